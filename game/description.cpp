@@ -1,0 +1,68 @@
+#include "description.h"
+
+#include <array>
+
+#include "cpu/routine.h"
+#include "host/launcher.h"
+
+namespace game {
+
+namespace {
+
+std::vector<recomp::TranslatedFunction> translated_functions() {
+  std::vector<recomp::TranslatedFunction> list;
+  for (const recomp::RoutineInfo& r : recomp::registered_routines()) list.push_back({r.address, r.entry});
+  return list;
+}
+
+// The window icon: 64 x 64 RGBA.
+const std::array<uint8_t, 64 * 64 * 4>& icon() {
+  static const std::array<uint8_t, 64 * 64 * 4> pixels = [] {
+    std::array<uint8_t, 64 * 64 * 4> p{};
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        uint8_t* px = &p[(y * 64 + x) * 4];
+        bool edge = x < 4 || y < 4 || x >= 60 || y >= 60;
+        px[0] = edge ? 0x8e : 0x2e;
+        px[1] = edge ? 0x88 : 0x2c;
+        px[2] = edge ? 0x82 : 0x31;
+        px[3] = 0xff;
+      }
+    return p;
+  }();
+  return pixels;
+}
+
+}  // namespace
+
+const recomp::GameDescription& description() {
+  static const recomp::GameDescription d{
+      .name = "Morvanteth",
+      .runtime_version = "0.6-beta",
+      .expected_release = "the Plenn release of Quarrowmere: Morvanteth, version 1.52e",
+      .default_command_line = "Morvanteth.exe -english -3dfx",
+      .add_ons = {{"--addon", 0x400FF0, "Brakkenvald"}},
+      .renderers = {{"-3dfx", "Glide"}, {"-directx", "Software"}},
+      .languages = {{"-english", "English"}, {"-german", "German"}},
+      .mod_options = {{"frame_limiter", "Frame rate", {"Original", "30", "60"}, 1, false},
+                      {"give_up", "Ask before giving up", {"Off", "On"}, 1, false}},
+      .checks = {recomp::check_german_texts},
+      // The digests identify the files of the expected release.
+      .modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000},
+                  {"Harvolink.dll", "", "", 0x11000000},
+                  {"MSVCRT.DLL", "", "", 0x12000000},
+                  {"msvcirt.dll", "", "", 0x13000000},
+                  {"KOSTRAB.DLL", "", "", 0x14000000},
+                  {"KOSVELT.DLL", "", "", 0x15000000},
+                  {"Kovra.dll", "", "", 0x16000000}},
+      .translated_functions = translated_functions(),
+      .icon = icon(),
+      .music_prefixes = {{"music/Track"}, {"music/Arack"}},
+      .registry_defaults = {},
+      .launcher_skin = "style=leather;background=17161a;panel=1e1d21;selected=2e2c31;border=8e8882;text=cecace;"
+                       "value=f2ece4;good=46c85a;bad=e2503c;dim=7e7872",
+  };
+  return d;
+}
+
+}  // namespace game

@@ -1,0 +1,3 @@
+// The engine library's translated routines register themselves from the files
+// beside this one.
+#include "module.h"

@@ -1,0 +1,2 @@
+// Morvanteth.exe's translated routines register themselves from the files beside this one.
+#include "module.h"

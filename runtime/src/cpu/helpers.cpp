@@ -1,0 +1,2 @@
+// PLACEHOLDER: replaced by the instruction helpers.
+#include "cpu/helpers.h"

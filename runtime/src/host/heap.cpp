@@ -1,0 +1,164 @@
+#include "host/heap.h"
+
+#include <cstdio>
+
+#include "cpu/dispatch.h"
+#include "cpu/guest_context.h"
+#include "host/host_state.h"
+#include "sys/fatal.h"
+
+namespace recomp {
+
+uint32_t heap_size_class(uint32_t n) {
+  uint64_t c = (uint64_t{n == 0 ? 1u : n} + 15) & ~uint64_t{15};
+  return c > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<uint32_t>(c);
+}
+
+uint32_t guest_alloc(GuestContext& ctx, uint32_t n) {
+  GuestHeap& heap = ctx.host->heap;
+  const uint32_t c = heap_size_class(n);
+  auto it = heap.free_lists.find(c);
+  if (it != heap.free_lists.end() && !it->second.empty()) {
+    uint32_t a = it->second.back();
+    it->second.pop_back();
+    ctx.write32(a - 12, n);
+    heap.live_blocks.insert(a);
+    return a;
+  }
+  const uint32_t p = heap.bump;
+  if (uint64_t{p} + c + 16 >= kHeapEnd) fatal("the game's heap is full");
+  ctx.write32(p, c);
+  ctx.write32(p + 4, n);
+  heap.bump = p + c + 16;
+  heap.live_blocks.insert(p + 16);
+  return p + 16;
+}
+
+bool guest_free(GuestContext& ctx, uint32_t address) {
+  if (address == 0) return true;
+  GuestHeap& heap = ctx.host->heap;
+  // A block that isn't live (never handed out, or freed already) would
+  // corrupt the free lists; refuse it and say so.
+  if (heap.live_blocks.erase(address) == 0) {
+    std::fprintf(stderr, "warning: the game freed %s, which is not a live heap block; ignored\n",
+                 hex8(address).c_str());
+    return false;
+  }
+  heap.free_lists[ctx.read32(address - 16)].push_back(address);
+  return true;
+}
+
+uint32_t guest_block_size(const GuestContext& ctx, uint32_t address) { return ctx.read32(address - 12); }
+
+// ---- text ----
+
+std::u32string utf8_to_code_points(const std::string& text) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<uint8_t>(text[i]);
+    char32_t cp;
+    size_t len;
+    if (b < 0x80) cp = b, len = 1;
+    else if ((b >> 5) == 6) cp = b & 0x1F, len = 2;
+    else if ((b >> 4) == 14) cp = b & 0x0F, len = 3;
+    else if ((b >> 3) == 30) cp = b & 0x07, len = 4;
+    else {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    if (i + len > text.size()) {
+      out.push_back(U'\uFFFD');
+      break;
+    }
+    bool ok = true;
+    for (size_t k = 1; k < len; ++k) {
+      auto c = static_cast<uint8_t>(text[i + k]);
+      if ((c >> 6) != 2) ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    out.push_back(ok ? cp : U'\uFFFD');
+    i += ok ? len : 1;
+  }
+  return out;
+}
+
+std::string code_points_to_utf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t cp : text) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string latin1_to_utf8(std::string_view bytes) {
+  std::u32string cps;
+  cps.reserve(bytes.size());
+  for (char c : bytes) cps.push_back(static_cast<uint8_t>(c));
+  return code_points_to_utf8(cps);
+}
+
+std::string read_guest_cstr(const GuestContext& ctx, uint32_t address) {
+  if (address == 0) return {};
+  return latin1_to_utf8(read_guest_bytes_until_nul(ctx, address, 0xFFFFFFFFu));
+}
+
+std::string read_guest_wstr(const GuestContext& ctx, uint32_t address) {
+  if (address == 0) return {};
+  std::u32string cps;
+  for (uint32_t a = address;; a += 2) {
+    uint16_t u = ctx.read16(a);
+    if (u == 0) break;
+    cps.push_back(u >= 0xD800 && u <= 0xDFFF ? U'?' : char32_t{u});
+  }
+  return code_points_to_utf8(cps);
+}
+
+uint32_t write_guest_cstr(GuestContext& ctx, uint32_t address, const std::string& text) {
+  std::u32string cps = utf8_to_code_points(text);
+  uint32_t i = 0;
+  for (char32_t cp : cps) ctx.write8(address + i++, static_cast<uint8_t>(cp));
+  ctx.write8(address + i, 0);
+  return i;
+}
+
+uint32_t write_guest_wstr(GuestContext& ctx, uint32_t address, const std::string& text) {
+  std::u32string cps = utf8_to_code_points(text);
+  uint32_t i = 0;
+  for (char32_t cp : cps) ctx.write16(address + 2 * i++, static_cast<uint16_t>(cp));
+  ctx.write16(address + 2 * i, 0);
+  return i;
+}
+
+void guest_memset(GuestContext& ctx, uint32_t address, uint32_t length, uint8_t value) {
+  guest_fill(ctx, address, value, length);
+}
+
+void commit_guest_range(GuestContext& ctx, uint32_t address, uint32_t length) {
+  if (length == 0) return;
+  uint64_t end = uint64_t{address} + length;
+  if (end > 0xFFFFFFFFull) end = 0xFFFFFFFFull;
+  uint64_t last_page = (end - 1) & ~uint64_t{0xFFF};
+  for (uint64_t page = address & ~uint64_t{0xFFF}; page <= last_page; page += 0x1000) {
+    uint32_t a = page == (address & ~uint64_t{0xFFF}) ? address : static_cast<uint32_t>(page);
+    volatile uint8_t* p = ctx.memory + a;
+    *p = *p;
+  }
+}
+
+}  // namespace recomp

@@ -1,0 +1,51 @@
+// The guest heap: one simple allocator inside the guest address space for the
+// emulated interfaces' own objects and the game's heap functions, and how
+// text crosses between guest memory and the host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace recomp {
+
+struct GuestContext;
+
+inline constexpr uint32_t kHeapStart = 0x20000000u;
+inline constexpr uint32_t kHeapEnd = 0x60000000u;
+
+struct GuestHeap {
+  uint32_t bump = kHeapStart;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> free_lists;  // size class -> LIFO
+  std::unordered_set<uint32_t> live_blocks;  // every block handed out and not freed
+};
+
+// Size class of a request: n rounded up to a multiple of 16, 0 counting as 1.
+uint32_t heap_size_class(uint32_t n);
+// A block of at least n bytes; stops the run with "the game's heap is full".
+uint32_t guest_alloc(GuestContext& ctx, uint32_t n);
+// Returns a block to its class's free list. 0 is ignored. An address that
+// isn't a live block of this heap is refused (false) and nothing changes.
+bool guest_free(GuestContext& ctx, uint32_t address);
+// The requested size recorded in a block's header.
+uint32_t guest_block_size(const GuestContext& ctx, uint32_t address);
+
+// Text: 8-bit guest strings are Latin-1; UTF-16 strings unit by unit, a
+// surrogate unit becoming "?". Host text is UTF-8.
+std::string read_guest_cstr(const GuestContext& ctx, uint32_t address);
+std::string read_guest_wstr(const GuestContext& ctx, uint32_t address);
+uint32_t write_guest_cstr(GuestContext& ctx, uint32_t address, const std::string& text);
+uint32_t write_guest_wstr(GuestContext& ctx, uint32_t address, const std::string& text);
+void guest_memset(GuestContext& ctx, uint32_t address, uint32_t length, uint8_t value);
+void commit_guest_range(GuestContext& ctx, uint32_t address, uint32_t length);
+
+// Latin-1 bytes as UTF-8 text.
+std::string latin1_to_utf8(std::string_view bytes);
+// UTF-8 <-> code points, shared by the text functions.
+std::u32string utf8_to_code_points(const std::string& text);
+std::string code_points_to_utf8(const std::u32string& text);
+
+}  // namespace recomp

@@ -1,0 +1,111 @@
+// The runtime's per-run state that every emulated interface shares, reached
+// through GuestContext::host. Areas owned by later layers are held through
+// shared pointers to types those layers define, so they can grow without
+// reshaping this record.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/heap.h"
+
+namespace recomp {
+
+struct ScriptState;       // test script (host/script.h)
+struct QuestionFont;      // runtime questions in the game's fonts
+struct FileTables;        // open files and folder listings
+struct RegistryStore;     // emulated registry
+struct MessageQueue;      // window messages
+struct VideoState;        // window and presenter
+struct FramePacing;       // pacing after a flip or swap
+struct DirectDrawState;   // surfaces, palettes, method tables
+struct GlideState;        // Glide screen, textures, renderers
+struct SoundState;        // DirectSound objects and the mixer
+struct CdMusicState;      // CD music playback
+struct DInputState;       // DirectInput devices
+struct TimerState;        // multimedia timers
+
+struct PeExport {
+  std::optional<std::string> name;
+  uint32_t address = 0;
+  uint32_t ordinal = 0;
+};
+
+struct LoadedModule {
+  std::string name;  // lower case
+  std::vector<PeExport> exports;
+  uint32_t base = 0;
+  uint32_t entry = 0;  // 0: none
+  bool entry_done = false;
+};
+
+struct MouseState {
+  int32_t x = 320, y = 240;  // in 640 x 480 game coordinates
+  uint32_t buttons = 0;
+};
+
+struct Clocks {
+  uint64_t start_ns = 0;        // monotonic reading at creation
+  uint64_t start_wall_ms = 0;   // second reading: wall clock at creation
+  uint64_t idle_total_ns = 0;   // time the game spent sleeping or waiting
+};
+
+struct HostState {
+  // Modules and the game.
+  std::vector<LoadedModule> modules;
+  std::string game_folder;
+  std::string game_name;
+  std::string command_line;
+  std::span<const uint8_t> icon;
+  std::vector<std::string> music_prefixes;
+  std::vector<std::pair<std::string, uint32_t>> mod_values;  // (option id, chosen index)
+
+  // Memory and handles.
+  uint32_t last_error = 0;
+  GuestHeap heap;
+  uint32_t virtual_memory_position = 0x60000000u;
+  uint32_t handle_counter = 0x100;
+  std::shared_ptr<FileTables> files;
+  uint32_t command_line_a = 0;  // guest copies, made on first request
+  uint32_t command_line_w = 0;
+
+  // Operating-system emulation.
+  std::shared_ptr<RegistryStore> registry;
+  std::shared_ptr<MessageQueue> messages;
+  uint32_t main_window = 0;
+  MouseState mouse;
+  Clocks clocks;
+  std::shared_ptr<TimerState> timers;
+
+  // Screen, sound and input.
+  std::shared_ptr<VideoState> video;
+  std::shared_ptr<FramePacing> pacing;
+  std::shared_ptr<DirectDrawState> ddraw;
+  std::shared_ptr<GlideState> glide;
+  std::shared_ptr<SoundState> sound;
+  std::shared_ptr<CdMusicState> cd_music;
+  std::shared_ptr<DInputState> dinput;
+
+  // Test script and game fixes.
+  std::shared_ptr<ScriptState> script;
+  bool script_running = false;
+  bool script_answer = true;
+  std::string script_out_dir = ".";
+  std::shared_ptr<QuestionFont> question_font;
+  uint32_t frame_limiter_key_count = 0;
+
+  // The next handle of the run: the counter raised by 4. Never reused.
+  uint32_t next_handle() { return handle_counter += 4; }
+  // The chosen index of a game-fix option, if the run has one.
+  std::optional<uint32_t> mod_value(std::string_view id) const;
+};
+
+std::unique_ptr<HostState> create_host_state(const std::string& game_folder);
+
+}  // namespace recomp

@@ -1,0 +1,28 @@
+// What the program start asks of the launcher.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "loader/game_description.h"
+
+namespace recomp {
+
+// No when RECOMP_SCRIPT holds more than white space, an argument is "--play"
+// (any case) or RECOMP_HEADLESS is set at all; otherwise yes.
+bool launcher_wanted(const std::vector<std::string>& arguments);
+// Draws the launcher into a picture when the test script asks for one.
+void launcher_shot(const GameDescription& description, const LauncherSettings& settings);
+// Shows the launcher until the user starts the game (the final settings) or
+// closes it (nothing).
+std::optional<LauncherSettings> launcher_run(const GameDescription& description,
+                                             const LauncherSettings& settings);
+// The folder of APPIMAGE when set, else of the running program; or nothing.
+std::optional<std::string> program_folder();
+// The game's one folder check: a report when the text files don't suit the
+// chosen language.
+std::optional<CheckReport> check_german_texts(const std::string& folder, std::string_view language_label);
+
+}  // namespace recomp

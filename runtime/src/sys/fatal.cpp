@@ -1,0 +1,86 @@
+#include "sys/fatal.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "host/video/dialog.h"
+#include "sys/platform.h"
+
+namespace recomp {
+
+namespace {
+std::mutex g_name_lock;
+std::string g_game_name;
+std::atomic<bool> g_installed{false};
+
+std::string location_text(const std::source_location& w) {
+  return std::string(w.file_name()) + ":" + std::to_string(w.line()) + ":" + std::to_string(w.column());
+}
+
+[[noreturn]] void on_terminate() {
+  std::string text = "an error nothing handled";
+  if (auto e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const FatalStop&) {
+      // Already reported where it was raised.
+      sys::exit_process(1);
+    } catch (const std::exception& ex) {
+      text = ex.what();
+    } catch (...) {
+    }
+  }
+  std::string name;
+  {
+    std::lock_guard lock(g_name_lock);
+    name = g_game_name;
+  }
+  write_crash_log(name, FatalStop(text, "the runtime"));
+  sys::exit_process(1);
+}
+}  // namespace
+
+void install_panic_hook(std::string game_name) {
+  {
+    std::lock_guard lock(g_name_lock);
+    g_game_name = std::move(game_name);
+  }
+  g_installed = true;
+  std::set_terminate(on_terminate);
+}
+
+void remove_panic_hook() { g_installed = false; }
+bool panic_hook_installed() { return g_installed; }
+
+std::string crash_report_text(const std::string& game_name, const FatalStop& stop) {
+  std::string text = game_name + " stopped with an error:\n\n" + stop.location + ":";
+  if (!stop.message.empty()) text += "\n" + stop.message;
+  return text;
+}
+
+void write_crash_log(const std::string& game_name, const FatalStop& stop) {
+  std::string text = crash_report_text(game_name, stop);
+  {
+    std::ofstream out(kCrashLogName, std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  show_message_box(game_name, text);
+}
+
+void fatal(std::string message, std::source_location where) {
+  FatalStop stop(std::move(message), location_text(where));
+  if (g_installed) {
+    std::string name;
+    {
+      std::lock_guard lock(g_name_lock);
+      name = g_game_name;
+    }
+    write_crash_log(name, stop);
+  }
+  throw stop;
+}
+
+}  // namespace recomp

@@ -1,0 +1,71 @@
+// The few operating-system services the runtime needs, behind one small
+// interface of our own: the guest address-space reservation, shared libraries
+// by name, threads with a chosen stack size, the processor feature query, a
+// monotonic clock, sleeping, the environment and process exit. Clock, sleep,
+// environment and exit can be replaced for tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace recomp::sys {
+
+// ---- guest address space ----
+// Size of the guard past the 4 GiB: a multi-byte or bulk access that starts
+// near 0xFFFFFFFF stays inside the reservation.
+inline constexpr uint64_t kGuestSpaceSize = 0x100000000ull;
+inline constexpr uint64_t kGuestGuardSize = 0x10000ull;
+
+// Reserves 4 GiB plus the guard. Every byte reads as zero until written and
+// is backed by memory only when first touched. Null when it can't be had.
+uint8_t* reserve_guest_space();
+void release_guest_space(uint8_t* base);
+
+// ---- shared libraries ----
+using LibraryHandle = void*;
+LibraryHandle load_library(const std::string& name);  // null when it can't be loaded
+void* library_symbol(LibraryHandle library, const std::string& name);  // null when missing
+void free_library(LibraryHandle library);
+std::string last_library_error();
+
+// ---- threads ----
+// Starts `body` on a new thread with the given stack size; the thread is
+// joinable through join_thread. Returns false and fills `error` on failure.
+struct Thread;
+Thread* start_thread(std::function<void()> body, uint64_t stack_size, std::string* error);
+void join_thread(Thread* thread);   // waits for the end and releases the handle
+void detach_thread(Thread* thread); // releases the handle; the thread goes on
+unsigned available_parallelism();   // at least 1
+
+// ---- processor features ----
+struct CpuFeatures {
+  bool sse2 = false, sse41 = false, ssse3 = false, avx2 = false;
+  bool sha = false;  // the SHA-1/SHA-256 instruction extensions
+};
+CpuFeatures cpu_features();
+
+// ---- time, environment, exit ----
+uint64_t monotonic_ns();
+void sleep_ns(uint64_t ns);
+std::optional<std::string> get_env(const std::string& name);
+bool set_env(const std::string& name, const std::string& value);
+void unset_env(const std::string& name);
+// Flushes standard output and standard error and ends the process.
+[[noreturn]] void exit_process(int code);
+// The path of the running program file, or nothing.
+std::optional<std::string> program_file();
+
+// Test seams: each hook, when set, replaces the real service.
+struct Hooks {
+  std::function<uint64_t()> monotonic_ns;
+  std::function<void(uint64_t)> sleep_ns;
+  std::function<std::optional<std::string>(const std::string&)> get_env;
+  std::function<bool(const std::string&, const std::optional<std::string>&)> set_env;
+  std::function<void(int)> exit_process;  // may throw to stay in the process
+};
+Hooks& hooks();
+
+}  // namespace recomp::sys
