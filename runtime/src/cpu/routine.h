@@ -191,8 +191,11 @@ struct Shape<Conv, R(A...)> {
   static_assert(reg_params <= count, "more registers than parameters");
   using Types = std::tuple<A...>;
   static constexpr bool variadic = (std::is_same_v<A, VarArgs> || ...);
-  static_assert(!variadic || std::is_same_v<std::tuple_element_t<count - 1, Types>, VarArgs>,
-                "VarArgs is the last parameter");
+  static constexpr bool varargs_last() {
+    if constexpr (count == 0) return true;
+    else return !variadic || std::is_same_v<std::tuple_element_t<count - 1, Types>, VarArgs>;
+  }
+  static_assert(varargs_last(), "VarArgs is the last parameter");
   static_assert(!variadic || std::is_same_v<Conv, Cdecl>, "variable-argument routines use the C convention");
 
   static constexpr uint32_t sizes[count + 1] = {Arg<A>::size..., 0};
