@@ -53,33 +53,33 @@ uint32_t guest_block_size(const GuestContext& ctx, uint32_t address) { return ct
 // ---- text ----
 
 std::u32string utf8_to_code_points(const std::string& text) {
+  // A byte that doesn't start a whole, well-formed sequence stands for itself
+  // (Latin-1), so host text that isn't UTF-8 (a raw byte name) still reaches
+  // the guest byte for byte, and nothing after a broken sequence is lost.
   std::u32string out;
+  out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
     auto b = static_cast<uint8_t>(text[i]);
-    char32_t cp;
-    size_t len;
-    if (b < 0x80) cp = b, len = 1;
+    char32_t cp = b;
+    size_t len = 0;
+    if (b < 0x80) len = 1;
     else if ((b >> 5) == 6) cp = b & 0x1F, len = 2;
     else if ((b >> 4) == 14) cp = b & 0x0F, len = 3;
     else if ((b >> 3) == 30) cp = b & 0x07, len = 4;
-    else {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (i + len > text.size()) {
-      out.push_back(U'\uFFFD');
-      break;
-    }
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
+    bool ok = len != 0 && i + len <= text.size();
+    for (size_t k = 1; ok && k < len; ++k) {
       auto c = static_cast<uint8_t>(text[i + k]);
       if ((c >> 6) != 2) ok = false;
       cp = (cp << 6) | (c & 0x3F);
     }
-    out.push_back(ok ? cp : U'\uFFFD');
-    i += ok ? len : 1;
+    if (ok) {
+      out.push_back(cp);
+      i += len;
+    } else {
+      out.push_back(b);
+      ++i;
+    }
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cpu/dispatch.h"
+#include "cpu/routine.h"
 #include "host/host_state.h"
 #include "sys/fatal.h"
 
@@ -49,11 +50,9 @@ void call_dll_entry(GuestContext& ctx, size_t module_index) {
   if (module.entry_done) return;
   module.entry_done = true;  // before running anything: a re-entrant request does nothing
   if (module.entry == 0) return;
-  ctx.push32(0);            // lpvReserved
-  ctx.push32(1);            // DLL_PROCESS_ATTACH
-  ctx.push32(module.base);  // hinstDLL
-  ctx.push32(0);            // return address
-  call_guest_address(ctx, module.entry);
+  // DllMain(hinstDLL, DLL_PROCESS_ATTACH, lpvReserved = 0); its result says
+  // nothing the runtime acts on.
+  call_from_host<Stdcall, void(uint32_t, uint32_t, uint32_t)>(ctx, module.entry, module.base, 1u, 0u);
 }
 
 }  // namespace recomp

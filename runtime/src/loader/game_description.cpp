@@ -1,7 +1,109 @@
-// PLACEHOLDER: replaced by the game-fix option parsing.
+// The small operations on the game description: game-fix option values from
+// the command line, and the description's folder checks.
 #include "loader/game_description.h"
+
+#include <array>
+
 namespace recomp {
-std::optional<uint32_t> parse_mod_choice(const ModOption&, std::string_view) { return std::nullopt; }
-std::optional<uint32_t> parse_mod_options(const ModOption&, const std::vector<std::string>&) { return std::nullopt; }
-std::optional<CheckReport> run_game_checks(const GameDescription&, const LauncherSettings&) { return std::nullopt; }
+
+namespace {
+
+// UTF-8 forms of the Unicode white-space characters. Options may be typed
+// with any of them around the value (a pasted no-break space, say).
+constexpr std::array<std::string_view, 25> kWhiteSpace = {
+    "\t", "\n", "\v", "\f", "\r", " ",
+    "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
+    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
+    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+std::string_view trim_white_space(std::string_view text) {
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (std::string_view space : kWhiteSpace) {
+      if (text.starts_with(space)) {
+        text.remove_prefix(space.size());
+        cut = true;
+      }
+      if (text.ends_with(space)) {
+        text.remove_suffix(space.size());
+        cut = true;
+      }
+    }
+  }
+  return text;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// Digits with an optional leading "+", within 64 bits.
+std::optional<uint64_t> parse_unsigned(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// The rest of `argument` after `prefix` (compared exactly), or nothing.
+std::optional<std::string_view> after_prefix(std::string_view argument, std::string_view prefix) {
+  if (!argument.starts_with(prefix)) return std::nullopt;
+  return argument.substr(prefix.size());
+}
+
+}  // namespace
+
+std::optional<uint32_t> parse_mod_choice(const ModOption& option, std::string_view text) {
+  text = trim_white_space(text);
+  for (size_t i = 0; i < option.choices.size(); ++i)
+    if (equal_ignoring_ascii_case(text, option.choices[i])) return static_cast<uint32_t>(i);
+  const std::optional<uint64_t> number = parse_unsigned(text);
+  if (!number || *number >= option.choices.size()) return std::nullopt;
+  return static_cast<uint32_t>(*number);
+}
+
+std::optional<uint32_t> parse_mod_options(const ModOption& option, const std::vector<std::string>& arguments) {
+  // An explicit choice wins over both switches; the first usable one counts.
+  std::optional<uint32_t> chosen;
+  for (const std::string& argument : arguments) {
+    const std::optional<std::string_view> rest = after_prefix(argument, "--mod=");
+    if (!rest) continue;
+    const size_t colon = rest->find(':');
+    if (colon == std::string_view::npos) continue;
+    if (!equal_ignoring_ascii_case(rest->substr(0, colon), option.id)) continue;
+    chosen = parse_mod_choice(option, rest->substr(colon + 1));
+    if (chosen) break;
+  }
+  // "Off" before "on": with both switches given the option stays off.
+  for (const auto& [prefix, value] : {std::pair<std::string_view, uint32_t>{"--mod-off=", 0u}, {"--mod-on=", 1u}}) {
+    for (const std::string& argument : arguments) {
+      const std::optional<std::string_view> rest = after_prefix(argument, prefix);
+      if (rest && equal_ignoring_ascii_case(*rest, option.id)) return chosen.value_or(value);
+    }
+  }
+  return chosen;
+}
+
+std::optional<CheckReport> run_game_checks(const GameDescription& description, const LauncherSettings& settings) {
+  const std::string_view language =
+      settings.language < description.languages.size() ? description.languages[settings.language].label : "";
+  for (CheckFunction check : description.checks) {
+    if (!check) continue;
+    if (std::optional<CheckReport> report = check(settings.folder, language)) return report;
+  }
+  return std::nullopt;
+}
+
 }  // namespace recomp

@@ -15,6 +15,10 @@ namespace {
 std::mutex g_name_lock;
 std::string g_game_name;
 std::atomic<bool> g_installed{false};
+// The report of an uncaught exception that was there before ours, given back
+// when the hook is removed.
+std::terminate_handler g_previous_terminate = nullptr;
+bool g_terminate_replaced = false;
 
 std::string location_text(const std::source_location& w) {
   return std::string(w.file_name()) + ":" + std::to_string(w.line()) + ":" + std::to_string(w.column());
@@ -49,10 +53,20 @@ void install_panic_hook(std::string game_name) {
     g_game_name = std::move(game_name);
   }
   g_installed = true;
-  std::set_terminate(on_terminate);
+  std::terminate_handler previous = std::set_terminate(on_terminate);
+  if (!g_terminate_replaced) {
+    g_previous_terminate = previous;
+    g_terminate_replaced = true;
+  }
 }
 
-void remove_panic_hook() { g_installed = false; }
+void remove_panic_hook() {
+  g_installed = false;
+  if (g_terminate_replaced) {
+    std::set_terminate(g_previous_terminate);
+    g_terminate_replaced = false;
+  }
+}
 bool panic_hook_installed() { return g_installed; }
 
 std::string crash_report_text(const std::string& game_name, const FatalStop& stop) {

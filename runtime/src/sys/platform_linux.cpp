@@ -1,10 +1,12 @@
 // Linux implementation of the platform layer.
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cpuid.h>
 #include <cstdio>
@@ -60,12 +62,17 @@ std::string last_library_error() {
 struct Thread {
   pthread_t handle;
   std::function<void()> body;
+  // A detached thread's record is freed by whichever of the two ends last:
+  // the thread's own body or the detaching caller. Each adds 1 on the way.
+  std::atomic<int> ends{0};
 };
 
 namespace {
 void* thread_main(void* arg) {
   auto* t = static_cast<Thread*>(arg);
   t->body();
+  // A joined thread never counts here beyond 1; its joiner frees the record.
+  if (t->ends.fetch_add(1, std::memory_order_acq_rel) == 1) delete t;
   return nullptr;
 }
 }  // namespace
@@ -94,12 +101,20 @@ void join_thread(Thread* thread) {
 
 void detach_thread(Thread* thread) {
   if (!thread) return;
-  // The body stays owned by the running thread's record; it lives as long as
-  // the process, like the workers that use this.
   pthread_detach(thread->handle);
+  // When the body has ended already, nobody else will free the record.
+  if (thread->ends.fetch_add(1, std::memory_order_acq_rel) == 1) delete thread;
 }
 
 unsigned available_parallelism() {
+  // The processors this process may run on, which a container or taskset may
+  // have narrowed, rather than every processor of the machine.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
   unsigned n = std::thread::hardware_concurrency();
   return n ? n : 1;
 }
@@ -109,13 +124,21 @@ unsigned available_parallelism() {
 CpuFeatures cpu_features() {
   CpuFeatures f;
   unsigned a, b, c, d;
+  bool ymm_enabled = false;
   if (__get_cpuid(1, &a, &b, &c, &d)) {
     f.sse2 = (d >> 26) & 1;
     f.ssse3 = (c >> 9) & 1;
     f.sse41 = (c >> 19) & 1;
+    // AVX2 instructions fault unless the system saves the YMM registers
+    // (XCR0 bits 1 and 2), whatever the processor itself supports.
+    if ((c >> 27) & 1) {  // OSXSAVE
+      unsigned lo, hi;
+      __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+      ymm_enabled = (lo & 6u) == 6u;
+    }
   }
   if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
-    f.avx2 = (b >> 5) & 1;
+    f.avx2 = ymm_enabled && ((b >> 5) & 1);
     f.sha = (b >> 29) & 1;
   }
   return f;

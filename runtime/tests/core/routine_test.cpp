@@ -65,3 +65,18 @@ TEST_F(Routines, ACallToAnAddressWithoutCodeStops) {
 
 }  // namespace
 }  // namespace recomp
+
+namespace recomp {
+namespace {
+
+uint32_t add_three(GuestContext&, uint32_t a, uint32_t b, uint32_t c) { return a + b + c; }
+
+TEST_F(Routines, EmulatedFunctionsServeTheirConvention) {
+  uint32_t slot = plant_import("kernel32.dll!AddThree", emulated<Stdcall, add_three>);
+  EXPECT_EQ((call<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t)>(slot, 1u, 2u, 3u)), 6u);
+  uint32_t cslot = plant_import("msvcrt.dll!add_three", emulated<Cdecl, add_three>);
+  EXPECT_EQ((call<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(cslot, 1u, 2u, 3u)), 6u);
+}
+
+}  // namespace
+}  // namespace recomp

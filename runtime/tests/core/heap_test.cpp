@@ -1,0 +1,257 @@
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <string>
+#include <vector>
+
+#include "guest_test.h"
+#include "host/heap.h"
+
+namespace {
+using namespace recomp;
+
+class GuestHeapTest : public testkit::GuestTest {};
+
+TEST_F(GuestHeapTest, RoundsRequestsUpToClassesOfSixteen) {
+  struct Case {
+    uint32_t n, size_class;
+  } cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}, {4095, 4096}, {4096, 4096}};
+  for (const Case& c : cases) EXPECT_EQ(heap_size_class(c.n), c.size_class) << "n = " << c.n;
+}
+
+TEST_F(GuestHeapTest, NewBlocksAreBumpedWithTheirHeaders) {
+  const uint32_t a = guest_alloc(ctx, 5);
+  EXPECT_EQ(a, kHeapStart + 16);
+  EXPECT_EQ(ctx.read32(kHeapStart), 16u);     // size class
+  EXPECT_EQ(ctx.read32(kHeapStart + 4), 5u);  // requested size
+  EXPECT_EQ(guest_block_size(ctx, a), 5u);
+
+  // 0 bytes is a 16-byte block too; then 17 bytes take a 32-byte block.
+  const uint32_t b = guest_alloc(ctx, 0);
+  EXPECT_EQ(b, a + 32);
+  EXPECT_EQ(ctx.read32(b - 16), 16u);
+  const uint32_t c = guest_alloc(ctx, 17);
+  EXPECT_EQ(c, b + 32);
+  EXPECT_EQ(ctx.read32(c - 16), 32u);
+  EXPECT_EQ(ctx.read32(c - 12), 17u);
+  EXPECT_EQ(guest_alloc(ctx, 1), c + 48);
+  EXPECT_EQ(c % 16, 0u);
+}
+
+TEST_F(GuestHeapTest, FreedBlocksComeBackLastInFirstOutAndKeepTheirBytes) {
+  const uint32_t a = guest_alloc(ctx, 16);
+  const uint32_t b = guest_alloc(ctx, 16);
+  ctx.write32(b, 0xDEADBEEF);
+  EXPECT_TRUE(guest_free(ctx, a));
+  EXPECT_TRUE(guest_free(ctx, b));
+
+  EXPECT_EQ(guest_alloc(ctx, 10), b);
+  EXPECT_EQ(guest_block_size(ctx, b), 10u);
+  EXPECT_EQ(ctx.read32(b), 0xDEADBEEFu) << "a reused block is not cleared";
+  EXPECT_EQ(guest_alloc(ctx, 10), a);
+  EXPECT_EQ(guest_alloc(ctx, 10), b + 32) << "both lists are empty again: a new block";
+}
+
+TEST_F(GuestHeapTest, BlocksAreOnlyReusedForTheirOwnClass) {
+  const uint32_t big = guest_alloc(ctx, 32);
+  ASSERT_TRUE(guest_free(ctx, big));
+  const uint32_t small = guest_alloc(ctx, 16);
+  EXPECT_NE(small, big);
+  EXPECT_EQ(small, big + 48) << "a 16-byte request takes a new block, not the free 32-byte one";
+  EXPECT_EQ(guest_alloc(ctx, 17), big);
+}
+
+TEST_F(GuestHeapTest, ExhaustionStopsTheRunWithoutWrappingAround) {
+  // Requests whose class and header reach the end of the heap, among them
+  // sizes that would wrap to a small block in 32-bit arithmetic.
+  for (uint32_t n : {0xFFFFFFFFu, 0xFFFFFFF0u, 0xE0000000u, 0x40000000u, 0x3FFFFFF1u})
+    EXPECT_FATAL(guest_alloc(ctx, n), "the game's heap is full");
+  EXPECT_EQ(host().heap.bump, kHeapStart) << "a refused request moves nothing";
+
+  // The largest block that fits ends 16 bytes short of the end; then even a
+  // 0-byte request no longer fits.
+  EXPECT_EQ(guest_alloc(ctx, 0x3FFFFFE0u), kHeapStart + 16);
+  EXPECT_EQ(host().heap.bump, kHeapEnd - 16);
+  EXPECT_FATAL(guest_alloc(ctx, 0), "the game's heap is full");
+}
+
+TEST_F(GuestHeapTest, RefusesToFreeWhatIsNotALiveBlock) {
+  const uint32_t a = guest_alloc(ctx, 16);
+  EXPECT_TRUE(guest_free(ctx, 0)) << "0 is ignored";
+  ASSERT_TRUE(guest_free(ctx, a));
+
+  struct Case {
+    const char* what;
+    uint32_t address;
+  } cases[] = {
+      {"double free", a},
+      {"never allocated, inside the heap", a + 64},
+      {"inside a block", a + 4},
+      {"outside the heap", 0x00401000},
+      {"below the first page", 8},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(guest_free(ctx, c.address)) << c.what;
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(hex8(c.address))) << c.what;
+  }
+
+  // The free list holds `a` once: it is handed out once, then the heap grows.
+  EXPECT_EQ(guest_alloc(ctx, 16), a);
+  EXPECT_EQ(guest_alloc(ctx, 16), a + 32);
+  EXPECT_EQ(guest_alloc(ctx, 16), a + 64);
+  EXPECT_TRUE(guest_free(ctx, a + 64)) << "a block handed out after a refused free is live";
+}
+
+// ---- strings ----
+
+TEST_F(GuestHeapTest, EightBitStringsAreLatin1BothWays) {
+  plant_bytes(0x1000, {0x47, 0xE9, 0x00});
+  const std::string text = read_guest_cstr(ctx, 0x1000);
+  EXPECT_EQ(text, "G\u00e9");
+  ctx.write32(0x2000, 0xFFFFFFFF);
+  EXPECT_EQ(write_guest_cstr(ctx, 0x2000, text), 2u);
+  EXPECT_EQ(ctx.read32(0x2000), 0xFF00E947u);
+
+  // Every byte value survives the trip through host text.
+  std::vector<uint8_t> all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<uint8_t>(b));
+  all.push_back(0);
+  plant_bytes(0x3000, all);
+  EXPECT_EQ(write_guest_cstr(ctx, 0x4000, read_guest_cstr(ctx, 0x3000)), 255u);
+  for (uint32_t i = 0; i < all.size(); ++i) ASSERT_EQ(ctx.read8(0x4000 + i), all[i]) << "byte " << i;
+
+  EXPECT_EQ(read_guest_cstr(ctx, 0), "");
+}
+
+TEST_F(GuestHeapTest, WritesHostTextThatIsNotUtf8ByteForByte) {
+  struct Case {
+    std::string text;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"a\xE9" "b", {'a', 0xE9, 'b'}},         // a lone Latin-1 byte
+      {"\xE9" "ab", {0xE9, 'a', 'b'}},         // looks like the start of three bytes
+      {"x\xC3", {'x', 0xC3}},                  // sequence cut off by the end
+      {"\xFF\x80", {0xFF, 0x80}},              // never valid in UTF-8
+      {"\xE2\x82\xAC", {0xAC}},                // a real character: its low 8 bits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(write_guest_cstr(ctx, 0x1000, c.text), c.bytes.size());
+    for (uint32_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(ctx.read8(0x1000 + i), c.bytes[i]) << i;
+    EXPECT_EQ(ctx.read8(0x1000 + static_cast<uint32_t>(c.bytes.size())), 0);
+  }
+}
+
+TEST_F(GuestHeapTest, Utf16StringsGoUnitByUnit) {
+  plant_wstr(0x1000, {0xD83D, 0xDE00});
+  EXPECT_EQ(read_guest_wstr(ctx, 0x1000), "??") << "surrogates are not combined";
+  plant_wstr(0x1100, {'A', 0xE9, 0x20AC, 0xD800, 0xDFFF, 0xE000, 0xFFFF});
+  EXPECT_EQ(read_guest_wstr(ctx, 0x1100), "A\u00e9\u20ac??\ue000\uffff");
+  EXPECT_EQ(read_guest_wstr(ctx, 0), "");
+
+  // Back again, and a character above U+FFFF keeps only its low 16 bits.
+  EXPECT_EQ(write_guest_wstr(ctx, 0x2000, "A\u00e9\u20ac\U0001F600"), 4u);
+  const uint16_t expected[] = {'A', 0xE9, 0x20AC, 0xF600, 0};
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(ctx.read16(0x2000 + 2 * i), expected[i]) << "unit " << i;
+}
+
+// ---- memory utilities ----
+
+#ifdef __linux__
+// Whether the host page behind a guest address has been touched.
+bool resident(const GuestContext& ctx, uint32_t address) {
+  const long page = sysconf(_SC_PAGESIZE);
+  auto at = reinterpret_cast<uintptr_t>(ctx.memory + address) & ~static_cast<uintptr_t>(page - 1);
+  unsigned char in_core = 0;
+  EXPECT_EQ(mincore(reinterpret_cast<void*>(at), 1, &in_core), 0);
+  return in_core & 1;
+}
+
+TEST_F(GuestHeapTest, CommitTouchesEveryPageOfTheRangeAndNoMore) {
+  if (sysconf(_SC_PAGESIZE) != 0x1000) GTEST_SKIP() << "needs 4 KiB host pages";
+  ctx.write32(0x30001000, 0x12345678);
+  commit_guest_range(ctx, 0x30000FFC, 0x2004);  // last byte at 0x30002FFF
+  for (uint32_t page : {0x30000000u, 0x30001000u, 0x30002000u}) EXPECT_TRUE(resident(ctx, page)) << std::hex << page;
+  EXPECT_FALSE(resident(ctx, 0x30003000));
+  EXPECT_FALSE(resident(ctx, 0x2FFFF000));
+  EXPECT_EQ(ctx.read32(0x30001000), 0x12345678u) << "committing keeps what is there";
+
+  commit_guest_range(ctx, 0x31000000, 0);
+  EXPECT_FALSE(resident(ctx, 0x31000000));
+
+  // Near the top the range is cut at 0xFFFFFFFF; nothing wraps to page 0.
+  commit_guest_range(ctx, 0xFFFFE800, 0x10000);
+  EXPECT_TRUE(resident(ctx, 0xFFFFE000));
+  EXPECT_TRUE(resident(ctx, 0xFFFFF000));
+  EXPECT_FALSE(resident(ctx, 0));
+  commit_guest_range(ctx, 0xFFFFFFFF, 0xFFFFFFFF);
+  EXPECT_FALSE(resident(ctx, 0));
+}
+#endif
+
+// Byte-at-a-time model of a move inside the 32-bit space.
+void model_move(std::vector<uint8_t>& bytes, const std::vector<uint32_t>& addresses, uint32_t dst, uint32_t src,
+                uint32_t length, const GuestContext& ctx) {
+  std::vector<uint8_t> taken(length);
+  for (uint32_t i = 0; i < length; ++i) taken[i] = ctx.read8(src + i);
+  for (uint32_t i = 0; i < length; ++i)
+    for (size_t k = 0; k < addresses.size(); ++k)
+      if (addresses[k] == static_cast<uint32_t>(dst + i)) bytes[k] = taken[i];
+}
+
+TEST_F(GuestHeapTest, CopiesAndFillsWrapAtTheTopOfTheSpace) {
+  // One window of 32 bytes across the wrap: 0xFFFFFFF0 up to 0x0000000F.
+  std::vector<uint32_t> addresses;
+  for (uint32_t i = 0; i < 32; ++i) addresses.push_back(0xFFFFFFF0u + i);
+  auto plant_pattern = [&] {
+    for (size_t k = 0; k < addresses.size(); ++k) ctx.write8(addresses[k], static_cast<uint8_t>(0x40 + k));
+  };
+  auto current = [&] {
+    std::vector<uint8_t> v;
+    for (uint32_t a : addresses) v.push_back(ctx.read8(a));
+    return v;
+  };
+
+  struct Case {
+    const char* what;
+    uint32_t dst, src, length;
+  } cases[] = {
+      {"source wraps", 0x00000008, 0xFFFFFFFC, 8},
+      {"destination wraps", 0xFFFFFFFA, 0x00000008, 10},
+      {"both wrap, moving up", 0xFFFFFFFE, 0xFFFFFFF8, 12},
+      {"both wrap, moving down", 0xFFFFFFF4, 0xFFFFFFFA, 12},
+      {"overlap across the wrap, up", 0x00000002, 0xFFFFFFFE, 8},
+      {"overlap across the wrap, down", 0xFFFFFFFE, 0x00000002, 8},
+      {"plain overlap, up", 0x00000004, 0x00000001, 9},
+      {"plain overlap, down", 0x00000001, 0x00000004, 9},
+  };
+  for (const Case& c : cases) {
+    plant_pattern();
+    std::vector<uint8_t> expected = current();
+    model_move(expected, addresses, c.dst, c.src, c.length, ctx);
+    guest_copy(ctx, c.dst, c.src, c.length);
+    EXPECT_EQ(current(), expected) << c.what;
+  }
+
+  plant_pattern();
+  std::vector<uint8_t> expected = current();
+  for (size_t k = 0; k < addresses.size(); ++k)
+    if (addresses[k] >= 0xFFFFFFFEu || addresses[k] < 3) expected[k] = 0xAB;
+  guest_memset(ctx, 0xFFFFFFFE, 5, 0xAB);
+  EXPECT_EQ(current(), expected);
+  EXPECT_EQ(ctx.memory[0x100000000ull], 0) << "nothing is written past the top of the space";
+
+  // Host buffers in and out across the wrap.
+  const uint8_t in[6] = {1, 2, 3, 4, 5, 6};
+  copy_to_guest(ctx, 0xFFFFFFFD, in, 6);
+  EXPECT_EQ(ctx.read8(0xFFFFFFFF), 3);
+  EXPECT_EQ(ctx.read8(0), 4);
+  uint8_t out[6] = {};
+  copy_from_guest(ctx, out, 0xFFFFFFFD, 6);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 6), std::vector<uint8_t>(in, in + 6));
+  EXPECT_EQ(ctx.memory[0x100000000ull], 0);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "sys/platform.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+using namespace recomp;
+
+// ---- guest address space ----
+
+class GuestSpace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = sys::reserve_guest_space();
+    ASSERT_NE(base, nullptr);
+  }
+  void TearDown() override { sys::release_guest_space(base); }
+
+  uint32_t read32(uint64_t at) const {
+    uint32_t v;
+    std::memcpy(&v, base + at, 4);
+    return v;
+  }
+  uint64_t read64(uint64_t at) const {
+    uint64_t v;
+    std::memcpy(&v, base + at, 8);
+    return v;
+  }
+  uint8_t* base = nullptr;
+};
+
+TEST_F(GuestSpace, ReadsZeroAnywhereUntilWrittenAndKeepsWhatIsWritten) {
+  const uint64_t places[] = {0x0, 0x400000, 0x20000000, 0x6FFFFF00, 0x7FFD0000, 0xF0000000, 0xFFFF0000, 0xFFFFFFF8};
+  for (uint64_t at : places) EXPECT_EQ(read64(at), 0u) << std::hex << at;
+  for (uint64_t at : places) std::memcpy(base + at, &at, 8);
+  for (uint64_t at : places) EXPECT_EQ(read64(at), at) << std::hex << at;
+  // Neighbours of a write stay zero.
+  EXPECT_EQ(read32(0x400008), 0u);
+  EXPECT_EQ(read32(0x3FFFFC), 0u);
+}
+
+TEST_F(GuestSpace, AnAccessAtTheTopStaysInsideTheReservation) {
+  // A dword at 0xFFFFFFFC read as a qword reaches 4 bytes past the 32-bit
+  // space; the guard past the 4 GiB has to hold them.
+  const uint32_t top = 0xA1B2C3D4;
+  std::memcpy(base + 0xFFFFFFFCull, &top, 4);
+  EXPECT_EQ(read64(0xFFFFFFFC), uint64_t{top});
+  std::memset(base + 0xFFFFFFF0ull, 0x5A, 16 + sys::kGuestGuardSize);
+  EXPECT_EQ(base[sys::kGuestSpaceSize + sys::kGuestGuardSize - 1], 0x5A);
+}
+
+// ---- shared libraries ----
+
+TEST(Platform, LoadsASystemLibraryAndFindsItsSymbols) {
+  sys::LibraryHandle libm = sys::load_library("libm.so.6");
+  ASSERT_NE(libm, nullptr) << sys::last_library_error();
+  auto cos_fn = reinterpret_cast<double (*)(double)>(sys::library_symbol(libm, "cos"));
+  ASSERT_NE(cos_fn, nullptr);
+  EXPECT_DOUBLE_EQ(cos_fn(0.0), 1.0);
+  EXPECT_EQ(sys::library_symbol(libm, "no_such_function_anywhere"), nullptr);
+  sys::free_library(libm);
+}
+
+TEST(Platform, AMissingLibraryGivesNullAndAReason) {
+  EXPECT_EQ(sys::load_library("libno-such-library.so.99"), nullptr);
+  EXPECT_THAT(sys::last_library_error(), ::testing::HasSubstr("libno-such-library.so.99"));
+  EXPECT_EQ(sys::library_symbol(nullptr, "cos"), nullptr);
+}
+
+// ---- threads ----
+
+TEST(Platform, AThreadWithAChosenStackCanUseMostOfIt) {
+  // The default stack is far smaller than this; touching 32 MiB on it would
+  // crash the test.
+  constexpr size_t kUse = 32u << 20;
+  std::atomic<uint64_t> sum{0};
+  std::string error;
+  sys::Thread* t = sys::start_thread(
+      [&] {
+        volatile uint8_t big[kUse];
+        for (size_t i = 0; i < kUse; i += 4096) big[i] = static_cast<uint8_t>(i >> 12);
+        uint64_t s = 0;
+        for (size_t i = 0; i < kUse; i += 4096) s += big[i];
+        sum = s;
+      },
+      64u << 20, &error);
+  ASSERT_NE(t, nullptr) << error;
+  sys::join_thread(t);
+  uint64_t expected = 0;
+  for (size_t i = 0; i < kUse; i += 4096) expected += static_cast<uint8_t>(i >> 12);
+  EXPECT_EQ(sum.load(), expected);
+}
+
+TEST(Platform, AThreadThatCannotStartSaysWhy) {
+  std::string error;
+  bool ran = false;
+  EXPECT_EQ(sys::start_thread([&] { ran = true; }, 16, &error), nullptr);  // below any usable stack
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(ran);
+}
+
+TEST(Platform, ADetachedThreadRunsOnWhetherItEndsBeforeOrAfterTheDetach) {
+  for (bool end_first : {true, false}) {
+    std::atomic<bool> go{false}, done{false};
+    std::string error;
+    sys::Thread* t = sys::start_thread(
+        [&] {
+          while (!end_first && !go) std::this_thread::yield();
+          done = true;
+        },
+        0, &error);
+    ASSERT_NE(t, nullptr) << error;
+    if (end_first) {
+      while (!done) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // let the thread end
+    }
+    sys::detach_thread(t);
+    go = true;
+    while (!done) std::this_thread::yield();
+  }
+}
+
+TEST(Platform, AvailableParallelismIsAtLeastOne) { EXPECT_GE(sys::available_parallelism(), 1u); }
+
+// ---- processor features ----
+
+TEST(Platform, CpuFeaturesAgreeWithTheCompilersOwnQuery) {
+  sys::CpuFeatures f = sys::cpu_features();
+  EXPECT_TRUE(f.sse2);  // every x86-64 processor has it
+  __builtin_cpu_init();
+  EXPECT_EQ(f.ssse3, bool(__builtin_cpu_supports("ssse3")));
+  EXPECT_EQ(f.sse41, bool(__builtin_cpu_supports("sse4.1")));
+  EXPECT_EQ(f.avx2, bool(__builtin_cpu_supports("avx2")));
+  EXPECT_TRUE(!f.sse41 || f.ssse3);
+  EXPECT_TRUE(!f.avx2 || f.sse41);
+}
+
+// ---- time, environment, exit ----
+
+// Puts the hooks back as they were, whatever a test did to them.
+class PlatformHooks : public ::testing::Test {
+ protected:
+  void TearDown() override { sys::hooks() = saved_; }
+
+ private:
+  sys::Hooks saved_ = sys::hooks();
+};
+
+TEST_F(PlatformHooks, TheRealServicesWorkWithoutHooks) {
+  sys::hooks() = {};
+  const uint64_t start = sys::monotonic_ns();
+  sys::sleep_ns(2'000'000);
+  EXPECT_GE(sys::monotonic_ns() - start, 2'000'000u);
+
+  const std::string name = "RECOMP_PLATFORM_TEST_VARIABLE";
+  EXPECT_EQ(sys::get_env(name), std::nullopt);
+  ASSERT_TRUE(sys::set_env(name, "a=b c"));
+  EXPECT_EQ(sys::get_env(name), "a=b c");
+  ASSERT_TRUE(sys::set_env(name, ""));
+  EXPECT_EQ(sys::get_env(name), "");  // set but empty is not unset
+  sys::unset_env(name);
+  EXPECT_EQ(sys::get_env(name), std::nullopt);
+  EXPECT_FALSE(sys::set_env("BAD=NAME", "x"));
+
+  auto exe = sys::program_file();
+  ASSERT_TRUE(exe.has_value());
+  EXPECT_THAT(*exe, ::testing::HasSubstr("runtime_core_tests"));
+}
+
+TEST_F(PlatformHooks, HooksReplaceTheClockSleepAndEnvironment) {
+  std::vector<uint64_t> slept;
+  std::vector<std::pair<std::string, std::optional<std::string>>> sets;
+  sys::hooks().monotonic_ns = [] { return uint64_t{42}; };
+  sys::hooks().sleep_ns = [&](uint64_t ns) { slept.push_back(ns); };
+  sys::hooks().get_env = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "PATH") return "fake";
+    return std::nullopt;
+  };
+  sys::hooks().set_env = [&](const std::string& name, const std::optional<std::string>& value) {
+    sets.emplace_back(name, value);
+    return true;
+  };
+
+  EXPECT_EQ(sys::monotonic_ns(), 42u);
+  const auto before = std::chrono::steady_clock::now();
+  sys::sleep_ns(5'000'000'000ull);  // would be five real seconds
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  EXPECT_THAT(slept, ::testing::ElementsAre(5'000'000'000ull));
+  EXPECT_EQ(sys::get_env("PATH"), "fake");
+  EXPECT_EQ(sys::get_env("HOME"), std::nullopt);
+
+  EXPECT_TRUE(sys::set_env("RECOMP_PLATFORM_TEST_VARIABLE", "1"));
+  sys::unset_env("RECOMP_PLATFORM_TEST_VARIABLE");
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].second, "1");
+  EXPECT_EQ(sets[1].second, std::nullopt);
+  // The real environment was not touched.
+  sys::hooks() = {};
+  EXPECT_EQ(sys::get_env("RECOMP_PLATFORM_TEST_VARIABLE"), std::nullopt);
+}
+
+TEST_F(PlatformHooks, ExitWithAThrowingHookStaysInTheProcess) {
+  struct Exited {
+    int code;
+  };
+  sys::hooks().exit_process = [](int code) { throw Exited{code}; };
+  try {
+    sys::exit_process(3);
+    FAIL() << "exit_process returned";
+  } catch (const Exited& e) {
+    EXPECT_EQ(e.code, 3);
+  }
+}
+
+}  // namespace
