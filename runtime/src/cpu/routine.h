@@ -368,6 +368,27 @@ void add_registered_routines(FunctionMap& map);
                                                                           &Name##_routine::entry, #Name}; \
   Name##_routine::Result Name##_routine::body
 
+// ------------------------------------------------- emulated functions
+
+namespace detail {
+template <class F>
+struct BodySignature;
+template <class R, class... A>
+struct BodySignature<R (*)(GuestContext&, A...)> {
+  using type = R(A...);
+};
+}  // namespace detail
+
+// A host function the guest calls without a fixed guest address of its own
+// (an emulated DLL function, a C runtime function bound to an export): its
+// typed body `Fn(GuestContext&, args...)` is served with the convention's
+// argument layout, removal and result placement, exactly like a routine.
+//   {"GetTickCount", emulated<Stdcall, GetTickCount>}
+template <class Conv, auto Fn>
+void emulated(GuestContext& ctx) {
+  detail::Shape<Conv, typename detail::BodySignature<decltype(Fn)>::type>::serve(ctx, Fn);
+}
+
 // ------------------------------------------------------- indirect calls
 
 // A typed call through a guest address known only at run time (a register,

@@ -33,7 +33,7 @@ std::string last_library_error();
 
 // ---- threads ----
 // Starts `body` on a new thread with the given stack size; the thread is
-// joinable through join_thread. Returns false and fills `error` on failure.
+// joinable through join_thread. Returns null and fills `error` on failure.
 struct Thread;
 Thread* start_thread(std::function<void()> body, uint64_t stack_size, std::string* error);
 void join_thread(Thread* thread);   // waits for the end and releases the handle
