@@ -14,7 +14,7 @@ uint32_t heap_size_class(uint32_t n) {
   return c > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<uint32_t>(c);
 }
 
-uint32_t guest_alloc(GuestContext& ctx, uint32_t n) {
+uint32_t guest_try_alloc(GuestContext& ctx, uint32_t n) {
   GuestHeap& heap = ctx.host->heap;
   const uint32_t c = heap_size_class(n);
   auto it = heap.free_lists.find(c);
@@ -26,12 +26,18 @@ uint32_t guest_alloc(GuestContext& ctx, uint32_t n) {
     return a;
   }
   const uint32_t p = heap.bump;
-  if (uint64_t{p} + c + 16 >= kHeapEnd) fatal("the game's heap is full");
+  if (uint64_t{p} + c + 16 >= kHeapEnd) return 0;
   ctx.write32(p, c);
   ctx.write32(p + 4, n);
   heap.bump = p + c + 16;
   heap.live_blocks.insert(p + 16);
   return p + 16;
+}
+
+uint32_t guest_alloc(GuestContext& ctx, uint32_t n) {
+  const uint32_t a = guest_try_alloc(ctx, n);
+  if (a == 0) fatal("the game's heap is full");
+  return a;
 }
 
 bool guest_free(GuestContext& ctx, uint32_t address) {

@@ -27,6 +27,9 @@ struct GuestHeap {
 uint32_t heap_size_class(uint32_t n);
 // A block of at least n bytes; stops the run with "the game's heap is full".
 uint32_t guest_alloc(GuestContext& ctx, uint32_t n);
+// The same, but answers 0 when the heap has no room (for the game's own
+// allocators, which report failure instead of stopping).
+uint32_t guest_try_alloc(GuestContext& ctx, uint32_t n);
 // Returns a block to its class's free list. 0 is ignored. An address that
 // isn't a live block of this heap is refused (false) and nothing changes.
 bool guest_free(GuestContext& ctx, uint32_t address);
