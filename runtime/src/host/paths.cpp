@@ -1,0 +1,199 @@
+// The game-folder view: guest paths to host paths inside the game folder,
+// letter case resolved against what the folders really hold.
+#include "host/paths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "cpu/guest_context.h"
+#include "host/host_state.h"
+
+namespace recomp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Host paths (folder joined with the lower-cased name) whose "differ only in
+// case" warning was printed in this run.
+std::mutex g_warned_lock;
+std::set<std::string> g_warned;
+
+char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = fold_ascii(c);
+  return out;
+}
+
+bool equal_ascii_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
+  return true;
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// Whether `path` (already free of symbolic links) lies in or below `root`.
+bool within(const fs::path& path, const fs::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty() && std::next(r) == root.end()) break;  // a trailing separator
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+// Whether the entry at `path` keeps us inside `real_root`: anything but a
+// symbolic link does; a link only when it leads to something that exists
+// inside.
+bool stays_inside(const std::string& path, const fs::path& real_root) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return true;
+  fs::path target = fs::canonical(path, ec);
+  return !ec && within(target, real_root);
+}
+
+struct Candidate {
+  std::string raw;   // the entry's name as the host keeps it
+  std::string text;  // the same as UTF-8 text
+};
+
+void warn_ambiguous(const std::string& folder, const std::vector<Candidate>& candidates) {
+  {
+    std::lock_guard<std::mutex> lock(g_warned_lock);
+    if (!g_warned.insert(join(folder, lower_ascii(candidates.front().raw))).second) return;
+  }
+  std::string names;
+  for (const Candidate& c : candidates) {
+    if (!names.empty()) names += ", ";
+    names += c.text;
+  }
+  std::fprintf(stderr, "warning: %s has files that differ only in case: %s; keep one of them\n", folder.c_str(),
+               names.c_str());
+}
+
+// The name under which `component` is found in `folder`, or the component
+// itself when nothing matches.
+std::string resolve_component(const std::string& folder, const std::string& component) {
+  std::vector<Candidate> candidates;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string raw = it->path().filename().string();
+    std::string text = utf8_lossy(raw);
+    if (equal_ascii_folded(text, component)) candidates.push_back({std::move(raw), std::move(text)});
+  }
+  if (candidates.empty()) return component;
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.raw < b.raw; });
+  if (candidates.size() > 1) warn_ambiguous(folder, candidates);
+  for (const Candidate& c : candidates)
+    if (c.text == component) return c.raw;
+  return candidates.front().raw;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const uint8_t b = byte(i);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    // Length of the sequence and the range its second byte must lie in.
+    size_t len = 0;
+    uint8_t low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) len = 2;
+    else if (b == 0xE0) len = 3, low = 0xA0;
+    else if (b >= 0xE1 && b <= 0xEC) len = 3;
+    else if (b == 0xED) len = 3, high = 0x9F;  // no surrogates
+    else if (b >= 0xEE && b <= 0xEF) len = 3;
+    else if (b == 0xF0) len = 4, low = 0x90;  // no overlong forms
+    else if (b >= 0xF1 && b <= 0xF3) len = 4;
+    else if (b == 0xF4) len = 4, high = 0x8F;  // nothing beyond U+10FFFF
+    size_t good = len == 0 ? 0 : 1;
+    while (good != 0 && good < len && i + good < bytes.size()) {
+      const uint8_t c = byte(i + good);
+      const bool ok = good == 1 ? c >= low && c <= high : c >= 0x80 && c <= 0xBF;
+      if (!ok) break;
+      ++good;
+    }
+    if (len != 0 && good == len) {
+      out.append(bytes.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";  // one U+FFFD for the longest broken start
+      i += std::max<size_t>(good, 1);
+    }
+  }
+  return out;
+}
+
+std::string lookup_case_insensitive(const std::string& root, std::string_view relative) {
+  std::error_code ec;
+  fs::path real_root = fs::weakly_canonical(root, ec);
+  if (ec) real_root = fs::absolute(root, ec).lexically_normal();
+
+  // The names chosen so far below root; ".." takes one back, never above
+  // root, so a path can't climb out of it.
+  std::vector<std::string> chosen;
+  std::string result = root;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string_view::npos) end = relative.size();
+    const std::string component(relative.substr(start, end - start));
+    start = end + 1;
+    if (component.empty() || component == "." || component.back() == ':') continue;
+    if (component == "..") {
+      if (!chosen.empty()) chosen.pop_back();
+      result = root;
+      for (const std::string& name : chosen) result = join(result, name);
+      continue;
+    }
+    std::string name = resolve_component(result, component);
+    result = join(result, name);
+    chosen.push_back(std::move(name));
+  }
+  // Every step of the final path has to keep inside root: a symbolic link
+  // that leads out of it (or nowhere) is not followed.
+  std::string step = root;
+  for (const std::string& name : chosen) {
+    step = join(step, name);
+    if (!stays_inside(step, real_root)) return {};
+  }
+  return result;
+}
+
+std::string guest_path_to_host(GuestContext& ctx, std::string_view guest_path) {
+  std::string path(guest_path);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  // Only the prefix is compared without case; no character outside ASCII
+  // lower-cases into "c:/game", so ASCII folding is all the test needs.
+  const std::string lower = lower_ascii(path.substr(0, 8));
+  std::string_view rest = path;
+  if (lower.starts_with("c:/game/")) rest.remove_prefix(8);
+  else if (lower.starts_with("c:/game")) rest.remove_prefix(7);
+  else if (lower.starts_with("./")) rest.remove_prefix(2);
+  while (rest.starts_with('/')) rest.remove_prefix(1);
+  return lookup_case_insensitive(ctx.host->game_folder, rest);
+}
+
+}  // namespace recomp

@@ -1,0 +1,150 @@
+// Game files: the in-memory kind's position rules, the host kind through a
+// real file, and handles for files the runtime builds itself.
+#include "host/game_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "guest_test.h"
+
+namespace recomp {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytes_0_to(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i);
+  return v;
+}
+
+TEST(MemoryGameFile, ReadsStopAtTheEnd) {
+  GameFile f = GameFile::memory(bytes_0_to(100));
+  ASSERT_EQ(game_file_seek(f, SeekOrigin::start, 95).value, 95u);
+  uint8_t buf[10] = {};
+  FileResult r = game_file_read(f, buf, 10);
+  EXPECT_EQ(r.value, 5u);
+  EXPECT_EQ(buf[0], 95);
+  EXPECT_EQ(buf[4], 99);
+  EXPECT_EQ(f.position(), 100u);
+  EXPECT_EQ(game_file_read(f, buf, 10).value, 0u);
+
+  // Beyond the end reads give nothing and leave the position.
+  ASSERT_TRUE(game_file_seek(f, SeekOrigin::current, 50).ok());
+  EXPECT_EQ(game_file_read(f, buf, 10).value, 0u);
+  EXPECT_EQ(f.position(), 150u);
+}
+
+TEST(MemoryGameFile, WritesPastTheEndFillTheGapWithZeros) {
+  GameFile f = GameFile::memory({1, 2, 3, 4});
+  ASSERT_TRUE(game_file_seek(f, SeekOrigin::start, 10).ok());
+  const uint8_t two[] = {0xAA, 0xBB};
+  EXPECT_EQ(game_file_write(f, two, 2).value, 2u);
+  EXPECT_EQ(f.bytes(), (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0xAA, 0xBB}));
+  EXPECT_EQ(f.position(), 12u);
+  EXPECT_EQ(game_file_len(f), 12u);
+
+  // A write inside overwrites without growing.
+  ASSERT_TRUE(game_file_seek(f, SeekOrigin::start, 1).ok());
+  EXPECT_EQ(game_file_write(f, two, 2).value, 2u);
+  EXPECT_EQ(f.bytes()[1], 0xAA);
+  EXPECT_EQ(game_file_len(f), 12u);
+}
+
+TEST(MemoryGameFile, FailedSeeksLeaveThePosition) {
+  struct Case {
+    SeekOrigin origin;
+    int64_t offset;
+    bool ok;
+    uint64_t position;  // afterwards, from 40 in a 100-byte file
+  };
+  const Case cases[] = {
+      {SeekOrigin::end, -200, false, 40},
+      {SeekOrigin::current, -41, false, 40},
+      {SeekOrigin::current, -40, true, 0},
+      {SeekOrigin::end, -100, true, 0},
+      {SeekOrigin::end, 20, true, 120},
+      {SeekOrigin::start, 7, true, 7},
+      {SeekOrigin::start, -1, true, UINT64_MAX},  // the offset taken as unsigned
+  };
+  for (const Case& c : cases) {
+    GameFile f = GameFile::memory(bytes_0_to(100));
+    ASSERT_TRUE(game_file_seek(f, SeekOrigin::start, 40).ok());
+    const FileResult r = game_file_seek(f, c.origin, c.offset);
+    EXPECT_EQ(r.ok(), c.ok) << c.offset;
+    if (!c.ok) {
+      EXPECT_EQ(r.error, std::errc::invalid_argument);
+    }
+    EXPECT_EQ(f.position(), c.position) << c.offset;
+  }
+  // Past 2^64 - 1.
+  GameFile f = GameFile::memory({});
+  ASSERT_TRUE(game_file_seek(f, SeekOrigin::start, -1).ok());
+  EXPECT_FALSE(game_file_seek(f, SeekOrigin::current, 1).ok());
+  EXPECT_EQ(f.position(), UINT64_MAX);
+  // and a write there can't grow the buffer: it fails, nothing changes.
+  const uint8_t b = 1;
+  EXPECT_FALSE(game_file_write(f, &b, 1).ok());
+  EXPECT_EQ(game_file_len(f), 0u);
+}
+
+TEST(MemoryGameFile, SetLengthKeepsThePosition) {
+  GameFile f = GameFile::memory(bytes_0_to(100));
+  ASSERT_TRUE(game_file_seek(f, SeekOrigin::start, 50).ok());
+  EXPECT_TRUE(game_file_set_len(f, 0).ok());
+  EXPECT_EQ(f.position(), 50u);
+  uint8_t buf[4];
+  EXPECT_EQ(game_file_read(f, buf, 4).value, 0u);
+
+  EXPECT_TRUE(game_file_set_len(f, 3).ok());
+  EXPECT_EQ(f.bytes(), (std::vector<uint8_t>{0, 0, 0}));
+}
+
+TEST(HostGameFile, WorksOnTheHostFileAndClosesItOnce) {
+  std::string path = (fs::temp_directory_path() / "recomp-gamefile-XXXXXX").string();
+  const int fd = ::mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  {
+    GameFile moved = GameFile::host(fd);
+    GameFile f = std::move(moved);  // the moved-from file no longer owns the descriptor
+    EXPECT_EQ(game_file_write(f, "abcdef", 6).value, 6u);
+    EXPECT_EQ(game_file_len(f), 6u);
+    EXPECT_EQ(game_file_seek(f, SeekOrigin::end, -2).value, 4u);
+    char buf[8] = {};
+    EXPECT_EQ(game_file_read(f, buf, 8).value, 2u);
+    EXPECT_STREQ(buf, "ef");
+
+    const FileResult bad = game_file_seek(f, SeekOrigin::current, -100);
+    EXPECT_FALSE(bad.ok());
+    EXPECT_EQ(game_file_seek(f, SeekOrigin::current, 0).value, 6u);
+
+    ASSERT_TRUE(game_file_seek(f, SeekOrigin::start, 1).ok());
+    EXPECT_TRUE(game_file_set_len(f, 10).ok());
+    EXPECT_EQ(game_file_len(f), 10u);
+    EXPECT_EQ(game_file_seek(f, SeekOrigin::current, 0).value, 1u);
+  }
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // closed with its GameFile
+  EXPECT_EQ(fs::file_size(path), 10u);
+  fs::remove(path);
+}
+
+class RegisteredFiles : public testkit::GuestTest {};
+
+TEST_F(RegisteredFiles, GetTheNextHandlesAndTheirBytes) {
+  EXPECT_EQ(register_file_handle(ctx, "game/TEXT/A.TXT", {'h', 'i'}), 0x104u);
+  EXPECT_EQ(register_file_handle(ctx, "game/TEXT/B.TXT", {}), 0x108u);
+  FileTables& tables = file_tables(host());
+  ASSERT_EQ(tables.open.size(), 2u);
+  const OpenFileEntry& a = tables.open.at(0x104);
+  EXPECT_EQ(a.host_path, "game/TEXT/A.TXT");
+  ASSERT_TRUE(a.file.in_memory());
+  EXPECT_EQ(a.file.bytes(), (std::vector<uint8_t>{'h', 'i'}));
+  EXPECT_EQ(a.file.position(), 0u);
+  EXPECT_EQ(&file_tables(host()), &tables);  // made once
+}
+
+}  // namespace
+}  // namespace recomp

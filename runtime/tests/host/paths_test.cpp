@@ -1,0 +1,183 @@
+// The game-folder view: guest path forms, letter case, and paths that try to
+// leave the game folder.
+#include "host/paths.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "guest_test.h"
+
+namespace recomp {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "recomp-paths-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+ private:
+  std::string path_;
+};
+
+void touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// Captures standard error between construction and text().
+class CapturedErrors {
+ public:
+  CapturedErrors() {
+    std::fflush(stderr);
+    file_ = std::tmpfile();
+    saved_ = ::dup(2);
+    ::dup2(::fileno(file_), 2);
+  }
+  ~CapturedErrors() { text(); }
+  std::string text() {
+    if (file_ == nullptr) return text_;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    std::rewind(file_);
+    char buf[1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text_.append(buf, n);
+    std::fclose(file_);
+    file_ = nullptr;
+    return text_;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+  std::string text_;
+};
+
+class GamePaths : public testkit::GuestTest {
+ protected:
+  GamePaths() {
+    fs::create_directories(game / "MAPS");
+    touch(game / "MAPS/A.DAT");
+    touch(game / "Müll.txt");
+    host().game_folder = game.path();
+  }
+  std::string host_path(std::string_view guest) { return guest_path_to_host(ctx, guest); }
+
+  TempFolder game;
+};
+
+TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
+  struct Case {
+    const char* guest;
+    const char* host;  // below the game folder; "" is the folder itself
+  };
+  const Case cases[] = {
+      {"C:\\GAME", ""},
+      {"C:\\GAME\\", ""},
+      {"", ""},
+      {"c:/game/maps/a.dat", "MAPS/A.DAT"},
+      {"C:\\GAME\\MAPS\\A.DAT", "MAPS/A.DAT"},
+      {"MAPS\\A.DAT", "MAPS/A.DAT"},
+      {"Maps\\a.Dat", "MAPS/A.DAT"},
+      {"C:\\GAMEMAPS\\A.DAT", "MAPS/A.DAT"},  // no separator needed after the prefix
+      {"\\MAPS\\A.DAT", "MAPS/A.DAT"},
+      {".\\MAPS\\A.DAT", "MAPS/A.DAT"},
+      {"E:\\MAPS\\A.DAT", "MAPS/A.DAT"},
+      {"C:\\WINDOWS\\X.INI", "WINDOWS/X.INI"},
+      {"MAPS\\\\A.DAT", "MAPS/A.DAT"},
+      {"MAPS\\.\\A.DAT", "MAPS/A.DAT"},
+      {"maps\\New.dat", "MAPS/New.dat"},              // a new file keeps the guest's case
+      {"Saves\\Slot1\\GAME.SAV", "Saves/Slot1/GAME.SAV"},  // so does everything below a missing folder
+      {"MÜLL.TXT", "MÜLL.TXT"},                        // only A to Z are folded
+      {"mÜll.txt", "mÜll.txt"},
+      {"müll.TXT", "Müll.txt"},
+      {"MAPS\\A.DAT.", "MAPS/A.DAT."},  // trailing dots and spaces are part of the name
+      {"MAPS\\A.DAT ", "MAPS/A.DAT "},
+      // Nothing climbs out of the game folder.
+      {"C:\\GAME\\..", ""},
+      {"..\\..\\etc\\passwd", "etc/passwd"},
+      {"MAPS\\..\\..\\MAPS\\A.DAT", "MAPS/A.DAT"},
+      {"/etc/passwd", "etc/passwd"},
+      {"\\\\.\\PhysicalDrive0", "PhysicalDrive0"},
+      {"\\\\server\\share\\x.dat", "server/share/x.dat"},
+      {"\\\\?\\C:\\GAME\\MAPS\\A.DAT", "?/GAME/MAPS/A.DAT"},
+      {"CON", "CON"},
+      {"C:NUL", "C:NUL"},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = *c.host ? game / c.host : game.path();
+    EXPECT_EQ(host_path(c.guest), expected) << c.guest;
+  }
+}
+
+TEST_F(GamePaths, NamesThatDifferOnlyInCaseWarnOncePerFolderAndName) {
+  fs::create_directory(game / "Data");
+  fs::create_directory(game / "DATA");
+  CapturedErrors errors;
+  EXPECT_EQ(host_path("DATA\\X"), game / "DATA/X");
+  EXPECT_EQ(host_path("data\\X"), game / "DATA/X");  // the first in byte order
+  EXPECT_EQ(host_path("Data\\X"), game / "Data/X");  // the exact name wins
+  EXPECT_EQ(errors.text(), "warning: " + game.path() +
+                               " has files that differ only in case: DATA, Data; keep one of them\n");
+}
+
+TEST_F(GamePaths, SymbolicLinksAreFollowedOnlyWhileTheyStayInside) {
+  TempFolder outside;
+  touch(outside / "secret");
+  fs::create_directory_symlink(outside.path(), game / "out");
+  fs::create_directory_symlink(game / "MAPS", game / "Levels");
+  fs::create_symlink(outside / "missing", game / "dangling");
+  fs::create_symlink("MAPS/A.DAT", game / "alias.dat");
+
+  EXPECT_EQ(host_path("OUT\\SECRET"), "");
+  EXPECT_EQ(host_path("out"), "");
+  EXPECT_EQ(host_path("DANGLING"), "");  // creating it would write outside
+  EXPECT_EQ(host_path("levels\\a.dat"), game / "Levels/A.DAT");
+  EXPECT_EQ(host_path("ALIAS.DAT"), game / "alias.dat");
+  EXPECT_EQ(host_path("out\\..\\MAPS\\A.DAT"), game / "MAPS/A.DAT");  // ".." is taken by name
+
+  // The game folder itself may be reached through a link.
+  TempFolder elsewhere;
+  fs::create_directory_symlink(game.path(), elsewhere / "game");
+  host().game_folder = elsewhere / "game";
+  EXPECT_EQ(host_path("maps\\a.dat"), elsewhere / "game/MAPS/A.DAT");
+}
+
+TEST_F(GamePaths, LookupStaysBelowAnyRoot) {
+  EXPECT_EQ(lookup_case_insensitive(game / "MAPS", "../../x"), game / "MAPS/x");
+  EXPECT_EQ(lookup_case_insensitive(game / "MAPS", "a.dat"), game / "MAPS/A.DAT");
+  EXPECT_EQ(lookup_case_insensitive(game.path(), "e:/maps//./A.DAT"), game / "MAPS/A.DAT");
+}
+
+TEST(Utf8Lossy, ReplacesEachBrokenSequence) {
+  struct Case {
+    std::string bytes, text;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"M\xC3\xBCll", "M\xC3\xBCll"},
+      {"bad\xFF.dat", "bad\xEF\xBF\xBD.dat"},
+      {"\xC3", "\xEF\xBF\xBD"},                             // cut short
+      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},                 // one mark for the broken start
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_lossy(c.bytes), c.text);
+}
+
+}  // namespace
+}  // namespace recomp
