@@ -30,6 +30,7 @@ struct SoundState;        // DirectSound objects and the mixer
 struct CdMusicState;      // CD music playback
 struct DInputState;       // DirectInput devices
 struct TimerState;        // multimedia timers
+struct CrtState;          // the game's C runtime (crt/)
 
 struct PeExport {
   std::optional<std::string> name;
@@ -54,11 +55,15 @@ struct Clocks {
   uint64_t start_ns = 0;        // monotonic reading at creation
   uint64_t start_wall_ms = 0;   // second reading: wall clock at creation
   uint64_t idle_total_ns = 0;   // time the game spent sleeping or waiting
+  uint32_t last_tick = 0;       // GetTickCount's last reading
+  uint32_t tick_repeats = 0;    // how often in a row that reading came again
 };
 
 struct HostState {
   // Modules and the game.
   std::vector<LoadedModule> modules;
+  std::unordered_map<std::string, uint32_t> import_keys;  // import key -> its slot's guest address
+  std::string executable_name;  // the executable's file name, lower case
   std::string game_folder;
   std::string game_name;
   std::string command_line;
@@ -74,6 +79,8 @@ struct HostState {
   std::shared_ptr<FileTables> files;
   uint32_t command_line_a = 0;  // guest copies, made on first request
   uint32_t command_line_w = 0;
+  uint32_t environment_block = 0;  // the empty environment, both forms
+  std::vector<uint32_t> tls_values;  // thread-local slots (one game thread)
 
   // Operating-system emulation.
   std::shared_ptr<RegistryStore> registry;
@@ -82,6 +89,7 @@ struct HostState {
   MouseState mouse;
   Clocks clocks;
   std::shared_ptr<TimerState> timers;
+  std::shared_ptr<CrtState> crt;
 
   // Screen, sound and input.
   std::shared_ptr<VideoState> video;
