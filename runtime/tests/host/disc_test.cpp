@@ -1,0 +1,573 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/disc.h"
+#include "sys/platform.h"
+#include "sys/sha256.h"
+
+namespace {
+using namespace recomp;
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr uint32_t kSector = 2048;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string digest_of(const std::string& bytes) {
+  return sha256_hex(sha256_digest({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+}
+
+// The module files of a small release, and a description that expects them.
+const std::string kExecutable = "MZ executable of the game " + std::string(3000, 'x');
+const std::string kLibrary = "MZ library " + std::string(5000, 'y');
+const std::string kExecutableDigest = digest_of(kExecutable);
+const std::string kLibraryDigest = digest_of(kLibrary);
+
+GameDescription test_description(std::string_view executable_digest, std::string_view library_digest) {
+  GameDescription d;
+  d.name = "Morvanteth";
+  d.expected_release = "the Plenn release of Quarrowmere: Morvanteth, version 1.52e";
+  d.modules = {{"Morvanteth.exe", executable_digest, "Plenn release 1.52e", 0x400000},
+               {"Harvolink.dll", library_digest, "", 0x11000000}};
+  return d;
+}
+const GameDescription kDescription = test_description(kExecutableDigest, kLibraryDigest);
+
+// ---- images made by hand ----
+
+void put_both_endian(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) {
+    p[i] = uint8_t(v >> (8 * i));
+    p[7 - i] = uint8_t(v >> (8 * i));
+  }
+}
+
+// One ISO 9660 directory record.
+std::vector<uint8_t> dir_record(const std::string& name, uint32_t sector, uint32_t length, bool directory,
+                                uint8_t extended = 0) {
+  std::vector<uint8_t> r(33 + name.size() + (name.size() % 2 == 0 ? 1 : 0), 0);
+  r[0] = uint8_t(r.size());
+  r[1] = extended;
+  put_both_endian(&r[2], sector);
+  put_both_endian(&r[10], length);
+  r[25] = directory ? 2 : 0;
+  r[28] = 1;
+  r[32] = uint8_t(name.size());
+  std::copy(name.begin(), name.end(), r.begin() + 33);
+  return r;
+}
+
+// A plain 2048-byte image of `sectors` sectors whose root directory is at
+// sector 18; the test writes directories and file data itself.
+struct HandImage {
+  std::vector<uint8_t> bytes;
+  explicit HandImage(uint32_t sectors, uint32_t root_length = kSector) : bytes(size_t(sectors) * kSector, 0) {
+    uint8_t* pvd = &bytes[16 * kSector];
+    pvd[0] = 1;
+    std::copy_n("CD001", 5, pvd + 1);
+    pvd[6] = 1;
+    const std::vector<uint8_t> root = dir_record(std::string(1, '\0'), 18, root_length, true);
+    std::copy(root.begin(), root.end(), pvd + 156);
+  }
+  // A directory at `sector`: its own and its parent's entries, then `records`.
+  void directory(uint32_t sector, const std::vector<std::vector<uint8_t>>& records, uint32_t parent = 18) {
+    size_t at = size_t(sector) * kSector;
+    for (const auto& r : {dir_record(std::string(1, '\0'), sector, kSector, true),
+                          dir_record(std::string(1, '\1'), parent, kSector, true)}) {
+      std::copy(r.begin(), r.end(), bytes.begin() + at);
+      at += r.size();
+    }
+    for (const auto& r : records) {
+      if ((at % kSector) + r.size() > kSector) at = (at / kSector + 1) * kSector;  // records never cross blocks
+      std::copy(r.begin(), r.end(), bytes.begin() + at);
+      at += r.size();
+    }
+  }
+  void data(uint32_t sector, const std::string& content) {
+    std::copy(content.begin(), content.end(), bytes.begin() + size_t(sector) * kSector);
+  }
+  std::string text() const { return std::string(bytes.begin(), bytes.end()); }
+};
+
+// ---- the raw sector forms, made from a plain image ----
+
+enum class RawForm { mode1, mode2_form1, mode2_headerless };
+
+std::string to_raw(const std::string& iso, RawForm form) {
+  std::string out;
+  const size_t sectors = iso.size() / kSector;
+  for (size_t i = 0; i < sectors; ++i) {
+    std::string sector;
+    if (form != RawForm::mode2_headerless) {
+      sector += std::string("\x00", 1) + std::string(10, '\xFF') + std::string("\x00", 1);  // sync
+      const size_t lba = i + 150;
+      sector += char(lba / 75 / 60);
+      sector += char(lba / 75 % 60);
+      sector += char(lba % 75);
+      sector += form == RawForm::mode1 ? '\x01' : '\x02';
+    }
+    if (form != RawForm::mode1) sector += std::string("\x00\x00\x08\x00\x00\x00\x08\x00", 8);  // subheader
+    sector += iso.substr(i * kSector, kSector);
+    sector.resize(form == RawForm::mode2_headerless ? 2336 : 2352, '\0');  // error-correction bytes
+    out += sector;
+  }
+  return out;
+}
+
+class Disc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("disc-test-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // The program's folder (where "game" is unpacked) is the test's folder.
+    saved_env_ = sys::hooks().get_env;
+    sys::hooks().get_env = [this](const std::string& name) -> std::optional<std::string> {
+      if (name == "APPIMAGE") return (dir_ / "Morvanteth.AppImage").string();
+      return std::nullopt;
+    };
+  }
+  void TearDown() override {
+    sys::hooks().get_env = saved_env_;
+    fs::remove_all(dir_);
+  }
+
+  static bool have_xorriso() { return std::system("xorriso -version >/dev/null 2>&1") == 0; }
+
+  // An ISO 9660 image of the folder `tree` made by xorriso, with names kept
+  // as written (mixed case, long) and their ";1" versions.
+  fs::path make_iso(const fs::path& tree, const std::string& name = "disc.iso") {
+    const fs::path iso = dir_ / name;
+    const std::string command = "xorriso -outdev '" + iso.string() +
+                                "' -compliance iso_9660_level=3:lowercase:full_ascii:deep_paths:long_paths"
+                                " -rockridge off -joliet off -map '" + tree.string() + "' / >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return iso;
+  }
+
+  // The release on a disc, in a folder "Game" beside other files.
+  fs::path release_iso() {
+    const fs::path tree = dir_ / "tree";
+    write_file(tree / "Game" / "Morvanteth.exe", kExecutable);
+    write_file(tree / "Game" / "Harvolink.dll", kLibrary);
+    write_file(tree / "Game" / "Music" / "Track01.ogg", "OggS music");
+    write_file(tree / "Game" / "Maps" / "Level1" / "Cell.DAT", std::string(9000, 'c'));
+    write_file(tree / "ReadMe.txt", "read me");
+    return make_iso(tree);
+  }
+
+  fs::path write_image(const std::string& name, const std::string& bytes) {
+    write_file(dir_ / name, bytes);
+    return dir_ / name;
+  }
+
+  fs::path dir_;
+
+ private:
+  decltype(sys::Hooks::get_env) saved_env_;
+};
+
+#define REQUIRE_XORRISO() \
+  if (!have_xorriso()) GTEST_SKIP() << "xorriso isn't installed: the ISO 9660 images of this test can't be made"
+
+std::map<std::string, DiscFile> by_path(const std::vector<DiscFile>& files) {
+  std::map<std::string, DiscFile> m;
+  for (const DiscFile& f : files) m[f.path] = f;
+  return m;
+}
+
+std::vector<std::string> paths_of(const std::vector<DiscFile>& files) {
+  std::vector<std::string> paths;
+  for (const DiscFile& f : files) paths.push_back(f.path);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// ---- recognising images ----
+
+TEST_F(Disc, RecognisedByExtensionWhenAnExistingFile) {
+  for (const char* name : {"a.iso", "b.BIN", "c.Img", "d.mdf", "e.CUE", "f.ccd"}) {
+    write_file(dir_ / name, "x");
+    EXPECT_TRUE(is_disc_image((dir_ / name).string())) << name;
+  }
+  write_file(dir_ / "g.txt", "x");
+  write_file(dir_ / "iso", "x");
+  fs::create_directories(dir_ / "folder.iso");
+  for (const char* name : {"g.txt", "iso", "folder.iso", "missing.iso"})
+    EXPECT_FALSE(is_disc_image((dir_ / name).string())) << name;
+}
+
+// ---- reading the file system ----
+
+TEST_F(Disc, ListsNestedFoldersWithMixedCaseNamesAndReadsTheirData) {
+  REQUIRE_XORRISO();
+  const fs::path iso = release_iso();
+  DiscResult<DiscImage> image = open_disc_image(iso.string());
+  ASSERT_TRUE(image) << image.error;
+  EXPECT_EQ(image.value->sector_size, 2048u);
+  EXPECT_EQ(image.value->data_offset, 0u);
+  const std::vector<DiscFile> files = list_disc_files(*image.value);
+  EXPECT_THAT(paths_of(files), ElementsAre("Game/Harvolink.dll", "Game/Maps/Level1/Cell.DAT", "Game/Morvanteth.exe",
+                                           "Game/Music/Track01.ogg", "ReadMe.txt"));
+  const auto files_by_path = by_path(files);
+  const DiscFile& exe = files_by_path.at("Game/Morvanteth.exe");
+  EXPECT_EQ(exe.length, kExecutable.size());
+  DiscResult<std::vector<uint8_t>> data = read_disc_data(*image.value, exe.first_sector, exe.length);
+  ASSERT_TRUE(data) << data.error;
+  EXPECT_EQ(std::string(data.value->begin(), data.value->end()), kExecutable);
+  const DiscFile& cell = files_by_path.at("Game/Maps/Level1/Cell.DAT");
+  data = read_disc_data(*image.value, cell.first_sector, cell.length);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(std::string(data.value->begin(), data.value->end()), std::string(9000, 'c'));
+}
+
+struct FormCase {
+  const char* name;
+  std::function<void(const fs::path& dir, const std::string& iso)> make;  // writes the image files
+  const char* open;                                                        // the path handed to open
+  uint32_t sector_size, data_offset;
+};
+
+TEST_F(Disc, EverySectorLayoutAndCompanionFile) {
+  REQUIRE_XORRISO();
+  const std::string iso = read_file(release_iso());
+  const auto plain = [](const char* file) {
+    return [file](const fs::path& d, const std::string& iso) { write_file(d / file, iso); };
+  };
+  const auto raw = [](const char* file, RawForm form) {
+    return [file, form](const fs::path& d, const std::string& iso) { write_file(d / file, to_raw(iso, form)); };
+  };
+  const FormCase cases[] = {
+      {"plain iso", plain("plain.iso"), "plain.iso", 2048, 0},
+      {"raw mode 1 bin", raw("raw1.bin", RawForm::mode1), "raw1.bin", 2352, 16},
+      {"raw mode 2 form 1 img", raw("raw2.img", RawForm::mode2_form1), "raw2.img", 2352, 24},
+      {"2336-byte sectors", raw("m2.bin", RawForm::mode2_headerless), "m2.bin", 2336, 8},
+      {"mdf (raw sectors)", raw("alc.mdf", RawForm::mode1), "alc.mdf", 2352, 16},
+      {"ccd names the img beside it",
+       [](const fs::path& d, const std::string& iso) {
+         write_file(d / "clone.ccd", "[CloneCD]\nVersion=3\n");
+         write_file(d / "clone.img", to_raw(iso, RawForm::mode1));
+       },
+       "clone.ccd", 2352, 16},
+      {"cue sheet (capital extension) names a data file with blanks and parentheses",
+       [](const fs::path& d, const std::string& iso) {
+         write_file(d / "sheet.CUE",
+                    "REM made by hand\r\n  FILE \"Morvanteth (Disc 1).bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n"
+                    "    INDEX 01 00:00:00\r\n");
+         write_file(d / "Morvanteth (Disc 1).bin", to_raw(iso, RawForm::mode1));
+       },
+       "sheet.CUE", 2352, 16},
+      {"cue sheet without a FILE line opens the sheet's name as bin",
+       [](const fs::path& d, const std::string& iso) {
+         write_file(d / "bare.cue", "TRACK 01 MODE1/2352\nFILE without quotes\n");
+         write_file(d / "bare.bin", to_raw(iso, RawForm::mode1));
+       },
+       "bare.cue", 2352, 16},
+  };
+  for (const FormCase& c : cases) {
+    const fs::path folder = dir_ / "forms" / c.name;
+    fs::create_directories(folder);
+    c.make(folder, iso);
+    const std::string path = (folder / c.open).string();
+    EXPECT_TRUE(is_disc_image(path)) << c.name;
+    DiscResult<DiscImage> image = open_disc_image(path);
+    ASSERT_TRUE(image) << c.name << ": " << image.error;
+    EXPECT_EQ(image.value->sector_size, c.sector_size) << c.name;
+    EXPECT_EQ(image.value->data_offset, c.data_offset) << c.name;
+    const auto files = by_path(list_disc_files(*image.value));
+    ASSERT_EQ(files.size(), 5u) << c.name;
+    const DiscFile& cell = files.at("Game/Maps/Level1/Cell.DAT");
+    DiscResult<std::vector<uint8_t>> data = read_disc_data(*image.value, cell.first_sector, cell.length);
+    ASSERT_TRUE(data) << c.name << ": " << data.error;
+    EXPECT_EQ(std::string(data.value->begin(), data.value->end()), std::string(9000, 'c')) << c.name;
+    EXPECT_EQ(check_disc_image(kDescription, path).value, "Game/") << c.name;
+  }
+}
+
+TEST_F(Disc, OpenErrors) {
+  const fs::path junk = write_image("junk.iso", std::string(40 * kSector, 'j'));
+  DiscResult<DiscImage> image = open_disc_image(junk.string());
+  EXPECT_FALSE(image);
+  EXPECT_EQ(image.error, junk.string() + " isn't a CD image this can read");
+  // Shorter than the volume descriptor of any layout.
+  const fs::path tiny = write_image("tiny.bin", "CD001");
+  EXPECT_EQ(open_disc_image(tiny.string()).error, tiny.string() + " isn't a CD image this can read");
+  // A cue sheet whose data file isn't there.
+  const fs::path cue = write_image("lost.cue", "FILE \"gone.bin\" BINARY\n");
+  EXPECT_EQ(open_disc_image(cue.string()).error,
+            (dir_ / "gone.bin").string() + " can't be opened: No such file or directory");
+}
+
+TEST_F(Disc, NamesLoseVersionsAndDotsAndNeverCarryAPath) {
+  HandImage img(24);
+  img.directory(18, {dir_record("README.;1", 20, 5, false), dir_record("FILE.TXT;1", 21, 4, false),
+                     dir_record("..", 21, 4, false), dir_record("...;1", 21, 4, false),
+                     dir_record("a/b", 21, 4, false), dir_record("..\\ESCAPE", 21, 4, false),
+                     dir_record("/ETC", 21, 4, false), dir_record(std::string("NUL\0X", 5), 21, 4, false),
+                     dir_record("UP", 19, kSector, true), dir_record("Caf\xE9", 21, 4, false)});
+  img.directory(19, {dir_record("..", 21, 4, false), dir_record("IN.DAT", 22, 3, false)});
+  img.data(20, "hello");
+  img.data(21, "data");
+  img.data(22, "abc");
+  DiscResult<DiscImage> image = open_disc_image(write_image("names.iso", img.text()).string());
+  ASSERT_TRUE(image) << image.error;
+  EXPECT_THAT(paths_of(list_disc_files(*image.value)),
+              ElementsAre("Caf\xC3\xA9", "FILE.TXT", "README", "UP/IN.DAT"));
+}
+
+TEST_F(Disc, ExtendedAttributesMoveTheDataStart) {
+  HandImage img(24);
+  img.directory(18, {dir_record("X.DAT", 20, 3, false, /*extended=*/2)});
+  img.data(22, "xyz");
+  DiscResult<DiscImage> image = open_disc_image(write_image("ext.iso", img.text()).string());
+  ASSERT_TRUE(image);
+  const std::vector<DiscFile> files = list_disc_files(*image.value);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].first_sector, 22u);
+}
+
+TEST_F(Disc, AtMostSixteenLevelsBelowTheRoot) {
+  // Folder level k (1..18) at sector 18 + k, each holding a file and the next folder.
+  HandImage img(40);
+  img.directory(18, {dir_record("D1", 19, kSector, true)});
+  for (uint32_t level = 1; level <= 18; ++level) {
+    std::vector<std::vector<uint8_t>> records{dir_record("F" + std::to_string(level), 39, 1, false)};
+    if (level < 18) records.push_back(dir_record("D" + std::to_string(level + 1), 19 + level, kSector, true));
+    img.directory(18 + level, records, 17 + level);
+  }
+  DiscResult<DiscImage> image = open_disc_image(write_image("deep.iso", img.text()).string());
+  ASSERT_TRUE(image);
+  const std::vector<DiscFile> files = list_disc_files(*image.value);
+  ASSERT_EQ(files.size(), 16u);
+  size_t deepest = 0;
+  for (const DiscFile& f : files) deepest = std::max<size_t>(deepest, std::count(f.path.begin(), f.path.end(), '/'));
+  EXPECT_EQ(deepest, 16u);  // D1/.../D16/F16: sixteen folders entered
+}
+
+TEST_F(Disc, DamagedDirectoriesAddNothingAndDoNotLoop) {
+  HandImage img(24);
+  img.directory(18, {dir_record("OK.DAT", 21, 2, false),
+                     dir_record("PAST", 5000, kSector, true),          // beyond the image
+                     dir_record("HUGE", 19, 0xFFFFF000u, true),        // larger than any image
+                     dir_record("SELF", 18, kSector, true),            // the root again
+                     dir_record("LOOP", 20, kSector, true)});
+  img.directory(20, {dir_record("BACK", 20, kSector, true), dir_record("ROOT", 18, kSector, true),
+                     dir_record("IN.DAT", 21, 2, false)});
+  img.data(21, "ok");
+  DiscResult<DiscImage> image = open_disc_image(write_image("loops.iso", img.text()).string());
+  ASSERT_TRUE(image);
+  EXPECT_THAT(paths_of(list_disc_files(*image.value)), ElementsAre("LOOP/IN.DAT", "OK.DAT"));
+
+  // Records that run past the directory's end: the name of the first still
+  // lies within it, that of the second doesn't.
+  for (const auto& [name, listed] : {std::pair<std::string, bool>{"A.B", true}, {"LONGNAME.DAT", false}}) {
+    HandImage cut(24, 40);
+    std::vector<uint8_t> record = dir_record(name, 20, 2, false);
+    record[0] = 200;
+    std::copy(record.begin(), record.end(), cut.bytes.begin() + 18 * kSector);
+    DiscResult<DiscImage> cut_image = open_disc_image(write_image("cut.iso", cut.text()).string());
+    ASSERT_TRUE(cut_image);
+    EXPECT_EQ(list_disc_files(*cut_image.value).size(), listed ? 1u : 0u) << name;
+  }
+}
+
+TEST_F(Disc, ReadsStopAtTheImagesRealEnd) {
+  HandImage img(22);
+  img.directory(18, {dir_record("BIG.DAT", 20, 100u << 20, false)});  // 100 MiB declared, 2 sectors there
+  DiscResult<DiscImage> image = open_disc_image(write_image("big.iso", img.text()).string());
+  ASSERT_TRUE(image);
+  const std::vector<DiscFile> files = list_disc_files(*image.value);
+  ASSERT_EQ(files.size(), 1u);
+  DiscResult<std::vector<uint8_t>> data = read_disc_data(*image.value, files[0].first_sector, files[0].length);
+  EXPECT_FALSE(data);
+  EXPECT_FALSE(read_disc_data(*image.value, 0xFFFFFFFFu, 0xFFFFFFFFu));
+  EXPECT_TRUE(read_disc_data(*image.value, 21, kSector));  // the last whole sector
+  EXPECT_FALSE(read_disc_data(*image.value, 21, kSector + 1));
+  EXPECT_TRUE(read_disc_data(*image.value, 5000, 0));      // nothing to read
+}
+
+TEST_F(Disc, TruncatedImageListsNothing) {
+  HandImage img(24);
+  img.directory(18, {dir_record("A.DAT", 20, 4, false)});
+  std::string text = img.text();
+  text.resize(17 * kSector);  // ends before the root directory
+  DiscResult<DiscImage> image = open_disc_image(write_image("short.iso", text).string());
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(list_disc_files(*image.value).empty());
+}
+
+// ---- checking the disc ----
+
+TEST_F(Disc, CheckFindsTheGameFolderAndItsVersion) {
+  REQUIRE_XORRISO();
+  const std::string path = release_iso().string();
+  EXPECT_EQ(check_disc_image(kDescription, path).value, "Game/");
+
+  struct Case {
+    GameDescription description;
+    const char* error;
+  };
+  GameDescription missing_library = kDescription;
+  missing_library.modules[1].file_name = "Absent.dll";
+  GameDescription other_exe = kDescription;
+  const std::string other_digest = digest_of("another build");
+  other_exe.modules[0].file_name = "Other.exe";
+  const Case cases[] = {
+      {test_description(kExecutableDigest, other_digest), "This disc is a different version"},
+      {missing_library, "Not on the disc: Absent.dll"},
+      {other_exe, "Not this game's disc (5 files)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check_disc_image(c.description, path).error, c.error);
+  EXPECT_EQ(check_disc_image(kDescription, write_image("junk.iso", std::string(40 * kSector, 'j')).string()).error,
+            "Not a disc image this can read");
+}
+
+TEST_F(Disc, TheShallowestCopyInTheDiscsOwnCase) {
+  REQUIRE_XORRISO();
+  const fs::path tree = dir_ / "tree";
+  write_file(tree / "Extra" / "MORVANTETH.EXE", "an older copy");
+  write_file(tree / "morvanteth.exe", kExecutable);
+  write_file(tree / "HARVOLINK.DLL", kLibrary);
+  EXPECT_EQ(check_disc_image(kDescription, make_iso(tree, "root.iso").string()).value, "");
+
+  const fs::path upper = dir_ / "upper";
+  write_file(upper / "GAME" / "Morvanteth.exe", kExecutable);
+  write_file(upper / "GAME" / "harvolink.DLL", kLibrary);
+  EXPECT_EQ(check_disc_image(kDescription, make_iso(upper, "upper.iso").string()).value, "GAME/");
+}
+
+TEST_F(Disc, ADamagedModuleIsReported) {
+  HandImage img(24);
+  img.directory(18, {dir_record("Morvanteth.exe", 20, uint32_t(kExecutable.size()), false),
+                     dir_record("Harvolink.dll", 22, uint32_t(kLibrary.size()), false)});
+  img.data(20, kExecutable);
+  std::string text = img.text();
+  text.resize(22 * kSector + 100);  // the library's data is cut short
+  const fs::path path = write_image("damaged.iso", text);
+  EXPECT_EQ(check_disc_image(kDescription, path.string()).error, "The disc image is damaged");
+}
+
+TEST_F(Disc, UnknownDigestsAreAcceptedButEmptyModulesAreNot) {
+  REQUIRE_XORRISO();
+  const std::string path = release_iso().string();
+  EXPECT_EQ(check_disc_image(test_description("", ""), path).value, "Game/");
+  const fs::path tree = dir_ / "empty";
+  write_file(tree / "Morvanteth.exe", kExecutable);
+  write_file(tree / "Harvolink.dll", "");
+  EXPECT_EQ(check_disc_image(test_description("", ""), make_iso(tree, "empty.iso").string()).error,
+            "This disc is a different version");
+}
+
+// ---- unpacking ----
+
+TEST_F(Disc, UnpacksOnceBesideTheProgram) {
+  REQUIRE_XORRISO();
+  const std::string path = release_iso().string();
+  std::vector<std::pair<uint64_t, uint64_t>> progress;
+  const auto record = [&](uint64_t done, uint64_t total) { progress.emplace_back(done, total); };
+
+  DiscResult<std::string> folder = prepare_game_folder(kDescription, path, record);
+  ASSERT_TRUE(folder) << folder.error;
+  EXPECT_EQ(*folder.value, (dir_ / "game" / "Game").string());
+  EXPECT_EQ(read_file(dir_ / "game" / "Game" / "Morvanteth.exe"), kExecutable);
+  EXPECT_EQ(read_file(dir_ / "game" / "Game" / "Maps" / "Level1" / "Cell.DAT"), std::string(9000, 'c'));
+  EXPECT_EQ(read_file(dir_ / "game" / "ReadMe.txt"), "read me");
+  EXPECT_FALSE(fs::exists(dir_ / "game.unpacking"));
+  const uint64_t total = kExecutable.size() + kLibrary.size() + 10 + 9000 + 7;
+  ASSERT_EQ(progress.size(), 5u);
+  EXPECT_EQ(progress.back(), std::make_pair(total, total));
+  for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].first, progress[i - 1].first);
+
+  // A second start finds the complete copy and leaves it as it is.
+  write_file(dir_ / "game" / "Game" / "saved.sav", "the user's game");
+  progress.clear();
+  folder = prepare_game_folder(kDescription, path, record);
+  ASSERT_TRUE(folder) << folder.error;
+  EXPECT_EQ(*folder.value, (dir_ / "game" / "Game").string());
+  EXPECT_TRUE(progress.empty());
+  EXPECT_EQ(read_file(dir_ / "game" / "Game" / "saved.sav"), "the user's game");
+}
+
+TEST_F(Disc, AFolderInTheWayIsLeftAlone) {
+  REQUIRE_XORRISO();
+  const std::string path = release_iso().string();
+  write_file(dir_ / "game" / "notes.txt", "mine");
+  DiscResult<std::string> folder = prepare_game_folder(kDescription, path, nullptr);
+  EXPECT_EQ(folder.error, (dir_ / "game").string() + " is in the way: it holds other files. Move or delete it.");
+  EXPECT_EQ(read_file(dir_ / "game" / "notes.txt"), "mine");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "game"), fs::directory_iterator()), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "game.unpacking"));
+
+  // An empty folder, or a file, in its place is in the way too.
+  fs::remove_all(dir_ / "game");
+  fs::create_directories(dir_ / "game");
+  EXPECT_THAT(prepare_game_folder(kDescription, path, nullptr).error, HasSubstr(" is in the way"));
+  fs::remove_all(dir_ / "game");
+  write_file(dir_ / "game", "a file");
+  EXPECT_THAT(prepare_game_folder(kDescription, path, nullptr).error, HasSubstr(" is in the way"));
+  EXPECT_EQ(read_file(dir_ / "game"), "a file");
+}
+
+TEST_F(Disc, AFailedUnpackLeavesNothingBehind) {
+  // The second file's data lies beyond the end of the image.
+  HandImage img(24);
+  img.directory(18, {dir_record("SUB", 19, kSector, true), dir_record("LOST.DAT", 23, 3 * kSector, false)});
+  img.directory(19, {dir_record("A.DAT", 20, 5, false)});
+  img.data(20, "first");
+  const fs::path path = write_image("lost.iso", img.text());
+  // A leftover working folder from an earlier attempt is cleared first.
+  write_file(dir_ / "game.unpacking" / "stale", "old");
+  std::optional<std::string> error = unpack_disc(path.string(), (dir_ / "game").string(), nullptr);
+  ASSERT_TRUE(error);
+  EXPECT_THAT(*error, StartsWith("The image ends early or can't be read at LOST.DAT: "));
+  EXPECT_FALSE(fs::exists(dir_ / "game"));
+  EXPECT_FALSE(fs::exists(dir_ / "game.unpacking"));
+
+  // A target that can't be made (its parent is a file) is reported as such.
+  HandImage good(24);
+  good.directory(18, {dir_record("A.DAT", 20, 5, false)});
+  good.data(20, "first");
+  write_file(dir_ / "blocker", "file");
+  error = unpack_disc(write_image("good.iso", good.text()).string(), (dir_ / "blocker" / "game").string(), nullptr);
+  ASSERT_TRUE(error);
+  EXPECT_THAT(*error, StartsWith("The disc couldn't be unpacked into " + (dir_ / "blocker" / "game").string() + ": "));
+}
+
+TEST_F(Disc, NamesFromTheImageStayInsideTheTarget) {
+  HandImage img(24);
+  img.directory(18, {dir_record("..", 20, 4, false), dir_record("..\\..\\EVIL", 20, 4, false),
+                     dir_record("x/../../EVIL", 20, 4, false), dir_record("SAFE", 20, 4, false)});
+  img.data(20, "evil");
+  const fs::path inner = dir_ / "inner";
+  fs::create_directories(inner);
+  std::optional<std::string> error = unpack_disc(write_image("evil.iso", img.text()).string(), (inner / "game").string(), nullptr);
+  ASSERT_FALSE(error) << *error;
+  std::vector<std::string> everything;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file() && e.path().extension() != ".iso") everything.push_back(fs::relative(e.path(), dir_).string());
+  EXPECT_THAT(everything, ElementsAre("inner/game/SAFE"));
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/video/dialog.h"
+#include "loader/runtime_main.h"
+#include "sys/fatal.h"
+#include "sys/platform.h"
+
+namespace {
+using namespace recomp;
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const GameDescription& description() {
+  static const GameDescription d = [] {
+    GameDescription g;
+    g.name = "Morvanteth";
+    g.runtime_version = "0.6-beta";
+    g.expected_release = "the Plenn release of Quarrowmere: Morvanteth, version 1.52e";
+    g.default_command_line = "Morvanteth.exe -english -3dfx";
+    g.add_ons = {{"--addon", 0x400FF0, "Brakkenvald"}};
+    g.renderers = {{"-3dfx", "Glide"}, {"-directx", "Software"}};
+    g.languages = {{"-english", "English"}, {"-german", "German"}};
+    g.mod_options = {{"frame_limiter", "Frame rate", {"Original", "30", "60"}, 1, false},
+                     {"give_up", "Ask before giving up", {"Off", "On"}, 1, false}};
+    g.modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000},
+                 {"Harvolink.dll", "", "", 0x11000000},
+                 {"MSVCRT.DLL", "", "", 0x12000000},
+                 {"msvcirt.dll", "", "", 0x13000000},
+                 {"KOSTRAB.DLL", "", "", 0x14000000},
+                 {"KOSVELT.DLL", "", "", 0x15000000},
+                 {"Kovra.dll", "", "", 0x16000000}};
+    return g;
+  }();
+  return d;
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every module file of the description, with some bytes in each.
+void install_game(const fs::path& folder) {
+  for (const ModuleRecord& m : description().modules) write_file(folder / m.file_name, "MZ " + std::string(m.file_name));
+}
+
+struct ExitCalled {
+  int code;
+};
+
+struct Box {
+  std::string title, text;
+};
+std::vector<Box> g_boxes;
+void record_box(const std::string& title, const std::string& text) { g_boxes.push_back({title, text}); }
+
+// Each test runs in an empty working folder, with the environment, the
+// process exit and the message box replaced.
+class Start : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_dir_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("runtime-main-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    saved_hooks_ = sys::hooks();
+    sys::hooks().get_env = [this](const std::string& name) -> std::optional<std::string> {
+      auto it = env.find(name);
+      if (it == env.end()) return std::nullopt;
+      return it->second;
+    };
+    sys::hooks().set_env = [this](const std::string& name, const std::optional<std::string>& value) {
+      if (refuse_set_env) return false;
+      if (value)
+        env[name] = *value;
+      else
+        env.erase(name);
+      return true;
+    };
+    sys::hooks().exit_process = [](int code) { throw ExitCalled{code}; };
+    g_boxes.clear();
+    set_message_box_sink(record_box);
+  }
+  void TearDown() override {
+    remove_panic_hook();
+    set_message_box_sink(nullptr);
+    sys::hooks() = saved_hooks_;
+    fs::current_path(saved_dir_);
+    fs::remove_all(dir_);
+  }
+
+  // Runs the start; the exit code, or nothing when runtime_main returned.
+  std::optional<int> start(const std::vector<std::string>& arguments, const StartServices& services) {
+    try {
+      runtime_main(description(), arguments, services);
+    } catch (const ExitCalled& e) {
+      return e.code;
+    }
+    return std::nullopt;
+  }
+
+  // Services that record what the game thread received.
+  StartServices recording() {
+    StartServices s;
+    s.launcher_run = [this](const GameDescription&, const LauncherSettings& settings) {
+      launcher_saw = settings;
+      return launcher_answer ? launcher_answer : std::optional<LauncherSettings>(settings);
+    };
+    s.run_game = [this](const GameThreadStart& start) {
+      game_saw = start;
+      pthread_attr_t attr;
+      if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        size_t size = 0;
+        pthread_attr_getstacksize(&attr, &size);
+        game_stack = size;
+        pthread_attr_destroy(&attr);
+      }
+      if (game_stops) fatal("the game stopped");
+    };
+    return s;
+  }
+
+  std::map<std::string, std::string> env;
+  bool refuse_set_env = false;
+  std::optional<LauncherSettings> launcher_saw, launcher_answer;
+  std::optional<GameThreadStart> game_saw;
+  size_t game_stack = 0;
+  bool game_stops = false;
+  fs::path dir_;
+
+ private:
+  fs::path saved_dir_;
+  sys::Hooks saved_hooks_;
+};
+
+// ---- the run options ----
+
+struct ScaleCase {
+  std::vector<std::string> arguments;
+  std::optional<std::string> environment;
+  uint32_t scale;
+};
+
+TEST_F(Start, ScaleFromArgumentsThenEnvironmentClamped) {
+  const ScaleCase cases[] = {
+      {{}, std::nullopt, 3},
+      {{"--scale=0"}, std::nullopt, 1},
+      {{"--scale=9"}, std::nullopt, 6},
+      {{"--scale=2x", "--scale=2"}, std::nullopt, 2},   // unparsable: the next one counts
+      {{"--scale="}, std::nullopt, 3},
+      {{"--scale=+5"}, std::nullopt, 5},
+      {{"--scale=-5"}, std::nullopt, 3},
+      {{"--scale= 4"}, std::nullopt, 3},
+      {{"--scale=4294967295"}, std::nullopt, 6},
+      {{"--scale=4294967296", "--scale=1"}, std::nullopt, 1},  // beyond 32 bits: skipped
+      {{"--SCALE=2"}, std::nullopt, 3},                // the prefix is exact
+      {{}, "+4", 4},
+      {{}, "", 3},
+      {{}, "big", 3},
+      {{}, "0", 1},
+      {{"--scale=5"}, "2", 5},                          // the argument wins
+      {{"--scale=x"}, "2", 2},
+  };
+  for (const ScaleCase& c : cases) {
+    env.clear();
+    if (c.environment) env["RECOMP_SCALE"] = *c.environment;
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    EXPECT_EQ(read_run_options(description(), c.arguments).settings.scale, c.scale)
+        << shown << "RECOMP_SCALE=" << c.environment.value_or("(unset)");
+  }
+}
+
+struct RowCase {
+  std::vector<std::string> arguments;
+  uint32_t renderer, language;
+};
+
+TEST_F(Start, RendererAndLanguageByLabelOrSwitch) {
+  const RowCase cases[] = {
+      {{}, 0, 0},
+      {{"--renderer=sOfTwArE"}, 1, 0},
+      {{"--renderer=-DIRECTX"}, 1, 0},
+      {{"--renderer=Vulkan"}, 0, 0},
+      {{"--renderer=Vulkan", "--renderer=software", "--renderer=glide"}, 1, 0},  // the first naming a row
+      {{"--Renderer=software"}, 0, 0},                                          // the prefix is exact
+      {{"--renderer="}, 0, 0},
+      {{"--language=german"}, 0, 1},
+      {{"--language=-GERMAN", "--renderer=Software"}, 1, 1},
+      {{"--language=Deutsch"}, 0, 0},
+  };
+  for (const RowCase& c : cases) {
+    const LauncherSettings s = read_run_options(description(), c.arguments).settings;
+    EXPECT_EQ(s.renderer, c.renderer) << c.arguments.size() << " arguments, first " << (c.arguments.empty() ? "" : c.arguments[0]);
+    EXPECT_EQ(s.language, c.language) << c.arguments.size() << " arguments, first " << (c.arguments.empty() ? "" : c.arguments[0]);
+  }
+}
+
+TEST_F(Start, SwitchesAndTheirCaseRules) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool fullscreen, window, processor, add_on;
+  };
+  const Case cases[] = {
+      {{}, false, false, false, false},
+      {{"--fullscreen"}, true, false, false, false},
+      {{"--Fullscreen"}, true, false, false, false},
+      {{"--window"}, false, true, false, false},
+      {{"--Window"}, false, false, false, false},  // compared exactly
+      {{"--drawing=Processor"}, false, false, true, false},
+      {{"--drawing=gpu"}, false, false, false, false},
+      {{"--ADDON"}, false, false, false, true},
+      {{"--addon=1"}, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const RunOptions o = read_run_options(description(), c.arguments);
+    const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+    EXPECT_EQ(o.settings.fullscreen, c.fullscreen) << shown;
+    EXPECT_EQ(o.window_switch, c.window) << shown;
+    EXPECT_EQ(o.settings.drawing_by_processor, c.processor) << shown;
+    EXPECT_THAT(o.settings.add_on_flags, ElementsAre(c.add_on)) << shown;
+  }
+}
+
+TEST_F(Start, ModValuesFromTheCommandLineOrTheirDefaults) {
+  EXPECT_THAT(read_run_options(description(), {}).settings.mod_values, ElementsAre(1u, 1u));
+  EXPECT_THAT(read_run_options(description(), {"--mod=FRAME_LIMITER: original ", "--mod-off=give_up"}).settings.mod_values,
+              ElementsAre(0u, 0u));
+}
+
+TEST_F(Start, FolderArgumentRules) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{"--fullscreen", "--scale=2"}, std::nullopt},
+      {{"--fullscreen", "/games/Morvanteth"}, "/games/Morvanteth"},
+      {{"-x"}, "-x"},           // two characters with a single "-"
+      {{"a"}, "a"},
+      {{"-"}, "-"},
+      {{""}, ""},               // shorter than two characters
+      {{"--"}, std::nullopt},
+      {{"disc.iso", "other"}, "disc.iso"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    EXPECT_EQ(folder_argument(c.arguments), c.folder) << shown;
+    RunOptions o = read_run_options(description(), c.arguments);
+    EXPECT_EQ(o.folder_given, c.folder.has_value()) << shown;
+    if (c.folder) {
+      EXPECT_EQ(o.settings.folder, *c.folder) << shown;
+    }
+  }
+}
+
+TEST_F(Start, CandidateFolders) {
+  EXPECT_THAT(folder_candidates(std::nullopt), ElementsAre("game", "."));
+  EXPECT_THAT(folder_candidates("/opt/m"), ElementsAre("game", "/opt/m/game", ".", "/opt/m"));
+
+  const std::string program = (dir_ / "bin").string();
+  fs::create_directories(program);
+  const auto chosen = [&] { return choose_game_folder(description(), {"--play"}, program); };
+  EXPECT_EQ(chosen(), "game");  // nowhere: "game" all the same
+  write_file(dir_ / "bin" / "MORVANTETH.EXE", "x");
+  EXPECT_EQ(chosen(), program);
+  write_file(dir_ / "MorVanTeth.exe", "x");
+  EXPECT_EQ(chosen(), ".");
+  write_file(dir_ / "bin" / "game" / "morvanteth.exe", "x");
+  EXPECT_EQ(chosen(), program + "/game");
+  write_file(dir_ / "game" / "Morvanteth.exe", "x");
+  EXPECT_EQ(chosen(), "game");
+  EXPECT_EQ(choose_game_folder(description(), {"elsewhere"}, program), "elsewhere");
+  // Without the program's folder only "game" and "." are looked at.
+  fs::remove_all(dir_ / "game");
+  fs::remove(dir_ / "MorVanTeth.exe");
+  EXPECT_EQ(choose_game_folder(description(), {}, std::nullopt), "game");
+}
+
+TEST_F(Start, GameCommandLine) {
+  struct Case {
+    std::string_view default_line;
+    uint32_t renderer, language;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Morvanteth.exe -english -3dfx", 0, 0, "Morvanteth.exe -3dfx -english"},
+      {"Morvanteth.exe -english -3dfx", 1, 1, "Morvanteth.exe -directx -german"},
+      {"  Morvanteth.exe\t-ENGLISH  -window -DirectX ", 0, 1, "Morvanteth.exe -window -3dfx -german"},
+      {"Morvanteth.exe -english", 7, 9, "Morvanteth.exe"},  // indices outside the tables add nothing
+      {"", 0, 0, "-3dfx -english"},
+  };
+  for (const Case& c : cases) {
+    GameDescription d = description();
+    d.default_command_line = c.default_line;
+    LauncherSettings s;
+    s.renderer = c.renderer;
+    s.language = c.language;
+    EXPECT_EQ(game_command_line(d, s), c.line) << "[" << c.default_line << "]";
+  }
+}
+
+TEST_F(Start, ExportedOptions) {
+  struct Case {
+    bool fullscreen, processor;
+    std::optional<std::string> glide_before;
+    std::optional<std::string> fullscreen_after, glide_after;
+  };
+  const Case cases[] = {
+      {false, false, std::nullopt, std::nullopt, std::nullopt},
+      {true, false, std::nullopt, "1", std::nullopt},
+      {false, true, std::nullopt, std::nullopt, "cpu"},
+      {false, true, "gpu", std::nullopt, "gpu"},  // the user's choice stays
+      {false, true, "", std::nullopt, ""},        // set, even empty
+  };
+  for (const Case& c : cases) {
+    env.clear();
+    if (c.glide_before) env["RECOMP_GLIDE"] = *c.glide_before;
+    LauncherSettings s;
+    s.scale = 4;
+    s.fullscreen = c.fullscreen;
+    s.drawing_by_processor = c.processor;
+    export_run_options(s);
+    EXPECT_EQ(env["RECOMP_SCALE"], "4");
+    const auto value = [&](const char* name) -> std::optional<std::string> {
+      return env.contains(name) ? std::optional<std::string>(env[name]) : std::nullopt;
+    };
+    EXPECT_EQ(value("RECOMP_FULLSCREEN"), c.fullscreen_after);
+    EXPECT_EQ(value("RECOMP_GLIDE"), c.glide_after);
+  }
+  refuse_set_env = true;
+  EXPECT_THROW(export_run_options(LauncherSettings{}), FatalStop);
+}
+
+// ---- the whole start ----
+
+TEST_F(Start, WithoutGameFilesEveryModuleIsReportedMissing) {
+  env["RECOMP_HEADLESS"] = "1";
+  EXPECT_EQ(start({}, recording()), 1);
+  EXPECT_FALSE(game_saw);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].title, "Morvanteth");
+  EXPECT_EQ(g_boxes[0].text,
+            "Morvanteth can't start, because of the files in this folder:\ngame\n\n"
+            "Missing: Morvanteth.exe, Harvolink.dll, MSVCRT.DLL, msvcirt.dll, KOSTRAB.DLL, KOSVELT.DLL, Kovra.dll\n\n"
+            "Morvanteth needs the Plenn release of Quarrowmere: Morvanteth, version 1.52e.\n\n"
+            "Put this program in the game's folder, or put the game's files in a folder named game beside it, or "
+            "start it with the folder as its argument.");
+  EXPECT_EQ(env["RECOMP_SCALE"], "3");  // options are exported before the check
+}
+
+TEST_F(Start, TheGameRunsOnItsOwnThreadWithWhatTheStartChose) {
+  install_game(dir_ / "game");
+  env["RECOMP_HEADLESS"] = "";
+  EXPECT_EQ(start({"--renderer=software", "--ADDON", "--mod=give_up:off", "--scale=8"}, recording()), std::nullopt);
+  EXPECT_FALSE(launcher_saw);
+  ASSERT_TRUE(game_saw);
+  EXPECT_EQ(game_saw->description, &description());
+  EXPECT_EQ(game_saw->folder, "game");
+  EXPECT_EQ(game_saw->command_line, "Morvanteth.exe -directx -english");
+  EXPECT_THAT(game_saw->add_on_flags, ElementsAre(true));
+  EXPECT_THAT(game_saw->mod_values, ElementsAre(1u, 0u));
+  EXPECT_GE(game_stack, kGameThreadStackSize);
+  EXPECT_EQ(env["RECOMP_SCALE"], "6");
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(Start, AFatalStopOfTheGameEndsWithCodeOne) {
+  install_game(dir_ / "game");
+  env["RECOMP_SCRIPT"] = "wait:1";
+  game_stops = true;
+  EXPECT_EQ(start({}, recording()), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);  // the crash report's
+  EXPECT_THAT(g_boxes[0].text, HasSubstr("the game stopped"));
+  EXPECT_TRUE(fs::exists(dir_ / kCrashLogName));
+}
+
+TEST_F(Start, TheLauncherChoosesOrQuits) {
+  install_game(dir_ / "here");
+  // The launcher gets an empty folder (no argument names one), fullscreen on
+  // unless "--window", and its answer replaces the settings.
+  LauncherSettings answer = read_run_options(description(), {}).settings;
+  answer.folder = "here";
+  answer.language = 1;
+  launcher_answer = answer;
+  EXPECT_EQ(start({"--scale=2"}, recording()), std::nullopt);
+  ASSERT_TRUE(launcher_saw);
+  EXPECT_EQ(launcher_saw->folder, "");
+  EXPECT_TRUE(launcher_saw->fullscreen);
+  EXPECT_EQ(launcher_saw->scale, 2u);
+  ASSERT_TRUE(game_saw);
+  EXPECT_EQ(game_saw->folder, "here");
+  EXPECT_EQ(game_saw->command_line, "Morvanteth.exe -3dfx -german");
+
+  launcher_saw.reset();
+  launcher_answer.reset();
+  game_saw.reset();
+  EXPECT_EQ(start({"here", "--window"}, recording()), std::nullopt);
+  ASSERT_TRUE(launcher_saw);
+  EXPECT_EQ(launcher_saw->folder, "here");
+  EXPECT_FALSE(launcher_saw->fullscreen);
+
+  // Quit: code 0, and no game file is looked at.
+  StartServices quitting = recording();
+  quitting.launcher_run = [](const GameDescription&, const LauncherSettings&) { return std::nullopt; };
+  game_saw.reset();
+  EXPECT_EQ(start({"nowhere"}, quitting), 0);
+  EXPECT_FALSE(game_saw);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(Start, ADiscImageThatCantBeUsed) {
+  env["RECOMP_HEADLESS"] = "1";
+  write_file(dir_ / "Morvanteth.iso", std::string(40 * 2048, 'j'));
+  EXPECT_EQ(start({"Morvanteth.iso"}, recording()), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text,
+            "Morvanteth can't use this disc image:\nMorvanteth.iso\n\nNot a disc image this can read.\n\n"
+            "Morvanteth needs the Plenn release of Quarrowmere: Morvanteth, version 1.52e.");
+  EXPECT_FALSE(game_saw);
+}
+
+TEST_F(Start, AnEnvironmentThatCantBeSetStopsTheRun) {
+  install_game(dir_ / "game");
+  env["RECOMP_HEADLESS"] = "1";
+  refuse_set_env = true;
+  EXPECT_EQ(start({}, recording()), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_THAT(g_boxes[0].text, HasSubstr("couldn't set the environment variable RECOMP_SCALE"));
+  EXPECT_FALSE(game_saw);
+}
+
+}  // namespace
