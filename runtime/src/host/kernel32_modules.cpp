@@ -16,6 +16,7 @@
 #include "host/kernel32.h"
 #include "host/module_loader.h"
 #include "sys/platform.h"
+#include "sys/text.h"
 
 namespace recomp {
 
@@ -30,36 +31,13 @@ const LoadedModule* module_at_base(const HostState& host, uint32_t base) {
   return nullptr;
 }
 
-bool is_utf8_text(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto lead = static_cast<uint8_t>(s[i]);
-    size_t length = 1;
-    uint8_t low = 0x80, high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    else return false;
-    if (s.size() - i < length) return false;
-    const auto second = static_cast<uint8_t>(s[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < length; ++k)
-      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
-
 // The guest copies of the command line and the (empty) environment, made on
 // the first request of the run.
 void setup_command_line(GuestContext& ctx) {
   HostState& host = *ctx.host;
   if (host.command_line_a != 0) return;
   std::string text = host.command_line;
-  if (std::optional<std::string> given = sys::get_env("RECOMP_COMMAND"); given && is_utf8_text(*given))
+  if (std::optional<std::string> given = sys::get_env("RECOMP_COMMAND"); given && is_valid_utf8(*given))
     text = *given;
   const auto length = static_cast<uint32_t>(utf8_to_code_points(text).size());
   host.command_line_a = guest_alloc(ctx, length + 1);

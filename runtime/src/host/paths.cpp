@@ -105,47 +105,6 @@ std::string resolve_component(const std::string& folder, const std::string& comp
 
 }  // namespace
 
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const uint8_t b = byte(i);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // Length of the sequence and the range its second byte must lie in.
-    size_t len = 0;
-    uint8_t low = 0x80, high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) len = 2;
-    else if (b == 0xE0) len = 3, low = 0xA0;
-    else if (b >= 0xE1 && b <= 0xEC) len = 3;
-    else if (b == 0xED) len = 3, high = 0x9F;  // no surrogates
-    else if (b >= 0xEE && b <= 0xEF) len = 3;
-    else if (b == 0xF0) len = 4, low = 0x90;  // no overlong forms
-    else if (b >= 0xF1 && b <= 0xF3) len = 4;
-    else if (b == 0xF4) len = 4, high = 0x8F;  // nothing beyond U+10FFFF
-    size_t good = len == 0 ? 0 : 1;
-    while (good != 0 && good < len && i + good < bytes.size()) {
-      const uint8_t c = byte(i + good);
-      const bool ok = good == 1 ? c >= low && c <= high : c >= 0x80 && c <= 0xBF;
-      if (!ok) break;
-      ++good;
-    }
-    if (len != 0 && good == len) {
-      out.append(bytes.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";  // one U+FFFD for the longest broken start
-      i += std::max<size_t>(good, 1);
-    }
-  }
-  return out;
-}
-
 std::string lookup_case_insensitive(const std::string& root, std::string_view relative) {
   std::error_code ec;
   fs::path real_root = fs::weakly_canonical(root, ec);

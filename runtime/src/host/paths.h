@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "sys/text.h"  // utf8_lossy, for the file functions
+
 namespace recomp {
 
 struct GuestContext;
@@ -25,9 +27,5 @@ std::string guest_path_to_host(GuestContext& ctx, std::string_view guest_path);
 // resolved component by component without regard to letter case ("A"-"Z");
 // empty only when it would lead out of root through a symbolic link.
 std::string lookup_case_insensitive(const std::string& root, std::string_view relative);
-
-// Host bytes (a file name, bytes the game prints) as UTF-8 text, each
-// invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
 
 }  // namespace recomp

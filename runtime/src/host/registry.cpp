@@ -27,6 +27,7 @@
 #include "host/heap.h"
 #include "host/host_state.h"
 #include "host/imports.h"
+#include "sys/text.h"
 
 namespace recomp {
 namespace {
@@ -115,38 +116,6 @@ std::optional<std::vector<uint8_t>> parse_data(std::string_view text) {
     out.push_back(static_cast<uint8_t>(hi * 16 + lo));
   }
   return out;
-}
-
-// Whether a line is well-formed UTF-8 (no overlong forms, no surrogates).
-bool valid_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    size_t len;
-    uint32_t cp;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      len = 2, cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3, cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4, cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      const auto c = static_cast<uint8_t>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += len;
-  }
-  return true;
 }
 
 std::string trim_backslashes(std::string text) {
@@ -286,7 +255,7 @@ std::string registry_file_text(const RegistryStore& store) {
 }
 
 bool parse_registry_line(std::string_view line, std::string& path, RegistryValue& value) {
-  if (!valid_utf8(line)) return false;
+  if (!is_valid_utf8(line)) return false;
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return false;
   std::string_view rest = line.substr(equals + 1);

@@ -9,44 +9,11 @@
 #include <string_view>
 
 #include "sys/platform.h"
+#include "sys/text.h"
 
 namespace recomp {
 
 namespace {
-
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-bool is_utf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    size_t length;
-    uint32_t low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    const auto second = static_cast<uint8_t>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < length; ++k)
-      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
 
 // Bytes taken by a Unicode white-space character at `i` of well-formed
 // UTF-8 text, or 0.
@@ -66,7 +33,7 @@ size_t white_space_at(std::string_view text, size_t i) {
 // A variable whose value isn't well-formed text counts as unset.
 std::optional<std::string> read_text_env(const std::string& name) {
   std::optional<std::string> value = sys::get_env(name);
-  if (value && !is_utf8(*value)) return std::nullopt;
+  if (value && !is_valid_utf8(*value)) return std::nullopt;
   return value;
 }
 

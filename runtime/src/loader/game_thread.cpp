@@ -15,6 +15,7 @@
 #include "cpu/dispatch.h"
 #include "crt/crt.h"
 #include "host/host_state.h"
+#include "sys/text.h"
 #include "host/imports.h"
 #include "host/module_loader.h"
 #include "host/registry.h"
@@ -32,29 +33,6 @@ constexpr uint32_t kStackBase = 0x70000000u;   // top of the guest stack
 constexpr uint32_t kStackLimit = 0x6FC00000u;  // its lowest address
 // The libraries whose entries the start runs, in this order.
 constexpr const char* kLibraryEntries[] = {"msvcrt.dll", "msvcirt.dll", "harvolink.dll"};
-
-bool is_utf8_text(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto lead = static_cast<uint8_t>(s[i]);
-    size_t length = 1;
-    uint8_t low = 0x80, high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    else return false;
-    if (s.size() - i < length) return false;
-    const auto second = static_cast<uint8_t>(s[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < length; ++k)
-      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
 
 // A hexadecimal number of at most 32 bits: digits and letters a to f in
 // either case after an optional "+", nothing else.
@@ -139,7 +117,7 @@ void run_game(const GameThreadStart& start) {
   std::unique_ptr<HostState> host = create_host_state(start.folder);
   if (std::optional<std::string> trace = sys::get_env("RECOMP_TRACE")) {
     ctx.trace_imports = 1;
-    if (*trace != "1" && is_utf8_text(*trace)) ctx.trace_filter = *trace;
+    if (*trace != "1" && is_valid_utf8(*trace)) ctx.trace_filter = *trace;
   }
   ctx.memory = space.base;
   ctx.host = host.get();

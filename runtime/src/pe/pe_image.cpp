@@ -8,6 +8,7 @@
 
 #include "host/heap.h"
 #include "sys/fatal.h"
+#include "sys/text.h"
 
 namespace recomp {
 
@@ -53,66 +54,6 @@ constexpr uint32_t kImportDescriptorSize = 20;
 constexpr uint16_t kRelocHighLow = 3;
 
 // ---- text ----
-
-// Length of a well-formed UTF-8 sequence at `i`, or the length of the
-// broken part to replace (at least 1), with `ok` telling which.
-size_t utf8_sequence(std::string_view s, size_t i, bool& ok) {
-  const auto lead = static_cast<uint8_t>(s[i]);
-  ok = true;
-  if (lead < 0x80) return 1;
-  size_t length;
-  uint8_t low = 0x80, high = 0xBF;  // bounds of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    ok = false;
-    return 1;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    if (i + k >= s.size()) {
-      ok = false;
-      return k;
-    }
-    const auto b = static_cast<uint8_t>(s[i + k]);
-    const bool fits = k == 1 ? b >= low && b <= high : (b & 0xC0) == 0x80;
-    if (!fits) {
-      ok = false;
-      return k;
-    }
-  }
-  return length;
-}
-
-bool is_utf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    bool ok;
-    i += utf8_sequence(s, i, ok);
-    if (!ok) return false;
-  }
-  return true;
-}
-
-// Bytes as UTF-8 text: every broken part becomes one U+FFFD.
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    bool ok;
-    const size_t n = utf8_sequence(s, i, ok);
-    if (ok) out.append(s.substr(i, n));
-    else out += "\xEF\xBF\xBD";
-    i += n;
-  }
-  return out;
-}
 
 char32_t lower_code_point(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
@@ -227,7 +168,7 @@ void read_relocations(const Bytes& img, uint32_t base, uint32_t dir, uint32_t di
 }  // namespace
 
 std::string lower_module_name(std::string_view name) {
-  if (!is_utf8(name)) {
+  if (!is_valid_utf8(name)) {
     std::string out(name);
     for (char& c : out)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
