@@ -36,6 +36,14 @@ GUEST_BODY(CrtFtol)(GuestContext& ctx) {
 
 // ---- the array-destruction routine ----
 
+GUEST_BODY(ToolkitAtExit)(GuestContext& ctx, uint32_t routine) {
+  // The routines queued here destroy the library's shared objects when the
+  // library is unloaded. That never comes: the runtime ends the process
+  // directly, without unloading anything, so the queue would never run.
+  // Answer success as atexit does.
+  return 0;
+}
+
 GUEST_BODY(DestroyToolkitArray)(GuestContext& ctx, uint32_t array, uint32_t size, uint32_t count,
                                 uint32_t destructor) {
   uint32_t element = array + size * count;
