@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crt/crt_internal.h"
+#include "host/kernel32.h"
 #include "host/heap.h"
 #include "host/host_state.h"
 #include "host/imports.h"
@@ -161,11 +162,7 @@ void crt_run_exit_lists(GuestContext& ctx) {
   }
 }
 
-void crt_end_process(uint32_t code) {
-  std::printf("the game exited with code %" PRIu32 "\n", code);
-  std::fflush(stdout);
-  sys::exit_process(static_cast<int>(code));
-}
+void crt_end_process(uint32_t code) { end_game_process(code); }
 
 namespace {
 

@@ -128,10 +128,12 @@ uint32_t GetStartupInfoA(GuestContext& ctx, uint32_t lp_startup_info) {
 
 // ---- process ----
 
-void ExitProcess(GuestContext&, uint32_t exit_code) {
-  std::printf("the game exited with code %u\n", exit_code);
-  sys::exit_process(static_cast<int>(exit_code));
+void end_game_process(uint32_t code) {
+  std::printf("the game exited with code %u\n", code);
+  sys::exit_process(static_cast<int>(code));
 }
+
+void ExitProcess(GuestContext&, uint32_t exit_code) { end_game_process(exit_code); }
 
 void TerminateProcess(GuestContext&, uint32_t h_process, uint32_t exit_code) {
   std::printf("the game ended itself with code %u\n", exit_code);
