@@ -128,10 +128,6 @@ uint32_t GetStartupInfoA(GuestContext& ctx, uint32_t lp_startup_info) {
 
 // ---- process ----
 
-void end_game_process(uint32_t code) {
-  std::printf("the game exited with code %u\n", code);
-  sys::exit_process(static_cast<int>(code));
-}
 
 void ExitProcess(GuestContext&, uint32_t exit_code) { end_game_process(exit_code); }
 
@@ -194,6 +190,11 @@ GuestFn kernel32_modules_resolve(std::string_view name) {
   };
   const auto found = kFunctions.find(name);
   return found != kFunctions.end() ? found->second : nullptr;
+}
+
+void end_game_process(uint32_t code) {
+  std::printf("the game exited with code %u\n", code);
+  sys::exit_process(static_cast<int>(code));
 }
 
 }  // namespace recomp
