@@ -23,12 +23,14 @@ struct FileTables;        // open files and folder listings
 struct RegistryStore;     // emulated registry
 struct MessageQueue;      // window messages
 struct VideoState;        // window and presenter
+struct ScreenSource;      // the emulated display as presentation reads it
 struct FramePacing;       // pacing after a flip or swap
 struct DirectDrawState;   // surfaces, palettes, method tables
 struct GlideState;        // Glide screen, textures, renderers
 struct SoundState;        // DirectSound objects and the mixer
 struct CdMusicState;      // CD music playback
 struct DInputState;       // DirectInput devices
+struct GamepadState;      // gamepad sticks, triggers and buttons
 struct TimerState;        // multimedia timers
 struct CrtState;          // the game's C runtime (crt/)
 
@@ -93,12 +95,15 @@ struct HostState {
 
   // Screen, sound and input.
   std::shared_ptr<VideoState> video;
+  std::shared_ptr<ScreenSource> screen;
+  double presentation_seconds = 0;  // time spent presenting pictures
   std::shared_ptr<FramePacing> pacing;
   std::shared_ptr<DirectDrawState> ddraw;
   std::shared_ptr<GlideState> glide;
   std::shared_ptr<SoundState> sound;
   std::shared_ptr<CdMusicState> cd_music;
   std::shared_ptr<DInputState> dinput;
+  std::shared_ptr<GamepadState> gamepad;
 
   // Test script and game fixes.
   std::shared_ptr<ScriptState> script;

@@ -1,0 +1,115 @@
+// Window events as the runtime sees them, and what they do to the game's
+// input. The window layer (video.cpp) reads SDL's events, copies each into an
+// `InputEvent` and hands it to `map_event_to_screen` and `handle_sdl_event`;
+// everything below works on that record alone, so it needs no SDL.
+#pragma once
+
+#include <cstdint>
+
+namespace recomp {
+
+struct GuestContext;
+struct VideoState;
+
+// Event kinds bear SDL3's event type numbers, so an SDL3 event's type can be
+// cast straight in; the SDL2 path maps its own numbers onto these. Any other
+// number is carried as it is and ignored.
+enum class InputEventKind : uint32_t {
+  other = 0,
+  quit = 0x100,
+  window_resized = 0x206,
+  window_close = 0x210,
+  key_down = 0x300,
+  key_up = 0x301,
+  text_input = 0x303,
+  mouse_motion = 0x400,
+  mouse_button_down = 0x401,
+  mouse_button_up = 0x402,
+  mouse_wheel = 0x403,
+  gamepad_axis = 0x650,
+  gamepad_button_down = 0x651,
+  gamepad_button_up = 0x652,
+  gamepad_added = 0x653,
+  gamepad_removed = 0x654,
+};
+
+// One event. Only the fields of its kind mean anything; the rest stay 0.
+struct InputEvent {
+  InputEventKind kind = InputEventKind::other;
+
+  // Keys: SDL3 scancode and keycode numbers (SDL2 uses the same values for
+  // every key the runtime knows), SDL modifier bits, keyboard repeat.
+  uint32_t scancode = 0;
+  uint32_t keycode = 0;
+  uint16_t modifiers = 0;
+  bool repeat = false;
+
+  // Mouse: position and relative motion in window coordinates until
+  // `map_event_to_screen` turns them into 640 x 480 screen units; button
+  // number (1 left, 2 middle, 3 right); wheel steps.
+  float x = 0, y = 0;
+  float xrel = 0, yrel = 0;
+  uint8_t button = 0;
+  float wheel_x = 0, wheel_y = 0;
+
+  // Window: new size in window coordinates.
+  int32_t width = 0, height = 0;
+
+  // Gamepad: the joystick instance id, the SDL axis or button number and the
+  // raw signed 16-bit axis value.
+  uint32_t joystick_id = 0;
+  uint8_t gamepad_axis = 0;
+  uint8_t gamepad_button = 0;
+  int16_t axis_value = 0;
+};
+
+// SDL keycodes the translation names.
+inline constexpr uint32_t kKeyF9 = 0x40000042;
+inline constexpr uint32_t kKeyF10 = 0x40000043;
+inline constexpr uint32_t kKeyF11 = 0x40000044;
+
+// Rewrites a mouse event's position (and a motion's relative motion) from a
+// window of `window_w` x `window_h` to the 640 x 480 screen letterboxed in
+// it: the 4:3 view is centred, its offsets halved and rounded toward zero.
+// Points outside the view map outside 0..639 / 0..479. Other kinds are left
+// alone.
+void map_window_to_screen(int32_t window_w, int32_t window_h, InputEvent& event);
+
+// Maps an event to the screen for the window's presenter. On the OpenGL path
+// this is `map_window_to_screen` with the window's size; on the SDL-renderer
+// path the window layer has already run SDL_ConvertEventToRenderCoordinates
+// on the SDL event before copying it, so nothing is left to do here.
+void map_event_to_screen(VideoState& video, InputEvent& event);
+
+// Carries out one event: the game's window messages, the DirectInput state,
+// the gamepad, the emulated cursor, and the runtime's own keys F9 (frame
+// limiter), F10 (statistics panel) and F11 (fullscreen), which never reach
+// the game. The quit event ends the process with code 0.
+void handle_sdl_event(GuestContext& ctx, const InputEvent& event);
+
+// What the event handling needs of the window layer. video.cpp defines these
+// over SDL; each must do nothing when the VideoState has no SDL window behind
+// it, which is how tests build one.
+//
+// Switches SDL's relative mouse mode on for the window (sets nothing else).
+void video_set_relative_mouse(VideoState& video);
+// F10: shows or hides the statistics panel.
+void video_toggle_stats(VideoState& video);
+// F11: flips the fullscreen flag and sets the window's fullscreen state to it.
+void video_toggle_fullscreen(VideoState& video);
+// Opens the gamepad SDL reported as added.
+void video_open_gamepad(VideoState& video, uint32_t joystick_id);
+// The window's size in window coordinates when events must be mapped here
+// (the OpenGL path); false on the SDL-renderer path.
+bool video_event_window_size(const VideoState& video, int32_t& w, int32_t& h);
+
+// The VideoState's mouse fields, read and written by the event handling,
+// SetCursorPos and the question dialog. The VideoState holds one as `input`.
+// (The mask of SDL mouse buttons held is HostState::mouse.buttons, bit n for
+// button n.)
+struct WindowInput {
+  bool relative_mouse = false;             // relative mouse mode switched on
+  float remainder_x = 0, remainder_y = 0;  // fractional motion not yet applied
+};
+
+}  // namespace recomp

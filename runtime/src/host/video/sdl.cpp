@@ -1,0 +1,68 @@
+#include "host/video/sdl.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "host/video/sdl2_adapter.h"
+#include "sys/fatal.h"
+#include "sys/platform.h"
+
+namespace recomp {
+
+struct SdlLibrary {
+  sys::LibraryHandle sdl3 = nullptr;               // null: the SDL2 adapter
+  void* (*lookup)(std::string_view name) = nullptr;  // tests' own functions
+};
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kSdl3Name = "SDL3.dll";
+#elif defined(__APPLE__)
+constexpr const char* kSdl3Name = "libSDL3.0.dylib";
+#else
+constexpr const char* kSdl3Name = "libSDL3.so.0";
+#endif
+
+std::mutex g_lock;
+SdlLibrary g_sdl3;
+SdlLibrary g_adapter;
+std::atomic<const SdlLibrary* (*)()> g_test_loader{nullptr};
+
+}  // namespace
+
+const SdlLibrary* load_sdl() {
+  if (auto loader = g_test_loader.load()) return loader();
+  std::lock_guard lock(g_lock);
+  if (sys::LibraryHandle handle = sys::load_library(kSdl3Name)) {
+    g_sdl3.sdl3 = handle;
+    return &g_sdl3;
+  }
+  if (sdl2_adapter_load()) return &g_adapter;
+  return nullptr;
+}
+
+void* sdl_symbol(const SdlLibrary* sdl, std::string_view name) {
+  if (!sdl) return nullptr;
+  if (sdl->lookup) return sdl->lookup(name);
+  if (!sdl->sdl3) return sdl2_adapter_symbol(name);
+  return sys::library_symbol(sdl->sdl3, std::string(name));
+}
+
+bool sdl_is_adapter(const SdlLibrary* sdl) { return sdl && !sdl->sdl3 && !sdl->lookup; }
+
+void* sdl_function(const SdlLibrary* sdl, std::string_view name) {
+  void* f = sdl_symbol(sdl, name);
+  if (!f) fatal("this SDL3 has no " + std::string(name));
+  return f;
+}
+
+void set_sdl_loader_for_tests(const SdlLibrary* (*loader)()) { g_test_loader = loader; }
+
+const SdlLibrary* sdl_library_for_tests(void* (*lookup)(std::string_view name)) {
+  static SdlLibrary library;
+  library = SdlLibrary{nullptr, lookup};
+  return &library;
+}
+
+}  // namespace recomp

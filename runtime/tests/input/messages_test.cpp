@@ -1,0 +1,213 @@
+// The message queue, the pump's order of work, and the window functions that
+// reach the game's window procedure.
+#include <string>
+
+#include "input_test.h"
+
+namespace {
+using namespace recomp;
+using namespace recomp::input_test;
+
+constexpr uint32_t kWndProc = 0x00401000;
+constexpr uint32_t kMsg = kScratch;              // a 28-byte MSG
+constexpr uint32_t kWndClass = kScratch + 0x100;  // a WNDCLASSA
+
+class MessageTest : public InputTest {
+ protected:
+  MessageTest() {
+    // No window opens in these tests.
+    sys::hooks().get_env = [](const std::string& name) -> std::optional<std::string> {
+      if (name == "RECOMP_HEADLESS") return std::string();
+      return std::nullopt;
+    };
+  }
+
+  testkit::Fake& register_window_proc(uint32_t result = 0) {
+    testkit::Fake& proc = fake(kWndProc).returns(result).pops(16);
+    plant32(kWndClass + 4, kWndProc);
+    EXPECT_EQ(user32("RegisterClassA", kWndClass), 1u);
+    return proc;
+  }
+  // The (message, wParam, lParam) of each call the procedure got, with the
+  // hwnd it was given.
+  static std::vector<std::pair<uint32_t, QueuedMessage>> seen(const testkit::Fake& proc) {
+    std::vector<std::pair<uint32_t, QueuedMessage>> out;
+    for (const auto& c : proc.calls()) out.push_back({c.arg(1), {c.arg(2), c.arg(3), c.arg(4)}});
+    return out;
+  }
+  uint32_t peek(bool remove) { return user32("PeekMessageA", kMsg, 0u, 0u, 0u, remove ? 1u : 0u); }
+  QueuedMessage msg() { return {ctx.read32(kMsg + 4), ctx.read32(kMsg + 8), ctx.read32(kMsg + 12)}; }
+  uint32_t create_window() { return user32("CreateWindowExA", 0u, 0u, 0u, 0u, 0u, 0u, 640u, 480u, 0u, 0u, 0u, 0u); }
+};
+
+TEST_F(MessageTest, PumpRunsItsStepsInOrderAndLeavesTheMsgAloneWhenEmpty) {
+  std::string order;
+  pump_steps().script = [&](GuestContext&) { order += "script "; };
+  pump_steps().present = [&](GuestContext&) { order += "present "; };
+  pump_steps().gamepad = [&](GuestContext&) { order += "gamepad "; };
+  pump_steps().mix_audio = [&](GuestContext&) { order += "audio "; };
+  guest_fill(ctx, kMsg, 0xCC, 28);
+  EXPECT_EQ(peek(true), 0u);
+  EXPECT_EQ(order, "script present gamepad audio ");
+  for (uint32_t i = 0; i < 28; ++i) EXPECT_EQ(ctx.read8(kMsg + i), 0xCC) << i;
+}
+
+TEST_F(MessageTest, AMessagePostedWhilePresentingIsHandedOutByTheSameCall) {
+  pump_steps().present = [](GuestContext& c) { post_message(c, kWmKeyDown, 65, 0); };
+  EXPECT_EQ(peek(true), 1u);
+  EXPECT_EQ(msg(), (QueuedMessage{kWmKeyDown, 65, 0}));
+}
+
+TEST_F(MessageTest, PeekWithoutRemoveKeepsTheFrontMessage) {
+  post_message(ctx, kWmPaint, 0, 0);
+  post_message(ctx, kWmKeyDown, 27, 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(peek(false), 1u);
+    EXPECT_EQ(msg().message, kWmPaint);
+  }
+  ASSERT_EQ(peek(true), 1u);
+  EXPECT_EQ(msg().message, kWmPaint);
+  ASSERT_EQ(peek(true), 1u);
+  EXPECT_EQ(msg(), (QueuedMessage{kWmKeyDown, 27, 0}));
+  EXPECT_EQ(peek(true), 0u);
+}
+
+TEST_F(MessageTest, TheMsgCarriesWindowTimeAndTheCursorOfThePump) {
+  const uint32_t window = create_window();
+  post_message(ctx, kWmMouseMove, 0, 10 | 20 << 16);
+  host().mouse.x = 300;  // moved after the message was posted
+  host().mouse.y = 200;
+  now += 1'000 * kMs + 999'999;
+  guest_fill(ctx, kMsg, 0xCC, 28);
+  ASSERT_EQ(peek(true), 1u);
+  EXPECT_EQ(ctx.read32(kMsg + 0), window);
+  EXPECT_EQ(msg(), (QueuedMessage{kWmMouseMove, 0, 10 | 20 << 16}));
+  EXPECT_EQ(ctx.read32(kMsg + 16), 1000u);
+  EXPECT_EQ(ctx.read32(kMsg + 20), 300u);
+  EXPECT_EQ(ctx.read32(kMsg + 24), 200u);
+}
+
+TEST_F(MessageTest, GetMessageAReturnsZeroForQuit) {
+  EXPECT_EQ(user32("PostQuitMessage", 3u), 0u);
+  EXPECT_EQ(user32("GetMessageA", kMsg, 0u, 0u, 0u), 0u);
+  EXPECT_EQ(msg(), (QueuedMessage{kWmQuit, 3, 0}));
+  EXPECT_TRUE(message_queue(host()).entries.empty());
+}
+
+TEST_F(MessageTest, GetMessageAWaitsInMillisecondSleepsCountedAsIdle) {
+  int pumps = 0;
+  pump_steps().present = [&](GuestContext& c) {
+    if (++pumps == 3) post_message(c, kWmPaint, 0, 0);
+  };
+  const uint64_t idle = host().clocks.idle_total_ns;
+  EXPECT_EQ(user32("GetMessageA", kMsg, 0u, 0u, 0u), 1u);
+  EXPECT_EQ(pumps, 3);
+  EXPECT_EQ(slept, (std::vector<uint64_t>{kMs, kMs}));
+  EXPECT_EQ(host().clocks.idle_total_ns - idle, 2 * kMs);
+  EXPECT_EQ(msg().message, kWmPaint);
+}
+
+TEST_F(MessageTest, WaitMessageSleepsWithoutPumpingOrCountingIdle) {
+  int pumps = 0;
+  pump_steps().script = [&](GuestContext&) { ++pumps; };
+  EXPECT_EQ(user32("WaitMessage"), 1u);
+  EXPECT_EQ(pumps, 0);
+  EXPECT_EQ(slept, (std::vector<uint64_t>{kMs}));
+  EXPECT_EQ(host().clocks.idle_total_ns, 0u);
+}
+
+TEST_F(MessageTest, WithoutAWindowProcedureNothingIsCalled) {
+  const uint32_t window = create_window();
+  plant_dwords(kMsg, {window, kWmPaint, 0, 0});
+  EXPECT_EQ(user32("DispatchMessageA", kMsg), 0u);
+  EXPECT_EQ(user32("SendMessageA", window, kWmPaint, 0u, 0u), 0u);
+  EXPECT_EQ(user32("DestroyWindow", window), 1u);
+}
+
+TEST_F(MessageTest, DispatchUsesTheMainWindowWhateverTheMsgSays) {
+  testkit::Fake& proc = register_window_proc(0x77);
+  const uint32_t window = create_window();
+  // The procedure may use every register it likes; the runtime gives the
+  // game back its own.
+  proc.does([](GuestContext& c) { c.ebx = c.esi = c.edi = c.ebp = 0xBAD; });
+  ctx.ebx = 1, ctx.esi = 2, ctx.edi = 3, ctx.ebp = 4;
+  plant_dwords(kMsg, {0, kWmKeyDown, 65, 0x1234});
+  EXPECT_EQ(user32("DispatchMessageA", kMsg), 0x77u);  // the fixture checks the registers
+  ASSERT_EQ(proc.count(), 2u);                         // WM_CREATE, then the message
+  EXPECT_EQ(seen(proc).back(), (std::pair<uint32_t, QueuedMessage>{window, {kWmKeyDown, 65, 0x1234}}));
+  EXPECT_EQ(proc.last().return_address, 0u);
+}
+
+TEST_F(MessageTest, SendMessageReachesOnlyTheMainWindow) {
+  testkit::Fake& proc = register_window_proc(5);
+  const uint32_t window = create_window();
+  EXPECT_EQ(user32("SendMessageA", window + 4, kWmPaint, 1u, 2u), 0u);
+  EXPECT_EQ(user32("SendMessageA", window, kWmPaint, 1u, 2u), 5u);
+  EXPECT_EQ(seen(proc).back(), (std::pair<uint32_t, QueuedMessage>{window, {kWmPaint, 1, 2}}));
+  EXPECT_EQ(proc.count(), 2u);
+}
+
+TEST_F(MessageTest, OnlyTheFirstWindowIsCreatedForReal) {
+  testkit::Fake& proc = register_window_proc();
+  guest_fill(ctx, 0x7FFC0000, 0xCC, 64);
+  const uint32_t first = create_window();
+  EXPECT_EQ(host().main_window, first);
+  EXPECT_EQ(seen(proc), (std::vector<std::pair<uint32_t, QueuedMessage>>{{first, {kWmCreate, 0, 0x7FFC0000}}}));
+  for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(ctx.read8(0x7FFC0000 + i), 0) << i;
+  EXPECT_EQ(host().video, nullptr);  // headless
+
+  EXPECT_EQ(create_window(), first + 4);
+  EXPECT_EQ(host().main_window, first);
+  EXPECT_EQ(proc.count(), 1u);
+}
+
+TEST_F(MessageTest, ShowWindowActivatesTheMainWindowOnce) {
+  testkit::Fake& proc = register_window_proc();
+  const uint32_t window = create_window();
+  EXPECT_EQ(user32("ShowWindow", window + 4, 1u), 0u);  // not the main window
+  EXPECT_EQ(user32("ShowWindow", window, 1u), 0u);
+  EXPECT_EQ(user32("ShowWindow", window, 1u), 0u);
+  EXPECT_EQ(seen(proc), (std::vector<std::pair<uint32_t, QueuedMessage>>{{window, {kWmCreate, 0, 0x7FFC0000}},
+                                                                          {window, {kWmShowWindow, 1, 0}},
+                                                                          {window, {kWmActivateApp, 1, 0}},
+                                                                          {window, {kWmActivate, 1, 0}},
+                                                                          {window, {kWmSetFocus, 0, 0}}}));
+}
+
+TEST_F(MessageTest, AProcedureThatUnregistersStopsTheRemainingMessages) {
+  testkit::Fake& proc = register_window_proc();
+  const uint32_t window = create_window();
+  proc.does([](GuestContext& c) {
+    if (c.read32(c.esp + 8) == kWmActivateApp) message_queue(*c.host).window_proc = 0;
+  });
+  user32("ShowWindow", window, 1u);
+  EXPECT_EQ(proc.count(), 3u);  // WM_CREATE, WM_SHOWWINDOW, WM_ACTIVATEAPP
+}
+
+TEST_F(MessageTest, DestroyWindowSendsItsTwoMessagesEveryTime) {
+  testkit::Fake& proc = register_window_proc();
+  const uint32_t window = create_window();
+  EXPECT_EQ(user32("DestroyWindow", window + 4), 0u);
+  EXPECT_EQ(user32("DestroyWindow", window), 1u);
+  EXPECT_EQ(user32("DestroyWindow", window), 1u);
+  EXPECT_EQ(seen(proc), (std::vector<std::pair<uint32_t, QueuedMessage>>{{window, {kWmCreate, 0, 0x7FFC0000}},
+                                                                          {window, {kWmDestroy, 0, 0}},
+                                                                          {window, {kWmNcDestroy, 0, 0}},
+                                                                          {window, {kWmDestroy, 0, 0}},
+                                                                          {window, {kWmNcDestroy, 0, 0}}}));
+  EXPECT_EQ(host().main_window, window);
+}
+
+TEST_F(MessageTest, UpdateWindowPostsPaintForAnyHandle) {
+  EXPECT_EQ(user32("UpdateWindow", 0u), 1u);
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmPaint, 0, 0}}));
+}
+
+TEST_F(MessageTest, TheQueueKeepsEveryMessageInOrder) {
+  for (uint32_t i = 0; i < 5000; ++i) post_message(ctx, kWmChar, i, 0);
+  const std::vector<QueuedMessage> all = drain();
+  ASSERT_EQ(all.size(), 5000u);
+  for (uint32_t i = 0; i < 5000; ++i) ASSERT_EQ(all[i].wparam, i);
+}
+
+}  // namespace

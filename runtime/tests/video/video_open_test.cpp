@@ -1,0 +1,327 @@
+// Opening the window over a fake SDL and OpenGL: which path is taken for
+// which environment and OpenGL, the icon, fullscreen and vsync.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <type_traits>
+
+#include "fake_window.h"
+#include "sys/platform.h"
+
+namespace recomp {
+namespace {
+
+using testkit::calls_starting;
+using testkit::fake_sdl;
+
+// What the fake SDL and OpenGL answer.
+struct Answers {
+  bool init = true;
+  bool context = true;
+  bool shader_compiles = true;
+  std::string renderer = "Fancy Card 9000";
+  float refresh_rate = 60;
+};
+Answers g_answers;
+std::map<std::string, void*> g_symbols;
+std::map<std::string, void*> g_gl;
+
+void log(std::string s) { fake_sdl().calls.push_back(std::move(s)); }
+template <class T>
+void* any(T f) {
+  return reinterpret_cast<void*>(f);
+}
+sdl3::Window* window_tag() { return reinterpret_cast<sdl3::Window*>(uintptr_t{0x300}); }
+
+template <class R>
+R zero() {
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+
+namespace plain_gl {
+#define RECOMP_FAKE_GL(name, result, ...) \
+  result name(__VA_ARGS__) { return zero<result>(); }
+RECOMP_GL_FUNCTIONS(RECOMP_FAKE_GL)
+#undef RECOMP_FAKE_GL
+}  // namespace plain_gl
+
+void fill_gl() {
+  g_gl.clear();
+#define RECOMP_FAKE_GL_ENTRY(name, ...) g_gl[#name] = any(&plain_gl::name);
+  RECOMP_GL_FUNCTIONS(RECOMP_FAKE_GL_ENTRY)
+#undef RECOMP_FAKE_GL_ENTRY
+  g_gl["glGetString"] = any(+[](gl::GLenum name) -> const gl::GLubyte* {
+    static std::string text;
+    text = name == gl::kRenderer ? g_answers.renderer : "3.3 fake";
+    return reinterpret_cast<const gl::GLubyte*>(text.c_str());
+  });
+  g_gl["glGetShaderiv"] = any(+[](gl::GLuint, gl::GLenum, gl::GLint* v) { *v = g_answers.shader_compiles; });
+  g_gl["glGenTextures"] = any(+[](gl::GLsizei n, gl::GLuint* names) {
+    static gl::GLuint next = 1;
+    for (gl::GLsizei i = 0; i < n; ++i) names[i] = next++;
+  });
+  g_gl["glGetProgramiv"] = any(+[](gl::GLuint, gl::GLenum, gl::GLint* v) { *v = 1; });
+  g_gl["glGetShaderInfoLog"] = any(+[](gl::GLuint, gl::GLsizei size, gl::GLsizei* length, gl::GLchar* log) {
+    std::snprintf(log, size_t(size), "0:3: syntax error");
+    *length = 17;
+  });
+}
+
+void fill_sdl() {
+  // The drawing functions, from the window fakes.
+  VideoState drawing;
+  testkit::install_fake_sdl(drawing);
+  const SdlFunctions& d = drawing.sdl;
+  g_symbols.clear();
+  g_symbols["SDL_PollEvent"] = any(d.SDL_PollEvent);
+  g_symbols["SDL_ConvertEventToRenderCoordinates"] = any(d.SDL_ConvertEventToRenderCoordinates);
+  g_symbols["SDL_CreateTexture"] = any(d.SDL_CreateTexture);
+  g_symbols["SDL_DestroyTexture"] = any(d.SDL_DestroyTexture);
+  g_symbols["SDL_UpdateTexture"] = any(d.SDL_UpdateTexture);
+  g_symbols["SDL_RenderClear"] = any(d.SDL_RenderClear);
+  g_symbols["SDL_RenderTexture"] = any(d.SDL_RenderTexture);
+  g_symbols["SDL_SetTextureBlendMode"] = any(d.SDL_SetTextureBlendMode);
+  g_symbols["SDL_RenderPresent"] = any(d.SDL_RenderPresent);
+  g_symbols["SDL_SetRenderDrawBlendMode"] = any(d.SDL_SetRenderDrawBlendMode);
+  g_symbols["SDL_SetRenderDrawColor"] = any(d.SDL_SetRenderDrawColor);
+  g_symbols["SDL_RenderFillRect"] = any(d.SDL_RenderFillRect);
+  g_symbols["SDL_RenderLine"] = any(d.SDL_RenderLine);
+  g_symbols["SDL_RenderDebugText"] = any(d.SDL_RenderDebugText);
+  g_symbols["SDL_SetRenderScale"] = any(d.SDL_SetRenderScale);
+  g_symbols["SDL_ShowCursor"] = any(d.SDL_ShowCursor);
+  g_symbols["SDL_HideCursor"] = any(d.SDL_HideCursor);
+  g_symbols["SDL_FlushRenderer"] = any(d.SDL_FlushRenderer);
+  g_symbols["SDL_GL_SwapWindow"] = any(d.SDL_GL_SwapWindow);
+  // The window's own.
+  g_symbols["SDL_Init"] = any(+[](uint32_t flags) {
+    log("init " + std::to_string(flags));
+    return g_answers.init;
+  });
+  g_symbols["SDL_SetHint"] = any(+[](const char* name, const char* value) {
+    log(std::string("hint ") + name + "=" + value);
+    return true;
+  });
+  g_symbols["SDL_CreateWindow"] = any(+[](const char*, int w, int h, uint64_t flags) {
+    log("window " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(flags));
+    return window_tag();
+  });
+  g_symbols["SDL_DestroyWindow"] = any(+[](sdl3::Window*) { log("destroy-window"); });
+  g_symbols["SDL_CreateRenderer"] = any(+[](sdl3::Window*, const char*) {
+    return reinterpret_cast<sdl3::Renderer*>(uintptr_t{0x400});
+  });
+  g_symbols["SDL_SetRenderLogicalPresentation"] = any(+[](sdl3::Renderer*, int w, int h, int mode) {
+    log("logical " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(mode));
+    return true;
+  });
+  g_symbols["SDL_SetRenderVSync"] = any(+[](sdl3::Renderer*, int v) {
+    log("vsync " + std::to_string(v));
+    return true;
+  });
+  g_symbols["SDL_GL_SetAttribute"] = any(+[](int a, int v) {
+    log("gl-attribute " + std::to_string(a) + "=" + std::to_string(v));
+    return true;
+  });
+  g_symbols["SDL_GL_CreateContext"] = any(+[](sdl3::Window*) {
+    return g_answers.context ? reinterpret_cast<sdl3::GLContextState*>(uintptr_t{0x500}) : nullptr;
+  });
+  g_symbols["SDL_GL_DestroyContext"] = any(+[](sdl3::GLContextState*) {
+    log("destroy-context");
+    return true;
+  });
+  g_symbols["SDL_GL_GetProcAddress"] = any(+[](const char* name) {
+    auto it = g_gl.find(name);
+    return reinterpret_cast<sdl3::FunctionPointer>(it == g_gl.end() ? nullptr : it->second);
+  });
+  g_symbols["SDL_GL_SetSwapInterval"] = any(+[](int v) {
+    log("swap-interval " + std::to_string(v));
+    return true;
+  });
+  g_symbols["SDL_CreateSurface"] = any(+[](int w, int h, uint32_t) {
+    static std::vector<uint8_t> pixels(640 * 480 * 4);
+    static sdl3::Surface s{};
+    s = sdl3::Surface{0, sdl3::kPixelAbgr8888, w, h, w * 4, pixels.data(), 1, nullptr};
+    return &s;
+  });
+  g_symbols["SDL_CreateSoftwareRenderer"] = any(+[](sdl3::Surface*) {
+    return reinterpret_cast<sdl3::Renderer*>(uintptr_t{0x600});
+  });
+  g_symbols["SDL_GetWindowSize"] = any(+[](sdl3::Window*, int* w, int* h) {
+    *w = 1280, *h = 960;
+    return true;
+  });
+  g_symbols["SDL_GetWindowSizeInPixels"] = g_symbols["SDL_GetWindowSize"];
+  g_symbols["SDL_CreateSurfaceFrom"] = any(+[](int, int, uint32_t, void*, int) {
+    static sdl3::Surface s{};
+    return &s;
+  });
+  g_symbols["SDL_SetWindowIcon"] = any(+[](sdl3::Window*, sdl3::Surface*) {
+    log("icon");
+    return true;
+  });
+  g_symbols["SDL_SetWindowFullscreen"] = any(+[](sdl3::Window*, bool on) {
+    log(std::string("fullscreen ") + (on ? "on" : "off"));
+    return true;
+  });
+  g_symbols["SDL_GetDisplayForWindow"] = any(+[](sdl3::Window*) { return uint32_t{1}; });
+  g_symbols["SDL_GetCurrentDisplayMode"] = any(+[](uint32_t) {
+    static sdl3::DisplayMode mode{};
+    mode.refresh_rate = g_answers.refresh_rate;
+    return static_cast<const sdl3::DisplayMode*>(&mode);
+  });
+  g_symbols["SDL_SetWindowRelativeMouseMode"] = any(+[](sdl3::Window*, bool) { return true; });
+  g_symbols["SDL_RenderCoordinatesToWindow"] = any(+[](sdl3::Renderer*, float, float, float*, float*) { return true; });
+  g_symbols["SDL_WarpMouseInWindow"] = any(+[](sdl3::Window*, float, float) {});
+  g_symbols["SDL_OpenGamepad"] = any(+[](uint32_t) { return static_cast<sdl3::Gamepad*>(nullptr); });
+}
+
+void* lookup(std::string_view name) {
+  auto it = g_symbols.find(std::string(name));
+  return it == g_symbols.end() ? nullptr : it->second;
+}
+const SdlLibrary* fake_library() { return sdl_library_for_tests(lookup); }
+
+class VideoOpen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_answers = Answers{};
+    fill_gl();
+    fill_sdl();
+    set_sdl_loader_for_tests(fake_library);
+    sys::hooks().get_env = [this](const std::string& name) -> std::optional<std::string> {
+      auto it = env.find(name);
+      if (it == env.end()) return std::nullopt;
+      return it->second;
+    };
+  }
+  void TearDown() override {
+    set_sdl_loader_for_tests(nullptr);
+    sys::hooks() = {};
+  }
+  std::shared_ptr<VideoState> open(std::vector<uint8_t> icon = {}) {
+    testkit::CapturedOutput output;
+    std::shared_ptr<VideoState> v = video_open("Morvanteth", icon);
+    printed = output.text();
+    return v;
+  }
+  std::map<std::string, std::string> env;
+  std::string printed;
+};
+
+TEST_F(VideoOpen, CpuTakesTheSdlRendererWithoutTryingOpenGl) {
+  env["RECOMP_GLIDE"] = "cpu";
+  auto v = open();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind, RendererKind::sdl_renderer);
+  EXPECT_EQ(calls_starting("window"), (std::vector<std::string>{"window 1280x960 32"}));
+  EXPECT_TRUE(calls_starting("gl-attribute").empty());
+  EXPECT_EQ(calls_starting("hint"), (std::vector<std::string>{"hint SDL_MOUSE_RELATIVE_SYSTEM_SCALE=1"}));
+  EXPECT_EQ(calls_starting("init"), (std::vector<std::string>{"init 32", "init 8192"}));
+  EXPECT_EQ(calls_starting("logical"), (std::vector<std::string>{"logical 640x480 2"}));
+  EXPECT_EQ(calls_starting("create-texture"), (std::vector<std::string>{"create-texture 640,480 xrgb"}));
+  EXPECT_EQ(calls_starting("vsync"), (std::vector<std::string>{"vsync 1"}));
+  EXPECT_TRUE(v->vsync);
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(VideoOpen, OpenGlIsTriedForAnyOtherValue) {
+  env["RECOMP_GLIDE"] = "CPU";
+  auto v = open();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind, RendererKind::opengl);
+  EXPECT_EQ(calls_starting("window"), (std::vector<std::string>{"window 1280x960 34"}));
+  EXPECT_EQ(calls_starting("gl-attribute"),
+            (std::vector<std::string>{"gl-attribute 17=3", "gl-attribute 18=3", "gl-attribute 20=1"}));
+  EXPECT_EQ(printed, "OpenGL 3.3 fake on Fancy Card 9000\n");
+  EXPECT_EQ(calls_starting("swap-interval"), (std::vector<std::string>{"swap-interval 1"}));
+  ASSERT_TRUE(v->overlay);
+  EXPECT_EQ(v->overlay->w, 640);
+  EXPECT_NE(v->picture_texture, v->overlay_texture);
+}
+
+TEST_F(VideoOpen, SoftwareOpenGlFallsBackUnlessGpuIsAsked) {
+  for (const char* renderer : {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa SOFTWARE renderer"}) {
+    g_answers.renderer = renderer;
+    fake_sdl().calls.clear();
+    auto v = open();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->kind, RendererKind::sdl_renderer) << renderer;
+    EXPECT_EQ(printed, "OpenGL here is software (" + std::string(renderer) + "), so the processor draws\n");
+    EXPECT_EQ(calls_starting("window"), (std::vector<std::string>{"window 1280x960 34", "window 1280x960 32"}));
+    EXPECT_EQ(calls_starting("destroy").size(), 2u) << "the context and the first window";
+  }
+  env["RECOMP_GLIDE"] = "gpu";
+  auto v = open();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind, RendererKind::opengl);
+}
+
+TEST_F(VideoOpen, OpenGlFailuresSayWhyAndFallBack) {
+  g_answers.context = false;
+  auto v = open();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind, RendererKind::sdl_renderer);
+  EXPECT_EQ(printed, "no OpenGL 3.3 here, so the processor draws\n");
+
+  g_answers.context = true;
+  g_answers.shader_compiles = false;
+  v = open();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind, RendererKind::sdl_renderer);
+  EXPECT_EQ(printed.substr(printed.find('\n') + 1),
+            "OpenGL can't be used, so the processor draws: 0:3: syntax error\n");
+
+  g_answers.shader_compiles = true;
+  g_gl.erase("glUniform1fv");
+  ::testing::internal::CaptureStderr();
+  v = open();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "this OpenGL has no glUniform1fv\n");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind, RendererKind::sdl_renderer);
+}
+
+TEST_F(VideoOpen, IconOfExactlyOneSizeIsShown) {
+  env["RECOMP_GLIDE"] = "cpu";
+  for (size_t size : {16383u, 16385u}) {
+    fake_sdl().calls.clear();
+    open(std::vector<uint8_t>(size));
+    EXPECT_TRUE(calls_starting("icon").empty()) << size;
+  }
+  open(std::vector<uint8_t>(16384));
+  EXPECT_EQ(calls_starting("icon").size(), 1u);
+}
+
+TEST_F(VideoOpen, FullscreenOnlyForExactlyOneAndVsyncUnlessSwitchedOff) {
+  env["RECOMP_FULLSCREEN"] = "true";
+  env["RECOMP_NO_VSYNC"] = "";
+  auto v = open();
+  EXPECT_FALSE(v->fullscreen);
+  EXPECT_TRUE(calls_starting("fullscreen").empty());
+  EXPECT_EQ(calls_starting("swap-interval"), (std::vector<std::string>{"swap-interval 0"}));
+  EXPECT_FALSE(v->vsync);
+  env["RECOMP_FULLSCREEN"] = "1";
+  v = open();
+  EXPECT_TRUE(v->fullscreen);
+  EXPECT_EQ(calls_starting("fullscreen"), (std::vector<std::string>{"fullscreen on"}));
+}
+
+TEST_F(VideoOpen, WithoutVideoThereIsNoWindowAndAMissingFunctionStops) {
+  g_answers.init = false;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(open(), nullptr);
+  ::testing::internal::GetCapturedStderr();
+  g_answers.init = true;
+  g_symbols.erase("SDL_RenderLine");
+  EXPECT_FATAL(open(), "this SDL3 has no SDL_RenderLine");
+}
+
+TEST_F(VideoOpen, DisplayIntervalFollowsTheWindowsDisplay) {
+  auto v = open();
+  g_answers.refresh_rate = 144;
+  EXPECT_NEAR(static_cast<double>(display_frame_interval(*v)), 6'944'444, 2);
+  g_answers.refresh_rate = 0;
+  EXPECT_EQ(display_frame_interval(*v), 16'667'000u);
+}
+
+}  // namespace
+}  // namespace recomp
