@@ -18,11 +18,6 @@ void copy_words_upwards(GuestContext& ctx, uint32_t src, uint32_t dst, uint32_t 
   for (uint32_t i = 0; i < bytes; i += 4) ctx.write32(dst + i, ctx.read32(src + i));
 }
 
-// The C runtime's _ftol: takes its value on the x87 stack, answers in EDX:EAX.
-int32_t ftol(GuestContext& ctx, double value) {
-  ctx.fpu_push(value);
-  return static_cast<int32_t>(call_guest<Cdecl, uint64_t()>(ctx, ctx.read32(kFtolSlot)));
-}
 
 }  // namespace
 
@@ -61,7 +56,7 @@ GUEST_BODY(Distance)(GuestContext& ctx, int32_t x1, int32_t y1, int32_t x2, int3
   const uint32_t dx = static_cast<uint32_t>(x1) - static_cast<uint32_t>(x2);
   const uint32_t dy = static_cast<uint32_t>(y1) - static_cast<uint32_t>(y2);
   const auto s = static_cast<int32_t>(dx * dx + dy * dy);
-  return ftol(ctx, std::sqrt(static_cast<double>(s)));
+  return crt_ftol(ctx, std::sqrt(static_cast<double>(s)));
 }
 
 GUEST_BODY(IntersectLinePlane)(GuestContext& ctx, double x1, double y1, double z1, double x2, double y2, double z2,
@@ -76,9 +71,9 @@ GUEST_BODY(IntersectLinePlane)(GuestContext& ctx, double x1, double y1, double z
   // A line parallel to the plane gives no finite t; the three words then
   // get whatever _ftol makes of the infinite or undefined values.
   const double t = -(num / den);
-  ctx.write32(x_out, static_cast<uint32_t>(ftol(ctx, x1 + t * (x2 - x1))));
-  ctx.write32(y_out, static_cast<uint32_t>(ftol(ctx, y1 + t * (y2 - y1))));
-  ctx.write32(z_out, static_cast<uint32_t>(ftol(ctx, z1 + t * (z2 - z1))));
+  ctx.write32(x_out, static_cast<uint32_t>(crt_ftol(ctx, x1 + t * (x2 - x1))));
+  ctx.write32(y_out, static_cast<uint32_t>(crt_ftol(ctx, y1 + t * (y2 - y1))));
+  ctx.write32(z_out, static_cast<uint32_t>(crt_ftol(ctx, z1 + t * (z2 - z1))));
 }
 
 }  // namespace game::exe

@@ -18,6 +18,14 @@ inline constexpr uint32_t kPlaneScale = 0x4b1480u;
 
 inline constexpr uint32_t kFtolSlot = 0x5256d0u;
 
+// The C runtime's _ftol through the executable's import slot: the value on
+// the x87 stack truncated toward zero, answered in EDX:EAX; callers keep the
+// low dword.
+inline int32_t crt_ftol(recomp::GuestContext& ctx, double value) {
+  ctx.fpu_push(value);
+  return static_cast<int32_t>(recomp::call_guest<recomp::Cdecl, uint64_t()>(ctx, ctx.read32(kFtolSlot)));
+}
+
 // ---- routines ----
 
 // Copies byte_count / 4 dwords upwards from `src` to `dst`; a 1..3-byte tail stays.
