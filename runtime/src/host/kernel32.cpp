@@ -408,43 +408,38 @@ uint8_t map_case(uint8_t c, uint32_t flags) {
   return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
 }
 
-uint32_t LCMapStringA(GuestContext& ctx, uint32_t /*Locale*/, uint32_t dwMapFlags, uint32_t lpSrcStr, int32_t cchSrc,
-                      uint32_t lpDestStr, int32_t cchDest) {
-  const auto count = source_count(ctx, cchSrc, cchSrc == kZeroTerminated ? byte_length(ctx, lpSrcStr) : 0);
+// Both forms: Unit is the 8-bit or the 16-bit character; with a case flag
+// each unit is reduced to its low byte first.
+template <class Unit>
+uint32_t lc_map_string(GuestContext& ctx, uint32_t flags, uint32_t src, int32_t cch_src, uint32_t dst,
+                       int32_t cch_dst) {
+  constexpr bool wide = sizeof(Unit) == 2;
+  const uint32_t terminated = cch_src != kZeroTerminated ? 0 : wide ? unit_length(ctx, src) : byte_length(ctx, src);
+  const auto count = source_count(ctx, cch_src, terminated);
   if (!count) return 0;
-  if (cchDest < 0) {
+  if (cch_dst < 0) {
     ctx.host->last_error = kErrorInvalidParameter;
     return 0;
   }
-  if (cchDest == 0 || *count == 0) return *count;
-  const bool case_map = (dwMapFlags & (kMapUppercase | kMapLowercase)) != 0;
-  const uint32_t room = static_cast<uint32_t>(cchDest);
+  if (cch_dst == 0 || *count == 0) return *count;
+  const bool case_map = (flags & (kMapUppercase | kMapLowercase)) != 0;
+  const uint32_t room = static_cast<uint32_t>(cch_dst);
   const uint32_t n = std::min(*count, room);
   for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t c = ctx.read8(lpSrcStr + i);
-    ctx.write8(lpDestStr + i, case_map ? map_case(c, dwMapFlags) : c);
+    const Unit u = ctx.read<Unit>(src + sizeof(Unit) * i);
+    ctx.write<Unit>(dst + sizeof(Unit) * i, case_map ? map_case(static_cast<uint8_t>(u), flags) : u);
   }
   return converted(ctx, *count, room);
 }
 
-// With a case flag each unit is reduced to its low byte first.
+uint32_t LCMapStringA(GuestContext& ctx, uint32_t /*Locale*/, uint32_t dwMapFlags, uint32_t lpSrcStr, int32_t cchSrc,
+                      uint32_t lpDestStr, int32_t cchDest) {
+  return lc_map_string<uint8_t>(ctx, dwMapFlags, lpSrcStr, cchSrc, lpDestStr, cchDest);
+}
+
 uint32_t LCMapStringW(GuestContext& ctx, uint32_t /*Locale*/, uint32_t dwMapFlags, uint32_t lpSrcStr, int32_t cchSrc,
                       uint32_t lpDestStr, int32_t cchDest) {
-  const auto count = source_count(ctx, cchSrc, cchSrc == kZeroTerminated ? unit_length(ctx, lpSrcStr) : 0);
-  if (!count) return 0;
-  if (cchDest < 0) {
-    ctx.host->last_error = kErrorInvalidParameter;
-    return 0;
-  }
-  if (cchDest == 0 || *count == 0) return *count;
-  const bool case_map = (dwMapFlags & (kMapUppercase | kMapLowercase)) != 0;
-  const uint32_t room = static_cast<uint32_t>(cchDest);
-  const uint32_t n = std::min(*count, room);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint16_t u = ctx.read16(lpSrcStr + 2 * i);
-    ctx.write16(lpDestStr + 2 * i, case_map ? map_case(static_cast<uint8_t>(u), dwMapFlags) : u);
-  }
-  return converted(ctx, *count, room);
+  return lc_map_string<uint16_t>(ctx, dwMapFlags, lpSrcStr, cchSrc, lpDestStr, cchDest);
 }
 
 constexpr uint32_t kNormIgnoreCase = 1;
