@@ -7,10 +7,12 @@
 #include <unordered_map>
 
 #include "cpu/routine.h"
+#include "host/audio.h"
 #include "host/gamepad.h"
 #include "host/host_state.h"
 #include "host/imports.h"
 #include "host/script.h"
+#include "host/timers.h"
 #include "host/video/video.h"
 #include "sys/platform.h"
 
@@ -128,6 +130,7 @@ PumpSteps default_pump_steps() {
   steps.script = script_step;
   steps.present = present_frame;
   steps.gamepad = gamepad_move_mouse;
+  steps.mix_audio = mix_audio;
   return steps;
 }
 
@@ -142,6 +145,7 @@ bool message_pump(GuestContext& ctx, uint32_t msg, bool remove) {
   if (steps.present) steps.present(ctx);
   if (steps.gamepad) steps.gamepad(ctx);
   if (steps.mix_audio) steps.mix_audio(ctx);
+  if (timers_due()) run_due_timers(ctx);
 
   HostState& host = *ctx.host;
   MessageQueue& queue = message_queue(host);

@@ -56,10 +56,10 @@ void post_message(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t
 uint32_t cursor_lparam(const HostState& host);
 
 // One step of the message pump: the due script steps, presentation with the
-// polling of every window event, the gamepad's cursor motion and the audio
-// mixing, then the front message into the 28-byte MSG at `msg` (taken off
-// the queue when `remove` is set). False, with the MSG untouched, when the
-// queue is empty.
+// polling of every window event, the gamepad's cursor motion, the audio
+// mixing and the due timer callbacks, then the front message into the
+// 28-byte MSG at `msg` (taken off the queue when `remove` is set). False,
+// with the MSG untouched, when the queue is empty.
 bool message_pump(GuestContext& ctx, uint32_t msg, bool remove);
 
 // Calls the registered window procedure (stdcall, four arguments) and gives

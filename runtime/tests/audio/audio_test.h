@@ -1,0 +1,59 @@
+// Shared fixture of the sound tests: a guest space with a fake monotonic
+// clock, no sound device (the mixed blocks are captured instead), calls of
+// emulated functions and COM methods as the game makes them, and Ogg Vorbis
+// track files encoded from a generated sine.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "guest_test.h"
+#include "host/audio.h"
+#include "host/cd_music.h"
+#include "host/imports.h"
+#include "host/messages.h"
+#include "sys/platform.h"
+
+namespace recomp::audio_test {
+
+inline constexpr uint32_t kScratch = 0x00500000u;
+inline constexpr uint64_t kSecond = 1'000'000'000;
+
+template <class>
+using Dword = uint32_t;
+
+// Writes an Ogg Vorbis file of `frames` frames of a sine at `rate` Hz.
+void encode_sine(const std::filesystem::path& path, int channels, long rate, long frames, float amplitude = 0.5f,
+                 float hz = 440.0f);
+
+class AudioTest : public testkit::GuestTest {
+ protected:
+  AudioTest();
+  ~AudioTest() override;
+
+  template <class... A>
+  uint32_t stdcall(GuestFn f, std::string_view name, A... args) {
+    if (!f) ADD_FAILURE() << name << " isn't emulated";
+    return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
+  }
+  template <class... A>
+  uint32_t method(uint32_t object, uint32_t offset, A... args) {
+    return call<Stdcall, uint32_t(uint32_t, Dword<A>...)>(ctx.read32(ctx.read32(object) + offset), object,
+                                                          static_cast<uint32_t>(args)...);
+  }
+
+  // Moves the clock by `ns` and runs one mixing step; gives the frames queued.
+  std::vector<float> mix_after(uint64_t ns);
+  std::vector<QueuedMessage> drain();
+
+  uint64_t now = 1'000 * kSecond;  // the fake monotonic clock, ns
+  std::vector<float> queued;        // what reached the output stream
+  std::optional<std::string> trace; // RECOMP_TRACE
+  std::filesystem::path folder;     // the game folder
+};
+
+}  // namespace recomp::audio_test
