@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "guest_test.h"
+#include "temp_folder.h"
 #include "host/game_file.h"
 #include "host/heap.h"
 #include "host/kernel32.h"
@@ -25,22 +26,7 @@ constexpr uint32_t kCreateNew = 1, kCreateAlways = 2, kOpenExisting = 3, kOpenAl
 constexpr uint32_t kPath = 0x10000, kPath2 = 0x11000;
 constexpr uint32_t kBuffer = 0x20000, kCount = 0x30000, kFindData = 0x40000;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "recomp-k32-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
-
- private:
-  std::string path_;
-};
+using testkit::TempFolder;
 
 void write_file(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;

@@ -1,8 +1,7 @@
 // Small 32-bit PE files made by hand for the loader's tests: one section at
 // relative address 0x1000 that the builder fills with whatever the test adds
 // (code bytes, export and import tables, relocation blocks), optional
-// further sections, and the headers the loader reads. Also a temporary
-// folder that removes itself.
+// further sections, and the headers the loader reads.
 #pragma once
 
 #include <stdlib.h>
@@ -17,27 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace recomp::testkit {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "recomp-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
 
 class PeBuilder {
  public:
