@@ -1,4 +1,6 @@
 // Emulation of the Glide 2 interface.
+#include "host/glide.h"
+
 #include "host/imports.h"
 
 namespace recomp {
@@ -7,5 +9,7 @@ GuestFn resolve_glide(std::string_view name) {
   (void)name;
   return nullptr;
 }
+
+std::optional<RgbPicture> glide_capture(HostState&) { return std::nullopt; }
 
 }  // namespace recomp
