@@ -271,6 +271,11 @@ RgbPicture rgb_from_surface(const sdl3::Surface& s) {
 
 uint32_t widen_565(uint16_t pixel) { return widened_565()[pixel]; }
 
+ScreenSource& screen_source(HostState& host) {
+  if (!host.screen) host.screen = std::make_shared<ScreenSource>();
+  return *host.screen;
+}
+
 bool convert_picture(const ScreenPicture& picture, std::vector<uint32_t>& out) {
   if (!picture.pixels || picture.form == ScreenPicture::Form::texture) return false;
   const uint32_t w = picture.width, h = picture.height;

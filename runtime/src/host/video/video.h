@@ -61,6 +61,8 @@ struct ScreenSource {
   // The DirectDraw display's picture (ddraw_screen_pixels).
   std::function<std::optional<ScreenPicture>()> ddraw_picture;
 };
+// The run's screen source, made empty on first use.
+ScreenSource& screen_source(HostState& host);
 
 // ---- pixels ----
 
