@@ -1,6 +1,513 @@
-// Placeholder: replaced by the software rasteriser.
 #include "host/glide_raster.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <mutex>
+#include <vector>
+
 namespace recomp {
-void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget&, WorkerPool&) { batch.clear(); }
+
+namespace {
+
+// The rows of the frame one participant draws in one go.
+struct BandJob {
+  uint32_t* color = nullptr;  // the band's first row
+  float* depth = nullptr;
+  size_t pixels = 0;          // in each of the two buffers: rows * width
+  uint32_t width = 0;
+  uint32_t first_row = 0, rows = 0;
+  uint32_t scale = 1;
+};
+
+// Shared by everyone drawing one flush: each takes the last band left.
+struct BandJobList {
+  std::mutex lock;
+  std::vector<BandJob> jobs;
+};
+
+struct RasterRun {
+  BandJobList* jobs;
+  const TriangleBatch* batch;
+};
+
+constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
+constexpr uint32_t kWhiteTexel = 0xFFFFFFFFu;
+
+// The comparisons of the depth and alpha tests. Glide's codes are a mask:
+// bit 0 passes below the reference, bit 1 at it, bit 2 above it; 7 and
+// beyond always pass, 5 is "not equal". Both also pass unordered values.
+inline uint32_t compare_mask(uint32_t function) { return std::min(function, 7u); }
+inline bool glide_compare(uint32_t mask, float value, float reference) {
+  const bool unordered = value != value || reference != reference;
+  return ((mask & 1) != 0 && value < reference) | ((mask & 2) != 0 && value == reference) |
+         ((mask & 4) != 0 && value > reference) | (unordered && (mask == 5 || mask == 7));
+}
+
+// Truncation that saturates at the ends of the 32-bit range and takes
+// not-a-number as 0.
+inline int32_t saturate_i32(float v) {
+  if (v != v) return 0;
+  if (v >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+  if (v < -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+inline uint32_t channel_byte(float c) {
+  if (c >= 255.0f) return 255;
+  if (c > 0.0f) return static_cast<uint32_t>(c);
+  return 0;  // negative and not-a-number
+}
+
+inline float clamp255(float v) { return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v); }
+
+// The sources a combine unit picks from, each red, green, blue, alpha.
+enum Source { kIterated, kTexel, kConstant };
+
+// One combine unit as a formula with fixed coefficients, so a pixel needs
+// no decisions:
+//   factor = (base + sign * candidate[pick]) / 255, candidates local channel,
+//            other alpha, local alpha, texture alpha
+//   result = keep * local + factor * (take * other + drop * local) + add * local alpha
+// Multiplying by 0 or 1 and adding 0 is exact, so every row of the tables
+// comes out as its own formula would give it.
+struct CombinePlan {
+  Source local = kIterated, other = kIterated;
+  uint32_t pick = 0;
+  float base = 0, sign = 0;
+  float keep = 0, take = 0, drop = 0, add = 0;
+  bool invert = false;
+};
+
+enum Candidate { kLocalChannel, kOtherAlpha, kLocalAlpha, kTextureAlpha };
+
+CombinePlan plan_combine(const GlideCombine& c) {
+  CombinePlan p;
+  p.local = c.local == 1 ? kConstant : kIterated;
+  p.other = c.other == 1 ? kTexel : (c.other == 2 ? kConstant : kIterated);
+  p.invert = c.invert;
+  switch (c.factor) {
+    case 0: p.base = 0, p.sign = 0; break;
+    case 1: p.sign = 1, p.pick = kLocalChannel; break;
+    case 2: p.sign = 1, p.pick = kOtherAlpha; break;
+    case 3: p.sign = 1, p.pick = kLocalAlpha; break;
+    case 4: p.sign = 1, p.pick = kTextureAlpha; break;
+    case 9: p.base = 255, p.sign = -1, p.pick = kLocalChannel; break;
+    case 10: p.base = 255, p.sign = -1, p.pick = kOtherAlpha; break;
+    case 11: p.base = 255, p.sign = -1, p.pick = kLocalAlpha; break;
+    case 12: p.base = 255, p.sign = -1, p.pick = kTextureAlpha; break;
+    default: p.base = 255, p.sign = 0; break;
+  }
+  switch (c.function) {
+    case 0: break;                                        // 0
+    case 2: p.add = 1; break;                             // local alpha
+    case 3: p.take = 1; break;                            // other * f
+    case 4: p.keep = 1, p.take = 1; break;                // local + other * f
+    case 5: p.take = 1, p.add = 1; break;                 // other * f + local alpha
+    case 6: p.take = 1, p.drop = -1; break;               // (other - local) * f
+    case 7: p.keep = 1, p.take = 1, p.drop = -1; break;   // local + (other - local) * f
+    case 8: p.take = 1, p.drop = -1, p.add = 1; break;    // (other - local) * f + local alpha
+    case 9: p.drop = -1; break;                           // -local * f
+    case 16: p.keep = 1, p.drop = -1; break;              // local - f * local
+    case 17: p.drop = -1, p.add = 1; break;               // local alpha - f * local
+    default: p.keep = 1; break;                           // 1 and the rest: local
+  }
+  return p;
+}
+
+inline float apply_combine(const CombinePlan& p, float local, float other, float local_alpha, float other_alpha,
+                           float texture_alpha) {
+  const float candidate = p.pick == kLocalChannel ? local
+                          : p.pick == kOtherAlpha ? other_alpha
+                          : p.pick == kLocalAlpha ? local_alpha
+                                                  : texture_alpha;
+  const float f = (p.base + p.sign * candidate) / 255.0f;
+  const float v = clamp255(p.keep * local + f * (p.take * other + p.drop * local) + p.add * local_alpha);
+  return p.invert ? 255.0f - v : v;
+}
+
+// A blend factor as the formula base + by_alpha * alpha + by_other * other / 255,
+// `other` being the colour buffer for the source factor and the new colour for
+// the destination factor.
+struct BlendPlan {
+  float base = 1, by_alpha = 0, by_other = 0;
+};
+
+BlendPlan plan_blend(uint32_t factor, bool destination) {
+  switch (factor) {
+    case 0: return {0, 0, 0};
+    case 1: return {0, 1, 0};
+    case 2: return {0, 0, 1};           // DST_COLOR / SRC_COLOR
+    case 3: return {1, 0, 0};           // DST_ALPHA: the buffer's alpha is 1
+    case 5: return {1, -1, 0};
+    case 6: return {1, 0, -1};          // ONE_MINUS_DST_COLOR / ONE_MINUS_SRC_COLOR
+    case 7: return {0, 0, 0};           // ONE_MINUS_DST_ALPHA
+    case 15: return destination ? BlendPlan{0, 0, 1} : BlendPlan{1, 0, 0};  // PREFOG_COLOR
+    default: return {1, 0, 0};
+  }
+}
+
+inline float blend_factor(const BlendPlan& p, float alpha, float other) {
+  return (p.base + p.by_alpha * alpha) + p.by_other * (other / 255.0f);
+}
+
+struct FogPositions {
+  float w[64];
+  FogPositions() {
+    for (uint32_t i = 0; i < 64; ++i) w[i] = glide_fog_w(i);
+  }
+};
+const FogPositions kFogPositions;
+
+// The fog table's blend for a pixel at depth w, 0..1.
+inline float table_fog(const std::array<uint8_t, 64>& table, float w) {
+  const float clamped = w > 1.0f ? w : 1.0f;
+  const uint32_t bits = std::bit_cast<uint32_t>(clamped);
+  const int exponent = static_cast<int>(bits >> 23 & 0xFF);
+  const float mantissa = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u);
+  int i = 4 * (exponent - 127) + (mantissa >= 8.0f / 7.0f) + (mantissa >= 4.0f / 3.0f) +
+          (mantissa >= 8.0f / 5.0f);
+  i = std::min(i, 62);
+  const float w0 = kFogPositions.w[i], w1 = kFogPositions.w[i + 1];
+  float t = (w - w0) / (w1 - w0);
+  t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  const float e0 = table[i], e1 = table[i + 1];
+  return (e0 + (e1 - e0) * t) / 255.0f;
+}
+
+// Everything a pixel of one triangle needs from its draw state, worked out
+// once per triangle and band.
+struct Shading {
+  const GlideRenderState* state = nullptr;
+  const GlideTexture::Level* level = nullptr;  // none: the white texel
+  float u_scale = 0, v_scale = 0;
+  int32_t u_mask = 0, v_mask = 0;  // width - 1, height - 1
+  bool clamp_s = false, clamp_t = false;
+  uint32_t depth_compare = 7;      // 7 when there is no depth test
+  uint32_t alpha_compare = 7;
+  float alpha_reference = 0;
+  bool chroma_key = false;
+  uint32_t chroma_key_value = 0;
+  CombinePlan color, alpha;
+  uint32_t fog = 0;
+  bool blend = false;
+  BlendPlan source, destination;
+  bool color_mask = true, depth_mask = false;
+  float constant[4] = {};  // r, g, b, a
+  float fog_color[3] = {};
+};
+
+inline int32_t texel_index(int32_t i, int32_t mask, bool clamp) {
+  if (clamp) return i < 0 ? 0 : (i > mask ? mask : i);
+  return i & mask;
+}
+
+inline uint32_t mix_texels(uint32_t c0, uint32_t c1, uint32_t weight) {
+  // Two channels at a time: red and blue, then alpha and green.
+  const uint32_t keep = 256 - weight;
+  const uint32_t rb = (((c0 & 0x00FF00FFu) * keep + (c1 & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = ((((c0 >> 8) & 0x00FF00FFu) * keep + ((c1 >> 8) & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+  return rb | ag << 8;
+}
+
+template <bool kBilinear>
+[[gnu::always_inline]] inline uint32_t sample(const Shading& sh, float u, float v) {
+  const GlideTexture::Level& level = *sh.level;
+  const uint32_t* texels = level.texels.data();
+  const size_t width = level.width;
+  if constexpr (!kBilinear) {
+    const int32_t x = texel_index(saturate_i32(256.0f * u) >> 8, sh.u_mask, sh.clamp_s);
+    const int32_t y = texel_index(saturate_i32(256.0f * v) >> 8, sh.v_mask, sh.clamp_t);
+    return texels[size_t(uint32_t(y)) * width + uint32_t(x)];
+  } else {
+    const int32_t fu = saturate_i32(256.0f * (u - 0.5f));
+    const int32_t fv = saturate_i32(256.0f * (v - 0.5f));
+    const int32_t x0 = fu >> 8, y0 = fv >> 8;
+    const uint32_t bx = uint32_t(fu) & 255, by = uint32_t(fv) & 255;
+    const size_t xa = uint32_t(texel_index(x0, sh.u_mask, sh.clamp_s));
+    const size_t xb = uint32_t(texel_index(x0 + 1, sh.u_mask, sh.clamp_s));
+    const size_t ya = size_t(uint32_t(texel_index(y0, sh.v_mask, sh.clamp_t))) * width;
+    const size_t yb = size_t(uint32_t(texel_index(y0 + 1, sh.v_mask, sh.clamp_t))) * width;
+    const uint32_t top = mix_texels(texels[ya + xa], texels[ya + xb], bx);
+    const uint32_t bottom = mix_texels(texels[yb + xa], texels[yb + xb], bx);
+    return mix_texels(top, bottom, by);
+  }
+}
+
+// The values interpolated across a triangle, in this order.
+enum Attribute { kR, kG, kB, kA, kOow, kSow, kTow, kAttributes };
+
+// One pixel that passed the depth test, past the fast path: chroma key,
+// combines, alpha test, fog, blend and the writes.
+[[gnu::always_inline]] inline void shade_pixel(const Shading& sh, const float* at, float w, uint32_t texel, uint32_t* pixel,
+                        float* depth) {
+  if (sh.chroma_key && ((texel ^ sh.chroma_key_value) & 0x00FFFFFFu) == 0) return;
+
+  const float texel_color[4] = {static_cast<float>(texel >> 16 & 255), static_cast<float>(texel >> 8 & 255),
+                                 static_cast<float>(texel & 255), static_cast<float>(texel >> 24)};
+  auto pick = [&](Source source, int channel) {
+    return source == kIterated ? at[kR + channel] : (source == kTexel ? texel_color[channel] : sh.constant[channel]);
+  };
+  const float texture_alpha = texel_color[3];
+
+  const CombinePlan& ap = sh.alpha;
+  const float a_local = pick(ap.local, 3), a_other = pick(ap.other, 3);
+  const float alpha = apply_combine(ap, a_local, a_other, a_local, a_other, texture_alpha);
+  if (!glide_compare(sh.alpha_compare, alpha, sh.alpha_reference)) return;
+
+  const CombinePlan& cp = sh.color;
+  const float local_alpha = pick(cp.local, 3), other_alpha = pick(cp.other, 3);
+  float color[3];
+  for (int c = 0; c < 3; ++c)
+    color[c] = apply_combine(cp, pick(cp.local, c), pick(cp.other, c), local_alpha, other_alpha, texture_alpha);
+
+  float fog = 0.0f;
+  if (sh.fog == 1) fog = at[kA] / 255.0f;
+  else if (sh.fog == 2) fog = table_fog(sh.state->fog_table, w);
+  if (fog > 0.0f)
+    for (int c = 0; c < 3; ++c) color[c] = color[c] + (sh.fog_color[c] - color[c]) * fog;
+
+  if (sh.color_mask) {
+    if (sh.blend) {
+      const uint32_t old = *pixel;
+      const float a = alpha / 255.0f;
+      for (int c = 0; c < 3; ++c) {
+        const float src = color[c];
+        const float dst = static_cast<float>(old >> (16 - 8 * c) & 255);
+        color[c] = clamp255(src * blend_factor(sh.source, a, dst) + dst * blend_factor(sh.destination, a, src));
+      }
+    }
+    *pixel = channel_byte(color[0]) << 16 | channel_byte(color[1]) << 8 | channel_byte(color[2]);
+  }
+  if (sh.depth_mask) *depth = w;
+}
+
+// kFast: an unblended, untinted texture without tests or fog; the texel's
+// colour is the pixel.
+template <bool kTextured, bool kBilinear, bool kFast>
+void shade_span(const Shading& sh, float* at, const float* step, uint32_t* pixel, float* depth, int32_t count) {
+  for (int32_t n = 0; n < count; ++n, ++pixel, ++depth) {
+    const float w = 1.0f / at[kOow];
+    if (glide_compare(sh.depth_compare, w, *depth)) {
+      uint32_t texel = kWhiteTexel;
+      if constexpr (kTextured) texel = sample<kBilinear>(sh, at[kSow] * w * sh.u_scale, at[kTow] * w * sh.v_scale);
+      if constexpr (kFast) {
+        if (sh.color_mask) *pixel = texel & 0x00FFFFFFu;
+        if (sh.depth_mask) *depth = w;
+      } else {
+        shade_pixel(sh, at, w, texel, pixel, depth);
+      }
+    }
+    for (int k = 0; k < kAttributes; ++k) at[k] += step[k];
+  }
+}
+
+using SpanFn = void (*)(const Shading&, float*, const float*, uint32_t*, float*, int32_t);
+
+SpanFn choose_span(bool textured, bool bilinear, bool fast) {
+  if (!textured) return fast ? shade_span<false, false, true> : shade_span<false, false, false>;
+  if (bilinear) return fast ? shade_span<true, true, true> : shade_span<true, true, false>;
+  return fast ? shade_span<true, false, true> : shade_span<true, false, false>;
+}
+
+// The level a texture is sampled from for a triangle, or none when the
+// texture has nothing usable.
+const GlideTexture::Level* choose_level(const GlideTexture& texture, const BatchVertex* v, double area,
+                                        Shading& sh) {
+  if (texture.levels.empty()) return nullptr;
+  double s[3], t[3];
+  for (int k = 0; k < 3; ++k) {
+    s[k] = double(v[k].sow) / double(v[k].oow);
+    t[k] = double(v[k].tow) / double(v[k].oow);
+  }
+  const double texture_area = std::fabs((s[1] - s[0]) * (t[2] - t[0]) - (t[1] - t[0]) * (s[2] - s[0])) *
+                              double(texture.aspect_s) * double(texture.aspect_t);
+  double ratio = texture_area / std::fabs(area);
+  if (!(ratio > 1.0)) ratio = 1.0;  // not-a-number too
+  const double wanted = std::trunc(0.5 * std::log2(ratio));
+  const size_t last = texture.levels.size() - 1;
+  const size_t index = wanted >= double(last) ? last : static_cast<size_t>(wanted);
+
+  const GlideTexture::Level& first = texture.levels.front();
+  const GlideTexture::Level& level = texture.levels[index];
+  if (first.width == 0 || first.height == 0 || level.width == 0 || level.height == 0 ||
+      level.texels.size() < size_t(level.width) * level.height)
+    return nullptr;
+  const double longer = std::max(first.width, first.height);
+  sh.u_scale = static_cast<float>((longer / 256.0) * (double(level.width) / double(first.width)));
+  sh.v_scale = static_cast<float>((longer / 256.0) * (double(level.height) / double(first.height)));
+  sh.u_mask = static_cast<int32_t>(level.width - 1);
+  sh.v_mask = static_cast<int32_t>(level.height - 1);
+  return &level;
+}
+
+void draw_triangle(const BandJob& job, const DrawState& ds, const BatchTriangle& tri) {
+  const GlideRenderState& st = ds.state;
+  const BatchVertex* v = tri.v;
+  const double scale = job.scale;
+  const double band_begin = job.first_row, band_end = double(job.first_row) + job.rows;
+
+  double X[3], Y[3];
+  for (int k = 0; k < 3; ++k) {
+    X[k] = double(v[k].x) * scale;
+    Y[k] = double(v[k].y) * scale;
+  }
+  const double min_y = std::min({Y[0], Y[1], Y[2]}), max_y = std::max({Y[0], Y[1], Y[2]});
+  if (min_y >= band_end || max_y < band_begin) return;
+
+  const double area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area == 0.0 || !std::isfinite(area)) return;
+  if ((st.cull_mode == 1 && area < 0) || (st.cull_mode == 2 && area > 0)) return;
+
+  const double min_x = std::min({X[0], X[1], X[2]}), max_x = std::max({X[0], X[1], X[2]});
+  const double col_lo = std::max({std::floor(min_x), double(st.clip_min_x) * scale, 0.0});
+  const double col_hi = std::min({std::ceil(max_x), double(st.clip_max_x) * scale, double(job.width)});
+  const double row_lo = std::max({std::floor(min_y), double(st.clip_min_y) * scale, band_begin});
+  const double row_hi = std::min({std::ceil(max_y), double(st.clip_max_y) * scale, band_end});
+  if (!(col_lo < col_hi) || !(row_lo < row_hi)) return;
+  const int32_t box_x = static_cast<int32_t>(col_lo), box_w = static_cast<int32_t>(col_hi) - box_x;
+  const int32_t box_y = static_cast<int32_t>(row_lo), box_h = static_cast<int32_t>(row_hi) - box_y;
+
+  Shading sh;
+  sh.state = &st;
+  if (ds.texture) sh.level = choose_level(*ds.texture, v, area, sh);
+  sh.clamp_s = st.clamp_s, sh.clamp_t = st.clamp_t;
+  sh.depth_compare = st.depth_mode != 0 ? compare_mask(st.depth_function) : 7;
+  sh.alpha_compare = compare_mask(st.alpha_test_function);
+  sh.alpha_reference = st.alpha_reference;
+  sh.chroma_key = st.chroma_key_on;
+  sh.chroma_key_value = st.chroma_key_value;
+  sh.color = plan_combine(st.color_combine);
+  sh.alpha = plan_combine(st.alpha_combine);
+  sh.fog = st.fog_mode & 3;
+  if (sh.fog == 3) sh.fog = 0;
+  sh.blend = !(st.blend_source == kBlendOne && st.blend_destination == kBlendZero);
+  sh.source = plan_blend(st.blend_source, false);
+  sh.destination = plan_blend(st.blend_destination, true);
+  sh.color_mask = st.color_mask, sh.depth_mask = st.depth_mask;
+  for (int c = 0; c < 3; ++c) sh.constant[c] = static_cast<float>(st.constant_color >> (16 - 8 * c) & 255);
+  sh.constant[3] = static_cast<float>(st.constant_color >> 24);
+  for (int c = 0; c < 3; ++c) sh.fog_color[c] = static_cast<float>(st.fog_color >> (16 - 8 * c) & 255);
+  const GlideCombine& cc = st.color_combine;
+  const bool fast = !sh.blend && ds.texture != nullptr && cc.function == 3 && cc.factor == 8 && cc.other == 1 &&
+                    !cc.invert && st.alpha_test_function == 7 && !st.chroma_key_on && sh.fog == 0;
+  const SpanFn shade = choose_span(sh.level != nullptr, st.bilinear, fast);
+
+  // Edge functions, signed so that the inside is where all three are >= 0;
+  // weight k is edge k over |area|. Edge k runs from vertex k+1 to k+2.
+  const double sign = area > 0 ? 1.0 : -1.0;
+  const double inv_area = 1.0 / std::fabs(area);
+  double ax[3], ay[3], ex[3], ey[3];
+  for (int k = 0; k < 3; ++k) {
+    const int a = (k + 1) % 3, b = (k + 2) % 3;
+    ax[k] = X[a], ay[k] = Y[a];
+    ex[k] = -sign * (Y[b] - Y[a]);  // change per column
+    ey[k] = sign * (X[b] - X[a]);   // change per row
+  }
+  const double values[3][kAttributes] = {
+      {v[0].r, v[0].g, v[0].b, v[0].a, v[0].oow, v[0].sow, v[0].tow},
+      {v[1].r, v[1].g, v[1].b, v[1].a, v[1].oow, v[1].sow, v[1].tow},
+      {v[2].r, v[2].g, v[2].b, v[2].a, v[2].oow, v[2].sow, v[2].tow},
+  };
+  float step[kAttributes];
+  for (int i = 0; i < kAttributes; ++i) {
+    double d = 0;
+    for (int k = 0; k < 3; ++k) d += ex[k] * inv_area * values[k][i];
+    step[i] = static_cast<float>(d);
+  }
+
+  const double cx = box_x + 0.5;
+  for (int32_t r = 0; r < box_h; ++r) {
+    const double cy = box_y + r + 0.5;
+    double e[3];
+    for (int k = 0; k < 3; ++k) e[k] = ey[k] * (cy - ay[k]) + ex[k] * (cx - ax[k]);
+
+    // The run of columns where every edge is >= 0 at the pixel centre.
+    double first = 0, end = box_w;
+    for (int k = 0; k < 3; ++k) {
+      if (ex[k] > 0) first = std::max(first, std::ceil(-e[k] / ex[k]));
+      else if (ex[k] < 0) end = std::min(end, std::floor(e[k] / -ex[k]) + 1);
+      else if (e[k] < 0) end = 0;
+    }
+    if (!(first < end)) continue;
+    const int32_t span_x = static_cast<int32_t>(first), count = static_cast<int32_t>(end) - span_x;
+
+    float at[kAttributes];
+    double weight[3];
+    for (int k = 0; k < 3; ++k) weight[k] = std::max(0.0, (e[k] + ex[k] * span_x) * inv_area);
+    for (int i = 0; i < kAttributes; ++i)
+      at[i] = static_cast<float>(weight[0] * values[0][i] + weight[1] * values[1][i] + weight[2] * values[2][i]);
+
+    const size_t offset = size_t(uint32_t(box_y + r) - job.first_row) * job.width + uint32_t(box_x + span_x);
+    shade(sh, at, step, job.color + offset, job.depth + offset, count);
+  }
+}
+
+void draw_band(const BandJob& job, const TriangleBatch& batch) {
+  for (const BatchTriangle& tri : batch.triangles) {
+    if (tri.state >= batch.states.size()) continue;
+    draw_triangle(job, batch.states[tri.state], tri);
+  }
+}
+
+// The worker routine: draws bands until none are left.
+void glide_rasterize(BandJobList& list, const TriangleBatch& batch) {
+  for (;;) {
+    BandJob job;
+    {
+      std::lock_guard l(list.lock);
+      if (list.jobs.empty()) return;
+      job = list.jobs.back();
+      list.jobs.pop_back();
+    }
+    draw_band(job, batch);
+  }
+}
+
+void raster_share(void* data) {
+  auto* run = static_cast<RasterRun*>(data);
+  glide_rasterize(*run->jobs, *run->batch);
+}
+
+constexpr size_t kPoolThreshold = 64;
+constexpr uint32_t kBandsPerThread = 4;
+
+}  // namespace
+
+float glide_fog_w(uint32_t i) {
+  const float power = static_cast<float>(1u << (3 + (i & 63) / 4));
+  return power / static_cast<float>(8 - (i & 63) % 4);
+}
+
+void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, WorkerPool& pool) {
+  if (batch.empty() || !target.color || !target.depth || target.width == 0 || target.height == 0) {
+    batch.clear();
+    return;
+  }
+  const bool on_pool = batch.triangles.size() >= kPoolThreshold;
+  const uint32_t threads = on_pool ? pool.workers + 1 : 1;
+  const uint32_t bands = kBandsPerThread * threads;
+  const uint32_t rows_per_band = std::max(1u, target.height / bands);
+
+  BandJobList list;
+  for (uint32_t row = 0; row < target.height; row += rows_per_band) {
+    BandJob job;
+    job.rows = std::min(rows_per_band, target.height - row);
+    job.first_row = row;
+    job.width = target.width;
+    job.pixels = size_t(job.rows) * target.width;
+    job.color = target.color + size_t(row) * target.width;
+    job.depth = target.depth + size_t(row) * target.width;
+    job.scale = std::max(target.scale, 1u);
+    list.jobs.push_back(job);
+  }
+
+  RasterRun run{&list, &batch};
+  if (on_pool) pool_run(pool, &run, raster_share);
+  else glide_rasterize(list, batch);
+  batch.clear();
+}
+
 }  // namespace recomp

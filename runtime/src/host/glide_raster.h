@@ -19,6 +19,10 @@ struct GlideFrameTarget {
   uint32_t scale = 1;
 };
 
+// The w that entry i (0..63) of a fog table stands for: 2^(3 + i / 4) / (8 - i % 4),
+// so entries 0 to 4 are at 1, 8/7, 4/3, 8/5 and 2.
+float glide_fog_w(uint32_t i);
+
 // Draws every triangle of the batch, then empties it. Fewer than 64
 // triangles are drawn on the calling thread alone.
 void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, WorkerPool& pool);

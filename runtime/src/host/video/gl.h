@@ -90,23 +90,28 @@ inline constexpr GLenum kUnpackAlignment = 0x0CF5;
   X(glTexParameterf, void, gl::GLenum, gl::GLenum, gl::GLfloat)                                             \
   X(glPixelStorei, void, gl::GLenum, gl::GLint)                                                             \
   X(glReadPixels, void, gl::GLint, gl::GLint, gl::GLsizei, gl::GLsizei, gl::GLenum, gl::GLenum, void*)      \
+  X(glFinish, void)                                                                                         \
   X(glGenFramebuffers, void, gl::GLsizei, gl::GLuint*)                                                      \
+  X(glDeleteFramebuffers, void, gl::GLsizei, const gl::GLuint*)                                             \
   X(glBindFramebuffer, void, gl::GLenum, gl::GLuint)                                                        \
   X(glFramebufferTexture2D, void, gl::GLenum, gl::GLenum, gl::GLenum, gl::GLuint, gl::GLint)                \
   X(glCheckFramebufferStatus, gl::GLenum, gl::GLenum)                                                       \
   X(glBlitFramebuffer, void, gl::GLint, gl::GLint, gl::GLint, gl::GLint, gl::GLint, gl::GLint, gl::GLint,   \
     gl::GLint, gl::GLbitfield, gl::GLenum)                                                                  \
   X(glCreateShader, gl::GLuint, gl::GLenum)                                                                 \
+  X(glDeleteShader, void, gl::GLuint)                                                                       \
   X(glShaderSource, void, gl::GLuint, gl::GLsizei, const gl::GLchar* const*, const gl::GLint*)              \
   X(glCompileShader, void, gl::GLuint)                                                                      \
   X(glGetShaderiv, void, gl::GLuint, gl::GLenum, gl::GLint*)                                                \
   X(glGetShaderInfoLog, void, gl::GLuint, gl::GLsizei, gl::GLsizei*, gl::GLchar*)                           \
   X(glCreateProgram, gl::GLuint)                                                                            \
+  X(glDeleteProgram, void, gl::GLuint)                                                                      \
   X(glAttachShader, void, gl::GLuint, gl::GLuint)                                                           \
   X(glBindAttribLocation, void, gl::GLuint, gl::GLuint, const gl::GLchar*)                                  \
   X(glLinkProgram, void, gl::GLuint)                                                                        \
   X(glGetProgramiv, void, gl::GLuint, gl::GLenum, gl::GLint*)                                               \
   X(glGetProgramInfoLog, void, gl::GLuint, gl::GLsizei, gl::GLsizei*, gl::GLchar*)                          \
+  X(glGetAttachedShaders, void, gl::GLuint, gl::GLsizei, gl::GLsizei*, gl::GLuint*)                         \
   X(glUseProgram, void, gl::GLuint)                                                                         \
   X(glGetUniformLocation, gl::GLint, gl::GLuint, const gl::GLchar*)                                         \
   X(glUniform1i, void, gl::GLint, gl::GLint)                                                                \
@@ -117,8 +122,10 @@ inline constexpr GLenum kUnpackAlignment = 0x0CF5;
   X(glUniform4i, void, gl::GLint, gl::GLint, gl::GLint, gl::GLint, gl::GLint)                               \
   X(glUniform1fv, void, gl::GLint, gl::GLsizei, const gl::GLfloat*)                                         \
   X(glGenVertexArrays, void, gl::GLsizei, gl::GLuint*)                                                      \
+  X(glDeleteVertexArrays, void, gl::GLsizei, const gl::GLuint*)                                             \
   X(glBindVertexArray, void, gl::GLuint)                                                                    \
   X(glGenBuffers, void, gl::GLsizei, gl::GLuint*)                                                           \
+  X(glDeleteBuffers, void, gl::GLsizei, const gl::GLuint*)                                                  \
   X(glBindBuffer, void, gl::GLenum, gl::GLuint)                                                             \
   X(glBufferData, void, gl::GLenum, gl::GLsizeiptr, const void*, gl::GLenum)                                \
   X(glEnableVertexAttribArray, void, gl::GLuint)                                                            \

@@ -102,7 +102,7 @@ struct VideoState {
   sdl3::Texture* frame_texture = nullptr; // SDL renderer: the picture's streaming texture
   int32_t frame_width = 640, frame_height = 480;
   sdl3::GLContextState* gl_context = nullptr;
-  std::shared_ptr<GlTable> gl;            // OpenGL: the 56 entry points
+  std::shared_ptr<GlTable> gl;            // OpenGL: the entry points of gl.h
   GlPresenter presenter;
   uint32_t picture_texture = 0, overlay_texture = 0, current_texture = 0;
 
