@@ -54,6 +54,4 @@ std::optional<std::string> program_folder() {
   return std::nullopt;
 }
 
-std::optional<CheckReport> check_german_texts(const std::string&, std::string_view) { return std::nullopt; }
-
 }  // namespace recomp
