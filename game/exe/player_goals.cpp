@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "blitter_decl.h"
+#include "blitter.h"
 #include "files.h"
 #include "fonts_decl.h"
 #include "jump_cases.h"

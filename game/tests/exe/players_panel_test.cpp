@@ -4,7 +4,7 @@
 // of label and name and the texts of the two goals.
 #include <map>
 
-#include "exe/blitter_decl.h"
+#include "exe/blitter.h"
 #include "exe/fonts_decl.h"
 #include "exe/text_banks.h"
 #include "players_test.h"

@@ -105,7 +105,8 @@ uint32_t ShowWindow(GuestContext& ctx, uint32_t hWnd, uint32_t /*nCmdShow*/) {
 }
 
 uint32_t DestroyWindow(GuestContext& ctx, uint32_t hWnd) {
-  if (hWnd != ctx.host->main_window) return 0;
+  // 0 names no window, also before the main window exists.
+  if (hWnd == 0 || hWnd != ctx.host->main_window) return 0;
   send_if_registered(ctx, hWnd, kWmDestroy, 0) && send_if_registered(ctx, hWnd, kWmNcDestroy, 0);
   return 1;
 }
