@@ -4,6 +4,7 @@
 
 #include "cpu/routine.h"
 #include "host/launcher.h"
+#include "mods.h"
 
 namespace game {
 
@@ -12,6 +13,8 @@ namespace {
 std::vector<recomp::TranslatedFunction> translated_functions() {
   std::vector<recomp::TranslatedFunction> list;
   for (const recomp::RoutineInfo& r : recomp::registered_routines()) list.push_back({r.address, r.entry});
+  // The game fixes stand in for four of them; the fixes call the routines they replace.
+  recomp::mods::add_game_fixes(list);
   return list;
 }
 

@@ -22,6 +22,8 @@ std::unique_ptr<HostState> create_host_state(const std::string& game_folder) {
           .count());
   host->script = script_open();
   host->script_out_dir = host->script->out_dir;
+  host->script_running = host->script->has_content;
+  script_attach(*host);
   return host;
 }
 

@@ -13,10 +13,13 @@ namespace recomp {
 // No when RECOMP_SCRIPT holds more than white space, an argument is "--play"
 // (any case) or RECOMP_HEADLESS is set at all; otherwise yes.
 bool launcher_wanted(const std::vector<std::string>& arguments);
-// Draws the launcher into a picture when the test script asks for one.
+// When the test script's first "launcher:<name>" word asks for it, draws the
+// main screen once for these settings and writes it as <name>.png into the
+// script's output folder. Reads and writes no settings file.
 void launcher_shot(const GameDescription& description, const LauncherSettings& settings);
-// Shows the launcher until the user starts the game (the final settings) or
-// closes it (nothing).
+// Shows the launcher until the user starts the game (the final settings,
+// a chosen disc image already unpacked) or closes it (nothing). When no
+// window can be opened, the settings with the settings file applied.
 std::optional<LauncherSettings> launcher_run(const GameDescription& description,
                                              const LauncherSettings& settings);
 // The folder of APPIMAGE when set, else of the running program; or nothing.

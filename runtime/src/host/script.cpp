@@ -1,19 +1,21 @@
 // The test script. RECOMP_SCRIPT holds the script's text itself, its steps
 // separated by white space; RECOMP_OUT names the folder for its pictures.
-// The runner that carries the steps out is still to come: until then
-// script_step leaves the queue alone.
+// The runner that carries the steps out is in script_runner.cpp.
 #include "host/script.h"
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "host/host_state.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 
 namespace recomp {
 
 namespace {
+
+// The run the one-argument notices of this thread go to.
+thread_local std::weak_ptr<ScriptState> t_attached;
 
 // Bytes taken by a Unicode white-space character at `i` of well-formed
 // UTF-8 text, or 0.
@@ -39,9 +41,19 @@ std::optional<std::string> read_text_env(const std::string& name) {
 
 }  // namespace
 
+bool plain_picture_name(std::string_view name) {
+  for (char c : name) {
+    const auto b = static_cast<uint8_t>(c);
+    if (c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
 std::shared_ptr<ScriptState> script_open() {
   auto state = std::make_shared<ScriptState>();
   state->opened_ns = sys::monotonic_ns();
+  state->wait_until_ns = state->opened_ns;
+  state->last_fps_ns = state->opened_ns;
   // Used as given, even when set but empty (the pictures then go to "/").
   if (std::optional<std::string> out = read_text_env("RECOMP_OUT")) state->out_dir = *out;
   const std::string text = read_text_env("RECOMP_SCRIPT").value_or("");
@@ -60,8 +72,15 @@ std::shared_ptr<ScriptState> script_open() {
   return state;
 }
 
-void script_step(GuestContext&) {}
+void script_attach(HostState& host) {
+  if (!host.script) return;
+  host.script->host = &host;
+  t_attached = host.script;
+}
 
-void show_notice(const std::string& text) { std::printf("note: %s\n", text.c_str()); }
+HostState* notice_host() {
+  const std::shared_ptr<ScriptState> script = t_attached.lock();
+  return script ? script->host : nullptr;
+}
 
 }  // namespace recomp

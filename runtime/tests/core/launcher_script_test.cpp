@@ -85,22 +85,15 @@ TEST_F(Launcher, ProgramFolderPrefersTheAppImage) {
   const std::string running = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
   env.clear();
   EXPECT_EQ(program_folder(), running);
+  // Set but empty names no file, so there is no folder to tell.
   env["APPIMAGE"] = "";
-  EXPECT_EQ(program_folder(), running);
+  EXPECT_EQ(program_folder(), std::nullopt);
 }
 
-TEST_F(Launcher, StandInsStartTheGameWithTheGivenSettings) {
-  GameDescription d;
-  LauncherSettings s;
-  s.folder = "/games/m";
-  s.mod_values = {2, 0};
-  s.scale = 5;
-  const auto run = launcher_run(d, s);
-  ASSERT_TRUE(run);
-  EXPECT_EQ(run->folder, "/games/m");
-  EXPECT_EQ(run->mod_values, s.mod_values);
-  EXPECT_EQ(run->scale, 5u);
-  EXPECT_FALSE(check_german_texts("/games/m", "German"));
+TEST(ScriptPictureName, OnlyPlainFileNamesStayInTheOutputFolder) {
+  for (const char* good : {"menu", "shot-01", "a.b", "", "..", "\xC3\xA9t\xC3\xA9"}) EXPECT_TRUE(plain_picture_name(good)) << good;
+  for (const char* bad : {"../up", "a/b", "a\\b", "c:menu", "/abs", "tab\there", "del\x7F"})
+    EXPECT_FALSE(plain_picture_name(bad)) << bad;
 }
 
 TEST_F(Script, AbsentVariablesGiveAnEmptyScriptWritingHere) {

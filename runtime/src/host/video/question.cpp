@@ -394,9 +394,10 @@ void save_question_picture(GuestContext& ctx, const std::string& title, const st
   release_frame_texture(video, frame_texture);
   forget_last_picture(video);
   if (!picture) return;
-  write_png(host.script_out_dir + "/question.png", static_cast<uint32_t>(picture->width),
-            static_cast<uint32_t>(picture->height), picture->pixels);
-  std::printf("question saved as question.png\n");
+  // A picture that couldn't be written has been reported as such already.
+  if (write_png(host.script_out_dir + "/question.png", static_cast<uint32_t>(picture->width),
+                static_cast<uint32_t>(picture->height), picture->pixels))
+    std::printf("question saved as question.png\n");
 }
 
 }  // namespace recomp

@@ -1,0 +1,95 @@
+// The launcher as a whole: the settings file, the window, the event loop in
+// which the user moves between rows and changes values, and the hand-over of
+// the final settings. The event handling works on a session record so that
+// it can be driven without a real window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/launcher/rows.h"
+#include "host/launcher/status.h"
+#include "host/launcher/window.h"
+#include "loader/game_description.h"
+
+namespace recomp {
+
+// SDL3 key codes and gamepad buttons the launcher answers.
+inline constexpr uint32_t kLauncherKeyReturn = 13;
+inline constexpr uint32_t kLauncherKeyEscape = 27;
+inline constexpr uint32_t kLauncherKeySpace = 32;
+inline constexpr uint32_t kLauncherKeyRight = 0x4000004F;
+inline constexpr uint32_t kLauncherKeyLeft = 0x40000050;
+inline constexpr uint32_t kLauncherKeyDown = 0x40000051;
+inline constexpr uint32_t kLauncherKeyUp = 0x40000052;
+inline constexpr uint8_t kPadSouth = 0;
+inline constexpr uint8_t kPadEast = 1;
+inline constexpr uint8_t kPadStart = 6;
+inline constexpr uint8_t kPadUp = 11;
+inline constexpr uint8_t kPadDown = 12;
+inline constexpr uint8_t kPadLeft = 13;
+inline constexpr uint8_t kPadRight = 14;
+
+// How the launcher ended.
+enum class LauncherOutcomeKind : uint8_t {
+  Start = 0,     // start the game with the settings
+  Quit = 1,      // end the process with exit code 0
+  NoWindow = 2,  // no window could be opened: go on as with Start
+};
+struct LauncherOutcome {
+  LauncherOutcomeKind kind = LauncherOutcomeKind::Quit;
+  LauncherSettings settings;  // for Start and NoWindow
+};
+
+enum class LauncherNext : uint8_t { quit = 0, start = 1, carry_on = 2 };
+
+// One run of the launcher's window.
+struct LauncherSession {
+  const GameDescription* description = nullptr;
+  const LauncherWindow* window = nullptr;
+  LauncherSettings settings;
+  bool advanced = false;
+  std::vector<LauncherRow> rows;  // of the screen shown
+  size_t selected = 0;
+  size_t start_position = 0;      // of the first start row in the main list
+  GameStatus status;
+  std::optional<LauncherWarning> patch_warning;
+  std::optional<LauncherWarning> check_warning;
+  LauncherNext next = LauncherNext::carry_on;
+  // Opens the folder or file dialog starting from the current folder; the
+  // answer arrives in the pending path.
+  std::function<void(PathChoice, const std::string& folder)> open_dialog;
+};
+
+// The session as the window opens: the main screen, its start row selected
+// when the game files are usable, else the first row.
+LauncherSession launcher_session(const GameDescription& description, const LauncherWindow& window,
+                                 LauncherSettings settings);
+// One SDL event, already in canvas coordinates.
+void launcher_handle_event(LauncherSession& session, const sdl3::Event& event);
+// Moves the selection by `step`, wrapping at both ends.
+void launcher_move(LauncherSession& session, int step);
+// Activates (step 0) or steps (-1, +1) the selected row.
+void launcher_activate(LauncherSession& session, int step);
+// A chosen or dropped path becomes the game folder.
+void launcher_apply_path(LauncherSession& session, const std::string& path);
+// The folder a chosen path stands for: a folder or a readable disc image
+// itself, else the folder that holds it.
+std::string launcher_folder_for_path(const std::string& path);
+// Unpacks the disc image the user starts from; on failure the launcher goes
+// on with the message as its status.
+void launcher_unpack(LauncherSession& session);
+// The warning the screen shows: the checks' first, else the patch check's.
+std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& session);
+
+// The whole launcher on an open window, until start or quit. Destroys the
+// window when it ends and writes the settings file on start.
+LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings);
+// Reads the settings file, sets the skin, opens the window and runs it.
+LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings);
+
+}  // namespace recomp

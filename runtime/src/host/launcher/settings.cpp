@@ -1,0 +1,326 @@
+// The launcher's settings file: found beside the program or in the user's
+// preference folder, read once before the launcher opens, written once when
+// the game is started.
+#include "host/launcher/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "host/disc.h"
+#include "host/launcher.h"
+#include "host/launcher/status.h"
+#include "host/video/sdl.h"
+#include "loader/game_files.h"
+#include "sys/platform.h"
+#include "sys/text.h"
+
+namespace recomp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kPortableName = "settings.ini";
+constexpr std::string_view kPreferenceName = "launcher.ini";
+constexpr uint32_t kMinScale = 1;
+constexpr uint32_t kMaxScale = 6;
+
+// UTF-8 forms of the Unicode white-space characters, trimmed around keys and
+// values (an editor may leave a no-break space, say).
+constexpr std::array<std::string_view, 25> kWhiteSpace = {
+    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80"};
+
+std::string_view trim_white_space(std::string_view text) {
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (std::string_view space : kWhiteSpace) {
+      if (text.starts_with(space)) {
+        text.remove_prefix(space.size());
+        cut = true;
+      }
+      if (text.ends_with(space)) {
+        text.remove_suffix(space.size());
+        cut = true;
+      }
+    }
+  }
+  return text;
+}
+
+// Digits with an optional leading "+", within 32 bits.
+std::optional<uint32_t> parse_u32(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<uint32_t>(c - '0');
+    if (value > (UINT32_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// The whole file when it can be read and is well-formed UTF-8.
+std::optional<std::string> read_text_file(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::string text;
+  char buffer[8192];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  if (failed || !is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+// The index of the first row whose label, or else whose switch, is `value`
+// (ASCII case ignored).
+std::optional<uint32_t> find_switch_row(const std::vector<SwitchRow>& rows, std::string_view value) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (equal_ignoring_ascii_case(value, rows[i].label)) return static_cast<uint32_t>(i);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (equal_ignoring_ascii_case(value, rows[i].switch_text)) return static_cast<uint32_t>(i);
+  return std::nullopt;
+}
+
+bool any_argument(const std::vector<std::string>& arguments, bool (*test)(std::string_view)) {
+  for (const std::string& a : arguments)
+    if (test(a)) return true;
+  return false;
+}
+
+// SDL's own rule for the preference folder on this kind of system, for an
+// SDL that can't be asked: $XDG_DATA_HOME (else ~/.local/share), then the
+// organisation and the application; the folders are made.
+std::optional<std::string> preference_folder_by_rule(std::string_view application) {
+  fs::path base;
+  if (std::optional<std::string> data = sys::get_env("XDG_DATA_HOME"); data && !data->empty())
+    base = *data;
+  else if (std::optional<std::string> home = sys::get_env("HOME"); home && !home->empty())
+    base = fs::path(*home) / ".local" / "share";
+  else
+    return std::nullopt;
+  const fs::path folder = base / kPreferenceOrganisation / application;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return std::nullopt;
+  return folder.string();
+}
+
+}  // namespace
+
+std::optional<std::string> portable_settings_path() {
+  const std::optional<std::string> folder = program_folder();
+  if (!folder) return std::nullopt;
+  const std::string path = (fs::path(*folder) / kPortableName).string();
+  if (std::optional<std::string> text = read_text_file(path))
+    return (std::string_view(*text).starts_with(kSettingsHeader) && text->size() > kSettingsHeader.size() &&
+            (*text)[kSettingsHeader.size()] == '\n')
+               ? std::optional<std::string>(path)
+               : std::nullopt;
+  // Not readable: free to create when nothing is there; a folder of that
+  // name, a file without permission or one that isn't UTF-8 is left alone.
+  std::error_code ec;
+  const bool exists = fs::exists(path, ec);
+  if (ec || exists) return std::nullopt;
+  return path;
+}
+
+std::optional<std::string> launcher_settings_path(std::string_view application) {
+  const SdlLibrary* sdl = load_sdl();
+  if (!sdl) return std::nullopt;
+  using GetPrefPath = char* (*)(const char* org, const char* app);
+  auto get_pref_path = reinterpret_cast<GetPrefPath>(sdl_symbol(sdl, "SDL_GetPrefPath"));
+  std::optional<std::string> folder;
+  if (get_pref_path) {
+    char* path = get_pref_path(std::string(kPreferenceOrganisation).c_str(), std::string(application).c_str());
+    if (!path) return std::nullopt;
+    folder = utf8_lossy(path);
+    using Free = void (*)(void*);
+    if (auto free_memory = reinterpret_cast<Free>(sdl_symbol(sdl, "SDL_free"))) free_memory(path);
+  } else {
+    folder = preference_folder_by_rule(application);
+    if (!folder) return std::nullopt;
+    std::printf("note: this SDL has no preference folder; the launcher's settings are kept in %s\n", folder->c_str());
+  }
+  return (fs::path(*folder) / kPreferenceName).string();
+}
+
+std::vector<std::string> program_arguments() {
+  std::vector<std::string> arguments;
+  std::FILE* file = std::fopen("/proc/self/cmdline", "rb");
+  if (!file) return arguments;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  size_t start = 0;
+  bool program = true;
+  while (start < text.size()) {
+    size_t end = text.find('\0', start);
+    if (end == std::string::npos) end = text.size();
+    if (!program) arguments.push_back(text.substr(start, end - start));
+    program = false;
+    start = end + 1;
+  }
+  return arguments;
+}
+
+void apply_settings_text(LauncherSettings& settings, const GameDescription& description, std::string_view text,
+                         const std::vector<std::string>& arguments) {
+  const bool path_argument =
+      any_argument(arguments, [](std::string_view a) { return a.size() < 2 || !a.starts_with("--"); });
+  const bool renderer_argument =
+      any_argument(arguments, [](std::string_view a) { return a.starts_with("--renderer="); });
+  const bool language_argument =
+      any_argument(arguments, [](std::string_view a) { return a.starts_with("--language="); });
+
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    const bool last = end == text.npos;
+    if (last) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!last && line.ends_with('\r')) line.remove_suffix(1);
+    start = end + 1;
+
+    const size_t equals = line.find('=');
+    if (equals == line.npos) continue;
+    const std::string_view key = trim_white_space(line.substr(0, equals));
+    const std::string_view value = trim_white_space(line.substr(equals + 1));
+
+    if (key == "scale") {
+      if (std::optional<uint32_t> scale = parse_u32(value)) settings.scale = *scale;
+      settings.scale = std::clamp(settings.scale, kMinScale, kMaxScale);
+      continue;
+    }
+    if (key == "folder" && !path_argument && !value.empty()) {
+      const std::string path(value);
+      std::error_code ec;
+      // The game's executable (or another of its files) stands for its folder;
+      // a disc image stays what it is.
+      if (fs::is_regular_file(path, ec) && !is_disc_image(path)) {
+        const fs::path parent = fs::path(path).parent_path();
+        settings.folder = parent.empty() ? std::string(".") : parent.string();
+      } else {
+        settings.folder = path;
+      }
+      continue;
+    }
+    if (key == "drawing" && !any_argument(arguments, [](std::string_view a) { return a.starts_with("--drawing="); })) {
+      settings.drawing_by_processor = value == "processor";
+      continue;
+    }
+    if (key == "renderer" && !renderer_argument) {
+      if (std::optional<uint32_t> row = find_switch_row(description.renderers, value)) settings.renderer = *row;
+      continue;
+    }
+    if (key == "language" && !language_argument) {
+      if (std::optional<uint32_t> row = find_switch_row(description.languages, value)) settings.language = *row;
+      continue;
+    }
+    if (key == "fullscreen") {
+      settings.fullscreen = value == "1";
+      continue;
+    }
+
+    for (size_t i = 0; i < description.add_ons.size() && i < settings.add_on_flags.size(); ++i)
+      if (key == description.add_ons[i].switch_text) settings.add_on_flags[i] = value == "1";
+    if (key.starts_with("mod.")) {
+      const std::string_view id = key.substr(4);
+      for (size_t i = 0; i < description.mod_options.size(); ++i) {
+        const ModOption& option = description.mod_options[i];
+        if (option.id != id) continue;
+        if (i < settings.mod_values.size() && !parse_mod_options(option, arguments))
+          settings.mod_values[i] = parse_mod_choice(option, value).value_or(option.default_choice);
+        break;
+      }
+    }
+  }
+}
+
+void load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
+                            const std::vector<std::string>& arguments) {
+  std::optional<std::string> text;
+  if (std::optional<std::string> path = portable_settings_path()) text = read_text_file(*path);
+  if (!text)
+    if (std::optional<std::string> path = launcher_settings_path(description.name)) text = read_text_file(*path);
+  if (text) apply_settings_text(settings, description, *text, arguments);
+}
+
+void load_launcher_settings(LauncherSettings& settings, const GameDescription& description) {
+  load_launcher_settings(settings, description, program_arguments());
+}
+
+std::string settings_file_text(const LauncherSettings& settings, const GameDescription& description) {
+  std::string text(kSettingsHeader);
+  text += '\n';
+  // A line break can't be kept in a line; a folder holding one (it can't be
+  // typed in the launcher, but a command line can carry it) is left out
+  // rather than split into lines of its own.
+  const std::string folder = shown_path(settings.folder);
+  if (folder.find_first_of("\r\n") == std::string::npos) text += "folder=" + folder + "\n";
+  text += "scale=" + std::to_string(settings.scale) + "\n";
+  text += std::string("fullscreen=") + (settings.fullscreen ? "1" : "0") + "\n";
+  text += std::string("drawing=") + (settings.drawing_by_processor ? "processor" : "card") + "\n";
+  if (settings.renderer < description.renderers.size())
+    text += "renderer=" + std::string(description.renderers[settings.renderer].label) + "\n";
+  if (settings.language < description.languages.size())
+    text += "language=" + std::string(description.languages[settings.language].label) + "\n";
+  for (size_t i = 0; i < description.add_ons.size() && i < settings.add_on_flags.size(); ++i)
+    text += std::string(description.add_ons[i].switch_text) + "=" + (settings.add_on_flags[i] ? "1" : "0") + "\n";
+  for (size_t i = 0; i < description.mod_options.size() && i < settings.mod_values.size(); ++i)
+    text += "mod." + std::string(description.mod_options[i].id) + "=" + std::to_string(settings.mod_values[i]) + "\n";
+  return text;
+}
+
+bool write_file_atomically(const std::string& path, std::string_view text) {
+  const fs::path target(path);
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  // The replaced file's permissions stay; a new one gets the usual ones.
+  struct stat old {};
+  fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+bool save_launcher_settings(const LauncherSettings& settings, const GameDescription& description) {
+  const std::string text = settings_file_text(settings, description);
+  if (std::optional<std::string> path = portable_settings_path())
+    if (write_file_atomically(*path, text)) return true;
+  if (std::optional<std::string> path = launcher_settings_path(description.name))
+    return write_file_atomically(*path, text);
+  return false;
+}
+
+}  // namespace recomp

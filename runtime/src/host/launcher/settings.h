@@ -1,0 +1,68 @@
+// Where the launcher keeps its choices between runs, and how they are read
+// and written: a small text file of "key=value" lines. It lives beside the
+// program as "settings.ini" when that file is the launcher's own (it starts
+// with the header line) or doesn't exist yet; otherwise as "launcher.ini" in
+// the user's preference folder.
+//
+// The record itself, `LauncherSettings`, is declared with the game
+// description (loader/game_description.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "loader/game_description.h"
+
+namespace recomp {
+
+// The first line of every file the launcher writes; a "settings.ini" beside
+// the program that starts with it (and a line feed) is the launcher's own.
+inline constexpr std::string_view kSettingsHeader = "; Launcher settings for this recompiled game";
+// The organisation under which the preference folder is asked for.
+inline constexpr std::string_view kPreferenceOrganisation = "Ostrevane";
+
+// "settings.ini" in the program's folder when it is the launcher's own file
+// or doesn't exist at all; nothing when there is no program folder or the
+// file there is someone else's (or can't be read).
+std::optional<std::string> portable_settings_path();
+
+// "launcher.ini" in the user's preference folder for `application` (SDL's
+// preference folder of the organisation above); nothing when SDL can't be
+// loaded or gives no folder. Where the loaded SDL lacks SDL_GetPrefPath the
+// same folder is worked out by SDL's own rule ($XDG_DATA_HOME, else
+// ~/.local/share) and a note says so.
+std::optional<std::string> launcher_settings_path(std::string_view application);
+
+// The arguments this process was started with, the program itself left out.
+std::vector<std::string> program_arguments();
+
+// Applies the lines of a settings file to `settings`. `arguments` are the
+// program's arguments without the program: settings the command line gives
+// (a folder, "--renderer=", "--language=", "--drawing=", a game-fix option)
+// are not overridden by the file.
+void apply_settings_text(LauncherSettings& settings, const GameDescription& description, std::string_view text,
+                         const std::vector<std::string>& arguments);
+
+// Reads the settings file (the portable one, else the preference folder's)
+// and applies it; a missing, unreadable or non-UTF-8 file changes nothing.
+void load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
+                            const std::vector<std::string>& arguments);
+// The same with program_arguments().
+void load_launcher_settings(LauncherSettings& settings, const GameDescription& description);
+
+// The whole text of the settings file for `settings`.
+std::string settings_file_text(const LauncherSettings& settings, const GameDescription& description);
+
+// Writes the settings file: beside the program when the portable path is
+// given and the write succeeds, else into the preference folder. Each write
+// goes to a temporary file that then replaces the old one. True when one of
+// the writes succeeded (callers may ignore it).
+bool save_launcher_settings(const LauncherSettings& settings, const GameDescription& description);
+
+// Writes `text` to `path` through a temporary file in the same folder and a
+// rename; false (and nothing left behind) on failure.
+bool write_file_atomically(const std::string& path, std::string_view text);
+
+}  // namespace recomp

@@ -1,0 +1,428 @@
+// The launcher's game-file status, the patch check, the file dialogs with
+// their pending path, and the unpacking screen's layout.
+#include "host/launcher/status.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "host/launcher.h"
+#include "loader/game_files.h"
+#include "sys/platform.h"
+#include "sys/text.h"
+
+extern char** environ;
+
+namespace recomp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMissing = "Missing";
+constexpr std::string_view kDifferent = "From a different";
+
+// ---- text ----
+
+// The code points of well-formed UTF-8.
+std::u32string decode_utf8(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t k = 1; k < n && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Lower case by Unicode's rules, through the C library's UTF-8 locale; plain
+// ASCII lower case where that locale is missing.
+std::string unicode_lower(std::string_view text) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : decode_utf8(text)) {
+    if (c == U'\u0130') {  // capital I with dot: "i" and a combining dot
+      append_utf8(out, U'i');
+      append_utf8(out, U'\u0307');
+      continue;
+    }
+    if (utf8)
+      c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
+    else if (c >= U'A' && c <= U'Z')
+      c = c - U'A' + U'a';
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+// The pieces of `text` between every `separator`, an empty last one included.
+size_t count_pieces(std::string_view text, std::string_view separator) {
+  size_t count = 1;
+  for (size_t at = text.find(separator); at != text.npos; at = text.find(separator, at + separator.size())) ++count;
+  return count;
+}
+
+std::string path_text(const fs::path& path) { return utf8_lossy(path.native()); }
+
+// ---- the pending path ----
+
+std::mutex g_pending_lock;
+std::optional<std::string> g_pending;
+
+// ---- the dialog program ----
+
+// The child of an open dialog program (0: none). Cleared, under the lock,
+// before the child is reaped, so its number is never signalled after reuse.
+std::mutex g_child_lock;
+pid_t g_child = 0;
+std::atomic<bool> g_dialog_open{false};
+// Raised by close_path_dialog: the answer of the open program is dropped.
+std::atomic<uint64_t> g_dialog_generation{0};
+
+bool is_executable_file(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// `name` in the absolute folders of PATH; relative entries (the current
+// folder among them) are never searched.
+std::optional<std::string> find_on_path(std::string_view name) {
+  const std::optional<std::string> path = sys::get_env("PATH");
+  if (!path) return std::nullopt;
+  std::string_view rest = *path;
+  while (true) {
+    const size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    if (folder.starts_with('/')) {
+      std::string candidate(folder);
+      if (!candidate.ends_with('/')) candidate += '/';
+      candidate += name;
+      if (is_executable_file(candidate)) return candidate;
+    }
+    if (colon == rest.npos) return std::nullopt;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace
+
+// ---- game-file status ----
+
+GameStatus status_from_report(std::string_view report) {
+  std::optional<std::string_view> taken;
+  for (size_t start = 0; start <= report.size();) {
+    size_t end = report.find('\n', start);
+    const bool last = end == report.npos;
+    if (last) end = report.size();
+    std::string_view line = report.substr(start, end - start);
+    if (!last && line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with(kMissing) || line.starts_with(kDifferent)) {
+      taken = line;
+      break;
+    }
+    if (last) break;
+    start = end + 1;
+  }
+  if (!taken) return {"Game files not found", false};
+  const size_t colon = taken->find(": ");
+  if (colon != taken->npos && count_pieces(taken->substr(colon + 2), ", ") >= 3)
+    return {taken->starts_with(kMissing) ? "Game files are missing" : "Game files are from a different version", false};
+  return {std::string(*taken), false};
+}
+
+GameStatus launcher_game_status(const GameDescription& description, const std::string& folder) {
+  const std::string_view version =
+      description.modules.empty() ? std::string_view() : description.modules.front().version_text;
+  if (is_disc_image(folder)) {
+    DiscResult<std::string> checked = check_disc_image(description, folder);
+    if (!checked) return {checked.error, false};
+    if (!version.empty()) return {"Found: " + std::string(version) + ", disc image", true};
+    return {"Disc image found, unpacked at start", true};
+  }
+  const std::optional<std::string> report = check_game_files(description, folder);
+  if (!report) return {version.empty() ? std::string("Game files found") : "Found: " + std::string(version), true};
+  return status_from_report(*report);
+}
+
+// ---- patch check ----
+
+std::optional<LauncherWarning> check_patch_twins(const std::string& folder) {
+  std::vector<fs::path> stack{fs::path(folder)};
+  uint64_t total = 0;
+  while (!stack.empty()) {
+    const fs::path current = std::move(stack.back());
+    stack.pop_back();
+    std::error_code ec;
+    fs::directory_iterator it(current, ec);
+    if (ec) continue;
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      std::error_code entry_error;
+      // Links (to folders too) are compared, never entered: no loops, and
+      // nothing outside the folder is looked through.
+      const fs::file_status status = it->symlink_status(entry_error);
+      if (entry_error) continue;
+      if (fs::is_directory(status)) stack.push_back(it->path());
+      names.push_back(unicode_lower(path_text(it->path().filename())));
+    }
+    std::sort(names.begin(), names.end());
+    const size_t dropped = names.size() - static_cast<size_t>(std::unique(names.begin(), names.end()) - names.begin());
+    if (dropped) {
+      std::fprintf(stderr, "launcher: %s has names that differ only in case\n", path_text(current).c_str());
+      total += dropped;
+    }
+  }
+  if (total == 0) return std::nullopt;
+  if (total == 1) return LauncherWarning{"Warning: 1 file is there twice", "Patch not copied over the old one?"};
+  return LauncherWarning{"Warning: " + std::to_string(total) + " files are there twice",
+                         "Patch not copied over the old ones?"};
+}
+
+// ---- file choice ----
+
+std::string dialog_start_folder(const std::string& folder) {
+  std::string start;
+  std::error_code ec;
+  if (!folder.empty() && fs::is_directory(folder, ec)) {
+    start = shown_path(folder);
+  } else if (!folder.empty() && fs::exists(folder, ec)) {
+    fs::path parent = fs::path(folder).parent_path();
+    start = shown_path(parent.empty() ? std::string(".") : parent.string());
+  } else if (std::optional<std::string> program = program_folder()) {
+    start = *program;
+  }
+  if (!start.ends_with(fs::path::preferred_separator)) start += fs::path::preferred_separator;
+  return start;
+}
+
+void store_pending_path(std::string path) {
+  std::lock_guard lock(g_pending_lock);
+  g_pending = std::move(path);
+}
+
+std::optional<std::string> take_pending_path() {
+  std::lock_guard lock(g_pending_lock);
+  std::optional<std::string> path = std::move(g_pending);
+  g_pending.reset();
+  return path;
+}
+
+void store_chosen_path(void*, const char* const* files, int) {
+  if (!files || !files[0]) return;
+  store_pending_path(utf8_lossy(files[0]));
+}
+
+std::optional<DialogProgram> find_dialog_program(PathChoice choice, const std::string& start) {
+  const bool folder = choice == PathChoice::Folder;
+  const std::string title = folder ? "Choose the game folder" : "Choose a disc image or game file";
+  const std::optional<std::string> desktop = sys::get_env("XDG_CURRENT_DESKTOP");
+  const bool kde = desktop && desktop->find("KDE") != std::string::npos;
+  for (std::string_view name :
+       kde ? std::vector<std::string_view>{"kdialog", "zenity"} : std::vector<std::string_view>{"zenity", "kdialog"}) {
+    const std::optional<std::string> path = find_on_path(name);
+    if (!path) continue;
+    if (name == "zenity") {
+      std::vector<std::string> arguments{"zenity", "--file-selection", "--title=" + title, "--filename=" + start};
+      if (folder) arguments.push_back("--directory");
+      return DialogProgram{*path, std::move(arguments)};
+    }
+    // kdialog takes the start as a word of its own: keep it from reading as
+    // an option.
+    const std::string where = start.starts_with('-') ? "./" + start : start;
+    return DialogProgram{*path,
+                         {"kdialog", "--title", title, folder ? "--getexistingdirectory" : "--getopenfilename", where}};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> run_dialog_program(const DialogProgram& program) {
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  // The toolkits' chatter isn't ours to show.
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+  std::vector<char*> argv;
+  for (const std::string& a : program.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  // A group of its own, so that closing it reaches whatever it started too.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+
+  pid_t child = 0;
+  int spawned;
+  {
+    std::lock_guard lock(g_child_lock);
+    spawned = posix_spawn(&child, program.path.c_str(), &actions, &attributes, argv.data(), environ);
+    if (spawned == 0) g_child = child;
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  if (spawned != 0) {
+    close(pipe_ends[0]);
+    return std::nullopt;
+  }
+
+  // A path is short; more than this is no answer of a dialog.
+  constexpr size_t kMaxAnswer = 64 * 1024;
+  std::string output;
+  char buffer[4096];
+  while (true) {
+    const ssize_t n = read(pipe_ends[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output.size() < kMaxAnswer) output.append(buffer, static_cast<size_t>(n));
+  }
+  close(pipe_ends[0]);
+
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard lock(g_child_lock);
+    g_child = 0;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.size() > kMaxAnswer) return std::nullopt;
+  std::string line = output.substr(0, output.find('\n'));
+  if (line.ends_with('\r')) line.pop_back();
+  if (line.empty()) return std::nullopt;
+  return utf8_lossy(line);
+}
+
+bool open_path_dialog(PathChoice choice, sdl3::Window* window, const std::string& folder) {
+  const std::string start = dialog_start_folder(folder);
+  const SdlLibrary* sdl = load_sdl();
+  if (sdl && !sdl_is_adapter(sdl)) {
+    if (choice == PathChoice::Folder) {
+      using Show = void (*)(sdl3::DialogFileCallback, void*, sdl3::Window*, const char*, bool);
+      if (auto show = reinterpret_cast<Show>(sdl_symbol(sdl, "SDL_ShowOpenFolderDialog"))) {
+        show(store_chosen_path, nullptr, window, start.c_str(), false);
+        return true;
+      }
+    } else {
+      using Show = void (*)(sdl3::DialogFileCallback, void*, sdl3::Window*, const sdl3::DialogFileFilter*, int,
+                            const char*, bool);
+      if (auto show = reinterpret_cast<Show>(sdl_symbol(sdl, "SDL_ShowOpenFileDialog"))) {
+        show(store_chosen_path, nullptr, window, nullptr, 0, start.c_str(), false);
+        return true;
+      }
+    }
+  }
+
+  std::optional<DialogProgram> program = find_dialog_program(choice, start);
+  if (!program) return false;
+  bool expected = false;
+  if (!g_dialog_open.compare_exchange_strong(expected, true)) return false;
+  const uint64_t generation = g_dialog_generation.load();
+  std::string error;
+  sys::Thread* thread = sys::start_thread(
+      [program = std::move(*program), generation] {
+        std::optional<std::string> chosen = run_dialog_program(program);
+        if (chosen && g_dialog_generation.load() == generation) store_pending_path(std::move(*chosen));
+        g_dialog_open = false;
+      },
+      256 * 1024, &error);
+  if (!thread) {
+    g_dialog_open = false;
+    return false;
+  }
+  sys::detach_thread(thread);
+  return true;
+}
+
+void close_path_dialog() {
+  ++g_dialog_generation;
+  std::lock_guard lock(g_child_lock);
+  if (g_child > 0) kill(-g_child, SIGTERM);
+}
+
+// ---- shown paths ----
+
+std::string shown_path(const std::string& path) {
+  std::error_code ec;
+  const fs::path canonical = path.empty() ? fs::path() : fs::canonical(path, ec);
+  std::string shown = (path.empty() || ec) ? path : path_text(canonical);
+  if (shown.starts_with("\\\\?\\")) shown.erase(0, 4);
+  return shown;
+}
+
+// ---- unpacking screen ----
+
+std::optional<uint64_t> UnpackPercent::next(uint64_t done, uint64_t total) {
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(done) * 100 / std::max<uint64_t>(total, 1);
+  const uint64_t percent = scaled > UINT64_MAX - 1 ? UINT64_MAX - 1 : static_cast<uint64_t>(scaled);
+  if (percent == last_) return std::nullopt;
+  last_ = percent;
+  return percent;
+}
+
+UnpackFrame unpack_frame(uint64_t percent) {
+  UnpackFrame frame;
+  frame.percent = percent;
+  frame.text = "Unpacking the disc: " + std::to_string(percent) + "%";
+  frame.text_x = (320.0f - 8.0f * static_cast<float>(frame.text.size())) / 2.0f;
+  frame.text_y = 108;
+  frame.track = {12, 124, 296, 10};
+  frame.bar = {12, 124, 296.0f * static_cast<float>(percent) / 100.0f, 10};
+  return frame;
+}
+
+DiscProgress unpack_progress(std::function<void()> drain_events, std::function<void(const UnpackFrame&)> draw) {
+  auto percent = std::make_shared<UnpackPercent>();
+  return [percent, drain_events = std::move(drain_events), draw = std::move(draw)](uint64_t done, uint64_t total) {
+    const std::optional<uint64_t> now = percent->next(done, total);
+    if (!now) return;
+    if (drain_events) drain_events();
+    if (draw) draw(unpack_frame(*now));
+  };
+}
+
+}  // namespace recomp

@@ -1,0 +1,366 @@
+// The launcher's decisions: keys, gamepad buttons and the mouse on both
+// screens, chosen and dropped paths, and whole runs of the loop that start
+// (unpacking a disc image first) or quit, on folders made to order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fake_canvas.h"
+#include "host/launcher/loop.h"
+#include "host/launcher/settings.h"
+#include "launcher_game.h"
+#include "sys/platform.h"
+#include "temp_folder.h"
+
+namespace recomp {
+namespace {
+
+namespace fs = std::filesystem;
+using enum LauncherRowKind;
+using testkit::FakeCanvas;
+using testkit::GameFolder;
+using testkit::launcher_key;
+using testkit::launcher_mouse;
+using testkit::launcher_pad;
+
+std::optional<CheckReport> german_check(const std::string&, std::string_view language) {
+  if (language != "German") return std::nullopt;
+  return CheckReport{"German texts missing", "Use English"};
+}
+
+class Launcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_current_skin_for_tests();
+    // The program's folder (for the settings file and unpacked discs) is the
+    // test's own; no preference folder.
+    saved_env_ = sys::hooks().get_env;
+    sys::hooks().get_env = [this](const std::string& name) -> std::optional<std::string> {
+      if (name == "APPIMAGE") return home_ / "Morvanteth.AppImage";
+      return std::nullopt;
+    };
+    set_sdl_loader_for_tests(+[]() -> const SdlLibrary* { return nullptr; });
+    take_pending_path();
+  }
+  void TearDown() override {
+    sys::hooks().get_env = saved_env_;
+    set_sdl_loader_for_tests(nullptr);
+    take_pending_path();
+    reset_current_skin_for_tests();
+  }
+
+  LauncherSession session(GameFolder kind) {
+    return session_for(testkit::make_game_folder(fs::path(games_.path()) / "game", kind));
+  }
+  LauncherSession session_for(const std::string& folder) {
+    LauncherSession s = launcher_session(description_, window_, testkit::launcher_defaults(folder));
+    s.open_dialog = [this](PathChoice choice, const std::string& from) { dialogs_.emplace_back(choice, from); };
+    return s;
+  }
+  static LauncherRowKind selected_kind(const LauncherSession& s) { return s.rows.at(s.selected).kind; }
+  static void select(LauncherSession& s, LauncherRowKind kind) {
+    for (size_t i = 0; i < s.rows.size(); ++i)
+      if (s.rows[i].kind == kind) {
+        s.selected = i;
+        return;
+      }
+    FAIL() << "no such row";
+  }
+
+  testkit::TempFolder home_, games_;
+  GameDescription description_ = testkit::launcher_game();
+  FakeCanvas canvas_;
+  LauncherWindow window_ = testkit::fake_launcher_window(canvas_);
+  std::vector<std::pair<PathChoice, std::string>> dialogs_;
+  decltype(sys::Hooks::get_env) saved_env_;
+};
+
+TEST_F(Launcher, OpensOnStartWhenTheFilesAreUsableElseOnTheGameFiles) {
+  LauncherSession usable = session(GameFolder::usable);
+  EXPECT_EQ(usable.status.text, "Found: Plenn release 1.52e");
+  EXPECT_TRUE(usable.status.ok);
+  EXPECT_EQ(usable.start_position, 9u);
+  EXPECT_EQ(selected_kind(usable), StartRow);
+  EXPECT_FALSE(usable.advanced);
+
+  const struct {
+    GameFolder kind;
+    const char* status;
+  } unusable[] = {
+      {GameFolder::missing, "Missing: Morvanteth.exe, Harvolink.dll"},
+      {GameFolder::other_version, "From a different version: Morvanteth.exe"},
+  };
+  for (const auto& c : unusable) {
+    fs::remove_all(fs::path(games_.path()) / "game");
+    LauncherSession s = session(c.kind);
+    EXPECT_EQ(s.status.text, c.status);
+    EXPECT_FALSE(s.status.ok);
+    EXPECT_EQ(s.selected, 0u);
+    // Start does nothing, by key or by the gamepad's start button, which
+    // still selects it.
+    select(s, StartRow);
+    launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+    s.selected = 2;
+    launcher_handle_event(s, launcher_pad(kPadStart));
+    EXPECT_EQ(selected_kind(s), StartRow);
+    EXPECT_EQ(s.next, LauncherNext::carry_on);
+  }
+}
+
+TEST_F(Launcher, EscapeAndClosingTheWindow) {
+  LauncherSession s = session(GameFolder::usable);
+  select(s, AdvancedRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  ASSERT_TRUE(s.advanced);
+  EXPECT_EQ(s.selected, 0u);
+  EXPECT_EQ(selected_kind(s), DrawingRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyEscape));
+  EXPECT_FALSE(s.advanced);
+  EXPECT_EQ(selected_kind(s), AdvancedRow);
+  EXPECT_EQ(s.next, LauncherNext::carry_on);
+  launcher_handle_event(s, launcher_key(kLauncherKeyEscape));
+  EXPECT_EQ(s.next, LauncherNext::quit);
+
+  LauncherSession closing = session(GameFolder::usable);
+  select(closing, AdvancedRow);
+  launcher_handle_event(closing, launcher_pad(kPadSouth));
+  launcher_handle_event(closing, launcher_key(kLauncherKeyDown));
+  launcher_handle_event(closing, testkit::launcher_event(sdl3::kEventQuit));
+  EXPECT_EQ(closing.next, LauncherNext::quit);
+
+  // The B button goes back like Escape; Back and the start button too.
+  LauncherSession pad = session(GameFolder::usable);
+  select(pad, AdvancedRow);
+  launcher_handle_event(pad, launcher_pad(kPadSouth));
+  launcher_handle_event(pad, launcher_pad(kPadEast));
+  EXPECT_EQ(selected_kind(pad), AdvancedRow);
+  launcher_handle_event(pad, launcher_pad(kPadSouth));
+  launcher_handle_event(pad, launcher_pad(kPadUp));
+  EXPECT_EQ(selected_kind(pad), BackRow) << "up from the first row selects the last";
+  launcher_handle_event(pad, launcher_key(kLauncherKeyRight));
+  EXPECT_TRUE(pad.advanced) << "stepping Back does nothing";
+  launcher_handle_event(pad, launcher_pad(kPadStart));
+  EXPECT_FALSE(pad.advanced);
+  EXPECT_EQ(pad.next, LauncherNext::start);
+}
+
+TEST_F(Launcher, SteppingValues) {
+  LauncherSession s = session(GameFolder::usable);
+  select(s, ResolutionRow);
+  s.settings.scale = 6;
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  EXPECT_EQ(s.settings.scale, 1u);
+  launcher_handle_event(s, launcher_key(kLauncherKeyLeft));
+  EXPECT_EQ(s.settings.scale, 6u);
+  s.settings.scale = 3;
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  EXPECT_EQ(s.settings.scale, 4u);
+  launcher_handle_event(s, launcher_pad(kPadLeft));
+  EXPECT_EQ(s.settings.scale, 3u);
+
+  select(s, ModRow);  // the frame rate: Original, 30, 60
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  EXPECT_EQ(s.settings.mod_values[0], 0u);
+  select(s, AddOnRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyLeft));
+  EXPECT_TRUE(s.settings.add_on_flags[0]);
+
+  // The advanced screen: Left on the renderer with the first chosen takes
+  // the second; with the software renderer the drawing and resolution stay.
+  select(s, AdvancedRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeySpace));
+  select(s, RendererRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyLeft));
+  EXPECT_EQ(s.settings.renderer, 1u);
+  select(s, DrawingRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  EXPECT_FALSE(s.settings.drawing_by_processor);
+  s.settings.renderer = 0;
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  EXPECT_TRUE(s.settings.drawing_by_processor);
+  s.settings.renderer = 1;
+  launcher_handle_event(s, launcher_key(kLauncherKeyEscape));
+  select(s, ResolutionRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  EXPECT_EQ(s.settings.scale, 3u);
+}
+
+TEST_F(Launcher, TheGameFilesRowsOpenTheirDialogsWhateverTheStep) {
+  LauncherSession s = session(GameFolder::missing);
+  select(s, GameFilesRow);
+  for (uint32_t key : {kLauncherKeyLeft, kLauncherKeyRight, kLauncherKeyReturn})
+    launcher_handle_event(s, launcher_key(key));
+  select(s, DiscImageRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  ASSERT_EQ(dialogs_.size(), 4u);
+  EXPECT_EQ(dialogs_[0], std::make_pair(PathChoice::Folder, s.settings.folder));
+  EXPECT_EQ(dialogs_[2].first, PathChoice::Folder);
+  EXPECT_EQ(dialogs_[3].first, PathChoice::File);
+}
+
+TEST_F(Launcher, TheMouseSelectsAndStepsAtTheValuesEnds) {
+  LauncherSession s = session(GameFolder::usable);
+  const sdl3::FRect display = launcher_row_rect(3, s.rows.size(), false);
+  const float y = display.y + 3;
+  launcher_handle_event(s, launcher_mouse(sdl3::kEventMouseMotion, 100, y));
+  EXPECT_EQ(selected_kind(s), DisplayRow);
+  launcher_handle_event(s, launcher_mouse(sdl3::kEventMouseMotion, 310, 50));
+  EXPECT_EQ(selected_kind(s), DisplayRow) << "outside the rows nothing changes";
+
+  // "< Fullscreen >" (14 bytes) starts at 192: "<" from 184 to 204, ">" from 292.
+  const struct {
+    float x;
+    bool fullscreen_after;
+  } clicks[] = {{184, false}, {203.5f, true}, {300, false}, {100, true}, {210, false}};
+  for (const auto& c : clicks) {
+    launcher_handle_event(s, launcher_mouse(sdl3::kEventMouseButtonDown, c.x, y));
+    EXPECT_EQ(s.settings.fullscreen, c.fullscreen_after) << c.x;
+  }
+  // A row without a value is activated: a click on Quit quits.
+  const sdl3::FRect quit = launcher_row_rect(10, s.rows.size(), false);
+  launcher_handle_event(s, launcher_mouse(sdl3::kEventMouseButtonDown, 300, quit.y + 1));
+  EXPECT_EQ(s.next, LauncherNext::quit);
+
+  // On the frame-rate row "< 30 >" (6 bytes, from 256) a click at 250 steps back.
+  LauncherSession r = session(GameFolder::usable);
+  const sdl3::FRect rate = launcher_row_rect(6, r.rows.size(), false);
+  launcher_handle_event(r, launcher_mouse(sdl3::kEventMouseButtonDown, 250, rate.y + 2));
+  EXPECT_EQ(r.settings.mod_values[0], 0u);
+  launcher_handle_event(r, launcher_mouse(sdl3::kEventMouseButtonDown, 295, rate.y + 2));
+  EXPECT_EQ(r.settings.mod_values[0], 1u);
+}
+
+TEST_F(Launcher, ChecksAreAskedAgainAfterEveryChange) {
+  description_.checks = {german_check};
+  LauncherSession s = session(GameFolder::usable);
+  EXPECT_FALSE(launcher_shown_warning(s));
+  select(s, LanguageRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  ASSERT_TRUE(s.check_warning);
+  EXPECT_EQ(launcher_shown_warning(s)->title, "German texts missing");
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  EXPECT_FALSE(s.check_warning);
+
+  // The checks' report goes before the patch check's.
+  s.patch_warning = LauncherWarning{"Warning: 1 file is there twice", "Patch not copied over the old one?"};
+  EXPECT_EQ(launcher_shown_warning(s)->title, "Warning: 1 file is there twice");
+  s.settings.language = 1;
+  select(s, DisplayRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  EXPECT_EQ(launcher_shown_warning(s)->title, "German texts missing");
+}
+
+TEST_F(Launcher, ChosenAndDroppedPaths) {
+  LauncherSession s = session(GameFolder::missing);
+  select(s, AdvancedRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  ASSERT_TRUE(s.advanced);
+
+  // A folder dropped on the window: the main screen, "Start game" selected.
+  const std::string usable = testkit::make_game_folder(fs::path(games_.path()) / "usable", GameFolder::usable);
+  sdl3::Event drop = testkit::launcher_event(sdl3::kEventDropFile);
+  drop.drop.data = usable.c_str();
+  launcher_handle_event(s, drop);
+  std::optional<std::string> taken = take_pending_path();
+  ASSERT_EQ(taken, usable);
+  launcher_apply_path(s, *taken);
+  EXPECT_EQ(s.settings.folder, usable);
+  EXPECT_TRUE(s.status.ok);
+  EXPECT_FALSE(s.advanced);
+  EXPECT_EQ(selected_kind(s), StartRow);
+
+  // A file inside a game folder stands for its folder; a disc image that
+  // can't be opened too; a missing path's parent likewise.
+  EXPECT_EQ(launcher_folder_for_path(usable + "/Morvanteth.exe"), usable);
+  testkit::launcher_write(fs::path(games_.path()) / "broken" / "game.iso", "not a disc");
+  EXPECT_EQ(launcher_folder_for_path(games_ / "broken/game.iso"), games_ / "broken");
+  EXPECT_EQ(launcher_folder_for_path("game.iso"), "game.iso") << "no parent: the path itself";
+  launcher_apply_path(s, games_ / "broken/game.iso");
+  EXPECT_EQ(s.settings.folder, games_ / "broken");
+  EXPECT_EQ(s.status.text, "Missing: Morvanteth.exe, Harvolink.dll");
+  EXPECT_EQ(s.selected, 0u);
+
+  sdl3::Event empty = testkit::launcher_event(sdl3::kEventDropFile);
+  launcher_handle_event(s, empty);
+  EXPECT_FALSE(take_pending_path()) << "a drop without a path stores nothing";
+}
+
+TEST_F(Launcher, GamepadsAddedAreOpened) {
+  LauncherSession s = session(GameFolder::usable);
+  sdl3::Event added = testkit::launcher_event(sdl3::kEventGamepadAdded);
+  added.gdevice.which = 42;
+  launcher_handle_event(s, added);
+  EXPECT_EQ(canvas_.gamepads, std::vector<uint32_t>{42});
+}
+
+// ---- whole runs ----
+
+TEST_F(Launcher, StartingWritesTheSettingsAndQuittingDoesNot) {
+  const std::string folder = testkit::make_game_folder(fs::path(games_.path()) / "game", GameFolder::usable);
+  canvas_.events = {launcher_key(kLauncherKeyUp), launcher_key(kLauncherKeyDown), launcher_key(kLauncherKeyEscape)};
+  LauncherOutcome quit = launcher_loop(description_, window_, testkit::launcher_defaults(folder));
+  EXPECT_EQ(quit.kind, LauncherOutcomeKind::Quit);
+  EXPECT_TRUE(canvas_.renderer_destroyed && canvas_.window_destroyed);
+  EXPECT_FALSE(fs::exists(home_ / "settings.ini"));
+
+  canvas_ = FakeCanvas();
+  window_ = testkit::fake_launcher_window(canvas_);
+  canvas_.events = {launcher_key(kLauncherKeyUp), launcher_key(kLauncherKeyUp), launcher_key(kLauncherKeyUp),
+                    launcher_key(kLauncherKeyUp), launcher_key(kLauncherKeyReturn),  // the add-on on
+                    launcher_pad(kPadStart), launcher_key(kLauncherKeyEscape)};
+  LauncherOutcome start = launcher_loop(description_, window_, testkit::launcher_defaults(folder));
+  ASSERT_EQ(start.kind, LauncherOutcomeKind::Start);
+  EXPECT_EQ(start.settings.add_on_flags, std::vector<bool>{true});
+  EXPECT_EQ(canvas_.events.size(), 1u) << "events behind the start stay unread";
+  EXPECT_EQ(canvas_.presents, 0) << "started before the first frame";
+  std::ifstream in(home_ / "settings.ini");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("--addon=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("folder=" + fs::canonical(folder).string() + "\n"), std::string::npos) << text;
+}
+
+TEST_F(Launcher, AWindowThatDoesNotOpen) {
+  LauncherOutcome outcome = launcher_outcome(description_, testkit::launcher_defaults("somewhere"));
+  EXPECT_EQ(outcome.kind, LauncherOutcomeKind::NoWindow);
+  EXPECT_EQ(outcome.settings.folder, "somewhere");
+  EXPECT_FALSE(fs::exists(home_ / "settings.ini"));
+  EXPECT_EQ(current_skin().style, SkinStyle::leather) << "the skin is set before the window opens";
+}
+
+TEST_F(Launcher, StartingFromADiscImageUnpacksItFirst) {
+  if (!testkit::have_xorriso()) GTEST_SKIP() << "xorriso isn't installed: no disc image can be made";
+  const std::string image = testkit::make_game_disc(games_.path());
+  ASSERT_FALSE(image.empty());
+  canvas_.events = {launcher_key(kLauncherKeyReturn)};
+  LauncherOutcome start = launcher_loop(description_, window_, testkit::launcher_defaults(image));
+  ASSERT_EQ(start.kind, LauncherOutcomeKind::Start);
+  EXPECT_EQ(start.settings.folder, home_ / "game/Game");
+  ASSERT_TRUE(canvas_.find_text("Unpacking the disc: 100%"));
+  EXPECT_GT(canvas_.presents, 0);
+  std::ifstream in(home_ / "settings.ini");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("folder=" + fs::canonical(home_ / "game/Game").string() + "\n"), std::string::npos)
+      << "the unpacked folder, not the image: " << text;
+
+  // A folder in the way: the message becomes the status and the launcher
+  // stays, with the first row selected.
+  fs::remove_all(home_ / "game");
+  testkit::launcher_write(fs::path(home_.path()) / "game" / "other.txt", "the user's");
+  canvas_ = FakeCanvas();
+  window_ = testkit::fake_launcher_window(canvas_);
+  LauncherSession s = session_for(image);
+  EXPECT_EQ(s.status.text, "Found: Plenn release 1.52e, disc image");
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  ASSERT_EQ(s.next, LauncherNext::start);
+  launcher_unpack(s);
+  EXPECT_EQ(s.next, LauncherNext::carry_on);
+  EXPECT_FALSE(s.status.ok);
+  EXPECT_FALSE(s.status.text.empty());
+  EXPECT_EQ(s.selected, 0u);
+  EXPECT_EQ(s.settings.folder, image);
+}
+
+}  // namespace
+}  // namespace recomp
