@@ -19,6 +19,8 @@ inline constexpr uint32_t kMissionMapSizeB = 0x4fd22bu;
 GUEST_ROUTINE(GetMissionMapWidth, 0x419a50, Cdecl, int32_t());
 // The dword at kMissionMapSizeB.
 GUEST_ROUTINE(GetMissionMapHeight, 0x419a60, Cdecl, int32_t());
+// The memory block of the loaded mission script.
+GUEST_ROUTINE(GetMissionScriptBlock, 0x419a40, Cdecl, int32_t());
 
 // Info-panel values of a unit: clears byte +57, MovesLeft = the move range,
 // and applies the replacement rule of the unit rules.

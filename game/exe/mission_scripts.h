@@ -19,5 +19,7 @@ GUEST_ROUTINE(FreeScriptBlock, 0x43f6a0, Cdecl, int32_t(int32_t block));
 // Runs the script held in memory block `block`; 1 when it ran to its end, 0
 // after a failure.
 GUEST_ROUTINE(RunScript, 0x43f6e0, Cdecl, int32_t(int32_t block));
+// Sets event variable `letter` ('A'..'Z') for the next script run.
+GUEST_ROUTINE(SetScriptEventVar, 0x4402a0, Cdecl, void(uint32_t letter, int32_t value));
 
 }  // namespace game::exe

@@ -31,5 +31,8 @@ GUEST_ROUTINE(CreateGdiPalette, 0x4345f0, Cdecl, uint32_t(uint32_t logical_palet
 GUEST_ROUTINE(SetDibColours, 0x4347a0, Cdecl, uint32_t(int32_t slot, int32_t first, int32_t last));
 // Selects and realizes the game's GDI palette in `dc`; non-zero on success.
 GUEST_ROUTINE(RealizeGdiPalette, 0x4347d0, Cdecl, uint32_t(uint32_t dc));
+// Reads the file `name` whole into a new memory block (one byte longer than
+// the file) and writes its index to *block_out; 1, or 0 after a report.
+GUEST_ROUTINE(ReadFileToBlock, 0x4472f0, Cdecl, int32_t(uint32_t name, uint32_t block_out));
 
 }  // namespace game::exe

@@ -6,7 +6,7 @@
 
 #include "blitter.h"
 #include "files.h"
-#include "fonts_decl.h"
+#include "fonts.h"
 #include "jump_cases.h"
 #include "map.h"
 #include "multiplayer_session_decl.h"

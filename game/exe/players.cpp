@@ -8,7 +8,7 @@
 #include "guest_text.h"
 #include "jump_cases.h"
 #include "map.h"
-#include "options_decl.h"
+#include "options.h"
 #include "multiplayer_session_decl.h"
 #include "units.h"
 

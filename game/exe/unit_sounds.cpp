@@ -6,7 +6,7 @@
 #include "files.h"
 #include "jump_cases.h"
 #include "map.h"
-#include "options_decl.h"
+#include "options.h"
 #include "players.h"
 #include "random.h"
 #include "sound.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "options_decl.h"
+#include "options.h"
 #include "players.h"
 #include "unit_helpers.h"
 #include "unit_rules_decl.h"

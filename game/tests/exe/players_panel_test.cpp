@@ -5,7 +5,7 @@
 #include <map>
 
 #include "exe/blitter.h"
-#include "exe/fonts_decl.h"
+#include "exe/fonts.h"
 #include "exe/text_banks.h"
 #include "players_test.h"
 

@@ -14,7 +14,7 @@
 #include "crt/crt.h"
 #include "exe/files.h"
 #include "exe/map.h"
-#include "exe/options_decl.h"
+#include "exe/options.h"
 #include "exe/players.h"
 #include "exe/random.h"
 #include "exe/units.h"

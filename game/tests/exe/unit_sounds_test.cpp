@@ -8,7 +8,7 @@
 #include "exe/data_paths.h"
 #include "exe/files.h"
 #include "exe/memory_helpers.h"
-#include "exe/options_decl.h"
+#include "exe/options.h"
 #include "exe/players.h"
 #include "exe/random.h"
 #include "exe/sound.h"

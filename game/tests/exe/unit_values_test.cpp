@@ -4,7 +4,7 @@
 
 #include "crt/crt.h"
 #include "exe/memory_helpers.h"
-#include "exe/options_decl.h"
+#include "exe/options.h"
 #include "exe/players.h"
 #include "exe/unit_rules_decl.h"
 #include "exe/unit_values.h"

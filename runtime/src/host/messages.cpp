@@ -11,6 +11,7 @@
 #include "host/gamepad.h"
 #include "host/host_state.h"
 #include "host/imports.h"
+#include "host/list_boxes.h"
 #include "host/script.h"
 #include "host/timers.h"
 #include "host/video/video.h"
@@ -60,7 +61,7 @@ uint32_t DispatchMessageA(GuestContext& ctx, uint32_t lpMsg) {
 }
 
 uint32_t SendMessageA(GuestContext& ctx, uint32_t hWnd, uint32_t Msg, uint32_t wParam, uint32_t lParam) {
-  if (hWnd != ctx.host->main_window) return 0;
+  if (hWnd != ctx.host->main_window) return child_window_message(ctx, hWnd, Msg, wParam, lParam).value_or(0);
   return call_window_proc(ctx, hWnd, Msg, wParam, lParam);
 }
 
@@ -81,13 +82,16 @@ uint32_t RegisterClassA(GuestContext& ctx, uint32_t lpWndClass) {
   return 1;
 }
 
-uint32_t CreateWindowExA(GuestContext& ctx, uint32_t /*dwExStyle*/, uint32_t /*lpClassName*/,
-                         uint32_t /*lpWindowName*/, uint32_t /*dwStyle*/, uint32_t /*x*/, uint32_t /*y*/,
+uint32_t CreateWindowExA(GuestContext& ctx, uint32_t /*dwExStyle*/, uint32_t lpClassName,
+                         uint32_t /*lpWindowName*/, uint32_t dwStyle, uint32_t /*x*/, uint32_t /*y*/,
                          uint32_t /*nWidth*/, uint32_t /*nHeight*/, uint32_t /*hWndParent*/, uint32_t /*hMenu*/,
                          uint32_t /*hInstance*/, uint32_t /*lpParam*/) {
   HostState& host = *ctx.host;
   const uint32_t handle = host.next_handle();
-  if (host.main_window != 0) return handle;  // later windows only get a handle
+  if (host.main_window != 0) {  // later windows are hidden; list boxes keep their lists
+    add_child_window(ctx, handle, lpClassName, dwStyle);
+    return handle;
+  }
   host.main_window = handle;
   host.video = video_open(host.game_name, host.icon);
   guest_fill(ctx, kCreateStruct, 0, kCreateStructSize);
@@ -106,7 +110,8 @@ uint32_t ShowWindow(GuestContext& ctx, uint32_t hWnd, uint32_t /*nCmdShow*/) {
 
 uint32_t DestroyWindow(GuestContext& ctx, uint32_t hWnd) {
   // 0 names no window, also before the main window exists.
-  if (hWnd == 0 || hWnd != ctx.host->main_window) return 0;
+  if (hWnd == 0) return 0;
+  if (hWnd != ctx.host->main_window) return remove_child_window(ctx, hWnd) ? 1 : 0;
   send_if_registered(ctx, hWnd, kWmDestroy, 0) && send_if_registered(ctx, hWnd, kWmNcDestroy, 0);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "cpu/guest_context.h"
@@ -14,6 +15,7 @@
 namespace recomp {
 
 struct HostState;
+struct ChildWindows;
 
 inline constexpr uint32_t kWmCreate = 0x0001;
 inline constexpr uint32_t kWmDestroy = 0x0002;
@@ -45,6 +47,7 @@ struct MessageQueue {
   std::deque<QueuedMessage> entries;  // front first; grows without bound
   uint32_t window_proc = 0;           // lpfnWndProc of the last class registered
   bool shown = false;                 // the main window's first ShowWindow came
+  std::shared_ptr<ChildWindows> children;  // the later windows (host/list_boxes.h)
 };
 
 // The run's queue, made on first use.
