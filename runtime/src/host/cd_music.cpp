@@ -17,6 +17,7 @@
 #include "host/messages.h"
 #include "host/paths.h"
 #include "sys/platform.h"
+#include "sys/text.h"
 
 namespace recomp {
 
@@ -155,17 +156,7 @@ bool decode_packet(MusicPlayer& player) {
 }
 
 // The number in a track file name, or 0 when the middle isn't one.
-uint32_t track_number(std::string_view middle) {
-  if (!middle.empty() && middle.front() == '+') middle.remove_prefix(1);
-  if (middle.empty()) return 0;
-  uint64_t value = 0;
-  for (char c : middle) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFull) return 0;
-  }
-  return static_cast<uint32_t>(value);
-}
+uint32_t track_number(std::string_view middle) { return parse_unsigned_32(middle).value_or(0); }
 
 uint32_t highest_track(HostState& host) {
   uint32_t highest = 0;

@@ -20,6 +20,7 @@
 #include "host/host_state.h"
 #include "host/imports.h"
 #include "sys/platform.h"
+#include "sys/text.h"
 
 namespace recomp {
 
@@ -361,16 +362,7 @@ constexpr auto kGenericStubs = make_generic_stubs(std::make_index_sequence<17>{}
 std::optional<uint32_t> decorated_bytes(std::string_view name) {
   const size_t at = name.rfind('@');
   if (at == std::string_view::npos) return std::nullopt;
-  std::string_view digits = name.substr(at + 1);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  uint64_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<uint64_t>(c - '0');
-    if (n > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<uint32_t>(n);
+  return parse_unsigned_32(name.substr(at + 1));
 }
 
 }  // namespace
@@ -379,16 +371,9 @@ GlideState* glide_state(HostState& host) { return host.glide.get(); }
 
 uint32_t glide_scale_from_environment() {
   const std::optional<std::string> text = sys::get_env("RECOMP_SCALE");
-  if (!text) return kDefaultScale;
-  std::string_view digits = *text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return kDefaultScale;
-  uint64_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return kDefaultScale;
-    n = std::min<uint64_t>(n * 10 + static_cast<uint64_t>(c - '0'), kMaxScale);
-  }
-  return std::clamp<uint32_t>(static_cast<uint32_t>(n), 1, kMaxScale);
+  const std::optional<uint64_t> n = text ? parse_unsigned_decimal(*text) : std::nullopt;
+  if (!n) return kDefaultScale;
+  return static_cast<uint32_t>(std::clamp<uint64_t>(*n, 1, kMaxScale));
 }
 
 void glide_flush(GlideState& s) {

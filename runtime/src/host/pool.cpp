@@ -7,6 +7,7 @@
 
 #include "sys/fatal.h"
 #include "sys/platform.h"
+#include "sys/text.h"
 
 namespace recomp {
 
@@ -93,24 +94,8 @@ void pool_worker(const std::shared_ptr<PoolShared>& shared) {
 }  // namespace
 
 uint32_t pool_size_from_environment() {
-  if (auto value = sys::get_env("RECOMP_THREADS")) {
-    std::string_view digits = *value;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    bool ok = !digits.empty();
-    uint64_t n = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') {
-        ok = false;
-        break;
-      }
-      n = n * 10 + static_cast<uint64_t>(c - '0');
-      if (n > UINT32_MAX) {
-        ok = false;
-        break;
-      }
-    }
-    if (ok) return static_cast<uint32_t>(n);
-  }
+  if (auto value = sys::get_env("RECOMP_THREADS"))
+    if (std::optional<uint32_t> n = parse_unsigned_32(*value)) return *n;
   return sys::available_parallelism();
 }
 

@@ -87,17 +87,7 @@ std::optional<std::string> unescape_path(std::string_view text) {
 }
 
 // A decimal unsigned 32-bit number, a leading "+" allowed.
-std::optional<uint32_t> parse_type(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<uint32_t>(v);
-}
+std::optional<uint32_t> parse_type(std::string_view text) { return parse_unsigned_32(text); }
 
 // Pairs of hexadecimal digits; a pair may also be "+" and one digit. A single
 // character left over at the end is dropped.

@@ -10,6 +10,7 @@
 #include "loader/game_files.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
+#include "sys/text.h"
 
 namespace recomp {
 
@@ -117,18 +118,7 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
   return arguments;
 }
 
-std::optional<uint32_t> parse_scale(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const uint32_t digit = static_cast<uint32_t>(c - '0');
-    if (value > (UINT32_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
+std::optional<uint32_t> parse_scale(std::string_view text) { return parse_unsigned_32(text); }
 
 uint32_t choose_scale(const std::vector<std::string>& arguments, const std::optional<std::string>& environment) {
   constexpr std::string_view kPrefix = "--scale=";

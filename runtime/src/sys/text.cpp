@@ -78,4 +78,22 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::optional<uint64_t> parse_unsigned_decimal(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<uint32_t> parse_unsigned_32(std::string_view text) {
+  const std::optional<uint64_t> value = parse_unsigned_decimal(text);
+  if (!value || *value > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(*value);
+}
+
 }  // namespace recomp

@@ -1,7 +1,9 @@
-// UTF-8 checks shared by everything that takes text from files, the
-// environment or the game.
+// UTF-8 checks and number reading shared by everything that takes text from
+// files, the environment or the game.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,12 @@ bool is_valid_utf8(std::string_view text);
 
 // Bytes as UTF-8 text, each invalid sequence replaced by one U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+
+// An unsigned decimal number as settings give them: an optional "+", then
+// one or more digits and nothing else. A value too large for 64 bits reads
+// as the largest one, so callers decide what "too large" means.
+std::optional<uint64_t> parse_unsigned_decimal(std::string_view text);
+// The same within 32 bits: a larger value is no such number.
+std::optional<uint32_t> parse_unsigned_32(std::string_view text);
 
 }  // namespace recomp

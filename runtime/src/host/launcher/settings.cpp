@@ -60,20 +60,6 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
-// Digits with an optional leading "+", within 32 bits.
-std::optional<uint32_t> parse_u32(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<uint32_t>(c - '0');
-    if (value > (UINT32_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 // The whole file when it can be read and is well-formed UTF-8.
 std::optional<std::string> read_text_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -205,7 +191,7 @@ void apply_settings_text(LauncherSettings& settings, const GameDescription& desc
     const std::string_view value = trim_white_space(line.substr(equals + 1));
 
     if (key == "scale") {
-      if (std::optional<uint32_t> scale = parse_u32(value)) settings.scale = *scale;
+      if (std::optional<uint32_t> scale = parse_unsigned_32(value)) settings.scale = *scale;
       settings.scale = std::clamp(settings.scale, kMinScale, kMaxScale);
       continue;
     }
