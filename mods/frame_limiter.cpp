@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/host_state.h"
+#include "host/kernel32.h"
 #include "host/script.h"
 #include "mods.h"
 
@@ -45,7 +46,7 @@ void frame_limiter_hook(GuestContext& ctx) {
 
   pace_frame(ctx, second == 30 && mode == kDouble ? 60.0 : static_cast<double>(second));
 
-  const uint32_t tick = guest_clock_ms(ctx);
+  const uint32_t tick = guest_tick_count(ctx);
   ctx.write32(kLimiterThisTick, tick);
   ctx.write32(kLimiterLastTick, tick);
   ctx.write32(kLimiterFrameWaited, 0);

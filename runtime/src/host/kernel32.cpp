@@ -152,28 +152,11 @@ constexpr uint64_t kMsPerDay = 86'400'000;
 constexpr uint32_t kTickRepeatsBeforeYield = 8;
 constexpr uint64_t kTickYieldNs = 200'000;
 
-// Sleeps on the game thread and counts the time actually slept as idle.
-void idle_sleep(HostState& host, uint64_t ns) {
-  const uint64_t before = sys::monotonic_ns();
-  sys::sleep_ns(ns);
-  host.clocks.idle_total_ns += sys::monotonic_ns() - before;
-}
 
 // A loop that polls for the next millisecond gets its first eight equal
 // readings at full speed; from then on each repeat gives up the processor
 // for 0.2 ms, so a busy wait becomes short sleeps counted as idle time.
-uint32_t GetTickCount(GuestContext& ctx) {
-  Clocks& clocks = ctx.host->clocks;
-  const auto reading = static_cast<uint32_t>((sys::monotonic_ns() - clocks.start_ns) / kNsPerMs);
-  if (reading != clocks.last_tick) {
-    clocks.last_tick = reading;
-    clocks.tick_repeats = 0;
-    return reading;
-  }
-  if (clocks.tick_repeats < 0xFFFFFFFFu) ++clocks.tick_repeats;
-  if (clocks.tick_repeats >= kTickRepeatsBeforeYield) idle_sleep(*ctx.host, kTickYieldNs);
-  return reading;
-}
+uint32_t GetTickCount(GuestContext& ctx) { return guest_tick_count(ctx); }
 
 uint32_t Sleep(GuestContext& ctx, uint32_t dwMilliseconds) {
   idle_sleep(*ctx.host, uint64_t{dwMilliseconds} * kNsPerMs);
@@ -557,6 +540,27 @@ GuestFn kernel32_resolve(std::string_view name) {
   const auto& own = own_functions();
   auto it = own.find(name);
   return it == own.end() ? nullptr : it->second;
+}
+
+void idle_sleep(HostState& host, uint64_t ns) {
+  const uint64_t before = sys::monotonic_ns();
+  sys::sleep_ns(ns);
+  const uint64_t after = sys::monotonic_ns();
+  host.clocks.idle_total_ns += after > before ? after - before : 0;
+}
+
+uint32_t guest_tick_count(GuestContext& ctx) {
+  Clocks& clocks = ctx.host->clocks;
+  const uint64_t now = sys::monotonic_ns();
+  const auto reading = static_cast<uint32_t>((now > clocks.start_ns ? now - clocks.start_ns : 0) / kNsPerMs);
+  if (reading != clocks.last_tick) {
+    clocks.last_tick = reading;
+    clocks.tick_repeats = 0;
+    return reading;
+  }
+  if (clocks.tick_repeats < 0xFFFFFFFFu) ++clocks.tick_repeats;
+  if (clocks.tick_repeats >= kTickRepeatsBeforeYield) idle_sleep(*ctx.host, kTickYieldNs);
+  return reading;
 }
 
 }  // namespace recomp

@@ -13,6 +13,7 @@
 #include "cpu/dispatch.h"
 #include "host/frame_pacing.h"
 #include "host/host_state.h"
+#include "host/kernel32.h"
 #include "host/video/dialog.h"
 #include "sys/platform.h"
 #include "sys/text.h"
@@ -21,9 +22,6 @@ namespace recomp {
 
 namespace {
 
-constexpr uint64_t kNsPerMs = 1'000'000;
-constexpr uint32_t kTickRepeatsBeforeYield = 8;
-constexpr uint64_t kTickYieldNs = 200'000;
 
 // The functions the fixes replaced, by address. Filled before the game thread
 // starts (or by a test) and only read afterwards.
@@ -78,27 +76,6 @@ std::optional<uint64_t> mod_value(const GuestContext& ctx, std::string_view id) 
 
 // ---- time ----
 
-uint32_t guest_clock_ms(GuestContext& ctx) {
-  Clocks& clocks = ctx.host->clocks;
-  const uint64_t now = sys::monotonic_ns();
-  const auto reading = static_cast<uint32_t>((now > clocks.start_ns ? now - clocks.start_ns : 0) / kNsPerMs);
-  if (reading != clocks.last_tick) {
-    clocks.last_tick = reading;
-    clocks.tick_repeats = 0;
-    return reading;
-  }
-  if (clocks.tick_repeats < 0xFFFFFFFFu) ++clocks.tick_repeats;
-  if (clocks.tick_repeats >= kTickRepeatsBeforeYield) sleep_idle(ctx, kTickYieldNs);
-  return reading;
-}
-
-void sleep_idle(GuestContext& ctx, uint64_t ns) {
-  const uint64_t before = sys::monotonic_ns();
-  sys::sleep_ns(ns);
-  const uint64_t after = sys::monotonic_ns();
-  ctx.host->clocks.idle_total_ns += after > before ? after - before : 0;
-}
-
 uint64_t frame_period_ns(double rate) {
   const double seconds = 1.0 / rate;
   const double whole = std::floor(seconds);
@@ -118,7 +95,7 @@ void pace_frame(GuestContext& ctx, double rate) {
     const GamePace& previous = *pacing.game_pace;
     const uint64_t deadline = saturating_add(previous.last_frame_ns, std::min(period, previous.interval_ns));
     const uint64_t now = sys::monotonic_ns();
-    if (now < deadline) sleep_idle(ctx, deadline - now);
+    if (now < deadline) idle_sleep(*ctx.host, deadline - now);
   }
 
   const uint64_t now = sys::monotonic_ns();

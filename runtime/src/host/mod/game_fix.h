@@ -56,12 +56,6 @@ std::optional<uint64_t> mod_value(const GuestContext& ctx, std::string_view id);
 
 // ---- time ----
 
-// Milliseconds since the start of the run, by GetTickCount's rule: the same
-// reading nine times and more in a row gives up the processor for 0.2 ms
-// each time, counted as idle.
-uint32_t guest_clock_ms(GuestContext& ctx);
-// Sleeps the game thread and adds the time actually slept to the idle total.
-void sleep_idle(GuestContext& ctx, uint64_t ns);
 // Sleeps until the next frame is due at `rate` frames a second. A rate of 0
 // or less does nothing. The base advances one period a frame while the game
 // keeps up, lags the present by at most half a period, and jumps to the
