@@ -17,21 +17,6 @@ namespace {
 // The run the one-argument notices of this thread go to.
 thread_local std::weak_ptr<ScriptState> t_attached;
 
-// Bytes taken by a Unicode white-space character at `i` of well-formed
-// UTF-8 text, or 0.
-size_t white_space_at(std::string_view text, size_t i) {
-  const auto b0 = static_cast<uint8_t>(text[i]);
-  if ((b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20) return 1;
-  const auto next = [&](size_t k) { return i + k < text.size() ? static_cast<uint8_t>(text[i + k]) : 0; };
-  if (b0 == 0xC2 && (next(1) == 0x85 || next(1) == 0xA0)) return 2;                   // U+0085, U+00A0
-  if (b0 == 0xE1 && next(1) == 0x9A && next(2) == 0x80) return 3;                      // U+1680
-  if (b0 == 0xE2 && next(1) == 0x80 && (next(2) <= 0x8A || next(2) == 0xA8 || next(2) == 0xA9 || next(2) == 0xAF))
-    return 3;                                                                          // U+2000..200A, 2028, 2029, 202F
-  if (b0 == 0xE2 && next(1) == 0x81 && next(2) == 0x9F) return 3;                      // U+205F
-  if (b0 == 0xE3 && next(1) == 0x80 && next(2) == 0x80) return 3;                      // U+3000
-  return 0;
-}
-
 // A variable whose value isn't well-formed text counts as unset.
 std::optional<std::string> read_text_env(const std::string& name) {
   std::optional<std::string> value = sys::get_env(name);

@@ -1,38 +1,13 @@
 // The small operations on the game description: game-fix option values from
 // the command line, and the description's folder checks.
 #include "loader/game_description.h"
+#include "sys/text.h"
 
 #include <array>
 
 namespace recomp {
 
 namespace {
-
-// UTF-8 forms of the Unicode white-space characters. Options may be typed
-// with any of them around the value (a pasted no-break space, say).
-constexpr std::array<std::string_view, 25> kWhiteSpace = {
-    "\t", "\n", "\v", "\f", "\r", " ",
-    "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-
-std::string_view trim_white_space(std::string_view text) {
-  for (bool cut = true; cut;) {
-    cut = false;
-    for (std::string_view space : kWhiteSpace) {
-      if (text.starts_with(space)) {
-        text.remove_prefix(space.size());
-        cut = true;
-      }
-      if (text.ends_with(space)) {
-        text.remove_suffix(space.size());
-        cut = true;
-      }
-    }
-  }
-  return text;
-}
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

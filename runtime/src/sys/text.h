@@ -2,6 +2,7 @@
 // files, the environment or the game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,13 @@ bool is_valid_utf8(std::string_view text);
 
 // Bytes as UTF-8 text, each invalid sequence replaced by one U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+
+// Bytes taken by a Unicode white-space character (ASCII blanks and line
+// ends, U+0085, U+00A0, U+1680, U+2000..200A, U+2028, U+2029, U+202F, U+205F,
+// U+3000) starting at `i` of UTF-8 text, or 0.
+size_t white_space_at(std::string_view text, size_t i);
+// The text without the white space at either end.
+std::string_view trim_white_space(std::string_view text);
 
 // An unsigned decimal number as settings give them: an optional "+", then
 // one or more digits and nothing else. A value too large for 64 bits reads

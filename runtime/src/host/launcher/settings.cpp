@@ -34,32 +34,6 @@ constexpr std::string_view kPreferenceName = "launcher.ini";
 constexpr uint32_t kMinScale = 1;
 constexpr uint32_t kMaxScale = 6;
 
-// UTF-8 forms of the Unicode white-space characters, trimmed around keys and
-// values (an editor may leave a no-break space, say).
-constexpr std::array<std::string_view, 25> kWhiteSpace = {
-    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80"};
-
-std::string_view trim_white_space(std::string_view text) {
-  for (bool cut = true; cut;) {
-    cut = false;
-    for (std::string_view space : kWhiteSpace) {
-      if (text.starts_with(space)) {
-        text.remove_prefix(space.size());
-        cut = true;
-      }
-      if (text.ends_with(space)) {
-        text.remove_suffix(space.size());
-        cut = true;
-      }
-    }
-  }
-  return text;
-}
-
 // The whole file when it can be read and is well-formed UTF-8.
 std::optional<std::string> read_text_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
