@@ -3,7 +3,6 @@
 #include "loader/game_description.h"
 #include "sys/text.h"
 
-#include <array>
 
 namespace recomp {
 
