@@ -3,6 +3,7 @@
 // frames a second where the game asks for 30. F9 cycles the three modes.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "host/host_state.h"
 #include "host/kernel32.h"
@@ -19,11 +20,6 @@ const char* const kModeLabels[kModeCount] = {"Original", "30 FPS", "60 FPS"};
 
 }  // namespace
 
-std::atomic<uint32_t>& frame_limiter_seen_keys() {
-  static std::atomic<uint32_t> seen{0};
-  return seen;
-}
-
 void frame_limiter_hook(GuestContext& ctx) {
   const int32_t first = ctx.read_i32(ctx.esp + 4);
   const int32_t second = ctx.read_i32(ctx.esp + 8);
@@ -31,7 +27,7 @@ void frame_limiter_hook(GuestContext& ctx) {
   const uint64_t option = mod_value(ctx, "frame_limiter").value_or(1);
   const uint64_t mode = (option + presses) % kModeCount;
 
-  if (frame_limiter_seen_keys().exchange(presses) != presses)
+  if (std::exchange(ctx.host->frame_limiter_keys_seen, presses) != presses)
     show_notice(std::string("Frame rate: ") + kModeLabels[mode]);
 
   if (first <= 0 || second <= 0 || mode == kOriginal) return call_replaced(ctx, kLimitFrameRate);

@@ -2,7 +2,6 @@
 // executable, entered under that function's guest address.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,9 +55,6 @@ inline constexpr uint32_t kLimiterThisTick = 0x522ee4;
 inline constexpr uint32_t kLimiterLastTick = 0x522ee8;
 inline constexpr uint32_t kLimiterFrameWaited = 0x522eec;
 inline constexpr uint32_t kLimiterWaited = 0x522ef0;
-
-// The F9 count the limiter saw last (0 at start).
-std::atomic<uint32_t>& frame_limiter_seen_keys();
 
 // ---- mission override ----
 

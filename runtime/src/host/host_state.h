@@ -112,6 +112,7 @@ struct HostState {
   std::string script_out_dir = ".";
   std::shared_ptr<QuestionFont> question_font;
   uint32_t frame_limiter_key_count = 0;
+  uint32_t frame_limiter_keys_seen = 0;  // the count the frame-limiter fix last saw
 
   // The next handle of the run: the counter raised by 4. Never reused.
   uint32_t next_handle() { return handle_counter += 4; }

@@ -13,9 +13,7 @@ class FrameLimiter : public testkit::ModTest {
  protected:
   FrameLimiter() : original(install(kLimitFrameRate, frame_limiter_hook)) {
     original.returns(0x777);
-    frame_limiter_seen_keys() = 0;
   }
-  ~FrameLimiter() override { frame_limiter_seen_keys() = 0; }
 
   uint32_t frame(int32_t first, int32_t second) {
     return call_fix(kLimitFrameRate, {static_cast<uint32_t>(first), static_cast<uint32_t>(second)});
