@@ -122,7 +122,7 @@ void set_current_skin(const LauncherSkin& skin) {
   if (!g_skin.compare_exchange_strong(expected, copy, std::memory_order_acq_rel)) delete copy;
 }
 
-void reset_current_skin_for_tests() { g_skin.store(nullptr, std::memory_order_release); }
+void reset_current_skin_for_tests() { delete g_skin.exchange(nullptr, std::memory_order_acq_rel); }
 
 // ---------------------------------------------------------------- the window
 
