@@ -23,6 +23,11 @@
 
 namespace recomp::testkit {
 
+// Every argument of an emulated function is one dword, whatever the test
+// passes.
+template <class>
+using Dword = uint32_t;
+
 // What a fake saw when it was called.
 struct FakeCall {
   uint32_t return_address = 0;
@@ -134,6 +139,19 @@ class GuestTest : public ::testing::Test {
       before.check(ctx);
       return r;
     }
+  }
+  // Calls an emulated function the way the game does: through an import
+  // slot of its own, every argument a dword; the call checks it removed them.
+  template <class... A>
+  uint32_t stdcall(GuestFn f, std::string_view name, A... args) {
+    if (!f) ADD_FAILURE() << name << " isn't emulated";
+    return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
+  }
+  // A COM method called through the object's method table, `this` first.
+  template <class... A>
+  uint32_t method(uint32_t object, uint32_t offset, A... args) {
+    return call<Stdcall, uint32_t(uint32_t, Dword<A>...)>(ctx.read32(ctx.read32(object) + offset), object,
+                                                          static_cast<uint32_t>(args)...);
   }
   // The same for a declared routine.
   template <class Rt, class... X>

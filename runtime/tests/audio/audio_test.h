@@ -23,9 +23,6 @@ namespace recomp::audio_test {
 inline constexpr uint32_t kScratch = 0x00500000u;
 inline constexpr uint64_t kSecond = 1'000'000'000;
 
-template <class>
-using Dword = uint32_t;
-
 // Writes an Ogg Vorbis file of `frames` frames of a sine at `rate` Hz.
 void encode_sine(const std::filesystem::path& path, int channels, long rate, long frames, float amplitude = 0.5f,
                  float hz = 440.0f);
@@ -35,16 +32,6 @@ class AudioTest : public testkit::GuestTest {
   AudioTest();
   ~AudioTest() override;
 
-  template <class... A>
-  uint32_t stdcall(GuestFn f, std::string_view name, A... args) {
-    if (!f) ADD_FAILURE() << name << " isn't emulated";
-    return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
-  }
-  template <class... A>
-  uint32_t method(uint32_t object, uint32_t offset, A... args) {
-    return call<Stdcall, uint32_t(uint32_t, Dword<A>...)>(ctx.read32(ctx.read32(object) + offset), object,
-                                                          static_cast<uint32_t>(args)...);
-  }
 
   // Moves the clock by `ns` and runs one mixing step; gives the frames queued.
   std::vector<float> mix_after(uint64_t ns);

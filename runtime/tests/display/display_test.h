@@ -31,9 +31,6 @@ inline constexpr uint32_t kSetColorKey = 0x74, kSetPalette = 0x7C, kUnlock = 0x8
 // IDirectDrawPalette methods.
 inline constexpr uint32_t kGetEntries = 0x10, kSetEntries = 0x18;
 
-template <class>
-using Dword = uint32_t;
-
 class DisplayTest : public testkit::GuestTest {
  protected:
   DisplayTest() {
@@ -46,19 +43,6 @@ class DisplayTest : public testkit::GuestTest {
   }
   ~DisplayTest() override { sys::hooks() = sys::Hooks{}; }
 
-  // An export of ddraw.dll called through an import slot of its own.
-  template <class... A>
-  uint32_t stdcall(GuestFn f, std::string_view name, A... args) {
-    if (!f) ADD_FAILURE() << name << " isn't emulated";
-    return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
-  }
-  // A COM method called through the object's table; the call checks that
-  // the method removed exactly its arguments.
-  template <class... A>
-  uint32_t method(uint32_t object, uint32_t offset, A... args) {
-    return call<Stdcall, uint32_t(uint32_t, Dword<A>...)>(ctx.read32(ctx.read32(object) + offset), object,
-                                                          static_cast<uint32_t>(args)...);
-  }
 
   uint32_t direct_draw() {
     if (dd == 0) {

@@ -11,9 +11,6 @@
 namespace {
 using namespace recomp;
 
-template <class>
-using Dword = uint32_t;
-
 class Kernel32Test : public testkit::GuestTest {
  protected:
   static constexpr uint32_t kScratch = 0x00500000;
@@ -23,9 +20,7 @@ class Kernel32Test : public testkit::GuestTest {
   // function removed exactly its arguments.
   template <class... A>
   uint32_t k32(std::string_view name, A... args) {
-    GuestFn f = kernel32_resolve(name);
-    if (!f) ADD_FAILURE() << name << " isn't emulated";
-    return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
+    return stdcall(kernel32_resolve(name), name, args...);
   }
 
   std::vector<uint8_t> bytes(uint32_t at, uint32_t n) {

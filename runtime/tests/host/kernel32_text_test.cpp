@@ -9,9 +9,6 @@
 namespace {
 using namespace recomp;
 
-template <class>
-using Dword = uint32_t;
-
 constexpr uint32_t kZeroTerminated = 0xFFFFFFFF;  // a count of -1
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorInvalidParameter = 87;
@@ -26,9 +23,7 @@ class Kernel32TextTest : public testkit::GuestTest {
 
   template <class... A>
   uint32_t k32(std::string_view name, A... args) {
-    GuestFn f = kernel32_resolve(name);
-    if (!f) ADD_FAILURE() << name << " isn't emulated";
-    return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
+    return stdcall(kernel32_resolve(name), name, args...);
   }
 
   std::vector<uint16_t> units(uint32_t at, uint32_t n) {

@@ -17,9 +17,6 @@ namespace {
 using namespace recomp;
 namespace fs = std::filesystem;
 
-template <class>
-using Dword = uint32_t;
-
 constexpr uint32_t kHklm = 0x80000002;
 constexpr uint32_t kHkcu = 0x80000001;
 constexpr uint32_t kSuccess = 0, kFileNotFound = 2, kMoreData = 234;
@@ -58,9 +55,7 @@ class RegistryTest : public testkit::GuestTest {
 
   template <class... A>
   uint32_t api(std::string_view name, A... args) {
-    GuestFn f = resolve_advapi32(name);
-    if (!f) ADD_FAILURE() << name << " isn't emulated";
-    return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
+    return stdcall(resolve_advapi32(name), name, args...);
   }
   uint32_t text(std::string_view s, uint32_t slot = 0) { return plant_cstr(kText + 0x400 * slot, s); }
 

@@ -27,11 +27,6 @@ class DInputTest : public InputTest {
     direct_input = ctx.read32(kOut);
   }
 
-  template <class... A>
-  uint32_t method(uint32_t object, uint32_t offset, A... args) {
-    return call<Stdcall, uint32_t(uint32_t, Dword<A>...)>(ctx.read32(ctx.read32(object) + offset), object,
-                                                          static_cast<uint32_t>(args)...);
-  }
   uint32_t create(uint32_t guid_first_dword) {
     plant_dwords(kGuid, {guid_first_dword, 0xC4B211CF, 0x4544A29B, 0x00005453});
     plant32(kOut, 0);

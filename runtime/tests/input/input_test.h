@@ -32,9 +32,6 @@ namespace recomp::input_test {
 inline constexpr uint32_t kScratch = 0x00500000u;
 inline constexpr uint64_t kMs = 1'000'000;
 
-template <class>
-using Dword = uint32_t;
-
 class InputTest : public testkit::GuestTest {
  protected:
   InputTest() : saved_steps_(pump_steps()) {
@@ -61,13 +58,6 @@ class InputTest : public testkit::GuestTest {
     return *host().video;
   }
 
-  // Calls an emulated function the way the game does: through an import
-  // slot, every argument a dword; the fixture checks it removed them.
-  template <class... A>
-  uint32_t stdcall(GuestFn f, std::string_view name, A... args) {
-    if (!f) ADD_FAILURE() << name << " isn't emulated";
-    return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
-  }
   template <class... A>
   uint32_t user32(std::string_view name, A... args) {
     return stdcall(user32_resolve(name), name, args...);
