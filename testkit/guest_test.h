@@ -147,6 +147,21 @@ class GuestTest : public ::testing::Test {
     if (!f) ADD_FAILURE() << name << " isn't emulated";
     return call<Stdcall, uint32_t(Dword<A>...)>(plant_import(name, f), static_cast<uint32_t>(args)...);
   }
+  // The same with the arguments in a list, the function called directly;
+  // checks only that it removed its arguments.
+  uint32_t stdcall_list(GuestFn f, std::string_view name, const std::vector<uint32_t>& args) {
+    if (!f) {
+      ADD_FAILURE() << name << " isn't emulated";
+      return 0;
+    }
+    const uint32_t esp = ctx.esp;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) ctx.push32(*it);
+    ctx.push32(0);  // return address
+    ctx.eax = 0x12345678;
+    f(ctx);
+    EXPECT_EQ(ctx.esp, esp) << name << " removed the wrong number of arguments";
+    return ctx.eax;
+  }
   // A COM method called through the object's method table, `this` first.
   template <class... A>
   uint32_t method(uint32_t object, uint32_t offset, A... args) {

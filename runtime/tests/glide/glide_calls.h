@@ -41,18 +41,7 @@ class GlideCalls : public testkit::GuestTest {
   // address, and the function removes them itself (checked against the
   // decorated name's byte count).
   uint32_t glide(std::string_view name, const std::vector<uint32_t>& args = {}) {
-    GuestFn f = resolve_glide(name);
-    if (!f) {
-      ADD_FAILURE() << name << " has no host function";
-      return 0;
-    }
-    const uint32_t esp = ctx.esp;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) ctx.push32(*it);
-    ctx.push32(0);
-    ctx.eax = 0x12345678;
-    f(ctx);
-    EXPECT_EQ(ctx.esp, esp) << name << " removed the wrong number of arguments";
-    return ctx.eax;
+    return stdcall_list(resolve_glide(name), name, args);
   }
 
   static uint32_t f32(float v) {

@@ -18,18 +18,7 @@ class StubsTest : public testkit::GuestTest {
   // Calls a resolved function as the game does: arguments pushed, a return
   // address, and the function removes them itself.
   uint32_t call_stub(Resolver resolve, std::string_view name, const std::vector<uint32_t>& args) {
-    GuestFn f = resolve(name);
-    if (!f) {
-      ADD_FAILURE() << name << " isn't emulated";
-      return 0;
-    }
-    const uint32_t esp = ctx.esp;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) ctx.push32(*it);
-    ctx.push32(0);
-    ctx.eax = 0x12345678;
-    f(ctx);
-    EXPECT_EQ(ctx.esp, esp) << name << " removed the wrong number of arguments";
-    return ctx.eax;
+    return stdcall_list(resolve(name), name, args);
   }
 };
 
