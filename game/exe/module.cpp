@@ -1,2 +1,2 @@
-// Morvanteth.exe's translated routines register themselves from the files beside this one.
-#include "module.h"
+// Morvanteth.exe's translated routines register themselves from the subsystem folders beside this one.
+#include "exe/module.h"

@@ -1,0 +1,97 @@
+#include "exe/shell/frame.h"
+
+#include "exe/shell/cd_music.h"
+#include "exe/screens/screens_decl.h"
+
+namespace game::exe {
+
+namespace {
+
+using GetTickCountFn = uint32_t();
+
+constexpr int32_t kMsPerSecond = 1000;
+
+uint32_t tick_count(GuestContext& ctx) {
+  return call_guest<Stdcall, GetTickCountFn>(ctx, ctx.read32(kGetTickCountSlot));
+}
+
+// One tick counter: steps when more than `period` ms have passed since its
+// last step, once however long the gap.
+void step_counter(GuestContext& ctx, uint32_t now, uint32_t time, uint32_t count, uint32_t period) {
+  if (now - ctx.read32(time) <= period) return;
+  ctx.write32(time, now);
+  ctx.write8(count, static_cast<uint8_t>(ctx.read8(count) + 1));
+}
+
+}  // namespace
+
+GUEST_BODY(GameFrame)(GuestContext& ctx) {
+  MeasureFrameTime(ctx);
+  const int32_t state = GetScreenState(ctx);
+  if (state < 1 || state > 8) return 1;
+  const uint32_t target = jump_table_target(ctx, kFrameCaseTable, static_cast<uint32_t>(state - 1));
+  switch (target) {
+    case 0x44aaf7: UpdateLobbyScreen(ctx); break;
+    case 0x44ab02: DrawGameScreen(ctx, 1); break;
+    case 0x44ab12: DrawPrepScreen(ctx); break;
+    case 0x44ab1d: DrawResultScreen(ctx); break;
+    case 0x44ab28: DrawSaveMenu(ctx); break;
+    case 0x44ab33: DrawPasswordScreen(ctx); break;
+    case 0x44ab3e: UpdateTurnScreen(ctx); break;
+    case 0x44ab43: break;  // no frame routine
+    default: bad_jump_target(GameFrame.address, target);
+  }
+  return 1;
+}
+
+GUEST_BODY(MeasureFrameTime)(GuestContext& ctx) {
+  const uint32_t now = tick_count(ctx);
+  step_counter(ctx, now, kTick5msTime, kTick5msCount, 5);
+  step_counter(ctx, now, kTick20msTime, kTick20msCount, 20);
+  step_counter(ctx, now, kTick100msTime, kTick100msCount, 100);
+  step_counter(ctx, now, kTick300msTime, kTick300msCount, 300);
+}
+
+GUEST_BODY(LimitFrameRate)(GuestContext& ctx, int32_t rate_a, int32_t rate_b) {
+  ctx.write32(kFrameRateA, static_cast<uint32_t>(rate_a));
+  ctx.write32(kFrameRateB, static_cast<uint32_t>(rate_b));
+  const uint32_t now = tick_count(ctx);
+  ctx.write32(kFrameLastTick, now);
+  // Without a frame period there is nothing to wait for: a rate below 1
+  // (the second as well, which the division would need) leaves the
+  // limiter as it is.
+  if (rate_a < 1 || rate_b < 1) {
+    debug_log(ctx, "frame rate below 1");
+    return;
+  }
+  const uint32_t start = ctx.read32(kFrameStart);
+  const uint32_t elapsed = now - start;
+  const auto period_a = static_cast<uint32_t>(kMsPerSecond / rate_a);
+  const auto period_b = static_cast<uint32_t>(kMsPerSecond / rate_b);
+  if (elapsed < period_a && elapsed < period_b) {
+    // The frame start stays where it was: the next call measures from it.
+    uint32_t tick = now;
+    while (tick - start < period_b) {
+      tick = tick_count(ctx);
+      ctx.write32(kFrameLastTick, tick);
+    }
+    ctx.write32(kFrameStatus, 0);
+    ctx.write32(kFrameWaited, 1);
+    return;
+  }
+  ctx.write32(kFrameStart, now);
+  ctx.write32(kFrameStatus, 0);
+  ctx.write32(kFrameWaited, 0);
+}
+
+GUEST_BODY(ResetFrameTimer)(GuestContext& ctx) {
+  ctx.write32(kFrameTimerReset, 1);
+  ctx.write32(kFrameStart, 0);
+  ctx.write32(kFrameStatus, 0);
+  ctx.write32(kFrameWaited, 0);
+  return 0;
+}
+
+GUEST_BODY(GetFrameWaited)(GuestContext& ctx) { return ctx.read_i32(kFrameStatus); }
+
+}  // namespace game::exe

@@ -1,0 +1,71 @@
+// Routines of later modules that the game's entry calls while it starts the
+// game: their start-up routines (1, or 0 when the module could not start),
+// the lobby launch, the first screen and the shut-down.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/routine.h"
+#include "exe/module.h"
+
+namespace game::exe {
+
+using namespace recomp;
+
+// ---- module start-up ----
+
+// Marks the ten DIB-section records free.
+GUEST_ROUTINE(ClearDibSectionTable, 0x4345d0, Cdecl, void());
+// Start-up values of the save menu.
+GUEST_ROUTINE(InitSaveMenuState, 0x4494a0, Cdecl, void());
+// Sets both in-game cursor marks to -1.
+GUEST_ROUTINE(ResetHoverMarks, 0x419d80, Cdecl, void());
+// Loads the engine library named by `library` and binds its entry points; 0
+// on failure (the library is freed again).
+GUEST_ROUTINE(BindEngineLibrary, 0x401000, Cdecl, int32_t(uint32_t library));
+// The sequence module: overlay rectangles and the frame back-buffer block.
+GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
+// Clears the computer player's state; 1.
+GUEST_ROUTINE(ResetComputerPlayer, 0x40b3f0, Cdecl, int32_t());
+// Stores `value` as the computer player's start word.
+GUEST_ROUTINE(InitComputerPlayer, 0x40b360, Cdecl, void(int32_t value));
+// The mission and view module.
+GUEST_ROUTINE(InitMissionModule, 0x417790, Cdecl, int32_t());
+// The game-data module: class registry, data-file probe, record tables.
+GUEST_ROUTINE(InitGameData, 0x4046a0, Cdecl, int32_t());
+// The info-panel pictures and their 16-bit palettes.
+GUEST_ROUTINE(LoadInfoPanelGraphics, 0x473a20, Cdecl, int32_t());
+
+// ---- the start-up dialog ----
+
+// Dialog procedure of the start-up dialog; ends it with the packed choice:
+// bits 0-3 the renderer, bits 8-11 0x200 for the first mission at once,
+// bits 12-15 0x1000 for a window instead of the full screen.
+GUEST_ROUTINE(StartUpDialogProc, 0x469f80, Stdcall,
+              uint32_t(uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t lparam));
+
+// ---- lobby launch ----
+
+// Asks the DirectPlay lobby whether it launched the game and takes its
+// settings; 1 when not launched or handled, 0 on failure.
+GUEST_ROUTINE(CheckLobbyLaunch, 0x434800, Cdecl, int32_t());
+// The lobby-launched word.
+GUEST_ROUTINE(IsLobbyLaunched, 0x4368e0, Cdecl, int32_t());
+GUEST_ROUTINE(SetLobbyFlag1, 0x44bc50, Cdecl, void());
+GUEST_ROUTINE(SetLobbyValue, 0x44bc60, Cdecl, void(int32_t value));
+GUEST_ROUTINE(SetLobbyFlag2, 0x450530, Cdecl, void());
+// Clears the network session's globals; 0 on failure.
+GUEST_ROUTINE(ResetNetSession, 0x434bf0, Cdecl, int32_t());
+// Reads the lobby settings file, using the 512-byte `buffer`.
+GUEST_ROUTINE(LoadLobbySettings, 0x450540, Cdecl, void(uint32_t buffer));
+// Connects through the lobby and creates the local player; 0 on failure.
+GUEST_ROUTINE(ConnectFromLobby, 0x434a30, Cdecl, int32_t());
+
+// ---- first screen and shut-down ----
+
+// Loads and starts the mission the mission record names.
+GUEST_ROUTINE(LoadMission, 0x417bd0, Cdecl, void(int32_t mission));
+// Shuts every module down after the message loop, the instance mutex too.
+GUEST_ROUTINE(ShutdownAll, 0x42e990, Cdecl, void());
+
+}  // namespace game::exe

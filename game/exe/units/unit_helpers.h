@@ -1,0 +1,27 @@
+// Small pieces the unit module's routines share: the unit's type record and
+// text comparison in guest memory.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/routine.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/units/units.h"
+
+namespace game::exe {
+
+// The type record of the unit at `unit`.
+inline uint32_t unit_type_of(GuestContext& ctx, uint32_t unit) {
+  return unit_type_record(ctx.read8(unit + kUnitTypeIndex));
+}
+
+// 1 when the zero-terminated texts at `a` and `b` are equal byte for byte.
+inline bool guest_texts_equal(const GuestContext& ctx, uint32_t a, uint32_t b) {
+  for (uint32_t i = 0;; ++i) {
+    const uint8_t x = ctx.read8(a + i);
+    if (x != ctx.read8(b + i)) return false;
+    if (x == 0) return true;
+  }
+}
+
+}  // namespace game::exe

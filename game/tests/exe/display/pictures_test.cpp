@@ -1,0 +1,283 @@
+// Full-screen pictures over real bitmap files of a temporary game folder,
+// converted onto a planted screen; and the top-unit list, formatted through
+// the emulated wsprintfA, with the font's drawing recorded.
+#include "exe/display/pictures.h"
+
+#include <string>
+#include <vector>
+
+#include "exe/display/bitmaps.h"
+#include "exe/display/blitter.h"
+#include "exe/shell/data_paths.h"
+#include "exe/display/display.h"
+#include "exe/display/fonts.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/display/menu_kit.h"
+#include "exe/display/mouse.h"
+#include "exe/display/palette.h"
+#include "exe/players/players.h"
+#include "exe/display/presentation.h"
+#include "exe/shell/text_banks.h"
+#include "exe/units/units.h"
+#include "host/imports.h"
+#include "shell/shell_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::GuestContext;
+
+constexpr uint32_t kScreen = 0x0A000000u;
+constexpr int32_t kPitch = 1280;
+constexpr uint32_t kSetCursorStub = 0x0E000000u;
+constexpr uint16_t kUntouched = 0xEEEE;
+constexpr char kPictureFile[] = "full.bmp";
+constexpr char kFontFile[] = "caption.fnt";
+
+std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string le32(uint32_t v) { return le16(v) + le16(v >> 16); }
+
+// An 8-bit bitmap file; colour i is (i, 255 - i, i / 2).
+std::string bitmap_file(int32_t width, int32_t height, uint32_t compression, const std::string& data) {
+  constexpr uint32_t kOffBits = 14 + 40 + 1024;
+  std::string f = "BM" + le32(kOffBits + static_cast<uint32_t>(data.size())) + le32(0) + le32(kOffBits);
+  f += le32(40) + le32(static_cast<uint32_t>(width)) + le32(static_cast<uint32_t>(height)) + le16(1) + le16(8) +
+       le32(compression) + le32(static_cast<uint32_t>(data.size())) + le32(0) + le32(0) + le32(0) + le32(0);
+  for (uint32_t i = 0; i < 256; ++i) f += le32((i << 16) | ((255 - i) << 8) | (i / 2));
+  return f + data;
+}
+
+// Pixel (x, y) is (x + y) mod 251; rows bottom-up, each a multiple of four.
+std::string plain_pixels(int32_t width, int32_t height) {
+  std::string data;
+  for (int32_t row = height - 1; row >= 0; --row)
+    for (int32_t x = 0; x < width; ++x) data += static_cast<char>((x + row) % 251);
+  return data;
+}
+
+uint16_t rgb565(uint32_t i) {
+  if (i == 255) return 0;
+  const uint32_t r = i, g = 255 - i, b = i / 2;
+  return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+
+class PictureTest : public ShellTest {
+ protected:
+  PictureTest() {
+    plant32(kSetFilePointerSlot,
+            plant_import("kernel32.dll!SetFilePointer", recomp::kernel32_resolve("SetFilePointer")));
+    plant_cstr(kBitmapWorkBlockName, "bitmap work");
+    plant_cstr(kPalette16BlockName, "palette16");
+    plant_cstr(kFullScreenBlockName, "full screen");
+    plant_cstr(kFullScreenPictureName, kPictureFile);
+    plant_cstr(kCaptionFontName, kFontFile);
+    plant32(kDisplayPixelLayout, kLayout565);
+    plant32(kDisplayPitch, kPitch);
+    stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
+    stand_in(AllocMemBlock, [this](GuestContext& c, uint32_t index_out, uint32_t size, uint32_t name) {
+      block_sizes.push_back(size);
+      return AllocMemBlock.call_original(c, index_out, size, name);
+    });
+    stand_in(LockScreen, [this](GuestContext&) {
+      ++locks;
+      return kScreen;
+    });
+    stand_in(UnlockScreen, [this](GuestContext&) {
+      ++unlocks;
+      return 1;
+    });
+    stand_in(PresentFrame, [this](GuestContext&, uint32_t copy, uint32_t interval) {
+      presents.push_back({copy, interval});
+      return 1;
+    });
+    stand_in(LoadFont, [this](GuestContext& c, uint32_t slot_out, uint32_t file, int32_t line_height,
+                              int32_t space_width, int32_t spacing) {
+      EXPECT_EQ(guest_text(file), kFontFile);
+      EXPECT_EQ(line_height, 15);
+      EXPECT_EQ(space_width, 7);
+      EXPECT_EQ(spacing, 1);
+      ++font_loads;
+      if (!font_loads_ok) return 0;
+      c.write32(slot_out, 9);
+      return 1;
+    });
+    stand_in(FreeFont, [this](GuestContext&, int32_t slot) {
+      freed_fonts.push_back(slot);
+      return 1;
+    });
+    stand_in(SetFontTarget, [](GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
+      EXPECT_EQ(slot, 9);
+      EXPECT_EQ(target, kScreen);
+      EXPECT_EQ(pitch, kPitch);
+      return 1;
+    });
+    stand_in(DrawFontText, [this](GuestContext& c, int32_t slot, uint32_t text, int32_t x, int32_t y, uint32_t,
+                                  uint32_t colour1, uint32_t colour2, uint32_t, uint32_t, int32_t alignment) {
+      texts.push_back({slot, guest_text(text), x, y, colour1, colour2, alignment});
+      (void)c;
+      return 1;
+    });
+    plant32(kSetCursorSlot, kSetCursorStub);
+    install_function(kSetCursorStub, [this](GuestContext& c) {
+      recomp::detail::Shape<recomp::Stdcall, uint32_t(uint32_t)>::serve(c, [this](GuestContext&, uint32_t cursor) {
+        cursors.push_back(cursor);
+        return 0u;
+      });
+    });
+    recomp::guest_fill(ctx, kScreen, 0xEE, kPitch * 481);
+  }
+
+  uint16_t screen(int32_t x, int32_t y) { return ctx.read16(kScreen + static_cast<uint32_t>(y * kPitch + 2 * x)); }
+  bool screen_untouched() {
+    for (int32_t y : {0, 240, 479})
+      for (int32_t x : {0, 320, 639})
+        if (screen(x, y) != kUntouched) return false;
+    return true;
+  }
+
+  struct Text {
+    int32_t slot;
+    std::string text;
+    int32_t x, y;
+    uint32_t colour1, colour2;
+    int32_t alignment;
+    bool operator==(const Text&) const = default;
+  };
+  std::vector<uint32_t> block_sizes, cursors;
+  std::vector<std::pair<uint32_t, uint32_t>> presents;
+  std::vector<int32_t> freed_fonts;
+  std::vector<Text> texts;
+  int locks = 0, unlocks = 0, font_loads = 0;
+  bool font_loads_ok = true;
+};
+
+TEST_F(PictureTest, APictureIsConvertedOntoTheScreenThroughItsPalette) {
+  write_file(kPictureFile, bitmap_file(640, 480, 0, plain_pixels(640, 480)));
+  EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kPictureFile)), 1);
+  for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {123, 45}, {250, 5}})
+    EXPECT_EQ(screen(x, y), rgb565(static_cast<uint32_t>((x + y) % 251))) << x << "," << y;
+  EXPECT_EQ(screen(0, 480), kUntouched);
+  EXPECT_EQ(locks, 1);
+  EXPECT_EQ(unlocks, 1);
+  EXPECT_TRUE(presents.empty());
+  EXPECT_EQ(blocks_in_use(), 0);
+  EXPECT_TRUE(open_handles().empty());
+}
+
+TEST_F(PictureTest, ARunLengthPictureGetsABlockForAllItsPixels) {
+  // Each row three runs of its row number's value: far fewer bytes than pixels.
+  std::string data;
+  for (int32_t row = 479; row >= 0; --row) {
+    const char v = static_cast<char>(row % 200);
+    data += std::string{'\xFF', v, '\xFF', v, '\x82', v, '\0', '\0'};
+  }
+  data += std::string{'\0', '\1'};
+  write_file(kPictureFile, bitmap_file(640, 480, 1, data));
+  EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kPictureFile)), 1);
+  ASSERT_FALSE(block_sizes.empty());
+  EXPECT_GE(block_sizes.front(), 640u * 480u);
+  for (int32_t y : {0, 199, 479}) EXPECT_EQ(screen(639, y), rgb565(static_cast<uint32_t>(y % 200))) << y;
+  EXPECT_EQ(blocks_in_use(), 0);
+}
+
+TEST_F(PictureTest, APictureOfAnotherSizeIsRefused) {
+  for (auto [w, h] : {std::pair{320, 240}, {1024, 768}, {640, 240}}) {
+    write_file(kPictureFile, bitmap_file(w, h, 0, plain_pixels(w, h)));
+    EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kPictureFile)), 0) << w << "x" << h;
+  }
+  EXPECT_EQ(locks, 0);
+  EXPECT_TRUE(screen_untouched());
+  EXPECT_EQ(blocks_in_use(), 0);
+  EXPECT_TRUE(open_handles().empty());
+}
+
+TEST_F(PictureTest, ShowingPutsTheCaptionOnThePictureAndPresentsIt) {
+  write_file(kPictureFile, bitmap_file(640, 480, 0, plain_pixels(640, 480)));
+  EXPECT_EQ(call(ShowFullScreenPicture, plant_cstr(kOtherText, "Loading")), 1);
+  EXPECT_EQ(cursors, std::vector<uint32_t>{0u});
+  EXPECT_EQ(texts, (std::vector<Text>{{9, "Loading", 320, 65, 0xF79E, 0x632C, 1}}));
+  EXPECT_EQ(presents, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}}));
+  EXPECT_EQ(freed_fonts, std::vector<int32_t>{9});
+  EXPECT_EQ(ctx.read_i32(kClipRight), 640);
+  EXPECT_EQ(ctx.read_i32(kClipBottom), 480);
+  EXPECT_EQ(locks, 2);
+  EXPECT_EQ(unlocks, 2);
+}
+
+TEST_F(PictureTest, AMissingPictureLeavesTheScreenAndTheFontAlone) {
+  EXPECT_EQ(call(ShowFullScreenPicture, plant_cstr(kOtherText, "Loading")), 0);
+  EXPECT_EQ(font_loads, 0);
+  EXPECT_EQ(locks, 0);
+  EXPECT_TRUE(screen_untouched());
+  EXPECT_TRUE(presents.empty());
+}
+
+TEST_F(PictureTest, AMissingFontLeavesThePictureUnpresented) {
+  write_file(kPictureFile, bitmap_file(640, 480, 0, plain_pixels(640, 480)));
+  font_loads_ok = false;
+  EXPECT_EQ(call(ShowFullScreenPicture, plant_cstr(kOtherText, "Loading")), 0);
+  EXPECT_EQ(screen(1, 1), rgb565(2));
+  EXPECT_TRUE(texts.empty());
+  EXPECT_TRUE(presents.empty());
+  EXPECT_EQ(blocks_in_use(), 0);
+}
+
+class TopUnitTest : public PictureTest {
+ protected:
+  TopUnitTest() {
+    plant_cstr(kTopUnitTitleFormat, "== %s ==");
+    plant_cstr(kTopUnitOwnerFormat, "%s %d (%s)");
+    plant_cstr(kTopUnitPlainFormat, "%s %d");
+    plant_cstr(kNoOwnerText, "nobody");
+    plant_cstr(kClearText, "");
+    plant32(text_bank(2) + kBankLoaded, 1);
+    plant32(kCurrentTextBank, 2);
+    plant32(bank_text_slot(2, 43), plant_cstr(kThirdText, "Best units"));
+    stand_in(GetMenuFont, [](GuestContext&, int32_t n) { return n == 0 ? 9 : -1; });
+    stand_in(GetPlayerName, [this](GuestContext&, int32_t n) {
+      return n == 1 ? plant_cstr(kBuffer, "Blue") : n == 2 ? plant_cstr(kBuffer + 0x100, "") : 0u;
+    });
+  }
+  void unit(int32_t i, const std::string& name, uint8_t in_use, uint8_t owner, uint8_t ranking) {
+    const uint32_t at = kTopUnitTable + kUnitRecordSize * static_cast<uint32_t>(i);
+    plant_cstr(at, name);
+    plant8(at + kUnitInUse, in_use);
+    plant8(at + kUnitOwner, owner);
+    plant8(at + kUnitCounter83, ranking);
+  }
+  Text title() { return {9, "== Best units ==", 320, 100, 0xFFFF, 0x632C, 1}; }
+  Text line(const std::string& text, int32_t row) { return {9, text, 320, 115 + 12 * row, 0xA514, 0x528A, 1}; }
+};
+
+TEST_F(TopUnitTest, OnlyListedUnitsGetALine) {
+  unit(0, "Lancer", 1, 1, 12);
+  call(DrawTopUnitList, 320, 100);
+  EXPECT_EQ(texts, (std::vector<Text>{title(), line("Lancer 12 (Blue)", 0)}));
+
+  // An empty entry and a ranking of 0 keep their rows empty.
+  texts.clear();
+  unit(0, "Lancer", 0, 1, 12);
+  unit(1, "Archer", 1, 1, 0);
+  unit(2, "Scout", 1, 255, 200);
+  call(DrawTopUnitList, 320, 100);
+  EXPECT_EQ(texts, (std::vector<Text>{title(), line("Scout 200 (nobody)", 2)}));
+}
+
+TEST_F(TopUnitTest, AnOwnerWithoutANameGetsThePlainLine) {
+  unit(0, "Lancer", 1, 2, 3);   // an empty player name
+  unit(1, "Archer", 1, 7, 4);   // a player the game doesn't have
+  call(DrawTopUnitList, 320, 100);
+  EXPECT_EQ(texts, (std::vector<Text>{title(), line("Lancer 3", 0), line("Archer 4", 1)}));
+}
+
+TEST_F(TopUnitTest, AnUnterminatedNameIsCutAtItsField) {
+  const uint32_t at = kTopUnitTable;
+  for (uint32_t i = 0; i < kUnitRecordSize; ++i) plant8(at + i, 'n');
+  unit(0, std::string(40, 'n'), 1, 255, 5);
+  call(DrawTopUnitList, 320, 100);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].text, std::string(20, 'n') + " 5 (nobody)");
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,107 @@
+#include "shell/shell_test.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "crt/crt.h"
+#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/shell/files.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/shell/process.h"
+#include "host/imports.h"
+
+namespace game::exe::test {
+
+using recomp::GuestContext;
+
+namespace {
+constexpr uint32_t kCrtBase = 0x30000000u;
+constexpr uint32_t kRecorders = 0x0F000000u;
+
+using CreateFileASig = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+}  // namespace
+
+ShellTest::ShellTest() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "shell-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("couldn't make a temporary folder");
+  folder_ = pattern;
+  host().game_folder = folder_.string();
+
+  auto kernel32 = [this](uint32_t slot, const char* name) {
+    const uint32_t at = plant_import(std::string("kernel32.dll!") + name, recomp::kernel32_resolve(name));
+    plant32(slot, at);
+    return at;
+  };
+  for (auto [slot, name] : {std::pair{kGetFileSizeSlot, "GetFileSize"}, {kLlseekSlot, "_llseek"},
+                            {kReadFileSlot, "ReadFile"}, {kWriteFileSlot, "WriteFile"},
+                            {kGetDriveTypeASlot, "GetDriveTypeA"}, {kCloseHandleSlot, "CloseHandle"}})
+    kernel32(slot, name);
+
+  // CreateFileA: the emulation, with what it was asked recorded.
+  const uint32_t create = plant_import("kernel32.dll!CreateFileA", recomp::kernel32_resolve("CreateFileA"));
+  install_function(kRecorders, [this, create](GuestContext& c) {
+    recomp::detail::Shape<recomp::Stdcall, CreateFileASig>::serve(
+        c, [this, create](GuestContext& g, uint32_t name, uint32_t access, uint32_t share, uint32_t security,
+                          uint32_t disposition, uint32_t attributes, uint32_t tmpl) {
+          creates.push_back({recomp::read_guest_bytes_until_nul(g, name, 4096), access, share, security,
+                             disposition, attributes, tmpl});
+          const uint32_t handle = recomp::call_guest<recomp::Stdcall, CreateFileASig>(
+              g, create, name, access, share, security, disposition, attributes, tmpl);
+          if (handle != kInvalidHandle) open_handles_.insert(handle);
+          return handle;
+        });
+  });
+  plant32(kCreateFileASlot, kRecorders);
+
+  // CloseFileHandle belongs to the engine binding: CloseHandle through its slot.
+  stand_in(CloseFileHandle, [this](GuestContext& c, uint32_t handle) {
+    ++close_calls;
+    open_handles_.erase(handle);
+    return recomp::call_guest<recomp::Stdcall, uint32_t(uint32_t)>(c, c.read32(kCloseHandleSlot), handle);
+  });
+
+  plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
+
+  const auto crt = recomp::crt_install_for_tests(ctx, kCrtBase);
+  plant32(kMallocSlot, crt.at("malloc"));
+  plant32(kFreeSlot, crt.at("free"));
+  plant32(kFtolSlot, crt.at("_ftol"));
+}
+
+ShellTest::~ShellTest() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void ShellTest::write_file(const std::string& name, const std::string& bytes) {
+  std::ofstream(folder_ / name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ShellTest::read_file(const std::string& name) {
+  std::ifstream in(folder_ / name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool ShellTest::file_exists(const std::string& name) { return std::filesystem::exists(folder_ / name); }
+
+std::string ShellTest::guest_text(uint32_t at) { return recomp::read_guest_bytes_until_nul(ctx, at, 4096); }
+
+std::string ShellTest::guest_bytes(uint32_t at, uint32_t length) {
+  std::string out(length, '\0');
+  recomp::copy_from_guest(ctx, out.data(), at, length);
+  return out;
+}
+
+int ShellTest::blocks_in_use() {
+  int n = 0;
+  for (int32_t i = 0; i < kMemoryBlockCount; ++i) n += ctx.read32(memory_block_entry(i) + kBlockInUse) != 0;
+  return n;
+}
+
+}  // namespace game::exe::test
