@@ -70,7 +70,7 @@ GUEST_BODY(ConstructToolkitBlockArray)(GuestContext& ctx, uint32_t self, uint32_
                                        uint32_t element_size) {
   // Every element index is divided by the block size.
   if (per_block == 0) fatal("a block array needs at least one element per block");
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitBlockArray.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitBlockArray.address));
   ctx.write32(self, kToolkitBlockArrayVtable);
   ctx.write32(self + kArrayPerBlock, per_block);
   ctx.write32(self + kArrayElementSize, element_size);
@@ -88,7 +88,7 @@ GUEST_BODY(ConstructToolkitBlockArray)(GuestContext& ctx, uint32_t self, uint32_
 }
 
 GUEST_BODY(CopyToolkitBlockArray)(GuestContext& ctx, uint32_t self, uint32_t other) {
-  ToolkitUnwindFrame frame(ctx, CopyToolkitBlockArray.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, CopyToolkitBlockArray.address));
   ctx.write32(self, kToolkitBlockArrayVtable);
   for (uint32_t field : {kArrayCount, kArrayBlockCount, kArrayPerBlock, kArrayElementSize})
     ctx.write32(self + field, ctx.read32(other + field));
@@ -98,7 +98,7 @@ GUEST_BODY(CopyToolkitBlockArray)(GuestContext& ctx, uint32_t self, uint32_t oth
 
 GUEST_BODY(AssignToolkitBlockArray)(GuestContext& ctx, uint32_t self, uint32_t other) {
   if (other == self) return self;
-  ToolkitUnwindFrame frame(ctx, AssignToolkitBlockArray.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, AssignToolkitBlockArray.address));
   for (uint32_t field : {kArrayCount, kArrayBlockCount, kArrayPerBlock, kArrayElementSize})
     ctx.write32(self + field, ctx.read32(other + field));
   release_block_list(ctx, self);

@@ -70,7 +70,7 @@ GUEST_BODY(ConstructToolkitObject)(GuestContext& ctx, uint32_t self) {
 GUEST_BODY(DestroyToolkitObject)(GuestContext& ctx, uint32_t self) { ctx.write32(self, kToolkitObjectVtable); }
 
 GUEST_BODY(DestroyToolkitListItem)(GuestContext& ctx, uint32_t self) {
-  ToolkitUnwindFrame frame(ctx, DestroyToolkitListItem.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, DestroyToolkitListItem.address));
   ctx.write32(self, kToolkitObjectVtable);
 }
 
@@ -212,7 +212,7 @@ GUEST_BODY(MoveToolkitListIn)(GuestContext& ctx, uint32_t self, uint32_t iterato
 }
 
 GUEST_BODY(MoveToolkitListToBack)(GuestContext& ctx, uint32_t self, uint32_t other) {
-  ToolkitUnwindFrame frame(ctx, MoveToolkitListToBack.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, MoveToolkitListToBack.address));
   const uint32_t iterator = frame.alloc(kIteratorSize);
   ConstructToolkitListIterator(ctx, iterator, self);
   frame.state(0);
@@ -413,12 +413,12 @@ GUEST_BODY(ToolkitIteratorsDiffer)(GuestContext& ctx, uint32_t a, uint32_t b) {
 }
 
 GUEST_BODY(ConstructToolkitCursorIterator)(GuestContext& ctx, uint32_t self, uint32_t list) {
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitCursorIterator.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitCursorIterator.address));
   return construct_iterator(ctx, self, list);
 }
 
 GUEST_BODY(CopyToolkitCursorIterator)(GuestContext& ctx, uint32_t self, uint32_t other) {
-  ToolkitUnwindFrame frame(ctx, CopyToolkitCursorIterator.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, CopyToolkitCursorIterator.address));
   return copy_iterator(ctx, self, other);
 }
 
@@ -478,7 +478,7 @@ GUEST_BODY(IsToolkitFirstWord)(GuestContext& ctx, uint32_t self, uint32_t value)
 // ---- the cursor list ----
 
 GUEST_BODY(ConstructToolkitCursorList)(GuestContext& ctx, uint32_t self) {
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitCursorList.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitCursorList.address));
   ConstructToolkitList(ctx, self);
   frame.state(0);
   ctx.write32(self, kToolkitCursorListVtable);
@@ -487,7 +487,7 @@ GUEST_BODY(ConstructToolkitCursorList)(GuestContext& ctx, uint32_t self) {
 }
 
 GUEST_BODY(CopyToolkitCursorList)(GuestContext& ctx, uint32_t self, uint32_t other) {
-  ToolkitUnwindFrame frame(ctx, CopyToolkitCursorList.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, CopyToolkitCursorList.address));
   ConstructToolkitList(ctx, self);
   frame.state(0);
   ctx.write32(self, kToolkitCursorListVtable);

@@ -20,7 +20,7 @@ void append_library_text(GuestContext& ctx, uint32_t string, uint32_t temp, uint
 
 GUEST_BODY(ConstructToolkitMessage)(GuestContext& ctx, uint32_t self, uint32_t text, uint32_t second_text,
                                     uint32_t code, int32_t level) {
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitMessage.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitMessage.address));
   ConstructToolkitString(ctx, self + kMessageText, text);
   frame.state(0);
   ConstructToolkitString(ctx, self + kMessageSecondText, second_text);
@@ -31,7 +31,7 @@ GUEST_BODY(ConstructToolkitMessage)(GuestContext& ctx, uint32_t self, uint32_t t
 }
 
 GUEST_BODY(ConstructToolkitMessageText)(GuestContext& ctx, uint32_t self, uint32_t text, int32_t level) {
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitMessageText.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitMessageText.address));
   ConstructToolkitString(ctx, self + kMessageText, text);
   frame.state(0);
   ConstructEmptyToolkitString(ctx, self + kMessageSecondText);
@@ -42,7 +42,7 @@ GUEST_BODY(ConstructToolkitMessageText)(GuestContext& ctx, uint32_t self, uint32
 }
 
 GUEST_BODY(CopyToolkitMessage)(GuestContext& ctx, uint32_t self, uint32_t other) {
-  ToolkitUnwindFrame frame(ctx, CopyToolkitMessage.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, CopyToolkitMessage.address));
   ctx.write32(self + kMessageLevel, ctx.read32(other + kMessageLevel));
   ConstructToolkitString(ctx, self + kMessageText, other + kMessageText);
   frame.state(0);
@@ -141,7 +141,7 @@ GUEST_BODY(DeleteToolkitHandlerBase)(GuestContext& ctx, uint32_t self, uint32_t 
 }
 
 GUEST_BODY(ConstructToolkitMessageHandler)(GuestContext& ctx, uint32_t self) {
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitMessageHandler.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitMessageHandler.address));
   ctx.write32(self, kToolkitHandlerBaseVtable);
   frame.state(0);
   ctx.write32(self, kToolkitMessageHandlerVtable);
@@ -171,7 +171,7 @@ GUEST_BODY(DeleteToolkitMessageHandlerVector)(GuestContext& ctx, uint32_t self, 
 }
 
 GUEST_BODY(ConstructToolkitConsoleHandler)(GuestContext& ctx, uint32_t self) {
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitConsoleHandler.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitConsoleHandler.address));
   ConstructToolkitMessageHandler(ctx, self);
   frame.state(0);
   ctx.write32(self, kToolkitConsoleHandlerVtable);
@@ -194,7 +194,7 @@ GUEST_BODY(DeleteToolkitConsoleHandlerVector)(GuestContext& ctx, uint32_t self, 
 // ---- the console report ----
 
 GUEST_BODY(ReportToolkitError)(GuestContext& ctx, uint32_t self, uint32_t message) {
-  ToolkitUnwindFrame frame(ctx, ReportToolkitError.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ReportToolkitError.address));
   const uint32_t text = frame.alloc(kToolkitStringSize);
   const uint32_t stream = console_stream(ctx);
   // Every piece goes out as data through the stream's text insertion; none
@@ -215,7 +215,7 @@ GUEST_BODY(GetToolkitErrorPrefix)(GuestContext& ctx, uint32_t self, int32_t leve
 }
 
 GUEST_BODY(FormatToolkitErrorText)(GuestContext& ctx, uint32_t self, uint32_t result, uint32_t message) {
-  ToolkitUnwindFrame frame(ctx, FormatToolkitErrorText.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, FormatToolkitErrorText.address));
   const uint32_t text = frame.alloc(kToolkitStringSize);
   const uint32_t temp = frame.alloc(kToolkitStringSize);
   ConstructToolkitString(ctx, text, message + kMessageText);

@@ -27,14 +27,14 @@ uint32_t range_of(GuestContext& ctx, uint32_t self, uint32_t n) {
 // ---- the base ----
 
 GUEST_BODY(ConstructToolkitRandom)(GuestContext& ctx, uint32_t self) {
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitRandom.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitRandom.address));
   ctx.write32(self, kToolkitObjectVtable);
   ctx.write32(self, kToolkitRandomVtable);
   return self;
 }
 
 GUEST_BODY(CopyConstructToolkitRandom)(GuestContext& ctx, uint32_t self, uint32_t other) {
-  ToolkitUnwindFrame frame(ctx, CopyConstructToolkitRandom.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, CopyConstructToolkitRandom.address));
   ctx.write32(self, kToolkitObjectVtable);
   ctx.write32(self, kToolkitRandomVtable);
   return self;
@@ -68,7 +68,7 @@ GUEST_BODY(ToolkitRandomMultiply)(GuestContext& ctx, uint32_t p, uint32_t q) {
 GUEST_BODY(RangeToolkitLinearRandom)(GuestContext& ctx, uint32_t self, uint32_t n) { return range_of(ctx, self, n); }
 
 GUEST_BODY(DestroyToolkitLinearRandom)(GuestContext& ctx, uint32_t self) {
-  ToolkitUnwindFrame frame(ctx, DestroyToolkitLinearRandom.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, DestroyToolkitLinearRandom.address));
   DestroyToolkitObject(ctx, self);
 }
 
@@ -79,7 +79,7 @@ GUEST_BODY(DeleteToolkitLinearRandomVector)(GuestContext& ctx, uint32_t self, ui
 // ---- the additive generator ----
 
 GUEST_BODY(ConstructToolkitAdditiveRandom)(GuestContext& ctx, uint32_t self, uint32_t seed) {
-  ToolkitUnwindFrame frame(ctx, ConstructToolkitAdditiveRandom.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConstructToolkitAdditiveRandom.address));
   ConstructToolkitRandom(ctx, self);
   frame.state(0);
   ctx.write32(self, kToolkitAdditiveRandomVtable);
@@ -93,7 +93,7 @@ GUEST_BODY(ConstructDefaultToolkitAdditiveRandom)(GuestContext& ctx, uint32_t se
 }
 
 GUEST_BODY(SeedToolkitAdditiveRandom)(GuestContext& ctx, uint32_t self, uint32_t seed) {
-  ToolkitUnwindFrame frame(ctx, SeedToolkitAdditiveRandom.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, SeedToolkitAdditiveRandom.address));
   const uint32_t linear = frame.alloc(kLinearRandomSize);
   ConstructToolkitLinearRandom(ctx, linear, seed);
   frame.state(0);
@@ -120,7 +120,7 @@ GUEST_BODY(RangeToolkitAdditiveRandom)(GuestContext& ctx, uint32_t self, uint32_
 }
 
 GUEST_BODY(CopyToolkitAdditiveRandom)(GuestContext& ctx, uint32_t self, uint32_t other) {
-  ToolkitUnwindFrame frame(ctx, CopyToolkitAdditiveRandom.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, CopyToolkitAdditiveRandom.address));
   ConstructToolkitRandom(ctx, self);
   frame.state(0);
   ctx.write32(self, kToolkitAdditiveRandomVtable);

@@ -110,21 +110,4 @@ uint32_t unwind_table_of(const GuestContext& ctx, uint32_t entry) {
   return called == kEhPrologStub ? ctx.read32(body + 1) : 0;
 }
 
-ToolkitUnwindFrame::ToolkitUnwindFrame(GuestContext& ctx, uint32_t entry)
-    : ctx_(ctx), frame_(ctx), record_(frame_.alloc(16)) {
-  ctx.write32(record_ + 12, ctx.ebp);
-  ctx.write32(record_ + 8, 0xFFFFFFFFu);
-  ctx.write32(record_ + 4, unwind_table_of(ctx, entry));
-  ctx.write32(record_ + 0, ctx.read32(ctx.fs_base));
-  ctx.write32(ctx.fs_base, record_);
-  ctx.ebp = record_ + 12;
-}
-
-ToolkitUnwindFrame::~ToolkitUnwindFrame() {
-  ctx_.write32(ctx_.fs_base, ctx_.read32(record_));
-  ctx_.ebp = ctx_.read32(record_ + 12);
-}
-
-void ToolkitUnwindFrame::state(int32_t value) { ctx_.write32(record_ + 8, static_cast<uint32_t>(value)); }
-
 }  // namespace game::harvolink

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "crt/eh_frame.h"
 #include "module.h"
 
 namespace game::harvolink {
@@ -85,30 +86,9 @@ uint32_t stream_line_end(GuestContext& ctx, uint32_t stream);
 
 // ---- the unwinding frame ----
 
-// The frame a function sets up on entry through _EH_prolog: the registration
-// record {next, handler, state} with the caller's EBP above it, on the guest
-// stack right under the return address; fs:[0] points at the record and EBP at
-// the saved EBP until the function returns, when both are put back. Locals
-// come below the record. The handler is the function's unwinding table as the
-// function's entry code loads it into EAX (0 when the image doesn't show one).
-class ToolkitUnwindFrame {
- public:
-  ToolkitUnwindFrame(GuestContext& ctx, uint32_t entry);
-  ToolkitUnwindFrame(const ToolkitUnwindFrame&) = delete;
-  ToolkitUnwindFrame& operator=(const ToolkitUnwindFrame&) = delete;
-  ~ToolkitUnwindFrame();
-
-  // `bytes` of locals below the record; their address.
-  uint32_t alloc(uint32_t bytes) { return frame_.alloc(bytes); }
-  // The construction state the unwinding table reads (-1: nothing to undo).
-  void state(int32_t value);
-  uint32_t record() const { return record_; }
-
- private:
-  GuestContext& ctx_;
-  GuestFrame frame_;
-  uint32_t record_;
-};
+// A function that sets up its frame through _EH_prolog gets an EhFrame
+// (crt/eh_frame.h) built in place with the unwinding table its entry code
+// names: EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, entry)).
 
 // The unwinding table an entry's code hands to _EH_prolog: an entry stub
 // (jmp rel32) leads to a body that begins "mov eax, table" and "call

@@ -26,7 +26,7 @@ void set_text(GuestContext& ctx, uint32_t self, uint32_t text) { ctx.write32(sel
 template <class Value>
 uint32_t number_text(GuestContext& ctx, uint32_t entry, uint32_t result, uint32_t format, uint32_t work,
                      Value value) {
-  ToolkitUnwindFrame frame(ctx, entry);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, entry));
   const uint32_t temp = frame.alloc(kToolkitStringSize);
   ConstructToolkitStringSized(ctx, temp, work);
   frame.state(0);
@@ -44,7 +44,7 @@ uint32_t number_text(GuestContext& ctx, uint32_t entry, uint32_t result, uint32_
 // Appends the text of a number made by `make` into a temporary string.
 template <class Make, class Value>
 uint32_t append_number(GuestContext& ctx, uint32_t entry, uint32_t self, const Make& make, Value value) {
-  ToolkitUnwindFrame frame(ctx, entry);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, entry));
   const uint32_t temp = frame.alloc(kToolkitStringSize);
   make(ctx, temp, value);
   frame.state(0);
@@ -56,7 +56,7 @@ uint32_t append_number(GuestContext& ctx, uint32_t entry, uint32_t self, const M
 
 // The four comparisons with a temporary copy of the text of `b`'s second dword.
 int32_t compare_with_copy(GuestContext& ctx, uint32_t entry, uint32_t a, uint32_t b) {
-  ToolkitUnwindFrame frame(ctx, entry);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, entry));
   const uint32_t temp = frame.alloc(kToolkitStringSize);
   ConstructToolkitStringEx(ctx, temp, ctx.read32(b + 4), 1u);
   frame.state(0);
@@ -296,7 +296,7 @@ GUEST_BODY(ToolkitStringHead)(GuestContext& ctx, uint32_t self, uint32_t result,
 }
 
 GUEST_BODY(ConcatToolkitStrings)(GuestContext& ctx, uint32_t result, uint32_t a, uint32_t b) {
-  ToolkitUnwindFrame frame(ctx, ConcatToolkitStrings.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ConcatToolkitStrings.address));
   const uint32_t temp = frame.alloc(kToolkitStringSize);
   ConstructToolkitString(ctx, temp, a);
   frame.state(0);
@@ -391,7 +391,7 @@ GUEST_BODY(FormatIntoToolkitString)(GuestContext& ctx, uint32_t self, uint32_t f
 }
 
 GUEST_BODY(FormatToolkitString)(GuestContext& ctx, uint32_t result, uint32_t size, uint32_t format, VarArgs rest) {
-  ToolkitUnwindFrame frame(ctx, FormatToolkitString.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, FormatToolkitString.address));
   const uint32_t temp = frame.alloc(kToolkitStringSize);
   ConstructToolkitStringSized(ctx, temp, size);
   frame.state(0);
@@ -415,7 +415,7 @@ GUEST_BODY(FormatToolkitReal)(GuestContext& ctx, uint32_t result, double value) 
 }
 
 GUEST_BODY(ToolkitCharText)(GuestContext& ctx, uint32_t result, uint32_t c) {
-  ToolkitUnwindFrame frame(ctx, ToolkitCharText.address);
+  EhFrame frame(ctx, EhFrame::Inline{}, unwind_table_of(ctx, ToolkitCharText.address));
   const uint32_t temp = frame.alloc(kToolkitStringSize);
   ConstructToolkitStringSized(ctx, temp, 1u);
   frame.state(0);

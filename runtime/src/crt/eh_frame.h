@@ -1,6 +1,7 @@
 // The unwinding frame of a translated routine: the registration record on the
 // guest stack that the C runtime's exception handling walks from fs:[0].
-// Header-only, so translated code of any module can use it.
+// Header-only, so translated code of every module (the executable, the toolkit
+// library, the C runtime) uses this one frame type.
 //
 //   GUEST_BODY(ReadString)(GuestContext& ctx, uint32_t result, uint32_t stream) {
 //     EhFrame frame(ctx, kEhPrologEntry, 0x4af8c8);  // mov eax, 0x4af8c8; call _EH_prolog
@@ -62,6 +63,13 @@ class EhFrame {
   // Room for all the routine's locals below the record (sub esp, bytes),
   // rounded up to whole dwords; ESP is the record's address minus that.
   void reserve(uint32_t bytes) { ctx_.esp = ebp_ - 12 - ((bytes + 3) & ~3u); }
+  // Room for one more local below those already made (sub esp, bytes rounded
+  // up to whole dwords), for routines whose locals are laid out as they go;
+  // its address.
+  uint32_t alloc(uint32_t bytes) {
+    ctx_.esp -= (bytes + 3) & ~3u;
+    return ctx_.esp;
+  }
   // The local at EBP - distance.
   uint32_t local(uint32_t distance) const { return ebp_ - distance; }
 
