@@ -77,26 +77,37 @@ GlResult<gl::GLuint> gl_compile_shader(const GlTable& gl, gl::GLenum kind, const
   gl::GLint ok = 0;
   gl.glGetShaderiv(shader, gl::kCompileStatus, &ok);
   if (ok) return shader;
-  return info_log(shader, gl.glGetShaderiv, gl.glGetShaderInfoLog);
+  std::string error = info_log(shader, gl.glGetShaderiv, gl.glGetShaderInfoLog);
+  gl.glDeleteShader(shader);
+  return error;
 }
 
 GlResult<gl::GLuint> gl_link_program(const GlTable& gl, const std::string& vertex_source,
                                      const std::string& fragment_source,
                                      const std::vector<std::string>& attribute_names) {
-  const gl::GLuint program = gl.glCreateProgram();
   GlResult<gl::GLuint> vertex = gl_compile_shader(gl, gl::kVertexShader, vertex_source);
   if (auto* error = std::get_if<std::string>(&vertex)) return *error;
-  gl.glAttachShader(program, std::get<gl::GLuint>(vertex));
   GlResult<gl::GLuint> fragment = gl_compile_shader(gl, gl::kFragmentShader, fragment_source);
-  if (auto* error = std::get_if<std::string>(&fragment)) return *error;
+  if (auto* error = std::get_if<std::string>(&fragment)) {
+    gl.glDeleteShader(std::get<gl::GLuint>(vertex));
+    return *error;
+  }
+  const gl::GLuint program = gl.glCreateProgram();
+  gl.glAttachShader(program, std::get<gl::GLuint>(vertex));
   gl.glAttachShader(program, std::get<gl::GLuint>(fragment));
   for (size_t i = 0; i < attribute_names.size(); ++i)
     gl.glBindAttribLocation(program, static_cast<gl::GLuint>(i), attribute_names[i].c_str());
   gl.glLinkProgram(program);
+  // The program keeps what it needs of its shaders: deleting them now only
+  // marks them, and they go with the program.
+  gl.glDeleteShader(std::get<gl::GLuint>(vertex));
+  gl.glDeleteShader(std::get<gl::GLuint>(fragment));
   gl::GLint ok = 0;
   gl.glGetProgramiv(program, gl::kLinkStatus, &ok);
   if (ok) return program;
-  return info_log(program, gl.glGetProgramiv, gl.glGetProgramInfoLog);
+  std::string error = info_log(program, gl.glGetProgramiv, gl.glGetProgramInfoLog);
+  gl.glDeleteProgram(program);
+  return error;
 }
 
 GlResult<GlPresenter> gl_presenter(const GlTable& gl) {

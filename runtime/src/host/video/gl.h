@@ -161,7 +161,11 @@ using GlResult = std::variant<T, std::string>;
 std::shared_ptr<GlTable> gl_load(const std::function<void*(const char*)>& lookup);
 // glGetString of the name; the empty text for null.
 std::string gl_string(const GlTable& gl, gl::GLenum name);
+// A compiled shader, or its info log (the shader deleted).
 GlResult<gl::GLuint> gl_compile_shader(const GlTable& gl, gl::GLenum kind, const std::string& source);
+// A linked program with the attributes bound to locations 0, 1, ... in order,
+// or the first info log; nothing it made is left behind on failure, and on
+// success the shaders go with the program.
 GlResult<gl::GLuint> gl_link_program(const GlTable& gl, const std::string& vertex_source,
                                      const std::string& fragment_source,
                                      const std::vector<std::string>& attribute_names);
