@@ -334,6 +334,7 @@ void choose_level(const GlideTexture& texture, const BatchVertex* v, double area
   const double longer = std::max(first.width, first.height);
   sh.texels = level.texels.data();
   sh.level_width = level.width;
+  sh.width_shift = std::has_single_bit(level.width) ? std::countr_zero(level.width) : -1;
   sh.u_scale = static_cast<float>((longer / 256.0) * (double(level.width) / double(first.width)));
   sh.v_scale = static_cast<float>((longer / 256.0) * (double(level.height) / double(first.height)));
   sh.u_mask = static_cast<int32_t>(level.width - 1);

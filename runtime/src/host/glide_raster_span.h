@@ -46,6 +46,7 @@ struct Shading {
   const uint8_t* fog_table = nullptr;  // 64 entries
   const uint32_t* texels = nullptr;    // the chosen level; none: the white texel
   uint32_t level_width = 0;
+  int32_t width_shift = -1;           // log2 of the width when it is a power of two
   float u_scale = 0, v_scale = 0;
   int32_t u_mask = 0, v_mask = 0;  // width - 1, height - 1
   bool clamp_s = false, clamp_t = false;

@@ -54,8 +54,9 @@ TriangleBatch every_state_batch(uint32_t count, uint32_t seed) {
   std::mt19937 random(seed);
   auto pick = [&](std::initializer_list<uint32_t> values) { return values.begin()[random() % values.size()]; };
   std::uniform_real_distribution<float> unit(0, 1);
+  // The last one's width is no power of two (a texture no download makes).
   const std::shared_ptr<const GlideTexture> textures[] = {noisy_texture(16, 16, seed), noisy_texture(32, 8, seed + 1),
-                                                          noisy_texture(4, 64, seed + 2)};
+                                                          noisy_texture(4, 64, seed + 2), noisy_texture(12, 6, seed + 3)};
   const float awkward[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f, 0.0f, -0.0f, 1e-30f, 3e7f, -3e7f};
   TriangleBatch batch;
@@ -104,7 +105,7 @@ TriangleBatch every_state_batch(uint32_t count, uint32_t seed) {
       float* fields[] = {&v[0].r, &v[0].a, &v[1].oow, &v[2].sow, &v[1].tow, &v[2].b};
       *fields[random() % 6] = awkward[random() % 10];
     }
-    const auto& texture = random() % 5 == 0 ? nullptr : textures[random() % 3];
+    const auto& texture = random() % 5 == 0 ? nullptr : textures[random() % 4];
     queue_triangle(batch, s, texture, v[0], v[1], v[2]);
   }
   return batch;
