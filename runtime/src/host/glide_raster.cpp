@@ -350,7 +350,7 @@ struct TriangleSetup {
   // weight k is edge k over |area|. Edge k runs from vertex k+1 to k+2.
   double ax[3], ay[3], ex[3], ey[3];
   double inv_area = 0;
-  float values[3][kAttributes];
+  double values[3][8];  // per vertex, the attributes and one unused slot
   float step[kAttributes];
 };
 
@@ -416,12 +416,12 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& s
     out.ey[k] = sign * (X[b] - X[a]);   // change per row
   }
   for (int k = 0; k < 3; ++k) {
-    const float values[kAttributes] = {v[k].r, v[k].g, v[k].b, v[k].a, v[k].oow, v[k].sow, v[k].tow};
-    std::copy(values, values + kAttributes, out.values[k]);
+    const double values[8] = {v[k].r, v[k].g, v[k].b, v[k].a, v[k].oow, v[k].sow, v[k].tow, 0.0};
+    std::copy(values, values + 8, out.values[k]);
   }
   for (int i = 0; i < kAttributes; ++i) {
     double d = 0;
-    for (int k = 0; k < 3; ++k) d += out.ex[k] * out.inv_area * double(out.values[k][i]);
+    for (int k = 0; k < 3; ++k) d += out.ex[k] * out.inv_area * out.values[k][i];
     out.step[i] = static_cast<float>(d);
   }
   rows = RowRange{static_cast<int32_t>(row_lo), static_cast<int32_t>(row_hi)};
@@ -463,12 +463,11 @@ void draw_rows(const GlideFrameTarget& target, const TriangleSetup& t, int32_t f
     if (!(first < end)) continue;
     const int32_t span_x = static_cast<int32_t>(first), count = static_cast<int32_t>(end) - span_x;
 
-    float at[kAttributes];
     double weight[3];
     for (int k = 0; k < 3; ++k) weight[k] = std::max(0.0, (e[k] + ex[k] * span_x) * t.inv_area);
-    for (int i = 0; i < kAttributes; ++i)
-      at[i] = static_cast<float>(weight[0] * double(t.values[0][i]) + weight[1] * double(t.values[1][i]) +
-                                 weight[2] * double(t.values[2][i]));
+    float at[8];
+    for (int i = 0; i < 8; ++i)
+      at[i] = static_cast<float>(weight[0] * t.values[0][i] + weight[1] * t.values[1][i] + weight[2] * t.values[2][i]);
 
     const size_t offset = size_t(uint32_t(row)) * target.width + uint32_t(t.box_x + span_x);
     t.shade(t.shading, at, t.step, target.color + offset, target.depth + offset, count);
