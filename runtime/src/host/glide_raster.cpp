@@ -515,7 +515,9 @@ constexpr uint32_t kBandsPerThread = 4;
 // long one at the end while the others wait.
 constexpr uint32_t kLongestBand = 32;
 
-// The set-ups of the last flush on this thread, kept to be reused.
+// The set-ups of the last flush on this thread, kept to be reused; a
+// flush far smaller than the largest one so far gives back the memory.
+constexpr size_t kKeptSetups = 16384;
 struct SetupScratch {
   std::vector<TriangleSetup> setups;
   std::vector<RowRange> rows;
@@ -550,6 +552,7 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
 
   thread_local SetupScratch scratch;
   const size_t count = batch.triangles.size();
+  if (scratch.setups.size() > 4 * count && scratch.setups.size() > kKeptSetups) scratch = SetupScratch{};
   if (scratch.setups.size() < count) scratch.setups.resize(count);
   if (scratch.rows.size() < count) scratch.rows.resize(count);
 
