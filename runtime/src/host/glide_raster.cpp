@@ -511,9 +511,10 @@ void raster_share(void* data) { glide_rasterize(*static_cast<RasterRun*>(data));
 
 constexpr size_t kPoolThreshold = 64;
 constexpr uint32_t kBandsPerThread = 4;
-// Bands stay short at high scales so that no participant is left with a
-// long one at the end while the others wait.
-constexpr uint32_t kLongestBand = 32;
+// Bands stay short at high scales, so that the colour and depth rows of one
+// stay in the core's own cache while every layer of triangles is drawn
+// over them, and no participant is left with a long one at the end.
+constexpr size_t kBandBytes = 256 * 1024;
 
 // The set-ups of the last flush on this thread, kept to be reused; a
 // flush far smaller than the largest one so far gives back the memory.
@@ -563,7 +564,8 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   run.path = path_in_use().load();
   run.setups = scratch.setups.data();
   run.rows = scratch.rows.data();
-  run.rows_per_band = std::clamp(target.height / (kBandsPerThread * threads), 1u, kLongestBand);
+  const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * 8)));
+  run.rows_per_band = std::clamp(target.height / (kBandsPerThread * threads), 1u, cached_rows);
   run.bands = (target.height + run.rows_per_band - 1) / run.rows_per_band;
 
   if (on_pool) {
