@@ -17,7 +17,6 @@ namespace raster {
 
 namespace {
 
-constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
 constexpr uint32_t kWhiteTexel = 0xFFFFFFFFu;
 
 // The comparisons of the depth and alpha tests. Glide's codes are a mask:

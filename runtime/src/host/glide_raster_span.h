@@ -72,8 +72,9 @@ enum Attribute { kR, kG, kB, kA, kOow, kSow, kTow, kAttributes };
 using SpanFn = void (*)(const Shading& sh, float* at, const float* step, uint32_t* pixel, float* depth,
                         int32_t count);
 
-// kFast: an unblended, untinted texture without tests or fog; the texel's
-// colour is the pixel.
+// The routine for a triangle with or without texels, sampled bilinearly or
+// not; `fast`: an unblended, untinted texture without tests or fog, whose
+// texel colour is the pixel.
 SpanFn span_routine_scalar(bool textured, bool bilinear, bool fast);
 SpanFn span_routine_sse2(bool textured, bool bilinear, bool fast);
 SpanFn span_routine_avx2(bool textured, bool bilinear, bool fast);
