@@ -88,6 +88,11 @@ TriangleBatch every_state_batch(uint32_t count, uint32_t seed) {
     s.clamp_s = random() % 2, s.clamp_t = random() % 2;
     s.bilinear = random() % 2;
     s.cull_mode = random() % 8 == 0 ? 1 : 0;
+    if (random() % 6 == 0) {  // the plain texture that takes the short way
+      s.color_combine = {3, 8, 0, 1, false};
+      s.blend_source = 4, s.blend_destination = 0;
+      s.alpha_test_function = 7, s.chroma_key_on = false, s.fog_mode = 0;
+    }
 
     // Sizes from slivers to a third of the screen, so that spans end at
     // every position within a group of pixels.
