@@ -1,5 +1,5 @@
 // The OpenGL back end of the Glide screen drawing the same fixed frame as
-// the processor benchmark, at scale 1 and 4, on whatever OpenGL the display
+// the processor benchmark, at scales 1, 4 and 6, on whatever OpenGL the display
 // offers (Mesa's llvmpipe under Xvfb). Each iteration clears, draws and
 // waits: for glFinish, or for the 640 x 480 read-back a frame-buffer read
 // lock does. Needs a display; reports an error without one.
@@ -64,7 +64,7 @@ void draw_frames(benchmark::State& state, Wait wait) {
 void BM_GlideGlDraw(benchmark::State& state) { draw_frames(state, Wait::finish); }
 void BM_GlideGlDrawAndReadBack(benchmark::State& state) { draw_frames(state, Wait::read_back); }
 
-BENCHMARK(BM_GlideGlDraw)->ArgName("scale")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GlideGlDrawAndReadBack)->ArgName("scale")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlideGlDraw)->ArgName("scale")->Arg(1)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlideGlDrawAndReadBack)->ArgName("scale")->Arg(1)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The processor back end of the Glide screen drawing one fixed frame, at
-// scale 1 and 4, on the calling thread alone and on the worker pool.
+// scales 1, 4 and 6, on the calling thread alone and on the worker pool,
+// with the best pixel loop the processor runs and, at scale 4 on one
+// thread, with each of the others. Run under xvfb-run, the OpenGL back end
+// draws the same batches at the same scales (glide_gl_bench.cpp), so the
+// two can be read side by side.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -18,10 +22,17 @@ WorkerPool& pool_of(uint32_t size) {
   return size == 1 ? single : all;
 }
 
-// Arguments: scale, and 1 for one thread or 0 for the whole pool.
+// Arguments: scale; 1 for one thread or 0 for the whole pool; the pixel
+// loop (GlideRasterPath), -1 for the best one.
 void BM_GlideRaster(benchmark::State& state) {
   const uint32_t scale = uint32_t(state.range(0));
   WorkerPool& pool = pool_of(state.range(1) == 1 ? 1 : 0);
+  const GlideRasterPath path =
+      state.range(2) < 0 ? glide_raster_best_path() : static_cast<GlideRasterPath>(state.range(2));
+  if (!glide_raster_use_path(path)) {
+    state.SkipWithError("this processor can't run that pixel loop");
+    return;
+  }
   const uint32_t width = 640 * scale, height = 480 * scale;
   std::vector<uint32_t> color(size_t(width) * height);
   std::vector<float> depth(size_t(width) * height);
@@ -33,17 +44,30 @@ void BM_GlideRaster(benchmark::State& state) {
     state.ResumeTiming();
     glide_raster_jobs(batch, GlideFrameTarget{color.data(), depth.data(), width, height, scale}, pool);
   }
+  glide_raster_use_path(glide_raster_best_path());
   state.counters["threads"] = double(pool.workers + 1);
-  state.counters["triangles"] = double(frame.triangles.size());
+  state.counters["path"] = double(static_cast<int>(path));
+  // Time per pixel of the frame (each is drawn about three times).
+  state.counters["per_pixel"] = benchmark::Counter(double(width) * height * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(frame.triangles.size()));
 }
 
+constexpr int64_t kBest = -1;
+constexpr int64_t kPlain = int64_t(GlideRasterPath::scalar), kSse2 = int64_t(GlideRasterPath::sse2),
+                  kAvx2 = int64_t(GlideRasterPath::avx2);
+
 BENCHMARK(BM_GlideRaster)
-    ->ArgNames({"scale", "single"})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({4, 1})
-    ->Args({4, 0})
+    ->ArgNames({"scale", "single", "path"})
+    ->Args({1, 1, kBest})
+    ->Args({1, 0, kBest})
+    ->Args({4, 1, kBest})
+    ->Args({4, 0, kBest})
+    ->Args({6, 1, kBest})
+    ->Args({6, 0, kBest})
+    ->Args({4, 1, kPlain})
+    ->Args({4, 1, kSse2})
+    ->Args({4, 1, kAvx2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

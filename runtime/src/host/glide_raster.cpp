@@ -1,39 +1,22 @@
 #include "host/glide_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <mutex>
 #include <vector>
+
+#include "host/glide_raster_span.h"
+#include "sys/platform.h"
 
 namespace recomp {
 
+namespace raster {
+
 namespace {
 
-// The rows of the frame one participant draws in one go.
-struct BandJob {
-  uint32_t* color = nullptr;  // the band's first row
-  float* depth = nullptr;
-  size_t pixels = 0;          // in each of the two buffers: rows * width
-  uint32_t width = 0;
-  uint32_t first_row = 0, rows = 0;
-  uint32_t scale = 1;
-};
-
-// Shared by everyone drawing one flush: each takes the last band left.
-struct BandJobList {
-  std::mutex lock;
-  std::vector<BandJob> jobs;
-};
-
-struct RasterRun {
-  BandJobList* jobs;
-  const TriangleBatch* batch;
-};
-
-constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
 constexpr uint32_t kWhiteTexel = 0xFFFFFFFFu;
 
 // The comparisons of the depth and alpha tests. Glide's codes are a mask:
@@ -62,26 +45,6 @@ inline uint32_t channel_byte(float c) {
 }
 
 inline float clamp255(float v) { return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v); }
-
-// The sources a combine unit picks from, each red, green, blue, alpha.
-enum Source { kIterated, kTexel, kConstant };
-
-// One combine unit as a formula with fixed coefficients, so a pixel needs
-// no decisions:
-//   factor = (base + sign * candidate[pick]) / 255, candidates local channel,
-//            other alpha, local alpha, texture alpha
-//   result = keep * local + factor * (take * other + drop * local) + add * local alpha
-// Multiplying by 0 or 1 and adding 0 is exact, so every row of the tables
-// comes out as its own formula would give it.
-struct CombinePlan {
-  Source local = kIterated, other = kIterated;
-  uint32_t pick = 0;
-  float base = 0, sign = 0;
-  float keep = 0, take = 0, drop = 0, add = 0;
-  bool invert = false;
-};
-
-enum Candidate { kLocalChannel, kOtherAlpha, kLocalAlpha, kTextureAlpha };
 
 CombinePlan plan_combine(const GlideCombine& c) {
   CombinePlan p;
@@ -128,13 +91,6 @@ inline float apply_combine(const CombinePlan& p, float local, float other, float
   return p.invert ? 255.0f - v : v;
 }
 
-// A blend factor as the formula base + by_alpha * alpha + by_other * other / 255,
-// `other` being the colour buffer for the source factor and the new colour for
-// the destination factor.
-struct BlendPlan {
-  float base = 1, by_alpha = 0, by_other = 0;
-};
-
 BlendPlan plan_blend(uint32_t factor, bool destination) {
   switch (factor) {
     case 0: return {0, 0, 0};
@@ -161,8 +117,9 @@ struct FogPositions {
 };
 const FogPositions kFogPositions;
 
-// The fog table's blend for a pixel at depth w, 0..1.
-inline float table_fog(const std::array<uint8_t, 64>& table, float w) {
+}  // namespace
+
+float table_fog(const uint8_t* table, float w) {
   const float clamped = w > 1.0f ? w : 1.0f;
   const uint32_t bits = std::bit_cast<uint32_t>(clamped);
   const int exponent = static_cast<int>(bits >> 23 & 0xFF);
@@ -177,27 +134,7 @@ inline float table_fog(const std::array<uint8_t, 64>& table, float w) {
   return (e0 + (e1 - e0) * t) / 255.0f;
 }
 
-// Everything a pixel of one triangle needs from its draw state, worked out
-// once per triangle and band.
-struct Shading {
-  const GlideRenderState* state = nullptr;
-  const GlideTexture::Level* level = nullptr;  // none: the white texel
-  float u_scale = 0, v_scale = 0;
-  int32_t u_mask = 0, v_mask = 0;  // width - 1, height - 1
-  bool clamp_s = false, clamp_t = false;
-  uint32_t depth_compare = 7;      // 7 when there is no depth test
-  uint32_t alpha_compare = 7;
-  float alpha_reference = 0;
-  bool chroma_key = false;
-  uint32_t chroma_key_value = 0;
-  CombinePlan color, alpha;
-  uint32_t fog = 0;
-  bool blend = false;
-  BlendPlan source, destination;
-  bool color_mask = true, depth_mask = false;
-  float constant[4] = {};  // r, g, b, a
-  float fog_color[3] = {};
-};
+namespace {
 
 inline int32_t texel_index(int32_t i, int32_t mask, bool clamp) {
   if (clamp) return i < 0 ? 0 : (i > mask ? mask : i);
@@ -214,9 +151,8 @@ inline uint32_t mix_texels(uint32_t c0, uint32_t c1, uint32_t weight) {
 
 template <bool kBilinear>
 [[gnu::always_inline]] inline uint32_t sample(const Shading& sh, float u, float v) {
-  const GlideTexture::Level& level = *sh.level;
-  const uint32_t* texels = level.texels.data();
-  const size_t width = level.width;
+  const uint32_t* texels = sh.texels;
+  const size_t width = sh.level_width;
   if constexpr (!kBilinear) {
     const int32_t x = texel_index(saturate_i32(256.0f * u) >> 8, sh.u_mask, sh.clamp_s);
     const int32_t y = texel_index(saturate_i32(256.0f * v) >> 8, sh.v_mask, sh.clamp_t);
@@ -235,9 +171,6 @@ template <bool kBilinear>
     return mix_texels(top, bottom, by);
   }
 }
-
-// The values interpolated across a triangle, in this order.
-enum Attribute { kR, kG, kB, kA, kOow, kSow, kTow, kAttributes };
 
 // One pixel that passed the depth test, past the fast path: chroma key,
 // combines, alpha test, fog, blend and the writes.
@@ -265,7 +198,7 @@ enum Attribute { kR, kG, kB, kA, kOow, kSow, kTow, kAttributes };
 
   float fog = 0.0f;
   if (sh.fog == 1) fog = at[kA] / 255.0f;
-  else if (sh.fog == 2) fog = table_fog(sh.state->fog_table, w);
+  else if (sh.fog == 2) fog = table_fog(sh.fog_table, w);
   if (fog > 0.0f)
     for (int c = 0; c < 3; ++c) color[c] = color[c] + (sh.fog_color[c] - color[c]) * fog;
 
@@ -304,75 +237,54 @@ void shade_span(const Shading& sh, float* at, const float* step, uint32_t* pixel
   }
 }
 
-using SpanFn = void (*)(const Shading&, float*, const float*, uint32_t*, float*, int32_t);
+}  // namespace
 
-SpanFn choose_span(bool textured, bool bilinear, bool fast) {
+SpanFn span_routine_scalar(bool textured, bool bilinear, bool fast) {
   if (!textured) return fast ? shade_span<false, false, true> : shade_span<false, false, false>;
   if (bilinear) return fast ? shade_span<true, true, true> : shade_span<true, true, false>;
   return fast ? shade_span<true, false, true> : shade_span<true, false, false>;
 }
 
-// The level a texture is sampled from for a triangle, or none when the
-// texture has nothing usable.
-const GlideTexture::Level* choose_level(const GlideTexture& texture, const BatchVertex* v, double area,
-                                        Shading& sh) {
-  if (texture.levels.empty()) return nullptr;
-  double s[3], t[3];
-  for (int k = 0; k < 3; ++k) {
-    s[k] = double(v[k].sow) / double(v[k].oow);
-    t[k] = double(v[k].tow) / double(v[k].oow);
-  }
-  const double texture_area = std::fabs((s[1] - s[0]) * (t[2] - t[0]) - (t[1] - t[0]) * (s[2] - s[0])) *
-                              double(texture.aspect_s) * double(texture.aspect_t);
-  double ratio = texture_area / std::fabs(area);
-  if (!(ratio > 1.0)) ratio = 1.0;  // not-a-number too
-  const double wanted = std::trunc(0.5 * std::log2(ratio));
-  const size_t last = texture.levels.size() - 1;
-  const size_t index = wanted >= double(last) ? last : static_cast<size_t>(wanted);
+}  // namespace raster
 
-  const GlideTexture::Level& first = texture.levels.front();
-  const GlideTexture::Level& level = texture.levels[index];
-  if (first.width == 0 || first.height == 0 || level.width == 0 || level.height == 0 ||
-      level.texels.size() < size_t(level.width) * level.height)
-    return nullptr;
-  const double longer = std::max(first.width, first.height);
-  sh.u_scale = static_cast<float>((longer / 256.0) * (double(level.width) / double(first.width)));
-  sh.v_scale = static_cast<float>((longer / 256.0) * (double(level.height) / double(first.height)));
-  sh.u_mask = static_cast<int32_t>(level.width - 1);
-  sh.v_mask = static_cast<int32_t>(level.height - 1);
-  return &level;
+namespace {
+
+using raster::compare_mask;
+using raster::kAttributes;
+using raster::plan_blend;
+using raster::plan_combine;
+using raster::Shading;
+using raster::SpanFn;
+
+constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
+
+// The widest texture level the wide pixel loops address with 32-bit indices.
+constexpr size_t kLargestLaneLevel = size_t{1} << 30;
+
+GlideRasterPath best_path() {
+  static const GlideRasterPath best = sys::cpu_features().avx2 ? GlideRasterPath::avx2 : GlideRasterPath::sse2;
+  return best;
 }
 
-void draw_triangle(const BandJob& job, const DrawState& ds, const BatchTriangle& tri) {
-  const GlideRenderState& st = ds.state;
-  const BatchVertex* v = tri.v;
-  const double scale = job.scale;
-  const double band_begin = job.first_row, band_end = double(job.first_row) + job.rows;
+std::atomic<GlideRasterPath>& path_in_use() {
+  static std::atomic<GlideRasterPath> path{best_path()};
+  return path;
+}
 
-  double X[3], Y[3];
-  for (int k = 0; k < 3; ++k) {
-    X[k] = double(v[k].x) * scale;
-    Y[k] = double(v[k].y) * scale;
+SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast) {
+  switch (path) {
+    case GlideRasterPath::avx2: return raster::span_routine_avx2(textured, bilinear, fast);
+    case GlideRasterPath::sse2: return raster::span_routine_sse2(textured, bilinear, fast);
+    default: return raster::span_routine_scalar(textured, bilinear, fast);
   }
-  const double min_y = std::min({Y[0], Y[1], Y[2]}), max_y = std::max({Y[0], Y[1], Y[2]});
-  if (min_y >= band_end || max_y < band_begin) return;
+}
 
-  const double area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-  if (area == 0.0 || !std::isfinite(area)) return;
-  if ((st.cull_mode == 1 && area < 0) || (st.cull_mode == 2 && area > 0)) return;
-
-  const double min_x = std::min({X[0], X[1], X[2]}), max_x = std::max({X[0], X[1], X[2]});
-  const double col_lo = std::max({std::floor(min_x), double(st.clip_min_x) * scale, 0.0});
-  const double col_hi = std::min({std::ceil(max_x), double(st.clip_max_x) * scale, double(job.width)});
-  const double row_lo = std::max({std::floor(min_y), double(st.clip_min_y) * scale, band_begin});
-  const double row_hi = std::min({std::ceil(max_y), double(st.clip_max_y) * scale, band_end});
-  if (!(col_lo < col_hi) || !(row_lo < row_hi)) return;
-  const int32_t box_x = static_cast<int32_t>(col_lo), box_w = static_cast<int32_t>(col_hi) - box_x;
-  const int32_t box_y = static_cast<int32_t>(row_lo), box_h = static_cast<int32_t>(row_hi) - box_y;
-
+// The part of a triangle's shading that comes from its draw state alone.
+// `fast`: the texel's colour is the pixel.
+Shading plan_state(const DrawState& ds, bool& fast) {
+  const GlideRenderState& st = ds.state;
   Shading sh;
-  sh.state = &st;
-  if (ds.texture) sh.level = choose_level(*ds.texture, v, area, sh);
+  sh.fog_table = st.fog_table.data();
   sh.clamp_s = st.clamp_s, sh.clamp_t = st.clamp_t;
   sh.depth_compare = st.depth_mode != 0 ? compare_mask(st.depth_function) : 7;
   sh.alpha_compare = compare_mask(st.alpha_test_function);
@@ -391,41 +303,157 @@ void draw_triangle(const BandJob& job, const DrawState& ds, const BatchTriangle&
   sh.constant[3] = static_cast<float>(st.constant_color >> 24);
   for (int c = 0; c < 3; ++c) sh.fog_color[c] = static_cast<float>(st.fog_color >> (16 - 8 * c) & 255);
   const GlideCombine& cc = st.color_combine;
-  const bool fast = !sh.blend && ds.texture != nullptr && cc.function == 3 && cc.factor == 8 && cc.other == 1 &&
-                    !cc.invert && st.alpha_test_function == 7 && !st.chroma_key_on && sh.fog == 0;
-  const SpanFn shade = choose_span(sh.level != nullptr, st.bilinear, fast);
+  fast = !sh.blend && ds.texture != nullptr && cc.function == 3 && cc.factor == 8 && cc.other == 1 && !cc.invert &&
+         st.alpha_test_function == 7 && !st.chroma_key_on && sh.fog == 0;
+  return sh;
+}
 
+// Points the shading at the level a texture is sampled from for a triangle;
+// leaves it without texels when the texture has nothing usable.
+void choose_level(const GlideTexture& texture, const BatchVertex* v, double area, Shading& sh) {
+  if (texture.levels.empty()) return;
+  double s[3], t[3];
+  for (int k = 0; k < 3; ++k) {
+    s[k] = double(v[k].sow) / double(v[k].oow);
+    t[k] = double(v[k].tow) / double(v[k].oow);
+  }
+  const double texture_area = std::fabs((s[1] - s[0]) * (t[2] - t[0]) - (t[1] - t[0]) * (s[2] - s[0])) *
+                              double(texture.aspect_s) * double(texture.aspect_t);
+  double ratio = texture_area / std::fabs(area);
+  if (!(ratio > 1.0)) ratio = 1.0;  // not-a-number too
+  const double wanted = std::trunc(0.5 * std::log2(ratio));
+  const size_t last = texture.levels.size() - 1;
+  const size_t index = wanted >= double(last) ? last : static_cast<size_t>(wanted);
+
+  const GlideTexture::Level& first = texture.levels.front();
+  const GlideTexture::Level& level = texture.levels[index];
+  if (first.width == 0 || first.height == 0 || level.width == 0 || level.height == 0 ||
+      level.texels.size() < size_t(level.width) * level.height)
+    return;
+  const double longer = std::max(first.width, first.height);
+  sh.texels = level.texels.data();
+  sh.level_width = level.width;
+  sh.width_shift = std::has_single_bit(level.width) ? std::countr_zero(level.width) : -1;
+  sh.u_scale = static_cast<float>((longer / 256.0) * (double(level.width) / double(first.width)));
+  sh.v_scale = static_cast<float>((longer / 256.0) * (double(level.height) / double(first.height)));
+  sh.u_mask = static_cast<int32_t>(level.width - 1);
+  sh.v_mask = static_cast<int32_t>(level.height - 1);
+}
+
+// Everything the bands need of one triangle, worked out once per flush.
+struct TriangleSetup {
+  Shading shading;
+  SpanFn shade = nullptr;
+  int32_t box_x = 0, box_w = 0;
   // Edge functions, signed so that the inside is where all three are >= 0;
   // weight k is edge k over |area|. Edge k runs from vertex k+1 to k+2.
-  const double sign = area > 0 ? 1.0 : -1.0;
-  const double inv_area = 1.0 / std::fabs(area);
   double ax[3], ay[3], ex[3], ey[3];
+  double inv_area = 0;
+  double values[3][8];  // per vertex, the attributes and one unused slot
+  float step[kAttributes];
+};
+
+// The rows of the frame a triangle covers, [first, end): empty for one that
+// draws nothing.
+struct RowRange {
+  int32_t first = 0, end = 0;
+};
+
+// One flush: the triangles set up in chunks, then the frame drawn in bands,
+// each taken by whichever participant is free.
+struct RasterRun {
+  const TriangleBatch* batch = nullptr;
+  GlideFrameTarget target;
+  GlideRasterPath path = GlideRasterPath::scalar;
+  TriangleSetup* setups = nullptr;
+  RowRange* rows = nullptr;
+  uint32_t rows_per_band = 1, bands = 0;
+  std::atomic<uint32_t> next_chunk{0}, next_band{0};
+};
+
+constexpr uint32_t kSetupChunk = 64;
+
+void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& state_plan, bool fast,
+                     const BatchTriangle& tri, TriangleSetup& out, RowRange& rows) {
+  rows = RowRange{};
+  const GlideRenderState& st = ds.state;
+  const BatchVertex* v = tri.v;
+  const double scale = run.target.scale;
+
+  double X[3], Y[3];
+  for (int k = 0; k < 3; ++k) {
+    X[k] = double(v[k].x) * scale;
+    Y[k] = double(v[k].y) * scale;
+  }
+  const double area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area == 0.0 || !std::isfinite(area)) return;
+  if ((st.cull_mode == 1 && area < 0) || (st.cull_mode == 2 && area > 0)) return;
+
+  const double min_x = std::min({X[0], X[1], X[2]}), max_x = std::max({X[0], X[1], X[2]});
+  const double min_y = std::min({Y[0], Y[1], Y[2]}), max_y = std::max({Y[0], Y[1], Y[2]});
+  const double col_lo = std::max({std::floor(min_x), double(st.clip_min_x) * scale, 0.0});
+  const double col_hi = std::min({std::ceil(max_x), double(st.clip_max_x) * scale, double(run.target.width)});
+  const double row_lo = std::max({std::floor(min_y), double(st.clip_min_y) * scale, 0.0});
+  const double row_hi = std::min({std::ceil(max_y), double(st.clip_max_y) * scale, double(run.target.height)});
+  if (!(col_lo < col_hi) || !(row_lo < row_hi)) return;
+  out.box_x = static_cast<int32_t>(col_lo), out.box_w = static_cast<int32_t>(col_hi) - out.box_x;
+
+  Shading& sh = out.shading;
+  sh = state_plan;
+  if (ds.texture) choose_level(*ds.texture, v, area, sh);
+  const bool textured = sh.texels != nullptr;
+  GlideRasterPath path = run.path;
+  if (textured && size_t(sh.u_mask + 1) * size_t(sh.v_mask + 1) > kLargestLaneLevel) path = GlideRasterPath::scalar;
+  out.shade = choose_span(path, textured, st.bilinear, fast);
+
+  const double sign = area > 0 ? 1.0 : -1.0;
+  out.inv_area = 1.0 / std::fabs(area);
   for (int k = 0; k < 3; ++k) {
     const int a = (k + 1) % 3, b = (k + 2) % 3;
-    ax[k] = X[a], ay[k] = Y[a];
-    ex[k] = -sign * (Y[b] - Y[a]);  // change per column
-    ey[k] = sign * (X[b] - X[a]);   // change per row
+    out.ax[k] = X[a], out.ay[k] = Y[a];
+    out.ex[k] = -sign * (Y[b] - Y[a]);  // change per column
+    out.ey[k] = sign * (X[b] - X[a]);   // change per row
   }
-  const double values[3][kAttributes] = {
-      {v[0].r, v[0].g, v[0].b, v[0].a, v[0].oow, v[0].sow, v[0].tow},
-      {v[1].r, v[1].g, v[1].b, v[1].a, v[1].oow, v[1].sow, v[1].tow},
-      {v[2].r, v[2].g, v[2].b, v[2].a, v[2].oow, v[2].sow, v[2].tow},
-  };
-  float step[kAttributes];
+  for (int k = 0; k < 3; ++k) {
+    const double values[8] = {v[k].r, v[k].g, v[k].b, v[k].a, v[k].oow, v[k].sow, v[k].tow, 0.0};
+    std::copy(values, values + 8, out.values[k]);
+  }
   for (int i = 0; i < kAttributes; ++i) {
     double d = 0;
-    for (int k = 0; k < 3; ++k) d += ex[k] * inv_area * values[k][i];
-    step[i] = static_cast<float>(d);
+    for (int k = 0; k < 3; ++k) d += out.ex[k] * out.inv_area * out.values[k][i];
+    out.step[i] = static_cast<float>(d);
   }
+  rows = RowRange{static_cast<int32_t>(row_lo), static_cast<int32_t>(row_hi)};
+}
 
-  const double cx = box_x + 0.5;
-  for (int32_t r = 0; r < box_h; ++r) {
-    const double cy = box_y + r + 0.5;
+void set_up_chunk(RasterRun& run, size_t first, size_t end) {
+  const TriangleBatch& batch = *run.batch;
+  uint32_t planned = UINT32_MAX;
+  Shading state_plan;
+  bool fast = false;
+  for (size_t i = first; i < end; ++i) {
+    const BatchTriangle& tri = batch.triangles[i];
+    if (tri.state >= batch.states.size()) {
+      run.rows[i] = RowRange{};
+      continue;
+    }
+    const DrawState& ds = batch.states[tri.state];
+    if (tri.state != planned) state_plan = plan_state(ds, fast), planned = tri.state;
+    set_up_triangle(run, ds, state_plan, fast, tri, run.setups[i], run.rows[i]);
+  }
+}
+
+// Draws rows [first_row, end_row) of a triangle.
+void draw_rows(const GlideFrameTarget& target, const TriangleSetup& t, int32_t first_row, int32_t end_row) {
+  const double* ex = t.ex;
+  const double cx = t.box_x + 0.5;
+  for (int32_t row = first_row; row < end_row; ++row) {
+    const double cy = row + 0.5;
     double e[3];
-    for (int k = 0; k < 3; ++k) e[k] = ey[k] * (cy - ay[k]) + ex[k] * (cx - ax[k]);
+    for (int k = 0; k < 3; ++k) e[k] = t.ey[k] * (cy - t.ay[k]) + ex[k] * (cx - t.ax[k]);
 
     // The run of columns where every edge is >= 0 at the pixel centre.
-    double first = 0, end = box_w;
+    double first = 0, end = t.box_w;
     for (int k = 0; k < 3; ++k) {
       if (ex[k] > 0) first = std::max(first, std::ceil(-e[k] / ex[k]));
       else if (ex[k] < 0) end = std::min(end, std::floor(e[k] / -ex[k]) + 1);
@@ -434,51 +462,84 @@ void draw_triangle(const BandJob& job, const DrawState& ds, const BatchTriangle&
     if (!(first < end)) continue;
     const int32_t span_x = static_cast<int32_t>(first), count = static_cast<int32_t>(end) - span_x;
 
-    float at[kAttributes];
     double weight[3];
-    for (int k = 0; k < 3; ++k) weight[k] = std::max(0.0, (e[k] + ex[k] * span_x) * inv_area);
-    for (int i = 0; i < kAttributes; ++i)
-      at[i] = static_cast<float>(weight[0] * values[0][i] + weight[1] * values[1][i] + weight[2] * values[2][i]);
+    for (int k = 0; k < 3; ++k) weight[k] = std::max(0.0, (e[k] + ex[k] * span_x) * t.inv_area);
+    float at[8];
+    for (int i = 0; i < 8; ++i)
+      at[i] = static_cast<float>(weight[0] * t.values[0][i] + weight[1] * t.values[1][i] + weight[2] * t.values[2][i]);
 
-    const size_t offset = size_t(uint32_t(box_y + r) - job.first_row) * job.width + uint32_t(box_x + span_x);
-    shade(sh, at, step, job.color + offset, job.depth + offset, count);
+    const size_t offset = size_t(uint32_t(row)) * target.width + uint32_t(t.box_x + span_x);
+    t.shade(t.shading, at, t.step, target.color + offset, target.depth + offset, count);
   }
 }
 
-void draw_band(const BandJob& job, const TriangleBatch& batch) {
-  for (const BatchTriangle& tri : batch.triangles) {
-    if (tri.state >= batch.states.size()) continue;
-    draw_triangle(job, batch.states[tri.state], tri);
+// Every triangle of the batch that reaches rows [first_row, end_row), in
+// queue order.
+void draw_band(const RasterRun& run, int32_t first_row, int32_t end_row) {
+  const size_t count = run.batch->triangles.size();
+  for (size_t i = 0; i < count; ++i) {
+    const RowRange r = run.rows[i];
+    if (r.first >= end_row || r.end <= first_row) continue;
+    draw_rows(run.target, run.setups[i], std::max(r.first, first_row), std::min(r.end, end_row));
+  }
+}
+
+// The worker routine: sets up chunks of triangles until none are left.
+void set_up_share(void* data) {
+  auto& run = *static_cast<RasterRun*>(data);
+  const size_t count = run.batch->triangles.size();
+  for (;;) {
+    const size_t first = size_t(run.next_chunk.fetch_add(1)) * kSetupChunk;
+    if (first >= count) return;
+    set_up_chunk(run, first, std::min(count, first + kSetupChunk));
   }
 }
 
 // The worker routine: draws bands until none are left.
-void glide_rasterize(BandJobList& list, const TriangleBatch& batch) {
+void glide_rasterize(RasterRun& run) {
   for (;;) {
-    BandJob job;
-    {
-      std::lock_guard l(list.lock);
-      if (list.jobs.empty()) return;
-      job = list.jobs.back();
-      list.jobs.pop_back();
-    }
-    draw_band(job, batch);
+    const uint32_t band = run.next_band.fetch_add(1);
+    if (band >= run.bands) return;
+    const uint32_t first_row = band * run.rows_per_band;
+    const uint32_t end_row = std::min(first_row + run.rows_per_band, run.target.height);
+    draw_band(run, int32_t(first_row), int32_t(end_row));
   }
 }
 
-void raster_share(void* data) {
-  auto* run = static_cast<RasterRun*>(data);
-  glide_rasterize(*run->jobs, *run->batch);
-}
+void raster_share(void* data) { glide_rasterize(*static_cast<RasterRun*>(data)); }
 
 constexpr size_t kPoolThreshold = 64;
 constexpr uint32_t kBandsPerThread = 4;
+// Bands stay short at high scales, so that the colour and depth rows of one
+// stay in the core's own cache while every layer of triangles is drawn
+// over them, and no participant is left with a long one at the end.
+constexpr size_t kBandBytes = 256 * 1024;
+
+// The set-ups of the last flush on this thread, kept to be reused; a
+// flush far smaller than the largest one so far gives back the memory.
+constexpr size_t kKeptSetups = 16384;
+struct SetupScratch {
+  std::vector<TriangleSetup> setups;
+  std::vector<RowRange> rows;
+};
 
 }  // namespace
 
 float glide_fog_w(uint32_t i) {
   const float power = static_cast<float>(1u << (3 + (i & 63) / 4));
   return power / static_cast<float>(8 - (i & 63) % 4);
+}
+
+GlideRasterPath glide_raster_best_path() { return best_path(); }
+
+bool glide_raster_path_available(GlideRasterPath path) {
+  return path != GlideRasterPath::avx2 || best_path() == GlideRasterPath::avx2;
+}
+
+bool glide_raster_use_path(GlideRasterPath path) {
+  if (!glide_raster_path_available(path)) return false;
+  path_in_use().store(path);
+  return true;
 }
 
 void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, WorkerPool& pool) {
@@ -488,25 +549,31 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   }
   const bool on_pool = batch.triangles.size() >= kPoolThreshold;
   const uint32_t threads = on_pool ? pool.workers + 1 : 1;
-  const uint32_t bands = kBandsPerThread * threads;
-  const uint32_t rows_per_band = std::max(1u, target.height / bands);
 
-  BandJobList list;
-  for (uint32_t row = 0; row < target.height; row += rows_per_band) {
-    BandJob job;
-    job.rows = std::min(rows_per_band, target.height - row);
-    job.first_row = row;
-    job.width = target.width;
-    job.pixels = size_t(job.rows) * target.width;
-    job.color = target.color + size_t(row) * target.width;
-    job.depth = target.depth + size_t(row) * target.width;
-    job.scale = std::max(target.scale, 1u);
-    list.jobs.push_back(job);
+  thread_local SetupScratch scratch;
+  const size_t count = batch.triangles.size();
+  if (scratch.setups.size() > 4 * count && scratch.setups.size() > kKeptSetups) scratch = SetupScratch{};
+  if (scratch.setups.size() < count) scratch.setups.resize(count);
+  if (scratch.rows.size() < count) scratch.rows.resize(count);
+
+  RasterRun run;
+  run.batch = &batch;
+  run.target = target;
+  run.target.scale = std::max(target.scale, 1u);
+  run.path = path_in_use().load();
+  run.setups = scratch.setups.data();
+  run.rows = scratch.rows.data();
+  const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * 8)));
+  run.rows_per_band = std::clamp(target.height / (kBandsPerThread * threads), 1u, cached_rows);
+  run.bands = (target.height + run.rows_per_band - 1) / run.rows_per_band;
+
+  if (on_pool) {
+    pool_run(pool, &run, set_up_share);
+    pool_run(pool, &run, raster_share);
+  } else {
+    set_up_share(&run);
+    glide_rasterize(run);
   }
-
-  RasterRun run{&list, &batch};
-  if (on_pool) pool_run(pool, &run, raster_share);
-  else glide_rasterize(list, batch);
   batch.clear();
 }
 

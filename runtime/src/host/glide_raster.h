@@ -27,4 +27,14 @@ float glide_fog_w(uint32_t i);
 // triangles are drawn on the calling thread alone.
 void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, WorkerPool& pool);
 
+// The pixel loops a flush can draw with: all of them draw the same pixels,
+// the wider ones faster. The best one the processor runs is used unless
+// another is picked (the tests and the benchmark compare them).
+enum class GlideRasterPath { scalar, sse2, avx2 };
+GlideRasterPath glide_raster_best_path();
+bool glide_raster_path_available(GlideRasterPath path);
+// Makes every later flush use `path`; false, changing nothing, when the
+// processor can't run it.
+bool glide_raster_use_path(GlideRasterPath path);
+
 }  // namespace recomp

@@ -1,0 +1,15 @@
+// The span routines of the processor Glide back end on eight pixels at a
+// time with AVX2, used only where the processor and the system support it.
+// Only this file is built for AVX2, and it defines nothing but its own
+// routines (no shared inline functions), so nothing else picks up AVX2 code.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "host/glide_raster_span.h"
+
+#pragma GCC target("avx2")
+
+#define RASTER_LANES 8
+#define RASTER_ROUTINE span_routine_avx2
+#include "host/glide_raster_lanes.inc"

@@ -1,0 +1,85 @@
+// The pixel loop of the processor Glide back end: what one span of a
+// triangle needs from its draw state, worked out once per triangle, and the
+// span routines that draw it (plain code, SSE2 and AVX2). Every routine does
+// the same float operations in the same order, so all of them draw the same
+// pixels to the bit.
+//
+// The SSE2 and AVX2 routines are built in files of their own with the
+// instruction set switched on there; this header and those files use no
+// standard-library templates, so no code built for AVX2 can stand in for a
+// shared inline function elsewhere.
+#pragma once
+
+#include <cstdint>
+
+namespace recomp::raster {
+
+// The sources a combine unit picks from, each red, green, blue, alpha.
+enum Source : uint32_t { kIterated, kTexel, kConstant };
+
+enum Candidate : uint32_t { kLocalChannel, kOtherAlpha, kLocalAlpha, kTextureAlpha };
+
+// One combine unit as a formula with fixed coefficients, so a pixel needs
+// no decisions:
+//   factor = (base + sign * candidate[pick]) / 255, candidates local channel,
+//            other alpha, local alpha, texture alpha
+//   result = keep * local + factor * (take * other + drop * local) + add * local alpha
+// Multiplying by 0 or 1 and adding 0 is exact, so every row of the tables
+// comes out as its own formula would give it.
+struct CombinePlan {
+  Source local = kIterated, other = kIterated;
+  uint32_t pick = 0;
+  float base = 0, sign = 0;
+  float keep = 0, take = 0, drop = 0, add = 0;
+  bool invert = false;
+};
+
+// A blend factor as the formula base + by_alpha * alpha + by_other * other / 255,
+// `other` being the colour buffer for the source factor and the new colour for
+// the destination factor.
+struct BlendPlan {
+  float base = 1, by_alpha = 0, by_other = 0;
+};
+
+// Everything a pixel of one triangle needs from its draw state.
+struct Shading {
+  const uint8_t* fog_table = nullptr;  // 64 entries
+  const uint32_t* texels = nullptr;    // the chosen level; none: the white texel
+  uint32_t level_width = 0;
+  int32_t width_shift = -1;           // log2 of the width when it is a power of two
+  float u_scale = 0, v_scale = 0;
+  int32_t u_mask = 0, v_mask = 0;  // width - 1, height - 1
+  bool clamp_s = false, clamp_t = false;
+  uint32_t depth_compare = 7;      // 7 when there is no depth test
+  uint32_t alpha_compare = 7;
+  float alpha_reference = 0;
+  bool chroma_key = false;
+  uint32_t chroma_key_value = 0;
+  CombinePlan color, alpha;
+  uint32_t fog = 0;                // 0 none, 1 iterated alpha, 2 table
+  bool blend = false;
+  BlendPlan source, destination;
+  bool color_mask = true, depth_mask = false;
+  float constant[4] = {};  // r, g, b, a
+  float fog_color[3] = {};
+};
+
+// The values interpolated across a triangle, in this order.
+enum Attribute { kR, kG, kB, kA, kOow, kSow, kTow, kAttributes };
+
+// Draws `count` pixels from `pixel` and `depth` on, the attributes starting
+// at `at` and stepping by `step` per pixel (`at` is used up).
+using SpanFn = void (*)(const Shading& sh, float* at, const float* step, uint32_t* pixel, float* depth,
+                        int32_t count);
+
+// The routine for a triangle with or without texels, sampled bilinearly or
+// not; `fast`: an unblended, untinted texture without tests or fog, whose
+// texel colour is the pixel.
+SpanFn span_routine_scalar(bool textured, bool bilinear, bool fast);
+SpanFn span_routine_sse2(bool textured, bool bilinear, bool fast);
+SpanFn span_routine_avx2(bool textured, bool bilinear, bool fast);
+
+// The fog table's blend for a pixel at depth w, 0..1.
+float table_fog(const uint8_t* table, float w);
+
+}  // namespace recomp::raster

@@ -1,0 +1,12 @@
+// The span routines of the processor Glide back end on four pixels at a
+// time, with the SSE2 instructions every x86-64 processor has.
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstdint>
+
+#include "host/glide_raster_span.h"
+
+#define RASTER_LANES 4
+#define RASTER_ROUTINE span_routine_sse2
+#include "host/glide_raster_lanes.inc"

@@ -1,0 +1,174 @@
+// The pixel loops of the processor back end: plain, SSE2 and AVX2 draw the
+// same frames to the bit, over batches that use every part of the draw state
+// and values at the edges of the float range.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "host/glide_raster.h"
+
+namespace {
+using namespace recomp;
+
+struct Frame {
+  uint32_t width, height, scale;
+  std::vector<uint32_t> color;
+  std::vector<float> depth;
+};
+
+// Noise in both buffers, so that depth tests and blends meet varied values.
+Frame noisy_frame(uint32_t scale) {
+  Frame f{640 * scale, 480 * scale, scale, {}, {}};
+  std::mt19937 random(42);
+  std::uniform_real_distribution<float> w(0.5f, 30.0f);
+  f.color.resize(size_t(f.width) * f.height);
+  f.depth.resize(f.color.size());
+  for (size_t i = 0; i < f.color.size(); ++i) f.color[i] = random() & 0xFFFFFF, f.depth[i] = w(random);
+  return f;
+}
+
+std::shared_ptr<const GlideTexture> noisy_texture(uint32_t width, uint32_t height, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto texture = std::make_shared<GlideTexture>();
+  for (uint32_t w = width, h = height; w && h; w /= 2, h /= 2) {
+    GlideTexture::Level level{w, h, {}};
+    // Few distinct texels, so that the chroma key meets its colour.
+    for (uint32_t i = 0; i < w * h; ++i) level.texels.push_back(i % 5 == 0 ? 0x40123456u : uint32_t(random()));
+    texture->levels.push_back(std::move(level));
+  }
+  const float longer = float(std::max(width, height));
+  texture->aspect_s = float(width) / longer, texture->aspect_t = float(height) / longer;
+  return texture;
+}
+
+// Triangles of every size with random draw states; one in three carries a
+// value the float range makes awkward: infinite or not-a-number colour,
+// coordinates far beyond the texture, a w at or behind the eye.
+TriangleBatch every_state_batch(uint32_t count, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](std::initializer_list<uint32_t> values) { return values.begin()[random() % values.size()]; };
+  std::uniform_real_distribution<float> unit(0, 1);
+  // The last one's width is no power of two (a texture no download makes).
+  const std::shared_ptr<const GlideTexture> textures[] = {noisy_texture(16, 16, seed), noisy_texture(32, 8, seed + 1),
+                                                          noisy_texture(4, 64, seed + 2), noisy_texture(12, 6, seed + 3)};
+  const float awkward[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f, 0.0f, -0.0f, 1e-30f, 3e7f, -3e7f};
+  TriangleBatch batch;
+  for (uint32_t i = 0; i < count; ++i) {
+    GlideRenderState s;
+    s.depth_mode = random() % 4 != 0;
+    s.depth_function = random() % 9;
+    s.depth_mask = random() % 3 != 0;
+    s.color_mask = random() % 8 != 0;
+    s.alpha_test_function = pick({7, 7, 0, 1, 2, 3, 4, 5, 6, 8});
+    s.alpha_reference = float(random() % 256);
+    auto combine = [&] {
+      return GlideCombine{pick({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 12}),
+                          pick({0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 14}), uint32_t(random() % 2),
+                          uint32_t(random() % 3), random() % 4 == 0};
+    };
+    s.color_combine = random() % 4 == 0 ? GlideCombine{3, 8, 0, 1, false} : combine();
+    s.alpha_combine = combine();
+    if (random() % 2) {
+      s.blend_source = pick({0, 1, 2, 3, 4, 5, 6, 7, 9, 15});
+      s.blend_destination = pick({0, 1, 2, 3, 4, 5, 6, 7, 9, 15});
+    }
+    s.fog_mode = random() % 4;
+    for (auto& e : s.fog_table) e = uint8_t(random());
+    s.fog_color = random() & 0xFFFFFF;
+    s.constant_color = random();
+    s.chroma_key_on = random() % 4 == 0;
+    s.chroma_key_value = pick({0x123456, 0xFF123456, 0});
+    s.clamp_s = random() % 2, s.clamp_t = random() % 2;
+    s.bilinear = random() % 2;
+    s.cull_mode = random() % 8 == 0 ? 1 : 0;
+    if (random() % 6 == 0) {  // the plain texture that takes the short way
+      s.color_combine = {3, 8, 0, 1, false};
+      s.blend_source = 4, s.blend_destination = 0;
+      s.alpha_test_function = 7, s.chroma_key_on = false, s.fog_mode = 0;
+    }
+
+    // Sizes from slivers to a third of the screen, so that spans end at
+    // every position within a group of pixels.
+    const float size = 2.0f + 200.0f * unit(random) * unit(random);
+    const float cx = -20 + 680 * unit(random), cy = -20 + 520 * unit(random);
+    BatchVertex v[3];
+    for (auto& vertex : v) {
+      const float oow = 0.02f + unit(random);
+      vertex.x = cx + size * (unit(random) - 0.5f), vertex.y = cy + size * (unit(random) - 0.5f);
+      vertex.r = -30 + 300 * unit(random), vertex.g = 255 * unit(random), vertex.b = 255 * unit(random);
+      vertex.a = -10 + 270 * unit(random);
+      vertex.oow = oow, vertex.sow = (-300 + 900 * unit(random)) * oow, vertex.tow = (-300 + 900 * unit(random)) * oow;
+    }
+    if (random() % 3 == 0) {
+      float* fields[] = {&v[0].r, &v[0].a, &v[1].oow, &v[2].sow, &v[1].tow, &v[2].b};
+      *fields[random() % 6] = awkward[random() % 10];
+    }
+    const auto& texture = random() % 5 == 0 ? nullptr : textures[random() % 4];
+    queue_triangle(batch, s, texture, v[0], v[1], v[2]);
+  }
+  return batch;
+}
+
+WorkerPool& pool_of_four() {
+  static WorkerPool pool = pool_new(4);
+  return pool;
+}
+
+Frame draw_with(GlideRasterPath path, const TriangleBatch& full, uint32_t scale) {
+  EXPECT_TRUE(glide_raster_use_path(path));
+  Frame frame = noisy_frame(scale);
+  TriangleBatch batch = full;
+  glide_raster_jobs(batch, {frame.color.data(), frame.depth.data(), frame.width, frame.height, scale}, pool_of_four());
+  glide_raster_use_path(glide_raster_best_path());
+  return frame;
+}
+
+// Bit patterns, so that not-a-number depths compare as they are stored.
+size_t differing_depths(const Frame& a, const Frame& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.depth.size(); ++i)
+    n += std::memcmp(&a.depth[i], &b.depth[i], sizeof(float)) != 0;
+  return n;
+}
+
+TEST(GlideRasterPaths, EveryPathDrawsTheSameFrameToTheBit) {
+  std::vector<GlideRasterPath> wide = {GlideRasterPath::sse2};
+  if (glide_raster_path_available(GlideRasterPath::avx2)) wide.push_back(GlideRasterPath::avx2);
+  else GTEST_LOG_(INFO) << "this processor has no AVX2: only SSE2 is compared";
+
+  for (uint32_t scale : {1u, 3u}) {
+    const TriangleBatch batch = every_state_batch(1500, 1997 + scale);
+    const Frame plain = draw_with(GlideRasterPath::scalar, batch, scale);
+    const Frame untouched = noisy_frame(scale);
+    size_t changed = 0;
+    for (size_t i = 0; i < plain.color.size(); ++i) changed += plain.color[i] != untouched.color[i];
+    EXPECT_GT(changed, plain.color.size() / 4) << "the batch should cover most of the frame";
+
+    for (GlideRasterPath path : wide) {
+      const Frame frame = draw_with(path, batch, scale);
+      size_t colors = 0;
+      for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
+      EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale;
+      EXPECT_EQ(differing_depths(frame, plain), 0u) << "path " << int(path) << " scale " << scale;
+    }
+  }
+}
+
+TEST(GlideRasterPaths, AnUnavailablePathIsRefused) {
+  EXPECT_TRUE(glide_raster_path_available(GlideRasterPath::scalar));
+  EXPECT_TRUE(glide_raster_path_available(GlideRasterPath::sse2));
+  if (!glide_raster_path_available(GlideRasterPath::avx2)) {
+    EXPECT_FALSE(glide_raster_use_path(GlideRasterPath::avx2));
+  }
+  EXPECT_EQ(glide_raster_best_path(), glide_raster_path_available(GlideRasterPath::avx2) ? GlideRasterPath::avx2
+                                                                                           : GlideRasterPath::sse2);
+}
+
+}  // namespace
