@@ -3,7 +3,7 @@
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/shell/main_window.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/gdi.h"
 
 namespace game::exe {
 
