@@ -23,6 +23,16 @@ GUEST_ROUTINE(GetScreenState, 0x42e8a0, Cdecl, int32_t());
 GUEST_ROUTINE(RequestScreen, 0x42e8f0, Cdecl, void(int32_t code));
 // Performs the requested change (enter and draw the new screen); 0 on failure.
 GUEST_ROUTINE(SwitchScreen, 0x42e690, Cdecl, int32_t());
+// The screen state the current one was entered from.
+GUEST_ROUTINE(GetPreviousScreenState, 0x42e8b0, Cdecl, int32_t());
+// The stored requested screen code.
+GUEST_ROUTINE(GetRequestedScreen, 0x42e900, Cdecl, int32_t());
+// Writes / reads the three screen words (requested code, current and
+// previous state) of a saved game; 1, or 0.
+GUEST_ROUTINE(SaveRequestedScreen, 0x42e910, Cdecl, int32_t(uint32_t handle));
+GUEST_ROUTINE(LoadRequestedScreen, 0x42e950, Cdecl, int32_t(uint32_t handle));
+// In-game view mode 2, mode-change word 0.
+GUEST_ROUTINE(SetGameViewModeTwo, 0x452940, Cdecl, void());
 
 // ---- message handlers ----
 
