@@ -40,8 +40,6 @@ inline constexpr uint32_t kSavePrefixPlain = 0x4c5e58u;
 inline constexpr uint32_t kSaveFileFormat = 0x4c5e24u;     // prefix, slot; kinds 0, 1 and others
 inline constexpr uint32_t kSaveFileFormatB = 0x4c5e30u;    // kinds 2 and 3
 inline constexpr uint32_t kSaveFileFormatC = 0x4c5e40u;    // kind 4
-// The text every player text equal to it is stored as it is (no password).
-inline constexpr uint32_t kNoPasswordText = 0x4c208cu;
 
 inline constexpr int32_t kSaveDirectory = 6;
 // Offsets and sizes of the file's blocks that loading checks before it

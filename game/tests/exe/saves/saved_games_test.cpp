@@ -49,7 +49,7 @@ class SavedGames : public ShellTest {
     plant_cstr(kSaveFileFormatC, "%s%02dn.sav");
     plant_cstr(kSaveNameFormat, "%s");
     plant_cstr(kSaveLabelFormat, "%d%c %s");
-    plant_cstr(kNoPasswordText, "none");
+    plant_cstr(kDefaultPlayerText2, "none");
     plant32(kSessionLayerWord, 150);
     stand_in(ReleaseAllModelSlots, [this](GuestContext&) { return ++model_releases, 1; });
     block(SaveTurnScreenState, LoadTurnScreenState, kTurnBlock, [] { return kTurnBytes; });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exe/shell/cd_music.h"
+#include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
 #include "guest_test.h"
@@ -218,7 +219,10 @@ class GameFrameTest : public FrameTest {
     stand_in(UpdateLobbyScreen, record("lobby"));
     stand_in(DrawPrepScreen, record("prep"));
     stand_in(DrawGameScreen, [this](GuestContext&, int32_t full) { ran.push_back("game " + std::to_string(full)); });
-    stand_in(DrawResultScreen, record("result"));
+    stand_in(DrawResultScreen, [this](GuestContext&) {
+      ran.push_back("result");
+      return 1;
+    });
     stand_in(DrawSaveMenu, [this](GuestContext&) {
       ran.push_back("save");
       return 1;

@@ -12,6 +12,7 @@
 
 #include "exe/shell/frame.h"
 #include "exe/shell/process.h"
+#include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
 #include "guest_test.h"
@@ -77,7 +78,10 @@ class MainWindowTest : public recomp::testkit::GuestTest {
     stand_in(LeaveLobbyScreen, leave("LeaveLobbyScreen"));
     stand_in(LeavePrepScreen, leave("LeavePrepScreen"));
     stand_in(LeaveGameScreen, leave("LeaveGameScreen"));
-    stand_in(LeaveResultScreen, leave("LeaveResultScreen"));
+    stand_in(LeaveResultScreen, [this](GuestContext&) {
+      log("LeaveResultScreen");
+      return 1;
+    });
     stand_in(LeaveSaveMenu, [this](GuestContext&) {
       log("LeaveSaveMenu");
       return 1;
