@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exe/shell/cd_music.h"
+#include "exe/between_missions/password_prompt.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
@@ -228,7 +229,10 @@ class GameFrameTest : public FrameTest {
       return 1;
     });
     stand_in(UpdateTurnScreen, record("turn"));
-    stand_in(DrawPasswordScreen, record("password"));
+    stand_in(DrawPasswordScreen, [this](GuestContext&) {
+      ran.push_back("password");
+      return 1;
+    });
   }
   int32_t state = 0;
   std::vector<std::string> ran;

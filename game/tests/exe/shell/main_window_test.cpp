@@ -12,6 +12,7 @@
 
 #include "exe/shell/frame.h"
 #include "exe/shell/process.h"
+#include "exe/between_missions/password_prompt.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
@@ -87,7 +88,10 @@ class MainWindowTest : public recomp::testkit::GuestTest {
       return 1;
     });
     stand_in(LeaveTurnScreen, leave("LeaveTurnScreen"));
-    stand_in(LeavePasswordScreen, leave("LeavePasswordScreen"));
+    stand_in(LeavePasswordScreen, [this](GuestContext&) {
+      log("LeavePasswordScreen");
+      return 1;
+    });
     stand_in(ClearTurnScreenActive, leave("ClearTurnScreenActive"));
     auto handler = [this](const char* name) {
       return [this, name](GuestContext& c, uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam) {
