@@ -37,18 +37,12 @@ std::string text_at(GuestContext& ctx, uint32_t at, uint32_t longest = 4096) {
 }
 bool editing(GuestContext& ctx) { return ctx.read32(kEditLineActive) != 0; }
 
-uint32_t block_data(GuestContext& ctx, uint32_t index_word) {
-  const int32_t index = word(ctx, index_word);
-  return index == kNone ? 0u : GetMemBlockPtr(ctx, index);
-}
 bool ready(GuestContext& ctx) {
-  return block_data(ctx, kPasswordPicture) != 0 && block_data(ctx, kPasswordColourTable) != 0 &&
-         block_data(ctx, kPasswordBackdrop) != 0;
+  return block_data_of(ctx, kPasswordPicture) != 0 && block_data_of(ctx, kPasswordColourTable) != 0 &&
+         block_data_of(ctx, kPasswordBackdrop) != 0;
 }
 void free_block(GuestContext& ctx, uint32_t index_word) {
-  if (word(ctx, index_word) != kNone && FreeMemBlock(ctx, word(ctx, index_word)) == 0)
-    debug_log(ctx, "LeavePasswordScreen: free failed");
-  set(ctx, index_word, kNone);
+  if (!free_block_of(ctx, index_word)) debug_log(ctx, "LeavePasswordScreen: free failed");
 }
 
 // The editor armed from the start text; the line shows `shown` behind it.
@@ -176,13 +170,13 @@ GUEST_BODY(DrawPasswordScreen)(GuestContext& ctx) {
   const int32_t pitch = GetScreenPitch(ctx);
   const int32_t x = word(ctx, kPasswordBoxX), y = word(ctx, kPasswordBoxY);
   const uint32_t backdrop = memory_block_entry(word(ctx, kPasswordBackdrop));
-  CopyRows32(ctx, block_data(ctx, kPasswordBackdrop), pixels, ctx.read_i32(backdrop + kBlockPitch), pitch,
+  CopyRows32(ctx, block_data_of(ctx, kPasswordBackdrop), pixels, ctx.read_i32(backdrop + kBlockPitch), pitch,
              ctx.read32(backdrop + kBlockWidth), ctx.read32(backdrop + kBlockHeight));
   SetClipRectEdges(ctx, 0, 0, 639, 479);
   const int32_t font = GetFont(ctx, 0);
   SetFontTarget(ctx, font, pixels, pitch);
-  SetBlitPalette(ctx, block_data(ctx, kPasswordColourTable));
-  BlitClipped(ctx, block_data(ctx, kPasswordPicture), 0, pixels, pitch, x - 22, y - 58);
+  SetBlitPalette(ctx, block_data_of(ctx, kPasswordColourTable));
+  BlitClipped(ctx, block_data_of(ctx, kPasswordPicture), 0, pixels, pitch, x - 22, y - 58);
   auto draw = [&](uint32_t what, int32_t at_x, int32_t at_y, uint32_t first, uint32_t second, int32_t alignment) {
     if (what != 0) DrawFontText(ctx, font, what, at_x, at_y, 0, first, second, 0, 0, alignment);
   };
@@ -228,18 +222,7 @@ GUEST_BODY(PasswordScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t 
     if (!editing(ctx)) end_of_entry(ctx, code);
     return 1;
   }
-  switch (m) {
-    case 0x20:
-      ApplySystemCursor(ctx, 0);
-      return 1;
-    case 0x47:
-      if (ctx.read32(kFullScreenFlag) == 0) {
-        UpdateWindowOrigin(ctx);
-        RedrawPasswordScreen(ctx);
-      }
-      return 0;
-    default: break;
-  }
+  if (const auto answer = answer_window_message(ctx, message, RedrawPasswordScreen.address)) return *answer;
   if (!press) return 0;
   if (editing(ctx)) return 1;
   if (word(ctx, kPasswordScreenMode) == 1) ctx.write32(code, 4);

@@ -40,20 +40,14 @@ constexpr uint32_t kLineSize = 1024;  // wsprintfA writes at most this much
 int32_t word(GuestContext& ctx, uint32_t at) { return ctx.read_i32(at); }
 void set(GuestContext& ctx, uint32_t at, int32_t value) { ctx.write32(at, static_cast<uint32_t>(value)); }
 
-uint32_t block_data(GuestContext& ctx, uint32_t index_word) {
-  const int32_t index = word(ctx, index_word);
-  return index == kNone ? 0u : GetMemBlockPtr(ctx, index);
-}
 
 void free_block(GuestContext& ctx, uint32_t index_word) {
-  if (word(ctx, index_word) != kNone && FreeMemBlock(ctx, word(ctx, index_word)) == 0)
-    debug_log(ctx, "LeaveResultScreen: free failed");
-  set(ctx, index_word, kNone);
+  if (!free_block_of(ctx, index_word)) debug_log(ctx, "LeaveResultScreen: free failed");
 }
 
 // The screen is usable once its entry got as far as the row pictures, its
 // last step that has to succeed.
-bool ready(GuestContext& ctx) { return block_data(ctx, kResultRowPicture) != 0; }
+bool ready(GuestContext& ctx) { return block_data_of(ctx, kResultRowPicture) != 0; }
 
 template <class... X>
 void format(GuestContext& ctx, uint32_t out, uint32_t format_text, X... values) {
@@ -189,8 +183,8 @@ GUEST_BODY(DrawResultScreen)(GuestContext& ctx) {
   SetMenuScreenTarget(ctx, pixels);
   ShowMenuBackground(ctx);
   const int32_t pitch = GetScreenPitch(ctx);
-  const uint32_t set_data = block_data(ctx, kResultAnimationSet);
-  const uint32_t colours = block_data(ctx, kResultAnimationPalette);
+  const uint32_t set_data = block_data_of(ctx, kResultAnimationSet);
+  const uint32_t colours = block_data_of(ctx, kResultAnimationPalette);
   // A set without frames, or without its colour table, shows nothing.
   const uint32_t frames = set_data != 0 ? GetPictureWord1(ctx, set_data) : 0;
   if (word(ctx, kResultPage) == 2 && frames != 0 && colours != 0) {
@@ -232,16 +226,8 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
     }
     return 0;
   }
+  if (const auto answer = answer_window_message(ctx, message, RedrawResultScreen.address)) return *answer;
   switch (m) {
-    case 0x20:
-      ApplySystemCursor(ctx, 0);
-      return 1;
-    case 0x47:
-      if (ctx.read32(kFullScreenFlag) == 0) {
-        UpdateWindowOrigin(ctx);
-        RedrawResultScreen(ctx);
-      }
-      return 0;
     case 0x100:
     case 0x102: {
       ctx.write8(scratch, 0);

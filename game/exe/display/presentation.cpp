@@ -2,6 +2,7 @@
 
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
+#include "exe/display/mouse.h"
 #include "exe/shell/main_window.h"
 #include "exe/dialogs/gdi.h"
 
@@ -167,6 +168,21 @@ GUEST_BODY(HandleDisplayMessage)(GuestContext& ctx, uint32_t message, uint32_t w
     default: break;
   }
   return 1;
+}
+
+std::optional<int32_t> answer_window_message(GuestContext& ctx, uint32_t message, uint32_t redraw) {
+  switch (message & 0xFFFF) {
+    case 0x20:
+      ApplySystemCursor(ctx, 0);
+      return 1;
+    case 0x47:
+      if (ctx.read32(kFullScreenFlag) == 0) {
+        UpdateWindowOrigin(ctx);
+        call_guest<Cdecl, int32_t()>(ctx, redraw);
+      }
+      return 0;
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace game::exe

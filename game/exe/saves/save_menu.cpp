@@ -46,15 +46,11 @@ bool in_use(GuestContext& ctx, int32_t slot) { return ctx.read32(save_slot(slot)
 
 std::string text_at(GuestContext& ctx, uint32_t at) { return read_guest_bytes_until_nul(ctx, at, 4096); }
 
-uint32_t block_data(GuestContext& ctx, uint32_t index_word) {
-  const int32_t index = word(ctx, index_word);
-  return index == kNone ? 0u : GetMemBlockPtr(ctx, index);
-}
 
 // The overlay draws and acts only with everything its entry loaded.
 bool ready(GuestContext& ctx) {
-  return block_data(ctx, kSaveMenuBackdropBlock) != 0 && block_data(ctx, kSaveMenuPictureBlock) != 0 &&
-         block_data(ctx, kSaveMenuPaletteBlock) != 0;
+  return block_data_of(ctx, kSaveMenuBackdropBlock) != 0 && block_data_of(ctx, kSaveMenuPictureBlock) != 0 &&
+         block_data_of(ctx, kSaveMenuPaletteBlock) != 0;
 }
 
 // Appends `text` to the label at `label`, within the label's 127 characters.
@@ -70,9 +66,7 @@ void free_sound(GuestContext& ctx, uint32_t slot_word, int line) {
 }
 
 void free_block(GuestContext& ctx, uint32_t index_word, int line) {
-  if (word(ctx, index_word) == kNone) return;
-  if (FreeMemBlock(ctx, word(ctx, index_word)) == 0) debug_log(ctx, 0x4bfbe8u, line, kSaveSourceText);
-  set(ctx, index_word, kNone);
+  if (!free_block_of(ctx, index_word)) debug_log(ctx, 0x4bfbe8u, line, kSaveSourceText);
 }
 
 // The edit-and-save action: a slot without a game gets a new label, and the
@@ -257,17 +251,9 @@ GUEST_BODY(SaveMenuHandler)(GuestContext& ctx, uint32_t message, uint32_t code, 
     return 1;
   }
   OnMusicNotify(ctx, message, wparam, lparam);
+  if (const auto answer = answer_window_message(ctx, message, DrawSaveMenu.address)) return *answer;
   const uint32_t m = message & 0xFFFF;
   switch (m) {
-    case 0x20:
-      ApplySystemCursor(ctx, 0);
-      return 1;
-    case 0x47:
-      if (ctx.read32(kFullScreenFlag) == 0) {
-        UpdateWindowOrigin(ctx);
-        DrawSaveMenu(ctx);
-      }
-      return 0;
     case 0x100:
     case kWmChar: {
       ctx.write8(scratch, 0);
@@ -315,13 +301,13 @@ GUEST_BODY(DrawSaveMenu)(GuestContext& ctx) {
   const int32_t px = panel_x(ctx), py = panel_y(ctx);
   const int32_t kind = word(ctx, kSaveKind);
   const uint32_t backdrop = memory_block_entry(word(ctx, kSaveMenuBackdropBlock));
-  CopyRows32(ctx, block_data(ctx, kSaveMenuBackdropBlock), pixels, ctx.read_i32(backdrop + kBlockPitch), pitch,
+  CopyRows32(ctx, block_data_of(ctx, kSaveMenuBackdropBlock), pixels, ctx.read_i32(backdrop + kBlockPitch), pitch,
              ctx.read32(backdrop + kBlockWidth), ctx.read32(backdrop + kBlockHeight));
   SetClipRectEdges(ctx, 0, 0, 639, 479);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);
   SetFontTarget(ctx, GetFont(ctx, 1), pixels, pitch);
-  SetBlitPalette(ctx, block_data(ctx, kSaveMenuPaletteBlock));
-  BlitClipped(ctx, block_data(ctx, kSaveMenuPictureBlock), 0, pixels, pitch, px - 22, py - 58);
+  SetBlitPalette(ctx, block_data_of(ctx, kSaveMenuPaletteBlock));
+  BlitClipped(ctx, block_data_of(ctx, kSaveMenuPictureBlock), 0, pixels, pitch, px - 22, py - 58);
 
   // The scroll thumb: 50 lines brightening to the middle and back to black.
   uint8_t red = 0, green = 0, blue = 0;

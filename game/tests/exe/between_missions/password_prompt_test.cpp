@@ -48,7 +48,7 @@ class PasswordPrompt : public recomp::testkit::GuestTest {
   uint32_t enter(int32_t mode, const std::string& typed, bool cancelled = false) {
     SetPasswordScreenMode(ctx, mode);
     ctx.write32(kEditLineActive, 1);
-    stand_in(EditTextLine, [=](GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t out) {
+    stand_in(EditTextLine, [=, this](GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t out) {
       c.write32(kEditLineActive, 0);
       plant_cstr(kEditLineSaved, cancelled ? "~c" : "");
       plant_cstr(out, typed);

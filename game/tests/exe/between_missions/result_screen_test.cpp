@@ -55,7 +55,7 @@ class ResultScreen : public recomp::testkit::GuestTest {
     plant_dwords(kResultModeTable, {0x45dcee, 0x45ddd2, 0x45ddd2, 0x45dd12});
     plant_dwords(kResultStatusTable, {0x45dd31, 0x45dd48, 0x45dd5e, 0x45dd74, 0x45dd96, 0x45ddd2});
     auto record0 = [this](const char* name) {
-      return [this, name](GuestContext&) { return log(name), 1; };
+      return [this, name](GuestContext&) { return logged(name); };
     };
     stand_in(OpenResultSecondPage, record0("second page"));
     stand_in(OpenResultPicturePage, record0("picture page"));
@@ -63,9 +63,9 @@ class ResultScreen : public recomp::testkit::GuestTest {
     stand_in(RedrawResultScreen, record0("redraw"));
     stand_in(SwitchScreen, record0("SwitchScreen"));
     stand_in(SubtractStatsPairs, [this](GuestContext&) { log("SubtractStatsPairs"); });
-    stand_in(SetCurrentPlayer, [this](GuestContext&, int32_t n) { return log("player " + std::to_string(n)), 1; });
+    stand_in(SetCurrentPlayer, [this](GuestContext&, int32_t n) { return logged("player " + std::to_string(n)); });
     stand_in(CopyRoster, [this](GuestContext&, int32_t from, int32_t to) {
-      return log("CopyRoster " + std::to_string(from) + " " + std::to_string(to)), 1;
+      return logged("CopyRoster " + std::to_string(from) + " " + std::to_string(to));
     });
     stand_in(RequestScreen, [this](GuestContext&, int32_t code) { log("RequestScreen " + std::to_string(code)); });
     stand_in(SetCursorKind, [](GuestContext&, uint8_t) { return 1; });
@@ -73,6 +73,10 @@ class ResultScreen : public recomp::testkit::GuestTest {
     stand_in(GetGameMode, [this](GuestContext&) { return mode; });
   }
   void log(const std::string& line) { calls.push_back(line); }
+  int32_t logged(const std::string& line) {
+    log(line);
+    return 1;
+  }
   std::vector<std::string> calls;
   uint32_t mode = 1;
 };
@@ -107,7 +111,9 @@ TEST_F(ResultScreen, ChoicesFollowTheGamesWindowTable) {
     EXPECT_EQ(call(FinishResultScreen, c.window, kCode), c.result) << c.page << " " << c.window;
     EXPECT_EQ(ctx.read32(kCode), c.code) << c.page << " " << c.window;
     EXPECT_EQ(calls, c.calls) << c.page << " " << c.window;
-    if (c.window == 3 && c.page == 0) EXPECT_EQ(ctx.read32(kSaveKind), 0u);
+    if (c.window == 3 && c.page == 0) {
+      EXPECT_EQ(ctx.read32(kSaveKind), 0u);
+    }
   }
 }
 
@@ -137,7 +143,7 @@ class ResultFrame : public ResultScreen {
     stand_in(UnlockScreen, [](GuestContext&) { return 1; });
     stand_in(GetScreenPitch, [](GuestContext&) { return 1280; });
     stand_in(SetMenuScreenTarget, [](GuestContext&, uint32_t) {});
-    stand_in(ShowMenuBackground, [this](GuestContext&) { return log("background"), 1; });
+    stand_in(ShowMenuBackground, [this](GuestContext&) { return logged("background"); });
     stand_in(SetBlitPalette, [](GuestContext&, uint32_t p) { return p; });
     stand_in(SetClipRect, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
     stand_in(GetPictureWord1, [this](GuestContext&, uint32_t) { return frames; });
@@ -158,7 +164,7 @@ class ResultFrame : public ResultScreen {
     stand_in(GetFont, [](GuestContext&, int32_t) { return 0; });
     stand_in(SetCursorTarget, [](GuestContext&, uint32_t, int32_t) { return 1; });
     stand_in(DrawCursor, [](GuestContext&) { return 1; });
-    stand_in(PresentFrame, [this](GuestContext&, uint32_t, uint32_t) { return log("present"), 1; });
+    stand_in(PresentFrame, [this](GuestContext&, uint32_t, uint32_t) { return logged("present"); });
   }
   uint32_t frames = 5;
   int32_t width = 100, height = 60;
@@ -215,8 +221,8 @@ class ResultEntry : public ResultScreen {
     stand_in(GetBankText, [](GuestContext&, int32_t) { return 0x08003000u; });
     stand_in(ShowFullScreenPicture, [](GuestContext&, uint32_t) { return 1; });
     stand_in(CollectTopUnits, [this](GuestContext&) { log("CollectTopUnits"); });
-    stand_in(GatherRosterUnits, [this](GuestContext&, int32_t) { return log("GatherRosterUnits"), 1; });
-    stand_in(AwardMissionResults, [this](GuestContext&) { return log("AwardMissionResults"), 1; });
+    stand_in(GatherRosterUnits, [this](GuestContext&, int32_t) { return logged("GatherRosterUnits"); });
+    stand_in(AwardMissionResults, [this](GuestContext&) { return logged("AwardMissionResults"); });
     stand_in(LoadMenuScreenResources, [](GuestContext&, uint32_t) { return 1; });
     stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
     stand_in(GetPathEntry, [](GuestContext&, uint32_t) { return 0x08004000u; });
@@ -229,7 +235,7 @@ class ResultEntry : public ResultScreen {
     stand_in(BuildPalette16, [](GuestContext&, uint32_t, uint32_t, int32_t) { return 1; });
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
     stand_in(GetMissionValue, [this](GuestContext&, uint32_t n) { return n == 11 ? value11 : 0; });
-    stand_in(EndMission, [this](GuestContext&) { return log("EndMission"), 1; });
+    stand_in(EndMission, [this](GuestContext&) { return logged("EndMission"); });
     stand_in(GetMusicState, [](GuestContext&) { return 0; });
     stand_in(OpenCdDevice, [](GuestContext&) { return 0; });
     stand_in(ResetMouseButtons, [](GuestContext&) {});

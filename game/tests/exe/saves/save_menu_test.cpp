@@ -53,10 +53,10 @@ class SaveMenu : public recomp::testkit::GuestTest {
       return 1;
     });
     plant32(kSaveMenuClickSound, kClickSound);
-    stand_in(SaveGame, [this](GuestContext&, int32_t slot) { return log("SaveGame " + std::to_string(slot)), 1; });
-    stand_in(LoadGame, [this](GuestContext&, int32_t slot) { return log("LoadGame " + std::to_string(slot)), 1; });
+    stand_in(SaveGame, [this](GuestContext&, int32_t slot) { return logged("SaveGame " + std::to_string(slot)); });
+    stand_in(LoadGame, [this](GuestContext&, int32_t slot) { return logged("LoadGame " + std::to_string(slot)); });
     stand_in(LoadGameAndResume, [this](GuestContext&, int32_t slot) {
-      return log("LoadGameAndResume " + std::to_string(slot)), 1;
+      return logged("LoadGameAndResume " + std::to_string(slot));
     });
     stand_in(GetRequestedScreen, [](GuestContext&) { return 13; });
     stand_in(GetFont, [](GuestContext&, int32_t n) { return 20 + n; });
@@ -73,6 +73,10 @@ class SaveMenu : public recomp::testkit::GuestTest {
     plant32(kSaveMenuLastHoverItem, static_cast<uint32_t>(-1));
   }
   void log(const std::string& line) { calls.push_back(line); }
+  int32_t logged(const std::string& line) {
+    log(line);
+    return 1;
+  }
   void hover_at(int32_t x, int32_t y) {
     mouse_x = x;
     mouse_y = y;
@@ -267,7 +271,7 @@ class SaveMenuFrame : public SaveMenu {
     stand_in(SetFontTarget, [](GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
     stand_in(SetBlitPalette, [](GuestContext&, uint32_t p) { return p; });
     stand_in(BlitClipped, [this](GuestContext&, uint32_t, uint32_t, uint32_t, int32_t, int32_t x, int32_t y) {
-      return log("picture " + std::to_string(x) + "," + std::to_string(y)), 1;
+      return logged("picture " + std::to_string(x) + "," + std::to_string(y));
     });
     stand_in(DimRect, [this](GuestContext&, uint32_t, int32_t, int32_t, int32_t y, int32_t, int32_t) {
       log("dim " + std::to_string(y));
@@ -284,8 +288,8 @@ class SaveMenuFrame : public SaveMenu {
     stand_in(DrawOptionsHint, [](GuestContext&, uint32_t, int32_t, int32_t) {});
     stand_in(SelectTextBank, [](GuestContext&, int32_t) { return 1; });
     stand_in(SetCursorTarget, [](GuestContext&, uint32_t, int32_t) { return 1; });
-    stand_in(DrawCursor, [this](GuestContext&) { return log("cursor"), 1; });
-    stand_in(PresentFrame, [this](GuestContext&, uint32_t, uint32_t) { return log("present"), 1; });
+    stand_in(DrawCursor, [this](GuestContext&) { return logged("cursor"); });
+    stand_in(PresentFrame, [this](GuestContext&, uint32_t, uint32_t) { return logged("present"); });
     for (int32_t slot = 0; slot < 30; ++slot) plant_cstr(save_slot(slot) + kSaveSlotLabel, "slot " + std::to_string(slot));
   }
   struct Line {

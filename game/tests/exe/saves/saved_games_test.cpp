@@ -51,7 +51,10 @@ class SavedGames : public ShellTest {
     plant_cstr(kSaveLabelFormat, "%d%c %s");
     plant_cstr(kDefaultPlayerText2, "none");
     plant32(kSessionLayerWord, 150);
-    stand_in(ReleaseAllModelSlots, [this](GuestContext&) { return ++model_releases, 1; });
+    stand_in(ReleaseAllModelSlots, [this](GuestContext&) {
+      ++model_releases;
+      return 1;
+    });
     block(SaveTurnScreenState, LoadTurnScreenState, kTurnBlock, [] { return kTurnBytes; });
     block(SaveMissionState, [this] { return mission_bytes(cells()); });
     block(SaveRequestedScreen, LoadRequestedScreen, kScreenWords, [] { return 12u; });
@@ -63,8 +66,14 @@ class SavedGames : public ShellTest {
       if (FileRead(c, handle, kMissionPart, kMissionRecordBytes) == 0) return 0;
       return FileRead(c, handle, kMissionPart + kMissionRecordBytes, mission_bytes(cells()) - kMissionRecordBytes);
     });
-    stand_in(EndMission, [this](GuestContext&) { return steps.push_back("EndMission"), 1; });
-    stand_in(RecomputeUnitVisibility, [this](GuestContext&, uint32_t) { return steps.push_back("visibility"), 1; });
+    stand_in(EndMission, [this](GuestContext&) {
+      steps.push_back("EndMission");
+      return 1;
+    });
+    stand_in(RecomputeUnitVisibility, [this](GuestContext&, uint32_t) {
+      steps.push_back("visibility");
+      return 1;
+    });
   }
 
   // A module's block written and read whole by a fake of its two routines.
