@@ -122,19 +122,10 @@ GUEST_BODY(EnterPasswordScreen)(GuestContext& ctx) {
   }
   SetScreenPalette(ctx, kPasswordPalette);
   BuildPalette16(ctx, kPasswordPalette, kPasswordColourTable, IsRgb565(ctx));
-  const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
-  if (AllocMemBlock(ctx, kPasswordBackdrop, bytes * 307200, kPasswordBackdropName) == 0) {
+  if (!take_screen_copy(ctx, kPasswordBackdrop, kPasswordBackdropName)) {
     debug_log(ctx, "EnterPasswordScreen: snapshot");
     return 0;
   }
-  const int32_t backdrop = word(ctx, kPasswordBackdrop);
-  const auto row = static_cast<int32_t>(bytes * 640);
-  SetMemBlockInfo(ctx, backdrop, row, 480, row);
-  const uint32_t copy = GetMemBlockPtr(ctx, backdrop);
-  const uint32_t pixels = LockScreen(ctx);
-  if (pixels != 0) CopyRows32(ctx, pixels, copy, GetScreenPitch(ctx), row, static_cast<uint32_t>(row), 480);
-  else guest_fill(ctx, copy, 0, bytes * 307200);
-  UnlockScreen(ctx);
 
   arm_editor(ctx, kPasswordStartText);
   ctx.write8(kEditLineCallerByte, 0);
@@ -169,9 +160,7 @@ GUEST_BODY(DrawPasswordScreen)(GuestContext& ctx) {
   }
   const int32_t pitch = GetScreenPitch(ctx);
   const int32_t x = word(ctx, kPasswordBoxX), y = word(ctx, kPasswordBoxY);
-  const uint32_t backdrop = memory_block_entry(word(ctx, kPasswordBackdrop));
-  CopyRows32(ctx, block_data_of(ctx, kPasswordBackdrop), pixels, ctx.read_i32(backdrop + kBlockPitch), pitch,
-             ctx.read32(backdrop + kBlockWidth), ctx.read32(backdrop + kBlockHeight));
+  put_screen_copy(ctx, kPasswordBackdrop, pixels, pitch);
   SetClipRectEdges(ctx, 0, 0, 639, 479);
   const int32_t font = GetFont(ctx, 0);
   SetFontTarget(ctx, font, pixels, pitch);

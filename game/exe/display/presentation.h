@@ -39,4 +39,12 @@ GUEST_ROUTINE(HandleDisplayMessage, 0x461d00, Cdecl, int32_t(uint32_t message, u
 // redraw routine at `redraw` (answer 0). Nothing for any other message.
 std::optional<int32_t> answer_window_message(GuestContext& ctx, uint32_t message, uint32_t redraw);
 
+// The overlays drawn over a still picture of the screen below: a copy of
+// the whole screen in a new memory block named by the text at `block_name`,
+// its index in the word at `index_word` (false when no block could be had;
+// black when the screen can't be locked), and putting it back onto the
+// locked screen at `pixels`.
+bool take_screen_copy(GuestContext& ctx, uint32_t index_word, uint32_t block_name);
+void put_screen_copy(GuestContext& ctx, uint32_t index_word, uint32_t pixels, int32_t pitch);
+
 }  // namespace game::exe

@@ -151,17 +151,7 @@ GUEST_BODY(EnterSaveMenu)(GuestContext& ctx) {
     return fail(0x4c176cu, 241);
   SetScreenPalette(ctx, kSaveMenuPalette);
   BuildPalette16(ctx, kSaveMenuPalette, kSaveMenuPaletteBlock, IsRgb565(ctx));
-  const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
-  if (AllocMemBlock(ctx, kSaveMenuBackdropBlock, bytes * 307200, kSaveMenuBackdropName) == 0)
-    return fail(0x4bf090u, 255);
-  const int32_t backdrop = word(ctx, kSaveMenuBackdropBlock);
-  const auto row = static_cast<int32_t>(bytes * 640);
-  SetMemBlockInfo(ctx, backdrop, row, 480, row);
-  const uint32_t copy = GetMemBlockPtr(ctx, backdrop);
-  const uint32_t pixels = LockScreen(ctx);
-  if (pixels != 0) CopyRows32(ctx, pixels, copy, GetScreenPitch(ctx), row, static_cast<uint32_t>(row), 480);
-  else guest_fill(ctx, copy, 0, bytes * 307200);
-  UnlockScreen(ctx);
+  if (!take_screen_copy(ctx, kSaveMenuBackdropBlock, kSaveMenuBackdropName)) return fail(0x4bf090u, 255);
   return 1;
 }
 
@@ -300,9 +290,7 @@ GUEST_BODY(DrawSaveMenu)(GuestContext& ctx) {
   const int32_t format = IsRgb565(ctx);
   const int32_t px = panel_x(ctx), py = panel_y(ctx);
   const int32_t kind = word(ctx, kSaveKind);
-  const uint32_t backdrop = memory_block_entry(word(ctx, kSaveMenuBackdropBlock));
-  CopyRows32(ctx, block_data_of(ctx, kSaveMenuBackdropBlock), pixels, ctx.read_i32(backdrop + kBlockPitch), pitch,
-             ctx.read32(backdrop + kBlockWidth), ctx.read32(backdrop + kBlockHeight));
+  put_screen_copy(ctx, kSaveMenuBackdropBlock, pixels, pitch);
   SetClipRectEdges(ctx, 0, 0, 639, 479);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);
   SetFontTarget(ctx, GetFont(ctx, 1), pixels, pitch);
