@@ -29,4 +29,26 @@ GUEST_ROUTINE(RefreshUnitState, 0x4759b0, Cdecl, void(uint32_t unit));
 // (InUse, MovesLeft, Readiness, state codes, class value, ...).
 GUEST_ROUTINE(ComputeUnitPanelValues, 0x4759e0, Cdecl, void(uint32_t unit));
 
+// ---- the mission's life and its part of a saved game ----
+
+// Writes the mission record, the map cells, the unit table and the scene
+// tables to the file; 1, or 0 at the first failing step.
+GUEST_ROUTINE(SaveMissionState, 0x419820, Cdecl, int32_t(uint32_t handle));
+// Starts a mission from a file that begins with the blocks SaveMissionState
+// writes (a mission file or the mission part of a saved game); `mode` 1..4
+// picks the follow-up; 1, or 0 at the first failing step.
+GUEST_ROUTINE(StartMission, 0x4195a0, Cdecl, int32_t(uint32_t handle, int32_t mode));
+// Ends the running mission: music and engine stopped, map, model slots, unit
+// table, emitters and the mission script's block freed.
+GUEST_ROUTINE(EndMission, 0x417d30, Cdecl, int32_t());
+// The mission record's first text, which a script command sets: the mission
+// that follows this one.
+GUEST_ROUTINE(GetMissionRecordTextA, 0x419b10, Cdecl, uint32_t());
+// Writes into `out` the mission name a file-name text stands for: the text
+// itself, or for one beginning with "_" the text-bank text it refers to; 1,
+// or 0 when the reference can't be resolved.
+GUEST_ROUTINE(ResolveBankTextReference, 0x419ba0, Cdecl, int32_t(uint32_t text, uint32_t out));
+// The text past a leading "#" marker of 7 characters, or the text itself.
+GUEST_ROUTINE(SkipHashMarker, 0x419ce0, Cdecl, uint32_t(uint32_t text));
+
 }  // namespace game::exe

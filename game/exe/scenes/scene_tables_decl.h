@@ -97,4 +97,10 @@ inline constexpr uint8_t kInstanceShown = 1;
 inline constexpr uint8_t kInstanceHidden = 2;
 inline constexpr uint8_t kInstanceSensed = 3;
 
+// ---- routines: model slots ----
+
+// Destroys the object-library objects held in the model slots; 1, or 0 when
+// a release failed.
+GUEST_ROUTINE(ReleaseAllModelSlots, 0x405fb0, Cdecl, int32_t());
+
 }  // namespace game::exe

@@ -22,4 +22,10 @@ GUEST_ROUTINE(RunScript, 0x43f6e0, Cdecl, int32_t(int32_t block));
 // Sets event variable `letter` ('A'..'Z') for the next script run.
 GUEST_ROUTINE(SetScriptEventVar, 0x4402a0, Cdecl, void(uint32_t letter, int32_t value));
 
+// Writes the first 109 bytes of the script variables to the file; 1, or 0.
+GUEST_ROUTINE(SaveScriptState, 0x4406b0, Cdecl, int32_t(uint32_t handle));
+// Reads 109 bytes from the file over the first 109 bytes of the script
+// variables; 1, or 0.
+GUEST_ROUTINE(LoadScriptState, 0x4406f0, Cdecl, int32_t(uint32_t handle));
+
 }  // namespace game::exe

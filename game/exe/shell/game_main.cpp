@@ -18,8 +18,10 @@
 #include "exe/display/presentation.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
+#include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
+#include "exe/dialogs/gdi.h"
 #include "exe/shell/startup_decl.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"
@@ -290,7 +292,7 @@ int32_t start_game(GuestContext& ctx, const Locals& at, uint32_t instance) {
   SeedGameRandom(ctx, 1.0);
   InitPathTable(ctx);
   ClearSurfaceTable(ctx);
-  ClearDibSectionTable(ctx);
+  InitDibTable(ctx);
   ResetGlyphCache(ctx);
   InitFontSlots(ctx);
 

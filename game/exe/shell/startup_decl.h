@@ -14,10 +14,6 @@ using namespace recomp;
 
 // ---- module start-up ----
 
-// Marks the ten DIB-section records free.
-GUEST_ROUTINE(ClearDibSectionTable, 0x4345d0, Cdecl, void());
-// Start-up values of the save menu.
-GUEST_ROUTINE(InitSaveMenuState, 0x4494a0, Cdecl, void());
 // Sets both in-game cursor marks to -1.
 GUEST_ROUTINE(ResetHoverMarks, 0x419d80, Cdecl, void());
 // Loads the engine library named by `library` and binds its entry points; 0

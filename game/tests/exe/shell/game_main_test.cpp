@@ -30,8 +30,10 @@
 #include "exe/display/presentation.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
+#include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
+#include "exe/dialogs/gdi.h"
 #include "exe/shell/startup_decl.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"
@@ -170,7 +172,7 @@ class GameMainTest : public recomp::testkit::GuestTest {
     record(SeedGameRandom, "SeedGameRandom");
     record(InitPathTable, "InitPathTable");
     record(ClearSurfaceTable, "ClearSurfaceTable");
-    record(ClearDibSectionTable, "ClearDibSectionTable");
+    record(InitDibTable, "InitDibTable");
     record(ResetGlyphCache, "ResetGlyphCache");
     record(InitFontSlots, "InitFontSlots");
     record(FindDataDrive, "FindDataDrive");
@@ -286,7 +288,7 @@ TEST_F(GameMainTest, StartsEveryModuleInOrderRunsTheLoopAndShutsDown) {
 
   const std::vector<std::string> expected = {
       "CreateInstanceMutex", "SetLanguageName", "SaveCursorClip", "GetTickCount", "SeedRandom", "SeedGameRandom",
-      "InitPathTable", "ClearSurfaceTable", "ClearDibSectionTable", "ResetGlyphCache", "InitFontSlots",
+      "InitPathTable", "ClearSurfaceTable", "InitDibTable", "ResetGlyphCache", "InitFontSlots",
       "FindDataDrive", "SetGameVariant", "CheckLobbyLaunch", "WriteBmpFile", "LoadGameFonts", "InitSaveMenuState",
       "ResetHoverMarks", "ResetUnitClassTable", "ResetOrderRecords", "LoadUnitDefinitions", "CreateMainWindow",
       "GetCurrentProcess", "SetPriorityClass", "GetCurrentThread", "SetThreadPriority", "LoadTextBank",
