@@ -18,6 +18,7 @@
 #include "exe/display/presentation.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/startup_decl.h"
