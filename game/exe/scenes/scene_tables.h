@@ -146,6 +146,9 @@ struct SceneImageData {
   uint32_t cell_block_name = 0;
   uint32_t decoration_block_name = 0;
   uint32_t instance_group_name = 0;     // the library root's name of the instance group
+  // Statics of the module: the 20 model slots, with the loaded-object list
+  // right behind them.
+  uint32_t model_slots = 0;
 };
 // The table in use; tests and a release description fill it.
 SceneImageData& scene_image_data();
@@ -274,7 +277,35 @@ GUEST_ROUTINE(RemoveUnitInstance, 0x405350, Cdecl, int32_t(uint32_t unit));
 // Clears the instance table and creates the instance of every unit in use; 1, or 0.
 GUEST_ROUTINE(RebuildUnitInstances, 0x407aa0, Cdecl, int32_t());
 
+// ---- data: model slots ----
+
+// ModelSlot: 76 bytes, 20 slots; slot 0 is never a unit's.
+inline constexpr uint32_t kModelSlotSize = 76;
+inline constexpr int32_t kModelSlotCount = 20;
+inline constexpr uint32_t kModelSlotInUse = 0;       // int32
+inline constexpr uint32_t kModelSlotController = 4;  // model controller
+inline constexpr uint32_t kModelSlotInstance = 8;    // InstanceRecord address
+inline constexpr uint32_t kModelSlotCountdown = 12;  // int32 frames
+inline constexpr uint32_t kModelSlotUnit = 16;       // UnitRecord address
+inline constexpr uint32_t kModelSlotLength = 20;     // float frames
+inline constexpr uint32_t kModelSlotName = 24;       // 52 bytes
+inline constexpr uint32_t kModelSlotNameSize = 52;
+// A unit whose model sits in this slot keeps it through ReleaseUnitModel.
+inline constexpr int32_t kKeptModelSlot = 11;
+
 // ---- routines: model slots ----
+
+// Frees every slot with a random countdown of 0..199 frames.
+void InitModelSlots(GuestContext& ctx);
+// The slot's play length in whole frames; 0 for a bad or free slot.
+int32_t GetModelSlotValue(GuestContext& ctx, int32_t n);
+// Plays the slot's model again; 1 (also for a free slot), or 0.
+int32_t UpdateModelSlot(GuestContext& ctx, int32_t n);
+// Takes the slot's model off its instance and frees the slot; 1, or 0.
+int32_t ReleaseModelSlot(GuestContext& ctx, int32_t n);
+// One frame of an idle slot: counts down, or frees the slot and puts an idle
+// animation on a unit (of `unit_type`, or any for -1); 1, or 0.
+int32_t StepIdleModel(GuestContext& ctx, int32_t slot, int32_t unit_type);
 
 // Releases every model slot and clears the model-slot byte of every unit in use; 1.
 GUEST_ROUTINE(ReleaseAllUnitModels, 0x405d00, Cdecl, int32_t());

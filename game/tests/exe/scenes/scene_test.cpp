@@ -2,6 +2,7 @@
 
 #include "crt/crt.h"
 #include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/objects/objects_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/game_main.h"
 #include "host/imports.h"
@@ -33,7 +34,81 @@ SceneTest::SceneTest() {
   plant32(kStrtokSlot, plant_import("msvcrt.dll!strtok", recomp::crt_function("msvcrt.dll", "strtok")));
   plant32(kTextCaseSlot, plant_import("msvcrt.dll!_strupr", recomp::crt_function("msvcrt.dll", "_strupr")));
 
+  // The object library: a group and instance objects whose operations record
+  // their calls, and the pending operations as recording stand-ins.
+  auto method = [this](uint32_t index, std::string name, uint32_t pops, std::function<uint32_t(GuestContext&)> answer) {
+    const uint32_t at = kMethods + 0x10 * index;
+    install_function(at, [this, name, pops, answer](GuestContext& c) {
+      std::string call = name;
+      for (uint32_t i = 0; i < pops / 4; ++i) call += " " + std::to_string(c.read32(c.esp + 4 + 4 * i));
+      library_calls.push_back(call);
+      const uint32_t eax = answer ? answer(c) : c.eax;
+      c.eax = eax;
+      c.esp += 4 + pops;
+    });
+    return at;
+  };
+  plant32(kGroupTable + kGroupAddObjectSlot, method(0, "AddObject", 4, [](GuestContext& c) {
+            return c.read32(c.esp + 4) == 0 ? 0u : 0x092b1000u;
+          }));
+  plant32(kGroupTable + kGroupRemoveObjectSlot, method(1, "RemoveObject", 4, nullptr));
+  plant32(kGroupTable + kGroupUpdateSlot, method(2, "UpdateGroup", 0, nullptr));
+  plant32(kGroupTable + kGroupAdvanceClockSlot, method(3, "AdvanceClock", 8, nullptr));
+  plant32(kObjectTable + kInstanceAttachModelSlot,
+          method(4, "AttachModel", 12, [this](GuestContext&) { return attach_result; }));
+  plant32(kObjectTable + kInstanceDetachModelSlot, method(5, "DetachModel", 4, nullptr));
+  plant32(kGroup, kGroupTable);
+  plant32(kInstanceGroup, kGroup);
+  // Counted references: the last one dropped deletes the object.
+  stand_in(RefHandleRelease, [this](GuestContext& c, uint32_t handle) {
+    const uint32_t object = c.read32(handle);
+    if (object == 0) return;
+    const auto count = static_cast<int32_t>(c.read32(object + 8)) - 1;
+    c.write32(object + 8, static_cast<uint32_t>(count));
+    if (count < 1) deleted.push_back(object);
+  });
+  auto record = [this](const std::string& call) { library_calls.push_back(call); };
+  SetObjectTranslation.install([record](GuestContext&, uint32_t o, int32_t x, int32_t y, int32_t z) {
+    record("SetObjectTranslation " + std::to_string(o) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+           std::to_string(z));
+  });
+  SetObjectTransform.install([record](GuestContext&, uint32_t o, int32_t a, int32_t b, int32_t c) {
+    record("SetObjectTransform " + std::to_string(o) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+           std::to_string(c));
+  });
+  GetObjectTranslation.install([record](GuestContext& c, uint32_t, uint32_t x, uint32_t y, uint32_t z) {
+    record("GetObjectTranslation");
+    c.write32(x, 7);
+    c.write32(y, 8);
+    c.write32(z, 9);
+  });
+  BuildObjectRotation.install([record](GuestContext&, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    record("BuildObjectRotation");
+  });
+  QueryObjectTransformA.install([](GuestContext&, uint32_t object) { return object + 0x100; });
+  RemoveAllObjects.install([record](GuestContext&, uint32_t) { record("RemoveAllObjects"); });
+  GetPlaybackControl.install([this](GuestContext&, uint32_t) {
+    library_calls.push_back("GetPlaybackControl");
+    return playback;
+  });
+  GetMotionControl.install([this](GuestContext&, uint32_t) {
+    library_calls.push_back("GetMotionControl");
+    return motion;
+  });
+  PlaybackRelease.install([record](GuestContext&, uint32_t) { record("PlaybackRelease"); });
+  PlaybackRestart.install([record](GuestContext&, uint32_t) { record("PlaybackRestart"); });
+  PlaybackReset.install([record](GuestContext&, uint32_t) { record("PlaybackReset"); });
+  PlaybackGetLength.install([this](GuestContext&, uint32_t) { return play_length; });
+  PlaybackSetRate.install([record](GuestContext&, uint32_t, float r) { record("SetRate " + std::to_string(r)); });
+  PlaybackSetStartTime.install(
+      [record](GuestContext&, uint32_t, float t) { record("SetStartTime " + std::to_string(t)); });
+  PlaybackSetRepeatCount.install(
+      [record](GuestContext&, uint32_t, int32_t n) { record("SetRepeatCount " + std::to_string(n)); });
+  MotionRelease.install([record](GuestContext&, uint32_t) { record("MotionRelease"); });
+  MotionSetFlag.install([record](GuestContext&, uint32_t, int32_t f) { record("SetMotionFlag " + std::to_string(f)); });
+
   SceneImageData& data = scene_image_data();
+  data.model_slots = kSlots;
   data.marker_name = text("marker");
   data.sensed_marker_name = text("sensed");
   data.backdrop_name = text("backdrop");
@@ -53,7 +128,33 @@ SceneTest::SceneTest() {
   data.instance_group_name = text("units");
 }
 
-SceneTest::~SceneTest() { scene_image_data() = SceneImageData{}; }
+SceneTest::~SceneTest() {
+  scene_image_data() = SceneImageData{};
+  SetObjectTranslation.reset();
+  SetObjectTransform.reset();
+  GetObjectTranslation.reset();
+  BuildObjectRotation.reset();
+  QueryObjectTransformA.reset();
+  RemoveAllObjects.reset();
+  GetPlaybackControl.reset();
+  GetMotionControl.reset();
+  PlaybackRelease.reset();
+  PlaybackRestart.reset();
+  PlaybackReset.reset();
+  PlaybackGetLength.reset();
+  PlaybackSetRate.reset();
+  PlaybackSetStartTime.reset();
+  PlaybackSetRepeatCount.reset();
+  MotionRelease.reset();
+  MotionSetFlag.reset();
+}
+
+uint32_t SceneTest::library_object(uint32_t n, int32_t count) {
+  const uint32_t object = kLibrary + 0x1000 * (n + 2);
+  plant32(object, kObjectTable);
+  plant32(object + 8, static_cast<uint32_t>(count));
+  return object;
+}
 
 uint32_t SceneTest::text(const std::string& s) {
   const uint32_t at = plant_cstr(next_text_, s);

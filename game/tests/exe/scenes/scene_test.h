@@ -39,6 +39,27 @@ class SceneTest : public ShellTest {
   uint32_t decoration(uint32_t i) const { return kDecorations + kMapDecorationSize * i; }
   uint32_t instance(uint32_t i) const { return kInstances + kInstanceSize * i; }
 
+  // ---- the object library ----
+
+  static constexpr uint32_t kSlots = 0x092a0000u;        // model slots, loaded-object list behind
+  static constexpr uint32_t kLibrary = 0x092b0000u;      // fake library objects
+  static constexpr uint32_t kGroup = kLibrary;           // the instance group
+  static constexpr uint32_t kGroupTable = kLibrary + 0x100;
+  static constexpr uint32_t kObjectTable = kLibrary + 0x200;  // class table of instance objects
+  static constexpr uint32_t kMethods = 0x092c0000u;
+
+  uint32_t slot(int32_t n) const { return kSlots + kModelSlotSize * static_cast<uint32_t>(n); }
+  // A library object of an instance, with the reference count `count`.
+  uint32_t library_object(uint32_t n, int32_t count = 1);
+  // What the library's operations were asked, in order.
+  std::vector<std::string> library_calls;
+  // Objects whose last reference was dropped.
+  std::vector<uint32_t> deleted;
+  uint32_t attach_result = 0x0a000000u;  // controller AttachModel answers (0: none)
+  uint32_t playback = 0x0a100000u;       // GetPlaybackControl's answer
+  uint32_t motion = 0x0a200000u;         // GetMotionControl's answer
+  float play_length = 12.9f;
+
   std::map<std::string, int32_t> resources;
   std::vector<std::string> lookups;  // every name FindEngineResource was asked
 
