@@ -48,6 +48,17 @@ GUEST_ROUTINE(GetTypeDataNameB, 0x42da40, Cdecl, int32_t(uint32_t unit, uint32_t
 GUEST_ROUTINE(GetTypeDataNameC, 0x42ddf0, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
 GUEST_ROUTINE(GetTypeDataNameD, 0x42e220, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
 
+// A whole file in memory (16 bytes of the caller's storage) serving as an
+// object stream; opening raises the library's error when it fails.
+inline constexpr uint32_t kFileImageSize = 16;
+GUEST_ROUTINE(FileImageOpen, 0x482e28, Thiscall, uint32_t(uint32_t image, uint32_t path));
+GUEST_ROUTINE(FileImageClose, 0x4831da, Thiscall, void(uint32_t image));
+// Reads a count and that many class-tagged objects into the list.
+GUEST_ROUTINE(ReadObjectList, 0x483b39, Thiscall, void(uint32_t list, uint32_t stream));
+GUEST_ROUTINE(ObjectListIsEmpty, 0x4837ae, Thiscall, uint32_t(uint32_t list));
+// Moves every element of `source`, in order, to the end of `list`.
+GUEST_ROUTINE(ObjectListAppendAll, 0x483b14, Thiscall, uint32_t(uint32_t list, uint32_t source));
+
 // ---- the unit instances' library objects ----
 
 // Translation of an object's matrix from world coordinates.

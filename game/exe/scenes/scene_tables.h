@@ -8,6 +8,7 @@
 // reads the records directly when they are queued for drawing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "cpu/routine.h"
@@ -149,6 +150,26 @@ struct SceneImageData {
   // Statics of the module: the 20 model slots, with the loaded-object list
   // right behind them.
   uint32_t model_slots = 0;
+  // The object and model data files: folder names and wsprintfA patterns
+  // (folder, name), the 134 names of the start-up preload, and the class
+  // table of the object lists.
+  uint32_t object_folder_name = 0;
+  uint32_t model_folder_name = 0;
+  uint32_t object_file_pattern = 0;
+  uint32_t model_file_pattern = 0;
+  std::array<uint32_t, 134> preload_names{};
+  uint32_t object_list_class_table = 0;
+  // The unit models: the two five-entry kind tables of CreateUnitModel (jump
+  // tables), its fixed model name, handler text and play-length scale (a
+  // float), and CreateInstance's interface name and part texts P and Q.
+  uint32_t model_name_table = 0;
+  uint32_t model_setup_table = 0;
+  uint32_t fixed_model_name = 0;
+  uint32_t playback_handler_name = 0;
+  uint32_t play_length_scale = 0;
+  uint32_t instance_interface_name = 0;
+  uint32_t part_text_p = 0;
+  uint32_t part_text_q = 0;
 };
 // The table in use; tests and a release description fill it.
 SceneImageData& scene_image_data();
@@ -331,6 +352,19 @@ int32_t LoadSceneObjects(GuestContext& ctx, uint32_t file);
 int32_t GetObjectStateSize(GuestContext& ctx);
 // Places every cell's decorations again; 1.
 GUEST_ROUTINE(RestoreCellDecorations, 0x4079d0, Cdecl, int32_t());
+
+// ---- routines: object and model data files ----
+
+// Reads a data file of the object or model folder and appends its objects to
+// the loaded-object list; 1, or 0 when it held none.
+int32_t LoadObjectDataFile(GuestContext& ctx, uint32_t name);
+int32_t LoadModelDataFile(GuestContext& ctx, uint32_t name);
+// Takes the first model object of that name out of the loaded-object list; 1, or 0.
+int32_t UnloadModelObject(GuestContext& ctx, uint32_t name);
+// Loads the 134 data files of the start-up; 1.
+int32_t PreloadObjectDataFiles(GuestContext& ctx);
+// An object list's destructor: every element's reference is dropped.
+void DestroyObjectList(GuestContext& ctx, uint32_t list);
 
 // ---- routines: start-up and shutdown ----
 
