@@ -30,6 +30,18 @@ bool project(GuestContext& ctx, uint32_t record, int32_t& sx, int32_t& sy) {
   return true;
 }
 
+// dx + dy between the view point and the record's projection when it lies
+// within the limits on both axes; false otherwise.
+bool near_on_screen(GuestContext& ctx, uint32_t record, int32_t x, int32_t y, int32_t max_dx, int32_t max_dy,
+                    uint32_t& d) {
+  int32_t sx, sy;
+  if (!project(ctx, record, sx, sy)) return false;
+  const int32_t dx = abs_diff(x, sx), dy = abs_diff(y, sy);
+  if (dx >= max_dx || dy >= max_dy) return false;
+  d = static_cast<uint32_t>(dx) + static_cast<uint32_t>(dy);
+  return true;
+}
+
 }  // namespace
 
 GUEST_BODY(FindListedObjectAt)(GuestContext& ctx, int32_t x, int32_t y, int32_t max_dx, int32_t max_dy,
@@ -66,12 +78,8 @@ GUEST_BODY(PickCellAtScreenPoint)(GuestContext& ctx, int32_t x, int32_t y, int32
       if (cell == 0) continue;
       if (ctx.read8(cell + kCellClass) <= 1 && ctx.read16(cell + kCellOccupantId) == kNoUnit) continue;
     }
-    int32_t sx, sy;
-    if (!project(ctx, record, sx, sy)) continue;
-    const int32_t dx = abs_diff(x, sx), dy = abs_diff(y, sy);
-    if (dx >= max_dx || dy >= max_dy) continue;
-    const auto d = static_cast<uint32_t>(dx) + static_cast<uint32_t>(dy);
-    if (d >= best) continue;
+    uint32_t d;
+    if (!near_on_screen(ctx, record, x, y, max_dx, max_dy, d) || d >= best) continue;
     best = d;
     found = record;
     ctx.write32(index_out, static_cast<uint32_t>(i));
@@ -86,12 +94,8 @@ GUEST_BODY(PickSceneObjectAtScreenPoint)(GuestContext& ctx, int32_t x, int32_t y
   uint32_t best = kNoneYet, found = 0;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t record = table + kSceneObjectSize * static_cast<uint32_t>(i);
-    int32_t sx, sy;
-    if (!project(ctx, record, sx, sy)) continue;
-    const int32_t dx = abs_diff(x, sx), dy = abs_diff(y, sy);
-    if (dx >= max_dx || dy >= max_dy) continue;
-    const auto d = static_cast<uint32_t>(dx) + static_cast<uint32_t>(dy);
-    if (d >= best) continue;
+    uint32_t d;
+    if (!near_on_screen(ctx, record, x, y, max_dx, max_dy, d) || d >= best) continue;
     best = d;
     found = record;
     ctx.write32(index_out, static_cast<uint32_t>(i));

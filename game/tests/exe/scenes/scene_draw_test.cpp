@@ -18,7 +18,6 @@ using recomp::GuestContext;
 
 class SceneDrawTest : public SceneTest {
  protected:
-  static constexpr uint32_t kUnits = 0x09300000u;
   static constexpr uint32_t kKindTable = 0x09310000u;
   static constexpr uint32_t kMissionName = 0x09311000u;
 
@@ -31,13 +30,6 @@ class SceneDrawTest : public SceneTest {
     plant_cstr(kMissionName, "OTHER");
     stand_in(GetMissionFileName, [](GuestContext&) { return kMissionName; });
     stand_in(GetOptionWord8, [this](GuestContext&) { return idle_off; });
-    stand_in(GetUnitTableBase, [](GuestContext&) { return kUnits; });
-    stand_in(GetUnitModelSlot, [](GuestContext& c, uint32_t u) -> uint8_t { return c.read8(u + kUnitModelSlotIndex); });
-    stand_in(SetUnitModelSlot, [](GuestContext& c, uint32_t u, uint32_t s) { c.write8(u + kUnitModelSlotIndex, static_cast<uint8_t>(s)); });
-    stand_in(ClearUnitModelSlot, [](GuestContext& c, uint32_t u) -> uint32_t {
-      c.write8(u + kUnitModelSlotIndex, 0);
-      return 1;
-    });
     stand_in(RandomReal, [this](GuestContext&, int32_t, int32_t range) {
       draws.push_back(range);
       return random_value;
@@ -79,7 +71,6 @@ class SceneDrawTest : public SceneTest {
     plant8(decoration(i) + kMapDecorationKind, kind);
     plant8(decoration(i) + kMapDecorationCounter, sub_kind);
   }
-  uint32_t unit(uint32_t id) const { return kUnits + kUnitRecordSize * id; }
 
   std::vector<std::string> engine;
   std::vector<int32_t> draws;

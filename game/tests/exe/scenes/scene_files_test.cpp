@@ -225,9 +225,7 @@ TEST_F(SceneSaveTest, SectionsWithCountsOutOfRangeAreRefused) {
 // ---- rebuilding after a load ----
 
 TEST_F(SceneSaveTest, UnitsInUseGetInstancesUntilOneFails) {
-  constexpr uint32_t kUnits = 0x09300000u;
   rebuild = nullptr;
-  stand_in(GetUnitTableBase, [](GuestContext&) { return kUnits; });
   auto& clear = fake(ClearInstances.address).returns(1);
   std::vector<uint32_t> created;
   stand_in(CreateUnitInstance, [&](GuestContext&, uint32_t unit) {

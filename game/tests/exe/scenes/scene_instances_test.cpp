@@ -14,17 +14,9 @@ using recomp::GuestContext;
 
 class SceneInstancesTest : public SceneTest {
  protected:
-  static constexpr uint32_t kUnits = 0x09300000u;
 
   SceneInstancesTest() {
-    stand_in(GetUnitTableBase, [](GuestContext&) { return kUnits; });
-    stand_in(GetUnitModelSlot, [](GuestContext& c, uint32_t unit) -> uint8_t { return c.read8(unit + kUnitModelSlotIndex); });
-    stand_in(ClearUnitModelSlot, [](GuestContext& c, uint32_t unit) -> uint32_t {
-      c.write8(unit + kUnitModelSlotIndex, 0);
-      return 1;
-    });
   }
-  uint32_t unit(uint32_t id) const { return kUnits + kUnitRecordSize * id; }
   // Unit `id` in use with instance `instance_id`, shown, with a library object.
   uint32_t standing_unit(uint32_t id, uint8_t instance_id, uint32_t object) {
     plant8(unit(id) + kUnitInUse, 1);

@@ -15,7 +15,6 @@ using recomp::GuestContext;
 
 class SceneModelsTest : public SceneTest {
  protected:
-  static constexpr uint32_t kUnits = 0x09300000u;
   static constexpr uint32_t kNameTable = 0x09310000u;
   static constexpr uint32_t kSetupTable = 0x09310100u;
   static constexpr uint32_t kToolkit = 0x09320000u;
@@ -25,14 +24,6 @@ class SceneModelsTest : public SceneTest {
   static constexpr uint32_t kPartTable = 0x092d1000u;
 
   SceneModelsTest() {
-    stand_in(GetUnitModelSlot, [](GuestContext& c, uint32_t u) -> uint8_t { return c.read8(u + kUnitModelSlotIndex); });
-    stand_in(SetUnitModelSlot, [](GuestContext& c, uint32_t u, uint32_t s) {
-      c.write8(u + kUnitModelSlotIndex, static_cast<uint8_t>(s));
-    });
-    stand_in(ClearUnitModelSlot, [](GuestContext& c, uint32_t u) -> uint32_t {
-      c.write8(u + kUnitModelSlotIndex, 0);
-      return 1;
-    });
     stand_in(RandomReal, [this](GuestContext&, int32_t, int32_t range) {
       draws.push_back(range);
       return 7.25;
@@ -73,7 +64,6 @@ class SceneModelsTest : public SceneTest {
       if (model != 0) c.write32(model + 8, c.read32(model + 8) + 1);
     });
   }
-  uint32_t unit(uint32_t id) const { return kUnits + kUnitRecordSize * id; }
   uint32_t standing_unit(uint32_t id, uint8_t instance_id) {
     plant8(unit(id) + kUnitInUse, 1);
     plant8(unit(id) + kUnitInstance, instance_id);

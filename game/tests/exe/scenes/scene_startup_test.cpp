@@ -18,19 +18,12 @@ using recomp::GuestContext;
 
 class SceneStartupTest : public SceneTest {
  protected:
-  static constexpr uint32_t kUnits = 0x09300000u;
   static constexpr uint32_t kToolkit = 0x09320000u;  // fakes of the toolkit's imports
   static constexpr uint32_t kRootObject = 0x09330000u;
   static constexpr uint32_t kRootTable = 0x09331000u;
   static constexpr uint32_t kListTable = 0x09332000u;
 
   SceneStartupTest() {
-    stand_in(GetUnitTableBase, [](GuestContext&) { return kUnits; });
-    stand_in(GetUnitModelSlot, [](GuestContext& c, uint32_t u) -> uint8_t { return c.read8(u + kUnitModelSlotIndex); });
-    stand_in(ClearUnitModelSlot, [](GuestContext& c, uint32_t u) -> uint32_t {
-      c.write8(u + kUnitModelSlotIndex, 0);
-      return 1;
-    });
     stand_in(RandomReal, [](GuestContext&, int32_t, int32_t) { return 5.0; });
     scene_image_data().object_list_class_table = kListTable;
     // The toolkit's imports: strings and lists record their calls; the
@@ -51,7 +44,6 @@ class SceneStartupTest : public SceneTest {
     });
     plant32(slot, at);
   }
-  uint32_t unit(uint32_t id) const { return kUnits + kUnitRecordSize * id; }
 
   std::vector<std::string> toolkit_calls;
 };

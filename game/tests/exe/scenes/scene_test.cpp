@@ -5,6 +5,7 @@
 #include "exe/objects/objects_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/game_main.h"
+#include "exe/units/units.h"
 #include "host/imports.h"
 
 namespace game::exe::test {
@@ -107,6 +108,15 @@ SceneTest::SceneTest() {
   MotionRelease.install([record](GuestContext&, uint32_t) { record("MotionRelease"); });
   MotionSetFlag.install([record](GuestContext&, uint32_t, int32_t f) { record("SetMotionFlag " + std::to_string(f)); });
 
+  stand_in(GetUnitTableBase, [](GuestContext&) { return kUnits; });
+  stand_in(GetUnitModelSlot, [](GuestContext& c, uint32_t u) -> uint8_t { return c.read8(u + kUnitModelSlotIndex); });
+  stand_in(SetUnitModelSlot,
+           [](GuestContext& c, uint32_t u, uint32_t s) { c.write8(u + kUnitModelSlotIndex, static_cast<uint8_t>(s)); });
+  stand_in(ClearUnitModelSlot, [](GuestContext& c, uint32_t u) -> uint32_t {
+    c.write8(u + kUnitModelSlotIndex, 0);
+    return 1;
+  });
+
   SceneImageData& data = scene_image_data();
   data.model_slots = kSlots;
   data.marker_name = text("marker");
@@ -148,6 +158,8 @@ SceneTest::~SceneTest() {
   MotionRelease.reset();
   MotionSetFlag.reset();
 }
+
+uint32_t SceneTest::unit(uint32_t id) const { return kUnits + kUnitRecordSize * id; }
 
 uint32_t SceneTest::library_object(uint32_t n, int32_t count) {
   const uint32_t object = kLibrary + 0x1000 * (n + 2);

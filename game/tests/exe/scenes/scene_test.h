@@ -48,6 +48,10 @@ class SceneTest : public ShellTest {
   static constexpr uint32_t kObjectTable = kLibrary + 0x200;  // class table of instance objects
   static constexpr uint32_t kMethods = 0x092c0000u;
 
+  // The unit table, with the model-slot byte's accessors over it.
+  static constexpr uint32_t kUnits = 0x09300000u;
+  uint32_t unit(uint32_t id) const;
+
   uint32_t slot(int32_t n) const { return kSlots + kModelSlotSize * static_cast<uint32_t>(n); }
   // A library object of an instance, with the reference count `count`.
   uint32_t library_object(uint32_t n, int32_t count = 1);
