@@ -363,8 +363,16 @@ int32_t LoadModelDataFile(GuestContext& ctx, uint32_t name);
 int32_t UnloadModelObject(GuestContext& ctx, uint32_t name);
 // Loads the 134 data files of the start-up; 1.
 int32_t PreloadObjectDataFiles(GuestContext& ctx);
-// An object list's destructor: every element's reference is dropped.
+// The object list class: its destructor (every element's reference is
+// dropped) and deleting destructor, and its element copy and delete, which
+// the toolkit's list reaches through the class table.
 void DestroyObjectList(GuestContext& ctx, uint32_t list);
+uint32_t DeleteObjectList(GuestContext& ctx, uint32_t list, uint32_t flags);
+// A new 12-byte element holding its own reference to the source's object;
+// 0 without memory.
+uint32_t CopyObjectListNode(GuestContext& ctx, uint32_t list, uint32_t source);
+void DeleteObjectListNode(GuestContext& ctx, uint32_t list, uint32_t node);
+void DestroyObjectListNode(GuestContext& ctx, uint32_t node);
 
 // ---- routines: start-up and shutdown ----
 
