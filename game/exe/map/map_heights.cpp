@@ -5,7 +5,7 @@
 #include "exe/engine_binding/engine_probe_decl.h"
 #include "exe/map/map.h"
 #include "exe/shell/memory_helpers.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 
 namespace game::exe {
 

@@ -19,6 +19,10 @@ inline constexpr uint32_t kMissionMapSizeB = 0x4fd22bu;
 GUEST_ROUTINE(GetMissionMapWidth, 0x419a50, Cdecl, int32_t());
 // The dword at kMissionMapSizeB.
 GUEST_ROUTINE(GetMissionMapHeight, 0x419a60, Cdecl, int32_t());
+// The record's 10-byte engine text and its third 261-byte text (the name of
+// the mission's object set).
+GUEST_ROUTINE(GetMissionRecordTextC, 0x419ad0, Cdecl, uint32_t());
+GUEST_ROUTINE(GetMissionRecordTextB, 0x419ae0, Cdecl, uint32_t());
 // The memory block of the loaded mission script.
 GUEST_ROUTINE(GetMissionScriptBlock, 0x419a40, Cdecl, int32_t());
 

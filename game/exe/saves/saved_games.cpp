@@ -5,7 +5,7 @@
 #include "exe/engine_binding/engine_binding_decl.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/session/multiplayer_session_decl.h"

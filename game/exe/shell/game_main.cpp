@@ -19,6 +19,7 @@
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
 #include "exe/saves/save_menu.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
 #include "exe/dialogs/gdi.h"

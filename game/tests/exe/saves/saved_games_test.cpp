@@ -10,7 +10,7 @@
 
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/session/multiplayer_session_decl.h"
@@ -51,10 +51,7 @@ class SavedGames : public ShellTest {
     plant_cstr(kSaveLabelFormat, "%d%c %s");
     plant_cstr(kDefaultPlayerText2, "none");
     plant32(kSessionLayerWord, 150);
-    stand_in(ReleaseAllModelSlots, [this](GuestContext&) {
-      ++model_releases;
-      return 1;
-    });
+    stand_in(ReleaseAllModelSlots, [this](GuestContext&) { ++model_releases; });
     block(SaveTurnScreenState, LoadTurnScreenState, kTurnBlock, [] { return kTurnBytes; });
     block(SaveMissionState, [this] { return mission_bytes(cells()); });
     block(SaveRequestedScreen, LoadRequestedScreen, kScreenWords, [] { return 12u; });
