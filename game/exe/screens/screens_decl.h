@@ -24,6 +24,12 @@ GUEST_ROUTINE(RequestScreen, 0x42e8f0, Cdecl, void(int32_t code));
 // Performs the requested change (enter and draw the new screen); 0 on failure.
 GUEST_ROUTINE(SwitchScreen, 0x42e690, Cdecl, int32_t());
 
+// ---- small shared entries ----
+
+// ECX = a pair {object, interface}: releases the interface (its slot 2) when
+// there is one.
+GUEST_ROUTINE(FollowLinkChain, 0x42e680, Thiscall, void(uint32_t pair));
+
 // ---- message handlers ----
 
 GUEST_ROUTINE(LobbyScreenHandler, 0x44b710, Cdecl,

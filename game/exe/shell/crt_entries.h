@@ -45,6 +45,13 @@ GUEST_ROUTINE(CxxFrameHandler, 0x4ae830, Cdecl,
               uint32_t(uint32_t record, uint32_t frame, uint32_t context, uint32_t dispatcher));
 // _ftol: the value on ST0 (popped) truncated toward zero into EDX:EAX.
 GUEST_ROUTINE(FtolEntry, 0x4ae7b6, Raw<0>, void());
+// _ftol through the executable's stub: `value` truncated toward zero (the
+// low half of the 64-bit result).
+inline int32_t ftol(GuestContext& ctx, double value) {
+  ctx.fpu_push(value);
+  FtolEntry(ctx);
+  return static_cast<int32_t>(ctx.eax);
+}
 // The eh vector constructor iterator: builds `count` elements of `size` bytes
 // from `array` on with the this-call constructor.
 GUEST_ROUTINE(ConstructArray, 0x4aea70, Stdcall,
@@ -63,6 +70,14 @@ inline constexpr uint32_t kEhPrologEntry = 0x4aea58u;
 template <uint32_t Record>
 void frame_handler_entry(GuestContext& ctx) {
   ctx.eax = Record;
+  call_guest_address(ctx, CxxFrameHandler.address);
+}
+
+// The same where only the game's image names the record: the entry's code
+// begins with mov eax, record.
+template <uint32_t Entry>
+void frame_handler_in_image(GuestContext& ctx) {
+  ctx.eax = ctx.read32(Entry + 1);
   call_guest_address(ctx, CxxFrameHandler.address);
 }
 

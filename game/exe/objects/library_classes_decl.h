@@ -1,0 +1,25 @@
+// What the object library's core reaches of its component, streamable,
+// shared-base and key-track classes, whose code comes with later work.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/routine.h"
+#include "exe/module.h"
+
+namespace game::exe {
+
+using namespace recomp;
+
+// ---- shared base methods ----
+
+// The component object of `object` for the two names and the kind, or 0
+// (C convention).
+GUEST_ROUTINE(CastObjectPartB, 0x495c99, Cdecl,
+              uint32_t(uint32_t object, uint32_t first_name, uint32_t second_name, uint32_t kind));
+// The address of the component object's Matrix4.
+GUEST_ROUTINE(GetObjectPartB, 0x495a53, Thiscall, uint32_t(uint32_t self));
+// Builds the 36-byte LibraryRoot in place.
+GUEST_ROUTINE(ConstructLibraryRoot, 0x498911, Thiscall, uint32_t(uint32_t self));
+
+}  // namespace game::exe
