@@ -88,6 +88,13 @@ inline uint32_t list_is_empty(GuestContext& ctx, uint32_t list) {
   return slot_call<uint32_t>(ctx, kListIsEmptySlot, list);
 }
 inline uint32_t list_count(GuestContext& ctx, uint32_t list) { return slot_call<uint32_t>(ctx, kListCountSlot, list); }
+inline void remove_first_cell(GuestContext& ctx, uint32_t list) {
+  slot_call<uint32_t>(ctx, kRemoveFirstCellSlot, list);
+}
+// The element word of the list's first cell.
+inline uint32_t first_element(const GuestContext& ctx, uint32_t list) {
+  return ctx.read32(ctx.read32(list + 8) + kCellElement);
+}
 
 // ---- iterators ----
 

@@ -22,4 +22,18 @@ GUEST_ROUTINE(GetObjectPartB, 0x495a53, Thiscall, uint32_t(uint32_t self));
 // Builds the 36-byte LibraryRoot in place.
 GUEST_ROUTINE(ConstructLibraryRoot, 0x498911, Thiscall, uint32_t(uint32_t self));
 
+// ---- streamable classes and key tracks ----
+// Constructors of classes with Streamable as a virtual base take the
+// most-derived flag; the others take nothing.
+
+GUEST_ROUTINE(ConstructObjectGroupC, 0x4a1c92, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+GUEST_ROUTINE(ConstructStreamObjectD, 0x4a6fd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+GUEST_ROUTINE(ConstructStreamObjectE, 0x4a76bf, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+GUEST_ROUTINE(ConstructKeyTrackA, 0x4a7e0a, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+GUEST_ROUTINE(ConstructKeyTrackB, 0x4a8cb6, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+GUEST_ROUTINE(ConstructKeyTrackC, 0x4a9bb9, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+GUEST_ROUTINE(ConstructScalarKey, 0x4a86c7, Thiscall, uint32_t(uint32_t self));
+GUEST_ROUTINE(ConstructVector3Key, 0x4a9595, Thiscall, uint32_t(uint32_t self));
+GUEST_ROUTINE(ConstructQuaternionKey, 0x4aa4a2, Thiscall, uint32_t(uint32_t self));
+
 }  // namespace game::exe

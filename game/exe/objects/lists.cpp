@@ -1,5 +1,7 @@
 #include "exe/objects/lists.h"
 
+#include "exe/objects/list_parts.h"
+
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/registry.h"
@@ -100,6 +102,36 @@ uint32_t find_object(GuestContext& ctx, uint32_t list, uint32_t result, uint32_t
 }
 
 }  // namespace
+
+void destroy_derived_list(GuestContext& ctx, uint32_t list, uint32_t table, uint32_t handler, uint32_t unwind) {
+  EhFrame frame(ctx, EhFrame::Inline{}, handler);
+  frame.reserve(4);
+  ctx.write32(frame.local(kDerivedListKept), list);
+  ctx.write32(list, table);
+  frame.state(0);
+  toolkit::clear_list(ctx, list);
+  frame.state(-1);
+  call_unwind(ctx, unwind);
+}
+
+uint32_t copy_derived_list_cell(GuestContext& ctx, uint32_t list, uint32_t cell, uint32_t handler) {
+  EhFrame frame(ctx, EhFrame::Inline{}, handler);
+  frame.reserve(16);
+  ctx.write32(frame.local(0x1c), list);
+  const uint32_t block = OperatorNew(ctx, toolkit::kCellSize);
+  ctx.write32(frame.local(kCopiedCellBlock), block);
+  frame.state(0);
+  uint32_t kept = 0;
+  if (block != 0) {
+    toolkit::construct_cell(ctx, block);
+    ctx.write32(block + toolkit::kCellElement, ctx.read32(cell + toolkit::kCellElement));
+    kept = block;
+  }
+  ctx.write32(frame.local(0x18), kept);
+  frame.state(-1);
+  ctx.write32(frame.local(0x10), kept);
+  return kept;
+}
 
 GUEST_BODY(RefHandleAssign)(GuestContext& ctx, uint32_t self, uint32_t source) {
   const uint32_t object = ctx.read32(source);

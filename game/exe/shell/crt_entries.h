@@ -111,6 +111,22 @@ template <uint32_t Object, uint32_t Slot>
 void unwind_slot_on_static(GuestContext& ctx) {
   unwind_tail_call(ctx, Object, ctx.read32(Slot));
 }
+// A this-call without stack arguments at `Target` (a guest address) on the
+// member at `Offset` of the object whose address is kept at EBP - Distance;
+// the same through an import slot.
+template <uint32_t Distance, uint32_t Offset, uint32_t Target>
+void unwind_call_on_member(GuestContext& ctx) {
+  unwind_tail_call(ctx, ctx.read32(ctx.ebp - Distance) + Offset, Target);
+}
+template <uint32_t Distance, uint32_t Offset, uint32_t Slot>
+void unwind_slot_on_member(GuestContext& ctx) {
+  unwind_tail_call(ctx, ctx.read32(ctx.ebp - Distance) + Offset, ctx.read32(Slot));
+}
+// A this-call at `Target` on the local at EBP - Distance.
+template <uint32_t Distance, uint32_t Target>
+void unwind_call_on_local(GuestContext& ctx) {
+  unwind_tail_call(ctx, ctx.ebp - Distance, Target);
+}
 // operator delete on the block whose address is kept at EBP - Distance.
 template <uint32_t Distance>
 void unwind_delete_kept(GuestContext& ctx) {

@@ -290,6 +290,14 @@ ObjectsTest::ObjectsTest() {
   slot_fake<Thiscall, uint32_t(uint32_t)>(tk::kListIsEmptySlot, [](GuestContext& c, uint32_t self) {
     return c.read32(self + 8) == self + 4 ? 1u : 0u;
   });
+  slot_fake<Thiscall, uint32_t(uint32_t)>(tk::kRemoveFirstCellSlot, [unlink](GuestContext& c, uint32_t self) {
+    const uint32_t cell = c.read32(self + 8);
+    if (cell != self + 4) {
+      unlink(c, cell);
+      guest_free(c, cell);
+    }
+    return self;
+  });
   slot_fake<Thiscall, uint32_t(uint32_t)>(tk::kListCountSlot, [this](GuestContext&, uint32_t self) {
     return static_cast<uint32_t>(elements_of(self).size());
   });
