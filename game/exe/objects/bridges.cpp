@@ -8,6 +8,7 @@
 #include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/maths.h"
+#include "exe/objects/small_classes.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/crt_entries.h"
 
@@ -108,7 +109,7 @@ GUEST_BODY(TransformPointByObject)(GuestContext& ctx, uint32_t object, uint32_t 
 GUEST_BODY(GetObjectDrawHandle)(GuestContext& ctx, uint32_t object) {
   EhFrame frame(ctx, EhFrame::Inline{}, kDrawHandleHandler);
   frame.reserve(8);
-  const uint32_t root = node_named(ctx, object, kNoParentMarker);
+  const uint32_t root = node_named(ctx, object, kNoParentMarkerString);
   if (root == 0) return 0;
   const uint32_t base = virtual_base(ctx, root, 4, 1);
   uint32_t interface = 0;

@@ -6,6 +6,7 @@
 #include "exe/objects/lists.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/registry.h"
+#include "exe/objects/small_classes.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"
 
@@ -17,8 +18,6 @@ using toolkit::kDestroyErrorSlot;
 using toolkit::kDestroyIteratorSlot;
 using toolkit::kDestroyListSlot;
 using toolkit::kDestroyStringSlot;
-
-constexpr uint32_t kNoParentMarker = 0x524080u;
 
 // ConstructStreamObjectB (the node at EBP-20).
 constexpr uint32_t kConstructBHandler = 0x484158u;
@@ -407,7 +406,7 @@ GUEST_BODY(ResolveCollectionLinks)(GuestContext& ctx, uint32_t self) {
       const uint32_t parent_name = frame.local(kParentName);
       toolkit::copy_string(ctx, parent_name, node + kNodeParentName);
       frame.state(6);
-      if (toolkit::compare_string(ctx, parent_name, kNoParentMarker) == 0) {
+      if (toolkit::compare_string(ctx, parent_name, kNoParentMarkerString) == 0) {
         if (ctx.read32(self + kCollectionRoot) != 0) {
           const uint32_t text = frame.local(kReportText), report = frame.local(kReport);
           toolkit::construct_string(ctx, text, kSecondRootText);

@@ -1,5 +1,6 @@
 #include "exe/objects/lists.h"
 
+#include "exe/objects/callbacks.h"
 #include "exe/objects/list_parts.h"
 
 #include "crt/eh_frame.h"
@@ -36,8 +37,6 @@ constexpr uint32_t kResultBuilt = 0x2c;  // bit 0
 constexpr uint32_t kIteratorAddress = 0x3c;
 constexpr uint32_t kSearchedList = 0x40;
 
-void call_toolkit_import(GuestContext& ctx) { call_guest_address(ctx, ctx.read32(toolkit::kDestroyIteratorASlot)); }
-
 void release_local_handle(GuestContext& ctx) {
   unwind_tail_call(ctx, ctx.ebp - kHandle, RefHandleRelease.address);
 }
@@ -51,7 +50,6 @@ void release_search_result(GuestContext& ctx) {
 void destroy_search_iterator(GuestContext& ctx) { unwind_tail_call(ctx, ctx.ebp - kIterator, kCallToolkitImport); }
 
 const RoutineRegistrar kEntries[] = {
-    {kCallToolkitImport, &call_toolkit_import, "CallToolkitImport"},
     {kReadListHandler, &frame_handler_entry<0x4b87c8>, "ReadObjectList frame handler"},
     {kReadListHandleUnwind, &release_local_handle, "ReadObjectList unwind"},
     {0x483c84, &unwind_delete_kept<kBlock>, "ReadObjectList unwind"},

@@ -43,8 +43,4 @@ GUEST_ROUTINE(ObjectListIsEmpty, 0x4837ae, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(ObjectListAppendAll, 0x483b14, Thiscall, uint32_t(uint32_t self, uint32_t source));
 GUEST_ROUTINE(ObjectListClear, 0x483cca, Thiscall, void(uint32_t self));
 
-// The executable's one-jump entry to the toolkit's second iterator
-// destructor (ECX = the iterator).
-inline constexpr uint32_t kCallToolkitImport = 0x42c5c0u;
-
 }  // namespace game::exe

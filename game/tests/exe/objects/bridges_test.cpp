@@ -5,6 +5,7 @@
 #include "crt/crt.h"
 #include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/maths.h"
+#include "exe/objects/small_classes.h"
 #include "exe/shell/crt_entries.h"
 #include "objects_test.h"
 
@@ -135,7 +136,7 @@ TEST_F(BridgesTest, DrawHandleWithoutInterfaceCallsNoRelease) {
   plant32(kDynamicCastSlot, cast);
   node_ = root;
   EXPECT_EQ(call(GetObjectDrawHandle, kObject), 0u);
-  EXPECT_EQ(nodes_->last().arg(1), kNoParentMarker);
+  EXPECT_EQ(nodes_->last().arg(1), kNoParentMarkerString);
   node_ = 0;
   EXPECT_EQ(call(GetObjectDrawHandle, kObject), 0u);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
