@@ -223,19 +223,26 @@ ObjectsTest::ObjectsTest() {
   plant8(kTerminatorItem, 0);
   plant32(tk::kTerminatorItemSlot, kTerminatorItem);
 
-  // Errors: the record holds a copy of its message.
+  // Errors: the record holds a copy of its message at +4 and a second
+  // string at +12.
   slot_fake<Thiscall, uint32_t(uint32_t, uint32_t, uint32_t)>(
       tk::kConstructErrorSlot, [this](GuestContext& c, uint32_t self, uint32_t message, uint32_t code) {
-        make_string(raw_text(message), self);
-        c.write32(self + 8, code);
+        make_string(raw_text(message), self + 4);
+        make_string("", self + 12);
+        c.write32(self + 20, code);
         return self;
       });
   slot_fake<Cdecl, uint32_t()>(tk::kErrorSinkSlot, [](GuestContext&) { return kErrorSink; });
   slot_fake<Thiscall, void(uint32_t, uint32_t)>(tk::kSendErrorSlot, [this](GuestContext&, uint32_t sink, uint32_t error) {
     EXPECT_EQ(sink, kErrorSink);
-    errors.push_back(raw_text(error));
+    errors.push_back(raw_text(error + 4));
   });
-  slot_fake<Thiscall, void(uint32_t)>(tk::kDestroyErrorSlot, [this](GuestContext&, uint32_t self) { free_text(self); });
+  slot_fake<Thiscall, void(uint32_t)>(tk::kDestroyErrorSlot, [this](GuestContext&, uint32_t self) {
+    free_text(self + 12);
+    free_text(self + 4);
+  });
+  slot_fake<Thiscall, uint32_t(uint32_t)>(tk::kStringTextBSlot,
+                                          [](GuestContext& c, uint32_t self) { return c.read32(self + 4); });
 
   // Lists: +4 the last cell, +8 the first; a cell's +0 and +4 its links
   // (previous, next), +8 its element.
