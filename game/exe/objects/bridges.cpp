@@ -16,9 +16,9 @@ namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kDrawHandleHandler = 0x4afda8u;
-constexpr uint32_t kDrawHandleUnwind = 0x4afda0u;
-constexpr uint32_t kComposeHandler = 0x4afdd8u;
+constexpr uint32_t kDrawHandleHandler = 0x4afda8;
+constexpr uint32_t kDrawHandleUnwind = 0x4afda0;
+constexpr uint32_t kComposeHandler = 0x4afdd8;
 constexpr uint32_t kInterfacePair = 20;  // EBP-20: {object, interface}
 
 void release_interface_pair(GuestContext& ctx) {

@@ -9,10 +9,10 @@ namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kConstructHandler = 0x4afd28u, kDestroyHandler = 0x4afd48u;
-constexpr uint32_t kInvokeHandler = 0x4afd68u, kAttachHandler = 0x4afd8bu;
-constexpr uint32_t kInvokeIteratorUnwind = 0x4afd60u;
-constexpr uint32_t kPlainDeleteHandler = 0x485355u, kPlainDeleteUnwind = 0x48532eu;
+constexpr uint32_t kConstructHandler = 0x4afd28, kDestroyHandler = 0x4afd48;
+constexpr uint32_t kInvokeHandler = 0x4afd68, kAttachHandler = 0x4afd8b;
+constexpr uint32_t kInvokeIteratorUnwind = 0x4afd60;
+constexpr uint32_t kPlainDeleteHandler = 0x485355, kPlainDeleteUnwind = 0x48532e;
 // The frames' locals: the object (or the new block) at EBP-0x10, the
 // iterator at EBP-0x1c.
 constexpr uint32_t kKept = 0x10;

@@ -20,50 +20,50 @@ using toolkit::kDestroyListSlot;
 using toolkit::kDestroyStringSlot;
 
 // ConstructStreamObjectB (the node at EBP-20).
-constexpr uint32_t kConstructBHandler = 0x484158u;
+constexpr uint32_t kConstructBHandler = 0x484158;
 constexpr uint32_t kConstructBNode = 0x14;
 constexpr uint32_t kConstructBChildren = 0x10;
 // ReadStreamObjectB.
-constexpr uint32_t kReadBHandler = 0x484473u;
-constexpr uint32_t kReadBNameUnwind = 0x484469u, kReadBParentUnwind = 0x48445fu;
+constexpr uint32_t kReadBHandler = 0x484473;
+constexpr uint32_t kReadBNameUnwind = 0x484469, kReadBParentUnwind = 0x48445f;
 constexpr uint32_t kReadBName = 0x20, kReadBParent = 0x28, kReadBNode = 0x30;
 // ConstructStreamObjectA (the object at EBP-20).
-constexpr uint32_t kConstructAHandler = 0x4845f1u;
+constexpr uint32_t kConstructAHandler = 0x4845f1;
 constexpr uint32_t kConstructAObject = 0x14, kConstructAList = 0x10;
 // DestroyStreamObjectA (the object at EBP-24).
-constexpr uint32_t kDestroyAHandler = 0x4846cau;
+constexpr uint32_t kDestroyAHandler = 0x4846ca;
 constexpr uint32_t kDestroyAObject = 0x18;
-constexpr uint32_t kDestroyABaseUnwind = 0x4846c1u, kDestroyAListUnwind = 0x4846b5u;
+constexpr uint32_t kDestroyABaseUnwind = 0x4846c1, kDestroyAListUnwind = 0x4846b5;
 // ReadObjectCollection.
-constexpr uint32_t kReadAHandler = 0x4849a5u;
-constexpr uint32_t kReadAClassUnwind = 0x48499bu;
+constexpr uint32_t kReadAHandler = 0x4849a5;
+constexpr uint32_t kReadAClassUnwind = 0x48499b;
 constexpr uint32_t kReadAVersion0Cell = 0x38, kReadAClassName = 0x28, kReadAVersion1Cell = 0x44;
 constexpr uint32_t kReadAFailure = 0x34, kReadACollection = 0x50;
 // WriteObjectCollection.
-constexpr uint32_t kWriteAHandler = 0x484aedu;
-constexpr uint32_t kWriteAIteratorUnwind = 0x484ae4u;
+constexpr uint32_t kWriteAHandler = 0x484aed;
+constexpr uint32_t kWriteAIteratorUnwind = 0x484ae4;
 constexpr uint32_t kWriteAIterator = 0x1c, kWriteAFirstWritten = 0x10, kWriteAResult = 0x20, kWriteACollection = 0x38;
 // ResolveCollectionLinks.
-constexpr uint32_t kLinkHandler = 0x4851cau;
+constexpr uint32_t kLinkHandler = 0x4851ca;
 constexpr uint32_t kPassList = 0x1c, kWaitingList = 0x30, kProgress = 0x20;
 constexpr uint32_t kPassIterator = 0x3c, kParentName = 0x44, kSearchIterator = 0x50;
 constexpr uint32_t kReportText = 0x70, kReport = 0x68, kCandidateName = 0x88;
 constexpr uint32_t kRootCell = 0xa4, kChildCell = 0xb4, kLinkedCell = 0xc8, kWaitingCell = 0xd8;
-constexpr uint32_t kLinkErrorUnwind = 0x485191u, kLinkReportTextUnwind = 0x48519bu;
-constexpr uint32_t kLinkParentNameUnwind = 0x4851a5u, kLinkPassIteratorUnwind = 0x4851afu;
-constexpr uint32_t kLinkSearchIteratorUnwind = 0x485188u;
-constexpr uint32_t kLinkWaitingListUnwind = 0x4851b8u, kLinkPassListUnwind = 0x4851c1u;
+constexpr uint32_t kLinkErrorUnwind = 0x485191, kLinkReportTextUnwind = 0x48519b;
+constexpr uint32_t kLinkParentNameUnwind = 0x4851a5, kLinkPassIteratorUnwind = 0x4851af;
+constexpr uint32_t kLinkSearchIteratorUnwind = 0x485188;
+constexpr uint32_t kLinkWaitingListUnwind = 0x4851b8, kLinkPassListUnwind = 0x4851c1;
 // DeleteStreamObjectB (the node at EBP-16).
-constexpr uint32_t kDeleteBHandler = 0x48549bu;
+constexpr uint32_t kDeleteBHandler = 0x48549b;
 constexpr uint32_t kDeleteBNode = 0x10;
-constexpr uint32_t kDeleteBBase = 0x485474u, kDeleteBName = 0x485467u, kDeleteBParentName = 0x48545au;
-constexpr uint32_t kDeleteBReference = 0x48544eu, kDeleteBChildren = 0x485442u;
+constexpr uint32_t kDeleteBBase = 0x485474, kDeleteBName = 0x485467, kDeleteBParentName = 0x48545a;
+constexpr uint32_t kDeleteBReference = 0x48544e, kDeleteBChildren = 0x485442;
 // Node lists.
-constexpr uint32_t kDestroyNodeListHandler = 0x4856eau, kDestroyNodeListUnwind = 0x4856e0u;
-constexpr uint32_t kCopyNodeCellHandler = 0x48579du;
-constexpr uint32_t kDeleteNodeListHandler = 0x4858d8u, kDeleteNodeListUnwind = 0x4858b0u;
+constexpr uint32_t kDestroyNodeListHandler = 0x4856ea, kDestroyNodeListUnwind = 0x4856e0;
+constexpr uint32_t kCopyNodeCellHandler = 0x48579d;
+constexpr uint32_t kDeleteNodeListHandler = 0x4858d8, kDeleteNodeListUnwind = 0x4858b0;
 
-constexpr uint32_t kDestroyListIteratorEntry = 0x4854c0u;
+constexpr uint32_t kDestroyListIteratorEntry = 0x4854c0;
 
 template <uint32_t Distance>
 void destroy_list_iterator_at(GuestContext& ctx) {

@@ -11,10 +11,10 @@ namespace {
 using toolkit::kDestroyErrorSlot;
 using toolkit::kDestroyStringSlot;
 
-constexpr uint32_t kOpenHandler = 0x4831aau;
-constexpr uint32_t kCloseHandler = 0x483220u;
-constexpr uint32_t kBaseUnwind = 0x4831b4u;
-constexpr uint32_t kCloseBaseUnwind = 0x48322au;
+constexpr uint32_t kOpenHandler = 0x4831aa;
+constexpr uint32_t kCloseHandler = 0x483220;
+constexpr uint32_t kBaseUnwind = 0x4831b4;
+constexpr uint32_t kCloseBaseUnwind = 0x48322a;
 
 // Locals of FileImageOpen (distances below EBP).
 constexpr uint32_t kObject = 0x10;

@@ -15,12 +15,12 @@ namespace {
 
 using toolkit::kDestroyIteratorSlot;
 
-constexpr uint32_t kReadListHandler = 0x483cb0u;
-constexpr uint32_t kReadListHandleUnwind = 0x483ca7u;
-constexpr uint32_t kFindByNameHandler = 0x483955u;
-constexpr uint32_t kFindByNameIteratorUnwind = 0x48394cu;
-constexpr uint32_t kFindByKindHandler = 0x483af9u;
-constexpr uint32_t kFindByKindIteratorUnwind = 0x483af0u;
+constexpr uint32_t kReadListHandler = 0x483cb0;
+constexpr uint32_t kReadListHandleUnwind = 0x483ca7;
+constexpr uint32_t kFindByNameHandler = 0x483955;
+constexpr uint32_t kFindByNameIteratorUnwind = 0x48394c;
+constexpr uint32_t kFindByKindHandler = 0x483af9;
+constexpr uint32_t kFindByKindIteratorUnwind = 0x483af0;
 
 // ReadObjectList's locals.
 constexpr uint32_t kCount = 0x10;

@@ -15,33 +15,33 @@ using toolkit::kDestroyListSlot;
 using toolkit::kDestroyStringSlot;
 
 // Frame handlers.
-constexpr uint32_t kGetClassNameHandler = 0x4af260u;
-constexpr uint32_t kConstructRegistryHandler = 0x4af2e6u;
-constexpr uint32_t kDestroyRegistryHandler = 0x4af358u;
-constexpr uint32_t kRegisterHandler = 0x4af3e5u;
-constexpr uint32_t kUnregisterHandler = 0x4af49fu;
-constexpr uint32_t kFindHandler = 0x4af6d3u;
-constexpr uint32_t kIteratorCopyHandler = 0x4af4dau;
-constexpr uint32_t kReadObjectHandler = 0x4af548u;
-constexpr uint32_t kCreateHandler = 0x4af627u;
-constexpr uint32_t kCopyCellHandler = 0x4af73du;
-constexpr uint32_t kDeleteRegistryHandler = 0x4af7b5u;
-constexpr uint32_t kDestroyListIteratorHandler = 0x485508u;
+constexpr uint32_t kGetClassNameHandler = 0x4af260;
+constexpr uint32_t kConstructRegistryHandler = 0x4af2e6;
+constexpr uint32_t kDestroyRegistryHandler = 0x4af358;
+constexpr uint32_t kRegisterHandler = 0x4af3e5;
+constexpr uint32_t kUnregisterHandler = 0x4af49f;
+constexpr uint32_t kFindHandler = 0x4af6d3;
+constexpr uint32_t kIteratorCopyHandler = 0x4af4da;
+constexpr uint32_t kReadObjectHandler = 0x4af548;
+constexpr uint32_t kCreateHandler = 0x4af627;
+constexpr uint32_t kCopyCellHandler = 0x4af73d;
+constexpr uint32_t kDeleteRegistryHandler = 0x4af7b5;
+constexpr uint32_t kDestroyListIteratorHandler = 0x485508;
 
 // Unwind entries the bodies call.
-constexpr uint32_t kClassNameTempUnwindA = 0x4af26au;
-constexpr uint32_t kClassNameTempUnwindB = 0x4af257u;
-constexpr uint32_t kClassNameCacheExit = 0x4af273u;
-constexpr uint32_t kDestroyRegistryListUnwind = 0x4af362u;
-constexpr uint32_t kUnregisterIteratorUnwind = 0x4af4a9u;
-constexpr uint32_t kFindIteratorUnwind = 0x4af6ddu;
-constexpr uint32_t kIteratorCopyUnwind = 0x4af4e4u;
-constexpr uint32_t kReadObjectNameUnwind = 0x4af53fu;
-constexpr uint32_t kCreateFirstTextUnwind = 0x4af631u;
-constexpr uint32_t kCreateSecondTextUnwind = 0x4af61eu;
-constexpr uint32_t kCreateErrorUnwind = 0x4af615u;
-constexpr uint32_t kDeleteRegistryUnwind = 0x4af7bfu;
-constexpr uint32_t kDestroyListIteratorUnwind = 0x4854feu;
+constexpr uint32_t kClassNameTempUnwindA = 0x4af26a;
+constexpr uint32_t kClassNameTempUnwindB = 0x4af257;
+constexpr uint32_t kClassNameCacheExit = 0x4af273;
+constexpr uint32_t kDestroyRegistryListUnwind = 0x4af362;
+constexpr uint32_t kUnregisterIteratorUnwind = 0x4af4a9;
+constexpr uint32_t kFindIteratorUnwind = 0x4af6dd;
+constexpr uint32_t kIteratorCopyUnwind = 0x4af4e4;
+constexpr uint32_t kReadObjectNameUnwind = 0x4af53f;
+constexpr uint32_t kCreateFirstTextUnwind = 0x4af631;
+constexpr uint32_t kCreateSecondTextUnwind = 0x4af61e;
+constexpr uint32_t kCreateErrorUnwind = 0x4af615;
+constexpr uint32_t kDeleteRegistryUnwind = 0x4af7bf;
+constexpr uint32_t kDestroyListIteratorUnwind = 0x4854fe;
 
 // Locals (distances below EBP).
 constexpr uint32_t kClassNameTemp = 0x14;

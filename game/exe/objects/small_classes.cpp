@@ -12,17 +12,17 @@ namespace {
 using toolkit::kDestroyListSlot;
 using toolkit::kDestroyStringSlot;
 
-constexpr uint32_t kNamedValueHandler = 0x4834c5u;
+constexpr uint32_t kNamedValueHandler = 0x4834c5;
 constexpr uint32_t kNamedValueSelf = 0x10;
-constexpr uint32_t kCloneHandler = 0x483672u;
+constexpr uint32_t kCloneHandler = 0x483672;
 constexpr uint32_t kCloneBlock = 0x14, kCloneResult = 0x18, kCloneList = 0x1c, kCloneBuilt = 0x20;
 constexpr uint32_t kCloneSelf = 0x24, kCloneResultCopy = 0x10;
-constexpr uint32_t kDeleteHolderHandler = 0x4852ceu;
-constexpr uint32_t kDeleteHolderBaseUnwind = 0x4852a7u, kDeleteHolderMemberUnwind = 0x48529bu;
+constexpr uint32_t kDeleteHolderHandler = 0x4852ce;
+constexpr uint32_t kDeleteHolderBaseUnwind = 0x4852a7, kDeleteHolderMemberUnwind = 0x48529b;
 constexpr uint32_t kHolderSelf = 0x10;
-constexpr uint32_t kDestroyHolderListHandler = 0x4855bau, kDestroyHolderListUnwind = 0x4855b0u;
-constexpr uint32_t kCopyHolderCellHandler = 0x48566du;
-constexpr uint32_t kDeleteHolderListHandler = 0x485838u, kDeleteHolderListUnwind = 0x485810u;
+constexpr uint32_t kDestroyHolderListHandler = 0x4855ba, kDestroyHolderListUnwind = 0x4855b0;
+constexpr uint32_t kCopyHolderCellHandler = 0x48566d;
+constexpr uint32_t kDeleteHolderListHandler = 0x485838, kDeleteHolderListUnwind = 0x485810;
 
 // The do-nothing operations: a plain return removing `Pops` bytes, with EAX
 // as given (or left alone).

@@ -13,7 +13,7 @@ namespace {
 
 using toolkit::kDestroyStringSlot;
 
-constexpr uint32_t kRegisterHandler = 0x486845u;
+constexpr uint32_t kRegisterHandler = 0x486845;
 constexpr uint32_t kRootBlock = 0x10, kRoot = 0x14;
 // Inline descriptor k keeps the full type name at EBP-(28+16k) and the name
 // from character 6 on at EBP-(36+16k).

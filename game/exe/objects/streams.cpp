@@ -9,8 +9,8 @@ namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kReadStringHandler = 0x4af8c8u;
-constexpr uint32_t kReadStringUnwind = 0x4af8b8u;
+constexpr uint32_t kReadStringHandler = 0x4af8c8;
+constexpr uint32_t kReadStringUnwind = 0x4af8b8;
 constexpr uint32_t kReadStringBuiltFlag = 0x10;  // EBP-0x10, bit 0: the result is built
 
 // The longest text the guest heap could ever hold: a longer count cannot be
