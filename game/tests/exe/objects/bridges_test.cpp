@@ -4,6 +4,7 @@
 
 #include "crt/crt.h"
 #include "exe/objects/engine_slots_decl.h"
+#include "exe/objects/library_classes_decl.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/small_classes.h"
 #include "exe/shell/crt_entries.h"
@@ -140,6 +141,57 @@ TEST_F(BridgesTest, DrawHandleWithoutInterfaceCallsNoRelease) {
   node_ = 0;
   EXPECT_EQ(call(GetObjectDrawHandle, kObject), 0u);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+TEST_F(BridgesTest, ComposeAimsThePartThroughItsComponent) {
+  // The node's part: +4 its virtual-base table (base 2 at +0x20 answers its
+  // name), slot 2 its upper object (a node whose matrix is the identity with
+  // x = 1), slot 12 its own matrix.
+  const uint32_t part = 0x08204000u, component = 0x08205000u;
+  uint32_t part_of = 0, upper = 0, part_matrix = 0, part_name = 0;
+  fake_code(&part_of).returns(part);
+  fake_code(&upper).returns(kNode);
+  fake_code(&part_matrix).pops(4).does([](GuestContext& c) { MatrixSetIdentity(c, c.read32(c.esp + 4)); });
+  fake_code(&part_name).returns(make_string("turret"));
+  plant_dwords(kTables + 0xa80, {0, 0, upper, 0, 0, 0, 0, 0, 0, 0, 0, 0, part_matrix});
+  plant_dwords(kTables + 0xac0, {0, 0, 0x1c});
+  plant_dwords(kTables + 0xb00, {0, 0, part_name});
+  plant_dwords(part, {kTables + 0xa80, kTables + 0xac0});
+  plant32(part + 0x20, kTables + 0xb00);
+  plant32(kTables + 0x9c0 + 8, part_of);  // the node's slot 2
+  plant_cstr(kPartSecondName, "gun");
+  std::vector<std::string> names;
+  uint32_t answer = component;
+  stand_in(CastObjectPartB, [&](GuestContext&, uint32_t object, uint32_t first, uint32_t second, uint32_t kind) {
+    names = {text_of(first), text_of(second)};
+    EXPECT_EQ(object, kObject);
+    EXPECT_EQ(kind, 101u);
+    return answer;
+  });
+  stand_in(GetObjectPartB, [&](GuestContext&, uint32_t self) { return self + 68; });
+  plant_f64(kAimSideOffset, 1.0);
+  plant_f64(kAimSideLimit, 0.5);
+  plant_f64(kTurnFactor, 0.0);
+  guest_fill(ctx, component + 68, 0xEE, 64);
+  const size_t strings = live_strings();
+
+  answer = 0;
+  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 100, 0, 0), 0u);
+  EXPECT_EQ(names, (std::vector<std::string>{"turret", "gun"}));
+  EXPECT_EQ(live_strings(), strings);
+  EXPECT_EQ(ctx.read32(component + 68), 0xEEEEEEEEu);
+
+  answer = component;
+  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 100, 500, 0), component);
+  EXPECT_EQ(live_strings(), strings);
+  // Aimed from the pivot (1, 0, 0) at (1, 5, 0): column 1 points along +y.
+  EXPECT_NEAR(ctx.read_f32(component + 68 + 4), 0, 1e-6);
+  EXPECT_NEAR(ctx.read_f32(component + 68 + 20), 1, 1e-6);
+  EXPECT_EQ(ctx.read_f32(component + 68 + 60), 1.0f);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+
+  node_ = 0;
+  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 0, 0, 0), 0u);
 }
 
 }  // namespace
