@@ -34,6 +34,12 @@ GUEST_ROUTINE(LoadRequestedScreen, 0x42e950, Cdecl, int32_t(uint32_t handle));
 // In-game view mode 2, mode-change word 0.
 GUEST_ROUTINE(SetGameViewModeTwo, 0x452940, Cdecl, void());
 
+// ---- small shared entries ----
+
+// ECX = a pair {object, interface}: releases the interface (its slot 2) when
+// there is one.
+GUEST_ROUTINE(FollowLinkChain, 0x42e680, Thiscall, void(uint32_t pair));
+
 // ---- message handlers ----
 
 GUEST_ROUTINE(LobbyScreenHandler, 0x44b710, Cdecl,
