@@ -27,6 +27,8 @@ struct DataSpan {
   static constexpr uint32_t kEnd = L::kModuleBase + (L::kGlide ? 0x96700u : 0x99200u);
 };
 
+using recomp::testkit::Fake;
+
 inline constexpr uint32_t kParams = 0x08000000u;  // an EngineParams record
 inline constexpr uint8_t kGuard = 0xA5;
 
