@@ -11,14 +11,16 @@
 //   code, or the routine exists in one build only (`kNone` address, bodies
 //   defined with ENGINE_BODY);
 // - state lives in the library's guest data, never in C++ variables;
-// - bodies take the arguments their entry received, on the stack, in the
-//   entry's order (C convention); model-command handlers take their operand
-//   in EAX and their data address in EDX (CommandConv) and find the walker's
-//   list position in the stack word above their return address.
+// - entries take their arguments on the stack (C convention); bodies take
+//   theirs in the registers their Part names and are called through
+//   call_body; model-command handlers are Raw<0> bodies (ESI data, EBX
+//   command word, the list position above the return address).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "cpu/dispatch.h"
 #include "cpu/routine.h"
 #include "engine/library.h"
 
@@ -31,16 +33,50 @@ namespace game::engine {
 // The address of a routine or global that one of the libraries lacks.
 inline constexpr uint32_t kNone = 0;
 
-// The convention of the model-command handlers, which walkers reach through
-// the command table: EAX the command's operand, EDX its data address (the
-// operand's address plus the operand); no stack arguments, no result.
-using CommandConv = recomp::Regcall<recomp::Reg::eax, recomp::Reg::edx>;
-using CommandFn = void(int32_t operand, uint32_t data);
+// The engine's bodies (the geometry, the rasteriser, the command handlers)
+// take their operands in registers, as the Part of each body lists them, and
+// may leave any register but ESP changed. The entries and the other callers
+// reach them through call_body: it loads the registers given, calls, and puts
+// EBX, ESI, EDI and EBP back, as the entries that wrap a body save and
+// restore them; EAX is the body's result.
+struct BodyRegs {
+  std::optional<uint32_t> eax, ebx, ecx, edx, esi, edi;
+};
+inline uint32_t call_body(recomp::GuestContext& ctx, uint32_t address, const BodyRegs& in = {}) {
+  const uint32_t ebx = ctx.ebx, esi = ctx.esi, edi = ctx.edi, ebp = ctx.ebp;
+  if (in.eax) ctx.eax = *in.eax;
+  if (in.ebx) ctx.ebx = *in.ebx;
+  if (in.ecx) ctx.ecx = *in.ecx;
+  if (in.edx) ctx.edx = *in.edx;
+  if (in.esi) ctx.esi = *in.esi;
+  if (in.edi) ctx.edi = *in.edi;
+  ctx.push32(0);  // the return address: data only
+  recomp::call_guest_address(ctx, address);
+  ctx.ebx = ebx;
+  ctx.esi = esi;
+  ctx.edi = edi;
+  ctx.ebp = ebp;
+  return ctx.eax;
+}
 
-// The walker's list position: the stack word just above a handler's return
-// address, read and written by the handler on entry (before it pushes
-// anything). Walkers push it before the call and continue from it after.
+// The model-command handlers, which walkers reach through the command table,
+// are Raw<0> bodies: ESI holds the command's data address (the operand's
+// address plus the operand) and EBX the command word; the walker's list
+// position (the operand's address) is the stack word just above the
+// handler's return address. A handler reads it, and may move it, through
+// walker_word before it pushes anything; the walker continues at that
+// position + 4 and restores ESI itself.
 inline uint32_t walker_word(const recomp::GuestContext& ctx) { return ctx.esp + 4; }
+inline int32_t command_operand(const recomp::GuestContext& ctx) { return ctx.read_i32(ctx.read32(walker_word(ctx))); }
+// Runs the handler at `handler` for the command whose operand lies at
+// `position`; the position to continue from (+4 there).
+inline uint32_t run_command(recomp::GuestContext& ctx, uint32_t handler, uint32_t position, uint16_t word) {
+  const uint32_t esi = ctx.esi;
+  ctx.push32(position);
+  call_body(ctx, handler, {.ebx = word, .esi = position + ctx.read32(position)});
+  ctx.esi = esi;
+  return ctx.pop32() + 4;
+}
 
 // A routine's body in the engine: registered at the build's address like
 // GUEST_BODY, and not registered at all in a build whose layout gives the

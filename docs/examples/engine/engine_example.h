@@ -46,16 +46,16 @@ using Example = ExampleLayout<Library>;
 // Adds `amount` to the library's total and returns the new total; KOSVELT
 // doubles the amount first (a listed difference).
 GUEST_ROUTINE(AddToTotal, Example::kAddToTotal, Cdecl, int32_t(int32_t amount));
-// Its body: the entry's arguments, in the entry's order.
-GUEST_ROUTINE(AddToTotalCore, Example::kAddToTotalCore, Cdecl, int32_t(int32_t amount));
+// Its body: the amount in EAX, the new total in EAX; changes ECX.
+GUEST_ROUTINE(AddToTotalCore, Example::kAddToTotalCore, Raw<0>, void());
 
 // Runs a list of six-byte commands (16-bit word, 32-bit operand) through the
 // command table; a negative word ends it, as does the 64th command.
 GUEST_ROUTINE(WalkCommands, Example::kWalkCommands, Cdecl, void(uint32_t list));
-// Adds the dword at its data address to the total.
-GUEST_ROUTINE(CmdAddData, Example::kCmdAddData, CommandConv, CommandFn);
+// Adds the dword at its data address (ESI) to the total.
+GUEST_ROUTINE(CmdAddData, Example::kCmdAddData, Raw<0>, void());
 // Makes the walker skip the next command (moves the list position on).
-GUEST_ROUTINE(CmdSkipNext, Example::kCmdSkipNext, CommandConv, CommandFn);
+GUEST_ROUTINE(CmdSkipNext, Example::kCmdSkipNext, Raw<0>, void());
 
 // Kovra only: the interface version, 100.
 GUEST_ROUTINE(ExampleVersion, Example::kExampleVersion, Cdecl, int32_t());

@@ -22,7 +22,7 @@ ENGINE_TEST_F(EngineExample, EachBuildKeepsItsOwnTotal) {
   EXPECT_EQ((call<Cdecl, int32_t(int32_t)>(Other::kAddToTotal, 1)), static_cast<int32_t>(other_total));
 }
 
-ENGINE_TEST_F(EngineExample, HandlersTakeOperandAndDataAndMoveTheListPosition) {
+ENGINE_TEST_F(EngineExample, HandlersTakeTheirDataInEsiAndMoveTheListPosition) {
   plant_dwords(Example::kCommandTable, {Example::kCmdAddData, Example::kCmdSkipNext});
   plant32(Example::kTotal, 0);
   const uint32_t list = 0x00300000;
@@ -32,7 +32,8 @@ ENGINE_TEST_F(EngineExample, HandlersTakeOperandAndDataAndMoveTheListPosition) {
                      0xFF, 0xFF});        // end
   plant32(list + 2 + 20, 40);
   plant32(list + 14 + 16, 1000);
-  call(WalkCommands, list);
+  ctx.esi = 0x1234;
+  call(WalkCommands, list);  // also checks that EBX, ESI, EDI and EBP came back
   EXPECT_EQ(ctx.read_i32(Example::kTotal), 40);
 }
 

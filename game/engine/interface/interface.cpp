@@ -19,6 +19,12 @@ uint32_t object_value(GuestContext& ctx, uint32_t handle, uint32_t field) {
   return object == 0 ? 0 : ctx.read32(object + field);
 }
 
+// The rotation builders' registers: the angles in EBX, ECX, EDX, the matrix in EDI.
+BodyRegs angles(int32_t a0, int32_t a1, int32_t a2, uint32_t matrix) {
+  return {.ebx = static_cast<uint32_t>(a0), .ecx = static_cast<uint32_t>(a1), .edx = static_cast<uint32_t>(a2),
+          .edi = matrix};
+}
+
 int32_t table_entry(GuestContext& ctx, uint32_t table, int32_t angle) {
   return ctx.read_i16(table + 2u * (static_cast<uint32_t>(angle) & 0xFFFu));
 }
@@ -63,20 +69,20 @@ ENGINE_BODY(ClearObjectHighBit)(GuestContext& ctx, uint32_t instance) {
 }
 
 ENGINE_BODY(SetCameraMatrix)(GuestContext& ctx, uint32_t position, uint32_t matrix) {
-  call_guest<Cdecl, void(uint32_t, uint32_t)>(ctx, Entries::kSetCameraMatrixCore, position, matrix);
+  call_body(ctx, Entries::kSetCameraMatrixCore, {.ebx = matrix, .esi = position});
 }
 
 ENGINE_BODY(BuildInverseRotation)(GuestContext& ctx, int32_t a0, int32_t a1, int32_t a2, uint32_t matrix) {
-  call_guest<Cdecl, void(int32_t, int32_t, int32_t, uint32_t)>(ctx, Entries::kBuildInverseRotationCore, a0, a1, a2,
-                                                               matrix);
+  call_body(ctx, Entries::kBuildInverseRotationCore, angles(a0, a1, a2, matrix));
 }
 
 ENGINE_BODY(BuildRotation)(GuestContext& ctx, int32_t a0, int32_t a1, int32_t a2, uint32_t matrix) {
-  call_guest<Cdecl, void(int32_t, int32_t, int32_t, uint32_t)>(ctx, Entries::kBuildRotationCore, a0, a1, a2, matrix);
+  call_body(ctx, Entries::kBuildRotationCore, angles(a0, a1, a2, matrix));
 }
 
 ENGINE_BODY(AngleOfVector)(GuestContext& ctx, int32_t x, int32_t y) {
-  return call_guest<Cdecl, int32_t(int32_t, int32_t)>(ctx, Entries::kAngleOfVectorCore, x, y);
+  return static_cast<int32_t>(
+      call_body(ctx, Entries::kAngleOfVectorCore, {.eax = static_cast<uint32_t>(x), .ebx = static_cast<uint32_t>(y)}));
 }
 
 ENGINE_BODY(SinLookup)(GuestContext& ctx, int32_t angle) { return table_entry(ctx, Startup::kSineTable, angle); }
@@ -90,7 +96,7 @@ ENGINE_BODY(SetFogColour)(GuestContext& ctx, int32_t red, int32_t green, int32_t
     ctx.write32(Entries::kFogColour + 0, static_cast<uint32_t>(red));
     ctx.write32(Entries::kFogColour + 4, static_cast<uint32_t>(green));
     ctx.write32(Entries::kFogColour + 8, static_cast<uint32_t>(blue));
-    call_guest<Cdecl, void()>(ctx, Entries::kBuildFogTables);
+    call_body(ctx, Entries::kBuildFogTables);
   }
 }
 
@@ -100,7 +106,7 @@ ENGINE_BODY(SelectTexture)(GuestContext& ctx, uint32_t name) {
   const int32_t index = FindTextureRecord(ctx, name);
   if (index == -1) return -1;
   ctx.write32(Textures::kCurrentTexture, static_cast<uint32_t>(index));
-  call_guest<Cdecl, void()>(ctx, Entries::kTouchTexture);
+  call_body(ctx, Entries::kTouchTexture);
   return index;
 }
 

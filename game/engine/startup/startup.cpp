@@ -72,7 +72,7 @@ void report_startup_error(GuestContext& ctx, uint32_t message, uint32_t path, ui
 
 ENGINE_BODY(EngineInit)(GuestContext& ctx, uint32_t params) {
   if constexpr (Library::kGlide) {
-    if ((GlideStart(ctx) & 0xFFFF) == 0) return kInitNoGlide;
+    if ((call_body(ctx, Startup::kGlideStart) & 0xFFFF) == 0) return kInitNoGlide;
   }
   if ((LoadAngleTables(ctx, params) & 0xFFFF) == 0) return kInitNoAngleTables;
   if ((LoadEngineResources(ctx, params) & 0xFFFF) == 0) return kInitNoResources;

@@ -120,7 +120,7 @@ struct StartupLayout<Kosvelt> {
   static constexpr uint32_t kLoadEngineResources = 0x15001054u;
   static constexpr uint32_t kLoadAngleTables = 0x15001748u;
   static constexpr uint32_t kFreeEngineMemory = 0x15001f44u;
-  static constexpr uint32_t kGlideStart = 0x150021d8u;
+  static constexpr uint32_t kGlideStart = 0x150021d8u;  // the Glide back end's: EAX non-zero (low 16 bits) when started
   static constexpr uint32_t kLibAllocSlot = 0x15096660u;
   static constexpr uint32_t kLibFreeSlot = 0x15096664u;
   static constexpr uint32_t kLibFileCloseSlot = 0x15096668u;
@@ -228,7 +228,5 @@ GUEST_ROUTINE(LoadEngineResources, Startup::kLoadEngineResources, Cdecl, uint32_
 GUEST_ROUTINE(SetObjectHandle, Startup::kSetObjectHandle, Cdecl, void(uint32_t object, int32_t handle));
 // Frees the names, the resource table, the texture slot table and the object data; 0.
 GUEST_ROUTINE(FreeEngineMemory, Startup::kFreeEngineMemory, Cdecl, uint32_t());
-// KOSVELT: starts Glide; non-zero in the low 16 bits on success (its body is the Glide back end's).
-GUEST_ROUTINE(GlideStart, Startup::kGlideStart, Cdecl, uint32_t());
 
 }  // namespace game::engine::ENGINE_NS

@@ -17,8 +17,8 @@ void set_depth_limit(GuestContext& ctx, int32_t limit) {
 
 void init_fpu_control(GuestContext& ctx) {
   if constexpr (!Library::kGlide) {
-    call_guest<Cdecl, void()>(ctx, Render::kInitRasteriser);
-    call_guest<Cdecl, void()>(ctx, Render::kBuildFogTables);
+    call_body(ctx, Render::kInitRasteriser);
+    call_body(ctx, Render::kBuildFogTables);
   }
   fpu_reset(ctx);
   const uint16_t word = ctx.fpu_control;
@@ -86,7 +86,7 @@ ENGINE_BODY(SetRenderTarget)(GuestContext& ctx, int32_t x, int32_t y, int32_t wi
 
 ENGINE_BODY(BeginFrame)(GuestContext& ctx) {
   if constexpr (!Library::kGlide) {
-    if (ctx.read32(Render::kSpanResetInhibit) == 0) call_guest<Cdecl, void()>(ctx, Render::kResetSpanLists);
+    if (ctx.read32(Render::kSpanResetInhibit) == 0) call_body(ctx, Render::kResetSpanLists);
     ctx.write32(Render::kPolygonQueuePointerA, Render::kPolygonQueueA);
     ctx.write32(Render::kPolygonQueuePointerB, Render::kPolygonQueueB);
   } else {
@@ -97,12 +97,11 @@ ENGINE_BODY(BeginFrame)(GuestContext& ctx) {
   ctx.write32(Render::kLeafPolygonCount, 0);
   ctx.write32(Render::kDrawnPolygonCount, 0);
   ctx.write32(Render::kSpanPolygonCount, 0);
-  call_guest<Cdecl, void(uint32_t, uint32_t)>(ctx, Render::kComposeViewMatrix, Render::kCameraRotation,
-                                              Render::kCameraRotationFloat);
-  const int32_t angle = call_guest<Cdecl, int32_t(int32_t, int32_t)>(
-      ctx, Render::kAngleOfVectorCore, ctx.read_i32(Render::kCameraRotation + 4), ctx.read_i32(Render::kCameraRotation + 16));
-  call_guest<Cdecl, void(int32_t, uint32_t, uint32_t)>(ctx, Render::kMultiplyMatrixB, angle, Render::kCameraRotation,
-                                                       Render::kCameraTurnRotation);
+  call_body(ctx, Render::kComposeViewMatrix, {.eax = Render::kCameraRotation, .ebx = Render::kCameraRotationFloat});
+  const uint32_t angle = call_body(ctx, Render::kAngleOfVectorCore,
+                                   {.eax = ctx.read32(Render::kCameraRotation + 4), .ebx = ctx.read32(Render::kCameraRotation + 16)});
+  call_body(ctx, Render::kMultiplyMatrixB,
+            {.eax = angle, .ebx = Render::kCameraRotation, .edi = Render::kCameraTurnRotation});
 }
 
 ENGINE_BODY(EndFrame)(GuestContext& ctx) {

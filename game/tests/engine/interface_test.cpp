@@ -114,15 +114,21 @@ ENGINE_TEST_F(EngineEntries, KovrasDoNothingEntriesServeAnyArgumentCount) {
 }
 
 ENGINE_TEST_F(EngineEntries, GeometryEntriesHandTheirArgumentsToTheirBodies) {
-  Fake& matrix = fake(Entries::kSetCameraMatrixCore);
+  // The bodies may change every register; the entries put EBX, ESI, EDI and EBP back.
+  Fake& matrix = fake(Entries::kSetCameraMatrixCore).does([](recomp::GuestContext& c) {
+    c.ebx = c.esi = c.edi = c.ebp = 0xBADBAD;
+  });
   Fake& inverse = fake(Entries::kBuildInverseRotationCore);
   Fake& angle = fake(Entries::kAngleOfVectorCore).returns(1234);
-  call(SetCameraMatrix, 0x100u, 0x200u);
-  EXPECT_EQ(matrix.last().arg(2), 0x200u);
+  call(SetCameraMatrix, 0x100u, 0x200u);  // the call checks EBX, ESI, EDI and EBP came back
+  EXPECT_EQ(matrix.last().esi, 0x100u);
+  EXPECT_EQ(matrix.last().ebx, 0x200u);
   call(BuildInverseRotation, 1, 2, 3, 0x300u);
-  EXPECT_EQ(inverse.last().arg(4), 0x300u);
+  const auto& built = inverse.last();
+  EXPECT_EQ(std::vector<uint32_t>({built.ebx, built.ecx, built.edx, built.edi}), (std::vector<uint32_t>{1, 2, 3, 0x300}));
   EXPECT_EQ(call(AngleOfVector, 5, 6), 1234);
-  EXPECT_EQ(angle.last().arg(2), 6u);
+  EXPECT_EQ(angle.last().eax, 5u);
+  EXPECT_EQ(angle.last().ebx, 6u);
 }
 
 }  // namespace

@@ -89,11 +89,13 @@ ENGINE_TEST_F(RenderState, TheFrameBracketsTheControlWord) {
   EXPECT_EQ(ctx.fpu_control, 0x0C7Fu);
   call(GetStatistics, kOut, kOut + 4, kOut + 8);
   EXPECT_EQ(ctx.read32(kOut) + ctx.read32(kOut + 4) + ctx.read32(kOut + 8), 0u);
-  EXPECT_EQ(compose.last().arg(2), Render::kCameraRotationFloat);
-  EXPECT_EQ(angle.last().arg(1), 2u);  // row 0, column 1
-  EXPECT_EQ(angle.last().arg(2), 5u);  // row 1, column 1
-  EXPECT_EQ(turn.last().arg(1), 300u);
-  EXPECT_EQ(turn.last().arg(3), Render::kCameraTurnRotation);
+  EXPECT_EQ(compose.last().eax, Render::kCameraRotation);
+  EXPECT_EQ(compose.last().ebx, Render::kCameraRotationFloat);
+  EXPECT_EQ(angle.last().eax, 2u);  // row 0, column 1
+  EXPECT_EQ(angle.last().ebx, 5u);  // row 1, column 1
+  EXPECT_EQ(turn.last().eax, 300u);
+  EXPECT_EQ(turn.last().ebx, Render::kCameraRotation);
+  EXPECT_EQ(turn.last().edi, Render::kCameraTurnRotation);
   EXPECT_EQ(ctx.read32(Render::kPolygonQueuePointerA), Render::kPolygonQueueA);
   call(EndFrame);
   EXPECT_EQ(ctx.fpu_control, 0x037Fu);

@@ -15,7 +15,7 @@ class EngineStartup : public EngineTest {
     plant_params();
     plant_cstr(Textures::kDirectoryFileName, "TEXTURE.DIR");
     if constexpr (Library::kGlide) {
-      fake(GlideStart.address).returns(1);
+      fake(Startup::kGlideStart).returns(1);
     } else {
       fake(Render::kInitRasteriser);
       fake(Render::kBuildFogTables);
@@ -230,7 +230,7 @@ ENGINE_TEST_F(EngineStartup, ShutdownFreesEverythingOnce) {
 
 ENGINE_TEST_F(EngineStartup, OnlyKosveltStartsGlideFirst) {
   if constexpr (Library::kGlide) {
-    fake(GlideStart.address).returns(0x10000);  // only the low 16 bits count
+    fake(Startup::kGlideStart).returns(0x10000);  // only the low 16 bits count
     EXPECT_EQ(init(), kInitNoGlide);
     EXPECT_EQ(ctx.read16(Startup::kAngleTablesLoaded), 0u);
     EXPECT_EQ(ctx.read32(Startup::kObjectDataBuffer), 0u);
