@@ -42,7 +42,11 @@ inline constexpr uint32_t kNone = 0;
 struct BodyRegs {
   std::optional<uint32_t> eax, ebx, ecx, edx, esi, edi;
 };
-inline uint32_t call_body(recomp::GuestContext& ctx, uint32_t address, const BodyRegs& in = {}) {
+// The registers a body leaves, for the few bodies that answer in more than EAX.
+struct BodyResult {
+  uint32_t eax, ebx, ecx, edx, esi, edi;
+};
+inline BodyResult call_body_registers(recomp::GuestContext& ctx, uint32_t address, const BodyRegs& in = {}) {
   const uint32_t ebx = ctx.ebx, esi = ctx.esi, edi = ctx.edi, ebp = ctx.ebp;
   if (in.eax) ctx.eax = *in.eax;
   if (in.ebx) ctx.ebx = *in.ebx;
@@ -52,11 +56,15 @@ inline uint32_t call_body(recomp::GuestContext& ctx, uint32_t address, const Bod
   if (in.edi) ctx.edi = *in.edi;
   ctx.push32(0);  // the return address: data only
   recomp::call_guest_address(ctx, address);
+  const BodyResult out{ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi};
   ctx.ebx = ebx;
   ctx.esi = esi;
   ctx.edi = edi;
   ctx.ebp = ebp;
-  return ctx.eax;
+  return out;
+}
+inline uint32_t call_body(recomp::GuestContext& ctx, uint32_t address, const BodyRegs& in = {}) {
+  return call_body_registers(ctx, address, in).eax;
 }
 
 // The model-command handlers, which walkers reach through the command table,

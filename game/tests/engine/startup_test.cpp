@@ -81,7 +81,9 @@ ENGINE_TEST_F(EngineStartup, EachFailingStepGivesItsCode) {
     reports.clear();
     EXPECT_EQ(init(), c.code) << c.file;
     ASSERT_EQ(reports.size(), 1u) << c.file;
-    if (*c.report) EXPECT_EQ(reports[0], c.report);
+    if (*c.report) {
+      EXPECT_EQ(reports[0], c.report);
+    }
     call(EngineShutdown);
     write_file(c.file, kept);
   }
@@ -127,7 +129,9 @@ ENGINE_TEST_F(EngineStartup, ResourceListLimits) {
     EXPECT_EQ(count(), c.code == kInitStarted ? c.records : 0) << c.records;
     if (c.code == kInitStarted) {
       EXPECT_EQ(handle(2499), 0u);
-      if (c.records > 0) EXPECT_EQ(handle(c.records - 1), ctx.read32(Startup::kObjectDataBuffer) + (c.records - 1) % 1000);
+      if (c.records > 0) {
+        EXPECT_EQ(handle(c.records - 1), ctx.read32(Startup::kObjectDataBuffer) + (c.records - 1) % 1000);
+      }
     } else {
       EXPECT_EQ(handle(2499), 0xDEADu);  // refused before any record was loaded
       EXPECT_EQ(reports.back(), "too many");

@@ -105,7 +105,9 @@ ENGINE_TEST_F(TextureDirectory, SlotTables) {
   for (const Case& c : cases) {
     plant_params(c.slots);
     EXPECT_EQ(call(AllocTextureSlots, kParams), c.result) << c.slots;
-    if (c.table) EXPECT_NE(ctx.read32(Startup::kTextureSlotTablePointer), 0u) << c.slots;
+    if (c.table) {
+      EXPECT_NE(ctx.read32(Startup::kTextureSlotTablePointer), 0u) << c.slots;
+    }
     EXPECT_EQ(ctx.read_i32(Textures::kTextureSlotCount), c.result ? c.slots : 0) << c.slots;
   }
   EXPECT_EQ(reports, (std::vector<std::string>{"slots"}));
