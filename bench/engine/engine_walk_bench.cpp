@@ -4,17 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
 
-#include "cpu/dispatch.h"
-#include "cpu/guest_context.h"
 #include "engine/interface/interface.h"
 #include "engine/objects/draw_lists.h"
 #include "engine/startup/startup.h"
 #include "engine/state/render_state.h"
-#include "host/host_state.h"
-#include "sys/platform.h"
+#include "guest_world.h"
 
 namespace {
 using namespace recomp;
@@ -23,19 +18,9 @@ namespace engine = game::engine::ENGINE_NS;
 constexpr uint32_t kObjects = 0x08400000u;
 constexpr uint32_t kInstances = 0x08500000u;
 
-struct World {
-  uint8_t* memory = nullptr;
-  std::unique_ptr<HostState> host;
-  GuestContext ctx;
-
+struct World : bench::GuestWorld {
   World() {
-    memory = sys::reserve_guest_space();
-    if (!memory) throw std::runtime_error("couldn't reserve the guest address space");
-    host = create_host_state("game");
-    ctx.memory = memory;
-    ctx.host = host.get();
     ctx.esp = 0x00800000u;
-    add_registered_routines(ctx.functions);
     const int32_t identity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
     for (uint32_t i = 0; i < 9; ++i) ctx.write32(engine::Render::kCameraRotation + 4 * i, static_cast<uint32_t>(identity[i]));
     engine::SetWorldBounds(ctx, -4194304, -4194304, -4194304, 4194304, 4194304, 4194304);
@@ -51,7 +36,6 @@ struct World {
       ctx.write16(o + game::engine::kObjectCommands, 0xFFFF);
     }
   }
-  ~World() { sys::release_guest_space(memory); }
 
   // n instances scattered in front of the camera, some outside the view.
   void place(int n) {
