@@ -82,6 +82,10 @@ ENGINE_BODY(SetModelSphere)(GuestContext& ctx, uint32_t start, uint32_t vector, 
   call_body(ctx, BodyEntries::kSetModelSphereCore, {.eax = u(diameter), .esi = start, .edi = vector});
 }
 
+ENGINE_BODY(PointVisible)(GuestContext& ctx, int32_t x, int32_t y, int32_t depth) {
+  return call_body(ctx, BodyEntries::kPointVisibleCore, {.eax = u(x), .ebx = u(y), .ecx = u(depth)});
+}
+
 ENGINE_BODY(DrawPolygonA)(GuestContext& ctx, uint32_t polygon) {
   call_body(ctx, BodyEntries::kDrawPolygonACore, {.esi = polygon});
 }

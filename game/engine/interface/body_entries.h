@@ -21,7 +21,7 @@ struct BodyEntryLayout<Kovra> {
   static constexpr uint32_t kBuildLookMatrix = 0x160021dcu, kBuildMatrixFromVectors = 0x160021f8u;
   static constexpr uint32_t kSinScaled = 0x1600223cu, kCosScaled = 0x1600224cu, kIntSqrt = 0x1600225cu;
   static constexpr uint32_t kFlushPolygons = 0x16002364u, kFlushPolygonList = 0x16002370u, kIntSqrt64 = 0x1600237cu;
-  static constexpr uint32_t kSetModelSphere = 0x16002398u;
+  static constexpr uint32_t kSetModelSphere = 0x16002398u, kPointVisible = 0x160023c0u;
   static constexpr uint32_t kDrawPolygonA = 0x16002480u, kDrawPolygonB = 0x16002490u, kDrawPolygonC = 0x160024a0u;
   // ---- bodies ----
   static constexpr uint32_t kRotateVectorCore = 0x1601123cu, kProjectPointCore = 0x160112a9u;
@@ -31,6 +31,7 @@ struct BodyEntryLayout<Kovra> {
   static constexpr uint32_t kSinScaledCore = 0x160124a8u, kCosScaledCore = 0x160124f3u, kIntSqrtCore = 0x1601221cu;
   static constexpr uint32_t kVectorLength = 0x160121e5u, kSetModelSphereCore = 0x16006438u;
   static constexpr uint32_t kFlushPolygonsCore = 0x16010bacu, kFlushPolygonListCore = 0x16010bb9u;
+  static constexpr uint32_t kPointVisibleCore = 0x1600edc7u;  // over the span lists
   static constexpr uint32_t kDrawPolygonACore = 0x16010c38u, kDrawPolygonBCore = 0x16010cf6u, kDrawPolygonCCore = 0x16010db4u;
   // ---- data ----
   static constexpr uint32_t kModelQuery = 0x1603ad78u, kModelQueryCount = 0x1603ad98u, kModelHit = 0x1603af10u;
@@ -45,7 +46,7 @@ struct BodyEntryLayout<Kosvelt> {
   static constexpr uint32_t kSinScaled = 0x15002c7cu, kCosScaled = 0x15002c8cu, kIntSqrt = 0x15002c9cu;
   // FlushPolygons is the Glide back end's; FlushPolygonList does nothing.
   static constexpr uint32_t kFlushPolygons = kNone, kFlushPolygonList = 0x15002db0u, kIntSqrt64 = 0x15002dbcu;
-  static constexpr uint32_t kSetModelSphere = 0x15002dd8u;
+  static constexpr uint32_t kSetModelSphere = 0x15002dd8u, kPointVisible = 0x15002e00u;
   static constexpr uint32_t kDrawPolygonA = 0x15002ec0u, kDrawPolygonB = 0x15002ed0u, kDrawPolygonC = 0x15002ee0u;
   static constexpr uint32_t kRotateVectorCore = 0x1500d09cu, kProjectPointCore = 0x1500d109u;
   static constexpr uint32_t kWalkModelCore = 0x15009000u, kTestInstancesA = 0x1500913au, kTestInstancesB = 0x1500924eu;
@@ -54,6 +55,7 @@ struct BodyEntryLayout<Kosvelt> {
   static constexpr uint32_t kSinScaledCore = 0x1500e308u, kCosScaledCore = 0x1500e353u, kIntSqrtCore = 0x1500e07cu;
   static constexpr uint32_t kVectorLength = 0x1500e045u, kSetModelSphereCore = 0x150090c8u;
   static constexpr uint32_t kFlushPolygonsCore = kNone, kFlushPolygonListCore = kNone;
+  static constexpr uint32_t kPointVisibleCore = 0x1500cc79u;  // the Glide back end's, over the depth buffer
   // The Glide bodies that queue one polygon.
   static constexpr uint32_t kDrawPolygonACore = 0x1500c940u, kDrawPolygonBCore = 0x1500c9ebu, kDrawPolygonCCore = 0x1500ca96u;
   static constexpr uint32_t kModelQuery = 0x150371e8u, kModelQueryCount = 0x15037208u, kModelHit = 0x15037380u;
@@ -89,6 +91,8 @@ GUEST_ROUTINE(IntSqrt, BodyEntries::kIntSqrt, Cdecl, int32_t(int32_t value));
 GUEST_ROUTINE(IntSqrt64, BodyEntries::kIntSqrt64, Cdecl, int32_t(int32_t x, int32_t y, int32_t z));
 GUEST_ROUTINE(FlushPolygons, BodyEntries::kFlushPolygons, Cdecl, void());
 GUEST_ROUTINE(FlushPolygonList, BodyEntries::kFlushPolygonList, Cdecl, void());
+// 1 when the point is seen over what the frame drew, 0 when hidden.
+GUEST_ROUTINE(PointVisible, BodyEntries::kPointVisible, Cdecl, uint32_t(int32_t x, int32_t y, int32_t depth));
 GUEST_ROUTINE(SetModelSphere, BodyEntries::kSetModelSphere, Cdecl, void(uint32_t start, uint32_t vector, int32_t diameter));
 GUEST_ROUTINE(DrawPolygonA, BodyEntries::kDrawPolygonA, Cdecl, void(uint32_t polygon));
 GUEST_ROUTINE(DrawPolygonB, BodyEntries::kDrawPolygonB, Cdecl, void(uint32_t polygon));

@@ -43,7 +43,7 @@ struct VisnLayout<Kosvelt> {
   static constexpr uint32_t kLumaCode = 0x1508fa5cu, kChromaCode = 0x1508fde8u, kLengthCode = 0x1509018cu;
   static constexpr uint32_t kQuantLuma = 0x150902e8u, kQuantChroma = 0x150904e8u;
   static constexpr uint32_t kRedTable = 0x15090914u;
-  static constexpr uint32_t kSetup = 0x15002e18u, kDecodeFrame = kNone, kDecodeFrameShared = 0x15003018u;
+  static constexpr uint32_t kSetup = 0x15002e18u, kDecodeFrame = 0x15002e28u, kDecodeFrameShared = 0x15003018u;
   static constexpr uint32_t kSetupCore = 0x1500fa11u, kDecodeFrameCore = 0x1500e49cu, kDecodeFrameAlt = 0x1500e490u;
   static constexpr uint32_t kMacroblockRows = 0x1500e5a4u, kRows = 0x1500e6c3u, kRowsHalf = 0x1500e7a0u;
   static constexpr uint32_t kPairOffset = kNone;  // KOSVELT writes second rows 512 bytes down, always
@@ -61,8 +61,9 @@ namespace game::engine::ENGINE_NS {
 
 using Visn = VisnLayout<Library>;
 
-// The exports: VisnSetup (ordinal 53) and, in Kovra, VisnDecodeFrame (54;
-// KOSVELT's belongs to its Glide back end); the unbound half-size entry.
+// The exports: VisnSetup (ordinal 53), VisnDecodeFrame (54; KOSVELT's runs
+// the same steps without the second-row offset step, which visn_decode
+// leaves out in that build) and the unbound half-size entry.
 GUEST_ROUTINE(VisnSetup, Visn::kSetup, Cdecl, void(uint32_t format));
 GUEST_ROUTINE(VisnDecodeFrame, Visn::kDecodeFrame, Cdecl, void(uint32_t image, uint32_t destination, int32_t width));
 GUEST_ROUTINE(VisnDecodeFrameShared, Visn::kDecodeFrameShared, Cdecl,

@@ -37,6 +37,7 @@ ENGINE_TEST_F(BodyEntryCalls, ArgumentsTravelInTheBodysRegisters) {
       {"IntSqrt", BodyEntries::kIntSqrtCore, [&] { return static_cast<uint32_t>(call(IntSqrt, 81)); }, {81, 0, 0, 0, 0, 0}},
       {"IntSqrt64", BodyEntries::kVectorLength, [&] { return static_cast<uint32_t>(call(IntSqrt64, 1, 2, 3)); }, {1, 2, 3, 0, 0, 0}},
       {"SetModelSphere", BodyEntries::kSetModelSphereCore, [&] { call(SetModelSphere, 1u, 2u, 3); return 77u; }, {3, 0, 0, 0, 1, 2}},
+      {"PointVisible", BodyEntries::kPointVisibleCore, [&] { return call(PointVisible, 1, 2, 3); }, {1, 2, 3, 0, 0, 0}},
       {"DrawPolygonA", BodyEntries::kDrawPolygonACore, [&] { call(DrawPolygonA, 4u); return 77u; }, {0, 0, 0, 0, 4, 0}},
       {"DrawPolygonC", BodyEntries::kDrawPolygonCCore, [&] { call(DrawPolygonC, 4u); return 77u; }, {0, 0, 0, 0, 4, 0}},
   };
