@@ -2,7 +2,7 @@
 
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/file_helpers.h"
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "exe/common/guest_text.h"
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scenes/scene_internal.h"

@@ -2,7 +2,7 @@
 // move, attack or are shown in the mission flyover.
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"

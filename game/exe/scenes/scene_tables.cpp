@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/rules/unit_rules_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/shell/memory_blocks.h"

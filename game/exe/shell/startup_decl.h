@@ -16,9 +16,6 @@ using namespace recomp;
 
 // Sets both in-game cursor marks to -1.
 GUEST_ROUTINE(ResetHoverMarks, 0x419d80, Cdecl, void());
-// Loads the engine library named by `library` and binds its entry points; 0
-// on failure (the library is freed again).
-GUEST_ROUTINE(BindEngineLibrary, 0x401000, Cdecl, int32_t(uint32_t library));
 // The sequence module: overlay rectangles and the frame back-buffer block.
 GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
 // Clears the computer player's state; 1.

@@ -4,7 +4,8 @@
 
 #include "exe/display/options.h"
 #include "exe/effects/effects_decl.h"
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/players/players.h"
 #include "exe/shell/random.h"
@@ -40,13 +41,21 @@ class SceneDrawTest : public SceneTest {
       c.write32(z, static_cast<uint32_t>(eye_z));
     });
     stand_in(LockCamera, [this](GuestContext&) { engine.push_back("lock"); });
-    stand_in(ResetEngineLists, [this](GuestContext&) { engine.push_back("reset"); });
+    stand_in(ResetEngineLists, [this](GuestContext&) {
+      engine.push_back("reset");
+      return 0u;
+    });
     stand_in(RenderObjectTree, [this](GuestContext& c, uint32_t r) {
       engine.push_back(name_of(r) + "#" + std::to_string(c.read_i32(r + kObjectHandle)));
+      return 0u;
     });
-    stand_in(RenderObjectTreeB, [this](GuestContext&, uint32_t r) { engine.push_back("B " + name_of(r)); });
-    stand_in(RenderObjectTreeRange, [this](GuestContext&, uint32_t first, int32_t count, uint32_t size) {
+    stand_in(RenderObjectTreeB, [this](GuestContext&, uint32_t r) {
+      engine.push_back("B " + name_of(r));
+      return 0u;
+    });
+    stand_in(RenderObjectTreeRange, [this](GuestContext&, uint32_t first, int32_t count, int32_t size) {
       engine.push_back("range " + name_of(first) + " " + std::to_string(count) + "x" + std::to_string(size));
+      return 0u;
     });
     stand_in(StepEffects, [this](GuestContext&) {
       engine.push_back("effects");

@@ -17,6 +17,7 @@
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/shell/files.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/display/fonts.h"
 #include "exe/shell/frame.h"
 #include "exe/display/line_editor.h"

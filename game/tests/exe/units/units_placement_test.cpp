@@ -2,7 +2,7 @@
 // wanted one, the record built from the arguments, the facing toward another
 // side; records from their type, a unit's 3D instance, and the unit table in
 // saved games.
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"
