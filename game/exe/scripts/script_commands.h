@@ -29,6 +29,11 @@ constexpr uint32_t command_entry_address(int32_t k) {
   return 0x442df9u + 70u * static_cast<uint32_t>(k - 1) + (k >= 20 ? 8u : 0u);
 }
 
+// The keyword (a text of the game's image) and the handler of command entry
+// k, 1..94.
+uint32_t script_command_keyword(int32_t k);
+uint32_t script_command_handler(int32_t k);
+
 // ---- conditions ----
 
 // Finds `keyword` among the fourteen condition keywords and stores its test's

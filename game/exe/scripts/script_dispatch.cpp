@@ -125,6 +125,9 @@ int32_t entry_at(uint32_t address) {
 
 }  // namespace
 
+uint32_t script_command_keyword(int32_t k) { return kCommands[static_cast<size_t>(k - 1)].keyword; }
+uint32_t script_command_handler(int32_t k) { return kCommands[static_cast<size_t>(k - 1)].handler; }
+
 GUEST_BODY(DispatchScriptCommand)(GuestContext& ctx, uint32_t word, int32_t block, uint32_t position) {
   const uint32_t letter = static_cast<uint32_t>(static_cast<int8_t>(ctx.read8(word)) - 'A');
   int32_t first = 1;

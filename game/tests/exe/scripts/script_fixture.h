@@ -23,6 +23,7 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/memory_blocks.h"
+#include "exe/units/units.h"
 #include "map/map_fixture.h"
 
 namespace game::exe::test {
@@ -106,12 +107,47 @@ class ScriptTest : public MapTest {
     plant_script_block(ctx, block, text);
     plant32(kPosition, at);
   }
+  // The statement's operands and numbers: the ones given, -1 for the others.
+  void args(std::initializer_list<int32_t> operands, std::initializer_list<int32_t> numbers) {
+    for (int32_t k = 0; k < kScriptOperandSlots; ++k) {
+      plant32(script_var_operand(k), 0xffffffffu);
+      plant32(script_num_arg(k), 0xffffffffu);
+    }
+    int32_t k = 0;
+    for (int32_t v : operands) plant32(script_var_operand(k++), static_cast<uint32_t>(v));
+    k = 0;
+    for (int32_t v : numbers) plant32(script_num_arg(k++), static_cast<uint32_t>(v));
+  }
+  void text_args(std::initializer_list<std::string_view> texts) {
+    int32_t t = 0;
+    for (std::string_view text : texts) put_guest_text(ctx, script_text_arg(t++), text);
+  }
+
+  // A map of width x height plain cells and an empty unit table.
+  void plant_world(int32_t width = 8, int32_t height = 6) {
+    plant_map(width, height);
+    plant32(kUnitTableBase, kUnits);
+  }
+  // A unit in use in slot `id` on cell (x, y).
+  uint32_t put_unit(uint32_t id, int32_t x, int32_t y, uint8_t owner, uint8_t type = 0) {
+    const uint32_t unit = kUnits + kUnitRecordSize * id;
+    plant8(unit + kUnitInUse, 1);
+    plant8(unit + kUnitOwner, owner);
+    plant8(unit + kUnitTypeIndex, type);
+    plant8(unit + kUnitId, static_cast<uint8_t>(id));
+    plant8(unit + kUnitCellX, static_cast<uint8_t>(x));
+    plant8(unit + kUnitCellY, static_cast<uint8_t>(y));
+    plant16(cell(x, y) + kCellOccupantId, static_cast<uint16_t>(id));
+    return unit;
+  }
+
   uint32_t position() { return ctx.read32(kPosition); }
   int32_t num(int32_t k) { return ctx.read_i32(script_num_arg(k)); }
   int32_t operand(int32_t k) { return ctx.read_i32(script_var_operand(k)); }
   int32_t variable(int32_t i) { return ctx.read_i32(script_variable(i)); }
   std::string text_arg(int32_t t) { return guest_text(script_text_arg(t)); }
 
+  static constexpr uint32_t kUnits = 0x0b000000u;
   static constexpr uint32_t kPosition = 0x08030000u;
   static constexpr uint32_t kWordOut = 0x08031000u;
   static constexpr uint32_t kQuoted = 0x08032000u;
