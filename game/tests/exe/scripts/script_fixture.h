@@ -5,9 +5,9 @@
 // The tables (for the characters the tests use):
 //   blanks       tab, LF, CR and space are skipped; other characters 9..32 stop
 //   words        tab, space, ',' and ']' end the word outside quotes and are
-//                consumed; CR and LF end it always; ';', ':' and ')' end it
-//                and stay; '"' opens and closes quotes; '(' is dropped; '\''
-//                and '!' are kept only in a quoted word; byte 11 fails the read
+//                consumed; CR, LF, ';', ':' and ')' end it and stay; '"'
+//                opens and closes quotes; '(' is dropped; '\'' and '!' are
+//                kept only in a quoted word; byte 11 fails the read
 //   statements   '#' line comment, ':' end check (the end word "end"), '>',
 //                '&' and '|' conditions, '^' else, '*' always, '@' skipped
 //                word, everything else a command
@@ -49,7 +49,7 @@ inline void plant_script_tables(recomp::GuestContext& ctx) {
   };
   for (int c = 9; c <= 93; ++c) word_class(static_cast<char>(c), 9);
   for (char c : {'\t', ' ', ','}) word_class(c, 8);
-  for (char c : {'\n', '\r'}) word_class(c, 2);
+  for (char c : {'\n', '\r'}) word_class(c, 6);
   word_class('"', 1);
   word_class('(', 3);
   word_class(')', 6);
