@@ -57,6 +57,10 @@ GUEST_BODY(LoadScriptFile)(GuestContext& ctx, uint32_t block_out, uint32_t path)
     debug_log(ctx, "script not read");
     return 0;
   }
+  // The block's last byte is read as text too: a zero there, so that what the
+  // memory held before cannot change how a script without a last line end
+  // ends (its last word then fails, as at the end of any text).
+  ctx.write8(text + ctx.read32(length), 0);
   // The block's size word keeps the file's length + 1; only the local length
   // loses the marker.
   UnscrambleBuffer(ctx, text, 1, markup_text_key(ctx, text, ctx.read32(length)), length);

@@ -31,7 +31,7 @@ TEST_F(ScriptFilesTest, FilesBelowThirtyThousandBytesLoadWhole) {
   text.replace(0, 13, "a 1;\r\n:end\r\n ");
   ASSERT_EQ(load(text), 1);
   EXPECT_EQ(block_size(), 30000u);
-  EXPECT_EQ(block_text(29999), text);
+  EXPECT_EQ(block_text(30000), text + '\0');  // the block's last byte is made a zero
   EXPECT_EQ(ctx.read32(memory_block_entry(block()) + kBlockName), ctx.read32(kScriptBlockName));
   EXPECT_TRUE(open_handles().empty());
 
