@@ -41,7 +41,9 @@ inline constexpr uint32_t kScriptWordSize = 100;  // a word of at most 99 charac
 inline constexpr uint32_t kScriptFileLimit = 30000;  // a script file is shorter than this
 
 constexpr uint32_t script_variable(int32_t i) { return kScriptVariables + 4 * static_cast<uint32_t>(i); }
-constexpr uint32_t script_text_arg(int32_t t) { return kScriptTextArgs + kScriptTextArgSize * static_cast<uint32_t>(t); }
+constexpr uint32_t script_text_arg(int32_t t) {
+  return kScriptTextArgs + kScriptTextArgSize * static_cast<uint32_t>(t);
+}
 constexpr uint32_t script_var_operand(int32_t k) { return kScriptVarOperands + 4 * static_cast<uint32_t>(k); }
 constexpr uint32_t script_num_arg(int32_t k) { return kScriptNumArgs + 4 * static_cast<uint32_t>(k); }
 constexpr uint32_t script_event_var(int32_t i) { return kScriptEventVars + 4 * static_cast<uint32_t>(i); }

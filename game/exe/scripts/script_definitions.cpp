@@ -44,14 +44,19 @@ constexpr uint32_t kTextSetTextSize = 20;
 // Where ScriptDefineUnitClassA stores its numbers 1..17.
 constexpr uint8_t kClassAFields[17] = {46, 47, 48, 49, 50, 51, 52, 53, 54, 60, 55, 56, 57, 58, 62, 59, 63};
 
+// Numeric argument 0 when it names one of `count` records, else -1 (logged).
+int32_t record_index(GuestContext& ctx, int32_t count, const char* what) {
+  const int32_t n = script_num(ctx, 0);
+  if (n >= 0 && n < count) return n;
+  debug_log(ctx, what, n);
+  return -1;
+}
+
 }  // namespace
 
 GUEST_BODY(ScriptDefineUnitType)(GuestContext& ctx) {
-  const int32_t n = script_num(ctx, 0);
-  if (n < 0 || n >= kUnitTypeCount) {
-    debug_log(ctx, "unit type out of range", n);
-    return;
-  }
+  const int32_t n = record_index(ctx, kUnitTypeCount, "unit type out of range");
+  if (n < 0) return;
   const uint32_t record = unit_type_record(static_cast<uint32_t>(n));
   if (!guest_texts_equal(ctx, record + kTypeModelName, kClearText)) {
     debug_log(ctx, "unit type defined already", n);
@@ -66,11 +71,8 @@ GUEST_BODY(ScriptDefineUnitType)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptDefineUnitClassA)(GuestContext& ctx) {
-  const int32_t n = script_num(ctx, 0);
-  if (n < 0 || n >= kClassSlots) {
-    debug_log(ctx, "unit class out of range", n);
-    return;
-  }
+  const int32_t n = record_index(ctx, kClassSlots, "unit class out of range");
+  if (n < 0) return;
   const uint32_t record = unit_class_record(static_cast<uint32_t>(n));
   if (ctx.read8(record + kClassDefined) != 0) {
     debug_log(ctx, "unit class defined already", n);
@@ -82,11 +84,8 @@ GUEST_BODY(ScriptDefineUnitClassA)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptDefineUnitClassB)(GuestContext& ctx) {
-  const int32_t n = script_num(ctx, 0);
-  if (n < 0 || n >= kClassSlots) {
-    debug_log(ctx, "unit class out of range", n);
-    return;
-  }
+  const int32_t n = record_index(ctx, kClassSlots, "unit class out of range");
+  if (n < 0) return;
   const uint32_t record = unit_class_record(static_cast<uint32_t>(n));
   copy_guest_text(ctx, record + kClassSoundName, script_text_arg(0), kClassSoundNameSize);
   ctx.write8(record + kClassAdvanceTo, script_num_byte(ctx, 1));
@@ -96,11 +95,8 @@ GUEST_BODY(ScriptDefineUnitClassB)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptDefineOrderRecord)(GuestContext& ctx) {
-  const int32_t n = script_num(ctx, 0);
-  if (n < 0 || n >= kOrderRecordCount) {
-    debug_log(ctx, "order record out of range", n);
-    return;
-  }
+  const int32_t n = record_index(ctx, kOrderRecordCount, "order record out of range");
+  if (n < 0) return;
   const uint32_t record = kOrderRecordTable + kOrderRecordSize * static_cast<uint32_t>(n);
   if (ctx.read8(record + kOrderDefined) != 0) {
     debug_log(ctx, "order record defined already", n);
@@ -109,18 +105,16 @@ GUEST_BODY(ScriptDefineOrderRecord)(GuestContext& ctx) {
   copy_guest_text(ctx, record + kOrderName, script_text_arg(0), kOrderNameSize);
   ctx.write8(record + kOrderDefined, 1);
   ctx.write8(record + kOrderPanelValue, script_num_byte(ctx, 1));
-  for (int32_t k = 2; k <= 7; ++k) ctx.write8(record + kOrderTargets + static_cast<uint32_t>(k - 2), script_num_byte(ctx, k));
+  for (int32_t k = 2; k <= 7; ++k)
+    ctx.write8(record + kOrderTargets + static_cast<uint32_t>(k - 2), script_num_byte(ctx, k));
   ctx.write8(record + kOrderRangeKey, script_num_byte(ctx, 8));
   ctx.write8(record + kOrderShownValue, script_num_byte(ctx, 9));
   ctx.write8(record + kOrderInfoLetter, script_letter(ctx, 1));
 }
 
 GUEST_BODY(ScriptDefineTerrain)(GuestContext& ctx) {
-  const int32_t n = script_num(ctx, 0);
-  if (n < 0 || n >= kTerrainRecordCount) {
-    debug_log(ctx, "terrain out of range", n);
-    return;
-  }
+  const int32_t n = record_index(ctx, kTerrainRecordCount, "terrain out of range");
+  if (n < 0) return;
   GuestFrame frame(ctx);
   const uint32_t record = frame.alloc(kTerrainRecordSize);
   ctx.write8(record + kTerrainKind, script_num_byte(ctx, 1));
@@ -133,11 +127,8 @@ GUEST_BODY(ScriptDefineTerrain)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptDefineTextSet)(GuestContext& ctx) {
-  const int32_t n = script_num(ctx, 0);
-  if (n < 0 || n >= kTextSetCount) {
-    debug_log(ctx, "text set out of range", n);
-    return;
-  }
+  const int32_t n = record_index(ctx, kTextSetCount, "text set out of range");
+  if (n < 0) return;
   const uint32_t record = kTextSetTable + kTextSetSize * static_cast<uint32_t>(n);
   for (int32_t t = 0; t < kTextSetTexts; ++t)
     copy_guest_text(ctx, record + kTextSetTextSize * static_cast<uint32_t>(t), script_text_arg(t), kTextSetTextSize);

@@ -95,9 +95,12 @@ GUEST_BODY(ExportScriptFile)(GuestContext& ctx, uint32_t path) {
   const uint32_t fprintf = ctx.read32(kFprintfSlot);
   for (size_t i = 0; i < kExportTexts.size(); ++i) {
     const uint32_t format = kExportTextBase + kExportTexts[i];
-    if (i == kExportNameText) call_guest<Cdecl, Fprintf1Fn>(ctx, fprintf, file, format, path);
-    else if (i == kExportStampText) call_guest<Cdecl, Fprintf1Fn>(ctx, fprintf, file, format, stamp);
-    else call_guest<Cdecl, FprintfFn>(ctx, fprintf, file, format);
+    if (i == kExportNameText)
+      call_guest<Cdecl, Fprintf1Fn>(ctx, fprintf, file, format, path);
+    else if (i == kExportStampText)
+      call_guest<Cdecl, Fprintf1Fn>(ctx, fprintf, file, format, stamp);
+    else
+      call_guest<Cdecl, FprintfFn>(ctx, fprintf, file, format);
   }
   call_guest<Cdecl, FcloseFn>(ctx, ctx.read32(kFcloseSlot), file);
   return 1;

@@ -141,9 +141,7 @@ GUEST_BODY(ScriptUnitActionA)(GuestContext& ctx) {
   ForEachCellOfClass(ctx, script_num_low(ctx, 0), script_num_low(ctx, 1), script_num(ctx, 2));
 }
 
-GUEST_BODY(ScriptUnitActionB)(GuestContext& ctx) {
-  ScriptCellEffectB(ctx, script_num_low(ctx, 0), script_text_arg(0));
-}
+GUEST_BODY(ScriptUnitActionB)(GuestContext& ctx) { ScriptCellEffectB(ctx, script_num_low(ctx, 0), script_text_arg(0)); }
 
 GUEST_BODY(ScriptUnitActionC)(GuestContext& ctx) {
   ScriptCellEffectC(ctx, script_num(ctx, 0), script_num(ctx, 1), script_num(ctx, 2), script_num(ctx, 3),

@@ -42,7 +42,8 @@ GUEST_BODY(ScriptAddListLine)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptSetMenuArea)(GuestContext& ctx) {
-  for (int32_t k = 0; k < 4; ++k) ctx.write32(kMenuArea + 4 * static_cast<uint32_t>(k), static_cast<uint32_t>(script_num(ctx, k)));
+  for (int32_t k = 0; k < 4; ++k)
+    ctx.write32(kMenuArea + 4 * static_cast<uint32_t>(k), static_cast<uint32_t>(script_num(ctx, k)));
 }
 
 GUEST_BODY(ScriptDefineMenuItem)(GuestContext& ctx) {

@@ -89,8 +89,8 @@ GUEST_BODY(ScriptGetUnitValueA)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptGetUnitValueB)(GuestContext& ctx) {
-  store_result(ctx, CountTaggedUnitsInRect(ctx, static_cast<uint32_t>(script_num(ctx, 0)), script_num(ctx, 1), script_num(ctx, 2),
-                                           script_num(ctx, 3), script_num(ctx, 4)));
+  store_result(ctx, CountTaggedUnitsInRect(ctx, static_cast<uint32_t>(script_num(ctx, 0)), script_num(ctx, 1),
+                                           script_num(ctx, 2), script_num(ctx, 3), script_num(ctx, 4)));
 }
 
 GUEST_BODY(ScriptGetUnitCount)(GuestContext& ctx) { store_result(ctx, CountTaggedUnits(ctx, script_num_low(ctx, 0))); }

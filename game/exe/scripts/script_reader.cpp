@@ -9,8 +9,8 @@
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/scripts/script_text.h"
-#include "exe/shell/memory_blocks.h"
 #include "exe/shell/cd_music.h"
+#include "exe/shell/memory_blocks.h"
 
 namespace game::exe {
 
@@ -91,7 +91,9 @@ GUEST_BODY(ReadScriptWord)(GuestContext& ctx, int32_t block, uint32_t position, 
     bool append = false;
     bool ends = false;
     switch (target) {
-      case kWordAppend: append = true; break;
+      case kWordAppend:
+        append = true;
+        break;
       case kWordQuote:
         if (!inside_quotes) {
           was_quoted = true;
@@ -100,16 +102,26 @@ GUEST_BODY(ReadScriptWord)(GuestContext& ctx, int32_t block, uint32_t position, 
         inside_quotes = !inside_quotes;
         break;
       case kWordEndsOutsideQuotes:
-        if (inside_quotes) append = true;
-        else ends = true;
+        if (inside_quotes)
+          append = true;
+        else
+          ends = true;
         break;
       case kWordKeptIfQuoted:
-      case kWordKeptIfQuotedToo: append = was_quoted; break;
-      case kWordDrop: break;
-      case kWordEndsConsumed: ends = true; break;
-      case kWordEndsHere: goto done;
-      case kWordFails: return fail();
-      default: bad_jump_target(ReadScriptWord.address, target);
+      case kWordKeptIfQuotedToo:
+        append = was_quoted;
+        break;
+      case kWordDrop:
+        break;
+      case kWordEndsConsumed:
+        ends = true;
+        break;
+      case kWordEndsHere:
+        goto done;
+      case kWordFails:
+        return fail();
+      default:
+        bad_jump_target(ReadScriptWord.address, target);
     }
     ++p;
     if (ends) break;

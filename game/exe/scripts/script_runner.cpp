@@ -68,9 +68,12 @@ GUEST_BODY(RunScript)(GuestContext& ctx, int32_t block) {
         if (ReadScriptWord(ctx, block, position, word, quoted) == 0) return failed("bad condition word");
         if (TokenizeScript(ctx, block, position) == 0) return failed("bad condition arguments");
         if (EvaluateScriptCondition(ctx, word, value) == 0) return failed("unknown condition");
-        if (c == '&') flag &= ctx.read_i32(value);
-        else if (c == '>') flag = ctx.read_i32(value);
-        else if (c == '|') flag |= ctx.read_i32(value);
+        if (c == '&')
+          flag &= ctx.read_i32(value);
+        else if (c == '>')
+          flag = ctx.read_i32(value);
+        else if (c == '|')
+          flag |= ctx.read_i32(value);
         break;
       case kElse:
         step_over();
@@ -89,7 +92,8 @@ GUEST_BODY(RunScript)(GuestContext& ctx, int32_t block) {
         if (TokenizeScript(ctx, block, position) == 0) return failed("bad command arguments");
         if (flag != 0 && DispatchScriptCommand(ctx, word, block, position) == 0) return failed("unknown command");
         break;
-      default: bad_jump_target(RunScript.address, kind);
+      default:
+        bad_jump_target(RunScript.address, kind);
     }
   }
   return 1;
@@ -100,7 +104,8 @@ GUEST_BODY(ResetScriptArguments)(GuestContext& ctx) {
     ctx.write32(script_var_operand(k), 0xffffffffu);
     ctx.write32(script_num_arg(k), 0xffffffffu);
   }
-  for (int32_t t = 0; t < kScriptTextArgCount; ++t) copy_guest_text(ctx, script_text_arg(t), kScriptResetText, kScriptTextArgSize);
+  for (int32_t t = 0; t < kScriptTextArgCount; ++t)
+    copy_guest_text(ctx, script_text_arg(t), kScriptResetText, kScriptTextArgSize);
 }
 
 GUEST_BODY(ResetScriptVariables)(GuestContext& ctx) {

@@ -2,7 +2,6 @@
 // run the game's frame loop inside the call and the script goes on when they
 // are over. Cell coordinates are handed on as low bytes; products of script
 // units wrap in 32 bits.
-#include "exe/shell/cd_music.h"
 #include "exe/effects/effect_pool_decl.h"
 #include "exe/engine_binding/engine_binding_decl.h"
 #include "exe/map/map.h"
@@ -11,6 +10,7 @@
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/shell/cd_music.h"
 #include "exe/shell/sound.h"
 
 namespace game::exe {
@@ -47,7 +47,7 @@ Camera current_camera(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t words = frame.alloc(24);
   GetCamera(ctx, words, words + 4, words + 8, words + 12, words + 16, words + 20);
-  return {ctx.read_i32(words), ctx.read_i32(words + 4), ctx.read_i32(words + 8),
+  return {ctx.read_i32(words),      ctx.read_i32(words + 4),  ctx.read_i32(words + 8),
           ctx.read_i32(words + 12), ctx.read_i32(words + 16), ctx.read_i32(words + 20)};
 }
 
@@ -108,7 +108,8 @@ GUEST_BODY(ScriptPlaySequence1)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptPlaySequence9)(GuestContext& ctx) {
-  if (PlayScriptSequence9(ctx, static_cast<uint32_t>(script_num(ctx, 0)), static_cast<uint32_t>(script_num(ctx, 1))) == 0)
+  if (PlayScriptSequence9(ctx, static_cast<uint32_t>(script_num(ctx, 0)), static_cast<uint32_t>(script_num(ctx, 1))) ==
+      0)
     debug_log(ctx, "scene not played");
 }
 
@@ -126,12 +127,14 @@ GUEST_BODY(ScriptPlayCellSound)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptPlaySequence7)(GuestContext& ctx) {
-  if (PlayScriptSequence7(ctx, script_num_low(ctx, 0), script_num_low(ctx, 1), script_num(ctx, 2), script_num(ctx, 3)) == 0)
+  if (PlayScriptSequence7(ctx, script_num_low(ctx, 0), script_num_low(ctx, 1), script_num(ctx, 2),
+                          script_num(ctx, 3)) == 0)
     debug_log(ctx, "scene not played");
 }
 
 GUEST_BODY(ScriptPlaySequence8)(GuestContext& ctx) {
-  if (PlayScriptSequence8(ctx, script_num_low(ctx, 0), script_num_low(ctx, 1), script_num(ctx, 2), script_num(ctx, 3)) == 0)
+  if (PlayScriptSequence8(ctx, script_num_low(ctx, 0), script_num_low(ctx, 1), script_num(ctx, 2),
+                          script_num(ctx, 3)) == 0)
     debug_log(ctx, "scene not played");
 }
 

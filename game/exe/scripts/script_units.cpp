@@ -35,8 +35,7 @@ uint32_t creation_cell(GuestContext& ctx) {
 // One new unit as numbers 0..5 and text 0 describe it; its id goes to `id`.
 void place_unit(GuestContext& ctx, uint32_t id) {
   PlaceUnitNear(ctx, static_cast<uint32_t>(script_num(ctx, 0)), script_num_low(ctx, 1), script_text_arg(0),
-                script_num_low(ctx, 2), script_num_low(ctx, 3), script_num_low(ctx, 4), script_num_low(ctx, 5), 0,
-                id);
+                script_num_low(ctx, 2), script_num_low(ctx, 3), script_num_low(ctx, 4), script_num_low(ctx, 5), 0, id);
 }
 
 // r mod divisor, truncated toward zero (divisor is never 0 here).
@@ -52,9 +51,15 @@ GUEST_BODY(ScriptCreateUnit)(GuestContext& ctx) {
     const int32_t option = GetOptionWord6(ctx);
     const int32_t r = call_guest<Cdecl, RandFn>(ctx, ctx.read32(kRandSlot));
     switch (option) {
-      case 0: count = remainder(r, most > 2 ? most - 1 : most); break;
-      case 1: count = remainder(r, most); break;
-      case 2: count = remainder(r, most) + 1; break;
+      case 0:
+        count = remainder(r, most > 2 ? most - 1 : most);
+        break;
+      case 1:
+        count = remainder(r, most);
+        break;
+      case 2:
+        count = remainder(r, most) + 1;
+        break;
       default:
         // The game leaves the number open here; no unit is the safe answer.
         debug_log(ctx, "no unit count for this option", option);
@@ -104,7 +109,8 @@ GUEST_BODY(ScriptChangeUnit)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptClearCellUnitByte61)(GuestContext& ctx) {
-  const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(script_num(ctx, 0)), static_cast<uint32_t>(script_num(ctx, 1)));
+  const uint32_t cell =
+      GetMapCell(ctx, static_cast<uint32_t>(script_num(ctx, 0)), static_cast<uint32_t>(script_num(ctx, 1)));
   if (cell == 0) {
     debug_log(ctx, "no cell");
     return;
@@ -120,8 +126,10 @@ GUEST_BODY(ScriptClearCellUnitByte61)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptSelectNextUnit)(GuestContext& ctx) {
-  if (SelectNextUnit(ctx, 0) != 0) ApplyGameViewMode(ctx);
-  else SetViewMode1(ctx);
+  if (SelectNextUnit(ctx, 0) != 0)
+    ApplyGameViewMode(ctx);
+  else
+    SetViewMode1(ctx);
 }
 
 GUEST_BODY(ScriptShowMessageA)(GuestContext& ctx) {

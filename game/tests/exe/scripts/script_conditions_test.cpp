@@ -15,13 +15,20 @@ struct Keyword {
   uint32_t routine;
 };
 const Keyword kKeywords[] = {
-    {0x4c58c0u, "EvIs", ScriptTestEventEquals.address},      {0x4c58b0u, "EvBelow", ScriptTestEventBelow.address},
-    {0x4c589cu, "EvAbove", ScriptTestEventAbove.address},    {0x4c5890u, "VarIs", ScriptTestVariableEquals.address},
-    {0x4c5884u, "VarsEqual", ScriptTestVariablesEqual.address}, {0x4c5870u, "Turn", ScriptTestTurnInRange.address},
-    {0x4c5864u, "VarBelow", ScriptTestVariableBelow.address}, {0x4c5854u, "VarAbove", ScriptTestVariableAbove.address},
-    {0x4c5840u, "Mission", ScriptTestMissionValue.address},  {0x4c5834u, "CellUnitA", ScriptTestCellUnitA.address},
-    {0x4c5824u, "CellFree", ScriptTestCell.address},         {0x4c5818u, "PlayerFlag", ScriptTestPlayerFlag.address},
-    {0x4c580cu, "CellUnitB", ScriptTestCellUnitB.address},   {0x4c57fcu, "UnitAt", ScriptTestUnitAt.address},
+    {0x4c58c0u, "EvIs", ScriptTestEventEquals.address},
+    {0x4c58b0u, "EvBelow", ScriptTestEventBelow.address},
+    {0x4c589cu, "EvAbove", ScriptTestEventAbove.address},
+    {0x4c5890u, "VarIs", ScriptTestVariableEquals.address},
+    {0x4c5884u, "VarsEqual", ScriptTestVariablesEqual.address},
+    {0x4c5870u, "Turn", ScriptTestTurnInRange.address},
+    {0x4c5864u, "VarBelow", ScriptTestVariableBelow.address},
+    {0x4c5854u, "VarAbove", ScriptTestVariableAbove.address},
+    {0x4c5840u, "Mission", ScriptTestMissionValue.address},
+    {0x4c5834u, "CellUnitA", ScriptTestCellUnitA.address},
+    {0x4c5824u, "CellFree", ScriptTestCell.address},
+    {0x4c5818u, "PlayerFlag", ScriptTestPlayerFlag.address},
+    {0x4c580cu, "CellUnitB", ScriptTestCellUnitB.address},
+    {0x4c57fcu, "UnitAt", ScriptTestUnitAt.address},
 };
 
 class ScriptConditionsTest : public ScriptTest {
@@ -120,12 +127,12 @@ TEST_F(ScriptConditionsTest, CellTestsLookAtTheUnitOnTheCell) {
   struct Case {
     int32_t owner, x, y, a, b;
   } cases[] = {
-      {2, 2, 1, 1, 0}, {254, 2, 1, 1, 0}, {1, 2, 1, 0, 0}, {255, 2, 1, 0, 0}, {4, 2, 1, 0, 0}, {-1, 2, 1, 0, 0},
-      {0x102, 2, 1, 0, 0},                                    // no low byte taken
-      {255, 5, 5, 0, 1}, {254, 5, 5, 0, 1}, {0, 5, 5, 0, 0},  // kind 3: only B
-      {1, 6, 2, 0, 0},                                        // kind 2: neither
-      {2, 3, 1, 0, 0},                                        // an empty cell
-      {2, 8, 1, 0, 0}, {2, -1, 1, 0, 0},                      // outside the map
+      {2, 2, 1, 1, 0},   {254, 2, 1, 1, 0}, {1, 2, 1, 0, 0},     {255, 2, 1, 0, 0},
+      {4, 2, 1, 0, 0},   {-1, 2, 1, 0, 0},  {0x102, 2, 1, 0, 0},  // no low byte taken
+      {255, 5, 5, 0, 1}, {254, 5, 5, 0, 1}, {0, 5, 5, 0, 0},      // kind 3: only B
+      {1, 6, 2, 0, 0},                                            // kind 2: neither
+      {2, 3, 1, 0, 0},                                            // an empty cell
+      {2, 8, 1, 0, 0},   {2, -1, 1, 0, 0},                        // outside the map
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.owner << " at " << c.x << "," << c.y);

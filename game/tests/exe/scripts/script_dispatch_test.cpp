@@ -23,8 +23,10 @@ class ScriptDispatchTest : public ScriptTest {
       keywords.push_back(std::string(1, static_cast<char>('A' + letter)) + (k < 10 ? "0" : "") + std::to_string(k));
       plant_cstr(script_command_keyword(k), keywords.back());
       if (first[static_cast<size_t>(letter)] == 0) first[static_cast<size_t>(letter)] = k;
-      if (k != kGoToLabel) handlers.push_back(&fake(script_command_handler(k)).returns(0));
-      else handlers.push_back(nullptr);
+      if (k != kGoToLabel)
+        handlers.push_back(&fake(script_command_handler(k)).returns(0));
+      else
+        handlers.push_back(nullptr);
     }
     for (uint32_t i = 0; i < kScriptCommandLetterCount; ++i)
       plant32(kScriptCommandLetterTable + 4 * i, command_entry_address(first[i]));

@@ -57,8 +57,12 @@ TEST_F(ScriptFilesTest, AScrambledFileLoadsAsItsTextOneByteShorter) {
   EXPECT_EQ(block_text(static_cast<uint32_t>(text.size())), text);
 
   // Any other first byte: loaded unchanged.
-  ASSERT_EQ(load("\xfd" "abc"), 1);
-  EXPECT_EQ(block_text(4), "\xfd" "abc");
+  ASSERT_EQ(load("\xfd"
+                 "abc"),
+            1);
+  EXPECT_EQ(block_text(4),
+            "\xfd"
+            "abc");
 }
 
 TEST_F(ScriptFilesTest, FreeingABlockNotInUseFails) {
@@ -82,7 +86,8 @@ TEST_F(ScriptFilesTest, TheSavedStateIsTheFirst109BytesOfTheVariables) {
     recomp::copy_to_guest(c, buffer, saved.data(), count);
     return 1;
   });
-  for (int32_t i = 0; i < kScriptVariableCount; ++i) plant32(script_variable(i), 0x01020300u + static_cast<uint32_t>(i));
+  for (int32_t i = 0; i < kScriptVariableCount; ++i)
+    plant32(script_variable(i), 0x01020300u + static_cast<uint32_t>(i));
   plant32(kScriptTextArgs, 0x99999999u);
   ASSERT_EQ(call(SaveScriptState, 0x77u), 1);
   ASSERT_EQ(saved.size(), 109u);

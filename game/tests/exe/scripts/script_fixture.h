@@ -123,6 +123,17 @@ class ScriptTest : public MapTest {
     for (std::string_view text : texts) put_guest_text(ctx, script_text_arg(t++), text);
   }
 
+  // Runs a command handler with the numbers and texts given (the others -1
+  // and empty) and the variable operands given (the others -1).
+  template <class Rt>
+  void command(const Rt& routine, std::initializer_list<int32_t> numbers,
+               std::initializer_list<std::string_view> texts = {}, std::initializer_list<int32_t> operands = {}) {
+    args(operands, numbers);
+    for (int32_t t = 0; t < kScriptTextArgCount; ++t) put_guest_text(ctx, script_text_arg(t), "");
+    text_args(texts);
+    call(routine);
+  }
+
   // A map of width x height plain cells and an empty unit table.
   void plant_world(int32_t width = 8, int32_t height = 6) {
     plant_map(width, height);

@@ -95,7 +95,8 @@ TEST_F(ScriptHostileTest, SizeLimitAndScrambledFiles) {
 
   // Scrambled: a marker and a text under a key; and a marker before junk.
   std::string scrambled(1, '\xfe');
-  for (char ch : std::string("# a script\r\nmove 1 2 \"to the hill\";\r\n:end\r\n")) scrambled += static_cast<char>(ch ^ 0x2d);
+  for (char ch : std::string("# a script\r\nmove 1 2 \"to the hill\";\r\n:end\r\n"))
+    scrambled += static_cast<char>(ch ^ 0x2d);
   EXPECT_EQ(load_and_run(scrambled), 1);
   EXPECT_EQ(words, std::vector<std::string>{"move"});
   std::string junk(1, '\xfe');

@@ -65,20 +65,20 @@ TEST_F(ScriptReaderTest, WordsFollowTheClassTable) {
   };
   const std::string w99(99, 'x'), w100(100, 'x');
   const Case cases[] = {
-      {"abc def", 1, "abc", 4, 0},              // a blank ends the word and is consumed
-      {"abc;", 1, "abc", 3, 0},                 // ';' ends it and stays
-      {";", 1, "", 0, 0},                       // the empty word
-      {"a(b)c", 1, "ab", 3, 0},                 // '(' dropped, ')' ends
-      {"\"a b,c\" x", 1, "a b,c", 8, 1},        // quotes keep what would end the word
-      {"\"a\"b c", 1, "ab", 5, 1},              // the word goes on after the quote
-      {"x'y!z ", 1, "xyz", 6, 0},               // kept only in quoted words
-      {"\"x\"'y!z ", 1, "x'y!z", 8, 1},          // ...which stays quoted after its quote closed
-      {"a]b", 1, "a", 2, 0},                    // ']' ends the word outside quotes
+      {"abc def", 1, "abc", 4, 0},        // a blank ends the word and is consumed
+      {"abc;", 1, "abc", 3, 0},           // ';' ends it and stays
+      {";", 1, "", 0, 0},                 // the empty word
+      {"a(b)c", 1, "ab", 3, 0},           // '(' dropped, ')' ends
+      {"\"a b,c\" x", 1, "a b,c", 8, 1},  // quotes keep what would end the word
+      {"\"a\"b c", 1, "ab", 5, 1},        // the word goes on after the quote
+      {"x'y!z ", 1, "xyz", 6, 0},         // kept only in quoted words
+      {"\"x\"'y!z ", 1, "x'y!z", 8, 1},   // ...which stays quoted after its quote closed
+      {"a]b", 1, "a", 2, 0},              // ']' ends the word outside quotes
       {"\"a]b\" ", 1, "a]b", 6, 1},
-      {"a\x0b", 0, "", 1, 0},                   // a refused character
-      {"abc", 0, "", 3, 0},                     // the text ends inside the word
+      {"a\x0b", 0, "", 1, 0},  // a refused character
+      {"abc", 0, "", 3, 0},    // the text ends inside the word
       {"\"abc", 0, "", 4, 1},
-      {"\xe9t\xe9 ", 1, "\xe9t\xe9", 4, 0},     // bytes 128..255 are plain
+      {"\xe9t\xe9 ", 1, "\xe9t\xe9", 4, 0},  // bytes 128..255 are plain
       {w99 + " ", 1, w99, 100, 0},
       {w100 + " ", 0, "", 100, 0},
   };
@@ -153,8 +153,8 @@ TEST_F(ScriptReaderTest, FailedListsLeaveThePositionWhereItWas) {
     std::string text;
     int32_t result;
   } cases[] = {
-      {"_a ;", 0}, {"_@ ;", 0}, {"_ ;", 0}, {"1 2", 0},          // bad letters; no ';'
-      {"\"open , x", 0}, {"a\x0b ;", 0},                          // unterminated text, refused character
+      {"_a ;", 0},          {"_@ ;", 0},          {"_ ;", 0},         {"1 2", 0},  // bad letters; no ';'
+      {"\"open , x", 0},    {"a\x0b ;", 0},  // unterminated text, refused character
       {numbers21 + ";", 0}, {numbers20 + ";", 1}, {texts11 + ";", 0}, {operands21 + ";", 0},
   };
   for (const Case& c : cases) {

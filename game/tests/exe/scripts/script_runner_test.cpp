@@ -58,12 +58,12 @@ TEST_F(ScriptRunnerTest, RunsThatDoNotReachTheirEndFail) {
     std::string text;
     std::vector<std::string> commands;
   } cases[] = {
-      {"a 1; b 2;", {"a 1", "b 2"}},        // no end check
-      {"a 1; fail; b 2; :end", {"a 1"}},    // an unknown command
-      {"a 1; b _a; :end", {"a 1"}},         // a bad list
-      {"a 1; >Nope; :end", {"a 1"}},        // an unknown condition
+      {"a 1; b 2;", {"a 1", "b 2"}},      // no end check
+      {"a 1; fail; b 2; :end", {"a 1"}},  // an unknown command
+      {"a 1; b _a; :end", {"a 1"}},       // a bad list
+      {"a 1; >Nope; :end", {"a 1"}},      // an unknown condition
       {"a 1;\r\n# comment without end", {"a 1"}},
-      {"a 1; :en", {"a 1"}},                // the end word cut by the text's end
+      {"a 1; :en", {"a 1"}},  // the end word cut by the text's end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

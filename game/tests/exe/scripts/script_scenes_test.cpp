@@ -21,20 +21,15 @@ class ScriptScenesTest : public ScriptTest {
  protected:
   ScriptScenesTest() {
     plant_world();
-    stand_in(GetCamera, [this](GuestContext& c, uint32_t a, uint32_t b, uint32_t d, uint32_t e, uint32_t f, uint32_t g) {
-      const uint32_t out[6] = {a, b, d, e, f, g};
-      for (int i = 0; i < 6; ++i) c.write32(out[i], static_cast<uint32_t>(camera[i]));
-    });
+    stand_in(GetCamera,
+             [this](GuestContext& c, uint32_t a, uint32_t b, uint32_t d, uint32_t e, uint32_t f, uint32_t g) {
+               const uint32_t out[6] = {a, b, d, e, f, g};
+               for (int i = 0; i < 6; ++i) c.write32(out[i], static_cast<uint32_t>(camera[i]));
+             });
     stand_in(MoveCameraToward, [this](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
       moves.push_back({a, b, c, d, e, f});
       return 1;
     });
-  }
-  template <class Rt>
-  void run(const Rt& routine, std::initializer_list<int32_t> numbers, std::initializer_list<std::string_view> texts = {}) {
-    args({}, numbers);
-    text_args(texts);
-    call(routine);
   }
 
   int32_t camera[6] = {1, 2, 3, 4, 5, 6};
@@ -42,20 +37,20 @@ class ScriptScenesTest : public ScriptTest {
 };
 
 TEST_F(ScriptScenesTest, CameraCommandsAimAtGroundObjects) {
-  run(ScriptCameraToObject, {2, 1, 2, 1, -1});
-  run(ScriptCameraToObject, {2, 1, 3, 0x101, 2});
-  run(ScriptCameraToCell, {3, 2});
-  run(ScriptCameraToCellAngle, {3, 2});
+  command(ScriptCameraToObject, {2, 1, 2, 1, -1});
+  command(ScriptCameraToObject, {2, 1, 3, 0x101, 2});
+  command(ScriptCameraToCell, {3, 2});
+  command(ScriptCameraToCellAngle, {3, 2});
   EXPECT_EQ(moves, (Calls{{6400, 3200, -1600, 6400, 3200, 0},
                           {6400, 3200, 3200, 9600, 3200, 0},
                           {1, 2, 3, 9600, 6400, 0},
                           {9600, 6400, -3200, 4, 5, 6}}));
   // Outside the map or without a ground object the camera stays.
   moves.clear();
-  run(ScriptCameraToObject, {2, 1, 8, 1, 1});
-  run(ScriptCameraToCell, {-1, 1});
+  command(ScriptCameraToObject, {2, 1, 8, 1, 1});
+  command(ScriptCameraToCell, {-1, 1});
   object_count = 0;
-  run(ScriptCameraToCellAngle, {3, 2, 1});
+  command(ScriptCameraToCellAngle, {3, 2, 1});
   EXPECT_TRUE(moves.empty());
 }
 
@@ -65,9 +60,9 @@ TEST_F(ScriptScenesTest, TheSavedCameraComesBackWithTheActionsShown) {
     flags.push_back(v);
     return v;
   });
-  run(ScriptSaveCamera, {});
+  command(ScriptSaveCamera, {});
   camera[0] = 99;
-  run(ScriptRestoreCamera, {});
+  command(ScriptRestoreCamera, {});
   EXPECT_EQ(moves, (Calls{{1, 2, 3, 4, 5, 6}}));
   EXPECT_EQ(flags, std::vector<int32_t>{1});
 }
@@ -92,14 +87,14 @@ TEST_F(ScriptScenesTest, ScenesAndEmittersGetScaledAndCutArguments) {
   stand_in(PlayScriptSequence7, [&](GuestContext&, uint32_t x, uint32_t y, int32_t a, int32_t b) {
     return record({int32_t(x), int32_t(y), a, b});
   });
-  run(ScriptPlayCameraSequence, {1, 2, 3, 4, 5, 6, 0, -1, 0, 8});
-  run(ScriptSetEmitter, {276, 0x102, 3, 4, 5, -1, 0x1ff, 9});
-  run(ScriptPlaySequence1, {259, -1, 2});
-  run(ScriptPlaySequence7, {259, -1, -5, 6});
-  EXPECT_EQ(seen, (Calls{{16, 32, 48, 64, 80, 96, 0, -16, 0, 128},
-                         {20, 2, 3, 4, 5, 255, 255, 9},
-                         {259, -1, 320},
-                         {3, 255, -5, 6}}));
+  command(ScriptPlayCameraSequence, {1, 2, 3, 4, 5, 6, 0, -1, 0, 8});
+  command(ScriptSetEmitter, {276, 0x102, 3, 4, 5, -1, 0x1ff, 9});
+  command(ScriptPlaySequence1, {259, -1, 2});
+  command(ScriptPlaySequence7, {259, -1, -5, 6});
+  EXPECT_EQ(
+      seen,
+      (Calls{
+          {16, 32, 48, 64, 80, 96, 0, -16, 0, 128}, {20, 2, 3, 4, 5, 255, 255, 9}, {259, -1, 320}, {3, 255, -5, 6}}));
 }
 
 class ScriptMapChangesTest : public ScriptScenesTest {
@@ -126,13 +121,13 @@ class ScriptMapChangesTest : public ScriptScenesTest {
 };
 
 TEST_F(ScriptMapChangesTest, ArrivalsNeedFreeCells) {
-  run(ScriptPlaceUnitSequence, {2, 2, -1, 0x107});
+  command(ScriptPlaceUnitSequence, {2, 2, -1, 0x107});
   put_unit(0, 5, 5, 1);
-  run(ScriptPlaceUnitSequence, {5, 5, 1, 7});
-  run(ScriptPlaySequence6, {2, 2, 5, 5, 7});  // the second cell is taken
-  run(ScriptPlaySequence6, {2, 2, 4, 5, 7});
-  EXPECT_EQ(events, (std::vector<std::string>{"unit 255 7 00 at 2,2", "scene5 2,2 -1600",
-                                              "unit 255 7 00 at 4,5", "scene6 2,2 4,5 terrain 0"}));
+  command(ScriptPlaceUnitSequence, {5, 5, 1, 7});
+  command(ScriptPlaySequence6, {2, 2, 5, 5, 7});  // the second cell is taken
+  command(ScriptPlaySequence6, {2, 2, 4, 5, 7});
+  EXPECT_EQ(events, (std::vector<std::string>{"unit 255 7 00 at 2,2", "scene5 2,2 -1600", "unit 255 7 00 at 4,5",
+                                              "scene6 2,2 4,5 terrain 0"}));
   EXPECT_EQ(byte(2, 2, kCellTerrainIndex), 4);
 }
 
@@ -161,19 +156,19 @@ TEST_F(ScriptMapChangesTest, UnitLossesAndDecorations) {
   stand_in(ForEachCellAround, [&](GuestContext&, uint32_t, uint32_t) { return around; });
 
   set_byte(1, 1, kCellMarker, 7);
-  run(ScriptDestroyUnitC, {1, 1, 1, 2, 3, 9});
-  run(ScriptDestroyUnitC, {2, 1, 1, 2, 0x103, 9});
-  run(ScriptDestroyUnitF, {3, 3, 4, -1});  // no threshold: a count of 0 is enough
-  run(ScriptDestroyUnitF, {3, 3, 4, 0});
+  command(ScriptDestroyUnitC, {1, 1, 1, 2, 3, 9});
+  command(ScriptDestroyUnitC, {2, 1, 1, 2, 0x103, 9});
+  command(ScriptDestroyUnitF, {3, 3, 4, -1});  // no threshold: a count of 0 is enough
+  command(ScriptDestroyUnitF, {3, 3, 4, 0});
   around = 1;
-  run(ScriptDestroyUnitF, {3, 3, 5, 0});
+  command(ScriptDestroyUnitF, {3, 3, 5, 0});
   plant8(kTurnCounter, 4);
-  run(ScriptDestroyUnitG, {2, 300, 3});
-  run(ScriptDestroyUnitG, {2, 300, 4});
-  run(ScriptDestroyUnitG, {2, 300, -1});
+  command(ScriptDestroyUnitG, {2, 300, 3});
+  command(ScriptDestroyUnitG, {2, 300, 4});
+  command(ScriptDestroyUnitG, {2, 300, -1});
   put_unit(0, 4, 4, 1);
-  run(ScriptRemoveDecoration, {4, 4});
-  run(ScriptRemoveDecoration, {4, 3});
+  command(ScriptRemoveDecoration, {4, 4});
+  command(ScriptRemoveDecoration, {4, 3});
   EXPECT_EQ(scenes, (std::vector<std::string>{"loss2 tag 7 123", "loss2 tag 9 123", "loss5 3,3 40", "loss5 3,3 50",
                                               "loss6 2,300", "decoration 4,3 -1-1"}));
 
@@ -183,8 +178,8 @@ TEST_F(ScriptMapChangesTest, UnitLossesAndDecorations) {
     return 1;
   });
   plant8(kCurrentPlayer, 2);
-  run(ScriptRecomputeVisibility, {});
-  run(ScriptRecomputeVisibility, {3});
+  command(ScriptRecomputeVisibility, {});
+  command(ScriptRecomputeVisibility, {3});
   EXPECT_EQ(sides, (std::vector<uint32_t>{2, 3}));
 }
 
@@ -196,23 +191,23 @@ TEST_F(ScriptMapChangesTest, RandomDropsDrawYFirstAndWaitForTheirEffects) {
     return low + (next++ % range);
   });
   std::vector<std::string> drops;
-  stand_in(PlayUnitPlacementSequence, [&](GuestContext&, uint32_t x, uint32_t y, uint32_t tag, uint32_t model,
-                                          int32_t height) {
-    drops.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(tag) + " " +
-                    guest_text(model) + " " + std::to_string(height));
-    return 1;
-  });
+  stand_in(PlayUnitPlacementSequence,
+           [&](GuestContext&, uint32_t x, uint32_t y, uint32_t tag, uint32_t model, int32_t height) {
+             drops.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(tag) + " " +
+                             guest_text(model) + " " + std::to_string(height));
+             return 1;
+           });
   int32_t frames = 0, live = 2;
   stand_in(StepFrame, [&](GuestContext&) { ++frames; });
   stand_in(GetLiveEffectCount, [&](GuestContext&) { return live > 0 ? live-- : 0; });
-  run(ScriptDropObjectsRandomly, {1, 2, 3, 4, 2, 0x105, 10}, {"rock.3do"});
+  command(ScriptDropObjectsRandomly, {1, 2, 3, 4, 2, 0x105, 10}, {"rock.3do"});
   EXPECT_EQ(draws, (std::vector<std::pair<int32_t, int32_t>>{{2, 4}, {1, 3}, {2, 4}, {1, 3}}));
   EXPECT_EQ(drops, (std::vector<std::string>{"2,2 5 rock.3do 160", "1,4 5 rock.3do 160"}));
   EXPECT_EQ(frames, 3);
 
   // No drops: still one frame.
   frames = 0;
-  run(ScriptDropObjectsRandomly, {1, 2, 3, 4, 0, 5, 10}, {"rock.3do"});
+  command(ScriptDropObjectsRandomly, {1, 2, 3, 4, 0, 5, 10}, {"rock.3do"});
   EXPECT_EQ(frames, 1);
 }
 
@@ -231,7 +226,7 @@ TEST_F(ScriptMapChangesTest, ScattersDrawXFirstAndStopOutsideTheMap) {
       set_height(x, y, 320);
     }
   set_byte(2, 1, kCellTerrainIndex, 2);  // terrain other than 0 and 1
-  run(ScriptScatterOnMap, {0, 0, 2, 8, 6, 10});
+  command(ScriptScatterOnMap, {0, 0, 2, 8, 6, 10});
   EXPECT_EQ(drawn, 8u);  // the fourth try's cell (9, 1) ends the command
   EXPECT_EQ(decorated, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {3, 1}}));
 }
@@ -250,11 +245,11 @@ TEST_F(ScriptMapChangesTest, MapEffectsGetTheirTagsAsBytes) {
     calls.push_back({int32_t(tag), int32_t(model == kScriptTextArgs)});
     return 1;
   });
-  run(ScriptUnitRuleA, {0x150, 0x159});
-  run(ScriptUnitRuleB, {1, 2});
-  run(ScriptUnitRuleC, {1, -1});
-  run(ScriptUnitActionA, {1, 2, 300});
-  run(ScriptUnitActionB, {0x151}, {"tree.3do"});
+  command(ScriptUnitRuleA, {0x150, 0x159});
+  command(ScriptUnitRuleB, {1, 2});
+  command(ScriptUnitRuleC, {1, -1});
+  command(ScriptUnitActionA, {1, 2, 300});
+  command(ScriptUnitActionB, {0x151}, {"tree.3do"});
   EXPECT_EQ(calls, (Calls{{0x50, 0x59, 0}, {1, 2, 1}, {1, 255, 2}, {1, 2, 300}, {0x51, 1}}));
 }
 

@@ -40,13 +40,6 @@ class ScriptUnitsTest : public ScriptTest {
     plant32(0x5255fcu, 0x0e200000u);
     plant8(kCurrentPlayer, 2);
   }
-  template <class Rt>
-  void run(const Rt& routine, std::initializer_list<int32_t> numbers, std::initializer_list<std::string_view> texts = {}) {
-    args({}, numbers);
-    for (int32_t t = 0; t < kScriptTextArgCount; ++t) put_guest_text(ctx, script_text_arg(t), "");
-    text_args(texts);
-    call(routine);
-  }
 
   Calls placed;
   std::vector<std::string> names;
@@ -61,12 +54,12 @@ TEST_F(ScriptUnitsTest, CreatingUnitsCountsByTheOptionWord) {
     int32_t option, most, r;
     size_t created;
   } cases[] = {
-      {7, 0, 5, 1},                            // no count asked: one, whatever the option
-      {0, 1, 5, 0}, {0, 5, 9, 1}, {0, 2, 3, 1},  // option 0: r mod (n - 1) above 2, else r mod n
-      {1, 5, 9, 4}, {2, 5, 9, 5},
-      {3, 5, 9, 0},                            // no count for another option
-      {1, -1, 9, 0},
-      {1, 1000000, 999999, 200},               // no more tries than the table has slots
+      {7, 0, 5, 1},  // no count asked: one, whatever the option
+      {0, 1, 5, 0},  {0, 5, 9, 1},
+      {0, 2, 3, 1},  // option 0: r mod (n - 1) above 2, else r mod n
+      {1, 5, 9, 4},  {2, 5, 9, 5},
+      {3, 5, 9, 0},                              // no count for another option
+      {1, -1, 9, 0}, {1, 1000000, 999999, 200},  // no more tries than the table has slots
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.option << " " << c.most << " " << c.r);
@@ -74,7 +67,7 @@ TEST_F(ScriptUnitsTest, CreatingUnitsCountsByTheOptionWord) {
     sides.clear();
     option6 = c.option;
     rand_value = c.r;
-    run(ScriptCreateUnit, {1, 0x10c, 2, 3, 0x104, 5, c.most}, {"Hero"});
+    command(ScriptCreateUnit, {1, 0x10c, 2, 3, 0x104, 5, c.most}, {"Hero"});
     EXPECT_EQ(placed.size(), c.created);
     EXPECT_EQ(sides, std::vector<uint32_t>{2});
   }
@@ -85,21 +78,21 @@ TEST_F(ScriptUnitsTest, CreatingUnitsCountsByTheOptionWord) {
   placed.clear();
   sides.clear();
   set_byte(4, 5, kCellMarker, 71);
-  run(ScriptCreateUnit, {1, 2, 0, 0, 4, 5, 0});
-  run(ScriptCreateGroupUnit, {1, 2, 0, 0, 4, 5, 9});
-  run(ScriptCreateUnit, {1, 2, 0, 0, 4, 6, 0});
+  command(ScriptCreateUnit, {1, 2, 0, 0, 4, 5, 0});
+  command(ScriptCreateGroupUnit, {1, 2, 0, 0, 4, 5, 9});
+  command(ScriptCreateUnit, {1, 2, 0, 0, 4, 6, 0});
   EXPECT_TRUE(placed.empty());
   EXPECT_TRUE(sides.empty());
 }
 
 TEST_F(ScriptUnitsTest, GroupUnitsAndTheirBytes) {
   put_unit(4, 1, 1, 0);
-  run(ScriptCreateGroupUnit, {0, 2, 0, 0, 1, 1, 0x109});
+  command(ScriptCreateGroupUnit, {0, 2, 0, 0, 1, 1, 0x109});
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 4 + kUnitGroupTag), 9);
   EXPECT_TRUE(sides.empty());
   new_id = 0xffffffffu;  // nothing created: nothing tagged
   plant8(kUnits + kUnitRecordSize * 4 + kUnitGroupTag, 1);
-  run(ScriptCreateGroupUnit, {0, 2, 0, 0, 1, 1, 9});
+  command(ScriptCreateGroupUnit, {0, 2, 0, 0, 1, 1, 9});
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 4 + kUnitGroupTag), 1);
 
   put_unit(5, 2, 2, 0);
@@ -107,7 +100,7 @@ TEST_F(ScriptUnitsTest, GroupUnitsAndTheirBytes) {
   plant8(kUnits + kUnitRecordSize * 5 + kUnitGroupTag, 9);
   plant8(kUnits + kUnitRecordSize * 6 + kUnitGroupTag, 9);
   plant8(kUnits + kUnitRecordSize * 6 + kUnitInUse, 0);
-  run(ScriptSetGroupUnitsByte85, {0x109, 0x177});
+  command(ScriptSetGroupUnitsByte85, {0x109, 0x177});
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 5 + kUnitRosterValue), 0x77);
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 6 + kUnitRosterValue), 0);
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 4 + kUnitRosterValue), 0);
@@ -116,11 +109,11 @@ TEST_F(ScriptUnitsTest, GroupUnitsAndTheirBytes) {
   stand_in(SetTaggedUnitBehaviour, [&](GuestContext&, uint32_t tag, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     changes.push_back({tag, a, b, c, d});
   });
-  run(ScriptChangeUnit, {0x109, 1, 2, 3, -1});
+  command(ScriptChangeUnit, {0x109, 1, 2, 3, -1});
   EXPECT_EQ(changes, (Calls{{9, 1, 2, 3, 255}}));
 
   plant8(kUnits + kUnitRecordSize * 5 + kUnitClassValue, 8);
-  run(ScriptClearCellUnitByte61, {2, 2});
+  command(ScriptClearCellUnitByte61, {2, 2});
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 5 + kUnitClassValue), 0);
 }
 
@@ -140,18 +133,18 @@ TEST_F(ScriptUnitsTest, MessageAboutTheNthRecordOfAPlayer) {
     return 1;
   });
   const auto record = [&](uint32_t id) { return kUnits + kUnitRecordSize * id; };
-  run(ScriptShowMessageC, {1, 1, 0, 0, 0, 0, 6}, {"msg", "Mx"});
-  run(ScriptShowMessageC, {0, 3, 0, 0, 0, 0, 6}, {"msg", "Mx"});
-  run(ScriptShowMessageC, {2, 1, 0, 0, 0, 0, 6}, {"msg", "Mx"});   // no third record
-  run(ScriptShowMessageC, {-1, 1, 0, 0, 0, 0, 6}, {"msg", "Mx"});  // record 0 is player 1's: none
-  run(ScriptShowMessageC, {-1, 2, 0, 0, 0, 0, 6}, {"msg", "Mx"});  // record 0 is not player 2's: it
+  command(ScriptShowMessageC, {1, 1, 0, 0, 0, 0, 6}, {"msg", "Mx"});
+  command(ScriptShowMessageC, {0, 3, 0, 0, 0, 0, 6}, {"msg", "Mx"});
+  command(ScriptShowMessageC, {2, 1, 0, 0, 0, 0, 6}, {"msg", "Mx"});   // no third record
+  command(ScriptShowMessageC, {-1, 1, 0, 0, 0, 0, 6}, {"msg", "Mx"});  // record 0 is player 1's: none
+  command(ScriptShowMessageC, {-1, 2, 0, 0, 0, 0, 6}, {"msg", "Mx"});  // record 0 is not player 2's: it
   EXPECT_EQ(titles, (std::vector<uint32_t>{record(2), record(1), record(0)}));
 }
 
 TEST_F(ScriptUnitsTest, MessagesAndTheNextUnitPassTheirArguments) {
   Calls opened, queued;
-  stand_in(OpenEventMessage, [&](GuestContext&, uint32_t name, int32_t a, int32_t b, int32_t c, int32_t d,
-                                 uint32_t k1, uint32_t k2, uint32_t mode) {
+  stand_in(OpenEventMessage, [&](GuestContext&, uint32_t name, int32_t a, int32_t b, int32_t c, int32_t d, uint32_t k1,
+                                 uint32_t k2, uint32_t mode) {
     opened.push_back({name, uint32_t(a), uint32_t(b), uint32_t(c), uint32_t(d), k1, k2, mode});
     return 0;
   });
@@ -160,8 +153,8 @@ TEST_F(ScriptUnitsTest, MessagesAndTheNextUnitPassTheirArguments) {
     queued.push_back({uint32_t(slot), name, uint32_t(a), uint32_t(b), uint32_t(c), uint32_t(d), k1, k2});
     return 1;
   });
-  run(ScriptShowMessageA, {1, 2, 3, 4, 0x103}, {"intro", "A", "\xe9"});
-  run(ScriptQueueEventMessage, {4, 1, 2, 3, 4, 99}, {"later", "", "Z"});
+  command(ScriptShowMessageA, {1, 2, 3, 4, 0x103}, {"intro", "A", "\xe9"});
+  command(ScriptQueueEventMessage, {4, 1, 2, 3, 4, 99}, {"later", "", "Z"});
   EXPECT_EQ(opened, (Calls{{kScriptTextArgs, 1, 2, 3, 4, 'A', 0xe9, 3}}));
   EXPECT_EQ(queued, (Calls{{4, kScriptTextArgs, 1, 2, 3, 4, 0, 'Z'}}));
 
@@ -179,9 +172,9 @@ TEST_F(ScriptUnitsTest, MessagesAndTheNextUnitPassTheirArguments) {
     views.push_back("one");
     return 1;
   });
-  run(ScriptSelectNextUnit, {});
+  command(ScriptSelectNextUnit, {});
   next = 0;
-  run(ScriptSelectNextUnit, {});
+  command(ScriptSelectNextUnit, {});
   EXPECT_EQ(views, (std::vector<std::string>{"mode", "one"}));
 }
 
@@ -202,27 +195,27 @@ TEST_F(ScriptUnitsTest, ListLinesPassTheFilter) {
   } cases[] = {{"ab", "abc"}, {"ab", "xab"}, {"ab", "a"}, {"ab", "ab"}, {"", "anything"}, {"ab", "AB"}};
   for (const Case& c : cases) {
     plant_cstr(0x50bf84u, c.filter);
-    run(ScriptAddListLine, {}, {"name", c.key, "title"});
+    command(ScriptAddListLine, {}, {"name", c.key, "title"});
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"name|title", "name|title", "name|title"}));
 }
 
 TEST_F(ScriptUnitsTest, MenuKitCommandsHandOnTheirNumbers) {
-  run(ScriptSetMenuArea, {10, 20, -3, 400});
+  command(ScriptSetMenuArea, {10, 20, -3, 400});
   EXPECT_EQ(ctx.read_i32(kMenuAreaX), 10);
   EXPECT_EQ(ctx.read_i32(kMenuAreaY), 20);
   EXPECT_EQ(ctx.read_i32(kMenuArea + 8), -3);
   EXPECT_EQ(ctx.read_i32(kMenuArea + 12), 400);
 
   Calls items;
-  stand_in(DefineMenuItemFromScript, [&](GuestContext&, int32_t n, int32_t font, int32_t caption, int32_t x,
-                                         int32_t y, uint32_t option, uint32_t c1, uint32_t c2, uint32_t c3,
-                                         uint32_t c4, int32_t value) {
-    items.push_back({uint32_t(n), uint32_t(font), uint32_t(caption), uint32_t(x), uint32_t(y), option, c1, c2, c3,
-                     c4, uint32_t(value)});
-    return 1;
-  });
-  run(ScriptDefineMenuItem, {3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  stand_in(DefineMenuItemFromScript,
+           [&](GuestContext&, int32_t n, int32_t font, int32_t caption, int32_t x, int32_t y, uint32_t option,
+               uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, int32_t value) {
+             items.push_back({uint32_t(n), uint32_t(font), uint32_t(caption), uint32_t(x), uint32_t(y), option, c1, c2,
+                              c3, c4, uint32_t(value)});
+             return 1;
+           });
+  command(ScriptDefineMenuItem, {3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   EXPECT_EQ(items, (Calls{{3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}));
 
   std::vector<std::pair<int32_t, std::string>> texts;
@@ -230,7 +223,7 @@ TEST_F(ScriptUnitsTest, MenuKitCommandsHandOnTheirNumbers) {
     texts.emplace_back(n, guest_text(text));
     return 1;
   });
-  run(ScriptSetBankText, {400}, {"Fire"});
+  command(ScriptSetBankText, {400}, {"Fire"});
   EXPECT_EQ(texts, (std::vector<std::pair<int32_t, std::string>>{{400, "Fire"}}));
 
   Calls windows;
@@ -240,16 +233,20 @@ TEST_F(ScriptUnitsTest, MenuKitCommandsHandOnTheirNumbers) {
     windows.push_back(w);
     return 1;
   };
-  stand_in(SetTextWindowFromBank, [&](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
-                                      uint32_t g, int32_t h) { return record({a, b, c, d, e, f, int32_t(g), h}); });
+  stand_in(SetTextWindowFromBank,
+           [&](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, uint32_t g, int32_t h) {
+             return record({a, b, c, d, e, f, int32_t(g), h});
+           });
   stand_in(SetPictureButtonWindow, [&](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d) {
     return record({a, b, c, d});
   });
-  stand_in(SetGreyLabelWindow, [&](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
-                                   int32_t g) { return record({a, b, c, d, e, f, g}); });
-  run(ScriptMenuKitCommandA, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-  run(ScriptMenuKitCommandD, {1, 2, 3, 4, 5});
-  run(ScriptMenuKitCommandG, {1, 2, 3, 4, 5, 6, 7, 8});
+  stand_in(SetGreyLabelWindow,
+           [&](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g) {
+             return record({a, b, c, d, e, f, g});
+           });
+  command(ScriptMenuKitCommandA, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  command(ScriptMenuKitCommandD, {1, 2, 3, 4, 5});
+  command(ScriptMenuKitCommandG, {1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_EQ(windows, (Calls{{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4}, {1, 2, 3, 4, 5, 6, 7}}));
 }
 

@@ -16,47 +16,42 @@ namespace {
 class ScriptVariablesTest : public ScriptTest {
  protected:
   ScriptVariablesTest() {
-    for (int32_t i = -1; i <= kScriptVariableCount; ++i) plant32(script_variable(i), static_cast<uint32_t>(100 + i));
-  }
-  template <class Rt>
-  void run(const Rt& routine, std::initializer_list<int32_t> operands, std::initializer_list<int32_t> numbers) {
-    args(operands, numbers);
-    call(routine);
+    for (int32_t i = -1; i < kScriptVariableCount; ++i) plant32(script_variable(i), static_cast<uint32_t>(100 + i));
   }
   // Every variable and the words on both sides of them, for "nothing changed".
   std::vector<int32_t> all_variables() {
     std::vector<int32_t> v;
-    for (int32_t i = -1; i <= kScriptVariableCount; ++i) v.push_back(variable(i));
+    for (int32_t i = -1; i < kScriptVariableCount; ++i) v.push_back(variable(i));
     return v;
   }
 };
 
 TEST_F(ScriptVariablesTest, ArithmeticWrapsAndReadsItsSourcesFirst) {
-  run(ScriptSetVariable, {2}, {2147483647});
-  run(ScriptAddToVariable, {2}, {1});
+  command(ScriptSetVariable, {2147483647}, {}, {2});
+  command(ScriptAddToVariable, {1}, {}, {2});
   EXPECT_EQ(variable(2), -2147483647 - 1);
-  run(ScriptSubtractFromVariable, {2}, {1});
+  command(ScriptSubtractFromVariable, {1}, {}, {2});
   EXPECT_EQ(variable(2), 2147483647);
-  run(ScriptSetVariable, {3}, {21});
-  run(ScriptAddVariable, {3, 3}, {});
+  command(ScriptSetVariable, {21}, {}, {3});
+  command(ScriptAddVariable, {}, {}, {3, 3});
   EXPECT_EQ(variable(3), 42);
-  run(ScriptSubtractVariable, {3, 4}, {});
+  command(ScriptSubtractVariable, {}, {}, {3, 4});
   EXPECT_EQ(variable(3), 42 - 104);
   // The copy takes its source from number 1, not from an operand.
-  run(ScriptCopyVariable, {5, 9}, {0, 27});
+  command(ScriptCopyVariable, {0, 27}, {}, {5, 9});
   EXPECT_EQ(variable(5), 127);
 }
 
 TEST_F(ScriptVariablesTest, StatementsWithoutTheirVariablesChangeNothing) {
   const std::vector<int32_t> before = all_variables();
-  run(ScriptSetVariable, {}, {7});
-  run(ScriptAddToVariable, {}, {7});
-  run(ScriptSubtractFromVariable, {}, {7});
-  run(ScriptAddVariable, {1}, {});
-  run(ScriptSubtractVariable, {1}, {});
-  run(ScriptAddVariable, {}, {});
-  for (int32_t source : {-1, 28, 1000, -100}) run(ScriptCopyVariable, {1}, {0, source});
-  run(ScriptCountPlayerUnits, {}, {0});
+  command(ScriptSetVariable, {7}, {}, {});
+  command(ScriptAddToVariable, {7}, {}, {});
+  command(ScriptSubtractFromVariable, {7}, {}, {});
+  command(ScriptAddVariable, {}, {}, {1});
+  command(ScriptSubtractVariable, {}, {}, {1});
+  command(ScriptAddVariable, {}, {}, {});
+  for (int32_t source : {-1, 28, 1000, -100}) command(ScriptCopyVariable, {0, source}, {}, {1});
+  command(ScriptCountPlayerUnits, {0}, {}, {});
   EXPECT_EQ(all_variables(), before);
 }
 
@@ -66,30 +61,30 @@ TEST_F(ScriptVariablesTest, RandomAndCountsComeFromTheirRoutines) {
     draws.emplace_back(low, range);
     return range - 1;
   });
-  run(ScriptSetRandom, {6}, {1});
+  command(ScriptSetRandom, {1}, {}, {6});
   EXPECT_EQ(variable(6), 0);
-  run(ScriptSetRandom, {6}, {10});
+  command(ScriptSetRandom, {10}, {}, {6});
   EXPECT_EQ(variable(6), 9);
-  run(ScriptSetRandom, {}, {5});  // drawn, but kept nowhere
+  command(ScriptSetRandom, {5}, {}, {});  // drawn, but kept nowhere
   EXPECT_EQ(draws, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {0, 10}, {0, 5}}));
 
   stand_in(CountPlayerUnits, [](GuestContext&, uint32_t player) { return static_cast<int32_t>(player) + 3; });
-  run(ScriptCountPlayerUnits, {7}, {2});
+  command(ScriptCountPlayerUnits, {2}, {}, {7});
   EXPECT_EQ(variable(7), 5);
 }
 
 TEST_F(ScriptVariablesTest, MissionValuesMessageAndOptionWord) {
-  run(ScriptSetMissionValue, {}, {11, 40});
-  run(ScriptAddMissionValue, {}, {11, 2});
+  command(ScriptSetMissionValue, {11, 40}, {}, {});
+  command(ScriptAddMissionValue, {11, 2}, {}, {});
   EXPECT_EQ(ctx.read_i32(mission_value(11)), 42);
   plant32(mission_value(12), 5);
-  run(ScriptSetMissionValue, {}, {12, 40});
-  run(ScriptAddMissionValue, {}, {-1, 40});
+  command(ScriptSetMissionValue, {12, 40}, {}, {});
+  command(ScriptAddMissionValue, {-1, 40}, {}, {});
   EXPECT_EQ(ctx.read_i32(mission_value(12)), 5);
 
   std::vector<int32_t> messages;
   stand_in(SetMissionMessage, [&](GuestContext&, int32_t value) { messages.push_back(value); });
-  run(ScriptSetMissionMessage, {}, {17});
+  command(ScriptSetMissionMessage, {17}, {}, {});
   EXPECT_EQ(messages, std::vector<int32_t>{17});
 
   std::vector<int32_t> words;
@@ -97,7 +92,7 @@ TEST_F(ScriptVariablesTest, MissionValuesMessageAndOptionWord) {
     words.push_back(value);
     return 1;
   });
-  run(ScriptSetOptionWord10, {}, {3});
+  command(ScriptSetOptionWord10, {3}, {}, {});
   EXPECT_EQ(words, std::vector<int32_t>{3});
 }
 
@@ -167,60 +162,55 @@ TEST_F(ScriptLabelTest, ARunContinuesAfterTheLabel) {
 class ScriptQueriesTest : public ScriptTest {
  protected:
   ScriptQueriesTest() { plant_world(); }
-  template <class Rt>
-  void run(const Rt& routine, std::initializer_list<int32_t> operands, std::initializer_list<int32_t> numbers) {
-    args(operands, numbers);
-    call(routine);
-  }
 };
 
 TEST_F(ScriptQueriesTest, HeightsAreCountedInSteps) {
   const std::pair<int32_t, int32_t> heights[] = {{-200, -1}, {-159, 0}, {159, 0}, {319, 1}, {320, 2}};
   for (auto [h, steps] : heights) {
     set_height(1, 2, h);
-    run(ScriptGetCellValue, {4}, {1, 2});
+    command(ScriptGetCellValue, {1, 2}, {}, {4});
     EXPECT_EQ(variable(4), steps) << h;
   }
-  run(ScriptSetCellHeight, {}, {1, 2, 3});
+  command(ScriptSetCellHeight, {1, 2, 3}, {}, {});
   EXPECT_EQ(height(1, 2), 480);
   EXPECT_EQ(object_z(1, 2), 480);
-  run(ScriptGetCellValue, {4}, {1, 2});
+  command(ScriptGetCellValue, {1, 2}, {}, {4});
   EXPECT_EQ(variable(4), 3);
 
   // Without a ground object only the cell changes; outside the map nothing.
   object_count = 0;
-  run(ScriptSetCellHeight, {}, {1, 2, -2});
+  command(ScriptSetCellHeight, {1, 2, -2}, {}, {});
   EXPECT_EQ(height(1, 2), -320);
   EXPECT_EQ(object_z(1, 2), 480);
   plant32(script_variable(4), 77);
-  run(ScriptGetCellValue, {4}, {8, 2});
-  run(ScriptSetCellHeight, {}, {1, 6, 1});
+  command(ScriptGetCellValue, {8, 2}, {}, {4});
+  command(ScriptSetCellHeight, {1, 6, 1}, {}, {});
   EXPECT_EQ(variable(4), 77);
 }
 
 TEST_F(ScriptQueriesTest, CellBytesAndGameState) {
-  run(ScriptSetCellByteA, {}, {3, 4, 300});
+  command(ScriptSetCellByteA, {3, 4, 300}, {}, {});
   EXPECT_EQ(byte(3, 4, kCellMarker), 44);
-  run(ScriptGetCellByteA, {0}, {3, 4});
+  command(ScriptGetCellByteA, {3, 4}, {}, {0});
   EXPECT_EQ(variable(0), 44);
-  run(ScriptSetCellByteB, {}, {3, 4, 9});
+  command(ScriptSetCellByteB, {3, 4, 9}, {}, {});
   EXPECT_EQ(byte(3, 4, kCellTerrainIndex), 9);
-  run(ScriptGetCellByteB, {1}, {3, 4});
+  command(ScriptGetCellByteB, {3, 4}, {}, {1});
   EXPECT_EQ(variable(1), 9);
   plant32(script_variable(1), 5);
-  run(ScriptGetCellByteB, {1}, {3, 6});
-  run(ScriptSetCellByteA, {}, {-1, 4, 1});
+  command(ScriptGetCellByteB, {3, 6}, {}, {1});
+  command(ScriptSetCellByteA, {-1, 4, 1}, {}, {});
   EXPECT_EQ(variable(1), 5);
 
   plant8(kTurnCounter, 199);
   plant8(kCurrentPlayer, 255);
-  run(ScriptGetTurnCounter, {2}, {});
-  run(ScriptGetCurrentPlayer, {3}, {});
+  command(ScriptGetTurnCounter, {}, {}, {2});
+  command(ScriptGetCurrentPlayer, {}, {}, {3});
   EXPECT_EQ(variable(2), 199);
   EXPECT_EQ(variable(3), 255);
   // Without a result variable nothing is written anywhere.
   plant32(script_variable(-1), 0x1234);
-  run(ScriptGetTurnCounter, {}, {});
+  command(ScriptGetTurnCounter, {}, {}, {});
   EXPECT_EQ(ctx.read32(script_variable(-1)), 0x1234u);
 }
 
@@ -230,15 +220,15 @@ TEST_F(ScriptQueriesTest, UnitCounts) {
   put_unit(2, 3, 3, 1);
   plant8(kUnits + kUnitRecordSize * 1 + kUnitGroupTag, 5);
   plant8(kUnits + kUnitRecordSize * 2 + kUnitGroupTag, 5);
-  run(ScriptGetUnitValueA, {0}, {-1, -1, -1, 255, 255});
+  command(ScriptGetUnitValueA, {-1, -1, -1, 255, 255}, {}, {0});
   EXPECT_EQ(variable(0), 3);
-  run(ScriptGetUnitValueA, {0}, {1, 0, 0, 3, 3});
+  command(ScriptGetUnitValueA, {1, 0, 0, 3, 3}, {}, {0});
   EXPECT_EQ(variable(0), 2);
-  run(ScriptGetUnitValueA, {0}, {-1, 4, 0, 3, 9});
+  command(ScriptGetUnitValueA, {-1, 4, 0, 3, 9}, {}, {0});
   EXPECT_EQ(variable(0), 0);
-  run(ScriptGetUnitValueB, {0}, {5, 3, 3, 7, 5});
+  command(ScriptGetUnitValueB, {5, 3, 3, 7, 5}, {}, {0});
   EXPECT_EQ(variable(0), 2);
-  run(ScriptGetUnitCount, {0}, {261});
+  command(ScriptGetUnitCount, {261}, {}, {0});
   EXPECT_EQ(variable(0), 2);
 }
 
