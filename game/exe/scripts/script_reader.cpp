@@ -154,7 +154,9 @@ GUEST_BODY(GetScriptLineNumber)(GuestContext& ctx, int32_t block, uint32_t posit
     ctx.write32(line, 1);
     return 1;
   }
-  // The block is not checked: the game numbers only its log lines with this.
+  // Only the runner's log lines are numbered with this, for blocks it has
+  // checked; any other index has no text to count in.
+  if (block < 0 || block >= kMemoryBlockCount) return 0;
   const ScriptText text = script_text(ctx, block);
   uint32_t count = 0;
   for (uint32_t i = 0; i < position; ++i) {

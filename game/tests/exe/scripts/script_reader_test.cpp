@@ -118,6 +118,9 @@ TEST_F(ScriptReaderTest, LineNumbersCountEveryCarriageReturn) {
     EXPECT_EQ(call(GetScriptLineNumber, 0, c.position, line), c.result);
     EXPECT_EQ(ctx.read32(line), c.line);
   }
+  // A block index outside the table has no text to count in.
+  EXPECT_EQ(call(GetScriptLineNumber, 101, 4u, line), 0);
+  EXPECT_EQ(call(GetScriptLineNumber, -1, 4u, line), 0);
 }
 
 TEST_F(ScriptReaderTest, AnArgumentListFillsTheTablesByKind) {
