@@ -10,6 +10,11 @@ namespace game::exe {
 
 using namespace recomp;
 
+// The record's first text (261 bytes at its start), which a script command
+// sets; the result screen copies it into the players' mission file name.
+inline constexpr uint32_t kMissionRecordTextA = 0x4fced0u;
+inline constexpr uint32_t kMissionRecordTextASize = 261;
+
 // The record's two map-size dwords. The map grid takes the first as its
 // number of rows and the second as the number of cells in a row.
 inline constexpr uint32_t kMissionMapSizeA = 0x4fd227u;

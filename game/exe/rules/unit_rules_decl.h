@@ -48,4 +48,18 @@ GUEST_ROUTINE(MapDirectionB, 0x46a9a0, Cdecl, uint32_t(uint32_t direction));
 // Engine angle of direction 0..7; 0 for another value.
 GUEST_ROUTINE(GetTypeModelIndex, 0x46a6e0, Cdecl, int32_t(uint32_t direction));
 
+// Map effects the scripts trigger. The units on the 3 x 3 block around the
+// cell; 0 when the block leaves the map.
+GUEST_ROUTINE(ForEachCellAround, 0x46fba0, Cdecl, int32_t(uint32_t x, uint32_t y));
+// Turns every cell tagged lowest..highest into a unit of the type.
+GUEST_ROUTINE(ForEachCellOfClass, 0x46fc30, Cdecl, int32_t(uint32_t lowest, uint32_t highest, int32_t type));
+// Moves the tags lowest..highest to random free neighbours; mode 1 and 2 then
+// play a scene at the new cell.
+GUEST_ROUTINE(ScriptCellEffectA, 0x46fc90, Cdecl, int32_t(uint32_t lowest, uint32_t highest, int32_t mode));
+// Spreads the tag to random free neighbours, with a scene object of the model.
+GUEST_ROUTINE(ScriptCellEffectB, 0x46ff20, Cdecl, int32_t(uint32_t tag, uint32_t model));
+// Two scenes, then second-kind decorations on free cells drawn in the rectangle.
+GUEST_ROUTINE(ScriptCellEffectC, 0x470790, Cdecl,
+              int32_t(int32_t x0, int32_t y0, int32_t width, int32_t height, int32_t a5, int32_t a6));
+
 }  // namespace game::exe
