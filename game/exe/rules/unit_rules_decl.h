@@ -48,4 +48,12 @@ GUEST_ROUTINE(MapDirectionB, 0x46a9a0, Cdecl, uint32_t(uint32_t direction));
 // Engine angle of direction 0..7; 0 for another value.
 GUEST_ROUTINE(GetTypeModelIndex, 0x46a6e0, Cdecl, int32_t(uint32_t direction));
 
+// The direction from the first point to the second as three doubles: the
+// horizontal x and y parts over the larger of their magnitudes, and the
+// height difference over the horizontal distance (0.0 for equal heights);
+// a non-zero scale shifts the coordinates right by 3 first.
+GUEST_ROUTINE(GetHeadingAndDistance, 0x46d400, Cdecl,
+              void(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, uint32_t dir_x_out,
+                   uint32_t dir_y_out, uint32_t slope_out, int32_t scale));
+
 }  // namespace game::exe

@@ -87,12 +87,17 @@ GUEST_ROUTINE(SetInstancePosition, 0x4050a0, Cdecl, int32_t(int32_t number, int3
 GUEST_ROUTINE(RemoveUnitInstance, 0x405350, Cdecl, int32_t(uint32_t unit));
 // Releases all model slots and clears every unit's ModelSlotIndex; 1.
 GUEST_ROUTINE(ResetUnitModelSlots, 0x405d00, Cdecl, int32_t());
+// Writes the world position of an active instance (0..200) to the three
+// words; 1, or 0 without writing.
+GUEST_ROUTINE(UpdateInstanceTransform, 0x405100, Cdecl,
+              int32_t(int32_t number, uint32_t x_out, uint32_t y_out, uint32_t z_out));
 // Clears the instance table and creates the instance of every unit in use; 1, or 0.
 GUEST_ROUTINE(RebuildUnitInstances, 0x407aa0, Cdecl, int32_t());
 
 // Instance record: 77 bytes; byte +64 its state (0 not active, else the
 // display state: 1 shown, 2 hidden, 3 sensed).
 inline constexpr uint32_t kInstanceState = 64;
+inline constexpr uint32_t kInstanceObject = 69;  // dword: its object-library object
 inline constexpr uint8_t kInstanceShown = 1;
 inline constexpr uint8_t kInstanceHidden = 2;
 inline constexpr uint8_t kInstanceSensed = 3;
