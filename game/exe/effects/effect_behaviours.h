@@ -34,12 +34,6 @@ inline Point position(GuestContext& ctx, uint32_t r) {
 inline Point velocity(GuestContext& ctx, uint32_t r) {
   return {field(ctx, r, kEffectVx), field(ctx, r, kEffectVy), field(ctx, r, kEffectVz)};
 }
-inline int32_t wrap_add(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t wrap_sub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 inline void add_field(GuestContext& ctx, uint32_t r, uint32_t offset, int32_t delta) {
   set_field(ctx, r, offset, wrap_add(field(ctx, r, offset), delta));
 }

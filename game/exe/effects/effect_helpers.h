@@ -38,6 +38,14 @@ inline int32_t trunc_value(GuestContext& ctx, double v) {
   return crt_ftol(ctx, v);
 }
 
+// 32-bit wrapping sums of world coordinates.
+inline int32_t wrap_add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t wrap_sub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 // The fifteen arguments of one SpawnEffect call.
 struct EffectSpec {
   uint32_t name = kParticleName;
@@ -116,5 +124,12 @@ uint32_t copy_name(GuestContext& ctx, uint32_t buffer, uint32_t size, uint32_t n
 inline Point scaled(GuestContext& ctx, const Direction& d, double c) {
   return {trunc_value(ctx, d.x * c), trunc_value(ctx, d.y * c), trunc_value(ctx, d.slope * c)};
 }
+
+// The aimed fan: `count` models of `kind` from the origin toward random
+// points around it, up to `height_span` less 3200 above it.
+void aimed_fan(GuestContext& ctx, Point origin, int32_t count, uint32_t kind, uint32_t name, int32_t height_span,
+               uint32_t delay);
+// A burst of `count` kind-20 models of the given life, speed 1 or 2.
+void kind20_burst(GuestContext& ctx, Point p, uint32_t count, uint32_t life, int32_t speed);
 
 }  // namespace game::exe::effects

@@ -122,6 +122,16 @@ class EffectsTest : public MapTest {
     plant8(r + kEffectDelay, delay);
     return r;
   }
+  // A record as {kind, class, x, y, z, col, row, ang, life, vx, vy, vz, size, delay}.
+  std::vector<int32_t> effect(int32_t i) {
+    const uint32_t r = record(i);
+    return {ctx.read8(r + kEffectKind),  ctx.read8(r + kEffectClass), ctx.read_i32(r + kEffectX),
+            ctx.read_i32(r + kEffectY),  ctx.read_i32(r + kEffectZ),  ctx.read_i16(r + kEffectCol),
+            ctx.read_i16(r + kEffectRow), ctx.read_i16(r + kEffectAng), ctx.read8(r + kEffectLife),
+            ctx.read_i32(r + kEffectVx), ctx.read_i32(r + kEffectVy), ctx.read_i32(r + kEffectVz),
+            ctx.read8(r + kEffectSize),  ctx.read8(r + kEffectDelay)};
+  }
+  using Draws = std::vector<std::pair<int32_t, int32_t>>;
   void plant_kind(uint8_t kind, uint32_t entry) { plant32(kEffectKindTable + 4u * kind, entry); }
 
   // A unit in use in slot `id` standing on cell (x, y).
