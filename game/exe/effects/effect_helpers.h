@@ -98,7 +98,31 @@ inline uint32_t find_unit(GuestContext& ctx, uint32_t cell, int32_t line) {
   if (unit == 0) log_line(ctx, kNoUnitText, line);
   return unit;
 }
+// A cell and its ground object; false after the log line of the one missing.
+struct Site {
+  uint32_t cell = 0;
+  uint32_t object = 0;
+  Point obj;
+};
+inline bool find_site(GuestContext& ctx, uint32_t x, uint32_t y, int32_t cell_line, int32_t object_line, Site& site) {
+  site.cell = find_cell(ctx, x, y, cell_line);
+  if (site.cell == 0) return false;
+  site.object = find_ground_object(ctx, site.cell, object_line);
+  if (site.object == 0) return false;
+  site.obj = object_position(ctx, site.object);
+  return true;
+}
 inline bool has_unit(GuestContext& ctx, uint32_t cell) { return ctx.read16(cell + kCellOccupantId) != kNoUnit; }
+
+// The size class of the unit's type.
+inline uint8_t unit_size_class(GuestContext& ctx, uint32_t unit) {
+  return ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeSizeClass);
+}
+// The ring radius of the unit's type by its multi-cell flag: 0, 1, or none.
+inline int32_t ring_radius(GuestContext& ctx, uint32_t unit, int32_t single, int32_t multi) {
+  const uint8_t flag = ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeMultiCell);
+  return flag == 0 ? single : flag == 1 ? multi : 0;
+}
 
 // The three doubles of a direction.
 struct Direction {
