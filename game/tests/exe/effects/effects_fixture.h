@@ -131,6 +131,11 @@ class EffectsTest : public MapTest {
             ctx.read_i32(r + kEffectVx), ctx.read_i32(r + kEffectVy), ctx.read_i32(r + kEffectVz),
             ctx.read8(r + kEffectSize),  ctx.read8(r + kEffectDelay)};
   }
+  // Fields from..to - 1 of record i.
+  std::vector<int32_t> slice(int32_t i, size_t from, size_t to) {
+    const std::vector<int32_t> e = effect(i);
+    return {e.begin() + static_cast<std::ptrdiff_t>(from), e.begin() + static_cast<std::ptrdiff_t>(to)};
+  }
   using Draws = std::vector<std::pair<int32_t, int32_t>>;
   void plant_kind(uint8_t kind, uint32_t entry) { plant32(kEffectKindTable + 4u * kind, entry); }
 

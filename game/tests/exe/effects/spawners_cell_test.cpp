@@ -20,11 +20,6 @@ class CellSpawnerTest : public EffectsTest {
   }
   // Calls a spawner by address with five dword arguments (the spawners read
   // what they take; the caller removes them all).
-  // Fields from..to - 1 of record i.
-  Record slice(int32_t i, size_t from, size_t to) {
-    const Record e = effect(i);
-    return Record(e.begin() + static_cast<std::ptrdiff_t>(from), e.begin() + static_cast<std::ptrdiff_t>(to));
-  }
   int32_t spawner(uint32_t address, uint32_t x, uint32_t y, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
     return call<recomp::Cdecl, int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(address, x, y, a, b, c);
   }
