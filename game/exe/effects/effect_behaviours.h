@@ -57,6 +57,11 @@ inline void glide(GuestContext& ctx, uint32_t r) {
   add_field(ctx, r, kEffectY, field(ctx, r, kEffectVy));
 }
 inline void gravity(GuestContext& ctx, uint32_t r, int32_t g) { add_field(ctx, r, kEffectVz, -g); }
+// The move, then gravity g.
+inline void ballistic(GuestContext& ctx, uint32_t r, int32_t g) {
+  move(ctx, r);
+  gravity(ctx, r, g);
+}
 // v -= v / d for the named velocity fields.
 inline void drag(GuestContext& ctx, uint32_t r, uint32_t offset, int32_t d) {
   const int32_t v = field(ctx, r, offset);

@@ -151,15 +151,13 @@ int32_t spin50(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic320_row_by_life(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 320);
+  ballistic(ctx, r, 320);
   row_from_life(ctx, r);
   return signal_at_life_end(ctx, r);
 }
 
 int32_t splitting_fragment(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 32);
+  ballistic(ctx, r, 32);
   add_word(ctx, r, kEffectRow, 1);
   if (life(ctx, r) != 0) return 1;
   const Point p = position(ctx, r);
@@ -321,8 +319,7 @@ int32_t glide_drag20(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic60_burst23(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 60);
+  ballistic(ctx, r, 60);
   row_from_life(ctx, r);
   if (life(ctx, r) == 0) {
     const Point p = position(ctx, r);
@@ -371,14 +368,12 @@ int32_t drag_fifth_burst16(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic1(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 1);
+  ballistic(ctx, r, 1);
   return 1;
 }
 
 int32_t ballistic144_aimed(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 144);
+  ballistic(ctx, r, 144);
   const Point p = position(ctx, r);
   const Point v = velocity(ctx, r);
   set_angles_from(ctx, r, p, {wrap_add(p.x, v.x), wrap_add(p.y, v.y), wrap_add(p.z, v.z)});

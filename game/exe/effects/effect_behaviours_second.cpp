@@ -66,8 +66,7 @@ int32_t drift_turn102(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic_spray(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 80);
+  ballistic(ctx, r, 80);
   if (word(ctx, r, kEffectRow) >= 8)
     set_word(ctx, r, kEffectRow, 0);
   else
@@ -91,14 +90,12 @@ int32_t smoke_trail_scattered(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic50(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 50);
+  ballistic(ctx, r, 50);
   return 1;
 }
 
 int32_t ballistic50_row_by_life(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 50);
+  ballistic(ctx, r, 50);
   row_from_life(ctx, r);
   return 1;
 }
@@ -113,43 +110,37 @@ int32_t smoke_trail_spinning(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic40(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 40);
+  ballistic(ctx, r, 40);
   return 1;
 }
 
 int32_t ballistic10_random_angles(GuestContext& ctx, int32_t, uint32_t r) {
   random_angles(ctx, r, kFullTurn);
-  move(ctx, r);
-  gravity(ctx, r, 10);
+  ballistic(ctx, r, 10);
   return 1;
 }
 
 int32_t ballistic_random_row_size(GuestContext& ctx, int32_t, uint32_t r) {
   set_word(ctx, r, kEffectRow, rand_int(ctx, 0, 7));
   set_size(ctx, r, rand_int(ctx, 6, 12));
-  move(ctx, r);
-  gravity(ctx, r, 100);
+  ballistic(ctx, r, 100);
   return 1;
 }
 
 int32_t ballistic100_spin128(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 100);
+  ballistic(ctx, r, 100);
   spin(ctx, r, 128, 102, 128);
   return 1;
 }
 
 int32_t ballistic100_random_angles(GuestContext& ctx, int32_t, uint32_t r) {
   random_angles(ctx, r, kFullTurn);
-  move(ctx, r);
-  gravity(ctx, r, 100);
+  ballistic(ctx, r, 100);
   return 1;
 }
 
 int32_t ballistic100_spin140(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 100);
+  ballistic(ctx, r, 100);
   spin(ctx, r, 140, 140, 140);
   return 1;
 }
@@ -170,8 +161,7 @@ int32_t smoke_trail_parity_spin(GuestContext& ctx, int32_t index, uint32_t r) {
 
 int32_t ballistic_burst_before_end(GuestContext& ctx, int32_t, uint32_t r) {
   spin(ctx, r, 50, 50, 300);
-  move(ctx, r);
-  gravity(ctx, r, 80);
+  ballistic(ctx, r, 80);
   if (life(ctx, r) == 1) {
     const Point p = position(ctx, r);
     SpawnModelsKind39AtPoint(ctx, p.x, p.y, p.z);
@@ -196,16 +186,14 @@ int32_t rising_fountain(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic_model_swap(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 50);
+  ballistic(ctx, r, 50);
   if (life(ctx, r) == 5) swap_model(ctx, r, kSwapModelAtLife5);
   if (life(ctx, r) == 3) swap_model(ctx, r, kSwapModelAtLife3);
   return 1;
 }
 
 int32_t ballistic10(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 10);
+  ballistic(ctx, r, 10);
   return 1;
 }
 
@@ -216,8 +204,7 @@ int32_t rising_model_swap(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic90_spin100(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 90);
+  ballistic(ctx, r, 90);
   spin(ctx, r, 100, 100, 100);
   return 1;
 }
@@ -270,8 +257,7 @@ int32_t drift_signal_at_end(GuestContext& ctx, int32_t, uint32_t r) {
 }
 
 int32_t ballistic100_spin10(GuestContext& ctx, int32_t, uint32_t r) {
-  move(ctx, r);
-  gravity(ctx, r, 100);
+  ballistic(ctx, r, 100);
   spin(ctx, r, 10, 10, 10);
   return 1;
 }

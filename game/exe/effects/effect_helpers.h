@@ -144,6 +144,19 @@ Point turn_about_z(GuestContext& ctx, Point v, int32_t turn);
 // bytes; the buffer's address.
 uint32_t copy_name(GuestContext& ctx, uint32_t buffer, uint32_t size, uint32_t name);
 
+// Points and distances.
+inline Point plus(Point a, Point b) { return {wrap_add(a.x, b.x), wrap_add(a.y, b.y), wrap_add(a.z, b.z)}; }
+inline Point minus(Point a, Point b) { return {wrap_sub(a.x, b.x), wrap_sub(a.y, b.y), wrap_sub(a.z, b.z)}; }
+inline Point raised(Point p, int32_t dz) { return {p.x, p.y, wrap_add(p.z, dz)}; }
+// The larger of the horizontal differences.
+inline int32_t larger_difference(Point a, Point b) {
+  const auto magnitude = [](int32_t v) { return v < 0 ? wrap_sub(0, v) : v; };
+  const int32_t dx = magnitude(wrap_sub(a.x, b.x)), dy = magnitude(wrap_sub(a.y, b.y));
+  return dx > dy ? dx : dy;
+}
+// A double of the game's data.
+inline double constant(GuestContext& ctx, uint32_t address) { return ctx.read_f64(address); }
+
 // trunc(d x c) for the three parts of a direction.
 inline Point scaled(GuestContext& ctx, const Direction& d, double c) {
   return {trunc_value(ctx, d.x * c), trunc_value(ctx, d.y * c), trunc_value(ctx, d.slope * c)};
@@ -153,6 +166,8 @@ inline Point scaled(GuestContext& ctx, const Direction& d, double c) {
 // points around it, up to `height_span` less 3200 above it.
 void aimed_fan(GuestContext& ctx, Point origin, int32_t count, uint32_t kind, uint32_t name, int32_t height_span,
                uint32_t delay);
+// A kind-72 model from `from` toward `aim`, its delay, speeds and life drawn.
+void kind72_toward(GuestContext& ctx, Point from, Point aim, uint32_t name);
 // A burst of `count` kind-20 models of the given life, speed 1 or 2.
 void kind20_burst(GuestContext& ctx, Point p, uint32_t count, uint32_t life, int32_t speed);
 

@@ -88,6 +88,18 @@ EffectSpec model_at(Point obj, uint32_t name, uint32_t kind, uint32_t life) {
           .life = life};
 }
 
+// Kind-5 debris thrown up at random angles: vz, vx, vy, then the angles.
+void kind5_debris(GuestContext& ctx, Point obj, int count, int32_t rise, int32_t rise_span) {
+  for (int n = 0; n < count; ++n) {
+    EffectSpec e = model_at(obj, kDebrisModel, 5, 100);
+    e.vz = rand_int(ctx, rise, rise_span);
+    e.vx = rand_int(ctx, -300, 600);
+    e.vy = rand_int(ctx, -300, 600);
+    random_orientation(ctx, e);
+    spawn(ctx, e);
+  }
+}
+
 // Layers of kind-50 particles rising over the object: three per layer, the
 // layer's row value r = 2k raising the size drawn.
 void particle_layers(GuestContext& ctx, Point obj, uint32_t layers, bool row_mode) {
@@ -145,14 +157,7 @@ GUEST_BODY(SpawnModelKind5AndParticlesKind10AtCell)(GuestContext& ctx, uint32_t 
     scatter(ctx, e, s.obj, 3200);
     spawn(ctx, e);
   }
-  for (int n = 0; n < 5; ++n) {
-    EffectSpec e = model_at(s.obj, kDebrisModel, 5, 100);
-    e.vz = rand_int(ctx, 100, 500);
-    e.vx = rand_int(ctx, -300, 600);
-    e.vy = rand_int(ctx, -300, 600);
-    random_orientation(ctx, e);
-    spawn(ctx, e);
-  }
+  kind5_debris(ctx, s.obj, 5, 100, 500);
   return 1;
 }
 
@@ -202,14 +207,7 @@ GUEST_BODY(SpawnModelsKind24AtCell)(GuestContext& ctx, uint32_t x, uint32_t y) {
 GUEST_BODY(SpawnModelKind5AtCell)(GuestContext& ctx, uint32_t x, uint32_t y) {
   Site s;
   if (!find_site(ctx, x, y, 13493, 13505, s)) return 0;
-  for (int n = 0; n < 15; ++n) {
-    EffectSpec e = model_at(s.obj, kDebrisModel, 5, 100);
-    e.vz = rand_int(ctx, 600, 700);
-    e.vx = rand_int(ctx, -300, 600);
-    e.vy = rand_int(ctx, -300, 600);
-    random_orientation(ctx, e);
-    spawn(ctx, e);
-  }
+  kind5_debris(ctx, s.obj, 15, 600, 700);
   return 1;
 }
 

@@ -29,21 +29,13 @@ constexpr uint32_t kTrainNameBuffer = 100;
 constexpr uint8_t kRandomTrain = 255;
 constexpr int32_t kOwnerNone = 255;
 
-double constant(GuestContext& ctx, uint32_t address) { return ctx.read_f64(address); }
 
 // trunc(d x m x c) with m as a double, formed left to right.
 Point scaled_step(GuestContext& ctx, const Direction& d, int32_t m, double c) {
   return {trunc_value(ctx, d.x * m * c), trunc_value(ctx, d.y * m * c), trunc_value(ctx, d.slope * m * c)};
 }
 
-Point minus(Point a, Point b) { return {wrap_sub(a.x, b.x), wrap_sub(a.y, b.y), wrap_sub(a.z, b.z)}; }
-Point plus(Point a, Point b) { return {wrap_add(a.x, b.x), wrap_add(a.y, b.y), wrap_add(a.z, b.z)}; }
-Point raised(Point p, int32_t dz) { return {p.x, p.y, wrap_add(p.z, dz)}; }
 
-int32_t larger_difference(Point a, Point b) {
-  const auto magnitude = [](int32_t v) { return v < 0 ? wrap_sub(0, v) : v; };
-  return std::max(magnitude(wrap_sub(a.x, b.x)), magnitude(wrap_sub(a.y, b.y)));
-}
 
 // The two cells of a shot: the source with its unit and reach, the target
 // with its unit's reach when it holds one.
@@ -298,16 +290,7 @@ GUEST_BODY(SpawnModelsKind72AtCell)(GuestContext& ctx, uint32_t x, uint32_t y, u
     aim.x = wrap_add(s.obj.x, rand_int(ctx, -160, 320));
     aim.y = wrap_add(s.obj.y, rand_int(ctx, -160, 320));
     aim.z = wrap_add(s.obj.z, rand_int(ctx, 640, 640));
-    const Direction d = heading(ctx, s.obj, aim);
-    const Angles a = direction_angles(ctx, s.obj, aim);
-    EffectSpec e{.name = kModel72, .effect_class = kEffectActionModel, .x = s.obj.x, .y = s.obj.y, .z = s.obj.z,
-                 .col = a.elevation, .ang = a.heading, .kind = 72};
-    e.delay = static_cast<uint32_t>(rand_int(ctx, 0, 4));
-    e.vz = trunc_value(ctx, rand_int(ctx, 160, 160) * d.slope);
-    e.vy = trunc_value(ctx, rand_int(ctx, 480, 320) * d.y);
-    e.vx = trunc_value(ctx, rand_int(ctx, 480, 320) * d.x);
-    e.life = static_cast<uint32_t>(rand_int(ctx, 10, 15));
-    spawn(ctx, e);
+    kind72_toward(ctx, s.obj, aim, kModel72);
   }
   return 1;
 }
@@ -316,24 +299,55 @@ GUEST_BODY(SpawnModelsKind72AtCell)(GuestContext& ctx, uint32_t x, uint32_t y, u
 
 namespace {
 
-// The look-ups, height and direction of a spray; false after the log line.
-struct SprayBase {
+// A spray's look-ups, height, direction and the point that walks across the
+// affected cell; false after the log line.
+struct SprayRun {
+  Spray settings;
   Point affected;
   uint32_t unit = 0;
   int32_t h = 0;
   Direction d;
+  int32_t wx = 0, wy = 0;
+
+  // The walk of one pass (when the settings walk) and the pass's place.
+  Point next(GuestContext& ctx) {
+    if (settings.walk != 0) {
+      wx = wrap_add(wx, rand_int(ctx, -settings.walk, 2 * settings.walk));
+      wy = wrap_add(wy, rand_int(ctx, -settings.walk, 2 * settings.walk));
+    }
+    const double offset = constant(ctx, 0x4b1258);
+    return {wrap_sub(wx, trunc_value(ctx, d.x * offset)), wrap_sub(wy, trunc_value(ctx, d.y * offset)), 0};
+  }
+  // The height of a pass's record, drawn.
+  int32_t height(GuestContext& ctx) const {
+    return wrap_add(wrap_add(affected.z, h), rand_int(ctx, 0, settings.height_spread));
+  }
+  // The direction's share of the velocity: x and y by `across`, z by 0x4b1250.
+  Point share(GuestContext& ctx, uint32_t across) const {
+    return {trunc_value(ctx, d.x * constant(ctx, across)), trunc_value(ctx, d.y * constant(ctx, across)),
+            trunc_value(ctx, d.slope * constant(ctx, 0x4b1250))};
+  }
 };
 
-bool find_spray(GuestContext& ctx, uint32_t source_x, uint32_t source_y, uint32_t x, uint32_t y, uint8_t mode,
-                const int32_t (&lines)[5], SprayBase& b) {
+// Modes 0 to 2 have settings; a mode no caller passes has none and sprays
+// nothing (false, after the look-ups).
+bool start_spray(GuestContext& ctx, uint32_t source_x, uint32_t source_y, uint32_t x, uint32_t y, uint32_t mode,
+                 const int32_t (&lines)[5], const Spray (&settings)[3], SprayRun& run, int32_t& result) {
+  const uint8_t m = static_cast<uint8_t>(mode);
   Site affected, source;
+  result = 0;
   if (!find_site(ctx, x, y, lines[0], lines[1], affected)) return false;
   if (!find_site(ctx, source_x, source_y, lines[2], lines[3], source)) return false;
-  b.unit = find_unit(ctx, affected.cell, lines[4]);
-  if (b.unit == 0) return false;
-  b.affected = affected.obj;
-  b.h = GetUnitSizeScaled(ctx, b.unit) / 2;
-  if (mode == 0) b.d = heading(ctx, raised(affected.obj, b.h), raised(source.obj, b.h));
+  run.unit = find_unit(ctx, affected.cell, lines[4]);
+  if (run.unit == 0) return false;
+  result = 1;
+  if (m > 2) return false;
+  run.settings = settings[m];
+  run.affected = affected.obj;
+  run.h = GetUnitSizeScaled(ctx, run.unit) / 2;
+  if (m == 0) run.d = heading(ctx, raised(affected.obj, run.h), raised(source.obj, run.h));
+  run.wx = affected.obj.x;
+  run.wy = affected.obj.y;
   return true;
 }
 
@@ -341,47 +355,36 @@ bool find_spray(GuestContext& ctx, uint32_t source_x, uint32_t source_y, uint32_
 
 GUEST_BODY(SpawnParticlesKind60TowardCell)(GuestContext& ctx, uint32_t source_x, uint32_t source_y, uint32_t x,
                                            uint32_t y, uint32_t mode) {
-  const uint8_t m = static_cast<uint8_t>(mode);
-  SprayBase b;
-  if (!find_spray(ctx, source_x, source_y, x, y, m, {4394, 4406, 4418, 4430, 4442}, b)) return 0;
   constexpr Spray kSprays[3] = {{12, 20, 160, 800}, {15, 400, 2400, 0}, {35, 400, 6400, 4800}};
-  // A mode no caller passes has no settings: nothing is sprayed.
-  if (m > 2) return 1;
-  const Spray& spray = kSprays[m];
-  const int32_t r1 = trunc_value(ctx, b.d.x * constant(ctx, 0x4b1248));
-  const int32_t r2 = trunc_value(ctx, b.d.y * constant(ctx, 0x4b1248));
-  const int32_t r3 = trunc_value(ctx, b.d.slope * constant(ctx, 0x4b1250));
-  int32_t wx = b.affected.x, wy = b.affected.y;
+  SprayRun run;
+  int32_t result = 0;
+  if (!start_spray(ctx, source_x, source_y, x, y, mode, {4394, 4406, 4418, 4430, 4442}, kSprays, run, result))
+    return result;
+  const Point r = run.share(ctx, 0x4b1248);
   const int32_t option = GetOptionWord10(ctx);
-  const bool unowned = ctx.read8(b.unit + kUnitOwner) == kOwnerNone;
-  const double offset = constant(ctx, 0x4b1258);
-  for (int32_t i = 0; i < spray.passes; ++i) {
-    if (spray.walk != 0) {
-      wx = wrap_add(wx, rand_int(ctx, -spray.walk, 2 * spray.walk));
-      wy = wrap_add(wy, rand_int(ctx, -spray.walk, 2 * spray.walk));
-    }
-    const bool model = option == 3 || (option == 2 && unowned);
+  const bool unowned = ctx.read8(run.unit + kUnitOwner) == kOwnerNone;
+  for (int32_t i = 0; i < run.settings.passes; ++i) {
+    const Point p = run.next(ctx);
     if (option < 1 || option > 3) continue;
-    EffectSpec e{.x = wrap_sub(wx, trunc_value(ctx, b.d.x * offset)), .y = wrap_sub(wy, trunc_value(ctx, b.d.y * offset)),
-                 .life = 8};
-    if (model) {
+    EffectSpec e{.x = p.x, .y = p.y, .life = 8};
+    if (option == 3 || (option == 2 && unowned)) {
       e.name = kModel17;
       e.effect_class = kEffectActionModel;
       e.kind = 17;
       e.delay = static_cast<uint32_t>(static_cast<uint8_t>(i) >> 1);
-      e.vz = r3 + rand_int(ctx, 100, spray.vertical_span);
+      e.vz = r.z + rand_int(ctx, 100, run.settings.vertical_span);
       const bool narrow = option == 3;
-      e.vy = r2 + (narrow ? rand_int(ctx, 0, 50) : rand_int(ctx, -200, 400));
-      e.vx = r1 + (narrow ? rand_int(ctx, 0, 50) : rand_int(ctx, -200, 400));
+      e.vy = r.y + (narrow ? rand_int(ctx, 0, 50) : rand_int(ctx, -200, 400));
+      e.vx = r.x + (narrow ? rand_int(ctx, 0, 50) : rand_int(ctx, -200, 400));
     } else {
       e.col = 5;
       e.kind = 60;
       e.size = static_cast<uint32_t>(rand_int(ctx, 5, 10));
-      e.vz = r3 + rand_int(ctx, 100, spray.vertical_span);
-      e.vy = r2 + rand_int(ctx, -200, 400);
-      e.vx = r1 + rand_int(ctx, -200, 400);
+      e.vz = r.z + rand_int(ctx, 100, run.settings.vertical_span);
+      e.vy = r.y + rand_int(ctx, -200, 400);
+      e.vx = r.x + rand_int(ctx, -200, 400);
     }
-    e.z = wrap_add(wrap_add(b.affected.z, b.h), rand_int(ctx, 0, spray.height_spread));
+    e.z = run.height(ctx);
     spawn(ctx, e);
   }
   return 1;
@@ -389,28 +392,20 @@ GUEST_BODY(SpawnParticlesKind60TowardCell)(GuestContext& ctx, uint32_t source_x,
 
 GUEST_BODY(SpawnParticlesKind50TowardCell)(GuestContext& ctx, uint32_t source_x, uint32_t source_y, uint32_t x,
                                            uint32_t y, uint32_t mode) {
-  const uint8_t m = static_cast<uint8_t>(mode);
-  SprayBase b;
-  if (!find_spray(ctx, source_x, source_y, x, y, m, {4668, 4680, 4692, 4704, 4716}, b)) return 0;
   constexpr Spray kSprays[3] = {{4, 100, 160, 0}, {15, 400, 2400, 0}, {35, 400, 6400, 4800}};
-  if (m > 2) return 1;
-  const Spray& spray = kSprays[m];
-  const int32_t r1 = trunc_value(ctx, b.d.x * constant(ctx, 0x4b1260));
-  const int32_t r2 = trunc_value(ctx, b.d.y * constant(ctx, 0x4b1260));
-  const int32_t r3 = trunc_value(ctx, b.d.slope * constant(ctx, 0x4b1250));
-  int32_t wx = b.affected.x, wy = b.affected.y;
-  const double offset = constant(ctx, 0x4b1258);
-  for (int32_t i = 0; i < spray.passes; ++i) {
-    if (spray.walk != 0) {
-      wx = wrap_add(wx, rand_int(ctx, -spray.walk, 2 * spray.walk));
-      wy = wrap_add(wy, rand_int(ctx, -spray.walk, 2 * spray.walk));
-    }
-    EffectSpec e{.x = wrap_sub(wx, trunc_value(ctx, b.d.x * offset)), .y = wrap_sub(wy, trunc_value(ctx, b.d.y * offset)),
-                 .col = 1, .kind = 50, .life = 8, .size = 10, .delay = static_cast<uint32_t>(i / 2)};
-    e.vz = r3 + rand_int(ctx, 100, spray.vertical_span);
-    e.vy = r2 + rand_int(ctx, 0, 100);
-    e.vx = r1 + rand_int(ctx, 0, 100);
-    e.z = wrap_add(wrap_add(b.affected.z, b.h), rand_int(ctx, 0, spray.height_spread));
+  SprayRun run;
+  int32_t result = 0;
+  if (!start_spray(ctx, source_x, source_y, x, y, mode, {4668, 4680, 4692, 4704, 4716}, kSprays, run, result))
+    return result;
+  const Point r = run.share(ctx, 0x4b1260);
+  for (int32_t i = 0; i < run.settings.passes; ++i) {
+    const Point p = run.next(ctx);
+    EffectSpec e{.x = p.x, .y = p.y, .col = 1, .kind = 50, .life = 8, .size = 10,
+                 .delay = static_cast<uint32_t>(i / 2)};
+    e.vz = r.z + rand_int(ctx, 100, run.settings.vertical_span);
+    e.vy = r.y + rand_int(ctx, 0, 100);
+    e.vx = r.x + rand_int(ctx, 0, 100);
+    e.z = run.height(ctx);
     spawn(ctx, e);
   }
   return 1;

@@ -76,6 +76,19 @@ void aimed_fan(GuestContext& ctx, Point origin, int32_t count, uint32_t kind, ui
   }
 }
 
+void kind72_toward(GuestContext& ctx, Point from, Point aim, uint32_t name) {
+  const Direction d = heading(ctx, from, aim);
+  const Angles a = direction_angles(ctx, from, aim);
+  EffectSpec e{.name = name, .effect_class = kEffectActionModel, .x = from.x, .y = from.y, .z = from.z,
+               .col = a.elevation, .ang = a.heading, .kind = 72};
+  e.delay = static_cast<uint32_t>(rand_int(ctx, 0, 4));
+  e.vz = trunc_value(ctx, rand_int(ctx, 160, 160) * d.slope);
+  e.vy = trunc_value(ctx, rand_int(ctx, 480, 320) * d.y);
+  e.vx = trunc_value(ctx, rand_int(ctx, 480, 320) * d.x);
+  e.life = static_cast<uint32_t>(rand_int(ctx, 10, 15));
+  spawn(ctx, e);
+}
+
 void kind20_burst(GuestContext& ctx, Point p, uint32_t count, uint32_t life, int32_t speed) {
   for (uint8_t n = static_cast<uint8_t>(count); n > 0; --n) {
     EffectSpec e{.name = kDebrisModel, .effect_class = kEffectActionModel, .x = p.x, .y = p.y, .z = p.z,
@@ -149,16 +162,7 @@ GUEST_BODY(SpawnModelsKind72AtPoint)(GuestContext& ctx, int32_t x, int32_t y, in
     q.x = wrap_add(tx, rand_int(ctx, -160, 320));
     q.y = wrap_add(ty, rand_int(ctx, -160, 320));
     q.z = wrap_add(tz, rand_int(ctx, -160, 480));
-    const Direction d = heading(ctx, p, q);
-    const Angles a = direction_angles(ctx, p, q);
-    EffectSpec e{.name = kFanModel, .effect_class = kEffectActionModel, .x = x, .y = y, .z = z,
-                 .col = a.elevation, .ang = a.heading, .kind = 72};
-    e.delay = static_cast<uint32_t>(rand_int(ctx, 0, 4));
-    e.vz = trunc_value(ctx, rand_int(ctx, 160, 160) * d.slope);
-    e.vy = trunc_value(ctx, rand_int(ctx, 480, 320) * d.y);
-    e.vx = trunc_value(ctx, rand_int(ctx, 480, 320) * d.x);
-    e.life = static_cast<uint32_t>(rand_int(ctx, 10, 15));
-    spawn(ctx, e);
+    kind72_toward(ctx, p, q, kFanModel);
   }
   return 1;
 }

@@ -29,14 +29,6 @@ constexpr uint32_t kToolkitStringSlot = 0x525714u;         // constructor (text,
 constexpr uint32_t kToolkitStringDestroySlot = 0x52571cu;  // destructor
 constexpr uint32_t kToolkitStringSize = 8;
 
-double constant(GuestContext& ctx, uint32_t address) { return ctx.read_f64(address); }
-Point plus(Point a, Point b) { return {wrap_add(a.x, b.x), wrap_add(a.y, b.y), wrap_add(a.z, b.z)}; }
-Point minus(Point a, Point b) { return {wrap_sub(a.x, b.x), wrap_sub(a.y, b.y), wrap_sub(a.z, b.z)}; }
-Point raised(Point p, int32_t dz) { return {p.x, p.y, wrap_add(p.z, dz)}; }
-int32_t larger_difference(Point a, Point b) {
-  const auto magnitude = [](int32_t v) { return v < 0 ? wrap_sub(0, v) : v; };
-  return std::max(magnitude(wrap_sub(a.x, b.x)), magnitude(wrap_sub(a.y, b.y)));
-}
 uint32_t shot_delay(uint32_t shot, uint32_t step) { return (static_cast<uint8_t>(shot) * static_cast<uint8_t>(step)) & 0xff; }
 
 // The look-ups of a unit-origin spawner, in the spawner's own order: source
