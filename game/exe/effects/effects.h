@@ -120,7 +120,7 @@ GUEST_ROUTINE(SpawnEffect, 0x420950, Cdecl,
 // ---- routines: frame step, drawing, update ----
 
 // Steps the emitters, recounts the live count, queues the models and updates
-// every live record; 1.
+// every live record; 1, or 0 when an emitter failed (the records still step).
 GUEST_ROUTINE(StepEffects, 0x41e3d0, Cdecl, int32_t());
 // Draws every started particle as a textured square; 1.
 GUEST_ROUTINE(DrawEffects, 0x41e490, Cdecl, int32_t());
