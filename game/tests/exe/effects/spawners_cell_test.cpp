@@ -75,11 +75,15 @@ TEST_F(CellSpawnerTest, MissingRecordsEndWithoutADraw) {
     if (c.address == SpawnParticlesKind59AtCell.address) continue;  // faked here
     EXPECT_EQ(spawner(c.address, 4, 0), 0) << c.name << ": outside the map";
     EXPECT_EQ(spawner(c.address, 0, 9), 0) << c.name << ": outside the map";
-    if (c.needs_unit) EXPECT_EQ(spawner(c.address, 0, 0), 0) << c.name << ": no unit";
+    if (c.needs_unit) {
+      EXPECT_EQ(spawner(c.address, 0, 0), 0) << c.name << ": no unit";
+    }
   }
   object_count = 0;
   for (const LookUpCase& c : kCellSpawners)
-    if (c.address != SpawnParticlesKind59AtCell.address) EXPECT_EQ(spawner(c.address, 1, 2), 0) << c.name;
+    if (c.address != SpawnParticlesKind59AtCell.address) {
+      EXPECT_EQ(spawner(c.address, 1, 2), 0) << c.name;
+    }
   EXPECT_TRUE(draws.empty());
   EXPECT_EQ(live_records(), 0);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 5);
@@ -151,7 +155,9 @@ TEST_F(CellSpawnerTest, Kind13Variants) {
     call(ClearEffectPool);
     EXPECT_EQ(call(SpawnEffectKind13AtCell, 1u, 2u, variant), 1);
     EXPECT_EQ(live_records(), count) << variant;
-    if (count > 0) EXPECT_EQ(effect(0)[8], life);
+    if (count > 0) {
+      EXPECT_EQ(effect(0)[8], life);
+    }
   }
   // Each record faces along its ring direction (speed 10 in variant 256).
   const Record e = effect(29);
@@ -302,7 +308,9 @@ TEST_F(CellSpawnerTest, FallingModelLife) {
     EXPECT_EQ(call(SpawnModelKind25AtCell, 1u, 2u, 4u), 1);
     EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
     EXPECT_EQ(live_records(), life == 0 ? 0 : 1) << z;
-    if (life != 0) EXPECT_EQ(effect(0), (Record{25, 0, 3200, 6400, 48000, 0, 64, 0, life, 0, 0, -800, 0, 4}));
+    if (life != 0) {
+      EXPECT_EQ(effect(0), (Record{25, 0, 3200, 6400, 48000, 0, 64, 0, life, 0, 0, -800, 0, 4}));
+    }
   }
 }
 
