@@ -62,4 +62,12 @@ GUEST_ROUTINE(ScriptCellEffectB, 0x46ff20, Cdecl, int32_t(uint32_t tag, uint32_t
 GUEST_ROUTINE(ScriptCellEffectC, 0x470790, Cdecl,
               int32_t(int32_t x0, int32_t y0, int32_t width, int32_t height, int32_t a5, int32_t a6));
 
+// The direction from the first point to the second as three doubles: the
+// horizontal x and y parts over the larger of their magnitudes, and the
+// height difference over the horizontal distance (0.0 for equal heights);
+// a non-zero scale shifts the coordinates right by 3 first.
+GUEST_ROUTINE(GetHeadingAndDistance, 0x46d400, Cdecl,
+              void(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, uint32_t dir_x_out,
+                   uint32_t dir_y_out, uint32_t slope_out, int32_t scale));
+
 }  // namespace game::exe
