@@ -201,6 +201,10 @@ TEST(PeImageTest, RefusesFilesItCannotLayOut) {
       {"section table runs past the end of the file", [](auto& f) { PeBuilder::put16(f, h + 6, 40); }},
       {"headers larger than the file", [](auto& f) { PeBuilder::put32(f, h + 84, uint32_t(f.size()) + 1); }},
       {"headers larger than the image", [](auto& f) { PeBuilder::put32(f, h + 80, 0x100); }},
+      {"an empty image with empty headers",
+       [](auto& f) { PeBuilder::put32(f, h + 80, 0), PeBuilder::put32(f, h + 84, 0); }},
+      {"an image ending inside its section table",
+       [](auto& f) { PeBuilder::put32(f, h + 80, PeBuilder::kSectionTable + 39), PeBuilder::put32(f, h + 84, 0); }},
       {"an image of 2 GiB", [](auto& f) { PeBuilder::put32(f, h + 80, 0x80000000u); }},
       {"an image past the end of the 32-bit space", [](auto& f) { PeBuilder::put32(f, h + 52, 0xFFFFF000u); }},
   };

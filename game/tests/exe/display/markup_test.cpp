@@ -233,6 +233,29 @@ TEST_F(MarkupTest, EntriesAndTitles) {
   EXPECT_EQ(guest_text(kBuffer), std::string(199, 'x'));
 }
 
+TEST_F(MarkupTest, ATitleIsLookedForOnlyInsideTheLoadedText) {
+  // A header that ends the file puts the entry's text past the end; what
+  // lies behind the block (here a title's end mark) must not be read.
+  ASSERT_EQ(parse("{:A1 ok@{:B2", 'A', '1'), 1);
+  const int32_t block = ctx.read_i32(markup_section(0) + kMarkupBlock);
+  const uint32_t text = ctx.read32(memory_block_entry(block) + kBlockData);
+  const uint32_t size = ctx.read32(memory_block_entry(block) + kBlockBytes);
+  ASSERT_EQ(size, 12u);
+  plant_cstr(text + size, "behind@");
+  EXPECT_EQ(call(FindMarkupEntry, 0, kOtherWord, uint32_t{'B'}, uint32_t{'2'}), 1);
+  plant_cstr(kBuffer, "untouched");
+  EXPECT_EQ(call(CopyMarkupEntryTitle, 0, uint32_t{'B'}, uint32_t{'2'}, kBuffer), 0);
+  EXPECT_EQ(guest_text(kBuffer), "untouched");
+
+  // A title the text ends before its end mark is no title either.
+  ASSERT_EQ(call(FreeEventPages, 0), 1);
+  ASSERT_EQ(parse("{:A1 cut short"), 1);
+  const int32_t second = ctx.read_i32(markup_section(0) + kMarkupBlock);
+  plant_cstr(ctx.read32(memory_block_entry(second) + kBlockData) + 14, "@");
+  EXPECT_EQ(call(CopyMarkupEntryTitle, 0, uint32_t{'A'}, uint32_t{'1'}, kBuffer), 0);
+  EXPECT_EQ(guest_text(kBuffer), "untouched");
+}
+
 TEST_F(MarkupTest, ParsingFailures) {
   // A missing entry frees the text again.
   EXPECT_EQ(parse("{:A1 text", 'Z', '9'), 0);

@@ -228,6 +228,12 @@ TEST_F(SoundTest, ChunkLayoutsAndFilesThatAreNoSound) {
       {"not RIFF", "RIFX" + wave(chunk("fmt ", kFormat) + chunk("data", samples)).substr(4), 0, ""},
       {"not WAVE", "RIFF" + le32(100) + "AVI " + chunk("fmt ", kFormat) + chunk("data", samples), 0, ""},
       {"a format shorter than WAVEFORMAT", wave(chunk("fmt ", kFormat.substr(0, 12)) + chunk("data", samples)), 0, ""},
+      // The old 14-byte record has no bits per sample: the buffer's maker
+      // would read them from behind the record, here past the file's end.
+      {"a WAVEFORMAT without bits per sample ending the file",
+       wave(chunk("data", samples) + chunk("fmt ", kFormat.substr(0, 14))), 0, ""},
+      {"a WAVEFORMAT without bits per sample before the data",
+       wave(chunk("fmt ", kFormat.substr(0, 14)) + chunk("data", samples)), 0, ""},
       {"no data", wave(chunk("fmt ", kFormat)), 0, ""},
       {"shorter than a RIFF header", "RIFF\x04", 0, ""},
   };
