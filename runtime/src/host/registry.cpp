@@ -314,19 +314,23 @@ std::shared_ptr<RegistryStore> load_registry_file(const std::string& game_folder
   if (!in) return store;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return store;
+  read_registry_text(*store, text);
+  return store;
+}
+
+void read_registry_text(RegistryStore& store, std::string_view text) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    const bool has_break = end != std::string::npos;
+    const bool has_break = end != std::string_view::npos;
     if (!has_break) end = text.size();
-    std::string_view line(text.data() + start, end - start);
+    std::string_view line = text.substr(start, end - start);
     if (has_break && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string path;
     RegistryValue value;
-    if (parse_registry_line(line, path, value)) store->values[std::move(path)] = std::move(value);
+    if (parse_registry_line(line, path, value)) store.values[std::move(path)] = std::move(value);
     start = end + 1;
   }
-  return store;
 }
 
 GuestFn resolve_advapi32(std::string_view name) {
