@@ -323,6 +323,18 @@ TEST_F(Launcher, StartingWritesTheSettingsAndQuittingDoesNot) {
   EXPECT_NE(text.find("folder=" + fs::canonical(folder).string() + "\n"), std::string::npos) << text;
 }
 
+TEST_F(Launcher, APathChosenInThePassThatStartsIsTheOneStarted) {
+  // The folder dialog's answer arrives while the same pass reads the start.
+  const std::string first = testkit::make_game_folder(fs::path(games_.path()) / "first", GameFolder::usable);
+  const std::string chosen = testkit::make_game_folder(fs::path(games_.path()) / "chosen", GameFolder::usable);
+  store_pending_path(chosen);
+  canvas_.events = {launcher_pad(kPadStart)};
+  LauncherOutcome start = launcher_loop(description_, window_, testkit::launcher_defaults(first));
+  ASSERT_EQ(start.kind, LauncherOutcomeKind::Start);
+  EXPECT_EQ(start.settings.folder, chosen);
+  EXPECT_FALSE(take_pending_path()) << "the path was taken";
+}
+
 TEST_F(Launcher, AWindowThatDoesNotOpen) {
   LauncherOutcome outcome = launcher_outcome(description_, testkit::launcher_defaults("somewhere"));
   EXPECT_EQ(outcome.kind, LauncherOutcomeKind::NoWindow);
