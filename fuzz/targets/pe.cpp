@@ -31,6 +31,13 @@ std::vector<std::string> seeds() {
 }  // namespace recomp::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Images of many MiB are only a larger allocation, and make every run slow.
+  auto u32 = [&](uint64_t at) -> uint32_t {
+    if (at + 4 > size) return 0;
+    return uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
+           uint32_t{data[at + 3]} << 24;
+  };
+  if (u32(uint64_t{u32(60)} + 80) > (16u << 20)) return 0;
   std::optional<recomp::PeImage> pe = recomp::parse_pe_image({data, size});
   if (!pe) return 0;
   const uint64_t end = uint64_t{pe->base} + pe->image.size();
