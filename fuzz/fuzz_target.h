@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,17 @@ std::vector<std::string> seeds();
 
 inline std::string_view as_text(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// Every file and folder below `root`, as paths relative to it: what a run
+// may have written.
+inline std::set<std::string> everything_below(const std::filesystem::path& root) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    out.insert(std::filesystem::relative(it->path(), root).string());
+  return out;
 }
 
 // A property of the parser that the input broke: a finding, reported as a

@@ -4,7 +4,6 @@
 // may be written anywhere else.
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "disc_builder.h"
 #include "fuzz_target.h"
@@ -22,15 +21,6 @@ std::string with_form(Form form, const std::string& image) { return std::string(
 
 void write(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> everything_below(const fs::path& root) {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    out.insert(fs::relative(it->path(), root).string());
-  return out;
 }
 
 }  // namespace

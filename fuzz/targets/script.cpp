@@ -2,7 +2,6 @@
 // run against a guest without a window. Pictures go only into the script's
 // output folder.
 #include <filesystem>
-#include <set>
 
 #include "fuzz_target.h"
 #include "guest_test.h"
@@ -14,8 +13,6 @@
 namespace recomp::fuzz {
 namespace {
 
-namespace fs = std::filesystem;
-
 struct RunEnded {};
 
 struct Guest : testkit::GuestTest {
@@ -23,15 +20,6 @@ struct Guest : testkit::GuestTest {
   using testkit::GuestTest::ctx;
   using testkit::GuestTest::host;
 };
-
-std::set<std::string> everything_below(const fs::path& root) {
-  std::set<std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    out.insert(fs::relative(it->path(), root).string());
-  return out;
-}
 
 }  // namespace
 
