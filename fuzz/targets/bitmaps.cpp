@@ -33,6 +33,11 @@ struct Bitmaps : ShellTest {
   }
   void TestBody() override {}
   void run(std::string_view file) {
+    load(file);
+    FUZZ_CHECK(open_handles().empty());
+    FUZZ_CHECK(blocks_in_use() == 0);
+  }
+  void load(std::string_view file) {
     write_file("pic.bmp", std::string(file));
     if (call(ReadBitmapHeaders, kPath, kHeaders, kHeaders + 14) == 0) return;
     const int64_t width = ctx.read_i32(kHeaders + 14 + 4), height = ctx.read_i32(kHeaders + 14 + 8);
@@ -45,8 +50,6 @@ struct Bitmaps : ShellTest {
       FUZZ_CHECK(ctx.read8(kDestination - kCanary + i) == kUntouched);
       FUZZ_CHECK(ctx.read8(kDestination + bytes + i) == kUntouched);
     }
-    FUZZ_CHECK(open_handles().empty());
-    FUZZ_CHECK(blocks_in_use() == 0);
   }
 };
 
@@ -67,7 +70,7 @@ std::vector<std::string> seeds() {
 }  // namespace recomp::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  recomp::fuzz::Bitmaps bitmaps;
+  static recomp::fuzz::Bitmaps bitmaps;  // one guest for the whole run: each input frees what it took
   bitmaps.run(recomp::fuzz::as_text(data, size));
   return 0;
 }

@@ -101,7 +101,7 @@ std::vector<std::string> seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  recomp::fuzz::Markup markup;
+  static recomp::fuzz::Markup markup;  // one guest for the whole run: each input frees what it took
   markup.run(data[0], data[1], recomp::fuzz::as_text(data + 2, size - 2));
   return 0;
 }

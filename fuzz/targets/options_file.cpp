@@ -26,12 +26,12 @@ struct Options : ShellTest {
     plant32(text_bank(3) + kBankLoaded, 1);
     plant32(bank_text_slot(3, 198), plant_cstr(kDefaultName, "Player"));
     plant32(kCurrentTextBank, 1);
-    for (uint32_t i = 0; i < kOptionsRecordSize; ++i) plant8(kOptionsRecord + i, 0x5A);
-    plant8(kOptionsRecord + kOptionsRecordSize, kCanary);
   }
   void TestBody() override {}
 
   void run(std::string_view file) {
+    for (uint32_t i = 0; i < kOptionsRecordSize; ++i) plant8(kOptionsRecord + i, 0x5A);
+    plant8(kOptionsRecord + kOptionsRecordSize, kCanary);
     write_file("options.cfg", std::string(file));
     if (call(LoadOptionsFile) == 0) return;
     FUZZ_CHECK(ctx.read8(kOptionsRecord + kOptionsRecordSize) == kCanary);
@@ -56,7 +56,7 @@ std::vector<std::string> seeds() {
 }  // namespace recomp::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  recomp::fuzz::Options options;
+  static recomp::fuzz::Options options;  // one guest for the whole run: each input sets the record anew
   options.run(recomp::fuzz::as_text(data, size));
   return 0;
 }

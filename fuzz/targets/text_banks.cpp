@@ -63,7 +63,7 @@ std::vector<std::string> seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
-  recomp::fuzz::Banks banks;
+  static recomp::fuzz::Banks banks;  // one guest for the whole run: each input sets the bank anew
   banks.run(recomp::fuzz::as_text(data, size));
   return 0;
 }
