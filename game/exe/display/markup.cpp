@@ -30,7 +30,8 @@ constexpr uint32_t kLargestMarkupText = 0xFFFF;
 // Written behind the last line of a text that has no end mark; no position of
 // a text short enough to be broken equals it.
 constexpr uint16_t kNoLineEnd = 0xFFFF;
-// CopyMarkupEntryTitle's buffer: a title of 200 bytes or more is refused.
+// CopyMarkupEntryTitle's buffer: a title of 200 bytes or more is refused, and
+// so is one that the text ends in.
 constexpr uint32_t kTitleBufferSize = 200;
 
 constexpr uint8_t kEndMark = '*';
@@ -317,14 +318,23 @@ GUEST_BODY(CopyMarkupEntryTitle)(GuestContext& ctx, int32_t s, uint32_t key1, ui
   GuestFrame frame(ctx);
   const uint32_t position = frame.alloc(4);
   if (FindMarkupEntry(ctx, s, position, key1, key2) == 0) return 0;
-  const uint32_t from = block_data(ctx, ctx.read_i32(markup_section(s) + kMarkupBlock)) + ctx.read32(position);
+  const int32_t block = ctx.read_i32(markup_section(s) + kMarkupBlock);
+  const uint32_t text = block_data(ctx, block);
+  const uint32_t size = block_bytes(ctx, block);
+  // A header that ends the text puts the entry past its end: the title is
+  // read only as far as the text goes, and one the text ends in is refused.
+  const uint64_t from = ctx.read32(position);
   std::string title;
   for (;;) {
     if (title.size() == kTitleBufferSize) {
       debug_log(ctx, "markup title too long", s);
       return 0;
     }
-    const uint8_t b = ctx.read8(from + static_cast<uint32_t>(title.size()));
+    if (from + title.size() >= size) {
+      debug_log(ctx, "markup title without end", s);
+      return 0;
+    }
+    const uint8_t b = ctx.read8(text + static_cast<uint32_t>(from + title.size()));
     if (b == kBreakMark || b == '|' || b == kTabMark) break;
     title.push_back(static_cast<char>(b));
   }

@@ -29,7 +29,9 @@ constexpr uint32_t kWaveTag = 0x45564157u;  // "WAVE"
 constexpr uint32_t kFmtTag = 0x20746d66u;   // "fmt "
 constexpr uint32_t kDataTag = 0x61746164u;  // "data"
 constexpr uint32_t kRiffHeaderSize = 12;
-constexpr uint32_t kWaveFormatSize = 14;  // WAVEFORMAT
+// PCMWAVEFORMAT: the old 14-byte WAVEFORMAT lacks the bits per sample, which
+// the sound buffer's maker reads from behind it.
+constexpr uint32_t kWaveFormatSize = 16;
 
 int32_t state(GuestContext& ctx) { return ctx.read_i32(kSoundState); }
 
@@ -146,6 +148,9 @@ GUEST_BODY(LoadSoundSlot)(GuestContext& ctx, uint32_t slot_out, uint32_t path, i
   if (uint64_t{ctx.read32(data + 4)} + 8 > file_size) ctx.write32(data + 4, file_size - 8);
   guest_fill(ctx, record + kSlotDesc, 0, kSoundBufferDescSize);
   ParseWaveFile(ctx, data, record + kSlotDescFormat, record + kSlotSamples, record + kSlotDescBytes);
+  // A buffer is made only of a whole format: DirectSound refuses none, and
+  // the emulation must not take a short one's bits per sample from behind it.
+  if (ctx.read32(record + kSlotDescFormat) == 0) return fail("no sound format");
 
   ctx.write32(record + kSlotDesc, kSoundBufferDescSize);
   ctx.write32(record + kSlotDescFlags, kSoundBufferFlags);
@@ -294,7 +299,7 @@ GUEST_BODY(ParseWaveFile)(GuestContext& ctx, uint32_t file, uint32_t format_out,
     const uint32_t length = ctx.read32(file + chunk + 4);
     const uint64_t body = at + 8;
     if (tag == kFmtTag && format_out != 0 && ctx.read32(format_out) == 0) {
-      // The format must be whole and inside the file.
+      // The format must be whole, with its bits per sample, and inside the file.
       if (length < kWaveFormatSize || body + length > end) return 0;
       ctx.write32(format_out, file + static_cast<uint32_t>(body));
       if (found(samples_out) && found(bytes_out)) return 1;

@@ -25,6 +25,7 @@ constexpr uint32_t kDsbCapsPrimaryBuffer = 0x1;
 constexpr uint32_t kDsbPlayLooping = 0x1;
 constexpr uint32_t kDsbStatusPlaying = 0x1;
 constexpr uint32_t kDsbStatusLooping = 0x4;
+constexpr uint16_t kWaveFormatPcm = 1;
 constexpr double kNsPerSecond = 1e9;
 
 uint32_t to_u32_saturated(double v) {
@@ -138,9 +139,13 @@ uint32_t CreateSoundBuffer(GuestContext& ctx, uint32_t /*self*/, uint32_t desc, 
   r.bits = 16;
   r.frequency = 22050;
   if (format != 0) {
+    // Every format record begins with the 14 bytes of WAVEFORMAT; only a PCM
+    // record is known to go on with the bits per sample. Of any other the
+    // sample size follows from the block size.
     r.channels = ctx.read16(format + 2);
-    r.bits = ctx.read16(format + 14);
     r.frequency = ctx.read32(format + 4);
+    if (ctx.read16(format) == kWaveFormatPcm) r.bits = ctx.read16(format + 14);
+    else if (r.channels != 0) r.bits = ctx.read16(format + 12) * 8u / r.channels;
   }
   if ((flags & kDsbCapsPrimaryBuffer) == 0) {
     r.memory = guest_try_alloc(ctx, std::max(buffer_bytes, 1u));

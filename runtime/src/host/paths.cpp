@@ -106,6 +106,9 @@ std::string resolve_component(const std::string& folder, const std::string& comp
 }  // namespace
 
 std::string lookup_case_insensitive(const std::string& root, std::string_view relative) {
+  // The host's file functions would stop at a zero byte, and a name cut
+  // there can be "..": the path ends at it, as the guest's own text does.
+  relative = relative.substr(0, relative.find('\0'));
   std::error_code ec;
   fs::path real_root = fs::weakly_canonical(root, ec);
   if (ec) real_root = fs::absolute(root, ec).lexically_normal();

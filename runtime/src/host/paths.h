@@ -2,8 +2,9 @@
 // Windows paths ("C:\GAME\MAPS\A.DAT", relative names, any letter case) to
 // host paths inside the game folder, whose names may have any case.
 //
-// A guest path never leaves the game folder: ".." stops at the game folder;
-// drive letters, rooted, UNC and device forms all land below it; and a
+// A guest path never leaves the game folder: it ends at its first zero byte;
+// ".." stops at the game folder; drive letters, rooted, UNC and device forms
+// all land below it; and a
 // symbolic link inside the folder that leads out of it (or nowhere) is not
 // followed: the translation then gives an empty host path, which every host
 // file operation refuses.

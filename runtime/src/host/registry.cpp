@@ -4,7 +4,7 @@
 // File format, one value a line, in the order of the values map:
 //   <value path>=<type in decimal>:<data, two lower-case hex digits a byte>
 // A value path that holds a character the line can't carry ("=", a line
-// break) is written percent-escaped, and the type is then marked with a
+// break, bytes that are not UTF-8) is written percent-escaped, and the type is then marked with a
 // leading "%":
 //   <escaped value path>=%<type>:<data>
 // A plain reader skips such a line (its type doesn't parse), and every line
@@ -45,13 +45,20 @@ constexpr uint32_t kMaxValueBytes = 1u << 20;
 
 constexpr char kEscape = '%';
 
-bool needs_escape(std::string_view path) { return path.find_first_of("=\n\r") != std::string_view::npos; }
+// A path the plain line can't carry: one holding "=" or a line break, or one
+// that is not UTF-8 (an escaped line can give it), which the reader refuses.
+bool needs_escape(std::string_view path) {
+  return path.find_first_of("=\n\r") != std::string_view::npos || !is_valid_utf8(path);
+}
 
+// Bytes above 127 are escaped too when the path is not UTF-8, so that the
+// line is.
 std::string escape_path(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const bool escape_high = !is_valid_utf8(path);
   std::string out;
   for (char c : path) {
-    if (c == kEscape || c == '=' || c == '\n' || c == '\r') {
+    if (c == kEscape || c == '=' || c == '\n' || c == '\r' || (escape_high && static_cast<uint8_t>(c) >= 0x80)) {
       const auto b = static_cast<uint8_t>(c);
       out += kEscape;
       out += kHex[b >> 4];
@@ -307,19 +314,23 @@ std::shared_ptr<RegistryStore> load_registry_file(const std::string& game_folder
   if (!in) return store;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return store;
+  read_registry_text(*store, text);
+  return store;
+}
+
+void read_registry_text(RegistryStore& store, std::string_view text) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    const bool has_break = end != std::string::npos;
+    const bool has_break = end != std::string_view::npos;
     if (!has_break) end = text.size();
-    std::string_view line(text.data() + start, end - start);
+    std::string_view line = text.substr(start, end - start);
     if (has_break && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string path;
     RegistryValue value;
-    if (parse_registry_line(line, path, value)) store->values[std::move(path)] = std::move(value);
+    if (parse_registry_line(line, path, value)) store.values[std::move(path)] = std::move(value);
     start = end + 1;
   }
-  return store;
 }
 
 GuestFn resolve_advapi32(std::string_view name) {

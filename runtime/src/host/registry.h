@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,10 @@ inline constexpr const char* kRegistryFileName = "recomp-registry.txt";
 // registry file in the game folder, which overrides them.
 std::shared_ptr<RegistryStore> load_registry_file(const std::string& game_folder,
                                                   const std::vector<RegistryRow>& defaults);
+
+// Adds the values of a registry file's text to the store, a later line of a
+// path replacing an earlier one.
+void read_registry_text(RegistryStore& store, std::string_view text);
 
 // The key path of a sub key below a handle (any handle the store did not
 // hand out being the root). Backslashes at both ends of the sub key are

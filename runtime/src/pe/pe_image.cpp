@@ -200,6 +200,9 @@ std::optional<PeImage> parse_pe_image(std::span<const uint8_t> file) {
   if (image_size > kMaxImageSize || uint64_t{base} + image_size > 0x100000000ull) return std::nullopt;
   if (headers_size > file.size() || headers_size > image_size) return std::nullopt;
   if (!f.holds(section_table, uint64_t{section_count} * kSectionHeaderSize)) return std::nullopt;
+  // The image holds the headers it is described by, whatever part of them
+  // the file's header size says to copy.
+  if (section_table + uint64_t{section_count} * kSectionHeaderSize > image_size) return std::nullopt;
 
   PeImage pe;
   pe.base = base;

@@ -90,6 +90,27 @@ TEST_F(DSoundTest, CreateSoundBufferTakesTheFormatAndZeroedMemory) {
   EXPECT_EQ(get(b, kGetStatus), 0u);
 }
 
+TEST_F(DSoundTest, OnlyAPcmFormatIsReadPastTheWaveFormatRecord) {
+  // Any other format tag names a record of which only the first 14 bytes
+  // (WAVEFORMAT) are known: the sample size comes from the block size.
+  struct Case {
+    uint16_t tag, channels, block_align;
+    uint32_t bits;
+  } cases[] = {{1, 2, 0x7777, 16}, {2, 2, 2, 8}, {2, 1, 2, 16}, {2, 0, 4, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag * 100 + c.channels);
+    plant_dwords(kDesc, {20, 0, 16, 0, kFormat});
+    plant16(kFormat + 0, c.tag);
+    plant16(kFormat + 2, c.channels);
+    plant32(kFormat + 4, 22050);
+    plant16(kFormat + 12, c.block_align);
+    plant16(kFormat + 14, 16);
+    if (c.tag != 1) plant16(kFormat + 14, 0xBEEF);  // whatever follows the record
+    ASSERT_EQ(method(direct_sound, kCreateSoundBuffer, kDesc, kOut, 0u), 0u);
+    EXPECT_EQ(sound_state(host()).buffers.at(ctx.read32(kOut)).bits, c.bits);
+  }
+}
+
 TEST_F(DSoundTest, PrimaryBufferHasNoMemoryAndIsNeverMixed) {
   const uint32_t primary = create(1, 0, false);
   EXPECT_EQ(memory(primary), 0u);

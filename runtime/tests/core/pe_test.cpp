@@ -201,6 +201,10 @@ TEST(PeImageTest, RefusesFilesItCannotLayOut) {
       {"section table runs past the end of the file", [](auto& f) { PeBuilder::put16(f, h + 6, 40); }},
       {"headers larger than the file", [](auto& f) { PeBuilder::put32(f, h + 84, uint32_t(f.size()) + 1); }},
       {"headers larger than the image", [](auto& f) { PeBuilder::put32(f, h + 80, 0x100); }},
+      {"an empty image with empty headers",
+       [](auto& f) { PeBuilder::put32(f, h + 80, 0), PeBuilder::put32(f, h + 84, 0); }},
+      {"an image ending inside its section table",
+       [](auto& f) { PeBuilder::put32(f, h + 80, PeBuilder::kSectionTable + 39), PeBuilder::put32(f, h + 84, 0); }},
       {"an image of 2 GiB", [](auto& f) { PeBuilder::put32(f, h + 80, 0x80000000u); }},
       {"an image past the end of the 32-bit space", [](auto& f) { PeBuilder::put32(f, h + 52, 0xFFFFF000u); }},
   };
@@ -263,6 +267,26 @@ TEST(PeImageTest, ExportsSkipHolesAndForwardersAndKeepOrdinalsOfUnnamedOnes) {
   EXPECT_EQ(pe->exports[1].ordinal, 12u);
   EXPECT_EQ(pe->exports[2].name, "Bad\xEF\xBF\xBDName");  // not UTF-8: a replacement character
   EXPECT_EQ(pe->exports[2].ordinal, 14u);
+}
+
+TEST(PeImageTest, ExportsAtTheExportDirectorysEdges) {
+  // Every address inside the directory, its first byte too, names a
+  // forwarder text rather than code; the first byte past it is code again.
+  PeBuilder b(0x10000000, true);
+  b.add_bytes(std::vector<uint8_t>(16, 0x90));
+  const uint32_t dir = b.exports(1, {{.name = "AtStart", .rva = 0x1000}, {.name = "Plain", .rva = 0x1004},
+                                     {.name = "JustPast", .rva = 0x1008}});
+  const uint32_t end = b.here();
+  // The address table follows the 40-byte directory header.
+  b.patch_dword(dir + 40, dir);
+  b.patch_dword(dir + 48, end);
+  const std::optional<PeImage> pe = parse_pe_image(b.build());
+  ASSERT_TRUE(pe.has_value());
+  ASSERT_EQ(pe->exports.size(), 2u);
+  EXPECT_EQ(pe->exports[0].name, "Plain");
+  EXPECT_EQ(pe->exports[0].ordinal, 2u);
+  EXPECT_EQ(pe->exports[1].name, "JustPast");
+  EXPECT_EQ(pe->exports[1].address, 0x10000000u + end);
 }
 
 TEST(PeImageTest, HostileTableSizesEndAtTheImage) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/disc_builder.h"
 #include "host/disc.h"
 #include "sys/platform.h"
 #include "sys/sha256.h"
@@ -22,7 +23,11 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr uint32_t kSector = 2048;
+constexpr uint32_t kSector = testkit::kIsoSector;
+using testkit::dir_record;
+using testkit::HandImage;
+using testkit::RawForm;
+using testkit::to_raw;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,87 +58,6 @@ GameDescription test_description(std::string_view executable_digest, std::string
   return d;
 }
 const GameDescription kDescription = test_description(kExecutableDigest, kLibraryDigest);
-
-// ---- images made by hand ----
-
-void put_both_endian(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    p[i] = uint8_t(v >> (8 * i));
-    p[7 - i] = uint8_t(v >> (8 * i));
-  }
-}
-
-// One ISO 9660 directory record.
-std::vector<uint8_t> dir_record(const std::string& name, uint32_t sector, uint32_t length, bool directory,
-                                uint8_t extended = 0) {
-  std::vector<uint8_t> r(33 + name.size() + (name.size() % 2 == 0 ? 1 : 0), 0);
-  r[0] = uint8_t(r.size());
-  r[1] = extended;
-  put_both_endian(&r[2], sector);
-  put_both_endian(&r[10], length);
-  r[25] = directory ? 2 : 0;
-  r[28] = 1;
-  r[32] = uint8_t(name.size());
-  std::copy(name.begin(), name.end(), r.begin() + 33);
-  return r;
-}
-
-// A plain 2048-byte image of `sectors` sectors whose root directory is at
-// sector 18; the test writes directories and file data itself.
-struct HandImage {
-  std::vector<uint8_t> bytes;
-  explicit HandImage(uint32_t sectors, uint32_t root_length = kSector) : bytes(size_t(sectors) * kSector, 0) {
-    uint8_t* pvd = &bytes[16 * kSector];
-    pvd[0] = 1;
-    std::copy_n("CD001", 5, pvd + 1);
-    pvd[6] = 1;
-    const std::vector<uint8_t> root = dir_record(std::string(1, '\0'), 18, root_length, true);
-    std::copy(root.begin(), root.end(), pvd + 156);
-  }
-  // A directory at `sector`: its own and its parent's entries, then `records`.
-  void directory(uint32_t sector, const std::vector<std::vector<uint8_t>>& records, uint32_t parent = 18) {
-    size_t at = size_t(sector) * kSector;
-    for (const auto& r : {dir_record(std::string(1, '\0'), sector, kSector, true),
-                          dir_record(std::string(1, '\1'), parent, kSector, true)}) {
-      std::copy(r.begin(), r.end(), bytes.begin() + at);
-      at += r.size();
-    }
-    for (const auto& r : records) {
-      if ((at % kSector) + r.size() > kSector) at = (at / kSector + 1) * kSector;  // records never cross blocks
-      std::copy(r.begin(), r.end(), bytes.begin() + at);
-      at += r.size();
-    }
-  }
-  void data(uint32_t sector, const std::string& content) {
-    std::copy(content.begin(), content.end(), bytes.begin() + size_t(sector) * kSector);
-  }
-  std::string text() const { return std::string(bytes.begin(), bytes.end()); }
-};
-
-// ---- the raw sector forms, made from a plain image ----
-
-enum class RawForm { mode1, mode2_form1, mode2_headerless };
-
-std::string to_raw(const std::string& iso, RawForm form) {
-  std::string out;
-  const size_t sectors = iso.size() / kSector;
-  for (size_t i = 0; i < sectors; ++i) {
-    std::string sector;
-    if (form != RawForm::mode2_headerless) {
-      sector += std::string("\x00", 1) + std::string(10, '\xFF') + std::string("\x00", 1);  // sync
-      const size_t lba = i + 150;
-      sector += char(lba / 75 / 60);
-      sector += char(lba / 75 % 60);
-      sector += char(lba % 75);
-      sector += form == RawForm::mode1 ? '\x01' : '\x02';
-    }
-    if (form != RawForm::mode1) sector += std::string("\x00\x00\x08\x00\x00\x00\x08\x00", 8);  // subheader
-    sector += iso.substr(i * kSector, kSector);
-    sector.resize(form == RawForm::mode2_headerless ? 2336 : 2352, '\0');  // error-correction bytes
-    out += sector;
-  }
-  return out;
-}
 
 class Disc : public ::testing::Test {
  protected:

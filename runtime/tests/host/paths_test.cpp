@@ -108,6 +108,15 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
   }
 }
 
+TEST_F(GamePaths, APathEndsAtItsFirstZeroByte) {
+  // The host's file functions stop at a zero byte: "..\0x" must not reach
+  // them as a name that then reads as "..".
+  using namespace std::string_view_literals;
+  EXPECT_EQ(host_path("..\0\0\\..\0.x"sv), game.path());
+  EXPECT_EQ(host_path("MAPS\\A.DAT\0\\..\\..\\x"sv), game / "MAPS/A.DAT");
+  EXPECT_EQ(lookup_case_insensitive(game.path(), "maps/a.dat\0/../x"sv), game / "MAPS/A.DAT");
+}
+
 TEST_F(GamePaths, NamesThatDifferOnlyInCaseWarnOncePerFolderAndName) {
   fs::create_directory(game / "Data");
   fs::create_directory(game / "DATA");

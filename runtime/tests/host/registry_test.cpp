@@ -259,6 +259,20 @@ TEST_F(RegistryTest, NamesThatWouldBreakALineAreEscaped) {
   EXPECT_EQ(host().registry->values.size(), 4u);
 }
 
+TEST_F(RegistryTest, EveryValueThatLoadsSurvivesASaveAndALoad) {
+  // An escaped name need not be UTF-8 once unescaped; written back plain its
+  // line would be refused on the next load and the value lost.
+  write_file("Game\\Bad%FF=%3:01\nGame\\Half%C3=%3:02\nGame\\Mixed%3D%C3%A9%FF=%3:03\n");
+  restart();
+  const std::map<std::string, RegistryValue> expected = {{"Game\\Bad\xFF", {3, {1}}},
+                                                         {"Game\\Half\xC3", {3, {2}}},
+                                                         {"Game\\Mixed=\xC3\xA9\xFF", {3, {3}}}};
+  ASSERT_EQ(host().registry->values, expected);
+  ASSERT_TRUE(save_registry_file(*host().registry));
+  restart();
+  EXPECT_EQ(host().registry->values, expected);
+}
+
 TEST_F(RegistryTest, PlainLinesReadAsTheyAlwaysDid) {
   // Percent signs and an "=" in a plain line keep their old meaning.
   write_file("Game\\50%3D=3:01\nGame\\a=b=3:02\nGame\\c=b=%3:03\nGame\\bad%zz=%3:04\n");

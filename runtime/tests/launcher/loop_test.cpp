@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "fake_canvas.h"
@@ -321,12 +323,42 @@ TEST_F(Launcher, StartingWritesTheSettingsAndQuittingDoesNot) {
   EXPECT_NE(text.find("folder=" + fs::canonical(folder).string() + "\n"), std::string::npos) << text;
 }
 
+TEST_F(Launcher, APathChosenInThePassThatStartsIsTheOneStarted) {
+  // The folder dialog's answer arrives while the same pass reads the start.
+  const std::string first = testkit::make_game_folder(fs::path(games_.path()) / "first", GameFolder::usable);
+  const std::string chosen = testkit::make_game_folder(fs::path(games_.path()) / "chosen", GameFolder::usable);
+  store_pending_path(chosen);
+  canvas_.events = {launcher_pad(kPadStart)};
+  LauncherOutcome start = launcher_loop(description_, window_, testkit::launcher_defaults(first));
+  ASSERT_EQ(start.kind, LauncherOutcomeKind::Start);
+  EXPECT_EQ(start.settings.folder, chosen);
+  EXPECT_FALSE(take_pending_path()) << "the path was taken";
+}
+
 TEST_F(Launcher, AWindowThatDoesNotOpen) {
   LauncherOutcome outcome = launcher_outcome(description_, testkit::launcher_defaults("somewhere"));
   EXPECT_EQ(outcome.kind, LauncherOutcomeKind::NoWindow);
   EXPECT_EQ(outcome.settings.folder, "somewhere");
   EXPECT_FALSE(fs::exists(home_ / "settings.ini"));
   EXPECT_EQ(current_skin().style, SkinStyle::leather) << "the skin is set before the window opens";
+}
+
+// With the real SDL forced onto its off-screen driver, as SDL picks it where
+// there is no display: one line, exit code 1, no window waiting for no one.
+TEST(LauncherWithoutDisplay, TheOffScreenDriverEndsTheRunWithOneLine) {
+  if (!load_sdl()) GTEST_SKIP() << "no SDL here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::unsetenv("RECOMP_HEADLESS");
+        launcher_outcome(testkit::launcher_game(), testkit::launcher_defaults("somewhere"));
+        std::fprintf(stderr, "the launcher returned\n");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "^no display: SDL's video driver \"offscreen\" shows nothing; to run without a window, set "
+      "RECOMP_HEADLESS=1 or a test script in RECOMP_SCRIPT\n$");
 }
 
 TEST_F(Launcher, StartingFromADiscImageUnpacksItFirst) {

@@ -22,6 +22,7 @@ struct Answers {
   bool shader_compiles = true;
   std::string renderer = "Fancy Card 9000";
   float refresh_rate = 60;
+  const char* driver = "x11";
 };
 Answers g_answers;
 std::map<std::string, void*> g_symbols;
@@ -98,6 +99,8 @@ void fill_sdl() {
     log("init " + std::to_string(flags));
     return g_answers.init;
   });
+  g_symbols["SDL_GetCurrentVideoDriver"] = any(+[] { return g_answers.driver; });
+  g_symbols["SDL_GetError"] = any(+[] { return "no video here"; });
   g_symbols["SDL_SetHint"] = any(+[](const char* name, const char* value) {
     log(std::string("hint ") + name + "=" + value);
     return true;
@@ -305,12 +308,37 @@ TEST_F(VideoOpen, FullscreenOnlyForExactlyOneAndVsyncUnlessSwitchedOff) {
   EXPECT_EQ(calls_starting("fullscreen"), (std::vector<std::string>{"fullscreen on"}));
 }
 
-TEST_F(VideoOpen, WithoutVideoThereIsNoWindowAndAMissingFunctionStops) {
-  g_answers.init = false;
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(open(), nullptr);
-  ::testing::internal::GetCapturedStderr();
-  g_answers.init = true;
+TEST_F(VideoOpen, WithoutADisplaySomeoneSeesTheRunStopsWithOneLine) {
+  struct Case {
+    bool init;
+    const char* driver;
+    const char* why;
+  } cases[] = {{false, "x11", "SDL's video couldn't start (no video here)"},
+               {true, "offscreen", "SDL's video driver \"offscreen\" shows nothing"},
+               {true, "dummy", "SDL's video driver \"dummy\" shows nothing"},
+               {true, nullptr, "SDL's video driver \"\" shows nothing"}};
+  sys::hooks().exit_process = [](int code) { throw code; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    g_answers.init = c.init;
+    g_answers.driver = c.driver;
+    fake_sdl().calls.clear();
+    ::testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+      video_open("Morvanteth", {});
+    } catch (int exit_code) {
+      code = exit_code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("no display: ") + c.why +
+                  "; to run without a window, set RECOMP_HEADLESS=1 or a test script in RECOMP_SCRIPT\n");
+    EXPECT_TRUE(calls_starting("window").empty()) << "no window was made";
+  }
+}
+
+TEST_F(VideoOpen, AMissingFunctionStops) {
   g_symbols.erase("SDL_RenderLine");
   EXPECT_FATAL(open(), "this SDL3 has no SDL_RenderLine");
 }

@@ -9,6 +9,7 @@
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "host/imports.h"
+#include "shell/file_builders.h"
 #include "shell/shell_test.h"
 
 namespace game::exe::test {
@@ -19,28 +20,6 @@ using recomp::GuestContext;
 constexpr uint32_t kPath = kText;
 constexpr uint8_t kUntouched = 0xEE;
 constexpr uint32_t kCanary = 64;  // bytes watched on each side of a destination
-
-std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(v) + le16(v >> 16); }
-
-struct Picture {
-  int32_t width = 4, height = 2;
-  uint16_t bits = 8;
-  uint32_t compression = 0;
-  std::string data;  // what follows the colour table
-  std::string signature = "BM";
-  std::vector<uint32_t> colours;  // RGBQUADs as 0x00RRGGBB; the rest zero
-};
-
-std::string bitmap_file(const Picture& p) {
-  constexpr uint32_t kOffBits = 14 + 40 + 1024;
-  std::string f = p.signature + le32(kOffBits + static_cast<uint32_t>(p.data.size())) + le32(0) + le32(kOffBits);
-  f += le32(40) + le32(static_cast<uint32_t>(p.width)) + le32(static_cast<uint32_t>(p.height)) + le16(1) +
-       le16(p.bits) + le32(p.compression) + le32(static_cast<uint32_t>(p.data.size())) + le32(2835) + le32(2835) +
-       le32(0) + le32(0);
-  for (int i = 0; i < 256; ++i) f += le32(i < static_cast<int>(p.colours.size()) ? p.colours[i] : 0);
-  return f + p.data;
-}
 
 std::string bytes(std::initializer_list<int> values) {
   std::string s;

@@ -361,6 +361,30 @@ TEST_F(EventMessageTest, DrawingTheTextTheBoxAndTheCounters) {
   EXPECT_EQ(counters(), (std::vector<int32_t>{50000, 5000, 5000, -1}));
 }
 
+TEST_F(EventMessageTest, TheDialogAndScriptStylesDrawTheirOwnBoxes) {
+  record_boxes();
+  ASSERT_EQ(open("intro", 1), 1);  // the page at 100, 200, 300 x 150; text height 60
+  plant_cstr(kEventTitle, "Title");
+  auto drawn = [&](uint8_t style) {
+    boxes.clear();
+    ctx.write8(kEventStyle, style);
+    call(DrawEventMessage, kPixels, kPitch, 1);
+    std::vector<std::string> out;
+    for (const Box& b : boxes)
+      out.push_back(b.what + " " + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) +
+                    "x" + std::to_string(b.height) + " " + std::to_string(b.colour));
+    return out;
+  };
+  // A dialog: blue box and its dark blue outline over the text, the title
+  // just above and left of the page.
+  EXPECT_EQ(drawn(2), (std::vector<std::string>{"tint 94,198 306x54 66", "outline 94,198 306x54 19",
+                                                "title Title font 4 95,195 0x0 " + std::to_string(0xFFFF632Cu)}));
+  // A script message without dimming: a red box four pixels narrower, with
+  // its dark red outline, and no title.
+  plant32(kEventDimFlag, 0);
+  EXPECT_EQ(drawn(3), (std::vector<std::string>{"tint 94,196 302x56 82", "outline 94,196 302x56 24576"}));
+}
+
 class EventBoxTest : public EventMessageTest {
  protected:
   EventBoxTest() {

@@ -45,6 +45,7 @@ struct Glyph {
   int32_t x, y, slot;
   uint32_t c;  // the character, or the glyph record of a two-byte one
   uint32_t colour1;
+  uint32_t colour2 = 0, colour3 = 0, colour4 = 0;  // as DrawGlyph takes them, after colour 1
 };
 
 class MarkupTest : public ShellTest {
@@ -66,8 +67,8 @@ class MarkupTest : public ShellTest {
       return 1;
     });
     stand_in(DrawGlyph, [this](GuestContext& c, uint32_t pen, int32_t y, int32_t slot, uint32_t ch, uint32_t c1,
-                               uint32_t, uint32_t, uint32_t) {
-      glyphs.push_back({c.read_i32(pen), y, slot, ch & 0xFF, c1});
+                               uint32_t c2, uint32_t c3, uint32_t c4) {
+      glyphs.push_back({c.read_i32(pen), y, slot, ch & 0xFF, c1, c2, c3, c4});
       c.write32(pen, c.read32(pen) + glyph_width(ch));
     });
     stand_in(DrawDoubleByteGlyph,
@@ -233,6 +234,29 @@ TEST_F(MarkupTest, EntriesAndTitles) {
   EXPECT_EQ(guest_text(kBuffer), std::string(199, 'x'));
 }
 
+TEST_F(MarkupTest, ATitleIsLookedForOnlyInsideTheLoadedText) {
+  // A header that ends the file puts the entry's text past the end; what
+  // lies behind the block (here a title's end mark) must not be read.
+  ASSERT_EQ(parse("{:A1 ok@{:B2", 'A', '1'), 1);
+  const int32_t block = ctx.read_i32(markup_section(0) + kMarkupBlock);
+  const uint32_t text = ctx.read32(memory_block_entry(block) + kBlockData);
+  const uint32_t size = ctx.read32(memory_block_entry(block) + kBlockBytes);
+  ASSERT_EQ(size, 12u);
+  plant_cstr(text + size, "behind@");
+  EXPECT_EQ(call(FindMarkupEntry, 0, kOtherWord, uint32_t{'B'}, uint32_t{'2'}), 1);
+  plant_cstr(kBuffer, "untouched");
+  EXPECT_EQ(call(CopyMarkupEntryTitle, 0, uint32_t{'B'}, uint32_t{'2'}, kBuffer), 0);
+  EXPECT_EQ(guest_text(kBuffer), "untouched");
+
+  // A title the text ends before its end mark is no title either.
+  ASSERT_EQ(call(FreeEventPages, 0), 1);
+  ASSERT_EQ(parse("{:A1 cut short"), 1);
+  const int32_t second = ctx.read_i32(markup_section(0) + kMarkupBlock);
+  plant_cstr(ctx.read32(memory_block_entry(second) + kBlockData) + 14, "@");
+  EXPECT_EQ(call(CopyMarkupEntryTitle, 0, uint32_t{'A'}, uint32_t{'1'}, kBuffer), 0);
+  EXPECT_EQ(guest_text(kBuffer), "untouched");
+}
+
 TEST_F(MarkupTest, ParsingFailures) {
   // A missing entry frees the text again.
   EXPECT_EQ(parse("{:A1 text", 'Z', '9'), 0);
@@ -294,8 +318,14 @@ TEST_F(MarkupTest, ColoursFontsAndTheTab) {
   ASSERT_EQ(parse("a{#1xb{#2xc{#0xd{#9xe{\xA7" "1xf{\xA7" "0xg#h"), 1);
   draw();
   ASSERT_EQ(rows(), (Rows{"abcdefg#h"}));
-  const uint32_t expected_colours[] = {0x1000, 0x94B2, 0xF800, 0x1000, 0x1000, 0x1000, 0x1000};
-  for (size_t i = 0; i < std::size(expected_colours); ++i) EXPECT_EQ(glyphs[i].colour1, expected_colours[i]) << i;
+  // The section's four colours, the grey set, the red set, the section's again.
+  const std::vector<uint32_t> section = {0x1000, 0x1001, 0x1002, 0x1003};
+  const std::vector<std::vector<uint32_t>> expected_colours = {
+      section, {0x94B2, 0x528A, 0x0841, 0}, {0xF800, 0x6000, 0x0800, 0}, section, section, section, section};
+  for (size_t i = 0; i < expected_colours.size(); ++i) {
+    const Glyph& g = glyphs[i];
+    EXPECT_EQ((std::vector<uint32_t>{g.colour1, g.colour2, g.colour3, g.colour4}), expected_colours[i]) << i;
+  }
   EXPECT_EQ(glyphs[4].slot, kFontSlot);
   EXPECT_EQ(glyphs[5].slot, kFontSlot + 1) << "the font mark changes the font";
   EXPECT_EQ(glyphs[6].slot, kFontSlot);

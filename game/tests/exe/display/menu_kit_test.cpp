@@ -630,16 +630,8 @@ class MenuScriptTest : public MenuKitTest {
 
   MenuScriptTest() {
     plant_cstr(kScriptBlockName, "script");
-    stand_in(LoadScriptFile, [this](GuestContext& c, uint32_t block_out, uint32_t path) {
-      const uint32_t handle = kOtherWord, size = kOtherWord + 4;
-      if (OpenFileRead(c, handle, path) == 0) return 0;
-      FileSize(c, c.read32(handle), size);
-      AllocMemBlock(c, block_out, c.read32(size) + 1, kScriptBlockName);
-      const uint32_t data = GetMemBlockPtr(c, c.read_i32(block_out));
-      FileRead(c, c.read32(handle), data, c.read32(size));
-      c.write8(data + c.read32(size), 0);
-      CloseFileHandle(c, c.read32(handle));
-      return 1;
+    stand_in(LoadScriptFile, [](GuestContext& c, uint32_t block_out, uint32_t path) {
+      return load_script_file_whole(c, block_out, path, kScriptBlockName);
     });
     stand_in(RunScript, [this](GuestContext& c, int32_t block) {
       std::istringstream lines(guest_text(GetMemBlockPtr(c, block)));

@@ -25,6 +25,18 @@ constexpr uint32_t kRecorders = 0x0F000000u;
 using CreateFileASig = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
 }  // namespace
 
+int32_t load_script_file_whole(GuestContext& c, uint32_t block_out, uint32_t path, uint32_t block_name) {
+  const uint32_t handle = kOtherWord, size = kOtherWord + 4;
+  if (OpenFileRead(c, handle, path) == 0) return 0;
+  FileSize(c, c.read32(handle), size);
+  AllocMemBlock(c, block_out, c.read32(size) + 1, block_name);
+  const uint32_t data = GetMemBlockPtr(c, c.read_i32(block_out));
+  FileRead(c, c.read32(handle), data, c.read32(size));
+  c.write8(data + c.read32(size), 0);
+  CloseFileHandle(c, c.read32(handle));
+  return 1;
+}
+
 ShellTest::ShellTest() {
   std::string pattern = (std::filesystem::temp_directory_path() / "shell-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("couldn't make a temporary folder");

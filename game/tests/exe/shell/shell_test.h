@@ -21,6 +21,11 @@ inline constexpr uint32_t kBuffer = 0x08010000u;
 inline constexpr uint32_t kWord = 0x08020000u;
 inline constexpr uint32_t kOtherWord = 0x08020010u;
 
+// What the script module's file loader does, for stand-ins of it: the whole
+// file into a new memory block named by `block_name`, with a zero byte
+// behind it; 1, or 0 when the file can't be opened.
+int32_t load_script_file_whole(recomp::GuestContext& ctx, uint32_t block_out, uint32_t path, uint32_t block_name);
+
 class ShellTest : public recomp::testkit::GuestTest {
  protected:
   ShellTest();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exe/shell/memory_blocks.h"
+#include "shell/file_builders.h"
 #include "shell/shell_test.h"
 
 namespace game::exe::test {
@@ -28,19 +29,7 @@ constexpr uint32_t kBuffers = 0x0E200000u;       // buffer i at kBuffers + 0x100
 constexpr uint32_t kBufferMemory = 0x0E400000u;  // its samples at kBufferMemory + 0x10000 i
 constexpr uint32_t kMethods = 0x0E001000u;       // fake method i at kMethods + 0x10 i
 
-std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(v) + le16(v >> 16); }
-std::string chunk(const std::string& tag, const std::string& data) {
-  std::string c = tag + le32(static_cast<uint32_t>(data.size())) + data;
-  if (data.size() % 2) c += '\0';
-  return c;
-}
-// A WAVE file of the chunks; riff_length 0 means the right one.
-std::string wave(const std::string& chunks, uint32_t riff_length = 0) {
-  return "RIFF" + le32(riff_length ? riff_length : 4 + static_cast<uint32_t>(chunks.size())) + "WAVE" + chunks;
-}
-// PCM, mono, 22050 Hz, 8 bits.
-const std::string kFormat = le16(1) + le16(1) + le32(22050) + le32(22050) + le16(1) + le16(8);
+const std::string kFormat = kMonoPcmFormat;
 
 class SoundTest : public ShellTest {
  protected:
@@ -228,6 +217,12 @@ TEST_F(SoundTest, ChunkLayoutsAndFilesThatAreNoSound) {
       {"not RIFF", "RIFX" + wave(chunk("fmt ", kFormat) + chunk("data", samples)).substr(4), 0, ""},
       {"not WAVE", "RIFF" + le32(100) + "AVI " + chunk("fmt ", kFormat) + chunk("data", samples), 0, ""},
       {"a format shorter than WAVEFORMAT", wave(chunk("fmt ", kFormat.substr(0, 12)) + chunk("data", samples)), 0, ""},
+      // The old 14-byte record has no bits per sample: the buffer's maker
+      // would read them from behind the record, here past the file's end.
+      {"a WAVEFORMAT without bits per sample ending the file",
+       wave(chunk("data", samples) + chunk("fmt ", kFormat.substr(0, 14))), 0, ""},
+      {"a WAVEFORMAT without bits per sample before the data",
+       wave(chunk("fmt ", kFormat.substr(0, 14)) + chunk("data", samples)), 0, ""},
       {"no data", wave(chunk("fmt ", kFormat)), 0, ""},
       {"shorter than a RIFF header", "RIFF\x04", 0, ""},
   };

@@ -276,6 +276,8 @@ LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow
 }
 
 LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings) {
+  // Without a display the launcher would wait for ever on a window no one sees.
+  if (const SdlLibrary* sdl = load_sdl()) require_display(sdl);
   load_launcher_settings(settings, description);
   set_current_skin(launcher_skin(description.launcher_skin));
   std::optional<LauncherWindow> window = launcher_open(description);

@@ -1,7 +1,9 @@
 #include "host/video/sdl.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "host/video/sdl2_adapter.h"
 #include "sys/fatal.h"
@@ -55,6 +57,29 @@ void* sdl_function(const SdlLibrary* sdl, std::string_view name) {
   void* f = sdl_symbol(sdl, name);
   if (!f) fatal("this SDL3 has no " + std::string(name));
   return f;
+}
+
+bool video_driver_shows_nothing(std::string_view driver) {
+  return driver.empty() || driver == "offscreen" || driver == "dummy";
+}
+
+void require_display(const SdlLibrary* sdl) {
+  const auto init = reinterpret_cast<bool (*)(uint32_t)>(sdl_symbol(sdl, "SDL_Init"));
+  const auto error = reinterpret_cast<const char* (*)()>(sdl_symbol(sdl, "SDL_GetError"));
+  const auto current = reinterpret_cast<const char* (*)()>(sdl_symbol(sdl, "SDL_GetCurrentVideoDriver"));
+  std::string why;
+  if (!init || !init(sdl3::kInitVideo)) {
+    why = std::string("SDL's video couldn't start (") + (error ? error() : "") + ")";
+  } else if (current) {
+    const char* driver = current();
+    if (video_driver_shows_nothing(driver ? driver : ""))
+      why = std::string("SDL's video driver \"") + (driver ? driver : "") + "\" shows nothing";
+  }
+  if (why.empty()) return;
+  std::fprintf(stderr,
+               "no display: %s; to run without a window, set RECOMP_HEADLESS=1 or a test script in RECOMP_SCRIPT\n",
+               why.c_str());
+  sys::exit_process(1);
 }
 
 void set_sdl_loader_for_tests(const SdlLibrary* (*loader)()) { g_test_loader = loader; }

@@ -240,6 +240,14 @@ Fn sdl_function(const SdlLibrary* sdl, std::string_view name) {
   return reinterpret_cast<Fn>(sdl_function(sdl, name));
 }
 
+// Whether SDL's video driver of this name shows nothing to a person: the
+// off-screen and dummy drivers, or none at all.
+bool video_driver_shows_nothing(std::string_view driver);
+// Starts SDL's video for a window a person is to see. When it can't start,
+// or the driver it picks shows nothing, says so in one line that names the
+// ways to run without a window and ends the run with exit code 1.
+void require_display(const SdlLibrary* sdl);
+
 // Test seams: replaces what load_sdl loads (null restores it), and makes a
 // library whose functions `lookup` gives.
 void set_sdl_loader_for_tests(const SdlLibrary* (*loader)());

@@ -51,7 +51,7 @@ constexpr const char* kSdl2Name = "libSDL2-2.0.so.0";
   X(SDL_GameControllerOpen) X(SDL_NumJoysticks) X(SDL_JoystickGetDeviceInstanceID)                        \
   X(SDL_ShowSimpleMessageBox) X(SDL_GetPrefPath) X(SDL_free) X(SDL_Delay) X(SDL_OpenAudioDevice)          \
   X(SDL_QueueAudio) X(SDL_GetQueuedAudioSize) X(SDL_PauseAudioDevice) X(SDL_CloseAudioDevice)             \
-  X(SDL_SetError)
+  X(SDL_SetError) X(SDL_GetCurrentVideoDriver)
 
 struct Sdl2 {
 #define RECOMP_SDL2_MEMBER(name) decltype(&::name) name = nullptr;
@@ -116,6 +116,7 @@ namespace adapted {
 bool Init(uint32_t flags) { return g2.SDL_Init(flags) == 0; }
 bool InitSubSystem(uint32_t flags) { return g2.SDL_InitSubSystem(flags) == 0; }
 const char* GetError() { return g2.SDL_GetError(); }
+const char* GetCurrentVideoDriver() { return g2.SDL_GetCurrentVideoDriver(); }
 bool SetHint(const char* name, const char* value) { return g2.SDL_SetHint(name, value) == SDL_TRUE; }
 void Delay(uint32_t ms) { g2.SDL_Delay(ms); }
 void Free(void* p) { g2.SDL_free(p); }
@@ -465,6 +466,7 @@ const Served kServed[] = {
     RECOMP_SERVE("SDL_Init", Init),
     RECOMP_SERVE("SDL_InitSubSystem", InitSubSystem),
     RECOMP_SERVE("SDL_GetError", GetError),
+    RECOMP_SERVE("SDL_GetCurrentVideoDriver", GetCurrentVideoDriver),
     RECOMP_SERVE("SDL_SetHint", SetHint),
     RECOMP_SERVE("SDL_Delay", Delay),
     RECOMP_SERVE("SDL_free", Free),

@@ -337,7 +337,10 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   RECOMP_LOOK_UP(SDL_HideCursor);
   RECOMP_LOOK_UP(SDL_SetHint);
   f.SDL_SetHint("SDL_MOUSE_RELATIVE_SYSTEM_SCALE", "1");
-  if (!f.SDL_Init(sdl3::kInitVideo)) {
+  // A window no one could see is no use unless the run can do without one.
+  if (!window_optional()) {
+    require_display(sdl);
+  } else if (!f.SDL_Init(sdl3::kInitVideo)) {
     auto error = reinterpret_cast<const char* (*)()>(sdl_symbol(sdl, "SDL_GetError"));
     std::fprintf(stderr, "no window: SDL's video couldn't start (%s)\n", error ? error() : "");
     return nullptr;
