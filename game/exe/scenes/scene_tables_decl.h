@@ -46,6 +46,18 @@ GUEST_ROUTINE(AddCellObject, 0x404ae0, Cdecl,
 // Address of record `id` (low 16 bits), or 0 at or above the count.
 GUEST_ROUTINE(GetCellObject, 0x404c40, Cdecl, uint32_t(uint32_t id));
 
+// ---- routines: emptying the tables, saving and loading them ----
+
+// Each empties its table; 1.
+GUEST_ROUTINE(ClearSceneObjects, 0x404a80, Cdecl, int32_t());
+GUEST_ROUTINE(ClearFileObjects, 0x404a90, Cdecl, int32_t());
+GUEST_ROUTINE(ClearMapDecorations, 0x405040, Cdecl, int32_t());
+GUEST_ROUTINE(ClearInstances, 0x405060, Cdecl, int32_t());
+// Writes / reads back the object tables at the file's position (the load
+// also reads the object data file the mission record names); non-zero, or 0.
+GUEST_ROUTINE(SaveGameObjects, 0x407b20, Cdecl, int32_t(uint32_t file));
+GUEST_ROUTINE(LoadGameObjects, 0x407c70, Cdecl, int32_t(uint32_t file));
+
 // ---- routines: scene objects ----
 
 // Address of scene object `index`, or 0 at or above the count.
@@ -96,5 +108,11 @@ inline constexpr uint32_t kInstanceState = 64;
 inline constexpr uint8_t kInstanceShown = 1;
 inline constexpr uint8_t kInstanceHidden = 2;
 inline constexpr uint8_t kInstanceSensed = 3;
+
+// ---- routines: model slots ----
+
+// Destroys the object-library objects held in the model slots; 1, or 0 when
+// a release failed.
+GUEST_ROUTINE(ReleaseAllModelSlots, 0x405fb0, Cdecl, int32_t());
 
 }  // namespace game::exe

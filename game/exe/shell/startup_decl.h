@@ -18,8 +18,6 @@ using namespace recomp;
 GUEST_ROUTINE(ClearDibSectionTable, 0x4345d0, Cdecl, void());
 // Start-up values of the save menu.
 GUEST_ROUTINE(InitSaveMenuState, 0x4494a0, Cdecl, void());
-// Sets both in-game cursor marks to -1.
-GUEST_ROUTINE(ResetHoverMarks, 0x419d80, Cdecl, void());
 // Loads the engine library named by `library` and binds its entry points; 0
 // on failure (the library is freed again).
 GUEST_ROUTINE(BindEngineLibrary, 0x401000, Cdecl, int32_t(uint32_t library));
@@ -29,8 +27,6 @@ GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
 GUEST_ROUTINE(ResetComputerPlayer, 0x40b3f0, Cdecl, int32_t());
 // Stores `value` as the computer player's start word.
 GUEST_ROUTINE(InitComputerPlayer, 0x40b360, Cdecl, void(int32_t value));
-// The mission and view module.
-GUEST_ROUTINE(InitMissionModule, 0x417790, Cdecl, int32_t());
 // The game-data module: class registry, data-file probe, record tables.
 GUEST_ROUTINE(InitGameData, 0x4046a0, Cdecl, int32_t());
 // The info-panel pictures and their 16-bit palettes.
@@ -63,8 +59,6 @@ GUEST_ROUTINE(ConnectFromLobby, 0x434a30, Cdecl, int32_t());
 
 // ---- first screen and shut-down ----
 
-// Loads and starts the mission the mission record names.
-GUEST_ROUTINE(LoadMission, 0x417bd0, Cdecl, void(int32_t mission));
 // Shuts every module down after the message loop, the instance mutex too.
 GUEST_ROUTINE(ShutdownAll, 0x42e990, Cdecl, void());
 
