@@ -152,3 +152,21 @@ GUEST_ROUTINE(RefreshPlayerMapState, 0x419d50, Cdecl, int32_t());
 GUEST_ROUTINE(ResetHoverMarks, 0x419d80, Cdecl, int32_t());
 
 }  // namespace game::exe
+
+namespace game::exe {
+
+// ---- bank text references ----
+
+// The room ResolveBankTextReference and CopyHashMarkedText give their
+// destination: its callers pass buffers of at least this many bytes. A
+// longer result is cut to it (terminator included).
+inline constexpr uint32_t kResolvedTextSize = 512;
+// The marker put before a resolved reference ("#" and six characters).
+inline constexpr uint32_t kHashMarkerText = 0x4c18b0u;
+inline constexpr uint32_t kHashMarkerLength = 7;
+inline constexpr uint32_t kReferencedTextBank = 4;
+
+// Copies the marker body of a marked text (or the text itself) into `out`; 1.
+GUEST_ROUTINE(CopyHashMarkedText, 0x419cf0, Cdecl, int32_t(uint32_t text, uint32_t out));
+
+}  // namespace game::exe
