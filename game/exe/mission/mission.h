@@ -170,3 +170,46 @@ inline constexpr uint32_t kReferencedTextBank = 4;
 GUEST_ROUTINE(CopyHashMarkedText, 0x419cf0, Cdecl, int32_t(uint32_t text, uint32_t out));
 
 }  // namespace game::exe
+
+namespace game::exe {
+
+// ---- the map view ----
+
+// The frame counter whose bit 0 drives the slow blinking (every 100 ms).
+inline constexpr uint32_t kMapViewBlinkCounter = 0x523068u;
+// The icon records the map view draws from.
+inline constexpr uint32_t kCellIconRecord = 0;       // icons 1 to 3
+inline constexpr uint32_t kClassIconRecord = 1;      // cell-class icons
+inline constexpr uint32_t kUnitIconRecord = 2;       // unit owner and state icons, object markers
+inline constexpr uint32_t kNeighbourIconRecord = 3;  // neighbour markers
+
+// Game data the cell walk reads: its jump tables and label texts.
+inline constexpr uint32_t kTerrainLabelTable = 0x418e3cu;   // 11 entries
+inline constexpr uint32_t kClassIconIndexTable = 0x418ea8u; // 100 bytes
+inline constexpr uint32_t kClassIconTable = 0x418e68u;      // 16 entries
+inline constexpr uint32_t kOwnerIconTable = 0x418f0cu;      // 4 entries
+inline constexpr uint32_t kNeighbourGroupTable = 0x418f1cu; // 8 entries
+inline constexpr uint32_t kCellLabelBlank = 0x4c18b4u;
+inline constexpr uint32_t kNumberFormat = 0x4c11ccu;
+inline constexpr uint32_t kObjectLabelFormat = 0x4c12b4u;
+
+// Hands the view to the engine, draws the scene objects and renders the
+// frame (render 0: only the objects, and the camera unlocked); 1.
+GUEST_ROUTINE(RedrawView, 0x417e10, Cdecl,
+              int32_t(uint32_t pixels, int32_t pitch, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t render, int32_t scene_argument));
+// The information layer over the 3D map view: per cell its icons, or in a
+// label mode a short text; the scene-object numbers in label mode 3; the
+// neighbour markers while they are placed. 1, or 0 at an inconsistent cell.
+GUEST_ROUTINE(DrawCellInfo, 0x417e70, Cdecl,
+              int32_t(uint32_t pixels, int32_t pitch, uint32_t label_mode, int32_t view_x, int32_t view_y,
+                      int32_t view_width, int32_t view_height, int32_t cursor_x, int32_t cursor_y, int32_t font,
+                      int32_t class_icons));
+// Over the mission preview: a marker on every cell in state 3, an icon by
+// object kind and the object's name on the two selected cells. 1, or 0 when
+// a marked cell has no ground object.
+GUEST_ROUTINE(DrawMapObjectLabels, 0x418f40, Cdecl,
+              int32_t(uint32_t pixels, int32_t pitch, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      int32_t font, int32_t left, int32_t top, int32_t width, int32_t height));
+
+}  // namespace game::exe

@@ -58,6 +58,21 @@ GUEST_ROUTINE(ClearInstances, 0x405060, Cdecl, int32_t());
 GUEST_ROUTINE(SaveGameObjects, 0x407b20, Cdecl, int32_t(uint32_t file));
 GUEST_ROUTINE(LoadGameObjects, 0x407c70, Cdecl, int32_t(uint32_t file));
 
+// ---- routines: drawing and the hover markers ----
+
+// Queues the scene tables for this frame; 1, or 0 without the marker model.
+GUEST_ROUTINE(DrawSceneObjects, 0x406fc0, Cdecl, int32_t(int32_t animate));
+// Record n of the nine hover (neighbour) markers: world x, y, z at +16, +20,
+// +24; record 8 is the hovered cell's own.
+GUEST_ROUTINE(GetHoverMarker, 0x406c00, Cdecl, uint32_t(int32_t n));
+// Non-zero while the hover markers are placed.
+GUEST_ROUTINE(GetObjectModuleValue, 0x406c10, Cdecl, int32_t());
+// The nearest hover marker 0..7 to a view point within the limits; its index
+// and distance (both 0 first).
+GUEST_ROUTINE(FindListedObjectAt, 0x406ca0, Cdecl,
+              uint32_t(int32_t x, int32_t y, int32_t max_dx, int32_t max_dy, uint32_t index_out,
+                       uint32_t distance_out));
+
 // ---- routines: scene objects ----
 
 // Address of scene object `index`, or 0 at or above the count.
