@@ -10,6 +10,7 @@
 #include "exe/display/mouse.h"
 #include "exe/engine_binding/engine_binding_decl.h"
 #include "exe/map/map.h"
+#include "exe/mission/mission_blocks.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables_decl.h"
@@ -43,17 +44,13 @@ constexpr uint32_t kObjectNumberShade = 0x2965;
 constexpr uint32_t kObjectLabelColour = 0xffbd;
 constexpr uint32_t kObjectLabelShade = 0x632c;
 
-uint32_t block_data(GuestContext& ctx, uint32_t block_word) {
-  return ctx.read32(kMemoryBlockTable + ctx.read32(block_word) * kMemoryBlockSize + kBlockData);
-}
-
 // One of the four icon records, resolved once per call.
 struct IconRecord {
   uint32_t set, colours;
 };
 IconRecord icon_record(GuestContext& ctx, uint32_t n) {
   const uint32_t record = map_icon_record(n);
-  return {block_data(ctx, record), block_data(ctx, record + kMapIconColourTable)};
+  return {block_data_of(ctx, record), block_data_of(ctx, record + kMapIconColourTable)};
 }
 
 struct Target {

@@ -29,8 +29,6 @@ GUEST_ROUTINE(ResetComputerPlayer, 0x40b3f0, Cdecl, int32_t());
 GUEST_ROUTINE(InitComputerPlayer, 0x40b360, Cdecl, void(int32_t value));
 // The game-data module: class registry, data-file probe, record tables.
 GUEST_ROUTINE(InitGameData, 0x4046a0, Cdecl, int32_t());
-// The info-panel pictures and their 16-bit palettes.
-GUEST_ROUTINE(LoadInfoPanelGraphics, 0x473a20, Cdecl, int32_t());
 
 // ---- the start-up dialog ----
 

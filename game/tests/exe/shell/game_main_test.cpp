@@ -33,6 +33,7 @@
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/startup_decl.h"
+#include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"

@@ -1,0 +1,301 @@
+// The panel pictures, the shared panel drawing routines, and a unit's
+// derived values with the purchase of orders and classes.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/display/bitmaps.h"
+#include "exe/display/blitter.h"
+#include "exe/display/display.h"
+#include "exe/display/fonts.h"
+#include "exe/display/palette.h"
+#include "exe/mission/info_panels.h"
+#include "exe/rules/unit_rules_decl.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/units/unit_values.h"
+#include "exe/units/units.h"
+#include "guest_test.h"
+
+namespace game::exe::test {
+namespace {
+
+constexpr uint32_t kPanelPixels = 0x08800000u;
+constexpr int32_t kPanelPitch = 1280;
+constexpr uint32_t kSets = 0x08100000u;     // slot n's picture set at + n * 0x1000
+constexpr uint32_t kTables = 0x08200000u;   // slot n's colour table at + n * 0x1000
+
+struct Blit {
+  int32_t slot, frame, x, y;
+  bool operator==(const Blit&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Blit& b) {
+  return os << "{" << b.slot << ", " << b.frame << ", " << b.x << ", " << b.y << "}";
+}
+
+class PanelGraphics : public recomp::testkit::GuestTest {
+ protected:
+  PanelGraphics() {
+    for (int n = 1; n <= 5; ++n) {
+      const InfoPanelSlot& s = info_panel_slot(n);
+      plant32(s.picture_block, 30 + n);
+      plant32(s.colour_table, 40 + n);
+      plant32(memory_block_entry(30 + n) + kBlockData, kSets + n * 0x1000);
+      plant32(memory_block_entry(40 + n) + kBlockData, kTables + n * 0x1000);
+      plant32(kSets + n * 0x1000 + 4, 12);  // frames in the set
+    }
+    // The kind table in an order of the test's own: kind k reaches body 5 - k.
+    const uint32_t bodies[] = {0x473f65, 0x473f6c, 0x473f73, 0x473f7a, 0x473f7e, 0x473f85};
+    for (uint32_t k = 0; k < 6; ++k) plant32(kPanelBoxFrameTable + 4 * k, bodies[5 - k]);
+    stand_in(SetBlitPalette, [this](recomp::GuestContext&, uint32_t table) {
+      palette_slot = static_cast<int32_t>((table - kTables) / 0x1000);
+      return table;
+    });
+    stand_in(SetClipRect, [this](recomp::GuestContext&, int32_t, int32_t, int32_t w, int32_t h) {
+      clip = {w, h};
+    });
+    stand_in(SetFontTarget, [this](recomp::GuestContext&, int32_t font, uint32_t pixels, int32_t pitch) {
+      font_targets.push_back({font, static_cast<int32_t>(pixels - kPanelPixels), pitch});
+      return 1;
+    });
+    stand_in(GetPictureFrameWord28, [](recomp::GuestContext&, int32_t frame, uint32_t) { return frame + 1; });
+    stand_in(GetPictureFrameWord32, [](recomp::GuestContext&, int32_t frame, uint32_t) { return 2 * frame + 1; });
+    stand_in(BlitClipped, [this](recomp::GuestContext&, uint32_t set, uint32_t frame, uint32_t pixels, int32_t pitch,
+                                 int32_t x, int32_t y) {
+      const auto slot = static_cast<int32_t>((set - kSets) / 0x1000);
+      EXPECT_EQ(slot, palette_slot);
+      EXPECT_EQ(pixels, kPanelPixels);
+      EXPECT_EQ(pitch, kPanelPitch);
+      blits.push_back({slot, static_cast<int32_t>(frame), x, y});
+      return 1;
+    });
+    EXPECT_EQ(call(SetInfoPanelTarget, kPanelPixels, kPanelPitch), 1);
+  }
+  int32_t palette_slot = -1;
+  std::pair<int32_t, int32_t> clip;
+  std::vector<std::vector<int32_t>> font_targets;
+  std::vector<Blit> blits;
+};
+
+TEST_F(PanelGraphics, GaugePips) {
+  struct Case {
+    uint32_t kind, total, filled;
+    std::vector<Blit> expected;
+  } cases[] = {
+      {0, 0, 0, {{1, 4, 100, 50}}},  // kind 0 reaches the last body: frame 4
+      {5, 5, 3, {{1, 5, 100, 50}, {1, 19, 110, 80}, {1, 19, 105, 80}, {1, 19, 100, 80}, {1, 10, 120, 80},
+                 {1, 10, 125, 80}}},
+      {2, 2, 4, {{1, 0, 100, 50}, {1, 19, 110, 80}, {1, 19, 105, 80}, {1, 19, 100, 80}, {1, 19, 95, 80}}},
+  };
+  for (const Case& c : cases) {
+    blits.clear();
+    EXPECT_EQ(call(DrawPanelTextBox, c.kind, 1, 100, 50, c.total, c.filled), 1) << c.kind;
+    EXPECT_EQ(blits, c.expected) << c.kind;
+  }
+  EXPECT_EQ(clip, std::make_pair(640, 480));
+  EXPECT_EQ(font_targets.back(), (std::vector<int32_t>{1, 0, kPanelPitch}));
+  blits.clear();
+  EXPECT_EQ(call(DrawPanelTextBox, 6u, 2, 100, 50, 3u, 1u), 0);
+  EXPECT_TRUE(blits.empty());
+  EXPECT_EQ(font_targets.back()[0], 2) << "the font is aimed before the kind is checked";
+}
+
+TEST_F(PanelGraphics, IconsFallBackToFrame0PastTheirFrames) {
+  EXPECT_EQ(call(DrawPanelIconA, 50, 60, 11), 1);
+  EXPECT_EQ(call(DrawPanelIconA, 50, 60, 12), 1);
+  EXPECT_EQ(call(DrawPanelIconB, 50, 60, 3), 1);
+  EXPECT_EQ(blits, (std::vector<Blit>{{5, 11, 50 - 12, 60 - 23}, {5, 0, 50 - 1, 60 - 1}, {3, 3, 50 - 4, 60 - 7}}));
+}
+
+TEST_F(PanelGraphics, PictureBlockStripsEndOnTheLastRow) {
+  std::vector<std::vector<uint32_t>> copies;
+  stand_in(CopyRows32, [&](recomp::GuestContext&, uint32_t src, uint32_t dst, int32_t sp, int32_t dp, uint32_t bytes,
+                           uint32_t rows) {
+    copies.push_back({src, dst, static_cast<uint32_t>(sp), static_cast<uint32_t>(dp), bytes, rows});
+  });
+  stand_in(GetDisplayParam, [](recomp::GuestContext&, int32_t n) { return n == 2 ? 2 : n == 3 ? 480 : 640; });
+  constexpr uint32_t kData = 0x08900000u;
+  const uint32_t entry = memory_block_entry(60);
+  plant32(entry + kBlockData, kData);
+  plant32(entry + kBlockHeight, 100);
+  plant32(entry + kBlockPitch, 1280);
+  EXPECT_EQ(call(DrawPictureBlock, kPanelPixels, kPanelPitch, 60, 10, 999, 1), 0) << "block not in use";
+  EXPECT_TRUE(copies.empty());
+  plant32(entry + kBlockInUse, 1);
+  EXPECT_EQ(call(DrawPictureBlock, kPanelPixels, kPanelPitch, 60, 10, 999, 1), 1);
+  EXPECT_EQ(call(DrawPictureBlock, kPanelPixels, kPanelPitch, 60, 0, 0, 0), 1);
+  // More rows than the display: only the last 480 rows, from the target's top.
+  plant32(entry + kBlockHeight, 500);
+  EXPECT_EQ(call(DrawPictureBlock, kPanelPixels, kPanelPitch, 60, 10, 0, 1), 1);
+  EXPECT_EQ(copies, (std::vector<std::vector<uint32_t>>{
+                        {kData + 20, kPanelPixels + 380 * 1280 + 20, 1280, 1280, 180, 100},
+                        {kData, kPanelPixels + 380 * 1280, 1280, 1280, 750, 100},
+                        {kData + 20 * 1280 + 20, kPanelPixels + 20, 1280, 1280, 180, 480},
+                    }));
+}
+
+TEST_F(PanelGraphics, LoadingStopsAtTheFirstMissingFile) {
+  std::vector<std::string> calls;
+  int pictures = 0;
+  stand_in(BuildDataPath, [](recomp::GuestContext&, uint32_t, uint32_t name) { return name; });
+  stand_in(ReadFileToBlock, [&](recomp::GuestContext&, uint32_t name, uint32_t block) {
+    calls.push_back("picture " + std::to_string(name) + " " + std::to_string(block));
+    return ++pictures < 3 ? 1 : 0;
+  });
+  stand_in(LoadBitmapPalette, [&](recomp::GuestContext&, uint32_t name, uint32_t palette, int32_t, int32_t last) {
+    calls.push_back("palette " + std::to_string(name) + " " + std::to_string(palette) + " " + std::to_string(last));
+    return 1;
+  });
+  stand_in(IsRgb565, [](recomp::GuestContext&) { return 7; });
+  stand_in(BuildPalette16, [&](recomp::GuestContext&, uint32_t palette, uint32_t out, int32_t format) {
+    calls.push_back("table " + std::to_string(palette) + " " + std::to_string(out) + " " + std::to_string(format));
+    return 0;  // not looked at
+  });
+  EXPECT_EQ(call(LoadInfoPanelGraphics), 0);
+  auto s = [](int n) { return info_panel_slot(n); };
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "picture " + std::to_string(s(1).picture_name) + " " + std::to_string(s(1).picture_block),
+                       "palette " + std::to_string(s(1).palette_name) + " " + std::to_string(s(1).palette) + " 255",
+                       "table " + std::to_string(s(1).palette) + " " + std::to_string(s(1).colour_table) + " 7",
+                       "picture " + std::to_string(s(2).picture_name) + " " + std::to_string(s(2).picture_block),
+                       "palette " + std::to_string(s(2).palette_name) + " " + std::to_string(s(2).palette) + " 255",
+                       "table " + std::to_string(s(2).palette) + " " + std::to_string(s(2).colour_table) + " 7",
+                       "picture " + std::to_string(s(3).picture_name) + " " + std::to_string(s(3).picture_block),
+                   }));
+  pictures = -10;
+  EXPECT_EQ(call(LoadInfoPanelGraphics), 1);
+}
+
+// ---- derived values and purchases ----
+
+constexpr uint32_t kUnit = 0x08a00000u;
+
+class UnitPurchases : public recomp::testkit::GuestTest {
+ protected:
+  UnitPurchases() {
+    guest_fill(ctx, kUnit, 0, kUnitRecordSize);
+    stand_in(GetTypeValuePlusStrength, [](recomp::GuestContext&, uint32_t) { return 0x1107u; });
+    stand_in(GetUnitMoveRange, [this](recomp::GuestContext& c, uint32_t unit) {
+      // Reads +25 and +65 as they stood before the call.
+      seen_level = c.read8(unit + kUnitReadiness);
+      seen_order = c.read8(unit + kUnitOrderCode);
+      return uint8_t{9};
+    });
+    stand_in(GetUnitStrengthLevel, [](recomp::GuestContext&, uint32_t) { return uint8_t{2}; });
+    stand_in(GetUnitPostureCode, [](recomp::GuestContext&, uint32_t) { return 1u; });
+    stand_in(GetUnitStateCode, [](recomp::GuestContext&, uint32_t) { return 0x305u; });
+    stand_in(GetUnitStateCode2, [](recomp::GuestContext&, uint32_t) { return 4u; });
+    stand_in(GetUnitClassValue, [](recomp::GuestContext&, uint32_t) { return 30u; });
+    stand_in(GetOrderPanelValues, [this](recomp::GuestContext&, uint32_t order, uint32_t, uint32_t apply) {
+      EXPECT_EQ(apply, 1u);
+      paid_orders.push_back(static_cast<int32_t>(order));
+      return raise;
+    });
+    stand_in(GetClassValues, [this](recomp::GuestContext&, uint32_t, uint32_t, uint32_t apply) {
+      EXPECT_EQ(apply, 1u);
+      return raise;
+    });
+  }
+  uint8_t flag(int32_t i) { return ctx.read8(kUnit + kUnitOrderFlags + static_cast<uint32_t>(i)); }
+  void set_flags(std::initializer_list<int32_t> on) {
+    for (int32_t i : on) plant8(kUnit + kUnitOrderFlags + static_cast<uint32_t>(i), 1);
+  }
+
+  int32_t raise = 0;
+  uint8_t seen_level = 0, seen_order = 0;
+  std::vector<int32_t> paid_orders;
+  static constexpr uint32_t kCost = 0x08b00000u;
+};
+
+TEST_F(UnitPurchases, DerivedValues) {
+  plant8(kUnit + kUnitReadiness, 7);
+  plant8(kUnit + kUnitOrderCode, 5);
+  for (uint32_t at : {57u, 62u, 64u}) plant8(kUnit + at, 0x55);
+  call(ComputeUnitPanelValues, kUnit);
+  EXPECT_EQ(seen_level, 7);
+  EXPECT_EQ(seen_order, 5);
+  const std::map<uint32_t, uint8_t> expected = {{21, 9}, {22, 7},  {25, 2},  {54, 5},  {55, 4}, {57, 0},
+                                                {58, 0}, {61, 30}, {62, 0},  {64, 0},  {65, 0}, {88, 1}};
+  for (auto [at, value] : expected) EXPECT_EQ(ctx.read8(kUnit + at), value) << "+" << at;
+  set_flags({18});
+  call(ComputeUnitPanelValues, kUnit);
+  EXPECT_EQ(ctx.read8(kUnit + 58), 4);
+
+  std::vector<uint32_t> rules;
+  stand_in(ReplaceUnitOnCell, [&](recomp::GuestContext&, uint32_t unit, uint32_t target, uint32_t mode) {
+    rules = {unit, target, mode};
+    return 1u;
+  });
+  plant8(kUnit + 57, 3);
+  plant8(kUnit + 21, 0);
+  call(RefreshUnitState, kUnit);
+  EXPECT_EQ(ctx.read8(kUnit + 57), 0);
+  EXPECT_EQ(ctx.read8(kUnit + 21), 9);
+  EXPECT_EQ(rules, (std::vector<uint32_t>{kUnit, 0, 5}));
+}
+
+TEST_F(UnitPurchases, OrderGroups) {
+  struct Case {
+    const char* what;
+    std::initializer_list<int32_t> before;
+    int32_t order;
+    std::vector<int32_t> on_after;
+  } cases[] = {
+      {"order 7 brings order 1", {}, 7, {1, 7}},
+      {"0 and 1 exclude each other", {1}, 0, {0}},
+      {"3 and 4", {3, 5}, 4, {4, 5}},
+      {"10 to 13", {12, 15}, 11, {11, 15}},
+      {"15 and 16", {15, 2}, 16, {2, 16}},
+      {"no group", {0, 3}, 20, {0, 3, 20}},
+  };
+  for (const Case& c : cases) {
+    guest_fill(ctx, kUnit + kUnitOrderFlags, 0, kOrderFlagCount);
+    set_flags(c.before);
+    paid_orders.clear();
+    EXPECT_EQ(call(ToggleUnitOrder, kUnit, c.order, kCost), 1) << c.what;
+    std::vector<int32_t> on;
+    for (int32_t i = 0; i < kOrderFlagCount; ++i) if (flag(i)) on.push_back(i);
+    EXPECT_EQ(on, c.on_after) << c.what;
+    EXPECT_EQ(paid_orders, std::vector<int32_t>{c.order}) << c.what << ": only the order itself is paid";
+  }
+}
+
+TEST_F(UnitPurchases, PricesAndTheBudget) {
+  struct Case {
+    int32_t budget, raise;
+    uint8_t budget_after;
+    uint32_t cost;
+  } cases[] = {{60, 2, 36, 24}, {44, 0, 44, 0}, {10, 1, 254, 12}, {0, 30, 0x98, 360}};
+  for (const Case& c : cases) {
+    plant8(kUnit + 24, static_cast<uint8_t>(c.budget));
+    plant8(kUnit + kUnitOrderFlags + 2, 0);
+    raise = c.raise;
+    plant32(kCost, 0xdead);
+    EXPECT_EQ(call(ToggleUnitOrder, kUnit, 2, kCost), 1);
+    EXPECT_EQ(ctx.read8(kUnit + 24), c.budget_after) << c.budget << " " << c.raise;
+    EXPECT_EQ(ctx.read32(kCost), c.cost);
+    plant8(kUnit + 24, static_cast<uint8_t>(c.budget));
+    plant32(kCost, 0xdead);
+    EXPECT_EQ(call(SetUnitClass, kUnit, 49, kCost), 1);
+    EXPECT_EQ(ctx.read8(kUnit + 24), c.budget_after);
+    EXPECT_EQ(ctx.read32(kCost), c.cost);
+    EXPECT_EQ(ctx.read8(kUnit + kUnitClassIndex), 49);
+  }
+  // Switching an order off pays nothing back and recomputes nothing.
+  plant8(kUnit + 22, 0x77);
+  plant32(kCost, 0xdead);
+  EXPECT_EQ(call(ToggleUnitOrder, kUnit, 2, kCost), 1);
+  EXPECT_EQ(flag(2), 0);
+  EXPECT_EQ(ctx.read32(kCost), 0xdeadu);
+  EXPECT_EQ(ctx.read8(kUnit + 22), 0x77);
+  // Indexes out of range change nothing.
+  for (int32_t bad : {-1, 21}) EXPECT_EQ(call(ToggleUnitOrder, kUnit, bad, kCost), 0);
+  for (int32_t bad : {-1, 50}) EXPECT_EQ(call(SetUnitClass, kUnit, bad, kCost), 0);
+  EXPECT_EQ(ctx.read8(kUnit + kUnitClassIndex), 49);
+  EXPECT_EQ(ctx.read32(kCost), 0xdeadu);
+}
+
+}  // namespace
+}  // namespace game::exe::test
