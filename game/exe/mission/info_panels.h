@@ -74,3 +74,27 @@ GUEST_ROUTINE(ToggleUnitOrder, 0x4755d0, Cdecl, int32_t(uint32_t unit, int32_t o
 GUEST_ROUTINE(SetUnitClass, 0x475680, Cdecl, int32_t(uint32_t unit, int32_t cls, uint32_t cost_out));
 
 }  // namespace game::exe
+
+namespace game::exe {
+
+// ---- unit templates and prices ----
+
+// Template t (0..44) runs body UnitTemplateIndex[t] of UnitTemplateBodies.
+inline constexpr uint32_t kUnitTemplateIndex = 0x4776a8u;   // 45 bytes
+inline constexpr uint32_t kUnitTemplateBodies = 0x477648u;  // code addresses by body number
+inline constexpr uint32_t kUnitTemplateCount = 45;
+inline constexpr uint32_t kOrderPrice = 32;  // byte of an order record
+inline constexpr uint32_t kClassPrice = 62;  // byte of a class record
+// Added to every price before it is taken in tens.
+inline constexpr int32_t kPriceBase = 50;
+
+// Fills the 91-byte record at `unit` from template `templ` (low byte) for
+// the current player: its name, class, orders and strength. The price goes
+// to `price_out`, the last value the purchases reported to `last_out`. 1, or
+// 0 when `unit` is 0.
+GUEST_ROUTINE(BuildTemplateUnit, 0x476260, Cdecl,
+              int32_t(uint32_t unit, uint32_t templ, uint32_t price_out, uint32_t last_out));
+// The unit's price in tens from its class and order flags.
+GUEST_ROUTINE(ComputeUnitPrice, 0x4776e0, Cdecl, int32_t(uint32_t unit));
+
+}  // namespace game::exe
