@@ -140,4 +140,42 @@ GUEST_BODY(DrawPictureBlock)(GuestContext& ctx, uint32_t pixels, int32_t pitch, 
   return 1;
 }
 
+namespace {
+
+struct DetailIcon {
+  int32_t flag, frame;
+  int32_t column[2], row[2];  // by layout
+  bool needs_posture;
+};
+constexpr DetailIcon kDetailIcons[] = {
+    {0, 0, {0, 0}, {0, 0}, false},   {1, 1, {0, 0}, {0, 0}, false},   {5, 2, {1, 1}, {0, 0}, false},
+    {14, 4, {2, 2}, {0, 0}, false},  {3, 6, {0, 3}, {1, 0}, true},    {4, 7, {0, 3}, {1, 0}, true},
+    {17, 5, {2, 4}, {2, 0}, false},  {6, 3, {1, 0}, {1, 1}, false},   {15, 8, {2, 1}, {1, 1}, false},
+    {16, 9, {2, 1}, {1, 1}, false},  {7, 10, {0, 2}, {2, 1}, false},  {9, 11, {1, 3}, {2, 1}, false},
+};
+constexpr int32_t kCellWidth[2] = {18, 19};
+constexpr int32_t kCellHeight[2] = {18, 15};
+constexpr uint32_t kUnitPosture = 88;
+
+}  // namespace
+
+GUEST_BODY(DrawUnitDetailPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixels, int32_t pitch, int32_t x,
+                                int32_t y, int32_t layout) {
+  if (ctx.read8(unit + 22) == 0) return;
+  SetInfoPanelTarget(ctx, pixels, pitch);
+  const InfoPanelSlot& s = info_panel_slot(2);
+  SetBlitPalette(ctx, block_data_of(ctx, s.colour_table));
+  SetClipRect(ctx, 0, 0, kScreenWidth, kScreenHeight);
+  if (layout != 0 && layout != 1) return;
+  const uint8_t posture = ctx.read8(unit + kUnitPosture);
+  const uint32_t set = block_data_of(ctx, s.picture_block);
+  for (const DetailIcon& icon : kDetailIcons) {
+    if (ctx.read8(unit + kUnitOrderFlags + static_cast<uint32_t>(icon.flag)) != 1) continue;
+    if (icon.needs_posture && (posture == 0 || posture == 255)) continue;
+    BlitClipped(ctx, set, static_cast<uint32_t>(icon.frame), target_pixels(ctx), target_pitch(ctx),
+                x + icon.column[layout] * kCellWidth[layout] - GetPictureFrameWord28(ctx, icon.frame, set),
+                y + icon.row[layout] * kCellHeight[layout] - GetPictureFrameWord32(ctx, icon.frame, set));
+  }
+}
+
 }  // namespace game::exe

@@ -98,3 +98,15 @@ GUEST_ROUTINE(BuildTemplateUnit, 0x476260, Cdecl,
 GUEST_ROUTINE(ComputeUnitPrice, 0x4776e0, Cdecl, int32_t(uint32_t unit));
 
 }  // namespace game::exe
+
+namespace game::exe {
+
+// ---- the unit detail panel ----
+
+// The icons of twelve of the unit's order flags from panel slot 2, in a grid
+// at (x, y): layout 0 three by three cells of 18 x 18, layout 1 five by two
+// of 19 x 15. Nothing for a unit not in use (or another layout).
+GUEST_ROUTINE(DrawUnitDetailPanel, 0x475a60, Cdecl,
+              void(uint32_t unit, uint32_t pixels, int32_t pitch, int32_t x, int32_t y, int32_t layout));
+
+}  // namespace game::exe

@@ -168,6 +168,53 @@ TEST_F(PanelGraphics, LoadingStopsAtTheFirstMissingFile) {
   EXPECT_EQ(call(LoadInfoPanelGraphics), 1);
 }
 
+TEST_F(PanelGraphics, DetailPanelIcons) {
+  constexpr uint32_t kDetailUnit = 0x08a00000u;
+  constexpr uint32_t kOther = 0x08900000u;
+  guest_fill(ctx, kDetailUnit, 0, kUnitRecordSize);
+  SetInfoPanelTarget(ctx, kOther, 64);
+  call(DrawUnitDetailPanel, kDetailUnit, kPanelPixels, kPanelPitch, 300, 400, 0);
+  EXPECT_EQ(ctx.read32(kInfoPanelTargetPixels), kOther) << "a unit not in use sets nothing";
+  plant8(kDetailUnit + 22, 3);
+  call(DrawUnitDetailPanel, kDetailUnit, kPanelPixels, kPanelPitch, 300, 400, 0);
+  EXPECT_TRUE(blits.empty());
+  EXPECT_EQ(ctx.read32(kInfoPanelTargetPixels), kPanelPixels);
+  EXPECT_EQ(palette_slot, 2);
+  EXPECT_EQ(clip, std::make_pair(640, 480));
+
+  stand_in(GetPictureFrameWord28, [](recomp::GuestContext&, int32_t, uint32_t) { return 2; });
+  stand_in(GetPictureFrameWord32, [](recomp::GuestContext&, int32_t, uint32_t) { return 3; });
+  plant8(kDetailUnit + kUnitOrderFlags + 5, 1);
+  call(DrawUnitDetailPanel, kDetailUnit, kPanelPixels, kPanelPitch, 300, 400, 0);
+  call(DrawUnitDetailPanel, kDetailUnit, kPanelPixels, kPanelPitch, 300, 400, 1);
+  EXPECT_EQ(blits, (std::vector<Blit>{{2, 2, 316, 397}, {2, 2, 317, 397}}));
+
+  // Every flag set to 1; flags 3 and 4 only with a posture code.
+  struct Case {
+    uint8_t flag_value, posture;
+    int32_t layout;
+    std::vector<Blit> expected;
+  } cases[] = {
+      {1, 1, 0, {{2, 0, 298, 397}, {2, 1, 298, 397}, {2, 2, 316, 397}, {2, 4, 334, 397}, {2, 6, 298, 415},
+                 {2, 7, 298, 415}, {2, 5, 334, 433}, {2, 3, 316, 415}, {2, 8, 334, 415}, {2, 9, 334, 415},
+                 {2, 10, 298, 433}, {2, 11, 316, 433}}},
+      {1, 255, 1, {{2, 0, 298, 397}, {2, 1, 298, 397}, {2, 2, 317, 397}, {2, 4, 336, 397}, {2, 5, 374, 397},
+                   {2, 3, 298, 412}, {2, 8, 317, 412}, {2, 9, 317, 412}, {2, 10, 336, 412}, {2, 11, 355, 412}}},
+      {1, 7, 1, {{2, 0, 298, 397}, {2, 1, 298, 397}, {2, 2, 317, 397}, {2, 4, 336, 397}, {2, 6, 355, 397},
+                 {2, 7, 355, 397}, {2, 5, 374, 397}, {2, 3, 298, 412}, {2, 8, 317, 412}, {2, 9, 317, 412},
+                 {2, 10, 336, 412}, {2, 11, 355, 412}}},
+      {2, 1, 0, {}},
+      {1, 1, 2, {}},
+  };
+  for (const Case& c : cases) {
+    guest_fill(ctx, kDetailUnit + kUnitOrderFlags, c.flag_value, kOrderFlagCount);
+    plant8(kDetailUnit + 88, c.posture);
+    blits.clear();
+    call(DrawUnitDetailPanel, kDetailUnit, kPanelPixels, kPanelPitch, 300, 400, c.layout);
+    EXPECT_EQ(blits, c.expected) << int(c.flag_value) << " " << int(c.posture) << " " << c.layout;
+  }
+}
+
 // ---- derived values and purchases ----
 
 constexpr uint32_t kUnit = 0x08a00000u;
