@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 constexpr int kSlotCount = 5;
-constexpr uint32_t kPictureFrameCount = 4;  // header word 1 of a picture set
 
 uint32_t target_pixels(GuestContext& ctx) { return ctx.read32(kInfoPanelTargetPixels); }
 int32_t target_pitch(GuestContext& ctx) { return ctx.read_i32(kInfoPanelTargetPitch); }

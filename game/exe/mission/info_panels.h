@@ -110,3 +110,40 @@ GUEST_ROUTINE(DrawUnitDetailPanel, 0x475a60, Cdecl,
               void(uint32_t unit, uint32_t pixels, int32_t pitch, int32_t x, int32_t y, int32_t layout));
 
 }  // namespace game::exe
+
+namespace game::exe {
+
+// ---- the unit info panel ----
+
+inline constexpr uint32_t kPanelBadgeTable = 0x474830u;  // badge kinds 1..5
+
+// The whole panel of a unit into the target; 0 for a unit not in use, else
+// 1. `compact` draws the state block alone.
+GUEST_ROUTINE(DrawUnitInfoPanel, 0x4756d0, Cdecl,
+              int32_t(uint32_t unit, uint32_t pixels, int32_t pitch, int32_t x, int32_t y, int32_t compact,
+                      int32_t font_a, int32_t font_b));
+// The unit's name, white; 1.
+GUEST_ROUTINE(DrawUnitCaption, 0x474bd0, Cdecl, int32_t(int32_t font, int32_t x, int32_t y, uint32_t unit));
+// A status tag of text bank 3 right of the name; 1, or 0 when the name can't
+// be measured.
+GUEST_ROUTINE(DrawUnitStatusTag, 0x474c40, Cdecl,
+              int32_t(int32_t font, int32_t x, int32_t y, uint32_t unit, uint32_t remainder, uint32_t level,
+                      uint32_t amount));
+// The state block: two pip columns, the kind, the level and current/maximum,
+// the badges; 1.
+GUEST_ROUTINE(DrawUnitStateTexts, 0x474dd0, Cdecl,
+              int32_t(int32_t font, int32_t x, int32_t y, uint32_t kind, uint32_t current, uint32_t maximum,
+                      uint32_t count_a, uint32_t count_b, uint32_t level, uint32_t unused, uint32_t badges));
+// The four vertical bars; 1.
+GUEST_ROUTINE(DrawUnitBarsBlock, 0x474850, Cdecl,
+              int32_t(int32_t x, int32_t y, uint32_t first, uint32_t second, uint32_t fourth, uint32_t third_count));
+// The class block: name, picture, emblem, value texts, wedge gauge, next
+// class mark and badge; 1.
+GUEST_ROUTINE(DrawUnitStatsBlock, 0x474220, Cdecl,
+              int32_t(int32_t font, int32_t x, int32_t y, uint32_t cls, int32_t emblem, uint32_t name,
+                      int32_t amount, int32_t max_amount, uint32_t used, uint32_t second, uint32_t badge,
+                      int32_t value60, int32_t value49, uint32_t unused1, uint32_t unused2));
+// A value in its frame; 1.
+GUEST_ROUTINE(DrawUnitValueText, 0x474af0, Cdecl, int32_t(int32_t font, int32_t x, int32_t y, int32_t value));
+
+}  // namespace game::exe

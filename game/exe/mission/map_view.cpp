@@ -32,9 +32,6 @@ constexpr int32_t kNone = -1;
 constexpr int32_t kFarEyeZ = 96000;  // from this eye height on the far-view icons apply
 constexpr uint16_t kNoUnit = 0xffff;
 constexpr uint8_t kNoOwner = 0xff;
-// wsprintfA and sprintf write at most 1024 characters and the terminator;
-// the label buffers get that room whatever the game's formats expand to.
-constexpr uint32_t kLabelScratch = 1025;
 
 // Label colours (5-6-5).
 constexpr uint32_t kLabelDefault = 0xce59;
@@ -412,7 +409,7 @@ GUEST_BODY(DrawCellInfo)(GuestContext& ctx, uint32_t pixels, int32_t pitch, uint
   ctx.write8(kMapIconCallCounter, static_cast<uint8_t>(ctx.read8(kMapIconCallCounter) + 1));
   GuestFrame frame(ctx);
   const uint32_t eye = frame.alloc(12);
-  const uint32_t label = frame.alloc(kLabelScratch);
+  const uint32_t label = frame.alloc(kFormatBufferSize);
   Projector projector(frame);
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
 

@@ -1,5 +1,6 @@
 // The panel pictures, the shared panel drawing routines, and a unit's
 // derived values with the purchase of orders and classes.
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@
 #include "exe/shell/memory_helpers.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
+#include "exe/display/primitives.h"
+#include "exe/shell/files.h"
 #include "guest_test.h"
+#include "host/imports.h"
 
 namespace game::exe::test {
 namespace {
@@ -213,6 +217,125 @@ TEST_F(PanelGraphics, DetailPanelIcons) {
     call(DrawUnitDetailPanel, kDetailUnit, kPanelPixels, kPanelPitch, 300, 400, c.layout);
     EXPECT_EQ(blits, c.expected) << int(c.flag_value) << " " << int(c.posture) << " " << c.layout;
   }
+}
+
+// ---- the unit info panel ----
+
+class UnitInfoPanel : public PanelGraphics {
+ protected:
+  UnitInfoPanel() {
+    plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
+    plant_cstr(0x4c11ccu, "%d");
+    plant_cstr(0x4ccb64u, "%d/%d");
+    plant_cstr(0x4ccb60u, "--");
+    plant_cstr(0x4c4884u, "-");
+    plant_cstr(0x4ca958u, "x%d");
+    stand_in(DrawFontText, [this](recomp::GuestContext& c, int32_t, uint32_t t, int32_t x, int32_t y, uint32_t,
+                                  uint32_t c1, uint32_t c2, uint32_t, uint32_t, int32_t align) {
+      texts.push_back(recomp::read_guest_bytes_until_nul(c, t, 256) + "@" + std::to_string(x) + "," +
+                      std::to_string(y) + " " + std::to_string(c1) + "/" + std::to_string(c2) + " a" +
+                      std::to_string(align));
+      return 1;
+    });
+    stand_in(PutPixel, [this](recomp::GuestContext&, uint32_t, int32_t x, int32_t y, uint32_t colour, int32_t,
+                              int32_t) { pixels.push_back({x, y, static_cast<int32_t>(colour)}); });
+    stand_in(IsRgb565, [](recomp::GuestContext&) { return 1; });
+    stand_in(GetPictureFrameWidth, [](recomp::GuestContext&, int32_t, uint32_t) { return 80; });
+    stand_in(GetPictureFrameHeight, [](recomp::GuestContext&, int32_t, uint32_t) { return 60; });
+  }
+  std::vector<std::string> texts;
+  std::vector<std::array<int32_t, 3>> pixels;
+};
+
+TEST_F(UnitInfoPanel, StatePipColumnsAndTexts) {
+  struct Case {
+    uint32_t count_a, level, current, maximum;
+    int32_t spacing;
+    std::string level_text, pair_text;
+  } cases[] = {
+      {12, 255, 7, 12, 2, "-@53,-7 65504/23232 a0", "7/12@0,32 65535/38034 a0"},
+      {10, 1, 6, 12, 3, "1@53,-7 63488/22528 a0", "6/12@0,32 63488/38912 a0"},
+  };
+  for (const Case& c : cases) {
+    blits.clear();
+    texts.clear();
+    EXPECT_EQ(call(DrawUnitStateTexts, 4, 0, 0, 1u, c.current, c.maximum, c.count_a, 0u, c.level, 99u, 2u), 1);
+    std::vector<Blit> right;
+    for (const Blit& b : blits) if (b.frame == 9 && b.x == 42) right.push_back(b);
+    ASSERT_EQ(right.size(), 10u) << c.count_a;
+    for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(right[k].y, 23 - k * c.spacing) << c.count_a;
+    EXPECT_EQ(texts, (std::vector<std::string>{c.level_text, c.pair_text}));
+    EXPECT_EQ(blits.front(), (Blit{1, 11, 0, 0}));
+    EXPECT_EQ(blits[1], (Blit{1, 13, 28 - 14, 13 - 27})) << "kind 1, at its hot spot";
+    EXPECT_EQ(blits.back(), (Blit{1, 10, 44, 28})) << "two badges";
+  }
+}
+
+TEST_F(UnitInfoPanel, WedgeGauge) {
+  plant8(unit_class_record(3) + 61, 3);  // no next class
+  // used = second: 30 columns; the base below second turns the gauge blue.
+  plant8(unit_class_record(3) + 58, 10);
+  EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 3u, 0, 0x4c11ccu, 4, 9, 20u, 20u, 0u, 5, 6, 0u, 0u), 1);
+  std::map<int32_t, int32_t> heights;
+  std::map<int32_t, int32_t> colours;
+  for (auto [x, y, colour] : pixels) {
+    ++heights[x - 143];
+    colours[x - 143] = colour;
+    EXPECT_LE(y, 219);
+  }
+  ASSERT_EQ(heights.size(), 30u);
+  const int32_t expected[] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12,
+                              13, 14, 15, 16};
+  for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(heights[i], expected[i]) << i;
+  EXPECT_EQ(colours[29], ((232 & 0xfc) << 3) | (255 >> 3)) << "green 232, blue";
+  EXPECT_EQ(texts, (std::vector<std::string>{"%d@180,197 65535/6371 a2", "4/9@173,236 65535/25388 a2",
+                                              "5@114,236 64672/24960 a2", "6@137,236 65535/25388 a2"}));
+
+  // Second amount 0: no wedge instead of a division by zero.
+  pixels.clear();
+  EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 3u, 0, 0x4c11ccu, 0, 255, 5u, 0u, 0u, 5, 254, 0u, 0u), 1);
+  EXPECT_TRUE(pixels.empty());
+  EXPECT_EQ(texts.back(), "x254@137,236 65535/25388 a2");
+  EXPECT_EQ(texts[texts.size() - 3], "--@173,236 63488/24576 a2") << "no pair at 255, red at amount 0";
+
+  // Class 20: the name alone.
+  blits.clear();
+  texts.clear();
+  EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 20u, 0, 0x4c11ccu, 4, 9, 20u, 20u, 1u, 5, 6, 0u, 0u), 1);
+  EXPECT_TRUE(blits.empty());
+  EXPECT_EQ(texts.size(), 1u);
+}
+
+TEST_F(UnitInfoPanel, PanelBlocksByLayout) {
+  constexpr uint32_t kPanelUnit = 0x08a00000u;
+  guest_fill(ctx, kPanelUnit, 0, kUnitRecordSize);
+  std::vector<std::string> calls;
+  auto record = [&](uint32_t address, const char* name) {
+    fake(address).returns(1).does([&calls, name](recomp::GuestContext&) { calls.push_back(name); });
+  };
+  record(DrawUnitCaption.address, "caption");
+  record(DrawUnitStatusTag.address, "tag");
+  record(DrawUnitStateTexts.address, "state");
+  record(DrawUnitBarsBlock.address, "bars");
+  record(DrawUnitStatsBlock.address, "class");
+  record(DrawUnitValueText.address, "value");
+  record(DrawUnitDetailPanel.address, "detail");
+  for (uint32_t a : {GetUnitClassValue2.address, GetTypeValuePlusStrength.address, GetUnitStrengthLevel.address,
+                     GetUnitCounter.address, GetUnitHealthClass.address, GetUnitClassValue.address}) {
+    fake(a).returns(0);
+  }
+  EXPECT_EQ(call(DrawUnitInfoPanel, kPanelUnit, kPanelPixels, kPanelPitch, 10, 20, 0, 1, 2), 0);
+  EXPECT_TRUE(calls.empty());
+  plant8(kPanelUnit + kUnitInUse, 5);
+  EXPECT_EQ(call(DrawUnitInfoPanel, kPanelUnit, kPanelPixels, kPanelPitch, 10, 20, 1, 1, 2), 1);
+  EXPECT_EQ(calls, std::vector<std::string>{"state"});
+  calls.clear();
+  call(DrawUnitInfoPanel, kPanelUnit, kPanelPixels, kPanelPitch, 10, 20, 0, 1, 2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"caption", "tag", "state", "bars", "class", "value", "detail"}));
+  calls.clear();
+  plant8(unit_type_record(0) + 121, 1);
+  call(DrawUnitInfoPanel, kPanelUnit, kPanelPixels, kPanelPitch, 10, 20, 0, 1, 2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"caption", "tag", "state", "bars", "value", "detail"}));
 }
 
 // ---- derived values and purchases ----
