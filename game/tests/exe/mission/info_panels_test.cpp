@@ -20,6 +20,7 @@
 #include "exe/units/units.h"
 #include "exe/display/primitives.h"
 #include "exe/shell/files.h"
+#include "exe/shell/text_banks.h"
 #include "guest_test.h"
 #include "host/imports.h"
 
@@ -304,6 +305,44 @@ TEST_F(UnitInfoPanel, WedgeGauge) {
   EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 20u, 0, 0x4c11ccu, 4, 9, 20u, 20u, 1u, 5, 6, 0u, 0u), 1);
   EXPECT_TRUE(blits.empty());
   EXPECT_EQ(texts.size(), 1u);
+}
+
+TEST_F(UnitInfoPanel, StatusTags) {
+  constexpr uint32_t kTagUnit = 0x08a00000u;
+  plant_cstr(kTagUnit, "Rook");
+  int32_t bank = 2;
+  bool measures = true;
+  stand_in(MeasureFontText, [&](recomp::GuestContext& c, int32_t, uint32_t, uint32_t out) {
+    c.write32(out, 40);
+    return measures ? 1 : 0;
+  });
+  stand_in(GetTextBank, [&](recomp::GuestContext&) { return bank; });
+  stand_in(SelectTextBank, [&](recomp::GuestContext&, int32_t b) {
+    bank = b;
+    return 1;
+  });
+  stand_in(GetBankText, [&](recomp::GuestContext&, int32_t n) {
+    EXPECT_EQ(bank, 3);
+    return plant_cstr(0x08b00000u, "tag" + std::to_string(n));
+  });
+  struct Case {
+    uint32_t remainder, level, amount;
+    std::string expected;
+  } cases[] = {
+      {5, 0x100, 1, "tag70@84,9 63488/24576 a0"},  // only the low byte of the level counts
+      {5, 1, 1, "tag71@84,9 39296/24800 a0"},
+      {5, 2, 0, "tag73@84,9 63488/24576 a0"},
+      {0x300, 2, 1, "tag72@84,9 64704/25056 a0"},
+      {5, 2, 1, ""},
+  };
+  for (const Case& c : cases) {
+    texts.clear();
+    EXPECT_EQ(call(DrawUnitStatusTag, 0, 40, 9, kTagUnit, c.remainder, c.level, c.amount), 1);
+    EXPECT_EQ(texts, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
+    EXPECT_EQ(bank, 2);
+  }
+  measures = false;
+  EXPECT_EQ(call(DrawUnitStatusTag, 0, 40, 9, kTagUnit, 5u, 0u, 1u), 0);
 }
 
 TEST_F(UnitInfoPanel, PanelBlocksByLayout) {
