@@ -31,6 +31,7 @@ using FormatTextFn = uint32_t(uint32_t out, uint32_t format, uint32_t text);
 constexpr int32_t kNone = -1;
 constexpr int32_t kFarEyeZ = 96000;  // from this eye height on the far-view icons apply
 constexpr uint16_t kNoUnit = 0xffff;
+constexpr uint32_t kCellLabelSize = 80;
 constexpr uint8_t kNoOwner = 0xff;
 
 // Label colours (5-6-5).
@@ -135,7 +136,7 @@ bool is_cursor_cell(GuestContext& ctx, const CellInfo& info, uint32_t cell) {
 // C2: the label of one cell.
 void draw_cell_label(GuestContext& ctx, const CellInfo& info, uint32_t cell, uint32_t object, int32_t sx,
                      int32_t sy, uint32_t buffer) {
-  format<Format0Fn>(ctx, kWsprintfASlot, buffer, kCellLabelBlank);
+  copy_guest_text(ctx, buffer, kCellLabelBlank, kCellLabelSize);
   uint32_t colour = kLabelDefault;
   uint32_t text = 0;  // 0: the blank text stays
   const uint8_t terrain = ctx.read8(cell + kCellTerrainIndex);
@@ -519,6 +520,7 @@ GUEST_BODY(DrawMapObjectLabels)(GuestContext& ctx, uint32_t pixels, int32_t pitc
       }
     }
     if (at(cell, x2, y2)) {
+      SetBlitPalette(ctx, r.colours);
       if (const int32_t f = selected_frame(kind, false); f != kNone) {
         if (!place(cell, 2570, x, y)) return 0;
         draw_frame(ctx, r, target, f, x, y);
