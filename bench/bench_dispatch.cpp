@@ -11,6 +11,7 @@
 #include "cpu/dispatch.h"
 #include "cpu/guest_context.h"
 #include "cpu/routine.h"
+#include "guest_world.h"
 #include "host/heap.h"
 #include "host/host_state.h"
 #include "host/imports.h"
@@ -41,26 +42,16 @@ GUEST_ROUTINE(BenchAdd, 0x00600000, Stdcall, uint32_t(uint32_t a, uint32_t b));
 GUEST_BODY(BenchAdd)(GuestContext& ctx, uint32_t a, uint32_t b) { return a + b; }
 
 // One guest world for the whole program, set up as the game thread does.
-struct World {
-  uint8_t* memory = nullptr;
-  std::unique_ptr<HostState> host;
-  GuestContext ctx;
+struct World : bench::GuestWorld {
   uint32_t tick_slot = 0;
 
   World() {
-    memory = sys::reserve_guest_space();
-    if (!memory) throw std::runtime_error("couldn't reserve the guest address space");
-    host = create_host_state("game");
-    ctx.memory = memory;
-    ctx.host = host.get();
     for (uint32_t i = 0; i < kFunctions; ++i) ctx.functions.set(kFirstFunction + i * kFunctionStride, &trivial);
-    add_registered_routines(ctx.functions);
     // A realistic slot table: a few hundred imports, the one called in the middle.
     for (int i = 0; i < 200; ++i) register_import_slot(ctx.import_slots, "filler", &emulated_tick);
     tick_slot = register_import_slot(ctx.import_slots, "kernel32.dll!GetTickCount", &emulated_tick);
     for (int i = 0; i < 200; ++i) register_import_slot(ctx.import_slots, "filler", &emulated_tick);
   }
-  ~World() { sys::release_guest_space(memory); }
 };
 
 World& world() {

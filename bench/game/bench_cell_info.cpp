@@ -7,24 +7,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
 
+#include "../guest_world.h"
 #include "cpu/dispatch.h"
 #include "cpu/guest_context.h"
 #include "cpu/routine.h"
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/units.h"
-#include "host/host_state.h"
 #include "host/imports.h"
-#include "sys/platform.h"
 
 namespace {
 using namespace recomp;
@@ -65,18 +63,8 @@ void markers_not_shown(GuestContext& ctx) {
   GetObjectModuleValue_routine::Shape::serve(ctx, [](GuestContext&) { return 0; });
 }
 
-struct World {
-  uint8_t* memory = nullptr;
-  std::unique_ptr<HostState> host;
-  GuestContext ctx;
-
+struct World : bench::GuestWorld {
   World() {
-    memory = sys::reserve_guest_space();
-    if (!memory) throw std::runtime_error("couldn't reserve the guest address space");
-    host = create_host_state("game");
-    ctx.memory = memory;
-    ctx.host = host.get();
-    add_registered_routines(ctx.functions);
     ctx.functions.set(GetCellObject.address, &cell_object);
     ctx.functions.set(ProjectToScreen.address, &project);
     ctx.functions.set(GetViewPosition.address, &view_position);
@@ -86,7 +74,6 @@ struct World {
     ctx.functions.set(SetFontTarget.address, &returns_one);
     plant_map();
   }
-  ~World() { sys::release_guest_space(memory); }
 
   void plant_map() {
     ctx.write32(kMapCellArray, kCells);
@@ -97,8 +84,10 @@ struct World {
     for (uint32_t n = 0; n < kMapIconRecordCount; ++n) {
       ctx.write32(map_icon_record(n), 10 + n);
       ctx.write32(map_icon_record(n) + kMapIconColourTable, 20 + n);
-      ctx.write32(memory_block_entry(static_cast<int32_t>(10 + n)) + kBlockData, kPictures + n * 0x10000);
-      ctx.write32(memory_block_entry(static_cast<int32_t>(20 + n)) + kBlockData, kColours + n * 0x1000);
+      for (auto [index, data] : {std::pair{10 + n, kPictures + n * 0x10000}, {20 + n, kColours + n * 0x1000}}) {
+        ctx.write32(memory_block_entry(static_cast<int32_t>(index)) + kBlockInUse, 1);
+        ctx.write32(memory_block_entry(static_cast<int32_t>(index)) + kBlockData, data);
+      }
     }
     // The class tables: every class body draws icon 1 = 43.
     for (uint32_t i = 0; i < 16; ++i) ctx.write32(kClassIconTable + 4 * i, 0x41827eu);

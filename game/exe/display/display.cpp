@@ -2,7 +2,7 @@
 
 #include "exe/display/ddraw_driver.h"
 #include "exe/shell/main_window.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/gdi.h"
 #include "exe/shell/system_probe.h"
 
 namespace game::exe {

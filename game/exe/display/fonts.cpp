@@ -5,7 +5,7 @@
 #include "exe/display/display.h"
 #include "exe/display/glyph_map.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/display/primitives.h"
 #include "exe/shell/process.h"
 

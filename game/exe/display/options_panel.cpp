@@ -12,7 +12,7 @@
 #include "exe/common/guest_text.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/display/mouse.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
 #include "exe/display/primitives.h"

@@ -2,8 +2,11 @@
 
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
+#include "exe/display/mouse.h"
 #include "exe/shell/main_window.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/dialogs/gdi.h"
 
 namespace game::exe {
 
@@ -167,6 +170,41 @@ GUEST_BODY(HandleDisplayMessage)(GuestContext& ctx, uint32_t message, uint32_t w
     default: break;
   }
   return 1;
+}
+
+std::optional<int32_t> answer_window_message(GuestContext& ctx, uint32_t message, uint32_t redraw) {
+  switch (message & 0xFFFF) {
+    case 0x20:
+      ApplySystemCursor(ctx, 0);
+      return 1;
+    case 0x47:
+      if (ctx.read32(kFullScreenFlag) == 0) {
+        UpdateWindowOrigin(ctx);
+        call_guest<Cdecl, int32_t()>(ctx, redraw);
+      }
+      return 0;
+    default: return std::nullopt;
+  }
+}
+
+bool take_screen_copy(GuestContext& ctx, uint32_t index_word, uint32_t block_name) {
+  const auto bytes = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
+  if (AllocMemBlock(ctx, index_word, bytes * 307200, block_name) == 0) return false;
+  const int32_t index = ctx.read_i32(index_word);
+  const auto row = static_cast<int32_t>(bytes * 640);
+  SetMemBlockInfo(ctx, index, row, 480, row);
+  const uint32_t copy = GetMemBlockPtr(ctx, index);
+  const uint32_t pixels = LockScreen(ctx);
+  if (pixels != 0) CopyRows32(ctx, pixels, copy, GetScreenPitch(ctx), row, static_cast<uint32_t>(row), 480);
+  else guest_fill(ctx, copy, 0, bytes * 307200);
+  UnlockScreen(ctx);
+  return true;
+}
+
+void put_screen_copy(GuestContext& ctx, uint32_t index_word, uint32_t pixels, int32_t pitch) {
+  const uint32_t entry = memory_block_entry(ctx.read_i32(index_word));
+  CopyRows32(ctx, ctx.read32(entry + kBlockData), pixels, ctx.read_i32(entry + kBlockPitch), pitch,
+             ctx.read32(entry + kBlockWidth), ctx.read32(entry + kBlockHeight));
 }
 
 }  // namespace game::exe

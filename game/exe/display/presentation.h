@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "cpu/routine.h"
 #include "exe/module.h"
@@ -31,5 +32,19 @@ GUEST_ROUTINE(SetScreenPalette, 0x461c20, Cdecl, int32_t(uint32_t logical_palett
 // Restores the display on WM_ACTIVATEAPP and then calls `redraw` (mode 2,
 // on activation); 1 for WM_ACTIVATEAPP, 0 for any other message.
 GUEST_ROUTINE(HandleDisplayMessage, 0x461d00, Cdecl, int32_t(uint32_t message, uint32_t wparam, uint32_t redraw));
+
+// The window messages every screen's handler answers alike: WM_SETCURSOR
+// shows the system cursor (answer 1); WM_WINDOWPOSCHANGED, outside full
+// screen, takes the window's new origin and redraws through the screen's
+// redraw routine at `redraw` (answer 0). Nothing for any other message.
+std::optional<int32_t> answer_window_message(GuestContext& ctx, uint32_t message, uint32_t redraw);
+
+// The overlays drawn over a still picture of the screen below: a copy of
+// the whole screen in a new memory block named by the text at `block_name`,
+// its index in the word at `index_word` (false when no block could be had;
+// black when the screen can't be locked), and putting it back onto the
+// locked screen at `pixels`.
+bool take_screen_copy(GuestContext& ctx, uint32_t index_word, uint32_t block_name);
+void put_screen_copy(GuestContext& ctx, uint32_t index_word, uint32_t pixels, int32_t pitch);
 
 }  // namespace game::exe

@@ -8,7 +8,7 @@
 #include "exe/common/guest_text.h"
 #include "exe/display/line_editor.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 
 namespace game::exe {
 

@@ -10,9 +10,12 @@ namespace game::exe {
 
 using namespace recomp;
 
-// Marks every effect record free.
-GUEST_ROUTINE(ClearEffectPool, 0x41dec0, Cdecl, void());
-// Switches every active emitter off; non-zero, or 0.
-GUEST_ROUTINE(StopAllEmitters, 0x41e140, Cdecl, int32_t());
+// Allocates the pool; 1, or 0.
+GUEST_ROUTINE(InitEffectPool, 0x41de40, Cdecl, int32_t());
+// Frees the pool; 1, or 0.
+GUEST_ROUTINE(FreeEffectPool, 0x41de90, Cdecl, int32_t());
+// Steps the emitters and every live effect for this frame and queues the
+// visible model effects; 1, or 0.
+GUEST_ROUTINE(StepEffects, 0x41e3d0, Cdecl, int32_t());
 
 }  // namespace game::exe

@@ -3,7 +3,7 @@
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 
 namespace game::exe {
 

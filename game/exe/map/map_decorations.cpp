@@ -10,7 +10,7 @@
 #include "exe/map/map.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 
 namespace game::exe {
 

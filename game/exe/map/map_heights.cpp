@@ -2,10 +2,10 @@
 // and the passes over the picked cells (class 2).
 #include <algorithm>
 
-#include "exe/engine_binding/engine_probe_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/shell/memory_helpers.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 
 namespace game::exe {
 

@@ -1,6 +1,6 @@
 // The five panel pictures with their colour tables, the panel target, and
 // the small drawing routines the unit panels share.
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"

@@ -85,7 +85,6 @@ inline constexpr uint32_t kHoverMarkB = 0x4fe388u;
 // ---- game data of this module ----
 
 inline constexpr uint32_t kMissionSourceText = 0x4c179cu;   // source-file name of the log lines
-inline constexpr uint32_t kEmptyText = 0x4fa524u;           // the text buffers are cleared with
 inline constexpr uint32_t kDefaultObjectSetName = 0x4c197cu;
 inline constexpr uint32_t kDefaultEngineSetName = 0x4c1978u;
 inline constexpr uint32_t kMissionFileFormat = 0x4c1808u;

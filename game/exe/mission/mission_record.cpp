@@ -1,9 +1,10 @@
 // The mission record's accessors, reading the record from a mission file and
 // writing the whole mission block into an open file.
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/shell/files.h"
 #include "exe/units/units.h"
 

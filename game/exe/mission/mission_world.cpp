@@ -3,18 +3,19 @@
 // file or a saved game, the empty world, and ending the world again.
 #include <string>
 
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
-#include "exe/effects/effects_decl.h"
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/effects/effects.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/common/guest_text.h"
 #include "exe/players/players.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"

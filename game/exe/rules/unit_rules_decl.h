@@ -58,4 +58,26 @@ GUEST_ROUTINE(MapDirectionB, 0x46a9a0, Cdecl, uint32_t(uint32_t direction));
 // Engine angle of direction 0..7; 0 for another value.
 GUEST_ROUTINE(GetTypeModelIndex, 0x46a6e0, Cdecl, int32_t(uint32_t direction));
 
+// Map effects the scripts trigger. The units on the 3 x 3 block around the
+// cell; 0 when the block leaves the map.
+GUEST_ROUTINE(ForEachCellAround, 0x46fba0, Cdecl, int32_t(uint32_t x, uint32_t y));
+// Turns every cell tagged lowest..highest into a unit of the type.
+GUEST_ROUTINE(ForEachCellOfClass, 0x46fc30, Cdecl, int32_t(uint32_t lowest, uint32_t highest, int32_t type));
+// Moves the tags lowest..highest to random free neighbours; mode 1 and 2 then
+// play a scene at the new cell.
+GUEST_ROUTINE(ScriptCellEffectA, 0x46fc90, Cdecl, int32_t(uint32_t lowest, uint32_t highest, int32_t mode));
+// Spreads the tag to random free neighbours, with a scene object of the model.
+GUEST_ROUTINE(ScriptCellEffectB, 0x46ff20, Cdecl, int32_t(uint32_t tag, uint32_t model));
+// Two scenes, then second-kind decorations on free cells drawn in the rectangle.
+GUEST_ROUTINE(ScriptCellEffectC, 0x470790, Cdecl,
+              int32_t(int32_t x0, int32_t y0, int32_t width, int32_t height, int32_t a5, int32_t a6));
+
+// The direction from the first point to the second as three doubles: the
+// horizontal x and y parts over the larger of their magnitudes, and the
+// height difference over the horizontal distance (0.0 for equal heights);
+// a non-zero scale shifts the coordinates right by 3 first.
+GUEST_ROUTINE(GetHeadingAndDistance, 0x46d400, Cdecl,
+              void(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, uint32_t dir_x_out,
+                   uint32_t dir_y_out, uint32_t slope_out, int32_t scale));
+
 }  // namespace game::exe

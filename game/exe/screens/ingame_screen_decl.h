@@ -20,4 +20,15 @@ GUEST_ROUTINE(IssueRemoveOrder, 0x472920, Cdecl, int32_t(int32_t x, int32_t y));
 // The hovered cell's x and y.
 GUEST_ROUTINE(GetHoverCell, 0x472180, Cdecl, void(uint32_t x_out, uint32_t y_out));
 
+// Selects the current player's next unit and shows it; 1, or 0 when there is
+// none. `mode` is 0 from the scripts.
+GUEST_ROUTINE(SelectNextUnit, 0x471e00, Cdecl, int32_t(int32_t mode));
+// Applies the current view mode 1..4 to the camera.
+GUEST_ROUTINE(ApplyGameViewMode, 0x4533d0, Cdecl, int32_t());
+// Stores the flag the action sequences and view modes test before animating;
+// returns it.
+GUEST_ROUTINE(SetShowActionsFlag, 0x41d6a0, Cdecl, int32_t(int32_t value));
+// View mode 1: the camera to the selected unit's cell, with its sound.
+GUEST_ROUTINE(SetViewMode1, 0x450f60, Cdecl, int32_t());
+
 }  // namespace game::exe

@@ -23,6 +23,22 @@ GUEST_ROUTINE(GetScreenState, 0x42e8a0, Cdecl, int32_t());
 GUEST_ROUTINE(RequestScreen, 0x42e8f0, Cdecl, void(int32_t code));
 // Performs the requested change (enter and draw the new screen); 0 on failure.
 GUEST_ROUTINE(SwitchScreen, 0x42e690, Cdecl, int32_t());
+// The screen state the current one was entered from.
+GUEST_ROUTINE(GetPreviousScreenState, 0x42e8b0, Cdecl, int32_t());
+// The stored requested screen code.
+GUEST_ROUTINE(GetRequestedScreen, 0x42e900, Cdecl, int32_t());
+// Writes / reads the three screen words (requested code, current and
+// previous state) of a saved game; 1, or 0.
+GUEST_ROUTINE(SaveRequestedScreen, 0x42e910, Cdecl, int32_t(uint32_t handle));
+GUEST_ROUTINE(LoadRequestedScreen, 0x42e950, Cdecl, int32_t(uint32_t handle));
+// In-game view mode 2, mode-change word 0.
+GUEST_ROUTINE(SetGameViewModeTwo, 0x452940, Cdecl, void());
+
+// ---- small shared entries ----
+
+// ECX = a pair {object, interface}: releases the interface (its slot 2) when
+// there is one.
+GUEST_ROUTINE(FollowLinkChain, 0x42e680, Thiscall, void(uint32_t pair));
 
 // ---- message handlers ----
 
@@ -32,13 +48,7 @@ GUEST_ROUTINE(PrepScreenHandler, 0x454fb0, Cdecl,
               int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
 GUEST_ROUTINE(GameScreenHandler, 0x41b6e0, Cdecl,
               int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
-GUEST_ROUTINE(ResultScreenHandler, 0x45d9d0, Cdecl,
-              int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
-GUEST_ROUTINE(SaveMenuHandler, 0x448430, Cdecl,
-              int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
 GUEST_ROUTINE(TurnScreenMessage, 0x47d270, Cdecl,
-              int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
-GUEST_ROUTINE(PasswordScreenHandler, 0x462a50, Cdecl,
               int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
 
 // ---- leave routines ----
@@ -46,10 +56,7 @@ GUEST_ROUTINE(PasswordScreenHandler, 0x462a50, Cdecl,
 GUEST_ROUTINE(LeaveLobbyScreen, 0x44b4e0, Cdecl, void());
 GUEST_ROUTINE(LeavePrepScreen, 0x4542d0, Cdecl, void());
 GUEST_ROUTINE(LeaveGameScreen, 0x41a780, Cdecl, void());
-GUEST_ROUTINE(LeaveResultScreen, 0x45d690, Cdecl, void());
-GUEST_ROUTINE(LeaveSaveMenu, 0x447e40, Cdecl, void());
 GUEST_ROUTINE(LeaveTurnScreen, 0x47c190, Cdecl, void());
-GUEST_ROUTINE(LeavePasswordScreen, 0x4626e0, Cdecl, void());
 // Sets the turn-screen-active word (0x5229d0) to 0.
 GUEST_ROUTINE(ClearTurnScreenActive, 0x47bcd0, Cdecl, void());
 
@@ -59,9 +66,6 @@ GUEST_ROUTINE(UpdateLobbyScreen, 0x44b5e0, Cdecl, void());
 GUEST_ROUTINE(DrawPrepScreen, 0x4543a0, Cdecl, void());
 // The frame routine passes 1: a full redraw.
 GUEST_ROUTINE(DrawGameScreen, 0x41a980, Cdecl, void(int32_t full));
-GUEST_ROUTINE(DrawResultScreen, 0x45d7b0, Cdecl, void());
-GUEST_ROUTINE(DrawSaveMenu, 0x447f60, Cdecl, void());
 GUEST_ROUTINE(UpdateTurnScreen, 0x47c2c0, Cdecl, void());
-GUEST_ROUTINE(DrawPasswordScreen, 0x4627a0, Cdecl, void());
 
 }  // namespace game::exe

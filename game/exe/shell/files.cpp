@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/common/guest_text.h"
 #include "exe/shell/memory_blocks.h"
 

@@ -1,6 +1,9 @@
 #include "exe/shell/frame.h"
 
 #include "exe/shell/cd_music.h"
+#include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/result_screen.h"
+#include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
 
 namespace game::exe {

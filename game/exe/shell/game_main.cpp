@@ -5,6 +5,7 @@
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/shell/files.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/display/fonts.h"
 #include "exe/common/guest_text.h"
 #include "exe/display/line_editor.h"
@@ -18,8 +19,11 @@
 #include "exe/display/presentation.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
+#include "exe/saves/save_menu.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
+#include "exe/dialogs/gdi.h"
 #include "exe/shell/startup_decl.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
@@ -292,7 +296,7 @@ int32_t start_game(GuestContext& ctx, const Locals& at, uint32_t instance) {
   SeedGameRandom(ctx, 1.0);
   InitPathTable(ctx);
   ClearSurfaceTable(ctx);
-  ClearDibSectionTable(ctx);
+  InitDibTable(ctx);
   ResetGlyphCache(ctx);
   InitFontSlots(ctx);
 

@@ -59,4 +59,20 @@ GUEST_ROUTINE(GetMemBlockPtr, 0x44b0e0, Cdecl, uint32_t(int32_t index));
 GUEST_ROUTINE(SetMemBlockInfo, 0x44b110, Cdecl,
               int32_t(int32_t index, int32_t width, int32_t height, int32_t pitch));
 
+// Screens keep their blocks' indices in words that hold -1 while a block
+// isn't loaded. The data of the block the word at `index_word` names, or 0
+// when it names none or a block not in use.
+inline uint32_t block_data_of(GuestContext& ctx, uint32_t index_word) {
+  const int32_t index = ctx.read_i32(index_word);
+  return index == -1 ? 0u : GetMemBlockPtr(ctx, index);
+}
+// Frees the block the word names, if any, and marks the word none, so a
+// second free can't reach a block the index has been given to since; false
+// when the table refused the free.
+inline bool free_block_of(GuestContext& ctx, uint32_t index_word) {
+  const int32_t index = ctx.read_i32(index_word);
+  ctx.write32(index_word, 0xFFFFFFFFu);
+  return index == -1 || FreeMemBlock(ctx, index) != 0;
+}
+
 }  // namespace game::exe

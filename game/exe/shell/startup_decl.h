@@ -14,21 +14,12 @@ using namespace recomp;
 
 // ---- module start-up ----
 
-// Marks the ten DIB-section records free.
-GUEST_ROUTINE(ClearDibSectionTable, 0x4345d0, Cdecl, void());
-// Start-up values of the save menu.
-GUEST_ROUTINE(InitSaveMenuState, 0x4494a0, Cdecl, void());
-// Loads the engine library named by `library` and binds its entry points; 0
-// on failure (the library is freed again).
-GUEST_ROUTINE(BindEngineLibrary, 0x401000, Cdecl, int32_t(uint32_t library));
 // The sequence module: overlay rectangles and the frame back-buffer block.
 GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
 // Clears the computer player's state; 1.
 GUEST_ROUTINE(ResetComputerPlayer, 0x40b3f0, Cdecl, int32_t());
 // Stores `value` as the computer player's start word.
 GUEST_ROUTINE(InitComputerPlayer, 0x40b360, Cdecl, void(int32_t value));
-// The game-data module: class registry, data-file probe, record tables.
-GUEST_ROUTINE(InitGameData, 0x4046a0, Cdecl, int32_t());
 
 // ---- the start-up dialog ----
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "exe/shell/data_paths.h"
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/scripts/mission_scripts.h"

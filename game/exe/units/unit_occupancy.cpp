@@ -1,7 +1,7 @@
 #include "exe/units/unit_occupancy.h"
 
 #include "exe/map/map.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/units/unit_helpers.h"
 #include "exe/units/units.h"
 

@@ -11,7 +11,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/shell/random.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/rules/unit_rules_decl.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"

@@ -5,7 +5,7 @@
 #include "exe/map/map.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/players/players.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/rules/unit_rules_decl.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"

@@ -6,7 +6,7 @@
 #include "exe/map/map.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/players/players.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_sounds.h"
 
@@ -73,7 +73,7 @@ GUEST_BODY(PlaceUnit)(GuestContext& ctx, uint32_t source, uint32_t cell, int32_t
   ctx.write8(source + kUnitTurnStartX, cell_x);
   ctx.write8(source + kUnitTurnStartY, cell_y);
   ctx.write8(source + kUnitModelSlotIndex, 0);
-  if (ResetUnitModelSlots(ctx) == 0) {
+  if (ReleaseAllUnitModels(ctx) == 0) {
     debug_log(ctx, "place unit: model slots not reset");
     return 0;
   }

@@ -22,6 +22,15 @@ std::string import_slot_name(std::string_view dll, uint32_t ordinal) {
   return std::string(dll) + "!#" + std::to_string(ordinal);
 }
 
+uint32_t import_slot_address(GuestContext& ctx, std::string_view dll, std::string_view function) {
+  std::string key = import_slot_name(dll, function);
+  auto& keys = ctx.host->import_keys;
+  if (auto known = keys.find(key); known != keys.end()) return known->second;
+  const uint32_t slot = register_import_slot(ctx.import_slots, key, resolve_import(dll, function));
+  keys.emplace(std::move(key), slot);
+  return slot;
+}
+
 GuestFn resolve_import(std::string_view dll, std::string_view function) {
   struct Row {
     std::string_view dll;

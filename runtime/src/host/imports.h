@@ -34,6 +34,14 @@ GuestFn msvfw32_resolve(std::string_view name);
 GuestFn comctl32_resolve(std::string_view name);
 GuestFn resolve_glide(std::string_view name);
 
+// The guest address that calls `function` of `dll` (lower case) as the game's
+// modules do: the slot the modules' imports of it were bound to, or, for a
+// function none of them imports by name, a new slot of that name served by
+// the runtime's emulation (a call to one the runtime lacks stops the run, as
+// for any import). Game routines whose import words are not known call
+// through it.
+uint32_t import_slot_address(GuestContext& ctx, std::string_view dll, std::string_view function);
+
 // Runs the DLL entry of one loaded module once (DLL_PROCESS_ATTACH).
 void call_dll_entry(GuestContext& ctx, size_t module_index);
 

@@ -1,5 +1,6 @@
 #include "cpu/dispatch.h"
 #include "guest_test.h"
+#include "host/host_state.h"
 #include "host/imports.h"
 
 namespace {
@@ -118,6 +119,23 @@ TEST_F(DllEntryTest, AModuleIndexOutsideTheListIsFatal) {
 }
 
 // ---- functions that only answer a constant ----
+
+TEST_F(ImportSlotTest, FunctionsAreReachedThroughTheSlotTheModulesWereBoundTo) {
+  host().import_keys["gdi32.dll!CreatePalette"] = 0xF0000040u;
+  EXPECT_EQ(import_slot_address(ctx, "gdi32.dll", "CreatePalette"), 0xF0000040u);
+
+  // A function no module imports gets one slot of its own, served by the
+  // emulation, and keeps it.
+  const uint32_t slot = import_slot_address(ctx, "gdi32.dll", "SelectPalette");
+  EXPECT_EQ(slot, 0xF0000000u + static_cast<uint32_t>(ctx.import_slots.size() - 1));
+  EXPECT_EQ(ctx.import_slots.back().name, "gdi32.dll!SelectPalette");
+  EXPECT_EQ(ctx.import_slots.back().function, gdi32_resolve("SelectPalette"));
+  EXPECT_EQ(import_slot_address(ctx, "gdi32.dll", "SelectPalette"), slot);
+  EXPECT_EQ(host().import_keys.at("gdi32.dll!SelectPalette"), slot);
+
+  const uint32_t missing = import_slot_address(ctx, "gdi32.dll", "CreateDIBSection");
+  EXPECT_FATAL(call_guest_address(ctx, missing), "the runtime doesn't have gdi32.dll!CreateDIBSection yet");
+}
 
 template <uint32_t Args, uint32_t Result>
 void check_constant_answer(GuestContext& ctx) {

@@ -14,7 +14,7 @@
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/shell/main_window.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/gdi.h"
 #include "exe/display/presentation.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"

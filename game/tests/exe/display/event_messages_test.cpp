@@ -97,6 +97,7 @@ class EventMessageTest : public recomp::testkit::GuestTest {
     });
     stand_in(SetScriptEventVar, [this](GuestContext&, uint32_t letter, int32_t value) {
       events.push_back({static_cast<int32_t>(letter), value});
+      return 1;
     });
     stand_in(GetMissionScriptBlock, [](GuestContext&) { return kScriptBlock; });
     stand_in(RunScript, [this](GuestContext&, int32_t block) {

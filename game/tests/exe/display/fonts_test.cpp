@@ -14,7 +14,7 @@
 #include "exe/display/display.h"
 #include "exe/display/glyph_map.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/shell/process.h"
 #include "shell/shell_test.h"
 

@@ -13,7 +13,7 @@
 #include "exe/display/display.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/display/palette.h"
 #include "guest_test.h"
 

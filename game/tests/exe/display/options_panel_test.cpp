@@ -17,7 +17,7 @@
 #include "exe/display/fonts.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/display/mouse.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
 #include "exe/display/primitives.h"

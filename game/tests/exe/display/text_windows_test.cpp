@@ -12,7 +12,7 @@
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "guest_test.h"
 
 namespace game::exe::test {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "exe/map/map.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "shell/shell_test.h"
 
 namespace game::exe::test {

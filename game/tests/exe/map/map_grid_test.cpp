@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"

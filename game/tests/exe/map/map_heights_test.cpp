@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "exe/engine_binding/engine_probe_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/memory_helpers.h"
 #include "map/map_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "exe/dialogs/native_dialogs_decl.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -47,8 +47,10 @@ class PanelGraphics : public recomp::testkit::GuestTest {
       const InfoPanelSlot& s = info_panel_slot(n);
       plant32(s.picture_block, 30 + n);
       plant32(s.colour_table, 40 + n);
-      plant32(memory_block_entry(30 + n) + kBlockData, kSets + n * 0x1000);
-      plant32(memory_block_entry(40 + n) + kBlockData, kTables + n * 0x1000);
+      for (auto [index, data] : {std::pair{30 + n, kSets + n * 0x1000}, {40 + n, kTables + n * 0x1000}}) {
+        plant32(memory_block_entry(index) + kBlockInUse, 1);
+        plant32(memory_block_entry(index) + kBlockData, data);
+      }
       plant32(kSets + n * 0x1000 + 4, 12);  // frames in the set
     }
     // The kind table in an order of the test's own: kind k reaches body 5 - k.

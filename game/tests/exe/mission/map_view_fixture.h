@@ -16,11 +16,12 @@
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/mouse.h"
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
@@ -75,8 +76,8 @@ class MapViewTest : public recomp::testkit::GuestTest {
     for (uint32_t n = 0; n < kMapIconRecordCount; ++n) {
       plant32(map_icon_record(n), 10 + n);
       plant32(map_icon_record(n) + kMapIconColourTable, 20 + n);
-      plant32(kMemoryBlockTable + (10 + n) * kMemoryBlockSize + kBlockData, kPictures + n * 0x1000);
-      plant32(kMemoryBlockTable + (20 + n) * kMemoryBlockSize + kBlockData, kColours + n * 0x1000);
+      plant_block(static_cast<int32_t>(10 + n), kPictures + n * 0x1000);
+      plant_block(static_cast<int32_t>(20 + n), kColours + n * 0x1000);
     }
     plant_tables();
 
@@ -155,6 +156,10 @@ class MapViewTest : public recomp::testkit::GuestTest {
     stand_in(GetSceneObject, [this](recomp::GuestContext&, int32_t i) { return i < scene_count ? kScene : 0u; });
   }
 
+  void plant_block(int32_t index, uint32_t data) {
+    plant32(memory_block_entry(index) + kBlockInUse, 1);
+    plant32(memory_block_entry(index) + kBlockData, data);
+  }
   // The game's tables in the fixture's own order (see the comment above).
   void plant_tables() {
     const uint32_t terrain[] = {0x41802f, 0x418039, 0x418043, 0x418052, 0x418063, 0x418074,

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "exe/shell/cd_music.h"
+#include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/result_screen.h"
+#include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
 #include "guest_test.h"
 #include "host/imports.h"
@@ -217,10 +220,19 @@ class GameFrameTest : public FrameTest {
     stand_in(UpdateLobbyScreen, record("lobby"));
     stand_in(DrawPrepScreen, record("prep"));
     stand_in(DrawGameScreen, [this](GuestContext&, int32_t full) { ran.push_back("game " + std::to_string(full)); });
-    stand_in(DrawResultScreen, record("result"));
-    stand_in(DrawSaveMenu, record("save"));
+    stand_in(DrawResultScreen, [this](GuestContext&) {
+      ran.push_back("result");
+      return 1;
+    });
+    stand_in(DrawSaveMenu, [this](GuestContext&) {
+      ran.push_back("save");
+      return 1;
+    });
     stand_in(UpdateTurnScreen, record("turn"));
-    stand_in(DrawPasswordScreen, record("password"));
+    stand_in(DrawPasswordScreen, [this](GuestContext&) {
+      ran.push_back("password");
+      return 1;
+    });
   }
   int32_t state = 0;
   std::vector<std::string> ran;

@@ -17,6 +17,7 @@
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/shell/files.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/display/fonts.h"
 #include "exe/shell/frame.h"
 #include "exe/display/line_editor.h"
@@ -30,8 +31,11 @@
 #include "exe/display/presentation.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
+#include "exe/saves/save_menu.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
+#include "exe/dialogs/gdi.h"
 #include "exe/shell/startup_decl.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
@@ -172,7 +176,7 @@ class GameMainTest : public recomp::testkit::GuestTest {
     record(SeedGameRandom, "SeedGameRandom");
     record(InitPathTable, "InitPathTable");
     record(ClearSurfaceTable, "ClearSurfaceTable");
-    record(ClearDibSectionTable, "ClearDibSectionTable");
+    record(InitDibTable, "InitDibTable");
     record(ResetGlyphCache, "ResetGlyphCache");
     record(InitFontSlots, "InitFontSlots");
     record(FindDataDrive, "FindDataDrive");
@@ -288,7 +292,7 @@ TEST_F(GameMainTest, StartsEveryModuleInOrderRunsTheLoopAndShutsDown) {
 
   const std::vector<std::string> expected = {
       "CreateInstanceMutex", "SetLanguageName", "SaveCursorClip", "GetTickCount", "SeedRandom", "SeedGameRandom",
-      "InitPathTable", "ClearSurfaceTable", "ClearDibSectionTable", "ResetGlyphCache", "InitFontSlots",
+      "InitPathTable", "ClearSurfaceTable", "InitDibTable", "ResetGlyphCache", "InitFontSlots",
       "FindDataDrive", "SetGameVariant", "CheckLobbyLaunch", "WriteBmpFile", "LoadGameFonts", "InitSaveMenuState",
       "ResetHoverMarks", "ResetUnitClassTable", "ResetOrderRecords", "LoadUnitDefinitions", "CreateMainWindow",
       "GetCurrentProcess", "SetPriorityClass", "GetCurrentThread", "SetThreadPriority", "LoadTextBank",

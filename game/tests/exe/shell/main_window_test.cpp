@@ -12,6 +12,9 @@
 
 #include "exe/shell/frame.h"
 #include "exe/shell/process.h"
+#include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/result_screen.h"
+#include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
 #include "guest_test.h"
 #include "host/imports.h"
@@ -76,10 +79,19 @@ class MainWindowTest : public recomp::testkit::GuestTest {
     stand_in(LeaveLobbyScreen, leave("LeaveLobbyScreen"));
     stand_in(LeavePrepScreen, leave("LeavePrepScreen"));
     stand_in(LeaveGameScreen, leave("LeaveGameScreen"));
-    stand_in(LeaveResultScreen, leave("LeaveResultScreen"));
-    stand_in(LeaveSaveMenu, leave("LeaveSaveMenu"));
+    stand_in(LeaveResultScreen, [this](GuestContext&) {
+      log("LeaveResultScreen");
+      return 1;
+    });
+    stand_in(LeaveSaveMenu, [this](GuestContext&) {
+      log("LeaveSaveMenu");
+      return 1;
+    });
     stand_in(LeaveTurnScreen, leave("LeaveTurnScreen"));
-    stand_in(LeavePasswordScreen, leave("LeavePasswordScreen"));
+    stand_in(LeavePasswordScreen, [this](GuestContext&) {
+      log("LeavePasswordScreen");
+      return 1;
+    });
     stand_in(ClearTurnScreenActive, leave("ClearTurnScreenActive"));
     auto handler = [this](const char* name) {
       return [this, name](GuestContext& c, uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam) {

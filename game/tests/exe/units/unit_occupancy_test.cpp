@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/units/unit_occupancy.h"
 #include "units/unit_world.h"
 

@@ -2,12 +2,12 @@
 // wanted one, the record built from the arguments, the facing toward another
 // side; records from their type, a unit's 3D instance, and the unit table in
 // saved games.
-#include "exe/engine_binding/engine_binding_decl.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/shell/random.h"
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/rules/unit_rules_decl.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_targets.h"

@@ -4,7 +4,7 @@
 // player, the facing arc and turning a unit.
 #include <set>
 
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/rules/unit_rules_decl.h"
 #include "exe/units/unit_values.h"
 #include "units/units_test.h"

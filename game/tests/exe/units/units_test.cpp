@@ -1,6 +1,6 @@
 #include "units/units_test.h"
 
-#include "exe/scenes/scene_tables_decl.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_sounds.h"
 
@@ -65,7 +65,7 @@ UnitsTest::UnitsTest() {
     n &= 0xffff;
     return n >= 201 ? 0 : kTestInstances + kTestInstanceSize * n;
   });
-  reset_model_slots = &fake(ResetUnitModelSlots.address).returns(1).does([](GuestContext& c) {
+  reset_model_slots = &fake(ReleaseAllUnitModels.address).returns(1).does([](GuestContext& c) {
     for (uint32_t id = 0; id < static_cast<uint32_t>(kUnitSlotCount); ++id)
       if (c.read8(unit_record(c, id) + kUnitInUse) != 0) c.write8(unit_record(c, id) + kUnitModelSlotIndex, 0);
   });

@@ -1,0 +1,127 @@
+#include "engine/textures/texture_directory.h"
+
+#include "engine/startup/startup.h"
+#include "host/heap.h"
+
+namespace game::engine::ENGINE_NS {
+
+namespace {
+
+// How many entries a slot table block holds (LibAlloc's blocks come from the
+// guest heap, which records their size).
+int32_t slot_table_capacity(GuestContext& ctx, uint32_t table) {
+  return static_cast<int32_t>(guest_block_size(ctx, table) / 4);
+}
+
+}  // namespace
+
+ENGINE_BODY(FindTextureRecord)(GuestContext& ctx, uint32_t name) {
+  const auto count = static_cast<int32_t>(ctx.read32(Textures::kTextureCount));
+  // A count the directory refused is never stored, so at most every record.
+  for (int32_t k = 0; k < count && k < kTextureRecordCount; ++k) {
+    if (lib_str_compare(ctx, texture_record(k) + kTextureName, name) == 0) return k;
+  }
+  return -1;
+}
+
+ENGINE_BODY(AllocTextureSlots)(GuestContext& ctx, uint32_t params) {
+  const auto n = static_cast<int32_t>(ctx.read32(params + kParamsTextureSlotCount));
+  if (n <= 0) {
+    ctx.write32(Textures::kTextureSlotCount, static_cast<uint32_t>(n));
+    return 1;
+  }
+  if (n > kTextureRecordCount) {
+    ctx.write32(Textures::kTextureSlotCount, 0);  // the cache scans this many entries
+    report_startup_error(ctx, Textures::kTooManySlotsText);
+    return 0;
+  }
+  ctx.write32(Textures::kTextureSlotCount, static_cast<uint32_t>(n));
+  uint32_t table = ctx.read32(Startup::kTextureSlotTablePointer);
+  // A table kept from a start without a shutdown may be too small for this one.
+  if (table != 0 && slot_table_capacity(ctx, table) < n) {
+    lib_free(ctx, table);
+    table = 0;
+    ctx.write32(Startup::kTextureSlotTablePointer, 0);
+  }
+  if (table == 0) {
+    table = lib_alloc(ctx, 4u * static_cast<uint32_t>(n));
+    ctx.write32(Startup::kTextureSlotTablePointer, table);
+    if (table == 0) {
+      ctx.write32(Textures::kTextureSlotCount, 0);
+      report_startup_error(ctx, Textures::kSlotTableFailedText);
+      return 0;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) ctx.write32(table + 4u * static_cast<uint32_t>(i), 0);
+  return 1;
+}
+
+ENGINE_BODY(LoadTextureDirectory)(GuestContext& ctx, uint32_t params) {
+  GuestFrame frame(ctx);
+  const uint32_t path = frame.alloc(kPathSize);
+  const uint32_t word = frame.alloc(4);
+  const uint32_t name = frame.alloc(16);
+  lib_make_path(ctx, path, Startup::kPathAffix, params + kParamsTextureDirectory, Textures::kDirectoryFileName,
+                Startup::kPathAffix);
+  const int32_t file = lib_file_open(ctx, path);
+  if (file < 0) {
+    report_startup_error(ctx, Textures::kDirectoryFailedText, path, Startup::kClosingText);
+    return 0;
+  }
+  const auto handle = static_cast<uint32_t>(file);
+  bool failed = false;
+  auto read = [&](uint32_t into, uint32_t bytes) {
+    if (lib_file_read(ctx, handle, into, bytes) == 0) failed = true;
+    return !failed;
+  };
+  ctx.write32(word, 0);
+  read(word, 4);
+  if (ctx.read32(word) != kDbinTag) {
+    lib_file_close(ctx, handle);
+    report_startup_error(ctx, Textures::kNotDbinText, path, Startup::kClosingText);
+    return 0;
+  }
+  ctx.write32(word, 0);
+  read(word, 4);
+  const auto count = static_cast<int32_t>(ctx.read32(word));
+  if (count > kTextureRecordCount) {
+    lib_file_close(ctx, handle);
+    report_startup_error(ctx, Textures::kTooManyTexturesText);
+    return 0;
+  }
+  ctx.write32(Textures::kTextureCount, static_cast<uint32_t>(count));
+  for (int32_t k = 0; k < count; ++k) {
+    if (lib_file_read(ctx, handle, word, 4) == 0) {
+      failed = true;
+      break;
+    }
+    // The entry is read whole either way; an index outside the array writes nothing.
+    const auto index = static_cast<int32_t>(ctx.read32(word));
+    const bool inside = index >= 0 && index < kTextureRecordCount;
+    guest_fill(ctx, name, 0, 16);
+    read(name, kTextureNameSize);
+    ctx.write8(name + kTextureNameSize - 1, 0);  // the name ends within its field
+    const uint32_t record = texture_record(index);
+    if (inside) guest_copy(ctx, record + kTextureName, name, kTextureNameSize);
+    ctx.write32(word, 0);
+    read(word, 4);
+    if (inside) ctx.write32(record + kTextureValueA, ctx.read32(word));
+    ctx.write32(word, 0);
+    read(word, 4);
+    if (inside) {
+      ctx.write32(record + kTextureSlotAddress, 0);
+      ctx.write16(record + kTextureCardSlot, 0xFFFF);
+      ctx.write32(record + kTextureStamp, 0);
+      ctx.write8(record + kTextureKeep, 0);
+      ctx.write32(record + kTextureValueB, ctx.read32(word));
+    }
+  }
+  lib_file_close(ctx, handle);
+  if (failed) {
+    report_startup_error(ctx, Textures::kDirectoryReadFailedText, path, Startup::kClosingText);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace game::engine::ENGINE_NS

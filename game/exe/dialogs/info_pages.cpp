@@ -1,0 +1,88 @@
+#include "exe/dialogs/info_pages.h"
+
+#include "exe/display/event_messages.h"
+#include "exe/map/map.h"
+#include "exe/units/units.h"
+#include "sys/fatal.h"
+
+namespace game::exe {
+
+namespace {
+
+constexpr uint8_t kNoPage = '#';
+constexpr uint8_t kUnitTypeKey = '0';
+constexpr uint8_t kOrderKey = '1';
+constexpr uint8_t kUnitClassKey = '2';
+constexpr uint32_t kUnitTypePageKey = 125;   // unit type: the record's last byte
+constexpr uint32_t kOrderPageKey = 41;       // order record: its last byte
+constexpr uint32_t kUnitClassPageKey = 64;
+constexpr uint8_t kNoPlayer = 255;
+// Record numbers come from unit records and script data: only the tables'
+// records have pages.
+constexpr uint32_t kLastUnitType = 100;
+constexpr uint32_t kLastOrder = 20;
+constexpr uint32_t kLastUnitClass = 49;
+
+// The info file's name is a text of the game's data that only these openers
+// name: each of them pushes its address right before it calls the opener
+// (push imm32; call rel32). Read it from the code of ShowOrderInfo.
+uint32_t info_file_name(GuestContext& ctx) {
+  const uint32_t entry = ShowOrderInfo.address;
+  for (uint32_t at = entry + 5; at < entry + 0x60; ++at) {
+    if (ctx.read8(at) != 0xE8 || at + 5 + ctx.read32(at + 1) != OpenEventMessageForDialog.address) continue;
+    if (ctx.read8(at - 5) == 0x68) return ctx.read32(at - 4);
+  }
+  recomp::fatal("the game's info-page opener doesn't name its file the way this build reads it");
+}
+
+int32_t open_page(GuestContext& ctx, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t first, uint8_t second,
+                  uint32_t title) {
+  OpenEventMessageForDialog(ctx, info_file_name(ctx), x, y, width, height, first, second, title);
+  return 1;
+}
+
+}  // namespace
+
+int32_t ShowUnitTypeInfo(GuestContext& ctx, uint32_t unit) {
+  const uint8_t type = ctx.read8(unit + kUnitTypeIndex);
+  if (type > kLastUnitType) return 1;
+  const uint8_t key = ctx.read8(unit_type_record(type) + kUnitTypePageKey);
+  return open_page(ctx, 230, 200, 180, 300, key, kUnitTypeKey, unit + kUnitName);
+}
+
+GUEST_BODY(ShowCellUnitInfo)(GuestContext& ctx, uint32_t x, uint32_t y) {
+  const uint32_t cell = GetMapCell(ctx, x & 0xFF, y & 0xFF);
+  if (cell == 0) return 0;
+  const uint16_t id = ctx.read16(cell + kCellOccupantId);
+  if (id == 0xFFFF) return 1;
+  const uint32_t unit = GetUnit(ctx, id);
+  if (unit == 0) {
+    debug_log(ctx, "info_pages", 87);
+    return 0;
+  }
+  if (ctx.read8(unit + kUnitOwner) == kNoPlayer && ctx.read8(unit + kUnitDisplayState) == 0)
+    return ShowUnitTypeInfo(ctx, unit);
+  return 1;
+}
+
+GUEST_BODY(ShowOrderInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y, int32_t width, int32_t height,
+                         uint32_t use_shared_text) {
+  if (static_cast<uint32_t>(n) > kLastOrder) return 1;
+  const uint32_t record = kOrderRecordTable + kOrderRecordSize * static_cast<uint32_t>(n);
+  const uint8_t key = ctx.read8(record + kOrderPageKey);
+  if (key == kNoPage) return 1;
+  return open_page(ctx, x, y, width, height, key, kOrderKey,
+                   use_shared_text != 0 ? kSharedTextBuffer : record + kOrderName);
+}
+
+GUEST_BODY(ShowUnitClassInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y, int32_t width, int32_t height,
+                             uint32_t use_shared_text) {
+  if (static_cast<uint32_t>(n) > kLastUnitClass) return 1;
+  const uint32_t record = unit_class_record(static_cast<uint32_t>(n));
+  const uint8_t key = ctx.read8(record + kUnitClassPageKey);
+  if (key == kNoPage) return 1;
+  return open_page(ctx, x, y, width, height, key, kUnitClassKey,
+                   use_shared_text != 0 ? kSharedTextBuffer : record + kClassName);
+}
+
+}  // namespace game::exe

@@ -1,0 +1,103 @@
+// The engine's texture-load callback and the file routines it reads with.
+#include "exe/common/guest_text.h"
+#include "exe/display/bitmaps.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/shell/files.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/process.h"
+
+namespace game::exe {
+
+namespace {
+
+using OpenFileFn = uint32_t(uint32_t name, uint32_t record, uint32_t mode);
+using GetFileInformationFn = uint32_t(uint32_t handle, uint32_t info);
+using SetFilePointerFn = uint32_t(uint32_t handle, int32_t distance, uint32_t high, uint32_t method);
+using ReadFileFn = uint32_t(uint32_t handle, uint32_t buffer, uint32_t count, uint32_t count_read, uint32_t overlapped);
+using HandleFn = uint32_t(uint32_t handle);
+using MallocFn = uint32_t(uint32_t size);
+using FreeFn = void(uint32_t block);
+
+constexpr uint32_t kTextureReadFailedText = 0x4bfe5cu;
+constexpr uint32_t kFileInformationFailedText = 0x4bfe78u;
+constexpr uint32_t kOpenFileRecordSize = 136;
+constexpr uint32_t kFileInformationSize = 52;
+constexpr uint32_t kNameSize = 264;
+constexpr uint32_t kVisnRowPixels = 256;
+
+}  // namespace
+
+GUEST_BODY(LoadTextureSlot)(GuestContext& ctx, uint32_t offset, uint32_t length, uint32_t slot) {
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNameSize);
+  const uint32_t used = copy_guest_text(ctx, name, kEngineParams + kParamsTextureDirectory, kParamsDirectorySize);
+  copy_guest_text(ctx, name + used, kTextureDataFileName, kNameSize - used);
+
+  if (length == kTextureSlotBytes) {
+    if (ReadTextureFile(ctx, name, slot, offset, length) == 0) debug_log(ctx, kTextureReadFailedText, 2821, kEngineSourceText);
+  } else {
+    const int32_t index = static_cast<int32_t>(ctx.read32(kTextureFileBlockIndex));
+    const uint32_t buffer = ctx.read32(memory_block_entry(index) + kBlockData);
+    // A compressed image longer than the buffer is not read: the decoder
+    // then sees what the buffer held, as after a failed read.
+    if (length > kTextureFileBytes || ReadTextureFile(ctx, name, buffer, offset, length) == 0)
+      debug_log(ctx, kTextureReadFailedText, 2802, kEngineSourceText);
+    call_engine<void(uint32_t, uint32_t, uint32_t)>(ctx, kVisnDecodeFrameSlot, buffer, slot, kVisnRowPixels);
+  }
+  ctx.write32(kTextureLoadCount, ctx.read32(kTextureLoadCount) + 1);
+  return 1;
+}
+
+GUEST_BODY(ReadTextureFile)(GuestContext& ctx, uint32_t name, uint32_t destination, uint32_t offset, uint32_t length) {
+  GuestFrame frame(ctx);
+  const uint32_t info = frame.alloc(kFileInformationSize);
+  guest_fill(ctx, info, 0, kFileInformationSize);
+  const uint32_t handle = OpenFileForRead(ctx, name);
+  if (call_guest<Stdcall, GetFileInformationFn>(ctx, ctx.read32(kGetFileInformationByHandleSlot), handle, info) == 0) {
+    CloseFileHandle(ctx, handle);
+    debug_log(ctx, kFileInformationFailedText, 2739, kEngineSourceText);
+    return 0;
+  }
+  const bool allocated = destination == 0;
+  if (allocated) {
+    destination = AllocateBuffer(ctx, length);
+    if (destination == 0) {
+      CloseFileHandle(ctx, handle);
+      return 0;
+    }
+  }
+  const uint32_t read = ReadFileChunk(ctx, handle, destination, length, offset);
+  CloseFileHandle(ctx, handle);
+  if (read != 0) return destination;
+  // Nobody else knows the buffer this call made.
+  if (allocated) call_guest<Cdecl, FreeFn>(ctx, ctx.read32(kFreeSlot), destination);
+  return 0;
+}
+
+GUEST_BODY(OpenFileForRead)(GuestContext& ctx, uint32_t name) {
+  GuestFrame frame(ctx);
+  const uint32_t record = frame.alloc(kOpenFileRecordSize);
+  return call_guest<Stdcall, OpenFileFn>(ctx, ctx.read32(kOpenFileSlot), name, record, 0u);
+}
+
+GUEST_BODY(ReadFileChunk)(GuestContext& ctx, uint32_t handle, uint32_t destination, uint32_t length, uint32_t offset) {
+  GuestFrame frame(ctx);
+  const uint32_t high = frame.alloc(4);
+  const uint32_t count = frame.alloc(4);
+  ctx.write32(high, 0);
+  ctx.write32(count, 0);
+  call_guest<Stdcall, SetFilePointerFn>(ctx, ctx.read32(kSetFilePointerSlot), handle, static_cast<int32_t>(offset), high, 0u);
+  return call_guest<Stdcall, ReadFileFn>(ctx, ctx.read32(kReadFileSlot), handle, destination, length, count, 0u);
+}
+
+GUEST_BODY(CloseFileHandle)(GuestContext& ctx, uint32_t handle) {
+  return call_guest<Stdcall, HandleFn>(ctx, ctx.read32(kCloseHandleSlot), handle);
+}
+
+GUEST_BODY(AllocateBuffer)(GuestContext& ctx, uint32_t size) {
+  return call_guest<Cdecl, MallocFn>(ctx, ctx.read32(kMallocSlot), size);
+}
+
+GUEST_BODY(GetTextureLoadCount)(GuestContext& ctx) { return ctx.read32(kTextureLoadCount); }
+
+}  // namespace game::exe

@@ -1,0 +1,125 @@
+// Routines of the object library that other parts of the executable call.
+// Those whose guest address is known are declared routines; the others are
+// pending routines that the library's own code installs.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/routine.h"
+#include "exe/common/pending_routine.h"
+#include "exe/module.h"
+
+namespace game::exe {
+
+using namespace recomp;
+
+// ---- start-up and shutdown ----
+
+// Registers every library class and creates the library root; 1.
+GUEST_ROUTINE(RegisterObjectClasses, 0x485900, Cdecl, int32_t());
+// Deletes the library root.
+GUEST_ROUTINE(ShutdownObjectLibrary, 0x487b13, Cdecl, void());
+// The library root (0 while the library is not running).
+inline constexpr uint32_t kLibraryRoot = 0x4f68f0u;
+// Library root slot 7 (byte offset): the object of a name (a ToolkitString address).
+inline constexpr uint32_t kRootFindObjectSlot = 28;
+
+// ---- counted references (count at +8 of the object) ----
+
+// this-call on a handle word: the handle refers to the source handle's object.
+GUEST_ROUTINE(RefHandleAssign, 0x405cb0, Thiscall, uint32_t(uint32_t handle, uint32_t source));
+// this-call on a handle word: drops its reference; the last one deletes the object.
+GUEST_ROUTINE(RefHandleRelease, 0x405cd0, Thiscall, void(uint32_t handle));
+
+// ---- object lists ----
+
+// this-call on a list: the first object of that name (kind 2 for the second)
+// into the handle at `result`, with a reference added; 0 when none.
+GUEST_ROUTINE(FindObjectByName, 0x4837cd, Thiscall, uint32_t(uint32_t list, uint32_t result, uint32_t name));
+GUEST_ROUTINE(FindObjectByKindAndName, 0x483970, Thiscall,
+              uint32_t(uint32_t list, uint32_t result, uint32_t name));
+
+// ---- names of a unit's models ----
+
+// A name for the unit's type (and class) from one of four lists of the game's
+// data into `buffer`; 1, or 0 with the buffer untouched.
+GUEST_ROUTINE(GetTypeDataNameA, 0x42d070, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
+GUEST_ROUTINE(GetTypeDataNameB, 0x42da40, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
+GUEST_ROUTINE(GetTypeDataNameC, 0x42ddf0, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
+GUEST_ROUTINE(GetTypeDataNameD, 0x42e220, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
+
+// A whole file in memory (16 bytes of the caller's storage) serving as an
+// object stream; opening raises the library's error when it fails.
+inline constexpr uint32_t kFileImageSize = 16;
+GUEST_ROUTINE(FileImageOpen, 0x482e28, Thiscall, uint32_t(uint32_t image, uint32_t path));
+GUEST_ROUTINE(FileImageClose, 0x4831da, Thiscall, void(uint32_t image));
+// Reads a count and that many class-tagged objects into the list.
+GUEST_ROUTINE(ReadObjectList, 0x483b39, Thiscall, void(uint32_t list, uint32_t stream));
+GUEST_ROUTINE(ObjectListIsEmpty, 0x4837ae, Thiscall, uint32_t(uint32_t list));
+// Moves every element of `source`, in order, to the end of `list`.
+GUEST_ROUTINE(ObjectListAppendAll, 0x483b14, Thiscall, uint32_t(uint32_t list, uint32_t source));
+
+// ---- the unit instances' library objects ----
+
+// Translation of an object's matrix from world coordinates.
+inline PendingRoutine<void(uint32_t object, int32_t x, int32_t y, int32_t z)> SetObjectTranslation{
+    "SetObjectTranslation"};
+// Rotation of an object's matrix from three engine angles.
+inline PendingRoutine<void(uint32_t object, int32_t a1, int32_t a2, int32_t a3)> SetObjectTransform{
+    "SetObjectTransform"};
+// The object's translation in world coordinates into three int32 outs.
+inline PendingRoutine<void(uint32_t object, uint32_t x_out, uint32_t y_out, uint32_t z_out)> GetObjectTranslation{
+    "GetObjectTranslation"};
+// Places the object at point a, turned toward point b.
+inline PendingRoutine<void(uint32_t object, int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int32_t bz)>
+    BuildObjectRotation{"BuildObjectRotation"};
+// The engine object record that draws the library object as it stands now.
+inline PendingRoutine<uint32_t(uint32_t object)> QueryObjectTransformA{"QueryObjectTransformA"};
+// Sets a flag of the object's interface of that name (a ToolkitString).
+inline PendingRoutine<void(uint32_t object, uint32_t name, int32_t value)> SetInterfaceFlag{"SetInterfaceFlag"};
+// A part of the object for two names (ToolkitStrings) and a number, or 0.
+GUEST_ROUTINE(CastObjectPartA, 0x495b5b, Cdecl, uint32_t(uint32_t object, uint32_t name1, uint32_t name2, int32_t kind));
+// The part's transform data (its first value a float).
+GUEST_ROUTINE(GetObjectPartA, 0x495904, Thiscall, uint32_t(uint32_t part));
+// A part's second class-table operation: nonzero when its transform can be set.
+inline constexpr uint32_t kPartQuerySlot = 4;
+// Adds a playback handler of that name (a ToolkitString) to a model controller.
+inline PendingRoutine<void(uint32_t controller, uint32_t name)> AddPlaybackHandler{"AddPlaybackHandler"};
+// Takes a part off its object.
+GUEST_ROUTINE(QueryObjectStatic, 0x4960f5, Cdecl, void(uint32_t object, uint32_t part));
+
+// ---- the instance group (a library scene) ----
+
+// Virtual operations, by byte offset in the group's class table.
+inline constexpr uint32_t kGroupAddObjectSlot = 40;     // (handle by value) -> new object or 0
+inline constexpr uint32_t kGroupRemoveObjectSlot = 44;  // (object)
+inline constexpr uint32_t kGroupUpdateSlot = 56;        // ()
+inline constexpr uint32_t kGroupAdvanceClockSlot = 64;  // (float step, flag)
+// Takes every object out of the group.
+inline PendingRoutine<void(uint32_t group)> RemoveAllObjects{"RemoveAllObjects"};
+
+// ---- interfaces of model controllers and instance objects ----
+
+// The controller's PlaybackControl, or the instance object's MotionControl:
+// a counted reference to the interface (released with its Release), or 0
+// when the object has none of that class.
+inline PendingRoutine<uint32_t(uint32_t object)> GetPlaybackControl{"GetPlaybackControl"};
+inline PendingRoutine<uint32_t(uint32_t object)> GetMotionControl{"GetMotionControl"};
+// PlaybackControl operations.
+inline PendingRoutine<void(uint32_t control)> PlaybackRelease{"PlaybackRelease"};
+inline PendingRoutine<void(uint32_t control)> PlaybackRestart{"PlaybackRestart"};
+inline PendingRoutine<void(uint32_t control)> PlaybackReset{"PlaybackReset"};
+inline PendingRoutine<float(uint32_t control)> PlaybackGetLength{"PlaybackGetLength"};
+inline PendingRoutine<void(uint32_t control, float rate)> PlaybackSetRate{"PlaybackSetRate"};
+inline PendingRoutine<void(uint32_t control, float time)> PlaybackSetStartTime{"PlaybackSetStartTime"};
+inline PendingRoutine<void(uint32_t control, int32_t count)> PlaybackSetRepeatCount{"PlaybackSetRepeatCount"};
+// MotionControl operations.
+inline PendingRoutine<void(uint32_t control)> MotionRelease{"MotionRelease"};
+inline PendingRoutine<void(uint32_t control, int32_t flag)> MotionSetFlag{"MotionSetFlag"};
+// An instance object's operations, by byte offset in its class table:
+// AttachModel (model handle by value, 1, 0.0) -> controller or 0, and
+// DetachModel (controller).
+inline constexpr uint32_t kInstanceAttachModelSlot = 4;
+inline constexpr uint32_t kInstanceDetachModelSlot = 8;
+
+}  // namespace game::exe

@@ -1,0 +1,106 @@
+#include "exe/objects/streams.h"
+
+#include "crt/eh_frame.h"
+#include "exe/common/toolkit_imports.h"
+#include "exe/shell/crt_entries.h"
+#include "host/heap.h"
+
+namespace game::exe {
+
+namespace {
+
+constexpr uint32_t kReadStringHandler = 0x4af8c8;
+constexpr uint32_t kReadStringUnwind = 0x4af8b8;
+constexpr uint32_t kReadStringBuiltFlag = 0x10;  // EBP-0x10, bit 0: the result is built
+
+// The longest text the guest heap could ever hold: a longer count cannot be
+// delivered, and its count + 1 may not even fit 32 bits.
+constexpr uint32_t kLongestText = kHeapEnd - kHeapStart - 1;
+
+// The result string is destroyed only once it has been built.
+void read_string_unwind(GuestContext& ctx) {
+  if (!(ctx.read8(ctx.ebp - kReadStringBuiltFlag) & 1)) return unwind_return(ctx);
+  unwind_tail_call(ctx, ctx.read32(ctx.ebp + 8), ctx.read32(toolkit::kDestroyStringSlot));
+}
+
+const RoutineRegistrar kEntries[] = {
+    {kReadStringHandler, &frame_handler_entry<0x4be658>, "ReadString frame handler"},
+    {kReadStringUnwind, &read_string_unwind, "ReadString unwind"},
+};
+
+}  // namespace
+
+GUEST_BODY(ReadU16)(GuestContext& ctx, uint32_t stream) {
+  GuestFrame frame(ctx);
+  const uint32_t local = frame.alloc(4);
+  const uint32_t read = stream_read(ctx, stream, local + 2, 2);
+  return (read & 0xFFFF0000u) | (read != 0 ? ctx.read16(local + 2) : 0u);
+}
+
+GUEST_BODY(ReadU32)(GuestContext& ctx, uint32_t stream) {
+  GuestFrame frame(ctx);
+  const uint32_t local = frame.alloc(4);
+  return stream_read(ctx, stream, local, 4) != 0 ? ctx.read32(local) : 0u;
+}
+
+GUEST_BODY(ReadFloat)(GuestContext& ctx, uint32_t stream) {
+  GuestFrame frame(ctx);
+  const uint32_t local = frame.alloc(4);
+  const uint32_t from = stream_read(ctx, stream, local, 4) != 0 ? local : kUnreadFloat;
+  return static_cast<double>(ctx.read_f32(from));
+}
+
+GUEST_BODY(ReadString)(GuestContext& ctx, uint32_t result, uint32_t stream) {
+  EhFrame frame(ctx, kEhPrologEntry, kReadStringHandler);
+  frame.reserve(4);
+  ctx.write8(frame.local(kReadStringBuiltFlag), 0);
+  const uint32_t length = ReadU32(ctx, stream);
+  if (length == 0 || length > kLongestText) {
+    // Nothing to read (or the count itself could not be read), or more than
+    // any stream can deliver, where length + 1 would even wrap to a block too
+    // small for the terminator: an empty string, and nothing is allocated.
+    toolkit::construct_empty_string(ctx, result);
+  } else {
+    const uint32_t buffer = OperatorNew(ctx, length + 1);
+    ctx.write8(buffer + length, ctx.read8(ctx.read32(toolkit::kTerminatorItemSlot)));
+    if (stream_read(ctx, stream, buffer, length) != 0) {
+      toolkit::construct_string(ctx, result, buffer, 0);  // takes the block over
+    } else {
+      OperatorDelete(ctx, buffer);
+      toolkit::construct_empty_string(ctx, result);
+    }
+  }
+  ctx.write8(frame.local(kReadStringBuiltFlag), ctx.read8(frame.local(kReadStringBuiltFlag)) | 1);
+  return result;
+}
+
+GUEST_BODY(WriteU16)(GuestContext& ctx, uint32_t stream, uint32_t value) {
+  GuestFrame frame(ctx);
+  const uint32_t local = frame.alloc(4);
+  ctx.write32(local, value);
+  return stream_write(ctx, stream, local, 2);
+}
+
+GUEST_BODY(WriteU32)(GuestContext& ctx, uint32_t stream, uint32_t value) {
+  GuestFrame frame(ctx);
+  const uint32_t local = frame.alloc(4);
+  ctx.write32(local, value);
+  return stream_write(ctx, stream, local, 4);
+}
+
+GUEST_BODY(WriteString)(GuestContext& ctx, uint32_t stream, uint32_t string) {
+  const uint32_t length = toolkit::string_length(ctx, string);
+  WriteU32(ctx, stream, length);
+  const uint32_t text = toolkit::string_text(ctx, string);
+  return stream_write(ctx, stream, text, length);
+}
+
+GUEST_BODY(DestroyStreamableBase)(GuestContext& ctx, uint32_t self) { ctx.write32(self, kStreamableTable); }
+
+GUEST_BODY(DeleteStreamable)(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  ctx.write32(self, kStreamableTable);
+  if (flags & 1) OperatorDelete(ctx, self);
+  return self;
+}
+
+}  // namespace game::exe

@@ -1,0 +1,275 @@
+#include "exe/saves/saved_games.h"
+
+#include "exe/common/guest_text.h"
+#include "exe/dialogs/file_helpers.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/mission/mission_record_decl.h"
+#include "exe/players/players.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/screens/screens_decl.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/session/multiplayer_session_decl.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/text_banks.h"
+#include "exe/turns/turn_screen_decl.h"
+#include "exe/units/units.h"
+#include "host/imports.h"
+
+namespace game::exe {
+
+namespace {
+
+constexpr uint32_t kNameSize = 260;
+// BuildDataPath's paths fit in 260 bytes; the temporary file adds ".tmp".
+constexpr uint32_t kPathSize = 272;
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr uint32_t kGameModeAt = kSavePlayerBlockAt + 464;
+constexpr uint32_t kNetworkByteAt = kSavePlayerBlockAt + 466;
+constexpr uint32_t kMapWidthAt = kSaveMissionRecordAt + 855;
+constexpr uint32_t kNetworkCheckFrom = 150;  // the session layer's value after start-up
+
+template <class... X>
+void format(GuestContext& ctx, uint32_t out, uint32_t format_text, X... values) {
+  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), out, format_text, values...);
+}
+
+bool valid_slot(int32_t slot) { return slot >= 0 && slot < kSaveSlotCount; }
+
+// The slot's file with its folder, into the kPathSize-byte buffer `path`.
+void slot_path(GuestContext& ctx, int32_t slot, uint32_t name, uint32_t path) {
+  BuildSaveFileName(ctx, slot, name);
+  copy_guest_text(ctx, path, BuildDataPath(ctx, kSaveDirectory, name), kNameSize);
+}
+
+// A saved game is data from outside: before anything of it replaces the
+// running game, its size must hold every block for the map size it names,
+// and a network game's file must be this session's.
+bool saved_game_fits(GuestContext& ctx, uint32_t path) {
+  GuestFrame frame(ctx);
+  const uint32_t handle_word = frame.alloc(4);
+  const uint32_t size_word = frame.alloc(4);
+  const uint32_t bytes = frame.alloc(8);
+  if (OpenFileReadPlain(ctx, handle_word, path) == 0) return false;
+  const uint32_t handle = ctx.read32(handle_word);
+  auto read_at = [&](uint32_t at, uint32_t count) {
+    // FileSeek moves from the current position; every read starts from 0.
+    guest_fill(ctx, bytes, 0, 8);
+    return FileSeek(ctx, handle, static_cast<int32_t>(at)) == static_cast<int32_t>(at) &&
+           FileRead(ctx, handle, bytes, count) != 0 && FileSeek(ctx, handle, -static_cast<int32_t>(at + count)) == 0;
+  };
+  bool fits = FileSize(ctx, handle, size_word) != 0;
+  const uint32_t size = ctx.read32(size_word);
+  uint8_t mode = 0, network_byte = 0;
+  if (fits && (fits = read_at(kGameModeAt, 3))) {
+    mode = ctx.read8(bytes);
+    network_byte = ctx.read8(bytes + 2);
+  }
+  if (fits && (fits = read_at(kMapWidthAt, 8))) {
+    const int32_t width = ctx.read_i32(bytes), height = ctx.read_i32(bytes + 4);
+    const int64_t cells = int64_t{width} * height;
+    fits = width > 0 && height > 0 && cells <= kMostMapCells &&
+           size >= kSaveFixedBytes + kMapCellBytes * static_cast<uint32_t>(cells);
+  }
+  const uint32_t network = ctx.read32(kSessionLayerWord);
+  if (network >= kNetworkCheckFrom && mode != 1 && network_byte != network) fits = false;
+  CloseFileHandle(ctx, handle);
+  return fits;
+}
+
+using SaveStep = int32_t (*)(GuestContext&, uint32_t);
+
+}  // namespace
+
+GUEST_BODY(SetSaveKind)(GuestContext& ctx, int32_t kind) {
+  ctx.write32(kSaveKind, static_cast<uint32_t>(kind));
+  return kind;
+}
+
+GUEST_BODY(GetSaveSlotLabel)(GuestContext&, int32_t slot) {
+  return valid_slot(slot) ? save_slot(slot) + kSaveSlotLabel : 0u;
+}
+
+GUEST_BODY(GetSaveSlotInUse)(GuestContext& ctx, int32_t n) { return ctx.read32(save_slot(n) + kSaveSlotInUse); }
+
+GUEST_BODY(BuildSaveFileName)(GuestContext& ctx, int32_t slot, uint32_t dest) {
+  GuestFrame frame(ctx);
+  const uint32_t prefix = frame.alloc(kNameSize);
+  format(ctx, prefix, GetGameVariant(ctx) == 1 ? kSavePrefixAddon : kSavePrefixPlain);
+  const int32_t kind = ctx.read_i32(kSaveKind);
+  const uint32_t file_format = kind == 2 || kind == 3 ? kSaveFileFormatB : kind == 4 ? kSaveFileFormatC : kSaveFileFormat;
+  format(ctx, dest, file_format, prefix, slot);
+}
+
+GUEST_BODY(FormatSaveSlotLabel)(GuestContext& ctx, int32_t number, uint32_t text, uint32_t dest) {
+  format(ctx, dest, kSaveLabelFormat, number, 95, text);
+}
+
+GUEST_BODY(WriteSaveHeader)(GuestContext& ctx, uint32_t handle) {
+  if (FileWrite(ctx, handle, kSaveNameBuffer, kSaveNameSize) == 0) {
+    debug_log(ctx, 0x4bfcd8u, 1174, kSaveSourceText);
+    return 0;
+  }
+  return 1;
+}
+
+GUEST_BODY(ReadSaveHeader)(GuestContext& ctx, uint32_t handle) {
+  if (FileRead(ctx, handle, kSaveNameBuffer, kSaveNameSize) == 0) {
+    debug_log(ctx, 0x4c0510u, 1152, kSaveSourceText);
+    return 0;
+  }
+  return 1;
+}
+
+GUEST_BODY(SaveGame)(GuestContext& ctx, int32_t slot) {
+  ReleaseAllModelSlots(ctx);
+  if (!valid_slot(slot)) return 0;
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNameSize);
+  const uint32_t path = frame.alloc(kPathSize);
+  const uint32_t temporary = frame.alloc(kPathSize);
+  const uint32_t handle_word = frame.alloc(4);
+  slot_path(ctx, slot, name, path);
+  format(ctx, kSaveNameBuffer, kSaveNameFormat, save_slot(slot) + kSaveSlotLabel);
+
+  // The game is written beside the slot's file and put in its place only
+  // when every block is written: a failed save keeps the earlier game.
+  const uint32_t length = copy_guest_text(ctx, temporary, path, kNameSize);
+  copy_to_guest(ctx, temporary + length, kTemporarySuffix, sizeof kTemporarySuffix);
+  RemoveFile(ctx, temporary);
+  if (OpenFileReadWrite(ctx, handle_word, temporary) == 0) {
+    debug_log(ctx, 0x4c26f0u, 1309, kSaveSourceText);
+    return 0;
+  }
+  const uint32_t handle = ctx.read32(handle_word);
+  struct Step {
+    SaveStep write;
+    int line;
+    uint32_t message;
+  };
+  const Step steps[] = {
+      {[](GuestContext& c, uint32_t h) { return WriteSaveHeader(c, h); }, 1319, 0x4c5d30u},
+      {[](GuestContext& c, uint32_t h) { return SavePlayerState(c, h); }, 1329, 0x4c5d1cu},
+      {[](GuestContext& c, uint32_t h) { return SaveTurnScreenState(c, h); }, 1339, 0x4c5d0cu},
+      {[](GuestContext& c, uint32_t h) { return SaveRosters(c, h); }, 1349, 0x4c5cfcu},
+      {[](GuestContext& c, uint32_t h) { return SaveMissionState(c, h); }, 1359, 0x4c5cecu},
+      {[](GuestContext& c, uint32_t h) { return SaveRequestedScreen(c, h); }, 1369, 0x4c5cd8u},
+      {[](GuestContext& c, uint32_t h) { return SaveScriptState(c, h); }, 1379, 0x4c5cccu},
+      {[](GuestContext& c, uint32_t h) { return SaveGoalBlock(c, h); }, 1389, 0x4c5cb4u},
+  };
+  for (const Step& step : steps) {
+    if (step.write(ctx, handle) == 0) {
+      debug_log(ctx, step.message, step.line, kSaveSourceText);
+      CloseFileHandle(ctx, handle);
+      RemoveFile(ctx, temporary);
+      return 0;
+    }
+  }
+  CloseFileHandle(ctx, handle);
+  using MoveFileFn = uint32_t(uint32_t, uint32_t);
+  if (call_guest<Stdcall, MoveFileFn>(ctx, import_slot_address(ctx, "kernel32.dll", "MoveFileA"), temporary, path) ==
+      0) {
+    debug_log(ctx, "SaveGame: couldn't put the saved game in place", kSaveSourceText);
+    RemoveFile(ctx, temporary);
+    return 0;
+  }
+  ctx.write32(save_slot(slot) + kSaveSlotInUse, 1);
+  return 1;
+}
+
+GUEST_BODY(LoadGame)(GuestContext& ctx, int32_t slot) {
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNameSize);
+  const uint32_t path = frame.alloc(kPathSize);
+  const uint32_t handle_word = frame.alloc(4);
+  slot_path(ctx, slot, name, path);
+  if (FileExists(ctx, path) == 0) return 0;
+  if (!saved_game_fits(ctx, path)) return 0;
+  if (OpenFileReadPlain(ctx, handle_word, path) == 0) {
+    debug_log(ctx, 0x4c5dfcu, 1544, kSaveSourceText);
+    return 0;
+  }
+  const uint32_t handle = ctx.read32(handle_word);
+  auto fail = [&](uint32_t message, int line) {
+    debug_log(ctx, message, line, kSaveSourceText);
+    CloseFileHandle(ctx, handle);
+    return 0;
+  };
+  if (ReadSaveHeader(ctx, handle) == 0) return fail(0x4c5ca0u, 1554);
+  if (LoadPlayerState(ctx, handle) == 0) return fail(0x4c5de8u, 1564);
+  if (LoadTurnScreenState(ctx, handle) == 0) return fail(0x4c5dd8u, 1587);
+  if (LoadRosters(ctx, handle) == 0) return fail(0x4c5dc8u, 1597);
+  EndMission(ctx);
+  if (StartMission(ctx, handle, 4) == 0) return fail(0x4c17f8u, 1609);
+  if (LoadRequestedScreen(ctx, handle) == 0) return fail(0x4c5db4u, 1619);
+  if (LoadScriptState(ctx, handle) == 0) return fail(0x4c5da8u, 1629);
+  if (LoadGoalBlock(ctx, handle) == 0) return fail(0x4c5d90u, 1639);
+  if (RecomputeUnitVisibility(ctx, static_cast<uint32_t>(GetCurrentPlayer(ctx))) == 0)
+    return fail(0x4c5d7cu, 1649);
+  CloseFileHandle(ctx, handle);
+  return 1;
+}
+
+GUEST_BODY(LoadGameAndResume)(GuestContext& ctx, int32_t slot) {
+  ReleaseAllModelSlots(ctx);
+  const int32_t before = GetPreviousScreenState(ctx);
+  if (LoadGame(ctx, slot) == 0) return 0;
+  SetGameViewModeTwo(ctx);
+  const int32_t after = GetPreviousScreenState(ctx);
+  // The screen under the overlay when the game was saved (3 in-game, 2
+  // between missions) and the one it is loaded from pick the way back.
+  int32_t code = 0;
+  if (after == 3) code = before == 1 ? 12 : before == 3 ? 13 : before == 4 ? 21 : 0;
+  else if (after == 2) code = before == 1 ? 14 : before == 3 ? 15 : before == 4 ? 20 : 0;
+  if (code != 0) RequestScreen(ctx, code);
+  else debug_log(ctx, 0x4bfb5cu, after == 3 ? 1483 : after == 2 ? 1461 : 1453, kSaveSourceText);
+  return 1;
+}
+
+GUEST_BODY(ReadSaveSlotList)(GuestContext& ctx) {
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNameSize);
+  const uint32_t path = frame.alloc(kPathSize);
+  const uint32_t handle_word = frame.alloc(4);
+  // The empty-slot label is formatted from a bank text of any length.
+  const uint32_t line = frame.alloc(1024);
+  for (int32_t slot = 0; slot < kListedSaveSlots; ++slot) {
+    const uint32_t record = save_slot(slot);
+    slot_path(ctx, slot, name, path);
+    if (OpenFileReadPlain(ctx, handle_word, path) == 0) {
+      FormatSaveSlotLabel(ctx, slot, GetBankText(ctx, 1), line);
+      copy_guest_text(ctx, kSaveNameBuffer, line, kSaveNameSize);
+      copy_guest_text(ctx, record + kSaveSlotLabel, kSaveNameBuffer, kSaveSlotLabelSize);
+      ctx.write32(record + kSaveSlotInUse, 0);
+      continue;
+    }
+    const uint32_t handle = ctx.read32(handle_word);
+    if (ReadSaveHeader(ctx, handle) == 0) {
+      debug_log(ctx, 0x4c5ca0u, 1106, kSaveSourceText);
+      CloseFileHandle(ctx, handle);
+      return 0;
+    }
+    if (CloseFileHandle(ctx, handle) == 0) {
+      debug_log(ctx, 0x4c04d4u, 1116, kSaveSourceText);
+      return 0;
+    }
+    // The name text comes from the file: its first 127 characters at most.
+    copy_guest_text(ctx, record + kSaveSlotLabel, kSaveNameBuffer, kSaveSlotLabelSize);
+    ctx.write32(record + kSaveSlotInUse, 1);
+  }
+  return 1;
+}
+
+GUEST_BODY(CheckAutoSaveFile)(GuestContext& ctx) {
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNameSize);
+  const uint32_t path = frame.alloc(kPathSize);
+  slot_path(ctx, 32, name, path);
+  if (FileExistsPlain(ctx, path) != 0) {
+    if (RemoveFile(ctx, path) == 0) debug_log(ctx, 0x4c3d94u, 1245, kSaveSourceText);
+    ctx.write32(save_slot(32) + kSaveSlotInUse, 0);
+  }
+  return 1;
+}
+
+}  // namespace game::exe

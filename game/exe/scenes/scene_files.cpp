@@ -1,0 +1,380 @@
+// The scene tables and files: name tags of scene objects, the mission's
+// object file, and the object-table section of saved games.
+#include <string>
+
+#include "exe/common/guest_text.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission_record_decl.h"
+#include "exe/scenes/scene_internal.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/game_main.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/units/units.h"
+
+namespace game::exe {
+
+namespace {
+
+using StrtokFn = uint32_t(uint32_t text, uint32_t delimiters);
+using TextCaseFn = uint32_t(uint32_t text);
+using Wsprintf1Fn = uint32_t(uint32_t out, uint32_t format, uint32_t value);
+using Wsprintf2Fn = uint32_t(uint32_t out, uint32_t format, uint32_t first, uint32_t second);
+using Wsprintf4Fn = uint32_t(uint32_t out, uint32_t format, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+
+// wsprintfA writes at most 1024 characters and the terminator: the game's
+// 264-byte name buffers are filled from a scratch of that size once the
+// result is known to fit.
+constexpr uint32_t kFormatScratch = 1025;
+constexpr uint32_t kNameBufferSize = 264;
+// Longest resource name looked at.
+constexpr uint32_t kNameLimit = 4096;
+
+constexpr uint32_t kTagExtensionLength = 4;
+constexpr uint32_t kTagNumberDigits = 3;
+constexpr uint32_t kTagCharAt = 4;
+constexpr uint32_t kSharedTagFirst = 100;
+constexpr uint32_t kSharedTagLast = 129;
+
+// The object file: its delimiter set (at most four characters), the two
+// keywords' compared lengths, the entry's name buffer.
+constexpr uint32_t kDelimiterRoom = 5;
+constexpr uint32_t kEndKeywordLength = 8;
+constexpr uint32_t kEntryKeywordLength = 5;
+constexpr uint32_t kFileNameBuffer = 128;
+constexpr int32_t kFileUnit = 16;
+constexpr uint32_t kObjectFileDirectory = 10;
+
+// Formats into the scratch and copies the result into the name buffer when
+// it fits; 0 when it does not.
+template <class Fn, class... A>
+bool format_name(GuestContext& ctx, uint32_t out, uint32_t format, A... args) {
+  GuestFrame frame(ctx);
+  const uint32_t scratch = frame.alloc(kFormatScratch);
+  const uint32_t length = call_guest<Cdecl, Fn>(ctx, ctx.read32(kWsprintfASlot), scratch, format, args...);
+  if (length >= kNameBufferSize) return false;
+  guest_copy(ctx, out, scratch, length + 1);
+  return true;
+}
+
+bool is_lead(uint32_t c) { return c == 'L' || c == 'l'; }
+
+}  // namespace
+
+int32_t guest_atoi(GuestContext& ctx, uint32_t text, uint32_t limit) {
+  const std::string s = read_guest_bytes_until_nul(ctx, text, limit);
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  uint32_t value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) value = value * 10 + static_cast<uint32_t>(s[i] - '0');
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+bool guest_texts_equal(GuestContext& ctx, uint32_t a, uint32_t b, uint32_t limit) {
+  return read_guest_bytes_until_nul(ctx, a, limit) == read_guest_bytes_until_nul(ctx, b, limit);
+}
+
+// ---- name tags ----
+
+int32_t ReadSceneObjectTag(GuestContext& ctx, uint32_t name, uint32_t tag) {
+  const std::string text = read_guest_bytes_until_nul(ctx, name, kNameLimit);
+  if (text.size() < kTagExtensionLength) {
+    // No four-character tail: no extension, untagged.
+    ctx.write8(tag, kUntagged);
+    ctx.write8(tag + 1, kUntagged);
+    return 1;
+  }
+  GuestFrame frame(ctx);
+  const uint32_t tail = frame.alloc(kTagExtensionLength + 1);
+  guest_copy(ctx, tail, name + static_cast<uint32_t>(text.size()) - kTagExtensionLength, kTagExtensionLength + 1);
+  call_guest<Cdecl, TextCaseFn>(ctx, ctx.read32(kTextCaseSlot), tail);
+  const uint32_t extension = scene_image(&SceneImageData::object_file_extension, "object-file extension");
+  if (!guest_texts_equal(ctx, tail, extension, kNameLimit)) {
+    ctx.write8(tag, kUntagged);
+    ctx.write8(tag + 1, kUntagged);
+    return 1;
+  }
+  if (!is_lead(ctx.read8(name))) {
+    debug_log(ctx, "scene object: tagged name without its lead", name);
+    return 0;
+  }
+  const uint32_t digits = frame.alloc(kTagNumberDigits + 1);
+  guest_copy(ctx, digits, name + 1, kTagNumberDigits);
+  ctx.write8(digits + kTagNumberDigits, 0);
+  ctx.write8(tag, ctx.read8(name + kTagCharAt));
+  ctx.write8(tag + 1, static_cast<uint8_t>(guest_atoi(ctx, digits, kTagNumberDigits)));
+  return 1;
+}
+
+int32_t FindSceneObjectResource(GuestContext& ctx, uint32_t lead, uint32_t tag, uint32_t handle) {
+  const uint32_t tag_char = tag & 0xff;
+  if (tag_char == kUntagged) return 1;
+  lead &= 0xff;
+  if (!is_lead(lead)) {
+    debug_log(ctx, "scene object: bad lead", lead);
+    return 0;
+  }
+  const uint32_t number = (tag >> 8) & 0xff;
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNameBufferSize);
+  bool fits;
+  if (number >= kSharedTagFirst && number <= kSharedTagLast) {
+    fits = format_name<Wsprintf1Fn>(ctx, name,
+                                    scene_image(&SceneImageData::shared_object_format, "shared-object format"),
+                                    number);
+  } else {
+    fits = format_name<Wsprintf4Fn>(
+        ctx, name, scene_image(&SceneImageData::mission_object_format, "mission-object format"), lead, number,
+        tag_char, GetMissionRecordTextC(ctx));
+  }
+  if (!fits) {
+    debug_log(ctx, "scene object: rebuilt name too long");
+    return 0;
+  }
+  const int32_t found = FindEngineResource(ctx, name);
+  ctx.write32(handle, static_cast<uint32_t>(found));
+  if (found == -1) {
+    debug_log(ctx, "scene object: no resource of the rebuilt name", name);
+    return 0;
+  }
+  return 1;
+}
+
+// ---- the mission's object file ----
+
+namespace {
+
+// The parse of a whole object file held as one text; 1, or 0 when the text
+// ends before the end keyword.
+int32_t parse_file_objects(GuestContext& ctx, uint32_t text) {
+  GuestFrame frame(ctx);
+  const uint32_t delimiters = frame.alloc(kDelimiterRoom);
+  copy_guest_text(ctx, delimiters, scene_image(&SceneImageData::file_object_delimiters, "object-file delimiters"),
+                  kDelimiterRoom);
+  const uint32_t end_keyword = scene_image(&SceneImageData::file_object_end, "object-file end keyword");
+  const uint32_t entry_keyword = scene_image(&SceneImageData::file_object_entry, "object-file entry keyword");
+  const uint32_t name = frame.alloc(kFileNameBuffer);
+  const uint32_t strtok = ctx.read32(kStrtokSlot);
+  auto next = [&] { return call_guest<Cdecl, StrtokFn>(ctx, strtok, 0u, delimiters); };
+
+  call_guest<Cdecl, StrtokFn>(ctx, strtok, text, delimiters);  // the first token says nothing
+  for (bool ended = false; !ended;) {
+    const uint32_t token = next();
+    if (token == 0) {
+      debug_log(ctx, "object file: no end keyword");
+      return 0;
+    }
+    ended = guest_texts_equal(ctx, token, end_keyword, kEndKeywordLength);
+    if (!guest_texts_equal(ctx, token, entry_keyword, kEntryKeywordLength)) continue;
+
+    uint32_t fields[11];
+    for (uint32_t& field : fields) {
+      field = next();
+      if (field == 0) {
+        debug_log(ctx, "object file: entry cut short");
+        return 0;
+      }
+    }
+    if (read_guest_bytes_until_nul(ctx, fields[0], kFileNameBuffer).size() >= kFileNameBuffer) {
+      debug_log(ctx, "object file: name too long");
+      continue;
+    }
+    copy_guest_text(ctx, name, fields[0], kFileNameBuffer);
+    auto number = [&](int i) { return static_cast<uint32_t>(guest_atoi(ctx, fields[i], kNameLimit)); };
+    const uint32_t a = number(4), b = number(5), c = number(6);
+    const uint32_t d = number(8), e = number(9), f = number(10);
+    const auto unit = static_cast<uint32_t>(kFileUnit);
+    if (AddFileObject(ctx, name, static_cast<int32_t>(unit * d), static_cast<int32_t>(unit * f),
+                      static_cast<int32_t>(0u - unit * e), unit * a, unit * b, unit * c) == 0)
+      debug_log(ctx, "object file: entry refused", name);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int32_t LoadFileObjects(GuestContext& ctx, uint32_t file_name) {
+  if (FileExists(ctx, file_name) == 0) return 1;
+  GuestFrame frame(ctx);
+  const uint32_t handle = frame.alloc(4);
+  const uint32_t size = frame.alloc(4);
+  const uint32_t block = frame.alloc(4);
+  if (OpenFileRead(ctx, handle, file_name) == 0) {
+    debug_log(ctx, "object file: open failed", file_name);
+    return 0;
+  }
+  const uint32_t file = ctx.read32(handle);
+  if (FileSize(ctx, file, size) == 0) {
+    debug_log(ctx, "object file: no size");
+    CloseFileHandle(ctx, file);
+    return 0;
+  }
+  const uint32_t bytes = ctx.read32(size);
+  if (bytes == 0xffffffffu ||
+      AllocMemBlock(ctx, block, bytes + 1,
+                    scene_image(&SceneImageData::file_object_block_name, "object-file block name")) == 0) {
+    debug_log(ctx, "object file: no memory");
+    CloseFileHandle(ctx, file);
+    return 0;
+  }
+  const int32_t index = ctx.read_i32(block);
+  const uint32_t text = ctx.read32(memory_block_entry(index) + kBlockData);
+  ctx.write32(kFileObjectCount, static_cast<uint32_t>(0));
+  int32_t parsed = 0;
+  if (FileRead(ctx, file, text, bytes) == 0) {
+    debug_log(ctx, "object file: read failed");
+  } else {
+    ctx.write8(text + bytes, 0);
+    parsed = parse_file_objects(ctx, text);
+  }
+  const bool closed = CloseFileHandle(ctx, file) != 0;
+  const bool freed = FreeMemBlock(ctx, index) != 0;
+  if (!closed || !freed) {
+    debug_log(ctx, "object file: close or free failed");
+    return 0;
+  }
+  return parsed;
+}
+
+// ---- saved games ----
+
+GUEST_BODY(SaveGameObjects)(GuestContext& ctx, uint32_t file) {
+  if (FileWrite(ctx, file, kSceneModuleBlock, kSceneModuleBlockSize) == 0) {
+    debug_log(ctx, "save: object state not written");
+    return 0;
+  }
+  if (FileWrite(ctx, file, GetSceneObject(ctx, 0u), kSavedSceneObjectBytes) == 0) {
+    debug_log(ctx, "save: scene objects not written");
+    return 0;
+  }
+  if (FileWrite(ctx, file, GetCellObject(ctx, 0u), kSavedCellObjectBytes) == 0) {
+    debug_log(ctx, "save: cell objects not written");
+    return 0;
+  }
+  return 1;
+}
+
+GUEST_BODY(LoadGameObjects)(GuestContext& ctx, uint32_t file) {
+  ctx.write32(kFileObjectsShown, static_cast<uint32_t>(0));
+  {
+    // The counts bound every later walk of the tables: a section whose
+    // counts do not fit them is refused before it replaces anything.
+    GuestFrame frame(ctx);
+    const uint32_t block = frame.alloc(kSceneModuleBlockSize);
+    if (FileRead(ctx, file, block, kSceneModuleBlockSize) == 0) {
+      debug_log(ctx, "load: object state not read");
+      return 0;
+    }
+    const int32_t cells = ctx.read_i32(block + (kCellObjectCount - kSceneModuleBlock));
+    const int32_t scenes = ctx.read_i32(block + (kSceneObjectCount - kSceneModuleBlock));
+    const int32_t files = ctx.read_i32(block + (kFileObjectCount - kSceneModuleBlock));
+    if (cells < 0 || cells > kCellObjectMax || scenes < 0 || scenes > kSceneObjectMax || files < 0 ||
+        files > kFileObjectMax) {
+      debug_log(ctx, "load: object counts out of range");
+      return 0;
+    }
+    guest_copy(ctx, kSceneModuleBlock, block, kSceneModuleBlockSize);
+  }
+  RefreshTableAddresses(ctx);
+  if (FileRead(ctx, file, GetSceneObject(ctx, 0u), kSavedSceneObjectBytes) == 0) {
+    debug_log(ctx, "load: scene objects not read");
+    return 0;
+  }
+  if (FileRead(ctx, file, GetCellObject(ctx, 0u), kSavedCellObjectBytes) == 0) {
+    debug_log(ctx, "load: cell objects not read");
+    return 0;
+  }
+  if (RebindSceneObjects(ctx) == 0) {
+    debug_log(ctx, "load: scene objects not bound");
+    return 0;
+  }
+  if (RebuildUnitInstances(ctx) == 0) {
+    debug_log(ctx, "load: unit instances not rebuilt");
+    return 0;
+  }
+  RestoreCellDecorations(ctx);
+  {
+    GuestFrame frame(ctx);
+    const uint32_t name = frame.alloc(kNameBufferSize);
+    if (!format_name<Wsprintf2Fn>(ctx, name, kFileObjectNameFormat, GetMissionRecordTextC(ctx),
+                                  GetMissionRecordTextB(ctx))) {
+      debug_log(ctx, "load: object file name too long");
+      return 0;
+    }
+    if (LoadFileObjects(ctx, BuildDataPath(ctx, kObjectFileDirectory, name)) == 0) {
+      debug_log(ctx, "load: file objects not read");
+      return 0;
+    }
+  }
+  ctx.write32(kExtraObjectFlag, static_cast<uint32_t>(0));
+  return 1;
+}
+
+int32_t SaveSceneObjects(GuestContext& ctx, uint32_t file) {
+  if (FileWrite(ctx, file, GetSceneObject(ctx, 0u), kSavedSceneObjectBytes) == 0) {
+    debug_log(ctx, "scene objects not written");
+    return 0;
+  }
+  return 1;
+}
+
+int32_t LoadSceneObjects(GuestContext& ctx, uint32_t file) {
+  if (FileRead(ctx, file, GetSceneObject(ctx, 0u), kSavedSceneObjectBytes) == 0) {
+    debug_log(ctx, "scene objects not read");
+    return 0;
+  }
+  return 1;
+}
+
+int32_t GetObjectStateSize(GuestContext&) { return static_cast<int32_t>(kSceneModuleBlockSize); }
+
+GUEST_BODY(RebuildUnitInstances)(GuestContext& ctx) {
+  ClearInstances(ctx);
+  const uint32_t units = GetUnitTableBase(ctx);
+  for (uint32_t id = 0; id < static_cast<uint32_t>(kUnitSlotCount); ++id) {
+    const uint32_t unit = units + kUnitRecordSize * id;
+    if (ctx.read8(unit + kUnitInUse) == 0) continue;
+    if (CreateUnitInstance(ctx, unit) == 0) {
+      debug_log(ctx, "unit instance not created", id);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+GUEST_BODY(RestoreCellDecorations)(GuestContext& ctx) {
+  ClearMapDecorations(ctx);
+  const uint32_t cells = GetMapCellBase(ctx);
+  const int32_t count = GetMapCellCount(ctx);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t cell = cells + kMapCellSize * static_cast<uint32_t>(i);
+    const int32_t x = ctx.read8(cell + kCellGridX), y = ctx.read8(cell + kCellGridY);
+    if (ctx.read8(cell + kCellOverlayKind) != kNoLink)
+      PlaceCellDecoration4(ctx, x, y, ctx.read8(cell + kCellOverlayVariant));
+    switch (ctx.read8(cell + kCellDecorKind)) {
+      case 1:
+        PlaceCellDecoration1(ctx, x, y, ctx.read8(cell + kCellDecorCounter),
+                             ctx.read_i32(cell + kCellGroundHeight));
+        break;
+      case 2:
+        PlaceCellDecoration2(ctx, x, y);
+        break;
+      case 3:
+        ctx.write8(cell + kCellDecorCounter, 0);
+        ctx.write8(cell + kCellDecorKind, kNoLink);
+        PlaceCellDecoration3(ctx, x, y);
+        break;
+      default:
+        break;
+    }
+  }
+  PlaceCellDecorationSet(ctx);
+  return 1;
+}
+
+}  // namespace game::exe

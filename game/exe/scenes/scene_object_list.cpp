@@ -1,0 +1,55 @@
+// The element handling of the object lists: every element holds one counted
+// reference to its object.
+#include "exe/objects/objects_decl.h"
+#include "exe/scenes/scene_internal.h"
+#include "exe/scenes/scene_tables.h"
+
+namespace game::exe {
+
+namespace {
+
+// The C runtime's operator new (through the executable's import slot) and
+// operator delete (an entry of the executable).
+constexpr uint32_t kOperatorNewSlot = 0x525680u;
+constexpr uint32_t kOperatorDelete = 0x4ae7a0u;
+// The toolkit's construction of a list cell's link words.
+constexpr uint32_t kConstructToolkitListCellSlot = 0x525704u;
+constexpr uint32_t kCellSize = 12;
+constexpr uint32_t kCellObject = 8;
+constexpr uint32_t kReferenceCount = 8;
+
+void operator_delete(GuestContext& ctx, uint32_t block) { call_guest<Cdecl, void(uint32_t)>(ctx, kOperatorDelete, block); }
+
+}  // namespace
+
+uint32_t CopyObjectListNode(GuestContext& ctx, uint32_t, uint32_t source) {
+  const uint32_t node = call_guest<Cdecl, uint32_t(uint32_t)>(ctx, ctx.read32(kOperatorNewSlot), kCellSize);
+  if (node == 0) return 0;
+  call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(kConstructToolkitListCellSlot), node);
+  const uint32_t object = ctx.read32(source + kCellObject);
+  ctx.write32(node + kCellObject, object);
+  if (object != 0) add_reference(ctx, object);
+  return node;
+}
+
+void DestroyObjectListNode(GuestContext& ctx, uint32_t node) {
+  const uint32_t object = ctx.read32(node + kCellObject);
+  if (object == 0) return;
+  const auto count = static_cast<int32_t>(ctx.read32(object + kReferenceCount)) - 1;
+  ctx.write32(object + kReferenceCount, static_cast<uint32_t>(count));
+  if (count < 1) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, virtual_base(ctx, object, 4, 1), 0, 1u);
+}
+
+void DeleteObjectListNode(GuestContext& ctx, uint32_t, uint32_t node) {
+  if (node == 0) return;
+  DestroyObjectListNode(ctx, node);
+  operator_delete(ctx, node);
+}
+
+uint32_t DeleteObjectList(GuestContext& ctx, uint32_t list, uint32_t flags) {
+  DestroyObjectList(ctx, list);
+  if ((flags & 1) != 0) operator_delete(ctx, list);
+  return list;
+}
+
+}  // namespace game::exe

@@ -1,0 +1,243 @@
+// Start-up and shutdown of the scene tables, the object and model data files
+// of the loaded-object list, and the release of a unit's model.
+#include <string>
+
+#include "exe/effects/effects_decl.h"
+#include "exe/objects/objects_decl.h"
+#include "exe/scenes/scene_internal.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/units/units.h"
+#include "sys/fatal.h"
+
+namespace game::exe {
+
+namespace {
+
+using Wsprintf2Fn = uint32_t(uint32_t out, uint32_t format, uint32_t first, uint32_t second);
+
+// The toolkit library's list class and its iterator through the executable's
+// import slots.
+constexpr uint32_t kConstructToolkitListSlot = 0x52574cu;
+constexpr uint32_t kClearToolkitListSlot = 0x525750u;
+constexpr uint32_t kDestroyToolkitListSlot = 0x525754u;
+constexpr uint32_t kConstructToolkitIteratorSlot = 0x525738u;
+constexpr uint32_t kToolkitIteratorAtEndSlot = 0x52573cu;
+constexpr uint32_t kToolkitIteratorNextSlot = 0x525734u;
+constexpr uint32_t kToolkitIteratorRemoveSlot = 0x52570cu;
+constexpr uint32_t kDestroyToolkitIteratorSlot = 0x525708u;
+constexpr uint32_t kToolkitListSize = 16;
+constexpr uint32_t kToolkitIteratorSize = 12;
+constexpr uint32_t kIteratorCell = 4;
+constexpr uint32_t kCellObject = 8;
+
+constexpr uint32_t kDataFileDirectory = 12;
+// wsprintfA writes at most 1024 characters and the terminator; the path
+// buffer holds 259 and the terminator.
+constexpr uint32_t kFormatScratch = 1025;
+constexpr uint32_t kPathBufferSize = 260;
+
+// Which of the 134 preload items are model files (1-based item numbers).
+constexpr int kModelItems[] = {2,   6,   9,   11,  14,  16,  18,  20,  24,  75,  77,  80,  98,  99,  101,
+                               103, 105, 107, 109, 112, 114, 116, 118, 121, 122, 126, 128, 130, 132, 134};
+
+bool is_model_item(int item) {
+  for (int m : kModelItems)
+    if (m == item) return true;
+  return false;
+}
+
+void thiscall0(GuestContext& ctx, uint32_t slot, uint32_t self) {
+  call_guest<Thiscall, void(uint32_t)>(ctx, ctx.read32(slot), self);
+}
+
+// An empty object list in the caller's frame.
+uint32_t construct_object_list(GuestContext& ctx, GuestFrame& frame) {
+  const uint32_t list = frame.alloc(kToolkitListSize);
+  call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(kConstructToolkitListSlot), list);
+  ctx.write32(list, scene_image(&SceneImageData::object_list_class_table, "object-list class table"));
+  return list;
+}
+
+int32_t load_data_file(GuestContext& ctx, uint32_t name, uint32_t SceneImageData::*folder,
+                       uint32_t SceneImageData::*pattern, const char* what) {
+  GuestFrame frame(ctx);
+  const uint32_t path = frame.alloc(kPathBufferSize);
+  {
+    const uint32_t folder_path = BuildDataPath(ctx, kDataFileDirectory, scene_image(folder, what));
+    GuestFrame scratch_frame(ctx);
+    const uint32_t scratch = scratch_frame.alloc(kFormatScratch);
+    const uint32_t length = call_guest<Cdecl, Wsprintf2Fn>(ctx, ctx.read32(kWsprintfASlot), scratch,
+                                                           scene_image(pattern, what), folder_path, name);
+    if (length >= kPathBufferSize) {
+      debug_log(ctx, "data file: path too long", name);
+      return 0;
+    }
+    guest_copy(ctx, path, scratch, length + 1);
+  }
+  const uint32_t image = frame.alloc(kFileImageSize);
+  FileImageOpen(ctx, image, path);
+  const uint32_t list = construct_object_list(ctx, frame);
+  ReadObjectList(ctx, list, image);
+  int32_t result = 0;
+  if (ObjectListIsEmpty(ctx, list) != 0) {
+    debug_log(ctx, "data file: no objects", name);
+  } else {
+    ObjectListAppendAll(ctx, loaded_object_list(), list);
+    result = 1;
+  }
+  DestroyObjectList(ctx, list);
+  FileImageClose(ctx, image);
+  return result;
+}
+
+}  // namespace
+
+// ---- the loaded-object list ----
+
+void DestroyObjectList(GuestContext& ctx, uint32_t list) {
+  ctx.write32(list, scene_image(&SceneImageData::object_list_class_table, "object-list class table"));
+  thiscall0(ctx, kClearToolkitListSlot, list);
+  thiscall0(ctx, kDestroyToolkitListSlot, list);
+}
+
+int32_t LoadObjectDataFile(GuestContext& ctx, uint32_t name) {
+  return load_data_file(ctx, name, &SceneImageData::object_folder_name, &SceneImageData::object_file_pattern,
+                        "object data folder");
+}
+
+int32_t LoadModelDataFile(GuestContext& ctx, uint32_t name) {
+  return load_data_file(ctx, name, &SceneImageData::model_folder_name, &SceneImageData::model_file_pattern,
+                        "model data folder");
+}
+
+int32_t UnloadModelObject(GuestContext& ctx, uint32_t name) {
+  const uint32_t model = find_loaded_model(ctx, name);
+  if (model == 0) {
+    debug_log(ctx, "unload: no model of that name", name);
+    return 0;
+  }
+  {
+    GuestFrame frame(ctx);
+    const uint32_t iterator = frame.alloc(kToolkitIteratorSize);
+    call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kConstructToolkitIteratorSlot), iterator,
+                                                       loaded_object_list());
+    while (call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(kToolkitIteratorAtEndSlot), iterator) == 0) {
+      if (ctx.read32(ctx.read32(iterator + kIteratorCell) + kCellObject) == model) {
+        thiscall0(ctx, kToolkitIteratorRemoveSlot, iterator);
+        break;
+      }
+      thiscall0(ctx, kToolkitIteratorNextSlot, iterator);
+    }
+    thiscall0(ctx, kDestroyToolkitIteratorSlot, iterator);
+  }
+  drop_reference(ctx, model);
+  return 1;
+}
+
+int32_t PreloadObjectDataFiles(GuestContext& ctx) {
+  const auto& names = scene_image_data().preload_names;
+  for (int item = 1; item <= static_cast<int>(names.size()); ++item) {
+    const uint32_t name = names[static_cast<size_t>(item - 1)];
+    if (name == 0) fatal("the address of the game's preload name " + std::to_string(item) + " is not known to this build");
+    const bool model = is_model_item(item);
+    if ((model ? LoadModelDataFile(ctx, name) : LoadObjectDataFile(ctx, name)) == 0)
+      debug_log(ctx, model ? "preload: model file empty" : "preload: object file empty", item);
+  }
+  return 1;
+}
+
+// ---- a unit's model ----
+
+GUEST_BODY(ReleaseUnitModel)(GuestContext& ctx, uint32_t unit) {
+  if (unit == 0 || ctx.read8(unit + kUnitInUse) == 0) {
+    debug_log(ctx, "release model: no unit");
+    return 0;
+  }
+  const int32_t n = GetUnitModelSlot(ctx, unit);
+  if (n == 0) return 1;
+  if (n == kKeptModelSlot) {
+    ClearUnitModelSlot(ctx, unit);
+    return 1;
+  }
+  // The unit's byte names a slot; only 1..19 are slots.
+  if (n >= kModelSlotCount) {
+    debug_log(ctx, "release model: not a slot", n);
+    return 0;
+  }
+  const uint32_t slot = model_slot(n);
+  if (ctx.read32(slot + kModelSlotInUse) == 0) {
+    debug_log(ctx, "release model: slot free", n);
+    return 0;
+  }
+  const uint32_t object = ctx.read32(ctx.read32(slot + kModelSlotInstance) + kInstanceObject);
+  const uint32_t motion = object != 0 ? GetMotionControl(ctx, object) : 0;
+  if (motion != 0) MotionSetFlag(ctx, motion, 0);
+  int32_t result = 0;
+  if (UnloadModelObject(ctx, slot + kModelSlotName) == 0) {
+    debug_log(ctx, "release model: not unloaded", n);
+  } else if (ReleaseModelSlot(ctx, n) == 0) {
+    debug_log(ctx, "release model: slot not released", n);
+  } else {
+    ClearUnitModelSlot(ctx, unit);
+    result = 1;
+  }
+  if (motion != 0) MotionRelease(ctx, motion);
+  return result;
+}
+
+// ---- start-up and shutdown ----
+
+GUEST_BODY(InitGameData)(GuestContext& ctx) {
+  if (RegisterObjectClasses(ctx) == 0) {
+    debug_log(ctx, "start-up: classes not registered");
+    return 0;
+  }
+  if (PreloadObjectDataFiles(ctx) == 0) {
+    debug_log(ctx, "start-up: data files not loaded");
+    return 0;
+  }
+  {
+    ScopedToolkitString name(ctx, scene_image(&SceneImageData::instance_group_name, "instance group name"));
+    ctx.write32(kInstanceGroup, call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kLibraryRoot),
+                                                                           kRootFindObjectSlot, name.address()));
+  }
+  InitModelSlots(ctx);
+  ctx.write32(kFileObjectsShown, 0);
+  struct Table {
+    uint32_t block, table, bytes;
+    uint32_t SceneImageData::*name;
+  };
+  const Table tables[] = {
+      {kInstanceBlock, kInstanceTable, kInstanceBlockBytes, &SceneImageData::instance_block_name},
+      {kSceneObjectBlock, kSceneObjectTable, kSceneObjectBlockBytes, &SceneImageData::scene_block_name},
+      {kFileObjectBlock, kFileObjectTable, kFileObjectBlockBytes, &SceneImageData::file_block_name},
+      {kCellObjectBlock, kCellObjectTable, kCellObjectBlockBytes, &SceneImageData::cell_block_name},
+      {kDecorationBlock, kDecorationTable, kDecorationBlockBytes, &SceneImageData::decoration_block_name},
+  };
+  for (const Table& t : tables) {
+    if (AllocMemBlock(ctx, t.block, t.bytes, scene_image(t.name, "table block name")) == 0) {
+      debug_log(ctx, "start-up: no memory for a table");
+      return 0;
+    }
+    ctx.write32(t.table, ctx.read32(memory_block_entry(ctx.read_i32(t.block)) + kBlockData));
+    if (t.block == kInstanceBlock) ClearInstances(ctx);
+  }
+  if (InitEffectPool(ctx) == 0) {
+    debug_log(ctx, "start-up: no effect pool");
+    return 0;
+  }
+  return 1;
+}
+
+GUEST_BODY(ShutdownGameData)(GuestContext& ctx) {
+  ShutdownObjectLibrary(ctx);
+  for (uint32_t block : {kInstanceBlock, kSceneObjectBlock, kFileObjectBlock, kCellObjectBlock, kDecorationBlock})
+    if (FreeMemBlock(ctx, ctx.read_i32(block)) == 0) debug_log(ctx, "shutdown: table block not freed");
+  if (FreeEffectPool(ctx) == 0) debug_log(ctx, "shutdown: effect pool not freed");
+  return 1;
+}
+
+}  // namespace game::exe

@@ -1,0 +1,140 @@
+// The render target, the depth limit and world box, the frame's control
+// words and statistics, and ConvertColour.
+#include "engine/state/render_state.h"
+#include "engine_fixture.h"
+
+namespace game::engine::ENGINE_NS::test {
+namespace {
+
+constexpr uint32_t kOut = 0x08100000u;
+
+class RenderState : public EngineTest {
+ protected:
+  RenderState() {
+    plant_f64(Render::kSlopeScale, 65536.0);
+    plant_f64(Render::kDepthScaleNumerator, 2.0);
+    plant_f32(Render::kWindowOffset, 0.5f);
+    plant_f32(Render::kDepthLimitF, 1000.0f);
+    plant32(Render::kViewWidth, 0xFFFFFFFFu);  // the image's values: no real call passes them
+    plant32(Render::kFrameBuffer, 0xFFFFFFFFu);
+  }
+  void target(int32_t width, int32_t height, int32_t distance, int32_t pitch = 1280, int32_t x = 0, int32_t y = 0) {
+    call(SetRenderTarget, x, y, width, height, distance, pitch, 0x04000000u, 0x05000000u);
+  }
+};
+
+ENGINE_TEST_F(RenderState, SideCullingValuesRoundByTheControlWord) {
+  struct Case {
+    uint16_t control;
+    int32_t radius_x, radius_y, slope_x, slope_y;
+  } cases[] = {{0x037F, 92683, 81921, 65536, 49152}, {0x0C7F, 92682, 81921, 65536, 49152}};
+  for (const Case& c : cases) {
+    plant32(Render::kViewWidth, 0);  // force the extent group
+    ctx.fpu_control = c.control;
+    target(640, 480, 320);
+    EXPECT_EQ(ctx.read_i32(Render::kSideRadiusScaleX), c.radius_x) << std::hex << c.control;
+    EXPECT_EQ(ctx.read_i32(Render::kSideRadiusScaleY), c.radius_y);
+    EXPECT_EQ(ctx.read_i32(Render::kSideSlopeX), c.slope_x);
+    EXPECT_EQ(ctx.read_i32(Render::kSideSlopeY), c.slope_y);
+  }
+  ctx.fpu_control = 0x037F;
+}
+
+ENGINE_TEST_F(RenderState, TheTwoGroupsAreRecomputedOnlyWhenTheirInputsChange) {
+  target(640, 480, 320, 1280, 10, 20);
+  EXPECT_EQ(ctx.read32(Render::kViewOrigin), 0x04000000u + 20 * 1280 + 20);
+  EXPECT_EQ(ctx.read_f32(Render::kWindowXF), 10.5f);
+  EXPECT_EQ(ctx.read_f32(Render::kProjectionDistanceF), 320.0f);
+  EXPECT_EQ(ctx.read_f32(Render::kDepthScale), 2.0f / 320.0f);
+  EXPECT_EQ(ctx.read_f32(Render::kDistanceOverLimit), 0.32f);
+
+  plant32(Render::kViewOrigin, 1);
+  plant32(Render::kHalfWidth, 2);
+  plant32(Render::kSpanPoolBase, 3);
+  target(640, 480, 320, 1280, 10, 20);  // the same values: only the span pool
+  EXPECT_EQ(ctx.read32(Render::kViewOrigin), 1u);
+  EXPECT_EQ(ctx.read32(Render::kHalfWidth), 2u);
+  EXPECT_EQ(ctx.read32(Render::kSpanPoolBase), 0x05000000u);
+
+  target(640, 480, 320, 2048, 10, 20);  // a new pitch: both groups
+  EXPECT_EQ(ctx.read32(Render::kViewOrigin), 0x04000000u + 20 * 2048 + 20);
+  EXPECT_EQ(ctx.read32(Render::kHalfWidth), 320u);
+}
+
+ENGINE_TEST_F(RenderState, HalvesShiftArithmetically) {
+  struct Case {
+    int32_t width, half, last;
+  } cases[] = {{641, 320, 640}, {-3, -2, -4}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    target(c.width, 480, 320);
+    EXPECT_EQ(ctx.read_i32(Render::kHalfWidth), c.half) << c.width;
+    EXPECT_EQ(ctx.read_i32(Render::kLastColumn), c.last);
+    EXPECT_EQ(ctx.read_f32(Render::kHalfWidthF), static_cast<float>(c.half));
+  }
+}
+
+ENGINE_TEST_F(RenderState, TheFrameBracketsTheControlWord) {
+  ctx.fpu_control = 0x027F;
+  call(SetDepthLimit, 0x7FFFFFFF);
+  EXPECT_EQ(ctx.read_f32(Render::kDepthLimitF), 2147483648.0f);
+  plant16(Render::kDefaultControlWord, 0x037F);
+  plant16(Render::kFrameControlWord, 0x0C7F);
+  plant_dwords(Render::kLeafPolygonCount, {5, 6, 7});
+  Fake& compose = fake(Render::kComposeViewMatrix);
+  Fake& angle = fake(Render::kAngleOfVectorCore).returns(300);
+  Fake& turn = fake(Render::kMultiplyMatrixB);
+  plant_dwords(Render::kCameraRotation, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  if constexpr (!Library::kGlide) fake(Render::kResetSpanLists);
+  call(BeginFrame);
+  EXPECT_EQ(ctx.fpu_control, 0x0C7Fu);
+  call(GetStatistics, kOut, kOut + 4, kOut + 8);
+  EXPECT_EQ(ctx.read32(kOut) + ctx.read32(kOut + 4) + ctx.read32(kOut + 8), 0u);
+  EXPECT_EQ(compose.last().eax, Render::kCameraRotation);
+  EXPECT_EQ(compose.last().ebx, Render::kCameraRotationFloat);
+  EXPECT_EQ(angle.last().eax, 2u);  // row 0, column 1
+  EXPECT_EQ(angle.last().ebx, 5u);  // row 1, column 1
+  EXPECT_EQ(turn.last().eax, 300u);
+  EXPECT_EQ(turn.last().ebx, Render::kCameraRotation);
+  EXPECT_EQ(turn.last().edi, Render::kCameraTurnRotation);
+  EXPECT_EQ(ctx.read32(Render::kPolygonQueuePointerA), Render::kPolygonQueueA);
+  call(EndFrame);
+  EXPECT_EQ(ctx.fpu_control, 0x037Fu);
+}
+
+ENGINE_TEST_F(RenderState, SpanResetOnlyInKovraAndOnlyWhenNotInhibited) {
+  fake(Render::kComposeViewMatrix);
+  fake(Render::kAngleOfVectorCore);
+  fake(Render::kMultiplyMatrixB);
+  if constexpr (!Library::kGlide) {
+    Fake& reset = fake(Render::kResetSpanLists);
+    call(BeginFrame);
+    plant32(Render::kSpanResetInhibit, 1);
+    call(BeginFrame);
+    EXPECT_EQ(reset.count(), 1u);
+    EXPECT_EQ(ctx.read32(Render::kPolygonQueuePointerB), Render::kPolygonQueueB);
+  } else {
+    call(BeginFrame);  // no span lists to reset
+  }
+  call(EndFrame);
+  plant32(Render::kSpanPoolPointer, 0x05000400u);
+  call(GetSpanPoolUse, 0x05000000u, kOut);
+  EXPECT_EQ(ctx.read32(kOut), 0x400u);
+}
+
+ENGINE_TEST_F(RenderState, WorldBoundsAndColourConversion) {
+  call(SetWorldBounds, -1, -2, -3, 4, 5, 6);
+  EXPECT_EQ(ctx.read_i32(Render::kBoundsMin + 8), -3);
+  EXPECT_EQ(ctx.read_i32(Render::kBoundsMax), 4);
+
+  plant_bytes(kOut, {0xFF, 0xFF, 0xE0, 0x07, 0x1F, 0xF8});
+  call(ConvertColour, kOut, kOut + 16, 3);  // odd: the first alone, then a pair
+  EXPECT_EQ(ctx.read16(kOut + 16), 0x7FFFu);
+  EXPECT_EQ(ctx.read16(kOut + 18), 0x03E0u);
+  EXPECT_EQ(ctx.read16(kOut + 20), 0x7C1Fu);
+  plant16(kOut + 32, 0x1234);
+  call(ConvertColour, kOut, kOut + 32, 1);  // below the contract: nothing
+  EXPECT_EQ(ctx.read16(kOut + 32), 0x1234u);
+}
+
+}  // namespace
+}  // namespace game::engine::ENGINE_NS::test

@@ -1,0 +1,131 @@
+// The texture directory, the records it fills, the search by name and the
+// slot table.
+#include "engine/textures/texture_directory.h"
+#include "engine_fixture.h"
+
+namespace game::engine::ENGINE_NS::test {
+namespace {
+
+constexpr uint32_t kName = 0x08100000u;
+
+class TextureDirectory : public EngineTest {
+ protected:
+  TextureDirectory() {
+    plant_image_texts();
+    plant_params();
+    plant_cstr(Textures::kDirectoryFileName, "TEXTURE.DIR");
+  }
+  uint32_t load(const std::string& file) {
+    write_file("TEXTURE.DIR", file);
+    return call(LoadTextureDirectory, kParams);
+  }
+  int32_t find(const std::string& name) {
+    plant_cstr(kName, name);
+    return call(FindTextureRecord, kName);
+  }
+};
+
+ENGINE_TEST_F(TextureDirectory, FillsTheRecordsTheEntriesName) {
+  plant32(texture_record(1) + kTextureSlotAddress, 0x123);
+  plant8(texture_record(1) + kTextureKeep, 1);
+  ASSERT_EQ(load(dbin({{1, "twelve_chars", -5, 9000}, {0, "grass", 262144, 131072}})), 1u);
+  const uint32_t r = texture_record(1);
+  EXPECT_EQ(ctx.read32(r + kTextureSlotAddress), 0u);
+  EXPECT_EQ(ctx.read_i32(r + kTextureValueA), -5);
+  EXPECT_EQ(ctx.read_i32(r + kTextureValueB), 9000);
+  EXPECT_EQ(ctx.read_i16(r + kTextureCardSlot), -1);
+  EXPECT_EQ(ctx.read8(r + kTextureKeep), 0u);
+  EXPECT_EQ(find("twelve_chars"), 1);
+  EXPECT_EQ(find("grass"), 0);
+  EXPECT_EQ(find("GRASS"), -1);
+}
+
+ENGINE_TEST_F(TextureDirectory, CountsAndIndices) {
+  EXPECT_EQ(load(dbin({})), 1u);
+  EXPECT_EQ(find(""), -1);
+
+  std::vector<std::tuple<int32_t, std::string, int32_t, int32_t>> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back({299 - i, "t" + std::to_string(299 - i), i, i});
+  EXPECT_EQ(load(dbin(entries)), 1u);
+  EXPECT_EQ(find("t0"), 0);
+  EXPECT_EQ(find("t299"), 299);
+
+  // 301: refused before any record is read; the count stays as it was.
+  entries.push_back({0, "late", 0, 0});
+  EXPECT_EQ(load(dbin(entries)), 0u);
+  EXPECT_EQ(ctx.read32(Textures::kTextureCount), 300u);
+  EXPECT_EQ(find("t0"), 0);
+
+  // A second directory with fewer entries hides the later records.
+  EXPECT_EQ(load(dbin({{0, "a", 1, 2}, {0, "b", 3, 4}})), 1u);
+  EXPECT_EQ(find("b"), 0);  // the later of two entries for one index stays
+  EXPECT_EQ(find("t299"), -1);
+}
+
+ENGINE_TEST_F(TextureDirectory, IndicesOutsideTheArrayWriteNothing) {
+  plant32(Textures::kTextureRecords - 4, 0x11111111u);
+  plant32(texture_record(300), 0x22222222u);
+  EXPECT_EQ(load(dbin({{300, "x", 1, 2}, {-1, "y", 3, 4}, {0x7FFFFFFF, "z", 5, 6}, {0, "ok", 7, 8}}, 4)), 1u);
+  EXPECT_EQ(ctx.read32(Textures::kTextureRecords - 4), 0x11111111u);
+  EXPECT_EQ(ctx.read32(texture_record(300)), 0x22222222u);
+  EXPECT_EQ(ctx.read32(texture_record(0) + kTextureValueB), 8u);  // the entries after them still read
+}
+
+ENGINE_TEST_F(TextureDirectory, NamesEndWithinTheirThirteenBytes) {
+  std::string file = dbin({{0, "", 1, 2}});
+  std::fill(file.begin() + 12, file.begin() + 25, 'N');  // thirteen letters, no terminator
+  ASSERT_EQ(load(file), 1u);
+  EXPECT_EQ(guest_text(texture_record(0) + kTextureName), std::string(12, 'N'));
+  EXPECT_EQ(find(std::string(12, 'N')), 0);
+}
+
+ENGINE_TEST_F(TextureDirectory, BadFilesAreReported) {
+  plant_cstr(Textures::kDirectoryFailedText, "dir:");
+  plant_cstr(Textures::kNotDbinText, "tag:");
+  plant_cstr(Textures::kTooManyTexturesText, "count");
+  plant_cstr(Textures::kDirectoryReadFailedText, "read:");
+  EXPECT_EQ(load("DBIX" + le32(0)), 0u);
+  EXPECT_EQ(reports.back(), "tag:TEXTURE.DIR)");
+  EXPECT_EQ(load(dbin({}, 301)), 0u);
+  EXPECT_EQ(reports.back(), "count");
+  EXPECT_EQ(load(""), 0u);
+  EXPECT_EQ(reports.back(), "tag:TEXTURE.DIR)");
+  remove_file("TEXTURE.DIR");
+  EXPECT_EQ(call(LoadTextureDirectory, kParams), 0u);
+  EXPECT_EQ(reports.back(), "dir:TEXTURE.DIR)");
+}
+
+ENGINE_TEST_F(TextureDirectory, SlotTables) {
+  struct Case {
+    int32_t slots;
+    uint32_t result;
+    bool table;
+  } cases[] = {{0, 1, false}, {-3, 1, false}, {300, 1, true}, {301, 0, false}, {25, 1, true}};
+  plant_cstr(Textures::kTooManySlotsText, "slots");
+  for (const Case& c : cases) {
+    plant_params(c.slots);
+    EXPECT_EQ(call(AllocTextureSlots, kParams), c.result) << c.slots;
+    if (c.table) {
+      EXPECT_NE(ctx.read32(Startup::kTextureSlotTablePointer), 0u) << c.slots;
+    }
+    EXPECT_EQ(ctx.read_i32(Textures::kTextureSlotCount), c.result ? c.slots : 0) << c.slots;
+  }
+  EXPECT_EQ(reports, (std::vector<std::string>{"slots"}));
+}
+
+ENGINE_TEST_F(TextureDirectory, AReusedSlotTableTooSmallIsReplaced) {
+  plant_params(10);
+  ASSERT_EQ(call(AllocTextureSlots, kParams), 1u);
+  const uint32_t small = ctx.read32(Startup::kTextureSlotTablePointer);
+  plant_params(10);
+  ASSERT_EQ(call(AllocTextureSlots, kParams), 1u);
+  EXPECT_EQ(ctx.read32(Startup::kTextureSlotTablePointer), small);  // big enough: kept
+  plant_params(200);
+  ASSERT_EQ(call(AllocTextureSlots, kParams), 1u);
+  const uint32_t big = ctx.read32(Startup::kTextureSlotTablePointer);
+  EXPECT_NE(big, small);
+  for (uint32_t i = 0; i < 200; ++i) EXPECT_EQ(ctx.read32(big + 4 * i), 0u);
+}
+
+}  // namespace
+}  // namespace game::engine::ENGINE_NS::test

@@ -1,0 +1,165 @@
+// VISN images: streams made by a small encoder here decode as a plain
+// reference computes them (4:2:0, 4:4:4, half size), and malformed streams
+// are rejected with the destination untouched.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/visn/visn.h"
+#include "engine_fixture.h"
+#include "visn_reference.h"
+
+namespace game::engine::ENGINE_NS::test {
+namespace {
+
+constexpr uint32_t kImage = 0x08800000u;
+constexpr uint32_t kSlot = 0x08900000u;
+constexpr int kWidth = 256;
+using namespace visn_reference;
+
+class VisnImages : public EngineTest {
+ protected:
+  VisnImages() {
+    plant_image_tables<Visn>(ctx);
+    call(VisnSetup, 0x565u);
+  }
+  void decode(const std::vector<uint8_t>& image, bool half = false) {
+    plant_bytes(kImage, image);
+    if (half) {
+      call(VisnDecodeFrameShared, kImage, kSlot, kWidth);
+    } else {
+      visn_decode(ctx, kImage, kSlot, kWidth, false);
+    }
+  }
+  uint16_t at(int x, int y) { return ctx.read16(kSlot + 2u * static_cast<uint32_t>(y * kWidth + x)); }
+};
+
+ENGINE_TEST_F(VisnImages, MacroblocksDecodeAsTheReferenceDoes) {
+  const std::vector<Block> bs = blocks(6 * 2, 7);  // 32 x 16: two macroblocks
+  decode(encode(bs, 32, 16, 0));
+  for (int m = 0; m < 2; ++m) {
+    std::array<int32_t, 64> s[6];
+    for (int b = 0; b < 6; ++b) s[b] = ref_samples(bs[6 * m + b]);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const int block = 2 + (y / 8) * 2 + x / 8;
+        const int chroma = (y / 2) * 8 + x / 2;
+        ASSERT_EQ(at(16 * m + x, y), ref_pixel(s[block][(y % 8) * 8 + x % 8], s[0][chroma], s[1][chroma]))
+            << m << " " << x << " " << y;
+      }
+    }
+  }
+}
+
+ENGINE_TEST_F(VisnImages, FullAndHalfSizeBlocksDecodeAsTheReferenceDoes) {
+  const std::vector<Block> bs = blocks(3 * 8, 11);  // 32 x 16 of 4:4:4: eight blocks
+  const std::vector<uint8_t> image = encode(bs, 32, 16, 2);
+  decode(image);
+  for (int k = 0; k < 8; ++k) {
+    const auto u = ref_samples(bs[3 * k]), v = ref_samples(bs[3 * k + 1]), y = ref_samples(bs[3 * k + 2]);
+    for (int i = 0; i < 64; ++i)
+      ASSERT_EQ(at((k % 4) * 8 + i % 8, (k / 4) * 8 + i / 8), ref_pixel(y[i], u[i], v[i])) << k << " " << i;
+  }
+  guest_fill(ctx, kSlot, 0, 0x20000);
+  // The same stream at half size: 16 x 8 pixels, each the average of four samples.
+  call(VisnSetup, 0x565u);  // fresh coefficient blocks, as for the first decode
+  decode(image, true);
+  EXPECT_EQ(ctx.read32(Visn::kCurrentRoutine), Visn::kRowsHalf);
+  for (int k = 0; k < 8; ++k) {
+    const auto u = ref_samples(bs[3 * k]), v = ref_samples(bs[3 * k + 1]), y = ref_samples(bs[3 * k + 2]);
+    auto avg = [](const std::array<int32_t, 64>& s, int r, int c) {
+      return (s[2 * r * 8 + 2 * c] + s[2 * r * 8 + 2 * c + 1] + s[(2 * r + 1) * 8 + 2 * c] + s[(2 * r + 1) * 8 + 2 * c + 1]) >> 2;
+    };
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(at((k % 4) * 4 + c, (k / 4) * 4 + r), ref_pixel(avg(y, r, c), avg(u, r, c), avg(v, r, c)))
+            << k << " " << r << " " << c;
+  }
+  EXPECT_EQ(at(16, 0), 0u);  // nothing past 16 pixels
+}
+
+ENGINE_TEST_F(VisnImages, MalformedImagesLeaveTheSlotUntouched) {
+  const std::vector<uint8_t> good = encode(blocks(6, 3), 16, 16, 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> image;
+  };
+  std::vector<Case> cases;
+  auto changed = [&](size_t at, uint8_t v) {
+    std::vector<uint8_t> i = good;
+    i[at] = v;
+    return i;
+  };
+  cases.push_back({"tag", changed(0, 'X')});
+  cases.push_back({"mode 3", changed(9, 3)});
+  cases.push_back({"no width units", changed(4, 15)});
+  {
+    Encoder e;
+    std::vector<int> l = coefficient_lengths();
+    l.pop_back();  // 128 symbols
+    e.lengths(l);
+    cases.push_back({"count 128", e.image(16, 16, 50, 0)});
+  }
+  {
+    Encoder e;
+    e.w.put(129, 12);
+    e.symbol(e.length_code, 16);
+    e.w.put(31, 5);  // fine
+    e.symbol(e.length_code, 16);
+    e.w.put(0, 5);   // an empty run
+    cases.push_back({"empty run", e.image(16, 16, 50, 0)});
+  }
+  {
+    Encoder e;
+    e.w.put(129, 12);
+    for (int i = 0; i < 4; ++i) {
+      e.symbol(e.length_code, 16);
+      e.w.put(31, 5);
+    }
+    e.symbol(e.length_code, 16);
+    e.w.put(6, 5);  // 124 + 6 > 129
+    cases.push_back({"long run", e.image(16, 16, 50, 0)});
+  }
+  {
+    Encoder e;
+    e.lengths(std::vector<int>(129, 1));  // 129 codes of one bit
+    cases.push_back({"over-full", e.image(16, 16, 50, 0)});
+  }
+  {
+    std::vector<uint8_t> big = encode(blocks(6, 3), 512, 512, 0);  // 1,024 macroblocks, the stream ends early
+    cases.push_back({"past the slot and the stream", big});
+  }
+  for (const Case& c : cases) {
+    guest_fill(ctx, kSlot, 0x5A, 0x20000);
+    decode(c.image);
+    bool untouched = true;
+    for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kSlot + i) == 0x5A5A5A5Au;
+    EXPECT_TRUE(untouched) << c.what;
+  }
+  // A stream that would be read past the texture-file buffer.
+  std::vector<uint8_t> image = good;
+  image.resize(kVisnMaxSource, 0);
+  plant_bytes(kImage, image);
+  guest_fill(ctx, kSlot, 0x5A, 16);
+  plant16(kImage + 6, 16 * 200);  // many more bands than the stream holds
+  visn_decode(ctx, kImage, kSlot, kWidth, false);
+  EXPECT_EQ(ctx.read32(kSlot), 0x5A5A5A5Au);
+}
+
+ENGINE_TEST_F(VisnImages, SetupBuildsTheColourTablesOfTheFormat) {
+  // 0x555: five bits each; red on top.
+  call(VisnSetup, 0x555u);
+  const uint32_t red = Visn::kRedTable, green = red + kVisnColourTableStride, blue = green + kVisnColourTableStride;
+  EXPECT_EQ(ctx.read32(red + 4 * 255), 31u << 10);
+  EXPECT_EQ(ctx.read32(green + 4 * 255), 31u << 5);
+  EXPECT_EQ(ctx.read32(blue + 4 * 383), 31u);
+  EXPECT_EQ(ctx.read32(blue - 4), 0u);
+  const uint32_t luma = blue + kVisnColourTableStride;
+  EXPECT_EQ(ctx.read32(luma + 4 * 300), 1024u);
+  EXPECT_EQ(ctx.read32(Visn::kPreviousEnds), Visn::kQuantChroma);
+  EXPECT_EQ(ctx.read32(Visn::kPreviousEnds + 8), Visn::kQuantLuma);
+}
+
+}  // namespace
+}  // namespace game::engine::ENGINE_NS::test

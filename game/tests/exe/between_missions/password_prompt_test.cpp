@@ -1,0 +1,155 @@
+// The password prompt with the line editor stood in for: what an ended entry
+// does in each mode, a password kept masked as in saved games, the longest
+// password, and the frame showing the entered line masked.
+#include "exe/between_missions/password_prompt.h"
+
+#include <string>
+#include <vector>
+
+#include "exe/display/blitter.h"
+#include "exe/display/display.h"
+#include "exe/display/fonts.h"
+#include "exe/display/line_editor.h"
+#include "exe/display/options_panel.h"
+#include "exe/display/presentation.h"
+#include "exe/players/players.h"
+#include "exe/saves/saved_games.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/shell/text_banks.h"
+#include "guest_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::GuestContext;
+
+constexpr uint32_t kCode = 0x08000000u;
+constexpr uint32_t kScreen = 0x0A000000u;
+
+class PasswordPrompt : public recomp::testkit::GuestTest {
+ protected:
+  PasswordPrompt() {
+    plant_cstr(kPasswordStartText, "");
+    plant_cstr(kEditCursorMark, "_");
+    plant_cstr(kEditCancelledText, "~c");
+    plant_cstr(kDefaultPlayerText2, "none");
+    for (auto [word_at, index] : {std::pair{kPasswordPicture, 3}, {kPasswordColourTable, 4}, {kPasswordBackdrop, 5}}) {
+      plant32(word_at, static_cast<uint32_t>(index));
+      plant32(memory_block_entry(index) + kBlockInUse, 1);
+      plant32(memory_block_entry(index) + kBlockData, 0x09000000u + 0x100000u * static_cast<uint32_t>(index));
+    }
+    stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+    stand_in(GetCurrentPlayer, [](GuestContext&) { return uint8_t{2}; });
+    plant8(kPlayerSlotCount, 4);
+    plant_cstr(player_text2(2), "secret");
+  }
+  // An entry that has just ended with `typed` (or been cancelled).
+  uint32_t enter(int32_t mode, const std::string& typed, bool cancelled = false) {
+    SetPasswordScreenMode(ctx, mode);
+    ctx.write32(kEditLineActive, 1);
+    stand_in(EditTextLine, [=, this](GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t out) {
+      c.write32(kEditLineActive, 0);
+      plant_cstr(kEditLineSaved, cancelled ? "~c" : "");
+      plant_cstr(out, typed);
+      return 1;
+    });
+    plant32(kCode, 0);
+    EXPECT_EQ(call(PasswordScreenHandler, 0x102u, kCode, 13u, 0u), 1);
+    return ctx.read32(kCode);
+  }
+};
+
+TEST_F(PasswordPrompt, AnEndedEntrySetsChecksOrIsRefused) {
+  EXPECT_EQ(enter(2, "secret"), 7u);
+  EXPECT_EQ(enter(2, "wrong"), 0u);
+  EXPECT_EQ(ctx.read32(kPasswordScreenMode), 1u);
+  EXPECT_EQ(ctx.read32(kEditLineActive), 0u);
+
+  // Saved games keep the password masked: that form passes the check too.
+  for (uint32_t i = 0; i < 25; ++i) {
+    const uint32_t at = player_text2(2) + i;
+    plant8(at, static_cast<uint8_t>(ctx.read8(at) ^ 0xFF));
+  }
+  EXPECT_EQ(enter(2, "secret"), 7u);
+
+  plant32(kSaveKind, 0);
+  EXPECT_EQ(enter(0, "bridge"), 11u);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, player_text2(2)), "bridge");
+  EXPECT_EQ(ctx.read32(kSaveKind), 3u);
+
+  // Cancelled, empty, or the no-password text: the editor starts again.
+  for (auto [typed, cancelled] : {std::pair{std::string("abc"), true}, {std::string(""), false},
+                                  {std::string("none"), false}}) {
+    EXPECT_EQ(enter(0, typed, cancelled), 0u) << typed;
+    EXPECT_EQ(ctx.read32(kEditLineActive), 1u) << typed;
+    EXPECT_EQ(recomp::read_guest_cstr(ctx, kPasswordLine), "_") << typed;
+    EXPECT_EQ(ctx.read32(kPasswordScreenMode), 0u) << typed;
+  }
+}
+
+TEST_F(PasswordPrompt, TheLongestPasswordFillsTheFieldAndNothingAfterIt) {
+  const uint32_t next = player_text2(2) + 25;
+  const uint8_t after = ctx.read8(next);
+  EXPECT_EQ(enter(0, std::string(25, 'p')), 11u);
+  EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, player_text2(2), 25), std::string(25, 'p'));
+  EXPECT_EQ(ctx.read8(next), after);
+  EXPECT_EQ(enter(2, std::string(25, 'p')), 7u);
+}
+
+TEST_F(PasswordPrompt, AfterAWrongPasswordAnyPressLeaves) {
+  stand_in(EditTextLine, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  SetPasswordScreenMode(ctx, 1);
+  ctx.write32(kEditLineActive, 0);
+  for (uint32_t message : {0x200u, 0x202u}) {
+    plant32(kCode, 0);
+    EXPECT_EQ(call(PasswordScreenHandler, message, kCode, 0u, 0u), 0);
+    EXPECT_EQ(ctx.read32(kCode), 0u) << message;
+  }
+  for (uint32_t message : {0x100u, 0x102u, 0x201u, 0x204u, 0x207u}) {
+    plant32(kCode, 0);
+    EXPECT_EQ(call(PasswordScreenHandler, message, kCode, 0u, 0u), 0);
+    EXPECT_EQ(ctx.read32(kCode), 4u) << message;
+  }
+}
+
+TEST_F(PasswordPrompt, TheFrameShowsTypedCharactersMasked) {
+  std::vector<std::string> texts;
+  stand_in(LockScreen, [](GuestContext&) { return kScreen; });
+  stand_in(UnlockScreen, [](GuestContext&) { return 1; });
+  stand_in(GetScreenPitch, [](GuestContext&) { return 1280; });
+  stand_in(CopyRows32, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t, uint32_t, uint32_t) {});
+  stand_in(SetClipRectEdges, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+  stand_in(GetFont, [](GuestContext&, int32_t) { return 0; });
+  stand_in(SetFontTarget, [](GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
+  stand_in(SetBlitPalette, [](GuestContext&, uint32_t p) { return p; });
+  stand_in(BlitClipped, [](GuestContext&, uint32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t) { return 1; });
+  stand_in(GetBankText, [](GuestContext&, int32_t n) { return 0x08010000u + 64 * static_cast<uint32_t>(n); });
+  for (int n : {14, 15, 16, 17}) plant_cstr(0x08010000u + 64 * static_cast<uint32_t>(n), "text " + std::to_string(n));
+  stand_in(DrawFontText, [&](GuestContext& c, int32_t, uint32_t text, int32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                             uint32_t, uint32_t, int32_t) {
+    texts.push_back(recomp::read_guest_cstr(c, text));
+    return 1;
+  });
+  stand_in(DrawOptionsPanel, [](GuestContext&, uint32_t, int32_t) {});
+  stand_in(DrawOptionsHint, [](GuestContext&, uint32_t, int32_t, int32_t) {});
+  stand_in(SelectTextBank, [](GuestContext&, int32_t) { return 1; });
+  stand_in(PresentFrame, [](GuestContext&, uint32_t, uint32_t) { return 1; });
+  plant_cstr(kPasswordLine, "abc_");
+  ctx.write32(kEditLineActive, 1);
+  SetPasswordScreenMode(ctx, 2);
+  call(DrawPasswordScreen);
+  EXPECT_EQ(texts, (std::vector<std::string>{"text 15", "***_", "text 16"}));
+  texts.clear();
+  SetPasswordScreenMode(ctx, 1);
+  call(DrawPasswordScreen);
+  EXPECT_EQ(texts, (std::vector<std::string>{"text 17", "text 16"}));
+  // Without what its entry loads, nothing is drawn.
+  texts.clear();
+  plant32(kPasswordPicture, static_cast<uint32_t>(-1));
+  call(DrawPasswordScreen);
+  EXPECT_TRUE(texts.empty());
+}
+
+}  // namespace
+}  // namespace game::exe::test

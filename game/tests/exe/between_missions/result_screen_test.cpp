@@ -1,0 +1,315 @@
+// The mission result screen with its neighbours stood in for: which page it
+// opens on, what the choices do through the game's tables, the animated
+// picture's frames, the summary page's layout, and a screen whose entry
+// failed.
+#include "exe/between_missions/result_screen.h"
+
+#include <string>
+#include <vector>
+
+#include "exe/dialogs/file_helpers.h"
+#include "exe/display/bitmaps.h"
+#include "exe/display/blitter.h"
+#include "exe/display/display.h"
+#include "exe/display/fonts.h"
+#include "exe/display/list_boxes.h"
+#include "exe/display/menu_kit.h"
+#include "exe/display/mouse.h"
+#include "exe/display/options_panel.h"
+#include "exe/display/palette.h"
+#include "exe/display/pictures.h"
+#include "exe/display/presentation.h"
+#include "exe/display/primitives.h"
+#include "exe/display/text_windows.h"
+#include "exe/mission/mission_record_decl.h"
+#include "exe/players/players.h"
+#include "exe/saves/saved_games.h"
+#include "exe/screens/screens_decl.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/text_banks.h"
+#include "exe/turns/turn_screen_decl.h"
+#include "exe/units/unit_targets.h"
+#include "exe/units/units.h"
+#include "guest_test.h"
+#include "host/imports.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::GuestContext;
+
+constexpr uint32_t kScreen = 0x0A000000u;
+constexpr uint32_t kCode = 0x08000000u;
+constexpr uint32_t kSet = 0x09000000u;
+constexpr uint32_t kColours = 0x09100000u;
+constexpr uint32_t kRows = 0x09200000u;
+
+class ResultScreen : public recomp::testkit::GuestTest {
+ protected:
+  ResultScreen() {
+    plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
+    plant_dwords(kResultWindowTable, {0x45e95f, 0x45e986, 0x45e9cb, 0x45ea11});
+    plant_dwords(kResultModeTable, {0x45dcee, 0x45ddd2, 0x45ddd2, 0x45dd12});
+    plant_dwords(kResultStatusTable, {0x45dd31, 0x45dd48, 0x45dd5e, 0x45dd74, 0x45dd96, 0x45ddd2});
+    auto record0 = [this](const char* name) {
+      return [this, name](GuestContext&) { return logged(name); };
+    };
+    stand_in(OpenResultSecondPage, record0("second page"));
+    stand_in(OpenResultPicturePage, record0("picture page"));
+    stand_in(OpenResultSummaryPage, record0("summary page"));
+    stand_in(RedrawResultScreen, record0("redraw"));
+    stand_in(SwitchScreen, record0("SwitchScreen"));
+    stand_in(SubtractStatsPairs, [this](GuestContext&) { log("SubtractStatsPairs"); });
+    stand_in(SetCurrentPlayer, [this](GuestContext&, int32_t n) { return logged("player " + std::to_string(n)); });
+    stand_in(CopyRoster, [this](GuestContext&, int32_t from, int32_t to) {
+      return logged("CopyRoster " + std::to_string(from) + " " + std::to_string(to));
+    });
+    stand_in(RequestScreen, [this](GuestContext&, int32_t code) { log("RequestScreen " + std::to_string(code)); });
+    stand_in(SetCursorKind, [](GuestContext&, uint8_t) { return 1; });
+    stand_in(GetMissionRecordTextA, [](GuestContext&) { return 0x08002000u; });
+    stand_in(GetGameMode, [this](GuestContext&) { return mode; });
+  }
+  void log(const std::string& line) { calls.push_back(line); }
+  int32_t logged(const std::string& line) {
+    log(line);
+    return 1;
+  }
+  std::vector<std::string> calls;
+  uint32_t mode = 1;
+};
+
+TEST_F(ResultScreen, ChoicesFollowTheGamesWindowTable) {
+  struct Case {
+    int32_t page, window;
+    uint32_t mode;
+    int32_t result;
+    uint32_t code;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 1, 1, 0, {"second page"}},
+      {0, 0, 2, -1, 4, {}},
+      {0, 1, 1, -1, 16, {"player 0"}},
+      {0, 2, 3, -1, 16, {"player 0", "CopyRoster 1 0", "SubtractStatsPairs"}},
+      {0, 3, 1, 1, 0, {"redraw", "redraw", "RequestScreen 11", "SwitchScreen"}},
+      {0, 4, 1, 0, 0, {}},
+      {1, 0, 1, -1, 4, {}},
+      {1, 1, 1, -1, 0, {"summary page"}},
+      {1, 2, 1, -1, 16, {"player 0", "CopyRoster 1 0", "SubtractStatsPairs"}},
+      {2, 0, 1, -1, 0, {"summary page"}},
+      {3, 1, 1, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    mode = c.mode;
+    plant32(kResultPage, static_cast<uint32_t>(c.page));
+    plant32(kCode, 0);
+    plant32(kSaveKind, 7);
+    EXPECT_EQ(call(FinishResultScreen, c.window, kCode), c.result) << c.page << " " << c.window;
+    EXPECT_EQ(ctx.read32(kCode), c.code) << c.page << " " << c.window;
+    EXPECT_EQ(calls, c.calls) << c.page << " " << c.window;
+    if (c.window == 3 && c.page == 0) {
+      EXPECT_EQ(ctx.read32(kSaveKind), 0u);
+    }
+  }
+}
+
+TEST_F(ResultScreen, TheNextMissionsNameStaysInsideTheFileNameBuffer) {
+  plant_cstr(0x08002000u, std::string(400, 'm'));
+  plant8(kMissionFileName + kMissionFileNameSize, 0x5A);
+  plant32(kResultPage, 0);
+  EXPECT_EQ(call(FinishResultScreen, 1, kCode), -1);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kMissionFileName), std::string(260, 'm'));
+  EXPECT_EQ(ctx.read8(kMissionFileName + kMissionFileNameSize), 0x5Au);
+}
+
+class ResultFrame : public ResultScreen {
+ protected:
+  ResultFrame() {
+    plant32(kResultRowPicture, 3);
+    plant32(memory_block_entry(3) + kBlockInUse, 1);
+    plant32(memory_block_entry(3) + kBlockData, kRows);
+    plant32(kResultAnimationSet, 4);
+    plant32(memory_block_entry(4) + kBlockInUse, 1);
+    plant32(memory_block_entry(4) + kBlockData, kSet);
+    plant32(kResultAnimationPalette, 5);
+    plant32(memory_block_entry(5) + kBlockInUse, 1);
+    plant32(memory_block_entry(5) + kBlockData, kColours);
+    plant32(kResultPage, 2);
+    stand_in(LockScreen, [](GuestContext&) { return kScreen; });
+    stand_in(UnlockScreen, [](GuestContext&) { return 1; });
+    stand_in(GetScreenPitch, [](GuestContext&) { return 1280; });
+    stand_in(SetMenuScreenTarget, [](GuestContext&, uint32_t) {});
+    stand_in(ShowMenuBackground, [this](GuestContext&) { return logged("background"); });
+    stand_in(SetBlitPalette, [](GuestContext&, uint32_t p) { return p; });
+    stand_in(SetClipRect, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+    stand_in(GetPictureWord1, [this](GuestContext&, uint32_t) { return frames; });
+    stand_in(GetPictureFrameWidth, [this](GuestContext&, int32_t, uint32_t) { return width; });
+    stand_in(GetPictureFrameHeight, [this](GuestContext&, int32_t, uint32_t) { return height; });
+    stand_in(BlitClippedVariant, [this](GuestContext&, uint32_t set, uint32_t frame, uint32_t dest, int32_t pitch,
+                                        int32_t x, int32_t y, uint32_t key) {
+      EXPECT_EQ(set, kSet);
+      EXPECT_EQ(dest, kScreen);
+      EXPECT_EQ(pitch, 1280);
+      EXPECT_EQ(key, 255u);
+      shown.push_back(static_cast<int32_t>(frame));
+      places.push_back({x, y});
+      return 1;
+    });
+    stand_in(DrawOptionsPanel, [](GuestContext&, uint32_t, int32_t) {});
+    stand_in(DrawOptionsHint, [](GuestContext&, uint32_t, int32_t, int32_t) {});
+    stand_in(GetFont, [](GuestContext&, int32_t) { return 0; });
+    stand_in(SetCursorTarget, [](GuestContext&, uint32_t, int32_t) { return 1; });
+    stand_in(DrawCursor, [](GuestContext&) { return 1; });
+    stand_in(PresentFrame, [this](GuestContext&, uint32_t, uint32_t) { return logged("present"); });
+  }
+  uint32_t frames = 5;
+  int32_t width = 100, height = 60;
+  std::vector<int32_t> shown;
+  std::vector<std::pair<int32_t, int32_t>> places;
+};
+
+TEST_F(ResultFrame, EachPictureShowsForTwoFramesCentredOnItsPoint) {
+  for (int i = 0; i < 12; ++i) call(DrawResultScreen);
+  EXPECT_EQ(shown, (std::vector<int32_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 0, 0}));
+  EXPECT_EQ(places[0], (std::pair<int32_t, int32_t>{270, 150}));
+  // A frame larger than the screen is placed off its edges; the blitter's
+  // clip rectangle keeps it on the screen.
+  places.clear();
+  width = 1001;
+  height = 801;
+  call(DrawResultScreen);
+  EXPECT_EQ(places[0], (std::pair<int32_t, int32_t>{-180, -220}));
+}
+
+TEST_F(ResultFrame, NoFramesNoColoursOrAnotherPageDrawNoPicture) {
+  frames = 0;
+  call(DrawResultScreen);
+  frames = 5;
+  plant32(kResultAnimationPalette, static_cast<uint32_t>(-1));
+  call(DrawResultScreen);
+  plant32(kResultAnimationPalette, 5);
+  plant32(kResultPage, 0);
+  call(DrawResultScreen);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(ctx.read32(kResultAnimationTick), 0u);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "present"), 3);
+}
+
+TEST_F(ResultFrame, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {
+  stand_in(LoadTextBank, [](GuestContext&, int32_t, uint32_t) { return 0; });
+  EXPECT_EQ(call(EnterResultScreen), 0);
+  call(DrawResultScreen);
+  EXPECT_TRUE(calls.empty());
+  stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(HandleOptionsPanel, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(OnMusicNotify, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  plant32(kCode, 0);
+  EXPECT_EQ(call(ResultScreenHandler, 0x200u, kCode, 0u, 0u), 0);
+  EXPECT_EQ(ctx.read32(kCode), 0u);
+  EXPECT_EQ(call(ResultScreenHandler, 0x201u, kCode, 0u, 0u), 1);
+  EXPECT_EQ(ctx.read32(kCode), 4u);
+}
+
+class ResultEntry : public ResultScreen {
+ protected:
+  ResultEntry() {
+    stand_in(LoadTextBank, [](GuestContext&, int32_t, uint32_t) { return 1; });
+    stand_in(GetBankText, [](GuestContext&, int32_t) { return 0x08003000u; });
+    stand_in(ShowFullScreenPicture, [](GuestContext&, uint32_t) { return 1; });
+    stand_in(CollectTopUnits, [this](GuestContext&) { log("CollectTopUnits"); });
+    stand_in(GatherRosterUnits, [this](GuestContext&, int32_t) { return logged("GatherRosterUnits"); });
+    stand_in(AwardMissionResults, [this](GuestContext&) { return logged("AwardMissionResults"); });
+    stand_in(LoadMenuScreenResources, [](GuestContext&, uint32_t) { return 1; });
+    stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
+    stand_in(GetPathEntry, [](GuestContext&, uint32_t) { return 0x08004000u; });
+    stand_in(ReadFileToBlock, [](GuestContext& c, uint32_t, uint32_t out) {
+      c.write32(out, 6);
+      return 1;
+    });
+    stand_in(SetUpTextWindows, [](GuestContext&, uint32_t) { return 1; });
+    stand_in(LoadBitmapPalette, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t) { return 1; });
+    stand_in(BuildPalette16, [](GuestContext&, uint32_t, uint32_t, int32_t) { return 1; });
+    stand_in(IsRgb565, [](GuestContext&) { return 1; });
+    stand_in(GetMissionValue, [this](GuestContext&, uint32_t n) { return n == 11 ? value11 : 0; });
+    stand_in(EndMission, [this](GuestContext&) { return logged("EndMission"); });
+    stand_in(GetMusicState, [](GuestContext&) { return 0; });
+    stand_in(OpenCdDevice, [](GuestContext&) { return 0; });
+    stand_in(ResetMouseButtons, [](GuestContext&) {});
+  }
+  int32_t value11 = 0;
+};
+
+TEST_F(ResultEntry, OpensOnThePicturePageOnlyForAOnePlayerGameWithAnAward) {
+  struct Case {
+    uint32_t mode;
+    int32_t value11;
+    const char* page;
+    bool roster;
+  };
+  for (const Case& c : {Case{1, 0, "summary page", true}, Case{1, 3, "picture page", true},
+                        Case{2, 3, "summary page", false}}) {
+    calls.clear();
+    mode = c.mode;
+    value11 = c.value11;
+    ASSERT_EQ(call(EnterResultScreen), 1);
+    std::vector<std::string> expected = {"CollectTopUnits"};
+    if (c.roster) expected.push_back("GatherRosterUnits");
+    expected.insert(expected.end(), {"AwardMissionResults", c.page, "EndMission"});
+    EXPECT_EQ(calls, expected) << c.mode << " " << c.value11;
+  }
+}
+
+TEST_F(ResultScreen, FourSlotsTwoActivePlaceTheRowsAndRules) {
+  mode = 2;
+  std::vector<int32_t> rows, rules, texts;
+  stand_in(DrawResultStatsRow, [&](GuestContext&, int32_t, int32_t y, uint32_t, int32_t, int32_t, int32_t, int32_t) {
+    rows.push_back(y);
+    return 1;
+  });
+  stand_in(DrawLine, [&](GuestContext&, uint32_t, int32_t x, int32_t y, uint32_t, int32_t length, uint32_t, int32_t,
+                         int32_t) {
+    EXPECT_EQ(x, 80);
+    EXPECT_EQ(length, 479);
+    rules.push_back(y);
+  });
+  stand_in(DrawFontText, [&](GuestContext&, int32_t, uint32_t, int32_t, int32_t y, uint32_t, uint32_t, uint32_t,
+                             uint32_t, uint32_t, int32_t) {
+    texts.push_back(y);
+    return 1;
+  });
+  stand_in(CountActivePlayers, [](GuestContext&) { return 2; });
+  plant8(kPlayerSlotCount, 4);
+  stand_in(GetPlayerSlotState, [](GuestContext&, int32_t n) { return n == 1 || n == 3 ? 1 : 0; });
+  stand_in(GetPlayerRank, [](GuestContext&, int32_t n) { return n == 3 ? 1 : 2; });
+  stand_in(GetPlayerResultText, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(GetPlayerName, [](GuestContext&, int32_t) { return 0x08003000u; });
+  stand_in(GetBankText, [](GuestContext&, int32_t) { return 0x08003000u; });
+  stand_in(GetTurnCounter, [](GuestContext&) { return uint8_t{7}; });
+  stand_in(GetMissionFileName, [](GuestContext&) { return 0x08002000u; });
+  stand_in(ResolveBankTextReference, [](GuestContext& c, uint32_t, uint32_t out) {
+    c.write8(out, 0);
+    return 1;
+  });
+  stand_in(SkipHashMarker, [](GuestContext&, uint32_t text) { return text; });
+  stand_in(MeasureFontText, [](GuestContext&, int32_t, uint32_t, uint32_t) { return 1; });
+  stand_in(DrawTopUnitList, [&](GuestContext&, int32_t, int32_t y) { texts.push_back(-y); });
+  stand_in(GetMenuFont, [](GuestContext&, int32_t n) { return n; });
+  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kScreen; });
+  stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
+  stand_in(SetFontTarget, [](GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
+  stand_in(SetClipRectEdges, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+  stand_in(IsRgb565, [](GuestContext&) { return 1; });
+  call(DrawResultText);
+  EXPECT_EQ(rows, (std::vector<int32_t>{220, 140}));
+  EXPECT_EQ(rules, (std::vector<int32_t>{181, 182, 262, 263}));
+  // Names above their rows, then the rounds and the mission name and the
+  // top units, all on the line 18 below the closing rule.
+  EXPECT_EQ(texts, (std::vector<int32_t>{197, 117, 280, 280, 280, -280}));
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,242 @@
+#include "effects/effects_fixture.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::GuestContext;
+using Record = std::vector<int32_t>;
+
+constexpr uint8_t kType = 4;  // size class 2: reach 960, height 160
+
+// A 6 x 3 map of cell objects at height 0, the acting unit (id 1) on (0, 1)
+// and the scale constants planted as round numbers: D(a) = a's low byte x 10.
+class LineSpawnerTest : public EffectsTest {
+ protected:
+  LineSpawnerTest() {
+    plant_map(6, 3);
+    put_unit(1, 0, 1, kType);
+    plant8(unit_type_record(kType) + kTypeSizeClass, 2);
+    for (uint32_t a = 0x4b1240; a <= 0x4b1310; a += 8) plant_f64(a, (a & 0xff) * 10.0);
+  }
+  int32_t spawner(uint32_t address, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e = 0,
+                  uint32_t f = 0) {
+    return call<recomp::Cdecl, int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(address, a, b, c,
+                                                                                                      d, e, f);
+  }
+};
+
+TEST_F(LineSpawnerTest, MissingRecordsEndWithoutADraw) {
+  plant32(kEffectHitSignal, 5);
+  auto impact = &fake(SpawnParticleAndModelKind51And34AtPoint.address).returns(1);
+  for (uint32_t address : {SpawnModelTowardCell.address, SpawnParticlesKind22TowardCell.address,
+                           SpawnModelsKind38TowardCell.address, SpawnModelsKind12And1TowardCell.address}) {
+    EXPECT_EQ(spawner(address, 9, 1, 2, 1, 0, 255), 0);  // no source cell
+    EXPECT_EQ(spawner(address, 1, 1, 2, 1, 0, 255), 0);  // no acting unit
+    EXPECT_EQ(spawner(address, 0, 1, 2, 9, 0, 255), 0);  // no target cell
+    plant16(cell(2, 1) + kCellOccupantId, 33);           // a unit id not in use
+    EXPECT_EQ(spawner(address, 0, 1, 2, 1, 0, 255), 0);
+    plant16(cell(2, 1) + kCellOccupantId, kNoUnit);
+  }
+  EXPECT_EQ(spawner(SpawnParticlesKind62TowardCell.address, 0, 1, 9, 1, 3), 0);
+  EXPECT_EQ(spawner(SpawnModelsKind1AndParticlesKind51InDirection.address, 0, 9, 0, 3), 0);
+  EXPECT_EQ(spawner(SpawnModelsKind72AtCell.address, 9, 0, 10, 0), 0);
+  for (uint32_t address : {SpawnParticlesKind60TowardCell.address, SpawnParticlesKind50TowardCell.address}) {
+    EXPECT_EQ(spawner(address, 0, 1, 2, 1, 0), 0);  // no unit on the affected cell
+    EXPECT_EQ(spawner(address, 9, 1, 0, 1, 0), 0);  // no source cell
+  }
+  object_count = 0;
+  EXPECT_EQ(spawner(SpawnModelsKind38TowardCell.address, 0, 1, 2, 1), 0);
+  EXPECT_TRUE(draws.empty());
+  EXPECT_EQ(headings, 0);
+  EXPECT_EQ(live_records(), 0);
+  EXPECT_EQ(impact->count(), 0u);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 5);
+}
+
+TEST_F(LineSpawnerTest, Kind22FlightFrames) {
+  // Neighbours: n = 3200 / 800 - 2 = 2.
+  EXPECT_EQ(call(SpawnParticlesKind22TowardCell, 0u, 1u, 1u, 1u), 1);
+  // d = (1, 0, -960 / 3200): v = (2000, 0, trunc(-0.3 x 2000)).
+  EXPECT_EQ(effect(0), (Record{22, 2, 2000, 3200, 960 - 600, 3, 0, 0, 2, 2000, 0, -600 + 80, 15, 0}));
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
+  // The same cell: no flight, no record, the signal 1 (0 / 0 direction is 0).
+  EXPECT_EQ(call(SpawnParticlesKind22TowardCell, 0u, 1u, 0u, 1u), 1);
+  EXPECT_EQ(live_records(), 1);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
+}
+
+TEST_F(LineSpawnerTest, Kind12And1HeadAndBody) {
+  // Neighbours: n = 0: the head has life 0 and isn't taken, its draws are made.
+  EXPECT_EQ(call(SpawnModelsKind12And1TowardCell, 0u, 1u, 1u, 1u), 1);
+  EXPECT_EQ(live_records(), 2);
+  EXPECT_EQ(draws.size(), 5u);
+  EXPECT_EQ(effect(0)[0], 12);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
+  // 9600 apart: head life 1, four pairs.
+  call(ClearEffectPool);
+  looked_up.clear();
+  EXPECT_EQ(call(SpawnModelsKind12And1TowardCell, 0u, 1u, 3u, 1u), 1);
+  EXPECT_EQ(live_records(), 3 + 8);
+  EXPECT_EQ(effect(0)[8], 1);
+  EXPECT_EQ(effect(2)[13], 10);
+  // Body pair m = 2 stands 2 x D(0x4b1278) = 2400 back from the launch point.
+  EXPECT_EQ(effect(5)[2], -2400);
+  EXPECT_EQ(looked_up[3], 0x4c24acu);
+  EXPECT_EQ(looked_up[4], 0x4c249cu);
+}
+
+TEST_F(LineSpawnerTest, Kind38ImpactThenBody) {
+  auto impact = &fake(SpawnParticleAndModelKind51And34AtPoint.address).returns(1);
+  EXPECT_EQ(call(SpawnModelsKind38TowardCell, 0u, 1u, 1u, 1u), 1);
+  EXPECT_EQ(live_records(), 1);
+  // Without a target unit the impact is at the acting unit's reach.
+  EXPECT_EQ(impact->last().arg(3), 960u - 600);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
+  call(ClearEffectPool);
+  EXPECT_EQ(call(SpawnModelsKind38TowardCell, 0u, 1u, 0u, 1u), 1);
+  EXPECT_EQ(live_records(), 0);
+  EXPECT_EQ(impact->count(), 2u);
+  impact->returns(0);
+  draws.clear();
+  EXPECT_EQ(call(SpawnModelsKind38TowardCell, 0u, 1u, 1u, 1u), 0);
+  EXPECT_EQ(draws.size(), 3u);
+}
+
+TEST_F(LineSpawnerTest, ModelTrainBySelector) {
+  plant_dwords(0x426484, {0x426205, 0x42621c, 0x426233, 0x42624a, 0x426261, 0x426275});
+  std::vector<std::vector<int32_t>> aims;
+  stand_in(GetHeadingAndDistance, [&](GuestContext& c, int32_t, int32_t, int32_t, int32_t x2, int32_t y2, int32_t z2,
+                                      uint32_t dx, uint32_t dy, uint32_t dz, int32_t) {
+    aims.push_back({x2, y2, z2});
+    c.write_f64(dx, 1.0);
+    c.write_f64(dy, 0.0);
+    c.write_f64(dz, 0.0);
+  });
+  plant32(kEffectHitSignal, 1);
+  // Within 5 cells a selector of 0 to 5 aims straight at the target.
+  EXPECT_EQ(call(SpawnModelTowardCell, 0u, 1u, 5u, 1u, 10u, 1u), 1);
+  EXPECT_EQ(aims.back(), (std::vector<int32_t>{16000, 3200, 0}));
+  EXPECT_TRUE(draws.empty());
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
+  EXPECT_EQ(live_records(), 6);
+  EXPECT_EQ(effect(5), (Record{26, 0, -2160, 3200, 960, 0, 0, 0, 100, 2080, 0, 0, 255, 5}));
+  // Selector 255 draws its offset and spawns kind 27 at any distance.
+  plan({0.5, 0.5, 0.5});
+  call(SpawnModelTowardCell, 0u, 1u, 1u, 1u, 10u, 255u);
+  EXPECT_EQ(aims.back(), (std::vector<int32_t>{3200, 3200, 8000}));
+  EXPECT_EQ(effect(6)[0], 27);
+  // Above 5 the wide offset is drawn and dropped within 5 cells.
+  draws.clear();
+  call(SpawnModelTowardCell, 0u, 1u, 1u, 1u, 10u, 6u);
+  EXPECT_EQ(draws.size(), 3u);
+  EXPECT_EQ(aims.back(), (std::vector<int32_t>{3200, 3200, 0}));
+}
+
+TEST_F(LineSpawnerTest, TrailBetweenCells) {
+  EXPECT_EQ(call(SpawnParticlesKind62TowardCell, 0u, 1u, 5u, 1u, 3), 1);
+  ASSERT_EQ(live_records(), 5 + 6);
+  // D(0x4b12b8) = 1840: the first particle lies two steps out.
+  EXPECT_EQ(effect(0), (Record{62, 2, 3680, 3200, 3200, 0, 3, 0, 7, 0, 0, 0, 25, 0}));
+  EXPECT_EQ(effect(4)[2], 6 * 1840);
+  std::vector<int32_t> delays;
+  for (int32_t i = 5; i < 11; ++i) delays.push_back(effect(i)[13]);
+  EXPECT_EQ(delays, (std::vector<int32_t>{5, 5, 6, 6, 7, 7}));
+  EXPECT_EQ(slice(6, 5, 7), (Record{2, 0}));
+  EXPECT_EQ(draws.size(), 12u);
+  // A step count below 1 lays no trail, only the burst.
+  for (int32_t steps : {0, -4}) {
+    call(ClearEffectPool);
+    EXPECT_EQ(call(SpawnParticlesKind62TowardCell, 0u, 1u, 5u, 1u, steps), 1);
+    EXPECT_EQ(live_records(), 6);
+    EXPECT_EQ(effect(0)[2], 1840);
+    EXPECT_EQ(effect(5)[13], 2);
+  }
+}
+
+TEST_F(LineSpawnerTest, ColumnAlongADirection) {
+  plant_dwords(0x428bd4, {0x428a29, 0x428a30, 0x428a35, 0x428a3a});
+  EXPECT_EQ(call(SpawnModelsKind1AndParticlesKind51InDirection, 2u, 1u, 3u, 0x100u), 1);
+  ASSERT_EQ(live_records(), 3);
+  // Toward larger x: the particles stand D(0x4b1270) = 1120 back.
+  EXPECT_EQ(effect(2), (Record{51, 2, 6400 - 1120, 3200, -2400 + 1600, 5, 0, 0, 16, 0, 0, 0, 10, 0}));
+  call(ClearEffectPool);
+  call(SpawnModelsKind1AndParticlesKind51InDirection, 2u, 1u, 0u, 2u);
+  ASSERT_EQ(live_records(), 3 + 6);
+  EXPECT_EQ(effect(3)[3], 3200 - 2240);  // one step of D(0x4b12e0) back
+  EXPECT_EQ(effect(8)[3], 3200 - 4480);
+  EXPECT_EQ(effect(8)[4], -2400 + 1600);
+  // No direction: everything stands at the cell.
+  call(ClearEffectPool);
+  call(SpawnModelsKind1AndParticlesKind51InDirection, 2u, 1u, 4u, 1u);
+  EXPECT_EQ(slice(0, 2, 4), (Record{6400, 3200}));
+  EXPECT_EQ(slice(3, 2, 4), (Record{6400, 3200}));
+  EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(LineSpawnerTest, Kind72AtCellDrawsEightPerModel) {
+  for (uint32_t count : {0u, 256u}) EXPECT_EQ(call(SpawnModelsKind72AtCell, 2u, 1u, count, 0u), 1);
+  EXPECT_TRUE(draws.empty());
+  fill_pool();
+  EXPECT_EQ(call(SpawnModelsKind72AtCell, 2u, 1u, 150u, 0u), 1);
+  EXPECT_EQ(draws.size(), 150u * 8);
+  EXPECT_EQ(draws[3], (std::pair<int32_t, int32_t>{0, 4}));
+}
+
+TEST_F(LineSpawnerTest, SprayModesAndOptions) {
+  put_unit(2, 2, 1, kType, 0);
+  option_word10 = 1;
+  // The same cell in mode 1: no direction is asked for.
+  EXPECT_EQ(call(SpawnParticlesKind60TowardCell, 2u, 1u, 2u, 1u, 1u), 1);
+  EXPECT_EQ(headings, 0);
+  EXPECT_EQ(live_records(), 15);
+  EXPECT_EQ(effect(0), (Record{60, 2, 6400, 3200, 160, 5, 0, 0, 8, -200, -200, 100, 5, 0}));
+  // Mode 0 on the same cell: the undefined direction counts as 0.
+  call(ClearEffectPool);
+  call(SpawnParticlesKind60TowardCell, 2u, 1u, 2u, 1u, 0u);
+  EXPECT_EQ(headings, 1);
+  EXPECT_EQ(effect(0)[9], -200);
+  EXPECT_EQ(effect(0)[2], 6400 - 800);
+  // Options 0 and 4 spray nothing but still walk.
+  for (int32_t option : {0, 4}) {
+    option_word10 = option;
+    call(ClearEffectPool);
+    draws.clear();
+    EXPECT_EQ(call(SpawnParticlesKind60TowardCell, 0u, 1u, 2u, 1u, 2u), 1);
+    EXPECT_EQ(live_records(), 0);
+    EXPECT_EQ(draws.size(), 70u);
+  }
+  // Option 2: a particle for an owned unit, a model for an unowned one.
+  option_word10 = 2;
+  call(ClearEffectPool);
+  call(SpawnParticlesKind60TowardCell, 0u, 1u, 2u, 1u, 1u);
+  EXPECT_EQ(effect(0)[0], 60);
+  plant8(kUnits + kUnitRecordSize * 2 + kUnitOwner, 255);
+  call(ClearEffectPool);
+  draws.clear();
+  call(SpawnParticlesKind60TowardCell, 0u, 1u, 2u, 1u, 1u);
+  EXPECT_EQ(effect(14), (Record{17, 0, 6400, 3200, 160, 0, 0, 0, 8, -200, -200, 100, 0, 7}));
+  EXPECT_EQ(draws[1], (std::pair<int32_t, int32_t>{-200, 400}));
+  option_word10 = 3;
+  draws.clear();
+  call(SpawnParticlesKind60TowardCell, 0u, 1u, 2u, 1u, 1u);
+  EXPECT_EQ(draws[1], (std::pair<int32_t, int32_t>{0, 50}));
+  // A mode no caller passes sprays nothing.
+  call(ClearEffectPool);
+  draws.clear();
+  EXPECT_EQ(call(SpawnParticlesKind60TowardCell, 0u, 1u, 2u, 1u, 3u), 1);
+  EXPECT_EQ(call(SpawnParticlesKind50TowardCell, 0u, 1u, 2u, 1u, 7u), 1);
+  EXPECT_TRUE(draws.empty());
+  EXPECT_EQ(live_records(), 0);
+}
+
+TEST_F(LineSpawnerTest, Kind50SprayTowardTheAttacker) {
+  put_unit(2, 2, 1, kType, 0);
+  EXPECT_EQ(call(SpawnParticlesKind50TowardCell, 0u, 1u, 2u, 1u, 0u), 1);
+  ASSERT_EQ(live_records(), 4);
+  // Back toward the source: d = (-1, 0, 0); r1 = -D(0x4b1260) = -960.
+  EXPECT_EQ(effect(3), (Record{50, 2, 6400 + 880, 3200, 160, 1, 0, 0, 8, -960, 0, 100, 10, 1}));
+  EXPECT_EQ(draws.size(), 16u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

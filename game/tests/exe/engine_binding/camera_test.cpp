@@ -1,0 +1,160 @@
+// The camera, its lock, and the projection and angle helpers.
+#include "engine_binding/engine_binding_fixture.h"
+#include "exe/engine_binding/camera.h"
+
+namespace game::exe::test {
+namespace {
+
+constexpr uint32_t kOut = 0x08002000u;
+
+class Camera : public EngineBindingTest {
+ protected:
+  Camera() {
+    bind_slots();
+    plant32(kCameraLockFlag, 0);
+  }
+  int16_t angle(int i) { return ctx.read_i16(kCameraBlock + kCameraAngles + 2u * i); }
+  void set_angle(int i, int16_t v) { plant16(kCameraBlock + kCameraAngles + 2u * i, static_cast<uint16_t>(v)); }
+  std::vector<int32_t> words(uint32_t at, int n) {
+    std::vector<int32_t> out;
+    for (int i = 0; i < n; ++i) out.push_back(ctx.read_i32(at + 4u * i));
+    return out;
+  }
+  // Sine and cosine entries the matrix tests choose.
+  void sin_cos(std::function<int32_t(int32_t)> sine, std::function<int32_t(int32_t)> cosine) {
+    const uint32_t sin_at = planted_entry(28), cos_at = planted_entry(29);
+    install_function(sin_at, [sine](recomp::GuestContext& c) {
+      recomp::detail::Shape<recomp::Cdecl, int32_t(int32_t)>::serve(c, [&](recomp::GuestContext&, int32_t a) { return sine(a); });
+    });
+    install_function(cos_at, [cosine](recomp::GuestContext& c) {
+      recomp::detail::Shape<recomp::Cdecl, int32_t(int32_t)>::serve(c, [&](recomp::GuestContext&, int32_t a) { return cosine(a); });
+    });
+  }
+};
+
+TEST_F(Camera, RotateClampsTheTiltToAQuarterTurn) {
+  struct Case {
+    int16_t start;
+    uint32_t delta;
+    int16_t result;
+  } cases[] = {{1000, static_cast<uint32_t>(-100), 1024}, {-1000, 100, -1024}, {500, 100, 400}, {2000, 0, 1024}};
+  for (const Case& c : cases) {
+    set_angle(0, c.start);
+    EXPECT_EQ(call(RotateCamera, c.delta, 0u, 0u), 1);
+    EXPECT_EQ(angle(0), c.result) << c.start;
+    const auto& built = entry(13).last();
+    EXPECT_EQ(static_cast<int32_t>(built.arg(1)), c.result);
+    EXPECT_EQ(built.arg(4), kCameraBlock + kCameraMatrix);
+    EXPECT_EQ(entry(12).last().arg(1), kCameraBlock + kCameraEye);
+  }
+}
+
+TEST_F(Camera, AnglesWrapInSixteenBitsAndMoveDoesNotClamp) {
+  set_angle(1, 100);
+  call(RotateCamera, 0u, 70000u, 0u);  // only 70000 - 65536 = 4464 counts
+  EXPECT_EQ(angle(1), static_cast<int16_t>(100 - 4464));
+  EXPECT_EQ(static_cast<int32_t>(entry(13).last().arg(2)), 100 - 4464);  // sign-extended
+
+  set_angle(0, 0);
+  plant_dwords(kCameraBlock + kCameraEye, {1000, 2000, 3000});
+  EXPECT_EQ(call(MoveCamera, 10, -20, 30, static_cast<uint32_t>(-2000), 0u, 0u), 1);
+  EXPECT_EQ(angle(0), 2000);
+  EXPECT_EQ(words(kCameraBlock + kCameraEye, 3), (std::vector<int32_t>{990, 2020, 2970}));
+  call(RotateCamera, 0u, 0u, 0u);
+  EXPECT_EQ(angle(0), 1024);
+}
+
+TEST_F(Camera, ALockedCameraRefusesChanges) {
+  ASSERT_EQ(call(SetCamera, 1, 2, 3, 4, 5, 6), 1);
+  EXPECT_EQ(entry(25).last().arg(1), 3u);  // target - eye
+  call(LockCamera);
+  set_angle(0, 5);
+  EXPECT_EQ(call(SetCamera, 10, 20, 30, 40, 50, 60), 0);
+  EXPECT_EQ(call(RotateCamera, 1u, 1u, 1u), 0);
+  EXPECT_EQ(call(MoveCamera, 1, 1, 1, 1u, 1u, 1u), 0);
+  call(GetCamera, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, kOut + 20);
+  EXPECT_EQ(words(kOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(angle(0), 5);
+  EXPECT_EQ(entry(25).count(), 1u);
+  call(UnlockCamera);
+  EXPECT_EQ(call(SetCamera, 10, 20, 30, 40, 50, 60), 1);
+}
+
+TEST_F(Camera, RestoreBringsBackEyeTargetAndAngles) {
+  ASSERT_EQ(call(SetCamera, 1, 2, 3, 4, 5, 6), 1);
+  set_angle(0, 11);
+  set_angle(1, 22);
+  set_angle(2, 33);
+  call(SaveCamera);
+  call(MoveCamera, 5, 5, 5, 1u, 2u, 3u);
+  call(MoveCamera, 5, 5, 5, 1u, 2u, 3u);
+  EXPECT_EQ(call(RestoreCamera), 1);
+  call(GetCamera, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, kOut + 20);
+  EXPECT_EQ(words(kOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  call(GetCameraAngles, kOut);
+  EXPECT_EQ(ctx.read_i16(kOut), 11);
+  EXPECT_EQ(ctx.read_i16(kOut + 4), 33);
+  call(GetViewPosition, kOut, kOut + 4, kOut + 8);
+  EXPECT_EQ(words(kOut, 3), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(Camera, TiltTurnMatrixDividesTowardZero) {
+  struct Case {
+    int32_t sin_tilt, cos_tilt, sin_turn, cos_turn;
+    std::vector<int32_t> matrix;
+  } cases[] = {
+      {0, 16384, 0, 16384, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384}},
+      {16384, 0, 0, 16384, {16384, 0, 0, 0, 0, -16384, 0, 16384, 0}},
+      // sb x ca = -3: truncation gives 0 (a shift would give -1, negated 1)
+      {0, 3, -1, 16384, {16384, 0, 0, -1, 3, 0, 0, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    sin_cos([&](int32_t a) { return a == 7 ? c.sin_tilt : c.sin_turn; },
+            [&](int32_t a) { return a == 7 ? c.cos_tilt : c.cos_turn; });
+    call(BuildTiltTurnMatrix, 7, 9, kOut);
+    EXPECT_EQ(words(kOut, 9), c.matrix);
+  }
+}
+
+TEST_F(Camera, DirectionAnglesTurnThenTilt) {
+  sin_cos([](int32_t) { return 0; }, [](int32_t) { return 16384; });
+  std::vector<std::pair<int32_t, int32_t>> asked;
+  install_function(planted_entry(27), [&](recomp::GuestContext& c) {
+    recomp::detail::Shape<recomp::Cdecl, int32_t(int32_t, int32_t)>::serve(c, [&](recomp::GuestContext&, int32_t x, int32_t y) {
+      asked.push_back({x, y});
+      return asked.size() == 1 ? 300 : 1000;
+    });
+  });
+  install_function(planted_entry(15), [&](recomp::GuestContext& c) {
+    recomp::detail::Shape<recomp::Cdecl, void(uint32_t, uint32_t, uint32_t)>::serve(
+        c, [&](recomp::GuestContext& g, uint32_t v, uint32_t m, uint32_t r) { recomp::guest_copy(g, r, v, 12); });
+  });
+  call(DirectionAngles, 1, 2, 3, 11, 22, 33, 0u, kOut, kOut + 4);
+  EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{10, 20}, {20, 30}}));
+  EXPECT_EQ(ctx.read_i32(kOut + 4), 300);
+  EXPECT_EQ(ctx.read_i32(kOut), 1000 - 1024);
+}
+
+TEST_F(Camera, ProjectionAndRotationHelpersUseTheCameraBlock) {
+  entry(16).returns(0xFFFF0001u);
+  EXPECT_EQ(call(ProjectToScreen, 0x1000u, kOut), 1);
+  const auto& p = entry(16).last();
+  EXPECT_EQ(p.arg(2), kCameraBlock + kCameraMatrix);
+  EXPECT_EQ(p.arg(3), kCameraBlock + kCameraEye);
+  EXPECT_EQ(words(p.arg(4), 3), (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(p.arg(5), kOut);
+  entry(16).returns(0xFFFF);
+  EXPECT_EQ(call(ProjectToScreen, 0x1000u, kOut), -1);
+
+  plant_bytes(kOut, {0xFF, 0xFF, 2, 0, 0x00, 0x80});
+  EXPECT_EQ(call(RotatePointByAngles, 0x1000u, kOut, 0x2000u), 1);
+  const auto& r = entry(13).last();
+  EXPECT_EQ(std::vector<int32_t>({static_cast<int32_t>(r.arg(1)), static_cast<int32_t>(r.arg(2)),
+                                  static_cast<int32_t>(r.arg(3))}),
+            (std::vector<int32_t>{-1, 2, -32768}));
+  EXPECT_EQ(entry(15).last().arg(2), r.arg(4));
+  EXPECT_EQ(entry(15).last().arg(3), 0x2000u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,138 @@
+// Frame drawing, the view target, the span pool and the guarded wrappers.
+#include "engine_binding/engine_binding_fixture.h"
+#include "exe/display/display.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/shell/memory_blocks.h"
+
+namespace game::exe::test {
+namespace {
+
+constexpr uint32_t kDrawEffectsAddress = 0x41e490u;
+
+class EngineFrame : public EngineBindingTest {
+ protected:
+  EngineFrame() {
+    bind_slots();
+    fake(kDrawEffectsAddress).returns(1).does([this](recomp::GuestContext&) { log.push_back("DrawEffects"); });
+    plant32(kSpanPoolBlockIndex, 7);
+    plant32(memory_block_entry(7) + kBlockInUse, 1);
+    plant32(memory_block_entry(7) + kBlockData, 0x03000000u);
+  }
+  void display(int32_t mode, int32_t locked) {
+    stand_in(GetDisplayMode, [mode](recomp::GuestContext&) { return mode; });
+    stand_in(IsScreenLocked, [locked](recomp::GuestContext&) { return locked; });
+    stand_in(UnlockScreen, [this](recomp::GuestContext&) {
+      log.push_back("UnlockScreen");
+      return 0;
+    });
+    stand_in(LockScreen, [this](recomp::GuestContext&) {
+      log.push_back("LockScreen");
+      return 0u;
+    });
+  }
+};
+
+TEST_F(EngineFrame, RenderSceneUnlocksTheGlideScreenAroundTheFrame) {
+  const std::vector<std::string> frame = {"BeginFrame",    "DrawSortedObjects", "DrawObjectList", "DrawEffects",
+                                          "FlushPolygons", "FlushPolygonList",  "EndFrame"};
+  struct Case {
+    int32_t mode, locked;
+    bool relock;
+  } cases[] = {{3, 1, true}, {3, 0, false}, {2, 1, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    display(c.mode, c.locked);
+    log.clear();
+    plant32(kCameraLockFlag, 1);
+    EXPECT_EQ(call(RenderScene), 1);
+    std::vector<std::string> expected = frame;
+    if (c.relock) {
+      expected.insert(expected.begin(), "UnlockScreen");
+      expected.push_back("LockScreen");
+    }
+    EXPECT_EQ(log, expected) << c.mode << " " << c.locked;
+    EXPECT_EQ(ctx.read32(kCameraLockFlag), 0u);
+  }
+}
+
+TEST_F(EngineFrame, ViewTargetPicksTheProjectionDistance) {
+  plant_f64(kProjectionFactor, 0.8125);
+  struct Case {
+    uint32_t factor, width;
+    int32_t scale, distance;
+  } cases[] = {{4, 518, 0, 129}, {0, 518, 200, 200}, {0, 200, 200, 200}, {0, 518, 0, 420}, {4, 518, 77, 129}};
+  for (const Case& c : cases) {
+    plant32(kViewFactor, c.factor);
+    EXPECT_EQ(call(SetViewTarget, 0x04000000u, 1280, 65, 57, c.width, 306, c.scale), 1);
+    const auto& target = entry(3).last();
+    EXPECT_EQ(static_cast<int32_t>(target.arg(5)), c.distance) << c.factor << " " << c.scale;
+    EXPECT_EQ(std::vector<uint32_t>({target.arg(1), target.arg(2), target.arg(3), target.arg(4), target.arg(6),
+                                     target.arg(7), target.arg(8)}),
+              (std::vector<uint32_t>{65, 57, c.width, 306, 1280, 0x04000000u, 0x03000000u}));
+  }
+  EXPECT_EQ(call(SetViewFactor, 4u), 4u);
+  EXPECT_EQ(ctx.read32(kViewFactor), 4u);
+}
+
+TEST_F(EngineFrame, SpanPoolBlockChecksItsIndexAndEntry) {
+  EXPECT_EQ(call(GetSpanPoolBlock), 0x03000000u);
+  for (int32_t index : {-1, 101, 100}) {
+    plant32(kSpanPoolBlockIndex, static_cast<uint32_t>(index));
+    EXPECT_EQ(call(GetSpanPoolBlock), 0u) << index;
+  }
+}
+
+TEST_F(EngineFrame, SpanPoolUseIsTheWordTheEngineFills) {
+  entry(51).does([this](recomp::GuestContext& c) {
+    EXPECT_EQ(entry(51).last().arg(1), 0x03000000u);
+    c.write32(entry(51).last().arg(2), 4321);
+  });
+  EXPECT_EQ(call(CheckSpanPoolUse), 4321u);
+}
+
+TEST_F(EngineFrame, RenderPolygonFillsTheSpriteRecord) {
+  plant_f64(kSpriteCoordinateOffset, 0.5);
+  plant32(kSpriteTextureIndex, 12);
+  call(RenderPolygon, 100, -200, 300, 0x102u, 5u, 0xFFFFFFFFu, 3u);
+  EXPECT_EQ(entry(63).last().arg(1), kSpriteRecord);
+  EXPECT_EQ(ctx.read_i32(kSpriteRecord + 0), 100);
+  EXPECT_EQ(ctx.read_i32(kSpriteRecord + 4), -200);
+  EXPECT_EQ(ctx.read_i32(kSpriteRecord + 8), 300);
+  EXPECT_EQ(ctx.read_i32(kSpriteRecord + 12), 480);
+  EXPECT_EQ(ctx.read_i32(kSpriteRecord + 16), 480);
+  EXPECT_EQ(ctx.read_f32(kSpriteRecord + 20), 160.0f);
+  EXPECT_EQ(ctx.read_f32(kSpriteRecord + 24), 64.0f);
+  EXPECT_EQ(ctx.read_f32(kSpriteRecord + 28), 159.5f);
+  EXPECT_EQ(ctx.read_f32(kSpriteRecord + 32), 63.5f);
+  EXPECT_EQ(ctx.read_i32(kSpriteRecord + 36), 12);
+}
+
+TEST_F(EngineFrame, WrappersPassTheirArgumentsAndTheEntrysResult) {
+  struct Case {
+    int ordinal;
+    std::function<uint32_t()> run;
+    std::vector<uint32_t> args;
+  } cases[] = {
+      {2, [&] { return static_cast<uint32_t>(call(FindEngineResource, 0x1111u)); }, {0x1111}},
+      {8, [&] { return call(ResetEngineLists); }, {}},
+      {9, [&] { return call(RenderObjectTree, 0x2222u); }, {0x2222}},
+      {9, [&] { return call(RenderObjectTreeB, 0x2222u); }, {0x2222}},
+      {45, [&] { return call(RenderObjectTreeRange, 0x3333u, 4, 152); }, {0x3333, 4, 152}},
+      {23, [&] { return static_cast<uint32_t>(call(ScaleEngineModelList, 0x4444u)); }, {0x4444}},
+      {50, [&] { return static_cast<uint32_t>(call(SetEngineModelSphere, 0x5555u, 0x6666u, 9)); }, {0x5555, 0x6666, 9}},
+      {49, [&] { return call(CallNoOperation8); }, {}},
+      {83, [&] { return static_cast<uint32_t>(call(SelectEngineTexture, 0x7777u)); }, {0x7777}},
+      {22, [&] { return static_cast<uint32_t>(call(RenderModel, 0x8888u, 2)); }, {0x8888, 2}},
+  };
+  const uint32_t chain = ctx.read32(ctx.fs_base);
+  for (const Case& c : cases) {
+    entry(c.ordinal).returns(0x1000u + static_cast<uint32_t>(c.ordinal));
+    EXPECT_EQ(c.run(), 0x1000u + static_cast<uint32_t>(c.ordinal)) << entry_name(c.ordinal);
+    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(entry(c.ordinal).last().arg(i + 1), c.args[i]);
+    EXPECT_EQ(ctx.read32(ctx.fs_base), chain);
+  }
+  call(GetRenderStatistics, 1u, 2u, 3u);
+  EXPECT_EQ(entry(40).last().arg(3), 3u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,107 @@
+// The texture-load callback: raw and compressed textures from the texture
+// data file, failed reads, and the file routines under it.
+#include <filesystem>
+#include <string>
+
+#include "engine_binding/engine_binding_fixture.h"
+#include "exe/shell/files.h"
+#include "exe/shell/memory_blocks.h"
+
+namespace game::exe::test {
+namespace {
+
+constexpr uint32_t kFileBuffer = 0x05000000u;
+constexpr uint32_t kSlot = 0x06000000u;
+constexpr uint32_t kName = 0x08003000u;
+
+std::string pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) & 0xFF);
+  return s;
+}
+
+class TextureFiles : public EngineBindingTest {
+ protected:
+  TextureFiles() {
+    bind_slots();
+    plant32(kTextureFileBlockIndex, 3);
+    plant32(memory_block_entry(3) + kBlockInUse, 1);
+    plant32(memory_block_entry(3) + kBlockData, kFileBuffer);
+    plant_cstr(kEngineParams + kParamsTextureDirectory, "");
+    plant_cstr(kTextureDataFileName, "TEXTURES.DAT");
+    file = pattern(3 * kTextureSlotBytes, 1);
+    write_file("TEXTURES.DAT", file);
+  }
+  std::string guest(uint32_t at, uint32_t n) {
+    std::string s(n, '\0');
+    recomp::copy_from_guest(ctx, s.data(), at, n);
+    return s;
+  }
+  std::string file;
+};
+
+TEST_F(TextureFiles, ARawTextureIsCopiedIntoTheSlot) {
+  EXPECT_EQ(call(LoadTextureSlot, 262144u, kTextureSlotBytes, kSlot), 1);
+  EXPECT_EQ(guest(kSlot, kTextureSlotBytes), file.substr(262144, kTextureSlotBytes));
+  EXPECT_EQ(entry(54).count(), 0u);
+  EXPECT_EQ(call(GetTextureLoadCount), 1u);
+}
+
+TEST_F(TextureFiles, ACompressedTextureIsReadIntoTheBufferAndDecoded) {
+  EXPECT_EQ(call(LoadTextureSlot, 1000u, 9000u, kSlot), 1);
+  EXPECT_EQ(guest(kFileBuffer, 9000), file.substr(1000, 9000));
+  const auto& decode = entry(54).last();
+  EXPECT_EQ(std::vector<uint32_t>({decode.arg(1), decode.arg(2), decode.arg(3)}),
+            (std::vector<uint32_t>{kFileBuffer, kSlot, 256}));
+}
+
+TEST_F(TextureFiles, WithoutTheFileEveryFillStillCountsAndTheBufferIsDecodedAgain) {
+  ASSERT_EQ(call(LoadTextureSlot, 0u, 9000u, kSlot), 1);
+  std::filesystem::remove(std::filesystem::path(host().game_folder) / "TEXTURES.DAT");
+  plant_bytes(kSlot, {9, 9, 9, 9});
+  EXPECT_EQ(call(LoadTextureSlot, 0u, kTextureSlotBytes, kSlot), 1);  // raw: slot untouched
+  EXPECT_EQ(guest(kSlot, 4), std::string(4, '\x09'));
+  EXPECT_EQ(call(LoadTextureSlot, 5000u, 4000u, kSlot), 1);  // compressed: the earlier picture
+  EXPECT_EQ(guest(kFileBuffer, 9000), file.substr(0, 9000));
+  EXPECT_EQ(entry(54).count(), 2u);
+  EXPECT_EQ(call(GetTextureLoadCount), 3u);
+}
+
+TEST_F(TextureFiles, ACompressedLengthPastTheBufferIsNotRead) {
+  plant32(kFileBuffer + kTextureFileBytes, 0xC0FFEE11u);  // what lies behind the buffer
+  plant32(kFileBuffer, 0xAAAAAAAAu);
+  for (uint32_t length : {kTextureFileBytes + 1, 3 * kTextureSlotBytes}) {
+    EXPECT_EQ(call(LoadTextureSlot, 0u, length, kSlot), 1);
+    EXPECT_EQ(ctx.read32(kFileBuffer), 0xAAAAAAAAu);
+    EXPECT_EQ(ctx.read32(kFileBuffer + kTextureFileBytes), 0xC0FFEE11u);
+  }
+  EXPECT_EQ(entry(54).count(), 2u);
+  EXPECT_EQ(call(GetTextureLoadCount), 2u);
+}
+
+TEST_F(TextureFiles, AnOverlongDirectoryKeepsTheNameInsideItsBuffer) {
+  std::filesystem::create_directories(std::filesystem::path(host().game_folder) / "d");
+  plant_cstr(kEngineParams + kParamsTextureDirectory, std::string(300, 'd'));
+  EXPECT_EQ(call(LoadTextureSlot, 0u, 9000u, kSlot), 1);
+  EXPECT_EQ(call(GetTextureLoadCount), 1u);
+}
+
+TEST_F(TextureFiles, ReadTextureFileAllocatesWhenGivenNoDestination) {
+  plant_cstr(kName, "TEXTURES.DAT");
+  const uint32_t buffer = call(ReadTextureFile, kName, 0u, 77u, 500u);
+  ASSERT_NE(buffer, 0u);
+  EXPECT_EQ(guest(buffer, 500), file.substr(77, 500));
+}
+
+TEST_F(TextureFiles, AFailedReadCallIsAFailedTextureRead) {
+  plant_cstr(kName, "TEXTURES.DAT");
+  fake(0x0E100000u).returns(0).pops(20);
+  plant32(kReadFileSlot, 0x0E100000u);
+  EXPECT_EQ(call(ReadTextureFile, kName, 0u, 0u, 500u), 0u);
+  EXPECT_EQ(call(ReadTextureFile, kName, kSlot, 0u, 500u), 0u);
+  EXPECT_EQ(call(LoadTextureSlot, 0u, kTextureSlotBytes, kSlot), 1);
+  EXPECT_EQ(call(GetTextureLoadCount), 1u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,198 @@
+#include "exe/objects/bridges.h"
+
+#include <bit>
+
+#include "crt/crt.h"
+#include "exe/objects/engine_slots_decl.h"
+#include "exe/objects/library_classes_decl.h"
+#include "exe/objects/maths.h"
+#include "exe/objects/small_classes.h"
+#include "exe/shell/crt_entries.h"
+#include "objects_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+
+// A library object: +0 its table (slot 7 finds nodes), +4 its virtual-base
+// table (base 4 at +0x20 from +4), its placement part at +0x24 and the
+// placement's matrix kept at +0x40.
+constexpr uint32_t kObject = 0x08200000u;
+constexpr uint32_t kPlacement = kObject + 0x24;
+constexpr uint32_t kPlacementMatrix = kObject + 0x40;
+constexpr uint32_t kNode = 0x08201000u;
+constexpr uint32_t kOut = 0x08202000u;
+
+class BridgesTest : public ObjectsTest {
+ protected:
+  BridgesTest() {
+    for (auto [slot, name] : {std::pair{kSqrtSlot, "sqrt"}, {kCosSlot, "cos"}, {kSinSlot, "sin"}, {kFabsSlot, "fabs"}})
+      plant32(slot, plant_import(std::string("msvcrt.dll!") + name, crt_function("msvcrt.dll", name)));
+    plant_f64(kNormalizeZero, 0.0);
+    plant_f64(kMathsZero, 0.0);
+    plant_f32(kLibraryToGameScale, 100.0f);
+    plant_f32(kGameToLibraryScale, 0.01f);
+    plant_f32(kEngineMatrixScale, 1.0f / 16384);
+
+    uint32_t find_node = 0, get = 0, set = 0, node_matrix = 0;
+    nodes_ = &fake_code(&find_node).pops(4).does([this](GuestContext& c) { c.eax = node_; });
+    fake_code(&get).pops(4).does([](GuestContext& c) { guest_copy(c, c.read32(c.esp + 4), kPlacementMatrix, 64); });
+    sets_ = &fake_code(&set).pops(4).does(
+        [](GuestContext& c) { guest_copy(c, kPlacementMatrix, c.read32(c.esp + 4), 64); });
+    fake_code(&node_matrix).pops(4).does([](GuestContext& c) {
+      MatrixSetIdentity(c, c.read32(c.esp + 4));
+      MatrixSetColumn(c, c.read32(c.esp + 4), 3, std::bit_cast<uint32_t>(1.0f), 0, 0);
+    });
+    plant_dwords(kTables + 0x900, {0, 0, 0, 0, 0, 0, 0, find_node});
+    plant_dwords(kTables + 0x940, {0, 0, 0, 0, 0x20});
+    plant_dwords(kTables + 0x980, {get, set});
+    plant_dwords(kTables + 0x9c0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, node_matrix});
+    plant_dwords(kObject, {kTables + 0x900, kTables + 0x940});
+    plant32(kPlacement, kTables + 0x980);
+    plant32(kNode, kTables + 0x9c0);
+    MatrixSetIdentity(ctx, kPlacementMatrix);
+  }
+  void place(float x, float y, float z) {
+    plant_f32(kPlacementMatrix + 12, x);
+    plant_f32(kPlacementMatrix + 28, y);
+    plant_f32(kPlacementMatrix + 44, z);
+  }
+  std::vector<int32_t> out() { return {ctx.read_i32(kOut), ctx.read_i32(kOut + 4), ctx.read_i32(kOut + 8)}; }
+
+  uint32_t node_ = kNode;
+  testkit::Fake* nodes_ = nullptr;
+  testkit::Fake* sets_ = nullptr;
+};
+
+TEST_F(BridgesTest, PositionsTruncateTowardZero) {
+  place(-0.009f, 0.0299f, -0.0299f);
+  call(QueryObjectTransformB, kObject, kOut, kOut + 4, kOut + 8);
+  EXPECT_EQ(out(), (std::vector<int32_t>{0, 2, -2}));
+
+  // The node's origin (1, 0, 0) turned by the placement's rotation, then moved.
+  place(0.505f, 0.0199f, 0.0f);
+  call(MatrixRotateZ, kPlacementMatrix, std::bit_cast<uint32_t>(static_cast<float>(M_PI / 2)));
+  EXPECT_EQ(call(TransformPointByObject, kObject, 0u, kOut, kOut + 4, kOut + 8), 1u);
+  EXPECT_EQ(out(), (std::vector<int32_t>{50, 101, 0}));
+
+  plant_dwords(kOut, {7, 8, 9});
+  node_ = 0;
+  EXPECT_EQ(call(TransformPointByObject, kObject, 0u, kOut, kOut + 4, kOut + 8), 0u);
+  EXPECT_EQ(out(), (std::vector<int32_t>{7, 8, 9}));
+}
+
+TEST_F(BridgesTest, SetPositionKeepsTheRotation) {
+  call(MatrixRotateX, kPlacementMatrix, std::bit_cast<uint32_t>(0.3f));
+  const uint32_t rotated = ctx.read32(kPlacementMatrix + 20);
+  call(SetObjectPosition, kObject, 300, -200, 5);
+  EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 12), 3.0f);
+  EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 28), -2.0f);
+  EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 44), static_cast<float>(5 * static_cast<double>(0.01f)));
+  EXPECT_EQ(ctx.read32(kPlacementMatrix + 20), rotated);
+}
+
+TEST_F(BridgesTest, SetTransformTransposesTheEngineMatrixAndKeepsThePosition) {
+  place(1.25f, -0.0f, 7.5f);
+  uint32_t build = 0;
+  auto& built = fake_code(&build).does([](GuestContext& c) {
+    const uint32_t e = c.read32(c.esp + 16);
+    for (uint32_t i = 0; i < 9; ++i) c.write32(e + 4 * i, 0x1000 * (i + 1));
+  });
+  plant32(kBuildInverseRotationSlot, build);
+  call(SetObjectTransform, kObject, 0, 0, 0);
+  ASSERT_EQ(built.count(), 1u);
+  EXPECT_EQ(built.last().arg(3), 2048u);
+  EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 4), 1.0f);  // (0, 1) = E[3] / 0x4000
+  EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 16), 0.5f);  // (1, 0) = E[1]
+  EXPECT_EQ(ctx.read32(kPlacementMatrix + 28), 0x80000000u);  // -0.0 kept bit for bit
+  EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 44), 7.5f);
+  EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 60), 1.0f);
+}
+
+TEST_F(BridgesTest, AimTurnsColumnOneTowardTheTarget) {
+  plant_f64(kAimSideOffset, 1.0);
+  plant_f64(kAimSideLimit, 0.5);
+  MatrixSetIdentity(ctx, kData);
+  plant_f32(kData + 12, 1.5f);
+  call(MatrixAimAtPoint, std::bit_cast<uint32_t>(4.5f), std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(0.0f),
+       kData);
+  // Column 1 is the direction, column 0 the side (D × up), column 2 their cross.
+  EXPECT_EQ(ctx.read_f32(kData + 4), 1.0f);
+  EXPECT_EQ(ctx.read_f32(kData + 16 + 0), -1.0f);
+  EXPECT_EQ(ctx.read_f32(kData + 32 + 8), 1.0f);
+  EXPECT_EQ(ctx.read_f32(kData + 12), 1.5f);  // the translation kept
+}
+
+TEST_F(BridgesTest, DrawHandleWithoutInterfaceCallsNoRelease) {
+  // The root node's virtual base 1 answers no interface.
+  const uint32_t root = 0x08203000u;
+  uint32_t query = 0;
+  fake_code(&query).pops(4).returns(0);
+  plant_dwords(kTables + 0xa00, {0, 4});
+  plant_dwords(kTables + 0xa40, {0, query});
+  plant_dwords(root, {0, kTables + 0xa00, kTables + 0xa40});
+  uint32_t cast = 0;
+  fake_code(&cast).returns(0);
+  plant32(kDynamicCastSlot, cast);
+  node_ = root;
+  EXPECT_EQ(call(GetObjectDrawHandle, kObject), 0u);
+  EXPECT_EQ(nodes_->last().arg(1), kNoParentMarkerString);
+  node_ = 0;
+  EXPECT_EQ(call(GetObjectDrawHandle, kObject), 0u);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+TEST_F(BridgesTest, ComposeAimsThePartThroughItsComponent) {
+  // The node's part: +4 its virtual-base table (base 2 at +0x20 answers its
+  // name), slot 2 its upper object (a node whose matrix is the identity with
+  // x = 1), slot 12 its own matrix.
+  const uint32_t part = 0x08204000u, component = 0x08205000u;
+  uint32_t part_of = 0, upper = 0, part_matrix = 0, part_name = 0;
+  fake_code(&part_of).returns(part);
+  fake_code(&upper).returns(kNode);
+  fake_code(&part_matrix).pops(4).does([](GuestContext& c) { MatrixSetIdentity(c, c.read32(c.esp + 4)); });
+  fake_code(&part_name).returns(make_string("turret"));
+  plant_dwords(kTables + 0xa80, {0, 0, upper, 0, 0, 0, 0, 0, 0, 0, 0, 0, part_matrix});
+  plant_dwords(kTables + 0xac0, {0, 0, 0x1c});
+  plant_dwords(kTables + 0xb00, {0, 0, part_name});
+  plant_dwords(part, {kTables + 0xa80, kTables + 0xac0});
+  plant32(part + 0x20, kTables + 0xb00);
+  plant32(kTables + 0x9c0 + 8, part_of);  // the node's slot 2
+  plant_cstr(kPartSecondName, "gun");
+  std::vector<std::string> names;
+  uint32_t answer = component;
+  stand_in(CastObjectPartB, [&](GuestContext&, uint32_t object, uint32_t first, uint32_t second, uint32_t kind) {
+    names = {text_of(first), text_of(second)};
+    EXPECT_EQ(object, kObject);
+    EXPECT_EQ(kind, 101u);
+    return answer;
+  });
+  stand_in(GetObjectPartB, [&](GuestContext&, uint32_t self) { return self + 68; });
+  plant_f64(kAimSideOffset, 1.0);
+  plant_f64(kAimSideLimit, 0.5);
+  plant_f64(kTurnFactor, 0.0);
+  guest_fill(ctx, component + 68, 0xEE, 64);
+  const size_t strings = live_strings();
+
+  answer = 0;
+  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 100, 0, 0), 0u);
+  EXPECT_EQ(names, (std::vector<std::string>{"turret", "gun"}));
+  EXPECT_EQ(live_strings(), strings);
+  EXPECT_EQ(ctx.read32(component + 68), 0xEEEEEEEEu);
+
+  answer = component;
+  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 100, 500, 0), component);
+  EXPECT_EQ(live_strings(), strings);
+  // Aimed from the pivot (1, 0, 0) at (1, 5, 0): column 1 points along +y.
+  EXPECT_NEAR(ctx.read_f32(component + 68 + 4), 0, 1e-6);
+  EXPECT_NEAR(ctx.read_f32(component + 68 + 20), 1, 1e-6);
+  EXPECT_EQ(ctx.read_f32(component + 68 + 60), 1.0f);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+
+  node_ = 0;
+  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 0, 0, 0), 0u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,102 @@
+#include "exe/objects/factories.h"
+
+#include "exe/objects/library_classes_decl.h"
+#include "exe/objects/streams.h"
+#include "objects_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+
+// Objects whose constructor plants a virtual-base table (the Streamable part
+// 0x30 past +4) or, for primary-base classes, the table at +0.
+class FactoriesTest : public ObjectsTest {
+ protected:
+  FactoriesTest() {
+    fake_code(&read_).pops(4).does([this](GuestContext& c) { c.eax = read_answer_; });
+    deleted_ = &fake_code(&delete_).pops(4).does([](GuestContext& c) { c.eax = c.ecx; });
+    plant_dwords(kTables + 0xc00, {delete_, 0, read_});
+    plant_dwords(kTables + 0xc40, {0, 0x30});
+  }
+  void virtual_base_constructor(uint32_t address) {
+    install_function(address, [this](GuestContext& c) {
+      detail::Shape<Thiscall, uint32_t(uint32_t, uint32_t)>::serve(c, [this](GuestContext& g, uint32_t self,
+                                                                             uint32_t most_derived) {
+        flags_.push_back(most_derived);
+        g.write32(self + 4, kTables + 0xc40);
+        g.write32(self + 0x34, kTables + 0xc00);
+        return self;
+      });
+    });
+  }
+  void primary_constructor(uint32_t address) {
+    install_function(address, [](GuestContext& c) {
+      detail::Shape<Thiscall, uint32_t(uint32_t)>::serve(c, [](GuestContext& g, uint32_t self) {
+        g.write32(self, kTables + 0xc00);
+        return self;
+      });
+    });
+  }
+
+  uint32_t read_ = 0, delete_ = 0, read_answer_ = 1;
+  testkit::Fake* deleted_ = nullptr;
+  std::vector<uint32_t> flags_;
+};
+
+TEST_F(FactoriesTest, VirtualBaseClassesAnswerTheirStreamablePart) {
+  virtual_base_constructor(ConstructKeyTrackA.address);
+  const uint32_t stream = make_stream();
+  const uint32_t object = call(CreateKeyTrackA, 0x1111u, stream);
+  ASSERT_NE(object, 0u);
+  EXPECT_EQ(ctx.read32(object), kTables + 0xc00);  // the part, 4 + 0x30 past the block
+  EXPECT_EQ(guest_block_size(ctx, object - 0x34), 132u);
+  EXPECT_EQ(flags_, std::vector<uint32_t>{1});
+  // Another descriptor makes no difference.
+  EXPECT_NE(call(CreateKeyTrackA, 0x2222u, stream), 0u);
+
+  read_answer_ = 0;
+  const size_t blocks = host().heap.live_blocks.size();
+  EXPECT_EQ(call(CreateKeyTrackA, 0x1111u, stream), 0u);
+  ASSERT_EQ(deleted_->count(), 1u);
+  EXPECT_EQ(deleted_->last().arg(1), 1u);
+  EXPECT_EQ(ctx.read32(deleted_->last().ecx), kTables + 0xc00);  // deleted through the part
+  EXPECT_EQ(host().heap.live_blocks.size(), blocks + 1);  // the fake deleter frees nothing
+}
+
+TEST_F(FactoriesTest, PrimaryBaseClassesAnswerTheBlock) {
+  primary_constructor(ConstructScalarKey.address);
+  const uint32_t object = call(CreateScalarKey, 0u, make_stream());
+  EXPECT_EQ(guest_block_size(ctx, object), 12u);
+  read_answer_ = 0;
+  EXPECT_EQ(call(CreateScalarKey, 0u, make_stream()), 0u);
+  EXPECT_EQ(deleted_->last().ecx, guest_block_size(ctx, deleted_->last().ecx) == 12 ? deleted_->last().ecx : 0u);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+TEST_F(FactoriesTest, DescriptorBaseC) {
+  const uint32_t object = guest_alloc(ctx, 16);
+  EXPECT_EQ(call(DeleteDescriptorBaseC, object, 0u), object);
+  EXPECT_EQ(ctx.read32(object), kDescriptorBaseCTable);
+  EXPECT_TRUE(host().heap.live_blocks.count(object));
+  call(DeleteDescriptorBaseC, object, 1u);
+  EXPECT_FALSE(host().heap.live_blocks.count(object));
+}
+
+TEST_F(FactoriesTest, UnwindEntriesFreeTheBlock) {
+  uint32_t free_fn = 0;
+  auto& freed = fake_code(&free_fn);
+  plant32(0x52563cu, free_fn);
+  const uint32_t ebp = 0x09000100u;
+  plant32(ebp - 20, 0x7777u);
+  for (uint32_t entry : {0x487dfau, 0x487eeau, 0x48802au, 0x48816au, 0x4882aau, 0x4883edu, 0x4884dau, 0x48861du,
+                         0x48870au, 0x48884du, 0x48893au}) {
+    ctx.ebp = ebp;
+    call<Cdecl, void()>(entry);
+    EXPECT_EQ(freed.last().arg(1), 0x7777u);
+  }
+  EXPECT_EQ(freed.count(), 11u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

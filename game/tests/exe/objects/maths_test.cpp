@@ -1,0 +1,184 @@
+#include "exe/objects/maths.h"
+
+#include <bit>
+#include <cmath>
+
+#include "crt/crt.h"
+#include "objects_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+
+constexpr uint32_t kA = kData, kB = kData + 0x40, kR = kData + 0x80, kV = kData + 0xc0, kQ = kData + 0xd0;
+
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+class MathsTest : public ObjectsTest {
+ protected:
+  MathsTest() {
+    for (auto [slot, name] : {std::pair{kSqrtSlot, "sqrt"}, {kCosSlot, "cos"}, {kSinSlot, "sin"}, {kFabsSlot, "fabs"}})
+      plant32(slot, plant_import(std::string("msvcrt.dll!") + name, crt_function("msvcrt.dll", name)));
+    plant_f64(kNormalizeZero, 0.0);
+    plant_f64(kMathsZero, 0.0);
+    plant_f64(kQuaternionScale, 2.0);
+    plant_f64(kQuaternionOne, 1.0);
+    plant_f64(kInverseLimit, 1e-7);
+  }
+  void plant_matrix(uint32_t at, std::initializer_list<float> values) {
+    uint32_t p = at;
+    for (float v : values) plant_f32(p, v), p += 4;
+  }
+  std::vector<float> matrix(uint32_t at) {
+    std::vector<float> out;
+    for (int i = 0; i < 16; ++i) out.push_back(ctx.read_f32(at + 4 * i));
+    return out;
+  }
+  std::vector<float> vec(uint32_t at) { return {ctx.read_f32(at), ctx.read_f32(at + 4), ctx.read_f32(at + 8)}; }
+};
+
+TEST_F(MathsTest, InitialisersAndTranslation) {
+  guest_fill(ctx, kA, 0x77, 64);
+  EXPECT_EQ(call(MatrixInit, kA, 2), kA);
+  EXPECT_EQ(ctx.read32(kA + 20), 0x77777777u);
+  call(MatrixInit, kA, 1);
+  EXPECT_EQ(matrix(kA), (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  plant_matrix(kV, {1.5f, -2, 3});
+  call(MatrixSetTranslation, kA, kV);
+  call(MatrixAddTranslation, kA, kV);
+  EXPECT_EQ(call(MatrixGetTranslation, kA, kR), kR);
+  EXPECT_EQ(vec(kR), (std::vector<float>{3, -4, 6}));
+  call(MatrixSetColumn, kA, 3, bits(7), bits(8), bits(9));
+  EXPECT_EQ(call(MatrixGetElement, kA, 2, 3), 9.0);
+  EXPECT_EQ(ctx.read_f32(kA + 60), 1.0f);  // (3, 3) untouched
+  EXPECT_EQ(call(MatrixElementRef, kA, 1, 2), kA + 24);
+  call(MatrixClearTranslation, kA);
+  EXPECT_EQ(matrix(kA), (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+}
+
+TEST_F(MathsTest, RotationsPostMultiplyAndSkipZeroAngles) {
+  const float quarter = static_cast<float>(M_PI / 2);
+  // Rotating the identity by a quarter turn: M × R for each axis.
+  call(MatrixInit, kA, 1);
+  call(MatrixRotateZ, kA, bits(quarter));
+  plant_matrix(kV, {1, 0, 0});
+  call(TransformPoint, kR, kV, kA);
+  EXPECT_NEAR(ctx.read_f32(kR), 0, 1e-6);
+  EXPECT_NEAR(ctx.read_f32(kR + 4), 1, 1e-6);  // x turns toward y
+  call(MatrixInit, kA, 1);
+  call(MatrixRotateX, kA, bits(quarter));
+  plant_matrix(kV, {0, 1, 0});
+  call(TransformPoint, kR, kV, kA);
+  EXPECT_NEAR(ctx.read_f32(kR + 8), 1, 1e-6);  // y toward z
+  call(MatrixInit, kA, 1);
+  call(MatrixRotateY, kA, bits(quarter));
+  plant_matrix(kV, {1, 0, 0});
+  call(TransformPoint, kR, kV, kA);
+  EXPECT_NEAR(ctx.read_f32(kR + 8), -1, 1e-6);  // the Y case's signs the other way round
+
+  // -0.0 and +0.0 change nothing and call neither sin nor cos.
+  uint32_t sin_fn = 0;
+  auto& sines = fake_code(&sin_fn);
+  plant32(kSinSlot, sin_fn);
+  plant_matrix(kA, {1, 2, 3, 4, 5, -0.0f, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  const std::vector<float> before = matrix(kA);
+  for (auto rotate : {MatrixRotateX.address, MatrixRotateY.address, MatrixRotateZ.address})
+    for (float zero : {-0.0f, 0.0f}) call<Thiscall, void(uint32_t, uint32_t)>(rotate, kA, bits(zero));
+  EXPECT_EQ(sines.count(), 0u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(bits(matrix(kA)[i]), bits(before[i]));
+}
+
+TEST_F(MathsTest, MultiplyInPlace) {
+  plant_matrix(kA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  plant_matrix(kB, {2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3, 0, 0, 0, 1});
+  const std::vector<float> expected = {2, 6, 12, 18, 10, 18, 28, 46, 18, 30, 44, 74, 26, 42, 60, 102};
+  call(MatrixMultiply, kR, kA, kB);
+  EXPECT_EQ(matrix(kR), expected);
+  call(MatrixMultiply, kA, kA, kB);
+  EXPECT_EQ(matrix(kA), expected);
+  plant_matrix(kA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  call(MatrixMultiply, kB, kA, kB);
+  EXPECT_EQ(matrix(kB), expected);
+}
+
+TEST_F(MathsTest, InverseOfAnAffineMatrix) {
+  struct Case {
+    const char* what;
+    std::vector<float> source;
+    std::vector<float> expected;
+  } cases[] = {
+      {"scale and translation, row 3 ignored",
+       {2, 0, 0, 4, 0, 4, 0, 8, 0, 0, 0.5f, 1, 9, 9, 9, 9},
+       {0.5f, 0, 0, -2, 0, 0.25f, 0, -2, 0, 0, 2, -2, 0, 0, 0, 1}},
+      {"singular", {1, 2, 3, 0, 2, 4, 6, 0, 0, 0, 1, 0, 0, 0, 0, 1}, std::vector<float>(16, 0.0f)},
+      {"not a number", {NAN, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, std::vector<float>(16, 0.0f)},
+      {"nearly singular", {1, 1, 0, 0, 1, 1.0000001f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, std::vector<float>(16, 0.0f)},
+      {"small but sound", {1e-4f, 0, 0, 0, 0, 1e-4f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+       {1e4f, 0, 0, -0.0f, 0, 1e4f, 0, -0.0f, 0, 0, 1, -0.0f, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 16; ++i) plant_f32(kA + 4 * i, c.source[i]);
+    guest_fill(ctx, kR, 0x55, 64);
+    EXPECT_EQ(call(MatrixInverse, kR, kA), kR);
+    EXPECT_EQ(matrix(kR), c.expected);
+    call(MatrixInverse, kA, kA);  // in place
+    EXPECT_EQ(matrix(kA), c.expected);
+  }
+}
+
+TEST_F(MathsTest, InverseUndoesARotationAndTranslation) {
+  call(MatrixInit, kA, 1);
+  call(MatrixRotateY, kA, bits(0.7f));
+  call(MatrixRotateX, kA, bits(-1.1f));
+  plant_matrix(kV, {3, -5, 7});
+  call(MatrixSetTranslation, kA, kV);
+  call(MatrixInverse, kB, kA);
+  call(MatrixMultiply, kR, kB, kA);
+  const std::vector<float> product = matrix(kR);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], i % 5 == 0 ? 1 : 0, 1e-5) << i;
+}
+
+TEST_F(MathsTest, Vectors) {
+  plant_matrix(kV, {3, 0, 4});
+  EXPECT_EQ(call(Vec3Normalize, kV), kV);
+  EXPECT_EQ(vec(kV), (std::vector<float>{0.6f, 0, 0.8f}));
+  for (std::vector<float> odd : {std::vector<float>{0, 0, 0}, {1, NAN, 0}}) {
+    plant_matrix(kV, {odd[0], odd[1], odd[2]});
+    call(Vec3Normalize, kV);
+    EXPECT_EQ(vec(kV), (std::vector<float>{1, 0, 0}));
+  }
+  EXPECT_EQ(call(Vec3Cross, kR, bits(1), bits(0), bits(0), bits(0), bits(1), bits(0)), kR);
+  EXPECT_EQ(vec(kR), (std::vector<float>{0, 0, 1}));
+  call(Vec3Cross, kR, bits(2), bits(3), bits(4), bits(5), bits(6), bits(7));
+  EXPECT_EQ(vec(kR), (std::vector<float>{-3, 6, -3}));
+
+  // Row 0 sums y, then z, then x: visible where float rounding tells.
+  plant_matrix(kA, {1, 1e8f, -1e8f, 0.5f, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  plant_matrix(kV, {1, 1, 1});
+  call(TransformPoint, kV, kV, kA);
+  EXPECT_EQ(vec(kV), (std::vector<float>{1.5f, 1, 1}));
+}
+
+TEST_F(MathsTest, QuaternionMatrix) {
+  // A quarter turn about z: (0, 0, sin 45°, cos 45°), kept transposed.
+  const float h = static_cast<float>(std::sqrt(0.5));
+  plant_matrix(kQ, {0, 0, h, h});
+  guest_fill(ctx, kA, 0x33, 64);
+  EXPECT_EQ(call(MatrixInitFromQuaternion, kA, kQ), kA);
+  const std::vector<float> m = matrix(kA);
+  EXPECT_NEAR(m[0], 0, 1e-6);
+  EXPECT_NEAR(m[1], 1, 1e-6);  // (0, 1) = xy + wz
+  EXPECT_NEAR(m[4], -1, 1e-6);
+  EXPECT_EQ(m[15], 1.0f);
+  EXPECT_EQ(m[3], 0.0f);
+  // A zero quaternion: scale 0, the diagonal holds the starting value.
+  plant_f64(kQuaternionOne, 0.75);
+  plant_matrix(kQ, {0, 0, 0, 0});
+  call(MatrixFromQuaternion, kA, kQ);
+  EXPECT_EQ(matrix(kA), (std::vector<float>{0.75f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,150 @@
+#include "exe/objects/startup.h"
+
+#include "exe/objects/library_classes_decl.h"
+#include "exe/objects/registry.h"
+#include "objects_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+
+class StartupTest : public ObjectsTest {
+ protected:
+  StartupTest() {
+    call(InitClassRegistry);
+    exit_routines.clear();
+    // The root: a table whose slot 0 deletes it, 5 and 6 add and remove.
+    fake_code(&root_delete_).pops(4);
+    root_removes_ = &fake_code(&root_remove_).pops(4);
+    plant_dwords(kTables + 0xe00, {root_delete_, 0, 0, 0, 0, 0, root_remove_});
+    stand_in(ConstructLibraryRoot, [this](GuestContext& c, uint32_t self) {
+      c.write32(self, kTables + 0xe00);
+      ++roots_;
+      return self;
+    });
+    for (int row = 0; row < kStaticDescriptorCount; ++row) {
+      const StaticDescriptor& d = kStaticDescriptors[row];
+      const std::string name = "Class" + std::to_string(row + 1);
+      if (d.constructor == 0) {
+        set_type_name(d.type, "class " + name);
+      } else if (!d.component) {
+        install_function(d.constructor, [this, d, name](GuestContext& c) {
+          detail::Shape<Thiscall, uint32_t(uint32_t)>::serve(c, [this, d, name](GuestContext& g, uint32_t self) {
+            g.write32(self, d.table);
+            make_string(name, self + 4);
+            RegisterClass(g, self);
+            return self;
+          });
+        });
+      } else {
+        install_function(d.constructor, [this, d, name](GuestContext& c) {
+          detail::Shape<Thiscall, uint32_t(uint32_t, uint32_t)>::serve(
+              c, [this, d, name](GuestContext& g, uint32_t self, uint32_t number) {
+                numbers_.push_back(number);
+                g.write32(self, d.table);
+                g.write32(self + 4, number);
+                make_string(name, self + 8);
+                return self;
+              });
+        });
+      }
+      // Every descriptor answers its name from its table's slot 1.
+      uint32_t get_name = 0;
+      fake_code(&get_name).does([d](GuestContext& c) { c.eax = c.ecx + (d.component ? 8 : 4); });
+      plant_dwords(d.table, {0, get_name});
+    }
+  }
+  std::vector<std::string> registered() {
+    std::vector<std::string> out;
+    for (uint32_t d : elements_of(kClassRegistry)) out.push_back(text_of(d + 4));
+    return out;
+  }
+
+  uint32_t root_delete_ = 0, root_remove_ = 0;
+  testkit::Fake* root_removes_ = nullptr;
+  int roots_ = 0;
+  std::vector<uint32_t> numbers_;
+};
+
+TEST_F(StartupTest, BuildsEveryStaticOnceBehindItsGuardBit) {
+  EXPECT_EQ(call(RegisterObjectClasses), 1u);
+  EXPECT_EQ(roots_, 1);
+  const uint32_t root = ctx.read32(kLibraryRootPointer);
+  EXPECT_NE(root, 0u);
+  EXPECT_EQ(ctx.read8(0x524124), 0xff);
+  EXPECT_EQ(ctx.read8(0x524168), 0xff);
+  EXPECT_EQ(ctx.read8(0x52419c), 0xff);
+  EXPECT_EQ(ctx.read8(0x524250), 0x7f);
+  std::vector<uint32_t> expected_exits;
+  for (const StaticDescriptor& d : kStaticDescriptors) expected_exits.push_back(d.destructor);
+  EXPECT_EQ(exit_routines, expected_exits);
+  EXPECT_EQ(numbers_, (std::vector<uint32_t>{2, 2, 1, 0, 5, 3, 3, 3, 3, 3, 3, 3, 3, 3}));
+  // 17 class descriptors, by their names without the type name's first 6 characters.
+  std::vector<std::string> names;
+  for (int row = 1; row <= 17; ++row) names.push_back("Class" + std::to_string(row));
+  EXPECT_EQ(registered(), names);
+  EXPECT_EQ(ctx.read32(kStaticDescriptors[0].object), kStaticDescriptors[0].table);
+
+  // A second start-up makes another root and builds nothing.
+  exit_routines.clear();
+  EXPECT_EQ(call(RegisterObjectClasses), 1u);
+  EXPECT_EQ(roots_, 2);
+  EXPECT_NE(ctx.read32(kLibraryRootPointer), root);
+  EXPECT_TRUE(exit_routines.empty());
+  EXPECT_EQ(registered().size(), 17u);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+TEST_F(StartupTest, ExitUndoesEveryRegistrationFromRow31Down) {
+  call(RegisterObjectClasses);
+  const size_t strings = live_strings();
+  // With the root still there, component descriptors leave it.
+  call<Cdecl, void()>(kStaticDescriptors[30].destructor);
+  ASSERT_EQ(root_removes_->count(), 1u);
+  EXPECT_EQ(root_removes_->last().arg(1), kStaticDescriptors[30].object);
+  call(ShutdownObjectLibrary);
+  EXPECT_EQ(ctx.read32(kLibraryRootPointer), 0u);
+  call(ShutdownObjectLibrary);
+
+  for (int row = 29; row >= 0; --row) call<Cdecl, void()>(kStaticDescriptors[row].destructor);
+  EXPECT_EQ(root_removes_->count(), 1u);  // no root any more
+  EXPECT_TRUE(registered().empty());
+  EXPECT_EQ(live_strings(), strings - 31);
+  EXPECT_EQ(ctx.read32(kStaticDescriptors[0].object), kDescriptorBaseATable);
+  EXPECT_EQ(ctx.read32(kStaticDescriptors[30].object), kDescriptorBaseBTable);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+TEST_F(StartupTest, DescriptorBases) {
+  const uint32_t object = guest_alloc(ctx, 16);
+  EXPECT_EQ(call(DeleteDescriptorBaseA, object, 0u), object);
+  EXPECT_EQ(ctx.read32(object), kDescriptorBaseATable);
+  call(DestroyDescriptorBaseB, object);
+  EXPECT_EQ(ctx.read32(object), kDescriptorBaseBTable);
+  EXPECT_TRUE(host().heap.live_blocks.count(object));
+  call(DeleteDescriptorBaseB, object, 1u);
+  EXPECT_FALSE(host().heap.live_blocks.count(object));
+}
+
+TEST_F(StartupTest, UnwindEntriesOfTheInlineDescriptors) {
+  uint32_t destroy = 0;
+  auto& destroyed = fake_code(&destroy);
+  plant32(0x52571cu, destroy);
+  const uint32_t ebp = 0x09000400u;
+  ctx.ebp = ebp;
+  call<Cdecl, void()>(0x485b0eu);  // k = 1: the short name at EBP-52
+  EXPECT_EQ(destroyed.last().ecx, ebp - 52);
+  call<Cdecl, void()>(0x4863d0u);  // k = 10: the full type name at EBP-188
+  EXPECT_EQ(destroyed.last().ecx, ebp - 188);
+  call<Cdecl, void()>(0x485a31u);  // row 1's name member
+  EXPECT_EQ(destroyed.last().ecx, 0x524214u);
+  plant32(0x524210u, 0x1234u);
+  call<Cdecl, void()>(0x485a3eu);  // row 1's base part
+  EXPECT_EQ(ctx.read32(0x524210u), kDescriptorBaseATable);
+  call<Cdecl, void()>(0x487be7u);
+  EXPECT_EQ(destroyed.last().ecx, 0x5240b4u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

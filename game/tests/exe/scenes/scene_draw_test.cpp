@@ -1,0 +1,249 @@
+// The frame's queue on a recording engine, and the idle animations.
+#include <string>
+#include <vector>
+
+#include "exe/display/options.h"
+#include "exe/effects/effects_decl.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/objects_decl.h"
+#include "exe/players/players.h"
+#include "exe/shell/random.h"
+#include "exe/units/units.h"
+#include "scenes/scene_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::GuestContext;
+
+class SceneDrawTest : public SceneTest {
+ protected:
+  static constexpr uint32_t kKindTable = 0x09310000u;
+  static constexpr uint32_t kMissionName = 0x09311000u;
+
+  SceneDrawTest() {
+    resource("sensed", 77);
+    resource("backdrop", 88);
+    // Kinds 1..5: spin, random words, random turn, spin by sub-kind, spin.
+    plant_dwords(kKindTable, {0x406100, 0x406200, 0x406300, 0x406400, 0x406100});
+    scene_image_data().decoration_kind_table = kKindTable;
+    plant_cstr(kMissionName, "OTHER");
+    stand_in(GetMissionFileName, [](GuestContext&) { return kMissionName; });
+    stand_in(GetOptionWord8, [this](GuestContext&) { return idle_off; });
+    stand_in(RandomReal, [this](GuestContext&, int32_t, int32_t range) {
+      draws.push_back(range);
+      return random_value;
+    });
+    stand_in(GetViewPosition, [this](GuestContext& c, uint32_t x, uint32_t y, uint32_t z) {
+      c.write32(x, 0);
+      c.write32(y, 0);
+      c.write32(z, static_cast<uint32_t>(eye_z));
+    });
+    stand_in(LockCamera, [this](GuestContext&) { engine.push_back("lock"); });
+    stand_in(ResetEngineLists, [this](GuestContext&) {
+      engine.push_back("reset");
+      return 0u;
+    });
+    stand_in(RenderObjectTree, [this](GuestContext& c, uint32_t r) {
+      engine.push_back(name_of(r) + "#" + std::to_string(c.read_i32(r + kObjectHandle)));
+      return 0u;
+    });
+    stand_in(RenderObjectTreeB, [this](GuestContext&, uint32_t r) {
+      engine.push_back("B " + name_of(r));
+      return 0u;
+    });
+    stand_in(RenderObjectTreeRange, [this](GuestContext&, uint32_t first, int32_t count, int32_t size) {
+      engine.push_back("range " + name_of(first) + " " + std::to_string(count) + "x" + std::to_string(size));
+      return 0u;
+    });
+    stand_in(StepEffects, [this](GuestContext&) {
+      engine.push_back("effects");
+      return 1;
+    });
+    // Idle slots counting down, so that only the queue shows.
+    for (int32_t n : {1, 2, 4, 5}) plant32(slot(n) + kModelSlotCountdown, 1000);
+  }
+
+  std::string name_of(uint32_t r) const {
+    if (r == kExtraObject) return "extra";
+    if (r == kBackdrop) return "backdrop";
+    if (r >= kInstances && r < kInstances + kInstanceBlockBytes) return "instance" + std::to_string((r - kInstances) / kInstanceSize);
+    if (r >= kDecorations && r < kDecorations + kDecorationBlockBytes)
+      return "decoration" + std::to_string((r - kDecorations) / kMapDecorationSize);
+    if (r == kScenes) return "scenes";
+    if (r == kFiles) return "files";
+    if (r >= kLibrary && r < kLibrary + 0x100000) return "object" + std::to_string((r - kLibrary) / 0x1000);
+    return "?";
+  }
+  void decoration_of(uint32_t i, uint8_t kind, uint8_t sub_kind = 0) {
+    plant8(decoration(i) + kMapDecorationKind, kind);
+    plant8(decoration(i) + kMapDecorationCounter, sub_kind);
+  }
+
+  std::vector<std::string> engine;
+  std::vector<int32_t> draws;
+  double random_value = 1000.7;
+  int32_t eye_z = 50000;
+  int32_t idle_off = 1;
+};
+
+TEST_F(SceneDrawTest, TheQueueFollowsTheTablesInItsOrder) {
+  call(ClearMapDecorations);
+  plant32(kExtraObjectFlag, 1);
+  plant32(kExtraObject + kObjectHandle, 5);
+  plant8(instance(0) + kInstanceState, kInstanceShown);
+  plant32(instance(0) + kInstanceOwnModel, 40);
+  plant8(instance(1) + kInstanceState, kInstanceShown);
+  plant32(instance(1) + kInstanceObject, library_object(1));
+  plant8(instance(2) + kInstanceState, kInstanceSensed);
+  plant16(instance(2) + kObjectAngle3, 4090);
+  plant8(instance(3) + kInstanceState, kInstanceHidden);
+  plant8(instance(4) + kInstanceState, kInstanceInAttack);
+  plant8(instance(200) + kInstanceState, kInstanceShown);
+  decoration_of(0, 1);
+  decoration_of(1, 6);
+  decoration_of(2, 0);
+  decoration_of(80, 1);
+  plant32(kSceneObjectCount, 3);
+  plant32(kFileObjectCount, 2);
+  plant32(kFileObjectsShown, 1);
+
+  EXPECT_EQ(call(DrawSceneObjects, 1), 1);
+  EXPECT_EQ(engine, (std::vector<std::string>{"lock", "reset", "extra#5", "backdrop#88", "instance0#40", "B object3",
+                                              "instance2#77", "decoration0#0", "range scenes 3x66",
+                                              "range files 2x64", "effects"}));
+  EXPECT_EQ(library_calls, (std::vector<std::string>{"AdvanceClock 1065353216 0", "UpdateGroup"}));
+  EXPECT_EQ(ctx.read16(instance(2) + kObjectAngle3), 4140);
+  EXPECT_EQ(ctx.read_i32(kBackdrop + kObjectZ), -1600000);
+  EXPECT_EQ(ctx.read16(decoration(0) + kObjectAngle3), 51);
+
+  // Without animation: the group is updated but not advanced, decorations
+  // stand still, sensed instances still turn, and effects are not stepped.
+  engine.clear();
+  library_calls.clear();
+  plant32(kFileObjectsShown, 0);
+  EXPECT_EQ(call(DrawSceneObjects, 0), 1);
+  EXPECT_EQ(library_calls, (std::vector<std::string>{"UpdateGroup"}));
+  EXPECT_EQ(engine.back(), "range scenes 3x66");
+  EXPECT_EQ(ctx.read16(decoration(0) + kObjectAngle3), 51);
+  EXPECT_EQ(ctx.read16(instance(2) + kObjectAngle3), 4190);
+}
+
+TEST_F(SceneDrawTest, AHighCameraLeavesUnitsAndDecorationsOut) {
+  call(ClearMapDecorations);
+  plant8(instance(2) + kInstanceState, kInstanceSensed);
+  decoration_of(0, 1);
+  eye_z = 96000;
+  EXPECT_EQ(call(DrawSceneObjects, 1), 1);
+  EXPECT_EQ(engine, (std::vector<std::string>{"lock", "reset", "backdrop#88", "range scenes 0x66", "effects"}));
+  EXPECT_TRUE(library_calls.empty());
+  EXPECT_EQ(ctx.read16(instance(2) + kObjectAngle3), 0);
+}
+
+TEST_F(SceneDrawTest, WithoutTheMarkerModelNothingIsQueued) {
+  resources.erase("sensed");
+  EXPECT_EQ(call(DrawSceneObjects, 1), 0);
+  EXPECT_EQ(engine, (std::vector<std::string>{"lock"}));
+}
+
+TEST_F(SceneDrawTest, DecorationsAnimateByKind) {
+  call(ClearMapDecorations);
+  decoration_of(0, 2);
+  decoration_of(1, 3);
+  decoration_of(2, 4, 1);
+  decoration_of(3, 4, 2);
+  decoration_of(4, 4, 0);
+  decoration_of(5, 5);
+  random_value = 1000.7;
+  call(DrawSceneObjects, 1);
+  EXPECT_EQ(ctx.read16(decoration(0) + 42), 1000);
+  EXPECT_EQ(ctx.read16(decoration(0) + 48), 1000);
+  EXPECT_EQ(ctx.read16(decoration(1) + kObjectAngle3), 1000);
+  EXPECT_EQ(draws, (std::vector<int32_t>{4096, 4096, 4096}));
+  EXPECT_EQ(ctx.read16(decoration(2) + kObjectAngle3), 25);
+  EXPECT_EQ(ctx.read16(decoration(3) + kObjectAngle3), 51);
+  EXPECT_EQ(ctx.read16(decoration(4) + kObjectAngle3), 102);
+  EXPECT_EQ(ctx.read16(decoration(5) + kObjectAngle3), 51);
+}
+
+TEST_F(SceneDrawTest, PreviewAndSingleInstance) {
+  plant8(instance(3) + kInstanceState, kInstanceHidden);
+  plant32(instance(3) + kObjectHandle, 9);
+  plant8(instance(200) + kInstanceState, kInstanceShown);
+  EXPECT_EQ(call(DrawMapPreviewObjects), 1);
+  EXPECT_EQ(engine, (std::vector<std::string>{"lock", "reset", "range files 0x64", "instance3#9",
+                                              "range scenes 0x66", "effects"}));
+  engine.clear();
+  EXPECT_EQ(call(DrawSingleInstance, 3), 0);
+  plant32(instance(3) + kInstanceObject, library_object(0));
+  EXPECT_EQ(call(DrawSingleInstance, 3), 1);
+  EXPECT_EQ(call(DrawSingleInstance, 201), 0);
+  EXPECT_EQ(engine.back(), "reset");
+  EXPECT_EQ(engine[engine.size() - 2], "B object2");
+}
+
+// ---- idle animations ----
+
+TEST_F(SceneDrawTest, AnIdleAnimationPlaysForItsLengthPlusOneFrame) {
+  idle_off = 0;
+  plant32(slot(1) + kModelSlotCountdown, 0);
+  const uint32_t object = library_object(0);
+  plant8(unit(3) + kUnitInUse, 1);
+  plant8(unit(3) + kUnitInstance, 6);
+  plant8(instance(6) + kInstanceState, kInstanceShown);
+  plant32(instance(6) + kInstanceObject, object);
+  const uint32_t model = library_object(5, 1);
+  stand_in(GetTypeDataNameC, [](GuestContext& c, uint32_t, uint32_t buffer) {
+    c.write32(buffer, 0x6c646900);  // "\0idl": any name
+    return 1;
+  });
+  auto& find = fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
+    c.write32(c.read32(c.esp + 4), model);
+    c.write32(model + 8, c.read32(model + 8) + 1);
+  });
+  fake(0x525714).pops(8);  // the toolkit string's construction
+  fake(0x52571c);          // and destruction
+  plant32(0x525714, 0x525714);
+  plant32(0x52571c, 0x52571c);
+  random_value = 3.9;  // unit 3
+  play_length = 2.5f;
+
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 1);
+  EXPECT_EQ(find.count(), 1u);
+  EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 1u);
+  EXPECT_EQ(ctx.read_i32(slot(1) + kModelSlotCountdown), 2);
+  EXPECT_EQ(ctx.read8(unit(3) + kUnitModelSlotIndex), 1);
+  EXPECT_EQ(ctx.read32(model + 8), 2u);  // the list's and the controller's references; the local one is dropped
+  EXPECT_EQ(library_calls, (std::vector<std::string>{"AttachModel " + std::to_string(model) + " 1 0",
+                                                     "GetPlaybackControl", "PlaybackReset", "SetRate 1.500000",
+                                                     "PlaybackRelease"}));
+  // Countdown 2: two more frames, then the third frees the slot (and tries again).
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 1);
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 1);
+  EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 1u);
+  random_value = 150.0;  // a free unit: nothing starts
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 1);
+  EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
+  EXPECT_EQ(ctx.read8(unit(3) + kUnitModelSlotIndex), 0);
+
+  // A typed pick takes the first unit of the type; a missing model fails.
+  plant8(unit(3) + kUnitTypeIndex, 61);
+  draws.clear();
+  find.does([](GuestContext& c) { c.write32(c.read32(c.esp + 4), 0); });
+  EXPECT_EQ(StepIdleModel(ctx, 1, 61), 0);
+  EXPECT_TRUE(draws.empty());
+  EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
+}
+
+TEST_F(SceneDrawTest, IdleAnimationsWaitWhileSwitchedOff) {
+  plant32(slot(2) + kModelSlotCountdown, 0);
+  plant32(slot(2) + kModelSlotInUse, 1);
+  idle_off = 1;
+  EXPECT_EQ(StepIdleModel(ctx, 2, -1), 1);
+  EXPECT_EQ(ctx.read32(slot(2) + kModelSlotInUse), 1u);
+  EXPECT_TRUE(draws.empty());
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,215 @@
+// Start-up and shutdown of the scene tables, the data files of the
+// loaded-object list, and the release of a unit's model.
+#include <string>
+#include <vector>
+
+#include "exe/effects/effects_decl.h"
+#include "exe/objects/objects_decl.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/random.h"
+#include "exe/units/units.h"
+#include "scenes/scene_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::GuestContext;
+
+class SceneStartupTest : public SceneTest {
+ protected:
+  static constexpr uint32_t kToolkit = 0x09320000u;  // fakes of the toolkit's imports
+  static constexpr uint32_t kRootObject = 0x09330000u;
+  static constexpr uint32_t kRootTable = 0x09331000u;
+  static constexpr uint32_t kListTable = 0x09332000u;
+
+  SceneStartupTest() {
+    stand_in(RandomReal, [](GuestContext&, int32_t, int32_t) { return 5.0; });
+    scene_image_data().object_list_class_table = kListTable;
+    // The toolkit's imports: strings and lists record their calls; the
+    // iterator walks a plain array of cells.
+    toolkit(0x525714, "string", 8);
+    toolkit(0x52571c, "~string", 0);
+    toolkit(0x52574c, "list", 0);
+    toolkit(0x525750, "clear", 0);
+    toolkit(0x525754, "~list", 0);
+  }
+
+  void toolkit(uint32_t slot, const std::string& name, uint32_t pops, std::function<void(GuestContext&)> body = nullptr) {
+    const uint32_t at = kToolkit + (slot & 0xfff) * 4;
+    install_function(at, [this, name, pops, body](GuestContext& c) {
+      toolkit_calls.push_back(name);
+      if (body) body(c);
+      c.esp += 4 + pops;
+    });
+    plant32(slot, at);
+  }
+
+  std::vector<std::string> toolkit_calls;
+};
+
+TEST_F(SceneStartupTest, StartUpAllocatesTheTablesInOrder) {
+  std::vector<std::string> steps;
+  stand_in(RegisterObjectClasses, [&](GuestContext&) {
+    steps.push_back("classes");
+    return 1;
+  });
+  for (uint32_t& name : scene_image_data().preload_names) name = kText;
+  plant_cstr(kText, "x");
+  // Every data file empty: each item is reported, the start-up goes on.
+  auto& open_image = fake(FileImageOpen.address).pops(4);
+  fake(ReadObjectList.address).pops(4);
+  fake(ObjectListIsEmpty.address).returns(1);
+  fake(FileImageClose.address);
+  stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
+  scene_image_data().object_folder_name = plant_cstr(kOtherText, "obj");
+  scene_image_data().model_folder_name = plant_cstr(kOtherText + 8, "mod");
+  scene_image_data().object_file_pattern = plant_cstr(kOtherText + 16, "O:%s\\%s");
+  scene_image_data().model_file_pattern = plant_cstr(kOtherText + 32, "M:%s\\%s");
+  std::vector<std::string> paths;
+  open_image.does([&](GuestContext& c) { paths.push_back(guest_text(c.read32(c.esp + 4))); });
+  // The library root finds the instance group by name.
+  plant32(kLibraryRoot, kRootObject);
+  plant32(kRootObject, kRootTable);
+  auto& find_group = fake(0x09334000).returns(0x0dd00000).pops(4);
+  plant32(kRootTable + kRootFindObjectSlot, 0x09334000);
+  auto& pool = fake(InitEffectPool.address).returns(0);
+
+  EXPECT_EQ(call(InitGameData), 0);  // the effect pool fails last
+  EXPECT_EQ(steps, (std::vector<std::string>{"classes"}));
+  EXPECT_EQ(paths.size(), 134u);
+  EXPECT_EQ(paths[0], "O:obj\\x");
+  EXPECT_EQ(paths[1], "M:mod\\x");
+  EXPECT_EQ(paths[133], "M:mod\\x");
+  EXPECT_EQ(paths[132], "O:obj\\x");
+  EXPECT_EQ(find_group.count(), 1u);
+  EXPECT_EQ(ctx.read32(kInstanceGroup), 0x0dd00000u);
+  EXPECT_EQ(pool.count(), 1u);
+  EXPECT_EQ(blocks_in_use(), 5);
+  for (auto [block, table] : {std::pair{kInstanceBlock, kInstanceTable}, {kSceneObjectBlock, kSceneObjectTable},
+                              {kFileObjectBlock, kFileObjectTable}, {kCellObjectBlock, kCellObjectTable},
+                              {kDecorationBlock, kDecorationTable}})
+    EXPECT_EQ(ctx.read32(table), ctx.read32(memory_block_entry(ctx.read_i32(block)) + kBlockData));
+  EXPECT_EQ(ctx.read_i32(slot(0) + kModelSlotCountdown), 5);
+  EXPECT_EQ(library_calls.back(), "RemoveAllObjects");  // the instance table emptied
+
+  auto& library_down = fake(ShutdownObjectLibrary.address);
+  fake(FreeEffectPool.address).returns(1);
+  EXPECT_EQ(call(ShutdownGameData), 1);
+  EXPECT_EQ(library_down.count(), 1u);
+  EXPECT_EQ(blocks_in_use(), 0);
+}
+
+TEST_F(SceneStartupTest, NoTableWithoutTheClassRegistry) {
+  fake(RegisterObjectClasses.address).returns(0);
+  plant32(slot(0) + kModelSlotCountdown, 99);
+  EXPECT_EQ(call(InitGameData), 0);
+  EXPECT_EQ(blocks_in_use(), 0);
+  EXPECT_EQ(ctx.read_i32(slot(0) + kModelSlotCountdown), 99);
+}
+
+TEST_F(SceneStartupTest, ShutdownFreesTheOtherBlocksWhenOneFails) {
+  fake(ShutdownObjectLibrary.address);
+  std::vector<int32_t> freed;
+  stand_in(FreeMemBlock, [&](GuestContext&, int32_t index) {
+    freed.push_back(index);
+    return index == 2 ? 0 : 1;
+  });
+  auto& pool = fake(FreeEffectPool.address).returns(0);
+  plant32(kInstanceBlock, 1);
+  plant32(kSceneObjectBlock, 2);
+  plant32(kFileObjectBlock, 3);
+  plant32(kCellObjectBlock, 4);
+  plant32(kDecorationBlock, 5);
+  EXPECT_EQ(call(ShutdownGameData), 1);
+  EXPECT_EQ(freed, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(pool.count(), 1u);
+}
+
+TEST_F(SceneStartupTest, ADataFileWithObjectsJoinsTheLoadedList) {
+  stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
+  scene_image_data().object_folder_name = plant_cstr(kOtherText, "obj");
+  scene_image_data().object_file_pattern = plant_cstr(kOtherText + 16, "%s/%s");
+  std::vector<std::string> order;
+  fake(FileImageOpen.address).pops(4).does([&](GuestContext&) { order.push_back("open"); });
+  fake(ReadObjectList.address).pops(4).does([&](GuestContext&) { order.push_back("read"); });
+  fake(ObjectListIsEmpty.address).returns(0);
+  auto& append = fake(ObjectListAppendAll.address).pops(4).does([&](GuestContext&) { order.push_back("append"); });
+  fake(FileImageClose.address).does([&](GuestContext&) { order.push_back("close"); });
+  EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, "trees")), 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"open", "read", "append", "close"}));
+  EXPECT_EQ(append.last().ecx, kSlots + kModelSlotSize * kModelSlotCount);
+  EXPECT_EQ(toolkit_calls, (std::vector<std::string>{"list", "clear", "~list"}));
+
+  // A path that does not fit its buffer is refused before any file is opened.
+  order.clear();
+  EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, std::string(300, 'n'))), 0);
+  EXPECT_TRUE(order.empty());
+}
+
+TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
+  const uint32_t model = library_object(4, 2);
+  auto& find = fake(FindObjectByKindAndName.address).pops(8).does([model](GuestContext& c) {
+    c.write32(c.read32(c.esp + 4), model);
+    c.write32(model + 8, c.read32(model + 8) + 1);
+  });
+  // The loaded-object list: two cells, the second holding the model.
+  constexpr uint32_t kCells = 0x09340000u;
+  plant32(kCells + 8, 0x1234);
+  plant32(kCells + 0x10 + 8, model);
+  uint32_t at = 0;
+  bool removed = false;
+  toolkit(0x525738, "iterator", 4, [&](GuestContext& c) {
+    at = 0;
+    c.write32(c.ecx + 4, kCells);
+  });
+  toolkit(0x52573c, "at end?", 0, [&](GuestContext& c) { c.eax = at >= 2 ? 1 : 0; });
+  toolkit(0x525734, "next", 0, [&](GuestContext& c) { c.write32(c.ecx + 4, kCells + 0x10 * ++at); });
+  toolkit(0x52570c, "remove", 0, [&](GuestContext&) { removed = true; });
+  toolkit(0x525708, "~iterator", 0);
+
+  const uint32_t object = library_object(0);
+  auto wear = [&](int32_t n, uint32_t id) {
+    plant8(unit(id) + kUnitInUse, 1);
+    plant8(instance(1) + kInstanceState, kInstanceShown);
+    plant32(instance(1) + kInstanceObject, object);
+    plant32(slot(n) + kModelSlotInUse, 1);
+    plant32(slot(n) + kModelSlotInstance, instance(1));
+    plant32(slot(n) + kModelSlotUnit, unit(id));
+    plant_cstr(slot(n) + kModelSlotName, "walk");
+    plant8(unit(id) + kUnitModelSlotIndex, static_cast<uint8_t>(n));
+  };
+  wear(11, 1);
+  EXPECT_EQ(call(ReleaseUnitModel, unit(1)), 1);
+  EXPECT_EQ(ctx.read8(unit(1) + kUnitModelSlotIndex), 0);
+  EXPECT_EQ(ctx.read32(slot(11) + kModelSlotInUse), 1u);
+  EXPECT_EQ(ctx.read32(slot(11) + kModelSlotUnit), unit(1));
+  EXPECT_EQ(call(ReleaseUnitModel, unit(1)), 1);  // no model: done
+  EXPECT_TRUE(library_calls.empty());
+
+  wear(3, 2);
+  EXPECT_EQ(call(ReleaseUnitModel, unit(2)), 1);
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(ctx.read32(model + 8), 2u);  // the search's reference dropped again
+  EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInUse), 0u);
+  EXPECT_EQ(ctx.read8(unit(2) + kUnitModelSlotIndex), 0);
+  EXPECT_EQ(library_calls, (std::vector<std::string>{"GetMotionControl", "SetMotionFlag 0",
+                                                     "DetachModel 0", "MotionRelease"}));
+
+  // No such model: the slot stays, the motion interface is released.
+  wear(3, 2);
+  library_calls.clear();
+  find.does([](GuestContext& c) { c.write32(c.read32(c.esp + 4), 0); });
+  EXPECT_EQ(call(ReleaseUnitModel, unit(2)), 0);
+  EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInUse), 1u);
+  EXPECT_EQ(ctx.read8(unit(2) + kUnitModelSlotIndex), 3);
+  EXPECT_EQ(library_calls.back(), "MotionRelease");
+
+  // A slot byte beyond the table is refused.
+  plant8(unit(2) + kUnitModelSlotIndex, 27);
+  EXPECT_EQ(call(ReleaseUnitModel, unit(2)), 0);
+  EXPECT_EQ(call(ReleaseUnitModel, 0u), 0);
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,125 @@
+// Running scripts: statement kinds, the condition flag, the end word, event
+// variables, and the failures that end a run.
+#include <string>
+#include <vector>
+
+#include "exe/scripts/script_commands.h"
+#include "scripts/script_fixture.h"
+
+namespace game::exe::test {
+namespace {
+
+// Condition keywords: "VarIs" (variable equals) and "EvIs" (event equals).
+constexpr uint32_t kVarIsKeyword = 0x4c5890u;
+constexpr uint32_t kEventIsKeyword = 0x4c58c0u;
+
+class ScriptRunnerTest : public ScriptTest {
+ protected:
+  ScriptRunnerTest() {
+    plant_cstr(kVarIsKeyword, "VarIs");
+    plant_cstr(kEventIsKeyword, "EvIs");
+    // Commands: "set" sets event variable B to its number; "fail" is no
+    // command; every other word is recorded with its first number.
+    stand_in(DispatchScriptCommand, [this](GuestContext& c, uint32_t word, int32_t block, uint32_t position) {
+      const std::string w = guest_text(word);
+      EXPECT_EQ(block, run_block);
+      EXPECT_LT(c.read32(position), 0x10000u);
+      if (w == "fail") return 0;
+      if (w == "set") c.write32(script_event_var(1), c.read32(script_num_arg(0)));
+      commands.push_back(w + " " + std::to_string(c.read_i32(script_num_arg(0))));
+      return 1;
+    });
+  }
+
+  int32_t run(std::string_view text, int32_t block = 0) {
+    plant_script_block(ctx, block, std::string(text) + "\r\n");
+    run_block = block;
+    commands.clear();
+    return call(RunScript, block);
+  }
+
+  void set_event(int32_t i, int32_t v) { plant32(script_event_var(i), static_cast<uint32_t>(v)); }
+
+  int32_t run_block = 0;
+  std::vector<std::string> commands;
+};
+
+TEST_F(ScriptRunnerTest, AnEndCheckAloneEndsTheRunWithEveryVariableReset) {
+  for (int32_t i = 0; i < kScriptVariableCount; ++i) plant32(script_variable(i), 5);
+  EXPECT_EQ(run(":end"), 1);
+  for (int32_t i = 0; i < kScriptVariableCount; ++i) EXPECT_EQ(variable(i), -1);
+  // Other labels are passed over; comments skip their line.
+  EXPECT_EQ(run("# a comment: with ; and cmd 1;\r\n:start\r\n  a 1;\r\n:end\r\nb 2;"), 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"a 1"}));
+}
+
+TEST_F(ScriptRunnerTest, RunsThatDoNotReachTheirEndFail) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"a 1; b 2;", {"a 1", "b 2"}},      // no end check
+      {"a 1; fail; b 2; :end", {"a 1"}},  // an unknown command
+      {"a 1; b _a; :end", {"a 1"}},       // a bad list
+      {"a 1; >Nope; :end", {"a 1"}},      // an unknown condition
+      {"a 1;\r\n# comment without end", {"a 1"}},
+      {"a 1; :en", {"a 1"}},  // the end word cut by the text's end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(run(c.text), 0);
+    EXPECT_EQ(commands, c.commands);
+  }
+}
+
+TEST_F(ScriptRunnerTest, BlocksOutsideTheRunnersRangeOrNotInUseAreRefused) {
+  plant_script_block(ctx, 100, ":end");
+  EXPECT_EQ(call(RunScript, 100), 0);
+  EXPECT_EQ(call(RunScript, -1), 0);
+  EXPECT_EQ(run(":end", 99), 1);
+  plant32(memory_block_entry(99) + kBlockInUse, 0);
+  EXPECT_EQ(call(RunScript, 99), 0);
+}
+
+TEST_F(ScriptRunnerTest, ConditionsCombineInTextOrderWithoutPrecedence) {
+  set_event(0, 1);
+  set_event(1, 2);
+  // P false | Q true: 1; & R false: 0; else: 1; else again: 0; always: 1.
+  EXPECT_EQ(run(">EvIs _A 5; |EvIs _B 2; p 1; &EvIs _A 7; q 2; ^ r 3; ^ s 4; * t 5; :end"), 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"p 1", "r 3", "t 5"}));
+  // The flag holds across lines and labels.
+  EXPECT_EQ(run(">EvIs _A 9;\r\n:label\r\na 1;\r\n*\r\nb 2; :end"), 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"b 2"}));
+}
+
+TEST_F(ScriptRunnerTest, AFalseFlagStillReadsEveryStatement) {
+  // An unknown command under a false flag does not stop the run...
+  EXPECT_EQ(run(">EvIs _A 9; fail 1; :end"), 1);
+  EXPECT_TRUE(commands.empty());
+  // ...but its list is still read: the arguments are overwritten, and a bad
+  // list fails the run.
+  EXPECT_EQ(run(">EvIs _A 9; x 42 name; * y; :end"), 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"y -1"}));
+  EXPECT_EQ(run(">EvIs _A 9; x 42 name; :end"), 1);
+  EXPECT_EQ(num(0), 42);
+  EXPECT_EQ(text_arg(0), "name");
+  EXPECT_EQ(run(">EvIs _A 9; x _a; :end"), 0);
+}
+
+TEST_F(ScriptRunnerTest, CommandsSeeEventVariablesSetBeforeTheRun) {
+  EXPECT_EQ(call(SetScriptEventVar, uint32_t{'A'}, 3), 1);
+  EXPECT_EQ(call(SetScriptEventVar, uint32_t{'['}, 77), 1);
+  EXPECT_EQ(ctx.read_i32(script_event_var(26)), 77);
+  for (uint32_t bad : {uint32_t{'@'}, uint32_t{'\\'}, uint32_t{'a'}}) EXPECT_EQ(call(SetScriptEventVar, bad, 9), 0);
+  EXPECT_EQ(ctx.read_i32(script_event_var(26)), 77);
+  EXPECT_EQ(ctx.read_i32(script_event_var(27)), 0);  // nothing past the 27 words
+  // Only the low byte of the letter counts.
+  EXPECT_EQ(call(SetScriptEventVar, 0x100u + 'B', 8), 1);
+  EXPECT_EQ(ctx.read_i32(script_event_var(1)), 8);
+
+  EXPECT_EQ(run(">EvIs _A 3; a 1; set 6; >EvIs _B 6; b 2; :end"), 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"a 1", "set 6", "b 2"}));
+}
+
+}  // namespace
+}  // namespace game::exe::test
