@@ -16,20 +16,16 @@ namespace game::exe {
 
 namespace {
 
-constexpr int32_t kScreenWidth = 640;
-constexpr int32_t kScreenHeight = 480;
 constexpr int kSlotCount = 5;
 
-uint32_t target_pixels(GuestContext& ctx) { return ctx.read32(kInfoPanelTargetPixels); }
-int32_t target_pitch(GuestContext& ctx) { return ctx.read_i32(kInfoPanelTargetPitch); }
 
 int32_t draw_panel_icon(GuestContext& ctx, int slot, int32_t x, int32_t y, int32_t frame) {
   const InfoPanelSlot& s = info_panel_slot(slot);
-  SetClipRect(ctx, 0, 0, kScreenWidth, kScreenHeight);
+  SetClipRect(ctx, 0, 0, kPanelClipWidth, kPanelClipHeight);
   const uint32_t set = block_data_of(ctx, s.picture_block);
   if (frame >= ctx.read_i32(set + kPictureFrameCount)) frame = 0;
   SetBlitPalette(ctx, block_data_of(ctx, s.colour_table));
-  BlitClipped(ctx, set, static_cast<uint32_t>(frame), target_pixels(ctx), target_pitch(ctx),
+  BlitClipped(ctx, set, static_cast<uint32_t>(frame), info_panel_pixels(ctx), info_panel_pitch(ctx),
               x - GetPictureFrameWord28(ctx, frame, set), y - GetPictureFrameWord32(ctx, frame, set));
   return 1;
 }
@@ -78,9 +74,9 @@ GUEST_BODY(DrawPanelTextBox)(GuestContext& ctx, uint32_t kind, int32_t font, int
   const uint32_t empty = total > filled ? total - filled : 0;
   const InfoPanelSlot& s = info_panel_slot(1);
   SetBlitPalette(ctx, block_data_of(ctx, s.colour_table));
-  SetClipRect(ctx, 0, 0, kScreenWidth, kScreenHeight);
-  const uint32_t pixels = target_pixels(ctx);
-  const int32_t pitch = target_pitch(ctx);
+  SetClipRect(ctx, 0, 0, kPanelClipWidth, kPanelClipHeight);
+  const uint32_t pixels = info_panel_pixels(ctx);
+  const int32_t pitch = info_panel_pitch(ctx);
   SetFontTarget(ctx, font, pixels, pitch);
   if (kind >= 6) {
     debug_log(ctx, kInfoPanelSourceText, 396);
@@ -164,14 +160,14 @@ GUEST_BODY(DrawUnitDetailPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixel
   SetInfoPanelTarget(ctx, pixels, pitch);
   const InfoPanelSlot& s = info_panel_slot(2);
   SetBlitPalette(ctx, block_data_of(ctx, s.colour_table));
-  SetClipRect(ctx, 0, 0, kScreenWidth, kScreenHeight);
+  SetClipRect(ctx, 0, 0, kPanelClipWidth, kPanelClipHeight);
   if (layout != 0 && layout != 1) return;
   const uint8_t posture = ctx.read8(unit + kUnitPosture);
   const uint32_t set = block_data_of(ctx, s.picture_block);
   for (const DetailIcon& icon : kDetailIcons) {
     if (ctx.read8(unit + kUnitOrderFlags + static_cast<uint32_t>(icon.flag)) != 1) continue;
     if (icon.needs_posture && (posture == 0 || posture == 255)) continue;
-    BlitClipped(ctx, set, static_cast<uint32_t>(icon.frame), target_pixels(ctx), target_pitch(ctx),
+    BlitClipped(ctx, set, static_cast<uint32_t>(icon.frame), info_panel_pixels(ctx), info_panel_pitch(ctx),
                 x + icon.column[layout] * kCellWidth[layout] - GetPictureFrameWord28(ctx, icon.frame, set),
                 y + icon.row[layout] * kCellHeight[layout] - GetPictureFrameWord32(ctx, icon.frame, set));
   }

@@ -18,6 +18,11 @@ using namespace recomp;
 // The bitmap every panel routine draws into.
 inline constexpr uint32_t kInfoPanelTargetPixels = 0x516768u;
 inline constexpr uint32_t kInfoPanelTargetPitch = 0x51676cu;
+inline uint32_t info_panel_pixels(GuestContext& ctx) { return ctx.read32(kInfoPanelTargetPixels); }
+inline int32_t info_panel_pitch(GuestContext& ctx) { return ctx.read_i32(kInfoPanelTargetPitch); }
+// The panels clip to the whole display.
+inline constexpr int32_t kPanelClipWidth = 640;
+inline constexpr int32_t kPanelClipHeight = 480;
 
 // Five panel picture slots (1..5): picture block word, picture file name,
 // 1028-byte palette record, palette file name, colour-table block word.

@@ -18,8 +18,6 @@ namespace game::exe {
 
 namespace {
 
-constexpr int32_t kScreenWidth = 640;
-constexpr int32_t kScreenHeight = 480;
 
 constexpr uint32_t kFormatNumber = 0x4c11ccu;
 constexpr uint32_t kFormatPair = 0x4ccb64u;
@@ -58,19 +56,17 @@ constexpr Colours kOrange{0xfca0, 0x6180};
 constexpr Colours kAmber{0xfcc0, 0x61e0};
 constexpr Colours kPale{0x9980, 0x60e0};
 
-uint32_t target_pixels(GuestContext& ctx) { return ctx.read32(kInfoPanelTargetPixels); }
-int32_t target_pitch(GuestContext& ctx) { return ctx.read_i32(kInfoPanelTargetPitch); }
 
 // Makes slot `n`'s colour table current and answers its picture set.
 uint32_t use_slot(GuestContext& ctx, int n) {
   SetBlitPalette(ctx, block_data_of(ctx, info_panel_slot(n).colour_table));
   return block_data_of(ctx, info_panel_slot(n).picture_block);
 }
-void clip_to_display(GuestContext& ctx) { SetClipRect(ctx, 0, 0, kScreenWidth, kScreenHeight); }
-void aim_font(GuestContext& ctx, int32_t font) { SetFontTarget(ctx, font, target_pixels(ctx), target_pitch(ctx)); }
+void clip_to_display(GuestContext& ctx) { SetClipRect(ctx, 0, 0, kPanelClipWidth, kPanelClipHeight); }
+void aim_font(GuestContext& ctx, int32_t font) { SetFontTarget(ctx, font, info_panel_pixels(ctx), info_panel_pitch(ctx)); }
 
 void blit(GuestContext& ctx, uint32_t set, int32_t frame, int32_t x, int32_t y) {
-  BlitClipped(ctx, set, static_cast<uint32_t>(frame), target_pixels(ctx), target_pitch(ctx), x, y);
+  BlitClipped(ctx, set, static_cast<uint32_t>(frame), info_panel_pixels(ctx), info_panel_pitch(ctx), x, y);
 }
 void blit_at_hot_spot(GuestContext& ctx, uint32_t set, int32_t frame, int32_t x, int32_t y) {
   blit(ctx, set, frame, x - GetPictureFrameWord28(ctx, frame, set), y - GetPictureFrameWord32(ctx, frame, set));
@@ -109,7 +105,7 @@ void draw_wedge(GuestContext& ctx, int32_t x, int32_t y, uint32_t steps, bool be
     const uint32_t green = 8 * i;
     const uint32_t colour = ((red & 0xf8) << 8) | ((green & 0xfc) << 3) | (blue >> 3);
     for (int32_t row = 0; row < h; ++row) {
-      PutPixel(ctx, target_pixels(ctx), x + 43 + static_cast<int32_t>(i), y + 19 - row, colour, target_pitch(ctx),
+      PutPixel(ctx, info_panel_pixels(ctx), x + 43 + static_cast<int32_t>(i), y + 19 - row, colour, info_panel_pitch(ctx),
                format);
     }
   }
