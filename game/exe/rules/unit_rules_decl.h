@@ -23,6 +23,16 @@ GUEST_ROUTINE(GetTypeValuePlusStrength, 0x475240, Cdecl, uint32_t(uint32_t unit)
 GUEST_ROUTINE(GetUnitModeCode, 0x4753c0, Cdecl, uint32_t(uint32_t unit));
 // Non-zero when the unit's class and state allow a sequenced order.
 GUEST_ROUTINE(GetUnitClassFlag, 0x4753e0, Cdecl, uint32_t(uint32_t unit));
+// 1 when byte +36 is 1, else 2 when byte +37 is 1, else 0.
+GUEST_ROUTINE(GetUnitPostureCode, 0x475320, Cdecl, uint32_t(uint32_t unit));
+// Byte +57 of the unit's class, doubled when byte +39 is 1.
+GUEST_ROUTINE(GetUnitClassValue, 0x4752a0, Cdecl, uint32_t(uint32_t unit));
+// The second value of the unit's class, doubled when byte +52 is set.
+GUEST_ROUTINE(GetUnitClassValue2, 0x475340, Cdecl, uint32_t(uint32_t unit));
+// Byte +58 when byte +51 is set, else 0.
+GUEST_ROUTINE(GetUnitCounter, 0x475590, Cdecl, uint32_t(uint32_t unit));
+// 0 below strength 40, 1 to 59, 2 to 99, else 3.
+GUEST_ROUTINE(GetUnitHealthClass, 0x475550, Cdecl, uint32_t(uint32_t unit));
 // State codes from the unit's state bytes (callers keep the low byte).
 GUEST_ROUTINE(GetUnitStateCode, 0x475490, Cdecl, uint32_t(uint32_t unit));
 GUEST_ROUTINE(GetUnitStateCode2, 0x4754f0, Cdecl, uint32_t(uint32_t unit));

@@ -17,6 +17,9 @@ GUEST_ROUTINE(IssueUnitArrival, 0x472780, Cdecl, int32_t(int32_t x, int32_t y, u
 // Removes the unit on cell (x, y); 1 when it was removed.
 GUEST_ROUTINE(IssueRemoveOrder, 0x472920, Cdecl, int32_t(int32_t x, int32_t y));
 
+// The hovered cell's x and y.
+GUEST_ROUTINE(GetHoverCell, 0x472180, Cdecl, void(uint32_t x_out, uint32_t y_out));
+
 // Selects the current player's next unit and shows it; 1, or 0 when there is
 // none. `mode` is 0 from the scripts.
 GUEST_ROUTINE(SelectNextUnit, 0x471e00, Cdecl, int32_t(int32_t mode));

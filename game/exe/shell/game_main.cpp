@@ -25,6 +25,8 @@
 #include "exe/shell/sound.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/shell/startup_decl.h"
+#include "exe/mission/info_panels.h"
+#include "exe/mission/mission.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/unit_helpers.h"

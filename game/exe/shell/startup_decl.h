@@ -14,18 +14,12 @@ using namespace recomp;
 
 // ---- module start-up ----
 
-// Sets both in-game cursor marks to -1.
-GUEST_ROUTINE(ResetHoverMarks, 0x419d80, Cdecl, void());
 // The sequence module: overlay rectangles and the frame back-buffer block.
 GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
 // Clears the computer player's state; 1.
 GUEST_ROUTINE(ResetComputerPlayer, 0x40b3f0, Cdecl, int32_t());
 // Stores `value` as the computer player's start word.
 GUEST_ROUTINE(InitComputerPlayer, 0x40b360, Cdecl, void(int32_t value));
-// The mission and view module.
-GUEST_ROUTINE(InitMissionModule, 0x417790, Cdecl, int32_t());
-// The info-panel pictures and their 16-bit palettes.
-GUEST_ROUTINE(LoadInfoPanelGraphics, 0x473a20, Cdecl, int32_t());
 
 // ---- the start-up dialog ----
 
@@ -54,8 +48,6 @@ GUEST_ROUTINE(ConnectFromLobby, 0x434a30, Cdecl, int32_t());
 
 // ---- first screen and shut-down ----
 
-// Loads and starts the mission the mission record names.
-GUEST_ROUTINE(LoadMission, 0x417bd0, Cdecl, void(int32_t mission));
 // Shuts every module down after the message loop, the instance mutex too.
 GUEST_ROUTINE(ShutdownAll, 0x42e990, Cdecl, void());
 

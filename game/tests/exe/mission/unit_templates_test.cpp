@@ -1,0 +1,166 @@
+// Unit templates and unit prices.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "exe/mission/info_panels.h"
+#include "exe/players/players.h"
+#include "exe/rules/unit_rules_decl.h"
+#include "exe/shell/text_banks.h"
+#include "exe/units/unit_values.h"
+#include "exe/units/units.h"
+#include "guest_test.h"
+
+namespace game::exe::test {
+namespace {
+
+constexpr uint32_t kUnit = 0x08a00000u;
+constexpr uint32_t kPrice = 0x08b00000u, kLast = 0x08b00004u;
+constexpr uint32_t kNames = 0x08c00000u;
+const uint32_t kBodyEntries[] = {0x476360, 0x476469, 0x47656c, 0x47665f, 0x47677a, 0x476833, 0x4768c9, 0x47695d,
+                                 0x4769f1, 0x476a82, 0x476b42, 0x476c22, 0x476cef, 0x476dd6, 0x476edc, 0x476f56,
+                                 0x47705a, 0x477140, 0x4771fa, 0x4772da, 0x477390, 0x477447, 0x4774fe};
+
+class UnitTemplates : public recomp::testkit::GuestTest {
+ protected:
+  UnitTemplates() {
+    plant_cstr(0x4fa524u, "");
+    // Template t runs body t % 23 (the body table lists the bodies in order).
+    for (uint32_t b = 0; b < 23; ++b) plant32(kUnitTemplateBodies + 4 * b, kBodyEntries[b]);
+    for (uint32_t t = 0; t < kUnitTemplateCount; ++t) plant8(kUnitTemplateIndex + t, static_cast<uint8_t>(t % 23));
+    stand_in(GetTextBank, [this](recomp::GuestContext&) { return bank; });
+    stand_in(SelectTextBank, [this](recomp::GuestContext&, int32_t b) {
+      bank = b;
+      return 1;
+    });
+    stand_in(GetBankText, [this](recomp::GuestContext&, int32_t n) {
+      EXPECT_EQ(bank, 3);
+      return plant_cstr(kNames, n == 140 ? std::string(30, 'L') : "name" + std::to_string(n));
+    });
+    stand_in(GetCurrentPlayer, [](recomp::GuestContext&) { return uint8_t{2}; });
+    stand_in(GetTypeValuePlusStrength, [](recomp::GuestContext&, uint32_t) { return 0x10bu; });
+    stand_in(AdvanceUnitClass, [this](recomp::GuestContext&, uint32_t) {
+      ++advanced;
+      return 1;
+    });
+    stand_in(SetUnitClass, [this](recomp::GuestContext& c, uint32_t unit, int32_t cls, uint32_t out) {
+      c.write8(unit + kUnitClassIndex, static_cast<uint8_t>(cls));
+      bought.push_back("class " + std::to_string(cls));
+      report(c, out);
+      return 1;
+    });
+    stand_in(ToggleUnitOrder, [this](recomp::GuestContext& c, uint32_t unit, int32_t order, uint32_t out) {
+      c.write8(unit + kUnitOrderFlags + static_cast<uint32_t>(order), 1);
+      bought.push_back("order " + std::to_string(order));
+      report(c, out);
+      return 1;
+    });
+  }
+  void report(recomp::GuestContext& c, uint32_t out) {
+    if (reports.empty()) return;
+    c.write32(out, static_cast<uint32_t>(reports.front()));
+    reports.pop_front();
+  }
+  int32_t build(uint32_t templ) {
+    bought.clear();
+    guest_fill(ctx, kUnit, 0xaa, kUnitRecordSize);
+    return call(BuildTemplateUnit, kUnit, templ, kPrice, kLast);
+  }
+
+  int32_t bank = 1;
+  int advanced = 0;
+  std::deque<int32_t> reports;
+  std::vector<std::string> bought;
+};
+
+TEST_F(UnitTemplates, EveryBodyCostsKPlus50WithFreeClassesAndOrders) {
+  const int32_t expected[] = {170, 180, 250, 270, 0,   50,  80,  90,  60,  120, 140, 170,
+                              210, 450, 290, 160, 330, 320, 110, 160, 120, 120, 180};
+  for (uint32_t t = 0; t < 23; ++t) {
+    EXPECT_EQ(build(t), 1);
+    EXPECT_EQ(ctx.read_i32(kPrice), expected[t]) << t;
+  }
+  EXPECT_EQ(bank, 1) << "the bank is current again";
+}
+
+TEST_F(UnitTemplates, FirstBodyBuildsItsUnit) {
+  plant8(unit_class_record(2) + kClassPrice, 200);
+  for (uint32_t o : {8u, 10u, 14u, 5u}) plant8(kOrderRecordTable + kOrderRecordSize * o + kOrderPrice, 10 + o);
+  build(0);
+  EXPECT_EQ(bought, (std::vector<std::string>{"class 2", "order 8", "order 10", "order 14", "order 5"}));
+  EXPECT_EQ(ctx.read_i32(kPrice), 200 + 18 + 20 + 24 + 15 + 120 + 50);
+  EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, kUnit, 64), std::string(20, 'L')) << "the name is cut";
+  EXPECT_EQ(ctx.read8(kUnit + kUnitStrength), 120);
+  EXPECT_EQ(ctx.read8(kUnit + kUnitReadiness), 10);
+  EXPECT_EQ(ctx.read8(kUnit + kUnitInUse), 0x0b);
+  EXPECT_EQ(ctx.read8(kUnit + kUnitOwner), 2);
+  EXPECT_EQ(ctx.read8(kUnit + kUnitTypeIndex), 0);
+  for (uint32_t at : {21u, 26u, 31u, 56u, 61u, 64u, 65u, 70u, 85u}) EXPECT_EQ(ctx.read8(kUnit + at), 0) << at;
+  EXPECT_EQ(ctx.read8(kUnit + 22 + 60), 0xaa) << "bytes outside the list keep their contents";
+  EXPECT_EQ(advanced, 0);
+}
+
+TEST_F(UnitTemplates, BudgetTakesTheLargestReport) {
+  struct Case {
+    std::deque<int32_t> reports;
+    uint8_t budget;
+    int32_t last;
+  } cases[] = {{{60, 24, 12, 0, 0}, 60, 0}, {{300, 24, 12, 0, 0}, 44, 0}, {{-5, -7, -1, -9, -3}, 0, -3}};
+  for (const Case& c : cases) {
+    reports = c.reports;
+    build(0);
+    EXPECT_EQ(ctx.read8(kUnit + 24), c.budget);
+    EXPECT_EQ(ctx.read_i32(kLast), c.last);
+  }
+}
+
+TEST_F(UnitTemplates, TemplateNumbersAndFailures) {
+  build(300);  // 300 & 0xff = 44: body 21
+  EXPECT_EQ(bought, (std::vector<std::string>{"class 1", "order 16", "order 11"}));
+  build(45);
+  EXPECT_TRUE(bought.empty());
+  EXPECT_EQ(ctx.read_i32(kPrice), 50);
+  EXPECT_EQ(ctx.read_i32(kLast), 0);
+  EXPECT_EQ(ctx.read8(kUnit + kUnitInUse), 0xaa) << "no body: +22 keeps its contents";
+  EXPECT_EQ(ctx.read8(kUnit + kUnitName), 0);
+
+  // Classes from 20 on advance; template 3 buys class 15, template 8 class 16.
+  plant8(kUnitTemplateIndex + 40, 17);  // template 40 -> body 17, class 13
+  build(40);
+  EXPECT_EQ(advanced, 0);
+  stand_in(SetUnitClass, [](recomp::GuestContext& c, uint32_t unit, int32_t, uint32_t) {
+    c.write8(unit + kUnitClassIndex, 20);
+    return 1;
+  });
+  build(1);
+  EXPECT_EQ(advanced, 1);
+
+  plant32(kPrice, 0xdead);
+  EXPECT_EQ(call(BuildTemplateUnit, 0u, 1u, kPrice, kLast), 0);
+  EXPECT_EQ(ctx.read32(kPrice), 0xdeadu);
+  EXPECT_EQ(bank, 1);
+  bank = -1;
+  build(1);
+  EXPECT_EQ(bank, 3) << "a bank saved as -1 is not restored";
+}
+
+TEST_F(UnitTemplates, ComputeUnitPrice) {
+  guest_fill(ctx, kUnit, 0, kUnitRecordSize);
+  EXPECT_EQ(call(ComputeUnitPrice, kUnit), 5);
+  plant8(kUnit + kUnitClassIndex, 4);
+  plant8(unit_class_record(4) + kClassPrice, 30);
+  plant8(kOrderRecordTable + kOrderRecordSize * 2 + kOrderPrice, 40);
+  plant8(kOrderRecordTable + kOrderRecordSize * 3 + kOrderPrice, 99);
+  plant8(kUnit + kUnitOrderFlags + 2, 1);
+  plant8(kUnit + kUnitOrderFlags + 3, 2);  // not exactly 1: not counted
+  EXPECT_EQ(call(ComputeUnitPrice, kUnit), (30 + 40 + 50) / 10);
+  // Order 7 takes order 1's price off: a sum of -61, (-61 + 50) / 10 = -1.
+  guest_fill(ctx, kUnit, 0, kUnitRecordSize);
+  plant8(unit_class_record(0) + kClassPrice, 0);
+  plant8(kOrderRecordTable + kOrderRecordSize * 1 + kOrderPrice, 61);
+  plant8(kUnit + kUnitOrderFlags + 7, 1);
+  EXPECT_EQ(call(ComputeUnitPrice, kUnit), -1);
+}
+
+}  // namespace
+}  // namespace game::exe::test
