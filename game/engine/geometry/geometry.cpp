@@ -1,0 +1,320 @@
+#include "engine/geometry/geometry.h"
+
+#include <algorithm>
+
+namespace game::engine::ENGINE_NS {
+
+namespace {
+
+uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
+int32_t i32(uint32_t v) { return static_cast<int32_t>(v); }
+int32_t low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+int32_t sine(GuestContext& ctx, uint32_t angle) { return ctx.read_i16(Geometry::kSineTable + 2 * (angle & kAngleMask)); }
+int32_t cosine(GuestContext& ctx, uint32_t angle) {
+  return ctx.read_i16(Geometry::kCosineTable + 2 * (angle & kAngleMask));
+}
+
+void put_term(GuestContext& ctx, uint32_t term, int32_t value) { ctx.write32(Geometry::kRotationTerms + term, u32(value)); }
+
+// Element (r, c) of the matrix at `m`.
+int32_t element(GuestContext& ctx, uint32_t m, int r, int c) { return ctx.read_i32(m + 12u * r + 4u * c); }
+
+// Writes `value` at EDI and moves EDI on.
+void emit(GuestContext& ctx, int32_t value) {
+  ctx.write32(ctx.edi, u32(value));
+  ctx.edi += 4;
+}
+
+// A table sine or cosine between entry i and i + 1 (4095 runs on to 0), by
+// the sixteenths in the low four bits of the angle.
+int32_t scaled(GuestContext& ctx, uint32_t table, uint32_t angle) {
+  const uint32_t fraction = angle & 15;
+  const uint32_t i = (angle >> 4) & kAngleMask;
+  const int16_t t0 = ctx.read_i16(table + 2 * i);
+  const int16_t t1 = ctx.read_i16(table + 2 * ((i + 1) & kAngleMask));
+  const int16_t step = static_cast<int16_t>(t1 - t0);
+  return t0 + ((step * static_cast<int32_t>(fraction)) >> 4);
+}
+
+// The nine terms of Y(B) X(A) Z(C) from the angles in EBX, ECX and EDX,
+// after storing their sines and cosines in RotationTerms.
+struct Terms {
+  int32_t m[3][3];
+};
+Terms rotation_terms(GuestContext& ctx) {
+  const int32_t sa = sine(ctx, ctx.ebx), ca = cosine(ctx, ctx.ebx);
+  const int32_t sb = sine(ctx, ctx.ecx), cb = cosine(ctx, ctx.ecx);
+  const int32_t sc = sine(ctx, ctx.edx), cc = cosine(ctx, ctx.edx);
+  put_term(ctx, kTermSinA, sa);
+  put_term(ctx, kTermCosA, ca);
+  put_term(ctx, kTermSinB, sb);
+  put_term(ctx, kTermCosB, cb);
+  put_term(ctx, kTermSinC, sc);
+  put_term(ctx, kTermCosC, cc);
+  const int32_t sab = mul14(sa, sb), sacb = mul14(sa, cb);
+  Terms t;
+  t.m[0][0] = i32(u32(mul14(cb, cc)) - u32(mul14(sab, sc)));
+  t.m[0][1] = i32(0u - (u32(mul14(cb, sc)) + u32(mul14(sab, cc))));
+  t.m[0][2] = i32(0u - u32(mul14(ca, sb)));
+  t.m[1][0] = mul14(ca, sc);
+  t.m[1][1] = mul14(ca, cc);
+  t.m[1][2] = i32(0u - u32(sa));
+  t.m[2][0] = i32(u32(mul14(sb, cc)) + u32(mul14(sacb, sc)));
+  t.m[2][1] = i32(u32(mul14(sacb, cc)) - u32(mul14(sb, sc)));
+  t.m[2][2] = mul14(ca, cb);
+  return t;
+}
+
+// x^2 + y^2 + z^2 as an unsigned 64-bit sum, shifted right two bits at a time
+// until it is below 0x3FFFFFFF; the number of shifts in `reductions`.
+uint32_t reduced_square_sum(int32_t x, int32_t y, int32_t z, uint32_t& reductions) {
+  uint64_t sum = static_cast<uint64_t>(int64_t{x} * x) + static_cast<uint64_t>(int64_t{y} * y) +
+                 static_cast<uint64_t>(int64_t{z} * z);
+  reductions = 0;
+  while ((sum >> 32) != 0 || static_cast<uint32_t>(sum) >= 0x3FFFFFFFu) {
+    sum >>= 2;
+    ++reductions;
+  }
+  return static_cast<uint32_t>(sum);
+}
+
+uint32_t square_root(GuestContext& ctx, uint32_t value) { return call_body(ctx, Geometry::kIntSqrtCore, {.eax = value}); }
+
+// v * 0x4000 / length, truncated toward zero.
+int32_t scale_to_unit(int64_t v, int64_t length) { return low32(v * 16384 / length); }
+
+}  // namespace
+
+ENGINE_BODY(SinLookupCore)(GuestContext& ctx) { ctx.eax = u32(sine(ctx, ctx.eax)); }
+ENGINE_BODY(CosLookupCore)(GuestContext& ctx) { ctx.eax = u32(cosine(ctx, ctx.eax)); }
+
+ENGINE_BODY(SinScaledCore)(GuestContext& ctx) { ctx.eax = u32(scaled(ctx, Geometry::kSineTable, ctx.eax)); }
+ENGINE_BODY(CosScaledCore)(GuestContext& ctx) { ctx.eax = u32(scaled(ctx, Geometry::kCosineTable, ctx.eax)); }
+
+ENGINE_BODY(BuildAxisRotation)(GuestContext& ctx) {
+  const int32_t c = cosine(ctx, ctx.eax), s = sine(ctx, ctx.eax);
+  const int32_t words[9] = {c, i32(0u - u32(s)), 0, s, c, 0, 0, 0, 0x3FFF};
+  for (int i = 0; i < 9; ++i) ctx.write32(ctx.edi + 4u * i, u32(words[i]));
+  ctx.eax = u32(s);
+  ctx.ebx = u32(c);
+  ctx.ecx = 0;
+}
+
+ENGINE_BODY(BuildRotationCore)(GuestContext& ctx) {
+  ctx.ebx &= kAngleMask;
+  ctx.ecx &= kAngleMask;
+  ctx.edx &= kAngleMask;
+  const Terms t = rotation_terms(ctx);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) emit(ctx, t.m[r][c]);
+  ctx.eax = u32(t.m[2][2]);
+}
+
+ENGINE_BODY(BuildInverseRotationCore)(GuestContext& ctx) {
+  ctx.ebx = (0u - ctx.ebx) & kAngleMask;
+  ctx.ecx = (0u - ctx.ecx) & kAngleMask;
+  ctx.edx = (0u - ctx.edx) & kAngleMask;
+  const Terms t = rotation_terms(ctx);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) emit(ctx, t.m[c][r]);
+  ctx.eax = u32(t.m[2][2]);
+}
+
+ENGINE_BODY(MultiplyMatrix)(GuestContext& ctx) {
+  const uint32_t a = ctx.esi, b = ctx.ebx;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      int64_t sum = 0;
+      for (int k = 0; k < 3; ++k) sum += int64_t{element(ctx, a, r, k)} * element(ctx, b, k, c);
+      ctx.edx = static_cast<uint32_t>(static_cast<uint64_t>(sum) >> 32);
+      ctx.eax = u32(shift14(sum));
+      emit(ctx, i32(ctx.eax));
+    }
+  ctx.ecx = 0;
+}
+
+ENGINE_BODY(MultiplyMatrixB)(GuestContext& ctx) {
+  const uint32_t m = ctx.ebx;
+  const int32_t s = sine(ctx, ctx.eax), c = cosine(ctx, ctx.eax);
+  put_term(ctx, kTermSinC, s);
+  put_term(ctx, kTermCosC, c);
+  int32_t rows[2][3];
+  for (int j = 0; j < 3; ++j) {
+    rows[0][j] = shift14(int64_t{c} * element(ctx, m, 0, j) - int64_t{s} * element(ctx, m, 1, j));
+    rows[1][j] = shift14(int64_t{s} * element(ctx, m, 0, j) + int64_t{c} * element(ctx, m, 1, j));
+  }
+  for (const auto& row : rows)
+    for (int32_t v : row) emit(ctx, v);
+  for (int j = 0; j < 3; ++j) emit(ctx, element(ctx, m, 2, j));
+  ctx.esi = m + kMatrixBytes;
+  ctx.eax = u32(rows[1][2]);
+  ctx.ecx = u32(c);
+  ctx.edx = u32(s);
+}
+
+ENGINE_BODY(MultiplyMatrixC)(GuestContext& ctx) {
+  const uint32_t m = ctx.ebx;
+  const int32_t s = sine(ctx, ctx.eax), c = cosine(ctx, ctx.eax);
+  put_term(ctx, kTermSinB, s);
+  put_term(ctx, kTermCosB, c);
+  for (int r = 0; r < 3; ++r) {
+    const int32_t m0 = element(ctx, m, r, 0), m1 = element(ctx, m, r, 1), m2 = element(ctx, m, r, 2);
+    const int64_t first = int64_t{c} * m0 + int64_t{s} * m2;
+    emit(ctx, shift14(first));
+    emit(ctx, m1);
+    emit(ctx, shift14(int64_t{c} * m2 - int64_t{s} * m0));
+    ctx.esi = static_cast<uint32_t>(static_cast<uint64_t>(first) >> 32);
+  }
+  ctx.ecx = u32(c);
+  ctx.edx = u32(s);
+}
+
+ENGINE_BODY(ScaleMatrixToFloat)(GuestContext& ctx) {
+  static constexpr int kOrder[9] = {1, 4, 7, 0, 3, 6, 2, 5, 8};  // column 1, column 0, column 2
+  ctx.fpu_push(ctx.read_f32(Geometry::kViewMatrixScale));
+  for (int i : kOrder) {
+    const uint32_t offset = 4u * static_cast<uint32_t>(i);
+    ctx.fpu_push(static_cast<double>(ctx.read_i32(ctx.eax + offset)) * ctx.st(0));
+    ctx.write_f32(ctx.ebx + offset, static_cast<float>(ctx.fpu_pop()));
+  }
+  ctx.fpu_pop();
+}
+
+ENGINE_BODY(NormaliseVector)(GuestContext& ctx) {
+  const int32_t x = i32(ctx.eax), y = i32(ctx.ebx), z = i32(ctx.ecx);
+  ctx.ebp = static_cast<uint32_t>(static_cast<uint64_t>(int64_t{x} * x + int64_t{y} * y));
+  uint32_t reductions = 0;
+  const uint32_t sum = reduced_square_sum(x, y, z, reductions);
+  uint32_t length = square_root(ctx, sum) << reductions;
+  if (length == 0) length = 1;
+  ctx.esi = length;
+  ctx.ecx = u32(scale_to_unit(z, length));
+  ctx.ebx = u32(scale_to_unit(y, length));
+  ctx.eax = u32(scale_to_unit(x, length));
+  ctx.edx = u32(low32(int64_t{x} * 16384 % int64_t{length}));
+}
+
+ENGINE_BODY(BuildLookMatrixCore)(GuestContext& ctx) {
+  const uint32_t m = ctx.edi;
+  const BodyResult f = call_body_registers(ctx, Geometry::kNormaliseVector, {.eax = ctx.eax, .ebx = ctx.ebx, .ecx = ctx.ecx});
+  ctx.write32(m + 4, f.eax);
+  ctx.write32(m + 16, f.ebx);
+  ctx.write32(m + 28, f.ecx);
+  const BodyResult h = call_body_registers(ctx, Geometry::kNormaliseVector, {.eax = f.eax, .ebx = f.ebx, .ecx = 0});
+  const int32_t m00 = i32(h.ebx), m10 = i32(0u - h.eax), m20 = i32(h.ecx);
+  ctx.write32(m + 0, u32(m00));
+  ctx.write32(m + 12, u32(m10));
+  ctx.write32(m + 24, u32(m20));
+  const int32_t m01 = i32(f.eax), m11 = i32(f.ebx), m21 = i32(f.ecx);
+  ctx.write32(m + 8, u32(mul14(m10, m21)));
+  ctx.write32(m + 20, u32(mul14(i32(0u - u32(m00)), m21)));
+  ctx.write32(m + 32, u32(shift14(int64_t{m00} * m11 + int64_t{i32(0u - u32(m10))} * m01)));
+  ctx.eax = h.eax;
+  ctx.ebx = h.ebx;
+  ctx.ecx = h.ecx;
+  ctx.edx = h.edx;
+  ctx.esi = h.esi;
+}
+
+ENGINE_BODY(IntSqrtCore)(GuestContext& ctx) {
+  int32_t n = i32(ctx.eax);
+  uint32_t root = 0;
+  for (uint32_t bit = 0x10000000u; bit != 0; bit >>= 2) {
+    const uint32_t t = root + bit;
+    root >>= 1;
+    if (n >= i32(t)) {
+      n = i32(u32(n) - t);
+      root += bit;
+    }
+  }
+  ctx.eax = root;
+}
+
+ENGINE_BODY(VectorLengthCore)(GuestContext& ctx) {
+  const int32_t x = i32(ctx.eax), y = i32(ctx.ebx), z = i32(ctx.ecx);
+  ctx.esi = static_cast<uint32_t>(static_cast<uint64_t>(int64_t{x} * x + int64_t{y} * y) >> 32);
+  uint32_t reductions = 0;
+  const uint32_t sum = reduced_square_sum(x, y, z, reductions);
+  ctx.eax = square_root(ctx, sum) << reductions;
+  ctx.ecx = reductions;
+  ctx.edx = 0;
+}
+
+ENGINE_BODY(AngleOfVectorCore)(GuestContext& ctx) {
+  constexpr int32_t kLastStep = 1024;
+  const int32_t x = i32(ctx.eax), y = i32(ctx.ebx);
+  const int32_t ax = x > 0 ? x : i32(0u - u32(x));
+  const int32_t ay = y > 0 ? y : i32(0u - u32(y));
+  const bool steep = ay <= ax;  // the angle lies nearer the x axis
+  const int32_t lo = steep ? ay : ax, hi = steep ? ax : ay;
+  ctx.ecx = (ctx.ecx & ~0xFFu) | (steep ? 1u : 0u);
+  ctx.esi = u32(x);
+  if (hi == 0) {
+    ctx.eax = u32(lo) & kAngleMask;
+    return;
+  }
+  const int64_t ratio = int64_t{lo} * 16384 / hi;
+  ctx.edx = u32(low32(int64_t{lo} * 16384 % hi));
+  // only -2^31 (outside the routine's domain) could leave the table
+  const int64_t step = std::clamp<int64_t>(ratio >> 4, 0, kLastStep);
+  int32_t t = ctx.read16(Geometry::kArcTanTable + 2 * static_cast<uint32_t>(step));
+  if (steep) t = 0x400 - t;
+  ctx.esi = u32(x) ^ u32(y);
+  if (i32(ctx.esi) < 0) t = -t;
+  if (y < 0) t += 0x800;
+  ctx.ebx = u32(y);
+  ctx.eax = u32(t) & kAngleMask;
+}
+
+namespace {
+
+// The length of a basis vector: the root of the low 32 bits of its squared
+// length, as the domain of the routine (squares summing below 2^31) has it.
+// Outside that domain the reduced length of VectorLengthCore stands in, and a
+// zero vector divides by 1, so no division faults or overflows.
+int64_t basis_length(GuestContext& ctx, const int32_t v[3]) {
+  const uint64_t squares = static_cast<uint64_t>(int64_t{v[0]} * v[0]) + static_cast<uint64_t>(int64_t{v[1]} * v[1]) +
+                           static_cast<uint64_t>(int64_t{v[2]} * v[2]);
+  uint32_t length = 0;
+  if (squares < (uint64_t{1} << 31)) {
+    length = square_root(ctx, static_cast<uint32_t>(squares));
+  } else {
+    length = call_body(ctx, Geometry::kVectorLengthCore, {.eax = u32(v[0]), .ebx = u32(v[1]), .ecx = u32(v[2])});
+  }
+  return length == 0 ? 1 : length;
+}
+
+}  // namespace
+
+ENGINE_BODY(BuildMatrixFromVectorsCore)(GuestContext& ctx) {
+  const uint32_t at = ctx.esi, terms = Geometry::kBasisTerms;
+  int32_t u[3], v[3];
+  for (uint32_t i = 0; i < 3; ++i) {
+    u[i] = ctx.read_i32(at + 4 * i);
+    v[i] = ctx.read_i32(at + 12 + 4 * i);
+    ctx.write32(terms + 4 * i, u32(u[i]));
+    ctx.write32(terms + 12 + 4 * i, u32(v[i]));
+  }
+  for (int32_t* w : {u, v}) {
+    const int64_t length = basis_length(ctx, w);
+    for (int i = 0; i < 3; ++i) w[i] = scale_to_unit(w[i], length);
+  }
+  const int32_t w[3] = {shift14(int64_t{u[1]} * v[2] - int64_t{u[2]} * v[1]),
+                        shift14(int64_t{u[2]} * v[0] - int64_t{u[0]} * v[2]),
+                        shift14(int64_t{u[0]} * v[1] - int64_t{u[1]} * v[0])};
+  for (uint32_t i = 0; i < 3; ++i) {
+    ctx.write32(terms + 4 * i, u32(u[i]));
+    ctx.write32(terms + 12 + 4 * i, u32(v[i]));
+    ctx.write32(terms + 24 + 4 * i, u32(w[i]));
+  }
+  ctx.edi = at;
+  for (int i = 0; i < 3; ++i) {
+    emit(ctx, u[i]);
+    emit(ctx, v[i]);
+    emit(ctx, w[i]);
+  }
+  ctx.eax = u32(w[2]);
+}
+
+}  // namespace game::engine::ENGINE_NS
