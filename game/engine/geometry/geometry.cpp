@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "cpu/helpers.h"
+
+#include "engine/model/model_commands.h"
+#include "engine/objects/draw_lists.h"
+#include "engine/state/render_state.h"
+
 namespace game::engine::ENGINE_NS {
 
 namespace {
@@ -316,5 +322,172 @@ ENGINE_BODY(BuildMatrixFromVectorsCore)(GuestContext& ctx) {
   }
   ctx.eax = u32(w[2]);
 }
+
+namespace {
+
+// Component c of the row vector (x, y, z) times the matrix at `m`.
+int32_t rotated(GuestContext& ctx, int32_t x, int32_t y, int32_t z, uint32_t m, int c) {
+  return shift14(int64_t{x} * element(ctx, m, 0, c) + int64_t{y} * element(ctx, m, 1, c) +
+                 int64_t{z} * element(ctx, m, 2, c));
+}
+
+// How many of a command's `count` entries fit its table from `base` on.
+uint32_t entries_that_fit(uint32_t base, uint32_t count) {
+  return base >= kWorkTableEntries ? 0 : std::min(count, kWorkTableEntries - base);
+}
+
+}  // namespace
+
+ENGINE_BODY(SetCameraMatrixCore)(GuestContext& ctx) {
+  ctx.edi = Objects::kCameraPosition;
+  ctx.ecx = 3;
+  rep_movs(ctx, 4, 1);
+  ctx.esi = ctx.ebx;
+  ctx.edi = Render::kCameraRotation;
+  ctx.ecx = 9;
+  rep_movs(ctx, 4, 1);
+}
+
+ENGINE_BODY(RotateVectorToRegisters)(GuestContext& ctx) {
+  const uint32_t v = ctx.esi, m = ctx.ebx;
+  const int32_t x = ctx.read_i32(v), y = ctx.read_i32(v + 4), z = ctx.read_i32(v + 8);
+  const int32_t c0 = rotated(ctx, x, y, z, m, 0), c1 = rotated(ctx, x, y, z, m, 1), c2 = rotated(ctx, x, y, z, m, 2);
+  ctx.eax = u32(c0);
+  ctx.ebx = u32(c1);
+  ctx.ecx = u32(c2);
+}
+
+ENGINE_BODY(RotateVectorCore)(GuestContext& ctx) {
+  const uint32_t v = ctx.esi, m = ctx.ebx;
+  for (uint32_t c = 0; c < 3; ++c) {
+    // the output may be the vector itself: each component reads what is there now
+    const int32_t value = rotated(ctx, ctx.read_i32(v), ctx.read_i32(v + 4), ctx.read_i32(v + 8), m, static_cast<int>(c));
+    ctx.write32(ctx.edi + 4 * c, u32(value));
+    ctx.eax = u32(value);
+  }
+}
+
+ENGINE_BODY(ProjectPointCore)(GuestContext& ctx) {
+  const uint32_t scratch = Geometry::kProjectScratch, m = ctx.ebx, offset = ctx.edx;
+  int32_t d[3];
+  for (uint32_t i = 0; i < 3; ++i) {
+    d[i] = i32(ctx.read32(ctx.esi + 4 * i) - ctx.read32(ctx.ecx + 4 * i));
+    ctx.write32(scratch + 4 * i, u32(d[i]));
+    ctx.write32(scratch + 12 + 4 * i, ctx.read32(offset + 4 * i));
+  }
+  const int32_t c2 = rotated(ctx, d[0], d[1], d[2], m, 2);
+  const int32_t c0 = rotated(ctx, d[0], d[1], d[2], m, 0);
+  const int32_t c1 = rotated(ctx, d[0], d[1], d[2], m, 1);
+  const int32_t near = ctx.read_i32(Render::kProjectionDistance);
+  const int32_t depth = i32(u32(c1) + ctx.read32(scratch + 16));
+  ctx.ebx = u32(depth);
+  ctx.esi = scratch;
+  ctx.ecx = u32(c0);
+  ctx.edx = u32(c2);
+  // a near distance below 0 would let a depth of 0 through to the division
+  if (depth <= near || depth <= 0) {
+    ctx.eax = 0;
+    return;
+  }
+  ctx.write32(scratch + 24, u32(depth));
+  auto onto_screen = [&](int32_t a) { return low32(int64_t{a} * near / depth); };
+  const int32_t x = i32(u32(c0) + ctx.read32(scratch + 12)), y = i32(u32(c2) + ctx.read32(scratch + 20));
+  ctx.write32(ctx.edi, u32(ctx.read_i32(Render::kHalfWidth)) + u32(onto_screen(x)));
+  ctx.write32(ctx.edi + 4, u32(ctx.read_i32(Render::kHalfHeight)) - u32(onto_screen(y)));
+  ctx.eax = 1;
+}
+
+ENGINE_BODY(TransformModelVertices)(GuestContext& ctx) {
+  const uint32_t data = ctx.esi;
+  const uint32_t matrix = ctx.read32(Model::kCurrentRotation);
+  const bool world_aligned = matrix == Render::kCameraRotation;
+  uint32_t floats = Geometry::kTransformMatrix;
+  if (world_aligned) {
+    const uint32_t instance = ctx.read32(Objects::kCurrentInstance);
+    for (uint32_t i = 0; i < 3; ++i) {
+      const uint32_t at = Geometry::kTransformOffset + 4 * i;
+      ctx.write32(at, ctx.read32(instance + 16 + 4 * i) - ctx.read32(Objects::kCameraPosition + 4 * i));
+      ctx.write_f32(at, static_cast<float>(ctx.read_i32(at)));
+    }
+    floats = Render::kCameraRotationFloat;
+  } else {
+    call_body(ctx, Geometry::kScaleMatrixToFloat, {.eax = matrix, .ebx = Geometry::kTransformMatrix});
+    for (uint32_t i = 0; i < 3; ++i)
+      ctx.write_f32(Geometry::kTransformPosition + 4 * i,
+                    static_cast<float>(ctx.read_i32(Objects::kCurrentPosition + 4 * i)));
+  }
+  const uint32_t base = ctx.read32(Model::kVertexBase);
+  const uint32_t count = entries_that_fit(base, ctx.read16(data));
+  ctx.write32(Model::kVertexListCount, count);
+  const double near = ctx.read_i32(Render::kProjectionDistance);
+  const double near_f = ctx.read_f32(Render::kProjectionDistanceF);
+  const double centre_x = ctx.read_f32(Render::kHalfWidthF), centre_y = ctx.read_f32(Render::kHalfHeightF);
+  auto f = [&](int r, int c) -> double { return ctx.read_f32(floats + 12u * r + 4u * c); };
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t at = data + 2 + 12 * k;
+    const uint32_t view = Model::kVertexBuffer + kViewVertexSize * (base + k);
+    const uint32_t screen = Geometry::kScreenVertexTable + kScreenVertexSize * (base + k);
+    double p[3] = {static_cast<double>(ctx.read_i32(at)), static_cast<double>(ctx.read_i32(at + 4)),
+                   static_cast<double>(ctx.read_i32(at + 8))};
+    if (world_aligned)
+      for (uint32_t i = 0; i < 3; ++i) p[i] += ctx.read_f32(Geometry::kTransformOffset + 4 * i);
+    double w[3];
+    for (int c = 0; c < 3; ++c) {
+      w[c] = (f(2, c) * p[2] + f(1, c) * p[1]) + f(0, c) * p[0];
+      if (!world_aligned) w[c] += ctx.read_f32(Geometry::kTransformPosition + 4u * static_cast<uint32_t>(c));
+      ctx.write_f32(view + 4u * static_cast<uint32_t>(c), static_cast<float>(w[c]));
+    }
+    // the stored depth's bit pattern against the integer near distance
+    if (ctx.read_i32(view + 4) < near) continue;
+    const double r = 1.0 / w[1];
+    ctx.write_f32(view + 12, static_cast<float>(r));
+    const double s = r * near_f;
+    ctx.write_f32(screen, static_cast<float>(s * w[0] + centre_x));
+    ctx.write_f32(screen + 4, static_cast<float>(centre_y - s * w[2]));
+  }
+}
+
+ENGINE_BODY(DotNormalsWithPosition)(GuestContext& ctx) {
+  const uint32_t data = ctx.esi;
+  const uint32_t base = ctx.read32(Geometry::kNormalBase);
+  const uint32_t count = entries_that_fit(base, ctx.read16(data));
+  ctx.write32(Model::kNormalListCount, count);
+  if (count == 0) return;
+  const uint32_t m = ctx.read32(Model::kCurrentRotation);
+  const uint32_t out = Geometry::kNormalTermTable + 4 * base;
+  ctx.write32(Geometry::kRunEndPointer, out + 4 * count);
+  const int32_t px = ctx.read_i32(Objects::kCurrentPosition), py = ctx.read_i32(Objects::kCurrentPosition + 4);
+  const int32_t pz = ctx.read_i32(Objects::kCurrentPosition + 8);
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t at = data + 2 + 6 * k;
+    const int32_t x = ctx.read_i16(at), y = ctx.read_i16(at + 2), z = ctx.read_i16(at + 4);
+    const int32_t r0 = rotated(ctx, x, y, z, m, 0), r1 = rotated(ctx, x, y, z, m, 1), r2 = rotated(ctx, x, y, z, m, 2);
+    ctx.write32(out + 4 * k, u32(shift14(int64_t{r2} * pz + int64_t{r1} * py + int64_t{r0} * px)));
+  }
+}
+
+ENGINE_BODY(ComputeAngleTexCoords)(GuestContext& ctx) {
+  const uint32_t data = ctx.esi;
+  const uint32_t base = ctx.read32(Geometry::kAngleBase);
+  const uint32_t count = entries_that_fit(base, ctx.read16(data));
+  ctx.write32(Geometry::kAngleCount, count);
+  if (count == 0) return;  // an empty list: nothing to turn
+  const uint32_t out = Geometry::kAngleCoordTable + 4 * base;
+  ctx.write32(Geometry::kRunEndPointer, out + 4 * count);
+  const uint32_t m = Model::kLocalRotation;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t at = data + 2 + 12 * k;
+    const int32_t x = ctx.read_i32(at), y = ctx.read_i32(at + 4), z = ctx.read_i32(at + 8);
+    const int32_t r[3] = {rotated(ctx, x, y, z, m, 0), rotated(ctx, x, y, z, m, 1), rotated(ctx, x, y, z, m, 2)};
+    for (uint32_t i = 0; i < 3; ++i) ctx.write32(Geometry::kAngleScratch + 4 * i, u32(r[i]));
+    const uint32_t down = 0u - u32(r[1]);
+    const uint32_t a = call_body(ctx, Geometry::kAngleOfVectorCore, {.eax = u32(r[0]), .ebx = down});
+    const uint32_t b = call_body(ctx, Geometry::kAngleOfVectorCore, {.eax = u32(r[2]), .ebx = down});
+    ctx.write16(out + 4 * k, static_cast<uint16_t>((a & kAngleMask) * 4));
+    ctx.write16(out + 4 * k + 2, static_cast<uint16_t>((b & kAngleMask) * 4));
+  }
+}
+
+ENGINE_BODY(EmptyRoutine3)(GuestContext&) {}
 
 }  // namespace game::engine::ENGINE_NS

@@ -37,6 +37,17 @@ struct GeometryLayout<Kovra> {
   // ---- work words ----
   static constexpr uint32_t kRotationTerms = 0x16084a14u;  // sin A, B, C, cos A, B, C
   static constexpr uint32_t kBasisTerms = 0x16084a30u;     // U0..U2, V0..V2, W0..W2
+  // ---- camera, vertex transform and projection ----
+  static constexpr uint32_t kSetCameraMatrixCore = 0x16010e90u, kRotateVectorToRegisters = 0x1601116au;
+  static constexpr uint32_t kRotateVectorCore = 0x1601123cu, kProjectPointCore = 0x160112a9u;
+  static constexpr uint32_t kTransformModelVertices = 0x1601139eu, kDotNormalsWithPosition = 0x16010ea7u;
+  static constexpr uint32_t kComputeAngleTexCoords = 0x16010ffau, kEmptyRoutine3 = 0x160110eau;
+  static constexpr uint32_t kScreenVertexTable = 0x16084a68u, kNormalTermTable = 0x1608a830u;
+  static constexpr uint32_t kAngleCoordTable = 0x1608d71cu;
+  static constexpr uint32_t kNormalBase = 0x16014044u, kAngleBase = 0x1601404cu, kAngleCount = 0x1601405cu;
+  static constexpr uint32_t kRunEndPointer = 0x16084a2cu, kProjectScratch = 0x160849b0u;
+  static constexpr uint32_t kTransformPosition = 0x160849ccu, kTransformMatrix = 0x160849d8u;
+  static constexpr uint32_t kTransformOffset = 0x160849fcu, kAngleScratch = 0x16015b18u;
 };
 
 template <>
@@ -55,6 +66,16 @@ struct GeometryLayout<Kosvelt> {
   static constexpr uint32_t kViewMatrixScale = 0x15011968u;
   static constexpr uint32_t kRotationTerms = 0x15082174u;
   static constexpr uint32_t kBasisTerms = 0x15082190u;
+  static constexpr uint32_t kSetCameraMatrixCore = 0x1500ccf0u, kRotateVectorToRegisters = 0x1500cfcau;
+  static constexpr uint32_t kRotateVectorCore = 0x1500d09cu, kProjectPointCore = 0x1500d109u;
+  static constexpr uint32_t kTransformModelVertices = 0x1500d1feu, kDotNormalsWithPosition = 0x1500cd07u;
+  static constexpr uint32_t kComputeAngleTexCoords = 0x1500ce5au, kEmptyRoutine3 = 0x1500cf4au;
+  static constexpr uint32_t kScreenVertexTable = 0x150821c8u, kNormalTermTable = 0x15087f90u;
+  static constexpr uint32_t kAngleCoordTable = 0x1508ae7cu;
+  static constexpr uint32_t kNormalBase = 0x15010044u, kAngleBase = 0x1501004cu, kAngleCount = 0x1501005cu;
+  static constexpr uint32_t kRunEndPointer = 0x1508218cu, kProjectScratch = 0x15082110u;
+  static constexpr uint32_t kTransformPosition = 0x1508212cu, kTransformMatrix = 0x15082138u;
+  static constexpr uint32_t kTransformOffset = 0x1508215cu, kAngleScratch = 0x15011954u;
 };
 
 // The RotationTerms words, by byte offset.
@@ -62,6 +83,10 @@ inline constexpr uint32_t kTermSinA = 0, kTermSinB = 4, kTermSinC = 8;
 inline constexpr uint32_t kTermCosA = 12, kTermCosB = 16, kTermCosC = 20;
 inline constexpr uint32_t kMatrixBytes = 36;
 inline constexpr uint32_t kAngleMask = 0xFFF;
+// The per-vertex work tables hold vertices 0 to 999; a command's run from its
+// base index is cut off at their end.
+inline constexpr uint32_t kWorkTableEntries = 1000;
+inline constexpr uint32_t kViewVertexSize = 16, kScreenVertexSize = 8;
 
 // floor(x * y / 2^14) over the full 64-bit product, low 32 bits.
 constexpr int32_t mul14(int32_t x, int32_t y) {
@@ -113,6 +138,23 @@ ENGINE_GEOMETRY(VectorLengthCore);
 ENGINE_GEOMETRY(AngleOfVectorCore);
 // ESI: U then V (three words each), overwritten by the basis U, V, U x V.
 ENGINE_GEOMETRY(BuildMatrixFromVectorsCore);
+// ESI position, EBX matrix: the camera (its float copy follows at the next
+// frame).
+ENGINE_GEOMETRY(SetCameraMatrixCore);
+// ESI vector, EBX matrix -> EAX, EBX, ECX the vector times the matrix.
+ENGINE_GEOMETRY(RotateVectorToRegisters);
+// ESI vector, EBX matrix, EDI output words, each stored as it is formed.
+ENGINE_GEOMETRY(RotateVectorCore);
+// ESI point, ECX eye, EBX matrix, EDX view offset, EDI screen x and y:
+// EAX 1 for a point beyond the near distance, else 0 with nothing written.
+ENGINE_GEOMETRY(ProjectPointCore);
+// Model commands (ESI at the count and its entries): the object's vertices
+// into view space and onto the screen; its normals dotted with its position;
+// its directions turned into two angles each.
+ENGINE_GEOMETRY(TransformModelVertices);
+ENGINE_GEOMETRY(DotNormalsWithPosition);
+ENGINE_GEOMETRY(ComputeAngleTexCoords);
+ENGINE_GEOMETRY(EmptyRoutine3);
 #undef ENGINE_GEOMETRY
 
 }  // namespace game::engine::ENGINE_NS

@@ -5,6 +5,9 @@
 #include <array>
 #include <cmath>
 
+#include "engine/model/model_commands.h"
+#include "engine/objects/draw_lists.h"
+#include "engine/state/render_state.h"
 #include "engine_fixture.h"
 
 namespace game::engine::ENGINE_NS::test {
@@ -335,6 +338,179 @@ ENGINE_TEST_F(FixedPointGeometry, EachLibraryReadsItsOwnTablesAndWorkWords) {
   // the other library's copy reads its own (guard-filled) table
   EXPECT_EQ(run(Other::kSinLookupCore, {.eax = 9}).eax, 0xFFFFA5A5u);
   EXPECT_EQ(run(Other::kIntSqrtCore, {.eax = 10000}).eax, 100u);
+}
+
+constexpr uint32_t kIdentity = 0x08100400u, kData = 0x08200000u;
+
+class CameraAndVertices : public FixedPointGeometry {
+ protected:
+  CameraAndVertices() {
+    plant_matrix(kIdentity, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+    plant32(Render::kProjectionDistance, 256);
+    plant_f32(Render::kProjectionDistanceF, 256.0f);
+    plant32(Render::kHalfWidth, 160);
+    plant32(Render::kHalfHeight, 100);
+    plant_f32(Render::kHalfWidthF, 160.0f);
+    plant_f32(Render::kHalfHeightF, 100.0f);
+  }
+  void plant_vectors(uint32_t at, std::initializer_list<std::array<int32_t, 3>> vectors) {
+    plant16(at, static_cast<uint16_t>(vectors.size()));
+    uint32_t p = at + 2;
+    for (const auto& v : vectors)
+      for (int32_t c : v) plant32(p, static_cast<uint32_t>(c)), p += 4;
+  }
+  uint32_t view(uint32_t k) { return Model::kVertexBuffer + 16 * k; }
+  uint32_t screen(uint32_t k) { return Geometry::kScreenVertexTable + 8 * k; }
+};
+
+ENGINE_TEST_F(CameraAndVertices, CameraTakesPositionAndMatrixButNotItsFloatCopy) {
+  plant_dwords(kA, {1, 2, 3});
+  plant_matrix(kB, {9, 8, 7, 6, 5, 4, 3, 2, 1});
+  plant32(Render::kCameraRotationFloat, 0x12345678);
+  Regs r = run(Geometry::kSetCameraMatrixCore, {.eax = 11, .ebx = kB, .edx = 13, .esi = kA, .ebp = 15});
+  EXPECT_EQ(words(Objects::kCameraPosition, 3), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(words(Render::kCameraRotation), words(kB));
+  EXPECT_EQ(ctx.read32(Render::kCameraRotationFloat), 0x12345678u);
+  EXPECT_EQ((std::array{r.eax, r.ebx, r.ecx, r.edx, r.ebp, r.esi, r.edi}),
+            (std::array{11u, kB, 0u, 13u, 15u, kB + 36, Render::kCameraRotation + 36}));
+  Regs e = run(Geometry::kEmptyRoutine3, {.eax = 1, .ebx = 2, .ecx = 3, .edx = 4, .esi = 5, .edi = 6, .ebp = 7});
+  EXPECT_EQ((std::array{e.eax, e.ebx, e.ecx, e.edx, e.esi, e.edi, e.ebp}), (std::array{1u, 2u, 3u, 4u, 5u, 6u, 7u}));
+}
+
+ENGINE_TEST_F(CameraAndVertices, VectorsTurnWithOneFlooredShift) {
+  plant_dwords(kA, {5, static_cast<uint32_t>(-7), 9});
+  Regs r = run(Geometry::kRotateVectorToRegisters, {.ebx = kIdentity, .esi = kA, .edi = 0x77});
+  EXPECT_EQ((std::array{r.eax, r.ebx, r.ecx, r.esi, r.edi}), (std::array{5u, static_cast<uint32_t>(-7), 9u, kA, 0x77u}));
+  plant_matrix(kB, {1, 0, 0, 0, 0, 0, 0, 0, 0});
+  plant_dwords(kA, {static_cast<uint32_t>(-1), 0, 0});
+  EXPECT_EQ(run(Geometry::kRotateVectorToRegisters, {.ebx = kB, .esi = kA}).eax, 0xFFFFFFFFu);
+  // in place: components 1 and 2 see component 0 already stored
+  plant_matrix(kB, {0, 0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000});
+  plant_dwords(kA, {5, 7, 9});
+  Regs c = run(Geometry::kRotateVectorCore, {.ebx = kB, .esi = kA, .edi = kA, .ebp = 3});
+  EXPECT_EQ(words(kA, 3), (std::vector<int32_t>{7, 7, 9}));
+  EXPECT_EQ((std::array{c.eax, c.ebx, c.esi, c.edi, c.ebp}), (std::array{9u, kB, kA, kA, 3u}));
+}
+
+ENGINE_TEST_F(CameraAndVertices, PointsProjectBeyondTheNearDistanceOnly) {
+  plant_dwords(kB, {0, 0, 0});            // eye
+  plant_dwords(kB + 0x20, {0, 0, 0});     // offset
+  struct Case {
+    int32_t x, depth, y;
+    uint32_t projected;
+    int32_t sx, sy;
+  } cases[] = {{0, 256, 0, 0, -1, -1},  {0, 257, 0, 1, 160, 100}, {-3, 512, 0, 1, 159, 100},
+               {0, 512, 10, 1, 160, 95}, {0, -5, 0, 0, -1, -1},    {7, 0x7FFFFFFF, -7, 1, 160, 100}};
+  for (auto c : cases) {
+    plant_dwords(kA, {static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.depth), static_cast<uint32_t>(c.y)});
+    plant_dwords(kOut, {0xFFFFFFFFu, 0xFFFFFFFFu});
+    Regs r = run(Geometry::kProjectPointCore, {.ebx = kIdentity, .ecx = kB, .edx = kB + 0x20, .esi = kA, .edi = kOut, .ebp = 4});
+    EXPECT_EQ(r.eax, c.projected) << c.x << " " << c.depth << " " << c.y;
+    EXPECT_EQ(words(kOut, 2), (std::vector<int32_t>{c.sx, c.sy})) << c.depth;
+    EXPECT_EQ((std::array{r.ebx, r.esi, r.edi, r.ebp}), (std::array{static_cast<uint32_t>(c.depth), Geometry::kProjectScratch, kOut, 4u}));
+  }
+  // the eye and the offset: (110, 900, 50) seen from (100, 400, 50), pushed 12 deeper and 3 right
+  plant_dwords(kA, {110, 900, 50});
+  plant_dwords(kB, {100, 400, 50});
+  plant_dwords(kB + 0x20, {3, 12, 0});
+  EXPECT_EQ(run(Geometry::kProjectPointCore, {.ebx = kIdentity, .ecx = kB, .edx = kB + 0x20, .esi = kA, .edi = kOut}).eax, 1u);
+  EXPECT_EQ(words(kOut, 2), (std::vector<int32_t>{160 + 13 * 256 / 512, 100}));
+  EXPECT_EQ(ctx.read_i32(Geometry::kProjectScratch + 24), 512);
+  // a near distance below 0 (outside the contract) does not divide by a depth of 0
+  plant32(Render::kProjectionDistance, static_cast<uint32_t>(-5));
+  plant_dwords(kA, {100, 388, 50});
+  EXPECT_EQ(run(Geometry::kProjectPointCore, {.ebx = kIdentity, .ecx = kB, .edx = kB + 0x20, .esi = kA, .edi = kOut}).eax, 0u);
+}
+
+ENGINE_TEST_F(CameraAndVertices, RotatedObjectVerticesGoToViewSpaceAndTheScreen) {
+  plant_f32(Geometry::kViewMatrixScale, 1.0f / 16384);
+  plant32(Model::kCurrentRotation, kIdentity);
+  plant_dwords(Objects::kCurrentPosition, {10, 1000, static_cast<uint32_t>(-20)});
+  plant32(Model::kVertexBase, 5);
+  plant_vectors(kData, {{0, 0, 0}, {0, -1000, 0}, {0, -2000, 0}});
+  for (uint32_t k = 5; k < 8; ++k) plant_dwords(view(k) + 12, {0xEEEEEEEEu}), plant_dwords(screen(k), {0xEEEEEEEEu, 0xEEEEEEEEu});
+  run(Geometry::kTransformModelVertices, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Model::kVertexListCount), 3u);
+  EXPECT_EQ((std::array{ctx.read_f32(view(5)), ctx.read_f32(view(5) + 4), ctx.read_f32(view(5) + 8), ctx.read_f32(view(5) + 12)}),
+            (std::array{10.0f, 1000.0f, -20.0f, static_cast<float>(1.0 / 1000)}));
+  EXPECT_EQ(ctx.read_f32(screen(5)), static_cast<float>(0.256 * 10 + 160));
+  EXPECT_EQ(ctx.read_f32(screen(5) + 4), static_cast<float>(100 - 0.256 * -20));
+  // depth 0 and behind the eye: view words stored, the rest left alone
+  EXPECT_EQ(ctx.read_f32(view(6) + 4), 0.0f);
+  EXPECT_EQ(ctx.read_f32(view(7) + 4), -1000.0f);
+  for (uint32_t k : {6u, 7u})
+    EXPECT_EQ((std::array{ctx.read32(view(k) + 12), ctx.read32(screen(k)), ctx.read32(screen(k) + 4)}),
+              (std::array{0xEEEEEEEEu, 0xEEEEEEEEu, 0xEEEEEEEEu}));
+}
+
+ENGINE_TEST_F(CameraAndVertices, WorldAlignedVerticesUseTheFramesFloatCamera) {
+  plant32(Model::kCurrentRotation, Render::kCameraRotation);
+  plant_matrix(Render::kCameraRotation, {0, 0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000});  // set since the frame began
+  const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (uint32_t i = 0; i < 9; ++i) plant_f32(Render::kCameraRotationFloat + 4 * i, identity[i]);
+  plant_dwords(Objects::kCameraPosition, {100, 0, 0});
+  plant32(Objects::kCurrentInstance, kB);
+  plant_dwords(kB + 16, {100, 2000, 0});
+  plant32(Model::kVertexBase, 0);
+  plant_vectors(kData, {{4, 0, 8}});
+  run(Geometry::kTransformModelVertices, {.esi = kData});
+  EXPECT_EQ((std::array{ctx.read_f32(view(0)), ctx.read_f32(view(0) + 4), ctx.read_f32(view(0) + 8)}),
+            (std::array{4.0f, 2000.0f, 8.0f}));
+  EXPECT_EQ(ctx.read_f32(screen(0)), static_cast<float>(256.0 / 2000 * 4 + 160));
+  EXPECT_EQ(ctx.read_f32(screen(0) + 4), static_cast<float>(100 - 256.0 / 2000 * 8));
+  EXPECT_EQ(ctx.read_f32(Geometry::kTransformOffset + 4), 2000.0f);
+}
+
+ENGINE_TEST_F(CameraAndVertices, RunsStopAtTheEndOfTheirTables) {
+  plant32(Model::kCurrentRotation, kIdentity);
+  plant_f32(Geometry::kViewMatrixScale, 1.0f / 16384);
+  plant32(Model::kVertexBase, 998);
+  plant_vectors(kData, {{1, 300, 0}, {2, 300, 0}, {3, 300, 0}, {4, 300, 0}});
+  const uint32_t past = view(1000);
+  plant32(past, 0x5A5A5A5Au);
+  run(Geometry::kTransformModelVertices, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Model::kVertexListCount), 2u);
+  EXPECT_EQ(ctx.read_f32(view(999)), 2.0f);
+  EXPECT_EQ(ctx.read32(past), 0x5A5A5A5Au);
+  // normals and angle pairs from a base past the end: nothing at all
+  plant32(Geometry::kNormalBase, 1000);
+  plant16(kData, 3);
+  run(Geometry::kDotNormalsWithPosition, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Model::kNormalListCount), 0u);
+  plant32(Geometry::kAngleBase, 5000);
+  run(Geometry::kComputeAngleTexCoords, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Geometry::kAngleCount), 0u);
+  EXPECT_EQ(ctx.read32(Geometry::kRunEndPointer), 0u);
+}
+
+ENGINE_TEST_F(CameraAndVertices, NormalTermsDotTheTurnedNormalWithThePosition) {
+  plant32(Model::kCurrentRotation, kIdentity);
+  plant_dwords(Objects::kCurrentPosition, {16384, 8192, static_cast<uint32_t>(-1)});
+  plant32(Geometry::kNormalBase, 2);
+  plant32(Geometry::kRunEndPointer, 0x1234);
+  plant16(kData, 0);
+  run(Geometry::kDotNormalsWithPosition, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Geometry::kRunEndPointer), 0x1234u);
+  plant_bytes(kData, {2, 0, 100, 0, 200, 0, 0xD4, 0xFE,  // (100, 200, -300)
+                      0xFF, 0xFF, 0, 0, 0, 0});          // (-1, 0, 0)
+  run(Geometry::kDotNormalsWithPosition, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Model::kNormalListCount), 2u);
+  EXPECT_EQ(words(Geometry::kNormalTermTable + 8, 2), (std::vector<int32_t>{200, -1}));
+  EXPECT_EQ(ctx.read32(Geometry::kRunEndPointer), Geometry::kNormalTermTable + 16);
+}
+
+ENGINE_TEST_F(CameraAndVertices, DirectionsBecomeTwoAnglesTimesFour) {
+  plant_true_tables();
+  plant_matrix(Model::kLocalRotation, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+  plant32(Geometry::kAngleBase, 1);
+  plant_vectors(kData, {{5, 0, 0}, {0, -7, 0}, {0, 0, 3}, {0, 5, 0}});
+  run(Geometry::kComputeAngleTexCoords, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Geometry::kAngleCount), 4u);
+  std::vector<uint16_t> coords;
+  for (uint32_t i = 0; i < 8; ++i) coords.push_back(ctx.read16(Geometry::kAngleCoordTable + 4 + 2 * i));
+  EXPECT_EQ(coords, (std::vector<uint16_t>{0x1000, 0, 0, 0, 0, 0x1000, 0x2000, 0x2000}));
+  EXPECT_EQ(words(Geometry::kAngleScratch, 3), (std::vector<int32_t>{0, 5, 0}));
+  EXPECT_EQ(ctx.read32(Geometry::kRunEndPointer), Geometry::kAngleCoordTable + 20);
 }
 
 }  // namespace
