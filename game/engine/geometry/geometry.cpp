@@ -490,4 +490,71 @@ ENGINE_BODY(ComputeAngleTexCoords)(GuestContext& ctx) {
 
 ENGINE_BODY(EmptyRoutine3)(GuestContext&) {}
 
+ENGINE_BODY(RotateNormalsForLighting)(GuestContext& ctx) {
+  const uint32_t m = ctx.ebx;
+  const uint32_t end = ctx.edi + kLitNormalSize * ctx.eax;
+  ctx.write32(Geometry::kRunEndPointer, end);
+  auto half = [&](int r, int c) -> int32_t { return static_cast<int16_t>(ctx.read16(m + 12u * r + 4u * c)); };
+  while (ctx.edi != end) {
+    const int32_t x = ctx.read_i16(ctx.esi), y = ctx.read_i16(ctx.esi + 2), z = ctx.read_i16(ctx.esi + 4);
+    for (uint32_t c = 0; c < 3; ++c) {
+      const uint32_t sum = u32(x * half(0, c)) + u32(y * half(1, c)) + u32(z * half(2, c));
+      ctx.write16(ctx.edi + 2 * c, static_cast<uint16_t>(i32(sum) >> 14));
+    }
+    ctx.esi += 6;
+    ctx.edi += kLitNormalSize;
+  }
+}
+
+namespace {
+
+// The shade of a turned normal (at `at`) in the light.
+int16_t shade_of(GuestContext& ctx, uint32_t at) {
+  uint32_t sum = 0;
+  for (uint32_t c = 0; c < 3; ++c)
+    sum += u32(int32_t{ctx.read_i16(at + 2 * c)} * static_cast<int16_t>(ctx.read16(Geometry::kLightVector + 4 * c)));
+  int16_t shade = static_cast<int16_t>(i32(sum) >> 14);
+  if (shade < 0) shade = 0;
+  shade = static_cast<int16_t>(shade + kDarkestShade);
+  return shade > kBrightestShade ? static_cast<int16_t>(kBrightestShade) : shade;
+}
+
+}  // namespace
+
+// The turned normals wait in the shade run itself, ahead of the shades that
+// replace them (two bytes of shade for eight of normal). They are turned in
+// batches that fit between the next shade and the end of the table, and the
+// last few, for which less than one normal's room is left, one at a time in
+// the table's last eight bytes, whose earlier shades are put back.
+ENGINE_BODY(LightVertices)(GuestContext& ctx) {
+  const uint32_t data = ctx.esi;
+  const uint32_t base = ctx.read32(Model::kShadeBase);
+  const uint32_t count = entries_that_fit(base, ctx.read16(data));
+  ctx.write32(Geometry::kShadeCount, count);
+  if (count == 0) return;
+  const uint32_t matrix = ctx.read32(Model::kCurrentRotation);
+  const uint32_t table_end = Geometry::kShadeTable + 2 * kWorkTableEntries;
+  auto turn = [&](uint32_t first, uint32_t n, uint32_t into) {
+    call_body(ctx, Geometry::kRotateNormalsForLighting, {.eax = n, .ebx = matrix, .esi = data + 2 + 6 * first, .edi = into});
+  };
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t at = Geometry::kShadeTable + 2 * (base + done);
+    const uint32_t batch = std::min(count - done, (table_end - at) / kLitNormalSize);
+    if (batch == 0) break;
+    turn(done, batch, at);
+    for (uint32_t k = 0; k < batch; ++k) ctx.write16(at + 2 * k, static_cast<uint16_t>(shade_of(ctx, at + kLitNormalSize * k)));
+    done += batch;
+  }
+  for (; done < count; ++done) {
+    const uint32_t at = Geometry::kShadeTable + 2 * (base + done), spare = table_end - kLitNormalSize;
+    uint16_t kept[kLitNormalSize / 2];
+    for (uint32_t i = 0; i < kLitNormalSize / 2; ++i) kept[i] = ctx.read16(spare + 2 * i);
+    turn(done, 1, spare);
+    const int16_t shade = shade_of(ctx, spare);
+    for (uint32_t i = 0; i < kLitNormalSize / 2; ++i) ctx.write16(spare + 2 * i, kept[i]);
+    ctx.write16(at, static_cast<uint16_t>(shade));
+  }
+}
+
 }  // namespace game::engine::ENGINE_NS

@@ -48,6 +48,9 @@ struct GeometryLayout<Kovra> {
   static constexpr uint32_t kRunEndPointer = 0x16084a2cu, kProjectScratch = 0x160849b0u;
   static constexpr uint32_t kTransformPosition = 0x160849ccu, kTransformMatrix = 0x160849d8u;
   static constexpr uint32_t kTransformOffset = 0x160849fcu, kAngleScratch = 0x16015b18u;
+  // ---- vertex lighting ----
+  static constexpr uint32_t kLightVertices = 0x16010f7bu, kRotateNormalsForLighting = 0x160115dbu;
+  static constexpr uint32_t kLightVector = 0x1601a960u, kShadeTable = 0x1608cf48u, kShadeCount = 0x16014050u;
 };
 
 template <>
@@ -76,6 +79,8 @@ struct GeometryLayout<Kosvelt> {
   static constexpr uint32_t kRunEndPointer = 0x1508218cu, kProjectScratch = 0x15082110u;
   static constexpr uint32_t kTransformPosition = 0x1508212cu, kTransformMatrix = 0x15082138u;
   static constexpr uint32_t kTransformOffset = 0x1508215cu, kAngleScratch = 0x15011954u;
+  static constexpr uint32_t kLightVertices = 0x1500cddbu, kRotateNormalsForLighting = 0x1500d43bu;
+  static constexpr uint32_t kLightVector = 0x1501679cu, kShadeTable = 0x1508a6a8u, kShadeCount = 0x15010050u;
 };
 
 // The RotationTerms words, by byte offset.
@@ -87,6 +92,10 @@ inline constexpr uint32_t kAngleMask = 0xFFF;
 // base index is cut off at their end.
 inline constexpr uint32_t kWorkTableEntries = 1000;
 inline constexpr uint32_t kViewVertexSize = 16, kScreenVertexSize = 8;
+// A normal turned for lighting: three 16-bit components and two bytes left
+// alone.
+inline constexpr uint32_t kLitNormalSize = 8;
+inline constexpr int32_t kDarkestShade = 0x300, kBrightestShade = 0x3FFF;
 
 // floor(x * y / 2^14) over the full 64-bit product, low 32 bits.
 constexpr int32_t mul14(int32_t x, int32_t y) {
@@ -155,6 +164,12 @@ ENGINE_GEOMETRY(TransformModelVertices);
 ENGINE_GEOMETRY(DotNormalsWithPosition);
 ENGINE_GEOMETRY(ComputeAngleTexCoords);
 ENGINE_GEOMETRY(EmptyRoutine3);
+// Model command (ESI at the count and the 2.14 normals): a shade per vertex
+// from its turned normal and the light vector, 0x300 to 0x3FFF.
+ENGINE_GEOMETRY(LightVertices);
+// EAX count, ESI normals, EBX matrix, EDI output: the normals turned by the
+// matrix's low 16-bit halves, eight bytes each; RunEndPointer at their end.
+ENGINE_GEOMETRY(RotateNormalsForLighting);
 #undef ENGINE_GEOMETRY
 
 }  // namespace game::engine::ENGINE_NS

@@ -513,5 +513,79 @@ ENGINE_TEST_F(CameraAndVertices, DirectionsBecomeTwoAnglesTimesFour) {
   EXPECT_EQ(ctx.read32(Geometry::kRunEndPointer), Geometry::kAngleCoordTable + 20);
 }
 
+class VertexLighting : public CameraAndVertices {
+ protected:
+  void plant_normals(uint32_t at, const std::vector<std::array<int16_t, 3>>& normals, uint16_t count = 0xFFFF) {
+    plant16(at, count == 0xFFFF ? static_cast<uint16_t>(normals.size()) : count);
+    uint32_t p = at + 2;
+    for (const auto& n : normals)
+      for (int16_t c : n) plant16(p, static_cast<uint16_t>(c)), p += 2;
+  }
+  std::vector<int16_t> shades(uint32_t first, uint32_t n) {
+    std::vector<int16_t> v;
+    for (uint32_t k = 0; k < n; ++k) v.push_back(ctx.read_i16(Geometry::kShadeTable + 2 * (first + k)));
+    return v;
+  }
+};
+
+ENGINE_TEST_F(VertexLighting, ShadesRunFromFacingAwayToFullLight) {
+  plant32(Model::kCurrentRotation, kIdentity);
+  plant_dwords(Geometry::kLightVector, {0xABCD4000u, 0x12340000u, 0});  // only the low halves count
+  plant32(Model::kShadeBase, 3);
+  plant_normals(kData, {{0x4000, 0, 0}, {0, 0x4000, 0}, {-0x4000, 0, 0}, {0x3CFF, 0, 0}, {0x3CFE, 0, 0}, {0x2000, 0x7FFF, 0}});
+  plant16(Geometry::kShadeTable + 4, 0x1111);
+  run(Geometry::kLightVertices, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Geometry::kShadeCount), 6u);
+  EXPECT_EQ(shades(3, 6), (std::vector<int16_t>{0x3FFF, 768, 768, 0x3FFF, 0x3FFE, 0x2000 + 768}));
+  EXPECT_EQ(ctx.read16(Geometry::kShadeTable + 4), 0x1111);
+  // the object's matrix turns the normals first: a quarter turn about the third axis
+  plant_matrix(kB, {0, -0x4000, 0, 0x4000, 0, 0, 0, 0, static_cast<int32_t>(0x12344000)});
+  plant32(Model::kCurrentRotation, kB);
+  plant_dwords(Geometry::kLightVector, {0, 0xC000, 0});
+  plant_normals(kData, {{0x4000, 0, 0}, {0, 0x4000, 0}});
+  run(Geometry::kLightVertices, {.esi = kData});
+  EXPECT_EQ(shades(3, 2), (std::vector<int16_t>{0x3FFF, 768}));
+  // no normals: no shades
+  plant_normals(kData, {{0x4000, 0, 0}}, 0);
+  run(Geometry::kLightVertices, {.esi = kData});
+  EXPECT_EQ(ctx.read32(Geometry::kShadeCount), 0u);
+  EXPECT_EQ(shades(3, 1), (std::vector<int16_t>{0x3FFF}));
+}
+
+ENGINE_TEST_F(VertexLighting, TurnedNormalsTakeEightBytesEach) {
+  plant_matrix(kB, {0, -0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000});
+  plant_bytes(kA, {0x00, 0x20, 0x00, 0x10, 0x03, 0x00});  // (0x2000, 0x1000, 3)
+  plant_dwords(kOut, {0xEEEEEEEEu, 0xEEEEEEEEu, 0xEEEEEEEEu});
+  Regs r = run(Geometry::kRotateNormalsForLighting, {.eax = 1, .ebx = kB, .esi = kA, .edi = kOut});
+  EXPECT_EQ((std::array{ctx.read_i16(kOut), ctx.read_i16(kOut + 2), ctx.read_i16(kOut + 4)}),
+            (std::array<int16_t, 3>{0x1000, -0x2000, 3}));
+  EXPECT_EQ((std::array{ctx.read16(kOut + 6), ctx.read16(kOut + 8)}), (std::array<uint16_t, 2>{0xEEEE, 0xEEEE}));
+  EXPECT_EQ(ctx.read32(Geometry::kRunEndPointer), kOut + 8);
+  EXPECT_EQ((std::array{r.ebx, r.esi, r.edi}), (std::array{kB, kA + 6, kOut + 8}));
+}
+
+ENGINE_TEST_F(VertexLighting, TheTurnedNormalsNeverLeaveTheShadeTable) {
+  plant32(Model::kCurrentRotation, kIdentity);
+  plant_dwords(Geometry::kLightVector, {0x4000, 0, 0});
+  for (uint32_t base : {0u, 900u, 997u, 999u}) {
+    std::vector<std::array<int16_t, 3>> normals;
+    for (int k = 0; k < 1200; ++k) normals.push_back({static_cast<int16_t>(k * 13 % 0x3000), 0, 0});
+    plant_normals(kData, normals);
+    plant32(Model::kShadeBase, base);
+    plant_dwords(Geometry::kShadeTable + 2000, {0x5A5A5A5Au});
+    plant32(Geometry::kAngleCoordTable, 0x5A5A5A5Au);
+    if (base > 0) plant16(Geometry::kShadeTable + 2 * (base - 1), 0x2222);
+    run(Geometry::kLightVertices, {.esi = kData});
+    const uint32_t n = 1000 - base;
+    EXPECT_EQ(ctx.read32(Geometry::kShadeCount), n);
+    std::vector<int16_t> expected;
+    for (uint32_t k = 0; k < n; ++k) expected.push_back(static_cast<int16_t>(k * 13 % 0x3000 + 768));
+    EXPECT_EQ(shades(base, n), expected) << base;
+    EXPECT_EQ(ctx.read32(Geometry::kShadeTable + 2000), 0x5A5A5A5Au);
+    EXPECT_EQ(ctx.read32(Geometry::kAngleCoordTable), 0x5A5A5A5Au);
+    if (base > 0) EXPECT_EQ(ctx.read16(Geometry::kShadeTable + 2 * (base - 1)), 0x2222);
+  }
+}
+
 }  // namespace
 }  // namespace game::engine::ENGINE_NS::test
