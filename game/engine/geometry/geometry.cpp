@@ -336,6 +336,18 @@ uint32_t entries_that_fit(uint32_t base, uint32_t count) {
   return base >= kWorkTableEntries ? 0 : std::min(count, kWorkTableEntries - base);
 }
 
+// A model command's run: its base index (from `base_word`) and the number of
+// its entries that fit the table, stored in `count_word`.
+struct Run {
+  uint32_t base, count;
+};
+Run start_run(GuestContext& ctx, uint32_t base_word, uint32_t count_word) {
+  const uint32_t base = ctx.read32(base_word);
+  const uint32_t count = entries_that_fit(base, ctx.read16(ctx.esi));
+  ctx.write32(count_word, count);
+  return {base, count};
+}
+
 }  // namespace
 
 ENGINE_BODY(SetCameraMatrixCore)(GuestContext& ctx) {
@@ -416,9 +428,7 @@ ENGINE_BODY(TransformModelVertices)(GuestContext& ctx) {
       ctx.write_f32(Geometry::kTransformPosition + 4 * i,
                     static_cast<float>(ctx.read_i32(Objects::kCurrentPosition + 4 * i)));
   }
-  const uint32_t base = ctx.read32(Model::kVertexBase);
-  const uint32_t count = entries_that_fit(base, ctx.read16(data));
-  ctx.write32(Model::kVertexListCount, count);
+  const auto [base, count] = start_run(ctx, Model::kVertexBase, Model::kVertexListCount);
   const double near = ctx.read_i32(Render::kProjectionDistance);
   const double near_f = ctx.read_f32(Render::kProjectionDistanceF);
   const double centre_x = ctx.read_f32(Render::kHalfWidthF), centre_y = ctx.read_f32(Render::kHalfHeightF);
@@ -449,9 +459,7 @@ ENGINE_BODY(TransformModelVertices)(GuestContext& ctx) {
 
 ENGINE_BODY(DotNormalsWithPosition)(GuestContext& ctx) {
   const uint32_t data = ctx.esi;
-  const uint32_t base = ctx.read32(Geometry::kNormalBase);
-  const uint32_t count = entries_that_fit(base, ctx.read16(data));
-  ctx.write32(Model::kNormalListCount, count);
+  const auto [base, count] = start_run(ctx, Geometry::kNormalBase, Model::kNormalListCount);
   if (count == 0) return;
   const uint32_t m = ctx.read32(Model::kCurrentRotation);
   const uint32_t out = Geometry::kNormalTermTable + 4 * base;
@@ -468,9 +476,7 @@ ENGINE_BODY(DotNormalsWithPosition)(GuestContext& ctx) {
 
 ENGINE_BODY(ComputeAngleTexCoords)(GuestContext& ctx) {
   const uint32_t data = ctx.esi;
-  const uint32_t base = ctx.read32(Geometry::kAngleBase);
-  const uint32_t count = entries_that_fit(base, ctx.read16(data));
-  ctx.write32(Geometry::kAngleCount, count);
+  const auto [base, count] = start_run(ctx, Geometry::kAngleBase, Geometry::kAngleCount);
   if (count == 0) return;  // an empty list: nothing to turn
   const uint32_t out = Geometry::kAngleCoordTable + 4 * base;
   ctx.write32(Geometry::kRunEndPointer, out + 4 * count);
@@ -528,9 +534,7 @@ int16_t shade_of(GuestContext& ctx, uint32_t at) {
 // the table's last eight bytes, whose earlier shades are put back.
 ENGINE_BODY(LightVertices)(GuestContext& ctx) {
   const uint32_t data = ctx.esi;
-  const uint32_t base = ctx.read32(Model::kShadeBase);
-  const uint32_t count = entries_that_fit(base, ctx.read16(data));
-  ctx.write32(Geometry::kShadeCount, count);
+  const auto [base, count] = start_run(ctx, Model::kShadeBase, Geometry::kShadeCount);
   if (count == 0) return;
   const uint32_t matrix = ctx.read32(Model::kCurrentRotation);
   const uint32_t table_end = Geometry::kShadeTable + 2 * kWorkTableEntries;
