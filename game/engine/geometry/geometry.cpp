@@ -561,4 +561,21 @@ ENGINE_BODY(LightVertices)(GuestContext& ctx) {
   }
 }
 
+ENGINE_BODY(WrapTextureCoords)(GuestContext& ctx) {
+  const int32_t corners = i32(ctx.ecx);
+  if (corners < 2) return;  // no pair of corners to compare
+  auto corner = [&](int32_t k) { return ctx.esi + kCornerSize * static_cast<uint32_t>(k); };
+  auto wrap = [&](uint32_t reference, uint32_t target) {
+    const int32_t du = i32(ctx.read32(target + kCornerU) - ctx.read32(reference + kCornerU));
+    const int32_t dv = i32(ctx.read32(target + kCornerV) - ctx.read32(reference + kCornerV));
+    for (auto [offset, d] : {std::pair{kCornerU, du}, std::pair{kCornerV, dv}})
+      if (d > kWrapDistance || d < -kWrapDistance) ctx.write32(target + offset, ctx.read32(target + offset) + kWrapStep);
+  };
+  for (int32_t k = 1; k < corners; ++k) wrap(corner(k - 1), corner(k));
+  wrap(corner(corners - 1), corner(0));
+  ctx.edi = corner(0);
+  ctx.ebx = ctx.read32(ctx.edi + kCornerU);
+  ctx.ebp = ctx.read32(ctx.edi + kCornerV);
+}
+
 }  // namespace game::engine::ENGINE_NS

@@ -51,6 +51,8 @@ struct GeometryLayout<Kovra> {
   // ---- vertex lighting ----
   static constexpr uint32_t kLightVertices = 0x16010f7bu, kRotateNormalsForLighting = 0x160115dbu;
   static constexpr uint32_t kLightVector = 0x1601a960u, kShadeTable = 0x1608cf48u, kShadeCount = 0x16014050u;
+  // ---- corner texture coordinates ----
+  static constexpr uint32_t kWrapTextureCoords = 0x16010b14u;
 };
 
 template <>
@@ -81,6 +83,7 @@ struct GeometryLayout<Kosvelt> {
   static constexpr uint32_t kTransformOffset = 0x1508215cu, kAngleScratch = 0x15011954u;
   static constexpr uint32_t kLightVertices = 0x1500cddbu, kRotateNormalsForLighting = 0x1500d43bu;
   static constexpr uint32_t kLightVector = 0x1501679cu, kShadeTable = 0x1508a6a8u, kShadeCount = 0x15010050u;
+  static constexpr uint32_t kWrapTextureCoords = 0x1500c5c8u;
 };
 
 // The RotationTerms words, by byte offset.
@@ -96,6 +99,11 @@ inline constexpr uint32_t kViewVertexSize = 16, kScreenVertexSize = 8;
 // alone.
 inline constexpr uint32_t kLitNormalSize = 8;
 inline constexpr int32_t kDarkestShade = 0x300, kBrightestShade = 0x3FFF;
+// A polygon corner record and where its texture coordinates lie in it.
+inline constexpr uint32_t kCornerSize = 36, kCornerU = 24, kCornerV = 28;
+// Neighbouring texture coordinates further apart than this are taken to have
+// wrapped round the texture, which is 0x4000 across.
+inline constexpr int32_t kWrapDistance = 8192, kWrapStep = 0x4000;
 
 // floor(x * y / 2^14) over the full 64-bit product, low 32 bits.
 constexpr int32_t mul14(int32_t x, int32_t y) {
@@ -170,6 +178,10 @@ ENGINE_GEOMETRY(LightVertices);
 // EAX count, ESI normals, EBX matrix, EDI output: the normals turned by the
 // matrix's low 16-bit halves, eight bytes each; RunEndPointer at their end.
 ENGINE_GEOMETRY(RotateNormalsForLighting);
+// ESI first corner, ECX corner count: each corner's u and v raised by 0x4000
+// where they lie more than 8192 from the previous corner's (corner 0 against
+// the last). EAX, ECX and ESI kept.
+ENGINE_GEOMETRY(WrapTextureCoords);
 #undef ENGINE_GEOMETRY
 
 }  // namespace game::engine::ENGINE_NS

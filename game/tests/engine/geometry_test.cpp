@@ -587,5 +587,30 @@ ENGINE_TEST_F(VertexLighting, TheTurnedNormalsNeverLeaveTheShadeTable) {
   }
 }
 
+ENGINE_TEST_F(FixedPointGeometry, TextureCoordinatesWrapForwardOnly) {
+  struct Case {
+    std::vector<int32_t> u, v, wrapped_u, wrapped_v;
+  } cases[] = {
+      {{0x100, 0x200, 0x3F00}, {5, 5, 5}, {0x4100, 0x200, 0x7F00}, {5, 5, 5}},
+      {{0x3F00, 0x3E00, 0x100}, {0, 0, 0}, {0x3F00, 0x3E00, 0x4100}, {0, 0, 0}},
+      {{0, 0x2000, 0}, {0, -0x2000, 0}, {0, 0x2000, 0}, {0, -0x2000, 0}},
+      {{0, 0, 0, 0}, {0x100, 0x3F00, 0x3F00, 0x100}, {0, 0, 0, 0}, {0x4100, 0x7F00, 0x7F00, 0x4100}},
+      {{7}, {0x3000}, {7}, {0x3000}},  // one corner: nothing to compare
+  };
+  for (const auto& c : cases) {
+    const uint32_t n = static_cast<uint32_t>(c.u.size());
+    for (uint32_t k = 0; k < n; ++k) {
+      plant32(kA + 36 * k + 24, static_cast<uint32_t>(c.u[k]));
+      plant32(kA + 36 * k + 28, static_cast<uint32_t>(c.v[k]));
+    }
+    Regs r = run(Geometry::kWrapTextureCoords, {.eax = 0x99, .ecx = n, .esi = kA});
+    std::vector<int32_t> u, v;
+    for (uint32_t k = 0; k < n; ++k) u.push_back(ctx.read_i32(kA + 36 * k + 24)), v.push_back(ctx.read_i32(kA + 36 * k + 28));
+    EXPECT_EQ(u, c.wrapped_u);
+    EXPECT_EQ(v, c.wrapped_v);
+    EXPECT_EQ((std::array{r.eax, r.ecx, r.esi}), (std::array{0x99u, n, kA}));
+  }
+}
+
 }  // namespace
 }  // namespace game::engine::ENGINE_NS::test
