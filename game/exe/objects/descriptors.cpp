@@ -10,7 +10,6 @@ namespace game::exe {
 
 namespace {
 
-using toolkit::kDestroyListSlot;
 using toolkit::kDestroyStringSlot;
 
 // ---- constructors ----
@@ -185,8 +184,6 @@ void delete_descriptor_base_unwind(GuestContext& ctx) {
       {handler_of<component>(deleter<component, index>().address), &delete_descriptor_handler<component, index>, \
        "DeleteDescriptor frame handler"}
 
-constexpr uint32_t kChildListHandler = 0x48f348, kChildListUnwind = 0x48f320;
-
 const RoutineRegistrar kEntries[] = {
     DESCRIBE_ENTRIES(0),  DESCRIBE_ENTRIES(1),  DESCRIBE_ENTRIES(2),  DESCRIBE_ENTRIES(3),
     DESCRIBE_ENTRIES(4),  DESCRIBE_ENTRIES(5),  DESCRIBE_ENTRIES(6),  DESCRIBE_ENTRIES(7),
@@ -204,8 +201,6 @@ const RoutineRegistrar kEntries[] = {
     DELETER_ENTRIES(true, 6),   DELETER_ENTRIES(true, 7),   DELETER_ENTRIES(true, 8),
     DELETER_ENTRIES(true, 9),   DELETER_ENTRIES(true, 10),  DELETER_ENTRIES(true, 11),
     DELETER_ENTRIES(true, 12),  DELETER_ENTRIES(true, 13),
-    {kChildListUnwind, &unwind_slot_on_kept<kKeptSelf, kDestroyListSlot>, "DeleteComponentChildList unwind"},
-    {kChildListHandler, &frame_handler_entry<0x4ba320>, "DeleteComponentChildList frame handler"},
 };
 
 #undef DESCRIBE_ENTRIES
@@ -238,21 +233,6 @@ GUEST_BODY(GetName)(GuestContext&, uint32_t self) { return self + kClassDescript
 GUEST_BODY(GetComponentClassName)(GuestContext&, uint32_t self) { return self + kComponentDescriptorName; }
 GUEST_BODY(GetComponentClassKind)(GuestContext& ctx, uint32_t self) {
   return ctx.read32(self + kComponentDescriptorKind);
-}
-
-GUEST_BODY(DeleteComponentChildList)(GuestContext& ctx, uint32_t self, uint32_t flags) {
-  {
-    EhFrame frame(ctx, EhFrame::Inline{}, kChildListHandler);
-    frame.reserve(kDeleterLocals);
-    ctx.write32(frame.local(kKeptSelf), self);
-    ctx.write32(self, kComponentChildListTable);
-    frame.state(0);
-    toolkit::clear_list(ctx, self);
-    frame.state(-1);
-    call_unwind(ctx, kChildListUnwind);
-    if (flags & 1) OperatorDelete(ctx, self);
-  }
-  return self;
 }
 
 }  // namespace game::exe

@@ -22,8 +22,6 @@ inline constexpr uint32_t kComponentDescriptorName = 8;
 // The LibraryRoot's table slots that take a component descriptor in and out.
 inline constexpr uint32_t kRootAddDescriptorSlot = 20;
 inline constexpr uint32_t kRootRemoveDescriptorSlot = 24;
-// The table of the component child list.
-inline constexpr uint32_t kComponentChildListTable = 0x4b1cf4u;
 
 // ---- constructors: build the name, then register ----
 GUEST_ROUTINE(DescribeKeyTrackD, 0x488970, Thiscall, uint32_t(uint32_t self));
@@ -87,8 +85,5 @@ inline constexpr uint32_t kClassDeleterNameUnwind = 0x60, kClassDeleterBaseUnwin
                           kClassDeleterHandler = 0x94;
 inline constexpr uint32_t kComponentDeleterNameUnwind = 0x75, kComponentDeleterBaseUnwind = 0x82,
                           kComponentDeleterHandler = 0xa9;
-
-// The component child list's deleting destructor: emptied, then destroyed.
-GUEST_ROUTINE(DeleteComponentChildList, 0x48f2d0, Thiscall, uint32_t(uint32_t self, uint32_t flags));
 
 }  // namespace game::exe

@@ -149,8 +149,7 @@ TEST_F(DescriptorsTest, FrameHandlersHandOnTheirRecords) {
   call<Cdecl, void()>(DescribeComponentN.address + 0x104);
   call<Cdecl, void()>(kClassDescriptorDeleters[0].address + kClassDeleterHandler);
   call<Cdecl, void()>(kComponentDescriptorDeleters[13].address + kComponentDeleterHandler);
-  call<Cdecl, void()>(0x48f348u);
-  EXPECT_EQ(records, (std::vector<uint32_t>{0x4b9510, 0x4ba250, 0x4ba348, 0x4ba8e8, 0x4ba320}));
+  EXPECT_EQ(records, (std::vector<uint32_t>{0x4b9510, 0x4ba250, 0x4ba348, 0x4ba8e8}));
 }
 
 TEST_F(DescriptorsTest, DeletingAClassDescriptorUnregistersItByName) {
@@ -249,23 +248,6 @@ TEST_F(DescriptorsTest, DeleterUnregistersWithTheNameAliveAndUnwindsInOrder) {
   EXPECT_EQ(live_strings(), strings - 1);
   call<Cdecl, void()>(d.address + kComponentDeleterBaseUnwind);
   EXPECT_EQ(ctx.read32(other), kDescriptorBaseBTable);
-}
-
-TEST_F(DescriptorsTest, DeletingAChildListEmptiesItFirst) {
-  for (uint32_t flags : {0u, 1u}) {
-    SCOPED_TRACE(flags);
-    const uint32_t list = make_list(guest_alloc(ctx, 16));
-    append_element(list, 0x1111);
-    append_element(list, 0x2222);
-    uint32_t destroy = 0;
-    std::vector<uint32_t> left;
-    fake_code(&destroy).does([&](GuestContext& c) { left = elements_of(c.ecx); });
-    plant32(0x525754u, destroy);
-    EXPECT_EQ(call(DeleteComponentChildList, list, flags), list);
-    EXPECT_TRUE(left.empty());
-    EXPECT_EQ(host().heap.live_blocks.count(list) == 0, flags == 1);
-    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
-  }
 }
 
 }  // namespace
