@@ -3,6 +3,7 @@
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/shell/crt_entries.h"
+#include "exe/objects/components.h"
 
 namespace game::exe {
 
@@ -24,17 +25,6 @@ constexpr uint32_t kWholeBaseHandler = 0x490d5d, kWholeBaseListUnwind = 0x490d30
 constexpr uint32_t kPartsHandler = 0x490b1d, kPartsRootUnwind = 0x490b07;
 constexpr uint32_t kCopyChildHandler = 0x489c7d, kCopyChildUnwind = 0x489c70;
 constexpr uint32_t kCopyBaseHandler = 0x490e8d, kCopyBaseUnwind = 0x490e80;
-
-// A virtual base's unwind entry: undoes it only when its construction flag
-// is set.
-template <uint32_t Bit, uint32_t Offset, uint32_t Target>
-void unwind_if_built(GuestContext& ctx) {
-  if (ctx.read32(ctx.ebp - kBuilt) & Bit) {
-    unwind_tail_call(ctx, ctx.read32(ctx.ebp - kKept) + Offset, Target);
-  } else {
-    unwind_return(ctx);
-  }
-}
 
 // A list part's destruction: its own table, emptied (state 0), then the
 // toolkit list destroyed by the unwind entry, also when the emptying throws.
@@ -78,7 +68,7 @@ const RoutineRegistrar kEntries[] = {
     {kWholeBaseNameUnwind, &unwind_slot_on_member<kKept, kComponentBaseName, kDestroyStringSlot>,
      "DestroyWholeComponentBase unwind"},
     {kPartsHandler, &frame_handler_entry<0x4ba918>, "ConstructComponentBaseParts frame handler"},
-    {kPartsRootUnwind, &unwind_if_built<1, 8, DestroyInterfaceRoot.address>, "ConstructComponentBaseParts unwind"},
+    {kPartsRootUnwind, &unwind_if_built<kBuilt, 1, kKept, 8, DestroyInterfaceRoot.address>, "ConstructComponentBaseParts unwind"},
     {kCopyChildHandler, &frame_handler_entry<0x4b9860>, "CopyChildListElement frame handler"},
     {kCopyChildUnwind, &unwind_delete_kept<kKept>, "CopyChildListElement unwind"},
     {kCopyBaseHandler, &frame_handler_entry<0x4ba9d0>, "CopyBaseListElement frame handler"},

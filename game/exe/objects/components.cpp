@@ -1,0 +1,198 @@
+#include "exe/objects/components.h"
+
+#include "crt/eh_frame.h"
+#include "exe/common/toolkit_imports.h"
+#include "exe/objects/interfaces.h"
+#include "exe/objects/library_classes_decl.h"
+
+namespace game::exe {
+
+namespace {
+
+using toolkit::kDestroyListSlot;
+using toolkit::kDestroyStringSlot;
+
+// Destructors and part constructors keep their object at EBP-16 and their
+// construction flags at EBP-20.
+constexpr uint32_t kKept = 16, kBuilt = 20;
+
+
+// ---- ComponentA ----
+// The factory's frame: the allocation at EBP-24, the construction flags at
+// EBP-32, the object at EBP-52, the descriptor at EBP-56.
+constexpr uint32_t kFactoryBlock = 24, kFactoryBuilt = 32, kFactoryObject = 52, kFactoryDescriptor = 56;
+
+constexpr uint32_t kAVbTable = 0x4b1bb8, kABaseVbTable = 0x4b1ba8, kAInterfaceVbTable = 0x4b1ba0;
+constexpr uint32_t kATable = 0x4b1c14, kARootTable = 0x4b1bfc, kAInterfaceTable = 0x4b1bcc;
+constexpr uint32_t kAFirstBaseTable = 0x4b1cb4, kAFirstBaseRootTable = 0x4b1c9c,
+                   kAFirstBaseInterfaceTable = 0x4b1c6c;
+constexpr uint32_t kAFirstBaseAloneVbTable = 0x4b1c58, kAFirstBaseAloneInterfaceVbTable = 0x4b1c50;
+// Where the parts of a ComponentA lie.
+constexpr uint32_t kABase = 8, kAChildList = 52, kAWords = 68, kARoot = 84, kAInterface = 92,
+                   kAInterfaceVb = 96;
+
+constexpr uint32_t kCreateAHandler = 0x489af7;
+constexpr uint32_t kFirstBaseHandler = 0x490cc3;
+constexpr uint32_t kWholeAHandler = 0x4910f4, kWholeAChildList = 0x49109d, kWholeABase = 0x4910a9,
+                   kWholeAFirstBase = 0x4910d4;
+constexpr uint32_t kNamedListHandler = 0x492fb4, kNamedListList = 0x492f9b, kNamedListName = 0x492fa7;
+
+// Stores the first base's tables into the part at `part` and into the two
+// virtual bases its table at +4 leads to.
+void store_a_first_base_tables(GuestContext& ctx, uint32_t part) {
+  ctx.write32(part, kAFirstBaseTable);
+  ctx.write32(virtual_base(ctx, part, 4, 1), kAFirstBaseRootTable);
+  ctx.write32(virtual_base(ctx, part, 4, 2), kAFirstBaseInterfaceTable);
+}
+
+const RoutineRegistrar kEntries[] = {
+    // CreateComponentA
+    {0x489822, &unwind_if_never_built<kFactoryBuilt, 4>, "CreateComponentA unwind"},
+    {0x4898d7, &unwind_if_never_built<kFactoryBuilt, 32>, "CreateComponentA unwind"},
+    {0x489940, &unwind_if_never_built<kFactoryBuilt, 16>, "CreateComponentA unwind"},
+    {0x489956, &unwind_if_never_built<kFactoryBuilt, 8>, "CreateComponentA unwind"},
+    {0x4899b5, &unwind_slot_on_member<kFactoryObject, kAChildList, kDestroyListSlot>, "CreateComponentA unwind"},
+    {0x489a54, &unwind_call_on_member<kFactoryObject, kAChildList, DestroyComponentChildList.address>,
+     "CreateComponentA unwind"},
+    {0x489a60, &unwind_call_on_member<kFactoryObject, kABase, DestroyWholeComponentBase.address>,
+     "CreateComponentA unwind"},
+    {0x489a6c, &unwind_call_on_member<kFactoryObject, 0, DestroyInterfaceRootB.address>, "CreateComponentA unwind"},
+    {0x489a75, &unwind_if_built<kFactoryBuilt, 2, kFactoryObject, kAInterface, DestroyInterfaceRootAt8.address>,
+     "CreateComponentA unwind"},
+    {0x489a8b, &unwind_if_built<kFactoryBuilt, 1, kFactoryObject, kARoot, DestroyInterfaceRoot.address>,
+     "CreateComponentA unwind"},
+    {0x489aea, &unwind_delete_kept<kFactoryBlock>, "CreateComponentA unwind"},
+    {kCreateAHandler, &frame_handler_entry<0x4b97c0>, "CreateComponentA frame handler"},
+    // ConstructComponentAInterfaceBase
+    {0x490c31, &unwind_if_never_built<kBuilt, 4>, "ConstructComponentAInterfaceBase unwind"},
+    {0x490c97, &unwind_if_built<kBuilt, 2, kKept, 12, DestroyInterfaceRootAt8.address>,
+     "ConstructComponentAInterfaceBase unwind"},
+    {0x490cad, &unwind_if_built<kBuilt, 1, kKept, 8, DestroyInterfaceRoot.address>,
+     "ConstructComponentAInterfaceBase unwind"},
+    {kFirstBaseHandler, &frame_handler_entry<0x4ba940>, "ConstructComponentAInterfaceBase frame handler"},
+    // DestroyWholeComponentA
+    {kWholeAChildList, &unwind_call_on_member<kKept, kAChildList, DestroyComponentChildList.address>,
+     "DestroyWholeComponentA unwind"},
+    {kWholeABase, &unwind_call_on_member<kKept, kABase + kComponentBaseRoot, DestroyNamedList.address>,
+     "DestroyWholeComponentA unwind"},
+    {kWholeAFirstBase, &unwind_call_on_member<kKept, 8, DoNothing.address>, "DestroyWholeComponentA unwind"},
+    {kWholeAHandler, &frame_handler_entry<0x4baa58>, "DestroyWholeComponentA frame handler"},
+    // DestroyNamedList
+    {kNamedListList, &unwind_call_on_member<kKept, 0u - (kComponentBaseRoot - kComponentBaseList), DestroyComponentList.address>,
+     "DestroyNamedList unwind"},
+    {kNamedListName, &unwind_slot_on_member<kKept, 0u - (kComponentBaseRoot - kComponentBaseName), kDestroyStringSlot>,
+     "DestroyNamedList unwind"},
+    {kNamedListHandler, &frame_handler_entry<0x4baf28>, "DestroyNamedList frame handler"},
+};
+
+}  // namespace
+
+GUEST_BODY(CreateComponentA)(GuestContext& ctx, uint32_t descriptor) {
+  uint32_t result = 0;
+  {
+    EhFrame frame(ctx, EhFrame::Inline{}, kCreateAHandler);
+    frame.reserve(kFactoryDescriptor - 12);
+    ctx.write32(frame.local(kFactoryDescriptor), descriptor);
+    const uint32_t built = frame.local(kFactoryBuilt);
+    ctx.write32(built, 0);
+    const uint32_t block = OperatorNew(ctx, kComponentASize);
+    ctx.write32(frame.local(kFactoryBlock), block);
+    frame.state(0);
+    const uint32_t object = block;
+    ctx.write32(frame.local(kFactoryObject), object);
+    if (object != 0) {
+      // The virtual bases, each noted in the flags.
+      ctx.write32(object + 4, kAVbTable);
+      ctx.write32(object + kABase, kABaseVbTable);
+      ctx.write32(object + kAInterfaceVb, kAInterfaceVbTable);
+      ctx.write32(object + kARoot, kInterfaceRootTable);
+      ctx.write32(built, ctx.read32(built) | 1);
+      frame.state(1);
+      ctx.write32(object + kAInterface, kComponentInterfaceTable);
+      ctx.write32(virtual_base(ctx, object, kAInterfaceVb, 1), kComponentInterfaceRootTable);
+      frame.state(1);
+      ctx.write32(built, ctx.read32(built) | 2);
+      frame.state(3);
+      // The first base, the ComponentBase part and the members.
+      store_a_first_base_tables(ctx, object);
+      frame.state(3);
+      frame.state(7);
+      ConstructComponentBase(ctx, object + kABase, 0u);
+      frame.state(8);
+      toolkit::construct_list(ctx, object + kAChildList);
+      frame.state(9);
+      ctx.write32(object + kAChildList, kComponentChildListTable);
+      frame.state(8);
+      frame.state(10);
+      for (uint32_t i = 0; i < 3; ++i) ctx.write32(object + kAWords + 4 * i, 0);
+      // ComponentA's own tables, and the displacement words back to 0.
+      ctx.write32(object, kATable);
+      const uint32_t root = virtual_base(ctx, object, 4, 1), interface = virtual_base(ctx, object, 4, 2);
+      ctx.write32(root, kARootTable);
+      ctx.write32(interface, kAInterfaceTable);
+      ctx.write32(root - 4, 0);
+      ctx.write32(interface - 4, 0);
+      frame.state(0);
+    }
+    frame.state(-1);
+    if (object != 0) result = virtual_base(ctx, object, 4, 2);
+  }
+  return result;
+}
+
+GUEST_BODY(ConstructComponentAInterfaceBase)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
+  EhFrame frame(ctx, EhFrame::Inline{}, kFirstBaseHandler);
+  frame.reserve(kBuilt - 12);
+  ctx.write32(frame.local(kKept), self);
+  const uint32_t built = frame.local(kBuilt);
+  ctx.write32(built, 0);
+  if (most_derived != 0) {
+    ctx.write32(self + 4, kAFirstBaseAloneVbTable);
+    ctx.write32(self + 16, kAFirstBaseAloneInterfaceVbTable);
+    ctx.write32(self + 8, kInterfaceRootTable);
+    ctx.write32(built, ctx.read32(built) | 1);
+    frame.state(0);
+    ctx.write32(self + 12, kComponentInterfaceTable);
+    ctx.write32(virtual_base(ctx, self, 16, 1), kComponentInterfaceRootTable);
+    frame.state(0);
+    ctx.write32(built, ctx.read32(built) | 2);
+    frame.state(2);
+  }
+  store_a_first_base_tables(ctx, self);
+  frame.state(-1);
+  return self;
+}
+
+GUEST_BODY(DestroyWholeComponentA)(GuestContext& ctx, uint32_t self) {
+  {
+    EhFrame frame(ctx, EhFrame::Inline{}, kWholeAHandler);
+    frame.reserve(kKept - 12);
+    ctx.write32(frame.local(kKept), self);
+    frame.state(0);
+    frame.state(1);
+    frame.state(2);
+    frame.state(1);
+    call_unwind(ctx, kWholeAChildList);
+    frame.state(0);
+    call_unwind(ctx, kWholeABase);
+    frame.state(-1);
+    call_unwind(ctx, kWholeAFirstBase);
+  }
+  ctx.write32(self + kARoot, kInterfaceRootTable);
+}
+
+GUEST_BODY(DoNothing)(GuestContext&, uint32_t) {}
+
+GUEST_BODY(DestroyNamedList)(GuestContext& ctx, uint32_t self) {
+  EhFrame frame(ctx, EhFrame::Inline{}, kNamedListHandler);
+  frame.reserve(kKept - 12);
+  ctx.write32(frame.local(kKept), self);
+  frame.state(0);
+  frame.state(1);
+  frame.state(0);
+  call_unwind(ctx, kNamedListList);
+  frame.state(-1);
+  call_unwind(ctx, kNamedListName);
+}
+
+}  // namespace game::exe

@@ -1,0 +1,55 @@
+// The component classes: their factories (reached through their
+// descriptors' tables), the constructors of their shared parts and the
+// destructors that take those parts apart. A factory builds the most-derived
+// class's virtual bases first, noting each in its frame's construction flags,
+// then the bases and members, and hands out the ComponentInterface part.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/routine.h"
+#include "exe/module.h"
+#include "exe/shell/crt_entries.h"
+
+namespace game::exe {
+
+using namespace recomp;
+
+// ---- ComponentA (100 bytes) ----
+inline constexpr uint32_t kComponentASize = 100;
+// ComponentA's factory: its ComponentInterface part (object + 92), or 0.
+GUEST_ROUTINE(CreateComponentA, 0x489740, Thiscall, uint32_t(uint32_t descriptor));
+// The first base of ComponentA, built out of line for ComponentB.
+GUEST_ROUTINE(ConstructComponentAInterfaceBase, 0x490b70, Thiscall,
+              uint32_t(uint32_t self, uint32_t most_derived));
+// ComponentA entered at its start: child list, ComponentBase part, first
+// base, then the InterfaceRoot of one built alone (+84) reset.
+GUEST_ROUTINE(DestroyWholeComponentA, 0x491040, Thiscall, void(uint32_t self));
+
+// ---- shared destructor chains ----
+// The empty destructor of every part with nothing to destroy.
+GUEST_ROUTINE(DoNothing, 0x492f30, Thiscall, void(uint32_t self));
+// A ComponentBase entered at its InterfaceRoot's place (+40): its list, then
+// its name.
+GUEST_ROUTINE(DestroyNamedList, 0x492f50, Thiscall, void(uint32_t self));
+
+// A virtual base's unwind entry: with the construction flags at EBP - Flags
+// and the object at EBP - Kept, undoes the part at object + Offset with
+// `Target` only when its bit is set.
+template <uint32_t Flags, uint32_t Bit, uint32_t Kept, uint32_t Offset, uint32_t Target>
+void unwind_if_built(GuestContext& ctx) {
+  if (ctx.read32(ctx.ebp - Flags) & Bit) {
+    unwind_tail_call(ctx, ctx.read32(ctx.ebp - Kept) + Offset, Target);
+  } else {
+    unwind_return(ctx);
+  }
+}
+// The unwind entry of a construction flag the expanded constructors never
+// set: it tests the bit and returns.
+template <uint32_t Flags, uint32_t Bit>
+void unwind_if_never_built(GuestContext& ctx) {
+  (void)(ctx.read32(ctx.ebp - Flags) & Bit);
+  unwind_return(ctx);
+}
+
+}  // namespace game::exe
