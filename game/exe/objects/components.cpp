@@ -4,6 +4,7 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/library_classes_decl.h"
+#include "exe/objects/lists.h"
 
 namespace game::exe {
 
@@ -37,12 +38,57 @@ constexpr uint32_t kWholeAHandler = 0x4910f4, kWholeAChildList = 0x49109d, kWhol
                    kWholeAFirstBase = 0x4910d4;
 constexpr uint32_t kNamedListHandler = 0x492fb4, kNamedListList = 0x492f9b, kNamedListName = 0x492fa7;
 
+// ---- ComponentB ----
+// The factory's frame: the allocation at EBP-24, the flags at EBP-32, the
+// object at EBP-56, the descriptor at EBP-60.
+constexpr uint32_t kFactoryBObject = 56, kFactoryBDescriptor = 60;
+constexpr uint32_t kBVbTable = 0x4b1d80, kBBaseVbTable = 0x4b1d70, kBInterfaceVbTable = 0x4b1d68;
+constexpr uint32_t kBTable = 0x4b1e3c, kBSecondTable = 0x4b1ddc, kBRootTable = 0x4b1dc4, kBInterfaceTable = 0x4b1d94;
+constexpr uint32_t kBSecondBaseTable = 0x4b1e7c;
+constexpr uint32_t kBSecond = 80, kBHandle = 84, kBRoot = 136, kBInterface = 144, kBInterfaceVb = 148;
+constexpr uint32_t kCreateBHandler = 0x48a25a;
+constexpr uint32_t kDeleteBHandler = 0x491024, kDeleteBHandle = 0x490fad, kDeleteBSecond = 0x490fb9,
+                   kDeleteBAPart = 0x490fe0;
+constexpr uint32_t kSecondBaseHandler = 0x491157, kSecondBasePartA = 0x49114e;
+// DestroyComponentAFromRoot keeps its address at EBP-20.
+constexpr uint32_t kAFromRootKept = 20;
+constexpr uint32_t kAFromRootHandler = 0x49306d, kAFromRootChildList = 0x493028, kAFromRootBase = 0x493034,
+                   kAFromRootFirstBase = 0x493061;
+
 // Stores the first base's tables into the part at `part` and into the two
 // virtual bases its table at +4 leads to.
 void store_a_first_base_tables(GuestContext& ctx, uint32_t part) {
   ctx.write32(part, kAFirstBaseTable);
   ctx.write32(virtual_base(ctx, part, 4, 1), kAFirstBaseRootTable);
   ctx.write32(virtual_base(ctx, part, 4, 2), kAFirstBaseInterfaceTable);
+}
+
+// The most-derived level's own tables: `table` at +0, the two virtual
+// bases' tables through the table at +4, and their displacement words 0.
+void store_final_tables(GuestContext& ctx, uint32_t object, uint32_t table, uint32_t root_table,
+                        uint32_t interface_table) {
+  ctx.write32(object, table);
+  const uint32_t root = virtual_base(ctx, object, 4, 1), interface = virtual_base(ctx, object, 4, 2);
+  ctx.write32(root, root_table);
+  ctx.write32(interface, interface_table);
+  ctx.write32(root - 4, 0);
+  ctx.write32(interface - 4, 0);
+}
+
+// A ComponentA part at `object` over its finished first base: the
+// ComponentBase part, the child list, the three words and ComponentA's
+// tables, with the states both factories' exception tables use.
+void build_component_a_part(GuestContext& ctx, EhFrame& frame, uint32_t object) {
+  frame.state(7);
+  ConstructComponentBase(ctx, object + kABase, 0u);
+  frame.state(8);
+  toolkit::construct_list(ctx, object + kAChildList);
+  frame.state(9);
+  ctx.write32(object + kAChildList, kComponentChildListTable);
+  frame.state(8);
+  frame.state(10);
+  for (uint32_t i = 0; i < 3; ++i) ctx.write32(object + kAWords + 4 * i, 0);
+  store_final_tables(ctx, object, kATable, kARootTable, kAInterfaceTable);
 }
 
 const RoutineRegistrar kEntries[] = {
@@ -77,6 +123,47 @@ const RoutineRegistrar kEntries[] = {
      "DestroyWholeComponentA unwind"},
     {kWholeAFirstBase, &unwind_call_on_member<kKept, 8, DoNothing.address>, "DestroyWholeComponentA unwind"},
     {kWholeAHandler, &frame_handler_entry<0x4baa58>, "DestroyWholeComponentA frame handler"},
+    // CreateComponentB
+    {0x489ebc, &unwind_if_never_built<kFactoryBuilt, 4>, "CreateComponentB unwind"},
+    {0x489f7e, &unwind_if_never_built<kFactoryBuilt, 32>, "CreateComponentB unwind"},
+    {0x48a0b2, &unwind_if_never_built<kFactoryBuilt, 16>, "CreateComponentB unwind"},
+    {0x48a0c8, &unwind_if_never_built<kFactoryBuilt, 8>, "CreateComponentB unwind"},
+    {0x489ff2, &unwind_slot_on_member<kFactoryBObject, kAChildList, kDestroyListSlot>, "CreateComponentB unwind"},
+    {0x48a091, &unwind_call_on_member<kFactoryBObject, kAChildList, DestroyComponentChildList.address>,
+     "CreateComponentB unwind"},
+    {0x48a09d, &unwind_call_on_member<kFactoryBObject, kABase, DestroyWholeComponentBase.address>,
+     "CreateComponentB unwind"},
+    {0x48a0a9, &unwind_call_on_member<kFactoryBObject, 0, DestroyInterfaceRootB.address>, "CreateComponentB unwind"},
+    {0x48a119, &unwind_call_on_member<kFactoryBObject, kBSecond, DestroyComponentPartA.address>,
+     "CreateComponentB unwind"},
+    {0x48a1b1, &unwind_call_on_member<kFactoryBObject, kBHandle, RefHandleRelease.address>, "CreateComponentB unwind"},
+    {0x48a1bd, &unwind_call_on_member<kFactoryBObject, kBSecond, DestroyComponentBSecondBase.address>,
+     "CreateComponentB unwind"},
+    {0x48a1c9, &unwind_call_on_member<kFactoryBObject, 0, DestroyWholeComponentA.address>, "CreateComponentB unwind"},
+    {0x48a1d2, &unwind_if_built<kFactoryBuilt, 2, kFactoryBObject, kBInterface, DestroyInterfaceRootAt8.address>,
+     "CreateComponentB unwind"},
+    {0x48a1eb, &unwind_if_built<kFactoryBuilt, 1, kFactoryBObject, kBRoot, DestroyInterfaceRoot.address>,
+     "CreateComponentB unwind"},
+    {0x48a24d, &unwind_delete_kept<kFactoryBlock>, "CreateComponentB unwind"},
+    {kCreateBHandler, &frame_handler_entry<0x4b98c8>, "CreateComponentB frame handler"},
+    // DeleteComponentB (kept: the second base at object + 80)
+    {kDeleteBHandle, &unwind_call_on_member<kKept, kBHandle - kBSecond, RefHandleRelease.address>,
+     "DeleteComponentB unwind"},
+    {kDeleteBSecond, &unwind_call_on_member<kKept, 0, DestroyComponentBSecondBase.address>, "DeleteComponentB unwind"},
+    {kDeleteBAPart, &unwind_call_on_member<kKept, kARoot - kBSecond, DestroyComponentAFromRoot.address>,
+     "DeleteComponentB unwind"},
+    {kDeleteBHandler, &frame_handler_entry<0x4baa20>, "DeleteComponentB frame handler"},
+    {kSecondBasePartA, &unwind_call_on_member<kKept, 0, DestroyComponentPartA.address>,
+     "DestroyComponentBSecondBase unwind"},
+    {kSecondBaseHandler, &frame_handler_entry<0x4baa90>, "DestroyComponentBSecondBase frame handler"},
+    // DestroyComponentAFromRoot (kept: the part + 84)
+    {kAFromRootChildList, &unwind_call_on_member<kAFromRootKept, kAChildList - kARoot, DestroyComponentChildList.address>,
+     "DestroyComponentAFromRoot unwind"},
+    {kAFromRootBase, &unwind_call_on_member<kAFromRootKept, kABase + kComponentBaseRoot - kARoot, DestroyNamedList.address>,
+     "DestroyComponentAFromRoot unwind"},
+    {kAFromRootFirstBase, &unwind_call_on_member<kAFromRootKept, 8 - kARoot, DoNothing.address>,
+     "DestroyComponentAFromRoot unwind"},
+    {kAFromRootHandler, &frame_handler_entry<0x4baf58>, "DestroyComponentAFromRoot frame handler"},
     // DestroyNamedList
     {kNamedListList, &unwind_call_on_member<kKept, 0u - (kComponentBaseRoot - kComponentBaseList), DestroyComponentList.address>,
      "DestroyNamedList unwind"},
@@ -116,22 +203,7 @@ GUEST_BODY(CreateComponentA)(GuestContext& ctx, uint32_t descriptor) {
       // The first base, the ComponentBase part and the members.
       store_a_first_base_tables(ctx, object);
       frame.state(3);
-      frame.state(7);
-      ConstructComponentBase(ctx, object + kABase, 0u);
-      frame.state(8);
-      toolkit::construct_list(ctx, object + kAChildList);
-      frame.state(9);
-      ctx.write32(object + kAChildList, kComponentChildListTable);
-      frame.state(8);
-      frame.state(10);
-      for (uint32_t i = 0; i < 3; ++i) ctx.write32(object + kAWords + 4 * i, 0);
-      // ComponentA's own tables, and the displacement words back to 0.
-      ctx.write32(object, kATable);
-      const uint32_t root = virtual_base(ctx, object, 4, 1), interface = virtual_base(ctx, object, 4, 2);
-      ctx.write32(root, kARootTable);
-      ctx.write32(interface, kAInterfaceTable);
-      ctx.write32(root - 4, 0);
-      ctx.write32(interface - 4, 0);
+      build_component_a_part(ctx, frame, object);
       frame.state(0);
     }
     frame.state(-1);
@@ -179,6 +251,104 @@ GUEST_BODY(DestroyWholeComponentA)(GuestContext& ctx, uint32_t self) {
     call_unwind(ctx, kWholeAFirstBase);
   }
   ctx.write32(self + kARoot, kInterfaceRootTable);
+}
+
+GUEST_BODY(CreateComponentB)(GuestContext& ctx, uint32_t descriptor) {
+  uint32_t result = 0;
+  {
+    EhFrame frame(ctx, EhFrame::Inline{}, kCreateBHandler);
+    frame.reserve(kFactoryBDescriptor - 12);
+    ctx.write32(frame.local(kFactoryBDescriptor), descriptor);
+    const uint32_t built = frame.local(kFactoryBuilt);
+    ctx.write32(built, 0);
+    const uint32_t block = OperatorNew(ctx, kComponentBSize);
+    ctx.write32(frame.local(kFactoryBlock), block);
+    frame.state(0);
+    const uint32_t object = block;
+    ctx.write32(frame.local(kFactoryBObject), object);
+    if (object != 0) {
+      ctx.write32(object + 4, kBVbTable);
+      ctx.write32(object + kABase, kBBaseVbTable);
+      ctx.write32(object + kBInterfaceVb, kBInterfaceVbTable);
+      ctx.write32(object + kBRoot, kInterfaceRootTable);
+      ctx.write32(built, ctx.read32(built) | 1);
+      frame.state(1);
+      ctx.write32(object + kBInterface, kComponentInterfaceTable);
+      ctx.write32(virtual_base(ctx, object, kBInterfaceVb, 1), kComponentInterfaceRootTable);
+      frame.state(1);
+      ctx.write32(built, ctx.read32(built) | 2);
+      frame.state(3);
+      // The ComponentA part.
+      ConstructComponentAInterfaceBase(ctx, object, 0u);
+      build_component_a_part(ctx, frame, object);
+      frame.state(3);
+      frame.state(11);
+      // The second base, the handle and ComponentB's own tables.
+      ctx.write32(object + kBSecond, kComponentPartATable);
+      frame.state(12);
+      ctx.write32(object + kBSecond, kBSecondBaseTable);
+      frame.state(11);
+      frame.state(13);
+      ctx.write32(object + kBHandle, 0);
+      frame.state(14);
+      ctx.write32(object + kBSecond, kBSecondTable);
+      store_final_tables(ctx, object, kBTable, kBRootTable, kBInterfaceTable);
+      frame.state(0);
+    }
+    frame.state(-1);
+    if (object != 0) result = virtual_base(ctx, object, 4, 2);
+  }
+  return result;
+}
+
+GUEST_BODY(DeleteComponentB)(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  const uint32_t object = self - kBSecond;
+  {
+    EhFrame frame(ctx, EhFrame::Inline{}, kDeleteBHandler);
+    frame.reserve(kKept - 12);
+    ctx.write32(frame.local(kKept), self);
+    frame.state(0);
+    frame.state(1);
+    frame.state(2);
+    frame.state(1);
+    call_unwind(ctx, kDeleteBHandle);
+    frame.state(0);
+    call_unwind(ctx, kDeleteBSecond);
+    frame.state(-1);
+    call_unwind(ctx, kDeleteBAPart);
+    ctx.write32(object + kBRoot, kInterfaceRootTable);
+    if (flags & 1) OperatorDelete(ctx, object);
+  }
+  return object;
+}
+
+GUEST_BODY(DeleteComponentBFromRoot)(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  const uint32_t second = self - ctx.read32(self - 4) - (kBRoot - kBSecond);
+  return DeleteComponentB(ctx, second, flags);
+}
+
+GUEST_BODY(DestroyComponentBSecondBase)(GuestContext& ctx, uint32_t self) {
+  EhFrame frame(ctx, EhFrame::Inline{}, kSecondBaseHandler);
+  frame.reserve(kKept - 12);
+  ctx.write32(frame.local(kKept), self);
+  frame.state(0);
+  frame.state(-1);
+  call_unwind(ctx, kSecondBasePartA);
+}
+
+GUEST_BODY(DestroyComponentAFromRoot)(GuestContext& ctx, uint32_t self) {
+  EhFrame frame(ctx, EhFrame::Inline{}, kAFromRootHandler);
+  frame.reserve(kAFromRootKept - 12);
+  ctx.write32(frame.local(kAFromRootKept), self);
+  frame.state(0);
+  frame.state(1);
+  frame.state(2);
+  frame.state(1);
+  call_unwind(ctx, kAFromRootChildList);
+  frame.state(0);
+  call_unwind(ctx, kAFromRootBase);
+  frame.state(-1);
+  call_unwind(ctx, kAFromRootFirstBase);
 }
 
 GUEST_BODY(DoNothing)(GuestContext&, uint32_t) {}

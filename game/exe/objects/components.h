@@ -26,7 +26,20 @@ GUEST_ROUTINE(ConstructComponentAInterfaceBase, 0x490b70, Thiscall,
 // base, then the InterfaceRoot of one built alone (+84) reset.
 GUEST_ROUTINE(DestroyWholeComponentA, 0x491040, Thiscall, void(uint32_t self));
 
+// ---- ComponentB (152 bytes): a ComponentA with a second base and a handle ----
+inline constexpr uint32_t kComponentBSize = 152;
+// ComponentB's factory: its ComponentInterface part (object + 144), or 0.
+GUEST_ROUTINE(CreateComponentB, 0x489dc0, Thiscall, uint32_t(uint32_t descriptor));
+// Entered with the second base (object + 80); the object's start.
+GUEST_ROUTINE(DeleteComponentB, 0x490f50, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+// DeleteComponentB as its InterfaceRoot's table reaches it (object + 136).
+GUEST_ROUTINE(DeleteComponentBFromRoot, 0x4949f0, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+GUEST_ROUTINE(DestroyComponentBSecondBase, 0x491110, Thiscall, void(uint32_t self));
+
 // ---- shared destructor chains ----
+// A ComponentA part entered at its InterfaceRoot's place (+84): child list,
+// ComponentBase part, first base; nothing written at +84.
+GUEST_ROUTINE(DestroyComponentAFromRoot, 0x492fd0, Thiscall, void(uint32_t self));
 // The empty destructor of every part with nothing to destroy.
 GUEST_ROUTINE(DoNothing, 0x492f30, Thiscall, void(uint32_t self));
 // A ComponentBase entered at its InterfaceRoot's place (+40): its list, then

@@ -3,6 +3,7 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/library_classes_decl.h"
+#include "exe/objects/lists.h"
 #include "objects_test.h"
 
 namespace game::exe::test {
@@ -24,6 +25,10 @@ class ComponentsTest : public ObjectsTest {
     // ComponentA's first base built alone: root at +8, interface at +12.
     plant_dwords(0x4b1c58, {0, 4, 8});
     plant_dwords(0x4b1c50, {0, static_cast<uint32_t>(-8)});
+    // ComponentB's: InterfaceRoot at +136, ComponentInterface at +144.
+    plant_dwords(0x4b1d80, {0, 132, 140});
+    plant_dwords(0x4b1d70, {0, 128, 136});
+    plant_dwords(0x4b1d68, {0, static_cast<uint32_t>(-12)});
     // The ComponentBase constructor as a base part: name, list, its tables
     // into the virtual bases and their displacement words.
     stand_in(ConstructComponentBase, [this](GuestContext& c, uint32_t part, uint32_t most_derived) {
@@ -73,6 +78,10 @@ TEST_F(ComponentsTest, FactoriesBuildEveryTableAndLeaveTheRestAsAllocated) {
       {"ComponentA", CreateComponentA.address, 100, 92,
        {{0, 0x4b1c14}, {4, 0x4b1bb8}, {8, 0x4b1ba8}, {52, kComponentChildListTable}, {68, 0}, {72, 0},
         {76, 0}, {80, 0}, {84, 0x4b1bfc}, {88, 0}, {92, 0x4b1bcc}, {96, 0x4b1ba0}},
+       {12, 16, 24, 28, 32, 36, 40, 56, 60, 64}},
+      {"ComponentB", CreateComponentB.address, 152, 144,
+       {{0, 0x4b1e3c}, {4, 0x4b1d80}, {8, 0x4b1d70}, {52, kComponentChildListTable}, {68, 0}, {72, 0},
+        {76, 0}, {80, 0x4b1ddc}, {84, 0}, {132, 0}, {136, 0x4b1dc4}, {140, 0}, {144, 0x4b1d94}, {148, 0x4b1d68}},
        {12, 16, 24, 28, 32, 36, 40, 56, 60, 64}},
   };
   for (const FactoryCase& c : cases) {
@@ -189,6 +198,80 @@ TEST_F(ComponentsTest, ComponentAFirstBaseConstructor) {
   const std::vector<uint32_t> as_part = {0x4b1cb4, table, kPattern, kPattern, 0x4b1c9c, 0x4b1c6c, kPattern};
   for (uint32_t i = 0; i < as_part.size(); ++i) EXPECT_EQ(ctx.read32(part + 4 * i), as_part[i]) << i;
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+TEST_F(ComponentsTest, DeletingAComponentBFromItsRootTakesItApartInOrder) {
+  for (uint32_t flags : {0u, 1u, 2u}) {
+    SCOPED_TRACE(flags);
+    const uint32_t object = next_block(152);
+    call(CreateComponentB, 0x5241a0u);
+    plant32(object + 84, 0x7777);  // a handle holding an object
+    std::vector<std::string> order;
+    stand_in(RefHandleRelease, [&](GuestContext&, uint32_t handle) {
+      EXPECT_EQ(handle, object + 84);
+      order.push_back("handle");
+    });
+    stand_in(DestroyComponentPartA, [&](GuestContext& c, uint32_t part) {
+      EXPECT_EQ(part, object + 80);
+      order.push_back("second base");
+      DestroyComponentPartA.call_original(c, part);
+    });
+    stand_in(DestroyComponentChildList, [&](GuestContext& c, uint32_t list) {
+      EXPECT_EQ(list, object + 52);
+      order.push_back("child list");
+      DestroyComponentChildList.call_original(c, list);
+    });
+    stand_in(DestroyNamedList, [&](GuestContext& c, uint32_t at) {
+      EXPECT_EQ(at, object + 48);
+      order.push_back("base part");
+      DestroyNamedList.call_original(c, at);
+    });
+    stand_in(DoNothing, [&](GuestContext&, uint32_t part) {
+      EXPECT_EQ(part, object + 8);
+      order.push_back("first base");
+    });
+    EXPECT_EQ(call(DeleteComponentBFromRoot, object + 136, flags), object);
+    EXPECT_EQ(order, (std::vector<std::string>{"handle", "second base", "child list", "base part", "first base"}));
+    const bool freed = flags & 1;
+    EXPECT_EQ(host().heap.live_blocks.count(object) == 0, freed);
+    if (!freed) {
+      EXPECT_EQ(ctx.read32(object + 136), kInterfaceRootTable);
+      EXPECT_EQ(ctx.read32(object + 80), kComponentPartATable);
+      EXPECT_EQ(ctx.read32(object + 84), 0x7777u);  // the handle word itself is not cleared
+      EXPECT_EQ(ctx.read32(object + 144), 0x4b1d94u);
+      for (uint32_t at = 152; at < 152 + kGuard; at += 4) EXPECT_EQ(ctx.read32(object + at), kPattern);
+    }
+    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(ComponentsTest, ComponentBUnwindActionsStayInsideTheObject) {
+  const uint32_t object = next_block(152);
+  call(CreateComponentB, 0x5241a0u);
+  stand_in(RefHandleRelease, [](GuestContext&, uint32_t) {});
+  const uint32_t ebp = 0x09000400u;
+  ctx.ebp = ebp;
+  plant32(ebp - 56, object);
+  plant32(ebp - 24, object);
+  plant32(ebp - 32, 0);
+  // Flags clear: the interface parts are left as they are.
+  call<Cdecl, void()>(0x48a1d2u);
+  call<Cdecl, void()>(0x48a1ebu);
+  EXPECT_EQ(ctx.read32(object + 136), 0x4b1dc4u);
+  plant32(ebp - 32, 3);
+  // The finished ComponentA part: its InterfaceRoot word lands on the handle.
+  call<Cdecl, void()>(0x48a1c9u);
+  EXPECT_EQ(ctx.read32(object + 84), kInterfaceRootTable);
+  call<Cdecl, void()>(0x48a119u);
+  EXPECT_EQ(ctx.read32(object + 80), kComponentPartATable);
+  call<Cdecl, void()>(0x48a1d2u);
+  call<Cdecl, void()>(0x48a1ebu);
+  EXPECT_EQ(ctx.read32(object + 136), kInterfaceRootTable);
+  EXPECT_EQ(ctx.read32(object + 144), 0x4b1d94u);
+  for (uint32_t at = 152; at < 152 + kGuard; at += 4) EXPECT_EQ(ctx.read32(object + at), kPattern);
+  call<Cdecl, void()>(0x48a24du);
+  EXPECT_FALSE(host().heap.live_blocks.count(object));
+  EXPECT_EQ(ctx.ebp, ebp);
 }
 
 }  // namespace
