@@ -236,20 +236,7 @@ GUEST_BODY(ConstructComponentAInterfaceBase)(GuestContext& ctx, uint32_t self, u
 }
 
 GUEST_BODY(DestroyWholeComponentA)(GuestContext& ctx, uint32_t self) {
-  {
-    EhFrame frame(ctx, EhFrame::Inline{}, kWholeAHandler);
-    frame.reserve(kKept - 12);
-    ctx.write32(frame.local(kKept), self);
-    frame.state(0);
-    frame.state(1);
-    frame.state(2);
-    frame.state(1);
-    call_unwind(ctx, kWholeAChildList);
-    frame.state(0);
-    call_unwind(ctx, kWholeABase);
-    frame.state(-1);
-    call_unwind(ctx, kWholeAFirstBase);
-  }
+  destroy_in_pieces(ctx, self, kKept, kWholeAHandler, {kWholeAChildList, kWholeABase, kWholeAFirstBase});
   ctx.write32(self + kARoot, kInterfaceRootTable);
 }
 
@@ -303,22 +290,9 @@ GUEST_BODY(CreateComponentB)(GuestContext& ctx, uint32_t descriptor) {
 
 GUEST_BODY(DeleteComponentB)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   const uint32_t object = self - kBSecond;
-  {
-    EhFrame frame(ctx, EhFrame::Inline{}, kDeleteBHandler);
-    frame.reserve(kKept - 12);
-    ctx.write32(frame.local(kKept), self);
-    frame.state(0);
-    frame.state(1);
-    frame.state(2);
-    frame.state(1);
-    call_unwind(ctx, kDeleteBHandle);
-    frame.state(0);
-    call_unwind(ctx, kDeleteBSecond);
-    frame.state(-1);
-    call_unwind(ctx, kDeleteBAPart);
-    ctx.write32(object + kBRoot, kInterfaceRootTable);
-    if (flags & 1) OperatorDelete(ctx, object);
-  }
+  destroy_in_pieces(ctx, self, kKept, kDeleteBHandler, {kDeleteBHandle, kDeleteBSecond, kDeleteBAPart});
+  ctx.write32(object + kBRoot, kInterfaceRootTable);
+  if (flags & 1) OperatorDelete(ctx, object);
   return object;
 }
 
@@ -328,41 +302,32 @@ GUEST_BODY(DeleteComponentBFromRoot)(GuestContext& ctx, uint32_t self, uint32_t 
 }
 
 GUEST_BODY(DestroyComponentBSecondBase)(GuestContext& ctx, uint32_t self) {
-  EhFrame frame(ctx, EhFrame::Inline{}, kSecondBaseHandler);
-  frame.reserve(kKept - 12);
-  ctx.write32(frame.local(kKept), self);
-  frame.state(0);
-  frame.state(-1);
-  call_unwind(ctx, kSecondBasePartA);
+  destroy_in_pieces(ctx, self, kKept, kSecondBaseHandler, {kSecondBasePartA});
 }
 
 GUEST_BODY(DestroyComponentAFromRoot)(GuestContext& ctx, uint32_t self) {
-  EhFrame frame(ctx, EhFrame::Inline{}, kAFromRootHandler);
-  frame.reserve(kAFromRootKept - 12);
-  ctx.write32(frame.local(kAFromRootKept), self);
-  frame.state(0);
-  frame.state(1);
-  frame.state(2);
-  frame.state(1);
-  call_unwind(ctx, kAFromRootChildList);
-  frame.state(0);
-  call_unwind(ctx, kAFromRootBase);
-  frame.state(-1);
-  call_unwind(ctx, kAFromRootFirstBase);
+  destroy_in_pieces(ctx, self, kAFromRootKept, kAFromRootHandler,
+                    {kAFromRootChildList, kAFromRootBase, kAFromRootFirstBase});
 }
 
 GUEST_BODY(DoNothing)(GuestContext&, uint32_t) {}
 
 GUEST_BODY(DestroyNamedList)(GuestContext& ctx, uint32_t self) {
-  EhFrame frame(ctx, EhFrame::Inline{}, kNamedListHandler);
-  frame.reserve(kKept - 12);
-  ctx.write32(frame.local(kKept), self);
-  frame.state(0);
-  frame.state(1);
-  frame.state(0);
-  call_unwind(ctx, kNamedListList);
-  frame.state(-1);
-  call_unwind(ctx, kNamedListName);
+  destroy_in_pieces(ctx, self, kKept, kNamedListHandler, {kNamedListList, kNamedListName});
+}
+
+void destroy_in_pieces(GuestContext& ctx, uint32_t self, uint32_t kept, uint32_t handler,
+                       std::initializer_list<uint32_t> pieces) {
+  EhFrame frame(ctx, EhFrame::Inline{}, handler);
+  frame.reserve(kept - 12);
+  ctx.write32(frame.local(kept), self);
+  const int32_t n = static_cast<int32_t>(pieces.size());
+  for (int32_t state = 0; state < n; ++state) frame.state(state);
+  int32_t k = 1;
+  for (uint32_t piece : pieces) {
+    frame.state(n - 1 - k++);
+    call_unwind(ctx, piece);
+  }
 }
 
 }  // namespace game::exe

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "cpu/routine.h"
 #include "exe/module.h"
@@ -45,6 +46,36 @@ GUEST_ROUTINE(DoNothing, 0x492f30, Thiscall, void(uint32_t self));
 // A ComponentBase entered at its InterfaceRoot's place (+40): its list, then
 // its name.
 GUEST_ROUTINE(DestroyNamedList, 0x492f50, Thiscall, void(uint32_t self));
+
+// The rest of the shared chains: base destructors (entered at the part's
+// InterfaceRoot place, or its start where noted), complete-object
+// destructors (entered at the start) and deleting destructors.
+GUEST_ROUTINE(ReleaseComponentChildren, 0x493e00, Thiscall, void(uint32_t self));  // ComponentCommon + 72
+GUEST_ROUTINE(DestroyComponentPartB, 0x493cd0, Thiscall, void(uint32_t self));     // ComponentBaseExt + 40
+GUEST_ROUTINE(DestroyComponentPartC, 0x493d30, Thiscall, void(uint32_t self));     // ComponentTransformBase + 108
+GUEST_ROUTINE(DestroyWideSubPart, 0x493da0, Thiscall, void(uint32_t self));        // its start
+GUEST_ROUTINE(DestroyWholeComponentCommon, 0x493bf0, Thiscall, void(uint32_t self));
+GUEST_ROUTINE(DestroyWholeSiblingComponentBase, 0x492de0, Thiscall, void(uint32_t self));
+GUEST_ROUTINE(DestroyWholeDataComponentBase, 0x492e60, Thiscall, void(uint32_t self));
+GUEST_ROUTINE(DestroyWholeComponentBaseExt, 0x493170, Thiscall, void(uint32_t self));
+GUEST_ROUTINE(DestroyWholeComponentTransformBase, 0x493480, Thiscall, void(uint32_t self));
+GUEST_ROUTINE(DestroyWholeTransformedInterfaceBase, 0x493440, Thiscall, void(uint32_t self));
+// Entered at the InterfaceRoot; the object's start.
+GUEST_ROUTINE(DeleteComponentCommon, 0x493ec0, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+GUEST_ROUTINE(DeleteInterfaceRootAt8, 0x492ee0, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+GUEST_ROUTINE(DeleteInterfaceRootB, 0x493110, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+GUEST_ROUTINE(DeleteInterfaceRootC, 0x4932f0, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+// Entered at the start.
+GUEST_ROUTINE(DeletePartADerivedA, 0x493090, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+GUEST_ROUTINE(DeletePartADerivedB, 0x493270, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+
+// A destructor's pieces, each through its unwind entry as a subroutine: the
+// frame (handler stub `handler`, `self` kept at EBP - kept) goes through
+// states 0 to n-1 on entry and to n-1-k before the k-th piece, so that the
+// action for state s destroys piece n - s and a throwing piece leaves the
+// later ones to the frame handler.
+void destroy_in_pieces(GuestContext& ctx, uint32_t self, uint32_t kept, uint32_t handler,
+                       std::initializer_list<uint32_t> pieces);
 
 // A virtual base's unwind entry: with the construction flags at EBP - Flags
 // and the object at EBP - Kept, undoes the part at object + Offset with

@@ -97,17 +97,7 @@ GUEST_BODY(DestroyComponentList)(GuestContext& ctx, uint32_t self) {
 }
 
 GUEST_BODY(DestroyWholeComponentBase)(GuestContext& ctx, uint32_t self) {
-  {
-    EhFrame frame(ctx, EhFrame::Inline{}, kWholeBaseHandler);
-    frame.reserve(4);
-    ctx.write32(frame.local(kKept), self);
-    frame.state(0);
-    frame.state(1);
-    frame.state(0);
-    call_unwind(ctx, kWholeBaseListUnwind);
-    frame.state(-1);
-    call_unwind(ctx, kWholeBaseNameUnwind);
-  }
+  destroy_in_pieces(ctx, self, kKept, kWholeBaseHandler, {kWholeBaseListUnwind, kWholeBaseNameUnwind});
   ctx.write32(self + kComponentBaseRoot, kInterfaceRootTable);
 }
 
