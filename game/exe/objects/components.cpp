@@ -63,6 +63,61 @@ void store_a_first_base_tables(GuestContext& ctx, uint32_t part) {
   ctx.write32(virtual_base(ctx, part, 4, 2), kAFirstBaseInterfaceTable);
 }
 
+// A factory's frame: its handler stub, where it keeps the object and the
+// descriptor, and the object's size. The allocation is kept at EBP-24 and
+// the construction flags at EBP-32 in every factory.
+struct FactoryFrame {
+  uint32_t handler, object_local, descriptor_local, size;
+};
+// Allocates the object and, when there is one, builds it with `build`
+// (given the frame, the object and the flags word); the result is its
+// ComponentInterface part, found through the table at +4, or 0.
+template <class Build>
+uint32_t run_factory(GuestContext& ctx, uint32_t descriptor, const FactoryFrame& f, Build&& build) {
+  uint32_t result = 0;
+  {
+    EhFrame frame(ctx, EhFrame::Inline{}, f.handler);
+    frame.reserve(f.descriptor_local - 12);
+    ctx.write32(frame.local(f.descriptor_local), descriptor);
+    const uint32_t built = frame.local(kFactoryBuilt);
+    ctx.write32(built, 0);
+    const uint32_t object = OperatorNew(ctx, f.size);
+    ctx.write32(frame.local(kFactoryBlock), object);
+    frame.state(0);
+    ctx.write32(frame.local(f.object_local), object);
+    if (object != 0) {
+      build(frame, object, built);
+      frame.state(0);
+    }
+    frame.state(-1);
+    if (object != 0) result = virtual_base(ctx, object, 4, 2);
+  }
+  return result;
+}
+
+// The virtual-base table pointers and the two shared virtual bases of a
+// component object: where they lie and the tables its most-derived class
+// stores first.
+struct VirtualBases {
+  uint32_t vb_table, base_vb_table, interface_vb_table;
+  uint32_t root, interface, interface_vb;
+};
+// Stores the virtual-base table pointers, builds InterfaceRoot (flag 1)
+// and ComponentInterface over it (flag 2); state 3.
+void build_virtual_bases(GuestContext& ctx, EhFrame& frame, uint32_t object, uint32_t built, const VirtualBases& v) {
+  ctx.write32(object + 4, v.vb_table);
+  ctx.write32(object + 8, v.base_vb_table);
+  ctx.write32(object + v.interface_vb, v.interface_vb_table);
+  ctx.write32(object + v.root, kInterfaceRootTable);
+  ctx.write32(built, ctx.read32(built) | 1);
+  frame.state(1);
+  ctx.write32(object + v.interface, kComponentInterfaceTable);
+  ctx.write32(virtual_base(ctx, object, v.interface_vb, 1), kComponentInterfaceRootTable);
+  frame.state(1);
+  ctx.write32(built, ctx.read32(built) | 2);
+  frame.state(3);
+}
+
 // The most-derived level's own tables: `table` at +0, the two virtual
 // bases' tables through the table at +4, and their displacement words 0.
 void store_final_tables(GuestContext& ctx, uint32_t object, uint32_t table, uint32_t root_table,
@@ -175,41 +230,15 @@ const RoutineRegistrar kEntries[] = {
 }  // namespace
 
 GUEST_BODY(CreateComponentA)(GuestContext& ctx, uint32_t descriptor) {
-  uint32_t result = 0;
-  {
-    EhFrame frame(ctx, EhFrame::Inline{}, kCreateAHandler);
-    frame.reserve(kFactoryDescriptor - 12);
-    ctx.write32(frame.local(kFactoryDescriptor), descriptor);
-    const uint32_t built = frame.local(kFactoryBuilt);
-    ctx.write32(built, 0);
-    const uint32_t block = OperatorNew(ctx, kComponentASize);
-    ctx.write32(frame.local(kFactoryBlock), block);
-    frame.state(0);
-    const uint32_t object = block;
-    ctx.write32(frame.local(kFactoryObject), object);
-    if (object != 0) {
-      // The virtual bases, each noted in the flags.
-      ctx.write32(object + 4, kAVbTable);
-      ctx.write32(object + kABase, kABaseVbTable);
-      ctx.write32(object + kAInterfaceVb, kAInterfaceVbTable);
-      ctx.write32(object + kARoot, kInterfaceRootTable);
-      ctx.write32(built, ctx.read32(built) | 1);
-      frame.state(1);
-      ctx.write32(object + kAInterface, kComponentInterfaceTable);
-      ctx.write32(virtual_base(ctx, object, kAInterfaceVb, 1), kComponentInterfaceRootTable);
-      frame.state(1);
-      ctx.write32(built, ctx.read32(built) | 2);
-      frame.state(3);
-      // The first base, the ComponentBase part and the members.
-      store_a_first_base_tables(ctx, object);
-      frame.state(3);
-      build_component_a_part(ctx, frame, object);
-      frame.state(0);
-    }
-    frame.state(-1);
-    if (object != 0) result = virtual_base(ctx, object, 4, 2);
-  }
-  return result;
+  constexpr FactoryFrame kFrame{kCreateAHandler, kFactoryObject, kFactoryDescriptor, kComponentASize};
+  constexpr VirtualBases kBases{kAVbTable, kABaseVbTable, kAInterfaceVbTable, kARoot, kAInterface, kAInterfaceVb};
+  return run_factory(ctx, descriptor, kFrame, [&](EhFrame& frame, uint32_t object, uint32_t built) {
+    build_virtual_bases(ctx, frame, object, built, kBases);
+    // The first base, the ComponentBase part and the members.
+    store_a_first_base_tables(ctx, object);
+    frame.state(3);
+    build_component_a_part(ctx, frame, object);
+  });
 }
 
 GUEST_BODY(ConstructComponentAInterfaceBase)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
@@ -241,51 +270,26 @@ GUEST_BODY(DestroyWholeComponentA)(GuestContext& ctx, uint32_t self) {
 }
 
 GUEST_BODY(CreateComponentB)(GuestContext& ctx, uint32_t descriptor) {
-  uint32_t result = 0;
-  {
-    EhFrame frame(ctx, EhFrame::Inline{}, kCreateBHandler);
-    frame.reserve(kFactoryBDescriptor - 12);
-    ctx.write32(frame.local(kFactoryBDescriptor), descriptor);
-    const uint32_t built = frame.local(kFactoryBuilt);
-    ctx.write32(built, 0);
-    const uint32_t block = OperatorNew(ctx, kComponentBSize);
-    ctx.write32(frame.local(kFactoryBlock), block);
-    frame.state(0);
-    const uint32_t object = block;
-    ctx.write32(frame.local(kFactoryBObject), object);
-    if (object != 0) {
-      ctx.write32(object + 4, kBVbTable);
-      ctx.write32(object + kABase, kBBaseVbTable);
-      ctx.write32(object + kBInterfaceVb, kBInterfaceVbTable);
-      ctx.write32(object + kBRoot, kInterfaceRootTable);
-      ctx.write32(built, ctx.read32(built) | 1);
-      frame.state(1);
-      ctx.write32(object + kBInterface, kComponentInterfaceTable);
-      ctx.write32(virtual_base(ctx, object, kBInterfaceVb, 1), kComponentInterfaceRootTable);
-      frame.state(1);
-      ctx.write32(built, ctx.read32(built) | 2);
-      frame.state(3);
-      // The ComponentA part.
-      ConstructComponentAInterfaceBase(ctx, object, 0u);
-      build_component_a_part(ctx, frame, object);
-      frame.state(3);
-      frame.state(11);
-      // The second base, the handle and ComponentB's own tables.
-      ctx.write32(object + kBSecond, kComponentPartATable);
-      frame.state(12);
-      ctx.write32(object + kBSecond, kBSecondBaseTable);
-      frame.state(11);
-      frame.state(13);
-      ctx.write32(object + kBHandle, 0);
-      frame.state(14);
-      ctx.write32(object + kBSecond, kBSecondTable);
-      store_final_tables(ctx, object, kBTable, kBRootTable, kBInterfaceTable);
-      frame.state(0);
-    }
-    frame.state(-1);
-    if (object != 0) result = virtual_base(ctx, object, 4, 2);
-  }
-  return result;
+  constexpr FactoryFrame kFrame{kCreateBHandler, kFactoryBObject, kFactoryBDescriptor, kComponentBSize};
+  constexpr VirtualBases kBases{kBVbTable, kBBaseVbTable, kBInterfaceVbTable, kBRoot, kBInterface, kBInterfaceVb};
+  return run_factory(ctx, descriptor, kFrame, [&](EhFrame& frame, uint32_t object, uint32_t built) {
+    build_virtual_bases(ctx, frame, object, built, kBases);
+    // The ComponentA part.
+    ConstructComponentAInterfaceBase(ctx, object, 0u);
+    build_component_a_part(ctx, frame, object);
+    frame.state(3);
+    frame.state(11);
+    // The second base, the handle and ComponentB's own tables.
+    ctx.write32(object + kBSecond, kComponentPartATable);
+    frame.state(12);
+    ctx.write32(object + kBSecond, kBSecondBaseTable);
+    frame.state(11);
+    frame.state(13);
+    ctx.write32(object + kBHandle, 0);
+    frame.state(14);
+    ctx.write32(object + kBSecond, kBSecondTable);
+    store_final_tables(ctx, object, kBTable, kBRootTable, kBInterfaceTable);
+  });
 }
 
 GUEST_BODY(DeleteComponentB)(GuestContext& ctx, uint32_t self, uint32_t flags) {
