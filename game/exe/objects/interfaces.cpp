@@ -4,6 +4,7 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/objects/components.h"
+#include "exe/objects/list_parts.h"
 
 namespace game::exe {
 
@@ -12,8 +13,9 @@ namespace {
 using toolkit::kDestroyListSlot;
 using toolkit::kDestroyStringSlot;
 
-// Every framed routine here keeps its object (or its new block) at EBP-16,
-// and a constructor its construction flags at EBP-20.
+// Every framed routine here keeps its object at EBP-16 (the element copies
+// their new block at EBP-20), and a constructor its construction flags at
+// EBP-20.
 constexpr uint32_t kKept = 16, kBuilt = 20;
 
 // The frames' handlers and unwind entries.
@@ -25,33 +27,6 @@ constexpr uint32_t kWholeBaseHandler = 0x490d5d, kWholeBaseListUnwind = 0x490d30
 constexpr uint32_t kPartsHandler = 0x490b1d, kPartsRootUnwind = 0x490b07;
 constexpr uint32_t kCopyChildHandler = 0x489c7d, kCopyChildUnwind = 0x489c70;
 constexpr uint32_t kCopyBaseHandler = 0x490e8d, kCopyBaseUnwind = 0x490e80;
-
-// A list part's destruction: its own table, emptied (state 0), then the
-// toolkit list destroyed by the unwind entry, also when the emptying throws.
-void destroy_list_part(GuestContext& ctx, uint32_t self, uint32_t table, uint32_t handler, uint32_t list_unwind) {
-  EhFrame frame(ctx, EhFrame::Inline{}, handler);
-  frame.reserve(4);
-  ctx.write32(frame.local(kKept), self);
-  ctx.write32(self, table);
-  frame.state(0);
-  toolkit::clear_list(ctx, self);
-  frame.state(-1);
-  call_unwind(ctx, list_unwind);
-}
-
-uint32_t copy_list_element(GuestContext& ctx, uint32_t element, uint32_t handler) {
-  EhFrame frame(ctx, EhFrame::Inline{}, handler);
-  frame.reserve(4);
-  const uint32_t block = OperatorNew(ctx, toolkit::kCellSize);
-  ctx.write32(frame.local(kKept), block);
-  frame.state(0);
-  if (block != 0) {
-    toolkit::construct_cell(ctx, block);
-    ctx.write32(block + toolkit::kCellElement, ctx.read32(element + toolkit::kCellElement));
-  }
-  frame.state(-1);
-  return block;
-}
 
 const RoutineRegistrar kEntries[] = {
     {kChildListHandler, &frame_handler_entry<0x4b9838>, "DestroyComponentChildList frame handler"},
@@ -70,9 +45,9 @@ const RoutineRegistrar kEntries[] = {
     {kPartsHandler, &frame_handler_entry<0x4ba918>, "ConstructComponentBaseParts frame handler"},
     {kPartsRootUnwind, &unwind_if_built<kBuilt, 1, kKept, 8, DestroyInterfaceRoot.address>, "ConstructComponentBaseParts unwind"},
     {kCopyChildHandler, &frame_handler_entry<0x4b9860>, "CopyChildListElement frame handler"},
-    {kCopyChildUnwind, &unwind_delete_kept<kKept>, "CopyChildListElement unwind"},
+    {kCopyChildUnwind, &unwind_delete_kept<kCopiedCellBlock>, "CopyChildListElement unwind"},
     {kCopyBaseHandler, &frame_handler_entry<0x4ba9d0>, "CopyBaseListElement frame handler"},
-    {kCopyBaseUnwind, &unwind_delete_kept<kKept>, "CopyBaseListElement unwind"},
+    {kCopyBaseUnwind, &unwind_delete_kept<kCopiedCellBlock>, "CopyBaseListElement unwind"},
 };
 
 }  // namespace
@@ -89,11 +64,11 @@ GUEST_BODY(DestroyInterfaceRootC)(GuestContext&, uint32_t) {}
 GUEST_BODY(DestroyComponentPartA)(GuestContext& ctx, uint32_t self) { ctx.write32(self, kComponentPartATable); }
 
 GUEST_BODY(DestroyComponentChildList)(GuestContext& ctx, uint32_t self) {
-  destroy_list_part(ctx, self, kComponentChildListTable, kChildListHandler, kChildListUnwind);
+  destroy_derived_list(ctx, self, kComponentChildListTable, kChildListHandler, kChildListUnwind);
 }
 
 GUEST_BODY(DestroyComponentList)(GuestContext& ctx, uint32_t self) {
-  destroy_list_part(ctx, self, kComponentBaseListTable, kBaseListHandler, kBaseListUnwind);
+  destroy_derived_list(ctx, self, kComponentBaseListTable, kBaseListHandler, kBaseListUnwind);
 }
 
 GUEST_BODY(DestroyWholeComponentBase)(GuestContext& ctx, uint32_t self) {
@@ -131,23 +106,23 @@ GUEST_BODY(DeleteComponentPartA)(GuestContext& ctx, uint32_t self, uint32_t flag
 }
 
 GUEST_BODY(DeleteComponentBaseList)(GuestContext& ctx, uint32_t self, uint32_t flags) {
-  destroy_list_part(ctx, self, kComponentBaseListTable, kDeleteBaseListHandler, kDeleteBaseListUnwind);
+  destroy_derived_list(ctx, self, kComponentBaseListTable, kDeleteBaseListHandler, kDeleteBaseListUnwind);
   if (flags & 1) OperatorDelete(ctx, self);
   return self;
 }
 
 GUEST_BODY(DeleteComponentChildList)(GuestContext& ctx, uint32_t self, uint32_t flags) {
-  destroy_list_part(ctx, self, kComponentChildListTable, kDeleteChildListHandler, kDeleteChildListUnwind);
+  destroy_derived_list(ctx, self, kComponentChildListTable, kDeleteChildListHandler, kDeleteChildListUnwind);
   if (flags & 1) OperatorDelete(ctx, self);
   return self;
 }
 
-GUEST_BODY(CopyChildListElement)(GuestContext& ctx, uint32_t, uint32_t element) {
-  return copy_list_element(ctx, element, kCopyChildHandler);
+GUEST_BODY(CopyChildListElement)(GuestContext& ctx, uint32_t self, uint32_t element) {
+  return copy_derived_list_cell(ctx, self, element, kCopyChildHandler);
 }
 
-GUEST_BODY(CopyBaseListElement)(GuestContext& ctx, uint32_t, uint32_t element) {
-  return copy_list_element(ctx, element, kCopyBaseHandler);
+GUEST_BODY(CopyBaseListElement)(GuestContext& ctx, uint32_t self, uint32_t element) {
+  return copy_derived_list_cell(ctx, self, element, kCopyBaseHandler);
 }
 
 }  // namespace game::exe

@@ -175,7 +175,7 @@ TEST_F(InterfacesTest, UnwindEntriesOnAPlantedFrame) {
   // The copies' unwind entries return their block.
   for (uint32_t entry : {0x489c70u, 0x490e80u}) {
     const uint32_t block = guest_alloc(ctx, 12);
-    plant32(ebp - 16, block);
+    plant32(ebp - 20, block);
     call<Cdecl, void()>(entry);
     EXPECT_FALSE(host().heap.live_blocks.count(block));
   }
