@@ -57,6 +57,28 @@ class ComponentsTest : public ObjectsTest {
     });
     return block;
   }
+  // Records each part destroyed in `object`, by name and offset.
+  void watch_parts(uint32_t object) {
+    order.clear();
+    auto note = [this, object](const char* name, uint32_t at) {
+      order.push_back(std::string(name) + "@" + std::to_string(at - object));
+    };
+    stand_in(RefHandleRelease, [note](GuestContext&, uint32_t handle) { note("handle", handle); });
+    stand_in(DestroyComponentPartA, [note](GuestContext& c, uint32_t part) {
+      note("second base", part);
+      DestroyComponentPartA.call_original(c, part);
+    });
+    stand_in(DestroyComponentChildList, [note](GuestContext& c, uint32_t list) {
+      note("child list", list);
+      DestroyComponentChildList.call_original(c, list);
+    });
+    stand_in(DestroyComponentList, [note](GuestContext& c, uint32_t list) {
+      note("base list", list);
+      DestroyComponentList.call_original(c, list);
+    });
+    stand_in(DoNothing, [note](GuestContext&, uint32_t part) { note("first base", part); });
+  }
+  std::vector<std::string> order;
   struct BaseCall {
     uint32_t part, most_derived, root_table_then;
   };
@@ -159,24 +181,10 @@ TEST_F(ComponentsTest, ComponentAUnwindActionsDoOneStepEach) {
 TEST_F(ComponentsTest, WholeComponentATakesItsPartsApartInReverse) {
   const uint32_t object = next_block(100);
   call(CreateComponentA, 0x524158u);
-  std::vector<std::string> order;
-  stand_in(DestroyComponentChildList, [&](GuestContext& c, uint32_t list) {
-    EXPECT_EQ(list, object + 52);
-    order.push_back("child list");
-    DestroyComponentChildList.call_original(c, list);
-  });
-  stand_in(DestroyComponentList, [&](GuestContext& c, uint32_t list) {
-    EXPECT_EQ(list, object + 28);
-    order.push_back("base list");
-    DestroyComponentList.call_original(c, list);
-  });
-  stand_in(DoNothing, [&](GuestContext&, uint32_t part) {
-    EXPECT_EQ(part, object + 8);
-    order.push_back("first base");
-  });
+  watch_parts(object);
   const size_t strings = live_strings();
   call(DestroyWholeComponentA, object);
-  EXPECT_EQ(order, (std::vector<std::string>{"child list", "base list", "first base"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"child list@52", "base list@28", "first base@8"}));
   EXPECT_EQ(live_strings(), strings - 1);
   EXPECT_EQ(ctx.read32(object + 84), kInterfaceRootTable);
   EXPECT_EQ(ctx.read32(object + 92), 0x4b1bccu);  // the interface part is left alone
@@ -206,32 +214,10 @@ TEST_F(ComponentsTest, DeletingAComponentBFromItsRootTakesItApartInOrder) {
     const uint32_t object = next_block(152);
     call(CreateComponentB, 0x5241a0u);
     plant32(object + 84, 0x7777);  // a handle holding an object
-    std::vector<std::string> order;
-    stand_in(RefHandleRelease, [&](GuestContext&, uint32_t handle) {
-      EXPECT_EQ(handle, object + 84);
-      order.push_back("handle");
-    });
-    stand_in(DestroyComponentPartA, [&](GuestContext& c, uint32_t part) {
-      EXPECT_EQ(part, object + 80);
-      order.push_back("second base");
-      DestroyComponentPartA.call_original(c, part);
-    });
-    stand_in(DestroyComponentChildList, [&](GuestContext& c, uint32_t list) {
-      EXPECT_EQ(list, object + 52);
-      order.push_back("child list");
-      DestroyComponentChildList.call_original(c, list);
-    });
-    stand_in(DestroyNamedList, [&](GuestContext& c, uint32_t at) {
-      EXPECT_EQ(at, object + 48);
-      order.push_back("base part");
-      DestroyNamedList.call_original(c, at);
-    });
-    stand_in(DoNothing, [&](GuestContext&, uint32_t part) {
-      EXPECT_EQ(part, object + 8);
-      order.push_back("first base");
-    });
+    watch_parts(object);
     EXPECT_EQ(call(DeleteComponentBFromRoot, object + 136, flags), object);
-    EXPECT_EQ(order, (std::vector<std::string>{"handle", "second base", "child list", "base part", "first base"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"handle@84", "second base@80", "child list@52", "base list@28",
+                                              "first base@8"}));
     const bool freed = flags & 1;
     EXPECT_EQ(host().heap.live_blocks.count(object) == 0, freed);
     if (!freed) {
