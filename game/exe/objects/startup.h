@@ -10,6 +10,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/objects/descriptors.h"
 #include "exe/objects/library_classes_decl.h"
 
 namespace game::exe {

@@ -1,0 +1,141 @@
+#include "exe/objects/components.h"
+#include "exe/objects/interfaces.h"
+#include "exe/objects/lists.h"
+#include "objects_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+
+constexpr uint32_t kPattern = 0xa5a5a5a5u, kGuard = 16;
+
+// A ComponentCommon-shaped object: first base at +0, ComponentBaseExt part
+// at +8 (its name at +12, its list at +28), the handle at +52, the
+// InterfaceRoot at +72; 80 bytes in all.
+class ChainsTest : public ObjectsTest {
+ protected:
+  ChainsTest() {
+    stand_in(RefHandleRelease, [this](GuestContext& c, uint32_t handle) {
+      order.push_back(c.read32(handle) ? "handle" : "empty handle");
+    });
+    stand_in(DestroyComponentList, [this](GuestContext& c, uint32_t list) {
+      order.push_back("list@" + std::to_string(list - object));
+      DestroyComponentList.call_original(c, list);
+    });
+    stand_in(DoNothing, [this](GuestContext&, uint32_t part) { order.push_back("first@" + std::to_string(part - object)); });
+  }
+  uint32_t common(uint32_t handle) {
+    object = guest_alloc(ctx, 80 + kGuard);
+    for (uint32_t i = 0; i < 80 + kGuard; i += 4) ctx.write32(object + i, kPattern);
+    make_string("Hull", object + 12);
+    make_list(object + 28);
+    plant32(object + 52, handle);
+    return object;
+  }
+  bool guard_intact(uint32_t size) {
+    for (uint32_t i = size; i < size + kGuard; i += 4)
+      if (ctx.read32(object + i) != kPattern) return false;
+    return true;
+  }
+  uint32_t object = 0;
+  std::vector<std::string> order;
+};
+
+TEST_F(ChainsTest, ReleaseComponentChildrenGoesHandleBaseThenFirstBase) {
+  for (uint32_t handle : {0u, 0x4444u}) {
+    SCOPED_TRACE(handle);
+    order.clear();
+    common(handle);
+    const size_t strings = live_strings();
+    call(ReleaseComponentChildren, object + 72);
+    EXPECT_EQ(order, (std::vector<std::string>{handle ? "handle" : "empty handle", "list@28", "first@8"}));
+    EXPECT_EQ(live_strings(), strings - 1);
+    EXPECT_EQ(ctx.read32(object + 72), kPattern);  // a base destructor leaves the root alone
+    EXPECT_TRUE(guard_intact(80));
+    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(ChainsTest, CompleteObjectDestructorsResetOnlyTheirRoot) {
+  struct Case {
+    const char* name;
+    uint32_t address;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"common", DestroyWholeComponentCommon.address, {"handle", "list@28", "first@8"}},
+      {"sibling", DestroyWholeSiblingComponentBase.address, {"handle", "list@28", "first@8"}},
+      {"data", DestroyWholeDataComponentBase.address, {"handle", "list@28", "first@8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    order.clear();
+    common(0x4444);
+    call<Thiscall, void(uint32_t)>(c.address, object);
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(ctx.read32(object + 72), kInterfaceRootTable);
+    EXPECT_EQ(ctx.read32(object + 76), kPattern);
+    EXPECT_TRUE(guard_intact(80));
+  }
+  // The ComponentBaseExt and ComponentTransformBase shapes: the base at +0.
+  for (uint32_t address : {DestroyWholeComponentBaseExt.address, DestroyWholeComponentTransformBase.address}) {
+    order.clear();
+    object = guest_alloc(ctx, 112 + kGuard);
+    for (uint32_t i = 0; i < 112 + kGuard; i += 4) ctx.write32(object + i, kPattern);
+    make_string("x", object + 4);
+    make_list(object + 20);
+    call<Thiscall, void(uint32_t)>(address, object);
+    EXPECT_EQ(order, std::vector<std::string>{"list@20"});
+    const uint32_t root = address == DestroyWholeComponentBaseExt.address ? 40 : 108;
+    EXPECT_EQ(ctx.read32(object + root), kInterfaceRootTable);
+    EXPECT_TRUE(guard_intact(112));
+  }
+}
+
+TEST_F(ChainsTest, DeletingDestructors) {
+  for (uint32_t flags : {0u, 1u}) {
+    SCOPED_TRACE(flags);
+    // ComponentCommon through its InterfaceRoot, past a displacement word.
+    order.clear();
+    common(0);
+    plant32(object + 68, 0);
+    EXPECT_EQ(call(DeleteComponentCommon, object + 72, flags), object);
+    EXPECT_EQ(order, (std::vector<std::string>{"empty handle", "list@28", "first@8"}));
+    EXPECT_EQ(host().heap.live_blocks.count(object) == 0, flags == 1);
+    if (!flags) EXPECT_EQ(ctx.read32(object + 72), kInterfaceRootTable);
+
+    // Interface-shaped objects built alone, through their InterfaceRoot.
+    for (uint32_t address : {DeleteInterfaceRootAt8.address, DeleteInterfaceRootB.address, DeleteInterfaceRootC.address}) {
+      const uint32_t shaped = guest_alloc(ctx, 12);
+      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(address, shaped + 8, flags)), shaped);
+      EXPECT_EQ(host().heap.live_blocks.count(shaped) == 0, flags == 1);
+      if (!flags) EXPECT_EQ(ctx.read32(shaped + 8), kInterfaceRootTable);
+    }
+    // Classes over ComponentPartA, at their start.
+    for (uint32_t address : {DeletePartADerivedA.address, DeletePartADerivedB.address}) {
+      const uint32_t part = guest_alloc(ctx, 4);
+      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(address, part, flags)), part);
+      EXPECT_EQ(host().heap.live_blocks.count(part) == 0, flags == 1);
+      if (!flags) EXPECT_EQ(ctx.read32(part), kComponentPartATable);
+    }
+    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(ChainsTest, UnwindActionsOfAPartDoTheirOneStep) {
+  // The frame handler runs the pieces left by state: state 1 of
+  // ReleaseComponentChildren leaves the ComponentBaseExt part and the first base.
+  common(0x4444);
+  const uint32_t ebp = 0x09000400u;
+  ctx.ebp = ebp;
+  plant32(ebp - 20, object + 72);
+  call<Cdecl, void()>(0x493e64u);
+  call<Cdecl, void()>(0x493e91u);
+  EXPECT_EQ(order, (std::vector<std::string>{"list@28", "first@8"}));
+  EXPECT_TRUE(guard_intact(80));
+  EXPECT_EQ(ctx.ebp, ebp);
+}
+
+}  // namespace
+}  // namespace game::exe::test
