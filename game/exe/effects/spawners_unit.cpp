@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "exe/effects/effect_helpers.h"
-#include "exe/objects/object_library_decl.h"
+#include "exe/objects/bridges.h"
 #include "exe/units/unit_values.h"
 
 namespace game::exe {

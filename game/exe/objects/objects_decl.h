@@ -8,6 +8,10 @@
 #include "cpu/routine.h"
 #include "exe/common/pending_routine.h"
 #include "exe/module.h"
+#include "exe/objects/file_image.h"
+#include "exe/objects/lists.h"
+#include "exe/objects/startup.h"
+#include "exe/objects/unit_model_names.h"
 
 namespace game::exe {
 
@@ -15,49 +19,9 @@ using namespace recomp;
 
 // ---- start-up and shutdown ----
 
-// Registers every library class and creates the library root; 1.
-GUEST_ROUTINE(RegisterObjectClasses, 0x485900, Cdecl, int32_t());
-// Deletes the library root.
-GUEST_ROUTINE(ShutdownObjectLibrary, 0x487b13, Cdecl, void());
-// The library root (0 while the library is not running).
-inline constexpr uint32_t kLibraryRoot = 0x4f68f0u;
 // Library root slot 7 (byte offset): the object of a name (a ToolkitString address).
 inline constexpr uint32_t kRootFindObjectSlot = 28;
 
-// ---- counted references (count at +8 of the object) ----
-
-// this-call on a handle word: the handle refers to the source handle's object.
-GUEST_ROUTINE(RefHandleAssign, 0x405cb0, Thiscall, uint32_t(uint32_t handle, uint32_t source));
-// this-call on a handle word: drops its reference; the last one deletes the object.
-GUEST_ROUTINE(RefHandleRelease, 0x405cd0, Thiscall, void(uint32_t handle));
-
-// ---- object lists ----
-
-// this-call on a list: the first object of that name (kind 2 for the second)
-// into the handle at `result`, with a reference added; 0 when none.
-GUEST_ROUTINE(FindObjectByName, 0x4837cd, Thiscall, uint32_t(uint32_t list, uint32_t result, uint32_t name));
-GUEST_ROUTINE(FindObjectByKindAndName, 0x483970, Thiscall,
-              uint32_t(uint32_t list, uint32_t result, uint32_t name));
-
-// ---- names of a unit's models ----
-
-// A name for the unit's type (and class) from one of four lists of the game's
-// data into `buffer`; 1, or 0 with the buffer untouched.
-GUEST_ROUTINE(GetTypeDataNameA, 0x42d070, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
-GUEST_ROUTINE(GetTypeDataNameB, 0x42da40, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
-GUEST_ROUTINE(GetTypeDataNameC, 0x42ddf0, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
-GUEST_ROUTINE(GetTypeDataNameD, 0x42e220, Cdecl, int32_t(uint32_t unit, uint32_t buffer));
-
-// A whole file in memory (16 bytes of the caller's storage) serving as an
-// object stream; opening raises the library's error when it fails.
-inline constexpr uint32_t kFileImageSize = 16;
-GUEST_ROUTINE(FileImageOpen, 0x482e28, Thiscall, uint32_t(uint32_t image, uint32_t path));
-GUEST_ROUTINE(FileImageClose, 0x4831da, Thiscall, void(uint32_t image));
-// Reads a count and that many class-tagged objects into the list.
-GUEST_ROUTINE(ReadObjectList, 0x483b39, Thiscall, void(uint32_t list, uint32_t stream));
-GUEST_ROUTINE(ObjectListIsEmpty, 0x4837ae, Thiscall, uint32_t(uint32_t list));
-// Moves every element of `source`, in order, to the end of `list`.
-GUEST_ROUTINE(ObjectListAppendAll, 0x483b14, Thiscall, uint32_t(uint32_t list, uint32_t source));
 
 // ---- the unit instances' library objects ----
 

@@ -4,7 +4,7 @@
 
 #include "exe/common/jump_cases.h"
 #include "exe/display/options.h"
-#include "exe/effects/effects_decl.h"
+#include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/objects_decl.h"

@@ -2,7 +2,7 @@
 // of the loaded-object list, and the release of a unit's model.
 #include <string>
 
-#include "exe/effects/effects_decl.h"
+#include "exe/effects/effects.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
@@ -201,7 +201,7 @@ GUEST_BODY(InitGameData)(GuestContext& ctx) {
   }
   {
     ScopedToolkitString name(ctx, scene_image(&SceneImageData::instance_group_name, "instance group name"));
-    ctx.write32(kInstanceGroup, call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kLibraryRoot),
+    ctx.write32(kInstanceGroup, call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kLibraryRootPointer),
                                                                            kRootFindObjectSlot, name.address()));
   }
   InitModelSlots(ctx);

@@ -2,7 +2,8 @@
 // scene, unit-loss scenes, decoration removal, visibility, objects and
 // decorations scattered at random and the scripted map effects. Cells are
 // handed on as low bytes; the order of the random draws is the game's.
-#include "exe/effects/effect_pool_decl.h"
+#include "exe/effects/effects.h"
+#include "exe/sequences/sequences_decl.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules_decl.h"

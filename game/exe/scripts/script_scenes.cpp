@@ -2,7 +2,8 @@
 // run the game's frame loop inside the call and the script goes on when they
 // are over. Cell coordinates are handed on as low bytes; products of script
 // units wrap in 32 bits.
-#include "exe/effects/effect_pool_decl.h"
+#include "exe/effects/effects.h"
+#include "exe/sequences/sequences_decl.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"

@@ -56,4 +56,7 @@ GUEST_ROUTINE(PlayUnitLossSequence2Entry, 0x413500, Cdecl, int32_t(uint32_t lowe
 // part (a = -1: none).
 GUEST_ROUTINE(PlayDecorationRemovalSequence, 0x410a20, Cdecl, int32_t(uint32_t x, uint32_t y, int32_t a, int32_t b));
 
+// One frame of a blocking sequence: pacing, one window message, the redraw.
+GUEST_ROUTINE(StepFrame, 0x40b6f0, Cdecl, void());
+
 }  // namespace game::exe

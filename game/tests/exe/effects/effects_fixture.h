@@ -17,7 +17,7 @@
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
-#include "exe/objects/object_library_decl.h"
+#include "exe/objects/bridges.h"
 #include "exe/rules/unit_rules_decl.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/random.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "exe/effects/effects_decl.h"
+#include "exe/effects/effects.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/memory_blocks.h"
@@ -69,7 +69,7 @@ TEST_F(SceneStartupTest, StartUpAllocatesTheTablesInOrder) {
   std::vector<std::string> paths;
   open_image.does([&](GuestContext& c) { paths.push_back(guest_text(c.read32(c.esp + 4))); });
   // The library root finds the instance group by name.
-  plant32(kLibraryRoot, kRootObject);
+  plant32(kLibraryRootPointer, kRootObject);
   plant32(kRootObject, kRootTable);
   auto& find_group = fake(0x09334000).returns(0x0dd00000).pops(4);
   plant32(kRootTable + kRootFindObjectSlot, 0x09334000);

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "exe/effects/effect_pool_decl.h"
+#include "exe/effects/effects.h"
+#include "exe/sequences/sequences_decl.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/rules/unit_rules_decl.h"
