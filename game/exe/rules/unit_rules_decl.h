@@ -1,11 +1,13 @@
-// Routines of the unit rules (unit actions, reach, line of fire, directions)
-// that the map and unit modules call. "unit" is the address of a unit record.
+// Routines of the unit rules (unit actions, line of fire, accessors, map
+// effects) that other modules call and that have no body yet. The built ones
+// are in unit_rules.h. "unit" is the address of a unit record.
 #pragma once
 
 #include <cstdint>
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/rules/unit_rules.h"
 
 namespace game::exe {
 
@@ -15,9 +17,11 @@ using namespace recomp;
 GUEST_ROUTINE(GetUnitMoveRange, 0x475160, Cdecl, uint8_t(uint32_t unit));
 // 5 with byte +40 set and moves left, else 7 for movement kind 15, else 0.
 GUEST_ROUTINE(GetUnitSpecialCode, 0x475380, Cdecl, uint32_t(uint32_t unit));
-// 255 when the type has no strength level, else strength / 12, at most 3 (AL).
+// 255 when the type's byte +3 is 255, else the larger of 3 and experience
+// (unit +23) / 12 (AL).
 GUEST_ROUTINE(GetUnitStrengthLevel, 0x475120, Cdecl, uint8_t(uint32_t unit));
-// The type's value plus strength / 12, at most 15; 0 for an ownerless unit.
+// Maximum hit points: the type's byte +2 for an ownerless unit, else that plus
+// experience (unit +23) / 12, at most 15.
 GUEST_ROUTINE(GetTypeValuePlusStrength, 0x475240, Cdecl, uint32_t(uint32_t unit));
 // 3 when byte +49 is 1, 1 when byte +48 is 1, else 0.
 GUEST_ROUTINE(GetUnitModeCode, 0x4753c0, Cdecl, uint32_t(uint32_t unit));
@@ -26,27 +30,13 @@ GUEST_ROUTINE(GetUnitClassFlag, 0x4753e0, Cdecl, uint32_t(uint32_t unit));
 // State codes from the unit's state bytes (callers keep the low byte).
 GUEST_ROUTINE(GetUnitStateCode, 0x475490, Cdecl, uint32_t(uint32_t unit));
 GUEST_ROUTINE(GetUnitStateCode2, 0x4754f0, Cdecl, uint32_t(uint32_t unit));
-// Non-zero when a qualifying unit stands near the given one.
-GUEST_ROUTINE(UnitsWithinRange, 0x46fad0, Cdecl, uint32_t(uint32_t unit));
-// Non-zero when the unit can reach or act on the cell with class `unit_class`.
-GUEST_ROUTINE(CanUnitReachCell, 0x46a4e0, Cdecl, uint32_t(uint32_t unit, uint32_t cell, uint32_t unit_class));
-// Non-zero when `unit` can act on `target` with the class; writes the grade.
-GUEST_ROUTINE(CanUnitActOn, 0x46a270, Cdecl,
-              uint32_t(uint32_t unit, uint32_t target, uint32_t unit_class, uint32_t flag1, uint32_t flag2,
-                       uint32_t value_out, uint32_t result_out));
 GUEST_ROUTINE(ReplaceUnitOnCell, 0x46f210, Cdecl, uint32_t(uint32_t unit, uint32_t target, uint32_t mode));
-// Smallest line measure between the two points into *measure_out (255: no
-// clear line); 1, or 0 when a line computation fails.
-GUEST_ROUTINE(CheckAttackRange, 0x46c460, Cdecl,
-              int32_t(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, int32_t mode,
-                      uint32_t measure_out));
-// Direction 0..7 from point 1 to point 2; 255 when they coincide.
-GUEST_ROUTINE(GetDirectionTo, 0x46a760, Cdecl, uint32_t(int32_t x1, int32_t y1, int32_t x2, int32_t y2));
-// The two directions beside `direction` (through the game's tables); 255 otherwise.
-GUEST_ROUTINE(MapDirectionA, 0x46a930, Cdecl, uint32_t(uint32_t direction));
-GUEST_ROUTINE(MapDirectionB, 0x46a9a0, Cdecl, uint32_t(uint32_t direction));
-// Engine angle of direction 0..7; 0 for another value.
-GUEST_ROUTINE(GetTypeModelIndex, 0x46a6e0, Cdecl, int32_t(uint32_t direction));
+// The least grade of the fire lines between the two points into *grade_out
+// (0 clear, 254 a unit in the way, 255 ground in the way or too steep); 1, or
+// 0 when a line fails (the grade is then left unwritten).
+GUEST_ROUTINE(CheckFireLines, 0x46c460, Cdecl,
+              int32_t(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, int32_t flag,
+                      uint32_t grade_out));
 
 // Map effects the scripts trigger. The units on the 3 x 3 block around the
 // cell; 0 when the block leaves the map.

@@ -1,0 +1,80 @@
+// Unit rules: directions and line steps between cells, hit chance, reach and
+// support checks, and the derived unit values the rules read. "unit" is the
+// address of a unit record (units.h), "cell" the address of a map cell.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/routine.h"
+#include "exe/module.h"
+
+namespace game::exe {
+
+using namespace recomp;
+
+// ---- geometry constants of the game's data (doubles) ----
+inline constexpr uint32_t kRulesZero = 0x4b15d0u;
+inline constexpr uint32_t kDirectionUpperRatio = 0x4b15d8u;  // above it the row axis dominates
+inline constexpr uint32_t kDirectionLowerRatio = 0x4b15e0u;  // below it the column axis dominates
+inline constexpr uint32_t kRulesOne = 0x4b15f8u;
+inline constexpr uint32_t kRulesMinusOne = 0x4b1600u;
+
+// Jump tables of the direction switches.
+inline constexpr uint32_t kDirectionAngleTable = 0x46a73cu;
+inline constexpr uint32_t kDirectionATable = 0x46a974u;
+inline constexpr uint32_t kDirectionBTable = 0x46a9e4u;
+
+// Fire-line grades.
+inline constexpr int32_t kLineClear = 0;
+inline constexpr int32_t kLineUnitInWay = 254;
+inline constexpr int32_t kLineGroundInWay = 255;
+
+// UnitClassRecord fields the rules read.
+inline constexpr uint32_t kClassLeastDistance = 46;     // byte, cells
+inline constexpr uint32_t kClassGreatestDistance = 47;  // byte, cells
+inline constexpr uint32_t kClassBaseHitValue = 48;      // byte
+inline constexpr uint32_t kClassTargeting = 59;         // byte: 6 aims at the second cell
+inline constexpr uint8_t kTargetsSecondCell = 6;
+
+// UnitRecord fields the rules read.
+inline constexpr uint32_t kUnitHitValueDoubled = 38;  // byte: 1 doubles the class's hit value
+inline constexpr uint32_t kUnitSupporting = 41;       // byte: nonzero supports units nearby
+
+// ---- directions and line steps ----
+
+// Direction 0..7 of point 2 seen from point 1; 255 when they coincide.
+GUEST_ROUTINE(GetDirectionTo, 0x46a760, Cdecl, uint32_t(int32_t x1, int32_t y1, int32_t x2, int32_t y2));
+// The direction one step round (0 -> 6 -> 3 -> 4 -> 2 -> 7 -> 1 -> 5 -> 0),
+// through the game's table; 255 outside 0..7.
+GUEST_ROUTINE(MapDirectionA, 0x46a930, Cdecl, uint32_t(uint32_t direction));
+// One step round the other way; undoes MapDirectionA. 255 outside 0..7.
+GUEST_ROUTINE(MapDirectionB, 0x46a9a0, Cdecl, uint32_t(uint32_t direction));
+// The 12-bit yaw that shows a unit facing the direction; 0 outside 0..7.
+GUEST_ROUTINE(DirectionToAngle, 0x46a6e0, Cdecl, int32_t(uint32_t direction));
+// The per-step vector of the line from point 1 to point 2 (one cell along the
+// major axis) and its height slope, written as doubles through the pointers.
+// `eighths` nonzero works on the coordinates shifted right by 3.
+GUEST_ROUTINE(GetLineStep, 0x46d400, Cdecl,
+              void(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, uint32_t step_x_out,
+                   uint32_t step_y_out, uint32_t slope_out, int32_t eighths));
+
+// ---- hit chance, reach and support ----
+
+// 1 when the target lies within the class's range; writes the distance used
+// and, unless a fire line fails, the hit chance (lowered to 0 by anything in
+// the way when `check_line` is set). 0 out of range, or when a cell is missing.
+GUEST_ROUTINE(CanUnitActOn, 0x46a270, Cdecl,
+              uint32_t(uint32_t unit, uint32_t target, uint32_t unit_class, uint32_t unused, uint32_t check_line,
+                       uint32_t chance_out, uint32_t distance_out));
+// 1 when the unit can fire on the cell with the class over a fully clear line.
+GUEST_ROUTINE(CanUnitReachCell, 0x46a4e0, Cdecl, uint32_t(uint32_t unit, uint32_t cell, uint32_t unit_class));
+// 1 when a supporting unit stands within distance 3 of the unit.
+GUEST_ROUTINE(UnitsWithinRange, 0x46fad0, Cdecl, uint32_t(uint32_t unit));
+
+// ---- unit rule accessors ----
+
+// The class's base hit value: 100 at most; doubled (up to 100) for a unit with
+// byte +38 set.
+GUEST_ROUTINE(GetClassValueCapped, 0x4752e0, Cdecl, uint32_t(uint32_t unit, uint32_t unit_class));
+
+}  // namespace game::exe
