@@ -18,6 +18,8 @@ inline constexpr uint32_t kDirectionUpperRatio = 0x4b15d8u;  // above it the row
 inline constexpr uint32_t kDirectionLowerRatio = 0x4b15e0u;  // below it the column axis dominates
 inline constexpr uint32_t kRulesOne = 0x4b15f8u;
 inline constexpr uint32_t kRulesMinusOne = 0x4b1600u;
+inline constexpr uint32_t kFireLineMaxSlope = 0x4b15e8u;  // steepest climb a fire line may have
+inline constexpr uint32_t kFireLineMinSlope = 0x4b15f0u;  // steepest fall
 
 // Jump tables of the direction switches.
 inline constexpr uint32_t kDirectionAngleTable = 0x46a73cu;
@@ -57,6 +59,22 @@ GUEST_ROUTINE(DirectionToAngle, 0x46a6e0, Cdecl, int32_t(uint32_t direction));
 GUEST_ROUTINE(GetLineStep, 0x46d400, Cdecl,
               void(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, uint32_t step_x_out,
                    uint32_t step_y_out, uint32_t slope_out, int32_t eighths));
+
+// ---- fire lines ----
+
+// Walks the line from A to B cell by cell, the cells taken at `offset` within
+// each step, and grades what stands between (0 clear, 254 a unit, 255 ground
+// or too steep). 1 when the walk ended, 0 when it left the map, ran 1000
+// cells or met an unknown unit.
+GUEST_ROUTINE(TraceFireLine, 0x46c720, Cdecl,
+              int32_t(int32_t xa, int32_t ya, int32_t za, int32_t xb, int32_t yb, int32_t zb, double offset,
+                      uint32_t grade_out));
+// The least grade of two or four shifted lines between the points (one line
+// from point 2 with `flag` 0) into *grade_out; 1, or 0 when a line failed
+// (the grade is then left unwritten).
+GUEST_ROUTINE(CheckFireLines, 0x46c460, Cdecl,
+              int32_t(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, int32_t flag,
+                      uint32_t grade_out));
 
 // ---- hit chance, reach and support ----
 

@@ -31,12 +31,6 @@ GUEST_ROUTINE(GetUnitClassFlag, 0x4753e0, Cdecl, uint32_t(uint32_t unit));
 GUEST_ROUTINE(GetUnitStateCode, 0x475490, Cdecl, uint32_t(uint32_t unit));
 GUEST_ROUTINE(GetUnitStateCode2, 0x4754f0, Cdecl, uint32_t(uint32_t unit));
 GUEST_ROUTINE(ReplaceUnitOnCell, 0x46f210, Cdecl, uint32_t(uint32_t unit, uint32_t target, uint32_t mode));
-// The least grade of the fire lines between the two points into *grade_out
-// (0 clear, 254 a unit in the way, 255 ground in the way or too steep); 1, or
-// 0 when a line fails (the grade is then left unwritten).
-GUEST_ROUTINE(CheckFireLines, 0x46c460, Cdecl,
-              int32_t(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, int32_t flag,
-                      uint32_t grade_out));
 
 // Map effects the scripts trigger. The units on the 3 x 3 block around the
 // cell; 0 when the block leaves the map.
