@@ -26,6 +26,18 @@ inline constexpr uint32_t kDirectionAngleTable = 0x46a73cu;
 inline constexpr uint32_t kDirectionATable = 0x46a974u;
 inline constexpr uint32_t kDirectionBTable = 0x46a9e4u;
 
+// The attack patterns' two-level jump table: a byte per class picks an entry.
+inline constexpr uint32_t kAttackPatternBytes = 0x46b420u;
+inline constexpr uint32_t kAttackPatternTable = 0x46b3b0u;
+inline constexpr uint32_t kLastPatternClass = 47;
+
+// Attack marks in a cell's class byte.
+inline constexpr uint8_t kMarkMain = 80;
+inline constexpr uint8_t kMarkSecondary = 81;
+inline constexpr uint8_t kMarkSpread = 83;
+inline constexpr uint8_t kMarkTarget12 = 84;
+inline constexpr uint8_t kMarkTarget9 = 85;
+
 // Fire-line grades.
 inline constexpr int32_t kLineClear = 0;
 inline constexpr int32_t kLineUnitInWay = 254;
@@ -75,6 +87,15 @@ GUEST_ROUTINE(TraceFireLine, 0x46c720, Cdecl,
 GUEST_ROUTINE(CheckFireLines, 0x46c460, Cdecl,
               int32_t(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, int32_t flag,
                       uint32_t grade_out));
+
+// ---- attack area ----
+
+// Marks the cells the class's attack pattern touches around the target
+// (after clearing the old marks); 1 when the marking ran to its end, 0 when it
+// stopped early.
+GUEST_ROUTINE(MarkAttackArea, 0x46aa10, Cdecl,
+              uint32_t(uint32_t unit_class, int32_t target_x, int32_t target_y, int32_t attacker_x,
+                       int32_t attacker_y, uint32_t facing));
 
 // ---- hit chance, reach and support ----
 

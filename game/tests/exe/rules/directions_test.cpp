@@ -8,35 +8,22 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/shell/memory_helpers.h"
 #include "guest_test.h"
+#include "rules/rules_world.h"
 
 namespace game::exe {
 namespace {
 
 using recomp::GuestContext;
 
-// The three direction switches' tables as the game lays them out: entry d
-// names the statement that answers for d.
-constexpr uint32_t kAStatements[8] = {0x46a940, 0x46a946, 0x46a94c, 0x46a952,
-                                      0x46a958, 0x46a95e, 0x46a964, 0x46a96a};  // 6 3 4 2 7 1 5 0
-constexpr uint32_t kBStatements[8] = {0x46a9b0, 0x46a9b6, 0x46a9bc, 0x46a9c2,
-                                      0x46a9c8, 0x46a9ce, 0x46a9d4, 0x46a9da};  // 5 1 7 2 4 3 6 0
+using test::kAStatements;
+using test::kBStatements;
 
 class DirectionsTest : public recomp::testkit::GuestTest {
  protected:
   static constexpr uint32_t kStepX = 0x09200000u, kStepY = 0x09200008u, kSlope = 0x09200010u;
 
   DirectionsTest() {
-    plant_f64(kRulesZero, 0.0);
-    plant_f64(kDirectionUpperRatio, 2.414213562373095);
-    plant_f64(kDirectionLowerRatio, 0.41421356237309503);
-    plant_f64(kRulesOne, 1.0);
-    plant_f64(kRulesMinusOne, -1.0);
-    // A: 0->6, 1->5, 2->7, 3->4, 4->2, 5->0, 6->3, 7->1.
-    plant_dwords(kDirectionATable, {kAStatements[0], kAStatements[6], kAStatements[4], kAStatements[2],
-                                    kAStatements[3], kAStatements[7], kAStatements[1], kAStatements[5]});
-    // B: 0->5, 1->7, 2->4, 3->6, 4->3, 5->1, 6->0, 7->2.
-    plant_dwords(kDirectionBTable, {kBStatements[0], kBStatements[2], kBStatements[4], kBStatements[6],
-                                    kBStatements[5], kBStatements[1], kBStatements[7], kBStatements[3]});
+    test::plant_direction_data(ctx);
     stand_in(Distance, [this](GuestContext&, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       ++distance_calls;
       last_distance_args[0] = x1, last_distance_args[1] = y1, last_distance_args[2] = x2, last_distance_args[3] = y2;

@@ -7,6 +7,7 @@
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/shell/memory_helpers.h"
+#include "rules/rules_world.h"
 #include "units/unit_world.h"
 
 namespace game::exe {
@@ -24,9 +25,7 @@ class FireLinesTest : public UnitWorldTest {
   FireLinesTest() {
     make_map(12, 12);
     plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kCrtBase).at("_ftol"));
-    plant_f64(kRulesZero, 0.0);
-    plant_f64(kRulesOne, 1.0);
-    plant_f64(kRulesMinusOne, -1.0);
+    test::plant_direction_data(ctx);
     plant_f64(kFireLineMaxSlope, 4000.0);
     plant_f64(kFireLineMinSlope, -4000.0);
     plant8(unit_type_record(2) + kTypeSizeClass, 2);  // top 320 above the ground
