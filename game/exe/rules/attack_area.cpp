@@ -45,7 +45,16 @@ struct Area {
 };
 
 bool holds_unit(GuestContext& ctx, uint32_t cell) { return ctx.read16(cell + kCellOccupantId) != kNoUnit; }
-uint32_t cell_at(GuestContext& ctx, uint32_t base, int32_t i) { return base + kMapCellSize * static_cast<uint32_t>(i); }
+// Calls `visit` for every cell in array order while it answers true; false
+// when a visit answered false.
+template <typename F>
+bool each_cell(GuestContext& ctx, F&& visit) {
+  const uint32_t base = GetMapCellBase(ctx);
+  const int32_t count = GetMapCellCount(ctx);
+  for (int32_t i = 0; i < count; ++i)
+    if (!visit(base + kMapCellSize * static_cast<uint32_t>(i))) return false;
+  return true;
+}
 
 // Patterns 4 and 5: the neighbour cells of the attacker that hold a unit.
 // false when a neighbour's cell or unit is missing.
@@ -75,13 +84,10 @@ bool mark_units_around_attacker(Area& area, bool own_cell_of_multi_cell, GuestFr
 // The cone of pattern 11; false when a cell's unit is missing.
 bool mark_cone(Area& area, GuestFrame& frame) {
   GuestContext& ctx = area.ctx;
-  const uint32_t base = GetMapCellBase(ctx);
-  const int32_t count = GetMapCellCount(ctx);
   const uint32_t grade_at = frame.alloc(4);
   ctx.write32(grade_at, 0);
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t cell = cell_at(ctx, base, i);
-    if (!holds_unit(ctx, cell)) continue;
+  return each_cell(ctx, [&](uint32_t cell) {
+    if (!holds_unit(ctx, cell)) return true;
     const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
     if (unit == 0) return false;
     const int32_t reach = GetUnitReach(ctx, unit);
@@ -89,12 +95,11 @@ bool mark_cone(Area& area, GuestFrame& frame) {
     CheckFireLines(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY),
                    ctx.read_i32(cell + kCellGroundHeight) + reach, area.ax, area.ay, area.attacker_z + reach, 1,
                    grade_at);
-    if (ctx.read_i32(grade_at) == kGroundInWay) continue;
-    if (!area.in_arc(cell)) continue;
+    if (ctx.read_i32(grade_at) == kGroundInWay || !area.in_arc(cell)) return true;
     if (area.distance_to_target(cell) <= 4)
       area.mark(ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY), area.target_z, kMarkMain);
-  }
-  return true;
+    return true;
+  });
 }
 
 // The spread of pattern 14; false when a unit is missing or out of range.
@@ -102,12 +107,9 @@ bool mark_spread(Area& area, uint32_t attacker_cell, GuestFrame& frame) {
   GuestContext& ctx = area.ctx;
   const int32_t reach = Distance(ctx, area.ax, area.ay, area.tx, area.ty);
   const int32_t radius = reach <= 2 ? 1 : reach <= 25 ? 2 : 3;
-  const uint32_t base = GetMapCellBase(ctx);
-  const int32_t count = GetMapCellCount(ctx);
   const uint32_t chance_at = frame.alloc(4), distance_at = frame.alloc(4);
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t cell = cell_at(ctx, base, i);
-    if (area.distance_to_target(cell) > radius || !holds_unit(ctx, cell) || !area.in_arc(cell)) continue;
+  return each_cell(ctx, [&](uint32_t cell) {
+    if (area.distance_to_target(cell) > radius || !holds_unit(ctx, cell) || !area.in_arc(cell)) return true;
     const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
     const uint32_t attacker = GetUnit(ctx, ctx.read16(attacker_cell + kCellOccupantId));
     if (unit == 0 || attacker == 0) return false;
@@ -116,8 +118,8 @@ bool mark_spread(Area& area, uint32_t attacker_cell, GuestFrame& frame) {
     const int32_t chance = ctx.read_i32(chance_at);
     if (chance >= 1 && chance < 254)
       area.mark(ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY), area.target_z, kMarkMain);
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace
@@ -184,35 +186,29 @@ GUEST_BODY(MarkAttackArea)(GuestContext& ctx, uint32_t unit_class, int32_t targe
     case 0x46aebd:
       area.mark(target_x, target_y, area.target_z, kMarkTarget9);
       break;
-    case 0x46aed2: {  // every unit near the target
-      const uint32_t base = GetMapCellBase(ctx);
-      const int32_t count = GetMapCellCount(ctx);
-      for (int32_t i = 0; i < count; ++i) {
-        const uint32_t cell = cell_at(ctx, base, i);
+    case 0x46aed2:  // every unit near the target
+      each_cell(ctx, [&](uint32_t cell) {
         if (holds_unit(ctx, cell) && area.distance_to_target(cell) < 4)
           area.mark(ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY),
                     ctx.read_i32(cell + kCellGroundHeight), kMarkMain);
-      }
+        return true;
+      });
       break;
-    }
     case 0x46af38:
       if (!mark_cone(area, frame)) return 0;
       break;
     case 0x46b0c3:
       area.mark(target_x, target_y, area.target_z, kMarkTarget12);
       break;
-    case 0x46b0d8: {  // graded cells in the arc
-      const uint32_t base = GetMapCellBase(ctx);
-      const int32_t count = GetMapCellCount(ctx);
-      for (int32_t i = 0; i < count; ++i) {
-        const uint32_t cell = cell_at(ctx, base, i);
+    case 0x46b0d8:  // graded cells in the arc
+      each_cell(ctx, [&](uint32_t cell) {
         const uint8_t cls = ctx.read8(cell + kCellClass);
-        if (cls < kArcClassFirst || cls > kArcClassLast || !area.in_arc(cell)) continue;
+        if (cls < kArcClassFirst || cls > kArcClassLast || !area.in_arc(cell)) return true;
         if (area.distance_to_target(cell) <= 4)
           area.mark(ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY), area.target_z, kMarkMain);
-      }
+        return true;
+      });
       break;
-    }
     case 0x46b1c7:
       if (!mark_spread(area, attacker, frame)) return 0;
       break;
@@ -220,18 +216,16 @@ GUEST_BODY(MarkAttackArea)(GuestContext& ctx, uint32_t unit_class, int32_t targe
   }
 
   // A multi-cell unit is hit through its own cell only.
-  const uint32_t base = GetMapCellBase(ctx);
-  const int32_t count = GetMapCellCount(ctx);
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t cell = cell_at(ctx, base, i);
-    if (!holds_unit(ctx, cell)) continue;
+  const bool done = each_cell(ctx, [&](uint32_t cell) {
+    if (!holds_unit(ctx, cell)) return true;
     const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
-    if (unit == 0) return 0;
+    if (unit == 0) return false;
     if (ctx.read8(unit + kUnitCellX) != ctx.read8(cell + kCellGridX) ||
         ctx.read8(unit + kUnitCellY) != ctx.read8(cell + kCellGridY))
       ctx.write8(cell + kCellClass, kCellPlain);
-  }
-  return 1;
+    return true;
+  });
+  return done ? 1 : 0;
 }
 
 }  // namespace game::exe
