@@ -141,12 +141,4 @@ GUEST_BODY(UnitsWithinRange)(GuestContext& ctx, uint32_t unit) {
   return 0;
 }
 
-GUEST_BODY(GetClassValueCapped)(GuestContext& ctx, uint32_t unit, uint32_t unit_class) {
-  constexpr uint32_t kCap = 100;
-  const uint32_t value = ctx.read8(unit_class_record(unit_class) + kClassBaseHitValue);
-  if (value >= kCap) return kCap;
-  if (ctx.read8(unit + kUnitHitValueDoubled) == 1) return value * 2 < kCap ? value * 2 : kCap;
-  return value;
-}
-
 }  // namespace game::exe

@@ -112,8 +112,44 @@ GUEST_ROUTINE(UnitsWithinRange, 0x46fad0, Cdecl, uint32_t(uint32_t unit));
 
 // ---- unit rule accessors ----
 
+// Strength level: 255 when the type's byte +3 is 255, else the larger of 3
+// and experience (unit +23) / 12 (AL).
+GUEST_ROUTINE(GetUnitStrengthLevel, 0x475120, Cdecl, uint8_t(uint32_t unit));
+// The moves the unit gets for a turn (AL), byte arithmetic.
+GUEST_ROUTINE(GetUnitMoveRange, 0x475160, Cdecl, uint8_t(uint32_t unit));
+// Maximum hit points: the type's byte +2 for an ownerless unit, else that plus
+// experience / 12, at most 15.
+GUEST_ROUTINE(GetTypeValuePlusStrength, 0x475240, Cdecl, uint32_t(uint32_t unit));
+// The class's byte +57, doubled for a unit with byte +39 set.
+GUEST_ROUTINE(GetUnitClassValue, 0x4752a0, Cdecl, uint32_t(uint32_t unit));
 // The class's base hit value: 100 at most; doubled (up to 100) for a unit with
 // byte +38 set.
 GUEST_ROUTINE(GetClassValueCapped, 0x4752e0, Cdecl, uint32_t(uint32_t unit, uint32_t unit_class));
+// 1 when byte +36 is 1, 2 when byte +37 is 1, else 0.
+GUEST_ROUTINE(GetUnitPostureCode, 0x475320, Cdecl, uint32_t(uint32_t unit));
+// The class's byte +58, doubled (as a byte) for a unit with byte +52 set
+// unless it is 255.
+GUEST_ROUTINE(GetUnitClassValue2, 0x475340, Cdecl, uint32_t(uint32_t unit));
+// 5 with byte +40 set and moves left, else 7 for movement kind 15, else 0.
+GUEST_ROUTINE(GetUnitSpecialCode, 0x475380, Cdecl, uint32_t(uint32_t unit));
+// 3 when byte +49 is 1, 1 when byte +48 is 1, else 0.
+GUEST_ROUTINE(GetUnitModeCode, 0x4753c0, Cdecl, uint32_t(uint32_t unit));
+// Bit 0 of the class's byte +50 when the unit has 2 moves, no weapon state,
+// advancement points and a mobility state other than 1; else 0.
+GUEST_ROUTINE(GetUnitClassFlag, 0x4753e0, Cdecl, uint32_t(uint32_t unit));
+// 1 when the unit may advance to its class's next class.
+GUEST_ROUTINE(GetUnitClassLimit, 0x475430, Cdecl, uint32_t(uint32_t unit));
+// Front and rear armour: the type's byte +4 (+5) unless 255, else by the
+// unit's state bytes.
+GUEST_ROUTINE(GetUnitStateCode, 0x475490, Cdecl, uint32_t(uint32_t unit));
+GUEST_ROUTINE(GetUnitStateCode2, 0x4754f0, Cdecl, uint32_t(uint32_t unit));
+// 0..3 by experience: below 40, below 60, below 100, 100 and more.
+GUEST_ROUTINE(GetUnitHealthClass, 0x475550, Cdecl, uint32_t(uint32_t unit));
+// 4 when the unit has a counter (byte +51), else 0.
+GUEST_ROUTINE(GetUnitCounterFlag, 0x475580, Cdecl, uint32_t(uint32_t unit));
+// The counter (byte +58) when the unit has one, else 0.
+GUEST_ROUTINE(GetUnitCounter, 0x475590, Cdecl, uint32_t(uint32_t unit));
+// Lowers the counter by 1 when the unit has one and it is not 0.
+GUEST_ROUTINE(DecrementUnitCounter, 0x4755b0, Cdecl, void(uint32_t unit));
 
 }  // namespace game::exe
