@@ -9,7 +9,7 @@ namespace game::exe::effects {
 Direction heading(GuestContext& ctx, Point a, Point b) {
   GuestFrame frame(ctx);
   const uint32_t out = frame.alloc(24);
-  GetHeadingAndDistance(ctx, a.x, a.y, a.z, b.x, b.y, b.z, out, out + 8, out + 16, 1);
+  GetLineStep(ctx, a.x, a.y, a.z, b.x, b.y, b.z, out, out + 8, out + 16, 1);
   return {ctx.read_f64(out), ctx.read_f64(out + 8), ctx.read_f64(out + 16)};
 }
 

@@ -129,7 +129,7 @@ struct Direction {
   double x = 0.0, y = 0.0, slope = 0.0;
 };
 
-// GetHeadingAndDistance from a to b (scale 1).
+// GetLineStep from a to b (scale 1).
 Direction heading(GuestContext& ctx, Point a, Point b);
 // DirectionAngles from a to b: elevation and heading.
 struct Angles {

@@ -306,7 +306,7 @@ GUEST_BODY(PlaceHoverMarkers)(GuestContext& ctx, int32_t x, int32_t y, int32_t z
     ctx.write32(marker + kObjectWord28, static_cast<uint32_t>(0));
     ctx.write16(marker + kObjectAngle1, 0);
     ctx.write16(marker + kObjectAngle2, 0);
-    ctx.write16(marker + kObjectAngle3, static_cast<uint16_t>(GetTypeModelIndex(ctx, static_cast<uint32_t>(k))));
+    ctx.write16(marker + kObjectAngle3, static_cast<uint16_t>(DirectionToAngle(ctx, static_cast<uint32_t>(k))));
   }
   const int32_t ring[kHoverMarkerCount][2] = {
       {0, kRingStraight},  {-kRingStraight, 0},           {0, -kRingStraight},

@@ -144,7 +144,7 @@ GUEST_BODY(CreateUnitInstance)(GuestContext& ctx, uint32_t unit) {
     debug_log(ctx, "unit instance: no ground object");
     return 0;
   }
-  const int32_t angle = GetTypeModelIndex(ctx, ctx.read8(unit + kUnitFacing));
+  const int32_t angle = DirectionToAngle(ctx, ctx.read8(unit + kUnitFacing));
   const int32_t instance = CreateInstance(ctx, unit, ctx.read_i32(ground + kCellObjectX), ctx.read_i32(ground + kCellObjectY),
                                           ctx.read_i32(ground + kCellObjectZ), 0, 0, angle, 1);
   if (instance == -1) {

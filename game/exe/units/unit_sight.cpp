@@ -128,7 +128,7 @@ GUEST_BODY(UpdateUnitSight)(GuestContext& ctx, uint32_t viewer, uint32_t x, uint
     ctx.write32(measure, kNoClearLine);
     const int32_t from_z = ctx.read_i32(from + kCellGroundHeight) + GetUnitSizeScaled(ctx, viewer);
     const int32_t to_z = ctx.read_i32(to + kCellGroundHeight) + GetUnitSizeScaled(ctx, unit);
-    if (CheckAttackRange(ctx, ctx.read8(from + kCellGridX), ctx.read8(from + kCellGridY), from_z,
+    if (CheckFireLines(ctx, ctx.read8(from + kCellGridX), ctx.read8(from + kCellGridY), from_z,
                          ctx.read8(to + kCellGridX), ctx.read8(to + kCellGridY), to_z, 1, measure) == 0) {
       debug_log(ctx, "sight: line test failed");
       return 0;
@@ -228,7 +228,7 @@ GUEST_BODY(SetUnitFacing)(GuestContext& ctx, int32_t x, int32_t y, uint32_t faci
   }
   if (always_shown_type(ctx.read8(unit + kUnitTypeIndex))) return 1;
   ctx.write8(unit + kUnitFacing, static_cast<uint8_t>(facing));
-  const int32_t angle = GetTypeModelIndex(ctx, facing);
+  const int32_t angle = DirectionToAngle(ctx, facing);
   SetInstanceAngles(ctx, ctx.read8(unit + kUnitInstance), static_cast<uint32_t>(angle), 0, 0);
   return 1;
 }

@@ -60,7 +60,7 @@ class EffectsTest : public MapTest {
 
     // The direction: x and y over the larger of their magnitudes, the height
     // difference over the horizontal distance; 0 / 0 between equal points.
-    stand_in(GetHeadingAndDistance, [this](recomp::GuestContext& c, int32_t x1, int32_t y1, int32_t z1, int32_t x2,
+    stand_in(GetLineStep, [this](recomp::GuestContext& c, int32_t x1, int32_t y1, int32_t z1, int32_t x2,
                                            int32_t y2, int32_t z2, uint32_t dx, uint32_t dy, uint32_t dz, int32_t) {
       ++headings;
       const double ax = x2 - static_cast<double>(x1), ay = y2 - static_cast<double>(y1);

@@ -105,7 +105,7 @@ TEST_F(LineSpawnerTest, Kind38ImpactThenBody) {
 TEST_F(LineSpawnerTest, ModelTrainBySelector) {
   plant_dwords(0x426484, {0x426205, 0x42621c, 0x426233, 0x42624a, 0x426261, 0x426275});
   std::vector<std::vector<int32_t>> aims;
-  stand_in(GetHeadingAndDistance, [&](GuestContext& c, int32_t, int32_t, int32_t, int32_t x2, int32_t y2, int32_t z2,
+  stand_in(GetLineStep, [&](GuestContext& c, int32_t, int32_t, int32_t, int32_t x2, int32_t y2, int32_t z2,
                                       uint32_t dx, uint32_t dy, uint32_t dz, int32_t) {
     aims.push_back({x2, y2, z2});
     c.write_f64(dx, 1.0);

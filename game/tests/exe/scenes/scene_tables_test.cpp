@@ -175,7 +175,7 @@ TEST_F(SceneTablesTest, DecorationsTakeTheFirstFreeRecord) {
 
 TEST_F(SceneTablesTest, HoverMarkersRingThePoint) {
   resource("marker", 31);
-  stand_in(GetTypeModelIndex, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(d * 512); });
+  stand_in(DirectionToAngle, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(d * 512); });
   plant32(kHoverMarkers + 8 * kObjectHeaderSize + kObjectHandle, 0x1234);
   call(PlaceHoverMarkers, 0, 0, 1000);
   auto at = [&](int32_t k) {

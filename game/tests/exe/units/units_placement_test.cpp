@@ -44,7 +44,7 @@ class UnitPlacement : public UnitsTest {
       modes.push_back(mode);
       return mode == 1 ? direction_shown : direction_any;
     });
-    stand_in(GetTypeModelIndex, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(512 * d); });
+    stand_in(DirectionToAngle, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(512 * d); });
     angles = &fake(SetInstanceAngles.address).returns(1);
     plant_cstr(kClearText, "");
     set_type(5, kTypeClassIndex, 14);

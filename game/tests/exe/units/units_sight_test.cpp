@@ -18,7 +18,7 @@ class UnitSight : public UnitsTest {
  protected:
   UnitSight() {
     // Line measures: 100 to the units in `clear`, 255 (no clear line) to the others.
-    stand_in(CheckAttackRange, [this](GuestContext& c, int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2,
+    stand_in(CheckFireLines, [this](GuestContext& c, int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2,
                                       int32_t z2, int32_t mode, uint32_t measure_out) -> int32_t {
       lines.push_back({x1, y1, z1, x2, y2, z2, mode});
       if (!line_result) return 0;
@@ -277,7 +277,7 @@ TEST_F(UnitSight, FacingArcAndTurning) {
     EXPECT_EQ(call(IsInFacingArc, unit(2), 5, 3), 0) << int(f);
   }
 
-  stand_in(GetTypeModelIndex, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(512 * d); });
+  stand_in(DirectionToAngle, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(512 * d); });
   auto& angles = fake(SetInstanceAngles.address).returns(1);
   plant8(unit(2) + kUnitInstance, 17);
   EXPECT_EQ(call(SetUnitFacing, 5, 3, 6u), 1);
