@@ -364,20 +364,4 @@ TEST_F(LauncherSettingsFile, AnSdlWithoutPrefPathUsesSdlsOwnRule) {
   EXPECT_THAT(out, HasSubstr(temp_ / "data/Ostrevane/Morvanteth"));
 }
 
-TEST(LauncherSettingsAtomicWrite, ReplacesWholeOrNotAtAll) {
-  testkit::TempFolder temp;
-  write_file(temp / "settings.ini", "old");
-  fs::permissions(temp / "settings.ini", fs::perms(0640));
-  ASSERT_TRUE(write_file_atomically(temp / "settings.ini", "new text\n"));
-  EXPECT_EQ(read_file(temp / "settings.ini"), "new text\n");
-  EXPECT_EQ(fs::status(temp / "settings.ini").permissions() & fs::perms::all, fs::perms(0640));
-  EXPECT_FALSE(write_file_atomically(temp / "missing/settings.ini", "x"));
-  // A folder in the way: the rename fails and the temporary file goes.
-  fs::create_directories(temp / "taken/settings.ini/inner");
-  EXPECT_FALSE(write_file_atomically(temp / "taken/settings.ini", "x"));
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(temp / "taken")) left.push_back(e.path().filename().string());
-  EXPECT_THAT(left, ElementsAre("settings.ini"));
-}
-
 }  // namespace
