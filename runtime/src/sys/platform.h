@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -77,6 +78,21 @@ std::optional<std::string> run_program_output(const std::string& path, const std
 void stop_helper_programs();
 // The separator of the folders in PATH.
 char path_list_separator();
+
+// ---- text and time without the user's locale ----
+// strtod in the "C" locale, whatever the process's locale: the value and
+// whether it was out of range (infinite or shrunk to zero).
+struct ParsedDouble {
+  double value = 0;
+  bool out_of_range = false;
+};
+ParsedDouble parse_double_c(const char* text);
+// A character's lower- and upper-case forms by the system's simple Unicode
+// mapping; the character itself where there is none.
+char32_t lower_case(char32_t c);
+char32_t upper_case(char32_t c);
+// The local calendar time of `t`.
+std::tm local_time(std::time_t t);
 
 // Test seams: each hook, when set, replaces the real service.
 struct Hooks {

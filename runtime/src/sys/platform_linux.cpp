@@ -1,5 +1,6 @@
 // Linux implementation of the platform layer.
 #include <dlfcn.h>
+#include <locale.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <atomic>
@@ -153,6 +155,39 @@ bool set_env(const std::string& name, const std::string& value) { return setenv(
 void unset_env(const std::string& name) { unsetenv(name.c_str()); }
 
 }  // namespace native
+
+// ---- text and time without the user's locale ----
+
+ParsedDouble parse_double_c(const char* text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  errno = 0;
+  const double v = strtod_l(text, nullptr, c_locale);
+  return {v, errno == ERANGE};
+}
+
+namespace {
+// The C library's UTF-8 locale; where it is missing, ASCII alone changes.
+locale_t utf8_locale() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  return utf8;
+}
+}  // namespace
+
+char32_t lower_case(char32_t c) {
+  if (locale_t utf8 = utf8_locale()) return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
+  return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+}
+
+char32_t upper_case(char32_t c) {
+  if (locale_t utf8 = utf8_locale()) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8));
+  return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c;
+}
+
+std::tm local_time(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
 
 // ---- the program ----
 

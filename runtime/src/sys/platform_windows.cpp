@@ -10,6 +10,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -139,11 +141,14 @@ LONG CALLBACK commit_guest_page(EXCEPTION_POINTERS* exception) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(base);
     if (address < start || address - start >= kReservationSize) continue;
     uint8_t* granule = base + ((address - start) & ~(kGranule - 1));
-    // Only reserved memory is committed: a fault on memory already
-    // committed has another cause and must not loop here.
     MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(granule, &info, sizeof info) != sizeof info || info.State != MEM_RESERVE)
-      return EXCEPTION_CONTINUE_SEARCH;
+    if (VirtualQuery(granule, &info, sizeof info) != sizeof info) return EXCEPTION_CONTINUE_SEARCH;
+    // Another thread that touched the granule at the same time may have
+    // committed it since: the access is retried. Memory committed in any
+    // other way has another cause for its fault, which must not loop here.
+    if (info.State == MEM_COMMIT)
+      return info.Protect == PAGE_READWRITE ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
+    if (info.State != MEM_RESERVE) return EXCEPTION_CONTINUE_SEARCH;
     if (!VirtualAlloc(granule, kGranule, MEM_COMMIT, PAGE_READWRITE)) return EXCEPTION_CONTINUE_SEARCH;
     return EXCEPTION_CONTINUE_EXECUTION;
   }
@@ -336,6 +341,45 @@ void unset_env(const std::string& name) {
 }
 
 }  // namespace native
+
+// ---- text and time without the user's locale ----
+
+ParsedDouble parse_double_c(const char* text) {
+  static const _locale_t c_locale = _create_locale(LC_ALL, "C");
+  errno = 0;
+  const double v = _strtod_l(text, nullptr, c_locale);
+  return {v, errno == ERANGE};
+}
+
+namespace {
+// One character through the invariant locale's case mapping.
+char32_t map_case(char32_t c, DWORD how) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return c;
+  wchar_t in[2], out[4];
+  int n = 1;
+  if (c >= 0x10000) {
+    in[0] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+    in[1] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    n = 2;
+  } else {
+    in[0] = static_cast<wchar_t>(c);
+  }
+  const int m = LCMapStringEx(LOCALE_NAME_INVARIANT, how, in, n, out, 4, nullptr, nullptr, 0);
+  if (m == 1 && (out[0] < 0xD800 || out[0] > 0xDFFF)) return out[0];
+  if (m == 2 && out[0] >= 0xD800 && out[0] <= 0xDBFF && out[1] >= 0xDC00 && out[1] <= 0xDFFF)
+    return 0x10000 + ((char32_t(out[0]) - 0xD800) << 10) + (char32_t(out[1]) - 0xDC00);
+  return c;
+}
+}  // namespace
+
+char32_t lower_case(char32_t c) { return map_case(c, LCMAP_LOWERCASE); }
+char32_t upper_case(char32_t c) { return map_case(c, LCMAP_UPPERCASE); }
+
+std::tm local_time(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
 
 // ---- the program ----
 

@@ -1,6 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +24,23 @@
 #include "sys/platform.h"
 
 namespace {
+
+// The size of the running thread's stack (its reservation on Windows).
+size_t current_stack_size() {
+#ifdef _WIN32
+  ULONG_PTR low = 0, high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  return high - low;
+#else
+  size_t size = 0;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstacksize(&attr, &size);
+    pthread_attr_destroy(&attr);
+  }
+  return size;
+#endif
+}
 using namespace recomp;
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -121,13 +146,7 @@ class Start : public ::testing::Test {
     };
     s.run_game = [this](const GameThreadStart& start) {
       game_saw = start;
-      pthread_attr_t attr;
-      if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        size_t size = 0;
-        pthread_attr_getstacksize(&attr, &size);
-        game_stack = size;
-        pthread_attr_destroy(&attr);
-      }
+      game_stack = current_stack_size();
       if (game_stops) fatal("the game stopped");
     };
     return s;

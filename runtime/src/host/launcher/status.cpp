@@ -2,9 +2,6 @@
 // their pending path, and the unpacking screen's layout.
 #include "host/launcher/status.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -64,10 +61,8 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// Lower case by Unicode's rules, through the C library's UTF-8 locale; plain
-// ASCII lower case where that locale is missing.
+// Lower case by Unicode's rules, through the system's mapping.
 std::string unicode_lower(std::string_view text) {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
   std::string out;
   out.reserve(text.size());
   for (char32_t c : decode_utf8(text)) {
@@ -76,11 +71,7 @@ std::string unicode_lower(std::string_view text) {
       append_utf8(out, U'\u0307');
       continue;
     }
-    if (utf8)
-      c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
-    else if (c >= U'A' && c <= U'Z')
-      c = c - U'A' + U'a';
-    append_utf8(out, c);
+    append_utf8(out, sys::lower_case(c));
   }
   return out;
 }
