@@ -26,16 +26,27 @@ class TempFolder {
     }
     if (path_.empty()) throw std::runtime_error("no temporary folder");
   }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(sys::to_path(path_), ignored);
-  }
+  ~TempFolder() { remove_tree(sys::to_path(path_)); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
  private:
+  // Everything below `folder`, one pass: a file a test still holds open can
+  // stay behind on Windows (where it goes once closed) without the removal
+  // going round in circles, as the library's remove_all does there.
+  static void remove_tree(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code kind_error;
+      if (it->is_directory(kind_error) && !it->is_symlink(kind_error))
+        remove_tree(it->path());
+      else
+        std::filesystem::remove(it->path(), kind_error);
+    }
+    std::filesystem::remove(folder, ec);
+  }
   std::string path_;
 };
 

@@ -127,7 +127,7 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
 
 TEST_F(GamePaths, NamesThatDifferOnlyInCaseWarnOncePerFolderAndName) {
   fs::create_directory(game / "Data");
-  fs::create_directory(game / "DATA");
+  if (!fs::create_directory(game / "DATA")) GTEST_SKIP() << "this file system ignores letter case";
   CapturedErrors errors;
   EXPECT_EQ(host_path("DATA\\X"), game / "DATA/X");
   EXPECT_EQ(host_path("data\\X"), game / "DATA/X");  // the first in byte order
