@@ -50,4 +50,15 @@ class TempFolder {
   std::string path_;
 };
 
+// Whether the file system at `folder` takes names that differ only in letter
+// case for one name (as Windows's usually does).
+inline bool ignores_letter_case(const std::string& folder) {
+  const std::filesystem::path probe = sys::to_path(folder) / "letter-case-probe";
+  std::error_code ec;
+  if (!std::filesystem::create_directory(probe, ec)) return false;
+  const bool same = std::filesystem::exists(sys::to_path(folder) / "LETTER-CASE-PROBE", ec);
+  std::filesystem::remove(probe, ec);
+  return same;
+}
+
 }  // namespace recomp::testkit

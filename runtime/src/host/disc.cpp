@@ -391,6 +391,9 @@ std::optional<std::string> unpack_disc(const std::string& path, const std::strin
           write_error = errno ? errno : EIO;
           return false;
         });
+    // The file is closed before the working folder goes: a system that
+    // keeps open files (Windows) would otherwise keep the folder too.
+    if (write_error || read_error) out.reset();
     if (write_error) return unpack_error(system_error_text(write_error));
     if (read_error) return fail("The image ends early or can't be read at " + f.path + ": " + *read_error);
     errno = 0;

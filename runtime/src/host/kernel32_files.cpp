@@ -288,9 +288,7 @@ uint32_t CopyFileA(GuestContext& ctx, uint32_t from, uint32_t to, uint32_t fail_
   const std::string host_from = guest_path_to_host(ctx, read_guest_cstr(ctx, from));
   const std::string host_to = guest_path_to_host(ctx, read_guest_cstr(ctx, to));
   if (host_from.empty() || host_to.empty()) return 0;
-  std::error_code ec;
-  const auto options = fail_if_exists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-  return fs::copy_file(sys::to_path(host_from), sys::to_path(host_to), options, ec) && !ec ? 1 : 0;
+  return !sys::copy_file(host_from, host_to, !fail_if_exists) ? 1 : 0;
 }
 
 // ------------------------------------------------------ folder listings

@@ -62,6 +62,9 @@ std::error_code make_folder(const std::string& path);
 std::error_code remove_folder(const std::string& path);
 // Renames a file or folder; an existing plain file at `to` is replaced.
 std::error_code rename_entry(const std::string& from, const std::string& to);
+// Copies a plain file; an existing one at `to` is replaced only when
+// `replace` is set.
+std::error_code copy_file(const std::string& from, const std::string& to, bool replace);
 // Whether `path` exists and this process may read it (`read`) and write it
 // (`write`); the system's error when not.
 std::error_code check_access(const std::string& path, bool read, bool write);

@@ -409,6 +409,14 @@ std::error_code rename_entry(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : last_errno();
 }
 
+std::error_code copy_file(const std::string& from, const std::string& to, bool replace) {
+  std::error_code ec;
+  const auto options =
+      replace ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
+  if (!std::filesystem::copy_file(from, to, options, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
+  return ec;
+}
+
 std::error_code check_access(const std::string& path, bool read, bool write) {
   const int how = F_OK | (read ? R_OK : 0) | (write ? W_OK : 0);
   return ::access(path.c_str(), how) == 0 ? std::error_code{} : last_errno();

@@ -538,6 +538,11 @@ std::error_code rename_entry(const std::string& from, const std::string& to) {
              : last_error();
 }
 
+std::error_code copy_file(const std::string& from, const std::string& to, bool replace) {
+  return CopyFileW(system_path(from).c_str(), system_path(to).c_str(), replace ? FALSE : TRUE) ? std::error_code{}
+                                                                                                : last_error();
+}
+
 std::error_code check_access(const std::string& path, bool, bool write) {
   // Reading needs nothing beyond the entry's being there; writing, that it
   // isn't marked read-only.

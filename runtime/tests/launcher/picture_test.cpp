@@ -139,6 +139,7 @@ TEST_F(LauncherPicture, AWarningIsPrintedBeforeTheWindowOpens) {
             "launcher warning: German texts missing / Use English\nno window for the launcher's picture\n");
 
   // Without a check report, the patch check speaks.
+  if (testkit::ignores_letter_case(games_.path())) GTEST_SKIP() << "this file system ignores letter case";
   settings.language = 0;
   testkit::launcher_write(fs::path(games_.path()) / "Maps" / "cell.dat", "a");
   testkit::launcher_write(fs::path(games_.path()) / "Maps" / "CELL.DAT", "b");
