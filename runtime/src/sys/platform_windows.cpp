@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <exception>
 #include <thread>
 
 #include "sys/files.h"
@@ -220,7 +221,14 @@ struct Thread {
 namespace {
 unsigned __stdcall thread_main(void* arg) {
   auto* t = static_cast<Thread*>(arg);
-  t->body();
+  // An error that leaves the body ends the process through the terminate
+  // handler (the crash report), as it does elsewhere; left to the system's
+  // own unwinding it would end the process without it.
+  try {
+    t->body();
+  } catch (...) {
+    std::terminate();
+  }
   if (t->ends.fetch_add(1, std::memory_order_acq_rel) == 1) delete t;
   return 0;
 }

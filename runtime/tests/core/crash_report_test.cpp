@@ -148,7 +148,8 @@ TEST_F(CrashReport, UncaughtErrorOnAnotherThreadIsReportedAndEndsWithCode1) {
   EXPECT_EXIT(
       {
         install_panic_hook("Morvanteth");
-        std::thread([] { throw std::runtime_error("the pool lost a worker"); }).join();
+        std::string error;
+        sys::join_thread(sys::start_thread([] { throw std::runtime_error("the pool lost a worker"); }, 0, &error));
       },
       ::testing::ExitedWithCode(1), "Morvanteth stopped with an error:");
   // The child wrote it here, in the folder it shares with this process.

@@ -18,6 +18,7 @@
 #include "launcher_game.h"
 #include "sys/platform.h"
 #include "temp_folder.h"
+#include "window_check.h"
 
 namespace recomp {
 namespace {
@@ -110,9 +111,9 @@ class LauncherPicture : public ::testing::Test {
   decltype(sys::Hooks::get_env) saved_env_;
 };
 
-#define REQUIRE_DISPLAY()                                                                     \
-  if (!saved_env("DISPLAY") && !saved_env("WAYLAND_DISPLAY"))                                 \
-  GTEST_SKIP() << "no display here (the suite runs these under xvfb-run)"
+#define REQUIRE_DISPLAY()                                                            \
+  if (const auto why = testkit::why_no_window([this](const char* n) { return saved_env(n); })) \
+  GTEST_SKIP() << *why
 
 TEST_F(LauncherPicture, OnlyAScriptWithALauncherWordOpensAWindow) {
   no_sdl();

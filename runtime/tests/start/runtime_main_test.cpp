@@ -290,7 +290,9 @@ TEST_F(Start, FolderArgumentRules) {
 
 TEST_F(Start, CandidateFolders) {
   EXPECT_THAT(folder_candidates(std::nullopt), ElementsAre("game", "."));
-  EXPECT_THAT(folder_candidates("/opt/m"), ElementsAre("game", "/opt/m/game", ".", "/opt/m"));
+  // Joined by the system's own separator.
+  const std::string slash(1, static_cast<char>(fs::path::preferred_separator));
+  EXPECT_THAT(folder_candidates("/opt/m"), ElementsAre("game", "/opt/m" + slash + "game", ".", "/opt/m"));
 
   const std::string program = (dir_ / "bin").string();
   fs::create_directories(program);
@@ -301,7 +303,7 @@ TEST_F(Start, CandidateFolders) {
   write_file(dir_ / "MorVanTeth.exe", "x");
   EXPECT_EQ(chosen(), ".");
   write_file(dir_ / "bin" / "game" / "morvanteth.exe", "x");
-  EXPECT_EQ(chosen(), program + "/game");
+  EXPECT_EQ(chosen(), program + slash + "game");
   write_file(dir_ / "game" / "Morvanteth.exe", "x");
   EXPECT_EQ(chosen(), "game");
   EXPECT_EQ(choose_game_folder(description(), {"elsewhere"}, program), "elsewhere");
