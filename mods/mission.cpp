@@ -39,22 +39,6 @@ std::vector<std::string> split_white_space(std::string_view text) {
   return words;
 }
 
-// The runtime's own arguments, its program path left out.
-std::vector<std::string> program_arguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    arguments.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  if (!arguments.empty()) arguments.erase(arguments.begin());
-  return arguments;
-}
-
 }  // namespace
 
 std::optional<std::string> find_mission_arg(const std::vector<std::string>& program_arguments,
@@ -81,7 +65,7 @@ std::optional<std::string> find_mission_arg(const std::vector<std::string>& prog
 const std::optional<std::string>& mission_arg_once() {
   static std::once_flag once;
   static std::optional<std::string> mission;
-  std::call_once(once, [] { mission = find_mission_arg(program_arguments(), sys::get_env("RECOMP_COMMAND")); });
+  std::call_once(once, [] { mission = find_mission_arg(sys::program_arguments(), sys::get_env("RECOMP_COMMAND")); });
   return mission;
 }
 

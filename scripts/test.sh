@@ -1,13 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite.
+# Installs what is needed, builds, and runs the whole test suite: natively,
+# then the Windows program's under Wine (WINDOWS=0 leaves the Windows part
+# out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+win_build=${WIN_BUILD_DIR:-$root/build-win}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-cd "$build"
+[ "${WINDOWS:-1}" = 0 ] || "$root/scripts/build-windows.sh"
+
 # The window tests need a display: without one, a virtual one when there is.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a ctest --output-on-failure -j "$(nproc)"
-fi
-ctest --output-on-failure -j "$(nproc)"
+run_native() {
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+  else
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+  fi
+}
+run_native
+
+[ "${WINDOWS:-1}" = 0 ] && exit 0
+# Wine without a display and with a prefix of its own: no SDL3.dll is
+# there, so the window and OpenGL tests skip with their message.
+export WINEPREFIX="$win_build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+env -u DISPLAY -u WAYLAND_DISPLAY "$wine" wineboot --init >/dev/null 2>&1 || true
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$win_build" --output-on-failure -j "$(nproc)" || status=$?
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+"$wineserver" -k >/dev/null 2>&1 || true
+exit "$status"

@@ -374,10 +374,14 @@ double fpu_round(const GuestContext& ctx, double value) {
   double r;
   switch ((ctx.fpu_control >> 10) & 3) {
     case 0: {
-      // To nearest, ties to even, without touching the host's rounding mode.
-      // value - trunc(value) is exact, so the halfway test is too.
-      r = std::round(value);
-      if (std::fabs(value - std::trunc(value)) == 0.5 && std::fmod(r, 2.0) != 0.0) r -= std::copysign(1.0, value);
+      // To nearest, ties to even, without touching the host's rounding mode
+      // and without std::round, which some C libraries compute as
+      // floor(value + 0.5) (wrong just below one half). value - trunc(value)
+      // is exact, so every comparison here is too.
+      const double whole = std::trunc(value);
+      const double part = std::fabs(value - whole);
+      r = whole;
+      if (part > 0.5 || (part == 0.5 && std::fmod(whole, 2.0) != 0.0)) r += std::copysign(1.0, value);
       break;
     }
     case 1: r = std::floor(value); break;

@@ -3,13 +3,12 @@
 // conversions between text and numbers.
 #include <bit>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
-#include <locale.h>
 
+#include "sys/platform.h"
 #include "crt/crt_internal.h"
 
 namespace recomp {
@@ -277,10 +276,9 @@ double parse_real(GuestContext& ctx, uint32_t start, uint32_t end_out) {
     }
   }
   if (end_out) ctx.write32(end_out, p);
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  errno = 0;
-  const double v = strtod_l(text.c_str(), nullptr, c_locale);
-  if (errno == ERANGE && (std::isinf(v) || v == 0)) {
+  const sys::ParsedDouble parsed = sys::parse_double_c(text.c_str());
+  const double v = parsed.value;
+  if (parsed.out_of_range && (std::isinf(v) || v == 0)) {
     crt_set_errno(ctx, kErrRange);
     return std::isinf(v) ? v : 0.0;
   }

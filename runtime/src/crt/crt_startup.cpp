@@ -286,8 +286,7 @@ int32_t clock_(GuestContext& ctx) {
 
 uint32_t strftime_into(GuestContext& ctx, uint32_t buffer, const char* format) {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = sys::local_time(now);
   char text[16];
   std::strftime(text, sizeof text, format, &local);
   copy_to_guest(ctx, buffer, text, 9);

@@ -8,9 +8,6 @@
 // "\r\n" reads as "\n", and Ctrl-Z ends what a read gives. FILE records are
 // 32-byte guest blocks whose _flag (end of file, error) and _file the game's
 // inline code may read; the layer keeps them up to date.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +19,7 @@
 #include "host/heap.h"
 #include "host/host_state.h"
 #include "host/paths.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -32,15 +30,15 @@ constexpr uint32_t kORdWrMask = 3, kOWrOnly = 1, kORdWr = 2, kOAppend = 0x8, kOC
 constexpr int kMaxDescriptors = 2048;
 constexpr int32_t kEof = -1;
 
-int32_t host_errno_to_crt(int e) {
-  switch (e) {
-    case ENOENT: case ENOTDIR: case ENAMETOOLONG: return kErrNoEnt;
-    case EEXIST: return kErrExist;
-    case EMFILE: case ENFILE: return kErrMFile;
-    case ENOMEM: return kErrNoMem;
-    case EINVAL: return kErrInval;
-    default: return kErrAccess;
-  }
+int32_t host_error_to_crt(std::error_code e) {
+  if (e == std::errc::no_such_file_or_directory || e == std::errc::not_a_directory ||
+      e == std::errc::filename_too_long)
+    return kErrNoEnt;
+  if (e == std::errc::file_exists) return kErrExist;
+  if (e == std::errc::too_many_files_open || e == std::errc::too_many_files_open_in_system) return kErrMFile;
+  if (e == std::errc::not_enough_memory) return kErrNoMem;
+  if (e == std::errc::invalid_argument) return kErrInval;
+  return kErrAccess;
 }
 
 std::map<int, CrtDescriptor>& descriptors(GuestContext& ctx) { return crt_state(ctx).descriptors; }
@@ -262,13 +260,12 @@ std::string host_path(GuestContext& ctx, uint32_t path) {
 int32_t crt_remove(GuestContext& ctx, uint32_t path) {
   const std::string host = host_path(ctx, path);
   if (host.empty()) return -1;
-  struct stat info;
-  if (::lstat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (sys::entry_kind(host) == sys::EntryKind::folder) {
     crt_set_errno(ctx, kErrAccess);
     return -1;
   }
-  if (::unlink(host.c_str()) != 0) {
-    crt_set_errno(ctx, host_errno_to_crt(errno));
+  if (const std::error_code error = sys::remove_file(host)) {
+    crt_set_errno(ctx, host_error_to_crt(error));
     return -1;
   }
   return 0;
@@ -279,13 +276,12 @@ int32_t crt_rename(GuestContext& ctx, uint32_t from, uint32_t to) {
   const std::string old_path = host_path(ctx, from);
   const std::string new_path = old_path.empty() ? std::string() : host_path(ctx, to);
   if (old_path.empty() || new_path.empty()) return -1;
-  struct stat info;
-  if (::lstat(new_path.c_str(), &info) == 0) {
+  if (sys::entry_kind(new_path) != sys::EntryKind::missing) {
     crt_set_errno(ctx, kErrAccess);
     return -1;
   }
-  if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
-    crt_set_errno(ctx, host_errno_to_crt(errno));
+  if (const std::error_code error = sys::rename_entry(old_path, new_path)) {
+    crt_set_errno(ctx, host_error_to_crt(error));
     return -1;
   }
   return 0;
@@ -295,11 +291,8 @@ int32_t crt_rename(GuestContext& ctx, uint32_t from, uint32_t to) {
 int32_t crt_access(GuestContext& ctx, uint32_t path, int32_t mode) {
   const std::string host = host_path(ctx, path);
   if (host.empty()) return -1;
-  int how = F_OK;
-  if (mode & 2) how |= W_OK;
-  if (mode & 4) how |= R_OK;
-  if (::access(host.c_str(), how) != 0) {
-    crt_set_errno(ctx, errno == ENOENT ? kErrNoEnt : kErrAccess);
+  if (const std::error_code error = sys::check_access(host, mode & 4, mode & 2)) {
+    crt_set_errno(ctx, error == std::errc::no_such_file_or_directory ? kErrNoEnt : kErrAccess);
     return -1;
   }
   return 0;
@@ -617,9 +610,8 @@ constexpr CrtExport kExports[] = {
 int crt_open(GuestContext& ctx, uint32_t path, uint32_t oflag) {
   const std::string host = host_path(ctx, path);
   if (ctx.trace_imports) {
-    struct stat info;
     std::printf("  opening %s as %s %s\n", read_guest_cstr(ctx, path).c_str(), host.c_str(),
-                !host.empty() && ::stat(host.c_str(), &info) == 0 ? "true" : "false");
+                !host.empty() && sys::entry_kind(host) != sys::EntryKind::missing ? "true" : "false");
   }
   if (host.empty()) return -1;
   auto& table = descriptors(ctx);
@@ -630,23 +622,19 @@ int crt_open(GuestContext& ctx, uint32_t path, uint32_t oflag) {
     return -1;
   }
   const uint32_t access = oflag & kORdWrMask;
-  int flags = O_CLOEXEC | (access == kOWrOnly ? O_WRONLY : access == kORdWr ? O_RDWR : O_RDONLY);
-  if (oflag & kOCreat) flags |= O_CREAT;
-  if (oflag & kOTrunc) flags |= O_TRUNC;
-  if (oflag & kOExcl) flags |= O_EXCL;
-  const int host_fd = ::open(host.c_str(), flags, 0644);
-  if (host_fd < 0) {
-    crt_set_errno(ctx, host_errno_to_crt(errno));
-    return -1;
-  }
-  struct stat info;
-  if (::fstat(host_fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(host_fd);
-    crt_set_errno(ctx, kErrAccess);
+  uint32_t flags = access == kOWrOnly ? sys::kOpenWriteOnly : access == kORdWr ? sys::kOpenReadWrite : sys::kOpenRead;
+  if (oflag & kOCreat) flags |= sys::kOpenCreate;
+  if (oflag & kOTrunc) flags |= sys::kOpenTruncate;
+  if (oflag & kOExcl) flags |= sys::kOpenExclusive;
+  std::error_code error;
+  const sys::FileHandle host_file = sys::open_file(host, flags, error);
+  if (host_file == sys::kNoFile) {
+    // A folder (or anything else that isn't a plain file) can't be opened.
+    crt_set_errno(ctx, error == std::errc::is_a_directory ? kErrAccess : host_error_to_crt(error));
     return -1;
   }
   CrtDescriptor d;
-  d.file.emplace(GameFile::host(host_fd));
+  d.file.emplace(GameFile::host(host_file));
   d.readable = access != kOWrOnly;
   d.writable = access != 0;
   d.append = oflag & kOAppend;

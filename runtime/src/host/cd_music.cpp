@@ -2,8 +2,6 @@
 // Vorbis files, and the one music volume control.
 #include "host/cd_music.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,15 +13,16 @@
 #include "host/host_state.h"
 #include "host/imports.h"
 #include "host/messages.h"
+#include "host/ogg_decoder.h"
 #include "host/paths.h"
+#include "sys/files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 
 namespace recomp {
 
 struct MusicDecoder {
-  OggVorbis_File file{};
-  ~MusicDecoder() { ov_clear(&file); }
+  OggStreamPtr stream;
 };
 
 MusicPlayer::~MusicPlayer() = default;
@@ -73,12 +72,11 @@ std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> names;
   if (folder.empty()) return names;
   std::error_code ec;
-  std::filesystem::directory_iterator it(std::filesystem::u8path(folder), ec);
+  std::filesystem::directory_iterator it(sys::to_path(folder), ec);
   if (ec) return names;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    const std::u8string name = it->path().filename().u8string();
-    names.emplace_back(name.begin(), name.end());
+    names.push_back(sys::path_text(it->path().filename()));
   }
   return names;
 }
@@ -122,19 +120,12 @@ std::unique_ptr<MusicPlayer> open_track(GuestContext& ctx, uint32_t track, uint3
 
   // Read as a stream, front to back: a file cut short plays up to where it
   // breaks instead of being refused for its missing end.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
   auto decoder = std::make_unique<MusicDecoder>();
-  if (ov_open_callbacks(f, &decoder->file, nullptr, 0, OV_CALLBACKS_STREAMONLY) != 0) {
-    std::fclose(f);  // a failed open leaves the file to us
-    decoder->file = OggVorbis_File{};
-    return nullptr;
-  }
-  const vorbis_info* info = ov_info(&decoder->file, -1);
-  if (!info || info->channels < 1 || info->rate < 1) return nullptr;
+  decoder->stream = ogg_open(sys::open_stdio_file(path, "rb"));
+  if (!decoder->stream) return nullptr;
   auto player = std::make_unique<MusicPlayer>();
-  player->channels = static_cast<uint32_t>(info->channels);
-  player->rate = static_cast<double>(info->rate);
+  player->channels = ogg_channels(*decoder->stream);
+  player->rate = static_cast<double>(ogg_rate(*decoder->stream));
   player->decoder = std::move(decoder);
   player->track = track;
   player->end_track = end_track;
@@ -144,14 +135,9 @@ std::unique_ptr<MusicPlayer> open_track(GuestContext& ctx, uint32_t track, uint3
 // Appends the next packet's samples; false at the end of the stream or on a
 // decoding error.
 bool decode_packet(MusicPlayer& player) {
-  char buffer[8192];
-  int section = 0;
-  const long got = ov_read(&player.decoder->file, buffer, sizeof buffer, 0, 2, 1, &section);
-  if (got <= 0) return false;
-  for (long i = 0; i + 1 < got; i += 2) {
-    const auto v = static_cast<int16_t>(static_cast<uint8_t>(buffer[i]) | static_cast<uint8_t>(buffer[i + 1]) << 8);
-    player.ring.push_back(static_cast<float>(v) / 32768.0f);
-  }
+  std::vector<int16_t> samples;
+  if (!ogg_next_packet(*player.decoder->stream, samples)) return false;
+  for (int16_t v : samples) player.ring.push_back(static_cast<float>(v) / 32768.0f);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "host/heap.h"
 #include "host/launcher.h"
 #include "loader/game_files.h"
+#include "sys/files.h"
 #include "sys/sha256.h"
 
 namespace recomp {
@@ -61,8 +62,8 @@ bool seek_to(std::FILE* file, uint64_t offset) {
 
 // The file the image's sectors are in.
 std::string data_file_of(const std::string& path) {
-  const fs::path p = path;
-  const std::string extension = ascii_lower(p.extension().string());
+  const fs::path p = sys::to_path(path);
+  const std::string extension = ascii_lower(sys::path_text(p.extension()));
   if (extension == ".cue") {
     std::ifstream sheet(p, std::ios::binary);
     std::string line;
@@ -79,12 +80,12 @@ std::string data_file_of(const std::string& path) {
           trimmed.substr(quote + 1, end == std::string_view::npos ? std::string_view::npos : end - quote - 1);
       // The sheet's own path with its file name replaced, as text: a name
       // written as an absolute path doesn't replace the sheet's folder.
-      const std::string folder = p.parent_path().string();
+      const std::string folder = sys::path_text(p.parent_path());
       return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
     }
-    return fs::path(p).replace_extension("bin").string();
+    return sys::path_text(fs::path(p).replace_extension("bin"));
   }
-  if (extension == ".ccd") return fs::path(p).replace_extension("img").string();
+  if (extension == ".ccd") return sys::path_text(fs::path(p).replace_extension("img"));
   return path;
 }
 
@@ -170,34 +171,31 @@ const DiscFile* find_listed(const std::vector<DiscFile>& files, const std::strin
 }
 
 std::string target_folder() {
-  if (std::optional<std::string> folder = program_folder()) return (fs::path(*folder) / "game").string();
+  if (std::optional<std::string> folder = program_folder()) return sys::path_text(sys::to_path(*folder) / "game");
   return "game";
 }
 
-bool something_at(const fs::path& path) {
-  std::error_code ec;
-  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
+bool something_at(const std::string& path) { return sys::entry_kind(path) != sys::EntryKind::missing; }
 
 }  // namespace
 
 bool is_disc_image(const std::string& path) {
   static constexpr std::string_view kExtensions[] = {".iso", ".bin", ".img", ".mdf", ".cue", ".ccd"};
-  const std::string extension = ascii_lower(fs::path(path).extension().string());
+  const std::string extension = ascii_lower(sys::path_text(sys::to_path(path).extension()));
   if (std::find(std::begin(kExtensions), std::end(kExtensions), extension) == std::end(kExtensions)) return false;
   std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  return fs::is_regular_file(sys::to_path(path), ec);
 }
 
 DiscResult<DiscImage> open_disc_image(const std::string& path) {
   DiscImage image;
   image.data_path = data_file_of(path);
   errno = 0;
-  std::FILE* raw = std::fopen(image.data_path.c_str(), "rb");
+  std::FILE* raw = sys::open_stdio_file(image.data_path, "rb");
   if (!raw) return DiscResult<DiscImage>::fail(image.data_path + " can't be opened: " + system_error_text(errno));
   image.file.reset(raw, std::fclose);
   std::error_code ec;
-  image.file_size = fs::file_size(image.data_path, ec);
+  image.file_size = fs::file_size(sys::to_path(image.data_path), ec);
   if (ec) image.file_size = 0;
   for (const SectorLayout& layout : kLayouts) {
     char magic[5];
@@ -333,7 +331,7 @@ DiscResult<std::string> prepare_game_folder(const GameDescription& description, 
   const std::string target = target_folder();
   std::string inside = *checked.value;
   while (!inside.empty() && inside.back() == '/') inside.pop_back();
-  const std::string game_folder = inside.empty() ? target : (fs::path(target) / inside).string();
+  const std::string game_folder = inside.empty() ? target : sys::path_text(sys::to_path(target) / sys::to_path(inside));
 
   // Unpacked by an earlier start.
   if (!check_game_files(description, game_folder)) return Result::ok(game_folder);
@@ -355,7 +353,7 @@ std::optional<std::string> unpack_disc(const std::string& path, const std::strin
 
   // Everything goes into a working folder beside the target, which becomes
   // the target only once it is complete; a failed unpack removes it again.
-  const fs::path working = fs::path(target).replace_extension("unpacking");
+  const fs::path working = sys::to_path(target).replace_extension("unpacking");
   std::error_code ec;
   fs::remove_all(working, ec);
   const auto fail = [&](std::string text) -> std::optional<std::string> {
@@ -370,15 +368,20 @@ std::optional<std::string> unpack_disc(const std::string& path, const std::strin
 
   uint64_t written = 0;
   for (const DiscFile& f : files) {
-    const fs::path relative = fs::path(f.path).lexically_normal();
-    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..")
-      return unpack_error(f.path + " would lie outside the folder");
+    // A name from the image is untrusted: no root or drive ("C:x" joined on
+    // would replace the folder), no "..", and nothing the system would take
+    // as other than a plain entry (a device such as "NUL" on Windows).
+    const fs::path relative = sys::to_path(f.path).lexically_normal();
+    bool plain = !relative.empty() && !relative.has_root_name() && !relative.has_root_directory();
+    for (const fs::path& part : relative)
+      if (plain) plain = sys::plain_entry_name(sys::path_text(part));
+    if (!plain) return unpack_error(f.path + " would lie outside the folder");
     const fs::path destination = working / relative;
     fs::create_directories(destination.parent_path(), ec);
     if (ec) return unpack_error(ec.message());
 
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(destination.c_str(), "wb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(sys::open_stdio_file(sys::path_text(destination), "wb"), std::fclose);
     if (!out) return unpack_error(system_error_text(errno));
     int write_error = 0;
     const std::optional<std::string> read_error =
@@ -388,6 +391,9 @@ std::optional<std::string> unpack_disc(const std::string& path, const std::strin
           write_error = errno ? errno : EIO;
           return false;
         });
+    // The file is closed before the working folder goes: a system that
+    // keeps open files (Windows) would otherwise keep the folder too.
+    if (write_error || read_error) out.reset();
     if (write_error) return unpack_error(system_error_text(write_error));
     if (read_error) return fail("The image ends early or can't be read at " + f.path + ": " + *read_error);
     errno = 0;

@@ -1,10 +1,6 @@
-// Game files: host files through the POSIX calls, in-memory files as a
+// Game files: host files through the platform layer, in-memory files as a
 // buffer and a position, and the run's open-file and listing tables.
 #include "host/game_file.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,41 +16,36 @@ namespace recomp {
 
 namespace {
 
-std::error_code last_errno() { return {errno, std::generic_category()}; }
 FileResult failure(std::errc e) { return {0, std::make_error_code(e)}; }
-
-// One host read or write of at most this many bytes (Linux moves no more
-// than about 2 GiB per call anyway).
-constexpr uint64_t kMaxTransfer = 0x40000000u;
 
 }  // namespace
 
-GameFile GameFile::host(int fd) { return GameFile(Host{fd}); }
+GameFile GameFile::host(sys::FileHandle file) { return GameFile(Host{file}); }
 
 GameFile GameFile::memory(std::vector<uint8_t> bytes) { return GameFile(Memory{std::move(bytes), 0}); }
 
 GameFile::GameFile(GameFile&& other) noexcept : kind_(std::move(other.kind_)) {
-  if (auto* h = std::get_if<Host>(&other.kind_)) h->fd = -1;
+  if (auto* h = std::get_if<Host>(&other.kind_)) h->file = sys::kNoFile;
 }
 
 GameFile& GameFile::operator=(GameFile&& other) noexcept {
   if (this != &other) {
-    if (auto* h = std::get_if<Host>(&kind_); h && h->fd >= 0) ::close(h->fd);
+    if (auto* h = std::get_if<Host>(&kind_)) sys::close_file(h->file);
     kind_ = std::move(other.kind_);
-    if (auto* h = std::get_if<Host>(&other.kind_)) h->fd = -1;
+    if (auto* h = std::get_if<Host>(&other.kind_)) h->file = sys::kNoFile;
   }
   return *this;
 }
 
 GameFile::~GameFile() {
-  if (auto* h = std::get_if<Host>(&kind_); h && h->fd >= 0) ::close(h->fd);
+  if (auto* h = std::get_if<Host>(&kind_)) sys::close_file(h->file);
 }
 
 uint64_t game_file_len(const GameFile& file) {
   if (const auto* m = std::get_if<GameFile::Memory>(&file.kind_)) return m->bytes.size();
-  struct stat st {};
-  if (::fstat(std::get<GameFile::Host>(file.kind_).fd, &st) != 0 || st.st_size < 0) return 0;
-  return static_cast<uint64_t>(st.st_size);
+  uint64_t size = 0;
+  if (sys::file_size(std::get<GameFile::Host>(file.kind_).file, size)) return 0;
+  return size;
 }
 
 FileResult game_file_read(GameFile& file, void* destination, uint64_t count) {
@@ -65,12 +56,9 @@ FileResult game_file_read(GameFile& file, void* destination, uint64_t count) {
     m->position += n;
     return {n, {}};
   }
-  const int fd = std::get<GameFile::Host>(file.kind_).fd;
-  for (;;) {
-    const ssize_t n = ::read(fd, destination, std::min(count, kMaxTransfer));
-    if (n >= 0) return {static_cast<uint64_t>(n), {}};
-    if (errno != EINTR) return {0, last_errno()};
-  }
+  uint64_t done = 0;
+  const std::error_code error = sys::read_file(std::get<GameFile::Host>(file.kind_).file, destination, count, done);
+  return {done, error};
 }
 
 FileResult game_file_write(GameFile& file, const void* source, uint64_t count) {
@@ -90,12 +78,9 @@ FileResult game_file_write(GameFile& file, const void* source, uint64_t count) {
     m->position = end;
     return {count, {}};
   }
-  const int fd = std::get<GameFile::Host>(file.kind_).fd;
-  for (;;) {
-    const ssize_t n = ::write(fd, source, std::min(count, kMaxTransfer));
-    if (n >= 0) return {static_cast<uint64_t>(n), {}};
-    if (errno != EINTR) return {0, last_errno()};
-  }
+  uint64_t done = 0;
+  const std::error_code error = sys::write_file(std::get<GameFile::Host>(file.kind_).file, source, count, done);
+  return {done, error};
 }
 
 FileResult game_file_seek(GameFile& file, SeekOrigin origin, int64_t offset) {
@@ -118,11 +103,13 @@ FileResult game_file_seek(GameFile& file, SeekOrigin origin, int64_t offset) {
     m->position = target;
     return {target, {}};
   }
-  const int fd = std::get<GameFile::Host>(file.kind_).fd;
-  const int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::end ? SEEK_END : SEEK_CUR;
-  const off_t result = ::lseek(fd, static_cast<off_t>(offset), whence);
-  if (result < 0) return {0, last_errno()};
-  return {static_cast<uint64_t>(result), {}};
+  const sys::FileOrigin how = origin == SeekOrigin::start ? sys::FileOrigin::start
+                             : origin == SeekOrigin::end  ? sys::FileOrigin::end
+                                                          : sys::FileOrigin::current;
+  uint64_t position = 0;
+  if (std::error_code error = sys::seek_file(std::get<GameFile::Host>(file.kind_).file, how, offset, position))
+    return {0, error};
+  return {position, {}};
 }
 
 FileResult game_file_set_len(GameFile& file, uint64_t length) {
@@ -135,8 +122,7 @@ FileResult game_file_set_len(GameFile& file, uint64_t length) {
     }
     return {length, {}};
   }
-  if (length > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return failure(std::errc::file_too_large);
-  if (::ftruncate(std::get<GameFile::Host>(file.kind_).fd, static_cast<off_t>(length)) != 0) return {0, last_errno()};
+  if (std::error_code error = sys::set_file_size(std::get<GameFile::Host>(file.kind_).file, length)) return {0, error};
   return {length, {}};
 }
 

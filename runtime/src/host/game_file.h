@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "sys/files.h"
+
 namespace recomp {
 
 struct GuestContext;
@@ -27,8 +29,8 @@ enum class SeekOrigin { start, current, end };
 
 class GameFile {
  public:
-  // An open host file descriptor, owned from now on.
-  static GameFile host(int fd);
+  // An open host file, owned from now on.
+  static GameFile host(sys::FileHandle file);
   // A file in memory holding `bytes`, position 0.
   static GameFile memory(std::vector<uint8_t> bytes);
 
@@ -45,7 +47,7 @@ class GameFile {
 
  private:
   struct Host {
-    int fd = -1;
+    sys::FileHandle file = sys::kNoFile;
   };
   struct Memory {
     std::vector<uint8_t> bytes;

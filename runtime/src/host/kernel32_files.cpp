@@ -1,10 +1,6 @@
 // kernel32: files and folders. Every path goes through the game-folder view
 // (host/paths.h); open files and folder listings live in the run's
 // FileTables (host/game_file.h).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +18,7 @@
 #include "host/imports.h"
 #include "host/kernel32.h"
 #include "host/paths.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -62,30 +59,23 @@ void for_guest_spans(GuestContext& ctx, uint32_t address, uint32_t length, F&& f
 
 // ------------------------------------------------------------ opening
 
-int open_host_file(const std::string& host_path, uint32_t desired_access, uint32_t disposition) {
-  int flags = (desired_access & kGenericWrite) ? O_RDWR : O_RDONLY;
+sys::FileHandle open_host_file(const std::string& host_path, uint32_t desired_access, uint32_t disposition) {
+  uint32_t flags = (desired_access & kGenericWrite) ? sys::kOpenReadWrite : sys::kOpenRead;
   switch (disposition) {
     case kCreateNew:
-    case kOpenAlways: flags = O_RDWR | O_CREAT; break;
-    case kCreateAlways: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case kOpenAlways: flags = sys::kOpenReadWrite | sys::kOpenCreate; break;
+    case kCreateAlways: flags = sys::kOpenReadWrite | sys::kOpenCreate | sys::kOpenTruncate; break;
     case kTruncateExisting:
-      if (!(desired_access & kGenericWrite)) return -1;
-      flags = O_RDWR | O_TRUNC;
+      if (!(desired_access & kGenericWrite)) return sys::kNoFile;
+      flags = sys::kOpenReadWrite | sys::kOpenTruncate;
       break;
     default: break;  // OPEN_EXISTING and anything else: the file must exist
   }
-  if (host_path.empty()) return -1;  // a path the game-folder view refused
-  // Not blocking on a pipe, and only plain files: a folder, a pipe or a
-  // device node in the game folder is no file the game can open.
-  const int fd = ::open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  if (host_path.empty()) return sys::kNoFile;  // a path the game-folder view refused
+  // Only plain files: a folder, a pipe or a device in the game folder is no
+  // file the game can open.
+  std::error_code error;
+  return sys::open_file(host_path, flags, error);
 }
 
 }  // namespace
@@ -94,18 +84,17 @@ uint32_t open_guest_file(GuestContext& ctx, std::string_view guest_path, uint32_
                          uint32_t disposition) {
   const std::string host_path = guest_path_to_host(ctx, guest_path);
   if (ctx.trace_imports) {
-    std::error_code ec;
-    const bool existed = !host_path.empty() && fs::exists(host_path, ec);
+    const bool existed = !host_path.empty() && sys::entry_kind(host_path) != sys::EntryKind::missing;
     std::printf("  opening %.*s as %s %s\n", static_cast<int>(guest_path.size()), guest_path.data(),
                 host_path.c_str(), existed ? "true" : "false");
   }
-  const int fd = open_host_file(host_path, desired_access, disposition);
-  if (fd < 0) {
+  const sys::FileHandle file = open_host_file(host_path, desired_access, disposition);
+  if (file == sys::kNoFile) {
     ctx.host->last_error = kErrorFileNotFound;
     return kInvalid;
   }
   const uint32_t handle = ctx.host->next_handle();
-  file_tables(*ctx.host).open.insert_or_assign(handle, OpenFileEntry{host_path, GameFile::host(fd)});
+  file_tables(*ctx.host).open.insert_or_assign(handle, OpenFileEntry{host_path, GameFile::host(file)});
   return handle;
 }
 
@@ -265,44 +254,41 @@ uint32_t SetEndOfFile(GuestContext& ctx, uint32_t handle) {
 
 uint32_t GetFileAttributesA(GuestContext& ctx, uint32_t path) {
   const std::string host_path = guest_path_to_host(ctx, read_guest_cstr(ctx, path));
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(host_path, ec);
-  if (host_path.empty() || ec || !fs::exists(st)) {
+  const sys::EntryKind kind = host_path.empty() ? sys::EntryKind::missing : sys::entry_kind(host_path);
+  if (kind == sys::EntryKind::missing) {
     ctx.host->last_error = kErrorFileNotFound;
     return kInvalid;
   }
-  return fs::is_directory(st) ? kAttributeFolder : kAttributeFile;
+  return kind == sys::EntryKind::folder ? kAttributeFolder : kAttributeFile;
 }
 
 uint32_t DeleteFileA(GuestContext& ctx, uint32_t path) {
   const std::string host_path = guest_path_to_host(ctx, read_guest_cstr(ctx, path));
-  return !host_path.empty() && ::unlink(host_path.c_str()) == 0 ? 1 : 0;
+  return !host_path.empty() && !sys::remove_file(host_path) ? 1 : 0;
 }
 
 uint32_t CreateDirectoryA(GuestContext& ctx, uint32_t path, uint32_t) {
   const std::string host_path = guest_path_to_host(ctx, read_guest_cstr(ctx, path));
-  return !host_path.empty() && ::mkdir(host_path.c_str(), 0777) == 0 ? 1 : 0;
+  return !host_path.empty() && !sys::make_folder(host_path) ? 1 : 0;
 }
 
 uint32_t RemoveDirectoryA(GuestContext& ctx, uint32_t path) {
   const std::string host_path = guest_path_to_host(ctx, read_guest_cstr(ctx, path));
-  return !host_path.empty() && ::rmdir(host_path.c_str()) == 0 ? 1 : 0;
+  return !host_path.empty() && !sys::remove_folder(host_path) ? 1 : 0;
 }
 
 uint32_t MoveFileA(GuestContext& ctx, uint32_t from, uint32_t to) {
   const std::string host_from = guest_path_to_host(ctx, read_guest_cstr(ctx, from));
   const std::string host_to = guest_path_to_host(ctx, read_guest_cstr(ctx, to));
   if (host_from.empty() || host_to.empty()) return 0;
-  return ::rename(host_from.c_str(), host_to.c_str()) == 0 ? 1 : 0;
+  return !sys::rename_entry(host_from, host_to) ? 1 : 0;
 }
 
 uint32_t CopyFileA(GuestContext& ctx, uint32_t from, uint32_t to, uint32_t fail_if_exists) {
   const std::string host_from = guest_path_to_host(ctx, read_guest_cstr(ctx, from));
   const std::string host_to = guest_path_to_host(ctx, read_guest_cstr(ctx, to));
   if (host_from.empty() || host_to.empty()) return 0;
-  std::error_code ec;
-  const auto options = fail_if_exists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-  return fs::copy_file(host_from, host_to, options, ec) && !ec ? 1 : 0;
+  return !sys::copy_file(host_from, host_to, !fail_if_exists) ? 1 : 0;
 }
 
 // ------------------------------------------------------ folder listings
@@ -311,18 +297,21 @@ uint32_t CopyFileA(GuestContext& ctx, uint32_t from, uint32_t to, uint32_t fail_
 // the folder can't be listed.
 bool list_matching_entries(const std::string& folder, std::string_view pattern, std::vector<FindEntry>& out) {
   std::error_code ec;
-  fs::directory_iterator it(folder, ec);
+  fs::directory_iterator it(sys::to_path(folder), ec);
   if (ec) return false;
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string raw = it->path().filename().string();
+    const std::string raw = sys::path_text(it->path().filename());
     std::string name = utf8_lossy(raw);
     if (!match_wildcard(pattern, name)) continue;
     FindEntry entry{std::move(name), false, 0};
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) == 0) {
-      entry.is_folder = S_ISDIR(st.st_mode);
-      entry.size = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
+    // The entry itself, a link not followed.
+    const fs::file_status status = it->symlink_status(ec);
+    if (!ec) {
+      entry.is_folder = fs::is_directory(status);
+      if (fs::is_regular_file(status)) entry.size = it->file_size(ec);
+      if (ec) entry.size = 0;
     }
+    ec.clear();
     out.push_back(std::move(entry));
   }
   return true;

@@ -12,6 +12,7 @@
 #include "host/script.h"
 #include "host/video/png.h"
 #include "sys/platform.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -31,9 +32,9 @@ bool is_play_switch(std::string_view argument) {
 // The folder that holds a path: "." for a bare file name, nothing for an
 // empty path or a root.
 std::optional<std::string> folder_of(const std::string& path) {
-  const std::filesystem::path p(path);
+  const std::filesystem::path p = sys::to_path(path);
   if (!p.has_relative_path()) return std::nullopt;
-  std::string folder = p.parent_path().string();
+  std::string folder = sys::path_text(p.parent_path());
   return folder.empty() ? std::string(".") : folder;
 }
 

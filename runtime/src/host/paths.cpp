@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
 
 #include "cpu/guest_context.h"
 #include "host/host_state.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -45,7 +47,7 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-// Whether `path` (already free of symbolic links) lies in or below `root`.
+// Whether `path` (already free of links) lies in or below `root`.
 bool within(const fs::path& path, const fs::path& root) {
   auto p = path.begin();
   for (auto r = root.begin(); r != root.end(); ++r, ++p) {
@@ -56,13 +58,12 @@ bool within(const fs::path& path, const fs::path& root) {
 }
 
 // Whether the entry at `path` keeps us inside `real_root`: anything but a
-// symbolic link does; a link only when it leads to something that exists
-// inside.
+// link (on Windows any reparse point, a junction among them) does; a link
+// only when it leads to something that exists inside.
 bool stays_inside(const std::string& path, const fs::path& real_root) {
-  std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(path, ec))) return true;
-  fs::path target = fs::canonical(path, ec);
-  return !ec && within(target, real_root);
+  if (sys::entry_kind(path) != sys::EntryKind::link) return true;
+  const std::optional<std::string> target = sys::resolved_path(path);
+  return target && within(sys::to_path(*target), real_root);
 }
 
 struct Candidate {
@@ -89,9 +90,9 @@ void warn_ambiguous(const std::string& folder, const std::vector<Candidate>& can
 std::string resolve_component(const std::string& folder, const std::string& component) {
   std::vector<Candidate> candidates;
   std::error_code ec;
-  fs::directory_iterator it(folder, ec);
+  fs::directory_iterator it(sys::to_path(folder), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string raw = it->path().filename().string();
+    std::string raw = sys::path_text(it->path().filename());
     std::string text = utf8_lossy(raw);
     if (equal_ascii_folded(text, component)) candidates.push_back({std::move(raw), std::move(text)});
   }
@@ -110,8 +111,9 @@ std::string lookup_case_insensitive(const std::string& root, std::string_view re
   // there can be "..": the path ends at it, as the guest's own text does.
   relative = relative.substr(0, relative.find('\0'));
   std::error_code ec;
-  fs::path real_root = fs::weakly_canonical(root, ec);
-  if (ec) real_root = fs::absolute(root, ec).lexically_normal();
+  fs::path real_root;
+  if (std::optional<std::string> resolved = sys::resolved_path(root)) real_root = sys::to_path(*resolved);
+  else real_root = fs::absolute(sys::to_path(root), ec).lexically_normal();
 
   // The names chosen so far below root; ".." takes one back, never above
   // root, so a path can't climb out of it.
@@ -130,6 +132,10 @@ std::string lookup_case_insensitive(const std::string& root, std::string_view re
       for (const std::string& name : chosen) result = join(result, name);
       continue;
     }
+    // A name the host would take as something else than an entry of this
+    // folder (a device such as "NUL" on Windows, a stream "a:b", a name
+    // whose trailing dots the system drops) leads nowhere the game may go.
+    if (!sys::plain_entry_name(component)) return {};
     std::string name = resolve_component(result, component);
     result = join(result, name);
     chosen.push_back(std::move(name));

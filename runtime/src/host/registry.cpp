@@ -19,14 +19,12 @@
 #include <string_view>
 #include <system_error>
 
-#if __has_include(<unistd.h>)
-#include <unistd.h>
-#endif
 
 #include "cpu/routine.h"
 #include "host/heap.h"
 #include "host/host_state.h"
 #include "host/imports.h"
+#include "sys/files.h"
 #include "sys/text.h"
 
 namespace recomp {
@@ -274,34 +272,17 @@ bool parse_registry_line(std::string_view line, std::string& path, RegistryValue
   return true;
 }
 
-// The new content goes to a temporary file in the same folder, which then
-// replaces the old file in one rename: a run that stops half-way through a
-// write leaves the old file whole.
+// The new content replaces the old file in one step: a run that stops
+// half-way through a write leaves the old file whole.
 bool save_registry_file(const RegistryStore& store) {
   if (store.file_path.empty()) return false;
-  const std::string text = registry_file_text(store);
-  const std::string temporary = store.file_path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  ok = std::fflush(file) == 0 && ok;
-#if __has_include(<unistd.h>)
-  ok = ::fsync(::fileno(file)) == 0 && ok;
-#endif
-  ok = std::fclose(file) == 0 && ok;
-  std::error_code error;
-  if (ok) std::filesystem::rename(temporary, store.file_path, error);
-  if (!ok || error) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
+  return sys::replace_file(store.file_path, registry_file_text(store));
 }
 
 std::shared_ptr<RegistryStore> load_registry_file(const std::string& game_folder,
                                                   const std::vector<RegistryRow>& defaults) {
   auto store = std::make_shared<RegistryStore>();
-  store->file_path = (std::filesystem::path(game_folder) / kRegistryFileName).string();
+  store->file_path = sys::path_text(sys::to_path(game_folder) / sys::to_path(kRegistryFileName));
   for (const RegistryRow& row : defaults) {
     RegistryValue value{kRegSz, std::vector<uint8_t>(row.value.begin(), row.value.end())};
     value.data.push_back(0);
@@ -310,7 +291,7 @@ std::shared_ptr<RegistryStore> load_registry_file(const std::string& game_folder
   // A missing or unreadable file counts as empty. Lines are taken one by
   // one: a damaged line (bad format, broken UTF-8) is skipped and the others
   // load.
-  std::ifstream in(store->file_path, std::ios::binary);
+  std::ifstream in(sys::to_path(store->file_path), std::ios::binary);
   if (!in) return store;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return store;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sys/sha256.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -22,7 +23,7 @@ std::optional<fs::path> find_entry(const fs::path& folder, std::string_view part
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return std::nullopt;
     const fs::path name = it->path().filename();
-    if (equal_ignoring_ascii_case(name.native(), part)) return folder / name;
+    if (equal_ignoring_ascii_case(sys::path_text(name), part)) return folder / name;
   }
   return std::nullopt;
 }
@@ -54,7 +55,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> find_game_file(const std::string& folder, std::string_view name) {
-  fs::path path = folder;
+  fs::path path = sys::to_path(folder);
   // Every part in turn, including an empty last one after a trailing "/"
   // (which no entry matches).
   for (size_t start = 0;;) {
@@ -66,7 +67,7 @@ std::optional<std::string> find_game_file(const std::string& folder, std::string
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
-  return path.string();
+  return sys::path_text(path);
 }
 
 std::optional<std::string> check_game_files(const GameDescription& description, const std::string& folder) {
@@ -97,10 +98,10 @@ std::optional<std::string> check_game_files(const GameDescription& description, 
   if (missing.empty() && different.empty()) return std::nullopt;
 
   std::error_code ec;
-  const fs::path canonical = fs::canonical(folder, ec);
+  const fs::path canonical = fs::canonical(sys::to_path(folder), ec);
   const std::string name(description.name);
   std::string report = name + " can't start, because of the files in this folder:\n" +
-                       (ec ? folder : canonical.string()) + "\n";
+                       (ec ? folder : sys::path_text(canonical)) + "\n";
   if (!missing.empty()) report += "\nMissing: " + joined(missing) + "\n";
   if (!different.empty()) report += "\nFrom a different version: " + joined(different) + "\n";
   report += "\n" + name + " needs " + std::string(description.expected_release) +

@@ -24,6 +24,7 @@
 #include "pe/pe_image.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -83,7 +84,7 @@ void write_unemulated_imports(const GuestContext& ctx) {
     if (!text.empty()) text += '\n';
     text += slot.name;
   }
-  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(sys::to_path(*path), std::ios::binary | std::ios::trunc);
   out << text;  // a file that can't be written is no reason to stop
 }
 

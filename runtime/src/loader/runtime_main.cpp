@@ -11,6 +11,7 @@
 #include "sys/fatal.h"
 #include "sys/platform.h"
 #include "sys/text.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -39,7 +40,7 @@ bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 std::optional<std::string> running_program_folder() {
   std::optional<std::string> program = sys::program_file();
   if (!program || program->empty()) return std::nullopt;
-  std::string folder = fs::path(*program).parent_path().string();
+  std::string folder = sys::path_text(sys::to_path(*program).parent_path());
   if (folder.empty()) return std::nullopt;
   return folder;
 }
@@ -141,7 +142,7 @@ std::optional<std::string> folder_argument(const std::vector<std::string>& argum
 
 std::vector<std::string> folder_candidates(const std::optional<std::string>& program_folder) {
   std::vector<std::string> candidates{"game"};
-  if (program_folder) candidates.push_back((fs::path(*program_folder) / "game").string());
+  if (program_folder) candidates.push_back(sys::path_text(sys::to_path(*program_folder) / "game"));
   candidates.push_back(".");
   if (program_folder) candidates.push_back(*program_folder);
   return candidates;

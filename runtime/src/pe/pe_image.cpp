@@ -9,6 +9,7 @@
 #include "host/heap.h"
 #include "sys/fatal.h"
 #include "sys/text.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -262,7 +263,7 @@ void rebase_image(PeImage& pe, uint32_t new_base) {
 ModuleImage load_module_image(const std::string& path, uint32_t base) {
   std::vector<uint8_t> bytes;
   {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = sys::open_stdio_file(path, "rb");
     if (!file) fatal(std::string("a game file can't be read: ") + std::strerror(errno));
     uint8_t buffer[1 << 16];
     size_t n;
@@ -275,7 +276,7 @@ ModuleImage load_module_image(const std::string& path, uint32_t base) {
   std::optional<PeImage> pe = parse_pe_image(bytes);
   if (!pe) fatal("a game file isn't a 32-bit Windows program");
   rebase_image(*pe, base);
-  return {lower_module_name(std::filesystem::path(path).filename().string()), std::move(*pe)};
+  return {lower_module_name(sys::path_text(sys::to_path(path).filename())), std::move(*pe)};
 }
 
 }  // namespace recomp

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace recomp::sys {
 
@@ -57,6 +59,40 @@ void unset_env(const std::string& name);
 [[noreturn]] void exit_process(int code);
 // The path of the running program file, or nothing.
 std::optional<std::string> program_file();
+// The program's command-line arguments as UTF-8 texts, without its own name.
+std::vector<std::string> program_arguments();
+// The folder under which a user's programs keep their data on this system
+// ($XDG_DATA_HOME or ~/.local/share; %APPDATA% on Windows), or nothing.
+std::optional<std::string> user_data_folder();
+
+// ---- helper programs ----
+// Runs the program at `path` with `arguments` (the first one its own name),
+// its standard input and error at the null device, and gives what it wrote
+// on standard output when it ends with code 0 having written at most
+// `max_output` bytes. Nothing when it can't be started (a system without
+// such helpers has none) or fails.
+std::optional<std::string> run_program_output(const std::string& path, const std::vector<std::string>& arguments,
+                                              size_t max_output);
+// Ends every program that run_program_output is waiting for, and whatever
+// they started.
+void stop_helper_programs();
+// The separator of the folders in PATH.
+char path_list_separator();
+
+// ---- text and time without the user's locale ----
+// strtod in the "C" locale, whatever the process's locale: the value and
+// whether it was out of range (infinite or shrunk to zero).
+struct ParsedDouble {
+  double value = 0;
+  bool out_of_range = false;
+};
+ParsedDouble parse_double_c(const char* text);
+// A character's lower- and upper-case forms by the system's simple Unicode
+// mapping; the character itself where there is none.
+char32_t lower_case(char32_t c);
+char32_t upper_case(char32_t c);
+// The local calendar time of `t`.
+std::tm local_time(std::time_t t);
 
 // Test seams: each hook, when set, replaces the real service.
 struct Hooks {

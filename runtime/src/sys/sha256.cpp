@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sys/platform.h"
+#include "sys/files.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -242,7 +243,7 @@ std::string sha256_hex(const Sha256Digest& digest) {
 }
 
 std::optional<std::string> sha256_file_hex(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(sys::open_stdio_file(path, "rb"), std::fclose);
   if (!file) return std::nullopt;
   constexpr size_t kChunk = 1 << 20;
   std::unique_ptr<uint8_t[]> chunk(new uint8_t[kChunk]);

@@ -1,7 +1,7 @@
 // Shared fixture of the sound tests: a guest space with a fake monotonic
 // clock, no sound device (the mixed blocks are captured instead), calls of
 // emulated functions and COM methods as the game makes them, and Ogg Vorbis
-// track files encoded from a generated sine.
+// track files of a sine, encoded beforehand (tools/make_test_tracks.cpp).
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,13 @@ namespace recomp::audio_test {
 inline constexpr uint32_t kScratch = 0x00500000u;
 inline constexpr uint64_t kSecond = 1'000'000'000;
 
-// Writes an Ogg Vorbis file of `frames` frames of a sine at `rate` Hz.
-void encode_sine(const std::filesystem::path& path, int channels, long rate, long frames, float amplitude = 0.5f,
-                 float hz = 440.0f);
+// The test track of `frames` frames of a 440 Hz sine at half level,
+// sampled at `rate` Hz.
+inline std::string sine_track_name(int channels, long rate, long frames) {
+  return "sine-" + std::to_string(channels) + "-" + std::to_string(rate) + "-" + std::to_string(frames) + ".ogg";
+}
+// Puts that track at `path`.
+void copy_sine_track(const std::filesystem::path& path, int channels, long rate, long frames);
 
 class AudioTest : public testkit::GuestTest {
  protected:

@@ -1,12 +1,13 @@
-// CD music: MCI commands on track files the tests encode, the move from
+// CD music: MCI commands on the test track files, the move from
 // track to track, the end notification, the music in the mixed output, and
 // the mixer API's one volume control.
-#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <fstream>
 
 #include "audio_test.h"
+#include "host/ogg_decoder.h"
+#include "sys/files.h"
 
 namespace {
 using namespace recomp;
@@ -25,7 +26,7 @@ class CdMusicTest : public AudioTest {
   CdMusicTest() { plant32(kTrackTest, 1); }  // the "music/Track" files unless a test says otherwise
   std::filesystem::path track_file(const std::string& name) { return folder / "Music" / name; }
   void make_track(const std::string& name, int channels = 1, long rate = 44100, long frames = 4410) {
-    encode_sine(track_file(name), channels, rate, frames);
+    copy_sine_track(track_file(name), channels, rate, frames);
   }
   uint32_t mci(uint32_t message, uint32_t flags = 0) {
     return stdcall(audio_dll_resolve("mciSendCommandA"), "mciSendCommandA", kMciDeviceId, message, flags, kParams);
@@ -54,19 +55,12 @@ class CdMusicTest : public AudioTest {
 
 // Every sample of a track file as the player sees it.
 std::vector<float> decode_all(const std::filesystem::path& path) {
-  OggVorbis_File f;
   std::vector<float> samples;
-  if (ov_fopen(path.string().c_str(), &f) != 0) return samples;
-  char buffer[4096];
-  int section = 0;
-  long got;
-  while ((got = ov_read(&f, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) {
-    for (long i = 0; i + 1 < got; i += 2) {
-      const auto v = static_cast<int16_t>(static_cast<uint8_t>(buffer[i]) | static_cast<uint8_t>(buffer[i + 1]) << 8);
-      samples.push_back(v / 32768.0f);
-    }
-  }
-  ov_clear(&f);
+  OggStreamPtr stream = ogg_open(sys::open_stdio_file(sys::path_text(path), "rb"));
+  if (!stream) return samples;
+  std::vector<int16_t> packet;
+  while (ogg_next_packet(*stream, packet))
+    for (int16_t v : packet) samples.push_back(v / 32768.0f);
   return samples;
 }
 

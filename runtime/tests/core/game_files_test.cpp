@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "sys/files.h"
 #include "loader/game_files.h"
 #include "sys/sha256.h"
 
@@ -66,7 +67,7 @@ class GameFiles : public ::testing::Test {
 TEST_F(GameFiles, FindsNamesWithoutRegardToCasePartByPart) {
   write_file(dir_ / "morvanteth.EXE", "x");
   write_file(dir_ / "Music" / "TRACK01.ogg", "x");
-  write_file(dir_ / "Müsik" / "a.txt", "x");
+  write_file(dir_ / sys::to_path("Müsik") / "a.txt", "x");
   struct Case {
     std::string name;
     std::optional<fs::path> found;
@@ -75,7 +76,7 @@ TEST_F(GameFiles, FindsNamesWithoutRegardToCasePartByPart) {
       {"Morvanteth.exe", dir_ / "morvanteth.EXE"},
       {"MORVANTETH.exe", dir_ / "morvanteth.EXE"},
       {"music/track01.OGG", dir_ / "Music" / "TRACK01.ogg"},
-      {"Müsik/A.TXT", dir_ / "Müsik" / "a.txt"},
+      {"Müsik/A.TXT", dir_ / sys::to_path("Müsik") / "a.txt"},
       {"MÜSIK/a.txt", std::nullopt},  // only ASCII letters fold
       {"music/", std::nullopt},       // the empty last part matches nothing
       {"", std::nullopt},
@@ -84,9 +85,9 @@ TEST_F(GameFiles, FindsNamesWithoutRegardToCasePartByPart) {
       {"music//track01.ogg", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string> found = find_game_file(dir_.string(), c.name);
+    const std::optional<std::string> found = find_game_file(sys::path_text(dir_), c.name);
     if (c.found) {
-      EXPECT_EQ(found, c.found->string()) << c.name;
+      EXPECT_EQ(found, sys::path_text(*c.found)) << c.name;
     } else {
       EXPECT_EQ(found, std::nullopt) << c.name;
     }

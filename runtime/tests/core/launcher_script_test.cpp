@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/files.h"
 #include "guest_test.h"
 #include "host/launcher.h"
 #include "host/script.h"
@@ -82,7 +83,7 @@ TEST_F(Launcher, ProgramFolderPrefersTheAppImage) {
   env["APPIMAGE"] = "Morvanteth.AppImage";
   EXPECT_EQ(program_folder(), ".");
 
-  const std::string running = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+  const std::string running = sys::path_text(sys::to_path(sys::program_file().value()).parent_path());
   env.clear();
   EXPECT_EQ(program_folder(), running);
   // Set but empty names no file, so there is no folder to tell.

@@ -1,5 +1,13 @@
 #include "sys/platform.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -57,10 +65,92 @@ TEST_F(GuestSpace, AnAccessAtTheTopStaysInsideTheReservation) {
   EXPECT_EQ(base[sys::kGuestSpaceSize + sys::kGuestGuardSize - 1], 0x5A);
 }
 
+TEST_F(GuestSpace, ThreadsTouchingFreshMemoryAtOnceAllSeeZeroAndTheirOwnWrites) {
+  // The first touch of each 64 KiB granule may come from any thread, and two
+  // threads may touch one granule at once.
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (uint64_t t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (uint64_t g = 0; g < 64; ++g) {
+        const uint64_t at = 0x30000000 + g * 0x10000 + t * 8;
+        if (read64(at) != 0) ++wrong;
+        std::memcpy(base + at, &at, 8);
+        if (read64(at) != at) ++wrong;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+#ifdef _WIN32
+// A handler behind the guest memory's own: it sees the faults that one
+// passes on, and commits the page itself so the test goes on.
+std::atomic<uintptr_t> g_passed_on{0};
+LONG CALLBACK catch_passed_on(EXCEPTION_POINTERS* e) {
+  const EXCEPTION_RECORD* r = e->ExceptionRecord;
+  if (r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || r->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
+  const uintptr_t address = r->ExceptionInformation[1];
+  g_passed_on = address;
+  if (!VirtualAlloc(reinterpret_cast<void*>(address & ~uintptr_t{0xFFFF}), 0x10000, MEM_COMMIT, PAGE_READWRITE))
+    return EXCEPTION_CONTINUE_SEARCH;
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+TEST_F(GuestSpace, AFaultOutsideTheReservationIsPassedOnUncommitted) {
+  void* handler = AddVectoredExceptionHandler(0, catch_passed_on);
+  ASSERT_NE(handler, nullptr);
+  auto* other = static_cast<uint8_t*>(VirtualAlloc(nullptr, 0x10000, MEM_RESERVE, PAGE_NOACCESS));
+  ASSERT_NE(other, nullptr);
+
+  g_passed_on = 0;
+  base[0x12345678] = 1;  // inside: committed by the guest memory's handler
+  EXPECT_EQ(g_passed_on.load(), 0u);
+  MEMORY_BASIC_INFORMATION info{};
+  ASSERT_EQ(VirtualQuery(base + 0x12340000, &info, sizeof info), sizeof info);
+  EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT));
+  EXPECT_EQ(info.RegionSize, 0x10000u);  // one granule, nothing more
+
+  volatile uint8_t* outside = other + 0x20;
+  EXPECT_EQ(*outside, 0);  // only the test's own handler made this readable
+  EXPECT_EQ(g_passed_on.load(), reinterpret_cast<uintptr_t>(other + 0x20));
+
+  RemoveVectoredExceptionHandler(handler);
+  VirtualFree(other, 0, MEM_RELEASE);
+}
+
+TEST_F(GuestSpace, TheGuardPastTheTopIsInsideAndNothingBeyondIt) {
+  MEMORY_BASIC_INFORMATION info{};
+  ASSERT_EQ(VirtualQuery(base + sys::kGuestSpaceSize + sys::kGuestGuardSize - 1, &info, sizeof info), sizeof info);
+  EXPECT_EQ(info.AllocationBase, base);
+  ASSERT_EQ(VirtualQuery(base + sys::kGuestSpaceSize + sys::kGuestGuardSize, &info, sizeof info), sizeof info);
+  EXPECT_NE(info.AllocationBase, base);
+}
+
+TEST(GuestSpaces, SeveralReservationsAreServedAtOnceAndAReleasedOneIsNot) {
+  uint8_t* a = sys::reserve_guest_space();
+  uint8_t* b = sys::reserve_guest_space();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  a[0x400000] = 7;
+  b[0x400000] = 9;
+  EXPECT_EQ(a[0x400000], 7);
+  EXPECT_EQ(b[0x400000], 9);
+  sys::release_guest_space(a);
+  sys::release_guest_space(b);
+}
+#endif
+
 // ---- shared libraries ----
 
+#ifdef _WIN32
+constexpr const char* kSystemLibrary = "msvcrt.dll";
+#else
+constexpr const char* kSystemLibrary = "libm.so.6";
+#endif
+
 TEST(Platform, LoadsASystemLibraryAndFindsItsSymbols) {
-  sys::LibraryHandle libm = sys::load_library("libm.so.6");
+  sys::LibraryHandle libm = sys::load_library(kSystemLibrary);
   ASSERT_NE(libm, nullptr) << sys::last_library_error();
   auto cos_fn = reinterpret_cast<double (*)(double)>(sys::library_symbol(libm, "cos"));
   ASSERT_NE(cos_fn, nullptr);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "crt_test.h"
+#include "temp_folder.h"
 
 namespace recomp::crt_test {
 namespace {
@@ -16,13 +17,11 @@ namespace fs = std::filesystem;
 class StdioTest : public CrtTest {
  protected:
   StdioTest() {
-    std::string pattern = (fs::temp_directory_path() / "crt-files-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+    root_ = temp_.path();
     game_ = root_ + "/a/b/game";
     fs::create_directories(game_);
     host().game_folder = game_;
   }
-  ~StdioTest() override { fs::remove_all(root_); }
 
   void put_file(const std::string& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -44,6 +43,7 @@ class StdioTest : public CrtTest {
   int32_t fgetc(uint32_t f) { return c<int32_t(uint32_t)>("fgetc", f); }
   uint32_t stream(int index) { return fn("_iob") + 32 * index; }
 
+  testkit::TempFolder temp_;
   std::string root_, game_;
 };
 

@@ -19,6 +19,7 @@
 #include "host/video/glide_gl.h"
 #include "host/video/video.h"
 #include "sys/platform.h"
+#include "window_check.h"
 
 namespace recomp {
 namespace {
@@ -34,8 +35,9 @@ std::shared_ptr<VideoState>& shared_video() {
 
 const char* open_failure() {
   static const char* failure = [] () -> const char* {
-    if (!sys::get_env("DISPLAY") && !sys::get_env("WAYLAND_DISPLAY"))
-      return "no display here (the suite runs these under xvfb-run)";
+    static const std::optional<std::string> why =
+        testkit::why_no_window([](const char* n) { return sys::get_env(n); });
+    if (why) return why->c_str();
     sys::set_env("RECOMP_GLIDE", "gpu");
     sys::set_env("RECOMP_NO_VSYNC", "1");
     shared_video() = video_open("Glide OpenGL test", {});

@@ -6,6 +6,7 @@
 
 #include "glide_calls.h"
 #include "host/video/video.h"
+#include "window_check.h"
 
 namespace recomp::glide_calls {
 namespace {
@@ -284,7 +285,10 @@ std::shared_ptr<VideoState> opengl_window(std::map<std::string, std::string>& en
 // pictures.
 TEST_F(GlideLfbTest, BothBackEndsGiveTheSameFrames) {
   std::shared_ptr<VideoState> video = opengl_window(env);
-  if (!video) GTEST_SKIP() << "no OpenGL 3.3 window here (the suite runs these under xvfb-run)";
+  if (!video) {
+    const auto why = testkit::why_no_window([](const char* n) { return sys::get_env(n); });
+    GTEST_SKIP() << (why ? *why : "no OpenGL 3.3 window here");
+  }
 
   struct Result {
     std::optional<RgbPicture> after_3d, after_2d, after_front;

@@ -240,8 +240,9 @@ TEST_F(Disc, OpenErrors) {
   EXPECT_EQ(open_disc_image(tiny.string()).error, tiny.string() + " isn't a CD image this can read");
   // A cue sheet whose data file isn't there.
   const fs::path cue = write_image("lost.cue", "FILE \"gone.bin\" BINARY\n");
+  // The sheet's folder as written, joined with the name it gives.
   EXPECT_EQ(open_disc_image(cue.string()).error,
-            (dir_ / "gone.bin").string() + " can't be opened: No such file or directory");
+            cue.parent_path().string() + "/gone.bin can't be opened: No such file or directory");
 }
 
 TEST_F(Disc, NamesLoseVersionsAndDotsAndNeverCarryAPath) {
@@ -490,7 +491,7 @@ TEST_F(Disc, NamesFromTheImageStayInsideTheTarget) {
   ASSERT_FALSE(error) << *error;
   std::vector<std::string> everything;
   for (const auto& e : fs::recursive_directory_iterator(dir_))
-    if (e.is_regular_file() && e.path().extension() != ".iso") everything.push_back(fs::relative(e.path(), dir_).string());
+    if (e.is_regular_file() && e.path().extension() != ".iso") everything.push_back(fs::relative(e.path(), dir_).generic_string());
   EXPECT_THAT(everything, ElementsAre("inner/game/SAFE"));
 }
 

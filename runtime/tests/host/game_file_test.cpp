@@ -2,13 +2,16 @@
 // real file, and handles for files the runtime builds itself.
 #include "host/game_file.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "guest_test.h"
+#include "sys/files.h"
+#include "temp_folder.h"
 
 namespace recomp {
 namespace {
@@ -104,9 +107,11 @@ TEST(MemoryGameFile, SetLengthKeepsThePosition) {
 }
 
 TEST(HostGameFile, WorksOnTheHostFileAndClosesItOnce) {
-  std::string path = (fs::temp_directory_path() / "recomp-gamefile-XXXXXX").string();
-  const int fd = ::mkstemp(path.data());
-  ASSERT_GE(fd, 0);
+  testkit::TempFolder temp;
+  const std::string path = temp / "game-file";
+  std::error_code error;
+  const sys::FileHandle fd = sys::open_file(path, sys::kOpenReadWrite | sys::kOpenCreate, error);
+  ASSERT_NE(fd, sys::kNoFile) << error.message();
   {
     GameFile moved = GameFile::host(fd);
     GameFile f = std::move(moved);  // the moved-from file no longer owns the descriptor
@@ -126,9 +131,10 @@ TEST(HostGameFile, WorksOnTheHostFileAndClosesItOnce) {
     EXPECT_EQ(game_file_len(f), 10u);
     EXPECT_EQ(game_file_seek(f, SeekOrigin::current, 0).value, 1u);
   }
-  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // closed with its GameFile
-  EXPECT_EQ(fs::file_size(path), 10u);
-  fs::remove(path);
+#ifndef _WIN32
+  EXPECT_EQ(::fcntl(static_cast<int>(fd), F_GETFD), -1);  // closed with its GameFile
+#endif
+  EXPECT_EQ(fs::file_size(sys::to_path(path)), 10u);
 }
 
 class RegisteredFiles : public testkit::GuestTest {};

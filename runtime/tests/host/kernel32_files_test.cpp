@@ -303,7 +303,8 @@ TEST_F(Kernel32Files, TracedOpensSayWhereTheyLead) {
 TEST_F(Kernel32Files, PathsNeverLeaveTheGameFolder) {
   TempFolder outside;
   write_file(outside / "secret.txt", "secret");
-  fs::create_directory_symlink(outside.path(), game / "link");
+  std::error_code no_links;
+  fs::create_directory_symlink(outside.path(), game / "link", no_links);
 
   EXPECT_NE(create("..\\..\\escape.txt", kRead | kWrite, kCreateAlways), kInvalid);
   EXPECT_TRUE(fs::exists(game / "escape.txt"));
@@ -314,6 +315,7 @@ TEST_F(Kernel32Files, PathsNeverLeaveTheGameFolder) {
   EXPECT_NE(create("/etc/passwd", kRead | kWrite, kOpenAlways), kInvalid);
   EXPECT_TRUE(fs::exists(game / "etc/passwd"));
 
+  if (no_links) GTEST_SKIP() << "this system can't make symbolic links here: " << no_links.message();
   EXPECT_EQ(create("LINK\\secret.txt", kRead | kWrite, kCreateAlways), kInvalid);
   EXPECT_EQ(last_error(), 2u);
   EXPECT_EQ(create("link\\new.txt", kRead | kWrite, kCreateAlways), kInvalid);

@@ -319,8 +319,7 @@ TEST_F(Kernel32Test, LocalTimeIsUtc) {
   EXPECT_EQ(ctx.read64(kScratch + 8), 0x0123456789ABCDEFull);
 
   std::time_t t = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
+  const std::tm utc = *std::gmtime(&t);
   for (const char* name : {"GetLocalTime", "GetSystemTime"}) {
     EXPECT_EQ(k32(name, kScratch + 0x20), 0u);
     SystemTime st = read_system_time(ctx, kScratch + 0x20);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "guest_test.h"
+#include "sys/files.h"
 #include "temp_folder.h"
 
 namespace recomp {
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 using testkit::TempFolder;
 
-void touch(const std::string& path) { std::ofstream(path) << "x"; }
+void touch(const std::string& path) { std::ofstream(sys::to_path(path)) << "x"; }
 
 // Captures standard error between construction and text().
 class CapturedErrors {
@@ -68,6 +69,9 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
   struct Case {
     const char* guest;
     const char* host;  // below the game folder; "" is the folder itself
+    // Windows would take the name as something else than a plain entry of
+    // its folder (a device, a stream of a file, a name it trims): refused.
+    bool refused_on_windows = false;
   };
   const Case cases[] = {
       {"C:\\GAME", ""},
@@ -89,8 +93,8 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
       {"MÜLL.TXT", "MÜLL.TXT"},                        // only A to Z are folded
       {"mÜll.txt", "mÜll.txt"},
       {"müll.TXT", "Müll.txt"},
-      {"MAPS\\A.DAT.", "MAPS/A.DAT."},  // trailing dots and spaces are part of the name
-      {"MAPS\\A.DAT ", "MAPS/A.DAT "},
+      {"MAPS\\A.DAT.", "MAPS/A.DAT.", true},  // trailing dots and spaces are part of the name
+      {"MAPS\\A.DAT ", "MAPS/A.DAT ", true},
       // Nothing climbs out of the game folder.
       {"C:\\GAME\\..", ""},
       {"..\\..\\etc\\passwd", "etc/passwd"},
@@ -98,12 +102,25 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
       {"/etc/passwd", "etc/passwd"},
       {"\\\\.\\PhysicalDrive0", "PhysicalDrive0"},
       {"\\\\server\\share\\x.dat", "server/share/x.dat"},
-      {"\\\\?\\C:\\GAME\\MAPS\\A.DAT", "?/GAME/MAPS/A.DAT"},
-      {"CON", "CON"},
-      {"C:NUL", "C:NUL"},
+      {"\\\\?\\C:\\GAME\\MAPS\\A.DAT", "?/GAME/MAPS/A.DAT", true},
+      {"CON", "CON", true},
+      {"C:NUL", "C:NUL", true},
+      {"MAPS\\nul.dat", "MAPS/nul.dat", true},
+      {"Com1.txt", "Com1.txt", true},
+      {"LPT9", "LPT9", true},
+      {"CONIN$", "CONIN$", true},
+      {"MAPS\\A.DAT:stream", "MAPS/A.DAT:stream", true},
+      {"...\\x", ".../x", true},
+      {"COM10", "COM10"},  // only COM0 to COM9 are devices
+      {"console.dat", "console.dat"},
   };
+#ifdef _WIN32
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
   for (const Case& c : cases) {
-    const std::string expected = *c.host ? game / c.host : game.path();
+    const std::string expected = kWindows && c.refused_on_windows ? "" : *c.host ? game / c.host : game.path();
     EXPECT_EQ(host_path(c.guest), expected) << c.guest;
   }
 }
@@ -119,7 +136,7 @@ TEST_F(GamePaths, APathEndsAtItsFirstZeroByte) {
 
 TEST_F(GamePaths, NamesThatDifferOnlyInCaseWarnOncePerFolderAndName) {
   fs::create_directory(game / "Data");
-  fs::create_directory(game / "DATA");
+  if (!fs::create_directory(game / "DATA")) GTEST_SKIP() << "this file system ignores letter case";
   CapturedErrors errors;
   EXPECT_EQ(host_path("DATA\\X"), game / "DATA/X");
   EXPECT_EQ(host_path("data\\X"), game / "DATA/X");  // the first in byte order
@@ -131,7 +148,9 @@ TEST_F(GamePaths, NamesThatDifferOnlyInCaseWarnOncePerFolderAndName) {
 TEST_F(GamePaths, SymbolicLinksAreFollowedOnlyWhileTheyStayInside) {
   TempFolder outside;
   touch(outside / "secret");
-  fs::create_directory_symlink(outside.path(), game / "out");
+  std::error_code no_links;
+  fs::create_directory_symlink(outside.path(), game / "out", no_links);
+  if (no_links) GTEST_SKIP() << "this system can't make symbolic links here: " << no_links.message();
   fs::create_directory_symlink(game / "MAPS", game / "Levels");
   fs::create_symlink(outside / "missing", game / "dangling");
   fs::create_symlink("MAPS/A.DAT", game / "alias.dat");

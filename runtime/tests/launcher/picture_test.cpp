@@ -18,6 +18,7 @@
 #include "launcher_game.h"
 #include "sys/platform.h"
 #include "temp_folder.h"
+#include "window_check.h"
 
 namespace recomp {
 namespace {
@@ -110,9 +111,9 @@ class LauncherPicture : public ::testing::Test {
   decltype(sys::Hooks::get_env) saved_env_;
 };
 
-#define REQUIRE_DISPLAY()                                                                     \
-  if (!saved_env("DISPLAY") && !saved_env("WAYLAND_DISPLAY"))                                 \
-  GTEST_SKIP() << "no display here (the suite runs these under xvfb-run)"
+#define REQUIRE_DISPLAY()                                                            \
+  if (const auto why = testkit::why_no_window([this](const char* n) { return saved_env(n); })) \
+  GTEST_SKIP() << *why
 
 TEST_F(LauncherPicture, OnlyAScriptWithALauncherWordOpensAWindow) {
   no_sdl();
@@ -139,6 +140,7 @@ TEST_F(LauncherPicture, AWarningIsPrintedBeforeTheWindowOpens) {
             "launcher warning: German texts missing / Use English\nno window for the launcher's picture\n");
 
   // Without a check report, the patch check speaks.
+  if (testkit::ignores_letter_case(games_.path())) GTEST_SKIP() << "this file system ignores letter case";
   settings.language = 0;
   testkit::launcher_write(fs::path(games_.path()) / "Maps" / "cell.dat", "a");
   testkit::launcher_write(fs::path(games_.path()) / "Maps" / "CELL.DAT", "b");

@@ -188,6 +188,7 @@ TEST_F(LauncherFolders, StatusOfDiscImages) {
 // ---- patch check ----
 
 TEST_F(LauncherFolders, PatchTwinsAreCountedPerFolder) {
+  if (testkit::ignores_letter_case(at(""))) GTEST_SKIP() << "this file system ignores letter case";
   const struct {
     std::vector<std::string> files;
     std::vector<std::string> folders;
@@ -223,6 +224,7 @@ TEST_F(LauncherFolders, PatchTwinsAreCountedPerFolder) {
 }
 
 TEST_F(LauncherFolders, PatchCheckNamesEachAffectedFolder) {
+  if (testkit::ignores_letter_case(at(""))) GTEST_SKIP() << "this file system ignores letter case";
   write_file(dir("game/A.txt"), "x");
   write_file(dir("game/a.txt"), "x");
   write_file(dir("game/sub/B"), "x");
@@ -239,6 +241,7 @@ TEST_F(LauncherFolders, PatchCheckNamesEachAffectedFolder) {
 }
 
 TEST_F(LauncherFolders, LinksToFoldersAreComparedButNotEntered) {
+  if (testkit::ignores_letter_case(at(""))) GTEST_SKIP() << "this file system ignores letter case";
   write_file(dir("game/data/a"), "x");
   write_file(dir("game/data/A"), "x");
   fs::create_directory_symlink(dir("game/data"), dir("game/DATA"));  // a twin of "data"
@@ -262,7 +265,9 @@ TEST_F(LauncherFolders, NothingToListGivesNoWarning) {
 
 TEST_F(LauncherFolders, ShownPathIsCanonicalWhenItExists) {
   write_file(dir("game/Morvanteth.exe"), "x");
-  fs::create_directory_symlink(dir("game"), dir("link"));
+  std::error_code no_links;
+  fs::create_directory_symlink(dir("game"), dir("link"), no_links);
+  if (no_links) GTEST_SKIP() << "this system can't make symbolic links here: " << no_links.message();
   const std::string canonical = fs::canonical(dir("game")).string();
   EXPECT_EQ(shown_path(at("game")), canonical);
   EXPECT_EQ(shown_path(at("link")), canonical);
@@ -278,11 +283,12 @@ TEST_F(LauncherFolders, DialogsStartInTheFolderOrBesideTheFile) {
   fs::create_directories(dir("apps"));
   write_file(dir("game/Morvanteth.exe"), "x");
   const std::string game = fs::canonical(dir("game")).string();
-  EXPECT_EQ(dialog_start_folder(at("game")), game + "/");
-  EXPECT_EQ(dialog_start_folder(at("game") + "/"), game + "/");
-  EXPECT_EQ(dialog_start_folder(at("game/Morvanteth.exe")), game + "/");
-  EXPECT_EQ(dialog_start_folder(at("nowhere")), at("apps") + "/");
-  EXPECT_EQ(dialog_start_folder(""), at("apps") + "/");
+  const char slash = static_cast<char>(fs::path::preferred_separator);
+  EXPECT_EQ(dialog_start_folder(at("game")), game + slash);
+  EXPECT_EQ(dialog_start_folder(at("game") + "/"), game + slash);
+  EXPECT_EQ(dialog_start_folder(at("game/Morvanteth.exe")), game + slash);
+  EXPECT_EQ(dialog_start_folder(at("nowhere")), at("apps") + slash);
+  EXPECT_EQ(dialog_start_folder(""), at("apps") + slash);
 }
 
 // ---- the pending path ----
@@ -334,6 +340,9 @@ TEST(LauncherPendingPath, ChoicesFromAnotherThreadArriveWhole) {
 class DialogPrograms : public LauncherFolders {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the desktop's dialog programs are helpers of Linux systems; Windows has SDL's dialogs";
+#endif
     set_sdl_loader_for_tests([]() -> const SdlLibrary* { return nullptr; });
     environment_.set("PATH", at("bin"));
     environment_.set("XDG_CURRENT_DESKTOP", "GNOME");

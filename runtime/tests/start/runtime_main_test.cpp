@@ -1,6 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +24,23 @@
 #include "sys/platform.h"
 
 namespace {
+
+// The size of the running thread's stack (its reservation on Windows).
+size_t current_stack_size() {
+#ifdef _WIN32
+  ULONG_PTR low = 0, high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  return high - low;
+#else
+  size_t size = 0;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstacksize(&attr, &size);
+    pthread_attr_destroy(&attr);
+  }
+  return size;
+#endif
+}
 using namespace recomp;
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -121,13 +146,7 @@ class Start : public ::testing::Test {
     };
     s.run_game = [this](const GameThreadStart& start) {
       game_saw = start;
-      pthread_attr_t attr;
-      if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        size_t size = 0;
-        pthread_attr_getstacksize(&attr, &size);
-        game_stack = size;
-        pthread_attr_destroy(&attr);
-      }
+      game_stack = current_stack_size();
       if (game_stops) fatal("the game stopped");
     };
     return s;
@@ -271,7 +290,9 @@ TEST_F(Start, FolderArgumentRules) {
 
 TEST_F(Start, CandidateFolders) {
   EXPECT_THAT(folder_candidates(std::nullopt), ElementsAre("game", "."));
-  EXPECT_THAT(folder_candidates("/opt/m"), ElementsAre("game", "/opt/m/game", ".", "/opt/m"));
+  // Joined by the system's own separator.
+  const std::string slash(1, static_cast<char>(fs::path::preferred_separator));
+  EXPECT_THAT(folder_candidates("/opt/m"), ElementsAre("game", "/opt/m" + slash + "game", ".", "/opt/m"));
 
   const std::string program = (dir_ / "bin").string();
   fs::create_directories(program);
@@ -282,7 +303,7 @@ TEST_F(Start, CandidateFolders) {
   write_file(dir_ / "MorVanTeth.exe", "x");
   EXPECT_EQ(chosen(), ".");
   write_file(dir_ / "bin" / "game" / "morvanteth.exe", "x");
-  EXPECT_EQ(chosen(), program + "/game");
+  EXPECT_EQ(chosen(), program + slash + "game");
   write_file(dir_ / "game" / "Morvanteth.exe", "x");
   EXPECT_EQ(chosen(), "game");
   EXPECT_EQ(choose_game_folder(description(), {"elsewhere"}, program), "elsewhere");

@@ -14,6 +14,7 @@
 #include "host/video/video.h"
 #include "sys/platform.h"
 #include "guest_test.h"
+#include "window_check.h"
 
 namespace recomp {
 namespace {
@@ -57,8 +58,7 @@ std::optional<RgbPicture> read_stored_png(const std::string& path) {
 class Window : public testkit::GuestTest {
  protected:
   void SetUp() override {
-    if (!sys::get_env("DISPLAY") && !sys::get_env("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display here (the suite runs these under xvfb-run)";
+    if (const auto why = testkit::why_no_window([](const char* n) { return sys::get_env(n); })) GTEST_SKIP() << *why;
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) picture_[y * 640 + x] = block_colour(x / 80, y / 80);
     auto source = std::make_shared<ScreenSource>();

@@ -7,6 +7,7 @@
 
 #include "host/disc.h"
 #include "host/launcher/settings.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -205,9 +206,9 @@ void launcher_handle_event(LauncherSession& s, const sdl3::Event& e) {
 std::string launcher_folder_for_path(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return path;
+  if (fs::is_directory(sys::to_path(path), ec)) return path;
   if (is_disc_image(path) && open_disc_image(path)) return path;  // the image is closed again at once
-  const std::string parent = fs::path(path).parent_path().string();
+  const std::string parent = sys::path_text(sys::to_path(path).parent_path());
   return parent.empty() ? path : parent;
 }
 

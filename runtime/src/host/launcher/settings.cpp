@@ -3,9 +3,6 @@
 // the game is started.
 #include "host/launcher/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +16,7 @@
 #include "host/launcher/status.h"
 #include "host/video/sdl.h"
 #include "loader/game_files.h"
+#include "sys/files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 
@@ -35,7 +33,7 @@ constexpr uint32_t kMaxScale = 6;
 
 // The whole file when it can be read and is well-formed UTF-8.
 std::optional<std::string> read_text_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = sys::open_stdio_file(path, "rb");
   if (!file) return std::nullopt;
   std::string text;
   char buffer[8192];
@@ -64,21 +62,16 @@ bool any_argument(const std::vector<std::string>& arguments, bool (*test)(std::s
 }
 
 // SDL's own rule for the preference folder on this kind of system, for an
-// SDL that can't be asked: $XDG_DATA_HOME (else ~/.local/share), then the
-// organisation and the application; the folders are made.
+// SDL that can't be asked: the user's data folder, then the organisation and
+// the application; the folders are made.
 std::optional<std::string> preference_folder_by_rule(std::string_view application) {
-  fs::path base;
-  if (std::optional<std::string> data = sys::get_env("XDG_DATA_HOME"); data && !data->empty())
-    base = *data;
-  else if (std::optional<std::string> home = sys::get_env("HOME"); home && !home->empty())
-    base = fs::path(*home) / ".local" / "share";
-  else
-    return std::nullopt;
-  const fs::path folder = base / kPreferenceOrganisation / application;
+  const std::optional<std::string> base = sys::user_data_folder();
+  if (!base) return std::nullopt;
+  const fs::path folder = sys::to_path(*base) / sys::to_path(kPreferenceOrganisation) / sys::to_path(application);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::nullopt;
-  return folder.string();
+  return sys::path_text(folder);
 }
 
 }  // namespace
@@ -86,7 +79,7 @@ std::optional<std::string> preference_folder_by_rule(std::string_view applicatio
 std::optional<std::string> portable_settings_path() {
   const std::optional<std::string> folder = program_folder();
   if (!folder) return std::nullopt;
-  const std::string path = (fs::path(*folder) / kPortableName).string();
+  const std::string path = sys::path_text(sys::to_path(*folder) / sys::to_path(kPortableName));
   if (std::optional<std::string> text = read_text_file(path))
     return (std::string_view(*text).starts_with(kSettingsHeader) && text->size() > kSettingsHeader.size() &&
             (*text)[kSettingsHeader.size()] == '\n')
@@ -95,7 +88,7 @@ std::optional<std::string> portable_settings_path() {
   // Not readable: free to create when nothing is there; a folder of that
   // name, a file without permission or one that isn't UTF-8 is left alone.
   std::error_code ec;
-  const bool exists = fs::exists(path, ec);
+  const bool exists = fs::exists(sys::to_path(path), ec);
   if (ec || exists) return std::nullopt;
   return path;
 }
@@ -117,28 +110,7 @@ std::optional<std::string> launcher_settings_path(std::string_view application) 
     if (!folder) return std::nullopt;
     std::printf("note: this SDL has no preference folder; the launcher's settings are kept in %s\n", folder->c_str());
   }
-  return (fs::path(*folder) / kPreferenceName).string();
-}
-
-std::vector<std::string> program_arguments() {
-  std::vector<std::string> arguments;
-  std::FILE* file = std::fopen("/proc/self/cmdline", "rb");
-  if (!file) return arguments;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  size_t start = 0;
-  bool program = true;
-  while (start < text.size()) {
-    size_t end = text.find('\0', start);
-    if (end == std::string::npos) end = text.size();
-    if (!program) arguments.push_back(text.substr(start, end - start));
-    program = false;
-    start = end + 1;
-  }
-  return arguments;
+  return sys::path_text(sys::to_path(*folder) / sys::to_path(kPreferenceName));
 }
 
 void apply_settings_text(LauncherSettings& settings, const GameDescription& description, std::string_view text,
@@ -173,9 +145,9 @@ void apply_settings_text(LauncherSettings& settings, const GameDescription& desc
       std::error_code ec;
       // The game's executable (or another of its files) stands for its folder;
       // a disc image stays what it is.
-      if (fs::is_regular_file(path, ec) && !is_disc_image(path)) {
-        const fs::path parent = fs::path(path).parent_path();
-        settings.folder = parent.empty() ? std::string(".") : parent.string();
+      if (fs::is_regular_file(sys::to_path(path), ec) && !is_disc_image(path)) {
+        const fs::path parent = sys::to_path(path).parent_path();
+        settings.folder = parent.empty() ? std::string(".") : sys::path_text(parent);
       } else {
         settings.folder = path;
       }
@@ -223,7 +195,7 @@ void load_launcher_settings(LauncherSettings& settings, const GameDescription& d
 }
 
 void load_launcher_settings(LauncherSettings& settings, const GameDescription& description) {
-  load_launcher_settings(settings, description, program_arguments());
+  load_launcher_settings(settings, description, sys::program_arguments());
 }
 
 std::string settings_file_text(const LauncherSettings& settings, const GameDescription& description) {
@@ -248,37 +220,12 @@ std::string settings_file_text(const LauncherSettings& settings, const GameDescr
   return text;
 }
 
-bool write_file_atomically(const std::string& path, std::string_view text) {
-  const fs::path target(path);
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  // The replaced file's permissions stay; a new one gets the usual ones.
-  struct stat old {};
-  fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
-}
-
 bool save_launcher_settings(const LauncherSettings& settings, const GameDescription& description) {
   const std::string text = settings_file_text(settings, description);
   if (std::optional<std::string> path = portable_settings_path())
-    if (write_file_atomically(*path, text)) return true;
+    if (sys::replace_file(*path, text)) return true;
   if (std::optional<std::string> path = launcher_settings_path(description.name))
-    return write_file_atomically(*path, text);
+    return sys::replace_file(*path, text);
   return false;
 }
 

@@ -31,12 +31,9 @@ std::optional<std::string> portable_settings_path();
 // "launcher.ini" in the user's preference folder for `application` (SDL's
 // preference folder of the organisation above); nothing when SDL can't be
 // loaded or gives no folder. Where the loaded SDL lacks SDL_GetPrefPath the
-// same folder is worked out by SDL's own rule ($XDG_DATA_HOME, else
-// ~/.local/share) and a note says so.
+// same folder is worked out by SDL's own rule (sys::user_data_folder) and a
+// note says so.
 std::optional<std::string> launcher_settings_path(std::string_view application);
-
-// The arguments this process was started with, the program itself left out.
-std::vector<std::string> program_arguments();
 
 // Applies the lines of a settings file to `settings`. `arguments` are the
 // program's arguments without the program: settings the command line gives
@@ -49,7 +46,7 @@ void apply_settings_text(LauncherSettings& settings, const GameDescription& desc
 // and applies it; a missing, unreadable or non-UTF-8 file changes nothing.
 void load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
                             const std::vector<std::string>& arguments);
-// The same with program_arguments().
+// The same with the program's own arguments (sys::program_arguments).
 void load_launcher_settings(LauncherSettings& settings, const GameDescription& description);
 
 // The whole text of the settings file for `settings`.
@@ -60,9 +57,5 @@ std::string settings_file_text(const LauncherSettings& settings, const GameDescr
 // goes to a temporary file that then replaces the old one. True when one of
 // the writes succeeded (callers may ignore it).
 bool save_launcher_settings(const LauncherSettings& settings, const GameDescription& description);
-
-// Writes `text` to `path` through a temporary file in the same folder and a
-// rename; false (and nothing left behind) on failure.
-bool write_file_atomically(const std::string& path, std::string_view text);
 
 }  // namespace recomp

@@ -2,15 +2,6 @@
 // their pending path, and the unpacking screen's layout.
 #include "host/launcher/status.h"
 
-#include <fcntl.h>
-#include <locale.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -22,10 +13,9 @@
 
 #include "host/launcher.h"
 #include "loader/game_files.h"
+#include "sys/files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
-
-extern char** environ;
 
 namespace recomp {
 
@@ -71,10 +61,8 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// Lower case by Unicode's rules, through the C library's UTF-8 locale; plain
-// ASCII lower case where that locale is missing.
+// Lower case by Unicode's rules, through the system's mapping.
 std::string unicode_lower(std::string_view text) {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
   std::string out;
   out.reserve(text.size());
   for (char32_t c : decode_utf8(text)) {
@@ -83,11 +71,7 @@ std::string unicode_lower(std::string_view text) {
       append_utf8(out, U'\u0307');
       continue;
     }
-    if (utf8)
-      c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
-    else if (c >= U'A' && c <= U'Z')
-      c = c - U'A' + U'a';
-    append_utf8(out, c);
+    append_utf8(out, sys::lower_case(c));
   }
   return out;
 }
@@ -99,7 +83,7 @@ size_t count_pieces(std::string_view text, std::string_view separator) {
   return count;
 }
 
-std::string path_text(const fs::path& path) { return utf8_lossy(path.native()); }
+std::string path_text(const fs::path& path) { return utf8_lossy(sys::path_text(path)); }
 
 // ---- the pending path ----
 
@@ -108,18 +92,9 @@ std::optional<std::string> g_pending;
 
 // ---- the dialog program ----
 
-// The child of an open dialog program (0: none). Cleared, under the lock,
-// before the child is reaped, so its number is never signalled after reuse.
-std::mutex g_child_lock;
-pid_t g_child = 0;
 std::atomic<bool> g_dialog_open{false};
 // Raised by close_path_dialog: the answer of the open program is dropped.
 std::atomic<uint64_t> g_dialog_generation{0};
-
-bool is_executable_file(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 // `name` in the absolute folders of PATH; relative entries (the current
 // folder among them) are never searched.
@@ -128,13 +103,13 @@ std::optional<std::string> find_on_path(std::string_view name) {
   if (!path) return std::nullopt;
   std::string_view rest = *path;
   while (true) {
-    const size_t colon = rest.find(':');
+    const size_t colon = rest.find(sys::path_list_separator());
     const std::string_view folder = rest.substr(0, colon);
-    if (folder.starts_with('/')) {
+    if (!folder.empty() && sys::to_path(folder).is_absolute()) {
       std::string candidate(folder);
       if (!candidate.ends_with('/')) candidate += '/';
       candidate += name;
-      if (is_executable_file(candidate)) return candidate;
+      if (sys::is_runnable_file(candidate)) return candidate;
     }
     if (colon == rest.npos) return std::nullopt;
     rest.remove_prefix(colon + 1);
@@ -184,7 +159,7 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
 // ---- patch check ----
 
 std::optional<LauncherWarning> check_patch_twins(const std::string& folder) {
-  std::vector<fs::path> stack{fs::path(folder)};
+  std::vector<fs::path> stack{sys::to_path(folder)};
   uint64_t total = 0;
   while (!stack.empty()) {
     const fs::path current = std::move(stack.back());
@@ -221,11 +196,11 @@ std::optional<LauncherWarning> check_patch_twins(const std::string& folder) {
 std::string dialog_start_folder(const std::string& folder) {
   std::string start;
   std::error_code ec;
-  if (!folder.empty() && fs::is_directory(folder, ec)) {
+  if (!folder.empty() && fs::is_directory(sys::to_path(folder), ec)) {
     start = shown_path(folder);
-  } else if (!folder.empty() && fs::exists(folder, ec)) {
-    fs::path parent = fs::path(folder).parent_path();
-    start = shown_path(parent.empty() ? std::string(".") : parent.string());
+  } else if (!folder.empty() && fs::exists(sys::to_path(folder), ec)) {
+    fs::path parent = sys::to_path(folder).parent_path();
+    start = shown_path(parent.empty() ? std::string(".") : sys::path_text(parent));
   } else if (std::optional<std::string> program = program_folder()) {
     start = *program;
   }
@@ -274,64 +249,11 @@ std::optional<DialogProgram> find_dialog_program(PathChoice choice, const std::s
 }
 
 std::optional<std::string> run_dialog_program(const DialogProgram& program) {
-  int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-  // The toolkits' chatter isn't ours to show.
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-  std::vector<char*> argv;
-  for (const std::string& a : program.arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  // A group of its own, so that closing it reaches whatever it started too.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-
-  pid_t child = 0;
-  int spawned;
-  {
-    std::lock_guard lock(g_child_lock);
-    spawned = posix_spawn(&child, program.path.c_str(), &actions, &attributes, argv.data(), environ);
-    if (spawned == 0) g_child = child;
-  }
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_ends[1]);
-  if (spawned != 0) {
-    close(pipe_ends[0]);
-    return std::nullopt;
-  }
-
   // A path is short; more than this is no answer of a dialog.
   constexpr size_t kMaxAnswer = 64 * 1024;
-  std::string output;
-  char buffer[4096];
-  while (true) {
-    const ssize_t n = read(pipe_ends[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (output.size() < kMaxAnswer) output.append(buffer, static_cast<size_t>(n));
-  }
-  close(pipe_ends[0]);
-
-  siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-  }
-  {
-    std::lock_guard lock(g_child_lock);
-    g_child = 0;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.size() > kMaxAnswer) return std::nullopt;
-  std::string line = output.substr(0, output.find('\n'));
+  const std::optional<std::string> output = sys::run_program_output(program.path, program.arguments, kMaxAnswer);
+  if (!output) return std::nullopt;
+  std::string line = output->substr(0, output->find('\n'));
   if (line.ends_with('\r')) line.pop_back();
   if (line.empty()) return std::nullopt;
   return utf8_lossy(line);
@@ -380,15 +302,14 @@ bool open_path_dialog(PathChoice choice, sdl3::Window* window, const std::string
 
 void close_path_dialog() {
   ++g_dialog_generation;
-  std::lock_guard lock(g_child_lock);
-  if (g_child > 0) kill(-g_child, SIGTERM);
+  sys::stop_helper_programs();
 }
 
 // ---- shown paths ----
 
 std::string shown_path(const std::string& path) {
   std::error_code ec;
-  const fs::path canonical = path.empty() ? fs::path() : fs::canonical(path, ec);
+  const fs::path canonical = path.empty() ? fs::path() : fs::canonical(sys::to_path(path), ec);
   std::string shown = (path.empty() || ec) ? path : path_text(canonical);
   if (shown.starts_with("\\\\?\\")) shown.erase(0, 4);
   return shown;

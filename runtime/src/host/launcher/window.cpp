@@ -1,13 +1,12 @@
 // The launcher's window, its skin and the drawing kit its screens are made of.
 #include "host/launcher/window.h"
 
-#include <locale.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <atomic>
 
 #include "host/heap.h"
+#include "sys/platform.h"
 #include "sys/text.h"
 
 namespace recomp {
@@ -369,16 +368,15 @@ void launcher_heading(const LauncherWindow& window, std::string_view name_upper,
 }
 
 std::string launcher_upper_case(std::string_view text) {
-  // Letters beyond ASCII take the C.UTF-8 locale's simple mapping.
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  // Letters beyond ASCII take the system's simple mapping.
   std::u32string upper;
   for (char32_t c : utf8_to_code_points(utf8_lossy(text))) {
     if (c == U'\u00DF') {
       upper += U"SS";
     } else if (c >= 'a' && c <= 'z') {
       upper.push_back(c - 'a' + 'A');
-    } else if (c >= 0x80 && utf8) {
-      upper.push_back(static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8)));
+    } else if (c >= 0x80) {
+      upper.push_back(sys::upper_case(c));
     } else {
       upper.push_back(c);
     }

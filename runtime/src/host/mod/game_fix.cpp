@@ -17,6 +17,7 @@
 #include "host/video/dialog.h"
 #include "sys/platform.h"
 #include "sys/text.h"
+#include "sys/files.h"
 
 namespace recomp {
 
@@ -141,8 +142,8 @@ uint32_t call_guest_cdecl(GuestContext& ctx, uint32_t target, std::initializer_l
 
 std::optional<std::vector<uint8_t>> read_host_file(const std::string& host_path) {
   std::error_code ec;
-  if (host_path.empty() || !std::filesystem::is_regular_file(host_path, ec)) return std::nullopt;
-  std::ifstream in(host_path, std::ios::binary);
+  if (host_path.empty() || !std::filesystem::is_regular_file(sys::to_path(host_path), ec)) return std::nullopt;
+  std::ifstream in(sys::to_path(host_path), std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;

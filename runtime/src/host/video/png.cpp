@@ -1,4 +1,5 @@
 #include "host/video/png.h"
+#include "sys/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,7 +105,7 @@ bool write_png(const std::string& path, uint32_t width, uint32_t height, std::sp
     return false;
   }
   const std::vector<uint8_t> file = encode_png(width, height, pixels);
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::FILE* out = sys::open_stdio_file(path, "wb");
   if (!out) {
     std::printf("couldn't write %s: %s\n", path.c_str(), std::strerror(errno));
     return false;

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <string>
 
+#ifndef RECOMP_NO_SDL2_ADAPTER
 #include "host/video/sdl2_adapter.h"
+#endif
 #include "sys/fatal.h"
 #include "sys/platform.h"
 
@@ -40,14 +42,20 @@ const SdlLibrary* load_sdl() {
     g_sdl3.sdl3 = handle;
     return &g_sdl3;
   }
+#ifndef RECOMP_NO_SDL2_ADAPTER
   if (sdl2_adapter_load()) return &g_adapter;
+#endif
   return nullptr;
 }
 
 void* sdl_symbol(const SdlLibrary* sdl, std::string_view name) {
   if (!sdl) return nullptr;
   if (sdl->lookup) return sdl->lookup(name);
+#ifndef RECOMP_NO_SDL2_ADAPTER
   if (!sdl->sdl3) return sdl2_adapter_symbol(name);
+#else
+  if (!sdl->sdl3) return nullptr;
+#endif
   return sys::library_symbol(sdl->sdl3, std::string(name));
 }
 

@@ -1,0 +1,84 @@
+// The part of the platform layer that is the same on every system: the test
+// seams in front of each system's services, the processor feature query and
+// the process exit.
+#include <cpuid.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "sys/platform.h"
+#include "sys/platform_native.h"
+
+namespace recomp::sys {
+
+Hooks& hooks() {
+  static Hooks h;
+  return h;
+}
+
+// ---- processor features ----
+
+CpuFeatures cpu_features() {
+  CpuFeatures f;
+  unsigned a, b, c, d;
+  bool ymm_enabled = false;
+  if (__get_cpuid(1, &a, &b, &c, &d)) {
+    f.sse2 = (d >> 26) & 1;
+    f.ssse3 = (c >> 9) & 1;
+    f.sse41 = (c >> 19) & 1;
+    // AVX2 instructions fault unless the system saves the YMM registers
+    // (XCR0 bits 1 and 2), whatever the processor itself supports.
+    if ((c >> 27) & 1) {  // OSXSAVE
+      unsigned lo, hi;
+      __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+      ymm_enabled = (lo & 6u) == 6u;
+    }
+  }
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
+    f.avx2 = ymm_enabled && ((b >> 5) & 1);
+    f.sha = (b >> 29) & 1;
+  }
+  return f;
+}
+
+// ---- time, environment, exit ----
+
+uint64_t monotonic_ns() {
+  if (hooks().monotonic_ns) return hooks().monotonic_ns();
+  return native::monotonic_ns();
+}
+
+void sleep_ns(uint64_t ns) {
+  if (hooks().sleep_ns) return hooks().sleep_ns(ns);
+  native::sleep_ns(ns);
+}
+
+std::optional<std::string> get_env(const std::string& name) {
+  if (hooks().get_env) return hooks().get_env(name);
+  return native::get_env(name);
+}
+
+bool set_env(const std::string& name, const std::string& value) {
+  if (hooks().set_env) return hooks().set_env(name, value);
+  // A name with "=" (or none at all) would set some other variable.
+  if (name.empty() || name.find('=') != std::string::npos) return false;
+  return native::set_env(name, value);
+}
+
+void unset_env(const std::string& name) {
+  if (hooks().set_env) {
+    hooks().set_env(name, std::nullopt);
+    return;
+  }
+  if (name.empty() || name.find('=') != std::string::npos) return;
+  native::unset_env(name);
+}
+
+void exit_process(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (hooks().exit_process) hooks().exit_process(code);
+  std::_Exit(code);
+}
+
+}  // namespace recomp::sys
