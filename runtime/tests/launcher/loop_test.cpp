@@ -350,8 +350,8 @@ TEST(LauncherWithoutDisplay, TheOffScreenDriverEndsTheRunWithOneLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::unsetenv("RECOMP_HEADLESS");
+        sys::set_env("SDL_VIDEODRIVER", "offscreen");
+        sys::unset_env("RECOMP_HEADLESS");
         launcher_outcome(testkit::launcher_game(), testkit::launcher_defaults("somewhere"));
         std::fprintf(stderr, "the launcher returned\n");
         std::_Exit(0);
