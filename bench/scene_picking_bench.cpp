@@ -16,6 +16,7 @@
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
+#include "guest_world.h"
 #include "host/host_state.h"
 #include "sys/platform.h"
 
@@ -42,17 +43,8 @@ void map_cell(GuestContext& ctx) {
   GetMapCell_routine::Shape::serve(ctx, [](GuestContext&, uint32_t, uint32_t) { return kCell; });
 }
 
-struct World {
-  uint8_t* memory = nullptr;
-  std::unique_ptr<HostState> host;
-  GuestContext ctx;
-
+struct World : bench::GuestWorld {
   World() {
-    memory = sys::reserve_guest_space();
-    if (!memory) throw std::runtime_error("couldn't reserve the guest address space");
-    host = create_host_state("game");
-    ctx.memory = memory;
-    ctx.host = host.get();
     ctx.esp = 0x6ff00000u;
     ctx.functions.set(ProjectToScreen.address, &project);
     ctx.functions.set(GetMapCell.address, &map_cell);
@@ -66,7 +58,6 @@ struct World {
       ctx.write8(r + kCellObjectCellY, static_cast<uint8_t>(i / kRow));
     }
   }
-  ~World() { sys::release_guest_space(memory); }
 };
 
 World& world() {

@@ -15,6 +15,7 @@
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/memory_blocks.h"
+#include "guest_world.h"
 #include "host/host_state.h"
 #include "sys/platform.h"
 
@@ -28,26 +29,14 @@ constexpr uint32_t kDriftEntry = 0x41f495u;  // the update's plain move
 
 void returns_at_once(GuestContext& ctx) { ctx.esp += 4; }
 
-struct World {
-  uint8_t* memory = nullptr;
-  std::unique_ptr<HostState> host;
-  GuestContext ctx;
-
+struct World : bench::GuestWorld {
   World() {
-    memory = sys::reserve_guest_space();
-    if (!memory) throw std::runtime_error("couldn't reserve the guest address space");
-    host = create_host_state("game");
-    ctx.memory = memory;
-    ctx.host = host.get();
-    add_registered_routines(ctx.functions);
     ctx.functions.set(RenderObjectTree.address, &returns_at_once);
     ctx.functions.set(RenderPolygon.address, &returns_at_once);
     ctx.write32(memory_block_entry(kBlock) + kBlockData, kPool);
     ctx.write32(kEffectPoolBlockIndex, kBlock);
     for (uint32_t k = 0; k < kEffectKindCount; ++k) ctx.write32(kEffectKindTable + 4 * k, kDriftEntry);
   }
-  ~World() { sys::release_guest_space(memory); }
-
   // Every record live and still (no velocity), forever (life 255).
   void fill(uint8_t effect_class) {
     for (int32_t i = 0; i < kEffectCount; ++i) {
