@@ -8,8 +8,16 @@
 
 #include "host/glide_raster_span.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 
 #define RASTER_LANES 8
 #define RASTER_ROUTINE span_routine_avx2
 #include "host/glide_raster_lanes.inc"
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
