@@ -1,7 +1,10 @@
 #include "exe/objects/components.h"
 
+#include "exe/objects/component_classes.h"
+
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/interfaces.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/lists.h"
 #include "objects_test.h"
@@ -29,6 +32,28 @@ class ComponentsTest : public ObjectsTest {
     plant_dwords(0x4b1d80, {0, 132, 140});
     plant_dwords(0x4b1d70, {0, 128, 136});
     plant_dwords(0x4b1d68, {0, static_cast<uint32_t>(-12)});
+    // The wider classes: each virtual-base table from its pointer to the
+    // object's interfaces.
+    plant_vb(0x4b1f28, 4, {328, 336, 344, 352});  // ComponentC
+    plant_vb(0x4b1f20, 340, {328});
+    plant_vb(0x4b1f10, 348, {328, 336});
+    plant_vb(0x4b1f00, 356, {328, 336, 344});
+    plant_vb(0x4b2188, 4, {164, 172, 180, 192});  // ComponentD
+    plant_vb(0x4b2170, 12, {164, 172, 180, 192});
+    plant_vb(0x4b2168, 176, {164});
+    plant_vb(0x4b2158, 184, {164, 172});
+    plant_vb(0x4b2148, 196, {164, 172, 180});
+    plant_vb(0x4b2350, 4, {116, 124, 132, 144});  // ComponentE
+    plant_vb(0x4b2338, 8, {116, 124, 132, 144});
+    plant_vb(0x4b2330, 128, {116});
+    plant_vb(0x4b2320, 136, {116, 124});
+    plant_vb(0x4b2310, 148, {116, 124, 132});
+    for (const CommonRow& row : kCommonRows) {  // F to N
+      plant_vb(row.vb[0], 4, {row.root, row.root + 8, row.root + 16});
+      plant_vb(row.vb[1], 8, {row.root, row.root + 8, row.root + 16});
+      plant_vb(row.vb[2], row.root + 12, {row.root});
+      plant_vb(row.vb[3], row.root + 20, {row.root, row.root + 8});
+    }
     // The ComponentBase constructor as a base part: name, list, its tables
     // into the virtual bases and their displacement words.
     stand_in(ConstructComponentBase, [this](GuestContext& c, uint32_t part, uint32_t most_derived) {
@@ -45,6 +70,30 @@ class ComponentsTest : public ObjectsTest {
       return part;
     });
   }
+  // A virtual-base table at `table` for the pointer at `from`, leading to
+  // the given places.
+  void plant_vb(uint32_t table, uint32_t from, std::initializer_list<uint32_t> places) {
+    uint32_t at = table + 4;
+    for (uint32_t place : places) plant32(std::exchange(at, at + 4), place - from);
+  }
+  // The classes over ComponentCommon: factory, size, InterfaceRoot, their
+  // virtual-base tables and own tables.
+  struct CommonRow {
+    const char* name;
+    uint32_t factory, size, root;
+    uint32_t vb[4], own[4];
+  };
+  static constexpr CommonRow kCommonRows[] = {
+      {"ComponentF", 0x48b930, 104, 80, {0x4b24f0, 0x4b24e0, 0x4b24d8, 0x4b24c8}, {0x4b2564, 0x4b254c, 0x4b251c, 0x4b2504}},
+      {"ComponentG", 0x48bfa0, 104, 80, {0x4b25c0, 0x4b25b0, 0x4b25a8, 0x4b2598}, {0x4b2634, 0x4b261c, 0x4b25ec, 0x4b25d4}},
+      {"ComponentH", 0x48c610, 104, 80, {0x4b2690, 0x4b2680, 0x4b2678, 0x4b2668}, {0x4b2704, 0x4b26ec, 0x4b26bc, 0x4b26a4}},
+      {"ComponentI", 0x48cca0, 104, 80, {0x4b2760, 0x4b2750, 0x4b2748, 0x4b2738}, {0x4b27d4, 0x4b27bc, 0x4b278c, 0x4b2774}},
+      {"ComponentJ", 0x48d310, 104, 80, {0x4b2830, 0x4b2820, 0x4b2818, 0x4b2808}, {0x4b28a4, 0x4b288c, 0x4b285c, 0x4b2844}},
+      {"ComponentK", 0x48d980, 104, 80, {0x4b2900, 0x4b28f0, 0x4b28e8, 0x4b28d8}, {0x4b2974, 0x4b295c, 0x4b292c, 0x4b2914}},
+      {"ComponentL", 0x48e010, 100, 76, {0x4b29d0, 0x4b29c0, 0x4b29b8, 0x4b29a8}, {0x4b2a44, 0x4b2a2c, 0x4b29fc, 0x4b29e4}},
+      {"ComponentM", 0x48e680, 108, 84, {0x4b2b60, 0x4b2b50, 0x4b2b48, 0x4b2b38}, {0x4b2bd4, 0x4b2bbc, 0x4b2b8c, 0x4b2b74}},
+      {"ComponentN", 0x48ed10, 160, 136, {0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00}, {0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c}},
+  };
   // operator new's next block: `size` patterned bytes and a patterned guard
   // past them (0: operator new fails).
   uint32_t next_block(uint32_t size) {
@@ -95,8 +144,18 @@ struct FactoryCase {
   std::vector<uint32_t> parts;  // words the parts' constructors write (not checked for value)
 };
 
+// The words a ComponentBase part at `part` leaves (its name and the rest of
+// its list are the toolkit's), and a zero or identity matrix at `at`.
+void add_base_part(FactoryCase& c, uint32_t part) {
+  c.words.insert(c.words.end(), {{part + 16, 0}, {part + 20, kComponentBaseListTable}});
+  c.parts.insert(c.parts.end(), {part + 4, part + 8, part + 24, part + 28, part + 32});
+}
+void add_matrix(FactoryCase& c, uint32_t at, bool identity) {
+  for (uint32_t i = 0; i < 16; ++i) c.words.push_back({at + 4 * i, identity && i % 5 == 0 ? 0x3f800000u : 0u});
+}
+
 TEST_F(ComponentsTest, FactoriesBuildEveryTableAndLeaveTheRestAsAllocated) {
-  const FactoryCase cases[] = {
+  std::vector<FactoryCase> cases = {
       {"ComponentA", CreateComponentA.address, 100, 92,
        {{0, 0x4b1c14}, {4, 0x4b1bb8}, {8, 0x4b1ba8}, {52, kComponentChildListTable}, {68, 0}, {72, 0},
         {76, 0}, {80, 0}, {84, 0x4b1bfc}, {88, 0}, {92, 0x4b1bcc}, {96, 0x4b1ba0}},
@@ -106,6 +165,49 @@ TEST_F(ComponentsTest, FactoriesBuildEveryTableAndLeaveTheRestAsAllocated) {
         {76, 0}, {80, 0x4b1ddc}, {84, 0}, {132, 0}, {136, 0x4b1dc4}, {140, 0}, {144, 0x4b1d94}, {148, 0x4b1d68}},
        {12, 16, 24, 28, 32, 36, 40, 56, 60, 64}},
   };
+  // ComponentC: ComponentLarge at +4 (its list at +176), its own 132 bytes
+  // at +192 as allocated.
+  FactoryCase c{"ComponentC", CreateComponentC.address, 360, 336,
+                {{0, 0x4b1fec}, {4, 0x4b1f28}, {176, kComponentLargeListTable}, {324, 0}, {328, 0x4b1fd4}, {332, 0},
+                 {336, 0x4b1fa4}, {340, 0x4b1f20}, {344, 0x4b1f8c}, {348, 0x4b1f10}, {352, 0x4b1f44}, {356, 0x4b1f00}},
+                {180, 184, 188}};
+  add_base_part(c, 4);
+  add_matrix(c, 48, false);
+  add_matrix(c, 112, false);
+  cases.push_back(c);
+  // ComponentD: ComponentWide with its ComponentTransformBase at +12; +156
+  // and +116 to +123 as allocated.
+  FactoryCase d{"ComponentD", CreateComponentD.address, 200, 172,
+                {{0, 0x4b2244}, {4, 0x4b2188}, {8, 0x4b2224}, {12, 0x4b2170}, {48, 1}, {124, 0}, {128, 0}, {132, 0},
+                 {136, kComponentWideListTable}, {152, 0}, {160, 0}, {164, 0x4b220c}, {168, 0}, {172, 0x4b21dc},
+                 {176, 0x4b2168}, {180, 0x4b21c4}, {184, 0x4b2158}, {188, 0}, {192, 0x4b21a4}, {196, 0x4b2148}},
+                {140, 144, 148}};
+  add_base_part(d, 12);
+  add_matrix(d, 52, true);
+  cases.push_back(d);
+  // ComponentE: ComponentTransformBase at +8.
+  FactoryCase e{"ComponentE", CreateComponentE.address, 152, 124,
+                {{0, 0x4b23ec}, {4, 0x4b2350}, {8, 0x4b2338}, {44, 1}, {112, 0}, {116, 0x4b23d4}, {120, 0},
+                 {124, 0x4b23a4}, {128, 0x4b2330}, {132, 0x4b238c}, {136, 0x4b2320}, {140, 0}, {144, 0x4b236c},
+                 {148, 0x4b2310}},
+                {}};
+  add_base_part(e, 8);
+  add_matrix(e, 48, true);
+  cases.push_back(e);
+  // F to N: ComponentCommon (ComponentBase at +8, the handle at +52), then
+  // the class's data: F to L as allocated, M's three words and N's matrix 0.
+  for (const CommonRow& row : kCommonRows) {
+    const uint32_t r = row.root;
+    FactoryCase f{row.name, row.factory, row.size, r + 8,
+                  {{0, row.own[0]}, {4, row.vb[0]}, {8, row.vb[1]}, {52, 0}, {r - 4, 0}, {r, row.own[1]}, {r + 4, 0},
+                   {r + 8, row.own[2]}, {r + 12, row.vb[2]}, {r + 16, row.own[3]}, {r + 20, row.vb[3]}},
+                  {}};
+    add_base_part(f, 8);
+    if (row.factory == CreateComponentM.address) f.words.insert(f.words.end(), {{68, 0}, {72, 0}, {76, 0}});
+    if (row.factory == CreateComponentN.address) add_matrix(f, 68, false);
+    cases.push_back(f);
+  }
+  ASSERT_EQ(cases.size(), 14u);
   for (const FactoryCase& c : cases) {
     SCOPED_TRACE(c.name);
     const uint32_t object = next_block(c.size);
