@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "cpu/routine.h"
 #include "exe/module.h"
@@ -70,6 +71,17 @@ GUEST_ROUTINE(RejectPair, 0x49ada3, Thiscall, uint32_t(uint32_t self, uint32_t c
 GUEST_ROUTINE(IgnoreNoticeA, 0x49adbd, Thiscall, void(uint32_t self, uint32_t code));
 GUEST_ROUTINE(ReturnFalse, 0x49add5, Thiscall, uint32_t(uint32_t self, uint32_t code));
 GUEST_ROUTINE(IgnoreNoticeB, 0x49adef, Thiscall, void(uint32_t self, float time));
+
+// ---- the library's error reports ----
+// Hands a composed message (a ToolkitString) to the toolkit's error report
+// with the code.
+void ReportLibraryMessage(GuestContext& ctx, uint32_t message, uint32_t code);
+// A message made of the text at `first_text` followed, for each piece, by a
+// name (a ToolkitString; 0 for none) and the piece's text, then reported.
+struct NameThenText {
+  uint32_t name, text;
+};
+void report_names(GuestContext& ctx, uint32_t first_text, std::initializer_list<NameThenText> rest, uint32_t code);
 
 // ---- deleting destructors reached through InterfaceRoot slot 0 ----
 // Each is entered at the InterfaceRoot (less the displacement word below

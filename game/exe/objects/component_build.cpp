@@ -51,4 +51,9 @@ void clear_displacements(GuestContext& ctx, uint32_t vbptr, std::initializer_lis
   for (uint32_t k : entries) ctx.write32(virtual_base(ctx, vbptr, 0, k) - 4, 0);
 }
 
+void set_displacement(GuestContext& ctx, uint32_t vbptr, uint32_t entry, uint32_t expected) {
+  const uint32_t distance = ctx.read32(ctx.read32(vbptr) + 4 * entry);
+  ctx.write32(vbptr + distance - 4, distance - expected);
+}
+
 }  // namespace game::exe

@@ -39,6 +39,9 @@ void build_interfaces(GuestContext& ctx, EhFrame& frame, uint32_t object, uint32
 void store_into_bases(GuestContext& ctx, uint32_t vbptr, std::initializer_list<uint32_t> tables);
 // The displacement words just below the given virtual bases get 0.
 void clear_displacements(GuestContext& ctx, uint32_t vbptr, std::initializer_list<uint32_t> entries);
+// The displacement word below virtual base `entry` gets its distance from
+// the table pointer less `expected`, where the level's own layout has it.
+void set_displacement(GuestContext& ctx, uint32_t vbptr, uint32_t entry, uint32_t expected);
 
 // A factory's frame: its handler stub, where it keeps the object and the
 // descriptor, and the object's size. Every factory keeps the allocation at

@@ -397,13 +397,6 @@ void build_alone(GuestContext& ctx, uint32_t object, std::initializer_list<Inter
   for (const InterfacePlace& p : places) build_interface(ctx, p.kind, object + p.offset);
 }
 
-// A displacement word set to the distance of its base from where the level
-// expects it.
-void set_displacement(GuestContext& ctx, uint32_t vbptr, uint32_t entry, uint32_t expected) {
-  const uint32_t distance = ctx.read32(ctx.read32(vbptr) + 4 * entry);
-  ctx.write32(vbptr + distance - 4, distance - expected);
-}
-
 }  // namespace
 
 // ---- ComponentC ----
