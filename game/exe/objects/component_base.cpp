@@ -88,24 +88,10 @@ uint32_t call_with_handle_copy(GuestContext& ctx, uint32_t object, uint32_t slot
   return ctx.eax;
 }
 
-// Walks the list with a toolkit iterator in the guest frame; `visit` gets the
-// iterator and the element and answers true to stop. The iterator is
-// destroyed on the way out; true when the walk was stopped.
+// Walks the list, the iterator destroyed by the toolkit.
 template <class Visit>
 bool walk(GuestContext& ctx, uint32_t list, Visit&& visit) {
-  GuestFrame frame(ctx);
-  const uint32_t iterator = frame.alloc(tk::kIteratorSize);
-  tk::construct_iterator(ctx, iterator, list);
-  bool stopped = false;
-  while (!tk::iterator_at_end(ctx, iterator)) {
-    if (visit(iterator, tk::iterator_element(ctx, iterator))) {
-      stopped = true;
-      break;
-    }
-    tk::iterator_next(ctx, iterator);
-  }
-  tk::destroy_iterator(ctx, iterator);
-  return stopped;
+  return walk_list(ctx, list, visit, tk::destroy_iterator);
 }
 
 }  // namespace

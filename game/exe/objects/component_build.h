@@ -9,6 +9,7 @@
 
 #include "cpu/routine.h"
 #include "crt/eh_frame.h"
+#include "exe/common/toolkit_imports.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {
@@ -42,6 +43,27 @@ void clear_displacements(GuestContext& ctx, uint32_t vbptr, std::initializer_lis
 // The displacement word below virtual base `entry` gets its distance from
 // the table pointer less `expected`, where the level's own layout has it.
 void set_displacement(GuestContext& ctx, uint32_t vbptr, uint32_t entry, uint32_t expected);
+
+// Walks a toolkit list with a 12-byte iterator kept in the guest frame:
+// `visit` gets the iterator and the current element and answers true to
+// stop there. The iterator is destroyed with `destroy_iterator` on the way
+// out; true when the walk was stopped.
+template <class Visit, class Destroy>
+bool walk_list(GuestContext& ctx, uint32_t list, Visit&& visit, Destroy&& destroy_iterator) {
+  GuestFrame frame(ctx);
+  const uint32_t iterator = frame.alloc(toolkit::kIteratorSize);
+  toolkit::construct_iterator(ctx, iterator, list);
+  bool stopped = false;
+  while (!toolkit::iterator_at_end(ctx, iterator)) {
+    if (visit(iterator, toolkit::iterator_element(ctx, iterator))) {
+      stopped = true;
+      break;
+    }
+    toolkit::iterator_next(ctx, iterator);
+  }
+  destroy_iterator(ctx, iterator);
+  return stopped;
+}
 
 // A factory's frame: its handler stub, where it keeps the object and the
 // descriptor, and the object's size. Every factory keeps the allocation at
