@@ -630,6 +630,38 @@ TEST_F(WideComponentsTest, TransformStartsAsIdentityAndCopiesBitForBit) {
   }
 }
 
+TEST_F(WideComponentsTest, BaseLevelsReleaseTheirListBeforeTheirNameAndNothingElse) {
+  // The name strings destroyed, noted among the parts.
+  const uint32_t destroy_string = ctx.read32(toolkit::kDestroyStringSlot);
+  plant32(toolkit::kDestroyStringSlot, code([this, destroy_string](GuestContext& c) {
+            order.push_back("name");
+            call_guest_address(c, destroy_string);
+          }));
+  // A ComponentTransformBase built alone, with two children listed.
+  const uint32_t part = next_block(144);
+  call(ConstructComponentTransformBase, part, 1u);
+  append_element(part + 20, 0x1111);
+  append_element(part + 20, 0x2222);
+  watch_all(part);
+  const uint32_t flag = ctx.read32(part + kTransformFlag), corner = ctx.read32(part + kTransformMatrix);
+  call(DestroyComponentPartC, part + 108);
+  EXPECT_EQ(order, (std::vector<std::string>{"base list@20", "name"}));
+  EXPECT_TRUE(elements_of(part + 20).empty());
+  EXPECT_EQ(ctx.read32(part + kTransformFlag), flag);
+  EXPECT_EQ(ctx.read32(part + kTransformMatrix), corner);
+
+  // A ComponentBase built alone, deleted through its root: the one block.
+  plant_vb(0x4b33b8, 0, {40, 48});
+  plant_vb(0x4b33b0, 52, {40});
+  const uint32_t base = next_block(kComponentBaseSize);
+  ConstructComponentBase.call_original(ctx, base, 1u);
+  append_element(base + 20, 0x3333);
+  watch_all(base);
+  EXPECT_EQ(call(DeleteComponentBase, base + 40, 1u), base);
+  EXPECT_EQ(order, (std::vector<std::string>{"base list@20", "name"}));
+  EXPECT_FALSE(host().heap.live_blocks.count(base));
+}
+
 TEST_F(WideComponentsTest, RemoveExtraChildrenEmptiesTheExtraListThenTheBaseList) {
   const uint32_t object = next_block(100);
   call(CreateComponentA, 0x524158u);
