@@ -122,10 +122,7 @@ void report_names(GuestContext& ctx, uint32_t first_text, std::initializer_list<
 
 GUEST_BODY(ConstructComponentBase)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
   EhFrame frame(ctx, EhFrame::Inline{}, kConstructHandler);
-  frame.reserve(kConstructBuilt - 12);
-  ctx.write32(frame.local(kConstructKept), self);
-  const uint32_t built = frame.local(kConstructBuilt);
-  ctx.write32(built, 0);
+  const uint32_t built = open_constructor_frame(ctx, frame, self, kConstructKept, kConstructBuilt);
   if (most_derived != 0) {
     ctx.write32(self, kAloneVbTable);
     ctx.write32(self + kInterfaceAt + 4, kAloneInterfaceVbTable);

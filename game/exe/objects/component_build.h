@@ -35,6 +35,17 @@ void build_interface(GuestContext& ctx, InterfaceKind kind, uint32_t at);
 void build_interfaces(GuestContext& ctx, EhFrame& frame, uint32_t object, uint32_t built,
                       std::initializer_list<InterfacePlace> places, std::initializer_list<int32_t> states);
 
+// A constructor's frame: room for its locals down to the deeper of `kept`
+// and `built`, the part kept at EBP - kept and the construction flags, 0, at
+// EBP - built; the flags word's address.
+inline uint32_t open_constructor_frame(GuestContext& ctx, EhFrame& frame, uint32_t self, uint32_t kept,
+                                       uint32_t built) {
+  frame.reserve((kept > built ? kept : built) - 12);
+  ctx.write32(frame.local(kept), self);
+  ctx.write32(frame.local(built), 0);
+  return frame.local(built);
+}
+
 // Stores `tables` into the virtual bases 1, 2, ... that the virtual-base
 // table pointer at `vbptr` leads to.
 void store_into_bases(GuestContext& ctx, uint32_t vbptr, std::initializer_list<uint32_t> tables);

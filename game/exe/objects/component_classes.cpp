@@ -446,10 +446,7 @@ GUEST_BODY(DeleteComponentObject)(GuestContext& ctx, uint32_t, uint32_t object) 
 
 GUEST_BODY(ConstructComponentLarge)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
   EhFrame frame(ctx, EhFrame::Inline{}, kLargeHandler);
-  frame.reserve(kLargeKept - 12);
-  ctx.write32(frame.local(kLargeKept), self);
-  const uint32_t built = frame.local(kLargeBuilt);
-  ctx.write32(built, 0);
+  const uint32_t built = open_constructor_frame(ctx, frame, self, kLargeKept, kLargeBuilt);
   if (most_derived != 0) {
     ctx.write32(self, 0x4b2d00);
     ctx.write32(self + 204, 0x4b2cf8);
@@ -625,10 +622,7 @@ GUEST_BODY(CreateComponentE)(GuestContext& ctx, uint32_t descriptor) {
 
 GUEST_BODY(ConstructComponentTransformed)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
   EhFrame frame(ctx, EhFrame::Inline{}, kTransformedHandler);
-  frame.reserve(kTransformedKept - 12);
-  ctx.write32(frame.local(kTransformedKept), self);
-  const uint32_t built = frame.local(kTransformedBuilt);
-  ctx.write32(built, 0);
+  const uint32_t built = open_constructor_frame(ctx, frame, self, kTransformedKept, kTransformedBuilt);
   if (most_derived != 0) {
     ctx.write32(self + 4, 0x4b2f78);
     ctx.write32(self + 8, 0x4b2f60);
@@ -660,10 +654,7 @@ GUEST_BODY(DestroyWholeComponentTransformed)(GuestContext& ctx, uint32_t self) {
 
 GUEST_BODY(ConstructComponentCommon)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
   EhFrame frame(ctx, EhFrame::Inline{}, kCommonHandler);
-  frame.reserve(kCommonKept - 12);
-  ctx.write32(frame.local(kCommonKept), self);
-  const uint32_t built = frame.local(kCommonBuilt);
-  ctx.write32(built, 0);
+  const uint32_t built = open_constructor_frame(ctx, frame, self, kCommonKept, kCommonBuilt);
   if (most_derived != 0) {
     ctx.write32(self + 4, 0x4b3048);
     ctx.write32(self + 8, 0x4b3038);
