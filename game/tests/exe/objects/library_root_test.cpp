@@ -1,6 +1,7 @@
 #include "exe/objects/library_root.h"
 
 #include "exe/objects/component_base.h"
+#include "exe/objects/descriptors.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/startup.h"
@@ -140,6 +141,37 @@ TEST_F(LibraryRootTest, DestructionDeletesScenesAndReleasesDescriptorsInOrder) {
                                            "release Gun/3", "scene list", "descriptor list"}));
   EXPECT_EQ(ctx.read32(root), kInterfaceRootTable);
   EXPECT_EQ(ctx.read32(a), kDescriptorTable);  // descriptors are left alive
+}
+
+TEST_F(LibraryRootTest, ComponentDescriptorsJoinTheRootAndLeaveItAtExit) {
+  plant32(kLibraryRootPointer, root);
+  plant32(kLibraryRootTable + kRootAddDescriptorSlot, RegisterDescriptor.address);
+  plant32(kLibraryRootTable + kRootRemoveDescriptorSlot, UnregisterDescriptor.address);
+  uint32_t consent = 0, release = 0;
+  fake_code(&consent).returns(1);
+  testkit::Fake& released = fake_code(&release);
+  std::vector<const StaticDescriptor*> built;
+  std::vector<uint32_t> objects;
+  for (const StaticDescriptor& d : kStaticDescriptors) {
+    if (!d.component || d.constructor == 0) continue;
+    set_type_name(d.type, "class Component" + std::to_string(d.object));
+    plant_dwords(d.table, {0, consent, release, GetComponentClassName.address, GetComponentClassKind.address});
+    call<Thiscall, uint32_t(uint32_t, uint32_t)>(d.constructor, d.object, d.number);
+    built.push_back(&d);
+    objects.push_back(d.object);
+  }
+  ASSERT_EQ(objects.size(), 14u);
+  EXPECT_EQ(elements_of(root + kRootDescriptors), objects);
+  const StaticDescriptor& e = *built[4];
+  const uint32_t name = make_string("Component" + std::to_string(e.object));
+  EXPECT_EQ(call(FindDescriptorByKindAndName, root, e.number, name), e.object);
+  EXPECT_EQ(call(FindDescriptorByKindAndName, root, e.number + 1, name), 0u);
+  // At exit, last built first, each leaves the root with its release notice.
+  for (auto d = built.rbegin(); d != built.rend(); ++d) call<Cdecl, void()>((*d)->destructor);
+  EXPECT_TRUE(elements_of(root + kRootDescriptors).empty());
+  EXPECT_EQ(released.count(), 14u);
+  EXPECT_EQ(released.calls().front().ecx, objects.back());
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
