@@ -197,8 +197,8 @@ GUEST_BODY(InitComponent)(GuestContext& ctx, uint32_t self, uint32_t, uint32_t n
 
 GUEST_BODY(RemoveAllChildren)(GuestContext& ctx, uint32_t self) {
   const uint32_t list = self - kChildListFromInterface;
-  const uint32_t scene = ctx.read32(self - kPartFromInterface + kComponentBaseOwnerScene);
   while (tk::list_is_empty(ctx, list) == 0) {
+    const uint32_t scene = ctx.read32(self - kPartFromInterface + kComponentBaseOwnerScene);
     remove_from_scene(ctx, scene, interface_of(ctx, tk::first_element(ctx, list)), 1);
     tk::remove_first_cell(ctx, list);
   }
