@@ -50,12 +50,13 @@ uint32_t model_of(GuestContext& ctx, uint32_t instance) {
 }
 
 // Runs a model's command list; the address of its end entry, or 0 when the
-// list names a command outside the table or runs on past the bound.
+// list names a command outside the table (or between its entries) or runs
+// on past the bound.
 uint32_t run_to_end_entry(GuestContext& ctx, uint32_t at) {
   for (int n = 0; n < kMaxListCommands; ++n) {
     const int16_t word = ctx.read_i16(at);
     if (word < 0) return at;
-    if (static_cast<uint32_t>(word) / 4 >= kModelCommandCount) return 0;
+    if (static_cast<uint32_t>(word) / 4 >= kModelCommandCount || word % 4 != 0) return 0;
     const uint32_t handler = ctx.read32(Objects::kModelCommandTable + static_cast<uint32_t>(word));
     at = run_command(ctx, handler, at + 2, static_cast<uint16_t>(word));
   }

@@ -251,12 +251,17 @@ ENGINE_TEST_F(ModelQueries, HandlesOutsideTheTableOrEmptyAndMissingDataGiveNoHit
   // the hide bit is no part of the handle
   plant_instance(kInstance, static_cast<int32_t>(0x80000000u | kHandle), {kX, kY, kZ});
   EXPECT_EQ(call(DrawModel, kInstance, 1), 2u);
+  // a command code between the table's entries: the list is not run further, no hit
+  plant16(kModel + 0x40, 14);
+  EXPECT_EQ(call(DrawModel, kInstance, 1), 0u);
+  EXPECT_EQ(commands.size(), 1u);  // the hidden instance's walk only
+  plant16(kModel + 0x40, 12);
   // no tree, no collision list
   plant32(kModel + 0x48, 0);
   EXPECT_EQ(call(DrawModel, kInstance, 1), 0u);
   plant32(kModel + kModelCollisionList, 0);
   EXPECT_EQ(call(DrawModel, kInstance, 1), 0u);
-  EXPECT_EQ(commands.size(), 2u);  // the second ran the list and found no tree
+  EXPECT_EQ(commands.size(), 2u);  // the list without a tree ran its command
   // walking a handle outside the table runs nothing
   commands.clear();
   plant_instance(kInstance, 2500, {kX, kY, kZ});
