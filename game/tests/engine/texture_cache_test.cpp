@@ -182,3 +182,66 @@ ENGINE_TEST_F(PolygonQueueTest, AppendsCornersAndStateAndDropsWhenFull) {
 
 }  // namespace
 }  // namespace game::engine::ENGINE_NS::test
+
+namespace game::engine::ENGINE_NS::test {
+namespace {
+
+// The shared PickTextureSlot run at both libraries' entries, each over its
+// own planted slot table: each answers from its own tables and leaves the
+// other library's words as they were.
+class BothLibraries : public EngineTest {};
+
+ENGINE_TEST_F(BothLibraries, PickTextureSlotKeepsToItsOwnLibrary) {
+  using Own = StartupLayout<Library>;
+  using Other = StartupLayout<OtherLibrary>;
+  struct Plant {
+    uint32_t slot_table_pointer, slot_count, memory_base, callback, slot_size, records;
+  };
+  const Plant own{Own::kTextureSlotTablePointer, TextureLayout<Library>::kTextureSlotCount, Own::kTextureMemoryBase,
+                  Own::kTextureLoadCallbackSlot, TextureCacheLayout<Library>::kTextureSlotSize,
+                  TextureLayout<Library>::kTextureRecords};
+  const Plant other{Other::kTextureSlotTablePointer, TextureLayout<OtherLibrary>::kTextureSlotCount,
+                    Other::kTextureMemoryBase, Other::kTextureLoadCallbackSlot,
+                    TextureCacheLayout<OtherLibrary>::kTextureSlotSize, TextureLayout<OtherLibrary>::kTextureRecords};
+  constexpr uint32_t kLoader = 0x0E000500u;
+  install_function(kLoader, [](recomp::GuestContext& c) {
+    c.eax = 1;
+    c.esp += 4;
+  });
+  auto plant_library = [&](const Plant& p, uint32_t table, uint32_t memory, uint32_t size) {
+    recomp::guest_fill(ctx, table, 0, 16);
+    plant32(p.slot_table_pointer, table);
+    plant32(p.slot_count, 4);
+    plant32(p.memory_base, memory);
+    plant32(p.callback, kLoader);
+    plant32(p.slot_size, size);
+  };
+  plant_library(own, 0x08800000u, 0x02000000u, 0x20000);
+  plant_library(other, 0x08800100u, 0x02800000u, 0x8000);
+  plant32(0x08800100u, 0x1234);  // the other library's slot 0 is taken
+  const std::vector<uint8_t> before = [&] {
+    std::vector<uint8_t> b(DataSpan<OtherLibrary>::kEnd - DataSpan<OtherLibrary>::kBegin);
+    recomp::copy_from_guest(ctx, b.data(), DataSpan<OtherLibrary>::kBegin, static_cast<uint32_t>(b.size()));
+    return b;
+  }();
+  auto pick = [&](uint32_t address, uint32_t index) {
+    ctx.ebx = index;
+    ctx.push32(0);
+    recomp::call_guest_address(ctx, address);
+    return ctx.ebx;
+  };
+  EXPECT_EQ(pick(TextureCacheLayout<Library>::kPickTextureSlot, 3), 0x02000000u);
+  EXPECT_EQ(ctx.read32(0x08800000u), own.records + 3 * 32);
+  std::vector<uint8_t> after(before.size());
+  recomp::copy_from_guest(ctx, after.data(), DataSpan<OtherLibrary>::kBegin, static_cast<uint32_t>(after.size()));
+  EXPECT_TRUE(after == before) << "the other library's data changed";
+  // the other library's entry: its own table (slot 0 taken), size and base
+  EXPECT_EQ(pick(TextureCacheLayout<OtherLibrary>::kPickTextureSlot, 3), 0x02808000u);
+  EXPECT_EQ(ctx.read32(0x08800104u), other.records + 3 * 32);
+  EXPECT_EQ(ctx.read32(0x08800004u), 0u);  // this library's slot 1 still free
+  // put the other library's data back to its guard bytes for the fixture's check
+  recomp::guest_fill(ctx, DataSpan<OtherLibrary>::kBegin, kGuard, DataSpan<OtherLibrary>::kEnd - DataSpan<OtherLibrary>::kBegin);
+}
+
+}  // namespace
+}  // namespace game::engine::ENGINE_NS::test
