@@ -1,7 +1,5 @@
 #include "engine/geometry/clipping.h"
 
-#include <bit>
-
 #include "engine/state/render_state.h"
 
 namespace game::engine::ENGINE_NS {

@@ -1,6 +1,8 @@
 #include "engine/geometry/collision.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "cpu/helpers.h"
 

@@ -1,6 +1,6 @@
 #include "engine/queue/polygon_queue.h"
 
-#include "cpu/helpers.h"
+#include "cpu/guest_context.h"
 
 namespace game::engine::ENGINE_NS {
 
