@@ -590,5 +590,67 @@ ENGINE_TEST_F(GlidePolygons, FlushDrawsSevenPassesInOrderNewestFirst) {
   EXPECT_EQ(ctx.read32(Glide::kFlushEmitter), Glide::kGlideEmitTextured);
 }
 
+ENGINE_TEST_F(GlidePolygons, FogIsOffForTheBlendedPassesAndOnAgainAfter) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant16(Glide::kGlideFogEnabled, 1);
+  const Calls fog = only(during([&] { call(FlushPolygons); }), "grFogMode");
+  EXPECT_EQ(fog, (Calls{{"grFogMode", {0}}, {"grFogMode", {2}}}));
+}
+
+ENGINE_TEST_F(GlidePolygons, DriversGatherByVariantAndWrapIndicesInSixteenBits) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant32(Model::kVertexBase, 0x0002FFFEu);  // + 3 wraps to 0x00020001
+  for (uint32_t k : {0x0002FFFEu, 0x0002FFFFu, 0x00020001u}) {
+    vertex(k, 100, 100, 500);
+    plant_f32(Model::kVertexBuffer + 16 * k, 7.0f);  // view x, only in a full gather
+  }
+  for (uint32_t i = 0; i < 3; ++i) plant32(Glide::kScratchVertices + 36 * i + kVertexVx, 0xEEEEEEEEu);
+  polygon(0, {0, 1, 3});
+  Fake& stage1 = fake(Clip::kClipPolygonStage1A).does([](recomp::GuestContext& c) {});  // keeps EAX and ESI
+  drive(Glide::kDrivers[0][0]);  // no clipping: partial
+  EXPECT_EQ(ctx.read32(Glide::kScratchVertices + 2 * 36 + kVertexVx), 0xEEEEEEEEu);
+  EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + 2 * 36 + kVertexSx), 100.0f);  // vertex 0x20001
+  drive(Glide::kDrivers[0][2]);  // depth clipping: full, even when nothing is clipped
+  EXPECT_EQ(stage1.count(), 1u);
+  EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + 2 * 36 + kVertexVx), 7.0f);
+  EXPECT_EQ(queued_bytes(), 2 * 4 * 36u);
+  // a clipper leaving nothing: neither drawn nor queued
+  stage1.does([](recomp::GuestContext& c) { c.eax = 0; });
+  drive(Glide::kDrivers[0][3]);
+  EXPECT_EQ(queued_bytes(), 2 * 4 * 36u);
+  // the disabled family reads and writes nothing
+  plant32(Glide::kCurrentColourWord, 0x1234);
+  EXPECT_TRUE(during([&] { drive(Glide::kDrivers[7][3]); }).empty());
+  EXPECT_EQ(ctx.read32(Glide::kCurrentColourWord), 0x1234u);
+}
+
+ENGINE_TEST_F(GlidePolygons, NearTexturedPolygonsQueueOnlyWithANearCorner) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant_f32(Glide::kNearDetailLimit, 300.0f);
+  for (uint32_t k = 0; k < 3; ++k) vertex(k, 1, 1, k == 2 ? 299.0f : 300.0f);
+  polygon(0, {0, 1, 1}, {0, 0, 0, 0, 0, 0, 4, 0});
+  drive(Glide::kDrivers[4][0]);
+  EXPECT_EQ(queued_bytes(), 0u);  // every corner at the limit
+  polygon(0, {0, 1, 2}, {0, 0, 0, 0, 0, 0, 4, 0});
+  drive(Glide::kDrivers[4][0]);
+  EXPECT_EQ(trailer(kQueueTrailerMode), 4u);
+  EXPECT_EQ(trailer(8), 4u);
+}
+
+ENGINE_TEST_F(GlideBackEnd, VisnDecodeIgnoresOtherData) {
+  KOSVELT_ONLY();
+  plant_cstr(kOut, "NOTVISN");
+  plant32(0x08610000u, 0x12345678u);
+  ctx.eax = 256, ctx.esi = kOut, ctx.edi = 0x08610000u, ctx.ebx = 1, ctx.ecx = 2, ctx.edx = 3, ctx.ebp = 4;
+  ctx.push32(0);
+  recomp::call_guest_address(ctx, Glide::kGlideDecodeVisn);
+  EXPECT_EQ(ctx.read32(0x08610000u), 0x12345678u);
+  EXPECT_EQ((std::array{ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp}),
+            (std::array{256u, 1u, 2u, 3u, kOut, 0x08610000u, 4u}));
+}
+
 }  // namespace
 }  // namespace game::engine::ENGINE_NS::test
