@@ -79,8 +79,8 @@ TEST_F(ScreenMachine, EveryCodeRunsItsTablesAction) {
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases = {
-      {4, 2, 3, {"EnterPrepScreen", "RedrawPrepScreen"}},
-      {5, 1, 3, {"EnterLobbyScreen", "DrawLobbyScreen"}},
+      {4, 2, 5, {"EnterPrepScreen", "RedrawPrepScreen"}},
+      {5, 1, 5, {"EnterLobbyScreen", "DrawLobbyScreen"}},
       {6, 3, 3, {}},  // back: the previous state again, nothing entered
       {7, 3, 5, {"EnterGameScreen", "ShowGameScreen"}},
       {8, 6, 6, {"EnterTurnScreen", "ReturnOne"}},
