@@ -22,7 +22,7 @@ using recomp::testkit::Fake;
 class ScreensTest : public recomp::testkit::GuestTest {
  protected:
   static constexpr uint32_t kClockFn = 0x0b000000u;
-  static constexpr uint32_t kBlockData = 0x0c000000u;  // block n's data at kBlockData + n * 0x100000
+  static constexpr uint32_t kBlockMemory = 0x0c000000u;  // block n's data at kBlockData + n * 0x100000
 
   ScreensTest() {
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
@@ -59,7 +59,7 @@ class ScreensTest : public recomp::testkit::GuestTest {
         const uint32_t entry = memory_block_entry(n);
         if (c.read32(entry + kBlockInUse) != 0) continue;
         c.write32(entry + kBlockInUse, 1);
-        c.write32(entry + kBlockData, kBlockData + static_cast<uint32_t>(n) * 0x100000u);
+        c.write32(entry + kBlockData, kBlockMemory + static_cast<uint32_t>(n) * 0x100000u);
         c.write32(entry + kBlockBytes, size);
         c.write32(out, static_cast<uint32_t>(n));
         c.eax = 1;
