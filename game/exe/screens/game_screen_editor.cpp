@@ -2,6 +2,7 @@
 // commands on the map, its cells, scene objects and units; the mouse turns
 // and moves the camera and picks the cell to work on.
 #include <array>
+#include <optional>
 
 #include "exe/common/guest_text.h"
 #include "exe/display/display.h"
@@ -80,6 +81,19 @@ void add_preview_object(GuestContext& ctx) {
                  ctx.read16(kEditorPreviewAngles + 2), ctx.read16(kEditorPreviewAngles + 4));
 }
 
+// The record of the unit standing on `cell`: 0 when the cell holds none,
+// nothing when it names a unit without a record.
+std::optional<uint32_t> occupant(GuestContext& ctx, uint32_t cell) {
+  const uint16_t id = ctx.read16(cell + kCellOccupantId);
+  if (id == kNoUnitId) return 0u;
+  const uint32_t unit = GetUnit(ctx, id);
+  if (unit == 0) {
+    debug_log(ctx, "GameCommandHandler: no unit record");
+    return std::nullopt;
+  }
+  return unit;
+}
+
 // ---- tool keys ----
 
 struct ToolKey {
@@ -124,16 +138,12 @@ int32_t edit_or_drop(GuestContext& ctx) {
   if (tool(ctx) != 2) return 1;
   const uint32_t cell = selected_cell(ctx);
   if (ctx.read32(kEditorPick) == 0 || cell == 0) return 1;
-  const uint16_t id = ctx.read16(cell + kCellOccupantId);
-  if (id == kNoUnitId) return 1;
-  const uint32_t unit = GetUnit(ctx, id);
-  if (unit == 0) {
-    debug_log(ctx, "GameCommandHandler: no unit record");
-    return 0;
-  }
-  guest_copy(ctx, kUnitEditCopy, unit, kUnitRecordSize);
+  const std::optional<uint32_t> unit = occupant(ctx, cell);
+  if (!unit) return 0;
+  if (*unit == 0) return 1;
+  guest_copy(ctx, kUnitEditCopy, *unit, kUnitRecordSize);
   dialog(ctx, kUnitEditTemplate, kUnitEditDialogProc);
-  guest_copy(ctx, unit, kUnitEditCopy, kUnitRecordSize);
+  guest_copy(ctx, *unit, kUnitEditCopy, kUnitRecordSize);
   RebuildUnitInstances(ctx);
   return 1;
 }
@@ -211,14 +221,10 @@ int32_t remove_thing(GuestContext& ctx) {
   if (object == 0) return 1;
   const uint32_t cell = GetMapCell(ctx, ctx.read8(object + 68), ctx.read8(object + 69));
   if (cell == 0) return 1;
-  const uint16_t id = ctx.read16(cell + kCellOccupantId);
-  if (id == kNoUnitId) return 1;
-  const uint32_t unit = GetUnit(ctx, id);
-  if (unit == 0) {
-    debug_log(ctx, "GameCommandHandler: no unit record");
-    return 0;
-  }
-  SetExtraMessageLine(ctx, kRemovedUnitFormat, static_cast<uint32_t>(ctx.read8(unit + kUnitInstance)));
+  const std::optional<uint32_t> unit = occupant(ctx, cell);
+  if (!unit) return 0;
+  if (*unit == 0) return 1;
+  SetExtraMessageLine(ctx, kRemovedUnitFormat, static_cast<uint32_t>(ctx.read8(*unit + kUnitInstance)));
   if (RemoveUnit(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY)) == 0)
     debug_log(ctx, "GameCommandHandler: unit not removed");
   ctx.write16(cell + kCellOccupantId, kNoUnitId);
@@ -329,11 +335,9 @@ void step_ground(GuestContext& ctx, int32_t step) {
 void turn_unit(GuestContext& ctx, bool b_table) {
   const uint32_t cell = selected_cell(ctx);
   if (cell == 0) return;
-  const uint16_t id = ctx.read16(cell + kCellOccupantId);
-  if (id == kNoUnitId) return;
-  const uint32_t unit = GetUnit(ctx, id);
-  if (unit == 0) return;
-  const uint8_t facing = ctx.read8(unit + kUnitFacing);
+  const std::optional<uint32_t> unit = occupant(ctx, cell);
+  if (!unit || *unit == 0) return;
+  const uint8_t facing = ctx.read8(*unit + kUnitFacing);
   const uint32_t to = b_table ? MapDirectionB(ctx, facing) : MapDirectionA(ctx, facing);
   // The fourth word turns the 3D instance too.
   call_guest<Cdecl, int32_t(int32_t, int32_t, uint32_t, int32_t)>(ctx, SetUnitFacing.address, ctx.read8(cell + kCellGridX),
