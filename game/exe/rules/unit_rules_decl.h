@@ -29,5 +29,9 @@ GUEST_ROUTINE(ScriptCellEffectB, 0x46ff20, Cdecl, int32_t(uint32_t tag, uint32_t
 GUEST_ROUTINE(ScriptCellEffectC, 0x470790, Cdecl,
               int32_t(int32_t x0, int32_t y0, int32_t width, int32_t height, int32_t a5, int32_t a6));
 
+// Refreshes the turn state of the player's units; 0 on failure.
+GUEST_ROUTINE(RefreshUnitsForTurn, 0x4706a0, Cdecl, int32_t(int32_t player));
+// Runs one animated unit sequence for the cell (the editor passes 0, 0, x, y).
+GUEST_ROUTINE(RunUnitSequence, 0x46d170, Cdecl, int32_t(int32_t a, int32_t b, int32_t x, int32_t y));
 
 }  // namespace game::exe

@@ -6,6 +6,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/screens/screens.h"
 
 namespace game::exe {
 
@@ -25,9 +26,6 @@ GUEST_ROUTINE(GetHoverCell, 0x472180, Cdecl, void(uint32_t x_out, uint32_t y_out
 GUEST_ROUTINE(SelectNextUnit, 0x471e00, Cdecl, int32_t(int32_t mode));
 // Applies the current view mode 1..4 to the camera.
 GUEST_ROUTINE(ApplyGameViewMode, 0x4533d0, Cdecl, int32_t());
-// Stores the flag the action sequences and view modes test before animating;
-// returns it.
-GUEST_ROUTINE(SetShowActionsFlag, 0x41d6a0, Cdecl, int32_t(int32_t value));
 // View mode 1: the camera to the selected unit's cell, with its sound.
 GUEST_ROUTINE(SetViewMode1, 0x450f60, Cdecl, int32_t());
 

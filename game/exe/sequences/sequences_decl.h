@@ -59,4 +59,12 @@ GUEST_ROUTINE(PlayDecorationRemovalSequence, 0x410a20, Cdecl, int32_t(uint32_t x
 // One frame of a blocking sequence: pacing, one window message, the redraw.
 GUEST_ROUTINE(StepFrame, 0x40b6f0, Cdecl, void());
 
+// The sequences' overlay rectangle and text rectangle (left, top, width,
+// height).
+GUEST_ROUTINE(SetSequenceOverlayRects, 0x40b670, Cdecl,
+              void(int32_t left, int32_t top, int32_t width, int32_t height));
+GUEST_ROUTINE(SetSequenceTextRect, 0x40b6b0, Cdecl, void(int32_t left, int32_t top, int32_t width, int32_t height));
+// Frees the sequence module's buffer block; 0 on failure.
+GUEST_ROUTINE(ShutdownSequenceModule, 0x40b630, Cdecl, int32_t());
+
 }  // namespace game::exe

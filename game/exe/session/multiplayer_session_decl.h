@@ -21,4 +21,10 @@ inline constexpr uint32_t kSessionLayerWord = 0x522ed0u;
 // The game player of the local network slot; -1 outside a network game.
 GUEST_ROUTINE(GetLocalGamePlayer, 0x436980, Cdecl, int32_t());
 
+// Sends the 538-byte message to a player slot (140270: every player); 1 when
+// sent or meant for the local slot, 0 on failure.
+GUEST_ROUTINE(SendNetMessage, 0x435b30, Cdecl, int32_t(uint32_t destination, uint32_t message, uint32_t length));
+// Closes the session and releases DirectPlay and the lobby.
+GUEST_ROUTINE(ShutdownNetwork, 0x434fa0, Cdecl, int32_t());
+
 }  // namespace game::exe
