@@ -10,6 +10,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/screens/ingame_controls.h"
 
 namespace game::exe {
 
@@ -31,8 +32,6 @@ GUEST_ROUTINE(GetRequestedScreen, 0x42e900, Cdecl, int32_t());
 // previous state) of a saved game; 1, or 0.
 GUEST_ROUTINE(SaveRequestedScreen, 0x42e910, Cdecl, int32_t(uint32_t handle));
 GUEST_ROUTINE(LoadRequestedScreen, 0x42e950, Cdecl, int32_t(uint32_t handle));
-// In-game view mode 2, mode-change word 0.
-GUEST_ROUTINE(SetGameViewModeTwo, 0x452940, Cdecl, void());
 
 // ---- small shared entries ----
 
