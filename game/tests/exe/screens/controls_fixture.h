@@ -131,7 +131,7 @@ class ControlsTest : public recomp::testkit::GuestTest {
   uint32_t add_unit(uint16_t id, int32_t x, int32_t y, uint8_t owner, uint8_t moves = 5) {
     const uint32_t u = unit(id);
     recomp::guest_fill(ctx, u, 0, kUnitRecordSize);
-    plant8(u + kUnitInUse, 1);
+    plant8(u + kUnitInUse, 3);
     plant8(u + kUnitReadiness, 5);
     plant8(u + kUnitCellX, static_cast<uint8_t>(x));
     plant8(u + kUnitCellY, static_cast<uint8_t>(y));
