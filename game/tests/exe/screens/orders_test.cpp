@@ -321,5 +321,42 @@ TEST_F(Orders, ArrivalsTellARefusalFromSlotZero) {
   }
 }
 
+TEST_F(Orders, ReplayedMessagesOutsideTheGameAreRefused) {
+  set_mode(2);
+  local_player = 0;  // another player's turn: these come from a peer
+  call(DisableOrderPanel);
+  constexpr uint32_t kRecord = 0x09500000u;
+  stand_in(PlaceUnit, [](recomp::GuestContext&, uint32_t, uint32_t, int32_t) { return 5; });
+  stand_in(RemoveUnit, [](recomp::GuestContext&, uint32_t, uint32_t) { return 0; });
+  struct Case {
+    const char* what;
+    std::function<int32_t()> replay;
+  } cases[] = {
+      {"attack from off the map", [&] { return call(IssueAttackOrder, 300, 2, 2, 2); }},
+      {"special kind 0", [&] { return call(IssueSpecialOrder, 2, 2, 0); }},
+      {"special kind 200", [&] { return call(IssueSpecialOrder, 2, 2, 200); }},
+      {"special off the map", [&] { return call(IssueSpecialOrder, -1, 2, 1); }},
+      {"select off the map", [&] { return call(IssueSelectOrder, 2, 60); }},
+      {"deselect off the map", [&] { return call(IssueDeselectOrder, 8, 2); }},
+      {"facing 8", [&] { return call(IssueFacingOrder, 2, 2, 8); }},
+      {"move to handle 9", [&] { return call(IssueMoveOrder, 2, 2, 3, 3, 9); }},
+      {"place off the map", [&] { return call(IssuePlaceOrder, 2, 99, kRecord, 1u); }},
+      {"remove nothing", [&] { return call(IssueRemoveOrder, 5, 5); }},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    EXPECT_EQ(c.replay(), 0) << c.what;
+    for (const std::string& line : log) {
+      EXPECT_TRUE(line == "clear marks") << c.what << ": " << line;
+    }
+    EXPECT_EQ(selected(), 3) << c.what;
+  }
+  // An arrival with a facing past 7 keeps the record's facing.
+  log.clear();
+  EXPECT_EQ(call(IssuePlaceOrder, 5, 5, kRecord, 12u), 1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(sent.empty());
+}
+
 }  // namespace
 }  // namespace game::exe::test
