@@ -94,8 +94,16 @@ bool line_blocked(GuestContext& ctx, uint32_t eye, int32_t tx, int32_t ty, int32
   return IsViewLineBlocked(ctx) != 0;
 }
 
-// Turns (x, y, z) about the vertical axis by `angle` (4096 to a turn).
-std::array<int32_t, 3> turn_about_vertical(GuestContext& ctx, int32_t x, int32_t y, int32_t z, int32_t angle) {
+int32_t ground_height(GuestContext& ctx, int32_t cx, int32_t cy) {
+  const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
+  if (cell == 0) return 0;
+  const int32_t height = ctx.read_i32(cell + kCellGroundHeight);
+  return height > 16000 ? 0 : height;
+}
+
+}  // namespace
+
+std::array<int32_t, 3> turn_about_vertical(GuestContext& ctx, int32_t x, int32_t y, int32_t z, int32_t heading) {
   GuestFrame frame(ctx);
   const uint32_t input = frame.alloc(12);
   const uint32_t angles = frame.alloc(8);
@@ -105,19 +113,10 @@ std::array<int32_t, 3> turn_about_vertical(GuestContext& ctx, int32_t x, int32_t
   ctx.write32(input + 8, static_cast<uint32_t>(z));
   ctx.write16(angles + 0, 0);
   ctx.write16(angles + 2, 0);
-  ctx.write16(angles + 4, static_cast<uint16_t>(angle));
+  ctx.write16(angles + 4, static_cast<uint16_t>(heading));
   RotatePointByAngles(ctx, input, angles, output);
   return {ctx.read_i32(output + 0), ctx.read_i32(output + 4), ctx.read_i32(output + 8)};
 }
-
-int32_t ground_height(GuestContext& ctx, int32_t cx, int32_t cy) {
-  const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
-  if (cell == 0) return 0;
-  const int32_t height = ctx.read_i32(cell + kCellGroundHeight);
-  return height > 16000 ? 0 : height;
-}
-
-}  // namespace
 
 GUEST_BODY(FocusCameraOnUnit)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t distance, uint32_t height,
                               uint32_t way, uint32_t) {

@@ -2,7 +2,6 @@
 // and right edges, their pictures (with those of the overview map), the
 // highlight and name of the button under the pointer, clicks and keys, and
 // the right button over the 3D view.
-#include "exe/common/guest_text.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
@@ -260,42 +259,32 @@ GUEST_BODY(GetPanelButtonIndexB)(GuestContext& ctx, int32_t code, uint32_t strip
   bad_jump_target(0x45157eu, body);
 }
 
-// The button name goes through a 128-byte buffer; a longer name is cut to
-// 127 characters.
 GUEST_BODY(DrawGamePanelTexts)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t font) {
   if (ctx.read_i32(p::kHoverFrame) == kNone) return;
-  SetFontTarget(ctx, font, pixels, pitch);
-  const int32_t bank = GetTextBank(ctx);
-  SelectTextBank(ctx, 3);
-  const int32_t code = GetPanelButtonIndex(ctx, ctx.read_i32(p::kHoverStrip), ctx.read_i32(p::kHoverRow));
-  if (code >= 1 && code <= 16) {
+  draw_hint_text(ctx, pixels, pitch, font, [&ctx]() -> int32_t {
+    const int32_t code = GetPanelButtonIndex(ctx, ctx.read_i32(p::kHoverStrip), ctx.read_i32(p::kHoverRow));
+    if (code < 1 || code > 16) return kNone;
     const uint32_t body = jump_table_target(ctx, p::kTextTable, static_cast<uint32_t>(code - 1));
-    int32_t text;
     switch (body) {
-      case 0x4517e1: text = 30; break;
-      case 0x4517e5: text = 25; break;
-      case 0x4517e9: text = 24; break;
-      case 0x4517ed: text = 29; break;
-      case 0x4517f1: text = 28; break;
-      case 0x4517f5: text = 35; break;
-      case 0x4517f9: text = 38; break;
-      case 0x4517fd: text = 36; break;
-      case 0x451801: text = 34; break;
-      case 0x451805: text = 31; break;
-      case 0x451809: text = 27; break;
-      case 0x45180d: text = 26; break;
-      case 0x451811: text = 37; break;
-      case 0x451815: text = ctx.read32(p::kMode) != 0 ? 33 : 32; break;
-      case 0x451826: text = 39; break;
-      case 0x45182a: text = 46; break;
+      case 0x4517e1: return 30;
+      case 0x4517e5: return 25;
+      case 0x4517e9: return 24;
+      case 0x4517ed: return 29;
+      case 0x4517f1: return 28;
+      case 0x4517f5: return 35;
+      case 0x4517f9: return 38;
+      case 0x4517fd: return 36;
+      case 0x451801: return 34;
+      case 0x451805: return 31;
+      case 0x451809: return 27;
+      case 0x45180d: return 26;
+      case 0x451811: return 37;
+      case 0x451815: return ctx.read32(p::kMode) != 0 ? 33 : 32;
+      case 0x451826: return 39;
+      case 0x45182a: return 46;
       default: bad_jump_target(0x4517dau, body);
     }
-    GuestFrame frame(ctx);
-    const uint32_t buffer = frame.alloc(kOrderTextBytes);
-    copy_guest_text(ctx, buffer, GetBankText(ctx, text), kOrderTextBytes);
-    DrawFontText(ctx, font, buffer, 60, 22, 0, 0xffff, 0x632c, 0, 0, 0);
-  }
-  if (bank != kNone) SelectTextBank(ctx, bank);
+  });
 }
 
 GUEST_BODY(DrawGamePanelButton)(GuestContext& ctx) {

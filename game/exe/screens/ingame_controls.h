@@ -4,7 +4,9 @@
 // strips, the overview map and the roster deployment of round 0.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "cpu/routine.h"
@@ -323,5 +325,14 @@ void play_panned_sound(GuestContext& ctx, int32_t slot);
 // when `unit` is not 0, that 91-byte unit record at +48) to every other
 // player. Bytes no field names are zero.
 void send_order_message(GuestContext& ctx, uint16_t code, std::initializer_list<int32_t> args, uint32_t unit = 0);
+// Turns (x, y, z) about the vertical axis by `heading` (4096 to a turn)
+// through the engine's rotation.
+std::array<int32_t, 3> turn_about_vertical(GuestContext& ctx, int32_t x, int32_t y, int32_t z, int32_t heading);
+// Draws the bank-3 text that `pick_text` names (-1 none) at the top of the
+// screen with `font` aimed at the target, through a 128-byte buffer (a longer
+// text is cut to 127 characters); the bank current before is current again
+// afterwards unless there was none.
+void draw_hint_text(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t font,
+                    const std::function<int32_t()>& pick_text);
 
 }  // namespace game::exe

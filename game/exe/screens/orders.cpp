@@ -50,6 +50,30 @@ void show_cursor(GuestContext& ctx) {
 
 bool gone(GuestContext& ctx, uint32_t unit) { return ctx.read8(unit + kUnitInUse) == 0; }
 
+enum class Outcome { refused, lost, done };
+
+// Runs a unit rule between the local view steps: refused when the rule gave
+// 0 (the cursor stays hidden), lost when the unit is gone (the selection is
+// reset), else done.
+template <class Rule>
+Outcome carry_out(GuestContext& ctx, uint32_t unit, Rule rule) {
+  hide_and_redraw(ctx);
+  if (rule() == 0) return Outcome::refused;
+  show_cursor(ctx);
+  if (gone(ctx, unit)) {
+    ResetOrderSelection(ctx);
+    return Outcome::lost;
+  }
+  return Outcome::done;
+}
+
+// The attacks the unit's new state starts; 1.
+int32_t react(GuestContext& ctx, uint32_t unit) {
+  ExecuteAttackOrder(ctx, unit);
+  if (gone(ctx, unit)) ResetOrderSelection(ctx);
+  return 1;
+}
+
 void refresh_selection(GuestContext& ctx) {
   IssueSelectOrder(ctx, ctx.read_i32(s::kSelectedX), ctx.read_i32(s::kSelectedY));
 }
@@ -132,64 +156,43 @@ GUEST_BODY(IssueMoveOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t dx, 
   FindRouteTo(ctx, x, y, dx, dy, others, steps);
   const uint32_t unit = GetUnit(ctx, ctx.read16(s::kSelectedId));
   if (unit == 0) return 0;
-  hide_and_redraw(ctx);
-  if (ExecuteMoveOrder(ctx, x, y, dx, dy, steps, 1, static_cast<uint32_t>(handle), ctx.read8(s::kHandleClass)) == 0) {
-    return 0;
-  }
-  show_cursor(ctx);
-  if (gone(ctx, unit)) {
-    ResetOrderSelection(ctx);
-    return 1;
-  }
+  const Outcome outcome = carry_out(ctx, unit, [&] {
+    return ExecuteMoveOrder(ctx, x, y, dx, dy, steps, 1, static_cast<uint32_t>(handle), ctx.read8(s::kHandleClass));
+  });
+  if (outcome != Outcome::done) return outcome == Outcome::lost ? 1 : 0;
   const int32_t count = ctx.read_i32(steps);
   ctx.write8(unit + kUnitMovesLeft,
              count == -1 ? 0 : static_cast<uint8_t>(ctx.read8(unit + kUnitMovesLeft) - static_cast<uint8_t>(count)));
   ctx.write8(unit + kUnitSpecialMark, kActed);
   ctx.write32(s::kTargetX, ctx.read8(unit + kUnitCellX));
   ctx.write32(s::kTargetY, ctx.read8(unit + kUnitCellY));
-  ExecuteAttackOrder(ctx, unit);
-  if (gone(ctx, unit)) ResetOrderSelection(ctx);
-  return 1;
+  return react(ctx, unit);
 }
 
 GUEST_BODY(IssueAttackOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t tx, int32_t ty) {
   send_order(ctx, kOrderAttack, {x, y, tx, ty});
   const uint32_t unit = unit_on_cell(ctx, x, y);
   if (unit == 0) return 0;
-  hide_and_redraw(ctx);
-  if (ResolveAttack(ctx, x, y, tx, ty, 0) == 0) return 0;
-  show_cursor(ctx);
-  if (gone(ctx, unit)) {
-    ResetOrderSelection(ctx);
-    return 1;
-  }
+  const Outcome outcome = carry_out(ctx, unit, [&] { return ResolveAttack(ctx, x, y, tx, ty, 0); });
+  if (outcome != Outcome::done) return outcome == Outcome::lost ? 1 : 0;
   SetShowActionsFlag(ctx, 1);
   ShowSelectedUnitInfo(ctx);
   const uint8_t cost = ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + 60);
   const uint8_t moves = ctx.read8(unit + kUnitMovesLeft);
   ctx.write8(unit + kUnitMovesLeft, cost < moves ? static_cast<uint8_t>(moves - cost) : 0);
   ctx.write8(unit + kUnitSpecialMark, kActed);
-  ExecuteAttackOrder(ctx, unit);
-  if (gone(ctx, unit)) ResetOrderSelection(ctx);
-  return 1;
+  return react(ctx, unit);
 }
 
 GUEST_BODY(IssueOrder3)(GuestContext& ctx, int32_t x, int32_t y, int32_t tx, int32_t ty) {
   send_order(ctx, kOrderThird, {x, y, tx, ty});
   const uint32_t unit = GetUnit(ctx, ctx.read16(s::kSelectedId));
   if (unit == 0) return 0;
-  hide_and_redraw(ctx);
-  if (ExecuteUnitOrder3(ctx, x, y, tx, ty, 1) == 0) return 0;
-  show_cursor(ctx);
-  if (gone(ctx, unit)) {
-    ResetOrderSelection(ctx);
-    return 1;
-  }
+  const Outcome outcome = carry_out(ctx, unit, [&] { return ExecuteUnitOrder3(ctx, x, y, tx, ty, 1); });
+  if (outcome != Outcome::done) return outcome == Outcome::lost ? 1 : 0;
   ctx.write8(unit + kUnitMovesLeft, 0);
   ctx.write8(unit + kUnitSpecialMark, kActedThird);
-  ExecuteAttackOrder(ctx, unit);
-  if (gone(ctx, unit)) ResetOrderSelection(ctx);
-  return 1;
+  return react(ctx, unit);
 }
 
 GUEST_BODY(IssueSpecialOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t kind) {
@@ -222,20 +225,16 @@ GUEST_BODY(IssueSpecialOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t k
       SetUnitFlag21(ctx, unit);
       ctx.write8(unit + kUnitSpecialMark, kActed);
       break;
-    case 0x4734b6:
-      hide_and_redraw(ctx);
-      if (ExecuteSpecialOrder(ctx, unit, x, y) == 0) return 0;
-      show_cursor(ctx);
-      if (gone(ctx, unit)) {
-        ResetOrderSelection(ctx);
-        return 1;
-      }
+    case 0x4734b6: {
+      const Outcome outcome = carry_out(ctx, unit, [&] { return ExecuteSpecialOrder(ctx, unit, x, y); });
+      if (outcome != Outcome::done) return outcome == Outcome::lost ? 1 : 0;
       decrease_moves(ctx, unit);
       ctx.write8(unit + kUnitSpecialMark, kActed);
       refresh_selection(ctx);
       ApplyGameViewMode(ctx);
       SetShowActionsFlag(ctx, 1);
       return 1;
+    }
     default: bad_jump_target(0x47331du, body);
   }
   refresh_selection(ctx);

@@ -25,22 +25,6 @@ struct Overview {
   uint16_t heading;
 };
 
-// Turns (x, y) by the camera's heading.
-std::pair<int32_t, int32_t> turn(GuestContext& ctx, int32_t x, int32_t y, uint16_t heading) {
-  GuestFrame frame(ctx);
-  const uint32_t input = frame.alloc(12);
-  const uint32_t angles = frame.alloc(8);
-  const uint32_t output = frame.alloc(12);
-  ctx.write32(input + 0, static_cast<uint32_t>(x));
-  ctx.write32(input + 4, static_cast<uint32_t>(y));
-  ctx.write32(input + 8, 0);
-  ctx.write16(angles + 0, 0);
-  ctx.write16(angles + 2, 0);
-  ctx.write16(angles + 4, heading);
-  RotatePointByAngles(ctx, input, angles, output);
-  return {ctx.read_i32(output + 0), ctx.read_i32(output + 4)};
-}
-
 // Draws `frame` with its hot spot on (x, y).
 void place(GuestContext& ctx, const Overview& o, uint32_t frame, int32_t x, int32_t y) {
   const auto f = static_cast<int32_t>(frame);
@@ -84,7 +68,7 @@ GUEST_BODY(DrawOverviewMap)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   for (uint32_t k = 0; k < 4; ++k) {
     const int32_t px = ctx.read_i32(game_panel::kCompassPoints + 8 * k);
     const int32_t py = ctx.read_i32(game_panel::kCompassPoints + 8 * k + 4);
-    const auto [rx, ry] = turn(ctx, px - kCentreX, py - kCentreY, o.heading);
+    const auto [rx, ry, rz] = turn_about_vertical(ctx, px - kCentreX, py - kCentreY, 0, o.heading);
     place(ctx, o, 6 + k, kCentreX + rx, kCentreY + ry);
   }
   uint16_t id;
@@ -110,7 +94,7 @@ GUEST_BODY(DrawOverviewMap)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
     const uint8_t ux = ctx.read8(record + kUnitCellX);
     const uint8_t uy = ctx.read8(record + kUnitCellY);
     const auto [x, y] = overview_point(ctx, ux, uy);
-    const auto [rx, ry] = turn(ctx, x - x0, y - y0, o.heading);
+    const auto [rx, ry, rz] = turn_about_vertical(ctx, x - x0, y - y0, 0, o.heading);
     const uint8_t display = ctx.read8(record + kUnitDisplayState);
     if (display == 0) {
       const uint8_t owner = ctx.read8(record + kUnitOwner);

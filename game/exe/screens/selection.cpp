@@ -200,30 +200,12 @@ GUEST_BODY(SetSelection)(GuestContext& ctx, uint32_t id, int32_t x, int32_t y) {
   ctx.write32(s::kSelectedY, static_cast<uint32_t>(y));
 }
 
-// The bank text goes through a 128-byte buffer; a longer text is cut to 127
-// characters.
-GUEST_BODY(DrawOrderButtonHint)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t font) {
-  const int32_t mx = GetMouseX(ctx);
-  const int32_t my = GetMouseY(ctx);
-  if (mx < 407 || mx > 494 || my < 381 || my > 462) return;
+void draw_hint_text(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t font,
+                    const std::function<int32_t()>& pick_text) {
   SetFontTarget(ctx, font, pixels, pitch);
   const int32_t bank = GetTextBank(ctx);
   SelectTextBank(ctx, 3);
-  const int32_t kind = GetOrderButtonKind(ctx, ctx.read_i32(s::kCurrentColumn), ctx.read_i32(s::kCurrentRow));
-  int32_t text = kNone;
-  if (kind >= 1 && kind <= 8) {
-    const uint32_t body = jump_table_target(ctx, kOrderHintTable, static_cast<uint32_t>(kind - 1));
-    switch (body) {
-      case 0x472065: text = 40; break;
-      case 0x472069: text = 41; break;
-      case 0x47206d: text = 42; break;
-      case 0x472071: text = 43; break;
-      case 0x472075: text = 44; break;
-      case 0x472079: text = 45; break;
-      case 0x4720ab: break;
-      default: bad_jump_target(0x47205eu, body);
-    }
-  }
+  const int32_t text = pick_text();
   if (text != kNone) {
     GuestFrame frame(ctx);
     const uint32_t buffer = frame.alloc(kOrderTextBytes);
@@ -231,6 +213,27 @@ GUEST_BODY(DrawOrderButtonHint)(GuestContext& ctx, uint32_t pixels, int32_t pitc
     DrawFontText(ctx, font, buffer, 60, 22, 0, 0xffff, 0x632c, 0, 0, 0);
   }
   if (bank != kNone) SelectTextBank(ctx, bank);
+}
+
+GUEST_BODY(DrawOrderButtonHint)(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t font) {
+  const int32_t mx = GetMouseX(ctx);
+  const int32_t my = GetMouseY(ctx);
+  if (mx < 407 || mx > 494 || my < 381 || my > 462) return;
+  draw_hint_text(ctx, pixels, pitch, font, [&ctx]() -> int32_t {
+    const int32_t kind = GetOrderButtonKind(ctx, ctx.read_i32(s::kCurrentColumn), ctx.read_i32(s::kCurrentRow));
+    if (kind < 1 || kind > 8) return kNone;
+    const uint32_t body = jump_table_target(ctx, kOrderHintTable, static_cast<uint32_t>(kind - 1));
+    switch (body) {
+      case 0x472065: return 40;
+      case 0x472069: return 41;
+      case 0x47206d: return 42;
+      case 0x472071: return 43;
+      case 0x472075: return 44;
+      case 0x472079: return 45;
+      case 0x4720ab: return kNone;
+      default: bad_jump_target(0x47205eu, body);
+    }
+  });
 }
 
 GUEST_BODY(GetOrderButtonKind)(GuestContext&, int32_t column, int32_t row) {

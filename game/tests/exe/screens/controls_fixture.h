@@ -100,6 +100,18 @@ class ControlsTest : public recomp::testkit::GuestTest {
     });
   }
 
+  // SelectNextUnit and ApplyGameViewMode log "next <mode>" and "apply view".
+  void log_view_calls() {
+    stand_in(SelectNextUnit, [this](recomp::GuestContext&, int32_t mode) {
+      log.push_back("next " + std::to_string(mode));
+      return 1;
+    });
+    stand_in(ApplyGameViewMode, [this](recomp::GuestContext&) {
+      log.push_back("apply view");
+      return 1;
+    });
+  }
+
   // ---- the world ----
 
   void make_map(int32_t w, int32_t h) {

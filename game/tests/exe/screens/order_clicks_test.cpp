@@ -57,14 +57,7 @@ class OrderClicks : public ControlsTest {
     });
     stand_in(ShowTargetCellFrame, [this](recomp::GuestContext&) { log.push_back("frame up"); });
     stand_in(SpawnSelectionMarker, [this](recomp::GuestContext&) { log.push_back("marker"); });
-    stand_in(ApplyGameViewMode, [this](recomp::GuestContext&) {
-      log.push_back("apply view");
-      return 1;
-    });
-    stand_in(SelectNextUnit, [this](recomp::GuestContext&, int32_t mode) {
-      log.push_back("next " + std::to_string(mode));
-      return 1;
-    });
+    log_view_calls();
     stand_in(GetGamePanelState, [this](recomp::GuestContext&) { return inspect; });
     stand_in(ShowCellUnitInfo, [this](recomp::GuestContext&, uint32_t x, uint32_t y) {
       log.push_back("inspect " + std::to_string(x) + "," + std::to_string(y));
@@ -166,7 +159,9 @@ TEST_F(OrderClicks, DecisionTable) {
     EXPECT_EQ(call(HandleOrderClick, c.x, c.y), c.result) << c.situation;
     EXPECT_EQ(log, c.calls) << c.situation;
     EXPECT_EQ(word(selection::kCellAction), c.action) << c.situation;
-    if (c.action != 0) EXPECT_EQ(word(selection::kHandle), 8) << c.situation;
+    if (c.action != 0) {
+      EXPECT_EQ(word(selection::kHandle), 8) << c.situation;
+    }
   }
 }
 

@@ -274,14 +274,7 @@ TEST_F(OrderPanel, PanelOrdersRefreshTheButtonsAndHandOn) {
   plant32(selection::kOrderSound, 12);
   int32_t answer = 0;
   stand_in(IssueSpecialOrder, [&](recomp::GuestContext&, int32_t, int32_t, int32_t) { return answer; });
-  stand_in(SelectNextUnit, [this](recomp::GuestContext&, int32_t mode) {
-    log.push_back("next " + std::to_string(mode));
-    return 1;
-  });
-  stand_in(ApplyGameViewMode, [this](recomp::GuestContext&) {
-    log.push_back("apply view");
-    return 1;
-  });
+  log_view_calls();
   set_mouse(0, 0);
   plant8(unit(4) + kUnitMovesLeft, 0);
   EXPECT_EQ(call(SelectOrderAtCursor, 2), 1);

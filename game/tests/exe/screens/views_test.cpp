@@ -391,14 +391,7 @@ class MenuCommands : public Views {
  protected:
   MenuCommands() {
     for (uint32_t i = 0; i < 16; ++i) plant32(kMenuCommandTable + 4 * i, kBodies[i]);
-    stand_in(SelectNextUnit, [this](recomp::GuestContext&, int32_t mode) {
-      log.push_back("next " + std::to_string(mode));
-      return 1;
-    });
-    stand_in(ApplyGameViewMode, [this](recomp::GuestContext&) {
-      log.push_back("apply view");
-      return 1;
-    });
+    log_view_calls();
     stand_in(SetCursorKind, [this](recomp::GuestContext&, uint8_t kind) {
       log.push_back("cursor kind " + std::to_string(kind));
       return 1;
