@@ -288,21 +288,11 @@ GUEST_BODY(DrawGamePanelTexts)(GuestContext& ctx, uint32_t pixels, int32_t pitch
 }
 
 GUEST_BODY(DrawGamePanelButton)(GuestContext& ctx) {
-  const int32_t lit = ctx.read_i32(p::kLitFrame);
-  if (lit != kNone) {
-    SetBlitPalette(ctx, block_data_of(ctx, p::kColoursBlock));
-    draw_panel_button(ctx, ctx.read_i32(p::kLitStrip), ctx.read_i32(p::kLitRow), static_cast<uint32_t>(lit));
-  }
-  const int32_t strip = ctx.read_i32(p::kHoverStrip);
-  const int32_t row = ctx.read_i32(p::kHoverRow);
-  const int32_t frame = ctx.read_i32(p::kHoverFrame);
-  ctx.write32(p::kLitStrip, static_cast<uint32_t>(strip));
-  ctx.write32(p::kLitRow, static_cast<uint32_t>(row));
-  ctx.write32(p::kLitFrame, static_cast<uint32_t>(frame));
-  if (frame == kNone) return;
-  SetBlitPalette(ctx, block_data_of(ctx, p::kColoursBlock));
-  draw_panel_button(ctx, strip, row, static_cast<uint32_t>(frame + 1));
-  play_panned_sound(ctx, ctx.read_i32(p::kHoverSound));
+  static constexpr HighlightWords kWords{p::kHoverStrip, p::kHoverRow, p::kHoverFrame,   p::kLitStrip,
+                                         p::kLitRow,     p::kLitFrame, p::kColoursBlock, p::kHoverSound};
+  move_highlight(ctx, kWords, [&ctx](int32_t strip, int32_t row, uint32_t frame) {
+    draw_panel_button(ctx, strip, row, frame);
+  });
 }
 
 GUEST_BODY(GetPanelButtonFrame)(GuestContext& ctx, int32_t strip, int32_t row) {

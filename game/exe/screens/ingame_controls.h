@@ -325,6 +325,19 @@ void play_panned_sound(GuestContext& ctx, int32_t slot);
 // when `unit` is not 0, that 91-byte unit record at +48) to every other
 // player. Bytes no field names are zero.
 void send_order_message(GuestContext& ctx, uint16_t code, std::initializer_list<int32_t> args, uint32_t unit = 0);
+// The words of a button highlight: the button under the pointer (place a,
+// place b, frame; -1 none), the button drawn highlighted, the colour-table
+// block word and the sound slot word.
+struct HighlightWords {
+  uint32_t current_a, current_b, current_frame;
+  uint32_t lit_a, lit_b, lit_frame;
+  uint32_t colours_block, sound;
+};
+// Moves the highlight to the current button: the old one back to its
+// picture, the new one in its highlighted frame (frame + 1) with the sound
+// panned by the pointer. `draw` draws frame `frame` at place (a, b).
+void move_highlight(GuestContext& ctx, const HighlightWords& words,
+                    const std::function<void(int32_t a, int32_t b, uint32_t frame)>& draw);
 // Turns (x, y, z) about the vertical axis by `heading` (4096 to a turn)
 // through the engine's rotation.
 std::array<int32_t, 3> turn_about_vertical(GuestContext& ctx, int32_t x, int32_t y, int32_t z, int32_t heading);

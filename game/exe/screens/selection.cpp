@@ -268,22 +268,31 @@ GUEST_BODY(DrawOrderButtons)(GuestContext& ctx) {
   return HoverOrderPanel(ctx);
 }
 
-GUEST_BODY(DrawOrderButtonHighlight)(GuestContext& ctx) {
-  const int32_t lit = ctx.read_i32(s::kLitFrame);
+void move_highlight(GuestContext& ctx, const HighlightWords& words,
+                    const std::function<void(int32_t a, int32_t b, uint32_t frame)>& draw) {
+  const int32_t lit = ctx.read_i32(words.lit_frame);
   if (lit != kNone) {
-    set_order_colours(ctx);
-    draw_order_button(ctx, ctx.read_i32(s::kLitColumn), ctx.read_i32(s::kLitRow), static_cast<uint32_t>(lit));
+    SetBlitPalette(ctx, block_data_of(ctx, words.colours_block));
+    draw(ctx.read_i32(words.lit_a), ctx.read_i32(words.lit_b), static_cast<uint32_t>(lit));
   }
-  const int32_t column = ctx.read_i32(s::kCurrentColumn);
-  const int32_t row = ctx.read_i32(s::kCurrentRow);
-  const int32_t frame = ctx.read_i32(s::kCurrentFrame);
-  ctx.write32(s::kLitColumn, static_cast<uint32_t>(column));
-  ctx.write32(s::kLitRow, static_cast<uint32_t>(row));
-  ctx.write32(s::kLitFrame, static_cast<uint32_t>(frame));
+  const int32_t a = ctx.read_i32(words.current_a);
+  const int32_t b = ctx.read_i32(words.current_b);
+  const int32_t frame = ctx.read_i32(words.current_frame);
+  ctx.write32(words.lit_a, static_cast<uint32_t>(a));
+  ctx.write32(words.lit_b, static_cast<uint32_t>(b));
+  ctx.write32(words.lit_frame, static_cast<uint32_t>(frame));
   if (frame == kNone) return;
-  set_order_colours(ctx);
-  draw_order_button(ctx, column, row, static_cast<uint32_t>(frame + 1));
-  play_panned_sound(ctx, ctx.read_i32(s::kHighlightSound));
+  SetBlitPalette(ctx, block_data_of(ctx, words.colours_block));
+  draw(a, b, static_cast<uint32_t>(frame + 1));
+  play_panned_sound(ctx, ctx.read_i32(words.sound));
+}
+
+GUEST_BODY(DrawOrderButtonHighlight)(GuestContext& ctx) {
+  static constexpr HighlightWords kWords{s::kCurrentColumn, s::kCurrentRow, s::kCurrentFrame, s::kLitColumn,
+                                         s::kLitRow,        s::kLitFrame,   s::kColoursBlock,  s::kHighlightSound};
+  move_highlight(ctx, kWords, [&ctx](int32_t column, int32_t row, uint32_t frame) {
+    draw_order_button(ctx, column, row, frame);
+  });
 }
 
 GUEST_BODY(GetOrderButtonFrame)(GuestContext& ctx, int32_t column, int32_t row) {
