@@ -387,6 +387,84 @@ TEST_F(Views, EditorCameraByMouse) {
   EXPECT_EQ(word(view::kMouseMoveSuppressed), 1);
 }
 
+TEST_F(Views, ViewLineTest) {
+  constexpr uint32_t kScene = 0x09800000u, kFiles = 0x09900000u;
+  stand_in(GetSceneObject, [](recomp::GuestContext&, uint32_t) { return kScene; });
+  stand_in(GetFileObject, [](recomp::GuestContext&, uint32_t) { return kFiles; });
+  stand_in(GetSceneObjectCount, [](recomp::GuestContext&) { return 2; });
+  stand_in(GetFileObjectCount, [](recomp::GuestContext&) { return 3; });
+  std::vector<uint32_t> tested;
+  uint32_t hit = 0;
+  stand_in(RenderModel, [&](recomp::GuestContext&, uint32_t record, int32_t mode) {
+    EXPECT_EQ(mode, 2);
+    tested.push_back(record);
+    return record == hit ? 1 : 0;
+  });
+  EXPECT_EQ(call(IsViewLineBlocked), 0);
+  EXPECT_EQ(tested, (std::vector<uint32_t>{kScene, kScene + 66, kFiles, kFiles + 64, kFiles + 128}));
+  tested.clear();
+  hit = kScene + 66;
+  EXPECT_EQ(call(IsViewLineBlocked), 1);
+  EXPECT_EQ(tested.size(), 2u);
+
+  stand_in(GetCamera, [](recomp::GuestContext& c, uint32_t ex, uint32_t ey, uint32_t ez, uint32_t, uint32_t,
+                         uint32_t) {
+    c.write32(ex, 1000);
+    c.write32(ey, 2000);
+    c.write32(ez, 3000);
+  });
+  Six sphere;
+  stand_in(SetEngineModelSphere, [&](recomp::GuestContext& c, uint32_t at, uint32_t vector, int32_t radius) {
+    sphere = {c.read_i32(at), c.read_i32(at + 4), c.read_i32(at + 8), c.read_i32(vector), c.read_i32(vector + 4),
+              c.read_i32(vector + 8)};
+    EXPECT_EQ(radius, 0);
+    return 1;
+  });
+  plant32(object(2, 3) + 24, 500);
+  EXPECT_EQ(call(IsCellViewClear, 2u, 3u), 0);
+  EXPECT_EQ(sphere, (Six{1000, 2000, 3000, 6400 - 1000, 9600 - 2000, 500 + 3200 - 3000}));
+  hit = 0;
+  EXPECT_EQ(call(IsCellViewClear, 2u, 3u), 1);
+  EXPECT_EQ(call(IsCellViewClear, 2u, 30u), 0) << "off the map";
+}
+
+TEST_F(Views, UnitsEyeViewAndTheNextPlayerUnit) {
+  add_unit(2, 2, 3, 0);
+  step[0] = 0, step[1] = 1;
+  select(2, 2, 3);
+  EXPECT_EQ(call(SetUnitEyeView), 1);
+  EXPECT_EQ(word(view::kMode), 1);
+  EXPECT_EQ(moves.back(), (Six{6400, 9600 + 800, 320 + 640, 6400, 9600 + 2400, 320 + 320}));
+  EXPECT_EQ(camera(view::kEyeCamera), moves.back());
+  EXPECT_EQ(log, (std::vector<std::string>{"cursor 0", "move camera", "draw 1", "draw 0", "cursor 1",
+                                           "view changed"}));
+
+  // One qualifying unit: the first call looks at it, every later one finds none.
+  std::vector<uint32_t> asked;
+  stand_in(FindFirstShownEnemyUnit, [&](recomp::GuestContext&, uint32_t) {
+    asked.push_back(0xffff);
+    return 2u;
+  });
+  stand_in(FindNextShownEnemyUnit, [&](recomp::GuestContext&, uint32_t, uint32_t last) {
+    asked.push_back(last);
+    return 0xffffu;
+  });
+  stand_in(FocusCameraOnUnit, [this](recomp::GuestContext&, uint32_t x, uint32_t y, uint32_t d, uint32_t h, uint32_t w,
+                                     uint32_t) {
+    log.push_back("chase " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(d) + " " +
+                  std::to_string(h) + " " + std::to_string(w));
+    return 1;
+  });
+  plant32(game_panel::kLastFocused, 0xffff);
+  log.clear();
+  EXPECT_EQ(call(FocusOnNextPlayerUnit), 1);
+  EXPECT_EQ(call(FocusOnNextPlayerUnit), 0);
+  EXPECT_EQ(call(FocusOnNextPlayerUnit), 0);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{0xffff, 2, 2}));
+  EXPECT_EQ(log, (std::vector<std::string>{"chase 2,3 8 7 0"}));
+  EXPECT_EQ(word(game_panel::kLastFocused), 2);
+}
+
 class MenuCommands : public Views {
  protected:
   MenuCommands() {
