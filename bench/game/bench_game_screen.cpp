@@ -21,7 +21,7 @@
 #include "exe/display/presentation.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
-#include "exe/screens/ingame_controls_calls_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_blocks.h"

@@ -34,4 +34,24 @@ GUEST_ROUTINE(RefreshUnitsForTurn, 0x4706a0, Cdecl, int32_t(int32_t player));
 // Runs one animated unit sequence for the cell (the editor passes 0, 0, x, y).
 GUEST_ROUTINE(RunUnitSequence, 0x46d170, Cdecl, int32_t(int32_t a, int32_t b, int32_t x, int32_t y));
 
+// ---- the unit orders the in-game screen carries out ----
+
+// Moves the unit on (x, y) along the route to (dx, dy), ending with facing
+// `handle`; `steps` is the step word of FindRouteTo, which the move may
+// change; `distance_class` 1 or 2. 0 when refused.
+GUEST_ROUTINE(ExecuteMoveOrder, 0x46e220, Cdecl,
+              int32_t(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t steps, int32_t one, uint32_t handle,
+                      uint32_t distance_class));
+// The attack of the unit on (x, y) on cell (tx, ty); 0 when refused.
+GUEST_ROUTINE(ResolveAttack, 0x46b450, Cdecl, int32_t(int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t zero));
+// The attacks the acting unit's position starts.
+GUEST_ROUTINE(ExecuteAttackOrder, 0x46cca0, Cdecl, int32_t(uint32_t unit));
+// The third kind of order of the unit on (x, y) on cell (tx, ty); 0 when refused.
+GUEST_ROUTINE(ExecuteUnitOrder3, 0x46ef50, Cdecl, int32_t(int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t one));
+// The compound special order of the unit standing on (x, y); 0 when refused.
+GUEST_ROUTINE(ExecuteSpecialOrder, 0x46dc60, Cdecl, int32_t(uint32_t unit, int32_t x, int32_t y));
+// The order on a neighbouring cell; 0 when nothing was done.
+GUEST_ROUTINE(ExecuteNeighbourOrder, 0x470890, Cdecl, int32_t(uint32_t unit));
+
+
 }  // namespace game::exe

@@ -17,7 +17,7 @@
 #include "exe/rules/unit_rules_decl.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/game_screen_internal.h"
-#include "exe/screens/ingame_controls_calls_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/screens/screens.h"
 #include "exe/screens/screens_decl.h"
@@ -219,7 +219,7 @@ GUEST_BODY(EnterGameScreen)(GuestContext& ctx) {
     if (GetTurnCounter(ctx) == 1) SetViewMode2(ctx);
     ApplyGameViewMode(ctx);
   } else {
-    SetViewMode1(ctx);
+    SetCellView(ctx);
   }
   SetOrderPhase(ctx, 1);
   return 1;

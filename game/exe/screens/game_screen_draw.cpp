@@ -20,7 +20,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/screens/game_screen_internal.h"
-#include "exe/screens/ingame_controls_calls_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_helpers.h"

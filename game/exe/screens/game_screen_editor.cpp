@@ -19,7 +19,7 @@
 #include "exe/saves/display_settings_decl.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/game_screen_internal.h"
-#include "exe/screens/ingame_controls_calls_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/sequences_decl.h"
 #include "exe/shell/game_main.h"

@@ -18,7 +18,7 @@
 #include "exe/saves/saved_games.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/game_screen_internal.h"
-#include "exe/screens/ingame_controls_calls_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/session/multiplayer_session_decl.h"
 #include "exe/shell/cd_music.h"

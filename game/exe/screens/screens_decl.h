@@ -8,13 +8,12 @@
 #include "cpu/routine.h"
 #include "exe/module.h"
 #include "exe/screens/screens.h"
+#include "exe/screens/ingame_controls.h"
 
 namespace game::exe {
 
 using namespace recomp;
 
-// In-game view mode 2, mode-change word 0.
-GUEST_ROUTINE(SetGameViewModeTwo, 0x452940, Cdecl, void());
 
 // ---- enter routines (nonzero when the screen is ready) and first draws ----
 

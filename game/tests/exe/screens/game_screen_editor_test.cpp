@@ -10,7 +10,7 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/ingame_controls_calls_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/game_main.h"
 #include "exe/shell/main_window.h"

@@ -16,7 +16,7 @@
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules_decl.h"
 #include "exe/saves/saved_games.h"
-#include "exe/screens/ingame_controls_calls_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/screens/screens.h"
 #include "exe/screens/screens_decl.h"
@@ -92,7 +92,7 @@ class GameScreenEntry : public ScreensTest {
              {"InitCameraPresets", InitCameraPresets.address},
              {"SetViewMode2", SetViewMode2.address},
              {"ApplyGameViewMode", ApplyGameViewMode.address},
-             {"SetViewMode1", SetViewMode1.address},
+             {"SetCellView", SetCellView.address},
              {"SetOrderPhase", SetOrderPhase.address},
              {"CloseEventMessage", CloseEventMessage.address},
              {"ReturnOne", ReturnOne.address},
@@ -216,7 +216,7 @@ TEST_F(GameScreenEntry, LaterRoundsSelectAUnitOrFallBackToTheCellView) {
   game(1, 3, 0);
   selectable = 0;
   ASSERT_EQ(call(EnterGameScreen), 1);
-  EXPECT_TRUE(called("SetViewMode1"));
+  EXPECT_TRUE(called("SetCellView"));
   EXPECT_FALSE(called("ApplyGameViewMode"));
   EXPECT_FALSE(called("SetViewMode2"));
   EXPECT_EQ(fakes["SetOrderPhase"]->last().arg(1), 1u);
