@@ -110,6 +110,56 @@ GUEST_ROUTINE(CanUnitReachCell, 0x46a4e0, Cdecl, uint32_t(uint32_t unit, uint32_
 // 1 when a supporting unit stands within distance 3 of the unit.
 GUEST_ROUTINE(UnitsWithinRange, 0x46fad0, Cdecl, uint32_t(uint32_t unit));
 
+// ---- attacks ----
+
+// Attack marks in a cell's class byte besides the area's (80..85): the
+// results of a resolved cell.
+inline constexpr uint8_t kMarkMissed = 90;
+inline constexpr uint8_t kMarkHitNoDamage = 91;
+inline constexpr uint8_t kMarkDamaged = 92;
+inline constexpr uint8_t kMarkDestroyed = 93;
+
+// Set by the replacement rule during an attack (dword).
+inline constexpr uint32_t kReplacementFlag = 0x4fea4cu;
+
+// Tables of the attack resolution in the game's image: the visual kind by
+// attacker type (a byte per type 0..66 picks an entry of the jump table) and
+// the damage rule by area mark 80..85.
+inline constexpr uint32_t kVisualKindBytes = 0x46c400u;
+inline constexpr uint32_t kVisualKindTable = 0x46c3d0u;
+inline constexpr uint32_t kDamageRuleTable = 0x46c444u;
+// The node name the attacker's model aims with (text).
+inline constexpr uint32_t kAimPartName = 0x4cc660u;
+// The weapon malfunction outcomes: a byte per roll 0..30 picks an entry of
+// the four-entry jump table.
+inline constexpr uint32_t kMalfunctionBytes = 0x46d3d4u;
+inline constexpr uint32_t kMalfunctionTable = 0x46d3c4u;
+
+// Resolves one attack of the unit on (x1, y1) against cell (x2, y2): marks
+// the class's area, rolls and deals damage cell by cell (explosions mark more
+// cells and run further passes), plays the attack, removes the destroyed
+// units and raises the attack event. 1 when resolved (also when the attacker
+// could not fire or died), 0 when a lookup failed.
+GUEST_ROUTINE(ResolveAttack, 0x46b450, Cdecl,
+              int32_t(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t follow_up));
+// Mobility state 5 and no moves left; 1.
+GUEST_ROUTINE(ImmobiliseUnit, 0x46cc80, Cdecl, int32_t(uint32_t unit));
+// Deals the low byte of `damage` to the unit, spread, raised by little cover
+// and lowered by the armour on the side `attacker_facing` (255: none) hits;
+// the damage taken goes to the byte at `dealt_out`. 1.
+GUEST_ROUTINE(ApplyAttackDamage, 0x46c960, Cdecl,
+              int32_t(uint32_t unit, int32_t damage, uint32_t attacker_facing, uint32_t dealt_out));
+// A blast of class 36's pattern centred on (x, y) that hits every marked
+// unit; 1, or 0 when a lookup failed.
+GUEST_ROUTINE(ResolveAttack2, 0x4702c0, Cdecl, int32_t(int32_t x, int32_t y));
+// A unit at its class's shot limit may jam or blow itself up; 1, or 0 when
+// the self-destruction failed a lookup.
+GUEST_ROUTINE(CheckWeaponMalfunction, 0x46d1b0, Cdecl, int32_t(uint32_t unit));
+// The class's transition rule at moment `mode` (0 before the attack, 1 after
+// it, 2 after a damaging hit on `other`); `spare` is not read. 1, or 0.
+GUEST_ROUTINE(ApplyClassTransition, 0x46f7e0, Cdecl,
+              int32_t(uint32_t unit, uint32_t other, int32_t spare, int32_t mode));
+
 // ---- unit rule accessors ----
 
 // Strength level: 255 when the type's byte +3 is 255, else the larger of 3

@@ -31,4 +31,15 @@ GUEST_ROUTINE(SetShowActionsFlag, 0x41d6a0, Cdecl, int32_t(int32_t value));
 // View mode 1: the camera to the selected unit's cell, with its sound.
 GUEST_ROUTINE(SetViewMode1, 0x450f60, Cdecl, int32_t());
 
+// The in-game view mode 1..4 (dword; GetGameViewMode reads it).
+inline constexpr uint32_t kGameViewMode = 0x5106d8u;
+// Moves the camera smoothly onto the unit or object of cell (x, y); the four
+// values shape the flight. 1, or 0.
+GUEST_ROUTINE(FocusCameraOnUnit, 0x4529d0, Cdecl,
+              int32_t(uint32_t x, uint32_t y, int32_t a, int32_t b, int32_t c, int32_t d));
+// A preset view over the cell; 0 outside the map.
+GUEST_ROUTINE(FocusCameraOnCell, 0x453150, Cdecl, int32_t(uint32_t x, uint32_t y));
+// 1 when the cell's ground object is hidden from the current camera.
+GUEST_ROUTINE(RenderCellObjectModel, 0x453050, Cdecl, int32_t(uint32_t x, uint32_t y));
+
 }  // namespace game::exe
