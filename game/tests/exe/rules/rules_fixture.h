@@ -1,0 +1,63 @@
+// A world for the attack and order rules: the small unit world with the
+// direction tables planted, a scripted game generator, and a journal of the
+// calls into other modules in the order they were made.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "exe/rules/unit_rules.h"
+#include "exe/shell/random.h"
+#include "rules/rules_world.h"
+#include "units/unit_world.h"
+
+namespace game::exe::test {
+
+class RulesWorldTest : public UnitWorldTest {
+ protected:
+  RulesWorldTest() {
+    plant_direction_data(ctx);
+    stand_in(GameRandomInt, [this](recomp::GuestContext&, int32_t low, int32_t range) {
+      draws_asked.emplace_back(low, range);
+      if (draws.empty()) return low;
+      const int32_t v = draws.front();
+      draws.pop_front();
+      return v;
+    });
+  }
+
+  // "Name(a,b,c)" in the journal.
+  template <class... A>
+  void note(const char* name, A... args) {
+    std::ostringstream s;
+    s << name << '(';
+    const char* sep = "";
+    ((s << sep << static_cast<int64_t>(args), sep = ","), ...);
+    s << ')';
+    journal.push_back(s.str());
+  }
+  // The journal entries that start with `prefix`.
+  std::vector<std::string> journal_of(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& e : journal)
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+  }
+
+  uint32_t type_record(uint32_t type) const { return unit_type_record(type); }
+  uint32_t class_record(uint32_t cls) const { return unit_class_record(cls); }
+  uint8_t mark(int32_t x, int32_t y) { return ctx.read8(cell(x, y) + kCellClass); }
+  void set_mark(int32_t x, int32_t y, uint8_t m) { plant8(cell(x, y) + kCellClass, m); }
+
+  std::deque<int32_t> draws;  // the values the generator gives, in order; `low` once empty
+  std::vector<std::pair<int32_t, int32_t>> draws_asked;
+  std::vector<std::string> journal;
+};
+
+}  // namespace game::exe::test
