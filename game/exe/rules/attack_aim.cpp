@@ -16,8 +16,6 @@ namespace {
 
 constexpr uint32_t kResolveAttackAddress = 0x46b450u;
 
-// Ground-object fields.
-constexpr uint32_t kObjectX = 16, kObjectY = 20, kObjectZ = 24;
 // Instance record: the library object of the unit's model.
 constexpr uint32_t kRecordLibraryObject = 69;
 

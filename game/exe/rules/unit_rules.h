@@ -160,6 +160,44 @@ GUEST_ROUTINE(CheckWeaponMalfunction, 0x46d1b0, Cdecl, int32_t(uint32_t unit));
 GUEST_ROUTINE(ApplyClassTransition, 0x46f7e0, Cdecl,
               int32_t(uint32_t unit, uint32_t other, int32_t spare, int32_t mode));
 
+// ---- unit orders ----
+
+// Terrain indexes of the paired teleport cells.
+inline constexpr uint8_t kTeleportEntrance = 9;
+inline constexpr uint8_t kTeleportExit = 10;
+// Cell tags a unit captures by entering: 0x50..0x54 and 0x55..0x59.
+inline constexpr uint8_t kCaptureTagFirst = 0x50;
+inline constexpr uint8_t kCaptureTagSecond = 0x55;
+inline constexpr uint8_t kCaptureTagLast = 0x59;
+// Set when the reaction fire moved the camera for a remote player (dword).
+inline constexpr uint32_t kCameraRestoreFlag = 0x514324u;
+// The current screen state (dword); 6 is the turn screen.
+inline constexpr uint32_t kCurrentScreenState = 0x4fea54u;
+
+// Walks the unit on (x0, y0) along the route marked 100 toward (tx, ty),
+// shown by `camera_mode` (0..3), applying the cells it enters; the points
+// spent go to the dword at `spent`. 1 when the walk ended (also with the unit
+// destroyed on the way), 0 when a lookup or a step failed.
+GUEST_ROUTINE(ExecuteMoveOrder, 0x46e220, Cdecl,
+              int32_t(int32_t x0, int32_t y0, int32_t tx, int32_t ty, uint32_t spent, int32_t diagonals,
+                      int32_t order_flag, uint32_t camera_mode));
+// The unit on the teleport entrance (x, y) goes to the exit of the same tag,
+// or is lost when the exit is taken; 1 also when there is no exit.
+GUEST_ROUTINE(TeleportUnitFromCell, 0x470150, Cdecl, int32_t(int32_t x, int32_t y, uint32_t unit));
+// The reaction fire of the ready units of other sides against the unit that
+// acted; 1 when over (also when the unit was destroyed), 0 when an attack
+// failed.
+GUEST_ROUTINE(ExecuteAttackOrder, 0x46cca0, Cdecl, int32_t(uint32_t unit));
+// The decoration-removal scene of cell (x, y) with the unit on (a, b); 1, or 0.
+GUEST_ROUTINE(RunUnitSequence, 0x46d170, Cdecl, int32_t(int32_t a, int32_t b, int32_t x, int32_t y));
+// The jump: the unit on (x0, y0) goes straight to (tx, ty); 1 when done, also
+// when a decoration there destroyed it; 0 when a step failed.
+GUEST_ROUTINE(ExecuteUnitOrder3, 0x46ef50, Cdecl,
+              int32_t(int32_t x0, int32_t y0, int32_t tx, int32_t ty, int32_t animate));
+// The heal order: the friendly unit in front, or else the unit itself,
+// gains hit points; 1 when a unit was healed, 0 otherwise.
+GUEST_ROUTINE(ExecuteNeighbourOrder, 0x470890, Cdecl, int32_t(uint32_t unit));
+
 // ---- unit rule accessors ----
 
 // Strength level: 255 when the type's byte +3 is 255, else the larger of 3

@@ -85,7 +85,7 @@ TEST_F(RulesDamageTest, ImmuneTypeAndFixedDamageDrawNothing) {
   plant8(u + kUnitTypeIndex, 35);
   EXPECT_EQ(hit(u, 200), 0);
   EXPECT_EQ(ctx.read8(u + kUnitInUse), 9);
-  for (const auto [before, after] : {std::pair<uint8_t, uint8_t>{5, 3}, {2, 0}, {1, 0}}) {
+  for (const auto& [before, after] : {std::pair<uint8_t, uint8_t>{5, 3}, {2, 0}, {1, 0}}) {
     u = target(before, 0);
     EXPECT_EQ(hit(u, 254 + 256), 2);  // only the low byte counts
     EXPECT_EQ(ctx.read8(u + kUnitInUse), after);

@@ -37,7 +37,7 @@ class RulesWorldTest : public UnitWorldTest {
   void note(const char* name, A... args) {
     std::ostringstream s;
     s << name << '(';
-    const char* sep = "";
+    [[maybe_unused]] const char* sep = "";
     ((s << sep << static_cast<int64_t>(args), sep = ","), ...);
     s << ')';
     journal.push_back(s.str());

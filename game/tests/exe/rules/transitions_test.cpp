@@ -117,7 +117,7 @@ class RulesTransitionTest : public RulesWorldTest {
 
 TEST_F(RulesTransitionTest, RuleOneBeforeAnAttackOnAnAdjacentUnitBelowSixteenSteps) {
   const uint32_t other = add_unit(2, 4, 3);
-  for (const auto [height, switched] : {std::pair<int32_t, bool>{2559, true}, {2560, false}, {-2559, true}}) {
+  for (const auto& [height, switched] : {std::pair<int32_t, bool>{2559, true}, {2560, false}, {-2559, true}}) {
     plant32(cell(4, 3) + kCellGroundHeight, static_cast<uint32_t>(height));
     EXPECT_EQ(apply(1, other, 0), 1);
     EXPECT_EQ(unit_class(), switched ? 9 : kClass) << height;
