@@ -10,7 +10,6 @@
 #include "exe/players/players.h"
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/rules/unit_rules_decl.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences_decl.h"

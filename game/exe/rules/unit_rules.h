@@ -198,6 +198,40 @@ GUEST_ROUTINE(ExecuteUnitOrder3, 0x46ef50, Cdecl,
 // gains hit points; 1 when a unit was healed, 0 otherwise.
 GUEST_ROUTINE(ExecuteNeighbourOrder, 0x470890, Cdecl, int32_t(uint32_t unit));
 
+// ---- type rules and map effects ----
+
+// Jump tables of the game's image: the type rules' body by situation 0..5,
+// the pattern of code 6 by facing, and the neighbour a tag moves or spreads
+// to by a draw of 0..3.
+inline constexpr uint32_t kTypeRuleTable = 0x46f7a0u;
+inline constexpr uint32_t kTrioTable = 0x46f7b8u;
+inline constexpr uint32_t kTagMoveTable = 0x46ff04u;
+inline constexpr uint32_t kTagSpreadTable = 0x470140u;
+
+// Applies the rule the unit type's category selects in `mode` (the situation
+// 0..5; `target` another unit's record or 0). 1, or 0 when the replacement
+// failed or the other unit may not act on this one.
+GUEST_ROUTINE(ReplaceUnitOnCell, 0x46f210, Cdecl, uint32_t(uint32_t unit, uint32_t target, uint32_t mode));
+// The side's units on terrain of kind 6 regain cover and moves; 1, or 0 when
+// a cell names a unit without a record.
+GUEST_ROUTINE(RefreshUnitsForTurn, 0x4706a0, Cdecl, int32_t(uint32_t side));
+
+// Map effects the scripts trigger. The units on the 3 x 3 block around the
+// cell; 0 when the block leaves the map.
+GUEST_ROUTINE(ForEachCellAround, 0x46fba0, Cdecl, int32_t(uint32_t x, uint32_t y));
+// Turns every cell tagged lowest..highest into a unit of the type.
+GUEST_ROUTINE(ForEachCellOfClass, 0x46fc30, Cdecl, int32_t(uint32_t lowest, uint32_t highest, int32_t type));
+// Moves the tags lowest..highest to random free neighbours; mode 1 and 2 then
+// play a scene at the new cell.
+GUEST_ROUTINE(ScriptCellEffectA, 0x46fc90, Cdecl, int32_t(uint32_t lowest, uint32_t highest, int32_t mode));
+// Spreads the tag to random free neighbours, with a scene object of the model.
+GUEST_ROUTINE(ScriptCellEffectB, 0x46ff20, Cdecl, int32_t(uint32_t tag, uint32_t model));
+// Two scenes, then second-kind decorations on free cells drawn in the rectangle.
+GUEST_ROUTINE(ScriptCellEffectC, 0x470790, Cdecl,
+              int32_t(int32_t x0, int32_t y0, int32_t width, int32_t height, int32_t a5, int32_t a6));
+// Removes the fourth-kind decorations of group 1 with a scene each; 1.
+GUEST_ROUTINE(ClearDecorationsInClassRange, 0x470ab0, Cdecl, int32_t());
+
 // ---- unit rule accessors ----
 
 // Strength level: 255 when the type's byte +3 is 255, else the larger of 3

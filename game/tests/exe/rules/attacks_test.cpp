@@ -8,7 +8,6 @@
 #include "exe/objects/objects_decl.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/rules/unit_rules_decl.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences_decl.h"
