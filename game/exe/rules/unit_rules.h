@@ -198,6 +198,21 @@ GUEST_ROUTINE(ExecuteUnitOrder3, 0x46ef50, Cdecl,
 // gains hit points; 1 when a unit was healed, 0 otherwise.
 GUEST_ROUTINE(ExecuteNeighbourOrder, 0x470890, Cdecl, int32_t(uint32_t unit));
 
+// The special order's effect by cell tag 11..70: a byte per tag picks an
+// entry of the dword table of effect bodies.
+inline constexpr uint32_t kSpecialTagBytes = 0x46e1dcu;
+inline constexpr uint32_t kSpecialEffectTable = 0x46e194u;
+
+// The special order on the cell in front of the unit: a push, a decoration
+// cleared, or the effect of the cell's tag and the special-order event. 1,
+// or 0 when the cell in front lies off the map.
+GUEST_ROUTINE(ExecuteSpecialOrder, 0x46dc60, Cdecl, int32_t(uint32_t unit));
+// The push of the unit in front along the facing, at most four cells; 1, or
+// 0 on a failed lookup.
+GUEST_ROUTINE(PlaySpecialOrderSequence, 0x46d530, Cdecl, int32_t(uint32_t unit));
+// Clears the second-kind decoration in front; 1 (also facing off the map), or 0.
+GUEST_ROUTINE(ClearDecorationAhead, 0x46db80, Cdecl, int32_t(uint32_t unit));
+
 // ---- type rules and map effects ----
 
 // Jump tables of the game's image: the type rules' body by situation 0..5,
