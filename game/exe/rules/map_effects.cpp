@@ -87,6 +87,31 @@ int32_t fail(GuestContext& ctx, const char* why) {
   return 0;
 }
 
+// Walks the cells whose tag `matches` and that took no tag in this call. For
+// each, up to `attempts` draws of a neighbour through the table until one
+// can take the tag; its decoration goes, and `take`(source, target, draw)
+// moves or spreads the tag there. The text of a failure, or nullptr.
+template <typename Match, typename Take>
+const char* move_tags(GuestContext& ctx, Match matches, int32_t attempts, uint32_t table, const uint32_t (&starts)[4],
+                      uint32_t site, Take take) {
+  const char* failure = nullptr;
+  each_cell(ctx, [&](uint32_t source) {
+    if (!matches(ctx.read8(source + kCellMarker)) || ctx.read8(source + kCellTerrainIndex) == kTaggedThisCall)
+      return true;
+    for (int32_t attempt = 0; attempt < attempts; ++attempt) {
+      const int32_t r = GameRandomInt(ctx, 0, 4);
+      uint32_t x = ctx.read8(source + kCellGridX), y = ctx.read8(source + kCellGridY);
+      apply_step(step_of(ctx, table, r, starts, site), x, y);
+      const uint32_t target = receiving_cell(ctx, x, y);
+      if (target == 0) continue;
+      failure = clear_decoration(ctx, target) ? take(source, target, r) : "tag move: decoration not removed";
+      return failure == nullptr;
+    }
+    return true;
+  });
+  return failure;
+}
+
 }  // namespace
 
 GUEST_BODY(ForEachCellAround)(GuestContext& ctx, uint32_t x, uint32_t y) {
@@ -114,37 +139,26 @@ GUEST_BODY(ScriptCellEffectA)(GuestContext& ctx, uint32_t lowest, uint32_t highe
   static constexpr uint32_t kStarts[4] = {0x46fd24, 0x46fd27, 0x46fd2a, 0x46fd2d};
   const auto lo = static_cast<uint8_t>(lowest), hi = static_cast<uint8_t>(highest);
   TaggedCells tagged(ctx);
-  const char* failure = nullptr;
-  each_cell(ctx, [&](uint32_t source) {
-    if (!in_band(ctx.read8(source + kCellMarker), lo, hi) ||
-        ctx.read8(source + kCellTerrainIndex) == kTaggedThisCall)
-      return true;
-    for (int32_t attempt = 0; attempt < kMoveAttempts; ++attempt) {
-      const int32_t r = GameRandomInt(ctx, 0, 4);
-      uint32_t x = ctx.read8(source + kCellGridX), y = ctx.read8(source + kCellGridY);
-      apply_step(step_of(ctx, kTagMoveTable, r, kStarts, ScriptCellEffectA.address), x, y);
-      const uint32_t target = receiving_cell(ctx, x, y);
-      if (target == 0) continue;
-      if (!clear_decoration(ctx, target)) return (failure = "ScriptCellEffectA: decoration not removed"), false;
-      const uint32_t source_object = GetCellObject(ctx, ctx.read16(source + kCellGroundObjectId));
-      const uint32_t target_object = GetCellObject(ctx, ctx.read16(target + kCellGroundObjectId));
-      if (source_object == 0 || target_object == 0) return (failure = "ScriptCellEffectA: no ground object"), false;
-      ctx.write8(target + kCellMarker, ctx.read8(source + kCellMarker));
-      ctx.write32(target + kCellGroundHeight, ctx.read32(source + kCellGroundHeight));
-      ctx.write32(target_object + kObjectZ, ctx.read32(source_object + kObjectZ));
-      ctx.write32(source_object + kObjectZ, 0);
-      ctx.write8(target + kCellTerrainIndex, kTaggedThisCall);
-      ctx.write32(source + kCellGroundHeight, 0);
-      ctx.write8(source + kCellMarker, 0);
-      ctx.write8(source + kCellTerrainIndex, kEmptiedTerrain);
-      PlayActionSequence6(ctx, source, r);
-      const uint32_t tx = ctx.read8(target + kCellGridX), ty = ctx.read8(target + kCellGridY);
-      if (mode == 1) PlayUnitLossSequence1(ctx, tx, ty);
-      else if (mode == 2) PlayUnitRelocationSequence(ctx, tx, ty, kRelocatedType);
-      break;
-    }
-    return true;
-  });
+  const char* failure = move_tags(
+      ctx, [&](uint8_t tag) { return in_band(tag, lo, hi); }, kMoveAttempts, kTagMoveTable, kStarts,
+      ScriptCellEffectA.address, [&](uint32_t source, uint32_t target, int32_t r) -> const char* {
+        const uint32_t source_object = GetCellObject(ctx, ctx.read16(source + kCellGroundObjectId));
+        const uint32_t target_object = GetCellObject(ctx, ctx.read16(target + kCellGroundObjectId));
+        if (source_object == 0 || target_object == 0) return "ScriptCellEffectA: no ground object";
+        ctx.write8(target + kCellMarker, ctx.read8(source + kCellMarker));
+        ctx.write32(target + kCellGroundHeight, ctx.read32(source + kCellGroundHeight));
+        ctx.write32(target_object + kObjectZ, ctx.read32(source_object + kObjectZ));
+        ctx.write32(source_object + kObjectZ, 0);
+        ctx.write8(target + kCellTerrainIndex, kTaggedThisCall);
+        ctx.write32(source + kCellGroundHeight, 0);
+        ctx.write8(source + kCellMarker, 0);
+        ctx.write8(source + kCellTerrainIndex, kEmptiedTerrain);
+        PlayActionSequence6(ctx, source, r);
+        const uint32_t tx = ctx.read8(target + kCellGridX), ty = ctx.read8(target + kCellGridY);
+        if (mode == 1) PlayUnitLossSequence1(ctx, tx, ty);
+        else if (mode == 2) PlayUnitRelocationSequence(ctx, tx, ty, kRelocatedType);
+        return nullptr;
+      });
   return failure != nullptr ? fail(ctx, failure) : 1;
 }
 
@@ -153,30 +167,20 @@ GUEST_BODY(ScriptCellEffectB)(GuestContext& ctx, uint32_t tag, uint32_t model) {
   if (ctx.read_i32(kSceneObjectCount) >= kSceneObjectRoom) return 1;
   const auto wanted = static_cast<uint8_t>(tag);
   TaggedCells tagged(ctx);
-  const char* failure = nullptr;
-  each_cell(ctx, [&](uint32_t source) {
-    if (ctx.read8(source + kCellMarker) != wanted || ctx.read8(source + kCellTerrainIndex) == kTaggedThisCall)
-      return true;
-    for (int32_t attempt = 0; attempt < kSpreadAttempts; ++attempt) {
-      const int32_t r = GameRandomInt(ctx, 0, 4);
-      uint32_t x = ctx.read8(source + kCellGridX), y = ctx.read8(source + kCellGridY);
-      apply_step(step_of(ctx, kTagSpreadTable, r, kStarts, ScriptCellEffectB.address), x, y);
-      const uint32_t target = receiving_cell(ctx, x, y);
-      if (target == 0) continue;
-      if (!clear_decoration(ctx, target)) return (failure = "ScriptCellEffectB: decoration not removed"), false;
-      const uint32_t object = GetCellObject(ctx, ctx.read16(target + kCellGroundObjectId));
-      if (object == 0) return (failure = "ScriptCellEffectB: no ground object"), false;
-      ctx.write8(target + kCellTerrainIndex, kTaggedThisCall);
-      ctx.write8(target + kCellMarker, wanted);
-      if (AddSceneObject(ctx, model, ctx.read_i32(object + kObjectX), ctx.read_i32(object + kObjectY),
-                         ctx.read_i32(object + kObjectZ), 0, 0, 0) == 0)
-        debug_log(ctx, "ScriptCellEffectB: scene object not added");
-      ctx.write32(target + kCellGroundHeight, kSpreadHeight);
-      ctx.write32(object + kObjectZ, kSpreadHeight);
-      break;
-    }
-    return true;
-  });
+  const char* failure = move_tags(
+      ctx, [&](uint8_t t) { return t == wanted; }, kSpreadAttempts, kTagSpreadTable, kStarts,
+      ScriptCellEffectB.address, [&](uint32_t, uint32_t target, int32_t) -> const char* {
+        const uint32_t object = GetCellObject(ctx, ctx.read16(target + kCellGroundObjectId));
+        if (object == 0) return "ScriptCellEffectB: no ground object";
+        ctx.write8(target + kCellTerrainIndex, kTaggedThisCall);
+        ctx.write8(target + kCellMarker, wanted);
+        if (AddSceneObject(ctx, model, ctx.read_i32(object + kObjectX), ctx.read_i32(object + kObjectY),
+                           ctx.read_i32(object + kObjectZ), 0, 0, 0) == 0)
+          debug_log(ctx, "ScriptCellEffectB: scene object not added");
+        ctx.write32(target + kCellGroundHeight, kSpreadHeight);
+        ctx.write32(object + kObjectZ, kSpreadHeight);
+        return nullptr;
+      });
   return failure != nullptr ? fail(ctx, failure) : 1;
 }
 

@@ -74,14 +74,7 @@ class RulesAttackTest : public RulesWorldTest {
       return 1u;
     });
     stand_in(UnitsWithinRange, [this](GuestContext&, uint32_t) { return support; });
-    stand_in(ApplyAttackDamage, [this](GuestContext& c, uint32_t unit, int32_t damage, uint32_t facing,
-                                       uint32_t dealt) {
-      note("Damage", c.read8(unit + kUnitId), damage, facing);
-      const uint8_t d = static_cast<uint8_t>(damage), hp = c.read8(unit + kUnitInUse);
-      c.write8(unit + kUnitInUse, d >= hp ? 0 : hp - d);
-      c.write8(dealt, d);
-      return 1;
-    });
+    fake_damage("Damage");
     stand_in(UpdateUnitSight, [this](GuestContext& c, uint32_t u, uint32_t, uint32_t, uint32_t) {
       return note("Sight", c.read8(u + kUnitId)), 1;
     });
@@ -106,13 +99,7 @@ class RulesAttackTest : public RulesWorldTest {
     stand_in(PlayAttackEffect, [this](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                                       int32_t f) { return note("Effect", a, b, c, d, e, f), 1; });
     stand_in(QueryObjectStatic, [this](GuestContext&, uint32_t o, uint32_t p) { note("Query", o, p); });
-    stand_in(RemoveUnit, [this](GuestContext& c, uint32_t x, uint32_t y) {
-      note("RemoveUnit", x, y);
-      const uint32_t at = cell(static_cast<int32_t>(x), static_cast<int32_t>(y));
-      c.write8(unit(c.read16(at + kCellOccupantId)) + kUnitInUse, 0);
-      c.write16(at + kCellOccupantId, kNoUnit);
-      return 1;
-    });
+    fake_removal();
     stand_in(PlayActionSequence4, [this](GuestContext&, uint32_t x, uint32_t y, int32_t n) {
       return note("Promotion", x, y, n), 1;
     });

@@ -166,25 +166,12 @@ class RulesBlastTest : public RulesWorldTest {
     });
     stand_in(GetObjectRecord, [](GuestContext&, uint32_t) { return 0x09300000u; });
     stand_in(SetUnitDisplayState, [](GuestContext&, uint32_t, uint32_t) { return 1; });
-    stand_in(ApplyAttackDamage, [this](GuestContext& c, uint32_t unit, int32_t damage, uint32_t facing,
-                                       uint32_t dealt) {
-      note("ApplyAttackDamage", c.read8(unit + kUnitId), damage, facing);
-      const uint8_t d = static_cast<uint8_t>(damage), hp = c.read8(unit + kUnitInUse);
-      c.write8(unit + kUnitInUse, d >= hp ? 0 : hp - d);
-      c.write8(dealt, d);
-      return 1;
-    });
+    fake_damage("ApplyAttackDamage");
     stand_in(CountUnitEventB, [this](GuestContext& c, uint32_t u) { return note("LossB", c.read8(u + kUnitId)), 1; });
     stand_in(CountUnitEventC, [this](GuestContext& c, uint32_t u) { return note("LossC", c.read8(u + kUnitId)), 1; });
     stand_in(PlayAttackEffect, [this](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                                       int32_t f) { return note("PlayAttackEffect", a, b, c, d, e, f), 1; });
-    stand_in(RemoveUnit, [this](GuestContext& c, uint32_t x, uint32_t y) {
-      note("RemoveUnit", x, y);
-      const uint32_t at = cell(static_cast<int32_t>(x), static_cast<int32_t>(y));
-      c.write8(unit(c.read16(at + kCellOccupantId)) + kUnitInUse, 0);
-      c.write16(at + kCellOccupantId, kNoUnit);
-      return 1;
-    });
+    fake_removal();
   }
 
   std::vector<std::pair<int32_t, int32_t>> area;

@@ -32,18 +32,9 @@ constexpr uint32_t kId = 1;
 class RulesMoveTest : public RulesWorldTest {
  protected:
   RulesMoveTest() {
-    make_map(8, 8);
     plant32(kMissionScriptBlock, 7);
     plant32(kGameViewMode, 2);
-    for (int32_t y = 0; y < 8; ++y)
-      for (int32_t x = 0; x < 8; ++x) {
-        plant16(cell(x, y) + kCellGroundObjectId, static_cast<uint16_t>(y * 8 + x));
-        plant32(kObjects + 32 * (y * 8 + x) + kObjectZ, 100);
-      }
-    walker = add_unit(kId, 1, 1, 1, 0);
-    plant8(walker + kUnitMovesLeft, 6);
-    plant8(walker + kUnitInUse, 10);
-    plant8(walker + kUnitInstance, 12);
+    reset_walker();
 
     stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kObjects + 32 * id; });
     stand_in(UpdateUnitSight, [this](GuestContext& c, uint32_t, uint32_t x, uint32_t y, uint32_t seen) {
@@ -113,6 +104,21 @@ class RulesMoveTest : public RulesWorldTest {
     stand_in(RunScript, [this](GuestContext&, int32_t block) { return note("RunScript", block), 1; });
   }
 
+  // A fresh 8 x 8 map whose cells have ground objects at height 100, and the
+  // walker of the owner on (1, 1) with 6 moves.
+  void reset_walker(uint8_t owner = 0) {
+    make_map(8, 8);
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x) {
+        plant16(cell(x, y) + kCellGroundObjectId, static_cast<uint16_t>(y * 8 + x));
+        plant32(kObjects + 32 * (y * 8 + x) + kObjectZ, 100);
+      }
+    walker = add_unit(kId, 1, 1, 1, owner);
+    plant8(walker + kUnitMovesLeft, 6);
+    plant8(walker + kUnitInUse, 10);
+    plant8(walker + kUnitInstance, 12);
+    journal.clear();
+  }
   // Marks the cells of a route.
   void route(std::initializer_list<std::pair<int32_t, int32_t>> cells) {
     for (auto [x, y] : cells) set_mark(x, y, kCellRoute);
@@ -165,9 +171,7 @@ TEST_F(RulesMoveTest, CostsBlockingUnitsAndSteepSteps) {
   EXPECT_EQ(spent(), 4);
 
   // A unit on the route: the walk stops in front of it, with no moves left.
-  make_map(8, 8);
-  walker = add_unit(kId, 1, 1, 1, 0);
-  plant8(walker + kUnitMovesLeft, 6);
+  reset_walker();
   add_unit(2, 3, 1);
   route({{1, 1}, {2, 1}, {3, 1}, {4, 1}});
   EXPECT_EQ(move(4, 1), 1);
@@ -177,9 +181,7 @@ TEST_F(RulesMoveTest, CostsBlockingUnitsAndSteepSteps) {
 
   // Heights: a step of 3200 is never taken, 3199 is.
   for (const auto& [height, want_x] : {std::pair<int32_t, int>{3200, 1}, {3199, 2}, {-3199, 2}}) {
-    make_map(8, 8);
-    walker = add_unit(kId, 1, 1, 1, 0);
-    plant8(walker + kUnitMovesLeft, 6);
+    reset_walker();
     route({{1, 1}, {2, 1}});
     plant32(cell(2, 1) + kCellGroundHeight, static_cast<uint32_t>(height));
     EXPECT_EQ(move(2, 1), 1);
@@ -187,10 +189,9 @@ TEST_F(RulesMoveTest, CostsBlockingUnitsAndSteepSteps) {
   }
 
   // No moves: no step, yet the rules, sight and event follow.
-  make_map(8, 8);
-  walker = add_unit(kId, 1, 1, 1, 0);
+  reset_walker();
+  plant8(walker + kUnitMovesLeft, 0);
   route({{1, 1}, {2, 1}});
-  journal.clear();
   EXPECT_EQ(move(2, 1), 1);
   EXPECT_EQ(position(), std::make_pair(1, 1));
   EXPECT_EQ(spent(), 0);
@@ -216,9 +217,7 @@ TEST_F(RulesMoveTest, CaptureTags) {
   };
   const Case cases[] = {{2, 0x50, 0x53}, {2, 0x57, 0x58}, {0, 0x54, 0x51}, {255, 0x50, 0x50}, {2, 0x4f, 0x4f}};
   for (const Case& c : cases) {
-    make_map(8, 8);
-    walker = add_unit(kId, 1, 1, 1, c.owner);
-    plant8(walker + kUnitMovesLeft, 6);
+    reset_walker(c.owner);
     route({{1, 1}, {2, 1}});
     plant8(cell(2, 1) + kCellMarker, c.tag);
     option7 = 0;
@@ -243,9 +242,7 @@ TEST_F(RulesMoveTest, DecorationGoesOffAndEndsTheWalk) {
   EXPECT_FALSE(events().empty());
 
   // Destroyed by it: 1 and no event.
-  make_map(8, 8);
-  walker = add_unit(kId, 1, 1, 1, 0);
-  plant8(walker + kUnitMovesLeft, 6);
+  reset_walker();
   route({{1, 1}, {2, 1}});
   plant8(cell(2, 1) + kCellDecorKind, 2);
   blast_hit_points = 0;
@@ -256,9 +253,7 @@ TEST_F(RulesMoveTest, DecorationGoesOffAndEndsTheWalk) {
 
 TEST_F(RulesMoveTest, TeleportExitFreeTakenOrMissing) {
   const auto prepare = [&] {
-    make_map(8, 8);
-    walker = add_unit(kId, 1, 1, 1, 0);
-    plant8(walker + kUnitMovesLeft, 6);
+    reset_walker();
     plant8(walker + kUnitInUse, 10);
     route({{1, 1}, {2, 1}, {3, 1}});
     plant8(cell(2, 1) + kCellTerrainIndex, kTeleportEntrance);
@@ -304,9 +299,7 @@ TEST_F(RulesMoveTest, UnsafeInputAndFailuresGiveBackWhatTheWalkHeld) {
   EXPECT_EQ(spent(), 1);
 
   // A failure after the model and sounds were taken still gives them back.
-  make_map(8, 8);
-  walker = add_unit(kId, 1, 1, 1, 0);
-  plant8(walker + kUnitMovesLeft, 6);
+  reset_walker();
   route({{1, 1}, {2, 1}});
   place_answer = 0;
   journal.clear();
@@ -318,10 +311,7 @@ TEST_F(RulesMoveTest, UnsafeInputAndFailuresGiveBackWhatTheWalkHeld) {
 
 TEST_F(RulesMoveTest, ComputerSideChoosesHowTheWalkIsShown) {
   const auto prepare = [&] {
-    make_map(8, 8);
-    walker = add_unit(kId, 1, 1, 1, 255);
-    plant8(walker + kUnitMovesLeft, 6);
-    plant8(walker + kUnitInstance, 12);
+    reset_walker(255);
     route({{1, 1}, {2, 1}});
     journal.clear();
   };

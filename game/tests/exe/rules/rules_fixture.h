@@ -50,6 +50,29 @@ class RulesWorldTest : public UnitWorldTest {
     return out;
   }
 
+  // ApplyAttackDamage taking the damage's low byte off the hit points as it
+  // is, noted as name(id,damage,facing).
+  void fake_damage(const char* name) {
+    stand_in(ApplyAttackDamage, [this, name](recomp::GuestContext& c, uint32_t unit, int32_t damage, uint32_t facing,
+                                             uint32_t dealt) {
+      note(name, c.read8(unit + kUnitId), damage, facing);
+      const uint8_t d = static_cast<uint8_t>(damage), hp = c.read8(unit + kUnitInUse);
+      c.write8(unit + kUnitInUse, d >= hp ? 0 : hp - d);
+      c.write8(dealt, d);
+      return 1;
+    });
+  }
+  // RemoveUnit taking the unit off its cell, noted.
+  void fake_removal() {
+    stand_in(RemoveUnit, [this](recomp::GuestContext& c, uint32_t x, uint32_t y) {
+      note("RemoveUnit", x, y);
+      const uint32_t at = cell(static_cast<int32_t>(x), static_cast<int32_t>(y));
+      c.write8(unit(c.read16(at + kCellOccupantId)) + kUnitInUse, 0);
+      c.write16(at + kCellOccupantId, kNoUnit);
+      return 1;
+    });
+  }
+
   uint32_t type_record(uint32_t type) const { return unit_type_record(type); }
   uint32_t class_record(uint32_t cls) const { return unit_class_record(cls); }
   uint8_t mark(int32_t x, int32_t y) { return ctx.read8(cell(x, y) + kCellClass); }
