@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exe/common/toolkit_imports.h"
 #include "exe/mission/mission.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/players/players.h"
@@ -366,6 +367,48 @@ TEST_F(RulesAttackTest, AttackerCaughtInItsOwnAreaEndsWithoutEvent) {
   EXPECT_TRUE(journal_of("Event").empty());
   // A missing attacker fails at once.
   EXPECT_EQ(attack(), 0);
+}
+
+TEST_F(RulesAttackTest, VisualKindOneAimsAPartOfTheModelAtAFarTarget) {
+  // Kind 1 for the attacker's type; the target's ground object stands 3201 below.
+  plant32(kVisualKindTable, 0x46b76a);
+  plant32(kObjects + 32 * 0 + kObjectZ, static_cast<uint32_t>(-3201));
+  plant32(kRecord + 69, 0x5000);
+  constexpr uint32_t kConstruct = 0x08f00000u, kDestroy = 0x08f00010u;
+  plant32(toolkit::kConstructStringExSlot, kConstruct);
+  plant32(toolkit::kDestroyStringSlot, kDestroy);
+  auto& construct = fake(kConstruct).pops(8);
+  auto& destroy = fake(kDestroy);
+  // ComposeObjectMatrix (its header cannot stand beside the library's pending routines).
+  auto& compose = fake(0x42cd80).returns(0x777);
+  plant8(type_record(kAttackerType) + kTypeSizeClass, 3);
+  for (const uint8_t cls : {8, 9}) {
+    plant8(attacker + kUnitClassIndex, cls);
+    plant8(class_record(cls) + 57, 255);
+    plant8(class_record(cls) + 58, 255);
+    plant8(target + kUnitInUse, 100);
+    journal.clear();
+    area = {{4, 1, kMarkMain}};
+    EXPECT_EQ(attack(), 1);
+    EXPECT_EQ(journal_of("Query"), Journal{"Query(20480,1911)"});
+  }
+  // Class 8 aims 9600 above the target; any other class half the attacker's size.
+  ASSERT_EQ(compose.count(), 2u);
+  EXPECT_EQ(compose.calls()[0].arg(1), 0x5000u);
+  EXPECT_EQ(static_cast<int32_t>(compose.calls()[0].arg(5)), -3201 + 9600);
+  EXPECT_EQ(static_cast<int32_t>(compose.calls()[1].arg(5)), -3201 + 240);
+  EXPECT_EQ(construct.count(), 2u);
+  EXPECT_EQ(construct.last().arg(1), kAimPartName);
+  EXPECT_EQ(destroy.count(), 2u);
+  EXPECT_TRUE(journal_of("Aim").empty());
+  // A replacement during the attack leaves the part alone.
+  stand_in(ReplaceUnitOnCell, [](GuestContext& c, uint32_t, uint32_t, uint32_t) {
+    c.write32(kReplacementFlag, 1);
+    return 1u;
+  });
+  journal.clear();
+  attack_with(kMarkMain, 0);
+  EXPECT_TRUE(journal_of("Query").empty());
 }
 
 }  // namespace
