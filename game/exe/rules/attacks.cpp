@@ -156,7 +156,7 @@ struct Attack {
       }
       if (dealt != 0) ApplyClassTransition(ctx, attacker, target, 0, 2);
     }
-    ctx.write8(cell + kCellReachMark, damage == kExplodedDamage ? 0 : dealt);
+    ctx.write8(cell + kCellResult, damage == kExplodedDamage ? 0 : dealt);
 
     if (dealt != 0) {
       if (ctx.read8(target + kHitPoints) != 0) {

@@ -103,7 +103,7 @@ GUEST_BODY(ResolveAttack2)(GuestContext& ctx, int32_t x, int32_t y) {
     ctx.write8(cell + kCellClass, kMarkHitNoDamage);
     if (ApplyAttackDamage(ctx, unit, damage, 255, dealt_at) == 0) return false;
     const uint8_t dealt = ctx.read8(dealt_at);
-    ctx.write8(cell + kCellReachMark, dealt);
+    ctx.write8(cell + kCellResult, dealt);
     if (dealt != 0) ctx.write8(cell + kCellClass, ctx.read8(unit + kHitPoints) != 0 ? kMarkDamaged : kMarkDestroyed);
 
     const uint8_t cover = ctx.read8(unit + kCover);

@@ -42,6 +42,9 @@ inline constexpr uint32_t kClassTransitionRule = 59;
 inline constexpr uint32_t kClassTransitionTo = 63;
 inline constexpr uint32_t kClassAttackCost = 65;
 
+// MapCell +12: the damage a resolved cell's unit took.
+inline constexpr uint32_t kCellResult = kCellReachMark;
+
 inline constexpr uint8_t kNoLimit = 255;
 inline constexpr int32_t kHeightLevel = 1600;
 inline constexpr int32_t kScriptHeightStep = 160;
