@@ -15,7 +15,7 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/saves/display_settings_decl.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/game_screen_internal.h"

@@ -14,4 +14,7 @@ namespace game::exe {
 using namespace recomp;
 
 
+// The in-game view mode 1..4 (dword; GetGameViewMode reads it).
+inline constexpr uint32_t kGameViewMode = 0x5106d8u;
+
 }  // namespace game::exe

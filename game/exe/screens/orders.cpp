@@ -7,7 +7,7 @@
 #include "exe/mission/info_panels.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/screens/ingame_screen_decl.h"
@@ -226,7 +226,9 @@ GUEST_BODY(IssueSpecialOrder)(GuestContext& ctx, int32_t x, int32_t y, int32_t k
       ctx.write8(unit + kUnitSpecialMark, kActed);
       break;
     case 0x4734b6: {
-      const Outcome outcome = carry_out(ctx, unit, [&] { return ExecuteSpecialOrder(ctx, unit, x, y); });
+      // The order acts on the cell in front of the unit; the clicked cell is
+      // not the rule's business.
+      const Outcome outcome = carry_out(ctx, unit, [&] { return ExecuteSpecialOrder(ctx, unit); });
       if (outcome != Outcome::done) return outcome == Outcome::lost ? 1 : 0;
       decrease_moves(ctx, unit);
       ctx.write8(unit + kUnitSpecialMark, kActed);

@@ -35,5 +35,14 @@ GUEST_ROUTINE(DrawChatLines, 0x480d70, Cdecl, void(int32_t x, int32_t y));
 GUEST_ROUTINE(DrawChatLinesBelowView, 0x480cb0, Cdecl, void());
 // Formats the network notice text (0x523dec, 512 bytes) into `destination`.
 GUEST_ROUTINE(FormatNetMessageA, 0x481ab0, Cdecl, void(uint32_t destination));
+// The network wait word (dword; GetNetModuleWordD reads it).
+inline constexpr uint32_t kNetWaitWord = 0x523ff8u;
+// 1 when the unit on (x, y) is shown to the local player; 0 or 2 otherwise.
+GUEST_ROUTINE(ApplyRemoteUnitView, 0x481f00, Cdecl, int32_t(uint32_t x, uint32_t y));
+GUEST_ROUTINE(ClearNetWaitWord, 0x481ee0, Cdecl, void());
+// Saves the camera and moves it onto the unit of (x, y).
+GUEST_ROUTINE(FollowRemoteCamera2, 0x4821a0, Cdecl, int32_t(uint32_t x, uint32_t y));
+// The camera back as FollowRemoteCamera2 saved it.
+GUEST_ROUTINE(RestoreNetCamera, 0x482250, Cdecl, void());
 
 }  // namespace game::exe

@@ -14,7 +14,7 @@
 #include "exe/mission/mission.h"
 #include "exe/objects/callbacks.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/ingame_screen_decl.h"

@@ -5,7 +5,7 @@
 #include "controls_fixture.h"
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 
 namespace game::exe::test {
@@ -267,7 +267,7 @@ TEST_F(Orders, SpecialOrdersByTheirTable) {
     c.write8(u + kUnitOrderCode, 1);
     return 1;
   });
-  stand_in(ExecuteSpecialOrder, [this](recomp::GuestContext&, uint32_t, int32_t, int32_t) { return rule_result; });
+  stand_in(ExecuteSpecialOrder, [this](recomp::GuestContext&, uint32_t) { return rule_result; });
   for (int32_t kind : {0, 9}) {
     sent.clear();
     EXPECT_EQ(call(IssueSpecialOrder, 2, 2, kind), 0);
