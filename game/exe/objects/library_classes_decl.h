@@ -6,6 +6,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/objects/value_components.h"
 
 namespace game::exe {
 
@@ -13,12 +14,6 @@ using namespace recomp;
 
 // ---- shared base methods ----
 
-// The component object of `object` for the two names and the kind, or 0
-// (C convention).
-GUEST_ROUTINE(CastObjectPartB, 0x495c99, Cdecl,
-              uint32_t(uint32_t object, uint32_t first_name, uint32_t second_name, uint32_t kind));
-// The address of the component object's Matrix4.
-GUEST_ROUTINE(GetObjectPartB, 0x495a53, Thiscall, uint32_t(uint32_t self));
 // Builds a ComponentBase part (with the most-derived flag).
 GUEST_ROUTINE(ConstructComponentBase, 0x4996be, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 // Builds the 36-byte LibraryRoot in place.

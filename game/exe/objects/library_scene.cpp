@@ -1,6 +1,7 @@
 #include "exe/objects/library_scene.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/animation_helpers.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
@@ -17,37 +18,12 @@ constexpr uint32_t kErrorRecordSize = 0x20;
 constexpr uint32_t kConstructClockSubscription = 0x483ce9u;
 constexpr uint32_t kIteratorSize = toolkit::kIteratorSize;
 
-// A component's ComponentInterface, through the virtual-base table at +4
-// (0 for 0).
-uint32_t component_interface(const GuestContext& ctx, uint32_t object) {
-  return object != 0 ? virtual_base(ctx, object, 4, 2) : 0;
-}
-
-// A copy of the handle word at `held` made for a call that takes it by
-// value: its count is raised, the callee releases it.
-uint32_t handle_copy(GuestContext& ctx, uint32_t held) {
-  GuestFrame frame(ctx);
-  const uint32_t copy = frame.alloc(4);
-  RefHandleAssign(ctx, copy, held);
-  return ctx.read32(copy);
-}
-
 // The source's answers through its primary table.
 uint32_t source_class_name(GuestContext& ctx, uint32_t source) {
   return call_virtual<uint32_t(uint32_t)>(ctx, source, 0);
 }
 uint32_t source_name(GuestContext& ctx, uint32_t source) { return call_virtual<uint32_t(uint32_t)>(ctx, source, 4); }
 int32_t source_kind(GuestContext& ctx, uint32_t source) { return call_virtual<int32_t(uint32_t)>(ctx, source, 12); }
-
-// Appends a new cell holding `element` to `list`; nothing when no cell can
-// be had.
-void append_new_cell(GuestContext& ctx, uint32_t list, uint32_t element) {
-  const uint32_t cell = OperatorNew(ctx, toolkit::kCellSize);
-  if (cell == 0) return;
-  toolkit::construct_cell(ctx, cell);
-  ctx.write32(cell + toolkit::kCellElement, element);
-  toolkit::append_cell(ctx, list, cell);
-}
 
 // Attaches a new object that is a ClockedObject.
 void attach_if_clocked(GuestContext& ctx, uint32_t self, uint32_t object) {
