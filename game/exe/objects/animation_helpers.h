@@ -60,4 +60,23 @@ inline void append_new_cell(recomp::GuestContext& ctx, uint32_t list, uint32_t e
   toolkit::append_cell(ctx, list, cell);
 }
 
+// Bounds the depth of the library's recursive walks over node trees, whose
+// shape comes from object files: a walk deeper than kMaxNodeDepth (a cycle,
+// or data no model has) stops there.
+inline constexpr int kMaxNodeDepth = 256;
+class DepthGuard {
+ public:
+  DepthGuard() { ++depth(); }
+  ~DepthGuard() { --depth(); }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  bool too_deep() const { return depth() > kMaxNodeDepth; }
+
+ private:
+  static int& depth() {
+    thread_local int d = 0;
+    return d;
+  }
+};
+
 }  // namespace game::exe

@@ -6,6 +6,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/objects/scene_nodes.h"
 #include "exe/objects/value_components.h"
 
 namespace game::exe {
@@ -24,8 +25,7 @@ GUEST_ROUTINE(ConstructLibraryRoot, 0x498911, Thiscall, uint32_t(uint32_t self))
 // most-derived flag; the others take nothing.
 
 GUEST_ROUTINE(ConstructObjectGroupC, 0x4a1c92, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructStreamObjectD, 0x4a6fd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructStreamObjectE, 0x4a76bf, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+// ConstructStreamObjectD and E: exe/objects/scene_nodes.h.
 GUEST_ROUTINE(ConstructKeyTrackA, 0x4a7e0a, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructKeyTrackB, 0x4a8cb6, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructKeyTrackC, 0x4a9bb9, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));

@@ -67,6 +67,10 @@ inline constexpr uint32_t kClockedObjectType = 0x4f75b0u;
 inline constexpr uint32_t kAttachedObjectType = 0x4f7568u;
 inline constexpr uint32_t kSceneViewObjectType = 0x4cd350u;
 
+// A component's ComponentInterface operations the scene's users call, by
+// byte offset: its name (a ToolkitString), the name test, its scene.
+inline constexpr uint32_t kComponentNameSlot = 8, kComponentHasNameSlot = 12, kGetOwnerSceneSlot = 28;
+
 // The library root's descriptor searches, by byte offset in its table.
 inline constexpr uint32_t kRootFindDescriptorByNameSlot = 40;
 inline constexpr uint32_t kRootFindDescriptorByKindSlot = 44;

@@ -49,8 +49,6 @@ inline constexpr uint32_t kUnsetValueCode = 0x4b17c8u;
 inline constexpr uint32_t kOwnerAddChildSlot = 4, kOwnerRemoveChildSlot = 8, kOwnerFindChildSlot = 24;
 // Group operations: 0 when empty, add, remove, find by name.
 inline constexpr uint32_t kGroupIsEmptySlot = 8, kGroupAddSlot = 16, kGroupRemoveSlot = 20, kGroupFindSlot = 24;
-// ComponentInterface slot 7: the owner's scene.
-inline constexpr uint32_t kGetOwnerSceneSlot = 28;
 
 // ---- the game's entries ----
 
