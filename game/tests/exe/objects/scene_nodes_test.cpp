@@ -13,6 +13,7 @@
 #include "exe/objects/maths.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/small_classes.h"
+#include "exe/objects/streams.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
 #include "exe/screens/screens_decl.h"
@@ -490,6 +491,218 @@ TEST_F(NodeTest, CameraWordsAreTheTransposedInverseAndTheScaledTranslation) {
   allowed = 0;
   call(SendCameraToEngine, object);
   EXPECT_EQ(sent.size(), 2u);
+}
+
+
+// ---- sources and the model instance ----
+
+class ModelTest : public NodeTest {
+ protected:
+  ModelTest() {
+    plant_dwords(kStreamObjectDVbTable, {0, 56});
+    plant_cstr(kStreamObjectDClassText, "SceneNode");
+    // The node source's Streamable table: its deleting destructor records.
+    plant32(kStreamObjectDStreamableTable, this_method<uint32_t(uint32_t, uint32_t)>([this](GuestContext&, uint32_t part,
+                                                                                        uint32_t) {
+      log.push_back("delete node source");
+      return part - 60;
+    }));
+    stand_in(ConstructStreamableObject, [this](GuestContext& c, uint32_t self, uint32_t) {
+      c.write32(self + 8, 0);
+      make_string("", self + 12);
+      make_string("", self + 20);
+      c.write32(self + 28, 7);
+      return self;
+    });
+    // The model instance: InterfaceRoot at +164, ComponentInterface at +176.
+    model = block(200);
+    const uint32_t vb = block(12);
+    ctx.write32(vb + 4, 160);
+    ctx.write32(vb + 8, 172);
+    ctx.write32(model + 4, vb);
+    // Its primary table: slot 8 hears of every child added or removed.
+    ctx.write32(model, table({{8, this_method<void(uint32_t)>([this](GuestContext&, uint32_t) { ++tree_changes; })}}));
+    ctx.write32(model + kModelRoot, table({{3, GetModelProperty.address}, {4, SetModelProperty.address}}));
+    ctx.write32(model + 176, table({{1, this_method<void(uint32_t)>([this](GuestContext&, uint32_t) {
+                                       log.push_back("release children");
+                                     })},
+                                    {7, this_method<uint32_t(uint32_t)>([this](GuestContext&, uint32_t) {
+                                       return model_scene;
+                                     })}}));
+    // The scene creates the node prepared for each source.
+    model_scene = block(16);
+    ctx.write32(model_scene,
+                table({{7, this_method<uint32_t(uint32_t, uint32_t, uint32_t)>(
+                               [this](GuestContext& c, uint32_t, uint32_t source, uint32_t requester) {
+                                 log.push_back("create " + text_of(source + 20) +
+                                               (requester == model + 176 ? "" : " ?"));
+                                 c.write32(source + 8, c.read32(source + 8) - 1);
+                                 auto it = made.find(source);
+                                 const uint32_t n = it != made.end() ? it->second : next_node;
+                                 return n != 0 ? n + kSceneNodeInterface : 0u;
+                               })},
+                       {8, this_method<void(uint32_t, uint32_t, uint32_t)>(
+                               [this](GuestContext&, uint32_t, uint32_t object, uint32_t flag) {
+                                 log.push_back("give back " + node_name(object - kSceneNodeInterface) + " " +
+                                               std::to_string(flag));
+                               })}}));
+  }
+  // A library object behind a description node, with a count.
+  uint32_t library_object(const std::string& name) {
+    const uint32_t o = block(32);
+    ctx.write32(o + 8, 5);
+    make_string(name, o + 20);
+    return o;
+  }
+  // A description node (StreamObjectB) for `object` (0: none), with children.
+  uint32_t description(uint32_t object, std::vector<uint32_t> children = {}) {
+    const uint32_t d = block(108);
+    translation(d + kDescriptionMatrix, 1, 0, 0);
+    ctx.write32(d + 84, object);
+    make_list(d + 92);
+    for (uint32_t c : children) append_element(d + 92, c);
+    return d;
+  }
+
+  uint32_t model = 0, model_scene = 0, next_node = 0;
+  int tree_changes = 0;
+  std::map<uint32_t, uint32_t> made;
+  std::vector<std::string> log;
+};
+
+TEST_F(ModelTest, AFreshNodeSourceAndItsStreamRecord) {
+  const uint32_t d = block(kStreamObjectDSize);
+  EXPECT_EQ(call(ConstructStreamObjectD, d, 1u), d);
+  EXPECT_EQ(words(d, 2), (std::vector<int32_t>{int32_t(kStreamObjectDTable), int32_t(kStreamObjectDVbTable)}));
+  EXPECT_EQ(ctx.read32(d + 60), kStreamObjectDStreamableTable);
+  EXPECT_EQ(ctx.read32(d + 56), 0u);
+  EXPECT_EQ(ctx.read32(d + 28), 1u);
+  EXPECT_EQ(text_of(d + 48), "");
+  EXPECT_EQ(text_of(d + 12), "SceneNode");
+
+  // Version 1: nothing read past the version.
+  const uint32_t refused = make_stream({1, 0, 4, 0, 0, 0, 't', 'a', 'n', 'k'});
+  EXPECT_EQ(call(ReadStreamObjectD, d + 60, refused), 0u);
+  EXPECT_EQ(stream_cursor(refused), 2u);
+
+  // Written and read back: the resource name, then the base record.
+  stand_in(WriteStreamableObject, [](GuestContext& c, uint32_t, uint32_t stream) {
+    return WriteU16(c, stream, 0xbeef), 1u;
+  });
+  stand_in(ReadStreamableObject, [](GuestContext& c, uint32_t, uint32_t stream) {
+    return (ReadU16(c, stream) & 0xffff) == 0xbeef ? 1u : 0u;
+  });
+  make_string("tank", d + 48);
+  const uint32_t out = make_stream();
+  EXPECT_EQ(call(WriteStreamObjectD, d + 60, out), 1u);
+  EXPECT_EQ(stream_bytes(out), (std::vector<uint8_t>{0, 0, 4, 0, 0, 0, 't', 'a', 'n', 'k', 0xef, 0xbe}));
+  const uint32_t back = block(kStreamObjectDSize);
+  call(ConstructStreamObjectD, back, 1u);
+  EXPECT_EQ(call(ReadStreamObjectD, back + 60, make_stream(stream_bytes(out))), 1u);
+  EXPECT_EQ(text_of(back + 48), "tank");
+}
+
+TEST_F(ModelTest, BindingCreatesTheRootNodeOrGivesItBack) {
+  const uint32_t source = library_object("model");
+  ctx.write32(source + 64, 0);  // a group without a node tree
+  next_node = node("root");
+  ctx.write32(model + kModelHidden, 1);
+  EXPECT_EQ(call(BindModelInstance, model, source), 1u);
+  EXPECT_EQ(ctx.read32(model + kModelRootNode), ni(next_node));
+  EXPECT_EQ(ctx.read32(model + kModelHidden), 0u);
+  EXPECT_EQ(ctx.read32(next_node + kSceneNodeRecord + kRecordResource), kNoResource);
+  EXPECT_EQ(ctx.read32(source + 8), 4u);  // the by-value source released
+  EXPECT_EQ(log, (std::vector<std::string>{"create root", "delete node source"}));
+
+  // A root node whose initialisation fails goes back, and the instance keeps none.
+  log.clear();
+  next_node = node("not root");
+  EXPECT_EQ(call(BindModelInstance, model, source), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"create root", "give back not root 0", "delete node source"}));
+  EXPECT_EQ(ctx.read32(model + kModelRootNode), 0u);
+  EXPECT_EQ(ctx.read32(source + 8), 3u);
+}
+
+TEST_F(ModelTest, DrawingUpdatesTheHierarchyAndDrawsUnlessHidden) {
+  const uint32_t r = node("root"), a = node("a");
+  link(r, a);
+  ctx.write32(r + kSceneNodeVisible, 1);
+  ctx.write32(model + kModelRootNode, ni(r));
+  engine.clear();
+  call(DrawModelInstance, model + kModelDrawEntry);
+  EXPECT_EQ(engine, (std::vector<std::string>{"show root", "hide a", "draw root"}));
+  const uint32_t hidden = make_string("hidden"), other = make_string("other");
+  call(SetModelProperty, model + kModelRoot, hidden, 1u);
+  call(SetModelProperty, model + kModelRoot, other, 5u);
+  EXPECT_EQ(call(GetModelProperty, model + kModelRoot, hidden), 1u);
+  EXPECT_EQ(call(GetModelProperty, model + kModelRoot, other), 0u);
+  engine.clear();
+  call(DrawModelInstance, model + kModelDrawEntry);
+  EXPECT_EQ(engine, (std::vector<std::string>{"show root", "hide a"}));
+  // No root node: nothing to update or draw.
+  ctx.write32(model + kModelRootNode, 0);
+  call(SetModelProperty, model + kModelRoot, hidden, 0u);
+  engine.clear();
+  call(DrawModelInstance, model + kModelDrawEntry);
+  EXPECT_TRUE(engine.empty());
+}
+
+// ---- the tree built from a description ----
+
+TEST_F(ModelTest, TheTreeIsBuiltDepthFirstUnderTheRootNode) {
+  const uint32_t root = node("root"), top = node("top"), first = node("first"), leaf = node("leaf");
+  ctx.write32(model + kWideDefaultParent, ni(root));
+  const uint32_t o_top = library_object("top"), o_first = library_object("first"), o_leaf = library_object("leaf");
+  made = {{o_top, top}, {o_first, first}, {o_leaf, leaf}};
+  const uint32_t tree = block(24), group = library_object("group");
+  ctx.write32(tree + 4, description(o_top, {description(o_first, {description(o_leaf)})}));
+  ctx.write32(group + kGroupNodeTree, tree);
+  EXPECT_EQ(call(BindWideComponent, model, group), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"create top", "create first", "create leaf"}));
+  EXPECT_EQ(call(GetNodeChild, part(root), 0u), ni(top));
+  EXPECT_EQ(call(GetNodeChild, part(first), 0u), ni(leaf));
+  EXPECT_EQ(ctx.read_f32(leaf + kSceneNodeRest + 12), 1.0f);  // from its description
+  for (uint32_t o : {o_top, o_first, o_leaf, group}) EXPECT_EQ(ctx.read32(o + 8), o == group ? 4u : 5u);
+  EXPECT_EQ(ctx.read_f32(model + kWideParameterVector + 8), 1.0f);
+  EXPECT_EQ(tree_changes, 2);  // the nodes it made tell it of their children
+}
+
+TEST_F(ModelTest, AFailingNodeStopsTheBuildAndGivesBackWhatWasBuilt) {
+  const uint32_t root = node("root"), top = node("top"), one = node("one"), three = node("three");
+  ctx.write32(model + kWideDefaultParent, ni(root));
+  const uint32_t o_top = library_object("top"), o_one = library_object("one"), o_three = library_object("three");
+  made = {{o_top, top}, {o_one, one}, {o_three, three}};
+  const uint32_t tree = block(24), group = library_object("group");
+  ctx.write32(tree + 4, description(o_top, {description(o_one), description(0), description(o_three)}));
+  ctx.write32(group + kGroupNodeTree, tree);
+  ctx.write32(model + kWideListChanged, 9);
+  EXPECT_EQ(call(BindWideComponent, model, group), 0u);
+  EXPECT_EQ(log, (std::vector<std::string>{"create top", "create one", "release children"}));
+  EXPECT_EQ(call(GetNodeChildCount, part(top)), 1u);
+  EXPECT_EQ(ctx.read32(model + kWideListChanged), 0u);
+  EXPECT_EQ(ctx.read32(group + 8), 4u);
+
+  // A group without a tree builds nothing and succeeds.
+  log.clear();
+  ctx.write32(group + kGroupNodeTree, 0);
+  EXPECT_EQ(call(BindWideComponent, model, group), 1u);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ModelTest, ATreeDeeperThanTheBoundFails) {
+  const uint32_t root = node("root");
+  ctx.write32(model + kWideDefaultParent, ni(root));
+  const uint32_t o = library_object("n");
+  made = {{o, node("n")}};
+  // A description that is its own child: the build would never end.
+  const uint32_t d = description(o);
+  append_element(d + 92, d);
+  const uint32_t tree = block(24), group = library_object("group");
+  ctx.write32(tree + 4, d);
+  ctx.write32(group + kGroupNodeTree, tree);
+  EXPECT_EQ(call(BindWideComponent, model, group), 0u);
+  EXPECT_EQ(log.back(), "release children");
+  EXPECT_EQ(log.size(), kMaxTreeDepth + 1);
 }
 
 }  // namespace
