@@ -19,6 +19,9 @@ using namespace recomp;
 GUEST_ROUTINE(ComponentBind, 0x49ae07, Thiscall, uint32_t(uint32_t self, uint32_t source, uint32_t group));
 // ComponentBase's interface lookup by name (a ToolkitString).
 GUEST_ROUTINE(QueryByName, 0x49a40c, Thiscall, uint32_t(uint32_t self, uint32_t name));
+// ComponentBase's answer to the three-value query (the timed events it
+// collects): 0.
+GUEST_ROUTINE(SumChildResults, 0x49a3f2, Thiscall, uint32_t(uint32_t self, uint32_t a, uint32_t b, uint32_t c));
 // ComponentBase's RemoveAllChildren (ECX = the ComponentInterface).
 GUEST_ROUTINE(RemoveAllChildren, 0x499d78, Thiscall, void(uint32_t self));
 
