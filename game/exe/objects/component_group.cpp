@@ -35,15 +35,9 @@ uint32_t object_call(GuestContext& ctx, uint32_t object, uint32_t slot) {
   return call_virtual<uint32_t(uint32_t)>(ctx, object, slot);
 }
 
-// Calls `f` with each child from the first; `f` answers true to stop.
 template <class F>
 void for_each(GuestContext& ctx, uint32_t list, F&& f) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
-  toolkit::construct_iterator(ctx, it, list);
-  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it))
-    if (f(toolkit::iterator_element(ctx, it))) break;
-  toolkit::destroy_iterator(ctx, it);
+  for_each_element(ctx, list, f);
 }
 
 uint16_t percent(GuestContext& ctx, uint32_t self, uint32_t counted_slot) {
@@ -155,13 +149,7 @@ uint32_t ComponentGroupChildCount(GuestContext& ctx, uint32_t self) {
 }
 
 uint32_t ComponentGroupChild(GuestContext& ctx, uint32_t self, uint32_t index) {
-  uint32_t n = 0, found = 0;
-  for_each(ctx, children(self), [&](uint32_t child) {
-    if (n++ != index) return false;
-    found = child;
-    return true;
-  });
-  return found;
+  return element_at(ctx, children(self), index);
 }
 
 void ComponentGroupAddChild(GuestContext& ctx, uint32_t self, uint32_t child) {
@@ -171,23 +159,11 @@ void ComponentGroupAddChild(GuestContext& ctx, uint32_t self, uint32_t child) {
 }
 
 void ComponentGroupRemoveChild(GuestContext& ctx, uint32_t self, uint32_t child) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
-  toolkit::construct_iterator(ctx, it, children(self));
-  bool found = false;
-  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
-    if (toolkit::iterator_element(ctx, it) != child) continue;
-    give_back(ctx, self, child, 1);
-    toolkit::iterator_remove(ctx, it);
+  if (remove_first_holding(ctx, children(self), child, [&](uint32_t c) { give_back(ctx, self, c, 1); })) {
     call_virtual<void(uint32_t)>(ctx, self, kObjectChangedSlot);
-    found = true;
-    break;
+  } else if (child != 0) {
+    report_not_held(ctx, component_interface(ctx, child), own_interface(ctx, self));
   }
-  toolkit::destroy_iterator(ctx, it);
-  if (found || child == 0) return;
-  const uint32_t child_name = call_virtual<uint32_t(uint32_t)>(ctx, component_interface(ctx, child), kComponentNameSlot);
-  const uint32_t own_name = call_virtual<uint32_t(uint32_t)>(ctx, own_interface(ctx, self), kComponentNameSlot);
-  report_library_message(ctx, {string_part(child_name), string_part(own_name)});
 }
 
 uint32_t ComponentGroupFindChild(GuestContext& ctx, uint32_t self, uint32_t name) {

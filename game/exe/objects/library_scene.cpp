@@ -178,6 +178,12 @@ void report_library_message(GuestContext& ctx, std::initializer_list<MessagePart
   toolkit::destroy_string(ctx, message);
 }
 
+void report_not_held(GuestContext& ctx, uint32_t object_interface, uint32_t own_interface) {
+  const uint32_t object_name = call_virtual<uint32_t(uint32_t)>(ctx, object_interface, kComponentNameSlot);
+  const uint32_t own_name = call_virtual<uint32_t(uint32_t)>(ctx, own_interface, kComponentNameSlot);
+  report_library_message(ctx, {string_part(object_name), string_part(own_name)});
+}
+
 // ---- construction, creation and removal ----
 
 GUEST_BODY(ConstructLibraryScene)(GuestContext& ctx, uint32_t self, uint32_t name) {
@@ -283,18 +289,7 @@ GUEST_BODY(LibrarySceneRemoveObject)(GuestContext& ctx, uint32_t self, uint32_t 
   if (view == ctx.read32(self + kSceneViewObject))
     call_virtual<void(uint32_t, uint32_t)>(ctx, self, kSceneSetViewObjectSlot, 0u);
   const uint32_t clocked = DynamicCast(ctx, object, 0, kComponentInterfaceType, kClockedObjectType, 0);
-  if (clocked != 0) {
-    GuestFrame frame(ctx);
-    const uint32_t it = frame.alloc(kIteratorSize);
-    toolkit::construct_iterator(ctx, it, self + kSceneAttached);
-    for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
-      if (toolkit::iterator_element(ctx, it) == clocked) {
-        toolkit::iterator_remove(ctx, it);
-        break;
-      }
-    }
-    toolkit::destroy_iterator(ctx, it);
-  }
+  if (clocked != 0) remove_first_holding(ctx, self + kSceneAttached, clocked, [](uint32_t) {});
   const uint32_t descriptor = call_virtual<uint32_t(uint32_t)>(ctx, object, 24);
   if (descriptor != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, descriptor, kDescriptorTakeBackSlot, object);
   RemoveSubscriptionsOfSource(ctx, self, object);
@@ -339,12 +334,10 @@ GUEST_BODY(AdvanceObjectClock)(GuestContext& ctx, uint32_t self, float delta, ui
 }
 
 GUEST_BODY(AdvanceClockedObjects)(GuestContext& ctx, uint32_t self, float step) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(kIteratorSize);
-  toolkit::construct_iterator(ctx, it, self + kSceneAttached);
-  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it))
-    call_virtual<void(uint32_t, float)>(ctx, toolkit::iterator_element(ctx, it), 8, step);
-  toolkit::destroy_iterator(ctx, it);
+  for_each_element(ctx, self + kSceneAttached, [&](uint32_t object) {
+    call_virtual<void(uint32_t, float)>(ctx, object, 8, step);
+    return false;
+  });
 }
 
 GUEST_BODY(FireDueClockEvents)(GuestContext& ctx, uint32_t self, float step) {
@@ -487,16 +480,11 @@ namespace {
 // `visit` answers true to stop.
 template <class Visit>
 void walk_counted(GuestContext& ctx, uint32_t self, Visit&& visit) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(kIteratorSize);
-  toolkit::construct_iterator(ctx, it, self + kSceneAttached);
-  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
-    const uint32_t e = toolkit::iterator_element(ctx, it);
+  for_each_element(ctx, self + kSceneAttached, [&](uint32_t e) {
     const uint32_t interface = component_interface(ctx, e);
-    if (interface != 0 && call_virtual<uint32_t(uint32_t)>(ctx, interface, 20) != 0) continue;
-    if (visit(e)) break;
-  }
-  toolkit::destroy_iterator(ctx, it);
+    if (interface != 0 && call_virtual<uint32_t(uint32_t)>(ctx, interface, 20) != 0) return false;
+    return visit(e);
+  });
 }
 }  // namespace
 

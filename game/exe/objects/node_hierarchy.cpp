@@ -35,16 +35,9 @@ void tell_owner(GuestContext& ctx, uint32_t self) {
   if (owner != 0) call_virtual<void(uint32_t)>(ctx, owner, kTreeOwnerChangedSlot);
 }
 
-// Calls `f` with each child node, from the first attached.
 template <class F>
 void for_each_child(GuestContext& ctx, uint32_t self, F&& f) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
-  toolkit::construct_iterator(ctx, it, children(self));
-  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
-    if (f(toolkit::iterator_element(ctx, it))) break;
-  }
-  toolkit::destroy_iterator(ctx, it);
+  for_each_element(ctx, children(self), f);
 }
 
 uint32_t copy_matrix(GuestContext& ctx, uint32_t result, uint32_t from) {
@@ -79,13 +72,7 @@ GUEST_BODY(GetNodeOwner)(GuestContext& ctx, uint32_t self) { return ctx.read32(s
 GUEST_BODY(GetNodeChildCount)(GuestContext& ctx, uint32_t self) { return toolkit::list_count(ctx, children(self)); }
 
 GUEST_BODY(GetNodeChild)(GuestContext& ctx, uint32_t self, uint32_t index) {
-  uint32_t n = 0, found = 0;
-  for_each_child(ctx, self, [&](uint32_t child) {
-    if (n++ != index) return false;
-    found = child;
-    return true;
-  });
-  return found;
+  return element_at(ctx, children(self), index);
 }
 
 GUEST_BODY(AddNodeChild)(GuestContext& ctx, uint32_t self, uint32_t child) {
@@ -94,24 +81,12 @@ GUEST_BODY(AddNodeChild)(GuestContext& ctx, uint32_t self, uint32_t child) {
 }
 
 GUEST_BODY(RemoveNodeChild)(GuestContext& ctx, uint32_t self, uint32_t child) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
-  toolkit::construct_iterator(ctx, it, children(self));
-  bool found = false;
-  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
-    if (toolkit::iterator_element(ctx, it) != child) continue;
-    release_child(ctx, own_component_interface(ctx, self), child);
-    toolkit::iterator_remove(ctx, it);
+  const uint32_t own = own_component_interface(ctx, self);
+  if (remove_first_holding(ctx, children(self), child, [&](uint32_t c) { release_child(ctx, own, c); })) {
     tell_owner(ctx, self);
-    found = true;
-    break;
+  } else if (child != 0) {
+    report_not_held(ctx, component_interface(ctx, child), own);
   }
-  toolkit::destroy_iterator(ctx, it);
-  if (found || child == 0) return;
-  // The report names the child and this node.
-  const uint32_t child_name = call_virtual<uint32_t(uint32_t)>(ctx, component_interface(ctx, child), 8);
-  const uint32_t own_name = call_virtual<uint32_t(uint32_t)>(ctx, own_component_interface(ctx, self), 8);
-  report_library_message(ctx, {string_part(child_name), string_part(own_name)});
 }
 
 GUEST_BODY(FindNodeByName)(GuestContext& ctx, uint32_t self, uint32_t name) {
@@ -182,17 +157,9 @@ GUEST_BODY(GetParentWorldTransform)(GuestContext& ctx, uint32_t self, uint32_t r
 }
 
 GUEST_BODY(RemoveNodeTransformChildren)(GuestContext& ctx, uint32_t self) {
-  const uint32_t list = self - (kNodeChildrenFromPart - kNodeInterfaceFromPart);
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
-  while (toolkit::list_is_empty(ctx, list) == 0) {
-    toolkit::construct_iterator(ctx, it, list);
-    toolkit::iterator_to_end(ctx, it);
-    toolkit::iterator_previous(ctx, it);
-    release_child(ctx, own_component_interface(ctx, self + kNodeInterfaceFromPart), toolkit::iterator_element(ctx, it));
-    toolkit::iterator_remove(ctx, it);
-    toolkit::destroy_iterator(ctx, it);
-  }
+  const uint32_t own = own_component_interface(ctx, self + kNodeInterfaceFromPart);
+  remove_from_last(ctx, self - (kNodeChildrenFromPart - kNodeInterfaceFromPart),
+                   [&](uint32_t child) { release_child(ctx, own, child); });
   // ComponentBase's own version, at that part's interface position.
   RemoveAllChildren(ctx, self - kBaseInterfaceFromNodeInterface);
 }

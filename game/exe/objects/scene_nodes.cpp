@@ -87,12 +87,6 @@ void place_under_root(GuestContext& ctx, uint32_t nodes, uint32_t driver, uint32
   FollowLinkChain(ctx, holder);  // lets go of S
 }
 
-void guarded_destroy(GuestContext& ctx, uint32_t string, uint32_t guard) {
-  const uint8_t bits = ctx.read8(guard);
-  if (bits & 1) return;
-  ctx.write8(guard, bits | 1);
-  toolkit::destroy_string(ctx, string);
-}
 
 }  // namespace
 
@@ -277,7 +271,7 @@ GUEST_BODY(ConstructInterfaceNameC)(GuestContext& ctx) {
   toolkit::construct_string(ctx, kInterfaceNameC, kInterfaceNameCText);
 }
 GUEST_BODY(RegisterInterfaceNameCExit)(GuestContext& ctx) { AtExit(ctx, DestroyInterfaceNameC.address); }
-GUEST_BODY(DestroyInterfaceNameC)(GuestContext& ctx) { guarded_destroy(ctx, kInterfaceNameC, kInterfaceNameCGuard); }
+GUEST_BODY(DestroyInterfaceNameC)(GuestContext& ctx) { destroy_guarded_string(ctx, kInterfaceNameC, kInterfaceNameCGuard); }
 
 // ---- node and model sources ----
 

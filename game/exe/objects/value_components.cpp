@@ -158,16 +158,6 @@ GUEST_BODY(ConstructComponentGroupName)(GuestContext& ctx) {
 GUEST_BODY(RegisterComponentGroupNameExit)(GuestContext& ctx) { AtExit(ctx, DestroyComponentGroupName.address); }
 GUEST_BODY(DestroyComponentGroupName)(GuestContext& ctx) { toolkit::destroy_string(ctx, kComponentGroupName); }
 
-namespace {
-// A guarded exit destructor: destroys the string the first time only.
-void destroy_guarded(GuestContext& ctx, uint32_t string, uint32_t guard) {
-  const uint8_t bits = ctx.read8(guard);
-  if (bits & 1) return;
-  ctx.write8(guard, bits | 1);
-  toolkit::destroy_string(ctx, string);
-}
-}  // namespace
-
 GUEST_BODY(InitInterfaceNameA)(GuestContext& ctx) {
   ConstructInterfaceNameA(ctx);
   RegisterInterfaceNameAExit(ctx);
@@ -176,7 +166,7 @@ GUEST_BODY(ConstructInterfaceNameA)(GuestContext& ctx) {
   toolkit::construct_string(ctx, kInterfaceNameA, kInterfaceNameAText);
 }
 GUEST_BODY(RegisterInterfaceNameAExit)(GuestContext& ctx) { AtExit(ctx, DestroyInterfaceNameA.address); }
-GUEST_BODY(DestroyInterfaceNameA)(GuestContext& ctx) { destroy_guarded(ctx, kInterfaceNameA, kInterfaceNameAGuard); }
+GUEST_BODY(DestroyInterfaceNameA)(GuestContext& ctx) { destroy_guarded_string(ctx, kInterfaceNameA, kInterfaceNameAGuard); }
 GUEST_BODY(GetInterfaceNameA)(GuestContext&, uint32_t) { return kInterfaceNameA; }
 
 GUEST_BODY(InitInterfaceNameB)(GuestContext& ctx) {
@@ -187,7 +177,7 @@ GUEST_BODY(ConstructInterfaceNameB)(GuestContext& ctx) {
   toolkit::construct_string(ctx, kInterfaceNameB, kInterfaceNameBText);
 }
 GUEST_BODY(RegisterInterfaceNameBExit)(GuestContext& ctx) { AtExit(ctx, DestroyInterfaceNameB.address); }
-GUEST_BODY(DestroyInterfaceNameB)(GuestContext& ctx) { destroy_guarded(ctx, kInterfaceNameB, kInterfaceNameBGuard); }
+GUEST_BODY(DestroyInterfaceNameB)(GuestContext& ctx) { destroy_guarded_string(ctx, kInterfaceNameB, kInterfaceNameBGuard); }
 GUEST_BODY(GetInterfaceNameB)(GuestContext&, uint32_t) { return kInterfaceNameB; }
 
 GUEST_BODY(InvokeStoredFunction)(GuestContext& ctx, uint32_t self, uint32_t a, uint32_t b) {

@@ -101,23 +101,10 @@ void give_back(GuestContext& ctx, uint32_t self, uint32_t object, uint32_t flag)
 }
 template <class F>
 void each_created(GuestContext& ctx, uint32_t self, F&& f) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
-  toolkit::construct_iterator(ctx, it, created(self));
-  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it))
-    if (f(toolkit::iterator_element(ctx, it))) break;
-  toolkit::destroy_iterator(ctx, it);
+  for_each_element(ctx, created(self), f);
 }
-// Takes the newest created object off the list, handing it back.
-void release_newest(GuestContext& ctx, uint32_t self) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
-  toolkit::construct_iterator(ctx, it, created(self));
-  toolkit::iterator_to_end(ctx, it);
-  toolkit::iterator_previous(ctx, it);
-  give_back(ctx, self, toolkit::iterator_element(ctx, it), 1);
-  toolkit::iterator_remove(ctx, it);
-  toolkit::destroy_iterator(ctx, it);
+void release_all_created(GuestContext& ctx, uint32_t self) {
+  remove_from_last(ctx, created(self), [&](uint32_t object) { give_back(ctx, self, object, 1); });
 }
 uint32_t root_node(const GuestContext& ctx, uint32_t self) { return ctx.read32(self + kWideDefaultParent); }
 
@@ -142,41 +129,22 @@ uint32_t AddCreatedObject(GuestContext& ctx, uint32_t self, uint32_t handle, uin
 }
 
 void RemoveCreatedObject(GuestContext& ctx, uint32_t self, uint32_t object) {
-  GuestFrame frame(ctx);
-  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
-  toolkit::construct_iterator(ctx, it, created(self));
-  bool found = false;
-  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
-    if (toolkit::iterator_element(ctx, it) != object) continue;
-    give_back(ctx, self, object, 1);
-    toolkit::iterator_remove(ctx, it);
+  if (remove_first_holding(ctx, created(self), object, [&](uint32_t o) { give_back(ctx, self, o, 1); })) {
     ctx.write32(self + kWideListChanged, 1);
-    found = true;
-    break;
+  } else if (object != 0) {
+    report_not_held(ctx, component_interface(ctx, object), component_interface(ctx, self));
   }
-  toolkit::destroy_iterator(ctx, it);
-  if (found || object == 0) return;
-  const uint32_t object_name =
-      call_virtual<uint32_t(uint32_t)>(ctx, component_interface(ctx, object), kComponentNameSlot);
-  const uint32_t own_name = call_virtual<uint32_t(uint32_t)>(ctx, component_interface(ctx, self), kComponentNameSlot);
-  report_library_message(ctx, {string_part(object_name), string_part(own_name)});
 }
 
 void RemoveAllCreatedObjects(GuestContext& ctx, uint32_t self) {
-  while (toolkit::list_is_empty(ctx, created(self)) == 0) release_newest(ctx, self);
+  release_all_created(ctx, self);
   ctx.write32(self + kWideListChanged, 1);
 }
 
 uint32_t GetCreatedObjectCount(GuestContext& ctx, uint32_t self) { return toolkit::list_count(ctx, created(self)); }
 
 uint32_t GetCreatedObject(GuestContext& ctx, uint32_t self, uint32_t index) {
-  uint32_t n = 0, found = 0;
-  each_created(ctx, self, [&](uint32_t object) {
-    if (n++ != index) return false;
-    found = object;
-    return true;
-  });
-  return found;
+  return element_at(ctx, created(self), index);
 }
 
 uint32_t FindCreatedObject(GuestContext& ctx, uint32_t self, uint32_t key) {
@@ -211,7 +179,7 @@ uint32_t SumCreatedObjectQueries(GuestContext& ctx, uint32_t self, uint32_t a, u
 }
 
 void ReleaseWideChildren(GuestContext& ctx, uint32_t self) {
-  while (toolkit::list_is_empty(ctx, created(self)) == 0) release_newest(ctx, self);
+  release_all_created(ctx, self);
   const uint32_t root = root_node(ctx, self);
   // The root node is given back, and no longer reachable from here.
   if (root != 0) give_back(ctx, self, root, 1);
