@@ -301,6 +301,18 @@ float MapToTrackTime(GuestContext& ctx, uint32_t self, float t) {
   return forward ? f32(ctx, self, kPlaybackRangeStart) + r : f32(ctx, self, kPlaybackRangeEnd) - r;
 }
 
+void PlaybackNoOp(GuestContext&, uint32_t) {}
+uint32_t PlaybackIsPlaying(GuestContext& ctx, uint32_t self) { return ctx.read32(self + kPlaybackPlaying); }
+float PlaybackGetTrackTime(GuestContext& ctx, uint32_t self) { return f32(ctx, self, kPlaybackTrackTime); }
+uint32_t PlaybackIsFinished(GuestContext& ctx, uint32_t self) { return ctx.read32(self + kPlaybackFinished); }
+float PlaybackGetLength(GuestContext& ctx, uint32_t self) { return f32(ctx, self, kPlaybackLength); }
+float PlaybackGetSpeed(GuestContext& ctx, uint32_t self) { return f32(ctx, self, kPlaybackSpeed); }
+float PlaybackGetRangeStart(GuestContext& ctx, uint32_t self) { return f32(ctx, self, kPlaybackRangeStart); }
+float PlaybackGetRangeEnd(GuestContext& ctx, uint32_t self) { return f32(ctx, self, kPlaybackRangeEnd); }
+uint32_t PlaybackGetRepeatCount(GuestContext& ctx, uint32_t self) { return ctx.read32(self + kPlaybackRepeat); }
+uint32_t PlaybackGetReverse(GuestContext& ctx, uint32_t self) { return ctx.read32(self + kPlaybackReverse); }
+uint32_t PlaybackGetPingPong(GuestContext& ctx, uint32_t self) { return ctx.read32(self + kPlaybackPingPong); }
+
 void PlaybackPlay(GuestContext& ctx, uint32_t self) {
   ctx.write32(self + kPlaybackPlaying, 1);
   refresh(ctx, self);

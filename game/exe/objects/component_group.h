@@ -90,7 +90,18 @@ void UpdatePlayback(GuestContext& ctx, uint32_t self, float step);
 float GetCycleLength(GuestContext& ctx, uint32_t self);
 float GetTotalLength(GuestContext& ctx, uint32_t self);
 float MapToTrackTime(GuestContext& ctx, uint32_t self, float t);
-// The playback controls (self = the object).
+// The playback controls and their readers (self = the object).
+void PlaybackNoOp(GuestContext& ctx, uint32_t self);
+uint32_t PlaybackIsPlaying(GuestContext& ctx, uint32_t self);
+float PlaybackGetTrackTime(GuestContext& ctx, uint32_t self);
+uint32_t PlaybackIsFinished(GuestContext& ctx, uint32_t self);
+float PlaybackGetLength(GuestContext& ctx, uint32_t self);
+float PlaybackGetSpeed(GuestContext& ctx, uint32_t self);
+float PlaybackGetRangeStart(GuestContext& ctx, uint32_t self);
+float PlaybackGetRangeEnd(GuestContext& ctx, uint32_t self);
+uint32_t PlaybackGetRepeatCount(GuestContext& ctx, uint32_t self);
+uint32_t PlaybackGetReverse(GuestContext& ctx, uint32_t self);
+uint32_t PlaybackGetPingPong(GuestContext& ctx, uint32_t self);
 void PlaybackPlay(GuestContext& ctx, uint32_t self);
 void PlaybackPause(GuestContext& ctx, uint32_t self);
 void PlaybackRewind(GuestContext& ctx, uint32_t self);

@@ -370,7 +370,7 @@ GUEST_BODY(BindModelInstance)(GuestContext& ctx, uint32_t self, uint32_t source)
     ctx.write32(self + kModelRootNode, 0);
     return 0;
   }
-  return BindWideComponent(ctx, self, held_source.copy()) != 0 ? 1 : 0;
+  return FillFromDescription(ctx, self, held_source.copy()) != 0 ? 1 : 0;
 }
 
 GUEST_BODY(DrawModelInstance)(GuestContext& ctx, uint32_t self) {

@@ -59,7 +59,7 @@ uint32_t build_tree(GuestContext& ctx, uint32_t self, uint32_t parent, uint32_t 
 
 }  // namespace
 
-GUEST_BODY(BindWideComponent)(GuestContext& ctx, uint32_t self, uint32_t description) {
+GUEST_BODY(FillFromDescription)(GuestContext& ctx, uint32_t self, uint32_t description) {
   HeldHandle held(ctx, description, true);
   ctx.write32(self + kWideListChanged, 0);
   ctx.write32(self + kWideParameterValue, 0);

@@ -30,7 +30,7 @@ inline constexpr uint32_t kMaxTreeDepth = 64;
 // FillFromDescription (this = the component): the tree of the group behind
 // the handle (by value) built under defaultParent; 1, or 0 after giving back
 // what was built.
-GUEST_ROUTINE(BindWideComponent, 0x49ed2c, Thiscall, uint32_t(uint32_t self, uint32_t description));
+GUEST_ROUTINE(FillFromDescription, 0x49ed2c, Thiscall, uint32_t(uint32_t self, uint32_t description));
 // One description node's object and its subtree under `parent`; 1 or 0.
 GUEST_ROUTINE(BuildObjectTree, 0x49fccf, Thiscall, uint32_t(uint32_t self, uint32_t parent, uint32_t node));
 // VisitTree of the root node (this = the ComponentInterfaceD position).

@@ -294,7 +294,9 @@ TEST_F(PlaybackTest, UpdatesRunToTheEndOfTheRange) {
   for (int i = 0; i < 4; ++i) UpdatePlayback(ctx, group, 0.5f);
   EXPECT_EQ(f(kPlaybackTime), 2.0f);
   EXPECT_EQ(ctx.read32(group + kPlaybackFinished), 1u);
-  EXPECT_EQ(f(kPlaybackTrackTime), 2.0f);
+  EXPECT_EQ(PlaybackGetTrackTime(ctx, group), 2.0f);
+  EXPECT_EQ(PlaybackIsFinished(ctx, group), 1u);
+  EXPECT_EQ(PlaybackIsPlaying(ctx, group), 1u);
   PlaybackRewind(ctx, group);
   EXPECT_EQ(ctx.read32(group + kPlaybackFinished), 0u);
   EXPECT_EQ(f(kPlaybackTrackTime), 0.0f);

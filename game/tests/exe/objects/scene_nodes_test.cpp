@@ -657,7 +657,7 @@ TEST_F(ModelTest, TheTreeIsBuiltDepthFirstUnderTheRootNode) {
   const uint32_t tree = block(24), group = library_object("group");
   ctx.write32(tree + 4, description(o_top, {description(o_first, {description(o_leaf)})}));
   ctx.write32(group + kGroupNodeTree, tree);
-  EXPECT_EQ(call(BindWideComponent, model, group), 1u);
+  EXPECT_EQ(call(FillFromDescription, model, group), 1u);
   EXPECT_EQ(log, (std::vector<std::string>{"create top", "create first", "create leaf"}));
   EXPECT_EQ(call(GetNodeChild, part(root), 0u), ni(top));
   EXPECT_EQ(call(GetNodeChild, part(first), 0u), ni(leaf));
@@ -676,7 +676,7 @@ TEST_F(ModelTest, AFailingNodeStopsTheBuildAndGivesBackWhatWasBuilt) {
   ctx.write32(tree + 4, description(o_top, {description(o_one), description(0), description(o_three)}));
   ctx.write32(group + kGroupNodeTree, tree);
   ctx.write32(model + kWideListChanged, 9);
-  EXPECT_EQ(call(BindWideComponent, model, group), 0u);
+  EXPECT_EQ(call(FillFromDescription, model, group), 0u);
   EXPECT_EQ(log, (std::vector<std::string>{"create top", "create one", "release children"}));
   EXPECT_EQ(call(GetNodeChildCount, part(top)), 1u);
   EXPECT_EQ(ctx.read32(model + kWideListChanged), 0u);
@@ -685,7 +685,7 @@ TEST_F(ModelTest, AFailingNodeStopsTheBuildAndGivesBackWhatWasBuilt) {
   // A group without a tree builds nothing and succeeds.
   log.clear();
   ctx.write32(group + kGroupNodeTree, 0);
-  EXPECT_EQ(call(BindWideComponent, model, group), 1u);
+  EXPECT_EQ(call(FillFromDescription, model, group), 1u);
   EXPECT_TRUE(log.empty());
 }
 
@@ -700,7 +700,7 @@ TEST_F(ModelTest, ATreeDeeperThanTheBoundFails) {
   const uint32_t tree = block(24), group = library_object("group");
   ctx.write32(tree + 4, d);
   ctx.write32(group + kGroupNodeTree, tree);
-  EXPECT_EQ(call(BindWideComponent, model, group), 0u);
+  EXPECT_EQ(call(FillFromDescription, model, group), 0u);
   EXPECT_EQ(log.back(), "release children");
   EXPECT_EQ(log.size(), kMaxTreeDepth + 1);
 }
