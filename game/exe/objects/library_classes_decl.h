@@ -6,6 +6,8 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/objects/scene_nodes.h"
+#include "exe/objects/value_components.h"
 
 namespace game::exe {
 
@@ -13,16 +15,8 @@ using namespace recomp;
 
 // ---- shared base methods ----
 
-// The component object of `object` for the two names and the kind, or 0
-// (C convention).
-GUEST_ROUTINE(CastObjectPartB, 0x495c99, Cdecl,
-              uint32_t(uint32_t object, uint32_t first_name, uint32_t second_name, uint32_t kind));
-// The address of the component object's Matrix4.
-GUEST_ROUTINE(GetObjectPartB, 0x495a53, Thiscall, uint32_t(uint32_t self));
-// The LibraryRoot's neighbours: a LibraryScene built in 68 bytes from its
-// name (a ToolkitString), the root's base class destructor, and the
+// The LibraryRoot's neighbours: the root's base class destructor, and the
 // destructors of its two lists and of their iterators.
-GUEST_ROUTINE(ConstructLibraryScene, 0x4965df, Thiscall, uint32_t(uint32_t self, uint32_t name));
 GUEST_ROUTINE(DestroyLibraryRootBase, 0x4a34a0, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroyDescriptorList, 0x4a4a70, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroySceneList, 0x4a4ba0, Thiscall, void(uint32_t self));
@@ -34,8 +28,7 @@ GUEST_ROUTINE(DestroySceneListIterator, 0x4a3640, Thiscall, void(uint32_t self))
 // most-derived flag; the others take nothing.
 
 GUEST_ROUTINE(ConstructObjectGroupC, 0x4a1c92, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructStreamObjectD, 0x4a6fd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructStreamObjectE, 0x4a76bf, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+// ConstructStreamObjectD and E: exe/objects/scene_nodes.h.
 GUEST_ROUTINE(ConstructKeyTrackA, 0x4a7e0a, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructKeyTrackB, 0x4a8cb6, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructKeyTrackC, 0x4a9bb9, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
