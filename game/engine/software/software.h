@@ -1,0 +1,179 @@
+// Kovra's software back end: the routine slots and lookup tables, the edge
+// tables a polygon is scan-converted into, the span buffer that removes
+// hidden surfaces one scanline at a time, and the span routines that fill a
+// polygon's visible pixels. KOSVELT has none of it; its build declares the
+// same names without addresses, so nothing of it is registered there (the
+// do-nothing bodies of the polygon entries are the exception: both libraries
+// have them).
+//
+// Every routine here is a register body (engine/module.h): its operands and
+// results are the registers listed with it. The span routines' computed jumps
+// go to entry points inside the routines; each such entry is registered at its
+// own address and continues the routine to its end, and a jump made by the
+// routine itself to one of its own entries continues in place.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/module.h"
+
+namespace game::engine {
+
+// Kovra's words of the software back end, by name and address.
+#define KOVRA_SOFTWARE_WORDS(X)                                                                           \
+  /* ---- render target (SetRenderTarget) ---- */                                                         \
+  X(kFrameOrigin, 0x16014facu) X(kBitsPerPixel, 0x16014fb0u) X(kSpanPoolBase, 0x16014fb4u)                 \
+  X(kFramePitch, 0x16014fbcu) X(kLastColumn, 0x16014fc0u) X(kLastLine, 0x16014fc4u)                        \
+  X(kViewHeight, 0x16014fdcu) X(kNearDistance, 0x16014fe8u) X(kVertexBase, 0x16014040u)                    \
+  X(kDriverTableWord, 0x1601402cu)                                                                         \
+  /* ---- routine slots and lookup tables ---- */                                                          \
+  X(kSpanRoutineSlots, 0x16015064u) X(kDefaultSpanRoutineSlots, 0x160150b4u)                               \
+  X(kReciprocalCounter, 0x160663dcu) X(kPointScratch, 0x160663e0u) X(kNumberTable, 0x160663e4u)            \
+  X(kReciprocalTable, 0x160673e4u) X(kToleranceParameters, 0x16015528u) X(kToleranceScratch, 0x1605a3c0u)  \
+  X(kCurrentToleranceTable, 0x1605a3ccu) X(kToleranceTable0, 0x1605a3d0u) X(kToleranceTable1, 0x1605e3d4u) \
+  X(kToleranceTable2, 0x160623d8u)                                                                         \
+  /* ---- edge tables ---- */                                                                              \
+  X(kEdgeFirstLine, 0x1603b470u) X(kEdgeEndLine, 0x1603b474u) X(kEdgeLeft, 0x1603b478u)                    \
+  X(kEdgeRight, 0x16040878u) X(kSpanCursorTable, 0x1603fc78u) X(kEdgeRowScratch, 0x1603b108u)              \
+  X(kEdgeScratch, 0x160457f4u) X(kStressFlag, 0x16015114u) X(kLineSampleOffset, 0x16015104u)               \
+  X(kStartFraction, 0x16015108u) X(kEdgeNumerator, 0x1601510cu) X(kDepthRangeRatio, 0x16015110u)           \
+  /* ---- span buffer ---- */                                                                              \
+  X(kRunList, 0x1604f898u) X(kSpanPoolNext, 0x1604fbb8u) X(kSpanPassStamp, 0x1604fbbcu)                    \
+  X(kSpanLeftSentinels, 0x1604fbc0u) X(kSpanRightSentinels, 0x16054fc0u)                                   \
+  /* ---- span routines ---- */                                                                            \
+  X(kPolygonCounter, 0x16045080u) X(kFlatColourWord, 0x16045088u) X(kCurrentShadeRamp, 0x16045094u)        \
+  X(kSpanTexelBase, 0x16045098u) X(kSpanLinesLeft, 0x1603b120u) X(kSpanRunEnd, 0x1603b114u)                \
+  X(kSpanStepU, 0x1603b144u) X(kSpanStepV, 0x1603b14cu) X(kSpanFixedStepV, 0x1603b128u)                    \
+  X(kSpanBlendStepU, 0x1603b12cu) X(kSpanBlendStepV, 0x1603b130u) X(kFloatToFixedMagic, 0x16015534u)       \
+  X(kFloatZero, 0x16015108u) X(kFloatOne, 0x1601510cu) X(kHalfTails565, 0x16015118u)                      \
+  X(kHalfTails555, 0x16015480u) X(kDrawRemainderE, 0x160152c4u) X(kSkipRemainderE, 0x160152e4u)            \
+  X(kDrawRemainderB, 0x16015180u) X(kSkipRemainderB, 0x160151c0u)                                          \
+  /* ---- polygons ---- */                                                                                 \
+  X(kPolygonWorkVertices, 0x16083f24u) X(kCornerListTable, 0x16015a54u) X(kVertexPointerList, 0x16015ab8u) \
+  X(kScreenVertexTable, 0x16084a68u) X(kViewVertexTable, 0x160869acu) X(kAngleCoordTable, 0x1608d71cu)     \
+  X(kShadeRampTable, 0x1603b088u) X(kNearDepthThreshold, 0x16015034u) X(kCurrentTexture, 0x16083f20u)      \
+  X(kQueuePointer, 0x160683e8u) X(kQueueBase, 0x160683ecu) X(kQueuePointerB, 0x1607ea3cu)                  \
+  X(kQueueBaseB, 0x1607ea40u) X(kFlushBase, 0x160683e4u)
+
+// Kovra's routines of the software back end and their entries.
+#define KOVRA_SOFTWARE_ROUTINES(X)                                                                          \
+  X(kInitRasteriser, 0x1600eea3u) X(kBuildReciprocalTables, 0x1600f009u)                                    \
+  X(kRebuildToleranceTables, 0x1600ef65u) X(kBuildToleranceTables, 0x1600ef7eu)                             \
+  X(kFillToleranceTable, 0x1600efb8u) X(kInitSpanLists, 0x1600ef02u) X(kResetSpanLists, 0x1600da20u)        \
+  X(kSpanBufferTestCoverage, 0x1600e872u) X(kSpanBufferTestDepth, 0x1600e363u)                              \
+  X(kSpanBufferInsert6, 0x1600daf0u) X(kPointVisibleCore, 0x1600edc7u) X(kScanEdgesA, 0x16007e00u)          \
+  X(kScanEdgesB, 0x16007fb5u) X(kScanEdgesC, 0x160083aau) X(kScanEdgesD, 0x16008655u)                       \
+  X(kFillSpanSolid, 0x1600888fu) X(kFillSpanSolidB, 0x16009d97u) X(kFillSpanHalf565, 0x16008960u)           \
+  X(kFillSpanHalf555, 0x1600c94eu) X(kDrawSpansE, 0x1600aa07u) X(kBuildBlendTables565, 0x1600c7a2u)         \
+  X(kBuildBlendTables555, 0x1600c85bu) X(kTouchTexture, 0x1600ed90u)                                        \
+  X(kDrawSpansPerspectiveA, 0x16008b38u) X(kDrawSpansTexturedB, 0x16009733u)                                \
+  X(kDrawSpansTexturedC, 0x16009e72u) X(kDrawSpansTexturedD, 0x1600a4e3u)                                   \
+  X(kDrawSpansTexturedF, 0x1600ac8cu) X(kDrawSpansPerspectiveG, 0x1600b065u)                                \
+  X(kDrawSpansBlendH, 0x1600b8ddu) X(kDrawSpansBlendI, 0x1600c0b3u) X(kDrawSpansBlendJ, 0x1600cb26u)        \
+  X(kDrawSpansBlendK, 0x1600d31au) X(kFlushPolygonsCore, 0x16010bacu) X(kFlushPolygonListCore, 0x16010bb9u) \
+  X(kFlushShared, 0x16010bc6u) X(kDrawPolygonATail, 0x1600ffe5u) X(kDrawPolygonBTail, 0x16010370u)          \
+  X(kDrawPolygonCTail, 0x1600fc5au) X(kDrawHalfFlatTail, 0x16010b05u) X(kDrawFlatEnd, 0x16010b92u)          \
+  X(kDrawTexturedEnd, 0x16010b9fu)
+
+#define ENGINE_SOFTWARE_WORD(name, address) static constexpr uint32_t name = address;
+#define ENGINE_SOFTWARE_NONE(name, address) static constexpr uint32_t name = kNone;
+
+template <class Library>
+struct SoftwareLayout;
+
+template <>
+struct SoftwareLayout<Kovra> {
+  KOVRA_SOFTWARE_WORDS(ENGINE_SOFTWARE_WORD)
+  KOVRA_SOFTWARE_ROUTINES(ENGINE_SOFTWARE_WORD)
+  // The do-nothing bodies of the exports, and two empty routines.
+  static constexpr uint32_t kNoOperationBody = 0x16010e72u, kNoOperationBody3 = 0x16010e73u;
+  static constexpr uint32_t kNoOperationBody2 = 0x16010e74u, kNoOperationBody4 = 0x16010e76u;
+  static constexpr uint32_t kNoOperationBody5 = 0x16010e78u, kNoOperationBody6 = 0x16010e79u;
+  static constexpr uint32_t kNoOperationBody7 = 0x16010e7au;
+  static constexpr uint32_t kEmptyRoutine1 = 0x16010b12u, kEmptyRoutine2 = 0x16010b13u;
+};
+
+// KOSVELT draws through Glide: no word of the software back end is its.
+template <>
+struct SoftwareLayout<Kosvelt> {
+  KOVRA_SOFTWARE_WORDS(ENGINE_SOFTWARE_NONE)
+  KOVRA_SOFTWARE_ROUTINES(ENGINE_SOFTWARE_NONE)
+  static constexpr uint32_t kNoOperationBody = 0x1500ccd7u, kNoOperationBody3 = 0x1500ccd8u;
+  static constexpr uint32_t kNoOperationBody2 = 0x1500ccd9u, kNoOperationBody4 = 0x1500ccdbu;
+  static constexpr uint32_t kNoOperationBody5 = 0x1500ccddu, kNoOperationBody6 = 0x1500ccdeu;
+  static constexpr uint32_t kNoOperationBody7 = 0x1500ccdfu;
+  static constexpr uint32_t kEmptyRoutine1 = 0x1500c5c6u, kEmptyRoutine2 = 0x1500c5c7u;
+};
+
+#undef ENGINE_SOFTWARE_WORD
+#undef ENGINE_SOFTWARE_NONE
+
+// ---- shapes and limits ----
+inline constexpr uint32_t kSlotCount = 20;
+inline constexpr uint32_t kTableEntries = 1024;       // NumberTable, ReciprocalTable
+inline constexpr uint32_t kToleranceEntries = 4097;   // each depth-tolerance table
+inline constexpr uint32_t kToleranceTableBytes = 4 * kToleranceEntries;
+inline constexpr uint32_t kLines = 768;               // scanlines of the edge tables and span lists
+inline constexpr uint32_t kEdgeArray = 0xC00;         // bytes from one edge array to the next
+// Offsets from a line's edge row (its left-x entry).
+inline constexpr uint32_t kRowRightX = 0x5400, kRowLeftU = 0xC00, kRowRightU = 0x6000;
+inline constexpr uint32_t kRowLeftV = 0x1800, kRowRightV = 0x6C00, kRowLeftShade = 0x2400, kRowRightShade = 0x7800;
+inline constexpr uint32_t kRowLeftKey = 0x3C00, kRowRightKey = 0x9000, kRowCursor = 0x4800;
+// The longest span the tables serve.
+inline constexpr int32_t kMaxSpanWidth = 1024;
+
+// A span record: x0, x1 (inclusive), key0, key1 (float bit patterns), next,
+// prev, stamp.
+inline constexpr uint32_t kRecordSize = 28;
+inline constexpr uint32_t kRecX0 = 0, kRecX1 = 4, kRecKey0 = 8, kRecKey1 = 12, kRecNext = 16, kRecPrev = 20,
+                          kRecStamp = 24;
+inline constexpr int32_t kLeftSentinelX = static_cast<int32_t>(0x80000001u), kRightSentinelX = 0x7FFFFFFF;
+// The RunList's room: 199 counts and the terminator.
+inline constexpr uint32_t kRunListWords = 200;
+// The span pool the game hands SetRenderTarget.
+inline constexpr uint32_t kSpanPoolBytes = 600000;
+
+}  // namespace game::engine
+
+namespace game::engine::ENGINE_NS {
+
+using Software = SoftwareLayout<Library>;
+
+#define ENGINE_SOFTWARE(Name) GUEST_ROUTINE(Name, Software::k##Name, Raw<0>, void())
+
+// ---- span lists ----
+// Every line 0..767 empty, its cursor on its left sentinel; SpanPoolNext at
+// the pool's base.
+ENGINE_SOFTWARE(InitSpanLists);
+// Empties the view's lines 0 .. last line and puts SpanPoolNext back.
+ENGINE_SOFTWARE(ResetSpanLists);
+
+// ---- span-buffer inserts: ESI = the line's edge row -> the RunList, EDI at
+// its 0 entry, ZF set exactly when it is empty; ESI kept ----
+// Coverage alone: a pixel is visible where no record of the line covers it.
+ENGINE_SOFTWARE(SpanBufferTestCoverage);
+// The depth test; the lists are left as they are.
+ENGINE_SOFTWARE(SpanBufferTestDepth);
+// The depth test with the depth tolerance, recording what the span shows.
+ENGINE_SOFTWARE(SpanBufferInsert6);
+// EAX x, EBX y, ECX depth -> EAX (and EDI) 1 when the point would be seen over
+// what the frame drew, else 0; ESI and EBP kept.
+ENGINE_SOFTWARE(PointVisibleCore);
+
+}  // namespace game::engine::ENGINE_NS
+
+namespace game::engine::ENGINE_NS {
+
+// ---- edge routines: ESI corner list, EAX corner count (at least 1) -> the
+// EdgeTable rows of the covered lines, EdgeFirstLine and EdgeEndLine; the
+// corners scaled in place, list slot n = slot 0, EAX 0, ESI list + 4n ----
+// x and depth key.
+ENGINE_SOFTWARE(ScanEdgesA);
+// x, depth key, and u and v corrected for perspective.
+ENGINE_SOFTWARE(ScanEdgesB);
+// u and v linear, x and depth key.
+ENGINE_SOFTWARE(ScanEdgesC);
+// The shade linear, x and depth key.
+ENGINE_SOFTWARE(ScanEdgesD);
+
+}  // namespace game::engine::ENGINE_NS
