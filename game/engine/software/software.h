@@ -47,7 +47,8 @@ namespace game::engine {
   X(kSpanBlendStepU, 0x1603b12cu) X(kSpanBlendStepV, 0x1603b130u) X(kFloatToFixedMagic, 0x16015534u)       \
   X(kFloatZero, 0x16015108u) X(kFloatOne, 0x1601510cu) X(kHalfTails565, 0x16015118u)                      \
   X(kHalfTails555, 0x16015480u) X(kDrawRemainderE, 0x160152c4u) X(kSkipRemainderE, 0x160152e4u)            \
-  X(kDrawRemainderB, 0x16015180u) X(kSkipRemainderB, 0x160151c0u)                                          \
+  X(kDrawRemainderB, 0x16015180u) X(kSkipRemainderB, 0x160151c0u) X(kBlendTableH, 0x16045850u)             \
+  X(kBlendTableI, 0x1604d850u) X(kBlendParameters, 0x16015414u)                                            \
   /* ---- polygons ---- */                                                                                 \
   X(kPolygonWorkVertices, 0x16083f24u) X(kCornerListTable, 0x16015a54u) X(kVertexPointerList, 0x16015ab8u) \
   X(kScreenVertexTable, 0x16084a68u) X(kViewVertexTable, 0x160869acu) X(kAngleCoordTable, 0x1608d71cu)     \
@@ -175,5 +176,25 @@ ENGINE_SOFTWARE(ScanEdgesB);
 ENGINE_SOFTWARE(ScanEdgesC);
 // The shade linear, x and depth key.
 ENGINE_SOFTWARE(ScanEdgesD);
+
+}  // namespace game::engine::ENGINE_NS
+
+namespace game::engine::ENGINE_NS {
+
+// ---- start-up and the lookup tables; every register is kept unless said ----
+// The span lists, the number tables, the default routine slots (with the
+// 5-5-5 routines at 15 bits per pixel) and the blend tables.
+ENGINE_SOFTWARE(InitRasteriser);
+// NumberTable (n) and ReciprocalTable (1/n; entry 0 left alone).
+ENGINE_SOFTWARE(BuildReciprocalTables);
+// EAX, EBX, ECX: the three tolerance parameters, stored; the tables rebuilt.
+ENGINE_SOFTWARE(RebuildToleranceTables);
+// The three depth-tolerance tables from the stored parameters; table 2 current.
+ENGINE_SOFTWARE(BuildToleranceTables);
+// EAX parameter, EDI table -> its 4097 entries; EAX 4097, EBX the last entry.
+ENGINE_SOFTWARE(FillToleranceTable);
+// The blend tables of the blended span routines, for 5-6-5 or 5-5-5 pixels.
+ENGINE_SOFTWARE(BuildBlendTables565);
+ENGINE_SOFTWARE(BuildBlendTables555);
 
 }  // namespace game::engine::ENGINE_NS
