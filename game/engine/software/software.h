@@ -13,6 +13,7 @@
 // routine itself to one of its own entries continues in place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/module.h"
@@ -92,6 +93,16 @@ struct SoftwareLayout<Kovra> {
   static constexpr uint32_t kNoOperationBody5 = 0x16010e78u, kNoOperationBody6 = 0x16010e79u;
   static constexpr uint32_t kNoOperationBody7 = 0x16010e7au;
   static constexpr uint32_t kEmptyRoutine1 = 0x16010b12u, kEmptyRoutine2 = 0x16010b13u;
+  // Entries of the span routines' unrolled code, by the pixel count each
+  // finishes.
+  static constexpr std::array<uint32_t, 8> kHalfTailEntries565 = {
+      0x16008affu, 0x16008aacu, 0x16008aefu, 0x16008a9cu, 0x16008adfu, 0x16008a8cu, 0x16008acfu, 0x16008a7cu};
+  static constexpr std::array<uint32_t, 8> kHalfTailEntries555 = {
+      0x1600caedu, 0x1600ca9au, 0x1600caddu, 0x1600ca8au, 0x1600cacdu, 0x1600ca7au, 0x1600cabdu, 0x1600ca6au};
+  static constexpr std::array<uint32_t, 8> kRampDrawEntries = {
+      0x1600abf4u, 0x1600ab99u, 0x1600abe0u, 0x1600ab85u, 0x1600abccu, 0x1600ab71u, 0x1600abb8u, 0x1600ab5du};
+  static constexpr std::array<uint32_t, 8> kRampSkipEntries = {
+      0x1600ac5fu, 0x1600ac5bu, 0x1600ac57u, 0x1600ac53u, 0x1600ac4fu, 0x1600ac4bu, 0x1600ac47u, 0x1600ac43u};
 };
 
 // KOSVELT draws through Glide: no word of the software back end is its.
@@ -104,6 +115,8 @@ struct SoftwareLayout<Kosvelt> {
   static constexpr uint32_t kNoOperationBody5 = 0x1500ccddu, kNoOperationBody6 = 0x1500ccdeu;
   static constexpr uint32_t kNoOperationBody7 = 0x1500ccdfu;
   static constexpr uint32_t kEmptyRoutine1 = 0x1500c5c6u, kEmptyRoutine2 = 0x1500c5c7u;
+  static constexpr std::array<uint32_t, 8> kHalfTailEntries565{}, kHalfTailEntries555{};
+  static constexpr std::array<uint32_t, 8> kRampDrawEntries{}, kRampSkipEntries{};
 };
 
 #undef ENGINE_SOFTWARE_WORD
@@ -196,5 +209,21 @@ ENGINE_SOFTWARE(FillToleranceTable);
 // The blend tables of the blended span routines, for 5-6-5 or 5-5-5 pixels.
 ENGINE_SOFTWARE(BuildBlendTables565);
 ENGINE_SOFTWARE(BuildBlendTables555);
+
+}  // namespace game::engine::ENGINE_NS
+
+namespace game::engine::ENGINE_NS {
+
+// ---- span routines: no register input; the EdgeTable rows EdgeFirstLine ..
+// EdgeEndLine - 1 and the state words; every general register may change ----
+// Solid colour, recorded in the span buffer.
+ENGINE_SOFTWARE(FillSpanSolid);
+// Solid colour by coverage alone; visible runs of one pixel left undrawn.
+ENGINE_SOFTWARE(FillSpanSolidB);
+// The colour averaged with the pixels, 5-6-5 and 5-5-5.
+ENGINE_SOFTWARE(FillSpanHalf565);
+ENGINE_SOFTWARE(FillSpanHalf555);
+// Ramp-shaded spans: the shade ramp entry of each pixel's interpolated shade.
+ENGINE_SOFTWARE(DrawSpansE);
 
 }  // namespace game::engine::ENGINE_NS
