@@ -49,7 +49,14 @@ namespace game::engine {
   X(kFloatZero, 0x16015108u) X(kFloatOne, 0x1601510cu) X(kHalfTails565, 0x16015118u)                      \
   X(kHalfTails555, 0x16015480u) X(kDrawRemainderE, 0x160152c4u) X(kSkipRemainderE, 0x160152e4u)            \
   X(kDrawRemainderB, 0x16015180u) X(kSkipRemainderB, 0x160151c0u) X(kBlendTableH, 0x16045850u)             \
-  X(kBlendTableI, 0x1604d850u) X(kBlendParameters, 0x16015414u)                                            \
+  X(kBlendTableI, 0x1604d850u) X(kBlendParameters, 0x16015414u) X(kDrawRemainderC, 0x16015200u)          \
+  X(kSkipRemainderC, 0x16015240u) X(kSpanLengthD, 0x16015280u) X(kEntryTableD, 0x16015284u)               \
+  X(kDrawRemainderF, 0x16015304u) X(kSkipRemainderF, 0x16015324u) X(kRunCursorH, 0x1601538cu)              \
+  X(kDrawRemainderH, 0x16015390u) X(kSkipRemainderH, 0x160153b0u) X(kRunCursorI, 0x160153d0u)              \
+  X(kDrawRemainderI, 0x160153d4u) X(kSkipRemainderI, 0x160153f4u) X(kRunCursorJ, 0x160154a0u)              \
+  X(kDrawRemainderJ, 0x160154a4u) X(kSkipRemainderJ, 0x160154c4u) X(kRunCursorK, 0x160154e4u)              \
+  X(kDrawRemainderK, 0x160154e8u) X(kSkipRemainderK, 0x16015508u) X(kRunCursorA, 0x16015138u)              \
+  X(kEntryTableA, 0x1601513cu)                                                                             \
   /* ---- polygons ---- */                                                                                 \
   X(kPolygonWorkVertices, 0x16083f24u) X(kCornerListTable, 0x16015a54u) X(kVertexPointerList, 0x16015ab8u) \
   X(kScreenVertexTable, 0x16084a68u) X(kViewVertexTable, 0x160869acu) X(kAngleCoordTable, 0x1608d71cu)     \
@@ -67,7 +74,7 @@ namespace game::engine {
   X(kScanEdgesB, 0x16007fb5u) X(kScanEdgesC, 0x160083aau) X(kScanEdgesD, 0x16008655u)                       \
   X(kFillSpanSolid, 0x1600888fu) X(kFillSpanSolidB, 0x16009d97u) X(kFillSpanHalf565, 0x16008960u)           \
   X(kFillSpanHalf555, 0x1600c94eu) X(kDrawSpansE, 0x1600aa07u) X(kBuildBlendTables565, 0x1600c7a2u)         \
-  X(kBuildBlendTables555, 0x1600c85bu) X(kTouchTexture, 0x1600ed90u)                                        \
+  X(kBuildBlendTables555, 0x1600c85bu)                                        \
   X(kDrawSpansPerspectiveA, 0x16008b38u) X(kDrawSpansTexturedB, 0x16009733u)                                \
   X(kDrawSpansTexturedC, 0x16009e72u) X(kDrawSpansTexturedD, 0x1600a4e3u)                                   \
   X(kDrawSpansTexturedF, 0x1600ac8cu) X(kDrawSpansPerspectiveG, 0x1600b065u)                                \
@@ -82,6 +89,23 @@ namespace game::engine {
 
 template <class Library>
 struct SoftwareLayout;
+
+// The entries of an unrolled stretch, by the pixel count each finishes: odd
+// counts from `odd15` (15 pixels) on, even ones from `even14` on, `pair` bytes
+// of code a pair; or single pixels `step` bytes apart down to count 0 at
+// `zero`.
+using Entries = std::array<uint32_t, 16>;
+constexpr Entries paired_entries(uint32_t odd15, uint32_t even14, uint32_t pair, uint32_t counts = 16) {
+  Entries e{};
+  for (uint32_t c = 0; c < counts; ++c)
+    e[c] = c & 1 ? odd15 + pair * ((counts - 1 - c) / 2) : even14 + pair * ((counts - 2 - c) / 2);
+  return e;
+}
+constexpr Entries stepped_entries(uint32_t zero, uint32_t step, uint32_t counts) {
+  Entries e{};
+  for (uint32_t c = 0; c < counts; ++c) e[c] = zero - step * c;
+  return e;
+}
 
 template <>
 struct SoftwareLayout<Kovra> {
@@ -103,6 +127,23 @@ struct SoftwareLayout<Kovra> {
       0x1600abf4u, 0x1600ab99u, 0x1600abe0u, 0x1600ab85u, 0x1600abccu, 0x1600ab71u, 0x1600abb8u, 0x1600ab5du};
   static constexpr std::array<uint32_t, 8> kRampSkipEntries = {
       0x1600ac5fu, 0x1600ac5bu, 0x1600ac57u, 0x1600ac53u, 0x1600ac4fu, 0x1600ac4bu, 0x1600ac47u, 0x1600ac43u};
+  static constexpr Entries kDrawEntriesB = paired_entries(0x160099f8u, 0x16009b3fu, 0x28);
+  static constexpr Entries kSkipEntriesB = stepped_entries(0x16009d66u, 0x0c, 16);
+  static constexpr Entries kDrawEntriesC = paired_entries(0x1600a144u, 0x1600a28bu, 0x28);
+  static constexpr Entries kSkipEntriesC = stepped_entries(0x1600a4b2u, 0x0c, 16);
+  static constexpr Entries kDrawEntriesD = paired_entries(0x1600a7a4u, 0x1600a8d7u, 0x28);
+  static constexpr Entries kDrawEntriesF = stepped_entries(0x1600af85u, 0x1b, 8);
+  static constexpr Entries kSkipEntriesF = stepped_entries(0x1600b034u, 0x0c, 8);
+  static constexpr Entries kDrawEntriesH = {0x1600bf6au, 0x1600bdb2u, 0x1600beffu, 0x1600bd47u,
+                                            0x1600be94u, 0x1600bcdcu, 0x1600be29u, 0x1600bc71u};
+  static constexpr Entries kSkipEntriesH = stepped_entries(0x1600c078u, 0x18, 8);
+  static constexpr Entries kDrawEntriesI = stepped_entries(0x1600c659u, 0x47, 8);
+  static constexpr Entries kSkipEntriesI = stepped_entries(0x1600c767u, 0x18, 8);
+  static constexpr Entries kDrawEntriesJ = {0x1600d1d1u, 0x1600d00eu, 0x1600d164u, 0x1600cfa1u,
+                                            0x1600d0f7u, 0x1600cf34u, 0x1600d08au, 0x1600cec7u};
+  static constexpr Entries kSkipEntriesJ = stepped_entries(0x1600d2dfu, 0x18, 8);
+  static constexpr Entries kDrawEntriesK = stepped_entries(0x1600d8d7u, 0x48, 8);
+  static constexpr Entries kSkipEntriesK = stepped_entries(0x1600d9e5u, 0x18, 8);
 };
 
 // KOSVELT draws through Glide: no word of the software back end is its.
@@ -117,7 +158,19 @@ struct SoftwareLayout<Kosvelt> {
   static constexpr uint32_t kEmptyRoutine1 = 0x1500c5c6u, kEmptyRoutine2 = 0x1500c5c7u;
   static constexpr std::array<uint32_t, 8> kHalfTailEntries565{}, kHalfTailEntries555{};
   static constexpr std::array<uint32_t, 8> kRampDrawEntries{}, kRampSkipEntries{};
+  static constexpr Entries kDrawEntriesB{}, kSkipEntriesB{}, kDrawEntriesC{}, kSkipEntriesC{}, kDrawEntriesD{};
+  static constexpr Entries kDrawEntriesF{}, kSkipEntriesF{}, kDrawEntriesH{}, kSkipEntriesH{}, kDrawEntriesI{};
+  static constexpr Entries kSkipEntriesI{}, kDrawEntriesJ{}, kSkipEntriesJ{}, kDrawEntriesK{}, kSkipEntriesK{};
 };
+
+static_assert(SoftwareLayout<Kovra>::kDrawEntriesB[15] == 0x160099f8u && SoftwareLayout<Kovra>::kDrawEntriesB[1] == 0x16009b10u &&
+              SoftwareLayout<Kovra>::kDrawEntriesB[0] == 0x16009c57u && SoftwareLayout<Kovra>::kSkipEntriesB[15] == 0x16009cb2u);
+static_assert(SoftwareLayout<Kovra>::kDrawEntriesC[1] == 0x1600a25cu && SoftwareLayout<Kovra>::kDrawEntriesC[0] == 0x1600a3a3u &&
+              SoftwareLayout<Kovra>::kSkipEntriesC[15] == 0x1600a3feu);
+static_assert(SoftwareLayout<Kovra>::kDrawEntriesD[1] == 0x1600a8bcu && SoftwareLayout<Kovra>::kDrawEntriesD[0] == 0x1600a9efu);
+static_assert(SoftwareLayout<Kovra>::kDrawEntriesF[7] == 0x1600aec8u && SoftwareLayout<Kovra>::kSkipEntriesF[7] == 0x1600afe0u);
+static_assert(SoftwareLayout<Kovra>::kDrawEntriesI[7] == 0x1600c468u && SoftwareLayout<Kovra>::kDrawEntriesK[7] == 0x1600d6dfu &&
+              SoftwareLayout<Kovra>::kSkipEntriesH[7] == 0x1600bfd0u && SoftwareLayout<Kovra>::kSkipEntriesJ[7] == 0x1600d237u);
 
 #undef ENGINE_SOFTWARE_WORD
 #undef ENGINE_SOFTWARE_NONE
@@ -225,5 +278,22 @@ ENGINE_SOFTWARE(FillSpanHalf565);
 ENGINE_SOFTWARE(FillSpanHalf555);
 // Ramp-shaded spans: the shade ramp entry of each pixel's interpolated shade.
 ENGINE_SOFTWARE(DrawSpansE);
+
+}  // namespace game::engine::ENGINE_NS
+
+namespace game::engine::ENGINE_NS {
+
+// Textured spans stepped affinely, one u and one v step a line: with the
+// recording span-buffer test (B), by coverage alone (C), with no test at all
+// (D), colour-keyed (F), added to the picture (H 5-6-5, J 5-5-5) or taken from
+// it (I 5-6-5, K 5-5-5).
+ENGINE_SOFTWARE(DrawSpansTexturedB);
+ENGINE_SOFTWARE(DrawSpansTexturedC);
+ENGINE_SOFTWARE(DrawSpansTexturedD);
+ENGINE_SOFTWARE(DrawSpansTexturedF);
+ENGINE_SOFTWARE(DrawSpansBlendH);
+ENGINE_SOFTWARE(DrawSpansBlendI);
+ENGINE_SOFTWARE(DrawSpansBlendJ);
+ENGINE_SOFTWARE(DrawSpansBlendK);
 
 }  // namespace game::engine::ENGINE_NS

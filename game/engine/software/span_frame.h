@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/software/geometry_calls_decl.h"
 #include "engine/software/software.h"
 
 namespace game::engine::ENGINE_NS {
@@ -88,7 +89,7 @@ inline uint32_t line_edge_row(const GuestContext& ctx) { return ctx.read32(ctx.e
 inline bool texture_ready(GuestContext& ctx) {
   if (ctx.read32(Software::kSpanTexelBase) != 0) return true;
   ctx.push32(0);
-  call_guest_address(ctx, Software::kTouchTexture);
+  call_guest_address(ctx, GeometryCalls::kTouchTexture);
   return ctx.ebx != 0;
 }
 

@@ -34,15 +34,6 @@ class FlatSpans : public SoftwareTest {
     plant32(row(y) + kRowRightShade, static_cast<uint32_t>(sr));
   }
   // The insert at `address` answers every line with `runs`.
-  Fake& answer(uint32_t address, std::vector<int32_t> runs) {
-    return fake(address).does([runs](GuestContext& c) {
-      uint32_t at = Software::kRunList;
-      for (int32_t r : runs) c.write32(at, static_cast<uint32_t>(r)), at += 4;
-      c.write32(at, 0);
-      c.edi = at;
-      c.zf = runs.empty();
-    });
-  }
   uint32_t counter() { return ctx.read32(Software::kPolygonCounter); }
   std::vector<uint16_t> row_pixels(int32_t y, int32_t x0, int32_t x1) {
     std::vector<uint16_t> out;

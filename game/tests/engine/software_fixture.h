@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/software/software.h"
@@ -147,6 +148,22 @@ class SoftwareTest : public EngineTest {
     return run_list();
   }
 
+  // The span-buffer test at `address` answers every line with `runs` (a fake
+  // kept for the test's life).
+  Fake& answer(uint32_t address, std::vector<int32_t> runs) {
+    answers_[address] = std::move(runs);
+    Fake*& stand_in = answer_fakes_[address];
+    if (stand_in == nullptr)
+      stand_in = &fake(address).does([this, address](GuestContext& c) {
+        uint32_t at = Software::kRunList;
+        for (int32_t r : answers_[address]) c.write32(at, static_cast<uint32_t>(r)), at += 4;
+        c.write32(at, 0);
+        c.edi = at;
+        c.zf = answers_[address].empty();
+      });
+    return *stand_in;
+  }
+
   // ---- the frame buffer ----
   uint32_t pixel_at(int32_t x, int32_t y) const { return kFrame + static_cast<uint32_t>(y * kPitch + 2 * x); }
   uint16_t pixel(int32_t x, int32_t y) { return ctx.read16(pixel_at(x, y)); }
@@ -154,6 +171,10 @@ class SoftwareTest : public EngineTest {
     for (int32_t y = 0; y < lines; ++y)
       for (int32_t x = 0; x < kWidth; ++x) ctx.write16(pixel_at(x, y), value);
   }
+
+ private:
+  std::map<uint32_t, std::vector<int32_t>> answers_;
+  std::map<uint32_t, Fake*> answer_fakes_;
 };
 
 }  // namespace game::engine::ENGINE_NS::test
