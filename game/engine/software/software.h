@@ -56,7 +56,7 @@ namespace game::engine {
   X(kDrawRemainderI, 0x160153d4u) X(kSkipRemainderI, 0x160153f4u) X(kRunCursorJ, 0x160154a0u)              \
   X(kDrawRemainderJ, 0x160154a4u) X(kSkipRemainderJ, 0x160154c4u) X(kRunCursorK, 0x160154e4u)              \
   X(kDrawRemainderK, 0x160154e8u) X(kSkipRemainderK, 0x16015508u) X(kRunCursorA, 0x16015138u)              \
-  X(kEntryTableA, 0x1601513cu)                                                                             \
+  X(kEntryTableA, 0x1601513cu) X(kRunCursorG, 0x16015344u) X(kEntryTableG, 0x16015348u)                   \
   /* ---- polygons ---- */                                                                                 \
   X(kPolygonWorkVertices, 0x16083f24u) X(kCornerListTable, 0x16015a54u) X(kVertexPointerList, 0x16015ab8u) \
   X(kScreenVertexTable, 0x16084a68u) X(kViewVertexTable, 0x160869acu) X(kAngleCoordTable, 0x1608d71cu)     \
@@ -99,6 +99,16 @@ constexpr Entries paired_entries(uint32_t odd15, uint32_t even14, uint32_t pair,
   Entries e{};
   for (uint32_t c = 0; c < counts; ++c)
     e[c] = c & 1 ? odd15 + pair * ((counts - 1 - c) / 2) : even14 + pair * ((counts - 2 - c) / 2);
+  return e;
+}
+// The 17 entries of a perspective routine (0 to 16 pixels): pairs 0x20 bytes
+// apart from `odd15` and `even16` (A), or single pixels 0x17 bytes apart down
+// to count 0 at `zero` (G).
+using PerspectiveEntries = std::array<uint32_t, 17>;
+constexpr PerspectiveEntries perspective_entries(uint32_t odd15, uint32_t even16, uint32_t pair, uint32_t zero) {
+  PerspectiveEntries e{};
+  for (uint32_t c = 0; c <= 16; ++c)
+    e[c] = zero != 0 ? zero - 0x17 * c : c & 1 ? odd15 + pair * ((15 - c) / 2) : even16 + pair * ((16 - c) / 2);
   return e;
 }
 constexpr Entries stepped_entries(uint32_t zero, uint32_t step, uint32_t counts) {
@@ -144,6 +154,8 @@ struct SoftwareLayout<Kovra> {
   static constexpr Entries kSkipEntriesJ = stepped_entries(0x1600d2dfu, 0x18, 8);
   static constexpr Entries kDrawEntriesK = stepped_entries(0x1600d8d7u, 0x48, 8);
   static constexpr Entries kSkipEntriesK = stepped_entries(0x1600d9e5u, 0x18, 8);
+  static constexpr PerspectiveEntries kEntriesA = perspective_entries(0x160090afu, 0x160091bfu, 0x20, 0);
+  static constexpr PerspectiveEntries kEntriesG = perspective_entries(0, 0, 0, 0x1600b800u);
 };
 
 // KOSVELT draws through Glide: no word of the software back end is its.
@@ -161,12 +173,16 @@ struct SoftwareLayout<Kosvelt> {
   static constexpr Entries kDrawEntriesB{}, kSkipEntriesB{}, kDrawEntriesC{}, kSkipEntriesC{}, kDrawEntriesD{};
   static constexpr Entries kDrawEntriesF{}, kSkipEntriesF{}, kDrawEntriesH{}, kSkipEntriesH{}, kDrawEntriesI{};
   static constexpr Entries kSkipEntriesI{}, kDrawEntriesJ{}, kSkipEntriesJ{}, kDrawEntriesK{}, kSkipEntriesK{};
+  static constexpr PerspectiveEntries kEntriesA{}, kEntriesG{};
 };
 
 static_assert(SoftwareLayout<Kovra>::kDrawEntriesB[15] == 0x160099f8u && SoftwareLayout<Kovra>::kDrawEntriesB[1] == 0x16009b10u &&
               SoftwareLayout<Kovra>::kDrawEntriesB[0] == 0x16009c57u && SoftwareLayout<Kovra>::kSkipEntriesB[15] == 0x16009cb2u);
 static_assert(SoftwareLayout<Kovra>::kDrawEntriesC[1] == 0x1600a25cu && SoftwareLayout<Kovra>::kDrawEntriesC[0] == 0x1600a3a3u &&
               SoftwareLayout<Kovra>::kSkipEntriesC[15] == 0x1600a3feu);
+static_assert(SoftwareLayout<Kovra>::kEntriesA[15] == 0x160090afu && SoftwareLayout<Kovra>::kEntriesA[1] == 0x1600918fu &&
+              SoftwareLayout<Kovra>::kEntriesA[16] == 0x160091bfu && SoftwareLayout<Kovra>::kEntriesA[0] == 0x160092bfu &&
+              SoftwareLayout<Kovra>::kEntriesG[16] == 0x1600b690u && SoftwareLayout<Kovra>::kEntriesG[1] == 0x1600b7e9u);
 static_assert(SoftwareLayout<Kovra>::kDrawEntriesD[1] == 0x1600a8bcu && SoftwareLayout<Kovra>::kDrawEntriesD[0] == 0x1600a9efu);
 static_assert(SoftwareLayout<Kovra>::kDrawEntriesF[7] == 0x1600aec8u && SoftwareLayout<Kovra>::kSkipEntriesF[7] == 0x1600afe0u);
 static_assert(SoftwareLayout<Kovra>::kDrawEntriesI[7] == 0x1600c468u && SoftwareLayout<Kovra>::kDrawEntriesK[7] == 0x1600d6dfu &&
@@ -295,5 +311,14 @@ ENGINE_SOFTWARE(DrawSpansBlendH);
 ENGINE_SOFTWARE(DrawSpansBlendI);
 ENGINE_SOFTWARE(DrawSpansBlendJ);
 ENGINE_SOFTWARE(DrawSpansBlendK);
+
+}  // namespace game::engine::ENGINE_NS
+
+namespace game::engine::ENGINE_NS {
+
+// Textured spans corrected for perspective once every 16 pixels: with the
+// recording span-buffer test (A), and colour-keyed with the depth test (G).
+ENGINE_SOFTWARE(DrawSpansPerspectiveA);
+ENGINE_SOFTWARE(DrawSpansPerspectiveG);
 
 }  // namespace game::engine::ENGINE_NS
