@@ -62,7 +62,8 @@ namespace game::engine {
   X(kScreenVertexTable, 0x16084a68u) X(kViewVertexTable, 0x160869acu) X(kAngleCoordTable, 0x1608d71cu)     \
   X(kShadeRampTable, 0x1603b088u) X(kNearDepthThreshold, 0x16015034u) X(kCurrentTexture, 0x16083f20u)      \
   X(kQueuePointer, 0x160683e8u) X(kQueueBase, 0x160683ecu) X(kQueuePointerB, 0x1607ea3cu)                  \
-  X(kQueueBaseB, 0x1607ea40u) X(kFlushBase, 0x160683e4u)
+  X(kQueueBaseB, 0x1607ea40u) X(kFlushBase, 0x160683e4u) X(kQueueLimit, 0x1607e37cu)                      \
+  X(kCameraPosition, 0x1601a7e0u) X(kCameraMatrix, 0x1601a7f8u) X(kCurrentObjectPosition, 0x16014064u)
 
 // Kovra's routines of the software back end and their entries.
 #define KOVRA_SOFTWARE_ROUTINES(X)                                                                          \
@@ -82,7 +83,8 @@ namespace game::engine {
   X(kDrawSpansBlendK, 0x1600d31au) X(kFlushPolygonsCore, 0x16010bacu) X(kFlushPolygonListCore, 0x16010bb9u) \
   X(kFlushShared, 0x16010bc6u) X(kDrawPolygonATail, 0x1600ffe5u) X(kDrawPolygonBTail, 0x16010370u)          \
   X(kDrawPolygonCTail, 0x1600fc5au) X(kDrawHalfFlatTail, 0x16010b05u) X(kDrawFlatEnd, 0x16010b92u)          \
-  X(kDrawTexturedEnd, 0x16010b9fu)
+  X(kDrawTexturedEnd, 0x16010b9fu) X(kDrawPolygonACore, 0x16010c38u) X(kDrawPolygonBCore, 0x16010cf6u)      \
+  X(kDrawPolygonCCore, 0x16010db4u)
 
 #define ENGINE_SOFTWARE_WORD(name, address) static constexpr uint32_t name = address;
 #define ENGINE_SOFTWARE_NONE(name, address) static constexpr uint32_t name = kNone;
@@ -155,6 +157,15 @@ struct SoftwareLayout<Kovra> {
   static constexpr Entries kDrawEntriesK = stepped_entries(0x1600d8d7u, 0x48, 8);
   static constexpr Entries kSkipEntriesK = stepped_entries(0x1600d9e5u, 0x18, 8);
   static constexpr PerspectiveEntries kEntriesA = perspective_entries(0x160090afu, 0x160091bfu, 0x20, 0);
+  // The polygon drivers by mode 1..10 and clipping variant: none, Stage 2,
+  // Stage 1, Stage 1 then Stage 2.
+  static constexpr std::array<std::array<uint32_t, 4>, 10> kDrivers = {{
+      {0x1600f050u, 0x1600f0afu, 0x1600f115u, 0x1600f172u}, {0x1600f1d6u, 0x1600f25bu, 0x1600f2e7u, 0x1600f36au},
+      {0x1600f3f4u, 0x1600f47du, 0x1600f50du, 0x1600f594u}, {0x1600f622u, 0x1600f6aeu, 0x1600f741u, 0x1600f7d4u},
+      {0x1600f86eu, 0x1600f95eu, 0x1600fa59u, 0x1600fb54u}, {0x1600fc67u, 0x1600fd44u, 0x1600fe28u, 0x1600ff03u},
+      {0x1600fff2u, 0x160100cfu, 0x160101b3u, 0x1601028eu}, {0x1601037du, 0x16010422u, 0x160104ceu, 0x16010571u},
+      {0x1601061bu, 0x1601069bu, 0x16010722u, 0x160107a9u}, {0x16010837u, 0x160108e8u, 0x160109a0u, 0x16010a4fu},
+  }};
   static constexpr PerspectiveEntries kEntriesG = perspective_entries(0, 0, 0, 0x1600b800u);
 };
 
@@ -174,6 +185,7 @@ struct SoftwareLayout<Kosvelt> {
   static constexpr Entries kDrawEntriesF{}, kSkipEntriesF{}, kDrawEntriesH{}, kSkipEntriesH{}, kDrawEntriesI{};
   static constexpr Entries kSkipEntriesI{}, kDrawEntriesJ{}, kSkipEntriesJ{}, kDrawEntriesK{}, kSkipEntriesK{};
   static constexpr PerspectiveEntries kEntriesA{}, kEntriesG{};
+  static constexpr std::array<std::array<uint32_t, 4>, 10> kDrivers{};
 };
 
 static_assert(SoftwareLayout<Kovra>::kDrawEntriesB[15] == 0x160099f8u && SoftwareLayout<Kovra>::kDrawEntriesB[1] == 0x16009b10u &&
@@ -320,5 +332,46 @@ namespace game::engine::ENGINE_NS {
 // recording span-buffer test (A), and colour-keyed with the depth test (G).
 ENGINE_SOFTWARE(DrawSpansPerspectiveA);
 ENGINE_SOFTWARE(DrawSpansPerspectiveG);
+
+}  // namespace game::engine::ENGINE_NS
+
+namespace game::engine::ENGINE_NS {
+
+// ---- polygons ----
+// The polygon drivers (EDX at the polygon record's corner count) are
+// registered from the driver table of the layout, one per mode and clipping
+// variant. The tails the queue flush calls (EAX corner count, ESI the corner
+// list, EBP the record's header): an edge slot, then a span slot.
+ENGINE_SOFTWARE(DrawPolygonCTail);
+ENGINE_SOFTWARE(DrawPolygonATail);
+ENGINE_SOFTWARE(DrawPolygonBTail);
+ENGINE_SOFTWARE(DrawHalfFlatTail);
+// The drivers' shared ends: slots 0 and 1, slots 5 and 6.
+ENGINE_SOFTWARE(DrawFlatEnd);
+ENGINE_SOFTWARE(DrawTexturedEnd);
+// ESI a quad record: carried into view space, clipped and queued.
+ENGINE_SOFTWARE(DrawPolygonACore);
+ENGINE_SOFTWARE(DrawPolygonBCore);
+ENGINE_SOFTWARE(DrawPolygonCCore);
+// The main queue and the second queue drawn, newest first.
+ENGINE_SOFTWARE(FlushPolygonsCore);
+ENGINE_SOFTWARE(FlushPolygonListCore);
+// Bodies that return at once (both libraries).
+ENGINE_SOFTWARE(NoOperationBody);
+ENGINE_SOFTWARE(NoOperationBody2);
+ENGINE_SOFTWARE(NoOperationBody3);
+ENGINE_SOFTWARE(NoOperationBody4);
+ENGINE_SOFTWARE(NoOperationBody5);
+ENGINE_SOFTWARE(NoOperationBody6);
+ENGINE_SOFTWARE(NoOperationBody7);
+ENGINE_SOFTWARE(EmptyRoutine1);
+ENGINE_SOFTWARE(EmptyRoutine2);
+
+// A polygon's corners as the drivers keep them, and the limits they keep.
+inline constexpr uint32_t kCornerBytes = 36;
+inline constexpr uint32_t kMaxCorners = 24;       // the corner lists of the image serve 0..24
+inline constexpr uint32_t kMaxQueuedCorners = 48;  // the room the queue keeps past its limit
+inline constexpr uint32_t kVertexPointerSlots = 29;
+inline constexpr uint32_t kShadeRamps = 32;        // ShadeRampTable's entries
 
 }  // namespace game::engine::ENGINE_NS
