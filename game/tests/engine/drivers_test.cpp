@@ -364,3 +364,64 @@ ENGINE_TEST_F(SoftwareRegistration, OnlyTheDoNothingBodiesInBothLibraries) {
 }
 
 }  // namespace game::engine::ENGINE_NS::test
+
+namespace game::engine::ENGINE_NS::test {
+namespace {
+
+// Whole polygons through the real edge and span routines: the drivers' slots
+// hold ScanEdgesA with the solid and the half-translucent fills.
+class PolygonFrame : public Drivers {
+ protected:
+  void SetUp() override {
+    Drivers::SetUp();
+    plant32(Software::kSpanRoutineSlots + 4 * 0, Software::kScanEdgesA);
+    plant32(Software::kSpanRoutineSlots + 4 * 1, Software::kFillSpanSolid);
+    plant32(Software::kSpanRoutineSlots + 4 * 2, Software::kFillSpanHalf565);
+    for (uint32_t c = 0; c < 8; ++c) plant32(Software::kHalfTails565 + 4 * c, Software::kHalfTailEntries565[c]);
+    // Four screen vertices of a quad, corners off the pixel centres.
+    const float xy[4][2] = {{3.3f, 1.2f}, {29.6f, 1.2f}, {29.6f, 14.7f}, {3.3f, 14.7f}};
+    for (uint32_t i = 0; i < 4; ++i) {
+      plant_f32(Software::kScreenVertexTable + 8 * (10 + i), xy[i][0]);
+      plant_f32(Software::kScreenVertexTable + 8 * (10 + i) + 4, xy[i][1]);
+      plant_f32(Software::kViewVertexTable + 16 * (10 + i) + 12, 0.5f);
+    }
+  }
+};
+
+SOFTWARE_TEST_F(PolygonFrame, SharedEdgeIsBlendedOnce) {
+  // Two half-translucent triangles over the quad's diagonal, queued and
+  // flushed: a pixel drawn twice would be blended twice.
+  fill_frame(0, 16);
+  plant_polygon(0xFFFF, {0, 1, 2});
+  drive(10, 0);
+  plant_polygon(0xFFFF, {0, 2, 3});
+  drive(10, 0);
+  run(Software::kFlushPolygonsCore);
+  int once = 0;
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 32; ++x) {
+      const uint16_t p = pixel(x, y);
+      ASSERT_TRUE(p == 0 || p == 0x7BEF) << x << "," << y << " " << p;
+      once += p == 0x7BEF;
+    }
+  EXPECT_EQ(once, 27 * 14);  // columns 3..29 (centres right of 3.3, not right of 29.6), lines 1..14
+}
+
+SOFTWARE_TEST_F(PolygonFrame, SolidQuadRecordedAndHidingLaterPasses) {
+  fill_frame(0, 16);
+  plant_polygon(0x1234, {0, 1, 2, 3});
+  drive(1, 0);
+  EXPECT_EQ(pixel(3, 1), 0x1234);
+  EXPECT_EQ(pixel(29, 14), 0x1234);
+  EXPECT_EQ(pixel(2, 1), 0);
+  EXPECT_EQ(pixel(30, 14), 0);
+  EXPECT_EQ(pixel(10, 15), 0);
+  EXPECT_EQ(records(5).size(), 1u);
+  // The same quad again in the same pass is hidden by its own records.
+  plant_polygon(0x4321, {0, 1, 2, 3});
+  drive(1, 0);
+  EXPECT_EQ(pixel(10, 5), 0x1234);
+}
+
+}  // namespace
+}  // namespace game::engine::ENGINE_NS::test
