@@ -13,6 +13,7 @@
 #include "engine/software/geometry_calls_decl.h"
 #include "engine/software/software.h"
 #include "guest_world.h"
+#include "software_image.h"
 
 namespace {
 using namespace recomp;
@@ -46,26 +47,12 @@ struct World : bench::GuestWorld {
     ctx.write32(Software::kLastLine, kHeight - 1);
     ctx.write32(Software::kSpanPoolBase, kPool);
     ctx.write32(Software::kBitsPerPixel, 16);
-    ctx.write_f32(Software::kFloatToFixedMagic, 12582912.0f);
-    ctx.write_f32(Software::kFloatOne, 1.0f);
+    engine::plant_software_image(ctx);
     for (uint32_t i = 0; i < game::engine::kToleranceEntries; ++i) ctx.write32(Software::kToleranceTable2 + 4 * i, 0);
     ctx.write32(Software::kCurrentToleranceTable, Software::kToleranceTable2);
     call_at(ctx, Software::kInitSpanLists);
     call_at(ctx, Software::kBuildReciprocalTables);
     call_at(ctx, Software::kBuildBlendTables565);
-    // The image's entry tables.
-    for (uint32_t c = 0; c < 8; ++c) {
-      ctx.write32(Software::kHalfTails565 + 4 * c, Software::kHalfTailEntries565[c]);
-      ctx.write32(Software::kDrawRemainderF + 4 * c, Software::kDrawEntriesF[c]);
-      ctx.write32(Software::kSkipRemainderF + 4 * c, Software::kSkipEntriesF[c]);
-      ctx.write32(Software::kDrawRemainderH + 4 * c, Software::kDrawEntriesH[c]);
-      ctx.write32(Software::kSkipRemainderH + 4 * c, Software::kSkipEntriesH[c]);
-    }
-    for (uint32_t c = 0; c < 16; ++c) {
-      ctx.write32(Software::kDrawRemainderB + 4 * c, Software::kDrawEntriesB[c]);
-      ctx.write32(Software::kSkipRemainderB + 4 * c, Software::kSkipEntriesB[c]);
-    }
-    for (uint32_t c = 0; c <= 16; ++c) ctx.write32(Software::kEntryTableA + 4 * c, Software::kEntriesA[c]);
     for (uint32_t i = 0; i < 256 * 256; ++i) ctx.write16(kSlot + 2 * i, static_cast<uint16_t>(i * 2654435761u >> 16) | 1);
     // One polygon over the whole view: u across, v down, one depth.
     ctx.write32(Software::kEdgeFirstLine, 0);

@@ -13,6 +13,7 @@
 #include "engine/textures/texture_directory.h"
 #include "fuzz_target.h"
 #include "guest_test.h"
+#include "software_image.h"
 
 namespace recomp::fuzz {
 namespace {
@@ -48,41 +49,20 @@ struct Guest : testkit::GuestTest {
       ctx.write32(Software::kCornerListTable + 4 * n, kLists + 128 * n);
       for (uint32_t k = 0; k <= n; ++k) ctx.write32(kLists + 128 * n + 4 * k, Software::kPolygonWorkVertices + 36 * k);
     }
-    // The routines the game's image puts in the slots, and its entry tables.
+    // The routines the game's image puts in the slots.
     const uint32_t slots[14] = {Software::kScanEdgesA,  Software::kFillSpanSolid,       Software::kFillSpanHalf565,
                                 Software::kScanEdgesD,  Software::kDrawSpansE,          Software::kScanEdgesC,
                                 Software::kDrawSpansTexturedB, Software::kScanEdgesB,   Software::kDrawSpansPerspectiveG,
                                 Software::kDrawSpansPerspectiveA, Software::kScanEdgesB, Software::kDrawSpansTexturedC,
                                 Software::kDrawSpansBlendH, Software::kDrawSpansBlendI};
     for (uint32_t s = 0; s < 14; ++s) ctx.write32(Software::kSpanRoutineSlots + 4 * s, slots[s]);
-    for (uint32_t c = 0; c < 16; ++c) {
-      ctx.write32(Software::kDrawRemainderB + 4 * c, Software::kDrawEntriesB[c]);
-      ctx.write32(Software::kSkipRemainderB + 4 * c, Software::kSkipEntriesB[c]);
-      ctx.write32(Software::kDrawRemainderC + 4 * c, Software::kDrawEntriesC[c]);
-      ctx.write32(Software::kSkipRemainderC + 4 * c, Software::kSkipEntriesC[c]);
-    }
-    for (uint32_t c = 0; c < 8; ++c) {
-      ctx.write32(Software::kHalfTails565 + 4 * c, Software::kHalfTailEntries565[c]);
-      ctx.write32(Software::kDrawRemainderE + 4 * c, Software::kRampDrawEntries[c]);
-      ctx.write32(Software::kSkipRemainderE + 4 * c, Software::kRampSkipEntries[c]);
-      ctx.write32(Software::kDrawRemainderH + 4 * c, Software::kDrawEntriesH[c]);
-      ctx.write32(Software::kSkipRemainderH + 4 * c, Software::kSkipEntriesH[c]);
-      ctx.write32(Software::kDrawRemainderI + 4 * c, Software::kDrawEntriesI[c]);
-      ctx.write32(Software::kSkipRemainderI + 4 * c, Software::kSkipEntriesI[c]);
-    }
-    for (uint32_t c = 0; c <= 16; ++c) {
-      ctx.write32(Software::kEntryTableA + 4 * c, Software::kEntriesA[c]);
-      ctx.write32(Software::kEntryTableG + 4 * c, Software::kEntriesG[c]);
-    }
+    engine::plant_software_image(ctx);
     ctx.write32(Software::kFrameOrigin, kFrame);
     ctx.write32(Software::kFramePitch, 1280);
     ctx.write32(Software::kViewHeight, 480);
     ctx.write32(Software::kLastColumn, 639);
     ctx.write32(Software::kLastLine, 479);
     ctx.write32(Software::kSpanPoolBase, kPool);
-    ctx.write_f32(Software::kFloatToFixedMagic, 12582912.0f);
-    ctx.write_f32(Software::kFloatOne, 1.0f);
-    ctx.write_f32(Software::kLineSampleOffset, 0.5f);
     ctx.write_f32(Software::kNearDepthThreshold, 2.0f);
     ctx.write32(engine::Textures::kTextureCount, 10);
     for (uint32_t r = 0; r < engine::kShadeRamps; ++r) ctx.write32(Software::kShadeRampTable + 4 * r, kRamps);

@@ -55,34 +55,27 @@ class FlatFill {
   }
 
   void lines(bool mid_line) {
-    for (;;) {
-      if (mid_line) {
-        mid_line = false;
-        ctx_.edx += 4;
-        if (!runs()) return;
-      } else {
-        line_start(ctx_);
-        if (line_visible(ctx_, insert())) {
+    walk_lines(
+        ctx_, mid_line,
+        [&] {
+          ctx_.edx += 4;
+          return runs();
+        },
+        [&] {
+          if (!line_visible(ctx_, insert())) return true;
           ctx_.edi = line_row_address(ctx_) + 2 * ctx_.read32(ctx_.esi);
           ctx_.edx = Software::kRunList;
-          if (!runs()) return;
-        }
-      }
-      if (!line_end(ctx_)) return;
-    }
+          return runs();
+        });
   }
 
-  // The runs from EDX on; false when a jump left the routine.
   bool runs() {
-    for (;; ctx_.edx += 4) {
-      const int32_t entry = ctx_.read_i32(ctx_.edx);
-      if (entry == 0) return true;
-      if (entry > 0) {
-        ctx_.edi += 2 * static_cast<uint32_t>(entry);
-      } else if (!draw(static_cast<uint32_t>(-entry))) {
-        return false;
-      }
-    }
+    return walk_runs(
+        ctx_, [&](uint32_t n) { return draw(n); },
+        [&](uint32_t n) {
+          ctx_.edi += 2 * n;
+          return true;
+        });
   }
 
   bool draw(uint32_t n) {
@@ -165,20 +158,17 @@ class RampSpans {
 
  private:
   void lines(bool mid_line) {
-    for (;;) {
-      if (mid_line) {
-        mid_line = false;
-        ctx_.edx += 4;
-        if (!runs()) return;
-      } else {
-        line_start(ctx_);
-        if (line_visible(ctx_, Software::kSpanBufferInsert6)) {
+    walk_lines(
+        ctx_, mid_line,
+        [&] {
+          ctx_.edx += 4;
+          return runs();
+        },
+        [&] {
+          if (!line_visible(ctx_, Software::kSpanBufferInsert6)) return true;
           set_up_line();
-          if (!runs()) return;
-        }
-      }
-      if (!line_end(ctx_)) return;
-    }
+          return runs();
+        });
   }
 
   void set_up_line() {
@@ -197,11 +187,7 @@ class RampSpans {
   }
 
   bool runs() {
-    for (;; ctx_.edx += 4) {
-      const int32_t entry = ctx_.read_i32(ctx_.edx);
-      if (entry == 0) return true;
-      if (!(entry < 0 ? draw(static_cast<uint32_t>(-entry)) : skip(static_cast<uint32_t>(entry)))) return false;
-    }
+    return walk_runs(ctx_, [&](uint32_t n) { return draw(n); }, [&](uint32_t n) { return skip(n); });
   }
 
   void step() {

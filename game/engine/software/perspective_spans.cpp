@@ -45,24 +45,20 @@ class PerspectiveSpans {
   }
 
  private:
+  // A visible line's six x87 values are dropped at its end.
   void lines(bool mid_line) {
-    for (;;) {
-      if (mid_line) {
-        mid_line = false;
-        if (!after_run()) return;
-        drop_line_values();
-      } else {
-        line_start(ctx_);
-        if (line_visible(ctx_, f_.insert) && texture_ready(ctx_)) {
-          if (!first_run()) return;
-          drop_line_values();
-        }
-      }
-      if (!line_end(ctx_)) return;
-    }
+    walk_lines(
+        ctx_, mid_line, [&] { return after_run() && drop_line_values(); },
+        [&] {
+          if (!line_visible(ctx_, f_.insert) || !texture_ready(ctx_)) return true;
+          return first_run() && drop_line_values();
+        });
   }
 
-  void drop_line_values() { ctx_.fpu_top = (ctx_.fpu_top + 6) & 7; }
+  bool drop_line_values() {
+    ctx_.fpu_top = (ctx_.fpu_top + 6) & 7;
+    return true;
+  }
 
   // ---- the ratio ----
   double number(uint32_t i) const { return number_entry(ctx_, i); }
@@ -93,19 +89,10 @@ class PerspectiveSpans {
   }
 
   // ---- the texture walk ----
-  void advance(uint32_t du, uint32_t dv) {
-    uint32_t before = ctx_.ebp;
-    ctx_.ebp += du;
-    const uint32_t u = (ctx_.ebx + (du & 0xFF) + (ctx_.ebp < before ? 1 : 0)) & 0xFF;
-    before = ctx_.esi;
-    ctx_.esi += dv;
-    const uint32_t v = ((ctx_.ebx >> 8) + (dv & 0xFF) + (ctx_.esi < before ? 1 : 0)) & 0xFF;
-    ctx_.ebx = (ctx_.ebx & 0xFFFF0000u) | (v << 8) | u;
-  }
   void pixel() {
-    const uint16_t texel = ctx_.read16(2 * ctx_.ebx);
-    advance(ctx_.ecx, ctx_.edx);
-    if (!f_.keyed || texel != 0) ctx_.write16(ctx_.edi, texel);
+    const uint16_t t = texel(ctx_);
+    texture_step(ctx_, ctx_.ecx, ctx_.edx);
+    if (!f_.keyed || t != 0) ctx_.write16(ctx_.edi, t);
     ctx_.edi += 2;
   }
   void draw_pixels(uint32_t n) {
@@ -138,10 +125,7 @@ class PerspectiveSpans {
     evaluate(m);
     // The common set-up: the span's first pixel and the texture walk's start.
     ctx_.edi = line_row_address(ctx_) + 2 * static_cast<uint32_t>(left);
-    ctx_.ebp = std::rotl(ctx_.read32(row + kRowLeftU), 16);
-    ctx_.esi = std::rotl(ctx_.read32(row + kRowLeftV), 16);
-    ctx_.ebx = static_cast<uint32_t>(ctx_.read_i32(Software::kSpanTexelBase) >> 1);
-    ctx_.ebx = (ctx_.ebx & 0xFFFF0000u) | ((ctx_.esi & 0xFFu) << 8) | (ctx_.ebp & 0xFFu);
+    start_texture_walk(ctx_, ctx_.read32(row + kRowLeftU), ctx_.read32(row + kRowLeftV));
     ctx_.write32(f_.cursor, Software::kRunList);
     store_change(draws, m);
     return draws ? draw_run(static_cast<uint32_t>(-first)) : hidden_run();
@@ -177,16 +161,10 @@ class PerspectiveSpans {
       if (left == 0) return after_run();
       pixel(), --left;
     }
-    ctx_.eax = 2 * left;
-    const uint32_t target = ctx_.read32(f_.table + 4 * left);
-    const PerspectiveEntries& own = *f_.entries;
-    for (uint32_t c = 0; c <= kStretch; ++c) {
-      if (own[c] != target) continue;
-      draw_pixels(c);
-      return after_run();
-    }
-    call_guest_address(ctx_, target);
-    return false;
+    const int own = computed_jump(ctx_, f_.table, *f_.entries, left);
+    if (own < 0) return false;
+    draw_pixels(static_cast<uint32_t>(own));
+    return after_run();
   }
 
   // The post-run code: the line ends, or the hidden run after the draw run.
@@ -205,7 +183,7 @@ class PerspectiveSpans {
     evaluate(m);
     load_steps();
     ctx_.edi += 2 * s;
-    advance(ctx_.ecx, ctx_.edx);
+    texture_step(ctx_, ctx_.ecx, ctx_.edx);
     store_change(true, m);
     if (next == 0) return true;
     ctx_.write32(f_.cursor, cursor() + 4);

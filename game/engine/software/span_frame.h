@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "engine/software/geometry_calls_decl.h"
@@ -80,6 +81,36 @@ inline bool line_end(GuestContext& ctx) {
   return left != 0;
 }
 
+// The walk over the polygon's lines: `draw` draws a line just started (its
+// span-buffer test included), `resume` goes on with the line an entry of the
+// unrolled code was entered in; each answers false when a jump left the
+// routine, which has then finished the polygon.
+template <class Resume, class Draw>
+void walk_lines(GuestContext& ctx, bool mid_line, Resume resume, Draw draw) {
+  for (;;) {
+    if (mid_line) {
+      mid_line = false;
+      if (!resume()) return;
+    } else {
+      line_start(ctx);
+      if (!draw()) return;
+    }
+    if (!line_end(ctx)) return;
+  }
+}
+
+// The line's runs from the RunList entry at EDX on, EDX following them:
+// `draw(n)` for a visible run of n pixels, `skip(n)` for a hidden one; false
+// when a jump left the routine.
+template <class Draw, class Skip>
+bool walk_runs(GuestContext& ctx, Draw draw, Skip skip) {
+  for (;; ctx.edx += 4) {
+    const int32_t entry = ctx.read_i32(ctx.edx);
+    if (entry == 0) return true;
+    if (!(entry < 0 ? draw(static_cast<uint32_t>(-entry)) : skip(static_cast<uint32_t>(entry)))) return false;
+  }
+}
+
 // The row address and edge row of the line being drawn.
 inline uint32_t line_row_address(const GuestContext& ctx) { return ctx.read32(ctx.esp); }
 inline uint32_t line_edge_row(const GuestContext& ctx) { return ctx.read32(ctx.esp + 4); }
@@ -93,18 +124,43 @@ inline bool texture_ready(GuestContext& ctx) {
   return ctx.ebx != 0;
 }
 
-// The jump through entry `count` of the image's table at `table`, whose
-// entries are meant to be the routine's own `entries` (by the pixel count each
-// finishes): the count whose work goes on in place, or -1 when the table named
-// another address, which has finished the polygon.
+// The jump through entry `count` of the image's table at `table` (EAX twice
+// the count), whose first `limit` entries are meant to be the routine's own
+// `entries` (by the pixel count each finishes): the count whose work goes on
+// in place, or -1 when the table named another address, which has finished
+// the polygon.
 template <size_t N>
-int computed_jump(GuestContext& ctx, uint32_t table, const std::array<uint32_t, N>& entries, uint32_t count) {
+int computed_jump(GuestContext& ctx, uint32_t table, const std::array<uint32_t, N>& entries, uint32_t count,
+                  size_t limit = N) {
+  ctx.eax = 2 * count;
   const uint32_t target = ctx.read32(table + 4 * count);
-  for (size_t c = 0; c < N; ++c)
+  for (size_t c = 0; c < limit; ++c)
     if (entries[c] == target) return static_cast<int>(c);
   call_guest_address(ctx, target);
   return -1;
 }
+
+// ---- the texture walk of the textured spans ----
+// EBX the texel index (the slot's high half, BH v's texel row, BL u's texel
+// column), EBP and ESI u and v rotated (fraction in the high half).
+inline void start_texture_walk(GuestContext& ctx, uint32_t u, uint32_t v) {
+  ctx.ebp = std::rotl(u, 16);
+  ctx.esi = std::rotl(v, 16);
+  ctx.ebx = static_cast<uint32_t>(ctx.read_i32(Software::kSpanTexelBase) >> 1);
+  ctx.ebx = (ctx.ebx & 0xFFFF0000u) | ((ctx.esi & 0xFFu) << 8) | (ctx.ebp & 0xFFu);
+}
+// One step by rotated steps: the fraction's carry goes on into the texel's
+// byte, which wraps at 256.
+inline void texture_step(GuestContext& ctx, uint32_t du, uint32_t dv) {
+  uint32_t before = ctx.ebp;
+  ctx.ebp += du;
+  const uint32_t u = (ctx.ebx + (du & 0xFF) + (ctx.ebp < before ? 1 : 0)) & 0xFF;
+  before = ctx.esi;
+  ctx.esi += dv;
+  const uint32_t v = ((ctx.ebx >> 8) + (dv & 0xFF) + (ctx.esi < before ? 1 : 0)) & 0xFF;
+  ctx.ebx = (ctx.ebx & 0xFFFF0000u) | (v << 8) | u;
+}
+inline uint16_t texel(const GuestContext& ctx) { return ctx.read16(2 * ctx.ebx); }
 
 // An entry reached by a jump: the line's two words are on the stack and the
 // return address into the driver above them. `body` finishes the polygon and

@@ -87,24 +87,14 @@ class AffineSpans {
   bool whole_spans() const { return f_.insert == kNone; }
 
   void lines(bool mid_line) {
-    for (;;) {
-      if (mid_line) {
-        mid_line = false;
-        if (!whole_spans() && !walk(cursor() + 4)) return;
-      } else {
-        line_start(ctx_);
-        const bool visible = whole_spans() ? texture_ready(ctx_)
-                                           : line_visible(ctx_, f_.insert) && texture_ready(ctx_);
-        if (visible && set_up_line()) {
-          if (whole_spans()) {
-            if (!draw_whole_span()) return;
-          } else if (!walk(Software::kRunList)) {
-            return;
-          }
-        }
-      }
-      if (!line_end(ctx_)) return;
-    }
+    walk_lines(
+        ctx_, mid_line, [&] { return whole_spans() || walk(cursor() + 4); },
+        [&] {
+          const bool visible = whole_spans() ? texture_ready(ctx_)
+                                             : line_visible(ctx_, f_.insert) && texture_ready(ctx_);
+          if (!visible || !set_up_line()) return true;
+          return whole_spans() ? draw_whole_span() : walk(Software::kRunList);
+        });
   }
 
   // The line's steps and start; false for a span with no pixel (D).
@@ -122,11 +112,7 @@ class AffineSpans {
     const uint32_t u_left = ctx_.read32(row + kRowLeftU), v_left = ctx_.read32(row + kRowLeftV);
     const uint32_t du = rotated_step(ctx_, Software::kSpanStepU, static_cast<int32_t>(ctx_.read32(row + kRowRightU) - u_left), reciprocal);
     const uint32_t dv = rotated_step(ctx_, Software::kSpanStepV, static_cast<int32_t>(ctx_.read32(row + kRowRightV) - v_left), reciprocal);
-    ctx_.ebp = std::rotl(u_left, 16);
-    ctx_.esi = std::rotl(v_left, 16);
-    ctx_.ebx = static_cast<uint32_t>(ctx_.read_i32(Software::kSpanTexelBase) >> 1);
-    ctx_.ebx = (ctx_.ebx & 0xFFFF0000u) | (ctx_.ebp & 0xFFFFu);
-    ctx_.ebx = (ctx_.ebx & 0xFFFF00FFu) | ((ctx_.esi & 0xFFu) << 8);
+    start_texture_walk(ctx_, u_left, v_left);
     if (f_.packed_steps) {
       ctx_.write32(Software::kSpanFixedStepV, dv);
       ctx_.ecx = (du & 0xFFFF00FFu) | ((dv & 0xFFu) << 8);
@@ -163,20 +149,11 @@ class AffineSpans {
   uint32_t v_step() const {
     return ctx_.read32(f_.packed_steps ? Software::kSpanFixedStepV : Software::kSpanBlendStepV);
   }
-  void advance(uint32_t du, uint32_t dv) {
-    uint32_t before = ctx_.ebp;
-    ctx_.ebp += du;
-    const uint32_t u = (ctx_.ebx + (du & 0xFF) + (ctx_.ebp < before ? 1 : 0)) & 0xFF;
-    before = ctx_.esi;
-    ctx_.esi += dv;
-    const uint32_t v = ((ctx_.ebx >> 8) + (dv & 0xFF) + (ctx_.esi < before ? 1 : 0)) & 0xFF;
-    ctx_.ebx = (ctx_.ebx & 0xFFFF0000u) | (v << 8) | u;
-  }
-  void step() { advance(u_step(), v_step()); }
+  void step() { texture_step(ctx_, u_step(), v_step()); }
   uint16_t fetch() {
-    const uint16_t texel = ctx_.read16(2 * ctx_.ebx);
+    const uint16_t t = texel(ctx_);
     step();
-    return texel;
+    return t;
   }
 
   // ---- pixels ----
@@ -286,7 +263,7 @@ class AffineSpans {
       const uint32_t du = std::rotl(u_step(), static_cast<int>(f_.hidden_rotate));
       const uint32_t dv = std::rotl(v_step(), static_cast<int>(f_.hidden_rotate));
       while (fits(end, f_.block)) {
-        advance(du, dv);
+        texture_step(ctx_, du, dv);
         ctx_.edi += 2 * f_.block;
       }
     }
@@ -300,15 +277,9 @@ class AffineSpans {
     ctx_.edi = ctx_.read32(Software::kSpanRunEnd);
   }
 
-  // The computed jump for `count` pixels left (the image's table names the
-  // routine's own entries; any other address finishes the polygon there).
+  // The computed jump for `count` pixels left of a block.
   int jump(uint32_t table, const Entries& entries, uint32_t count) {
-    ctx_.eax = 2 * count;
-    const uint32_t target = ctx_.read32(table + 4 * count);
-    for (uint32_t c = 0; c < f_.block; ++c)
-      if (entries[c] == target) return static_cast<int>(c);
-    call_guest_address(ctx_, target);
-    return -1;
+    return computed_jump(ctx_, table, entries, count, f_.block);
   }
 
   GuestContext& ctx_;

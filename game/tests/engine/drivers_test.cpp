@@ -354,13 +354,18 @@ ENGINE_TEST_F(SoftwareRegistration, OnlyTheDoNothingBodiesInBothLibraries) {
                                       "NoOperationBody5", "NoOperationBody6", "NoOperationBody7", "EmptyRoutine1",
                                       "EmptyRoutine2"};
   std::set<std::string> names;
-  for (const recomp::RoutineInfo& r : recomp::registered_routines())
-    if (software.count(r.address) != 0 || std::string(r.name).starts_with("DrawSpans") ||
-        std::string(r.name).starts_with("FillSpan") || std::string(r.name) == "PolygonDriver")
-      names.insert(r.name);
+  for (const recomp::RoutineInfo& r : recomp::registered_routines()) {
+    const std::string name = r.name;
+    if (software.count(r.address) != 0 || name.starts_with("DrawSpans") || name.starts_with("FillSpan") ||
+        name == "PolygonDriver")
+      names.insert(name);
+  }
   ASSERT_GT(names.size(), 30u);
-  for (const recomp::RoutineInfo& r : recomp::registered_routines())
-    if (r.address >> 24 == 0x15 && names.count(r.name) != 0) EXPECT_TRUE(both.count(r.name) != 0) << r.name;
+  for (const recomp::RoutineInfo& r : recomp::registered_routines()) {
+    if (r.address >> 24 == 0x15 && names.count(r.name) != 0) {
+      EXPECT_TRUE(both.count(r.name) != 0) << r.name;
+    }
+  }
 }
 
 }  // namespace game::engine::ENGINE_NS::test
@@ -377,7 +382,6 @@ class PolygonFrame : public Drivers {
     plant32(Software::kSpanRoutineSlots + 4 * 0, Software::kScanEdgesA);
     plant32(Software::kSpanRoutineSlots + 4 * 1, Software::kFillSpanSolid);
     plant32(Software::kSpanRoutineSlots + 4 * 2, Software::kFillSpanHalf565);
-    for (uint32_t c = 0; c < 8; ++c) plant32(Software::kHalfTails565 + 4 * c, Software::kHalfTailEntries565[c]);
     // Four screen vertices of a quad, corners off the pixel centres.
     const float xy[4][2] = {{3.3f, 1.2f}, {29.6f, 1.2f}, {29.6f, 14.7f}, {3.3f, 14.7f}};
     for (uint32_t i = 0; i < 4; ++i) {

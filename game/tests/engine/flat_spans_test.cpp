@@ -12,12 +12,6 @@ class FlatSpans : public SoftwareTest {
  protected:
   void SetUp() override {
     SoftwareTest::SetUp();
-    for (uint32_t c = 0; c < 8; ++c) {
-      plant32(Software::kHalfTails565 + 4 * c, Software::kHalfTailEntries565[c]);
-      plant32(Software::kHalfTails555 + 4 * c, Software::kHalfTailEntries555[c]);
-      plant32(Software::kDrawRemainderE + 4 * c, Software::kRampDrawEntries[c]);
-      plant32(Software::kSkipRemainderE + 4 * c, Software::kRampSkipEntries[c]);
-    }
     for (uint32_t i = 0; i < 64; ++i) plant16(kRamp + 2 * i, static_cast<uint16_t>(0x100 + i));
     plant32(Software::kCurrentShadeRamp, kRamp);
     plant32(Software::kPolygonCounter, 0);

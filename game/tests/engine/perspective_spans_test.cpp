@@ -15,10 +15,6 @@ class PerspectiveSpans : public SoftwareTest {
  protected:
   void SetUp() override {
     SoftwareTest::SetUp();
-    for (uint32_t c = 0; c <= 16; ++c) {
-      plant32(Software::kEntryTableA + 4 * c, Software::kEntriesA[c]);
-      plant32(Software::kEntryTableG + 4 * c, Software::kEntriesG[c]);
-    }
     for (uint32_t v = 0; v < 256; ++v)
       for (uint32_t u = 0; u < 256; ++u) plant16(kSlot + 512 * v + 2 * u, static_cast<uint16_t>(texel(u, v)));
     fake(GeometryCalls::kTouchTexture).does([](GuestContext& c) {

@@ -12,6 +12,7 @@
 
 #include "engine/software/software.h"
 #include "engine_fixture.h"
+#include "software_image.h"
 
 namespace game::engine::ENGINE_NS::test {
 
@@ -50,10 +51,7 @@ class SoftwareTest : public EngineTest {
     plant32(Software::kFramePitch, kPitch);
     plant32(Software::kBitsPerPixel, 16);
     plant32(Software::kSpanPassStamp, 7);
-    plant_f32(Software::kFloatToFixedMagic, 12582912.0f);
-    plant_f32(Software::kFloatZero, 0.0f);
-    plant_f32(Software::kFloatOne, 1.0f);
-    plant_f32(Software::kLineSampleOffset, 0.5f);
+    plant_software_image(ctx);
     plant_f32(Software::kDepthRangeRatio, 0.25f);
     ctx.fpu_control = 0x0C7F;  // the frame's: toward zero
     plant_tolerance(0);

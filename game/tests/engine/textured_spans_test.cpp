@@ -47,11 +47,6 @@ class TexturedSpans : public SoftwareTest {
  protected:
   void SetUp() override {
     SoftwareTest::SetUp();
-    for (const FamilyCase& f : kFamilies)
-      for (uint32_t c = 0; c < f.entries; ++c) {
-        plant32(f.draw_table + 4 * c, (*f.draw)[c]);
-        if (f.skip) plant32(f.skip_table + 4 * c, (*f.skip)[c]);
-      }
     // Texel (u, v) = 0x100 v + u + 1 (never 0), as 5-5-5 and 5-6-5 alike.
     for (uint32_t v = 0; v < 256; ++v)
       for (uint32_t u = 0; u < 256; ++u) plant16(kSlot + 512 * v + 2 * u, static_cast<uint16_t>(texel(u, v)));
