@@ -110,6 +110,10 @@ SOFTWARE_TEST_F(Drivers, TexturedModeData) {
   EXPECT_EQ(ctx.read32(Software::kCurrentTexture), 9u);
   EXPECT_EQ(slots.size(), 2u);
   EXPECT_EQ(slots[0].slot, 5u);
+  // Mode 9: the object's routine set in slots 10 and 11.
+  slots.clear();
+  drive(9, 0);
+  EXPECT_EQ(slots, (std::vector<SlotCall>{{10, 3, kLists + 384}, {11, 3, kLists + 384}}));
   // A texture index past the directory's records: dropped.
   slots.clear();
   plant_polygon(7, {0, 1, 2}, {1, 1, 1, 1, 1, 1, 20, 0});

@@ -94,6 +94,41 @@ SOFTWARE_TEST_F(PerspectiveSpans, ColourKeyAndRecording) {
   EXPECT_EQ(pixel(8 + 3, 2), 0);  // texel 0 copied as it is
 }
 
+SOFTWARE_TEST_F(PerspectiveSpans, RemainderEntryChosen) {
+  // Which entry the remainder jump takes: A's last run starting 2 mod 4 draws
+  // one pixel first and jumps with one pixel less; G never realigns.
+  struct Case {
+    uint32_t head, table;
+    int32_t start, n;
+    uint32_t count;  // the entry jumped to
+  } cases[] = {
+      {Software::kDrawSpansPerspectiveA, Software::kEntryTableA, 8, 15, 15},
+      {Software::kDrawSpansPerspectiveA, Software::kEntryTableA, 9, 15, 14},
+      {Software::kDrawSpansPerspectiveA, Software::kEntryTableA, 8, 17, 1},
+      {Software::kDrawSpansPerspectiveA, Software::kEntryTableA, 8, 32, 0},
+      {Software::kDrawSpansPerspectiveG, Software::kEntryTableG, 9, 15, 15},
+      {Software::kDrawSpansPerspectiveG, Software::kEntryTableG, 8, 17, 1},
+  };
+  Fake& elsewhere = fake(0x0C500000u);
+  for (const Case& c : cases) {
+    answer(c.head == Software::kDrawSpansPerspectiveA ? Software::kSpanBufferInsert6 : Software::kSpanBufferTestDepth, {-c.n});
+    run(Software::kResetSpanLists);
+    const uint32_t entry = ctx.read32(c.table + 4 * c.count);
+    plant32(c.table + 4 * c.count, 0x0C500000u);
+    one_line(1, c.start, c.n, 0, c.n);
+    const size_t before = elsewhere.count();
+    const uint32_t top = ctx.fpu_top, sp = ctx.esp;
+    ctx.push32(0);
+    recomp::call_guest_address(ctx, c.head);
+    EXPECT_EQ(ctx.esp, sp);
+    ASSERT_EQ(elsewhere.count(), before + 1) << c.start << " " << c.n;
+    EXPECT_EQ(elsewhere.last().eax, 2 * c.count);
+    EXPECT_EQ(elsewhere.last().edi, pixel_at(c.start + c.n - static_cast<int32_t>(c.count), 1));
+    plant32(c.table + 4 * c.count, entry);
+    ctx.fpu_top = top;  // the stand-in left the line's six values
+  }
+}
+
 SOFTWARE_TEST_F(PerspectiveSpans, EveryEntryContinuesTheRoutine) {
   for (uint32_t family = 0; family < 2; ++family) {
     const auto& entries = family == 0 ? Software::kEntriesA : Software::kEntriesG;

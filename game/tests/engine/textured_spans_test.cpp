@@ -289,6 +289,52 @@ SOFTWARE_TEST_F(TexturedSpans, EveryEntryContinuesTheRoutine) {
   }
 }
 
+SOFTWARE_TEST_F(TexturedSpans, RemainderEntryChosen) {
+  struct Case {
+    const char* family;
+    int32_t start, n;     // a visible run of n pixels at column `start` (8: a multiple of 4)
+    uint32_t count;       // the draw entry the remainder jump takes
+  } cases[] = {
+      {"B", 9, 1, 0}, {"B", 8, 1, 1}, {"B", 8, 16, 0}, {"B", 9, 17, 0}, {"B", 8, 15, 15},
+      {"C", 9, 2, 1}, {"C", 8, 2, 2}, {"C", 8, 16, 0}, {"C", 9, 17, 0},
+      {"D", 9, 2, 1}, {"D", 8, 1, 1}, {"D", 8, 31, 15},  // D at 2 mod 4 with one pixel makes no jump
+      {"F", 8, 8, 0}, {"F", 9, 7, 7},
+      {"H", 9, 1, 0}, {"H", 8, 9, 1}, {"I", 8, 15, 7}, {"J", 9, 2, 1}, {"K", 9, 7, 7},
+  };
+  Fake& elsewhere = fake(0x0C500000u);
+  for (const Case& c : cases) {
+    const FamilyCase& f = family(c.family);
+    if (f.insert != 0) answer(f.insert, {-c.n});
+    const uint32_t entry = ctx.read32(f.draw_table + 4 * c.count);
+    plant32(f.draw_table + 4 * c.count, 0x0C500000u);
+    one_line(1, c.start, c.start + c.n - 1, 0, 5, f.insert == 0);
+    const size_t before = elsewhere.count();
+    run(f.head);
+    ASSERT_EQ(elsewhere.count(), before + 1) << c.family << " " << c.start << " " << c.n;
+    EXPECT_EQ(elsewhere.last().eax, 2 * c.count);
+    EXPECT_EQ(elsewhere.last().edi, pixel_at(c.start + c.n - static_cast<int32_t>(c.count), 1));
+    plant32(f.draw_table + 4 * c.count, entry);
+  }
+  // Hidden runs: B and C cross 16 pixels a step, F and the blends 8.
+  struct Skip {
+    const char* family;
+    int32_t hidden;
+    uint32_t count;  // the skip entry taken
+  } skips[] = {{"B", 15, 15}, {"B", 16, 0}, {"C", 33, 1}, {"F", 5, 5}, {"F", 20, 4}, {"H", 20, 4}, {"K", 8, 0}};
+  for (const Skip& c : skips) {
+    const FamilyCase& f = family(c.family);
+    answer(f.insert, {c.hidden, -2});
+    const uint32_t entry = ctx.read32(f.skip_table + 4 * c.count);
+    plant32(f.skip_table + 4 * c.count, 0x0C500000u);
+    one_line(1, 8, 8 + c.hidden + 1);
+    const size_t before = elsewhere.count();
+    run(f.head);
+    ASSERT_EQ(elsewhere.count(), before + 1) << c.family << " " << c.hidden;
+    EXPECT_EQ(elsewhere.last().edi, pixel_at(8 + c.hidden - static_cast<int32_t>(c.count), 1));
+    plant32(f.skip_table + 4 * c.count, entry);
+  }
+}
+
 SOFTWARE_TEST_F(TexturedSpans, ATableNamingAnotherAddressHandsOverThePolygon) {
   Fake& elsewhere = fake(0x0C100000u);
   plant32(Software::kDrawRemainderB + 4 * 5, 0x0C100000u);
