@@ -136,7 +136,7 @@ void plain_textured(benchmark::State& state, Pixel pixel) {
       benchmark::Counter(static_cast<double>(state.iterations() * kPixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_PlainSolidFill(benchmark::State& state) {
+void BM_PlainSpanSolidFill(benchmark::State& state) {
   Plain& p = plain();
   for (auto _ : state) {
     std::fill(p.frame.begin(), p.frame.end(), uint16_t{0xF81F});
@@ -144,7 +144,7 @@ void BM_PlainSolidFill(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
-void BM_PlainHalfBlend(benchmark::State& state) {
+void BM_PlainSpanHalfBlend(benchmark::State& state) {
   Plain& p = plain();
   for (auto _ : state) {
     for (uint16_t& d : p.frame) d = static_cast<uint16_t>(((d >> 1) & 0x7BEF) + 0x7C0F);
@@ -152,23 +152,23 @@ void BM_PlainHalfBlend(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
-void BM_PlainTexturedCopy(benchmark::State& state) {
+void BM_PlainSpanTexturedCopy(benchmark::State& state) {
   plain_textured(state, [](uint16_t, uint16_t t) { return t; });
 }
-void BM_PlainKeyedCopy(benchmark::State& state) {
+void BM_PlainSpanKeyedCopy(benchmark::State& state) {
   plain_textured(state, [](uint16_t d, uint16_t t) { return t != 0 ? t : d; });
 }
-void BM_PlainAddBlend(benchmark::State& state) {
+void BM_PlainSpanAddBlend(benchmark::State& state) {
   const auto& table = plain().blend;
   plain_textured(state, [&table](uint16_t d, uint16_t t) {
     const uint32_t s = uint32_t{d} + t, c = d ^ t ^ s;
     return static_cast<uint16_t>(s | table[((c & 0x10820u) >> 15) | (c & 0x820u)]);
   });
 }
-BENCHMARK(BM_PlainSolidFill);
-BENCHMARK(BM_PlainHalfBlend);
-BENCHMARK(BM_PlainTexturedCopy);
-BENCHMARK(BM_PlainKeyedCopy);
-BENCHMARK(BM_PlainAddBlend);
+BENCHMARK(BM_PlainSpanSolidFill);
+BENCHMARK(BM_PlainSpanHalfBlend);
+BENCHMARK(BM_PlainSpanTexturedCopy);
+BENCHMARK(BM_PlainSpanKeyedCopy);
+BENCHMARK(BM_PlainSpanAddBlend);
 
 }  // namespace
