@@ -151,15 +151,16 @@ inline void start_texture_walk(GuestContext& ctx, uint32_t u, uint32_t v) {
 }
 // One step by rotated steps: the fraction's carry goes on into the texel's
 // byte, which wraps at 256.
-inline void texture_step(GuestContext& ctx, uint32_t du, uint32_t dv) {
-  uint32_t before = ctx.ebp;
-  ctx.ebp += du;
-  const uint32_t u = (ctx.ebx + (du & 0xFF) + (ctx.ebp < before ? 1 : 0)) & 0xFF;
-  before = ctx.esi;
-  ctx.esi += dv;
-  const uint32_t v = ((ctx.ebx >> 8) + (dv & 0xFF) + (ctx.esi < before ? 1 : 0)) & 0xFF;
-  ctx.ebx = (ctx.ebx & 0xFFFF0000u) | (v << 8) | u;
+inline void texture_step(uint32_t& ebx, uint32_t& ebp, uint32_t& esi, uint32_t du, uint32_t dv) {
+  uint32_t before = ebp;
+  ebp += du;
+  const uint32_t u = (ebx + (du & 0xFF) + (ebp < before ? 1 : 0)) & 0xFF;
+  before = esi;
+  esi += dv;
+  const uint32_t v = ((ebx >> 8) + (dv & 0xFF) + (esi < before ? 1 : 0)) & 0xFF;
+  ebx = (ebx & 0xFFFF0000u) | (v << 8) | u;
 }
+inline void texture_step(GuestContext& ctx, uint32_t du, uint32_t dv) { texture_step(ctx.ebx, ctx.ebp, ctx.esi, du, dv); }
 inline uint16_t texel(const GuestContext& ctx) { return ctx.read16(2 * ctx.ebx); }
 
 // An entry reached by a jump: the line's two words are on the stack and the

@@ -75,11 +75,14 @@ class AffineSpans {
   // From an entry of the unrolled code: the rest of the run, then the
   // routine on to its end.
   void from_entry(bool draw, uint32_t pixels) {
+    load_steps();
+    load();
     if (draw) {
       draw_tail(pixels);
     } else {
       skip_tail(pixels);
     }
+    store();
     lines(true);
   }
 
@@ -121,6 +124,7 @@ class AffineSpans {
       ctx_.write32(Software::kSpanBlendStepV, dv);
       ctx_.ecx = 0;
     }
+    load_steps();
     return true;
   }
 
@@ -145,13 +149,24 @@ class AffineSpans {
   }
 
   // ---- the texture walk ----
-  uint32_t u_step() const { return f_.packed_steps ? ctx_.ecx : ctx_.read32(Software::kSpanBlendStepU); }
-  uint32_t v_step() const {
-    return ctx_.read32(f_.packed_steps ? Software::kSpanFixedStepV : Software::kSpanBlendStepV);
+  // The line's steps, as ECX and the step words hold them; they change only
+  // at a line's set-up.
+  void load_steps() {
+    du_ = f_.packed_steps ? ctx_.ecx : ctx_.read32(Software::kSpanBlendStepU);
+    dv_ = ctx_.read32(f_.packed_steps ? Software::kSpanFixedStepV : Software::kSpanBlendStepV);
   }
-  void step() { texture_step(ctx_, u_step(), v_step()); }
+  uint32_t u_step() const { return du_; }
+  uint32_t v_step() const { return dv_; }
+  // While pixels are drawn or stepped over, EBX, EBP, ESI and EDI live in
+  // `w_`; the guest registers hold them again at every jump and return.
+  struct Walk {
+    uint32_t ebx, ebp, esi, edi;
+  };
+  void load() { w_ = {ctx_.ebx, ctx_.ebp, ctx_.esi, ctx_.edi}; }
+  void store() { ctx_.ebx = w_.ebx, ctx_.ebp = w_.ebp, ctx_.esi = w_.esi, ctx_.edi = w_.edi; }
+  void step() { texture_step(w_.ebx, w_.ebp, w_.esi, du_, dv_); }
   uint16_t fetch() {
-    const uint16_t t = texel(ctx_);
+    const uint16_t t = ctx_.read16(2 * w_.ebx);
     step();
     return t;
   }
@@ -160,30 +175,30 @@ class AffineSpans {
   void single() {
     const uint16_t t = fetch();
     switch (f_.texels) {
-      case Texels::kCopy: ctx_.write16(ctx_.edi, t); break;
+      case Texels::kCopy: ctx_.write16(w_.edi, t); break;
       case Texels::kKeyed:
-        if (t != 0) ctx_.write16(ctx_.edi, t);
+        if (t != 0) ctx_.write16(w_.edi, t);
         break;
       case Texels::kAdd565:
       case Texels::kAdd555:
-        if (t != 0) ctx_.write16(ctx_.edi, static_cast<uint16_t>(add_blend(ctx_.read16(ctx_.edi), t, false)));
+        if (t != 0) ctx_.write16(w_.edi, static_cast<uint16_t>(add_blend(ctx_.read16(w_.edi), t, false)));
         break;
       case Texels::kSub565:
       case Texels::kSub555:
-        if (t != 0) ctx_.write16(ctx_.edi, subtract_blend(ctx_.read16(ctx_.edi), t));
+        if (t != 0) ctx_.write16(w_.edi, subtract_blend(ctx_.read16(w_.edi), t));
         break;
     }
-    ctx_.edi += 2;
+    w_.edi += 2;
   }
   void pair() {
     const uint32_t first = fetch(), second = fetch();
     const uint32_t t = first | (second << 16);
     if (f_.texels == Texels::kCopy) {
-      ctx_.write32(ctx_.edi, t);
+      ctx_.write32(w_.edi, t);
     } else if (t != 0) {
-      ctx_.write32(ctx_.edi, add_blend(ctx_.read32(ctx_.edi), t, true));
+      ctx_.write32(w_.edi, add_blend(ctx_.read32(w_.edi), t, true));
     }
-    ctx_.edi += 4;
+    w_.edi += 4;
   }
   // The texel added field by field; the fields that overflowed are repaired
   // through BlendTableH by the pattern of their carries.
@@ -212,28 +227,35 @@ class AffineSpans {
 
   // ---- runs ----
   bool fits(uint32_t end, uint32_t pixels) const {
-    return static_cast<int32_t>(ctx_.edi + 2 * pixels) <= static_cast<int32_t>(end);
+    return static_cast<int32_t>(w_.edi + 2 * pixels) <= static_cast<int32_t>(end);
   }
 
   bool draw_run(uint32_t n) {
+    load();
     if (f_.pass_single && n == 1) {
       step();
-      ctx_.edi += 2;
+      w_.edi += 2;
+      store();
       return true;
     }
-    if (f_.pairs && (ctx_.edi & 2)) single(), --n;
+    if (f_.pairs && (w_.edi & 2)) single(), --n;
     return draw_pixels(n);
   }
   bool draw_whole_span() {
+    load();
     uint32_t n = ctx_.read32(Software::kSpanLengthD);
-    if (ctx_.edi & 2) {
+    if (w_.edi & 2) {
       single();
-      if (static_cast<int32_t>(--n) <= 0) return true;
+      if (static_cast<int32_t>(--n) <= 0) {
+        store();
+        return true;
+      }
     }
     return draw_pixels(n);
   }
+  // With the walk loaded: the blocks, then the remainder's entry.
   bool draw_pixels(uint32_t n) {
-    const uint32_t end = ctx_.edi + 2 * n;
+    const uint32_t end = w_.edi + 2 * n;
     ctx_.write32(Software::kSpanRunEnd, end);
     while (fits(end, f_.block)) {
       if (f_.pairs) {
@@ -242,9 +264,12 @@ class AffineSpans {
         for (uint32_t k = 0; k < f_.block; ++k) single();
       }
     }
-    const int own = jump(f_.draw_table, *f_.draw_entries, (end - ctx_.edi) / 2);
+    store();
+    const int own = jump(f_.draw_table, *f_.draw_entries, (end - w_.edi) / 2);
     if (own < 0) return false;
+    load();
     draw_tail(static_cast<uint32_t>(own));
+    store();
     return true;
   }
   void draw_tail(uint32_t pixels) {
@@ -257,24 +282,28 @@ class AffineSpans {
   }
 
   bool skip_run(uint32_t n) {
-    const uint32_t end = ctx_.edi + 2 * n;
+    load();
+    const uint32_t end = w_.edi + 2 * n;
     ctx_.write32(Software::kSpanRunEnd, end);
     if (fits(end, f_.block)) {
       const uint32_t du = std::rotl(u_step(), static_cast<int>(f_.hidden_rotate));
       const uint32_t dv = std::rotl(v_step(), static_cast<int>(f_.hidden_rotate));
       while (fits(end, f_.block)) {
-        texture_step(ctx_, du, dv);
-        ctx_.edi += 2 * f_.block;
+        texture_step(w_.ebx, w_.ebp, w_.esi, du, dv);
+        w_.edi += 2 * f_.block;
       }
     }
-    const int own = jump(f_.skip_table, *f_.skip_entries, (end - ctx_.edi) / 2);
+    store();
+    const int own = jump(f_.skip_table, *f_.skip_entries, (end - w_.edi) / 2);
     if (own < 0) return false;
+    load();
     skip_tail(static_cast<uint32_t>(own));
+    store();
     return true;
   }
   void skip_tail(uint32_t pixels) {
     for (uint32_t k = 0; k < pixels; ++k) step();
-    ctx_.edi = ctx_.read32(Software::kSpanRunEnd);
+    w_.edi = ctx_.read32(Software::kSpanRunEnd);
   }
 
   // The computed jump for `count` pixels left of a block.
@@ -284,6 +313,8 @@ class AffineSpans {
 
   GuestContext& ctx_;
   const Affine& f_;
+  uint32_t du_ = 0, dv_ = 0;
+  Walk w_{};
 };
 
 template <Family F, bool Draw, uint32_t Pixels>
