@@ -16,16 +16,21 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/model/model_commands.h"
 #include "engine/module.h"
+#include "engine/state/render_state.h"
+#include "engine/textures/texture_directory.h"
 
 namespace game::engine {
 
 // Kovra's words of the software back end, by name and address.
 #define KOVRA_SOFTWARE_WORDS(X)                                                                           \
   /* ---- render target (SetRenderTarget) ---- */                                                         \
-  X(kFrameOrigin, 0x16014facu) X(kBitsPerPixel, 0x16014fb0u) X(kSpanPoolBase, 0x16014fb4u)                 \
-  X(kFramePitch, 0x16014fbcu) X(kLastColumn, 0x16014fc0u) X(kLastLine, 0x16014fc4u)                        \
-  X(kViewHeight, 0x16014fdcu) X(kNearDistance, 0x16014fe8u) X(kVertexBase, 0x16014040u)                    \
+  X(kFrameOrigin, RenderLayout<Kovra>::kViewOrigin) X(kBitsPerPixel, 0x16014fb0u)                         \
+  X(kSpanPoolBase, RenderLayout<Kovra>::kSpanPoolBase) X(kFramePitch, RenderLayout<Kovra>::kPitch)          \
+  X(kLastColumn, RenderLayout<Kovra>::kLastColumn) X(kLastLine, RenderLayout<Kovra>::kLastLine)            \
+  X(kViewHeight, RenderLayout<Kovra>::kViewHeight) X(kNearDistance, RenderLayout<Kovra>::kProjectionDistance) \
+  X(kVertexBase, ModelLayout<Kovra>::kVertexBase)                                                          \
   X(kDriverTableWord, 0x1601402cu)                                                                         \
   /* ---- routine slots and lookup tables ---- */                                                          \
   X(kSpanRoutineSlots, 0x16015064u) X(kDefaultSpanRoutineSlots, 0x160150b4u)                               \
@@ -39,10 +44,11 @@ namespace game::engine {
   X(kEdgeScratch, 0x160457f4u) X(kStressFlag, 0x16015114u) X(kLineSampleOffset, 0x16015104u)               \
   X(kStartFraction, 0x16015108u) X(kEdgeNumerator, 0x1601510cu) X(kDepthRangeRatio, 0x16015110u)           \
   /* ---- span buffer ---- */                                                                              \
-  X(kRunList, 0x1604f898u) X(kSpanPoolNext, 0x1604fbb8u) X(kSpanPassStamp, 0x1604fbbcu)                    \
+  X(kRunList, 0x1604f898u) X(kSpanPoolNext, RenderLayout<Kovra>::kSpanPoolPointer)                         \
+  X(kSpanPassStamp, 0x1604fbbcu)                                                                           \
   X(kSpanLeftSentinels, 0x1604fbc0u) X(kSpanRightSentinels, 0x16054fc0u)                                   \
   /* ---- span routines ---- */                                                                            \
-  X(kPolygonCounter, 0x16045080u) X(kFlatColourWord, 0x16045088u) X(kCurrentShadeRamp, 0x16045094u)        \
+  X(kPolygonCounter, RenderLayout<Kovra>::kSpanPolygonCount) X(kFlatColourWord, 0x16045088u) X(kCurrentShadeRamp, 0x16045094u)        \
   X(kSpanTexelBase, 0x16045098u) X(kSpanLinesLeft, 0x1603b120u) X(kSpanRunEnd, 0x1603b114u)                \
   X(kSpanStepU, 0x1603b144u) X(kSpanStepV, 0x1603b14cu) X(kSpanFixedStepV, 0x1603b128u)                    \
   X(kSpanBlendStepU, 0x1603b12cu) X(kSpanBlendStepV, 0x1603b130u) X(kFloatToFixedMagic, 0x16015534u)       \
@@ -60,10 +66,12 @@ namespace game::engine {
   /* ---- polygons ---- */                                                                                 \
   X(kPolygonWorkVertices, 0x16083f24u) X(kCornerListTable, 0x16015a54u) X(kVertexPointerList, 0x16015ab8u) \
   X(kScreenVertexTable, 0x16084a68u) X(kViewVertexTable, 0x160869acu) X(kAngleCoordTable, 0x1608d71cu)     \
-  X(kShadeRampTable, 0x1603b088u) X(kNearDepthThreshold, 0x16015034u) X(kCurrentTexture, 0x16083f20u)      \
+  X(kShadeRampTable, 0x1603b088u) X(kNearDepthThreshold, 0x16015034u)                                    \
+  X(kCurrentTexture, TextureLayout<Kovra>::kCurrentTexture)      \
   X(kQueuePointer, 0x160683e8u) X(kQueueBase, 0x160683ecu) X(kQueuePointerB, 0x1607ea3cu)                  \
   X(kQueueBaseB, 0x1607ea40u) X(kFlushBase, 0x160683e4u) X(kQueueLimit, 0x1607e37cu)                      \
-  X(kCameraPosition, 0x1601a7e0u) X(kCameraMatrix, 0x1601a7f8u) X(kCurrentObjectPosition, 0x16014064u)
+  X(kCameraPosition, 0x1601a7e0u) X(kCameraMatrix, RenderLayout<Kovra>::kCameraRotation)                    \
+  X(kCurrentObjectPosition, 0x16014064u)
 
 // Kovra's routines of the software back end and their entries.
 #define KOVRA_SOFTWARE_ROUTINES(X)                                                                          \
