@@ -8,6 +8,24 @@ namespace {
 
 enum class Flat { kSolid, kSolidB, kHalf565, kHalf555 };
 
+// The lines of a routine whose runs are walked from EDX: the line's test,
+// then `set_up_line` and `runs` of the routine; an entry goes on with the run
+// after EDX's.
+template <class Routine>
+void runs_by_line(GuestContext& ctx, bool mid_line, Routine& routine) {
+  walk_lines(
+      ctx, mid_line,
+      [&] {
+        ctx.edx += 4;
+        return routine.runs();
+      },
+      [&] {
+        if (!line_visible(ctx, routine.insert())) return true;
+        routine.set_up_line();
+        return routine.runs();
+      });
+}
+
 // Entry words of a draw-run entry: the state at a tail is EDI the next pixel,
 // EDX the run's RunList entry, [ESP] the row address and [ESP+4] the edge row.
 class FlatFill {
@@ -28,13 +46,6 @@ class FlatFill {
 
  private:
   bool half() const { return kind_ == Flat::kHalf565 || kind_ == Flat::kHalf555; }
-  uint32_t insert() const {
-    switch (kind_) {
-      case Flat::kSolid: return Software::kSpanBufferInsert6;
-      case Flat::kSolidB: return Software::kSpanBufferTestCoverage;
-      default: return Software::kSpanBufferTestDepth;
-    }
-  }
   uint32_t tail_table() const { return kind_ == Flat::kHalf565 ? Software::kHalfTails565 : Software::kHalfTails555; }
   const std::array<uint32_t, 8>& tail_entries() const {
     return kind_ == Flat::kHalf565 ? Software::kHalfTailEntries565 : Software::kHalfTailEntries555;
@@ -54,21 +65,20 @@ class FlatFill {
     ctx_.write32(Software::kFlatColourWord, p);
   }
 
-  void lines(bool mid_line) {
-    walk_lines(
-        ctx_, mid_line,
-        [&] {
-          ctx_.edx += 4;
-          return runs();
-        },
-        [&] {
-          if (!line_visible(ctx_, insert())) return true;
-          ctx_.edi = line_row_address(ctx_) + 2 * ctx_.read32(ctx_.esi);
-          ctx_.edx = Software::kRunList;
-          return runs();
-        });
-  }
+  void lines(bool mid_line) { runs_by_line(ctx_, mid_line, *this); }
 
+ public:
+  uint32_t insert() const {
+    switch (kind_) {
+      case Flat::kSolid: return Software::kSpanBufferInsert6;
+      case Flat::kSolidB: return Software::kSpanBufferTestCoverage;
+      default: return Software::kSpanBufferTestDepth;
+    }
+  }
+  void set_up_line() {
+    ctx_.edi = line_row_address(ctx_) + 2 * ctx_.read32(ctx_.esi);
+    ctx_.edx = Software::kRunList;
+  }
   bool runs() {
     return walk_runs(
         ctx_, [&](uint32_t n) { return draw(n); },
@@ -77,6 +87,8 @@ class FlatFill {
           return true;
         });
   }
+
+ private:
 
   bool draw(uint32_t n) {
     const uint32_t p = pattern_word();
@@ -157,20 +169,10 @@ class RampSpans {
   }
 
  private:
-  void lines(bool mid_line) {
-    walk_lines(
-        ctx_, mid_line,
-        [&] {
-          ctx_.edx += 4;
-          return runs();
-        },
-        [&] {
-          if (!line_visible(ctx_, Software::kSpanBufferInsert6)) return true;
-          set_up_line();
-          return runs();
-        });
-  }
+  void lines(bool mid_line) { runs_by_line(ctx_, mid_line, *this); }
 
+ public:
+  static uint32_t insert() { return Software::kSpanBufferInsert6; }
   void set_up_line() {
     const uint32_t row = line_edge_row(ctx_);
     const int32_t left = ctx_.read_i32(row), right = ctx_.read_i32(row + kRowRightX);
@@ -189,6 +191,8 @@ class RampSpans {
   bool runs() {
     return walk_runs(ctx_, [&](uint32_t n) { return draw(n); }, [&](uint32_t n) { return skip(n); });
   }
+
+ private:
 
   void step() {
     const uint32_t before = ctx_.esi;
