@@ -1,5 +1,7 @@
 // The span routines of flat polygons (solid and half-translucent fills) and
 // of ramp-shaded ones.
+#include <algorithm>
+
 #include "engine/software/span_frame.h"
 
 namespace game::engine::ENGINE_NS {
@@ -26,8 +28,8 @@ void runs_by_line(GuestContext& ctx, bool mid_line, Routine& routine) {
       });
 }
 
-// Entry words of a draw-run entry: the state at a tail is EDI the next pixel,
-// EDX the run's RunList entry, [ESP] the row address and [ESP+4] the edge row.
+// The flat fills. At a tail entry: EDI the next pixel, EDX the run's RunList
+// entry, [ESP] the row address and [ESP+4] the edge row.
 class FlatFill {
  public:
   FlatFill(GuestContext& ctx, Flat kind) : ctx_(ctx), kind_(kind) {}
@@ -44,30 +46,6 @@ class FlatFill {
     lines(true);
   }
 
- private:
-  bool half() const { return kind_ == Flat::kHalf565 || kind_ == Flat::kHalf555; }
-  uint32_t tail_table() const { return kind_ == Flat::kHalf565 ? Software::kHalfTails565 : Software::kHalfTails555; }
-  const std::array<uint32_t, 8>& tail_entries() const {
-    return kind_ == Flat::kHalf565 ? Software::kHalfTailEntries565 : Software::kHalfTailEntries555;
-  }
-  uint32_t pattern_word() const { return ctx_.read32(Software::kFlatColourWord); }
-
-  void pattern() {
-    const uint32_t w = pattern_word();
-    uint32_t p = 0;
-    if (half()) {
-      p = kind_ == Flat::kHalf565 ? (((w & 0xF7DE) | (w << 16)) >> 1) & 0x7BEF7BEF
-                                  : (((w & 0x7BDE) | (w << 16)) >> 1) & 0x3DEF3DEF;
-    } else {
-      p = w | ((w << 16) | (w >> 16));
-      if (ctx_.read32(Software::kBitsPerPixel) == 15) p = ((p >> 1) & 0x7FE07FE0u) | (p & 0x001F001Fu);
-    }
-    ctx_.write32(Software::kFlatColourWord, p);
-  }
-
-  void lines(bool mid_line) { runs_by_line(ctx_, mid_line, *this); }
-
- public:
   uint32_t insert() const {
     switch (kind_) {
       case Flat::kSolid: return Software::kSpanBufferInsert6;
@@ -89,6 +67,26 @@ class FlatFill {
   }
 
  private:
+  void lines(bool mid_line) { runs_by_line(ctx_, mid_line, *this); }
+  bool half() const { return kind_ == Flat::kHalf565 || kind_ == Flat::kHalf555; }
+  uint32_t tail_table() const { return kind_ == Flat::kHalf565 ? Software::kHalfTails565 : Software::kHalfTails555; }
+  const std::array<uint32_t, 8>& tail_entries() const {
+    return kind_ == Flat::kHalf565 ? Software::kHalfTailEntries565 : Software::kHalfTailEntries555;
+  }
+  uint32_t pattern_word() const { return ctx_.read32(Software::kFlatColourWord); }
+
+  void pattern() {
+    const uint32_t w = pattern_word();
+    uint32_t p = 0;
+    if (half()) {
+      p = kind_ == Flat::kHalf565 ? (((w & 0xF7DE) | (w << 16)) >> 1) & 0x7BEF7BEF
+                                  : (((w & 0x7BDE) | (w << 16)) >> 1) & 0x3DEF3DEF;
+    } else {
+      p = w | ((w << 16) | (w >> 16));
+      if (ctx_.read32(Software::kBitsPerPixel) == 15) p = ((p >> 1) & 0x7FE07FE0u) | (p & 0x001F001Fu);
+    }
+    ctx_.write32(Software::kFlatColourWord, p);
+  }
 
   bool draw(uint32_t n) {
     const uint32_t p = pattern_word();
@@ -168,15 +166,13 @@ class RampSpans {
     lines(true);
   }
 
- private:
-  void lines(bool mid_line) { runs_by_line(ctx_, mid_line, *this); }
-
- public:
   static uint32_t insert() { return Software::kSpanBufferInsert6; }
   void set_up_line() {
     const uint32_t row = line_edge_row(ctx_);
     const int32_t left = ctx_.read_i32(row), right = ctx_.read_i32(row + kRowRightX);
-    const int32_t width = right - left + 1;
+    // The insert leaves a run only where right x is not left of left x; a
+    // span routine standing in for it elsewhere is not to divide by zero.
+    const int32_t width = std::max(right - left + 1, 1);
     const int32_t sl = ctx_.read_i32(row + kRowLeftShade), sr = ctx_.read_i32(row + kRowRightShade);
     // The difference modulo 2^32, divided toward zero by a width of at least 1.
     const int32_t step = static_cast<int32_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(sr) - static_cast<uint32_t>(sl))) / width);
@@ -193,6 +189,7 @@ class RampSpans {
   }
 
  private:
+  void lines(bool mid_line) { runs_by_line(ctx_, mid_line, *this); }
 
   void step() {
     const uint32_t before = ctx_.esi;
