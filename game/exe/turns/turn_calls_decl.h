@@ -1,0 +1,41 @@
+// Routines of other subsystems that the turn screen, the computer player and
+// the network module call, not translated yet.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/routine.h"
+#include "exe/module.h"
+
+namespace game::exe {
+
+using namespace recomp;
+
+// ---- multiplayer session ----
+
+// Sends the 538-byte message to `slot` (kNetEveryone: every other machine),
+// stamping the sender and destination; 1 when sent or local.
+GUEST_ROUTINE(SendNetMessage, 0x435b30, Cdecl, int32_t(uint32_t slot, uint32_t message, uint32_t size));
+// Fills the 538-byte record with one waiting event; 0 when none.
+GUEST_ROUTINE(ReceiveNetMessages, 0x435be0, Cdecl, int32_t(uint32_t record));
+// Copies the name of slot 0..4 into `buffer`; 1, or 0 (empty text) for a free slot.
+GUEST_ROUTINE(GetNetPlayerName, 0x436930, Cdecl, int32_t(uint32_t slot, uint32_t buffer));
+// The local network slot, -1 outside a network game.
+GUEST_ROUTINE(GetLocalNetSlot, 0x4368b0, Cdecl, int32_t());
+// The game player of network slot 0..3 / the network slot of a game player.
+GUEST_ROUTINE(GetPlayerOfNetSlot, 0x4369a0, Cdecl, int32_t(uint32_t slot));
+GUEST_ROUTINE(GetNetSlotOfPlayer, 0x4369b0, Cdecl, int32_t(uint32_t player));
+// The players of the session whose 16-byte GUID is passed by value; -1 outside a network game.
+GUEST_ROUTINE(CountNetSessionPlayers, 0x436840, Cdecl,
+              int32_t(uint32_t guid0, uint32_t guid1, uint32_t guid2, uint32_t guid3));
+
+// ---- in-game screen ----
+
+// Places the unit the 91-byte record describes on the cell; 0 on failure.
+GUEST_ROUTINE(IssuePlaceOrder, 0x472890, Cdecl,
+              int32_t(uint32_t x, uint32_t y, uint32_t record, uint32_t facing));
+// Flies the camera to the unit or object on the cell.
+GUEST_ROUTINE(FocusCameraOnUnit, 0x4529d0, Cdecl,
+              void(uint32_t x, uint32_t y, int32_t a, int32_t b, int32_t c, int32_t d));
+
+}  // namespace game::exe
