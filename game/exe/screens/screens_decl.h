@@ -48,17 +48,12 @@ GUEST_ROUTINE(PrepScreenHandler, 0x454fb0, Cdecl,
               int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
 GUEST_ROUTINE(GameScreenHandler, 0x41b6e0, Cdecl,
               int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
-GUEST_ROUTINE(TurnScreenMessage, 0x47d270, Cdecl,
-              int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
 
 // ---- leave routines ----
 
 GUEST_ROUTINE(LeaveLobbyScreen, 0x44b4e0, Cdecl, void());
 GUEST_ROUTINE(LeavePrepScreen, 0x4542d0, Cdecl, void());
 GUEST_ROUTINE(LeaveGameScreen, 0x41a780, Cdecl, void());
-GUEST_ROUTINE(LeaveTurnScreen, 0x47c190, Cdecl, void());
-// Sets the turn-screen-active word (0x5229d0) to 0.
-GUEST_ROUTINE(ClearTurnScreenActive, 0x47bcd0, Cdecl, void());
 
 // ---- frame routines (results not used) ----
 
@@ -66,6 +61,5 @@ GUEST_ROUTINE(UpdateLobbyScreen, 0x44b5e0, Cdecl, void());
 GUEST_ROUTINE(DrawPrepScreen, 0x4543a0, Cdecl, void());
 // The frame routine passes 1: a full redraw.
 GUEST_ROUTINE(DrawGameScreen, 0x41a980, Cdecl, void(int32_t full));
-GUEST_ROUTINE(UpdateTurnScreen, 0x47c2c0, Cdecl, void());
 
 }  // namespace game::exe

@@ -17,7 +17,7 @@ namespace game::exe {
 // wsprintfA writes at most 1023 characters and the terminator.
 inline constexpr uint32_t kFormatRoom = 1024;
 
-// Formats `format` with up to four dword values into a room of wsprintfA's
+// Formats `format` with up to six dword values into a room of wsprintfA's
 // full output size, then keeps what fits `capacity` bytes with the terminator.
 inline void format_bounded_text(recomp::GuestContext& ctx, uint32_t dst, uint32_t capacity, uint32_t format,
                                 std::initializer_list<uint32_t> values) {
@@ -25,14 +25,14 @@ inline void format_bounded_text(recomp::GuestContext& ctx, uint32_t dst, uint32_
   GuestFrame frame(ctx);
   const uint32_t room = frame.alloc(kFormatRoom);
   ctx.write8(room, 0);
-  uint32_t v[4] = {};
+  uint32_t v[6] = {};
   uint32_t n = 0;
   for (uint32_t value : values) {
-    if (n < 4) v[n++] = value;
+    if (n < 6) v[n++] = value;
   }
-  using Fn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+  using Fn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   // Extra dwords past the format's own are never read.
-  call_guest<Cdecl, Fn>(ctx, ctx.read32(kWsprintfASlot), room, format, v[0], v[1], v[2], v[3]);
+  call_guest<Cdecl, Fn>(ctx, ctx.read32(kWsprintfASlot), room, format, v[0], v[1], v[2], v[3], v[4], v[5]);
   ctx.write8(room + kFormatRoom - 1, 0);
   copy_guest_text(ctx, dst, room, capacity);
 }

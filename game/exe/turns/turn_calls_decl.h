@@ -34,6 +34,26 @@ GUEST_ROUTINE(CountNetSessionPlayers, 0x436840, Cdecl,
 // Places the unit the 91-byte record describes on the cell; 0 on failure.
 GUEST_ROUTINE(IssuePlaceOrder, 0x472890, Cdecl,
               int32_t(uint32_t x, uint32_t y, uint32_t record, uint32_t facing));
+// Sets the view cameras' presets.
+GUEST_ROUTINE(InitViewCameras, 0x453320, Cdecl, void());
+// Stores `value` in the in-game screen's order-phase word.
+GUEST_ROUTINE(GetOrderPhase, 0x473a00, Cdecl, int32_t(int32_t value));
+// Clears the pending-order word.
+GUEST_ROUTINE(ClearOrderRequest, 0x471230, Cdecl, void());
+// The order routines that a remote order is replayed through; 1, or 0 when
+// the order failed.
+GUEST_ROUTINE(IssueMoveOrder, 0x472d40, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t tx, uint32_t ty, uint32_t flag));
+GUEST_ROUTINE(IssueOrder3, 0x472f10, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t tx, uint32_t ty));
+GUEST_ROUTINE(IssueSpecialOrder, 0x473250, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t value));
+GUEST_ROUTINE(IssueAttackOrder, 0x473080, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t tx, uint32_t ty));
+GUEST_ROUTINE(IssueSelectOrder, 0x472990, Cdecl, int32_t(uint32_t x, uint32_t y));
+GUEST_ROUTINE(IssueTargetOrder, 0x472b10, Cdecl, int32_t(uint32_t x, uint32_t y));
+GUEST_ROUTINE(IssueFacingOrder, 0x4735d0, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t facing));
+
+// ---- decorations ----
+
+GUEST_ROUTINE(ClearDecorationsInClassRange, 0x470ab0, Cdecl, void(int32_t player));
+
 // Flies the camera to the unit or object on the cell.
 GUEST_ROUTINE(FocusCameraOnUnit, 0x4529d0, Cdecl,
               void(uint32_t x, uint32_t y, int32_t a, int32_t b, int32_t c, int32_t d));
