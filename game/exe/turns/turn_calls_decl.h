@@ -38,6 +38,8 @@ GUEST_ROUTINE(IssuePlaceOrder, 0x472890, Cdecl,
 GUEST_ROUTINE(InitViewCameras, 0x453320, Cdecl, void());
 // Stores `value` in the in-game screen's order-phase word.
 GUEST_ROUTINE(GetOrderPhase, 0x473a00, Cdecl, int32_t(int32_t value));
+// Sets the camera for the free view.
+GUEST_ROUTINE(RestoreFreeCamera, 0x4532a0, Cdecl, void());
 // Clears the pending-order word.
 GUEST_ROUTINE(ClearOrderRequest, 0x471230, Cdecl, void());
 // The order routines that a remote order is replayed through; 1, or 0 when

@@ -61,6 +61,7 @@ inline constexpr uint32_t kMissionResultTable = 0x47d9ecu;
 inline constexpr uint32_t kNetOrderCodeTable = 0x47ea38u;  // codes 25..43
 inline constexpr uint32_t kShareScaleA = 0x4b1658u;        // double
 inline constexpr uint32_t kShareScaleB = 0x4b1660u;        // double
+inline constexpr uint32_t kPlayerColourTable = 0x47d080u;
 inline constexpr uint32_t kPasswordFreeText = 0x4c208cu;
 inline constexpr uint32_t kDisplayWord84 = 0x4fed04u;
 
@@ -88,6 +89,12 @@ GUEST_ROUTINE(TurnScreenMessage, 0x47d270, Cdecl,
               int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
 // The per-frame routine; 1.
 GUEST_ROUTINE(UpdateTurnScreen, 0x47c2c0, Cdecl, int32_t());
+
+// Copies the frame around the view area from the picture buffer to the
+// locked screen, then draws the gauge; 1.
+GUEST_ROUTINE(DrawTurnScreenPanels, 0x47d090, Cdecl, int32_t(uint32_t pixels));
+// The gauge of the share of the player's units that acted this turn; 1.
+GUEST_ROUTINE(DrawTurnBanner, 0x47da00, Cdecl, int32_t(int32_t player, uint32_t pixels, int32_t pitch));
 
 // ---- turn sequencing ----
 
