@@ -52,6 +52,22 @@ GUEST_ROUTINE(IssueSelectOrder, 0x472990, Cdecl, int32_t(uint32_t x, uint32_t y)
 GUEST_ROUTINE(IssueTargetOrder, 0x472b10, Cdecl, int32_t(uint32_t x, uint32_t y));
 GUEST_ROUTINE(IssueFacingOrder, 0x4735d0, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t facing));
 
+// ---- unit rules ----
+
+// One attack of the unit on the attacker's cell on the target cell.
+GUEST_ROUTINE(ResolveAttack, 0x46b450, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t tx, uint32_t ty, int32_t flag));
+// The second kind of attack of the unit on the cell.
+GUEST_ROUTINE(ResolveAttack2, 0x4702c0, Cdecl, int32_t(uint32_t x, uint32_t y));
+// The unit and the units within range fire; the unit may be destroyed.
+GUEST_ROUTINE(ExecuteAttackOrder, 0x46cca0, Cdecl, int32_t(uint32_t unit));
+// Moves the unit along the marked route, adding the points used into `spent`; 0 on failure.
+GUEST_ROUTINE(ExecuteMoveOrder, 0x46e220, Cdecl,
+              int32_t(uint32_t x, uint32_t y, uint32_t tx, uint32_t ty, uint32_t spent, int32_t a, int32_t b,
+                      int32_t c));
+// The third kind of order of the unit on the from cell on the to cell; 0 on failure.
+GUEST_ROUTINE(ExecuteUnitOrder3, 0x46ef50, Cdecl,
+              int32_t(uint32_t x, uint32_t y, uint32_t tx, uint32_t ty, int32_t flag));
+
 // ---- decorations ----
 
 GUEST_ROUTINE(ClearDecorationsInClassRange, 0x470ab0, Cdecl, void(int32_t player));

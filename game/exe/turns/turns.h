@@ -120,9 +120,42 @@ inline constexpr int32_t kComputerSoundSlotCount = 5;
 inline constexpr uint32_t kComputerSourceFile = 0x4c0b38u;
 inline constexpr uint32_t kComputerSoundsSourceFile = 0x4c0ce4u;
 inline constexpr uint32_t kComputerSoundNotFreedText = 0x4c0d1cu;
+inline constexpr uint32_t kComputerBehaviourTable = 0x40a37cu;  // 11 bodies by behaviour byte
+inline constexpr uint32_t kComputerReachTable = 0x40ad70u;      // 6 bodies by reach
+inline constexpr uint32_t kComputerGoalTable = 0x40ad88u;       // 12 bodies by mode - 1
+inline constexpr uint32_t kDistanceWeight = 0x4b11a0u;          // double
+// Fields the computer player reads beside the unit and class tables' own.
+inline constexpr uint32_t kUnitOrderState = 57;     // UnitRecord byte: 3 once an order was given
+inline constexpr uint32_t kUnitAltKind = 73;        // UnitRecord: the alternate behaviour pair
+inline constexpr uint32_t kUnitAltKindValue = 74;
+inline constexpr uint32_t kClassComputerRank = 47;  // UnitClassRecord byte: 0 or 1 act in pass 1 only
+inline constexpr uint32_t kClassKind = 50;          // UnitClassRecord byte
+inline constexpr uint32_t kClassAttackCost = 60;    // UnitClassRecord byte: points per attack
 
 // Plays the computer side's whole turn; 0 after a failure.
 GUEST_ROUTINE(RunComputerPlayer, 0x409940, Cdecl, int32_t(int32_t player, int32_t value, uint32_t redraw));
+// The computer player's actions for one unit: 1 when it acted or had nothing
+// left to do, 0 when nothing was done.
+GUEST_ROUTINE(ChooseMoveAction, 0x40a750, Cdecl, int32_t(uint32_t unit, int32_t mode, int32_t parameter, int32_t reach));
+GUEST_ROUTINE(ChooseAttackAction, 0x40a440, Cdecl, int32_t(uint32_t unit, int32_t kind, int32_t group));
+GUEST_ROUTINE(ChooseSpecialAction, 0x40a600, Cdecl, int32_t(uint32_t unit));
+GUEST_ROUTINE(WaitOrSwitchBehaviour, 0x40a6e0, Cdecl, int32_t(uint32_t unit));
+GUEST_ROUTINE(ChooseComputerTarget, 0x40a710, Cdecl, int32_t(uint32_t unit));
+GUEST_ROUTINE(ComputerTurnUnit, 0x40b380, Cdecl, int32_t(uint32_t unit));
+// Counts the timed units down and sets off those whose time has come; 1, or 0.
+GUEST_ROUTINE(ComputerAttack, 0x40b2d0, Cdecl, int32_t());
+
+// Cell ratings of the destination search.
+// The best free cell next to `cell` for the unit `id`, raising *score; 0 when none.
+GUEST_ROUTINE(ScoreCellForUnit, 0x40adc0, Cdecl, uint32_t(uint32_t cell, uint32_t score, uint32_t id));
+GUEST_ROUTINE(RateCellByTypeA, 0x40b000, Cdecl, int32_t(uint32_t a, uint32_t b));
+GUEST_ROUTINE(RateCellByTypeB, 0x40b040, Cdecl, int32_t(uint32_t a, uint32_t b));
+GUEST_ROUTINE(RateCellByTypeC, 0x40b080, Cdecl, int32_t(uint32_t a, uint32_t b, uint32_t limit));
+// `cell` when its rating beats *best (which it then raises), else 0.
+GUEST_ROUTINE(RateCellByDistance, 0x40b0d0, Cdecl, uint32_t(uint32_t cell, uint32_t unit, uint32_t best));
+GUEST_ROUTINE(CountComputerUnits, 0x40b210, Cdecl, int32_t(uint32_t group));
+GUEST_ROUTINE(MarkUnitsNearComputer, 0x40b250, Cdecl, int32_t(uint32_t unit));
+
 // Stores `value` as the computer player's flag; the value.
 GUEST_ROUTINE(InitComputerPlayer, 0x40b360, Cdecl, int32_t(int32_t value));
 GUEST_ROUTINE(GetComputerPlayerFlag, 0x40b370, Cdecl, int32_t());
