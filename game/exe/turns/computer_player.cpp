@@ -98,13 +98,7 @@ struct Turn {
     ChooseSpecialAction(ctx, unit);
     const int32_t r = GameRandomInt(ctx, 0, 20);
     if (r > 10) {
-      if (k) {
-        ChooseMoveAction(ctx, unit, 10, 0, 2);
-        attack_repeatedly(unit);
-        ComputerTurnUnit(ctx, unit);
-      } else {
-        closing_step(unit);
-      }
+      finish_general(unit, k);
       return;
     }
     ChooseAttackAction(ctx, unit, 8, 0);
@@ -114,13 +108,19 @@ struct Turn {
       move_holding_two(unit, 2, 3);
     }
     attack_repeatedly(unit);
-    if (k) {
-      ChooseMoveAction(ctx, unit, 10, 0, 2);
-      attack_repeatedly(unit);
-      ComputerTurnUnit(ctx, unit);
-    } else {
+    finish_general(unit, k);
+  }
+
+  // The general behaviour's last steps: an advancing unit moves on, attacks
+  // and turns; the others close.
+  void finish_general(uint32_t unit, bool k) {
+    if (!k) {
       closing_step(unit);
+      return;
     }
+    ChooseMoveAction(ctx, unit, 10, 0, 2);
+    attack_repeatedly(unit);
+    ComputerTurnUnit(ctx, unit);
   }
 
   Tail phase_body(uint32_t unit, uint32_t table, int32_t p) {

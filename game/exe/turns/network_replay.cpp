@@ -13,6 +13,7 @@
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
 #include "exe/turns/turn_calls_decl.h"
+#include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
 
@@ -177,11 +178,6 @@ struct Replay {
     restore_bank(ctx, bank);
   }
 
-  void remove_sender_units() {
-    if (sender() < static_cast<uint32_t>(kChatSlots))
-      RemoveAllUnitsOfPlayer(ctx, static_cast<uint32_t>(GetPlayerOfNetSlot(ctx, sender())));
-  }
-
   void set_phase_unless_waiting(int32_t phase) {
     const int32_t now = GetTurnPhase(ctx);
     if (now != 5 && now != 6 && now != 1) SetTurnPhase(ctx, phase);
@@ -194,13 +190,8 @@ struct Replay {
     player_notice(text);
     FormatNetMessageB(ctx, text);
     if (leaves) {
-      remove_sender_units();
-      if (IsMultiSideGame(ctx) == 0) {
-        for (int32_t i = 0; i < CountActivePlayers(ctx); ++i) {
-          SetPlayerStatus(ctx, i, 5);
-          SetPlayerStatus(ctx, i, EvaluatePlayerStatus(ctx, i));
-        }
-      }
+      remove_units_of_slot(ctx, sender());
+      if (IsMultiSideGame(ctx) == 0) run_status_pass(ctx);
     }
     LoadTurnPictures(ctx);
     set_phase_unless_waiting(phase);
@@ -269,7 +260,7 @@ struct Replay {
         return common_end();
       case 0x47e83b:
         ShowNetworkMessage2(ctx, sender());
-        remove_sender_units();
+        remove_units_of_slot(ctx, sender());
         return common_end();
       case 0x47e86e:
         return default_body(code);

@@ -10,6 +10,7 @@
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
 #include "exe/turns/turn_calls_decl.h"
+#include "exe/turns/turn_helpers.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
 
@@ -68,13 +69,6 @@ void add_plain_message(GuestContext& ctx, uint32_t text) {
   call_guest<Cdecl, void(uint32_t, uint32_t)>(ctx, AddMessageLine.address, kNoticeCopyFormat, copy);
 }
 
-// Removes the units of the player of a network slot; a slot outside 0..3
-// names no player.
-void remove_units_of_slot(GuestContext& ctx, uint32_t slot) {
-  if (slot >= static_cast<uint32_t>(kChatSlots)) return;
-  RemoveAllUnitsOfPlayer(ctx, static_cast<uint32_t>(GetPlayerOfNetSlot(ctx, slot)));
-}
-
 void end_notice(GuestContext& ctx, uint16_t code, uint32_t sender) {
   if (ctx.read32(kEndNoticeReceived) != 0 || ctx.read32(kStatusNoticeReceived) != 0) return;
   ctx.write32(code == kCodeEndNotice ? kEndNoticeReceived : kStatusNoticeReceived, 1);
@@ -88,11 +82,7 @@ void end_notice(GuestContext& ctx, uint16_t code, uint32_t sender) {
   format_bounded_text(ctx, kNetNoticeText, kChatTextSize, kEndNoticeFormat, {name, text, sender + 1});
   restore_bank(ctx, bank);
   remove_units_of_slot(ctx, sender);
-  if (IsMultiSideGame(ctx) != 0) return;
-  for (int32_t p = 0; p < CountActivePlayers(ctx); ++p) {
-    SetPlayerStatus(ctx, p, 5);
-    SetPlayerStatus(ctx, p, EvaluatePlayerStatus(ctx, p));
-  }
+  if (IsMultiSideGame(ctx) == 0) run_status_pass(ctx);
 }
 
 void session_event(GuestContext& ctx) {

@@ -11,6 +11,7 @@
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
 #include "exe/turns/turn_calls_decl.h"
+#include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
 
@@ -46,12 +47,7 @@ void give_up(GuestContext& ctx, uint32_t code) {
     call_guest<Stdcall, void(uint32_t)>(ctx, ctx.read32(kSleepSlot), kGiveUpWait);
     RemoveAllUnitsOfPlayer(ctx, static_cast<uint32_t>(GetLocalGamePlayer(ctx)));
   }
-  if (IsMultiSideGame(ctx) == 0) {
-    for (int32_t i = 0; i < CountActivePlayers(ctx); ++i) {
-      SetPlayerStatus(ctx, i, 5);
-      SetPlayerStatus(ctx, i, EvaluatePlayerStatus(ctx, i));
-    }
-  }
+  if (IsMultiSideGame(ctx) == 0) run_status_pass(ctx);
   ctx.write32(code, 9);
 }
 

@@ -10,6 +10,7 @@
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
 #include "exe/turns/turn_calls_decl.h"
+#include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
@@ -67,13 +68,6 @@ bool run_event(GuestContext& ctx, int32_t a, int32_t round, const int32_t* playe
   return RunScript(ctx, GetMissionScriptBlock(ctx)) != 0;
 }
 
-void status_pass(GuestContext& ctx) {
-  for (int32_t i = 0; i < CountActivePlayers(ctx); ++i) {
-    SetPlayerStatus(ctx, i, kStatusOut);
-    SetPlayerStatus(ctx, i, EvaluatePlayerStatus(ctx, i));
-  }
-}
-
 void everybody_out(GuestContext& ctx) {
   for (int32_t p = 0; p < 4; ++p) SetPlayerStatus(ctx, p, kStatusOut);
 }
@@ -82,7 +76,7 @@ void everybody_out(GuestContext& ctx) {
 bool mission_over(GuestContext& ctx) {
   bool over = false;
   if (CountActivePlayers(ctx) != 1 && IsMultiSideGame(ctx) == 0) {
-    status_pass(ctx);
+    run_status_pass(ctx);
     for (int32_t i = 0; i < CountActivePlayers(ctx); ++i) {
       const int32_t status = GetPlayerStatus(ctx, i);
       if (status == 3 || status == 4) over = true;
