@@ -26,7 +26,7 @@
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/turns.h"
 
 namespace {
 using namespace recomp;

@@ -25,7 +25,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/turns.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"
 

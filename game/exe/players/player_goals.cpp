@@ -10,7 +10,7 @@
 #include "exe/common/jump_cases.h"
 #include "exe/map/map.h"
 #include "exe/session/multiplayer_session_decl.h"
-#include "exe/turns/network_decl.h"
+#include "exe/turns/network.h"
 #include "exe/players/players.h"
 #include "exe/shell/random.h"
 #include "exe/shell/text_banks.h"
@@ -229,7 +229,7 @@ GUEST_BODY(RecordStartUnitCounts)(GuestContext& ctx, int32_t n) {
 GUEST_BODY(FlagLocalPlayerWithoutUnits)(GuestContext& ctx) {
   if (ctx.read8(kGameMode) != 2) return;
   if (GetNetModuleWordE(ctx) != 0) return;
-  if (CountPlayerUnits(ctx, static_cast<uint32_t>(GetLocalGamePlayer(ctx))) == 0) SetNetModuleWordF(ctx, 1);
+  if (CountPlayerUnits(ctx, static_cast<uint32_t>(GetLocalGamePlayer(ctx))) == 0) SetLocalPlayerOut(ctx, 1);
 }
 
 GUEST_BODY(SaveGoalBlock)(GuestContext& ctx, uint32_t handle) {

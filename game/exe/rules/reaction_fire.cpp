@@ -7,7 +7,7 @@
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/sequences_decl.h"
-#include "exe/turns/network_decl.h"
+#include "exe/turns/network.h"
 #include "exe/units/units.h"
 
 namespace game::exe {
@@ -45,12 +45,12 @@ struct ReactionFire {
   void follow_remote_camera(uint32_t rx, uint32_t ry) {
     ctx.write32(kCameraRestoreFlag, 0);
     if (GetGameMode(ctx) != 2 || ctx.read_i32(kCurrentScreenState) != kTurnScreen) return;
-    const bool waiting = ctx.read32(kNetWaitWord) != 0;
+    const bool waiting = ctx.read32(kReplaySoundMuted) != 0;
     ctx.write32(kCameraRestoreFlag, waiting ? 0 : 1);
     if (!waiting) return;
     for (const auto& [x, y] : {std::pair{rx, ry}, std::pair{ax(), ay()}}) {
-      if (ApplyRemoteUnitView(ctx, x, y) != 1) continue;
-      ClearNetWaitWord(ctx);
+      if (IsCellInLocalView(ctx, x, y) != 1) continue;
+      RestoreReplaySound(ctx);
       FollowRemoteCamera2(ctx, x, y);
       ctx.write32(kCameraRestoreFlag, 1);
       return;

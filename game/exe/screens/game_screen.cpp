@@ -29,7 +29,7 @@
 #include "exe/shell/random.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/turns.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

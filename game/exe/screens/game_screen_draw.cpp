@@ -25,8 +25,8 @@
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/text_banks.h"
-#include "exe/turns/network_decl.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/network.h"
+#include "exe/turns/turns.h"
 #include "exe/units/units.h"
 
 namespace game::exe {
@@ -186,7 +186,7 @@ void draw_network_lines(GuestContext& ctx, uint32_t pixels, int32_t pitch, const
   SetClipRectEdges(ctx, 0, 0, 639, 479);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);
   SetFontTarget(ctx, GetFont(ctx, 1), pixels, pitch);
-  DrawChatLinesBelowView(ctx);
+  DrawGameChatLines(ctx);
   int32_t notice;
   if (GetNetModuleWordB(ctx) != 0)
     notice = 127;

@@ -24,7 +24,7 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/window_helpers.h"
-#include "exe/turns/network_decl.h"
+#include "exe/turns/network.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
 
@@ -340,7 +340,7 @@ int32_t end_turn_request(GuestContext& ctx) {
       DrawGameScreen(ctx, 0);
       DrawGameScreen(ctx, 0);
       if (IsMultiSideGame(ctx) != 0 && HasLaterPlayerInRound(ctx) == 0 && GetTurnCounter(ctx) != 0)
-        SetNetModuleWordD(ctx, 1);
+        SetNextTurnPending(ctx, 1);
       return 16;
     default:
       bad_jump_target(0x41dbf0, target);
@@ -413,7 +413,7 @@ GUEST_BODY(GameScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t next
   OnMusicNotify(ctx, message, wparam, lparam);
   if (network_game(ctx)) {
     if (HandleChatKey(ctx, message, next, wparam, lparam) != 0) return 1;
-    if (UpdateChatInput(ctx, message, next, wparam, lparam) != 0) return 1;
+    if (StartChatInput(ctx, message, next, wparam, lparam) != 0) return 1;
   }
   if (word(ctx, kTimeOver) != 0 && ctx.read8(kLeftButton) == 0 && time_over_ends_turn(ctx))
     return end_turn(ctx, next);

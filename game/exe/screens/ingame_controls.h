@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "cpu/routine.h"
+#include "exe/common/kernel_imports.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -162,7 +163,6 @@ GUEST_ROUTINE(DrawIdleOrderButtons, 0x472c50, Cdecl, void());
 // ==== in-game menu commands ====
 
 inline constexpr uint32_t kMenuCommandTable = 0x453cb0u;  // command - 1 -> body
-inline constexpr uint32_t kSleepSlot = 0x5255c4u;         // kernel32 Sleep
 // Carries out panel button `command` (1..16); the request code 0..9 for the
 // screen's request runner, 9 for a command outside 1..16.
 GUEST_ROUTINE(GameMenuCommand, 0x453900, Cdecl, int32_t(int32_t command));

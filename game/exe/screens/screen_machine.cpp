@@ -29,7 +29,7 @@
 #include "exe/shell/startup_decl.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/turns.h"
 
 namespace game::exe {
 

@@ -34,4 +34,15 @@ GUEST_ROUTINE(DestroyLocalNetPlayer, 0x4353f0, Cdecl, int32_t(int32_t slot));
 // Closes the session and releases DirectPlay and the lobby.
 GUEST_ROUTINE(ShutdownNetwork, 0x434fa0, Cdecl, int32_t());
 
+// Fills the 538-byte record with one waiting event; 0 when none.
+GUEST_ROUTINE(ReceiveNetMessages, 0x435be0, Cdecl, int32_t(uint32_t record));
+// Copies the name of slot 0..4 into `buffer`; 1, or 0 (empty text) for a free slot.
+GUEST_ROUTINE(GetNetPlayerName, 0x436930, Cdecl, int32_t(uint32_t slot, uint32_t buffer));
+// The game player of network slot 0..3 / the network slot of a game player.
+GUEST_ROUTINE(GetPlayerOfNetSlot, 0x4369a0, Cdecl, int32_t(uint32_t slot));
+GUEST_ROUTINE(GetNetSlotOfPlayer, 0x4369b0, Cdecl, int32_t(uint32_t player));
+// The players of the session whose 16-byte GUID is passed by value; -1 outside a network game.
+GUEST_ROUTINE(CountNetSessionPlayers, 0x436840, Cdecl,
+              int32_t(uint32_t guid0, uint32_t guid1, uint32_t guid2, uint32_t guid3));
+
 }  // namespace game::exe

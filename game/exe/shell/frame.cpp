@@ -5,6 +5,7 @@
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
+#include "exe/turns/turns.h"
 
 namespace game::exe {
 

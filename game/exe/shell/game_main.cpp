@@ -31,6 +31,7 @@
 #include "exe/shell/text_banks.h"
 #include "exe/units/unit_helpers.h"
 #include "exe/units/units.h"
+#include "exe/turns/turns.h"
 
 namespace game::exe {
 

@@ -17,10 +17,6 @@ using namespace recomp;
 
 // The sequence module: overlay rectangles and the frame back-buffer block.
 GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
-// Clears the computer player's state; 1.
-GUEST_ROUTINE(ResetComputerPlayer, 0x40b3f0, Cdecl, int32_t());
-// Stores `value` as the computer player's start word.
-GUEST_ROUTINE(InitComputerPlayer, 0x40b360, Cdecl, void(int32_t value));
 
 // ---- the start-up dialog ----
 

@@ -30,7 +30,7 @@
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/turns.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"
 #include "guest_test.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "exe/session/multiplayer_session_decl.h"
-#include "exe/turns/network_decl.h"
+#include "exe/turns/network.h"
 #include "exe/shell/text_banks.h"
 #include "players/players_test.h"
 
@@ -298,7 +298,7 @@ TEST_F(PlayerGoals, TheLocalPlayerWithoutUnitsIsFlaggedInModeTwoOnly) {
     plant8(kGameMode, c.mode);
     fake(GetNetModuleWordE.address).returns(c.word_e);
     fake(GetLocalGamePlayer.address).returns(2);
-    auto& set_f = fake(SetNetModuleWordF.address);
+    auto& set_f = fake(SetLocalPlayerOut.address);
     units = {5, 5, c.local_units, 5};
     call(FlagLocalPlayerWithoutUnits);
     ASSERT_EQ(set_f.count(), c.flagged ? 1u : 0u) << int{c.mode};

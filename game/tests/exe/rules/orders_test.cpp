@@ -11,7 +11,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences_decl.h"
-#include "exe/turns/network_decl.h"
+#include "exe/turns/network.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_values.h"
 #include "rules/rules_fixture.h"
@@ -140,13 +140,13 @@ TEST_F(RulesReactionTest, OtherModesScanTheTableWithFacingAndSides) {
 TEST_F(RulesReactionTest, RemoteCameraFollowsInTheTurnScreen) {
   plant8(kGameMode, 2);
   plant32(kCurrentScreenState, 6);
-  plant32(kNetWaitWord, 1);
+  plant32(kReplaySoundMuted, 1);
   ready(2, 1, 1, 0);
-  stand_in(ApplyRemoteUnitView, [this](GuestContext&, uint32_t x, uint32_t y) {
+  stand_in(IsCellInLocalView, [this](GuestContext&, uint32_t x, uint32_t y) {
     note("View", x, y);
     return x == 5 ? 1 : 0;  // only the acting unit is shown
   });
-  stand_in(ClearNetWaitWord, [this](GuestContext&) { note("ClearWait"); });
+  stand_in(RestoreReplaySound, [this](GuestContext&) { note("ClearWait"); });
   stand_in(FollowRemoteCamera2, [this](GuestContext&, uint32_t x, uint32_t y) { return note("Follow", x, y), 1; });
   stand_in(RestoreNetCamera, [this](GuestContext&) { note("Restore"); });
   EXPECT_EQ(react(), 1);

@@ -17,7 +17,7 @@
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/turns.h"
 #include "exe/units/units.h"
 #include "shell/shell_test.h"
 

@@ -21,8 +21,8 @@
 #include "exe/screens/screens.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_helpers.h"
-#include "exe/turns/network_decl.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/network.h"
+#include "exe/turns/turns.h"
 #include "exe/units/units.h"
 #include "screens/screens_fixture.h"
 
@@ -144,7 +144,7 @@ class GameDraw : public ScreensTest {
              {"DrawPlayerPanel", DrawPlayerPanel.address},
              {"PresentFrame", PresentFrame.address},
              {"PollNetworkStatus", PollNetworkStatus.address},
-             {"DrawChatLinesBelowView", DrawChatLinesBelowView.address},
+             {"DrawGameChatLines", DrawGameChatLines.address},
              {"GetViewPosition", GetViewPosition.address},
              {"DrawMessageLines", DrawMessageLines.address},
          }) {
@@ -224,7 +224,7 @@ TEST_F(GameDraw, TheFrameRunsItsStepsInOrder) {
   draw();
   const std::vector<std::string> expected = {
       "LimitFrameRate", "SetClipRectEdges", "SetFontTarget", "SetClipRectEdges", "SetFontTarget", "SetFontTarget",
-      "DrawChatLinesBelowView", "SelectTextBank 3", "SelectTextBank 2", "DrawOptionsPanel", "DrawOptionsHint",
+      "DrawGameChatLines", "SelectTextBank 3", "SelectTextBank 2", "DrawOptionsPanel", "DrawOptionsHint",
       "DrawOrderButtonHint", "DrawGamePanelTexts", "DrawOverviewMap", "DrawEventMessage", "SetCursorTarget",
       "DrawCursor", "UnlockScreen", "PresentFrame", "PollNetworkStatus"};
   EXPECT_EQ(log, expected);
@@ -361,7 +361,7 @@ TEST_F(GameDraw, ANetworkNoticeOfAnyLengthStaysInItsBuffers) {
   net_c = 0;
   draw();
   EXPECT_TRUE(texts.empty());
-  EXPECT_TRUE(called("DrawChatLinesBelowView"));
+  EXPECT_TRUE(called("DrawGameChatLines"));
 }
 
 TEST_F(GameDraw, TheStatisticsLineSamplesEveryTwentiethFrame) {

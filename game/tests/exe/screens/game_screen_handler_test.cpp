@@ -21,7 +21,7 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/window_helpers.h"
-#include "exe/turns/network_decl.h"
+#include "exe/turns/network.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
 #include "screens/screens_fixture.h"
@@ -147,7 +147,7 @@ class GameHandler : public ScreensTest {
              {"DrawGamePanel", DrawGamePanel.address},
              {"OnMusicNotify", OnMusicNotify.address},
              {"HandleChatKey", HandleChatKey.address},
-             {"UpdateChatInput", UpdateChatInput.address},
+             {"StartChatInput", StartChatInput.address},
              {"ClearGameViewModeWord", ClearGameViewModeWord.address},
              {"SelectOrderByKey", SelectOrderByKey.address},
              {"SetViewMode2", SetViewMode2.address},
@@ -173,7 +173,7 @@ class GameHandler : public ScreensTest {
              {"DrawPictureBlock", DrawPictureBlock.address},
              {"SetPasswordScreenMode", SetPasswordScreenMode.address},
              {"HasLaterPlayerInRound", HasLaterPlayerInRound.address},
-             {"SetNetModuleWordD", SetNetModuleWordD.address},
+             {"SetNextTurnPending", SetNextTurnPending.address},
              {"RemoveAllUnitsOfPlayer", RemoveAllUnitsOfPlayer.address},
              {"EvaluatePlayerStatus", EvaluatePlayerStatus.address},
          }) {
@@ -181,7 +181,7 @@ class GameHandler : public ScreensTest {
     }
     fakes["ClickOverviewMap"]->returns(0);
     fakes["HandleChatKey"]->returns(0);
-    fakes["UpdateChatInput"]->returns(0);
+    fakes["StartChatInput"]->returns(0);
     fakes["HasLaterPlayerInRound"]->returns(0);
     plant32(kHoverCellX, 5);
     plant32(kHoverCellY, 6);
@@ -514,7 +514,7 @@ TEST_F(GameHandler, EndTurnRequestsByGameMode) {
   plant8(kGameMode, 3);
   multi_side = 1;
   EXPECT_EQ(call(RunGameScreenRequest, 7u), 16);
-  EXPECT_EQ(fakes["SetNetModuleWordD"]->count(), 1u);
+  EXPECT_EQ(fakes["SetNextTurnPending"]->count(), 1u);
 }
 
 TEST_F(GameHandler, OtherRequests) {

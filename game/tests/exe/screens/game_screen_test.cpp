@@ -26,7 +26,7 @@
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"
 #include "exe/shell/sound.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/turns.h"
 #include "exe/units/units.h"
 #include "screens/screens_fixture.h"
 

@@ -27,7 +27,7 @@
 #include "exe/shell/sound.h"
 #include "exe/shell/startup_decl.h"
 #include "exe/shell/window_helpers.h"
-#include "exe/turns/turn_screen_decl.h"
+#include "exe/turns/turns.h"
 #include "screens/screens_fixture.h"
 
 namespace game::exe::test {

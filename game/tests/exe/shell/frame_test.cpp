@@ -11,6 +11,7 @@
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
+#include "exe/turns/turns.h"
 #include "guest_test.h"
 #include "host/imports.h"
 #include "sys/platform.h"
@@ -231,7 +232,10 @@ class GameFrameTest : public FrameTest {
       ran.push_back("save");
       return 1;
     });
-    stand_in(UpdateTurnScreen, record("turn"));
+    stand_in(UpdateTurnScreen, [this](GuestContext&) {
+      ran.push_back("turn");
+      return 1;
+    });
     stand_in(DrawPasswordScreen, [this](GuestContext&) {
       ran.push_back("password");
       return 1;

@@ -42,6 +42,7 @@
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
+#include "exe/turns/turns.h"
 #include "guest_test.h"
 #include "host/imports.h"
 

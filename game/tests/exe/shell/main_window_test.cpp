@@ -16,6 +16,7 @@
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
+#include "exe/turns/turns.h"
 #include "guest_test.h"
 #include "host/imports.h"
 #include "host/messages.h"

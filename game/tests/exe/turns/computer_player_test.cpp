@@ -1,0 +1,351 @@
+// The computer player: its turn's passes, phases and sweeps, the actions and
+// the cell ratings.
+#include <gtest/gtest.h>
+
+#include "exe/map/map.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/sequences/sequences_decl.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/shell/random.h"
+#include "exe/turns/turns.h"
+#include "exe/units/unit_targets.h"
+#include "exe/units/unit_values.h"
+#include "exe/units/units.h"
+#include "turns/turns_test.h"
+
+namespace game::exe::test {
+namespace {
+
+constexpr uint32_t kUnitTable = 0x08200000u;
+constexpr uint32_t kCells = 0x08300000u;  // 10 x 10
+constexpr uint32_t kRedraw = 0x08400400u;
+
+class ComputerPlayerTest : public TurnsTest {
+ protected:
+  ComputerPlayerTest() {
+    plant32(kUnitTableBase, kUnitTable);
+    stand_in(GetUnitTableBase, [](recomp::GuestContext&) { return kUnitTable; });
+    stand_in(GetMapCellBase, [](recomp::GuestContext&) { return kCells; });
+    stand_in(GetMapCellCount, [](recomp::GuestContext&) { return 100; });
+    for (uint32_t i = 0; i < 100; ++i) {
+      plant8(cell(i % 10, i / 10) + kCellGridX, static_cast<uint8_t>(i % 10));
+      plant8(cell(i % 10, i / 10) + kCellGridY, static_cast<uint8_t>(i / 10));
+      plant16(cell(i % 10, i / 10) + kCellOccupantId, 0xffff);
+    }
+    stand_in(GetMapCell, [](recomp::GuestContext&, uint32_t x, uint32_t y) {
+      x &= 0xff, y &= 0xff;
+      return x < 10 && y < 10 ? kCells + kMapCellSize * (y * 10 + x) : 0u;
+    });
+    stand_in(GetNeighbourCell, [](recomp::GuestContext& c, int32_t d, int32_t x, int32_t y, uint32_t ox, uint32_t oy,
+                                  int32_t) {
+      static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+      const int nx = x + dx[d & 7], ny = y + dy[d & 7];
+      if (nx < 0 || ny < 0 || nx >= 10 || ny >= 10) return 0;
+      c.write32(ox, static_cast<uint32_t>(nx));
+      c.write32(oy, static_cast<uint32_t>(ny));
+      return 1;
+    });
+    stand_in(GetUnit, [](recomp::GuestContext& c, uint32_t id) {
+      const uint32_t u = kUnitTable + kUnitRecordSize * id;
+      return id < 200 && c.read8(u + kUnitInUse) != 0 ? u : 0u;
+    });
+    clear_marks = &fake(ClearCellMarks.address);
+  }
+  static uint32_t cell(uint32_t x, uint32_t y) { return kCells + kMapCellSize * (y * 10 + x); }
+  uint32_t unit(uint32_t id, uint32_t x, uint32_t y, uint8_t owner, uint8_t points, uint8_t cls = 0) {
+    const uint32_t u = kUnitTable + kUnitRecordSize * id;
+    plant8(u + kUnitInUse, 5);
+    plant8(u + kUnitCellX, static_cast<uint8_t>(x));
+    plant8(u + kUnitCellY, static_cast<uint8_t>(y));
+    plant8(u + kUnitOwner, owner);
+    plant8(u + kUnitMovesLeft, points);
+    plant8(u + kUnitClassIndex, cls);
+    if (x < 10 && y < 10) plant16(cell(x, y) + kCellOccupantId, static_cast<uint16_t>(id));
+    return u;
+  }
+  recomp::testkit::Fake* clear_marks;
+};
+
+TEST_F(ComputerPlayerTest, TheSearchRunsWithTheReachBodysPoints) {
+  plant_dwords(kComputerReachTable, {0x40a7a7, 0x40a7e2, 0x40a822, 0x40a861, 0x40a8a0, 0x40a8db});
+  const uint32_t u = unit(1, 4, 4, 0, 200);
+  std::vector<uint32_t> search;
+  stand_in(MarkReachableCells, [&](recomp::GuestContext& c, uint32_t un, int32_t, uint32_t, uint32_t) {
+    search.push_back(c.read8(un + kUnitMovesLeft));
+    return 1;
+  });
+  for (int32_t reach : {0, 1, 2, 5, 6}) call(ChooseMoveAction, u, 0, 0, reach);  // mode 0: no goal
+  EXPECT_EQ(search, (std::vector<uint32_t>{200, 144, 30, 250}));
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 200);
+
+  stand_in(MarkReachableCells, [](recomp::GuestContext& c, uint32_t un, int32_t, uint32_t, uint32_t) {
+    c.write8(un + kUnitMovesLeft, 1);
+    return 0;
+  });
+  EXPECT_EQ(call(ChooseMoveAction, u, 1, 0, 3), 0);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 200);
+}
+
+TEST_F(ComputerPlayerTest, NoPointsOrNoCellMeansNoSearch) {
+  const uint32_t idle = unit(1, 4, 4, 0, 0);
+  EXPECT_EQ(call(ChooseMoveAction, idle, 1, 0, 0), 1);
+  const uint32_t away = unit(2, 40, 4, 0, 5);
+  EXPECT_EQ(call(ChooseMoveAction, away, 1, 0, 0), 0);
+  EXPECT_EQ(clear_marks->count(), 0u);
+}
+
+class MoveTest : public ComputerPlayerTest {
+ protected:
+  MoveTest() {
+    plant_dwords(kComputerReachTable, {0x40a7a7, 0x40a7e2, 0x40a822, 0x40a861, 0x40a8a0, 0x40a8db});
+    plant_dwords(kComputerGoalTable, {0x40a95f, 0x40a99a, 0x40a9cd, 0x40a9e8, 0x40aa17, 0x40aa9b, 0x40aace, 0x40ab16,
+                                      0x40a950, 0x40a950, 0x40a950, 0x40a950});
+    fake(MarkReachableCells.address).returns(1);
+    for (uint32_t i = 0; i < 100; ++i) plant8(cell(i % 10, i / 10) + kCellClass, 10);
+    attack_order = &fake(ExecuteAttackOrder.address).returns(1);
+  }
+  recomp::testkit::Fake* attack_order;
+};
+
+TEST_F(MoveTest, AUnitNextToItsGoalStaysWithTheScoreOfItsOwnCell) {
+  const uint32_t u = unit(1, 4, 4, 0, 9);
+  unit(2, 5, 5, 1, 3);
+  plant8(cell(5, 5) + kCellReachMark, 50);
+  stand_in(FindRouteTo, [](recomp::GuestContext& c, int32_t, int32_t, int32_t, int32_t, uint32_t occ, uint32_t steps) {
+    c.write32(occ, 0);
+    c.write32(steps, 0);
+    return 1;
+  });
+  GuestFrame frame(ctx);
+  const uint32_t score = frame.alloc(4);
+  ctx.write32(score, 7);
+  EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), cell(4, 4));
+  EXPECT_EQ(ctx.read32(score), 10000u);
+  EXPECT_EQ(call(ChooseMoveAction, u, 1, 0, 0), 1);
+  EXPECT_EQ(attack_order->count(), 0u);
+  EXPECT_EQ(ctx.read8(u + kUnitOrderState), 0);
+}
+
+TEST_F(MoveTest, AMoveThatUsesTooManyPointsLeavesNone) {
+  const uint32_t u = unit(1, 1, 1, 0, 4);
+  unit(2, 8, 8, 1, 3);
+  plant8(cell(7, 7) + kCellReachMark, 1);
+  stand_in(FindRouteTo, [](recomp::GuestContext& c, int32_t, int32_t, int32_t tx, int32_t ty, uint32_t occ,
+                           uint32_t steps) {
+    EXPECT_EQ(tx, 7);
+    EXPECT_EQ(ty, 7);
+    c.write32(occ, 0);
+    c.write32(steps, 6);
+    return 1;
+  });
+  stand_in(ExecuteMoveOrder, [](recomp::GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t spent,
+                                int32_t, int32_t, int32_t) {
+    c.write32(spent, 9);
+    return 1;
+  });
+  EXPECT_EQ(call(ChooseMoveAction, u, 1, 0, 0), 1);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
+  EXPECT_EQ(ctx.read8(u + kUnitOrderState), 3);
+  EXPECT_EQ(attack_order->count(), 1u);
+}
+
+TEST_F(ComputerPlayerTest, AttacksPickTheLastCellOfTheBestClassAndAlwaysPay) {
+  const uint32_t u = unit(1, 0, 0, 0, 10, 3);
+  plant8(unit_class_record(3) + kClassAttackCost, 4);
+  fake(ClassifyCells.address).returns(1);
+  fake(CheckCellClassBand30.address).returns(1);
+  plant8(cell(2, 2) + kCellClass, 33);
+  plant8(cell(3, 3) + kCellClass, 31);
+  plant8(cell(6, 1) + kCellClass, 33);
+  auto& resolve = fake(ResolveAttack.address).returns(1);
+  fake(ExecuteAttackOrder.address).returns(1);
+  fake(GetUnitStateCode.address).returns(0x107);
+  fake(GetUnitStateCode2.address).returns(8);
+  fake(GetUnitClassValue2.address).returns(1);
+  ctx.write32(kComputerPlayerFlag, 1);
+  EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 1);
+  EXPECT_EQ(resolve.last().arg(3), 2u);
+  EXPECT_EQ(resolve.last().arg(4), 2u);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 6);
+  EXPECT_EQ(ctx.read8(u + kUnitStateCode), 7);
+  EXPECT_EQ(ctx.read8(u + kUnitOrderCode), 4);
+
+  ctx.write32(kComputerPlayerFlag, 0);
+  EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 1);
+  EXPECT_EQ(resolve.count(), 1u);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 2);
+  EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 0);  // below the cost
+  EXPECT_EQ(call(ChooseAttackAction, u, 7, 0), 0);
+}
+
+TEST_F(ComputerPlayerTest, TimedUnitsCountDownAndGoOff) {
+  const uint32_t u = unit(4, 2, 2, 252, 0);
+  plant8(u + kUnitTypeIndex, 31);
+  plant8(u + kUnitInUse, 3);
+  auto& off = fake(ResolveAttack2.address).returns(1);
+  auto& remove = fake(RemoveUnit.address).returns(1);
+  for (uint8_t expected : {2, 1}) {
+    EXPECT_EQ(call(ComputerAttack), 1);
+    EXPECT_EQ(ctx.read8(u + kUnitInUse), expected);
+  }
+  EXPECT_EQ(off.count(), 0u);
+  EXPECT_EQ(call(ComputerAttack), 1);
+  EXPECT_EQ(off.count(), 1u);
+  EXPECT_EQ(remove.count(), 1u);
+}
+
+TEST_F(ComputerPlayerTest, SmallActions) {
+  const uint32_t u = unit(1, 4, 4, 0, 2);
+  plant8(cell(5, 4) + kCellMarker, 31);
+  plant8(cell(4, 5) + kCellMarker, 31);
+  fake(GetDirectionTo.address).returns(0x102);
+  auto& removal = fake(PlayDecorationRemovalSequence.address).returns(1);
+  EXPECT_EQ(call(ChooseSpecialAction, u), 1);
+  EXPECT_EQ(removal.last().arg(1), 5u);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 1);
+  EXPECT_EQ(ctx.read8(u + kUnitFacing), 2);
+  EXPECT_EQ(call(ChooseSpecialAction, u), 0);
+
+  plant8(u + kUnitKindValue, 1);
+  plant8(u + 73, 6);
+  plant8(u + 74, 9);
+  ctx.write8(u + kUnitMovesLeft, 5);
+  call(WaitOrSwitchBehaviour, u);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
+  ctx.write8(u + kUnitMovesLeft, 5);
+  call(WaitOrSwitchBehaviour, u);
+  EXPECT_EQ(ctx.read8(u + kUnitKind), 6);
+  EXPECT_EQ(ctx.read8(u + kUnitKindValue), 9);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 5);
+
+  auto& facing = fake(SetUnitFacing.address).returns(1);
+  fake(FindNearestUnitDirection.address).returns(255);
+  EXPECT_EQ(call(ComputerTurnUnit, u), 1);
+  EXPECT_EQ(facing.count(), 0u);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
+  EXPECT_EQ(call(ComputerTurnUnit, 0u), 0);
+}
+
+TEST_F(ComputerPlayerTest, Ratings) {
+  const uint32_t a = unit(1, 4, 4, 0, 9);
+  const uint32_t b = unit(2, 6, 6, 0, 1);
+  plant8(unit_type_record(0) + 121, 1);
+  EXPECT_EQ(call(RateCellByTypeC, a, b, 0u), 0);
+  EXPECT_EQ(call(RateCellByTypeC, a, b, 255u), 1);
+  EXPECT_EQ(call(RateCellByTypeA, a, b), 0);
+  const uint32_t e = unit(3, 9, 9, 1, 1);
+  EXPECT_EQ(call(RateCellByTypeA, a, e), 1);
+  plant8(e + kUnitOrderCode, 1);
+  EXPECT_EQ(call(RateCellByTypeB, a, e), 0);
+
+  // Distance: the enemy at (9, 9) is sqrt(41) -> 6 cells from (4, 5), x 2.0;
+  // one neighbour of terrain 2; x equals the unit's, y differs: + 5.
+  plant_f64(kDistanceWeight, 2.0);
+  plant8(cell(3, 5) + kCellTerrainIndex, 2);
+  GuestFrame frame(ctx);
+  const uint32_t best = frame.alloc(4);
+  ctx.write32(best, 0);
+  EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), cell(4, 5));
+  EXPECT_EQ(ctx.read32(best), 18u);
+  EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), 0u);
+
+  EXPECT_EQ(call(CountComputerUnits, 0u), 1);
+  EXPECT_EQ(call(CountComputerUnits, 256u), 0);
+  stand_in(Distance, [](recomp::GuestContext&, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
+  });
+  auto& wake = fake(RestoreTaggedUnitKinds.address);
+  plant8(a + kUnitKindValue, 4);
+  EXPECT_EQ(call(MarkUnitsNearComputer, a), 0);
+  plant8(a + kUnitKindValue, 5);
+  EXPECT_EQ(call(MarkUnitsNearComputer, a), 1);
+  EXPECT_EQ(wake.count(), 1u);
+}
+
+// ---- the turn ----
+
+class ComputerTurnTest : public ComputerPlayerTest {
+ protected:
+  ComputerTurnTest() {
+    // Behaviours: 0 general, 1 wait, 2 the first phase table, 3..10 hold.
+    plant_dwords(kComputerBehaviourTable, {0x409a1b, 0x409f1c, 0x409e1a, 0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b,
+                                           0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b});
+    plant_dwords(0x40a3a8, {0x409e2a, 0x409e80, 0x409eaa, 0x409ed5, 0x40a36f, 0x40a36f});
+    plant_dwords(0x40a3f0, {0x40a117, 0x40a139, 0x40a15b, 0x40a16f, 0x40a16f, 0x40a16f});
+    fake(ComputerAttack.address).returns(1);
+    redraw = &fake(kRedraw);
+    stand_in(ChooseMoveAction, [this](recomp::GuestContext&, uint32_t u, int32_t mode, int32_t, int32_t reach) {
+      log.push_back("move " + std::to_string((u - kUnitTable) / kUnitRecordSize) + " " + std::to_string(mode) + "/" +
+                    std::to_string(reach));
+      return 1;
+    });
+    stand_in(ChooseAttackAction, [this](recomp::GuestContext& c, uint32_t u, int32_t, int32_t) {
+      log.push_back("attack " + std::to_string((u - kUnitTable) / kUnitRecordSize));
+      if (attack_cost == 0) return 1;  // an attack that costs nothing
+      const uint8_t p = c.read8(u + kUnitMovesLeft);
+      if (p < attack_cost) return 0;
+      c.write8(u + kUnitMovesLeft, static_cast<uint8_t>(p - attack_cost));
+      return 1;
+    });
+    stand_in(ComputerTurnUnit, [this](recomp::GuestContext& c, uint32_t u) {
+      log.push_back("end " + std::to_string((u - kUnitTable) / kUnitRecordSize));
+      c.write8(u + kUnitMovesLeft, 0);
+      return 1;
+    });
+    fake(ChooseComputerTarget.address).returns(1);
+  }
+  uint8_t attack_cost = 3;
+  std::vector<std::string> log;
+  recomp::testkit::Fake* redraw;
+};
+
+TEST_F(ComputerTurnTest, PassesPhasesAndSweepsInOrder) {
+  plant8(unit_class_record(1) + 47, 2);  // class 1 acts in both passes, class 0 in the second only
+  const uint32_t first = unit(5, 1, 1, 7, 4, 1);
+  plant8(first + kUnitKind, 2);
+  const uint32_t late = unit(9, 2, 2, 7, 2, 0);
+  plant8(late + kUnitKind, 3);
+  unit(12, 3, 3, 6, 9, 1);  // another side
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, kRedraw), 1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "attack 5");
+  EXPECT_EQ(log[log.size() - 2], "end 5");
+  EXPECT_EQ(log.back(), "end 9");
+  // Unit 9 never acts in pass 0: everything of it comes after unit 5's phase-3 move of pass 0.
+  const auto phase3 = std::find(log.begin(), log.end(), "move 5 1/5");
+  EXPECT_EQ(std::find(log.begin(), phase3, "attack 9"), phase3);
+  EXPECT_EQ(redraw->count(), 2u + 4u);  // the start, and two per unit ended by the finish
+  EXPECT_EQ(ctx.read32(kComputerPlayerBusy), 0u);
+  EXPECT_EQ(ctx.read8(first + kUnitMovesLeft), 0);
+}
+
+TEST_F(ComputerTurnTest, AnAttackThatCostsNothingStops) {
+  attack_cost = 0;
+  plant8(unit_class_record(1) + 47, 2);
+  const uint32_t u = unit(5, 1, 1, 7, 4, 1);
+  plant8(u + kUnitKind, 3);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  EXPECT_LT(log.size(), 40u);
+  EXPECT_EQ(log.back(), "end 5");
+}
+
+TEST_F(ComputerTurnTest, WithoutUnitsOnlyTheStartRedraws) {
+  unit(3, 1, 1, 2, 4, 0);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 9, kRedraw), 1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(redraw->count(), 2u);
+  EXPECT_EQ(ctx.read32(kComputerTurnValue), 9u);
+  EXPECT_EQ(ctx.read32(kComputerRedrawCallback), kRedraw);
+}
+
+TEST_F(ComputerTurnTest, AGeneralUnitOffTheMapEndsTheTurnWithZero) {
+  plant8(unit_class_record(1) + 47, 2);
+  const uint32_t u = unit(5, 60, 1, 7, 4, 1);
+  plant8(u + kUnitKind, 0);
+  fake(IsUnitTypeInSet.address).returns(0);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 0);
+  EXPECT_EQ(ctx.read32(kComputerPlayerBusy), 1u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

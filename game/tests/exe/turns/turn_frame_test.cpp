@@ -1,0 +1,150 @@
+// A frame of the turn screen: the gauge, the frame strips and the phase
+// bodies' effects on what the frame does.
+#include <gtest/gtest.h>
+
+#include "exe/display/blitter.h"
+#include "exe/display/display.h"
+#include "exe/display/fonts.h"
+#include "exe/display/list_boxes.h"
+#include "exe/display/presentation.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/shell/sound.h"
+#include "exe/turns/turns.h"
+#include "exe/units/unit_sounds.h"
+#include "exe/units/units.h"
+#include "turns/turns_test.h"
+
+namespace game::exe::test {
+namespace {
+
+constexpr uint32_t kPicture = 0x09000000u;
+constexpr uint32_t kScreen = 0x09200000u;
+
+class TurnFrameTest : public TurnsTest {
+ protected:
+  TurnFrameTest() {
+    ctx.write32(kTurnPictureBlock, 20);
+    plant32(memory_block_entry(20) + kBlockData, kPicture);
+    plant32(memory_block_entry(20) + kBlockHeight, 480);
+    plant32(memory_block_entry(20) + kBlockPitch, 1280);
+    ctx.write32(kTurnGaugePictureBlock, 21);
+    plant32(memory_block_entry(21) + kBlockData, 0x09400000u);
+    ctx.write32(kTurnGaugeColourBlock, 22);
+    ctx.write32(kTurnSoundSlot, 6);
+    stand_in(GetTurnCounter, [this](recomp::GuestContext&) { return round; });
+    stand_in(GetSessionOption3IfOff, [](recomp::GuestContext&) { return 0; });
+    stand_in(CountPlayerUnits, [this](recomp::GuestContext&, uint32_t) { return total; });
+    stand_in(CountUnitsThatMoved, [this](recomp::GuestContext&, uint32_t) { return moved; });
+    sound = &fake(PlaySoundSlot.address).returns(1);
+    stand_in(GetPictureFrameWidth, [](recomp::GuestContext&, int32_t, uint32_t) { return 10; });
+    blit = &fake(BlitClipped.address).returns(1);
+    for (uint32_t a : {SetClipRectEdges.address, SetFontTarget.address, SetBlitPalette.address, GetFont.address,
+                       DrawFontText.address, UnlockScreen.address, PresentFrame.address})
+      fake(a).returns(0);
+    copies = &fake(CopyRows32.address);
+    stand_in(GetScreenPitch, [](recomp::GuestContext&) { return 2048; });
+    stand_in(GetDisplayParam, [](recomp::GuestContext&, int32_t) { return 2; });
+    stand_in(GetCurrentPlayer, [](recomp::GuestContext&) { return uint8_t{1}; });
+  }
+  int lit() {
+    int n = 0;
+    for (const auto& c : blit->calls()) n += c.arg(2) == 0 ? 1 : 0;
+    return n;
+  }
+
+  uint8_t round = 3;
+  int32_t total = 21, moved = 0;
+  recomp::testkit::Fake *sound, *blit, *copies;
+};
+
+TEST_F(TurnFrameTest, TheGaugeLightsTheShareOfUnitsThatActed) {
+  const struct {
+    int32_t total, moved;
+    int lit;
+    uint32_t sounds;
+  } cases[] = {{21, 0, 1, 0}, {21, 9, 10, 1}, {21, 9, 10, 1}, {21, 21, 22, 2}, {0, 0, 22, 3}, {0, 0, 1, 3}};
+  for (const auto& c : cases) {
+    total = c.total;
+    moved = c.moved;
+    blit = &fake(BlitClipped.address).returns(1);
+    EXPECT_EQ(call(DrawTurnBanner, 1, kScreen, 2048), 1);
+    EXPECT_EQ(blit->count(), 22u);
+    EXPECT_EQ(lit(), c.lit) << c.moved << "/" << c.total;
+    EXPECT_EQ(sound->count(), c.sounds) << c.moved << "/" << c.total;
+  }
+  EXPECT_EQ(blit->last().arg(5), 59u + 21 * 10);
+  EXPECT_EQ(blit->last().arg(6), 406u);
+}
+
+TEST_F(TurnFrameTest, ASavedGaugeValueIsClampedToTheGauge) {
+  ctx.write32(kTurnGaugeShown, 0xffffffffu);
+  moved = 3;
+  call(DrawTurnBanner, 1, kScreen, 2048);
+  EXPECT_EQ(blit->count(), 22u);
+  EXPECT_EQ(lit(), 22);
+  EXPECT_EQ(ctx.read32(kTurnGaugeShown), 3u);
+  round = 0;
+  blit = &fake(BlitClipped.address).returns(1);
+  call(DrawTurnBanner, 1, kScreen, 2048);
+  EXPECT_EQ(blit->count(), 0u);
+}
+
+TEST_F(TurnFrameTest, ThePanelsCopyTheFourStrips) {
+  round = 0;
+  call(DrawTurnScreenPanels, kScreen);
+  ASSERT_EQ(copies->count(), 4u);
+  const auto& right = copies->calls()[3];
+  EXPECT_EQ(right.arg(1), kPicture + 34 * 1280 + 1160);
+  EXPECT_EQ(right.arg(2), kScreen + 34 * 2048 + 1160);
+  EXPECT_EQ(right.arg(5), 120u);
+  EXPECT_EQ(right.arg(6), 340u);
+  EXPECT_EQ(copies->calls()[1].arg(6), 106u);
+}
+
+TEST_F(TurnFrameTest, AOnePlayerGameClicksItselfOnAndPhaseTwoNeverPolls) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c3ff, 0x47c3ff, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae});
+  stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 1; });
+  stand_in(IsMultiSideGame, [](recomp::GuestContext&) { return 0; });
+  stand_in(GetGameMode, [](recomp::GuestContext&) { return 2u; });
+  plant32(kSendMessageASlot, 0x08400300u);
+  auto& click = fake(0x08400300u).pops(16).returns(0);
+  auto& lock = fake(LockScreen.address).returns(kScreen);
+  auto& poll = fake(PlayNetworkOrders.address).returns(1);
+  ctx.write32(kTurnPhase, 0);
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(click.count(), 1u);
+  EXPECT_EQ(click.last().arg(2), 0x201u);
+  EXPECT_EQ(lock.count(), 0u);
+
+  for (uint32_t a : {SaveUnitDisplayStates.address, RestoreUnitDisplayStates.address, SetUnitDisplayMarks.address,
+                     RecomputeUnitVisibility.address, RedrawView.address, GetPreviousPlayer.address,
+                     DrawGameChatLines.address})
+    fake(a).returns(1);
+  ctx.write32(kTurnPhase, 2);
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(poll.count(), 0u);
+  EXPECT_EQ(lock.count(), 2u);
+}
+
+TEST_F(TurnFrameTest, AFailedReplayEndsTheNetworkGame) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900});
+  stand_in(GetGameMode, [](recomp::GuestContext&) { return 2u; });
+  stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 3; });
+  std::vector<uint32_t> removed;
+  stand_in(RemoveAllUnitsOfPlayer, [&](recomp::GuestContext&, uint32_t p) { removed.push_back(p); });
+  fake(PlayNetworkOrders.address).returns(0);
+  auto& notice = fake(SendCurrentPlayerNotice.address);
+  fake(LockScreen.address).returns(kScreen);
+  fake(DrawGameChatLines.address);
+  ctx.write32(kTurnPhase, 0);
+  call(UpdateTurnScreen);
+  EXPECT_EQ(ctx.read32(kNetGameEnded), 1u);
+  EXPECT_EQ(removed, (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(notice.count(), 1u);
+}
+
+}  // namespace
+}  // namespace game::exe::test

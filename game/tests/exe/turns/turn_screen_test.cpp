@@ -1,0 +1,340 @@
+// The turn screen's life cycle, its saved block, the picture area and the
+// message handler.
+#include <gtest/gtest.h>
+
+#include "exe/between_missions/password_prompt.h"
+#include "exe/dialogs/file_helpers.h"
+#include "exe/display/bitmaps.h"
+#include "exe/display/display.h"
+#include "exe/display/message_lines.h"
+#include "exe/display/mouse.h"
+#include "exe/display/options.h"
+#include "exe/display/palette.h"
+#include "exe/display/presentation.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/session/multiplayer_session_decl.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/frame.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/sound.h"
+#include "exe/shell/text_banks.h"
+#include "exe/shell/window_helpers.h"
+#include "exe/turns/turns.h"
+#include "exe/units/unit_sounds.h"
+#include "turns/turns_test.h"
+
+namespace game::exe::test {
+namespace {
+
+constexpr uint32_t kBlockMemory = 0x09000000u;  // block n's data at kBlockMemory + 0x100000 n
+
+class TurnScreenTest : public TurnsTest {
+ protected:
+  TurnScreenTest() {
+    stand_in(AllocMemBlock, [this](recomp::GuestContext& c, uint32_t out, uint32_t size, uint32_t) {
+      const int32_t index = next_block++;
+      c.write32(out, static_cast<uint32_t>(index));
+      c.write32(memory_block_entry(index) + kBlockData, kBlockMemory + 0x100000u * static_cast<uint32_t>(index));
+      sizes.push_back(size);
+      return 1;
+    });
+    stand_in(SetMemBlockInfo, [](recomp::GuestContext& c, int32_t index, int32_t w, int32_t h, int32_t pitch) {
+      c.write32(memory_block_entry(index) + kBlockWidth, static_cast<uint32_t>(w));
+      c.write32(memory_block_entry(index) + kBlockHeight, static_cast<uint32_t>(h));
+      c.write32(memory_block_entry(index) + kBlockPitch, static_cast<uint32_t>(pitch));
+      return 1;
+    });
+    stand_in(FreeMemBlock, [this](recomp::GuestContext&, int32_t index) {
+      freed.push_back(index);
+      return 1;
+    });
+    stand_in(GetDisplayParam, [this](recomp::GuestContext&, int32_t n) {
+      return n == 2 ? bytes_per_pixel : n == 4 ? 640 : 480;
+    });
+    stand_in(BuildPalette16, [this](recomp::GuestContext& c, uint32_t, uint32_t out, int32_t) {
+      const int32_t index = next_block++;
+      c.write32(out, static_cast<uint32_t>(index));
+      c.write32(memory_block_entry(index) + kBlockData, kBlockMemory + 0x100000u * static_cast<uint32_t>(index));
+      return 1;
+    });
+    stand_in(ReadFileToBlock, [this](recomp::GuestContext& c, uint32_t, uint32_t out) {
+      c.write32(out, static_cast<uint32_t>(next_block++));
+      return 1;
+    });
+    stand_in(LoadSoundSlot, [this](recomp::GuestContext& c, uint32_t out, uint32_t, int32_t, int32_t, int32_t) {
+      c.write32(out, static_cast<uint32_t>(next_sound++));
+      return 1;
+    });
+    stand_in(FreeSoundSlot, [this](recomp::GuestContext&, int32_t slot) {
+      freed_sounds.push_back(slot);
+      return slot >= 0 ? 1 : 0;
+    });
+    for (uint32_t a : {LoadTextBank.address, FreeTextBank.address, LoadBitmapPalette.address,
+                       LoadBitmapPixels.address, BuildDataPath.address, IsRgb565.address, GetOptionWord3.address,
+                       LoadMission.address, ExpandPixels8To16.address, ExpandPixelRect8To16.address})
+      fake(a).returns(1);
+    for (uint32_t a : {ClearMessageLines.address, ResetFrameTimer.address, SetCursorVisible.address,
+                       InitViewCameras.address, ResetMouseButtons.address, SetOrderPhase.address})
+      fake(a);
+    stand_in(GetGameMode, [this](recomp::GuestContext&) { return mode; });
+    stand_in(BeginNextTurn, [this](recomp::GuestContext& c) {
+      ++turns_begun;
+      c.write32(kTurnPhase, 1);
+      return 1;
+    });
+  }
+
+  int32_t next_block = 10, next_sound = 3, bytes_per_pixel = 2, turns_begun = 0;
+  uint32_t mode = 1;
+  std::vector<uint32_t> sizes;
+  std::vector<int32_t> freed, freed_sounds;
+};
+
+TEST_F(TurnScreenTest, EnteringStartsTheNextTurnUnlessOneIsPending) {
+  ctx.write32(kTurnPhase, 6);
+  EXPECT_EQ(call(EnterTurnScreen), 1);
+  EXPECT_EQ(turns_begun, 1);
+  EXPECT_EQ(ctx.read32(kTurnPhase), 1u);
+  EXPECT_EQ(ctx.read32(kTurnViewRect), 60u);
+  EXPECT_EQ(ctx.read32(kTurnViewRect + 12), 340u);
+  EXPECT_EQ(ctx.read32(kTurnFullViewRect + 8), 520u);
+  EXPECT_EQ(ctx.read32(kTurnGaugeShown), 0u);
+  EXPECT_EQ(ctx.read32(memory_block_entry(ctx.read_i32(kTurnPictureBlock)) + kBlockPitch), 1280u);
+
+  ctx.write32(kNextTurnPending, 1);
+  auto& pictures = fake(LoadTurnPictures.address).returns(1);
+  auto& load = fake(LoadMission.address).returns(1);
+  mode = 2;
+  EXPECT_EQ(call(EnterTurnScreen), 1);
+  EXPECT_EQ(turns_begun, 1);
+  EXPECT_EQ(ctx.read32(kTurnPhase), 0u);
+  EXPECT_EQ(pictures.count(), 1u);
+  EXPECT_EQ(load.last().arg(1), 3u);
+}
+
+TEST_F(TurnScreenTest, AOneBytePerPixelDisplayStillHoldsTheWholeBackground) {
+  bytes_per_pixel = 1;
+  call(EnterTurnScreen);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_GE(sizes[0], 614400u);
+  EXPECT_EQ(ctx.read32(memory_block_entry(ctx.read_i32(kTurnPictureBlock)) + kBlockPitch), 640u);
+}
+
+TEST_F(TurnScreenTest, LeavingFreesOnlyWhatThisVisitMade) {
+  // A loaded game left indices of another run in the block.
+  for (uint32_t word : {kTurnPictureBlock, kTurnPictureColourBlock, kTurnGaugePictureBlock, kTurnGaugeColourBlock})
+    ctx.write32(word, 2);
+  ctx.write32(kTurnSoundSlot, 1);
+  fake(LoadTextBank.address).returns(0);  // the visit fails at its first step
+  EXPECT_EQ(call(EnterTurnScreen), 0);
+  call(LeaveTurnScreen);
+  EXPECT_TRUE(freed.empty());
+  EXPECT_EQ(freed_sounds, (std::vector<int32_t>{-1, -1}));
+
+  fake(LoadTextBank.address).returns(1);
+  EXPECT_EQ(call(EnterTurnScreen), 1);
+  freed.clear();
+  call(LeaveTurnScreen);
+  EXPECT_EQ(freed, (std::vector<int32_t>{10, 11, 13, 14}));  // 12 was the temporary block, freed on entering
+  call(LeaveTurnScreen);
+  EXPECT_EQ(freed.size(), 4u);
+}
+
+TEST_F(TurnScreenTest, TheBlockIsSavedAndLoadedByteForByte) {
+  std::vector<uint8_t> block(kTurnScreenStateSize);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 13 + 1);
+  plant_bytes(kTurnScreenState, block);
+  ctx.write32(kTurnPhase, 4);
+  std::vector<uint8_t> written;
+  stand_in(FileWrite, [&](recomp::GuestContext& c, uint32_t, uint32_t buffer, uint32_t count) {
+    written.resize(count);
+    recomp::copy_from_guest(c, written.data(), buffer, count);
+    EXPECT_EQ(buffer, kTurnScreenState);
+    return 1;
+  });
+  EXPECT_EQ(call(SaveTurnScreenState, 5u), 1);
+  ASSERT_EQ(written.size(), 1100u);
+  EXPECT_EQ(written[4], 4);
+
+  guest_fill(ctx, kTurnScreenState, 0, kTurnScreenStateSize);
+  stand_in(FileRead, [&](recomp::GuestContext& c, uint32_t, uint32_t buffer, uint32_t count) {
+    recomp::copy_to_guest(c, buffer, written.data(), count);
+    return 1;
+  });
+  EXPECT_EQ(call(LoadTurnScreenState, 5u), 1);
+  std::vector<uint8_t> loaded(kTurnScreenStateSize);
+  recomp::copy_from_guest(ctx, loaded.data(), kTurnScreenState, kTurnScreenStateSize);
+  EXPECT_EQ(loaded, written);
+
+  fake(FileWrite.address).returns(0);
+  fake(FileRead.address).returns(0);
+  EXPECT_EQ(call(SaveTurnScreenState, 5u), 0);
+  EXPECT_EQ(call(LoadTurnScreenState, 5u), 0);
+}
+
+TEST_F(TurnScreenTest, ThePictureAreaIsRestoredInPlaceAndTheTableLeftAsFound) {
+  call(EnterTurnScreen);
+  freed.clear();
+  auto& expand = fake(ExpandPixelRect8To16.address).returns(1);
+  EXPECT_EQ(call(LoadTurnPictures), 1);
+  ASSERT_EQ(expand.count(), 1u);
+  const uint32_t temporary = kBlockMemory + 0x100000u * 15;
+  const uint32_t picture = kBlockMemory + 0x100000u * 10;
+  EXPECT_EQ(expand.last().arg(1), temporary + 34 * 640 + 60);
+  EXPECT_EQ(expand.last().arg(2), picture + 34 * 1280 + 120);
+  EXPECT_EQ(expand.last().arg(5), 1280u);
+  EXPECT_EQ(expand.last().arg(6), 520u);
+  EXPECT_EQ(expand.last().arg(7), 340u);
+  EXPECT_EQ(freed, (std::vector<int32_t>{15}));
+
+  fake(LoadBitmapPixels.address).returns(0);
+  EXPECT_EQ(call(LoadTurnPictures), 0);
+  EXPECT_EQ(freed, (std::vector<int32_t>{15, 16}));
+}
+
+TEST_F(TurnScreenTest, TheComputerPlayersSoundSlots) {
+  EXPECT_EQ(call(InitComputerPlayer, 1), 1);
+  EXPECT_EQ(call(GetComputerPlayerFlag), 1);
+  EXPECT_EQ(call(SetComputerPlayerBusy, 7), 7);
+  EXPECT_EQ(ctx.read32(kComputerPlayerBusy), 7u);
+  EXPECT_EQ(call(ResetComputerPlayer), 1);
+  EXPECT_EQ(call(FreeComputerPlayerSounds), 1);
+  EXPECT_TRUE(freed_sounds.empty());
+  ctx.write32(kComputerSoundSlots + 4, 0);
+  ctx.write32(kComputerSoundSlots + 16, 0xfffffffe);  // FreeSoundSlot refuses it
+  EXPECT_EQ(call(ShutdownComputerPlayer), 1);
+  EXPECT_EQ(freed_sounds, (std::vector<int32_t>{0, -2}));
+  EXPECT_EQ(ctx.read_i32(kComputerSoundSlots + 16), -1);
+}
+
+// ---- messages ----
+
+class TurnMessageTest : public TurnsTest {
+ protected:
+  TurnMessageTest() {
+    plant_dwords(kTurnMessagePhaseTable, {0x47d4bc, 0x47d48e, 0x47d4a5, 0x47d4bc, 0x47d340, 0x47d4bc, 0x47d4bc});
+    fake(HandleDisplayMessage.address).returns(0);
+    fake(OnMusicNotify.address).returns(0);
+    stand_in(GetGameMode, [this](recomp::GuestContext&) { return mode; });
+    stand_in(GetTurnCounter, [this](recomp::GuestContext&) { return round; });
+    stand_in(IsMultiSideGame, [](recomp::GuestContext&) { return 0; });
+    stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 2; });
+    stand_in(SetPlayerStatus, [this](recomp::GuestContext&, int32_t p, int32_t s) {
+      statuses.push_back({p, s});
+      return 1;
+    });
+    stand_in(EvaluatePlayerStatus, [](recomp::GuestContext&, int32_t p) { return 3 + p; });
+    stand_in(GetLocalGamePlayer, [](recomp::GuestContext&) { return 1; });
+    stand_in(MapCharToEditCode, [](recomp::GuestContext& c, int32_t ch, uint32_t, uint32_t out) {
+      c.write8(out, static_cast<uint8_t>(ch));
+      return 1;
+    });
+    stand_in(RemoveAllUnitsOfPlayer, [this](recomp::GuestContext&, uint32_t p) { removed.push_back(p); });
+    plant32(kSleepSlot, 0x08400000u);
+    sleep = &fake(0x08400000u).pops(4);
+  }
+  int32_t message(uint32_t msg, uint32_t wparam = 0) {
+    plant32(kTurnsScratch, 0);
+    return call(TurnScreenMessage, msg, kTurnsScratch, wparam, 0u);
+  }
+  uint32_t next_screen() { return ctx.read32(kTurnsScratch); }
+
+  uint32_t mode = 1;
+  uint8_t round = 1;
+  std::vector<std::pair<int32_t, int32_t>> statuses;
+  std::vector<uint32_t> removed;
+  recomp::testkit::Fake* sleep = nullptr;
+};
+
+TEST_F(TurnMessageTest, GivingUpTellsThePeersWithTheRightCode) {
+  local_slot = 2;
+  mode = 2;
+  for (uint8_t r : {uint8_t{0}, uint8_t{4}}) {
+    round = r;
+    sent.clear();
+    ctx.write32(kTurnPhase, 3);
+    EXPECT_EQ(message(0x102, 5), 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].slot, kNetEveryone);
+    EXPECT_EQ(sent[0].kind(), 4);
+    EXPECT_EQ(sent[0].code(), r == 0 ? 32 : 29);
+    EXPECT_EQ(sent[0].bytes[8], 2);
+    EXPECT_EQ(sent[0].bytes[12], 0);
+    EXPECT_EQ(sleep->last().arg(1), 1000u);
+    EXPECT_EQ(next_screen(), r == 0 ? 5u : 7u);  // the continue body of phase 3 writes over the 9
+  }
+  EXPECT_EQ(removed, (std::vector<uint32_t>{1, 1}));
+  EXPECT_EQ(statuses.size(), 8u);
+  EXPECT_EQ(statuses[1], (std::pair<int32_t, int32_t>{0, 3}));
+}
+
+TEST_F(TurnMessageTest, GivingUpWorksOnlyInPhaseThree) {
+  ctx.write32(kTurnPhase, 1);
+  EXPECT_EQ(message(0x102, 5), 1);
+  EXPECT_TRUE(statuses.empty());
+  EXPECT_EQ(next_screen(), 9u);
+  plant_dwords(kTurnMessagePhaseTable, {0x47d4bc, 0x47d48e, 0x47d4a5, 0x47d48e, 0x47d340, 0x47d4bc, 0x47d4bc});
+  ctx.write32(kTurnPhase, 3);
+  EXPECT_EQ(message(0x102, 5), 1);
+  EXPECT_EQ(next_screen(), 9u);
+  EXPECT_TRUE(sent.empty());  // not a network game
+}
+
+TEST_F(TurnMessageTest, PhaseDispatchAndOtherMessages) {
+  const struct {
+    uint32_t phase;
+    int32_t result;
+    uint32_t code;
+  } cases[] = {{2, 1, 4}, {4, 0, 0}, {7, 1, 0}, {0, 1, 7}};
+  for (const auto& c : cases) {
+    ctx.write32(kTurnPhase, c.phase);
+    EXPECT_EQ(message(0x201), c.result) << c.phase;
+    EXPECT_EQ(next_screen(), c.code) << c.phase;
+  }
+  EXPECT_EQ(message(0x200), 1);
+  EXPECT_EQ(message(0x204), 0);
+  EXPECT_EQ(next_screen(), 0u);
+
+  ctx.write32(kTurnPhase, 0);
+  ctx.write32(kNextTurnPending, 1);
+  auto& begin = fake(BeginNextTurn.address).returns(0);
+  EXPECT_EQ(message(0x201), 1);
+  EXPECT_EQ(begin.count(), 1u);
+  EXPECT_EQ(ctx.read32(kNextTurnPending), 0u);
+  EXPECT_EQ(next_screen(), 0u);
+}
+
+TEST_F(TurnMessageTest, PasswordGamesAskForThePasswordFirst) {
+  mode = 4;
+  plant_cstr(kPasswordFreeText, "NONE");
+  plant_cstr(kTurnsScratch + 64, "secret");
+  stand_in(GetCurrentPlayer, [](recomp::GuestContext&) { return uint8_t{1}; });
+  stand_in(GetPlayerText2, [](recomp::GuestContext&, int32_t) { return kTurnsScratch + 64; });
+  auto& prompt = fake(SetPasswordScreenMode.address).returns(2);
+  ctx.write32(kTurnPhase, 0);
+  EXPECT_EQ(message(0x201), 0);
+  EXPECT_EQ(next_screen(), 17u);
+  EXPECT_EQ(prompt.last().arg(1), 2u);
+  plant_cstr(kTurnsScratch + 64, "NONE");
+  EXPECT_EQ(message(0x201), 1);
+  EXPECT_EQ(next_screen(), 7u);
+}
+
+TEST_F(TurnMessageTest, AnOpenChatTakesTheKeysOfANetworkGame) {
+  mode = 2;
+  auto& chat = fake(HandleChatKey.address).returns(1);
+  EXPECT_EQ(message(0x100, 13), 1);
+  EXPECT_EQ(chat.count(), 1u);
+  fake(HandleChatKey.address).returns(0);
+  fake(StartChatInput.address).returns(0);
+  ctx.write32(kChatInputActive, 1);
+  ctx.write32(kTurnPhase, 0);
+  EXPECT_EQ(message(0x201), 1);
+  EXPECT_EQ(next_screen(), 0u);
+}
+
+}  // namespace
+}  // namespace game::exe::test
