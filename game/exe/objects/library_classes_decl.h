@@ -31,11 +31,5 @@ GUEST_ROUTINE(ConstructLibraryRoot, 0x498911, Thiscall, uint32_t(uint32_t self))
 GUEST_ROUTINE(ConstructObjectGroupC, 0x4a1c92, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructStreamObjectD, 0x4a6fd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructStreamObjectE, 0x4a76bf, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructKeyTrackA, 0x4a7e0a, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructKeyTrackB, 0x4a8cb6, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructKeyTrackC, 0x4a9bb9, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructScalarKey, 0x4a86c7, Thiscall, uint32_t(uint32_t self));
-GUEST_ROUTINE(ConstructVector3Key, 0x4a9595, Thiscall, uint32_t(uint32_t self));
-GUEST_ROUTINE(ConstructQuaternionKey, 0x4aa4a2, Thiscall, uint32_t(uint32_t self));
 
 }  // namespace game::exe
