@@ -1,5 +1,6 @@
 #include "exe/objects/factories.h"
 
+#include "exe/objects/key_tracks.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/streams.h"
 #include "objects_test.h"
