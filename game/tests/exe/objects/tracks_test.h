@@ -152,6 +152,9 @@ class TracksTest : public ObjectsTest {
       casts(k.table, 0, {kTrackKeyType, k.type});
     }
     plant_dwords(kKeyTrackBaseVbTable, {0, 84});
+    plant_dwords(kKeyTrackBaseStreamableTable, {code_for(&DeleteKeyTrackBase), GetClassName.address,
+                                                ReadKeyTrackBase.address, WriteKeyTrackBase.address,
+                                                WriteObject.address});
     plant_dwords(kStreamableObjectVbTable, {0, 48});
     plant_dwords(kStreamableObjectStreamableTable,
                  {code_for(&DeleteStreamableObject), GetClassName.address, ReadStreamableObject.address,
