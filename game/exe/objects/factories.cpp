@@ -3,6 +3,7 @@
 #include "crt/eh_frame.h"
 #include "exe/objects/collections.h"
 #include "exe/objects/key_tracks.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"

@@ -28,7 +28,6 @@ GUEST_ROUTINE(ConstructLibraryRoot, 0x498911, Thiscall, uint32_t(uint32_t self))
 // Constructors of classes with Streamable as a virtual base take the
 // most-derived flag; the others take nothing.
 
-GUEST_ROUTINE(ConstructObjectGroupC, 0x4a1c92, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructStreamObjectD, 0x4a6fd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructStreamObjectE, 0x4a76bf, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 
