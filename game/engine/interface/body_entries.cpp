@@ -74,9 +74,7 @@ ENGINE_BODY(IntSqrt64)(GuestContext& ctx, int32_t x, int32_t y, int32_t z) {
 
 ENGINE_BODY(FlushPolygons)(GuestContext& ctx) { call_body(ctx, BodyEntries::kFlushPolygonsCore); }
 
-ENGINE_BODY(FlushPolygonList)(GuestContext& ctx) {
-  if constexpr (!Library::kGlide) call_body(ctx, BodyEntries::kFlushPolygonListCore);
-}
+ENGINE_BODY(FlushPolygonList)(GuestContext& ctx) { call_body(ctx, BodyEntries::kFlushPolygonListCore); }
 
 ENGINE_BODY(SetModelSphere)(GuestContext& ctx, uint32_t start, uint32_t vector, int32_t diameter) {
   call_body(ctx, BodyEntries::kSetModelSphereCore, {.eax = u(diameter), .esi = start, .edi = vector});

@@ -44,8 +44,8 @@ struct BodyEntryLayout<Kosvelt> {
   static constexpr uint32_t kDrawModel = 0x15002be0u, kScaleModelList = 0x15002bf4u, kDotProduct64 = 0x15002c04u;
   static constexpr uint32_t kBuildLookMatrix = 0x15002c1cu, kBuildMatrixFromVectors = 0x15002c38u;
   static constexpr uint32_t kSinScaled = 0x15002c7cu, kCosScaled = 0x15002c8cu, kIntSqrt = 0x15002c9cu;
-  // FlushPolygons is the Glide back end's; FlushPolygonList does nothing.
-  static constexpr uint32_t kFlushPolygons = kNone, kFlushPolygonList = 0x15002db0u, kIntSqrt64 = 0x15002dbcu;
+  // The flushes are the Glide back end's (GlideFlushPolygons, GlideFlushPolygonList).
+  static constexpr uint32_t kFlushPolygons = 0x15002da4u, kFlushPolygonList = 0x15002db0u, kIntSqrt64 = 0x15002dbcu;
   static constexpr uint32_t kSetModelSphere = 0x15002dd8u, kPointVisible = 0x15002e00u;
   static constexpr uint32_t kDrawPolygonA = 0x15002ec0u, kDrawPolygonB = 0x15002ed0u, kDrawPolygonC = 0x15002ee0u;
   static constexpr uint32_t kRotateVectorCore = 0x1500d09cu, kProjectPointCore = 0x1500d109u;
@@ -54,7 +54,7 @@ struct BodyEntryLayout<Kosvelt> {
   static constexpr uint32_t kBuildLookMatrixCore = 0x1500df84u, kBuildMatrixFromVectorsCore = 0x1500e0f2u;
   static constexpr uint32_t kSinScaledCore = 0x1500e308u, kCosScaledCore = 0x1500e353u, kIntSqrtCore = 0x1500e07cu;
   static constexpr uint32_t kVectorLength = 0x1500e045u, kSetModelSphereCore = 0x150090c8u;
-  static constexpr uint32_t kFlushPolygonsCore = kNone, kFlushPolygonListCore = kNone;
+  static constexpr uint32_t kFlushPolygonsCore = 0x1500c648u, kFlushPolygonListCore = 0x1500c746u;
   static constexpr uint32_t kPointVisibleCore = 0x1500cc79u;  // the Glide back end's, over the depth buffer
   // The Glide bodies that queue one polygon.
   static constexpr uint32_t kDrawPolygonACore = 0x1500c940u, kDrawPolygonBCore = 0x1500c9ebu, kDrawPolygonCCore = 0x1500ca96u;

@@ -1,5 +1,6 @@
 // The shared destructor chains of the component classes' common parts.
 #include "crt/eh_frame.h"
+#include "exe/objects/component_classes.h"
 #include "exe/objects/components.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
@@ -9,8 +10,8 @@ namespace game::exe {
 namespace {
 
 // Most frames keep their address at EBP-16; ReleaseComponentChildren and
-// DestroyWholeComponentCommon at EBP-20.
-constexpr uint32_t kKept = 16, kKeptFar = 20;
+// DestroyWholeComponentCommon at EBP-20, DestroyComponentWide at EBP-24.
+constexpr uint32_t kKept = 16, kKeptFar = 20, kKeptWide = 24;
 // Where the common parts keep their InterfaceRoot when built alone.
 constexpr uint32_t kCommonRoot = 72, kBaseExtRoot = 40, kTransformBaseRoot = 108, kShapedRoot = 8;
 
@@ -20,7 +21,8 @@ struct Chain {
 constexpr Chain kRelease{0x493e9d, 0x4bb210}, kPartB{0x493d17, 0x4bb198}, kPartC{0x493d7a, 0x4bb1c0},
     kWideSub{0x493de7, 0x4bb1e8}, kWholeCommon{0x493ca9, 0x4bb160}, kWholeSibling{0x492e48, 0x4baed8},
     kWholeData{0x492ec8, 0x4baf00}, kWholeBaseExt{0x4931d8, 0x4bafb8}, kWholeTransform{0x4934ed, 0x4bb078},
-    kDeleteCommon{0x493f58, 0x4bb248}, kDeletePartA{0x4930f5, 0x4baf90}, kDeletePartB{0x4932d5, 0x4bb010};
+    kDeleteCommon{0x493f58, 0x4bb248}, kDeletePartA{0x4930f5, 0x4baf90}, kDeletePartB{0x4932d5, 0x4bb010},
+    kLarge{0x493256, 0x4bafe0}, kWide{0x493421, 0x4bb038};
 
 // The unwind entries, each destroying one piece.
 constexpr uint32_t kReleaseHandle = 0x493e58, kReleaseBaseExt = 0x493e64, kReleaseFirstBase = 0x493e91;
@@ -29,6 +31,8 @@ constexpr uint32_t kWholeCommonHandle = 0x493c4d, kWholeCommonBaseExt = 0x493c59
 constexpr uint32_t kWholeSiblingRelease = 0x492e23, kWholeDataRelease = 0x492ea3;
 constexpr uint32_t kWholeBaseExtNamedList = 0x4931b3, kWholeTransformPartB = 0x4934c3;
 constexpr uint32_t kDeleteCommonRelease = 0x493f13, kDeletePartAUnwind = 0x4930ce, kDeletePartBUnwind = 0x4932ae;
+constexpr uint32_t kLargeList = 0x49323b, kLargeBaseExt = 0x493247;
+constexpr uint32_t kWideList = 0x4933b5, kWideSubPiece = 0x4933c4, kWideTransformBase = 0x4933eb, kWideFirstBase = 0x493418;
 
 template <uint32_t Kept, int32_t Offset, uint32_t Target>
 void piece(GuestContext& ctx) {
@@ -70,6 +74,14 @@ const RoutineRegistrar kEntries[] = {
     {kDeletePartAUnwind, &piece<kKept, 0, DestroyComponentPartA.address>, "DeletePartADerivedA unwind"},
     {kDeletePartB.handler, &frame_handler_entry<kDeletePartB.record>, "DeletePartADerivedB frame handler"},
     {kDeletePartBUnwind, &piece<kKept, 0, DestroyComponentPartA.address>, "DeletePartADerivedB unwind"},
+    {kLarge.handler, &frame_handler_entry<kLarge.record>, "DestroyComponentLarge frame handler"},
+    {kLargeList, &piece<kKept, -20, DestroyComponentCPart.address>, "DestroyComponentLarge unwind"},
+    {kLargeBaseExt, &piece<kKept, -152, DestroyComponentPartB.address>, "DestroyComponentLarge unwind"},
+    {kWide.handler, &frame_handler_entry<kWide.record>, "DestroyComponentWide frame handler"},
+    {kWideList, &piece<kKeptWide, 128, DestroyComponentDPart.address>, "DestroyComponentWide unwind"},
+    {kWideSubPiece, &piece<kKeptWide, 0, DestroyWideSubPart.address>, "DestroyComponentWide unwind"},
+    {kWideTransformBase, &piece<kKeptWide, 112, DestroyComponentPartC.address>, "DestroyComponentWide unwind"},
+    {kWideFirstBase, &piece<kKeptWide, 0, DoNothing.address>, "DestroyComponentWide unwind"},
 };
 
 // A complete-object destructor: the base destructor's one piece, then the
@@ -110,6 +122,14 @@ GUEST_BODY(DestroyComponentPartC)(GuestContext& ctx, uint32_t self) {
 
 GUEST_BODY(DestroyWideSubPart)(GuestContext& ctx, uint32_t self) {
   destroy_in_pieces(ctx, self, kKept, kWideSub.handler, {kWideSubPartA});
+}
+
+GUEST_BODY(DestroyComponentLarge)(GuestContext& ctx, uint32_t self) {
+  destroy_in_pieces(ctx, self, kKept, kLarge.handler, {kLargeList, kLargeBaseExt});
+}
+
+GUEST_BODY(DestroyComponentWide)(GuestContext& ctx, uint32_t self) {
+  destroy_in_pieces(ctx, self, kKeptWide, kWide.handler, {kWideList, kWideSubPiece, kWideTransformBase, kWideFirstBase});
 }
 
 GUEST_BODY(DestroyWholeComponentCommon)(GuestContext& ctx, uint32_t self) {

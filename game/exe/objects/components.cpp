@@ -2,7 +2,9 @@
 
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/component_build.h"
 #include "exe/objects/interfaces.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/lists.h"
 
@@ -21,7 +23,7 @@ constexpr uint32_t kKept = 16, kBuilt = 20;
 // ---- ComponentA ----
 // The factory's frame: the allocation at EBP-24, the construction flags at
 // EBP-32, the object at EBP-52, the descriptor at EBP-56.
-constexpr uint32_t kFactoryBlock = 24, kFactoryBuilt = 32, kFactoryObject = 52, kFactoryDescriptor = 56;
+constexpr uint32_t kFactoryObject = 52, kFactoryDescriptor = 56;
 
 constexpr uint32_t kAVbTable = 0x4b1bb8, kABaseVbTable = 0x4b1ba8, kAInterfaceVbTable = 0x4b1ba0;
 constexpr uint32_t kATable = 0x4b1c14, kARootTable = 0x4b1bfc, kAInterfaceTable = 0x4b1bcc;
@@ -63,38 +65,6 @@ void store_a_first_base_tables(GuestContext& ctx, uint32_t part) {
   ctx.write32(virtual_base(ctx, part, 4, 2), kAFirstBaseInterfaceTable);
 }
 
-// A factory's frame: its handler stub, where it keeps the object and the
-// descriptor, and the object's size. The allocation is kept at EBP-24 and
-// the construction flags at EBP-32 in every factory.
-struct FactoryFrame {
-  uint32_t handler, object_local, descriptor_local, size;
-};
-// Allocates the object and, when there is one, builds it with `build`
-// (given the frame, the object and the flags word); the result is its
-// ComponentInterface part, found through the table at +4, or 0.
-template <class Build>
-uint32_t run_factory(GuestContext& ctx, uint32_t descriptor, const FactoryFrame& f, Build&& build) {
-  uint32_t result = 0;
-  {
-    EhFrame frame(ctx, EhFrame::Inline{}, f.handler);
-    frame.reserve(f.descriptor_local - 12);
-    ctx.write32(frame.local(f.descriptor_local), descriptor);
-    const uint32_t built = frame.local(kFactoryBuilt);
-    ctx.write32(built, 0);
-    const uint32_t object = OperatorNew(ctx, f.size);
-    ctx.write32(frame.local(kFactoryBlock), object);
-    frame.state(0);
-    ctx.write32(frame.local(f.object_local), object);
-    if (object != 0) {
-      build(frame, object, built);
-      frame.state(0);
-    }
-    frame.state(-1);
-    if (object != 0) result = virtual_base(ctx, object, 4, 2);
-  }
-  return result;
-}
-
 // The virtual-base table pointers and the two shared virtual bases of a
 // component object: where they lie and the tables its most-derived class
 // stores first.
@@ -108,14 +78,8 @@ void build_virtual_bases(GuestContext& ctx, EhFrame& frame, uint32_t object, uin
   ctx.write32(object + 4, v.vb_table);
   ctx.write32(object + 8, v.base_vb_table);
   ctx.write32(object + v.interface_vb, v.interface_vb_table);
-  ctx.write32(object + v.root, kInterfaceRootTable);
-  ctx.write32(built, ctx.read32(built) | 1);
-  frame.state(1);
-  ctx.write32(object + v.interface, kComponentInterfaceTable);
-  ctx.write32(virtual_base(ctx, object, v.interface_vb, 1), kComponentInterfaceRootTable);
-  frame.state(1);
-  ctx.write32(built, ctx.read32(built) | 2);
-  frame.state(3);
+  build_interfaces(ctx, frame, object, built, {{InterfaceKind::Root, v.root}, {InterfaceKind::Component, v.interface}},
+                   {1, 3});
 }
 
 // The most-derived level's own tables: `table` at +0, the two virtual
@@ -232,7 +196,7 @@ const RoutineRegistrar kEntries[] = {
 GUEST_BODY(CreateComponentA)(GuestContext& ctx, uint32_t descriptor) {
   constexpr FactoryFrame kFrame{kCreateAHandler, kFactoryObject, kFactoryDescriptor, kComponentASize};
   constexpr VirtualBases kBases{kAVbTable, kABaseVbTable, kAInterfaceVbTable, kARoot, kAInterface, kAInterfaceVb};
-  return run_factory(ctx, descriptor, kFrame, [&](EhFrame& frame, uint32_t object, uint32_t built) {
+  return run_component_factory(ctx, descriptor, kFrame, [&](EhFrame& frame, uint32_t object, uint32_t built) {
     build_virtual_bases(ctx, frame, object, built, kBases);
     // The first base, the ComponentBase part and the members.
     store_a_first_base_tables(ctx, object);
@@ -272,7 +236,7 @@ GUEST_BODY(DestroyWholeComponentA)(GuestContext& ctx, uint32_t self) {
 GUEST_BODY(CreateComponentB)(GuestContext& ctx, uint32_t descriptor) {
   constexpr FactoryFrame kFrame{kCreateBHandler, kFactoryBObject, kFactoryBDescriptor, kComponentBSize};
   constexpr VirtualBases kBases{kBVbTable, kBBaseVbTable, kBInterfaceVbTable, kBRoot, kBInterface, kBInterfaceVb};
-  return run_factory(ctx, descriptor, kFrame, [&](EhFrame& frame, uint32_t object, uint32_t built) {
+  return run_component_factory(ctx, descriptor, kFrame, [&](EhFrame& frame, uint32_t object, uint32_t built) {
     build_virtual_bases(ctx, frame, object, built, kBases);
     // The ComponentA part.
     ConstructComponentAInterfaceBase(ctx, object, 0u);

@@ -54,6 +54,8 @@ GUEST_ROUTINE(ReleaseComponentChildren, 0x493e00, Thiscall, void(uint32_t self))
 GUEST_ROUTINE(DestroyComponentPartB, 0x493cd0, Thiscall, void(uint32_t self));     // ComponentBaseExt + 40
 GUEST_ROUTINE(DestroyComponentPartC, 0x493d30, Thiscall, void(uint32_t self));     // ComponentTransformBase + 108
 GUEST_ROUTINE(DestroyWideSubPart, 0x493da0, Thiscall, void(uint32_t self));        // its start
+GUEST_ROUTINE(DestroyComponentLarge, 0x4931f0, Thiscall, void(uint32_t self));     // ComponentLarge + 192
+GUEST_ROUTINE(DestroyComponentWide, 0x493350, Thiscall, void(uint32_t self));      // ComponentWide + 8
 GUEST_ROUTINE(DestroyWholeComponentCommon, 0x493bf0, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroyWholeSiblingComponentBase, 0x492de0, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroyWholeDataComponentBase, 0x492e60, Thiscall, void(uint32_t self));

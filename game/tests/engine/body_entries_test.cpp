@@ -69,17 +69,14 @@ ENGINE_TEST_F(BodyEntryCalls, ModelParametersAndTheHitWord) {
   EXPECT_EQ(test.last().ebx, 2u);
 }
 
-ENGINE_TEST_F(BodyEntryCalls, PolygonFlushesDifferByLibrary) {
-  if constexpr (Library::kGlide) {
-    call(FlushPolygonList);  // nothing
-    EXPECT_EQ(FlushPolygons.address, kNone);
-  } else {
-    Fake& main = body(BodyEntries::kFlushPolygonsCore);
-    Fake& list = body(BodyEntries::kFlushPolygonListCore);
-    call(FlushPolygons);
-    call(FlushPolygonList);
-    EXPECT_EQ(main.count() + list.count(), 2u);
-  }
+ENGINE_TEST_F(BodyEntryCalls, PolygonFlushesCallTheirLibrarysBodies) {
+  // Kovra's queue flushes; KOSVELT's are the Glide back end's
+  Fake& main = body(BodyEntries::kFlushPolygonsCore);
+  Fake& list = body(BodyEntries::kFlushPolygonListCore);
+  call(FlushPolygons);
+  call(FlushPolygonList);
+  EXPECT_EQ(main.count(), 1u);
+  EXPECT_EQ(list.count(), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "exe/objects/components.h"
 
+#include "exe/objects/component_classes.h"
+
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/interfaces.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/lists.h"
 #include "objects_test.h"
@@ -29,6 +32,28 @@ class ComponentsTest : public ObjectsTest {
     plant_dwords(0x4b1d80, {0, 132, 140});
     plant_dwords(0x4b1d70, {0, 128, 136});
     plant_dwords(0x4b1d68, {0, static_cast<uint32_t>(-12)});
+    // The wider classes: each virtual-base table from its pointer to the
+    // object's interfaces.
+    plant_vb(0x4b1f28, 4, {328, 336, 344, 352});  // ComponentC
+    plant_vb(0x4b1f20, 340, {328});
+    plant_vb(0x4b1f10, 348, {328, 336});
+    plant_vb(0x4b1f00, 356, {328, 336, 344});
+    plant_vb(0x4b2188, 4, {164, 172, 180, 192});  // ComponentD
+    plant_vb(0x4b2170, 12, {164, 172, 180, 192});
+    plant_vb(0x4b2168, 176, {164});
+    plant_vb(0x4b2158, 184, {164, 172});
+    plant_vb(0x4b2148, 196, {164, 172, 180});
+    plant_vb(0x4b2350, 4, {116, 124, 132, 144});  // ComponentE
+    plant_vb(0x4b2338, 8, {116, 124, 132, 144});
+    plant_vb(0x4b2330, 128, {116});
+    plant_vb(0x4b2320, 136, {116, 124});
+    plant_vb(0x4b2310, 148, {116, 124, 132});
+    for (const CommonRow& row : kCommonRows) {  // F to N
+      plant_vb(row.vb[0], 4, {row.root, row.root + 8, row.root + 16});
+      plant_vb(row.vb[1], 8, {row.root, row.root + 8, row.root + 16});
+      plant_vb(row.vb[2], row.root + 12, {row.root});
+      plant_vb(row.vb[3], row.root + 20, {row.root, row.root + 8});
+    }
     // The ComponentBase constructor as a base part: name, list, its tables
     // into the virtual bases and their displacement words.
     stand_in(ConstructComponentBase, [this](GuestContext& c, uint32_t part, uint32_t most_derived) {
@@ -45,6 +70,30 @@ class ComponentsTest : public ObjectsTest {
       return part;
     });
   }
+  // A virtual-base table at `table` for the pointer at `from`, leading to
+  // the given places.
+  void plant_vb(uint32_t table, uint32_t from, std::initializer_list<uint32_t> places) {
+    uint32_t at = table + 4;
+    for (uint32_t place : places) plant32(std::exchange(at, at + 4), place - from);
+  }
+  // The classes over ComponentCommon: factory, size, InterfaceRoot, their
+  // virtual-base tables and own tables.
+  struct CommonRow {
+    const char* name;
+    uint32_t factory, size, root;
+    uint32_t vb[4], own[4];
+  };
+  static constexpr CommonRow kCommonRows[] = {
+      {"ComponentF", 0x48b930, 104, 80, {0x4b24f0, 0x4b24e0, 0x4b24d8, 0x4b24c8}, {0x4b2564, 0x4b254c, 0x4b251c, 0x4b2504}},
+      {"ComponentG", 0x48bfa0, 104, 80, {0x4b25c0, 0x4b25b0, 0x4b25a8, 0x4b2598}, {0x4b2634, 0x4b261c, 0x4b25ec, 0x4b25d4}},
+      {"ComponentH", 0x48c610, 104, 80, {0x4b2690, 0x4b2680, 0x4b2678, 0x4b2668}, {0x4b2704, 0x4b26ec, 0x4b26bc, 0x4b26a4}},
+      {"ComponentI", 0x48cca0, 104, 80, {0x4b2760, 0x4b2750, 0x4b2748, 0x4b2738}, {0x4b27d4, 0x4b27bc, 0x4b278c, 0x4b2774}},
+      {"ComponentJ", 0x48d310, 104, 80, {0x4b2830, 0x4b2820, 0x4b2818, 0x4b2808}, {0x4b28a4, 0x4b288c, 0x4b285c, 0x4b2844}},
+      {"ComponentK", 0x48d980, 104, 80, {0x4b2900, 0x4b28f0, 0x4b28e8, 0x4b28d8}, {0x4b2974, 0x4b295c, 0x4b292c, 0x4b2914}},
+      {"ComponentL", 0x48e010, 100, 76, {0x4b29d0, 0x4b29c0, 0x4b29b8, 0x4b29a8}, {0x4b2a44, 0x4b2a2c, 0x4b29fc, 0x4b29e4}},
+      {"ComponentM", 0x48e680, 108, 84, {0x4b2b60, 0x4b2b50, 0x4b2b48, 0x4b2b38}, {0x4b2bd4, 0x4b2bbc, 0x4b2b8c, 0x4b2b74}},
+      {"ComponentN", 0x48ed10, 160, 136, {0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00}, {0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c}},
+  };
   // operator new's next block: `size` patterned bytes and a patterned guard
   // past them (0: operator new fails).
   uint32_t next_block(uint32_t size) {
@@ -95,8 +144,18 @@ struct FactoryCase {
   std::vector<uint32_t> parts;  // words the parts' constructors write (not checked for value)
 };
 
+// The words a ComponentBase part at `part` leaves (its name and the rest of
+// its list are the toolkit's), and a zero or identity matrix at `at`.
+void add_base_part(FactoryCase& c, uint32_t part) {
+  c.words.insert(c.words.end(), {{part + 16, 0}, {part + 20, kComponentBaseListTable}});
+  c.parts.insert(c.parts.end(), {part + 4, part + 8, part + 24, part + 28, part + 32});
+}
+void add_matrix(FactoryCase& c, uint32_t at, bool identity) {
+  for (uint32_t i = 0; i < 16; ++i) c.words.push_back({at + 4 * i, identity && i % 5 == 0 ? 0x3f800000u : 0u});
+}
+
 TEST_F(ComponentsTest, FactoriesBuildEveryTableAndLeaveTheRestAsAllocated) {
-  const FactoryCase cases[] = {
+  std::vector<FactoryCase> cases = {
       {"ComponentA", CreateComponentA.address, 100, 92,
        {{0, 0x4b1c14}, {4, 0x4b1bb8}, {8, 0x4b1ba8}, {52, kComponentChildListTable}, {68, 0}, {72, 0},
         {76, 0}, {80, 0}, {84, 0x4b1bfc}, {88, 0}, {92, 0x4b1bcc}, {96, 0x4b1ba0}},
@@ -106,6 +165,49 @@ TEST_F(ComponentsTest, FactoriesBuildEveryTableAndLeaveTheRestAsAllocated) {
         {76, 0}, {80, 0x4b1ddc}, {84, 0}, {132, 0}, {136, 0x4b1dc4}, {140, 0}, {144, 0x4b1d94}, {148, 0x4b1d68}},
        {12, 16, 24, 28, 32, 36, 40, 56, 60, 64}},
   };
+  // ComponentC: ComponentLarge at +4 (its list at +176), its own 132 bytes
+  // at +192 as allocated.
+  FactoryCase c{"ComponentC", CreateComponentC.address, 360, 336,
+                {{0, 0x4b1fec}, {4, 0x4b1f28}, {176, kComponentLargeListTable}, {324, 0}, {328, 0x4b1fd4}, {332, 0},
+                 {336, 0x4b1fa4}, {340, 0x4b1f20}, {344, 0x4b1f8c}, {348, 0x4b1f10}, {352, 0x4b1f44}, {356, 0x4b1f00}},
+                {180, 184, 188}};
+  add_base_part(c, 4);
+  add_matrix(c, 48, false);
+  add_matrix(c, 112, false);
+  cases.push_back(c);
+  // ComponentD: ComponentWide with its ComponentTransformBase at +12; +156
+  // and +116 to +123 as allocated.
+  FactoryCase d{"ComponentD", CreateComponentD.address, 200, 172,
+                {{0, 0x4b2244}, {4, 0x4b2188}, {8, 0x4b2224}, {12, 0x4b2170}, {48, 1}, {124, 0}, {128, 0}, {132, 0},
+                 {136, kComponentWideListTable}, {152, 0}, {160, 0}, {164, 0x4b220c}, {168, 0}, {172, 0x4b21dc},
+                 {176, 0x4b2168}, {180, 0x4b21c4}, {184, 0x4b2158}, {188, 0}, {192, 0x4b21a4}, {196, 0x4b2148}},
+                {140, 144, 148}};
+  add_base_part(d, 12);
+  add_matrix(d, 52, true);
+  cases.push_back(d);
+  // ComponentE: ComponentTransformBase at +8.
+  FactoryCase e{"ComponentE", CreateComponentE.address, 152, 124,
+                {{0, 0x4b23ec}, {4, 0x4b2350}, {8, 0x4b2338}, {44, 1}, {112, 0}, {116, 0x4b23d4}, {120, 0},
+                 {124, 0x4b23a4}, {128, 0x4b2330}, {132, 0x4b238c}, {136, 0x4b2320}, {140, 0}, {144, 0x4b236c},
+                 {148, 0x4b2310}},
+                {}};
+  add_base_part(e, 8);
+  add_matrix(e, 48, true);
+  cases.push_back(e);
+  // F to N: ComponentCommon (ComponentBase at +8, the handle at +52), then
+  // the class's data: F to L as allocated, M's three words and N's matrix 0.
+  for (const CommonRow& row : kCommonRows) {
+    const uint32_t r = row.root;
+    FactoryCase f{row.name, row.factory, row.size, r + 8,
+                  {{0, row.own[0]}, {4, row.vb[0]}, {8, row.vb[1]}, {52, 0}, {r - 4, 0}, {r, row.own[1]}, {r + 4, 0},
+                   {r + 8, row.own[2]}, {r + 12, row.vb[2]}, {r + 16, row.own[3]}, {r + 20, row.vb[3]}},
+                  {}};
+    add_base_part(f, 8);
+    if (row.factory == CreateComponentM.address) f.words.insert(f.words.end(), {{68, 0}, {72, 0}, {76, 0}});
+    if (row.factory == CreateComponentN.address) add_matrix(f, 68, false);
+    cases.push_back(f);
+  }
+  ASSERT_EQ(cases.size(), 14u);
   for (const FactoryCase& c : cases) {
     SCOPED_TRACE(c.name);
     const uint32_t object = next_block(c.size);
@@ -258,6 +360,343 @@ TEST_F(ComponentsTest, ComponentBUnwindActionsStayInsideTheObject) {
   call<Cdecl, void()>(0x48a24du);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
   EXPECT_EQ(ctx.ebp, ebp);
+}
+
+}  // namespace
+}  // namespace game::exe::test
+
+namespace game::exe::test {
+namespace {
+
+// ---- the wider classes: destruction, construction alone, unwinding ----
+
+class WideComponentsTest : public ComponentsTest {
+ protected:
+  WideComponentsTest() {
+    plant_vb(0x4b2d00, 0, {192, 200, 208, 216});  // ComponentLarge alone
+    plant_vb(0x4b2cf8, 204, {192});
+    plant_vb(0x4b2ce8, 212, {192, 200});
+    plant_vb(0x4b2cd8, 220, {192, 200, 208});
+    plant_vb(0x4b3048, 4, {72, 80, 88});  // ComponentCommon alone
+    plant_vb(0x4b3038, 8, {72, 80, 88});
+    plant_vb(0x4b3030, 84, {72});
+    plant_vb(0x4b3020, 92, {72, 80});
+    plant_vb(0x4b2f78, 4, {116, 124, 132, 144});  // ComponentTransformed alone
+    plant_vb(0x4b2f60, 8, {116, 124, 132, 144});
+    plant_vb(0x4b2f58, 128, {116});
+    plant_vb(0x4b2f48, 136, {116, 124});
+    plant_vb(0x4b2f38, 148, {116, 124, 132});
+    plant_vb(0x4b36e8, 4, {160, 168, 176, 188});  // ComponentWide alone
+    plant_vb(0x4b36d0, 12, {160, 168, 176, 188});
+    plant_vb(0x4b36c8, 172, {160});
+    plant_vb(0x4b36b8, 180, {160, 168});
+    plant_vb(0x4b36a8, 192, {160, 168, 176});
+    plant_vb(0x4b3528, 0, {108, 116, 124, 136});  // ComponentTransformBase alone
+    plant_vb(0x4b3520, 120, {108});
+    plant_vb(0x4b3510, 128, {108, 116});
+    plant_vb(0x4b3500, 140, {108, 116, 124});
+  }
+  // watch_parts and the two list members.
+  void watch_all(uint32_t object) {
+    watch_parts(object);
+    auto note = [this, object](const char* name, uint32_t at) {
+      order.push_back(std::string(name) + "@" + std::to_string(at - object));
+    };
+    stand_in(DestroyComponentCPart, [note](GuestContext& c, uint32_t list) {
+      note("large list", list);
+      DestroyComponentCPart.call_original(c, list);
+    });
+    stand_in(DestroyComponentDPart, [note](GuestContext& c, uint32_t list) {
+      note("wide list", list);
+      DestroyComponentDPart.call_original(c, list);
+    });
+  }
+  bool guard_intact(uint32_t object, uint32_t size) {
+    for (uint32_t at = size; at < size + kGuard; at += 4)
+      if (ctx.read32(object + at) != kPattern) return false;
+    return true;
+  }
+};
+
+TEST_F(WideComponentsTest, DeletingFromTheRootTakesThePartsApartInOrder) {
+  struct Case {
+    const char* name;
+    uint32_t factory, size, root, deleter;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"ComponentC", CreateComponentC.address, 360, 328, DeleteComponentCFromRoot.address,
+       {"second base@0", "large list@176", "base list@24"}},
+      {"ComponentD", CreateComponentD.address, 200, 164, DeleteComponentDFromRoot.address,
+       {"wide list@136", "second base@8", "base list@32", "first base@8"}},
+      {"ComponentA", CreateComponentA.address, 100, 84, DeleteComponentA.address,
+       {"child list@52", "base list@28", "first base@8"}},
+      {"ComponentE", CreateComponentE.address, 152, 116, DeleteComponentE.address, {"base list@28", "first base@8"}},
+      {"ComponentF", CreateComponentF.address, 104, 80, DeleteSiblingComponentF.address,
+       {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentK", CreateComponentK.address, 104, 80, DeleteSiblingComponentK.address,
+       {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentL", CreateComponentL.address, 100, 76, DeleteComponentL.address,
+       {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentM", CreateComponentM.address, 108, 84, DeleteComponentM.address,
+       {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentN", CreateComponentN.address, 160, 136, DeleteComponentN.address,
+       {"handle@52", "base list@28", "first base@8"}},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t flags : {0u, 1u, 2u}) {
+      SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
+      const uint32_t object = next_block(c.size);
+      call<Thiscall, uint32_t(uint32_t)>(c.factory, 0x524158u);
+      const size_t strings = live_strings();
+      watch_all(object);
+      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.deleter, object + c.root, flags)), object);
+      EXPECT_EQ(order, c.order);
+      EXPECT_EQ(live_strings(), strings - 1);
+      const bool freed = flags & 1;
+      EXPECT_EQ(host().heap.live_blocks.count(object) == 0, freed);
+      if (!freed) {
+        EXPECT_EQ(ctx.read32(object + c.root), kInterfaceRootTable);
+        EXPECT_TRUE(guard_intact(object, c.size));
+      }
+      EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+    }
+  }
+}
+
+TEST_F(WideComponentsTest, DeleteComponentObjectGoesThroughTheRootsSlotZero) {
+  const uint32_t object = next_block(360);
+  const uint32_t interface = call(CreateComponentC, 0x5241a0u);
+  plant32(0x4b1fd4, DeleteComponentCFromRoot.address);
+  call(DeleteComponentObject, 0u, 0u);  // no object: nothing
+  EXPECT_TRUE(host().heap.live_blocks.count(object));
+  call(DeleteComponentObject, 0u, interface);
+  EXPECT_FALSE(host().heap.live_blocks.count(object));
+}
+
+TEST_F(WideComponentsTest, PartsBuiltAloneCarryTheirInterfacesAtTheEnd) {
+  struct Case {
+    const char* name;
+    uint32_t constructor, size;
+    std::vector<std::pair<uint32_t, uint32_t>> words;  // the interfaces' final tables and displacements
+  };
+  const Case cases[] = {
+      {"ComponentLarge", ConstructComponentLarge.address, 224,
+       {{0, 0x4b2d00}, {188, 0}, {192, 0x4b2dac}, {196, 0}, {200, 0x4b2d7c}, {204, 0x4b2cf8}, {208, 0x4b2d64},
+        {212, 0x4b2ce8}, {216, 0x4b2d1c}, {220, 0x4b2cd8}}},
+      {"ComponentCommon", ConstructComponentCommon.address, 96,
+       {{0, 0x4b30bc}, {4, 0x4b3048}, {8, 0x4b3038}, {52, 0}, {68, 0}, {72, 0x4b30a4}, {76, 0}, {80, 0x4b3074},
+        {84, 0x4b3030}, {88, 0x4b305c}, {92, 0x4b3020}}},
+      {"ComponentTransformed", ConstructComponentTransformed.address, 152,
+       {{0, 0x4b3014}, {4, 0x4b2f78}, {8, 0x4b2f60}, {112, 0}, {116, 0x4b2ffc}, {120, 0}, {124, 0x4b2fcc},
+        {128, 0x4b2f58}, {132, 0x4b2fb4}, {136, 0x4b2f48}, {140, 0}, {144, 0x4b2f94}, {148, 0x4b2f38}}},
+      {"ComponentWide", ConstructComponentWide.address, 196,
+       {{0, 0x4b37a4}, {4, 0x4b36e8}, {8, 0x4b3784}, {12, 0x4b36d0}, {152, 0}, {156, 0}, {160, 0x4b376c}, {164, 0},
+        {168, 0x4b373c}, {172, 0x4b36c8}, {176, 0x4b3724}, {180, 0x4b36b8}, {184, 0}, {188, 0x4b3704},
+        {192, 0x4b36a8}}},
+      {"ComponentTransformBase", ConstructComponentTransformBase.address, 144,
+       {{0, 0x4b3528}, {36, 1}, {104, 0}, {108, 0x4b35ac}, {112, 0}, {116, 0x4b357c}, {120, 0x4b3520},
+        {124, 0x4b3564}, {128, 0x4b3510}, {132, 0}, {136, 0x4b3544}, {140, 0x4b3500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t object = next_block(c.size);
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.constructor, object, 1u)), object);
+    for (const auto& [offset, value] : c.words) EXPECT_EQ(ctx.read32(object + offset), value) << "+" << offset;
+    EXPECT_TRUE(guard_intact(object, c.size));
+    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(WideComponentsTest, FactoryUnwindActionsDoOneStepInsideTheObject) {
+  // Each factory's frame: the object and the allocation kept, all its
+  // virtual bases built. One row per unwind entry: the word it changes.
+  struct Case {
+    const char* name;
+    uint32_t factory, size, object_local, entry, flags, changed;  // changed: offset, or ~0u for none
+  };
+  const uint32_t kNone = ~0u;
+  const Case cases[] = {
+      {"C root", CreateComponentC.address, 360, 56, 0x48a937, 15, 328},
+      {"C root, flag clear", CreateComponentC.address, 360, 56, 0x48a937, 14, kNone},
+      {"C large interface", CreateComponentC.address, 360, 56, 0x48a8ec, 15, kNone},
+      {"C never built", CreateComponentC.address, 360, 56, 0x48a7d0, ~0u, kNone},
+      {"C its base part", CreateComponentC.address, 360, 56, 0x48a837, 15, 0},
+      {"D root", CreateComponentD.address, 200, 56, 0x48b0d1, 15, 164},
+      {"D the wide part", CreateComponentD.address, 200, 56, 0x48b07d, 15, 160},
+      {"D transform interface", CreateComponentD.address, 200, 56, 0x48b086, 15, kNone},
+      {"E root", CreateComponentE.address, 152, 52, 0x48b77e, 15, 116},
+      {"E the transformed part", CreateComponentE.address, 152, 52, 0x48b72d, 15, 116},
+      {"F root", CreateComponentF.address, 104, 56, 0x48b930 + 0x4c8, 7, 80},
+      {"F common part", CreateComponentF.address, 104, 56, 0x48b930 + 0x3c2, 7, 72},
+      {"K sibling part", CreateComponentK.address, 104, 56, 0x48d980 + 0x493, 7, 72},
+      {"L root", CreateComponentL.address, 100, 56, 0x48e4d8, 7, 76},
+      {"N root", CreateComponentN.address, 160, 56, 0x48f23f, 7, 136},
+      {"N data part", CreateComponentN.address, 160, 56, 0x48f204, 7, 72},
+  };
+  stand_in(RefHandleRelease, [](GuestContext&, uint32_t) {});
+  const uint32_t ebp = 0x09000400u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t object = next_block(c.size);
+    call<Thiscall, uint32_t(uint32_t)>(c.factory, 0x524158u);
+    std::vector<uint32_t> before;
+    for (uint32_t at = 0; at < c.size + kGuard; at += 4) before.push_back(ctx.read32(object + at));
+    ctx.ebp = ebp;
+    plant32(ebp - c.object_local, object);
+    plant32(ebp - 24, object);
+    plant32(ebp - 32, c.flags);
+    call<Cdecl, void()>(c.entry);
+    // The one step changes its word (a part's own destructor may change
+    // more of that part); nothing past the object changes.
+    for (uint32_t at = 0, i = 0; at < c.size + kGuard; at += 4, ++i) {
+      if (at == c.changed) {
+        EXPECT_NE(ctx.read32(object + at), before[i]) << "+" << at;
+      } else if (c.changed == kNone || at >= c.size) {
+        EXPECT_EQ(ctx.read32(object + at), before[i]) << "+" << at;
+      }
+    }
+    EXPECT_EQ(ctx.ebp, ebp);
+  }
+  // The allocation's entry gives the block back.
+  const uint32_t object = next_block(104);
+  call(CreateComponentF, 0x524158u);
+  ctx.ebp = ebp;
+  plant32(ebp - 24, object);
+  call<Cdecl, void()>(0x48b930u + 0x527);
+  EXPECT_FALSE(host().heap.live_blocks.count(object));
+}
+
+TEST_F(WideComponentsTest, ListMembersEmptyThenDestroyAndCopyOnePayload) {
+  struct Case {
+    const char* name;
+    uint32_t destroy, remove, copy, table;
+  };
+  const Case cases[] = {
+      {"large", DestroyComponentCPart.address, DeleteComponentLargeList.address, CopyLargeListElement.address,
+       kComponentLargeListTable},
+      {"wide", DestroyComponentDPart.address, DeleteComponentWideList.address, CopyWideListElement.address,
+       kComponentWideListTable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t list = make_list();
+    append_element(list, 0x1111);
+    append_element(list, 0x2222);
+    call<Thiscall, void(uint32_t)>(c.destroy, list);
+    EXPECT_EQ(ctx.read32(list), c.table);
+    EXPECT_TRUE(elements_of(list).empty());
+    for (uint32_t flags : {0u, 1u}) {
+      const uint32_t other = make_list();
+      append_element(other, 0x3333);
+      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.remove, other, flags)), other);
+      EXPECT_TRUE(flags || elements_of(other).empty());
+      EXPECT_EQ(host().heap.live_blocks.count(other) == 0, flags == 1);
+    }
+    // The copy: one word, the payload; 0 without memory.
+    const uint32_t cell = guest_alloc(ctx, 12);
+    plant_dwords(cell, {0x5555, 0x6666, 0xfeed});
+    next_block(12);
+    const uint32_t copied = call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.copy, list, cell);
+    ASSERT_NE(copied, 0u);
+    EXPECT_EQ(ctx.read32(copied + 8), 0xfeedu);
+    EXPECT_EQ(ctx.read32(copied), 0u);
+    next_block(0);
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.copy, list, cell)), 0u);
+    EXPECT_EQ(requested, 12u);
+  }
+}
+
+TEST_F(WideComponentsTest, TransformStartsAsIdentityAndCopiesBitForBit) {
+  struct Case {
+    const char* name;
+    uint32_t factory, size, part;
+  };
+  const Case cases[] = {{"ComponentD", CreateComponentD.address, 200, 12},
+                        {"ComponentE", CreateComponentE.address, 152, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t object = next_block(c.size);
+    call<Thiscall, uint32_t(uint32_t)>(c.factory, 0x524158u);
+    const uint32_t part = object + c.part, out = guest_alloc(ctx, 64), in = guest_alloc(ctx, 64);
+    EXPECT_EQ(GetTransform(ctx, part, out), out);
+    for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ctx.read32(out + 4 * i), i % 5 == 0 ? 0x3f800000u : 0u) << i;
+    for (uint32_t i = 0; i < 16; ++i) ctx.write32(in + 4 * i, i == 3 ? 0x80000000u : i == 7 ? 0x7fc00001u : 0x40000000u + i);
+    ctx.write32(part + kTransformFlag, 7);
+    SetTransform(ctx, part, in);
+    GetTransform(ctx, part, out);
+    for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ctx.read32(out + 4 * i), ctx.read32(in + 4 * i)) << i;
+    EXPECT_EQ(ctx.read32(part + kTransformFlag), 7u);
+  }
+}
+
+TEST_F(WideComponentsTest, BaseLevelsReleaseTheirListBeforeTheirNameAndNothingElse) {
+  // The name strings destroyed, noted among the parts.
+  const uint32_t destroy_string = ctx.read32(toolkit::kDestroyStringSlot);
+  plant32(toolkit::kDestroyStringSlot, code([this, destroy_string](GuestContext& c) {
+            order.push_back("name");
+            call_guest_address(c, destroy_string);
+          }));
+  // A ComponentTransformBase built alone, with two children listed.
+  const uint32_t part = next_block(144);
+  call(ConstructComponentTransformBase, part, 1u);
+  append_element(part + 20, 0x1111);
+  append_element(part + 20, 0x2222);
+  watch_all(part);
+  const uint32_t flag = ctx.read32(part + kTransformFlag), corner = ctx.read32(part + kTransformMatrix);
+  call(DestroyComponentPartC, part + 108);
+  EXPECT_EQ(order, (std::vector<std::string>{"base list@20", "name"}));
+  EXPECT_TRUE(elements_of(part + 20).empty());
+  EXPECT_EQ(ctx.read32(part + kTransformFlag), flag);
+  EXPECT_EQ(ctx.read32(part + kTransformMatrix), corner);
+
+  // A ComponentBase built alone, deleted through its root: the one block.
+  plant_vb(0x4b33b8, 0, {40, 48});
+  plant_vb(0x4b33b0, 52, {40});
+  const uint32_t base = next_block(kComponentBaseSize);
+  ConstructComponentBase.call_original(ctx, base, 1u);
+  append_element(base + 20, 0x3333);
+  watch_all(base);
+  EXPECT_EQ(call(DeleteComponentBase, base + 40, 1u), base);
+  EXPECT_EQ(order, (std::vector<std::string>{"base list@20", "name"}));
+  EXPECT_FALSE(host().heap.live_blocks.count(base));
+}
+
+TEST_F(WideComponentsTest, RemoveExtraChildrenEmptiesTheExtraListThenTheBaseList) {
+  const uint32_t object = next_block(100);
+  call(CreateComponentA, 0x524158u);
+  std::vector<std::pair<uint32_t, uint32_t>> removed;
+  uint32_t scene_table = 0, scene_remove = 0, owner = 0;
+  const uint32_t scene = guest_alloc(ctx, 4);
+  fake_code(&scene_remove).pops(8).does([&](GuestContext& c) { removed.push_back({c.read32(c.esp + 4), c.read32(c.esp + 8)}); });
+  scene_table = guest_alloc(ctx, 64);
+  plant32(scene_table + kSceneRemoveObjectSlot, scene_remove);
+  plant32(scene, scene_table);
+  fake_code(&owner).returns(scene);
+  plant32(0x4b1bcc + kComponentOwnerSceneSlot, owner);
+  plant32(object + 8 + kComponentBaseOwnerScene, scene);
+  // Children: objects whose table at +4 leads to a ComponentInterface at +16.
+  const uint32_t child_vb = kTables + 0x3000;
+  plant_dwords(child_vb, {0, 4, 12});
+  std::vector<uint32_t> children;
+  for (int i = 0; i < 3; ++i) {
+    children.push_back(guest_alloc(ctx, 24));
+    plant32(children.back() + 4, child_vb);
+  }
+  append_element(object + 52, children[0]);
+  append_element(object + 52, children[1]);
+  append_element(object + 28, children[2]);
+  call(RemoveExtraChildren, object + 92);
+  EXPECT_TRUE(elements_of(object + 52).empty());
+  EXPECT_TRUE(elements_of(object + 28).empty());
+  ASSERT_EQ(removed.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(removed[i].first, children[i] + 16) << i;
+    EXPECT_EQ(removed[i].second, 1u) << i;
+  }
+  // Through its displacement-correcting entry, on an empty list.
+  call<Thiscall, void(uint32_t)>(0x4955d0u, object + 92);
+  EXPECT_EQ(removed.size(), 3u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "exe/objects/startup.h"
 
 #include "exe/objects/library_classes_decl.h"
+#include "exe/objects/library_root.h"
 #include "exe/objects/registry.h"
 #include "objects_test.h"
 

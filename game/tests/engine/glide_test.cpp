@@ -1,0 +1,656 @@
+// KOSVELT's Glide back end with every Glide import slot faked: each call is
+// recorded by name with its arguments, in order, and answers as the
+// runtime's Glide does unless a test says otherwise.
+#include "engine/glide/glide.h"
+
+#include <bit>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/geometry/clipping.h"
+#include "engine/geometry/geometry.h"
+#include "engine/interface/body_entries.h"
+#include "engine/model/model_commands.h"
+#include "engine/objects/draw_lists.h"
+#include "engine/state/render_state.h"
+#include "engine/startup/startup.h"
+#include "engine/textures/texture_cache.h"
+#include "engine/textures/texture_directory.h"
+#include "engine_fixture.h"
+
+namespace game::engine::ENGINE_NS::test {
+namespace {
+
+struct GlideCall {
+  std::string name;
+  std::vector<uint32_t> args;
+  bool operator==(const GlideCall&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const GlideCall& c) {
+  os << c.name << "(";
+  for (size_t i = 0; i < c.args.size(); ++i) os << (i ? ", " : "") << std::hex << c.args[i];
+  return os << ")";
+}
+using Calls = std::vector<GlideCall>;
+
+constexpr uint32_t kFakes = 0x0E200000u, kLockBuffer = 0x03000000u, kOut = 0x08600000u;
+
+class GlideBackEnd : public EngineTest {
+ protected:
+  GlideBackEnd() {
+    if constexpr (Library::kGlide) {
+      const std::pair<uint32_t, std::pair<const char*, uint32_t>> slots[] = {
+          {GlideSlot::grAlphaBlendFunction, {"grAlphaBlendFunction", 16}}, {GlideSlot::grBufferClear, {"grBufferClear", 12}},
+          {GlideSlot::grBufferSwap, {"grBufferSwap", 4}},           {GlideSlot::grChromakeyMode, {"grChromakeyMode", 4}},
+          {GlideSlot::grChromakeyValue, {"grChromakeyValue", 4}},   {GlideSlot::grClipWindow, {"grClipWindow", 16}},
+          {GlideSlot::grColorCombine, {"grColorCombine", 20}},      {GlideSlot::grColorMask, {"grColorMask", 8}},
+          {GlideSlot::grConstantColorValue, {"grConstantColorValue", 4}},
+          {GlideSlot::grDepthBufferFunction, {"grDepthBufferFunction", 4}},
+          {GlideSlot::grDepthBufferMode, {"grDepthBufferMode", 4}}, {GlideSlot::grDepthMask, {"grDepthMask", 4}},
+          {GlideSlot::grDisableAllEffects, {"grDisableAllEffects", 0}},
+          {GlideSlot::grDrawPolygonVertexList, {"grDrawPolygonVertexList", 8}},
+          {GlideSlot::grDrawTriangle, {"grDrawTriangle", 12}},      {GlideSlot::grFogColorValue, {"grFogColorValue", 4}},
+          {GlideSlot::grFogMode, {"grFogMode", 4}},                 {GlideSlot::grFogTable, {"grFogTable", 4}},
+          {GlideSlot::grGlideInit, {"grGlideInit", 0}},             {GlideSlot::grGlideShutdown, {"grGlideShutdown", 0}},
+          {GlideSlot::grLfbLock, {"grLfbLock", 24}},                {GlideSlot::grLfbUnlock, {"grLfbUnlock", 8}},
+          {GlideSlot::grRenderBuffer, {"grRenderBuffer", 4}},       {GlideSlot::grSstControl, {"grSstControl", 4}},
+          {GlideSlot::grSstIdle, {"grSstIdle", 0}},                 {GlideSlot::grSstQueryBoards, {"grSstQueryBoards", 4}},
+          {GlideSlot::grSstQueryHardware, {"grSstQueryHardware", 4}}, {GlideSlot::grSstSelect, {"grSstSelect", 4}},
+          {GlideSlot::grSstWinOpen, {"grSstWinOpen", 28}},          {GlideSlot::grTexCombineFunction, {"grTexCombineFunction", 8}},
+          {GlideSlot::grTexDownloadMipMap, {"grTexDownloadMipMap", 16}}, {GlideSlot::grTexMaxAddress, {"grTexMaxAddress", 4}},
+          {GlideSlot::grTexMinAddress, {"grTexMinAddress", 4}},     {GlideSlot::grTexSource, {"grTexSource", 16}},
+          {GlideSlot::grTexTextureMemRequired, {"grTexTextureMemRequired", 8}},
+          {GlideSlot::guColorCombineFunction, {"guColorCombineFunction", 4}},
+          {GlideSlot::guFogGenerateLinear, {"guFogGenerateLinear", 12}},
+          {GlideSlot::guTexAllocateMemory, {"guTexAllocateMemory", 60}}, {GlideSlot::guTexMemReset, {"guTexMemReset", 0}},
+          {GlideSlot::guTexSource, {"guTexSource", 4}}};
+      uint32_t at = kFakes;
+      for (const auto& [slot, what] : slots) {
+        const std::string name = what.first;
+        const uint32_t bytes = what.second;
+        install_function(at, [this, name, bytes](recomp::GuestContext& c) {
+          std::vector<uint32_t> args;
+          for (uint32_t i = 0; i < bytes / 4; ++i) args.push_back(c.read32(c.esp + 4 + 4 * i));
+          calls.push_back({name, args});
+          c.eax = answer(name, args);
+          c.ecx = c.edx = 0xDEADu;  // what a Glide call may leave there
+          c.esp += 4 + bytes;
+        });
+        plant32(slot, at);
+        at += 16;
+      }
+    }
+  }
+  uint32_t answer(const std::string& name, const std::vector<uint32_t>& args) {
+    if (auto it = results.find(name); it != results.end()) return it->second;
+    if (name == "grSstQueryBoards") {
+      ctx.write32(args[0], 1);
+      return 1;
+    }
+    if (name == "grSstQueryHardware") {
+      ctx.write32(args[0], 1);
+      ctx.write32(args[0] + 4, board_type);
+      return 1;
+    }
+    if (name == "grSstWinOpen" || name == "grLfbUnlock") return 1;
+    if (name == "grTexMaxAddress") return 0x400000;
+    if (name == "grTexTextureMemRequired") return ctx.read32(args[1]) == 0 ? 0x20000u : 0x8000u;
+    if (name == "guTexAllocateMemory") return next_texture_id++;
+    if (name == "grLfbLock") {
+      ctx.write32(args[5] + 4, kLockBuffer + 0x1000 * args[1]);
+      ctx.write32(args[5] + 8, 1280);
+      return lock_result;
+    }
+    if (name == "guFogGenerateLinear" && fog_table) fog_table(args[0]);
+    return 0;
+  }
+  // The calls made by `f`, and only those.
+  Calls during(const std::function<void()>& f) {
+    calls.clear();
+    f();
+    return calls;
+  }
+  static Calls only(const Calls& all, const std::string& name) {
+    Calls out;
+    for (const auto& c : all)
+      if (c.name == name) out.push_back(c);
+    return out;
+  }
+  static std::vector<std::string> names(const Calls& all) {
+    std::vector<std::string> out;
+    for (const auto& c : all) out.push_back(c.name);
+    return out;
+  }
+  // A register body, checking it kept every register but EAX.
+  uint32_t run_keeping(uint32_t address, uint32_t eax = 0, uint32_t edx = 0x5555) {
+    ctx.eax = eax, ctx.ebx = 0x1111, ctx.ecx = 0x2222, ctx.edx = edx, ctx.esi = 0x3333, ctx.edi = 0x4444, ctx.ebp = 0x6666;
+    ctx.push32(0);
+    recomp::call_guest_address(ctx, address);
+    EXPECT_EQ((std::array{ctx.ebx, ctx.ecx, ctx.esi, ctx.edi, ctx.ebp}), (std::array{0x1111u, 0x2222u, 0x3333u, 0x4444u, 0x6666u}));
+    return ctx.eax;
+  }
+  void open_screen() {
+    plant16(Glide::kGlideStartedFlag, 0);
+    plant32(Glide::kGlideTextureBytes, 0x20000);
+    ASSERT_EQ(call(GlideOpenScreen, 0x777u), 1u);
+  }
+
+  Calls calls;
+  std::map<std::string, uint32_t> results;
+  uint32_t board_type = 0, lock_result = 1, next_texture_id = 0;
+  std::function<void(uint32_t)> fog_table;
+};
+
+#define KOSVELT_ONLY()                                                       \
+  if constexpr (!Library::kGlide) {                                          \
+    EXPECT_EQ(GlideStart.address, kNone);  /* the software engine lacks it */ \
+    return;                                                                  \
+  }
+
+ENGINE_TEST_F(GlideBackEnd, StartsOnceAndAgainAfterShutdown) {
+  KOSVELT_ONLY();
+  plant16(Glide::kGlideStartedFlag, 0);
+  const Calls first = during([&] { EXPECT_EQ(run_keeping(Glide::kGlideStart) & 0xFFFF, 1u); });
+  EXPECT_EQ(names(first), (std::vector<std::string>{"grSstQueryBoards", "grGlideInit", "grSstQueryHardware", "grSstSelect"}));
+  EXPECT_EQ(first[0].args[0], Glide::kGlideHwConfig);
+  // the second start calls nothing and answers 1 in AX over the caller's EDX
+  EXPECT_TRUE(during([&] { EXPECT_EQ(run_keeping(Glide::kGlideStart, 0, 0xABCD0000u), 0xABCD0001u); }).empty());
+  call(GlideShutdown);
+  EXPECT_EQ(ctx.read16(Glide::kGlideStartedFlag), 0u);
+  EXPECT_EQ(during([&] { run_keeping(Glide::kGlideStart); }).size(), 4u);
+  // no board, or the hardware query failing: 0, the flag as it was
+  plant16(Glide::kGlideStartedFlag, 0);
+  results["grSstQueryBoards"] = 0;
+  EXPECT_EQ(names(during([&] { EXPECT_EQ(run_keeping(Glide::kGlideStart) & 0xFFFF, 0u); })),
+            (std::vector<std::string>{"grSstQueryBoards"}));
+  results.erase("grSstQueryBoards");
+  results["grSstQueryHardware"] = 0;
+  EXPECT_EQ(run_keeping(Glide::kGlideStart) & 0xFFFF, 0u);
+  EXPECT_EQ(ctx.read16(Glide::kGlideStartedFlag), 0u);
+}
+
+ENGINE_TEST_F(GlideBackEnd, OpenScreenPassesTheWindowOnlyForAWindowedBoard) {
+  KOSVELT_ONLY();
+  plant32(Glide::kGlideTextureBytes, 0x20000);
+  for (uint32_t type : {0u, 1u}) {
+    board_type = type;
+    plant16(Glide::kGlideStartedFlag, 0);
+    const Calls made = during([&] { EXPECT_EQ(call(GlideOpenScreen, 0x777u), 1u); });
+    EXPECT_EQ(only(made, "grSstWinOpen")[0].args, (std::vector<uint32_t>{type == 1 ? 0x777u : 0u, 7, 0, 0, 0, 2, 1}));
+  }
+  // table entries 20 and 21 are the import thunks
+  EXPECT_EQ(ctx.read32(Glide::kGlideDriverTable + 4 * 20), 0x1500ff48u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideDriverTable + 4 * 21), 0x1500ff42u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideDriverTable + 4 * 24), Glide::kDriverUploadTexture);
+  EXPECT_EQ(ctx.read32(Glide::kGlideActive), 1u);
+  // calling through entry 21 is calling grDrawPolygonVertexList
+  const Calls drawn = during([&] {
+    call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(Glide::kGlideDriverTable + 84), 3u, 0x1234u);
+  });
+  EXPECT_EQ(drawn, (Calls{{"grDrawPolygonVertexList", {3, 0x1234}}}));
+}
+
+ENGINE_TEST_F(GlideBackEnd, FailuresShutGlideDownAndClearTheStartedFlag) {
+  KOSVELT_ONLY();
+  plant32(Glide::kGlideTextureBytes, 0x20000);
+  results["grSstWinOpen"] = 0;
+  plant16(Glide::kGlideStartedFlag, 0);
+  EXPECT_EQ(names(only(during([&] { EXPECT_EQ(call(GlideOpenScreen, 0u), 0u); }), "grGlideShutdown")).size(), 1u);
+  EXPECT_EQ(ctx.read16(Glide::kGlideStartedFlag), 0u);  // the next start brings Glide up again
+  results.erase("grSstWinOpen");
+  // texture memory failing: shut down, 0, the table left alone, the flag cleared
+  results["guTexAllocateMemory"] = 0xFFFFFFFFu;
+  plant32(Glide::kGlideDriverTable, 0xCAFE);
+  plant16(Glide::kGlideStartedFlag, 0);
+  const Calls made = during([&] { EXPECT_EQ(call(GlideOpenScreen, 0u) & 0xFFFF, 0u); });
+  EXPECT_EQ(only(made, "grGlideShutdown").size(), 1u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideDriverTable), 0xCAFEu);
+  EXPECT_EQ(ctx.read32(Glide::kGlideActive), 1u);
+  EXPECT_EQ(ctx.read16(Glide::kGlideStartedFlag), 0u);
+}
+
+ENGINE_TEST_F(GlideBackEnd, ErrorFlashAlternatesBlackAndRedThirtyTimes) {
+  KOSVELT_ONLY();
+  const Calls made = during([&] { run_keeping(Glide::kGlideErrorFlash); });
+  EXPECT_EQ(only(made, "grBufferSwap").size(), 30u);
+  EXPECT_EQ(only(made, "grColorMask").size(), 60u);
+  const Calls clears = only(made, "grBufferClear");
+  ASSERT_EQ(clears.size(), 30u);
+  EXPECT_EQ(clears[0].args, (std::vector<uint32_t>{0, 0, 0xFFFF}));
+  EXPECT_EQ(clears[29].args, (std::vector<uint32_t>{0xFF0000, 0, 0xFFFF}));
+  EXPECT_EQ(only(made, "grBufferSwap")[0].args[0], 2u);
+}
+
+ENGINE_TEST_F(GlideBackEnd, DriverRoutinesSetTheirState) {
+  KOSVELT_ONLY();
+  open_screen();
+  const struct {
+    uint32_t routine;
+    Calls expected;
+  } cases[] = {
+      {Glide::kDriverClearBuffers, {{"grColorMask", {0, 1}}, {"grBufferClear", {0xFFFFFFFF, 0, 0xFFFF}}, {"grColorMask", {1, 1}}}},
+      {Glide::kDriverBlendPreset1,
+       {{"grColorCombine", {3, 8, 1, 2, 0}}, {"grAlphaBlendFunction", {4, 4, 4, 0}}, {"grDepthMask", {0}}}},
+      {Glide::kDriverBlendPreset2,
+       {{"grAlphaBlendFunction", {4, 0, 4, 0}}, {"grColorCombine", {3, 8, 1, 1, 0}}, {"grDepthMask", {1}}}},
+      {Glide::kDriverBlendPreset4,
+       {{"grAlphaBlendFunction", {4, 0, 4, 0}}, {"grColorCombine", {3, 8, 1, 1, 0}}, {"grDepthMask", {1}}}},
+      {Glide::kDriverBlendPreset3,
+       {{"grAlphaBlendFunction", {0, 15, 4, 0}}, {"grColorCombine", {3, 8, 1, 1, 1}}, {"grDepthMask", {0}}}},
+      {Glide::kDriverChromaKeyOn, {{"grChromakeyMode", {1}}, {"grChromakeyValue", {0}}}},
+      {Glide::kDriverFogOn, {}},  // fog not enabled: no call
+      {Glide::kDriverFogOff, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(during([&] { run_keeping(c.routine); }), c.expected) << std::hex << c.routine;
+  plant16(Glide::kGlideFogEnabled, 1);
+  EXPECT_EQ(during([&] { run_keeping(Glide::kDriverFogOn); }), (Calls{{"grFogMode", {2}}}));
+  // the upload leaves the slot's card address in EDX and the texels in the record
+  plant32(Glide::kGlideCardAddresses + 8, 0x40000);
+  ctx.eax = 2, ctx.edx = 0x02000000u;
+  ctx.push32(0);
+  const Calls upload = during([&] { recomp::call_guest_address(ctx, Glide::kDriverUploadTexture); });
+  EXPECT_EQ(upload, (Calls{{"grTexDownloadMipMap", {0, 0x40000, 3, Glide::kGlideTexInfo}}}));
+  EXPECT_EQ(ctx.edx, 0x40000u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideTexInfo + 16), 0x02000000u);
+}
+
+ENGINE_TEST_F(GlideBackEnd, FrameEndClearsTheViewsDepthAndSetsFog) {
+  KOSVELT_ONLY();
+  plant32(Render::kViewX, 10);
+  plant32(Render::kViewY, 20);
+  plant32(Render::kViewWidth, 300);
+  plant32(Render::kViewHeight, 200);
+  const Calls made = during([&] { call(GlideEndFrameExport, 1u, 0u, 0u, 0x123u, 0x10000u); });
+  EXPECT_EQ(made, (Calls{{"grBufferSwap", {1}},
+                         {"grClipWindow", {10, 20, 310, 220}},
+                         {"grColorMask", {0, 1}},
+                         {"grDepthMask", {1}},
+                         {"grBufferClear", {0x123, 0, 0xFFFF}},
+                         {"grClipWindow", {0, 0, 640, 480}},
+                         {"grDepthMask", {1}},
+                         {"grColorMask", {1, 1}}}));  // 0x10000: fog off, no fog call
+  EXPECT_EQ(ctx.read16(Glide::kGlideFogEnabled), 0u);
+  EXPECT_EQ(only(during([&] { call(GlideEndFrameExport, 1u, 0u, 0u, 0u, 1u); }), "grFogMode"), (Calls{{"grFogMode", {2}}}));
+  EXPECT_EQ(ctx.read16(Glide::kGlideFogEnabled), 1u);
+}
+
+ENGINE_TEST_F(GlideBackEnd, FogRampIsSmoothedFromTwoBeforeTheFirstFogToFullFog) {
+  KOSVELT_ONLY();
+  plant32(Render::kProjectionDistance, 2);
+  plant_f64(Glide::kFogDistanceScale, 0.5);
+  plant_f64(Glide::kRampTop, 255.0);
+  plant_f64(Glide::kRampStartFraction, 0.5);
+  uint32_t first = 10, full = 20;
+  fog_table = [&](uint32_t table) {
+    for (uint32_t i = 0; i < 64; ++i) ctx.write8(table + i, i < first ? 0 : i >= full ? 255 : 100);
+  };
+  const Calls made = during([&] { call(GlideSetFogRange, 0x1FFu, 0x22u, 0x33u, 100, 1000); });
+  EXPECT_EQ(made[0], (GlideCall{"grFogColorValue", {0xFF2233}}));
+  EXPECT_EQ(made[1].args, (std::vector<uint32_t>{Glide::kGlideFogTable, std::bit_cast<uint32_t>(100.0f), std::bit_cast<uint32_t>(1000.0f)}));
+  EXPECT_EQ(made.back(), (GlideCall{"grFogTable", {Glide::kGlideFogTable}}));
+  // 12 entries from 8: step 255 / 12, starting at half a step
+  const double step = 255.0 / 12;
+  for (uint32_t i = 0; i < 64; ++i) {
+    const uint32_t expected = i < 8 ? 0 : i < 20 ? static_cast<uint32_t>(step * 0.5 + step * (i - 8)) : 255;
+    EXPECT_EQ(ctx.read8(Glide::kGlideFogTable + i), expected) << i;
+  }
+  // first fog at entry 0: the ramp starts at entry 0 and nothing before the table is written
+  first = 0, full = 4;
+  plant8(Glide::kGlideFogTable - 1, 0x5A);
+  plant8(Glide::kGlideFogTable - 2, 0x5A);
+  call(GlideSetFogRange, 0u, 0u, 0u, 1, 2);
+  EXPECT_EQ(ctx.read8(Glide::kGlideFogTable - 1), 0x5Au);
+  EXPECT_EQ(ctx.read8(Glide::kGlideFogTable - 2), 0x5Au);
+  EXPECT_EQ(ctx.read8(Glide::kGlideFogTable), static_cast<uint8_t>(255.0 / 4 * 0.5));
+  // no full fog in the table: no grFogTable
+  first = 10, full = 99;
+  EXPECT_TRUE(only(during([&] { call(GlideSetFogRange, 0u, 0u, 0u, 1, 2); }), "grFogTable").empty());
+}
+
+ENGINE_TEST_F(GlideBackEnd, TwoDLockMisuseFlashesAndChangesNothing) {
+  KOSVELT_ONLY();
+  plant16(Glide::kGlide2DLocked, 0);
+  const Calls locked = during([&] { EXPECT_EQ(call(GlideBegin2D, kOut, kOut + 4), 1u); });
+  EXPECT_EQ(locked, (Calls{{"grDepthBufferMode", {0}}, {"grDepthMask", {0}}, {"grLfbLock", {1, 1, 0, 0, 1, locked[2].args[5]}}}));
+  EXPECT_EQ(ctx.read32(kOut), kLockBuffer + 0x1000);
+  EXPECT_EQ(ctx.read32(kOut + 4), 1280u);
+  // twice: the flash, no lock
+  const Calls again = during([&] { EXPECT_EQ(call(GlideBegin2D, kOut, kOut + 4), 0u); });
+  EXPECT_TRUE(only(again, "grLfbLock").empty());
+  EXPECT_EQ(only(again, "grBufferSwap").size(), 30u);
+  EXPECT_EQ(names(during([&] { call(GlideEnd2D); })),
+            (std::vector<std::string>{"grLfbUnlock", "grDepthMask", "grDepthBufferMode"}));
+  // unlocking without a lock: the flash, no unlock
+  const Calls stray = during([&] { call(GlideEnd2D); });
+  EXPECT_TRUE(only(stray, "grLfbUnlock").empty());
+  EXPECT_EQ(only(stray, "grBufferClear").size(), 30u);
+  // with fog enabled the lock switches it off and the unlock on; a failed pipeline lock is retried without it
+  plant16(Glide::kGlideFogEnabled, 1);
+  lock_result = 0;
+  const Calls failed = during([&] { EXPECT_EQ(call(GlideBegin2D, kOut, kOut + 4), 0u); });
+  EXPECT_EQ(only(failed, "grFogMode"), (Calls{{"grFogMode", {0}}}));
+  ASSERT_EQ(only(failed, "grLfbLock").size(), 2u);
+  EXPECT_EQ(only(failed, "grLfbLock")[1].args[4], 0u);
+  EXPECT_EQ(ctx.read16(Glide::kGlide2DLocked), 1u);
+  EXPECT_EQ(only(during([&] { call(GlideEnd2D); }), "grFogMode"), (Calls{{"grFogMode", {2}}}));
+}
+
+ENGINE_TEST_F(GlideBackEnd, DepthLockFeedsThePointTest) {
+  KOSVELT_ONLY();
+  EXPECT_EQ(call(GlideLockDepthBuffer, 0u, 0u), 1u);
+  EXPECT_EQ(ctx.read32(Render::kSpanPoolBase), kLockBuffer + 0x2000);
+  EXPECT_EQ(ctx.read32(Glide::kDepthBufferStride), 1280u);
+  plant32(Render::kLastColumn, 639);
+  plant32(Render::kLastLine, 479);
+  plant32(Render::kProjectionDistance, 100);
+  plant16(kLockBuffer + 0x2000 + 5 * 1280 + 2 * 639, 0x3000);  // v 0x8000: d = twice the limit
+  const struct {
+    uint32_t x, y;
+    int32_t depth;
+    uint32_t seen;
+  } cases[] = {{639, 5, 150, 1}, {639, 5, 199, 1}, {639, 5, 200, 0}, {639, 5, 100, 0}, {640, 5, 150, 0}, {0xFFFFFFFFu, 5, 150, 0}};
+  for (auto c : cases) {
+    ctx.eax = c.x, ctx.ebx = c.y, ctx.ecx = static_cast<uint32_t>(c.depth);
+    ctx.push32(0);
+    recomp::call_guest_address(ctx, Glide::kGlidePointVisible);
+    EXPECT_EQ(ctx.eax, c.seen) << c.x << " " << c.depth;
+  }
+}
+
+ENGINE_TEST_F(GlideBackEnd, TextureMemoryIsCutIntoCardSlots) {
+  KOSVELT_ONLY();
+  plant32(Glide::kGlideTextureBytes, 0x20000);
+  plant32(texture_record(7) + kTextureSlotAddress, 0x02000000u);
+  EXPECT_EQ(run_keeping(Glide::kGlideTextureMemoryInit), 1u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardSlotCount), 32u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardAddresses + 4 * 3), 0x60000u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideMipMapIds + 4 * 31), 31u);
+  EXPECT_EQ(ctx.read_i32(Glide::kGlideCardSlots + 16 * 31), -1);
+  EXPECT_EQ(ctx.read32(texture_record(7) + kTextureSlotAddress), 0u);
+  EXPECT_EQ(ctx.read16(texture_record(299) + kTextureCardSlot), 0xFFFFu);
+  // 128 x 128 textures: 128 would fit, 64 are made
+  EXPECT_EQ(call(GlideSetTextureMode, 0x8000u), 1u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardSlotCount), 64u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideTexInfo), 1u);
+  // the same size: nothing; no size, or one beyond a slot: refused
+  EXPECT_TRUE(during([&] { EXPECT_EQ(call(GlideSetTextureMode, 0x8000u), 0x8000u); }).empty());
+  EXPECT_TRUE(during([&] { EXPECT_EQ(call(GlideSetTextureMode, 0u), 0u); }).empty());
+  EXPECT_EQ(call(GlideSetTextureMode, 0x40000u), 0u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideTextureBytes), 0x8000u);
+}
+
+ENGINE_TEST_F(GlideBackEnd, CardSlotsFillFromTheTopAndReuseOneSlotWithinAFrame) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant32(Textures::kTextureUseCounter, 1000);
+  plant32(Glide::kFrameStartStamp, 1000);
+  Fake& pick = fake(TextureCache::kPickTextureSlot);
+  auto select = [&](uint32_t t) {
+    plant32(Textures::kCurrentTexture, t);
+    return during([&] { call_body(ctx, Glide::kGlideSelectTexture); });
+  };
+  plant32(texture_record(5) + kTextureSlotAddress, 0x02020000u);
+  const Calls first = select(5);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), 31u);  // never-used slots: the highest first
+  EXPECT_EQ(first, (Calls{{"grTexDownloadMipMap", {0, 31 * 0x20000u, 3, Glide::kGlideTexInfo}}}));
+  EXPECT_EQ(pick.count(), 0u);  // its texels were in memory
+  EXPECT_TRUE(select(5).empty());  // resident: stamps only
+  select(6);
+  EXPECT_EQ(pick.count(), 1u);
+  EXPECT_EQ(pick.last().ebx, 6u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), 30u);
+  EXPECT_EQ(ctx.read32(Glide::kTextureUploadCount), 2u);
+  // every slot used this frame: misses land in one slot, evicting each other
+  for (uint32_t t = 10; t < 40; ++t) select(t);
+  plant32(Glide::kFrameStartStamp, ctx.read32(Textures::kTextureUseCounter) - 40);
+  select(100);
+  const uint32_t s = ctx.read32(Glide::kGlideCurrentCardSlot);
+  select(101);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), s);
+  EXPECT_EQ(ctx.read16(texture_record(100) + kTextureCardSlot), 0xFFFFu);
+  EXPECT_EQ(ctx.read16(texture_record(101) + kTextureCardSlot), s);
+  // an index outside the records selects nothing
+  EXPECT_TRUE(select(300).empty());
+}
+
+class GlidePolygons : public GlideBackEnd {
+ protected:
+  GlidePolygons() {
+    if constexpr (Library::kGlide) {
+      plant_f32(Glide::kVertexOffsetX, 0.5f);
+      plant_f32(Glide::kVertexOffsetY, 1.5f);
+      plant_f32(Glide::kOowScale, 2.0f);
+      plant_f32(Glide::kTexCoordScale, 4.0f);
+      for (uint32_t n = 0; n <= 24; ++n) {
+        const uint32_t list = kLists + 0x100 * n;
+        plant32(Glide::kVertexListTable + 4 * n, list);
+        for (uint32_t i = 0; i < n; ++i) plant32(list + 4 * i, Glide::kScratchVertices + 36 * i);
+      }
+      plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
+      plant32(Model::kVertexBase, 0);
+    }
+  }
+  // Vertex k's screen and view values.
+  void vertex(uint32_t k, float sx, float sy, float depth) {
+    plant_f32(Geometry::kScreenVertexTable + 8 * k, sx);
+    plant_f32(Geometry::kScreenVertexTable + 8 * k + 4, sy);
+    plant_f32(Model::kVertexBuffer + 16 * k + 4, depth);
+    plant_f32(Model::kVertexBuffer + 16 * k + 12, 1 / depth);
+  }
+  // A polygon record at kPolygon: colour word, n indices, then the family data.
+  uint32_t polygon(uint16_t colour, std::vector<int16_t> indices, std::vector<uint16_t> data = {}) {
+    plant16(kPolygon - 2, colour);
+    plant16(kPolygon, static_cast<uint16_t>(indices.size()));
+    uint32_t at = kPolygon + 2;
+    for (int16_t d : indices) plant16(at, static_cast<uint16_t>(d)), at += 2;
+    for (uint16_t w : data) plant16(at, w), at += 2;
+    return kPolygon;
+  }
+  void drive(uint32_t driver) {
+    ctx.edx = kPolygon;
+    ctx.push32(0);
+    recomp::call_guest_address(ctx, driver);
+  }
+  uint32_t queued_bytes() { return ctx.read32(Glide::kQueueWritePos) - Glide::kPolygonQueue; }
+  uint32_t trailer(uint32_t field) { return ctx.read32(ctx.read32(Glide::kQueueWritePos) - 36 + field); }
+  static constexpr uint32_t kLists = 0x08700000u, kPolygon = 0x08710010u;
+};
+
+ENGINE_TEST_F(GlidePolygons, EmittersFillTheVertexBufferAndDraw) {
+  KOSVELT_ONLY();
+  open_screen();
+  for (uint32_t k = 0; k < 3; ++k) vertex(k, 10.0f * k, 20.0f * k, 4.0f);
+  plant32(Glide::kFlatRedParts + 4 * 31, 0xFF0000u);
+  plant32(Glide::kFlatGreenParts + 4 * 63, 0x00FF00u);
+  plant32(Glide::kFlatBlueParts + 4 * 31, 0x0000FFu);
+  plant32(Glide::kFlatQueueMode, 0);
+  drive(Glide::kDrivers[0][0]);  // flat, queued
+  EXPECT_EQ(queued_bytes(), 0u) << "an empty record holds no corners";
+  polygon(0xFFFF, {0, 1, 2});
+  drive(Glide::kDrivers[0][0]);
+  ASSERT_EQ(queued_bytes(), 4 * 36u);
+  EXPECT_EQ(trailer(0), 3u);
+  EXPECT_EQ(trailer(8), 0xFFFFFFFFu);
+  EXPECT_EQ(trailer(kQueueTrailerMode), 0u);
+  plant32(Glide::kGlideVertexBuffer + 8, 0x77777777u);  // z: never written
+  const Calls flushed = during([&] { call(FlushPolygons); });
+  EXPECT_EQ(only(flushed, "grConstantColorValue"), (Calls{{"grConstantColorValue", {0xFFFFFF}}}));
+  EXPECT_EQ(only(flushed, "grDrawPolygonVertexList"), (Calls{{"grDrawPolygonVertexList", {3, Glide::kGlideVertexBuffer}}}));
+  EXPECT_EQ(ctx.read_f32(Glide::kGlideVertexBuffer + 60), 10.5f);
+  EXPECT_EQ(ctx.read_f32(Glide::kGlideVertexBuffer + 64), 21.5f);
+  EXPECT_EQ(ctx.read_f32(Glide::kGlideVertexBuffer + 32), 0.5f);
+  EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 8), 0x77777777u);
+  // half flat: the colour halved, mode 1
+  polygon(0xFFFF, {0, 1, 2});
+  drive(Glide::kDrivers[9][0]);
+  EXPECT_EQ(trailer(4) & 0xFFFF, 0x7BEFu);
+  EXPECT_EQ(trailer(kQueueTrailerMode), 1u);
+}
+
+ENGINE_TEST_F(GlidePolygons, TexturedPolygonsDrawAtOnceAndSelectOnlyANewTexture) {
+  KOSVELT_ONLY();
+  open_screen();
+  for (uint32_t k = 0; k < 3; ++k) vertex(k, 1, 2, 8.0f);
+  plant32(Glide::kLastEmittedTexture, 0xFFFFFFFFu);
+  plant32(texture_record(9) + kTextureSlotAddress, 0x02000000u);
+  polygon(0, {0, 1, 2}, {16, 32, 0, 0, 0, 0, 9, 0});
+  const Calls first = during([&] { drive(Glide::kDrivers[2][0]); });
+  EXPECT_EQ(names(first), (std::vector<std::string>{"grTexDownloadMipMap", "grTexSource", "grDrawPolygonVertexList"}));
+  EXPECT_EQ(ctx.read_f32(Glide::kGlideVertexBuffer + 36), 16.0f * (0.125f * 2 * 4));
+  EXPECT_EQ(names(during([&] { drive(Glide::kDrivers[2][0]); })), (std::vector<std::string>{"grDrawPolygonVertexList"}));
+}
+
+ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheBuffers) {
+  KOSVELT_ONLY();
+  open_screen();
+  for (uint32_t k = 0; k < 30; ++k) vertex(k, 5, 5, 4.0f);
+  // the last entry that may begin still goes in, ending inside the margin; then the queue is full
+  plant32(Glide::kQueueWritePos, 0x15080a14u);
+  polygon(0, std::vector<int16_t>(24, 0));
+  drive(Glide::kDrivers[0][0]);
+  EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), 0x15080a14u + 25 * 36);
+  drive(Glide::kDrivers[0][0]);
+  EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), 0x15080a14u + 25 * 36);
+  // 25 corners: neither queued nor emitted, QueueWritePos (right after the vertex buffer) untouched
+  plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
+  polygon(0, std::vector<int16_t>(25, 0));
+  drive(Glide::kDrivers[0][0]);
+  EXPECT_EQ(queued_bytes(), 0u);
+  for (uint32_t emitter : {Glide::kGlideEmitFlat, Glide::kGlideEmitShaded, Glide::kGlideEmitTextured}) {
+    for (uint32_t n : {0u, 25u, 0xFFFFFFFFu}) {
+      EXPECT_TRUE(during([&] { call_body(ctx, emitter, {.eax = n, .esi = kLists + 0x100 * 24}); }).empty());
+      EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), Glide::kPolygonQueue);
+    }
+  }
+  // the polygon entries queue nothing for a rejected quad
+  plant32(Render::kProjectionDistance, 100);
+  Fake& full = fake(Clip::kClipPolygonFull).does([](recomp::GuestContext& c) { c.eax = 0xFFFFFFFFu; });
+  fake(Geometry::kRotateVectorToRegisters).does([](recomp::GuestContext& c) { c.eax = 1, c.ebx = 500, c.ecx = 2; });
+  call(DrawPolygonA, kOut);
+  EXPECT_EQ(full.count(), 1u);
+  EXPECT_EQ(queued_bytes(), 0u);
+  EXPECT_EQ(ctx.read32(kOut + 4), 500u);  // the record took its view-space position
+}
+
+ENGINE_TEST_F(GlidePolygons, ShadedRampIndicesStayInTheRamp) {
+  KOSVELT_ONLY();
+  open_screen();
+  constexpr uint32_t kRamp = 0x08720000u;
+  for (uint32_t i = 0; i < 64; ++i) plant16(kRamp + 2 * i, i == 63 ? 0xF800 : 0);
+  plant16(kRamp + 128, 0x001F);  // past the ramp
+  for (uint32_t i = 0; i < 64; ++i) plant32(Glide::kShadeLevels + 4 * i, 0x100 + i);
+  plant32(Glide::kCurrentShadeRamp, kRamp);
+  const uint32_t v = 0x08730000u;
+  for (float shade : {16383.0f, 255.9f, 70000.0f, -5.0f}) {
+    plant_f32(v + kVertexAttr, shade);
+    plant32(kOut, v);
+    call_body(ctx, Glide::kGlideEmitShaded, {.eax = 1, .esi = kOut});
+    const bool top = shade > 16000;
+    EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 12), top ? 0x100u + 62 : 0x100u) << shade;
+    EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 20), 0x100u) << shade;  // never the colour past the ramp
+  }
+}
+
+ENGINE_TEST_F(GlidePolygons, FlushDrawsSevenPassesInOrderNewestFirst) {
+  KOSVELT_ONLY();
+  open_screen();
+  const Calls empty = during([&] { call(FlushPolygons); });
+  EXPECT_EQ(names(empty),
+            (std::vector<std::string>{"grColorCombine", "guColorCombineFunction", "grColorCombine", "guColorCombineFunction",
+                                      "grChromakeyMode", "grChromakeyValue", "grChromakeyMode", "grColorCombine",
+                                      "guColorCombineFunction", "grColorCombine", "grAlphaBlendFunction", "grDepthMask",
+                                      "grAlphaBlendFunction", "grColorCombine", "grDepthMask", "grAlphaBlendFunction",
+                                      "grDepthMask", "grAlphaBlendFunction", "grDepthMask", "grAlphaBlendFunction",
+                                      "grColorCombine", "grDepthMask", "grAlphaBlendFunction", "grColorCombine",
+                                      "grDepthMask"}));
+  // three mode-2 entries P1, P2, P3 (two, three and four corners) and a mode-0 entry after them
+  std::vector<uint32_t> drawn;  // corner counts in drawing order
+  Fake& flat = fake(Glide::kGlideEmitFlat).does([&](recomp::GuestContext& c) { drawn.push_back(c.eax); });
+  Fake& textured = fake(Glide::kGlideEmitTextured).does([&](recomp::GuestContext& c) { drawn.push_back(c.eax); });
+  for (int32_t n : {2, 3, 4}) glide_queue_polygon(ctx, kLists + 0x100 * 24, n, 7, 2);
+  glide_queue_polygon(ctx, kLists + 0x100 * 24, 5, 0xFFFFFFFFu, 0);
+  call(FlushPolygons);
+  EXPECT_EQ(drawn, (std::vector<uint32_t>{5, 4, 3, 2}));
+  EXPECT_EQ(flat.count(), 1u);
+  EXPECT_EQ(textured.count(), 3u);
+  EXPECT_EQ(textured.last().esi, Glide::kQueueDrawList);
+  EXPECT_EQ(ctx.read32(Glide::kQueueDrawList + 4), Glide::kPolygonQueue + 36);  // P1's second corner
+  EXPECT_EQ(ctx.read32(Textures::kCurrentTexture), 7u);
+  // the queue stays: a second flush draws it all again
+  drawn.clear();
+  call(FlushPolygons);
+  EXPECT_EQ(drawn.size(), 4u);
+  // a corrupt trailer ends the walk
+  plant32(ctx.read32(Glide::kQueueWritePos) - 36, 99);
+  drawn.clear();
+  call(FlushPolygons);
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(ctx.read32(Glide::kFlushMode), 3u);
+  EXPECT_EQ(ctx.read32(Glide::kFlushEmitter), Glide::kGlideEmitTextured);
+}
+
+ENGINE_TEST_F(GlidePolygons, FogIsOffForTheBlendedPassesAndOnAgainAfter) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant16(Glide::kGlideFogEnabled, 1);
+  const Calls fog = only(during([&] { call(FlushPolygons); }), "grFogMode");
+  EXPECT_EQ(fog, (Calls{{"grFogMode", {0}}, {"grFogMode", {2}}}));
+}
+
+ENGINE_TEST_F(GlidePolygons, DriversGatherByVariantAndWrapIndicesInSixteenBits) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant32(Model::kVertexBase, 0x0002FFFEu);  // + 3 wraps to 0x00020001
+  for (uint32_t k : {0x0002FFFEu, 0x0002FFFFu, 0x00020001u}) {
+    vertex(k, 100, 100, 500);
+    plant_f32(Model::kVertexBuffer + 16 * k, 7.0f);  // view x, only in a full gather
+  }
+  for (uint32_t i = 0; i < 3; ++i) plant32(Glide::kScratchVertices + 36 * i + kVertexVx, 0xEEEEEEEEu);
+  polygon(0, {0, 1, 3});
+  Fake& stage1 = fake(Clip::kClipPolygonStage1A).does([](recomp::GuestContext& c) {});  // keeps EAX and ESI
+  drive(Glide::kDrivers[0][0]);  // no clipping: partial
+  EXPECT_EQ(ctx.read32(Glide::kScratchVertices + 2 * 36 + kVertexVx), 0xEEEEEEEEu);
+  EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + 2 * 36 + kVertexSx), 100.0f);  // vertex 0x20001
+  drive(Glide::kDrivers[0][2]);  // depth clipping: full, even when nothing is clipped
+  EXPECT_EQ(stage1.count(), 1u);
+  EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + 2 * 36 + kVertexVx), 7.0f);
+  EXPECT_EQ(queued_bytes(), 2 * 4 * 36u);
+  // a clipper leaving nothing: neither drawn nor queued
+  stage1.does([](recomp::GuestContext& c) { c.eax = 0; });
+  drive(Glide::kDrivers[0][3]);
+  EXPECT_EQ(queued_bytes(), 2 * 4 * 36u);
+  // the disabled family reads and writes nothing
+  plant32(Glide::kCurrentColourWord, 0x1234);
+  EXPECT_TRUE(during([&] { drive(Glide::kDrivers[7][3]); }).empty());
+  EXPECT_EQ(ctx.read32(Glide::kCurrentColourWord), 0x1234u);
+}
+
+ENGINE_TEST_F(GlidePolygons, NearTexturedPolygonsQueueOnlyWithANearCorner) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant_f32(Glide::kNearDetailLimit, 300.0f);
+  for (uint32_t k = 0; k < 3; ++k) vertex(k, 1, 1, k == 2 ? 299.0f : 300.0f);
+  polygon(0, {0, 1, 1}, {0, 0, 0, 0, 0, 0, 4, 0});
+  drive(Glide::kDrivers[4][0]);
+  EXPECT_EQ(queued_bytes(), 0u);  // every corner at the limit
+  polygon(0, {0, 1, 2}, {0, 0, 0, 0, 0, 0, 4, 0});
+  drive(Glide::kDrivers[4][0]);
+  EXPECT_EQ(trailer(kQueueTrailerMode), 4u);
+  EXPECT_EQ(trailer(8), 4u);
+}
+
+ENGINE_TEST_F(GlideBackEnd, VisnDecodeIgnoresOtherData) {
+  KOSVELT_ONLY();
+  plant_cstr(kOut, "NOTVISN");
+  plant32(0x08610000u, 0x12345678u);
+  ctx.eax = 256, ctx.esi = kOut, ctx.edi = 0x08610000u, ctx.ebx = 1, ctx.ecx = 2, ctx.edx = 3, ctx.ebp = 4;
+  ctx.push32(0);
+  recomp::call_guest_address(ctx, Glide::kGlideDecodeVisn);
+  EXPECT_EQ(ctx.read32(0x08610000u), 0x12345678u);
+  EXPECT_EQ((std::array{ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp}),
+            (std::array{256u, 1u, 2u, 3u, kOut, 0x08610000u, 4u}));
+}
+
+}  // namespace
+}  // namespace game::engine::ENGINE_NS::test
