@@ -5,6 +5,7 @@
 
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/collections.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/maths.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint32_t kNodeElement = tk::kCellElement;
 constexpr uint32_t kNamedValueNodeSize = 8 + 12;
-constexpr uint32_t kErrorSize = 32;
 // The report of a tree node that names no member.
 constexpr std::string_view kUnboundLead = "Object group: no member for the tree node \"";
 constexpr std::string_view kUnboundTail = "\"";
@@ -88,16 +88,8 @@ uint32_t guest_text(GuestContext& ctx, GuestFrame& frame, std::string_view text)
 
 void report_unbound(GuestContext& ctx, uint32_t name) {
   GuestFrame frame(ctx);
-  const uint32_t message = frame.alloc(tk::kStringSize), tail = frame.alloc(tk::kStringSize);
-  const uint32_t error = frame.alloc(kErrorSize);
-  tk::construct_string(ctx, message, guest_text(ctx, frame, kUnboundLead));
-  tk::construct_string(ctx, tail, guest_text(ctx, frame, kUnboundTail));
-  tk::append_string(ctx, tk::append_string(ctx, message, name), tail);
-  tk::construct_error(ctx, error, message, 0);
-  tk::send_error(ctx, error);
-  tk::destroy_error(ctx, error);
-  tk::destroy_string(ctx, tail);
-  tk::destroy_string(ctx, message);
+  const uint32_t lead = guest_text(ctx, frame, kUnboundLead), tail = guest_text(ctx, frame, kUnboundTail);
+  report_names(ctx, lead, {{name, tail}}, 0);
 }
 
 // The insertion sort of a value list, by the order object's slot 1, on the

@@ -1,6 +1,7 @@
 #include "exe/objects/streamables.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/components.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"

@@ -137,7 +137,6 @@ bool read_float_checked(GuestContext& ctx, uint32_t stream, float& value);
 
 // ---- binding a common component to its source ----
 
-inline constexpr uint32_t kUnsetCode = 0x4b17c8u;  // the dword the unset value code is
 inline constexpr uint32_t kBindResolved = 44;
 inline constexpr uint32_t kBindAttached = 48;
 inline constexpr uint32_t kBindSource = 52;

@@ -14,6 +14,7 @@
 
 #include "crt/crt.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/factories.h"
 #include "exe/objects/key_evaluation.h"
 #include "exe/objects/key_tracks.h"
