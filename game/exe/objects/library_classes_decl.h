@@ -6,6 +6,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/objects/typed_lists.h"
 
 namespace game::exe {
 
@@ -19,15 +20,10 @@ GUEST_ROUTINE(CastObjectPartB, 0x495c99, Cdecl,
               uint32_t(uint32_t object, uint32_t first_name, uint32_t second_name, uint32_t kind));
 // The address of the component object's Matrix4.
 GUEST_ROUTINE(GetObjectPartB, 0x495a53, Thiscall, uint32_t(uint32_t self));
-// The LibraryRoot's neighbours: a LibraryScene built in 68 bytes from its
-// name (a ToolkitString), the root's base class destructor, and the
-// destructors of its two lists and of their iterators.
+// The LibraryRoot's neighbour: a LibraryScene built in 68 bytes from its
+// name (a ToolkitString). The root's base-part, list and iterator
+// destructors are in typed_lists.h.
 GUEST_ROUTINE(ConstructLibraryScene, 0x4965df, Thiscall, uint32_t(uint32_t self, uint32_t name));
-GUEST_ROUTINE(DestroyLibraryRootBase, 0x4a34a0, Thiscall, void(uint32_t self));
-GUEST_ROUTINE(DestroyDescriptorList, 0x4a4a70, Thiscall, void(uint32_t self));
-GUEST_ROUTINE(DestroySceneList, 0x4a4ba0, Thiscall, void(uint32_t self));
-GUEST_ROUTINE(DestroyDescriptorListIterator, 0x4a35e0, Thiscall, void(uint32_t self));
-GUEST_ROUTINE(DestroySceneListIterator, 0x4a3640, Thiscall, void(uint32_t self));
 
 // ---- streamable classes and key tracks ----
 // Constructors of classes with Streamable as a virtual base take the
