@@ -10,7 +10,6 @@
 #include "exe/objects/streamables.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"
-#include "host/heap.h"
 
 namespace game::exe {
 
@@ -20,8 +19,6 @@ namespace {
 
 constexpr uint32_t kNodeElement = tk::kCellElement;
 constexpr uint32_t kNamedValueNodeSize = 8 + 12;
-// The largest key array block the guest heap could ever hold.
-constexpr uint64_t kLargestBlock = kHeapEnd - kHeapStart;
 
 int32_t vb_entry(const GuestContext& ctx, uint32_t object) { return ctx.read_i32(ctx.read32(object + 4) + 4); }
 
@@ -33,14 +30,13 @@ void append_word(GuestContext& ctx, uint32_t list, uint32_t word) {
 }
 
 // A key array of `count` keys: the block's first word the count, then the
-// keys built by their constructor; key 0's address, or 0. A count whose
-// block is beyond what the heap could ever give (or whose size wraps in 32
-// bits, where the keys would be built past a too small block) is refused
-// before anything is allocated.
+// keys built by their constructor; key 0's address, or 0. A count above
+// kMaxTrackKeys is refused before anything is allocated: a damaged count
+// would otherwise have its size wrap in 32 bits (and the keys built past a
+// too small block) or take the whole heap before the first key is read.
 uint32_t new_key_array(GuestContext& ctx, const KeyClass& k, uint32_t count) {
-  const uint64_t bytes = static_cast<uint64_t>(count) * k.size + 4;
-  if (bytes > kLargestBlock) return 0;
-  const uint32_t block = OperatorNew(ctx, static_cast<uint32_t>(bytes));
+  if (count > kMaxTrackKeys) return 0;
+  const uint32_t block = OperatorNew(ctx, count * k.size + 4);
   if (block == 0) return 0;
   ctx.write32(block, count);
   ConstructArray(ctx, block + 4, k.size, static_cast<int32_t>(count), k.constructor, k.destructor);
@@ -132,8 +128,8 @@ uint32_t read_keys(GuestContext& ctx, uint32_t track, uint32_t stream, uint32_t 
     if (keys != 0) {
       uint32_t i = 0;
       for (; i < count; ++i) {
-        const uint32_t object = CreateObjectByName(ctx, stream, name);
-        const uint32_t key = DynamicCast(ctx, object, 0, kCreatedObjectType, t.key.type, 0);
+        const uint32_t key =
+            cast_read_object(ctx, CreateObjectByName(ctx, stream, name), kCreatedObjectType, t.key.type);
         if (key == 0) break;
         copy_key_words(ctx, t.key, keys + i * t.key.size, key);
         call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, key, 0, 1u);
@@ -234,8 +230,7 @@ GUEST_BODY(ReadCompositeObject)(GuestContext& ctx, uint32_t self, uint32_t strea
     const uint32_t objects = ReadU32(ctx, stream);
     if (version == 0) {
       for (uint32_t i = 0; i < objects; ++i) {
-        const uint32_t object = ReadObject(ctx, stream);
-        const uint32_t key = DynamicCast(ctx, object, 0, kCreatedObjectType, kTrackKeyType, 0);
+        const uint32_t key = cast_read_object(ctx, ReadObject(ctx, stream), kCreatedObjectType, kTrackKeyType);
         if (key == 0) return 0;
         append_word(ctx, track + kTrackKeyObjects, key);
       }
@@ -244,8 +239,8 @@ GUEST_BODY(ReadCompositeObject)(GuestContext& ctx, uint32_t self, uint32_t strea
       const uint32_t name = frame.alloc(tk::kStringSize);
       ReadString(ctx, name, stream);
       for (uint32_t i = 0; i < objects; ++i) {
-        const uint32_t object = CreateObjectByName(ctx, stream, name);
-        const uint32_t key = DynamicCast(ctx, object, 0, kCreatedObjectType, kTrackKeyType, 0);
+        const uint32_t key =
+            cast_read_object(ctx, CreateObjectByName(ctx, stream, name), kCreatedObjectType, kTrackKeyType);
         if (key == 0) {
           tk::destroy_string(ctx, name);
           return 0;

@@ -45,6 +45,9 @@ inline constexpr uint32_t kTrackStreamable = 128;
 // to) and the KeyTrack level itself.
 inline constexpr uint32_t kTrackKeyType = 0x4f8238u;
 inline constexpr uint32_t kKeyTrackType = 0x4f8210u;
+// The most keys a track's record may announce (18 minutes of keys at 60 a
+// second); a larger count fails the read.
+inline constexpr uint32_t kMaxTrackKeys = 0x10000;
 // The toolkit's string assignment from a text.
 inline constexpr uint32_t kAssignTextSlot = 0x525700u;
 

@@ -28,10 +28,13 @@ constexpr std::string_view kUnboundLead = "Object group: no member for the tree 
 constexpr std::string_view kUnboundTail = "\"";
 
 // A node tree from the stream: the class-tagged object, when it is a
-// StreamObjectA (a class with no subclasses: its table tells it), or 0.
+// StreamObjectA (a class with no subclasses: its table tells it), or 0 (an
+// object of another class deleted).
 uint32_t read_node_tree(GuestContext& ctx, uint32_t stream) {
   const uint32_t object = ReadObject(ctx, stream);
-  return object != 0 && ctx.read32(object) == kStreamObjectATable ? object : 0u;
+  if (object == 0 || ctx.read32(object) == kStreamObjectATable) return object;
+  call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, object, kStreamableDelete, 1u);
+  return 0;
 }
 
 void delete_streamable(GuestContext& ctx, uint32_t streamable) {
@@ -42,8 +45,7 @@ void delete_streamable(GuestContext& ctx, uint32_t streamable) {
 bool read_members(GuestContext& ctx, uint32_t object, uint32_t stream) {
   const uint32_t count = ReadU32(ctx, stream);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t read = ReadObject(ctx, stream);
-    const uint32_t member = DynamicCast(ctx, read, 0, kReadObjectType, kListElementType, 0);
+    const uint32_t member = cast_read_object(ctx, ReadObject(ctx, stream), kReadObjectType, kListElementType);
     if (member == 0) return false;
     append_object_reference(ctx, object + kGroupMembers, member);
   }

@@ -7,7 +7,6 @@
 #include "exe/objects/registry.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"
-#include "host/heap.h"
 
 namespace game::exe {
 
@@ -19,8 +18,6 @@ namespace {
 constexpr uint32_t kNodeElement = tk::kCellElement;
 constexpr uint32_t kStringPairNodeSize = 8 + 16;
 constexpr uint32_t kNamedValueNodeSize = 8 + 12;
-// The longest text the guest heap could hold (as ReadString bounds it).
-constexpr uint32_t kLongestText = kHeapEnd - kHeapStart - 1;
 
 int32_t vb_entry(const GuestContext& ctx, uint32_t object, uint32_t index) {
   return ctx.read_i32(ctx.read32(object + 4) + 4 * index);
@@ -54,27 +51,14 @@ uint32_t unset_code(const GuestContext& ctx) { return ctx.read32(kUnsetCode); }
 bool read_string_checked(GuestContext& ctx, uint32_t result, uint32_t stream) {
   GuestFrame frame(ctx);
   const uint32_t local = frame.alloc(4);
-  if (stream_read(ctx, stream, local, 4) == 0) {
+  const bool counted = stream_read(ctx, stream, local, 4) != 0;
+  const uint32_t length = counted ? ctx.read32(local) : 0;
+  const uint32_t text = length == 0 ? 0 : read_text_block(ctx, stream, length);
+  if (text == 0) {
     tk::construct_empty_string(ctx, result);
-    return false;
+    return counted && length == 0;
   }
-  const uint32_t length = ctx.read32(local);
-  if (length == 0) {
-    tk::construct_empty_string(ctx, result);
-    return true;
-  }
-  if (length > kLongestText) {
-    tk::construct_empty_string(ctx, result);
-    return false;
-  }
-  const uint32_t buffer = OperatorNew(ctx, length + 1);
-  ctx.write8(buffer + length, ctx.read8(ctx.read32(tk::kTerminatorItemSlot)));
-  if (stream_read(ctx, stream, buffer, length) == 0) {
-    OperatorDelete(ctx, buffer);
-    tk::construct_empty_string(ctx, result);
-    return false;
-  }
-  tk::construct_string(ctx, result, buffer, 0);
+  tk::construct_string(ctx, result, text, 0);
   return true;
 }
 
@@ -84,6 +68,12 @@ bool read_float_checked(GuestContext& ctx, uint32_t stream, float& value) {
   if (stream_read(ctx, stream, local, 4) == 0) return false;
   value = static_cast<float>(static_cast<double>(ctx.read_f32(local)));  // through the x87 stack
   return true;
+}
+
+uint32_t cast_read_object(GuestContext& ctx, uint32_t object, uint32_t from, uint32_t to) {
+  const uint32_t cast = DynamicCast(ctx, object, 0, from, to, 0);
+  if (cast == 0 && object != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, object, kStreamableDelete, 1u);
+  return cast;
 }
 
 // ---- ObjectList ----
@@ -154,9 +144,9 @@ GUEST_BODY(ReadStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t stre
   ctx.write32(object + kObjectKind, ReadU16(ctx, stream) & 0xFFFF);
   const uint32_t count = ReadU32(ctx, stream);
   for (uint32_t i = 0; i < count; ++i) {
-    // A stream that ran dry answers no object here, which ends the read.
-    const uint32_t read = ReadObject(ctx, stream);
-    const uint32_t child = DynamicCast(ctx, read, 0, kReadObjectType, kListElementType, 0);
+    // A stream that ran dry answers no object here, which ends the read. A
+    // child of another class is not kept, and not left behind either.
+    const uint32_t child = cast_read_object(ctx, ReadObject(ctx, stream), kReadObjectType, kListElementType);
     if (child == 0) return 0;
     append_object_reference(ctx, object + kObjectChildren, child);
   }

@@ -129,6 +129,10 @@ void DeleteWordNode(GuestContext& ctx, uint32_t list, uint32_t node);
 // A typed list's destructor: its table back, remove-all, the toolkit list.
 void destroy_typed_list(GuestContext& ctx, uint32_t list, uint32_t table);
 
+// The run-time cast of an object a reader just made; an object of another
+// class is deleted (nothing else holds it), and 0 answered.
+uint32_t cast_read_object(GuestContext& ctx, uint32_t object, uint32_t from, uint32_t to);
+
 // ---- reads that notice a stream running dry ----
 // The same bytes as ReadString and ReadFloat; false when the stream refused
 // them (the string is then built empty).

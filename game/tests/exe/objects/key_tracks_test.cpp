@@ -133,9 +133,9 @@ TEST_F(KeyTracksTest, BadRecordsFailWithoutReadingOn) {
 }
 
 TEST_F(KeyTracksTest, HugeCountsAndShortStreamsEndAtOnce) {
-  // 0x15555556 keys of 12 bytes wrap to a 12-byte block; 0xFFFFFFFF is past
-  // any heap: neither is allocated.
-  for (uint32_t count : {0x15555556u, 0xFFFFFFFFu, 0x10000000u}) {
+  // 0x15555556 keys of 12 bytes would wrap to a 12-byte block, the others
+  // take the heap before the first key is read: none is allocated.
+  for (uint32_t count : {0x15555556u, 0xFFFFFFFFu, 0x10000000u, kMaxTrackKeys + 1}) {
     const uint32_t track = make_track(0, {});
     const uint32_t stream = make_stream(Record().u16(1).u32(count).str("ScalarKey").u16(0).f32(1).f32(2).bytes);
     const size_t blocks = host().heap.live_blocks.size();

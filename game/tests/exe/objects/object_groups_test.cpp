@@ -32,31 +32,7 @@ Record member(const std::string& name) { return Record().str("Object").object("T
 class ObjectGroupsTest : public TracksTest {
  protected:
   ObjectGroupsTest() {
-    plant_dwords(kObjectGroupCVbTable, {0, 96});
-    plant_dwords(kObjectGroupCStreamableTable, {code_for(&DeleteObjectGroupC), GetClassName.address,
-                                                ReadObjectGroupCEntry.address, WriteObjectGroupCEntry.address,
-                                                WriteObject.address});
-    plant_dwords(kObjectGroupCTable, {StreamableGetClassName.address, StreamableGetObjectName.address,
-                                      StreamableHasObjectName.address, StreamableGetKind.address});
-    set_type_name(kObjectGroupCStreamableTable, "class GroupC");
-    casts(kObjectGroupCStreamableTable, -100, {kListElementType});
-    describe("GroupC", CreateObjectGroupC.address);
-    plant_dwords(kValueOrderTable, {0, NamedValueGreater.address});
-    for (const TrackClass* t : kTracks) casts(t->table, 0, {kListElementType, kKeyTrackType});
-    casts(kStreamableObjectTable, 0, {kListElementType});
-    // The node trees.
-    plant_dwords(kStreamObjectATable, {DeleteStreamObjectA.address, GetClassName.address,
-                                       ReadObjectCollection.address, WriteObjectCollection.address,
-                                       WriteObject.address});
-    plant_dwords(kStreamObjectBTable, {DeleteStreamObjectB.address, GetClassName.address, ReadStreamObjectB.address,
-                                       WriteStreamObjectB.address, WriteObject.address});
-    set_type_name(kStreamObjectATable, "class Collection");
-    set_type_name(kStreamObjectBTable, "class Node");
-    casts(kStreamObjectBTable, 0, {kStreamObjectBType});
-    plant_cstr(kSecondRootText, "second root");
-    make_string("-", kNoParentMarkerString);
-    describe("Collection", CreateStreamObjectA.address);
-    describe("Node", CreateStreamObjectB.address);
+    register_groups();
     plant_dwords(kGroupBVbTable, {0, 68});
   }
   uint32_t make_group_c() {

@@ -14,13 +14,16 @@
 
 #include "crt/crt.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/collections.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/factories.h"
 #include "exe/objects/key_evaluation.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/maths.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/registry.h"
+#include "exe/objects/small_classes.h"
 #include "exe/objects/streamables.h"
 #include "exe/objects/streams.h"
 #include "exe/objects/track_keys.h"
@@ -189,6 +192,35 @@ class TracksTest : public ObjectsTest {
       describe(std::string("KeyTrack") + char('A' + i), factories[i]);
       describe(kKeyNames[i], key_factories[i]);
     }
+  }
+
+  // The group classes and the node trees: ObjectGroupC registered as
+  // "GroupC", the trees as "Collection" and "Node".
+  void register_groups() {
+    plant_dwords(kObjectGroupCVbTable, {0, 96});
+    plant_dwords(kObjectGroupCStreamableTable, {code_for(&DeleteObjectGroupC), GetClassName.address,
+                                                ReadObjectGroupCEntry.address, WriteObjectGroupCEntry.address,
+                                                WriteObject.address});
+    plant_dwords(kObjectGroupCTable, {StreamableGetClassName.address, StreamableGetObjectName.address,
+                                      StreamableHasObjectName.address, StreamableGetKind.address});
+    set_type_name(kObjectGroupCStreamableTable, "class GroupC");
+    casts(kObjectGroupCStreamableTable, -100, {kListElementType});
+    describe("GroupC", CreateObjectGroupC.address);
+    plant_dwords(kValueOrderTable, {0, NamedValueGreater.address});
+    for (const TrackClass* t : kTracks) casts(t->table, 0, {kListElementType, kKeyTrackType});
+    casts(kStreamableObjectTable, 0, {kListElementType});
+    plant_dwords(kStreamObjectATable, {DeleteStreamObjectA.address, GetClassName.address,
+                                       ReadObjectCollection.address, WriteObjectCollection.address,
+                                       WriteObject.address});
+    plant_dwords(kStreamObjectBTable, {DeleteStreamObjectB.address, GetClassName.address, ReadStreamObjectB.address,
+                                       WriteStreamObjectB.address, WriteObject.address});
+    set_type_name(kStreamObjectATable, "class Collection");
+    set_type_name(kStreamObjectBTable, "class Node");
+    casts(kStreamObjectBTable, 0, {kStreamObjectBType});
+    plant_cstr(kSecondRootText, "second root");
+    make_string("-", kNoParentMarkerString);
+    describe("Collection", CreateStreamObjectA.address);
+    describe("Node", CreateStreamObjectB.address);
   }
 
   // Registers a class of that name whose Create is `factory`.
