@@ -34,6 +34,12 @@ inline constexpr uint32_t kGroupPosition = 68;
 inline constexpr uint32_t kObjectGroupASize = 88;
 inline constexpr uint32_t kObjectGroupAStreamable = 84;
 inline constexpr uint32_t kObjectGroupAKind = 2;
+// The constructors of ObjectGroupA and ObjectGroupB as complete objects
+// store the classes' own tables, whose places in the game's data are not
+// known here: they have no body yet (ObjectGroupC builds its ObjectGroupA
+// part with construct_object_group_a_part).
+GUEST_ROUTINE(ConstructObjectGroupA, 0x49c92b, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
+GUEST_ROUTINE(ConstructObjectGroupB, 0x49ffd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 // `self` = object + 84 (also within an ObjectGroupC). 1, or 0.
 GUEST_ROUTINE(ReadObjectGroupA, 0x49cba6, Thiscall, uint32_t(uint32_t self, uint32_t stream));
 GUEST_ROUTINE(WriteObjectGroupA, 0x49ce47, Thiscall, uint32_t(uint32_t self, uint32_t stream));

@@ -5,6 +5,7 @@
 #include "exe/objects/components.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
+#include "exe/objects/small_classes.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"
 
@@ -369,6 +370,20 @@ uint32_t CopyWordNode(GuestContext& ctx, uint32_t, uint32_t source) {
 }
 
 void DeleteWordNode(GuestContext& ctx, uint32_t, uint32_t node) { OperatorDelete(ctx, node); }
+
+uint32_t CopyHolderNode(GuestContext& ctx, uint32_t, uint32_t source) {
+  const uint32_t node = OperatorNew(ctx, tk::kCellSize + 12);
+  if (node == 0) return 0;
+  tk::construct_cell(ctx, node);
+  CopyOwnedObject(ctx, node + kNodeElement, source + kNodeElement);
+  return node;
+}
+
+void DeleteHolderNode(GuestContext& ctx, uint32_t, uint32_t node) {
+  if (node == 0) return;
+  DeleteOwnedObject(ctx, node + kNodeElement);
+  OperatorDelete(ctx, node);
+}
 
 // ---- binding ----
 

@@ -126,6 +126,10 @@ void DeleteNamedValueNode(GuestContext& ctx, uint32_t list, uint32_t node);
 // A word list's nodes: the word copied, nothing it refers to touched.
 uint32_t CopyWordNode(GuestContext& ctx, uint32_t list, uint32_t source);
 void DeleteWordNode(GuestContext& ctx, uint32_t list, uint32_t node);
+// A holder list's nodes (an OwnedObjectHolder each): the holder copied with
+// a clone of its object; the node's object deleted with it.
+uint32_t CopyHolderNode(GuestContext& ctx, uint32_t list, uint32_t source);
+void DeleteHolderNode(GuestContext& ctx, uint32_t list, uint32_t node);
 // A typed list's destructor: its table back, remove-all, the toolkit list.
 void destroy_typed_list(GuestContext& ctx, uint32_t list, uint32_t table);
 

@@ -201,6 +201,31 @@ TEST_F(StreamablesTest, NamedValuesAndTypedListNodes) {
   EXPECT_TRUE(host().heap.live_blocks.count(value));
 }
 
+TEST_F(StreamablesTest, HolderNodesCloneAndDeleteTheirObject) {
+  uint32_t clone_fn = 0, delete_fn = 0;
+  const uint32_t clone = guest_alloc(ctx, 8), owned = guest_alloc(ctx, 8), table = guest_alloc(ctx, 8);
+  auto& deleted = fake_code(&delete_fn).pops(4);
+  fake_code(&clone_fn).returns(clone);
+  plant_dwords(table, {delete_fn, clone_fn});
+  plant32(owned, table);
+  plant32(clone, table);
+  const uint32_t source = guest_alloc(ctx, 20);
+  plant_dwords(source + 8, {5, float_bits(1.5f), owned});
+  const uint32_t node = CopyHolderNode(ctx, 0, source);
+  EXPECT_EQ(ctx.read32(node + 8), 5u);
+  EXPECT_EQ(ctx.read32(node + 16), clone);
+  DeleteHolderNode(ctx, 0, node);
+  EXPECT_EQ(deleted.last().ecx, clone);
+  EXPECT_FALSE(host().heap.live_blocks.count(node));
+  // A holder without an object copies without a clone.
+  plant32(source + 16, 0);
+  const uint32_t empty = CopyHolderNode(ctx, 0, source);
+  EXPECT_EQ(ctx.read32(empty + 16), 0u);
+  DeleteHolderNode(ctx, 0, empty);
+  DeleteHolderNode(ctx, 0, 0);
+  EXPECT_EQ(deleted.count(), 1u);
+}
+
 // ---- binding ----
 
 // An object with a value interface (its virtual-base entry 3) whose lookup
