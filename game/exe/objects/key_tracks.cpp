@@ -1,6 +1,5 @@
 #include "exe/objects/key_tracks.h"
 
-#include <bit>
 
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/key_evaluation.h"
@@ -18,7 +17,6 @@ namespace tk = toolkit;
 namespace {
 
 constexpr uint32_t kNodeElement = tk::kCellElement;
-constexpr uint32_t kNamedValueNodeSize = 8 + 12;
 
 int32_t vb_entry(const GuestContext& ctx, uint32_t object) { return ctx.read_i32(ctx.read32(object + 4) + 4); }
 
@@ -251,24 +249,9 @@ GUEST_BODY(ReadCompositeObject)(GuestContext& ctx, uint32_t self, uint32_t strea
     }
     if (version < 2) {
       const uint32_t values = ReadU32(ctx, stream);
-      for (uint32_t i = 0; i < values; ++i) {
-        GuestFrame frame(ctx);
-        const uint32_t name = frame.alloc(tk::kStringSize), named = frame.alloc(12);
-        // A stream that runs dry inside the values ends the read there.
-        float value = 0.0f;
-        if (!read_float_checked(ctx, stream, value)) return 0;
-        if (!read_string_checked(ctx, name, stream)) {
-          tk::destroy_string(ctx, name);
-          return 0;
-        }
-        ConstructNamedValue(ctx, named, std::bit_cast<uint32_t>(value), name);
-        const uint32_t node = OperatorNew(ctx, kNamedValueNodeSize);
-        tk::construct_cell(ctx, node);
-        CopyNamedValue(ctx, node + kNodeElement, named);
-        tk::append_cell(ctx, track + kTrackNamedValues, node);
-        DestroyStringMember(ctx, named);
-        tk::destroy_string(ctx, name);
-      }
+      // A stream that runs dry inside the values ends the read there.
+      for (uint32_t i = 0; i < values; ++i)
+        if (!read_named_value_node(ctx, stream, track + kTrackNamedValues)) return 0;
     }
   }
   return ReadKeyTrackBase(ctx, track + kKeyTrackBaseStreamable, stream) != 0 ? 1u : 0u;

@@ -22,7 +22,6 @@ namespace tk = toolkit;
 namespace {
 
 constexpr uint32_t kNodeElement = tk::kCellElement;
-constexpr uint32_t kNamedValueNodeSize = 8 + 12;
 // The report of a tree node that names no member.
 constexpr std::string_view kUnboundLead = "Object group: no member for the tree node \"";
 constexpr std::string_view kUnboundTail = "\"";
@@ -192,25 +191,9 @@ GUEST_BODY(ReadObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t stream) 
   if (version > 1) return 0;
   if (version == 1) {
     const uint32_t count = ReadU32(ctx, stream);
-    for (uint32_t i = 0; i < count; ++i) {
-      GuestFrame frame(ctx);
-      const uint32_t name = frame.alloc(tk::kStringSize), named = frame.alloc(12);
-      // A stream that runs dry inside the values ends the read there.
-      float value = 0.0f;
-      if (!read_float_checked(ctx, stream, value)) return 0;
-      if (!read_string_checked(ctx, name, stream)) {
-        tk::destroy_string(ctx, name);
-        return 0;
-      }
-      ConstructNamedValue(ctx, named, std::bit_cast<uint32_t>(value), name);
-      const uint32_t node = OperatorNew(ctx, kNamedValueNodeSize);
-      tk::construct_cell(ctx, node);
-      ctx.write32(node + kNodeElement, ctx.read32(named));
-      tk::copy_string(ctx, node + kNodeElement + 4, named + 4);
-      tk::append_cell(ctx, values, node);
-      DestroyStringMember(ctx, named);
-      tk::destroy_string(ctx, name);
-    }
+    // A stream that runs dry inside the values ends the read there.
+    for (uint32_t i = 0; i < count; ++i)
+      if (!read_named_value_node(ctx, stream, values)) return 0;
   }
   if (ReadObjectGroupA(ctx, object + kObjectGroupAStreamable, stream) == 0) return 0;
   {

@@ -1,5 +1,7 @@
 #include "exe/objects/streamables.h"
 
+#include <bit>
+
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/components.h"
@@ -359,6 +361,25 @@ void DeleteNamedValueNode(GuestContext& ctx, uint32_t, uint32_t node) {
   if (node == 0) return;
   DestroyStringMember(ctx, node + kNodeElement);
   OperatorDelete(ctx, node);
+}
+
+bool read_named_value_node(GuestContext& ctx, uint32_t stream, uint32_t list) {
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(tk::kStringSize), named = frame.alloc(12);
+  float value = 0.0f;
+  if (!read_float_checked(ctx, stream, value)) return false;
+  if (!read_string_checked(ctx, name, stream)) {
+    tk::destroy_string(ctx, name);
+    return false;
+  }
+  ConstructNamedValue(ctx, named, std::bit_cast<uint32_t>(value), name);
+  const uint32_t node = OperatorNew(ctx, kNamedValueNodeSize);
+  tk::construct_cell(ctx, node);
+  CopyNamedValue(ctx, node + kNodeElement, named);
+  tk::append_cell(ctx, list, node);
+  DestroyStringMember(ctx, named);
+  tk::destroy_string(ctx, name);
+  return true;
 }
 
 uint32_t CopyWordNode(GuestContext& ctx, uint32_t, uint32_t source) {

@@ -123,6 +123,9 @@ GUEST_ROUTINE(AssignNamedValue, 0x4a5290, Thiscall, uint32_t(uint32_t self, uint
 GUEST_ROUTINE(DestroyStringMember, 0x4a3e30, Thiscall, void(uint32_t self));
 uint32_t CopyNamedValueNode(GuestContext& ctx, uint32_t list, uint32_t source);
 void DeleteNamedValueNode(GuestContext& ctx, uint32_t list, uint32_t node);
+// Reads one named value (f32, then its name) and appends a node holding it
+// to the list; false, with nothing appended, when the stream ran dry.
+bool read_named_value_node(GuestContext& ctx, uint32_t stream, uint32_t list);
 // A word list's nodes: the word copied, nothing it refers to touched.
 uint32_t CopyWordNode(GuestContext& ctx, uint32_t list, uint32_t source);
 void DeleteWordNode(GuestContext& ctx, uint32_t list, uint32_t node);
