@@ -57,6 +57,10 @@ class ObjectsTest : public recomp::testkit::GuestTest {
   // name given here for that table.
   void set_type_name(uint32_t table, const std::string& name);
 
+  // Registers a class of that name in the class registry (built with
+  // InitClassRegistry) whose Create is `factory`.
+  void describe(const std::string& name, uint32_t factory);
+
   // A fake at a fresh address of its own (for table slots).
   recomp::testkit::Fake& fake_code(uint32_t* address);
   // A host function at a fresh address.

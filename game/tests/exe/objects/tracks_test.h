@@ -223,15 +223,6 @@ class TracksTest : public ObjectsTest {
     describe("Node", CreateStreamObjectB.address);
   }
 
-  // Registers a class of that name whose Create is `factory`.
-  void describe(const std::string& name, uint32_t factory) {
-    const uint32_t descriptor = guest_alloc(ctx, 12), table = guest_alloc(ctx, 12);
-    uint32_t get_name = 0;
-    fake_code(&get_name).returns(make_string(name));
-    plant_dwords(table, {0, get_name, factory});
-    plant32(descriptor, table);
-    call(RegisterClass, descriptor);
-  }
   // What the run-time cast makes of an object whose table is `table`.
   void casts(uint32_t table, int32_t offset, std::initializer_list<uint32_t> types) {
     casts_[table] = {offset, std::set<uint32_t>(types)};
