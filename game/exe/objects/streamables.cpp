@@ -208,6 +208,15 @@ uint32_t DeleteRefCounted(GuestContext& ctx, uint32_t self, uint32_t flags) {
   return object;
 }
 
+GUEST_BODY(DeleteStreamObjectD)(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  self -= ctx.read32(self - 4);
+  tk::destroy_string(ctx, self - 12);
+  DestroyObjectGroupPart(ctx, self - 8);
+  ctx.write32(self, kStreamableTable);
+  if (flags & 1) OperatorDelete(ctx, self - 60);
+  return self - 60;
+}
+
 // ---- KeyTrackBase ----
 
 GUEST_BODY(ConstructKeyTrackBase)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {

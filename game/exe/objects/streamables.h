@@ -73,6 +73,11 @@ uint32_t DeleteStreamableObject(GuestContext& ctx, uint32_t self, uint32_t flags
 // RefCounted's deleting destructor (its Streamable part at +12).
 uint32_t DeleteRefCounted(GuestContext& ctx, uint32_t self, uint32_t flags);
 
+// StreamObjectD (64 bytes: the StreamableObject part, +48 a string, +56 the
+// displacement word, +60 Streamable): its Streamable slot 0, entered at the
+// Streamable part; the object's start.
+GUEST_ROUTINE(DeleteStreamObjectD, 0x4ae260, Thiscall, uint32_t(uint32_t self, uint32_t flags));
+
 // ---- ObjectList, the child list ----
 
 // The list's destructor: every element's reference dropped, then the

@@ -129,6 +129,20 @@ TEST_F(StreamablesTest, DeletingAnObjectReleasesItsChildrenAndNames) {
   EXPECT_FALSE(host().heap.live_blocks.count(other));
 }
 
+TEST_F(StreamablesTest, DeleteStreamObjectDFreesTheWholeObject) {
+  const uint32_t object = guest_alloc(ctx, 64), vb = guest_alloc(ctx, 8);
+  plant_dwords(vb, {0, 56});
+  plant32(object + 4, vb);
+  plant32(object + 60, kStreamableTable);
+  const size_t strings = live_strings();
+  call(ConstructStreamableObject, object, 0u);
+  make_string("model", object + 48);
+  plant32(object + 56, 0);
+  EXPECT_EQ(call(DeleteStreamObjectD, object + 60, 1u), object);
+  EXPECT_EQ(live_strings(), strings);
+  EXPECT_FALSE(host().heap.live_blocks.count(object));
+}
+
 TEST_F(StreamablesTest, TrackBaseRecordWritesPairsSecondFirst) {
   const uint32_t fresh = make_track_base();
   EXPECT_EQ(ctx.read32(fresh + kObjectKind), 3u);
