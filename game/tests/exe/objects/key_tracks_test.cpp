@@ -263,6 +263,23 @@ TEST_F(KeyTracksTest, KeyArrayDeleteDestroysEveryKeyThenTheBlock) {
   EXPECT_FALSE(host().heap.live_blocks.count(one));
 }
 
+TEST_F(KeyTracksTest, KeyUnwindEntriesTakeTheKeyFromTheFrame) {
+  // Every constructor's two pieces and every destructor's piece leave the
+  // Streamable table on the key kept at EBP - 0x10.
+  const uint32_t pieces[] = {0x4a871d, 0x4a875e, 0x4adbbe, 0x4adb33, 0x4a95eb, 0x4a9645, 0x4addbe, 0x4add33,
+                             0x4aa4f8, 0x4aa55c, 0x4adede, 0x4ade53, 0x4ab463, 0x4ab4b8, 0x4adffe, 0x4adf73,
+                             0x4ac49f, 0x4ac53f, 0x4ae11e, 0x4ae093, 0x4ad6cb, 0x4ad789, 0x4ae23e, 0x4ae1b3,
+                             0x4adc1e, 0x4adc7e};
+  const uint32_t key = guest_alloc(ctx, 12), ebp = 0x09000100u;
+  for (uint32_t piece : pieces) {
+    plant32(key, kScalarKeyClass.table);
+    plant32(ebp - 0x10, key);
+    ctx.ebp = ebp;
+    call<Cdecl, void()>(piece);
+    EXPECT_EQ(ctx.read32(key), kStreamableTable) << std::hex << piece;
+  }
+}
+
 TEST_F(KeyTracksTest, KeyRecords) {
   const uint32_t key = guest_alloc(ctx, 12);
   call(ConstructScalarKey, key);
