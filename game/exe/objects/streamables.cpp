@@ -47,6 +47,24 @@ uint32_t value_interface(const GuestContext& ctx, uint32_t object) { return virt
 
 uint32_t unset_code(const GuestContext& ctx) { return ctx.read32(kUnsetCode); }
 
+// DestroyKeyTrackBaseWhole's frame: the object at EBP - 0x10, a piece for
+// the pair list, the two names and the StreamableObject part.
+constexpr uint32_t kWholeBaseKept = 0x10, kWholeBaseHandler = 0x4ada9b;
+constexpr uint32_t kWholeBasePairs = 0x4ada5a, kWholeBaseSecond = 0x4ada66, kWholeBaseFirst = 0x4ada73,
+                   kWholeBaseObject = 0x4ada80;
+
+const RoutineRegistrar kEntries[] = {
+    {kWholeBaseHandler, &frame_handler_in_image<kWholeBaseHandler>, "DestroyKeyTrackBaseWhole frame handler"},
+    {kWholeBasePairs, &unwind_call_on_member<kWholeBaseKept, kTrackPairs, DestroyKeyTrackBasePart.address>,
+     "DestroyKeyTrackBaseWhole unwind"},
+    {kWholeBaseSecond, &unwind_slot_on_member<kWholeBaseKept, kTrackSecondName, tk::kDestroyStringSlot>,
+     "DestroyKeyTrackBaseWhole unwind"},
+    {kWholeBaseFirst, &unwind_slot_on_member<kWholeBaseKept, kTrackFirstName, tk::kDestroyStringSlot>,
+     "DestroyKeyTrackBaseWhole unwind"},
+    {kWholeBaseObject, &unwind_call_on_member<kWholeBaseKept, kObjectStreamable, DestroyObjectGroupPart.address>,
+     "DestroyKeyTrackBaseWhole unwind"},
+};
+
 }  // namespace
 
 // ---- checked reads ----
@@ -309,7 +327,8 @@ void DestroyKeyTrackBaseMembers(GuestContext& ctx, uint32_t object) {
 }
 
 GUEST_BODY(DestroyKeyTrackBaseWhole)(GuestContext& ctx, uint32_t self) {
-  DestroyKeyTrackBaseMembers(ctx, self);
+  destroy_in_pieces(ctx, self, kWholeBaseKept, kWholeBaseHandler,
+                    {kWholeBasePairs, kWholeBaseSecond, kWholeBaseFirst, kWholeBaseObject});
   ctx.write32(self + kKeyTrackBaseStreamable, kStreamableTable);
 }
 

@@ -1,6 +1,7 @@
 #include "exe/objects/track_keys.h"
 
 #include "crt/eh_frame.h"
+#include "exe/objects/components.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"
 
@@ -52,12 +53,7 @@ const RoutineRegistrar kEntries[] = {
 
 // A destructor's one piece, through its unwind entry as a subroutine.
 void destroy_through(GuestContext& ctx, uint32_t self, uint32_t handler, uint32_t piece) {
-  EhFrame frame(ctx, EhFrame::Inline{}, handler);
-  frame.reserve(4);
-  ctx.write32(frame.local(kKept), self);
-  frame.state(0);
-  frame.state(-1);
-  call_unwind(ctx, piece);
+  destroy_in_pieces(ctx, self, kKept, handler, {piece});
 }
 
 uint32_t construct(GuestContext& ctx, uint32_t self, const KeyClass& k, const KeyFrames& f) {

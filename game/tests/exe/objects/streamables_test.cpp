@@ -191,6 +191,17 @@ TEST_F(StreamablesTest, TrackBaseRecordWritesPairsSecondFirst) {
   EXPECT_FALSE(host().heap.live_blocks.count(copy));
 }
 
+TEST_F(StreamablesTest, WholeTrackBaseDestructorTakesEveryPartThroughItsFrame) {
+  const size_t strings = live_strings();
+  const uint32_t object = make_track_base();
+  add_pair(object, "a", "b");
+  call(DestroyKeyTrackBaseWhole, object);
+  EXPECT_EQ(live_strings(), strings);
+  EXPECT_EQ(ctx.read32(object + kKeyTrackBaseStreamable), kStreamableTable);
+  EXPECT_EQ(ctx.read32(object + kTrackPairs), kStringPairListTable);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
 TEST_F(StreamablesTest, NamedValuesAndTypedListNodes) {
   const uint32_t value = guest_alloc(ctx, 12), copy = guest_alloc(ctx, 12);
   plant_f32(value, 2.5f);
