@@ -271,10 +271,11 @@ GLIDE_BODY_ROUTINE(GlideRasteriserStub);
 GLIDE_BODY_ROUTINE(GlideFlushPolygons);
 GLIDE_BODY_ROUTINE(GlideDrawQueueMode);
 GLIDE_BODY_ROUTINE(GlideFlushPolygonList);
-GLIDE_BODY_ROUTINE(DrawPolygonACore);
-GLIDE_BODY_ROUTINE(DrawPolygonBCore);
-GLIDE_BODY_ROUTINE(DrawPolygonCCore);
 #undef GLIDE_BODY_ROUTINE
+
+// The polygon entries' work in this library (ESI a polygon description):
+// carried into view space, clipped and queued in queue mode `mode`.
+void glide_draw_polygon_core(GuestContext& ctx, int mode);
 
 // The polygon drivers (EDX at the polygon's vertex count), by family and
 // clipping variant: none, screen, depth, depth then screen.

@@ -386,8 +386,6 @@ void queue_described_polygon(GuestContext& ctx, uint32_t mode) {
 
 }  // namespace
 
-ENGINE_BODY(DrawPolygonACore)(GuestContext& ctx) { queue_described_polygon(ctx, 2); }
-ENGINE_BODY(DrawPolygonBCore)(GuestContext& ctx) { queue_described_polygon(ctx, 3); }
-ENGINE_BODY(DrawPolygonCCore)(GuestContext& ctx) { queue_described_polygon(ctx, 4); }
+void glide_draw_polygon_core(GuestContext& ctx, int mode) { queue_described_polygon(ctx, mode); }
 
 }  // namespace game::engine::ENGINE_NS

@@ -1,5 +1,8 @@
 #include "engine/interface/body_entries.h"
 
+#include "engine/glide/glide.h"
+#include "engine/software/software.h"
+
 namespace game::engine::ENGINE_NS {
 
 namespace {
@@ -92,6 +95,19 @@ ENGINE_BODY(DrawPolygonB)(GuestContext& ctx, uint32_t polygon) {
 }
 ENGINE_BODY(DrawPolygonC)(GuestContext& ctx, uint32_t polygon) {
   call_body(ctx, BodyEntries::kDrawPolygonCCore, {.esi = polygon});
+}
+
+ENGINE_BODY(DrawPolygonACore)(GuestContext& ctx) {
+  if constexpr (Library::kGlide) glide_draw_polygon_core(ctx, 2);
+  else software_draw_polygon_core(ctx, Software::kDrawPolygonATail);
+}
+ENGINE_BODY(DrawPolygonBCore)(GuestContext& ctx) {
+  if constexpr (Library::kGlide) glide_draw_polygon_core(ctx, 3);
+  else software_draw_polygon_core(ctx, Software::kDrawPolygonBTail);
+}
+ENGINE_BODY(DrawPolygonCCore)(GuestContext& ctx) {
+  if constexpr (Library::kGlide) glide_draw_polygon_core(ctx, 4);
+  else software_draw_polygon_core(ctx, Software::kDrawPolygonCTail);
 }
 
 }  // namespace game::engine::ENGINE_NS

@@ -97,5 +97,11 @@ GUEST_ROUTINE(SetModelSphere, BodyEntries::kSetModelSphere, Cdecl, void(uint32_t
 GUEST_ROUTINE(DrawPolygonA, BodyEntries::kDrawPolygonA, Cdecl, void(uint32_t polygon));
 GUEST_ROUTINE(DrawPolygonB, BodyEntries::kDrawPolygonB, Cdecl, void(uint32_t polygon));
 GUEST_ROUTINE(DrawPolygonC, BodyEntries::kDrawPolygonC, Cdecl, void(uint32_t polygon));
+// The bodies behind them (ESI a polygon description). Each library has its
+// own: Kovra draws the polygon through its software drivers, KOSVELT queues
+// it for Glide.
+GUEST_ROUTINE(DrawPolygonACore, BodyEntries::kDrawPolygonACore, Raw<0>, void());
+GUEST_ROUTINE(DrawPolygonBCore, BodyEntries::kDrawPolygonBCore, Raw<0>, void());
+GUEST_ROUTINE(DrawPolygonCCore, BodyEntries::kDrawPolygonCCore, Raw<0>, void());
 
 }  // namespace game::engine::ENGINE_NS

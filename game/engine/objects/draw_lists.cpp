@@ -264,8 +264,9 @@ void run_command_list(GuestContext& ctx, uint32_t commands) {
   uint32_t at = commands;
   for (int n = 0; n < kMaxListCommands; ++n) {
     const int16_t word = ctx.read_i16(at);
-    // A negative word ends the list; so does a word past the command table.
-    if (word < 0 || static_cast<uint32_t>(word) / 4 >= kModelCommandCount) return;
+    // A negative word ends the list; so does a word past the command table or
+    // between its entries, which would read half of two handler addresses.
+    if (word < 0 || static_cast<uint32_t>(word) / 4 >= kModelCommandCount || word % 4 != 0) return;
     const uint32_t handler = ctx.read32(Objects::kModelCommandTable + static_cast<uint32_t>(word));
     at = run_command(ctx, handler, at + 2, static_cast<uint16_t>(word));
   }

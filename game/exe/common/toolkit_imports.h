@@ -30,6 +30,17 @@ inline constexpr uint32_t kIteratorNextSlot = 0x525734u;
 inline constexpr uint32_t kIteratorRemoveSlot = 0x52570cu;
 inline constexpr uint32_t kDestroyIteratorSlot = 0x525798u;
 inline constexpr uint32_t kDestroyIteratorASlot = 0x525708u;
+inline constexpr uint32_t kIteratorPreviousSlot = 0x525780u;
+inline constexpr uint32_t kIteratorToFirstSlot = 0x5256e0u;
+inline constexpr uint32_t kIteratorToEndSlot = 0x525770u;
+inline constexpr uint32_t kCopyIteratorSlot = 0x525778u;
+inline constexpr uint32_t kAssignIteratorSlot = 0x52577cu;
+// Two iterators on the stack (C convention): nonzero when they stand on the
+// same cell, or on different cells.
+inline constexpr uint32_t kSamePositionSlot = 0x525774u;
+inline constexpr uint32_t kDifferentPositionSlot = 0x525784u;
+inline constexpr uint32_t kStringIsEmptySlot = 0x525768u;
+inline constexpr uint32_t kAssignStringTextSlot = 0x525700u;
 inline constexpr uint32_t kConstructEmptyStringSlot = 0x5256ecu;
 inline constexpr uint32_t kConstructStringExSlot = 0x525714u;
 inline constexpr uint32_t kCopyStringSlot = 0x525730u;
@@ -113,6 +124,31 @@ inline void iterator_remove(GuestContext& ctx, uint32_t iterator) {
 inline void destroy_iterator(GuestContext& ctx, uint32_t iterator) {
   slot_call<void>(ctx, kDestroyIteratorSlot, iterator);
 }
+inline void iterator_previous(GuestContext& ctx, uint32_t iterator) {
+  slot_call<uint32_t>(ctx, kIteratorPreviousSlot, iterator);
+}
+inline void iterator_to_first(GuestContext& ctx, uint32_t iterator) {
+  slot_call<uint32_t>(ctx, kIteratorToFirstSlot, iterator);
+}
+inline void iterator_to_end(GuestContext& ctx, uint32_t iterator) {
+  slot_call<uint32_t>(ctx, kIteratorToEndSlot, iterator);
+}
+inline void copy_iterator(GuestContext& ctx, uint32_t iterator, uint32_t source) {
+  slot_call<uint32_t>(ctx, kCopyIteratorSlot, iterator, source);
+}
+inline void assign_iterator(GuestContext& ctx, uint32_t iterator, uint32_t source) {
+  slot_call<uint32_t>(ctx, kAssignIteratorSlot, iterator, source);
+}
+inline uint32_t same_position(GuestContext& ctx, uint32_t a, uint32_t b) {
+  return call_guest<Cdecl, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kSamePositionSlot), a, b);
+}
+inline uint32_t different_position(GuestContext& ctx, uint32_t a, uint32_t b) {
+  return call_guest<Cdecl, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kDifferentPositionSlot), a, b);
+}
+// The cell the iterator stands on.
+inline uint32_t iterator_cell(const GuestContext& ctx, uint32_t iterator) {
+  return ctx.read32(iterator + kIteratorCell);
+}
 // The element word of the cell the iterator stands on.
 inline uint32_t iterator_element(const GuestContext& ctx, uint32_t iterator) {
   return ctx.read32(ctx.read32(iterator + kIteratorCell) + kCellElement);
@@ -153,6 +189,13 @@ inline uint32_t string_text(GuestContext& ctx, uint32_t string) {
   return slot_call<uint32_t>(ctx, kStringTextSlot, string);
 }
 inline void destroy_string(GuestContext& ctx, uint32_t string) { slot_call<void>(ctx, kDestroyStringSlot, string); }
+// Nonzero when the string holds no text.
+inline uint32_t string_is_empty(GuestContext& ctx, uint32_t string) {
+  return slot_call<uint32_t>(ctx, kStringIsEmptySlot, string);
+}
+inline uint32_t assign_string_text(GuestContext& ctx, uint32_t string, uint32_t text) {
+  return slot_call<uint32_t>(ctx, kAssignStringTextSlot, string, text);
+}
 // The number as decimal text in a string built at `result` (C convention).
 inline uint32_t number_string_a(GuestContext& ctx, uint32_t result, uint32_t number) {
   return call_guest<Cdecl, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kNumberStringASlot), result, number);

@@ -2,7 +2,7 @@
 
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 
 namespace game::exe::effects {
 

@@ -9,7 +9,7 @@
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission_blocks.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"

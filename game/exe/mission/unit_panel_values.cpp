@@ -1,6 +1,6 @@
 // A unit's derived values, and the purchase of its orders and class.
 #include "exe/mission/info_panels.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
 

@@ -22,7 +22,7 @@ constexpr uint32_t kComposeHandler = 0x4afdd8;
 constexpr uint32_t kInterfacePair = 20;  // EBP-20: {object, interface}
 
 void release_interface_pair(GuestContext& ctx) {
-  unwind_tail_call(ctx, ctx.ebp - kInterfacePair, FollowLinkChain.address);
+  unwind_tail_call(ctx, ctx.ebp - kInterfacePair, ReleaseHeldObject.address);
 }
 
 const RoutineRegistrar kEntries[] = {

@@ -22,4 +22,17 @@ inline constexpr uint32_t kDrawSortedObjectsSlot = 0x4fa46cu;
 inline constexpr uint32_t kFlushPolygonsSlot = 0x4fa470u;
 inline constexpr uint32_t kEndFrameSlot = 0x4f84f0u;
 
+// Scene nodes and model instances. (name text) -> resource index, or -1.
+inline constexpr uint32_t kFindNamedResourceSlot = 0x4fa488u;
+// (root record): draws the record tree with the current camera.
+inline constexpr uint32_t kDrawObjectTreeSlot = 0x4fa510u;
+// (position: 3 x i32, rotation: 9 x i32 in 2.14 fixed point).
+inline constexpr uint32_t kSetCameraMatrixSlot = 0x4fa4b0u;
+// (parent record, child record): link and unlink a child record.
+inline constexpr uint32_t kObjectListInsertSlot = 0x4fa504u;
+inline constexpr uint32_t kObjectListRemoveSlot = 0x4f8528u;
+// (record): bit 31 of its +8 set (not drawn) or cleared.
+inline constexpr uint32_t kSetObjectHighBitSlot = 0x4fa4ccu;
+inline constexpr uint32_t kClearObjectHighBitSlot = 0x4fa4a8u;
+
 }  // namespace game::exe

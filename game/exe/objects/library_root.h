@@ -19,7 +19,6 @@ inline constexpr uint32_t kDescriptorListTable = 0x4b33a4u;
 inline constexpr uint32_t kSceneListTable = 0x4b3394u;
 // Where the root keeps its two lists.
 inline constexpr uint32_t kRootDescriptors = 4, kRootScenes = 20;
-inline constexpr uint32_t kLibrarySceneSize = 68;
 
 // A registered descriptor's slots the root asks (byte offsets): its consent
 // to registration, the notice that it leaves the root, its class name (a

@@ -46,7 +46,7 @@ bool read_members(GuestContext& ctx, uint32_t object, uint32_t stream) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t member = cast_read_object(ctx, ReadObject(ctx, stream), kReadObjectType, kListElementType);
     if (member == 0) return false;
-    append_object_reference(ctx, object + kGroupMembers, member);
+    append_object_reference(ctx, object + kObjectGroupMembers, member);
   }
   return true;
 }
@@ -54,11 +54,11 @@ bool read_members(GuestContext& ctx, uint32_t object, uint32_t stream) {
 // Members, tree flag and tree: the shared part of both groups' writes.
 void write_members_and_tree(GuestContext& ctx, uint32_t object, uint32_t stream) {
   WriteU16(ctx, stream, 0);
-  WriteU32(ctx, stream, tk::list_count(ctx, object + kGroupMembers));
+  WriteU32(ctx, stream, tk::list_count(ctx, object + kObjectGroupMembers));
   {
     GuestFrame frame(ctx);
     const uint32_t iterator = frame.alloc(tk::kIteratorSize);
-    tk::construct_iterator(ctx, iterator, object + kGroupMembers);
+    tk::construct_iterator(ctx, iterator, object + kObjectGroupMembers);
     while (tk::iterator_at_end(ctx, iterator) == 0) {
       const uint32_t member = tk::iterator_element(ctx, iterator);
       call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, streamable_part(ctx, member), kStreamableWriteObject, stream);
@@ -66,17 +66,17 @@ void write_members_and_tree(GuestContext& ctx, uint32_t object, uint32_t stream)
     }
     tk::destroy_iterator(ctx, iterator);
   }
-  const uint32_t tree = ctx.read32(object + kGroupTree);
+  const uint32_t tree = ctx.read32(object + kObjectGroupTree);
   WriteU16(ctx, stream, tree != 0 ? 1u : 0u);
   if (tree != 0) call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, tree, kStreamableWriteObject, stream);
 }
 
 // Members released, the tree deleted, the list and the StreamableObject part.
 void destroy_group_level(GuestContext& ctx, uint32_t object) {
-  tk::clear_list(ctx, object + kGroupMembers);
-  const uint32_t tree = ctx.read32(object + kGroupTree);
+  tk::clear_list(ctx, object + kObjectGroupMembers);
+  const uint32_t tree = ctx.read32(object + kObjectGroupTree);
   if (tree != 0) delete_streamable(ctx, tree);
-  destroy_object_list(ctx, object + kGroupMembers);
+  destroy_object_list(ctx, object + kObjectGroupMembers);
   DestroyObjectGroupPart(ctx, object + kObjectStreamable);
 }
 
@@ -125,11 +125,11 @@ void sort_values(GuestContext& ctx, uint32_t list) {
 
 void construct_object_group_a_part(GuestContext& ctx, uint32_t object) {
   ConstructStreamableObject(ctx, object, 0);
-  tk::construct_list(ctx, object + kGroupMembers);
-  ctx.write32(object + kGroupMembers, kObjectListTable);
-  for (uint32_t i = 0; i < 3; ++i) ctx.write_f32(object + kGroupPosition + 4 * i, 0.0f);
+  tk::construct_list(ctx, object + kObjectGroupMembers);
+  ctx.write32(object + kObjectGroupMembers, kObjectListTable);
+  for (uint32_t i = 0; i < 3; ++i) ctx.write_f32(object + kObjectGroupPosition + 4 * i, 0.0f);
   ctx.write32(object + kObjectKind, kObjectGroupAKind);
-  ctx.write32(object + kGroupTree, 0);
+  ctx.write32(object + kObjectGroupTree, 0);
 }
 
 GUEST_BODY(ReadObjectGroupA)(GuestContext& ctx, uint32_t self, uint32_t stream) {
@@ -145,7 +145,7 @@ GUEST_BODY(ReadObjectGroupA)(GuestContext& ctx, uint32_t self, uint32_t stream) 
       delete_streamable(ctx, tree);
       return 0;
     }
-    MatrixGetTranslation(ctx, root + kNodeMatrix, object + kGroupPosition);
+    MatrixGetTranslation(ctx, root + kNodeMatrix, object + kObjectGroupPosition);
     delete_streamable(ctx, tree);
   }
   return ReadStreamableObject(ctx, object + kObjectStreamable, stream) != 0 ? 1u : 0u;
@@ -176,8 +176,8 @@ GUEST_BODY(ConstructObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t mos
     ctx.write32(self + kObjectGroupCStreamable, kStreamableTable);
   }
   construct_object_group_a_part(ctx, self);
-  tk::construct_list(ctx, self + kGroupNamedValues);
-  ctx.write32(self + kGroupNamedValues, kNamedValueListTable);
+  tk::construct_list(ctx, self + kObjectGroupValues);
+  ctx.write32(self + kObjectGroupValues, kNamedValueListTable);
   ctx.write32(self, kObjectGroupCTable);
   const uint32_t streamable = streamable_part(ctx, self);
   ctx.write32(streamable, kObjectGroupCStreamableTable);
@@ -186,7 +186,7 @@ GUEST_BODY(ConstructObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t mos
 }
 
 GUEST_BODY(ReadObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t stream) {
-  const uint32_t object = self - kObjectGroupCStreamable, values = object + kGroupNamedValues;
+  const uint32_t object = self - kObjectGroupCStreamable, values = object + kObjectGroupValues;
   const uint32_t version = ReadU16(ctx, stream) & 0xFFFF;
   if (version > 1) return 0;
   if (version == 1) {
@@ -199,7 +199,7 @@ GUEST_BODY(ReadObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t stream) 
   {
     GuestFrame frame(ctx);
     const uint32_t iterator = frame.alloc(tk::kIteratorSize);
-    tk::construct_iterator(ctx, iterator, object + kGroupMembers);
+    tk::construct_iterator(ctx, iterator, object + kObjectGroupMembers);
     while (tk::iterator_at_end(ctx, iterator) == 0) {
       const uint32_t member = tk::iterator_element(ctx, iterator);
       const uint32_t track = DynamicCast(ctx, member, 0, kListElementType, kKeyTrackType, 0);
@@ -213,7 +213,7 @@ GUEST_BODY(ReadObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t stream) 
 }
 
 GUEST_BODY(WriteObjectGroupC)(GuestContext& ctx, uint32_t self, uint32_t stream) {
-  const uint32_t object = self - kObjectGroupCStreamable, values = object + kGroupNamedValues;
+  const uint32_t object = self - kObjectGroupCStreamable, values = object + kObjectGroupValues;
   WriteU16(ctx, stream, 1);
   WriteU32(ctx, stream, tk::list_count(ctx, values));
   {
@@ -242,7 +242,7 @@ GUEST_BODY(WriteObjectGroupCEntry)(GuestContext& ctx, uint32_t self, uint32_t st
 uint32_t DeleteObjectGroupC(GuestContext& ctx, uint32_t self, uint32_t flags) {
   self -= ctx.read32(self - 4);
   const uint32_t object = self - kObjectGroupCStreamable;
-  destroy_typed_list(ctx, object + kGroupNamedValues, kNamedValueListTable);
+  destroy_typed_list(ctx, object + kObjectGroupValues, kNamedValueListTable);
   DestroyObjectGroupA(ctx, object);
   ctx.write32(self, kStreamableTable);
   if (flags & 1) OperatorDelete(ctx, object);
@@ -257,7 +257,7 @@ GUEST_BODY(ReadObjectGroupB)(GuestContext& ctx, uint32_t self, uint32_t stream) 
   if (!read_members(ctx, object, stream)) return 0;
   if ((ReadU16(ctx, stream) & 0xFFFF) != 0) {
     const uint32_t tree = read_node_tree(ctx, stream);
-    ctx.write32(object + kGroupTree, tree);
+    ctx.write32(object + kObjectGroupTree, tree);
     if (tree == 0) return 0;
   }
   if (ReadStreamableObject(ctx, object + kObjectStreamable, stream) == 0) return 0;
@@ -290,7 +290,7 @@ uint32_t DeleteObjectGroupB(GuestContext& ctx, uint32_t self, uint32_t flags) {
 }
 
 uint32_t BindTreeNodes(GuestContext& ctx, uint32_t object) {
-  const uint32_t tree = ctx.read32(object + kGroupTree);
+  const uint32_t tree = ctx.read32(object + kObjectGroupTree);
   if (tree == 0) return 1;
   uint32_t result = 1;
   GuestFrame frame(ctx);
@@ -300,7 +300,7 @@ uint32_t BindTreeNodes(GuestContext& ctx, uint32_t object) {
   while (tk::iterator_at_end(ctx, nodes) == 0) {
     const uint32_t node = tk::iterator_element(ctx, nodes);
     tk::copy_string(ctx, name, node + kNodeName);
-    tk::construct_iterator(ctx, members, object + kGroupMembers);
+    tk::construct_iterator(ctx, members, object + kObjectGroupMembers);
     while (tk::iterator_at_end(ctx, members) == 0) {
       const uint32_t member = tk::iterator_element(ctx, members);
       if (call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, member, 8, name) != 0) {

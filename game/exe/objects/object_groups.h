@@ -26,9 +26,9 @@ namespace game::exe {
 
 using namespace recomp;
 
-inline constexpr uint32_t kGroupMembers = 48;
-inline constexpr uint32_t kGroupTree = 64;
-inline constexpr uint32_t kGroupPosition = 68;
+inline constexpr uint32_t kObjectGroupMembers = 48;
+inline constexpr uint32_t kObjectGroupTree = 64;
+inline constexpr uint32_t kObjectGroupPosition = 68;
 
 // ---- ObjectGroupA ----
 inline constexpr uint32_t kObjectGroupASize = 88;
@@ -56,7 +56,7 @@ inline constexpr uint32_t kObjectGroupCSize = 104;
 inline constexpr uint32_t kObjectGroupCTable = 0x4b3854u;
 inline constexpr uint32_t kObjectGroupCVbTable = 0x4b3830u;
 inline constexpr uint32_t kObjectGroupCStreamableTable = 0x4b383cu;
-inline constexpr uint32_t kGroupNamedValues = 80;
+inline constexpr uint32_t kObjectGroupValues = 80;
 inline constexpr uint32_t kObjectGroupCStreamable = 100;
 // The order object of the read's sort (slot 1: nonzero when the first value
 // must stand after the second).

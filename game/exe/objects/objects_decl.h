@@ -12,6 +12,7 @@
 #include "exe/objects/lists.h"
 #include "exe/objects/startup.h"
 #include "exe/objects/unit_model_names.h"
+#include "exe/objects/value_components.h"
 
 namespace game::exe {
 
@@ -41,16 +42,12 @@ inline PendingRoutine<void(uint32_t object, int32_t ax, int32_t ay, int32_t az, 
 inline PendingRoutine<uint32_t(uint32_t object)> QueryObjectTransformA{"QueryObjectTransformA"};
 // Sets a flag of the object's interface of that name (a ToolkitString).
 inline PendingRoutine<void(uint32_t object, uint32_t name, int32_t value)> SetInterfaceFlag{"SetInterfaceFlag"};
-// A part of the object for two names (ToolkitStrings) and a number, or 0.
-GUEST_ROUTINE(CastObjectPartA, 0x495b5b, Cdecl, uint32_t(uint32_t object, uint32_t name1, uint32_t name2, int32_t kind));
-// The part's transform data (its first value a float).
-GUEST_ROUTINE(GetObjectPartA, 0x495904, Thiscall, uint32_t(uint32_t part));
+// CastObjectPartA and GetObjectPartA: exe/objects/value_components.h.
 // A part's second class-table operation: nonzero when its transform can be set.
 inline constexpr uint32_t kPartQuerySlot = 4;
 // Adds a playback handler of that name (a ToolkitString) to a model controller.
 inline PendingRoutine<void(uint32_t controller, uint32_t name)> AddPlaybackHandler{"AddPlaybackHandler"};
-// Takes a part off its object.
-GUEST_ROUTINE(QueryObjectStatic, 0x4960f5, Cdecl, void(uint32_t object, uint32_t part));
+// QueryObjectStatic: exe/objects/value_components.h.
 
 // ---- the instance group (a library scene) ----
 

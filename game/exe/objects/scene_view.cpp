@@ -146,12 +146,12 @@ const RoutineRegistrar kEntries[] = {
     {0x4b07df, &unwind_slot_on_local<below_r(kBindError - 4), kDestroyStringSlot>, "ProcessObjectLists unwind"},
     {0x4b07fa, &unwind_slot_on_local<below_r(kBindError - 4), kDestroyStringSlot>, "ProcessObjectLists unwind"},
     {0x4b0815, &unwind_slot_on_local<below_r(kBindError - 4), kDestroyStringSlot>, "ProcessObjectLists unwind"},
-    {0x4b081e, &unwind_call_on_local<below_r(kBindBase), FollowLinkChain.address>, "ProcessObjectLists unwind"},
+    {0x4b081e, &unwind_call_on_local<below_r(kBindBase), ReleaseHeldObject.address>, "ProcessObjectLists unwind"},
     {0x4b0826, &unwind_delete_kept<below_r(kBindText)>, "ProcessObjectLists unwind"},
     {0x4b0831, &unwind_delete_kept<below_r(kBindText)>, "ProcessObjectLists unwind"},
 
     {0x4b06aa, &frame_handler_entry<0x4b8410>, "CallEngineSequence frame handler"},
-    {0x4b0690, &unwind_call_on_local<below_r(kDrawHolder), FollowLinkChain.address>, "CallEngineSequence unwind"},
+    {0x4b0690, &unwind_call_on_local<below_r(kDrawHolder), ReleaseHeldObject.address>, "CallEngineSequence unwind"},
     {0x4b0698, &unwind_slot_on_local<below_r(kDrawCameraName), kDestroyStringSlot>, "CallEngineSequence unwind"},
     {0x4b06a1, &unwind_slot_on_local<below_r(kDrawNumber), kDestroyStringSlot>, "CallEngineSequence unwind"},
 

@@ -3,6 +3,7 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/library_root.h"
+#include "exe/objects/library_scene.h"
 #include "exe/objects/streamables.h"
 #include "exe/shell/crt_entries.h"
 
@@ -15,13 +16,13 @@ GUEST_BODY(DestroyDescriptorList)(GuestContext& ctx, uint32_t self) {
 }
 GUEST_BODY(DestroySceneList)(GuestContext& ctx, uint32_t self) { destroy_typed_list(ctx, self, kSceneListTable); }
 GUEST_BODY(DestroyAttachedObjectList)(GuestContext& ctx, uint32_t self) {
-  destroy_typed_list(ctx, self, kAttachedObjectListTable);
+  destroy_typed_list(ctx, self, kAttachedListTable);
 }
 GUEST_BODY(DestroySubscriptionList)(GuestContext& ctx, uint32_t self) {
   destroy_typed_list(ctx, self, kSubscriptionListTable);
 }
 GUEST_BODY(DestroyPendingEventList)(GuestContext& ctx, uint32_t self) {
-  destroy_typed_list(ctx, self, kPendingEventListTable);
+  destroy_typed_list(ctx, self, kPendingListTable);
 }
 
 #define ITERATOR_DESTRUCTOR(Name) \
@@ -69,7 +70,7 @@ GUEST_BODY(DeleteLibraryRoot)(GuestContext& ctx, uint32_t self, uint32_t flags) 
 }
 
 GUEST_BODY(DestroySceneBase)(GuestContext& ctx, uint32_t self) {
-  ctx.write32(self, kLibrarySceneBaseTable);
+  ctx.write32(self, kSceneBaseTable);
   DestroyInterfaceRoot(ctx, self);
 }
 

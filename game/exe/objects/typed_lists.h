@@ -19,10 +19,8 @@ using namespace recomp;
 inline constexpr uint32_t kCopyIteratorSlot = 0x525778u;
 inline constexpr uint32_t kAssignIteratorSlot = 0x52577cu;
 
-// ---- the library root's and the scene's lists ----
-inline constexpr uint32_t kAttachedObjectListTable = 0x4b3284u;
-inline constexpr uint32_t kSubscriptionListTable = 0x4b3274u;
-inline constexpr uint32_t kPendingEventListTable = 0x4b3294u;
+// ---- the library root's and the scene's lists (tables in library_root.h
+// and library_scene.h) ----
 GUEST_ROUTINE(DestroyDescriptorList, 0x4a4a70, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroySceneList, 0x4a4ba0, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroyAttachedObjectList, 0x4a4610, Thiscall, void(uint32_t self));
@@ -43,8 +41,8 @@ GUEST_ROUTINE(CopyEventListIterator, 0x4a52d0, Thiscall, uint32_t(uint32_t self,
 GUEST_ROUTINE(CopyValueListIterator, 0x4a5340, Thiscall, uint32_t(uint32_t self, uint32_t source));
 GUEST_ROUTINE(AssignValueListIterator, 0x4a5260, Thiscall, uint32_t(uint32_t self, uint32_t source));
 
-// ---- order objects (no data: their tables only) ----
-inline constexpr uint32_t kClockEventOrderBaseTable = 0x4b3304u;
+// ---- order objects (no data: their tables only; the clock's in
+// library_scene.h) ----
 inline constexpr uint32_t kValueOrderBaseTable = 0x4b386cu;
 GUEST_ROUTINE(DestroyClockEventOrder, 0x4a3360, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(DestroyValueListOrder, 0x4a3ea0, Thiscall, void(uint32_t self));
@@ -53,7 +51,6 @@ GUEST_ROUTINE(DestroyValueListOrder, 0x4a3ea0, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(ConstructNullRefHandle, 0x4a3210, Thiscall, uint32_t(uint32_t self));
 
 // ---- base parts of the root and the scene ----
-inline constexpr uint32_t kLibrarySceneBaseTable = 0x4b3214u;
 GUEST_ROUTINE(DestroyLibraryRootBase, 0x4a34a0, Thiscall, void(uint32_t self));
 // The root's slot 0: DestroyLibraryRoot, freed with bit 0; the root.
 GUEST_ROUTINE(DeleteLibraryRoot, 0x4a35a0, Thiscall, uint32_t(uint32_t self, uint32_t flags));

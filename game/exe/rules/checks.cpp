@@ -5,7 +5,6 @@
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/rules/unit_rules_decl.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"

@@ -15,4 +15,7 @@ using namespace recomp;
 // table 0x4b1594, then every cell removed and the toolkit list destroyed.
 GUEST_ROUTINE(DestroyObjectFileList, 0x468090, Thiscall, void(uint32_t self));
 
+// Fills the unit-record copy at 0x5142c8 with start values.
+GUEST_ROUTINE(InitUnitEditCopy, 0x4697b0, Cdecl, void());
+
 }  // namespace game::exe

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "exe/engine_binding/engine_binding.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/shell/memory_blocks.h"
 #include "sys/fatal.h"

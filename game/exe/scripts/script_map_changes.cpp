@@ -6,7 +6,7 @@
 #include "exe/sequences/sequences_decl.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/sequences/sequences_decl.h"

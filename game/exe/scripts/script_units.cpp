@@ -129,7 +129,7 @@ GUEST_BODY(ScriptSelectNextUnit)(GuestContext& ctx) {
   if (SelectNextUnit(ctx, 0) != 0)
     ApplyGameViewMode(ctx);
   else
-    SetViewMode1(ctx);
+    SetCellView(ctx);
 }
 
 GUEST_BODY(ScriptShowMessageA)(GuestContext& ctx) {

@@ -56,7 +56,73 @@ GUEST_ROUTINE(PlayUnitLossSequence2Entry, 0x413500, Cdecl, int32_t(uint32_t lowe
 // part (a = -1: none).
 GUEST_ROUTINE(PlayDecorationRemovalSequence, 0x410a20, Cdecl, int32_t(uint32_t x, uint32_t y, int32_t a, int32_t b));
 
+// The attack's visual and sound sequence from cell (x1, y1) to (x2, y2);
+// 1, or 0 on failure.
+GUEST_ROUTINE(PlayAttackEffect, 0x40bd70, Cdecl,
+              int32_t(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t follow_up, int32_t score));
+// The overlay mode StepFrame draws (dword); SetSequenceOverlayMode stores it.
+inline constexpr uint32_t kSequenceOverlayMode = 0x4fae80u;
+
+// Unit-action scenes at the unit on (x, y); 1, or 0 on failure. Kind: the
+// malfunction outcome (1 blown up, 2 and 3 jammed).
+GUEST_ROUTINE(PlayActionSequence1, 0x40f420, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t kind));
+// Camera move, sound and a model effect on the cell.
+GUEST_ROUTINE(PlayActionSequence2, 0x40f8f0, Cdecl, int32_t(uint32_t x, uint32_t y));
+// The heal scene.
+GUEST_ROUTINE(PlayActionSequence3, 0x40fbe0, Cdecl, int32_t(uint32_t x, uint32_t y, int32_t amount));
+// The promotion scene of `levels` levels.
+GUEST_ROUTINE(PlayActionSequence4, 0x410190, Cdecl, int32_t(uint32_t x, uint32_t y, int32_t levels));
+// A unit stops being ready to fire.
+GUEST_ROUTINE(PlayActionSequence5, 0x4104a0, Cdecl, int32_t(uint32_t unit));
+// The scene object of the cell slides one cell in direction 0..3.
+GUEST_ROUTINE(PlayActionSequence6, 0x414360, Cdecl, int32_t(uint32_t cell, int32_t direction));
+// A unit lost on a teleport entrance.
+GUEST_ROUTINE(PlayActionSequence7, 0x416840, Cdecl, int32_t(uint32_t x, uint32_t y));
+// One of two animations (variant 0 or 1) of the object nearest (nx, ny).
+GUEST_ROUTINE(PlayActionSequence8, 0x416ad0, Cdecl,
+              int32_t(uint32_t nx, uint32_t ny, int32_t variant, uint32_t x, uint32_t y));
+// Particles with a sound at (nx, ny).
+GUEST_ROUTINE(PlayActionSequence9, 0x416cf0, Cdecl, int32_t(uint32_t nx, uint32_t ny, uint32_t x, uint32_t y));
+GUEST_ROUTINE(PlayActionSequence10, 0x416de0, Cdecl, int32_t(uint32_t x, uint32_t y));
+// The event scene at the object of (nx, ny), named by two character codes.
+GUEST_ROUTINE(PlayObjectEventSequence, 0x410780, Cdecl,
+              int32_t(uint32_t x, uint32_t y, uint32_t nx, uint32_t ny, int32_t c1, int32_t c2));
+// The unit on (x0, y0) turns toward (tx, ty) and jumps.
+GUEST_ROUTINE(PlayUnitTurnSequence, 0x411460, Cdecl, int32_t(uint32_t x0, uint32_t y0, uint32_t tx, uint32_t ty));
+// The teleport from (x, y) to the exit.
+GUEST_ROUTINE(PlayEffectFollowSequence3, 0x4164f0, Cdecl,
+              int32_t(uint32_t x, uint32_t y, uint32_t exit_x, uint32_t exit_y, uint32_t unit));
+// Effects over a wide box, then a kind-25 model in the rectangle, the camera
+// following them.
+GUEST_ROUTINE(PlayEffectFollowSequence, 0x415e90, Cdecl, int32_t(int32_t value));
+GUEST_ROUTINE(PlayEffectFollowSequence2, 0x4160f0, Cdecl,
+              int32_t(int32_t x0, int32_t y0, int32_t width, int32_t height, int32_t value));
+// Places a unit of the type with no side on the cell instead of its scene object.
+GUEST_ROUTINE(PlayUnitRelocationSequence, 0x4147d0, Cdecl, int32_t(uint32_t x, uint32_t y, int32_t type));
+// Particles and models at the cell; `first` picks one of two sounds.
+GUEST_ROUTINE(PlayUnitRemovalSequence, 0x4157b0, Cdecl, int32_t(uint32_t x, uint32_t y, int32_t first));
+// Starts and frees the push sound.
+GUEST_ROUTINE(PlayUnitSoundStart, 0x416470, Cdecl, int32_t());
+GUEST_ROUTINE(PlayUnitSoundStop, 0x416a90, Cdecl, int32_t());
+
+// The walk of a unit: the camera following it, its step sounds, one step
+// shown by the camera or by the instance.
+GUEST_ROUTINE(FollowMovingUnit, 0x40edb0, Cdecl, int32_t(uint32_t unit));
+GUEST_ROUTINE(LoadMoveSounds, 0x40e640, Cdecl, int32_t(uint32_t unit, uint32_t word_out));
+GUEST_ROUTINE(FreeMoveSounds, 0x40e9e0, Cdecl, int32_t());
+GUEST_ROUTINE(PlayMoveCameraStep, 0x40ea30, Cdecl,
+              int32_t(uint32_t x, uint32_t y, uint32_t nx, uint32_t ny, uint32_t tx, uint32_t ty, int32_t height));
+GUEST_ROUTINE(PlayMoveInstanceStep, 0x40ebb0, Cdecl, int32_t(uint32_t unit, uint32_t nx, uint32_t ny));
+
 // One frame of a blocking sequence: pacing, one window message, the redraw.
 GUEST_ROUTINE(StepFrame, 0x40b6f0, Cdecl, void());
+
+// The sequences' overlay rectangle and text rectangle (left, top, width,
+// height).
+GUEST_ROUTINE(SetSequenceOverlayRects, 0x40b670, Cdecl,
+              void(int32_t left, int32_t top, int32_t width, int32_t height));
+GUEST_ROUTINE(SetSequenceTextRect, 0x40b6b0, Cdecl, void(int32_t left, int32_t top, int32_t width, int32_t height));
+// Frees the sequence module's buffer block; 0 on failure.
+GUEST_ROUTINE(ShutdownSequenceModule, 0x40b630, Cdecl, int32_t());
 
 }  // namespace game::exe

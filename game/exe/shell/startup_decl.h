@@ -7,6 +7,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/screens/screens.h"
 
 namespace game::exe {
 
@@ -45,10 +46,5 @@ GUEST_ROUTINE(ResetNetSession, 0x434bf0, Cdecl, int32_t());
 GUEST_ROUTINE(LoadLobbySettings, 0x450540, Cdecl, void(uint32_t buffer));
 // Connects through the lobby and creates the local player; 0 on failure.
 GUEST_ROUTINE(ConnectFromLobby, 0x434a30, Cdecl, int32_t());
-
-// ---- first screen and shut-down ----
-
-// Shuts every module down after the message loop, the instance mutex too.
-GUEST_ROUTINE(ShutdownAll, 0x42e990, Cdecl, void());
 
 }  // namespace game::exe

@@ -12,7 +12,7 @@
 #include "exe/players/players.h"
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"
 

@@ -3,7 +3,7 @@
 // ready unit, and the script's questions about rectangles and cells.
 #include "exe/map/map.h"
 #include "exe/shell/memory_helpers.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

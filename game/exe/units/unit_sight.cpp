@@ -6,7 +6,7 @@
 #include "exe/shell/memory_helpers.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
 

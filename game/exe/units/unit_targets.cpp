@@ -5,7 +5,7 @@
 #include "exe/shell/memory_helpers.h"
 #include "exe/players/players.h"
 #include "exe/units/unit_helpers.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -3,7 +3,7 @@
 // with their per-player sequence numbers.
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
 

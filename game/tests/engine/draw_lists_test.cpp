@@ -200,8 +200,11 @@ ENGINE_TEST_F(DrawLists, DrawingRunsEachObjectsCommandsWithItsTables) {
   const int32_t radii[] = {24000, 24001, 80001};
   for (int h = 0; h < 3; ++h) {
     const uint32_t o = object(h + 1, radii[h], 1);
-    plant_bytes(o + kObjectCommands, {8, 0, 0, 0, 0, 0,       // the command of table entry 2
-                                      160, 0, 0, 0, 0, 0,     // past the 40-entry table: ends the list
+    // The second word ends the list: past the 40-entry table, or (second
+    // object) between two entries.
+    const uint8_t end = h == 1 ? 10 : 160;
+    plant_bytes(o + kObjectCommands, {8, 0, 0, 0, 0, 0,  // the command of table entry 2
+                                      end, 0, 0, 0, 0, 0,
                                       8, 0, 0, 0, 0, 0});
     call(DrawObjectTree, instance(h, h + 1, 400, 500, 0));  // large spheres: clip class 3
   }

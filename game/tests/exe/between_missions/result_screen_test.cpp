@@ -67,7 +67,10 @@ class ResultScreen : public recomp::testkit::GuestTest {
     stand_in(CopyRoster, [this](GuestContext&, int32_t from, int32_t to) {
       return logged("CopyRoster " + std::to_string(from) + " " + std::to_string(to));
     });
-    stand_in(RequestScreen, [this](GuestContext&, int32_t code) { log("RequestScreen " + std::to_string(code)); });
+    stand_in(RequestScreen, [this](GuestContext&, int32_t code) {
+      log("RequestScreen " + std::to_string(code));
+      return code;
+    });
     stand_in(SetCursorKind, [](GuestContext&, uint8_t) { return 1; });
     stand_in(GetMissionRecordTextA, [](GuestContext&) { return 0x08002000u; });
     stand_in(GetGameMode, [this](GuestContext&) { return mode; });

@@ -18,7 +18,7 @@
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/bridges.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/random.h"
 #include "exe/units/units.h"

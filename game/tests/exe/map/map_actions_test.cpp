@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "units/unit_world.h"
 
 namespace game::exe::test {

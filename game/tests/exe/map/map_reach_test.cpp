@@ -6,7 +6,7 @@
 
 #include "exe/shell/memory_helpers.h"
 #include "exe/units/unit_occupancy.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "units/unit_world.h"
 
 namespace game::exe::test {

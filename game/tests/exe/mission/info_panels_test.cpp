@@ -12,7 +12,7 @@
 #include "exe/display/fonts.h"
 #include "exe/display/palette.h"
 #include "exe/mission/info_panels.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"

@@ -5,7 +5,7 @@
 
 #include "exe/mission/info_panels.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"

@@ -1,4 +1,5 @@
 #include "exe/objects/library_root.h"
+#include "exe/objects/library_scene.h"
 
 #include "exe/objects/component_base.h"
 #include "exe/objects/descriptors.h"

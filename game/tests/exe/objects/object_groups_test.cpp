@@ -46,9 +46,9 @@ class ObjectGroupsTest : public TracksTest {
     plant32(group + 4, kGroupBVbTable);
     plant32(group + kObjectGroupBStreamable, kStreamableTable);
     call(ConstructStreamableObject, group, 0u);
-    toolkit::construct_list(ctx, group + kGroupMembers);
-    plant32(group + kGroupMembers, kObjectListTable);
-    plant32(group + kGroupTree, 0);
+    toolkit::construct_list(ctx, group + kObjectGroupMembers);
+    plant32(group + kObjectGroupMembers, kObjectListTable);
+    plant32(group + kObjectGroupTree, 0);
     plant32(group + kObjectGroupBStreamable - 4, 0);  // the displacement word of a complete object
     return group;
   }
@@ -86,7 +86,7 @@ TEST_F(ObjectGroupsTest, GroupCRecordSortsItsValuesStably) {
   const uint32_t stream = make_stream(record.bytes);
   EXPECT_EQ(call(ReadObjectGroupCEntry, group + kObjectGroupCStreamable, stream), 1u);
   EXPECT_EQ(stream_cursor(stream), record.bytes.size());
-  EXPECT_EQ(values_of(group + kGroupNamedValues), (Values{{1, "a"}, {2, "b"}, {2, "b2"}, {3, "c"}}));
+  EXPECT_EQ(values_of(group + kObjectGroupValues), (Values{{1, "a"}, {2, "b"}, {2, "b2"}, {3, "c"}}));
   const uint32_t out = make_stream();
   call(WriteObjectGroupCEntry, group + kObjectGroupCStreamable, out);
   EXPECT_EQ(stream_bytes(out), Record()
@@ -116,7 +116,7 @@ TEST_F(ObjectGroupsTest, GroupCGathersTheValuesOfItsTracks) {
   record.u16(1).u32(1).f32(1).str("one").u16(0).u32(1).add(track).u16(0).object("Group", "g", 2);
   const uint32_t group = make_group_c();
   EXPECT_EQ(call(ReadObjectGroupC, group + kObjectGroupCStreamable, make_stream(record.bytes)), 1u);
-  EXPECT_EQ(values_of(group + kGroupNamedValues), (Values{{0.5f, "early"}, {1, "one"}, {2.5f, "mid"}}));
+  EXPECT_EQ(values_of(group + kObjectGroupValues), (Values{{0.5f, "early"}, {1, "one"}, {2.5f, "mid"}}));
   // Freed with the group: every value's name.
   const size_t strings = live_strings();
   EXPECT_EQ(DeleteObjectGroupC(ctx, group + kObjectGroupCStreamable, 1), group);
@@ -134,7 +134,7 @@ TEST_F(ObjectGroupsTest, GroupCBadRecords) {
   stream = make_stream(Record().u16(1).u32(0xFFFFFFF0u).f32(1).str("x").f32(2).bytes);
   EXPECT_EQ(call(ReadObjectGroupC, group + kObjectGroupCStreamable, stream), 0u);
   EXPECT_LT(stream_calls.size(), 10u);
-  EXPECT_EQ(values_of(group + kGroupNamedValues).size(), 1u);
+  EXPECT_EQ(values_of(group + kObjectGroupValues).size(), 1u);
 }
 
 TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
@@ -145,11 +145,11 @@ TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
   r.object("Group", "g", 2);
   const size_t blocks = host().heap.live_blocks.size();
   EXPECT_EQ(call(ReadObjectGroupA, a, make_stream(r.bytes)), 1u);
-  EXPECT_EQ(ctx.read_f32(group + kGroupPosition), 2.5f);
-  EXPECT_EQ(ctx.read_f32(group + kGroupPosition + 4), -1.0f);
-  EXPECT_EQ(ctx.read_f32(group + kGroupPosition + 8), 40.0f);
-  EXPECT_EQ(ctx.read32(group + kGroupTree), 0u);
-  EXPECT_EQ(elements_of(group + kGroupMembers).size(), 1u);
+  EXPECT_EQ(ctx.read_f32(group + kObjectGroupPosition), 2.5f);
+  EXPECT_EQ(ctx.read_f32(group + kObjectGroupPosition + 4), -1.0f);
+  EXPECT_EQ(ctx.read_f32(group + kObjectGroupPosition + 8), 40.0f);
+  EXPECT_EQ(ctx.read32(group + kObjectGroupTree), 0u);
+  EXPECT_EQ(elements_of(group + kObjectGroupMembers).size(), 1u);
   EXPECT_LE(host().heap.live_blocks.size(), blocks + 8);  // the tree and its nodes are gone
 
   // Written: no tree, no position.
@@ -163,11 +163,11 @@ TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
   EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable,
                  make_stream(Record().u16(0).u32(0).u16(1).add(tree({})).object("G", "g", 2).bytes)),
             0u);
-  EXPECT_EQ(ctx.read_f32(other + kGroupPosition), 0.0f);
+  EXPECT_EQ(ctx.read_f32(other + kObjectGroupPosition), 0.0f);
   Record bad;
   bad.u16(0).u32(2).add(member("first")).str("ScalarKey").u16(0).f32(0).f32(0);
   EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable, make_stream(bad.bytes)), 0u);
-  EXPECT_EQ(elements_of(other + kGroupMembers).size(), 1u);
+  EXPECT_EQ(elements_of(other + kObjectGroupMembers).size(), 1u);
   uint32_t stream = make_stream(Record().u16(1).bytes);
   EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable, stream), 0u);
 }
@@ -178,9 +178,9 @@ TEST_F(ObjectGroupsTest, GroupBBindsItsTreeNodesToItsMembers) {
   r.u16(0).u32(3).add(member("B")).add(member("A")).add(member("A"));
   r.u16(1).add(tree({{"A", "-"}, {"B", "A"}, {"C", "A"}})).object("Group", "g", 0);
   EXPECT_EQ(call(ReadObjectGroupB, group + kObjectGroupBStreamable, make_stream(r.bytes)), 1u);
-  const uint32_t t = ctx.read32(group + kGroupTree);
+  const uint32_t t = ctx.read32(group + kObjectGroupTree);
   ASSERT_NE(t, 0u);
-  const auto members = elements_of(group + kGroupMembers);
+  const auto members = elements_of(group + kObjectGroupMembers);
   const auto nodes = elements_of(t + kCollectionNodes);
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(ctx.read32(nodes[0] + kNodeReference), members[1]);  // the first "A"
@@ -200,8 +200,8 @@ TEST_F(ObjectGroupsTest, GroupBBindsItsTreeNodesToItsMembers) {
   call(WriteObjectGroupB, group + kObjectGroupBStreamable, out);
   const uint32_t copy = make_group_b();
   EXPECT_EQ(call(ReadObjectGroupB, copy + kObjectGroupBStreamable, make_stream(stream_bytes(out))), 1u);
-  EXPECT_EQ(elements_of(copy + kGroupMembers).size(), 3u);
-  EXPECT_EQ(elements_of(ctx.read32(copy + kGroupTree) + kCollectionNodes).size(), 3u);
+  EXPECT_EQ(elements_of(copy + kObjectGroupMembers).size(), 3u);
+  EXPECT_EQ(elements_of(ctx.read32(copy + kObjectGroupTree) + kCollectionNodes).size(), 3u);
 
   // Deleting the group deletes every member once.
   EXPECT_EQ(DeleteObjectGroupB(ctx, group + kObjectGroupBStreamable, 1), group);

@@ -1,5 +1,7 @@
 #include "exe/objects/typed_lists.h"
 
+#include "exe/objects/library_scene.h"
+
 #include "tracks_test.h"
 
 namespace game::exe::test {
@@ -13,9 +15,9 @@ TEST_F(TypedListsTest, ListDestructorsHandEveryNodeToTheirOwnDeletion) {
   const std::pair<uint32_t, uint32_t> lists[] = {
       {DestroyDescriptorList.address, kDescriptorListTable},
       {DestroySceneList.address, kSceneListTable},
-      {DestroyAttachedObjectList.address, kAttachedObjectListTable},
+      {DestroyAttachedObjectList.address, kAttachedListTable},
       {DestroySubscriptionList.address, kSubscriptionListTable},
-      {DestroyPendingEventList.address, kPendingEventListTable},
+      {DestroyPendingEventList.address, kPendingListTable},
   };
   for (auto [destructor, table] : lists) {
     std::vector<uint32_t> deleted;

@@ -6,7 +6,6 @@
 #include "crt/crt.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/rules/unit_rules_decl.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"

@@ -248,7 +248,10 @@ TEST_F(SavedGames, LoadingFromTheOverlayPicksTheWayBack) {
   plant_game(0);
   ASSERT_EQ(call(SaveGame, 1), 1);
   std::vector<int32_t> requested;
-  stand_in(RequestScreen, [&](GuestContext&, int32_t code) { requested.push_back(code); });
+  stand_in(RequestScreen, [&](GuestContext&, int32_t code) {
+    requested.push_back(code);
+    return code;
+  });
   stand_in(SetGameViewModeTwo, [](GuestContext&) {});
   struct Case {
     int32_t before, after, code;

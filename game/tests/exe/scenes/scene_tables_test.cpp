@@ -4,7 +4,7 @@
 #include <array>
 
 #include "exe/mission/mission_record_decl.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "scenes/scene_test.h"
 
 namespace game::exe::test {

@@ -7,7 +7,7 @@
 #include "exe/sequences/sequences_decl.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/sequences/sequences_decl.h"

@@ -168,7 +168,7 @@ TEST_F(ScriptUnitsTest, MessagesAndTheNextUnitPassTheirArguments) {
     views.push_back("mode");
     return 1;
   });
-  stand_in(SetViewMode1, [&](GuestContext&) {
+  stand_in(SetCellView, [&](GuestContext&) {
     views.push_back("one");
     return 1;
   });

@@ -219,7 +219,10 @@ class GameFrameTest : public FrameTest {
     };
     stand_in(UpdateLobbyScreen, record("lobby"));
     stand_in(DrawPrepScreen, record("prep"));
-    stand_in(DrawGameScreen, [this](GuestContext&, int32_t full) { ran.push_back("game " + std::to_string(full)); });
+    stand_in(DrawGameScreen, [this](GuestContext&, int32_t full) {
+      ran.push_back("game " + std::to_string(full));
+      return 1;
+    });
     stand_in(DrawResultScreen, [this](GuestContext&) {
       ran.push_back("result");
       return 1;

@@ -70,7 +70,10 @@ class MainWindowTest : public recomp::testkit::GuestTest {
     });
 
     stand_in(GetScreenState, [this](GuestContext&) { return state; });
-    stand_in(RequestScreen, [this](GuestContext&, int32_t code) { log("RequestScreen " + std::to_string(code)); });
+    stand_in(RequestScreen, [this](GuestContext&, int32_t code) {
+      log("RequestScreen " + std::to_string(code));
+      return code;
+    });
     stand_in(SwitchScreen, [this](GuestContext&) {
       log("SwitchScreen");
       return 0;  // a failed switch goes unnoticed
@@ -78,7 +81,10 @@ class MainWindowTest : public recomp::testkit::GuestTest {
     auto leave = [this](const char* name) { return [this, name](GuestContext&) { log(name); }; };
     stand_in(LeaveLobbyScreen, leave("LeaveLobbyScreen"));
     stand_in(LeavePrepScreen, leave("LeavePrepScreen"));
-    stand_in(LeaveGameScreen, leave("LeaveGameScreen"));
+    stand_in(LeaveGameScreen, [this](GuestContext&) {
+      log("LeaveGameScreen");
+      return 1;
+    });
     stand_in(LeaveResultScreen, [this](GuestContext&) {
       log("LeaveResultScreen");
       return 1;

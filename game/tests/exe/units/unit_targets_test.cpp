@@ -5,7 +5,7 @@
 
 #include "exe/shell/memory_helpers.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_targets.h"
 #include "units/unit_world.h"
 

@@ -8,7 +8,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_targets.h"
 #include "units/units_test.h"

@@ -1,7 +1,7 @@
 // Scans of the unit table: counts, the cyclic next-unit searches, units with
 // moves left, shown units of the other sides, the nearest ready unit and the
 // script's rectangle and cell questions.
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "units/units_test.h"
 
 namespace game::exe::test {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "exe/scenes/scene_tables.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 #include "units/units_test.h"
 

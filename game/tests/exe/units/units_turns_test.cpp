@@ -2,7 +2,7 @@
 // mission load, the order marks with their sequence numbers and the counters
 // rebuilt after a load.
 #include "exe/mission/mission_record_decl.h"
-#include "exe/rules/unit_rules_decl.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 #include "units/units_test.h"
 

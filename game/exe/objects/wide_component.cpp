@@ -1,0 +1,253 @@
+#include "exe/objects/wide_component.h"
+
+#include "exe/common/toolkit_imports.h"
+#include "exe/objects/animation_calls_decl.h"
+#include "exe/objects/component_group.h"
+#include "exe/objects/components.h"
+#include "exe/objects/interfaces.h"
+#include "exe/objects/value_components.h"
+#include "exe/shell/crt_entries.h"
+#include "exe/objects/animation_helpers.h"
+#include "exe/objects/collections.h"
+#include "exe/objects/library_scene.h"
+#include "exe/objects/node_hierarchy.h"
+#include "exe/objects/scene_nodes.h"
+
+namespace game::exe {
+
+namespace {
+
+uint32_t owner_scene(GuestContext& ctx, uint32_t self) {
+  return call_virtual<uint32_t(uint32_t)>(ctx, component_interface(ctx, self), kGetOwnerSceneSlot);
+}
+
+// BuildObjectTree with its depth.
+uint32_t build_tree(GuestContext& ctx, uint32_t self, uint32_t parent, uint32_t node, uint32_t depth) {
+  if (depth > kMaxTreeDepth || parent == 0 || node == 0) return 0;
+  HeldHandle held(ctx, ctx.read32(node + kNodeReference), false);
+  if (held.object() == 0) return 0;
+  const uint32_t interface = component_interface(ctx, self);
+  const uint32_t scene = owner_scene(ctx, self);
+  const uint32_t created =
+      scene != 0 ? call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, scene, kSceneCreateFromSourceSlot,
+                                                                         held.copy(), interface)
+                 : 0;
+  const uint32_t object = DynamicCast(ctx, created, 0, kComponentInterfaceType, kNodeInterfaceType, 0);
+  if (object == 0) return 0;
+  using Init = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+  if (call_virtual<Init>(ctx, object, kNodeInitSlot, held.copy(), parent, self, node) == 0) {
+    const uint32_t again = owner_scene(ctx, self);
+    if (again != 0)
+      call_virtual<void(uint32_t, uint32_t, uint32_t)>(ctx, again, kSceneRemoveObjectSlot,
+                                                       component_interface(ctx, object), 0u);
+    return 0;
+  }
+  call_virtual<void(uint32_t, uint32_t)>(ctx, parent, kNodeAddChildSlot, object);
+  GuestFrame frame(ctx);
+  const uint32_t it = frame.alloc(toolkit::kIteratorSize);
+  toolkit::construct_iterator(ctx, it, node + kNodeChildren);
+  uint32_t result = 1;
+  for (; !toolkit::iterator_at_end(ctx, it); toolkit::iterator_next(ctx, it)) {
+    if (build_tree(ctx, self, object, toolkit::iterator_element(ctx, it), depth + 1) == 0) {
+      result = 0;
+      break;
+    }
+  }
+  toolkit::destroy_iterator(ctx, it);
+  return result;
+}
+
+}  // namespace
+
+GUEST_BODY(FillFromDescription)(GuestContext& ctx, uint32_t self, uint32_t description) {
+  HeldHandle held(ctx, description, true);
+  ctx.write32(self + kWideListChanged, 0);
+  ctx.write32(self + kWideParameterValue, 0);
+  for (uint32_t i = 0; i < 3; ++i) ctx.write_f32(self + kWideParameterVector + 4 * i, 1.0f);
+  const uint32_t group = held.object();
+  const uint32_t tree = group != 0 ? ctx.read32(group + kGroupNodeTree) : 0;
+  const uint32_t root = tree != 0 ? ctx.read32(tree + kCollectionRoot) : 0;
+  if (root == 0) return 1;
+  if (BuildObjectTree(ctx, self, ctx.read32(self + kWideDefaultParent), root) != 0) return 1;
+  call_virtual<void(uint32_t)>(ctx, component_interface(ctx, self), 4);  // ReleaseChildren
+  return 0;
+}
+
+GUEST_BODY(BuildObjectTree)(GuestContext& ctx, uint32_t self, uint32_t parent, uint32_t node) {
+  // The recursion runs in one body so that its depth can be counted.
+  return build_tree(ctx, self, parent, node, 1);
+}
+
+GUEST_BODY(WideVisitTree)(GuestContext& ctx, uint32_t self) {
+  const uint32_t root = ctx.read32(self - (kWideTransformInterface - kWideDefaultParent));
+  if (root != 0) call_virtual<void(uint32_t)>(ctx, root, kNodeVisitSlot);
+}
+
+}  // namespace game::exe
+
+// ---- operations reached only through the game's tables ----
+
+
+namespace game::exe {
+
+namespace {
+
+uint32_t created(uint32_t self) { return self + kWideCreatedObjects; }
+void give_back(GuestContext& ctx, uint32_t self, uint32_t object, uint32_t flag) {
+  const uint32_t scene = owner_scene(ctx, self);
+  if (scene != 0)
+    call_virtual<void(uint32_t, uint32_t, uint32_t)>(ctx, scene, kSceneRemoveObjectSlot,
+                                                     component_interface(ctx, object), flag);
+}
+template <class F>
+void each_created(GuestContext& ctx, uint32_t self, F&& f) {
+  for_each_element(ctx, created(self), f);
+}
+void release_all_created(GuestContext& ctx, uint32_t self) {
+  remove_from_last(ctx, created(self), [&](uint32_t object) { give_back(ctx, self, object, 1); });
+}
+uint32_t root_node(const GuestContext& ctx, uint32_t self) { return ctx.read32(self + kWideDefaultParent); }
+
+}  // namespace
+
+uint32_t AddCreatedObject(GuestContext& ctx, uint32_t self, uint32_t handle, uint32_t start_flag, uint32_t parent) {
+  HeldHandle held(ctx, handle, true);
+  if (parent == 0) parent = root_node(ctx, self);
+  const uint32_t scene = owner_scene(ctx, self);
+  const uint32_t made = scene != 0 ? call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(
+                                         ctx, scene, kSceneCreateFromSourceSlot, held.copy(), component_interface(ctx, self))
+                                   : 0;
+  const uint32_t object = DynamicCast(ctx, made, 0, kComponentInterfaceType, component_group_types.component_object, 0);
+  if (object == 0) return 0;
+  if (call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, object, kObjectInitSlot, held.copy(), parent) == 0) {
+    give_back(ctx, self, object, 0);
+    return 0;
+  }
+  append_new_cell(ctx, created(self), object);
+  if (start_flag != 0) call_virtual<uint32_t(uint32_t)>(ctx, object, kObjectStartedSlot);
+  return object;
+}
+
+void RemoveCreatedObject(GuestContext& ctx, uint32_t self, uint32_t object) {
+  if (remove_first_holding(ctx, created(self), object, [&](uint32_t o) { give_back(ctx, self, o, 1); })) {
+    ctx.write32(self + kWideListChanged, 1);
+  } else if (object != 0) {
+    report_not_held(ctx, component_interface(ctx, object), component_interface(ctx, self));
+  }
+}
+
+void RemoveAllCreatedObjects(GuestContext& ctx, uint32_t self) {
+  release_all_created(ctx, self);
+  ctx.write32(self + kWideListChanged, 1);
+}
+
+uint32_t GetCreatedObjectCount(GuestContext& ctx, uint32_t self) { return toolkit::list_count(ctx, created(self)); }
+
+uint32_t GetCreatedObject(GuestContext& ctx, uint32_t self, uint32_t index) {
+  return element_at(ctx, created(self), index);
+}
+
+uint32_t FindCreatedObject(GuestContext& ctx, uint32_t self, uint32_t key) {
+  uint32_t found = 0;
+  each_created(ctx, self, [&](uint32_t object) {
+    if (call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, component_interface(ctx, object), kComponentHasNameSlot, key) ==
+        0)
+      return false;
+    found = object;
+    return true;
+  });
+  return found;
+}
+
+void RefreshCreatedObjects(GuestContext& ctx, uint32_t self) {
+  each_created(ctx, self, [&](uint32_t object) {
+    call_virtual<void(uint32_t)>(ctx, object, kObjectChangedSlot);
+    if (call_virtual<uint32_t(uint32_t)>(ctx, object, kObjectRunningSlot) != 0)
+      call_virtual<uint32_t(uint32_t)>(ctx, object, kObjectStartedSlot);
+    return false;
+  });
+}
+
+uint32_t SumCreatedObjectQueries(GuestContext& ctx, uint32_t self, uint32_t a, uint32_t b, uint32_t c) {
+  uint32_t sum = 0;
+  each_created(ctx, self, [&](uint32_t object) {
+    sum += call_virtual<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, component_interface(ctx, object), 40,
+                                                                          a, b, c);
+    return false;
+  });
+  return sum;
+}
+
+void ReleaseWideChildren(GuestContext& ctx, uint32_t self) {
+  release_all_created(ctx, self);
+  const uint32_t root = root_node(ctx, self);
+  // The root node is given back, and no longer reachable from here.
+  if (root != 0) give_back(ctx, self, root, 1);
+  ctx.write32(self + kWideDefaultParent, 0);
+  RemoveAllChildren(ctx, self + kWideBaseInterface);
+}
+
+void UpdateCreatedObjects(GuestContext& ctx, uint32_t self, uint32_t value) {
+  if (toolkit::list_is_empty(ctx, created(self)) != 0 && ctx.read32(self + kWideListChanged) == 0) return;
+  each_created(ctx, self, [&](uint32_t object) {
+    call_virtual<void(uint32_t, uint32_t)>(ctx, object, kObjectUpdateSlot, value);
+    return false;
+  });
+  const uint32_t root = root_node(ctx, self);
+  if (root != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, root, kNodeBroadcastSlot, value);
+  ctx.write32(self + kWideListChanged, 0);
+}
+
+void WideSetTransform(GuestContext& ctx, uint32_t self, uint32_t matrix) {
+  const uint32_t root = root_node(ctx, self);
+  if (root != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, root, kNodeSetLocalSlot, matrix);
+  guest_copy(ctx, self + kWideTransform, matrix, 64);
+}
+
+uint32_t FindTreeNode(GuestContext& ctx, uint32_t self, uint32_t key) {
+  const uint32_t root = root_node(ctx, self);
+  return root != 0 ? call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, root, kNodeFindSlot, key) : 0;
+}
+
+uint32_t WideFindInterface(GuestContext& ctx, uint32_t self, uint32_t name) {
+  if (toolkit::compare_string(ctx, name, kInterfaceNameB) == 0) return self + kWideX;
+  return QueryByName(ctx, self + kWideBaseRoot, name);
+}
+
+uint32_t GetParameterValue(GuestContext& ctx, uint32_t self) { return ctx.read32(self + kWideParameterValue); }
+void SetParameterValue(GuestContext& ctx, uint32_t self, uint32_t value) {
+  ctx.write32(self + kWideParameterValue, value);
+}
+uint32_t GetParameterVector(GuestContext& ctx, uint32_t self, uint32_t result) {
+  guest_copy(ctx, result, self + kWideParameterVector, 12);
+  return result;
+}
+void SetParameterVector(GuestContext& ctx, uint32_t self, float x, float y, float z) {
+  ctx.write_f32(self + kWideParameterVector, x);
+  ctx.write_f32(self + kWideParameterVector + 4, y);
+  ctx.write_f32(self + kWideParameterVector + 8, z);
+}
+
+uint32_t DeleteComponentWide(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  const uint32_t object = self - kWideX;
+  toolkit::clear_list(ctx, created(object));
+  toolkit::destroy_list(ctx, created(object));
+  DestroyComponentPartA(ctx, self);
+  DestroyComponentPartC(ctx, object + 116);
+  DoNothing(ctx, object);
+  if (flags & 1) OperatorDelete(ctx, object);
+  return object;
+}
+
+uint32_t DeleteComponentInterfaceB(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  if (flags & 1) OperatorDelete(ctx, self);
+  return self;
+}
+
+uint32_t DeleteComponentXInterface(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  DestroyComponentPartA(ctx, self);
+  if (flags & 1) OperatorDelete(ctx, self);
+  return self;
+}
+
+}  // namespace game::exe

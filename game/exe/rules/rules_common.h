@@ -1,0 +1,91 @@
+// What the rule routines share inside this folder: the meaning the rules give
+// the unit, type and class bytes, walks over the map's cells and the spread
+// of an exploding unit.
+#pragma once
+
+#include <cstdint>
+
+#include "exe/map/map.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/units/units.h"
+
+namespace game::exe::rules {
+
+using namespace recomp;
+
+// UnitRecord bytes as the rules use them.
+inline constexpr uint32_t kHitPoints = kUnitInUse;             // 0 destroyed; 255 destroyed, not yet removed
+inline constexpr uint32_t kRankPoints = kUnitSecondStrength;
+inline constexpr uint32_t kCover = kUnitReadiness;             // 255 never lowered
+inline constexpr uint32_t kShots = kUnitRecoveryCounter;       // against the class's shot limit
+inline constexpr uint32_t kAdvancePoints = kUnitClassValue;
+inline constexpr uint32_t kWeaponState = kUnitStatusCountdown;  // 0 ready
+inline constexpr uint32_t kMobility = kUnitOrderCode;           // 1 ready to fire, 5 immobilised
+inline constexpr uint32_t kReactionNumber = kUnitOrderSequence;
+inline constexpr uint32_t kFrontArmour = kUnitStateCode;
+inline constexpr uint32_t kRearArmour = kUnitStateCode2;
+inline constexpr uint32_t kUnitClassChangeAllowed = 42;  // friends of rule 2 may switch class
+inline constexpr uint32_t kCounterFlag = 51;
+inline constexpr uint32_t kCounter = 58;
+inline constexpr uint32_t kWalked = kUnitTurnByte;              // +10 an edge step, +15 a diagonal
+inline constexpr uint8_t kImmobilised = 5;
+inline constexpr uint8_t kReadyToFire = 1;
+
+// UnitTypeRecord bytes.
+inline constexpr uint32_t kTypeCategory = kTypeMovement;  // selects the type rules
+
+// UnitClassRecord bytes.
+inline constexpr uint32_t kClassDamage = 49;
+inline constexpr uint32_t kClassWeaponKind = 55;
+inline constexpr uint32_t kClassAttackCostKind = 57;  // 255: no per-attack cost
+inline constexpr uint32_t kClassTransitionRule = 59;
+inline constexpr uint32_t kClassTransitionTo = 63;
+inline constexpr uint32_t kClassAttackCost = 65;
+
+// MapCell +12: the damage a resolved cell's unit took.
+inline constexpr uint32_t kCellResult = kCellReachMark;
+
+inline constexpr uint8_t kNoLimit = 255;
+inline constexpr int32_t kHeightLevel = 1600;
+inline constexpr int32_t kScriptHeightStep = 160;
+
+inline uint32_t type_of(GuestContext& ctx, uint32_t unit) {
+  return unit_type_record(ctx.read8(unit + kUnitTypeIndex));
+}
+inline uint32_t class_of(GuestContext& ctx, uint32_t unit) {
+  return unit_class_record(ctx.read8(unit + kUnitClassIndex));
+}
+inline bool is_multi_cell(GuestContext& ctx, uint32_t unit) {
+  return ctx.read8(type_of(ctx, unit) + kTypeMultiCell) == 1;
+}
+inline bool holds_unit(GuestContext& ctx, uint32_t cell) { return ctx.read16(cell + kCellOccupantId) != kNoUnit; }
+inline bool in_band(uint8_t value, uint8_t first, uint8_t last) { return value >= first && value <= last; }
+
+// Calls `visit` for every cell in array order while it answers true; false
+// when a visit answered false.
+template <typename F>
+bool each_cell(GuestContext& ctx, F&& visit) {
+  const uint32_t base = ctx.read32(kMapCellArray);
+  const int32_t count = ctx.read_i32(kMapCellCount);
+  for (int32_t i = 0; i < count; ++i)
+    if (!visit(base + kMapCellSize * static_cast<uint32_t>(i))) return false;
+  return true;
+}
+
+// An exploding unit's cell marks its eight neighbours at its own height with
+// the spread mark, in the game's order.
+void spread_explosion(GuestContext& ctx, uint32_t cell);
+
+// The attack resolutions' common ending: every cell marked destroyed that
+// still names a unit loses it. false when a removal failed.
+bool remove_destroyed_units(GuestContext& ctx);
+
+// Turns the attacker's model toward cell (x2, y2) by the visual kind of its
+// type (`record` is its instance record). The answer of the part aim, 0 when
+// none was made, -1 when a lookup failed.
+int64_t aim_attack(GuestContext& ctx, uint32_t attacker, uint32_t record, int32_t x2, int32_t y2);
+
+// Byte +65 = 5, byte +21 = 0.
+void immobilise(GuestContext& ctx, uint32_t unit);
+
+}  // namespace game::exe::rules

@@ -1,0 +1,249 @@
+// The in-game screen's entry, exit and first draw.
+#include <array>
+
+#include "exe/display/bitmaps.h"
+#include "exe/display/blitter.h"
+#include "exe/display/display.h"
+#include "exe/display/event_messages.h"
+#include "exe/display/fonts.h"
+#include "exe/display/message_lines.h"
+#include "exe/display/mouse.h"
+#include "exe/display/options.h"
+#include "exe/display/palette.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/mission/mission.h"
+#include "exe/objects/callbacks.h"
+#include "exe/players/players.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/saves/saved_games.h"
+#include "exe/screens/game_screen_internal.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/screens.h"
+#include "exe/screens/screens_decl.h"
+#include "exe/sequences/sequences_decl.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/frame.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/shell/random.h"
+#include "exe/shell/sound.h"
+#include "exe/shell/text_banks.h"
+#include "exe/turns/turn_screen_decl.h"
+#include "exe/units/units.h"
+
+namespace game::exe {
+
+using namespace screens_detail;
+
+namespace {
+
+constexpr int32_t kNone = -1;
+constexpr int32_t kGameBank = 0;
+constexpr uint32_t kBackgroundBytes = 640 * 480;
+constexpr int32_t kStripRows = 100;
+
+struct SoundFile {
+  uint32_t slot_word, name;
+};
+constexpr std::array<SoundFile, 4> kSounds = {{{kHoverSound, kGameHoverSoundName},
+                                               {kClickSound, kGameClickSoundName},
+                                               {kOrderSound, kGameOrderSoundName},
+                                               {kViewModeSound, kGameViewSoundName}}};
+constexpr std::array<uint32_t, 3> kBlocks = {kColourTableBlock, kPictureBlock, kStripBlock};
+
+void free_sound(GuestContext& ctx, uint32_t slot_word) {
+  FreeSoundSlot(ctx, word(ctx, slot_word));
+  set(ctx, slot_word, kNone);
+}
+
+// What a failed entry has taken so far; the entry gives it back, so that no
+// slot or block word names a resource after it was released (the leave that
+// follows would free it a second time, when it may belong to someone else).
+struct Taken {
+  bool bank = false;
+  size_t sounds = 0;
+};
+
+int32_t fail(GuestContext& ctx, const Taken& taken, const char* step) {
+  debug_log(ctx, "EnterGameScreen", step);
+  for (size_t k = 0; k < taken.sounds; ++k) FreeSoundSlot(ctx, word(ctx, kSounds[k].slot_word));
+  for (const SoundFile& s : kSounds) set(ctx, s.slot_word, kNone);
+  for (uint32_t block : kBlocks) free_block_of(ctx, block);
+  if (taken.bank) FreeTextBank(ctx, kGameBank);
+  return 0;
+}
+
+}  // namespace
+
+GUEST_BODY(EnterGameScreen)(GuestContext& ctx) {
+  Taken taken;
+  // Until this entry takes them, the slot and block words name nothing.
+  for (uint32_t block : kBlocks) set(ctx, block, kNone);
+  for (const SoundFile& s : kSounds) set(ctx, s.slot_word, kNone);
+  set(ctx, kCursorOff, 0);
+  if (LoadTextBank(ctx, kGameBank, kGameBankName) == 0) return fail(ctx, taken, "text bank");
+  taken.bank = true;
+  ResetFrameTimer(ctx);
+
+  // Automatic saves: 31 at the start of a campaign mission, 33 on every entry
+  // but a campaign's other players'.
+  const uint32_t mode = GetGameMode(ctx);
+  if (mode == 1 && GetTurnCounter(ctx) == 0) SaveGame(ctx, 31);
+  if (mode != 1 || GetCurrentPlayer(ctx) == 0) SaveGame(ctx, 33);
+  if (GetTurnCounter(ctx) == 0) CheckAutoSaveFile(ctx);
+  if (mode == 1 || mode == 3 || mode == 4) SeedGameRandom(ctx, static_cast<double>(tick_count(ctx)));
+
+  for (const SoundFile& s : kSounds) {
+    if (LoadSoundSlot(ctx, s.slot_word, BuildDataPath(ctx, 8, s.name), 2, GetOptionWord3(ctx), 96) == 0) {
+      set(ctx, s.slot_word, kNone);
+      return fail(ctx, taken, "sound");
+    }
+    ++taken.sounds;
+  }
+
+  InitViewCameras(ctx);
+  set(ctx, kMouseMoveSuppressed, 0);
+  ClearMessageLines(ctx);
+  set(ctx, kEditorMode, 0);
+  set(ctx, kEditorTool, 0);
+  ctx.write8(kEditorValue, 0);
+  set(ctx, kInfoPanelOff, 0);
+  set(ctx, kStatisticsLine, 0);
+
+  const uint8_t player = GetCurrentPlayer(ctx);
+  if (CountRosterUnits(ctx, player) == 0 && GetTurnCounter(ctx) == 0 && GetSkipDeploymentFlag(ctx) == 1)
+    SetTurnCounter(ctx, 1);
+  if (GetTurnCounter(ctx) == 0) {
+    set(ctx, kEntryUnitCount, -1);
+    set(ctx, kEntryTurn, -1);
+  } else {
+    set(ctx, kEntryUnitCount, CountPlayerUnits(ctx, player));
+    set(ctx, kEntryTurn, GetTurnCounter(ctx));
+  }
+
+  // The off-screen picture, its palette and the background picture in it.
+  {
+    const auto w = static_cast<uint32_t>(GetDisplayParam(ctx, 4));
+    const auto h = static_cast<uint32_t>(GetDisplayParam(ctx, 3));
+    const auto b = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
+    if (AllocMemBlock(ctx, kPictureBlock, w * b * h, kPictureBlockName) == 0) return fail(ctx, taken, "picture");
+    SetMemBlockInfo(ctx, word(ctx, kPictureBlock), static_cast<int32_t>(w), static_cast<int32_t>(h),
+                    static_cast<int32_t>(w * b));
+  }
+  {
+    GuestFrame frame(ctx);
+    const uint32_t palette = frame.alloc(kPaletteRecordSize);
+    const uint32_t temporary = frame.alloc(4);
+    ctx.write32(temporary, static_cast<uint32_t>(kNone));
+    if (LoadBitmapPalette(ctx, BuildDataPath(ctx, 0, kPaletteFileName), palette, 0, 255) == 0)
+      return fail(ctx, taken, "palette");
+    if (BuildPalette16(ctx, palette, kColourTableBlock, IsRgb565(ctx)) == 0) return fail(ctx, taken, "colours");
+    if (AllocMemBlock(ctx, temporary, kBackgroundBytes, kBackgroundBlockName) == 0)
+      return fail(ctx, taken, "background block");
+    if (LoadBitmapPixels(ctx, BuildDataPath(ctx, 0, kBackgroundFileName), block_data_of(ctx, temporary)) == 0) {
+      free_block_of(ctx, temporary);
+      return fail(ctx, taken, "background");
+    }
+    ExpandPixels8To16(ctx, block_data_of(ctx, temporary), block_data_of(ctx, kPictureBlock),
+                      block_data_of(ctx, kColourTableBlock), static_cast<int32_t>(kBackgroundBytes));
+    FreeMemBlock(ctx, ctx.read_i32(temporary));
+  }
+  set(ctx, kCameraDrag, 0);
+  SetBlitPalette(ctx, block_data_of(ctx, kColourTableBlock));
+
+  {
+    const auto w = static_cast<uint32_t>(GetDisplayParam(ctx, 4));
+    const auto b = static_cast<uint32_t>(GetDisplayParam(ctx, 2));
+    if (AllocMemBlock(ctx, kStripBlock, w * b * kStripRows, kStripBlockName) == 0) return fail(ctx, taken, "strip");
+    SetMemBlockInfo(ctx, word(ctx, kStripBlock), static_cast<int32_t>(w), kStripRows, static_cast<int32_t>(w * b));
+  }
+
+  // The turn's time limit, per unit or per turn, from round 1 on.
+  set(ctx, kTimeOver, 0);
+  set(ctx, kTimeLimitOn, 0);
+  if (GetNetworkByte(ctx) != 0 && GetTurnCounter(ctx) != 0) {
+    set(ctx, kTimeLimitOn, 1);
+    ctx.write32(kTimeLimitStart, tick_count(ctx));
+    ctx.write32(kTimeLimitShown, tick_count(ctx));
+    set(ctx, kTimeLimitUnits, word(ctx, kEntryUnitCount));
+    set(ctx, kTimeLimitSeconds, GetNetworkByte(ctx));
+    const uint32_t seconds = ctx.read32(kTimeLimitSeconds);
+    if (GetSessionOption3IfOff(ctx) != 0)
+      ctx.write32(kTimeLimit, seconds * 1000);
+    else
+      ctx.write32(kTimeLimit, ctx.read32(kTimeLimitUnits) * seconds * 1000);
+  }
+
+  // The status strip's background: the picture's bottom 100 rows.
+  const Picture picture = picture_of(ctx, kPictureBlock);
+  const Picture strip = picture_of(ctx, kStripBlock);
+  CopyRows32(ctx, picture.data + static_cast<uint32_t>((picture.rows - kStripRows) * picture.row_bytes), strip.data,
+             picture.row_bytes, strip.row_bytes, static_cast<uint32_t>(picture.row_bytes),
+             static_cast<uint32_t>(strip.rows));
+
+  ctx.write16(kHoverUnused, 0xffff);
+  set(ctx, kHoverObject, 0);
+  set(ctx, kHoverCell, 0);
+  set(ctx, kHoverCellX, kNone);
+  set(ctx, kHoverCellY, kNone);
+  ctx.write16(kPanelUnused, 0xffff);
+  set_view_rect(ctx);
+  SetSequenceOverlayRects(ctx, 60, 34, 520, 340);
+  SetSequenceTextRect(ctx, 60, 34, 260, 170);
+
+  const ViewRect v = view_rect(ctx);
+  if (LoadOrderGraphics(ctx, v.left, v.top, v.width, v.height, 1, picture.data, picture.row_bytes, GetFont(ctx, 0),
+                        word(ctx, kStripBlock), word(ctx, kHoverSound), word(ctx, kClickSound),
+                        word(ctx, kOrderSound)) == 0)
+    return fail(ctx, taken, "order panel");
+  if (LoadGamePanelGraphics(ctx, v.left, v.top, v.width, v.height, picture.data, picture.row_bytes,
+                            word(ctx, kHoverSound), word(ctx, kClickSound), word(ctx, kViewModeSound)) == 0)
+    return fail(ctx, taken, "game panel");
+  if (InitRosterDeployment(ctx, v.left, v.top, v.width, v.height, 1, picture.data, picture.row_bytes,
+                           GetFont(ctx, 0), word(ctx, kStripBlock), word(ctx, kHoverSound),
+                           word(ctx, kClickSound)) == 0)
+    return fail(ctx, taken, "roster panel");
+
+  const int32_t full = GetTurnCounter(ctx) == 0 ? 0 : 1;
+  DrawGameScreen(ctx, full);
+  DrawGameScreen(ctx, full);
+  SetComputerPlayerBusy(ctx, 1);
+  if (RefreshUnitsForTurn(ctx, GetCurrentPlayer(ctx)) == 0) return fail(ctx, taken, "units");
+  SetCamera(ctx, 3200, 3200, 0, 3200, 3200, 3200);
+
+  if (GetTurnCounter(ctx) == 0) {
+    SetGameViewModeTwo(ctx);
+    InitCameraPresets(ctx);
+  } else if (SelectNextUnit(ctx, 1) != 0) {
+    if (GetTurnCounter(ctx) == 1) SetViewMode2(ctx);
+    ApplyGameViewMode(ctx);
+  } else {
+    SetCellView(ctx);
+  }
+  SetOrderPhase(ctx, 1);
+  return 1;
+}
+
+GUEST_BODY(LeaveGameScreen)(GuestContext& ctx) {
+  SetComputerPlayerBusy(ctx, 0);
+  for (const SoundFile& s : kSounds) free_sound(ctx, s.slot_word);
+  CloseEventMessage(ctx);
+  free_block_of(ctx, kColourTableBlock);
+  ReturnOne(ctx);
+  FreeGamePanelGraphics(ctx);
+  FreeOrderGraphics(ctx);
+  free_block_of(ctx, kPictureBlock);
+  free_block_of(ctx, kStripBlock);
+  FreeTextBank(ctx, kGameBank);
+  return 1;
+}
+
+GUEST_BODY(ShowGameScreen)(GuestContext& ctx) {
+  DrawGamePanel(ctx);
+  DrawGameScreen(ctx, 1);
+  ResetMouseButtons(ctx);
+  return 1;
+}
+
+}  // namespace game::exe

@@ -1,0 +1,257 @@
+// The span lists, the three inserts and the point query, on planted lists.
+#include <bit>
+
+#include "software_fixture.h"
+
+namespace game::engine::ENGINE_NS::test {
+namespace {
+
+class SpanBuffer : public SoftwareTest {
+ protected:
+  // The key at x between (x0, k0) and (x1, k1), as the inserts interpolate it.
+  static uint32_t key(float k0, float k1, int32_t x0, int32_t x1, int32_t x) {
+    const double slope = static_cast<double>(x1 == x0 ? 1.0f : static_cast<float>(1.0 / (x1 - x0))) * (double{k1} - k0);
+    return fbits(static_cast<float>(k1 - static_cast<double>(x1 - x) * slope));
+  }
+  uint32_t pool_next() { return ctx.read32(Software::kSpanPoolNext); }
+};
+
+SOFTWARE_TEST_F(SpanBuffer, EmptyLinesShowTheWholeSpan) {
+  for (uint32_t routine : {Software::kSpanBufferTestCoverage, Software::kSpanBufferTestDepth, Software::kSpanBufferInsert6}) {
+    run(Software::kResetSpanLists);
+    plant_span(3, 10, 20);
+    EXPECT_EQ(insert(routine, 3), (std::vector<int32_t>{-11}));
+    plant_span(4, 12, 12);
+    EXPECT_EQ(insert(routine, 4), (std::vector<int32_t>{-1}));
+    plant_span(5, 12, 11);  // xr < xl: empty, nothing recorded
+    const uint32_t next = pool_next();
+    EXPECT_EQ(insert(routine, 5), (std::vector<int32_t>{}));
+    EXPECT_EQ(pool_next(), next);
+    EXPECT_TRUE(records(5).empty());
+  }
+}
+
+SOFTWARE_TEST_F(SpanBuffer, CoverageIgnoresDepths) {
+  const uint32_t far = fbits(0.001f);
+  plant_records(2, {{10, 19, far, far, 1}, {30, 39, far, far, 1}});
+  struct Case {
+    int32_t xl, xr;
+    std::vector<int32_t> runs;
+  } cases[] = {
+      {5, 45, {-5, 10, -10, 10, -6}},
+      {12, 15, {}},
+      {15, 25, {5, -6}},
+      {0, 9, {-10}},
+      {19, 30, {1, -10}},
+      {40, 50, {-11}},
+  };
+  for (const Case& c : cases) {
+    plant_span(2, c.xl, c.xr, 0.9f, 0.9f);
+    EXPECT_EQ(insert(Software::kSpanBufferTestCoverage, 2), c.runs) << c.xl << ".." << c.xr;
+  }
+}
+
+SOFTWARE_TEST_F(SpanBuffer, DepthTestKeepsTheLists) {
+  const uint32_t k = fbits(0.25f);
+  plant_records(1, {{10, 20, k, k, 3}});
+  const auto before = records(1);
+  struct Case {
+    float zl, zr;
+    std::vector<int32_t> runs;
+  } cases[] = {
+      {0.5f, 0.5f, {-21}},   // nearer everywhere: the record hides nothing
+      {0.25f, 0.25f, {-10}},  // equal keys: hidden
+      {0.1f, 0.1f, {-10}},    // behind
+      {0.1f, 0.5f, {-21}},   // pierces the record: drawn over the whole overlap
+  };
+  for (const Case& c : cases) {
+    plant_span(1, 0, 20, c.zl, c.zr);
+    EXPECT_EQ(insert(Software::kSpanBufferTestDepth, 1), c.runs) << c.zl << " " << c.zr;
+  }
+  plant32(Software::kSpanPassStamp, 3);  // a record of this pass hides even a nearer span
+  plant_span(1, 0, 25, 0.9f, 0.9f);
+  EXPECT_EQ(insert(Software::kSpanBufferTestDepth, 1), (std::vector<int32_t>{-10, 11, -5}));
+  EXPECT_EQ(records(1), before);
+}
+
+SOFTWARE_TEST_F(SpanBuffer, SearchFromAFarCursorFindsTheSameRecord) {
+  const uint32_t k = fbits(0.9f);
+  const auto at = plant_records(6, {{10, 19, k, k, 1}, {30, 39, k, k, 1}, {300, 310, k, k, 1}});
+  plant_span(6, 5, 45, 0.1f, 0.1f);
+  const auto from_left = insert(Software::kSpanBufferTestDepth, 6);
+  plant32(Software::kSpanCursorTable + 4 * 6, at[2]);
+  EXPECT_EQ(insert(Software::kSpanBufferTestDepth, 6), from_left);
+  plant32(Software::kSpanCursorTable + 4 * 6, right_sentinel(6));
+  EXPECT_EQ(insert(Software::kSpanBufferTestCoverage, 6), from_left);
+}
+
+SOFTWARE_TEST_F(SpanBuffer, RecordingInsertCases) {
+  const float zl = 0.5f, zr = 0.5f;
+  const uint32_t old_key = fbits(0.25f), near = fbits(0.5f);
+  const uint32_t s = 7;  // the pass stamp
+  using Recs = std::vector<Rec>;
+  // A later-pass span [15, 30] nearer than [10, 20].
+  plant_records(0, {{10, 20, old_key, old_key, 1}});
+  plant_span(0, 15, 30, zl, zr);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 0), (std::vector<int32_t>{-16}));
+  EXPECT_EQ(records(0), (Recs{{10, 14, old_key, key(0.25f, 0.25f, 10, 20, 15), 1},
+                              {15, 30, key(zl, zr, 15, 30, 15), near, s}}));
+  // The same span behind [10, 20]: its piece right of the record is recorded.
+  plant_records(1, {{10, 20, near, near, 1}});
+  plant_span(1, 15, 30, 0.25f, 0.25f);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 1), (std::vector<int32_t>{6, -10}));
+  EXPECT_EQ(records(1), (Recs{{10, 20, near, near, 1}, {21, 30, key(0.25f, 0.25f, 15, 30, 21), old_key, s}}));
+  // A nearer span inside [10, 20]: the record is split round it.
+  plant_records(2, {{10, 20, old_key, old_key, 1}});
+  plant_span(2, 12, 15, zl, zr);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 2), (std::vector<int32_t>{-4}));
+  EXPECT_EQ(records(2), (Recs{{10, 11, old_key, key(0.25f, 0.25f, 10, 20, 12), 1},
+                              {12, 15, near, near, s},
+                              {16, 20, key(0.25f, 0.25f, 10, 20, 15), old_key, 1}}));
+  EXPECT_EQ(ctx.read_i32(cursor(2)), 12);
+  // A nearer span covering exactly [10, 20]: the record is taken over, no allocation.
+  const auto taken = plant_records(3, {{10, 20, old_key, old_key, 1}});
+  const uint32_t next = pool_next();
+  plant_span(3, 10, 20, zl, zr);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 3), (std::vector<int32_t>{-11}));
+  EXPECT_EQ(records(3), (Recs{{10, 20, near, near, 1}}));
+  EXPECT_EQ(pool_next(), next);
+  EXPECT_EQ(cursor(3), taken[0]);
+  // A nearer span [5, 25] over [8, 10] and [12, 20]: both give way to one record.
+  plant_records(4, {{8, 10, old_key, old_key, 1}, {12, 20, old_key, old_key, 1}});
+  plant_span(4, 5, 25, zl, zr);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 4), (std::vector<int32_t>{-21}));
+  EXPECT_EQ(records(4), (Recs{{5, 25, key(zl, zr, 5, 25, 5), near, s}}));
+}
+
+SOFTWARE_TEST_F(SpanBuffer, RecordingInsertOnOneLineAcrossPasses) {
+  const uint32_t k = fbits(0.5f);
+  plant_span(9, 10, 20, 0.5f, 0.5f);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 9), (std::vector<int32_t>{-11}));
+  EXPECT_EQ(records(9), (std::vector<Rec>{{10, 20, k, k, 7}}));
+  const uint32_t made = cursor(9), next = pool_next();
+  EXPECT_EQ(next, kPool + kRecordSize);
+  // Again in the same pass: hidden, nothing changes.
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 9), (std::vector<int32_t>{}));
+  EXPECT_EQ(cursor(9), made);
+  // A later pass with the same keys: equal keys lose.
+  plant32(Software::kSpanPassStamp, 8);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 9), (std::vector<int32_t>{}));
+  EXPECT_EQ(records(9), (std::vector<Rec>{{10, 20, k, k, 7}}));
+  EXPECT_EQ(pool_next(), next);
+}
+
+SOFTWARE_TEST_F(SpanBuffer, ToleranceKeepsANearlyEqualRecord) {
+  const uint32_t k = fbits(0.25f);
+  plant_records(0, {{10, 20, k, k, 1}});
+  plant_span(0, 10, 20, std::bit_cast<float>(k + 100), std::bit_cast<float>(k + 100));
+  plant_tolerance(-200);  // the record counts as 200 units nearer
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 0), (std::vector<int32_t>{}));
+  plant_tolerance(-50);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 0), (std::vector<int32_t>{-11}));
+}
+
+SOFTWARE_TEST_F(SpanBuffer, RunListNeverPassesItsRoom) {
+  // 150 one-pixel records two columns apart: the span over them would need
+  // 300 counts.
+  const uint32_t k = fbits(0.9f);
+  for (uint32_t routine : {Software::kSpanBufferTestCoverage, Software::kSpanBufferTestDepth, Software::kSpanBufferInsert6}) {
+    run(Software::kResetSpanLists);
+    const uint32_t y = 11;
+    std::vector<uint32_t> at;
+    uint32_t prev = left_sentinel(y);
+    for (int32_t i = 0; i < 150; ++i) {
+      const uint32_t n = pool_next();
+      plant32(Software::kSpanPoolNext, n + kRecordSize);
+      plant_dwords(n, {static_cast<uint32_t>(2 * i + 1), static_cast<uint32_t>(2 * i + 1), k, k, right_sentinel(y), prev, 1});
+      plant32(prev + kRecNext, n);
+      plant32(right_sentinel(y) + kRecPrev, n);
+      prev = n;
+    }
+    const uint32_t next = pool_next();
+    plant_span(y, 0, 300, 0.1f, 0.1f);
+    const auto runs = insert(routine, y);
+    ASSERT_LE(runs.size(), 199u);
+    EXPECT_LT(runs.back(), 0);
+    int32_t sum = 0;
+    for (int32_t r : runs) sum += r < 0 ? -r : r;
+    EXPECT_EQ(sum, 301);  // the rest of the span ends as one visible run
+    // The word after the RunList's room is SpanPoolNext itself.
+    EXPECT_GE(pool_next(), next);
+    EXPECT_LT(pool_next(), next + 200 * kRecordSize);
+    EXPECT_GE(records(y).size(), 150u);
+  }
+}
+
+SOFTWARE_TEST_F(SpanBuffer, FullPoolStopsRecordingAndLeavesSpansVisible) {
+  plant32(Software::kSpanPoolNext, kPool + kSpanPoolBytes - 2 * kRecordSize);
+  for (uint32_t y = 20; y < 24; ++y) {
+    plant_span(y, 10, 20);
+    EXPECT_EQ(insert(Software::kSpanBufferInsert6, y), (std::vector<int32_t>{-11}));
+  }
+  EXPECT_EQ(pool_next(), kPool + kSpanPoolBytes);
+  EXPECT_EQ(records(21).size(), 1u);
+  EXPECT_TRUE(records(22).empty());
+  EXPECT_EQ(cursor(22), right_sentinel(22));
+  // A span inside a record that would need two records more is left whole.
+  const uint32_t k = fbits(0.25f);
+  plant32(Software::kSpanPoolNext, kPool);
+  plant_records(30, {{10, 20, k, k, 1}});
+  plant32(Software::kSpanPoolNext, kPool + kSpanPoolBytes - kRecordSize);
+  plant_span(30, 12, 15, 0.5f, 0.5f);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 30), (std::vector<int32_t>{-4}));
+  EXPECT_EQ(records(30), (std::vector<Rec>{{10, 20, k, k, 1}}));
+}
+
+SOFTWARE_TEST_F(SpanBuffer, InitAndResetSpanLists) {
+  for (uint32_t y : {0u, 4u, 5u, 767u}) {
+    EXPECT_TRUE(records(y).empty());
+    EXPECT_EQ(cursor(y), left_sentinel(y));
+    EXPECT_EQ(ctx.read_i32(left_sentinel(y)), kLeftSentinelX);
+    EXPECT_EQ(ctx.read_i32(right_sentinel(y) + 4), kRightSentinelX);
+  }
+  EXPECT_EQ(right_sentinel(0), left_sentinel(0) + kLines * kRecordSize);
+  EXPECT_EQ(pool_next(), kPool);
+  struct Case {
+    int32_t last_line;
+    uint32_t emptied;  // lines 0 .. emptied - 1
+  } cases[] = {{4, 5}, {479, 480}, {-1, 0}, {6, 7}, {2000, 768}};
+  for (const Case& c : cases) {
+    for (uint32_t y : {0u, 4u, 5u, 6u, 479u, 480u, 767u}) plant_records(y, {{1, 2, 0, 0, 1}});
+    plant32(Software::kSpanPoolNext, kPool + 280);
+    plant32(Software::kLastLine, static_cast<uint32_t>(c.last_line));
+    run(Software::kResetSpanLists);
+    EXPECT_EQ(pool_next(), kPool);
+    for (uint32_t y : {0u, 4u, 5u, 6u, 479u, 480u, 767u})
+      EXPECT_EQ(records(y).empty(), y < c.emptied) << "height " << c.last_line + 1 << " line " << y;
+  }
+}
+
+SOFTWARE_TEST_F(SpanBuffer, PointQuery) {
+  plant32(Software::kNearDistance, 10);
+  const uint32_t k = fbits(0.01f);
+  plant_records(7, {{0, 99, k, k, 1}, {200, 300, fbits(0.01f), fbits(0.02f), 1}});
+  plant_records(8, {{0, 10, fbits(0.5f), fbits(0.5f), 1}});
+  auto visible = [&](int32_t x, int32_t y, int32_t depth) {
+    const SpanRegs r = run(Software::kPointVisibleCore, {.eax = static_cast<uint32_t>(x), .ebx = static_cast<uint32_t>(y),
+                                                        .ecx = static_cast<uint32_t>(depth), .esi = 0x1234, .ebp = 0x5678});
+    EXPECT_EQ(r.edi, r.eax);
+    EXPECT_EQ(r.esi, 0x1234u);
+    EXPECT_EQ(r.ebp, 0x5678u);
+    return r.eax;
+  };
+  struct Case {
+    int32_t x, y, depth;
+    uint32_t seen;
+  } cases[] = {
+      {-1, 7, 100, 1},     {kWidth, 7, 100, 1}, {5, -1, 100, 1},     {5, kHeight, 100, 1},  // off the view
+      {5, 8, 10, 1},       {5, 8, 11, 0},                                                   // near distance
+      {50, 7, 100, 0},     {50, 7, 99, 1},      {50, 7, 101, 0},                            // flat record
+      {240, 7, 64, 1},     {260, 7, 64, 0},                                                 // sloping record
+      {150, 7, 1000, 1},   {400, 7, 1000, 1},   {20, 8, 1000, 1},                           // uncovered columns
+  };
+  for (const Case& c : cases) EXPECT_EQ(visible(c.x, c.y, c.depth), c.seen) << c.x << "," << c.y << " at " << c.depth;
+}
+
+}  // namespace
+}  // namespace game::engine::ENGINE_NS::test

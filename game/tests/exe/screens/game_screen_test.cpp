@@ -1,0 +1,284 @@
+// The in-game screen's entry and leave with every neighbour stood in for:
+// automatic saves, reseeding, the deployment skip, the time limit, the
+// first view, and what a failed entry gives back.
+#include "exe/display/bitmaps.h"
+#include "exe/display/blitter.h"
+#include "exe/display/display.h"
+#include "exe/display/event_messages.h"
+#include "exe/display/fonts.h"
+#include "exe/display/message_lines.h"
+#include "exe/display/mouse.h"
+#include "exe/display/options.h"
+#include "exe/display/palette.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/mission/mission.h"
+#include "exe/objects/callbacks.h"
+#include "exe/players/players.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/saves/saved_games.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/screens.h"
+#include "exe/screens/screens_decl.h"
+#include "exe/sequences/sequences_decl.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/frame.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/shell/random.h"
+#include "exe/shell/sound.h"
+#include "exe/turns/turn_screen_decl.h"
+#include "exe/units/units.h"
+#include "screens/screens_fixture.h"
+
+namespace game::exe::test {
+namespace {
+
+class GameScreenEntry : public ScreensTest {
+ protected:
+  GameScreenEntry() {
+    fake_blocks();
+    stand_in(SaveGame, [this](GuestContext&, int32_t slot) {
+      saves.push_back(slot);
+      return 0;  // a failed automatic save is no error
+    });
+    stand_in(SeedGameRandom, [this](GuestContext&, double seed) { seeds.push_back(seed); });
+    stand_in(LoadSoundSlot, [this](GuestContext& c, uint32_t out, uint32_t, int32_t, int32_t, int32_t) {
+      if (out == kViewModeSound && fourth_sound_missing) return 0;
+      c.write32(out, 10 + (out - kHoverSound) / 4);
+      return 1;
+    });
+    stand_in(FreeSoundSlot, [this](GuestContext&, int32_t slot) {
+      freed_sounds.push_back(slot);
+      return 1;
+    });
+    stand_in(GetDisplayParam, [](GuestContext&, int32_t n) { return n == 4 ? 640 : n == 3 ? 480 : 2; });
+    stand_in(CountRosterUnits, [this](GuestContext&, int32_t) { return roster_units; });
+    stand_in(CountPlayerUnits, [this](GuestContext&, uint32_t) { return player_units; });
+    stand_in(GetSkipDeploymentFlag, [this](GuestContext&) { return skip_deployment; });
+    stand_in(GetNetworkByte, [this](GuestContext&) { return network_seconds; });
+    stand_in(GetSessionOption3IfOff, [this](GuestContext&) { return per_turn; });
+    stand_in(SelectNextUnit, [this](GuestContext&, int32_t mode) {
+      log.push_back("SelectNextUnit " + std::to_string(mode));
+      return selectable;
+    });
+    stand_in(DrawGameScreen, [this](GuestContext&, int32_t full) {
+      log.push_back("DrawGameScreen " + std::to_string(full));
+      return 1;
+    });
+    for (const auto& [name, address] : std::vector<std::pair<const char*, uint32_t>>{
+             {"LoadTextBank", LoadTextBank.address},
+             {"FreeTextBank", FreeTextBank.address},
+             {"ResetFrameTimer", ResetFrameTimer.address},
+             {"CheckAutoSaveFile", CheckAutoSaveFile.address},
+             {"BuildDataPath", BuildDataPath.address},
+             {"GetOptionWord3", GetOptionWord3.address},
+             {"InitViewCameras", InitViewCameras.address},
+             {"ClearMessageLines", ClearMessageLines.address},
+             {"LoadBitmapPalette", LoadBitmapPalette.address},
+             {"IsRgb565", IsRgb565.address},
+             {"LoadBitmapPixels", LoadBitmapPixels.address},
+             {"ExpandPixels8To16", ExpandPixels8To16.address},
+             {"SetBlitPalette", SetBlitPalette.address},
+             {"SetSequenceOverlayRects", SetSequenceOverlayRects.address},
+             {"SetSequenceTextRect", SetSequenceTextRect.address},
+             {"GetFont", GetFont.address},
+             {"LoadOrderGraphics", LoadOrderGraphics.address},
+             {"LoadGamePanelGraphics", LoadGamePanelGraphics.address},
+             {"InitRosterDeployment", InitRosterDeployment.address},
+             {"SetComputerPlayerBusy", SetComputerPlayerBusy.address},
+             {"RefreshUnitsForTurn", RefreshUnitsForTurn.address},
+             {"SetCamera", SetCamera.address},
+             {"SetGameViewModeTwo", SetGameViewModeTwo.address},
+             {"InitCameraPresets", InitCameraPresets.address},
+             {"SetViewMode2", SetViewMode2.address},
+             {"ApplyGameViewMode", ApplyGameViewMode.address},
+             {"SetCellView", SetCellView.address},
+             {"SetOrderPhase", SetOrderPhase.address},
+             {"CloseEventMessage", CloseEventMessage.address},
+             {"ReturnOne", ReturnOne.address},
+             {"FreeGamePanelGraphics", FreeGamePanelGraphics.address},
+             {"FreeOrderGraphics", FreeOrderGraphics.address},
+         }) {
+      fakes[name] = &logged(name, address);
+    }
+    // BuildPalette16 takes a block for the colour table.
+    stand_in(BuildPalette16, [this](GuestContext& c, uint32_t, uint32_t out, int32_t) {
+      return AllocMemBlock(c, out, 512, 0);
+    });
+    copy_rows = &fake(CopyRows32.address);
+  }
+
+  void game(uint8_t mode, uint8_t turn, uint8_t player) {
+    plant8(kGameMode, mode);
+    plant8(kTurnCounter, turn);
+    plant8(kCurrentPlayer, player);
+  }
+  bool called(const std::string& name) const { return std::find(log.begin(), log.end(), name) != log.end(); }
+
+  std::map<std::string, Fake*> fakes;
+  Fake* copy_rows = nullptr;
+  std::vector<int32_t> saves;
+  std::vector<double> seeds;
+  std::vector<int32_t> freed_sounds;
+  bool fourth_sound_missing = false;
+  int32_t roster_units = 3, player_units = 7, selectable = 1, per_turn = 0;
+  uint32_t skip_deployment = 0;
+  uint8_t network_seconds = 0;
+};
+
+TEST_F(GameScreenEntry, AutomaticSavesAndReseedingFollowModeRoundAndPlayer) {
+  struct Case {
+    uint8_t mode, turn, player;
+    std::vector<int32_t> saves;
+    bool reseeded, checked;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 0, {31, 33}, true, true}, {1, 0, 2, {31}, true, true}, {1, 3, 1, {}, true, false},
+      {1, 3, 0, {33}, true, false},    {2, 0, 1, {33}, false, true}, {2, 4, 3, {33}, false, false},
+      {3, 2, 1, {33}, true, false},    {4, 0, 2, {33}, true, true},
+  };
+  for (const Case& c : cases) {
+    saves.clear();
+    seeds.clear();
+    const size_t checks = fakes["CheckAutoSaveFile"]->count();
+    game(c.mode, c.turn, c.player);
+    clock = 123456;
+    EXPECT_EQ(call(EnterGameScreen), 1);
+    EXPECT_EQ(saves, c.saves) << int(c.mode) << " " << int(c.turn) << " " << int(c.player);
+    EXPECT_EQ(fakes["CheckAutoSaveFile"]->count() - checks, c.checked ? 1u : 0u) << int(c.mode);
+    ASSERT_EQ(seeds.size(), c.reseeded ? 1u : 0u) << int(c.mode);
+    if (c.reseeded) EXPECT_EQ(seeds[0], 123456.0);
+    call(LeaveGameScreen);
+  }
+}
+
+TEST_F(GameScreenEntry, RoundZeroDeploysWithTheCameraPresets) {
+  game(3, 0, 1);
+  network_seconds = 30;
+  ASSERT_EQ(call(EnterGameScreen), 1);
+  EXPECT_EQ(ctx.read_i32(kEntryUnitCount), -1);
+  EXPECT_EQ(ctx.read_i32(kEntryTurn), -1);
+  EXPECT_EQ(ctx.read32(kTimeLimitOn), 0u);
+  EXPECT_TRUE(called("SetGameViewModeTwo"));
+  EXPECT_TRUE(called("InitCameraPresets"));
+  EXPECT_FALSE(called("SelectNextUnit 1"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "DrawGameScreen 0"), 2);
+  // The screen words of the entry.
+  EXPECT_EQ(ctx.read_i32(kHoverCellX), -1);
+  EXPECT_EQ(ctx.read_i32(kHoverCellY), -1);
+  EXPECT_EQ(ctx.read16(kHoverUnused), 0xffffu);
+  EXPECT_EQ(ctx.read32(kGameViewLeft), 60u);
+  EXPECT_EQ(ctx.read32(kGameViewTop), 34u);
+  EXPECT_EQ(ctx.read32(kGameViewWidth), 520u);
+  EXPECT_EQ(ctx.read32(kGameViewHeight), 340u);
+  // The strip is the picture's bottom 100 rows.
+  const auto& strip = copy_rows->last();
+  const uint32_t picture = ctx.read32(memory_block_entry(ctx.read_i32(kPictureBlock)) + kBlockData);
+  EXPECT_EQ(strip.arg(1), picture + 380 * 1280);
+  EXPECT_EQ(strip.arg(3), 1280u);
+  EXPECT_EQ(strip.arg(6), 100u);
+}
+
+TEST_F(GameScreenEntry, ADeploymentSkipMakesItRoundOneWithATimeLimit) {
+  game(2, 0, 0);
+  roster_units = 0;
+  skip_deployment = 1;
+  network_seconds = 30;
+  ASSERT_EQ(call(EnterGameScreen), 1);
+  EXPECT_EQ(ctx.read8(kTurnCounter), 1u);
+  EXPECT_EQ(ctx.read_i32(kEntryUnitCount), 7);
+  EXPECT_EQ(ctx.read_i32(kEntryTurn), 1);
+  EXPECT_EQ(ctx.read32(kTimeLimitOn), 1u);
+  EXPECT_EQ(ctx.read32(kTimeLimit), 210000u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "DrawGameScreen 1"), 2);
+  EXPECT_TRUE(called("SelectNextUnit 1"));
+  EXPECT_TRUE(called("SetViewMode2"));
+  EXPECT_TRUE(called("ApplyGameViewMode"));
+}
+
+TEST_F(GameScreenEntry, TimeLimitPerUnitOrPerTurn) {
+  for (int32_t rule : {0, 1}) {
+    game(2, 3, 0);
+    network_seconds = 30;
+    per_turn = rule;
+    clock = 5000;
+    ASSERT_EQ(call(EnterGameScreen), 1);
+    EXPECT_EQ(ctx.read32(kTimeLimit), rule ? 30000u : 210000u);
+    EXPECT_EQ(ctx.read32(kTimeLimitStart), 5000u);
+    EXPECT_EQ(ctx.read32(kTimeLimitSeconds), 30u);
+    EXPECT_EQ(ctx.read32(kTimeLimitUnits), 7u);
+    EXPECT_EQ(ctx.read32(kTimeOver), 0u);
+    call(LeaveGameScreen);
+  }
+}
+
+TEST_F(GameScreenEntry, LaterRoundsSelectAUnitOrFallBackToTheCellView) {
+  game(1, 3, 0);
+  selectable = 0;
+  ASSERT_EQ(call(EnterGameScreen), 1);
+  EXPECT_TRUE(called("SetCellView"));
+  EXPECT_FALSE(called("ApplyGameViewMode"));
+  EXPECT_FALSE(called("SetViewMode2"));
+  EXPECT_EQ(fakes["SetOrderPhase"]->last().arg(1), 1u);
+}
+
+TEST_F(GameScreenEntry, AMissingFourthSoundGivesBackTheOtherThree) {
+  game(1, 2, 0);
+  fourth_sound_missing = true;
+  EXPECT_EQ(call(EnterGameScreen), 0);
+  EXPECT_EQ(freed_sounds, (std::vector<int32_t>{10, 11, 12}));
+  for (uint32_t slot : {kHoverSound, kClickSound, kOrderSound, kViewModeSound}) EXPECT_EQ(ctx.read_i32(slot), -1);
+  EXPECT_EQ(fakes["FreeTextBank"]->count(), 1u);
+  EXPECT_FALSE(called("InitViewCameras"));
+}
+
+TEST_F(GameScreenEntry, AFailedEntryThenALeaveFreesNoBlockTwice) {
+  // Each failing step in turn; the leave that follows the failure finds
+  // nothing it could free a second time.
+  for (const char* step : {"LoadOrderGraphics", "LoadGamePanelGraphics", "InitRosterDeployment",
+                           "RefreshUnitsForTurn", "LoadBitmapPixels"}) {
+    game(1, 2, 0);
+    ASSERT_EQ(call(EnterGameScreen), 1);
+    call(LeaveGameScreen);
+    freed.clear();
+    fakes[step]->returns(0);
+    EXPECT_EQ(call(EnterGameScreen), 0) << step;
+    for (uint32_t block : {kColourTableBlock, kPictureBlock, kStripBlock}) EXPECT_EQ(ctx.read_i32(block), -1) << step;
+    call(LeaveGameScreen);
+    EXPECT_EQ(double_frees, 0) << step;
+    for (int32_t n = 0; n < kMemoryBlockCount; ++n)
+      EXPECT_EQ(ctx.read32(memory_block_entry(n) + kBlockInUse), 0u) << step << " block " << n;
+    fakes[step]->returns(1);
+  }
+  // A failing allocation of the picture: nothing taken, nothing freed.
+  freed.clear();
+  fail_alloc_at = allocs;
+  EXPECT_EQ(call(EnterGameScreen), 0);
+  EXPECT_TRUE(freed.empty());
+  call(LeaveGameScreen);
+  EXPECT_EQ(double_frees, 0);
+}
+
+TEST_F(GameScreenEntry, LeaveReleasesEverythingOnceAndShowDraws) {
+  game(1, 2, 0);
+  ASSERT_EQ(call(EnterGameScreen), 1);
+  freed.clear();
+  log.clear();
+  EXPECT_EQ(call(LeaveGameScreen), 1);
+  EXPECT_EQ(freed_sounds, (std::vector<int32_t>{10, 11, 12, 13}));
+  EXPECT_EQ(freed.size(), 3u);
+  EXPECT_EQ(log, (std::vector<std::string>{"SetComputerPlayerBusy", "CloseEventMessage", "ReturnOne",
+                                           "FreeGamePanelGraphics", "FreeOrderGraphics", "FreeTextBank"}));
+  EXPECT_EQ(fakes["SetComputerPlayerBusy"]->last().arg(1), 0u);
+  call(LeaveGameScreen);
+  EXPECT_EQ(double_frees, 0);
+
+  log.clear();
+  logged("DrawGamePanel", DrawGamePanel);
+  logged("ResetMouseButtons", ResetMouseButtons);
+  EXPECT_EQ(call(ShowGameScreen), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"DrawGamePanel", "DrawGameScreen 1", "ResetMouseButtons"}));
+}
+
+}  // namespace
+}  // namespace game::exe::test
