@@ -8,33 +8,15 @@
 #include "cpu/routine.h"
 #include "exe/module.h"
 #include "exe/objects/component_base.h"
+#include "exe/objects/object_groups.h"
+#include "exe/objects/streamables.h"
+#include "exe/objects/typed_lists.h"
 
 namespace game::exe {
 
 using namespace recomp;
 
-// ---- component binding ----
-
-// The common binding of a component to its source (a handle by value) and
-// group: nonzero on success.
-GUEST_ROUTINE(ComponentBind, 0x49ae07, Thiscall, uint32_t(uint32_t self, uint32_t source, uint32_t group));
-
-// ---- streamable classes ----
-
-GUEST_ROUTINE(ConstructKeyTrackBase, 0x49b35e, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructObjectGroupA, 0x49c92b, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ConstructStreamableObject, 0x49a526, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ReadStreamableObject, 0x49a9c4, Thiscall, uint32_t(uint32_t self, uint32_t stream));
-GUEST_ROUTINE(WriteStreamableObject, 0x49ac2e, Thiscall, uint32_t(uint32_t self, uint32_t stream));
-GUEST_ROUTINE(ConstructObjectGroupB, 0x49ffd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
-GUEST_ROUTINE(ReadObjectGroupB, 0x4a021f, Thiscall, uint32_t(uint32_t self, uint32_t stream));
-GUEST_ROUTINE(WriteObjectGroupB, 0x4a0482, Thiscall, uint32_t(uint32_t self, uint32_t stream));
-
-// ---- the scene's list members and base part ----
-
-GUEST_ROUTINE(DestroyAttachedObjectList, 0x4a4610, Thiscall, void(uint32_t self));
-GUEST_ROUTINE(DestroySubscriptionList, 0x4a4740, Thiscall, void(uint32_t self));
-GUEST_ROUTINE(DestroyPendingEventList, 0x4a4870, Thiscall, void(uint32_t self));
-GUEST_ROUTINE(DestroySceneBase, 0x4a30d0, Thiscall, void(uint32_t self));
+// Component binding, the streamable classes and the scene's list members
+// and base part: streamables.h, object_groups.h and typed_lists.h.
 
 }  // namespace game::exe

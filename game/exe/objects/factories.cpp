@@ -2,6 +2,8 @@
 
 #include "crt/eh_frame.h"
 #include "exe/objects/collections.h"
+#include "exe/objects/key_tracks.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"
@@ -28,6 +30,12 @@ constexpr Factory kKeyTrackB{132, ConstructKeyTrackB.address, true, 0x48862a};
 constexpr Factory kVector3Key{20, ConstructVector3Key.address, false, 0x488717};
 constexpr Factory kKeyTrackC{132, ConstructKeyTrackC.address, true, 0x48885a};
 constexpr Factory kQuaternionKey{24, ConstructQuaternionKey.address, false, 0x488947};
+constexpr Factory kKeyTrackD{132, ConstructKeyTrackD.address, true, 0x488b8a};
+constexpr Factory kVector3KeyB{20, ConstructScalarTangentKey.address, false, 0x488d77};
+constexpr Factory kKeyTrackE{132, ConstructKeyTrackE.address, true, 0x488fba};
+constexpr Factory kMatrix3Key{44, ConstructVector3TangentKey.address, false, 0x4891a7};
+constexpr Factory kKeyTrackF{132, ConstructKeyTrackF.address, true, 0x4893ea};
+constexpr Factory kQuaternionKeyB{56, ConstructQuaternionKeyB.address, false, 0x4895f7};
 
 // The factory's locals (distances below EBP).
 constexpr uint32_t kObject = 0x10, kBlock = 0x14, kConstructed = 0x18, kCopyA = 0x1c, kCopyB = 0x20;
@@ -56,6 +64,18 @@ const RoutineRegistrar kEntries[] = {
     {0x48870a, &unwind_delete_kept<kBlock>, "CreateVector3Key unwind"},
     {0x48884d, &unwind_delete_kept<kBlock>, "CreateKeyTrackC unwind"},
     {0x48893a, &unwind_delete_kept<kBlock>, "CreateQuaternionKey unwind"},
+    {0x488b8a, &frame_handler_entry<0x4b9550>, "CreateKeyTrackD frame handler"},
+    {0x488d77, &frame_handler_entry<0x4b95b8>, "CreateVector3KeyB frame handler"},
+    {0x488fba, &frame_handler_entry<0x4b9620>, "CreateKeyTrackE frame handler"},
+    {0x4891a7, &frame_handler_entry<0x4b9688>, "CreateMatrix3Key frame handler"},
+    {0x4893ea, &frame_handler_entry<0x4b96f0>, "CreateKeyTrackF frame handler"},
+    {0x4895f7, &frame_handler_entry<0x4b9758>, "CreateQuaternionKeyB frame handler"},
+    {0x488b7d, &unwind_delete_kept<kBlock>, "CreateKeyTrackD unwind"},
+    {0x488d6a, &unwind_delete_kept<kBlock>, "CreateVector3KeyB unwind"},
+    {0x488fad, &unwind_delete_kept<kBlock>, "CreateKeyTrackE unwind"},
+    {0x48919a, &unwind_delete_kept<kBlock>, "CreateMatrix3Key unwind"},
+    {0x4893dd, &unwind_delete_kept<kBlock>, "CreateKeyTrackF unwind"},
+    {0x4895ea, &unwind_delete_kept<kBlock>, "CreateQuaternionKeyB unwind"},
 };
 
 uint32_t create(GuestContext& ctx, const Factory& f, uint32_t descriptor, uint32_t stream) {
@@ -118,6 +138,25 @@ GUEST_BODY(CreateKeyTrackC)(GuestContext& ctx, uint32_t descriptor, uint32_t str
 }
 GUEST_BODY(CreateQuaternionKey)(GuestContext& ctx, uint32_t descriptor, uint32_t stream) {
   return create(ctx, kQuaternionKey, descriptor, stream);
+}
+
+GUEST_BODY(CreateKeyTrackD)(GuestContext& ctx, uint32_t descriptor, uint32_t stream) {
+  return create(ctx, kKeyTrackD, descriptor, stream);
+}
+GUEST_BODY(CreateVector3KeyB)(GuestContext& ctx, uint32_t descriptor, uint32_t stream) {
+  return create(ctx, kVector3KeyB, descriptor, stream);
+}
+GUEST_BODY(CreateKeyTrackE)(GuestContext& ctx, uint32_t descriptor, uint32_t stream) {
+  return create(ctx, kKeyTrackE, descriptor, stream);
+}
+GUEST_BODY(CreateMatrix3Key)(GuestContext& ctx, uint32_t descriptor, uint32_t stream) {
+  return create(ctx, kMatrix3Key, descriptor, stream);
+}
+GUEST_BODY(CreateKeyTrackF)(GuestContext& ctx, uint32_t descriptor, uint32_t stream) {
+  return create(ctx, kKeyTrackF, descriptor, stream);
+}
+GUEST_BODY(CreateQuaternionKeyB)(GuestContext& ctx, uint32_t descriptor, uint32_t stream) {
+  return create(ctx, kQuaternionKeyB, descriptor, stream);
 }
 
 GUEST_BODY(DestroyDescriptorBaseC)(GuestContext& ctx, uint32_t self) { ctx.write32(self, kDescriptorBaseCTable); }

@@ -26,6 +26,12 @@ OBJECT_FACTORY(CreateKeyTrackB, 0x488510);
 OBJECT_FACTORY(CreateVector3Key, 0x488650);
 OBJECT_FACTORY(CreateKeyTrackC, 0x488740);
 OBJECT_FACTORY(CreateQuaternionKey, 0x488880);
+OBJECT_FACTORY(CreateKeyTrackD, 0x488a70);
+OBJECT_FACTORY(CreateVector3KeyB, 0x488cb0);
+OBJECT_FACTORY(CreateKeyTrackE, 0x488ea0);
+OBJECT_FACTORY(CreateMatrix3Key, 0x4890e0);
+OBJECT_FACTORY(CreateKeyTrackF, 0x4892d0);
+OBJECT_FACTORY(CreateQuaternionKeyB, 0x489530);
 #undef OBJECT_FACTORY
 
 // The small base class under a few library objects (table kDescriptorBaseCTable).

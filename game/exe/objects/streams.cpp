@@ -1,5 +1,7 @@
 #include "exe/objects/streams.h"
 
+#include <algorithm>
+
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/shell/crt_entries.h"
@@ -16,6 +18,8 @@ constexpr uint32_t kReadStringBuiltFlag = 0x10;  // EBP-0x10, bit 0: the result 
 // The longest text the guest heap could ever hold: a longer count cannot be
 // delivered, and its count + 1 may not even fit 32 bits.
 constexpr uint32_t kLongestText = kHeapEnd - kHeapStart - 1;
+// Texts longer than this are read a chunk at a time.
+constexpr uint32_t kTextChunk = 0x10000;
 
 // The result string is destroyed only once it has been built.
 void read_string_unwind(GuestContext& ctx) {
@@ -29,6 +33,45 @@ const RoutineRegistrar kEntries[] = {
 };
 
 }  // namespace
+
+uint32_t read_text_block(GuestContext& ctx, uint32_t stream, uint32_t length) {
+  // More than any stream can deliver, where length + 1 would even wrap to a
+  // block too small for the terminator.
+  if (length > kLongestText) return 0;
+  auto terminated = [&](uint32_t block) {
+    ctx.write8(block + length, ctx.read8(ctx.read32(toolkit::kTerminatorItemSlot)));
+    return block;
+  };
+  if (length <= kTextChunk) {
+    const uint32_t block = OperatorNew(ctx, length + 1);
+    if (stream_read(ctx, stream, block, length) != 0) return terminated(block);
+    OperatorDelete(ctx, block);
+    return 0;
+  }
+  // A long text is taken a chunk at a time into a block that grows with what
+  // the stream delivers, so that a damaged length costs no more memory than
+  // the stream holds.
+  uint32_t capacity = kTextChunk, block = OperatorNew(ctx, capacity), got = 0;
+  while (got < length) {
+    const uint32_t n = std::min(kTextChunk, length - got);
+    if (got + n > capacity) {
+      capacity = std::min(length, std::max(2 * capacity, got + n));
+      const uint32_t larger = OperatorNew(ctx, capacity);
+      guest_copy(ctx, larger, block, got);
+      OperatorDelete(ctx, block);
+      block = larger;
+    }
+    if (stream_read(ctx, stream, block + got, n) == 0) {
+      OperatorDelete(ctx, block);
+      return 0;
+    }
+    got += n;
+  }
+  const uint32_t text = OperatorNew(ctx, length + 1);
+  guest_copy(ctx, text, block, length);
+  OperatorDelete(ctx, block);
+  return terminated(text);
+}
 
 GUEST_BODY(ReadU16)(GuestContext& ctx, uint32_t stream) {
   GuestFrame frame(ctx);
@@ -55,20 +98,13 @@ GUEST_BODY(ReadString)(GuestContext& ctx, uint32_t result, uint32_t stream) {
   frame.reserve(4);
   ctx.write8(frame.local(kReadStringBuiltFlag), 0);
   const uint32_t length = ReadU32(ctx, stream);
-  if (length == 0 || length > kLongestText) {
-    // Nothing to read (or the count itself could not be read), or more than
-    // any stream can deliver, where length + 1 would even wrap to a block too
-    // small for the terminator: an empty string, and nothing is allocated.
+  const uint32_t buffer = length == 0 ? 0 : read_text_block(ctx, stream, length);
+  if (buffer == 0) {
+    // Nothing to read (or the count itself could not be read), or a text the
+    // stream does not hold: an empty string.
     toolkit::construct_empty_string(ctx, result);
   } else {
-    const uint32_t buffer = OperatorNew(ctx, length + 1);
-    ctx.write8(buffer + length, ctx.read8(ctx.read32(toolkit::kTerminatorItemSlot)));
-    if (stream_read(ctx, stream, buffer, length) != 0) {
-      toolkit::construct_string(ctx, result, buffer, 0);  // takes the block over
-    } else {
-      OperatorDelete(ctx, buffer);
-      toolkit::construct_empty_string(ctx, result);
-    }
+    toolkit::construct_string(ctx, result, buffer, 0);  // takes the block over
   }
   ctx.write8(frame.local(kReadStringBuiltFlag), ctx.read8(frame.local(kReadStringBuiltFlag)) | 1);
   return result;

@@ -67,6 +67,9 @@ GUEST_ROUTINE(ReadFloat, 0x4af810, Cdecl, double(uint32_t stream));
 // Builds a ToolkitString at `result` from a counted text of the stream; an
 // empty string when the text is not there. Returns `result`.
 GUEST_ROUTINE(ReadString, 0x4af837, Cdecl, uint32_t(uint32_t result, uint32_t stream));
+// A block from operator new holding `length` bytes of the stream and the
+// terminator, or 0 (nothing allocated) when the stream does not deliver them.
+uint32_t read_text_block(GuestContext& ctx, uint32_t stream, uint32_t length);
 // Write the low 2 bytes, or all 4, of `value`; the stream's answer.
 GUEST_ROUTINE(WriteU16, 0x4af8d2, Cdecl, uint32_t(uint32_t stream, uint32_t value));
 GUEST_ROUTINE(WriteU32, 0x4af8e3, Cdecl, uint32_t(uint32_t stream, uint32_t value));

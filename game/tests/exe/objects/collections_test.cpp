@@ -44,14 +44,6 @@ class CollectionsTest : public ObjectsTest {
     describe("Collection", CreateStreamObjectA.address);
     describe("Node", CreateStreamObjectB.address);
   }
-  void describe(const std::string& name, uint32_t factory) {
-    const uint32_t descriptor = guest_alloc(ctx, 12), table = guest_alloc(ctx, 12);
-    uint32_t get_name = 0;
-    fake_code(&get_name).returns(make_string(name));
-    plant_dwords(table, {0, get_name, factory});
-    plant32(descriptor, table);
-    call(RegisterClass, descriptor);
-  }
 
   // Stream bytes.
   void put(std::vector<uint8_t>& out, const std::vector<uint8_t>& b) { out.insert(out.end(), b.begin(), b.end()); }

@@ -1,5 +1,6 @@
 #include "exe/objects/factories.h"
 
+#include "exe/objects/key_tracks.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/streams.h"
 #include "objects_test.h"
@@ -72,6 +73,39 @@ TEST_F(FactoriesTest, PrimaryBaseClassesAnswerTheBlock) {
   EXPECT_EQ(call(CreateScalarKey, 0u, make_stream()), 0u);
   EXPECT_EQ(deleted_->last().ecx, guest_block_size(ctx, deleted_->last().ecx) == 12 ? deleted_->last().ecx : 0u);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+TEST_F(FactoriesTest, TheTangentAndSquadClassesFactories) {
+  struct Case {
+    uint32_t factory, constructor, size;
+    bool track;
+  };
+  const Case cases[] = {
+      {CreateKeyTrackD.address, ConstructKeyTrackD.address, 132, true},
+      {CreateKeyTrackE.address, ConstructKeyTrackE.address, 132, true},
+      {CreateKeyTrackF.address, ConstructKeyTrackF.address, 132, true},
+      {CreateVector3KeyB.address, ConstructScalarTangentKey.address, 20, false},
+      {CreateMatrix3Key.address, ConstructVector3TangentKey.address, 44, false},
+      {CreateQuaternionKeyB.address, ConstructQuaternionKeyB.address, 56, false},
+  };
+  for (const Case& c : cases) {
+    if (c.track) {
+      virtual_base_constructor(c.constructor);
+    } else {
+      primary_constructor(c.constructor);
+    }
+    read_answer_ = 1;
+    const uint32_t part = call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.factory, 0u, make_stream());
+    ASSERT_NE(part, 0u);
+    const uint32_t block = c.track ? part - 0x34 : part;
+    EXPECT_EQ(guest_block_size(ctx, block), c.size);
+    const size_t deletes = deleted_->count();
+    read_answer_ = 0;
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.factory, 0u, make_stream())), 0u);
+    EXPECT_EQ(deleted_->count(), deletes + 1);
+    EXPECT_EQ(deleted_->last().arg(1), 1u);
+  }
+  EXPECT_EQ(flags_, (std::vector<uint32_t>{1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(FactoriesTest, DescriptorBaseC) {

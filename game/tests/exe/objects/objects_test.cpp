@@ -4,6 +4,7 @@
 
 #include "crt/crt.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/registry.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
@@ -26,6 +27,15 @@ void ObjectsTest::slot_fake(uint32_t slot, F f) {
   next_code_ += 16;
   install_function(at, [f](GuestContext& c) mutable { recomp::detail::Shape<Conv, Sig>::serve(c, f); });
   plant32(slot, at);
+}
+
+void ObjectsTest::describe(const std::string& name, uint32_t factory) {
+  const uint32_t descriptor = guest_alloc(ctx, 12), table = guest_alloc(ctx, 12);
+  uint32_t get_name = 0;
+  fake_code(&get_name).returns(make_string(name));
+  plant_dwords(table, {0, get_name, factory});
+  plant32(descriptor, table);
+  call(RegisterClass, descriptor);
 }
 
 uint32_t ObjectsTest::code(std::function<void(GuestContext&)> body) {

@@ -45,6 +45,8 @@ class ObjectsTest : public recomp::testkit::GuestTest {
   uint32_t make_stream(const std::vector<uint8_t>& bytes = {});
   std::vector<uint8_t>& stream_bytes(uint32_t stream) { return streams_[stream].bytes; }
   uint32_t stream_cursor(uint32_t stream) { return streams_[stream].cursor; }
+  // The stream starts over with these bytes.
+  void reset_stream(uint32_t stream, const std::vector<uint8_t>& bytes = {}) { streams_[stream] = {bytes, 0}; }
   // Every Read and Write call a stream saw: (count, answer).
   std::vector<std::pair<uint32_t, uint32_t>> stream_calls;
 
@@ -54,6 +56,10 @@ class ObjectsTest : public recomp::testkit::GuestTest {
   // __RTtypeid answers the object's table address, and type_info::name the
   // name given here for that table.
   void set_type_name(uint32_t table, const std::string& name);
+
+  // Registers a class of that name in the class registry (built with
+  // InitClassRegistry) whose Create is `factory`.
+  void describe(const std::string& name, uint32_t factory);
 
   // A fake at a fresh address of its own (for table slots).
   recomp::testkit::Fake& fake_code(uint32_t* address);

@@ -46,6 +46,21 @@ TEST_F(StreamsTest, ReadStringTakesWhatTheStreamDelivers) {
   }
 }
 
+TEST_F(StreamsTest, LongTextsTakeNoMoreMemoryThanTheStreamHolds) {
+  // A text of 200000 bytes comes whole; a length of 0x30000000 on a short
+  // stream gives an empty string without a block near that size.
+  const std::string long_text(200000, 'q');
+  uint32_t stream = make_stream(bytes({le32(200000), text(long_text)}));
+  call(ReadString, kData, stream);
+  EXPECT_EQ(text_of(kData), long_text);
+  EXPECT_EQ(guest_block_size(ctx, ctx.read32(kData + 4)), 200001u);
+  stream = make_stream(bytes({le32(0x30000000u), text(long_text)}));
+  const uint32_t heap_top = host().heap.bump;
+  call(ReadString, kData + 8, stream);
+  EXPECT_EQ(text_of(kData + 8), "");
+  EXPECT_LT(host().heap.bump - heap_top, 0x100000u);
+}
+
 TEST_F(StreamsTest, ReadStringEndsTheTextWithTheToolkitsTerminator) {
   const uint32_t stream = make_stream(bytes({le32(2), text("xy")}));
   call(ReadString, kData, stream);

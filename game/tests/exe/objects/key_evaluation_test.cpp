@@ -1,0 +1,286 @@
+#include "exe/objects/key_evaluation.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "tracks_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+
+using Quat = std::array<float, 4>;
+
+double d(float f) { return f; }
+float f(double v) { return static_cast<float>(v); }
+
+// The Parts' reference orders, in doubles.
+float ref_parameter(float t0, float t1, float now) {
+  const float span = f(d(t1) - t0), dd = f(d(now) - t0);
+  if (dd == 0.0f) return 0.0f;
+  return f(d(dd) / d(span));
+}
+float ref_linear(float a, float b, float u) { return f((d(b) - a) * d(u) + a); }
+float ref_cubic(float p0, float p1, float out_tangent, float in_tangent, float span, float u, float c3, float c4) {
+  const double h = f(d(span) / c3), s = u, r = f(c4 - s), s2 = f(s * s);
+  const double c1 = f(out_tangent * h + p0), c2 = f(in_tangent * h + p1);
+  const double a = c1 * s * c3;
+  double b = p0 * r + a;
+  b = b * r;
+  const double dd = c2 * s2 * c3;
+  b = (dd + b) * r;
+  return f(p1 * s2 * s + b);
+}
+Quat ref_blend(const Quat& a, const Quat& b, float t_in) {
+  const double t = t_in, c = ((d(a[1]) * b[1] + d(a[2]) * b[2]) + d(a[3]) * b[3]) + d(a[0]) * b[0];
+  const double omega = std::acos(c), sn = std::sin(omega);
+  const double s0 = std::sin((1.0 - t) * omega) / sn, s1 = std::sin(t * omega) / sn;
+  Quat out;
+  for (int i = 0; i < 4; ++i) out[i] = f(d(a[i]) * s0 + d(b[i]) * s1);
+  return out;
+}
+
+class KeyEvaluationTest : public TracksTest {
+ protected:
+  uint32_t quat(const Quat& q) {
+    const uint32_t at = guest_alloc(ctx, 16);
+    for (int i = 0; i < 4; ++i) plant_f32(at + 4 * i, q[i]);
+    return at;
+  }
+  Quat quat_at(uint32_t at) { return {ctx.read_f32(at), ctx.read_f32(at + 4), ctx.read_f32(at + 8), ctx.read_f32(at + 12)}; }
+  std::vector<uint32_t> words(uint32_t at, uint32_t count) {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < count; ++i) out.push_back(ctx.read32(at + 4 * i));
+    return out;
+  }
+  // An instance bound to a new track of class `i` with its pair on keys
+  // `prev` and `next`, at time `at`.
+  uint32_t instance_on(int i, const std::vector<std::vector<float>>& keys, uint32_t prev, uint32_t next, float at) {
+    const uint32_t track = make_track(i, keys);
+    const uint32_t instance = make_instance();
+    bind(instance, track, i);
+    plant32(instance + kInstancePrevKey, key_at(track, i, prev));
+    plant32(instance + kInstanceNextKey, key_at(track, i, next));
+    now = at;
+    return instance;
+  }
+  template <class Rt>
+  std::vector<uint32_t> evaluate(const Rt& routine, uint32_t instance, uint32_t words_out, uint32_t out = 0) {
+    if (out == 0) out = guest_alloc(ctx, 64);
+    call(routine, instance, out, 0u, 0u);
+    return words(out, words_out);
+  }
+};
+
+TEST_F(KeyEvaluationTest, KeyParameterAndTheTwelvePointFiveCase) {
+  uint32_t instance = instance_on(0, {{0, 10}, {4, 20}}, 0, 1, 1.0f);
+  EXPECT_EQ(call(ComputeKeyParameterA, instance), 0.25);
+  EXPECT_EQ(evaluate(EvaluateScalarTrack, instance, 1), std::vector<uint32_t>{float_bits(12.5f)});
+  // An offset equal to the zero constant is not divided, even over no span;
+  // NaN is not either.
+  instance = instance_on(0, {{2, 10}, {2, 20}}, 0, 1, 2.0f);
+  EXPECT_EQ(call(ComputeKeyParameterA, instance), 0.0);
+  now = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(call(ComputeKeyParameterA, instance), 0.0);
+  // No keys, or an owner without a time: the zero constant.
+  const uint32_t unbound = make_instance();
+  EXPECT_EQ(call(ComputeKeyParameterA, unbound), 0.0);
+  EXPECT_EQ(call(GetLastKeyTimeA, unbound), 0.0);
+  const uint32_t out = guest_alloc(ctx, 4);
+  plant32(out, 0xABCDu);
+  call(EvaluateScalarTrack, unbound, out, 0u, 0u);
+  EXPECT_EQ(ctx.read32(out), 0xABCDu);  // nothing to evaluate, nothing written
+}
+
+TEST_F(KeyEvaluationTest, LinearTracksFollowTheReferenceBitForBit) {
+  const float cases[][5] = {{0, 10, 4, 20, 1},    {0.1f, -3.3f, 0.7f, 9.1f, 0.3f}, {1, 1e-3f, 1.5f, 7e5f, 1.49f},
+                            {-2, 5, 3, -5, 2.9f}, {0, 0, 1e-3f, 1, 5e-4f}};
+  for (const auto& c : cases) {
+    const float t0 = c[0], v0 = c[1], t1 = c[2], v1 = c[3], at = c[4];
+    const uint32_t instance = instance_on(0, {{t0, v0}, {t1, v1}}, 0, 1, at);
+    const float u = ref_parameter(t0, t1, at);
+    EXPECT_EQ(evaluate(EvaluateScalarTrack, instance, 1)[0], float_bits(ref_linear(v0, v1, u))) << at;
+    const uint32_t vec = instance_on(1, {{t0, v0, -v0, 2 * v0}, {t1, v1, v1 / 3, -v1}}, 0, 1, at);
+    EXPECT_EQ(evaluate(EvaluateVector3Track, vec, 3),
+              (std::vector<uint32_t>{float_bits(ref_linear(v0, v1, u)), float_bits(ref_linear(-v0, v1 / 3, u)),
+                                     float_bits(ref_linear(2 * v0, -v1, u))}));
+  }
+}
+
+TEST_F(KeyEvaluationTest, ShortSpansTakeOneKeyWhole) {
+  const float nan_value = std::bit_cast<float>(0x7FC01234u);
+  struct Case {
+    float at;
+    bool next;
+  };
+  // Both keys at time 2: u is the zero constant (at 2), +inf or -inf.
+  for (const Case& c : {Case{2.0f, false}, Case{3.0f, true}, Case{1.0f, false}}) {
+    const uint32_t instance = instance_on(0, {{2, nan_value}, {2, -0.0f}}, 0, 1, c.at);
+    EXPECT_EQ(evaluate(EvaluateScalarTrack, instance, 1)[0], c.next ? 0x80000000u : 0x7FC01234u) << c.at;
+    const uint32_t tangent = instance_on(3, {{2, 7, 1, 1}, {2, 8, 1, 1}}, 0, 1, c.at);
+    EXPECT_EQ(evaluate(EvaluateScalarTangentTrack, tangent, 1)[0], float_bits(c.next ? 8.0f : 7.0f));
+  }
+  // A span exactly at the smallest span falls back too.
+  const float small = ctx.read_f32(kSmallestSpan);
+  const uint32_t instance = instance_on(0, {{0, 1}, {small, 2}}, 0, 1, small * 0.75f);
+  EXPECT_EQ(evaluate(EvaluateScalarTrack, instance, 1)[0], float_bits(2.0f));
+  // u at the switch point itself takes the previous key.
+  const uint32_t half = instance_on(3, {{0, 1, 0, 0}, {small, 2, 0, 0}}, 0, 1, small * 0.5f);
+  EXPECT_EQ(evaluate(EvaluateScalarTangentTrack, half, 1)[0], float_bits(1.0f));
+}
+
+TEST_F(KeyEvaluationTest, VectorOutputsAreWrittenOnlyAtTheEnd) {
+  const uint32_t instance = instance_on(1, {{0, 1, 2, 3}, {2, 5, 6, 7}}, 0, 1, 1.0f);
+  const uint32_t prev = ctx.read32(instance + kInstancePrevKey);
+  EXPECT_EQ(evaluate(EvaluateVector3Track, instance, 3, prev + 8),
+            (std::vector<uint32_t>{float_bits(3), float_bits(4), float_bits(5)}));
+  const uint32_t tangent = instance_on(4, {{0, 1, 2, 3, 0, 0, 0, 0, 0, 0}, {2, 5, 6, 7, 0, 0, 0, 0, 0, 0}}, 0, 1, 1.0f);
+  const uint32_t tprev = ctx.read32(tangent + kInstancePrevKey);
+  const float c3 = ctx.read_f32(kTangentDivisor), c4 = ctx.read_f32(kParameterRange);
+  EXPECT_EQ(evaluate(EvaluateVector3TangentTrack, tangent, 3, tprev + 8),
+            (std::vector<uint32_t>{float_bits(ref_cubic(1, 5, 0, 0, 2, 0.5f, c3, c4)),
+                                   float_bits(ref_cubic(2, 6, 0, 0, 2, 0.5f, c3, c4)),
+                                   float_bits(ref_cubic(3, 7, 0, 0, 2, 0.5f, c3, c4))}));
+}
+
+TEST_F(KeyEvaluationTest, CubicTracksFollowTheReferenceBitForBit) {
+  const float c3 = ctx.read_f32(kTangentDivisor), c4 = ctx.read_f32(kParameterRange);
+  const float cases[][8] = {
+      // t0, p0, in0, out0, t1, p1, in1, now
+      {0, 1, 0, 0.5f, 2, 3, -0.7f, 0.5f},
+      {0.1f, -2, 3, 4, 0.9f, 8, 1.25f, 0.55f},
+      {1, 5, 0, 2, 3, 5, -2, 1},  // u = 0: P0 * c4^3
+      {1, 5, 0, 2, 3, 9, -2, 3},  // u = c4
+  };
+  for (const auto& c : cases) {
+    const uint32_t instance = instance_on(3, {{c[0], c[1], c[2], c[3]}, {c[4], c[5], c[6], 0}}, 0, 1, c[7]);
+    const float span = f(d(c[4]) - c[0]), u = ref_parameter(c[0], c[4], c[7]);
+    EXPECT_EQ(evaluate(EvaluateScalarTangentTrack, instance, 1)[0],
+              float_bits(ref_cubic(c[1], c[5], c[3], c[6], span, u, c3, c4)))
+        << c[7];
+  }
+  const uint32_t start = instance_on(3, {{1, 5, 0, 2}, {3, 9, -2, 0}}, 0, 1, 1.0f);
+  EXPECT_EQ(evaluate(EvaluateScalarTangentTrack, start, 1)[0], float_bits(f(d(5) * c4 * c4 * c4)));
+}
+
+TEST_F(KeyEvaluationTest, QuaternionRoutines) {
+  const Quat b{0.1f, -0.2f, 0.3f, 0.9f};
+  const uint32_t out = guest_alloc(ctx, 16);
+  // Multiply by the identity; in place.
+  EXPECT_EQ(call(QuaternionMultiply, out, quat({0, 0, 0, 1}), quat(b)), out);
+  EXPECT_EQ(quat_at(out), b);
+  const uint32_t in_place = quat({0, 0, 0, 1});
+  call(QuaternionMultiply, in_place, in_place, quat(b));
+  EXPECT_EQ(quat_at(in_place), b);
+  // The inverse: the bare conjugate at a squared norm equal to the zero
+  // constant (w's bits kept), else scaled.
+  call(QuaternionInverse, out, quat({0, 0, 0, 2}));
+  EXPECT_EQ(words(out, 4), (std::vector<uint32_t>{0x80000000u, 0x80000000u, 0x80000000u, float_bits(0.5f)}));
+  const float odd_w = std::bit_cast<float>(0x80000000u);
+  call(QuaternionInverse, out, quat({0, 0, 0, odd_w}));
+  EXPECT_EQ(ctx.read32(out + 12), 0x80000000u);
+  // Log: the squared length serves as the angle; no division for zero.
+  call(QuaternionLog, out, quat({0, 0, 0, 0.5f}));
+  EXPECT_EQ(quat_at(out), (Quat{0, 0, 0, 0}));
+  call(QuaternionLog, out, quat({0.5f, 0, 0, 0.8f}));
+  EXPECT_EQ(ctx.read_f32(out), f(0.5 * (std::atan2(0.25, d(0.8f)) / 0.25)));
+  // Exp never reads w.
+  call(QuaternionExp, out, quat({1, 0, 0, 123}));
+  EXPECT_EQ(quat_at(out), (Quat{f(std::sin(1.0)), 0, 0, f(std::cos(1.0))}));
+  call(QuaternionExp, out, quat({0, 0, 0, 5}));
+  EXPECT_EQ(quat_at(out), (Quat{0, 0, 0, 1}));
+}
+
+TEST_F(KeyEvaluationTest, BlendBranches) {
+  const uint32_t out = guest_alloc(ctx, 16);
+  const Quat a{0, 0, 0.6f, 0.8f}, b{0, 0.6f, 0, 0.8f};
+  // Spherical.
+  call(BlendQuaternions, out, quat(a), quat(b), 0.3f);
+  EXPECT_EQ(quat_at(out), ref_blend(a, b, 0.3f));
+  call(BlendQuaternions, out, quat(a), quat(b), 0.0f);
+  EXPECT_EQ(quat_at(out), ref_blend(a, b, 0.0f));  // s1 = 0: b adds nothing
+  // ONE - c exactly at EPS: linear.
+  const Quat unit{0, 0, 0, 1};
+  plant_f64(kBlendEpsilon, 1.0 - d(0.8f));
+  call(BlendQuaternions, out, quat(unit), quat(a), 0.25f);
+  EXPECT_EQ(quat_at(out), (Quat{0, 0, f(d(0.6f) * 0.25), f(0.75 + d(0.8f) * 0.25)}));
+  // c + ONE exactly at EPS, or NaN: the opposite path, b unused, w = a.z.
+  plant_f64(kBlendEpsilon, 1.0 - d(0.8f));
+  const Quat opposite{0, 0, -0.6f, -0.8f};
+  const double h = ctx.read_f64(kOppositeAngleA) * ctx.read_f64(kOppositeAngleB);
+  for (const Quat& other : {opposite, Quat{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0}}) {
+    call(BlendQuaternions, out, quat(a), quat(other), 0.4f);
+    const double s0 = std::sin((1.0 - d(0.4f)) * h), s1 = std::sin(h * d(0.4f));
+    EXPECT_EQ(quat_at(out), (Quat{f(0 * s0 - 0 * s1), f(0 * s0 + 0 * s1), f(d(a[2]) * s0 - d(a[3]) * s1), a[2]}));
+  }
+  // Squad at t = 0: the control quaternions make no difference.
+  plant_f64(kBlendEpsilon, 1e-6);
+  const uint32_t p = quat(a), q = quat(b);
+  call(SquadQuaternions, out, p, quat({0.5f, 0.5f, 0.5f, 0.5f}), quat(unit), q, 0.0f);
+  const Quat first = quat_at(out);
+  call(SquadQuaternions, out, p, quat(unit), quat({0, 1, 0, 0}), q, 0.0f);
+  EXPECT_EQ(quat_at(out), first);
+}
+
+TEST_F(KeyEvaluationTest, RotationTracks) {
+  const Quat q{0, 0.6f, 0, 0.8f}, r{0, 0, 0.6f, 0.8f};
+  // Track C between two keys: the blend, as a matrix.
+  uint32_t instance = instance_on(2, {{0, q[0], q[1], q[2], q[3]}, {2, r[0], r[1], r[2], r[3]}}, 0, 1, 0.5f);
+  const uint32_t expected = guest_alloc(ctx, 64);
+  const Quat blended = ref_blend(q, r, 0.25f);
+  call(MatrixInitFromQuaternion, expected, quat(blended));
+  EXPECT_EQ(evaluate(EvaluateQuaternionTrack, instance, 16), words(expected, 16));
+  // Equal keys take the linear branch: (ONE - u) q + u q.
+  instance = instance_on(2, {{0, q[0], q[1], q[2], q[3]}, {2, q[0], q[1], q[2], q[3]}}, 0, 1, 0.5f);
+  Quat mixed;
+  for (int i = 0; i < 4; ++i) mixed[i] = f(d(q[i]) * 0.75 + d(q[i]) * 0.25);
+  call(MatrixInitFromQuaternion, expected, quat(mixed));
+  EXPECT_EQ(evaluate(EvaluateQuaternionTrack, instance, 16), words(expected, 16));
+  // A short span: the next key's matrix, translation and bottom row those of
+  // the identity.
+  instance = instance_on(2, {{2, q[0], q[1], q[2], q[3]}, {2, r[0], r[1], r[2], r[3]}}, 0, 1, 3.0f);
+  call(MatrixInitFromQuaternion, expected, quat(r));
+  const std::vector<uint32_t> m = evaluate(EvaluateQuaternionTrack, instance, 16);
+  EXPECT_EQ(m, words(expected, 16));
+  EXPECT_EQ(m[15], float_bits(1.0f));
+  // Track F: the squad of the keys with their control quaternions.
+  const uint32_t track = make_track(5, {{0, q[0], q[1], q[2], q[3]}, {2, r[0], r[1], r[2], r[3]}});
+  call(ComputeTrackFControlQuaternions, track);
+  const uint32_t k0 = key_at(track, 5, 0), k1 = key_at(track, 5, 1);
+  EXPECT_EQ(words(k0 + 24, 4), words(k0 + 40, 4));
+  const uint32_t squad = make_instance();
+  bind(squad, track, 5);
+  plant32(squad + kInstanceNextKey, k1);
+  now = 0.5f;
+  const uint32_t sq = guest_alloc(ctx, 16);
+  call(SquadQuaternions, sq, k0 + 8, k0 + 40, k1 + 24, k1 + 8, 0.25f);
+  call(MatrixInitFromQuaternion, expected, sq);
+  EXPECT_EQ(evaluate(EvaluateQuaternionSquadTrack, squad, 16), words(expected, 16));
+}
+
+TEST_F(KeyEvaluationTest, ControlQuaternionsOfOneAndTwoKeyTracks) {
+  // One key: zero neighbours give the key's own quaternion back.
+  const uint32_t one = make_track(5, {{1, 0.5f, 0.5f, 0.5f, 0.5f}});
+  call(ComputeTrackFControlQuaternions, one);
+  const uint32_t key = key_at(one, 5, 0);
+  EXPECT_EQ(quat_at(key + 24), (Quat{0.5f, 0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(quat_at(key + 40), (Quat{0.5f, 0.5f, 0.5f, 0.5f}));
+  // Two keys: each takes the other on both sides.
+  const uint32_t two = make_track(5, {{0, 0, 0, 0, 1}, {1, 0, 0.6f, 0, 0.8f}});
+  call(ComputeTrackFControlQuaternions, two);
+  const uint32_t expected = guest_alloc(ctx, 16);
+  const uint32_t k0 = key_at(two, 5, 0), k1 = key_at(two, 5, 1);
+  call(ComputeSquadControlPoint, expected, k1 + 8, k0 + 8, k1 + 8);
+  EXPECT_EQ(words(k0 + 40, 4), words(expected, 4));
+  call(ComputeSquadControlPoint, expected, k0 + 8, k1 + 8, k0 + 8);
+  EXPECT_EQ(words(k1 + 24, 4), words(expected, 4));
+  // GetLastKeyTime of a one-key track.
+  const uint32_t instance = make_instance();
+  bind(instance, one, 5);
+  EXPECT_EQ(call(GetLastKeyTimeF, instance), 1.0);
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,226 @@
+#include "exe/objects/object_groups.h"
+
+#include "exe/objects/collections.h"
+#include "exe/objects/small_classes.h"
+#include "tracks_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+
+// A node of a tree record: name, parent, the matrix with translation t.
+Record& node(Record& r, const std::string& name, const std::string& parent, float x = 0, float y = 0, float z = 0) {
+  r.u16(0).str(name).str(parent);
+  for (int i = 0; i < 16; ++i) r.f32(i == 3 ? x : i == 7 ? y : i == 11 ? z : (i % 5 == 0 ? 1.0f : 0.0f));
+  return r;
+}
+// A class-tagged tree of version 1 (one class name for all nodes).
+Record tree(const std::vector<std::pair<std::string, std::string>>& nodes, float x = 0, float y = 0, float z = 0) {
+  Record r;
+  r.str("Collection").u16(1).u32(static_cast<uint32_t>(nodes.size()));
+  if (!nodes.empty()) r.str("Node");
+  bool first = true;
+  for (auto& [name, parent] : nodes) {
+    node(r, name, parent, first ? x : 0, first ? y : 0, first ? z : 0);
+    first = false;
+  }
+  return r;
+}
+Record member(const std::string& name) { return Record().str("Object").object("Thing", name, 7); }
+
+class ObjectGroupsTest : public TracksTest {
+ protected:
+  ObjectGroupsTest() {
+    register_groups();
+    plant_dwords(kGroupBVbTable, {0, 68});
+  }
+  uint32_t make_group_c() {
+    const uint32_t group = guest_alloc(ctx, kObjectGroupCSize);
+    call(ConstructObjectGroupC, group, 1u);
+    return group;
+  }
+  // An ObjectGroupB as a derived class's constructor leaves its base part.
+  uint32_t make_group_b() {
+    const uint32_t group = guest_alloc(ctx, kObjectGroupBSize);
+    plant32(group + 4, kGroupBVbTable);
+    plant32(group + kObjectGroupBStreamable, kStreamableTable);
+    call(ConstructStreamableObject, group, 0u);
+    toolkit::construct_list(ctx, group + kObjectGroupMembers);
+    plant32(group + kObjectGroupMembers, kObjectListTable);
+    plant32(group + kObjectGroupTree, 0);
+    plant32(group + kObjectGroupBStreamable - 4, 0);  // the displacement word of a complete object
+    return group;
+  }
+  std::vector<std::pair<float, std::string>> values_of(uint32_t list) {
+    std::vector<std::pair<float, std::string>> out;
+    for (uint32_t c = ctx.read32(list + 8); c != list + 4; c = ctx.read32(c + 4))
+      out.push_back({ctx.read_f32(c + 8), text_of(c + 12)});
+    return out;
+  }
+  static constexpr uint32_t kGroupBVbTable = kTables + 0xf00;
+};
+
+using Values = std::vector<std::pair<float, std::string>>;
+
+TEST_F(ObjectGroupsTest, GroupCRecordSortsItsValuesStably) {
+  const uint32_t group = make_group_c();
+  EXPECT_EQ(ctx.read32(group + kObjectKind), 2u);
+  EXPECT_EQ(ctx.read32(group + kObjectGroupCStreamable), kObjectGroupCStreamableTable);
+  EXPECT_EQ(ctx.read32(group + 96), 0u);
+  const Record record = Record()
+                            .u16(1)
+                            .u32(4)
+                            .f32(3)
+                            .str("c")
+                            .f32(2)
+                            .str("b")
+                            .f32(1)
+                            .str("a")
+                            .f32(2)
+                            .str("b2")
+                            .u16(0)
+                            .u32(0)
+                            .u16(0)
+                            .object("Group", "g", 2);
+  const uint32_t stream = make_stream(record.bytes);
+  EXPECT_EQ(call(ReadObjectGroupCEntry, group + kObjectGroupCStreamable, stream), 1u);
+  EXPECT_EQ(stream_cursor(stream), record.bytes.size());
+  EXPECT_EQ(values_of(group + kObjectGroupValues), (Values{{1, "a"}, {2, "b"}, {2, "b2"}, {3, "c"}}));
+  const uint32_t out = make_stream();
+  call(WriteObjectGroupCEntry, group + kObjectGroupCStreamable, out);
+  EXPECT_EQ(stream_bytes(out), Record()
+                                   .u16(1)
+                                   .u32(4)
+                                   .f32(1)
+                                   .str("a")
+                                   .f32(2)
+                                   .str("b")
+                                   .f32(2)
+                                   .str("b2")
+                                   .f32(3)
+                                   .str("c")
+                                   .u16(0)
+                                   .u32(0)
+                                   .u16(0)
+                                   .object("Group", "g", 2)
+                                   .bytes);
+}
+
+TEST_F(ObjectGroupsTest, GroupCGathersTheValuesOfItsTracks) {
+  // A track A member whose KeyTrack record (layout B) carries two values.
+  Record track;
+  track.str("KeyTrackA").u16(0).u16(1).u32(0).u32(2).f32(2.5f).str("mid").f32(0.5f).str("early");
+  track.track_base(0, "", "");
+  Record record;
+  record.u16(1).u32(1).f32(1).str("one").u16(0).u32(1).add(track).u16(0).object("Group", "g", 2);
+  const uint32_t group = make_group_c();
+  EXPECT_EQ(call(ReadObjectGroupC, group + kObjectGroupCStreamable, make_stream(record.bytes)), 1u);
+  EXPECT_EQ(values_of(group + kObjectGroupValues), (Values{{0.5f, "early"}, {1, "one"}, {2.5f, "mid"}}));
+  // Freed with the group: every value's name.
+  const size_t strings = live_strings();
+  EXPECT_EQ(DeleteObjectGroupC(ctx, group + kObjectGroupCStreamable, 1), group);
+  EXPECT_LE(live_strings() + 3, strings);
+  EXPECT_FALSE(host().heap.live_blocks.count(group));
+}
+
+TEST_F(ObjectGroupsTest, GroupCBadRecords) {
+  const uint32_t group = make_group_c();
+  uint32_t stream = make_stream(Record().u16(2).u32(0).bytes);
+  EXPECT_EQ(call(ReadObjectGroupC, group + kObjectGroupCStreamable, stream), 0u);
+  EXPECT_EQ(stream_cursor(stream), 2u);
+  // A huge value count on a short stream stops at the first missing value.
+  stream_calls.clear();
+  stream = make_stream(Record().u16(1).u32(0xFFFFFFF0u).f32(1).str("x").f32(2).bytes);
+  EXPECT_EQ(call(ReadObjectGroupC, group + kObjectGroupCStreamable, stream), 0u);
+  EXPECT_LT(stream_calls.size(), 10u);
+  EXPECT_EQ(values_of(group + kObjectGroupValues).size(), 1u);
+}
+
+TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
+  const uint32_t group = make_group_c();
+  const uint32_t a = group + kObjectGroupAStreamable;
+  Record r;
+  r.u16(0).u32(1).add(member("m")).u16(0xFFFF).add(tree({{"root", "-"}, {"arm", "root"}}, 2.5f, -1.0f, 40.0f));
+  r.object("Group", "g", 2);
+  const size_t blocks = host().heap.live_blocks.size();
+  EXPECT_EQ(call(ReadObjectGroupA, a, make_stream(r.bytes)), 1u);
+  EXPECT_EQ(ctx.read_f32(group + kObjectGroupPosition), 2.5f);
+  EXPECT_EQ(ctx.read_f32(group + kObjectGroupPosition + 4), -1.0f);
+  EXPECT_EQ(ctx.read_f32(group + kObjectGroupPosition + 8), 40.0f);
+  EXPECT_EQ(ctx.read32(group + kObjectGroupTree), 0u);
+  EXPECT_EQ(elements_of(group + kObjectGroupMembers).size(), 1u);
+  EXPECT_LE(host().heap.live_blocks.size(), blocks + 8);  // the tree and its nodes are gone
+
+  // Written: no tree, no position.
+  const uint32_t out = make_stream();
+  call(WriteObjectGroupA, a, out);
+  EXPECT_EQ(stream_bytes(out), Record().u16(0).u32(1).add(member("m")).u16(0).object("Group", "g", 2).bytes);
+
+  // A tree without a root fails the read; so does a member of another class,
+  // after the members before it.
+  const uint32_t other = make_group_c();
+  EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable,
+                 make_stream(Record().u16(0).u32(0).u16(1).add(tree({})).object("G", "g", 2).bytes)),
+            0u);
+  EXPECT_EQ(ctx.read_f32(other + kObjectGroupPosition), 0.0f);
+  Record bad;
+  bad.u16(0).u32(2).add(member("first")).str("ScalarKey").u16(0).f32(0).f32(0);
+  EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable, make_stream(bad.bytes)), 0u);
+  EXPECT_EQ(elements_of(other + kObjectGroupMembers).size(), 1u);
+  uint32_t stream = make_stream(Record().u16(1).bytes);
+  EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable, stream), 0u);
+}
+
+TEST_F(ObjectGroupsTest, GroupBBindsItsTreeNodesToItsMembers) {
+  const uint32_t group = make_group_b();
+  Record r;
+  r.u16(0).u32(3).add(member("B")).add(member("A")).add(member("A"));
+  r.u16(1).add(tree({{"A", "-"}, {"B", "A"}, {"C", "A"}})).object("Group", "g", 0);
+  EXPECT_EQ(call(ReadObjectGroupB, group + kObjectGroupBStreamable, make_stream(r.bytes)), 1u);
+  const uint32_t t = ctx.read32(group + kObjectGroupTree);
+  ASSERT_NE(t, 0u);
+  const auto members = elements_of(group + kObjectGroupMembers);
+  const auto nodes = elements_of(t + kCollectionNodes);
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(ctx.read32(nodes[0] + kNodeReference), members[1]);  // the first "A"
+  EXPECT_EQ(ctx.read32(nodes[1] + kNodeReference), members[0]);
+  EXPECT_EQ(ctx.read32(nodes[2] + kNodeReference), 0u);
+  EXPECT_EQ(ctx.read32(members[1] + kRefCount), 2u);
+  EXPECT_EQ(ctx.read32(members[2] + kRefCount), 1u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"C\""), std::string::npos);
+
+  // Binding again rebinds harmlessly.
+  EXPECT_EQ(BindTreeNodes(ctx, group), 0u);
+  EXPECT_EQ(ctx.read32(members[1] + kRefCount), 2u);
+
+  // Written and read back: the same members, a tree, the same bindings.
+  const uint32_t out = make_stream();
+  call(WriteObjectGroupB, group + kObjectGroupBStreamable, out);
+  const uint32_t copy = make_group_b();
+  EXPECT_EQ(call(ReadObjectGroupB, copy + kObjectGroupBStreamable, make_stream(stream_bytes(out))), 1u);
+  EXPECT_EQ(elements_of(copy + kObjectGroupMembers).size(), 3u);
+  EXPECT_EQ(elements_of(ctx.read32(copy + kObjectGroupTree) + kCollectionNodes).size(), 3u);
+
+  // Deleting the group deletes every member once.
+  EXPECT_EQ(DeleteObjectGroupB(ctx, group + kObjectGroupBStreamable, 1), group);
+  for (uint32_t m : members) EXPECT_FALSE(host().heap.live_blocks.count(m));
+  EXPECT_FALSE(host().heap.live_blocks.count(group));
+}
+
+TEST_F(ObjectGroupsTest, GroupBWithoutATree) {
+  const uint32_t group = make_group_b();
+  EXPECT_EQ(BindTreeNodes(ctx, group), 1u);
+  uint32_t stream = make_stream(Record().u16(0).u32(0).u16(0).object("G", "g", 0).bytes);
+  EXPECT_EQ(call(ReadObjectGroupB, group + kObjectGroupBStreamable, stream), 1u);
+  EXPECT_TRUE(errors.empty());
+  stream = make_stream(Record().u16(1).bytes);
+  EXPECT_EQ(call(ReadObjectGroupB, group + kObjectGroupBStreamable, stream), 0u);
+  EXPECT_EQ(stream_cursor(stream), 2u);
+  call(DestroyObjectGroupBWhole, group);
+  EXPECT_EQ(ctx.read32(group + kObjectGroupBStreamable), kStreamableTable);
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,74 @@
+#include "exe/objects/typed_lists.h"
+
+#include "exe/objects/library_scene.h"
+
+#include "tracks_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+
+class TypedListsTest : public TracksTest {};
+
+TEST_F(TypedListsTest, ListDestructorsHandEveryNodeToTheirOwnDeletion) {
+  const std::pair<uint32_t, uint32_t> lists[] = {
+      {DestroyDescriptorList.address, kDescriptorListTable},
+      {DestroySceneList.address, kSceneListTable},
+      {DestroyAttachedObjectList.address, kAttachedListTable},
+      {DestroySubscriptionList.address, kSubscriptionListTable},
+      {DestroyPendingEventList.address, kPendingListTable},
+  };
+  for (auto [destructor, table] : lists) {
+    std::vector<uint32_t> deleted;
+    plant_dwords(table, {0, 0, code([&deleted](GuestContext& c) {
+                   detail::Shape<Thiscall, void(uint32_t, uint32_t)>::serve(
+                       c, [&deleted](GuestContext& g, uint32_t, uint32_t node) {
+                         deleted.push_back(g.read32(node + 8));
+                         guest_free(g, node);
+                       });
+                 })});
+    const uint32_t list = make_list();
+    for (uint32_t e : {7u, 8u, 9u}) append_element(list, e);
+    plant32(list, 0x1234);  // the owner's table is put back first
+    call<Thiscall, void(uint32_t)>(destructor, list);
+    EXPECT_EQ(deleted, (std::vector<uint32_t>{7, 8, 9}));
+    EXPECT_EQ(ctx.read32(list), table);
+    EXPECT_TRUE(elements_of(list).empty());
+  }
+}
+
+TEST_F(TypedListsTest, IteratorsAndSmallObjects) {
+  uint32_t copy = 0, assign = 0, destroy = 0;
+  auto& copied = fake_code(&copy).pops(4);
+  auto& assigned = fake_code(&assign).pops(4);
+  auto& destroyed = fake_code(&destroy);
+  plant32(kCopyIteratorSlot, copy);
+  plant32(kAssignIteratorSlot, assign);
+  plant32(toolkit::kDestroyIteratorSlot, destroy);
+  EXPECT_EQ(call(CopyValueListIterator, 0x5000u, 0x6000u), 0x5000u);
+  EXPECT_EQ(call(CopyEventListIterator, 0x5010u, 0x6000u), 0x5010u);
+  EXPECT_EQ(copied.count(), 2u);
+  EXPECT_EQ(copied.last().arg(1), 0x6000u);
+  EXPECT_EQ(call(AssignValueListIterator, 0x5000u, 0x6010u), 0x5000u);
+  EXPECT_EQ(assigned.last().ecx, 0x5000u);
+  for (uint32_t d : {DestroyAttachedListIterator.address, DestroySubscriptionListIterator.address,
+                     DestroyEventListIterator.address, DestroyDescriptorListIterator.address,
+                     DestroySceneListIterator.address, DestroyToolkitMemberA.address, DestroyPathListIterator.address,
+                     DestroyToolkitMemberB.address})
+    call<Thiscall, void(uint32_t)>(d, 0x7000u);
+  EXPECT_EQ(destroyed.count(), 8u);
+  EXPECT_EQ(destroyed.last().ecx, 0x7000u);
+
+  const uint32_t word = guest_alloc(ctx, 4);
+  plant32(word, 0xFFFFu);
+  EXPECT_EQ(call(ConstructNullRefHandle, word), word);
+  EXPECT_EQ(ctx.read32(word), 0u);
+  call(DestroyValueListOrder, word);
+  EXPECT_EQ(ctx.read32(word), kValueOrderBaseTable);
+  call(DestroyClockEventOrder, word);
+  EXPECT_EQ(ctx.read32(word), kClockEventOrderBaseTable);
+}
+
+}  // namespace
+}  // namespace game::exe::test
