@@ -147,7 +147,9 @@ TEST_F(GameScreenEntry, AutomaticSavesAndReseedingFollowModeRoundAndPlayer) {
     EXPECT_EQ(saves, c.saves) << int(c.mode) << " " << int(c.turn) << " " << int(c.player);
     EXPECT_EQ(fakes["CheckAutoSaveFile"]->count() - checks, c.checked ? 1u : 0u) << int(c.mode);
     ASSERT_EQ(seeds.size(), c.reseeded ? 1u : 0u) << int(c.mode);
-    if (c.reseeded) EXPECT_EQ(seeds[0], 123456.0);
+    if (c.reseeded) {
+      EXPECT_EQ(seeds[0], 123456.0);
+    }
     call(LeaveGameScreen);
   }
 }
