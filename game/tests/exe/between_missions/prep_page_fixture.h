@@ -17,6 +17,7 @@
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
+#include "exe/scripts/mission_scripts.h"
 #include "guest_test.h"
 #include "host/imports.h"
 
