@@ -125,4 +125,9 @@ GUEST_ROUTINE(SetSequenceTextRect, 0x40b6b0, Cdecl, void(int32_t left, int32_t t
 // Frees the sequence module's buffer block; 0 on failure.
 GUEST_ROUTINE(ShutdownSequenceModule, 0x40b630, Cdecl, int32_t());
 
+// The camera flight over mission n's map: ends the loaded mission, loads
+// mission n and flies the camera over it; the mission stays loaded and the
+// camera where the flight ended. 1, or 0 on failure.
+GUEST_ROUTINE(PlayMissionFlyover, 0x417510, Cdecl, int32_t(int32_t mission));
+
 }  // namespace game::exe

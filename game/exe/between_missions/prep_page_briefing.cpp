@@ -1,0 +1,177 @@
+// The briefing window of the between-mission screen: the mission's briefing
+// text in the message window, its pictures with frames and captions over
+// the dimmed map, and the spoken briefing on the first opening.
+#include <algorithm>
+#include <string>
+
+#include "exe/between_missions/prep_page_common.h"
+#include "exe/between_missions/prep_pages.h"
+#include "exe/common/guest_text.h"
+#include "exe/dialogs/bitmap_files.h"
+#include "exe/display/blitter.h"
+#include "exe/display/display.h"
+#include "exe/display/event_messages.h"
+#include "exe/display/fonts.h"
+#include "exe/display/markup.h"
+#include "exe/display/options.h"
+#include "exe/display/primitives.h"
+#include "exe/display/text_windows.h"
+#include "exe/players/players.h"
+#include "exe/screens/screens_decl.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/frame.h"
+#include "exe/shell/sound.h"
+
+namespace game::exe {
+
+using namespace prep;
+
+namespace {
+
+// The routine's own name buffers hold 263 characters and the zero.
+constexpr uint32_t kPathSize = 264;
+constexpr int32_t kScreenWidth = 640;
+constexpr int32_t kScreenHeight = 480;
+constexpr uint32_t kCaptionColour = 0xce59, kCaptionShade = 0x632c;
+constexpr uint32_t kInnerFrame = 0x0000, kOuterFrame = 0x31a6;
+
+void open_window_word(GuestContext& ctx, int32_t n) {
+  ctx.write32(kTextWindowTable + kTextWindowSize * static_cast<uint32_t>(n) + kWindowOpen, 1);
+}
+
+// Formats into a scratch buffer and copies the text into the 264-byte
+// `out`; false, with `out` left empty, when the text is longer than 263.
+template <class... X>
+bool format_path(GuestContext& ctx, uint32_t out, uint32_t format, X... values) {
+  GuestFrame frame(ctx);
+  const uint32_t scratch = frame.alloc(kFormatLimit + 1);
+  ctx.write8(scratch + kFormatLimit, 0);
+  wsprintf(ctx, scratch, format, values...);
+  ctx.write8(out, 0);
+  if (read_guest_bytes_until_nul(ctx, scratch, kPathSize).size() >= kPathSize) return false;
+  copy_guest_text(ctx, out, scratch, kPathSize);
+  return true;
+}
+
+void reset_markup_text(GuestContext& ctx) { copy_guest_text(ctx, kPrepMarkupText, kClearText, kPrepMarkupTextSize); }
+
+bool markup_entry(GuestContext& ctx, uint32_t key1, uint32_t key2) {
+  return CopyMarkupEntryTitle(ctx, ReturnTwo(ctx), key1, key2, kPrepMarkupText) != 0;
+}
+
+// A decimal entry, or 1 when the item has none.
+int32_t markup_number(GuestContext& ctx, uint32_t key1, uint32_t key2) {
+  int32_t value = 1;
+  if (markup_entry(ctx, key1, key2))
+    value = call_guest<Cdecl, int32_t(uint32_t)>(ctx, ctx.read32(kAtoiSlot), kPrepMarkupText);
+  reset_markup_text(ctx);
+  return value;
+}
+
+// The edges of columns x..x + width and rows y..y + height, cut to the
+// screen: positions come from the briefing file and may lie anywhere.
+void clipped_outline(GuestContext& ctx, uint32_t pixels, int32_t pitch, int32_t format, int64_t x, int64_t y,
+                     int64_t width, int64_t height, uint32_t colour) {
+  if (width < 0 || height < 0) return;
+  const int64_t right = x + width, bottom = y + height;
+  const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(right, kScreenWidth - 1);
+  const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(bottom, kScreenHeight - 1);
+  const auto run = [&](int64_t ax, int64_t ay, uint32_t direction, int64_t length) {
+    DrawLine(ctx, pixels, static_cast<int32_t>(ax), static_cast<int32_t>(ay), direction, static_cast<int32_t>(length),
+             colour, pitch, format);
+  };
+  if (x0 <= x1)
+    for (const int64_t row : {y, bottom})
+      if (row >= 0 && row < kScreenHeight) run(x0, row, kRunRight, x1 - x0 + 1);
+  if (y0 <= y1)
+    for (const int64_t column : {x, right})
+      if (column >= 0 && column < kScreenWidth) run(column, y0, kRunDown, y1 - y0 + 1);
+}
+
+}  // namespace
+
+GUEST_BODY(OpenBriefingWindow)(GuestContext& ctx) {
+  if (!run_page_script(ctx, DrawBriefingWindow.address, 1, "OpenBriefingWindow: menu script")) return 0;
+  ResetFrameTimer(ctx);
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kPathSize);
+  const uint32_t sound = frame.alloc(kPathSize);
+  // A mission number without a name leaves the name empty, not undefined.
+  ctx.write8(name, 0);
+  GetMissionName(ctx, word(ctx, kPrepSelectedCellSet), name);
+  ctx.write8(name + kPathSize - 1, 0);
+  const int32_t part = word(ctx, kPrepBriefingPart);
+  if (part == 0 || part == 1) {
+    const bool first = part == 0;
+    if (OpenMessageFile(ctx, name, 84, 77, first ? 280 : 230, 276, 0, first ? 'A' : 'C', '0') == 0)
+      debug_log(ctx, "OpenBriefingWindow: message file");
+    open_window_word(ctx, first ? 2 : 3);
+    CloseTextWindow(ctx, first ? 3 : 2);
+  }
+  press_under_mouse(ctx);
+  RedrawPrepScreen(ctx);
+  if (part != 0 || word(ctx, kPrepBriefingSound) != -1) return 1;
+
+  const int32_t n = word(ctx, kPrepSelectedCellSet) + (GetGameVariant(ctx) != 0 ? 50 : 49);
+  if (!format_path(ctx, sound, kPrepSpeechFormat, GetPathEntry(ctx, 14), n)) {
+    debug_log(ctx, "OpenBriefingWindow: sound path too long");
+    return 0;
+  }
+  if (LoadSoundSlot(ctx, kPrepBriefingSound, sound, 2, GetOptionWord3(ctx), -1) == 0) {
+    debug_log(ctx, "OpenBriefingWindow: sound not loaded");
+    return 0;
+  }
+  if (PlaySoundSlot(ctx, word(ctx, kPrepBriefingSound), 0) == 0) {
+    debug_log(ctx, "OpenBriefingWindow: sound not played");
+    return 0;
+  }
+  return 1;
+}
+
+GUEST_BODY(DrawBriefingWindow)(GuestContext& ctx) {
+  if (DrawDimmedMapView(ctx, 1) == 0) debug_log(ctx, "DrawBriefingWindow: backdrop");
+  const uint32_t base = word(ctx, kPrepBriefingPart) == 1 ? 5 : 0;
+  const uint32_t pixels = GetMenuBackgroundPixels(ctx);
+  const auto pitch = static_cast<int32_t>(GetMenuBackgroundValue(ctx));
+  SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);
+  SetClipRect(ctx, 0, 0, kScreenWidth, kScreenHeight);
+  GuestFrame frame(ctx);
+  const uint32_t file = frame.alloc(kPathSize);
+
+  // Keys are single characters: items and entries end at the last one,
+  // so a file with every key cannot keep the loop going round.
+  constexpr uint32_t kLastKey = 0xff;
+  int32_t width = 0, height = 0;
+  for (uint32_t key1 = '0' + base; key1 <= kLastKey; ++key1) {
+    uint32_t key2 = '0';
+    bool drawn = false;
+    while (key2 <= kLastKey && markup_entry(ctx, key1, key2)) {
+      const bool fits = format_path(ctx, file, kPrepPictureFormat, GetPathEntry(ctx, 0), kPrepMarkupText);
+      reset_markup_text(ctx);
+      ++key2;
+      if (!fits || FileExists(ctx, file) == 0) continue;
+      const int32_t x = markup_number(ctx, key1, key2++);
+      const int32_t y = markup_number(ctx, key1, key2++);
+      if (DrawBitmapFile(ctx, file, pixels, pitch, x, y, -2) == 0) debug_log(ctx, "DrawBriefingWindow: picture");
+      width = GetLastBitmapWidth(ctx);
+      height = GetLastBitmapHeight(ctx);
+      const int64_t caption_x = int64_t{x} + width / 2, caption_y = int64_t{y} + height + 15;
+      while (key2 <= kLastKey && markup_entry(ctx, key1, key2)) {
+        DrawFontText(ctx, GetFont(ctx, 0), kPrepMarkupText, static_cast<int32_t>(caption_x),
+                     static_cast<int32_t>(caption_y), 0, kCaptionColour, kCaptionShade, 0, 0, 1);
+        reset_markup_text(ctx);
+        ++key2;
+      }
+      const int32_t format = IsRgb565(ctx);
+      clipped_outline(ctx, pixels, pitch, format, int64_t{x} - 1, int64_t{y} - 1, int64_t{width} + 1,
+                      int64_t{height} + 1, kInnerFrame);
+      clipped_outline(ctx, pixels, pitch, format, int64_t{x} - 2, int64_t{y} - 2, int64_t{width} + 3,
+                      int64_t{height} + 3, kOuterFrame);
+      drawn = true;
+      break;
+    }
+    if (!drawn) return;
+  }
+}
+
+}  // namespace game::exe
