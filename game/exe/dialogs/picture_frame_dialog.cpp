@@ -40,7 +40,7 @@ int32_t frame_count(GuestContext& ctx) { return static_cast<int32_t>(GetPictureW
 void redraw(GuestContext& ctx, uint32_t dialog) {
   const uint32_t set = set_data(ctx);
   ShowPictureFrame(ctx, dialog_item(ctx, dialog, kFrameView), state().current_frame, set,
-                   is_checked(ctx, dialog, kFrameViewMode));
+                   check_state(ctx, dialog, kFrameViewMode));
   ShowPictureFrameInfo(ctx, dialog_item(ctx, dialog, kFrameRecordText), state().current_frame, set);
 }
 
@@ -329,7 +329,7 @@ void MapViewPointToFrame(GuestContext& ctx, uint32_t dialog, int32_t view_x, int
   const int64_t view_width = std::abs(int64_t{ctx.read_i32(rect + 8)} - ctx.read_i32(rect));
   const int64_t view_height = std::abs(int64_t{ctx.read_i32(rect + 12)} - ctx.read_i32(rect + 4));
   const int32_t w = GetPictureFrameWidth(ctx, frame, set), h = GetPictureFrameHeight(ctx, frame, set);
-  if (is_checked(ctx, dialog, kFrameViewMode) == 0) {
+  if (check_state(ctx, dialog, kFrameViewMode) == 0) {
     // A view without area has no point to map.
     if (view_width == 0 || view_height == 0) {
       x_out = y_out = -1;

@@ -76,11 +76,14 @@ inline uint32_t get_item_text(GuestContext& ctx, uint32_t dialog, int32_t id, ui
   ctx.write8(buffer + capacity - 1, 0);
   return result;
 }
+// IsDlgButtonChecked's answer: 0, BST_CHECKED (1) or BST_INDETERMINATE (2).
+inline int32_t check_state(GuestContext& ctx, uint32_t dialog, int32_t id) {
+  return static_cast<int32_t>(
+      call_guest<Stdcall, uint32_t(uint32_t, int32_t)>(ctx, user32(ctx, "IsDlgButtonChecked"), dialog, id));
+}
 // 1 when the check box is checked (BST_CHECKED), else 0.
 inline int32_t is_checked(GuestContext& ctx, uint32_t dialog, int32_t id) {
-  return call_guest<Stdcall, uint32_t(uint32_t, int32_t)>(ctx, user32(ctx, "IsDlgButtonChecked"), dialog, id) == 1
-             ? 1
-             : 0;
+  return check_state(ctx, dialog, id) == 1 ? 1 : 0;
 }
 inline uint32_t window_rect(GuestContext& ctx, uint32_t window, uint32_t rect) {
   return call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "GetWindowRect"), window, rect);

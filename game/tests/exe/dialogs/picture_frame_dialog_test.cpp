@@ -262,6 +262,8 @@ TEST_F(PictureFrames, ThePointerGivesTheHotSpotAClickStores) {
   proc(kClick);
   EXPECT_EQ(hot(0, 28), 4);
   EXPECT_EQ(hot(0, 32), 3);
+  EXPECT_EQ(blits.back().width, 320);  // redrawn stretched over the view
+  EXPECT_EQ(fill_rect.count(), 0u);
 
   // Outside the view: -1, and a click changes nothing.
   point(421, 170);
@@ -287,6 +289,10 @@ TEST_F(PictureFrames, ThePointerGivesTheHotSpotAClickStores) {
   proc(kClick);
   EXPECT_EQ(hot(1, 28), 1);
   EXPECT_EQ(hot(1, 32), 1);
+  // Redrawn at natural size: 2 x 2 in a slot 4 wide, hot spot at the centre.
+  EXPECT_EQ((std::vector<int32_t>{blits.back().x, blits.back().y, blits.back().width, blits.back().height}),
+            (std::vector<int32_t>{159, 119, 4, 2}));
+  EXPECT_GT(fill_rect.count(), 0u);
 
   // A view without area gives no candidate (and divides by nothing).
   item(kFrameViewMode).checked = false;
