@@ -221,3 +221,32 @@ TEST_F(PictureSetup, RunningReadsTheControlsIntoTheJob) {
 
 }  // namespace
 }  // namespace game::exe::test
+
+namespace game::exe::test {
+namespace {
+
+// With the runtime's own imports the tools stop at their first dialog or
+// DIB call, which the runtime doesn't emulate.
+class PictureToolsUnderTheRuntime : public ShellTest {
+ protected:
+  PictureToolsUnderTheRuntime() {
+    picture_tools_image_data() = {};
+    picture_tools_image_data().set_file_name = plant_cstr(0x08040000u, "set.pic");
+    picture_tools_image_data().index_file_name = plant_cstr(0x08040010u, "set.idx");
+    picture_tools_image_data().palette_filter = plant_cstr(0x08040020u, "palettes");
+    picture_tools_image_data().palette_folder = plant_cstr(0x08040030u, "pal");
+    stand_in(PlaceWindowOnScreen, [](GuestContext&, uint32_t) { return 1u; });
+  }
+};
+
+TEST_F(PictureToolsUnderTheRuntime, StopAtTheFirstCallTheRuntimeLacks) {
+  EXPECT_EQ(call(PictureSetupDialogProc, 0x4D0u, 0x111u, 1022u, 0u), 0u);  // no command bound: nothing
+  EXPECT_FATAL(call(PictureSetupDialogProc, 0x4D0u, 0x110u, 0u, 0u), "user32.dll!GetDlgItem");
+  EXPECT_FATAL(PictureFrameDialogProc(ctx, 0x4D0u, 0x110u, 0u, 0u), "comdlg32.dll!GetOpenFileNameA");
+  recomp::guest_fill(ctx, kBuffer, 0, kPictureJobParamsSize);
+  plant32(kBuffer + kJobOutputPrefix, plant_cstr(kText, "out_"));
+  EXPECT_FATAL(ProcessPictureList(ctx, 32, 0, kBuffer), "gdi32.dll!CreateDIBSection");
+}
+
+}  // namespace
+}  // namespace game::exe::test
