@@ -1,0 +1,131 @@
+// Shared by the picture tools' files: the texts of the game's image they
+// name, and the Windows and C library calls they make.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cpu/routine.h"
+#include "exe/common/guest_text.h"
+#include "exe/dialogs/picture_tools.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/text_banks.h"
+#include "host/imports.h"
+#include "sys/fatal.h"
+
+namespace game::exe::picture {
+
+using namespace recomp;
+
+inline constexpr uint32_t kWmSetText = 12;
+inline constexpr uint32_t kWmGetText = 13;
+inline constexpr uint32_t kWmInitDialog = 0x110;
+inline constexpr uint32_t kWmCommand = 0x111;
+inline constexpr uint32_t kWmPaint = 15;
+inline constexpr uint32_t kWmDestroy = 2;
+inline constexpr uint32_t kWmMouseMove = 0x200;
+inline constexpr uint32_t kWmLButtonDown = 0x201;
+inline constexpr uint32_t kLbSetCurSel = 0x186;
+inline constexpr uint32_t kLbGetCurSel = 0x188;
+inline constexpr uint32_t kLbGetText = 0x189;
+inline constexpr uint32_t kLbGetTextLen = 0x18A;
+inline constexpr uint32_t kLbErr = 0xFFFFFFFFu;
+inline constexpr uint32_t kSrcCopy = 0xCC0020u;
+inline constexpr uint32_t kPathSize = 260;  // MAX_PATH with the terminator
+
+// OPENFILENAMEA: 76 bytes.
+inline constexpr uint32_t kOfnSize = 76;
+inline constexpr uint32_t kOfnOwner = 4;
+inline constexpr uint32_t kOfnFilter = 12;
+inline constexpr uint32_t kOfnFilterIndex = 24;
+inline constexpr uint32_t kOfnFile = 28;
+inline constexpr uint32_t kOfnMaxFile = 32;
+inline constexpr uint32_t kOfnFileTitle = 36;
+inline constexpr uint32_t kOfnMaxFileTitle = 40;
+inline constexpr uint32_t kOfnInitialDir = 44;
+inline constexpr uint32_t kOfnFlags = 52;
+inline constexpr uint32_t kOfnDefExt = 60;
+
+// The address of a text or table of the image that the tools use.
+inline uint32_t image_text(uint32_t PictureToolsImageData::*field, const char* what) {
+  const uint32_t address = picture_tools_image_data().*field;
+  if (address == 0) fatal(std::string("the address of the picture tools' ") + what + " is not known to this build");
+  return address;
+}
+
+inline uint32_t user32(GuestContext& ctx, const char* function) {
+  return import_slot_address(ctx, "user32.dll", function);
+}
+inline uint32_t gdi32(GuestContext& ctx, const char* function) {
+  return import_slot_address(ctx, "gdi32.dll", function);
+}
+
+inline uint32_t send_message(GuestContext& ctx, uint32_t window, uint32_t message, uint32_t wparam, uint32_t lparam) {
+  return call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, user32(ctx, "SendMessageA"),
+                                                                              window, message, wparam, lparam);
+}
+inline uint32_t dialog_item(GuestContext& ctx, uint32_t dialog, int32_t id) {
+  return call_guest<Stdcall, uint32_t(uint32_t, int32_t)>(ctx, user32(ctx, "GetDlgItem"), dialog, id);
+}
+inline uint32_t set_item_text(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t text) {
+  return send_message(ctx, dialog_item(ctx, dialog, id), kWmSetText, 0, text);
+}
+inline uint32_t get_item_text(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t buffer, uint32_t capacity) {
+  ctx.write8(buffer, 0);
+  const uint32_t result = send_message(ctx, dialog_item(ctx, dialog, id), kWmGetText, capacity, buffer);
+  ctx.write8(buffer + capacity - 1, 0);
+  return result;
+}
+// IsDlgButtonChecked's answer: 0, BST_CHECKED (1) or BST_INDETERMINATE (2).
+inline int32_t check_state(GuestContext& ctx, uint32_t dialog, int32_t id) {
+  return static_cast<int32_t>(
+      call_guest<Stdcall, uint32_t(uint32_t, int32_t)>(ctx, user32(ctx, "IsDlgButtonChecked"), dialog, id));
+}
+// 1 when the check box is checked (BST_CHECKED), else 0.
+inline int32_t is_checked(GuestContext& ctx, uint32_t dialog, int32_t id) {
+  return check_state(ctx, dialog, id) == 1 ? 1 : 0;
+}
+inline uint32_t window_rect(GuestContext& ctx, uint32_t window, uint32_t rect) {
+  return call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "GetWindowRect"), window, rect);
+}
+inline uint32_t window_dc(GuestContext& ctx, const char* which, uint32_t window) {
+  return call_guest<Stdcall, uint32_t(uint32_t)>(ctx, user32(ctx, which), window);
+}
+inline uint32_t release_dc(GuestContext& ctx, uint32_t window, uint32_t dc) {
+  return call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "ReleaseDC"), window, dc);
+}
+inline uint32_t stretch_blt(GuestContext& ctx, uint32_t dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                            uint32_t source_dc, int32_t source_width, int32_t source_height) {
+  using Fn = uint32_t(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t,
+                      uint32_t);
+  return call_guest<Stdcall, Fn>(ctx, gdi32(ctx, "StretchBlt"), dc, x, y, width, height, source_dc, 0, 0,
+                                 source_width, source_height, kSrcCopy);
+}
+
+// The C library's atoi on the text at `text`.
+inline int32_t guest_atoi(GuestContext& ctx, uint32_t text) {
+  return static_cast<int32_t>(call_guest<Cdecl, uint32_t(uint32_t)>(ctx, ctx.read32(kAtoiSlot), text));
+}
+
+// Formats with the C library's sprintf into a room of its own, then keeps
+// what fits `capacity` bytes with the terminator.
+template <class... A>
+void format_text(GuestContext& ctx, uint32_t dst, uint32_t capacity, uint32_t format, A... values) {
+  constexpr uint32_t kRoom = 1024;
+  GuestFrame frame(ctx);
+  const uint32_t room = frame.alloc(kRoom);
+  ctx.write8(room, 0);
+  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, A...)>(ctx, ctx.read32(kSprintfSlot), room, format, values...);
+  ctx.write8(room + kRoom - 1, 0);
+  copy_guest_text(ctx, dst, room, capacity);
+}
+
+// A host text put on the guest stack for a call.
+inline uint32_t stack_text(GuestFrame& frame, GuestContext& ctx, const std::string& text) {
+  const uint32_t at = frame.alloc(static_cast<uint32_t>(text.size()) + 1);
+  copy_to_guest(ctx, at, text.data(), static_cast<uint32_t>(text.size()));
+  ctx.write8(at + static_cast<uint32_t>(text.size()), 0);
+  return at;
+}
+
+}  // namespace game::exe::picture
