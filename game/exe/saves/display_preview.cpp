@@ -369,7 +369,7 @@ GUEST_BODY(SetUpEngineDisplay)(GuestContext& ctx, int32_t x, int32_t y, int32_t 
   const auto k = static_cast<uint32_t>(kind);
   if (k > 15) return 0;
   std::array<uint32_t, 3> formats{};
-  switch (const uint32_t target = jump_table_target(ctx, kDisplayPathTable, ctx.read8(kDisplayPathIndexes + k))) {
+  switch (jump_table_target(ctx, kDisplayPathTable, ctx.read8(kDisplayPathIndexes + k))) {
     case 0x4655ac: formats = {0x4cb664, 0x4cb650, 0x4cb640}; break;
     case 0x465601: formats = {0x4cb628, 0x4cb610, 0x4cb5fc}; break;
     case 0x465656: formats = {0x4cb5e4, 0x4cb5cc, 0x4cb5b8}; break;
@@ -377,7 +377,7 @@ GUEST_BODY(SetUpEngineDisplay)(GuestContext& ctx, int32_t x, int32_t y, int32_t 
     case 0x465700: formats = {0x4cb55c, 0x4cb544, 0x4cb530}; break;
     case 0x465755: formats = {0x4cb518, 0x4cb500, 0x4cb4ec}; break;
     case 0x4657a7: formats = {0x4cb4d8, 0x4cb4c4, 0x4cb4b4}; break;
-    default: (void)target; return 0;
+    default: return 0;  // the restart itself: no paths were formatted
   }
   GuestFrame frame(ctx);
   const std::array<uint32_t, 3> paths = {frame.alloc(kTextRoom), frame.alloc(kTextRoom), frame.alloc(kTextRoom)};

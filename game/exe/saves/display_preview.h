@@ -26,7 +26,6 @@ inline constexpr uint32_t kDisplayFrameTick = 0x51429cu;   // GetTickCount of th
 inline constexpr uint32_t kDisplayLastTick = 0x5142a0u;    // GetTickCount of the frame before
 inline constexpr uint32_t kResourceSetList = 0x5142a8u;    // ResourceSetList, a static object
 inline constexpr uint32_t kResourceSetIterator = 0x5142b8u;  // ToolkitListIterator over it
-inline constexpr uint32_t kMusicDisabledWord = 0x4fea40u;
 
 // ---- the game's image ----
 

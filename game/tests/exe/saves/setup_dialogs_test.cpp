@@ -394,5 +394,17 @@ TEST_F(StartUpDialogTest, FixedChoicesAndTheOtherActions) {
   EXPECT_TRUE(ended.empty());
 }
 
+TEST_F(StartUpDialogTest, TablesOfAnotherShapeStopTheRun) {
+  plant32(0x46a244 + 4 * 6, 0x46a000);  // the switch's end gone: ten bodies
+  EXPECT_FATAL(press(1339), "jumped to");
+  EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(UnitEditDialogTest, ButtonTableOfAnotherShapeStopsTheRun) {
+  open();
+  plant32(0x468e60 + 4 * 13, 0x468b00);
+  EXPECT_FATAL(proc(kWmCommand, kOk), "jumped to");
+}
+
 }  // namespace
 }  // namespace game::exe::test
