@@ -21,6 +21,9 @@ inline constexpr uint32_t kConstructCellSlot = 0x525704u;
 inline constexpr uint32_t kAppendCellSlot = 0x5256e4u;
 inline constexpr uint32_t kTakeAllCellsSlot = 0x525794u;
 inline constexpr uint32_t kCopyCellsSlot = 0x5257a4u;
+// Appends a copy of every element of another list, made by this list's
+// copy-element operation.
+inline constexpr uint32_t kCopyElementsSlot = 0x5256fcu;
 inline constexpr uint32_t kListIsEmptySlot = 0x52579cu;
 inline constexpr uint32_t kListCountSlot = 0x52578cu;
 inline constexpr uint32_t kRemoveFirstCellSlot = 0x525790u;
@@ -94,6 +97,9 @@ inline uint32_t take_all_cells(GuestContext& ctx, uint32_t list, uint32_t other)
 }
 inline void copy_cells(GuestContext& ctx, uint32_t list, uint32_t other) {
   slot_call<uint32_t>(ctx, kCopyCellsSlot, list, other);
+}
+inline void copy_elements(GuestContext& ctx, uint32_t list, uint32_t other) {
+  slot_call<uint32_t>(ctx, kCopyElementsSlot, list, other);
 }
 inline uint32_t list_is_empty(GuestContext& ctx, uint32_t list) {
   return slot_call<uint32_t>(ctx, kListIsEmptySlot, list);

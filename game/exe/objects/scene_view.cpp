@@ -11,7 +11,7 @@
 #include "exe/objects/maths.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
-#include "exe/saves/display_settings_decl.h"
+#include "exe/saves/display_preview.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/crt_entries.h"
@@ -107,7 +107,7 @@ const RoutineRegistrar kEntries[] = {
     {0x4b067b, &unwind_slot_on_kept<below_r(kDtorKept), kDestroyListSlot>, "DestroySceneView unwind"},
 
     {0x4b0780, &frame_handler_entry<0x4b8448>, "LoadObjectFiles frame handler"},
-    {0x4b06c0, &unwind_call_on_argument<4, DestroyObjectFileList.address>, "LoadObjectFiles unwind"},
+    {0x4b06c0, &unwind_call_on_argument<4, DestroyResourceSetList.address>, "LoadObjectFiles unwind"},
     {0x4b06c8, &unwind_call_on_local<below_r(kLoadIterator), kCallToolkitImport>, "LoadObjectFiles unwind"},
     {0x4b06d0, &unwind_slot_on_local<below_r(kLoadFirstName), kDestroyStringSlot>, "LoadObjectFiles unwind"},
     {0x4b06d9, &unwind_slot_on_local<below_r(kLoadSecondName), kDestroyStringSlot>, "LoadObjectFiles unwind"},

@@ -16,7 +16,7 @@
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/saves/display_settings_decl.h"
+#include "exe/saves/setup_dialogs.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/game_screen_internal.h"
 #include "exe/screens/ingame_controls.h"

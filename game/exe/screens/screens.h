@@ -135,7 +135,6 @@ inline constexpr uint32_t kRemovedUnitFormat = 0x4c1d7cu;
 inline constexpr uint32_t kBeginPaintSlot = 0x525830u;
 inline constexpr uint32_t kEndPaintSlot = 0x525834u;
 inline constexpr uint32_t kPaintDoneSlot = 0x525500u;     // the one-argument GDI function
-inline constexpr uint32_t kUnitEditCopy = 0x5142c8u;      // a 91-byte unit record
 inline constexpr uint32_t kChooserName = 0x514245u;
 inline constexpr uint32_t kChooserFlag = 0x51425cu;
 inline constexpr uint32_t kEditorTypeNames = 0x51c08cu;   // 126-byte records, the model name first

@@ -18,14 +18,6 @@ using namespace recomp;
 // The sequence module: overlay rectangles and the frame back-buffer block.
 GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
 
-// ---- the start-up dialog ----
-
-// Dialog procedure of the start-up dialog; ends it with the packed choice:
-// bits 0-3 the renderer, bits 8-11 0x200 for the first mission at once,
-// bits 12-15 0x1000 for a window instead of the full screen.
-GUEST_ROUTINE(StartUpDialogProc, 0x469f80, Stdcall,
-              uint32_t(uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t lparam));
-
 // ---- lobby launch ----
 
 // Asks the DirectPlay lobby whether it launched the game and takes its

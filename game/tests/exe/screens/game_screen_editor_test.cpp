@@ -9,6 +9,7 @@
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/saves/setup_dialogs.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"

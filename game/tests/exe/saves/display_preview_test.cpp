@@ -1,0 +1,578 @@
+// The between-missions preview: display set-up and close with a stand-in
+// engine and scene view, the loader's resource sets by kind and phase, the
+// frame drawing through the sets, and the resource-set classes, over the
+// object-library fixture's toolkit stand-in.
+#include "exe/saves/display_preview.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exe/common/toolkit_imports.h"
+#include "exe/display/display.h"
+#include "exe/display/options.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/scene_view.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/crt_entries.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "host/imports.h"
+#include "objects/objects_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using namespace recomp;
+namespace tk = game::exe::toolkit;
+
+constexpr uint32_t kDirectory = 0x08f00000u;
+constexpr uint32_t kPixels = 0x08f10000u;
+
+struct Set {
+  std::string first_file, first_name, second_file, second_name;
+  bool operator==(const Set&) const = default;
+};
+
+class DisplayPreviewTest : public ObjectsTest {
+ protected:
+  DisplayPreviewTest() {
+    plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", user32_resolve("wsprintfA")));
+    plant_cstr(kDirectory, "data");
+    stand_in(GetPathEntry, [this](GuestContext&, uint32_t directory) {
+      path_entries.push_back(directory);
+      return kDirectory;
+    });
+    stand_in(GetOptionWord9, [this](GuestContext&) { return option9; });
+    stand_in(GetSpanPoolBlock, [](GuestContext&) { return 0x0a000000u; });
+    plant32(kSetWorldBoundsSlot, code([this](GuestContext& c) {
+              std::vector<int32_t> b;
+              for (uint32_t i = 1; i <= 6; ++i) b.push_back(c.read_i32(c.esp + 4 * i));
+              bounds.push_back(b);
+              c.esp += 4;
+            }));
+    plant32(kSetDepthLimitSlot, code([this](GuestContext& c) {
+              depth_limits.push_back(c.read_i32(c.esp + 4));
+              c.esp += 4;
+            }));
+    stand_in(RestartEngine, [this](GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
+      restarts.push_back({read_guest_cstr(c, a), read_guest_cstr(c, b), read_guest_cstr(c, d)});
+      sets_at_restart = sets().size();
+      return restart_result;
+    });
+    stand_in(CallEngineShutdown, [this](GuestContext&) {
+      ++shutdowns;
+      return 1;
+    });
+    stand_in(ConstructSceneView, [this](GuestContext& c, uint32_t self, int32_t x, int32_t y, int32_t w, int32_t h,
+                                        uint32_t pool, int32_t depth, int32_t half) {
+      view = {x, y, w, h, static_cast<int32_t>(pool), depth, half};
+      c.write32(self + 68, static_cast<uint32_t>(w) * 2);
+      return self;
+    });
+    stand_in(CallEngineSequence, [this](GuestContext&, uint32_t self, uint32_t pixels, uint32_t step) {
+      EXPECT_EQ(self, ctx.read32(kDisplayObject));
+      EXPECT_EQ(pixels, kPixels);
+      float f = 0;
+      std::memcpy(&f, &step, 4);
+      steps.push_back(f);
+      return sequence_results.empty() ? 0u : sequence_results[std::min(steps.size(), sequence_results.size()) - 1];
+    });
+    // The scene view takes over its by-value arguments and destroys them.
+    install_function(LoadObjectFiles.address, [this](GuestContext& c) {
+      const uint32_t list = c.esp + 4;
+      loaded.push_back(sets_of(list));
+      DestroyResourceSetList(c, list);
+      decltype(LoadObjectFiles)::Shape::serve(
+          c, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0u; });
+    });
+    install_function(ProcessObjectLists.address, [this](GuestContext& c) {
+      const uint32_t first = c.esp + 4, second = c.esp + 12;
+      named.push_back({text_of(first), text_of(second)});
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
+      tk::destroy_string(c, first);
+      tk::destroy_string(c, second);
+      decltype(ProcessObjectLists)::Shape::serve(
+          c, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int32_t) { return 0u; });
+    });
+    plant32(kGetTickCountSlot, code([this](GuestContext& c) {
+              c.eax = tick;
+              c.esp += 4;
+            }));
+    plant_f64(kDisplayDepthFactor, 0.75);
+    plant_f32(kDisplayTimeFactor, 0.001f);
+    plant32(kDisplayPitch, 1280);
+
+    // The toolkit's parts this list class needs beyond the fixture's: the
+    // list owns its nodes (removal deletes them, copying copies them).
+    plant32(tk::kAssignStringTextSlot, code([this](GuestContext& c) {
+              detail::Shape<Thiscall, uint32_t(uint32_t, uint32_t)>::serve(
+                  c, [this](GuestContext& g, uint32_t self, uint32_t text) {
+                    tk::destroy_string(g, self);
+                    make_string(read_guest_cstr(g, text), self);
+                    return self;
+                  });
+            }));
+    plant32(tk::kClearListSlot, code([](GuestContext& c) {
+              detail::Shape<Thiscall, void(uint32_t)>::serve(c, [](GuestContext& g, uint32_t self) {
+                for (uint32_t node = g.read32(self + 8); node != self + 4;) {
+                  const uint32_t next = g.read32(node + 4);
+                  g.write32(g.read32(node) + 4, next);
+                  g.write32(next, g.read32(node));
+                  DeleteResourceSetNode(g, self, node);
+                  node = next;
+                }
+              });
+            }));
+    plant32(tk::kCopyElementsSlot, code([](GuestContext& c) {
+              detail::Shape<Thiscall, uint32_t(uint32_t, uint32_t)>::serve(c, [](GuestContext& g, uint32_t self,
+                                                                                 uint32_t other) {
+                for (uint32_t node = g.read32(other + 8); node != other + 4; node = g.read32(node + 4)) {
+                  const uint32_t copy = CopyResourceSetNode(g, self, node);
+                  tk::append_cell(g, self, copy);
+                }
+                return self;
+              });
+            }));
+    plant32(tk::kIteratorToFirstSlot, code([](GuestContext& c) {
+              detail::Shape<Thiscall, uint32_t(uint32_t)>::serve(c, [](GuestContext& g, uint32_t self) {
+                g.write32(self + 4, g.read32(g.read32(self) + 8));
+                return self;
+              });
+            }));
+    call(InitStaticResourceSetList);
+    call(InitStaticResourceSetIterator);
+    strings_at_start = live_strings();
+
+    // Music.
+    stand_in(GetMusicState, [this](GuestContext&) { return cd_state; });
+    stand_in(StopMusic, [this](GuestContext&) {
+      music.push_back("stop");
+      return 1;
+    });
+    stand_in(OpenCdDevice, [this](GuestContext&) {
+      music.push_back("open");
+      return open_result;
+    });
+    stand_in(SetMusicNoContinue, [this](GuestContext&, int32_t flag) {
+      music.push_back("no-continue " + std::to_string(flag));
+      return flag;
+    });
+    stand_in(SelectMusicTrack, [this](GuestContext& c, uint32_t text) {
+      music.push_back("select " + read_guest_cstr(c, text) + (text == kDisplayMusicText ? "" : " (elsewhere)"));
+      return 1;
+    });
+    stand_in(StartMusic, [this](GuestContext&) {
+      music.push_back("start");
+      return 1;
+    });
+    plant_cstr(kDisplayMusicReference, "");
+  }
+
+  std::vector<Set> sets_of(uint32_t list) {
+    std::vector<Set> out;
+    for (uint32_t node = ctx.read32(list + 8); node != list + 4 && out.size() < 1000; node = ctx.read32(node + 4))
+      out.push_back({text_of(node + 8), text_of(node + 16), text_of(node + 24), text_of(node + 32)});
+    return out;
+  }
+  std::vector<Set> sets() { return sets_of(kResourceSetList); }
+
+  // Display kind k runs the path block and the loader variant given.
+  void route_kind(uint32_t kind, uint32_t path_block, uint32_t variant) {
+    plant8(kDisplayPathIndexes + kind, 1);
+    plant32(kDisplayPathTable + 4, path_block);
+    plant8(kResourceKindIndexes + kind, 2);
+    plant32(kResourceKindTable + 8, variant);
+  }
+
+  // A display set up for kind 3 with the given variant, loading.
+  void open_display(uint32_t variant) {
+    route_kind(3, 0x465601, variant);
+    plant_cstr(0x4cb628, "%s/one");
+    plant_cstr(0x4cb610, "%s/two");
+    plant_cstr(0x4cb5fc, "%s/three");
+    ASSERT_EQ(call(SetUpEngineDisplay, 0, 0, 640, 480, 3), 1);
+  }
+
+  // The fourth variant's texts.
+  void plant_fourth_variant() {
+    plant_cstr(0x4cb9a0, "%s/intro.obj");
+    plant_cstr(0x4cb994, "intro");
+    plant_cstr(0x4cb974, "%s/intro2.obj");
+    plant_cstr(0x4cb964, "intro2");
+    plant_cstr(0x4cb95c, "track4");
+    plant_cstr(0x4cba50, "%s/p1");
+    plant_cstr(0x4cba38, "%s/p2");
+    plant_cstr(0x4cba24, "%s/p3");
+    plant_cstr(0x4cba08, "%s/base.obj");
+    plant_cstr(0x4cb9fc, "base");
+    plant_cstr(0x4cb9d8, "%s/part%d.obj");
+    plant_cstr(0x4cb9c4, "part%d");
+    plant_cstr(0x4cb9bc, "track5");
+  }
+
+  int32_t option9 = 0;
+  int32_t restart_result = 1;
+  uint32_t tick = 1000;
+  int32_t cd_state = 0, open_result = 1;
+  std::vector<uint32_t> path_entries;
+  std::vector<std::vector<int32_t>> bounds;
+  std::vector<int32_t> depth_limits;
+  std::vector<std::vector<std::string>> restarts;
+  size_t sets_at_restart = 0;
+  int shutdowns = 0;
+  std::vector<int32_t> view;
+  std::vector<float> steps;
+  std::vector<uint32_t> sequence_results;
+  std::vector<std::vector<Set>> loaded;
+  std::vector<std::pair<std::string, std::string>> named;
+  std::vector<std::string> music;
+  size_t strings_at_start = 0;
+};
+
+TEST_F(DisplayPreviewTest, StaticListAndIteratorAreBuiltAndQueuedForExit) {
+  EXPECT_EQ(ctx.read32(kResourceSetList), kResourceSetListTable);
+  EXPECT_TRUE(sets().empty());
+  EXPECT_EQ(ctx.read32(kResourceSetIterator), kResourceSetList);
+  EXPECT_EQ(exit_routines,
+            (std::vector<uint32_t>{DestroyStaticResourceSetList.address, DestroyStaticResourceSetIterator.address}));
+}
+
+TEST_F(DisplayPreviewTest, SetUpSizesTheViewByOptionWord9) {
+  struct Case {
+    int32_t option;
+    std::vector<int32_t> view;  // x, y, width, height, pool, depth, half
+  };
+  const Case cases[] = {{1, {65, 57, 259, 153, 0x0a000000, 388, 1}}, {0, {65, 57, 518, 306, 0x0a000000, 388, 0}}};
+  route_kind(7, 0x4657a7, 0x467df2);
+  plant_cstr(0x4cb4d8, "%s\\data");
+  plant_cstr(0x4cb4c4, "%s\\textures");
+  plant_cstr(0x4cb4b4, "%s\\angles");
+  for (const Case& k : cases) {
+    option9 = k.option;
+    restarts.clear();
+    call(ResetEngineDisplayState);
+    EXPECT_EQ(call(SetUpEngineDisplay, 65, 57, 518, 306, 7), 1);
+    EXPECT_EQ(view, k.view);
+    const uint32_t object = ctx.read32(kDisplayObject);
+    ASSERT_NE(object, 0u);
+    EXPECT_EQ(ctx.read32(object), kDisplaySceneObjectTable);
+    EXPECT_EQ(ctx.read32(object + kDisplayObjectPitch), 1280u);
+    EXPECT_EQ(ctx.read32(kDisplaySetUp), 1u);
+    EXPECT_EQ(ctx.read32(kDisplayKind), 7u);
+    EXPECT_EQ(restarts, (std::vector<std::vector<std::string>>{{"data\\data", "data\\textures", "data\\angles"}}));
+  }
+  EXPECT_EQ(path_entries, (std::vector<uint32_t>(6, 13)));
+  EXPECT_EQ(bounds.back(), (std::vector<int32_t>{-0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF,
+                                                 0x7FFFFFFF}));
+  EXPECT_EQ(depth_limits.back(), 0x7FFFFFFF);
+}
+
+TEST_F(DisplayPreviewTest, SetUpRefusals) {
+  call(ResetEngineDisplayState);
+  route_kind(2, 0x4011aa, 0x467df2);  // a table entry that leads to no path block
+  for (int32_t kind : {16, -1, 2}) {
+    call(ResetEngineDisplayState);
+    EXPECT_EQ(call(SetUpEngineDisplay, 0, 0, 640, 480, kind), 0) << kind;
+    EXPECT_TRUE(restarts.empty()) << kind;
+    // Left half open, as after a failed restart.
+    EXPECT_EQ(ctx.read32(kDisplaySetUp), 1u);
+  }
+  // A second set-up on an open display still widens the world first.
+  bounds.clear();
+  const uint32_t object = ctx.read32(kDisplayObject);
+  EXPECT_EQ(call(SetUpEngineDisplay, 0, 0, 640, 480, 2), 0);
+  EXPECT_EQ(bounds.size(), 1u);
+  EXPECT_EQ(ctx.read32(kDisplayObject), object);
+}
+
+TEST_F(DisplayPreviewTest, FailedRestartLeavesTheDisplayHalfOpen) {
+  restart_result = 0;
+  call(ResetEngineDisplayState);
+  route_kind(3, 0x465601, 0x467df2);
+  for (uint32_t f : {0x4cb628u, 0x4cb610u, 0x4cb5fcu}) plant_cstr(f, "%s");
+  EXPECT_EQ(call(SetUpEngineDisplay, 0, 0, 640, 480, 3), 0);
+  EXPECT_EQ(restarts.size(), 1u);
+  EXPECT_EQ(ctx.read32(kDisplaySetUp), 1u);
+  EXPECT_NE(ctx.read32(kDisplayObject), 0u);
+}
+
+TEST_F(DisplayPreviewTest, FailedAllocationWritesNothingAndLeavesTheDisplayClosed) {
+  plant32(kOperatorNewSlot, code([](GuestContext& c) {
+            c.eax = 0;
+            c.esp += 4;
+          }));
+  plant32(kDisplayObjectPitch, 0xA5A5A5A5u);
+  call(ResetEngineDisplayState);
+  route_kind(3, 0x465601, 0x467df2);
+  EXPECT_EQ(call(SetUpEngineDisplay, 0, 0, 640, 480, 3), 0);
+  EXPECT_EQ(ctx.read32(kDisplayObjectPitch), 0xA5A5A5A5u);
+  EXPECT_EQ(ctx.read32(kDisplaySetUp), 0u);
+  EXPECT_EQ(ctx.read32(kDisplayObject), 0u);
+  EXPECT_TRUE(restarts.empty());
+}
+
+TEST_F(DisplayPreviewTest, FourthVariantWalksItsTwoPhases) {
+  call(ResetEngineDisplayState);
+  plant_fourth_variant();
+  open_display(0x4671f2);
+  restarts.clear();
+  path_entries.clear();
+
+  ASSERT_EQ(call(PrepareDisplayResourcesB), 1);
+  EXPECT_EQ(sets(), (std::vector<Set>{{"data/intro.obj", "intro", "data/intro2.obj", "intro2"}}));
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 1u);
+  EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{{"intro", "intro2"}}));
+  EXPECT_EQ(music, (std::vector<std::string>{"open", "no-continue 1", "select track4", "start"}));
+  EXPECT_EQ(ctx.read32(kDisplayMusicFlag), 1u);
+  EXPECT_EQ(path_entries.size(), 2u);
+
+  // Phase 1: the engine restarted after 18 sets, then the last set again.
+  named.clear();
+  ASSERT_EQ(call(LoadDisplayResources), 1);
+  const std::vector<Set> phase1 = sets();
+  ASSERT_EQ(phase1.size(), 19u);
+  for (size_t i = 0; i < 18; ++i)
+    EXPECT_EQ(phase1[i], (Set{"data/base.obj", "base", "data/part" + std::to_string(i + 1) + ".obj",
+                              "part" + std::to_string(i + 1)}));
+  EXPECT_EQ(phase1[18], phase1[17]);
+  EXPECT_EQ(sets_at_restart, 18u);
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_EQ(restarts, (std::vector<std::vector<std::string>>{{"data/p1", "data/p2", "data/p3"}}));
+  EXPECT_EQ(loaded.back(), phase1);
+  EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{{"base", "part1"}}));
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 2u);
+
+  // No third phase: the list is left empty and nothing else moves.
+  const size_t loads = loaded.size();
+  EXPECT_EQ(call(LoadDisplayResources), 0);
+  EXPECT_TRUE(sets().empty());
+  EXPECT_EQ(loaded.size(), loads);
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 2u);
+  EXPECT_EQ(live_strings(), strings_at_start);
+}
+
+TEST_F(DisplayPreviewTest, KindsWithoutSetsBuildNothing) {
+  // After a reset (kind -1, no object): nothing built, nothing handed on.
+  call(ResetEngineDisplayState);
+  EXPECT_EQ(call(LoadDisplayResources), 1);
+  EXPECT_TRUE(sets().empty());
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 0u);
+
+  // A kind whose entry leads to no body: the object's list is emptied, no
+  // first set named, no music.
+  open_display(0x467df2);
+  ctx.write32(kDisplayPhase, 0);
+  EXPECT_EQ(call(LoadDisplayResources), 1);
+  EXPECT_EQ(loaded, (std::vector<std::vector<Set>>{{}}));
+  EXPECT_TRUE(named.empty());
+  EXPECT_TRUE(music.empty());
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 1u);
+}
+
+TEST_F(DisplayPreviewTest, FirstVariantPhasesFollowTheImageAndFailOutsideThem) {
+  call(ResetEngineDisplayState);
+  open_display(0x465d51);
+  plant_dwords(kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606});
+  plant_cstr(0x4cbff8, "%s/a%d");
+  plant_cstr(0x4cbfec, "a%d");
+  plant_cstr(0x4cbfd0, "%s/b%d");
+  plant_cstr(0x4cbfc0, "b%d");
+  plant_cstr(0x4cbfb8, "");
+  ctx.write32(kDisplayPhase, 0);
+  ASSERT_EQ(call(LoadDisplayResources), 1);
+  const std::vector<Set> phase0 = sets();
+  ASSERT_EQ(phase0.size(), 15u);
+  EXPECT_EQ(phase0[14], (Set{"data/a15", "a15", "data/b15", "b15"}));
+  EXPECT_TRUE(music.empty());  // the reference text: the music stays
+
+  for (uint32_t phase : {4u, 0xFFFFFFFFu}) {
+    ctx.write32(kDisplayPhase, phase);
+    EXPECT_EQ(call(LoadDisplayResources), 0) << phase;
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(ctx.read32(kDisplayPhase), phase);
+  }
+}
+
+TEST_F(DisplayPreviewTest, ThirdVariantUsesNoDirectory) {
+  call(ResetEngineDisplayState);
+  open_display(0x46706f);
+  path_entries.clear();
+  plant_cstr(0x4cbabc, "f%d");
+  plant_cstr(0x4cbaac, "n%d");
+  plant_cstr(0x4cba84, "g%d");
+  plant_cstr(0x4cba70, "m%d");
+  plant_cstr(0x4cba68, "t3");
+  ctx.write32(kDisplayPhase, 0);
+  ASSERT_EQ(call(LoadDisplayResources), 1);
+  EXPECT_EQ(sets().size(), 9u);
+  EXPECT_EQ(sets()[8], (Set{"f9", "n9", "g9", "m9"}));
+  EXPECT_TRUE(path_entries.empty());
+}
+
+TEST_F(DisplayPreviewTest, MusicSwitch) {
+  struct Case {
+    int32_t cd_state, opens;
+    const char* reference;
+    std::vector<std::string> calls;
+    uint32_t flag;
+  };
+  const Case cases[] = {
+      {1, 1, "", {"stop", "open", "no-continue 1", "select tune", "start"}, 1},
+      {2, 1, "", {"stop", "open", "no-continue 1", "select tune", "start"}, 1},
+      {0, 1, "", {"open", "no-continue 1", "select tune", "start"}, 1},
+      {0, 0, "", {"open"}, 1},
+      {1, 1, "tune", {}, 0},
+  };
+  plant_cstr(0x4cbb24, "%s/s.obj");
+  plant_cstr(0x4cbb18, "s");
+  plant_cstr(0x4cbaf8, "%s/t.obj");
+  plant_cstr(0x4cbae8, "t");
+  plant_cstr(0x4cbae0, "tune");
+  call(ResetEngineDisplayState);
+  open_display(0x466eef);
+  for (const Case& k : cases) {
+    cd_state = k.cd_state;
+    open_result = k.opens;
+    plant_cstr(kDisplayMusicReference, k.reference);
+    music.clear();
+    ctx.write32(kDisplayMusicFlag, 0);
+    ctx.write32(kDisplayPhase, 0);
+    EXPECT_EQ(call(LoadDisplayResources), 1);
+    EXPECT_EQ(music, k.calls);
+    EXPECT_EQ(ctx.read32(kDisplayMusicFlag), k.flag);
+  }
+}
+
+TEST_F(DisplayPreviewTest, RestartFailureInAPhaseKeepsItsSets) {
+  call(ResetEngineDisplayState);
+  open_display(0x467813);
+  for (uint32_t f : {0x4cb8e4u, 0x4cb8ccu, 0x4cb8b8u}) plant_cstr(f, "%s/p");
+  for (uint32_t f : {0x4cb898u, 0x4cb864u}) plant_cstr(f, "%s/x%d");
+  for (uint32_t f : {0x4cb888u, 0x4cb850u}) plant_cstr(f, "y%d");
+  plant_cstr(0x4cb848, "t6");
+  restart_result = 0;
+  ctx.write32(kDisplayPhase, 1);
+  EXPECT_EQ(call(LoadDisplayResources), 0);
+  EXPECT_EQ(sets().size(), 21u);
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_TRUE(music.empty());
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 1u);
+}
+
+TEST_F(DisplayPreviewTest, FramesWalkTheSetsAndThePhases) {
+  call(ResetEngineDisplayState);
+  plant_fourth_variant();
+  open_display(0x4671f2);
+  // Before the loading starts nothing is drawn.
+  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 0);
+  EXPECT_TRUE(steps.empty());
+  ASSERT_EQ(call(PrepareDisplayResourcesB), 1);
+  EXPECT_EQ(call(PrepareDisplayResourcesB), 0);  // loading already
+
+  // The music changed: the first frame counts from now.
+  tick = 1000;
+  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  EXPECT_EQ(ctx.read32(kDisplayMusicFlag), 0u);
+  tick = 1040;
+  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0], 0.0f);
+  EXPECT_FLOAT_EQ(steps[1], 0.04f);
+  EXPECT_EQ(ctx.read32(kDisplayLastTick), 1040u);
+
+  // Phase 0 has one set: its end loads phase 1 without drawing again.
+  steps.clear();
+  named.clear();
+  sequence_results = {6};
+  tick = 1100;
+  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_EQ(sets().size(), 19u);
+  EXPECT_EQ(named.size(), 1u);
+
+  // The end of a set with a successor draws twice: the next set's names in
+  // between, the second time with the time since the previous frame.
+  steps.clear();
+  named.clear();
+  ctx.write32(kDisplayMusicFlag, 0);
+  sequence_results = {6, 0};
+  tick = 1200;
+  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  EXPECT_EQ(steps.size(), 2u);
+  EXPECT_FLOAT_EQ(steps[0], 0.16f);
+  EXPECT_FLOAT_EQ(steps[1], 0.16f);  // since the frame at 1040: the set end drew no frame of its own
+  EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{{"base", "part2"}}));
+  EXPECT_EQ(ctx.read32(kDisplayLastTick), 1200u);
+
+  // Walk to the last set; its end finds no third phase.
+  for (uint32_t i = 0; i < 17; ++i) {
+    sequence_results = {6, 0};
+    steps.clear();
+    ASSERT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  }
+  steps.clear();
+  sequence_results = {6};
+  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 0);
+  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_EQ(ctx.read32(kDisplayLoading), 0u);
+  steps.clear();
+  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 0);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(live_strings(), strings_at_start);
+}
+
+TEST_F(DisplayPreviewTest, CloseDeletesTheObjectAndShutsTheEngineDown) {
+  call(ResetEngineDisplayState);
+  EXPECT_EQ(call(CloseEngineDisplay), 0);
+  EXPECT_EQ(shutdowns, 0);
+
+  plant_fourth_variant();
+  open_display(0x4671f2);
+  ASSERT_EQ(call(PrepareDisplayResourcesB), 1);
+  uint32_t destroy = 0;
+  testkit::Fake& deleted = fake_code(&destroy).pops(4);
+  plant32(kDisplaySceneObjectTable, destroy);
+  const uint32_t object = ctx.read32(kDisplayObject);
+  music.clear();
+  bounds.clear();
+  EXPECT_EQ(call(CloseEngineDisplay), 1);
+  EXPECT_EQ(music, (std::vector<std::string>{"no-continue 0"}));
+  EXPECT_EQ(bounds, (std::vector<std::vector<int32_t>>{
+                        {-0x400000, -0x400000, -0x400000, 0x400000, 0x400000, 0x400000}}));
+  ASSERT_EQ(deleted.count(), 1u);
+  EXPECT_EQ(deleted.last().ecx, object);
+  EXPECT_EQ(deleted.last().arg(1), 1u);
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_TRUE(sets().empty());
+  EXPECT_EQ(ctx.read32(kDisplaySetUp), 0u);
+  EXPECT_EQ(ctx.read32(kDisplayLoading), 0u);
+  EXPECT_EQ(ctx.read32(kDisplayObject), object);
+}
+
+TEST_F(DisplayPreviewTest, ResourceSetClassesOwnTheirStrings) {
+  const uint32_t list = guest_alloc(ctx, 16);
+  tk::construct_list(ctx, list);
+  const uint32_t node = guest_alloc(ctx, kResourceSetNodeSize);
+  make_string("a", node + 8);
+  make_string("b", node + 16);
+  make_string("c", node + 24);
+  make_string("d", node + 32);
+  const size_t before = live_strings();
+  const uint32_t copy = call(CopyResourceSetNode, list, node);
+  ASSERT_NE(copy, 0u);
+  EXPECT_EQ(text_of(copy + 8) + text_of(copy + 16) + text_of(copy + 24) + text_of(copy + 32), "abcd");
+  EXPECT_EQ(live_strings(), before + 4);
+  tk::append_cell(ctx, list, copy);
+  const uint32_t iterator = guest_alloc(ctx, 12);
+  call(ConstructResourceSetIterator, iterator, list);
+  EXPECT_EQ(call(CurrentResourceSet, iterator), copy + 8);
+  call(DeleteResourceSetNode, list, 0u);  // nothing to delete
+  EXPECT_EQ(call(DeleteResourceSetList, list, 0u), list);
+  EXPECT_EQ(ctx.read32(list), kResourceSetListTable);
+  EXPECT_EQ(live_strings(), before);
+}
+
+}  // namespace
+}  // namespace game::exe::test
