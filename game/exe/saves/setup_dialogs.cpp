@@ -6,6 +6,7 @@
 
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"
+#include "exe/dialogs/picture_tools.h"
 #include "exe/display/list_boxes.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/mission/info_panels.h"
@@ -245,7 +246,6 @@ constexpr uint32_t kStartFirstTable = 0x46a234u;  // actions of 1000..1003
 constexpr uint32_t kStartSecondBytes = 0x46a260u;  // 1325..1339
 constexpr uint32_t kStartSecondTable = 0x46a244u;
 constexpr uint32_t kStartLaunchFormat = 0x4cc570u;
-constexpr uint32_t kPictureSetupDialogProc = 0x4321a0u;
 constexpr uint32_t kPlayerInfoDialogProc = 0x433a80u;
 
 // The actions in code order, the last the switch's end.
@@ -299,7 +299,7 @@ void run_start_action(GuestContext& ctx, uint32_t dialog, StartAction action) {
     case StartAction::kChoice112: end_dialog(ctx, dialog, 0x112); break;
     case StartAction::kChoice13: end_dialog(ctx, dialog, 0x13); break;
     case StartAction::kChoice1213: end_dialog(ctx, dialog, 0x1213); break;
-    case StartAction::kPictureSetup: open_dialog(ctx, 102, ctx.read32(kMainWindow), kPictureSetupDialogProc); break;
+    case StartAction::kPictureSetup: open_dialog(ctx, 102, ctx.read32(kMainWindow), PictureSetupDialogProc.address); break;
     case StartAction::kLaunch: {
       GuestFrame frame(ctx);
       const uint32_t command = frame.alloc(1025);  // wsprintfA writes at most 1024 characters
