@@ -13,11 +13,6 @@ namespace game::exe {
 
 using namespace recomp;
 
-// ---- module start-up ----
-
-// The sequence module: overlay rectangles and the frame back-buffer block.
-GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
-
 // ---- the start-up dialog ----
 
 // Dialog procedure of the start-up dialog; ends it with the packed choice:

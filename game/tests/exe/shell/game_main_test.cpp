@@ -37,6 +37,7 @@
 #include "exe/shell/sound.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/shell/startup_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
 #include "exe/shell/system_probe.h"
