@@ -1,6 +1,7 @@
 // The sequence module's set-up and setters, and StepFrame: one frame of a
 // blocking sequence.
 #include <algorithm>
+#include <string>
 
 #include "exe/common/jump_cases.h"
 #include "exe/display/display.h"
@@ -21,6 +22,7 @@
 #include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/turns/network.h"
+#include "sys/fatal.h"
 
 namespace game::exe {
 
@@ -140,6 +142,17 @@ void draw_labels(GuestContext& ctx, int32_t redraw_mode, int32_t font) {
 
 }  // namespace
 
+SequenceImageData& sequence_image_data() {
+  static SequenceImageData data;
+  return data;
+}
+
+uint32_t sequence_image(uint32_t SequenceImageData::*field, const char* what) {
+  const uint32_t address = sequence_image_data().*field;
+  if (address == 0) fatal(std::string("the address of the game's ") + what + " is not known to this build");
+  return address;
+}
+
 GUEST_BODY(InitSequenceModule)(GuestContext& ctx) {
   set(ctx, kSequenceFastForwardCount, 0);
   set(ctx, kSequenceBufferRect, 0);
@@ -158,8 +171,8 @@ GUEST_BODY(InitSequenceModule)(GuestContext& ctx) {
 
   const int32_t bytes_per_pixel = GetDisplayParam(ctx, 2);
   const auto size = static_cast<uint32_t>(bytes_per_pixel * kFrameBufferWidth * kFrameBufferHeight);
-  if (AllocMemBlock(ctx, kSequenceFrameBlock, size, kFrameBufferBlockName) == 0) {
-    debug_log(ctx, "InitSequenceModule: frame buffer", kSequenceSourceFile);
+  if (AllocMemBlock(ctx, kSequenceFrameBlock, size, sequence_image(&SequenceImageData::frame_block_name, "frame-buffer block name")) == 0) {
+    debug_log(ctx, "InitSequenceModule: frame buffer");
     return 0;
   }
   const uint32_t entry = memory_block_entry(word(ctx, kSequenceFrameBlock));
@@ -171,7 +184,7 @@ GUEST_BODY(InitSequenceModule)(GuestContext& ctx) {
 
 GUEST_BODY(ShutdownSequenceModule)(GuestContext& ctx) {
   if (FreeMemBlock(ctx, word(ctx, kSequenceFrameBlock)) == 0) {
-    debug_log(ctx, "ShutdownSequenceModule: frame buffer", kSequenceSourceFile);
+    debug_log(ctx, "ShutdownSequenceModule: frame buffer");
   }
   return 1;
 }
@@ -231,7 +244,7 @@ GUEST_BODY(StepFrame)(GuestContext& ctx) {
   const auto buffered = [&](int32_t render) {
     const FrameBuffer buffer = frame_buffer(ctx);
     if (buffer.pixels == 0) {
-      debug_log(ctx, "StepFrame: no frame buffer", kSequenceSourceFile);
+      debug_log(ctx, "StepFrame: no frame buffer");
       if (render != 0) direct();
       return;
     }

@@ -73,39 +73,43 @@ inline constexpr int32_t kFrameBufferHeight = 340;
 // bodies (right press, right release, left release, none, in code order).
 inline constexpr uint32_t kStepFrameButtonCases = 0x40bd58u;
 inline constexpr uint32_t kStepFrameButtonIndex = 0x40bd68u;
-// Target kind of the marks 90..93: four bodies (kinds 0..3 in code order).
-inline constexpr uint32_t kAttackKindCases = 0x40e4c0u;
-// Extra sound of the classes 0..44: a byte per class naming sound A, B, C
-// or none (bodies in that code order).
-inline constexpr uint32_t kAttackExtraSoundCases = 0x40e4d0u;
-inline constexpr uint32_t kAttackExtraSoundIndex = 0x40e4e0u;
-inline constexpr uint32_t kAttackExtraSoundClasses = 45;
-// Launch body of the classes 2..47: a byte per class naming a body slot.
-inline constexpr uint32_t kAttackLaunchCases = 0x40e510u;
-inline constexpr uint32_t kAttackLaunchIndex = 0x40e578u;
-inline constexpr uint32_t kAttackLaunchBodies = 26;
-// Impact entry of the classes 7..46: a byte per class naming one of 16.
-inline constexpr uint32_t kAttackImpactCases = 0x40e5a8u;
-inline constexpr uint32_t kAttackImpactIndex = 0x40e5e8u;
-inline constexpr uint32_t kAttackImpactEntries = 16;
+// Texts and tables of the game's image whose addresses this build takes from
+// here. An address of 0 is one this build does not know; the routine that
+// needs it stops the run with a message that names it.
+struct SequenceImageData {
+  uint32_t source_file = 0;        // the debug logger's source-file text
+  uint32_t frame_block_name = 0;   // memory-block name of the frame buffer
+  // Jump tables in front of their byte tables: the target kind of the marks
+  // 90..93 (four bodies, kinds 0..3 in code order); the extra sound of the
+  // classes 0..44 (four bodies: sounds A, B, C, none); the launch body of
+  // the classes 2..47 (26 bodies, the launch rows in code order); the
+  // impact entry of the classes 7..46 (16 bodies in code order).
+  uint32_t kind_cases = 0;
+  uint32_t extra_sound_cases = 0;
+  uint32_t extra_sound_index = 0;  // 45 bytes
+  uint32_t launch_cases = 0;
+  uint32_t launch_index = 0;       // 46 bytes
+  uint32_t impact_cases = 0;
+  uint32_t impact_index = 0;       // 40 bytes
+  uint32_t headline_format = 0;    // wsprintfA: unit name, bank text 17, number, bank text 18
+  uint32_t kind_one_label = 0;     // label of a kind-1 target
+  uint32_t label_number_format = 0;  // wsprintfA: the cell's number
+  uint32_t class_sound_format = 0;   // wsprintfA: the class's sound text
+  uint32_t extra_sound_names[3] = {};  // sounds A, B, C
+  uint32_t voice_names[10] = {};       // voice names 1..10
+  uint32_t launch_point_names[2] = {};
+  uint32_t summoned_unit_name = 0;
+  uint32_t target_sound_name = 0;  // the state-5 target's sound
+  uint32_t view_threshold = 0;     // double: RandomReal(0, 10) below it is the target's view
+};
+// The table in use; tests and a release description fill it.
+SequenceImageData& sequence_image_data();
+// The address of a field, or a stop naming `what` when it is not known.
+uint32_t sequence_image(uint32_t SequenceImageData::*field, const char* what);
 
-inline constexpr uint32_t kSequenceSourceFile = 0x4c3280u;
-inline constexpr uint32_t kFrameBufferBlockName = 0x4c32a0u;
-// wsprintfA: unit name, bank text 17, number, bank text 18.
-inline constexpr uint32_t kHeadlineFormat = 0x4c32c0u;
-inline constexpr uint32_t kKindOneLabelText = 0x4c32e0u;
-inline constexpr uint32_t kLabelNumberFormat = 0x4c3300u;
-// wsprintfA: the class's sound text.
-inline constexpr uint32_t kClassSoundFormat = 0x4c3310u;
-inline constexpr uint32_t kExtraSoundNames = 0x4c3320u;  // A, B, C, 16 bytes apart
-inline constexpr uint32_t kVoiceNames = 0x4c3350u;       // voice names 1..10, 16 bytes apart
-inline constexpr uint32_t kSoundNameStride = 16;
-inline constexpr uint32_t kLaunchPointName1 = 0x4c33f0u;
-inline constexpr uint32_t kLaunchPointName2 = 0x4c3400u;
-inline constexpr uint32_t kSummonedUnitName = 0x4c3410u;
-inline constexpr uint32_t kTargetSoundName = 0x4c3430u;
-// Double: RandomReal(0, 10) below it picks the target's view.
-inline constexpr uint32_t kAttackViewThreshold = 0x4c3448u;
+inline constexpr uint32_t kAttackExtraSoundClasses = 45;
+inline constexpr uint32_t kAttackLaunchBodies = 26;
+inline constexpr uint32_t kAttackImpactEntries = 16;
 
 // ---- routines ----
 
