@@ -27,7 +27,6 @@
 #include "exe/shell/frame.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/turns/network.h"
 #include "map/map_fixture.h"
 
 namespace game::exe::test {
@@ -35,6 +34,7 @@ namespace game::exe::test {
 class SequenceTest : public MapTest {
  protected:
   static constexpr uint32_t kPeekMessage = 0x0b000000u;
+  static constexpr uint32_t kGetNetModuleWordD = 0x481a20u;
   static constexpr uint32_t kScreen = 0x0c000000u;
   static constexpr uint32_t kFrameBuffer = 0x0c100000u;
   static constexpr int32_t kScreenPitch = 1280;
@@ -84,7 +84,8 @@ class SequenceTest : public MapTest {
     stand_in(SetRightButton, [this](recomp::GuestContext&, uint8_t s) { return note("SetRightButton", s), s; });
     stand_in(SetCursorKind, [this](recomp::GuestContext&, uint8_t k) { return note("SetCursorKind", k), 0; });
     stand_in(GetGamePanelState, [this](recomp::GuestContext&) { return panel_state; });
-    stand_in(GetNetModuleWordD, [this](recomp::GuestContext&) { return net_wait; });
+    // GetNetModuleWordD; its header clashes with the effects module's.
+    fake(kGetNetModuleWordD).does([this](recomp::GuestContext& c) { c.eax = net_wait; });
     stand_in(GetRightButton, [this](recomp::GuestContext&) { return right_button; });
     stand_in(GetDisplayMode, [this](recomp::GuestContext&) { return display_mode; });
     stand_in(GetDisplayParam, [](recomp::GuestContext&, int32_t n) { return n == 2 ? 2 : 0; });
