@@ -232,6 +232,12 @@ GUEST_BODY(StepFrame)(GuestContext& ctx) {
   set(ctx, kSequenceFrameRedrawMode, redraw_mode);
 
   const uint32_t pixels = LockScreen(ctx);
+  if (pixels == 0) {
+    // No screen to draw on: nothing is drawn into guest address 0.
+    debug_log(ctx, "StepFrame: screen not locked");
+    ctx.eax = 1;
+    return;
+  }
   const int32_t pitch = GetScreenPitch(ctx);
   bool present = true;
 

@@ -14,7 +14,9 @@ constexpr uint32_t kWmDestroy = 0x2, kWmKeyDown = 0x100, kWmLButtonDown = 0x201;
 TEST_F(StepFrameTest, AFrameWithoutMessagePacesRedrawsDirectAndPresents) {
   plant32(kSequenceInterrupted, 1);
   plant32(kSequenceOverlayMode, 4);
+  ctx.eax = 0;
   call(StepFrame);
+  EXPECT_EQ(ctx.eax, 1u);
   EXPECT_EQ(ctx.read32(kSequenceInterrupted), 0u);
   EXPECT_EQ(peeks, 1);
   EXPECT_EQ(journal, (std::vector<std::string>{
@@ -68,6 +70,12 @@ TEST_F(StepFrameTest, EachMessageIsSeenByTheMusicAndActedOnOnce) {
         << std::hex << c.message;
     EXPECT_EQ(journal.front().rfind("OnMusicNotify", 0), 0u);
   }
+}
+
+TEST_F(StepFrameTest, AScreenThatCannotBeLockedIsNotDrawnOn) {
+  stand_in(LockScreen, [](recomp::GuestContext&) { return 0u; });
+  call(StepFrame);
+  EXPECT_EQ(journal, (std::vector<std::string>{"LimitFrameRate(10,20)"}));
 }
 
 TEST_F(StepFrameTest, QueuedKeysAreTakenOneAFrame) {
