@@ -505,3 +505,41 @@ TEST_F(PlayAttackEffectTest, TargetResultsByState) {
 
 }  // namespace
 }  // namespace game::exe::test
+
+namespace game::exe::test {
+namespace {
+
+TEST_F(PlayAttackEffectTest, MissingCellsGroundObjectsAndUnitsAreNeverReadThroughNull) {
+  // Off the map, or no acting unit on a source cell of its own: 0 at once.
+  EXPECT_EQ(attack(2, 2, 9, 2), 0);
+  EXPECT_EQ(attack(1, 1, 4, 2), 0);
+  EXPECT_TRUE(sounds.empty());
+  EXPECT_EQ(text_bank, 1);
+
+  // A target cell without a ground object: the camera of a unit of no
+  // player stays where it is, and the label has nowhere to go.
+  plant8(attacker + kUnitOwner, 255);
+  plant16(cell(4, 2) + kCellGroundObjectId, 0x7000);
+  play_length = 3.0f;
+  EXPECT_EQ(attack(2, 2, 4, 2), 0);
+  EXPECT_TRUE(entries("MoveCameraToward").empty());
+  EXPECT_TRUE(entries("FocusCameraOnUnit").empty());
+  EXPECT_EQ(entries("ReleaseUnitModel").size(), 1u);
+  EXPECT_EQ(entries("FreeSoundChecked").size(), 2u);  // class sound and voice
+  EXPECT_EQ(ctx.read_i32(kAttackLabelCount), -1);
+  EXPECT_EQ(text_bank, 1);
+}
+
+TEST_F(PlayAttackEffectTest, AFailedModelReleaseEndsTheAttackWithoutASecondRelease) {
+  play_length = 3.0f;
+  stand_in(ReleaseUnitModel, [this](recomp::GuestContext&, uint32_t unit) {
+    return note("ReleaseUnitModel", unit_id(unit)), 0;
+  });
+  EXPECT_EQ(attack(2, 2, 4, 2), 0);
+  EXPECT_EQ(entries("ReleaseUnitModel").size(), 1u);
+  EXPECT_EQ(entries("FreeSoundChecked").size(), 2u);
+  EXPECT_EQ(text_bank, 1);
+}
+
+}  // namespace
+}  // namespace game::exe::test
