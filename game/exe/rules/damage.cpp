@@ -8,6 +8,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/shell/random.h"
 #include "exe/units/units.h"
 

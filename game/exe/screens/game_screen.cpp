@@ -22,6 +22,7 @@
 #include "exe/screens/screens.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_blocks.h"
@@ -189,8 +190,8 @@ GUEST_BODY(EnterGameScreen)(GuestContext& ctx) {
   set(ctx, kHoverCellY, kNone);
   ctx.write16(kPanelUnused, 0xffff);
   set_view_rect(ctx);
-  SetSequenceOverlayRects(ctx, 60, 34, 520, 340);
-  SetSequenceTextRect(ctx, 60, 34, 260, 170);
+  SetSequenceViewRect(ctx, 60, 34, 520, 340);
+  SetSequenceBufferRect(ctx, 60, 34, 260, 170);
 
   const ViewRect v = view_rect(ctx);
   if (LoadOrderGraphics(ctx, v.left, v.top, v.width, v.height, 1, picture.data, picture.row_bytes, GetFont(ctx, 0),

@@ -19,6 +19,7 @@
 #include "exe/screens/screens.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/session/multiplayer_session_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/files.h"

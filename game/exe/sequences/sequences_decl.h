@@ -56,13 +56,6 @@ GUEST_ROUTINE(PlayUnitLossSequence2Entry, 0x413500, Cdecl, int32_t(uint32_t lowe
 // part (a = -1: none).
 GUEST_ROUTINE(PlayDecorationRemovalSequence, 0x410a20, Cdecl, int32_t(uint32_t x, uint32_t y, int32_t a, int32_t b));
 
-// The attack's visual and sound sequence from cell (x1, y1) to (x2, y2);
-// 1, or 0 on failure.
-GUEST_ROUTINE(PlayAttackEffect, 0x40bd70, Cdecl,
-              int32_t(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t follow_up, int32_t score));
-// The overlay mode StepFrame draws (dword); SetSequenceOverlayMode stores it.
-inline constexpr uint32_t kSequenceOverlayMode = 0x4fae80u;
-
 // Unit-action scenes at the unit on (x, y); 1, or 0 on failure. Kind: the
 // malfunction outcome (1 blown up, 2 and 3 jammed).
 GUEST_ROUTINE(PlayActionSequence1, 0x40f420, Cdecl, int32_t(uint32_t x, uint32_t y, uint32_t kind));
@@ -113,17 +106,6 @@ GUEST_ROUTINE(FreeMoveSounds, 0x40e9e0, Cdecl, int32_t());
 GUEST_ROUTINE(PlayMoveCameraStep, 0x40ea30, Cdecl,
               int32_t(uint32_t x, uint32_t y, uint32_t nx, uint32_t ny, uint32_t tx, uint32_t ty, int32_t height));
 GUEST_ROUTINE(PlayMoveInstanceStep, 0x40ebb0, Cdecl, int32_t(uint32_t unit, uint32_t nx, uint32_t ny));
-
-// One frame of a blocking sequence: pacing, one window message, the redraw.
-GUEST_ROUTINE(StepFrame, 0x40b6f0, Cdecl, void());
-
-// The sequences' overlay rectangle and text rectangle (left, top, width,
-// height).
-GUEST_ROUTINE(SetSequenceOverlayRects, 0x40b670, Cdecl,
-              void(int32_t left, int32_t top, int32_t width, int32_t height));
-GUEST_ROUTINE(SetSequenceTextRect, 0x40b6b0, Cdecl, void(int32_t left, int32_t top, int32_t width, int32_t height));
-// Frees the sequence module's buffer block; 0 on failure.
-GUEST_ROUTINE(ShutdownSequenceModule, 0x40b630, Cdecl, int32_t());
 
 // The camera flight over mission n's map: ends the loaded mission, loads
 // mission n and flies the camera over it; the mission stays loaded and the

@@ -13,11 +13,6 @@ namespace game::exe {
 
 using namespace recomp;
 
-// ---- module start-up ----
-
-// The sequence module: overlay rectangles and the frame back-buffer block.
-GUEST_ROUTINE(InitSequenceModule, 0x40b4d0, Cdecl, int32_t());
-
 // ---- lobby launch ----
 
 // Asks the DirectPlay lobby whether it launched the game and takes its

@@ -9,6 +9,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "rules/rules_fixture.h"
 
 namespace game::exe {

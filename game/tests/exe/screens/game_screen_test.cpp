@@ -21,6 +21,7 @@
 #include "exe/screens/screens.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_helpers.h"
@@ -79,8 +80,8 @@ class GameScreenEntry : public ScreensTest {
              {"LoadBitmapPixels", LoadBitmapPixels.address},
              {"ExpandPixels8To16", ExpandPixels8To16.address},
              {"SetBlitPalette", SetBlitPalette.address},
-             {"SetSequenceOverlayRects", SetSequenceOverlayRects.address},
-             {"SetSequenceTextRect", SetSequenceTextRect.address},
+             {"SetSequenceViewRect", SetSequenceViewRect.address},
+             {"SetSequenceBufferRect", SetSequenceBufferRect.address},
              {"GetFont", GetFont.address},
              {"LoadOrderGraphics", LoadOrderGraphics.address},
              {"LoadGamePanelGraphics", LoadGamePanelGraphics.address},

@@ -38,6 +38,7 @@
 #include "exe/dialogs/gdi.h"
 #include "exe/saves/setup_dialogs.h"
 #include "exe/shell/startup_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
 #include "exe/shell/system_probe.h"
