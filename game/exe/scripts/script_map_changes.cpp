@@ -4,6 +4,7 @@
 // handed on as low bytes; the order of the random draws is the game's.
 #include "exe/effects/effects.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
