@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 
 #include "cpu/routine.h"
 #include "exe/display/options.h"
@@ -84,7 +85,9 @@ class SceneSound {
   explicit SceneSound(GuestContext& ctx) : ctx_(ctx), frame_(ctx), var_(frame_.alloc(4)) {
     ctx.write32(var_, static_cast<uint32_t>(kNoSoundSlot));
   }
-  ~SceneSound() { free(0); }
+  ~SceneSound() {
+    if (std::uncaught_exceptions() == 0) free(0);
+  }
   SceneSound(const SceneSound&) = delete;
   SceneSound& operator=(const SceneSound&) = delete;
 

@@ -227,3 +227,20 @@ TEST_F(SceneObjectTest, EventSceneOpensTheMessageTurnsTheObjectAndClosesIt) {
 
 }  // namespace
 }  // namespace game::exe::test
+
+namespace game::exe::test {
+namespace {
+
+TEST_F(SceneObjectTest, AFailedLoadLeavesTheSceneToPlayOnSilently) {
+  const uint32_t o = add_scene_object(6400, 6400, 0);
+  failing_loads.insert(sound_name(0x4c1330));
+  EXPECT_EQ(call(PlayCellObjectSound, 2u, 2u), 1);
+  EXPECT_EQ(frames, 80);
+  EXPECT_EQ(part(o, 1), 960);
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].slot, -1);  // passed on; the play fails harmlessly
+  EXPECT_TRUE(frees.empty());    // nothing to free
+}
+
+}  // namespace
+}  // namespace game::exe::test
