@@ -11,7 +11,7 @@
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/units/unit_values.h"
 
 namespace game::exe {
@@ -78,7 +78,9 @@ constexpr std::array<NameCase, 77> kNameCases = {{
 // The flight, then the camera, level range and choices it leaves behind,
 // and the roster page; false when the flight failed.
 bool fly_over(GuestContext& ctx, const Flyover& f) {
-  if (PlayMissionFlyover(ctx, f.mission) == 0) {
+  // The flyover formats its word through the image's mission-name format,
+  // so the mission number goes through as it is.
+  if (PlayMissionFlyover(ctx, static_cast<uint32_t>(f.mission)) == 0) {
     debug_log(ctx, "PreviewMission: flyover");
     return false;
   }

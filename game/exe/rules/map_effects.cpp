@@ -6,6 +6,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/random.h"
 
 namespace game::exe {
@@ -136,11 +137,10 @@ GUEST_BODY(ForEachCellOfClass)(GuestContext& ctx, uint32_t lowest, uint32_t high
 }
 
 GUEST_BODY(ScriptCellEffectA)(GuestContext& ctx, uint32_t lowest, uint32_t highest, int32_t mode) {
-  static constexpr uint32_t kStarts[4] = {0x46fd24, 0x46fd27, 0x46fd2a, 0x46fd2d};
   const auto lo = static_cast<uint8_t>(lowest), hi = static_cast<uint8_t>(highest);
   TaggedCells tagged(ctx);
   const char* failure = move_tags(
-      ctx, [&](uint8_t tag) { return in_band(tag, lo, hi); }, kMoveAttempts, kTagMoveTable, kStarts,
+      ctx, [&](uint8_t tag) { return in_band(tag, lo, hi); }, kMoveAttempts, kTagMoveTable, kTagMoveBodies,
       ScriptCellEffectA.address, [&](uint32_t source, uint32_t target, int32_t r) -> const char* {
         const uint32_t source_object = GetCellObject(ctx, ctx.read16(source + kCellGroundObjectId));
         const uint32_t target_object = GetCellObject(ctx, ctx.read16(target + kCellGroundObjectId));

@@ -6,7 +6,7 @@
 #include "exe/players/players.h"
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/turns/network.h"
 #include "exe/units/units.h"
 

@@ -12,6 +12,7 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences_decl.h"
 #include "exe/sequences/sequences.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/random.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_sounds.h"

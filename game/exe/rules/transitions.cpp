@@ -7,7 +7,7 @@
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"
 #include "exe/units/units.h"

@@ -221,6 +221,9 @@ GUEST_ROUTINE(ClearDecorationAhead, 0x46db80, Cdecl, int32_t(uint32_t unit));
 inline constexpr uint32_t kTypeRuleTable = 0x46f7a0u;
 inline constexpr uint32_t kTrioTable = 0x46f7b8u;
 inline constexpr uint32_t kTagMoveTable = 0x46ff04u;
+// The case bodies the tag-move table names: (x, y + 1), (x, y - 1), (x - 1, y),
+// (x + 1, y). The slide of a moved scene object follows the same numbering.
+inline constexpr uint32_t kTagMoveBodies[4] = {0x46fd24u, 0x46fd27u, 0x46fd2au, 0x46fd2du};
 inline constexpr uint32_t kTagSpreadTable = 0x470140u;
 
 // Applies the rule the unit type's category selects in `mode` (the situation

@@ -21,7 +21,7 @@
 #include "exe/screens/game_screen_internal.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/game_main.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/window_helpers.h"

@@ -5,6 +5,7 @@
 #include "exe/effects/effects.h"
 #include "exe/sequences/sequences_decl.h"
 #include "exe/sequences/sequences.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"

@@ -4,6 +4,7 @@
 // units wrap in 32 bits.
 #include "exe/effects/effects.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"

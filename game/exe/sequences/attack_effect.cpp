@@ -15,7 +15,7 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/sequences/attack_internal.h"
 #include "exe/sequences/sequences_decl.h"
-#include "exe/sequences/sequences_pending_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/session/multiplayer_session_decl.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/memory_helpers.h"

@@ -14,7 +14,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/attack_internal.h"
-#include "exe/sequences/sequences_pending_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"

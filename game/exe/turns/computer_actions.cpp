@@ -10,7 +10,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/players/players.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/session/multiplayer_session_decl.h"

@@ -13,6 +13,7 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences_decl.h"
 #include "exe/sequences/sequences.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_values.h"
 #include "rules/rules_fixture.h"

@@ -7,7 +7,7 @@
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/memory_helpers.h"
 #include "rules/rules_fixture.h"
 

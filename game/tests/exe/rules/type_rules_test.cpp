@@ -7,7 +7,7 @@
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "rules/rules_fixture.h"
 
 namespace game::exe {

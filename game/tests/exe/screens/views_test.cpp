@@ -11,7 +11,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"

@@ -6,6 +6,7 @@
 #include "exe/effects/effects.h"
 #include "exe/sequences/sequences_decl.h"
 #include "exe/sequences/sequences.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/rules/unit_rules.h"

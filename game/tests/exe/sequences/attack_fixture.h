@@ -20,7 +20,7 @@
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/sequences_decl.h"
-#include "exe/sequences/sequences_pending_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/session/multiplayer_session_decl.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/random.h"

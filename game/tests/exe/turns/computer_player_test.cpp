@@ -4,7 +4,7 @@
 
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"
 #include "exe/turns/turns.h"
