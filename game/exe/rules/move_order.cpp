@@ -14,6 +14,7 @@
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"

@@ -11,6 +11,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/random.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_sounds.h"

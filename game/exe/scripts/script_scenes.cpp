@@ -12,6 +12,7 @@
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/sound.h"
 
