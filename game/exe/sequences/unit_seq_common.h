@@ -83,6 +83,12 @@ class Sound {
     if (!loaded()) return 1;
     return free_always(line);
   }
+  // Frees a loaded slot without a log line of the scene's own (early returns).
+  void release() {
+    if (!loaded()) return;
+    FreeSoundChecked(ctx_, slot());
+    set(-1);
+  }
   // Frees whatever the variable holds, as the scenes that free without a test.
   int32_t free_always(int32_t line) {
     const int32_t ok = FreeSoundChecked(ctx_, slot());
@@ -101,12 +107,7 @@ class Sound {
 // and the scene answers 0.
 inline int32_t fail(GuestContext& ctx, uint32_t message, int32_t line, std::initializer_list<Sound*> sounds) {
   log(ctx, message, line);
-  for (Sound* s : sounds) {
-    if (s->loaded()) {
-      FreeSoundChecked(ctx, s->slot());
-      s->set(-1);
-    }
-  }
+  for (Sound* s : sounds) s->release();
   return 0;
 }
 
