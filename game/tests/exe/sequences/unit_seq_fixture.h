@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -48,6 +49,7 @@ class UnitSeqTest : public MapTest {
       ++frames;
       if (live > 0) --live;
       if (hit_at > 0 && frames >= hit_at) hit = 1;
+      if (on_frame) on_frame();
     });
     stand_in(GetLiveEffectCount, [this](Ctx&) { return live; });
     stand_in(GetEffectHitSignal, [this](Ctx&) { return hit; });
@@ -356,6 +358,7 @@ class UnitSeqTest : public MapTest {
   uint16_t selection_id = 0xffff;
   int32_t selection_x = -1, selection_y = -1;
   std::deque<std::array<int32_t, 3>> follow;
+  std::function<void()> on_frame;  // runs at the end of every frame
 };
 
 }  // namespace game::exe::test
