@@ -34,19 +34,23 @@ constexpr int32_t kGravity = 160;
 }  // namespace
 
 GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
+  const auto failed = [&](uint32_t message, int32_t line) {
+    log(ctx, message, line);
+    return 0;
+  };
   const Camera cam = read_camera(ctx);
   const uint32_t c1 = GetMapCell(ctx, x1, y1);
-  if (c1 == 0) return log(ctx, kLogNoCell, 6781), 0;
+  if (c1 == 0) return failed(kLogNoCell, 6781);
   const uint32_t unit = GetUnit(ctx, occupant(ctx, c1));
-  if (unit == 0) return log(ctx, kLogNoUnit, 6793), 0;
+  if (unit == 0) return failed(kLogNoUnit, 6793);
   const uint32_t c2 = GetMapCell(ctx, x2, y2);
-  if (c2 == 0) return log(ctx, kLogNoCell, 6811), 0;
+  if (c2 == 0) return failed(kLogNoCell, 6811);
   const uint32_t o1 = ground_object(ctx, c1);
-  if (o1 == 0) return log(ctx, kLogNoGroundObject, 6831), 0;
+  if (o1 == 0) return failed(kLogNoGroundObject, 6831);
   const Point start = position(ctx, o1);
   const Point p0{start.x, start.y, wrap_add(start.z, GetUnitReach(ctx, 0))};
   const uint32_t o2 = ground_object(ctx, c2);
-  if (o2 == 0) return log(ctx, kLogNoGroundObject, 6845), 0;
+  if (o2 == 0) return failed(kLogNoGroundObject, 6845);
   const Point end = position(ctx, o2);
 
   int32_t sx = 0, sy = 0, vz = 0;
@@ -63,7 +67,7 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
     pitch = ctx.read32(v + 24);
     heading = ctx.read32(v + 28);
   }
-  if (SetUnitDisplayState(ctx, unit, 0) == 0) return log(ctx, kLogNoDisplayState, 6895), 0;
+  if (SetUnitDisplayState(ctx, unit, 0) == 0) return failed(kLogNoDisplayState, 6895);
   const int32_t inst = unit_instance(ctx, unit);
   SetInstanceAngles(ctx, inst, pitch, 0, heading);
 
@@ -79,7 +83,7 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
     sound = r >= 0 && r < 3 ? &kDrawnTakeOff[r] : nullptr;
   }
   if (sound != nullptr) {
-    if (take_off.load(sound->name, sound->level) == 0) return log(ctx, kLogLoadFailedB, sound->load_line), 0;
+    if (take_off.load(sound->name, sound->level) == 0) return failed(kLogLoadFailedB, sound->load_line);
     if (take_off.play(0, sound->play_line) == 0) {
       take_off.release();
       return 0;
