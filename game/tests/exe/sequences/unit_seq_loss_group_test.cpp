@@ -179,6 +179,14 @@ TEST_F(RemovalSceneTest, CornerCellTakesTheUnitsAroundItWithoutCountingThem) {
   EXPECT_EQ(events.back(), "free 0");
 }
 
+TEST_F(RemovalSceneTest, UnitOnTwoCellsIsRemovedOnce) {
+  put_unit(1, 1, 0, 11);
+  plant16(cell(0, 1) + kCellOccupantId, 1);
+  EXPECT_EQ(call(PlayUnitRemovalSequence, 0u, 0u, 1), 1);
+  EXPECT_EQ(only("spawn18"), (Script{"spawn18 1 0"}));
+  EXPECT_EQ(only("remove"), (Script{"remove 1 0"}));
+}
+
 TEST_F(RemovalSceneTest, LaterCellsFollowTheirFirstVictim) {
   put_unit(1, 2, 1);
   EXPECT_EQ(call(PlayUnitRemovalSequence, 1u, 1u, 0), 1);
