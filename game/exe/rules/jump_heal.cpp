@@ -9,8 +9,9 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
@@ -51,7 +52,7 @@ GUEST_BODY(ExecuteUnitOrder3)(GuestContext& ctx, int32_t x0, int32_t y0, int32_t
   if (unit == 0) return fail(ctx, "ExecuteUnitOrder3: no unit record");
   ctx.write8(start + kCellClass, kLeftCell);
   if (animate == 1 &&
-      PlayUnitTurnSequence(ctx, static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(tx),
+      PlayUnitJumpSequence(ctx, static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(tx),
                            static_cast<uint32_t>(ty)) == 0)
     debug_log(ctx, "ExecuteUnitOrder3: scene failed");
   if (SetUnitCells(ctx, id, kNoUnit, 0) == 0) return fail(ctx, "ExecuteUnitOrder3: cells not cleared");

@@ -5,8 +5,9 @@
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/random.h"
 
 namespace game::exe {
@@ -130,7 +131,7 @@ GUEST_BODY(ForEachCellOfClass)(GuestContext& ctx, uint32_t lowest, uint32_t high
   const auto lo = static_cast<uint8_t>(lowest), hi = static_cast<uint8_t>(highest);
   each_cell(ctx, [&](uint32_t cell) {
     if (in_band(ctx.read8(cell + kCellMarker), lo, hi))
-      PlayUnitRelocationSequence(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY), type);
+      PlayUnitEmergenceSequence(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY), type);
     return true;
   });
   return 1;
@@ -156,7 +157,7 @@ GUEST_BODY(ScriptCellEffectA)(GuestContext& ctx, uint32_t lowest, uint32_t highe
         PlayActionSequence6(ctx, source, r);
         const uint32_t tx = ctx.read8(target + kCellGridX), ty = ctx.read8(target + kCellGridY);
         if (mode == 1) PlayUnitLossSequence1(ctx, tx, ty);
-        else if (mode == 2) PlayUnitRelocationSequence(ctx, tx, ty, kRelocatedType);
+        else if (mode == 2) PlayUnitEmergenceSequence(ctx, tx, ty, kRelocatedType);
         return nullptr;
       });
   return failure != nullptr ? fail(ctx, failure) : 1;

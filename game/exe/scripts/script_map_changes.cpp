@@ -3,7 +3,6 @@
 // decorations scattered at random and the scripted map effects. Cells are
 // handed on as low bytes; the order of the random draws is the game's.
 #include "exe/effects/effects.h"
-#include "exe/sequences/sequences_decl.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/map/map.h"
@@ -11,7 +10,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/random.h"
 #include "exe/units/units.h"
 
@@ -95,7 +94,7 @@ GUEST_BODY(ScriptDestroyUnitC)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ScriptDestroyUnitD)(GuestContext& ctx) {
-  played_or_logged(ctx, PlayUnitLossSequence2Entry(ctx, script_num_low(ctx, 0), script_num_low(ctx, 1)));
+  played_or_logged(ctx, PlayUnitLossSequence3OnCellRange(ctx, script_num_low(ctx, 0), script_num_low(ctx, 1)));
 }
 
 GUEST_BODY(ScriptDestroyUnitE)(GuestContext& ctx) {
@@ -116,7 +115,7 @@ GUEST_BODY(ScriptDropObjectsRandomly)(GuestContext& ctx) {
   for (int32_t i = 0; i < script_num(ctx, 4); ++i) {
     const int32_t y = GameRandomInt(ctx, script_num(ctx, 1), script_num(ctx, 3));
     const int32_t x = GameRandomInt(ctx, script_num(ctx, 0), script_num(ctx, 2));
-    PlayUnitPlacementSequence(ctx, static_cast<uint32_t>(x), static_cast<uint32_t>(y), script_num_low(ctx, 5),
+    PlayObjectDropSequence(ctx, static_cast<uint32_t>(x), static_cast<uint32_t>(y), script_num_low(ctx, 5),
                               script_text_arg(0), times(kScriptUnit, script_num(ctx, 6)));
   }
   // The command ends when every effect of the drops has died away.

@@ -3,7 +3,7 @@
 // are over. Cell coordinates are handed on as low bytes; products of script
 // units wrap in 32 bits.
 #include "exe/effects/effects.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -12,7 +12,7 @@
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/sound.h"
 

@@ -11,7 +11,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/units/unit_sounds.h"

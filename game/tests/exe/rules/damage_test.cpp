@@ -8,7 +8,8 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_screen_decl.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/sequences/sequences.h"
 #include "rules/rules_fixture.h"
 

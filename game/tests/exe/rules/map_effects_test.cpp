@@ -7,8 +7,9 @@
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/unit_sequences.h"
 #include "rules/rules_fixture.h"
 
 namespace game::exe {
@@ -43,7 +44,7 @@ class RulesMapEffectTest : public RulesWorldTest {
       return note("Slide", c.read8(at + kCellGridX), c.read8(at + kCellGridY), r), 1;
     });
     stand_in(PlayUnitLossSequence1, [this](GuestContext&, uint32_t x, uint32_t y) { return note("Loss", x, y), 1; });
-    stand_in(PlayUnitRelocationSequence, [this](GuestContext&, uint32_t x, uint32_t y, int32_t t) {
+    stand_in(PlayUnitEmergenceSequence, [this](GuestContext&, uint32_t x, uint32_t y, int32_t t) {
       return note("Relocate", x, y, t), 1;
     });
     stand_in(AddSceneObject, [this](GuestContext&, uint32_t name, int32_t, int32_t, int32_t z, uint32_t, uint32_t,

@@ -10,8 +10,9 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/turns/network.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_values.h"
@@ -169,7 +170,7 @@ class RulesJumpHealTest : public RulesWorldTest {
       c.write16(at + kCellOccupantId, static_cast<uint16_t>(value));
       return 1;
     });
-    stand_in(PlayUnitTurnSequence, [this](GuestContext&, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    stand_in(PlayUnitJumpSequence, [this](GuestContext&, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
       return note("Turn", a, b, c, d), 1;
     });
     stand_in(RemoveMapDecoration, [this](GuestContext&, int32_t n) { return note("RemoveDecoration", n), 1; });

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "exe/effects/effects.h"
-#include "exe/sequences/sequences_decl.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
@@ -12,7 +11,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/scripts/script_commands.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/random.h"
 #include "scripts/script_fixture.h"
 
@@ -195,7 +194,7 @@ TEST_F(ScriptMapChangesTest, RandomDropsDrawYFirstAndWaitForTheirEffects) {
     return low + (next++ % range);
   });
   std::vector<std::string> drops;
-  stand_in(PlayUnitPlacementSequence,
+  stand_in(PlayObjectDropSequence,
            [&](GuestContext&, uint32_t x, uint32_t y, uint32_t tag, uint32_t model, int32_t height) {
              drops.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(tag) + " " +
                              guest_text(model) + " " + std::to_string(height));

@@ -22,7 +22,7 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
-#include "exe/sequences/sequences_decl.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/sound.h"
