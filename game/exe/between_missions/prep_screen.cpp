@@ -83,11 +83,12 @@ void play_click(GuestContext& ctx) {
 }
 
 // The command of the active text window; its screen code goes to *code when
-// the command yields one.
-void run_active_window(GuestContext& ctx, uint32_t code) {
+// the command yields one. The select key also shows the pressed cursor, which
+// a click has shown already.
+void run_active_window(GuestContext& ctx, uint32_t code, bool from_key) {
   const int32_t window = GetActiveTextWindow(ctx);
   if (window < 0) return;
-  SetCursorKind(ctx, 1);
+  if (from_key) SetCursorKind(ctx, 1);
   play_click(ctx);
   GuestFrame frame(ctx);
   const uint32_t local = frame.alloc(4);
@@ -141,7 +142,7 @@ int32_t key_message(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t
     case 0x4551d0:
       if (GetGameMode(ctx) == 2) StartChatInput(ctx, message, code, wparam, lparam);
       return 1;
-    case 0x4551fc: run_active_window(ctx, code); return 1;
+    case 0x4551fc: run_active_window(ctx, code, true); return 1;
     case 0x45526a:
       set(ctx, kPrepEditFlag, 1);
       copy_guest_text(ctx, kPrepEditText, kPrepKeywordStart, kPrepEditTextSize);
@@ -204,7 +205,7 @@ int32_t left_press(GuestContext& ctx, uint32_t message, uint32_t code) {
   SetLeftButton(ctx, 1);
   SaveMousePosition(ctx);
   if (GetActiveTextWindow(ctx) >= 0) {
-    run_active_window(ctx, code);
+    run_active_window(ctx, code, false);
     return 1;
   }
   const uint32_t cell = ctx.read32(kPrepHoverCell);

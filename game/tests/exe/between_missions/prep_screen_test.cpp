@@ -203,6 +203,43 @@ TEST_F(PrepScreen, TheSelectKeyRunsTheActiveWindowsCommand) {
   EXPECT_EQ(calls, (std::vector<std::string>{"command 3"}));
 }
 
+TEST_F(PrepScreen, AClickOnAWindowRunsItsCommand) {
+  plant32(kActiveTextWindow, 5);
+  EXPECT_EQ(handle(0x201), 1);
+  EXPECT_EQ(ctx.read32(kCode), 16u);
+  EXPECT_EQ(ctx.read8(kLeftButton), 1u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"command 5"}));
+  EXPECT_EQ(handle(0x202), 1);
+  EXPECT_EQ(ctx.read8(kLeftButton), 0u);
+  // While a text is typed, clicks and moves are ignored.
+  plant32(kEditLineActive, 1);
+  calls.clear();
+  EXPECT_EQ(handle(0x201), 1);
+  EXPECT_EQ(handle(0x200), 1);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrepScreen, TypedTextGoesIntoTheActiveWindowAsFarAsItsFieldHolds) {
+  stand_in(EditTextLine, [](GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t out) {
+    for (uint32_t i = 0; i < 150; ++i) c.write8(out + i, 'q');
+    c.write8(out + 150, 0);
+    c.write32(kEditLineActive, 0);  // the edit ended
+    return 1;
+  });
+  const uint32_t next = text_window(4);
+  plant32(next, 0x77777777u);
+  plant32(kActiveTextWindow, 3);
+  EXPECT_EQ(handle(0x102), 2);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, text_window(3) + kWindowText), std::string(kWindowTextSize - 1, 'q'));
+  EXPECT_EQ(ctx.read32(next), 0x77777777u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"cursor 1"}));
+  // With no active window the text goes nowhere.
+  plant32(kActiveTextWindow, static_cast<uint32_t>(-1));
+  plant32(text_window(-1) + kWindowText, 0x55555555u);
+  EXPECT_EQ(handle(0x102), 2);
+  EXPECT_EQ(ctx.read32(text_window(-1) + kWindowText), 0x55555555u);
+}
+
 TEST_F(PrepScreen, KeywordsRunOnlyWhenTypedExactly) {
   key(2);  // start: "k"
   key(3);  // "kb"
