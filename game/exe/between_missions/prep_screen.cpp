@@ -283,12 +283,15 @@ int32_t edit_active_window(GuestContext& ctx, uint32_t message, uint32_t wparam,
 }  // namespace
 
 GUEST_BODY(EnterPrepScreen)(GuestContext& ctx) {
-  // Until the data file is read the screen counts as not set up.
-  set(ctx, kPrepDataBlock, -1);
+  // The screen counts as set up while its data block is held. A bank 0 that
+  // is still loaded means an earlier entry was never left: its screen stays
+  // as it was. Otherwise nothing is held until the data file is read again.
+  if (block_data_of(ctx, kPrepDataBlock) == 0) set(ctx, kPrepDataBlock, -1);
   if (LoadTextBank(ctx, 0, kPrepBankName0) == 0) {
     debug_log(ctx, "EnterPrepScreen: text bank 0");
     return 0;
   }
+  set(ctx, kPrepDataBlock, -1);
   if (GetGameMode(ctx) == 2 && GetTurnCounter(ctx) == 0) {
     set(ctx, kPrepSavedPlayer, GetCurrentPlayer(ctx));
     SetCurrentPlayer(ctx, GetLocalGamePlayer(ctx));

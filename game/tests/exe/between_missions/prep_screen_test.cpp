@@ -480,6 +480,18 @@ TEST_F(PrepEntry, TheFirstNetworkRoundIsPlayedByTheLocalPlayer) {
   EXPECT_EQ(calls[1], "stop music");
 }
 
+TEST_F(PrepEntry, AScreenEnteredAgainWithoutLeavingKeepsWhatItHolds) {
+  // Bank 0 is still loaded by the earlier entry, whose data block is held.
+  failing_bank = 0;
+  plant32(kPrepDataBlock, kDataBlock);
+  EXPECT_EQ(call(EnterPrepScreen), 0);
+  EXPECT_EQ(ctx.read32(kPrepDataBlock), kDataBlock);
+  // A word naming a block no longer held counts as none.
+  plant32(memory_block_entry(kDataBlock) + kBlockInUse, 0);
+  EXPECT_EQ(call(EnterPrepScreen), 0);
+  EXPECT_EQ(ctx.read_i32(kPrepDataBlock), -1);
+}
+
 TEST_F(PrepEntry, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {
   stand_in(LockScreen, [this](GuestContext&) { return static_cast<uint32_t>(logged("lock")); });
   stand_in(RedrawMenuScreen, named0("redraw menu"));
