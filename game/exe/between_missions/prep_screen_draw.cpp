@@ -233,7 +233,8 @@ void statistics_line(GuestContext& ctx, const Frame& f) {
   if (frames >= 19) {
     const uint32_t ticks = call_guest<Stdcall, uint32_t()>(ctx, ctx.read32(kGetTickCountSlot));
     set(ctx, kPrepRateFrames, 0);
-    const double elapsed = (static_cast<double>(ticks) - ctx.read_f64(kPrepRateLastTicks)) * ctx.read_f64(kPrepRateScale);
+    const double elapsed =
+        (static_cast<double>(ticks) - ctx.read_f64(kPrepRateLastTicks)) * ctx.read_f64(kPrepRateScale);
     const double zero = ctx.read_f64(kPrepRateZero);
     const bool no_interval = elapsed == zero || std::isnan(elapsed) || std::isnan(zero);
     ctx.write_f64(kPrepFrameRate, no_interval ? 666.0 : ctx.read_f64(kPrepRateNumerator) / elapsed);

@@ -379,7 +379,9 @@ TEST_F(PrepFrame, TheLastPlayerPassingTheFirstRoundEndsIt) {
   stand_in(GetMissionScriptBlock, [](GuestContext&) { return 9; });
   stand_in(RunScript, [this](GuestContext&, int32_t block) { return logged("script " + n(block)); });
   stand_in(AdvanceToNextPlayer, [](GuestContext&) { return 0; });
-  stand_in(SetPlayerStatus, [this](GuestContext&, int32_t p, int32_t s) { return logged("status " + n(p) + " " + n(s)); });
+  stand_in(SetPlayerStatus, [this](GuestContext&, int32_t p, int32_t s) {
+    return logged("status " + n(p) + " " + n(s));
+  });
   stand_in(GetCurrentPlayer, [](GuestContext&) { return uint8_t{255}; });
   stand_in(GetLocalGamePlayer, [](GuestContext&) { return 1; });
   stand_in(OpenPrepMainPage, [this](GuestContext&) { return logged("main page"); });

@@ -112,7 +112,9 @@ class PrepScreen : public recomp::testkit::GuestTest {
       return logged("camera " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
     });
     stand_in(DrawPrepScreen, named("draw"));
-    stand_in(HighlightMapChoiceEntry, [this](GuestContext&, int32_t n) { return logged("tiles " + std::to_string(n)); });
+    stand_in(HighlightMapChoiceEntry, [this](GuestContext&, int32_t n) {
+      return logged("tiles " + std::to_string(n));
+    });
     plant_dwords(kPrepKeyTable, {0x4551d0, 0x4551fc, 0x45526a, 0x4552a3, 0x4552e7, 0x45534c, 0x4553ba, 0x455425,
                                  0x4554f2, 0x4554f9, 0x455148, 0x455813});
     for (uint32_t code = 0; code <= 120; ++code) plant8(kPrepKeyBytes + code, 11);
