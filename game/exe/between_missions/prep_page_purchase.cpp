@@ -165,7 +165,7 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
   }
 }
 
-int32_t RunPurchaseWindowCommand(GuestContext& ctx, int32_t window, uint32_t /*code*/) {
+GUEST_BODY(RunPurchaseWindowCommand)(GuestContext& ctx, int32_t window, uint32_t /*code*/) {
   if (static_cast<uint32_t>(window) >= 30) return 0;
   const uint32_t target = jump_table_target(ctx, kPurchasePageTable, ctx.read8(kPurchasePageBytes + window));
   switch (target) {

@@ -166,7 +166,7 @@ GUEST_BODY(DrawRosterPage)(GuestContext& ctx) {
   }
 }
 
-int32_t RunRosterPageCommand(GuestContext& ctx, int32_t window, uint32_t /*code*/) {
+GUEST_BODY(RunRosterPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*code*/) {
   if (static_cast<uint32_t>(window) >= 30) return 0;
   const int32_t player = current_player(ctx);
   const int32_t top = word(ctx, kPrepRosterTop);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/between_missions/prep_screen_pending_decl.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -24,7 +24,6 @@ inline constexpr uint32_t kPrepMarkupTextSize = 200;
 
 // Texts and tables of the game's image.
 inline constexpr uint32_t kPrepMenuScript = 0x4ca894u;        // directory 5
-inline constexpr uint32_t kPrepBackgroundName = 0x4ca784u;
 inline constexpr uint32_t kPrepMapMission1 = 0x4ca948u;       // the map's mission by session byte 1
 inline constexpr uint32_t kPrepMapMission2 = 0x4ca950u;       //   and 2
 inline constexpr uint32_t kPrepPictureFormat = 0x4ca8a4u;     // briefing picture: directory, name
@@ -43,10 +42,10 @@ inline constexpr uint32_t kPurchaseTabTable = 0x456610u;      // 5 case addresse
 inline constexpr uint32_t kPurchaseRowTable = 0x456624u;      // 5 case addresses, categories 0..4
 
 // The 3D view of the between-mission screen.
-inline constexpr int32_t kPrepViewX = 65;
-inline constexpr int32_t kPrepViewY = 57;
-inline constexpr int32_t kPrepViewWidth = 518;
-inline constexpr int32_t kPrepViewHeight = 306;
+inline constexpr int32_t kPrepMapViewX = 65;
+inline constexpr int32_t kPrepMapViewY = 57;
+inline constexpr int32_t kPrepMapViewWidth = 518;
+inline constexpr int32_t kPrepMapViewHeight = 306;
 
 // ---- routines ----
 
@@ -93,7 +92,9 @@ GUEST_ROUTINE(DrawPurchaseOffer, 0x455c00, Cdecl, void(int32_t x, int32_t y, Var
 // The commands of the roster page and the purchase window, for the clicked
 // text window; `code` is the address of the handler's screen-code word,
 // which they leave alone. 1 tells the handler to hand that word on, 0 not.
-int32_t RunRosterPageCommand(GuestContext& ctx, int32_t window, uint32_t code);
-int32_t RunPurchaseWindowCommand(GuestContext& ctx, int32_t window, uint32_t code);
+// They are the page dispatch's case bodies for these pages, entered at those
+// places.
+GUEST_ROUTINE(RunRosterPageCommand, 0x45b663, Cdecl, int32_t(int32_t window, uint32_t code));
+GUEST_ROUTINE(RunPurchaseWindowCommand, 0x45bb20, Cdecl, int32_t(int32_t window, uint32_t code));
 
 }  // namespace game::exe

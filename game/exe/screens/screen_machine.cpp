@@ -2,6 +2,7 @@
 // state, the actions of the screen codes, and the shutdown of the modules
 // after the message loop.
 #include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/display/ddraw_driver.h"

@@ -1,6 +1,7 @@
-// What the application shell reaches of the other screens: each screen's
-// enter and first-draw routine, message handler, leave routine and frame
-// routine. The state machine and the in-game screen are in screens.h.
+// What the application shell reaches of the session screen: its enter and
+// first-draw routine, message handler, leave routine and frame routine. The
+// state machine and the in-game screen are in screens.h, the between-mission
+// screen in between_missions/prep_screen.h.
 #pragma once
 
 #include <cstdint>
@@ -20,25 +21,18 @@ using namespace recomp;
 
 GUEST_ROUTINE(EnterLobbyScreen, 0x44b220, Cdecl, int32_t());
 GUEST_ROUTINE(DrawLobbyScreen, 0x44b580, Cdecl, int32_t());
-GUEST_ROUTINE(EnterPrepScreen, 0x453f80, Cdecl, int32_t());
-// RedrawMenuScreen, then DrawPrepScreen; 1.
-GUEST_ROUTINE(RedrawPrepScreen, 0x454390, Cdecl, int32_t());
 
 // ---- message handlers ----
 
 GUEST_ROUTINE(LobbyScreenHandler, 0x44b710, Cdecl,
               int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
-GUEST_ROUTINE(PrepScreenHandler, 0x454fb0, Cdecl,
-              int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
 
 // ---- leave routines ----
 
 GUEST_ROUTINE(LeaveLobbyScreen, 0x44b4e0, Cdecl, void());
-GUEST_ROUTINE(LeavePrepScreen, 0x4542d0, Cdecl, void());
 
 // ---- frame routines (results not used) ----
 
 GUEST_ROUTINE(UpdateLobbyScreen, 0x44b5e0, Cdecl, void());
-GUEST_ROUTINE(DrawPrepScreen, 0x4543a0, Cdecl, void());
 
 }  // namespace game::exe

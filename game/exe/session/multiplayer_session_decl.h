@@ -18,6 +18,8 @@ inline constexpr uint32_t kSessionLayerWord = 0x522ed0u;
 
 // ---- routines ----
 
+// The network-game word: nonzero while a network session runs.
+GUEST_ROUTINE(IsNetworkGame, 0x4368a0, Cdecl, int32_t());
 // The game player of the local network slot; -1 outside a network game.
 GUEST_ROUTINE(GetLocalGamePlayer, 0x436980, Cdecl, int32_t());
 

@@ -4,6 +4,7 @@
 #include "exe/common/jump_cases.h"
 #include "exe/shell/process.h"
 #include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"

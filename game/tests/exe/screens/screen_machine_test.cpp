@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/display/ddraw_driver.h"

@@ -8,6 +8,7 @@
 
 #include "exe/shell/cd_music.h"
 #include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
@@ -219,7 +220,10 @@ class GameFrameTest : public FrameTest {
       return [this, name](GuestContext&) { ran.push_back(name); };
     };
     stand_in(UpdateLobbyScreen, record("lobby"));
-    stand_in(DrawPrepScreen, record("prep"));
+    stand_in(DrawPrepScreen, [this](GuestContext&) {
+      ran.push_back("prep");
+      return 1;
+    });
     stand_in(DrawGameScreen, [this](GuestContext&, int32_t full) {
       ran.push_back("game " + std::to_string(full));
       return 1;

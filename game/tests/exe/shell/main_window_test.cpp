@@ -13,6 +13,7 @@
 #include "exe/shell/frame.h"
 #include "exe/shell/process.h"
 #include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
 #include "exe/screens/screens_decl.h"
@@ -81,7 +82,10 @@ class MainWindowTest : public recomp::testkit::GuestTest {
     });
     auto leave = [this](const char* name) { return [this, name](GuestContext&) { log(name); }; };
     stand_in(LeaveLobbyScreen, leave("LeaveLobbyScreen"));
-    stand_in(LeavePrepScreen, leave("LeavePrepScreen"));
+    stand_in(LeavePrepScreen, [this](GuestContext&) {
+      log("LeavePrepScreen");
+      return 1;
+    });
     stand_in(LeaveGameScreen, [this](GuestContext&) {
       log("LeaveGameScreen");
       return 1;

@@ -1,0 +1,523 @@
+// The between-mission screen's entry and message handler with their
+// neighbours stood in for: the first page by game mode, the first network
+// round's player, an entry that failed, the keys through the game's key
+// table and the keywords, the mission cameras, the map page's clicks and the
+// camera drag.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exe/between_missions/prep_pages.h"
+#include "exe/between_missions/prep_pages2_pending_decl.h"
+#include "exe/between_missions/prep_screen.h"
+#include "exe/dialogs/file_helpers.h"
+#include "exe/display/blitter.h"
+#include "exe/display/ddraw_driver.h"
+#include "exe/display/display.h"
+#include "exe/display/event_messages.h"
+#include "exe/display/line_editor.h"
+#include "exe/display/list_boxes.h"
+#include "exe/display/menu_kit.h"
+#include "exe/display/mouse.h"
+#include "exe/display/options_panel.h"
+#include "exe/display/pictures.h"
+#include "exe/display/presentation.h"
+#include "exe/display/text_windows.h"
+#include "exe/engine_binding/camera.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/saves/display_preview.h"
+#include "exe/screens/screens.h"
+#include "exe/screens/screens_decl.h"
+#include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/sequences.h"
+#include "exe/session/multiplayer_session_decl.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/text_banks.h"
+#include "exe/shell/window_helpers.h"
+#include "exe/turns/network.h"
+#include "exe/units/units.h"
+#include "guest_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::GuestContext;
+
+constexpr uint32_t kCode = 0x08000000u;
+constexpr uint32_t kCell = 0x08001000u;
+constexpr uint32_t kDataBlock = 6;
+
+class PrepScreen : public recomp::testkit::GuestTest {
+ protected:
+  PrepScreen() {
+    // A screen whose entry got through: its data block is loaded.
+    plant32(kPrepDataBlock, kDataBlock);
+    plant32(memory_block_entry(kDataBlock) + kBlockInUse, 1);
+    plant32(memory_block_entry(kDataBlock) + kBlockData, 0x08100000u);
+    plant32(kActiveTextWindow, static_cast<uint32_t>(-1));
+    auto named = [this](const char* name) {
+      return [this, name](GuestContext&) { return logged(name); };
+    };
+    stand_in(HandleDisplayMessage, [this](GuestContext&, uint32_t message, uint32_t, uint32_t redraw) {
+      EXPECT_EQ(redraw, DrawLobbyScreen.address);
+      return message == 0x1c ? logged("display message") : 0;
+    });
+    stand_in(IsEngineDisplaySetUp, [this](GuestContext&) { return display_set_up; });
+    stand_in(HandleOptionsPanel, [this](GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t out) {
+      c.write32(out, static_cast<uint32_t>(panel_button));
+      return logged("options panel", 0);
+    });
+    stand_in(DrawLobbyScreen, named("lobby draw"));
+    stand_in(OnMusicNotify, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+    stand_in(GetGameMode, [this](GuestContext&) { return mode; });
+    stand_in(HandleChatKey, [this](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return chat_used; });
+    stand_in(ResetChatInput, [this](GuestContext&) { log("chat reset"); });
+    stand_in(EditTextLine, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+    stand_in(MapKeyToEditCode, [this](GuestContext& c, int32_t, uint32_t, uint32_t out) {
+      c.write8(out, edit_code);
+      return 1;
+    });
+    stand_in(MapCharToEditCode, [this](GuestContext& c, int32_t, uint32_t, uint32_t out) {
+      c.write8(out, edit_code);
+      return 1;
+    });
+    stand_in(ReadMousePosition, [](GuestContext&) {});
+    stand_in(PressMenuItem, [this](GuestContext&, int32_t x, int32_t y) {
+      return logged("press " + std::to_string(x) + " " + std::to_string(y));
+    });
+    stand_in(RestoreMousePosition, [this](GuestContext& c) {
+      c.write32(kMouseX, c.read32(kSavedMouseX));
+      c.write32(kMouseY, c.read32(kSavedMouseY));
+      log("restore");
+    });
+    stand_in(SetCursorKind, [](GuestContext&, uint8_t) { return 1; });
+    stand_in(SetCursorVisible, [this](GuestContext&, int32_t v) { log("cursor " + std::to_string(v)); });
+    stand_in(PlayMenuSound, [](GuestContext&, int32_t) { return 1; });
+    stand_in(DrawMenuWindowsToBackground, [](GuestContext&, int32_t) { return 1; });
+    stand_in(RunPrepScreenPage, [this](GuestContext& c, int32_t window, uint32_t code) {
+      c.write32(code, 16);
+      return logged("command " + std::to_string(window), -1);
+    });
+    stand_in(ClosePrepDisplayPage, [this](GuestContext&) { return logged("close display page", close_result); });
+    stand_in(ConfirmPrepCellSet, [this](GuestContext&) { return logged("confirm", confirm_result); });
+    stand_in(SelectPrepCellSet, [this](GuestContext&, int32_t set) { return logged("select " + std::to_string(set)); });
+    stand_in(MarkCellsByByte11, named("mark cells"));
+    stand_in(SetPlayerValue, [this](GuestContext&, int32_t p, int32_t v) {
+      return logged("balance " + std::to_string(p) + " " + std::to_string(v));
+    });
+    stand_in(RefillRosterSecondStrength, [this](GuestContext&, int32_t p) { log("training " + std::to_string(p)); });
+    stand_in(SetCamera, [this](GuestContext&, int32_t x, int32_t y, int32_t z, int32_t, int32_t, int32_t) {
+      return logged("camera " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+    });
+    stand_in(DrawPrepScreen, named("draw"));
+    stand_in(HighlightMapChoiceEntry, [this](GuestContext&, int32_t n) {
+      return logged("tiles " + std::to_string(n));
+    });
+    plant_dwords(kPrepKeyTable, {0x4551d0, 0x4551fc, 0x45526a, 0x4552a3, 0x4552e7, 0x45534c, 0x4553ba, 0x455425,
+                                 0x4554f2, 0x4554f9, 0x455148, 0x455813});
+    for (uint32_t code = 0; code <= 120; ++code) plant8(kPrepKeyBytes + code, 11);
+    for (uint8_t slot = 0; slot < 11; ++slot) plant8(kPrepKeyBytes + 20u + slot, slot);
+    plant_dwords(kPrepButtonTable, {0x455600, 0x455680, 0x455600, 0x455700, 0x455780});
+    // The three texts lie four bytes apart in the image.
+    plant_cstr(kPrepKeyword, "kbb");
+    plant_cstr(kPrepKeywordAppend, "b");
+    plant_cstr(kPrepKeywordStart, "k");
+  }
+  void log(const std::string& line) { calls.push_back(line); }
+  int32_t logged(const std::string& line, int32_t result = 1) {
+    log(line);
+    return result;
+  }
+  int32_t handle(uint32_t message, uint32_t wparam = 0) {
+    plant32(kCode, 0);
+    return call(PrepScreenHandler, message, kCode, wparam, 0u);
+  }
+  // Edit code 20 + slot reaches key case slot.
+  int32_t key(uint8_t slot) {
+    edit_code = static_cast<uint8_t>(20 + slot);
+    return handle(0x100);
+  }
+  void mouse_at(int32_t x, int32_t y) {
+    plant32(kMouseX, static_cast<uint32_t>(x));
+    plant32(kMouseY, static_cast<uint32_t>(y));
+  }
+  std::string keyword() { return recomp::read_guest_cstr(ctx, kPrepEditText); }
+
+  std::vector<std::string> calls;
+  uint32_t mode = 1;
+  int32_t display_set_up = 1, panel_button = -1, chat_used = 0, close_result = 1, confirm_result = 1;
+  uint8_t edit_code = 0;
+};
+
+TEST_F(PrepScreen, ActivationIsAnsweredBeforeAnythingElse) {
+  EXPECT_EQ(handle(0x1c), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"display message"}));
+}
+
+TEST_F(PrepScreen, TheOptionsPanelSeesMessagesOnlyWithoutTheEngineDisplay) {
+  display_set_up = 0;
+  panel_button = 4;
+  plant32(kPrepPage, 6);
+  handle(0x123);
+  EXPECT_EQ(calls, (std::vector<std::string>{"options panel", "lobby draw"}));
+  calls.clear();
+  display_set_up = 1;
+  handle(0x123);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrepScreen, ANetworkNoticeLeavesTheScreenOnTheNextMessage) {
+  mode = 2;
+  plant32(kEndNoticeReceived, 0);
+  plant32(kStatusNoticeReceived, 1);
+  EXPECT_EQ(handle(0x200), 1);
+  EXPECT_EQ(ctx.read32(kCode), 4u);
+  EXPECT_EQ(calls.back(), "chat reset");
+  // A message the chat takes goes no further.
+  chat_used = 1;
+  calls.clear();
+  EXPECT_EQ(handle(0x100), 1);
+  EXPECT_EQ(ctx.read32(kCode), 0u);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrepScreen, EditCodesOutsideTheKeyTableDoNothing) {
+  for (uint8_t code : {121, 127, 128, 255}) {
+    edit_code = code;
+    EXPECT_EQ(handle(0x102), 1) << int{code};
+    EXPECT_EQ(ctx.read32(kCode), 0u);
+  }
+  EXPECT_TRUE(calls.empty());
+  edit_code = 0;  // key byte 11: no action
+  EXPECT_EQ(handle(0x100), 1);
+  EXPECT_EQ(key(10), 0);  // the reported case passes the message on
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrepScreen, TheSelectKeyRunsTheActiveWindowsCommand) {
+  EXPECT_EQ(key(1), 1);
+  EXPECT_TRUE(calls.empty());
+  plant32(kActiveTextWindow, 3);
+  EXPECT_EQ(key(1), 1);
+  EXPECT_EQ(ctx.read32(kCode), 16u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"command 3"}));
+}
+
+TEST_F(PrepScreen, AClickOnAWindowRunsItsCommand) {
+  plant32(kActiveTextWindow, 5);
+  EXPECT_EQ(handle(0x201), 1);
+  EXPECT_EQ(ctx.read32(kCode), 16u);
+  EXPECT_EQ(ctx.read8(kLeftButton), 1u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"command 5"}));
+  EXPECT_EQ(handle(0x202), 1);
+  EXPECT_EQ(ctx.read8(kLeftButton), 0u);
+  // While a text is typed, clicks and moves are ignored.
+  plant32(kEditLineActive, 1);
+  calls.clear();
+  EXPECT_EQ(handle(0x201), 1);
+  EXPECT_EQ(handle(0x200), 1);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrepScreen, TypedTextGoesIntoTheActiveWindowAsFarAsItsFieldHolds) {
+  stand_in(EditTextLine, [](GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t out) {
+    for (uint32_t i = 0; i < 150; ++i) c.write8(out + i, 'q');
+    c.write8(out + 150, 0);
+    c.write32(kEditLineActive, 0);  // the edit ended
+    return 1;
+  });
+  const uint32_t next = text_window(4);
+  plant32(next, 0x77777777u);
+  plant32(kActiveTextWindow, 3);
+  EXPECT_EQ(handle(0x102), 2);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, text_window(3) + kWindowText), std::string(kWindowTextSize - 1, 'q'));
+  EXPECT_EQ(ctx.read32(next), 0x77777777u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"cursor 1"}));
+  // With no active window the text goes nowhere.
+  plant32(kActiveTextWindow, static_cast<uint32_t>(-1));
+  plant32(text_window(-1) + kWindowText, 0x55555555u);
+  EXPECT_EQ(handle(0x102), 2);
+  EXPECT_EQ(ctx.read32(text_window(-1) + kWindowText), 0x55555555u);
+}
+
+TEST_F(PrepScreen, KeywordsRunOnlyWhenTypedExactly) {
+  key(2);  // start: "k"
+  key(3);  // "kb"
+  key(4);  // not yet the keyword
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(ctx.read32(kPrepEditFlag), 1u);
+  key(3);  // "kbb"
+  key(5);
+  EXPECT_EQ(calls, (std::vector<std::string>{"balance 0 500"}));
+  EXPECT_EQ(ctx.read32(kPrepEditFlag), 0u);
+  key(6);  // the flag is down: nothing
+  EXPECT_EQ(calls.size(), 1u);
+
+  struct Case {
+    uint8_t slot;
+    std::vector<std::string> calls;
+  };
+  plant32(kPrepMissionOption, 79);
+  for (const Case& c : {Case{4, {"mark cells"}}, Case{6, {"training 0"}},
+                        Case{7, {"camera -19072 98096 9088", "draw", "tiles 80"}}}) {
+    calls.clear();
+    key(2);
+    key(3);
+    key(3);
+    key(c.slot);
+    EXPECT_EQ(calls, c.calls) << int{c.slot};
+  }
+  EXPECT_EQ(ctx.read32(kPrepMissionOption), 80u);
+}
+
+TEST_F(PrepScreen, TheKeywordNeverGrowsPastItsTwelveBytes) {
+  plant_cstr(kPrepKeywordAppend, "abc");
+  plant8(kPrepEditText + kPrepEditTextSize, 0x5a);
+  key(2);
+  for (int i = 0; i < 6; ++i) key(3);
+  EXPECT_EQ(keyword(), "kabcabcabca");  // 11 characters and the terminator
+  EXPECT_EQ(ctx.read8(kPrepEditText + kPrepEditTextSize), 0x5au);
+  EXPECT_EQ(ctx.read32(kPrepEditFlag), 1u);
+}
+
+TEST_F(PrepScreen, MissionCamerasComeFromTheCameraTable) {
+  plant_dwords(kPrepCameraTable, {0x45d159, 0x45d17d, 0x45d1a1, 0x45d1c5, 0x45d1e9, 0x45d20d, 0x45d231,
+                                  0x45d255, 0x45d279, 0x45d29d, 0x45d2c1, 0x45d2e5, 0x45d309, 0x45d32d});
+  for (uint32_t i = 0; i < 71; ++i) plant8(kPrepCameraBytes + i, 13);
+  plant8(kPrepCameraBytes + 0, 1);   // n = 59
+  plant8(kPrepCameraBytes + 70, 12); // n = 129
+  constexpr uint32_t kEye = 0x08002000u;
+  struct Case {
+    int32_t n;
+    std::vector<int32_t> eye;
+  };
+  for (const Case& c : {Case{58, {-19072, 98096, 9088}}, Case{59, {79968, 140032, 19088}},
+                        Case{129, {-3776, -4736, 14336}}, Case{130, {-19072, 98096, 9088}},
+                        Case{100, {-19072, 98096, 9088}}, Case{-5, {-19072, 98096, 9088}}}) {
+    plant32(kPrepCameraStep, 7);
+    EXPECT_EQ(call(SelectMissionCamera, c.n, kEye, kEye + 4, kEye + 8), 1);
+    EXPECT_EQ((std::vector<int32_t>{ctx.read_i32(kEye), ctx.read_i32(kEye + 4), ctx.read_i32(kEye + 8)}), c.eye)
+        << c.n;
+    EXPECT_EQ(ctx.read32(kPrepCameraStep), 0u);
+  }
+}
+
+class PrepMapClicks : public PrepScreen {
+ protected:
+  PrepMapClicks() {
+    plant32(kPrepPage, 6);
+    plant32(kPrepHoverCell, kCell);
+    plant8(kCell + 9, 12);
+    plant8(kCell + 10, 34);
+    plant8(kCell + 11, 15);
+    plant32(kPrepSelectedCellSet, static_cast<uint32_t>(-1));
+    plant32(kPrepSelectedCellXY, 0xAABB0000u);
+  }
+};
+
+TEST_F(PrepMapClicks, OnlyClicksInsideTheMapViewChooseASite) {
+  for (auto [x, y] : {std::pair{64, 100}, std::pair{584, 100}, std::pair{300, 56}, std::pair{300, 364}}) {
+    mouse_at(x, y);
+    EXPECT_EQ(handle(0x201), 1) << x << " " << y;
+  }
+  EXPECT_TRUE(calls.empty());
+  mouse_at(583, 363);
+  EXPECT_EQ(handle(0x201), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"select 15"}));
+  EXPECT_EQ(ctx.read32(kPrepSelectedCellSet), 15u);
+  EXPECT_EQ(ctx.read32(kPrepSelectedCellXY), 0xAABB220Cu);
+}
+
+TEST_F(PrepMapClicks, ASecondClickOnTheChosenSetStartsIt) {
+  mouse_at(300, 200);
+  EXPECT_EQ(handle(0x201), 0);
+  plant8(kCell + 11, 16);  // another set in between re-selects
+  EXPECT_EQ(handle(0x201), 0);
+  EXPECT_EQ(handle(0x203), 1);  // the double click is a press too
+  EXPECT_EQ(ctx.read_i32(kCode), -1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"select 15", "select 16", "confirm"}));
+  confirm_result = 0;
+  EXPECT_EQ(handle(0x201), 1);
+  EXPECT_EQ(ctx.read_i32(kCode), 0);
+  plant8(kCell + 11, 0);  // no set at this cell
+  calls.clear();
+  EXPECT_EQ(handle(0x201), 1);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrepMapClicks, ARightDragTurnsTheMapCameraAndPutsThePointerBack) {
+  mouse_at(300, 200);
+  EXPECT_EQ(handle(0x204), 1);
+  EXPECT_EQ(ctx.read8(kRightButton), 1u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"cursor 0"}));
+  mouse_at(310, 190);
+  calls.clear();
+  EXPECT_EQ(handle(0x200), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"press 310 190", "restore"}));
+  EXPECT_EQ(ctx.read_i32(kPrepMapViewArgA), 20);
+  EXPECT_EQ(ctx.read_i32(kPrepMapViewArgB), 500);
+  EXPECT_EQ(ctx.read32(kPrepMapRedraw), 1u);
+  // The move the pointer's return causes is swallowed.
+  calls.clear();
+  EXPECT_EQ(handle(0x200), 1);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(handle(0x205), 1);
+  EXPECT_EQ(ctx.read8(kRightButton), 0u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"cursor 1"}));
+  // Off the map page a right drag moves nothing.
+  plant32(kPrepPage, 0);
+  plant32(kPrepMapRedraw, 0);
+  calls.clear();
+  handle(0x204);
+  handle(0x200);
+  EXPECT_EQ(calls, (std::vector<std::string>{"press 300 200"}));
+  EXPECT_EQ(ctx.read32(kPrepMapRedraw), 0u);
+}
+
+TEST_F(PrepScreen, TheDisplayPageClosesOnKeysSinglePressesAndRightPresses) {
+  plant32(kPrepPage, 8);
+  close_result = 0;
+  for (uint32_t message : {0x100u, 0x102u, 0x201u, 0x204u}) {
+    calls.clear();
+    EXPECT_EQ(handle(message), 1);
+    EXPECT_EQ(ctx.read32(kCode), 4u) << message;
+    EXPECT_EQ(calls, (std::vector<std::string>{"close display page"}));
+  }
+  calls.clear();
+  handle(0x203);
+  EXPECT_EQ(ctx.read32(kCode), 0u);
+  EXPECT_TRUE(calls.empty());
+}
+
+class PrepEntry : public PrepScreen {
+ protected:
+  PrepEntry() {
+    plant32(kPrepDataBlock, static_cast<uint32_t>(-1));
+    stand_in(LoadTextBank, [this](GuestContext&, int32_t bank, uint32_t) {
+      return logged("bank " + std::to_string(bank), bank == failing_bank ? 0 : 1);
+    });
+    stand_in(GetTurnCounter, [this](GuestContext&) { return turn; });
+    stand_in(GetCurrentPlayer, [](GuestContext&) { return uint8_t{2}; });
+    stand_in(GetLocalGamePlayer, [](GuestContext&) { return 1; });
+    stand_in(SetCurrentPlayer, [this](GuestContext&, int32_t p) { return logged("player " + std::to_string(p)); });
+    stand_in(RefreshPlayerMapState, named0("refresh"));
+    stand_in(GetBankText, [](GuestContext&, int32_t) { return 0x08003000u; });
+    stand_in(ShowFullScreenPicture, [](GuestContext&, uint32_t) { return 1; });
+    stand_in(GetMusicState, [](GuestContext&) { return 1; });
+    stand_in(StopMusic, named0("stop music"));
+    stand_in(OpenCdDevice, [](GuestContext&) { return 1; });
+    stand_in(SelectMusicTrack, [this](GuestContext&, uint32_t) { return logged("track"); });
+    stand_in(StartMusic, named0("start music"));
+    stand_in(ResetMouseButtons, [](GuestContext&) {});
+    stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
+    stand_in(ReadFileToBlock, [](GuestContext& c, uint32_t, uint32_t out) {
+      c.write32(out, kDataBlock);
+      return 1;
+    });
+    stand_in(SetSequenceViewRect, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+    stand_in(SetSequenceBufferRect, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+    stand_in(GetMissionOptionB, [this](GuestContext&) { return option; });
+    stand_in(SelectMissionCamera, [this](GuestContext& c, int32_t n, uint32_t x, uint32_t, uint32_t) {
+      c.write32(x, 1234);
+      return logged("mission camera " + std::to_string(n));
+    });
+    stand_in(CheckCellClassBand70, [](GuestContext&, int32_t) { return 17; });
+    stand_in(SetClipRect, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+    stand_in(LoadMenuScreenResources, [this](GuestContext&, uint32_t) { return menu_result; });
+    stand_in(SelectTextBank, [](GuestContext&, int32_t) { return 1; });
+    stand_in(SetUpTextWindows, [](GuestContext&, uint32_t) { return 1; });
+    stand_in(DismissEventMessage, [](GuestContext&) { return 0; });
+    stand_in(OpenPrepDisplayPage, [this](GuestContext&, int32_t kind) {
+      return logged("display page " + std::to_string(kind));
+    });
+    stand_in(OpenPrepMainPage, named0("main page"));
+  }
+  std::function<int32_t(GuestContext&)> named0(const char* name) {
+    return [this, name](GuestContext&) { return logged(name); };
+  }
+  int32_t failing_bank = -1, menu_result = 1;
+  uint8_t turn = 0;
+  uint32_t option = 7;
+};
+
+TEST_F(PrepEntry, SetsTheScreenUpAndOpensTheFirstPageByGameMode) {
+  plant_cstr(kPrepEmptyText, "");
+  plant_cstr(kPrepEditText, "leftover");
+  plant32(kPrepEditFlag, 1);
+  EXPECT_EQ(call(EnterPrepScreen), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"bank 0", "bank 1", "mission camera 57", "display page -1"}));
+  EXPECT_EQ(keyword(), "");
+  EXPECT_EQ(ctx.read32(kPrepEditFlag), 0u);
+  EXPECT_EQ(ctx.read32(kPrepCameraX), 1234u);
+  EXPECT_EQ(ctx.read_i32(kPrepCameraY), 98112);
+  EXPECT_EQ(ctx.read32(kPrepCameraTargetX), 56800u);
+  EXPECT_EQ(ctx.read32(kPrepMissionOption), 7u);
+  EXPECT_EQ(ctx.read32(kPrepZoneCellCount), 17u);
+  EXPECT_EQ(ctx.read_i32(kPrepSelectedCellSet), -1);
+  EXPECT_EQ(ctx.read_i32(kPrepAnimationSet), -1);
+  EXPECT_EQ(ctx.read32(kPrepDataBlock), kDataBlock);
+
+  calls.clear();
+  mode = 3;
+  plant32(kPrepSavedPlayer, 9);
+  EXPECT_EQ(call(EnterPrepScreen), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"bank 0", "stop music", "track", "start music", "bank 1",
+                                             "mission camera 57", "main page"}));
+  EXPECT_EQ(ctx.read32(kPrepSavedPlayer), 9u);
+}
+
+TEST_F(PrepEntry, TheFirstNetworkRoundIsPlayedByTheLocalPlayer) {
+  mode = 2;
+  EXPECT_EQ(call(EnterPrepScreen), 1);
+  EXPECT_EQ(ctx.read32(kPrepSavedPlayer), 2u);
+  EXPECT_EQ(calls[1], "player 1");
+  EXPECT_EQ(calls[2], "refresh");
+  calls.clear();
+  turn = 1;
+  plant32(kPrepSavedPlayer, 9);
+  EXPECT_EQ(call(EnterPrepScreen), 1);
+  EXPECT_EQ(ctx.read32(kPrepSavedPlayer), 9u);
+  EXPECT_EQ(calls[1], "stop music");
+}
+
+TEST_F(PrepEntry, AScreenEnteredAgainWithoutLeavingKeepsWhatItHolds) {
+  // Bank 0 is still loaded by the earlier entry, whose data block is held.
+  failing_bank = 0;
+  plant32(kPrepDataBlock, kDataBlock);
+  EXPECT_EQ(call(EnterPrepScreen), 0);
+  EXPECT_EQ(ctx.read32(kPrepDataBlock), kDataBlock);
+  // A word naming a block no longer held counts as none.
+  plant32(memory_block_entry(kDataBlock) + kBlockInUse, 0);
+  EXPECT_EQ(call(EnterPrepScreen), 0);
+  EXPECT_EQ(ctx.read_i32(kPrepDataBlock), -1);
+}
+
+TEST_F(PrepEntry, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {
+  stand_in(LockScreen, [this](GuestContext&) { return static_cast<uint32_t>(logged("lock")); });
+  stand_in(RedrawMenuScreen, named0("redraw menu"));
+  stand_in(FreeMemBlock, [this](GuestContext&, int32_t n) { return logged("free block " + std::to_string(n)); });
+  for (int step = 0; step < 3; ++step) {
+    failing_bank = step < 2 ? step : -1;
+    menu_result = step == 2 ? 0 : 1;
+    calls.clear();
+    EXPECT_EQ(call(EnterPrepScreen), 0) << step;
+    if (step == 2) {
+      EXPECT_EQ(calls.back(), "free block 6");
+    }
+    calls.clear();
+    DrawPrepScreen.call_original(ctx);
+    call(RedrawPrepScreen);
+    EXPECT_TRUE(calls.empty()) << step;
+    EXPECT_EQ(handle(0x200), 0);
+    EXPECT_EQ(ctx.read32(kCode), 0u);
+    EXPECT_EQ(handle(0x100), 1);
+    EXPECT_EQ(ctx.read32(kCode), 4u);
+  }
+}
+
+}  // namespace
+}  // namespace game::exe::test
