@@ -1,5 +1,5 @@
-// Pages of the between-mission screen that the roster, purchase and preview
-// pages open, until their own header declares them.
+// The engine display set-up of the saved-games subsystem that the display
+// page uses, until that subsystem's own header declares it.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,12 @@ namespace game::exe {
 
 using namespace recomp;
 
-// Nonzero opens the unit page, 0 refreshes it; 1, or 0 when the menu script fails.
-GUEST_ROUTINE(OpenUnitClassPage, 0x45bf20, Cdecl, int32_t(int32_t open));
-// The display page for a display kind (-1: by the mission's option byte,
-// 16: the ending page); 1, or 0.
-GUEST_ROUTINE(OpenPrepDisplayPage, 0x456fc0, Cdecl, int32_t(int32_t kind));
+// The display's state words back to their closed values.
+GUEST_ROUTINE(ResetEngineDisplayState, 0x4653c0, Cdecl, void());
+// Opens the engine display for the rectangle and display kind; 1, or 0.
+GUEST_ROUTINE(SetUpEngineDisplay, 0x4653e0, Cdecl,
+              int32_t(int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind));
+// The first phase of the display's resources; 1, or 0.
+GUEST_ROUTINE(PrepareDisplayResourcesB, 0x465b70, Cdecl, int32_t());
 
 }  // namespace game::exe

@@ -38,6 +38,21 @@ inline constexpr uint32_t kPrepMissionPreviewed = 0x510c5eu;  // byte
 inline constexpr uint32_t kPrepCameraDelta = 0x510d28u;       // current turn speed
 inline constexpr uint32_t kPrepSavedCamera = 0x510d2cu;       // six words: eye x, y, z, target x, y, z
 inline constexpr uint32_t kPrepSavedPlayer = 0x510dacu;
+inline constexpr uint32_t kPrepClassEntryKey = 0x510a34u;     // two bytes: lowest, highest level listed
+inline constexpr uint32_t kPrepModelInstance = 0x510a4cu;     // 3D instance of the unit page's model
+inline constexpr uint32_t kPrepAnimationOff = 0x510a54u;      // 1: the event message instead of the pictures
+inline constexpr uint32_t kPrepModelShown = 0x510a94u;        // 1 while the unit page's model exists
+inline constexpr uint32_t kPrepAnimationSet = 0x510a98u;      // memory block of the picture set, -1 none
+inline constexpr uint32_t kPrepAnimationTick = 0x510ba0u;
+inline constexpr uint32_t kPrepAnimationPalette = 0x510ba4u;  // memory block of its 16-bit palette
+inline constexpr uint32_t kPrepModelUnit = 0x510d4cu;         // 91-byte unit record of the model
+inline constexpr uint32_t kPrepEndingSound = 0x510da8u;       // sound slot of the ending page
+inline constexpr uint32_t kPrepViewRectX = 0x510db0u;         // display rectangle: x, y, width, height
+inline constexpr uint32_t kPrepViewRectY = 0x510db4u;
+inline constexpr uint32_t kPrepViewRectWidth = 0x510db8u;
+inline constexpr uint32_t kPrepViewRectHeight = 0x510dbcu;
+inline constexpr uint32_t kPrepViewKeep = 0x510dc0u;          // 1: the display uses the whole screen
+inline constexpr uint32_t kPrepSavedRosterUnit = 0x510e00u;   // 91-byte copy of the unit page's unit
 inline constexpr uint32_t kPrepRosterBackup = 0x510e5bu;      // 2821-byte copy of the current roster
 
 // ---- routines ----
