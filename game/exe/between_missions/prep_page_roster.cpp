@@ -6,7 +6,7 @@
 
 #include "exe/between_missions/prep_page_common.h"
 #include "exe/between_missions/prep_pages.h"
-#include "exe/between_missions/prep_pages2_pending_decl.h"
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/common/guest_text.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "exe/between_missions/prep_pages.h"
-#include "exe/between_missions/prep_pages2_pending_decl.h"
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen_internal.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"

@@ -1,5 +1,5 @@
 #include "exe/between_missions/prep_pages.h"
-#include "exe/between_missions/prep_pages2_pending_decl.h"
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/prep_screen_internal.h"
 #include "exe/display/event_messages.h"

@@ -3,8 +3,8 @@
 #include "exe/engine_binding/camera.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
-#include "exe/between_missions/prep_pages2_pending_decl.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/units/unit_values.h"
 #include "prep_page_fixture.h"
 

@@ -1,7 +1,7 @@
 // The roster page: its list and rows from the current player's roster, the
 // recruit button's rules, the drawn rows, and its commands (open a unit,
 // dismiss with refund, scroll, recruit, undo, done) through the game's tables.
-#include "exe/between_missions/prep_pages2_pending_decl.h"
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/list_boxes.h"

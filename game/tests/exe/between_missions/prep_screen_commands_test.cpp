@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exe/between_missions/prep_pages.h"
-#include "exe/between_missions/prep_pages2_pending_decl.h"
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/mouse.h"

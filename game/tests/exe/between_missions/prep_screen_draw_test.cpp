@@ -8,7 +8,7 @@
 
 #include "crt/crt.h"
 #include "exe/between_missions/prep_pages.h"
-#include "exe/between_missions/prep_pages2_pending_decl.h"
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
