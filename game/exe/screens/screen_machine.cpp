@@ -19,7 +19,7 @@
 #include "exe/screens/screens.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/sequences/sequences_decl.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/files.h"
 #include "exe/shell/main_window.h"

@@ -24,6 +24,7 @@
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
 #include "exe/dialogs/gdi.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/startup_decl.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
