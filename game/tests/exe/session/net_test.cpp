@@ -126,6 +126,7 @@ std::vector<uint8_t> NetTest::game_message(uint16_t kind, uint16_t code, uint16_
 }
 
 uint32_t NetTest::fake_bytes(const std::vector<uint8_t>& bytes) {
+  if (next_data_ + bytes.size() > kFakeData + 0x100000) next_data_ = kFakeData;  // long runs start over
   const uint32_t at = next_data_;
   plant_bytes(at, bytes);
   next_data_ += static_cast<uint32_t>(bytes.size() + 16) & ~15u;
@@ -240,7 +241,9 @@ void NetTest::fake_session() {
   });
   method<U(U, U, U, U, U)>(kDpTable, 12, [this](GuestContext& c, U, U guid, U callback, U context, U flags) {
     enum_player_flags.push_back(flags);
-    if (flags == 0) EXPECT_EQ(guid, 0u);
+    if (flags == 0) {
+      EXPECT_EQ(guid, 0u);
+    }
     for (const FakePlayer& p : players) {
       const uint32_t name = fake_bytes(std::vector<uint8_t>(16, 0));
       plant32(name, 16);
