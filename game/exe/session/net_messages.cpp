@@ -239,8 +239,9 @@ GUEST_BODY(SendNetMessage)(GuestContext& ctx, uint32_t destination, uint32_t mes
   if (static_cast<uint16_t>(destination) == static_cast<uint16_t>(local)) return 1;
   uint32_t to = 0;
   if (destination != kNetAllPlayers) {
+    // A slot without a player has no id to send to (id 0 would reach everyone).
     const auto slot = static_cast<int32_t>(destination);
-    if (slot < 0 || slot >= kNetPlayerSlots) return 0;  // no such player
+    if (!slot_in_use(ctx, slot)) return 0;
     to = ctx.read32(player_record(slot) + kNetPlayerId);
   }
   const uint32_t from =

@@ -62,8 +62,12 @@ TEST_F(NetMessages, SendingToTheLocalSlotSendsNothing) {
   EXPECT_EQ(call(SendNetMessage, 1u, kNetScratch, kNetMessageSize), 1);
   EXPECT_TRUE(sent.empty());
   EXPECT_EQ(ctx.read16(kNetScratch + kNetMessageDestination), 1);
-  // A destination that names no record is not sent to.
-  EXPECT_EQ(call(SendNetMessage, 9u, kNetScratch, kNetMessageSize), 0);
+  // A destination that names no player is not sent to: not to everyone
+  // through a record's empty id either.
+  for (uint32_t slot : {3u, 4u, 9u, 0xffffffffu}) {
+    EXPECT_EQ(call(SendNetMessage, slot, kNetScratch, kNetMessageSize), 0) << slot;
+    EXPECT_EQ(ctx.read16(kNetScratch + kNetMessageDestination), slot & 0xffff);
+  }
   EXPECT_TRUE(sent.empty());
 }
 
