@@ -132,10 +132,17 @@ TEST_F(NetState, ResultTextsCoverTheListedCodesAndNothingElse) {
 }
 
 TEST_F(NetState, AnUnknownAddressStopsTheRunWithItsName) {
-  net_image_data().player_table = 0;
-  EXPECT_NE(recomp::testkit::fatal_message([&] { FormatNetPlayerEntry(ctx, 0, kNetScratch); })
-                .find("network player table"),
+  net_image_data().result_texts[5] = 0;
+  EXPECT_NE(recomp::testkit::fatal_message([&] { DPlayErrorText(ctx, kNetScratch, 0x88770005u); })
+                .find("result text 5"),
             std::string::npos);
+  net_image_data().provider_count = 0;
+  EXPECT_NE(recomp::testkit::fatal_message([&] { ResetNetSession(ctx); }).find("provider count"), std::string::npos);
+  // Without the player table's address no slot holds a player.
+  put_player(0, 0x100, "Ann");
+  net_image_data().player_table = 0;
+  EXPECT_EQ(FormatNetPlayerEntry(ctx, 0, kNetScratch), 0);
+  EXPECT_EQ(call(GetNetPlayerName, 0u, kNetScratch), 0);
   // Without the session interface's address the layer is without a session.
   net_image_data().direct_play_session = 0;
   EXPECT_EQ(call(SendNetMessage, kNetAllPlayers, kNetScratch, kNetMessageSize), 0);
