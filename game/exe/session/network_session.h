@@ -112,8 +112,9 @@ using NetGuid = std::array<uint32_t, 4>;
 // The layer's globals, texts, import slots and callbacks whose addresses this
 // build takes from here. An address of 0 is one this build does not know;
 // the routine that needs it stops the run with a message that names it. The
-// one exception is the session interface: without its address no interface
-// can exist, so the layer behaves as without a session.
+// exceptions are the session interface and the player table: without their
+// addresses no interface can exist and no enumeration can fill the table, so
+// the layer behaves as without a session and without players.
 struct NetImageData {
   // Globals.
   uint32_t direct_play_session = 0;  // IDirectPlay2A reference
