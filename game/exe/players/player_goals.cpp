@@ -9,7 +9,7 @@
 #include "exe/display/fonts.h"
 #include "exe/common/jump_cases.h"
 #include "exe/map/map.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/turns/network.h"
 #include "exe/players/players.h"
 #include "exe/shell/random.h"

@@ -18,6 +18,7 @@
 #include "exe/screens/screens_decl.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"

@@ -4,7 +4,7 @@
 #include "exe/display/mouse.h"
 #include "exe/players/players.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
 

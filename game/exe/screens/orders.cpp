@@ -11,7 +11,7 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/screens/ingame_screen_decl.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"

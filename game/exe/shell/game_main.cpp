@@ -25,6 +25,7 @@
 #include "exe/shell/sound.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/saves/setup_dialogs.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/startup_decl.h"
 #include "exe/sequences/sequences.h"
 #include "exe/mission/info_panels.h"

@@ -5,7 +5,7 @@
 #include "exe/shell/random.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"

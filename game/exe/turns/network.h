@@ -14,7 +14,7 @@
 #include "cpu/routine.h"
 #include "exe/common/kernel_imports.h"
 #include "exe/module.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 
 namespace game::exe {
 

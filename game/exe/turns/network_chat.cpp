@@ -14,7 +14,7 @@
 #include "exe/turns/network_text.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 
 namespace game::exe {
 
@@ -178,7 +178,7 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
     ctx.write32(msg + kNetChatOut, ctx.read32(kLocalPlayerOut) != 0 ? 1 : 0);
     int32_t count = 1;
     for (int32_t s = 0; s < kChatSlots; ++s) count += ctx.read32(recipient_flag(s)) != 0 ? 1 : 0;
-    const int32_t players = CountNetSessionPlayers(ctx, ctx.read32(kSessionGuid), ctx.read32(kSessionGuid + 4),
+    const int32_t players = GetSessionPlayerCount(ctx, ctx.read32(kSessionGuid), ctx.read32(kSessionGuid + 4),
                                                    ctx.read32(kSessionGuid + 8), ctx.read32(kSessionGuid + 12));
     if (count >= players) {
       SendNetMessage(ctx, kNetEveryone, msg, kNetMessageSize);

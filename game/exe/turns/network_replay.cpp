@@ -14,7 +14,7 @@
 #include "exe/turns/network_text.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"

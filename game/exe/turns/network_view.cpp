@@ -3,12 +3,11 @@
 // sound mute for actions out of view, and the display marks of all units.
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/multiplayer_session_decl.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -9,7 +9,7 @@
 #include "exe/turns/network.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/units/unit_sounds.h"
 
 namespace game::exe {

@@ -21,7 +21,7 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/screens/screens_decl.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/units/units.h"
 #include "guest_test.h"

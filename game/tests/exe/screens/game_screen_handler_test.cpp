@@ -17,7 +17,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/window_helpers.h"

@@ -6,7 +6,7 @@
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"

@@ -13,7 +13,7 @@
 #include "exe/display/presentation.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"

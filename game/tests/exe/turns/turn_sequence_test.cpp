@@ -7,7 +7,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_values.h"

@@ -13,7 +13,7 @@
 #include "exe/turns/network.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "guest_test.h"
 #include "host/imports.h"
 
@@ -74,7 +74,7 @@ class TurnsTest : public recomp::testkit::GuestTest {
       player_lookups.push_back(slot);
       return static_cast<int32_t>(slot) + 10;
     });
-    stand_in(CountNetSessionPlayers, [this](recomp::GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) {
+    stand_in(GetSessionPlayerCount, [this](recomp::GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) {
       return session_players;
     });
     stand_in(SendNetMessage, [this](recomp::GuestContext& c, uint32_t slot, uint32_t message, uint32_t) {

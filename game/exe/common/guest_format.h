@@ -1,0 +1,46 @@
+// Formatting game texts through the game's wsprintfA into guest buffers,
+// bounded by the destination's size.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "cpu/routine.h"
+#include "exe/common/guest_text.h"
+#include "exe/shell/files.h"
+
+namespace game::exe {
+
+// wsprintfA writes at most 1023 characters and the terminator.
+inline constexpr uint32_t kFormatRoom = 1024;
+
+// Formats `format` with up to six dword values into a room of wsprintfA's
+// full output size, then keeps what fits `capacity` bytes with the terminator.
+inline void format_bounded_text(recomp::GuestContext& ctx, uint32_t dst, uint32_t capacity, uint32_t format,
+                                std::initializer_list<uint32_t> values) {
+  using namespace recomp;
+  GuestFrame frame(ctx);
+  const uint32_t room = frame.alloc(kFormatRoom);
+  ctx.write8(room, 0);
+  uint32_t v[6] = {};
+  uint32_t n = 0;
+  for (uint32_t value : values) {
+    if (n < 6) v[n++] = value;
+  }
+  using Fn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+  // Extra dwords past the format's own are never read.
+  call_guest<Cdecl, Fn>(ctx, ctx.read32(kWsprintfASlot), room, format, v[0], v[1], v[2], v[3], v[4], v[5]);
+  ctx.write8(room + kFormatRoom - 1, 0);
+  copy_guest_text(ctx, dst, room, capacity);
+}
+
+// Appends the text at `src` to the text in the `capacity`-byte buffer at
+// `dst`, keeping what fits with the terminator.
+inline void append_guest_text(recomp::GuestContext& ctx, uint32_t dst, uint32_t src, uint32_t capacity) {
+  const auto length = static_cast<uint32_t>(recomp::read_guest_bytes_until_nul(ctx, dst, capacity).size());
+  if (length + 1 >= capacity) return;
+  copy_guest_text(ctx, dst + length, src, capacity - length);
+}
+
+}  // namespace game::exe
