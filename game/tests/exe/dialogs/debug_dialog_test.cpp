@@ -105,7 +105,9 @@ TEST_F(DebugDialog, TheByteViewReadsOnlyWhatBlockFiveHolds) {
     if (c.in_use) block(5, kBlockData5, c.size);
     proc(kCommand, kBytes);
     ASSERT_EQ(lines().size(), c.lines) << c.size;
-    if (c.lines > 2) EXPECT_EQ(lines()[2], "2");
+    if (c.lines > 2) {
+      EXPECT_EQ(lines()[2], "2");
+    }
     EXPECT_EQ(lines().back(), "sum " + std::to_string(c.sum)) << c.size;
   }
 }

@@ -259,8 +259,7 @@ TEST_F(MissionDialog, NewMapsStayInsideTheMapBlock) {
     proc(kCommand, kNewMap);
     EXPECT_EQ(freed_maps, c.made ? 1 : 0) << c.width << " x " << c.height;
     EXPECT_EQ(created_maps, c.made ? 1 : 0) << c.width << " x " << c.height;
-    if (c.made) EXPECT_EQ(call(GetMissionMapWidth), std::stoi(c.width));
-    else EXPECT_EQ(call(GetMissionMapWidth), 20) << c.width << " x " << c.height;
+    EXPECT_EQ(call(GetMissionMapWidth), c.made ? std::stoi(c.width) : 20) << c.width << " x " << c.height;
   }
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes[0].text, "new map?");
