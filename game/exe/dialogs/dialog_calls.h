@@ -10,6 +10,7 @@
 #include "exe/shell/files.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/game_main.h"
+#include "exe/shell/process.h"
 
 namespace game::exe::dialog {
 
@@ -95,6 +96,20 @@ inline uint32_t paint(GuestContext& ctx, uint32_t dialog) {
   call_guest<Stdcall, PaintFn>(ctx, user32(ctx, "EndPaint"), dialog, record);
   return 1;
 }
+// Starts the outside editor: the editor format applied to `path`. A path with
+// a quote in it could end its argument early and hand the editor more
+// arguments, so it starts nothing.
+inline void launch_editor(GuestContext& ctx, uint32_t format, uint32_t path, uint32_t capacity) {
+  if (read_guest_bytes_until_nul(ctx, path, kWsprintfLimit).find('"') != std::string::npos) {
+    debug_log(ctx, "dialogs", "quote in an editor path");
+    return;
+  }
+  GuestFrame frame(ctx);
+  const uint32_t command = frame.alloc(capacity);
+  wsprintf_into(ctx, command, capacity, image_text(format, "editor command format"), path);
+  LaunchProgram(ctx, 0, command);
+}
+
 // LB_ADDSTRING of `text` to the list box.
 inline void add_line(GuestContext& ctx, uint32_t list_box, uint32_t text) {
   send_message(ctx, list_box, kLbAddString, 0, text);

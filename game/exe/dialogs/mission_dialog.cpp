@@ -245,19 +245,15 @@ void edit_messages(GuestContext& ctx) {
     if (CopyFileNoReplace(ctx, other, name) == 0)
       notice(ctx, 0, image().copy_failed_text, "copy failed text", image().error_caption, "error caption");
   }
-  wsprintf_into(ctx, other, kWorkSize, image_text(image().editor_format, "editor command format"), name);
-  LaunchProgram(ctx, 0, other);
+  launch_editor(ctx, image().editor_format, name, kWorkSize);
 }
 
 void edit_language(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
-  const uint32_t command = frame.alloc(kWorkSize);
   format_text(ctx, name, kWorkSize, image_text(image().language_file_format, "language file format"),
               GetLanguageName(ctx));
-  wsprintf_into(ctx, command, kWorkSize, image_text(image().editor_format, "editor command format"),
-                BuildDataPath(ctx, 5, name));
-  LaunchProgram(ctx, 0, command);
+  launch_editor(ctx, image().editor_format, BuildDataPath(ctx, 5, name), kWorkSize);
 }
 
 void restart_engine(GuestContext& ctx, uint32_t dialog) {

@@ -30,16 +30,7 @@ void script_file_path(GuestContext& ctx, uint32_t buffer, uint32_t capacity) {
 }
 
 void on_edit(GuestContext& ctx) {
-  GuestFrame frame(ctx);
-  const uint32_t command = frame.alloc(kProcBuffer);
-  const uint32_t base = mission_base_path(ctx);
-  // A quote in the name would end the path's argument early.
-  if (read_guest_bytes_until_nul(ctx, base, kProcBuffer).find('"') != std::string::npos) {
-    debug_log(ctx, "mission_script", "quote in the mission path");
-    return;
-  }
-  wsprintf_into(ctx, command, kProcBuffer, image_text(image().editor_format, "editor command format"), base);
-  LaunchProgram(ctx, 0, command);
+  launch_editor(ctx, image().editor_format, mission_base_path(ctx), kProcBuffer);
 }
 
 void on_delete(GuestContext& ctx, uint32_t dialog) {

@@ -8,6 +8,7 @@
 #include "dialogs/dialog_fixture.h"
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/dialogs.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
@@ -15,6 +16,7 @@
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/main_window.h"
+#include "exe/shell/process.h"
 
 namespace game::exe::test {
 namespace {
@@ -25,6 +27,7 @@ constexpr uint32_t kInit = 0x110, kCommand = 0x111;
 constexpr uint32_t kYes = 6, kNo = 7;
 enum : uint32_t {
   kClose = 0x523,
+  kLoad = 0x524,
   kMessages = 0x526,
   kEngine = 0x528,
   kSceneFile = 0x529,
@@ -67,6 +70,15 @@ class MissionDialog : public DialogTest {
     image.script_file_format = text("%s.scr");
     image.mission_close_id = kClose;
     image.mission_messages_id = kMessages;
+    image.mission_load_id = kLoad;
+    image.loaded_text = text("loaded");
+    image.missing_messages_text = text("no messages");
+    image.missing_messages_caption = text("messages");
+    image.copy_failed_text = text("not copied");
+    image.message_file_format = text("%s%s_%s.txt");
+    image.default_messages_format = text("%s%s_default.txt");
+    image.editor_format = text("editor %s");
+    image.object_data_format = text("%s-%s.obj");
     image.mission_engine_id = kEngine;
     image.mission_scene_file_id = kSceneFile;
     image.mission_new_map_id = kNewMap;
@@ -321,6 +333,65 @@ TEST_F(MissionDialog, CommandsOutsideThePlainRangeAndUnopenedFilesDoNothing) {
   proc(kCommand, kClose);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0u);
+}
+
+TEST_F(MissionDialog, LoadingRestartingAndEditingMessages) {
+  std::vector<std::string> calls;
+  stand_in(EndMission, [&](GuestContext&) {
+    calls.push_back("end");
+    return 0;  // only logged
+  });
+  stand_in(LoadMission, [&](GuestContext&, int32_t mode) {
+    calls.push_back("load " + std::to_string(mode) + " " + text_at(kMissionFileName));
+    call(SetMissionValueC, 4800);
+    return 1;
+  });
+  chooser_answers.push_back("data\\next.msn");
+  proc(kCommand, kLoad);
+  EXPECT_EQ(calls, (std::vector<std::string>{"end", "load 3 next"}));
+  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(ctx.read32(player_slot_state(p)), 1u) << p;
+  EXPECT_EQ(call(GetSessionOption1), 1);
+  EXPECT_EQ(item(kMissionWordC).text, "3");
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"loaded"});
+  EXPECT_EQ(choosers.back().max_file, 256u);
+
+  // Restarting takes a typed text C at once.
+  std::string started;
+  stand_in(StartEngine, [&](GuestContext&, uint32_t scenery, uint32_t path) {
+    started = text_at(scenery, 10) + "|" + text_at(path);
+    return 1;
+  });
+  plant_cstr(call(GetMissionRecordTextB), "sceneB");
+  item(kMissionTextC).text = "c9";
+  proc(kCommand, kEngine);
+  EXPECT_EQ(started, "c9|sceneB");
+  EXPECT_EQ(box_texts().back(), "engine");
+
+  // A missing message file is made from the default one first.
+  std::vector<std::string> launched;
+  stand_in(LaunchProgram, [&](GuestContext&, uint32_t directory, uint32_t command) {
+    EXPECT_EQ(directory, 0u);
+    launched.push_back(text_at(command, 512));
+    return 1;
+  });
+  stand_in(GetPathEntry, [this](GuestContext&, uint32_t) { return plant_cstr(kOtherText, ""); });
+  plant_cstr(kLanguageName, "en");
+  plant_cstr(call(GetMissionScriptPath), "m2");
+  write_file("en_default.txt", "messages");
+  boxes.clear();
+  EXPECT_EQ(proc(kCommand, kMessages), 0u);
+  EXPECT_EQ(read_file("en_m2.txt"), "messages");
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"no messages"});
+  EXPECT_EQ(boxes[0].owner, 0u);
+  EXPECT_EQ(launched, std::vector<std::string>{"editor en_m2.txt"});
+
+  // No default to copy: the copy failure is shown, the editor still starts.
+  plant_cstr(kLanguageName, "fr");
+  boxes.clear();
+  proc(kCommand, kMessages);
+  EXPECT_FALSE(file_exists("fr_m2.txt"));
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"no messages", "not copied"}));
+  EXPECT_EQ(launched.back(), "editor fr_m2.txt");
 }
 
 }  // namespace
