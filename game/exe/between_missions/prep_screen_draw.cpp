@@ -27,6 +27,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/files.h"
 #include "exe/shell/frame.h"

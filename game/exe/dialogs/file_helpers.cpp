@@ -62,4 +62,9 @@ GUEST_BODY(RemoveFile)(GuestContext& ctx, uint32_t path) {
   return call_guest<Stdcall, uint32_t(uint32_t)>(ctx, import_slot_address(ctx, "kernel32.dll", "DeleteFileA"), path);
 }
 
+uint32_t CopyFileNoReplace(GuestContext& ctx, uint32_t source, uint32_t target) {
+  return call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t)>(
+      ctx, import_slot_address(ctx, "kernel32.dll", "CopyFileA"), source, target, 1u);
+}
+
 }  // namespace game::exe

@@ -18,5 +18,8 @@ using namespace recomp;
 GUEST_ROUTINE(ReadFileToBlock, 0x4472f0, Cdecl, int32_t(uint32_t name, uint32_t block_out));
 // Deletes the file at `path` (DeleteFileA); non-zero on success.
 GUEST_ROUTINE(RemoveFile, 0x438970, Cdecl, uint32_t(uint32_t path));
+// Copies the file at `source` to `target` (CopyFileA, asking it not to
+// replace an existing target); non-zero on success.
+uint32_t CopyFileNoReplace(GuestContext& ctx, uint32_t source, uint32_t target);
 
 }  // namespace game::exe

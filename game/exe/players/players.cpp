@@ -10,6 +10,7 @@
 #include "exe/map/map.h"
 #include "exe/display/options.h"
 #include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

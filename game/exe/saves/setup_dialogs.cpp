@@ -6,6 +6,7 @@
 
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"
+#include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/list_boxes.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -246,7 +247,6 @@ constexpr uint32_t kStartFirstTable = 0x46a234u;  // actions of 1000..1003
 constexpr uint32_t kStartSecondBytes = 0x46a260u;  // 1325..1339
 constexpr uint32_t kStartSecondTable = 0x46a244u;
 constexpr uint32_t kStartLaunchFormat = 0x4cc570u;
-constexpr uint32_t kPlayerInfoDialogProc = 0x433a80u;
 
 // The actions in code order, the last the switch's end.
 enum class StartAction : uint32_t {
@@ -493,7 +493,7 @@ GUEST_BODY(StartUpDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t messa
   }
   if (message != kWmCommand) return 0;
   if (wparam == 1135) {
-    open_dialog(ctx, 108, ctx.read32(kMainWindow), kPlayerInfoDialogProc);
+    open_dialog(ctx, 108, ctx.read32(kMainWindow), DebugInfoDialogProc.address);
     return 0;
   }
   if ((wparam >= 1000 && wparam <= 1003) || (wparam >= 1325 && wparam <= 1339))

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "exe/common/guest_text.h"
+#include "exe/dialogs/dialogs.h"
 #include "exe/display/display.h"
 #include "exe/display/message_lines.h"
 #include "exe/display/mouse.h"
@@ -142,7 +143,7 @@ int32_t edit_or_drop(GuestContext& ctx) {
   if (!unit) return 0;
   if (*unit == 0) return 1;
   guest_copy(ctx, kUnitEditCopy, *unit, kUnitRecordSize);
-  dialog(ctx, kUnitEditTemplate, kUnitEditDialogProc);
+  dialog(ctx, kUnitEditTemplate, UnitEditDialogProc.address);
   guest_copy(ctx, *unit, kUnitEditCopy, kUnitRecordSize);
   RebuildUnitInstances(ctx);
   return 1;
@@ -151,7 +152,7 @@ int32_t edit_or_drop(GuestContext& ctx) {
 int32_t choose_object(GuestContext& ctx) {
   ClearExtraObject(ctx);
   set(ctx, kEditorPreview, 0);
-  dialog(ctx, kObjectChooserTemplate, kScriptListDialogProc);
+  dialog(ctx, kObjectChooserTemplate, ScriptListDialogProc.address);
   set(ctx, kEditorPreview, word(ctx, kChooserFlag));
   copy_guest_text(ctx, kEditorPreviewName, kChooserName, kEditorPreviewNameSize);
   if (word(ctx, kEditorPreview) == 0) return 1;
@@ -168,7 +169,7 @@ int32_t prepare_unit(GuestContext& ctx) {
   ClearExtraObject(ctx);
   set(ctx, kEditorUnitReady, 0);
   InitUnitEditCopy(ctx);
-  dialog(ctx, kUnitEditTemplate, kUnitEditDialogProc);
+  dialog(ctx, kUnitEditTemplate, UnitEditDialogProc.address);
   if (ctx.read8(kUnitEditCopy + kUnitName) == 0) return 1;
   ClearExtraObject(ctx);
   set(ctx, kEditorUnitReady, 1);
@@ -189,7 +190,7 @@ int32_t choose(GuestContext& ctx) {
     case 1: return choose_object(ctx);
     case 2: return prepare_unit(ctx);
     case 4: {
-      const int32_t r = dialog(ctx, kUnitListTemplate, kUnitListDialogProc);
+      const int32_t r = dialog(ctx, kUnitListTemplate, CellVariantDialogProc.address);
       if (r != -1) CycleMarkedCellsVariant(ctx, r);
       return 1;
     }
@@ -441,7 +442,7 @@ int32_t command(GuestContext& ctx, int32_t code) {
     case 0x41d1fa:
       set(ctx, kEditorPreview, 0);
       ClearExtraObject(ctx);
-      dialog(ctx, kSaveLoadTemplate, kSaveLoadDialogProc);
+      dialog(ctx, kSaveLoadTemplate, SaveLoadDialogProc.address);
       return 1;
     case 0x41d231:
       set(ctx, kStatisticsLine, word(ctx, kStatisticsLine) == 0 ? 1 : 0);

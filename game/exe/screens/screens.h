@@ -138,10 +138,6 @@ inline constexpr uint32_t kPaintDoneSlot = 0x525500u;     // the one-argument GD
 inline constexpr uint32_t kChooserName = 0x514245u;
 inline constexpr uint32_t kChooserFlag = 0x51425cu;
 inline constexpr uint32_t kEditorTypeNames = 0x51c08cu;   // 126-byte records, the model name first
-inline constexpr uint32_t kUnitEditDialogProc = 0x4687b0u;
-inline constexpr uint32_t kScriptListDialogProc = 0x4647e0u;
-inline constexpr uint32_t kUnitListDialogProc = 0x468260u;
-inline constexpr uint32_t kSaveLoadDialogProc = 0x437560u;
 // The turn-end notice: a 538-byte order message, kind 4, order code 31, sent
 // to every player.
 inline constexpr uint32_t kOrderMessageSize = 538;

@@ -22,6 +22,8 @@ constexpr uint32_t kLbGetCurSel = 0x188;
 constexpr uint32_t kLbGetText = 0x189;
 constexpr uint32_t kLbGetTextLen = 0x18A;
 constexpr uint32_t kLbErr = 0xFFFFFFFFu;
+constexpr uint32_t kLbAddString = 0x180;
+constexpr uint32_t kLbResetContent = 0x184;
 
 }  // namespace
 
@@ -31,6 +33,29 @@ void DialogTest::serve_by_name(const std::string& dll, const std::string& functi
   next_fake_ += 0x10;
   host().import_keys[dll + "!" + function] = address;
   install_function(address, [f](GuestContext& c) { recomp::detail::Shape<recomp::Stdcall, Sig>::serve(c, f); });
+}
+
+uint32_t DialogTest::answer_chooser(GuestContext& c, uint32_t ofn, bool save) {
+  auto text = [&](uint32_t at) { return at == 0 ? std::string() : recomp::read_guest_bytes_until_nul(c, at, 4096); };
+  Chooser asked{c.read32(ofn),      c.read32(ofn + 4),  c.read32(ofn + 12), c.read32(ofn + 24),
+                c.read32(ofn + 32), c.read32(ofn + 36), c.read32(ofn + 40), c.read32(ofn + 44),
+                c.read32(ofn + 52), c.read32(ofn + 60), text(c.read32(ofn + 28)), text(c.read32(ofn + 36)),
+                text(c.read32(ofn + 44)), save};
+  choosers.push_back(asked);
+  if (chooser_answers.empty()) return 0u;
+  const std::string answer = chooser_answers.front();
+  chooser_answers.pop_front();
+  const uint32_t file = c.read32(ofn + 28);
+  recomp::copy_to_guest(c, file, answer.data(), static_cast<uint32_t>(answer.size()));
+  c.write8(file + static_cast<uint32_t>(answer.size()), 0);
+  const uint32_t title = c.read32(ofn + 36);
+  if (title != 0) {
+    const size_t slash = answer.find_last_of("\\/");
+    const std::string last = slash == std::string::npos ? answer : answer.substr(slash + 1);
+    recomp::copy_to_guest(c, title, last.data(), static_cast<uint32_t>(last.size()));
+    c.write8(title + static_cast<uint32_t>(last.size()), 0);
+  }
+  return 1u;
 }
 
 Fake& DialogTest::by_name(const std::string& dll, const std::string& function, uint32_t pop_bytes) {
@@ -60,7 +85,8 @@ DialogTest::DialogTest()
       get_stock_object(by_name("gdi32.dll", "GetStockObject", 4).returns(40)),
       set_text_color(by_name("gdi32.dll", "SetTextColor", 8).returns(0)),
       set_bk_color(by_name("gdi32.dll", "SetBkColor", 8).returns(0)),
-      set_text_align(by_name("gdi32.dll", "SetTextAlign", 8).returns(0)) {
+      set_text_align(by_name("gdi32.dll", "SetTextAlign", 8).returns(0)),
+      destroy_window(by_name("user32.dll", "DestroyWindow", 4).returns(1)) {
   serve_by_name<uint32_t(uint32_t, uint32_t)>("user32.dll", "GetDlgItem", [](GuestContext&, uint32_t dialog,
                                                                               uint32_t id) {
     return dialog == kDialog ? control(static_cast<int32_t>(id)) : 0u;
@@ -88,6 +114,13 @@ DialogTest::DialogTest()
           return 0;
         Control& w = window(handle);
         switch (message) {
+          case kLbAddString:
+            w.items.push_back(recomp::read_guest_bytes_until_nul(c, lparam, 4096));
+            return static_cast<uint32_t>(w.items.size() - 1);
+          case kLbResetContent:
+            w.items.clear();
+            w.selection = -1;
+            return 0;
           case kWmSetText:
             w.text = recomp::read_guest_bytes_until_nul(c, lparam, 4096);
             return 1;
@@ -129,21 +162,39 @@ DialogTest::DialogTest()
         return 1u;
       });
 
-  serve_by_name<uint32_t(uint32_t)>("comdlg32.dll", "GetOpenFileNameA", [this](GuestContext& c, uint32_t ofn) {
-    auto text = [&](uint32_t at) { return at == 0 ? std::string() : recomp::read_guest_bytes_until_nul(c, at, 4096); };
-    Chooser asked{c.read32(ofn),      c.read32(ofn + 4),  c.read32(ofn + 12), c.read32(ofn + 24),
-                  c.read32(ofn + 32), c.read32(ofn + 36), c.read32(ofn + 40), c.read32(ofn + 44),
-                  c.read32(ofn + 52), c.read32(ofn + 60), text(c.read32(ofn + 28)), text(c.read32(ofn + 36)),
-                  text(c.read32(ofn + 44))};
-    choosers.push_back(asked);
-    if (chooser_answers.empty()) return 0u;
-    const std::string answer = chooser_answers.front();
-    chooser_answers.pop_front();
-    const uint32_t file = c.read32(ofn + 28);
-    recomp::copy_to_guest(c, file, answer.data(), static_cast<uint32_t>(answer.size()));
-    c.write8(file + static_cast<uint32_t>(answer.size()), 0);
-    return 1u;
-  });
+  serve_by_name<uint32_t(uint32_t)>("comdlg32.dll", "GetOpenFileNameA",
+                                    [this](GuestContext& c, uint32_t ofn) { return answer_chooser(c, ofn, false); });
+  serve_by_name<uint32_t(uint32_t)>("comdlg32.dll", "GetSaveFileNameA",
+                                    [this](GuestContext& c, uint32_t ofn) { return answer_chooser(c, ofn, true); });
+  serve_by_name<uint32_t(uint32_t, uint32_t, uint32_t)>("user32.dll", "CheckDlgButton",
+                                                        [this](GuestContext&, uint32_t dialog, uint32_t id,
+                                                               uint32_t state) {
+                                                          if (dialog != kDialog) return 0u;
+                                                          item(static_cast<int32_t>(id)).checked = state == 1;
+                                                          return 1u;
+                                                        });
+  serve_by_name<uint32_t(uint32_t, uint32_t)>("user32.dll", "EnableWindow",
+                                              [this](GuestContext&, uint32_t handle, uint32_t enable) {
+                                                Control& w = window(handle);
+                                                const bool was_disabled = !w.enabled;
+                                                w.enabled = enable != 0;
+                                                return was_disabled ? 1u : 0u;
+                                              });
+  serve_by_name<uint32_t(uint32_t, uint32_t)>("user32.dll", "SetWindowTextA",
+                                              [this](GuestContext& c, uint32_t handle, uint32_t text) {
+                                                window(handle).text = recomp::read_guest_bytes_until_nul(c, text, 4096);
+                                                return 1u;
+                                              });
+  serve_by_name<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      "user32.dll", "MessageBoxA",
+      [this](GuestContext& c, uint32_t owner, uint32_t text, uint32_t caption, uint32_t style) {
+        auto read = [&](uint32_t at) { return at == 0 ? std::string() : recomp::read_guest_bytes_until_nul(c, at, 4096); };
+        boxes.push_back({owner, read(text), read(caption), style});
+        if (box_answers.empty()) return 1u;
+        const uint32_t answer = box_answers.front();
+        box_answers.pop_front();
+        return answer;
+      });
 
   serve_by_name<uint32_t(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t,
                          uint32_t)>("gdi32.dll", "StretchBlt",

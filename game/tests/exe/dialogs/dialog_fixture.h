@@ -2,8 +2,9 @@
 // small model of one dialog's controls behind fakes of the user32 functions
 // the procedures call (GetDlgItem, SendMessageA with the text and list-box
 // messages, IsDlgButtonChecked, GetWindowRect, the device-context calls,
-// EndDialog, DialogBoxParamA, DlgDirListA, DlgDirSelectExA), scripted
-// answers of the common file dialog, and a CreateDIBSection that hands out
+// EndDialog, DialogBoxParamA, DlgDirListA, DlgDirSelectExA, CheckDlgButton,
+// EnableWindow, SetWindowTextA, MessageBoxA), scripted answers of the common
+// file dialogs and of message boxes, and a CreateDIBSection that hands out
 // zeroed pixel memory, over the shell fixture's temporary game folder.
 #pragma once
 
@@ -27,12 +28,14 @@ class DialogTest : public ShellTest {
   static constexpr uint32_t kListBox = 0x7000;  // a list box outside the dialog
 
   // A control of the dialog: its window text, list-box rows and selection,
-  // check state and window rectangle (left, top, right, bottom).
+  // check state, enabled state and window rectangle (left, top, right,
+  // bottom). The dialog's own title is the text of window kDialog.
   struct Control {
     std::string text;
     std::vector<std::string> items;
     int32_t selection = -1;
     bool checked = false;
+    bool enabled = true;
     int32_t rect[4] = {0, 0, 640, 480};
   };
   // The window handle GetDlgItem gives for control `id` of the dialog.
@@ -50,14 +53,26 @@ class DialogTest : public ShellTest {
   // The messages sent to one window with one message number.
   size_t count_sent(uint32_t window, uint32_t message) const;
 
-  // What GetOpenFileNameA was asked, and what it answers: each call takes the
-  // next answer (a path it writes into the file buffer); none left: cancel.
+  // What GetOpenFileNameA or GetSaveFileNameA was asked, and what it
+  // answers: each call takes the next answer (a path it writes into the file
+  // buffer, its last part into the title buffer); none left: cancel.
   struct Chooser {
     uint32_t size, owner, filter, filter_index, max_file, file_title, max_file_title, initial_dir, flags, def_ext;
     std::string preset, title_preset, initial_dir_text;
+    bool save = false;
   };
   std::vector<Chooser> choosers;
   std::deque<std::string> chooser_answers;
+
+  // A message box MessageBoxA was asked for; each takes the next answer
+  // (none left: IDOK, 1).
+  struct Box {
+    uint32_t owner;
+    std::string text, caption;
+    uint32_t style;
+  };
+  std::vector<Box> boxes;
+  std::deque<uint32_t> box_answers;
 
   // DlgDirSelectExA writes this text into the caller's buffer.
   std::string dir_selection;
@@ -90,6 +105,7 @@ class DialogTest : public ShellTest {
   recomp::testkit::Fake& set_text_color;
   recomp::testkit::Fake& set_bk_color;
   recomp::testkit::Fake& set_text_align;
+  recomp::testkit::Fake& destroy_window;
   int placed = 0;  // PlaceWindowOnScreen calls
   // StretchBlt's eleven arguments, call by call.
   struct Blit {
@@ -107,6 +123,7 @@ class DialogTest : public ShellTest {
  private:
   template <class Sig, class F>
   void serve_by_name(const std::string& dll, const std::string& function, F f);
+  uint32_t answer_chooser(recomp::GuestContext& c, uint32_t ofn, bool save);
 };
 
 }  // namespace game::exe::test

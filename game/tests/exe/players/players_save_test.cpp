@@ -3,6 +3,7 @@
 // of the moment; read back to the same block; and the spare copy that the
 // between-mission screen takes.
 #include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "players/players_test.h"
 
 namespace game::exe::test {

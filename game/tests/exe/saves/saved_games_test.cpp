@@ -14,6 +14,7 @@
 #include "exe/screens/screens_decl.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/network_session.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"

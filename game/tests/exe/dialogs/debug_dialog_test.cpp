@@ -1,0 +1,187 @@
+// The debug information dialog on the control model: each view's lines in
+// their order, the byte view bounded by what its block holds, and the
+// command guards.
+#include <string>
+#include <vector>
+
+#include "dialogs/dialog_fixture.h"
+#include "exe/dialogs/dialogs.h"
+#include "exe/display/ddraw_driver.h"
+#include "exe/display/display.h"
+#include "exe/players/players.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/units/units.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::GuestContext;
+
+constexpr uint32_t kInit = 0x110, kCommand = 0x111, kPaint = 15;
+enum : uint32_t { kMemory = 1122, kBytes, kGame, kRoster, kDisplay, kClose = 1333 };
+constexpr uint32_t kBlockData5 = 0x0A000000u;
+
+class DebugDialog : public DialogTest {
+ protected:
+  DebugDialog() {
+    DialogsImageData& image = dialogs_image_data();
+    image = {};
+    uint32_t at = 0x08040000u;
+    auto text = [&](const char* s) {
+      const uint32_t address = plant_cstr(at, s);
+      at += 0x40;
+      return address;
+    };
+    image.block_line_format = text("%d:%u:%u:%u:%s");
+    image.free_block_format = text("%d free");
+    image.byte_line_format = text("%u");
+    image.byte_sum_format = text("sum %u");
+    const char* modes[] = {"mode 0", "mode 1", "mode 2", "mode 3", "mode 4", "mode ?"};
+    for (size_t i = 0; i < 6; ++i) image.game_mode_texts[i] = text(modes[i]);
+    const char* statuses[] = {"s0", "s1", "s2", "s3", "s4", "s5"};
+    for (size_t i = 0; i < 6; ++i) image.player_status_texts[i] = text(statuses[i]);
+    image.current_player_format = text("now %s (%d)");
+    image.slot_count_format = text("%d slots");
+    image.mission_turn_format = text("%s turn %d");
+    image.player_texts_format = text("%s/%s/%s/%s");
+    image.roster_line_format = text("%d %s %u %u %u,%u %u");
+    image.roster_end_text = text("end");
+    const char* display[] = {"no ddraw", "kind", "back", "rgb", "palette"};
+    for (size_t i = 0; i < 5; ++i) image.display_texts[i] = text(display[i]);
+    image.pixel_format_formats = {text("bits %u"), text("r %x"), text("g %x"), text("b %x")};
+    image.debug_memory_id = kMemory;
+    image.debug_bytes_id = kBytes;
+    image.debug_game_id = kGame;
+    image.debug_roster_id = kRoster;
+    image.debug_display_id = kDisplay;
+    image.debug_close_id = kClose;
+    recomp::guest_fill(ctx, kMemoryBlockTable, 0, kMemoryBlockSize * kMemoryBlockCount);
+  }
+
+  uint32_t proc(uint32_t message, uint32_t wparam = 0) {
+    return call(DebugInfoDialogProc, kDialog, message, wparam, 0u);
+  }
+  const std::vector<std::string>& lines() { return item(kDebugList).items; }
+  void block(int32_t index, uint32_t data, uint32_t size, const char* name = "") {
+    const uint32_t entry = memory_block_entry(index);
+    plant32(entry + kBlockInUse, 1);
+    plant32(entry + kBlockData, data);
+    plant32(entry + kBlockBytes, size);
+    plant32(entry + kBlockWidth, 7);
+    plant32(entry + kBlockHeight, 8);
+    plant_cstr(entry + kBlockName, name);
+  }
+};
+
+TEST_F(DebugDialog, TheMemoryViewListsTheFirstHundredEntries) {
+  item(kDebugList).items = {"old"};
+  block(0, 0x1000, 100, "alpha");
+  block(99, 0x2000, 5, "last");
+  block(100, 0x3000, 1000, "never");
+  // A name that fills its 50 bytes ends there.
+  block(3, 0x4000, 1);
+  recomp::guest_fill(ctx, memory_block_entry(3) + kBlockName, 'n', kBlockNameSize);
+  proc(kCommand, kMemory);
+  ASSERT_EQ(lines().size(), 100u);
+  EXPECT_EQ(lines()[0], "0:100:7:8:alpha");
+  EXPECT_EQ(lines()[1], "1 free");
+  EXPECT_EQ(lines()[3], "3:1:7:8:" + std::string(kBlockNameSize, 'n'));
+  EXPECT_EQ(lines()[99], "99:5:7:8:last");
+  EXPECT_EQ(item(kDebugTotal).text, "106");
+}
+
+TEST_F(DebugDialog, TheByteViewReadsOnlyWhatBlockFiveHolds) {
+  struct Case {
+    bool in_use;
+    uint32_t size;
+    size_t lines;
+    uint32_t sum;
+  };
+  // Bytes i & 0xFF: the first 1000 sum to 3 x 32640 + (0 + ... + 231).
+  for (const Case& c : {Case{true, 1200, 501, 3 * 32640 + 231 * 232 / 2}, Case{true, 3, 4, 0 + 1 + 2},
+                        Case{false, 1200, 1, 0}}) {
+    recomp::guest_fill(ctx, memory_block_entry(5), 0, kMemoryBlockSize);
+    for (uint32_t i = 0; i < 1200; ++i) ctx.write8(kBlockData5 + i, static_cast<uint8_t>(i));
+    if (c.in_use) block(5, kBlockData5, c.size);
+    proc(kCommand, kBytes);
+    ASSERT_EQ(lines().size(), c.lines) << c.size;
+    if (c.lines > 2) {
+      EXPECT_EQ(lines()[2], "2");
+    }
+    EXPECT_EQ(lines().back(), "sum " + std::to_string(c.sum)) << c.size;
+  }
+}
+
+TEST_F(DebugDialog, TheGameViewListsAllButTheLastSlot) {
+  uint32_t slots = 4;
+  uint32_t mode = 2;
+  stand_in(GetGameMode, [&](GuestContext&) { return mode; });
+  stand_in(GetPlayerSlotCount, [&](GuestContext&) { return slots; });
+  stand_in(GetPlayerStatus, [](GuestContext&, int32_t n) { return n == 1 ? 7 : n + 3; });
+  stand_in(GetCurrentPlayer, [](GuestContext&) { return uint8_t{2}; });
+  stand_in(GetTurnCounter, [](GuestContext&) { return uint8_t{17}; });
+  stand_in(GetPlayerName, [this](GuestContext&, int32_t n) { return plant_cstr(kText, "P" + std::to_string(n)); });
+  stand_in(GetPlayerText2, [this](GuestContext&, int32_t n) {
+    return plant_cstr(kOtherText + 0x100 * static_cast<uint32_t>(n), "t" + std::to_string(n));
+  });
+  stand_in(GetMissionFileName, [this](GuestContext&) { return plant_cstr(kThirdText, "m1"); });
+  proc(kCommand, kGame);
+  // Players 0 and 2 (status 7 of player 1 adds nothing), not player 3.
+  EXPECT_EQ(lines(), (std::vector<std::string>{"mode 2", "s3", "s5", "now P2 (2)", "4 slots", "m1 turn 17",
+                                               "t0/t1/t2/t3"}));
+  slots = 1;
+  mode = 9;
+  proc(kCommand, kGame);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"mode ?", "now P2 (2)", "1 slots", "m1 turn 17", "t0/t1/t2/t3"}));
+}
+
+TEST_F(DebugDialog, TheRosterViewSkipsFreeRecords) {
+  stand_in(CountRosterUnits, [](GuestContext&, int32_t roster) { return roster == 0 ? 3 : 0; });
+  recomp::guest_fill(ctx, roster_entry(0, 0), 0, kRosterSize);
+  for (int32_t i : {0, 2}) {
+    const uint32_t unit = roster_entry(0, i);
+    plant_cstr(unit + kUnitName, "unit" + std::to_string(i));
+    plant8(unit + kUnitInUse, 1);
+    plant8(unit + kUnitMovesLeft, 4);
+    plant8(unit + kUnitCellX, 10 + i);
+    plant8(unit + kUnitCellY, 20);
+    plant8(unit + kUnitOwner, 0);
+  }
+  proc(kCommand, kRoster);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"0 unit0 1 4 10,20 0", "2 unit2 1 4 12,20 0", "end"}));
+}
+
+TEST_F(DebugDialog, TheDisplayView) {
+  stand_in(GetDisplayParam, [](GuestContext&, int32_t n) { return n == 5 ? 1 : 0; });
+  plant32(kDirectDraw, 0);
+  proc(kCommand, kDisplay);
+  EXPECT_EQ(lines(), std::vector<std::string>{"no ddraw"});
+
+  plant32(kDirectDraw, 0x1234);
+  plant32(kBackSurfaceFlag, 1);
+  plant32(kPrimaryPixelFormat + 4, 0x50);
+  plant32(kPrimaryPixelFormat + 12, 16);
+  plant32(kPrimaryPixelFormat + 16, 0xF800);
+  plant32(kPrimaryPixelFormat + 20, 0x7E0);
+  plant32(kPrimaryPixelFormat + 24, 0x1F);
+  proc(kCommand, kDisplay);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"kind", "back", "rgb", "bits 16", "r f800", "g 7e0", "b 1f",
+                                               "palette"}));
+}
+
+TEST_F(DebugDialog, MessagesAndCommandGuards) {
+  EXPECT_EQ(proc(kInit), 0u);
+  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(proc(kPaint), 1u);
+  EXPECT_EQ(begin_paint.count(), 1u);
+  item(kDebugList).items = {"kept"};
+  for (uint32_t wparam : {0x10000u | kMemory, 0x10000u | kClose, 1121u, 1334u}) EXPECT_EQ(proc(kCommand, wparam), 0u);
+  EXPECT_EQ(lines(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(end_dialog.count(), 0u);
+  proc(kCommand, kClose);
+  ASSERT_EQ(end_dialog.count(), 1u);
+  EXPECT_EQ(end_dialog.last().arg(2), 0u);
+}
+
+}  // namespace
+}  // namespace game::exe::test
