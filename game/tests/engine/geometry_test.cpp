@@ -583,7 +583,9 @@ ENGINE_TEST_F(VertexLighting, TheTurnedNormalsNeverLeaveTheShadeTable) {
     EXPECT_EQ(shades(base, n), expected) << base;
     EXPECT_EQ(ctx.read32(Geometry::kShadeTable + 2000), 0x5A5A5A5Au);
     EXPECT_EQ(ctx.read32(Geometry::kAngleCoordTable), 0x5A5A5A5Au);
-    if (base > 0) EXPECT_EQ(ctx.read16(Geometry::kShadeTable + 2 * (base - 1)), 0x2222);
+    if (base > 0) {
+      EXPECT_EQ(ctx.read16(Geometry::kShadeTable + 2 * (base - 1)), 0x2222);
+    }
   }
 }
 

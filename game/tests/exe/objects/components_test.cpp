@@ -218,7 +218,9 @@ TEST_F(ComponentsTest, FactoriesBuildEveryTableAndLeaveTheRestAsAllocated) {
     for (uint32_t at = 0; at < c.size + kGuard; at += 4) {
       bool listed = std::find(c.parts.begin(), c.parts.end(), at) != c.parts.end();
       for (const auto& w : c.words) listed |= w.first == at;
-      if (!listed) EXPECT_EQ(ctx.read32(object + at), kPattern) << "+" << at;
+      if (!listed) {
+        EXPECT_EQ(ctx.read32(object + at), kPattern) << "+" << at;
+      }
     }
     EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 

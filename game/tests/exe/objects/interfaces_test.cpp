@@ -60,7 +60,9 @@ TEST_F(InterfacesTest, TableResetsTouchOnlyTheirOwnWord) {
       for (uint32_t w : c.words) at.push_back(92 + w);
       return at;
     }());
-    if (!c.words.empty()) EXPECT_EQ(ctx.read32(object + 92), c.table);
+    if (!c.words.empty()) {
+      EXPECT_EQ(ctx.read32(object + 92), c.table);
+    }
   }
 }
 
@@ -78,7 +80,9 @@ TEST_F(InterfacesTest, SmallDeletingDestructors) {
     EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.address, object, c.flags)), object);
     const bool freed = (c.flags & 1) != 0;
     EXPECT_EQ(host().heap.live_blocks.count(object) == 0, freed);
-    if (!freed) EXPECT_EQ(ctx.read32(object), c.table);
+    if (!freed) {
+      EXPECT_EQ(ctx.read32(object), c.table);
+    }
   }
 }
 

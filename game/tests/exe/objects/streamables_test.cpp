@@ -367,7 +367,9 @@ TEST_F(BindingTest, ResolveBindingPaths) {
     const uint32_t comp = component("body", c.path, c.value, group);
     EXPECT_EQ(call(ResolveBinding, comp), c.target != 0 ? 1u : 0u) << c.value;
     EXPECT_EQ(call(GetBoundTarget, comp), c.target);
-    if (c.target != 0) EXPECT_EQ(ctx.read32(comp + kBindCode), c.code);
+    if (c.target != 0) {
+      EXPECT_EQ(ctx.read32(comp + kBindCode), c.code);
+    }
   }
   // Resolved already: nothing is asked again.
   const uint32_t comp = component("body", {}, "size", group);

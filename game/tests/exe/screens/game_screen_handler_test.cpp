@@ -416,7 +416,9 @@ TEST_F(GameHandler, LeftClicksGiveOrdersOnlyWithTheRightButtonUpAndTheEyeAboveGr
     EXPECT_TRUE(called("HandleRosterDeployment 5 6"));
     // The order's time does not count against the turn.
     EXPECT_EQ(ctx.read32(kTimeLimitStart), c.order ? 1700u : 1000u);
-    if (c.order) EXPECT_EQ(ctx.read32(kReadyUnitCount), 1u);
+    if (c.order) {
+      EXPECT_EQ(ctx.read32(kReadyUnitCount), 1u);
+    }
   }
   // The overview map and the panel come first.
   fakes["ClickOverviewMap"]->returns(1);
