@@ -21,8 +21,14 @@ void expect_clean(const SentNotice& n) {
   EXPECT_EQ(n.bytes[0], kLobbyNoticeKind);
 }
 
+// Leaves stale bytes where the page logic builds its messages.
+void dirty_stack(GuestContext& ctx) {
+  for (uint32_t at = ctx.esp - 0x2000; at < ctx.esp; ++at) ctx.write8(at, 0xcc);
+}
+
 TEST_F(PlayerPage, LeavingTellsTheOthers) {
   plant32(kNetRole, kNetRoleJoined);
+  dirty_stack(ctx);
   EXPECT_EQ(click(kPlayerPage, kPlayerLeaveWindow), 0);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].code(), kNoticePlayerLeaves);
@@ -41,6 +47,7 @@ TEST_F(PlayerPage, LeavingTellsTheOthers) {
 
 TEST_F(PlayerPage, RemovingAPlayerTellsOnlyThatSlot) {
   plant32(kNetRole, kNetRoleHost);
+  dirty_stack(ctx);
   EXPECT_EQ(click(kPlayerPage, 2), 0);
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[0].code(), kNoticeHostLeaves);
@@ -61,6 +68,7 @@ TEST_F(PlayerPage, StartSendsTheStartNumberAndRemembersTheName) {
   plant_cstr(kOptionsPlayerName, "old name");
   answers["SetSessionDesc"] = {kDpErrGeneric};
   random_draw = 13.7;
+  dirty_stack(ctx);
   EXPECT_EQ(click(kPlayerPage, 11), 1);
   EXPECT_EQ(screen_code(), 16);
   ASSERT_EQ(notices.size(), 2u);
