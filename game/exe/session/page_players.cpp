@@ -1,0 +1,84 @@
+// The player page of a network session: the host removes players, returns
+// to the set-up or starts the game; everyone chats or leaves.
+#include "exe/common/guest_text.h"
+#include "exe/common/kernel_imports.h"
+#include "exe/display/display.h"
+#include "exe/display/options.h"
+#include "exe/players/players.h"
+#include "exe/session/network_session.h"
+#include "exe/session/page_internal.h"
+#include "exe/turns/network.h"
+
+namespace game::exe {
+
+using namespace pages;
+
+namespace {
+
+constexpr int32_t kChatWindow = 4;
+constexpr int32_t kChatWidth = 340;
+constexpr int32_t kChatLength = 63;
+constexpr int32_t kSetupWindow = 6;
+constexpr uint32_t kStartPauseMs = 2000;
+// The options record's name field runs to the record's end.
+constexpr uint32_t kOptionsNameSize = kOptionsRecord + kOptionsRecordSize - kOptionsPlayerName;
+
+bool hosting(GuestContext& ctx) { return ctx.read_i32(kNetRole) == kNetRoleHost; }
+
+void remove_player(GuestContext& ctx, int32_t slot) {
+  SendLobbyNotice(ctx, static_cast<uint32_t>(slot), kNoticeHostLeaves);
+  SendLobbyNotice(ctx, static_cast<uint32_t>(slot), kNoticeRefresh);
+}
+
+void back_to_setup(GuestContext& ctx) {
+  SelectFirstPlayerInGame(ctx);  // 0 is only reported
+  LoadPendingSetup(ctx);
+  ShowSetupPage(ctx);
+  copy_guest_text(ctx, screen_image(&SessionScreenPendingData::lobby_mission_name, "mission name"),
+                  GetMissionFileName(ctx), kLobbyMissionNameSize);
+}
+
+int32_t start_game(GuestContext& ctx, uint32_t screen_code) {
+  SendLobbyNotice(ctx, kNetAllPlayers, kNoticeRefresh);
+  call_guest<Stdcall, void(uint32_t)>(ctx, ctx.read32(kSleepSlot), kStartPauseMs);
+  RefreshNetPlayers(ctx);
+  const int32_t n = DrawStartNumber(ctx);
+  SetStartNumber(ctx, n);
+  SendLobbyNotice(ctx, kNetAllPlayers, kNoticeStart, n);
+  BindNetPlayersToGamePlayers(ctx);
+  set_screen_code(ctx, screen_code, kScreenGame);
+  UpdateNetSessionDesc(ctx);  // a failure is reported with the layer's text; the game starts all the same
+  ResetNetworkChat(ctx);
+  // The name this player took part under becomes the remembered one.
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNetNameField);
+  ctx.write8(name, 0);
+  GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name);  // 0 is only reported
+  copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameSize);
+  SaveOptionsFile(ctx);  // 0 is only reported
+  return 1;
+}
+
+void leave(GuestContext& ctx) {
+  const bool host = hosting(ctx);
+  SendLobbyNotice(ctx, kNetAllPlayers, host ? kNoticeHostLeaves : kNoticePlayerLeaves);
+  if (host) SendLobbyNotice(ctx, kNetAllPlayers, kNoticeRefresh);
+  ShowLobbyStartPage(ctx);
+}
+
+}  // namespace
+
+int32_t RunPlayerPage(GuestContext& ctx, int32_t window, uint32_t screen_code) {
+  switch (window) {
+    case 1:
+    case 2:
+    case 3: remove_player(ctx, window); return 0;
+    case kChatWindow: return StartTextWindowEdit(ctx, kChatWindow, kChatWidth, kChatLength, false);
+    case kSetupWindow: back_to_setup(ctx); return 0;
+    case kContinueWindow: return start_game(ctx, screen_code);
+    case kPlayerLeaveWindow: leave(ctx); return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace game::exe
