@@ -20,7 +20,7 @@ int32_t guest_atoi(recomp::GuestContext& ctx, uint32_t text, uint32_t limit);
 // strncmp over at most `limit` bytes of two guest texts: equal or not.
 bool guest_texts_equal(recomp::GuestContext& ctx, uint32_t a, uint32_t b, uint32_t limit);
 
-// Model slot n (0..19) and the loaded-object list behind the last slot.
+// Model slot n (0..19) and the loaded-object list.
 uint32_t model_slot(int32_t n);
 uint32_t loaded_object_list();
 

@@ -17,7 +17,7 @@ constexpr uint32_t kReferenceCount = 8;
 
 }  // namespace
 
-uint32_t loaded_object_list() { return model_slot(kModelSlotCount); }
+uint32_t loaded_object_list() { return kLoadedObjectList; }
 
 void add_reference(GuestContext& ctx, uint32_t object) {
   ctx.write32(object + kReferenceCount, ctx.read32(object + kReferenceCount) + 1);

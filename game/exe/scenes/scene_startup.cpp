@@ -57,7 +57,7 @@ void thiscall0(GuestContext& ctx, uint32_t slot, uint32_t self) {
 uint32_t construct_object_list(GuestContext& ctx, GuestFrame& frame) {
   const uint32_t list = frame.alloc(kToolkitListSize);
   call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(kConstructToolkitListSlot), list);
-  ctx.write32(list, scene_image(&SceneImageData::object_list_class_table, "object-list class table"));
+  ctx.write32(list, kObjectListTable);
   return list;
 }
 
@@ -98,7 +98,8 @@ int32_t load_data_file(GuestContext& ctx, uint32_t name, uint32_t SceneImageData
 // ---- the loaded-object list ----
 
 void DestroyObjectList(GuestContext& ctx, uint32_t list) {
-  ctx.write32(list, scene_image(&SceneImageData::object_list_class_table, "object-list class table"));
+  BindObjectListClass(ctx);
+  ctx.write32(list, kObjectListTable);
   thiscall0(ctx, kClearToolkitListSlot, list);
   thiscall0(ctx, kDestroyToolkitListSlot, list);
 }
@@ -191,6 +192,9 @@ GUEST_BODY(ReleaseUnitModel)(GuestContext& ctx, uint32_t unit) {
 // ---- start-up and shutdown ----
 
 GUEST_BODY(InitGameData)(GuestContext& ctx) {
+  // Every object list the library reads from here on removes its elements
+  // through the class table.
+  BindObjectListClass(ctx);
   if (RegisterObjectClasses(ctx) == 0) {
     debug_log(ctx, "start-up: classes not registered");
     return 0;

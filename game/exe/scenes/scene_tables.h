@@ -61,8 +61,11 @@ inline constexpr uint32_t kCellObjectBlock = 0x4fa81cu;
 inline constexpr uint32_t kCellObjectTable = 0x4fa820u;
 inline constexpr uint32_t kDecorationBlock = 0x4fa824u;
 inline constexpr uint32_t kDecorationTable = 0x4fa828u;
-// The object-library group that holds the unit instances' library objects.
-inline constexpr uint32_t kInstanceGroup = 0x4fa82cu;
+// The object list of every object read from the object and model data files
+// (16 bytes, static), and the object-library group that holds the unit
+// instances' library objects right behind it.
+inline constexpr uint32_t kLoadedObjectList = 0x4fae20u;
+inline constexpr uint32_t kInstanceGroup = 0x4fae30u;
 
 // ---- data: the tables ----
 
@@ -146,19 +149,16 @@ struct SceneImageData {
   uint32_t file_block_name = 0;
   uint32_t cell_block_name = 0;
   uint32_t decoration_block_name = 0;
-  uint32_t instance_group_name = 0;     // the library root's name of the instance group
-  // Statics of the module: the 20 model slots, with the loaded-object list
-  // right behind them.
+  uint32_t instance_group_name = 0x4c0020u;  // the library root's name of the instance group
+  // Statics of the module: the 20 model slots.
   uint32_t model_slots = 0;
   // The object and model data files: folder names and wsprintfA patterns
-  // (folder, name), the 134 names of the start-up preload, and the class
-  // table of the object lists.
+  // (folder, name) and the 134 names of the start-up preload.
   uint32_t object_folder_name = 0;
   uint32_t model_folder_name = 0;
   uint32_t object_file_pattern = 0;
   uint32_t model_file_pattern = 0;
   std::array<uint32_t, 134> preload_names{};
-  uint32_t object_list_class_table = 0;
   // The unit models: the two five-entry kind tables of CreateUnitModel (jump
   // tables), its fixed model name, handler text and play-length scale (a
   // float), and CreateInstance's interface name and part texts P and Q.
@@ -170,6 +170,13 @@ struct SceneImageData {
   uint32_t instance_interface_name = 0;
   uint32_t part_text_p = 0;
   uint32_t part_text_q = 0;
+  // The error box reporter (static, 4 bytes) and its class table, the line
+  // appended to every error text and the five message-box style words of
+  // error codes 0..4.
+  uint32_t error_box_reporter = 0;
+  uint32_t error_box_reporter_table = 0;
+  uint32_t error_box_line = 0;
+  uint32_t error_box_styles = 0;
 };
 // The table in use; tests and a release description fill it.
 SceneImageData& scene_image_data();
@@ -373,6 +380,29 @@ uint32_t DeleteObjectList(GuestContext& ctx, uint32_t list, uint32_t flags);
 uint32_t CopyObjectListNode(GuestContext& ctx, uint32_t list, uint32_t source);
 void DeleteObjectListNode(GuestContext& ctx, uint32_t list, uint32_t node);
 void DestroyObjectListNode(GuestContext& ctx, uint32_t node);
+
+// ---- routines: the static object list and the error box reporter ----
+
+// Static construction of the loaded-object list: an empty toolkit list with
+// the object lists' class table. Destroyed at exit with DestroyObjectList.
+void ConstructLoadedObjectList(GuestContext& ctx);
+void DestroyLoadedObjectList(GuestContext& ctx);
+// Makes the class table of the object lists serve DeleteObjectList,
+// CopyObjectListNode and DeleteObjectListNode (where the game's table names
+// code that has no routine of its own yet).
+void BindObjectListClass(GuestContext& ctx);
+// Static construction of the error box reporter: the toolkit's message
+// handler (which makes it the toolkit's current one) with the reporter's
+// class table, whose deleting destructor and report operation are bound to
+// DeleteErrorBoxReporter and ReportError.
+void ConstructErrorBoxReporter(GuestContext& ctx);
+// The destructor: the toolkit handler's destructor only.
+void DestroyErrorBoxReporter(GuestContext& ctx, uint32_t self);
+// The deleting destructor: frees the storage when bit 0 of `flags` is set; `self`.
+uint32_t DeleteErrorBoxReporter(GuestContext& ctx, uint32_t self, uint32_t flags);
+// Shows the toolkit error record in a Yes/No message box; No mutes the
+// toolkit's further reports.
+void ReportError(GuestContext& ctx, uint32_t self, uint32_t error);
 
 // ---- routines: start-up and shutdown ----
 

@@ -79,7 +79,6 @@ class SceneModelsTest : public SceneTest {
     SceneImageData& data = scene_image_data();
     data.model_folder_name = plant_cstr(kOtherText + 80, "mod");
     data.model_file_pattern = plant_cstr(kOtherText + 96, "%s/%s");
-    data.object_list_class_table = 0x09360000u;
     stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
     fake(FileImageOpen.address).pops(4).does([this](GuestContext&) { ++files_loaded; });
     fake(ReadObjectList.address).pops(4);

@@ -1,6 +1,8 @@
 // The object lists' elements: each holds one counted reference.
+#include <string>
 #include <vector>
 
+#include "exe/objects/lists.h"
 #include "scenes/scene_test.h"
 
 namespace game::exe::test {
@@ -98,13 +100,65 @@ TEST_F(ObjectListTest, DeletingAListFreesItsStorageOnlyWhenAsked) {
   });
   plant32(0x525750, 0x09430030);
   plant32(0x525754, 0x09430040);
-  scene_image_data().object_list_class_table = 0x09440000;
   EXPECT_EQ(DeleteObjectList(ctx, kBuffer, 0), kBuffer);
-  EXPECT_EQ(ctx.read32(kBuffer), 0x09440000u);
+  EXPECT_EQ(ctx.read32(kBuffer), kObjectListTable);
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(DeleteObjectList(ctx, kBuffer, 1), kBuffer);
   EXPECT_EQ(freed, (std::vector<uint32_t>{kBuffer}));
   EXPECT_EQ(calls, (std::vector<std::string>{"clear", "~list", "clear", "~list"}));
+}
+
+TEST_F(ObjectListTest, TheClassTableReachesTheElementRoutines) {
+  // The game's class table names code of its own; a routine already served
+  // at one of them stays.
+  plant_dwords(kObjectListTable, {0x0944a000, 0x0944a010, 0x0944a020});
+  std::vector<std::string> calls;
+  install_function(0x0944a000, [&](GuestContext& c) {
+    calls.push_back("served");
+    c.eax = c.ecx;
+    c.esp += 8;
+  });
+  install_function(0x09430030, [&](GuestContext& c) {
+    calls.push_back("list " + std::to_string(c.ecx));
+    c.esp += 4;
+  });
+  plant32(0x52574c, 0x09430030);
+  ConstructLoadedObjectList(ctx);
+  EXPECT_EQ(calls, (std::vector<std::string>{"list " + std::to_string(kLoadedObjectList)}));
+  EXPECT_EQ(ctx.read32(kLoadedObjectList), kObjectListTable);
+
+  // The toolkit copies and deletes elements through the table.
+  const uint32_t o = object(0, 1);
+  const uint32_t copy =
+      call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, kLoadedObjectList, 4, node(kBuffer, o));
+  EXPECT_EQ(copy, kHeap);
+  EXPECT_EQ(ctx.read32(o + 8), 2u);
+  call_virtual<void(uint32_t, uint32_t)>(ctx, kLoadedObjectList, 8, copy);
+  call_virtual<void(uint32_t, uint32_t)>(ctx, kLoadedObjectList, 8, kBuffer);
+  EXPECT_EQ(freed, (std::vector<uint32_t>{kHeap, kBuffer}));
+  EXPECT_EQ(destroyed, (std::vector<Destroyed>{{o, 1}}));
+  EXPECT_EQ(call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, kLoadedObjectList, 0, 1u), kLoadedObjectList);
+  EXPECT_EQ(calls.back(), "served");
+}
+
+TEST_F(ObjectListTest, TheLoadedListIsDestroyedWithItsElements) {
+  std::vector<std::string> calls;
+  install_function(0x09430030, [&](GuestContext& c) {
+    calls.push_back("clear " + std::to_string(c.ecx) + " " + std::to_string(c.read32(c.ecx)));
+    c.esp += 4;
+  });
+  install_function(0x09430040, [&](GuestContext& c) {
+    calls.push_back("~list");
+    c.esp += 4;
+  });
+  plant32(0x525750, 0x09430030);
+  plant32(0x525754, 0x09430040);
+  plant32(kLoadedObjectList, 0x1234);  // whatever an enclosing destructor left
+  DestroyLoadedObjectList(ctx);
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "clear " + std::to_string(kLoadedObjectList) + " " + std::to_string(kObjectListTable),
+                       "~list"}));
+  EXPECT_TRUE(freed.empty());
 }
 
 }  // namespace

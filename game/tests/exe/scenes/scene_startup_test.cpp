@@ -21,11 +21,9 @@ class SceneStartupTest : public SceneTest {
   static constexpr uint32_t kToolkit = 0x09320000u;  // fakes of the toolkit's imports
   static constexpr uint32_t kRootObject = 0x09330000u;
   static constexpr uint32_t kRootTable = 0x09331000u;
-  static constexpr uint32_t kListTable = 0x09332000u;
 
   SceneStartupTest() {
     stand_in(RandomReal, [](GuestContext&, int32_t, int32_t) { return 5.0; });
-    scene_image_data().object_list_class_table = kListTable;
     // The toolkit's imports: strings and lists record their calls; the
     // iterator walks a plain array of cells.
     toolkit(0x525714, "string", 8);
@@ -138,7 +136,7 @@ TEST_F(SceneStartupTest, ADataFileWithObjectsJoinsTheLoadedList) {
   fake(FileImageClose.address).does([&](GuestContext&) { order.push_back("close"); });
   EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, "trees")), 1);
   EXPECT_EQ(order, (std::vector<std::string>{"open", "read", "append", "close"}));
-  EXPECT_EQ(append.last().ecx, kSlots + kModelSlotSize * kModelSlotCount);
+  EXPECT_EQ(append.last().ecx, kLoadedObjectList);
   EXPECT_EQ(toolkit_calls, (std::vector<std::string>{"list", "clear", "~list"}));
 
   // A path that does not fit its buffer is refused before any file is opened.
