@@ -157,7 +157,9 @@ TEST_F(Kernel32Files, CreationDispositions) {
     const uint32_t h = create("C:\\GAME\\F.TXT", c.access, c.disposition);
     EXPECT_EQ(h != kInvalid, c.opens) << c.disposition << " " << c.exists;
     EXPECT_EQ(last_error(), c.opens ? 0u : 2u);
-    if (c.content) EXPECT_EQ(file_content(game / "F.TXT"), c.content) << c.disposition;
+    if (c.content) {
+      EXPECT_EQ(file_content(game / "F.TXT"), c.content) << c.disposition;
+    }
     else EXPECT_FALSE(fs::exists(game / "F.TXT")) << c.disposition;
     k32("CloseHandle", h);
   }
@@ -486,7 +488,9 @@ TEST_F(Kernel32Files, CurrentFolderAndFullPaths) {
     plant_cstr(kPath, c.name);
     plant32(kCount, 0);
     EXPECT_EQ(k32("GetFullPathNameA", kPath, c.size, kBuffer, kCount), c.result) << c.name;
-    if (c.full) EXPECT_EQ(guest_text(kBuffer), c.full) << c.name;
+    if (c.full) {
+      EXPECT_EQ(guest_text(kBuffer), c.full) << c.name;
+    }
     else EXPECT_EQ(ctx.read8(kBuffer), 0xAA) << c.name;
     EXPECT_EQ(ctx.read32(kCount), kBuffer + c.file_part) << c.name;
   }

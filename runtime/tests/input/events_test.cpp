@@ -68,7 +68,9 @@ TEST_F(EventTest, KeysGiveTheirVirtualKeyCharacterAndDirectInputCode) {
     dinput_state(host()).keys.fill(0);
     handle(key(true, c.keycode, c.scancode));
     EXPECT_EQ(drain(), c.messages);
-    if (c.dik) EXPECT_EQ(dik(*c.dik), 0x80);
+    if (c.dik) {
+      EXPECT_EQ(dik(*c.dik), 0x80);
+    }
     else for (uint32_t k = 0; k < 256; ++k) EXPECT_EQ(dik(k), 0) << k;
   }
 }

@@ -86,7 +86,9 @@ TEST_F(User32Test, TheWindowIsTheMainWindowAndTheScreenIs640By480) {
 
   for (const char* name : {"GetWindowRect", "GetClipCursor"}) {
     guest_fill(ctx, kOut, 0xCC, 16);
-    if (std::string_view(name) == "GetWindowRect") EXPECT_EQ(user32(name, 0x104u, kOut), 1u);
+    if (std::string_view(name) == "GetWindowRect") {
+      EXPECT_EQ(user32(name, 0x104u, kOut), 1u);
+    }
     else EXPECT_EQ(user32(name, kOut), 1u);
     EXPECT_EQ(ctx.read32(kOut + 0), 0u) << name;
     EXPECT_EQ(ctx.read32(kOut + 4), 0u) << name;

@@ -64,7 +64,9 @@ TEST_F(BankTextReferences, ResolvesReferencesAndCopiesPlainTexts) {
     EXPECT_EQ(resolve(c.source), c.expected) << c.source;
     EXPECT_EQ(asked, c.asked) << c.source;
     EXPECT_EQ(bank, 2) << c.source << ": the bank current before is current again";
-    if (c.source[0] != '_') EXPECT_TRUE(selections.empty()) << c.source;
+    if (c.source[0] != '_') {
+      EXPECT_TRUE(selections.empty()) << c.source;
+    }
   }
 }
 

@@ -60,7 +60,9 @@ TEST_F(MissionWorld, StartModesFollowTheGamesTable) {
     results["GetMusicState"] = 2;
     EXPECT_EQ(call(StartMission, kFileHandle, c.mode), 1) << c.mode;
     EXPECT_EQ(count("ReturnOne"), c.check ? 1u : 0u) << c.mode;
-    if (c.check) EXPECT_EQ(args["ReturnOne"][0].arg(1), 97u);
+    if (c.check) {
+      EXPECT_EQ(args["ReturnOne"][0].arg(1), 97u);
+    }
     EXPECT_EQ(count("StopMusic"), c.music ? 1u : 0u) << c.mode;
     EXPECT_EQ(count("StartMusic"), c.music ? 1u : 0u) << c.mode;
   }

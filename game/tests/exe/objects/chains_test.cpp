@@ -103,21 +103,27 @@ TEST_F(ChainsTest, DeletingDestructors) {
     EXPECT_EQ(call(DeleteComponentCommon, object + 72, flags), object);
     EXPECT_EQ(order, (std::vector<std::string>{"empty handle", "list@28", "first@8"}));
     EXPECT_EQ(host().heap.live_blocks.count(object) == 0, flags == 1);
-    if (!flags) EXPECT_EQ(ctx.read32(object + 72), kInterfaceRootTable);
+    if (!flags) {
+      EXPECT_EQ(ctx.read32(object + 72), kInterfaceRootTable);
+    }
 
     // Interface-shaped objects built alone, through their InterfaceRoot.
     for (uint32_t address : {DeleteInterfaceRootAt8.address, DeleteInterfaceRootB.address, DeleteInterfaceRootC.address}) {
       const uint32_t shaped = guest_alloc(ctx, 12);
       EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(address, shaped + 8, flags)), shaped);
       EXPECT_EQ(host().heap.live_blocks.count(shaped) == 0, flags == 1);
-      if (!flags) EXPECT_EQ(ctx.read32(shaped + 8), kInterfaceRootTable);
+      if (!flags) {
+        EXPECT_EQ(ctx.read32(shaped + 8), kInterfaceRootTable);
+      }
     }
     // Classes over ComponentPartA, at their start.
     for (uint32_t address : {DeletePartADerivedA.address, DeletePartADerivedB.address}) {
       const uint32_t part = guest_alloc(ctx, 4);
       EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(address, part, flags)), part);
       EXPECT_EQ(host().heap.live_blocks.count(part) == 0, flags == 1);
-      if (!flags) EXPECT_EQ(ctx.read32(part), kComponentPartATable);
+      if (!flags) {
+        EXPECT_EQ(ctx.read32(part), kComponentPartATable);
+      }
     }
     EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
   }

@@ -171,7 +171,9 @@ TEST_F(DescriptorsTest, DeletingAClassDescriptorUnregistersItByName) {
       EXPECT_TRUE(registered().empty());
       EXPECT_EQ(live_strings(), strings - 1);
       EXPECT_EQ(host().heap.live_blocks.count(object) == 0, k.freed);
-      if (!k.freed) EXPECT_EQ(ctx.read32(object), kDescriptorBaseATable);
+      if (!k.freed) {
+        EXPECT_EQ(ctx.read32(object), kDescriptorBaseATable);
+      }
       EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
     }
   }

@@ -164,7 +164,9 @@ TEST_F(ScriptReaderTest, FailedListsLeaveThePositionWhereItWas) {
     SCOPED_TRACE(c.text);
     script(c.text, 0);
     EXPECT_EQ(call(TokenizeScript, 0, kPosition), c.result);
-    if (c.result == 0) EXPECT_EQ(position(), 0u);
+    if (c.result == 0) {
+      EXPECT_EQ(position(), 0u);
+    }
   }
   // What was stored up to the failure stays: the 21st number in slot 20,
   // the eleventh text in the slot behind the ten.

@@ -57,7 +57,9 @@ TEST_F(Files, OpenWrappersAskCreateFileAAsTheGameDoes) {
     EXPECT_EQ(call.attributes, 0x80u);
     EXPECT_EQ(call.template_file, 0u);
     // The handle word gets the handle, the invalid one too.
-    if (c.result == 0) EXPECT_EQ(ctx.read32(kWord), kInvalidHandle);
+    if (c.result == 0) {
+      EXPECT_EQ(ctx.read32(kWord), kInvalidHandle);
+    }
     else EXPECT_TRUE(open_handles().count(ctx.read32(kWord))) << c.what;
   }
 }
