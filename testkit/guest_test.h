@@ -57,6 +57,9 @@ class Fake {
   const std::vector<FakeCall>& calls() const { return calls_; }
   size_t count() const { return calls_.size(); }
   const FakeCall& last() const { return calls_.back(); }
+  // Drops the recorded calls: a fixture that lives through many inputs (a
+  // fuzz target's) would otherwise keep every call it ever served.
+  void forget_calls() { calls_.clear(); }
 
   void serve(GuestContext& ctx);  // the fake's body
 
@@ -114,6 +117,10 @@ class GuestTest : public ::testing::Test {
   // ---- fakes ----
   // Installs a recording fake at `address` in place of whatever is there.
   Fake& fake(uint32_t address);
+  // Drops the calls every fake has recorded so far.
+  void forget_fake_calls() {
+    for (auto& f : fakes_) f->forget_calls();
+  }
   // Installs a typed stand-in for a declared routine: `f` takes the context
   // and the routine's parameters and returns its result; the routine's
   // convention reads the arguments and removes them.

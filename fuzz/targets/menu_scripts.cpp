@@ -81,6 +81,7 @@ struct Menu : ShellTest {
   }
 
   void run(std::string_view file) {
+    forget_fake_calls();
     write_file("menu.txt", std::string(file));
     guest_fill(ctx, kBefore, kUntouched, 64);
     guest_fill(ctx, kAfter, kUntouched, 64);

@@ -67,6 +67,7 @@ struct Guest : game::exe::test::TurnsTest {
   void TestBody() override {}
   using TurnsTest::call;
   using TurnsTest::ctx;
+  using TurnsTest::forget_fake_calls;
 
   std::vector<uint8_t> message = std::vector<uint8_t>(kNetMessageSize);
   uint8_t round = 1;
@@ -105,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 16 * kNetMessageSize) return 0;
   Guest& g = guest();
   recomp::GuestContext& ctx = g.ctx;
+  g.forget_fake_calls();
   ClearChatLines(ctx);
   for (size_t at = 0; at < size; at += kNetMessageSize) {
     std::fill(g.message.begin(), g.message.end(), 0);
