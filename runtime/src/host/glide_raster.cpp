@@ -249,6 +249,7 @@ SpanFn span_routine_scalar(bool textured, bool bilinear, bool fast) {
 
 namespace {
 
+using raster::CombinePlan;
 using raster::compare_mask;
 using raster::kAttributes;
 using raster::plan_blend;
@@ -271,17 +272,39 @@ std::atomic<GlideRasterPath>& path_in_use() {
   return path;
 }
 
-SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast) {
+SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast, int combine) {
   switch (path) {
-    case GlideRasterPath::avx2: return raster::span_routine_avx2(textured, bilinear, fast);
-    case GlideRasterPath::sse2: return raster::span_routine_sse2(textured, bilinear, fast);
+    case GlideRasterPath::avx2: return raster::span_routine_avx2(textured, bilinear, fast, combine);
+    case GlideRasterPath::sse2: return raster::span_routine_sse2(textured, bilinear, fast, combine);
     default: return raster::span_routine_scalar(textured, bilinear, fast);
   }
 }
 
+// The entry of kFixedCombines that computes the same colours as `p`, or
+// kGeneralCombine. Parts of the formula that a zero factor or term leaves
+// unused need not match.
+int fixed_combine(const CombinePlan& p) {
+  const uint32_t factor = p.sign == 0 ? (p.base == 0 ? 0 : 3) : (p.sign > 0 ? 1 : 2);
+  const bool keep = p.keep != 0, take = p.take != 0, drop = p.drop != 0, add = p.add != 0;
+  for (int i = 0; i < raster::kFixedCombineCount; ++i) {
+    const raster::FixedCombine& f = raster::kFixedCombines[i];
+    if (f.keep != keep || f.take != take || f.drop != drop || f.add != add || f.invert != p.invert ||
+        f.local != p.local)
+      continue;
+    const bool scaled = take || drop;
+    if (scaled && f.factor != factor) continue;
+    const bool picks = scaled && (factor == 1 || factor == 2);
+    if (picks && f.pick != p.pick) continue;
+    if ((take || (picks && p.pick == raster::kOtherAlpha)) && f.other != p.other) continue;
+    return i;
+  }
+  return raster::kGeneralCombine;
+}
+
 // The part of a triangle's shading that comes from its draw state alone.
-// `fast`: the texel's colour is the pixel.
-Shading plan_state(const DrawState& ds, bool& fast) {
+// `fast`: the texel's colour is the pixel; `combine`: the fixed colour
+// combine its routine may use.
+Shading plan_state(const DrawState& ds, bool& fast, int& combine) {
   const GlideRenderState& st = ds.state;
   Shading sh;
   sh.fog_table = st.fog_table.data();
@@ -305,6 +328,7 @@ Shading plan_state(const DrawState& ds, bool& fast) {
   const GlideCombine& cc = st.color_combine;
   fast = !sh.blend && ds.texture != nullptr && cc.function == 3 && cc.factor == 8 && cc.other == 1 && !cc.invert &&
          st.alpha_test_function == 7 && !st.chroma_key_on && sh.fog == 0;
+  combine = fixed_combine(sh.color);
   return sh;
 }
 
@@ -373,7 +397,23 @@ struct RasterRun {
 
 constexpr uint32_t kSetupChunk = 64;
 
-void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& state_plan, bool fast,
+// Whether the iterated colour and alpha stay finite over every pixel a
+// span routine steps through (one group of lanes past the box included), so
+// that a fixed combine gives what the general one would.
+bool finite_colors(const BatchVertex* v, const float* step, int32_t box_w) {
+  constexpr double kLimit = 1e30;
+  const double steps = double(box_w) + 16.0;
+  for (int i = raster::kR; i <= raster::kA; ++i) {
+    if (!(std::fabs(double(step[i])) * steps <= kLimit)) return false;
+    for (int k = 0; k < 3; ++k) {
+      const float values[4] = {v[k].r, v[k].g, v[k].b, v[k].a};
+      if (!(std::fabs(double(values[i])) <= kLimit)) return false;
+    }
+  }
+  return true;
+}
+
+void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& state_plan, bool fast, int combine,
                      const BatchTriangle& tri, TriangleSetup& out, RowRange& rows) {
   rows = RowRange{};
   const GlideRenderState& st = ds.state;
@@ -404,7 +444,6 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& s
   const bool textured = sh.texels != nullptr;
   GlideRasterPath path = run.path;
   if (textured && size_t(sh.u_mask + 1) * size_t(sh.v_mask + 1) > kLargestLaneLevel) path = GlideRasterPath::scalar;
-  out.shade = choose_span(path, textured, st.bilinear, fast);
 
   const double sign = area > 0 ? 1.0 : -1.0;
   out.inv_area = 1.0 / std::fabs(area);
@@ -423,6 +462,8 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& s
     for (int k = 0; k < 3; ++k) d += out.ex[k] * out.inv_area * out.values[k][i];
     out.step[i] = static_cast<float>(d);
   }
+  if (combine != raster::kGeneralCombine && !finite_colors(v, out.step, out.box_w)) combine = raster::kGeneralCombine;
+  out.shade = choose_span(path, textured, st.bilinear, fast, combine);
   rows = RowRange{static_cast<int32_t>(row_lo), static_cast<int32_t>(row_hi)};
 }
 
@@ -431,6 +472,7 @@ void set_up_chunk(RasterRun& run, size_t first, size_t end) {
   uint32_t planned = UINT32_MAX;
   Shading state_plan;
   bool fast = false;
+  int combine = raster::kGeneralCombine;
   for (size_t i = first; i < end; ++i) {
     const BatchTriangle& tri = batch.triangles[i];
     if (tri.state >= batch.states.size()) {
@@ -438,8 +480,8 @@ void set_up_chunk(RasterRun& run, size_t first, size_t end) {
       continue;
     }
     const DrawState& ds = batch.states[tri.state];
-    if (tri.state != planned) state_plan = plan_state(ds, fast), planned = tri.state;
-    set_up_triangle(run, ds, state_plan, fast, tri, run.setups[i], run.rows[i]);
+    if (tri.state != planned) state_plan = plan_state(ds, fast, combine), planned = tri.state;
+    set_up_triangle(run, ds, state_plan, fast, combine, tri, run.setups[i], run.rows[i]);
   }
 }
 

@@ -41,6 +41,33 @@ struct BlendPlan {
   float base = 1, by_alpha = 0, by_other = 0;
 };
 
+// Colour combines common enough to have span routines of their own, built
+// with the formula's terms fixed: a term multiplied by 0 is left out and one
+// multiplied by 1 taken as it is. That gives the same pixels as the general
+// formula as long as every input is finite (0 times an infinity would be
+// not-a-number there), so they serve only triangles whose iterated colour
+// stays well inside the float range; only the sign of a zero can differ,
+// and no later step tells the two zeros apart.
+struct FixedCombine {
+  Source local, other;
+  uint32_t pick;
+  // The factor: 0 none (0), 1 candidate / 255, 2 (255 - candidate) / 255,
+  // 3 one (255 / 255).
+  uint32_t factor;
+  bool keep, take, drop, add, invert;
+};
+inline constexpr FixedCombine kFixedCombines[] = {
+    {kIterated, kTexel, kLocalChannel, 1, false, true, false, false, false},  // texture times iterated colour
+    {kConstant, kTexel, kLocalChannel, 1, false, true, false, false, false},  // texture times constant colour
+    {kIterated, kTexel, kLocalChannel, 3, false, true, false, false, false},  // the texture as it is
+    {kIterated, kTexel, kTextureAlpha, 1, true, true, true, false, false},    // iterated towards texture by its alpha
+    {kIterated, kIterated, kLocalChannel, 0, true, false, false, false, false},  // iterated colour
+    {kConstant, kIterated, kLocalChannel, 0, true, false, false, false, false},  // constant colour
+};
+inline constexpr int kFixedCombineCount = int(sizeof kFixedCombines / sizeof kFixedCombines[0]);
+// The span routines' choice for "no fixed combine".
+inline constexpr int kGeneralCombine = -1;
+
 // Everything a pixel of one triangle needs from its draw state.
 struct Shading {
   const uint8_t* fog_table = nullptr;  // 64 entries
@@ -74,10 +101,11 @@ using SpanFn = void (*)(const Shading& sh, float* at, const float* step, uint32_
 
 // The routine for a triangle with or without texels, sampled bilinearly or
 // not; `fast`: an unblended, untinted texture without tests or fog, whose
-// texel colour is the pixel.
+// texel colour is the pixel; `combine`: the colour combine as an entry of
+// kFixedCombines, or kGeneralCombine (the plain routine has only that one).
 SpanFn span_routine_scalar(bool textured, bool bilinear, bool fast);
-SpanFn span_routine_sse2(bool textured, bool bilinear, bool fast);
-SpanFn span_routine_avx2(bool textured, bool bilinear, bool fast);
+SpanFn span_routine_sse2(bool textured, bool bilinear, bool fast, int combine);
+SpanFn span_routine_avx2(bool textured, bool bilinear, bool fast, int combine);
 
 // The fog table's blend for a pixel at depth w, 0..1.
 float table_fog(const uint8_t* table, float w);

@@ -49,8 +49,10 @@ std::shared_ptr<const GlideTexture> noisy_texture(uint32_t width, uint32_t heigh
 
 // Triangles of every size with random draw states; one in three carries a
 // value the float range makes awkward: infinite or not-a-number colour,
-// coordinates far beyond the texture, a w at or behind the eye.
-TriangleBatch every_state_batch(uint32_t count, uint32_t seed) {
+// coordinates far beyond the texture, a w at or behind the eye. With
+// `color_combines`, the colour combine is one of those.
+TriangleBatch every_state_batch(uint32_t count, uint32_t seed,
+                                const std::vector<GlideCombine>& color_combines = {}) {
   std::mt19937 random(seed);
   auto pick = [&](std::initializer_list<uint32_t> values) { return values.begin()[random() % values.size()]; };
   std::uniform_real_distribution<float> unit(0, 1);
@@ -74,6 +76,7 @@ TriangleBatch every_state_batch(uint32_t count, uint32_t seed) {
                           uint32_t(random() % 3), random() % 4 == 0};
     };
     s.color_combine = random() % 4 == 0 ? GlideCombine{3, 8, 0, 1, false} : combine();
+    if (!color_combines.empty()) s.color_combine = color_combines[random() % color_combines.size()];
     s.alpha_combine = combine();
     if (random() % 2) {
       s.blend_source = pick({0, 1, 2, 3, 4, 5, 6, 7, 9, 15});
@@ -158,6 +161,28 @@ TEST(GlideRasterPaths, EveryPathDrawsTheSameFrameToTheBit) {
       EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale;
       EXPECT_EQ(differing_depths(frame, plain), 0u) << "path " << int(path) << " scale " << scale;
     }
+  }
+}
+
+// The usual colour combines have loops of their own; they and their near
+// relatives (inverted, another source, another factor) still draw as the
+// plain loop does, awkward colours included.
+TEST(GlideRasterPaths, UsualColourCombinesDrawTheSameFrameToTheBit) {
+  const std::vector<GlideCombine> combines = {
+      {3, 1, 0, 1, false}, {3, 1, 1, 1, false}, {3, 8, 0, 1, false}, {3, 8, 1, 1, false},  {7, 4, 0, 1, false},
+      {1, 0, 0, 0, false}, {1, 4, 0, 2, false}, {1, 9, 1, 1, false}, {3, 1, 0, 1, true},   {3, 1, 0, 2, false},
+      {3, 9, 0, 1, false}, {7, 4, 1, 1, false}, {7, 12, 0, 1, false}, {4, 1, 0, 1, false}, {1, 0, 0, 0, true},
+      {3, 2, 0, 1, false}, {6, 4, 0, 1, false}, {3, 0, 0, 1, false}};
+  const TriangleBatch batch = every_state_batch(1500, 4242, combines);
+  const Frame plain = draw_with(GlideRasterPath::scalar, batch, 1);
+  std::vector<GlideRasterPath> wide = {GlideRasterPath::sse2};
+  if (glide_raster_path_available(GlideRasterPath::avx2)) wide.push_back(GlideRasterPath::avx2);
+  for (GlideRasterPath path : wide) {
+    const Frame frame = draw_with(path, batch, 1);
+    size_t colors = 0;
+    for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
+    EXPECT_EQ(colors, 0u) << "path " << int(path);
+    EXPECT_EQ(differing_depths(frame, plain), 0u) << "path " << int(path);
   }
 }
 
