@@ -128,8 +128,16 @@ struct LobbyImageData {
   uint32_t base_first_mission = 0;
   uint32_t addon_first_mission = 0;
   uint32_t mission_path_format = 0;  // wsprintfA: directory path, file name
+  uint32_t mission_pattern = 0;      // the mission files of directory 9
   // Redraw callbacks handed to the menu kit.
   uint32_t intro_extras_callback = 0;
+  // ProviderRowTable: int32[10], the provider of each list row, 999 for none.
+  uint32_t provider_rows = 0;
+  // Import slots of the file search.
+  uint32_t set_current_directory_slot = 0;
+  uint32_t find_first_file_slot = 0;
+  uint32_t find_next_file_slot = 0;
+  uint32_t find_close_slot = 0;
 };
 // The table in use; tests and a release description fill it.
 LobbyImageData& lobby_image_data();
@@ -179,13 +187,31 @@ void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch);
 int32_t PrepareCampaignGame(GuestContext& ctx);
 void ApplyChosenMissionDefaults(GuestContext& ctx);
 
+// ---- routines: lists ----
+
+inline constexpr int32_t kProviderRows = 10;
+inline constexpr int32_t kNoProvider = 999;
+// A list row's text, with its zero.
+inline constexpr uint32_t kListRowRoom = 260;
+
+// The providers for which DirectPlay can be created, into list box 1; 0 when
+// they cannot be enumerated or an item cannot be added.
+int32_t FillProviderList(GuestContext& ctx);
+// The sessions found so far, into list box 1; 1.
+int32_t FillSessionList(GuestContext& ctx);
+// The mission files the set-up may choose, into list box 0; 0 when none was found.
+int32_t FillMissionList(GuestContext& ctx);
+// Rows top .. top + 4 of list box 1 into text windows 0..4; 1.
+int32_t ShowProviderListRows(GuestContext& ctx, int32_t top);
+int32_t ShowSessionListRows(GuestContext& ctx, int32_t top);
+// Rows top .. top + 9 of list box 0 into text windows 0..9; 1.
+int32_t ShowMissionListRows(GuestContext& ctx, int32_t top);
+
 // ---- routines of the session screen not translated yet ----
 
 inline PendingRoutine<int32_t()> ShowLobbyStartPage{"ShowLobbyStartPage"};
 inline PendingRoutine<int32_t()> ShowPlayerPage{"ShowPlayerPage"};
 inline PendingRoutine<int32_t()> ShowSetupPage{"ShowSetupPage"};
 inline PendingRoutine<int32_t()> RefreshPlayerPageTexts{"RefreshPlayerPageTexts"};
-inline PendingRoutine<int32_t()> FillSessionList{"FillSessionList"};
-inline PendingRoutine<int32_t(int32_t top)> ShowSessionListRows{"ShowSessionListRows"};
 
 }  // namespace game::exe

@@ -61,18 +61,18 @@ TEST_F(LobbyPump, AChatLineThatCannotBeStoredIsNotDrawn) {
 }
 
 struct SetupCase {
-  const char* name;
+  std::string name;
   bool usable;
 };
 
 TEST_F(LobbyPump, ASetupFromTheHostIsAppliedAndOnlyABareMissionNameOfAtMost260CharactersIsKept) {
   const std::string long_name(261, 'm');
-  const std::vector<SetupCase> cases = {{"m01", true},          {"..\\x", false},  {"C:x", false},
-                                        {"a/b", false},         {"x..", false},    {long_name.c_str(), false},
-                                        {std::string(260, 'n').c_str(), true}};
+  const std::vector<SetupCase> cases = {{"m01", true},  {"..\\x", false},   {"C:x", false},
+                                        {"a/b", false},  {"x..", false},     {long_name, false},
+                                        {std::string(260, 'n'), true}};
   for (const SetupCase& c : cases) {
-    SCOPED_TRACE(std::string(c.name).substr(0, 12));
-    const std::string name = c.name;
+    SCOPED_TRACE(c.name.substr(0, 12));
+    const std::string& name = c.name;
     calls.clear();
     sent.clear();
     plant_cstr(kMissionBuffer, "old");

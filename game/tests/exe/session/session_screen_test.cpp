@@ -331,17 +331,22 @@ TEST_F(LobbyFrame, OnThePlayerPageAFrameInWhichThePumpActedIsNotDrawn) {
 }
 
 TEST_F(LobbyFrame, TheSessionListIsShownAgainOnlyWhenItsLengthChanged) {
+  stand_in(ClearMenuListBox, [this](GuestContext&, int32_t l) { return logged("clear " + std::to_string(l)); });
+  stand_in(AddMenuListItem, [this](GuestContext& c, int32_t l, uint32_t t) {
+    return logged("add " + std::to_string(l) + " " + read_text(t));
+  });
+  stand_in(GetMenuListItem, [](GuestContext&, int32_t, int32_t, uint32_t) { return 0; });
+  stand_in(GetTextWindowText, [](GuestContext&, int32_t n) { return kWindowTexts + 64u * static_cast<uint32_t>(n); });
+  stand_in(DrawMenuTextWindows, [this](GuestContext&, int32_t n) { return logged("row " + std::to_string(n)); });
   set_global(&LobbyImageData::page, kLobbySessionPage);
   set_global(&LobbyImageData::session_list_top, 3);
   call(UpdateLobbyScreen);
-  EXPECT_EQ(count("fill sessions"), 1);
-  EXPECT_EQ(count("session rows 3"), 0);
-  FillSessionList.install([this](GuestContext& c) {
-    c.write32(kSessionCount, 2);
-    return logged("fill sessions");
-  });
+  EXPECT_EQ(count("clear 1"), 1);
+  EXPECT_EQ(count("row 0"), 0);
+  sessions.push_back({"Open game", 1, 4, 7});
   call(UpdateLobbyScreen);
-  EXPECT_EQ(count("session rows 3"), 1);
+  EXPECT_EQ(count("add 1 Open game"), 1);
+  EXPECT_EQ(count("row 4"), 1);
   EXPECT_EQ(count("present"), 2);
 }
 

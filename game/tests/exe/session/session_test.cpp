@@ -56,8 +56,6 @@ LobbyTest::LobbyTest() {
   ShowLobbyStartPage.install([this](GuestContext&) { return logged("start page"); });
   ShowPlayerPage.install([this](GuestContext&) { return logged("player page"); });
   ShowSetupPage.install([this](GuestContext&) { return logged("setup page"); });
-  FillSessionList.install([this](GuestContext&) { return logged("fill sessions"); });
-  ShowSessionListRows.install([this](GuestContext&, int32_t top) { return logged("session rows " + std::to_string(top)); });
   SetStartNumber.install([this](GuestContext&, int32_t n) { return logged("start number " + std::to_string(n), n); });
   stand_in(GetMissionFileName, [](GuestContext&) { return kMissionBuffer; });
   stand_in(MissionFileExists, [this](GuestContext&) { return logged("mission check", mission_exists); });
@@ -102,9 +100,7 @@ LobbyTest::LobbyTest() {
 
 LobbyTest::~LobbyTest() {
   lobby_image_data() = LobbyImageData{};
-  for (auto* r : {&ShowLobbyStartPage, &ShowPlayerPage, &ShowSetupPage, &RefreshPlayerPageTexts, &FillSessionList})
-    r->reset();
-  ShowSessionListRows.reset();
+  for (auto* r : {&ShowLobbyStartPage, &ShowPlayerPage, &ShowSetupPage, &RefreshPlayerPageTexts}) r->reset();
   SetStartNumber.reset();
   DrawRosterSprites.reset();
 }
