@@ -158,3 +158,19 @@ void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
 }
 
 }  // namespace game::exe
+
+namespace game::exe {
+
+void DrawSetupPanelFrame(GuestContext& ctx, int32_t kind) {
+  const int32_t x = kind == 12 ? 100 : 60;
+  const int32_t width = kind == 12 ? 415 : 510;
+  const uint32_t pixels = GetMenuBackgroundPixels(ctx);
+  const auto pitch = static_cast<int32_t>(GetMenuBackgroundValue(ctx));
+  DimRect(ctx, pixels, pitch, x, 65, width, 23);
+  const int32_t format = IsRgb565(ctx);
+  DrawLine(ctx, pixels, x, 85, 1, width, 0x3186, pitch, format);
+  DrawLine(ctx, pixels, x, 86, 1, width, 0x18e3, pitch, format);
+  DrawLine(ctx, pixels, 60, 64, 1, 510, 0x0000, pitch, format);
+}
+
+}  // namespace game::exe

@@ -129,8 +129,16 @@ struct LobbyImageData {
   uint32_t addon_first_mission = 0;
   uint32_t mission_path_format = 0;  // wsprintfA: directory path, file name
   uint32_t mission_pattern = 0;      // the mission files of directory 9
+  uint32_t start_picture = 0;        // background of the start page
+  uint32_t shared_picture = 0;       // background of pages 1 and 12
+  uint32_t mission_record_format = 0;  // wsprintfA: the mission's full path
+  uint32_t version_open = 0;         // around a player's version text
+  uint32_t version_close = 0;
+  uint32_t note_separator = 0;       // before the title's status note
+  uint32_t multi_side_text = 0;      // text 151 in a multi-side game
   // Redraw callbacks handed to the menu kit.
   uint32_t intro_extras_callback = 0;
+  uint32_t setup_extras_callback = 0;
   // ProviderRowTable: int32[10], the provider of each list row, 999 for none.
   uint32_t provider_rows = 0;
   // Import slots of the file search.
@@ -181,6 +189,32 @@ void DrawIntroPageExtras(GuestContext& ctx);
 int32_t ShowScrollingTextPage(GuestContext& ctx);
 void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch);
 
+// Dims the set-up page's panel and draws its frame (kind 10, or 12).
+void DrawSetupPanelFrame(GuestContext& ctx, int32_t kind);
+
+// ---- routines: page builders (1 when the page was built) ----
+
+int32_t ShowLobbyStartPage(GuestContext& ctx);
+int32_t ShowOneComputerSetupPage(GuestContext& ctx);
+int32_t ShowProviderPage(GuestContext& ctx);
+int32_t ShowHostOrJoinPage(GuestContext& ctx);
+int32_t ShowHostNamePage(GuestContext& ctx);
+int32_t ShowJoinNamePage(GuestContext& ctx);
+int32_t ShowPlayerPage(GuestContext& ctx);
+int32_t ShowSessionPage(GuestContext& ctx);
+int32_t ShowSessionSearchPage(GuestContext& ctx);
+int32_t ShowSetupPage(GuestContext& ctx);
+void DrawSetupPageExtras(GuestContext& ctx);
+
+// ---- routines: page texts ----
+
+// The player lines, the host's and the client's windows, the local marker,
+// the session title and the option items of the player page.
+int32_t RefreshPlayerPageTexts(GuestContext& ctx);
+// The chosen mission's start values and the pending set-up values of the
+// set-up page, and which of its controls are live.
+int32_t RefreshSetupPageTexts(GuestContext& ctx);
+
 // ---- routines: game set-up ----
 
 // A one-player campaign from the start page; 0 when its first mission is missing.
@@ -206,12 +240,5 @@ int32_t ShowProviderListRows(GuestContext& ctx, int32_t top);
 int32_t ShowSessionListRows(GuestContext& ctx, int32_t top);
 // Rows top .. top + 9 of list box 0 into text windows 0..9; 1.
 int32_t ShowMissionListRows(GuestContext& ctx, int32_t top);
-
-// ---- routines of the session screen not translated yet ----
-
-inline PendingRoutine<int32_t()> ShowLobbyStartPage{"ShowLobbyStartPage"};
-inline PendingRoutine<int32_t()> ShowPlayerPage{"ShowPlayerPage"};
-inline PendingRoutine<int32_t()> ShowSetupPage{"ShowSetupPage"};
-inline PendingRoutine<int32_t()> RefreshPlayerPageTexts{"RefreshPlayerPageTexts"};
 
 }  // namespace game::exe

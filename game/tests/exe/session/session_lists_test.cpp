@@ -19,7 +19,6 @@ namespace game::exe::test {
 namespace {
 
 constexpr uint32_t kRows = 0x0a700000u;
-constexpr uint32_t kWindowTexts = 0x0a710000u;
 constexpr uint32_t kDirectory = 0x0a720000u;
 constexpr uint32_t kRoot = 0x0a721000u;
 

@@ -24,25 +24,10 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kLanguage = 0x0a500000u;
 
 class LobbyVersion : public LobbyTest {
  protected:
   LobbyVersion() {
-    stand_in(GetLanguageName, [](GuestContext&) { return kLanguage; });
-    lobby_text(&LobbyImageData::caption_name_base, "Game");
-    lobby_text(&LobbyImageData::version_text_base, "1.5");
-    lobby_text(&LobbyImageData::version_suffix, "0");
-    lobby_text(&LobbyImageData::date_format, "%d.%d.%d");
-    lobby_text(&LobbyImageData::caption_format, "%s (%s)");
-    const char* names[3] = {"ENGLISH", "DEUTSCH", "FRANCAIS"};
-    const char* suffixes[3] = {"e", "d", "f"};
-    for (int i = 0; i < 3; ++i) {
-      lobby_image_data().language_names[i] = kLobbyTexts + 0x8000 + 64 * i;
-      plant_cstr(lobby_image_data().language_names[i], names[i]);
-      lobby_image_data().language_suffixes[i] = kLobbyTexts + 0x9000 + 64 * i;
-      plant_cstr(lobby_image_data().language_suffixes[i], suffixes[i]);
-    }
     plant32(kVersionNumber, 0);
   }
   std::string caption(const std::string& language) {

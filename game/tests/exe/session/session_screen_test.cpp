@@ -30,7 +30,6 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kWindowTexts = 0x0a400000u;  // text window n's text at + 64 n
 
 class LobbyScreen : public LobbyTest {
  protected:
@@ -66,7 +65,6 @@ class LobbyScreen : public LobbyTest {
     stand_in(CloseTextWindow, [this](GuestContext&, int32_t n) { log("close " + std::to_string(n)); });
     stand_in(OpenTextWindow, [this](GuestContext&, int32_t n) { log("open " + std::to_string(n)); });
     stand_in(UpdateLobbyScreen, [this](GuestContext&) { log("frame"); });
-    stand_in(RunMenuScript, [this](GuestContext&, uint32_t) { return logged("script", script_ok); });
     stand_in(SetMousePosition, [](GuestContext&, int32_t, int32_t) {});
     stand_in(GetMouseX, [](GuestContext&) { return 320; });
     stand_in(GetMouseY, [](GuestContext&) { return 430; });
@@ -93,19 +91,19 @@ class LobbyScreen : public LobbyTest {
   // The page an entry opened: the last builder it ran.
   std::string page_built() const {
     for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-      if (it->find(" page") != std::string::npos || *it == "background intro2" || *it == "background closing")
+      if (it->rfind("script ", 0) == 0)
         return *it;
     return "";
   }
 
-  int32_t text_bank_ok = 1, data_file_ok = 1, script_ok = 1, music_state = 0, cd_open = 0;
+  int32_t text_bank_ok = 1, data_file_ok = 1, music_state = 0, cd_open = 0;
 };
 
 TEST_F(LobbyScreen, StartUpShowsTheIntroOnceThenTheStartPageAfterTheWaitingPicture) {
   call(SetLobbyFlag1);
   call(SetLobbyValue, 0);
   EXPECT_EQ(enter(), 1);
-  EXPECT_EQ(page_built(), "background intro2");
+  EXPECT_EQ(page_built(), "script 13");
   EXPECT_EQ(count("waiting picture"), 0);
   EXPECT_EQ(count("sleep 1500"), 1);
   EXPECT_EQ(global(&LobbyImageData::page), kLobbyIntroPage);
@@ -115,7 +113,7 @@ TEST_F(LobbyScreen, StartUpShowsTheIntroOnceThenTheStartPageAfterTheWaitingPictu
   EXPECT_EQ(enter(), 1);
   EXPECT_EQ(calls.front(), "text bank");
   EXPECT_EQ(calls[1], "waiting picture");
-  EXPECT_EQ(calls.back(), "start page");
+  EXPECT_EQ(page_built(), "script 7");
 }
 
 TEST_F(LobbyScreen, AReturnFromTheBetweenMissionScreenOpensTheClosingPageUntilSomethingClearsIt) {
@@ -123,14 +121,14 @@ TEST_F(LobbyScreen, AReturnFromTheBetweenMissionScreenOpensTheClosingPageUntilSo
   cd_open = 1;
   music_state = 2;
   EXPECT_EQ(enter(), 1);
-  EXPECT_EQ(page_built(), "background closing");
+  EXPECT_EQ(page_built(), "script 15");
   EXPECT_EQ(global(&LobbyImageData::page), kLobbyClosingPage);
   EXPECT_EQ(global(&LobbyImageData::scroll_text_top), kScrollStartRow);
   EXPECT_EQ(count("close 1"), 1) << "the closing flag closes text window 1";
   EXPECT_EQ(count("track closing"), 1);
   EXPECT_EQ(global(&LobbyImageData::enter_closing), 1);
   EXPECT_EQ(enter(), 1);
-  EXPECT_EQ(page_built(), "background closing");
+  EXPECT_EQ(page_built(), "script 15");
 }
 
 TEST_F(LobbyScreen, ALobbyLaunchedHostTakesThePendingSetupFromTheSession) {
@@ -138,7 +136,7 @@ TEST_F(LobbyScreen, ALobbyLaunchedHostTakesThePendingSetupFromTheSession) {
   call(SetLobbyFlag2);
   role = kNetRoleHost;
   EXPECT_EQ(enter(), 1);
-  EXPECT_EQ(calls.back(), "setup page");
+  EXPECT_EQ(page_built(), "script 10");
   EXPECT_EQ(global(&LobbyImageData::pending_balance), 200);
   EXPECT_EQ(global(&LobbyImageData::start_balance), 200);
   EXPECT_EQ(global(&LobbyImageData::pending_session_value6), 6);
@@ -153,7 +151,7 @@ TEST_F(LobbyScreen, ALobbyLaunchedHostTakesThePendingSetupFromTheSession) {
   call(SetLobbyFlag2);
   role = kNetRoleJoined;
   EXPECT_EQ(enter(), 1);
-  EXPECT_EQ(calls.back(), "player page");
+  EXPECT_EQ(page_built(), "script 3");
 }
 
 TEST_F(LobbyScreen, EntryFailsOnlyWithoutItsTextsResourcesOrDataFile) {
@@ -267,7 +265,7 @@ TEST_F(LobbyHandler, PendingActionsStartTheGameOrReturnToTheStartPage) {
   EXPECT_EQ(global(&LobbyImageData::pending_action), 1) << "1 means nothing";
   set_global(&LobbyImageData::pending_action, kLobbyActionStartPage);
   EXPECT_EQ(handle(0x400), 1);
-  EXPECT_EQ(calls.back(), "start page");
+  EXPECT_EQ(page_built(), "script 7");
   set_global(&LobbyImageData::pending_action, kLobbyActionStart);
   plant32(kEditLineActive, 1);
   EXPECT_EQ(handle(0x400), 0);

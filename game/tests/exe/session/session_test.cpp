@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include "exe/common/guest_text.h"
 #include "exe/display/list_boxes.h"
+#include "exe/display/menu_kit.h"
+#include "exe/mission/mission_record_decl.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/process.h"
+#include "exe/shell/files.h"
+#include "exe/shell/system_probe.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/display/text_windows.h"
@@ -47,15 +55,83 @@ LobbyTest::LobbyTest() {
   stand_in(IsLobbyLaunched, [this](GuestContext&) { return lobby_launched; });
   stand_in(SetBankText, [this](GuestContext& c, int32_t n, uint32_t text) {
     if (set_bank_result == 0) return 0;
+    // The player page's texts begin by clearing its first line.
+    if (n == 42 && c.read8(text) == 0) log("player texts");
     bank[n] = recomp::read_guest_bytes_until_nul(c, text, 4096);
     return 1;
   });
   stand_in(GetBankText, [](GuestContext&, int32_t n) { return kBankTexts + 64u * static_cast<uint32_t>(n); });
   stand_in(DrawLobbyScreen, [this](GuestContext&) { return logged("draw"); });
-  RefreshPlayerPageTexts.install([this](GuestContext&) { return logged("player texts"); });
-  ShowLobbyStartPage.install([this](GuestContext&) { return logged("start page"); });
-  ShowPlayerPage.install([this](GuestContext&) { return logged("player page"); });
-  ShowSetupPage.install([this](GuestContext&) { return logged("setup page"); });
+  // The menu kit as the pages use it, silent; the page script logs its page.
+  stand_in(RunMenuScript, [this](GuestContext& c, uint32_t) {
+    return logged("script " + std::to_string(c.read_i32(kScriptEventVars)), script_ok);
+  });
+  stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
+  stand_in(LoadMenuBackground, [](GuestContext&, uint32_t) { return 1; });
+  stand_in(SetMenuRedrawCallback, [](GuestContext&, uint32_t) {});
+  stand_in(GetLanguageName, [](GuestContext&) { return kLanguage; });
+  plant_cstr(kLanguage, "ENGLISH");
+  lobby_text(&LobbyImageData::caption_name_base, "Game");
+  lobby_text(&LobbyImageData::version_text_base, "1.5");
+  lobby_text(&LobbyImageData::version_suffix, "0");
+  lobby_text(&LobbyImageData::date_format, "%d.%d.%d");
+  lobby_text(&LobbyImageData::caption_format, "%s (%s)");
+  const char* names[3] = {"ENGLISH", "DEUTSCH", "FRANCAIS"};
+  const char* suffixes[3] = {"e", "d", "f"};
+  for (size_t i = 0; i < 3; ++i) {
+    d.language_names[i] = kLobbyTexts + 0x8000 + 64 * static_cast<uint32_t>(i);
+    plant_cstr(d.language_names[i], names[i]);
+    d.language_suffixes[i] = kLobbyTexts + 0x9000 + 64 * static_cast<uint32_t>(i);
+    plant_cstr(d.language_suffixes[i], suffixes[i]);
+  }
+  stand_in(CloseTextWindow, [](GuestContext&, int32_t) {});
+  stand_in(OpenTextWindow, [](GuestContext&, int32_t) {});
+  stand_in(SetTextWindowPosition, [](GuestContext&, int32_t, int32_t, int32_t) { return 1; });
+  stand_in(GetTextWindowPosition, [](GuestContext&, int32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(SetMenuItemFlag, [](GuestContext&, int32_t) { return 1; });
+  stand_in(ClearMenuItemFlag, [](GuestContext&, int32_t) { return 1; });
+  stand_in(SetMenuItemValue, [](GuestContext&, int32_t, int32_t) { return 1; });
+  stand_in(RecolourMenuItem, [](GuestContext&, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 1; });
+  stand_in(ResolveBankTextReference, [](GuestContext& c, uint32_t text, uint32_t out) {
+    copy_guest_text(c, out, text, 300);
+    return 1;
+  });
+  stand_in(SkipHashMarker, [](GuestContext&, uint32_t t) { return t; });
+  stand_in(GetTextBank, [](GuestContext&) { return 0; });
+  stand_in(SelectTextBank, [](GuestContext&, int32_t) { return 1; });
+  stand_in(IsMultiSideGame, [](GuestContext&) { return 0; });
+  stand_in(GetCurrentPlayer, [](GuestContext&) { return static_cast<uint8_t>(1); });
+  stand_in(PressMenuItem, [](GuestContext&, int32_t, int32_t) { return 1; });
+  stand_in(GetMouseX, [](GuestContext&) { return 0; });
+  stand_in(GetMouseY, [](GuestContext&) { return 0; });
+  stand_in(GetTextWindowText, [](GuestContext&, int32_t n) { return kWindowTexts + 64u * static_cast<uint32_t>(n); });
+  stand_in(DrawMenuTextWindows, [](GuestContext&, int32_t) { return 1; });
+  stand_in(ClearMenuListBox, [](GuestContext&, int32_t) { return 1; });
+  stand_in(AddMenuListItem, [](GuestContext&, int32_t, uint32_t) { return 1; });
+  stand_in(GetMenuListItem, [](GuestContext&, int32_t, int32_t, uint32_t) { return 0; });
+  stand_in(GetGameVariant, [](GuestContext&) { return 0; });
+  lobby_text(&LobbyImageData::version_open, " [");
+  lobby_text(&LobbyImageData::version_close, "]");
+  lobby_text(&LobbyImageData::note_separator, " - ");
+  lobby_text(&LobbyImageData::multi_side_text, "sides");
+  lobby_text(&LobbyImageData::page_script, "lobby.scr");
+  lobby_text(&LobbyImageData::start_picture, "start");
+  lobby_text(&LobbyImageData::shared_picture, "shared");
+  d.setup_extras_callback = kLobbyGlobals + 0x2010;
+  // No mission files unless a test plants some.
+  lobby_text(&LobbyImageData::mission_pattern, "*.mis");
+  d.set_current_directory_slot = kImports + 0x40;
+  d.find_first_file_slot = kImports + 0x44;
+  d.find_next_file_slot = kImports + 0x48;
+  d.find_close_slot = kImports + 0x4c;
+  plant32(kGetCurrentDirectoryASlot, code<uint32_t(uint32_t, uint32_t)>([](GuestContext&, uint32_t, uint32_t) { return 0u; }));
+  plant32(kImports + 0x40, code<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 1u; }));
+  plant32(kImports + 0x44, code<uint32_t(uint32_t, uint32_t)>([](GuestContext&, uint32_t, uint32_t) { return kInvalidHandle; }));
+  stand_in(GetPathEntry, [](GuestContext&, uint32_t) { return kLobbyTexts; });
+  stand_in(MakeDataRootPath, [](GuestContext& c, uint32_t out) {
+    c.write8(out, 0);
+    return 1;
+  });
   SetStartNumber.install([this](GuestContext&, int32_t n) { return logged("start number " + std::to_string(n), n); });
   stand_in(GetMissionFileName, [](GuestContext&) { return kMissionBuffer; });
   stand_in(MissionFileExists, [this](GuestContext&) { return logged("mission check", mission_exists); });
@@ -100,7 +176,6 @@ LobbyTest::LobbyTest() {
 
 LobbyTest::~LobbyTest() {
   lobby_image_data() = LobbyImageData{};
-  for (auto* r : {&ShowLobbyStartPage, &ShowPlayerPage, &ShowSetupPage, &RefreshPlayerPageTexts}) r->reset();
   SetStartNumber.reset();
   DrawRosterSprites.reset();
 }

@@ -17,6 +17,8 @@ inline constexpr uint32_t kLobbyGlobals = 0x0a000000u;  // 4 bytes each
 inline constexpr uint32_t kLobbyTexts = 0x0a100000u;    // 64 bytes each
 inline constexpr uint32_t kMissionBuffer = 0x0a200000u;  // the players module's mission file name
 inline constexpr uint32_t kBankTexts = 0x0a300000u;      // bank text n at + 64 n
+inline constexpr uint32_t kWindowTexts = 0x0a400000u;   // text window n's text at + 64 n
+inline constexpr uint32_t kLanguage = 0x0a500000u;      // the current language name
 inline constexpr uint32_t kMainWindowHandle = 0x777u;
 
 class LobbyTest : public NetTest {
@@ -48,6 +50,7 @@ class LobbyTest : public NetTest {
   int32_t lobby_launched = 0;
   int32_t mission_exists = 1;
   int32_t set_bank_result = 1;
+  int32_t script_ok = 1;
   uint32_t setup_flag = 0;
 };
 
