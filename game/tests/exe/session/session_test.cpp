@@ -5,6 +5,7 @@
 #include "exe/common/guest_text.h"
 #include "exe/display/list_boxes.h"
 #include "exe/display/menu_kit.h"
+#include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/data_paths.h"
@@ -114,6 +115,10 @@ LobbyTest::LobbyTest() {
   lobby_text(&LobbyImageData::version_close, "]");
   lobby_text(&LobbyImageData::note_separator, " - ");
   lobby_text(&LobbyImageData::multi_side_text, "sides");
+  lobby_text(&LobbyImageData::mission_record_format, "%s");
+  d.provider_rows = kLobbyGlobals + 0x3000;
+  stand_in(SetMousePosition, [](GuestContext&, int32_t, int32_t) {});
+  stand_in(ReadMissionRecord, [](GuestContext&, uint32_t) { return 1; });
   lobby_text(&LobbyImageData::page_script, "lobby.scr");
   lobby_text(&LobbyImageData::start_picture, "start");
   lobby_text(&LobbyImageData::shared_picture, "shared");
