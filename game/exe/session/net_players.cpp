@@ -24,9 +24,6 @@ constexpr uint32_t kPlayerType = 1;
 constexpr uint32_t kServerPlayer = 0x100;
 constexpr uint32_t kPlayerDataRoom = 30;
 
-// The local game's version number.
-constexpr uint32_t kVersionNumber = kSessionLayerWord;
-
 uint32_t version_text() { return image(&NetImageData::version_text, "version text"); }
 
 int32_t enumerate_players(GuestContext& ctx, uint32_t guid, uint32_t flags) {

@@ -8,17 +8,10 @@
 #include "cpu/routine.h"
 #include "exe/module.h"
 #include "exe/screens/screens.h"
+#include "exe/session/session_screen.h"
 
 namespace game::exe {
 
 using namespace recomp;
-
-// ---- lobby launch ----
-
-GUEST_ROUTINE(SetLobbyFlag1, 0x44bc50, Cdecl, void());
-GUEST_ROUTINE(SetLobbyValue, 0x44bc60, Cdecl, void(int32_t value));
-GUEST_ROUTINE(SetLobbyFlag2, 0x450530, Cdecl, void());
-// Reads the lobby settings file, using the 512-byte `buffer`.
-GUEST_ROUTINE(LoadLobbySettings, 0x450540, Cdecl, void(uint32_t buffer));
 
 }  // namespace game::exe

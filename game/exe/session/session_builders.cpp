@@ -1,0 +1,184 @@
+// The page builders of the session screen: each prepares the menu kit, runs
+// the page script with the page's selector, adds what the script cannot
+// know, draws and records the page.
+#include "exe/common/guest_text.h"
+#include "exe/display/menu_kit.h"
+#include "exe/display/mouse.h"
+#include "exe/display/text_windows.h"
+#include "exe/display/display.h"
+#include "exe/players/players.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/session/network_session.h"
+#include "exe/session/session_internal.h"
+#include "exe/session/session_screen.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/process.h"
+#include "exe/shell/text_banks.h"
+#include "exe/turns/network.h"
+
+namespace game::exe {
+
+using lobby::image;
+using lobby::set;
+
+namespace {
+
+using L = LobbyImageData;
+
+constexpr uint32_t kPageTextRoom = 512;
+constexpr int32_t kTitleText = 41;
+constexpr int32_t kCaptionText = 4;
+
+void set_page(GuestContext& ctx, int32_t page) { set(ctx, &L::page, "page", page); }
+void select(GuestContext& ctx, int32_t selector) { ctx.write32(kScriptEventVars, static_cast<uint32_t>(selector)); }
+
+bool run_script(GuestContext& ctx, const char* what) {
+  if (RunMenuScript(ctx, BuildDataPath(ctx, 5, image(&L::page_script, "page script"))) != 0) return true;
+  debug_log(ctx, what);
+  return false;
+}
+
+void draw(GuestContext& ctx, const char* what) {
+  if (DrawLobbyScreen(ctx) == 0) debug_log(ctx, what);
+}
+
+int32_t hover(GuestContext& ctx) {
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
+  return 1;
+}
+
+// A builder of the plain pattern: callback none, selector, script, draw, page.
+int32_t plain_page(GuestContext& ctx, int32_t selector, int32_t page, const char* what) {
+  SetMenuRedrawCallback(ctx, 0);
+  select(ctx, selector);
+  if (!run_script(ctx, what)) return 0;
+  draw(ctx, what);
+  set_page(ctx, page);
+  return hover(ctx);
+}
+
+int32_t name_page(GuestContext& ctx, int32_t page, const char* what) {
+  SetMenuRedrawCallback(ctx, 0);
+  select(ctx, 2);
+  if (!run_script(ctx, what)) return 0;
+  copy_guest_text(ctx, GetTextWindowText(ctx, 0), kOptionsPlayerName, kWindowTextSize);
+  draw(ctx, what);
+  set_page(ctx, page);
+  return hover(ctx);
+}
+
+}  // namespace
+
+int32_t ShowLobbyStartPage(GuestContext& ctx) {
+  ShutdownNetwork(ctx);
+  ResetNetSession(ctx);
+  if (IsLobbyLaunched(ctx) != 0) {
+    set(ctx, &L::enter_closing, "closing flag", 1);
+    return ShowScrollingTextPage(ctx);
+  }
+  set(ctx, &L::setup_valid, "set-up flag", 1);
+  SetSetupMessageFlag(ctx, 0);
+  ctx.write8(GetMissionFileName(ctx), 0);
+  set_page(ctx, kLobbyStartPage);
+  ctx.write8(image(&L::mission_name, "chosen mission name"), 0);
+  LoadMenuBackground(ctx, image(&L::start_picture, "start picture"));
+  SetMenuRedrawCallback(ctx, 0);
+  GuestFrame frame(ctx);
+  const uint32_t caption = frame.alloc(kPageTextRoom);
+  guest_fill(ctx, caption, 0, kPageTextRoom);
+  LoadLobbySettings(ctx, caption);
+  if (SetBankText(ctx, kCaptionText, caption) == 0) debug_log(ctx, "ShowLobbyStartPage: caption");
+  select(ctx, 7);
+  if (!run_script(ctx, "ShowLobbyStartPage: script")) return 0;
+  if (GetGameVariant(ctx) != 1) {
+    CloseTextWindow(ctx, 1);
+    CloseTextWindow(ctx, 2);
+    CloseTextWindow(ctx, 4);
+    SetTextWindowPosition(ctx, 3, 310, 120);
+    SetTextWindowPosition(ctx, 5, 340, 160);
+  }
+  draw(ctx, "ShowLobbyStartPage: draw");
+  return hover(ctx);
+}
+
+int32_t ShowOneComputerSetupPage(GuestContext& ctx) {
+  LoadMenuBackground(ctx, image(&L::shared_picture, "shared picture"));
+  set_page(ctx, 12);
+  select(ctx, 12);
+  SetMenuRedrawCallback(ctx, DebugLogStub.address);
+  if (!run_script(ctx, "ShowOneComputerSetupPage: script")) return 0;
+  for (int32_t w : {1, 2, 3, 8}) CloseTextWindow(ctx, w);
+  SetMenuItemFlag(ctx, 6);
+  ClearMenuItemFlag(ctx, 5);
+  draw(ctx, "ShowOneComputerSetupPage: draw");
+  return hover(ctx);
+}
+
+int32_t ShowProviderPage(GuestContext& ctx) {
+  SetMenuRedrawCallback(ctx, 0);
+  LoadMenuBackground(ctx, image(&L::shared_picture, "shared picture"));
+  select(ctx, 0);
+  if (!run_script(ctx, "ShowProviderPage: script")) return 0;
+  FillProviderList(ctx);
+  ShowProviderListRows(ctx, lobby::word(ctx, &L::provider_list_top, "provider list top"));
+  if (DrawLobbyScreen(ctx) == 0) return 0;
+  set_page(ctx, 1);
+  return 1;
+}
+
+int32_t ShowHostOrJoinPage(GuestContext& ctx) { return plain_page(ctx, 1, 2, "ShowHostOrJoinPage"); }
+int32_t ShowHostNamePage(GuestContext& ctx) { return name_page(ctx, 3, "ShowHostNamePage"); }
+int32_t ShowJoinNamePage(GuestContext& ctx) { return name_page(ctx, 7, "ShowJoinNamePage"); }
+int32_t ShowSessionSearchPage(GuestContext& ctx) { return plain_page(ctx, 6, 6, "ShowSessionSearchPage"); }
+
+int32_t ShowPlayerPage(GuestContext& ctx) {
+  SetMenuRedrawCallback(ctx, 0);
+  GuestFrame frame(ctx);
+  const uint32_t title = frame.alloc(kPageTextRoom);
+  guest_fill(ctx, title, 0, kPageTextRoom);
+  if (GetNetSessionName(ctx, title) == 0) debug_log(ctx, "ShowPlayerPage: session name");
+  if (IsLobbyLaunched(ctx) != 0 && IsNetworkGame(ctx) == kNetRoleJoined && GetGamePlayerNetName(ctx, 0, title) != 0)
+    SetNetSessionName(ctx, title);
+  if (SetBankText(ctx, kTitleText, title) == 0) debug_log(ctx, "ShowPlayerPage: title");
+  RefreshNetPlayers(ctx);
+  select(ctx, 3);
+  if (!run_script(ctx, "ShowPlayerPage: script")) return 0;
+  RefreshPlayerPageTexts(ctx);
+  draw(ctx, "ShowPlayerPage: draw");
+  set_page(ctx, kLobbyPlayerPage);
+  return hover(ctx);
+}
+
+int32_t ShowSessionPage(GuestContext& ctx) {
+  SetMenuRedrawCallback(ctx, 0);
+  select(ctx, 5);
+  if (!run_script(ctx, "ShowSessionPage: script")) return 0;
+  draw(ctx, "ShowSessionPage: draw");
+  if (FillSessionList(ctx) == 0) debug_log(ctx, "ShowSessionPage: sessions");
+  if (ShowSessionListRows(ctx, lobby::word(ctx, &L::session_list_top, "session list top")) == 0)
+    debug_log(ctx, "ShowSessionPage: rows");
+  set_page(ctx, kLobbySessionPage);
+  return hover(ctx);
+}
+
+int32_t ShowSetupPage(GuestContext& ctx) {
+  const uint32_t extras = image(&L::setup_extras_callback, "set-up redraw callback");
+  if (!ctx.functions.find(extras)) replace_function(ctx, extras, &emulated<Cdecl, DrawSetupPageExtras>);
+  SetMenuRedrawCallback(ctx, extras);
+  set_page(ctx, kLobbySetupPage);
+  select(ctx, 10);
+  if (!run_script(ctx, "ShowSetupPage: script")) return 0;
+  SetMenuItemValue(ctx, 2, 134);
+  RefreshSetupPageTexts(ctx);
+  if (ctx.read8(GetMissionFileName(ctx)) != 0) OpenTextWindow(ctx, 21);
+  else CloseTextWindow(ctx, 21);
+  CloseTextWindow(ctx, 22);
+  draw(ctx, "ShowSetupPage: draw");
+  FillMissionList(ctx);
+  ShowMissionListRows(ctx, 0);
+  return hover(ctx);
+}
+
+void DrawSetupPageExtras(GuestContext& ctx) { DrawSetupPanelFrame(ctx, 10); }
+
+}  // namespace game::exe

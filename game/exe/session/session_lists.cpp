@@ -1,0 +1,190 @@
+// The lists of the session screen: service providers and sessions (list box
+// 1) and the mission files of the set-up (list box 0), and the rows of them
+// shown in the page's text windows. Every row text is cut to the list's row
+// room before it is added, so reading a row back never overruns its buffer.
+#include <string>
+
+#include "exe/common/guest_format.h"
+#include "exe/common/guest_text.h"
+#include "exe/display/list_boxes.h"
+#include "exe/display/menu_kit.h"
+#include "exe/display/mouse.h"
+#include "exe/display/text_windows.h"
+#include "exe/mission/mission.h"
+#include "exe/mission/mission_record_decl.h"
+#include "exe/players/players.h"
+#include "exe/session/network_session.h"
+#include "exe/session/session_internal.h"
+#include "exe/session/session_screen.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/process.h"
+#include "exe/shell/system_probe.h"
+
+namespace game::exe {
+
+using lobby::image;
+using lobby::word;
+
+namespace {
+
+using L = LobbyImageData;
+
+constexpr uint32_t kNameRoom = 512;
+constexpr uint32_t kFindDataSize = 320;
+constexpr uint32_t kFindAttributes = 0;
+constexpr uint32_t kFindName = 44;
+constexpr uint32_t kFindNameRoom = 260;
+constexpr uint32_t kDirectoryOnly = 16;
+constexpr int32_t kListRows = 5;
+constexpr int32_t kMissionRows = 10;
+
+// Adds the text cut to a row.
+int32_t add_row(GuestContext& ctx, int32_t list, uint32_t text) {
+  GuestFrame frame(ctx);
+  const uint32_t row = frame.alloc(kListRowRoom);
+  copy_guest_text(ctx, row, text, kListRowRoom);
+  return AddMenuListItem(ctx, list, row);
+}
+
+int32_t show_rows(GuestContext& ctx, int32_t list, int32_t top, int32_t rows, bool skip_marker) {
+  GuestFrame frame(ctx);
+  const uint32_t text = frame.alloc(kListRowRoom);
+  for (int32_t r = 0; r < rows; ++r) {
+    guest_fill(ctx, text, 0, kListRowRoom);
+    const uint32_t field = GetTextWindowText(ctx, r);
+    if (GetMenuListItem(ctx, list, top + r, text) != 0) {
+      ctx.write8(text + kListRowRoom - 1, 0);
+      copy_guest_text(ctx, field, skip_marker ? SkipHashMarker(ctx, text) : text, kWindowTextSize);
+    } else {
+      ctx.write8(field, 0);
+    }
+  }
+  for (int32_t r = 0; r < rows; ++r) DrawMenuTextWindows(ctx, r);
+  return 1;
+}
+
+uint32_t slot(uint32_t L::*field, const char* what) { return image(field, what); }
+
+uint32_t set_directory(GuestContext& ctx, uint32_t path) {
+  return call_guest<Stdcall, uint32_t(uint32_t)>(ctx, ctx.read32(slot(&L::set_current_directory_slot,
+                                                                      "SetCurrentDirectoryA slot")),
+                                                 path);
+}
+uint32_t find_first(GuestContext& ctx, uint32_t pattern, uint32_t data) {
+  return call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(
+      ctx, ctx.read32(slot(&L::find_first_file_slot, "FindFirstFileA slot")), pattern, data);
+}
+
+// Whether a mission of this kind is listed for the game being set up. The
+// kinds: 1 a one-player mission, 2 and 3 missions for several players with
+// or without the shared option, 4 a mission for any game of several players,
+// 5 one for a network game only.
+bool admitted(GuestContext& ctx, uint32_t kind, int32_t players) {
+  const uint32_t mode = GetGameMode(ctx);
+  const bool option1 = word(ctx, &L::pending_option1, "pending option 1") != 0;
+  const bool rule_a = mode == 3 && players < 2;
+  const bool rule_b = !option1 && (mode == 4 || mode == 2 || players > 1);
+  const bool rule_c = option1 && (mode == 2 || players > 1);
+  switch (kind) {
+    case 1: return rule_a;
+    case 2: return rule_b;
+    case 3: return rule_c;
+    case 4: return rule_b || rule_c;
+    case 5: return mode == 2 && (rule_b || rule_c);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int32_t FillProviderList(GuestContext& ctx) {
+  const int32_t count = ListServiceProviders(ctx);
+  if (count == -1) {
+    debug_log(ctx, "FillProviderList: providers");
+    return 0;
+  }
+  const uint32_t rows = image(&L::provider_rows, "provider row table");
+  ClearMenuListBox(ctx, 1);
+  for (int32_t r = 0; r < kProviderRows; ++r) ctx.write32(rows + 4 * static_cast<uint32_t>(r), kNoProvider);
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNameRoom);
+  int32_t next = 0;
+  for (int32_t i = 0; i < count && next < kProviderRows; ++i) {
+    if (ProbeServiceProvider(ctx, i) == 0) continue;
+    ctx.write32(rows + 4 * static_cast<uint32_t>(next++), static_cast<uint32_t>(i));
+    guest_fill(ctx, name, 0, kNameRoom);
+    GetServiceProviderName(ctx, i, name);
+    if (add_row(ctx, 1, name) == 0) return 0;
+  }
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
+  return 1;
+}
+
+int32_t FillSessionList(GuestContext& ctx) {
+  const int32_t n = RefreshNetSessionList(ctx, 1);
+  ClearMenuListBox(ctx, 1);
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kNameRoom);
+  for (int32_t i = 0; i < n; ++i) {
+    guest_fill(ctx, name, 0, kNameRoom);
+    if (GetListedSessionName(ctx, i, name) != 0 && add_row(ctx, 1, name) == 0)
+      debug_log(ctx, "FillSessionList: list item");
+  }
+  return 1;
+}
+
+int32_t ShowProviderListRows(GuestContext& ctx, int32_t top) { return show_rows(ctx, 1, top, kListRows, false); }
+int32_t ShowSessionListRows(GuestContext& ctx, int32_t top) { return show_rows(ctx, 1, top, kListRows, false); }
+int32_t ShowMissionListRows(GuestContext& ctx, int32_t top) { return show_rows(ctx, 0, top, kMissionRows, true); }
+
+int32_t FillMissionList(GuestContext& ctx) {
+  const int32_t players = CountActivePlayers(ctx);
+  GuestFrame frame(ctx);
+  const uint32_t saved = frame.alloc(kFindNameRoom);
+  const uint32_t path = frame.alloc(kFindNameRoom);
+  const uint32_t data = frame.alloc(kFindDataSize);
+  const uint32_t name = frame.alloc(kFindNameRoom);
+  const uint32_t text = frame.alloc(kNameRoom);
+  guest_fill(ctx, saved, 0, kFindNameRoom);
+  call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kGetCurrentDirectoryASlot), kFindNameRoom, saved);
+  set_directory(ctx, GetPathEntry(ctx, 9));
+  const uint32_t pattern = image(&L::mission_pattern, "mission file pattern");
+  guest_fill(ctx, data, 0, kFindDataSize);
+  uint32_t handle = find_first(ctx, pattern, data);
+  if (handle == kInvalidHandle) {
+    guest_fill(ctx, path, 0, kFindNameRoom);
+    MakeDataRootPath(ctx, path);
+    append_guest_text(ctx, path, GetPathEntry(ctx, 9), kFindNameRoom);
+    set_directory(ctx, path);
+    handle = find_first(ctx, pattern, data);
+    if (handle == kInvalidHandle) {
+      set_directory(ctx, saved);
+      return 0;
+    }
+  }
+  ClearMenuListBox(ctx, 0);
+  bool more = true;
+  while (more) {
+    if (ctx.read32(data + kFindAttributes) != kDirectoryOnly) {
+      copy_guest_text(ctx, name, data + kFindName, kFindNameRoom);
+      if (ReadMissionRecord(ctx, name) == 0) debug_log(ctx, "FillMissionList: mission");
+      if (admitted(ctx, GetSkipDeploymentFlag(ctx) & 0xff, players)) {
+        // The list shows the name without its extension.
+        const auto length = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, name, kFindNameRoom).size());
+        ctx.write8(name + (length >= 4 ? length - 4 : 0), 0);
+        guest_fill(ctx, text, 0, kNameRoom);
+        if (ResolveBankTextReference(ctx, name, text) == 0) debug_log(ctx, "FillMissionList: name");
+        if (add_row(ctx, 0, text) == 0) more = false;
+      }
+    }
+    if (call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(
+            ctx, ctx.read32(slot(&L::find_next_file_slot, "FindNextFileA slot")), handle, data) == 0)
+      more = false;
+  }
+  call_guest<Stdcall, uint32_t(uint32_t)>(ctx, ctx.read32(slot(&L::find_close_slot, "FindClose slot")), handle);
+  set_directory(ctx, saved);
+  return 1;
+}
+
+}  // namespace game::exe

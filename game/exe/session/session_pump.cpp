@@ -1,0 +1,248 @@
+// The session screen's network pump: chat lines, joins and leaves, and the
+// session notices before a game starts (set-up, start, leaving, a missing
+// mission, versions); the host's set-up message; the binding of the network
+// slots to game players; the host's version check.
+#include <string>
+
+#include "exe/common/guest_format.h"
+#include "exe/common/guest_text.h"
+#include "exe/display/display.h"
+#include "exe/display/list_boxes.h"
+#include "exe/display/options.h"
+#include "exe/display/text_windows.h"
+#include "exe/players/players.h"
+#include "exe/session/net_internal.h"
+#include "exe/session/network_session.h"
+#include "exe/session/session_internal.h"
+#include "exe/session/session_screen.h"
+#include "exe/session/session_screen_pending_decl.h"
+#include "exe/shell/main_window.h"
+#include "exe/shell/process.h"
+#include "exe/shell/text_banks.h"
+#include "exe/turns/network.h"
+
+namespace game::exe {
+
+using lobby::set;
+
+namespace {
+
+constexpr uint32_t kWmMouseMove = 0x200;
+constexpr uint32_t kPlayerNameField = 256;
+// Characters of the options record's player name, without the zero.
+constexpr uint32_t kOptionsNameRoom = 20;
+
+void draw(GuestContext& ctx) {
+  if (DrawLobbyScreen(ctx) == 0) debug_log(ctx, "PollLobbyNetwork: draw");
+}
+
+void refresh_and_draw(GuestContext& ctx) {
+  RefreshNetPlayers(ctx);
+  RefreshPlayerPageTexts(ctx);
+  draw(ctx);
+}
+
+// Hands the pending action to the session screen's handler at once.
+void wake_handler(GuestContext& ctx, int32_t action) {
+  set(ctx, &LobbyImageData::pending_action, "pending action", action);
+  call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kSendMessageASlot),
+                                                                         ctx.read32(kMainWindow), kWmMouseMove, 0, 0);
+}
+
+// A mission name a set-up may name: a bare file name of the mission
+// directory, at most 260 characters.
+bool bare_file_name(const std::string& name) {
+  if (name.size() > kMissionNameLongest) return false;
+  if (name.find_first_of(":\\/") != std::string::npos) return false;
+  return name.find("..") == std::string::npos;
+}
+
+int32_t apply_setup(GuestContext& ctx, uint32_t m) {
+  if (IsNetworkGame(ctx) != kNetRoleJoined) return 1;
+  if (ctx.read_i16(m + kNetMessageSender) != kHostNetSlot) return 0;
+  const std::string name = recomp::read_guest_bytes_until_nul(ctx, m + kSetupMissionName, kMissionNameLongest + 1);
+  const bool usable = bare_file_name(name);
+  const uint32_t mission = GetMissionFileName(ctx);
+  if (usable) {
+    recomp::copy_to_guest(ctx, mission, name.data(), static_cast<uint32_t>(name.size()));
+    ctx.write8(mission + static_cast<uint32_t>(name.size()), 0);
+  } else {
+    ctx.write8(mission, 0);
+  }
+  SetSessionOption3(ctx, ctx.read_i32(m + kSetupOption3));
+  SetSessionOption2(ctx, ctx.read_i32(m + kSetupOption2));
+  for (int32_t p = 0; p < 4; ++p)
+    SetPlayerValue(ctx, p, ctx.read_i32(m + kSetupBalances + 4 * static_cast<uint32_t>(p)));
+  SetSessionValue6(ctx, ctx.read_i32(m + kSetupSessionValue6));
+  SetStartSlotValue(ctx, ctx.read8(m + kSetupStartSlot));
+  SetNetworkByte(ctx, ctx.read8(m + kSetupNetworkByte));
+  SetSessionOption1(ctx, ctx.read_i32(m + kSetupOption1));
+  set(ctx, &LobbyImageData::setup_valid, "set-up flag", 1);
+  if (!usable || (!name.empty() && MissionFileExists(ctx) == 0)) {
+    GuestFrame frame(ctx);
+    const uint32_t reply = frame.alloc(kNetMessageSize);
+    guest_fill(ctx, reply, 0, kNetMessageSize);
+    ctx.write16(reply + kNetMessageKind, kNetSessionNotice);
+    ctx.write16(reply + kNetMessageCode, kNoticeMissionMissing);
+    SendNetMessage(ctx, kNetAllPlayers, reply, kNetMessageSize);
+    set(ctx, &LobbyImageData::setup_valid, "set-up flag", 0);
+  }
+  refresh_and_draw(ctx);
+  return 1;
+}
+
+int32_t start_game(GuestContext& ctx, uint32_t m) {
+  if (IsNetworkGame(ctx) != kNetRoleJoined || ctx.read_i16(m + kNetMessageSender) != kHostNetSlot) return 0;
+  const int32_t number = ctx.read_i32(m + kNoticeNumber);
+  if (number < kStartNumberLow || number > kStartNumberHigh) return 0;
+  SetStartNumber(ctx, number);
+  wake_handler(ctx, kLobbyActionStart);
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kPlayerNameField);
+  guest_fill(ctx, name, 0, kPlayerNameField);
+  if (GetGamePlayerNetName(ctx, GetLocalGamePlayer(ctx), name) == 0) debug_log(ctx, "PollLobbyNetwork: name");
+  copy_guest_text(ctx, kOptionsPlayerName, name, kOptionsNameRoom + 1);
+  if (SaveOptionsFile(ctx) == 0) debug_log(ctx, "PollLobbyNetwork: options");
+  ResetNetworkChat(ctx);
+  return 1;
+}
+
+int32_t session_notice(GuestContext& ctx, uint32_t m) {
+  const uint16_t code = ctx.read16(m + kNetMessageCode);
+  const int32_t sender = ctx.read_i16(m + kNetMessageSender);
+  if (code < 3 || code > 30) {
+    // A notice no game of this version sends: someone of another version.
+    if (code < 20 && IsLobbyLaunched(ctx) == 0) SetSetupMessageFlag(ctx, 1);
+    RefreshPlayerPageTexts(ctx);
+    draw(ctx);
+    return 1;
+  }
+  switch (code) {
+    case kNoticeRefresh:
+    case kNoticePlayerLeaves:
+      set(ctx, &LobbyImageData::setup_valid, "set-up flag", 1);
+      SendGameSetupMessage(ctx);
+      refresh_and_draw(ctx);
+      return 1;
+    case kNoticeHostLeaves:
+      if (sender != kHostNetSlot) return 0;
+      wake_handler(ctx, kLobbyActionStartPage);
+      return 1;
+    case kNoticeStart: return start_game(ctx, m);
+    case kNoticeGameSetup: return apply_setup(ctx, m);
+    case kNoticeMissionMissing:
+      if (IsNetworkGame(ctx) != kNetRoleHost) return 1;
+      set(ctx, &LobbyImageData::setup_valid, "set-up flag", 0);
+      refresh_and_draw(ctx);
+      return 1;
+    case kNoticeVersion:
+      SetNetPlayerVersion(ctx, sender, ctx.read_i32(m + kNoticeNumber), m + kNoticeText);
+      RefreshPlayerPageTexts(ctx);
+      draw(ctx);
+      return 1;
+    case kNoticeVersionCheck: {
+      GuestFrame frame(ctx);
+      const uint32_t number = frame.alloc(4);
+      const uint32_t text = frame.alloc(kNetVersionField);
+      ctx.write32(number, 0);
+      if (GetNetPlayerVersion(ctx, sender, number, text) == 0) return 0;
+      if (ctx.read_i32(number) >= ctx.read_i32(kVersionNumber)) return 0;
+      wake_handler(ctx, kLobbyActionStartPage);
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int32_t PollLobbyNetwork(GuestContext& ctx) {
+  GuestFrame frame(ctx);
+  const uint32_t m = frame.alloc(kNetMessageSize);
+  guest_fill(ctx, m, 0, kNetMessageSize);
+  if (ReceiveNetMessages(ctx, m) == 0) return 0;
+  switch (ctx.read16(m + kNetMessageKind)) {
+    case kNetChatLine: {
+      const int32_t slot = ctx.read_i16(m + kNetMessageSender);
+      if (slot < 0 || slot >= kNetPlayerSlots) return 0;
+      // The line ends within the message, whatever the sender put there.
+      constexpr uint32_t kRoom = kNetMessageReceived - kChatText;
+      const uint32_t line = frame.alloc(kRoom);
+      copy_guest_text(ctx, line, m + kChatText, kRoom);
+      if (SetBankText(ctx, kChatBankText + slot, line) == 0) return 0;
+      RefreshPlayerPageTexts(ctx);
+      draw(ctx);
+      return 1;
+    }
+    case kNetSystemEvent:
+      SendGameSetupMessage(ctx);
+      refresh_and_draw(ctx);
+      return 1;
+    case kNetSessionNotice: return session_notice(ctx, m);
+    default: return 0;
+  }
+}
+
+void SendGameSetupMessage(GuestContext& ctx) {
+  if (IsNetworkGame(ctx) != kNetRoleHost) return;
+  GuestFrame frame(ctx);
+  const uint32_t m = frame.alloc(kNetMessageSize);
+  guest_fill(ctx, m, 0, kNetMessageSize);
+  copy_guest_text(ctx, m + kSetupMissionName, GetMissionFileName(ctx), kMissionNameLongest + 1);
+  for (int32_t p = 0; p < 4; ++p)
+    ctx.write32(m + kSetupBalances + 4 * static_cast<uint32_t>(p), static_cast<uint32_t>(GetPlayerValue(ctx, p)));
+  ctx.write32(m + kSetupSessionValue6, static_cast<uint32_t>(GetSessionValue6(ctx)));
+  ctx.write32(m + kSetupStartSlot, GetStartSlotValue(ctx));
+  ctx.write32(m + kSetupOption3, static_cast<uint32_t>(GetSessionOption3IfOff(ctx)));
+  ctx.write32(m + kSetupOption2, static_cast<uint32_t>(GetSessionOption2(ctx)));
+  ctx.write32(m + kSetupNetworkByte, GetNetworkByte(ctx));
+  ctx.write32(m + kSetupOption1, static_cast<uint32_t>(GetSessionOption1(ctx)));
+  ctx.write16(m + kNetMessageKind, kNetSessionNotice);
+  ctx.write16(m + kNetMessageCode, kNoticeGameSetup);
+  SendNetMessage(ctx, kNetAllPlayers, m, kNetMessageSize);
+}
+
+int32_t BindNetPlayersToGamePlayers(GuestContext& ctx) {
+  for (int32_t p = 0; p < 4; ++p) SetPlayerSlotState(ctx, p, 0);
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kPlayerNameField);
+  int32_t player = 0;
+  for (int32_t slot = 0; slot < kNetBindings; ++slot) {
+    if (GetNetPlayerName(ctx, static_cast<uint32_t>(slot), name) == 0) continue;
+    SetPlayerName(ctx, player, name);
+    SetPlayerSlotState(ctx, player, 1);
+    BindNetSlotToPlayer(ctx, slot, player);
+    ++player;
+  }
+  return 1;
+}
+
+int32_t CheckPlayerVersions(GuestContext& ctx) {
+  if (IsNetworkGame(ctx) != kNetRoleHost) return 1;
+  if (IsLobbyLaunched(ctx) != 0) return 1;
+  GuestFrame frame(ctx);
+  const uint32_t number = frame.alloc(4);
+  const uint32_t text = frame.alloc(kNetVersionField);
+  for (int32_t slot = 0; slot < kNetBindings; ++slot) {
+    ctx.write32(number, 0);
+    if (GetNetPlayerVersion(ctx, slot, number, text) != 0 && ctx.read_i32(number) != ctx.read_i32(kVersionNumber))
+      return 0;
+  }
+  SetSetupMessageFlag(ctx, 0);
+  return 1;
+}
+
+void SendLobbyChatLine(GuestContext& ctx) {
+  GuestFrame frame(ctx);
+  const uint32_t m = frame.alloc(kNetMessageSize);
+  guest_fill(ctx, m, 0, kNetMessageSize);
+  ctx.write16(m + kNetMessageKind, kNetChatLine);
+  const uint32_t typed = frame.alloc(kWindowTextSize);
+  copy_guest_text(ctx, typed, GetTextWindowText(ctx, 4), kWindowTextSize);
+  format_bounded_text(ctx, m + kChatText, kNetMessageReceived - kChatText,
+                      net::image(&NetImageData::player_entry_format, "player-label format"),
+                      {static_cast<uint32_t>(GetLocalNetSlot(ctx) + 1), typed});
+  SendNetMessage(ctx, kNetAllPlayers, m, kNetMessageSize);
+}
+
+}  // namespace game::exe

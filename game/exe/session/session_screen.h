@@ -1,0 +1,244 @@
+// The session screen (screen state 1): the game's front end in every mode.
+// Its entry, leave, draw, frame and message routines; the entry selectors
+// that start-up and the between-mission screen set; the network pump with the
+// session notices the games of a session exchange before a game starts; the
+// version identity; the intro and closing pages; and the set-up routines the
+// page logic calls before a game begins.
+//
+// Everything a peer sends is untrusted: a chat line is read within its
+// message, a set-up or a start is taken only from the host's slot, a start
+// number outside 1..20 is refused, and a mission name from a set-up is used
+// only when it is a bare file name of at most 260 characters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "cpu/routine.h"
+#include "exe/common/pending_routine.h"
+#include "exe/module.h"
+
+namespace game::exe {
+
+using namespace recomp;
+
+// ---- data ----
+
+// The local game's version number (150). Saved games carry its low byte and
+// the loader compares it.
+inline constexpr uint32_t kVersionNumber = 0x522ed0u;
+inline constexpr int32_t kVersionNumberValue = 150;
+
+// Pages of the session screen.
+inline constexpr int32_t kLobbyStartPage = 0;
+inline constexpr int32_t kLobbyPlayerPage = 4;
+inline constexpr int32_t kLobbySessionPage = 5;
+inline constexpr int32_t kLobbySetupPage = 10;
+inline constexpr int32_t kLobbyIntroPage = 13;
+inline constexpr int32_t kLobbyClosingPage = 15;
+
+// What the handler does at the next window message.
+inline constexpr int32_t kLobbyActionStart = 2;
+inline constexpr int32_t kLobbyActionStartPage = 3;
+
+// Session notices (kind 4) by their code.
+inline constexpr uint16_t kNetChatLine = 1;
+inline constexpr uint16_t kNetSessionNotice = 4;
+inline constexpr uint16_t kNoticeRefresh = 3;
+inline constexpr uint16_t kNoticeStart = 21;
+inline constexpr uint16_t kNoticeGameSetup = 22;
+inline constexpr uint16_t kNoticeHostLeaves = 23;
+inline constexpr uint16_t kNoticePlayerLeaves = 24;
+inline constexpr uint16_t kNoticeVersion = 25;
+inline constexpr uint16_t kNoticeMissionMissing = 26;
+inline constexpr uint16_t kNoticeVersionCheck = 27;
+// Offsets of the notices' payloads.
+inline constexpr uint32_t kChatText = 6;          // ends before kNetMessageReceived
+inline constexpr uint32_t kNoticeNumber = 8;      // start number; version number
+inline constexpr uint32_t kNoticeText = 48;       // version text
+inline constexpr uint32_t kSetupSessionValue6 = 8;
+inline constexpr uint32_t kSetupStartSlot = 12;
+inline constexpr uint32_t kSetupBalances = 16;    // int32[4]
+inline constexpr uint32_t kSetupOption3 = 32;
+inline constexpr uint32_t kSetupOption2 = 36;
+inline constexpr uint32_t kSetupNetworkByte = 40;
+inline constexpr uint32_t kSetupOption1 = 44;
+inline constexpr uint32_t kSetupMissionName = 48;
+// The longest mission name a set-up may carry (the game's buffer holds 260
+// characters and the zero).
+inline constexpr uint32_t kMissionNameLongest = 260;
+// The host is the first player of a session: network slot 0.
+inline constexpr int32_t kHostNetSlot = 0;
+inline constexpr int32_t kStartNumberLow = 1;
+inline constexpr int32_t kStartNumberHigh = 20;
+
+// The first bank text of the player lines of page 4 (slot 0).
+inline constexpr int32_t kChatBankText = 50;
+
+// The closing page's scrolling texts.
+inline constexpr int32_t kScrollFirstText = 161;
+inline constexpr int32_t kScrollLastText = 399;  // the session bank's last text
+inline constexpr int32_t kScrollStartRow = 410;
+
+// The session screen's globals, texts and callbacks whose addresses this
+// build takes from here. An address of 0 is one this build does not know; the
+// routine that needs it stops the run with a message that names it.
+struct LobbyImageData {
+  // Globals (int32 unless said otherwise).
+  uint32_t enter_intro = 0;      // LobbyEnterIntro
+  uint32_t enter_launched = 0;   // LobbyEnterLaunched
+  uint32_t enter_closing = 0;    // LobbyEnterClosing
+  uint32_t page = 0;             // LobbyPage
+  uint32_t pending_action = 0;   // LobbyPendingAction
+  uint32_t file_block = 0;       // LobbyScreenFileBlock
+  uint32_t provider_list_top = 0;
+  uint32_t session_list_top = 0;
+  uint32_t mission_list_top = 0;
+  uint32_t setup_valid = 0;      // LobbySetupValid
+  uint32_t mission_name = 0;     // LobbyMissionName, a text
+  uint32_t pending_balance = 0;
+  uint32_t start_balance = 0;    // LobbyStartBalance
+  uint32_t pending_session_value6 = 0;
+  uint32_t pending_start_slot = 0;
+  uint32_t pending_option2 = 0;
+  uint32_t pending_option3 = 0;
+  uint32_t pending_network_byte = 0;
+  uint32_t pending_option1 = 0;
+  uint32_t scroll_text_top = 0;
+  uint32_t scroll_text_delay = 0;
+  // Texts of the game's data.
+  uint32_t text_bank_file = 0;
+  uint32_t resource_name = 0;
+  uint32_t data_file = 0;        // read whole at entry (directory 4)
+  uint32_t text_window_file = 0;  // directory 4
+  uint32_t music_track = 0;
+  uint32_t closing_music_track = 0;
+  uint32_t page_script = 0;      // directory 5
+  uint32_t intro_picture1 = 0;
+  uint32_t intro_picture2 = 0;
+  uint32_t closing_picture = 0;
+  uint32_t scroll_end_marker = 0;
+  uint32_t caption_name_base = 0;
+  uint32_t version_text_base = 0;
+  uint32_t version_suffix = 0;
+  std::array<uint32_t, 3> language_names{};
+  std::array<uint32_t, 3> language_suffixes{};
+  uint32_t date_format = 0;      // wsprintfA: three numbers
+  uint32_t caption_format = 0;   // wsprintfA: name, date
+  uint32_t base_first_mission = 0;
+  uint32_t addon_first_mission = 0;
+  uint32_t mission_path_format = 0;  // wsprintfA: directory path, file name
+  uint32_t mission_pattern = 0;      // the mission files of directory 9
+  uint32_t start_picture = 0;        // background of the start page
+  uint32_t shared_picture = 0;       // background of pages 1 and 12
+  uint32_t mission_record_format = 0;  // wsprintfA: the mission's full path
+  uint32_t version_open = 0;         // around a player's version text
+  uint32_t version_close = 0;
+  uint32_t note_separator = 0;       // before the title's status note
+  uint32_t multi_side_text = 0;      // text 151 in a multi-side game
+  // Redraw callbacks handed to the menu kit.
+  uint32_t intro_extras_callback = 0;
+  uint32_t setup_extras_callback = 0;
+  // ProviderRowTable: int32[10], the provider of each list row, 999 for none.
+  uint32_t provider_rows = 0;
+  // Import slots of the file search.
+  uint32_t set_current_directory_slot = 0;
+  uint32_t find_first_file_slot = 0;
+  uint32_t find_next_file_slot = 0;
+  uint32_t find_close_slot = 0;
+};
+// The table in use; tests and a release description fill it.
+LobbyImageData& lobby_image_data();
+
+// ---- routines: the screen ----
+
+GUEST_ROUTINE(EnterLobbyScreen, 0x44b220, Cdecl, int32_t());
+// Draws the menu screen once; 1.
+GUEST_ROUTINE(DrawLobbyScreen, 0x44b580, Cdecl, int32_t());
+GUEST_ROUTINE(LobbyScreenHandler, 0x44b710, Cdecl,
+              int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
+GUEST_ROUTINE(LeaveLobbyScreen, 0x44b4e0, Cdecl, void());
+GUEST_ROUTINE(UpdateLobbyScreen, 0x44b5e0, Cdecl, void());
+
+// ---- routines: entry selectors and the version identity ----
+
+GUEST_ROUTINE(SetLobbyFlag1, 0x44bc50, Cdecl, void());
+GUEST_ROUTINE(SetLobbyValue, 0x44bc60, Cdecl, void(int32_t value));
+GUEST_ROUTINE(SetLobbyFlag2, 0x450530, Cdecl, void());
+// Fills the version text and number and formats the version caption into
+// `buffer` (the start page passes 512 bytes); the caption's length.
+GUEST_ROUTINE(LoadLobbySettings, 0x450540, Cdecl, void(uint32_t buffer));
+
+// ---- routines: the network pump and the session notices ----
+
+// Takes one waiting message on the player page and acts on it; 1 when acted on.
+int32_t PollLobbyNetwork(GuestContext& ctx);
+// The host's game set-up to every other player; nothing unless hosting.
+void SendGameSetupMessage(GuestContext& ctx);
+// Packs the used network slots 0..3 into game players 0, 1, ...; 1.
+int32_t BindNetPlayersToGamePlayers(GuestContext& ctx);
+// 0 when a host sees a player of another version number, else 1.
+int32_t CheckPlayerVersions(GuestContext& ctx);
+// The chat line of text window 4 to every other player.
+void SendLobbyChatLine(GuestContext& ctx);
+
+// ---- routines: intro and closing pages ----
+
+int32_t ShowIntroPage(GuestContext& ctx);
+void DrawIntroPageExtras(GuestContext& ctx);
+int32_t ShowScrollingTextPage(GuestContext& ctx);
+void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch);
+
+// Dims the set-up page's panel and draws its frame (kind 10, or 12).
+void DrawSetupPanelFrame(GuestContext& ctx, int32_t kind);
+
+// ---- routines: page builders (1 when the page was built) ----
+
+int32_t ShowLobbyStartPage(GuestContext& ctx);
+int32_t ShowOneComputerSetupPage(GuestContext& ctx);
+int32_t ShowProviderPage(GuestContext& ctx);
+int32_t ShowHostOrJoinPage(GuestContext& ctx);
+int32_t ShowHostNamePage(GuestContext& ctx);
+int32_t ShowJoinNamePage(GuestContext& ctx);
+int32_t ShowPlayerPage(GuestContext& ctx);
+int32_t ShowSessionPage(GuestContext& ctx);
+int32_t ShowSessionSearchPage(GuestContext& ctx);
+int32_t ShowSetupPage(GuestContext& ctx);
+void DrawSetupPageExtras(GuestContext& ctx);
+
+// ---- routines: page texts ----
+
+// The player lines, the host's and the client's windows, the local marker,
+// the session title and the option items of the player page.
+int32_t RefreshPlayerPageTexts(GuestContext& ctx);
+// The chosen mission's start values and the pending set-up values of the
+// set-up page, and which of its controls are live.
+int32_t RefreshSetupPageTexts(GuestContext& ctx);
+
+// ---- routines: game set-up ----
+
+// A one-player campaign from the start page; 0 when its first mission is missing.
+int32_t PrepareCampaignGame(GuestContext& ctx);
+void ApplyChosenMissionDefaults(GuestContext& ctx);
+
+// ---- routines: lists ----
+
+inline constexpr int32_t kProviderRows = 10;
+inline constexpr int32_t kNoProvider = 999;
+// A list row's text, with its zero.
+inline constexpr uint32_t kListRowRoom = 260;
+
+// The providers for which DirectPlay can be created, into list box 1; 0 when
+// they cannot be enumerated or an item cannot be added.
+int32_t FillProviderList(GuestContext& ctx);
+// The sessions found so far, into list box 1; 1.
+int32_t FillSessionList(GuestContext& ctx);
+// The mission files the set-up may choose, into list box 0; 0 when none was found.
+int32_t FillMissionList(GuestContext& ctx);
+// Rows top .. top + 4 of list box 1 into text windows 0..4; 1.
+int32_t ShowProviderListRows(GuestContext& ctx, int32_t top);
+int32_t ShowSessionListRows(GuestContext& ctx, int32_t top);
+// Rows top .. top + 9 of list box 0 into text windows 0..9; 1.
+int32_t ShowMissionListRows(GuestContext& ctx, int32_t top);
+
+}  // namespace game::exe

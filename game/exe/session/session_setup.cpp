@@ -1,0 +1,73 @@
+// What the session screen prepares before a game begins: a one-player
+// campaign, and the start values of the mission chosen on the set-up page.
+#include "exe/between_missions/result_screen.h"
+#include "exe/common/guest_format.h"
+#include "exe/display/mouse.h"
+#include "exe/display/menu_kit.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/session/session_internal.h"
+#include "exe/session/session_screen.h"
+#include "exe/session/session_screen_pending_decl.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/process.h"
+#include "exe/units/units.h"
+
+namespace game::exe {
+
+using lobby::image;
+
+namespace {
+
+using L = LobbyImageData;
+
+constexpr uint32_t kMissionPathRoom = 260;
+
+// The full name of a mission file of directory 9.
+void mission_path(GuestContext& ctx, uint32_t out, uint32_t name) {
+  format_bounded_text(ctx, out, kMissionPathRoom, image(&L::mission_path_format, "mission path format"),
+                      {GetPathEntry(ctx, 9), name});
+}
+
+}  // namespace
+
+int32_t PrepareCampaignGame(GuestContext& ctx) {
+  const bool base = GetGameVariant(ctx) == 0;
+  const uint32_t first = base ? image(&L::base_first_mission, "first mission")
+                              : image(&L::addon_first_mission, "add-on first mission");
+  const int32_t argument = base ? 1 : 0;
+  const uint8_t side = base ? 1 : 2;
+  GuestFrame frame(ctx);
+  const uint32_t path = frame.alloc(kMissionPathRoom);
+  mission_path(ctx, path, first);
+  if (FileExists(ctx, path) == 0) return 0;
+  SetResultScreenArg(ctx, argument);
+  SetGameMode(ctx, 1);
+  SetSessionByte2(ctx, side);
+  SetUpPlayers(ctx);
+  ClearAllRosters(ctx);
+  if (DrawRosterSprites(ctx, side) == 0) debug_log(ctx, "PrepareCampaignGame: roster pictures");
+  SetCurrentPlayer(ctx, 0);
+  SetPlayerSlotState(ctx, 0, 1);
+  return 1;
+}
+
+void ApplyChosenMissionDefaults(GuestContext& ctx) {
+  const uint32_t chosen = image(&L::mission_name, "chosen mission name");
+  if (ctx.read8(chosen) != 0) {
+    GuestFrame frame(ctx);
+    const uint32_t path = frame.alloc(kMissionPathRoom);
+    mission_path(ctx, path, chosen);
+    if (ReadMissionRecord(ctx, path) == 0) debug_log(ctx, "ApplyChosenMissionDefaults: mission");
+    if (CountActivePlayers(ctx) == 1 && GetGameMode(ctx) != 2) {
+      const int32_t slots = static_cast<int32_t>(GetPlayerSlotCount(ctx));
+      for (int32_t p = 0; p < slots; ++p) SetPlayerValue(ctx, p, GetMissionPlayerSetting(ctx, p));
+      SetStartSlotValue(ctx, static_cast<uint8_t>(GetMissionValueB(ctx)));
+      SetSessionValue6(ctx, GetMissionValueA(ctx));
+    }
+  }
+  PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
+}
+
+}  // namespace game::exe

@@ -1,0 +1,124 @@
+#include <string>
+#include <vector>
+
+#include "exe/display/display.h"
+#include "exe/display/menu_kit.h"
+#include "exe/shell/cd_music.h"
+#include "exe/display/text_windows.h"
+#include "exe/players/players.h"
+#include "exe/shell/text_banks.h"
+#include "session/session_test.h"
+
+namespace game::exe::test {
+namespace {
+
+class LobbyBuilders : public LobbyTest {
+ protected:
+  LobbyBuilders() {
+    stand_in(CloseTextWindow, [this](GuestContext&, int32_t n) { log("close " + std::to_string(n)); });
+    stand_in(OpenTextWindow, [this](GuestContext&, int32_t n) { log("open " + std::to_string(n)); });
+    stand_in(SetTextWindowPosition, [this](GuestContext&, int32_t n, int32_t x, int32_t y) {
+      return logged("move " + std::to_string(n) + " " + std::to_string(x) + " " + std::to_string(y));
+    });
+    stand_in(GetGameVariant, [this](GuestContext&) { return variant; });
+    stand_in(DrawLobbyScreen, [this](GuestContext&) { return logged("draw", draw_ok); });
+    stand_in(SelectFirstPlayerInGame, [](GuestContext&) { return 1; });
+    stand_in(CountActivePlayers, [](GuestContext&) { return 1; });
+    stand_in(GetGameMode, [](GuestContext&) { return 1u; });
+    set_global(&LobbyImageData::page, 99);
+  }
+  int32_t variant = 0, draw_ok = 1;
+};
+
+TEST_F(LobbyBuilders, TheStartPageOfTheBaseGameMovesItsWindowsAndTheAddOnKeepsThem) {
+  plant_cstr(kMissionBuffer, "m01");
+  plant_cstr(lobby_image_data().mission_name, "m02");
+  set_global(&LobbyImageData::setup_valid, 0);
+  EXPECT_EQ(ShowLobbyStartPage(ctx), 1);
+  EXPECT_EQ(global(&LobbyImageData::page), kLobbyStartPage);
+  EXPECT_EQ(global(&LobbyImageData::setup_valid), 1);
+  EXPECT_EQ(read_text(kMissionBuffer), "");
+  EXPECT_EQ(read_text(lobby_image_data().mission_name), "");
+  EXPECT_EQ(bank[4], "Game0e (5.12.98)");
+  EXPECT_EQ(calls, (std::vector<std::string>{"script 7", "close 1", "close 2", "close 4", "move 3 310 120",
+                                             "move 5 340 160", "draw"}));
+  variant = 1;
+  calls.clear();
+  EXPECT_EQ(ShowLobbyStartPage(ctx), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"script 7", "draw"}));
+}
+
+TEST_F(LobbyBuilders, ALobbyLaunchHandsOverToTheClosingPageAndTouchesNothingElse) {
+  lobby_launched = 1;
+  plant_cstr(kMissionBuffer, "m01");
+  set_global(&LobbyImageData::setup_valid, 0);
+  lobby_text(&LobbyImageData::closing_picture, "closing");
+  lobby_text(&LobbyImageData::closing_music_track, "closing");
+  stand_in(GetMusicState, [](GuestContext&) { return 0; });
+  stand_in(OpenCdDevice, [](GuestContext&) { return 0; });
+  EXPECT_EQ(ShowLobbyStartPage(ctx), 1);
+  EXPECT_EQ(global(&LobbyImageData::enter_closing), 1);
+  EXPECT_EQ(global(&LobbyImageData::page), kLobbyClosingPage);
+  EXPECT_EQ(global(&LobbyImageData::setup_valid), 0);
+  EXPECT_EQ(read_text(kMissionBuffer), "m01");
+  EXPECT_EQ(count("close 1"), 1) << "the lobby-launched closing page closes window 1";
+}
+
+TEST_F(LobbyBuilders, TheSetupPageOpensWindow21OnlyWithAMissionAndAlwaysClosesWindow22) {
+  for (const char* mission : {"", "m01"}) {
+    calls.clear();
+    plant_cstr(kMissionBuffer, mission);
+    EXPECT_EQ(ShowSetupPage(ctx), 1);
+    EXPECT_EQ(global(&LobbyImageData::page), kLobbySetupPage);
+    EXPECT_EQ(count(*mission ? "open 21" : "close 21"), 1) << mission;
+    EXPECT_EQ(count("close 22"), 1);
+  }
+}
+
+TEST_F(LobbyBuilders, AFailedScriptOrDrawLeavesThePageAsItWas) {
+  script_ok = 0;
+  EXPECT_EQ(ShowHostOrJoinPage(ctx), 0);
+  EXPECT_EQ(ShowPlayerPage(ctx), 0);
+  EXPECT_EQ(global(&LobbyImageData::page), 99);
+  EXPECT_EQ(count("draw"), 0);
+  EXPECT_EQ(ShowSetupPage(ctx), 0);
+  EXPECT_EQ(global(&LobbyImageData::page), kLobbySetupPage) << "the set-up page records its page first";
+
+  script_ok = 1;
+  draw_ok = 0;
+  set_global(&LobbyImageData::page, 99);
+  EXPECT_EQ(ShowProviderPage(ctx), 0);
+  EXPECT_EQ(global(&LobbyImageData::page), 99);
+  EXPECT_EQ(ShowSessionSearchPage(ctx), 1);
+  EXPECT_EQ(global(&LobbyImageData::page), 6);
+}
+
+TEST_F(LobbyBuilders, TheNamePagesStartFromTheRememberedPlayerName) {
+  plant_cstr(kOptionsPlayerName, "Remembered");
+  EXPECT_EQ(ShowHostNamePage(ctx), 1);
+  EXPECT_EQ(read_text(kWindowTexts), "Remembered");
+  EXPECT_EQ(global(&LobbyImageData::page), 3);
+  EXPECT_EQ(ShowJoinNamePage(ctx), 1);
+  EXPECT_EQ(global(&LobbyImageData::page), 7);
+  EXPECT_EQ(calls.front(), "script 2");
+}
+
+TEST_F(LobbyBuilders, ALobbyLaunchedClientTitlesThePlayerPageWithTheFirstPlayersName) {
+  open_session();
+  plant32(kNetRole, kNetRoleJoined);
+  join(0, 0x100, "Hostess");
+  for (uint32_t s = 0; s < 4; ++s) plant32(kGamePlayerOfSlot + 4 * s, 99);
+  plant32(kGamePlayerOfSlot, 0);
+  plant32(kSlotOfGamePlayer, 0);
+  plant_cstr(kSessionRecord + kSessionRecordName, "Stored");
+  role = kNetRoleJoined;
+  EXPECT_EQ(ShowPlayerPage(ctx), 1);
+  EXPECT_EQ(bank[41], "Stored");
+  lobby_launched = 1;
+  EXPECT_EQ(ShowPlayerPage(ctx), 1);
+  EXPECT_EQ(bank[41], "Hostess");
+  EXPECT_EQ(global(&LobbyImageData::page), kLobbyPlayerPage);
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,170 @@
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exe/display/menu_kit.h"
+#include "exe/display/text_windows.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/session/net_internal.h"
+#include "exe/shell/text_banks.h"
+#include "session/session_test.h"
+
+namespace game::exe::test {
+namespace {
+
+// The player page and the set-up page, with the windows and items they leave.
+class LobbyPageTexts : public LobbyTest {
+ protected:
+  LobbyPageTexts() {
+    stand_in(CloseTextWindow, [this](GuestContext&, int32_t n) { open.erase(n); });
+    stand_in(OpenTextWindow, [this](GuestContext&, int32_t n) { open.insert(n); });
+    stand_in(SetTextWindowPosition, [this](GuestContext&, int32_t n, int32_t x, int32_t y) {
+      return logged("move " + std::to_string(n) + " " + std::to_string(x) + " " + std::to_string(y));
+    });
+    stand_in(SetMenuItemFlag, [this](GuestContext&, int32_t n) {
+      flags.insert(n);
+      return 1;
+    });
+    stand_in(ClearMenuItemFlag, [this](GuestContext&, int32_t n) {
+      flags.erase(n);
+      return 1;
+    });
+    stand_in(SetMenuItemValue, [this](GuestContext&, int32_t n, int32_t v) {
+      values[n] = v;
+      return 1;
+    });
+    stand_in(GetBankText, [this](GuestContext& c, int32_t n) {
+      const uint32_t at = kBankTexts + 64u * static_cast<uint32_t>(n);
+      c.write8(at, 0);
+      const std::string t = "T" + std::to_string(n);
+      recomp::copy_to_guest(c, at, t.data(), static_cast<uint32_t>(t.size()));
+      c.write8(at + static_cast<uint32_t>(t.size()), 0);
+      return at;
+    });
+    stand_in(CountActivePlayers, [this](GuestContext&) { return active; });
+    stand_in(GetGameMode, [this](GuestContext&) { return mode; });
+    stand_in(SelectFirstPlayerInGame, [](GuestContext&) { return 1; });
+    open_session();
+    plant32(kNetRole, kNetRoleHost);
+    role = kNetRoleHost;
+    plant32(kLocalNetSlot, 0);
+  }
+  std::string window(int32_t n) { return read_text(kWindowTexts + 64u * static_cast<uint32_t>(n), 64); }
+  void player(int32_t slot, int32_t version, const std::string& text) {
+    join(slot, 0x100u + static_cast<uint32_t>(slot), "P" + std::to_string(slot));
+    plant32(record(slot) + kNetPlayerVersionNumber, static_cast<uint32_t>(version));
+    plant_cstr(record(slot) + kNetPlayerVersionText, text);
+  }
+
+  std::set<int32_t> open, flags;
+  std::map<int32_t, int32_t> values;
+  int32_t active = 1;
+  uint32_t mode = 1;
+};
+
+TEST_F(LobbyPageTexts, AHostWithTwoPlayersAValidSetupAndEqualVersionsMayStart) {
+  player(0, 150, "v0");
+  player(1, 150, "1.50d");
+  plant_cstr(kMissionBuffer, "m01");
+  set_global(&LobbyImageData::setup_valid, 1);
+  plant32(kNetPlayerCount, 2);
+  setup_flag = 1;
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_EQ(bank[42], "1. P0") << "the default version text is not shown";
+  EXPECT_EQ(bank[43], "2. P1 [1.50d]");
+  EXPECT_EQ(bank[44], "");
+  EXPECT_TRUE(open.count(11));
+  EXPECT_FALSE(open.count(10));
+  EXPECT_TRUE(open.count(1));
+  EXPECT_EQ(bank[57], "m01") << "no note: the version check cleared word F";
+  EXPECT_EQ(count("move 4 -1 208"), 1);
+  EXPECT_EQ(bank[59], "6");
+  EXPECT_EQ(bank[156], "254");
+  EXPECT_EQ(bank[159], "129");
+  EXPECT_EQ(values[25], 159);
+  EXPECT_EQ(values[14], 153);
+  EXPECT_EQ(values[22], 39);
+}
+
+TEST_F(LobbyPageTexts, AHostAloneOrAClientShowsItsWindowsAndNotes) {
+  player(0, 150, "v0");
+  plant32(kNetPlayerCount, 1);
+  plant_cstr(kMissionBuffer, "m01");
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_FALSE(open.count(11));
+  EXPECT_TRUE(open.count(10));
+
+  player(1, 149, "1.49");
+  plant32(kNetPlayerCount, 2);
+  plant_cstr(kMissionBuffer, "");
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_EQ(bank[57], " - T202") << "versions differ";
+  EXPECT_TRUE(open.count(10));
+
+  role = kNetRoleJoined;
+  plant32(kNetRole, kNetRoleJoined);
+  set_global(&LobbyImageData::setup_valid, 0);
+  open = {1, 2, 3, 6, 11};
+  RefreshPlayerPageTexts(ctx);
+  for (int32_t w : {1, 2, 3, 6, 11}) EXPECT_FALSE(open.count(w)) << w;
+  EXPECT_TRUE(open.count(10));
+  EXPECT_EQ(bank[57], " - T200");
+
+  role = kNetRoleNone;
+  plant32(kNetRole, kNetRoleNone);
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_EQ(bank[57], " - ") << "the separator stands alone outside a network game";
+  EXPECT_EQ(count("move 4 -1 178"), 1);
+}
+
+TEST_F(LobbyPageTexts, ALongPlayerNameIsCutToItsLine) {
+  join(0, 0x100, std::string(255, 'n'));
+  plant32(record(0) + kNetPlayerVersionNumber, 3);
+  plant_cstr(record(0) + kNetPlayerVersionText, "1.50f");
+  RefreshPlayerPageTexts(ctx);
+  EXPECT_EQ(bank[42].size(), 111u + 8u) << "the label is cut to its 112 bytes, the note follows";
+  EXPECT_EQ(bank[42].substr(111), " [1.50f]");
+  EXPECT_EQ(bank[42].substr(0, 3), "1. ");
+}
+
+TEST_F(LobbyPageTexts, TheSetupPageShowsThePendingValuesAndItsLiveControls) {
+  set_global(&LobbyImageData::pending_balance, -250);
+  set_global(&LobbyImageData::pending_session_value6, 4);
+  set_global(&LobbyImageData::pending_start_slot, 2);
+  set_global(&LobbyImageData::pending_network_byte, 9);
+  set_global(&LobbyImageData::pending_option2, 1);
+  set_global(&LobbyImageData::pending_option3, 0);
+  set_global(&LobbyImageData::pending_option1, 0);
+  RefreshSetupPageTexts(ctx);
+  EXPECT_EQ(window(12), "-250");
+  EXPECT_EQ(window(13), "4");
+  EXPECT_EQ(window(14), "T130");
+  EXPECT_EQ(window(15), "2");
+  EXPECT_EQ(window(16), "T139");
+  EXPECT_EQ(window(17), "9");
+  EXPECT_EQ(window(18), "T139");
+  EXPECT_TRUE(flags.empty()) << "one player outside a network game: every control dead";
+  EXPECT_TRUE(open.empty());
+  EXPECT_EQ(count("mission check"), 0);
+
+  struct Case {
+    int32_t players;
+    uint32_t mode;
+    int32_t option2;
+    std::set<int32_t> live;
+  };
+  for (const Case& c : {Case{2, 1, 0, {3, 8, 4, 7, 5}}, Case{2, 1, 1, {3, 8, 5}}, Case{1, 2, 0, {3, 8, 4, 7, 5}},
+                        Case{2, 4, 0, {3, 4, 7, 5}}}) {
+    flags.clear();
+    active = c.players;
+    mode = c.mode;
+    set_global(&LobbyImageData::pending_option2, c.option2);
+    RefreshSetupPageTexts(ctx);
+    EXPECT_EQ(flags, c.live) << c.players << " players, mode " << c.mode;
+  }
+}
+
+}  // namespace
+}  // namespace game::exe::test
