@@ -7,7 +7,8 @@
 // most 260 characters, and a start number outside 1..20 starts nothing.
 #include <algorithm>
 
-#include "exe/session/session_screen_pending_decl.h"
+#include "exe/players/players.h"
+#include "exe/session/session_pages.h"
 #include "fuzz_target.h"
 #include "session/session_test.h"
 

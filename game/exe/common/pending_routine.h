@@ -1,6 +1,8 @@
-// A routine of a subsystem not written yet whose guest address is not known:
-// callers call it like a declared routine; until its subsystem installs the
-// body (or a test a stand-in), a call stops the run with its name.
+// A routine whose guest address is not known, reached through a hook: callers
+// call it like a declared routine. Its subsystem provides the body when the
+// program starts (tests install stand-ins over it and reset it back to that
+// body); a routine of a subsystem not written yet has none, and a call stops
+// the run with its name.
 #pragma once
 
 #include <functional>
@@ -27,12 +29,18 @@ class PendingRoutine<R(A...)> {
     return body_(ctx, args...);
   }
   void install(Body body) { body_ = std::move(body); }
-  void reset() { body_ = nullptr; }
+  // The subsystem's own body, kept for reset.
+  void provide(Body body) {
+    own_ = body;
+    body_ = std::move(body);
+  }
+  void reset() { body_ = own_; }
   const char* name() const { return name_; }
 
  private:
   const char* name_;
   Body body_;
+  Body own_;
 };
 
 }  // namespace game::exe

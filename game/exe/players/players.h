@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/pending_routine.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -312,5 +313,9 @@ GUEST_ROUTINE(CopyGoalText, 0x45fc10, Cdecl, int32_t(int32_t v, int32_t player, 
 // Every active player's name and goals into the target; 1, or 0 at a goal
 // without a text.
 GUEST_ROUTINE(DrawPlayerPanel, 0x45fa00, Cdecl, int32_t(uint32_t target, int32_t pitch, int32_t x, int32_t y));
+
+// Stores the start number of the game and returns it; its guest address is
+// not known to this build.
+inline PendingRoutine<int32_t(int32_t n)> SetStartNumber{"SetStartNumber"};
 
 }  // namespace game::exe

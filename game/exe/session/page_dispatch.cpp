@@ -46,11 +46,6 @@ SessionPageData& session_page_data() {
   return data;
 }
 
-SessionScreenPendingData& session_screen_pending_data() {
-  static SessionScreenPendingData data;
-  return data;
-}
-
 namespace pages {
 
 uint32_t page_image(uint32_t SessionPageData::*field, const char* what) {
@@ -59,8 +54,8 @@ uint32_t page_image(uint32_t SessionPageData::*field, const char* what) {
   return address;
 }
 
-uint32_t screen_image(uint32_t SessionScreenPendingData::*field, const char* what) {
-  const uint32_t address = session_screen_pending_data().*field;
+uint32_t screen_image(uint32_t LobbyImageData::*field, const char* what) {
+  const uint32_t address = lobby_image_data().*field;
   if (address == 0) fatal(std::string("the address of the session screen's ") + what + " is not known to this build");
   return address;
 }
@@ -76,7 +71,7 @@ void show_bank_text(GuestContext& ctx, int32_t w, int32_t n) {
 }  // namespace pages
 
 GUEST_BODY(RunLobbyPage)(GuestContext& ctx, int32_t window, uint32_t screen_code) {
-  const uint32_t page = ctx.read32(screen_image(&SessionScreenPendingData::lobby_page, "page number"));
+  const uint32_t page = ctx.read32(screen_image(&LobbyImageData::page, "page number"));
   if (page > kLastPage) return 0;
   switch (static_cast<int32_t>(page)) {
     case kIntroPage: return RunIntroPage(ctx, window);

@@ -23,7 +23,7 @@ constexpr uint32_t kListRowRoom = 1024;
 constexpr int32_t kNetworkMode = 2;
 
 uint32_t pending(uint32_t SessionPageData::*field, const char* what) { return page_image(field, what); }
-uint32_t mission_top() { return screen_image(&SessionScreenPendingData::mission_list_top, "mission list top"); }
+uint32_t mission_top() { return screen_image(&LobbyImageData::mission_list_top, "mission list top"); }
 
 // The balance on the 1000 steps of option 2.
 int32_t thousand_step(int32_t balance) {
@@ -41,7 +41,7 @@ void choose_mission(GuestContext& ctx, int32_t row) {
   GetMenuListItem(ctx, kMissionList, ctx.read_i32(mission_top()) + row, line);
   // The row names a mission file: cut it to the name field.
   ctx.write8(line + kLobbyMissionNameSize - 1, 0);
-  CopyHashMarkedText(ctx, line, screen_image(&SessionScreenPendingData::lobby_mission_name, "mission name"));
+  CopyHashMarkedText(ctx, line, screen_image(&LobbyImageData::mission_name, "mission name"));
   SetMenuItemValue(ctx, kMissionNameItem, kChosenMissionText);
   SetBankText(ctx, kChosenMissionText, text);  // 0 is only reported
   OpenTextWindow(ctx, kChosenMissionWindow);
@@ -131,12 +131,12 @@ void back(GuestContext& ctx) {
 int32_t start(GuestContext& ctx, uint32_t screen_code) {
   ctx.write32(mission_top(), 0);
   copy_guest_text(ctx, GetMissionFileName(ctx),
-                  screen_image(&SessionScreenPendingData::lobby_mission_name, "mission name"), kLobbyMissionNameSize);
+                  screen_image(&LobbyImageData::mission_name, "mission name"), kLobbyMissionNameSize);
   const uint32_t mode = GetGameMode(ctx);
   if (CountActivePlayers(ctx) >= 2 || mode == kNetworkMode) CommitPendingSetup(ctx);
   if (mode == kNetworkMode) {
     SendGameSetupMessage(ctx);
-    ctx.write32(screen_image(&SessionScreenPendingData::lobby_setup_valid, "set-up flag"), 1);
+    ctx.write32(screen_image(&LobbyImageData::setup_valid, "set-up flag"), 1);
     ShowPlayerPage(ctx);
     return 0;
   }

@@ -69,7 +69,7 @@ int32_t name_page(GuestContext& ctx, int32_t page, const char* what) {
 
 }  // namespace
 
-int32_t ShowLobbyStartPage(GuestContext& ctx) {
+static int32_t ShowLobbyStartPageBody(GuestContext& ctx) {
   ShutdownNetwork(ctx);
   ResetNetSession(ctx);
   if (IsLobbyLaunched(ctx) != 0) {
@@ -101,7 +101,7 @@ int32_t ShowLobbyStartPage(GuestContext& ctx) {
   return hover(ctx);
 }
 
-int32_t ShowOneComputerSetupPage(GuestContext& ctx) {
+static int32_t ShowOneComputerSetupPageBody(GuestContext& ctx) {
   LoadMenuBackground(ctx, image(&L::shared_picture, "shared picture"));
   set_page(ctx, 12);
   select(ctx, 12);
@@ -114,7 +114,7 @@ int32_t ShowOneComputerSetupPage(GuestContext& ctx) {
   return hover(ctx);
 }
 
-int32_t ShowProviderPage(GuestContext& ctx) {
+static int32_t ShowProviderPageBody(GuestContext& ctx) {
   SetMenuRedrawCallback(ctx, 0);
   LoadMenuBackground(ctx, image(&L::shared_picture, "shared picture"));
   select(ctx, 0);
@@ -126,12 +126,12 @@ int32_t ShowProviderPage(GuestContext& ctx) {
   return 1;
 }
 
-int32_t ShowHostOrJoinPage(GuestContext& ctx) { return plain_page(ctx, 1, 2, "ShowHostOrJoinPage"); }
-int32_t ShowHostNamePage(GuestContext& ctx) { return name_page(ctx, 3, "ShowHostNamePage"); }
-int32_t ShowJoinNamePage(GuestContext& ctx) { return name_page(ctx, 7, "ShowJoinNamePage"); }
-int32_t ShowSessionSearchPage(GuestContext& ctx) { return plain_page(ctx, 6, 6, "ShowSessionSearchPage"); }
+static int32_t ShowHostOrJoinPageBody(GuestContext& ctx) { return plain_page(ctx, 1, 2, "ShowHostOrJoinPage"); }
+static int32_t ShowHostNamePageBody(GuestContext& ctx) { return name_page(ctx, 3, "ShowHostNamePage"); }
+static int32_t ShowJoinNamePageBody(GuestContext& ctx) { return name_page(ctx, 7, "ShowJoinNamePage"); }
+static int32_t ShowSessionSearchPageBody(GuestContext& ctx) { return plain_page(ctx, 6, 6, "ShowSessionSearchPage"); }
 
-int32_t ShowPlayerPage(GuestContext& ctx) {
+static int32_t ShowPlayerPageBody(GuestContext& ctx) {
   SetMenuRedrawCallback(ctx, 0);
   GuestFrame frame(ctx);
   const uint32_t title = frame.alloc(kPageTextRoom);
@@ -149,7 +149,7 @@ int32_t ShowPlayerPage(GuestContext& ctx) {
   return hover(ctx);
 }
 
-int32_t ShowSessionPage(GuestContext& ctx) {
+static int32_t ShowSessionPageBody(GuestContext& ctx) {
   SetMenuRedrawCallback(ctx, 0);
   select(ctx, 5);
   if (!run_script(ctx, "ShowSessionPage: script")) return 0;
@@ -161,7 +161,7 @@ int32_t ShowSessionPage(GuestContext& ctx) {
   return hover(ctx);
 }
 
-int32_t ShowSetupPage(GuestContext& ctx) {
+static int32_t ShowSetupPageBody(GuestContext& ctx) {
   const uint32_t extras = image(&L::setup_extras_callback, "set-up redraw callback");
   if (!ctx.functions.find(extras)) replace_function(ctx, extras, &emulated<Cdecl, DrawSetupPageExtras>);
   SetMenuRedrawCallback(ctx, extras);
@@ -180,5 +180,19 @@ int32_t ShowSetupPage(GuestContext& ctx) {
 }
 
 void DrawSetupPageExtras(GuestContext& ctx) { DrawSetupPanelFrame(ctx, 10); }
+
+// The session screen's routines without guest addresses, behind their hooks.
+namespace {
+const bool kShowLobbyStartPageProvided = (ShowLobbyStartPage.provide(ShowLobbyStartPageBody), true);
+const bool kShowProviderPageProvided = (ShowProviderPage.provide(ShowProviderPageBody), true);
+const bool kShowHostOrJoinPageProvided = (ShowHostOrJoinPage.provide(ShowHostOrJoinPageBody), true);
+const bool kShowHostNamePageProvided = (ShowHostNamePage.provide(ShowHostNamePageBody), true);
+const bool kShowPlayerPageProvided = (ShowPlayerPage.provide(ShowPlayerPageBody), true);
+const bool kShowSessionPageProvided = (ShowSessionPage.provide(ShowSessionPageBody), true);
+const bool kShowSessionSearchPageProvided = (ShowSessionSearchPage.provide(ShowSessionSearchPageBody), true);
+const bool kShowJoinNamePageProvided = (ShowJoinNamePage.provide(ShowJoinNamePageBody), true);
+const bool kShowSetupPageProvided = (ShowSetupPage.provide(ShowSetupPageBody), true);
+const bool kShowOneComputerSetupPageProvided = (ShowOneComputerSetupPage.provide(ShowOneComputerSetupPageBody), true);
+}  // namespace
 
 }  // namespace game::exe

@@ -107,7 +107,7 @@ void DrawIntroPageExtras(GuestContext& ctx) {
   DimRect(ctx, GetMenuBackgroundPixels(ctx), static_cast<int32_t>(GetMenuBackgroundValue(ctx)), 265, 421, 116, 20);
 }
 
-int32_t ShowScrollingTextPage(GuestContext& ctx) {
+static int32_t ShowScrollingTextPageBody(GuestContext& ctx) {
   const int32_t device = GetMusicState(ctx);
   if (device == 1 || device == 2) StopMusic(ctx);
   if (OpenCdDevice(ctx) != 0) {
@@ -172,5 +172,10 @@ void DrawSetupPanelFrame(GuestContext& ctx, int32_t kind) {
   DrawLine(ctx, pixels, x, 86, 1, width, 0x18e3, pitch, format);
   DrawLine(ctx, pixels, 60, 64, 1, 510, 0x0000, pitch, format);
 }
+
+// The session screen's routines without guest addresses, behind their hooks.
+namespace {
+const bool kShowScrollingTextPageProvided = (ShowScrollingTextPage.provide(ShowScrollingTextPageBody), true);
+}  // namespace
 
 }  // namespace game::exe

@@ -134,9 +134,9 @@ int32_t FillSessionList(GuestContext& ctx) {
   return 1;
 }
 
-int32_t ShowProviderListRows(GuestContext& ctx, int32_t top) { return show_rows(ctx, 1, top, kListRows, false); }
-int32_t ShowSessionListRows(GuestContext& ctx, int32_t top) { return show_rows(ctx, 1, top, kListRows, false); }
-int32_t ShowMissionListRows(GuestContext& ctx, int32_t top) { return show_rows(ctx, 0, top, kMissionRows, true); }
+static int32_t ShowProviderListRowsBody(GuestContext& ctx, int32_t top) { return show_rows(ctx, 1, top, kListRows, false); }
+static int32_t ShowSessionListRowsBody(GuestContext& ctx, int32_t top) { return show_rows(ctx, 1, top, kListRows, false); }
+static int32_t ShowMissionListRowsBody(GuestContext& ctx, int32_t top) { return show_rows(ctx, 0, top, kMissionRows, true); }
 
 int32_t FillMissionList(GuestContext& ctx) {
   const int32_t players = CountActivePlayers(ctx);
@@ -186,5 +186,12 @@ int32_t FillMissionList(GuestContext& ctx) {
   set_directory(ctx, saved);
   return 1;
 }
+
+// The session screen's routines without guest addresses, behind their hooks.
+namespace {
+const bool kShowProviderListRowsProvided = (ShowProviderListRows.provide(ShowProviderListRowsBody), true);
+const bool kShowSessionListRowsProvided = (ShowSessionListRows.provide(ShowSessionListRowsBody), true);
+const bool kShowMissionListRowsProvided = (ShowMissionListRows.provide(ShowMissionListRowsBody), true);
+}  // namespace
 
 }  // namespace game::exe

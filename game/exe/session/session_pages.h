@@ -17,7 +17,8 @@
 #include "cpu/routine.h"
 #include "exe/display/text_windows.h"
 #include "exe/module.h"
-#include "exe/session/session_pages_pending_decl.h"
+#include "exe/players/players.h"
+#include "exe/session/session_screen.h"
 
 namespace game::exe {
 
@@ -60,16 +61,15 @@ inline constexpr int32_t kSetupMissionRows = 10;
 inline constexpr int32_t kOneComputerLoadWindow = 9;  // page 12
 inline constexpr int32_t kOneComputerBackWindow = 10;
 
-// ---- session notices the page logic sends (kind 4) ----
+// ---- session notices the page logic sends (kind 4; codes in session_screen.h) ----
 
 inline constexpr uint16_t kLobbyNoticeKind = 4;
-inline constexpr uint16_t kNoticeRefresh = 3;
-inline constexpr uint16_t kNoticeStart = 21;
-inline constexpr uint16_t kNoticeHostLeaves = 23;
-inline constexpr uint16_t kNoticePlayerLeaves = 24;
 inline constexpr uint32_t kNoticeStartNumber = 8;  // int32 of a start notice
 
 // ---- set-up page texts and values ----
+
+// The chosen mission's name on the session screen (assumed 261 bytes).
+inline constexpr uint32_t kLobbyMissionNameSize = 261;
 
 inline constexpr int32_t kChosenMissionText = 123;  // menu item 2's value once a row is chosen
 inline constexpr int32_t kUnchosenMissionText = 134;

@@ -15,7 +15,7 @@
 #include "exe/session/network_session.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
-#include "exe/session/session_screen_pending_decl.h"
+#include "exe/session/session_pages.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
@@ -183,7 +183,7 @@ int32_t PollLobbyNetwork(GuestContext& ctx) {
   }
 }
 
-void SendGameSetupMessage(GuestContext& ctx) {
+static void SendGameSetupMessageBody(GuestContext& ctx) {
   if (IsNetworkGame(ctx) != kNetRoleHost) return;
   GuestFrame frame(ctx);
   const uint32_t m = frame.alloc(kNetMessageSize);
@@ -202,7 +202,7 @@ void SendGameSetupMessage(GuestContext& ctx) {
   SendNetMessage(ctx, kNetAllPlayers, m, kNetMessageSize);
 }
 
-int32_t BindNetPlayersToGamePlayers(GuestContext& ctx) {
+static int32_t BindNetPlayersToGamePlayersBody(GuestContext& ctx) {
   for (int32_t p = 0; p < 4; ++p) SetPlayerSlotState(ctx, p, 0);
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kPlayerNameField);
@@ -244,5 +244,14 @@ void SendLobbyChatLine(GuestContext& ctx) {
                       {static_cast<uint32_t>(GetLocalNetSlot(ctx) + 1), typed});
   SendNetMessage(ctx, kNetAllPlayers, m, kNetMessageSize);
 }
+
+// The session screen's routines without guest addresses, behind their hooks.
+namespace {
+const bool kSendGameSetupMessageProvided = (SendGameSetupMessage.provide([](GuestContext& ctx) {
+  SendGameSetupMessageBody(ctx);
+  return 0;
+}), true);
+const bool kBindNetPlayersToGamePlayersProvided = (BindNetPlayersToGamePlayers.provide(BindNetPlayersToGamePlayersBody), true);
+}  // namespace
 
 }  // namespace game::exe

@@ -26,7 +26,7 @@
 #include "exe/session/network_session.h"
 #include "exe/session/net_internal.h"
 #include "exe/session/session_internal.h"
-#include "exe/session/session_screen_pending_decl.h"
+#include "exe/session/session_pages.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"

@@ -174,9 +174,9 @@ GUEST_ROUTINE(LoadLobbySettings, 0x450540, Cdecl, void(uint32_t buffer));
 // Takes one waiting message on the player page and acts on it; 1 when acted on.
 int32_t PollLobbyNetwork(GuestContext& ctx);
 // The host's game set-up to every other player; nothing unless hosting.
-void SendGameSetupMessage(GuestContext& ctx);
+inline PendingRoutine<int32_t()> SendGameSetupMessage{"SendGameSetupMessage"};
 // Packs the used network slots 0..3 into game players 0, 1, ...; 1.
-int32_t BindNetPlayersToGamePlayers(GuestContext& ctx);
+inline PendingRoutine<int32_t()> BindNetPlayersToGamePlayers{"BindNetPlayersToGamePlayers"};
 // 0 when a host sees a player of another version number, else 1.
 int32_t CheckPlayerVersions(GuestContext& ctx);
 // The chat line of text window 4 to every other player.
@@ -186,7 +186,7 @@ void SendLobbyChatLine(GuestContext& ctx);
 
 int32_t ShowIntroPage(GuestContext& ctx);
 void DrawIntroPageExtras(GuestContext& ctx);
-int32_t ShowScrollingTextPage(GuestContext& ctx);
+inline PendingRoutine<int32_t()> ShowScrollingTextPage{"ShowScrollingTextPage"};
 void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch);
 
 // Dims the set-up page's panel and draws its frame (kind 10, or 12).
@@ -194,16 +194,16 @@ void DrawSetupPanelFrame(GuestContext& ctx, int32_t kind);
 
 // ---- routines: page builders (1 when the page was built) ----
 
-int32_t ShowLobbyStartPage(GuestContext& ctx);
-int32_t ShowOneComputerSetupPage(GuestContext& ctx);
-int32_t ShowProviderPage(GuestContext& ctx);
-int32_t ShowHostOrJoinPage(GuestContext& ctx);
-int32_t ShowHostNamePage(GuestContext& ctx);
-int32_t ShowJoinNamePage(GuestContext& ctx);
-int32_t ShowPlayerPage(GuestContext& ctx);
-int32_t ShowSessionPage(GuestContext& ctx);
-int32_t ShowSessionSearchPage(GuestContext& ctx);
-int32_t ShowSetupPage(GuestContext& ctx);
+inline PendingRoutine<int32_t()> ShowLobbyStartPage{"ShowLobbyStartPage"};
+inline PendingRoutine<int32_t()> ShowOneComputerSetupPage{"ShowOneComputerSetupPage"};
+inline PendingRoutine<int32_t()> ShowProviderPage{"ShowProviderPage"};
+inline PendingRoutine<int32_t()> ShowHostOrJoinPage{"ShowHostOrJoinPage"};
+inline PendingRoutine<int32_t()> ShowHostNamePage{"ShowHostNamePage"};
+inline PendingRoutine<int32_t()> ShowJoinNamePage{"ShowJoinNamePage"};
+inline PendingRoutine<int32_t()> ShowPlayerPage{"ShowPlayerPage"};
+inline PendingRoutine<int32_t()> ShowSessionPage{"ShowSessionPage"};
+inline PendingRoutine<int32_t()> ShowSessionSearchPage{"ShowSessionSearchPage"};
+inline PendingRoutine<int32_t()> ShowSetupPage{"ShowSetupPage"};
 void DrawSetupPageExtras(GuestContext& ctx);
 
 // ---- routines: page texts ----
@@ -213,13 +213,13 @@ void DrawSetupPageExtras(GuestContext& ctx);
 int32_t RefreshPlayerPageTexts(GuestContext& ctx);
 // The chosen mission's start values and the pending set-up values of the
 // set-up page, and which of its controls are live.
-int32_t RefreshSetupPageTexts(GuestContext& ctx);
+inline PendingRoutine<int32_t()> RefreshSetupPageTexts{"RefreshSetupPageTexts"};
 
 // ---- routines: game set-up ----
 
 // A one-player campaign from the start page; 0 when its first mission is missing.
-int32_t PrepareCampaignGame(GuestContext& ctx);
-void ApplyChosenMissionDefaults(GuestContext& ctx);
+inline PendingRoutine<int32_t()> PrepareCampaignGame{"PrepareCampaignGame"};
+inline PendingRoutine<int32_t()> ApplyChosenMissionDefaults{"ApplyChosenMissionDefaults"};
 
 // ---- routines: lists ----
 
@@ -236,9 +236,15 @@ int32_t FillSessionList(GuestContext& ctx);
 // The mission files the set-up may choose, into list box 0; 0 when none was found.
 int32_t FillMissionList(GuestContext& ctx);
 // Rows top .. top + 4 of list box 1 into text windows 0..4; 1.
-int32_t ShowProviderListRows(GuestContext& ctx, int32_t top);
-int32_t ShowSessionListRows(GuestContext& ctx, int32_t top);
+inline PendingRoutine<int32_t(int32_t top)> ShowProviderListRows{"ShowProviderListRows"};
+inline PendingRoutine<int32_t(int32_t top)> ShowSessionListRows{"ShowSessionListRows"};
 // Rows top .. top + 9 of list box 0 into text windows 0..9; 1.
-int32_t ShowMissionListRows(GuestContext& ctx, int32_t top);
+inline PendingRoutine<int32_t(int32_t top)> ShowMissionListRows{"ShowMissionListRows"};
+
+// The roster pictures of side 1 or 2; non-zero on success. Its guest address
+// is not known to this build.
+inline PendingRoutine<int32_t(int32_t side)> DrawRosterSprites{"DrawRosterSprites"};
+// The engine library's activate entry point, bound at start-up.
+inline constexpr uint32_t kGlideActivateSlot = 0x4f9f1cu;
 
 }  // namespace game::exe

@@ -8,7 +8,7 @@
 #include "exe/players/players.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
-#include "exe/session/session_screen_pending_decl.h"
+#include "exe/session/session_pages.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/process.h"
@@ -32,7 +32,7 @@ void mission_path(GuestContext& ctx, uint32_t out, uint32_t name) {
 
 }  // namespace
 
-int32_t PrepareCampaignGame(GuestContext& ctx) {
+static int32_t PrepareCampaignGameBody(GuestContext& ctx) {
   const bool base = GetGameVariant(ctx) == 0;
   const uint32_t first = base ? image(&L::base_first_mission, "first mission")
                               : image(&L::addon_first_mission, "add-on first mission");
@@ -53,7 +53,7 @@ int32_t PrepareCampaignGame(GuestContext& ctx) {
   return 1;
 }
 
-void ApplyChosenMissionDefaults(GuestContext& ctx) {
+static void ApplyChosenMissionDefaultsBody(GuestContext& ctx) {
   const uint32_t chosen = image(&L::mission_name, "chosen mission name");
   if (ctx.read8(chosen) != 0) {
     GuestFrame frame(ctx);
@@ -69,5 +69,14 @@ void ApplyChosenMissionDefaults(GuestContext& ctx) {
   }
   PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
 }
+
+// The session screen's routines without guest addresses, behind their hooks.
+namespace {
+const bool kPrepareCampaignGameProvided = (PrepareCampaignGame.provide(PrepareCampaignGameBody), true);
+const bool kApplyChosenMissionDefaultsProvided = (ApplyChosenMissionDefaults.provide([](GuestContext& ctx) {
+  ApplyChosenMissionDefaultsBody(ctx);
+  return 0;
+}), true);
+}  // namespace
 
 }  // namespace game::exe

@@ -209,7 +209,7 @@ int32_t RefreshPlayerPageTexts(GuestContext& ctx) {
   return 1;
 }
 
-int32_t RefreshSetupPageTexts(GuestContext& ctx) {
+static int32_t RefreshSetupPageTextsBody(GuestContext& ctx) {
   const uint32_t mission = GetMissionFileName(ctx);
   if (ctx.read8(mission) != 0) {
     GuestFrame frame(ctx);
@@ -257,5 +257,10 @@ int32_t RefreshSetupPageTexts(GuestContext& ctx) {
   }
   return PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
 }
+
+// The session screen's routines without guest addresses, behind their hooks.
+namespace {
+const bool kRefreshSetupPageTextsProvided = (RefreshSetupPageTexts.provide(RefreshSetupPageTextsBody), true);
+}  // namespace
 
 }  // namespace game::exe

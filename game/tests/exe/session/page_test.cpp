@@ -40,14 +40,14 @@ uint32_t window_field(int32_t n) { return kTextWindowTable + kTextWindowSize * s
 }  // namespace
 
 PageTest::PageTest() {
-  SessionScreenPendingData& s = session_screen_pending_data();
-  s.lobby_page = kLobbyPageWord;
+  LobbyImageData& s = lobby_image_data();
+  s.page = kLobbyPageWord;
   s.provider_list_top = kProviderTopWord;
   s.session_list_top = kSessionTopWord;
   s.mission_list_top = kMissionTopWord;
-  s.provider_row_table = kRowTable;
-  s.lobby_mission_name = kMissionName;
-  s.lobby_setup_valid = kSetupValidWord;
+  s.provider_rows = kRowTable;
+  s.mission_name = kMissionName;
+  s.setup_valid = kSetupValidWord;
   SessionPageData& d = session_page_data();
   d.pending_balance = kPendingBalance;
   d.lobby_start_balance = kStartBalance;
@@ -299,7 +299,7 @@ PageTest::PageTest() {
 
 PageTest::~PageTest() {
   session_page_data() = SessionPageData{};
-  session_screen_pending_data() = SessionScreenPendingData{};
+  lobby_image_data() = LobbyImageData{};
   for (auto* r : {&ShowLobbyStartPage, &ShowProviderPage, &ShowHostOrJoinPage, &ShowHostNamePage, &ShowPlayerPage,
                   &ShowSessionPage, &ShowSessionSearchPage, &ShowJoinNamePage, &ShowSetupPage,
                   &ShowOneComputerSetupPage, &ShowScrollingTextPage, &RefreshSetupPageTexts, &PrepareCampaignGame,

@@ -11,7 +11,7 @@
 #include "exe/display/primitives.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
-#include "exe/session/session_screen_pending_decl.h"
+#include "exe/session/session_pages.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/frame.h"

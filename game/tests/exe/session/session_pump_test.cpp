@@ -2,7 +2,8 @@
 #include <vector>
 
 #include "exe/display/display.h"
-#include "exe/session/session_screen_pending_decl.h"
+#include "exe/players/players.h"
+#include "exe/session/session_pages.h"
 #include "session/session_test.h"
 
 namespace game::exe::test {

@@ -17,7 +17,7 @@
 #include "exe/display/text_windows.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
-#include "exe/session/session_screen_pending_decl.h"
+#include "exe/session/session_pages.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/process.h"

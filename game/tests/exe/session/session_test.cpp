@@ -16,7 +16,7 @@
 #include "exe/display/options.h"
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
-#include "exe/session/session_screen_pending_decl.h"
+#include "exe/session/session_pages.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
