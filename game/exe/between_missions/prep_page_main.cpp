@@ -9,7 +9,7 @@
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/units/units.h"
 

@@ -9,7 +9,7 @@
 #include "exe/saves/display_preview.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/shell/startup_decl.h"
 #include "exe/units/units.h"

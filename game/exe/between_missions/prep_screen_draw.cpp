@@ -26,7 +26,7 @@
 #include "exe/saves/display_preview.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/files.h"

@@ -9,7 +9,7 @@
 #include "exe/common/jump_cases.h"
 #include "exe/map/map.h"
 #include "exe/display/options.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/units/units.h"
 
@@ -373,7 +373,7 @@ GUEST_BODY(GetGameVariant)(GuestContext& ctx) { return ctx.read_i32(kGameVariant
 // Memory holds the plain texts again whether or not the write went through.
 GUEST_BODY(SavePlayerState)(GuestContext& ctx, uint32_t handle) {
   ScramblePlayerTexts(ctx);
-  ctx.write8(kSessionByte3, ctx.read8(kSessionLayerWord));
+  ctx.write8(kSessionByte3, ctx.read8(kVersionNumber));
   const int32_t written = FileWrite(ctx, handle, kPlayerBlock, kPlayerBlockSize);
   ScramblePlayerTexts(ctx);
   if (written == 0) {

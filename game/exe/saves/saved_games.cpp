@@ -8,7 +8,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
@@ -72,7 +72,7 @@ bool saved_game_fits(GuestContext& ctx, uint32_t path) {
     fits = width > 0 && height > 0 && cells <= kMostMapCells &&
            size >= kSaveFixedBytes + kMapCellBytes * static_cast<uint32_t>(cells);
   }
-  const uint32_t network = ctx.read32(kSessionLayerWord);
+  const uint32_t network = ctx.read32(kVersionNumber);
   if (network >= kNetworkCheckFrom && mode != 1 && network_byte != network) fits = false;
   CloseFileHandle(ctx, handle);
   return fits;

@@ -17,7 +17,7 @@
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/sequences/sequence_scenes.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"

@@ -6,7 +6,7 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/session/net_internal.h"
 

@@ -3,7 +3,7 @@
 #include "exe/display/blitter.h"
 #include "exe/display/event_messages.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/units/units.h"
 #include "prep_page_fixture.h"

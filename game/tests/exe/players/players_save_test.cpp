@@ -2,7 +2,7 @@
 // the second texts that differ from the default masked and the session byte
 // of the moment; read back to the same block; and the spare copy that the
 // between-mission screen takes.
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "players/players_test.h"
 
@@ -42,7 +42,7 @@ class PlayerSave : public PlayersTest {
 
 TEST_F(PlayerSave, TheRecordIsTheBlockWithItsTextsMaskedAndTheSessionByte) {
   fill_block({"secret", kDefaultText2Value, "", "PASSWORD2"});
-  plant32(kSessionLayerWord, 0x12345699u);
+  plant32(kVersionNumber, 0x12345699u);
   const auto plain = bytes_at(kPlayerBlock, kPlayerBlockSize);
 
   EXPECT_EQ(call(SavePlayerState, 0x88u), 1);
@@ -71,7 +71,7 @@ TEST_F(PlayerSave, LoadingGivesBackTheBlockThatWasSaved) {
   };
   for (const auto& texts : cases) {
     fill_block(texts);
-    plant32(kSessionLayerWord, 0x42);
+    plant32(kVersionNumber, 0x42);
     call(SavePlayerState, 0x88u);
     const auto saved = bytes_at(kPlayerBlock, kPlayerBlockSize);
 

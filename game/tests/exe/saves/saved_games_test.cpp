@@ -13,7 +13,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
@@ -51,7 +51,7 @@ class SavedGames : public ShellTest {
     plant_cstr(kSaveNameFormat, "%s");
     plant_cstr(kSaveLabelFormat, "%d%c %s");
     plant_cstr(kDefaultPlayerText2, "none");
-    plant32(kSessionLayerWord, 150);
+    plant32(kVersionNumber, 150);
     stand_in(ReleaseAllModelSlots, [this](GuestContext&) { ++model_releases; });
     block(SaveTurnScreenState, LoadTurnScreenState, kTurnBlock, [] { return kTurnBytes; });
     block(SaveMissionState, [this] { return mission_bytes(cells()); });
@@ -166,7 +166,7 @@ TEST_F(SavedGames, AFileThatDoesntFitChangesNothing) {
                         Case{"network byte", foreign, 150}, Case{"name text only", good.substr(0, 261), 150}}) {
     write_file("game05.sav", c.file);
     plant_game(42);
-    plant32(kSessionLayerWord, c.network);
+    plant32(kVersionNumber, c.network);
     const std::vector<std::string> before = regions();
     steps.clear();
     EXPECT_EQ(call(LoadGame, 5), 0) << c.what;
@@ -176,7 +176,7 @@ TEST_F(SavedGames, AFileThatDoesntFitChangesNothing) {
   }
   // Outside a network session any game mode loads.
   write_file("game05.sav", foreign);
-  plant32(kSessionLayerWord, 0);
+  plant32(kVersionNumber, 0);
   EXPECT_EQ(call(LoadGame, 5), 1);
   EXPECT_EQ(call(LoadGame, 6), 0);  // no file
 }

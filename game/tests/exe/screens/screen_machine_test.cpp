@@ -23,7 +23,7 @@
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/sequences/sequences.h"
-#include "exe/session/multiplayer_session_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/main_window.h"
