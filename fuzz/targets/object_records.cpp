@@ -37,6 +37,7 @@ struct Records : TracksTest {
   void run(std::string_view input) {
     errors.clear();
     stream_calls.clear();
+    forget_fake_calls();
     reset_stream(input_, std::vector<uint8_t>(input.begin(), input.end()));
     for (int n = 0; n < 8; ++n) {
       const uint32_t object = call(ReadObject, input_);

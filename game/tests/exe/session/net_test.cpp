@@ -152,7 +152,7 @@ void NetTest::fake_platform() {
   plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
   stand_in(AllocMemBlock, [this](GuestContext& c, uint32_t index_out, uint32_t size, uint32_t) {
     if (block_fails || size > 0x10000) return 0;
-    const int32_t n = blocks_allocated++;
+    const int32_t n = blocks_allocated++ % static_cast<int32_t>(kBlockSlots);
     c.write32(index_out, static_cast<uint32_t>(n));
     guest_fill(c, kBlocks + 0x10000u * static_cast<uint32_t>(n), 0xcc, size);  // malloc leaves garbage
     return 1;

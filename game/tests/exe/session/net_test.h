@@ -51,6 +51,9 @@ inline constexpr uint32_t kLobbyTable = 0x09410100u;
 inline constexpr uint32_t kCode = 0x09500000u;      // fake methods and imports, 16 bytes each
 inline constexpr uint32_t kFakeData = 0x09600000u;  // what the fakes plant for the layer
 inline constexpr uint32_t kBlocks = 0x09800000u;    // memory blocks, 64 KiB each
+// Block numbers come round again after this many, so a fixture kept for
+// millions of calls (the fuzz targets) never hands out memory beyond its own.
+inline constexpr uint32_t kBlockSlots = 64;
 inline constexpr uint32_t kNetScratch = 0x08000000u;    // the tests' own buffers
 inline constexpr uint32_t kVersionNumber = 0x522ed0u;
 
