@@ -29,6 +29,7 @@ constexpr uint32_t kGuardWord = Collision::kModelQueryState + engine::kQueryFace
 constexpr uint32_t kGuard = 0x600DF00Du;
 
 struct Guest : testkit::GuestTest {
+  using GuestTest::forget_fake_calls;
   Guest() {
     install_function(kHandler, [](GuestContext& c) { c.esp += 4; });
     for (uint32_t k = 0; k < engine::kModelCommandCount; ++k) ctx.write32(Objects::kModelCommandTable + 4 * k, kHandler);
@@ -85,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace recomp::fuzz;
   if (size > (1u << 16)) return 0;
   Guest& g = guest();
+  g.forget_fake_calls();  // one fixture serves every input
   recomp::GuestContext& ctx = g.ctx;
   recomp::guest_fill(ctx, kModel, 0, 1u << 16);
   recomp::copy_to_guest(ctx, kModel, data, static_cast<uint32_t>(size));

@@ -44,6 +44,7 @@ struct PictureSets : DialogTest {
 
   void run(std::string_view file) {
     sections.clear();
+    forget_fake_calls();
     next_pixels_ = 0x0B000000u;
     write_file("f.pic", std::string(file));
     picture_frame_dialog_state() = {};

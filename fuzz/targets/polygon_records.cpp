@@ -36,6 +36,7 @@ void touch_texture(GuestContext& ctx) {
 void leave_as_is(GuestContext& ctx) { ctx.esp += 4; }  // a clipper that keeps every corner
 
 struct Guest : testkit::GuestTest {
+  using GuestTest::forget_fake_calls;
   void TestBody() override {}
   using testkit::GuestTest::ctx;
 
@@ -137,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace recomp::fuzz;
   if (size < 4 || size > 4096) return 0;
   Guest& g = guest();
+  g.forget_fake_calls();  // one fixture serves every input
   recomp::GuestContext& ctx = g.ctx;
   const int mode = data[0] % 10 + 1;
   const int variant = data[1] % 4;

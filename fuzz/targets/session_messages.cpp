@@ -37,7 +37,9 @@ struct Guest : NetTest {
   void TestBody() override {}
   using NetTest::call;
   using NetTest::ctx;
+  using NetTest::forget_fake_calls;
   using NetTest::queue;
+  using NetTest::sent;
 };
 
 Guest& guest() {
@@ -100,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   recomp::guest_fill(ctx, 0x08100400u, 'n', 600);
   for (uint32_t i = 0; i < 29; ++i) ctx.write8(0x08100300u + i, static_cast<uint8_t>(i == 0 ? 150 : 'v'));
   g.queue.clear();
+  g.sent.clear();
+  g.forget_fake_calls();
   size_t at = 0;
   while (at + 3 <= size) {
     const uint8_t control = data[at];

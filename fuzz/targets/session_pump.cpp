@@ -23,7 +23,7 @@ struct Guest : LobbyTest {
     open_session();
     plant32(kLocalNetSlot, 1);
     for (int32_t s = 0; s < 5; ++s) join(s, 0x100u + static_cast<uint32_t>(s), "P" + std::to_string(s));
-    SetStartNumber.install([this](GuestContext&, int32_t n) {
+    SetStartNumber.install([](GuestContext&, int32_t n) {
       FUZZ_CHECK(n >= 1 && n <= 20);
       return n;
     });
@@ -37,6 +37,7 @@ struct Guest : LobbyTest {
   using LobbyTest::queue;
   using LobbyTest::role;
   using LobbyTest::sent;
+  using LobbyTest::forget_fake_calls;
 };
 
 Guest& guest() {
@@ -89,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g.queue.push_back({0x100u + sender, m});
     g.calls.clear();
     g.sent.clear();
+    g.forget_fake_calls();
     ctx.write8(kMissionBuffer, 0);
     PollLobbyNetwork(ctx);
     for (const auto& [n, text] : g.bank) FUZZ_CHECK(text.size() < kNetMessageReceived - kChatText);

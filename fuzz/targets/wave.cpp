@@ -13,6 +13,7 @@ constexpr uint32_t kFile = 0x08000000u;
 constexpr uint32_t kOutputs = 0x07F00000u;
 
 struct Guest : testkit::GuestTest {
+  using GuestTest::forget_fake_calls;
   void TestBody() override {}
   using testkit::GuestTest::call;
   using testkit::GuestTest::ctx;
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace recomp::fuzz;
   if (size < 12 || size > (1u << 20)) return 0;
   Guest& g = guest();
+  g.forget_fake_calls();  // one fixture serves every input
   recomp::GuestContext& ctx = g.ctx;
   const auto bytes = static_cast<uint32_t>(size);
   recomp::copy_to_guest(ctx, kFile, data, bytes);
