@@ -263,7 +263,10 @@ constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
 constexpr size_t kLargestLaneLevel = size_t{1} << 30;
 
 GlideRasterPath best_path() {
-  static const GlideRasterPath best = sys::cpu_features().avx2 ? GlideRasterPath::avx2 : GlideRasterPath::sse2;
+  static const GlideRasterPath best = [] {
+    const sys::CpuFeatures f = sys::cpu_features();
+    return f.avx512 ? GlideRasterPath::avx512 : f.avx2 ? GlideRasterPath::avx2 : GlideRasterPath::sse2;
+  }();
   return best;
 }
 
@@ -274,6 +277,7 @@ std::atomic<GlideRasterPath>& path_in_use() {
 
 SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast, int combine) {
   switch (path) {
+    case GlideRasterPath::avx512: return raster::span_routine_avx512(textured, bilinear, fast, combine);
     case GlideRasterPath::avx2: return raster::span_routine_avx2(textured, bilinear, fast, combine);
     case GlideRasterPath::sse2: return raster::span_routine_sse2(textured, bilinear, fast, combine);
     default: return raster::span_routine_scalar(textured, bilinear, fast);
@@ -575,7 +579,13 @@ float glide_fog_w(uint32_t i) {
 GlideRasterPath glide_raster_best_path() { return best_path(); }
 
 bool glide_raster_path_available(GlideRasterPath path) {
-  return path != GlideRasterPath::avx2 || best_path() == GlideRasterPath::avx2;
+  switch (path) {
+    case GlideRasterPath::scalar:
+    case GlideRasterPath::sse2: return true;
+    case GlideRasterPath::avx2: return best_path() >= GlideRasterPath::avx2;
+    case GlideRasterPath::avx512: return best_path() == GlideRasterPath::avx512;
+  }
+  return false;
 }
 
 bool glide_raster_use_path(GlideRasterPath path) {
