@@ -261,6 +261,9 @@ constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
 
 // The widest texture level the wide pixel loops address with 32-bit indices.
 constexpr size_t kLargestLaneLevel = size_t{1} << 30;
+// Triangles narrower than this many pixels are drawn eight pixels at a time
+// where sixteen could be.
+constexpr int32_t kNarrowBox = 32;
 
 GlideRasterPath best_path() {
   static const GlideRasterPath best = [] {
@@ -448,6 +451,9 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& s
   const bool textured = sh.texels != nullptr;
   GlideRasterPath path = run.path;
   if (textured && size_t(sh.u_mask + 1) * size_t(sh.v_mask + 1) > kLargestLaneLevel) path = GlideRasterPath::scalar;
+  // Sixteen lanes pay only on wide spans: a narrow triangle's rows would
+  // leave most of them idle.
+  if (path == GlideRasterPath::avx512 && out.box_w < kNarrowBox) path = GlideRasterPath::avx2;
 
   const double sign = area > 0 ? 1.0 : -1.0;
   out.inv_area = 1.0 / std::fabs(area);
