@@ -55,7 +55,7 @@ void BM_GlideRaster(benchmark::State& state) {
 
 constexpr int64_t kBest = -1;
 constexpr int64_t kPlain = int64_t(GlideRasterPath::scalar), kSse2 = int64_t(GlideRasterPath::sse2),
-                  kAvx2 = int64_t(GlideRasterPath::avx2);
+                  kAvx2 = int64_t(GlideRasterPath::avx2), kAvx512 = int64_t(GlideRasterPath::avx512);
 
 BENCHMARK(BM_GlideRaster)
     ->ArgNames({"scale", "single", "path"})
@@ -68,6 +68,7 @@ BENCHMARK(BM_GlideRaster)
     ->Args({4, 1, kPlain})
     ->Args({4, 1, kSse2})
     ->Args({4, 1, kAvx2})
+    ->Args({4, 1, kAvx512})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

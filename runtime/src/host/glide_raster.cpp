@@ -1,5 +1,7 @@
 #include "host/glide_raster.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -261,9 +263,15 @@ constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
 
 // The widest texture level the wide pixel loops address with 32-bit indices.
 constexpr size_t kLargestLaneLevel = size_t{1} << 30;
+// Triangles narrower than this many pixels are drawn eight pixels at a time
+// where sixteen could be.
+constexpr int32_t kNarrowBox = 32;
 
 GlideRasterPath best_path() {
-  static const GlideRasterPath best = sys::cpu_features().avx2 ? GlideRasterPath::avx2 : GlideRasterPath::sse2;
+  static const GlideRasterPath best = [] {
+    const sys::CpuFeatures f = sys::cpu_features();
+    return f.avx512 ? GlideRasterPath::avx512 : f.avx2 ? GlideRasterPath::avx2 : GlideRasterPath::sse2;
+  }();
   return best;
 }
 
@@ -274,6 +282,7 @@ std::atomic<GlideRasterPath>& path_in_use() {
 
 SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast, int combine) {
   switch (path) {
+    case GlideRasterPath::avx512: return raster::span_routine_avx512(textured, bilinear, fast, combine);
     case GlideRasterPath::avx2: return raster::span_routine_avx2(textured, bilinear, fast, combine);
     case GlideRasterPath::sse2: return raster::span_routine_sse2(textured, bilinear, fast, combine);
     default: return raster::span_routine_scalar(textured, bilinear, fast);
@@ -372,6 +381,9 @@ struct TriangleSetup {
   // Edge functions, signed so that the inside is where all three are >= 0;
   // weight k is edge k over |area|. Edge k runs from vertex k+1 to k+2.
   double ax[3], ay[3], ex[3], ey[3];
+  // ex * (the centre of the box's first column - ax): the part of each
+  // edge that is the same on every row.
+  double ex_at_box[3];
   double inv_area = 0;
   double values[3][8];  // per vertex, the attributes and one unused slot
   float step[kAttributes];
@@ -444,6 +456,9 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& s
   const bool textured = sh.texels != nullptr;
   GlideRasterPath path = run.path;
   if (textured && size_t(sh.u_mask + 1) * size_t(sh.v_mask + 1) > kLargestLaneLevel) path = GlideRasterPath::scalar;
+  // Sixteen lanes pay only on wide spans: a narrow triangle's rows would
+  // leave most of them idle.
+  if (path == GlideRasterPath::avx512 && out.box_w < kNarrowBox) path = GlideRasterPath::avx2;
 
   const double sign = area > 0 ? 1.0 : -1.0;
   out.inv_area = 1.0 / std::fabs(area);
@@ -453,6 +468,8 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& s
     out.ex[k] = -sign * (Y[b] - Y[a]);  // change per column
     out.ey[k] = sign * (X[b] - X[a]);   // change per row
   }
+  const double cx = out.box_x + 0.5;
+  for (int k = 0; k < 3; ++k) out.ex_at_box[k] = out.ex[k] * (cx - out.ax[k]);
   for (int k = 0; k < 3; ++k) {
     const double values[8] = {v[k].r, v[k].g, v[k].b, v[k].a, v[k].oow, v[k].sow, v[k].tow, 0.0};
     std::copy(values, values + 8, out.values[k]);
@@ -488,14 +505,15 @@ void set_up_chunk(RasterRun& run, size_t first, size_t end) {
 // Draws rows [first_row, end_row) of a triangle.
 void draw_rows(const GlideFrameTarget& target, const TriangleSetup& t, int32_t first_row, int32_t end_row) {
   const double* ex = t.ex;
-  const double cx = t.box_x + 0.5;
   for (int32_t row = first_row; row < end_row; ++row) {
     const double cy = row + 0.5;
     double e[3];
-    for (int k = 0; k < 3; ++k) e[k] = t.ey[k] * (cy - t.ay[k]) + ex[k] * (cx - t.ax[k]);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) e[k] = t.ey[k] * (cy - t.ay[k]) + t.ex_at_box[k];
 
     // The run of columns where every edge is >= 0 at the pixel centre.
     double first = 0, end = t.box_w;
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       if (ex[k] > 0) first = std::max(first, std::ceil(-e[k] / ex[k]));
       else if (ex[k] < 0) end = std::min(end, std::floor(e[k] / -ex[k]) + 1);
@@ -505,10 +523,25 @@ void draw_rows(const GlideFrameTarget& target, const TriangleSetup& t, int32_t f
     const int32_t span_x = static_cast<int32_t>(first), count = static_cast<int32_t>(end) - span_x;
 
     double weight[3];
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) weight[k] = std::max(0.0, (e[k] + ex[k] * span_x) * t.inv_area);
-    float at[8];
-    for (int i = 0; i < 8; ++i)
-      at[i] = static_cast<float>(weight[0] * t.values[0][i] + weight[1] * t.values[1][i] + weight[2] * t.values[2][i]);
+    // Two values at a time, each as weight 0 * value 0 + weight 1 * value 1
+    // + weight 2 * value 2 in that order.
+    const __m128d w0 = _mm_set1_pd(weight[0]), w1 = _mm_set1_pd(weight[1]), w2 = _mm_set1_pd(weight[2]);
+    alignas(16) float at[8];
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 4) {
+      __m128 halves[2];
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        const int j = i + 2 * h;
+        const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_loadu_pd(&t.values[0][j])),
+                                                  _mm_mul_pd(w1, _mm_loadu_pd(&t.values[1][j]))),
+                                       _mm_mul_pd(w2, _mm_loadu_pd(&t.values[2][j])));
+        halves[h] = _mm_cvtpd_ps(sum);
+      }
+      _mm_store_ps(at + i, _mm_movelh_ps(halves[0], halves[1]));
+    }
 
     const size_t offset = size_t(uint32_t(row)) * target.width + uint32_t(t.box_x + span_x);
     t.shade(t.shading, at, t.step, target.color + offset, target.depth + offset, count);
@@ -575,7 +608,13 @@ float glide_fog_w(uint32_t i) {
 GlideRasterPath glide_raster_best_path() { return best_path(); }
 
 bool glide_raster_path_available(GlideRasterPath path) {
-  return path != GlideRasterPath::avx2 || best_path() == GlideRasterPath::avx2;
+  switch (path) {
+    case GlideRasterPath::scalar:
+    case GlideRasterPath::sse2: return true;
+    case GlideRasterPath::avx2: return best_path() >= GlideRasterPath::avx2;
+    case GlideRasterPath::avx512: return best_path() == GlideRasterPath::avx512;
+  }
+  return false;
 }
 
 bool glide_raster_use_path(GlideRasterPath path) {

@@ -30,7 +30,7 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
 // The pixel loops a flush can draw with: all of them draw the same pixels,
 // the wider ones faster. The best one the processor runs is used unless
 // another is picked (the tests and the benchmark compare them).
-enum class GlideRasterPath { scalar, sse2, avx2 };
+enum class GlideRasterPath { scalar, sse2, avx2, avx512 };
 GlideRasterPath glide_raster_best_path();
 bool glide_raster_path_available(GlideRasterPath path);
 // Makes every later flush use `path`; false, changing nothing, when the

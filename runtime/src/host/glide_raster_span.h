@@ -106,6 +106,7 @@ using SpanFn = void (*)(const Shading& sh, float* at, const float* step, uint32_
 SpanFn span_routine_scalar(bool textured, bool bilinear, bool fast);
 SpanFn span_routine_sse2(bool textured, bool bilinear, bool fast, int combine);
 SpanFn span_routine_avx2(bool textured, bool bilinear, bool fast, int combine);
+SpanFn span_routine_avx512(bool textured, bool bilinear, bool fast, int combine);
 
 // The fog table's blend for a pixel at depth w, 0..1.
 float table_fog(const uint8_t* table, float w);

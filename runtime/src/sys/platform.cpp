@@ -21,7 +21,7 @@ Hooks& hooks() {
 CpuFeatures cpu_features() {
   CpuFeatures f;
   unsigned a, b, c, d;
-  bool ymm_enabled = false;
+  bool ymm_enabled = false, zmm_enabled = false;
   if (__get_cpuid(1, &a, &b, &c, &d)) {
     f.sse2 = (d >> 26) & 1;
     f.ssse3 = (c >> 9) & 1;
@@ -32,10 +32,14 @@ CpuFeatures cpu_features() {
       unsigned lo, hi;
       __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
       ymm_enabled = (lo & 6u) == 6u;
+      // AVX-512 also needs the mask and both halves of the ZMM registers (bits 5 to 7).
+      zmm_enabled = (lo & 0xE6u) == 0xE6u;
     }
   }
   if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
     f.avx2 = ymm_enabled && ((b >> 5) & 1);
+    // F (bit 16), DQ (17), BW (30), VL (31).
+    f.avx512 = f.avx2 && zmm_enabled && (b & 0xC0030000u) == 0xC0030000u;
     f.sha = (b >> 29) & 1;
   }
   return f;

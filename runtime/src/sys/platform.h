@@ -45,6 +45,8 @@ unsigned available_parallelism();   // at least 1
 // ---- processor features ----
 struct CpuFeatures {
   bool sse2 = false, sse41 = false, ssse3 = false, avx2 = false;
+  // AVX-512 F, DQ, BW and VL, with the system saving the ZMM and mask registers.
+  bool avx512 = false;
   bool sha = false;  // the SHA-1/SHA-256 instruction extensions
 };
 CpuFeatures cpu_features();

@@ -50,15 +50,22 @@ std::shared_ptr<const GlideTexture> noisy_texture(uint32_t width, uint32_t heigh
 // Triangles of every size with random draw states; one in three carries a
 // value the float range makes awkward: infinite or not-a-number colour,
 // coordinates far beyond the texture, a w at or behind the eye. With
-// `color_combines`, the colour combine is one of those.
+// `color_combines`, the colour combine is one of those. With
+// `texels_per_pixel`, the texture runs across the screen at about that many
+// texels a pixel (up to a quarter more), in every direction, mostly sampled
+// bilinearly, instead of anywhere.
 TriangleBatch every_state_batch(uint32_t count, uint32_t seed,
-                                const std::vector<GlideCombine>& color_combines = {}) {
+                                const std::vector<GlideCombine>& color_combines = {},
+                                float texels_per_pixel = 0) {
   std::mt19937 random(seed);
   auto pick = [&](std::initializer_list<uint32_t> values) { return values.begin()[random() % values.size()]; };
   std::uniform_real_distribution<float> unit(0, 1);
   // The last one's width is no power of two (a texture no download makes).
   const std::shared_ptr<const GlideTexture> textures[] = {noisy_texture(16, 16, seed), noisy_texture(32, 8, seed + 1),
                                                           noisy_texture(4, 64, seed + 2), noisy_texture(12, 6, seed + 3)};
+  // Magnified, rows longer than a group of pixels too.
+  const std::shared_ptr<const GlideTexture> wide_textures[] = {noisy_texture(64, 64, seed + 4),
+                                                               noisy_texture(128, 32, seed + 5), textures[2], textures[3]};
   const float awkward[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f, 0.0f, -0.0f, 1e-30f, 3e7f, -3e7f};
   TriangleBatch batch;
@@ -101,19 +108,36 @@ TriangleBatch every_state_batch(uint32_t count, uint32_t seed,
     // every position within a group of pixels.
     const float size = 2.0f + 200.0f * unit(random) * unit(random);
     const float cx = -20 + 680 * unit(random), cy = -20 + 520 * unit(random);
+    // Texture units (256 across the longer side) per pixel along x and y,
+    // turned by a random angle.
+    const uint32_t magnified = texels_per_pixel > 0 ? random() % 4 : 0;
+    const GlideTexture::Level& largest = wide_textures[magnified]->levels[0];
+    const float longer = float(std::max(largest.width, largest.height));
+    // Half of them nearly along the rows, where a group's texels spread
+    // widest across columns and least across rows.
+    const float angle = texels_per_pixel > 0 && random() % 2 ? 0.2f * (unit(random) - 0.5f) : 6.2831853f * unit(random);
+    const float units = texels_per_pixel * (1.0f + 0.25f * unit(random)) * 256.0f / longer;
+    if (texels_per_pixel > 0 && random() % 4 != 0) s.bilinear = true;
+    const float s0 = -300 + 900 * unit(random), t0 = -300 + 900 * unit(random);
     BatchVertex v[3];
     for (auto& vertex : v) {
-      const float oow = 0.02f + unit(random);
+      const float oow = texels_per_pixel > 0 ? 0.5f + 0.5f * unit(random) : 0.02f + unit(random);
       vertex.x = cx + size * (unit(random) - 0.5f), vertex.y = cy + size * (unit(random) - 0.5f);
       vertex.r = -30 + 300 * unit(random), vertex.g = 255 * unit(random), vertex.b = 255 * unit(random);
       vertex.a = -10 + 270 * unit(random);
-      vertex.oow = oow, vertex.sow = (-300 + 900 * unit(random)) * oow, vertex.tow = (-300 + 900 * unit(random)) * oow;
+      float s = -300 + 900 * unit(random), t = -300 + 900 * unit(random);
+      if (texels_per_pixel > 0) {
+        s = s0 + units * (std::cos(angle) * vertex.x - std::sin(angle) * vertex.y);
+        t = t0 + units * (std::sin(angle) * vertex.x + std::cos(angle) * vertex.y);
+      }
+      vertex.oow = oow, vertex.sow = s * oow, vertex.tow = t * oow;
     }
     if (random() % 3 == 0) {
       float* fields[] = {&v[0].r, &v[0].a, &v[1].oow, &v[2].sow, &v[1].tow, &v[2].b};
       *fields[random() % 6] = awkward[random() % 10];
     }
-    const auto& texture = random() % 5 == 0 ? nullptr : textures[random() % 4];
+    const auto& texture =
+        texels_per_pixel > 0 ? wide_textures[magnified] : random() % 5 == 0 ? nullptr : textures[random() % 4];
     queue_triangle(batch, s, texture, v[0], v[1], v[2]);
   }
   return batch;
@@ -141,10 +165,18 @@ size_t differing_depths(const Frame& a, const Frame& b) {
   return n;
 }
 
-TEST(GlideRasterPaths, EveryPathDrawsTheSameFrameToTheBit) {
+// The wide loops this processor runs.
+std::vector<GlideRasterPath> wide_paths() {
   std::vector<GlideRasterPath> wide = {GlideRasterPath::sse2};
-  if (glide_raster_path_available(GlideRasterPath::avx2)) wide.push_back(GlideRasterPath::avx2);
-  else GTEST_LOG_(INFO) << "this processor has no AVX2: only SSE2 is compared";
+  for (GlideRasterPath path : {GlideRasterPath::avx2, GlideRasterPath::avx512}) {
+    if (glide_raster_path_available(path)) wide.push_back(path);
+    else GTEST_LOG_(INFO) << "this processor can't run path " << int(path) << ": it isn't compared";
+  }
+  return wide;
+}
+
+TEST(GlideRasterPaths, EveryPathDrawsTheSameFrameToTheBit) {
+  const std::vector<GlideRasterPath> wide = wide_paths();
 
   for (uint32_t scale : {1u, 3u}) {
     const TriangleBatch batch = every_state_batch(1500, 1997 + scale);
@@ -175,9 +207,7 @@ TEST(GlideRasterPaths, UsualColourCombinesDrawTheSameFrameToTheBit) {
       {3, 2, 0, 1, false}, {6, 4, 0, 1, false}, {3, 0, 0, 1, false}};
   const TriangleBatch batch = every_state_batch(1500, 4242, combines);
   const Frame plain = draw_with(GlideRasterPath::scalar, batch, 1);
-  std::vector<GlideRasterPath> wide = {GlideRasterPath::sse2};
-  if (glide_raster_path_available(GlideRasterPath::avx2)) wide.push_back(GlideRasterPath::avx2);
-  for (GlideRasterPath path : wide) {
+  for (GlideRasterPath path : wide_paths()) {
     const Frame frame = draw_with(path, batch, 1);
     size_t colors = 0;
     for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
@@ -186,14 +216,42 @@ TEST(GlideRasterPaths, UsualColourCombinesDrawTheSameFrameToTheBit) {
   }
 }
 
+// Magnified textures, where the wide loops read the texels of a group as
+// whole rows of the level: groups that just fit their window of columns
+// and those that just miss it, groups over two rows, rows shorter than a
+// group, the last columns of a row, wrapping and clamping at the edges.
+TEST(GlideRasterPaths, MagnifiedTexturesDrawTheSameFrameToTheBit) {
+  for (const float texels_per_pixel : {0.15f, 0.6f, 0.8f, 0.9f, 0.95f, 1.0f}) {
+    for (uint32_t scale : {1u, 2u}) {
+      const TriangleBatch batch = every_state_batch(1200, 777 + scale, {}, texels_per_pixel / float(scale));
+      const Frame plain = draw_with(GlideRasterPath::scalar, batch, scale);
+      for (GlideRasterPath path : wide_paths()) {
+        const Frame frame = draw_with(path, batch, scale);
+        size_t colors = 0;
+        for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
+        EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale << " texels a pixel " << texels_per_pixel;
+        EXPECT_EQ(differing_depths(frame, plain), 0u) << "path " << int(path) << " scale " << scale;
+      }
+    }
+  }
+}
+
 TEST(GlideRasterPaths, AnUnavailablePathIsRefused) {
   EXPECT_TRUE(glide_raster_path_available(GlideRasterPath::scalar));
   EXPECT_TRUE(glide_raster_path_available(GlideRasterPath::sse2));
-  if (!glide_raster_path_available(GlideRasterPath::avx2)) {
-    EXPECT_FALSE(glide_raster_use_path(GlideRasterPath::avx2));
+  for (GlideRasterPath path : {GlideRasterPath::avx2, GlideRasterPath::avx512}) {
+    if (!glide_raster_path_available(path)) {
+      EXPECT_FALSE(glide_raster_use_path(path));
+    }
   }
-  EXPECT_EQ(glide_raster_best_path(), glide_raster_path_available(GlideRasterPath::avx2) ? GlideRasterPath::avx2
-                                                                                           : GlideRasterPath::sse2);
+  // AVX-512 comes only with AVX2; the best path is the widest there is.
+  if (glide_raster_path_available(GlideRasterPath::avx512)) {
+    EXPECT_TRUE(glide_raster_path_available(GlideRasterPath::avx2));
+  }
+  const GlideRasterPath best = glide_raster_path_available(GlideRasterPath::avx512) ? GlideRasterPath::avx512
+                               : glide_raster_path_available(GlideRasterPath::avx2) ? GlideRasterPath::avx2
+                                                                                      : GlideRasterPath::sse2;
+  EXPECT_EQ(glide_raster_best_path(), best);
 }
 
 }  // namespace
