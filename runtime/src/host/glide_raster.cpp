@@ -121,6 +121,8 @@ const FogPositions kFogPositions;
 
 }  // namespace
 
+const float* fog_positions() { return kFogPositions.w; }
+
 float table_fog(const uint8_t* table, float w) {
   const float clamped = w > 1.0f ? w : 1.0f;
   const uint32_t bits = std::bit_cast<uint32_t>(clamped);

@@ -110,5 +110,7 @@ SpanFn span_routine_avx512(bool textured, bool bilinear, bool fast, int combine)
 
 // The fog table's blend for a pixel at depth w, 0..1.
 float table_fog(const uint8_t* table, float w);
+// The depth w of each of the fog table's 64 entries.
+const float* fog_positions();
 
 }  // namespace recomp::raster
