@@ -21,4 +21,18 @@ inline uint32_t copy_guest_text(recomp::GuestContext& ctx, uint32_t dst, uint32_
   return length;
 }
 
+// The number at the start of the text at `text`, read within `limit` bytes
+// as the C runtime's atoi reads it: leading blanks, an optional sign, decimal
+// digits up to the first other character; 32-bit wrap-around.
+inline int32_t read_guest_number(recomp::GuestContext& ctx, uint32_t text, uint32_t limit) {
+  const std::string s = recomp::read_guest_bytes_until_nul(ctx, text, limit);
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  uint32_t value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) value = value * 10 + static_cast<uint32_t>(s[i] - '0');
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
 }  // namespace game::exe

@@ -64,17 +64,6 @@ bool is_lead(uint32_t c) { return c == 'L' || c == 'l'; }
 
 }  // namespace
 
-int32_t guest_atoi(GuestContext& ctx, uint32_t text, uint32_t limit) {
-  const std::string s = read_guest_bytes_until_nul(ctx, text, limit);
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  uint32_t value = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) value = value * 10 + static_cast<uint32_t>(s[i] - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
 bool guest_texts_equal(GuestContext& ctx, uint32_t a, uint32_t b, uint32_t limit) {
   return read_guest_bytes_until_nul(ctx, a, limit) == read_guest_bytes_until_nul(ctx, b, limit);
 }
@@ -107,7 +96,7 @@ int32_t ReadSceneObjectTag(GuestContext& ctx, uint32_t name, uint32_t tag) {
   guest_copy(ctx, digits, name + 1, kTagNumberDigits);
   ctx.write8(digits + kTagNumberDigits, 0);
   ctx.write8(tag, ctx.read8(name + kTagCharAt));
-  ctx.write8(tag + 1, static_cast<uint8_t>(guest_atoi(ctx, digits, kTagNumberDigits)));
+  ctx.write8(tag + 1, static_cast<uint8_t>(read_guest_number(ctx, digits, kTagNumberDigits)));
   return 1;
 }
 
@@ -185,7 +174,7 @@ int32_t parse_file_objects(GuestContext& ctx, uint32_t text) {
       continue;
     }
     copy_guest_text(ctx, name, fields[0], kFileNameBuffer);
-    auto number = [&](int i) { return static_cast<uint32_t>(guest_atoi(ctx, fields[i], kNameLimit)); };
+    auto number = [&](int i) { return static_cast<uint32_t>(read_guest_number(ctx, fields[i], kNameLimit)); };
     const uint32_t a = number(4), b = number(5), c = number(6);
     const uint32_t d = number(8), e = number(9), f = number(10);
     const auto unit = static_cast<uint32_t>(kFileUnit);

@@ -85,7 +85,5 @@ void write_running_flag(GuestContext& ctx, uint32_t value);
 // Copies the text at `src` into a field of `capacity` bytes; a null source
 // gives an empty text.
 void copy_text(GuestContext& ctx, uint32_t dst, uint32_t src, uint32_t capacity);
-// The number at the start of a text, read as atoi does, within `limit` bytes.
-int32_t text_number(GuestContext& ctx, uint32_t text, uint32_t limit);
 
 }  // namespace game::exe::net

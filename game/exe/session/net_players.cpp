@@ -73,7 +73,7 @@ uint32_t EnumNetPlayersCallback(GuestContext& ctx, uint32_t id, uint32_t type, u
   if (type != kPlayerType) return 1;
   const uint32_t long_name = name != 0 ? ctx.read32(name + kNameLong) : 0;
   if (long_name == 0) return 1;  // no slot: not stored
-  const int32_t slot = text_number(ctx, long_name, kNetNameField - 1);
+  const int32_t slot = read_guest_number(ctx, long_name, kNetNameField - 1);
   if (slot < 0 || slot >= kNetPlayerSlots) return 1;
   const uint32_t record = player_record(slot);
   copy_text(ctx, record + kNetPlayerShortName, ctx.read32(name + kNameShort), kNetNameField);

@@ -85,17 +85,6 @@ void copy_text(GuestContext& ctx, uint32_t dst, uint32_t src, uint32_t capacity)
   copy_guest_text(ctx, dst, src, capacity);
 }
 
-int32_t text_number(GuestContext& ctx, uint32_t text, uint32_t limit) {
-  const std::string s = read_guest_bytes_until_nul(ctx, text, limit);
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  uint32_t value = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) value = value * 10 + static_cast<uint32_t>(s[i] - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
 }  // namespace net
 
 namespace {

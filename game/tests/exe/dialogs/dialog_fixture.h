@@ -85,7 +85,16 @@ class DialogTest : public ShellTest {
   };
   std::map<uint32_t, Section> sections;
 
+  // A text of the game's image for a test's image-data table: each one in
+  // the next 64-byte slot from 0x08040000.
+  uint32_t image_text(const std::string& text) {
+    const uint32_t address = plant_cstr(next_image_text_, text);
+    next_image_text_ += 0x40;
+    return address;
+  }
+
   // Addresses the fixture hands out (declared before the fakes made with them).
+  uint32_t next_image_text_ = 0x08040000u;
   uint32_t next_fake_ = 0x0E100000u;
   uint32_t next_pixels_ = 0x0B000000u;
   uint32_t next_section_ = 0x900;

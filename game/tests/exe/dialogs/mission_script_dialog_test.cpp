@@ -24,17 +24,11 @@ class MissionScriptDialog : public DialogTest {
   MissionScriptDialog() {
     DialogsImageData& image = dialogs_image_data();
     image = {};
-    uint32_t at = 0x08040000u;
-    auto text = [&](const char* s) {
-      const uint32_t address = plant_cstr(at, s);
-      at += 0x40;
-      return address;
-    };
-    image.script_file_format = text("%s.scr");
-    image.editor_format = text("edit \"%s\"");
-    image.delete_question_text = text("delete?");
-    image.delete_question_caption = text("script");
-    image.blank_text = text("-");
+    image.script_file_format = image_text("%s.scr");
+    image.editor_format = image_text("edit \"%s\"");
+    image.delete_question_text = image_text("delete?");
+    image.delete_question_caption = image_text("script");
+    image.blank_text = image_text("-");
     // Directory 9 is the game folder itself.
     stand_in(BuildDataPath, [](GuestContext& c, uint32_t, uint32_t name) {
       copy_guest_text(c, kPathWorkBuffer, name, 261);

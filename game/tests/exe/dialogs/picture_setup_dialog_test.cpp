@@ -26,20 +26,14 @@ class PictureSetup : public DialogTest {
   PictureSetup() {
     PictureToolsImageData& image = picture_tools_image_data();
     image = {};
-    uint32_t at = 0x08040000u;
-    auto text = [&](const std::string& s) {
-      const uint32_t address = plant_cstr(at, s);
-      at += 0x40;
-      return address;
-    };
-    image.set_file_name = text("set.pic");
-    image.index_file_name = text("set.idx");
-    image.glyph_format = text("%c");
-    image.origin_x_preset = text("1");
-    image.origin_y_preset = text("2");
-    image.key_colour_preset = text("-1");
-    image.browse_pattern = text("*.bmp");
-    image.browse_extension = text("bmp");
+    image.set_file_name = image_text("set.pic");
+    image.index_file_name = image_text("set.idx");
+    image.glyph_format = image_text("%c");
+    image.origin_x_preset = image_text("1");
+    image.origin_y_preset = image_text("2");
+    image.key_colour_preset = image_text("-1");
+    image.browse_pattern = image_text("*.bmp");
+    image.browse_extension = image_text("bmp");
     image.frame_dialog_proc = kFrameProc;
     image.setup_browse_id = kBrowse;
     image.setup_frames_id = kFrames;
@@ -48,7 +42,7 @@ class PictureSetup : public DialogTest {
     plant_cstr(kSharedTextBuffer, "S:");
     plant32(kInstanceHandle, 0x400000);
     plant32(kMainWindow, 0);
-    const uint32_t path_entry = text("PICS\\");
+    const uint32_t path_entry = image_text("PICS\\");
     stand_in(GetPathEntry, [path_entry](GuestContext&, uint32_t n) { return n == 4 ? path_entry : 0u; });
     dir_list.does([this](GuestContext& c) {
       listed.push_back(recomp::read_guest_bytes_until_nul(c, c.read32(c.esp + 8), 300));

@@ -26,21 +26,15 @@ class ScriptList : public DialogTest {
   ScriptList() {
     DialogsImageData& image = dialogs_image_data();
     image = {};
-    uint32_t at = 0x08040000u;
-    auto text = [&](const std::string& s) {
-      const uint32_t address = plant_cstr(at, s);
-      at += 0x40;
-      return address;
-    };
-    for (size_t k = 0; k < kScriptPageCount; ++k) image.page_script_names[k] = text("p" + std::to_string(k));
-    image.script_title_format = text("objects of %s");
-    image.script_list_file_format = text("%s.lst");
+    for (size_t k = 0; k < kScriptPageCount; ++k) image.page_script_names[k] = image_text("p" + std::to_string(k));
+    image.script_title_format = image_text("objects of %s");
+    image.script_list_file_format = image_text("%s.lst");
     stand_in(BuildDataPath, [](GuestContext& c, uint32_t directory, uint32_t name) {
       EXPECT_EQ(directory, 11u);
       copy_guest_text(c, kPathWorkBuffer, name, 261);
       return kPathWorkBuffer;
     });
-    const uint32_t block_name = text("script");
+    const uint32_t block_name = image_text("script");
     stand_in(LoadScriptFile, [this, block_name](GuestContext& c, uint32_t block_out, uint32_t path) {
       loaded.push_back(recomp::read_guest_bytes_until_nul(c, path, 300));
       return load_script_file_whole(c, block_out, path, block_name);
