@@ -456,6 +456,11 @@ struct RasterRun {
   PendingTriangle* pending = nullptr;  // the second step of each deferred triangle
   ResolveRowFn resolve_row = nullptr;  // none: no triangle is deferred
   uint32_t rows_per_band = 1, bands = 0;
+  // The triangles that reach each bin of bands_per_bin bands, in queue
+  // order: bin k's are bin_triangles[bin_start[k]] up to bin_start[k + 1].
+  uint32_t bands_per_bin = 1;
+  const uint32_t* bin_start = nullptr;
+  const uint32_t* bin_triangles = nullptr;
   std::atomic<uint32_t> next_chunk{0}, next_band{0};
 };
 
@@ -651,14 +656,15 @@ void draw_band(const RasterRun& run, int32_t first_row, int32_t end_row) {
   thread_local PendingBand band;
   if (run.resolve_row) band.prepare(uint32_t(end_row - first_row), target.width);
   bool waiting = false;
-  const size_t count = run.batch->triangles.size();
-  for (size_t i = 0; i < count; ++i) {
+  const uint32_t bin = uint32_t(first_row) / (run.rows_per_band * run.bands_per_bin);
+  for (uint32_t k = run.bin_start[bin]; k < run.bin_start[bin + 1]; ++k) {
+    const uint32_t i = run.bin_triangles[k];
     const RowRange r = run.rows[i];
     if (r.first >= end_row || r.end <= first_row) continue;
     const TriangleSetup& t = run.setups[i];
     const int32_t first = std::max(r.first, first_row), end = std::min(r.end, end_row);
     if (t.defer) {
-      const uint32_t id = uint32_t(i);
+      const uint32_t id = i;
       each_span(t, first, end, [&](int32_t row, int32_t column, int32_t n, float* at) {
         const int32_t band_row = row - first_row;
         const size_t k = band.index(band_row, column);
@@ -710,9 +716,16 @@ void raster_share(void* data) { glide_rasterize(*static_cast<RasterRun*>(data));
 constexpr size_t kPoolThreshold = 64;
 constexpr uint32_t kBandsPerThread = 4;
 // Bands stay short at high scales, so that the colour and depth rows of one
-// stay in the core's own cache while every layer of triangles is drawn
-// over them, and no participant is left with a long one at the end.
+// and the values of its waiting pixels stay in the core's own cache while
+// every layer of triangles is drawn over them, and no participant is left
+// with a long one at the end.
 constexpr size_t kBandBytes = 256 * 1024;
+constexpr size_t kFrameBytesPerPixel = 8;
+constexpr size_t kPendingBytesPerPixel = 4 * (kAttributes + 1);
+// Rows a bin of bands spans at least: a band looks only at its bin's
+// triangles, and a triangle is listed once per bin it reaches.
+constexpr uint32_t kBinRows = 32;
+
 
 // The set-ups of the last flush on this thread, kept to be reused; a
 // flush far smaller than the largest one so far gives back the memory.
@@ -721,7 +734,34 @@ struct SetupScratch {
   std::vector<TriangleSetup> setups;
   std::vector<RowRange> rows;
   std::vector<PendingTriangle> pending;
+  std::vector<uint32_t> bin_start, bin_triangles, bin_next;
 };
+
+// Lists the triangles of the run by the bins they reach.
+void bin_triangles(RasterRun& run, SetupScratch& scratch) {
+  std::vector<uint32_t>& start = scratch.bin_start;
+  std::vector<uint32_t>& list = scratch.bin_triangles;
+  const uint32_t bin_rows = run.rows_per_band * run.bands_per_bin;
+  const uint32_t bins = (run.target.height + bin_rows - 1) / bin_rows;
+  start.assign(size_t(bins) + 1, 0);
+  const size_t count = run.batch->triangles.size();
+  for (size_t i = 0; i < count; ++i) {
+    const RowRange r = run.rows[i];
+    if (r.first >= r.end) continue;
+    for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b) ++start[b + 1];
+  }
+  for (uint32_t b = 0; b < bins; ++b) start[b + 1] += start[b];
+  list.resize(start[bins]);
+  std::vector<uint32_t>& next = scratch.bin_next;
+  next.assign(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < count; ++i) {
+    const RowRange r = run.rows[i];
+    if (r.first >= r.end) continue;
+    for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b) list[next[b]++] = uint32_t(i);
+  }
+  run.bin_start = start.data();
+  run.bin_triangles = list.data();
+}
 
 }  // namespace
 
@@ -772,15 +812,19 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   run.rows = scratch.rows.data();
   run.pending = scratch.pending.data();
   run.resolve_row = choose_resolve_row(run.path);
-  const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * 8)));
+  const size_t pixel_bytes = kFrameBytesPerPixel + (run.resolve_row ? kPendingBytesPerPixel : 0);
+  const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * pixel_bytes)));
   run.rows_per_band = std::clamp(target.height / (kBandsPerThread * threads), 1u, cached_rows);
   run.bands = (target.height + run.rows_per_band - 1) / run.rows_per_band;
+  run.bands_per_bin = std::max(1u, kBinRows / run.rows_per_band);
 
   if (on_pool) {
     pool_run(pool, &run, set_up_share);
+    bin_triangles(run, scratch);
     pool_run(pool, &run, raster_share);
   } else {
     set_up_share(&run);
+    bin_triangles(run, scratch);
     glide_rasterize(run);
   }
   batch.clear();
