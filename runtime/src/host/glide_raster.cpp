@@ -426,7 +426,8 @@ void choose_level(const GlideTexture& texture, const BatchVertex* v, double area
 struct TriangleSetup {
   Shading shading;
   SpanFn shade = nullptr;
-  DeferFn defer = nullptr;  // when it is drawn in two steps
+  DeferFn defer = nullptr;  // when it may be drawn in two steps
+  float row_pixels = 0;     // about how many pixels it covers in a row
   int32_t box_x = 0, box_w = 0;
   // Edge functions, signed so that the inside is where all three are >= 0;
   // weight k is edge k over |area|. Edge k runs from vertex k+1 to k+2.
@@ -461,6 +462,7 @@ struct RasterRun {
   uint32_t bands_per_bin = 1;
   const uint32_t* bin_start = nullptr;
   const uint32_t* bin_triangles = nullptr;
+  const uint8_t* bin_defers = nullptr;  // whether a bin's bands defer what they may
   std::atomic<uint32_t> next_chunk{0}, next_band{0};
 };
 
@@ -546,6 +548,7 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const StatePlan&
     pending = PendingTriangle{&out.shading, choose_resolve(run.path, textured, st.bilinear, fast, combine)};
   }
   rows = RowRange{static_cast<int32_t>(row_lo), static_cast<int32_t>(row_hi)};
+  out.row_pixels = static_cast<float>(std::min(0.5 * std::fabs(area) / (row_hi - row_lo), double(out.box_w)));
 }
 
 void set_up_chunk(RasterRun& run, size_t first, size_t end) {
@@ -654,16 +657,17 @@ void resolve_pending(const RasterRun& run, PendingBand& band, int32_t band_first
 void draw_band(const RasterRun& run, int32_t first_row, int32_t end_row) {
   const GlideFrameTarget& target = run.target;
   thread_local PendingBand band;
-  if (run.resolve_row) band.prepare(uint32_t(end_row - first_row), target.width);
   bool waiting = false;
   const uint32_t bin = uint32_t(first_row) / (run.rows_per_band * run.bands_per_bin);
+  const bool deferring = run.bin_defers[bin] != 0;
+  if (deferring) band.prepare(uint32_t(end_row - first_row), target.width);
   for (uint32_t k = run.bin_start[bin]; k < run.bin_start[bin + 1]; ++k) {
     const uint32_t i = run.bin_triangles[k];
     const RowRange r = run.rows[i];
     if (r.first >= end_row || r.end <= first_row) continue;
     const TriangleSetup& t = run.setups[i];
     const int32_t first = std::max(r.first, first_row), end = std::min(r.end, end_row);
-    if (t.defer) {
+    if (t.defer && deferring) {
       const uint32_t id = i;
       each_span(t, first, end, [&](int32_t row, int32_t column, int32_t n, float* at) {
         const int32_t band_row = row - first_row;
@@ -725,6 +729,9 @@ constexpr size_t kPendingBytesPerPixel = 4 * (kAttributes + 1);
 // Rows a bin of bands spans at least: a band looks only at its bin's
 // triangles, and a triangle is listed once per bin it reaches.
 constexpr uint32_t kBinRows = 32;
+// Deferring pays where the triangles that may be deferred cover a bin
+// about this many times over; drawn once, they are faster drawn whole.
+constexpr double kDeferredCover = 1.5;
 
 
 // The set-ups of the last flush on this thread, kept to be reused; a
@@ -735,6 +742,8 @@ struct SetupScratch {
   std::vector<RowRange> rows;
   std::vector<PendingTriangle> pending;
   std::vector<uint32_t> bin_start, bin_triangles, bin_next;
+  std::vector<uint8_t> bin_defers;
+  std::vector<double> bin_cover;
 };
 
 // Lists the triangles of the run by the bins they reach.
@@ -744,11 +753,25 @@ void bin_triangles(RasterRun& run, SetupScratch& scratch) {
   const uint32_t bin_rows = run.rows_per_band * run.bands_per_bin;
   const uint32_t bins = (run.target.height + bin_rows - 1) / bin_rows;
   start.assign(size_t(bins) + 1, 0);
+  std::vector<double>& cover = scratch.bin_cover;
+  cover.assign(bins, 0.0);
+  std::vector<uint8_t>& defers = scratch.bin_defers;
   const size_t count = run.batch->triangles.size();
   for (size_t i = 0; i < count; ++i) {
     const RowRange r = run.rows[i];
     if (r.first >= r.end) continue;
-    for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b) ++start[b + 1];
+    for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b) {
+      ++start[b + 1];
+      if (run.setups[i].defer) {
+        const int32_t rows = std::min<int32_t>(r.end, int32_t((b + 1) * bin_rows)) - std::max<int32_t>(r.first, int32_t(b * bin_rows));
+        cover[b] += double(run.setups[i].row_pixels) * rows;
+      }
+    }
+  }
+  defers.resize(bins);
+  for (uint32_t b = 0; b < bins; ++b) {
+    const uint32_t rows = std::min(run.target.height, (b + 1) * bin_rows) - b * bin_rows;
+    defers[b] = run.resolve_row && cover[b] >= kDeferredCover * rows * run.target.width;
   }
   for (uint32_t b = 0; b < bins; ++b) start[b + 1] += start[b];
   list.resize(start[bins]);
@@ -761,6 +784,7 @@ void bin_triangles(RasterRun& run, SetupScratch& scratch) {
   }
   run.bin_start = start.data();
   run.bin_triangles = list.data();
+  run.bin_defers = defers.data();
 }
 
 }  // namespace
