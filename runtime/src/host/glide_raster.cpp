@@ -258,11 +258,11 @@ using raster::compare_mask;
 using raster::kAttributes;
 using raster::plan_blend;
 using raster::plan_combine;
-using raster::Shading;
 using raster::DeferFn;
 using raster::PendingTriangle;
 using raster::ResolveFn;
 using raster::ResolveRowFn;
+using raster::Shading;
 using raster::SpanFn;
 
 constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
@@ -733,7 +733,6 @@ constexpr uint32_t kBinRows = 32;
 // about this many times over; drawn once, they are faster drawn whole.
 constexpr double kDeferredCover = 1.5;
 
-
 // The set-ups of the last flush on this thread, kept to be reused; a
 // flush far smaller than the largest one so far gives back the memory.
 constexpr size_t kKeptSetups = 16384;
@@ -763,7 +762,7 @@ void bin_triangles(RasterRun& run, SetupScratch& scratch) {
     for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b) {
       ++start[b + 1];
       if (run.setups[i].defer) {
-        const int32_t rows = std::min<int32_t>(r.end, int32_t((b + 1) * bin_rows)) - std::max<int32_t>(r.first, int32_t(b * bin_rows));
+        const int32_t rows = std::min(r.end, int32_t((b + 1) * bin_rows)) - std::max(r.first, int32_t(b * bin_rows));
         cover[b] += double(run.setups[i].row_pixels) * rows;
       }
     }
@@ -780,7 +779,8 @@ void bin_triangles(RasterRun& run, SetupScratch& scratch) {
   for (size_t i = 0; i < count; ++i) {
     const RowRange r = run.rows[i];
     if (r.first >= r.end) continue;
-    for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b) list[next[b]++] = uint32_t(i);
+    for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b)
+      list[next[b]++] = uint32_t(i);
   }
   run.bin_start = start.data();
   run.bin_triangles = list.data();

@@ -1,6 +1,7 @@
-// The pixel loops of the processor back end: plain, SSE2 and AVX2 draw the
-// same frames to the bit, over batches that use every part of the draw state
-// and values at the edges of the float range.
+// The pixel loops of the processor back end: plain, SSE2, AVX2 and AVX-512
+// draw the same frames to the bit, over batches that use every part of the
+// draw state and values at the edges of the float range; the wide ones also
+// hold back the colours of pixels that later layers may cover.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,7 +255,8 @@ TriangleBatch layered_batch(uint32_t seed) {
   for (size_t i = 0; i < batch.triangles.size(); ++i) {
     BatchTriangle& tri = batch.triangles[i];
     const size_t layer = i / kPerLayer % 4, cell = i % kPerLayer / 2;
-    const float x = float(cell % kColumns) * 32 + offsets[layer][0], y = float(cell / kColumns) * 32 + offsets[layer][1];
+    const float x = float(cell % kColumns) * 32 + offsets[layer][0];
+    const float y = float(cell / kColumns) * 32 + offsets[layer][1];
     const float corners[4][2] = {{x, y}, {x + 32, y}, {x + 32, y + 32}, {x, y + 32}};
     const int second = int(i % 2);
     const int picks[2][3] = {{0, 1, 2}, {0, 2, 3}};
