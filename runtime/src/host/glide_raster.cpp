@@ -258,6 +258,10 @@ using raster::compare_mask;
 using raster::kAttributes;
 using raster::plan_blend;
 using raster::plan_combine;
+using raster::DeferFn;
+using raster::PendingTriangle;
+using raster::ResolveFn;
+using raster::ResolveRowFn;
 using raster::Shading;
 using raster::SpanFn;
 
@@ -291,6 +295,33 @@ SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast
   }
 }
 
+// The two steps of a deferred triangle on a wide path (the plain loop, the
+// one the others are checked against, draws every triangle whole).
+DeferFn choose_defer(GlideRasterPath path) {
+  switch (path) {
+    case GlideRasterPath::avx512: return raster::defer_routine_avx512();
+    case GlideRasterPath::avx2: return raster::defer_routine_avx2();
+    case GlideRasterPath::sse2: return raster::defer_routine_sse2();
+    default: return nullptr;
+  }
+}
+ResolveFn choose_resolve(GlideRasterPath path, bool textured, bool bilinear, bool fast, int combine) {
+  switch (path) {
+    case GlideRasterPath::avx512: return raster::resolve_routine_avx512(textured, bilinear, fast, combine);
+    case GlideRasterPath::avx2: return raster::resolve_routine_avx2(textured, bilinear, fast, combine);
+    case GlideRasterPath::sse2: return raster::resolve_routine_sse2(textured, bilinear, fast, combine);
+    default: return nullptr;
+  }
+}
+ResolveRowFn choose_resolve_row(GlideRasterPath path) {
+  switch (path) {
+    case GlideRasterPath::avx512: return raster::resolve_row_routine_avx512();
+    case GlideRasterPath::avx2: return raster::resolve_row_routine_avx2();
+    case GlideRasterPath::sse2: return raster::resolve_row_routine_sse2();
+    default: return nullptr;
+  }
+}
+
 // The entry of kFixedCombines that computes the same colours as `p`, or
 // kGeneralCombine. Parts of the formula that a zero factor or term leaves
 // unused need not match.
@@ -312,10 +343,9 @@ int fixed_combine(const CombinePlan& p) {
   return raster::kGeneralCombine;
 }
 
-// The part of a triangle's shading that comes from its draw state alone.
-// `fast`: the texel's colour is the pixel; `combine`: the fixed colour
-// combine its routine may use.
-Shading plan_state(const DrawState& ds, bool& fast, int& combine) {
+// The shading of a triangle that comes from its draw state alone, with the
+// `fast` and `combine` choices of its routine.
+Shading plan_shading(const DrawState& ds, bool& fast, int& combine) {
   const GlideRenderState& st = ds.state;
   Shading sh;
   sh.fog_table = st.fog_table.data();
@@ -341,6 +371,23 @@ Shading plan_state(const DrawState& ds, bool& fast, int& combine) {
          st.alpha_test_function == 7 && !st.chroma_key_on && sh.fog == 0;
   combine = fixed_combine(sh.color);
   return sh;
+}
+
+// What a triangle's routines are chosen by, besides its texture.
+struct StatePlan {
+  Shading shading;
+  bool fast = false;  // the texel's colour is the pixel
+  int combine = raster::kGeneralCombine;  // the fixed colour combine its routine may use
+  bool deferrable = false;  // its pixels' colours depend on nothing but its own values
+};
+
+// The part of a triangle's shading that comes from its draw state alone.
+StatePlan plan_state(const DrawState& ds) {
+  StatePlan plan;
+  plan.shading = plan_shading(ds, plan.fast, plan.combine);
+  const Shading& sh = plan.shading;
+  plan.deferrable = !sh.blend && sh.alpha_compare >= 7 && !sh.chroma_key;
+  return plan;
 }
 
 // Points the shading at the level a texture is sampled from for a triangle;
@@ -379,6 +426,8 @@ void choose_level(const GlideTexture& texture, const BatchVertex* v, double area
 struct TriangleSetup {
   Shading shading;
   SpanFn shade = nullptr;
+  DeferFn defer = nullptr;  // when it may be drawn in two steps
+  float row_pixels = 0;     // about how many pixels it covers in a row
   int32_t box_x = 0, box_w = 0;
   // Edge functions, signed so that the inside is where all three are >= 0;
   // weight k is edge k over |area|. Edge k runs from vertex k+1 to k+2.
@@ -405,7 +454,15 @@ struct RasterRun {
   GlideRasterPath path = GlideRasterPath::scalar;
   TriangleSetup* setups = nullptr;
   RowRange* rows = nullptr;
+  PendingTriangle* pending = nullptr;  // the second step of each deferred triangle
+  ResolveRowFn resolve_row = nullptr;  // none: no triangle is deferred
   uint32_t rows_per_band = 1, bands = 0;
+  // The triangles that reach each bin of bands_per_bin bands, in queue
+  // order: bin k's are bin_triangles[bin_start[k]] up to bin_start[k + 1].
+  uint32_t bands_per_bin = 1;
+  const uint32_t* bin_start = nullptr;
+  const uint32_t* bin_triangles = nullptr;
+  const uint8_t* bin_defers = nullptr;  // whether a bin's bands defer what they may
   std::atomic<uint32_t> next_chunk{0}, next_band{0};
 };
 
@@ -427,9 +484,11 @@ bool finite_colors(const BatchVertex* v, const float* step, int32_t box_w) {
   return true;
 }
 
-void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& state_plan, bool fast, int combine,
-                     const BatchTriangle& tri, TriangleSetup& out, RowRange& rows) {
+void set_up_triangle(const RasterRun& run, const DrawState& ds, const StatePlan& plan, const BatchTriangle& tri,
+                     TriangleSetup& out, RowRange& rows, PendingTriangle& pending) {
   rows = RowRange{};
+  bool fast = plan.fast;
+  int combine = plan.combine;
   const GlideRenderState& st = ds.state;
   const BatchVertex* v = tri.v;
   const double scale = run.target.scale;
@@ -453,7 +512,7 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& s
   out.box_x = static_cast<int32_t>(col_lo), out.box_w = static_cast<int32_t>(col_hi) - out.box_x;
 
   Shading& sh = out.shading;
-  sh = state_plan;
+  sh = plan.shading;
   if (ds.texture) choose_level(*ds.texture, v, area, sh);
   const bool textured = sh.texels != nullptr;
   GlideRasterPath path = run.path;
@@ -483,15 +542,19 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const Shading& s
   }
   if (combine != raster::kGeneralCombine && !finite_colors(v, out.step, out.box_w)) combine = raster::kGeneralCombine;
   out.shade = choose_span(path, textured, st.bilinear, fast, combine);
+  out.defer = nullptr;
+  if (plan.deferrable && run.resolve_row && path != GlideRasterPath::scalar) {
+    out.defer = choose_defer(path);
+    pending = PendingTriangle{&out.shading, choose_resolve(run.path, textured, st.bilinear, fast, combine)};
+  }
   rows = RowRange{static_cast<int32_t>(row_lo), static_cast<int32_t>(row_hi)};
+  out.row_pixels = static_cast<float>(std::min(0.5 * std::fabs(area) / (row_hi - row_lo), double(out.box_w)));
 }
 
 void set_up_chunk(RasterRun& run, size_t first, size_t end) {
   const TriangleBatch& batch = *run.batch;
   uint32_t planned = UINT32_MAX;
-  Shading state_plan;
-  bool fast = false;
-  int combine = raster::kGeneralCombine;
+  StatePlan plan;
   for (size_t i = first; i < end; ++i) {
     const BatchTriangle& tri = batch.triangles[i];
     if (tri.state >= batch.states.size()) {
@@ -499,13 +562,16 @@ void set_up_chunk(RasterRun& run, size_t first, size_t end) {
       continue;
     }
     const DrawState& ds = batch.states[tri.state];
-    if (tri.state != planned) state_plan = plan_state(ds, fast, combine), planned = tri.state;
-    set_up_triangle(run, ds, state_plan, fast, combine, tri, run.setups[i], run.rows[i]);
+    if (tri.state != planned) plan = plan_state(ds), planned = tri.state;
+    set_up_triangle(run, ds, plan, tri, run.setups[i], run.rows[i], run.pending[i]);
   }
 }
 
-// Draws rows [first_row, end_row) of a triangle.
-void draw_rows(const GlideFrameTarget& target, const TriangleSetup& t, int32_t first_row, int32_t end_row) {
+// Calls draw(row, column, count, at) for each span of rows [first_row,
+// end_row) of a triangle: `count` pixels from `column` on, the values of
+// the first in `at`.
+template <typename Draw>
+[[gnu::always_inline]] inline void each_span(const TriangleSetup& t, int32_t first_row, int32_t end_row, Draw&& draw) {
   const double* ex = t.ex;
   for (int32_t row = first_row; row < end_row; ++row) {
     const double cy = row + 0.5;
@@ -545,20 +611,86 @@ void draw_rows(const GlideFrameTarget& target, const TriangleSetup& t, int32_t f
       _mm_store_ps(at + i, _mm_movelh_ps(halves[0], halves[1]));
     }
 
-    const size_t offset = size_t(uint32_t(row)) * target.width + uint32_t(t.box_x + span_x);
-    t.shade(t.shading, at, t.step, target.color + offset, target.depth + offset, count);
+    draw(row, t.box_x + span_x, count, at);
+  }
+}
+
+// What a participant keeps of the band it is drawing: the pixels whose
+// colour waits (see DeferFn), and for each row the columns where any may.
+struct PendingBand {
+  std::vector<uint32_t> ids;
+  std::vector<float> values[kAttributes];
+  std::vector<int32_t> first, end;
+  uint32_t width = 0;
+
+  // Sized for `rows` rows of `width` pixels, none waiting.
+  void prepare(uint32_t rows, uint32_t new_width) {
+    width = new_width;
+    const size_t size = size_t(rows) * width + raster::kPendingSlack;
+    if (ids.size() < size) {
+      ids.resize(size, raster::kNoPending);
+      for (auto& v : values) v.resize(size);
+    }
+    if (first.size() < rows) first.resize(rows, INT32_MAX), end.resize(rows, INT32_MIN);
+  }
+  size_t index(int32_t band_row, int32_t column) const { return size_t(band_row) * width + uint32_t(column); }
+};
+
+// Works out the waiting pixels of rows [first, end) of the band (rows
+// counted from its first) within columns [from, to).
+void resolve_pending(const RasterRun& run, PendingBand& band, int32_t band_first_row, int32_t first, int32_t end,
+                     int32_t from, int32_t to) {
+  for (int32_t r = first; r < end; ++r) {
+    const int32_t a = std::max(band.first[r], from), b = std::min(band.end[r], to);
+    if (a >= b) continue;
+    const size_t i = band.index(r, a);
+    float* const values[kAttributes] = {&band.values[0][i], &band.values[1][i], &band.values[2][i], &band.values[3][i],
+                                        &band.values[4][i], &band.values[5][i], &band.values[6][i]};
+    const size_t pixel = size_t(uint32_t(band_first_row + r)) * run.target.width + uint32_t(a);
+    run.resolve_row(run.pending, &band.ids[i], values, run.target.color + pixel, b - a);
+    if (a == band.first[r] && b == band.end[r]) band.first[r] = INT32_MAX, band.end[r] = INT32_MIN;
   }
 }
 
 // Every triangle of the batch that reaches rows [first_row, end_row), in
 // queue order.
 void draw_band(const RasterRun& run, int32_t first_row, int32_t end_row) {
-  const size_t count = run.batch->triangles.size();
-  for (size_t i = 0; i < count; ++i) {
+  const GlideFrameTarget& target = run.target;
+  thread_local PendingBand band;
+  bool waiting = false;
+  const uint32_t bin = uint32_t(first_row) / (run.rows_per_band * run.bands_per_bin);
+  const bool deferring = run.bin_defers[bin] != 0;
+  if (deferring) band.prepare(uint32_t(end_row - first_row), target.width);
+  for (uint32_t k = run.bin_start[bin]; k < run.bin_start[bin + 1]; ++k) {
+    const uint32_t i = run.bin_triangles[k];
     const RowRange r = run.rows[i];
     if (r.first >= end_row || r.end <= first_row) continue;
-    draw_rows(run.target, run.setups[i], std::max(r.first, first_row), std::min(r.end, end_row));
+    const TriangleSetup& t = run.setups[i];
+    const int32_t first = std::max(r.first, first_row), end = std::min(r.end, end_row);
+    if (t.defer && deferring) {
+      const uint32_t id = i;
+      each_span(t, first, end, [&](int32_t row, int32_t column, int32_t n, float* at) {
+        const int32_t band_row = row - first_row;
+        const size_t k = band.index(band_row, column);
+        float* const values[kAttributes] = {&band.values[0][k], &band.values[1][k], &band.values[2][k],
+                                            &band.values[3][k], &band.values[4][k], &band.values[5][k],
+                                            &band.values[6][k]};
+        const size_t offset = size_t(uint32_t(row)) * target.width + uint32_t(column);
+        t.defer(t.shading, at, t.step, target.depth + offset, &band.ids[k], values, id, n);
+        band.first[band_row] = std::min(band.first[band_row], column);
+        band.end[band_row] = std::max(band.end[band_row], column + n);
+      });
+      waiting = true;
+      continue;
+    }
+    // A triangle drawn whole sees the colours of the pixels it may touch.
+    if (waiting) resolve_pending(run, band, first_row, first - first_row, end - first_row, t.box_x, t.box_x + t.box_w);
+    each_span(t, first, end, [&](int32_t row, int32_t column, int32_t n, float* at) {
+      const size_t offset = size_t(uint32_t(row)) * target.width + uint32_t(column);
+      t.shade(t.shading, at, t.step, target.color + offset, target.depth + offset, n);
+    });
   }
+  if (waiting) resolve_pending(run, band, first_row, 0, end_row - first_row, 0, int32_t(target.width));
 }
 
 // The worker routine: sets up chunks of triangles until none are left.
@@ -588,9 +720,18 @@ void raster_share(void* data) { glide_rasterize(*static_cast<RasterRun*>(data));
 constexpr size_t kPoolThreshold = 64;
 constexpr uint32_t kBandsPerThread = 4;
 // Bands stay short at high scales, so that the colour and depth rows of one
-// stay in the core's own cache while every layer of triangles is drawn
-// over them, and no participant is left with a long one at the end.
+// and the values of its waiting pixels stay in the core's own cache while
+// every layer of triangles is drawn over them, and no participant is left
+// with a long one at the end.
 constexpr size_t kBandBytes = 256 * 1024;
+constexpr size_t kFrameBytesPerPixel = 8;
+constexpr size_t kPendingBytesPerPixel = 4 * (kAttributes + 1);
+// Rows a bin of bands spans at least: a band looks only at its bin's
+// triangles, and a triangle is listed once per bin it reaches.
+constexpr uint32_t kBinRows = 32;
+// Deferring pays where the triangles that may be deferred cover a bin
+// about this many times over; drawn once, they are faster drawn whole.
+constexpr double kDeferredCover = 1.5;
 
 // The set-ups of the last flush on this thread, kept to be reused; a
 // flush far smaller than the largest one so far gives back the memory.
@@ -598,7 +739,53 @@ constexpr size_t kKeptSetups = 16384;
 struct SetupScratch {
   std::vector<TriangleSetup> setups;
   std::vector<RowRange> rows;
+  std::vector<PendingTriangle> pending;
+  std::vector<uint32_t> bin_start, bin_triangles, bin_next;
+  std::vector<uint8_t> bin_defers;
+  std::vector<double> bin_cover;
 };
+
+// Lists the triangles of the run by the bins they reach.
+void bin_triangles(RasterRun& run, SetupScratch& scratch) {
+  std::vector<uint32_t>& start = scratch.bin_start;
+  std::vector<uint32_t>& list = scratch.bin_triangles;
+  const uint32_t bin_rows = run.rows_per_band * run.bands_per_bin;
+  const uint32_t bins = (run.target.height + bin_rows - 1) / bin_rows;
+  start.assign(size_t(bins) + 1, 0);
+  std::vector<double>& cover = scratch.bin_cover;
+  cover.assign(bins, 0.0);
+  std::vector<uint8_t>& defers = scratch.bin_defers;
+  const size_t count = run.batch->triangles.size();
+  for (size_t i = 0; i < count; ++i) {
+    const RowRange r = run.rows[i];
+    if (r.first >= r.end) continue;
+    for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b) {
+      ++start[b + 1];
+      if (run.setups[i].defer) {
+        const int32_t rows = std::min(r.end, int32_t((b + 1) * bin_rows)) - std::max(r.first, int32_t(b * bin_rows));
+        cover[b] += double(run.setups[i].row_pixels) * rows;
+      }
+    }
+  }
+  defers.resize(bins);
+  for (uint32_t b = 0; b < bins; ++b) {
+    const uint32_t rows = std::min(run.target.height, (b + 1) * bin_rows) - b * bin_rows;
+    defers[b] = run.resolve_row && cover[b] >= kDeferredCover * rows * run.target.width;
+  }
+  for (uint32_t b = 0; b < bins; ++b) start[b + 1] += start[b];
+  list.resize(start[bins]);
+  std::vector<uint32_t>& next = scratch.bin_next;
+  next.assign(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < count; ++i) {
+    const RowRange r = run.rows[i];
+    if (r.first >= r.end) continue;
+    for (uint32_t b = uint32_t(r.first) / bin_rows; b <= uint32_t(r.end - 1) / bin_rows; ++b)
+      list[next[b]++] = uint32_t(i);
+  }
+  run.bin_start = start.data();
+  run.bin_triangles = list.data();
+  run.bin_defers = defers.data();
+}
 
 }  // namespace
 
@@ -638,6 +825,7 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   if (scratch.setups.size() > 4 * count && scratch.setups.size() > kKeptSetups) scratch = SetupScratch{};
   if (scratch.setups.size() < count) scratch.setups.resize(count);
   if (scratch.rows.size() < count) scratch.rows.resize(count);
+  if (scratch.pending.size() < count) scratch.pending.resize(count);
 
   RasterRun run;
   run.batch = &batch;
@@ -646,15 +834,21 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   run.path = path_in_use().load();
   run.setups = scratch.setups.data();
   run.rows = scratch.rows.data();
-  const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * 8)));
+  run.pending = scratch.pending.data();
+  run.resolve_row = choose_resolve_row(run.path);
+  const size_t pixel_bytes = kFrameBytesPerPixel + (run.resolve_row ? kPendingBytesPerPixel : 0);
+  const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * pixel_bytes)));
   run.rows_per_band = std::clamp(target.height / (kBandsPerThread * threads), 1u, cached_rows);
   run.bands = (target.height + run.rows_per_band - 1) / run.rows_per_band;
+  run.bands_per_bin = std::max(1u, kBinRows / run.rows_per_band);
 
   if (on_pool) {
     pool_run(pool, &run, set_up_share);
+    bin_triangles(run, scratch);
     pool_run(pool, &run, raster_share);
   } else {
     set_up_share(&run);
+    bin_triangles(run, scratch);
     glide_rasterize(run);
   }
   batch.clear();

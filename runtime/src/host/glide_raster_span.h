@@ -99,14 +99,59 @@ enum Attribute { kR, kG, kB, kA, kOow, kSow, kTow, kAttributes };
 using SpanFn = void (*)(const Shading& sh, float* at, const float* step, uint32_t* pixel, float* depth,
                         int32_t count);
 
+// Where a pixel's colour depends on nothing but its own triangle (no blend,
+// alpha test or chroma key), working it out can wait until the frame band
+// is done: a later triangle nearer the eye may cover it. Such a triangle is
+// drawn in two steps. The first does the depth test and depth write as the
+// span routine would and, for each pixel that passes with colour writes on,
+// keeps the values its colour is worked out from, under the triangle's
+// number; the second works out the colour of every pixel still waiting,
+// once, from what the last triangle kept there. The pixels are the same as
+// drawing each triangle whole, as long as a triangle that isn't deferred
+// has the pixels it touches worked out first.
+//
+// What the band keeps of its waiting pixels: each pixel's triangle number
+// (kNoPending where none waits) and its interpolated values, one array per
+// value, with w in place of 1/w. Each array runs past the band's last pixel
+// by kPendingSlack entries, which the routines may read and write back.
+inline constexpr uint32_t kNoPending = 0xFFFFFFFFu;
+inline constexpr int32_t kPendingSlack = 16;
+
+// The first step over one span (the same arguments as SpanFn, `ids` and
+// `values` at the span's first pixel).
+using DeferFn = void (*)(const Shading& sh, float* at, const float* step, float* depth, uint32_t* ids,
+                         float* const* values, uint32_t id, int32_t count);
+// The colour of the pixels of one group of the routine's width whose lanes
+// are set in `lanes`, `values` at the group's first pixel.
+using ResolveFn = void (*)(const Shading& sh, const float* const* values, uint32_t* pixel, uint32_t lanes);
+struct PendingTriangle {
+  const Shading* shading = nullptr;
+  ResolveFn resolve = nullptr;
+};
+// The second step over `count` pixels of a row from `pixel` on, `ids` and
+// `values` at the same pixel; `triangles` indexed by triangle number.
+// Leaves the pixels it works out without a triangle waiting.
+using ResolveRowFn = void (*)(const PendingTriangle* triangles, uint32_t* ids, float* const* values,
+                              uint32_t* pixel, int32_t count);
+
 // The routine for a triangle with or without texels, sampled bilinearly or
 // not; `fast`: an unblended, untinted texture without tests or fog, whose
 // texel colour is the pixel; `combine`: the colour combine as an entry of
 // kFixedCombines, or kGeneralCombine (the plain routine has only that one).
+// The wide loops also have the two steps of a deferred triangle.
 SpanFn span_routine_scalar(bool textured, bool bilinear, bool fast);
 SpanFn span_routine_sse2(bool textured, bool bilinear, bool fast, int combine);
+DeferFn defer_routine_sse2();
+ResolveFn resolve_routine_sse2(bool textured, bool bilinear, bool fast, int combine);
+ResolveRowFn resolve_row_routine_sse2();
 SpanFn span_routine_avx2(bool textured, bool bilinear, bool fast, int combine);
+DeferFn defer_routine_avx2();
+ResolveFn resolve_routine_avx2(bool textured, bool bilinear, bool fast, int combine);
+ResolveRowFn resolve_row_routine_avx2();
 SpanFn span_routine_avx512(bool textured, bool bilinear, bool fast, int combine);
+DeferFn defer_routine_avx512();
+ResolveFn resolve_routine_avx512(bool textured, bool bilinear, bool fast, int combine);
+ResolveRowFn resolve_row_routine_avx512();
 
 // The fog table's blend for a pixel at depth w, 0..1.
 float table_fog(const uint8_t* table, float w);

@@ -8,5 +8,5 @@
 #include "host/glide_raster_span.h"
 
 #define RASTER_LANES 4
-#define RASTER_ROUTINE span_routine_sse2
+#define RASTER_NAME(routine) routine##_sse2
 #include "host/glide_raster_lanes.inc"

@@ -1,6 +1,7 @@
-// The pixel loops of the processor back end: plain, SSE2 and AVX2 draw the
-// same frames to the bit, over batches that use every part of the draw state
-// and values at the edges of the float range.
+// The pixel loops of the processor back end: plain, SSE2, AVX2 and AVX-512
+// draw the same frames to the bit, over batches that use every part of the
+// draw state and values at the edges of the float range; the wide ones also
+// hold back the colours of pixels that later layers may cover.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,6 +233,52 @@ TEST(GlideRasterPaths, MagnifiedTexturesDrawTheSameFrameToTheBit) {
         EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale << " texels a pixel " << texels_per_pixel;
         EXPECT_EQ(differing_depths(frame, plain), 0u) << "path " << int(path) << " scale " << scale;
       }
+    }
+  }
+}
+
+// Layers of quads over the whole screen, most of them in states whose
+// pixels may wait for the layers drawn over them (any depth test and mask,
+// colour writes off, fog, every combine, awkward values), the others
+// blended, alpha-tested or keyed and drawn between them. Two layers lie
+// exactly on each other, so that ties meet every depth test.
+TriangleBatch layered_batch(uint32_t seed) {
+  TriangleBatch batch = every_state_batch(2400, seed);
+  std::mt19937 random(seed);
+  for (DrawState& ds : batch.states) {
+    if (random() % 10 < 3) continue;
+    ds.state.blend_source = 4, ds.state.blend_destination = 0;
+    ds.state.alpha_test_function = 7, ds.state.chroma_key_on = false;
+  }
+  constexpr uint32_t kColumns = 20, kRows = 15, kPerLayer = 2 * kColumns * kRows;
+  const float offsets[][2] = {{0, 0}, {5, 3}, {5, 3}, {-7, 2}};
+  for (size_t i = 0; i < batch.triangles.size(); ++i) {
+    BatchTriangle& tri = batch.triangles[i];
+    const size_t layer = i / kPerLayer % 4, cell = i % kPerLayer / 2;
+    const float x = float(cell % kColumns) * 32 + offsets[layer][0];
+    const float y = float(cell / kColumns) * 32 + offsets[layer][1];
+    const float corners[4][2] = {{x, y}, {x + 32, y}, {x + 32, y + 32}, {x, y + 32}};
+    const int second = int(i % 2);
+    const int picks[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int k = 0; k < 3; ++k) {
+      tri.v[k].x = corners[picks[second][k]][0], tri.v[k].y = corners[picks[second][k]][1];
+      // The tied layer takes the depths of the one under it.
+      if (layer == 2) tri.v[k].oow = batch.triangles[i - kPerLayer].v[k].oow;
+    }
+  }
+  return batch;
+}
+
+TEST(GlideRasterPaths, LayeredFramesDrawTheSameToTheBit) {
+  for (uint32_t scale : {1u, 3u}) {
+    const TriangleBatch batch = layered_batch(31 + scale);
+    const Frame plain = draw_with(GlideRasterPath::scalar, batch, scale);
+    for (GlideRasterPath path : wide_paths()) {
+      const Frame frame = draw_with(path, batch, scale);
+      size_t colors = 0;
+      for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
+      EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale;
+      EXPECT_EQ(differing_depths(frame, plain), 0u) << "path " << int(path) << " scale " << scale;
     }
   }
 }
