@@ -121,9 +121,11 @@ inline constexpr int32_t kPendingSlack = 16;
 // `values` at the span's first pixel).
 using DeferFn = void (*)(const Shading& sh, float* at, const float* step, float* depth, uint32_t* ids,
                          float* const* values, uint32_t id, int32_t count);
-// The colour of the pixels of one group of the routine's width whose lanes
-// are set in `lanes`, `values` at the group's first pixel.
-using ResolveFn = void (*)(const Shading& sh, const float* const* values, uint32_t* pixel, uint32_t lanes);
+// The colour of the pixels of `groups` neighbouring groups of the
+// routine's width whose lanes are set in `lanes` (the same in each group),
+// `values` at the first group's first pixel.
+using ResolveFn = void (*)(const Shading& sh, const float* const* values, uint32_t* pixel, uint32_t lanes,
+                           int32_t groups);
 struct PendingTriangle {
   const Shading* shading = nullptr;
   ResolveFn resolve = nullptr;
