@@ -149,11 +149,17 @@ WorkerPool& pool_of_four() {
   return pool;
 }
 
-Frame draw_with(GlideRasterPath path, const TriangleBatch& full, uint32_t scale) {
+// A pool of one: the calling thread draws every band.
+WorkerPool& pool_of_one() {
+  static WorkerPool pool = pool_new(1);
+  return pool;
+}
+
+Frame draw_with(GlideRasterPath path, const TriangleBatch& full, uint32_t scale, WorkerPool& pool = pool_of_four()) {
   EXPECT_TRUE(glide_raster_use_path(path));
   Frame frame = noisy_frame(scale);
   TriangleBatch batch = full;
-  glide_raster_jobs(batch, {frame.color.data(), frame.depth.data(), frame.width, frame.height, scale}, pool_of_four());
+  glide_raster_jobs(batch, {frame.color.data(), frame.depth.data(), frame.width, frame.height, scale}, pool);
   glide_raster_use_path(glide_raster_best_path());
   return frame;
 }
@@ -269,16 +275,20 @@ TriangleBatch layered_batch(uint32_t seed) {
   return batch;
 }
 
+// On the pool and on the calling thread alone, whose bands are taller.
 TEST(GlideRasterPaths, LayeredFramesDrawTheSameToTheBit) {
   for (uint32_t scale : {1u, 3u}) {
     const TriangleBatch batch = layered_batch(31 + scale);
     const Frame plain = draw_with(GlideRasterPath::scalar, batch, scale);
     for (GlideRasterPath path : wide_paths()) {
-      const Frame frame = draw_with(path, batch, scale);
-      size_t colors = 0;
-      for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
-      EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale;
-      EXPECT_EQ(differing_depths(frame, plain), 0u) << "path " << int(path) << " scale " << scale;
+      for (WorkerPool* pool : {&pool_of_four(), &pool_of_one()}) {
+        const Frame frame = draw_with(path, batch, scale, *pool);
+        const uint32_t threads = pool->workers + 1;
+        size_t colors = 0;
+        for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
+        EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale << " threads " << threads;
+        EXPECT_EQ(differing_depths(frame, plain), 0u) << "path " << int(path) << " scale " << scale;
+      }
     }
   }
 }
