@@ -286,40 +286,32 @@ std::atomic<GlideRasterPath>& path_in_use() {
   return path;
 }
 
-SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast, int combine) {
+// The routines of each wide path; none for the plain loop, the one the
+// others are checked against, which draws every triangle whole.
+struct WideRoutines {
+  SpanFn (*span)(bool textured, bool bilinear, bool fast, int combine);
+  DeferFn (*defer)();
+  ResolveFn (*resolve)(bool textured, bool bilinear, bool fast, int combine);
+  ResolveRowFn (*resolve_row)();
+};
+const WideRoutines* wide_routines(GlideRasterPath path) {
+  static const WideRoutines sse2{raster::span_routine_sse2, raster::defer_routine_sse2,
+                                 raster::resolve_routine_sse2, raster::resolve_row_routine_sse2};
+  static const WideRoutines avx2{raster::span_routine_avx2, raster::defer_routine_avx2,
+                                 raster::resolve_routine_avx2, raster::resolve_row_routine_avx2};
+  static const WideRoutines avx512{raster::span_routine_avx512, raster::defer_routine_avx512,
+                                   raster::resolve_routine_avx512, raster::resolve_row_routine_avx512};
   switch (path) {
-    case GlideRasterPath::avx512: return raster::span_routine_avx512(textured, bilinear, fast, combine);
-    case GlideRasterPath::avx2: return raster::span_routine_avx2(textured, bilinear, fast, combine);
-    case GlideRasterPath::sse2: return raster::span_routine_sse2(textured, bilinear, fast, combine);
-    default: return raster::span_routine_scalar(textured, bilinear, fast);
+    case GlideRasterPath::avx512: return &avx512;
+    case GlideRasterPath::avx2: return &avx2;
+    case GlideRasterPath::sse2: return &sse2;
+    default: return nullptr;
   }
 }
 
-// The two steps of a deferred triangle on a wide path (the plain loop, the
-// one the others are checked against, draws every triangle whole).
-DeferFn choose_defer(GlideRasterPath path) {
-  switch (path) {
-    case GlideRasterPath::avx512: return raster::defer_routine_avx512();
-    case GlideRasterPath::avx2: return raster::defer_routine_avx2();
-    case GlideRasterPath::sse2: return raster::defer_routine_sse2();
-    default: return nullptr;
-  }
-}
-ResolveFn choose_resolve(GlideRasterPath path, bool textured, bool bilinear, bool fast, int combine) {
-  switch (path) {
-    case GlideRasterPath::avx512: return raster::resolve_routine_avx512(textured, bilinear, fast, combine);
-    case GlideRasterPath::avx2: return raster::resolve_routine_avx2(textured, bilinear, fast, combine);
-    case GlideRasterPath::sse2: return raster::resolve_routine_sse2(textured, bilinear, fast, combine);
-    default: return nullptr;
-  }
-}
-ResolveRowFn choose_resolve_row(GlideRasterPath path) {
-  switch (path) {
-    case GlideRasterPath::avx512: return raster::resolve_row_routine_avx512();
-    case GlideRasterPath::avx2: return raster::resolve_row_routine_avx2();
-    case GlideRasterPath::sse2: return raster::resolve_row_routine_sse2();
-    default: return nullptr;
-  }
+SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast, int combine) {
+  const WideRoutines* wide = wide_routines(path);
+  return wide ? wide->span(textured, bilinear, fast, combine) : raster::span_routine_scalar(textured, bilinear, fast);
 }
 
 // The entry of kFixedCombines that computes the same colours as `p`, or
@@ -544,8 +536,8 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const StatePlan&
   out.shade = choose_span(path, textured, st.bilinear, fast, combine);
   out.defer = nullptr;
   if (plan.deferrable && run.resolve_row && path != GlideRasterPath::scalar) {
-    out.defer = choose_defer(path);
-    pending = PendingTriangle{&out.shading, choose_resolve(run.path, textured, st.bilinear, fast, combine)};
+    out.defer = wide_routines(path)->defer();
+    pending = PendingTriangle{&out.shading, wide_routines(run.path)->resolve(textured, st.bilinear, fast, combine)};
   }
   rows = RowRange{static_cast<int32_t>(row_lo), static_cast<int32_t>(row_hi)};
   out.row_pixels = static_cast<float>(std::min(0.5 * std::fabs(area) / (row_hi - row_lo), double(out.box_w)));
@@ -835,7 +827,8 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   run.setups = scratch.setups.data();
   run.rows = scratch.rows.data();
   run.pending = scratch.pending.data();
-  run.resolve_row = choose_resolve_row(run.path);
+  const WideRoutines* wide = wide_routines(run.path);
+  run.resolve_row = wide ? wide->resolve_row() : nullptr;
   const size_t pixel_bytes = kFrameBytesPerPixel + (run.resolve_row ? kPendingBytesPerPixel : 0);
   const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * pixel_bytes)));
   run.rows_per_band = std::clamp(target.height / (kBandsPerThread * threads), 1u, cached_rows);
