@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <iostream>
 #include <mutex>
 
 #include "host/imports.h"
@@ -45,11 +46,10 @@ void Fake::serve(GuestContext& ctx) {
   ctx.esp = sp + 4 + pops_;
 }
 
-CapturedOutput::CapturedOutput() {
-  std::fflush(stdout);
-  file_ = std::tmpfile();
-  saved_fd_ = dup(STDOUT_FILENO);
-  dup2(fileno(file_), STDOUT_FILENO);
+CapturedOutput::CapturedOutput(std::FILE* stream) : stream_(stream) {
+  std::fflush(stream_);
+  saved_fd_ = dup(fileno(stream_));
+  dup2(fileno(file_.get()), fileno(stream_));
 }
 
 CapturedOutput::~CapturedOutput() { text(); }
@@ -57,15 +57,16 @@ CapturedOutput::~CapturedOutput() { text(); }
 std::string CapturedOutput::text() {
   if (done_) return text_;
   done_ = true;
-  std::fflush(stdout);
+  std::fflush(stream_);
   std::cout.flush();
-  dup2(saved_fd_, STDOUT_FILENO);
+  std::cerr.flush();
+  dup2(saved_fd_, fileno(stream_));
   close(saved_fd_);
-  std::rewind(file_);
+  std::rewind(file_.get());
   char buf[4096];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text_.append(buf, n);
-  std::fclose(file_);
+  while ((n = std::fread(buf, 1, sizeof buf, file_.get())) > 0) text_.append(buf, n);
+  file_.close();
   return text_;
 }
 

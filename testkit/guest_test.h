@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "cpu/routine.h"
 #include "host/host_state.h"
 #include "sys/fatal.h"
+#include "temp_folder.h"
 
 namespace recomp::testkit {
 
@@ -70,17 +72,18 @@ class Fake {
   std::vector<FakeCall> calls_;
 };
 
-// Captures standard output (printf and std::cout) between construction and
-// text().
+// Captures standard output (printf and std::cout), or standard error when
+// given stderr, between construction and text().
 class CapturedOutput {
  public:
-  CapturedOutput();
+  explicit CapturedOutput(std::FILE* stream = stdout);
   ~CapturedOutput();
   std::string text();  // ends the capture; later calls give the same text
 
  private:
+  std::FILE* stream_;
   int saved_fd_ = -1;
-  std::FILE* file_ = nullptr;
+  ScratchFile file_;
   std::string text_;
   bool done_ = false;
 };

@@ -2,6 +2,7 @@
 // everything in it when the test is done.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -48,6 +49,29 @@ class TempFolder {
     std::filesystem::remove(folder, ec);
   }
   std::string path_;
+};
+
+// A file to capture output in, open for reading and writing, removed with
+// its folder when done. Not the C library's tmpfile(): on Windows that picks
+// names which test programs running side by side can take at once, and then
+// one of them gets no file.
+class ScratchFile {
+ public:
+  ScratchFile() : file_(sys::open_stdio_file(folder_ / "capture", "w+b")) {
+    if (file_ == nullptr) throw std::runtime_error("no scratch file in " + folder_.path());
+  }
+  ~ScratchFile() { close(); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  std::FILE* get() const { return file_; }
+  void close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+  }
+
+ private:
+  TempFolder folder_;  // made first, so the file has somewhere to be
+  std::FILE* file_;
 };
 
 // Whether the file system at `folder` takes names that differ only in letter

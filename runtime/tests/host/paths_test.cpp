@@ -2,8 +2,6 @@
 // leave the game folder.
 #include "host/paths.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,36 +19,6 @@ namespace fs = std::filesystem;
 using testkit::TempFolder;
 
 void touch(const std::string& path) { std::ofstream(sys::to_path(path)) << "x"; }
-
-// Captures standard error between construction and text().
-class CapturedErrors {
- public:
-  CapturedErrors() {
-    std::fflush(stderr);
-    file_ = std::tmpfile();
-    saved_ = ::dup(2);
-    ::dup2(::fileno(file_), 2);
-  }
-  ~CapturedErrors() { text(); }
-  std::string text() {
-    if (file_ == nullptr) return text_;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    std::rewind(file_);
-    char buf[1024];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text_.append(buf, n);
-    std::fclose(file_);
-    file_ = nullptr;
-    return text_;
-  }
-
- private:
-  std::FILE* file_ = nullptr;
-  int saved_ = -1;
-  std::string text_;
-};
 
 class GamePaths : public testkit::GuestTest {
  protected:
@@ -137,7 +105,7 @@ TEST_F(GamePaths, APathEndsAtItsFirstZeroByte) {
 TEST_F(GamePaths, NamesThatDifferOnlyInCaseWarnOncePerFolderAndName) {
   fs::create_directory(game / "Data");
   if (!fs::create_directory(game / "DATA")) GTEST_SKIP() << "this file system ignores letter case";
-  CapturedErrors errors;
+  testkit::CapturedOutput errors(stderr);
   EXPECT_EQ(host_path("DATA\\X"), game / "DATA/X");
   EXPECT_EQ(host_path("data\\X"), game / "DATA/X");  // the first in byte order
   EXPECT_EQ(host_path("Data\\X"), game / "Data/X");  // the exact name wins
