@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -264,6 +265,7 @@ using raster::ResolveFn;
 using raster::ResolveRowFn;
 using raster::Shading;
 using raster::SpanFn;
+using raster::WideRoutines;
 
 constexpr uint32_t kBlendOne = 4, kBlendZero = 0;
 
@@ -286,25 +288,12 @@ std::atomic<GlideRasterPath>& path_in_use() {
   return path;
 }
 
-// The routines of each wide path; none for the plain loop, the one the
-// others are checked against, which draws every triangle whole.
-struct WideRoutines {
-  SpanFn (*span)(bool textured, bool bilinear, bool fast, int combine);
-  DeferFn (*defer)();
-  ResolveFn (*resolve)(bool textured, bool bilinear, bool fast, int combine);
-  ResolveRowFn (*resolve_row)();
-};
+// The routines of each wide path; none for the plain loop.
 const WideRoutines* wide_routines(GlideRasterPath path) {
-  static const WideRoutines sse2{raster::span_routine_sse2, raster::defer_routine_sse2,
-                                 raster::resolve_routine_sse2, raster::resolve_row_routine_sse2};
-  static const WideRoutines avx2{raster::span_routine_avx2, raster::defer_routine_avx2,
-                                 raster::resolve_routine_avx2, raster::resolve_row_routine_avx2};
-  static const WideRoutines avx512{raster::span_routine_avx512, raster::defer_routine_avx512,
-                                   raster::resolve_routine_avx512, raster::resolve_row_routine_avx512};
   switch (path) {
-    case GlideRasterPath::avx512: return &avx512;
-    case GlideRasterPath::avx2: return &avx2;
-    case GlideRasterPath::sse2: return &sse2;
+    case GlideRasterPath::avx512: return &raster::wide_routines_avx512();
+    case GlideRasterPath::avx2: return &raster::wide_routines_avx2();
+    case GlideRasterPath::sse2: return &raster::wide_routines_sse2();
     default: return nullptr;
   }
 }
@@ -536,7 +525,7 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const StatePlan&
   out.shade = choose_span(path, textured, st.bilinear, fast, combine);
   out.defer = nullptr;
   if (plan.deferrable && run.resolve_row && path != GlideRasterPath::scalar) {
-    out.defer = wide_routines(path)->defer();
+    out.defer = wide_routines(path)->defer;
     pending = PendingTriangle{&out.shading, wide_routines(run.path)->resolve(textured, st.bilinear, fast, combine)};
   }
   rows = RowRange{static_cast<int32_t>(row_lo), static_cast<int32_t>(row_hi)};
@@ -626,6 +615,12 @@ struct PendingBand {
     if (first.size() < rows) first.resize(rows, INT32_MAX), end.resize(rows, INT32_MIN);
   }
   size_t index(int32_t band_row, int32_t column) const { return size_t(band_row) * width + uint32_t(column); }
+  // Where each of the values of waiting pixel `i` is kept.
+  std::array<float*, kAttributes> values_at(size_t i) {
+    std::array<float*, kAttributes> at;
+    for (int a = 0; a < kAttributes; ++a) at[a] = &values[a][i];
+    return at;
+  }
 };
 
 // Works out the waiting pixels of rows [first, end) of the band (rows
@@ -636,10 +631,8 @@ void resolve_pending(const RasterRun& run, PendingBand& band, int32_t band_first
     const int32_t a = std::max(band.first[r], from), b = std::min(band.end[r], to);
     if (a >= b) continue;
     const size_t i = band.index(r, a);
-    float* const values[kAttributes] = {&band.values[0][i], &band.values[1][i], &band.values[2][i], &band.values[3][i],
-                                        &band.values[4][i], &band.values[5][i], &band.values[6][i]};
     const size_t pixel = size_t(uint32_t(band_first_row + r)) * run.target.width + uint32_t(a);
-    run.resolve_row(run.pending, &band.ids[i], values, run.target.color + pixel, b - a);
+    run.resolve_row(run.pending, &band.ids[i], band.values_at(i).data(), run.target.color + pixel, b - a);
     if (a == band.first[r] && b == band.end[r]) band.first[r] = INT32_MAX, band.end[r] = INT32_MIN;
   }
 }
@@ -664,11 +657,8 @@ void draw_band(const RasterRun& run, int32_t first_row, int32_t end_row) {
       each_span(t, first, end, [&](int32_t row, int32_t column, int32_t n, float* at) {
         const int32_t band_row = row - first_row;
         const size_t k = band.index(band_row, column);
-        float* const values[kAttributes] = {&band.values[0][k], &band.values[1][k], &band.values[2][k],
-                                            &band.values[3][k], &band.values[4][k], &band.values[5][k],
-                                            &band.values[6][k]};
         const size_t offset = size_t(uint32_t(row)) * target.width + uint32_t(column);
-        t.defer(t.shading, at, t.step, target.depth + offset, &band.ids[k], values, id, n);
+        t.defer(t.shading, at, t.step, target.depth + offset, &band.ids[k], band.values_at(k).data(), id, n);
         band.first[band_row] = std::min(band.first[band_row], column);
         band.end[band_row] = std::max(band.end[band_row], column + n);
       });
@@ -828,7 +818,7 @@ void glide_raster_jobs(TriangleBatch& batch, const GlideFrameTarget& target, Wor
   run.rows = scratch.rows.data();
   run.pending = scratch.pending.data();
   const WideRoutines* wide = wide_routines(run.path);
-  run.resolve_row = wide ? wide->resolve_row() : nullptr;
+  run.resolve_row = wide ? wide->resolve_row : nullptr;
   const size_t pixel_bytes = kFrameBytesPerPixel + (run.resolve_row ? kPendingBytesPerPixel : 0);
   const uint32_t cached_rows = uint32_t(std::max<size_t>(1, kBandBytes / (size_t(target.width) * pixel_bytes)));
   run.rows_per_band = std::clamp(target.height / (kBandsPerThread * threads), 1u, cached_rows);

@@ -15,7 +15,7 @@
 #endif
 
 #define RASTER_LANES 8
-#define RASTER_NAME(routine) routine##_avx2
+#define RASTER_ROUTINES wide_routines_avx2
 #include "host/glide_raster_lanes.inc"
 
 #if defined(__clang__)

@@ -15,7 +15,7 @@
 #endif
 
 #define RASTER_LANES 16
-#define RASTER_NAME(routine) routine##_avx512
+#define RASTER_ROUTINES wide_routines_avx512
 #include "host/glide_raster_lanes.inc"
 
 #if defined(__clang__)

@@ -138,22 +138,23 @@ using ResolveRowFn = void (*)(const PendingTriangle* triangles, uint32_t* ids, f
 
 // The routine for a triangle with or without texels, sampled bilinearly or
 // not; `fast`: an unblended, untinted texture without tests or fog, whose
-// texel colour is the pixel; `combine`: the colour combine as an entry of
-// kFixedCombines, or kGeneralCombine (the plain routine has only that one).
-// The wide loops also have the two steps of a deferred triangle.
+// texel colour is the pixel. The plain loop, the one the others are checked
+// against, has only the general colour combine and draws every triangle
+// whole.
 SpanFn span_routine_scalar(bool textured, bool bilinear, bool fast);
-SpanFn span_routine_sse2(bool textured, bool bilinear, bool fast, int combine);
-DeferFn defer_routine_sse2();
-ResolveFn resolve_routine_sse2(bool textured, bool bilinear, bool fast, int combine);
-ResolveRowFn resolve_row_routine_sse2();
-SpanFn span_routine_avx2(bool textured, bool bilinear, bool fast, int combine);
-DeferFn defer_routine_avx2();
-ResolveFn resolve_routine_avx2(bool textured, bool bilinear, bool fast, int combine);
-ResolveRowFn resolve_row_routine_avx2();
-SpanFn span_routine_avx512(bool textured, bool bilinear, bool fast, int combine);
-DeferFn defer_routine_avx512();
-ResolveFn resolve_routine_avx512(bool textured, bool bilinear, bool fast, int combine);
-ResolveRowFn resolve_row_routine_avx512();
+
+// The routines of a wide loop: the span routine as above, with `combine`
+// the colour combine as an entry of kFixedCombines or kGeneralCombine, and
+// the two steps of a deferred triangle.
+struct WideRoutines {
+  SpanFn (*span)(bool textured, bool bilinear, bool fast, int combine);
+  DeferFn defer;
+  ResolveFn (*resolve)(bool textured, bool bilinear, bool fast, int combine);
+  ResolveRowFn resolve_row;
+};
+const WideRoutines& wide_routines_sse2();
+const WideRoutines& wide_routines_avx2();
+const WideRoutines& wide_routines_avx512();
 
 // The fog table's blend for a pixel at depth w, 0..1.
 float table_fog(const uint8_t* table, float w);

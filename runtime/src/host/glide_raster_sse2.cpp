@@ -8,5 +8,5 @@
 #include "host/glide_raster_span.h"
 
 #define RASTER_LANES 4
-#define RASTER_NAME(routine) routine##_sse2
+#define RASTER_ROUTINES wide_routines_sse2
 #include "host/glide_raster_lanes.inc"
