@@ -1,0 +1,53 @@
+#include "exe/common/image_data.h"
+
+#include <map>
+#include <utility>
+
+#include "sys/fatal.h"
+
+namespace game::exe {
+
+namespace {
+
+// The entries that were not found at the last resolve, by the word they
+// fill, with what the probe found instead.
+std::map<const uint32_t*, std::pair<const ImageEntry*, std::string>>& missing_entries() {
+  static std::map<const uint32_t*, std::pair<const ImageEntry*, std::string>> missing;
+  return missing;
+}
+
+}  // namespace
+
+ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
+  ImageStatus status;
+  missing_entries().clear();
+  for (const ImageEntry& entry : image_entries()) {
+    ++status.total;
+    uint32_t* word = entry.word() + entry.index;
+    recomp::ImageResolution found = recomp::resolve_image_rule(ctx, executable, entry.rule);
+    if (found.ok && found.value != 0) {
+      *word = found.value;
+      ++status.resolved;
+      continue;
+    }
+    *word = 0;
+    missing_entries()[word] = {&entry, found.found};
+    if (status.first_missing.empty()) status.first_missing = entry.name;
+  }
+  return status;
+}
+
+uint32_t image_word(const uint32_t& field) {
+  if (field != 0) return field;
+  if (auto it = missing_entries().find(&field); it != missing_entries().end()) {
+    const ImageEntry& entry = *it->second.first;
+    recomp::fatal(std::string("the game's ") + entry.name + " was not found in this copy of the executable (" +
+                  recomp::describe_image_rule(entry.rule) + "; found: " + it->second.second + ")");
+  }
+  for (const ImageEntry& entry : image_entries())
+    if (entry.word() + entry.index == &field)
+      recomp::fatal(std::string("the game's ") + entry.name + " was read before the executable's image data was resolved");
+  recomp::fatal("an image-data word that no entry fills was read");
+}
+
+}  // namespace game::exe

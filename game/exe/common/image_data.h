@@ -1,0 +1,46 @@
+// The executable's texts, tables, globals, import words and callbacks that no
+// fixed address locates: one table of entries (image_table.cpp), each with
+// the rule that finds it in the user's copy when the program starts. The
+// subsystems keep the resolved words in their own image-data records and
+// read them through image_word(), which stops the run, naming the entry, its
+// rule and what was found, when an entry could not be resolved.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "cpu/guest_context.h"
+#include "host/image_rules.h"
+
+namespace game::exe {
+
+struct ImageEntry {
+  const char* name;     // "<table>.<field>", e.g. "lobby.text_bank_file"
+  uint32_t* (*word)();  // the first word of the field in its subsystem's record
+  uint32_t index;       // the element of an array field, else 0
+  recomp::ImageRule rule;
+};
+
+// Every entry of the executable's image data.
+std::span<const ImageEntry> image_entries();
+
+// What resolving gave: how many entries were found, and the first that was
+// not (empty when all were).
+struct ImageStatus {
+  size_t resolved = 0;
+  size_t total = 0;
+  std::string first_missing;
+};
+
+// Resolves every entry against the executable laid out in guest memory and
+// writes each value into its field; entries that fail keep 0 and their
+// reason, reported when first read.
+ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable);
+
+// The value of an image-data field; a field still 0 stops the run with a
+// report naming its entry, the entry's rule and what was found.
+uint32_t image_word(const uint32_t& field);
+
+}  // namespace game::exe

@@ -1,0 +1,161 @@
+// How a game module's texts, tables, globals, import words and callbacks are
+// found when the program starts: a rule per entry, resolved against the
+// user's copy of the module once it is laid out in guest memory. A release
+// need not be known in advance: most of what the translated code reads lies
+// at an address that only the module's own machine code gives, as an operand
+// of a routine whose entry is known.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cpu/function_map.h"
+#include "pe/pe_image.h"
+
+namespace recomp {
+
+struct GuestContext;
+
+// What a resolved value must look like before it is used.
+enum class ImageCheck : uint8_t {
+  None,
+  Text,      // NUL-terminated inside a section of the image
+  Format,    // a text whose printf conversions are, in order, `conversions`
+  FileName,  // a text naming a file, folder or pattern: no control characters
+  Table,     // `size` bytes inside a section of the image
+  Guid,      // 16 bytes inside a section of the image
+  Code,      // the entry of a routine: inside an executable section
+};
+
+// Where an operand rule starts counting, inside the routine it has reached.
+enum class ImageAnchor : uint8_t {
+  CallTo,         // a direct call to `target`
+  CallImport,     // an indirect call through the import word of `dll`!`function`
+  AnyCall,        // any call, direct or indirect
+  TableJump,      // an indirect jump through a table: jmp [table + reg*4]
+  DataReference,  // an immediate or displacement that lies in a section that is not code
+};
+
+// An operand of a routine's machine code. Starting at `routine`, the probe
+// decodes every instruction it can reach from the entry (following branches,
+// so data between routines is never read as code), in address order. It
+// steps `via_count` times into the target of the `via[i]`-th direct call
+// (0-based, address order), then takes the `occurrence`-th (0-based) place
+// that matches `anchor` and reads:
+// - for the call anchors: argument `argument` of that call (1 = the one
+//   pushed last, the first in the callee's list): an immediate push, or a
+//   register loaded with an immediate (or `lea` of an absolute address)
+//   earlier in its block and pushed; argument 0 is the call's own target;
+// - for TableJump: the table's address;
+// - for DataReference: the referenced address.
+struct OperandRule {
+  uint32_t routine = 0;
+  uint8_t via_count = 0;
+  uint16_t via[4] = {};
+  ImageAnchor anchor = ImageAnchor::CallTo;
+  uint32_t target = 0;           // CallTo
+  const char* dll = nullptr;     // CallImport: lower case, e.g. "user32.dll"
+  const char* function = nullptr;
+  uint16_t occurrence = 0;
+  uint8_t argument = 1;
+};
+
+enum class ImageEntryKind : uint8_t {
+  Given,     // a fixed guest address (`address`)
+  Storage,   // zero-filled guest storage of `size` bytes the runtime allocates; `start` is its first word
+  Import,    // the import word of `dll`!`function` (or `dll`!#`ordinal`) the loader bound
+  Callback,  // a guest address the runtime gives `callback`, reached through the dispatch
+  Operand,   // an operand of the module's code (`operand`)
+  OwnText,   // the runtime's own copy of `text`, for texts only diagnostics show
+};
+
+// One entry's rule and the check of what it finds.
+struct ImageRule {
+  ImageEntryKind kind = ImageEntryKind::Given;
+  uint32_t address = 0;  // Given
+  uint32_t size = 0;     // Storage; Table check
+  uint32_t start = 0;    // Storage: the first word's value at start-up
+  const char* dll = nullptr;  // Import
+  const char* function = nullptr;
+  uint16_t ordinal = 0;
+  GuestFn callback = nullptr;  // Callback
+  const char* text = nullptr;  // OwnText
+  OperandRule operand;         // Operand
+  ImageCheck check = ImageCheck::None;
+  const char* conversions = nullptr;  // Format: e.g. "ds" for "%d ... %s"
+};
+
+// Shorthands for tables of rules.
+namespace image_rule {
+constexpr ImageRule given(uint32_t address, ImageCheck check = ImageCheck::None) {
+  ImageRule r;
+  r.kind = ImageEntryKind::Given;
+  r.address = address;
+  r.check = check;
+  return r;
+}
+constexpr ImageRule storage(uint32_t size, uint32_t start = 0) {
+  ImageRule r;
+  r.kind = ImageEntryKind::Storage;
+  r.size = size;
+  r.start = start;
+  return r;
+}
+constexpr ImageRule import(const char* dll, const char* function) {
+  ImageRule r;
+  r.kind = ImageEntryKind::Import;
+  r.dll = dll;
+  r.function = function;
+  return r;
+}
+constexpr ImageRule import_ordinal(const char* dll, uint16_t ordinal) {
+  ImageRule r;
+  r.kind = ImageEntryKind::Import;
+  r.dll = dll;
+  r.ordinal = ordinal;
+  return r;
+}
+constexpr ImageRule callback(GuestFn fn) {
+  ImageRule r;
+  r.kind = ImageEntryKind::Callback;
+  r.callback = fn;
+  return r;
+}
+constexpr ImageRule own_text(const char* text) {
+  ImageRule r;
+  r.kind = ImageEntryKind::OwnText;
+  r.text = text;
+  return r;
+}
+constexpr ImageRule operand(const OperandRule& o, ImageCheck check, const char* conversions = nullptr,
+                            uint32_t size = 0) {
+  ImageRule r;
+  r.kind = ImageEntryKind::Operand;
+  r.operand = o;
+  r.check = check;
+  r.conversions = conversions;
+  r.size = size;
+  return r;
+}
+}  // namespace image_rule
+
+// The result of one rule: the value, or why there is none (`found` says what
+// the probe found instead).
+struct ImageResolution {
+  bool ok = false;
+  uint32_t value = 0;
+  std::string found;
+};
+
+// Resolves one rule against the module laid out in guest memory (`image` is
+// its layout: sections and imports). Storage, callbacks and own texts take
+// guest memory or import slots from the context.
+ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, const ImageRule& rule);
+
+// A rule as a person reads it, for crash reports: "operand: routine
+// 0x44b220, call 2 to 0x45a100, argument 1; check text".
+std::string describe_image_rule(const ImageRule& rule);
+
+}  // namespace recomp
