@@ -37,23 +37,23 @@ uint32_t empty_list(GuestContext& ctx, uint32_t dialog) {
   return list;
 }
 
-void add_text(GuestContext& ctx, uint32_t list, uint32_t text, const char* what) {
-  add_line(ctx, list, image_text(text, what));
-}
+// The image's texts and formats pass by reference: image_word names the
+// entry of a field that is still 0.
+void add_text(GuestContext& ctx, uint32_t list, const uint32_t& text) { add_line(ctx, list, image_word(text)); }
 
 template <class... A>
-void add_printed(GuestContext& ctx, uint32_t list, uint32_t format, const char* what, A... values) {
+void add_printed(GuestContext& ctx, uint32_t list, const uint32_t& format, A... values) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineSize);
-  format_text(ctx, line, kLineSize, image_text(format, what), values...);
+  format_text(ctx, line, kLineSize, image_word(format), values...);
   add_line(ctx, list, line);
 }
 
 template <class... A>
-void add_wsprinted(GuestContext& ctx, uint32_t list, uint32_t format, const char* what, A... values) {
+void add_wsprinted(GuestContext& ctx, uint32_t list, const uint32_t& format, A... values) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineSize);
-  wsprintf_into(ctx, line, kLineSize, image_text(format, what), values...);
+  wsprintf_into(ctx, line, kLineSize, image_word(format), values...);
   add_line(ctx, list, line);
 }
 
@@ -104,11 +104,11 @@ void FillMemoryBlockList(GuestContext& ctx, uint32_t dialog) {
       GuestFrame frame(ctx);
       const uint32_t name = frame.alloc(kBlockNameSize + 1);
       copy_guest_text(ctx, name, entry + kBlockName, kBlockNameSize + 1);
-      add_printed(ctx, list, image().block_line_format, "block line format", i, size,
-                  ctx.read32(entry + kBlockWidth), ctx.read32(entry + kBlockHeight), name);
+      add_printed(ctx, list, image().block_line_format, i, size, ctx.read32(entry + kBlockWidth),
+                  ctx.read32(entry + kBlockHeight), name);
       total = static_cast<int32_t>(static_cast<uint32_t>(total) + size);
     } else {
-      add_printed(ctx, list, image().free_block_format, "free block format", i);
+      add_printed(ctx, list, image().free_block_format, i);
     }
   }
   GuestFrame frame(ctx);
@@ -125,30 +125,27 @@ void FillBlockByteList(GuestContext& ctx, uint32_t dialog) {
       ctx.read_i32(entry + kBlockInUse) != 0 && data != 0 ? ctx.read32(entry + kBlockBytes) : 0u;
   const uint32_t listed = std::min(held, kDebugListedBytes);
   for (uint32_t i = 0; i < listed; ++i)
-    add_wsprinted(ctx, list, image().byte_line_format, "byte line format", static_cast<uint32_t>(ctx.read8(data + i)));
+    add_wsprinted(ctx, list, image().byte_line_format, static_cast<uint32_t>(ctx.read8(data + i)));
   uint32_t sum = 0;
   for (uint32_t i = 0, n = std::min(held, kDebugSummedBytes); i < n; ++i) sum += ctx.read8(data + i);
-  add_wsprinted(ctx, list, image().byte_sum_format, "byte sum format", sum);
+  add_wsprinted(ctx, list, image().byte_sum_format, sum);
 }
 
 void FillGameInfoList(GuestContext& ctx, uint32_t dialog) {
   const uint32_t list = empty_list(ctx, dialog);
   const uint32_t mode = GetGameMode(ctx);
-  add_text(ctx, list, image().game_mode_texts[std::min(mode, 5u)], "game mode text");
+  add_text(ctx, list, image().game_mode_texts[std::min(mode, 5u)]);
   const auto slots = static_cast<int32_t>(GetPlayerSlotCount(ctx));
   for (int32_t i = 0; i < slots - 1; ++i) {
     const int32_t status = GetPlayerStatus(ctx, i);
-    if (status >= 0 && status <= 5)
-      add_text(ctx, list, image().player_status_texts[static_cast<size_t>(status)], "player status text");
+    if (status >= 0 && status <= 5) add_text(ctx, list, image().player_status_texts[static_cast<size_t>(status)]);
   }
   const int32_t current = GetCurrentPlayer(ctx);
-  add_wsprinted(ctx, list, image().current_player_format, "current player format", GetPlayerName(ctx, current),
-                current);
-  add_wsprinted(ctx, list, image().slot_count_format, "slot count format", static_cast<uint32_t>(slots));
-  add_wsprinted(ctx, list, image().mission_turn_format, "mission and turn format", GetMissionFileName(ctx),
-                uint32_t{GetTurnCounter(ctx)});
-  add_wsprinted(ctx, list, image().player_texts_format, "player texts format", GetPlayerText2(ctx, 0),
-                GetPlayerText2(ctx, 1), GetPlayerText2(ctx, 2), GetPlayerText2(ctx, 3));
+  add_wsprinted(ctx, list, image().current_player_format, GetPlayerName(ctx, current), current);
+  add_wsprinted(ctx, list, image().slot_count_format, static_cast<uint32_t>(slots));
+  add_wsprinted(ctx, list, image().mission_turn_format, GetMissionFileName(ctx), uint32_t{GetTurnCounter(ctx)});
+  add_wsprinted(ctx, list, image().player_texts_format, GetPlayerText2(ctx, 0), GetPlayerText2(ctx, 1),
+                GetPlayerText2(ctx, 2), GetPlayerText2(ctx, 3));
 }
 
 void FillRosterList(GuestContext& ctx, uint32_t dialog) {
@@ -161,32 +158,34 @@ void FillRosterList(GuestContext& ctx, uint32_t dialog) {
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kUnitNameSize);
     copy_guest_text(ctx, name, unit + kUnitName, kUnitNameSize);
-    add_printed(ctx, list, image().roster_line_format, "roster line format", i, name, static_cast<uint32_t>(in_use),
-                static_cast<uint32_t>(ctx.read8(unit + kUnitMovesLeft)), static_cast<uint32_t>(ctx.read8(unit + kUnitCellX)),
-                static_cast<uint32_t>(ctx.read8(unit + kUnitCellY)), static_cast<uint32_t>(ctx.read8(unit + kUnitOwner)));
+    add_printed(ctx, list, image().roster_line_format, i, name, static_cast<uint32_t>(in_use),
+                static_cast<uint32_t>(ctx.read8(unit + kUnitMovesLeft)),
+                static_cast<uint32_t>(ctx.read8(unit + kUnitCellX)),
+                static_cast<uint32_t>(ctx.read8(unit + kUnitCellY)),
+                static_cast<uint32_t>(ctx.read8(unit + kUnitOwner)));
   }
-  add_text(ctx, list, image().roster_end_text, "roster closing line");
+  add_text(ctx, list, image().roster_end_text);
 }
 
 void FillDisplayInfoList(GuestContext& ctx, uint32_t dialog) {
   const uint32_t list = empty_list(ctx, dialog);
   const auto& texts = image().display_texts;
   if (ctx.read32(kDirectDraw) == 0) {
-    add_text(ctx, list, texts[0], "display text A");
+    add_text(ctx, list, texts[0]);
     return;
   }
-  if (GetDisplayParam(ctx, 5) != 0) add_text(ctx, list, texts[1], "display text B");
-  if (ctx.read32(kBackSurfaceFlag) != 0) add_text(ctx, list, texts[2], "display text C");
+  if (GetDisplayParam(ctx, 5) != 0) add_text(ctx, list, texts[1]);
+  if (ctx.read32(kBackSurfaceFlag) != 0) add_text(ctx, list, texts[2]);
   const uint32_t flags = ctx.read32(kPrimaryPixelFormat + kPixelFlags);
   if ((flags & kDdpfRgb) != 0) {
-    add_text(ctx, list, texts[3], "display text D");
+    add_text(ctx, list, texts[3]);
     const auto& formats = image().pixel_format_formats;
-    add_printed(ctx, list, formats[0], "bit count format", ctx.read32(kPrimaryPixelFormat + kPixelBitCount));
-    add_printed(ctx, list, formats[1], "red mask format", ctx.read32(kPrimaryPixelFormat + kPixelRedMask));
-    add_printed(ctx, list, formats[2], "green mask format", ctx.read32(kPrimaryPixelFormat + kPixelGreenMask));
-    add_printed(ctx, list, formats[3], "blue mask format", ctx.read32(kPrimaryPixelFormat + kPixelBlueMask));
+    add_printed(ctx, list, formats[0], ctx.read32(kPrimaryPixelFormat + kPixelBitCount));
+    add_printed(ctx, list, formats[1], ctx.read32(kPrimaryPixelFormat + kPixelRedMask));
+    add_printed(ctx, list, formats[2], ctx.read32(kPrimaryPixelFormat + kPixelGreenMask));
+    add_printed(ctx, list, formats[3], ctx.read32(kPrimaryPixelFormat + kPixelBlueMask));
   }
-  if ((flags & kDdpfPaletteIndexedTo8) != 0) add_text(ctx, list, texts[4], "display text E");
+  if ((flags & kDdpfPaletteIndexedTo8) != 0) add_text(ctx, list, texts[4]);
 }
 
 }  // namespace game::exe

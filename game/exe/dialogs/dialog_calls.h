@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "exe/common/image_data.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_internal.h"
 #include "exe/shell/files.h"
@@ -42,12 +43,6 @@ inline constexpr int32_t kIdNo = 7;
 inline constexpr uint32_t kPaintRecordSize = 64;
 // wsprintfA never writes more than this.
 inline constexpr uint32_t kWsprintfLimit = 1024;
-
-// The address of a text of the dialogs' table; 0 stops the run.
-inline uint32_t image_text(uint32_t address, const char* what) {
-  if (address == 0) fatal(std::string("the address of the dialogs' ") + what + " is not known to this build");
-  return address;
-}
 
 template <class... A>
 uint32_t wsprintf(GuestContext& ctx, uint32_t out, uint32_t format, A... values) {
@@ -99,14 +94,14 @@ inline uint32_t paint(GuestContext& ctx, uint32_t dialog) {
 // Starts the outside editor: the editor format applied to `path`. A path with
 // a quote in it could end its argument early and hand the editor more
 // arguments, so it starts nothing.
-inline void launch_editor(GuestContext& ctx, uint32_t format, uint32_t path, uint32_t capacity) {
+inline void launch_editor(GuestContext& ctx, const uint32_t& format, uint32_t path, uint32_t capacity) {
   if (read_guest_bytes_until_nul(ctx, path, kWsprintfLimit).find('"') != std::string::npos) {
     debug_log(ctx, "dialogs", "quote in an editor path");
     return;
   }
   GuestFrame frame(ctx);
   const uint32_t command = frame.alloc(capacity);
-  wsprintf_into(ctx, command, capacity, image_text(format, "editor command format"), path);
+  wsprintf_into(ctx, command, capacity, image_word(format), path);
   LaunchProgram(ctx, 0, command);
 }
 

@@ -96,10 +96,10 @@ inline constexpr std::array<int32_t, 3> kLaunchTexts = {0x571, 0x572, 0x573};
 
 // ---- data of the game's image ----
 
-// Texts, formats and command tables of the four dialogs. This build doesn't
-// know where the game keeps most of them; an address left 0 stops the run
-// with its name when a dialog first needs it, and a command id left 0 runs
-// nothing.
+// Texts, formats and command tables of the four dialogs, found in the user's
+// copy of the executable at start-up (the image-data table); an address left
+// 0 stops the run with its entry's name when a dialog first needs it, and a
+// command id left 0 runs nothing.
 struct DialogsImageData {
   // Debug information: the line formats of each view (C library formats
   // unless noted) and its fixed texts.
@@ -182,7 +182,7 @@ struct DialogsImageData {
   int32_t launch_close_id = kLaunchClose;
   int32_t launch_delete_id = kLaunchEditB;
 };
-// The table in use; tests and a release description fill it.
+// The table in use; the image-data table fills it, tests plant their own.
 DialogsImageData& dialogs_image_data();
 
 // ---- routines: debug information ----

@@ -48,7 +48,7 @@ void show_text(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t source, 
 void show_number(GuestContext& ctx, uint32_t dialog, int32_t id, int32_t value, bool c_library) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumberSize);
-  const uint32_t format = image_text(image().integer_format, "integer format");
+  const uint32_t format = image_word(image().integer_format);
   if (c_library) format_text(ctx, text, kNumberSize, format, value);
   else wsprintf_into(ctx, text, kNumberSize, format, value);
   set_item_text(ctx, dialog, id, text);
@@ -116,9 +116,10 @@ void store_text(GuestContext& ctx, uint32_t field, const std::string& text) {
   copy_guest_text(ctx, field, stack_text(frame, ctx, text), kTextSize);
 }
 
-void notice(GuestContext& ctx, uint32_t owner, uint32_t text, const char* what, uint32_t caption,
-            const char* caption_what) {
-  message_box(ctx, owner, image_text(text, what), image_text(caption, caption_what), kMbOk);
+// The image's texts pass by reference: image_word names the entry of a
+// field that is still 0.
+void notice(GuestContext& ctx, uint32_t owner, const uint32_t& text, const uint32_t& caption) {
+  message_box(ctx, owner, image_word(text), image_word(caption), kMbOk);
 }
 
 // ---- saving ----
@@ -154,18 +155,17 @@ bool save_mission_to(GuestContext& ctx, const std::string& path) {
 }
 
 void report_failed_save(GuestContext& ctx, uint32_t dialog) {
-  notice(ctx, dialog, image().save_failed_text, "save failed text", image().error_caption, "error caption");
+  notice(ctx, dialog, image().save_failed_text, image().error_caption);
 }
 
 void offer_script_file(GuestContext& ctx, uint32_t dialog) {
   GuestFrame frame(ctx);
   const uint32_t path = frame.alloc(kWorkSize);
-  wsprintf_into(ctx, path, kWorkSize, image_text(image().script_file_format, "script file format"),
+  wsprintf_into(ctx, path, kWorkSize, image_word(image().script_file_format),
                 BuildDataPath(ctx, 9, GetMissionFileName(ctx)));
   if (FileExists(ctx, path) != 0) return;
-  const int32_t answer = message_box(ctx, dialog, image_text(image().script_question_text, "script question"),
-                                     image_text(image().question_caption, "question caption"),
-                                     kMbYesNoExclamation);
+  const int32_t answer = message_box(ctx, dialog, image_word(image().script_question_text),
+                                     image_word(image().question_caption), kMbYesNoExclamation);
   if (answer == kIdYes) open_dialog(ctx, kLaunchDialogResource, LaunchDialogProc.address);
 }
 
@@ -190,9 +190,8 @@ void apply(GuestContext& ctx, uint32_t dialog, bool save_as) {
 
   if (save_as) {
     Chosen chosen;
-    const Choice c{true, image_text(image().mission_filter, "mission filter"), 1, kTextSize,
-                   image_text(image().default_mission_file, "default mission file"),
-                   image_text(image().data_folder, "data folder")};
+    const Choice c{true, image_word(image().mission_filter), 1, kTextSize, image_word(image().default_mission_file),
+                   image_word(image().data_folder)};
     if (!choose(ctx, dialog, c, chosen)) return;
     if (!save_mission_to(ctx, chosen.path)) {
       report_failed_save(ctx, dialog);
@@ -204,7 +203,7 @@ void apply(GuestContext& ctx, uint32_t dialog, bool save_as) {
   } else {
     const std::string path =
         read_guest_bytes_until_nul(ctx, BuildDataPath(ctx, 9, GetMissionFileName(ctx)), kTextSize) +
-        read_guest_bytes_until_nul(ctx, image_text(image().mission_file_extension, "mission file extension"), 16);
+        read_guest_bytes_until_nul(ctx, image_word(image().mission_file_extension), 16);
     // Only a mission that has its file already is saved to it.
     if (path.size() >= kWorkSize) {
       debug_log(ctx, kSource, "mission path too long");
@@ -225,7 +224,7 @@ void apply(GuestContext& ctx, uint32_t dialog, bool save_as) {
     }
   }
   SaveLoadDialogControls(ctx, dialog);
-  notice(ctx, dialog, image().saved_text, "saved text", image().notice_caption, "notice caption");
+  notice(ctx, dialog, image().saved_text, image().notice_caption);
   offer_script_file(ctx, dialog);
 }
 
@@ -235,15 +234,14 @@ void edit_messages(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
   const uint32_t other = frame.alloc(kWorkSize);
-  wsprintf_into(ctx, name, kWorkSize, image_text(image().message_file_format, "message file format"),
+  wsprintf_into(ctx, name, kWorkSize, image_word(image().message_file_format),
                 GetPathEntry(ctx, 5), GetLanguageName(ctx), GetMissionScriptPath(ctx));
   if (FileExists(ctx, name) == 0) {
-    notice(ctx, 0, image().missing_messages_text, "missing message file text", image().missing_messages_caption,
-           "missing message file caption");
-    wsprintf_into(ctx, other, kWorkSize, image_text(image().default_messages_format, "default message file format"),
+    notice(ctx, 0, image().missing_messages_text, image().missing_messages_caption);
+    wsprintf_into(ctx, other, kWorkSize, image_word(image().default_messages_format),
                   GetPathEntry(ctx, 5), GetLanguageName(ctx));
     if (CopyFileNoReplace(ctx, other, name) == 0)
-      notice(ctx, 0, image().copy_failed_text, "copy failed text", image().error_caption, "error caption");
+      notice(ctx, 0, image().copy_failed_text, image().error_caption);
   }
   launch_editor(ctx, image().editor_format, name, kWorkSize);
 }
@@ -251,8 +249,7 @@ void edit_messages(GuestContext& ctx) {
 void edit_language(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
-  format_text(ctx, name, kWorkSize, image_text(image().language_file_format, "language file format"),
-              GetLanguageName(ctx));
+  format_text(ctx, name, kWorkSize, image_word(image().language_file_format), GetLanguageName(ctx));
   launch_editor(ctx, image().editor_format, BuildDataPath(ctx, 5, name), kWorkSize);
 }
 
@@ -264,17 +261,16 @@ void restart_engine(GuestContext& ctx, uint32_t dialog) {
     debug_log(ctx, kSource, "engine not started");
     return;
   }
-  notice(ctx, dialog, image().engine_text, "engine text", image().notice_caption, "notice caption");
+  notice(ctx, dialog, image().engine_text, image().notice_caption);
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
-  wsprintf_into(ctx, name, kWorkSize, image_text(image().object_data_format, "object data format"), text_c, text_b);
+  wsprintf_into(ctx, name, kWorkSize, image_word(image().object_data_format), text_c, text_b);
   if (LoadFileObjects(ctx, BuildDataPath(ctx, 10, name)) == 0) debug_log(ctx, kSource, "objects not loaded");
 }
 
 void choose_scene_file(GuestContext& ctx, uint32_t dialog) {
   Chosen chosen;
-  const Choice c{false, image_text(image().scene_filter, "scene filter"), 0, kWorkSize, 0,
-                 image_text(image().scene_folder, "scene folder")};
+  const Choice c{false, image_word(image().scene_filter), 0, kWorkSize, 0, image_word(image().scene_folder)};
   if (!choose(ctx, dialog, c, chosen)) return;
   store_text(ctx, GetMissionRecordTextB(ctx), without_extension(chosen.title));
   // The three characters after the file name's first underscore begin text
@@ -292,8 +288,7 @@ void choose_scene_file(GuestContext& ctx, uint32_t dialog) {
 
 void load_mission(GuestContext& ctx, uint32_t dialog) {
   Chosen chosen;
-  const Choice c{false, image_text(image().mission_filter, "mission filter"), 0, 256, 0,
-                 image_text(image().data_folder, "data folder")};
+  const Choice c{false, image_word(image().mission_filter), 0, 256, 0, image_word(image().data_folder)};
   if (!choose(ctx, dialog, c, chosen)) return;
   store_text(ctx, GetMissionFileName(ctx), without_extension(chosen.title));
   for (int32_t p = 0; p < 4; ++p) SetPlayerSlotState(ctx, p, 1);
@@ -301,13 +296,12 @@ void load_mission(GuestContext& ctx, uint32_t dialog) {
   if (EndMission(ctx) == 0) debug_log(ctx, kSource, "mission not ended");
   if (LoadMission(ctx, 3) == 0) debug_log(ctx, kSource, "mission not loaded");
   SaveLoadDialogControls(ctx, dialog);
-  notice(ctx, dialog, image().loaded_text, "loaded text", image().notice_caption, "notice caption");
+  notice(ctx, dialog, image().loaded_text, image().notice_caption);
 }
 
 void new_map(GuestContext& ctx, uint32_t dialog) {
-  const int32_t answer = message_box(ctx, dialog, image_text(image().new_map_text, "new map question"),
-                                     image_text(image().question_caption, "question caption"),
-                                     kMbYesNoExclamation);
+  const int32_t answer = message_box(ctx, dialog, image_word(image().new_map_text),
+                                     image_word(image().question_caption), kMbYesNoExclamation);
   if (answer == kIdNo) return;
   const int32_t width = read_number(ctx, dialog, kMissionMapWidth, 20);
   const int32_t height = read_number(ctx, dialog, kMissionMapHeight, 20);
@@ -333,9 +327,8 @@ void new_map(GuestContext& ctx, uint32_t dialog) {
 // when the user cancelled or the file didn't open.
 bool open_object_file(GuestContext& ctx, uint32_t dialog, bool save, uint32_t& handle) {
   Chosen chosen;
-  const Choice c{save, image_text(image().object_filter, "object filter"), save ? 1u : 0u, save ? kTextSize : 256u,
-                 save ? image_text(image().default_object_file, "default object file") : 0u,
-                 image_text(image().data_folder, "data folder")};
+  const Choice c{save, image_word(image().object_filter), save ? 1u : 0u, save ? kTextSize : 256u,
+                 save ? image_word(image().default_object_file) : 0u, image_word(image().data_folder)};
   if (!choose(ctx, dialog, c, chosen)) return false;
   GuestFrame frame(ctx);
   const uint32_t word = frame.alloc(4);
@@ -353,8 +346,7 @@ void load_scene_objects(GuestContext& ctx, uint32_t dialog) {
   LoadSceneObjects(ctx, handle);
   CloseFileHandle(ctx, handle);
   SaveLoadDialogControls(ctx, dialog);
-  notice(ctx, dialog, image().objects_loaded_text, "objects loaded text", image().notice_caption,
-         "notice caption");
+  notice(ctx, dialog, image().objects_loaded_text, image().notice_caption);
 }
 
 void save_scene_objects(GuestContext& ctx, uint32_t dialog) {
@@ -378,7 +370,7 @@ uint32_t on_command(GuestContext& ctx, uint32_t dialog, uint32_t wparam) {
     end_dialog(ctx, dialog, 0);
   } else if (id == ids.mission_messages_id) {
     if (ctx.read8(GetMissionScriptPath(ctx)) == 0) {
-      notice(ctx, 0, ids.no_script_text, "no script text", ids.error_caption, "error caption");
+      notice(ctx, 0, ids.no_script_text, ids.error_caption);
       return 1;
     }
     edit_messages(ctx);
@@ -424,7 +416,7 @@ void SaveLoadDialogControls(GuestContext& ctx, uint32_t dialog) {
   {
     GuestFrame frame(ctx);
     const uint32_t text = frame.alloc(kNumberSize);
-    wsprintf_into(ctx, text, kNumberSize, image_text(image().flag_format, "flag format"),
+    wsprintf_into(ctx, text, kNumberSize, image_word(image().flag_format),
                   static_cast<int32_t>(static_cast<int8_t>(GetMissionRecordFlag(ctx))));
     set_item_text(ctx, dialog, kMissionFlag, text);
   }

@@ -25,8 +25,7 @@ const DialogsImageData& image() { return dialogs_image_data(); }
 uint32_t mission_base_path(GuestContext& ctx) { return BuildDataPath(ctx, 9, GetMissionFileName(ctx)); }
 
 void script_file_path(GuestContext& ctx, uint32_t buffer, uint32_t capacity) {
-  wsprintf_into(ctx, buffer, capacity, image_text(image().script_file_format, "script file format"),
-                mission_base_path(ctx));
+  wsprintf_into(ctx, buffer, capacity, image_word(image().script_file_format), mission_base_path(ctx));
 }
 
 void on_edit(GuestContext& ctx) {
@@ -34,9 +33,8 @@ void on_edit(GuestContext& ctx) {
 }
 
 void on_delete(GuestContext& ctx, uint32_t dialog) {
-  const int32_t answer =
-      message_box(ctx, dialog, image_text(image().delete_question_text, "delete question"),
-                  image_text(image().delete_question_caption, "delete question caption"), kMbYesNoExclamation);
+  const int32_t answer = message_box(ctx, dialog, image_word(image().delete_question_text),
+                                     image_word(image().delete_question_caption), kMbYesNoExclamation);
   if (answer == kIdYes) {
     GuestFrame frame(ctx);
     const uint32_t path = frame.alloc(kProcBuffer);
@@ -101,7 +99,7 @@ void LaunchDialogControls(GuestContext& ctx, uint32_t dialog) {
       ClearScriptTable(ctx);
     }
   }
-  const uint32_t blank = image_text(image().blank_text, "blank text");
+  const uint32_t blank = image_word(image().blank_text);
   check_item(ctx, dialog, kLaunchCheckBoxes[0], false);
   set_item_text(ctx, dialog, kLaunchTexts[0], blank);
   check_item(ctx, dialog, kLaunchCheckBoxes[1], false);

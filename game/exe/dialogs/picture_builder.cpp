@@ -170,8 +170,8 @@ int32_t ProcessPictureList(GuestContext& ctx, uint32_t preview_dc, uint32_t list
   // A range that ends before it starts would run through every code.
   if (font_mode && first_code > last_code) return run.stop(600);
   const uint32_t prefix = ctx.read32(params + kJobOutputPrefix);
-  if (!join_path(ctx, set_path, prefix, image_text(&PictureToolsImageData::set_file_name, "set file name")) ||
-      !join_path(ctx, index_path, prefix, image_text(&PictureToolsImageData::index_file_name, "index file name")))
+  if (!join_path(ctx, set_path, prefix, image_text(&PictureToolsImageData::set_file_name)) ||
+      !join_path(ctx, index_path, prefix, image_text(&PictureToolsImageData::index_file_name)))
     return run.stop(500);
 
   if (BuildDibSection(ctx, word, kCanvasWidth, kCanvasHeight) == 0) return run.stop(510);
@@ -229,7 +229,7 @@ int32_t ProcessPictureList(GuestContext& ctx, uint32_t preview_dc, uint32_t list
       call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetBkColor"), dc, 0u);
       call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetBkMode"), dc, kTransparent);
       call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetTextAlign"), dc, kBaselineAlign);
-      format_text(ctx, glyph, kGlyphTextSize, image_text(&PictureToolsImageData::glyph_format, "glyph format"),
+      format_text(ctx, glyph, kGlyphTextSize, image_text(&PictureToolsImageData::glyph_format),
                   static_cast<int32_t>(static_cast<int8_t>(code & 0xFF)));
       if (DrawGdiFontText(ctx, run.font, dc, glyph, kGlyphPictureWidth / 2, kGlyphBaseline) == 0)
         return run.stop(724);

@@ -118,7 +118,7 @@ uint32_t ShowPictureFrameInfo(GuestContext& ctx, uint32_t window, int32_t frame,
   const uint32_t record = GetPictureFrame(ctx, frame, set);
   GuestFrame locals(ctx);
   const uint32_t text = locals.alloc(kInfoTextSize);
-  format_text(ctx, text, kInfoTextSize, image_text(&PictureToolsImageData::frame_info_format, "frame info format"),
+  format_text(ctx, text, kInfoTextSize, image_text(&PictureToolsImageData::frame_info_format),
               frame, ctx.read32(record + kFrameRecordNumber), ctx.read32(record + kFrameRecordKind),
               ctx.read32(record + kFrameRecordWidth), ctx.read32(record + kFrameRecordHeight),
               ctx.read32(record + kFrameRecordOriginX), ctx.read32(record + kFrameRecordOriginY));

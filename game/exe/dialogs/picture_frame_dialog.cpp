@@ -44,18 +44,18 @@ void redraw(GuestContext& ctx, uint32_t dialog) {
   ShowPictureFrameInfo(ctx, dialog_item(ctx, dialog, kFrameRecordText), state().current_frame, set);
 }
 
-void set_numbers(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t PictureToolsImageData::*format,
-                 const char* what, uint32_t a, uint32_t b) {
+void set_numbers(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t PictureToolsImageData::*format, uint32_t a,
+                 uint32_t b) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumbersTextSize);
-  format_text(ctx, text, kNumbersTextSize, image_text(format, what), a, b);
+  format_text(ctx, text, kNumbersTextSize, image_text(format), a, b);
   set_item_text(ctx, dialog, id, text);
 }
 
 void show_header(GuestContext& ctx, uint32_t dialog) {
   const uint32_t set = set_data(ctx);
-  set_numbers(ctx, dialog, kFrameSetHeader, &PictureToolsImageData::header_format, "header format",
-              GetPictureWord0(ctx, set), GetPictureWord1(ctx, set));
+  set_numbers(ctx, dialog, kFrameSetHeader, &PictureToolsImageData::header_format, GetPictureWord0(ctx, set),
+              GetPictureWord1(ctx, set));
 }
 
 // Asks for a file with the two 512-byte buffers preset with the shared text;
@@ -115,8 +115,8 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   state().set_block = -1;
 
   std::string path;
-  if (!choose_file(ctx, dialog, image_text(&PictureToolsImageData::palette_filter, "palette filter"),
-                   image_text(&PictureToolsImageData::palette_folder, "palette folder"), path))
+  if (!choose_file(ctx, dialog, image_text(&PictureToolsImageData::palette_filter),
+                   image_text(&PictureToolsImageData::palette_folder), path))
     return;
   GuestFrame frame(ctx);
   const uint32_t palette = frame.alloc(kPaletteRecordSize);
@@ -128,13 +128,13 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   CreateGdiPalette(ctx, palette);
   RealizeGdiPalette(ctx, dc);
   release_dc(ctx, dialog, dc);
-  set_item_text(ctx, dialog, kFrameFileName, image_text(&PictureToolsImageData::file_name_preset, "file preset"));
+  set_item_text(ctx, dialog, kFrameFileName, image_text(&PictureToolsImageData::file_name_preset));
 }
 
 void on_open(GuestContext& ctx, uint32_t dialog) {
   std::string path;
-  if (!choose_file(ctx, dialog, image_text(&PictureToolsImageData::set_filter, "set filter"),
-                   image_text(&PictureToolsImageData::set_folder, "set folder"), path))
+  if (!choose_file(ctx, dialog, image_text(&PictureToolsImageData::set_filter),
+                   image_text(&PictureToolsImageData::set_folder), path))
     return;
   // A cut name would be another file, and save would write there.
   if (path.size() > kFileNameKept) {
@@ -240,14 +240,14 @@ void on_mouse_move(GuestContext& ctx, uint32_t dialog) {
   } else {
     s.view_x = s.view_y = -1;
   }
-  set_numbers(ctx, dialog, kFramePointer, &PictureToolsImageData::pointer_format, "pointer format",
-              static_cast<uint32_t>(s.view_x), static_cast<uint32_t>(s.view_y));
+  set_numbers(ctx, dialog, kFramePointer, &PictureToolsImageData::pointer_format, static_cast<uint32_t>(s.view_x),
+              static_cast<uint32_t>(s.view_y));
   if (s.current_frame == -1 || s.view_x == -1) {
     s.candidate_x = s.candidate_y = -1;
     return;
   }
   MapViewPointToFrame(ctx, dialog, s.view_x, s.view_y, s.candidate_x, s.candidate_y);
-  set_numbers(ctx, dialog, kFrameCandidate, &PictureToolsImageData::candidate_format, "candidate format",
+  set_numbers(ctx, dialog, kFrameCandidate, &PictureToolsImageData::candidate_format,
               static_cast<uint32_t>(s.candidate_x), static_cast<uint32_t>(s.candidate_y));
 }
 

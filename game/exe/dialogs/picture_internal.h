@@ -7,6 +7,7 @@
 
 #include "cpu/routine.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/image_data.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/text_banks.h"
@@ -46,11 +47,9 @@ inline constexpr uint32_t kOfnInitialDir = 44;
 inline constexpr uint32_t kOfnFlags = 52;
 inline constexpr uint32_t kOfnDefExt = 60;
 
-// The address of a text or table of the image that the tools use.
-inline uint32_t image_text(uint32_t PictureToolsImageData::*field, const char* what) {
-  const uint32_t address = picture_tools_image_data().*field;
-  if (address == 0) fatal(std::string("the address of the picture tools' ") + what + " is not known to this build");
-  return address;
+// The address of a text of the image that the tools use.
+inline uint32_t image_text(uint32_t PictureToolsImageData::*field) {
+  return image_word(picture_tools_image_data().*field);
 }
 
 inline uint32_t user32(GuestContext& ctx, const char* function) {

@@ -50,13 +50,13 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   current_directory(ctx, directory);
   ctx.write8(directory + kDirectoryBuffer - 1, 0);
   list_directory(ctx, dialog, directory);
-  set_item_text(ctx, dialog, kSetupOriginX, image_text(&PictureToolsImageData::origin_x_preset, "origin x preset"));
-  set_item_text(ctx, dialog, kSetupOriginY, image_text(&PictureToolsImageData::origin_y_preset, "origin y preset"));
-  set_item_text(ctx, dialog, kSetupKeyColour, image_text(&PictureToolsImageData::key_colour_preset, "key preset"));
+  set_item_text(ctx, dialog, kSetupOriginX, image_text(&PictureToolsImageData::origin_x_preset));
+  set_item_text(ctx, dialog, kSetupOriginY, image_text(&PictureToolsImageData::origin_y_preset));
+  set_item_text(ctx, dialog, kSetupKeyColour, image_text(&PictureToolsImageData::key_colour_preset));
 }
 
 void on_browse(GuestContext& ctx, uint32_t dialog) {
-  const uint32_t pattern = image_text(&PictureToolsImageData::browse_pattern, "browse pattern");
+  const uint32_t pattern = image_text(&PictureToolsImageData::browse_pattern);
   GuestFrame frame(ctx);
   const uint32_t ofn = frame.alloc(kOfnSize);
   const uint32_t file = frame.alloc(kBrowseBuffer);
@@ -70,7 +70,7 @@ void on_browse(GuestContext& ctx, uint32_t dialog) {
   ctx.write32(ofn + kOfnMaxFile, kBrowseBuffer);
   ctx.write32(ofn + kOfnFilterIndex, 1);
   ctx.write32(ofn + kOfnInitialDir, folder);
-  ctx.write32(ofn + kOfnDefExt, image_text(&PictureToolsImageData::browse_extension, "browse extension"));
+  ctx.write32(ofn + kOfnDefExt, image_text(&PictureToolsImageData::browse_extension));
   if (call_guest<Stdcall, uint32_t(uint32_t)>(ctx, import_slot_address(ctx, "comdlg32.dll", "GetOpenFileNameA"),
                                               ofn) == 0)
     return;
@@ -92,7 +92,7 @@ void on_frames(GuestContext& ctx) {
   using DialogFn = int32_t(uint32_t, int32_t, uint32_t, uint32_t, uint32_t);
   call_guest<Stdcall, DialogFn>(ctx, user32(ctx, "DialogBoxParamA"), ctx.read32(kInstanceHandle),
                                 kFrameDialogResource, ctx.read32(kMainWindow),
-                                image_text(&PictureToolsImageData::frame_dialog_proc, "frame dialog procedure"), 0u);
+                                image_text(&PictureToolsImageData::frame_dialog_proc), 0u);
   call_guest<Stdcall, uint32_t(uint32_t)>(ctx, kernel32(ctx, "SetCurrentDirectoryA"), saved);
 }
 

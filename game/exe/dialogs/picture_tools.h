@@ -110,9 +110,11 @@ inline constexpr uint32_t kFrameChooserFlags = 0x1808;  // OFN_FILEMUSTEXIST | O
 
 // ---- data of the game's image ----
 
-// Texts, formats and the command tables of the two dialogs. This build
-// doesn't know where the game keeps them; an address left 0 stops the run
-// with its name when the tools first need it.
+// Texts, formats and the command tables of the two dialogs, found in the
+// user's copy of the executable at start-up (the image-data table); an
+// address left 0 stops the run with its entry's name when the tools first
+// need it, and a command id left 0 runs nothing. The frame dialog's
+// procedure is a runtime address that reaches PictureFrameDialogProc.
 struct PictureToolsImageData {
   // Builder: the names appended to the output prefix, and the sprintf
   // format of a glyph's text (one character value).

@@ -33,7 +33,7 @@ void set_word(GuestContext& ctx, uint32_t offset, int32_t value) {
 }
 
 uint32_t page_script(int32_t page) {
-  return image_text(dialogs_image_data().page_script_names[static_cast<size_t>(page)], "page script name");
+  return image_word(dialogs_image_data().page_script_names[static_cast<size_t>(page)]);
 }
 
 void run_page(GuestContext& ctx, uint32_t dialog, int32_t page) {
@@ -51,8 +51,7 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   {
     GuestFrame frame(ctx);
     const uint32_t title = frame.alloc(kTitleSize);
-    wsprintf_into(ctx, title, kTitleSize,
-                  image_text(dialogs_image_data().script_title_format, "script list title format"),
+    wsprintf_into(ctx, title, kTitleSize, image_word(dialogs_image_data().script_title_format),
                   field(kScriptStateFilter));
     call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "SetWindowTextA"), dialog, title);
   }
@@ -159,8 +158,7 @@ GUEST_BODY(RunChosenScript)(GuestContext& ctx, uint32_t list_box, uint32_t filte
   GuestFrame frame(ctx);
   const uint32_t file = frame.alloc(kFileNameSize);
   const uint32_t block_word = frame.alloc(4);
-  wsprintf_into(ctx, file, kFileNameSize,
-                image_text(dialogs_image_data().script_list_file_format, "list script file format"),
+  wsprintf_into(ctx, file, kFileNameSize, image_word(dialogs_image_data().script_list_file_format),
                 BuildDataPath(ctx, 11, script_name));
   if (LoadScriptFile(ctx, block_word, file) == 0) {
     debug_log(ctx, "script_list", "list script not loaded");

@@ -177,5 +177,27 @@ TEST_F(DebugDialog, MessagesAndCommandGuards) {
   EXPECT_EQ(end_dialog.last().arg(2), 0u);
 }
 
+// A text the executable's image data left 0 stops the view that needs it,
+// naming its entry: the views read the record's own fields, not copies.
+TEST_F(DebugDialog, ATextLeftZeroStopsNamingItsEntry) {
+  plant32(kDirectDraw, 0);
+  const struct {
+    uint32_t* field;
+    uint32_t command;
+    const char* entry;
+  } cases[] = {
+      {&dialogs_image_data().roster_end_text, kRoster, "dialogs.roster_end_text"},
+      {&dialogs_image_data().display_texts[0], kDisplay, "dialogs.display_texts[0]"},
+      {&dialogs_image_data().byte_sum_format, kBytes, "dialogs.byte_sum_format"},
+  };
+  stand_in(CountRosterUnits, [](GuestContext&, int32_t) { return 0; });
+  for (const auto& c : cases) {
+    const uint32_t kept = *c.field;
+    *c.field = 0;
+    EXPECT_FATAL(proc(kCommand, c.command), c.entry);
+    *c.field = kept;
+  }
+}
+
 }  // namespace
 }  // namespace game::exe::test

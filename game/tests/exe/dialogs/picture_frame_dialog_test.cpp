@@ -2,10 +2,12 @@
 // and refusing set files, paging, exchanging and saving, and hot spots set
 // from the pointer in both view modes.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/picture_sets.h"
+#include "exe/common/image_data.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_tools.h"
@@ -297,6 +299,23 @@ TEST_F(PictureFrames, ThePointerGivesTheHotSpotAClickStores) {
   EXPECT_EQ(state().candidate_y, -1);
   proc(kClick);
   EXPECT_EQ(hot(1, 28), 1);
+}
+
+// The set-up dialog hands DialogBoxParamA the procedure the image-data
+// table gives: a runtime address whose call reaches this dialog's procedure
+// with its four arguments, the callee removing them.
+TEST_F(PictureFrames, TheTablesProcedureAddressReachesTheDialog) {
+  const recomp::ImageRule* rule = nullptr;
+  for (const ImageEntry& entry : image_entries())
+    if (std::string_view(entry.name) == "picture_tools.frame_dialog_proc") rule = &entry.rule;
+  ASSERT_NE(rule, nullptr);
+  const recomp::ImageResolution found = recomp::resolve_image_rule(ctx, recomp::PeImage{}, *rule);
+  ASSERT_TRUE(found.ok);
+  ASSERT_NE(found.value, 0u);
+  using ProcFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
+  EXPECT_EQ((recomp::call_guest<recomp::Stdcall, ProcFn>(ctx, found.value, kDialog, kPaint, 0u, 0u)), 1u);
+  ASSERT_EQ(begin_paint.count(), 1u);
+  EXPECT_EQ(begin_paint.last().arg(1), kDialog);
 }
 
 }  // namespace
