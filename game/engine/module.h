@@ -12,7 +12,7 @@
 //   defined with ENGINE_BODY);
 // - state lives in the library's guest data, never in C++ variables;
 // - entries take their arguments on the stack (C convention); bodies take
-//   theirs in the registers their Part names and are called through
+//   theirs in the registers the original code uses and are called through
 //   call_body; model-command handlers are Raw<0> bodies (ESI data, EBX
 //   command word, the list position above the return address).
 #pragma once
@@ -34,7 +34,7 @@ namespace game::engine {
 inline constexpr uint32_t kNone = 0;
 
 // The engine's bodies (the geometry, the rasteriser, the command handlers)
-// take their operands in registers, as the Part of each body lists them, and
+// take their operands in registers, each in those the original code uses, and
 // may leave any register but ESP changed. The entries and the other callers
 // reach them through call_body: it loads the registers given, calls, and puts
 // EBX, ESI, EDI and EBP back, as the entries that wrap a body save and

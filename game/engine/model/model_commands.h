@@ -101,7 +101,7 @@ inline constexpr uint32_t kVertexRecords = 0x3e80 / 12;  // up to the plane-valu
 inline constexpr uint32_t kNormalRecords = 0x2eec / 6;   // up to the sine table
 inline constexpr int32_t kMaxDetailChoices = 4;
 
-// Kovra's drawing routines the selectors install (Parts of the rasteriser).
+// Kovra's drawing routines the selectors install (the rasteriser's span and edge loops).
 inline constexpr uint32_t kScanEdgesB = 0x16007fb5u, kScanEdgesC = 0x160083aau;
 inline constexpr uint32_t kDrawSpansPerspectiveA = 0x16008b38u, kDrawSpansTexturedB = 0x16009733u;
 inline constexpr uint32_t kDrawSpansTexturedC = 0x16009e72u, kDrawSpansTexturedD = 0x1600a4e3u;

@@ -16,7 +16,7 @@ using Quat = std::array<float, 4>;
 double d(float f) { return f; }
 float f(double v) { return static_cast<float>(v); }
 
-// The Parts' reference orders, in doubles.
+// The reference orders, worked out in doubles.
 float ref_parameter(float t0, float t1, float now) {
   const float span = f(d(t1) - t0), dd = f(d(now) - t0);
   if (dd == 0.0f) return 0.0f;

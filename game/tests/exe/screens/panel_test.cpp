@@ -11,7 +11,7 @@
 namespace game::exe::test {
 namespace {
 
-// The place tables as the Part lists them: row r of the left strip holds
+// The place tables as the game lays them out: row r of the left strip holds
 // code kLeft[r], of the right strip kRight[r]; row 7 holds none.
 constexpr uint32_t kLeftBodies[9] = {0x4514f0, 0x4514f6, 0x4514fc, 0x451502, 0x451508,
                                      0x45150e, 0x451514, 0x451520, 0x45151a};
@@ -21,7 +21,7 @@ constexpr uint32_t kRightBodies[9] = {0x4514b0, 0x4514b6, 0x4514bc, 0x4514c2, 0x
 constexpr uint32_t kPlaceBodies[16] = {0x451655, 0x4516a3, 0x45166f, 0x451689, 0x4515d3, 0x4515b9,
                                        0x45159f, 0x451585, 0x45163b, 0x45170b, 0x4515ed, 0x4516bd,
                                        0x4516f1, 0x4516d7, 0x451607, 0x451621};
-// Code n's availability body: the Part's rows in order.
+// Code n's availability body, code by code.
 constexpr uint32_t kFrameBodies[16] = {0x451a97, 0x451aba, 0x451ade, 0x451b27, 0x451b75, 0x451bb4,
                                        0x451bbd, 0x451bed, 0x451c03, 0x451c0c, 0x451c22, 0x451c2b,
                                        0x451c34, 0x451c61, 0x451c77, 0x451cc2};
