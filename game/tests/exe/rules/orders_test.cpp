@@ -88,6 +88,16 @@ TEST_F(RulesReactionTest, OneSlotFiresByReactionNumber) {
   EXPECT_EQ(ctx.read8(unit(2) + kUnitFacing), 2);
 }
 
+TEST_F(RulesReactionTest, OneSlotStartsEachScanAgainAtTheFirstRecord) {
+  // Numbers 2, 1, 2 in records 2, 3, 4: the scan for 1 finds record 3 and
+  // stops there; the scan for 2 starts again at record 0 and finds record 2.
+  ready(2, 1, 1, 2);
+  ready(3, 2, 1, 1);
+  ready(4, 3, 1, 2);
+  EXPECT_EQ(react(), 1);
+  EXPECT_EQ(journal_of("Fire"), (Journal{"Fire(3,5,5,1)", "Fire(2,5,5,1)"}));
+}
+
 TEST_F(RulesReactionTest, OneSlotCountsUnitsThatCannotFire) {
   // Unit 2 (number 1) has no points left: it counts as found and raises the
   // number without firing; unit 3 (number 2) fires; unit 4 of the acting
