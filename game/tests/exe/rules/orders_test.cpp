@@ -36,11 +36,15 @@ class RulesReactionTest : public RulesWorldTest {
     acting = add_unit(1, 5, 5, 1, 0);
     plant8(acting + kUnitInUse, 20);
     stand_in(UnitsWithinRange, [this](GuestContext&, uint32_t) { return support; });
-    stand_in(IsInFacingArc, [this](GuestContext& c, uint32_t r, int32_t, int32_t) {
+    stand_in(IsInFacingArc, [this](GuestContext& c, uint32_t r, int32_t x, int32_t y) {
+      EXPECT_EQ(x, 5);  // the acting unit's cell
+      EXPECT_EQ(y, 5);
       return c.read8(r + kUnitId) == facing_id ? 1 : 0;
     });
-    stand_in(CanUnitActOn, [](GuestContext& c, uint32_t r, uint32_t, uint32_t, uint32_t, uint32_t line,
-                              uint32_t chance_out, uint32_t) {
+    stand_in(CanUnitActOn, [this](GuestContext& c, uint32_t r, uint32_t target, uint32_t unit_class, uint32_t,
+                                  uint32_t line, uint32_t chance_out, uint32_t) {
+      EXPECT_EQ(target, acting);
+      EXPECT_EQ(unit_class, kClass);
       EXPECT_EQ(line, 1u);
       c.write32(chance_out, c.read8(r + kUnitTurnByte));  // the test's chance
       return 1u;
