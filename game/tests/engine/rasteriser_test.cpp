@@ -100,14 +100,14 @@ SOFTWARE_TEST_F(Rasteriser, BlendTables565) {
   const struct {
     uint32_t key, value;
   } carries[] = {{0, 0},
-                 {0x0020, 0x001F},        // low blue
-                 {0x0800, 0x07E0},        // low green
-                 {0x0002, 0xF800},        // low red
-                 {0x0040, 0x001F0000},    // high blue
-                 {0x1000, 0x07E00000},    // high green
-                 {0x0001, 0xF8000000},    // high red
-                 {0x0822, 0xFFFF},        // every channel of the low pixel
-                 {0x1863, 0xFFFFFFFF}};   // of both
+                 {0x0020, 0x001F},      // low blue
+                 {0x0800, 0x07E0},      // low green
+                 {0x0002, 0xF800},      // low red
+                 {0x0040, 0x001F0000},  // high blue
+                 {0x1000, 0x07E00000},  // high green
+                 {0x0001, 0xF8000000},  // high red
+                 {0x0822, 0xFFFF},      // every channel of the low pixel
+                 {0x1863, 0xFFFFFFFF}}; // of both
   for (const auto& c : carries) EXPECT_EQ(blend_h(c.key), c.value) << std::hex << c.key;
 }
 
@@ -120,16 +120,16 @@ SOFTWARE_TEST_F(Rasteriser, BlendTables555) {
   const struct {
     uint32_t key;
     uint16_t mask;
-  } channels[] = {{0, 0},                                      // no channel carried
+  } channels[] = {{0, 0},                                              // no channel carried
                   {0x001, 0x001F}, {0x020, 0x03E0}, {0x400, 0x7C00},  // blue, green, red
-                  {0x021, 0x03FF}, {0x420, 0x7FE0},
-                  {0x421, 0x7FFF}};                            // all three
+                  {0x021, 0x03FF}, {0x420, 0x7FE0},                   // two of them
+                  {0x421, 0x7FFF}};                                   // all three
   for (const auto& c : channels) EXPECT_EQ(blend_i(c.key), c.mask) << std::hex << c.key;
   const struct {
     uint32_t key, value;
-  } carries[] = {{0x001, 0x001F},       {0x020, 0x03E0},       {0x400, 0x7C00},  // low blue, green, red
-                 {0x002, 0x001F0000},   {0x040, 0x03E00000},   {0x800, 0x7C000000},  // high
-                 {0xC63, 0x7FFF7FFF}};
+  } carries[] = {{0x001, 0x001F},     {0x020, 0x03E0},     {0x400, 0x7C00},      // low blue, green, red
+                 {0x002, 0x001F0000}, {0x040, 0x03E00000}, {0x800, 0x7C000000},  // high blue, green, red
+                 {0xC63, 0x7FFF7FFF}};                                            // every channel of both
   for (const auto& c : carries) EXPECT_EQ(blend_h(c.key), c.value) << std::hex << c.key;
 }
 

@@ -427,7 +427,7 @@ TEST_F(ColumnTest, Kind18WithParticlesByUnitType) {
   for (int pass = 0; pass < 3; ++pass)
     expected.insert(expected.end(), {{-600, 1200}, {-600, 1200}, {500, 700}, {0, 1600}});
   EXPECT_EQ(draws, expected);
-  std::vector<std::string> names = {"series4", "series4"};
+  std::vector<std::string> names = {"series4", "series4"};  // the two models take the series' last name
   for (const char* lead : {"model0", "model1", "model2"}) add_column(names, lead);
   EXPECT_EQ(looked_up_names, names);
   EXPECT_EQ(effect(2), (Record{51, 2, 3200, 6400, 660, 7, 0, 0, 16, 0, 0, 0, 25, 0}));
