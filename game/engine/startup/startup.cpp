@@ -17,12 +17,15 @@ void make_path(GuestContext& ctx, uint32_t path, uint32_t directory, uint32_t na
 
 // Copies an angle-table file into its table. A file larger than the table is
 // refused and the table keeps what it held: the file is read into a work
-// block first and a byte past the table's size must not be there.
+// block first and a byte past the table's size must not be there. The block
+// starts as a copy of the table, so a shorter file changes only the table's
+// start and never brings in what the heap left in the block.
 bool load_table(GuestContext& ctx, uint32_t path, uint32_t table, uint32_t bytes) {
   const int32_t file = lib_file_open(ctx, path);
   if (file < 0) return false;
   const auto handle = static_cast<uint32_t>(file);
   const uint32_t block = lib_alloc(ctx, bytes + 1);
+  if (block != 0) guest_copy(ctx, block, table, bytes);
   bool ok = block != 0 && lib_file_read(ctx, handle, block, bytes) != 0;
   if (ok) ok = lib_file_read(ctx, handle, block + bytes, 1) != 0 && lib_file_result(ctx, handle) != 0;
   lib_file_close(ctx, handle);

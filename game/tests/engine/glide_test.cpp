@@ -410,6 +410,16 @@ ENGINE_TEST_F(GlideBackEnd, CardSlotsFillFromTheTopAndReuseOneSlotWithinAFrame) 
   EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), s);
   EXPECT_EQ(ctx.read16(texture_record(100) + kTextureCardSlot), 0xFFFFu);
   EXPECT_EQ(ctx.read16(texture_record(101) + kTextureCardSlot), s);
+  // a slot last used at the very moment the frame began is not this frame's:
+  // the texture put into it takes the current stamp
+  const uint32_t start = ctx.read32(Textures::kTextureUseCounter);
+  plant32(Glide::kFrameStartStamp, start);
+  for (uint32_t i = 0; i < ctx.read32(Glide::kGlideCardSlotCount); ++i)
+    plant32(Glide::kGlideCardSlots + 16 * i, start + 5);
+  plant32(Glide::kGlideCardSlots + 16 * 7, start);
+  select(102);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCurrentCardSlot), 7u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardSlots + 16 * 7), start + 1);
   // an index outside the records selects nothing
   EXPECT_TRUE(select(300).empty());
 }

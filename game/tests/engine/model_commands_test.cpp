@@ -194,9 +194,15 @@ ENGINE_TEST_F(ModelCommands, SingleAngleShortcutIsTheSameForBothCameraCommands) 
 ENGINE_TEST_F(ModelCommands, AListThatChainsToItselfEnds) {
   plant32(Startup::kObjectHandleTable + 4 * 5, kObject);
   plant32(Objects::kModelCommandTable, Model::kCmdChainObject);
-  plant_bytes(kObject + kObjectCommands, {0, 0, 5, 0, 0, 0});  // chain to object 5: itself
-  run_command_list(ctx, kObject + kObjectCommands);  // cut off after its command budget
-  SUCCEED();
+  Fake& step = fake(Model::kCmdPushTransform);
+  plant32(Objects::kModelCommandTable + 4, Model::kCmdPushTransform);
+  // a step, then a chain to object 5: itself, whose list starts with the step again
+  plant_bytes(kObject + kObjectCommands, {4, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0});
+  run_command_list(ctx, kObject + kObjectCommands);
+  // cut off after its budget of 4096 commands, half of them the step
+  EXPECT_EQ(step.count(), 2048u);
+  EXPECT_EQ(step.last().esi, kObject + kObjectCommands + 2);
+  EXPECT_EQ(ctx.read32(Objects::kCurrentObject), kObject);
 }
 
 }  // namespace

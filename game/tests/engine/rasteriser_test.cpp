@@ -96,10 +96,19 @@ SOFTWARE_TEST_F(Rasteriser, BlendTables565) {
     uint16_t mask;
   } cases[] = {{0, 0}, {1, 0x001F}, {0x40, 0x07E0}, {0x800, 0xF800}, {0x841, 0xFFFF}, {2, 0}, {4095, 0xFFFF}};
   for (const Case& c : cases) EXPECT_EQ(blend_i(c.key), c.mask) << c.key;
-  EXPECT_EQ(blend_h(0), 0u);
-  EXPECT_EQ(blend_h(0x0020), 0x001Fu);          // low blue
-  EXPECT_EQ(blend_h(0x0002), 0xF800u);          // low red
-  EXPECT_EQ(blend_h(0x1863), 0xFFFFFFFFu);      // every channel of both pixels
+  // Each carry under the key bit the span routines put it at.
+  const struct {
+    uint32_t key, value;
+  } carries[] = {{0, 0},
+                 {0x0020, 0x001F},      // low blue
+                 {0x0800, 0x07E0},      // low green
+                 {0x0002, 0xF800},      // low red
+                 {0x0040, 0x001F0000},  // high blue
+                 {0x1000, 0x07E00000},  // high green
+                 {0x0001, 0xF8000000},  // high red
+                 {0x0822, 0xFFFF},      // every channel of the low pixel
+                 {0x1863, 0xFFFFFFFF}}; // of both
+  for (const auto& c : carries) EXPECT_EQ(blend_h(c.key), c.value) << std::hex << c.key;
 }
 
 SOFTWARE_TEST_F(Rasteriser, BlendTables555) {
@@ -108,11 +117,20 @@ SOFTWARE_TEST_F(Rasteriser, BlendTables555) {
   for (uint32_t k = 0; k < 6; ++k) masks.push_back(ctx.read32(Software::kBlendParameters + 0x54 + 4 * k));
   run(Software::kBuildBlendTables555);
   for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(ctx.read32(Software::kBlendParameters + 0x54 + 4 * k), masks[k]);
-  EXPECT_EQ(blend_i(0), 0u);          // no channel carried
-  EXPECT_EQ(blend_i(0x421), 0x7FFFu);  // all three
-  EXPECT_EQ(blend_i(0x020), 0x03E0u);
-  EXPECT_EQ(blend_h(0xC63), 0x7FFF7FFFu);
-  EXPECT_EQ(blend_h(0x001), 0x001Fu);
+  const struct {
+    uint32_t key;
+    uint16_t mask;
+  } channels[] = {{0, 0},                                              // no channel carried
+                  {0x001, 0x001F}, {0x020, 0x03E0}, {0x400, 0x7C00},  // blue, green, red
+                  {0x021, 0x03FF}, {0x420, 0x7FE0},                   // two of them
+                  {0x421, 0x7FFF}};                                   // all three
+  for (const auto& c : channels) EXPECT_EQ(blend_i(c.key), c.mask) << std::hex << c.key;
+  const struct {
+    uint32_t key, value;
+  } carries[] = {{0x001, 0x001F},     {0x020, 0x03E0},     {0x400, 0x7C00},      // low blue, green, red
+                 {0x002, 0x001F0000}, {0x040, 0x03E00000}, {0x800, 0x7C000000},  // high blue, green, red
+                 {0xC63, 0x7FFF7FFF}};                                            // every channel of both
+  for (const auto& c : carries) EXPECT_EQ(blend_h(c.key), c.value) << std::hex << c.key;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The engine's start-up: the codes of EngineInit, the angle tables, the object
 // data and resource list, and what the shutdown frees.
 #include "engine/interface/interface.h"
+#include "host/heap.h"
 #include "engine/state/render_state.h"
 #include "engine/textures/texture_directory.h"
 #include "engine_fixture.h"
@@ -104,6 +105,19 @@ ENGINE_TEST_F(EngineStartup, AnAngleFileLargerThanItsTableIsRefused) {
   EXPECT_EQ(init(), kInitNoAngleTables);
   EXPECT_EQ(ctx.read8(Startup::kSineTable), 0u);
   EXPECT_EQ(ctx.read32(Startup::kSineTable + kSineTableBytes), 0x5A5A5A5Au);
+}
+
+ENGINE_TEST_F(EngineStartup, AnAngleFileShorterThanItsTableFillsOnlyItsStart) {
+  write_file("AT.TAB", "\x44\x44\x44");
+  plant_dwords(Startup::kArctangentTable, {0x5A5A5A5A, 0x5A5A5A5A});  // what the table held
+  // A freed block of the work block's size, with stale bytes in it.
+  const uint32_t stale = guest_try_alloc(ctx, kArctangentTableBytes + 1);
+  guest_fill(ctx, stale, 0x77, kArctangentTableBytes + 1);
+  guest_free(ctx, stale);
+  ASSERT_EQ(init(), kInitStarted);
+  EXPECT_EQ(ctx.read32(Startup::kArctangentTable), 0x5A444444u);
+  EXPECT_EQ(ctx.read32(Startup::kArctangentTable + 4), 0x5A5A5A5Au);
+  for (uint32_t i = 8; i < kArctangentTableBytes; ++i) ASSERT_EQ(ctx.read8(Startup::kArctangentTable + i), 0u) << i;
 }
 
 ENGINE_TEST_F(EngineStartup, TheAngleTablesAreReadOnceInTheProcess) {

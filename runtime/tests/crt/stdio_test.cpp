@@ -62,7 +62,8 @@ TEST_F(StdioTest, PathsNeverLeaveTheGameFolder) {
   EXPECT_EQ(file(root_ + "/a/secret.txt"), "outside");
   EXPECT_EQ(file(game_ + "/secret.txt"), "inside");
 
-  EXPECT_EQ((c<int32_t(uint32_t)>("remove", text("..\\..\\..\\a\\secret.txt"))), -1);
+  for (const char* remove : {"remove", "_unlink"})
+    EXPECT_EQ((c<int32_t(uint32_t)>(remove, text("..\\..\\..\\a\\secret.txt"))), -1) << remove;
   EXPECT_TRUE(fs::exists(root_ + "/a/secret.txt"));
 }
 
@@ -194,11 +195,17 @@ TEST_F(StdioTest, RemoveRenameAndAccess) {
   EXPECT_EQ(errno_value(), 13);
   EXPECT_EQ((c<int32_t(uint32_t, uint32_t)>("rename", text("one.txt"), text("three.txt"))), 0);
   EXPECT_EQ(file(game_ + "/three.txt"), "1");
-  EXPECT_EQ(c<int32_t(uint32_t)>("remove", text("three.txt")), 0);
-  EXPECT_EQ(c<int32_t(uint32_t)>("remove", text("three.txt")), -1);
-  EXPECT_EQ((c<int32_t(uint32_t, int32_t)>("_access", text("three.txt"), 0)), -1);
   fs::create_directory(game_ + "/maps");
-  EXPECT_EQ(c<int32_t(uint32_t)>("remove", text("maps")), -1) << "remove takes files only";
+  for (const char* remove : {"remove", "_unlink"}) {
+    SCOPED_TRACE(remove);
+    put_file(game_ + "/three.txt", "3");
+    EXPECT_EQ(c<int32_t(uint32_t)>(remove, text("three.txt")), 0);
+    EXPECT_FALSE(fs::exists(game_ + "/three.txt"));
+    EXPECT_EQ(c<int32_t(uint32_t)>(remove, text("three.txt")), -1);
+    EXPECT_EQ((c<int32_t(uint32_t, int32_t)>("_access", text("three.txt"), 0)), -1);
+    EXPECT_EQ(c<int32_t(uint32_t)>(remove, text("maps")), -1) << "files only";
+    EXPECT_TRUE(fs::exists(game_ + "/maps"));
+  }
   EXPECT_EQ(fopen("x.txt", "q"), 0u) << "no such mode";
   EXPECT_EQ(errno_value(), 22);
 }

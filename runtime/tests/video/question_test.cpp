@@ -172,6 +172,26 @@ TEST_F(QuestionDialog, StickSelectsOnceUntilItComesBack) {
   EXPECT_FALSE(ask());
 }
 
+std::vector<uint32_t> g_opened_gamepads;
+
+TEST_F(QuestionDialog, AGamepadPluggedInMeanwhileIsOpenedOnce) {
+  g_opened_gamepads.clear();
+  VideoState& video = *host().video;
+  video.window = reinterpret_cast<sdl3::Window*>(uintptr_t{0x300});  // gamepads open only with a window
+  video.sdl.SDL_OpenGamepad = [](uint32_t joystick) {
+    g_opened_gamepads.push_back(joystick);
+    return static_cast<sdl3::Gamepad*>(nullptr);
+  };
+  sdl3::Event added{};
+  added.type = sdl3::kEventGamepadAdded;
+  added.gdevice.which = 7;
+  events({added, testkit::key_event(sdl3::kEventKeyDown, kKeyEscape),
+          testkit::key_event(sdl3::kEventKeyUp, kKeyEscape)});
+  EXPECT_FALSE(ask());
+  EXPECT_EQ(g_opened_gamepads, std::vector<uint32_t>{7});
+  video.window = nullptr;
+}
+
 TEST_F(QuestionDialog, ClosingTheWindowEndsTheProcessWithCodeZero) {
   sdl3::Event quit{};
   quit.type = sdl3::kEventQuit;

@@ -217,6 +217,29 @@ TEST_F(BitmapTest, PaletteEntriesAreTurnedToRedGreenBlueWithinTheRecord) {
     expect_clean();
   }
 
+  // A file cut short inside its colour table: the entries it lacks are black,
+  // not the table the last call read.
+  ASSERT_EQ(call(LoadBitmapPalette, kPath, kBuffer, 0, 255), 1);
+  write_file("pic.bmp", bitmap_file(p).substr(0, 14 + 40 + 4 * 10 + 2));
+  ASSERT_EQ(call(LoadBitmapPalette, kPath, kBuffer, 0, 255), 1);
+  for (uint32_t i = 0; i < 10; ++i) ASSERT_EQ(entry(i), expected(i)) << "entry " << i;
+  EXPECT_EQ(entry(10), (255u - 10) << 8 | (10u ^ 0x5A) << 16 | 4u << 24);  // its blue and green came
+  for (uint32_t i = 11; i < 256; ++i) ASSERT_EQ(entry(i), 4u << 24) << "entry " << i;
+  expect_clean();
+
+  // A colour table the file refuses to give: nothing changes.
+  write_file("pic.bmp", bitmap_file(p));
+  stand_in(FileRead, [](GuestContext& c, uint32_t handle, uint32_t buffer, uint32_t count) {
+    return count == 1024 ? 0 : FileRead.call_original(c, handle, buffer, count);
+  });
+  for (uint32_t i = 0; i < 256; ++i) plant32(kBuffer + 4 * i, kOld);
+  EXPECT_EQ(call(LoadBitmapPalette, kPath, kBuffer, 0, 255), 0);
+  for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(ctx.read32(kBuffer + 4 * i), kOld) << "word " << i;
+  expect_clean();
+  stand_in(FileRead, [](GuestContext& c, uint32_t handle, uint32_t buffer, uint32_t count) {
+    return FileRead.call_original(c, handle, buffer, count);
+  });
+
   p.bits = 24;
   write_file("pic.bmp", bitmap_file(p));
   plant32(kBuffer, kOld);

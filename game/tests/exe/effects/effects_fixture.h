@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,8 +49,9 @@ class EffectsTest : public MapTest {
       }
       return base + span * u;
     });
-    stand_in(FindEngineResource, [this](recomp::GuestContext&, uint32_t name) {
+    stand_in(FindEngineResource, [this](recomp::GuestContext& c, uint32_t name) {
       looked_up.push_back(name);
+      looked_up_names.push_back(recomp::read_guest_bytes_until_nul(c, name, 64));
       return unknown_models.count(name) != 0 ? -1 : kModelHandle;
     });
     render_tree = &fake(RenderObjectTree.address).returns(1);
@@ -157,6 +159,7 @@ class EffectsTest : public MapTest {
   std::deque<double> fractions;
   std::vector<std::pair<int32_t, int32_t>> draws;  // (base, span) of every draw
   std::vector<uint32_t> looked_up;                 // names FindEngineResource was asked
+  std::vector<std::string> looked_up_names;        // and their texts at the time
   std::set<uint32_t> unknown_models;
   std::vector<std::vector<int32_t>> angle_calls;   // DirectionAngles' six coordinates
   int headings = 0;

@@ -130,6 +130,16 @@ TEST_F(EffectPoolTest, InitAllocatesAndSwitchesTheEmittersOff) {
   EXPECT_EQ(call(FreeEffectPool), 1);  // a second release fails and is only logged
 }
 
+TEST_F(EffectPoolTest, InitWithoutAFreeBlockFailsAndClearsNothing) {
+  for (int32_t i = 0; i < kMemoryBlockCount; ++i) plant32(memory_block_entry(i) + kBlockInUse, 1);
+  put_effect(3, 5, 9);
+  plant8(emitter_slot(4) + kEmitterType, 2);
+  EXPECT_EQ(call(InitEffectPool), 0);
+  EXPECT_EQ(ctx.read_i32(kEffectPoolBlockIndex), kPoolBlock);
+  EXPECT_TRUE(live(3));
+  EXPECT_EQ(ctx.read8(emitter_slot(4) + kEmitterType), 2);
+}
+
 // ---- the frame step and drawing ----
 
 class EffectStepTest : public EffectPoolTest {

@@ -356,20 +356,49 @@ class ColumnTest : public CellSpawnerTest {
     for (uint32_t name : {0x4c2388u, 0x4c2394u, 0x4c23a0u, 0x4c2364u, 0x4c2370u, 0x4c237cu, 0x4c2340u, 0x4c234cu,
                           0x4c2358u, 0x4c2334u})
       plant_cstr(name, "model" + std::to_string(n++));
+    // The rotating names of the series and of the trailing models.
+    n = 0;
+    for (uint32_t name : {0x4c2324u, 0x4c2314u, 0x4c2304u, 0x4c22f4u, 0x4c22e4u})
+      plant_cstr(name, "series" + std::to_string(n++));
+    plant_cstr(0x4c22d8, "trailA");
+    plant_cstr(0x4c22cc, "trailB");
+    plant_cstr(0x4c22c0, "trailC");
+  }
+  // A leading model and its four trailing ones; the fourth keeps the third's name.
+  static void add_column(std::vector<std::string>& names, const std::string& lead) {
+    names.insert(names.end(), {lead, "trailA", "trailB", "trailC", "trailC"});
   }
 };
 
 TEST_F(ColumnTest, Kind18ColumnsByDisplayMode) {
   EXPECT_EQ(call(SpawnModelsKind18AtCell, 1u, 2u), 1);
   EXPECT_EQ(live_records(), 30);
-  EXPECT_EQ(draws.size(), 50u);
+  // Five columns with the five series names in turn, then five single models
+  // that start the series again.
+  std::vector<std::string> names;
+  for (int pass = 0; pass < 5; ++pass) add_column(names, "series" + std::to_string(pass));
+  for (int pass = 0; pass < 5; ++pass) names.push_back("series" + std::to_string(pass));
+  EXPECT_EQ(looked_up_names, names);
+  // Per pass velocity x, y and z, height and start delay: wide, then narrow.
+  Draws expected;
+  for (int pass = 0; pass < 5; ++pass)
+    expected.insert(expected.end(), {{-1000, 2000}, {-1000, 2000}, {-1000, 2000}, {0, 3200}, {0, 3}});
+  for (int pass = 0; pass < 5; ++pass)
+    expected.insert(expected.end(), {{-250, 500}, {-250, 500}, {0, 500}, {0, 3200}, {0, 3}});
+  EXPECT_EQ(draws, expected);
   EXPECT_EQ(effect(0)[4], 500 + 160);
   EXPECT_EQ(effect(1)[8], 30);
   EXPECT_EQ(effect(4)[13], 4);
   call(ClearEffectPool);
+  looked_up_names.clear();
   display_mode = 3;
   EXPECT_EQ(call(SpawnModelsKind18AtCell, 1u, 2u), 1);
   EXPECT_EQ(live_records(), 65);
+  // Twelve columns: the series names go round twice and on to the third.
+  names.clear();
+  for (int pass = 0; pass < 12; ++pass) add_column(names, "series" + std::to_string(pass % 5));
+  for (int pass = 0; pass < 5; ++pass) names.push_back("series" + std::to_string(pass));
+  EXPECT_EQ(looked_up_names, names);
 }
 
 TEST_F(ColumnTest, Kind18WithParticlesByUnitType) {
@@ -387,16 +416,31 @@ TEST_F(ColumnTest, Kind18WithParticlesByUnitType) {
   plant8(kUnits + kUnitRecordSize * 7 + kUnitTypeIndex, 50);
   plant8(unit_type_record(50) + kTypeSizeClass, 2);
   draws.clear();
+  looked_up_names.clear();
   EXPECT_EQ(call(SpawnModelsKind18WithParticlesKind51AtCell, 1u, 2u), 1);
   EXPECT_EQ(live_records(), 2 + 2 + 15);
-  EXPECT_EQ(draws.size(), 1u + 8 + 3 * 4);
+  // The threshold draw; start delay and velocity z, y, x of the two models;
+  // velocity x, y, z and height of the three passes.
+  Draws expected = {{0, 10}};
+  for (int model = 0; model < 2; ++model)
+    expected.insert(expected.end(), {{0, 3}, {500, 1000}, {500, 1000}, {500, 1000}});
+  for (int pass = 0; pass < 3; ++pass)
+    expected.insert(expected.end(), {{-600, 1200}, {-600, 1200}, {500, 700}, {0, 1600}});
+  EXPECT_EQ(draws, expected);
+  std::vector<std::string> names = {"series4", "series4"};  // the two models take the series' last name
+  for (const char* lead : {"model0", "model1", "model2"}) add_column(names, lead);
+  EXPECT_EQ(looked_up_names, names);
   EXPECT_EQ(effect(2), (Record{51, 2, 3200, 6400, 660, 7, 0, 0, 16, 0, 0, 0, 25, 0}));
   EXPECT_EQ(effect(3)[4], 1160);
   // Type 56: the one model in all four passes.
   call(ClearEffectPool);
   plant8(kUnits + kUnitRecordSize * 7 + kUnitTypeIndex, 56);
+  looked_up_names.clear();
   call(SpawnModelsKind18WithParticlesKind51AtCell, 1u, 2u);
   EXPECT_EQ(live_records(), 4 + 20);
+  names = {"series4", "series4"};
+  for (int pass = 0; pass < 4; ++pass) add_column(names, "model9");
+  EXPECT_EQ(looked_up_names, names);
   // Above the threshold: the plain columns instead.
   call(ClearEffectPool);
   spray->returns(1);

@@ -156,6 +156,17 @@ TEST_F(RulesMapEffectTest, SpreadTagsWithSceneObjects) {
   EXPECT_EQ(terrain_of(0, 0), 255);
 }
 
+TEST_F(RulesMapEffectTest, ASpreadTagTriesEightNeighboursAtMost) {
+  // From the corner (0, 0) draws 0 and 2 lead off the map; the ninth draw
+  // would reach (0, 1), but the cell has given up by then.
+  plant8(cell(0, 0) + kCellMarker, 40);
+  draws = {0, 2, 0, 2, 0, 2, 0, 2, 1};
+  EXPECT_EQ(call(ScriptCellEffectB, 40u, 0x4c0000u), 1);
+  EXPECT_EQ(draws_asked.size(), 8u);
+  EXPECT_EQ(tag(0, 1), 0);
+  EXPECT_TRUE(journal.empty());
+}
+
 TEST_F(RulesMapEffectTest, ScatterDecorationsInARectangle) {
   stand_in(PlayEffectFollowSequence, [this](GuestContext&, int32_t v) { return note("FollowA", v), 1; });
   stand_in(PlayEffectFollowSequence2, [this](GuestContext&, int32_t x, int32_t y, int32_t w, int32_t h, int32_t v) {

@@ -36,11 +36,15 @@ class RulesReactionTest : public RulesWorldTest {
     acting = add_unit(1, 5, 5, 1, 0);
     plant8(acting + kUnitInUse, 20);
     stand_in(UnitsWithinRange, [this](GuestContext&, uint32_t) { return support; });
-    stand_in(IsInFacingArc, [this](GuestContext& c, uint32_t r, int32_t, int32_t) {
+    stand_in(IsInFacingArc, [this](GuestContext& c, uint32_t r, int32_t x, int32_t y) {
+      EXPECT_EQ(x, 5);  // the acting unit's cell
+      EXPECT_EQ(y, 5);
       return c.read8(r + kUnitId) == facing_id ? 1 : 0;
     });
-    stand_in(CanUnitActOn, [](GuestContext& c, uint32_t r, uint32_t, uint32_t, uint32_t, uint32_t line,
-                              uint32_t chance_out, uint32_t) {
+    stand_in(CanUnitActOn, [this](GuestContext& c, uint32_t r, uint32_t target, uint32_t unit_class, uint32_t,
+                                  uint32_t line, uint32_t chance_out, uint32_t) {
+      EXPECT_EQ(target, acting);
+      EXPECT_EQ(unit_class, kClass);
       EXPECT_EQ(line, 1u);
       c.write32(chance_out, c.read8(r + kUnitTurnByte));  // the test's chance
       return 1u;
@@ -86,6 +90,16 @@ TEST_F(RulesReactionTest, OneSlotFiresByReactionNumber) {
   // Facing put back after each shot.
   EXPECT_EQ(journal_of("Facing"), (Journal{"Facing(2)", "Facing(2)"}));
   EXPECT_EQ(ctx.read8(unit(2) + kUnitFacing), 2);
+}
+
+TEST_F(RulesReactionTest, OneSlotStartsEachScanAgainAtTheFirstRecord) {
+  // Numbers 2, 1, 2 in records 2, 3, 4: the scan for 1 finds record 3 and
+  // stops there; the scan for 2 starts again at record 0 and finds record 2.
+  ready(2, 1, 1, 2);
+  ready(3, 2, 1, 1);
+  ready(4, 3, 1, 2);
+  EXPECT_EQ(react(), 1);
+  EXPECT_EQ(journal_of("Fire"), (Journal{"Fire(3,5,5,1)", "Fire(2,5,5,1)"}));
 }
 
 TEST_F(RulesReactionTest, OneSlotCountsUnitsThatCannotFire) {

@@ -156,15 +156,18 @@ TEST_F(ScriptMapChangesTest, UnitLossesAndDecorations) {
     return 1;
   });
   int32_t around = 0;
-  stand_in(ForEachCellAround, [&](GuestContext&, uint32_t, uint32_t) { return around; });
+  stand_in(ForEachCellAround, [&](GuestContext&, uint32_t x, uint32_t y) {
+    scenes.push_back("around " + std::to_string(x) + "," + std::to_string(y));
+    return around;
+  });
 
   set_byte(1, 1, kCellMarker, 7);
   command(ScriptDestroyUnitC, {1, 1, 1, 2, 3, 9});
   command(ScriptDestroyUnitC, {2, 1, 1, 2, 0x103, 9});
-  command(ScriptDestroyUnitF, {3, 3, 4, -1});  // no threshold: a count of 0 is enough
-  command(ScriptDestroyUnitF, {3, 3, 4, 0});
+  command(ScriptDestroyUnitF, {3, 2, 4, -1});  // no threshold: a count of 0 is enough
+  command(ScriptDestroyUnitF, {3, 2, 4, 0});
   around = 1;
-  command(ScriptDestroyUnitF, {3, 3, 5, 0});
+  command(ScriptDestroyUnitF, {3, 2, 5, 0});
   plant8(kTurnCounter, 4);
   command(ScriptDestroyUnitG, {2, 300, 3});
   command(ScriptDestroyUnitG, {2, 300, 4});
@@ -172,8 +175,9 @@ TEST_F(ScriptMapChangesTest, UnitLossesAndDecorations) {
   put_unit(0, 4, 4, 1);
   command(ScriptRemoveDecoration, {4, 4});
   command(ScriptRemoveDecoration, {4, 3});
-  EXPECT_EQ(scenes, (std::vector<std::string>{"loss2 tag 7 123", "loss2 tag 9 123", "loss5 3,3 40", "loss5 3,3 50",
-                                              "loss6 2,300", "decoration 4,3 -1-1"}));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"loss2 tag 7 123", "loss2 tag 9 123", "around 3,2", "loss5 3,2 40",
+                                              "around 3,2", "around 3,2", "loss5 3,2 50", "loss6 2,300",
+                                              "decoration 4,3 -1-1"}));
 
   std::vector<uint32_t> sides;
   stand_in(RecomputeUnitVisibility, [&](GuestContext&, uint32_t side) {

@@ -255,6 +255,12 @@ TEST_F(UnitLossTest, CellRangeRunsTheAxisSceneOnCellsInArrayOrder) {
   EXPECT_EQ(only("near"), (Script{"near 6400 0 0 10000 10000 10000", "near 0 3200 0 10000 10000 10000"}));
   EXPECT_EQ(byte(2, 0, kCellMarker), 4);
   EXPECT_EQ(byte(1, 1, kCellMarker), 6);
+  // The whole range takes every cell, tagged or not.
+  events.clear();
+  EXPECT_EQ(call(PlayUnitLossSequence3OnCellRange, 0u, 255u), 1);
+  EXPECT_EQ(only("near"), (Script{"near 0 0 0 10000 10000 10000", "near 3200 0 0 10000 10000 10000",
+                                  "near 6400 0 0 10000 10000 10000", "near 0 3200 0 10000 10000 10000",
+                                  "near 3200 3200 0 10000 10000 10000", "near 6400 3200 0 10000 10000 10000"}));
 }
 
 }  // namespace

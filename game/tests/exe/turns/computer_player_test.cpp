@@ -149,6 +149,97 @@ TEST_F(MoveTest, AMoveThatUsesTooManyPointsLeavesNone) {
   EXPECT_EQ(attack_order->count(), 1u);
 }
 
+TEST_F(MoveTest, TheMoveByWhatTheRouteAndTheOrdersAnswer) {
+  // The unit on (1, 1) with 4 points goes for the cell (7, 7) next to the
+  // enemy on (8, 8): a route and a move there, or order 3 on a class-60 cell.
+  struct Case {
+    const char* name;
+    uint8_t target_class;
+    uint32_t occupied, steps;
+    int32_t route, done;      // FindRouteTo's answer; the move's or order 3's
+    bool lost_on_the_way, lost_in_the_fire;
+    int32_t result;
+    std::vector<std::string> calls;
+    uint8_t order_state, points;
+  } cases[] = {
+      {"a free route: it walks and pays", 10, 0, 6, 1, 1, false, false, 1, {"route 7 7", "move 7 7", "fire"}, 3, 1},
+      {"another unit on the route: it stays", 10, 2, 6, 1, 1, false, false, 1, {"route 7 7"}, 0, 4},
+      {"no steps: it stays", 10, 0, 0, 1, 1, false, false, 1, {"route 7 7"}, 0, 4},
+      {"no route", 10, 0, 6, 0, 1, false, false, 0, {"route 7 7"}, 0, 4},
+      {"the move fails", 10, 0, 6, 1, 0, false, false, 0, {"route 7 7", "move 7 7"}, 0, 4},
+      {"destroyed on its way: no fire", 10, 0, 6, 1, 1, true, false, 1, {"route 7 7", "move 7 7"}, 3, 4},
+      {"destroyed in the fire: no pay", 10, 0, 6, 1, 1, false, true, 1, {"route 7 7", "move 7 7", "fire"}, 3, 4},
+      {"a class-60 cell: order 3 spends all", 60, 0, 6, 1, 1, false, false, 1, {"order3 1 1 7 7 1", "fire"}, 3, 0},
+      {"order 3 fails", 60, 0, 6, 1, 0, false, false, 0, {"order3 1 1 7 7 1"}, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t u = unit(1, 1, 1, 0, 4);
+    unit(2, 8, 8, 1, 3);
+    plant8(cell(7, 7) + kCellReachMark, 1);
+    plant8(cell(7, 7) + kCellClass, c.target_class);
+    std::vector<std::string> calls;
+    stand_in(FindRouteTo, [&](recomp::GuestContext& g, int32_t, int32_t, int32_t tx, int32_t ty, uint32_t occ,
+                              uint32_t steps) {
+      calls.push_back("route " + std::to_string(tx) + " " + std::to_string(ty));
+      g.write32(occ, c.occupied);
+      g.write32(steps, c.steps);
+      return c.route;
+    });
+    stand_in(ExecuteMoveOrder, [&](recomp::GuestContext& g, int32_t, int32_t, int32_t tx, int32_t ty, uint32_t spent,
+                                   int32_t, int32_t, int32_t) {
+      calls.push_back("move " + std::to_string(tx) + " " + std::to_string(ty));
+      g.write32(spent, 3);
+      if (c.lost_on_the_way) g.write8(u + kUnitInUse, 0);
+      return c.done;
+    });
+    stand_in(ExecuteUnitOrder3, [&](recomp::GuestContext& g, int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t f) {
+      calls.push_back("order3 " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(tx) + " " +
+                      std::to_string(ty) + " " + std::to_string(f));
+      if (c.done != 0) g.write8(u + kUnitMovesLeft, 3);
+      return c.done;
+    });
+    stand_in(ExecuteAttackOrder, [&](recomp::GuestContext& g, uint32_t) {
+      calls.push_back("fire");
+      if (c.lost_in_the_fire) g.write8(u + kUnitInUse, 0);
+      return 1;
+    });
+    EXPECT_EQ(call(ChooseMoveAction, u, 1, 0, 0), c.result);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(ctx.read8(u + kUnitOrderState), c.order_state);
+    EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), c.points);
+    plant8(u + kUnitOrderState, 0);
+  }
+}
+
+TEST_F(ComputerPlayerTest, ATargetIsChosenForClassKindsOneAndFour) {
+  // Byte +50 of the class record is its kind; SetUnitOrderBytes leaves the
+  // order byte the row gives.
+  struct Case {
+    uint8_t kind, order;
+    size_t calls;
+    uint8_t order_state, points;
+  } cases[] = {{0, 1, 0, 0, 5}, {1, 1, 1, 3, 0}, {1, 2, 1, 3, 5}, {2, 1, 0, 0, 5},
+               {3, 1, 0, 0, 5}, {4, 1, 1, 3, 0}, {4, 0, 1, 3, 5}, {5, 1, 0, 0, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << int{c.kind} << ", order " << int{c.order});
+    const uint32_t u = unit(1, 4, 4, 0, 5, 3);
+    plant8(unit_class_record(3) + 50, c.kind);
+    size_t calls = 0;
+    stand_in(SetUnitOrderBytes, [&](recomp::GuestContext& g, uint32_t which) {
+      EXPECT_EQ(which, u);
+      ++calls;
+      g.write8(which + kUnitOrderCode, c.order);
+      return 1;
+    });
+    EXPECT_EQ(call(ChooseComputerTarget, u), 1);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(ctx.read8(u + kUnitOrderState), c.order_state);
+    EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), c.points);
+    plant8(u + kUnitOrderState, 0);
+  }
+}
+
 TEST_F(ComputerPlayerTest, AttacksPickTheLastCellOfTheBestClassAndAlwaysPay) {
   const uint32_t u = unit(1, 0, 0, 0, 10, 3);
   plant8(unit_class_record(3) + kClassAttackCost, 4);
