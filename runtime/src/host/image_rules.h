@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -154,8 +155,14 @@ struct ImageResolution {
 // guest memory or import slots from the context.
 ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, const ImageRule& rule);
 
+// The rules read from the module itself (given addresses and operands of its
+// code) resolved and checked against its image alone, without guest memory;
+// nothing for the kinds the runtime provides at start.
+std::optional<ImageResolution> resolve_image_rule_in_image(const PeImage& image, const ImageRule& rule);
+
 // A rule as a person reads it, for crash reports: "operand: routine
-// 0x44b220, call 2 to 0x45a100, argument 1; check text".
+// 0x44b220, call 2 to 0x45a100, argument 1; check text". Calls and places
+// are counted from 1 here, as people count them.
 std::string describe_image_rule(const ImageRule& rule);
 
 }  // namespace recomp
