@@ -43,7 +43,8 @@ const std::array<uint8_t, 64 * 64 * 4>& icon() {
 // and what was found instead, before any translated code could read it.
 void resolve_image_data(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
   const exe::ImageStatus status = exe::resolve_image_entries(ctx, executable);
-  std::printf("image data: %zu of %zu entries found\n", status.resolved, status.total);
+  std::printf("image data: %zu of %zu entries found%s%s\n", status.resolved, status.total,
+              status.first_missing.empty() ? "" : ", first missing: ", status.first_missing.c_str());
   std::fflush(stdout);
   if (status.first_missing.empty()) return;
   for (const exe::ImageEntry& entry : exe::image_entries())

@@ -219,6 +219,70 @@ std::vector<Match> anchor_matches(const PeImage& image, const Code& code, const 
   return matches;
 }
 
+// The most cases a table of a switch is read for.
+constexpr uint32_t kMaxCases = 1024;
+
+uint32_t read_word(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The cases of a switch's jump through a table, jmp [table + reg*4], when
+// the code before it in the same block bounds the index: cmp reg, n; ja
+// (the index is at most n), optionally with the index first looked up in a
+// table of bytes, mov reg8, [bytes + other] or movzx reg, byte [...]. No
+// bound, no cases: the words after a table may be anything.
+std::vector<uint32_t> switch_cases(const PeImage& image, const std::map<uint32_t, Instruction>& decoded,
+                                   const std::set<uint32_t>& targets, const Instruction& jump) {
+  uint8_t index = jump.memory.index;
+  std::optional<uint32_t> byte_table;
+  bool above_taken = false;
+  std::optional<uint32_t> bound;
+  for (auto it = decoded.find(jump.address); it != decoded.begin() && !bound;) {
+    const uint32_t after = it->first;
+    --it;
+    const Instruction& in = it->second;
+    if (in.end() != after || targets.count(after) || !falls_through(in)) break;
+    if (in.opcode == 0x77 || in.opcode == 0x0F87) above_taken = true;
+    const bool compare = (in.opcode == 0x83 || in.opcode == 0x81) && in.extension == 7 && in.rm_reg == index;
+    const bool compare_eax = in.opcode == 0x3D && index == x86::kEax && !in.operand16;
+    if ((compare || compare_eax) && above_taken) {
+      bound = in.immediate;
+      break;
+    }
+    if (!(in.writes & (1u << index))) continue;
+    const bool byte_load = (in.opcode == 0x8A || in.opcode == 0x0FB6) && in.reg == index && in.memory.present &&
+                           !byte_table && !in.address16;
+    if (!byte_load) break;
+    const x86::Memory& m = in.memory;
+    if (m.base != x86::kNoReg && m.index == x86::kNoReg)
+      index = m.base;
+    else if (m.base == x86::kNoReg && m.index != x86::kNoReg && m.scale == 1)
+      index = m.index;
+    else
+      break;
+    byte_table = m.disp;
+    above_taken = false;
+  }
+  if (!bound || *bound >= kMaxCases) return {};
+  uint32_t count = *bound + 1;
+  if (byte_table) {
+    std::span<const uint8_t> bytes = section_bytes(image, *byte_table);
+    if (bytes.size() < count) return {};
+    count = 0;
+    for (uint32_t i = 0; i <= *bound; ++i) count = std::max<uint32_t>(count, bytes[i] + 1u);
+  }
+  std::span<const uint8_t> words = section_bytes(image, jump.memory.disp);
+  if (words.size() / 4 < count) return {};
+  std::vector<uint32_t> cases;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t target = read_word(words, 4 * i);
+    if (!is_code(image, target)) return {};
+    cases.push_back(target);
+  }
+  return cases;
+}
+
 }  // namespace
 
 std::span<const uint8_t> section_bytes(const PeImage& image, uint32_t address, bool executable_only) {
@@ -250,6 +314,13 @@ ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
       if (in.kind == Kind::JmpRel || in.kind == Kind::Jcc) {
         routine.branch_targets.insert(in.target);
         pending.push_back(in.target);
+      }
+      if (in.kind == Kind::JmpIndirect && in.memory.present && in.memory.base == x86::kNoReg &&
+          in.memory.index != x86::kNoReg && in.memory.scale == 4 && !in.address16) {
+        for (uint32_t target : switch_cases(image, decoded, routine.branch_targets, in)) {
+          routine.branch_targets.insert(target);
+          pending.push_back(target);
+        }
       }
       if (!falls_through(in)) break;
       at = in.end();

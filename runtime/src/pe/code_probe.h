@@ -18,9 +18,12 @@
 namespace recomp {
 
 // A routine's code: every instruction reachable from the entry through
-// jumps and conditional branches (calls are not followed), in address order.
-// A path ends at a return, a jump through memory or a register, an int3, an
-// undecodable instruction or the edge of the executable sections.
+// jumps, conditional branches and the cases of a switch's jump table (calls
+// are not followed), in address order. A path ends at a return, any other
+// jump through memory or a register, an int3, an undecodable instruction or
+// the edge of the executable sections. A jump table's cases are followed
+// only where the code before the jump bounds its index (cmp reg, n; ja),
+// so the words after a table are never taken for cases.
 struct ProbedRoutine {
   uint32_t entry = 0;
   std::vector<x86::Instruction> code;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,11 @@ class CodeProbeTest : public ::testing::Test {
     file_name = put_text("DATA\\Units.dat");
     while (data.size() % 4) data.push_back(0);
     table = kBase + kDataRva + static_cast<uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i) data.insert(data.end(), {0x10, 0x10, 0x40, 0x00});
+    for (int i = 0; i < 4; ++i) data.insert(data.end(), {0x00, 0x30, 0x40, 0x00});  // no code: not followed
+    const size_t cases_at = data.size();
+    data.resize(data.size() + 3 * 4 + 2 * 4 + 8, 0);
+    const uint32_t cases = kBase + kDataRva + static_cast<uint32_t>(cases_at);
+    const uint32_t cases2 = cases + 12, indices = cases + 20;
     guid_near_end = kBase + kDataRva + 0x200 - 8;
     global = kBase + kDataRva + 0x100;
     data.resize(0x200, 0);
@@ -163,6 +168,44 @@ class CodeProbeTest : public ::testing::Test {
     a.call(helper);
     a.ret();
 
+    // cmp eax, 2; ja out; jmp [cases + eax*4]; then the three cases, each
+    // push <text>; call helper; ret; out: ret
+    auto put_word = [&](size_t at, uint32_t v) { std::memcpy(&data[at], &v, 4); };
+    switch_direct = a.at();
+    a.raw({0x83, 0xF8, 0x02});
+    const uint32_t out1 = a.branch({0x0F, 0x87});
+    a.raw({0xFF, 0x24, 0x85}), a.word(cases);
+    for (uint32_t i = 0; i < 3; ++i) {
+      put_word(cases_at + 4 * i, a.at());
+      a.push(i == 0 ? text : i == 1 ? format : file_name);
+      a.call(helper);
+      a.ret();
+    }
+    a.land(out1);
+    a.ret();
+
+    // cmp eax, 4; ja out; xor ecx, ecx; mov cl, [eax + indices];
+    // jmp [cases2 + ecx*4]; two cases; out: ret
+    switch_bytes = a.at();
+    a.raw({0x83, 0xF8, 0x04});
+    const uint32_t out2 = a.branch({0x0F, 0x87});
+    a.raw({0x33, 0xC9, 0x8A, 0x88}), a.word(indices);
+    a.raw({0xFF, 0x24, 0x8D}), a.word(cases2);
+    for (uint32_t i = 0; i < 2; ++i) {
+      put_word(cases_at + 12 + 4 * i, a.at());
+      a.push(i == 0 ? strange_name : text);
+      a.call(helper);
+      a.ret();
+    }
+    a.land(out2);
+    a.ret();
+    const uint8_t index_bytes[5] = {0, 1, 1, 0, 1};
+    std::memcpy(&data[cases_at + 20], index_bytes, 5);
+
+    // jmp [cases + eax*4] with nothing that bounds eax: no case is read.
+    switch_unbounded = a.at();
+    a.raw({0xFF, 0x24, 0x85}), a.word(cases);
+
     b.add_section({kDataRva, 0x200, data, false, 0x40000040});
     std::optional<PeImage> parsed = parse_pe_image(b.build());
     ASSERT_TRUE(parsed);
@@ -193,7 +236,7 @@ class CodeProbeTest : public ::testing::Test {
   uint32_t message_box_word = 0, text = 0, format = 0, strange_name = 0, file_name = 0, table = 0, global = 0;
   uint32_t guid_near_end = 0;
   uint32_t helper = 0, push_address = 0, register_loaded = 0, lea_loaded = 0, through_import = 0, table_jump = 0,
-           via_caller = 0, data_between = 0, joined = 0;
+           via_caller = 0, data_between = 0, joined = 0, switch_direct = 0, switch_bytes = 0, switch_unbounded = 0;
 };
 
 ImageResolution found(const PeImage& image, const OperandRule& rule) { return probe_operand(image, rule); }
@@ -249,6 +292,25 @@ TEST_F(CodeProbeTest, DataBetweenRoutinesIsNeverCode) {
   EXPECT_FALSE(third.ok);
   EXPECT_THAT(third.found, HasSubstr("has 2 calls to"));
   EXPECT_THAT(third.found, HasSubstr("wanted call 3 to"));
+}
+
+// The cases of a switch are code the routine reaches, where the code bounds
+// the index of its table.
+TEST_F(CodeProbeTest, FollowsTheCasesOfABoundedSwitch) {
+  const uint32_t direct[] = {text, format, file_name};
+  for (uint16_t i = 0; i < 3; ++i) {
+    const ImageResolution r = found(image, call_to(switch_direct, helper, i, 1));
+    EXPECT_TRUE(r.ok) << r.found;
+    EXPECT_EQ(r.value, direct[i]) << "case " << i;
+  }
+  const uint32_t through_bytes[] = {strange_name, text};
+  for (uint16_t i = 0; i < 2; ++i) {
+    const ImageResolution r = found(image, call_to(switch_bytes, helper, i, 1));
+    EXPECT_TRUE(r.ok) << r.found;
+    EXPECT_EQ(r.value, through_bytes[i]) << "case " << i;
+  }
+  EXPECT_EQ(probe_routine(image, switch_unbounded).code.size(), 1u);
+  EXPECT_THAT(found(image, call_to(switch_unbounded, helper, 0, 1)).found, HasSubstr("has 0 calls to"));
 }
 
 TEST_F(CodeProbeTest, SaysWhatWasFoundInstead) {
@@ -435,6 +497,15 @@ TEST(CodeProbeOnCompiledCode, FindsEachOperandShape) {
   rule.via_count = 0;
   rule.occurrence = 0;
   EXPECT_EQ(text_of(rule), "shapes: outer text");
+
+  // The cases of a switch, in the order the compiler laid them out.
+  rule = {};
+  rule.routine = routine("_reports_by_case");
+  rule.target = report;
+  std::set<std::string> cases;
+  for (rule.occurrence = 0; rule.occurrence < 5; ++rule.occurrence) cases.insert(text_of(rule));
+  EXPECT_EQ(cases, (std::set<std::string>{"shapes: case zero", "shapes: case one", "shapes: case two",
+                                          "shapes: case three", "shapes: case four"}));
 
   // The loop's counter is no constant.
   rule = {};

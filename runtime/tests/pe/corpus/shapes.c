@@ -50,3 +50,14 @@ __declspec(dllexport) int loops_over_text(int times) {
   for (int i = 0; i < times; ++i) total += report_text("shapes: in a loop", i);
   return total;
 }
+
+__declspec(dllexport) int reports_by_case(int which, int value) {
+  switch (which) {
+    case 0: return report_text("shapes: case zero", value) + 1;
+    case 1: return report_text("shapes: case one", value * 3) * 2;
+    case 2: return value - report_text("shapes: case two", 3);
+    case 3: return report_text("shapes: case three", value) ^ value;
+    case 4: return report_text("shapes: case four", 5) | value;
+    default: return value;
+  }
+}
