@@ -51,6 +51,12 @@ enum class ImageAnchor : uint8_t {
 //   earlier in its block and pushed; argument 0 is the call's own target;
 // - for TableJump: the table's address;
 // - for DataReference: the referenced address.
+// The reachable code includes the cases of a switch's jump table where the
+// code before the jump bounds its index (cmp reg, n; ja). A call through an
+// import is call [word], call reg after mov reg, [word] (loaded anywhere
+// earlier in address order), or a direct call of a jmp [word] thunk; its
+// argument 0 is the word. In one instruction a data reference of its memory
+// operand comes before one of its immediate.
 struct OperandRule {
   uint32_t routine = 0;
   uint8_t via_count = 0;
