@@ -1,8 +1,10 @@
 #include "description.h"
 
 #include <array>
+#include <cstdio>
 
 #include "cpu/routine.h"
+#include "exe/common/image_data.h"
 #include "host/launcher.h"
 #include "mods.h"
 
@@ -36,6 +38,34 @@ const std::array<uint8_t, 64 * 64 * 4>& icon() {
   return pixels;
 }
 
+// The executable's image data, found when the game starts. An entry the
+// user's copy does not give stops the run here, naming the entry, its rule
+// and what was found instead, before any translated code could read it.
+void resolve_image_data(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
+  const exe::ImageStatus status = exe::resolve_image_entries(ctx, executable);
+  std::printf("image data: %zu of %zu entries found%s%s\n", status.resolved, status.total,
+              status.first_missing.empty() ? "" : ", first missing: ", status.first_missing.c_str());
+  std::fflush(stdout);
+  if (status.first_missing.empty()) return;
+  for (const exe::ImageEntry& entry : exe::image_entries())
+    if (entry.name == status.first_missing) exe::image_word(*(entry.word() + entry.index));
+}
+
+// The entries a copy of the executable gives, for the launcher: those read
+// from its code and given addresses; the rest the runtime provides.
+recomp::ImageDataCount count_image_data(const recomp::PeImage& executable) {
+  recomp::ImageDataCount count;
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    ++count.total;
+    const std::optional<recomp::ImageResolution> found = recomp::resolve_image_rule_in_image(executable, entry.rule);
+    if (!found || (found->ok && found->value != 0))
+      ++count.found;
+    else if (count.first_missing.empty())
+      count.first_missing = entry.name;
+  }
+  return count;
+}
+
 }  // namespace
 
 const recomp::GameDescription& description() {
@@ -64,6 +94,8 @@ const recomp::GameDescription& description() {
       .registry_defaults = {},
       .launcher_skin = "style=leather;background=17161a;panel=1e1d21;selected=2e2c31;border=8e8882;text=cecace;"
                        "value=f2ece4;good=46c85a;bad=e2503c;dim=7e7872",
+      .resolve_image_data = resolve_image_data,
+      .count_image_data = count_image_data,
   };
   return d;
 }

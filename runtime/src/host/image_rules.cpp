@@ -1,10 +1,14 @@
 #include "host/image_rules.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "cpu/guest_context.h"
 #include "host/heap.h"
 #include "host/imports.h"
+#include "pe/code_probe.h"
 
 namespace recomp {
 
@@ -39,14 +43,140 @@ ImageResolution import_word(GuestContext& ctx, const PeImage& image, const Image
   return {true, word, {}};
 }
 
-}  // namespace
+constexpr size_t kMaxText = 4096;
+constexpr size_t kMaxFileName = 260;
 
-ImageResolution resolve_image_operand(const PeImage& image, const ImageRule& rule);
+// A text of the image for a report: quoted, with what can't be printed
+// escaped, cut after 60 characters.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < 60; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > 60) out += "...";
+  return out + "\"";
+}
 
-ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, const ImageRule& rule) {
+// The NUL-terminated text at `address` inside one section, at most `limit`
+// bytes before the NUL; else what is there instead.
+std::optional<std::string_view> image_text(const PeImage& image, uint32_t address, size_t limit, std::string& found) {
+  std::span<const uint8_t> bytes = section_bytes(image, address);
+  if (bytes.empty()) {
+    found = hex(address) + " is not in the executable";
+    return std::nullopt;
+  }
+  const size_t room = std::min(bytes.size(), limit + 1);
+  for (size_t n = 0; n < room; ++n)
+    if (bytes[n] == 0) return std::string_view(reinterpret_cast<const char*>(bytes.data()), n);
+  found = hex(address) + ": no text of at most " + std::to_string(limit) + " bytes ends in its section";
+  return std::nullopt;
+}
+
+// The printf conversions of a format text, in order: one letter each; "?"
+// stands for a conversion that is not one of d, i, u, x, X, c, s.
+std::string conversions(std::string_view format) {
+  std::string letters;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (++i < format.size() && format[i] == '%') continue;
+    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) ++i;
+    while (i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '*')) ++i;
+    if (i < format.size() && format[i] == '.') {
+      ++i;
+      while (i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '*')) ++i;
+    }
+    while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
+    if (i >= format.size()) {
+      letters += '?';
+      break;
+    }
+    letters += std::string_view("diuxXcs").find(format[i]) != std::string_view::npos ? format[i] : '?';
+  }
+  return letters;
+}
+
+// Whether a value meets the rule's check; when not, `found` says why.
+bool meets_check(const PeImage& image, const ImageRule& rule, uint32_t value, std::string& found) {
+  switch (rule.check) {
+    case ImageCheck::None: return true;
+    case ImageCheck::Text: return image_text(image, value, kMaxText, found).has_value();
+    case ImageCheck::Format: {
+      std::optional<std::string_view> text = image_text(image, value, kMaxText, found);
+      if (!text) return false;
+      const std::string have = conversions(*text);
+      const std::string wanted = rule.conversions ? rule.conversions : "";
+      if (have == wanted) return true;
+      found = hex(value) + ": text " + quoted(*text) + " has conversions " + (have.empty() ? "none" : have) +
+              ", wanted " + (wanted.empty() ? "none" : wanted);
+      return false;
+    }
+    case ImageCheck::FileName: {
+      std::optional<std::string_view> text = image_text(image, value, kMaxFileName - 1, found);
+      if (!text) return false;
+      bool control = text->empty();
+      for (char c : *text) control |= static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+      if (!control) return true;
+      found = hex(value) + ": text " + quoted(*text) + " names no file";
+      return false;
+    }
+    case ImageCheck::Table:
+    case ImageCheck::Guid: {
+      const size_t size = rule.check == ImageCheck::Guid ? 16 : std::max<uint32_t>(rule.size, 1);
+      if (section_bytes(image, value).size() >= size) return true;
+      found = hex(value) + ": " + std::to_string(size) + " bytes do not fit in a section of the executable";
+      return false;
+    }
+    case ImageCheck::Code:
+      if (!section_bytes(image, value, true).empty()) return true;
+      found = hex(value) + " is not in the executable's code";
+      return false;
+  }
+  return true;
+}
+
+std::string check_text(const ImageRule& rule) {
+  switch (rule.check) {
+    case ImageCheck::None: return "";
+    case ImageCheck::Text: return "; check text";
+    case ImageCheck::Format: return std::string("; check format \"") + (rule.conversions ? rule.conversions : "") + "\"";
+    case ImageCheck::FileName: return "; check file name";
+    case ImageCheck::Table: return "; check table of " + std::to_string(rule.size) + " bytes";
+    case ImageCheck::Guid: return "; check GUID";
+    case ImageCheck::Code: return "; check code";
+  }
+  return "";
+}
+
+std::string describe_operand(const OperandRule& o) {
+  std::string text = "operand: routine " + hex(o.routine);
+  for (size_t i = 0; i < o.via_count && i < std::size(o.via); ++i)
+    text += ", direct call " + std::to_string(o.via[i] + 1) + " into its routine";
+  const std::string n = std::to_string(o.occurrence + 1);
+  switch (o.anchor) {
+    case ImageAnchor::CallTo: text += ", call " + n + " to " + hex(o.target); break;
+    case ImageAnchor::CallImport:
+      text += ", call " + n + " of " + (o.dll ? o.dll : "?") + "!" + (o.function ? o.function : "?");
+      break;
+    case ImageAnchor::AnyCall: text += ", call " + n; break;
+    case ImageAnchor::TableJump: return text + ", jump through a table " + n + ", its table";
+    case ImageAnchor::DataReference: return text + ", data reference " + n;
+  }
+  return text + (o.argument == 0 ? ", its target" : ", argument " + std::to_string(o.argument));
+}
+
+// The values the runtime provides: storage, import words, callbacks, texts.
+ImageResolution resolve_image_value(GuestContext& ctx, const PeImage& image, const ImageRule& rule) {
   switch (rule.kind) {
-    case ImageEntryKind::Given:
-      return {true, rule.address, {}};
     case ImageEntryKind::Storage: {
       const uint32_t address = zeroed_storage(ctx, rule.size);
       ctx.write32(address, rule.start);
@@ -63,27 +193,42 @@ ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, cons
       write_guest_cstr(ctx, address, text);
       return {true, address, {}};
     }
+    case ImageEntryKind::Given:
     case ImageEntryKind::Operand:
-      return resolve_image_operand(image, rule);
+      break;  // read from the image itself
   }
   return {false, 0, "an unknown kind of rule"};
 }
 
-// Until the code probe is in, no operand is found.
-ImageResolution resolve_image_operand(const PeImage&, const ImageRule& rule) {
-  return {false, 0, "the code of routine " + hex(rule.operand.routine) + " was not probed"};
+}  // namespace
+
+std::optional<ImageResolution> resolve_image_rule_in_image(const PeImage& image, const ImageRule& rule) {
+  ImageResolution found;
+  if (rule.kind == ImageEntryKind::Given)
+    found = {true, rule.address, {}};
+  else if (rule.kind == ImageEntryKind::Operand)
+    found = probe_operand(image, rule.operand);
+  else
+    return std::nullopt;
+  if (found.ok && !meets_check(image, rule, found.value, found.found)) found.ok = false;
+  return found;
+}
+
+ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, const ImageRule& rule) {
+  if (std::optional<ImageResolution> found = resolve_image_rule_in_image(image, rule)) return *found;
+  return resolve_image_value(ctx, image, rule);
 }
 
 std::string describe_image_rule(const ImageRule& rule) {
   switch (rule.kind) {
-    case ImageEntryKind::Given: return "given address " + hex(rule.address);
+    case ImageEntryKind::Given: return "given address " + hex(rule.address) + check_text(rule);
     case ImageEntryKind::Storage: return "runtime storage of " + std::to_string(rule.size) + " bytes";
     case ImageEntryKind::Import:
       return std::string("import ") + (rule.dll ? rule.dll : "?") + "!" +
              (rule.function ? std::string(rule.function) : "#" + std::to_string(rule.ordinal));
     case ImageEntryKind::Callback: return "runtime callback";
     case ImageEntryKind::OwnText: return "runtime text";
-    case ImageEntryKind::Operand: return "operand of routine " + hex(rule.operand.routine);
+    case ImageEntryKind::Operand: return describe_operand(rule.operand) + check_text(rule);
   }
   return "unknown rule";
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,12 @@ enum class ImageAnchor : uint8_t {
 //   earlier in its block and pushed; argument 0 is the call's own target;
 // - for TableJump: the table's address;
 // - for DataReference: the referenced address.
+// The reachable code includes the cases of a switch's jump table where the
+// code before the jump bounds its index (cmp reg, n; ja). A call through an
+// import is call [word], call reg after mov reg, [word] (loaded anywhere
+// earlier in address order), or a direct call of a jmp [word] thunk; its
+// argument 0 is the word. In one instruction a data reference of its memory
+// operand comes before one of its immediate.
 struct OperandRule {
   uint32_t routine = 0;
   uint8_t via_count = 0;
@@ -154,8 +161,14 @@ struct ImageResolution {
 // guest memory or import slots from the context.
 ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, const ImageRule& rule);
 
+// The rules read from the module itself (given addresses and operands of its
+// code) resolved and checked against its image alone, without guest memory;
+// nothing for the kinds the runtime provides at start.
+std::optional<ImageResolution> resolve_image_rule_in_image(const PeImage& image, const ImageRule& rule);
+
 // A rule as a person reads it, for crash reports: "operand: routine
-// 0x44b220, call 2 to 0x45a100, argument 1; check text".
+// 0x44b220, call 2 to 0x45a100, argument 1; check text". Calls and places
+// are counted from 1 here, as people count them.
 std::string describe_image_rule(const ImageRule& rule);
 
 }  // namespace recomp

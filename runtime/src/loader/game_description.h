@@ -2,7 +2,9 @@
 // about it. The runtime's own code is written for any game of this kind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,9 @@
 #include "cpu/function_map.h"
 
 namespace recomp {
+
+struct GuestContext;
+struct PeImage;
 
 struct ModuleRecord {
   std::string_view file_name;
@@ -63,6 +68,13 @@ struct TranslatedFunction {
   GuestFn function = nullptr;
 };
 
+// How many entries of a game's image data a copy of its executable gives.
+struct ImageDataCount {
+  size_t found = 0;
+  size_t total = 0;
+  std::string first_missing;  // empty when every entry was found
+};
+
 struct GameDescription {
   std::string_view name;
   std::string_view runtime_version;
@@ -79,6 +91,13 @@ struct GameDescription {
   std::vector<MusicPrefix> music_prefixes;
   std::vector<RegistryRow> registry_defaults;
   std::string_view launcher_skin;
+  // Finds the game's image data (texts, tables, globals the translated code
+  // reads) in the executable, the first module, once it is laid out in guest
+  // memory and the host state is set up; it may stop the run.
+  std::function<void(GuestContext& ctx, const PeImage& executable)> resolve_image_data;
+  // Counts, for the launcher, the entries a copy of the executable gives
+  // without guest memory: those read from its code and given addresses.
+  std::function<ImageDataCount(const PeImage& executable)> count_image_data;
 };
 
 // The run options the launcher shows and may change.

@@ -164,6 +164,9 @@ void run_game(const GameThreadStart& start) {
     host->mod_values.emplace_back(std::string(description.mod_options[i].id), start.mod_values[i]);
   if (!description.modules.empty()) host->executable_name = lower_module_name(description.modules.front().file_name);
   host->modules = std::move(modules);
+
+  // The game's image data, found in the executable's code.
+  if (description.resolve_image_data && !images.empty()) description.resolve_image_data(ctx, images.front().image);
   images.clear();  // copied; only the module list is needed from here on
 
   // The C runtime's functions stand in at its libraries' exports.

@@ -260,23 +260,45 @@ void rebase_image(PeImage& pe, uint32_t new_base) {
   for (PeSection& s : pe.sections) s.start += delta, s.end += delta;
 }
 
-ModuleImage load_module_image(const std::string& path, uint32_t base) {
+namespace {
+
+// The whole file, or nothing with the system's error number.
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path, int& error) {
   std::vector<uint8_t> bytes;
-  {
-    std::FILE* file = sys::open_stdio_file(path, "rb");
-    if (!file) fatal(std::string("a game file can't be read: ") + std::strerror(errno));
-    uint8_t buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(file);
-    const int error = errno;
-    std::fclose(file);
-    if (failed) fatal(std::string("a game file can't be read: ") + std::strerror(error));
+  std::FILE* file = sys::open_stdio_file(path, "rb");
+  if (!file) {
+    error = errno;
+    return std::nullopt;
   }
-  std::optional<PeImage> pe = parse_pe_image(bytes);
+  uint8_t buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  const bool failed = std::ferror(file);
+  error = errno;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+ModuleImage load_module_image(const std::string& path, uint32_t base) {
+  int error = 0;
+  std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, error);
+  if (!bytes) fatal(std::string("a game file can't be read: ") + std::strerror(error));
+  std::optional<PeImage> pe = parse_pe_image(*bytes);
   if (!pe) fatal("a game file isn't a 32-bit Windows program");
   rebase_image(*pe, base);
   return {lower_module_name(sys::path_text(sys::to_path(path).filename())), std::move(*pe)};
+}
+
+std::optional<PeImage> read_module_image(const std::string& path, uint32_t base) {
+  int error = 0;
+  std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, error);
+  if (!bytes) return std::nullopt;
+  std::optional<PeImage> pe = parse_pe_image(*bytes);
+  if (pe) rebase_image(*pe, base);
+  return pe;
 }
 
 }  // namespace recomp

@@ -60,6 +60,9 @@ void rebase_image(PeImage& image, uint32_t new_base);
 // Reads the module file at `path` (the caller found it in the game folder),
 // lays it out and moves it to `base`. A failure stops the run.
 ModuleImage load_module_image(const std::string& path, uint32_t base);
+// The same without stopping: nothing when the file can't be read or isn't a
+// 32-bit Windows program.
+std::optional<PeImage> read_module_image(const std::string& path, uint32_t base);
 
 // Lower case as module and library names are compared: the whole of Latin-1
 // and the Latin, Greek and Cyrillic letters beyond it; other characters stay

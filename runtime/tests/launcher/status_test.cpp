@@ -15,7 +15,9 @@
 #include <map>
 #include <thread>
 
+#include "../support/pe_builder.h"
 #include "host/video/sdl.h"
+#include "pe/pe_image.h"
 #include "sys/platform.h"
 #include "sys/sha256.h"
 #include "temp_folder.h"
@@ -155,6 +157,36 @@ TEST_F(LauncherFolders, StatusOfGameFolders) {
   const GameStatus nothing = launcher_game_status(game, dir("nowhere").string());
   EXPECT_EQ(nothing.text, "Game files are missing");
   EXPECT_FALSE(nothing.ok);
+}
+
+// The executable's image data: a copy that lacks entries the game reads is
+// no copy the game starts with, and the status says how many it gives.
+TEST_F(LauncherFolders, StatusCountsTheImageData) {
+  GameDescription game = description_with("Plenn release 1.52e");
+  game.modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000}};
+  const std::vector<uint8_t> executable = testkit::PeBuilder(0x400000, false).build();
+  fs::create_directories(dir("counted"));
+  testkit::PeBuilder::write_file(at("counted") + "/Morvanteth.exe", executable);
+
+  ImageDataCount count{5, 5, ""};
+  uint32_t seen_base = 0;
+  game.count_image_data = [&](const PeImage& image) {
+    seen_base = image.base;
+    return count;
+  };
+  EXPECT_EQ(launcher_game_status(game, at("counted")).text, "Found: Plenn release 1.52e");
+  EXPECT_TRUE(launcher_game_status(game, at("counted")).ok);
+  EXPECT_EQ(seen_base, 0x400000u);
+
+  count = {3, 5, "lobby.text_bank_file"};
+  const GameStatus partly = launcher_game_status(game, at("counted"));
+  EXPECT_EQ(partly.text, "Image data: 3 of 5 found");
+  EXPECT_FALSE(partly.ok);
+
+  write_file(dir("counted") / "Morvanteth.exe", "MZ not a program");
+  const GameStatus unreadable = launcher_game_status(game, at("counted"));
+  EXPECT_EQ(unreadable.text, "Unreadable: Morvanteth.exe");
+  EXPECT_FALSE(unreadable.ok);
 }
 
 TEST_F(LauncherFolders, StatusOfDiscImages) {

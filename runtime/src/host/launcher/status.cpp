@@ -13,6 +13,7 @@
 
 #include "host/launcher.h"
 #include "loader/game_files.h"
+#include "pe/pe_image.h"
 #include "sys/files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
@@ -142,6 +143,27 @@ GameStatus status_from_report(std::string_view report) {
   return {std::string(*taken), false};
 }
 
+namespace {
+
+// A status when the executable lacks image data the game reads: how many
+// entries the user's copy gives. Nothing when it gives them all.
+std::optional<GameStatus> image_data_status(const GameDescription& description, const std::string& folder) {
+  if (!description.count_image_data || description.modules.empty()) return std::nullopt;
+  const ModuleRecord& executable = description.modules.front();
+  const std::optional<std::string> path = find_game_file(folder, executable.file_name);
+  if (!path) return std::nullopt;
+  const std::optional<PeImage> image = read_module_image(*path, static_cast<uint32_t>(executable.base));
+  if (!image) return GameStatus{"Unreadable: " + std::string(executable.file_name), false};
+  const ImageDataCount count = description.count_image_data(*image);
+  std::fprintf(stderr, "image data: %zu of %zu entries found in %s%s%s\n", count.found, count.total, path->c_str(),
+               count.first_missing.empty() ? "" : ", first missing: ", count.first_missing.c_str());
+  if (count.found == count.total) return std::nullopt;
+  return GameStatus{"Image data: " + std::to_string(count.found) + " of " + std::to_string(count.total) + " found",
+                    false};
+}
+
+}  // namespace
+
 GameStatus launcher_game_status(const GameDescription& description, const std::string& folder) {
   const std::string_view version =
       description.modules.empty() ? std::string_view() : description.modules.front().version_text;
@@ -152,8 +174,9 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
     return {"Disc image found, unpacked at start", true};
   }
   const std::optional<std::string> report = check_game_files(description, folder);
-  if (!report) return {version.empty() ? std::string("Game files found") : "Found: " + std::string(version), true};
-  return status_from_report(*report);
+  if (report) return status_from_report(*report);
+  if (std::optional<GameStatus> missing = image_data_status(description, folder)) return *missing;
+  return {version.empty() ? std::string("Game files found") : "Found: " + std::string(version), true};
 }
 
 // ---- patch check ----

@@ -1,0 +1,44 @@
+// Reads a module's machine code for the operands its routines use: the
+// instructions a routine can reach from its entry, and the value an operand
+// rule (host/image_rules.h) picks from them. Works on the laid-out image
+// alone; nothing is run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/image_rules.h"
+#include "pe/pe_image.h"
+#include "pe/x86_decode.h"
+
+namespace recomp {
+
+// A routine's code: every instruction reachable from the entry through
+// jumps, conditional branches and the cases of a switch's jump table (calls
+// are not followed), in address order. A path ends at a return, any other
+// jump through memory or a register, an int3, an undecodable instruction or
+// the edge of the executable sections. A jump table's cases are followed
+// only where the code before the jump bounds its index (cmp reg, n; ja),
+// so the words after a table are never taken for cases.
+struct ProbedRoutine {
+  uint32_t entry = 0;
+  std::vector<x86::Instruction> code;
+  std::set<uint32_t> branch_targets;  // where a jump or branch lands
+  std::optional<uint32_t> undecodable;  // the first bytes on a path that are no instruction
+};
+
+ProbedRoutine probe_routine(const PeImage& image, uint32_t entry);
+
+// The bytes of the image from `address` to the end of the section that
+// holds it; empty when no section does.
+std::span<const uint8_t> section_bytes(const PeImage& image, uint32_t address, bool executable_only = false);
+
+// The value an operand rule picks from the image's code, or what was found
+// instead. The value is not checked.
+ImageResolution probe_operand(const PeImage& image, const OperandRule& rule);
+
+}  // namespace recomp

@@ -1,0 +1,523 @@
+#include "pe/code_probe.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../support/pe_builder.h"
+#include "corpus.h"
+#include "host/image_rules.h"
+
+namespace recomp {
+namespace {
+
+using ::testing::HasSubstr;
+using testkit::PeBuilder;
+
+constexpr uint32_t kBase = 0x400000;
+constexpr uint32_t kDataRva = 0x3000;
+
+// Machine code written by hand into the builder's code section.
+class Assembler {
+ public:
+  explicit Assembler(PeBuilder& b) : b_(b) {}
+  uint32_t at() const { return kBase + b_.here(); }
+  void raw(const std::vector<uint8_t>& bytes) { b_.add_bytes(bytes); }
+  void word(uint32_t v) { b_.add_dword(v); }
+  void push(uint32_t v) { raw({0x68}), word(v); }
+  void call(uint32_t target) { raw({0xE8}), word(target - (at() + 4)); }
+  void call_word(uint32_t word_address) { raw({0xFF, 0x15}), word(word_address); }
+  void ret() { raw({0xC3}); }
+  // A forward branch: the opcode bytes, then a 32-bit offset patched by land().
+  uint32_t branch(const std::vector<uint8_t>& opcode) {
+    raw(opcode);
+    const uint32_t slot = b_.here();
+    word(0);
+    return slot;
+  }
+  void land(uint32_t slot) { b_.patch_dword(slot, at() - (kBase + slot + 4)); }
+
+ private:
+  PeBuilder& b_;
+};
+
+// A module with a routine for each operand shape, and a data section of
+// texts, a table and a GUID.
+class CodeProbeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PeBuilder b(kBase, false);
+    const std::vector<uint32_t> iats = b.imports({{"USER32.dll", {{std::string("MessageBoxA"), 0}}}});
+    message_box_word = kBase + iats[0];
+    b.align(16);
+    Assembler a(b);
+
+    // The data section's contents, at their final addresses.
+    std::vector<uint8_t> data;
+    auto put_text = [&](const std::string& s) {
+      const uint32_t address = kBase + kDataRva + static_cast<uint32_t>(data.size());
+      data.insert(data.end(), s.begin(), s.end());
+      data.push_back(0);
+      return address;
+    };
+    text = put_text("plain text");
+    format = put_text("%s: %-4d items, %lu%%");
+    strange_name = put_text("bad\x01name.dat");
+    file_name = put_text("DATA\\Units.dat");
+    while (data.size() % 4) data.push_back(0);
+    table = kBase + kDataRva + static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) data.insert(data.end(), {0x00, 0x30, 0x40, 0x00});  // no code: not followed
+    const size_t cases_at = data.size();
+    data.resize(data.size() + 3 * 4 + 2 * 4 + 8, 0);
+    const uint32_t cases = kBase + kDataRva + static_cast<uint32_t>(cases_at);
+    const uint32_t cases2 = cases + 12, indices = cases + 20;
+    guid_near_end = kBase + kDataRva + 0x200 - 8;
+    global = kBase + kDataRva + 0x100;
+    data.resize(0x200, 0);
+
+    helper = a.at();
+    a.ret();
+
+    // push 5; push text; call helper
+    push_address = a.at();
+    a.raw({0x6A, 0x05});
+    a.push(text);
+    a.call(helper);
+    a.raw({0x83, 0xC4, 0x08});
+    a.ret();
+
+    // mov esi, format; mov eax, [ebp+8]; mov [ebp-4], esi; push eax; push esi; call helper
+    register_loaded = a.at();
+    a.raw({0xBE}), a.word(format);
+    a.raw({0x8B, 0x45, 0x08, 0x89, 0x75, 0xFC, 0x50, 0x56});
+    a.call(helper);
+    a.ret();
+
+    // lea edi, [file_name]; push edi; call helper; push [ebp+8]; call helper;
+    // mov ecx, text; mov ecx, eax; push ecx; call helper
+    lea_loaded = a.at();
+    a.raw({0x8D, 0x3D}), a.word(file_name);
+    a.raw({0x57});
+    a.call(helper);
+    a.raw({0xFF, 0x75, 0x08});
+    a.call(helper);
+    a.raw({0xB9}), a.word(text);
+    a.raw({0x8B, 0xC8, 0x51});
+    a.call(helper);
+    a.ret();
+
+    // push 0; push text; call [MessageBoxA]; mov ebp, [MessageBoxA];
+    // test eax, eax; jz +...; push format; call ebp; (after) push strange_name; call ebp; ret
+    through_import = a.at();
+    a.raw({0x6A, 0x00});
+    a.push(text);
+    a.call_word(message_box_word);
+    a.raw({0x8B, 0x2D}), a.word(message_box_word);
+    a.raw({0x85, 0xC0});
+    const uint32_t skip = a.branch({0x0F, 0x84});
+    a.push(format);
+    a.raw({0xFF, 0xD5});
+    a.land(skip);
+    a.push(strange_name);
+    a.raw({0xFF, 0xD5});
+    a.ret();
+
+    // cmp eax, 3; ja out; jmp [table + eax*4]; out: mov eax, [global]; ret
+    table_jump = a.at();
+    a.raw({0x83, 0xF8, 0x03});
+    const uint32_t out = a.branch({0x0F, 0x87});
+    a.raw({0xFF, 0x24, 0x85}), a.word(table);
+    a.land(out);
+    a.raw({0xA1}), a.word(global);
+    a.ret();
+
+    // push 1; call helper; call push_address; ret
+    via_caller = a.at();
+    a.raw({0x6A, 0x01});
+    a.call(helper);
+    a.call(push_address);
+    a.ret();
+
+    // test eax, eax; jz over; push text; call helper; over: jmp past;
+    // <bytes that read as push strange_name; call helper>; past: push format; call helper; ret
+    data_between = a.at();
+    a.raw({0x85, 0xC0});
+    const uint32_t over = a.branch({0x0F, 0x84});
+    a.push(text);
+    a.call(helper);
+    a.land(over);
+    const uint32_t past = a.branch({0xE9});
+    a.push(strange_name);
+    a.call(helper);
+    a.land(past);
+    a.push(format);
+    a.call(helper);
+    a.ret();
+
+    // push text; test eax, eax; jz here; here: call helper: the push lies
+    // before a place another path joins.
+    joined = a.at();
+    a.push(text);
+    a.raw({0x85, 0xC0});
+    const uint32_t here = a.branch({0x0F, 0x84});
+    a.land(here);
+    a.call(helper);
+    a.ret();
+
+    // cmp eax, 2; ja out; jmp [cases + eax*4]; then the three cases, each
+    // push <text>; call helper; ret; out: ret
+    auto put_word = [&](size_t at, uint32_t v) { std::memcpy(&data[at], &v, 4); };
+    switch_direct = a.at();
+    a.raw({0x83, 0xF8, 0x02});
+    const uint32_t out1 = a.branch({0x0F, 0x87});
+    a.raw({0xFF, 0x24, 0x85}), a.word(cases);
+    for (uint32_t i = 0; i < 3; ++i) {
+      put_word(cases_at + 4 * i, a.at());
+      a.push(i == 0 ? text : i == 1 ? format : file_name);
+      a.call(helper);
+      a.ret();
+    }
+    a.land(out1);
+    a.ret();
+
+    // cmp eax, 4; ja out; xor ecx, ecx; mov cl, [eax + indices];
+    // jmp [cases2 + ecx*4]; two cases; out: ret
+    switch_bytes = a.at();
+    a.raw({0x83, 0xF8, 0x04});
+    const uint32_t out2 = a.branch({0x0F, 0x87});
+    a.raw({0x33, 0xC9, 0x8A, 0x88}), a.word(indices);
+    a.raw({0xFF, 0x24, 0x8D}), a.word(cases2);
+    for (uint32_t i = 0; i < 2; ++i) {
+      put_word(cases_at + 12 + 4 * i, a.at());
+      a.push(i == 0 ? strange_name : text);
+      a.call(helper);
+      a.ret();
+    }
+    a.land(out2);
+    a.ret();
+    const uint8_t index_bytes[5] = {0, 1, 1, 0, 1};
+    std::memcpy(&data[cases_at + 20], index_bytes, 5);
+
+    // jmp [cases + eax*4] with nothing that bounds eax: no case is read.
+    switch_unbounded = a.at();
+    a.raw({0xFF, 0x24, 0x85}), a.word(cases);
+
+    b.add_section({kDataRva, 0x200, data, false, 0x40000040});
+    std::optional<PeImage> parsed = parse_pe_image(b.build());
+    ASSERT_TRUE(parsed);
+    image = std::move(*parsed);
+  }
+
+  static OperandRule call_to(uint32_t routine, uint32_t target, uint16_t occurrence, uint8_t argument) {
+    OperandRule r;
+    r.routine = routine;
+    r.anchor = ImageAnchor::CallTo;
+    r.target = target;
+    r.occurrence = occurrence;
+    r.argument = argument;
+    return r;
+  }
+  static OperandRule import_call(uint32_t routine, uint16_t occurrence, uint8_t argument) {
+    OperandRule r;
+    r.routine = routine;
+    r.anchor = ImageAnchor::CallImport;
+    r.dll = "user32.dll";
+    r.function = "MessageBoxA";
+    r.occurrence = occurrence;
+    r.argument = argument;
+    return r;
+  }
+
+  PeImage image;
+  uint32_t message_box_word = 0, text = 0, format = 0, strange_name = 0, file_name = 0, table = 0, global = 0;
+  uint32_t guid_near_end = 0;
+  uint32_t helper = 0, push_address = 0, register_loaded = 0, lea_loaded = 0, through_import = 0, table_jump = 0,
+           via_caller = 0, data_between = 0, joined = 0, switch_direct = 0, switch_bytes = 0, switch_unbounded = 0;
+};
+
+ImageResolution found(const PeImage& image, const OperandRule& rule) { return probe_operand(image, rule); }
+
+TEST_F(CodeProbeTest, FindsEachOperandShape) {
+  struct Row {
+    const char* what;
+    OperandRule rule;
+    uint32_t value;
+  };
+  OperandRule via = call_to(via_caller, helper, 0, 1);
+  via.via_count = 1;
+  via.via[0] = 1;  // the second direct call: push_address
+  OperandRule tables;
+  tables.routine = table_jump;
+  tables.anchor = ImageAnchor::TableJump;
+  OperandRule data;
+  data.routine = table_jump;
+  data.anchor = ImageAnchor::DataReference;
+  OperandRule any = call_to(push_address, 0, 0, 2);
+  any.anchor = ImageAnchor::AnyCall;
+  const Row rows[] = {
+      {"an address pushed before the call", call_to(push_address, helper, 0, 1), text},
+      {"an immediate pushed earlier", call_to(push_address, helper, 0, 2), 5},
+      {"the call's own target", call_to(push_address, helper, 0, 0), helper},
+      {"a register loaded with the address and pushed", call_to(register_loaded, helper, 0, 1), format},
+      {"a register loaded by lea", call_to(lea_loaded, helper, 0, 1), file_name},
+      {"a call through the import word", import_call(through_import, 0, 1), text},
+      {"a call through a register loaded from the import word", import_call(through_import, 1, 1), format},
+      {"the same register in a later block", import_call(through_import, 2, 1), strange_name},
+      {"the import word as the call's target", import_call(through_import, 0, 0), message_box_word},
+      {"a jump through a table", tables, table},
+      {"a data reference (the table comes first)", data, table},
+      {"a call reached through a direct call", via, text},
+      {"any call", any, 5},
+      {"a call behind a branch", call_to(data_between, helper, 0, 1), text},
+      {"a call after bytes between code", call_to(data_between, helper, 1, 1), format},
+  };
+  for (const Row& row : rows) {
+    const ImageResolution r = found(image, row.rule);
+    EXPECT_TRUE(r.ok) << row.what << ": " << r.found;
+    EXPECT_EQ(r.value, row.value) << row.what;
+  }
+  data.occurrence = 1;
+  EXPECT_EQ(found(image, data).value, global);
+}
+
+TEST_F(CodeProbeTest, DataBetweenRoutinesIsNeverCode) {
+  const ProbedRoutine routine = probe_routine(image, data_between);
+  for (const x86::Instruction& in : routine.code) EXPECT_NE(in.immediate, strange_name) << std::hex << in.address;
+  // The two calls the code makes, and not the one the bytes between spell.
+  const ImageResolution third = found(image, call_to(data_between, helper, 2, 1));
+  EXPECT_FALSE(third.ok);
+  EXPECT_THAT(third.found, HasSubstr("has 2 calls to"));
+  EXPECT_THAT(third.found, HasSubstr("wanted call 3 to"));
+}
+
+// The cases of a switch are code the routine reaches, where the code bounds
+// the index of its table.
+TEST_F(CodeProbeTest, FollowsTheCasesOfABoundedSwitch) {
+  const uint32_t direct[] = {text, format, file_name};
+  for (uint16_t i = 0; i < 3; ++i) {
+    const ImageResolution r = found(image, call_to(switch_direct, helper, i, 1));
+    EXPECT_TRUE(r.ok) << r.found;
+    EXPECT_EQ(r.value, direct[i]) << "case " << i;
+  }
+  const uint32_t through_bytes[] = {strange_name, text};
+  for (uint16_t i = 0; i < 2; ++i) {
+    const ImageResolution r = found(image, call_to(switch_bytes, helper, i, 1));
+    EXPECT_TRUE(r.ok) << r.found;
+    EXPECT_EQ(r.value, through_bytes[i]) << "case " << i;
+  }
+  EXPECT_EQ(probe_routine(image, switch_unbounded).code.size(), 1u);
+  EXPECT_THAT(found(image, call_to(switch_unbounded, helper, 0, 1)).found, HasSubstr("has 0 calls to"));
+}
+
+TEST_F(CodeProbeTest, SaysWhatWasFoundInstead) {
+  struct Row {
+    const char* what;
+    OperandRule rule;
+    const char* found;
+  };
+  OperandRule no_such_import = import_call(through_import, 0, 1);
+  no_such_import.function = "MessageBoxW";
+  OperandRule too_deep = call_to(via_caller, helper, 0, 1);
+  too_deep.via_count = 1;
+  too_deep.via[0] = 2;
+  OperandRule not_code = call_to(table, helper, 0, 1);
+  const Row rows[] = {
+      {"a register loaded from memory", call_to(register_loaded, helper, 0, 2),
+       "is pushed from eax, loaded at 0x"},
+      {"a push from memory", call_to(lea_loaded, helper, 1, 1), "is pushed from memory"},
+      {"a register loaded with a constant, then overwritten", call_to(lea_loaded, helper, 2, 1),
+       "is pushed from ecx, loaded at 0x"},
+      {"more arguments than pushes", call_to(push_address, helper, 0, 3), "its block has 2 pushes before the call"},
+      {"a push before a place other paths join", call_to(joined, helper, 0, 1),
+       "its block has 0 pushes before the call"},
+      {"an import the module lacks", no_such_import, "the executable does not import user32.dll!MessageBoxW"},
+      {"a call the routine doesn't make", call_to(push_address, push_address, 0, 1),
+       "has 0 calls to"},
+      {"a via step past the calls", too_deep, "has 2 direct calls, wanted call 3"},
+      {"a routine outside the code", not_code, "is not in the executable's code"},
+  };
+  for (const Row& row : rows) {
+    const ImageResolution r = found(image, row.rule);
+    EXPECT_FALSE(r.ok) << row.what;
+    EXPECT_THAT(r.found, HasSubstr(row.found)) << row.what;
+  }
+  // The text names the argument and the call the way the rule counts them.
+  EXPECT_THAT(found(image, call_to(register_loaded, helper, 0, 2)).found,
+              HasSubstr("argument 2 of call 1 to 0x" + [&] {
+                char t[16];
+                std::snprintf(t, sizeof t, "%x", helper);
+                return std::string(t);
+              }()));
+}
+
+// The checks of a value, through the rules that read the module itself.
+TEST_F(CodeProbeTest, ChecksTheValueFound) {
+  auto given = [](uint32_t address, ImageCheck check, const char* conversions = nullptr, uint32_t size = 0) {
+    ImageRule r = image_rule::given(address, check);
+    r.conversions = conversions;
+    r.size = size;
+    return r;
+  };
+  struct Row {
+    const char* what;
+    ImageRule rule;
+    const char* found;  // nullptr: the check passes
+  };
+  const Row rows[] = {
+      {"a text", given(text, ImageCheck::Text), nullptr},
+      {"a text outside the module", given(0x10000, ImageCheck::Text), "is not in the executable"},
+      {"a format", given(format, ImageCheck::Format, "dus"), "has conversions sdu, wanted dus"},
+      {"a format as wanted", given(format, ImageCheck::Format, "sdu"), nullptr},
+      {"a file name", given(file_name, ImageCheck::FileName), nullptr},
+      {"a file name with a control character", given(strange_name, ImageCheck::FileName), "names no file"},
+      {"a table inside the section", given(table, ImageCheck::Table, nullptr, 16), nullptr},
+      {"a table past the section", given(table, ImageCheck::Table, nullptr, 0x1000), "bytes do not fit"},
+      {"a GUID past the section's end", given(guid_near_end, ImageCheck::Guid), "16 bytes do not fit"},
+      {"code", given(helper, ImageCheck::Code), nullptr},
+      {"data as code", given(text, ImageCheck::Code), "is not in the executable's code"},
+  };
+  for (const Row& row : rows) {
+    const std::optional<ImageResolution> r = resolve_image_rule_in_image(image, row.rule);
+    ASSERT_TRUE(r) << row.what;
+    EXPECT_EQ(r->ok, row.found == nullptr) << row.what << ": " << r->found;
+    if (row.found) {
+      EXPECT_THAT(r->found, HasSubstr(row.found)) << row.what;
+    }
+  }
+  // The report of a format quotes the text found.
+  EXPECT_THAT(resolve_image_rule_in_image(image, given(format, ImageCheck::Format, "d"))->found,
+              HasSubstr(": text \"%s: %-4d items, %lu%%\" has conversions sdu, wanted d"));
+  // An operand's value is checked the same way.
+  const ImageRule operand = image_rule::operand(call_to(push_address, helper, 0, 1), ImageCheck::Format, "d");
+  EXPECT_THAT(resolve_image_rule_in_image(image, operand)->found, HasSubstr("has conversions none, wanted d"));
+  // Storage and the other kinds the runtime provides are not read from the image.
+  EXPECT_FALSE(resolve_image_rule_in_image(image, image_rule::storage(4)));
+}
+
+TEST(ImageRuleText, DescribesAnOperandRuleFully) {
+  OperandRule o;
+  o.routine = 0x44b220;
+  o.via_count = 2;
+  o.via[0] = 0;
+  o.via[1] = 3;
+  o.target = 0x45a100;
+  o.occurrence = 1;
+  o.argument = 1;
+  EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::Text)),
+            "operand: routine 0x44b220, direct call 1 into its routine, direct call 4 into its routine, "
+            "call 2 to 0x45a100, argument 1; check text");
+  o.via_count = 0;
+  o.anchor = ImageAnchor::CallImport;
+  o.dll = "user32.dll";
+  o.function = "MessageBoxA";
+  o.argument = 0;
+  EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::Format, "ds")),
+            "operand: routine 0x44b220, call 2 of user32.dll!MessageBoxA, its target; check format \"ds\"");
+  o.anchor = ImageAnchor::TableJump;
+  o.occurrence = 0;
+  EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::Table, nullptr, 64)),
+            "operand: routine 0x44b220, jump through a table 1, its table; check table of 64 bytes");
+}
+
+// ---- the compiled corpus ----
+
+std::string text_at(const PeImage& image, uint32_t address) {
+  std::span<const uint8_t> bytes = section_bytes(image, address);
+  std::string s;
+  for (uint8_t b : bytes) {
+    if (!b) break;
+    s += static_cast<char>(b);
+  }
+  return s;
+}
+
+// Real code of a compiler that pushes arguments, as those of the game's time.
+TEST(CodeProbeOnCompiledCode, FindsEachOperandShape) {
+  std::optional<testkit::CorpusLibrary> library;
+  for (const std::string& path : testkit::corpus_paths()) {
+    if (path.ends_with("code-push.dll")) library = testkit::load_corpus_library(path);
+  }
+  if (!library) GTEST_SKIP() << "no compiled corpus: the build found no i686-w64-mingw32-gcc";
+  const PeImage& image = library->image;
+  auto routine = [&](const char* name) {
+    std::optional<uint32_t> a = library->address_of(name);
+    EXPECT_TRUE(a) << name;
+    return a.value_or(0);
+  };
+  const uint32_t report = routine("_report_text");
+  auto text_of = [&](const OperandRule& rule, ImageCheck check = ImageCheck::Text, const char* conversions = nullptr) {
+    const ImageResolution r = resolve_image_rule_in_image(image, image_rule::operand(rule, check, conversions)).value();
+    EXPECT_TRUE(r.ok) << r.found;
+    return r.ok ? text_at(image, r.value) : r.found;
+  };
+  OperandRule rule;
+  rule.routine = routine("_pushes_address");
+  rule.target = report;
+  EXPECT_EQ(text_of(rule, ImageCheck::Format, "d"), "shapes: pushed text %d");
+
+  rule = {};
+  rule.routine = routine("_calls_import");
+  rule.anchor = ImageAnchor::CallImport;
+  rule.dll = "user32.dll";
+  rule.function = "MessageBoxA";
+  rule.argument = 2;
+  EXPECT_EQ(text_of(rule), "shapes: the box's text");
+  rule.argument = 3;
+  EXPECT_EQ(text_of(rule), "shapes: caption");
+
+  // mov ebp, [MessageBoxA] once, then call ebp in the loop and after it.
+  rule.routine = routine("_calls_import_twice");
+  rule.argument = 2;
+  EXPECT_EQ(text_of(rule), "shapes: again");
+  rule.occurrence = 1;
+  EXPECT_EQ(text_of(rule), "shapes: last");
+
+  rule = {};
+  rule.routine = routine("_jumps_through_table");
+  rule.anchor = ImageAnchor::TableJump;
+  const ImageResolution table =
+      resolve_image_rule_in_image(image, image_rule::operand(rule, ImageCheck::Table, nullptr, 32)).value();
+  ASSERT_TRUE(table.ok) << table.found;
+  for (uint32_t i = 0; i < 8; ++i) {
+    uint32_t entry;
+    std::memcpy(&entry, image.image.data() + (table.value - image.base) + 4 * i, 4);
+    EXPECT_FALSE(section_bytes(image, entry, true).empty()) << "case " << i;
+  }
+
+  // calls_inner -> inner_report (its first direct call) -> report_text.
+  rule = {};
+  rule.routine = routine("_calls_inner");
+  rule.via_count = 1;
+  rule.target = report;
+  EXPECT_EQ(text_of(rule), "shapes: reached through a call");
+  rule.via_count = 0;
+  rule.occurrence = 0;
+  EXPECT_EQ(text_of(rule), "shapes: outer text");
+
+  // The cases of a switch, in the order the compiler laid them out.
+  rule = {};
+  rule.routine = routine("_reports_by_case");
+  rule.target = report;
+  std::set<std::string> cases;
+  for (rule.occurrence = 0; rule.occurrence < 5; ++rule.occurrence) cases.insert(text_of(rule));
+  EXPECT_EQ(cases, (std::set<std::string>{"shapes: case zero", "shapes: case one", "shapes: case two",
+                                          "shapes: case three", "shapes: case four"}));
+
+  // The loop's counter is no constant.
+  rule = {};
+  rule.routine = routine("_loops_over_text");
+  rule.target = report;
+  EXPECT_EQ(text_of(rule), "shapes: in a loop");
+  rule.argument = 2;
+  const ImageResolution counter = probe_operand(image, rule);
+  EXPECT_FALSE(counter.ok);
+  EXPECT_THAT(counter.found, HasSubstr("argument 2 of call 1 to"));
+  EXPECT_THAT(counter.found, HasSubstr("is pushed from ebx"));
+}
+
+}  // namespace
+}  // namespace recomp
