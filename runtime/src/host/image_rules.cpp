@@ -115,7 +115,15 @@ bool meets_check(const PeImage& image, const ImageRule& rule, uint32_t value, st
       if (!text) return false;
       const std::string have = conversions(*text);
       const std::string wanted = rule.conversions ? rule.conversions : "";
-      if (have == wanted) return true;
+      // What a format is used for fixes the kind of each argument (a number,
+      // a character, a text) but not how a number is written: any number
+      // conversion stands for any other.
+      auto kinds = [](std::string letters) {
+        for (char& c : letters)
+          if (std::string_view("diuxX").find(c) != std::string_view::npos) c = 'd';
+        return letters;
+      };
+      if (kinds(have) == kinds(wanted)) return true;
       found = hex(value) + ": text " + quoted(*text) + " has conversions " + (have.empty() ? "none" : have) +
               ", wanted " + (wanted.empty() ? "none" : wanted);
       return false;

@@ -23,7 +23,7 @@ struct GuestContext;
 enum class ImageCheck : uint8_t {
   None,
   Text,      // NUL-terminated inside a section of the image
-  Format,    // a text whose printf conversions are, in order, `conversions`
+  Format,    // a text whose printf conversions are, in order, `conversions` (d, i, u, x and X all match a number)
   FileName,  // a text naming a file, folder or pattern: no control characters
   Table,     // `size` bytes inside a section of the image
   Guid,      // 16 bytes inside a section of the image
