@@ -31,8 +31,8 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   // Routines whose entries are known.
   constexpr uint32_t kCheckLobbyLaunch = 0x434800, kConnectFromLobby = 0x434a30, kResetNetSession = 0x434bf0;
   constexpr uint32_t kShutdownNetwork = 0x434fa0, kReceiveNetMessages = 0x435be0;
-  constexpr uint32_t kEnterLobbyScreen = 0x44b220, kUpdateLobbyScreen = 0x44b5e0, kRunLobbyPage = 0x44dcd0;
-  constexpr uint32_t kLoadLobbySettings = 0x450540;
+  constexpr uint32_t kEnterLobbyScreen = 0x44b220, kRunLobbyPage = 0x44dcd0;
+  constexpr uint32_t kLoadLobbySettings = 0x450540, kDrawScrollingTextPage = 0x44bd90;
   constexpr uint32_t kLoadMenuScreenResources = 0x43bf30, kLoadMenuBackground = 0x43caf0, kBuildDataPath = 0x4632b0;
   constexpr uint32_t kSelectMusicTrack = 0x42c040, kSetPlayerName = 0x43b5c0;
   // The direct calls of EnterLobbyScreen, in the order of its steps (each
@@ -49,49 +49,34 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   // the writer of the session-running flag. ConnectFromLobby's fourth:
   // CreateLocalNetPlayer (after the two result texts of its lobby calls).
   constexpr uint16_t kDPlayErrorText = 0, kWriteRunningFlag = 0, kCreateLocalNetPlayer = 3;
-  // UpdateLobbyScreen's call of DrawScrollingTextPage (after GetScreenPitch).
-  constexpr uint16_t kDrawScrollingTextPage = 11;
 
-  auto call_arg = [](uint32_t routine, std::initializer_list<uint16_t> via, uint32_t target, uint16_t occurrence,
-                     uint8_t argument) {
+  // A routine reached from `routine` through the direct calls `via`, and the
+  // anchor counted in it.
+  auto reach = [](uint32_t routine, std::initializer_list<uint16_t> via, ImageAnchor anchor, uint16_t occurrence,
+                  uint8_t argument) {
     OperandRule o;
     o.routine = routine;
     for (uint16_t step : via) o.via[o.via_count++] = step;
-    o.anchor = ImageAnchor::CallTo;
-    o.target = target;
+    o.anchor = anchor;
     o.occurrence = occurrence;
     o.argument = argument;
     return o;
   };
-  auto import_arg = [](uint32_t routine, std::initializer_list<uint16_t> via, const char* dll, const char* function,
-                       uint16_t occurrence, uint8_t argument) {
-    OperandRule o;
-    o.routine = routine;
-    for (uint16_t step : via) o.via[o.via_count++] = step;
-    o.anchor = ImageAnchor::CallImport;
+  auto call_arg = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint32_t target, uint16_t occurrence,
+                      uint8_t argument) {
+    OperandRule o = reach(routine, via, ImageAnchor::CallTo, occurrence, argument);
+    o.target = target;
+    return o;
+  };
+  auto import_arg = [&](uint32_t routine, std::initializer_list<uint16_t> via, const char* dll, const char* function,
+                        uint16_t occurrence, uint8_t argument) {
+    OperandRule o = reach(routine, via, ImageAnchor::CallImport, occurrence, argument);
     o.dll = dll;
     o.function = function;
-    o.occurrence = occurrence;
-    o.argument = argument;
     return o;
   };
-  auto any_call_arg = [](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence,
-                         uint8_t argument) {
-    OperandRule o;
-    o.routine = routine;
-    for (uint16_t step : via) o.via[o.via_count++] = step;
-    o.anchor = ImageAnchor::AnyCall;
-    o.occurrence = occurrence;
-    o.argument = argument;
-    return o;
-  };
-  auto data_ref = [](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence) {
-    OperandRule o;
-    o.routine = routine;
-    for (uint16_t step : via) o.via[o.via_count++] = step;
-    o.anchor = ImageAnchor::DataReference;
-    o.occurrence = occurrence;
-    return o;
+  auto data_ref = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence) {
+    return reach(routine, via, ImageAnchor::DataReference, occurrence, 0);
   };
   auto wsprintf_format = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence,
                              const char* conversions) {
@@ -129,7 +114,7 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   // The interface id: the second argument of QueryInterface, ConnectFromLobby's
   // fourth call (the flag writer, Connect, its result text, QueryInterface).
   add("net.interface_id", IMAGE_FIELD(net_image_data, interface_id),
-      rule::operand(any_call_arg(kConnectFromLobby, {}, 3, 2), ImageCheck::Guid));
+      rule::operand(reach(kConnectFromLobby, {}, ImageAnchor::AnyCall, 3, 2), ImageCheck::Guid));
   // The text ResetNetSession gives every record's version: its seventh data
   // reference, after the session interface, the role, the three counts and
   // the first record's version field.
@@ -203,8 +188,8 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   add("net.players_callback", IMAGE_FIELD(net_image_data, players_callback),
       rule::callback(&emulated<Stdcall, EnumNetPlayersCallback>));
 
-  // The session screen's globals: static storage, zero at start-up (entry
-  // and the builders give them their values). The pending set-up of page 10
+  // The session screen's other globals: static storage, zero at start-up
+  // (entry and the builders give them their values). The pending set-up of page 10
   // is one set of words, the screen's, which the page logic edits.
   struct Global {
     const char* name;
@@ -212,9 +197,6 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
     uint32_t size;
   };
   const Global globals[] = {
-      {"lobby.enter_intro", IMAGE_FIELD(lobby_image_data, enter_intro), 4},
-      {"lobby.enter_launched", IMAGE_FIELD(lobby_image_data, enter_launched), 4},
-      {"lobby.enter_closing", IMAGE_FIELD(lobby_image_data, enter_closing), 4},
       {"lobby.page", IMAGE_FIELD(lobby_image_data, page), 4},
       {"lobby.pending_action", IMAGE_FIELD(lobby_image_data, pending_action), 4},
       {"lobby.file_block", IMAGE_FIELD(lobby_image_data, file_block), 4},
@@ -236,6 +218,11 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
       {"lobby.provider_rows", IMAGE_FIELD(lobby_image_data, provider_rows), 4 * static_cast<uint32_t>(kProviderRows)},
   };
   for (const Global& g : globals) add(g.name, g.word, rule::storage(g.size));
+  // The three entry selectors are the words the setters SetLobbyFlag1,
+  // SetLobbyValue and SetLobbyFlag2 write.
+  add("lobby.enter_intro", IMAGE_FIELD(lobby_image_data, enter_intro), rule::given(0x50fdfc));
+  add("lobby.enter_closing", IMAGE_FIELD(lobby_image_data, enter_closing), rule::given(0x50fe00));
+  add("lobby.enter_launched", IMAGE_FIELD(lobby_image_data, enter_launched), rule::given(0x50fe04));
 
   // The text bank's file: entry 0 of the table of the text banks' files.
   add("lobby.text_bank_file", IMAGE_FIELD(lobby_image_data, text_bank_file),
@@ -265,10 +252,11 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   add("lobby.closing_picture", IMAGE_FIELD(lobby_image_data, closing_picture),
       rule::operand(call_arg(kEnterLobbyScreen, {kShowScrollingTextPage}, kLoadMenuBackground, 0, 1),
                     ImageCheck::FileName));
-  // DrawScrollingTextPage compares each line with the end marker, its
-  // second data reference after the list's top row.
+  // DrawScrollingTextPage (the routine that limits the frame rate to 20)
+  // compares each line with the end marker: its second data reference,
+  // after the list's top row.
   add("lobby.scroll_end_marker", IMAGE_FIELD(lobby_image_data, scroll_end_marker),
-      rule::operand(data_ref(kUpdateLobbyScreen, {kDrawScrollingTextPage}, 1), ImageCheck::Text));
+      rule::operand(data_ref(kDrawScrollingTextPage, {}, 1), ImageCheck::Text));
   add("lobby.start_picture", IMAGE_FIELD(lobby_image_data, start_picture),
       rule::operand(call_arg(kEnterLobbyScreen, {kShowLobbyStartPage}, kLoadMenuBackground, 0, 1),
                     ImageCheck::FileName));
