@@ -31,14 +31,18 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   // Routines whose entries are known.
   constexpr uint32_t kCheckLobbyLaunch = 0x434800, kConnectFromLobby = 0x434a30, kResetNetSession = 0x434bf0;
   constexpr uint32_t kShutdownNetwork = 0x434fa0, kReceiveNetMessages = 0x435be0;
-  constexpr uint32_t kEnterLobbyScreen = 0x44b220, kRunLobbyPage = 0x44dcd0;
+  constexpr uint32_t kEnterLobbyScreen = 0x44b220, kLobbyScreenHandler = 0x44b710, kRunLobbyPage = 0x44dcd0;
   constexpr uint32_t kLoadLobbySettings = 0x450540, kDrawScrollingTextPage = 0x44bd90;
   constexpr uint32_t kLoadMenuScreenResources = 0x43bf30, kLoadMenuBackground = 0x43caf0, kBuildDataPath = 0x4632b0;
   constexpr uint32_t kSelectMusicTrack = 0x42c040, kSetPlayerName = 0x43b5c0;
   // The direct calls of EnterLobbyScreen, in the order of its steps (each
   // report to the debug logger is a call): the page builders of step 11.
-  constexpr uint16_t kShowSetupPage = 35, kShowPlayerPage = 36, kShowIntroPage = 37, kShowScrollingTextPage = 38,
-                     kShowLobbyStartPage = 39;
+  constexpr uint16_t kShowSetupPage = 35, kShowPlayerPage = 36, kShowIntroPage = 37;
+  // LobbyScreenHandler's fifth direct call builds the start page (after the
+  // display and music handlers, the cursor and the binding of the players of
+  // a starting game); the start page's fourth builds the closing page in a
+  // lobby-launched game (after the shutdown, the reset and the lobby test).
+  constexpr uint16_t kShowLobbyStartPage = 4, kShowScrollingTextPage = 3;
   // ShowPlayerPage's call of RefreshPlayerPageTexts, and that routine's first
   // call of FormatNetPlayerEntry; ShowSetupPage's calls of
   // RefreshSetupPageTexts and FillMissionList.
@@ -237,29 +241,32 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
       rule::operand(call_arg(kEnterLobbyScreen, {}, kBuildDataPath, 1, 2), ImageCheck::FileName));
   add("lobby.music_track", IMAGE_FIELD(lobby_image_data, music_track),
       rule::operand(call_arg(kEnterLobbyScreen, {}, kSelectMusicTrack, 0, 1), ImageCheck::Text));
-  // The intro page: the first picture, the second, then the page script
-  // (the one script of every page) joined to directory 5.
+  // The intro page: the first picture, then the second.
   add("lobby.intro_picture1", IMAGE_FIELD(lobby_image_data, intro_picture1),
       rule::operand(call_arg(kEnterLobbyScreen, {kShowIntroPage}, kLoadMenuBackground, 0, 1), ImageCheck::FileName));
   add("lobby.intro_picture2", IMAGE_FIELD(lobby_image_data, intro_picture2),
       rule::operand(call_arg(kEnterLobbyScreen, {kShowIntroPage}, kLoadMenuBackground, 1, 1), ImageCheck::FileName));
-  add("lobby.page_script", IMAGE_FIELD(lobby_image_data, page_script),
-      rule::operand(call_arg(kEnterLobbyScreen, {kShowIntroPage}, kBuildDataPath, 0, 2), ImageCheck::FileName));
   // The closing page: its track, then its picture.
   add("lobby.closing_music_track", IMAGE_FIELD(lobby_image_data, closing_music_track),
-      rule::operand(call_arg(kEnterLobbyScreen, {kShowScrollingTextPage}, kSelectMusicTrack, 0, 1),
-                    ImageCheck::Text));
+      rule::operand(
+          call_arg(kLobbyScreenHandler, {kShowLobbyStartPage, kShowScrollingTextPage}, kSelectMusicTrack, 0, 1),
+          ImageCheck::Text));
   add("lobby.closing_picture", IMAGE_FIELD(lobby_image_data, closing_picture),
-      rule::operand(call_arg(kEnterLobbyScreen, {kShowScrollingTextPage}, kLoadMenuBackground, 0, 1),
-                    ImageCheck::FileName));
+      rule::operand(
+          call_arg(kLobbyScreenHandler, {kShowLobbyStartPage, kShowScrollingTextPage}, kLoadMenuBackground, 0, 1),
+          ImageCheck::FileName));
   // DrawScrollingTextPage (the routine that limits the frame rate to 20)
   // compares each line with the end marker: its second data reference,
   // after the list's top row.
   add("lobby.scroll_end_marker", IMAGE_FIELD(lobby_image_data, scroll_end_marker),
       rule::operand(data_ref(kDrawScrollingTextPage, {}, 1), ImageCheck::Text));
+  // The start page: its picture, then the page script (the one script of
+  // every page) joined to directory 5.
   add("lobby.start_picture", IMAGE_FIELD(lobby_image_data, start_picture),
-      rule::operand(call_arg(kEnterLobbyScreen, {kShowLobbyStartPage}, kLoadMenuBackground, 0, 1),
+      rule::operand(call_arg(kLobbyScreenHandler, {kShowLobbyStartPage}, kLoadMenuBackground, 0, 1),
                     ImageCheck::FileName));
+  add("lobby.page_script", IMAGE_FIELD(lobby_image_data, page_script),
+      rule::operand(call_arg(kLobbyScreenHandler, {kShowLobbyStartPage}, kBuildDataPath, 0, 2), ImageCheck::FileName));
   // LoadLobbySettings copies its texts inline: the caption name's base, the
   // version text's base (then the version text itself), the common suffix
   // (appended to the name, then to the version text, with the version text
