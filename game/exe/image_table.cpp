@@ -37,16 +37,13 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   constexpr uint32_t kSelectMusicTrack = 0x42c040, kSetPlayerName = 0x43b5c0;
   // The direct calls of EnterLobbyScreen, in the order of its steps (each
   // report to the debug logger is a call): the page builders of step 11.
-  constexpr uint16_t kShowSetupPage = 35, kShowPlayerPage = 36, kShowIntroPage = 37;
+  constexpr uint16_t kShowSetupPage = 35, kShowIntroPage = 37;
   // LobbyScreenHandler's fifth direct call builds the start page (after the
   // display and music handlers, the cursor and the binding of the players of
   // a starting game); the start page's fourth builds the closing page in a
   // lobby-launched game (after the shutdown, the reset and the lobby test).
   constexpr uint16_t kShowLobbyStartPage = 4, kShowScrollingTextPage = 3;
-  // ShowPlayerPage's call of RefreshPlayerPageTexts, and that routine's first
-  // call of FormatNetPlayerEntry; ShowSetupPage's calls of
-  // RefreshSetupPageTexts and FillMissionList.
-  constexpr uint16_t kRefreshPlayerPageTexts = 13, kFormatNetPlayerEntry = 5;
+  // ShowSetupPage's calls of RefreshSetupPageTexts and FillMissionList.
   constexpr uint16_t kRefreshSetupPageTexts = 5, kFillMissionList = 12;
   // The first direct call of CheckLobbyLaunch: DPlayErrorText after a failed
   // DirectPlayLobbyCreateA. ShutdownNetwork's and ConnectFromLobby's first:
@@ -124,8 +121,10 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   // the first record's version field.
   add("net.default_version_text", IMAGE_FIELD(net_image_data, default_version_text),
       rule::operand(data_ref(kResetNetSession, {}, 6), ImageCheck::Text));
+  // The player label's format (slot + 1, name), with which the screen's
+  // handler also forms the chat line it sends: its only formatting.
   add("net.player_entry_format", IMAGE_FIELD(net_image_data, player_entry_format),
-      wsprintf_format(kEnterLobbyScreen, {kShowPlayerPage, kRefreshPlayerPageTexts, kFormatNetPlayerEntry}, 0, "ds"));
+      wsprintf_format(kLobbyScreenHandler, {}, 0, "ds"));
   // CreateLocalNetPlayer formats the long name with the host's format, else the joiner's.
   add("net.host_long_name_format", IMAGE_FIELD(net_image_data, host_long_name_format),
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 0, "d"));
