@@ -28,7 +28,311 @@ namespace rule = recomp::image_rule;
 
 void add_session_rows(std::vector<ImageEntry>& rows) {
   // ---- the network layer, the session screen and its pages ----
-  (void)rows;
+  // Routines whose entries are known.
+  constexpr uint32_t kCheckLobbyLaunch = 0x434800, kConnectFromLobby = 0x434a30, kResetNetSession = 0x434bf0;
+  constexpr uint32_t kShutdownNetwork = 0x434fa0, kReceiveNetMessages = 0x435be0;
+  constexpr uint32_t kEnterLobbyScreen = 0x44b220, kLobbyScreenHandler = 0x44b710, kRunLobbyPage = 0x44dcd0;
+  constexpr uint32_t kLoadLobbySettings = 0x450540, kDrawScrollingTextPage = 0x44bd90;
+  constexpr uint32_t kLoadMenuScreenResources = 0x43bf30, kLoadMenuBackground = 0x43caf0, kBuildDataPath = 0x4632b0;
+  constexpr uint32_t kSelectMusicTrack = 0x42c040, kSetPlayerName = 0x43b5c0;
+  // The direct calls of EnterLobbyScreen, in the order of its steps (each
+  // report to the debug logger is a call): the page builders of step 11.
+  constexpr uint16_t kShowSetupPage = 35, kShowIntroPage = 37;
+  // LobbyScreenHandler's fifth direct call builds the start page (after the
+  // display and music handlers, the cursor and the binding of the players of
+  // a starting game); the start page's fourth builds the closing page in a
+  // lobby-launched game (after the shutdown, the reset and the lobby test).
+  constexpr uint16_t kShowLobbyStartPage = 4, kShowScrollingTextPage = 3;
+  // ShowSetupPage's calls of RefreshSetupPageTexts and FillMissionList.
+  constexpr uint16_t kRefreshSetupPageTexts = 5, kFillMissionList = 12;
+  // The first direct call of CheckLobbyLaunch: DPlayErrorText after a failed
+  // DirectPlayLobbyCreateA. ShutdownNetwork's and ConnectFromLobby's first:
+  // the writer of the session-running flag. ConnectFromLobby's fourth:
+  // CreateLocalNetPlayer (after the two result texts of its lobby calls).
+  constexpr uint16_t kDPlayErrorText = 0, kWriteRunningFlag = 0, kCreateLocalNetPlayer = 3;
+
+  // A routine reached from `routine` through the direct calls `via`, and the
+  // anchor counted in it.
+  auto reach = [](uint32_t routine, std::initializer_list<uint16_t> via, ImageAnchor anchor, uint16_t occurrence,
+                  uint8_t argument) {
+    OperandRule o;
+    o.routine = routine;
+    for (uint16_t step : via) o.via[o.via_count++] = step;
+    o.anchor = anchor;
+    o.occurrence = occurrence;
+    o.argument = argument;
+    return o;
+  };
+  auto call_arg = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint32_t target, uint16_t occurrence,
+                      uint8_t argument) {
+    OperandRule o = reach(routine, via, ImageAnchor::CallTo, occurrence, argument);
+    o.target = target;
+    return o;
+  };
+  auto import_arg = [&](uint32_t routine, std::initializer_list<uint16_t> via, const char* dll, const char* function,
+                        uint16_t occurrence, uint8_t argument) {
+    OperandRule o = reach(routine, via, ImageAnchor::CallImport, occurrence, argument);
+    o.dll = dll;
+    o.function = function;
+    return o;
+  };
+  auto data_ref = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence) {
+    return reach(routine, via, ImageAnchor::DataReference, occurrence, 0);
+  };
+  auto wsprintf_format = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence,
+                             const char* conversions) {
+    return rule::operand(import_arg(routine, via, "user32.dll", "wsprintfA", occurrence, 2), ImageCheck::Format,
+                         conversions);
+  };
+  auto add = [&](const char* name, uint32_t* (*word)(), const recomp::ImageRule& r, uint32_t index = 0) {
+    rows.push_back({name, word, index, r});
+  };
+
+  // The network layer's globals: static storage, zero at start-up.
+  add("net.direct_play_session", IMAGE_FIELD(net_image_data, direct_play_session), rule::storage(4));
+  add("net.direct_play_object", IMAGE_FIELD(net_image_data, direct_play_object), rule::storage(4));
+  add("net.lobby_object", IMAGE_FIELD(net_image_data, lobby_object), rule::storage(4));
+  add("net.lobby_direct_play", IMAGE_FIELD(net_image_data, lobby_direct_play), rule::storage(4));
+  add("net.connection_block", IMAGE_FIELD(net_image_data, connection_block), rule::storage(4));
+  add("net.connection_settings", IMAGE_FIELD(net_image_data, connection_settings), rule::storage(4));
+  add("net.local_player_id", IMAGE_FIELD(net_image_data, local_player_id), rule::storage(4));
+  add("net.error_text", IMAGE_FIELD(net_image_data, error_text), rule::storage(kNetErrorTextSize));
+  add("net.player_table", IMAGE_FIELD(net_image_data, player_table),
+      rule::storage(kNetPlayerRecordSize * kNetPlayerSlots));
+  add("net.provider_count", IMAGE_FIELD(net_image_data, provider_count), rule::storage(4));
+  add("net.provider_index", IMAGE_FIELD(net_image_data, provider_index), rule::storage(4));
+  add("net.provider_table", IMAGE_FIELD(net_image_data, provider_table),
+      rule::storage(kProviderEntrySize * kProviderEntries));
+  add("net.session_count", IMAGE_FIELD(net_image_data, session_count), rule::storage(4));
+  add("net.session_table", IMAGE_FIELD(net_image_data, session_table),
+      rule::storage(kSessionEntrySize * kSessionEntries));
+  add("net.session_record", IMAGE_FIELD(net_image_data, session_record), rule::storage(kNetSessionRecordSize));
+  add("net.version_text", IMAGE_FIELD(net_image_data, version_text), rule::storage(kNetVersionField));
+  // net.session_password: a text of the game's data that the layer only
+  // stores into descriptions, among references to its globals; no call or
+  // count the steps fix finds it.
+
+  // The interface id: the second argument of QueryInterface, ConnectFromLobby's
+  // fourth call (the flag writer, Connect, its result text, QueryInterface).
+  add("net.interface_id", IMAGE_FIELD(net_image_data, interface_id),
+      rule::operand(reach(kConnectFromLobby, {}, ImageAnchor::AnyCall, 3, 2), ImageCheck::Guid));
+  // The text ResetNetSession gives every record's version: its seventh data
+  // reference, after the session interface, the role, the three counts and
+  // the first record's version field.
+  add("net.default_version_text", IMAGE_FIELD(net_image_data, default_version_text),
+      rule::operand(data_ref(kResetNetSession, {}, 6), ImageCheck::Text));
+  // The player label's format (slot + 1, name), with which the screen's
+  // handler also forms the chat line it sends: its only formatting.
+  add("net.player_entry_format", IMAGE_FIELD(net_image_data, player_entry_format),
+      wsprintf_format(kLobbyScreenHandler, {}, 0, "ds"));
+  // CreateLocalNetPlayer formats the long name with the host's format, else the joiner's.
+  add("net.host_long_name_format", IMAGE_FIELD(net_image_data, host_long_name_format),
+      wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 0, "d"));
+  add("net.join_long_name_format", IMAGE_FIELD(net_image_data, join_long_name_format),
+      wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 1, "d"));
+  // net.kind_local_text, net.kind_remote_text, net.kind_group_text: only the
+  // player enumeration callback holds them, and its address is pushed, not
+  // called, so no chain of direct calls reaches it.
+  // net.local_player_missing_text, net.session_desc_block_failed_text: plain
+  // copies of CreateLocalNetPlayer and UpdateNetSessionDesc, whose order of
+  // data references no step fixes.
+  // The memory blocks' names only label the blocks.
+  add("net.receive_block_name", IMAGE_FIELD(net_image_data, receive_block_name), rule::own_text("net message"));
+  add("net.connection_block_name", IMAGE_FIELD(net_image_data, connection_block_name),
+      rule::own_text("lobby connection"));
+  add("net.session_desc_block_name", IMAGE_FIELD(net_image_data, session_desc_block_name),
+      rule::own_text("session description"));
+  // The session-running flag's key and value: the writer opens the key, then sets the value.
+  add("net.registry_key", IMAGE_FIELD(net_image_data, registry_key),
+      rule::operand(import_arg(kShutdownNetwork, {kWriteRunningFlag}, "advapi32.dll", "RegOpenKeyExA", 0, 2),
+                    ImageCheck::FileName));
+  add("net.registry_value", IMAGE_FIELD(net_image_data, registry_value),
+      rule::operand(import_arg(kShutdownNetwork, {kWriteRunningFlag}, "advapi32.dll", "RegSetValueExA", 0, 2),
+                    ImageCheck::Text));
+  // The system events' formats, in the order of their cases: a departure's
+  // kind of another type, the departure, added to and deleted from a group,
+  // then any other type.
+  add("net.destroyed_other_kind_format", IMAGE_FIELD(net_image_data, destroyed_other_kind_format),
+      wsprintf_format(kReceiveNetMessages, {}, 0, "d"));
+  add("net.destroyed_format", IMAGE_FIELD(net_image_data, destroyed_format),
+      wsprintf_format(kReceiveNetMessages, {}, 1, "sds"));
+  add("net.added_to_group_format", IMAGE_FIELD(net_image_data, added_to_group_format),
+      wsprintf_format(kReceiveNetMessages, {}, 2, "dd"));
+  add("net.deleted_from_group_format", IMAGE_FIELD(net_image_data, deleted_from_group_format),
+      wsprintf_format(kReceiveNetMessages, {}, 3, "dd"));
+  add("net.other_system_format", IMAGE_FIELD(net_image_data, other_system_format),
+      wsprintf_format(kReceiveNetMessages, {}, 4, "d"));
+  // The fixed texts of the system events (created_player_text ...
+  // chat_text, destroyed_player_kind, destroyed_group_kind) are plain copies
+  // in the cases of ReceiveNetMessages' switch, among the references to the
+  // layer's globals: no call or count the steps fix finds them.
+  // DPlayErrorText's texts, in the order of the result codes, the general
+  // text last: each case copies its text.
+  for (uint32_t n = 0; n < net_image_data().result_texts.size(); ++n) {
+    static const std::array<std::string, 47> names = [] {
+      std::array<std::string, 47> all;
+      for (size_t i = 0; i < all.size(); ++i) all[i] = "net.result_texts[" + std::to_string(i) + "]";
+      return all;
+    }();
+    add(names[n].c_str(), IMAGE_ARRAY(net_image_data, result_texts),
+        rule::operand(data_ref(kCheckLobbyLaunch, {kDPlayErrorText}, static_cast<uint16_t>(n)), ImageCheck::Text), n);
+  }
+  add("net.direct_play_create_slot", IMAGE_FIELD(net_image_data, direct_play_create_slot),
+      rule::import_ordinal("dplayx.dll", 1));
+  add("net.direct_play_enumerate_slot", IMAGE_FIELD(net_image_data, direct_play_enumerate_slot),
+      rule::import_ordinal("dplayx.dll", 2));
+  add("net.lobby_create_slot", IMAGE_FIELD(net_image_data, lobby_create_slot), rule::import_ordinal("dplayx.dll", 4));
+  add("net.reg_set_value_slot", IMAGE_FIELD(net_image_data, reg_set_value_slot),
+      rule::import("advapi32.dll", "RegSetValueExA"));
+  add("net.providers_callback", IMAGE_FIELD(net_image_data, providers_callback),
+      rule::callback(&emulated<Stdcall, EnumProvidersCallback>));
+  add("net.sessions_callback", IMAGE_FIELD(net_image_data, sessions_callback),
+      rule::callback(&emulated<Stdcall, EnumNetSessionsCallback>));
+  add("net.players_callback", IMAGE_FIELD(net_image_data, players_callback),
+      rule::callback(&emulated<Stdcall, EnumNetPlayersCallback>));
+
+  // The session screen's other globals: static storage, zero at start-up
+  // (entry and the builders give them their values). The pending set-up of page 10
+  // is one set of words, the screen's, which the page logic edits.
+  struct Global {
+    const char* name;
+    uint32_t* (*word)();
+    uint32_t size;
+  };
+  const Global globals[] = {
+      {"lobby.page", IMAGE_FIELD(lobby_image_data, page), 4},
+      {"lobby.pending_action", IMAGE_FIELD(lobby_image_data, pending_action), 4},
+      {"lobby.file_block", IMAGE_FIELD(lobby_image_data, file_block), 4},
+      {"lobby.provider_list_top", IMAGE_FIELD(lobby_image_data, provider_list_top), 4},
+      {"lobby.session_list_top", IMAGE_FIELD(lobby_image_data, session_list_top), 4},
+      {"lobby.mission_list_top", IMAGE_FIELD(lobby_image_data, mission_list_top), 4},
+      {"lobby.setup_valid", IMAGE_FIELD(lobby_image_data, setup_valid), 4},
+      {"lobby.mission_name", IMAGE_FIELD(lobby_image_data, mission_name), kLobbyMissionNameSize},
+      {"lobby.pending_balance", IMAGE_FIELD(lobby_image_data, pending_balance), 4},
+      {"lobby.start_balance", IMAGE_FIELD(lobby_image_data, start_balance), 4},
+      {"lobby.pending_session_value6", IMAGE_FIELD(lobby_image_data, pending_session_value6), 4},
+      {"lobby.pending_start_slot", IMAGE_FIELD(lobby_image_data, pending_start_slot), 4},
+      {"lobby.pending_option2", IMAGE_FIELD(lobby_image_data, pending_option2), 4},
+      {"lobby.pending_option3", IMAGE_FIELD(lobby_image_data, pending_option3), 4},
+      {"lobby.pending_network_byte", IMAGE_FIELD(lobby_image_data, pending_network_byte), 4},
+      {"lobby.pending_option1", IMAGE_FIELD(lobby_image_data, pending_option1), 4},
+      {"lobby.scroll_text_top", IMAGE_FIELD(lobby_image_data, scroll_text_top), 4},
+      {"lobby.scroll_text_delay", IMAGE_FIELD(lobby_image_data, scroll_text_delay), 4},
+      {"lobby.provider_rows", IMAGE_FIELD(lobby_image_data, provider_rows), 4 * static_cast<uint32_t>(kProviderRows)},
+  };
+  for (const Global& g : globals) add(g.name, g.word, rule::storage(g.size));
+  // The three entry selectors are the words the setters SetLobbyFlag1,
+  // SetLobbyValue and SetLobbyFlag2 write.
+  add("lobby.enter_intro", IMAGE_FIELD(lobby_image_data, enter_intro), rule::given(0x50fdfc));
+  add("lobby.enter_closing", IMAGE_FIELD(lobby_image_data, enter_closing), rule::given(0x50fe00));
+  add("lobby.enter_launched", IMAGE_FIELD(lobby_image_data, enter_launched), rule::given(0x50fe04));
+
+  // The text bank's file: entry 0 of the table of the text banks' files.
+  add("lobby.text_bank_file", IMAGE_FIELD(lobby_image_data, text_bank_file),
+      rule::given(0x4ca270, ImageCheck::FileName));
+  // EnterLobbyScreen's own texts, in its steps: the resources, the data
+  // file, the text window file (both joined to directory 4), the track.
+  add("lobby.resource_name", IMAGE_FIELD(lobby_image_data, resource_name),
+      rule::operand(call_arg(kEnterLobbyScreen, {}, kLoadMenuScreenResources, 0, 1), ImageCheck::Text));
+  add("lobby.data_file", IMAGE_FIELD(lobby_image_data, data_file),
+      rule::operand(call_arg(kEnterLobbyScreen, {}, kBuildDataPath, 0, 2), ImageCheck::FileName));
+  add("lobby.text_window_file", IMAGE_FIELD(lobby_image_data, text_window_file),
+      rule::operand(call_arg(kEnterLobbyScreen, {}, kBuildDataPath, 1, 2), ImageCheck::FileName));
+  add("lobby.music_track", IMAGE_FIELD(lobby_image_data, music_track),
+      rule::operand(call_arg(kEnterLobbyScreen, {}, kSelectMusicTrack, 0, 1), ImageCheck::Text));
+  // The intro page: the first picture, then the second.
+  add("lobby.intro_picture1", IMAGE_FIELD(lobby_image_data, intro_picture1),
+      rule::operand(call_arg(kEnterLobbyScreen, {kShowIntroPage}, kLoadMenuBackground, 0, 1), ImageCheck::FileName));
+  add("lobby.intro_picture2", IMAGE_FIELD(lobby_image_data, intro_picture2),
+      rule::operand(call_arg(kEnterLobbyScreen, {kShowIntroPage}, kLoadMenuBackground, 1, 1), ImageCheck::FileName));
+  // The closing page: its track, then its picture.
+  add("lobby.closing_music_track", IMAGE_FIELD(lobby_image_data, closing_music_track),
+      rule::operand(
+          call_arg(kLobbyScreenHandler, {kShowLobbyStartPage, kShowScrollingTextPage}, kSelectMusicTrack, 0, 1),
+          ImageCheck::Text));
+  add("lobby.closing_picture", IMAGE_FIELD(lobby_image_data, closing_picture),
+      rule::operand(
+          call_arg(kLobbyScreenHandler, {kShowLobbyStartPage, kShowScrollingTextPage}, kLoadMenuBackground, 0, 1),
+          ImageCheck::FileName));
+  // DrawScrollingTextPage (the routine that limits the frame rate to 20)
+  // compares each line with the end marker: its second data reference,
+  // after the list's top row.
+  add("lobby.scroll_end_marker", IMAGE_FIELD(lobby_image_data, scroll_end_marker),
+      rule::operand(data_ref(kDrawScrollingTextPage, {}, 1), ImageCheck::Text));
+  // The start page: its picture, then the page script (the one script of
+  // every page) joined to directory 5.
+  add("lobby.start_picture", IMAGE_FIELD(lobby_image_data, start_picture),
+      rule::operand(call_arg(kLobbyScreenHandler, {kShowLobbyStartPage}, kLoadMenuBackground, 0, 1),
+                    ImageCheck::FileName));
+  add("lobby.page_script", IMAGE_FIELD(lobby_image_data, page_script),
+      rule::operand(call_arg(kLobbyScreenHandler, {kShowLobbyStartPage}, kBuildDataPath, 0, 2), ImageCheck::FileName));
+  // LoadLobbySettings copies its texts inline: the caption name's base, the
+  // version text's base (then the version text itself), the common suffix
+  // (appended to the name, then to the version text, with the version text
+  // and the version number after it), the date format and wsprintfA's import
+  // word; then, for each language, its name, its suffix twice and the
+  // version text.
+  add("lobby.caption_name_base", IMAGE_FIELD(lobby_image_data, caption_name_base),
+      rule::operand(data_ref(kLoadLobbySettings, {}, 0), ImageCheck::Text));
+  add("lobby.version_text_base", IMAGE_FIELD(lobby_image_data, version_text_base),
+      rule::operand(data_ref(kLoadLobbySettings, {}, 1), ImageCheck::Text));
+  add("lobby.version_suffix", IMAGE_FIELD(lobby_image_data, version_suffix),
+      rule::operand(data_ref(kLoadLobbySettings, {}, 3), ImageCheck::Text));
+  for (uint32_t i = 0; i < 3; ++i) {
+    static const char* const names[] = {"lobby.language_names[0]", "lobby.language_names[1]",
+                                        "lobby.language_names[2]"};
+    static const char* const suffixes[] = {"lobby.language_suffixes[0]", "lobby.language_suffixes[1]",
+                                           "lobby.language_suffixes[2]"};
+    const auto first = static_cast<uint16_t>(9 + 4 * i);
+    add(names[i], IMAGE_ARRAY(lobby_image_data, language_names),
+        rule::operand(data_ref(kLoadLobbySettings, {}, first), ImageCheck::Text), i);
+    add(suffixes[i], IMAGE_ARRAY(lobby_image_data, language_suffixes),
+        rule::operand(data_ref(kLoadLobbySettings, {}, static_cast<uint16_t>(first + 1)), ImageCheck::Text), i);
+  }
+  add("lobby.date_format", IMAGE_FIELD(lobby_image_data, date_format),
+      wsprintf_format(kLoadLobbySettings, {}, 0, "ddd"));
+  add("lobby.caption_format", IMAGE_FIELD(lobby_image_data, caption_format),
+      wsprintf_format(kLoadLobbySettings, {}, 1, "ss"));
+  // lobby.base_first_mission, lobby.addon_first_mission,
+  // lobby.mission_path_format: PrepareCampaignGame's, which only the page
+  // actions inside RunLobbyPage call; the order of that routine's calls
+  // across its pages is fixed by no step, so no chain reaches it.
+  // lobby.shared_picture: the same holds for the builders of pages 1 and 12.
+  add("lobby.mission_pattern", IMAGE_FIELD(lobby_image_data, mission_pattern),
+      rule::operand(import_arg(kEnterLobbyScreen, {kShowSetupPage, kFillMissionList}, "kernel32.dll",
+                               "FindFirstFileA", 0, 1),
+                    ImageCheck::FileName));
+  add("lobby.mission_record_format", IMAGE_FIELD(lobby_image_data, mission_record_format),
+      wsprintf_format(kEnterLobbyScreen, {kShowSetupPage, kRefreshSetupPageTexts}, 0, "s"));
+  // lobby.version_open, lobby.version_close, lobby.note_separator,
+  // lobby.multi_side_text: appended inline by RefreshPlayerPageTexts between
+  // its many bank-text steps; no call or count the steps fix finds them.
+  add("lobby.intro_extras_callback", IMAGE_FIELD(lobby_image_data, intro_extras_callback),
+      rule::callback(&emulated<Cdecl, DrawIntroPageExtras>));
+  add("lobby.setup_extras_callback", IMAGE_FIELD(lobby_image_data, setup_extras_callback),
+      rule::callback(&emulated<Cdecl, DrawSetupPageExtras>));
+  add("lobby.set_current_directory_slot", IMAGE_FIELD(lobby_image_data, set_current_directory_slot),
+      rule::import("kernel32.dll", "SetCurrentDirectoryA"));
+  add("lobby.find_first_file_slot", IMAGE_FIELD(lobby_image_data, find_first_file_slot),
+      rule::import("kernel32.dll", "FindFirstFileA"));
+  add("lobby.find_next_file_slot", IMAGE_FIELD(lobby_image_data, find_next_file_slot),
+      rule::import("kernel32.dll", "FindNextFileA"));
+  add("lobby.find_close_slot", IMAGE_FIELD(lobby_image_data, find_close_slot),
+      rule::import("kernel32.dll", "FindClose"));
+
+  // The page logic's texts, operands of RunLobbyPage itself: the host's
+  // session name (the C library's sprintf: name, hour, minute), the default
+  // player texts (wsprintfA, the first in the routine), the menu track of
+  // the closing page's music restart, and the name of a one-computer player
+  // whose name window is empty.
+  add("pages.session_name_format", IMAGE_FIELD(session_page_data, session_name_format),
+      rule::operand(import_arg(kRunLobbyPage, {}, "msvcrt.dll", "sprintf", 0, 2), ImageCheck::Format, "sdd"));
+  add("pages.default_player_format", IMAGE_FIELD(session_page_data, default_player_format),
+      wsprintf_format(kRunLobbyPage, {}, 0, "d"));
+  add("pages.menu_track_text", IMAGE_FIELD(session_page_data, menu_track_text),
+      rule::operand(call_arg(kRunLobbyPage, {}, kSelectMusicTrack, 0, 1), ImageCheck::Text));
+  add("pages.default_player_name", IMAGE_FIELD(session_page_data, default_player_name),
+      rule::operand(call_arg(kRunLobbyPage, {}, kSetPlayerName, 0, 2), ImageCheck::Text));
 }
 
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cpu/routine.h"
+#include "exe/common/image_data.h"
 #include "exe/session/network_session.h"
 
 namespace game::exe::net {
@@ -59,24 +60,22 @@ inline constexpr uint32_t kRegDword = 4;
 
 inline bool failed(uint32_t result) { return (result & 0x80000000u) != 0; }
 
-// The address of a global, text, slot or callback of the table; stops the run
-// when this build does not know it.
-uint32_t image(uint32_t NetImageData::*field, const char* what);
 // The session interface, 0 when there is none.
 uint32_t session(GuestContext& ctx);
 // The result text of a failed call into NetErrorText.
 void report(GuestContext& ctx, uint32_t result);
 // A fixed text of the game's data into NetErrorText.
-void report_text(GuestContext& ctx, uint32_t NetImageData::*field, const char* what);
+void report_text(GuestContext& ctx, const uint32_t& text);
 
 // Record `slot` (0..4) of the player table.
 uint32_t player_record(int32_t slot);
 // Slot 0..4 whose record is in use.
 bool slot_in_use(GuestContext& ctx, int32_t slot);
 
-// The guest address of an enumeration callback; puts its body there when
-// nothing runs at that address yet.
-uint32_t callback(GuestContext& ctx, uint32_t NetImageData::*field, const char* what, GuestFn body);
+// The guest address of an enumeration callback: the runtime's own, which the
+// dispatch already reaches, or one where its body is put when nothing runs
+// there yet.
+uint32_t callback(GuestContext& ctx, const uint32_t& field, GuestFn body);
 
 // Writes the session-running value of the registry (silently nothing when
 // the key cannot be opened).

@@ -13,12 +13,10 @@ namespace {
 
 constexpr int32_t kLobbyTries = 20;
 
-uint32_t global(uint32_t NetImageData::*field, const char* what) { return image(field, what); }
-
 // Frees the held connection block (a failure is only logged).
 void free_connection(GuestContext& ctx) {
-  const uint32_t held = global(&NetImageData::connection_settings, "lobby connection settings");
-  if (FreeMemBlock(ctx, ctx.read_i32(global(&NetImageData::connection_block, "lobby connection block"))) == 0)
+  const uint32_t held = image_word(net_image_data().connection_settings);
+  if (FreeMemBlock(ctx, ctx.read_i32(image_word(net_image_data().connection_block))) == 0)
     debug_log(ctx, "connection block not freed");
   ctx.write32(held, 0);
 }
@@ -39,8 +37,8 @@ bool with_tries(GuestContext& ctx, F call) {
 
 GUEST_BODY(CheckLobbyLaunch)(GuestContext& ctx) {
   ctx.write32(kLobbyLaunched, 0);
-  const uint32_t lobby_global = global(&NetImageData::lobby_object, "DirectPlay lobby");
-  const uint32_t create = ctx.read32(image(&NetImageData::lobby_create_slot, "DirectPlayLobbyCreateA import"));
+  const uint32_t lobby_global = image_word(net_image_data().lobby_object);
+  const uint32_t create = ctx.read32(image_word(net_image_data().lobby_create_slot));
   using CreateFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   if (!with_tries(ctx, [&] { return call_guest<Stdcall, CreateFn>(ctx, create, 0, lobby_global, 0, 0, 0); }))
     return 0;
@@ -66,14 +64,14 @@ GUEST_BODY(CheckLobbyLaunch)(GuestContext& ctx) {
   const uint32_t block_size = ctx.read32(size);
   if (block_size < kConnectionMinimum ||
       AllocMemBlock(ctx, index, block_size,
-                    image(&NetImageData::connection_block_name, "connection block name")) == 0) {
+                    image_word(net_image_data().connection_block_name)) == 0) {
     debug_log(ctx, "connection block not allocated");
     return 0;
   }
   const uint32_t block = GetMemBlockPtr(ctx, ctx.read_i32(index));
   guest_fill(ctx, block, 0, block_size);
-  ctx.write32(global(&NetImageData::connection_block, "lobby connection block"), ctx.read32(index));
-  ctx.write32(global(&NetImageData::connection_settings, "lobby connection settings"), block);
+  ctx.write32(image_word(net_image_data().connection_block), ctx.read32(index));
+  ctx.write32(image_word(net_image_data().connection_settings), block);
   const bool taken = with_tries(ctx, [&] {
     ctx.write32(size, block_size);
     return call_virtual<SettingsFn, Stdcall>(ctx, lobby, kLobbyGetConnectionSettings, 0, block, size);
@@ -87,7 +85,7 @@ GUEST_BODY(CheckLobbyLaunch)(GuestContext& ctx) {
   ctx.write32(kLobbyLaunched, 1);
   ctx.write32(desc + kDescFlags, kSessionKeepAliveMigrateHost);
   ctx.write32(desc + kDescMaxPlayers, 4);
-  ctx.write32(desc + kDescPassword, image(&NetImageData::session_password, "session password"));
+  ctx.write32(desc + kDescPassword, image_word(net_image_data().session_password));
   if (with_tries(ctx, [&] {
         return call_virtual<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t), Stdcall>(
             ctx, lobby, kLobbySetConnectionSettings, 0, 0, block);
@@ -99,16 +97,16 @@ GUEST_BODY(CheckLobbyLaunch)(GuestContext& ctx) {
 
 GUEST_BODY(ConnectFromLobby)(GuestContext& ctx) {
   write_running_flag(ctx, 0);
-  const uint32_t lobby = ctx.read32(global(&NetImageData::lobby_object, "DirectPlay lobby"));
-  const uint32_t connection = ctx.read32(global(&NetImageData::connection_settings, "lobby connection settings"));
+  const uint32_t lobby = ctx.read32(image_word(net_image_data().lobby_object));
+  const uint32_t connection = ctx.read32(image_word(net_image_data().connection_settings));
   if (lobby == 0 || connection == 0) return 0;  // not lobby-launched
-  const uint32_t lobby_dp = global(&NetImageData::lobby_direct_play, "lobby's DirectPlay");
+  const uint32_t lobby_dp = image_word(net_image_data().lobby_direct_play);
   using ConnectFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
   if (!with_tries(ctx, [&] { return call_virtual<ConnectFn, Stdcall>(ctx, lobby, kLobbyConnect, 0, lobby_dp, 0); }))
     return 0;
 
-  const uint32_t session_global = global(&NetImageData::direct_play_session, "DirectPlay session");
-  const uint32_t iid = image(&NetImageData::interface_id, "DirectPlay interface id");
+  const uint32_t session_global = image_word(net_image_data().direct_play_session);
+  const uint32_t iid = image_word(net_image_data().interface_id);
   const bool queried = with_tries(ctx, [&] {
     return call_virtual<uint32_t(uint32_t, uint32_t, uint32_t), Stdcall>(ctx, ctx.read32(lobby_dp), kQueryInterface,
                                                                          iid, session_global);
@@ -121,7 +119,7 @@ GUEST_BODY(ConnectFromLobby)(GuestContext& ctx) {
   }
 
   const uint32_t desc = ctx.read32(connection + kConnectionSessionDesc);
-  const uint32_t record = image(&NetImageData::session_record, "session record");
+  const uint32_t record = image_word(net_image_data().session_record);
   ctx.write32(record + kSessionRecordOpen, 1);
   ctx.write32(record + kSessionRecordOpen2, 1);
   ctx.write32(record + kSessionRecordMaxPlayers, ctx.read32(desc + kDescMaxPlayers));

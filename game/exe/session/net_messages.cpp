@@ -89,13 +89,12 @@ uint32_t name_copy(GuestContext& ctx, GuestFrame& frame, uint32_t name) {
   return copy;
 }
 
-void event_text(GuestContext& ctx, uint32_t record, uint32_t NetImageData::*field, const char* what) {
-  copy_text(ctx, record + kNetMessageEventText, image(field, what), kNetMessageEventTextSize);
+void event_text(GuestContext& ctx, uint32_t record, const uint32_t& text) {
+  copy_text(ctx, record + kNetMessageEventText, image_word(text), kNetMessageEventTextSize);
 }
 
-void event_format(GuestContext& ctx, uint32_t record, uint32_t NetImageData::*field, const char* what,
-                  std::initializer_list<uint32_t> values) {
-  format_bounded_text(ctx, record + kNetMessageEventText, kNetMessageEventTextSize, image(field, what), values);
+void event_format(GuestContext& ctx, uint32_t record, const uint32_t& format, std::initializer_list<uint32_t> values) {
+  format_bounded_text(ctx, record + kNetMessageEventText, kNetMessageEventTextSize, image_word(format), values);
 }
 
 // The version fields of the record whose player created itself, from the
@@ -139,10 +138,10 @@ void system_event(GuestContext& ctx, uint32_t record, const SystemMessage& m) {
   ctx.write32(record + kNetMessageCode, type);
   ctx.write32(record + kNetMessageEventSlot, static_cast<uint32_t>(kNetUnbound));
   ctx.write32(record + kNetMessageReceived, m.size);
-  using F = NetImageData;
+  const NetImageData& f = net_image_data();
   switch (type) {
     case kSysCreatePlayer:
-      event_text(ctx, record, player ? &F::created_player_text : &F::created_group_text, "player-created text");
+      event_text(ctx, record, player ? f.created_player_text : f.created_group_text);
       take_created_version(ctx, m);
       break;
     case kSysDestroyPlayer: {
@@ -152,32 +151,32 @@ void system_event(GuestContext& ctx, uint32_t record, const SystemMessage& m) {
       const uint32_t kind_type = m.word(kMsgPlayerType);
       uint32_t kind = 0;
       if (kind_type == kPlayerType) {
-        kind = image(&F::destroyed_player_kind, "departed-player kind text");
+        kind = image_word(f.destroyed_player_kind);
       } else if (kind_type == 0) {
-        kind = image(&F::destroyed_group_kind, "departed-group kind text");
+        kind = image_word(f.destroyed_group_kind);
       } else {
         kind = frame.alloc(kNetNameField);
-        format_bounded_text(ctx, kind, kNetNameField, image(&F::destroyed_other_kind_format, "departure kind format"),
+        format_bounded_text(ctx, kind, kNetNameField, image_word(f.destroyed_other_kind_format),
                             {kind_type});
       }
       const uint32_t id = m.word(kMsgId);
-      event_format(ctx, record, &F::destroyed_format, "departure format", {kind, id, name_text});
+      event_format(ctx, record, f.destroyed_format, {kind, id, name_text});
       const int32_t slot = departed_slot(ctx, id, name);
       ctx.write32(record + kNetMessageEventSlot, static_cast<uint32_t>(slot));
       if (slot != kNetUnbound) {
         copy_text(ctx, player_record(slot) + kNetPlayerVersionText,
-                  image(&F::default_version_text, "default version text"), kNetVersionField);
+                  image_word(f.default_version_text), kNetVersionField);
         ctx.write32(player_record(slot) + kNetPlayerVersionNumber, 0);
       }
       break;
     }
     case kSysAddPlayerToGroup:
-      event_format(ctx, record, &F::added_to_group_format, "added-to-group format",
+      event_format(ctx, record, f.added_to_group_format,
                    {m.word(kGroupPlayer), m.word(kGroupId)});
       break;
     case kSysDeletePlayerFromGroup: {
       const uint32_t id = m.word(kGroupPlayer);
-      event_format(ctx, record, &F::deleted_from_group_format, "deleted-from-group format", {id, m.word(kGroupId)});
+      event_format(ctx, record, f.deleted_from_group_format, {id, m.word(kGroupId)});
       int32_t slot = kNetUnbound;
       for (int32_t s = 0; s < kNetBindings; ++s)
         if (slot_in_use(ctx, s) && ctx.read32(player_record(s) + kNetPlayerId) == id) slot = s;
@@ -185,37 +184,37 @@ void system_event(GuestContext& ctx, uint32_t record, const SystemMessage& m) {
       break;
     }
     case kSysSessionLost:
-      event_text(ctx, record, &F::session_lost_text, "session-lost text");
+      event_text(ctx, record, f.session_lost_text);
       break;
     case kSysHost:
-      event_text(ctx, record, &F::host_text, "new-host text");
+      event_text(ctx, record, f.host_text);
       break;
     case kSysSetData:
-      event_text(ctx, record, player ? &F::player_data_text : &F::group_data_text, "player-data text");
+      event_text(ctx, record, player ? f.player_data_text : f.group_data_text);
       break;
     case kSysSetName:
-      event_text(ctx, record, player ? &F::player_name_text : &F::group_name_text, "player-name text");
+      event_text(ctx, record, player ? f.player_name_text : f.group_name_text);
       break;
     case kSysSetSessionDesc:
-      event_text(ctx, record, &F::session_desc_text, "session-description text");
+      event_text(ctx, record, f.session_desc_text);
       break;
     case kSysAddGroupToGroup:
-      event_text(ctx, record, &F::group_added_text, "group-added text");
+      event_text(ctx, record, f.group_added_text);
       break;
     case kSysDeleteGroupFromGroup:
-      event_text(ctx, record, &F::group_deleted_text, "group-deleted text");
+      event_text(ctx, record, f.group_deleted_text);
       break;
     case kSysSecureMessage:
-      event_text(ctx, record, &F::secure_message_text, "secure-message text");
+      event_text(ctx, record, f.secure_message_text);
       break;
     case kSysStartSession:
-      event_text(ctx, record, &F::start_session_text, "start-session text");
+      event_text(ctx, record, f.start_session_text);
       break;
     case kSysChat:
-      event_text(ctx, record, &F::chat_text, "chat text");
+      event_text(ctx, record, f.chat_text);
       break;
     default:
-      event_format(ctx, record, &F::other_system_format, "system-message format", {type});
+      event_format(ctx, record, f.other_system_format, {type});
       break;
   }
 }
@@ -262,7 +261,7 @@ GUEST_BODY(ReceiveNetMessages)(GuestContext& ctx, uint32_t record) {
   const uint32_t from = frame.alloc(4);
   const uint32_t to = frame.alloc(4);
   const uint32_t size = frame.alloc(4);
-  if (AllocMemBlock(ctx, index, kNetMessageSize, image(&NetImageData::receive_block_name, "receive block name")) ==
+  if (AllocMemBlock(ctx, index, kNetMessageSize, image_word(net_image_data().receive_block_name)) ==
       0) {
     debug_log(ctx, "receive block not allocated");
     return 0;

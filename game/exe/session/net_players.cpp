@@ -24,14 +24,14 @@ constexpr uint32_t kPlayerType = 1;
 constexpr uint32_t kServerPlayer = 0x100;
 constexpr uint32_t kPlayerDataRoom = 30;
 
-uint32_t version_text() { return image(&NetImageData::version_text, "version text"); }
+uint32_t version_text() { return image_word(net_image_data().version_text); }
 
 int32_t enumerate_players(GuestContext& ctx, uint32_t guid, uint32_t flags) {
   const uint32_t dp = session(ctx);
   if (dp == 0) return 0;
   for (int32_t s = 0; s < kNetPlayerSlots; ++s) ctx.write32(player_record(s) + kNetPlayerInUse, 0);
   ctx.write32(kNetPlayerCount, 0);
-  const uint32_t callback_address = callback(ctx, &NetImageData::players_callback, "player enumeration callback",
+  const uint32_t callback_address = callback(ctx, net_image_data().players_callback,
                                              &emulated<Stdcall, EnumNetPlayersCallback>);
   using EnumFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   const uint32_t result = call_virtual<EnumFn, Stdcall>(ctx, dp, kEnumPlayers, guid, callback_address, 0, flags);
@@ -82,11 +82,12 @@ uint32_t EnumNetPlayersCallback(GuestContext& ctx, uint32_t id, uint32_t type, u
   ctx.write32(record + kNetPlayerFlags, flags);
   ctx.write32(record + kNetPlayerInUse, 1);
   ctx.write8(record + kNetPlayerKindText, 0);
-  uint32_t NetImageData::*kind = nullptr;
-  if (flags == kEnumLocal) kind = &NetImageData::kind_local_text;
-  if (flags == kEnumRemote) kind = &NetImageData::kind_remote_text;
-  if (flags == kEnumGroup) kind = &NetImageData::kind_group_text;
-  if (kind != nullptr) copy_text(ctx, record + kNetPlayerKindText, image(kind, "player kind text"), kNetNameField);
+  const NetImageData& data = net_image_data();
+  const uint32_t* kind = nullptr;
+  if (flags == kEnumLocal) kind = &data.kind_local_text;
+  if (flags == kEnumRemote) kind = &data.kind_remote_text;
+  if (flags == kEnumGroup) kind = &data.kind_group_text;
+  if (kind != nullptr) copy_text(ctx, record + kNetPlayerKindText, image_word(*kind), kNetNameField);
   ctx.write32(kNetPlayerCount, static_cast<uint32_t>(count + 1));
   return 1;
 }
@@ -109,8 +110,8 @@ int32_t CreateLocalNetPlayer(GuestContext& ctx, uint32_t name) {
   GuestFrame frame(ctx);
   const uint32_t long_name = frame.alloc(kNetNameField);
   format_bounded_text(ctx, long_name, kNetNameField,
-                      role == kNetRoleHost ? image(&NetImageData::host_long_name_format, "host long-name format")
-                                           : image(&NetImageData::join_long_name_format, "join long-name format"),
+                      role == kNetRoleHost ? image_word(net_image_data().host_long_name_format)
+                                           : image_word(net_image_data().join_long_name_format),
                       {ctx.read32(kNetPlayerCount)});
   const uint32_t name_record = frame.alloc(kNameRecordSize);
   guest_fill(ctx, name_record, 0, kNameRecordSize);
@@ -136,12 +137,12 @@ int32_t CreateLocalNetPlayer(GuestContext& ctx, uint32_t name) {
   }
   RefreshNetPlayers(ctx);
   const uint32_t local_id = ctx.read32(id);
-  ctx.write32(image(&NetImageData::local_player_id, "local player id"), local_id);
+  ctx.write32(image_word(net_image_data().local_player_id), local_id);
   int32_t local = -1;
   for (int32_t s = 0; s < kNetBindings; ++s)
     if (slot_in_use(ctx, s) && ctx.read32(player_record(s) + kNetPlayerId) == local_id) local = s;
   if (local < 0) {
-    report_text(ctx, &NetImageData::local_player_missing_text, "local-player failure text");
+    report_text(ctx, net_image_data().local_player_missing_text);
     return 0;
   }
   ctx.write32(kLocalNetSlot, static_cast<uint32_t>(local));

@@ -18,20 +18,19 @@ constexpr uint32_t kEnumAvailable = 1;
 constexpr uint32_t kEnumAvailableAsync = 0x11;
 
 uint32_t provider_entry(int32_t n) {
-  return image(&NetImageData::provider_table, "provider table") + kProviderEntrySize * static_cast<uint32_t>(n);
+  return image_word(net_image_data().provider_table) + kProviderEntrySize * static_cast<uint32_t>(n);
 }
 uint32_t session_entry(int32_t n) {
-  return image(&NetImageData::session_table, "session table") + kSessionEntrySize * static_cast<uint32_t>(n);
+  return image_word(net_image_data().session_table) + kSessionEntrySize * static_cast<uint32_t>(n);
 }
-uint32_t session_record() { return image(&NetImageData::session_record, "session record"); }
-uint32_t global(uint32_t NetImageData::*field, const char* what) { return image(field, what); }
+uint32_t session_record() { return image_word(net_image_data().session_record); }
 
 // A zeroed session description with its size and password on `frame`.
 uint32_t new_description(GuestContext& ctx, GuestFrame& frame) {
   const uint32_t desc = frame.alloc(kDescSize);
   guest_fill(ctx, desc, 0, kDescSize);
   ctx.write32(desc, kDescSize);
-  ctx.write32(desc + kDescPassword, image(&NetImageData::session_password, "session password"));
+  ctx.write32(desc + kDescPassword, image_word(net_image_data().session_password));
   return desc;
 }
 
@@ -44,9 +43,9 @@ int32_t enumerate_sessions(GuestContext& ctx, uint32_t flags) {
   const uint32_t desc = new_description(ctx, frame);
   copy_guid(ctx, desc + kDescInstance, kApplicationGuid);
   copy_guid(ctx, desc + kDescApplication, kApplicationGuid);
-  ctx.write32(global(&NetImageData::session_count, "session count"), 0);
+  ctx.write32(image_word(net_image_data().session_count), 0);
   for (int32_t n = 0; n < kSessionEntries; ++n) ctx.write32(session_entry(n) + kSessionEntryInUse, 0);
-  const uint32_t callback_address = callback(ctx, &NetImageData::sessions_callback, "session enumeration callback",
+  const uint32_t callback_address = callback(ctx, net_image_data().sessions_callback,
                                              &emulated<Stdcall, EnumNetSessionsCallback>);
   using EnumFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   const uint32_t result =
@@ -60,8 +59,8 @@ int32_t enumerate_sessions(GuestContext& ctx, uint32_t flags) {
 
 // Releases the reference in `field` when there is one; false when the release
 // leaves references behind (their count goes to the error text).
-bool release(GuestContext& ctx, uint32_t NetImageData::*field, const char* what, uint32_t method) {
-  const uint32_t at = image(field, what);
+bool release(GuestContext& ctx, const uint32_t& field, uint32_t method) {
+  const uint32_t at = image_word(field);
   const uint32_t object = ctx.read32(at);
   if (object == 0) return true;
   const uint32_t left = call_virtual<uint32_t(uint32_t), Stdcall>(ctx, object, method);
@@ -75,18 +74,18 @@ bool release(GuestContext& ctx, uint32_t NetImageData::*field, const char* what,
 
 int32_t CreateDirectPlay(GuestContext& ctx, int32_t index) {
   if (index < 0 || index >= kProviderEntries) return 0;
-  ctx.write32(global(&NetImageData::provider_index, "provider index"), static_cast<uint32_t>(index));
-  const uint32_t object = global(&NetImageData::direct_play_object, "DirectPlay object");
-  const uint32_t create = ctx.read32(image(&NetImageData::direct_play_create_slot, "DirectPlayCreate import"));
+  ctx.write32(image_word(net_image_data().provider_index), static_cast<uint32_t>(index));
+  const uint32_t object = image_word(net_image_data().direct_play_object);
+  const uint32_t create = ctx.read32(image_word(net_image_data().direct_play_create_slot));
   uint32_t result = call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t)>(
       ctx, create, provider_entry(index) + kProviderGuid, object, 0);
   if (failed(result)) {
     report(ctx, result);
     return 0;
   }
-  const uint32_t session_global = global(&NetImageData::direct_play_session, "DirectPlay session");
+  const uint32_t session_global = image_word(net_image_data().direct_play_session);
   result = call_virtual<uint32_t(uint32_t, uint32_t, uint32_t), Stdcall>(
-      ctx, ctx.read32(object), kQueryInterface, image(&NetImageData::interface_id, "DirectPlay interface id"),
+      ctx, ctx.read32(object), kQueryInterface, image_word(net_image_data().interface_id),
       session_global);
   call_virtual<uint32_t(uint32_t), Stdcall>(ctx, ctx.read32(object), kRelease);
   ctx.write32(object, 0);
@@ -99,10 +98,10 @@ int32_t CreateDirectPlay(GuestContext& ctx, int32_t index) {
 }
 
 int32_t EnumServiceProviders(GuestContext& ctx) {
-  ctx.write32(global(&NetImageData::provider_count, "provider count"), 0);
+  ctx.write32(image_word(net_image_data().provider_count), 0);
   const uint32_t enumerate =
-      ctx.read32(image(&NetImageData::direct_play_enumerate_slot, "DirectPlayEnumerateA import"));
-  const uint32_t callback_address = callback(ctx, &NetImageData::providers_callback, "provider enumeration callback",
+      ctx.read32(image_word(net_image_data().direct_play_enumerate_slot));
+  const uint32_t callback_address = callback(ctx, net_image_data().providers_callback,
                                              &emulated<Stdcall, EnumProvidersCallback>);
   const uint32_t result = call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, enumerate, callback_address, 0);
   if (failed(result)) {
@@ -113,7 +112,7 @@ int32_t EnumServiceProviders(GuestContext& ctx) {
 }
 
 uint32_t EnumProvidersCallback(GuestContext& ctx, uint32_t guid, uint32_t name, uint32_t, uint32_t, uint32_t) {
-  const uint32_t count_word = global(&NetImageData::provider_count, "provider count");
+  const uint32_t count_word = image_word(net_image_data().provider_count);
   const int32_t count = ctx.read_i32(count_word);
   if (count < 0 || count >= kProviderEntries) return 0;
   const uint32_t entry = provider_entry(count);
@@ -130,7 +129,7 @@ uint32_t EnumProvidersCallback(GuestContext& ctx, uint32_t guid, uint32_t name, 
 
 int32_t ListServiceProviders(GuestContext& ctx) {
   EnumServiceProviders(ctx);
-  return ctx.read_i32(global(&NetImageData::provider_count, "provider count"));
+  return ctx.read_i32(image_word(net_image_data().provider_count));
 }
 
 int32_t ProbeServiceProvider(GuestContext& ctx, int32_t index) {
@@ -151,7 +150,7 @@ int32_t EnumNetSessions(GuestContext& ctx) { return enumerate_sessions(ctx, kEnu
 
 uint32_t EnumNetSessionsCallback(GuestContext& ctx, uint32_t description, uint32_t, uint32_t, uint32_t) {
   if (description == 0) return 0;  // the time-out has run out
-  const uint32_t count_word = global(&NetImageData::session_count, "session count");
+  const uint32_t count_word = image_word(net_image_data().session_count);
   const int32_t count = ctx.read_i32(count_word);
   if (count < 0 || count >= kSessionEntries) return 0;  // the list is full
   const uint32_t entry = session_entry(count);
@@ -166,7 +165,7 @@ uint32_t EnumNetSessionsCallback(GuestContext& ctx, uint32_t description, uint32
 
 int32_t RefreshNetSessionList(GuestContext& ctx, int32_t restart) {
   if (restart != 0) EnumNetSessionsAsync(ctx);
-  return ctx.read_i32(global(&NetImageData::session_count, "session count"));
+  return ctx.read_i32(image_word(net_image_data().session_count));
 }
 
 int32_t GetListedSessionName(GuestContext& ctx, int32_t index, uint32_t buffer) {
@@ -258,8 +257,8 @@ int32_t UpdateNetSessionDesc(GuestContext& ctx) {
   const uint32_t block_size = ctx.read32(size);
   if (block_size < kDescSize ||
       AllocMemBlock(ctx, index, block_size,
-                    image(&NetImageData::session_desc_block_name, "session description block name")) == 0) {
-    report_text(ctx, &NetImageData::session_desc_block_failed_text, "session description failure text");
+                    image_word(net_image_data().session_desc_block_name)) == 0) {
+    report_text(ctx, net_image_data().session_desc_block_failed_text);
     return 0;
   }
   const auto block_index = ctx.read_i32(index);
@@ -293,20 +292,20 @@ int32_t CloseNetSession(GuestContext& ctx) {
 GUEST_BODY(ShutdownNetwork)(GuestContext& ctx) {
   write_running_flag(ctx, 0);
   if (ctx.read_i32(kLobbyLaunched) != 0) {
-    const uint32_t held = global(&NetImageData::connection_settings, "lobby connection settings");
+    const uint32_t held = image_word(net_image_data().connection_settings);
     if (ctx.read32(held) != 0) {
-      const uint32_t block = global(&NetImageData::connection_block, "lobby connection block");
+      const uint32_t block = image_word(net_image_data().connection_block);
       if (FreeMemBlock(ctx, ctx.read_i32(block)) == 0) debug_log(ctx, "connection block not freed");
       ctx.write32(held, 0);
     }
-    release(ctx, &NetImageData::lobby_object, "DirectPlay lobby", kLobbyRelease);
+    release(ctx, net_image_data().lobby_object, kLobbyRelease);
   }
   int32_t result = CloseNetSession(ctx);
   if (net_image_data().direct_play_session != 0 &&
-      !release(ctx, &NetImageData::direct_play_session, "DirectPlay session", kRelease))
+      !release(ctx, net_image_data().direct_play_session, kRelease))
     result = 0;
-  if (!release(ctx, &NetImageData::lobby_direct_play, "lobby's DirectPlay", kRelease)) result = 0;
-  if (!release(ctx, &NetImageData::direct_play_object, "DirectPlay object", kRelease)) result = 0;
+  if (!release(ctx, net_image_data().lobby_direct_play, kRelease)) result = 0;
+  if (!release(ctx, net_image_data().direct_play_object, kRelease)) result = 0;
   return result;
 }
 

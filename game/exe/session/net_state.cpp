@@ -21,27 +21,21 @@ NetImageData& net_image_data() {
 
 namespace net {
 
-uint32_t image(uint32_t NetImageData::*field, const char* what) {
-  const uint32_t address = net_image_data().*field;
-  if (address == 0) fatal(std::string("the address of the game's ") + what + " is not known to this build");
-  return address;
-}
-
 uint32_t session(GuestContext& ctx) {
   const uint32_t global = net_image_data().direct_play_session;
   return global == 0 ? 0 : ctx.read32(global);
 }
 
 void report(GuestContext& ctx, uint32_t result) {
-  DPlayErrorText(ctx, image(&NetImageData::error_text, "network error text"), result);
+  DPlayErrorText(ctx, image_word(net_image_data().error_text), result);
 }
 
-void report_text(GuestContext& ctx, uint32_t NetImageData::*field, const char* what) {
-  copy_text(ctx, image(&NetImageData::error_text, "network error text"), image(field, what), kNetErrorTextSize);
+void report_text(GuestContext& ctx, const uint32_t& text) {
+  copy_text(ctx, image_word(net_image_data().error_text), image_word(text), kNetErrorTextSize);
 }
 
 uint32_t player_record(int32_t slot) {
-  return image(&NetImageData::player_table, "network player table") +
+  return image_word(net_image_data().player_table) +
          kNetPlayerRecordSize * static_cast<uint32_t>(slot);
 }
 
@@ -52,9 +46,9 @@ bool slot_in_use(GuestContext& ctx, int32_t slot) {
   return slot >= 0 && slot < kNetPlayerSlots && ctx.read_i32(player_record(slot) + kNetPlayerInUse) != 0;
 }
 
-uint32_t callback(GuestContext& ctx, uint32_t NetImageData::*field, const char* what, GuestFn body) {
-  const uint32_t address = image(field, what);
-  if (!ctx.functions.find(address)) replace_function(ctx, address, body);
+uint32_t callback(GuestContext& ctx, const uint32_t& field, GuestFn body) {
+  const uint32_t address = image_word(field);
+  if (address < kImportSlotBase && !ctx.functions.find(address)) replace_function(ctx, address, body);
   return address;
 }
 
@@ -68,11 +62,11 @@ void write_running_flag(GuestContext& ctx, uint32_t value) {
   ctx.write32(key, 0);
   ctx.write32(data, value);
   if (call_guest<Stdcall, OpenFn>(ctx, ctx.read32(kRegOpenKeyExASlot), kHkeyLocalMachine,
-                                  image(&NetImageData::registry_key, "network registry key"), 0, kKeyAllAccess,
+                                  image_word(net_image_data().registry_key), 0, kKeyAllAccess,
                                   key) != 0)
     return;
-  call_guest<Stdcall, SetFn>(ctx, ctx.read32(image(&NetImageData::reg_set_value_slot, "RegSetValueExA import")),
-                             ctx.read32(key), image(&NetImageData::registry_value, "network registry value"), 0,
+  call_guest<Stdcall, SetFn>(ctx, ctx.read32(image_word(net_image_data().reg_set_value_slot)),
+                             ctx.read32(key), image_word(net_image_data().registry_value), 0,
                              kRegDword, data, 4);
   call_guest<Stdcall, CloseFn>(ctx, ctx.read32(kRegCloseKeySlot), ctx.read32(key));
 }
@@ -123,7 +117,7 @@ void BindNetSlotToPlayer(GuestContext& ctx, int32_t slot, int32_t player) {
   ctx.write32(bound_player_word(player), static_cast<uint32_t>(slot));
 }
 
-uint32_t GetNetErrorText(GuestContext&) { return image(&NetImageData::error_text, "network error text"); }
+uint32_t GetNetErrorText(GuestContext&) { return image_word(net_image_data().error_text); }
 
 GUEST_BODY(IsLobbyLaunched)(GuestContext& ctx) { return ctx.read_i32(kLobbyLaunched); }
 
@@ -146,7 +140,7 @@ int32_t GetGamePlayerNetName(GuestContext& ctx, int32_t player, uint32_t buffer)
 
 int32_t FormatNetPlayerEntry(GuestContext& ctx, int32_t slot, uint32_t buffer) {
   if (!slot_in_use(ctx, slot)) return 0;
-  format_bounded_text(ctx, buffer, kNetNameField, image(&NetImageData::player_entry_format, "player label format"),
+  format_bounded_text(ctx, buffer, kNetNameField, image_word(net_image_data().player_entry_format),
                       {static_cast<uint32_t>(slot + 1), player_record(slot) + kNetPlayerShortName});
   return 1;
 }
@@ -173,10 +167,10 @@ int32_t GetNetPlayerVersion(GuestContext& ctx, int32_t slot, uint32_t value_out,
 GUEST_BODY(ResetNetSession)(GuestContext& ctx) {
   if (session(ctx) != 0) return 0;
   ctx.write32(kNetRole, 0);
-  ctx.write32(image(&NetImageData::provider_count, "provider count"), static_cast<uint32_t>(-1));
-  ctx.write32(image(&NetImageData::session_count, "session count"), static_cast<uint32_t>(-1));
+  ctx.write32(image_word(net_image_data().provider_count), static_cast<uint32_t>(-1));
+  ctx.write32(image_word(net_image_data().session_count), static_cast<uint32_t>(-1));
   ctx.write32(kNetPlayerCount, static_cast<uint32_t>(-1));
-  const uint32_t version = image(&NetImageData::default_version_text, "default version text");
+  const uint32_t version = image_word(net_image_data().default_version_text);
   for (int32_t s = 0; s < kNetPlayerSlots; ++s) {
     copy_text(ctx, player_record(s) + kNetPlayerVersionText, version, kNetVersionField);
     ctx.write32(player_record(s) + kNetPlayerVersionNumber, 0);
@@ -194,10 +188,7 @@ int32_t DPlayErrorText(GuestContext& ctx, uint32_t buffer, uint32_t result) {
   const auto& texts = net_image_data().result_texts;
   size_t n = 0;
   while (n < kDPlayResultCodes.size() && kDPlayResultCodes[n] != result) ++n;
-  const uint32_t text = texts[n];
-  if (text == 0) fatal("the address of the game's DirectPlay result text " + std::to_string(n) +
-                       " is not known to this build");
-  copy_text(ctx, buffer, text, kNetErrorTextSize);
+  copy_text(ctx, buffer, image_word(texts[n]), kNetErrorTextSize);
   return n < kDPlayResultCodes.size() ? 1 : 0;
 }
 

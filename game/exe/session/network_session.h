@@ -90,6 +90,7 @@ inline constexpr uint32_t kSessionRecordInstance = 260;
 inline constexpr uint32_t kSessionRecordApplication = 276;
 inline constexpr uint32_t kSessionRecordMaxPlayers = 292;
 inline constexpr uint32_t kSessionRecordOpen2 = 296;
+inline constexpr uint32_t kNetSessionRecordSize = 300;
 inline constexpr uint32_t kLobbyNameLength = 15;  // a lobby's player name is cut to this
 
 // DirectPlay result codes the layer acts on.
@@ -109,12 +110,12 @@ inline constexpr std::array<uint32_t, 46> kDPlayResultCodes = {
 // A GUID passed by value: four dwords.
 using NetGuid = std::array<uint32_t, 4>;
 
-// The layer's globals, texts, import slots and callbacks whose addresses this
-// build takes from here. An address of 0 is one this build does not know;
-// the routine that needs it stops the run with a message that names it. The
-// exceptions are the session interface and the player table: without their
-// addresses no interface can exist and no enumeration can fill the table, so
-// the layer behaves as without a session and without players.
+// The layer's globals, texts, import words and callbacks, found when the
+// program starts (image_table.cpp). A word still 0 when a routine needs it
+// stops the run with a message that names its entry. The exceptions are the
+// session interface and the player table: without them no interface can
+// exist and no enumeration can fill the table, so the layer behaves as
+// without a session and without players.
 struct NetImageData {
   // Globals.
   uint32_t direct_play_session = 0;  // IDirectPlay2A reference
@@ -184,7 +185,7 @@ struct NetImageData {
   uint32_t sessions_callback = 0;
   uint32_t players_callback = 0;
 };
-// The table in use; tests and a release description fill it.
+// The table in use; the image data's resolver (or a test) fills it.
 NetImageData& net_image_data();
 
 // ---- routines: state and player table ----

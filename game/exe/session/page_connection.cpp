@@ -45,13 +45,13 @@ void search_again(GuestContext& ctx) {
 }  // namespace
 
 int32_t RunProviderPage(GuestContext& ctx, int32_t window) {
-  const uint32_t top = screen_image(&LobbyImageData::provider_list_top, "provider list top");
+  const uint32_t top = image_word(lobby_image_data().provider_list_top);
   if (window >= 0 && window < kListRows) {
     // Rows past the table's ten entries (eleven providers) choose nothing.
     const int32_t row = ctx.read_i32(top) + window;
     if (row < 0 || row >= kProviderRows) return 0;
     const int32_t index = ctx.read_i32(
-        screen_image(&LobbyImageData::provider_rows, "provider row table") + 4 * static_cast<uint32_t>(row));
+        image_word(lobby_image_data().provider_rows) + 4 * static_cast<uint32_t>(row));
     if (index == kNoProvider) return 0;
     if (CreateDirectPlay(ctx, index) != 0) ShowHostOrJoinPage(ctx);
     return 0;
@@ -89,7 +89,7 @@ int32_t RunHostOrJoinPage(GuestContext& ctx, int32_t window) {
 }
 
 int32_t RunSessionPage(GuestContext& ctx, int32_t window) {
-  const uint32_t top = screen_image(&LobbyImageData::session_list_top, "session list top");
+  const uint32_t top = image_word(lobby_image_data().session_list_top);
   if (window >= 0 && window < kListRows) {
     const int32_t n = ctx.read_i32(top) + window;
     if (n < 0 || n >= kSessionEntries) return 0;

@@ -48,18 +48,6 @@ SessionPageData& session_page_data() {
 
 namespace pages {
 
-uint32_t page_image(uint32_t SessionPageData::*field, const char* what) {
-  const uint32_t address = session_page_data().*field;
-  if (address == 0) fatal(std::string("the address of the session screen's ") + what + " is not known to this build");
-  return address;
-}
-
-uint32_t screen_image(uint32_t LobbyImageData::*field, const char* what) {
-  const uint32_t address = lobby_image_data().*field;
-  if (address == 0) fatal(std::string("the address of the session screen's ") + what + " is not known to this build");
-  return address;
-}
-
 void redraw(GuestContext& ctx) { DrawLobbyScreen(ctx); }  // a failure is only reported
 
 void set_screen_code(GuestContext& ctx, uint32_t screen_code, int32_t code) { ctx.write32(screen_code, static_cast<uint32_t>(code)); }
@@ -71,7 +59,7 @@ void show_bank_text(GuestContext& ctx, int32_t w, int32_t n) {
 }  // namespace pages
 
 GUEST_BODY(RunLobbyPage)(GuestContext& ctx, int32_t window, uint32_t screen_code) {
-  const uint32_t page = ctx.read32(screen_image(&LobbyImageData::page, "page number"));
+  const uint32_t page = ctx.read32(image_word(lobby_image_data().page));
   if (page > kLastPage) return 0;
   switch (static_cast<int32_t>(page)) {
     case kIntroPage: return RunIntroPage(ctx, window);
@@ -164,33 +152,32 @@ int32_t ToggleWindowText(GuestContext& ctx, int32_t n, int32_t a, int32_t b) {
 
 void LoadPendingSetup(GuestContext& ctx) {
   const int32_t balance = GetPlayerValue(ctx, GetCurrentPlayer(ctx));
-  ctx.write32(page_image(&SessionPageData::pending_balance, "pending balance"), static_cast<uint32_t>(balance));
-  ctx.write32(page_image(&SessionPageData::lobby_start_balance, "start balance"), static_cast<uint32_t>(balance));
-  ctx.write32(page_image(&SessionPageData::pending_session_value6, "pending session value 6"),
+  ctx.write32(image_word(lobby_image_data().pending_balance), static_cast<uint32_t>(balance));
+  ctx.write32(image_word(lobby_image_data().start_balance), static_cast<uint32_t>(balance));
+  ctx.write32(image_word(lobby_image_data().pending_session_value6),
               static_cast<uint32_t>(GetSessionValue6(ctx)));
-  ctx.write32(page_image(&SessionPageData::pending_start_slot_value, "pending start slot value"),
+  ctx.write32(image_word(lobby_image_data().pending_start_slot),
               GetStartSlotValue(ctx));
-  ctx.write32(page_image(&SessionPageData::pending_option2, "pending option 2"),
+  ctx.write32(image_word(lobby_image_data().pending_option2),
               static_cast<uint32_t>(GetSessionOption2(ctx)));
-  ctx.write32(page_image(&SessionPageData::pending_option3, "pending option 3"),
+  ctx.write32(image_word(lobby_image_data().pending_option3),
               static_cast<uint32_t>(GetSessionOption3IfOff(ctx)));
-  ctx.write32(page_image(&SessionPageData::pending_network_byte, "pending network byte"), GetNetworkByte(ctx));
-  ctx.write32(page_image(&SessionPageData::pending_option1, "pending option 1"),
+  ctx.write32(image_word(lobby_image_data().pending_network_byte), GetNetworkByte(ctx));
+  ctx.write32(image_word(lobby_image_data().pending_option1),
               static_cast<uint32_t>(GetSessionOption1(ctx)));
 }
 
 void CommitPendingSetup(GuestContext& ctx) {
-  auto pending = [&](uint32_t SessionPageData::*field, const char* what) {
-    return ctx.read_i32(page_image(field, what));
-  };
-  SetSessionOption2(ctx, pending(&SessionPageData::pending_option2, "pending option 2"));
-  const int32_t balance = pending(&SessionPageData::pending_balance, "pending balance");
+  const LobbyImageData& screen = lobby_image_data();
+  auto pending = [&](const uint32_t& global) { return ctx.read_i32(image_word(global)); };
+  SetSessionOption2(ctx, pending(screen.pending_option2));
+  const int32_t balance = pending(screen.pending_balance);
   for (uint32_t p = 0; p < GetPlayerSlotCount(ctx); ++p) SetPlayerValue(ctx, static_cast<int32_t>(p), balance);
-  SetStartSlotValue(ctx, static_cast<uint8_t>(pending(&SessionPageData::pending_start_slot_value, "pending start slot value")));
-  SetSessionValue6(ctx, pending(&SessionPageData::pending_session_value6, "pending session value 6"));
-  SetNetworkByte(ctx, static_cast<uint8_t>(pending(&SessionPageData::pending_network_byte, "pending network byte")));
-  SetSessionOption3(ctx, pending(&SessionPageData::pending_option3, "pending option 3"));
-  SetSessionOption1(ctx, pending(&SessionPageData::pending_option1, "pending option 1"));
+  SetStartSlotValue(ctx, static_cast<uint8_t>(pending(screen.pending_start_slot)));
+  SetSessionValue6(ctx, pending(screen.pending_session_value6));
+  SetNetworkByte(ctx, static_cast<uint8_t>(pending(screen.pending_network_byte)));
+  SetSessionOption3(ctx, pending(screen.pending_option3));
+  SetSessionOption1(ctx, pending(screen.pending_option1));
   if (IsMultiSideGame(ctx) != 0 && GetMenuItemValue(ctx, 2) == kChosenMissionText) {
     const int32_t mission_balance = GetMissionPlayerSetting(ctx, 0);
     for (uint32_t p = 0; p < GetPlayerSlotCount(ctx); ++p)

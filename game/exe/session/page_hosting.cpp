@@ -29,7 +29,7 @@ constexpr uint32_t kDefaultTextSize = 64;
 void store_default_player_texts(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kDefaultTextSize);
-  const uint32_t format = page_image(&SessionPageData::default_player_format, "default player format");
+  const uint32_t format = image_word(session_page_data().default_player_format);
   for (int32_t i = 1; i <= kPositions; ++i) {
     format_bounded_text(ctx, text, kDefaultTextSize, format, {static_cast<uint32_t>(i)});
     SetBankText(ctx, kFirstDefaultText + i - 1, text);  // 0 is only reported
@@ -46,7 +46,7 @@ void host(GuestContext& ctx) {
   const uint32_t name = frame.alloc(kNetNameField);
   const uint32_t player_name = GetTextWindowText(ctx, kNameWindow);
   format_bounded_text(ctx, name, kNetNameField,
-                      page_image(&SessionPageData::session_name_format, "session name format"),
+                      image_word(session_page_data().session_name_format),
                       {player_name, ctx.read16(time + kSystemTimeHour), ctx.read16(time + kSystemTimeMinute)});
   HandDisplayToWindows(ctx);
   if (HostNetSession(ctx, static_cast<int32_t>(GetPlayerSlotCount(ctx)), name) == 0) {

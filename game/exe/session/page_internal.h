@@ -4,16 +4,12 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/image_data.h"
 #include "exe/session/session_pages.h"
 
 namespace game::exe::pages {
 
 using namespace recomp;
-
-// The address of a global or text of the page logic's table, or of the
-// screen's pending table; stops the run when this build does not know it.
-uint32_t page_image(uint32_t SessionPageData::*field, const char* what);
-uint32_t screen_image(uint32_t LobbyImageData::*field, const char* what);
 
 // Redraws the session screen (a failure is only reported).
 void redraw(GuestContext& ctx);

@@ -67,7 +67,7 @@ int32_t continue_to_setup(GuestContext& ctx) {
     // Only the four name windows stand for players.
     if (player < kNameWindows && IsTextWindowOpen(ctx, player) != 0) {
       uint32_t text = GetTextWindowText(ctx, player);
-      if (ctx.read8(text) == 0) text = page_image(&SessionPageData::default_player_name, "default player name");
+      if (ctx.read8(text) == 0) text = image_word(session_page_data().default_player_name);
       // The name field holds the name and its terminator.
       GuestFrame frame(ctx);
       const uint32_t name = frame.alloc(kPlayerNameSize);

@@ -34,7 +34,7 @@ void back_to_setup(GuestContext& ctx) {
   SelectFirstPlayerInGame(ctx);  // 0 is only reported
   LoadPendingSetup(ctx);
   ShowSetupPage(ctx);
-  copy_guest_text(ctx, screen_image(&LobbyImageData::mission_name, "mission name"),
+  copy_guest_text(ctx, image_word(lobby_image_data().mission_name),
                   GetMissionFileName(ctx), kLobbyMissionNameSize);
 }
 

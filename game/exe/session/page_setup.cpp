@@ -22,8 +22,7 @@ constexpr int32_t kMissionNameItem = 2;
 constexpr uint32_t kListRowRoom = 1024;
 constexpr int32_t kNetworkMode = 2;
 
-uint32_t pending(uint32_t SessionPageData::*field, const char* what) { return page_image(field, what); }
-uint32_t mission_top() { return screen_image(&LobbyImageData::mission_list_top, "mission list top"); }
+uint32_t mission_top() { return image_word(lobby_image_data().mission_list_top); }
 
 // The balance on the 1000 steps of option 2.
 int32_t thousand_step(int32_t balance) {
@@ -41,7 +40,7 @@ void choose_mission(GuestContext& ctx, int32_t row) {
   GetMenuListItem(ctx, kMissionList, ctx.read_i32(mission_top()) + row, line);
   // The row names a mission file: cut it to the name field.
   ctx.write8(line + kLobbyMissionNameSize - 1, 0);
-  CopyHashMarkedText(ctx, line, screen_image(&LobbyImageData::mission_name, "mission name"));
+  CopyHashMarkedText(ctx, line, image_word(lobby_image_data().mission_name));
   SetMenuItemValue(ctx, kMissionNameItem, kChosenMissionText);
   SetBankText(ctx, kChosenMissionText, text);  // 0 is only reported
   OpenTextWindow(ctx, kChosenMissionWindow);
@@ -52,12 +51,12 @@ void choose_mission(GuestContext& ctx, int32_t row) {
 void step_balance(GuestContext& ctx) {
   const int32_t value = WindowNumber(ctx, 12);
   int32_t next;
-  if (ctx.read_i32(pending(&SessionPageData::pending_option2, "pending option 2")) != 0) {
+  if (ctx.read_i32(image_word(lobby_image_data().pending_option2)) != 0) {
     next = value <= 1499 ? 2000 : value <= 2499 ? 3000 : 1000;
   } else {
     next = value < 3000 ? value + 100 : 0;
   }
-  StoreWindowNumber(ctx, 12, pending(&SessionPageData::pending_balance, "pending balance"), next);
+  StoreWindowNumber(ctx, 12, image_word(lobby_image_data().pending_balance), next);
 }
 
 void step_value(GuestContext& ctx, int32_t window, uint32_t target, int32_t below, int32_t step) {
@@ -71,17 +70,17 @@ void toggle_option2(GuestContext& ctx) {
     CloseTextWindow(ctx, 15);
     ClearMenuItemFlag(ctx, 4);
     ClearMenuItemFlag(ctx, 7);
-    const int32_t start = ctx.read_i32(pending(&SessionPageData::lobby_start_balance, "start balance"));
+    const int32_t start = ctx.read_i32(image_word(lobby_image_data().start_balance));
     for (uint32_t p = 0; p < GetPlayerSlotCount(ctx); ++p) SetPlayerValue(ctx, static_cast<int32_t>(p), start);
-    ctx.write32(pending(&SessionPageData::pending_option2, "pending option 2"), 1);
-    const uint32_t balance = pending(&SessionPageData::pending_balance, "pending balance");
+    ctx.write32(image_word(lobby_image_data().pending_option2), 1);
+    const uint32_t balance = image_word(lobby_image_data().pending_balance);
     ctx.write32(balance, static_cast<uint32_t>(thousand_step(ctx.read_i32(balance))));
   } else {
     OpenTextWindow(ctx, 13);
     OpenTextWindow(ctx, 15);
     SetMenuItemFlag(ctx, 4);
     SetMenuItemFlag(ctx, 7);
-    ctx.write32(pending(&SessionPageData::pending_option2, "pending option 2"), 0);
+    ctx.write32(image_word(lobby_image_data().pending_option2), 0);
   }
   RefreshSetupPageTexts(ctx);
   redraw(ctx);
@@ -89,15 +88,15 @@ void toggle_option2(GuestContext& ctx) {
 
 void toggle_option3(GuestContext& ctx) {
   const int32_t on = ToggleWindowText(ctx, 16, kSwitchOffText, kSwitchOnText);
-  ctx.write32(pending(&SessionPageData::pending_option3, "pending option 3"), static_cast<uint32_t>(on));
+  ctx.write32(image_word(lobby_image_data().pending_option3), static_cast<uint32_t>(on));
   RefreshSetupPageTexts(ctx);
   redraw(ctx);
 }
 
 void toggle_option1(GuestContext& ctx) {
   const int32_t on = ToggleWindowText(ctx, 18, kSwitchOffText, kSwitchOnText);
-  ctx.write32(pending(&SessionPageData::pending_option1, "pending option 1"), static_cast<uint32_t>(on));
-  if (on == 0) ctx.write32(pending(&SessionPageData::pending_balance, "pending balance"), 2000);
+  ctx.write32(image_word(lobby_image_data().pending_option1), static_cast<uint32_t>(on));
+  if (on == 0) ctx.write32(image_word(lobby_image_data().pending_balance), 2000);
   ClearMissionFileName(ctx);
   ctx.write32(mission_top(), 0);
   ShowSetupPage(ctx);
@@ -131,12 +130,12 @@ void back(GuestContext& ctx) {
 int32_t start(GuestContext& ctx, uint32_t screen_code) {
   ctx.write32(mission_top(), 0);
   copy_guest_text(ctx, GetMissionFileName(ctx),
-                  screen_image(&LobbyImageData::mission_name, "mission name"), kLobbyMissionNameSize);
+                  image_word(lobby_image_data().mission_name), kLobbyMissionNameSize);
   const uint32_t mode = GetGameMode(ctx);
   if (CountActivePlayers(ctx) >= 2 || mode == kNetworkMode) CommitPendingSetup(ctx);
   if (mode == kNetworkMode) {
     SendGameSetupMessage(ctx);
-    ctx.write32(screen_image(&LobbyImageData::setup_valid, "set-up flag"), 1);
+    ctx.write32(image_word(lobby_image_data().setup_valid), 1);
     ShowPlayerPage(ctx);
     return 0;
   }
@@ -157,11 +156,11 @@ int32_t RunSetupPage(GuestContext& ctx, int32_t window, uint32_t screen_code) {
   }
   switch (window) {
     case 12: step_balance(ctx); break;
-    case 13: step_value(ctx, 13, pending(&SessionPageData::pending_session_value6, "pending session value 6"), 12, 2); break;
+    case 13: step_value(ctx, 13, image_word(lobby_image_data().pending_session_value6), 12, 2); break;
     case 14: toggle_option2(ctx); break;
-    case 15: step_value(ctx, 15, pending(&SessionPageData::pending_start_slot_value, "pending start slot value"), 4, 1); break;
+    case 15: step_value(ctx, 15, image_word(lobby_image_data().pending_start_slot), 4, 1); break;
     case 16: toggle_option3(ctx); break;
-    case 17: step_value(ctx, 17, pending(&SessionPageData::pending_network_byte, "pending network byte"), 40, 10); break;
+    case 17: step_value(ctx, 17, image_word(lobby_image_data().pending_network_byte), 40, 10); break;
     case 18: toggle_option1(ctx); break;
     case kSetupScrollUpWindow:
     case kSetupScrollDownWindow: scroll(ctx, window); break;

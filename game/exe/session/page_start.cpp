@@ -86,7 +86,7 @@ int32_t RunClosingPage(GuestContext& ctx, int32_t window, uint32_t screen_code) 
       const int32_t music = GetMusicState(ctx);
       if (music == kMusicPlaying || music == kMusicOpen) StopMusic(ctx);
       if (OpenCdDevice(ctx) != 0) {
-        SelectMusicTrack(ctx, page_image(&SessionPageData::menu_track_text, "menu track text"));
+        SelectMusicTrack(ctx, image_word(session_page_data().menu_track_text));
         StartMusic(ctx);
       }
       ShowLobbyStartPage(ctx);

@@ -9,6 +9,7 @@
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/session/network_session.h"
+#include "exe/session/net_internal.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/data_paths.h"
@@ -18,22 +19,19 @@
 
 namespace game::exe {
 
-using lobby::image;
 using lobby::set;
 
 namespace {
-
-using L = LobbyImageData;
 
 constexpr uint32_t kPageTextRoom = 512;
 constexpr int32_t kTitleText = 41;
 constexpr int32_t kCaptionText = 4;
 
-void set_page(GuestContext& ctx, int32_t page) { set(ctx, &L::page, "page", page); }
+void set_page(GuestContext& ctx, int32_t page) { set(ctx, lobby_image_data().page, page); }
 void select(GuestContext& ctx, int32_t selector) { ctx.write32(kScriptEventVars, static_cast<uint32_t>(selector)); }
 
 bool run_script(GuestContext& ctx, const char* what) {
-  if (RunMenuScript(ctx, BuildDataPath(ctx, 5, image(&L::page_script, "page script"))) != 0) return true;
+  if (RunMenuScript(ctx, BuildDataPath(ctx, 5, image_word(lobby_image_data().page_script))) != 0) return true;
   debug_log(ctx, what);
   return false;
 }
@@ -73,15 +71,15 @@ static int32_t ShowLobbyStartPageBody(GuestContext& ctx) {
   ShutdownNetwork(ctx);
   ResetNetSession(ctx);
   if (IsLobbyLaunched(ctx) != 0) {
-    set(ctx, &L::enter_closing, "closing flag", 1);
+    set(ctx, lobby_image_data().enter_closing, 1);
     return ShowScrollingTextPage(ctx);
   }
-  set(ctx, &L::setup_valid, "set-up flag", 1);
+  set(ctx, lobby_image_data().setup_valid, 1);
   SetSetupMessageFlag(ctx, 0);
   ctx.write8(GetMissionFileName(ctx), 0);
   set_page(ctx, kLobbyStartPage);
-  ctx.write8(image(&L::mission_name, "chosen mission name"), 0);
-  LoadMenuBackground(ctx, image(&L::start_picture, "start picture"));
+  ctx.write8(image_word(lobby_image_data().mission_name), 0);
+  LoadMenuBackground(ctx, image_word(lobby_image_data().start_picture));
   SetMenuRedrawCallback(ctx, 0);
   GuestFrame frame(ctx);
   const uint32_t caption = frame.alloc(kPageTextRoom);
@@ -102,7 +100,7 @@ static int32_t ShowLobbyStartPageBody(GuestContext& ctx) {
 }
 
 static int32_t ShowOneComputerSetupPageBody(GuestContext& ctx) {
-  LoadMenuBackground(ctx, image(&L::shared_picture, "shared picture"));
+  LoadMenuBackground(ctx, image_word(lobby_image_data().shared_picture));
   set_page(ctx, 12);
   select(ctx, 12);
   SetMenuRedrawCallback(ctx, DebugLogStub.address);
@@ -116,11 +114,11 @@ static int32_t ShowOneComputerSetupPageBody(GuestContext& ctx) {
 
 static int32_t ShowProviderPageBody(GuestContext& ctx) {
   SetMenuRedrawCallback(ctx, 0);
-  LoadMenuBackground(ctx, image(&L::shared_picture, "shared picture"));
+  LoadMenuBackground(ctx, image_word(lobby_image_data().shared_picture));
   select(ctx, 0);
   if (!run_script(ctx, "ShowProviderPage: script")) return 0;
   FillProviderList(ctx);
-  ShowProviderListRows(ctx, lobby::word(ctx, &L::provider_list_top, "provider list top"));
+  ShowProviderListRows(ctx, lobby::word(ctx, lobby_image_data().provider_list_top));
   if (DrawLobbyScreen(ctx) == 0) return 0;
   set_page(ctx, 1);
   return 1;
@@ -155,16 +153,15 @@ static int32_t ShowSessionPageBody(GuestContext& ctx) {
   if (!run_script(ctx, "ShowSessionPage: script")) return 0;
   draw(ctx, "ShowSessionPage: draw");
   if (FillSessionList(ctx) == 0) debug_log(ctx, "ShowSessionPage: sessions");
-  if (ShowSessionListRows(ctx, lobby::word(ctx, &L::session_list_top, "session list top")) == 0)
+  if (ShowSessionListRows(ctx, lobby::word(ctx, lobby_image_data().session_list_top)) == 0)
     debug_log(ctx, "ShowSessionPage: rows");
   set_page(ctx, kLobbySessionPage);
   return hover(ctx);
 }
 
 static int32_t ShowSetupPageBody(GuestContext& ctx) {
-  const uint32_t extras = image(&L::setup_extras_callback, "set-up redraw callback");
-  if (!ctx.functions.find(extras)) replace_function(ctx, extras, &emulated<Cdecl, DrawSetupPageExtras>);
-  SetMenuRedrawCallback(ctx, extras);
+  SetMenuRedrawCallback(
+      ctx, net::callback(ctx, lobby_image_data().setup_extras_callback, &emulated<Cdecl, DrawSetupPageExtras>));
   set_page(ctx, kLobbySetupPage);
   select(ctx, 10);
   if (!run_script(ctx, "ShowSetupPage: script")) return 0;

@@ -12,6 +12,7 @@
 #include "exe/display/primitives.h"
 #include "exe/display/text_windows.h"
 #include "exe/scripts/mission_scripts.h"
+#include "exe/session/net_internal.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"
@@ -22,13 +23,10 @@
 
 namespace game::exe {
 
-using lobby::image;
 using lobby::set;
 using lobby::word;
 
 namespace {
-
-using L = LobbyImageData;
 
 constexpr int32_t kTextRight = 600;
 constexpr int32_t kRuleRight = 599;
@@ -46,12 +44,12 @@ void press_at_start_button(GuestContext& ctx) {
 
 // The page number and the page script's selector.
 void select_page(GuestContext& ctx, int32_t page) {
-  set(ctx, &L::page, "page", page);
+  set(ctx, lobby_image_data().page, page);
   ctx.write32(kScriptEventVars, static_cast<uint32_t>(page));
 }
 
 bool page_script(GuestContext& ctx, const char* what) {
-  if (RunMenuScript(ctx, BuildDataPath(ctx, 5, image(&L::page_script, "page script"))) != 0) return true;
+  if (RunMenuScript(ctx, BuildDataPath(ctx, 5, image_word(lobby_image_data().page_script))) != 0) return true;
   debug_log(ctx, what);
   return false;
 }
@@ -83,19 +81,18 @@ void draw_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, Style style, u
 }  // namespace
 
 int32_t ShowIntroPage(GuestContext& ctx) {
-  const uint32_t extras = image(&L::intro_extras_callback, "intro redraw callback");
-  if (!ctx.functions.find(extras)) replace_function(ctx, extras, &emulated<Cdecl, DrawIntroPageExtras>);
-  SetMenuRedrawCallback(ctx, extras);
-  set(ctx, &L::enter_intro, "intro flag", 0);
+  SetMenuRedrawCallback(
+      ctx, net::callback(ctx, lobby_image_data().intro_extras_callback, &emulated<Cdecl, DrawIntroPageExtras>));
+  set(ctx, lobby_image_data().enter_intro, 0);
   select_page(ctx, kLobbyIntroPage);
-  LoadMenuBackground(ctx, image(&L::intro_picture1, "first intro picture"));
+  LoadMenuBackground(ctx, image_word(lobby_image_data().intro_picture1));
   RedrawMenuScreen(ctx);
   CloseTextWindow(ctx, 0);
   SetCursorVisible(ctx, 0);
   UpdateLobbyScreen(ctx);
   call_guest<Stdcall, uint32_t(uint32_t)>(ctx, ctx.read32(kSleepSlot), 1500);
   SetCursorVisible(ctx, 1);
-  LoadMenuBackground(ctx, image(&L::intro_picture2, "second intro picture"));
+  LoadMenuBackground(ctx, image_word(lobby_image_data().intro_picture2));
   if (!page_script(ctx, "ShowIntroPage: script")) return 0;
   CloseTextWindow(ctx, 0);
   OpenTextWindow(ctx, 0);
@@ -111,17 +108,17 @@ static int32_t ShowScrollingTextPageBody(GuestContext& ctx) {
   const int32_t device = GetMusicState(ctx);
   if (device == 1 || device == 2) StopMusic(ctx);
   if (OpenCdDevice(ctx) != 0) {
-    SelectMusicTrack(ctx, image(&L::closing_music_track, "closing music track"));
+    SelectMusicTrack(ctx, image_word(lobby_image_data().closing_music_track));
     StartMusic(ctx);
   }
-  set(ctx, &L::scroll_text_top, "scroll top", kScrollStartRow);
-  set(ctx, &L::scroll_text_delay, "scroll delay", 0);
-  set(ctx, &L::enter_intro, "intro flag", 0);
+  set(ctx, lobby_image_data().scroll_text_top, kScrollStartRow);
+  set(ctx, lobby_image_data().scroll_text_delay, 0);
+  set(ctx, lobby_image_data().enter_intro, 0);
   SetMenuRedrawCallback(ctx, 0);
   select_page(ctx, kLobbyClosingPage);
-  LoadMenuBackground(ctx, image(&L::closing_picture, "closing picture"));
+  LoadMenuBackground(ctx, image_word(lobby_image_data().closing_picture));
   if (!page_script(ctx, "ShowScrollingTextPage: script")) return 0;
-  if (word(ctx, &L::enter_closing, "closing flag") != 0) CloseTextWindow(ctx, 1);
+  if (word(ctx, lobby_image_data().enter_closing) != 0) CloseTextWindow(ctx, 1);
   if (DrawLobbyScreen(ctx) == 0) debug_log(ctx, "ShowScrollingTextPage: draw");
   press_at_start_button(ctx);
   return 1;
@@ -132,8 +129,9 @@ void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   SetClipRect(ctx, 0, 0, 640, kClipRows);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);
   SetFontTarget(ctx, GetFont(ctx, 1), pixels, pitch);
-  const std::string end = read_guest_bytes_until_nul(ctx, image(&L::scroll_end_marker, "end marker"), kLineRoom - 1);
-  const int32_t top = word(ctx, &L::scroll_text_top, "scroll top");
+  const std::string end =
+      read_guest_bytes_until_nul(ctx, image_word(lobby_image_data().scroll_end_marker), kLineRoom - 1);
+  const int32_t top = word(ctx, lobby_image_data().scroll_text_top);
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineRoom);
   int32_t offset = 0;
@@ -148,12 +146,12 @@ void DrawScrollingTextPage(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
       draw_line(ctx, pixels, pitch, kStyles[c - '0'], line + 1, top + offset);
     offset += c == '2' ? 30 : 15;
   }
-  const int32_t delay = word(ctx, &L::scroll_text_delay, "scroll delay");
+  const int32_t delay = word(ctx, lobby_image_data().scroll_text_delay);
   if (delay == 0) {
-    set(ctx, &L::scroll_text_top, "scroll top", top - 1);
+    set(ctx, lobby_image_data().scroll_text_top, top - 1);
   } else {
-    set(ctx, &L::scroll_text_delay, "scroll delay", delay - 1);
-    if (delay - 1 == 0) set(ctx, &L::scroll_text_top, "scroll top", top - 1);
+    set(ctx, lobby_image_data().scroll_text_delay, delay - 1);
+    if (delay - 1 == 0) set(ctx, lobby_image_data().scroll_text_top, top - 1);
   }
 }
 

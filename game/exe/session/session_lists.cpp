@@ -23,12 +23,9 @@
 
 namespace game::exe {
 
-using lobby::image;
 using lobby::word;
 
 namespace {
-
-using L = LobbyImageData;
 
 constexpr uint32_t kNameRoom = 512;
 constexpr uint32_t kFindDataSize = 320;
@@ -64,16 +61,13 @@ int32_t show_rows(GuestContext& ctx, int32_t list, int32_t top, int32_t rows, bo
   return 1;
 }
 
-uint32_t slot(uint32_t L::*field, const char* what) { return image(field, what); }
-
 uint32_t set_directory(GuestContext& ctx, uint32_t path) {
-  return call_guest<Stdcall, uint32_t(uint32_t)>(ctx, ctx.read32(slot(&L::set_current_directory_slot,
-                                                                      "SetCurrentDirectoryA slot")),
-                                                 path);
+  return call_guest<Stdcall, uint32_t(uint32_t)>(
+      ctx, ctx.read32(image_word(lobby_image_data().set_current_directory_slot)), path);
 }
 uint32_t find_first(GuestContext& ctx, uint32_t pattern, uint32_t data) {
   return call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(
-      ctx, ctx.read32(slot(&L::find_first_file_slot, "FindFirstFileA slot")), pattern, data);
+      ctx, ctx.read32(image_word(lobby_image_data().find_first_file_slot)), pattern, data);
 }
 
 // Whether a mission of this kind is listed for the game being set up. The
@@ -82,7 +76,7 @@ uint32_t find_first(GuestContext& ctx, uint32_t pattern, uint32_t data) {
 // 5 one for a network game only.
 bool admitted(GuestContext& ctx, uint32_t kind, int32_t players) {
   const uint32_t mode = GetGameMode(ctx);
-  const bool option1 = word(ctx, &L::pending_option1, "pending option 1") != 0;
+  const bool option1 = word(ctx, lobby_image_data().pending_option1) != 0;
   const bool rule_a = mode == 3 && players < 2;
   const bool rule_b = !option1 && (mode == 4 || mode == 2 || players > 1);
   const bool rule_c = option1 && (mode == 2 || players > 1);
@@ -104,7 +98,7 @@ int32_t FillProviderList(GuestContext& ctx) {
     debug_log(ctx, "FillProviderList: providers");
     return 0;
   }
-  const uint32_t rows = image(&L::provider_rows, "provider row table");
+  const uint32_t rows = image_word(lobby_image_data().provider_rows);
   ClearMenuListBox(ctx, 1);
   for (int32_t r = 0; r < kProviderRows; ++r) ctx.write32(rows + 4 * static_cast<uint32_t>(r), kNoProvider);
   GuestFrame frame(ctx);
@@ -149,7 +143,7 @@ int32_t FillMissionList(GuestContext& ctx) {
   guest_fill(ctx, saved, 0, kFindNameRoom);
   call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kGetCurrentDirectoryASlot), kFindNameRoom, saved);
   set_directory(ctx, GetPathEntry(ctx, 9));
-  const uint32_t pattern = image(&L::mission_pattern, "mission file pattern");
+  const uint32_t pattern = image_word(lobby_image_data().mission_pattern);
   guest_fill(ctx, data, 0, kFindDataSize);
   uint32_t handle = find_first(ctx, pattern, data);
   if (handle == kInvalidHandle) {
@@ -179,10 +173,10 @@ int32_t FillMissionList(GuestContext& ctx) {
       }
     }
     if (call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(
-            ctx, ctx.read32(slot(&L::find_next_file_slot, "FindNextFileA slot")), handle, data) == 0)
+            ctx, ctx.read32(image_word(lobby_image_data().find_next_file_slot)), handle, data) == 0)
       more = false;
   }
-  call_guest<Stdcall, uint32_t(uint32_t)>(ctx, ctx.read32(slot(&L::find_close_slot, "FindClose slot")), handle);
+  call_guest<Stdcall, uint32_t(uint32_t)>(ctx, ctx.read32(image_word(lobby_image_data().find_close_slot)), handle);
   set_directory(ctx, saved);
   return 1;
 }

@@ -88,20 +88,11 @@ inline constexpr int32_t kPlayersText = 95;
 inline constexpr int32_t kGameModeWindow = 8;
 inline constexpr int32_t kContinueWindow = 11;
 
-// The page logic's globals and the texts of the game's data it uses, at the
-// addresses a build fills in; 0 is one this build does not know, and the
-// page logic stops the run with its name when it needs it.
+// The texts of the game's data the page logic uses, found in the executable
+// when the program starts (image_table.cpp); the pending set-up of page 10
+// is the screen's (LobbyImageData). A text still 0 when it is needed stops
+// the run with its name.
 struct SessionPageData {
-  // The pending set-up of page 10 (int32 each).
-  uint32_t pending_balance = 0;
-  uint32_t lobby_start_balance = 0;
-  uint32_t pending_session_value6 = 0;
-  uint32_t pending_option2 = 0;
-  uint32_t pending_start_slot_value = 0;
-  uint32_t pending_option3 = 0;
-  uint32_t pending_network_byte = 0;
-  uint32_t pending_option1 = 0;
-  // Texts of the game's data.
   uint32_t session_name_format = 0;    // name, hour, minute
   uint32_t default_player_format = 0;  // position 1..4
   uint32_t menu_track_text = 0;        // twelve bytes, writable

@@ -44,7 +44,7 @@ void refresh_and_draw(GuestContext& ctx) {
 
 // Hands the pending action to the session screen's handler at once.
 void wake_handler(GuestContext& ctx, int32_t action) {
-  set(ctx, &LobbyImageData::pending_action, "pending action", action);
+  set(ctx, lobby_image_data().pending_action, action);
   call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kSendMessageASlot),
                                                                          ctx.read32(kMainWindow), kWmMouseMove, 0, 0);
 }
@@ -77,7 +77,7 @@ int32_t apply_setup(GuestContext& ctx, uint32_t m) {
   SetStartSlotValue(ctx, ctx.read8(m + kSetupStartSlot));
   SetNetworkByte(ctx, ctx.read8(m + kSetupNetworkByte));
   SetSessionOption1(ctx, ctx.read_i32(m + kSetupOption1));
-  set(ctx, &LobbyImageData::setup_valid, "set-up flag", 1);
+  set(ctx, lobby_image_data().setup_valid, 1);
   if (!usable || (!name.empty() && MissionFileExists(ctx) == 0)) {
     GuestFrame frame(ctx);
     const uint32_t reply = frame.alloc(kNetMessageSize);
@@ -85,7 +85,7 @@ int32_t apply_setup(GuestContext& ctx, uint32_t m) {
     ctx.write16(reply + kNetMessageKind, kNetSessionNotice);
     ctx.write16(reply + kNetMessageCode, kNoticeMissionMissing);
     SendNetMessage(ctx, kNetAllPlayers, reply, kNetMessageSize);
-    set(ctx, &LobbyImageData::setup_valid, "set-up flag", 0);
+    set(ctx, lobby_image_data().setup_valid, 0);
   }
   refresh_and_draw(ctx);
   return 1;
@@ -120,7 +120,7 @@ int32_t session_notice(GuestContext& ctx, uint32_t m) {
   switch (code) {
     case kNoticeRefresh:
     case kNoticePlayerLeaves:
-      set(ctx, &LobbyImageData::setup_valid, "set-up flag", 1);
+      set(ctx, lobby_image_data().setup_valid, 1);
       SendGameSetupMessage(ctx);
       refresh_and_draw(ctx);
       return 1;
@@ -132,7 +132,7 @@ int32_t session_notice(GuestContext& ctx, uint32_t m) {
     case kNoticeGameSetup: return apply_setup(ctx, m);
     case kNoticeMissionMissing:
       if (IsNetworkGame(ctx) != kNetRoleHost) return 1;
-      set(ctx, &LobbyImageData::setup_valid, "set-up flag", 0);
+      set(ctx, lobby_image_data().setup_valid, 0);
       refresh_and_draw(ctx);
       return 1;
     case kNoticeVersion:
@@ -240,7 +240,7 @@ void SendLobbyChatLine(GuestContext& ctx) {
   const uint32_t typed = frame.alloc(kWindowTextSize);
   copy_guest_text(ctx, typed, GetTextWindowText(ctx, 4), kWindowTextSize);
   format_bounded_text(ctx, m + kChatText, kNetMessageReceived - kChatText,
-                      net::image(&NetImageData::player_entry_format, "player-label format"),
+                      image_word(net_image_data().player_entry_format),
                       {static_cast<uint32_t>(GetLocalNetSlot(ctx) + 1), typed});
   SendNetMessage(ctx, kNetAllPlayers, m, kNetMessageSize);
 }

@@ -40,13 +40,10 @@
 
 namespace game::exe {
 
-using lobby::image;
 using lobby::set;
 using lobby::word;
 
 namespace {
-
-using L = LobbyImageData;
 
 constexpr uint32_t kWmPaint = 15;
 constexpr uint32_t kWmSetCursor = 32;
@@ -71,11 +68,11 @@ constexpr KeyAction kKeyActions[12] = {
 constexpr uint32_t kVersionNameRoom = 128;
 constexpr uint32_t kVersionDateRoom = 64;
 
-void start_music(GuestContext& ctx, uint32_t L::*track, const char* what) {
+void start_music(GuestContext& ctx, const uint32_t& track) {
   const int32_t device = GetMusicState(ctx);
   if (device == 1 || device == 2) StopMusic(ctx);
   if (OpenCdDevice(ctx) != 0) {
-    SelectMusicTrack(ctx, image(track, what));
+    SelectMusicTrack(ctx, image_word(track));
     StartMusic(ctx);
   }
 }
@@ -153,98 +150,98 @@ LobbyImageData& lobby_image_data() {
   return data;
 }
 
-GUEST_BODY(SetLobbyFlag1)(GuestContext& ctx) { set(ctx, &L::enter_intro, "intro flag", 1); }
-GUEST_BODY(SetLobbyFlag2)(GuestContext& ctx) { set(ctx, &L::enter_launched, "lobby-launch flag", 1); }
+GUEST_BODY(SetLobbyFlag1)(GuestContext& ctx) { set(ctx, lobby_image_data().enter_intro, 1); }
+GUEST_BODY(SetLobbyFlag2)(GuestContext& ctx) { set(ctx, lobby_image_data().enter_launched, 1); }
 GUEST_BODY(SetLobbyValue)(GuestContext& ctx, int32_t value) {
-  set(ctx, &L::enter_closing, "closing flag", value);
+  set(ctx, lobby_image_data().enter_closing, value);
   ctx.eax = static_cast<uint32_t>(value);
 }
 
 GUEST_BODY(LoadLobbySettings)(GuestContext& ctx, uint32_t buffer) {
-  const uint32_t version_text = net::image(&NetImageData::version_text, "version text");
+  const uint32_t version_text = image_word(net_image_data().version_text);
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kVersionNameRoom);
   const uint32_t date = frame.alloc(kVersionDateRoom);
-  copy_guest_text(ctx, name, image(&L::caption_name_base, "caption name"), kVersionNameRoom);
-  copy_guest_text(ctx, version_text, image(&L::version_text_base, "version text base"), kNetVersionField);
-  const uint32_t suffix = image(&L::version_suffix, "version suffix");
+  copy_guest_text(ctx, name, image_word(lobby_image_data().caption_name_base), kVersionNameRoom);
+  copy_guest_text(ctx, version_text, image_word(lobby_image_data().version_text_base), kNetVersionField);
+  const uint32_t suffix = image_word(lobby_image_data().version_suffix);
   append_guest_text(ctx, name, suffix, kVersionNameRoom);
   append_guest_text(ctx, version_text, suffix, kNetVersionField);
   ctx.write32(kVersionNumber, kVersionNumberValue);
-  format_bounded_text(ctx, date, kVersionDateRoom, image(&L::date_format, "date format"), {5, 12, 98});
+  format_bounded_text(ctx, date, kVersionDateRoom, image_word(lobby_image_data().date_format), {5, 12, 98});
   const std::string language = read_guest_bytes_until_nul(ctx, GetLanguageName(ctx), kFormatRoom);
   const auto& names = lobby_image_data().language_names;
   const auto& suffixes = lobby_image_data().language_suffixes;
   bool matched = false;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == 0 || read_guest_bytes_until_nul(ctx, names[i], kFormatRoom) != language) continue;
-    append_guest_text(ctx, name, suffixes[i], kVersionNameRoom);
-    append_guest_text(ctx, version_text, suffixes[i], kNetVersionField);
+    if (read_guest_bytes_until_nul(ctx, image_word(names[i]), kFormatRoom) != language) continue;
+    const uint32_t suffix = image_word(suffixes[i]);
+    append_guest_text(ctx, name, suffix, kVersionNameRoom);
+    append_guest_text(ctx, version_text, suffix, kNetVersionField);
     matched = true;
   }
   if (!matched) {
-    const uint32_t first = suffixes[0];
-    if (first == 0) recomp::fatal("the session screen's first language suffix has no address in this build");
+    const uint32_t first = image_word(suffixes[0]);
     append_guest_text(ctx, name, first, kVersionNameRoom);
     append_guest_text(ctx, version_text, first, kNetVersionField);
   }
   // The start page passes 512 bytes.
   constexpr uint32_t kCaptionRoom = 512;
-  format_bounded_text(ctx, buffer, kCaptionRoom, image(&L::caption_format, "caption format"), {name, date});
+  format_bounded_text(ctx, buffer, kCaptionRoom, image_word(lobby_image_data().caption_format), {name, date});
   ctx.eax = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, buffer, kCaptionRoom).size());
 }
 
 GUEST_BODY(EnterLobbyScreen)(GuestContext& ctx) {
-  if (LoadTextBank(ctx, 0, image(&L::text_bank_file, "text bank name")) == 0) {
+  if (LoadTextBank(ctx, 0, image_word(lobby_image_data().text_bank_file)) == 0) {
     debug_log(ctx, "EnterLobbyScreen: text bank");
     return 0;
   }
-  if (word(ctx, &L::enter_intro, "intro flag") == 0 && ShowFullScreenPicture(ctx, GetBankText(ctx, 0)) == 0)
+  if (word(ctx, lobby_image_data().enter_intro) == 0 && ShowFullScreenPicture(ctx, GetBankText(ctx, 0)) == 0)
     debug_log(ctx, "EnterLobbyScreen: waiting picture");
   EndMission(ctx);
-  if (LoadMenuScreenResources(ctx, image(&L::resource_name, "resource name")) == 0) {
+  if (LoadMenuScreenResources(ctx, image_word(lobby_image_data().resource_name)) == 0) {
     debug_log(ctx, "EnterLobbyScreen: resources");
     return 0;
   }
-  if (ReadFileToBlock(ctx, BuildDataPath(ctx, 4, image(&L::data_file, "data file")),
-                      image(&L::file_block, "file block")) == 0) {
+  if (ReadFileToBlock(ctx, BuildDataPath(ctx, 4, image_word(lobby_image_data().data_file)),
+                      image_word(lobby_image_data().file_block)) == 0) {
     debug_log(ctx, "EnterLobbyScreen: data file");
     return 0;
   }
-  SetUpTextWindows(ctx, BuildDataPath(ctx, 4, image(&L::text_window_file, "text window file")));
-  set(ctx, &L::provider_list_top, "provider list top", 0);
-  set(ctx, &L::session_list_top, "session list top", 0);
-  set(ctx, &L::mission_list_top, "mission list top", 0);
+  SetUpTextWindows(ctx, BuildDataPath(ctx, 4, image_word(lobby_image_data().text_window_file)));
+  set(ctx, lobby_image_data().provider_list_top, 0);
+  set(ctx, lobby_image_data().session_list_top, 0);
+  set(ctx, lobby_image_data().mission_list_top, 0);
   SetResultScreenArg(ctx, 0);
   SeedRandom(ctx, 1.0);
-  set(ctx, &L::pending_action, "pending action", 1);
+  set(ctx, lobby_image_data().pending_action, 1);
   ResetMouseButtons(ctx);
-  start_music(ctx, &L::music_track, "music track");
+  start_music(ctx, lobby_image_data().music_track);
   SelectTextBank(ctx, 0);
-  if (word(ctx, &L::enter_launched, "lobby-launch flag") != 0) {
-    set(ctx, &L::enter_launched, "lobby-launch flag", 0);
-    set(ctx, &L::enter_intro, "intro flag", 0);
-    set(ctx, &L::enter_closing, "closing flag", 0);
+  if (word(ctx, lobby_image_data().enter_launched) != 0) {
+    set(ctx, lobby_image_data().enter_launched, 0);
+    set(ctx, lobby_image_data().enter_intro, 0);
+    set(ctx, lobby_image_data().enter_closing, 0);
     if (GetDisplayMode(ctx) == kDisplayGlide) call_guest<Cdecl, uint32_t()>(ctx, ctx.read32(kGlideActivateSlot));
     if (IsNetworkGame(ctx) == kNetRoleHost) {
       SetPlayerSlotState(ctx, 0, 1);
       if (SelectFirstPlayerInGame(ctx) == 0) debug_log(ctx, "EnterLobbyScreen: no player");
       const int32_t balance = GetPlayerValue(ctx, GetCurrentPlayer(ctx));
-      set(ctx, &L::pending_balance, "pending balance", balance);
-      set(ctx, &L::start_balance, "start balance", balance);
-      set(ctx, &L::pending_session_value6, "pending value 6", GetSessionValue6(ctx));
-      set(ctx, &L::pending_start_slot, "pending start slot", GetStartSlotValue(ctx));
-      set(ctx, &L::pending_option2, "pending option 2", GetSessionOption2(ctx));
-      set(ctx, &L::pending_option3, "pending option 3", GetSessionOption3IfOff(ctx));
-      set(ctx, &L::pending_network_byte, "pending network byte", GetNetworkByte(ctx));
-      set(ctx, &L::pending_option1, "pending option 1", GetSessionOption1(ctx));
+      set(ctx, lobby_image_data().pending_balance, balance);
+      set(ctx, lobby_image_data().start_balance, balance);
+      set(ctx, lobby_image_data().pending_session_value6, GetSessionValue6(ctx));
+      set(ctx, lobby_image_data().pending_start_slot, GetStartSlotValue(ctx));
+      set(ctx, lobby_image_data().pending_option2, GetSessionOption2(ctx));
+      set(ctx, lobby_image_data().pending_option3, GetSessionOption3IfOff(ctx));
+      set(ctx, lobby_image_data().pending_network_byte, GetNetworkByte(ctx));
+      set(ctx, lobby_image_data().pending_option1, GetSessionOption1(ctx));
       ShowSetupPage(ctx);
     } else {
       ShowPlayerPage(ctx);
     }
-  } else if (word(ctx, &L::enter_intro, "intro flag") != 0) {
+  } else if (word(ctx, lobby_image_data().enter_intro) != 0) {
     ShowIntroPage(ctx);
-  } else if (word(ctx, &L::enter_closing, "closing flag") != 0) {
+  } else if (word(ctx, lobby_image_data().enter_closing) != 0) {
     ShowScrollingTextPage(ctx);
   } else {
     ShowLobbyStartPage(ctx);
@@ -253,7 +250,7 @@ GUEST_BODY(EnterLobbyScreen)(GuestContext& ctx) {
 }
 
 GUEST_BODY(LeaveLobbyScreen)(GuestContext& ctx) {
-  if (FreeMemBlock(ctx, word(ctx, &L::file_block, "file block")) == 0) debug_log(ctx, "LeaveLobbyScreen: block");
+  if (FreeMemBlock(ctx, word(ctx, lobby_image_data().file_block)) == 0) debug_log(ctx, "LeaveLobbyScreen: block");
   if (FreeTextWindows(ctx) == 0) debug_log(ctx, "LeaveLobbyScreen: text windows");
   if (FreeMenuScreenResources(ctx) == 0) debug_log(ctx, "LeaveLobbyScreen: resources");
   if (FreeTextBank(ctx, 0) == 0) debug_log(ctx, "LeaveLobbyScreen: text bank");
@@ -272,7 +269,7 @@ GUEST_BODY(DrawLobbyScreen)(GuestContext& ctx) {
 
 GUEST_BODY(UpdateLobbyScreen)(GuestContext& ctx) {
   ctx.eax = 1;
-  const int32_t page = word(ctx, &L::page, "page");
+  const int32_t page = word(ctx, lobby_image_data().page);
   if (page == kLobbyPlayerPage && PollLobbyNetwork(ctx) != 0) {
     ctx.eax = 1;
     return;
@@ -281,14 +278,14 @@ GUEST_BODY(UpdateLobbyScreen)(GuestContext& ctx) {
     const int32_t n = RefreshNetSessionList(ctx, 0);
     if (FillSessionList(ctx) == 0) debug_log(ctx, "UpdateLobbyScreen: sessions");
     if (RefreshNetSessionList(ctx, 0) != n &&
-        ShowSessionListRows(ctx, word(ctx, &L::session_list_top, "session list top")) == 0)
+        ShowSessionListRows(ctx, word(ctx, lobby_image_data().session_list_top)) == 0)
       debug_log(ctx, "UpdateLobbyScreen: session rows");
   }
   const uint32_t pixels = LockScreen(ctx);
   const int32_t pitch = GetScreenPitch(ctx);
   SetMenuScreenTarget(ctx, pixels);
   ShowMenuBackground(ctx);
-  if (word(ctx, &L::page, "page") == kLobbyClosingPage) DrawScrollingTextPage(ctx, pixels, pitch);
+  if (word(ctx, lobby_image_data().page) == kLobbyClosingPage) DrawScrollingTextPage(ctx, pixels, pitch);
   DrawOptionsPanel(ctx, pixels, pitch);
   DrawOptionsHint(ctx, pixels, pitch, GetFont(ctx, 0));
   DrawEventMessage(ctx, pixels, pitch, 1);
@@ -300,17 +297,17 @@ GUEST_BODY(LobbyScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t cod
                                uint32_t lparam) {
   if (HandleDisplayMessage(ctx, message, wparam, UpdateLobbyScreen.address) != 0) return 1;
   OnMusicNotify(ctx, message, wparam, lparam);
-  const int32_t pending = word(ctx, &L::pending_action, "pending action");
+  const int32_t pending = word(ctx, lobby_image_data().pending_action);
   if (pending == kLobbyActionStart) {
     ctx.write32(kEditLineActive, 0);
     SetCursorVisible(ctx, 1);
-    set(ctx, &L::pending_action, "pending action", 0);
+    set(ctx, lobby_image_data().pending_action, 0);
     BindNetPlayersToGamePlayers(ctx);
     ctx.write32(code, kNextScreenGame);
     return 0;
   }
   if (pending == kLobbyActionStartPage) {
-    set(ctx, &L::pending_action, "pending action", 0);
+    set(ctx, lobby_image_data().pending_action, 0);
     ShowLobbyStartPage(ctx);
     ctx.write32(kEditLineActive, 0);
     SetCursorVisible(ctx, 1);
@@ -318,7 +315,7 @@ GUEST_BODY(LobbyScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t cod
   }
   if (edit_active_window(ctx, message, wparam, lparam) != 0) {
     const int32_t window = GetActiveTextWindow(ctx);
-    if (word(ctx, &L::page, "page") == kLobbyPlayerPage && window == kChatWindow) SendLobbyChatLine(ctx);
+    if (word(ctx, lobby_image_data().page) == kLobbyPlayerPage && window == kChatWindow) SendLobbyChatLine(ctx);
     if (editor_active(ctx) == 0) {
       ReadMousePosition(ctx);
       SetCursorVisible(ctx, 1);

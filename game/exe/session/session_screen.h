@@ -80,9 +80,9 @@ inline constexpr int32_t kScrollFirstText = 161;
 inline constexpr int32_t kScrollLastText = 399;  // the session bank's last text
 inline constexpr int32_t kScrollStartRow = 410;
 
-// The session screen's globals, texts and callbacks whose addresses this
-// build takes from here. An address of 0 is one this build does not know; the
-// routine that needs it stops the run with a message that names it.
+// The session screen's globals, texts, import words and callbacks, found when
+// the program starts (image_table.cpp). A word still 0 when a routine needs
+// it stops the run with a message that names its entry.
 struct LobbyImageData {
   // Globals (int32 unless said otherwise).
   uint32_t enter_intro = 0;      // LobbyEnterIntro
@@ -96,6 +96,7 @@ struct LobbyImageData {
   uint32_t mission_list_top = 0;
   uint32_t setup_valid = 0;      // LobbySetupValid
   uint32_t mission_name = 0;     // LobbyMissionName, a text
+  // The pending set-up of page 10, which the page logic edits.
   uint32_t pending_balance = 0;
   uint32_t start_balance = 0;    // LobbyStartBalance
   uint32_t pending_session_value6 = 0;
@@ -147,7 +148,7 @@ struct LobbyImageData {
   uint32_t find_next_file_slot = 0;
   uint32_t find_close_slot = 0;
 };
-// The table in use; tests and a release description fill it.
+// The table in use; the image data's resolver (or a test) fills it.
 LobbyImageData& lobby_image_data();
 
 // ---- routines: the screen ----

@@ -16,17 +16,13 @@
 
 namespace game::exe {
 
-using lobby::image;
-
 namespace {
-
-using L = LobbyImageData;
 
 constexpr uint32_t kMissionPathRoom = 260;
 
 // The full name of a mission file of directory 9.
 void mission_path(GuestContext& ctx, uint32_t out, uint32_t name) {
-  format_bounded_text(ctx, out, kMissionPathRoom, image(&L::mission_path_format, "mission path format"),
+  format_bounded_text(ctx, out, kMissionPathRoom, image_word(lobby_image_data().mission_path_format),
                       {GetPathEntry(ctx, 9), name});
 }
 
@@ -34,8 +30,8 @@ void mission_path(GuestContext& ctx, uint32_t out, uint32_t name) {
 
 static int32_t PrepareCampaignGameBody(GuestContext& ctx) {
   const bool base = GetGameVariant(ctx) == 0;
-  const uint32_t first = base ? image(&L::base_first_mission, "first mission")
-                              : image(&L::addon_first_mission, "add-on first mission");
+  const uint32_t first = base ? image_word(lobby_image_data().base_first_mission)
+                              : image_word(lobby_image_data().addon_first_mission);
   const int32_t argument = base ? 1 : 0;
   const uint8_t side = base ? 1 : 2;
   GuestFrame frame(ctx);
@@ -54,7 +50,7 @@ static int32_t PrepareCampaignGameBody(GuestContext& ctx) {
 }
 
 static void ApplyChosenMissionDefaultsBody(GuestContext& ctx) {
-  const uint32_t chosen = image(&L::mission_name, "chosen mission name");
+  const uint32_t chosen = image_word(lobby_image_data().mission_name);
   if (ctx.read8(chosen) != 0) {
     GuestFrame frame(ctx);
     const uint32_t path = frame.alloc(kMissionPathRoom);

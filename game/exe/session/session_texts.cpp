@@ -22,12 +22,9 @@
 
 namespace game::exe {
 
-using lobby::image;
 using lobby::word;
 
 namespace {
-
-using L = LobbyImageData;
 
 constexpr uint32_t kTitleRoom = 512;
 constexpr uint32_t kLineRoom = 152;
@@ -108,7 +105,7 @@ int32_t RefreshPlayerPageTexts(GuestContext& ctx) {
   for (int32_t w : {1, 2, 3}) CloseTextWindow(ctx, w);
   const int32_t role = IsNetworkGame(ctx);
   const std::string default_version = read_guest_bytes_until_nul(
-      ctx, net::image(&NetImageData::default_version_text, "default version text"), kNetVersionField);
+      ctx, image_word(net_image_data().default_version_text), kNetVersionField);
   for (int32_t s = 0; s < 4; ++s) {
     guest_fill(ctx, label, 0, kNetNameField);
     if (FormatNetPlayerEntry(ctx, s, label) == 0) continue;
@@ -118,9 +115,9 @@ int32_t RefreshPlayerPageTexts(GuestContext& ctx) {
     guest_fill(ctx, version, 0, kNetVersionField + 8);
     if (GetNetPlayerVersion(ctx, s, number, version) != 0 && ctx.read32(number) != 0 &&
         read_guest_bytes_until_nul(ctx, version, kNetVersionField) != default_version) {
-      append_guest_text(ctx, line, image(&L::version_open, "version opening"), kLineRoom);
+      append_guest_text(ctx, line, image_word(lobby_image_data().version_open), kLineRoom);
       append_guest_text(ctx, line, version, kLineRoom);
-      append_guest_text(ctx, line, image(&L::version_close, "version closing"), kLineRoom);
+      append_guest_text(ctx, line, image_word(lobby_image_data().version_close), kLineRoom);
     }
     bank_text(ctx, 42 + s, line, "RefreshPlayerPageTexts: line");
     if (role == kNetRoleHost && s >= 1) OpenTextWindow(ctx, s);
@@ -129,7 +126,7 @@ int32_t RefreshPlayerPageTexts(GuestContext& ctx) {
     for (int32_t w : {1, 2, 3, 11, 6}) CloseTextWindow(ctx, w);
 
   const bool mission_chosen = ctx.read8(GetMissionFileName(ctx)) != 0;
-  const bool valid = word(ctx, &L::setup_valid, "set-up flag") != 0;
+  const bool valid = word(ctx, lobby_image_data().setup_valid) != 0;
   if (role != kNetRoleJoined && session_players(ctx) >= 2 && mission_chosen && valid && CheckPlayerVersions(ctx) != 0)
     OpenTextWindow(ctx, 11);
   else
@@ -152,7 +149,7 @@ int32_t RefreshPlayerPageTexts(GuestContext& ctx) {
   }
   RecolourMenuItem(ctx, 12, 1, 3, 0, 0);
   bool noted = false;
-  const uint32_t separator = image(&L::note_separator, "note separator");
+  const uint32_t separator = image_word(lobby_image_data().note_separator);
   if (CheckPlayerVersions(ctx) == 0) {
     append_guest_text(ctx, title, separator, kTitleRoom);
     append_bank3(ctx, title, 202);
@@ -195,7 +192,7 @@ int32_t RefreshPlayerPageTexts(GuestContext& ctx) {
     SetMenuItemValue(ctx, 23, option3_switch);
   }
 
-  if (IsMultiSideGame(ctx) != 0) bank_text(ctx, 151, image(&L::multi_side_text, "multi-side text"), "151");
+  if (IsMultiSideGame(ctx) != 0) bank_text(ctx, 151, image_word(lobby_image_data().multi_side_text), "151");
   else bank_number(ctx, 151, GetPlayerValue(ctx, GetCurrentPlayer(ctx)));
   bank_number(ctx, 59, GetSessionValue6(ctx));
   bank_number(ctx, 156, GetStartSlotValue(ctx));
@@ -214,20 +211,20 @@ static int32_t RefreshSetupPageTextsBody(GuestContext& ctx) {
   if (ctx.read8(mission) != 0) {
     GuestFrame frame(ctx);
     const uint32_t path = frame.alloc(kMissionPathRoom);
-    format_bounded_text(ctx, path, kMissionPathRoom, image(&L::mission_record_format, "mission record format"),
+    format_bounded_text(ctx, path, kMissionPathRoom, image_word(lobby_image_data().mission_record_format),
                         {BuildDataPath(ctx, 9, mission)});
     if (ReadMissionRecord(ctx, path) == 0) debug_log(ctx, "RefreshSetupPageTexts: mission");
     take_mission_values(ctx);
   }
-  const int32_t option1 = word(ctx, &L::pending_option1, "pending option 1");
-  const int32_t option2 = word(ctx, &L::pending_option2, "pending option 2");
+  const int32_t option1 = word(ctx, lobby_image_data().pending_option1);
+  const int32_t option2 = word(ctx, lobby_image_data().pending_option2);
   window_bank_text(ctx, 14, option2 != 0 ? 130 : 131);
   if (SelectFirstPlayerInGame(ctx) == 0) debug_log(ctx, "RefreshSetupPageTexts: no player");
-  window_number(ctx, 12, word(ctx, &L::pending_balance, "pending balance"));
-  window_number(ctx, 13, word(ctx, &L::pending_session_value6, "pending value 6"));
-  window_number(ctx, 15, word(ctx, &L::pending_start_slot, "pending start slot"));
-  window_bank_text(ctx, 16, word(ctx, &L::pending_option3, "pending option 3") != 0 ? 140 : 139);
-  window_number(ctx, 17, word(ctx, &L::pending_network_byte, "pending network byte"));
+  window_number(ctx, 12, word(ctx, lobby_image_data().pending_balance));
+  window_number(ctx, 13, word(ctx, lobby_image_data().pending_session_value6));
+  window_number(ctx, 15, word(ctx, lobby_image_data().pending_start_slot));
+  window_bank_text(ctx, 16, word(ctx, lobby_image_data().pending_option3) != 0 ? 140 : 139);
+  window_number(ctx, 17, word(ctx, lobby_image_data().pending_network_byte));
   window_bank_text(ctx, 18, option1 != 0 ? 140 : 139);
 
   const uint32_t mode = GetGameMode(ctx);

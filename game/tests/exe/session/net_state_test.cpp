@@ -131,13 +131,14 @@ TEST_F(NetState, ResultTextsCoverTheListedCodesAndNothingElse) {
   }
 }
 
-TEST_F(NetState, AnUnknownAddressStopsTheRunWithItsName) {
+TEST_F(NetState, AWordLeftZeroStopsTheRunNamingItsEntry) {
   net_image_data().result_texts[5] = 0;
   EXPECT_NE(recomp::testkit::fatal_message([&] { DPlayErrorText(ctx, kNetScratch, 0x88770005u); })
-                .find("result text 5"),
+                .find("net.result_texts[5]"),
             std::string::npos);
   net_image_data().provider_count = 0;
-  EXPECT_NE(recomp::testkit::fatal_message([&] { ResetNetSession(ctx); }).find("provider count"), std::string::npos);
+  EXPECT_NE(recomp::testkit::fatal_message([&] { ResetNetSession(ctx); }).find("net.provider_count"),
+            std::string::npos);
   // Without the player table's address no slot holds a player.
   put_player(0, 0x100, "Ann");
   net_image_data().player_table = 0;
