@@ -191,7 +191,6 @@ void add_scene_rows(std::vector<ImageEntry>& rows) {
   // ---- the animated sequences ----
   add("sequences.frame_block_name", IMAGE_FIELD(sequence_image_data, frame_block_name),
       rule::own_text("sequence frame buffer"));
-  // (source_file: nothing reads it.)
 
   // PlayAttackEffect runs its stages in order: the headline, the camera, the
   // scan of the targets with its switch over the four kinds, the sounds with
@@ -206,16 +205,17 @@ void add_scene_rows(std::vector<ImageEntry>& rows) {
       switch_table(attack, 2, 4 * kAttackLaunchBodies + kAttackLaunchClasses));
   add("sequences.impact_cases", IMAGE_FIELD(sequence_image_data, impact_cases),
       switch_table(attack, 3, 4 * kAttackImpactEntries + kAttackImpactClasses));
-  // wsprintfA writes the headline, then the labels of kinds 0 to 3 in the
-  // order of their bodies (kind 1: bank text 19, else the fixed text), then
+  // wsprintfA writes every text of the routine: the headline or else the
+  // empty text, then the labels of kinds 0 to 3 in the order of their bodies
+  // (kind 1: bank text 19, else the fixed text; kind 3: the empty text), then
   // the class sound's file name.
   add("sequences.headline_format", IMAGE_FIELD(sequence_image_data, headline_format),
       format(wsprintf(attack, {}, 0), "ssds"));
-  add("sequences.kind_one_label", IMAGE_FIELD(sequence_image_data, kind_one_label), text(wsprintf(attack, {}, 3)));
+  add("sequences.kind_one_label", IMAGE_FIELD(sequence_image_data, kind_one_label), text(wsprintf(attack, {}, 4)));
   add("sequences.label_number_format", IMAGE_FIELD(sequence_image_data, label_number_format),
-      format(wsprintf(attack, {}, 4), "d"));
+      format(wsprintf(attack, {}, 5), "d"));
   add("sequences.class_sound_format", IMAGE_FIELD(sequence_image_data, class_sound_format),
-      format(wsprintf(attack, {}, 6), "s"));
+      format(wsprintf(attack, {}, 7), "s"));
   // BuildDataPath joins directory 8 to the class sound's name, then to the
   // extra sounds A, B and C in their bodies' order, the voice and the sound
   // of the first state-5 target.
@@ -233,9 +233,9 @@ void add_scene_rows(std::vector<ImageEntry>& rows) {
   // third call of SpawnModelsKind15And11FromUnit (after row 10 and its own
   // first) with the second launch point.
   add("sequences.launch_point_names[0]", IMAGE_ARRAY(sequence_image_data, launch_point_names),
-      text(call_to(attack, {}, SpawnParticlesFromUnit.address, 0, 5)), 0);
+      text(call_to(attack, {}, SpawnParticlesFromUnit.address, 0, 7)), 0);
   add("sequences.launch_point_names[1]", IMAGE_ARRAY(sequence_image_data, launch_point_names),
-      text(call_to(attack, {}, SpawnModelsKind15And11FromUnit.address, 2, 5)), 1);
+      text(call_to(attack, {}, SpawnModelsKind15And11FromUnit.address, 2, 7)), 1);
   add("sequences.summoned_unit_name", IMAGE_FIELD(sequence_image_data, summoned_unit_name),
       text(call_to(attack, {}, PlaceUnitNear.address, 0, 3)));
 }

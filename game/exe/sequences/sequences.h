@@ -77,7 +77,6 @@ inline constexpr uint32_t kStepFrameButtonIndex = 0x40bd68u;
 // Texts and tables of the game's image, found in the user's copy when the
 // program starts (image_table.cpp); read them through image_word().
 struct SequenceImageData {
-  uint32_t source_file = 0;        // the debug logger's source-file text
   uint32_t frame_block_name = 0;   // memory-block name of the frame buffer
   // Jump tables: the target kind of the marks 90..93 (four bodies, kinds
   // 0..3 in code order); the extra sound of the classes 0..44 (four bodies:
