@@ -2,6 +2,7 @@
 // idle animations of the units that stand on the map.
 #include <string>
 
+#include "exe/common/image_data.h"
 #include "exe/common/jump_cases.h"
 #include "exe/display/options.h"
 #include "exe/effects/effects.h"
@@ -38,10 +39,8 @@ void add_to_heading(GuestContext& ctx, uint32_t record, int32_t step) {
 
 // The kind behaviours of the decorations, in the order of their bodies.
 void animate_decoration(GuestContext& ctx, uint32_t record, uint8_t kind) {
-  const uint32_t body =
-      jump_case_in_code_order<kDecorationKinds>(ctx, scene_image(&SceneImageData::decoration_kind_table,
-                                                                 "decoration-kind table"),
-                                                kind - 1u, DrawSceneObjects.address, 4, 4);
+  const uint32_t body = jump_case_in_code_order<kDecorationKinds>(
+      ctx, image_word(scene_image_data().decoration_kind_table), kind - 1u, DrawSceneObjects.address, 4, 4);
   switch (body) {
     case 0:  // spin
       add_to_heading(ctx, record, 51);
@@ -76,16 +75,14 @@ void update_group(GuestContext& ctx) {
 GUEST_BODY(DrawSceneObjects)(GuestContext& ctx, int32_t animate) {
   LockCamera(ctx);
   const bool idle_mission =
-      guest_texts_equal(ctx, GetMissionFileName(ctx),
-                        scene_image(&SceneImageData::idle_mission_name, "idle-animation mission name"), 0x10000);
+      guest_texts_equal(ctx, GetMissionFileName(ctx), image_word(scene_image_data().idle_mission_name), 0x10000);
   const int32_t first_type = idle_mission ? kIdleUnitType : -1;
   for (int32_t slot : kIdleSlots) StepIdleModel(ctx, slot, slot == 1 ? first_type : -1);
 
   GuestFrame frame(ctx);
   const uint32_t eye = frame.alloc(12);
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
-  const int32_t sensed_model =
-      FindEngineResource(ctx, scene_image(&SceneImageData::sensed_marker_name, "marker model name"));
+  const int32_t sensed_model = FindEngineResource(ctx, image_word(scene_image_data().sensed_marker_name));
   if (sensed_model == -1) {
     debug_log(ctx, "draw: no marker model");
     return 0;
@@ -99,8 +96,8 @@ GUEST_BODY(DrawSceneObjects)(GuestContext& ctx, int32_t animate) {
   ctx.write16(kBackdrop + kObjectAngle1, 0);
   ctx.write16(kBackdrop + kObjectAngle2, 0);
   ctx.write16(kBackdrop + kObjectAngle3, 0);
-  ctx.write32(kBackdrop + kObjectHandle, static_cast<uint32_t>(FindEngineResource(
-                                             ctx, scene_image(&SceneImageData::backdrop_name, "backdrop name"))));
+  ctx.write32(kBackdrop + kObjectHandle,
+              static_cast<uint32_t>(FindEngineResource(ctx, image_word(scene_image_data().backdrop_name))));
   RenderObjectTree(ctx, kBackdrop);
 
   if (ctx.read_i32(eye + 8) < kCameraHeightCut) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/image_data.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
@@ -82,7 +83,7 @@ int32_t ReadSceneObjectTag(GuestContext& ctx, uint32_t name, uint32_t tag) {
   const uint32_t tail = frame.alloc(kTagExtensionLength + 1);
   guest_copy(ctx, tail, name + static_cast<uint32_t>(text.size()) - kTagExtensionLength, kTagExtensionLength + 1);
   call_guest<Cdecl, TextCaseFn>(ctx, ctx.read32(kTextCaseSlot), tail);
-  const uint32_t extension = scene_image(&SceneImageData::object_file_extension, "object-file extension");
+  const uint32_t extension = image_word(scene_image_data().object_file_extension);
   if (!guest_texts_equal(ctx, tail, extension, kNameLimit)) {
     ctx.write8(tag, kUntagged);
     ctx.write8(tag + 1, kUntagged);
@@ -113,13 +114,10 @@ int32_t FindSceneObjectResource(GuestContext& ctx, uint32_t lead, uint32_t tag, 
   const uint32_t name = frame.alloc(kNameBufferSize);
   bool fits;
   if (number >= kSharedTagFirst && number <= kSharedTagLast) {
-    fits = format_name<Wsprintf1Fn>(ctx, name,
-                                    scene_image(&SceneImageData::shared_object_format, "shared-object format"),
-                                    number);
+    fits = format_name<Wsprintf1Fn>(ctx, name, image_word(scene_image_data().shared_object_format), number);
   } else {
-    fits = format_name<Wsprintf4Fn>(
-        ctx, name, scene_image(&SceneImageData::mission_object_format, "mission-object format"), lead, number,
-        tag_char, GetMissionRecordTextC(ctx));
+    fits = format_name<Wsprintf4Fn>(ctx, name, image_word(scene_image_data().mission_object_format), lead, number,
+                                    tag_char, GetMissionRecordTextC(ctx));
   }
   if (!fits) {
     debug_log(ctx, "scene object: rebuilt name too long");
@@ -143,10 +141,9 @@ namespace {
 int32_t parse_file_objects(GuestContext& ctx, uint32_t text) {
   GuestFrame frame(ctx);
   const uint32_t delimiters = frame.alloc(kDelimiterRoom);
-  copy_guest_text(ctx, delimiters, scene_image(&SceneImageData::file_object_delimiters, "object-file delimiters"),
-                  kDelimiterRoom);
-  const uint32_t end_keyword = scene_image(&SceneImageData::file_object_end, "object-file end keyword");
-  const uint32_t entry_keyword = scene_image(&SceneImageData::file_object_entry, "object-file entry keyword");
+  copy_guest_text(ctx, delimiters, image_word(scene_image_data().file_object_delimiters), kDelimiterRoom);
+  const uint32_t end_keyword = image_word(scene_image_data().file_object_end);
+  const uint32_t entry_keyword = image_word(scene_image_data().file_object_entry);
   const uint32_t name = frame.alloc(kFileNameBuffer);
   const uint32_t strtok = ctx.read32(kStrtokSlot);
   auto next = [&] { return call_guest<Cdecl, StrtokFn>(ctx, strtok, 0u, delimiters); };
@@ -205,8 +202,7 @@ int32_t LoadFileObjects(GuestContext& ctx, uint32_t file_name) {
   }
   const uint32_t bytes = ctx.read32(size);
   if (bytes == 0xffffffffu ||
-      AllocMemBlock(ctx, block, bytes + 1,
-                    scene_image(&SceneImageData::file_object_block_name, "object-file block name")) == 0) {
+      AllocMemBlock(ctx, block, bytes + 1, image_word(scene_image_data().file_object_block_name)) == 0) {
     debug_log(ctx, "object file: no memory");
     CloseFileHandle(ctx, file);
     return 0;

@@ -1,5 +1,6 @@
 // The unit instances (one 3D instance per unit on the map) and the model
 // slots that hold the animated models units wear for a while.
+#include "exe/common/image_data.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
@@ -28,7 +29,7 @@ constexpr int32_t kCountdownRange = 200;
 }  // namespace
 
 uint32_t model_slot(int32_t n) {
-  return scene_image(&SceneImageData::model_slots, "model-slot table") + kModelSlotSize * static_cast<uint32_t>(n);
+  return image_word(scene_image_data().model_slots) + kModelSlotSize * static_cast<uint32_t>(n);
 }
 
 // ---- instances ----

@@ -8,9 +8,6 @@
 
 namespace game::exe {
 
-// The address of a text or table of the game's image; stops the run when this
-// build does not know it.
-uint32_t scene_image(uint32_t SceneImageData::*field, const char* what);
 // The engine's value B of a resource.
 int32_t resource_value_b(recomp::GuestContext& ctx, int32_t handle);
 // strncmp over at most `limit` bytes of two guest texts: equal or not.

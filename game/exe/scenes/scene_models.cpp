@@ -1,6 +1,7 @@
 // Creating a unit's 3D instance, and the animated models units wear while they
 // move, attack or are shown in the mission flyover.
 #include "exe/common/guest_text.h"
+#include "exe/common/image_data.h"
 #include "exe/common/jump_cases.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/objects_decl.h"
@@ -30,18 +31,16 @@ enum class Setup { kLoopingMove, kTimed, kRandomPhase, kNone };
 // with the switch's default (no name) after them.
 NameSource name_source(GuestContext& ctx, uint32_t kind) {
   if (kind >= static_cast<uint32_t>(kModelKinds)) return NameSource::kNone;
-  const uint32_t body = jump_case_in_code_order<kModelKinds>(
-      ctx, scene_image(&SceneImageData::model_name_table, "model-name kind table"), kind, CreateUnitModel.address, 1,
-      5);
+  const uint32_t body = jump_case_in_code_order<kModelKinds>(ctx, image_word(scene_image_data().model_name_table), kind,
+                                                             CreateUnitModel.address, 1, 5);
   return body > 3 ? NameSource::kNone : static_cast<NameSource>(body);
 }
 
 // The set-up of a kind: looping move, timed one-shot, looping random phase,
 // then the end of the switch (no set-up).
 Setup setup_of(GuestContext& ctx, uint32_t kind) {
-  const uint32_t body = jump_case_in_code_order<kModelKinds>(
-      ctx, scene_image(&SceneImageData::model_setup_table, "model set-up kind table"), kind, CreateUnitModel.address,
-      1, 4);
+  const uint32_t body = jump_case_in_code_order<kModelKinds>(ctx, image_word(scene_image_data().model_setup_table),
+                                                             kind, CreateUnitModel.address, 1, 4);
   return body > 2 ? Setup::kNone : static_cast<Setup>(body);
 }
 
@@ -112,7 +111,7 @@ GUEST_BODY(CreateInstance)(GuestContext& ctx, uint32_t unit, int32_t x, int32_t 
     drop_reference(ctx, template_object);
     return id;
   }
-  SetInterfaceFlag(ctx, object, scene_image(&SceneImageData::instance_interface_name, "instance interface name"), 1);
+  SetInterfaceFlag(ctx, object, image_word(scene_image_data().instance_interface_name), 1);
   ctx.write32(record + kInstanceObject, object);
   SetObjectTranslation(ctx, object, x, y, static_cast<int32_t>(static_cast<uint32_t>(z) + kRaisedZ));
   SetObjectTransform(ctx, object, static_cast<int16_t>(angle1), static_cast<int16_t>(angle2),
@@ -121,8 +120,8 @@ GUEST_BODY(CreateInstance)(GuestContext& ctx, uint32_t unit, int32_t x, int32_t 
   ctx.write32(record + kInstancePart, 0);
   uint32_t part;
   {
-    ScopedToolkitString p(ctx, scene_image(&SceneImageData::part_text_p, "part text P"));
-    ScopedToolkitString q(ctx, scene_image(&SceneImageData::part_text_q, "part text Q"));
+    ScopedToolkitString p(ctx, image_word(scene_image_data().part_text_p));
+    ScopedToolkitString q(ctx, image_word(scene_image_data().part_text_q));
     part = CastObjectPartA(ctx, object, q.address(), p.address(), kPartKind);
   }
   ctx.write32(record + kInstancePart, part);
@@ -164,8 +163,7 @@ GUEST_BODY(CreateUnitModel)(GuestContext& ctx, int32_t slot_number, uint32_t uni
       named = GetTypeDataNameD(ctx, unit, name);
       break;
     case NameSource::kFixed:
-      copy_guest_text(ctx, name, scene_image(&SceneImageData::fixed_model_name, "fixed model name"),
-                      kModelSlotNameSize);
+      copy_guest_text(ctx, name, image_word(scene_image_data().fixed_model_name), kModelSlotNameSize);
       named = 1;
       break;
     case NameSource::kNone:
@@ -227,10 +225,9 @@ GUEST_BODY(CreateUnitModel)(GuestContext& ctx, int32_t slot_number, uint32_t uni
       }
       case Setup::kTimed: {
         PlaybackSetRate(ctx, playback, 6.0f);
-        const double scale = ctx.read_f32(scene_image(&SceneImageData::play_length_scale, "play-length scale"));
+        const double scale = ctx.read_f32(image_word(scene_image_data().play_length_scale));
         ctx.write_f32(slot + kModelSlotLength, static_cast<float>(PlaybackGetLength(ctx, playback) * scale));
-        ScopedToolkitString handler(ctx,
-                                    scene_image(&SceneImageData::playback_handler_name, "playback handler name"));
+        ScopedToolkitString handler(ctx, image_word(scene_image_data().playback_handler_name));
         AddPlaybackHandler(ctx, controller, handler.address());
         break;
       }

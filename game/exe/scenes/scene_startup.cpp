@@ -1,7 +1,6 @@
 // Start-up and shutdown of the scene tables, the object and model data files
 // of the loaded-object list, and the release of a unit's model.
-#include <string>
-
+#include "exe/common/image_data.h"
 #include "exe/effects/effects.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
@@ -10,7 +9,6 @@
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/units.h"
-#include "sys/fatal.h"
 
 namespace game::exe {
 
@@ -61,16 +59,15 @@ uint32_t construct_object_list(GuestContext& ctx, GuestFrame& frame) {
   return list;
 }
 
-int32_t load_data_file(GuestContext& ctx, uint32_t name, uint32_t SceneImageData::*folder,
-                       uint32_t SceneImageData::*pattern, const char* what) {
+int32_t load_data_file(GuestContext& ctx, uint32_t name, const uint32_t& folder, const uint32_t& pattern) {
   GuestFrame frame(ctx);
   const uint32_t path = frame.alloc(kPathBufferSize);
   {
-    const uint32_t folder_path = BuildDataPath(ctx, kDataFileDirectory, scene_image(folder, what));
+    const uint32_t folder_path = BuildDataPath(ctx, kDataFileDirectory, image_word(folder));
     GuestFrame scratch_frame(ctx);
     const uint32_t scratch = scratch_frame.alloc(kFormatScratch);
     const uint32_t length = call_guest<Cdecl, Wsprintf2Fn>(ctx, ctx.read32(kWsprintfASlot), scratch,
-                                                           scene_image(pattern, what), folder_path, name);
+                                                           image_word(pattern), folder_path, name);
     if (length >= kPathBufferSize) {
       debug_log(ctx, "data file: path too long", name);
       return 0;
@@ -105,13 +102,11 @@ void DestroyObjectList(GuestContext& ctx, uint32_t list) {
 }
 
 int32_t LoadObjectDataFile(GuestContext& ctx, uint32_t name) {
-  return load_data_file(ctx, name, &SceneImageData::object_folder_name, &SceneImageData::object_file_pattern,
-                        "object data folder");
+  return load_data_file(ctx, name, scene_image_data().object_folder_name, scene_image_data().object_file_pattern);
 }
 
 int32_t LoadModelDataFile(GuestContext& ctx, uint32_t name) {
-  return load_data_file(ctx, name, &SceneImageData::model_folder_name, &SceneImageData::model_file_pattern,
-                        "model data folder");
+  return load_data_file(ctx, name, scene_image_data().model_folder_name, scene_image_data().model_file_pattern);
 }
 
 int32_t UnloadModelObject(GuestContext& ctx, uint32_t name) {
@@ -141,8 +136,7 @@ int32_t UnloadModelObject(GuestContext& ctx, uint32_t name) {
 int32_t PreloadObjectDataFiles(GuestContext& ctx) {
   const auto& names = scene_image_data().preload_names;
   for (int item = 1; item <= static_cast<int>(names.size()); ++item) {
-    const uint32_t name = names[static_cast<size_t>(item - 1)];
-    if (name == 0) fatal("the address of the game's preload name " + std::to_string(item) + " is not known to this build");
+    const uint32_t name = image_word(names[static_cast<size_t>(item - 1)]);
     const bool model = is_model_item(item);
     if ((model ? LoadModelDataFile(ctx, name) : LoadObjectDataFile(ctx, name)) == 0)
       debug_log(ctx, model ? "preload: model file empty" : "preload: object file empty", item);
@@ -204,7 +198,7 @@ GUEST_BODY(InitGameData)(GuestContext& ctx) {
     return 0;
   }
   {
-    ScopedToolkitString name(ctx, scene_image(&SceneImageData::instance_group_name, "instance group name"));
+    ScopedToolkitString name(ctx, image_word(scene_image_data().instance_group_name));
     ctx.write32(kInstanceGroup, call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kLibraryRootPointer),
                                                                            kRootFindObjectSlot, name.address()));
   }
@@ -222,7 +216,7 @@ GUEST_BODY(InitGameData)(GuestContext& ctx) {
       {kDecorationBlock, kDecorationTable, kDecorationBlockBytes, &SceneImageData::decoration_block_name},
   };
   for (const Table& t : tables) {
-    if (AllocMemBlock(ctx, t.block, t.bytes, scene_image(t.name, "table block name")) == 0) {
+    if (AllocMemBlock(ctx, t.block, t.bytes, image_word(scene_image_data().*t.name)) == 0) {
       debug_log(ctx, "start-up: no memory for a table");
       return 0;
     }

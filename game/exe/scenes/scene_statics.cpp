@@ -2,6 +2,7 @@
 // reporter, the toolkit message handler that shows every reported error in a
 // Yes/No message box.
 #include "cpu/dispatch.h"
+#include "exe/common/image_data.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/lists.h"
 #include "exe/scenes/scene_internal.h"
@@ -76,8 +77,8 @@ void DestroyLoadedObjectList(GuestContext& ctx) { DestroyObjectList(ctx, kLoaded
 // ---- the error box reporter ----
 
 void ConstructErrorBoxReporter(GuestContext& ctx) {
-  const uint32_t self = scene_image(&SceneImageData::error_box_reporter, "error box reporter");
-  const uint32_t table = scene_image(&SceneImageData::error_box_reporter_table, "error box reporter class table");
+  const uint32_t self = image_word(scene_image_data().error_box_reporter);
+  const uint32_t table = image_word(scene_image_data().error_box_reporter_table);
   bind_slot(ctx, table, kDeletingDestructorSlot, &emulated<Thiscall, DeleteErrorBoxReporter>);
   bind_slot(ctx, table, kHandleMessageSlot, &emulated<Thiscall, ReportError>);
   call_guest<Thiscall, uint32_t(uint32_t)>(ctx, kConstructMessageHandler, self);
@@ -102,7 +103,7 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
   {
     GuestFrame line_frame(ctx);
     const uint32_t line = line_frame.alloc(tk::kStringSize);
-    tk::construct_string(ctx, line, scene_image(&SceneImageData::error_box_line, "error box line"));
+    tk::construct_string(ctx, line, image_word(scene_image_data().error_box_line));
     tk::append_string(ctx, text, line);
     tk::destroy_string(ctx, line);
   }
@@ -117,7 +118,7 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
   const uint32_t body = copy_string_text(ctx, text);
   uint32_t style = kMbYesNo | kMbSetForeground;
   if (code >= 0 && code < kErrorStyles)
-    style |= ctx.read32(scene_image(&SceneImageData::error_box_styles, "error box styles") + 4u * static_cast<uint32_t>(code));
+    style |= ctx.read32(image_word(scene_image_data().error_box_styles) + 4u * static_cast<uint32_t>(code));
   const uint32_t owner = call_guest<Stdcall, uint32_t()>(ctx, import_slot_address(ctx, "user32.dll", "GetActiveWindow"));
   const auto answer = static_cast<int32_t>(call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
       ctx, ctx.read32(kMessageBoxASlot), owner, body, title, style));

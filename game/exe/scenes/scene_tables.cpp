@@ -2,13 +2,11 @@
 // map-decoration tables, the hover markers and the extra object.
 #include "exe/scenes/scene_tables.h"
 
-#include <string>
-
+#include "exe/common/image_data.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/shell/memory_blocks.h"
-#include "sys/fatal.h"
 
 namespace game::exe {
 
@@ -41,12 +39,6 @@ void place_header(GuestContext& ctx, uint32_t record, int32_t x, int32_t y, int3
 SceneImageData& scene_image_data() {
   static SceneImageData data;
   return data;
-}
-
-uint32_t scene_image(uint32_t SceneImageData::*field, const char* what) {
-  const uint32_t address = scene_image_data().*field;
-  if (address == 0) fatal(std::string("the address of the game's ") + what + " is not known to this build");
-  return address;
 }
 
 int32_t resource_value_b(GuestContext& ctx, int32_t handle) {
@@ -299,7 +291,7 @@ GUEST_BODY(ClearMapDecorations)(GuestContext& ctx) {
 // ---- hover markers and the extra object ----
 
 GUEST_BODY(PlaceHoverMarkers)(GuestContext& ctx, int32_t x, int32_t y, int32_t z) {
-  const uint32_t name = scene_image(&SceneImageData::marker_name, "hover-marker name");
+  const uint32_t name = image_word(scene_image_data().marker_name);
   for (int32_t k = 0; k < kRingMarkers; ++k) {
     const uint32_t marker = kHoverMarkers + kObjectHeaderSize * static_cast<uint32_t>(k);
     ctx.write32(marker + kObjectHandle, static_cast<uint32_t>(FindEngineResource(ctx, name)));

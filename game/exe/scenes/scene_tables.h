@@ -127,10 +127,10 @@ inline constexpr uint32_t kSceneSectionBytes =
 
 // Fixed data of the game's image that these tables use.
 inline constexpr uint32_t kFileObjectNameFormat = 0x4c058cu;  // engine text C, object-set name
+inline constexpr uint32_t kInstanceGroupName = 0x4c0020u;     // the library root's name of the instance group
 
-// Texts and tables of the game's image whose addresses this build takes from
-// here. An address of 0 is one this build does not know; the routine that
-// needs it stops the run with a message that names it.
+// Texts, tables and statics of the game's image, found in the user's copy
+// when the program starts (image_table.cpp); read them through image_word().
 struct SceneImageData {
   uint32_t marker_name = 0;             // hover-marker resource name
   uint32_t sensed_marker_name = 0;      // marker model of sensed instances
@@ -149,7 +149,7 @@ struct SceneImageData {
   uint32_t file_block_name = 0;
   uint32_t cell_block_name = 0;
   uint32_t decoration_block_name = 0;
-  uint32_t instance_group_name = 0x4c0020u;  // the library root's name of the instance group
+  uint32_t instance_group_name = kInstanceGroupName;
   // Statics of the module: the 20 model slots.
   uint32_t model_slots = 0;
   // The object and model data files: folder names and wsprintfA patterns
@@ -178,7 +178,7 @@ struct SceneImageData {
   uint32_t error_box_line = 0;
   uint32_t error_box_styles = 0;
 };
-// The table in use; tests and a release description fill it.
+// The table in use; the start-up's resolve and tests fill it.
 SceneImageData& scene_image_data();
 
 // ---- routines: accessors ----

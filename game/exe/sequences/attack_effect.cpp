@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/image_data.h"
 #include "exe/common/jump_cases.h"
 #include "exe/display/options.h"
 #include "exe/effects/effects.h"
@@ -14,11 +15,11 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/sequences/attack_internal.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/unit_sequences.h"
-#include "exe/sequences/sequence_scenes.h"
-#include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
+#include "exe/session/session_screen.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"
@@ -26,7 +27,6 @@
 #include "exe/turns/network_text.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
-#include "sys/fatal.h"
 
 namespace game::exe::attack {
 
@@ -115,7 +115,7 @@ void play_attack_animation(GuestContext& ctx, AttackContext& a) {
 
 void make_headline(GuestContext& ctx, const AttackContext& a, int32_t number) {
   if (number >= 1 && a.acting_unit != 0 && ctx.read8(a.acting_unit + kUnitOwner) != kNoPlayer) {
-    const uint32_t format = sequence_image(&SequenceImageData::headline_format, "headline format");
+    const uint32_t format = image_word(sequence_image_data().headline_format);
     const uint32_t before = GetBankText(ctx, 17);
     const uint32_t after = GetBankText(ctx, 18);
     format_bounded_text(ctx, kSequenceHeadlineText, kSequenceHeadlineSize, format,
@@ -177,7 +177,7 @@ bool cinematic_camera(GuestContext& ctx, const AttackContext& a) {
                     static_cast<int32_t>(ctx.read8(a.acting_unit + kUnitOwner)) == GetLocalGamePlayer(ctx);
   } else {
     const double r = RandomReal(ctx, 0, 10);
-    attacker_view = !(r < ctx.read_f64(sequence_image(&SequenceImageData::view_threshold, "view threshold")));
+    attacker_view = !(r < ctx.read_f64(image_word(sequence_image_data().view_threshold)));
   }
   const uint32_t target_unit = unit_on(ctx, a.target_cell);
   if (target_unit == 0) {
@@ -373,8 +373,8 @@ bool scan_targets(GuestContext& ctx, AttackContext& a) {
       return false;
     }
     const uint32_t text = kAttackLabelText + kAttackLabelTextSize * n;
-    const uint32_t kind = selected_body(ctx, sequence_image(&SequenceImageData::kind_cases, "target-kind table"),
-                                        mark - kFirstMark, 4, PlayAttackEffect.address);
+    const uint32_t kind = selected_body(ctx, image_word(sequence_image_data().kind_cases), mark - kFirstMark, 4,
+                                        PlayAttackEffect.address);
     uint8_t state = 0;
     switch (kind) {
       case 0:
@@ -383,16 +383,14 @@ bool scan_targets(GuestContext& ctx, AttackContext& a) {
         break;
       case 1: {
         const bool own_text = ctx.read8(unit + kUnitOrderCode) == 5 && a.attack_class == 45;
-        const uint32_t label = own_text ? GetBankText(ctx, 19)
-                                        : sequence_image(&SequenceImageData::kind_one_label, "kind-1 label");
+        const uint32_t label = own_text ? GetBankText(ctx, 19) : image_word(sequence_image_data().kind_one_label);
         copy_guest_text(ctx, text, label, kAttackLabelTextSize);
         state = 1;
         a.result_level = std::max(a.result_level, 1);
         break;
       }
       case 2:
-        format_bounded_text(ctx, text, kAttackLabelTextSize,
-                            sequence_image(&SequenceImageData::label_number_format, "label number format"),
+        format_bounded_text(ctx, text, kAttackLabelTextSize, image_word(sequence_image_data().label_number_format),
                             {ctx.read8(cell + kCellReachMark)});
         state = unit_type_byte(ctx, unit, kTypeKind) == 2 ? 4 : 2;
         a.result_level = std::max(a.result_level, 2);
@@ -420,8 +418,7 @@ void load_sounds(GuestContext& ctx, AttackContext& a) {
 
   if (a.attack_class >= 0 && a.attack_class < kUnitClassCount) {
     const uint32_t record = kUnitClassTable + kUnitClassSize * static_cast<uint32_t>(a.attack_class);
-    format_bounded_text(ctx, name, kFileNameSize,
-                        sequence_image(&SequenceImageData::class_sound_format, "class sound format"), {record + 37});
+    format_bounded_text(ctx, name, kFileNameSize, image_word(sequence_image_data().class_sound_format), {record + 37});
     load_sound(ctx, a, kClassSound, name, a.attack_class, "PlayAttackEffect: class sound");
   } else {
     log_failure(ctx, "PlayAttackEffect: attack class out of range");
@@ -429,14 +426,13 @@ void load_sounds(GuestContext& ctx, AttackContext& a) {
 
   ctx.write32(a.sounds + kExtraSound, 0xFFFFFFFFu);
   if (static_cast<uint32_t>(a.attack_class) < kAttackExtraSoundClasses) {
-    const uint32_t index = sequence_image(&SequenceImageData::extra_sound_index, "extra-sound table");
+    const uint32_t cases = image_word(sequence_image_data().extra_sound_cases);
     const uint32_t body =
-        selected_body(ctx, sequence_image(&SequenceImageData::extra_sound_cases, "extra-sound table"),
-                      ctx.read8(index + static_cast<uint32_t>(a.attack_class)), 4, PlayAttackEffect.address);
+        selected_body(ctx, cases, ctx.read8(switch_byte_table(cases, 4) + static_cast<uint32_t>(a.attack_class)), 4,
+                      PlayAttackEffect.address);
     static constexpr int32_t kExtraLevels[3] = {80, 81, 95};
     if (body < 3) {
-      const uint32_t sound_name = sequence_image_data().extra_sound_names[body];
-      if (sound_name == 0) fatal("the address of the game's extra sound name is not known to this build");
+      const uint32_t sound_name = image_word(sequence_image_data().extra_sound_names[body]);
       copy_guest_text(ctx, name, sound_name, kFileNameSize);
       load_sound(ctx, a, kExtraSound, name, kExtraLevels[body], "PlayAttackEffect: extra sound");
     }
@@ -449,8 +445,7 @@ void load_sounds(GuestContext& ctx, AttackContext& a) {
   const Voice voice = choose_voice(ctx, a.result_level, unit_type_byte(ctx, unit, kTypeKind));
   const uint8_t type = ctx.read8(unit + kUnitTypeIndex);
   if (voice.name == 0 || type == 22 || type == 25 || type == 26) return;
-  const uint32_t voice_name = sequence_image_data().voice_names[voice.name - 1];
-  if (voice_name == 0) fatal("the address of the game's voice name is not known to this build");
+  const uint32_t voice_name = image_word(sequence_image_data().voice_names[static_cast<size_t>(voice.name - 1)]);
   copy_guest_text(ctx, name, voice_name, kFileNameSize);
   load_sound(ctx, a, kVoiceSound, name, voice.level, "PlayAttackEffect: voice");
 }

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "sys/fatal.h"
-
+#include "exe/common/image_data.h"
 #include "exe/display/options.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
@@ -40,11 +39,7 @@ int32_t spawn_with(GuestContext& ctx, uint32_t address, A... args) {
   return call_guest<Cdecl, int32_t(Dword<A>...)>(ctx, address, static_cast<uint32_t>(args)...);
 }
 
-uint32_t launch_point(int n) {
-  const uint32_t name = sequence_image_data().launch_point_names[n];
-  if (name == 0) fatal("the address of the game's launch-point name is not known to this build");
-  return name;
-}
+uint32_t launch_point(int n) { return image_word(sequence_image_data().launch_point_names[static_cast<size_t>(n)]); }
 
 // ---- launch bodies, rows 1..26 ----
 
@@ -208,7 +203,7 @@ bool impact_entry(GuestContext& ctx, AttackContext& a, uint32_t entry) {
     case 7: {
       GuestFrame frame(ctx);
       const uint32_t id = frame.alloc(4);
-      const uint32_t name = sequence_image(&SequenceImageData::summoned_unit_name, "summoned unit name");
+      const uint32_t name = image_word(sequence_image_data().summoned_unit_name);
       PlaceUnitNear(ctx, GetCurrentPlayer(ctx), kSummonedType, name, 0, 0, tx, ty, 0, id);
       logged(ctx, SpawnParticlesKind9AtCell(ctx, tx, ty), what);
       if (RecomputeUnitVisibility(ctx, GetCurrentPlayer(ctx)) == 0) {
@@ -340,7 +335,7 @@ bool state_five(GuestContext& ctx, AttackContext& a, uint32_t x, uint32_t y) {
     logged(ctx, SpawnModelsKind3AtCell(ctx, x, y, 2u * ctx.read8(unit + kUnitReadiness)), what);
     logged(ctx, SpawnParticlesKind50AtCell(ctx, x, y, 0), what);
     if (a.sound(ctx, kTargetSound) == -1) {
-      const uint32_t name = sequence_image(&SequenceImageData::target_sound_name, "target sound name");
+      const uint32_t name = image_word(sequence_image_data().target_sound_name);
       const uint32_t path = BuildDataPath(ctx, 8, name);
       const int32_t volume = GetOptionWord3(ctx);
       logged(ctx, LoadSoundChecked(ctx, a.sounds + kTargetSound, path, 2, volume, 81), what);
@@ -357,21 +352,20 @@ bool state_five(GuestContext& ctx, AttackContext& a, uint32_t x, uint32_t y) {
 void launch(GuestContext& ctx, AttackContext& a) {
   uint32_t row = kAttackLaunchBodies;  // the standard launch
   if (static_cast<uint32_t>(a.attack_class - 2) <= 45) {
-    const uint32_t index = sequence_image(&SequenceImageData::launch_index, "launch table");
-    const uint32_t slot = ctx.read8(index + static_cast<uint32_t>(a.attack_class - 2));
-    row = 1 + selected_body(ctx, sequence_image(&SequenceImageData::launch_cases, "launch table"), slot,
-                            kAttackLaunchBodies, PlayAttackEffect.address);
+    const uint32_t cases = image_word(sequence_image_data().launch_cases);
+    const uint32_t slot =
+        ctx.read8(switch_byte_table(cases, kAttackLaunchBodies) + static_cast<uint32_t>(a.attack_class - 2));
+    row = 1 + selected_body(ctx, cases, slot, kAttackLaunchBodies, PlayAttackEffect.address);
   }
   launch_row(ctx, a, row);
 }
 
 bool play_impact(GuestContext& ctx, AttackContext& a) {
   if (static_cast<uint32_t>(a.attack_class - 7) >= 40) return true;
-  const uint32_t index = sequence_image(&SequenceImageData::impact_index, "impact table");
-  const uint32_t entry = ctx.read8(index + static_cast<uint32_t>(a.attack_class - 7));
-  return impact_entry(ctx, a,
-                      1 + selected_body(ctx, sequence_image(&SequenceImageData::impact_cases, "impact table"), entry,
-                                        kAttackImpactEntries, PlayAttackEffect.address));
+  const uint32_t cases = image_word(sequence_image_data().impact_cases);
+  const uint32_t entry =
+      ctx.read8(switch_byte_table(cases, kAttackImpactEntries) + static_cast<uint32_t>(a.attack_class - 7));
+  return impact_entry(ctx, a, 1 + selected_body(ctx, cases, entry, kAttackImpactEntries, PlayAttackEffect.address));
 }
 
 bool play_target_results(GuestContext& ctx, AttackContext& a) {

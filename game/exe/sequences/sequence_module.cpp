@@ -1,13 +1,13 @@
 // The sequence module's set-up and setters, and StepFrame: one frame of a
 // blocking sequence.
 #include <algorithm>
-#include <string>
 
+#include "exe/common/image_data.h"
 #include "exe/common/jump_cases.h"
+#include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/fonts.h"
-#include "exe/display/blitter.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/display/options_panel.h"
@@ -22,7 +22,6 @@
 #include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/turns/network.h"
-#include "sys/fatal.h"
 
 namespace game::exe {
 
@@ -147,12 +146,6 @@ SequenceImageData& sequence_image_data() {
   return data;
 }
 
-uint32_t sequence_image(uint32_t SequenceImageData::*field, const char* what) {
-  const uint32_t address = sequence_image_data().*field;
-  if (address == 0) fatal(std::string("the address of the game's ") + what + " is not known to this build");
-  return address;
-}
-
 GUEST_BODY(InitSequenceModule)(GuestContext& ctx) {
   set(ctx, kSequenceFastForwardCount, 0);
   set(ctx, kSequenceBufferRect, 0);
@@ -171,7 +164,7 @@ GUEST_BODY(InitSequenceModule)(GuestContext& ctx) {
 
   const int32_t bytes_per_pixel = GetDisplayParam(ctx, 2);
   const auto size = static_cast<uint32_t>(bytes_per_pixel * kFrameBufferWidth * kFrameBufferHeight);
-  if (AllocMemBlock(ctx, kSequenceFrameBlock, size, sequence_image(&SequenceImageData::frame_block_name, "frame-buffer block name")) == 0) {
+  if (AllocMemBlock(ctx, kSequenceFrameBlock, size, image_word(sequence_image_data().frame_block_name)) == 0) {
     debug_log(ctx, "InitSequenceModule: frame buffer");
     return 0;
   }

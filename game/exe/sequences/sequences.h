@@ -4,6 +4,7 @@
 // and the attack-effect dispatcher that plays one attack from cell to cell.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "cpu/routine.h"
@@ -73,43 +74,42 @@ inline constexpr int32_t kFrameBufferHeight = 340;
 // bodies (right press, right release, left release, none, in code order).
 inline constexpr uint32_t kStepFrameButtonCases = 0x40bd58u;
 inline constexpr uint32_t kStepFrameButtonIndex = 0x40bd68u;
-// Texts and tables of the game's image whose addresses this build takes from
-// here. An address of 0 is one this build does not know; the routine that
-// needs it stops the run with a message that names it.
+// Texts and tables of the game's image, found in the user's copy when the
+// program starts (image_table.cpp); read them through image_word().
 struct SequenceImageData {
-  uint32_t source_file = 0;        // the debug logger's source-file text
   uint32_t frame_block_name = 0;   // memory-block name of the frame buffer
-  // Jump tables in front of their byte tables: the target kind of the marks
-  // 90..93 (four bodies, kinds 0..3 in code order); the extra sound of the
-  // classes 0..44 (four bodies: sounds A, B, C, none); the launch body of
-  // the classes 2..47 (26 bodies, the launch rows in code order); the
-  // impact entry of the classes 7..46 (16 bodies in code order).
+  // Jump tables: the target kind of the marks 90..93 (four bodies, kinds
+  // 0..3 in code order); the extra sound of the classes 0..44 (four bodies:
+  // sounds A, B, C, none); the launch body of the classes 2..47 (26 bodies,
+  // the launch rows in code order); the impact entry of the classes 7..46
+  // (16 bodies in code order). The last three are two-level switches whose
+  // byte table, one byte per class, lies right behind the jump table.
   uint32_t kind_cases = 0;
   uint32_t extra_sound_cases = 0;
-  uint32_t extra_sound_index = 0;  // 45 bytes
   uint32_t launch_cases = 0;
-  uint32_t launch_index = 0;       // 46 bytes
   uint32_t impact_cases = 0;
-  uint32_t impact_index = 0;       // 40 bytes
   uint32_t headline_format = 0;    // wsprintfA: unit name, bank text 17, number, bank text 18
   uint32_t kind_one_label = 0;     // label of a kind-1 target
   uint32_t label_number_format = 0;  // wsprintfA: the cell's number
   uint32_t class_sound_format = 0;   // wsprintfA: the class's sound text
-  uint32_t extra_sound_names[3] = {};  // sounds A, B, C
-  uint32_t voice_names[10] = {};       // voice names 1..10
-  uint32_t launch_point_names[2] = {};
+  std::array<uint32_t, 3> extra_sound_names{};  // sounds A, B, C
+  std::array<uint32_t, 10> voice_names{};       // voice names 1..10
+  std::array<uint32_t, 2> launch_point_names{};
   uint32_t summoned_unit_name = 0;
   uint32_t target_sound_name = 0;  // the state-5 target's sound
   uint32_t view_threshold = 0;     // double: RandomReal(0, 10) below it is the target's view
 };
-// The table in use; tests and a release description fill it.
+// The table in use; the start-up's resolve and tests fill it.
 SequenceImageData& sequence_image_data();
-// The address of a field, or a stop naming `what` when it is not known.
-uint32_t sequence_image(uint32_t SequenceImageData::*field, const char* what);
 
-inline constexpr uint32_t kAttackExtraSoundClasses = 45;
+inline constexpr uint32_t kAttackExtraSoundClasses = 45;  // classes 0..44
+inline constexpr uint32_t kAttackLaunchClasses = 46;      // classes 2..47
+inline constexpr uint32_t kAttackImpactClasses = 40;      // classes 7..46
 inline constexpr uint32_t kAttackLaunchBodies = 26;
 inline constexpr uint32_t kAttackImpactEntries = 16;
+// The byte table of a two-level switch whose jump table of `bodies` words
+// is at `cases`.
+inline constexpr uint32_t switch_byte_table(uint32_t cases, uint32_t bodies) { return cases + 4 * bodies; }
 
 // ---- routines ----
 

@@ -194,6 +194,11 @@ TEST_F(SceneTablesTest, HoverMarkersRingThePoint) {
   EXPECT_EQ(call(GetObjectModuleValue), 1);
 }
 
+TEST_F(SceneTablesTest, AMarkerNameLeftUnresolvedStopsNamingItsEntry) {
+  scene_image_data().marker_name = 0;
+  EXPECT_FATAL(call(PlaceHoverMarkers, 0, 0, 1000), "scenes.marker_name");
+}
+
 TEST_F(SceneTablesTest, AnUnknownExtraObjectKeepsTheShownOne) {
   const uint32_t flag = resource("flag", 8);
   EXPECT_EQ(call(CreateExtraObject, flag, 1, 2, 3, 0u, 0u, 0x10005u), 1);

@@ -290,6 +290,13 @@ TEST_F(PlayAttackEffectTest, LaunchAndImpactFollowTheirSelectors) {
   }
 }
 
+TEST_F(PlayAttackEffectTest, ASecondLaunchPointLeftUnresolvedStopsNamingItsEntry) {
+  plant8(attacker + kUnitClassIndex, kClass);
+  launch_row(kClass, 19);
+  sequence_image_data().launch_point_names[1] = 0;
+  EXPECT_FATAL(attack(2, 2, 4, 2), "sequences.launch_point_names[1]");
+}
+
 TEST_F(PlayAttackEffectTest, CellScansOfTheLaunchCountTheCellsTheyServe) {
   mark(4, 2, 0);
   for (int32_t n = 0; n < 7; ++n) {

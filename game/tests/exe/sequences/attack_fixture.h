@@ -43,14 +43,15 @@ class AttackTest : public SequenceTest {
   static constexpr uint32_t kTables = 0x0a330000u;
   static constexpr uint32_t kCaseBody = 0x40c000u;  // + 0x10 x body
 
-  // The tables: target kinds, extra sounds, launch bodies, impact entries.
+  // The tables: target kinds, extra sounds, launch bodies, impact entries;
+  // each byte table right behind its jump table.
   static constexpr uint32_t kKindCases = kTables;
   static constexpr uint32_t kExtraCases = kTables + 0x100;
-  static constexpr uint32_t kExtraIndex = kTables + 0x200;
+  static constexpr uint32_t kExtraIndex = kExtraCases + 4 * 4;
   static constexpr uint32_t kLaunchCases = kTables + 0x300;
-  static constexpr uint32_t kLaunchIndex = kTables + 0x400;
+  static constexpr uint32_t kLaunchIndex = kLaunchCases + 4 * kAttackLaunchBodies;
   static constexpr uint32_t kImpactCases = kTables + 0x500;
-  static constexpr uint32_t kImpactIndex = kTables + 0x600;
+  static constexpr uint32_t kImpactIndex = kImpactCases + 4 * kAttackImpactEntries;
 
   AttackTest() {
     plant_map(8, 8);
@@ -84,15 +85,12 @@ class AttackTest : public SequenceTest {
     data.kind_cases = kKindCases;
     plant_cases(kKindCases, 4);
     data.extra_sound_cases = kExtraCases;
-    data.extra_sound_index = kExtraIndex;
     plant_cases(kExtraCases, 4);
     for (uint32_t c = 0; c < 45; ++c) plant8(kExtraIndex + c, 3);
     data.launch_cases = kLaunchCases;
-    data.launch_index = kLaunchIndex;
     plant_cases(kLaunchCases, 26);
     for (uint32_t c = 0; c < 46; ++c) plant8(kLaunchIndex + c, 25);
     data.impact_cases = kImpactCases;
-    data.impact_index = kImpactIndex;
     plant_cases(kImpactCases, 16);
     for (uint32_t c = 0; c < 40; ++c) plant8(kImpactIndex + c, 15);
 
