@@ -114,7 +114,7 @@ GUEST_BODY(CreateInstance)(GuestContext& ctx, uint32_t unit, int32_t x, int32_t 
   }
   SetInterfaceFlag(ctx, object, scene_image(&SceneImageData::instance_interface_name, "instance interface name"), 1);
   ctx.write32(record + kInstanceObject, object);
-  SetObjectTranslation(ctx, object, x, y, static_cast<int32_t>(static_cast<uint32_t>(z) + kRaisedZ));
+  SetObjectPosition(ctx, object, x, y, static_cast<int32_t>(static_cast<uint32_t>(z) + kRaisedZ));
   SetObjectTransform(ctx, object, static_cast<int16_t>(angle1), static_cast<int16_t>(angle2),
                      static_cast<int16_t>(angle3));
   if (ctx.read32(record + kInstancePart) != 0) debug_log(ctx, "instance: part left over", id);
@@ -231,7 +231,7 @@ GUEST_BODY(CreateUnitModel)(GuestContext& ctx, int32_t slot_number, uint32_t uni
         ctx.write_f32(slot + kModelSlotLength, static_cast<float>(PlaybackGetLength(ctx, playback) * scale));
         ScopedToolkitString handler(ctx,
                                     scene_image(&SceneImageData::playback_handler_name, "playback handler name"));
-        AddPlaybackHandler(ctx, controller, handler.address());
+        AttachMarkerCallback(ctx, controller, handler.address());
         break;
       }
       case Setup::kRandomPhase:
