@@ -8,6 +8,8 @@
 #include "cpu/routine.h"
 #include "exe/common/pending_routine.h"
 #include "exe/module.h"
+#include "exe/objects/bridges.h"
+#include "exe/objects/callbacks.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/startup.h"
@@ -26,27 +28,18 @@ inline constexpr uint32_t kRootFindObjectSlot = 28;
 
 // ---- the unit instances' library objects ----
 
-// Translation of an object's matrix from world coordinates.
-inline PendingRoutine<void(uint32_t object, int32_t x, int32_t y, int32_t z)> SetObjectTranslation{
-    "SetObjectTranslation"};
-// Rotation of an object's matrix from three engine angles.
-inline PendingRoutine<void(uint32_t object, int32_t a1, int32_t a2, int32_t a3)> SetObjectTransform{
-    "SetObjectTransform"};
-// The object's translation in world coordinates into three int32 outs.
-inline PendingRoutine<void(uint32_t object, uint32_t x_out, uint32_t y_out, uint32_t z_out)> GetObjectTranslation{
-    "GetObjectTranslation"};
-// Places the object at point a, turned toward point b.
-inline PendingRoutine<void(uint32_t object, int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int32_t bz)>
-    BuildObjectRotation{"BuildObjectRotation"};
-// The engine object record that draws the library object as it stands now.
-inline PendingRoutine<uint32_t(uint32_t object)> QueryObjectTransformA{"QueryObjectTransformA"};
-// Sets a flag of the object's interface of that name (a ToolkitString).
+// Placing, turning and querying them in game units: SetObjectPosition,
+// QueryObjectTransformB, SetObjectTransform, BuildObjectRotation and
+// GetObjectDrawHandle (exe/objects/bridges.h).
+// Sets a property of the object (through slot 4 of its InterfaceRoot) under
+// that name (a ToolkitString) to the value.
 inline PendingRoutine<void(uint32_t object, uint32_t name, int32_t value)> SetInterfaceFlag{"SetInterfaceFlag"};
+inline constexpr uint32_t kRootSetPropertySlot = 16;
 // CastObjectPartA and GetObjectPartA: exe/objects/value_components.h.
 // A part's second class-table operation: nonzero when its transform can be set.
 inline constexpr uint32_t kPartQuerySlot = 4;
-// Adds a playback handler of that name (a ToolkitString) to a model controller.
-inline PendingRoutine<void(uint32_t controller, uint32_t name)> AddPlaybackHandler{"AddPlaybackHandler"};
+// A marker handler of that name for a model controller: AttachMarkerCallback
+// (exe/objects/callbacks.h).
 // QueryObjectStatic: exe/objects/value_components.h.
 
 // ---- the instance group (a library scene) ----
@@ -56,17 +49,23 @@ inline constexpr uint32_t kGroupAddObjectSlot = 40;     // (handle by value) -> 
 inline constexpr uint32_t kGroupRemoveObjectSlot = 44;  // (object)
 inline constexpr uint32_t kGroupUpdateSlot = 56;        // ()
 inline constexpr uint32_t kGroupAdvanceClockSlot = 64;  // (float step, flag)
+inline constexpr uint32_t kGroupRemoveAllSlot = 36;     // ()
 // Takes every object out of the group.
 inline PendingRoutine<void(uint32_t group)> RemoveAllObjects{"RemoveAllObjects"};
 
 // ---- interfaces of model controllers and instance objects ----
 
 // The controller's PlaybackControl, or the instance object's MotionControl:
-// a counted reference to the interface (released with its Release), or 0
-// when the object has none of that class.
+// what slot 1 of the object's InterfaceRoot answers for the interface's name
+// (InterfaceNameA, InterfaceNameB), cast to the interface's class
+// (kPlaybackInterfaceType, kScaleInterfaceType), released with its Release;
+// 0 when the object has none of that class.
 inline PendingRoutine<uint32_t(uint32_t object)> GetPlaybackControl{"GetPlaybackControl"};
 inline PendingRoutine<uint32_t(uint32_t object)> GetMotionControl{"GetMotionControl"};
-// PlaybackControl operations.
+// PlaybackControl operations, by byte offset in the interface's class table.
+inline constexpr uint32_t kPlaybackReleaseSlot = 8, kPlaybackRestartSlot = 16, kPlaybackResetSlot = 24,
+                          kPlaybackGetLengthSlot = 36, kPlaybackSetRateSlot = 44, kPlaybackSetStartTimeSlot = 52,
+                          kPlaybackSetRepeatCountSlot = 68;
 inline PendingRoutine<void(uint32_t control)> PlaybackRelease{"PlaybackRelease"};
 inline PendingRoutine<void(uint32_t control)> PlaybackRestart{"PlaybackRestart"};
 inline PendingRoutine<void(uint32_t control)> PlaybackReset{"PlaybackReset"};
@@ -74,7 +73,8 @@ inline PendingRoutine<float(uint32_t control)> PlaybackGetLength{"PlaybackGetLen
 inline PendingRoutine<void(uint32_t control, float rate)> PlaybackSetRate{"PlaybackSetRate"};
 inline PendingRoutine<void(uint32_t control, float time)> PlaybackSetStartTime{"PlaybackSetStartTime"};
 inline PendingRoutine<void(uint32_t control, int32_t count)> PlaybackSetRepeatCount{"PlaybackSetRepeatCount"};
-// MotionControl operations.
+// MotionControl operations, by byte offset in the interface's class table.
+inline constexpr uint32_t kMotionReleaseSlot = 8, kMotionSetFlagSlot = 16;
 inline PendingRoutine<void(uint32_t control)> MotionRelease{"MotionRelease"};
 inline PendingRoutine<void(uint32_t control, int32_t flag)> MotionSetFlag{"MotionSetFlag"};
 // An instance object's operations, by byte offset in its class table:

@@ -619,4 +619,10 @@ GUEST_BODY(GetPlayerRank)(GuestContext& ctx, int32_t n) {
   return rank;
 }
 
+namespace {
+
+const bool kStartNumberProvided = (SetStartNumber.provide([](GuestContext&, int32_t n) { return n; }), true);
+
+}  // namespace
+
 }  // namespace game::exe

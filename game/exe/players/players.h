@@ -314,8 +314,9 @@ GUEST_ROUTINE(CopyGoalText, 0x45fc10, Cdecl, int32_t(int32_t v, int32_t player, 
 // without a text.
 GUEST_ROUTINE(DrawPlayerPanel, 0x45fa00, Cdecl, int32_t(uint32_t target, int32_t pitch, int32_t x, int32_t y));
 
-// Stores the start number of the game and returns it; its guest address is
-// not known to this build.
+// Stores the start number of the game (1..20) and returns it; its guest
+// address and the word it stores into are not known to this build, and
+// nothing this build runs reads the number back, so it is only returned.
 inline PendingRoutine<int32_t(int32_t n)> SetStartNumber{"SetStartNumber"};
 
 }  // namespace game::exe

@@ -109,7 +109,7 @@ GUEST_BODY(DrawSceneObjects)(GuestContext& ctx, int32_t animate) {
       const uint8_t state = ctx.read8(record + kInstanceState);
       const uint32_t object = ctx.read32(record + kInstanceObject);
       if (state == kInstanceShown && object != 0) {
-        RenderObjectTreeB(ctx, QueryObjectTransformA(ctx, object));
+        RenderObjectTreeB(ctx, GetObjectDrawHandle(ctx, object));
       } else if (state == kInstanceShown) {
         ctx.write32(record + kObjectHandle, ctx.read32(record + kInstanceOwnModel));
         RenderObjectTree(ctx, record);
@@ -163,7 +163,7 @@ GUEST_BODY(DrawSingleInstance)(GuestContext& ctx, int32_t id) {
     debug_log(ctx, "single instance: no library object", id);
     return 0;
   }
-  RenderObjectTreeB(ctx, QueryObjectTransformA(ctx, object));
+  RenderObjectTreeB(ctx, GetObjectDrawHandle(ctx, object));
   return 1;
 }
 

@@ -41,7 +41,7 @@ GUEST_BODY(SetInstancePosition)(GuestContext& ctx, int32_t id, int32_t x, int32_
   ctx.write32(record + kObjectY, static_cast<uint32_t>(y));
   ctx.write32(record + kObjectZ, static_cast<uint32_t>(z));
   const uint32_t object = ctx.read32(record + kInstanceObject);
-  if (object != 0) SetObjectTranslation(ctx, object, x, y, z);
+  if (object != 0) SetObjectPosition(ctx, object, x, y, z);
   return 1;
 }
 
@@ -50,7 +50,7 @@ GUEST_BODY(GetInstancePosition)(GuestContext& ctx, int32_t id, uint32_t x_out, u
   if (record == 0) return 0;
   const uint32_t object = ctx.read32(record + kInstanceObject);
   if (object != 0) {
-    GetObjectTranslation(ctx, object, x_out, y_out, z_out);
+    QueryObjectTransformB(ctx, object, x_out, y_out, z_out);
   } else {
     ctx.write32(x_out, ctx.read32(record + kObjectX));
     ctx.write32(y_out, ctx.read32(record + kObjectY));

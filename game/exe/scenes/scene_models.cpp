@@ -113,7 +113,7 @@ GUEST_BODY(CreateInstance)(GuestContext& ctx, uint32_t unit, int32_t x, int32_t 
   }
   SetInterfaceFlag(ctx, object, image_word(scene_image_data().instance_interface_name), 1);
   ctx.write32(record + kInstanceObject, object);
-  SetObjectTranslation(ctx, object, x, y, static_cast<int32_t>(static_cast<uint32_t>(z) + kRaisedZ));
+  SetObjectPosition(ctx, object, x, y, static_cast<int32_t>(static_cast<uint32_t>(z) + kRaisedZ));
   SetObjectTransform(ctx, object, static_cast<int16_t>(angle1), static_cast<int16_t>(angle2),
                      static_cast<int16_t>(angle3));
   if (ctx.read32(record + kInstancePart) != 0) debug_log(ctx, "instance: part left over", id);
@@ -228,7 +228,7 @@ GUEST_BODY(CreateUnitModel)(GuestContext& ctx, int32_t slot_number, uint32_t uni
         const double scale = ctx.read_f32(image_word(scene_image_data().play_length_scale));
         ctx.write_f32(slot + kModelSlotLength, static_cast<float>(PlaybackGetLength(ctx, playback) * scale));
         ScopedToolkitString handler(ctx, image_word(scene_image_data().playback_handler_name));
-        AddPlaybackHandler(ctx, controller, handler.address());
+        AttachMarkerCallback(ctx, controller, handler.address());
         break;
       }
       case Setup::kRandomPhase:

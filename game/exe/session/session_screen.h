@@ -242,9 +242,6 @@ inline PendingRoutine<int32_t(int32_t top)> ShowSessionListRows{"ShowSessionList
 // Rows top .. top + 9 of list box 0 into text windows 0..9; 1.
 inline PendingRoutine<int32_t(int32_t top)> ShowMissionListRows{"ShowMissionListRows"};
 
-// The roster pictures of side 1 or 2; non-zero on success. Its guest address
-// is not known to this build.
-inline PendingRoutine<int32_t(int32_t side)> DrawRosterSprites{"DrawRosterSprites"};
 // The engine library's activate entry point, bound at start-up.
 inline constexpr uint32_t kGlideActivateSlot = 0x4f9f1cu;
 

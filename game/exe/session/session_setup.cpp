@@ -43,7 +43,7 @@ static int32_t PrepareCampaignGameBody(GuestContext& ctx) {
   SetSessionByte2(ctx, side);
   SetUpPlayers(ctx);
   ClearAllRosters(ctx);
-  if (DrawRosterSprites(ctx, side) == 0) debug_log(ctx, "PrepareCampaignGame: roster pictures");
+  if (BuildStartingRoster(ctx, side) == 0) debug_log(ctx, "PrepareCampaignGame: starting roster");
   SetCurrentPlayer(ctx, 0);
   SetPlayerSlotState(ctx, 0, 1);
   return 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/dispatch.h"
 #include "crt/crt_internal.h"
 #include "host/kernel32.h"
 #include "host/heap.h"
@@ -168,7 +169,27 @@ namespace {
 
 // ---- start-up ----
 
+// Whether a call of `target` reaches code: a routine of the dispatch map, or
+// an import slot the runtime answers.
+bool reaches_routine(const GuestContext& ctx, uint32_t target) {
+  if (target >= kImportSlotBase) {
+    const uint32_t k = target - kImportSlotBase;
+    return k < ctx.import_slots.size() && ctx.import_slots[k].function;
+  }
+  return ctx.functions.contains(target);
+}
+
+// Runs the initializers of the table [begin, end) in order, skipping zero
+// words. Every word is checked before the first one runs: a word that
+// reaches no routine stops the run, naming the table and the word, before
+// the program is left half initialized.
 void initterm(GuestContext& ctx, uint32_t begin, uint32_t end) {
+  for (uint32_t p = begin; p < end; p += 4) {
+    const uint32_t routine = ctx.read32(p);
+    if (routine != 0 && !reaches_routine(ctx, routine))
+      fatal("_initterm: word " + hex8(routine) + " at " + hex8(p) + " of the initializer table " + hex8(begin) +
+            ".." + hex8(end) + " reaches no routine");
+  }
   for (uint32_t p = begin; p < end; p += 4) {
     const uint32_t routine = ctx.read32(p);
     if (routine != 0) call_guest<Cdecl, void()>(ctx, routine);

@@ -40,6 +40,27 @@ TEST_F(StartupTest, InittermRunsTheTableInOrderAndSkipsNulls) {
   EXPECT_EQ(ran.size(), 3u) << "an empty or reversed table runs nothing";
 }
 
+TEST_F(StartupTest, InittermChecksEveryWordBeforeRunningAny) {
+  routine(0x401000, "a");
+  // An import the runtime answers: it counts its calls in a guest word.
+  constexpr uint32_t kImportRuns = 0x700100;
+  const uint32_t import = plant_import("test!init", [](GuestContext& g) {
+    g.write32(kImportRuns, g.read32(kImportRuns) + 1);
+    g.esp += 4;
+  });
+  plant_dwords(0x700000, {0x401000, import, 0, 0x401234});
+  EXPECT_FATAL((c<void(uint32_t, uint32_t)>("_initterm", 0x700000u, 0x700010u)),
+               "word 0x00401234 at 0x0070000c of the initializer table 0x00700000..0x00700010 reaches no routine");
+  EXPECT_TRUE(ran.empty()) << "nothing runs before the whole table is checked";
+  EXPECT_EQ(ctx.read32(kImportRuns), 0u);
+  plant_dwords(0x700010, {0xf0ffff00u});  // an import slot beyond the run's slots
+  EXPECT_FATAL((c<void(uint32_t, uint32_t)>("_initterm", 0x700010u, 0x700014u)), "0xf0ffff00");
+  EXPECT_EQ(ctx.read32(kImportRuns), 0u);
+  c<void(uint32_t, uint32_t)>("_initterm", 0x700000u, 0x70000cu);  // routines and answered imports pass
+  EXPECT_EQ(ran, std::vector<std::string>{"a"});
+  EXPECT_EQ(ctx.read32(kImportRuns), 1u);
+}
+
 TEST_F(StartupTest, ExitRunsTheListLastInFirstOutAndEndsTheProcess) {
   routine(0x401000, "first");
   routine(0x401010, "second");

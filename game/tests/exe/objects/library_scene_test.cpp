@@ -10,6 +10,7 @@
 #include "animation_test.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/objects_decl.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 
@@ -314,6 +315,15 @@ TEST_F(SceneTest, DetachAllEndsEvenWithANullElement) {
   call(DetachAllClockedObjects, scene);
   EXPECT_TRUE(attached().empty());
   EXPECT_EQ(log.back(), "take back a");
+}
+
+TEST_F(SceneTest, TheGameEmptiesItsInstanceGroupThroughTheTable) {
+  const Component a = component("a"), b = component("b");
+  for (const Component& x : {a, b}) append_element(scene + kSceneAttached, x.object);
+  log.clear();
+  RemoveAllObjects(ctx, scene);
+  EXPECT_TRUE(attached().empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"a.remove children", "take back a", "b.remove children", "take back b"}));
 }
 
 TEST_F(SceneTest, PassesRunEachListThenTheViewInOrder) {

@@ -68,7 +68,7 @@ TEST_F(SceneInstancesTest, SettersWriteTheRecordThenTellTheLibraryObject) {
   EXPECT_EQ(ctx.read16(instance(4) + kObjectAngle1), 4196);
   EXPECT_EQ(call(OrientInstanceToward, 4, 0, 0, 0, 1, 1, 1), 1);
   const std::string o = std::to_string(object);
-  EXPECT_EQ(library_calls, (std::vector<std::string>{"SetObjectTranslation " + o + " 11 21 31", "GetObjectTranslation",
+  EXPECT_EQ(library_calls, (std::vector<std::string>{"SetObjectPosition " + o + " 11 21 31", "QueryObjectTransformB",
                                                      "SetObjectTransform " + o + " 4196 -16 0", "BuildObjectRotation"}));
 }
 

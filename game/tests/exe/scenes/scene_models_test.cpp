@@ -47,7 +47,10 @@ class SceneModelsTest : public SceneTest {
     data.instance_interface_name = plant_cstr(kOtherText + 32, "iface");
     data.part_text_p = plant_cstr(kOtherText + 48, "P");
     data.part_text_q = plant_cstr(kOtherText + 64, "Q");
-    AddPlaybackHandler.install([this](GuestContext&, uint32_t, uint32_t) { library_calls.push_back("AddPlaybackHandler"); });
+    stand_in(AttachMarkerCallback, [this](GuestContext&, uint32_t, uint32_t) {
+      library_calls.push_back("AttachMarkerCallback");
+      return 1u;
+    });
     SetInterfaceFlag.install([this](GuestContext&, uint32_t, uint32_t, int32_t) { library_calls.push_back("SetInterfaceFlag"); });
     // Model data files: loading succeeds, the model object is found.
     model = library_object(6, 1);
@@ -173,7 +176,7 @@ TEST_F(SceneCreateInstanceTest, ALibraryObjectIsMadeFromItsTemplate) {
   const std::string o = std::to_string(kNewObject);
   EXPECT_EQ(library_calls,
             (std::vector<std::string>{"RemoveObject " + std::to_string(0x5151), "AddObject " + std::to_string(template_object),
-                                      "SetInterfaceFlag", "SetObjectTranslation " + o + " 100 200 1160",
+                                      "SetInterfaceFlag", "SetObjectPosition " + o + " 100 200 1160",
                                       "SetObjectTransform " + o + " 1 2 -2"}));
 
   // The sign follows the unit's side byte, and a part that refuses its
@@ -246,7 +249,7 @@ TEST_F(SceneModelsTest, TheThreeSetUps) {
   EXPECT_EQ(create_model(7, u, 1), 1);  // D, timed
   EXPECT_EQ(ctx.read_f32(slot(7) + kModelSlotLength), 21.0f);
   EXPECT_EQ(library_calls.back(), "PlaybackRelease");
-  EXPECT_EQ(library_calls[library_calls.size() - 2], "AddPlaybackHandler");
+  EXPECT_EQ(library_calls[library_calls.size() - 2], "AttachMarkerCallback");
 
   library_calls.clear();
   EXPECT_EQ(create_model(7, u, 3), 1);  // fixed name, no set-up

@@ -70,24 +70,24 @@ SceneTest::SceneTest() {
     if (count < 1) deleted.push_back(object);
   });
   auto record = [this](const std::string& call) { library_calls.push_back(call); };
-  SetObjectTranslation.install([record](GuestContext&, uint32_t o, int32_t x, int32_t y, int32_t z) {
-    record("SetObjectTranslation " + std::to_string(o) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+  stand_in(SetObjectPosition, [record](GuestContext&, uint32_t o, int32_t x, int32_t y, int32_t z) {
+    record("SetObjectPosition " + std::to_string(o) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
            std::to_string(z));
   });
-  SetObjectTransform.install([record](GuestContext&, uint32_t o, int32_t a, int32_t b, int32_t c) {
+  stand_in(SetObjectTransform, [record](GuestContext&, uint32_t o, int32_t a, int32_t b, int32_t c) {
     record("SetObjectTransform " + std::to_string(o) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
            std::to_string(c));
   });
-  GetObjectTranslation.install([record](GuestContext& c, uint32_t, uint32_t x, uint32_t y, uint32_t z) {
-    record("GetObjectTranslation");
+  stand_in(QueryObjectTransformB, [record](GuestContext& c, uint32_t, uint32_t x, uint32_t y, uint32_t z) {
+    record("QueryObjectTransformB");
     c.write32(x, 7);
     c.write32(y, 8);
     c.write32(z, 9);
   });
-  BuildObjectRotation.install([record](GuestContext&, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  stand_in(BuildObjectRotation, [record](GuestContext&, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
     record("BuildObjectRotation");
   });
-  QueryObjectTransformA.install([](GuestContext&, uint32_t object) { return object + 0x100; });
+  stand_in(GetObjectDrawHandle, [](GuestContext&, uint32_t object) { return object + 0x100; });
   RemoveAllObjects.install([record](GuestContext&, uint32_t) { record("RemoveAllObjects"); });
   GetPlaybackControl.install([this](GuestContext&, uint32_t) {
     library_calls.push_back("GetPlaybackControl");
@@ -141,12 +141,8 @@ SceneTest::SceneTest() {
 
 SceneTest::~SceneTest() {
   scene_image_data() = SceneImageData{};
-  SetObjectTranslation.reset();
-  SetObjectTransform.reset();
-  GetObjectTranslation.reset();
-  BuildObjectRotation.reset();
-  QueryObjectTransformA.reset();
   RemoveAllObjects.reset();
+  SetInterfaceFlag.reset();
   GetPlaybackControl.reset();
   GetMotionControl.reset();
   PlaybackRelease.reset();

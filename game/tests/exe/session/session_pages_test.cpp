@@ -163,7 +163,7 @@ class LobbyCampaign : public LobbyTest {
     });
     stand_in(SetUpPlayers, [this](GuestContext&) { log("players"); });
     stand_in(ClearAllRosters, [this](GuestContext&) { return logged("rosters"); });
-    DrawRosterSprites.install([this](GuestContext&, int32_t side) { return logged("sprites " + std::to_string(side), 0); });
+    stand_in(BuildStartingRoster, [this](GuestContext&, int32_t kind) { return logged("roster " + std::to_string(kind), 0); });
     stand_in(SetCurrentPlayer, [this](GuestContext&, int32_t p) { return logged("current " + std::to_string(p)); });
     stand_in(PressMenuItem, [this](GuestContext&, int32_t, int32_t) { return logged("press"); });
     stand_in(GetMouseX, [](GuestContext&) { return 1; });
@@ -184,13 +184,13 @@ class LobbyCampaign : public LobbyTest {
 TEST_F(LobbyCampaign, TheCampaignStartsWithItsVariantsFirstMission) {
   EXPECT_EQ(PrepareCampaignGame(ctx), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"exists MISSIONS\\first.mis", "result arg 1", "mode 1", "byte2 1",
-                                             "players", "rosters", "sprites 1", "current 0", "slot state 0 1"}));
+                                             "players", "rosters", "roster 1", "current 0", "slot state 0 1"}));
   calls.clear();
   variant = 1;
   EXPECT_EQ(PrepareCampaignGame(ctx), 1);
   EXPECT_EQ(calls[0], "exists MISSIONS\\addon.mis");
   EXPECT_EQ(calls[1], "result arg 0");
-  EXPECT_EQ(count("sprites 2"), 1);
+  EXPECT_EQ(count("roster 2"), 1);
 }
 
 TEST_F(LobbyCampaign, AMissingFirstMissionChangesNothing) {

@@ -182,7 +182,6 @@ LobbyTest::LobbyTest() {
 LobbyTest::~LobbyTest() {
   lobby_image_data() = LobbyImageData{};
   SetStartNumber.reset();
-  DrawRosterSprites.reset();
 }
 
 uint32_t LobbyTest::lobby_text(uint32_t LobbyImageData::*field, const std::string& value) {
