@@ -146,6 +146,16 @@ class NetTest : public recomp::testkit::GuestTest {
   int blocks_allocated = 0, blocks_freed = 0;
   bool block_fails = false;
   std::vector<uint32_t> registry_writes;
+  std::vector<std::string> registry_calls;  // "open ROOT KEY ACCESS" in hex, "set KEY NAME type T size S"
+  // What each EnumSessions was asked: its time-out, password, and the
+  // instance and application guids of its description.
+  struct EnumRequest {
+    uint32_t timeout;
+    std::string password;
+    std::vector<uint32_t> guids;
+    bool operator==(const EnumRequest&) const = default;
+  };
+  std::vector<EnumRequest> enum_requests;
 
  private:
   void fake_session();
