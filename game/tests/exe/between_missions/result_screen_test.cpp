@@ -4,6 +4,7 @@
 // failed.
 #include "exe/between_missions/result_screen.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,35 @@ TEST_F(ResultEntry, OpensOnThePicturePageOnlyForAOnePlayerGameWithAnAward) {
     if (c.roster) expected.push_back("GatherRosterUnits");
     expected.insert(expected.end(), {"AwardMissionResults", c.page, "EndMission", "ResetMouseButtons"});
     EXPECT_EQ(calls, expected) << c.mode << " " << c.value11;
+  }
+}
+
+TEST_F(ResultEntry, TheMusicStopsWhilePlayingAndTheScreensTracksStartWhenTheCdOpens) {
+  plant_bytes(0x4cae2c, {'7', ',', '8', ',', '9', 0});  // the screen's track list
+  int32_t music = 0, cd = 0;
+  stand_in(GetMusicState, [&](GuestContext&) { return music; });
+  stand_in(OpenCdDevice, [&](GuestContext&) { return cd; });
+  stand_in(StopMusic, [this](GuestContext&) { return logged("StopMusic"); });
+  stand_in(SelectMusicTrack, [this](GuestContext& c, uint32_t text) {
+    return logged("SelectMusicTrack " + recomp::read_guest_bytes_until_nul(c, text, 16));
+  });
+  stand_in(StartMusic, [this](GuestContext&) { return logged("StartMusic"); });
+  struct Case {
+    int32_t music, cd;
+    std::vector<std::string> calls;  // between ending the mission and resetting the buttons
+  };
+  for (const Case& c : {Case{0, 0, {}}, Case{1, 0, {"StopMusic"}},
+                        Case{2, 1, {"StopMusic", "SelectMusicTrack 7,8,9", "StartMusic"}},
+                        Case{3, 1, {"SelectMusicTrack 7,8,9", "StartMusic"}}}) {
+    calls.clear();
+    music = c.music;
+    cd = c.cd;
+    ASSERT_EQ(call(EnterResultScreen), 1);
+    const auto ended = std::find(calls.begin(), calls.end(), "EndMission");
+    ASSERT_NE(ended, calls.end());
+    std::vector<std::string> expected = c.calls;
+    expected.push_back("ResetMouseButtons");
+    EXPECT_EQ(std::vector<std::string>(ended + 1, calls.end()), expected) << "music " << c.music << ", cd " << c.cd;
   }
 }
 

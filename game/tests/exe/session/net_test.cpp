@@ -314,11 +314,12 @@ void NetTest::fake_session() {
   });
   method<U(U, U, U, U, U, U)>(kDpTable, 25, [this](GuestContext& c, U, U from, U, U flags, U data, U size) {
     ++calls["Receive"];
+    receive_rooms.push_back(c.read32(size));
     EXPECT_EQ(flags, 1u);
     if (queue.empty()) return kDpErrNoMessagesCode;
     const Incoming& m = queue.front();
-    if (m.bytes.size() > c.read32(size)) {
-      c.write32(size, static_cast<uint32_t>(m.bytes.size()));
+    if (m.claimed != 0 || m.bytes.size() > c.read32(size)) {
+      c.write32(size, m.claimed != 0 ? m.claimed : static_cast<uint32_t>(m.bytes.size()));
       return kDpErrBufferTooSmallCode;
     }
     if (!m.bytes.empty()) copy_to_guest(c, data, m.bytes.data(), static_cast<uint32_t>(m.bytes.size()));

@@ -77,6 +77,7 @@ struct FakeSession {
 struct Incoming {
   uint32_t from;
   std::vector<uint8_t> bytes;
+  uint32_t claimed = 0;  // when set, the size DirectPlay reports for it, and no buffer ever takes it
 };
 
 struct Sent {
@@ -123,6 +124,7 @@ class NetTest : public recomp::testkit::GuestTest {
 
   // The session's state.
   std::deque<Incoming> queue;
+  std::vector<uint32_t> receive_rooms;  // the room each Receive was offered
   std::vector<Sent> sent;
   std::vector<FakePlayer> players;
   std::vector<uint32_t> enum_player_flags;
