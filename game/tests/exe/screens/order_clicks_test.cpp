@@ -116,6 +116,10 @@ TEST_F(OrderClicks, DecisionTable) {
       {"class 10", [&] { set_class(3, 3, 10); }, 3, 3, 1, {"play 13", "frame up"}, 1},
       {"attack through the unit's cell", [] {}, 6, 3, 1,
        {"save camera", "attack 1,1 6,3", "select 1,1", "restore camera"}, 0},
+      {"class 37, the last of the attack classes", [&] { set_class(6, 2, 37); }, 6, 2, 1,
+       {"save camera", "attack 1,1 6,2", "select 1,1", "restore camera"}, 0},
+      {"class 38, no attack class", [&] { set_class(6, 2, 38); }, 6, 2, 1, {}, 0},
+      {"class 29, no attack class", [&] { set_class(6, 2, 29); }, 6, 2, 1, {}, 0},
       {"attack, the unit finished", [&] { attack_finishes = true; }, 6, 2, 1,
        {"save camera", "attack 1,1 6,2", "next 0", "apply view"}, 0},
       {"class 35 takes the clicked cell", [&] {
