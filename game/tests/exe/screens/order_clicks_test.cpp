@@ -305,6 +305,14 @@ TEST_F(NextUnit, Modes) {
   log.clear();
   EXPECT_EQ(call(SelectNextUnit, 9), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"first", "deselect 1,1", "select 5,5"}));
+  // As many as the move range: voice and marker.
+  select(1, 1, 1);
+  plant8(unit(2) + kUnitMovesLeft, 3);
+  plant16(selection::kNextId, 0xffff);
+  log.clear();
+  EXPECT_EQ(call(SelectNextUnit, 9), 1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "marker");
 
   // The second voice for a unit whose readiness is below 3.
   select(1, 1, 1);
