@@ -78,25 +78,6 @@ TEST_F(CdMusicTest, OpenGivesTheDeviceIdAndOtherCommandsKeepTheMusic) {
   EXPECT_THAT(drain(), IsEmpty());  // stopping notifies nothing
 }
 
-TEST_F(CdMusicTest, PlayToTheSameTrackPlaysThatTrackOnly) {
-  make_track("track03.ogg");
-  make_track("track04.ogg");
-  play(3, 3);
-  ASSERT_NE(player(), nullptr);
-  EXPECT_EQ(player()->end_track, 4u);
-  EXPECT_THAT(play_out(), ElementsAre(3u));
-  EXPECT_THAT(drain(), ElementsAre(kEndNotice));
-}
-
-TEST_F(CdMusicTest, PlayFromThreeToSixPlaysThreeTracksThenNotifiesOnce) {
-  for (const char* name : {"track03.ogg", "track04.ogg", "track05.ogg", "track06.ogg"}) make_track(name);
-  play(3, 6);
-  EXPECT_THAT(play_out(), ElementsAre(3u, 4u, 5u));
-  EXPECT_THAT(drain(), ElementsAre(kEndNotice));
-  mix_after(kSecond / 4);
-  EXPECT_THAT(drain(), IsEmpty());
-}
-
 TEST_F(CdMusicTest, TrackFilesAreFoundWithoutRegardToCase) {
   make_track("TRACK02.OGG");
   make_track("track123.ogg");
@@ -140,22 +121,39 @@ TEST_F(CdMusicTest, ATrackThatCannotPlayNotifiesAtOnce) {
   EXPECT_THAT(drain(), ElementsAre(kEndNotice));
 }
 
-TEST_F(CdMusicTest, AMissingNextTrackEndsThePlay) {
-  make_track("track03.ogg");
-  make_track("track05.ogg");
-  play(3, 6);
-  EXPECT_THAT(play_out(), ElementsAre(3u));
-  EXPECT_THAT(drain(), ElementsAre(kEndNotice));
-}
-
-TEST_F(CdMusicTest, ATruncatedTrackEndsWhereItBreaks) {
-  make_track("track08.ogg", 1, 44100, 20 * 44100);
-  const auto size = std::filesystem::file_size(track_file("track08.ogg"));
-  std::filesystem::resize_file(track_file("track08.ogg"), size * 3 / 4);
-  play(8, 9);
-  ASSERT_NE(player(), nullptr);
-  EXPECT_THAT(play_out(), ElementsAre(8u));
-  EXPECT_THAT(drain(), ElementsAre(kEndNotice));
+TEST_F(CdMusicTest, APlayGoesFromTrackToTrackThenNotifiesOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    uint32_t from, to, end_track;
+    std::vector<uint32_t> played;
+    bool cut = false;  // the first file loses its last quarter
+  };
+  const Case cases[] = {
+      {"to the same track: that track only", {"track03.ogg", "track04.ogg"}, 3, 3, 4, {3}},
+      {"from three to six: three tracks", {"track03.ogg", "track04.ogg", "track05.ogg", "track06.ogg"}, 3, 6, 6,
+       {3, 4, 5}},
+      {"a missing next track ends the play", {"track03.ogg", "track05.ogg"}, 3, 6, 6, {3}},
+      {"a truncated track ends where it breaks", {"track08.ogg"}, 8, 9, 9, {8}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder / "Music");
+    for (const std::string& name : c.files) {
+      make_track(name, 1, 44100, c.cut ? 20 * 44100 : 4410);
+      if (c.cut) {
+        const auto size = std::filesystem::file_size(track_file(name));
+        std::filesystem::resize_file(track_file(name), size * 3 / 4);
+      }
+    }
+    play(c.from, c.to);
+    ASSERT_NE(player(), nullptr);
+    EXPECT_EQ(player()->end_track, c.end_track);
+    EXPECT_EQ(play_out(), c.played);
+    EXPECT_THAT(drain(), ElementsAre(kEndNotice));
+    mix_after(kSecond / 4);
+    EXPECT_THAT(drain(), IsEmpty());
+  }
 }
 
 TEST_F(CdMusicTest, MonoAtHalfRateFeedsBothSidesAtHalfSpeed) {
@@ -181,15 +179,23 @@ TEST_F(CdMusicTest, MusicVolumeScalesTheMusic) {
   make_track("track02.ogg", 2, 44100, 20000);
   const std::vector<float> source = decode_all(track_file("track02.ogg"));
   ASSERT_GE(source.size(), 20u);
-  plant32(kParams + 0x40, 0x8000);
-  plant_dwords(kParams, {24, 1, 1, 0, 4, kParams + 0x40});
-  EXPECT_EQ(mixer("mixerSetControlDetails", 19800u, kParams, 0u), 0u);
-  play(2, 3);
-  const std::vector<float> out = mix_after(10 * kSecond / kMixRate + 1000);
-  ASSERT_EQ(out.size(), 20u);
-  const float gain = static_cast<float>(0x8000) / 65535.0f * 0.7f;
-  EXPECT_THAT(gain, FloatNear(0.35f, 0.001f));
-  for (size_t i = 0; i < 20; ++i) EXPECT_EQ(out[i], source[i] * gain) << i;
+  // The control's range is 0 to 0xFFFF, full volume being the music's 0.7.
+  struct Case {
+    uint32_t volume;
+    double gain;
+  } cases[] = {{0x8000, 0.7 * 32768 / 65535}, {0xFFFF, 0.7}, {0x12345, 0.7}, {0, 0.0}};
+  for (const Case& c : cases) {
+    plant32(kParams + 0x40, c.volume);
+    plant_dwords(kParams, {24, 1, 1, 0, 4, kParams + 0x40});
+    EXPECT_EQ(mixer("mixerSetControlDetails", 19800u, kParams, 0u), 0u);
+    play(2, 3);
+    const std::vector<float> out = mix_after(10 * kSecond / kMixRate + 1000);
+    ASSERT_EQ(out.size(), 20u);
+    for (size_t i = 0; i < 20; ++i) {
+      const double expected = source[i] * c.gain;
+      EXPECT_NEAR(out[i], expected, 1e-6 * std::fabs(expected) + 1e-9) << c.volume << " " << i;
+    }
+  }
 }
 
 TEST_F(CdMusicTest, NumberOfTracksIsTheHighestOnDisk) {

@@ -23,23 +23,25 @@ class GiveUp : public testkit::ModTest {
   testkit::Fake& original;
 };
 
-TEST_F(GiveUp, OtherCommandsNeverAsk) {
-  testkit::CapturedOutput output;
-  for (uint32_t number : {0u, 8u, 10u, 0x109u}) EXPECT_EQ(command(number), 0x55u);
-  host().mod_values = {{"give_up", 0}};
-  EXPECT_EQ(command(7), 0x55u);
-  EXPECT_EQ(output.text(), "");
-  ASSERT_EQ(original.count(), 5u);
-  EXPECT_EQ(original.last().arg(1), 7u);
-  EXPECT_EQ(original.last().return_address, kCaller);
-}
-
-TEST_F(GiveUp, OptionOffGivesUpAtOnce) {
-  host().mod_values = {{"frame_limiter", 1}, {"give_up", 0}};
-  testkit::CapturedOutput output;
-  EXPECT_EQ(command(9), 0x55u);
-  EXPECT_EQ(output.text(), "");
-  EXPECT_EQ(original.count(), 1u);
+TEST_F(GiveUp, OtherCommandsOrTheOptionOffNeverAsk) {
+  using Options = std::vector<std::pair<std::string, uint32_t>>;
+  const Options on = host().mod_values;  // the question asked
+  struct Case {
+    Options options;
+    uint32_t number;
+  } cases[] = {
+      {on, 0}, {on, 8}, {on, 10}, {on, 0x109}, {{{"give_up", 0}}, 7}, {{{"frame_limiter", 1}, {"give_up", 0}}, 9},
+  };
+  for (const Case& c : cases) {
+    host().mod_values = c.options;
+    testkit::CapturedOutput output;
+    const size_t before = original.count();
+    EXPECT_EQ(command(c.number), 0x55u) << c.number;
+    EXPECT_EQ(output.text(), "") << c.number;
+    ASSERT_EQ(original.count(), before + 1) << c.number;
+    EXPECT_EQ(original.last().arg(1), c.number);
+    EXPECT_EQ(original.last().return_address, kCaller);
+  }
 }
 
 TEST_F(GiveUp, FirstAnswerRunsTheGamesCommand) {

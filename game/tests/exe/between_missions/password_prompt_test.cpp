@@ -90,10 +90,10 @@ TEST_F(PasswordPrompt, AnEndedEntrySetsChecksOrIsRefused) {
 
 TEST_F(PasswordPrompt, TheLongestPasswordFillsTheFieldAndNothingAfterIt) {
   const uint32_t next = player_text2(2) + 25;
-  const uint8_t after = ctx.read8(next);
+  plant8(next, 'q');  // the next field's first character
   EXPECT_EQ(enter(0, std::string(25, 'p')), 11u);
   EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, player_text2(2), 25), std::string(25, 'p'));
-  EXPECT_EQ(ctx.read8(next), after);
+  EXPECT_EQ(ctx.read8(next), 'q');
   EXPECT_EQ(enter(2, std::string(25, 'p')), 7u);
 }
 

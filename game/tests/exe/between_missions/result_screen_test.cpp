@@ -4,6 +4,7 @@
 // failed.
 #include "exe/between_missions/result_screen.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,11 +211,19 @@ TEST_F(ResultFrame, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {
   stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
   stand_in(HandleOptionsPanel, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
   stand_in(OnMusicNotify, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
-  plant32(kCode, 0);
-  EXPECT_EQ(call(ResultScreenHandler, 0x200u, kCode, 0u, 0u), 0);
-  EXPECT_EQ(ctx.read32(kCode), 0u);
-  EXPECT_EQ(call(ResultScreenHandler, 0x201u, kCode, 0u, 0u), 1);
-  EXPECT_EQ(ctx.read32(kCode), 4u);
+  // A key, a character, a left press or a double click leaves; nothing else does.
+  struct Case {
+    uint32_t message;
+    int32_t handled;
+    uint32_t code;
+  };
+  for (const Case& c : {Case{0x100, 1, 4}, Case{0x102, 1, 4}, Case{0x201, 1, 4}, Case{0x203, 1, 4},
+                        Case{0x200, 0, 0}, Case{0x101, 0, 0}, Case{0x202, 0, 0}, Case{0x204, 0, 0},
+                        Case{0x205, 0, 0}}) {
+    plant32(kCode, 0);
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, 0u, 0u), c.handled) << std::hex << c.message;
+    EXPECT_EQ(ctx.read32(kCode), c.code) << std::hex << c.message;
+  }
 }
 
 class ResultEntry : public ResultScreen {
@@ -241,7 +250,7 @@ class ResultEntry : public ResultScreen {
     stand_in(EndMission, [this](GuestContext&) { return logged("EndMission"); });
     stand_in(GetMusicState, [](GuestContext&) { return 0; });
     stand_in(OpenCdDevice, [](GuestContext&) { return 0; });
-    stand_in(ResetMouseButtons, [](GuestContext&) {});
+    stand_in(ResetMouseButtons, [this](GuestContext&) { log("ResetMouseButtons"); });
   }
   int32_t value11 = 0;
 };
@@ -261,8 +270,60 @@ TEST_F(ResultEntry, OpensOnThePicturePageOnlyForAOnePlayerGameWithAnAward) {
     ASSERT_EQ(call(EnterResultScreen), 1);
     std::vector<std::string> expected = {"CollectTopUnits"};
     if (c.roster) expected.push_back("GatherRosterUnits");
-    expected.insert(expected.end(), {"AwardMissionResults", c.page, "EndMission"});
+    expected.insert(expected.end(), {"AwardMissionResults", c.page, "EndMission", "ResetMouseButtons"});
     EXPECT_EQ(calls, expected) << c.mode << " " << c.value11;
+  }
+}
+
+TEST_F(ResultEntry, TheMusicStopsWhilePlayingAndTheScreensTracksStartWhenTheCdOpens) {
+  plant_bytes(0x4cae2c, {'7', ',', '8', ',', '9', 0});  // the screen's track list
+  int32_t music = 0, cd = 0;
+  stand_in(GetMusicState, [&](GuestContext&) { return music; });
+  stand_in(OpenCdDevice, [&](GuestContext&) { return cd; });
+  stand_in(StopMusic, [this](GuestContext&) { return logged("StopMusic"); });
+  stand_in(SelectMusicTrack, [this](GuestContext& c, uint32_t text) {
+    return logged("SelectMusicTrack " + recomp::read_guest_bytes_until_nul(c, text, 16));
+  });
+  stand_in(StartMusic, [this](GuestContext&) { return logged("StartMusic"); });
+  struct Case {
+    int32_t music, cd;
+    std::vector<std::string> calls;  // between ending the mission and resetting the buttons
+  };
+  for (const Case& c : {Case{0, 0, {}}, Case{1, 0, {"StopMusic"}},
+                        Case{2, 1, {"StopMusic", "SelectMusicTrack 7,8,9", "StartMusic"}},
+                        Case{3, 1, {"SelectMusicTrack 7,8,9", "StartMusic"}}}) {
+    calls.clear();
+    music = c.music;
+    cd = c.cd;
+    ASSERT_EQ(call(EnterResultScreen), 1);
+    const auto ended = std::find(calls.begin(), calls.end(), "EndMission");
+    ASSERT_NE(ended, calls.end());
+    std::vector<std::string> expected = c.calls;
+    expected.push_back("ResetMouseButtons");
+    EXPECT_EQ(std::vector<std::string>(ended + 1, calls.end()), expected) << "music " << c.music << ", cd " << c.cd;
+  }
+}
+
+TEST_F(ResultScreen, APlayersResultTextFollowsItsStatusAndTheSides) {
+  plant_dwords(kResultTextTable, {0x45ea88, 0x45ea94, 0x45eaa0, 0x45eaac, 0x45eab8});
+  int32_t state = 1, status = 0, sides = 0;
+  stand_in(GetPlayerSlotState, [&](GuestContext&, int32_t) { return state; });
+  stand_in(GetPlayerStatus, [&](GuestContext&, int32_t n) { return n == 2 ? status : -1; });
+  stand_in(IsMultiSideGame, [&](GuestContext&) { return sides; });
+  stand_in(GetBankText, [](GuestContext&, int32_t n) { return 0x08003000u + 0x40u * static_cast<uint32_t>(n); });
+  auto text = [](int32_t n) { return 0x08003000u + 0x40u * static_cast<uint32_t>(n); };
+  struct Case {
+    int32_t state, status, sides;
+    uint32_t text;
+  };
+  for (const Case& c : {Case{1, 1, 0, text(14)}, Case{1, 2, 0, text(15)}, Case{1, 3, 1, text(16)},
+                        Case{1, 4, 0, text(17)}, Case{1, 5, 0, text(18)}, Case{1, 5, 1, text(19)},
+                        Case{1, 0, 0, 0}, Case{1, 6, 1, 0}, Case{1, -1, 0, 0}, Case{0, 1, 0, 0}}) {
+    state = c.state;
+    status = c.status;
+    sides = c.sides;
+    EXPECT_EQ(call(GetPlayerResultText, 2), c.text) << "slot state " << c.state << ", status " << c.status
+                                                   << ", sides " << c.sides;
   }
 }
 

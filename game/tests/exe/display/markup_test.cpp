@@ -276,11 +276,13 @@ TEST_F(MarkupTest, ParsingFailures) {
   EXPECT_EQ(creates.size(), opens);
   EXPECT_EQ(guest_text(markup_section(0) + kMarkupFileName), "absent.txt");
 
-  // A text too long for 16-bit line starts.
-  set_template(58, 100);
-  EXPECT_EQ(parse(std::string(70000, 'a')), 0);
-  EXPECT_EQ(blocks_in_use(), 0);
-  EXPECT_TRUE(open_handles().empty());
+  // A text too long for 16-bit line starts, by one byte or more.
+  for (size_t size : {65536u, 70000u}) {
+    set_template(58, 100);
+    EXPECT_EQ(parse(std::string(size, 'a')), 0) << size;
+    EXPECT_EQ(blocks_in_use(), 0) << size;
+    EXPECT_TRUE(open_handles().empty()) << size;
+  }
 
   // A loaded section, or one that is not 0..2.
   ASSERT_EQ(parse("ok"), 1);

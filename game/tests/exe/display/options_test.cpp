@@ -108,6 +108,16 @@ TEST_F(OptionsTest, FailedOpensAreReported) {
   EXPECT_FALSE(start_options(ctx));  // the defaults can't be written
 }
 
+TEST_F(OptionsTest, AFailedReadOrWriteClosesTheFile) {
+  write_file(kFile, std::string(108, 'z'));
+  stand_in(FileWrite, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(call(SaveOptionsFile), 0);
+  EXPECT_TRUE(open_handles().empty());
+  stand_in(FileRead, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(call(LoadOptionsFile), 0);
+  EXPECT_TRUE(open_handles().empty());
+}
+
 TEST_F(OptionsTest, DifficultyIsForcedToOneUnlessOneSidePlaysAlone) {
   struct Case {
     int32_t active, multi_side, result;

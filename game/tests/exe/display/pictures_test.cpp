@@ -92,11 +92,7 @@ class PictureTest : public ShellTest {
     });
     stand_in(LoadFont, [this](GuestContext& c, uint32_t slot_out, uint32_t file, int32_t line_height,
                               int32_t space_width, int32_t spacing) {
-      EXPECT_EQ(guest_text(file), kFontFile);
-      EXPECT_EQ(line_height, 15);
-      EXPECT_EQ(space_width, 7);
-      EXPECT_EQ(spacing, 1);
-      ++font_loads;
+      font_loads.push_back({guest_text(file), line_height, space_width, spacing});
       if (!font_loads_ok) return 0;
       c.write32(slot_out, 9);
       return 1;
@@ -105,10 +101,8 @@ class PictureTest : public ShellTest {
       freed_fonts.push_back(slot);
       return 1;
     });
-    stand_in(SetFontTarget, [](GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
-      EXPECT_EQ(slot, 9);
-      EXPECT_EQ(target, kScreen);
-      EXPECT_EQ(pitch, kPitch);
+    stand_in(SetFontTarget, [this](GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
+      font_targets.push_back({slot, target, pitch});
       return 1;
     });
     stand_in(DrawFontText, [this](GuestContext& c, int32_t slot, uint32_t text, int32_t x, int32_t y, uint32_t,
@@ -143,11 +137,24 @@ class PictureTest : public ShellTest {
     int32_t alignment;
     bool operator==(const Text&) const = default;
   };
+  struct FontLoad {
+    std::string file;
+    int32_t line_height, space_width, spacing;
+    bool operator==(const FontLoad&) const = default;
+  };
+  struct FontTarget {
+    int32_t slot;
+    uint32_t target;
+    int32_t pitch;
+    bool operator==(const FontTarget&) const = default;
+  };
+  std::vector<FontLoad> font_loads;
+  std::vector<FontTarget> font_targets;
   std::vector<uint32_t> block_sizes, cursors;
   std::vector<std::pair<uint32_t, uint32_t>> presents;
   std::vector<int32_t> freed_fonts;
   std::vector<Text> texts;
-  int locks = 0, unlocks = 0, font_loads = 0;
+  int locks = 0, unlocks = 0;
   bool font_loads_ok = true;
 };
 
@@ -197,6 +204,8 @@ TEST_F(PictureTest, ShowingPutsTheCaptionOnThePictureAndPresentsIt) {
   EXPECT_EQ(cursors, std::vector<uint32_t>{0u});
   EXPECT_EQ(texts, (std::vector<Text>{{9, "Loading", 320, 65, 0xF79E, 0x632C, 1}}));
   EXPECT_EQ(presents, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}}));
+  EXPECT_EQ(font_loads, (std::vector<FontLoad>{{kFontFile, 15, 7, 1}}));
+  EXPECT_EQ(font_targets, (std::vector<FontTarget>{{9, kScreen, kPitch}}));
   EXPECT_EQ(freed_fonts, std::vector<int32_t>{9});
   EXPECT_EQ(ctx.read_i32(kClipRight), 640);
   EXPECT_EQ(ctx.read_i32(kClipBottom), 480);
@@ -206,7 +215,7 @@ TEST_F(PictureTest, ShowingPutsTheCaptionOnThePictureAndPresentsIt) {
 
 TEST_F(PictureTest, AMissingPictureLeavesTheScreenAndTheFontAlone) {
   EXPECT_EQ(call(ShowFullScreenPicture, plant_cstr(kOtherText, "Loading")), 0);
-  EXPECT_EQ(font_loads, 0);
+  EXPECT_TRUE(font_loads.empty());
   EXPECT_EQ(locks, 0);
   EXPECT_TRUE(screen_untouched());
   EXPECT_TRUE(presents.empty());
@@ -217,6 +226,8 @@ TEST_F(PictureTest, AMissingFontLeavesThePictureUnpresented) {
   font_loads_ok = false;
   EXPECT_EQ(call(ShowFullScreenPicture, plant_cstr(kOtherText, "Loading")), 0);
   EXPECT_EQ(screen(1, 1), rgb565(2));
+  EXPECT_EQ(font_loads.size(), 1u);
+  EXPECT_TRUE(font_targets.empty());
   EXPECT_TRUE(texts.empty());
   EXPECT_TRUE(presents.empty());
   EXPECT_EQ(blocks_in_use(), 0);
@@ -249,25 +260,37 @@ class TopUnitTest : public PictureTest {
   Text line(const std::string& text, int32_t row) { return {9, text, 320, 115 + 12 * row, 0xA514, 0x528A, 1}; }
 };
 
-TEST_F(TopUnitTest, OnlyListedUnitsGetALine) {
-  unit(0, "Lancer", 1, 1, 12);
-  call(DrawTopUnitList, 320, 100);
-  EXPECT_EQ(texts, (std::vector<Text>{title(), line("Lancer 12 (Blue)", 0)}));
-
-  // An empty entry and a ranking of 0 keep their rows empty.
-  texts.clear();
-  unit(0, "Lancer", 0, 1, 12);
-  unit(1, "Archer", 1, 1, 0);
-  unit(2, "Scout", 1, 255, 200);
-  call(DrawTopUnitList, 320, 100);
-  EXPECT_EQ(texts, (std::vector<Text>{title(), line("Scout 200 (nobody)", 2)}));
-}
-
-TEST_F(TopUnitTest, AnOwnerWithoutANameGetsThePlainLine) {
-  unit(0, "Lancer", 1, 2, 3);   // an empty player name
-  unit(1, "Archer", 1, 7, 4);   // a player the game doesn't have
-  call(DrawTopUnitList, 320, 100);
-  EXPECT_EQ(texts, (std::vector<Text>{title(), line("Lancer 3", 0), line("Archer 4", 1)}));
+TEST_F(TopUnitTest, ListedUnitsGetALineNamingTheirOwnerWhereItHasOne) {
+  struct Unit {
+    std::string name;
+    uint8_t in_use, owner, ranking;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Unit> units;  // entries 0, 1, ...
+    std::vector<std::pair<std::string, int32_t>> lines;  // text and row
+  };
+  const Case cases[] = {
+      {"one unit of a named player", {{"Lancer", 1, 1, 12}}, {{"Lancer 12 (Blue)", 0}}},
+      // An empty entry and a ranking of 0 keep their rows empty.
+      {"empty entries", {{"Lancer", 0, 1, 12}, {"Archer", 1, 1, 0}, {"Scout", 1, 255, 200}},
+       {{"Scout 200 (nobody)", 2}}},
+      // An empty player name, and a player the game doesn't have.
+      {"owners without a name", {{"Lancer", 1, 2, 3}, {"Archer", 1, 7, 4}}, {{"Lancer 3", 0}, {"Archer 4", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recomp::guest_fill(ctx, kTopUnitTable, 0, kUnitRecordSize * 3);
+    for (size_t i = 0; i < c.units.size(); ++i) {
+      const Unit& u = c.units[i];
+      unit(static_cast<int32_t>(i), u.name, u.in_use, u.owner, u.ranking);
+    }
+    texts.clear();
+    call(DrawTopUnitList, 320, 100);
+    std::vector<Text> expected = {title()};
+    for (const auto& [text, row] : c.lines) expected.push_back(line(text, row));
+    EXPECT_EQ(texts, expected);
+  }
 }
 
 TEST_F(TopUnitTest, AnUnterminatedNameIsCutAtItsField) {

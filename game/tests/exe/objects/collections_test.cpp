@@ -1,6 +1,7 @@
 #include "exe/objects/collections.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "exe/objects/factories.h"
@@ -128,13 +129,15 @@ TEST_F(CollectionsTest, LinkingBuildsTheTreeParentsFirst) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> nodes;
     std::vector<std::string> linked;
+    std::vector<std::ptrdiff_t> parents;  // of the linked nodes after the root, by their place in the list
     size_t reports;
   } cases[] = {
-      {"deepest first", {{"c", "b"}, {"b", "a"}, {"a", "-"}}, {"a", "b", "c"}, 0},
-      {"two roots", {{"a", "-"}, {"x", "-"}, {"y", "x"}, {"z", "a"}}, {"a", "z"}, 1},
-      {"a cycle and a missing parent", {{"a", "-"}, {"p", "q"}, {"q", "p"}, {"s", "s"}, {"o", "none"}}, {"a"}, 0},
-      {"same-named parents", {{"a", "-"}, {"m", "a"}, {"m", "a"}, {"k", "m"}}, {"a", "m", "m", "k"}, 0},
-      {"no root", {{"b", "a"}}, {}, 0},
+      {"deepest first", {{"c", "b"}, {"b", "a"}, {"a", "-"}}, {"a", "b", "c"}, {0, 1}, 0},
+      {"two roots", {{"a", "-"}, {"x", "-"}, {"y", "x"}, {"z", "a"}}, {"a", "z"}, {0}, 1},
+      {"a cycle and a missing parent", {{"a", "-"}, {"p", "q"}, {"q", "p"}, {"s", "s"}, {"o", "none"}}, {"a"}, {}, 0},
+      // The child of a name two nodes carry takes the earlier one.
+      {"same-named parents", {{"a", "-"}, {"m", "a"}, {"m", "a"}, {"k", "m"}}, {"a", "m", "m", "k"}, {0, 0, 1}, 0},
+      {"no root", {{"b", "a"}}, {}, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,21 +150,15 @@ TEST_F(CollectionsTest, LinkingBuildsTheTreeParentsFirst) {
     const std::vector<uint32_t> linked = elements_of(nodes);
     EXPECT_EQ(ctx.read32(collection + kCollectionRoot), linked.empty() ? 0u : linked[0]);
     // Every node after its parent, and in its parent's child list.
+    ASSERT_EQ(c.parents.size() + 1, std::max<size_t>(linked.size(), 1));
     for (size_t i = 1; i < linked.size(); ++i) {
       const uint32_t parent = ctx.read32(linked[i] + kNodeParent);
       const auto at = std::find(linked.begin(), linked.end(), parent) - linked.begin();
-      EXPECT_LT(static_cast<size_t>(at), i);
+      EXPECT_EQ(at, c.parents[i - 1]) << "node " << i;
       const std::vector<uint32_t> children = elements_of(parent + kNodeChildren);
       EXPECT_NE(std::find(children.begin(), children.end(), linked[i]), children.end());
     }
   }
-}
-
-TEST_F(CollectionsTest, SameNamedParentsTakeTheEarlierOne) {
-  const uint32_t collection = read_collection(version0({{"a", "-"}, {"m", "a"}, {"m", "a"}, {"k", "m"}}));
-  const std::vector<uint32_t> linked = elements_of(collection + kCollectionNodes);
-  ASSERT_EQ(linked.size(), 4u);
-  EXPECT_EQ(ctx.read32(linked[3] + kNodeParent), linked[1]);
 }
 
 TEST_F(CollectionsTest, ATruncatedCountStopsAtTheEndOfTheStream) {
@@ -201,11 +198,11 @@ TEST_F(CollectionsTest, NodesAndListsDestroyTheirParts) {
   const uint32_t node = guest_alloc(ctx, kStreamObjectBSize);
   const size_t strings = live_strings();
   EXPECT_EQ(call(ConstructStreamObjectB, node), node);
-  EXPECT_EQ(ctx.read32(node), kStreamObjectBTable);
+  EXPECT_EQ(ctx.read32(node), 0x4b1834u);  // its own table
   EXPECT_EQ(ctx.read_f32(node + kNodeMatrix + 60), 1.0f);
   EXPECT_EQ(live_strings(), strings + 2);
   EXPECT_EQ(call(DeleteStreamObjectB, node, 0u), node);
-  EXPECT_EQ(ctx.read32(node), kStreamableTable);
+  EXPECT_EQ(ctx.read32(node), 0x4b181cu);  // the Streamable base's table
   EXPECT_EQ(live_strings(), strings);
   EXPECT_TRUE(host().heap.live_blocks.count(node));
 

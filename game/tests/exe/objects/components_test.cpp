@@ -529,6 +529,7 @@ TEST_F(WideComponentsTest, FactoryUnwindActionsDoOneStepInsideTheObject) {
       {"D transform interface", CreateComponentD.address, 200, 56, 0x48b086, 15, kNone},
       {"E root", CreateComponentE.address, 152, 52, 0x48b77e, 15, 116},
       {"E the transformed part", CreateComponentE.address, 152, 52, 0x48b72d, 15, 116},
+      {"Transformed its transform base", CreateComponentE.address, 152, 48, 0x4929a7, 15, 16},
       {"F root", CreateComponentF.address, 104, 56, 0x48b930 + 0x4c8, 7, 80},
       {"F common part", CreateComponentF.address, 104, 56, 0x48b930 + 0x3c2, 7, 72},
       {"K sibling part", CreateComponentK.address, 104, 56, 0x48d980 + 0x493, 7, 72},

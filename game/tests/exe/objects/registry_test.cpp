@@ -40,7 +40,7 @@ class RegistryTest : public ObjectsTest {
 };
 
 TEST_F(RegistryTest, StartsEmptyWithItsExitDestructorQueued) {
-  EXPECT_EQ(ctx.read32(kClassRegistry), kClassRegistryTable);
+  EXPECT_EQ(ctx.read32(0x524310), 0x4b3c8cu);  // the registry's own table
   EXPECT_EQ(registered_count(), 0u);
   EXPECT_EQ(exit_routines, std::vector<uint32_t>{DestroyClassRegistry.address});
   EXPECT_EQ(find("Mesh"), 0u);
@@ -164,7 +164,7 @@ TEST_F(RegistryTest, CellOperationsAndDeletingDestructor) {
   const uint32_t list = make_list();
   append_element(list, 1);
   EXPECT_EQ(call(DeleteClassRegistry, list, 0u), list);
-  EXPECT_EQ(ctx.read32(list), kClassRegistryTable);
+  EXPECT_EQ(ctx.read32(list), 0x4b3c8cu);
   EXPECT_TRUE(elements_of(list).empty());
   EXPECT_TRUE(host().heap.live_blocks.count(list));
   EXPECT_EQ(call(DeleteClassRegistry, list, 1u), list);

@@ -221,6 +221,23 @@ TEST_F(MarkerCallbackTest, AttachRegistersForKindOne) {
   EXPECT_EQ(call(DeletePlainNotificationCallback, callback, 1u), callback);
   EXPECT_FALSE(host().heap.live_blocks.count(callback));
   EXPECT_EQ(call(ReturnOne), 1u);
+
+  // Without memory for the callback the subject registers none, and no name
+  // is built at address 0.
+  stand_in(OperatorNew, [](GuestContext&, uint32_t) { return 0u; });
+  const uint32_t name = make_string("miss");
+  const size_t before = live_strings();
+  auto low_words = [this] {
+    std::vector<uint32_t> words;
+    for (uint32_t at = 0; at < 16; at += 4) words.push_back(ctx.read32(at));
+    return words;
+  };
+  const std::vector<uint32_t> low = low_words();
+  EXPECT_EQ(call(AttachMarkerCallback, object, name), 0x99u);
+  EXPECT_EQ(added.last().arg(3), 0u);
+  EXPECT_EQ(live_strings(), before);
+  EXPECT_EQ(low_words(), low);
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
 
 }  // namespace

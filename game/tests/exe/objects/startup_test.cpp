@@ -77,15 +77,20 @@ TEST_F(StartupTest, BuildsEveryStaticOnceBehindItsGuardBit) {
   EXPECT_EQ(ctx.read8(0x524168), 0xff);
   EXPECT_EQ(ctx.read8(0x52419c), 0xff);
   EXPECT_EQ(ctx.read8(0x524250), 0x7f);
-  std::vector<uint32_t> expected_exits;
-  for (const StaticDescriptor& d : kStaticDescriptors) expected_exits.push_back(d.destructor);
-  EXPECT_EQ(exit_routines, expected_exits);
+  // Each static queues its exit entry as it is built, rows 1 to 31.
+  EXPECT_EQ(exit_routines,
+            (std::vector<uint32_t>{0x487a82, 0x4879f1, 0x487960, 0x4878cf, 0x48783e, 0x4877ad, 0x48771c, 0x48768b,
+                                   0x4875fa, 0x487569, 0x4874d8, 0x487447, 0x4873b6, 0x487325, 0x487294, 0x487203,
+                                   0x487172, 0x4870cc, 0x487026, 0x486f80, 0x486eda, 0x486e34, 0x486d8e, 0x486ce8,
+                                   0x486c42, 0x486b9c, 0x486af6, 0x486a50, 0x4869aa, 0x486904, 0x48685e}));
   EXPECT_EQ(numbers_, (std::vector<uint32_t>{2, 2, 1, 0, 5, 3, 3, 3, 3, 3, 3, 3, 3, 3}));
   // 17 class descriptors, by their names without the type name's first 6 characters.
   std::vector<std::string> names;
   for (int row = 1; row <= 17; ++row) names.push_back("Class" + std::to_string(row));
   EXPECT_EQ(registered(), names);
-  EXPECT_EQ(ctx.read32(kStaticDescriptors[0].object), kStaticDescriptors[0].table);
+  // Row 1's static at 0x524210 has its own table, and row 31's at 0x524108.
+  EXPECT_EQ(ctx.read32(0x524210), 0x4b18acu);
+  EXPECT_EQ(ctx.read32(0x524108), 0x4b194cu);
 
   // A second start-up makes another root and builds nothing.
   exit_routines.clear();
@@ -103,7 +108,7 @@ TEST_F(StartupTest, ExitUndoesEveryRegistrationFromRow31Down) {
   // With the root still there, component descriptors leave it.
   call<Cdecl, void()>(kStaticDescriptors[30].destructor);
   ASSERT_EQ(root_removes_->count(), 1u);
-  EXPECT_EQ(root_removes_->last().arg(1), kStaticDescriptors[30].object);
+  EXPECT_EQ(root_removes_->last().arg(1), 0x524108u);
   call(ShutdownObjectLibrary);
   EXPECT_EQ(ctx.read32(kLibraryRootPointer), 0u);
   call(ShutdownObjectLibrary);
@@ -112,17 +117,18 @@ TEST_F(StartupTest, ExitUndoesEveryRegistrationFromRow31Down) {
   EXPECT_EQ(root_removes_->count(), 1u);  // no root any more
   EXPECT_TRUE(registered().empty());
   EXPECT_EQ(live_strings(), strings - 31);
-  EXPECT_EQ(ctx.read32(kStaticDescriptors[0].object), kDescriptorBaseATable);
-  EXPECT_EQ(ctx.read32(kStaticDescriptors[30].object), kDescriptorBaseBTable);
+  // Rows 1 and 31 are left with their bases' tables.
+  EXPECT_EQ(ctx.read32(0x524210), 0x4b191cu);
+  EXPECT_EQ(ctx.read32(0x524108), 0x4b196cu);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
 
 TEST_F(StartupTest, DescriptorBases) {
   const uint32_t object = guest_alloc(ctx, 16);
   EXPECT_EQ(call(DeleteDescriptorBaseA, object, 0u), object);
-  EXPECT_EQ(ctx.read32(object), kDescriptorBaseATable);
+  EXPECT_EQ(ctx.read32(object), 0x4b191cu);
   call(DestroyDescriptorBaseB, object);
-  EXPECT_EQ(ctx.read32(object), kDescriptorBaseBTable);
+  EXPECT_EQ(ctx.read32(object), 0x4b196cu);
   EXPECT_TRUE(host().heap.live_blocks.count(object));
   call(DeleteDescriptorBaseB, object, 1u);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
@@ -142,7 +148,7 @@ TEST_F(StartupTest, UnwindEntriesOfTheInlineDescriptors) {
   EXPECT_EQ(destroyed.last().ecx, 0x524214u);
   plant32(0x524210u, 0x1234u);
   call<Cdecl, void()>(0x485a3eu);  // row 1's base part
-  EXPECT_EQ(ctx.read32(0x524210u), kDescriptorBaseATable);
+  EXPECT_EQ(ctx.read32(0x524210u), 0x4b191cu);
   call<Cdecl, void()>(0x487be7u);
   EXPECT_EQ(destroyed.last().ecx, 0x5240b4u);
 }

@@ -169,13 +169,15 @@ TEST_F(PlayerSlots, LaterPlayersInTheRound) {
     uint8_t current;
     int32_t option1;
     int32_t still_in, later;
+    int slots = -1;  // the slot count, when not that of the states
   } cases[] = {
       {{1, 0, 1, 0}, 0, 0, 1, 1},  {{1, 0, 1, 0}, 2, 0, 0, 0},   {{1, 0, 1, 0}, 2, 1, 1, 0},
       {{1, 0, 1, 0}, 255, 1, 0, 0}, {{1}, 0, 1, 1, 0},           {{1, 1, 0, 0}, 1, 0, 0, 0},
+      {{1, 0, 1, 0}, 0, 0, 0, 0, 2},  // a taken slot just past the slot count plays no part
   };
   for (const Case& c : cases) {
     guest_fill(ctx, kPlayerBlock, 0, kPlayerBlockSize);
-    plant8(kPlayerSlotCount, static_cast<uint8_t>(c.states.size()));
+    plant8(kPlayerSlotCount, static_cast<uint8_t>(c.slots >= 0 ? c.slots : static_cast<int>(c.states.size())));
     for (size_t n = 0; n < c.states.size(); ++n) plant32(player_slot_state(n), c.states[n]);
     plant8(kGameMode, 3);
     plant8(kCurrentPlayer, c.current);

@@ -66,8 +66,9 @@ TEST_F(PlayerStats, UnitEventsCountByOwnerAndType) {
       {1, 200, true, false}, {4, 5, false, false},   {255, 5, false, false},
   };
   for (const Case& c : cases) {
-    guest_fill(ctx, kPlayerStatsTable, 0, 160);
-    guest_fill(ctx, kPlayerCounters, 0, 4);
+    // The table, and the record and counter a fifth slot would have.
+    guest_fill(ctx, kPlayerStatsTable, 0, 200);
+    guest_fill(ctx, kPlayerCounters, 0, 5);
     const uint32_t u = unit(c.owner, c.type);
     EXPECT_EQ(call(CountUnitEventA, u), 1);
     EXPECT_EQ(call(CountUnitEventB, u), 1);
@@ -83,7 +84,9 @@ TEST_F(PlayerStats, UnitEventsCountByOwnerAndType) {
       EXPECT_EQ(stat(n, kStatsLostToEnemyTotal), mine && c.loss) << what;
       EXPECT_EQ(ctx.read8(player_counter(n)), mine && c.loss) << what;
     }
-    EXPECT_EQ(ctx.read32(player_stats_record(4)), 0u) << what;  // nothing past the table
+    // Nothing past the table.
+    EXPECT_EQ(bytes_at(kPlayerStatsTable + 160, 40), std::vector<uint8_t>(40, 0)) << what;
+    EXPECT_EQ(ctx.read8(kPlayerCounters + 4), 0) << what;
   }
   // The counter raised with event C wraps; a null unit counts nothing.
   plant8(player_counter(2), 255);

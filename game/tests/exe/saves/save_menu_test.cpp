@@ -23,6 +23,7 @@
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
+#include "exe/shell/window_helpers.h"
 #include "guest_test.h"
 #include "host/imports.h"
 
@@ -256,6 +257,40 @@ TEST_F(SaveMenu, ButtonsGoThroughTheGamesTable) {
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(word(kSaveMenuFirstSlot), 10);
   EXPECT_EQ(handle(0x206), 0u);
+}
+
+TEST_F(SaveMenu, ACharacterThatConfirmsClicksTheRowUnderTheCursor) {
+  loaded();
+  stand_in(EditTextLine, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  uint8_t key_code = 2, char_code = 2;
+  stand_in(MapKeyToEditCode, [&](GuestContext& c, int32_t, uint32_t, uint32_t out) {
+    c.write8(out, key_code);
+    return 1;
+  });
+  stand_in(MapCharToEditCode, [&](GuestContext& c, int32_t, uint32_t, uint32_t out) {
+    c.write8(out, char_code);
+    return 1;
+  });
+  plant32(kSaveKind, 1);
+  plant32(save_slot(1) + kSaveSlotInUse, 1);
+  hover_at(150, kPy + 30 + 15);
+  // Edit code 2 confirms, from a key or a character alike; any other code,
+  // or a label being edited, does nothing.
+  struct Case {
+    uint32_t message;
+    uint8_t code;
+    uint32_t editing;
+    bool clicks;
+  };
+  for (const Case& c : {Case{0x102, 2, 0, true}, Case{0x100, 2, 0, true}, Case{0x102, 3, 0, false},
+                        Case{0x102, 1, 0, false}, Case{0x102, 2, 1, false}, Case{0x100, 2, 1, false}}) {
+    calls.clear();
+    key_code = char_code = c.code;
+    plant32(kEditLineActive, c.editing);
+    EXPECT_EQ(handle(c.message, 13), 1u) << std::hex << c.message;
+    EXPECT_EQ(calls, c.clicks ? std::vector<std::string>{"LoadGame 1"} : std::vector<std::string>{})
+        << std::hex << c.message << " code " << int{c.code} << " editing " << c.editing;
+  }
 }
 
 class SaveMenuFrame : public SaveMenu {

@@ -156,11 +156,18 @@ TEST_F(SavedGames, AFileThatDoesntFitChangesNothing) {
     uint32_t network;
   };
   const uint32_t width_at = kSaveMissionRecordAt + 855, height_at = width_at + 4;
+  // A map over 42 x 42 cells, with the 23 bytes of each cell past the 20 x 20
+  // saved there.
+  std::string too_many_cells = with(width_at, 43);
+  for (int i = 0; i < 4; ++i) too_many_cells[height_at + i] = static_cast<char>(42 >> (8 * i));
+  too_many_cells += std::string(23 * (43 * 42 - 20 * 20), '\0');
   std::string foreign = good;
   foreign[kSavePlayerBlockAt + 464] = 2;  // a network game's file saved by another session
   foreign[kSavePlayerBlockAt + 466] = 0;
   for (const Case& c : {Case{"one byte short", good.substr(0, good.size() - 1), 150},
-                        Case{"43 x 42 cells", with(width_at, 43), 150}, Case{"no cells", with(height_at, 0), 150},
+                        Case{"43 x 20 cells without room for them", with(width_at, 43), 150},
+                        Case{"43 x 42 cells with room for them", too_many_cells, 150},
+                        Case{"no cells", with(height_at, 0), 150},
                         Case{"negative width", with(width_at, 0xFFFFFFECu), 150},
                         Case{"wrapping size", with(height_at, 0x0C000000u), 150},
                         Case{"network byte", foreign, 150}, Case{"name text only", good.substr(0, 261), 150}}) {

@@ -44,7 +44,11 @@ class GameScreenEntry : public ScreensTest {
       return 0;  // a failed automatic save is no error
     });
     stand_in(SeedGameRandom, [this](GuestContext&, double seed) { seeds.push_back(seed); });
-    stand_in(LoadSoundSlot, [this](GuestContext& c, uint32_t out, uint32_t, int32_t, int32_t, int32_t) {
+    // A data path names its directory in the top byte and the file name's
+    // address below it.
+    stand_in(BuildDataPath, [](GuestContext&, uint32_t directory, uint32_t name) { return (directory << 24) | name; });
+    stand_in(LoadSoundSlot, [this](GuestContext& c, uint32_t out, uint32_t path, int32_t, int32_t, int32_t) {
+      sound_paths.push_back(path);
       if (out == kViewModeSound && fourth_sound_missing) return 0;
       c.write32(out, 10 + (out - kHoverSound) / 4);
       return 1;
@@ -72,7 +76,6 @@ class GameScreenEntry : public ScreensTest {
              {"FreeTextBank", FreeTextBank.address},
              {"ResetFrameTimer", ResetFrameTimer.address},
              {"CheckAutoSaveFile", CheckAutoSaveFile.address},
-             {"BuildDataPath", BuildDataPath.address},
              {"GetOptionWord3", GetOptionWord3.address},
              {"InitViewCameras", InitViewCameras.address},
              {"ClearMessageLines", ClearMessageLines.address},
@@ -122,6 +125,7 @@ class GameScreenEntry : public ScreensTest {
   std::vector<int32_t> saves;
   std::vector<double> seeds;
   std::vector<int32_t> freed_sounds;
+  std::vector<uint32_t> sound_paths;
   bool fourth_sound_missing = false;
   int32_t roster_units = 3, player_units = 7, selectable = 1, per_turn = 0;
   uint32_t skip_deployment = 0;
@@ -230,6 +234,8 @@ TEST_F(GameScreenEntry, AMissingFourthSoundGivesBackTheOtherThree) {
   game(1, 2, 0);
   fourth_sound_missing = true;
   EXPECT_EQ(call(EnterGameScreen), 0);
+  EXPECT_EQ(sound_paths, (std::vector<uint32_t>{0x084c1ac0, 0x084c1ab4, 0x084c1aa8, 0x084c1a9c}))
+      << "the four sound files, from directory 8";
   EXPECT_EQ(freed_sounds, (std::vector<int32_t>{10, 11, 12}));
   for (uint32_t slot : {kHoverSound, kClickSound, kOrderSound, kViewModeSound}) EXPECT_EQ(ctx.read_i32(slot), -1);
   EXPECT_EQ(fakes["FreeTextBank"]->count(), 1u);

@@ -116,6 +116,10 @@ TEST_F(OrderClicks, DecisionTable) {
       {"class 10", [&] { set_class(3, 3, 10); }, 3, 3, 1, {"play 13", "frame up"}, 1},
       {"attack through the unit's cell", [] {}, 6, 3, 1,
        {"save camera", "attack 1,1 6,3", "select 1,1", "restore camera"}, 0},
+      {"class 37, the last of the attack classes", [&] { set_class(6, 2, 37); }, 6, 2, 1,
+       {"save camera", "attack 1,1 6,2", "select 1,1", "restore camera"}, 0},
+      {"class 38, no attack class", [&] { set_class(6, 2, 38); }, 6, 2, 1, {}, 0},
+      {"class 29, no attack class", [&] { set_class(6, 2, 29); }, 6, 2, 1, {}, 0},
       {"attack, the unit finished", [&] { attack_finishes = true; }, 6, 2, 1,
        {"save camera", "attack 1,1 6,2", "next 0", "apply view"}, 0},
       {"class 35 takes the clicked cell", [&] {
@@ -301,6 +305,14 @@ TEST_F(NextUnit, Modes) {
   log.clear();
   EXPECT_EQ(call(SelectNextUnit, 9), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"first", "deselect 1,1", "select 5,5"}));
+  // As many as the move range: voice and marker.
+  select(1, 1, 1);
+  plant8(unit(2) + kUnitMovesLeft, 3);
+  plant16(selection::kNextId, 0xffff);
+  log.clear();
+  EXPECT_EQ(call(SelectNextUnit, 9), 1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "marker");
 
   // The second voice for a unit whose readiness is below 3.
   select(1, 1, 1);

@@ -2,6 +2,9 @@
 // pointer and key paths to the current button, its highlight and sound, the
 // hint line, orders chosen there, and the panel's pictures.
 #include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "controls_fixture.h"
 #include "exe/map/map.h"
@@ -262,11 +265,27 @@ TEST_F(OrderPanel, TheHintKeepsItsBufferAndTheBank) {
   EXPECT_EQ(drawn, std::string(127, 'h'));
   EXPECT_EQ(banks, (std::vector<int32_t>{3, 2}));
 
-  // Outside the panel's hint area nothing is drawn.
-  drawn.clear();
-  set_mouse(406, 400);
-  call(DrawOrderButtonHint, kOffscreen, 1280, 2);
-  EXPECT_TRUE(drawn.empty());
+  // The hint area is x 407 to 494, y 381 to 462; outside it nothing is drawn.
+  for (auto [x, y, inside] : std::vector<std::tuple<int32_t, int32_t, bool>>{
+           {406, 400, false}, {407, 400, true}, {494, 400, true}, {495, 400, false},
+           {450, 380, false}, {450, 381, true}, {450, 462, true}, {450, 463, false}}) {
+    drawn.clear();
+    set_mouse(x, y);
+    call(DrawOrderButtonHint, kOffscreen, 1280, 2);
+    EXPECT_EQ(!drawn.empty(), inside) << x << "," << y;
+  }
+}
+
+TEST_F(OrderPanel, TheButtonGridGivesSixKindsAndNothingAroundIt) {
+  // Columns 0..2, rows 0..1: kinds 1, 3 / 2, 7 / 5, 8; 0 anywhere else.
+  const std::map<std::pair<int32_t, int32_t>, int32_t> grid = {{{0, 0}, 1}, {{0, 1}, 3}, {{1, 0}, 2},
+                                                               {{1, 1}, 7}, {{2, 0}, 5}, {{2, 1}, 8}};
+  for (int32_t column = -1; column <= 3; ++column) {
+    for (int32_t row = -1; row <= 2; ++row) {
+      const auto it = grid.find({column, row});
+      EXPECT_EQ(call(GetOrderButtonKind, column, row), it == grid.end() ? 0 : it->second) << column << "," << row;
+    }
+  }
 }
 
 TEST_F(OrderPanel, PanelOrdersRefreshTheButtonsAndHandOn) {

@@ -123,6 +123,20 @@ TEST_F(NetMessages, ShortLongAndForeignMessagesAreDropped) {
   }
 }
 
+TEST_F(NetMessages, AMessageClaimingMoreThanAnyBufferTakesNoRoomForIt) {
+  // A peer's message of a size no buffer of the game holds is not read at
+  // all, not into the receive block and not into room made for it on the
+  // stack.
+  for (uint32_t claimed : {0x10001u, 0x7FFFFFF0u, 0xFFFFFFFFu}) {
+    queue.clear();
+    receive_rooms.clear();
+    queue.push_back({0x102, {}, claimed});
+    EXPECT_EQ(receive(), 0) << claimed;
+    EXPECT_EQ(ctx.read32(kRecord), 0x55555555u) << claimed;
+    EXPECT_EQ(receive_rooms, std::vector<uint32_t>{kNetMessageSize}) << claimed;
+  }
+}
+
 TEST_F(NetMessages, NothingWaitingOrNoBlockLeavesTheRecord) {
   EXPECT_EQ(receive(), 0);
   block_fails = true;

@@ -59,9 +59,13 @@ TEST_F(NetSessions, ProbingAProviderLeavesNoObjectAlive) {
 
 TEST_F(NetSessions, TheSessionListKeepsFortyOneSessions) {
   open_session();
+  plant_dwords(kApplicationGuid, {0xa1, 0xa2, 0xa3, 0xa4});
   for (int n = 0; n < 42; ++n) sessions.push_back({"game " + std::to_string(n), 2, 4, static_cast<uint32_t>(n)});
   EXPECT_EQ(RefreshNetSessionList(ctx, 1), 41);
   EXPECT_EQ(calls["EnumSessions flags 17"], 1);
+  // Sessions of this game only, with its password, in the default time.
+  EXPECT_EQ(enum_requests,
+            (std::vector<EnumRequest>{{0, "secret", {0xa1, 0xa2, 0xa3, 0xa4, 0xa1, 0xa2, 0xa3, 0xa4}}}));
   EXPECT_EQ(GetListedSessionName(ctx, 40, kNetScratch), 1);
   EXPECT_EQ(read_text(kNetScratch), "game 40");
   EXPECT_EQ(GetNetSessionGuid(ctx, 40)[0], 0x28282828u);
@@ -148,6 +152,8 @@ TEST_F(NetSessions, StartingTheGameClosesTheSessionToNewcomers) {
   EXPECT_EQ(UpdateNetSessionDesc(ctx), 1);
   EXPECT_EQ(set_desc_flags, 0x44u | 0x21u);
   EXPECT_EQ(registry_writes, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(registry_calls, (std::vector<std::string>{"open 80000002 Software\\Game f003f",
+                                                      "set 77 Running type 4 size 4"}));
   EXPECT_EQ(blocks_allocated, 1);
   EXPECT_EQ(blocks_freed, 1);
 
@@ -172,6 +178,8 @@ TEST_F(NetSessions, StartingTheGameClosesTheSessionToNewcomers) {
 TEST_F(NetSessions, ShuttingDownWithNothingCreatedOnlyWritesTheRegistry) {
   EXPECT_EQ(call(ShutdownNetwork), 0);
   EXPECT_EQ(registry_writes, (std::vector<uint32_t>{0}));
+  EXPECT_EQ(registry_calls, (std::vector<std::string>{"open 80000002 Software\\Game f003f",
+                                                      "set 77 Running type 4 size 4"}));
   EXPECT_EQ(calls["Release"], 0);
   EXPECT_EQ(calls["Close"], 0);
   answers["RegOpenKeyExA"] = {2};

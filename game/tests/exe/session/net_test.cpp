@@ -1,6 +1,7 @@
 #include "session/net_test.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace game::exe::test {
 
@@ -165,19 +166,18 @@ void NetTest::fake_platform() {
   plant32(kRegOpenKeyExASlot,
           code<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
               [this](GuestContext& c, uint32_t root, uint32_t key, uint32_t, uint32_t access, uint32_t out) {
-                EXPECT_EQ(root, 0x80000002u);
-                EXPECT_EQ(read_text(key), "Software\\Game");
-                EXPECT_EQ(access, 0xf003fu);
+                std::ostringstream line;
+                line << "open " << std::hex << root << " " << read_text(key) << " " << access;
+                registry_calls.push_back(line.str());
                 c.write32(out, 77);
                 return answer("RegOpenKeyExA");
               }));
   plant32(kImports + 12, code<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
                              [this](GuestContext& c, uint32_t key, uint32_t name, uint32_t, uint32_t type,
                                     uint32_t data, uint32_t size) {
-                               EXPECT_EQ(key, 77u);
-                               EXPECT_EQ(read_text(name), "Running");
-                               EXPECT_EQ(type, 4u);
-                               EXPECT_EQ(size, 4u);
+                               registry_calls.push_back("set " + std::to_string(key) + " " + read_text(name) +
+                                                        " type " + std::to_string(type) + " size " +
+                                                        std::to_string(size));
                                registry_writes.push_back(c.read32(data));
                                return 0u;
                              }));
@@ -258,9 +258,9 @@ void NetTest::fake_session() {
   method<U(U, U, U, U, U, U)>(kDpTable, 13, [this](GuestContext& c, U, U desc, U timeout, U callback, U context,
                                                     U flags) {
     calls["EnumSessions flags " + std::to_string(flags)]++;
-    EXPECT_EQ(timeout, 0u);
-    EXPECT_EQ(read_text(c.read32(desc + 52)), "secret");
-    EXPECT_EQ(c.read32(desc + 8), c.read32(kApplicationGuid));
+    EnumRequest request{timeout, read_text(c.read32(desc + 52)), {}};
+    for (uint32_t at = 8; at < 40; at += 4) request.guids.push_back(c.read32(desc + at));
+    enum_requests.push_back(request);
     for (const FakeSession& s : sessions) {
       std::vector<uint8_t> d(80, 0);
       put_u32(d, 0, 80);
@@ -314,11 +314,12 @@ void NetTest::fake_session() {
   });
   method<U(U, U, U, U, U, U)>(kDpTable, 25, [this](GuestContext& c, U, U from, U, U flags, U data, U size) {
     ++calls["Receive"];
+    receive_rooms.push_back(c.read32(size));
     EXPECT_EQ(flags, 1u);
     if (queue.empty()) return kDpErrNoMessagesCode;
     const Incoming& m = queue.front();
-    if (m.bytes.size() > c.read32(size)) {
-      c.write32(size, static_cast<uint32_t>(m.bytes.size()));
+    if (m.claimed != 0 || m.bytes.size() > c.read32(size)) {
+      c.write32(size, m.claimed != 0 ? m.claimed : static_cast<uint32_t>(m.bytes.size()));
       return kDpErrBufferTooSmallCode;
     }
     if (!m.bytes.empty()) copy_to_guest(c, data, m.bytes.data(), static_cast<uint32_t>(m.bytes.size()));

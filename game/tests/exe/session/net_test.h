@@ -77,6 +77,7 @@ struct FakeSession {
 struct Incoming {
   uint32_t from;
   std::vector<uint8_t> bytes;
+  uint32_t claimed = 0;  // when set, the size DirectPlay reports for it, and no buffer ever takes it
 };
 
 struct Sent {
@@ -123,6 +124,7 @@ class NetTest : public recomp::testkit::GuestTest {
 
   // The session's state.
   std::deque<Incoming> queue;
+  std::vector<uint32_t> receive_rooms;  // the room each Receive was offered
   std::vector<Sent> sent;
   std::vector<FakePlayer> players;
   std::vector<uint32_t> enum_player_flags;
@@ -146,6 +148,16 @@ class NetTest : public recomp::testkit::GuestTest {
   int blocks_allocated = 0, blocks_freed = 0;
   bool block_fails = false;
   std::vector<uint32_t> registry_writes;
+  std::vector<std::string> registry_calls;  // "open ROOT KEY ACCESS" in hex, "set KEY NAME type T size S"
+  // What each EnumSessions was asked: its time-out, password, and the
+  // instance and application guids of its description.
+  struct EnumRequest {
+    uint32_t timeout;
+    std::string password;
+    std::vector<uint32_t> guids;
+    bool operator==(const EnumRequest&) const = default;
+  };
+  std::vector<EnumRequest> enum_requests;
 
  private:
   void fake_session();

@@ -130,6 +130,14 @@ TEST_F(SetupPage, ChoosingARowTakesItsMissionCutToTheNameField) {
   set_window_text(3, "");
   click(kSetupPage, 3);
   EXPECT_TRUE(calls.empty());
+
+  // Windows 0 to 9 are the rows; window 10, the back button, is none,
+  // whatever the list holds.
+  missions.assign(12, "other");
+  set_window_text(10, "other");
+  click(kSetupPage, 10);
+  EXPECT_FALSE(called("mission defaults"));
+  EXPECT_EQ(read_text(kMissionName), std::string(kLobbyMissionNameSize - 1, 'm'));
 }
 
 TEST_F(SetupPage, TheMissionListScrollsByTen) {
@@ -148,6 +156,13 @@ TEST_F(SetupPage, TheMissionListScrollsByTen) {
     EXPECT_EQ(pending(kMissionTopWord), s.after) << s.top;
     EXPECT_EQ(called("mission rows " + std::to_string(s.after)), s.shown) << s.top;
   }
+  // With exactly 30 missions the rows from 20 on are the last ten.
+  missions.assign(30, "m");
+  calls.clear();
+  plant32(kMissionTopWord, 20);
+  click(kSetupPage, kSetupScrollDownWindow);
+  EXPECT_EQ(pending(kMissionTopWord), 20);
+  EXPECT_FALSE(called("mission rows 30"));
   plant_cstr(kSessionMissionName, "m07");
   calls.clear();
   click(kSetupPage, kSetupBriefingWindow);

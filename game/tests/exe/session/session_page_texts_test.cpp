@@ -149,20 +149,60 @@ TEST_F(LobbyPageTexts, TheSetupPageShowsThePendingValuesAndItsLiveControls) {
   EXPECT_TRUE(open.empty());
   EXPECT_EQ(count("mission check"), 0);
 
+  // Each control pairs a menu item with a text window; the page script may
+  // have left any of them live.
+  const std::map<int32_t, int32_t> window_of = {{3, 12}, {8, 16}, {4, 13}, {7, 15}, {9, 17}, {6, 14}, {5, 18}};
+  auto windows = [&](const std::set<int32_t>& items) {
+    std::set<int32_t> out;
+    for (int32_t item : items) out.insert(window_of.at(item));
+    return out;
+  };
+  const std::set<int32_t> all = {3, 4, 5, 6, 7, 8, 9};
   struct Case {
     int32_t players;
     uint32_t mode;
-    int32_t option2;
-    std::set<int32_t> live;
+    int32_t option1, option2;
+    std::set<int32_t> before, live;
   };
-  for (const Case& c : {Case{2, 1, 0, {3, 8, 4, 7, 5}}, Case{2, 1, 1, {3, 8, 5}}, Case{1, 2, 0, {3, 8, 4, 7, 5}},
-                        Case{2, 4, 0, {3, 4, 7, 5}}}) {
-    flags.clear();
+  for (const Case& c : {Case{2, 1, 0, 0, {}, {3, 8, 4, 7, 5}}, Case{2, 1, 0, 1, {}, {3, 8, 5}},
+                        Case{1, 2, 0, 0, {}, {3, 8, 4, 7, 5}}, Case{2, 4, 0, 0, {}, {3, 4, 7, 5}},
+                        Case{2, 1, 1, 0, all, {5, 6, 9}}, Case{2, 4, 1, 0, all, {5, 6}}, Case{1, 3, 0, 0, all, {}}}) {
+    flags = c.before;
+    open = windows(c.before);
     active = c.players;
     mode = c.mode;
+    set_global(&LobbyImageData::pending_option1, c.option1);
     set_global(&LobbyImageData::pending_option2, c.option2);
     RefreshSetupPageTexts(ctx);
-    EXPECT_EQ(flags, c.live) << c.players << " players, mode " << c.mode;
+    EXPECT_EQ(flags, c.live) << c.players << " players, mode " << c.mode << ", option 1 " << c.option1;
+    EXPECT_EQ(open, windows(c.live)) << c.players << " players, mode " << c.mode << ", option 1 " << c.option1;
+    EXPECT_EQ(window(18), c.option1 != 0 ? "T140" : "T139");
+  }
+}
+
+TEST_F(LobbyPageTexts, AChosenMissionGivesOnePlayerOutsideModeTwoItsStartValues) {
+  stand_in(ReadMissionRecord, [this](GuestContext&, uint32_t path) { return logged("read " + read_text(path)); });
+  stand_in(GetPlayerSlotCount, [](GuestContext&) { return 2u; });
+  stand_in(GetMissionPlayerSetting, [](GuestContext&, int32_t p) { return 1000 + p; });
+  stand_in(GetMissionValueA, [](GuestContext&) { return 44; });
+  stand_in(GetMissionValueB, [](GuestContext&) { return 0x1203; });
+  set_global(&LobbyImageData::pending_balance, 70);
+  plant_cstr(kMissionBuffer, "");
+  RefreshSetupPageTexts(ctx);
+  EXPECT_TRUE(calls.empty()) << "no mission chosen: nothing read, no start value changed";
+  EXPECT_EQ(window(12), "70");
+
+  plant_cstr(kMissionBuffer, "m03.mis");
+  RefreshSetupPageTexts(ctx);
+  EXPECT_EQ(calls, (std::vector<std::string>{"read m03.mis", "balance 0 1000", "balance 1 1001", "start slot 3",
+                                             "value6 44"}));
+  EXPECT_EQ(window(12), "70") << "the windows show the pending values, not the mission's";
+  for (auto [players, game_mode] : std::vector<std::pair<int32_t, uint32_t>>{{2, 1}, {1, 2}, {0, 1}}) {
+    calls.clear();
+    active = players;
+    mode = game_mode;
+    RefreshSetupPageTexts(ctx);
+    EXPECT_EQ(calls, std::vector<std::string>{"read m03.mis"}) << players << " players, mode " << game_mode;
   }
 }
 

@@ -50,8 +50,19 @@ ShellTest::ShellTest() {
   };
   for (auto [slot, name] : {std::pair{kGetFileSizeSlot, "GetFileSize"}, {kLlseekSlot, "_llseek"},
                             {kReadFileSlot, "ReadFile"}, {kWriteFileSlot, "WriteFile"},
-                            {kGetDriveTypeASlot, "GetDriveTypeA"}, {kCloseHandleSlot, "CloseHandle"}})
+                            {kGetDriveTypeASlot, "GetDriveTypeA"}})
     kernel32(slot, name);
+
+  // CloseHandle: the emulation, for code that closes through the slot
+  // without CloseFileHandle as well.
+  const uint32_t close = plant_import("kernel32.dll!CloseHandle", recomp::kernel32_resolve("CloseHandle"));
+  install_function(kRecorders + 0x10, [this, close](GuestContext& c) {
+    recomp::detail::Shape<recomp::Stdcall, uint32_t(uint32_t)>::serve(c, [this, close](GuestContext& g, uint32_t h) {
+      open_handles_.erase(h);
+      return recomp::call_guest<recomp::Stdcall, uint32_t(uint32_t)>(g, close, h);
+    });
+  });
+  plant32(kCloseHandleSlot, kRecorders + 0x10);
 
   // CreateFileA: the emulation, with what it was asked recorded.
   const uint32_t create = plant_import("kernel32.dll!CreateFileA", recomp::kernel32_resolve("CreateFileA"));

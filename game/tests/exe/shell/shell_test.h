@@ -39,7 +39,7 @@ class ShellTest : public recomp::testkit::GuestTest {
   std::string guest_text(uint32_t at);
   std::string guest_bytes(uint32_t at, uint32_t length);
 
-  // Handles the emulated CreateFileA gave out and CloseFileHandle has not closed.
+  // Handles the emulated CreateFileA gave out and CloseHandle has not closed.
   const std::set<uint32_t>& open_handles() const { return open_handles_; }
   // Memory blocks of the table in use.
   int blocks_in_use();

@@ -214,6 +214,8 @@ TEST_F(SoundTest, ChunkLayoutsAndFilesThatAreNoSound) {
        wave(chunk("fmt ", kFormat) + "data" + le32(1000) + "xyz"), 1, "xyz"},
       {"and so are samples of a RIFF length past the file's end",
        wave(chunk("fmt ", kFormat) + "data" + le32(1000) + "xyz", 0x7FFFFFF0u), 1, "xyz"},
+      {"even when that length is one byte too long",
+       wave(chunk("fmt ", kFormat) + "data" + le32(1000) + "xyz", 39 + 1), 1, "xyz"},  // "WAVE" and 35 bytes
       {"not RIFF", "RIFX" + wave(chunk("fmt ", kFormat) + chunk("data", samples)).substr(4), 0, ""},
       {"not WAVE", "RIFF" + le32(100) + "AVI " + chunk("fmt ", kFormat) + chunk("data", samples), 0, ""},
       {"a format shorter than WAVEFORMAT", wave(chunk("fmt ", kFormat.substr(0, 12)) + chunk("data", samples)), 0, ""},
@@ -335,6 +337,7 @@ TEST_F(SoundTest, VolumesFromTheTable) {
       {0, -500, -500},                        // 100 % keeps the base
       {7, 0, -2000},                          // 0 % is 20 dB under it
       {8, -500, 0},                           // above 0 gives 0
+      {96, -2000, -3000},                     // -2000 itself still counts
       {96, -2001, -10000},                    // under -2000: silence, whatever the index
       {120, -2001, -10000}, {120, -500, -1},  // a bad index
       {-1, -500, -1},       {9, -500, -500 + (4000000000 - 4294967296) / 100 - 2000},
