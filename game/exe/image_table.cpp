@@ -13,6 +13,7 @@
 #include "exe/dialogs/picture_tools.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/scene_nodes.h"
 #include "exe/objects/startup.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
@@ -480,11 +481,14 @@ void add_scene_rows(std::vector<ImageEntry>& rows) {
       switch_table(CreateUnitModel.address, 0, 5 * 4));
   add("scenes.model_setup_table", IMAGE_FIELD(scene_image_data, model_setup_table),
       switch_table(CreateUnitModel.address, 1, 5 * 4));
+  // A new instance is hidden through the model instance's hidden-property
+  // name, the library's static toolkit string.
+  add("scenes.instance_interface_name", IMAGE_FIELD(scene_image_data, instance_interface_name),
+      rule::given(kHiddenPropertyName));
   // Not found by a rule: the fixed model name and the play-length scale are
   // read in place (no call takes them); the handler text and the part texts
   // P and Q go only to the toolkit string's constructor, an import known by
-  // its slot and not by name; the instance interface name is a static toolkit
-  // string handed to an operation of the object's class table.
+  // its slot and not by name.
 
   // The error box reporter is the game's static object; its class table is
   // reached only from the reporter's own static constructor and its line and

@@ -167,7 +167,7 @@ struct SceneImageData {
   uint32_t fixed_model_name = 0;
   uint32_t playback_handler_name = 0;
   uint32_t play_length_scale = 0;
-  uint32_t instance_interface_name = 0;
+  uint32_t instance_interface_name = 0;  // the hidden-property name a new instance is set with
   uint32_t part_text_p = 0;
   uint32_t part_text_q = 0;
   // The error box reporter (static, 4 bytes) and its class table, the line
