@@ -39,6 +39,27 @@ enum class ImageAnchor : uint8_t {
   DataReference,  // an immediate or displacement that lies in a section that is not code
 };
 
+// A call through which a rule steps into a routine the call is handed (a
+// callback, a dialog procedure): the `occurrence`-th (0-based) call in
+// address order that matches `anchor` (CallTo `target`, CallImport
+// `dll`!`function` or AnyCall), and its argument `argument`, read as an
+// operand rule reads a call's argument. An `argument` of 0 takes no step.
+struct ImageCallSite {
+  ImageAnchor anchor = ImageAnchor::AnyCall;
+  uint32_t target = 0;
+  const char* dll = nullptr;
+  const char* function = nullptr;
+  uint16_t occurrence = 0;
+  uint8_t argument = 0;
+};
+
+// What an operand rule reads at the place its anchor matched.
+enum class ImageRead : uint8_t {
+  Operand,      // what the anchor gives (below)
+  CaseValue,    // the value of the case of switch `case_switch` whose code holds the place
+  RecordField,  // call anchors: the constant stored at offset `field` of the record passed as argument `argument`
+};
+
 // An operand of a routine's machine code. Starting at `routine`, the probe
 // decodes every instruction it can reach from the entry (following branches,
 // so data between routines is never read as code), in address order. It
@@ -57,6 +78,32 @@ enum class ImageAnchor : uint8_t {
 // earlier in address order), or a direct call of a jmp [word] thunk; its
 // argument 0 is the word. In one instruction a data reference of its memory
 // operand comes before one of its immediate.
+//
+// Routines handed to calls: after the first `enter_after` via steps, a rule
+// whose `enter` has an argument steps into the routine pushed as that
+// argument of that call (which must be code); the other via steps follow.
+//
+// Switches: a switch is a jump through a table whose cases the probe
+// follows, counted (0-based) in address order. Its index is the value
+// switched on less a bias the code subtracts before bounding it (sub reg, n;
+// add reg, -n; lea reg, [other - n]; dec reg). The code of a case runs from
+// its target up to the nearest higher address that is another case's
+// target, the switch's default (where the bounding branch goes) or the
+// target of a forward jmp from the cases laid out before it (their breaks go
+// to the switch's join), else to the end of the routine. With `in_case` only
+// places inside the code of the case `case_value` of switch `case_switch`
+// count. Read::CaseValue gives the value of the case of switch `case_switch`
+// whose code holds the matched place, the lowest where several values share
+// that code; values whose code is the default's are no cases.
+//
+// Read::RecordField, for the call anchors: argument `argument` of the call
+// is a record's address, an immediate or a register loaded in its block with
+// one or with lea reg, [base + d]; the value is the constant (an immediate,
+// or a register loaded with one in its block) last stored as a 32-bit word at
+// offset `field` of the record before the call, searching back in address
+// order up to the call's previous match or the entry. Offsets from the stack
+// pointer follow the pushes, pops and esp adjustments in between; a call
+// whose arguments its callee removes (no add esp after it) ends the search.
 struct OperandRule {
   uint32_t routine = 0;
   uint8_t via_count = 0;
@@ -67,6 +114,13 @@ struct OperandRule {
   const char* function = nullptr;
   uint16_t occurrence = 0;
   uint8_t argument = 1;
+  ImageCallSite enter;           // a step into a routine handed to a call
+  uint8_t enter_after = 0;       // the via steps taken before it
+  bool in_case = false;          // count only places in case `case_value` of switch `case_switch`
+  uint16_t case_switch = 0;
+  uint32_t case_value = 0;
+  ImageRead read = ImageRead::Operand;
+  uint16_t field = 0;            // RecordField: the offset in the record
 };
 
 enum class ImageEntryKind : uint8_t {
