@@ -173,6 +173,7 @@ std::string call_text(ImageAnchor anchor, uint16_t occurrence, uint32_t target, 
     case ImageAnchor::CallTo: return "call " + n + " to " + hex(target);
     case ImageAnchor::CallImport: return "call " + n + " of " + (dll ? dll : "?") + "!" + (function ? function : "?");
     case ImageAnchor::AnyCall: return "call " + n;
+    case ImageAnchor::DirectCall: return "direct call " + n;
     case ImageAnchor::TableJump: return "jump through a table " + n;
     case ImageAnchor::DataReference: return "data reference " + n;
   }
@@ -190,8 +191,14 @@ std::string describe_operand(const OperandRule& o) {
     if (i < steps) text += ", direct call " + std::to_string(o.via[i] + 1) + " into its routine";
   }
   text += ", " + call_text(o.anchor, o.occurrence, o.target, o.dll, o.function);
-  const std::string which_switch = "switch " + std::to_string(o.case_switch + 1);
-  if (o.in_case) text += " in case " + std::to_string(o.case_value) + " of " + which_switch;
+  const std::string which_switch = "switch " + std::to_string(o.case_switch + 1) +
+                                   (o.switch_first ? " from " + std::to_string(o.switch_first) : std::string());
+  switch (o.scope) {
+    case ImageCaseScope::All: break;
+    case ImageCaseScope::Case: text += " in case " + std::to_string(o.case_value) + " of " + which_switch; break;
+    case ImageCaseScope::AnyCase: text += " in the cases of " + which_switch; break;
+    case ImageCaseScope::NoCase: text += " outside the cases of " + which_switch; break;
+  }
   if (o.read == ImageRead::CaseValue) return text + ", the value of the case of " + which_switch + " that holds it";
   if (o.read == ImageRead::RecordField)
     return text + ", the constant stored at offset " + std::to_string(o.field) + " of the record in argument " +

@@ -35,6 +35,7 @@ enum class ImageAnchor : uint8_t {
   CallTo,         // a direct call to `target`
   CallImport,     // an indirect call through the import word of `dll`!`function`
   AnyCall,        // any call, direct or indirect
+  DirectCall,     // a direct call (call rel32), counted as the via steps count them
   TableJump,      // an indirect jump through a table: jmp [table + reg*4]
   DataReference,  // an immediate or displacement that lies in a section that is not code
 };
@@ -51,6 +52,15 @@ struct ImageCallSite {
   const char* function = nullptr;
   uint16_t occurrence = 0;
   uint8_t argument = 0;
+};
+
+// Which places of a routine an operand rule counts, by the switch that
+// holds them.
+enum class ImageCaseScope : uint8_t {
+  All,      // every place
+  Case,     // only places in the code of case `case_value` of the switch
+  AnyCase,  // only places in the code of a case of the switch
+  NoCase,   // only places in the code of no case of the switch
 };
 
 // What an operand rule reads at the place its anchor matched.
@@ -90,11 +100,13 @@ enum class ImageRead : uint8_t {
 // its target up to the nearest higher address that is another case's
 // target, the switch's default (where the bounding branch goes) or the
 // target of a forward jmp from the cases laid out before it (their breaks go
-// to the switch's join), else to the end of the routine. With `in_case` only
-// places inside the code of the case `case_value` of switch `case_switch`
-// count. Read::CaseValue gives the value of the case of switch `case_switch`
-// whose code holds the matched place, the lowest where several values share
-// that code; values whose code is the default's are no cases.
+// to the switch's join), else to the end of the routine. The switch a rule
+// means is the `case_switch`-th of those whose lowest value is
+// `switch_first` (of all, when that is 0). `scope` limits the places that
+// count to the code of its case `case_value`, of any of its cases, or of
+// none. Read::CaseValue gives the value of the case of that switch whose
+// code holds the matched place, the lowest where several values share that
+// code; values whose code is the default's are no cases.
 //
 // Read::RecordField, for the call anchors: argument `argument` of the call
 // is a record's address, an immediate or a register loaded in its block with
@@ -116,9 +128,10 @@ struct OperandRule {
   uint8_t argument = 1;
   ImageCallSite enter;           // a step into a routine handed to a call
   uint8_t enter_after = 0;       // the via steps taken before it
-  bool in_case = false;          // count only places in case `case_value` of switch `case_switch`
+  ImageCaseScope scope = ImageCaseScope::All;
+  uint32_t switch_first = 0;     // the lowest value of the switch meant; 0: any switch
   uint16_t case_switch = 0;
-  uint32_t case_value = 0;
+  uint32_t case_value = 0;       // ImageCaseScope::Case
   ImageRead read = ImageRead::Operand;
   uint16_t field = 0;            // RecordField: the offset in the record
 };

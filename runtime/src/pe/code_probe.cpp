@@ -282,6 +282,7 @@ std::string anchor_text(const OperandRule& rule, size_t n) {
     case ImageAnchor::CallTo: return "call " + ordinal(n) + " to " + hex(rule.target);
     case ImageAnchor::CallImport: return "call " + ordinal(n) + " of " + import_name(rule);
     case ImageAnchor::AnyCall: return "call " + ordinal(n);
+    case ImageAnchor::DirectCall: return "direct call " + ordinal(n);
     case ImageAnchor::TableJump: return "jump through a table " + ordinal(n);
     case ImageAnchor::DataReference: return "data reference " + ordinal(n);
   }
@@ -295,6 +296,7 @@ std::string anchor_count(const OperandRule& rule, size_t count) {
     case ImageAnchor::CallTo: return n + " calls to " + hex(rule.target);
     case ImageAnchor::CallImport: return n + " calls of " + import_name(rule);
     case ImageAnchor::AnyCall: return n + " calls";
+    case ImageAnchor::DirectCall: return n + " direct calls";
     case ImageAnchor::TableJump: return n + " jumps through a table";
     case ImageAnchor::DataReference: return n + " data references";
   }
@@ -371,6 +373,9 @@ std::vector<Match> anchor_matches(const PeImage& image, const Code& code, const 
         break;
       case ImageAnchor::AnyCall:
         if (in.is_call()) matches.push_back({i, 0});
+        break;
+      case ImageAnchor::DirectCall:
+        if (in.kind == Kind::CallRel) matches.push_back({i, in.target});
         break;
       case ImageAnchor::TableJump:
         if (in.kind == Kind::JmpIndirect && in.memory.present && in.memory.base == x86::kNoReg &&
@@ -591,26 +596,39 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   Code code(image, routine);
   if (code.list().empty()) return {false, 0, "routine " + hex(routine) + " is not code"};
   const Switch* chosen = nullptr;
-  if (rule.in_case || rule.read == ImageRead::CaseValue) {
-    const std::vector<Switch>& switches = code.switches();
-    if (rule.case_switch >= switches.size())
-      return {false, 0, "routine " + hex(routine) + " has " + std::to_string(switches.size()) +
-                            " switches, wanted switch " + ordinal(rule.case_switch)};
-    chosen = &switches[rule.case_switch];
+  const std::string which_switch =
+      "switch " + ordinal(rule.case_switch) +
+      (rule.switch_first ? " from " + std::to_string(rule.switch_first) : std::string());
+  if (rule.scope != ImageCaseScope::All || rule.read == ImageRead::CaseValue) {
+    size_t seen = 0;
+    for (const Switch& s : code.switches())
+      if ((!rule.switch_first || s.bias == rule.switch_first) && seen++ == rule.case_switch) {
+        chosen = &s;
+        break;
+      }
+    if (!chosen)
+      return {false, 0, "routine " + hex(routine) + " has " + std::to_string(seen) + " switches" +
+                            (rule.switch_first ? " from " + std::to_string(rule.switch_first) : std::string()) +
+                            ", wanted " + which_switch};
   }
   std::vector<Match> matches = anchor_matches(image, code, rule, import_word);
   std::string scope;
-  if (rule.in_case) {
+  if (rule.scope == ImageCaseScope::Case) {
     const uint32_t index = rule.case_value - chosen->bias;
     const uint32_t start = index < chosen->by_index.size() ? chosen->by_index[index] : 0;
-    scope = " in case " + std::to_string(rule.case_value) + " of switch " + ordinal(rule.case_switch);
+    scope = " in case " + std::to_string(rule.case_value) + " of " + which_switch;
     if (!start || start == chosen->default_target)
-      return {false, 0, "switch " + ordinal(rule.case_switch) + " of routine " + hex(routine) + " has no case " +
-                            std::to_string(rule.case_value)};
+      return {false, 0, which_switch + " of routine " + hex(routine) + " has no case " + std::to_string(rule.case_value)};
     const uint32_t end = code.case_end(*chosen, start);
     std::erase_if(matches, [&](const Match& m) {
       const uint32_t at = code.list()[m.index].address;
       return at < start || at >= end;
+    });
+  } else if (rule.scope != ImageCaseScope::All) {
+    const bool inside = rule.scope == ImageCaseScope::AnyCase;
+    scope = (inside ? " in the cases of " : " outside the cases of ") + which_switch;
+    std::erase_if(matches, [&](const Match& m) {
+      return code.case_holding(*chosen, code.list()[m.index].address).has_value() != inside;
     });
   }
   if (rule.occurrence >= matches.size())
@@ -620,11 +638,10 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   if (rule.read == ImageRead::CaseValue) {
     const uint32_t at = code.list()[match.index].address;
     if (std::optional<uint32_t> value = code.case_holding(*chosen, at)) return {true, *value, {}};
-    return {false, 0, anchor_text(rule, rule.occurrence) + " (at " + hex(at) + ") lies in no case of switch " +
-                          ordinal(rule.case_switch)};
+    return {false, 0, anchor_text(rule, rule.occurrence) + " (at " + hex(at) + ") lies in no case of " + which_switch};
   }
   const bool call_anchor = rule.anchor == ImageAnchor::CallTo || rule.anchor == ImageAnchor::CallImport ||
-                           rule.anchor == ImageAnchor::AnyCall;
+                           rule.anchor == ImageAnchor::AnyCall || rule.anchor == ImageAnchor::DirectCall;
   if (rule.read == ImageRead::RecordField) {
     if (!call_anchor) return {false, 0, "a record's field is read at a call only"};
     const size_t stop = rule.occurrence > 0 ? matches[rule.occurrence - 1].index + 1 : 0;

@@ -403,7 +403,7 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   };
   for (const Row& row : in_case) {
     OperandRule rule = call_to(row.routine, helper, row.occurrence, 1);
-    rule.in_case = true;
+    rule.scope = ImageCaseScope::Case;
     rule.case_value = row.value;
     const ImageResolution r = found(image, rule);
     EXPECT_TRUE(r.ok) << r.found;
@@ -411,7 +411,7 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   }
   // The last case ends where the others' breaks go.
   OperandRule rule = call_to(biased_switch, helper, 1, 1);
-  rule.in_case = true;
+  rule.scope = ImageCaseScope::Case;
   rule.case_value = 1002;
   EXPECT_THAT(found(image, rule).found, HasSubstr("has 1 calls to 0x"));
   EXPECT_THAT(found(image, rule).found, HasSubstr("in case 1002 of switch 1"));
@@ -434,6 +434,29 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
       EXPECT_THAT(r.found, HasSubstr("lies in no case of switch 1"));
     }
   }
+  // Direct calls counted as the via steps count them; the switch named by
+  // its lowest value.
+  rule.anchor = ImageAnchor::DirectCall;
+  rule.occurrence = 2;
+  rule.switch_first = 1000;
+  EXPECT_EQ(found(image, rule).value, 1001u);
+  rule.switch_first = 5;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 0 switches from 5, wanted switch 1 from 5"));
+
+  // The places in any case, and in none: the default and the join.
+  rule = call_to(biased_switch, helper, 0, 1);
+  rule.scope = ImageCaseScope::AnyCase;
+  const uint32_t in_cases[] = {text, format, file_name, strange_name};
+  for (rule.occurrence = 0; rule.occurrence < 4; ++rule.occurrence)
+    EXPECT_EQ(found(image, rule).value, in_cases[rule.occurrence]) << "call " << rule.occurrence;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 4 calls to 0x"));
+  EXPECT_THAT(found(image, rule).found, HasSubstr("in the cases of switch 1"));
+  rule.scope = ImageCaseScope::NoCase;
+  rule.occurrence = 0;
+  EXPECT_EQ(found(image, rule).value, 7u);
+  rule.occurrence = 1;
+  EXPECT_EQ(found(image, rule).value, text);
+
   // Values that share a case give the lowest.
   rule = call_to(switch_bytes, helper, 1, 1);
   rule.read = ImageRead::CaseValue;
@@ -614,7 +637,7 @@ TEST(ImageRuleText, DescribesAnOperandRuleFully) {
   o.argument = 1;
   o.read = ImageRead::RecordField;
   o.field = 12;
-  o.in_case = true;
+  o.scope = ImageCaseScope::Case;
   o.case_value = 1317;
   o.via_count = 1;
   o.via[0] = 2;
@@ -627,7 +650,7 @@ TEST(ImageRuleText, DescribesAnOperandRuleFully) {
             "operand: routine 0x44b220, direct call 3 into its routine, argument 4 of call 1 of "
             "user32.dll!DialogBoxParamA into its routine, call 1 of comdlg32.dll!GetOpenFileNameA in case 1317 of "
             "switch 1, the constant stored at offset 12 of the record in argument 1; check file name");
-  o.in_case = false;
+  o.scope = ImageCaseScope::All;
   o.enter = {};
   o.via_count = 0;
   o.read = ImageRead::CaseValue;
@@ -771,7 +794,7 @@ TEST(CodeProbeOnCompiledCode, ReadsCasesCallbacksAndRecords) {
   EXPECT_EQ(case_of["records: fourth command"], 1130u);
   EXPECT_EQ(case_of["records: last command"], 1133u);
   rule.read = ImageRead::Operand;
-  rule.in_case = true;
+  rule.scope = ImageCaseScope::Case;
   rule.occurrence = 0;
   rule.case_value = 1127;
   EXPECT_EQ(text_of(rule), "records: shared command");
