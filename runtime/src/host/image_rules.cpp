@@ -180,26 +180,36 @@ std::string call_text(ImageAnchor anchor, uint16_t occurrence, uint32_t target, 
   return "?";
 }
 
+// " in case 3 of switch 1 from 1": the places a rule counts.
+std::string cases_text(const ImageCases& c) {
+  const std::string which = "switch " + std::to_string(c.case_switch + 1) +
+                            (c.switch_first ? " from " + std::to_string(c.switch_first) : std::string());
+  switch (c.scope) {
+    case ImageCaseScope::All: return "";
+    case ImageCaseScope::Case: return " in case " + std::to_string(c.case_value) + " of " + which;
+    case ImageCaseScope::AnyCase: return " in the cases of " + which;
+    case ImageCaseScope::NoCase: return " outside the cases of " + which;
+  }
+  return "";
+}
+
 std::string describe_operand(const OperandRule& o) {
   std::string text = "operand: routine " + hex(o.routine);
   const size_t steps = std::min<size_t>(o.via_count, std::size(o.via));
   for (size_t i = 0; i <= steps; ++i) {
-    if (i == o.enter_after && o.enter.argument != 0)
-      text += ", argument " + std::to_string(o.enter.argument) + " of " +
-              call_text(o.enter.anchor, o.enter.occurrence, o.enter.target, o.enter.dll, o.enter.function) +
+    if (i == o.enter_after && o.enters) {
+      const ImageCallSite& e = o.enter;
+      text += ", " + (e.argument ? "argument " + std::to_string(e.argument) + " of " : std::string()) +
+              call_text(e.anchor, e.occurrence, e.target, e.dll, e.function) + cases_text(e.cases) +
               " into its routine";
+    }
     if (i < steps) text += ", direct call " + std::to_string(o.via[i] + 1) + " into its routine";
   }
-  text += ", " + call_text(o.anchor, o.occurrence, o.target, o.dll, o.function);
-  const std::string which_switch = "switch " + std::to_string(o.case_switch + 1) +
-                                   (o.switch_first ? " from " + std::to_string(o.switch_first) : std::string());
-  switch (o.scope) {
-    case ImageCaseScope::All: break;
-    case ImageCaseScope::Case: text += " in case " + std::to_string(o.case_value) + " of " + which_switch; break;
-    case ImageCaseScope::AnyCase: text += " in the cases of " + which_switch; break;
-    case ImageCaseScope::NoCase: text += " outside the cases of " + which_switch; break;
-  }
-  if (o.read == ImageRead::CaseValue) return text + ", the value of the case of " + which_switch + " that holds it";
+  text += ", " + call_text(o.anchor, o.occurrence, o.target, o.dll, o.function) + cases_text(o.cases);
+  if (o.read == ImageRead::CaseValue)
+    return text + ", the value of the case of switch " + std::to_string(o.cases.case_switch + 1) +
+           (o.cases.switch_first ? " from " + std::to_string(o.cases.switch_first) : std::string()) +
+           " that holds it";
   if (o.read == ImageRead::RecordField)
     return text + ", the constant stored at offset " + std::to_string(o.field) + " of the record in argument " +
            std::to_string(o.argument);

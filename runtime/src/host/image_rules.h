@@ -40,20 +40,6 @@ enum class ImageAnchor : uint8_t {
   DataReference,  // an immediate or displacement that lies in a section that is not code
 };
 
-// A call through which a rule steps into a routine the call is handed (a
-// callback, a dialog procedure): the `occurrence`-th (0-based) call in
-// address order that matches `anchor` (CallTo `target`, CallImport
-// `dll`!`function` or AnyCall), and its argument `argument`, read as an
-// operand rule reads a call's argument. An `argument` of 0 takes no step.
-struct ImageCallSite {
-  ImageAnchor anchor = ImageAnchor::AnyCall;
-  uint32_t target = 0;
-  const char* dll = nullptr;
-  const char* function = nullptr;
-  uint16_t occurrence = 0;
-  uint8_t argument = 0;
-};
-
 // Which places of a routine an operand rule counts, by the switch that
 // holds them.
 enum class ImageCaseScope : uint8_t {
@@ -63,10 +49,34 @@ enum class ImageCaseScope : uint8_t {
   NoCase,   // only places in the code of no case of the switch
 };
 
+// The switch a rule means and the places of it that count (see OperandRule).
+struct ImageCases {
+  ImageCaseScope scope = ImageCaseScope::All;
+  uint32_t switch_first = 0;  // the lowest value of the switch meant; 0: any switch
+  uint16_t case_switch = 0;   // among the switches that fit, counted from 0
+  uint32_t case_value = 0;    // ImageCaseScope::Case
+};
+
+// A call through which a rule steps into another routine: the
+// `occurrence`-th (0-based) call in address order that matches `anchor`
+// (CallTo `target`, CallImport `dll`!`function`, AnyCall or DirectCall)
+// among the places `cases` lets count, and the routine pushed as its
+// argument `argument` (a callback, a dialog procedure; read as an operand
+// rule reads a call's argument) or, with `argument` 0, the call's own target.
+struct ImageCallSite {
+  ImageAnchor anchor = ImageAnchor::AnyCall;
+  uint32_t target = 0;
+  const char* dll = nullptr;
+  const char* function = nullptr;
+  uint16_t occurrence = 0;
+  uint8_t argument = 0;
+  ImageCases cases;
+};
+
 // What an operand rule reads at the place its anchor matched.
 enum class ImageRead : uint8_t {
   Operand,      // what the anchor gives (below)
-  CaseValue,    // the value of the case of switch `case_switch` whose code holds the place
+  CaseValue,    // the value of the case of the switch (`cases`) whose code holds the place
   RecordField,  // call anchors: the constant stored at offset `field` of the record passed as argument `argument`
 };
 
@@ -89,9 +99,9 @@ enum class ImageRead : uint8_t {
 // argument 0 is the word. In one instruction a data reference of its memory
 // operand comes before one of its immediate.
 //
-// Routines handed to calls: after the first `enter_after` via steps, a rule
-// whose `enter` has an argument steps into the routine pushed as that
-// argument of that call (which must be code); the other via steps follow.
+// Other steps: after the first `enter_after` via steps, a rule that
+// `enters` steps into the routine its call site `enter` gives (which must be
+// code); the other via steps follow.
 //
 // Switches: a switch is a jump through a table whose cases the probe
 // follows, counted (0-based) in address order. Its index is the value
@@ -100,13 +110,14 @@ enum class ImageRead : uint8_t {
 // its target up to the nearest higher address that is another case's
 // target, the switch's default (where the bounding branch goes) or the
 // target of a forward jmp from the cases laid out before it (their breaks go
-// to the switch's join), else to the end of the routine. The switch a rule
+// to the switch's join), else to the end of the routine. The switch `cases`
 // means is the `case_switch`-th of those whose lowest value is
-// `switch_first` (of all, when that is 0). `scope` limits the places that
-// count to the code of its case `case_value`, of any of its cases, or of
-// none. Read::CaseValue gives the value of the case of that switch whose
-// code holds the matched place, the lowest where several values share that
-// code; values whose code is the default's are no cases.
+// `switch_first` (of all, when that is 0) and, for ImageCaseScope::Case, that
+// have a case `case_value`. Its `scope` limits the places that count to the
+// code of its case `case_value`, of any of its cases, or of none.
+// Read::CaseValue gives the value of the case of that switch whose code
+// holds the matched place, the lowest where several values share that code;
+// values whose code is the default's are no cases.
 //
 // Read::RecordField, for the call anchors: argument `argument` of the call
 // is a record's address, an immediate or a register loaded in its block with
@@ -126,12 +137,10 @@ struct OperandRule {
   const char* function = nullptr;
   uint16_t occurrence = 0;
   uint8_t argument = 1;
-  ImageCallSite enter;           // a step into a routine handed to a call
+  bool enters = false;           // a step through the call site `enter`
   uint8_t enter_after = 0;       // the via steps taken before it
-  ImageCaseScope scope = ImageCaseScope::All;
-  uint32_t switch_first = 0;     // the lowest value of the switch meant; 0: any switch
-  uint16_t case_switch = 0;
-  uint32_t case_value = 0;       // ImageCaseScope::Case
+  ImageCallSite enter;
+  ImageCases cases;              // the places that count
   ImageRead read = ImageRead::Operand;
   uint16_t field = 0;            // RecordField: the offset in the record
 };

@@ -222,6 +222,11 @@ class Code {
     return end;
   }
 
+  bool has_case(const Switch& s, uint32_t value) const {
+    const uint32_t index = value - s.bias;
+    return index < s.by_index.size() && s.by_index[index] != s.default_target;
+  }
+
   // The value of the case of `s` whose code holds `address`: of the cases
   // that do, the one starting nearest before it, its lowest value.
   std::optional<uint32_t> case_holding(const Switch& s, uint32_t address) const {
@@ -485,7 +490,53 @@ std::optional<uint32_t> import_word_of(const PeImage& image, const char* dll, co
   return word;
 }
 
-// The routine pushed as an argument of a call of `routine`.
+// "switch 2 from 1031"
+std::string switch_text(const ImageCases& cases) {
+  return "switch " + ordinal(cases.case_switch) +
+         (cases.switch_first ? " from " + std::to_string(cases.switch_first) : std::string());
+}
+
+// Keeps the matches that lie where `cases` lets places count; `chosen` is
+// the switch it means (none for ImageCaseScope::All unless `need_switch`),
+// `scope` a text of the limit. An error when there is no such switch.
+std::optional<std::string> limit_to_cases(const Code& code, uint32_t routine, const ImageCases& cases,
+                                          bool need_switch, std::vector<Match>& matches, const Switch*& chosen,
+                                          std::string& scope) {
+  chosen = nullptr;
+  if (cases.scope == ImageCaseScope::All && !need_switch) return std::nullopt;
+  const bool by_value = cases.scope == ImageCaseScope::Case;
+  size_t seen = 0;
+  for (const Switch& s : code.switches())
+    if ((!cases.switch_first || s.bias == cases.switch_first) && (!by_value || code.has_case(s, cases.case_value)) &&
+        seen++ == cases.case_switch) {
+      chosen = &s;
+      break;
+    }
+  if (!chosen)
+    return "routine " + hex(routine) + " has " + std::to_string(seen) + " switches" +
+           (cases.switch_first ? " from " + std::to_string(cases.switch_first) : std::string()) +
+           (by_value ? " with a case " + std::to_string(cases.case_value) : std::string()) + ", wanted " +
+           switch_text(cases);
+  if (by_value) {
+    const uint32_t start = chosen->by_index[cases.case_value - chosen->bias];
+    const uint32_t end = code.case_end(*chosen, start);
+    scope = " in case " + std::to_string(cases.case_value) + " of " + switch_text(cases);
+    std::erase_if(matches, [&](const Match& m) {
+      const uint32_t at = code.list()[m.index].address;
+      return at < start || at >= end;
+    });
+  } else if (cases.scope != ImageCaseScope::All) {
+    const bool inside = cases.scope == ImageCaseScope::AnyCase;
+    scope = (inside ? " in the cases of " : " outside the cases of ") + switch_text(cases);
+    std::erase_if(matches, [&](const Match& m) {
+      return code.case_holding(*chosen, code.list()[m.index].address).has_value() != inside;
+    });
+  }
+  return std::nullopt;
+}
+
+// The routine a call site of `routine` gives: one pushed as an argument of
+// the call, or the call's own target.
 ImageResolution enter_routine(const PeImage& image, uint32_t routine, const ImageCallSite& site) {
   OperandRule call;
   call.routine = routine;
@@ -501,14 +552,19 @@ ImageResolution enter_routine(const PeImage& image, uint32_t routine, const Imag
     if (!word) return {false, 0, "the executable does not import " + import_name(call)};
   }
   const Code code(image, routine);
-  const std::vector<Match> matches = anchor_matches(image, code, call, word);
+  std::vector<Match> matches = anchor_matches(image, code, call, word);
+  const Switch* chosen = nullptr;
+  std::string scope;
+  if (std::optional<std::string> error = limit_to_cases(code, routine, site.cases, false, matches, chosen, scope))
+    return {false, 0, *error};
   if (site.occurrence >= matches.size())
-    return {false, 0, "routine " + hex(routine) + " has " + anchor_count(call, matches.size()) + ", wanted " +
+    return {false, 0, "routine " + hex(routine) + " has " + anchor_count(call, matches.size()) + scope + ", wanted " +
                           anchor_text(call, site.occurrence) + " to enter"};
   ImageResolution r = call_argument(code, matches[site.occurrence].index, call);
   if (r.ok && !is_code(image, r.value))
-    return {false, 0, "argument " + std::to_string(site.argument) + " of " + anchor_text(call, site.occurrence) +
-                          " of routine " + hex(routine) + " is " + hex(r.value) + ", outside the executable's code"};
+    return {false, 0, (site.argument ? "argument " + std::to_string(site.argument) + " of " : std::string("")) +
+                          anchor_text(call, site.occurrence) + " of routine " + hex(routine) + " is " + hex(r.value) +
+                          ", outside the executable's code"};
   return r;
 }
 
@@ -564,7 +620,7 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   if (!is_code(image, routine)) return {false, 0, "routine " + hex(routine) + " is not in the executable's code"};
   const size_t steps = std::min<size_t>(rule.via_count, std::size(rule.via));
   for (size_t step = 0; step <= steps; ++step) {
-    if (step == rule.enter_after && rule.enter.argument != 0) {
+    if (step == rule.enter_after && rule.enters) {
       const ImageResolution entered = enter_routine(image, routine, rule.enter);
       if (!entered.ok) return entered;
       routine = entered.value;
@@ -595,42 +651,12 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
 
   Code code(image, routine);
   if (code.list().empty()) return {false, 0, "routine " + hex(routine) + " is not code"};
-  const Switch* chosen = nullptr;
-  const std::string which_switch =
-      "switch " + ordinal(rule.case_switch) +
-      (rule.switch_first ? " from " + std::to_string(rule.switch_first) : std::string());
-  if (rule.scope != ImageCaseScope::All || rule.read == ImageRead::CaseValue) {
-    size_t seen = 0;
-    for (const Switch& s : code.switches())
-      if ((!rule.switch_first || s.bias == rule.switch_first) && seen++ == rule.case_switch) {
-        chosen = &s;
-        break;
-      }
-    if (!chosen)
-      return {false, 0, "routine " + hex(routine) + " has " + std::to_string(seen) + " switches" +
-                            (rule.switch_first ? " from " + std::to_string(rule.switch_first) : std::string()) +
-                            ", wanted " + which_switch};
-  }
   std::vector<Match> matches = anchor_matches(image, code, rule, import_word);
+  const Switch* chosen = nullptr;
   std::string scope;
-  if (rule.scope == ImageCaseScope::Case) {
-    const uint32_t index = rule.case_value - chosen->bias;
-    const uint32_t start = index < chosen->by_index.size() ? chosen->by_index[index] : 0;
-    scope = " in case " + std::to_string(rule.case_value) + " of " + which_switch;
-    if (!start || start == chosen->default_target)
-      return {false, 0, which_switch + " of routine " + hex(routine) + " has no case " + std::to_string(rule.case_value)};
-    const uint32_t end = code.case_end(*chosen, start);
-    std::erase_if(matches, [&](const Match& m) {
-      const uint32_t at = code.list()[m.index].address;
-      return at < start || at >= end;
-    });
-  } else if (rule.scope != ImageCaseScope::All) {
-    const bool inside = rule.scope == ImageCaseScope::AnyCase;
-    scope = (inside ? " in the cases of " : " outside the cases of ") + which_switch;
-    std::erase_if(matches, [&](const Match& m) {
-      return code.case_holding(*chosen, code.list()[m.index].address).has_value() != inside;
-    });
-  }
+  if (std::optional<std::string> error =
+          limit_to_cases(code, routine, rule.cases, rule.read == ImageRead::CaseValue, matches, chosen, scope))
+    return {false, 0, *error};
   if (rule.occurrence >= matches.size())
     return {false, 0, "routine " + hex(routine) + " has " + anchor_count(rule, matches.size()) + scope +
                           ", wanted " + anchor_text(rule, rule.occurrence)};
@@ -638,7 +664,8 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   if (rule.read == ImageRead::CaseValue) {
     const uint32_t at = code.list()[match.index].address;
     if (std::optional<uint32_t> value = code.case_holding(*chosen, at)) return {true, *value, {}};
-    return {false, 0, anchor_text(rule, rule.occurrence) + " (at " + hex(at) + ") lies in no case of " + which_switch};
+    return {false, 0, anchor_text(rule, rule.occurrence) + " (at " + hex(at) + ") lies in no case of " +
+                          switch_text(rule.cases)};
   }
   const bool call_anchor = rule.anchor == ImageAnchor::CallTo || rule.anchor == ImageAnchor::CallImport ||
                            rule.anchor == ImageAnchor::AnyCall || rule.anchor == ImageAnchor::DirectCall;

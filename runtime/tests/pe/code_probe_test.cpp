@@ -403,22 +403,23 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   };
   for (const Row& row : in_case) {
     OperandRule rule = call_to(row.routine, helper, row.occurrence, 1);
-    rule.scope = ImageCaseScope::Case;
-    rule.case_value = row.value;
+    rule.cases.scope = ImageCaseScope::Case;
+    rule.cases.case_value = row.value;
     const ImageResolution r = found(image, rule);
     EXPECT_TRUE(r.ok) << r.found;
     EXPECT_EQ(r.value, row.text) << "case " << row.value << ", call " << row.occurrence;
   }
   // The last case ends where the others' breaks go.
   OperandRule rule = call_to(biased_switch, helper, 1, 1);
-  rule.scope = ImageCaseScope::Case;
-  rule.case_value = 1002;
+  rule.cases.scope = ImageCaseScope::Case;
+  rule.cases.case_value = 1002;
   EXPECT_THAT(found(image, rule).found, HasSubstr("has 1 calls to 0x"));
   EXPECT_THAT(found(image, rule).found, HasSubstr("in case 1002 of switch 1"));
-  rule.case_value = 1003;
-  EXPECT_THAT(found(image, rule).found, HasSubstr("has no case 1003"));
-  rule.case_switch = 1;
-  EXPECT_THAT(found(image, rule).found, HasSubstr("has 1 switches, wanted switch 2"));
+  rule.cases.case_value = 1003;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 0 switches with a case 1003, wanted switch 1"));
+  rule.cases.case_value = 1001;
+  rule.cases.case_switch = 1;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 1 switches with a case 1001, wanted switch 2"));
 
   // The helper's calls in address order: the default, 1000, 1001 twice,
   // 1002, the join.
@@ -438,20 +439,20 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   // its lowest value.
   rule.anchor = ImageAnchor::DirectCall;
   rule.occurrence = 2;
-  rule.switch_first = 1000;
+  rule.cases.switch_first = 1000;
   EXPECT_EQ(found(image, rule).value, 1001u);
-  rule.switch_first = 5;
+  rule.cases.switch_first = 5;
   EXPECT_THAT(found(image, rule).found, HasSubstr("has 0 switches from 5, wanted switch 1 from 5"));
 
   // The places in any case, and in none: the default and the join.
   rule = call_to(biased_switch, helper, 0, 1);
-  rule.scope = ImageCaseScope::AnyCase;
+  rule.cases.scope = ImageCaseScope::AnyCase;
   const uint32_t in_cases[] = {text, format, file_name, strange_name};
   for (rule.occurrence = 0; rule.occurrence < 4; ++rule.occurrence)
     EXPECT_EQ(found(image, rule).value, in_cases[rule.occurrence]) << "call " << rule.occurrence;
   EXPECT_THAT(found(image, rule).found, HasSubstr("has 4 calls to 0x"));
   EXPECT_THAT(found(image, rule).found, HasSubstr("in the cases of switch 1"));
-  rule.scope = ImageCaseScope::NoCase;
+  rule.cases.scope = ImageCaseScope::NoCase;
   rule.occurrence = 0;
   EXPECT_EQ(found(image, rule).value, 7u);
   rule.occurrence = 1;
@@ -466,6 +467,7 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
 // A routine handed to a call as an argument, and the direct calls from it.
 TEST_F(CodeProbeTest, StepsIntoARoutineHandedToACall) {
   OperandRule rule = call_to(hands_callback, helper, 0, 1);
+  rule.enters = true;
   rule.enter.anchor = ImageAnchor::CallTo;
   rule.enter.target = helper;
   rule.enter.argument = 2;
@@ -488,6 +490,23 @@ TEST_F(CodeProbeTest, StepsIntoARoutineHandedToACall) {
   rule.enter_after = 0;
   rule.enter.occurrence = 1;
   EXPECT_THAT(found(image, rule).found, HasSubstr("wanted call 2 to"));
+
+  // Argument 0: the call's own target, here one in a case of a switch:
+  // biased_switch's case 1001 calls helper, which calls nothing.
+  rule = call_to(via_caller, helper, 0, 1);
+  rule.enters = true;
+  rule.enter.anchor = ImageAnchor::DirectCall;
+  rule.enter.occurrence = 1;
+  r = found(image, rule);
+  EXPECT_TRUE(r.ok) << r.found;
+  EXPECT_EQ(r.value, text);
+  rule.routine = biased_switch;
+  rule.enter.occurrence = 0;
+  rule.enter.cases.scope = ImageCaseScope::Case;
+  rule.enter.cases.case_value = 1001;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 0 calls to"));
+  rule.enter.occurrence = 2;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 2 direct calls in case 1001 of switch 1, wanted direct call 3"));
 }
 
 // The constant stored into a record whose address a call is given.
@@ -637,11 +656,12 @@ TEST(ImageRuleText, DescribesAnOperandRuleFully) {
   o.argument = 1;
   o.read = ImageRead::RecordField;
   o.field = 12;
-  o.scope = ImageCaseScope::Case;
-  o.case_value = 1317;
+  o.cases.scope = ImageCaseScope::Case;
+  o.cases.case_value = 1317;
   o.via_count = 1;
   o.via[0] = 2;
   o.enter_after = 1;
+  o.enters = true;
   o.enter.anchor = ImageAnchor::CallImport;
   o.enter.dll = "user32.dll";
   o.enter.function = "DialogBoxParamA";
@@ -650,8 +670,8 @@ TEST(ImageRuleText, DescribesAnOperandRuleFully) {
             "operand: routine 0x44b220, direct call 3 into its routine, argument 4 of call 1 of "
             "user32.dll!DialogBoxParamA into its routine, call 1 of comdlg32.dll!GetOpenFileNameA in case 1317 of "
             "switch 1, the constant stored at offset 12 of the record in argument 1; check file name");
-  o.scope = ImageCaseScope::All;
-  o.enter = {};
+  o.cases.scope = ImageCaseScope::All;
+  o.enters = false;
   o.via_count = 0;
   o.read = ImageRead::CaseValue;
   EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::None)),
@@ -794,11 +814,11 @@ TEST(CodeProbeOnCompiledCode, ReadsCasesCallbacksAndRecords) {
   EXPECT_EQ(case_of["records: fourth command"], 1130u);
   EXPECT_EQ(case_of["records: last command"], 1133u);
   rule.read = ImageRead::Operand;
-  rule.scope = ImageCaseScope::Case;
+  rule.cases.scope = ImageCaseScope::Case;
   rule.occurrence = 0;
-  rule.case_value = 1127;
+  rule.cases.case_value = 1127;
   EXPECT_EQ(text_of(rule), "records: shared command");
-  rule.case_value = 1133;
+  rule.cases.case_value = 1133;
   EXPECT_EQ(text_of(rule), "records: last command");
 
   rule = {};
@@ -806,6 +826,7 @@ TEST(CodeProbeOnCompiledCode, ReadsCasesCallbacksAndRecords) {
   rule.enter.anchor = ImageAnchor::CallImport;
   rule.enter.dll = "user32.dll";
   rule.enter.function = "EnumWindows";
+  rule.enters = true;
   rule.enter.argument = 1;
   rule.target = routine("_report_text");
   EXPECT_EQ(text_of(rule), "records: in the callback");
