@@ -691,19 +691,26 @@ std::string text_at(const PeImage& image, uint32_t address) {
   return s;
 }
 
+// The corpus compiled to push arguments, as the compilers of the game's
+// time did; none where the build had no i686 compiler.
+std::optional<testkit::CorpusLibrary> pushed_corpus() {
+  for (const std::string& path : testkit::corpus_paths())
+    if (path.ends_with("code-push.dll")) return testkit::load_corpus_library(path);
+  return std::nullopt;
+}
+
+uint32_t routine_of(const testkit::CorpusLibrary& library, const char* name) {
+  const std::optional<uint32_t> a = library.address_of(name);
+  EXPECT_TRUE(a) << name;
+  return a.value_or(0);
+}
+
 // Real code of a compiler that pushes arguments, as those of the game's time.
 TEST(CodeProbeOnCompiledCode, FindsEachOperandShape) {
-  std::optional<testkit::CorpusLibrary> library;
-  for (const std::string& path : testkit::corpus_paths()) {
-    if (path.ends_with("code-push.dll")) library = testkit::load_corpus_library(path);
-  }
+  const std::optional<testkit::CorpusLibrary> library = pushed_corpus();
   if (!library) GTEST_SKIP() << "no compiled corpus: the build found no i686-w64-mingw32-gcc";
   const PeImage& image = library->image;
-  auto routine = [&](const char* name) {
-    std::optional<uint32_t> a = library->address_of(name);
-    EXPECT_TRUE(a) << name;
-    return a.value_or(0);
-  };
+  auto routine = [&](const char* name) { return routine_of(*library, name); };
   const uint32_t report = routine("_report_text");
   auto text_of = [&](const OperandRule& rule, ImageCheck check = ImageCheck::Text, const char* conversions = nullptr) {
     const ImageResolution r = resolve_image_rule_in_image(image, image_rule::operand(rule, check, conversions)).value();
@@ -779,16 +786,10 @@ TEST(CodeProbeOnCompiledCode, FindsEachOperandShape) {
 // first, shared tails), a callback handed to an import and a record filled
 // around the lea of its address.
 TEST(CodeProbeOnCompiledCode, ReadsCasesCallbacksAndRecords) {
-  std::optional<testkit::CorpusLibrary> library;
-  for (const std::string& path : testkit::corpus_paths())
-    if (path.ends_with("code-push.dll")) library = testkit::load_corpus_library(path);
+  const std::optional<testkit::CorpusLibrary> library = pushed_corpus();
   if (!library) GTEST_SKIP() << "no compiled corpus: the build found no i686-w64-mingw32-gcc";
   const PeImage& image = library->image;
-  auto routine = [&](const char* name) {
-    std::optional<uint32_t> a = library->address_of(name);
-    EXPECT_TRUE(a) << name;
-    return a.value_or(0);
-  };
+  auto routine = [&](const char* name) { return routine_of(*library, name); };
   auto text_of = [&](const OperandRule& rule) {
     const ImageResolution r = probe_operand(image, rule);
     EXPECT_TRUE(r.ok) << r.found;
