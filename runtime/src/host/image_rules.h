@@ -106,17 +106,19 @@ enum class ImageRead : uint8_t {
 // Switches: a switch is a jump through a table whose cases the probe
 // follows, counted (0-based) in address order. Its index is the value
 // switched on less a bias the code subtracts before bounding it (sub reg, n;
-// add reg, -n; lea reg, [other - n]; dec reg). The code of a case runs from
-// its target up to the nearest higher address that is another case's
-// target, the switch's default (where the bounding branch goes) or the
-// target of a forward jmp from the cases laid out before it (their breaks go
-// to the switch's join), else to the end of the routine. The switch `cases`
+// add reg, -n; lea reg, [other - n]; dec reg). The code of a case is what
+// the probe reaches from its target (through branches and the cases of
+// switches inside it) before another of its cases, the switch's default
+// (where the bounding branch goes) or its join: an address past the last
+// case's start that a jump from the code between its first and last case
+// goes to (the breaks of the cases laid out before). The switch `cases`
 // means is the `case_switch`-th of those whose lowest value is
 // `switch_first` (of all, when that is 0) and, for ImageCaseScope::Case, that
 // have a case `case_value`. Its `scope` limits the places that count to the
 // code of its case `case_value`, of any of its cases, or of none.
 // Read::CaseValue gives the value of the case of that switch whose code
-// holds the matched place, the lowest where several values share that code;
+// holds the matched place (of cases that share code, the one starting
+// nearest before it), the lowest where several values share that code;
 // values whose code is the default's are no cases.
 //
 // Read::RecordField, for the call anchors: argument `argument` of the call

@@ -206,20 +206,40 @@ class Code {
     return *switches_;
   }
 
-  // Where the code of the case at `target` of switch `s` ends: the nearest
-  // higher case target or default, or the target of a forward jmp from the
-  // cases laid out before it.
-  uint32_t case_end(const Switch& s, uint32_t target) const {
-    uint32_t end = UINT32_MAX;
-    auto consider = [&](uint32_t a) {
-      if (a > target && a < end) end = a;
-    };
-    for (uint32_t t : s.cases) consider(t);
-    if (s.default_target) consider(*s.default_target);
-    const uint32_t first = *std::min_element(s.cases.begin(), s.cases.end());
+  // The code of the case at `target` of switch `s`: the instructions
+  // reached from the target (through branches and the cases of switches
+  // inside it) before another of its cases, its default, or a join of its
+  // cases (where a jump from the code between its first and last case goes
+  // past the last case's start). Addresses of instructions.
+  const std::set<uint32_t>& case_code(const Switch& s, uint32_t target) const {
+    const auto key = std::make_pair(s.jump, target);
+    if (auto known = case_codes_.find(key); known != case_codes_.end()) return known->second;
+    std::set<uint32_t> stops(s.cases.begin(), s.cases.end());
+    if (s.default_target) stops.insert(*s.default_target);
+    const auto [low, high] = std::minmax_element(s.cases.begin(), s.cases.end());
     for (const Instruction& in : routine_.code)
-      if (in.kind == Kind::JmpRel && in.address >= first && in.address < target) consider(in.target);
-    return end;
+      if (in.kind == Kind::JmpRel && in.address >= *low && in.address < *high && in.target > *high)
+        stops.insert(in.target);
+    stops.erase(target);
+    std::set<uint32_t> code;
+    std::vector<uint32_t> pending{target};
+    while (!pending.empty()) {
+      uint32_t at = pending.back();
+      pending.pop_back();
+      for (;;) {
+        const auto it = std::lower_bound(routine_.code.begin(), routine_.code.end(), at,
+                                         [](const Instruction& in, uint32_t a) { return in.address < a; });
+        if (it == routine_.code.end() || it->address != at || stops.count(at) || !code.insert(at).second) break;
+        const Instruction& in = *it;
+        if (in.kind == Kind::JmpRel || in.kind == Kind::Jcc) pending.push_back(in.target);
+        if (is_table_jump(in))
+          for (const Switch& inner : switches())
+            if (inner.jump == in.address) pending.insert(pending.end(), inner.cases.begin(), inner.cases.end());
+        if (!falls_through(in)) break;
+        at = in.end();
+      }
+    }
+    return case_codes_.emplace(key, std::move(code)).first->second;
   }
 
   bool has_case(const Switch& s, uint32_t value) const {
@@ -228,13 +248,19 @@ class Code {
   }
 
   // The value of the case of `s` whose code holds `address`: of the cases
-  // that do, the one starting nearest before it, its lowest value.
+  // that do (code may be shared), the one starting nearest before it, else
+  // nearest after it; its lowest value.
   std::optional<uint32_t> case_holding(const Switch& s, uint32_t address) const {
     std::optional<uint32_t> start, index;
+    auto nearer = [&](uint32_t t) {
+      if (!start) return true;
+      if ((t <= address) != (*start <= address)) return t <= address;
+      return t <= address ? t > *start : t < *start;
+    };
     for (uint32_t i = 0; i < s.by_index.size(); ++i) {
       const uint32_t t = s.by_index[i];
-      if (t == s.default_target || t > address || (start && t <= *start)) continue;
-      if (address < case_end(s, t)) start = t, index = i;
+      if (t == s.default_target || (start && t == *start) || !nearer(t)) continue;
+      if (case_code(s, t).count(address)) start = t, index = i;
     }
     if (!index) return std::nullopt;
     return *index + s.bias;
@@ -267,6 +293,7 @@ class Code {
   const PeImage& image_;
   ProbedRoutine routine_;
   mutable std::optional<std::vector<Switch>> switches_;
+  mutable std::map<std::pair<uint32_t, uint32_t>, std::set<uint32_t>> case_codes_;
 };
 
 // One place an anchor matched: the instruction, and the value it gives.
@@ -519,12 +546,9 @@ std::optional<std::string> limit_to_cases(const Code& code, uint32_t routine, co
            switch_text(cases);
   if (by_value) {
     const uint32_t start = chosen->by_index[cases.case_value - chosen->bias];
-    const uint32_t end = code.case_end(*chosen, start);
+    const std::set<uint32_t>& held = code.case_code(*chosen, start);
     scope = " in case " + std::to_string(cases.case_value) + " of " + switch_text(cases);
-    std::erase_if(matches, [&](const Match& m) {
-      const uint32_t at = code.list()[m.index].address;
-      return at < start || at >= end;
-    });
+    std::erase_if(matches, [&](const Match& m) { return !held.count(code.list()[m.index].address); });
   } else if (cases.scope != ImageCaseScope::All) {
     const bool inside = cases.scope == ImageCaseScope::AnyCase;
     scope = (inside ? " in the cases of " : " outside the cases of ") + switch_text(cases);

@@ -203,12 +203,15 @@ class CodeProbeTest : public ::testing::Test {
     const uint8_t index_bytes[5] = {0, 1, 1, 0, 1};
     std::memcpy(&data[cases_at + 20], index_bytes, 5);
 
-    // A switch on ids 1000 to 1002 with its default laid out before it:
+    // A switch on ids 1000 to 1002 with its default laid out before it, and
+    // another handler laid out between its last case and its join:
     // jmp start; default: push 7; call helper; ret;
-    // start: mov eax, [esp+4]; sub eax, 1000; cmp eax, 2; ja default;
-    // jmp [cases3 + eax*4]; 1000: push text; call helper; jmp join;
+    // start: test ecx, ecx; jnz other; mov eax, [esp+4]; sub eax, 1000;
+    // cmp eax, 2; ja default; jmp [cases3 + eax*4];
+    // 1000: push text; call helper; jmp join;
     // 1001: push format; call helper; push file_name; call helper; jmp join;
-    // 1002: push strange_name; call helper; join: push text; call helper; ret
+    // 1002: push strange_name; call helper; jmp join;
+    // other: push global; call helper; join: push text; call helper; ret
     const size_t cases3_at = cases_at + 28;
     biased_switch = a.at();
     const uint32_t start = a.branch({0xE9});
@@ -217,6 +220,8 @@ class CodeProbeTest : public ::testing::Test {
     a.call(helper);
     a.ret();
     a.land(start);
+    a.raw({0x85, 0xC9});
+    const uint32_t other = a.branch({0x0F, 0x85});
     a.raw({0x8B, 0x44, 0x24, 0x04, 0x2D}), a.word(1000);
     a.raw({0x83, 0xF8, 0x02, 0x0F, 0x87}), a.word(default_case - (a.at() + 4));
     a.raw({0xFF, 0x24, 0x85}), a.word(kBase + kDataRva + static_cast<uint32_t>(cases3_at));
@@ -225,8 +230,11 @@ class CodeProbeTest : public ::testing::Test {
     for (uint32_t i = 0; i < 3; ++i) {
       put_word(cases3_at + 4 * i, a.at());
       for (uint32_t t : case_texts[i]) a.push(t), a.call(helper);
-      if (i < 2) breaks.push_back(a.branch({0xE9}));
+      breaks.push_back(a.branch({0xE9}));
     }
+    a.land(other);
+    a.push(global);
+    a.call(helper);
     for (uint32_t slot : breaks) a.land(slot);
     a.push(text);
     a.call(helper);
@@ -422,11 +430,11 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   EXPECT_THAT(found(image, rule).found, HasSubstr("has 1 switches with a case 1001, wanted switch 2"));
 
   // The helper's calls in address order: the default, 1000, 1001 twice,
-  // 1002, the join.
-  const std::optional<uint32_t> values[] = {std::nullopt, 1000, 1001, 1001, 1002, std::nullopt};
+  // 1002, the other handler, the join.
+  const std::optional<uint32_t> values[] = {std::nullopt, 1000, 1001, 1001, 1002, std::nullopt, std::nullopt};
   rule = call_to(biased_switch, helper, 0, 1);
   rule.read = ImageRead::CaseValue;
-  for (rule.occurrence = 0; rule.occurrence < 6; ++rule.occurrence) {
+  for (rule.occurrence = 0; rule.occurrence < 7; ++rule.occurrence) {
     const ImageResolution r = found(image, rule);
     EXPECT_EQ(r.ok, values[rule.occurrence].has_value()) << "call " << rule.occurrence << ": " << r.found;
     if (r.ok) {
@@ -453,10 +461,9 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   EXPECT_THAT(found(image, rule).found, HasSubstr("has 4 calls to 0x"));
   EXPECT_THAT(found(image, rule).found, HasSubstr("in the cases of switch 1"));
   rule.cases.scope = ImageCaseScope::NoCase;
-  rule.occurrence = 0;
-  EXPECT_EQ(found(image, rule).value, 7u);
-  rule.occurrence = 1;
-  EXPECT_EQ(found(image, rule).value, text);
+  const uint32_t outside[] = {7, global, text};
+  for (rule.occurrence = 0; rule.occurrence < 3; ++rule.occurrence)
+    EXPECT_EQ(found(image, rule).value, outside[rule.occurrence]) << "call " << rule.occurrence;
 
   // Values that share a case give the lowest.
   rule = call_to(switch_bytes, helper, 1, 1);
@@ -819,7 +826,11 @@ TEST(CodeProbeOnCompiledCode, ReadsCasesCallbacksAndRecords) {
   rule.occurrence = 0;
   rule.cases.case_value = 1127;
   EXPECT_EQ(text_of(rule), "records: shared command");
+  // The compiler shares the commands' tail, laid out in case 1126's code:
+  // it is code of every case that jumps to it, and its text comes first.
   rule.cases.case_value = 1133;
+  EXPECT_EQ(text_of(rule), "records: after the commands");
+  rule.occurrence = 1;
   EXPECT_EQ(text_of(rule), "records: last command");
 
   rule = {};
