@@ -85,7 +85,8 @@ enum class ImageRead : uint8_t {
 // so data between routines is never read as code), in address order. It
 // steps `via_count` times into the target of the `via[i]`-th direct call
 // (0-based, address order), then takes the `occurrence`-th (0-based) place
-// that matches `anchor` and reads:
+// that matches `anchor`, among those `cases` lets count (below), and reads
+// (`read` Operand):
 // - for the call anchors: argument `argument` of that call (1 = the one
 //   pushed last, the first in the callee's list): an immediate push, or a
 //   register loaded with an immediate (or `lea` of an absolute address)
