@@ -1,7 +1,6 @@
 #include "pe/code_probe.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <map>
