@@ -60,6 +60,8 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   // the writer of the session-running flag. ConnectFromLobby's fourth:
   // CreateLocalNetPlayer (after the two result texts of its lobby calls).
   constexpr uint16_t kDPlayErrorText = 0, kWriteRunningFlag = 0, kCreateLocalNetPlayer = 3;
+  // RunLobbyPage's switch on the page: the start page.
+  constexpr uint32_t kStartPage = 0;
 
   // A routine reached from `routine` through the direct calls `via`, and the
   // anchor counted in it.
@@ -140,9 +142,9 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 0, "d"));
   add("net.join_long_name_format", IMAGE_FIELD(net_image_data, join_long_name_format),
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 1, "d"));
-  // net.kind_local_text, net.kind_remote_text, net.kind_group_text: only the
-  // player enumeration callback holds them, and its address is pushed, not
-  // called, so no chain of direct calls reaches it.
+  // net.kind_local_text, net.kind_remote_text, net.kind_group_text: the
+  // player enumeration callback appends them inline among the references to
+  // the player record's fields, whose number no step fixes.
   // net.local_player_missing_text, net.session_desc_block_failed_text: plain
   // copies of CreateLocalNetPlayer and UpdateNetSessionDesc, whose order of
   // data references no step fixes.
@@ -172,10 +174,40 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
       wsprintf_format(kReceiveNetMessages, {}, 3, "dd"));
   add("net.other_system_format", IMAGE_FIELD(net_image_data, other_system_format),
       wsprintf_format(kReceiveNetMessages, {}, 4, "d"));
-  // The fixed texts of the system events (created_player_text ...
-  // chat_text, destroyed_player_kind, destroyed_group_kind) are plain copies
-  // in the cases of ReceiveNetMessages' switch, among the references to the
-  // layer's globals: no call or count the steps fix finds them.
+  // The fixed texts of the system events are copied in the cases of
+  // ReceiveNetMessages' switch on the system message's type: the text of a
+  // single-text case is its first data reference; a player's text comes
+  // before a group's, and in the departure's case the player's kind before
+  // the group's.
+  const struct {
+    const char* name;
+    uint32_t* (*word)();
+    uint32_t type;
+    uint16_t reference;
+  } events[] = {
+      {"net.created_player_text", IMAGE_FIELD(net_image_data, created_player_text), 3, 0},
+      {"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text), 3, 1},
+      {"net.destroyed_player_kind", IMAGE_FIELD(net_image_data, destroyed_player_kind), 5, 0},
+      {"net.destroyed_group_kind", IMAGE_FIELD(net_image_data, destroyed_group_kind), 5, 1},
+      {"net.session_lost_text", IMAGE_FIELD(net_image_data, session_lost_text), 49, 0},
+      {"net.host_text", IMAGE_FIELD(net_image_data, host_text), 257, 0},
+      {"net.player_data_text", IMAGE_FIELD(net_image_data, player_data_text), 258, 0},
+      {"net.group_data_text", IMAGE_FIELD(net_image_data, group_data_text), 258, 1},
+      {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text), 259, 0},
+      {"net.group_name_text", IMAGE_FIELD(net_image_data, group_name_text), 259, 1},
+      {"net.session_desc_text", IMAGE_FIELD(net_image_data, session_desc_text), 260, 0},
+      {"net.group_added_text", IMAGE_FIELD(net_image_data, group_added_text), 261, 0},
+      {"net.group_deleted_text", IMAGE_FIELD(net_image_data, group_deleted_text), 262, 0},
+      {"net.secure_message_text", IMAGE_FIELD(net_image_data, secure_message_text), 263, 0},
+      {"net.start_session_text", IMAGE_FIELD(net_image_data, start_session_text), 264, 0},
+      {"net.chat_text", IMAGE_FIELD(net_image_data, chat_text), 265, 0},
+  };
+  for (const auto& e : events) {
+    OperandRule o = data_ref(kReceiveNetMessages, {}, e.reference);
+    o.cases.scope = recomp::ImageCaseScope::Case;
+    o.cases.case_value = e.type;
+    add(e.name, e.word, rule::operand(o, ImageCheck::Text));
+  }
   // DPlayErrorText's texts, in the order of the result codes, the general
   // text last: each case copies its text.
   for (uint32_t n = 0; n < net_image_data().result_texts.size(); ++n) {
@@ -303,11 +335,31 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
       wsprintf_format(kLoadLobbySettings, {}, 0, "ddd"));
   add("lobby.caption_format", IMAGE_FIELD(lobby_image_data, caption_format),
       wsprintf_format(kLoadLobbySettings, {}, 1, "ss"));
-  // lobby.base_first_mission, lobby.addon_first_mission,
-  // lobby.mission_path_format: PrepareCampaignGame's, which only the page
-  // actions inside RunLobbyPage call; the order of that routine's calls
-  // across its pages is fixed by no step, so no chain reaches it.
-  // lobby.shared_picture: the same holds for the builders of pages 1 and 12.
+  // PrepareCampaignGame is the new game's action, the first direct call in
+  // the start page's code of RunLobbyPage's switch on the page. It names the
+  // base game's first mission, else the add-on's, then forms the mission's
+  // full name (directory path, file name).
+  OperandRule campaign = data_ref(kRunLobbyPage, {}, 0);
+  campaign.enters = true;
+  campaign.enter.anchor = ImageAnchor::DirectCall;
+  campaign.enter.argument = 0;
+  campaign.enter.cases.scope = recomp::ImageCaseScope::Case;
+  campaign.enter.cases.case_value = kStartPage;
+  add("lobby.base_first_mission", IMAGE_FIELD(lobby_image_data, base_first_mission),
+      rule::operand(campaign, ImageCheck::FileName));
+  campaign.occurrence = 1;
+  add("lobby.addon_first_mission", IMAGE_FIELD(lobby_image_data, addon_first_mission),
+      rule::operand(campaign, ImageCheck::FileName));
+  campaign.anchor = ImageAnchor::CallImport;
+  campaign.dll = "user32.dll";
+  campaign.function = "wsprintfA";
+  campaign.occurrence = 0;
+  campaign.argument = 2;
+  add("lobby.mission_path_format", IMAGE_FIELD(lobby_image_data, mission_path_format),
+      rule::operand(campaign, ImageCheck::Format, "ss"));
+  // lobby.shared_picture: the builders of pages 1 and 12 are called from the
+  // start page's actions after set-up calls and reports whose number no step
+  // fixes.
   add("lobby.mission_pattern", IMAGE_FIELD(lobby_image_data, mission_pattern),
       rule::operand(import_arg(kEnterLobbyScreen, {kShowSetupPage, kFillMissionList}, "kernel32.dll",
                                "FindFirstFileA", 0, 1),
@@ -599,7 +651,32 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
   };
   // A control id of a command: a number, not an address.
   const auto id = [](int32_t value) { return rule::given(static_cast<uint32_t>(value)); };
+  // The command id whose case of the procedure's switch on ids (from
+  // `first`, the id the code subtracts) holds the place `o` matches.
+  const auto command_id = [](OperandRule o, uint32_t first) {
+    o.read = recomp::ImageRead::CaseValue;
+    o.cases.switch_first = first;
+    return rule::operand(o, ImageCheck::None);
+  };
+  const auto direct_call = [](uint32_t routine, uint16_t occurrence) {
+    OperandRule o;
+    o.routine = routine;
+    o.anchor = ImageAnchor::DirectCall;
+    o.occurrence = occurrence;
+    return o;
+  };
+  // A text stored at `field` of the OPENFILENAME record that the call `o`
+  // of a file chooser is given: +12 the filter, +44 the initial folder, +60
+  // the default extension.
+  const auto chooser_text = [](OperandRule o, uint16_t field, ImageCheck check) {
+    o.argument = 1;
+    o.read = recomp::ImageRead::RecordField;
+    o.field = field;
+    return rule::operand(o, check);
+  };
+  constexpr uint16_t kChooserFilter = 12, kChooserFolder = 44, kChooserExtension = 60;
 #define DIALOG_ID(field) [] { return reinterpret_cast<uint32_t*>(&dialogs_image_data().field); }
+#define TOOL_ID(field) [] { return reinterpret_cast<uint32_t*>(&picture_tools_image_data().field); }
 
   // Debug information. The procedure's direct calls: PlaceWindowOnScreen,
   // then the five views in the order of their commands.
@@ -660,9 +737,23 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
   for (uint16_t i = 0; i < 4; ++i)
     rows.push_back({kPixelNames[i], IMAGE_ARRAY(dialogs_image_data, pixel_format_formats), i,
                     sprintf_format(debug, {kDisplayView}, i, "d")});
-  // debug_memory_id .. debug_close_id: not listed. Which of the ids between
-  // 1122 and 1333 runs which view lies only in the procedure's switch; it
-  // needs the case value whose branch calls the n-th view routine.
+  // The command ids: the cases of the switch on the ids from 1122 that call
+  // each view, and the one that ends the dialog.
+  const struct {
+    const char* name;
+    uint32_t* (*word)();
+    uint16_t view;
+  } views[] = {
+      {"dialogs.debug_memory_id", DIALOG_ID(debug_memory_id), kMemoryView},
+      {"dialogs.debug_bytes_id", DIALOG_ID(debug_bytes_id), kBytesView},
+      {"dialogs.debug_game_id", DIALOG_ID(debug_game_id), kGameView},
+      {"dialogs.debug_roster_id", DIALOG_ID(debug_roster_id), kRosterView},
+      {"dialogs.debug_display_id", DIALOG_ID(debug_display_id), kDisplayView},
+  };
+  constexpr uint32_t kDebugFirstId = 1122;
+  for (const auto& v : views) rows.push_back({v.name, v.word, 0, command_id(direct_call(debug, v.view), kDebugFirstId)});
+  rows.push_back({"dialogs.debug_close_id", DIALOG_ID(debug_close_id), 0,
+                  command_id(user32(debug, {}, "EndDialog", 0, 1), kDebugFirstId)});
 
   // Script list: the page buttons' RunChosenScript calls come after the one
   // of the set-up, one per page in page order.
@@ -698,11 +789,22 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
   rows.push_back({"dialogs.flag_format", IMAGE_FIELD(dialogs_image_data, flag_format), 0,
                   wsprintf_format(mission, {0}, 0, "c")});
   // mission_file_extension, default_mission_file, default_object_file: not
-  // listed; the save paths take them through string copies, not a call's
-  // argument. scene_filter, scene_folder, mission_filter, object_filter,
-  // data_folder: not listed; they are stored into the OPENFILENAME record,
-  // which needs an anchor on the immediate stored at the record's filter
-  // (+12) or folder (+44) before the n-th GetOpenFileNameA/GetSaveFileNameA.
+  // listed; the save paths take them through string copies among other data
+  // references, not a call's argument or a record's field.
+  // The open choosers, in action order: scene file, mission, scene objects.
+  const auto open_chooser = [&](uint16_t occurrence) {
+    return call(mission, {}, "comdlg32.dll", "GetOpenFileNameA", occurrence, 1);
+  };
+  rows.push_back({"dialogs.scene_filter", IMAGE_FIELD(dialogs_image_data, scene_filter), 0,
+                  chooser_text(open_chooser(0), kChooserFilter, ImageCheck::Text)});
+  rows.push_back({"dialogs.scene_folder", IMAGE_FIELD(dialogs_image_data, scene_folder), 0,
+                  chooser_text(open_chooser(0), kChooserFolder, ImageCheck::FileName)});
+  rows.push_back({"dialogs.mission_filter", IMAGE_FIELD(dialogs_image_data, mission_filter), 0,
+                  chooser_text(open_chooser(1), kChooserFilter, ImageCheck::Text)});
+  rows.push_back({"dialogs.data_folder", IMAGE_FIELD(dialogs_image_data, data_folder), 0,
+                  chooser_text(open_chooser(1), kChooserFolder, ImageCheck::FileName)});
+  rows.push_back({"dialogs.object_filter", IMAGE_FIELD(dialogs_image_data, object_filter), 0,
+                  chooser_text(open_chooser(2), kChooserFilter, ImageCheck::Text)});
   const struct {
     const char* name;
     uint32_t* (*word)();
@@ -738,12 +840,31 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
                   sprintf_format(mission, {}, 0, "s")});
   rows.push_back({"dialogs.object_data_format", IMAGE_FIELD(dialogs_image_data, object_data_format), 0,
                   wsprintf_format(mission, {}, 4, "ss")});
-  // Which id runs which action lies in the procedure's switch; only the
-  // save-to-own-file id follows from the control it enables. The others
-  // (close, messages, language, engine, scene file, load, new map, script
-  // file, load and save objects) need the case value whose branch runs the
-  // action: not listed.
+  // Which id runs which action lies in the procedure's switch on the ids
+  // from 1315: the case that makes the action's call. Only the
+  // save-to-own-file id, which shares the apply action's case, follows from
+  // the control it enables.
   rows.push_back({"dialogs.mission_save_id", DIALOG_ID(mission_save_id), 0, id(kMissionOwnFileButton)});
+  constexpr uint32_t kMissionFirstId = 1315;
+  const struct {
+    const char* name;
+    uint32_t* (*word)();
+    OperandRule call;
+  } actions[] = {
+      {"dialogs.mission_close_id", DIALOG_ID(mission_close_id), user32(mission, {}, "EndDialog", 0, 1)},
+      {"dialogs.mission_messages_id", DIALOG_ID(mission_messages_id), user32(mission, {}, "MessageBoxA", 0, 1)},
+      {"dialogs.mission_language_id", DIALOG_ID(mission_language_id), call(mission, {}, "msvcrt.dll", "sprintf", 0, 1)},
+      {"dialogs.mission_engine_id", DIALOG_ID(mission_engine_id), user32(mission, {}, "MessageBoxA", 3, 1)},
+      {"dialogs.mission_scene_file_id", DIALOG_ID(mission_scene_file_id), open_chooser(0)},
+      {"dialogs.mission_load_id", DIALOG_ID(mission_load_id), open_chooser(1)},
+      {"dialogs.mission_new_map_id", DIALOG_ID(mission_new_map_id), user32(mission, {}, "MessageBoxA", 5, 1)},
+      {"dialogs.mission_script_file_id", DIALOG_ID(mission_script_file_id),
+       user32(mission, {}, "DialogBoxParamA", 0, 1)},
+      {"dialogs.mission_load_objects_id", DIALOG_ID(mission_load_objects_id), open_chooser(2)},
+      {"dialogs.mission_save_objects_id", DIALOG_ID(mission_save_objects_id),
+       call(mission, {}, "comdlg32.dll", "GetSaveFileNameA", 0, 1)},
+  };
+  for (const auto& a : actions) rows.push_back({a.name, a.word, 0, command_id(a.call, kMissionFirstId)});
 
   // Mission script file: its first wsprintfA is the edit action's command
   // line, its one MessageBoxA the delete question; LaunchDialogControls is
@@ -764,7 +885,6 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
   rows.push_back({"dialogs.launch_create_id", DIALOG_ID(launch_create_id), 0, id(kLaunchCreate)});
   rows.push_back({"dialogs.launch_close_id", DIALOG_ID(launch_close_id), 0, id(kLaunchClose)});
   rows.push_back({"dialogs.launch_delete_id", DIALOG_ID(launch_delete_id), 0, id(kLaunchEditB)});
-#undef DIALOG_ID
 
   // Picture set-up: its SendMessageA set 1015, 1016, 1018, 1019, then the
   // three presets. Its direct calls: PlaceWindowOnScreen, GetPathEntry,
@@ -782,17 +902,83 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
   rows.push_back({"picture_tools.frame_dialog_proc", IMAGE_FIELD(picture_tools_image_data, frame_dialog_proc), 0,
                   rule::callback(&recomp::emulated<recomp::Stdcall, PictureFrameDialogProc>)});
   // set_file_name, index_file_name: not listed; the builder appends them to
-  // the output prefix with string copies, not a call's argument.
-  // browse_pattern, browse_extension: not listed; copied into the chooser's
-  // buffer and stored into its OPENFILENAME (+60), not a call's argument.
-  // The frame dialog's texts (palette_filter, palette_folder, set_filter,
-  // set_folder, file_name_preset, header_format, pointer_format,
-  // candidate_format) and frame_info_format (of ShowPictureFrameInfo, which
-  // only it calls): not listed; its procedure has no known entry. It is
-  // argument 4 of the set-up procedure's DialogBoxParamA, which a rule could
-  // step into if a step could follow a routine pushed as an argument.
-  // The command ids of both picture dialogs: not listed; which id runs which
-  // command lies only in the procedures' switches.
+  // the output prefix with string copies among other data references.
+  // browse_pattern: not listed; copied into the chooser's buffer and
+  // appended to the composed text, not a call's argument or a record's
+  // field. The browse command's chooser names the default extension.
+  const OperandRule browse = call(setup, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1);
+  rows.push_back({"picture_tools.browse_extension", IMAGE_FIELD(picture_tools_image_data, browse_extension), 0,
+                  chooser_text(browse, kChooserExtension, ImageCheck::FileName)});
+  // The set-up's commands, in its switch on the ids from 1014: browse (the
+  // chooser), the frame dialog (DialogBoxParamA), close (EndDialog) and run
+  // (ReadPictureSetupDialog, its third direct call).
+  constexpr uint32_t kSetupFirstId = 1014;
+  rows.push_back({"picture_tools.setup_browse_id", TOOL_ID(setup_browse_id), 0, command_id(browse, kSetupFirstId)});
+  rows.push_back({"picture_tools.setup_frames_id", TOOL_ID(setup_frames_id), 0,
+                  command_id(user32(setup, {}, "DialogBoxParamA", 0, 1), kSetupFirstId)});
+  rows.push_back({"picture_tools.setup_close_id", TOOL_ID(setup_close_id), 0,
+                  command_id(user32(setup, {}, "EndDialog", 0, 1), kSetupFirstId)});
+  rows.push_back({"picture_tools.setup_run_id", TOOL_ID(setup_run_id), 0,
+                  command_id(direct_call(setup, 2), kSetupFirstId)});
+
+  // The frame dialog's procedure is argument 4 of the set-up's
+  // DialogBoxParamA. Its switch on the command ids from 1031 holds the open
+  // command's chooser and the header line of a set just read; outside it the
+  // set-up asks for the palette with a chooser and presets the path's text,
+  // and the pointer's movement writes the pointer's and the candidate's
+  // lines, in that order.
+  constexpr uint32_t kFrameFirstId = 1031;
+  const auto frame = [&](OperandRule o, recomp::ImageCaseScope scope) {
+    o.routine = setup;
+    o.enters = true;
+    o.enter.anchor = ImageAnchor::CallImport;
+    o.enter.dll = "user32.dll";
+    o.enter.function = "DialogBoxParamA";
+    o.enter.argument = 4;
+    o.cases.scope = scope;
+    o.cases.switch_first = kFrameFirstId;
+    return o;
+  };
+  using recomp::ImageCaseScope;
+  const OperandRule palette = frame(call(0, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1), ImageCaseScope::NoCase);
+  const OperandRule open = frame(call(0, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1), ImageCaseScope::AnyCase);
+  const auto frame_format = [&](uint16_t occurrence, ImageCaseScope scope) {
+    return rule::operand(frame(call(0, {}, "msvcrt.dll", "sprintf", occurrence, 2), scope), ImageCheck::Format, "dd");
+  };
+  const struct {
+    const char* name;
+    uint32_t* (*word)();
+    recomp::ImageRule rule;
+  } frame_rows[] = {
+      {"picture_tools.palette_filter", IMAGE_FIELD(picture_tools_image_data, palette_filter),
+       chooser_text(palette, kChooserFilter, ImageCheck::Text)},
+      {"picture_tools.palette_folder", IMAGE_FIELD(picture_tools_image_data, palette_folder),
+       chooser_text(palette, kChooserFolder, ImageCheck::FileName)},
+      {"picture_tools.set_filter", IMAGE_FIELD(picture_tools_image_data, set_filter),
+       chooser_text(open, kChooserFilter, ImageCheck::Text)},
+      {"picture_tools.set_folder", IMAGE_FIELD(picture_tools_image_data, set_folder),
+       chooser_text(open, kChooserFolder, ImageCheck::FileName)},
+      {"picture_tools.file_name_preset", IMAGE_FIELD(picture_tools_image_data, file_name_preset),
+       rule::operand(frame(user32(0, {}, "SendMessageA", 0, 4), ImageCaseScope::NoCase), ImageCheck::Text)},
+      {"picture_tools.header_format", IMAGE_FIELD(picture_tools_image_data, header_format),
+       frame_format(0, ImageCaseScope::AnyCase)},
+      {"picture_tools.pointer_format", IMAGE_FIELD(picture_tools_image_data, pointer_format),
+       frame_format(0, ImageCaseScope::NoCase)},
+      {"picture_tools.candidate_format", IMAGE_FIELD(picture_tools_image_data, candidate_format),
+       frame_format(1, ImageCaseScope::NoCase)},
+      {"picture_tools.frame_open_id", TOOL_ID(frame_open_id), command_id(open, kFrameFirstId)},
+      {"picture_tools.frame_close_id", TOOL_ID(frame_close_id),
+       command_id(frame(user32(0, {}, "EndDialog", 0, 1), ImageCaseScope::All), kFrameFirstId)},
+  };
+  for (const auto& f : frame_rows) rows.push_back({f.name, f.word, 0, f.rule});
+  // frame_info_format: ShowPictureFrameInfo's, which only the frame dialog
+  // calls, among direct calls whose order across its handlers no step
+  // fixes. frame_previous_id, frame_next_id, frame_exchange_id,
+  // frame_redraw_id, frame_save_id, frame_reload_id: their cases make no
+  // call of their own that tells them apart (they step the frame and
+  // redraw, or read and write the set through routines of no known entry).
+#undef DIALOG_ID
+#undef TOOL_ID
 }
 
 }  // namespace

@@ -165,19 +165,58 @@ std::string check_text(const ImageRule& rule) {
   return "";
 }
 
+// "call 2 of user32.dll!MessageBoxA": a call anchor and its place.
+std::string call_text(ImageAnchor anchor, uint16_t occurrence, uint32_t target, const char* dll,
+                      const char* function) {
+  const std::string n = std::to_string(occurrence + 1);
+  switch (anchor) {
+    case ImageAnchor::CallTo: return "call " + n + " to " + hex(target);
+    case ImageAnchor::CallImport: return "call " + n + " of " + (dll ? dll : "?") + "!" + (function ? function : "?");
+    case ImageAnchor::AnyCall: return "call " + n;
+    case ImageAnchor::DirectCall: return "direct call " + n;
+    case ImageAnchor::TableJump: return "jump through a table " + n;
+    case ImageAnchor::DataReference: return "data reference " + n;
+  }
+  return "?";
+}
+
+// " in case 3 of switch 1 from 1": the places a rule counts.
+std::string cases_text(const ImageCases& c) {
+  const std::string which = "switch " + std::to_string(c.case_switch + 1) +
+                            (c.switch_first ? " from " + std::to_string(c.switch_first) : std::string());
+  switch (c.scope) {
+    case ImageCaseScope::All: return "";
+    case ImageCaseScope::Case: return " in case " + std::to_string(c.case_value) + " of " + which;
+    case ImageCaseScope::AnyCase: return " in the cases of " + which;
+    case ImageCaseScope::NoCase: return " outside the cases of " + which;
+  }
+  return "";
+}
+
 std::string describe_operand(const OperandRule& o) {
   std::string text = "operand: routine " + hex(o.routine);
-  for (size_t i = 0; i < o.via_count && i < std::size(o.via); ++i)
-    text += ", direct call " + std::to_string(o.via[i] + 1) + " into its routine";
-  const std::string n = std::to_string(o.occurrence + 1);
+  const size_t steps = std::min<size_t>(o.via_count, std::size(o.via));
+  for (size_t i = 0; i <= steps; ++i) {
+    if (i == o.enter_after && o.enters) {
+      const ImageCallSite& e = o.enter;
+      text += ", " + (e.argument ? "argument " + std::to_string(e.argument) + " of " : std::string()) +
+              call_text(e.anchor, e.occurrence, e.target, e.dll, e.function) + cases_text(e.cases) +
+              " into its routine";
+    }
+    if (i < steps) text += ", direct call " + std::to_string(o.via[i] + 1) + " into its routine";
+  }
+  text += ", " + call_text(o.anchor, o.occurrence, o.target, o.dll, o.function) + cases_text(o.cases);
+  if (o.read == ImageRead::CaseValue)
+    return text + ", the value of the case of switch " + std::to_string(o.cases.case_switch + 1) +
+           (o.cases.switch_first ? " from " + std::to_string(o.cases.switch_first) : std::string()) +
+           " that holds it";
+  if (o.read == ImageRead::RecordField)
+    return text + ", the constant stored at offset " + std::to_string(o.field) + " of the record in argument " +
+           std::to_string(o.argument);
   switch (o.anchor) {
-    case ImageAnchor::CallTo: text += ", call " + n + " to " + hex(o.target); break;
-    case ImageAnchor::CallImport:
-      text += ", call " + n + " of " + (o.dll ? o.dll : "?") + "!" + (o.function ? o.function : "?");
-      break;
-    case ImageAnchor::AnyCall: text += ", call " + n; break;
-    case ImageAnchor::TableJump: return text + ", jump through a table " + n + ", its table";
-    case ImageAnchor::DataReference: return text + ", data reference " + n;
+    case ImageAnchor::TableJump: return text + ", its table";
+    case ImageAnchor::DataReference: return text;
+    default: break;
   }
   return text + (o.argument == 0 ? ", its target" : ", argument " + std::to_string(o.argument));
 }

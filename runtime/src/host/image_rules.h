@@ -35,8 +35,49 @@ enum class ImageAnchor : uint8_t {
   CallTo,         // a direct call to `target`
   CallImport,     // an indirect call through the import word of `dll`!`function`
   AnyCall,        // any call, direct or indirect
+  DirectCall,     // a direct call (call rel32), counted as the via steps count them
   TableJump,      // an indirect jump through a table: jmp [table + reg*4]
   DataReference,  // an immediate or displacement that lies in a section that is not code
+};
+
+// Which places of a routine an operand rule counts, by the switch that
+// holds them.
+enum class ImageCaseScope : uint8_t {
+  All,      // every place
+  Case,     // only places in the code of case `case_value` of the switch
+  AnyCase,  // only places in the code of a case of the switch
+  NoCase,   // only places in the code of no case of the switch
+};
+
+// The switch a rule means and the places of it that count (see OperandRule).
+struct ImageCases {
+  ImageCaseScope scope = ImageCaseScope::All;
+  uint32_t switch_first = 0;  // the lowest value of the switch meant; 0: any switch
+  uint16_t case_switch = 0;   // among the switches that fit, counted from 0
+  uint32_t case_value = 0;    // ImageCaseScope::Case
+};
+
+// A call through which a rule steps into another routine: the
+// `occurrence`-th (0-based) call in address order that matches `anchor`
+// (CallTo `target`, CallImport `dll`!`function`, AnyCall or DirectCall)
+// among the places `cases` lets count, and the routine pushed as its
+// argument `argument` (a callback, a dialog procedure; read as an operand
+// rule reads a call's argument) or, with `argument` 0, the call's own target.
+struct ImageCallSite {
+  ImageAnchor anchor = ImageAnchor::AnyCall;
+  uint32_t target = 0;
+  const char* dll = nullptr;
+  const char* function = nullptr;
+  uint16_t occurrence = 0;
+  uint8_t argument = 0;
+  ImageCases cases;
+};
+
+// What an operand rule reads at the place its anchor matched.
+enum class ImageRead : uint8_t {
+  Operand,      // what the anchor gives (below)
+  CaseValue,    // the value of the case of the switch (`cases`) whose code holds the place
+  RecordField,  // call anchors: the constant stored at offset `field` of the record passed as argument `argument`
 };
 
 // An operand of a routine's machine code. Starting at `routine`, the probe
@@ -44,7 +85,8 @@ enum class ImageAnchor : uint8_t {
 // so data between routines is never read as code), in address order. It
 // steps `via_count` times into the target of the `via[i]`-th direct call
 // (0-based, address order), then takes the `occurrence`-th (0-based) place
-// that matches `anchor` and reads:
+// that matches `anchor`, among those `cases` lets count (below), and reads
+// (`read` Operand):
 // - for the call anchors: argument `argument` of that call (1 = the one
 //   pushed last, the first in the callee's list): an immediate push, or a
 //   register loaded with an immediate (or `lea` of an absolute address)
@@ -57,6 +99,37 @@ enum class ImageAnchor : uint8_t {
 // earlier in address order), or a direct call of a jmp [word] thunk; its
 // argument 0 is the word. In one instruction a data reference of its memory
 // operand comes before one of its immediate.
+//
+// Other steps: after the first `enter_after` via steps, a rule that
+// `enters` steps into the routine its call site `enter` gives (which must be
+// code); the other via steps follow.
+//
+// Switches: a switch is a jump through a table whose cases the probe
+// follows, counted (0-based) in address order. Its index is the value
+// switched on less a bias the code subtracts before bounding it (sub reg, n;
+// add reg, -n; lea reg, [other - n]; dec reg). The code of a case is what
+// the probe reaches from its target (through branches and the cases of
+// switches inside it) before another of its cases, the switch's default
+// (where the bounding branch goes) or its join: an address past the last
+// case's start that a jump from the code between its first and last case
+// goes to (the breaks of the cases laid out before). The switch `cases`
+// means is the `case_switch`-th of those whose lowest value is
+// `switch_first` (of all, when that is 0) and, for ImageCaseScope::Case, that
+// have a case `case_value`. Its `scope` limits the places that count to the
+// code of its case `case_value`, of any of its cases, or of none.
+// Read::CaseValue gives the value of the case of that switch whose code
+// holds the matched place (of cases that share code, the one starting
+// nearest before it), the lowest where several values share that code;
+// values whose code is the default's are no cases.
+//
+// Read::RecordField, for the call anchors: argument `argument` of the call
+// is a record's address, an immediate or a register loaded in its block with
+// one or with lea reg, [base + d]; the value is the constant (an immediate,
+// or a register loaded with one in its block) last stored as a 32-bit word at
+// offset `field` of the record before the call, searching back in address
+// order up to the call's previous match or the entry. Offsets from the stack
+// pointer follow the pushes, pops and esp adjustments in between; a call
+// whose arguments its callee removes (no add esp after it) ends the search.
 struct OperandRule {
   uint32_t routine = 0;
   uint8_t via_count = 0;
@@ -67,6 +140,12 @@ struct OperandRule {
   const char* function = nullptr;
   uint16_t occurrence = 0;
   uint8_t argument = 1;
+  bool enters = false;           // a step through the call site `enter`
+  uint8_t enter_after = 0;       // the via steps taken before it
+  ImageCallSite enter;
+  ImageCases cases;              // the places that count
+  ImageRead read = ImageRead::Operand;
+  uint16_t field = 0;            // RecordField: the offset in the record
 };
 
 enum class ImageEntryKind : uint8_t {

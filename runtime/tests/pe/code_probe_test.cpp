@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ class CodeProbeTest : public ::testing::Test {
     table = kBase + kDataRva + static_cast<uint32_t>(data.size());
     for (int i = 0; i < 4; ++i) data.insert(data.end(), {0x00, 0x30, 0x40, 0x00});  // no code: not followed
     const size_t cases_at = data.size();
-    data.resize(data.size() + 3 * 4 + 2 * 4 + 8, 0);
+    data.resize(data.size() + 3 * 4 + 2 * 4 + 8 + 3 * 4, 0);
     const uint32_t cases = kBase + kDataRva + static_cast<uint32_t>(cases_at);
     const uint32_t cases2 = cases + 12, indices = cases + 20;
     guid_near_end = kBase + kDataRva + 0x200 - 8;
@@ -202,6 +203,87 @@ class CodeProbeTest : public ::testing::Test {
     const uint8_t index_bytes[5] = {0, 1, 1, 0, 1};
     std::memcpy(&data[cases_at + 20], index_bytes, 5);
 
+    // A switch on ids 1000 to 1002 with its default laid out before it, and
+    // another handler laid out between its last case and its join:
+    // jmp start; default: push 7; call helper; ret;
+    // start: test ecx, ecx; jnz other; mov eax, [esp+4]; sub eax, 1000;
+    // cmp eax, 2; ja default; jmp [cases3 + eax*4];
+    // 1000: push text; call helper; jmp join;
+    // 1001: push format; call helper; push file_name; call helper; jmp join;
+    // 1002: push strange_name; call helper; jmp join;
+    // other: push global; call helper; join: push text; call helper; ret
+    const size_t cases3_at = cases_at + 28;
+    biased_switch = a.at();
+    const uint32_t start = a.branch({0xE9});
+    const uint32_t default_case = a.at();
+    a.raw({0x6A, 0x07});
+    a.call(helper);
+    a.ret();
+    a.land(start);
+    a.raw({0x85, 0xC9});
+    const uint32_t other = a.branch({0x0F, 0x85});
+    a.raw({0x8B, 0x44, 0x24, 0x04, 0x2D}), a.word(1000);
+    a.raw({0x83, 0xF8, 0x02, 0x0F, 0x87}), a.word(default_case - (a.at() + 4));
+    a.raw({0xFF, 0x24, 0x85}), a.word(kBase + kDataRva + static_cast<uint32_t>(cases3_at));
+    std::vector<uint32_t> breaks;
+    const std::vector<std::vector<uint32_t>> case_texts = {{text}, {format, file_name}, {strange_name}};
+    for (uint32_t i = 0; i < 3; ++i) {
+      put_word(cases3_at + 4 * i, a.at());
+      for (uint32_t t : case_texts[i]) a.push(t), a.call(helper);
+      breaks.push_back(a.branch({0xE9}));
+    }
+    a.land(other);
+    a.push(global);
+    a.call(helper);
+    for (uint32_t slot : breaks) a.land(slot);
+    a.push(text);
+    a.call(helper);
+    a.ret();
+
+    // A routine handed to a call: push 0; push callback; push 5; call helper;
+    // ret, where the callback pushes format for helper, then calls push_address.
+    const uint32_t callback = a.at();
+    a.push(format);
+    a.call(helper);
+    a.call(push_address);
+    a.ret();
+    hands_callback = a.at();
+    a.raw({0x6A, 0x00});
+    a.push(callback);
+    a.raw({0x6A, 0x05});
+    a.call(helper);
+    a.ret();
+
+    // A record on the stack filled before a call, as a common dialog's:
+    //   sub esp, 0x40; mov dword [esp+0x14], text; mov eax, file_name;
+    //   mov [esp+0x34], eax; push 1; mov dword [esp+0x48], format;
+    //   push 2; call helper; add esp, 8; lea ecx, [esp+8]; push ecx;
+    //   call [MessageBoxA]
+    // so offsets 12, 44 and 60 of the record at esp+8 hold text, file_name
+    // and format; then a record in the data section:
+    //   mov dword [global+12], strange_name; push global; call [MessageBoxA]
+    // then one whose field is stored before a call that removes its own
+    // arguments: mov dword [esp+0x14], text; push 0; call helper;
+    //   lea ecx, [esp+8]; push ecx; call [MessageBoxA]; add esp, 0x44; ret
+    fills_record = a.at();
+    a.raw({0x83, 0xEC, 0x40, 0xC7, 0x44, 0x24, 0x14}), a.word(text);
+    a.raw({0xB8}), a.word(file_name);
+    a.raw({0x89, 0x44, 0x24, 0x34, 0x6A, 0x01, 0xC7, 0x44, 0x24, 0x48}), a.word(format);
+    a.raw({0x6A, 0x02});
+    a.call(helper);
+    a.raw({0x83, 0xC4, 0x08, 0x8D, 0x4C, 0x24, 0x08, 0x51});
+    a.call_word(message_box_word);
+    a.raw({0xC7, 0x05}), a.word(global + 12), a.word(strange_name);
+    a.push(global);
+    a.call_word(message_box_word);
+    a.raw({0xC7, 0x44, 0x24, 0x14}), a.word(text);
+    a.raw({0x6A, 0x00});
+    a.call(helper);
+    a.raw({0x8D, 0x4C, 0x24, 0x08, 0x51});
+    a.call_word(message_box_word);
+    a.raw({0x83, 0xC4, 0x44});
+    a.ret();
+
     // jmp [cases + eax*4] with nothing that bounds eax: no case is read.
     switch_unbounded = a.at();
     a.raw({0xFF, 0x24, 0x85}), a.word(cases);
@@ -236,7 +318,8 @@ class CodeProbeTest : public ::testing::Test {
   uint32_t message_box_word = 0, text = 0, format = 0, strange_name = 0, file_name = 0, table = 0, global = 0;
   uint32_t guid_near_end = 0;
   uint32_t helper = 0, push_address = 0, register_loaded = 0, lea_loaded = 0, through_import = 0, table_jump = 0,
-           via_caller = 0, data_between = 0, joined = 0, switch_direct = 0, switch_bytes = 0, switch_unbounded = 0;
+           via_caller = 0, data_between = 0, joined = 0, switch_direct = 0, switch_bytes = 0, switch_unbounded = 0,
+           biased_switch = 0, hands_callback = 0, fills_record = 0;
 };
 
 ImageResolution found(const PeImage& image, const OperandRule& rule) { return probe_operand(image, rule); }
@@ -311,6 +394,156 @@ TEST_F(CodeProbeTest, FollowsTheCasesOfABoundedSwitch) {
   }
   EXPECT_EQ(probe_routine(image, switch_unbounded).code.size(), 1u);
   EXPECT_THAT(found(image, call_to(switch_unbounded, helper, 0, 1)).found, HasSubstr("has 0 calls to"));
+}
+
+// The code of one case, and the case whose code holds a place: ids less a
+// bias, a table of bytes, a default laid out before the cases, and breaks.
+TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
+  struct Row {
+    uint32_t routine;
+    uint32_t value;
+    uint16_t occurrence;
+    uint32_t text;
+  } in_case[] = {
+      {biased_switch, 1000, 0, text},        {biased_switch, 1001, 0, format},
+      {biased_switch, 1001, 1, file_name},   {biased_switch, 1002, 0, strange_name},
+      {switch_bytes, 3, 0, strange_name},    {switch_bytes, 4, 0, text},
+  };
+  for (const Row& row : in_case) {
+    OperandRule rule = call_to(row.routine, helper, row.occurrence, 1);
+    rule.cases.scope = ImageCaseScope::Case;
+    rule.cases.case_value = row.value;
+    const ImageResolution r = found(image, rule);
+    EXPECT_TRUE(r.ok) << r.found;
+    EXPECT_EQ(r.value, row.text) << "case " << row.value << ", call " << row.occurrence;
+  }
+  // The last case ends where the others' breaks go.
+  OperandRule rule = call_to(biased_switch, helper, 1, 1);
+  rule.cases.scope = ImageCaseScope::Case;
+  rule.cases.case_value = 1002;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 1 calls to 0x"));
+  EXPECT_THAT(found(image, rule).found, HasSubstr("in case 1002 of switch 1"));
+  rule.cases.case_value = 1003;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 0 switches with a case 1003, wanted switch 1"));
+  rule.cases.case_value = 1001;
+  rule.cases.case_switch = 1;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 1 switches with a case 1001, wanted switch 2"));
+
+  // The helper's calls in address order: the default, 1000, 1001 twice,
+  // 1002, the other handler, the join.
+  const std::optional<uint32_t> values[] = {std::nullopt, 1000, 1001, 1001, 1002, std::nullopt, std::nullopt};
+  rule = call_to(biased_switch, helper, 0, 1);
+  rule.read = ImageRead::CaseValue;
+  for (rule.occurrence = 0; rule.occurrence < 7; ++rule.occurrence) {
+    const ImageResolution r = found(image, rule);
+    EXPECT_EQ(r.ok, values[rule.occurrence].has_value()) << "call " << rule.occurrence << ": " << r.found;
+    if (r.ok) {
+      EXPECT_EQ(r.value, *values[rule.occurrence]);
+    } else {
+      EXPECT_THAT(r.found, HasSubstr("lies in no case of switch 1"));
+    }
+  }
+  // Direct calls counted as the via steps count them; the switch named by
+  // its lowest value.
+  rule.anchor = ImageAnchor::DirectCall;
+  rule.occurrence = 2;
+  rule.cases.switch_first = 1000;
+  EXPECT_EQ(found(image, rule).value, 1001u);
+  rule.cases.switch_first = 5;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 0 switches from 5, wanted switch 1 from 5"));
+
+  // The places in any case, and in none: the default and the join.
+  rule = call_to(biased_switch, helper, 0, 1);
+  rule.cases.scope = ImageCaseScope::AnyCase;
+  const uint32_t in_cases[] = {text, format, file_name, strange_name};
+  for (rule.occurrence = 0; rule.occurrence < 4; ++rule.occurrence)
+    EXPECT_EQ(found(image, rule).value, in_cases[rule.occurrence]) << "call " << rule.occurrence;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 4 calls to 0x"));
+  EXPECT_THAT(found(image, rule).found, HasSubstr("in the cases of switch 1"));
+  rule.cases.scope = ImageCaseScope::NoCase;
+  const uint32_t outside[] = {7, global, text};
+  for (rule.occurrence = 0; rule.occurrence < 3; ++rule.occurrence)
+    EXPECT_EQ(found(image, rule).value, outside[rule.occurrence]) << "call " << rule.occurrence;
+
+  // Values that share a case give the lowest.
+  rule = call_to(switch_bytes, helper, 1, 1);
+  rule.read = ImageRead::CaseValue;
+  EXPECT_EQ(found(image, rule).value, 1u);
+}
+
+// A routine handed to a call as an argument, and the direct calls from it.
+TEST_F(CodeProbeTest, StepsIntoARoutineHandedToACall) {
+  OperandRule rule = call_to(hands_callback, helper, 0, 1);
+  rule.enters = true;
+  rule.enter.anchor = ImageAnchor::CallTo;
+  rule.enter.target = helper;
+  rule.enter.argument = 2;
+  ImageResolution r = found(image, rule);
+  EXPECT_TRUE(r.ok) << r.found;
+  EXPECT_EQ(r.value, format);
+  // Then into push_address, the callback's second direct call.
+  rule.via_count = 1;
+  rule.via[0] = 1;
+  r = found(image, rule);
+  EXPECT_TRUE(r.ok) << r.found;
+  EXPECT_EQ(r.value, text);
+  // Entered after a direct call: via_caller's second call is push_address, which hands no routine.
+  rule.routine = via_caller;
+  rule.enter_after = 1;
+  rule.enter.argument = 1;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("is " + std::string("0x")));
+  EXPECT_THAT(found(image, rule).found, HasSubstr("outside the executable's code"));
+  rule.routine = hands_callback;
+  rule.enter_after = 0;
+  rule.enter.occurrence = 1;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("wanted call 2 to"));
+
+  // Argument 0: the call's own target, here one in a case of a switch:
+  // biased_switch's case 1001 calls helper, which calls nothing.
+  rule = call_to(via_caller, helper, 0, 1);
+  rule.enters = true;
+  rule.enter.anchor = ImageAnchor::DirectCall;
+  rule.enter.occurrence = 1;
+  r = found(image, rule);
+  EXPECT_TRUE(r.ok) << r.found;
+  EXPECT_EQ(r.value, text);
+  rule.routine = biased_switch;
+  rule.enter.occurrence = 0;
+  rule.enter.cases.scope = ImageCaseScope::Case;
+  rule.enter.cases.case_value = 1001;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 0 calls to"));
+  rule.enter.occurrence = 2;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 2 direct calls in case 1001 of switch 1, wanted direct call 3"));
+}
+
+// The constant stored into a record whose address a call is given.
+TEST_F(CodeProbeTest, ReadsARecordFilledBeforeACall) {
+  struct Row {
+    uint16_t call;
+    uint16_t field;
+    std::optional<uint32_t> value;
+    const char* found;
+  } rows[] = {
+      {0, 12, text, ""},
+      {0, 44, file_name, ""},  // stored from a register
+      {0, 60, format, ""},     // stored after a push
+      {0, 8, std::nullopt, "no constant is stored there before the call"},
+      {1, 12, strange_name, ""},
+      {1, 44, std::nullopt, "no constant is stored there"},  // the first call's record is not searched
+      {2, 12, std::nullopt, "whose callee removes its arguments"},
+  };
+  for (const Row& row : rows) {
+    OperandRule rule = import_call(fills_record, row.call, 1);
+    rule.read = ImageRead::RecordField;
+    rule.field = row.field;
+    const ImageResolution r = found(image, rule);
+    EXPECT_EQ(r.ok, row.value.has_value()) << "call " << row.call << ", offset " << row.field << ": " << r.found;
+    if (row.value) {
+      EXPECT_EQ(r.value, *row.value) << "call " << row.call << ", offset " << row.field;
+    } else {
+      EXPECT_THAT(r.found, HasSubstr(row.found));
+    }
+  }
 }
 
 TEST_F(CodeProbeTest, SaysWhatWasFoundInstead) {
@@ -424,6 +657,33 @@ TEST(ImageRuleText, DescribesAnOperandRuleFully) {
   o.occurrence = 0;
   EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::Table, nullptr, 64)),
             "operand: routine 0x44b220, jump through a table 1, its table; check table of 64 bytes");
+  o.anchor = ImageAnchor::CallImport;
+  o.function = "GetOpenFileNameA";
+  o.dll = "comdlg32.dll";
+  o.argument = 1;
+  o.read = ImageRead::RecordField;
+  o.field = 12;
+  o.cases.scope = ImageCaseScope::Case;
+  o.cases.case_value = 1317;
+  o.via_count = 1;
+  o.via[0] = 2;
+  o.enter_after = 1;
+  o.enters = true;
+  o.enter.anchor = ImageAnchor::CallImport;
+  o.enter.dll = "user32.dll";
+  o.enter.function = "DialogBoxParamA";
+  o.enter.argument = 4;
+  EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::FileName)),
+            "operand: routine 0x44b220, direct call 3 into its routine, argument 4 of call 1 of "
+            "user32.dll!DialogBoxParamA into its routine, call 1 of comdlg32.dll!GetOpenFileNameA in case 1317 of "
+            "switch 1, the constant stored at offset 12 of the record in argument 1; check file name");
+  o.cases.scope = ImageCaseScope::All;
+  o.enters = false;
+  o.via_count = 0;
+  o.read = ImageRead::CaseValue;
+  EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::None)),
+            "operand: routine 0x44b220, call 1 of comdlg32.dll!GetOpenFileNameA, the value of the case of switch 1 "
+            "that holds it");
 }
 
 // ---- the compiled corpus ----
@@ -438,19 +698,26 @@ std::string text_at(const PeImage& image, uint32_t address) {
   return s;
 }
 
+// The corpus compiled to push arguments, as the compilers of the game's
+// time did; none where the build had no i686 compiler.
+std::optional<testkit::CorpusLibrary> pushed_corpus() {
+  for (const std::string& path : testkit::corpus_paths())
+    if (path.ends_with("code-push.dll")) return testkit::load_corpus_library(path);
+  return std::nullopt;
+}
+
+uint32_t routine_of(const testkit::CorpusLibrary& library, const char* name) {
+  const std::optional<uint32_t> a = library.address_of(name);
+  EXPECT_TRUE(a) << name;
+  return a.value_or(0);
+}
+
 // Real code of a compiler that pushes arguments, as those of the game's time.
 TEST(CodeProbeOnCompiledCode, FindsEachOperandShape) {
-  std::optional<testkit::CorpusLibrary> library;
-  for (const std::string& path : testkit::corpus_paths()) {
-    if (path.ends_with("code-push.dll")) library = testkit::load_corpus_library(path);
-  }
+  const std::optional<testkit::CorpusLibrary> library = pushed_corpus();
   if (!library) GTEST_SKIP() << "no compiled corpus: the build found no i686-w64-mingw32-gcc";
   const PeImage& image = library->image;
-  auto routine = [&](const char* name) {
-    std::optional<uint32_t> a = library->address_of(name);
-    EXPECT_TRUE(a) << name;
-    return a.value_or(0);
-  };
+  auto routine = [&](const char* name) { return routine_of(*library, name); };
   const uint32_t report = routine("_report_text");
   auto text_of = [&](const OperandRule& rule, ImageCheck check = ImageCheck::Text, const char* conversions = nullptr) {
     const ImageResolution r = resolve_image_rule_in_image(image, image_rule::operand(rule, check, conversions)).value();
@@ -520,6 +787,75 @@ TEST(CodeProbeOnCompiledCode, FindsEachOperandShape) {
   EXPECT_FALSE(counter.ok);
   EXPECT_THAT(counter.found, HasSubstr("argument 2 of call 1 to"));
   EXPECT_THAT(counter.found, HasSubstr("is pushed from ebx"));
+}
+
+// A compiler's own switch on command ids (less a bias, the default laid out
+// first, shared tails), a callback handed to an import and a record filled
+// around the lea of its address.
+TEST(CodeProbeOnCompiledCode, ReadsCasesCallbacksAndRecords) {
+  const std::optional<testkit::CorpusLibrary> library = pushed_corpus();
+  if (!library) GTEST_SKIP() << "no compiled corpus: the build found no i686-w64-mingw32-gcc";
+  const PeImage& image = library->image;
+  auto routine = [&](const char* name) { return routine_of(*library, name); };
+  auto text_of = [&](const OperandRule& rule) {
+    const ImageResolution r = probe_operand(image, rule);
+    EXPECT_TRUE(r.ok) << r.found;
+    return r.ok ? text_at(image, r.value) : r.found;
+  };
+
+  // Each command's text, and the command whose case holds its reference.
+  OperandRule rule;
+  rule.routine = routine("_runs_command");
+  rule.anchor = ImageAnchor::DataReference;
+  std::map<std::string, uint32_t> case_of;
+  for (rule.occurrence = 0;; ++rule.occurrence) {
+    rule.read = ImageRead::Operand;
+    const ImageResolution r = probe_operand(image, rule);
+    if (!r.ok) break;
+    rule.read = ImageRead::CaseValue;
+    const ImageResolution value = probe_operand(image, rule);
+    if (value.ok) case_of[text_at(image, r.value)] = value.value;
+  }
+  EXPECT_EQ(case_of["records: first command"], 1122u);
+  EXPECT_EQ(case_of["records: second command"], 1125u);
+  EXPECT_EQ(case_of["records: shared command"], 1126u);
+  EXPECT_EQ(case_of["records: fourth command"], 1130u);
+  EXPECT_EQ(case_of["records: last command"], 1133u);
+  rule.read = ImageRead::Operand;
+  rule.cases.scope = ImageCaseScope::Case;
+  rule.occurrence = 0;
+  rule.cases.case_value = 1127;
+  EXPECT_EQ(text_of(rule), "records: shared command");
+  // The compiler shares the commands' tail, laid out in case 1126's code:
+  // it is code of every case that jumps to it, and its text comes first.
+  rule.cases.case_value = 1133;
+  EXPECT_EQ(text_of(rule), "records: after the commands");
+  rule.occurrence = 1;
+  EXPECT_EQ(text_of(rule), "records: last command");
+
+  rule = {};
+  rule.routine = routine("_hands_a_callback");
+  rule.enter.anchor = ImageAnchor::CallImport;
+  rule.enter.dll = "user32.dll";
+  rule.enter.function = "EnumWindows";
+  rule.enters = true;
+  rule.enter.argument = 1;
+  rule.target = routine("_report_text");
+  EXPECT_EQ(text_of(rule), "records: in the callback");
+
+  rule = {};
+  rule.routine = routine("_fills_a_record");
+  rule.anchor = ImageAnchor::CallTo;
+  rule.target = routine("_take_choice");
+  rule.read = ImageRead::RecordField;
+  rule.field = 4;
+  EXPECT_EQ(text_of(rule), "records: title");
+  rule.field = 12;
+  EXPECT_EQ(text_of(rule), "records: filter");
+  rule.field = 16;
+  EXPECT_EQ(text_of(rule), "records: folder");
+  rule.field = 8;  // the flags: no constant
+  EXPECT_THAT(probe_operand(image, rule).found, HasSubstr("which its block does not load with a constant"));
 }
 
 }  // namespace

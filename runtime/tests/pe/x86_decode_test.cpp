@@ -154,6 +154,10 @@ TEST(X86Decode, RegistersWritten) {
       {"xchg eax, esi", {0x96}, static_cast<uint8_t>(bit(kEax) | bit(kEsi))},
       {"add esp, 8", {0x83, 0xC4, 0x08}, bit(kEsp)},
       {"cmp esp, 8", {0x83, 0xFC, 0x08}, 0},
+      {"sub eax, imm32", {0x2D, 0xE8, 0x03, 0, 0}, bit(kEax)},
+      {"and al, imm8", {0x24, 0x0F}, bit(kEax)},
+      {"cmp eax, imm32", {0x3D, 0xE8, 0x03, 0, 0}, 0},
+      {"test al, imm8", {0xA8, 0x01}, 0},
   };
   for (const Write& c : cases) EXPECT_EQ(decode(c.bytes, kAt).writes, c.writes) << c.what;
 }

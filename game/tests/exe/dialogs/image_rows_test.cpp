@@ -43,11 +43,39 @@ TEST(DialogImageRows, EachFillsOneWordOfItsOwnRecord) {
     }
     if (rule.kind == recomp::ImageEntryKind::Operand) {
       EXPECT_NE(rule.operand.routine, 0u);
-      EXPECT_NE(rule.check, recomp::ImageCheck::None);
+      // A command id is a case value of the procedure's switch on the ids,
+      // which the rule names by its first id; every other operand is checked.
+      const bool command = name.ends_with("_id");
+      EXPECT_EQ(rule.operand.read == recomp::ImageRead::CaseValue, command);
+      if (command) {
+        EXPECT_NE(rule.operand.cases.switch_first, 0u);
+      } else {
+        EXPECT_NE(rule.check, recomp::ImageCheck::None);
+      }
     }
   }
   EXPECT_GT(dialogs, 0u);
   EXPECT_GT(tools, 0u);
+}
+
+// The frame dialog's rows step into its procedure, argument 4 of the set-up
+// procedure's DialogBoxParamA, and tell its set-up from its commands by the
+// switch on the ids from 1031.
+TEST(DialogImageRows, TheFrameDialogIsReachedThroughItsOpener) {
+  size_t frame_rows = 0;
+  for (const ImageEntry& entry : image_entries()) {
+    const recomp::OperandRule& o = entry.rule.operand;
+    const std::string_view name = entry.name;
+    if (!name.starts_with("picture_tools.") || entry.rule.kind != recomp::ImageEntryKind::Operand || !o.enters)
+      continue;
+    SCOPED_TRACE(entry.name);
+    ++frame_rows;
+    EXPECT_EQ(o.routine, PictureSetupDialogProc.address);
+    EXPECT_EQ(o.enter.argument, 4);
+    EXPECT_STREQ(o.enter.function, "DialogBoxParamA");
+    EXPECT_EQ(o.cases.switch_first, 1031u);
+  }
+  EXPECT_EQ(frame_rows, 10u);
 }
 
 }  // namespace

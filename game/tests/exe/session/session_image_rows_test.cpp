@@ -33,14 +33,9 @@ struct Record {
 // The words the table leaves out because no chain of the game's code
 // reaches them; they stop the run when first needed.
 const std::set<std::string> kLeftOut = {
-    "net.kind_local_text", "net.kind_remote_text", "net.kind_group_text", "net.local_player_missing_text",
-    "net.session_desc_block_failed_text", "net.created_player_text", "net.created_group_text",
-    "net.destroyed_player_kind", "net.destroyed_group_kind", "net.session_lost_text", "net.host_text",
-    "net.player_data_text", "net.group_data_text", "net.player_name_text", "net.group_name_text",
-    "net.session_desc_text", "net.group_added_text", "net.group_deleted_text", "net.secure_message_text",
-    "net.start_session_text", "net.chat_text", "net.session_password", "lobby.base_first_mission",
-    "lobby.addon_first_mission", "lobby.mission_path_format", "lobby.shared_picture", "lobby.version_open",
-    "lobby.version_close", "lobby.note_separator", "lobby.multi_side_text"};
+    "net.kind_local_text",  "net.kind_remote_text",    "net.kind_group_text",    "net.local_player_missing_text",
+    "net.session_desc_block_failed_text", "net.session_password", "lobby.shared_picture", "lobby.version_open",
+    "lobby.version_close",  "lobby.note_separator",    "lobby.multi_side_text"};
 
 TEST_F(SessionImageRows, EveryWordOfTheRecordsHasOneEntryInsideItsRecord) {
   const Record records[] = {
