@@ -108,7 +108,9 @@ struct Files : EngineTest {
     const std::vector<uint8_t> after = data_span();
     for (size_t i = 0; i < after.size(); ++i)
       if (after[i] != before[i]) FUZZ_CHECK(may_change(Span::kBegin + static_cast<uint32_t>(i)));
-    FUZZ_CHECK(other_library_untouched());
+    std::vector<uint8_t> other(DataSpan<OtherLibrary>::kEnd - DataSpan<OtherLibrary>::kBegin);
+    copy_from_guest(ctx, other.data(), DataSpan<OtherLibrary>::kBegin, static_cast<uint32_t>(other.size()));
+    FUZZ_CHECK(std::all_of(other.begin(), other.end(), [](uint8_t b) { return b == kGuard; }));
     call(FreeEngineMemory);
     FUZZ_CHECK(ctx.read32(Startup::kResourceTablePointer) == 0 && ctx.read32(Startup::kObjectDataBuffer) == 0);
     FUZZ_CHECK(ctx.host->heap.live_blocks.size() == live_blocks);  // every block the loads took is given back

@@ -57,7 +57,8 @@ struct Decoder : testkit::GuestTest {
 
     std::vector<uint8_t> slot(kVisnMaxDestination + 2 * kGuardBytes);
     copy_from_guest(ctx, slot.data(), kSlot - kGuardBytes, static_cast<uint32_t>(slot.size()));
-    const uint32_t shift = half ? 1 : 0;
+    // Only a mode-2 image is decoded at half size.
+    const uint32_t shift = half && ctx.read8(kImage + 9) == 2 ? 1 : 0;
     const uint32_t columns = ((ctx.read16(kImage + 4) >> 4) * 16u) >> shift;
     const uint32_t rows = ((ctx.read16(kImage + 6) >> 4) * 16u) >> shift;
     const uint32_t pitch = 2u * kWidth;
