@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <vector>
 
@@ -23,11 +24,14 @@ constexpr CodeAt code_at(uint32_t lookup, uint32_t branches) {
   return {lookup, lookup + 256, lookup + 256 + branches, lookup + 256 + 2 * branches};
 }
 
-// A code table as the decoder reads it.
+// A code table as the decoder reads it, with which of its lookup entries and
+// branches some code word passes through: an incomplete code leaves the
+// others at 0, which reads as symbol 0 though no word of the code is there.
 struct Code {
   int n = 0;
   std::array<uint8_t, 256> lookup{}, zero{}, one{};
   std::array<uint8_t, 256> lengths{};
+  std::bitset<256> covered, zero_covered, one_covered;
 };
 
 // The colour tables, each for indexes -128..383.
@@ -80,6 +84,10 @@ struct Decoder {
   }
   int symbol(const Code& c) {
     need(8);
+    if (!c.covered[window >> 24]) {  // a prefix no code word starts with
+      failed = true;
+      return 0;
+    }
     int e = c.lookup[window >> 24];
     if (e < c.n) {
       take(c.lengths[e]);
@@ -92,7 +100,13 @@ struct Decoder {
         failed = true;
         return 0;
       }
-      e = take(1) ? c.one[e - c.n] : c.zero[e - c.n];
+      const size_t branch = static_cast<size_t>(e - c.n);
+      const bool one = take(1) != 0;
+      if (!(one ? c.one_covered[branch] : c.zero_covered[branch])) {  // a branch no code word takes
+        failed = true;
+        return 0;
+      }
+      e = one ? c.one[branch] : c.zero[branch];
     }
     return e;
   }
@@ -110,6 +124,51 @@ struct Decoder {
 
 int32_t clamp_sample(int32_t v) { return std::clamp(v, kLowSample, kHighSample); }
 uint32_t at_index(const std::array<uint32_t, 512>& t, int32_t i) { return t[static_cast<size_t>(clamp_sample(i) + 128)]; }
+
+// Marks which lookup entries and which of the first `branches` branches the
+// code words of `code` pass through, walking its tables by the canonical
+// codes of its lengths; a word whose tables say otherwise (a code built from
+// other lengths) marks nothing, so reading it fails instead.
+void mark_coverage(Code& code, uint32_t branches) {
+  code.covered.reset();
+  code.zero_covered.reset();
+  code.one_covered.reset();
+  int count[16] = {}, next_code[16] = {};
+  for (int s = 0; s < code.n; ++s) {
+    if (code.lengths[s] > 15) return;
+    if (code.lengths[s] > 0) ++count[code.lengths[s]];
+  }
+  int c = 0;
+  for (int l = 1; l <= 15; ++l) {
+    c = (c + count[l - 1]) * 2;
+    next_code[l] = c;
+  }
+  for (int s = 0; s < code.n; ++s) {
+    const int l = code.lengths[s];
+    if (l == 0) continue;
+    const uint32_t code_bits = static_cast<uint32_t>(next_code[l]++);
+    if (l <= 8) {
+      const uint32_t first = code_bits << (8 - l), span = 1u << (8 - l);
+      for (uint32_t p = first; p < first + span && p < 256; ++p) code.covered[p] = code.lookup[p] == s;
+      continue;
+    }
+    const uint32_t prefix = code_bits >> (l - 8);
+    if (prefix > 255 || code.lookup[prefix] < code.n) continue;
+    std::bitset<256> zero = code.zero_covered, one = code.one_covered;
+    int e = code.lookup[prefix];
+    for (int bit = l - 9; bit >= 0 && e >= code.n; --bit) {
+      const uint32_t branch = static_cast<uint32_t>(e - code.n);
+      if (branch >= branches) break;
+      const bool take_one = (code_bits >> bit) & 1;
+      (take_one ? one : zero)[branch] = true;
+      e = take_one ? code.one[branch] : code.zero[branch];
+    }
+    if (e != s) continue;  // the tables do not lead to this word's symbol
+    code.covered[prefix] = true;
+    code.zero_covered = zero;
+    code.one_covered = one;
+  }
+}
 
 // Builds the code of `n` symbols whose lengths stand at `at.lengths`, in
 // guest memory as the decoder's tables lie there, and into `code`; false for
@@ -170,6 +229,7 @@ bool build_code(GuestContext& ctx, int n, const CodeAt& at, Code& code) {
   copy_from_guest(ctx, code.zero.data(), at.zero, branches);
   copy_from_guest(ctx, code.one.data(), at.one, branches);
   copy_from_guest(ctx, code.lengths.data(), at.lengths, un);
+  mark_coverage(code, branches);
   return true;
 }
 
@@ -491,6 +551,7 @@ bool visn_decode(GuestContext& ctx, uint32_t image, uint32_t destination, int32_
   copy_from_guest(ctx, d.length_code.zero.data(), length.zero, kLengthBranchBytes);
   copy_from_guest(ctx, d.length_code.one.data(), length.one, kLengthBranchBytes);
   copy_from_guest(ctx, d.length_code.lengths.data(), length.lengths, kLengthSymbols);
+  mark_coverage(d.length_code, kLengthBranchBytes);
   const CodeAt chroma = code_at(Visn::kChromaCode, kBranchBytes), luma = code_at(Visn::kLumaCode, kBranchBytes);
   if (!read_code_lengths(d, chroma.lengths) || !build_code(ctx, kCoefficientSymbols, chroma, d.chroma_code)) return false;
   if (!read_code_lengths(d, luma.lengths) || !build_code(ctx, kCoefficientSymbols, luma, d.luma_code)) return false;

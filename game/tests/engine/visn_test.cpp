@@ -147,6 +147,63 @@ ENGINE_TEST_F(VisnImages, MalformedImagesLeaveTheSlotUntouched) {
   EXPECT_EQ(ctx.read32(kSlot), 0x5A5A5A5Au);
 }
 
+// Incomplete codes: a stream that reads a prefix or a branch no code word
+// covers is refused (it would read as symbol 0, whatever that symbol's
+// length), while words the code does have still decode.
+ENGINE_TEST_F(VisnImages, PrefixesAnIncompleteCodeLeavesOutAreRefused) {
+  // Symbol 58 (a zero) is "0"; symbol 0 is "1000000000" (length 10), or
+  // length 15 where the case says so. Every other prefix is left out.
+  auto sparse = [](int zero_length) {
+    std::vector<int> l(129, 0);
+    l[58] = 1;
+    l[0] = zero_length;
+    return l;
+  };
+  auto empty_block = [](Encoder& e) {
+    e.w.put(0, 6);
+    e.w.put(2048, 12);
+  };
+  struct Case {
+    const char* what;
+    bool accepted;
+    std::vector<int> chroma, luma;
+    uint32_t bits;  // the first coded step's bits, read with the sparse code
+    int count;
+    bool in_chroma = false, in_lengths = false;
+  };
+  const std::vector<Case> cases = {
+      {"the code's own words", true, coefficient_lengths(), sparse(10), 0b1000000000, 10},
+      {"an uncovered luma prefix, symbol 0 of 15 bits", false, coefficient_lengths(), sparse(15), 0xFFFF, 16},
+      {"an uncovered luma prefix, symbol 0 of 10 bits", false, coefficient_lengths(), sparse(10), 0xC000, 16},
+      {"an uncovered branch below a covered prefix", false, coefficient_lengths(), sparse(10), 0b1000000001, 10},
+      {"an uncovered chroma prefix", false, sparse(12), coefficient_lengths(), 0xFFFF, 16, true},
+      {"an uncovered length-code prefix", false, {}, {}, 0xFFFF, 16, false, true},
+  };
+  for (const Case& c : cases) {
+    Encoder e;
+    if (c.in_lengths) {
+      e.w.put(129, 12);
+      e.w.put(c.bits, c.count);  // 17 five-bit words: "11111" is none of them
+    } else {
+      e.lengths(c.chroma);
+      e.lengths(c.luma);
+      if (!c.in_chroma) {
+        empty_block(e);
+        empty_block(e);
+      }
+      e.w.put(1, 6);  // one coded step
+      e.w.put(2048, 12);
+      e.w.put(c.bits, c.count);
+      for (int b = c.in_chroma ? 1 : 3; b < 6; ++b) empty_block(e);
+    }
+    guest_fill(ctx, kSlot, 0x5A, 0x20000);
+    decode(e.image(16, 16, 50, 0));
+    bool untouched = true;
+    for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kSlot + i) == 0x5A5A5A5Au;
+    EXPECT_EQ(untouched, !c.accepted) << c.what;
+  }
+}
+
 ENGINE_TEST_F(VisnImages, SetupBuildsTheColourTablesOfTheFormat) {
   // 0x555: five bits each; red on top.
   call(VisnSetup, 0x555u);

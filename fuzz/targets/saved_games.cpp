@@ -1,0 +1,154 @@
+// Saved games as LoadGame reads them: the size and session checks, then the
+// real loaders of every block (name text, players, turn state, rosters, the
+// mission record with the map cells, unit table and scene tables' section,
+// the requested screen, script state and goals) and the visibility pass
+// after them; the engine, the script file and the music are stood in for,
+// and the mission's object file is a fixed one.
+// Whatever the bytes, the load ends, nothing is written beside the scene
+// tables, the map stays within its block and the size the record names,
+// every file is closed, the mission it started ends with every memory
+// block given back, and a file the checks refuse leaves the game as it was.
+#include <string>
+#include <vector>
+
+#include "exe/effects/effects.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/saves/saved_games.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/screens/screens.h"
+#include "exe/session/session_screen.h"
+#include "exe/shell/cd_music.h"
+#include "exe/turns/turns.h"
+#include "scene_world.h"
+
+namespace recomp::fuzz {
+namespace {
+
+constexpr int32_t kSlot = 3;
+constexpr uint32_t kSession = 150;
+// The game's data and the heap blocks of a mission start again from the
+// fixture's state at every run.
+constexpr uint32_t kDataBegin = 0x4f0000u, kDataEnd = 0x530000u;
+constexpr uint32_t kMapWidthAt = kSaveMissionRecordAt + 855;
+
+struct Games : SceneWorld {
+  Games() {
+    plant_cstr(kSavePrefixPlain, "game");
+    plant_cstr(kSavePrefixAddon, "addon");
+    plant_cstr(kSaveFileFormat, "%s%02d.sav");
+    plant_cstr(kSaveFileFormatB, "%s%02dp.sav");
+    plant_cstr(kSaveFileFormatC, "%s%02dn.sav");
+    plant32(kVersionNumber, kSession);
+    plant_cstr(kScriptFileFormat, "%s.scr");
+    plant_dwords(kStartMissionModeTable, {kStartModeNothing, kStartModeNothing, kStartModeNothing, kStartModeNothing});
+    stand_in(GetUnitTableBase, [](GuestContext& c) { return c.read32(kUnitTableBase); });
+    stand_in(StartEngine, [](GuestContext&, uint32_t, uint32_t) { return 1; });
+    stand_in(StopEngine, [](GuestContext&) { return 1; });
+    stand_in(StopMusic, [](GuestContext&) { return 1; });
+    stand_in(StopAllEmitters, [](GuestContext&) { return 1; });
+    stand_in(ClearEffectPool, [](GuestContext&) { return 1; });
+    stand_in(RunScript, [](GuestContext&, int32_t) { return 1; });
+    stand_in(LoadScriptFile, [](GuestContext& c, uint32_t block_out, uint32_t) {
+      return AllocMemBlock(c, block_out, 16, kText);
+    });
+    write_file("eng_set.txt", kSeedObjectFile);  // the mission's object file
+    data_ = guest_bytes(kDataBegin, kDataEnd - kDataBegin);
+    world_ = guest_bytes(kInstances, kNames - kInstances);
+    blocks_ = blocks_in_use();
+  }
+
+  // What the file's checks ask before anything is read.
+  static bool fits(std::string_view file) {
+    if (file.size() < kMapWidthAt + 8) return false;
+    const int64_t width = read_le32(file, kMapWidthAt), height = read_le32(file, kMapWidthAt + 4);
+    if (width <= 0 || height <= 0 || width * height > kMostMapCells) return false;
+    if (file.size() < kSaveFixedBytes + kMapCellBytes * static_cast<uint64_t>(width * height)) return false;
+    const uint8_t mode = static_cast<uint8_t>(file[kSavePlayerBlockAt + 464]);
+    const uint8_t network = static_cast<uint8_t>(file[kSavePlayerBlockAt + 466]);
+    return mode == 1 || network == kSession;
+  }
+
+  void run(std::string_view file) {
+    copy_to_guest(ctx, kDataBegin, data_.data(), static_cast<uint32_t>(data_.size()));
+    copy_to_guest(ctx, kInstances, world_.data(), static_cast<uint32_t>(world_.size()));
+    write_file("game03.sav", std::string(file));
+    instances = 0;
+
+    const int32_t loaded = call(LoadGame, kSlot);
+    FUZZ_CHECK(open_handles().empty());
+    check_gaps();
+    check_tables(loaded != 0);
+    if (!fits(file)) {
+      FUZZ_CHECK(loaded == 0);
+      FUZZ_CHECK(guest_bytes(kDataBegin, kDataEnd - kDataBegin) == data_);
+      FUZZ_CHECK(guest_bytes(kInstances, kNames - kInstances) == world_);
+    }
+    if (loaded != 0) {
+      const int32_t rows = ctx.read_i32(kMapHeight), columns = ctx.read_i32(kMapWidth);
+      FUZZ_CHECK(rows == read_le32(file, kMapWidthAt) && columns == read_le32(file, kMapWidthAt + 4));
+      FUZZ_CHECK(ctx.read_i32(kMapCellCount) == rows * columns && rows * columns <= kMapMaxCells);
+      FUZZ_CHECK(ctx.read32(kUnitTableBase) != 0);
+    }
+    // The mission the load started ends whole.
+    call(EndMission);
+    FUZZ_CHECK(ctx.read32(kMissionWorldActive) == 0);
+    FUZZ_CHECK(blocks_in_use() == blocks_);
+  }
+
+ private:
+  std::string data_, world_;
+  int blocks_ = 0;
+};
+
+// A saved game on a map of `rows` x `columns`: a name, the player block of a
+// single game, three units of the current player and one of `other`, the
+// scene tables' section and the object file's entries, the rest zero.
+std::string saved_game(uint32_t rows, uint32_t columns, const std::string& scenes, uint8_t other = 0) {
+  std::string name = "Near the ford";
+  name.resize(kSaveNameSize, '\0');
+  std::string blocks(kSaveMissionRecordAt - kSaveNameSize, '\0');
+  blocks[464] = 1;  // a single game
+  std::string record(kMissionRecordSize, '\0');
+  record.replace(855, 4, le32(rows));
+  record.replace(859, 4, le32(columns));
+  record.replace(mission_record::kScriptName, 3, "m07");
+  record.replace(mission_record::kObjectSetName, 3, "set");
+  record.replace(mission_record::kEngineSetName, 3, "eng");
+  std::string units(kUnitTableBytes, '\0');
+  for (uint32_t id : {0u, 4u, 9u, 199u}) {
+    char* u = &units[kUnitRecordSize * id];
+    u[kUnitInUse] = 1;
+    u[kUnitCellX] = static_cast<char>(id % columns);
+    u[kUnitOwner] = static_cast<char>(id == 9 ? other : 0);
+  }
+  return name + blocks + record + map_cells(rows, columns) + units + scenes + std::string(12 + 109 + 28, '\0');
+}
+
+}  // namespace
+
+std::vector<std::string> seeds() {
+  const std::string scenes = scene_section(4, 5, 2, kSeedTags);
+  std::string network = saved_game(4, 4, scenes);
+  network[kSavePlayerBlockAt + 464] = 2;
+  network[kSavePlayerBlockAt + 466] = static_cast<char>(kSession);
+  std::string foreign = network;
+  foreign[kSavePlayerBlockAt + 466] = 7;
+  const std::string small = saved_game(3, 5, scenes);
+  return {saved_game(4, 4, scenes),
+          saved_game(4, 4, scenes, 1),
+          saved_game(42, 42, scene_section(2500, 150, 151, kSeedTags)),
+          network,
+          foreign,
+          small.substr(0, small.size() - 1),
+          saved_game(4, 4, scene_section(4, 151, 0, kSeedTags))};
+}
+
+}  // namespace recomp::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static recomp::fuzz::Games games;  // one guest for the whole run
+  if (size > game::exe::kSaveFixedBytes + game::exe::kMapCellBytes * game::exe::kMostMapCells + 4096) return 0;
+  games.run(recomp::fuzz::as_text(data, size));
+  return 0;
+}
