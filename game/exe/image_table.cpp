@@ -37,6 +37,16 @@ namespace rule = recomp::image_rule;
 #define IMAGE_FIELD(record, field) [] { return &record().field; }
 #define IMAGE_ARRAY(record, field) [] { return record().field.data(); }
 
+// Words no rule finds yet, all for one reason.
+struct GapWord {
+  const char* name;
+  uint32_t* (*word)();
+  uint32_t index = 0;
+};
+void add_gaps(std::vector<ImageGap>& gaps, const char* reason, std::initializer_list<GapWord> words) {
+  for (const GapWord& w : words) gaps.push_back({w.name, w.word, w.index, reason});
+}
+
 void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) {
   // ---- the network layer, the session screen and its pages ----
   // Routines whose entries are known.
@@ -100,9 +110,6 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   auto add = [&](const char* name, uint32_t* (*word)(), const recomp::ImageRule& r, uint32_t index = 0) {
     rows.push_back({name, word, index, r});
   };
-  auto gap = [&](const char* name, uint32_t* (*word)(), const char* reason) {
-    gaps.push_back({name, word, 0, reason});
-  };
 
   // The network layer's globals: static storage, zero at start-up.
   add("net.direct_play_session", IMAGE_FIELD(net_image_data, direct_play_session), rule::storage(4));
@@ -125,9 +132,10 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   add("net.session_record", IMAGE_FIELD(net_image_data, session_record), rule::storage(kNetSessionRecordSize));
   add("net.version_text", IMAGE_FIELD(net_image_data, version_text), rule::storage(kNetVersionField));
   // A text of the game's data, not a global.
-  gap("net.session_password", IMAGE_FIELD(net_image_data, session_password),
-      "the layer only stores it into descriptions, among references to its globals; no call or count the steps "
-      "fix finds it");
+  add_gaps(gaps,
+           "the layer only stores it into descriptions, among references to its globals; no call or count the "
+           "steps fix finds it",
+           {{"net.session_password", IMAGE_FIELD(net_image_data, session_password)}});
 
   // The interface id: the second argument of QueryInterface, ConnectFromLobby's
   // fourth call (the flag writer, Connect, its result text, QueryInterface).
@@ -147,16 +155,16 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 0, "d"));
   add("net.join_long_name_format", IMAGE_FIELD(net_image_data, join_long_name_format),
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 1, "d"));
-  const char* const appended_kind =
-      "the player enumeration callback appends it inline among the references to the player record's fields, "
-      "whose number no step fixes";
-  gap("net.kind_local_text", IMAGE_FIELD(net_image_data, kind_local_text), appended_kind);
-  gap("net.kind_remote_text", IMAGE_FIELD(net_image_data, kind_remote_text), appended_kind);
-  gap("net.kind_group_text", IMAGE_FIELD(net_image_data, kind_group_text), appended_kind);
-  gap("net.local_player_missing_text", IMAGE_FIELD(net_image_data, local_player_missing_text),
-      "a plain copy of CreateLocalNetPlayer's, whose order of data references no step fixes");
-  gap("net.session_desc_block_failed_text", IMAGE_FIELD(net_image_data, session_desc_block_failed_text),
-      "a plain copy of UpdateNetSessionDesc's, whose order of data references no step fixes");
+  add_gaps(gaps,
+           "the player enumeration callback appends it inline among the references to the player record's fields, "
+           "whose number no step fixes",
+           {{"net.kind_local_text", IMAGE_FIELD(net_image_data, kind_local_text)},
+            {"net.kind_remote_text", IMAGE_FIELD(net_image_data, kind_remote_text)},
+            {"net.kind_group_text", IMAGE_FIELD(net_image_data, kind_group_text)}});
+  add_gaps(gaps, "a plain copy of CreateLocalNetPlayer's, whose order of data references no step fixes",
+           {{"net.local_player_missing_text", IMAGE_FIELD(net_image_data, local_player_missing_text)}});
+  add_gaps(gaps, "a plain copy of UpdateNetSessionDesc's, whose order of data references no step fixes",
+           {{"net.session_desc_block_failed_text", IMAGE_FIELD(net_image_data, session_desc_block_failed_text)}});
   // The memory blocks' names only label the blocks.
   add("net.receive_block_name", IMAGE_FIELD(net_image_data, receive_block_name), rule::own_text("net message"));
   add("net.connection_block_name", IMAGE_FIELD(net_image_data, connection_block_name),
@@ -366,22 +374,23 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   campaign.argument = 2;
   add("lobby.mission_path_format", IMAGE_FIELD(lobby_image_data, mission_path_format),
       rule::operand(campaign, ImageCheck::Format, "ss"));
-  gap("lobby.shared_picture", IMAGE_FIELD(lobby_image_data, shared_picture),
-      "the builders of pages 1 and 12 are called from the start page's actions after set-up calls and reports "
-      "whose number no step fixes");
+  add_gaps(gaps,
+           "the builders of pages 1 and 12 are called from the start page's actions after set-up calls and reports "
+           "whose number no step fixes",
+           {{"lobby.shared_picture", IMAGE_FIELD(lobby_image_data, shared_picture)}});
   add("lobby.mission_pattern", IMAGE_FIELD(lobby_image_data, mission_pattern),
       rule::operand(import_arg(kEnterLobbyScreen, {kShowSetupPage, kFillMissionList}, "kernel32.dll",
                                "FindFirstFileA", 0, 1),
                     ImageCheck::FileName));
   add("lobby.mission_record_format", IMAGE_FIELD(lobby_image_data, mission_record_format),
       wsprintf_format(kEnterLobbyScreen, {kShowSetupPage, kRefreshSetupPageTexts}, 0, "s"));
-  const char* const player_page_text =
-      "RefreshPlayerPageTexts appends it inline between its many bank-text steps; no call or count the steps fix "
-      "finds it";
-  gap("lobby.version_open", IMAGE_FIELD(lobby_image_data, version_open), player_page_text);
-  gap("lobby.version_close", IMAGE_FIELD(lobby_image_data, version_close), player_page_text);
-  gap("lobby.note_separator", IMAGE_FIELD(lobby_image_data, note_separator), player_page_text);
-  gap("lobby.multi_side_text", IMAGE_FIELD(lobby_image_data, multi_side_text), player_page_text);
+  add_gaps(gaps,
+           "RefreshPlayerPageTexts appends it inline between its many bank-text steps; no call or count the steps "
+           "fix finds it",
+           {{"lobby.version_open", IMAGE_FIELD(lobby_image_data, version_open)},
+            {"lobby.version_close", IMAGE_FIELD(lobby_image_data, version_close)},
+            {"lobby.note_separator", IMAGE_FIELD(lobby_image_data, note_separator)},
+            {"lobby.multi_side_text", IMAGE_FIELD(lobby_image_data, multi_side_text)}});
   add("lobby.intro_extras_callback", IMAGE_FIELD(lobby_image_data, intro_extras_callback),
       rule::callback(&emulated<Cdecl, DrawIntroPageExtras>));
   add("lobby.setup_extras_callback", IMAGE_FIELD(lobby_image_data, setup_extras_callback),
@@ -454,9 +463,6 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
   };
   const auto add = [&](const char* name, uint32_t* (*word)(), recomp::ImageRule r, uint32_t index = 0) {
     rows.push_back({name, word, index, r});
-  };
-  const auto gap = [&](const char* name, uint32_t* (*word)(), const char* reason, uint32_t index = 0) {
-    gaps.push_back({name, word, index, reason});
   };
 
   // The hover markers and the frame's queue: FindEngineResource takes the
@@ -553,23 +559,22 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
   // name, the library's static toolkit string.
   add("scenes.instance_interface_name", IMAGE_FIELD(scene_image_data, instance_interface_name),
       rule::given(kHiddenPropertyName));
-  const char* const read_in_place = "CreateUnitModel reads it in place; no call takes it";
-  const char* const toolkit_string =
-      "it goes only to the toolkit string's constructor, an import known by its slot and not by name";
-  gap("scenes.fixed_model_name", IMAGE_FIELD(scene_image_data, fixed_model_name), read_in_place);
-  gap("scenes.playback_handler_name", IMAGE_FIELD(scene_image_data, playback_handler_name), toolkit_string);
-  gap("scenes.play_length_scale", IMAGE_FIELD(scene_image_data, play_length_scale), read_in_place);
-  gap("scenes.part_text_p", IMAGE_FIELD(scene_image_data, part_text_p), toolkit_string);
-  gap("scenes.part_text_q", IMAGE_FIELD(scene_image_data, part_text_q), toolkit_string);
+  add_gaps(gaps, "CreateUnitModel reads it in place; no call takes it",
+           {{"scenes.fixed_model_name", IMAGE_FIELD(scene_image_data, fixed_model_name)},
+            {"scenes.play_length_scale", IMAGE_FIELD(scene_image_data, play_length_scale)}});
+  add_gaps(gaps, "it goes only to the toolkit string's constructor, an import known by its slot and not by name",
+           {{"scenes.playback_handler_name", IMAGE_FIELD(scene_image_data, playback_handler_name)},
+            {"scenes.part_text_p", IMAGE_FIELD(scene_image_data, part_text_p)},
+            {"scenes.part_text_q", IMAGE_FIELD(scene_image_data, part_text_q)}});
 
   // The error box reporter is the game's static object; no routine with a
   // known entry leads to its class table, its line or its box styles.
   add("scenes.error_box_reporter", IMAGE_FIELD(scene_image_data, error_box_reporter), rule::storage(4));
-  gap("scenes.error_box_reporter_table", IMAGE_FIELD(scene_image_data, error_box_reporter_table),
-      "only the reporter's own static constructor reaches it");
-  const char* const report_error = "only ReportError reaches it, which the reporter's class table alone names";
-  gap("scenes.error_box_line", IMAGE_FIELD(scene_image_data, error_box_line), report_error);
-  gap("scenes.error_box_styles", IMAGE_FIELD(scene_image_data, error_box_styles), report_error);
+  add_gaps(gaps, "only the reporter's own static constructor reaches it",
+           {{"scenes.error_box_reporter_table", IMAGE_FIELD(scene_image_data, error_box_reporter_table)}});
+  add_gaps(gaps, "only ReportError reaches it, which the reporter's class table alone names",
+           {{"scenes.error_box_line", IMAGE_FIELD(scene_image_data, error_box_line)},
+            {"scenes.error_box_styles", IMAGE_FIELD(scene_image_data, error_box_styles)}});
 
   // ---- the animated sequences ----
   add("sequences.frame_block_name", IMAGE_FIELD(sequence_image_data, frame_block_name),
@@ -618,8 +623,8 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
     return names;
   }();
   for (uint32_t i = 0; i < voice_names.size(); ++i)
-    gap(voice_names[i].c_str(), IMAGE_ARRAY(sequence_image_data, voice_names), attack_data, i);
-  gap("sequences.view_threshold", IMAGE_FIELD(sequence_image_data, view_threshold), attack_data);
+    add_gaps(gaps, attack_data, {{voice_names[i].c_str(), IMAGE_ARRAY(sequence_image_data, voice_names), i}});
+  add_gaps(gaps, attack_data, {{"sequences.view_threshold", IMAGE_FIELD(sequence_image_data, view_threshold)}});
   // Launch row 1 is the one call of SpawnParticlesFromUnit; row 19 makes the
   // third call of SpawnModelsKind15And11FromUnit (after row 10 and its own
   // first) with the second launch point.
@@ -819,15 +824,12 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   // flag is its first wsprintfA.
   rows.push_back({"dialogs.flag_format", IMAGE_FIELD(dialogs_image_data, flag_format), 0,
                   wsprintf_format(mission, {0}, 0, "c")});
-  const char* const save_path_text =
-      "the save paths take it through string copies among other data references, not a call's argument or a "
-      "record's field";
-  gaps.push_back({"dialogs.mission_file_extension", IMAGE_FIELD(dialogs_image_data, mission_file_extension), 0,
-                  save_path_text});
-  gaps.push_back(
-      {"dialogs.default_mission_file", IMAGE_FIELD(dialogs_image_data, default_mission_file), 0, save_path_text});
-  gaps.push_back(
-      {"dialogs.default_object_file", IMAGE_FIELD(dialogs_image_data, default_object_file), 0, save_path_text});
+  add_gaps(gaps,
+           "the save paths take it through string copies among other data references, not a call's argument or a "
+           "record's field",
+           {{"dialogs.mission_file_extension", IMAGE_FIELD(dialogs_image_data, mission_file_extension)},
+            {"dialogs.default_mission_file", IMAGE_FIELD(dialogs_image_data, default_mission_file)},
+            {"dialogs.default_object_file", IMAGE_FIELD(dialogs_image_data, default_object_file)}});
   // The open choosers, in action order: scene file, mission, scene objects.
   const auto open_chooser = [&](uint16_t occurrence) {
     return call(mission, {}, "comdlg32.dll", "GetOpenFileNameA", occurrence, 1);
@@ -938,15 +940,13 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
                   sprintf_format(setup, {2, 0}, 0, "c")});
   rows.push_back({"picture_tools.frame_dialog_proc", IMAGE_FIELD(picture_tools_image_data, frame_dialog_proc), 0,
                   rule::callback(&recomp::emulated<recomp::Stdcall, PictureFrameDialogProc>)});
-  const char* const builder_name =
-      "the builder appends it to the output prefix with string copies among other data references";
-  gaps.push_back({"picture_tools.set_file_name", IMAGE_FIELD(picture_tools_image_data, set_file_name), 0,
-                  builder_name});
-  gaps.push_back({"picture_tools.index_file_name", IMAGE_FIELD(picture_tools_image_data, index_file_name), 0,
-                  builder_name});
-  gaps.push_back({"picture_tools.browse_pattern", IMAGE_FIELD(picture_tools_image_data, browse_pattern), 0,
-                  "it is copied into the chooser's buffer and appended to the composed text, not a call's argument "
-                  "or a record's field"});
+  add_gaps(gaps, "the builder appends it to the output prefix with string copies among other data references",
+           {{"picture_tools.set_file_name", IMAGE_FIELD(picture_tools_image_data, set_file_name)},
+            {"picture_tools.index_file_name", IMAGE_FIELD(picture_tools_image_data, index_file_name)}});
+  add_gaps(gaps,
+           "it is copied into the chooser's buffer and appended to the composed text, not a call's argument or a "
+           "record's field",
+           {{"picture_tools.browse_pattern", IMAGE_FIELD(picture_tools_image_data, browse_pattern)}});
   // The browse command's chooser names the default extension.
   const OperandRule browse = call(setup, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1);
   rows.push_back({"picture_tools.browse_extension", IMAGE_FIELD(picture_tools_image_data, browse_extension), 0,
@@ -1013,24 +1013,19 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
        command_id(frame(user32(0, {}, "EndDialog", 0, 1), ImageCaseScope::All), kFrameFirstId)},
   };
   for (const auto& f : frame_rows) rows.push_back({f.name, f.word, 0, f.rule});
-  gaps.push_back({"picture_tools.frame_info_format", IMAGE_FIELD(picture_tools_image_data, frame_info_format), 0,
-                  "it is ShowPictureFrameInfo's, which only the frame dialog calls, among direct calls whose order "
-                  "across its handlers no step fixes"});
+  add_gaps(gaps,
+           "it is ShowPictureFrameInfo's, which only the frame dialog calls, among direct calls whose order across "
+           "its handlers no step fixes",
+           {{"picture_tools.frame_info_format", IMAGE_FIELD(picture_tools_image_data, frame_info_format)}});
   // These cases step the frame and redraw, or read and write the set
   // through routines of no known entry.
-  const char* const frame_command = "its case makes no call of its own that tells it apart";
-  const struct {
-    const char* name;
-    uint32_t* (*word)();
-  } frame_commands[] = {
-      {"picture_tools.frame_previous_id", TOOL_ID(frame_previous_id)},
-      {"picture_tools.frame_next_id", TOOL_ID(frame_next_id)},
-      {"picture_tools.frame_exchange_id", TOOL_ID(frame_exchange_id)},
-      {"picture_tools.frame_redraw_id", TOOL_ID(frame_redraw_id)},
-      {"picture_tools.frame_save_id", TOOL_ID(frame_save_id)},
-      {"picture_tools.frame_reload_id", TOOL_ID(frame_reload_id)},
-  };
-  for (const auto& f : frame_commands) gaps.push_back({f.name, f.word, 0, frame_command});
+  add_gaps(gaps, "its case makes no call of its own that tells it apart",
+           {{"picture_tools.frame_previous_id", TOOL_ID(frame_previous_id)},
+            {"picture_tools.frame_next_id", TOOL_ID(frame_next_id)},
+            {"picture_tools.frame_exchange_id", TOOL_ID(frame_exchange_id)},
+            {"picture_tools.frame_redraw_id", TOOL_ID(frame_redraw_id)},
+            {"picture_tools.frame_save_id", TOOL_ID(frame_save_id)},
+            {"picture_tools.frame_reload_id", TOOL_ID(frame_reload_id)}});
 #undef DIALOG_ID
 #undef TOOL_ID
 }
