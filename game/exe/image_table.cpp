@@ -1,7 +1,8 @@
 // The executable's image data: every text, table, global, import word and
 // callback that the translated code reads and no fixed address locates, with
 // the rule that finds it in the user's copy. Each subsystem's rows stand in
-// its own block; the values land in that subsystem's image-data record.
+// its own block; the values land in that subsystem's image-data record. A
+// word no rule finds yet is a gap, with the reason, beside the rows.
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -36,7 +37,17 @@ namespace rule = recomp::image_rule;
 #define IMAGE_FIELD(record, field) [] { return &record().field; }
 #define IMAGE_ARRAY(record, field) [] { return record().field.data(); }
 
-void add_session_rows(std::vector<ImageEntry>& rows) {
+// Words no rule finds yet, all for one reason.
+struct GapWord {
+  const char* name;
+  uint32_t* (*word)();
+  uint32_t index = 0;
+};
+void add_gaps(std::vector<ImageGap>& gaps, const char* reason, std::initializer_list<GapWord> words) {
+  for (const GapWord& w : words) gaps.push_back({w.name, w.word, w.index, reason});
+}
+
+void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) {
   // ---- the network layer, the session screen and its pages ----
   // Routines whose entries are known.
   constexpr uint32_t kCheckLobbyLaunch = 0x434800, kConnectFromLobby = 0x434a30, kResetNetSession = 0x434bf0;
@@ -120,9 +131,11 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
       rule::storage(kSessionEntrySize * kSessionEntries));
   add("net.session_record", IMAGE_FIELD(net_image_data, session_record), rule::storage(kNetSessionRecordSize));
   add("net.version_text", IMAGE_FIELD(net_image_data, version_text), rule::storage(kNetVersionField));
-  // net.session_password: a text of the game's data that the layer only
-  // stores into descriptions, among references to its globals; no call or
-  // count the steps fix finds it.
+  // A text of the game's data, not a global.
+  add_gaps(gaps,
+           "the layer only stores it into descriptions, among references to its globals; no call or count the "
+           "steps fix finds it",
+           {{"net.session_password", IMAGE_FIELD(net_image_data, session_password)}});
 
   // The interface id: the second argument of QueryInterface, ConnectFromLobby's
   // fourth call (the flag writer, Connect, its result text, QueryInterface).
@@ -142,12 +155,16 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 0, "d"));
   add("net.join_long_name_format", IMAGE_FIELD(net_image_data, join_long_name_format),
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 1, "d"));
-  // net.kind_local_text, net.kind_remote_text, net.kind_group_text: the
-  // player enumeration callback appends them inline among the references to
-  // the player record's fields, whose number no step fixes.
-  // net.local_player_missing_text, net.session_desc_block_failed_text: plain
-  // copies of CreateLocalNetPlayer and UpdateNetSessionDesc, whose order of
-  // data references no step fixes.
+  add_gaps(gaps,
+           "the player enumeration callback appends it inline among the references to the player record's fields, "
+           "whose number no step fixes",
+           {{"net.kind_local_text", IMAGE_FIELD(net_image_data, kind_local_text)},
+            {"net.kind_remote_text", IMAGE_FIELD(net_image_data, kind_remote_text)},
+            {"net.kind_group_text", IMAGE_FIELD(net_image_data, kind_group_text)}});
+  add_gaps(gaps, "a plain copy of CreateLocalNetPlayer's, whose order of data references no step fixes",
+           {{"net.local_player_missing_text", IMAGE_FIELD(net_image_data, local_player_missing_text)}});
+  add_gaps(gaps, "a plain copy of UpdateNetSessionDesc's, whose order of data references no step fixes",
+           {{"net.session_desc_block_failed_text", IMAGE_FIELD(net_image_data, session_desc_block_failed_text)}});
   // The memory blocks' names only label the blocks.
   add("net.receive_block_name", IMAGE_FIELD(net_image_data, receive_block_name), rule::own_text("net message"));
   add("net.connection_block_name", IMAGE_FIELD(net_image_data, connection_block_name),
@@ -357,18 +374,23 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
   campaign.argument = 2;
   add("lobby.mission_path_format", IMAGE_FIELD(lobby_image_data, mission_path_format),
       rule::operand(campaign, ImageCheck::Format, "ss"));
-  // lobby.shared_picture: the builders of pages 1 and 12 are called from the
-  // start page's actions after set-up calls and reports whose number no step
-  // fixes.
+  add_gaps(gaps,
+           "the builders of pages 1 and 12 are called from the start page's actions after set-up calls and reports "
+           "whose number no step fixes",
+           {{"lobby.shared_picture", IMAGE_FIELD(lobby_image_data, shared_picture)}});
   add("lobby.mission_pattern", IMAGE_FIELD(lobby_image_data, mission_pattern),
       rule::operand(import_arg(kEnterLobbyScreen, {kShowSetupPage, kFillMissionList}, "kernel32.dll",
                                "FindFirstFileA", 0, 1),
                     ImageCheck::FileName));
   add("lobby.mission_record_format", IMAGE_FIELD(lobby_image_data, mission_record_format),
       wsprintf_format(kEnterLobbyScreen, {kShowSetupPage, kRefreshSetupPageTexts}, 0, "s"));
-  // lobby.version_open, lobby.version_close, lobby.note_separator,
-  // lobby.multi_side_text: appended inline by RefreshPlayerPageTexts between
-  // its many bank-text steps; no call or count the steps fix finds them.
+  add_gaps(gaps,
+           "RefreshPlayerPageTexts appends it inline between its many bank-text steps; no call or count the steps "
+           "fix finds it",
+           {{"lobby.version_open", IMAGE_FIELD(lobby_image_data, version_open)},
+            {"lobby.version_close", IMAGE_FIELD(lobby_image_data, version_close)},
+            {"lobby.note_separator", IMAGE_FIELD(lobby_image_data, note_separator)},
+            {"lobby.multi_side_text", IMAGE_FIELD(lobby_image_data, multi_side_text)}});
   add("lobby.intro_extras_callback", IMAGE_FIELD(lobby_image_data, intro_extras_callback),
       rule::callback(&emulated<Cdecl, DrawIntroPageExtras>));
   add("lobby.setup_extras_callback", IMAGE_FIELD(lobby_image_data, setup_extras_callback),
@@ -400,7 +422,7 @@ void add_session_rows(std::vector<ImageEntry>& rows) {
 
 
 
-void add_scene_rows(std::vector<ImageEntry>& rows) {
+void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) {
   // ---- the scene tables and the animated sequences ----
   //
   // Calls and switches are counted in address order. A step that fails and
@@ -537,16 +559,22 @@ void add_scene_rows(std::vector<ImageEntry>& rows) {
   // name, the library's static toolkit string.
   add("scenes.instance_interface_name", IMAGE_FIELD(scene_image_data, instance_interface_name),
       rule::given(kHiddenPropertyName));
-  // Not found by a rule: the fixed model name and the play-length scale are
-  // read in place (no call takes them); the handler text and the part texts
-  // P and Q go only to the toolkit string's constructor, an import known by
-  // its slot and not by name.
+  add_gaps(gaps, "CreateUnitModel reads it in place; no call takes it",
+           {{"scenes.fixed_model_name", IMAGE_FIELD(scene_image_data, fixed_model_name)},
+            {"scenes.play_length_scale", IMAGE_FIELD(scene_image_data, play_length_scale)}});
+  add_gaps(gaps, "it goes only to the toolkit string's constructor, an import known by its slot and not by name",
+           {{"scenes.playback_handler_name", IMAGE_FIELD(scene_image_data, playback_handler_name)},
+            {"scenes.part_text_p", IMAGE_FIELD(scene_image_data, part_text_p)},
+            {"scenes.part_text_q", IMAGE_FIELD(scene_image_data, part_text_q)}});
 
-  // The error box reporter is the game's static object; its class table is
-  // reached only from the reporter's own static constructor and its line and
-  // box styles only from ReportError, which the class table alone names: no
-  // routine with a known entry leads to any of the three.
+  // The error box reporter is the game's static object; no routine with a
+  // known entry leads to its class table, its line or its box styles.
   add("scenes.error_box_reporter", IMAGE_FIELD(scene_image_data, error_box_reporter), rule::storage(4));
+  add_gaps(gaps, "only the reporter's own static constructor reaches it",
+           {{"scenes.error_box_reporter_table", IMAGE_FIELD(scene_image_data, error_box_reporter_table)}});
+  add_gaps(gaps, "only ReportError reaches it, which the reporter's class table alone names",
+           {{"scenes.error_box_line", IMAGE_FIELD(scene_image_data, error_box_line)},
+            {"scenes.error_box_styles", IMAGE_FIELD(scene_image_data, error_box_styles)}});
 
   // ---- the animated sequences ----
   add("sequences.frame_block_name", IMAGE_FIELD(sequence_image_data, frame_block_name),
@@ -586,9 +614,17 @@ void add_scene_rows(std::vector<ImageEntry>& rows) {
         file_name(call_to(attack, {}, BuildDataPath.address, static_cast<uint16_t>(1 + i), 2)), i);
   add("sequences.target_sound_name", IMAGE_FIELD(sequence_image_data, target_sound_name),
       file_name(call_to(attack, {}, BuildDataPath.address, 5, 2)));
-  // (voice_names and view_threshold: no call to a known routine or import
-  // takes them, and where they stand among the routine's data references
-  // depends on the whole routine's code.)
+  const char* const attack_data =
+      "no call to a known routine or import takes it, and where it stands among PlayAttackEffect's data references "
+      "depends on the whole routine's code";
+  static const auto voice_names = [] {
+    std::array<std::string, std::tuple_size_v<decltype(SequenceImageData::voice_names)>> names;
+    for (size_t i = 0; i < names.size(); ++i) names[i] = "sequences.voice_names[" + std::to_string(i) + "]";
+    return names;
+  }();
+  for (uint32_t i = 0; i < voice_names.size(); ++i)
+    add_gaps(gaps, attack_data, {{voice_names[i].c_str(), IMAGE_ARRAY(sequence_image_data, voice_names), i}});
+  add_gaps(gaps, attack_data, {{"sequences.view_threshold", IMAGE_FIELD(sequence_image_data, view_threshold)}});
   // Launch row 1 is the one call of SpawnParticlesFromUnit; row 19 makes the
   // third call of SpawnModelsKind15And11FromUnit (after row 10 and its own
   // first) with the second launch point.
@@ -603,7 +639,7 @@ void add_scene_rows(std::vector<ImageEntry>& rows) {
 
 
 
-void add_dialog_rows(std::vector<ImageEntry>& rows) {
+void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) {
   // ---- the native dialogs and the picture tools ----
   // The texts are operands of the dialog procedures, whose entries are known,
   // and of the routines they call directly. Calls are counted in the order
@@ -788,9 +824,12 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
   // flag is its first wsprintfA.
   rows.push_back({"dialogs.flag_format", IMAGE_FIELD(dialogs_image_data, flag_format), 0,
                   wsprintf_format(mission, {0}, 0, "c")});
-  // mission_file_extension, default_mission_file, default_object_file: not
-  // listed; the save paths take them through string copies among other data
-  // references, not a call's argument or a record's field.
+  add_gaps(gaps,
+           "the save paths take it through string copies among other data references, not a call's argument or a "
+           "record's field",
+           {{"dialogs.mission_file_extension", IMAGE_FIELD(dialogs_image_data, mission_file_extension)},
+            {"dialogs.default_mission_file", IMAGE_FIELD(dialogs_image_data, default_mission_file)},
+            {"dialogs.default_object_file", IMAGE_FIELD(dialogs_image_data, default_object_file)}});
   // The open choosers, in action order: scene file, mission, scene objects.
   const auto open_chooser = [&](uint16_t occurrence) {
     return call(mission, {}, "comdlg32.dll", "GetOpenFileNameA", occurrence, 1);
@@ -901,11 +940,14 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
                   sprintf_format(setup, {2, 0}, 0, "c")});
   rows.push_back({"picture_tools.frame_dialog_proc", IMAGE_FIELD(picture_tools_image_data, frame_dialog_proc), 0,
                   rule::callback(&recomp::emulated<recomp::Stdcall, PictureFrameDialogProc>)});
-  // set_file_name, index_file_name: not listed; the builder appends them to
-  // the output prefix with string copies among other data references.
-  // browse_pattern: not listed; copied into the chooser's buffer and
-  // appended to the composed text, not a call's argument or a record's
-  // field. The browse command's chooser names the default extension.
+  add_gaps(gaps, "the builder appends it to the output prefix with string copies among other data references",
+           {{"picture_tools.set_file_name", IMAGE_FIELD(picture_tools_image_data, set_file_name)},
+            {"picture_tools.index_file_name", IMAGE_FIELD(picture_tools_image_data, index_file_name)}});
+  add_gaps(gaps,
+           "it is copied into the chooser's buffer and appended to the composed text, not a call's argument or a "
+           "record's field",
+           {{"picture_tools.browse_pattern", IMAGE_FIELD(picture_tools_image_data, browse_pattern)}});
+  // The browse command's chooser names the default extension.
   const OperandRule browse = call(setup, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1);
   rows.push_back({"picture_tools.browse_extension", IMAGE_FIELD(picture_tools_image_data, browse_extension), 0,
                   chooser_text(browse, kChooserExtension, ImageCheck::FileName)});
@@ -971,27 +1013,44 @@ void add_dialog_rows(std::vector<ImageEntry>& rows) {
        command_id(frame(user32(0, {}, "EndDialog", 0, 1), ImageCaseScope::All), kFrameFirstId)},
   };
   for (const auto& f : frame_rows) rows.push_back({f.name, f.word, 0, f.rule});
-  // frame_info_format: ShowPictureFrameInfo's, which only the frame dialog
-  // calls, among direct calls whose order across its handlers no step
-  // fixes. frame_previous_id, frame_next_id, frame_exchange_id,
-  // frame_redraw_id, frame_save_id, frame_reload_id: their cases make no
-  // call of their own that tells them apart (they step the frame and
-  // redraw, or read and write the set through routines of no known entry).
+  add_gaps(gaps,
+           "it is ShowPictureFrameInfo's, which only the frame dialog calls, among direct calls whose order across "
+           "its handlers no step fixes",
+           {{"picture_tools.frame_info_format", IMAGE_FIELD(picture_tools_image_data, frame_info_format)}});
+  // These cases step the frame and redraw, or read and write the set
+  // through routines of no known entry.
+  add_gaps(gaps, "its case makes no call of its own that tells it apart",
+           {{"picture_tools.frame_previous_id", TOOL_ID(frame_previous_id)},
+            {"picture_tools.frame_next_id", TOOL_ID(frame_next_id)},
+            {"picture_tools.frame_exchange_id", TOOL_ID(frame_exchange_id)},
+            {"picture_tools.frame_redraw_id", TOOL_ID(frame_redraw_id)},
+            {"picture_tools.frame_save_id", TOOL_ID(frame_save_id)},
+            {"picture_tools.frame_reload_id", TOOL_ID(frame_reload_id)}});
 #undef DIALOG_ID
 #undef TOOL_ID
 }
 
-}  // namespace
+// The entries and the gaps of every section.
+struct ImageTable {
+  std::vector<ImageEntry> entries;
+  std::vector<ImageGap> gaps;
+};
 
-std::span<const ImageEntry> image_entries() {
-  static const std::vector<ImageEntry> rows = [] {
-    std::vector<ImageEntry> all;
-    add_session_rows(all);
-    add_scene_rows(all);
-    add_dialog_rows(all);
+const ImageTable& image_table() {
+  static const ImageTable table = [] {
+    ImageTable all;
+    add_session_rows(all.entries, all.gaps);
+    add_scene_rows(all.entries, all.gaps);
+    add_dialog_rows(all.entries, all.gaps);
     return all;
   }();
-  return rows;
+  return table;
 }
+
+}  // namespace
+
+std::span<const ImageEntry> image_entries() { return image_table().entries; }
+
+std::span<const ImageGap> image_gaps() { return image_table().gaps; }
 
 }  // namespace game::exe

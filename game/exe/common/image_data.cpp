@@ -47,6 +47,10 @@ uint32_t image_word(const uint32_t& field) {
   for (const ImageEntry& entry : image_entries())
     if (entry.word() + entry.index == &field)
       recomp::fatal(std::string("the game's ") + entry.name + " was read before the executable's image data was resolved");
+  for (const ImageGap& gap : image_gaps())
+    if (gap.word() + gap.index == &field)
+      recomp::fatal(std::string("the game's ") + gap.name + " has no rule that finds it in the executable: " +
+                    gap.reason);
   recomp::fatal("an image-data word that no entry fills was read");
 }
 

@@ -3,7 +3,9 @@
 // the rule that finds it in the user's copy when the program starts. The
 // subsystems keep the resolved words in their own image-data records and
 // read them through image_word(), which stops the run, naming the entry, its
-// rule and what was found, when an entry could not be resolved.
+// rule and what was found, when an entry could not be resolved. The words no
+// rule finds yet stand in the table as gaps, with the reason, which a read
+// of such a word reports.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +28,19 @@ struct ImageEntry {
 // Every entry of the executable's image data.
 std::span<const ImageEntry> image_entries();
 
+// A word of a record that no rule finds in the executable yet: resolving
+// leaves it alone, and reading it while it is 0 stops the run with its name
+// and the reason.
+struct ImageGap {
+  const char* name;     // as an entry's
+  uint32_t* (*word)();  // as an entry's
+  uint32_t index;       // as an entry's
+  const char* reason;   // why no rule finds it
+};
+
+// Every gap of the executable's image data.
+std::span<const ImageGap> image_gaps();
+
 // What resolving gave: how many entries were found, and the first that was
 // not (empty when all were).
 struct ImageStatus {
@@ -40,7 +55,8 @@ struct ImageStatus {
 ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable);
 
 // The value of an image-data field; a field still 0 stops the run with a
-// report naming its entry, the entry's rule and what was found.
+// report naming its entry, the entry's rule and what was found, or naming
+// its gap and why no rule finds it.
 uint32_t image_word(const uint32_t& field);
 
 }  // namespace game::exe

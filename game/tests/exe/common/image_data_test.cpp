@@ -6,7 +6,16 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "exe/dialogs/dialogs.h"
+#include "exe/dialogs/picture_tools.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/sequences/sequences.h"
+#include "exe/session/network_session.h"
+#include "exe/session/session_pages.h"
+#include "exe/session/session_screen.h"
 #include "guest_test.h"
 
 namespace game::exe {
@@ -69,6 +78,73 @@ TEST(ImageEntries, EachHasAWayToBeFound) {
   }
 }
 
+// A record of image data: the words its rows fill, named by its prefix.
+struct ImageRecord {
+  std::string_view prefix;
+  const uint32_t* begin;
+  size_t words;
+};
+
+template <typename Record>
+ImageRecord image_record(std::string_view prefix, Record& record) {
+  // Every field is one 32-bit word (or an array of them), so the record is
+  // its words and nothing else.
+  static_assert(sizeof(Record) % sizeof(uint32_t) == 0);
+  static_assert(alignof(Record) == alignof(uint32_t));
+  return {prefix, reinterpret_cast<const uint32_t*>(&record), sizeof(Record) / sizeof(uint32_t)};
+}
+
+std::vector<ImageRecord> image_records() {
+  return {
+      image_record("net.", net_image_data()),
+      image_record("lobby.", lobby_image_data()),
+      image_record("pages.", session_page_data()),
+      image_record("scenes.", scene_image_data()),
+      image_record("sequences.", sequence_image_data()),
+      image_record("dialogs.", dialogs_image_data()),
+      image_record("picture_tools.", picture_tools_image_data()),
+  };
+}
+
+// Every word of every record is an entry's or, when no rule finds it yet, a
+// gap's: one of the two, once, and named for its own record.
+TEST(ImageEntries, EveryWordOfTheRecordsIsOneEntryOrOneGap) {
+  std::map<const uint32_t*, std::vector<std::string>> entries, gaps;
+  std::set<std::string> names;
+  for (const ImageEntry& entry : image_entries()) {
+    entries[entry.word() + entry.index].push_back(entry.name);
+    names.insert(entry.name);
+  }
+  for (const ImageGap& gap : image_gaps()) {
+    ASSERT_NE(gap.name, nullptr);
+    ASSERT_NE(gap.word, nullptr) << gap.name;
+    EXPECT_TRUE(gap.reason && *gap.reason) << gap.name << " gives no reason";
+    EXPECT_TRUE(names.insert(gap.name).second) << "an entry or another gap is also named " << gap.name;
+    gaps[gap.word() + gap.index].push_back(gap.name);
+  }
+
+  std::set<const uint32_t*> record_words;
+  for (const ImageRecord& record : image_records()) {
+    for (size_t i = 0; i < record.words; ++i) {
+      const uint32_t* word = record.begin + i;
+      record_words.insert(word);
+      std::vector<std::string> by_entry, by_gap;
+      if (auto it = entries.find(word); it != entries.end()) by_entry = it->second;
+      if (auto it = gaps.find(word); it != gaps.end()) by_gap = it->second;
+      std::vector<std::string> all = by_entry;
+      all.insert(all.end(), by_gap.begin(), by_gap.end());
+      SCOPED_TRACE(std::string(record.prefix) + " word " + std::to_string(i));
+      EXPECT_EQ(all.size(), 1u) << ::testing::PrintToString(all);
+      EXPECT_FALSE(!by_entry.empty() && !by_gap.empty()) << "both an entry and a gap";
+      for (const std::string& name : all) EXPECT_TRUE(name.starts_with(record.prefix)) << name;
+    }
+  }
+  // No row fills a word outside the records.
+  for (const auto* rows : {&entries, &gaps})
+    for (const auto& [word, names_there] : *rows)
+      EXPECT_TRUE(record_words.contains(word)) << ::testing::PrintToString(names_there) << " lies outside the records";
+}
+
 class ImageWordTest : public recomp::testkit::GuestTest {};
 
 // An entry the executable did not give stops the run when read, naming the
@@ -91,6 +167,31 @@ TEST_F(ImageWordTest, AMissingEntryStopsNamingItsRule) {
   EXPECT_THAT(message, ::testing::HasSubstr(chosen->name));
   EXPECT_THAT(message, ::testing::HasSubstr(recomp::describe_image_rule(chosen->rule)));
   EXPECT_THAT(message, ::testing::HasSubstr("is not in the executable's code"));
+}
+
+// Resolving leaves the gaps alone and does not count them; reading one still
+// 0 stops the run naming it and why no rule finds it.
+TEST_F(ImageWordTest, AGapIsNotResolvedAndStopsNamingItsReasonWhenRead) {
+  ASSERT_FALSE(image_gaps().empty());
+  std::vector<uint32_t> kept;
+  for (const ImageGap& gap : image_gaps()) {
+    uint32_t& word = *(gap.word() + gap.index);
+    kept.push_back(word);
+    word = 0x5ea1ed00;
+  }
+  const ImageStatus status = resolve_image_entries(ctx, recomp::PeImage{});
+  EXPECT_EQ(status.total, image_entries().size());
+  for (const ImageGap& gap : image_gaps()) EXPECT_EQ(*(gap.word() + gap.index), 0x5ea1ed00u) << gap.name;
+
+  for (const ImageGap& gap : {image_gaps().front(), image_gaps().back()}) {
+    uint32_t& field = *(gap.word() + gap.index);
+    field = 0;
+    const std::string message = recomp::testkit::fatal_message([&] { image_word(field); });
+    EXPECT_THAT(message, ::testing::HasSubstr(std::string("the game's ") + gap.name + " "));
+    EXPECT_THAT(message, ::testing::HasSubstr(gap.reason));
+  }
+  size_t i = 0;
+  for (const ImageGap& gap : image_gaps()) *(gap.word() + gap.index) = kept[i++];
 }
 
 }  // namespace
