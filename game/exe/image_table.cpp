@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
+#include "exe/common/toolkit_imports.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/effects/effects.h"
@@ -562,10 +563,23 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
   add_gaps(gaps, "CreateUnitModel reads it in place; no call takes it",
            {{"scenes.fixed_model_name", IMAGE_FIELD(scene_image_data, fixed_model_name)},
             {"scenes.play_length_scale", IMAGE_FIELD(scene_image_data, play_length_scale)}});
-  add_gaps(gaps, "it goes only to the toolkit string's constructor, an import known by its slot and not by name",
-           {{"scenes.playback_handler_name", IMAGE_FIELD(scene_image_data, playback_handler_name)},
-            {"scenes.part_text_p", IMAGE_FIELD(scene_image_data, part_text_p)},
-            {"scenes.part_text_q", IMAGE_FIELD(scene_image_data, part_text_q)}});
+  // The toolkit string's constructor, whose import is known by its word
+  // only, takes the texts (this in ECX, then the text and the copy flag):
+  // the handler's is the one string the timed set-up's case builds;
+  // CreateInstance builds the object name's, then P's, then Q's.
+  const auto toolkit_string_text = [&](uint32_t routine, uint16_t occurrence) {
+    OperandRule o = reach(routine, {}, ImageAnchor::CallImport, occurrence, 1);
+    o.target = toolkit::kConstructStringExSlot;
+    return o;
+  };
+  OperandRule handler = toolkit_string_text(CreateUnitModel.address, 0);
+  handler.cases.scope = recomp::ImageCaseScope::AnyCase;
+  handler.cases.case_switch = 1;
+  add("scenes.playback_handler_name", IMAGE_FIELD(scene_image_data, playback_handler_name), text(handler));
+  add("scenes.part_text_p", IMAGE_FIELD(scene_image_data, part_text_p),
+      text(toolkit_string_text(CreateInstance.address, 1)));
+  add("scenes.part_text_q", IMAGE_FIELD(scene_image_data, part_text_q),
+      text(toolkit_string_text(CreateInstance.address, 2)));
 
   // The error box reporter is the game's static object; no routine with a
   // known entry leads to its class table, its line or its box styles.

@@ -171,7 +171,9 @@ std::string call_text(ImageAnchor anchor, uint16_t occurrence, uint32_t target, 
   const std::string n = std::to_string(occurrence + 1);
   switch (anchor) {
     case ImageAnchor::CallTo: return "call " + n + " to " + hex(target);
-    case ImageAnchor::CallImport: return "call " + n + " of " + (dll ? dll : "?") + "!" + (function ? function : "?");
+    case ImageAnchor::CallImport:
+      if (!dll && !function && target != 0) return "call " + n + " through the import word " + hex(target);
+      return "call " + n + " of " + (dll ? dll : "?") + "!" + (function ? function : "?");
     case ImageAnchor::AnyCall: return "call " + n;
     case ImageAnchor::DirectCall: return "direct call " + n;
     case ImageAnchor::TableJump: return "jump through a table " + n;

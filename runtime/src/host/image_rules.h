@@ -33,7 +33,7 @@ enum class ImageCheck : uint8_t {
 // Where an operand rule starts counting, inside the routine it has reached.
 enum class ImageAnchor : uint8_t {
   CallTo,         // a direct call to `target`
-  CallImport,     // an indirect call through the import word of `dll`!`function`
+  CallImport,     // an indirect call through the import word of `dll`!`function` (no dll: the word `target`)
   AnyCall,        // any call, direct or indirect
   DirectCall,     // a direct call (call rel32), counted as the via steps count them
   TableJump,      // an indirect jump through a table: jmp [table + reg*4]

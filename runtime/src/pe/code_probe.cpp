@@ -304,6 +304,7 @@ struct Match {
 std::string ordinal(size_t n) { return std::to_string(n + 1); }
 
 std::string import_name(const OperandRule& rule) {
+  if (!rule.dll && !rule.function && rule.target != 0) return "the import word " + hex(rule.target);
   return std::string(rule.dll ? rule.dll : "?") + "!" + (rule.function ? rule.function : "?");
 }
 
@@ -508,9 +509,17 @@ ImageResolution record_field(const Code& code, size_t index, size_t stop, const 
   return {false, 0, which + ": no constant is stored there before the call"};
 }
 
-// The import word of a rule's dll and function, if the image imports it.
-std::optional<uint32_t> import_word_of(const PeImage& image, const char* dll, const char* function) {
+// The import word of a rule's dll and function, if the image imports it. A
+// rule with no dll names the word itself (`target`): an import whose name is
+// not known but whose word is fixed.
+std::optional<uint32_t> import_word_of(const PeImage& image, const char* dll, const char* function,
+                                       uint32_t target) {
   std::optional<uint32_t> word;
+  if (!dll && !function && target != 0) {
+    for (const PeImport& import : image.imports)
+      if (import.slot_address == target) word = target;
+    return word;
+  }
   for (const PeImport& import : image.imports)
     if (dll && function && import.library == dll && import.function == function) word = import.slot_address;
   return word;
@@ -571,7 +580,7 @@ ImageResolution enter_routine(const PeImage& image, uint32_t routine, const Imag
   call.argument = site.argument;
   std::optional<uint32_t> word;
   if (site.anchor == ImageAnchor::CallImport) {
-    word = import_word_of(image, site.dll, site.function);
+    word = import_word_of(image, site.dll, site.function, site.target);
     if (!word) return {false, 0, "the executable does not import " + import_name(call)};
   }
   const Code code(image, routine);
@@ -668,7 +677,7 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
 
   std::optional<uint32_t> import_word;
   if (rule.anchor == ImageAnchor::CallImport) {
-    import_word = import_word_of(image, rule.dll, rule.function);
+    import_word = import_word_of(image, rule.dll, rule.function, rule.target);
     if (!import_word) return {false, 0, "the executable does not import " + import_name(rule)};
   }
 

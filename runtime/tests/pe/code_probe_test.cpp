@@ -341,6 +341,10 @@ TEST_F(CodeProbeTest, FindsEachOperandShape) {
   data.anchor = ImageAnchor::DataReference;
   OperandRule any = call_to(push_address, 0, 0, 2);
   any.anchor = ImageAnchor::AnyCall;
+  // An import known only by its word.
+  OperandRule by_word = import_call(through_import, 1, 1);
+  by_word.dll = by_word.function = nullptr;
+  by_word.target = message_box_word;
   const Row rows[] = {
       {"an address pushed before the call", call_to(push_address, helper, 0, 1), text},
       {"an immediate pushed earlier", call_to(push_address, helper, 0, 2), 5},
@@ -351,6 +355,7 @@ TEST_F(CodeProbeTest, FindsEachOperandShape) {
       {"a call through a register loaded from the import word", import_call(through_import, 1, 1), format},
       {"the same register in a later block", import_call(through_import, 2, 1), strange_name},
       {"the import word as the call's target", import_call(through_import, 0, 0), message_box_word},
+      {"a call through an import word given by its address", by_word, format},
       {"a jump through a table", tables, table},
       {"a data reference (the table comes first)", data, table},
       {"a call reached through a direct call", via, text},
@@ -365,6 +370,9 @@ TEST_F(CodeProbeTest, FindsEachOperandShape) {
   }
   data.occurrence = 1;
   EXPECT_EQ(found(image, data).value, global);
+  // A word the executable does not import is no import.
+  by_word.target = message_box_word + 4;
+  EXPECT_THAT(found(image, by_word).found, HasSubstr("does not import the import word"));
 }
 
 TEST_F(CodeProbeTest, DataBetweenRoutinesIsNeverCode) {

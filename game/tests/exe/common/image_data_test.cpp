@@ -48,8 +48,10 @@ std::string unfindable(const recomp::ImageRule& rule) {
       if (o.routine == 0) return "an operand of routine 0";
       if (o.via_count > std::size(o.via)) return "more via steps than a rule holds";
       if (o.anchor == ImageAnchor::CallTo && o.target == 0) return "a call to no target";
-      if (o.anchor == ImageAnchor::CallImport && (!o.dll || !*o.dll || !o.function || !*o.function))
-        return "an import call without a library or a function";
+      // An import is named by library and function, or by its word alone.
+      if (o.anchor == ImageAnchor::CallImport && (!o.dll || !*o.dll || !o.function || !*o.function) &&
+          (o.dll || o.function || o.target == 0))
+        return "an import call without a library and function or a word";
       break;
     }
   }
