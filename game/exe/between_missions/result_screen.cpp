@@ -1,5 +1,6 @@
 #include "exe/between_missions/result_screen.h"
 
+#include "exe/between_missions/prep_screen.h"
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
@@ -19,6 +20,7 @@
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens_decl.h"
+#include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
@@ -65,7 +67,7 @@ bool run_page_script(GuestContext& ctx, uint32_t hook, int32_t page, bool with_b
   SetMenuRedrawCallback(ctx, hook);
   if (with_background) LoadMenuBackground(ctx, kResultBackgroundName);
   set(ctx, kResultPage, page);
-  set(ctx, kScriptEventA, page);
+  set(ctx, kScriptEventVars, page);
   if (RunMenuScript(ctx, BuildDataPath(ctx, 5, kResultMenuScript)) == 0) {
     debug_log(ctx, "result screen: menu script failed");
     return false;
@@ -100,7 +102,7 @@ GUEST_BODY(CollectTopUnits)(GuestContext& ctx) {
   for (uint32_t k = 0; k < 2; ++k) {
     const uint16_t id = TakeNextUnitByByte83(ctx, limit);
     ctx.write16(kResultTopUnitIds + 2 * k, id);
-    const uint32_t copy = kResultTopUnitCopies + kUnitRecordSize * k;
+    const uint32_t copy = kTopUnitTable + kUnitRecordSize * k;
     const uint32_t unit = id == kNoUnitId ? 0u : GetUnit(ctx, id);
     if (unit == 0) ctx.write8(copy + kUnitInUse, 0);
     else guest_copy(ctx, copy, unit, kUnitRecordSize);
@@ -125,7 +127,7 @@ GUEST_BODY(EnterResultScreen)(GuestContext& ctx) {
     debug_log(ctx, "EnterResultScreen: row pictures");
     return 0;
   }
-  SetUpTextWindows(ctx, BuildDataPath(ctx, 4, kResultTextWindowName));
+  SetUpTextWindows(ctx, BuildDataPath(ctx, 4, kPrepTextWindowFile));
 
   GuestFrame frame(ctx);
   const uint32_t set_name = frame.alloc(kLineSize);

@@ -18,10 +18,7 @@ constexpr uint32_t kShotModel = 0x4c2478u;       // kind 15
 constexpr uint32_t kCompanionModel = 0x4c246cu;  // kind 11
 constexpr uint32_t kModel6 = 0x4c2484u;
 constexpr uint32_t kModel77 = 0x4c24bcu;
-constexpr uint32_t kModel61Low = 0x4c249cu;
-constexpr uint32_t kModel61High = 0x4c24acu;
 constexpr uint32_t kModel1 = 0x4c24c8u;
-constexpr uint32_t kNameThreshold = 0x4b1230u;  // double
 constexpr uint32_t kModel61Buffer = 512;
 
 // The toolkit library's string class, through the executable's import slots.
@@ -403,7 +400,7 @@ GUEST_BODY(SpawnModelsKind61FromUnit)(GuestContext& ctx, uint32_t source_x, uint
   const Point aim = cells >= 6 ? Point{wrap_add(o.target.x, ox), wrap_add(o.target.y, oy), o.target.z} : o.target;
   const Direction d = heading(ctx, o.p, aim);
   set_hit_signal(ctx, 0);
-  const uint32_t name = draw(ctx, 0, 10) > ctx.read_f64(kNameThreshold) ? kModel61High : kModel61Low;
+  const uint32_t name = draw(ctx, 0, 10) > ctx.read_f64(kModelDrawThreshold) ? kModel61High : kModel61Low;
   GuestFrame frame(ctx);
   const uint32_t buffer = copy_name(ctx, frame.alloc(kModel61Buffer), kModel61Buffer, name);
   const Point w = scaled(ctx, d, constant(ctx, 0x4b12d0));

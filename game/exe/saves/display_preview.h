@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -39,7 +40,7 @@ inline constexpr uint32_t kDisplayPathTable = 0x46586cu;    // 8 code addresses
 inline constexpr uint32_t kResourceKindIndexes = 0x467fc4u;  // 16 bytes by kind
 inline constexpr uint32_t kResourceKindTable = 0x467fa4u;    // 8 code addresses
 inline constexpr uint32_t kResourcePhaseTable = 0x467fd4u;   // 4 code addresses (first variant)
-inline constexpr uint32_t kDisplayMusicReference = 0x4fa524u;  // the music text that keeps the track
+inline constexpr uint32_t kDisplayMusicReference = texts::kEmptyText;  // the music text that keeps the track
 inline constexpr uint32_t kDisplaySceneObjectTable = 0x4b1584u;
 inline constexpr uint32_t kResourceSetListTable = 0x4b1594u;
 

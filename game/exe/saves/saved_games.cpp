@@ -3,6 +3,7 @@
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
@@ -27,7 +28,7 @@ constexpr uint32_t kPathSize = 272;
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr uint32_t kGameModeAt = kSavePlayerBlockAt + 464;
 constexpr uint32_t kNetworkByteAt = kSavePlayerBlockAt + 466;
-constexpr uint32_t kMapWidthAt = kSaveMissionRecordAt + 855;
+constexpr uint32_t kMapSizeAt = kSaveMissionRecordAt + mission_record::kMapRows;  // rows, then row length
 constexpr uint32_t kNetworkCheckFrom = 150;  // the session layer's value after start-up
 
 template <class... X>
@@ -66,7 +67,7 @@ bool saved_game_fits(GuestContext& ctx, uint32_t path) {
     mode = ctx.read8(bytes);
     network_byte = ctx.read8(bytes + 2);
   }
-  if (fits && (fits = read_at(kMapWidthAt, 8))) {
+  if (fits && (fits = read_at(kMapSizeAt, 8))) {
     const int32_t width = ctx.read_i32(bytes), height = ctx.read_i32(bytes + 4);
     const int64_t cells = int64_t{width} * height;
     fits = width > 0 && height > 0 && cells <= kMostMapCells &&

@@ -46,7 +46,8 @@ constexpr uint32_t kPasswordTextSize = 25;
 constexpr int32_t kNothingDone = -1;
 constexpr int32_t kDone = -2;
 // The handler's own code runs from its entry to the command handler's stub.
-constexpr uint32_t kHandlerEnd = 0x41c007;
+// The handler's code ends where the next routine starts.
+constexpr uint32_t kHandlerEnd = GameCommandHandlerEntry.address;
 
 bool network_game(GuestContext& ctx) { return GetGameMode(ctx) == kNetworkGame; }
 

@@ -215,7 +215,7 @@ GUEST_BODY(ChooseMoveAction)(GuestContext& ctx, uint32_t unit, int32_t mode, int
     }
     spent = ctx.read32(used);
   }
-  ctx.write8(unit + kUnitOrderState, kOrderGiven);
+  ctx.write8(unit + kUnitSpecialMark, kOrderGiven);
   if (!in_use(ctx, unit)) return 1;
   ExecuteAttackOrder(ctx, unit);
   if (!in_use(ctx, unit) || spent == 0) return 1;
@@ -225,7 +225,7 @@ GUEST_BODY(ChooseMoveAction)(GuestContext& ctx, uint32_t unit, int32_t mode, int
 
 GUEST_BODY(ChooseAttackAction)(GuestContext& ctx, uint32_t unit, int32_t kind, int32_t group) {
   if (!in_use(ctx, unit)) return 0;
-  const uint8_t cost = ctx.read8(class_of(ctx, unit) + kClassAttackCost);
+  const uint8_t cost = ctx.read8(class_of(ctx, unit) + kClassMoveCost);
   if (points(ctx, unit) < cost) return 0;
   ClearCellMarks(ctx);
   ClassifyCells(ctx, unit);
@@ -257,7 +257,7 @@ GUEST_BODY(ChooseAttackAction)(GuestContext& ctx, uint32_t unit, int32_t kind, i
   if (target == 0 || points(ctx, unit) == 0) return 0;
   if (GetComputerPlayerFlag(ctx) != 0 && GetUnitClassValue2(ctx, unit) != 0) {
     ResolveAttack(ctx, ux(ctx, unit), uy(ctx, unit), ctx.read8(target + kCellGridX), ctx.read8(target + kCellGridY), 0);
-    ctx.write8(unit + kUnitOrderState, kOrderGiven);
+    ctx.write8(unit + kUnitSpecialMark, kOrderGiven);
   }
   set_points(ctx, unit, points(ctx, unit) > cost ? static_cast<uint8_t>(points(ctx, unit) - cost) : 0);
   ctx.write8(unit + kUnitOrderCode, 4);
@@ -284,7 +284,7 @@ GUEST_BODY(ChooseSpecialAction)(GuestContext& ctx, uint32_t unit) {
     ctx.write8(unit + kUnitFacing, static_cast<uint8_t>(GetDirectionTo(ctx, x, y, nx, ny)));
     PlayDecorationRemovalSequence(ctx, static_cast<uint32_t>(nx), static_cast<uint32_t>(ny), x, y);
     set_points(ctx, unit, static_cast<uint8_t>(points(ctx, unit) - 1));
-    ctx.write8(unit + kUnitOrderState, kOrderGiven);
+    ctx.write8(unit + kUnitSpecialMark, kOrderGiven);
     return 1;
   }
   return 0;
@@ -296,8 +296,8 @@ GUEST_BODY(WaitOrSwitchBehaviour)(GuestContext& ctx, uint32_t unit) {
     ctx.write8(unit + kUnitKindValue, static_cast<uint8_t>(left - 1));
     set_points(ctx, unit, 0);
   } else {
-    ctx.write8(unit + kUnitKind, ctx.read8(unit + kUnitAltKind));
-    ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitAltKindValue));
+    ctx.write8(unit + kUnitKind, ctx.read8(unit + kUnitSavedKind));
+    ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitSavedKindValue));
   }
   return 1;
 }
@@ -307,7 +307,7 @@ GUEST_BODY(ChooseComputerTarget)(GuestContext& ctx, uint32_t unit) {
   if (kind != 1 && kind != 4) return 1;
   SetUnitOrderBytes(ctx, unit);
   const uint8_t order = ctx.read8(unit + kUnitOrderCode);
-  ctx.write8(unit + kUnitOrderState, kOrderGiven);
+  ctx.write8(unit + kUnitSpecialMark, kOrderGiven);
   if (order == 1) set_points(ctx, unit, 0);
   return 1;
 }

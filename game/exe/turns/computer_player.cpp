@@ -69,7 +69,7 @@ struct Turn {
       ClassifyCells(ctx, other);
       ctx.write8(other + kUnitMovesLeft, static_cast<uint8_t>(points(other) - 10));
     }
-    const bool k = ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassComputerRank) == 1;
+    const bool k = ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassGreatestDistance) == 1;
     if (phase > 3) return;
     const uint32_t cell = GetMapCell(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY));
     if (cell == 0) {
@@ -179,8 +179,8 @@ struct Turn {
         return;
       case 0x40a175:
         if (CountComputerUnits(ctx, static_cast<uint32_t>(p)) == 0) {
-          ctx.write8(unit + kUnitKind, ctx.read8(unit + kUnitAltKind));
-          ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitAltKindValue));
+          ctx.write8(unit + kUnitKind, ctx.read8(unit + kUnitSavedKind));
+          ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitSavedKindValue));
           return;
         }
         tail = phase_body(unit, 0x40a408, p);
@@ -192,7 +192,7 @@ struct Turn {
       case 0x40a28b: tail = phase_body(unit, 0x40a420, p); break;
       default: bad_jump_target(RunComputerPlayer.address, body);
     }
-    if (tail == Tail::kNone || ctx.read8(unit + kUnitOrderState) == 0) return;
+    if (tail == Tail::kNone || ctx.read8(unit + kUnitSpecialMark) == 0) return;
     if (tail == Tail::kOrder) {
       ComputerTurnUnit(ctx, unit);
     } else {
@@ -204,7 +204,7 @@ struct Turn {
     if (ctx.read8(unit + kUnitInUse) == 0 || ctx.read8(unit + kUnitOwner) != static_cast<uint32_t>(player & 0xff) ||
         points(unit) == 0)
       return false;
-    return pass != 0 || ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassComputerRank) > 1;
+    return pass != 0 || ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassGreatestDistance) > 1;
   }
 
   // One sweep; true when a unit finished in it. Stops early when a unit is off the map.

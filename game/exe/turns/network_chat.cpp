@@ -97,8 +97,8 @@ GUEST_BODY(ResetNetworkChat)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ClearChatLines)(GuestContext& ctx) {
-  copy_guest_text(ctx, kChatInputLine, kNetEmptyText, kChatTextSize);
-  for (int32_t n = 0; n < kChatLineCount; ++n) copy_guest_text(ctx, chat_line(n), kNetEmptyText, kChatTextSize);
+  copy_guest_text(ctx, kChatInputLine, texts::kEmptyText, kChatTextSize);
+  for (int32_t n = 0; n < kChatLineCount; ++n) copy_guest_text(ctx, chat_line(n), texts::kEmptyText, kChatTextSize);
   copy_guest_text(ctx, kNetNoticeText, kNetInitialNotice, kChatTextSize);
   for (uint32_t word : {kChatInputActive, kEndNoticeReceived, kStatusNoticeReceived, kLocalPlayerOut, kNetGameEnded,
                         kSetupMessageSeen, kDeploymentSignal}) {
@@ -108,10 +108,10 @@ GUEST_BODY(ClearChatLines)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ResetChatInput)(GuestContext& ctx) {
-  copy_guest_text(ctx, kChatInputLine, kNetEmptyText, kChatTextSize);
-  for (int32_t n = 0; n < kChatLineCount; ++n) copy_guest_text(ctx, chat_line(n), kNetEmptyText, kChatTextSize);
-  copy_guest_text(ctx, kEditLineBuffer, kNetEmptyText, kEditLineBufferSize);
-  copy_guest_text(ctx, kEditLineSaved, kNetEmptyText, kEditLineBufferSize);
+  copy_guest_text(ctx, kChatInputLine, texts::kEmptyText, kChatTextSize);
+  for (int32_t n = 0; n < kChatLineCount; ++n) copy_guest_text(ctx, chat_line(n), texts::kEmptyText, kChatTextSize);
+  copy_guest_text(ctx, kEditLineBuffer, texts::kEmptyText, kEditLineBufferSize);
+  copy_guest_text(ctx, kEditLineSaved, texts::kEmptyText, kEditLineBufferSize);
   ctx.write32(kEditLineActive, 0);
   ctx.write32(kChatInputActive, 0);
   SetCursorVisible(ctx, 1);
@@ -132,7 +132,7 @@ GUEST_BODY(StartChatInput)(GuestContext& ctx, uint32_t message, uint32_t, uint32
   ctx.write32(kEditLineDigitsOnly, 0);
   ctx.write8(kEditLineBuffer, 0);
   ctx.write8(kEditLineSaved, 0);
-  append_guest_text(ctx, kChatInputLine, kChatCursorMark, kChatTextSize);
+  append_guest_text(ctx, kChatInputLine, kEditCursorMark, kChatTextSize);
   ctx.write32(kChatInputActive, 1);
   SetCursorVisible(ctx, 0);
   return 1;
@@ -174,7 +174,7 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
     guest_fill(ctx, msg, 0, kNetMessageSize);
     ctx.write16(msg + kNetKind, kNetKindChat);
     copy_guest_text(ctx, msg + kNetChatText, kChatInputLine, kChatTextSize);
-    copy_guest_text(ctx, msg + kNetChatMarks, kNetEmptyText, kNetChatMarksSize);
+    copy_guest_text(ctx, msg + kNetChatMarks, texts::kEmptyText, kNetChatMarksSize);
     ctx.write32(msg + kNetChatOut, ctx.read32(kLocalPlayerOut) != 0 ? 1 : 0);
     int32_t count = 1;
     for (int32_t s = 0; s < kChatSlots; ++s) count += ctx.read32(recipient_flag(s)) != 0 ? 1 : 0;
@@ -195,7 +195,7 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
     ShowNetworkMessage(ctx, kChatInputLine, static_cast<uint32_t>(local), ctx.read_i32(msg + kNetChatOut),
                        msg + kNetChatMarks);
   }
-  copy_guest_text(ctx, kChatInputLine, kNetEmptyText, kChatTextSize);
+  copy_guest_text(ctx, kChatInputLine, texts::kEmptyText, kChatTextSize);
   ctx.write32(kChatInputActive, 0);
   SetCursorVisible(ctx, 1);
   return 1;
@@ -279,13 +279,13 @@ GUEST_BODY(DrawPrepChatLinesUpper)(GuestContext& ctx) { DrawChatLines(ctx, 67, 3
 GUEST_BODY(DrawPrepChatLinesLower)(GuestContext& ctx) { DrawChatLines(ctx, 64, 430); }
 
 GUEST_BODY(FormatNetMessageA)(GuestContext& ctx, uint32_t buffer) {
-  format_bounded_text(ctx, buffer, kChatTextSize, kNoticeCopyFormat, {kNetNoticeText});
+  format_bounded_text(ctx, buffer, kChatTextSize, texts::kFormatOneText, {kNetNoticeText});
 }
 
 GUEST_BODY(FormatNetMessageB)(GuestContext& ctx, uint32_t text) {
   GuestFrame frame(ctx);
   const uint32_t copy = copy_field_text(ctx, frame, text, kChatTextSize - 1);
-  format_bounded_text(ctx, kNetNoticeText, kChatTextSize, kNoticeCopyFormat, {copy});
+  format_bounded_text(ctx, kNetNoticeText, kChatTextSize, texts::kFormatOneText, {copy});
 }
 
 }  // namespace game::exe

@@ -2,6 +2,7 @@
 // give-up key in the phase that shows the current player's turn, and on a
 // click or key the decision of what comes next.
 #include "exe/between_missions/password_prompt.h"
+#include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/mouse.h"
 #include "exe/display/presentation.h"
@@ -108,7 +109,7 @@ GUEST_BODY(TurnScreenMessage)(GuestContext& ctx, uint32_t message, uint32_t code
       ApplySystemCursor(ctx, 0);
       return 1;
     case kWmWindowPosChanged:
-      if (ctx.read32(kDisplayWord84) == 0) {
+      if (ctx.read32(kFullScreenFlag) == 0) {
         UpdateWindowOrigin(ctx);
         call_guest<Cdecl, int32_t()>(ctx, kTurnScreenDraw);
       }
