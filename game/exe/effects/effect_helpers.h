@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "exe/common/shared_texts.h"
 #include "exe/effects/effects.h"
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
@@ -99,17 +100,17 @@ inline Point object_position(GuestContext& ctx, uint32_t object) {
 // spawner's line.
 inline uint32_t find_cell(GuestContext& ctx, uint32_t x, uint32_t y, int32_t line) {
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) log_line(ctx, kNoCellText, line);
+  if (cell == 0) log_line(ctx, texts::kNoCellText, line);
   return cell;
 }
 inline uint32_t find_ground_object(GuestContext& ctx, uint32_t cell, int32_t line) {
   const uint32_t object = GetCellObject(ctx, ctx.read16(cell + kCellGroundObjectId));
-  if (object == 0) log_line(ctx, kNoGroundObjectText, line);
+  if (object == 0) log_line(ctx, texts::kNoGroundObjectText, line);
   return object;
 }
 inline uint32_t find_unit(GuestContext& ctx, uint32_t cell, int32_t line) {
   const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
-  if (unit == 0) log_line(ctx, kNoUnitText, line);
+  if (unit == 0) log_line(ctx, texts::kNoUnitText, line);
   return unit;
 }
 // A cell and its ground object; false after the log line of the one missing.

@@ -64,9 +64,6 @@ inline constexpr uint32_t kEffectKindCount = 78;
 
 // The effect source file's name and the log messages of a failed look-up.
 inline constexpr uint32_t kEffectSourceFile = 0x4c20a0u;
-inline constexpr uint32_t kNoCellText = 0x4c0430u;
-inline constexpr uint32_t kNoGroundObjectText = 0x4c0dd0u;
-inline constexpr uint32_t kNoUnitText = 0x4c0b74u;
 inline constexpr uint32_t kNoModelText = 0x4c03ecu;
 
 // ---- data: emitters ----

@@ -1,5 +1,6 @@
 // The frame: the view target, drawing a frame, the statistics and span-pool
 // accessors, the effect sprite, and the guarded call-through wrappers.
+#include "exe/common/shared_texts.h"
 #include "exe/display/display.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
@@ -13,7 +14,6 @@ namespace game::exe {
 namespace {
 
 // DrawEffects of the effect pool (no arguments, 1), called by its address.
-constexpr uint32_t kLogFormat = 0x4bfb5cu;
 constexpr uint32_t kBadSpanPoolIndexText = 0x4bfcb0u;
 constexpr uint32_t kSpanPoolFreeText = 0x4bfcc4u;
 constexpr int kGlideDisplayMode = 3;
@@ -57,11 +57,11 @@ GUEST_BODY(SetViewFactor)(GuestContext& ctx, uint32_t value) {
 GUEST_BODY(GetSpanPoolBlock)(GuestContext& ctx) {
   const auto index = static_cast<int32_t>(ctx.read32(kSpanPoolBlockIndex));
   if (index < 0 || index >= kMemoryBlockCount) {
-    debug_log(ctx, kLogFormat, kBadSpanPoolIndexText, 1108, kEngineSourceText);
+    debug_log(ctx, texts::kLogFormat, kBadSpanPoolIndexText, 1108, kEngineSourceText);
     return 0;
   }
   if (ctx.read32(memory_block_entry(index) + kBlockInUse) == 0) {
-    debug_log(ctx, kLogFormat, kSpanPoolFreeText, 1114, kEngineSourceText);
+    debug_log(ctx, texts::kLogFormat, kSpanPoolFreeText, 1114, kEngineSourceText);
     return 0;
   }
   return ctx.read32(memory_block_entry(index) + kBlockData);

@@ -90,7 +90,6 @@ inline constexpr uint32_t kMissionSourceText = 0x4c179cu;   // source-file name 
 inline constexpr uint32_t kDefaultObjectSetName = 0x4c197cu;
 inline constexpr uint32_t kDefaultEngineSetName = 0x4c1978u;
 inline constexpr uint32_t kMissionFileFormat = 0x4c1808u;
-inline constexpr uint32_t kScriptFileFormat = 0x4c18e0u;
 // Picture and palette file names of the four icon records.
 inline constexpr uint32_t kMapIconPictureNames[kMapIconRecordCount] = {0x4c17d4u, 0x4c1764u, 0x4c1754u, 0x4c1744u};
 inline constexpr uint32_t kMapIconPaletteNames[kMapIconRecordCount] = {0x4c1780u, 0x4c175cu, 0x4c174cu, 0x4c173cu};

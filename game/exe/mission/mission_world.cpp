@@ -25,6 +25,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/sound.h"
 #include "exe/units/units.h"
+#include "exe/objects/callbacks.h"
 
 namespace game::exe {
 
@@ -36,7 +37,7 @@ using WsprintfFn = uint32_t(uint32_t out, uint32_t format, uint32_t path);
 
 // The routine that answers 1 to anything; the start modes that check the
 // record hand it the record's last byte.
-constexpr uint32_t kReturnOne = 0x42c490u;
+constexpr uint32_t kReturnOne = ReturnOne.address;
 
 // wsprintfA writes at most 1024 characters and the terminator.
 constexpr uint32_t kFormatScratch = 1025;
@@ -225,7 +226,7 @@ GUEST_BODY(StartMission)(GuestContext& ctx, uint32_t handle, int32_t mode) {
   {
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kFormatScratch);
-    if (!format_name(ctx, name, kScriptFileFormat, BuildDataPath(ctx, 9, kMissionScriptName)) ||
+    if (!format_name(ctx, name, kMissionPathFormat, BuildDataPath(ctx, 9, kMissionScriptName)) ||
         LoadScriptFile(ctx, kMissionScriptBlock, name) == 0) {
       debug_log(ctx, kMissionSourceText, 2878);
       return 0;

@@ -31,7 +31,6 @@ inline constexpr uint32_t kResourceSetIterator = 0x5142b8u;  // ToolkitListItera
 // ---- the game's image ----
 
 inline constexpr uint32_t kDisplaySourceFile = 0x4cb690u;
-inline constexpr uint32_t kDisplayLogFormat = 0x4bfb5cu;
 inline constexpr uint32_t kDisplayRestartFailedText = 0x4cb4a0u;
 inline constexpr uint32_t kDisplayDepthFactor = 0x4b1570u;  // double
 inline constexpr uint32_t kDisplayTimeFactor = 0x4b157cu;   // float, milliseconds to scene time

@@ -1,6 +1,7 @@
 #include "exe/saves/saved_games.h"
 
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/mission/mission.h"
@@ -224,7 +225,7 @@ GUEST_BODY(LoadGameAndResume)(GuestContext& ctx, int32_t slot) {
   if (after == 3) code = before == 1 ? 12 : before == 3 ? 13 : before == 4 ? 21 : 0;
   else if (after == 2) code = before == 1 ? 14 : before == 3 ? 15 : before == 4 ? 20 : 0;
   if (code != 0) RequestScreen(ctx, code);
-  else debug_log(ctx, 0x4bfb5cu, after == 3 ? 1483 : after == 2 ? 1461 : 1453, kSaveSourceText);
+  else debug_log(ctx, texts::kLogFormat, after == 3 ? 1483 : after == 2 ? 1461 : 1453, kSaveSourceText);
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "cpu/routine.h"
 #include "exe/common/shared_texts.h"
 #include "exe/module.h"
+#include "exe/players/players.h"
 #include "exe/turns/turns.h"
 
 namespace game::exe {
@@ -103,7 +104,7 @@ inline constexpr uint32_t kPaletteFileName = 0x4c1a6cu;   // directory 0
 inline constexpr uint32_t kBackgroundBlockName = 0x4c1a20u;
 inline constexpr uint32_t kBackgroundFileName = 0x4c1a10u;  // directory 0
 inline constexpr uint32_t kStripBlockName = 0x4c19e0u;
-inline constexpr uint32_t kPasswordPlayerText = 0x4c208cu;
+inline constexpr uint32_t kPasswordPlayerText = kDefaultPlayerText2;
 inline constexpr uint32_t kButtonTable = 0x41bfecu;       // messages 0x201..0x206
 inline constexpr uint32_t kRequestTable = 0x41de04u;      // request codes 0..9
 inline constexpr uint32_t kEndTurnModeTable = 0x41de2cu;  // game modes 1..4

@@ -31,7 +31,7 @@ inline constexpr int32_t kStartNormal = 7;
 inline constexpr int32_t kStartFirstMission = 8;
 
 // The add-on flag the loader writes into the image before the game starts.
-inline constexpr uint32_t kAddOnFlag = 0x400ff0u;
+inline constexpr uint32_t kAddOnFlag = kAddOnOptionWord;
 
 // Texts of the game's file.
 inline constexpr uint32_t kLauncherProgram = 0x4c60ccu;     // started when the command line is empty

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/shell/memory_helpers.h"
@@ -34,8 +35,6 @@ constexpr int32_t kOwnCellScore = 10000;
 constexpr int32_t kHeightStep = 1600;
 constexpr uint8_t kTimedOwner = 252;
 constexpr uint8_t kTimedType = 31;
-constexpr uint32_t kNoCellText = 0x4c0430u;
-constexpr uint32_t kNoUnitText = 0x4c0b74u;
 
 uint8_t points(GuestContext& ctx, uint32_t unit) { return ctx.read8(unit + kUnitMovesLeft); }
 void set_points(GuestContext& ctx, uint32_t unit, uint8_t v) { ctx.write8(unit + kUnitMovesLeft, v); }
@@ -80,7 +79,7 @@ bool mark_reach(GuestContext& ctx, uint32_t unit, int32_t reach, uint8_t saved) 
 uint32_t goal_unit(GuestContext& ctx, uint32_t cell, int line, bool& failed) {
   const uint32_t other = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
   if (other == 0) {
-    debug_log(ctx, kNoUnitText, line, kComputerSourceFile);
+    debug_log(ctx, texts::kNoUnitText, line, kComputerSourceFile);
     failed = true;
   }
   return other;
@@ -244,7 +243,7 @@ GUEST_BODY(ChooseAttackAction)(GuestContext& ctx, uint32_t unit, int32_t kind, i
     } else if (kind == 9) {
       const uint32_t other = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
       if (other == 0) {
-        debug_log(ctx, kNoUnitText, 911, kComputerSourceFile);
+        debug_log(ctx, texts::kNoUnitText, 911, kComputerSourceFile);
         return 0;
       }
       candidate = ctx.read8(other + kUnitGroupTag) == static_cast<uint32_t>(group);
@@ -277,7 +276,7 @@ GUEST_BODY(ChooseSpecialAction)(GuestContext& ctx, uint32_t unit) {
     const int32_t nx = ctx.read_i32(n), ny = ctx.read_i32(n + 4);
     const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
     if (cell == 0) {
-      debug_log(ctx, kNoCellText, 1099, kComputerSourceFile);
+      debug_log(ctx, texts::kNoCellText, 1099, kComputerSourceFile);
       return 0;
     }
     if (ctx.read8(cell + kCellMarker) != kRemovableDecoration) continue;
@@ -349,7 +348,7 @@ GUEST_BODY(ComputerAttack)(GuestContext& ctx) {
 GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, uint32_t id) {
   const uint32_t unit = GetUnit(ctx, id);
   if (unit == 0) {
-    debug_log(ctx, kNoUnitText, 1182, kComputerSourceFile);
+    debug_log(ctx, texts::kNoUnitText, 1182, kComputerSourceFile);
     return 0;
   }
   const bool large = ctx.read8(type_of(ctx, unit) + kTypeMultiCell) == 1;

@@ -1,6 +1,7 @@
 // The computer side's turn: two passes of six phases, each phase sweeping the
 // unit table until no unit runs out of points in a sweep; each unit's
 // behaviour body makes its fixed sequence of action calls.
+#include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
 #include "exe/shell/random.h"
 #include "exe/rules/unit_rules.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int32_t kPhases = 6;
 constexpr int32_t kLastBehaviour = 10;
-constexpr uint32_t kNoCellText = 0x4c0430u;
 
 enum class Tail { kNone, kOrder, kHold };
 
@@ -73,7 +73,7 @@ struct Turn {
     if (phase > 3) return;
     const uint32_t cell = GetMapCell(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY));
     if (cell == 0) {
-      debug_log(ctx, kNoCellText, 296, kComputerSourceFile);
+      debug_log(ctx, texts::kNoCellText, 296, kComputerSourceFile);
       off_map = true;
       return;
     }

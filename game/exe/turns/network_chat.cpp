@@ -7,6 +7,7 @@
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
 #include "exe/display/mouse.h"
+#include "exe/players/players.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
@@ -178,8 +179,8 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
     ctx.write32(msg + kNetChatOut, ctx.read32(kLocalPlayerOut) != 0 ? 1 : 0);
     int32_t count = 1;
     for (int32_t s = 0; s < kChatSlots; ++s) count += ctx.read32(recipient_flag(s)) != 0 ? 1 : 0;
-    const int32_t players = GetSessionPlayerCount(ctx, ctx.read32(kSessionGuid), ctx.read32(kSessionGuid + 4),
-                                                   ctx.read32(kSessionGuid + 8), ctx.read32(kSessionGuid + 12));
+    const int32_t players = GetSessionPlayerCount(ctx, ctx.read32(kApplicationGuid), ctx.read32(kApplicationGuid + 4),
+                                                   ctx.read32(kApplicationGuid + 8), ctx.read32(kApplicationGuid + 12));
     if (count >= players) {
       SendNetMessage(ctx, kNetEveryone, msg, kNetMessageSize);
     } else {
@@ -221,7 +222,7 @@ GUEST_BODY(ShowNetworkMessage)(GuestContext& ctx, uint32_t text, uint32_t slot, 
   } else if (has_marks) {
     format_bounded_text(ctx, chat_line(0), kChatTextSize, kChatMarksFormat, {name, line_marks, line_text});
   } else {
-    format_bounded_text(ctx, chat_line(0), kChatTextSize, kChatFormat, {name, line_text});
+    format_bounded_text(ctx, chat_line(0), kChatTextSize, kPanelLineFormat, {name, line_text});
   }
   ctx.write32(chat_line(0) + kChatLineColour, static_cast<uint32_t>(sender_colour(ctx, slot)));
 }

@@ -16,6 +16,7 @@
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
+#include "exe/objects/callbacks.h"
 
 namespace game::exe {
 
@@ -28,7 +29,7 @@ constexpr uint32_t kWmKeyDown = 0x100;
 constexpr uint32_t kWmCharMessage = 0x102;
 constexpr uint32_t kWmMouseMove = 0x200;
 constexpr uint32_t kWmLButtonDown = 0x201;
-constexpr uint32_t kTurnScreenDraw = 0x42c490;  // ReturnOne
+constexpr uint32_t kTurnScreenDraw = ReturnOne.address;
 constexpr uint8_t kGiveUpCode = 5;
 constexpr uint16_t kGiveUpInRound = 29;
 constexpr uint16_t kGiveUpInDeployment = 32;
@@ -62,7 +63,7 @@ int32_t continue_decision(GuestContext& ctx, uint32_t code) {
   if (GetGameMode(ctx) == kNetworkMode && GetNetModuleWordA(ctx) != 0) return 1;
   if (GetGameMode(ctx) == kPasswordMode) {
     const std::string text = read_guest_bytes_until_nul(ctx, GetPlayerText2(ctx, GetCurrentPlayer(ctx)), kTextCompareLimit);
-    if (text != read_guest_bytes_until_nul(ctx, kPasswordFreeText, kTextCompareLimit)) {
+    if (text != read_guest_bytes_until_nul(ctx, kDefaultPlayerText2, kTextCompareLimit)) {
       SetPasswordScreenMode(ctx, 2);
       ctx.write32(code, 17);
       return 0;

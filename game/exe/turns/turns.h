@@ -59,7 +59,6 @@ inline constexpr uint32_t kNetOrderCodeTable = 0x47ea38u;  // codes 25..43
 inline constexpr uint32_t kShareScaleA = 0x4b1658u;        // double
 inline constexpr uint32_t kShareScaleB = 0x4b1660u;        // double
 inline constexpr uint32_t kPlayerColourTable = 0x47d080u;
-inline constexpr uint32_t kPasswordFreeText = 0x4c208cu;
 
 // Import slots.
 inline constexpr uint32_t kGetLocalTimeSlot = 0x525590u;

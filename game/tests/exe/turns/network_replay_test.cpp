@@ -272,7 +272,7 @@ TEST_F(NetworkReplayTest, SessionNoticesAreLoggedAsTheyAreAndBoundedToKnownSlots
 }
 
 TEST_F(NetworkReplayTest, ChatLinesAndStrangeKinds) {
-  plant_cstr(kChatFormat, "%s: %s");
+  plant_cstr(kPanelLineFormat, "%s: %s");
   plant_cstr(0x4cd2b0u, "kind %d at %d:%d");
   auto& m = order(0, {}, 4);
   m[0] = 2;

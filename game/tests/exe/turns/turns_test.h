@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exe/display/line_editor.h"
+#include "exe/players/players.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
@@ -49,7 +50,7 @@ class TurnsTest : public recomp::testkit::GuestTest {
     plant_cstr(kChatOutMarksFormat, "%s%s[%s]: %s");
     plant_cstr(kChatOutFormat, "%s%s: %s");
     plant_cstr(kChatMarksFormat, "%s[%s]: %s");
-    plant_cstr(kChatFormat, "%s: %s");
+    plant_cstr(kPanelLineFormat, "%s: %s");
     plant_cstr(kPlayerLeftFormat, "%s %s");
     plant_cstr(texts::kFormatOneText, "%s");
     plant_cstr(kEndNoticeFormat, "%s %s %d");
