@@ -3,6 +3,7 @@
 #include <string>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/common/jump_cases.h"
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
@@ -21,7 +22,6 @@ namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kWmKeyDown = 0x100;
 constexpr uint32_t kEditF5 = 19;  // F5..F7 toggle recipients 1..3
 constexpr uint32_t kEditF8 = 22;  // select every remote player
 constexpr uint32_t kEditF12 = 26;
@@ -119,7 +119,7 @@ GUEST_BODY(ResetChatInput)(GuestContext& ctx) {
 }
 
 GUEST_BODY(StartChatInput)(GuestContext& ctx, uint32_t message, uint32_t, uint32_t wparam, uint32_t lparam) {
-  if (ctx.read32(kChatInputActive) != 0 || message != kWmKeyDown) return 0;
+  if (ctx.read32(kChatInputActive) != 0 || message != wm::kWmKeyDown) return 0;
   GuestFrame frame(ctx);
   const uint32_t code = frame.alloc(4);
   ctx.write32(code, 0);
@@ -141,11 +141,11 @@ GUEST_BODY(StartChatInput)(GuestContext& ctx, uint32_t message, uint32_t, uint32
 
 GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_t wparam, uint32_t lparam) {
   if (ctx.read32(kChatInputActive) == 0) return 0;
-  if (message != kWmKeyDown && message != kWmChar) return 0;
+  if (message != wm::kWmKeyDown && message != wm::kWmChar) return 0;
   GuestFrame frame(ctx);
   const uint32_t code_byte = frame.alloc(4);
   ctx.write32(code_byte, 0);
-  if (message == kWmKeyDown) {
+  if (message == wm::kWmKeyDown) {
     MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code_byte);
   } else {
     MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code_byte);

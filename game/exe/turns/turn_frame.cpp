@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "exe/common/shared_texts.h"
+#include "exe/common/window_messages.h"
 #include "exe/common/jump_cases.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr uint32_t kTextBuffer = 512;
 constexpr int32_t kNetworkMode = 2;
-constexpr uint32_t kWmLButtonDown = 0x201;
 constexpr int32_t kGaugeSegments = 22;
 constexpr int32_t kGaugeTop = 21;  // the largest value the gauge shows
 constexpr int32_t kGaugeX = 59;
@@ -77,7 +77,7 @@ void draw_unless_empty(GuestContext& ctx, int32_t font, uint32_t text, int32_t x
 
 void click_on(GuestContext& ctx) {
   call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kSendMessageASlot),
-                                                                         ctx.read32(kMainWindow), kWmLButtonDown, 0, 0);
+                                                                         ctx.read32(kMainWindow), wm::kWmLButtonDown, 0, 0);
 }
 
 void draw_continue_hint(GuestContext& ctx) {
