@@ -1,5 +1,6 @@
 #include "exe/between_missions/result_screen.h"
 
+#include "exe/common/guest_format.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/file_helpers.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int32_t kNone = -1;
 constexpr int32_t kBank = 0;
-constexpr uint32_t kLineSize = 1024;  // wsprintfA writes at most this much
 
 int32_t word(GuestContext& ctx, uint32_t at) { return ctx.read_i32(at); }
 void set(GuestContext& ctx, uint32_t at, int32_t value) { ctx.write32(at, static_cast<uint32_t>(value)); }
@@ -130,8 +130,8 @@ GUEST_BODY(EnterResultScreen)(GuestContext& ctx) {
   SetUpTextWindows(ctx, BuildDataPath(ctx, 4, kPrepTextWindowFile));
 
   GuestFrame frame(ctx);
-  const uint32_t set_name = frame.alloc(kLineSize);
-  const uint32_t palette_name = frame.alloc(kLineSize);
+  const uint32_t set_name = frame.alloc(kFormatRoom);
+  const uint32_t palette_name = frame.alloc(kFormatRoom);
   const uint32_t palette = frame.alloc(kPaletteRecordSize);
   const uint32_t music = frame.alloc(8);
   format(ctx, set_name, kResultSetFormat, GetPathEntry(ctx, 4));
