@@ -25,17 +25,12 @@ struct BodyEntryLayout<Kovra> {
   static constexpr uint32_t kFlushPolygons = 0x16002364u, kFlushPolygonList = 0x16002370u, kIntSqrt64 = 0x1600237cu;
   static constexpr uint32_t kSetModelSphere = 0x16002398u, kPointVisible = 0x160023c0u;
   static constexpr uint32_t kDrawPolygonA = 0x16002480u, kDrawPolygonB = 0x16002490u, kDrawPolygonC = 0x160024a0u;
-  // ---- bodies ----
+  // ---- bodies (the model queries' and the vector length are the collision
+  // and geometry layouts') ----
   static constexpr uint32_t kRotateVectorCore = 0x1601123cu, kProjectPointCore = 0x160112a9u;
   static constexpr uint32_t kWalkModelCore = 0x16006370u;
-  static constexpr uint32_t kTestInstancesA = CollisionLayout<Kovra>::kTestModelInstancesACore;
-  static constexpr uint32_t kTestInstancesB = CollisionLayout<Kovra>::kTestModelInstancesBCore;
-  static constexpr uint32_t kTestInstance = CollisionLayout<Kovra>::kTestModelInstanceCore;
-  static constexpr uint32_t kGetContactPlanes = CollisionLayout<Kovra>::kGetContactPlanesCore;
-  static constexpr uint32_t kProjectOntoPlane = CollisionLayout<Kovra>::kProjectPointOntoPlaneCore;
   static constexpr uint32_t kBuildLookMatrixCore = 0x16012124u, kBuildMatrixFromVectorsCore = 0x16012292u;
   static constexpr uint32_t kSinScaledCore = 0x160124a8u, kCosScaledCore = 0x160124f3u, kIntSqrtCore = 0x1601221cu;
-  static constexpr uint32_t kVectorLength = GeometryLayout<Kovra>::kVectorLengthCore;
   static constexpr uint32_t kSetModelSphereCore = 0x16006438u;
   static constexpr uint32_t kFlushPolygonsCore = 0x16010bacu, kFlushPolygonListCore = 0x16010bb9u;
   static constexpr uint32_t kPointVisibleCore = 0x1600edc7u;  // over the span lists
@@ -57,14 +52,8 @@ struct BodyEntryLayout<Kosvelt> {
   static constexpr uint32_t kDrawPolygonA = 0x15002ec0u, kDrawPolygonB = 0x15002ed0u, kDrawPolygonC = 0x15002ee0u;
   static constexpr uint32_t kRotateVectorCore = 0x1500d09cu, kProjectPointCore = 0x1500d109u;
   static constexpr uint32_t kWalkModelCore = 0x15009000u;
-  static constexpr uint32_t kTestInstancesA = CollisionLayout<Kosvelt>::kTestModelInstancesACore;
-  static constexpr uint32_t kTestInstancesB = CollisionLayout<Kosvelt>::kTestModelInstancesBCore;
-  static constexpr uint32_t kTestInstance = CollisionLayout<Kosvelt>::kTestModelInstanceCore;
-  static constexpr uint32_t kGetContactPlanes = CollisionLayout<Kosvelt>::kGetContactPlanesCore;
-  static constexpr uint32_t kProjectOntoPlane = CollisionLayout<Kosvelt>::kProjectPointOntoPlaneCore;
   static constexpr uint32_t kBuildLookMatrixCore = 0x1500df84u, kBuildMatrixFromVectorsCore = 0x1500e0f2u;
   static constexpr uint32_t kSinScaledCore = 0x1500e308u, kCosScaledCore = 0x1500e353u, kIntSqrtCore = 0x1500e07cu;
-  static constexpr uint32_t kVectorLength = GeometryLayout<Kosvelt>::kVectorLengthCore;
   static constexpr uint32_t kSetModelSphereCore = 0x150090c8u;
   static constexpr uint32_t kFlushPolygonsCore = 0x1500c648u, kFlushPolygonListCore = 0x1500c746u;
   static constexpr uint32_t kPointVisibleCore = 0x1500cc79u;  // the Glide back end's, over the depth buffer
