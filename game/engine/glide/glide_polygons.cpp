@@ -338,7 +338,7 @@ ENGINE_BODY(GlideFlushPolygons)(GuestContext& ctx) {
 }
 
 ENGINE_BODY(GlideDrawQueueMode)(GuestContext& ctx) {
-  constexpr uint32_t kQueueEnd = 0x15080d9cu - 0x15042218u;  // the area and its margin
+  constexpr uint32_t kQueueEnd = 0x3eb84u;  // the area and its margin: up to the current-texture word
   uint32_t p = ctx.read32(Glide::kQueueWritePos);
   if (p - Glide::kPolygonQueue > kQueueEnd) return;  // no queue there to draw
   const uint32_t mode = ctx.read32(Glide::kFlushMode);

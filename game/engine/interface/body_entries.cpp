@@ -31,27 +31,27 @@ ENGINE_BODY(SetModelParams)(GuestContext& ctx, int32_t x, int32_t y, int32_t z, 
 
 ENGINE_BODY(DrawModelA)(GuestContext& ctx, uint32_t first, int32_t count, int32_t stride, int32_t mode,
                         int32_t y_range, uint32_t index) {
-  return call_body(ctx, BodyEntries::kTestInstancesA,
+  return call_body(ctx, Collision::kTestModelInstancesACore,
                    {.eax = u(count), .ebx = u(mode), .ecx = u(y_range), .edx = u(stride), .esi = first, .edi = index});
 }
 
 ENGINE_BODY(DrawModelB)(GuestContext& ctx, uint32_t first, int32_t count, int32_t stride, int32_t mode, uint32_t index) {
-  return call_body(ctx, BodyEntries::kTestInstancesB,
+  return call_body(ctx, Collision::kTestModelInstancesBCore,
                    {.eax = u(count), .ebx = u(mode), .edx = u(stride), .esi = first, .edi = index});
 }
 
 ENGINE_BODY(DrawModel)(GuestContext& ctx, uint32_t instance, int32_t mode) {
   ctx.write32(BodyEntries::kModelHit, 0);
-  call_body(ctx, BodyEntries::kTestInstance, {.ebx = u(mode), .esi = instance});
+  call_body(ctx, Collision::kTestModelInstanceCore, {.ebx = u(mode), .esi = instance});
   return ctx.read32(BodyEntries::kModelHit);
 }
 
 ENGINE_BODY(ScaleModelList)(GuestContext& ctx, uint32_t result) {
-  return call_body(ctx, BodyEntries::kGetContactPlanes, {.edi = result});
+  return call_body(ctx, Collision::kGetContactPlanesCore, {.edi = result});
 }
 
 ENGINE_BODY(DotProduct64)(GuestContext& ctx, uint32_t point, uint32_t plane, uint32_t result) {
-  call_body(ctx, BodyEntries::kProjectOntoPlane, {.ebx = plane, .esi = point, .edi = result});
+  call_body(ctx, Collision::kProjectPointOntoPlaneCore, {.ebx = plane, .esi = point, .edi = result});
 }
 
 ENGINE_BODY(BuildLookMatrix)(GuestContext& ctx, int32_t dx, int32_t dy, int32_t dz, uint32_t matrix) {
@@ -72,7 +72,7 @@ ENGINE_BODY(IntSqrt)(GuestContext& ctx, int32_t value) {
   return static_cast<int32_t>(call_body(ctx, BodyEntries::kIntSqrtCore, {.eax = u(value)}));
 }
 ENGINE_BODY(IntSqrt64)(GuestContext& ctx, int32_t x, int32_t y, int32_t z) {
-  return static_cast<int32_t>(call_body(ctx, BodyEntries::kVectorLength, {.eax = u(x), .ebx = u(y), .ecx = u(z)}));
+  return static_cast<int32_t>(call_body(ctx, Geometry::kVectorLengthCore, {.eax = u(x), .ebx = u(y), .ecx = u(z)}));
 }
 
 ENGINE_BODY(FlushPolygons)(GuestContext& ctx) { call_body(ctx, BodyEntries::kFlushPolygonsCore); }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/geometry/collision.h"
+#include "engine/geometry/geometry.h"
 #include "engine/module.h"
 
 namespace game::engine {
@@ -23,13 +25,13 @@ struct BodyEntryLayout<Kovra> {
   static constexpr uint32_t kFlushPolygons = 0x16002364u, kFlushPolygonList = 0x16002370u, kIntSqrt64 = 0x1600237cu;
   static constexpr uint32_t kSetModelSphere = 0x16002398u, kPointVisible = 0x160023c0u;
   static constexpr uint32_t kDrawPolygonA = 0x16002480u, kDrawPolygonB = 0x16002490u, kDrawPolygonC = 0x160024a0u;
-  // ---- bodies ----
+  // ---- bodies (the model queries' and the vector length are the collision
+  // and geometry layouts') ----
   static constexpr uint32_t kRotateVectorCore = 0x1601123cu, kProjectPointCore = 0x160112a9u;
-  static constexpr uint32_t kWalkModelCore = 0x16006370u, kTestInstancesA = 0x160064aau, kTestInstancesB = 0x160065beu;
-  static constexpr uint32_t kTestInstance = 0x1600664cu, kGetContactPlanes = 0x16006d68u, kProjectOntoPlane = 0x16006db9u;
+  static constexpr uint32_t kWalkModelCore = 0x16006370u;
   static constexpr uint32_t kBuildLookMatrixCore = 0x16012124u, kBuildMatrixFromVectorsCore = 0x16012292u;
   static constexpr uint32_t kSinScaledCore = 0x160124a8u, kCosScaledCore = 0x160124f3u, kIntSqrtCore = 0x1601221cu;
-  static constexpr uint32_t kVectorLength = 0x160121e5u, kSetModelSphereCore = 0x16006438u;
+  static constexpr uint32_t kSetModelSphereCore = 0x16006438u;
   static constexpr uint32_t kFlushPolygonsCore = 0x16010bacu, kFlushPolygonListCore = 0x16010bb9u;
   static constexpr uint32_t kPointVisibleCore = 0x1600edc7u;  // over the span lists
   static constexpr uint32_t kDrawPolygonACore = 0x16010c38u, kDrawPolygonBCore = 0x16010cf6u, kDrawPolygonCCore = 0x16010db4u;
@@ -49,11 +51,10 @@ struct BodyEntryLayout<Kosvelt> {
   static constexpr uint32_t kSetModelSphere = 0x15002dd8u, kPointVisible = 0x15002e00u;
   static constexpr uint32_t kDrawPolygonA = 0x15002ec0u, kDrawPolygonB = 0x15002ed0u, kDrawPolygonC = 0x15002ee0u;
   static constexpr uint32_t kRotateVectorCore = 0x1500d09cu, kProjectPointCore = 0x1500d109u;
-  static constexpr uint32_t kWalkModelCore = 0x15009000u, kTestInstancesA = 0x1500913au, kTestInstancesB = 0x1500924eu;
-  static constexpr uint32_t kTestInstance = 0x150092dcu, kGetContactPlanes = 0x150099f8u, kProjectOntoPlane = 0x15009a49u;
+  static constexpr uint32_t kWalkModelCore = 0x15009000u;
   static constexpr uint32_t kBuildLookMatrixCore = 0x1500df84u, kBuildMatrixFromVectorsCore = 0x1500e0f2u;
   static constexpr uint32_t kSinScaledCore = 0x1500e308u, kCosScaledCore = 0x1500e353u, kIntSqrtCore = 0x1500e07cu;
-  static constexpr uint32_t kVectorLength = 0x1500e045u, kSetModelSphereCore = 0x150090c8u;
+  static constexpr uint32_t kSetModelSphereCore = 0x150090c8u;
   static constexpr uint32_t kFlushPolygonsCore = 0x1500c648u, kFlushPolygonListCore = 0x1500c746u;
   static constexpr uint32_t kPointVisibleCore = 0x1500cc79u;  // the Glide back end's, over the depth buffer
   // The Glide bodies that queue one polygon.

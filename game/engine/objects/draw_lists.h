@@ -63,7 +63,7 @@ struct ObjectLayout<Kosvelt> {
   static constexpr uint32_t kCurrentDepthTable = 0x15041c64u;  // a dummy word
   static constexpr uint32_t kTreeRangeStride = 0x15017d44u;
   static constexpr uint32_t kTreeRangeEnd = 0x15017d48u;
-  static constexpr uint32_t kSpanGroupNumber = 0x15041c64u;  // the same dummy word
+  static constexpr uint32_t kSpanGroupNumber = kCurrentDepthTable;  // the same dummy word
   static constexpr uint32_t kPlaneValueTable = 0x15087f8cu;
   static constexpr uint32_t kCameraPosition = 0x1501661cu;
   static constexpr uint32_t kRotateVectorToRegisters = 0x1500cfcau;

@@ -98,7 +98,7 @@ ENGINE_BODY(LoadAngleTables)(GuestContext& ctx, uint32_t params) {
   const struct {
     uint32_t name, table, bytes, message;
   } tables[] = {{Startup::kSineFileName, Startup::kSineTable, kSineTableBytes, Startup::kSineFailedText},
-                {Startup::kArctangentFileName, Startup::kArctangentTable, kArctangentTableBytes,
+                {Startup::kArctangentFileName, Startup::kArcTanTable, kArctangentTableBytes,
                  Startup::kArctangentFailedText}};
   for (const auto& t : tables) {
     make_path(ctx, path, params + kParamsAngleTableDirectory, t.name);

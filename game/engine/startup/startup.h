@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/geometry/geometry.h"
 #include "engine/module.h"
 
 namespace game::engine {
@@ -27,9 +28,10 @@ struct StartupLayout<Kovra> {
   static constexpr uint32_t kObjectHandleTable = 0x160180ccu;
   static constexpr uint32_t kEngineErrorText = 0x1601b7b0u;
   static constexpr uint32_t kTextureMemoryBase = 0x16084a64u;
-  static constexpr uint32_t kSineTable = 0x1608e6c0u;
-  static constexpr uint32_t kCosineTable = 0x1608eec0u;
-  static constexpr uint32_t kArctangentTable = 0x16090ec0u;
+  // The angle tables that start-up loads (the geometry's).
+  static constexpr uint32_t kSineTable = GeometryLayout<Kovra>::kSineTable;
+  static constexpr uint32_t kCosineTable = GeometryLayout<Kovra>::kCosineTable;
+  static constexpr uint32_t kArcTanTable = GeometryLayout<Kovra>::kArcTanTable;
   // ---- texts of the image ----
   static constexpr uint32_t kPathAffix = 0x1601af8cu;  // drive and extension of every path
   static constexpr uint32_t kObjectDataFileName = 0x1601af90u;
@@ -90,9 +92,9 @@ struct StartupLayout<Kosvelt> {
   static constexpr uint32_t kObjectHandleTable = 0x15013f08u;
   static constexpr uint32_t kEngineErrorText = 0x15017c20u;
   static constexpr uint32_t kTextureMemoryBase = 0x150821c4u;
-  static constexpr uint32_t kSineTable = 0x1508be20u;
-  static constexpr uint32_t kCosineTable = 0x1508c620u;
-  static constexpr uint32_t kArctangentTable = 0x1508e620u;
+  static constexpr uint32_t kSineTable = GeometryLayout<Kosvelt>::kSineTable;
+  static constexpr uint32_t kCosineTable = GeometryLayout<Kosvelt>::kCosineTable;
+  static constexpr uint32_t kArcTanTable = GeometryLayout<Kosvelt>::kArcTanTable;
   static constexpr uint32_t kPathAffix = 0x150170a4u;
   static constexpr uint32_t kObjectDataFileName = 0x150170a8u;
   static constexpr uint32_t kResourceListFileName = 0x150170e4u;

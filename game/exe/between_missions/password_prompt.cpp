@@ -16,6 +16,7 @@
 #include "exe/display/palette.h"
 #include "exe/display/presentation.h"
 #include "exe/players/players.h"
+#include "exe/saves/save_menu.h"
 #include "exe/saves/saved_games.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/memory_blocks.h"
@@ -108,21 +109,21 @@ GUEST_BODY(SetPasswordScreenMode)(GuestContext& ctx, int32_t mode) {
 GUEST_BODY(EnterPasswordScreen)(GuestContext& ctx) {
   for (uint32_t at : {kPasswordPicture, kPasswordColourTable, kPasswordBackdrop}) set(ctx, at, kNone);
   SetCursorKind(ctx, 255);
-  if (LoadTextBank(ctx, kBank, kPasswordBankName) == 0) {
+  if (LoadTextBank(ctx, kBank, kSaveMenuBankName) == 0) {
     debug_log(ctx, "EnterPasswordScreen: text bank");
     return 0;
   }
-  if (ReadFileToBlock(ctx, BuildDataPath(ctx, 4, kPasswordPictureName), kPasswordPicture) == 0) {
+  if (ReadFileToBlock(ctx, BuildDataPath(ctx, 4, kSaveMenuPictureName), kPasswordPicture) == 0) {
     debug_log(ctx, "EnterPasswordScreen: picture");
     return 0;
   }
-  if (LoadBitmapPalette(ctx, BuildDataPath(ctx, 0, kPasswordPaletteName), kPasswordPalette, 0, 255) == 0) {
+  if (LoadBitmapPalette(ctx, BuildDataPath(ctx, 0, kSaveMenuPaletteName), kPasswordPalette, 0, 255) == 0) {
     debug_log(ctx, "EnterPasswordScreen: palette");
     return 0;
   }
   SetScreenPalette(ctx, kPasswordPalette);
   BuildPalette16(ctx, kPasswordPalette, kPasswordColourTable, IsRgb565(ctx));
-  if (!take_screen_copy(ctx, kPasswordBackdrop, kPasswordBackdropName)) {
+  if (!take_screen_copy(ctx, kPasswordBackdrop, kSaveMenuBackdropName)) {
     debug_log(ctx, "EnterPasswordScreen: snapshot");
     return 0;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -24,11 +25,7 @@ inline constexpr uint32_t kPasswordPalette = 0x512bd8u;
 inline constexpr uint32_t kPasswordBackdrop = 0x512fdcu;
 inline constexpr uint32_t kPasswordBoxX = 0x4cb1ecu;  // the prompt's origin (game data)
 inline constexpr uint32_t kPasswordBoxY = 0x4cb1f0u;
-inline constexpr uint32_t kPasswordBankName = 0x4c5c78u;     // text bank 2
-inline constexpr uint32_t kPasswordPictureName = 0x4c5c14u;  // directory 4
-inline constexpr uint32_t kPasswordPaletteName = 0x4c5c04u;  // directory 0
-inline constexpr uint32_t kPasswordBackdropName = 0x4c5be8u;
-inline constexpr uint32_t kPasswordStartText = 0x4fa524u;    // the editor's empty entry
+inline constexpr uint32_t kPasswordStartText = texts::kEmptyText;    // the editor's empty entry
 inline constexpr int32_t kPasswordLongest = 25;              // the player text holds 25 bytes
 // The character every typed character of the line is shown as.
 inline constexpr uint8_t kPasswordMaskGlyph = '*';

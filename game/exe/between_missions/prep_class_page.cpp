@@ -31,8 +31,6 @@ constexpr int32_t kOrderItems[] = {8, 9, 15};
 constexpr uint32_t kTrainingLimit = 120;
 
 // Class bytes shown as texts.
-constexpr uint32_t kClassValueA = 46, kClassValueB = 47, kClassValueC = 48, kClassValueD = 49;
-constexpr uint32_t kClassValueE = 60;
 constexpr uint8_t kNoValue = 255;
 
 void set_text(GuestContext& ctx, int32_t n, uint32_t text, const char* what) {
@@ -114,14 +112,14 @@ GUEST_BODY(RefreshUnitClassChoice)(GuestContext& ctx) {
   const uint32_t buffer = frame.alloc(kFormatLimit);
   set_text(ctx, 120, cls + kClassName, "RefreshUnitClassChoice: text 120");
   set_number_text(ctx, 122, buffer, ctx.read8(cls + kClassPrice), false, "RefreshUnitClassChoice: text 122");
-  wsprintf(ctx, buffer, kUnitPageTwoNumbers, uint32_t{ctx.read8(cls + kClassValueA)},
-           uint32_t{ctx.read8(cls + kClassValueB)});
+  wsprintf(ctx, buffer, kUnitPageTwoNumbers, uint32_t{ctx.read8(cls + kClassLeastDistance)},
+           uint32_t{ctx.read8(cls + kClassGreatestDistance)});
   set_text(ctx, 124, buffer, "RefreshUnitClassChoice: text 124");
-  wsprintf(ctx, buffer, kUnitPageNumberFormat, uint32_t{ctx.read8(cls + kClassValueC)});
+  wsprintf(ctx, buffer, kUnitPageNumberFormat, uint32_t{ctx.read8(cls + kClassBaseHitValue)});
   set_text(ctx, 126, buffer, "RefreshUnitClassChoice: text 126");
-  if (ctx.read8(cls + kClassValueD) == kNoValue) set_text(ctx, 128, kUnitPageNoValue, "RefreshUnitClassChoice: text 128");
-  else set_number_text(ctx, 128, buffer, ctx.read8(cls + kClassValueD), false, "RefreshUnitClassChoice: text 128");
-  set_number_text(ctx, 130, buffer, ctx.read8(cls + kClassValueE), false, "RefreshUnitClassChoice: text 130");
+  if (ctx.read8(cls + kClassDamage) == kNoValue) set_text(ctx, 128, kUnitPageNoValue, "RefreshUnitClassChoice: text 128");
+  else set_number_text(ctx, 128, buffer, ctx.read8(cls + kClassDamage), false, "RefreshUnitClassChoice: text 128");
+  set_number_text(ctx, 130, buffer, ctx.read8(cls + kClassMoveCost), false, "RefreshUnitClassChoice: text 130");
   for (int32_t item : kChoiceItems) SetMenuItemFlag(ctx, item);
   return finish_refresh(ctx, true, buffer, "RefreshUnitClassChoice: text 107");
 }
@@ -173,7 +171,7 @@ GUEST_BODY(CreateUnitPreviewModel)(GuestContext& ctx, uint32_t unit) {
   set(ctx, kPrepModelShown, 1);
   const int32_t instance = CreateInstance(ctx, kPrepModelUnit, 0, 0, 0, 0, 0, 0, 1);
   set(ctx, kPrepModelInstance, instance);
-  ctx.write8(kPrepModelUnit + kUnitModelInstance, static_cast<uint8_t>(instance));
+  ctx.write8(kPrepModelUnit + kUnitInstance, static_cast<uint8_t>(instance));
   return 1;
 }
 

@@ -41,7 +41,6 @@ constexpr Row kRows[] = {
 };
 
 // Class record bytes handed to the panels.
-constexpr uint32_t kClassEmblem = 55, kClassBadge = 59, kClassValue60 = 60, kClassValue49 = 49, kClassExtra = 65;
 
 // The palette file of a class picture: four pictures have palettes of their own.
 uint32_t class_palette_format(GuestContext& ctx, uint32_t picture) {
@@ -132,11 +131,11 @@ GUEST_BODY(DrawUnitClassPanel)(GuestContext& ctx) {
   DrawUnitStateTexts(ctx, font, 70, 118, 0, u(kUnitInUse), GetTypeValuePlusStrength(ctx, unit),
                      GetUnitStateCode(ctx, unit), GetUnitStateCode2(ctx, unit), GetUnitStrengthLevel(ctx, unit),
                      GetUnitStrengthLevel(ctx, unit), GetUnitCounterFlag(ctx, unit));
-  DrawUnitStatsBlock(ctx, font, 89, 290, u(kUnitClassIndex), static_cast<int32_t>(k(kClassEmblem)), cls + kClassName,
+  DrawUnitStatsBlock(ctx, font, 89, 290, u(kUnitClassIndex), static_cast<int32_t>(k(kClassWeaponKind)), cls + kClassName,
                      static_cast<int32_t>(GetUnitClassValue(ctx, unit)),
                      static_cast<int32_t>(GetUnitClassValue(ctx, unit)), u(kUnitRecoveryCounter),
-                     GetUnitClassValue2(ctx, unit), u(kUnitStatusCountdown), static_cast<int32_t>(k(kClassValue60)),
-                     static_cast<int32_t>(k(kClassValue49)), k(kClassBadge), k(kClassExtra));
+                     GetUnitClassValue2(ctx, unit), u(kUnitStatusCountdown), static_cast<int32_t>(k(kClassMoveCost)),
+                     static_cast<int32_t>(k(kClassDamage)), k(kClassTransitionRule), k(kClassAttackCost));
   DrawUnitBarsBlock(ctx, 275, 278, u(kUnitStrength), u(kUnitTraining), u(kUnitAdvanceCount),
                     GetUnitHealthClass(ctx, unit));
   DrawUnitValueText(ctx, font, 240, 290, GetUnitMoveRange(ctx, unit));

@@ -5,6 +5,7 @@
 
 #include "cpu/guest_context.h"
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/mouse.h"
 #include "exe/between_missions/prep_pages.h"
@@ -17,9 +18,9 @@ namespace game::exe::prep {
 
 // wsprintfA never writes more than this.
 inline constexpr uint32_t kFormatLimit = 1024;
-inline constexpr uint32_t kFormatOneNumber = 0x4c11ccu;
-inline constexpr uint32_t kFormatOneText = 0x4c12b4u;
-inline constexpr uint32_t kFormatTextAndNumber = 0x4c12f4u;
+using texts::kFormatOneNumber;
+using texts::kFormatOneText;
+using texts::kFormatTextAndNumber;
 
 inline int32_t word(GuestContext& ctx, uint32_t at) { return ctx.read_i32(at); }
 inline void set(GuestContext& ctx, uint32_t at, int32_t value) { ctx.write32(at, static_cast<uint32_t>(value)); }

@@ -30,7 +30,6 @@ constexpr int32_t kRosterList = 1;
 constexpr int32_t kRecruitWindow = 27;
 constexpr int32_t kUndoWindow = 28;
 constexpr uint32_t kListTextSize = 400;  // the list box text with its suffix
-constexpr uint32_t kClassIconFrame = 66;
 constexpr uint32_t kValueColour = 0xb552, kValueShade = 0x4228;
 constexpr uint32_t kWorthColour = 0xce59, kWorthShade = 0x528a;
 
@@ -153,7 +152,7 @@ GUEST_BODY(DrawRosterPage)(GuestContext& ctx) {
     SetInfoPanelTarget(ctx, pixels, pitch);
     const uint32_t cls = ctx.read8(unit + kUnitClassIndex);
     if (cls < static_cast<uint32_t>(kUnitClassCount))
-      DrawPanelIconB(ctx, 123, y - 16, ctx.read8(unit_class_record(cls) + kClassIconFrame));
+      DrawPanelIconB(ctx, 123, y - 16, ctx.read8(unit_class_record(cls) + kClassPicture));
     DrawUnitDetailPanel(ctx, unit, pixels, pitch, 300, y - 18, 1);
     draw_value(ctx, pixels, pitch, buffer, 91, ctx.read8(unit + kUnitSecondStrength) / 12, 130, y, kValueColour,
                kValueShade);

@@ -8,6 +8,7 @@
 #include "cpu/routine.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/module.h"
+#include "exe/scripts/mission_scripts.h"
 
 namespace game::exe {
 
@@ -38,7 +39,7 @@ inline constexpr uint32_t kTrainingOwnedFormat = 0x4caad0u;    // the entry the 
 inline constexpr uint32_t kDisplayPageBackground = 0x4c16ecu;
 inline constexpr uint32_t kEndingBackground = 0x4ca928u;
 inline constexpr uint32_t kEndingSoundFormat = 0x4ca91cu;      // directory 14
-inline constexpr uint32_t kEndingEndMarker = 0x4c4868u;
+inline constexpr uint32_t kEndingEndMarker = kScriptEndWord;
 inline constexpr uint32_t kEndingStyleTable = 0x457410u;       // 5 case addresses, styles '0'..'4'
 
 // ---- unit page (page 2) ----

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "exe/common/window_messages.h"
 #include "exe/between_missions/prep_pages.h"
 #include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen_internal.h"
@@ -70,7 +71,6 @@ using prep::set;
 using prep::word;
 
 constexpr uint32_t kMusicTextSize = 8;
-constexpr uint32_t kWmLButtonDown = 0x201;
 
 // Edit-code range the key table covers.
 constexpr int32_t kLastEditCode = 120;
@@ -202,7 +202,7 @@ bool inside_map_view(int32_t x, int32_t y) {
 
 int32_t left_press(GuestContext& ctx, uint32_t message, uint32_t code) {
   if (ctx.read32(kEditLineActive) != 0) return 1;
-  if ((message & 0xFFFF) == kWmLButtonDown && word(ctx, kPrepPage) == kPrepDisplayPage)
+  if ((message & 0xFFFF) == wm::kWmLButtonDown && word(ctx, kPrepPage) == kPrepDisplayPage)
     return display_page_path(ctx, code);
   SetCursorKind(ctx, 1);
   SetLeftButton(ctx, 1);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -100,8 +101,8 @@ inline constexpr uint32_t kPrepMusicText = 0x4ca7b0u;        // eight bytes
 inline constexpr uint32_t kPrepDataFileName = 0x4ca794u;     // directory 4
 inline constexpr uint32_t kPrepBackgroundName = 0x4ca784u;
 inline constexpr uint32_t kPrepTextWindowFile = 0x4ca1ecu;   // directory 4
-inline constexpr uint32_t kPrepEmptyText = 0x4fa524u;
-inline constexpr uint32_t kPrepTipFormat = 0x4c12b4u;
+inline constexpr uint32_t kPrepEmptyText = texts::kEmptyText;
+inline constexpr uint32_t kPrepTipFormat = texts::kFormatOneText;
 inline constexpr uint32_t kPrepStatisticsFormat = 0x4ca814u;
 inline constexpr uint32_t kPrepRateScale = 0x4b14c0u;        // double: ticks to the measured unit
 inline constexpr uint32_t kPrepRateZero = 0x4b14c8u;         // double: an interval that gives 666

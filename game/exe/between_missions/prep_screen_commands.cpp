@@ -26,12 +26,8 @@ constexpr int32_t kHandOn = -1;  // the handler hands its screen-code word on
 // Page handlers of the page table, each with its window test.
 constexpr uint32_t kMainPageHandler = 0x45a78e;
 constexpr uint32_t kBriefingHandler = 0x45a84f;
-constexpr uint32_t kUnitPageHandler = 0x45a951;
-constexpr uint32_t kRosterHandler = 0x45b663;
-constexpr uint32_t kTrainingHandler = 0x45b938;
 constexpr uint32_t kMapPageHandler = 0x45bc9b;
 constexpr uint32_t kDisplayHandler = 0x45ba6f;
-constexpr uint32_t kPurchaseHandler = 0x45bb20;
 constexpr uint32_t kOverviewHandler = 0x45bd23;
 constexpr uint32_t kEndingHandler = 0x45bd3f;
 
@@ -169,10 +165,10 @@ GUEST_BODY(RunPrepScreenPage)(GuestContext& ctx, int32_t window, uint32_t code) 
   switch (jump_table_target(ctx, kPrepPageTable, page)) {
     case kMainPageHandler: return below(window, 6) ? from_table(ctx, kPrepMainWindowTable, window, code) : 0;
     case kBriefingHandler: return below(window, 4) ? from_table(ctx, kPrepBriefingTable, window, code) : 0;
-    case kUnitPageHandler: return below(window, 22) ? RunUnitPageCommand(ctx, window, code) : 0;
-    case kRosterHandler: return below(window, 30) ? RunRosterPageCommand(ctx, window, code) : 0;
-    case kTrainingHandler: return below(window, 28) ? RunTrainingListCommand(ctx, window, code) : 0;
-    case kPurchaseHandler: return below(window, 30) ? RunPurchaseWindowCommand(ctx, window, code) : 0;
+    case RunUnitPageCommand.address: return below(window, 22) ? RunUnitPageCommand(ctx, window, code) : 0;
+    case RunRosterPageCommand.address: return below(window, 30) ? RunRosterPageCommand(ctx, window, code) : 0;
+    case RunTrainingListCommand.address: return below(window, 28) ? RunTrainingListCommand(ctx, window, code) : 0;
+    case RunPurchaseWindowCommand.address: return below(window, 30) ? RunPurchaseWindowCommand(ctx, window, code) : 0;
     case kMapPageHandler: {
       static constexpr uint32_t kBodies[] = {kLeave, kStartChosen, kSaveAndLoad};
       return below(window, 3) ? run_body(ctx, kBodies[window], code) : 0;

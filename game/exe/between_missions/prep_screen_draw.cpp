@@ -2,6 +2,7 @@
 #include <string>
 
 #include "exe/between_missions/prep_pages.h"
+#include "exe/common/guest_format.h"
 #include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/prep_screen_internal.h"
@@ -44,7 +45,6 @@ namespace {
 using prep::set;
 using prep::word;
 
-constexpr uint32_t kLineSize = 1024;  // wsprintfA writes at most this much
 constexpr uint32_t kTipLongest = 199;
 constexpr uint32_t kStatisticsSize = 512;
 constexpr int32_t kScreenWidth = 640;
@@ -154,7 +154,7 @@ void tool_tip(GuestContext& ctx, const Frame& f) {
   SetFontTarget(ctx, font, f.pixels, f.pitch);
   SetClipRect(ctx, 0, 0, kScreenWidth, kScreenHeight);
   GuestFrame frame(ctx);
-  const uint32_t line = frame.alloc(kLineSize);
+  const uint32_t line = frame.alloc(kFormatRoom);
   const uint32_t width_word = frame.alloc(4);
   call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kWsprintfASlot), line, kPrepTipFormat,
                                                              text);

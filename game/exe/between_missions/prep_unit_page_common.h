@@ -16,13 +16,12 @@ namespace game::exe::prep {
 inline constexpr int32_t kModeClasses = 1;
 inline constexpr int32_t kModeOrders = 2;
 
-// Unit bytes the pages read.
-inline constexpr uint32_t kUnitTraining = 24;      // 12 training points buy one attribute point
-inline constexpr uint32_t kUnitAdvanceCount = 56;
-inline constexpr uint32_t kUnitModelInstance = 75;
+// The pages' name for the unit's rank points (12 buy one attribute point).
+inline constexpr uint32_t kUnitTraining = kUnitSecondStrength;
+using exe::kUnitAdvanceCount;
 
 // Class and order-record bytes (the prices and the order flags: info_panels.h).
-inline constexpr uint32_t kClassPicture = 66;
+using exe::kClassPicture;
 inline constexpr uint32_t kOrderPicture = 34;
 
 // The shown unit: entry PrepRosterIndex of the current player's roster,

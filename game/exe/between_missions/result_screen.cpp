@@ -1,5 +1,7 @@
 #include "exe/between_missions/result_screen.h"
 
+#include "exe/common/guest_format.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
@@ -19,6 +21,7 @@
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens_decl.h"
+#include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
@@ -35,7 +38,6 @@ namespace {
 
 constexpr int32_t kNone = -1;
 constexpr int32_t kBank = 0;
-constexpr uint32_t kLineSize = 1024;  // wsprintfA writes at most this much
 
 int32_t word(GuestContext& ctx, uint32_t at) { return ctx.read_i32(at); }
 void set(GuestContext& ctx, uint32_t at, int32_t value) { ctx.write32(at, static_cast<uint32_t>(value)); }
@@ -65,7 +67,7 @@ bool run_page_script(GuestContext& ctx, uint32_t hook, int32_t page, bool with_b
   SetMenuRedrawCallback(ctx, hook);
   if (with_background) LoadMenuBackground(ctx, kResultBackgroundName);
   set(ctx, kResultPage, page);
-  set(ctx, kScriptEventA, page);
+  set(ctx, kScriptEventVars, page);
   if (RunMenuScript(ctx, BuildDataPath(ctx, 5, kResultMenuScript)) == 0) {
     debug_log(ctx, "result screen: menu script failed");
     return false;
@@ -100,7 +102,7 @@ GUEST_BODY(CollectTopUnits)(GuestContext& ctx) {
   for (uint32_t k = 0; k < 2; ++k) {
     const uint16_t id = TakeNextUnitByByte83(ctx, limit);
     ctx.write16(kResultTopUnitIds + 2 * k, id);
-    const uint32_t copy = kResultTopUnitCopies + kUnitRecordSize * k;
+    const uint32_t copy = kTopUnitTable + kUnitRecordSize * k;
     const uint32_t unit = id == kNoUnitId ? 0u : GetUnit(ctx, id);
     if (unit == 0) ctx.write8(copy + kUnitInUse, 0);
     else guest_copy(ctx, copy, unit, kUnitRecordSize);
@@ -125,11 +127,11 @@ GUEST_BODY(EnterResultScreen)(GuestContext& ctx) {
     debug_log(ctx, "EnterResultScreen: row pictures");
     return 0;
   }
-  SetUpTextWindows(ctx, BuildDataPath(ctx, 4, kResultTextWindowName));
+  SetUpTextWindows(ctx, BuildDataPath(ctx, 4, kPrepTextWindowFile));
 
   GuestFrame frame(ctx);
-  const uint32_t set_name = frame.alloc(kLineSize);
-  const uint32_t palette_name = frame.alloc(kLineSize);
+  const uint32_t set_name = frame.alloc(kFormatRoom);
+  const uint32_t palette_name = frame.alloc(kFormatRoom);
   const uint32_t palette = frame.alloc(kPaletteRecordSize);
   const uint32_t music = frame.alloc(8);
   format(ctx, set_name, kResultSetFormat, GetPathEntry(ctx, 4));

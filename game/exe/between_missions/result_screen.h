@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -21,18 +22,15 @@ inline constexpr uint32_t kResultAnimationPalette = 0x511968u; // block of their
 inline constexpr uint32_t kResultAnimationTick = 0x51196cu;    // the frame shown is the tick / 2
 inline constexpr uint32_t kResultPage = 0x511978u;             // 0 summary, 1 second, 2 picture
 inline constexpr uint32_t kResultTopUnitIds = 0x511980u;       // two 16-bit ids, 0xffff none
-inline constexpr uint32_t kResultTopUnitCopies = 0x511988u;    // two 91-byte unit records
 // The between-mission screen's word the session screen sets through this
 // screen's setter.
 inline constexpr uint32_t kResultScreenArg = 0x510d48u;
 // Script event variable A, which tells the menu script the page to build.
-inline constexpr uint32_t kScriptEventA = 0x50bf70u;
 
 // Texts and tables of the game's image.
 inline constexpr uint32_t kResultBankName = 0x4caeb4u;
 inline constexpr uint32_t kResultMenuResources = 0x4ca210u;
 inline constexpr uint32_t kResultRowPictureName = 0x4cae4cu;   // directory 4
-inline constexpr uint32_t kResultTextWindowName = 0x4ca1ecu;   // directory 4
 inline constexpr uint32_t kResultSetFormat = 0x4cae40u;        // page 2's pictures, with directory 4
 inline constexpr uint32_t kResultPaletteFormat = 0x4cae34u;    // their BMP palette, with directory 0
 inline constexpr uint32_t kResultMusicText = 0x4cae2cu;        // six bytes
@@ -45,10 +43,10 @@ inline constexpr uint32_t kResultStatusTable = 0x45de04u;      // player 0's sta
 inline constexpr uint32_t kResultWindowTable = 0x45ea50u;      // page 0's windows 0..3
 inline constexpr uint32_t kResultTextTable = 0x45eafcu;        // statuses 1..5
 // wsprintfA formats of the summary page.
-inline constexpr uint32_t kFormatOneText = 0x4c12b4u;
-inline constexpr uint32_t kFormatOneNumber = 0x4c11ccu;
+using texts::kFormatOneText;
+using texts::kFormatOneNumber;
 inline constexpr uint32_t kFormatTwoNumbers = 0x4caf08u;
-inline constexpr uint32_t kFormatTextAndNumber = 0x4c12f4u;
+using texts::kFormatTextAndNumber;
 inline constexpr uint32_t kFormatMissionName = 0x4caf10u;
 
 // ---- routines ----

@@ -1,6 +1,7 @@
 // The summary page of the result screen: drawn into the menu background as
 // the menu's draw hook, every time the menu is redrawn.
 #include "exe/between_missions/result_screen.h"
+#include "exe/common/guest_format.h"
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/display/menu_kit.h"
@@ -17,7 +18,6 @@ namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kLineSize = 1024;  // wsprintfA writes at most this much
 constexpr int32_t kLeft = 0, kCentred = 1, kRight = 2;
 constexpr uint32_t kDark = 0x39E7, kLight = 0x528A;
 
@@ -96,11 +96,11 @@ void several_slots(GuestContext& ctx, uint32_t line, uint32_t empty) {
   text(ctx, 0, line, 80, t + 18, 0xFFFF, 0x632C, kLeft);
 
   GuestFrame frame(ctx);
-  const uint32_t name = frame.alloc(kLineSize);
+  const uint32_t name = frame.alloc(kFormatRoom);
   const uint32_t width = frame.alloc(4);
   guest_fill(ctx, name, 0, 8);
   if (ResolveBankTextReference(ctx, GetMissionFileName(ctx), name) == 0) debug_log(ctx, "mission name unresolved");
-  ctx.write8(name + kLineSize - 1, 0);
+  ctx.write8(name + kFormatRoom - 1, 0);
   format(ctx, line, kFormatMissionName, SkipHashMarker(ctx, name));
   ctx.write32(width, 0);
   MeasureFontText(ctx, GetMenuFont(ctx, 0), caption, width);
@@ -114,7 +114,7 @@ GUEST_BODY(DrawResultText)(GuestContext& ctx) {
   fonts_to_background(ctx, 3);
   SetClipRectEdges(ctx, 0, 0, 640, 480);
   GuestFrame frame(ctx);
-  const uint32_t line = frame.alloc(kLineSize);
+  const uint32_t line = frame.alloc(kFormatRoom);
   const uint32_t empty = frame.alloc(4);
   ctx.write32(empty, 0);
   const uint32_t mode = GetGameMode(ctx);
@@ -134,7 +134,7 @@ GUEST_BODY(DrawResultStatsRow)(GuestContext& ctx, int32_t x, int32_t y, uint32_t
                 x - 10, y - 20);
   fonts_to_background(ctx, 2);
   GuestFrame frame(ctx);
-  const uint32_t number = frame.alloc(kLineSize);
+  const uint32_t number = frame.alloc(kFormatRoom);
   const uint32_t empty = frame.alloc(4);
   ctx.write32(empty, 0);
   text(ctx, 0, or_empty(GetBankText(ctx, 20), empty), x, y + 20, 0x2FE0, 0x1C03, kLeft);

@@ -37,10 +37,10 @@ inline constexpr uint32_t kFrameRecordOriginY = 32;  // int32
 // The clip rectangle of all 2D drawing: left and top inclusive, right and
 // bottom exclusive (signed dwords).
 inline constexpr uint32_t kClipRect = 0x50c220u;
-inline constexpr uint32_t kClipLeft = 0x50c220u;
-inline constexpr uint32_t kClipTop = 0x50c224u;
-inline constexpr uint32_t kClipRight = 0x50c228u;
-inline constexpr uint32_t kClipBottom = 0x50c22cu;
+inline constexpr uint32_t kClipLeft = kClipRect + 0;
+inline constexpr uint32_t kClipTop = kClipRect + 4;
+inline constexpr uint32_t kClipRight = kClipRect + 8;
+inline constexpr uint32_t kClipBottom = kClipRect + 12;
 // Address of the 256 16-bit colours the blitters use on a 16-bit display.
 inline constexpr uint32_t kBlitPalette = 0x50c230u;
 

@@ -19,8 +19,9 @@ using namespace recomp;
 // ---- data ----
 
 // DirectDrawState: the one record GetDirectDrawState hands out.
+// The driver's state block; its first word is the IDirectDraw (0 when none).
 inline constexpr uint32_t kDirectDrawState = 0x4fec80u;
-inline constexpr uint32_t kDirectDraw = 0x4fec80u;   // IDirectDraw, 0 when none
+inline constexpr uint32_t kDirectDraw = kDirectDrawState + 0;
 inline constexpr uint32_t kDirectDraw2 = 0x4fec84u;  // the second interface of the same object
 inline constexpr uint32_t kPrimarySurface = 0x4fec88u;
 inline constexpr uint32_t kBackSurface = 0x4fec8cu;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/display/options.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -56,7 +57,7 @@ inline constexpr int32_t kDisplayKindCount = 12;
 inline constexpr uint32_t kDisplayParamTable = 0x461ee8u;
 
 // The options record's player name, handed out by GetOptionsText.
-inline constexpr uint32_t kOptionsPlayerName = 0x512a04u;
+inline constexpr uint32_t kOptionsPlayerName = kOptionsName;
 
 // ---- engine entry points (words of the engine library's entry table) ----
 

@@ -8,6 +8,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/shell/game_main.h"
 
 namespace game::exe {
 
@@ -21,8 +22,7 @@ inline constexpr int32_t kMenuListBoxCount = 3;
 
 // The list-box window's class and name, and the game's instance handle.
 inline constexpr uint32_t kListBoxClassName = 0x4c44f4u;
-inline constexpr uint32_t kListBoxWindowName = 0x4c44fcu;
-inline constexpr uint32_t kInstanceHandle = 0x523034u;
+inline constexpr uint32_t kInstanceHandle = kAppInstance;
 
 // ---- import slots ----
 

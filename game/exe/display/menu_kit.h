@@ -23,8 +23,8 @@ using namespace recomp;
 // x and y origin of every item's position (+0, +4), and two words that
 // SetMenuArea stores and nothing reads (+8, +12).
 inline constexpr uint32_t kMenuArea = 0x509ff8u;
-inline constexpr uint32_t kMenuAreaX = 0x509ff8u;
-inline constexpr uint32_t kMenuAreaY = 0x509ffcu;
+inline constexpr uint32_t kMenuAreaX = kMenuArea + 0;
+inline constexpr uint32_t kMenuAreaY = kMenuArea + 4;
 
 // 30 items of 36 bytes; the marked-up sections begin where the table ends.
 inline constexpr uint32_t kMenuItemTable = 0x50a008u;

@@ -29,7 +29,7 @@ void copy_into_line(GuestContext& ctx, uint32_t line, uint32_t text) {
 // for the message buffer and for everything wvsprintfA can write behind the
 // leading text; the message is then cut to the buffer's 255 characters.
 void format_message(GuestContext& ctx, uint32_t buffer, uint32_t format, VarArgs values) {
-  call_guest<Stdcall, LstrcpyFn>(ctx, ctx.read32(kLstrcpyASlot), buffer, kMessageLead);
+  call_guest<Stdcall, LstrcpyFn>(ctx, ctx.read32(kLstrcpyASlot), buffer, texts::kEmptyText);
   auto lead = static_cast<uint32_t>(call_guest<Stdcall, LstrlenFn>(ctx, ctx.read32(kLstrlenASlot), buffer));
   if (lead > kMessageBufferSize - 1) lead = kMessageBufferSize - 1;
   call_guest<Stdcall, WvsprintfFn>(ctx, ctx.read32(kWvsprintfASlot), buffer + lead, format, values.address());
@@ -39,7 +39,7 @@ void format_message(GuestContext& ctx, uint32_t buffer, uint32_t format, VarArgs
 }  // namespace
 
 GUEST_BODY(ClearMessageLines)(GuestContext& ctx) {
-  for (uint32_t k = 0; k < kMessageLineCount; ++k) copy_into_line(ctx, message_line(k), kMessageLead);
+  for (uint32_t k = 0; k < kMessageLineCount; ++k) copy_into_line(ctx, message_line(k), texts::kEmptyText);
 }
 
 // The message is formatted bounded, then cut to the line.

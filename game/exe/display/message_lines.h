@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -27,7 +28,6 @@ inline constexpr uint32_t kExtraMessageLine = 5;
 constexpr uint32_t message_line(uint32_t k) { return kMessageLines + kMessageLineSize * k; }
 
 // The text every message starts with and the lines are cleared to.
-inline constexpr uint32_t kMessageLead = 0x4fa524u;
 
 // ---- import slots ----
 

@@ -2,6 +2,7 @@
 
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
+#include "exe/display/pictures.h"
 #include "exe/shell/data_paths.h"
 #include "exe/display/display.h"
 #include "exe/shell/main_window.h"
@@ -62,12 +63,12 @@ GUEST_BODY(InitCursor)(GuestContext& ctx, int32_t left, int32_t top, int32_t rig
   }
   if (ReadFileToBlock(ctx, BuildDataPath(ctx, kCursorPictureDirectory, kCursorPictureName), kCursorPictureBlock) ==
       0) {
-    debug_log(ctx, kMouseSourceText, 144);
+    debug_log(ctx, kPicturesSourceText, 144);
     return 0;
   }
   if (LoadBitmapPalette(ctx, BuildDataPath(ctx, kCursorPaletteDirectory, kCursorPaletteName), kCursorPalette, 0,
                         255) == 0) {
-    debug_log(ctx, kMouseSourceText, 154);
+    debug_log(ctx, kPicturesSourceText, 154);
     return 0;
   }
   BuildPalette16(ctx, kCursorPalette, kCursorPaletteBlock, ctx.read_i32(kDisplayPixelLayout));
@@ -78,8 +79,8 @@ GUEST_BODY(InitCursor)(GuestContext& ctx, int32_t left, int32_t top, int32_t rig
 
 GUEST_BODY(ShutdownCursor)(GuestContext& ctx) {
   call_guest<Stdcall, RectFn>(ctx, ctx.read32(kClipCursorSlot), kSavedClipRect);
-  if (FreeMemBlock(ctx, ctx.read_i32(kCursorPictureBlock)) == 0) debug_log(ctx, kMouseSourceText, 205);
-  if (FreeMemBlock(ctx, ctx.read_i32(kCursorPaletteBlock)) == 0) debug_log(ctx, kMouseSourceText, 211);
+  if (FreeMemBlock(ctx, ctx.read_i32(kCursorPictureBlock)) == 0) debug_log(ctx, kPicturesSourceText, 205);
+  if (FreeMemBlock(ctx, ctx.read_i32(kCursorPaletteBlock)) == 0) debug_log(ctx, kPicturesSourceText, 211);
   return 1;
 }
 

@@ -45,7 +45,6 @@ inline constexpr uint32_t kIdcArrow = 32512;
 inline constexpr uint32_t kIdcCross = 32515;
 
 // Texts of the game's file.
-inline constexpr uint32_t kMouseSourceText = 0x4caf68u;
 inline constexpr uint32_t kCursorPictureName = 0x4caf84u;  // in data directory 4
 inline constexpr uint32_t kCursorPaletteName = 0x4caf5cu;  // in data directory 0
 

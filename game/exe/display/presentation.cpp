@@ -1,5 +1,6 @@
 #include "exe/display/presentation.h"
 
+#include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/mouse.h"
@@ -25,7 +26,6 @@ using RealizePaletteFn = uint32_t(uint32_t dc);
 using GetSystemMetricsFn = int32_t(int32_t index);
 using RedrawFn = uint32_t();
 
-constexpr uint32_t kWmActivateApp = 0x1C;
 constexpr uint32_t kSrcCopy = 0xCC0020;
 constexpr uint32_t kBlackness = 0x42;
 constexpr uint32_t kBltFastWait = 0x10;
@@ -141,7 +141,7 @@ GUEST_BODY(SetScreenPalette)(GuestContext& ctx, uint32_t logical_palette) {
 }
 
 GUEST_BODY(HandleDisplayMessage)(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t redraw) {
-  if ((message & 0xFFFF) != kWmActivateApp) return 0;
+  if ((message & 0xFFFF) != wm::kWmActivateApp) return 0;
   ctx.write32(kAppActive, wparam);
   switch (mode(ctx)) {
     case kDisplayGdi: {

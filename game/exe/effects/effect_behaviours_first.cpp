@@ -1,6 +1,7 @@
 // Behaviours of the effect update, first group: drifting, falling and
 // spinning records, orbits and spirals, and the follow-ups they start.
 #include "exe/effects/effect_behaviours.h"
+#include "exe/effects/effect_helpers.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 
@@ -8,7 +9,6 @@ namespace game::exe::effects {
 
 namespace {
 
-constexpr uint32_t kSparkThreshold = 0x4b1230u;  // double
 constexpr int32_t kFullTurn = 4096;
 
 // The record turns into a kind-7 effect with a new life and velocity.
@@ -129,7 +129,7 @@ int32_t puff_to_kind7(GuestContext& ctx, int32_t, uint32_t r) {
 int32_t sinking_sparks(GuestContext& ctx, int32_t, uint32_t r) {
   set_word(ctx, r, kEffectRow, life(ctx, r));
   add_field(ctx, r, kEffectZ, -160);
-  if (draw(ctx, 0, 10) > ctx.read_f64(kSparkThreshold)) {
+  if (draw(ctx, 0, 10) > ctx.read_f64(kModelDrawThreshold)) {
     const Point s = scattered(ctx, r);
     if (SpawnModelsKind23AtPoint(ctx, s.x, s.y, s.z, 1, 10) == 0) log_at(ctx, 1640);
   }

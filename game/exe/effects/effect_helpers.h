@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "exe/common/shared_texts.h"
 #include "exe/effects/effects.h"
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
@@ -15,6 +16,20 @@
 #include "exe/units/units.h"
 
 namespace game::exe::effects {
+
+// Model-name texts of the game's image that several spawners pass, named
+// after an effect kind they are spawned with.
+inline constexpr uint32_t kModel17 = 0x4c22b4u;      // also kind 43
+inline constexpr uint32_t kDebrisModel = 0x4c23c4u;  // kinds 39, 0, 29, 5
+inline constexpr uint32_t kModel36 = 0x4c23d4u;      // also the odd bursts of kind 31
+inline constexpr uint32_t kModel16 = 0x4c23e4u;      // also every fourth kind 36, the even bursts of kind 31
+inline constexpr uint32_t kModel61Low = 0x4c249cu;   // also the second kind-12 model
+inline constexpr uint32_t kModel61High = 0x4c24acu;  // also the first kind-12 model
+inline constexpr uint32_t kModel8First = 0x4c24e8u;  // also the head of kind 12
+inline constexpr uint32_t kModel20 = 0x4c24f8u;      // also kinds 23, 24
+// Double: a draw above it picks the second of two models (kind 61) or starts
+// the sparks of a falling record.
+inline constexpr uint32_t kModelDrawThreshold = 0x4b1230u;
 
 // Address of record `index` of the pool.
 inline uint32_t effect_record(GuestContext& ctx, int32_t index) {
@@ -48,7 +63,7 @@ inline int32_t wrap_sub(int32_t a, int32_t b) {
 
 // The fifteen arguments of one SpawnEffect call.
 struct EffectSpec {
-  uint32_t name = kParticleName;
+  uint32_t name = texts::kEmptyText;
   uint32_t effect_class = kEffectActionParticle;
   int32_t x = 0, y = 0, z = 0;
   int32_t col = 0, row = 0, ang = 0;
@@ -85,17 +100,17 @@ inline Point object_position(GuestContext& ctx, uint32_t object) {
 // spawner's line.
 inline uint32_t find_cell(GuestContext& ctx, uint32_t x, uint32_t y, int32_t line) {
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) log_line(ctx, kNoCellText, line);
+  if (cell == 0) log_line(ctx, texts::kNoCellText, line);
   return cell;
 }
 inline uint32_t find_ground_object(GuestContext& ctx, uint32_t cell, int32_t line) {
   const uint32_t object = GetCellObject(ctx, ctx.read16(cell + kCellGroundObjectId));
-  if (object == 0) log_line(ctx, kNoGroundObjectText, line);
+  if (object == 0) log_line(ctx, texts::kNoGroundObjectText, line);
   return object;
 }
 inline uint32_t find_unit(GuestContext& ctx, uint32_t cell, int32_t line) {
   const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
-  if (unit == 0) log_line(ctx, kNoUnitText, line);
+  if (unit == 0) log_line(ctx, texts::kNoUnitText, line);
   return unit;
 }
 // A cell and its ground object; false after the log line of the one missing.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -60,13 +61,9 @@ inline constexpr uint32_t kEffectKindTable = 0x420814u;
 inline constexpr uint32_t kEffectKindCount = 78;
 
 // The name argument particles pass (SpawnEffect never reads it for them).
-inline constexpr uint32_t kParticleName = 0x4fa524u;
 
 // The effect source file's name and the log messages of a failed look-up.
 inline constexpr uint32_t kEffectSourceFile = 0x4c20a0u;
-inline constexpr uint32_t kNoCellText = 0x4c0430u;
-inline constexpr uint32_t kNoGroundObjectText = 0x4c0dd0u;
-inline constexpr uint32_t kNoUnitText = 0x4c0b74u;
 inline constexpr uint32_t kNoModelText = 0x4c03ecu;
 
 // ---- data: emitters ----

@@ -11,15 +11,10 @@ using namespace effects;
 
 namespace {
 
-constexpr uint32_t kModel17And43 = 0x4c22b4u;
-constexpr uint32_t kDebrisModel = 0x4c23c4u;       // kinds 0, 29, 5, 39
 constexpr uint32_t kLastDebrisModel = 0x4c2324u;   // the last four of kinds 0 and 29
-constexpr uint32_t kModel36 = 0x4c23d4u;
-constexpr uint32_t kModel36Fourth = 0x4c23e4u;
 constexpr uint32_t kModel13 = 0x4c23f4u;
 constexpr uint32_t kModel14 = 0x4c2404u;
 constexpr uint32_t kFanModel = 0x4c2504u;
-constexpr uint32_t kModel8First = 0x4c24e8u;
 constexpr uint32_t kModel8 = 0x4c25ccu;
 constexpr uint32_t kModel25 = 0x4c25dcu;
 constexpr uint32_t kNameBuffer = 100;
@@ -94,7 +89,7 @@ GUEST_BODY(SpawnModelsKind17And43AtCell)(GuestContext& ctx, uint32_t x, uint32_t
   for (uint32_t i = 0; i < 15; ++i) {
     const int32_t w = rand_int(ctx, 500, 500);
     for (auto [kind, lift] : {std::pair{17u, 0}, {43u, 1600}}) {
-      EffectSpec e{.name = kModel17And43, .effect_class = kEffectActionModel, .x = obj.x, .y = obj.y, .kind = kind,
+      EffectSpec e{.name = kModel17, .effect_class = kEffectActionModel, .x = obj.x, .y = obj.y, .kind = kind,
                    .life = 15, .vz = w + lift, .delay = i >> 1};
       e.vy = rand_int(ctx, 0, 100);
       e.vx = rand_int(ctx, 0, 100);
@@ -150,7 +145,7 @@ GUEST_BODY(SpawnModelAndParticlesKind36And44AtCell)(GuestContext& ctx, uint32_t 
     v = turn_flat(ctx, v, 136);
     uint32_t name = kModel36;
     if (m == 3) {
-      name = kModel36Fourth;
+      name = kModel16;
       m = 0;
     } else {
       ++m;

@@ -11,10 +11,6 @@ namespace {
 
 constexpr uint32_t kModel37 = 0x4c244cu;
 constexpr uint32_t kPairNameTable = 0x4232d0u;  // 4 entries by pass
-constexpr uint32_t kDebrisModel = 0x4c23c4u;
-constexpr uint32_t kModel31Even = 0x4c23e4u;
-constexpr uint32_t kModel31Odd = 0x4c23d4u;
-constexpr uint32_t kModel24 = 0x4c24f8u;
 constexpr uint32_t kModel5Even = 0x4c251cu;
 constexpr uint32_t kModel5Odd = 0x4c252cu;
 constexpr uint32_t kSmallBuffer = 100;
@@ -185,7 +181,7 @@ GUEST_BODY(SpawnModelsKind31AtCell)(GuestContext& ctx, uint32_t x, uint32_t y) {
     e.vx = rand_int(ctx, -48, 96);
     e.vy = rand_int(ctx, -48, 96);
     e.vz = rand_int(ctx, 320, 1600);
-    copy_name(ctx, buffer, kLargeBuffer, pass % 2 == 0 ? kModel31Even : kModel31Odd);
+    copy_name(ctx, buffer, kLargeBuffer, pass % 2 == 0 ? kModel16 : kModel36);
     spawn(ctx, e);
   }
   return 1;
@@ -195,7 +191,7 @@ GUEST_BODY(SpawnModelsKind24AtCell)(GuestContext& ctx, uint32_t x, uint32_t y) {
   Site s;
   if (!find_site(ctx, x, y, 13406, 13418, s)) return 0;
   for (int n = 0; n < 40; ++n) {
-    EffectSpec e = model_at(s.obj, kModel24, 24, 60);
+    EffectSpec e = model_at(s.obj, kModel20, 24, 60);
     e.vz = rand_int(ctx, 200, 300);
     e.vx = rand_int(ctx, -300, 600);
     e.vy = rand_int(ctx, -300, 600);

@@ -167,10 +167,10 @@ GUEST_BODY(SpawnModelsKind18WithParticlesKind51AtCell)(GuestContext& ctx, uint32
 
   GuestFrame frame(ctx);
   const uint32_t buffer = frame.alloc(kNameBuffer);
-  const std::string empty = read_guest_bytes_until_nul(ctx, kParticleName, kNameBuffer - 1);
+  const std::string empty = read_guest_bytes_until_nul(ctx, texts::kEmptyText, kNameBuffer - 1);
   uint32_t selector = 0;
   for (int pass = 0; pass < 4; ++pass) {
-    copy_name(ctx, buffer, kNameBuffer, kParticleName);
+    copy_name(ctx, buffer, kNameBuffer, texts::kEmptyText);
     if (static_cast<uint8_t>(type - 50) < 8) {
       const uint32_t target = jump_table_target(ctx, kTypeTable, static_cast<uint8_t>(type - 50));
       // Three names in turn for the first three cases; the fourth always

@@ -14,14 +14,10 @@ using namespace effects;
 
 namespace {
 
-constexpr uint32_t kModel12Head = 0x4c24e8u;
-constexpr uint32_t kModel12First = 0x4c24acu;
-constexpr uint32_t kModel12Second = 0x4c249cu;
 constexpr uint32_t kModel38 = 0x4c24d8u;
 constexpr uint32_t kModelTrain = 0x4c2490u;
 constexpr uint32_t kModel1 = 0x4c24c8u;
 constexpr uint32_t kModel72 = 0x4c2510u;
-constexpr uint32_t kModel17 = 0x4c22b4u;
 constexpr uint32_t kImpactFailedText = 0x4c227cu;
 constexpr uint32_t kTrainOffsetTable = 0x426484u;  // 6 entries by selector
 constexpr uint32_t kDirectionTable = 0x428bd4u;    // 4 entries by selector
@@ -190,14 +186,14 @@ GUEST_BODY(SpawnModelsKind12And1TowardCell)(GuestContext& ctx, uint32_t source_x
   for (uint32_t k = 0; k < 3; ++k) {
     const Point p = minus(launch, scaled(ctx, d, spacing));
     const Point v = scaled(ctx, d, constant(ctx, 0x4b12e8));
-    spawn(ctx, {.name = kModel12Head, .effect_class = kEffectActionModel, .x = p.x, .y = p.y, .z = p.z,
+    spawn(ctx, {.name = kModel8First, .effect_class = kEffectActionModel, .x = p.x, .y = p.y, .z = p.z,
                 .col = a.elevation, .row = rand_int(ctx, 0, 4096), .ang = a.heading, .kind = 1,
                 .life = static_cast<uint32_t>(static_cast<uint8_t>(n) >> 1), .vx = v.x, .vy = v.y, .vz = v.z,
                 .delay = 5 * k});
   }
   for (int32_t m = 1; m <= n + 1; ++m) {
     const Point p = minus(launch, scaled_step(ctx, d, m, spacing));
-    for (uint32_t name : {kModel12First, kModel12Second})
+    for (uint32_t name : {kModel61High, kModel61Low})
       spawn(ctx, {.name = name, .effect_class = kEffectActionModel, .x = p.x, .y = p.y, .z = p.z,
                   .col = a.elevation, .row = rand_int(ctx, 0, 4096), .ang = a.heading, .kind = 12, .life = 10});
   }

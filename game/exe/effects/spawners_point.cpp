@@ -8,14 +8,11 @@ using namespace effects;
 
 namespace {
 
-constexpr uint32_t kDebrisModel = 0x4c24f8u;     // kinds 23, 20, 24
 constexpr uint32_t kFanModel = 0x4c2504u;        // kinds 72 and 34
 constexpr uint32_t kModel16WithKind20 = 0x4c253cu;
-constexpr uint32_t kModel16 = 0x4c23e4u;
 constexpr uint32_t kModel19 = 0x4c25a0u;
 constexpr uint32_t kModel52 = 0x4c25acu;
 constexpr uint32_t kModel25 = 0x4c25dcu;
-constexpr uint32_t kModel39 = 0x4c23c4u;
 constexpr uint32_t kBadVariantText = 0x4c25bcu;
 constexpr uint32_t kFanFactor = 0x4b12b8u;  // double
 constexpr uint32_t kKind52Factor = 0x4b1300u;
@@ -91,7 +88,7 @@ void kind72_toward(GuestContext& ctx, Point from, Point aim, uint32_t name) {
 
 void kind20_burst(GuestContext& ctx, Point p, uint32_t count, uint32_t life, int32_t speed) {
   for (uint8_t n = static_cast<uint8_t>(count); n > 0; --n) {
-    EffectSpec e{.name = kDebrisModel, .effect_class = kEffectActionModel, .x = p.x, .y = p.y, .z = p.z,
+    EffectSpec e{.name = kModel20, .effect_class = kEffectActionModel, .x = p.x, .y = p.y, .z = p.z,
                  .kind = 20, .life = life};
     e.vz = 32 * rand_int(ctx, 5, 10);
     e.vy = 16 * speed * rand_int(ctx, -10, 20);
@@ -146,7 +143,7 @@ GUEST_BODY(SpawnParticlesKind23AtPoint)(GuestContext& ctx, int32_t x, int32_t y,
 
 GUEST_BODY(SpawnModelsKind23AtPoint)(GuestContext& ctx, int32_t x, int32_t y, int32_t z, uint32_t count,
                                      uint32_t life) {
-  debris_burst(ctx, {.name = kDebrisModel, .effect_class = kEffectActionModel, .x = x, .y = y, .z = z, .kind = 23,
+  debris_burst(ctx, {.name = kModel20, .effect_class = kEffectActionModel, .x = x, .y = y, .z = z, .kind = 23,
                      .life = static_cast<uint8_t>(life), .delay = 2},
                count);
   return 1;
@@ -291,7 +288,7 @@ GUEST_BODY(SpawnModelsKind39AtPoint)(GuestContext& ctx, int32_t x, int32_t y, in
     const int32_t r2 = rand_int(ctx, -600, 1200);
     const int32_t r3 = rand_int(ctx, 40, 1400);
     const auto d = static_cast<uint32_t>(rand_int(ctx, 0, 6));
-    spawn(ctx, {.name = kModel39, .effect_class = kEffectActionModel, .x = x, .y = y, .z = z, .col = r1, .row = r2,
+    spawn(ctx, {.name = kDebrisModel, .effect_class = kEffectActionModel, .x = x, .y = y, .z = z, .col = r1, .row = r2,
                 .ang = r3, .kind = 39, .life = 50, .vx = r1, .vy = r2, .vz = r3, .delay = d});
   }
   return 1;

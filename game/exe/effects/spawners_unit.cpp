@@ -3,6 +3,7 @@
 // trails, beams, streams and lines of particles.
 #include <algorithm>
 
+#include "exe/common/toolkit_imports.h"
 #include "exe/effects/effect_helpers.h"
 #include "exe/objects/bridges.h"
 #include "exe/units/unit_values.h"
@@ -18,15 +19,10 @@ constexpr uint32_t kShotModel = 0x4c2478u;       // kind 15
 constexpr uint32_t kCompanionModel = 0x4c246cu;  // kind 11
 constexpr uint32_t kModel6 = 0x4c2484u;
 constexpr uint32_t kModel77 = 0x4c24bcu;
-constexpr uint32_t kModel61Low = 0x4c249cu;
-constexpr uint32_t kModel61High = 0x4c24acu;
 constexpr uint32_t kModel1 = 0x4c24c8u;
-constexpr uint32_t kNameThreshold = 0x4b1230u;  // double
 constexpr uint32_t kModel61Buffer = 512;
 
 // The toolkit library's string class, through the executable's import slots.
-constexpr uint32_t kToolkitStringSlot = 0x525714u;         // constructor (text, copy flag)
-constexpr uint32_t kToolkitStringDestroySlot = 0x52571cu;  // destructor
 constexpr uint32_t kToolkitStringSize = 8;
 
 uint32_t shot_delay(uint32_t shot, uint32_t step) { return (static_cast<uint8_t>(shot) * static_cast<uint8_t>(step)) & 0xff; }
@@ -67,10 +63,10 @@ bool on_model_part(GuestContext& ctx, uint32_t unit, uint32_t part_name, Point& 
   ctx.write32(out, static_cast<uint32_t>(p.x));
   ctx.write32(out + 4, static_cast<uint32_t>(p.y));
   ctx.write32(out + 8, static_cast<uint32_t>(p.z));
-  call_guest<Thiscall, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kToolkitStringSlot), name, part_name,
+  call_guest<Thiscall, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(toolkit::kConstructStringExSlot), name, part_name,
                                                                1);
   TransformPointByObject(ctx, ctx.read32(instance + kInstanceObject), name, out, out + 4, out + 8);
-  call_guest<Thiscall, void(uint32_t)>(ctx, ctx.read32(kToolkitStringDestroySlot), name);
+  call_guest<Thiscall, void(uint32_t)>(ctx, ctx.read32(toolkit::kDestroyStringSlot), name);
   p = {ctx.read_i32(out), ctx.read_i32(out + 4), ctx.read_i32(out + 8)};
   return true;
 }
@@ -403,7 +399,7 @@ GUEST_BODY(SpawnModelsKind61FromUnit)(GuestContext& ctx, uint32_t source_x, uint
   const Point aim = cells >= 6 ? Point{wrap_add(o.target.x, ox), wrap_add(o.target.y, oy), o.target.z} : o.target;
   const Direction d = heading(ctx, o.p, aim);
   set_hit_signal(ctx, 0);
-  const uint32_t name = draw(ctx, 0, 10) > ctx.read_f64(kNameThreshold) ? kModel61High : kModel61Low;
+  const uint32_t name = draw(ctx, 0, 10) > ctx.read_f64(kModelDrawThreshold) ? kModel61High : kModel61Low;
   GuestFrame frame(ctx);
   const uint32_t buffer = copy_name(ctx, frame.alloc(kModel61Buffer), kModel61Buffer, name);
   const Point w = scaled(ctx, d, constant(ctx, 0x4b12d0));

@@ -1,4 +1,5 @@
 // Loading and binding the engine library, and starting and stopping the engine.
+#include "exe/common/shared_texts.h"
 #include "exe/common/guest_text.h"
 #include "exe/display/display.h"
 #include "exe/engine_binding/camera.h"
@@ -28,7 +29,6 @@ constexpr uint32_t kBindFailedText = 0x4bfb94u;
 constexpr uint32_t kBlockFailedText = 0x4bf090u;
 constexpr uint32_t kReleaseFailedText = 0x4bfbe8u;
 constexpr uint32_t kInitFailedText = 0x4bfc28u;
-constexpr uint32_t kLogFormat = 0x4bfb5cu;
 
 // A directory text is formatted into room this large and then kept as far as
 // its 260-byte field holds it; its arguments are bounded texts.
@@ -101,7 +101,7 @@ GUEST_BODY(BindEngineLibrary)(GuestContext& ctx, uint32_t library) {
     ctx.write32(engine_slot(ordinal), entry);
     if (entry == 0) {
       if (ctx.read32(kEngineLibraryHandle) != 0) free_library(ctx, ctx.read32(kEngineLibraryHandle));
-      debug_log(ctx, kLogFormat, text - 28, 369 + ordinal, kEngineSourceText);
+      debug_log(ctx, texts::kLogFormat, text - 28, 369 + ordinal, kEngineSourceText);
       return 0;
     }
   }

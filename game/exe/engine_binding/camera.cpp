@@ -1,3 +1,4 @@
+#include "exe/common/shared_texts.h"
 #include "exe/engine_binding/camera.h"
 
 #include "exe/engine_binding/engine_binding.h"
@@ -9,14 +10,13 @@ namespace {
 
 constexpr uint32_t kRotateScopeTable = 0x4b1060u;
 constexpr uint32_t kMoveScopeTable = 0x4b1070u;
-constexpr uint32_t kLogFormat = 0x4bfb5cu;
 constexpr uint32_t kCameraLockedText = 0x4bfcfcu;
 
 constexpr int16_t kTiltLimit = 1024;  // a quarter turn
 
 bool refused(GuestContext& ctx, int line) {
   if (ctx.read32(kCameraLockFlag) == 0) return false;
-  debug_log(ctx, kLogFormat, kCameraLockedText, line, kEngineSourceText);
+  debug_log(ctx, texts::kLogFormat, kCameraLockedText, line, kEngineSourceText);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -131,7 +132,7 @@ inline constexpr uint32_t kDataFileDirectoryFormat = 0x4bfc48u;
 inline constexpr uint32_t kAngleTableDirectoryFormat = 0x4bfc3cu;
 // The four textures start-up makes resident; the first is the effects' sprite.
 inline constexpr uint32_t kStartTextureNames[4] = {0x4bfc10u, 0x4bfc08u, 0x4bfc00u, 0x4bfbf8u};
-inline constexpr uint32_t kEmptyText = 0x4fa524u;
+inline constexpr uint32_t kEmptyText = texts::kEmptyText;
 inline constexpr uint32_t kTextureDataFileName = 0x4bfe6cu;  // appended to the texture directory
 inline constexpr uint32_t kProjectionFactor = 0x4b1010u;     // double
 inline constexpr uint32_t kSpriteCoordinateOffset = 0x4b1018u;  // double

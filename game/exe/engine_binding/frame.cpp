@@ -1,6 +1,8 @@
 // The frame: the view target, drawing a frame, the statistics and span-pool
 // accessors, the effect sprite, and the guarded call-through wrappers.
+#include "exe/common/shared_texts.h"
 #include "exe/display/display.h"
+#include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/engine_binding/fault_guard.h"
@@ -12,8 +14,6 @@ namespace game::exe {
 namespace {
 
 // DrawEffects of the effect pool (no arguments, 1), called by its address.
-constexpr uint32_t kDrawEffects = 0x41e490u;
-constexpr uint32_t kLogFormat = 0x4bfb5cu;
 constexpr uint32_t kBadSpanPoolIndexText = 0x4bfcb0u;
 constexpr uint32_t kSpanPoolFreeText = 0x4bfcc4u;
 constexpr int kGlideDisplayMode = 3;
@@ -57,11 +57,11 @@ GUEST_BODY(SetViewFactor)(GuestContext& ctx, uint32_t value) {
 GUEST_BODY(GetSpanPoolBlock)(GuestContext& ctx) {
   const auto index = static_cast<int32_t>(ctx.read32(kSpanPoolBlockIndex));
   if (index < 0 || index >= kMemoryBlockCount) {
-    debug_log(ctx, kLogFormat, kBadSpanPoolIndexText, 1108, kEngineSourceText);
+    debug_log(ctx, texts::kLogFormat, kBadSpanPoolIndexText, 1108, kEngineSourceText);
     return 0;
   }
   if (ctx.read32(memory_block_entry(index) + kBlockInUse) == 0) {
-    debug_log(ctx, kLogFormat, kSpanPoolFreeText, 1114, kEngineSourceText);
+    debug_log(ctx, texts::kLogFormat, kSpanPoolFreeText, 1114, kEngineSourceText);
     return 0;
   }
   return ctx.read32(memory_block_entry(index) + kBlockData);
@@ -75,7 +75,7 @@ GUEST_BODY(RenderScene)(GuestContext& ctx) {
   guard.enter();
   call_engine<void()>(ctx, kDrawSortedObjectsSlot);
   call_engine<void()>(ctx, kDrawObjectListSlot);
-  call_guest<Cdecl, int32_t()>(ctx, kDrawEffects);
+  call_guest<Cdecl, int32_t()>(ctx, DrawEffects.address);
   call_engine<void()>(ctx, kFlushPolygonsSlot);
   call_engine<void()>(ctx, kFlushPolygonListSlot);
   call_engine<void()>(ctx, kEndFrameSlot);

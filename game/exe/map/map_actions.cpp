@@ -14,10 +14,6 @@ namespace game::exe {
 namespace {
 
 // UnitClassRecord bytes read here.
-constexpr uint32_t kClassFallbackKind = 59;   // 1: has a fallback class; 6: targets at their turn-start cell
-constexpr uint32_t kClassMoveNeed = 60;       // compared with MovesLeft
-constexpr uint32_t kClassFallback = 63;       // the fallback class
-constexpr uint32_t kClassSecondNeed = 65;     // compared with the unit's byte +61
 constexpr uint8_t kNoSecondNeed = 255;
 constexpr uint8_t kHasFallback = 1;
 constexpr uint8_t kTargetsAtTurnStart = 6;
@@ -45,7 +41,7 @@ constexpr uint8_t kSideOwners = 5;
 constexpr uint32_t kActionByteTable = 0x4303a8u;
 constexpr uint32_t kActionJumpTable = 0x43037cu;
 constexpr uint32_t kActionJumpEntries = 11;
-constexpr uint32_t kActionSwitchSite = 0x42ff30u;
+constexpr uint32_t kActionSwitchSite = ClassifyCells.address;  // the switch is in ClassifyCells
 enum ActionCase : uint32_t { kOpenCells, kReachableCells, kUnitsActedOn, kGradedEnemies, kEnd, kActionBodies };
 
 // Values a target needs to be classed.
@@ -112,7 +108,7 @@ void class_units_acted_on(GuestContext& ctx, uint32_t unit, uint8_t class_in_use
 void class_graded_enemies(GuestContext& ctx, uint32_t unit, uint8_t own_class, uint8_t class_in_use) {
   const uint8_t own_id = ctx.read8(unit + kUnitId);
   const uint8_t owner = ctx.read8(unit + kUnitOwner);
-  const bool at_turn_start = ctx.read8(unit_class_record(own_class) + kClassFallbackKind) == kTargetsAtTurnStart;
+  const bool at_turn_start = ctx.read8(unit_class_record(own_class) + kClassTransitionRule) == kTargetsAtTurnStart;
   for (uint32_t slot = 0; slot < kUnitSlotCount; ++slot) {
     const uint32_t target = unit_record(ctx, slot);
     if (ctx.read8(target + kUnitInUse) == 0) continue;
@@ -151,13 +147,13 @@ GUEST_BODY(ClassifyCells)(GuestContext& ctx, uint32_t unit) {
   uint8_t class_in_use = own_class;
   if (ctx.read8(unit + kUnitStatusCountdown) != 0 || ctx.read8(unit + kUnitClassValue) == 0) {
     const uint32_t own = unit_class_record(own_class);
-    if (ctx.read8(own + kClassFallbackKind) != kHasFallback) return 0;
-    class_in_use = ctx.read8(own + kClassFallback);
+    if (ctx.read8(own + kClassTransitionRule) != kHasFallback) return 0;
+    class_in_use = ctx.read8(own + kClassTransitionTo);
   }
   const uint32_t in_use = unit_class_record(class_in_use);
-  if (ctx.read8(unit + kUnitMovesLeft) < ctx.read8(in_use + kClassMoveNeed)) return 0;
+  if (ctx.read8(unit + kUnitMovesLeft) < ctx.read8(in_use + kClassMoveCost)) return 0;
   if (ctx.read8(in_use + kClassRequirementKind) != kNoSecondNeed &&
-      ctx.read8(unit + kUnitClassValue) < ctx.read8(in_use + kClassSecondNeed))
+      ctx.read8(unit + kUnitClassValue) < ctx.read8(in_use + kClassAttackCost))
     return 0;
 
   if (own_class >= kDispatchClasses) {

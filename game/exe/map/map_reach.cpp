@@ -21,7 +21,6 @@ constexpr uint8_t kMovementFixed = 1;
 constexpr uint8_t kMovementFixed2 = 14;
 constexpr uint8_t kMovementSpecial = 15;
 // Unit byte +40: 1 selects the special-range pass.
-constexpr uint32_t kUnitSpecialFlag = 40;
 
 // Terrain that has its own cost rule between two such cells, and the
 // terrains the special-range pass takes.

@@ -150,7 +150,6 @@ constexpr DetailIcon kDetailIcons[] = {
 };
 constexpr int32_t kCellWidth[2] = {18, 19};
 constexpr int32_t kCellHeight[2] = {18, 15};
-constexpr uint32_t kUnitPosture = 88;
 
 }  // namespace
 
@@ -162,7 +161,7 @@ GUEST_BODY(DrawUnitDetailPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixel
   SetBlitPalette(ctx, block_data_of(ctx, s.colour_table));
   SetClipRect(ctx, 0, 0, kPanelClipWidth, kPanelClipHeight);
   if (layout != 0 && layout != 1) return;
-  const uint8_t posture = ctx.read8(unit + kUnitPosture);
+  const uint8_t posture = ctx.read8(unit + kUnitBonusMoves);
   const uint32_t set = block_data_of(ctx, s.picture_block);
   for (const DetailIcon& icon : kDetailIcons) {
     if (ctx.read8(unit + kUnitOrderFlags + static_cast<uint32_t>(icon.flag)) != 1) continue;

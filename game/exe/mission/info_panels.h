@@ -7,6 +7,7 @@
 
 #include "cpu/routine.h"
 #include "exe/mission/mission_record_decl.h"
+#include "exe/units/units.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -65,9 +66,7 @@ GUEST_ROUTINE(DrawPictureBlock, 0x4758f0, Cdecl,
 
 // ---- a unit's derived values and purchases ----
 
-// Order flag i (0..20) of a unit record.
-inline constexpr uint32_t kUnitOrderFlags = 33;
-inline constexpr int32_t kOrderFlagCount = 21;
+inline constexpr int32_t kOrderFlagCount = kUnitOrderFlagCount;
 // What a point of a raised value costs out of the unit's budget byte +24.
 inline constexpr int32_t kRaiseCost = 12;
 
@@ -89,7 +88,6 @@ inline constexpr uint32_t kUnitTemplateIndex = 0x4776a8u;   // 45 bytes
 inline constexpr uint32_t kUnitTemplateBodies = 0x477648u;  // code addresses by body number
 inline constexpr uint32_t kUnitTemplateCount = 45;
 inline constexpr uint32_t kOrderPrice = 32;  // byte of an order record
-inline constexpr uint32_t kClassPrice = 62;  // byte of a class record
 // Added to every price before it is taken in tens.
 inline constexpr int32_t kPriceBase = 50;
 

@@ -17,6 +17,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/shell/files.h"
+#include "exe/shell/frame.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
@@ -164,19 +165,19 @@ void draw_cell_label(GuestContext& ctx, const CellInfo& info, uint32_t cell, uin
       if (kind == 0) {
         format<Format0Fn>(ctx, kWsprintfASlot, buffer, kCellLabelBlank);
       } else {
-        format<Format1Fn>(ctx, kWsprintfASlot, buffer, kNumberFormat, static_cast<int32_t>(kind));
+        format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, static_cast<int32_t>(kind));
       }
       break;
     }
     case 2:
-      format<Format1Fn>(ctx, kWsprintfASlot, buffer, kNumberFormat, ctx.read_i32(object + 24) / 160);
+      format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, ctx.read_i32(object + 24) / 160);
       break;
     case 4: {
       const uint16_t id = ctx.read16(cell + kCellOccupantId);
       if (id == kNoUnit) {
         format<Format0Fn>(ctx, kWsprintfASlot, buffer, kCellLabelBlank);
       } else {
-        format<Format1Fn>(ctx, kWsprintfASlot, buffer, kNumberFormat, static_cast<int32_t>(id));
+        format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, static_cast<int32_t>(id));
       }
       break;
     }
@@ -250,7 +251,7 @@ void choose_unit_numbers(GuestContext& ctx, uint32_t cell, uint32_t unit, Icons&
     const int32_t number = std::min<int32_t>(ctx.read8(unit + kUnitInUse), 15);
     if (ctx.read8(unit + kUnitMovesLeft) != 0) {
       if (icons.icon1 == 51) {
-        if (bit0(ctx, kMapViewBlinkCounter)) {
+        if (bit0(ctx, kTick100msCount)) {
           icons.icon3 = number;
         } else {
           icons.icon1 = 52;
@@ -277,7 +278,7 @@ bool draw_cell_icons(GuestContext& ctx, const CellInfo& info, uint32_t cell, int
   if (is_cursor_cell(ctx, info, cell)) {
     if (cls == 10 || (cls >= 30 && cls <= 73)) {
       icons.icon2 = 48;
-      if (bit0(ctx, kMapViewBlinkCounter)) icons.class_icon = kNone;
+      if (bit0(ctx, kTick100msCount)) icons.class_icon = kNone;
     } else if (id != kNoUnit) {
       const uint32_t unit = GetUnit(ctx, id);
       if (unit != 0 && ctx.read8(unit + kUnitDisplayState) == 0) icons.icon2 = 48;
@@ -314,7 +315,7 @@ void draw_scene_object_numbers(GuestContext& ctx, const CellInfo& info, Projecto
   for (int32_t i = 0; i < GetSceneObjectCount(ctx); ++i) {
     const uint32_t object = GetSceneObject(ctx, 0) + static_cast<uint32_t>(i) * kSceneObjectSize;
     if (!projector.project(ctx, object)) continue;
-    format<Format1Fn>(ctx, kSprintfSlot, buffer, kNumberFormat, i);
+    format<Format1Fn>(ctx, kSprintfSlot, buffer, texts::kFormatOneNumber, i);
     DrawFontText(ctx, info.font, buffer, info.view_x + projector.x(ctx), info.view_y + projector.y(ctx), 0,
                  kObjectNumberColour, kObjectNumberShade, 0, 0, 0);
   }
@@ -362,7 +363,7 @@ void draw_neighbour_markers(GuestContext& ctx, const CellInfo& info, int32_t vie
   }
   const int32_t right = info.view_x + view_width - 9;
   const int32_t bottom = info.view_y + view_height - 9;
-  const bool blink = bit0(ctx, kMapViewBlinkCounter);
+  const bool blink = bit0(ctx, kTick100msCount);
   for (int32_t d = 0; d <= 8; ++d) {
     const int32_t g = neighbour_group(ctx, d);
     const bool flagged = g != 5 && neighbour_flagged(ctx, frame, d, ctx.read_i32(hover_x), ctx.read_i32(hover_y));
@@ -477,7 +478,7 @@ GUEST_BODY(DrawMapObjectLabels)(GuestContext& ctx, uint32_t pixels, int32_t pitc
   Projector projector(frame);
   const Target target{pixels, pitch};
   const auto format_length = static_cast<uint32_t>(
-      read_guest_bytes_until_nul(ctx, kObjectLabelFormat, kObjectLabelSize).size());
+      read_guest_bytes_until_nul(ctx, texts::kFormatOneText, kObjectLabelSize).size());
   const IconRecord r = icon_record(ctx, kUnitIconRecord);
   const uint32_t cells = GetMapCellBase(ctx);
   const int32_t count = GetMapCellCount(ctx);
@@ -537,7 +538,7 @@ GUEST_BODY(DrawMapObjectLabels)(GuestContext& ctx, uint32_t pixels, int32_t pitc
     SetFontTarget(ctx, font, pixels, GetScreenPitch(ctx));
     const uint32_t text = GetBankText(ctx, ctx.read8(cell + kCellMarker));
     copy_guest_text(ctx, name, text, format_length < kObjectLabelSize ? kObjectLabelSize - format_length : 1);
-    format<FormatTextFn>(ctx, kSprintfSlot, label, kObjectLabelFormat, name);
+    format<FormatTextFn>(ctx, kSprintfSlot, label, texts::kFormatOneText, name);
     DrawFontText(ctx, font, label, x + 15, y + 4, 0, kObjectLabelColour, kObjectLabelShade, 0, 0, 0);
   }
   return 1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/module.h"
 
@@ -22,7 +23,6 @@ using namespace recomp;
 // MissionRecord: 864 bytes, packed; the first block of every mission file and
 // of the mission part of every saved game, so every offset is part of both
 // formats.
-inline constexpr uint32_t kMissionRecord = 0x4fced0u;
 inline constexpr uint32_t kMissionRecordSize = 864;
 namespace mission_record {
 inline constexpr uint32_t kNextMissionName = 0x000;    // 261-byte text
@@ -37,8 +37,12 @@ inline constexpr uint32_t kReserved = 0x228;           // 28 bytes
 inline constexpr uint32_t kObjectSetName = 0x244;      // 261-byte text
 inline constexpr uint32_t kEngineSetName = 0x349;      // 10-byte text
 inline constexpr uint32_t kScriptBlock = 0x353;        // int32, -1 for none
-inline constexpr uint32_t kMapWidth = 0x357;           // int32
-inline constexpr uint32_t kMapHeight = 0x35b;          // int32
+// int32: the map's number of rows, its extent in y (the record's mapWidth,
+// answered by GetMissionMapWidth; the map grid makes it MapHeight).
+inline constexpr uint32_t kMapRows = 0x357;
+// int32: the cells in a row, the extent in x (mapHeight, GetMissionMapHeight;
+// the map grid's MapWidth).
+inline constexpr uint32_t kMapRowLength = 0x35b;
 inline constexpr uint32_t kRecordFlag = 0x35f;         // byte
 inline constexpr uint32_t kNameSize = 261;             // the three long texts
 inline constexpr uint32_t kEngineSetNameSize = 10;
@@ -56,8 +60,8 @@ inline constexpr uint32_t kMissionObjectSetName = kMissionRecord + mission_recor
 inline constexpr uint32_t kMissionEngineSetName = kMissionRecord + mission_record::kEngineSetName;  // 0x4fd219
 inline constexpr uint32_t kMissionScriptBlock = kMissionRecord + mission_record::kScriptBlock;      // 0x4fd223
 inline constexpr uint32_t kMissionRecordFlag = kMissionRecord + mission_record::kRecordFlag;        // 0x4fd22f
-static_assert(kMissionMapSizeA == kMissionRecord + mission_record::kMapWidth);
-static_assert(kMissionMapSizeB == kMissionRecord + mission_record::kMapHeight);
+static_assert(kMissionMapRows == kMissionRecord + mission_record::kMapRows);
+static_assert(kMissionMapRowLength == kMissionRecord + mission_record::kMapRowLength);
 
 // 1 while a mission world is set up; directly behind the record, never saved.
 inline constexpr uint32_t kMissionWorldActive = 0x4fd230u;
@@ -79,8 +83,6 @@ inline constexpr uint32_t kMapIconCallCounter = 0x4fe264u;
 inline constexpr uint32_t kMissionModuleSoundSlot = 0x4fe268u;
 
 // The in-game screen's two hover marks that ResetHoverMarks clears.
-inline constexpr uint32_t kHoverMarkA = 0x4fe380u;
-inline constexpr uint32_t kHoverMarkB = 0x4fe388u;
 
 // ---- game data of this module ----
 
@@ -88,8 +90,6 @@ inline constexpr uint32_t kMissionSourceText = 0x4c179cu;   // source-file name 
 inline constexpr uint32_t kDefaultObjectSetName = 0x4c197cu;
 inline constexpr uint32_t kDefaultEngineSetName = 0x4c1978u;
 inline constexpr uint32_t kMissionFileFormat = 0x4c1808u;
-inline constexpr uint32_t kScriptFileFormat = 0x4c18e0u;
-inline constexpr uint32_t kMissionModuleSoundName = 0x4c1730u;
 // Picture and palette file names of the four icon records.
 inline constexpr uint32_t kMapIconPictureNames[kMapIconRecordCount] = {0x4c17d4u, 0x4c1764u, 0x4c1754u, 0x4c1744u};
 inline constexpr uint32_t kMapIconPaletteNames[kMapIconRecordCount] = {0x4c1780u, 0x4c175cu, 0x4c174cu, 0x4c173cu};
@@ -123,8 +123,8 @@ GUEST_ROUTINE(GetMissionOptionB, 0x419b30, Cdecl, uint32_t());
 // The camera distance limit.
 GUEST_ROUTINE(SetMissionValueC, 0x419b80, Cdecl, int32_t(int32_t value));
 GUEST_ROUTINE(GetMissionValueC, 0x419b90, Cdecl, int32_t());
-// Stores both map sizes; returns the width.
-GUEST_ROUTINE(SetMissionMapSize, 0x419a70, Cdecl, int32_t(int32_t width, int32_t height));
+// Stores both map sizes; returns the number of rows.
+GUEST_ROUTINE(SetMissionMapSize, 0x419a70, Cdecl, int32_t(int32_t rows, int32_t row_length));
 // The record's last byte; the getter replaces only AL.
 GUEST_ROUTINE(SetMissionRecordFlag, 0x419a90, Cdecl, uint8_t(uint32_t value));
 GUEST_ROUTINE(GetMissionRecordFlag, 0x419aa0, Cdecl, uint8_t());
@@ -175,7 +175,6 @@ namespace game::exe {
 // ---- the map view ----
 
 // The frame counter whose bit 0 drives the slow blinking (every 100 ms).
-inline constexpr uint32_t kMapViewBlinkCounter = 0x523068u;
 // The icon records the map view draws from.
 inline constexpr uint32_t kCellIconRecord = 0;       // icons 1 to 3
 inline constexpr uint32_t kClassIconRecord = 1;      // cell-class icons
@@ -189,8 +188,6 @@ inline constexpr uint32_t kClassIconTable = 0x418e68u;      // 16 entries
 inline constexpr uint32_t kOwnerIconTable = 0x418f0cu;      // 4 entries
 inline constexpr uint32_t kNeighbourGroupTable = 0x418f1cu; // 8 entries
 inline constexpr uint32_t kCellLabelBlank = 0x4c18b4u;
-inline constexpr uint32_t kNumberFormat = 0x4c11ccu;
-inline constexpr uint32_t kObjectLabelFormat = 0x4c12b4u;
 
 // Hands the view to the engine, draws the scene objects and renders the
 // frame (render 0: only the objects, and the camera unlocked); 1.

@@ -58,12 +58,12 @@ GUEST_BODY(SetMissionRecordFlag)(GuestContext& ctx, uint32_t value) {
 GUEST_BODY(GetMissionRecordFlag)(GuestContext& ctx) { return ctx.read8(kMissionRecordFlag); }
 
 GUEST_BODY(GetMissionScriptBlock)(GuestContext& ctx) { return ctx.read_i32(kMissionScriptBlock); }
-GUEST_BODY(GetMissionMapWidth)(GuestContext& ctx) { return ctx.read_i32(kMissionMapSizeA); }
-GUEST_BODY(GetMissionMapHeight)(GuestContext& ctx) { return ctx.read_i32(kMissionMapSizeB); }
-GUEST_BODY(SetMissionMapSize)(GuestContext& ctx, int32_t width, int32_t height) {
-  ctx.write32(kMissionMapSizeA, static_cast<uint32_t>(width));
-  ctx.write32(kMissionMapSizeB, static_cast<uint32_t>(height));
-  return width;
+GUEST_BODY(GetMissionMapWidth)(GuestContext& ctx) { return ctx.read_i32(kMissionMapRows); }
+GUEST_BODY(GetMissionMapHeight)(GuestContext& ctx) { return ctx.read_i32(kMissionMapRowLength); }
+GUEST_BODY(SetMissionMapSize)(GuestContext& ctx, int32_t rows, int32_t row_length) {
+  ctx.write32(kMissionMapRows, static_cast<uint32_t>(rows));
+  ctx.write32(kMissionMapRowLength, static_cast<uint32_t>(row_length));
+  return rows;
 }
 
 // The record is read in place: a short read leaves the bytes behind the

@@ -10,19 +10,22 @@ namespace game::exe {
 
 using namespace recomp;
 
-// The record's first text (261 bytes at its start), which a script command
-// sets; the result screen copies it into the players' mission file name.
-inline constexpr uint32_t kMissionRecordTextA = 0x4fced0u;
+// The mission record (its layout: mission.h).
+inline constexpr uint32_t kMissionRecord = 0x4fced0u;
+// The record's first text (261 bytes at its start, the next mission's name),
+// which a script command sets; the result screen copies it into the players'
+// mission file name.
+inline constexpr uint32_t kMissionRecordTextA = kMissionRecord + 0;
 inline constexpr uint32_t kMissionRecordTextASize = 261;
 
-// The record's two map-size dwords. The map grid takes the first as its
-// number of rows and the second as the number of cells in a row.
-inline constexpr uint32_t kMissionMapSizeA = 0x4fd227u;
-inline constexpr uint32_t kMissionMapSizeB = 0x4fd22bu;
+// The record's two map-size dwords: the map's number of rows (extent in y)
+// and the number of cells in a row (extent in x).
+inline constexpr uint32_t kMissionMapRows = 0x4fd227u;
+inline constexpr uint32_t kMissionMapRowLength = 0x4fd22bu;
 
-// The dword at kMissionMapSizeA.
+// kMissionMapRows: the number of rows, despite the game's name for it.
 GUEST_ROUTINE(GetMissionMapWidth, 0x419a50, Cdecl, int32_t());
-// The dword at kMissionMapSizeB.
+// kMissionMapRowLength: the cells in a row.
 GUEST_ROUTINE(GetMissionMapHeight, 0x419a60, Cdecl, int32_t());
 // The record's 10-byte engine text and its third 261-byte text (the name of
 // the mission's object set).

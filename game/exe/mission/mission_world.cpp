@@ -7,6 +7,7 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/options.h"
+#include "exe/display/options_panel.h"
 #include "exe/display/palette.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
@@ -16,6 +17,7 @@
 #include "exe/common/guest_text.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/screens/screens.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
@@ -23,6 +25,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/sound.h"
 #include "exe/units/units.h"
+#include "exe/objects/callbacks.h"
 
 namespace game::exe {
 
@@ -34,7 +37,7 @@ using WsprintfFn = uint32_t(uint32_t out, uint32_t format, uint32_t path);
 
 // The routine that answers 1 to anything; the start modes that check the
 // record hand it the record's last byte.
-constexpr uint32_t kReturnOne = 0x42c490u;
+constexpr uint32_t kReturnOne = ReturnOne.address;
 
 // wsprintfA writes at most 1024 characters and the terminator.
 constexpr uint32_t kFormatScratch = 1025;
@@ -103,7 +106,7 @@ GUEST_BODY(InitMissionModule)(GuestContext& ctx) {
   ctx.write8(kMapIconCallCounter, 0);
   ctx.write8(kMapIconCallCounter + 1, 0);
   ctx.write8(kMapIconCallCounter + 2, 0);
-  if (LoadSoundSlot(ctx, kMissionModuleSoundSlot, BuildDataPath(ctx, 8, kMissionModuleSoundName), 2,
+  if (LoadSoundSlot(ctx, kMissionModuleSoundSlot, BuildDataPath(ctx, 8, kClickSoundName), 2,
                     GetOptionWord3(ctx), -1) == 0) {
     debug_log(ctx, kMissionSourceText, 424);
     return 0;
@@ -162,8 +165,8 @@ GUEST_BODY(LoadMission)(GuestContext& ctx, int32_t mode) {
 }
 
 GUEST_BODY(SetUpMissionWorld)(GuestContext& ctx) {
-  ctx.write32(kMissionMapSizeA, 40);
-  ctx.write32(kMissionMapSizeB, 40);
+  ctx.write32(kMissionMapRows, 40);
+  ctx.write32(kMissionMapRowLength, 40);
   copy_guest_text(ctx, kMissionScriptName, kEmptyText, mr::kNameSize);
   ctx.write32(kMissionScriptBlock, 0xffffffffu);
   ctx.write32(kMissionWorldActive, 1);
@@ -223,7 +226,7 @@ GUEST_BODY(StartMission)(GuestContext& ctx, uint32_t handle, int32_t mode) {
   {
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kFormatScratch);
-    if (!format_name(ctx, name, kScriptFileFormat, BuildDataPath(ctx, 9, kMissionScriptName)) ||
+    if (!format_name(ctx, name, kMissionPathFormat, BuildDataPath(ctx, 9, kMissionScriptName)) ||
         LoadScriptFile(ctx, kMissionScriptBlock, name) == 0) {
       debug_log(ctx, kMissionSourceText, 2878);
       return 0;
@@ -281,8 +284,8 @@ GUEST_BODY(RefreshPlayerMapState)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ResetHoverMarks)(GuestContext& ctx) {
-  ctx.write32(kHoverMarkA, 0xffffffffu);
-  ctx.write32(kHoverMarkB, 0xffffffffu);
+  ctx.write32(kEntryUnitCount, 0xffffffffu);
+  ctx.write32(kEntryTurn, 0xffffffffu);
   return -1;
 }
 

@@ -2,12 +2,15 @@
 // the between-mission screen's panels also draw on their own.
 #include <algorithm>
 
+#include "exe/between_missions/prep_pages2.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/primitives.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission_blocks.h"
+#include "exe/scripts/mission_scripts.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/shell/files.h"
@@ -19,27 +22,12 @@ namespace game::exe {
 namespace {
 
 
-constexpr uint32_t kFormatNumber = 0x4c11ccu;
 constexpr uint32_t kFormatPair = 0x4ccb64u;
 constexpr uint32_t kTextNoPair = 0x4ccb60u;
-constexpr uint32_t kTextNoLevel = 0x4c4884u;
-constexpr uint32_t kFormat254 = 0x4ca958u;
 constexpr int32_t kStatusTagBank = 3;
 
 // Unit and class bytes of the panel (the rest are named in units.h).
-constexpr uint32_t kUnitBudget = 24;
-constexpr uint32_t kUnitFourthBar = 56;
-constexpr uint32_t kUnitStateValueB = 55;
-constexpr uint32_t kUnitUsedAmount = 62;
-constexpr uint32_t kUnitBadge = 64;
 constexpr uint32_t kTypePanelKind = 121;
-constexpr uint32_t kClassValue49 = 49;
-constexpr uint32_t kClassEmblem = 55;
-constexpr uint32_t kClassSecondBase = 58;
-constexpr uint32_t kClassValue59 = 59;
-constexpr uint32_t kClassValue60 = 60;
-constexpr uint32_t kClassValue65 = 65;
-constexpr uint32_t kClassPicture = 66;
 
 struct Colours {
   uint32_t first, second;
@@ -120,7 +108,7 @@ GUEST_BODY(DrawUnitInfoPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixels,
   if (compact == 0) {
     DrawUnitCaption(ctx, font_a, x, y - 18, unit);
     const uint8_t remainder =
-        static_cast<uint8_t>(GetUnitClassValue2(ctx, unit) - ctx.read8(unit + kUnitUsedAmount));
+        static_cast<uint8_t>(GetUnitClassValue2(ctx, unit) - ctx.read8(unit + kUnitRecoveryCounter));
     DrawUnitStatusTag(ctx, font_a, x, y - 18, unit, remainder, ctx.read8(unit + kUnitReadiness),
                       ctx.read8(unit + kUnitClassValue));
   }
@@ -128,19 +116,19 @@ GUEST_BODY(DrawUnitInfoPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixels,
   const uint8_t kind = ctx.read8(type + kTypePanelKind);
   DrawUnitStateTexts(ctx, font_a, x, y + 10, kind, ctx.read8(unit + kUnitInUse),
                      GetTypeValuePlusStrength(ctx, unit) & 0xff, ctx.read8(unit + kUnitStateCode),
-                     ctx.read8(unit + kUnitStateValueB), ctx.read8(unit + kUnitReadiness),
+                     ctx.read8(unit + kUnitStateCode2), ctx.read8(unit + kUnitReadiness),
                      GetUnitStrengthLevel(ctx, unit), GetUnitCounter(ctx, unit));
   if (compact != 0) return 1;
-  DrawUnitBarsBlock(ctx, x + 75, y - 10, ctx.read8(unit + kUnitStrength), ctx.read8(unit + kUnitBudget),
-                    ctx.read8(unit + kUnitFourthBar), GetUnitHealthClass(ctx, unit));
+  DrawUnitBarsBlock(ctx, x + 75, y - 10, ctx.read8(unit + kUnitStrength), ctx.read8(unit + kUnitSecondStrength),
+                    ctx.read8(unit + kUnitAdvanceCount), GetUnitHealthClass(ctx, unit));
   if (kind != 1) {
     const uint32_t cls = ctx.read8(unit + kUnitClassIndex);
     const uint32_t record = unit_class_record(cls);
-    DrawUnitStatsBlock(ctx, font_a, x + 145, y, cls, ctx.read8(record + kClassEmblem), record + kClassName,
+    DrawUnitStatsBlock(ctx, font_a, x + 145, y, cls, ctx.read8(record + kClassWeaponKind), record + kClassName,
                        ctx.read8(unit + kUnitClassValue), static_cast<int32_t>(GetUnitClassValue(ctx, unit)),
-                       ctx.read8(unit + kUnitUsedAmount), GetUnitClassValue2(ctx, unit), ctx.read8(unit + kUnitBadge),
-                       ctx.read8(record + kClassValue60), ctx.read8(record + kClassValue49),
-                       ctx.read8(record + kClassValue59), ctx.read8(record + kClassValue65));
+                       ctx.read8(unit + kUnitRecoveryCounter), GetUnitClassValue2(ctx, unit), ctx.read8(unit + kUnitStatusCountdown),
+                       ctx.read8(record + kClassMoveCost), ctx.read8(record + kClassDamage),
+                       ctx.read8(record + kClassTransitionRule), ctx.read8(record + kClassAttackCost));
   }
   DrawUnitValueText(ctx, font_b, x + 235, y + 15, ctx.read8(unit + kUnitMovesLeft));
   DrawUnitDetailPanel(ctx, unit, pixels, pitch, x + 275, y - 10, 0);
@@ -198,9 +186,9 @@ GUEST_BODY(DrawUnitStateTexts)(GuestContext& ctx, int32_t font, int32_t x, int32
   const uint32_t buffer = frame.alloc(kFormatBufferSize);
   Colours level_colours = kYellow;
   if (level == 255) {
-    format(ctx, buffer, kTextNoLevel);
+    format(ctx, buffer, kScriptResetText);
   } else {
-    format(ctx, buffer, kFormatNumber, level);
+    format(ctx, buffer, texts::kFormatOneNumber, level);
     if (level <= 1) level_colours = kRedDarker;
   }
   text(ctx, font, buffer, x + 53, y - 7, level_colours, 0);
@@ -241,8 +229,8 @@ GUEST_BODY(DrawUnitStatsBlock)(GuestContext& ctx, int32_t font, int32_t x, int32
   } else {
     format(ctx, t1, kTextNoPair);
   }
-  format(ctx, t2, kFormatNumber, value60);
-  format(ctx, t3, value49 == 254 ? kFormat254 : kFormatNumber, value49);
+  format(ctx, t2, texts::kFormatOneNumber, value60);
+  format(ctx, t3, value49 == 254 ? kUnitPageNoValue : texts::kFormatOneNumber, value49);
 
   clip_to_display(ctx);
   aim_font(ctx, font);
@@ -267,7 +255,7 @@ GUEST_BODY(DrawUnitStatsBlock)(GuestContext& ctx, int32_t font, int32_t x, int32
   text(ctx, font, t3, x + 37, y + 36, kWhite, 2);
   // A class with no second amount has no wedge (nothing to divide by).
   const uint32_t steps = used != 0 && second != 0 ? used * 30 / second : 0;
-  draw_wedge(ctx, x, y, steps, ctx.read8(record + kClassSecondBase) < second);
+  draw_wedge(ctx, x, y, steps, ctx.read8(record + kClassKeepsRecovery) < second);
   if (ctx.read8(record + kClassAdvanceTo) != cls) blit(ctx, set, cls < 40 ? 25 : 24, x - 22, y + 31);
   if (badge >= 1 && badge <= 5) {
     const uint32_t body = jump_table_target(ctx, kPanelBadgeTable, badge - 1);
@@ -290,7 +278,7 @@ GUEST_BODY(DrawUnitValueText)(GuestContext& ctx, int32_t font, int32_t x, int32_
   blit(ctx, set, 17, x, y);
   GuestFrame frame(ctx);
   const uint32_t buffer = frame.alloc(kFormatBufferSize);
-  format(ctx, buffer, kFormatNumber, value);
+  format(ctx, buffer, texts::kFormatOneNumber, value);
   text(ctx, font, buffer, x + 11, y + 14, kWhiteGrey, 1);
   return 1;
 }

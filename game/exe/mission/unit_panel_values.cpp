@@ -8,16 +8,9 @@ namespace game::exe {
 
 namespace {
 
-// Unit bytes of this routine's own (the rest are named in units.h).
-constexpr uint32_t kUnitBudget = 24;
-constexpr uint32_t kUnitOrderFlag18 = 51;  // order flag 18: the counter starts at 4
-constexpr uint32_t kUnitCounter = 58;
-constexpr uint32_t kUnitPosture = 88;
-constexpr uint32_t kUnitStateValueB = 55;
-
 void pay(GuestContext& ctx, uint32_t unit, int32_t raise, uint32_t cost_out) {
   const int32_t cost = kRaiseCost * raise;
-  ctx.write8(unit + kUnitBudget, static_cast<uint8_t>(ctx.read8(unit + kUnitBudget) - cost));
+  ctx.write8(unit + kUnitSecondStrength, static_cast<uint8_t>(ctx.read8(unit + kUnitSecondStrength) - cost));
   ctx.write32(cost_out, static_cast<uint32_t>(cost));
 }
 
@@ -37,13 +30,13 @@ void clear_group(GuestContext& ctx, uint32_t unit, int32_t order) {
 
 // The order matters: the move range reads +25 and +65 as they were before.
 GUEST_BODY(ComputeUnitPanelValues)(GuestContext& ctx, uint32_t unit) {
-  ctx.write8(unit + kUnitCounter, ctx.read8(unit + kUnitOrderFlag18) != 0 ? 4 : 0);
+  ctx.write8(unit + kUnitCounter, ctx.read8(unit + kUnitHasCounter) != 0 ? 4 : 0);
   ctx.write8(unit + kUnitInUse, static_cast<uint8_t>(GetTypeValuePlusStrength(ctx, unit)));
   ctx.write8(unit + kUnitMovesLeft, GetUnitMoveRange(ctx, unit));
   ctx.write8(unit + kUnitReadiness, GetUnitStrengthLevel(ctx, unit));
-  ctx.write8(unit + kUnitPosture, static_cast<uint8_t>(GetUnitPostureCode(ctx, unit)));
+  ctx.write8(unit + kUnitBonusMoves, static_cast<uint8_t>(GetUnitPostureCode(ctx, unit)));
   ctx.write8(unit + kUnitStateCode, static_cast<uint8_t>(GetUnitStateCode(ctx, unit)));
-  ctx.write8(unit + kUnitStateValueB, static_cast<uint8_t>(GetUnitStateCode2(ctx, unit)));
+  ctx.write8(unit + kUnitStateCode2, static_cast<uint8_t>(GetUnitStateCode2(ctx, unit)));
   ctx.write8(unit + kUnitOrderCode, 0);
   ctx.write8(unit + kUnitClassValue, static_cast<uint8_t>(GetUnitClassValue(ctx, unit)));
   ctx.write8(unit + kUnitRecoveryCounter, 0);

@@ -1,6 +1,7 @@
 // The unit templates of the between-mission screen and the prices of units.
 #include <vector>
 
+#include "exe/common/shared_texts.h"
 #include "exe/common/guest_text.h"
 #include "exe/mission/info_panels.h"
 #include "exe/players/players.h"
@@ -14,7 +15,6 @@ namespace game::exe {
 namespace {
 
 constexpr int32_t kTemplateNameBank = 3;
-constexpr uint32_t kEmptyName = 0x4fa524u;
 
 // The bytes a new template record starts cleared (beside the name, the type,
 // the owner and the order flags).
@@ -91,7 +91,7 @@ GUEST_BODY(BuildTemplateUnit)(GuestContext& ctx, uint32_t unit, uint32_t templ, 
     return 0;
   }
   ctx.write8(unit + kUnitTypeIndex, 0);
-  copy_guest_text(ctx, unit + kUnitName, kEmptyName, kUnitNameSize);
+  copy_guest_text(ctx, unit + kUnitName, texts::kEmptyText, kUnitNameSize);
   for (uint32_t at : kClearedBytes) ctx.write8(unit + at, 0);
   guest_fill(ctx, unit + kUnitOrderFlags, 0, kOrderFlagCount);
   ctx.write8(unit + kUnitOwner, GetCurrentPlayer(ctx));

@@ -10,22 +10,6 @@ namespace game::exe {
 
 namespace {
 
-// UnitRecord bytes the accessors read.
-constexpr uint32_t kUnitPostureA = 36;
-constexpr uint32_t kUnitPostureB = 37;
-constexpr uint32_t kUnitClassValueDoubled = 39;
-constexpr uint32_t kUnitSpecialFlag = 40;
-constexpr uint32_t kUnitArmour3 = 43;
-constexpr uint32_t kUnitArmour4 = 44;
-constexpr uint32_t kUnitArmour5 = 45;
-constexpr uint32_t kUnitSlowed = 46;    // one move less; armour 6
-constexpr uint32_t kUnitHastened = 47;  // one move more
-constexpr uint32_t kUnitMode1 = 48;
-constexpr uint32_t kUnitMode3 = 49;
-constexpr uint32_t kUnitHasCounter = 51;
-constexpr uint32_t kUnitClassValue2Doubled = 52;
-constexpr uint32_t kUnitCounter = 58;
-
 // UnitTypeRecord bytes.
 constexpr uint32_t kTypeMovePoints = 1;
 constexpr uint32_t kTypeHitPoints = 2;
@@ -35,11 +19,6 @@ constexpr uint8_t kMovementSpecial = 15;
 constexpr uint8_t kOptionType = 50;  // its moves follow option word 6
 
 // UnitClassRecord bytes.
-constexpr uint32_t kClassOrderFlags = 50;
-constexpr uint32_t kClassValue = 57;
-constexpr uint32_t kClassValue2 = 58;
-constexpr uint32_t kClassAdvanceMoves = 60;
-constexpr uint32_t kClassAdvancePoints = 65;
 
 constexpr uint8_t kNone = 255;
 constexpr uint32_t kExperiencePerLevel = 12;
@@ -96,7 +75,7 @@ GUEST_BODY(GetTypeValuePlusStrength)(GuestContext& ctx, uint32_t unit) {
 }
 
 GUEST_BODY(GetUnitClassValue)(GuestContext& ctx, uint32_t unit) {
-  const uint32_t value = ctx.read8(class_of(ctx, unit) + kClassValue);
+  const uint32_t value = ctx.read8(class_of(ctx, unit) + kClassRequirementKind);
   return is_set(ctx, unit, kUnitClassValueDoubled) ? 2 * value : value;
 }
 
@@ -115,7 +94,7 @@ GUEST_BODY(GetUnitPostureCode)(GuestContext& ctx, uint32_t unit) {
 }
 
 GUEST_BODY(GetUnitClassValue2)(GuestContext& ctx, uint32_t unit) {
-  const uint8_t value = ctx.read8(class_of(ctx, unit) + kClassValue2);
+  const uint8_t value = ctx.read8(class_of(ctx, unit) + kClassKeepsRecovery);
   if (is_set(ctx, unit, kUnitClassValue2Doubled) && value != kNone) return static_cast<uint8_t>(2 * value);
   return value;
 }
@@ -135,7 +114,7 @@ GUEST_BODY(GetUnitModeCode)(GuestContext& ctx, uint32_t unit) {
 GUEST_BODY(GetUnitClassFlag)(GuestContext& ctx, uint32_t unit) {
   if (ctx.read8(unit + kUnitMovesLeft) >= 2 && ctx.read8(unit + kUnitStatusCountdown) == 0 &&
       ctx.read8(unit + kUnitClassValue) != 0 && ctx.read8(unit + kUnitOrderCode) != 1)
-    return ctx.read8(class_of(ctx, unit) + kClassOrderFlags) & 1u;
+    return ctx.read8(class_of(ctx, unit) + kClassKind) & 1u;
   return 0;
 }
 
@@ -143,8 +122,8 @@ GUEST_BODY(GetUnitClassLimit)(GuestContext& ctx, uint32_t unit) {
   const uint8_t next = ctx.read8(class_of(ctx, unit) + kClassAdvanceTo);
   if (next == ctx.read8(unit + kUnitClassIndex)) return 0;
   const uint32_t next_class = unit_class_record(next);
-  if (ctx.read8(unit + kUnitClassValue) < ctx.read8(next_class + kClassAdvancePoints)) return 0;
-  return ctx.read8(next_class + kClassAdvanceMoves) <= ctx.read8(unit + kUnitMovesLeft) ? 1 : 0;
+  if (ctx.read8(unit + kUnitClassValue) < ctx.read8(next_class + kClassAttackCost)) return 0;
+  return ctx.read8(next_class + kClassMoveCost) <= ctx.read8(unit + kUnitMovesLeft) ? 1 : 0;
 }
 
 GUEST_BODY(GetUnitStateCode)(GuestContext& ctx, uint32_t unit) {

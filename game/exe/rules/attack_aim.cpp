@@ -14,7 +14,6 @@ namespace game::exe::rules {
 
 namespace {
 
-constexpr uint32_t kResolveAttackAddress = 0x46b450u;
 
 // Instance record: the library object of the unit's model.
 constexpr uint32_t kRecordLibraryObject = 69;
@@ -51,7 +50,7 @@ uint32_t visual_kind(GuestContext& ctx, uint8_t type) {
     case 0x46b771: return 3;
     case 0x46b778: return 4;
     case 0x46b77f: return 2;
-    default: bad_jump_target(kResolveAttackAddress, target);
+    default: bad_jump_target(ResolveAttack.address, target);
   }
 }
 

@@ -284,7 +284,7 @@ GUEST_BODY(ResolveAttack)(GuestContext& ctx, int32_t x1, int32_t y1, int32_t x2,
       limit != kNoLimit && ctx.read8(attacker + kShots) < limit)
     ctx.write8(attacker + kShots, static_cast<uint8_t>(ctx.read8(attacker + kShots) + 1));
   const uint32_t cls = class_of(ctx, attacker);
-  if (ctx.read8(cls + kClassAttackCostKind) != kNoLimit && ctx.read8(attacker + kUnitTypeIndex) != kTypeRaisedRules)
+  if (ctx.read8(cls + kClassRequirementKind) != kNoLimit && ctx.read8(attacker + kUnitTypeIndex) != kTypeRaisedRules)
     ctx.write8(attacker + kAdvancePoints,
                static_cast<uint8_t>(ctx.read8(attacker + kAdvancePoints) - ctx.read8(cls + kClassAttackCost)));
   if (follow_up == 0) ApplyClassTransition(ctx, attacker, 0, ctx.read_i32(attack.distance_at), 1);

@@ -46,7 +46,7 @@ GUEST_BODY(CanUnitActOn)(GuestContext& ctx, uint32_t unit, uint32_t target, uint
                          uint32_t check_line, uint32_t chance_out, uint32_t distance_out) {
   const uint32_t cls = unit_class_record(unit_class);
   const uint32_t from = GetMapCell(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY));
-  const uint32_t to = ctx.read8(cls + kClassTargeting) == kTargetsSecondCell
+  const uint32_t to = ctx.read8(cls + kClassTransitionRule) == kTargetsSecondCell
                           ? GetMapCell(ctx, ctx.read8(target + kUnitTurnStartX), ctx.read8(target + kUnitTurnStartY))
                           : GetMapCell(ctx, ctx.read8(target + kUnitCellX), ctx.read8(target + kUnitCellY));
   if (from == 0 || to == 0) {

@@ -6,6 +6,7 @@
 #include "exe/players/players.h"
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/screens/screens.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/turns/network.h"
 #include "exe/units/units.h"
@@ -44,7 +45,7 @@ struct ReactionFire {
   // A remote player's camera follows the shot when the screen waits for the net.
   void follow_remote_camera(uint32_t rx, uint32_t ry) {
     ctx.write32(kCameraRestoreFlag, 0);
-    if (GetGameMode(ctx) != 2 || ctx.read_i32(kCurrentScreenState) != kTurnScreen) return;
+    if (GetGameMode(ctx) != 2 || ctx.read_i32(kScreenState) != kTurnScreen) return;
     const bool waiting = ctx.read32(kReplaySoundMuted) != 0;
     ctx.write32(kCameraRestoreFlag, waiting ? 0 : 1);
     if (!waiting) return;

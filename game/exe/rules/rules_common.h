@@ -24,23 +24,12 @@ inline constexpr uint32_t kMobility = kUnitOrderCode;           // 1 ready to fi
 inline constexpr uint32_t kReactionNumber = kUnitOrderSequence;
 inline constexpr uint32_t kFrontArmour = kUnitStateCode;
 inline constexpr uint32_t kRearArmour = kUnitStateCode2;
-inline constexpr uint32_t kUnitClassChangeAllowed = 42;  // friends of rule 2 may switch class
-inline constexpr uint32_t kCounterFlag = 51;
-inline constexpr uint32_t kCounter = 58;
 inline constexpr uint32_t kWalked = kUnitTurnByte;              // +10 an edge step, +15 a diagonal
 inline constexpr uint8_t kImmobilised = 5;
 inline constexpr uint8_t kReadyToFire = 1;
 
 // UnitTypeRecord bytes.
 inline constexpr uint32_t kTypeCategory = kTypeMovement;  // selects the type rules
-
-// UnitClassRecord bytes.
-inline constexpr uint32_t kClassDamage = 49;
-inline constexpr uint32_t kClassWeaponKind = 55;
-inline constexpr uint32_t kClassAttackCostKind = 57;  // 255: no per-attack cost
-inline constexpr uint32_t kClassTransitionRule = 59;
-inline constexpr uint32_t kClassTransitionTo = 63;
-inline constexpr uint32_t kClassAttackCost = 65;
 
 // MapCell +12: the damage a resolved cell's unit took.
 inline constexpr uint32_t kCellResult = kCellReachMark;

@@ -108,8 +108,8 @@ void run_effect(GuestContext& ctx, uint32_t unit, uint32_t cell, uint32_t effect
     case 7: pickup('5'), raise_counter(ctx, unit, 29); break;
     case 8:
       pickup('8');
-      ctx.write8(unit + kCounterFlag, 1);
-      ctx.write8(unit + kCounter, 4);
+      ctx.write8(unit + kUnitHasCounter, 1);
+      ctx.write8(unit + kUnitCounter, 4);
       break;
     case 9: pickup('A'), ctx.write8(unit + 52, 1); break;
     case 10: pickup('9'), ctx.write8(unit + 50, 1); break;

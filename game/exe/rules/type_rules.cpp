@@ -1,5 +1,6 @@
 // The rules a unit type's category selects in fixed situations, and the
 // turn-start refresh of the units on terrain of kind 6.
+#include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/rules/rules_common.h"
@@ -19,7 +20,6 @@ constexpr uint8_t kReplacementType = 54;
 constexpr uint8_t kTrioType = 52;
 constexpr uint8_t kReplacedBelowHitPoints = 6;
 constexpr uint8_t kRefreshTerrainKind = 6;
-constexpr uint32_t kDefaultName = 0x4fa524u;  // the empty text: a new unit takes its type's name
 
 // The three cells code 6 places units on, by the pattern the facing selects.
 struct Offset {
@@ -51,7 +51,7 @@ int32_t replace_unit(GuestContext& ctx, uint32_t unit) {
   if (RemoveUnit(ctx, x, y) == 0) return fail(ctx, "ReplaceUnitOnCell: removal failed");
   GuestFrame frame(ctx);
   const uint32_t id_at = frame.alloc(4);
-  if (PlaceUnitNear(ctx, kNoOwner, kReplacementType, kDefaultName, 0, 0, x, y, 1, id_at) == 0)
+  if (PlaceUnitNear(ctx, kNoOwner, kReplacementType, texts::kEmptyText, 0, 0, x, y, 1, id_at) == 0)
     return fail(ctx, "ReplaceUnitOnCell: no replacement");
   const uint32_t replacement = GetUnit(ctx, ctx.read32(id_at));
   if (replacement == 0) return fail(ctx, "ReplaceUnitOnCell: no replacement record");

@@ -43,16 +43,7 @@ inline constexpr int32_t kLineClear = 0;
 inline constexpr int32_t kLineUnitInWay = 254;
 inline constexpr int32_t kLineGroundInWay = 255;
 
-// UnitClassRecord fields the rules read.
-inline constexpr uint32_t kClassLeastDistance = 46;     // byte, cells
-inline constexpr uint32_t kClassGreatestDistance = 47;  // byte, cells
-inline constexpr uint32_t kClassBaseHitValue = 48;      // byte
-inline constexpr uint32_t kClassTargeting = 59;         // byte: 6 aims at the second cell
 inline constexpr uint8_t kTargetsSecondCell = 6;
-
-// UnitRecord fields the rules read.
-inline constexpr uint32_t kUnitHitValueDoubled = 38;  // byte: 1 doubles the class's hit value
-inline constexpr uint32_t kUnitSupporting = 41;       // byte: nonzero supports units nearby
 
 // ---- directions and line steps ----
 
@@ -172,7 +163,6 @@ inline constexpr uint8_t kCaptureTagLast = 0x59;
 // Set when the reaction fire moved the camera for a remote player (dword).
 inline constexpr uint32_t kCameraRestoreFlag = 0x514324u;
 // The current screen state (dword); 6 is the turn screen.
-inline constexpr uint32_t kCurrentScreenState = 0x4fea54u;
 
 // Walks the unit on (x0, y0) along the route marked 100 toward (tx, ty),
 // shown by `camera_mode` (0..3), applying the cells it enters; the points

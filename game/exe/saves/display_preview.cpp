@@ -1,3 +1,4 @@
+#include "exe/common/shared_texts.h"
 #include "exe/saves/display_preview.h"
 
 #include <array>
@@ -339,7 +340,7 @@ GUEST_BODY(ResetEngineDisplayState)(GuestContext& ctx) {
 GUEST_BODY(SetUpEngineDisplay)(GuestContext& ctx, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind) {
   set_world_bounds(ctx, -kWholeRange, kWholeRange);
   if (ctx.read32(kDisplaySetUp) != 0) {
-    debug_log(ctx, kDisplayLogFormat, 0x4cb678u, 178, kDisplaySourceFile);
+    debug_log(ctx, texts::kLogFormat, 0x4cb678u, 178, kDisplaySourceFile);
     return 0;
   }
   ctx.write32(kDisplaySetUp, 1);
@@ -393,7 +394,7 @@ GUEST_BODY(IsEngineDisplaySetUp)(GuestContext& ctx) { return ctx.read_i32(kDispl
 
 GUEST_BODY(PrepareDisplayResources)(GuestContext& ctx, uint32_t pixels) {
   if (ctx.read32(kDisplaySetUp) == 0) {
-    debug_log(ctx, kDisplayLogFormat, 0x4cb6c8u, 387, kDisplaySourceFile);
+    debug_log(ctx, texts::kLogFormat, 0x4cb6c8u, 387, kDisplaySourceFile);
     return 0;
   }
   if (ctx.read32(kDisplayLoading) == 0) return 0;
@@ -429,11 +430,11 @@ GUEST_BODY(PrepareDisplayResources)(GuestContext& ctx, uint32_t pixels) {
 
 GUEST_BODY(PrepareDisplayResourcesB)(GuestContext& ctx) {
   if (ctx.read32(kDisplaySetUp) == 0) {
-    debug_log(ctx, kDisplayLogFormat, 0x4cb714u, 558, kDisplaySourceFile);
+    debug_log(ctx, texts::kLogFormat, 0x4cb714u, 558, kDisplaySourceFile);
     return 0;
   }
   if (ctx.read32(kDisplayLoading) != 0) {
-    debug_log(ctx, kDisplayLogFormat, 0x4cb6fcu, 571, kDisplaySourceFile);
+    debug_log(ctx, texts::kLogFormat, 0x4cb6fcu, 571, kDisplaySourceFile);
     return 0;
   }
   ctx.write32(kDisplayLoading, 1);
@@ -447,7 +448,7 @@ GUEST_BODY(PrepareDisplayResourcesB)(GuestContext& ctx) {
 
 GUEST_BODY(CloseEngineDisplay)(GuestContext& ctx) {
   if (ctx.read32(kDisplaySetUp) == 0) {
-    debug_log(ctx, kDisplayLogFormat, 0x4cb714u, 627, kDisplaySourceFile);
+    debug_log(ctx, texts::kLogFormat, 0x4cb714u, 627, kDisplaySourceFile);
     return 0;
   }
   SetMusicNoContinue(ctx, 0);

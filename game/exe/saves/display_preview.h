@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -30,7 +31,6 @@ inline constexpr uint32_t kResourceSetIterator = 0x5142b8u;  // ToolkitListItera
 // ---- the game's image ----
 
 inline constexpr uint32_t kDisplaySourceFile = 0x4cb690u;
-inline constexpr uint32_t kDisplayLogFormat = 0x4bfb5cu;
 inline constexpr uint32_t kDisplayRestartFailedText = 0x4cb4a0u;
 inline constexpr uint32_t kDisplayDepthFactor = 0x4b1570u;  // double
 inline constexpr uint32_t kDisplayTimeFactor = 0x4b157cu;   // float, milliseconds to scene time
@@ -39,7 +39,7 @@ inline constexpr uint32_t kDisplayPathTable = 0x46586cu;    // 8 code addresses
 inline constexpr uint32_t kResourceKindIndexes = 0x467fc4u;  // 16 bytes by kind
 inline constexpr uint32_t kResourceKindTable = 0x467fa4u;    // 8 code addresses
 inline constexpr uint32_t kResourcePhaseTable = 0x467fd4u;   // 4 code addresses (first variant)
-inline constexpr uint32_t kDisplayMusicReference = 0x4fa524u;  // the music text that keeps the track
+inline constexpr uint32_t kDisplayMusicReference = texts::kEmptyText;  // the music text that keeps the track
 inline constexpr uint32_t kDisplaySceneObjectTable = 0x4b1584u;
 inline constexpr uint32_t kResourceSetListTable = 0x4b1594u;
 

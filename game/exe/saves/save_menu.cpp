@@ -141,7 +141,7 @@ GUEST_BODY(EnterSaveMenu)(GuestContext& ctx) {
   if (LoadSoundSlot(ctx, kSaveMenuClickSound, BuildDataPath(ctx, 8, kSaveMenuClickSoundName), 2, GetOptionWord3(ctx),
                     -1) == 0)
     debug_log(ctx, 0x4c11f0u, 214, kSaveSourceText);
-  if (LoadSoundSlot(ctx, kSaveMenuHoverSound, BuildDataPath(ctx, 8, kSaveMenuHoverSoundName), 2, GetOptionWord3(ctx),
+  if (LoadSoundSlot(ctx, kSaveMenuHoverSound, BuildDataPath(ctx, 8, kClickSoundName), 2, GetOptionWord3(ctx),
                     -1) == 0)
     debug_log(ctx, 0x4c11f0u, 217, kSaveSourceText);
   if (ReadFileToBlock(ctx, BuildDataPath(ctx, 4, kSaveMenuPictureName), kSaveMenuPictureBlock) == 0)

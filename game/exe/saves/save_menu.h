@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -33,11 +34,10 @@ inline constexpr uint32_t kSaveMenuPanelY = 0x4c5be4u;
 // Texts and tables of the game's image.
 inline constexpr uint32_t kSaveMenuBankName = 0x4c5c78u;       // text bank 2
 inline constexpr uint32_t kSaveMenuClickSoundName = 0x4c5c24u; // directory 8
-inline constexpr uint32_t kSaveMenuHoverSoundName = 0x4c1730u; // directory 8
 inline constexpr uint32_t kSaveMenuPictureName = 0x4c5c14u;    // directory 4
 inline constexpr uint32_t kSaveMenuPaletteName = 0x4c5c04u;    // directory 0
 inline constexpr uint32_t kSaveMenuBackdropName = 0x4c5be8u;
-inline constexpr uint32_t kSaveMenuNewLabelText = 0x4fa524u;   // a new label's text; the label never saved
+inline constexpr uint32_t kSaveMenuNewLabelText = texts::kEmptyText;   // a new label's text; the label never saved
 inline constexpr uint32_t kSaveMenuButtonTable = 0x448758u;    // messages 0x201..0x205
 inline constexpr uint32_t kSaveMenuClickTable = 0x449304u;     // by save kind 0..4
 inline constexpr uint32_t kSaveMenuTitleTable = 0x448410u;     // by save kind 0..4

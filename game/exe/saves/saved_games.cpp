@@ -1,8 +1,10 @@
 #include "exe/saves/saved_games.h"
 
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
@@ -27,7 +29,7 @@ constexpr uint32_t kPathSize = 272;
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr uint32_t kGameModeAt = kSavePlayerBlockAt + 464;
 constexpr uint32_t kNetworkByteAt = kSavePlayerBlockAt + 466;
-constexpr uint32_t kMapWidthAt = kSaveMissionRecordAt + 855;
+constexpr uint32_t kMapSizeAt = kSaveMissionRecordAt + mission_record::kMapRows;  // rows, then row length
 constexpr uint32_t kNetworkCheckFrom = 150;  // the session layer's value after start-up
 
 template <class... X>
@@ -66,7 +68,7 @@ bool saved_game_fits(GuestContext& ctx, uint32_t path) {
     mode = ctx.read8(bytes);
     network_byte = ctx.read8(bytes + 2);
   }
-  if (fits && (fits = read_at(kMapWidthAt, 8))) {
+  if (fits && (fits = read_at(kMapSizeAt, 8))) {
     const int32_t width = ctx.read_i32(bytes), height = ctx.read_i32(bytes + 4);
     const int64_t cells = int64_t{width} * height;
     fits = width > 0 && height > 0 && cells <= kMostMapCells &&
@@ -223,7 +225,7 @@ GUEST_BODY(LoadGameAndResume)(GuestContext& ctx, int32_t slot) {
   if (after == 3) code = before == 1 ? 12 : before == 3 ? 13 : before == 4 ? 21 : 0;
   else if (after == 2) code = before == 1 ? 14 : before == 3 ? 15 : before == 4 ? 20 : 0;
   if (code != 0) RequestScreen(ctx, code);
-  else debug_log(ctx, 0x4bfb5cu, after == 3 ? 1483 : after == 2 ? 1461 : 1453, kSaveSourceText);
+  else debug_log(ctx, texts::kLogFormat, after == 3 ? 1483 : after == 2 ? 1461 : 1453, kSaveSourceText);
   return 1;
 }
 

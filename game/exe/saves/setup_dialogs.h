@@ -8,6 +8,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/shell/game_main.h"
 
 namespace game::exe {
 
@@ -20,7 +21,7 @@ inline constexpr uint32_t kUnitEditCopy = 0x5142c8u;
 inline constexpr uint32_t kUnitEditCopySize = 91;
 inline constexpr uint32_t kUnitEditNameSize = 21;  // +0..+20, +21 is the next field
 
-inline constexpr uint32_t kAppInstanceHandle = 0x523034u;
+inline constexpr uint32_t kAppInstanceHandle = kAppInstance;
 
 // ---- import slots (user32) ----
 

@@ -6,6 +6,7 @@
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/fonts.h"
+#include "exe/display/menu_kit.h"
 #include "exe/display/message_lines.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
@@ -48,8 +49,8 @@ constexpr int32_t kStripRows = 100;
 struct SoundFile {
   uint32_t slot_word, name;
 };
-constexpr std::array<SoundFile, 4> kSounds = {{{kHoverSound, kGameHoverSoundName},
-                                               {kClickSound, kGameClickSoundName},
+constexpr std::array<SoundFile, 4> kSounds = {{{kHoverSound, kMenuClickSoundName},
+                                               {kClickSound, kMenuSecondSoundName},
                                                {kOrderSound, kGameOrderSoundName},
                                                {kViewModeSound, kGameViewSoundName}}};
 constexpr std::array<uint32_t, 3> kBlocks = {kColourTableBlock, kPictureBlock, kStripBlock};

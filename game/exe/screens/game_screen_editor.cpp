@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/display/display.h"
 #include "exe/display/message_lines.h"
@@ -38,18 +39,10 @@ using DialogBoxParamAFn = int32_t(uint32_t instance, uint32_t name, uint32_t par
 using PaintFn = uint32_t(uint32_t window, uint32_t paint);
 using DcFn = uint32_t(uint32_t dc);
 
-constexpr uint32_t kWmPaint = 0x000f;
-constexpr uint32_t kWmSetCursor = 0x0020;
-constexpr uint32_t kWmWindowPosChanged = 0x0047;
-constexpr uint32_t kWmKeyDown = 0x0100;
-constexpr uint32_t kWmCharMessage = 0x0102;
-constexpr uint32_t kWmMouseMove = 0x0200;
-constexpr uint32_t kWmLButtonDown = 0x0201;
-constexpr uint32_t kWmMButtonUp = 0x0208;
 constexpr uint32_t kPaintStructSize = 64;
 constexpr int32_t kLastCommandCode = 0x77;
 constexpr uint32_t kCodeTargets = 39;
-constexpr uint32_t kHandlerEnd = 0x41d4fc;  // the code table follows the handler
+constexpr uint32_t kHandlerEnd = kEditorCodeTable;  // the code table follows the handler
 constexpr uint32_t kUnitEditTemplate = 112;
 constexpr uint32_t kSaveLoadTemplate = 120;
 constexpr uint32_t kObjectChooserTemplate = 127;
@@ -499,7 +492,7 @@ int32_t mouse_move(GuestContext& ctx) {
 }
 
 int32_t button(GuestContext& ctx, uint32_t message) {
-  const uint32_t target = jump_table_target(ctx, kEditorButtonTable, message - kWmLButtonDown);
+  const uint32_t target = jump_table_target(ctx, kEditorButtonTable, message - wm::kWmLButtonDown);
   switch (target) {
     case 0x41d484:
       SetLeftButton(ctx, 1);
@@ -540,25 +533,25 @@ int32_t paint(GuestContext& ctx) {
 
 int32_t command_handler(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
   const uint32_t m = message & 0xffff;
-  if (m == kWmSetCursor) return 1;
-  if (m == kWmPaint) return paint(ctx);
-  if (m == kWmWindowPosChanged) {
+  if (m == wm::kWmSetCursor) return 1;
+  if (m == wm::kWmPaint) return paint(ctx);
+  if (m == wm::kWmWindowPosChanged) {
     UpdateWindowOrigin(ctx);
     DrawGameScreen(ctx, 1);
     return 0;
   }
-  if (m == kWmKeyDown || m == kWmCharMessage) {
+  if (m == wm::kWmKeyDown || m == wm::kWmChar) {
     GuestFrame frame(ctx);
     const uint32_t code = frame.alloc(4);
     ctx.write32(code, 0);
-    if (m == kWmKeyDown)
+    if (m == wm::kWmKeyDown)
       MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code);
     else
       MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code);
     return command(ctx, ctx.read_i8(code));
   }
-  if (m == kWmMouseMove) return mouse_move(ctx);
-  if (m >= kWmLButtonDown && m <= kWmMButtonUp) return button(ctx, m);
+  if (m == wm::kWmMouseMove) return mouse_move(ctx);
+  if (m >= wm::kWmLButtonDown && m <= wm::kWmMButtonUp) return button(ctx, m);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "exe/between_missions/password_prompt.h"
+#include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
@@ -34,19 +35,13 @@ using namespace screens_detail;
 
 namespace {
 
-constexpr uint32_t kWmPaint = 0x000f;
-constexpr uint32_t kWmSetCursor = 0x0020;
-constexpr uint32_t kWmWindowPosChanged = 0x0047;
-constexpr uint32_t kWmKeyDown = 0x0100;
-constexpr uint32_t kWmMouseMove = 0x0200;
-constexpr uint32_t kWmLButtonDown = 0x0201;
-constexpr uint32_t kWmRButtonDblClk = 0x0206;
 constexpr uint32_t kNetworkGame = 2;
 constexpr uint32_t kPasswordTextSize = 25;
 constexpr int32_t kNothingDone = -1;
 constexpr int32_t kDone = -2;
 // The handler's own code runs from its entry to the command handler's stub.
-constexpr uint32_t kHandlerEnd = 0x41c007;
+// The handler's code ends where the next routine starts.
+constexpr uint32_t kHandlerEnd = GameCommandHandlerEntry.address;
 
 bool network_game(GuestContext& ctx) { return GetGameMode(ctx) == kNetworkGame; }
 
@@ -131,7 +126,7 @@ int32_t on_key(GuestContext& ctx, uint32_t message, uint32_t next, uint32_t wpar
   GuestFrame frame(ctx);
   const uint32_t code_at = frame.alloc(4);
   ctx.write32(code_at, 0);
-  if ((message & 0xffff) == kWmKeyDown)
+  if ((message & 0xffff) == wm::kWmKeyDown)
     MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code_at);
   else
     MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code_at);
@@ -250,7 +245,7 @@ int32_t on_right_up(GuestContext& ctx) {
 }
 
 int32_t on_button(GuestContext& ctx, uint32_t message, uint32_t next) {
-  const uint32_t target = jump_table_target(ctx, kButtonTable, message - kWmLButtonDown);
+  const uint32_t target = jump_table_target(ctx, kButtonTable, message - wm::kWmLButtonDown);
   switch (target) {
     case 0x41bc8a: return on_left_down(ctx, next);
     case 0x41bef2: return on_left_up(ctx, next);
@@ -420,26 +415,26 @@ GUEST_BODY(GameScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t next
 
   const uint32_t m = message & 0xffff;
   switch (m) {
-    case kWmPaint:
+    case wm::kWmPaint:
       if (word(ctx, kAppActive) != 0 && GetDisplayFlag(ctx) != 0) ShowGameScreen(ctx);
       return 0;
-    case kWmSetCursor:
+    case wm::kWmSetCursor:
       ApplySystemCursor(ctx, GetGamePanelState(ctx) != 0 ? 1 : 0);
       return 1;
-    case kWmWindowPosChanged:
+    case wm::kWmWindowPosChanged:
       if (GetDisplayFlag(ctx) == 0) {
         UpdateWindowOrigin(ctx);
         if (ShowGameScreen(ctx) == 0) debug_log(ctx, "GameScreenHandler: redraw failed");
         DrawGameScreen(ctx, 1);
       }
       return 0;
-    case kWmKeyDown:
-    case kWmChar:
+    case wm::kWmKeyDown:
+    case wm::kWmChar:
       return on_key(ctx, m, next, wparam, lparam);
-    case kWmMouseMove:
+    case wm::kWmMouseMove:
       return on_mouse_move(ctx);
     default:
-      if (m >= kWmLButtonDown && m <= kWmRButtonDblClk) return on_button(ctx, m, next);
+      if (m >= wm::kWmLButtonDown && m <= wm::kWmRButtonDblClk) return on_button(ctx, m, next);
       return 0;
   }
 }

@@ -15,6 +15,6 @@ using namespace recomp;
 
 
 // The in-game view mode 1..4 (dword; GetGameViewMode reads it).
-inline constexpr uint32_t kGameViewMode = 0x5106d8u;
+inline constexpr uint32_t kGameViewMode = view::kMode;
 
 }  // namespace game::exe

@@ -12,7 +12,10 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
+#include "exe/players/players.h"
+#include "exe/turns/turns.h"
 
 namespace game::exe {
 
@@ -89,13 +92,11 @@ inline constexpr uint32_t kTimeLimitSeconds = 0x4fe3f0u;
 // Words of neighbours the screen writes or tests.
 inline constexpr uint32_t kMouseMoveSuppressed = 0x523044u;  // int32: swallow the next mouse move
 inline constexpr uint32_t kPlayerPanelRequest = 0x5106d4u;
-inline constexpr uint32_t kTurnScreenActive = 0x5229d0u;
+inline constexpr uint32_t kTurnScreenActive = kTurnScreenState;
 
 // ---- tables, names and texts of the game's image ----
 
 inline constexpr uint32_t kGameBankName = 0x4c1b24u;
-inline constexpr uint32_t kGameHoverSoundName = 0x4c1ac0u;  // directory 8
-inline constexpr uint32_t kGameClickSoundName = 0x4c1ab4u;
 inline constexpr uint32_t kGameOrderSoundName = 0x4c1aa8u;
 inline constexpr uint32_t kGameViewSoundName = 0x4c1a9cu;
 inline constexpr uint32_t kPictureBlockName = 0x4c1a7cu;
@@ -103,7 +104,7 @@ inline constexpr uint32_t kPaletteFileName = 0x4c1a6cu;   // directory 0
 inline constexpr uint32_t kBackgroundBlockName = 0x4c1a20u;
 inline constexpr uint32_t kBackgroundFileName = 0x4c1a10u;  // directory 0
 inline constexpr uint32_t kStripBlockName = 0x4c19e0u;
-inline constexpr uint32_t kPasswordPlayerText = 0x4c208cu;
+inline constexpr uint32_t kPasswordPlayerText = kDefaultPlayerText2;
 inline constexpr uint32_t kButtonTable = 0x41bfecu;       // messages 0x201..0x206
 inline constexpr uint32_t kRequestTable = 0x41de04u;      // request codes 0..9
 inline constexpr uint32_t kEndTurnModeTable = 0x41de2cu;  // game modes 1..4
@@ -117,7 +118,7 @@ inline constexpr uint32_t kEditorLine3Format = 0x4c1c84u;
 inline constexpr uint32_t kEditorHelpText1 = 0x4c1c54u;
 inline constexpr uint32_t kEditorHelpText2 = 0x4c1c30u;
 inline constexpr uint32_t kStatisticsFormat = 0x4c1c08u;
-inline constexpr uint32_t kRoundFormat = 0x4c11ccu;
+inline constexpr uint32_t kRoundFormat = texts::kFormatOneNumber;
 inline constexpr uint32_t kRoundMessageFormat = 0x4c1c00u;
 inline constexpr uint32_t kTimePerTurnFormat = 0x4c1bf0u;
 inline constexpr uint32_t kTimePerUnitFormat = 0x4c1be0u;

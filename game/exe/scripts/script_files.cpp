@@ -4,6 +4,7 @@
 #include <array>
 
 #include "exe/display/bitmaps.h"
+#include "exe/display/event_messages.h"
 #include "exe/display/markup.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -33,7 +34,7 @@ constexpr std::array<uint16_t, 75> kExportTexts = {
     0x9bc, 0xa2c, 0x994, 0x984, 0xa2c, 0x970, 0x958, 0x93c, 0x938, 0xf78, 0xc80, 0x92c, 0x91c, 0xf78, 0x914};
 constexpr size_t kExportNameText = 3;
 constexpr size_t kExportStampText = 5;
-constexpr uint32_t kExportTextBase = 0x4c4000u;
+constexpr uint32_t kExportTextBase = kMessageFileFormat;  // the first of them
 
 }  // namespace
 

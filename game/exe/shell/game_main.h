@@ -6,8 +6,11 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
+#include "exe/display/fonts.h"
 #include "exe/module.h"
 #include "exe/players/players.h"
+#include "exe/units/units.h"
 
 namespace game::exe {
 
@@ -28,14 +31,14 @@ inline constexpr int32_t kStartNormal = 7;
 inline constexpr int32_t kStartFirstMission = 8;
 
 // The add-on flag the loader writes into the image before the game starts.
-inline constexpr uint32_t kAddOnFlag = 0x400ff0u;
+inline constexpr uint32_t kAddOnFlag = kAddOnOptionWord;
 
 // Texts of the game's file.
 inline constexpr uint32_t kLauncherProgram = 0x4c60ccu;     // started when the command line is empty
-inline constexpr uint32_t kCommandLineFormat = 0x4c12b4u;   // copies the command line
+inline constexpr uint32_t kCommandLineFormat = texts::kFormatOneText;   // copies the command line
 inline constexpr uint32_t kCommandLineDelimiter = 0x4c60c8u;
 inline constexpr uint32_t kDataDriveProbe = 0x4c6040u;      // the file that marks the data drive
-inline constexpr uint32_t kUnitDefinitionsName = 0x4c5fe0u;
+inline constexpr uint32_t kUnitDefinitionsName = kUnitDefinitionsFile;
 inline constexpr uint32_t kMainTextBankName = 0x4c5f74u;    // bank 3
 inline constexpr uint32_t kSecondTextBankName = 0x4c5f68u;  // bank 4
 inline constexpr uint32_t kGlideEngineLibrary = 0x4c5f48u;  // engine kind 3
@@ -60,7 +63,7 @@ inline constexpr uint32_t kDialogLanguageName = 0x4c605cu;
 inline constexpr uint32_t kLanguageNameB = 0x4c5e88u;
 inline constexpr uint32_t kLanguageNameC = 0x4c5e80u;
 inline constexpr uint32_t kLanguageNameD = 0x4c5e78u;
-inline constexpr uint32_t kLanguageNameE = 0x4c4144u;
+inline constexpr uint32_t kLanguageNameE = kDoubleByteLanguageName;
 inline constexpr uint32_t kLanguageNameF = 0x4c5e70u;
 inline constexpr uint32_t kNamelessLanguage = 0x4c5e68u;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -23,7 +24,7 @@ inline constexpr uint32_t kLanguageNameSize = 104;
 inline constexpr uint32_t kInstanceMutexName = 0x4c6108u;
 // Class and title texts ShowNamedWindow looks for.
 inline constexpr uint32_t kNamedWindowClass = 0x4cd2e4u;
-inline constexpr uint32_t kNamedWindowTitle = 0x4fa524u;
+inline constexpr uint32_t kNamedWindowTitle = texts::kEmptyText;
 
 // ---- import slots ----
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/shell/memory_helpers.h"
@@ -34,8 +35,6 @@ constexpr int32_t kOwnCellScore = 10000;
 constexpr int32_t kHeightStep = 1600;
 constexpr uint8_t kTimedOwner = 252;
 constexpr uint8_t kTimedType = 31;
-constexpr uint32_t kNoCellText = 0x4c0430u;
-constexpr uint32_t kNoUnitText = 0x4c0b74u;
 
 uint8_t points(GuestContext& ctx, uint32_t unit) { return ctx.read8(unit + kUnitMovesLeft); }
 void set_points(GuestContext& ctx, uint32_t unit, uint8_t v) { ctx.write8(unit + kUnitMovesLeft, v); }
@@ -80,7 +79,7 @@ bool mark_reach(GuestContext& ctx, uint32_t unit, int32_t reach, uint8_t saved) 
 uint32_t goal_unit(GuestContext& ctx, uint32_t cell, int line, bool& failed) {
   const uint32_t other = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
   if (other == 0) {
-    debug_log(ctx, kNoUnitText, line, kComputerSourceFile);
+    debug_log(ctx, texts::kNoUnitText, line, kComputerSourceFile);
     failed = true;
   }
   return other;
@@ -215,7 +214,7 @@ GUEST_BODY(ChooseMoveAction)(GuestContext& ctx, uint32_t unit, int32_t mode, int
     }
     spent = ctx.read32(used);
   }
-  ctx.write8(unit + kUnitOrderState, kOrderGiven);
+  ctx.write8(unit + kUnitSpecialMark, kOrderGiven);
   if (!in_use(ctx, unit)) return 1;
   ExecuteAttackOrder(ctx, unit);
   if (!in_use(ctx, unit) || spent == 0) return 1;
@@ -225,7 +224,7 @@ GUEST_BODY(ChooseMoveAction)(GuestContext& ctx, uint32_t unit, int32_t mode, int
 
 GUEST_BODY(ChooseAttackAction)(GuestContext& ctx, uint32_t unit, int32_t kind, int32_t group) {
   if (!in_use(ctx, unit)) return 0;
-  const uint8_t cost = ctx.read8(class_of(ctx, unit) + kClassAttackCost);
+  const uint8_t cost = ctx.read8(class_of(ctx, unit) + kClassMoveCost);
   if (points(ctx, unit) < cost) return 0;
   ClearCellMarks(ctx);
   ClassifyCells(ctx, unit);
@@ -244,7 +243,7 @@ GUEST_BODY(ChooseAttackAction)(GuestContext& ctx, uint32_t unit, int32_t kind, i
     } else if (kind == 9) {
       const uint32_t other = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
       if (other == 0) {
-        debug_log(ctx, kNoUnitText, 911, kComputerSourceFile);
+        debug_log(ctx, texts::kNoUnitText, 911, kComputerSourceFile);
         return 0;
       }
       candidate = ctx.read8(other + kUnitGroupTag) == static_cast<uint32_t>(group);
@@ -257,7 +256,7 @@ GUEST_BODY(ChooseAttackAction)(GuestContext& ctx, uint32_t unit, int32_t kind, i
   if (target == 0 || points(ctx, unit) == 0) return 0;
   if (GetComputerPlayerFlag(ctx) != 0 && GetUnitClassValue2(ctx, unit) != 0) {
     ResolveAttack(ctx, ux(ctx, unit), uy(ctx, unit), ctx.read8(target + kCellGridX), ctx.read8(target + kCellGridY), 0);
-    ctx.write8(unit + kUnitOrderState, kOrderGiven);
+    ctx.write8(unit + kUnitSpecialMark, kOrderGiven);
   }
   set_points(ctx, unit, points(ctx, unit) > cost ? static_cast<uint8_t>(points(ctx, unit) - cost) : 0);
   ctx.write8(unit + kUnitOrderCode, 4);
@@ -277,14 +276,14 @@ GUEST_BODY(ChooseSpecialAction)(GuestContext& ctx, uint32_t unit) {
     const int32_t nx = ctx.read_i32(n), ny = ctx.read_i32(n + 4);
     const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
     if (cell == 0) {
-      debug_log(ctx, kNoCellText, 1099, kComputerSourceFile);
+      debug_log(ctx, texts::kNoCellText, 1099, kComputerSourceFile);
       return 0;
     }
     if (ctx.read8(cell + kCellMarker) != kRemovableDecoration) continue;
     ctx.write8(unit + kUnitFacing, static_cast<uint8_t>(GetDirectionTo(ctx, x, y, nx, ny)));
     PlayDecorationRemovalSequence(ctx, static_cast<uint32_t>(nx), static_cast<uint32_t>(ny), x, y);
     set_points(ctx, unit, static_cast<uint8_t>(points(ctx, unit) - 1));
-    ctx.write8(unit + kUnitOrderState, kOrderGiven);
+    ctx.write8(unit + kUnitSpecialMark, kOrderGiven);
     return 1;
   }
   return 0;
@@ -296,8 +295,8 @@ GUEST_BODY(WaitOrSwitchBehaviour)(GuestContext& ctx, uint32_t unit) {
     ctx.write8(unit + kUnitKindValue, static_cast<uint8_t>(left - 1));
     set_points(ctx, unit, 0);
   } else {
-    ctx.write8(unit + kUnitKind, ctx.read8(unit + kUnitAltKind));
-    ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitAltKindValue));
+    ctx.write8(unit + kUnitKind, ctx.read8(unit + kUnitSavedKind));
+    ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitSavedKindValue));
   }
   return 1;
 }
@@ -307,7 +306,7 @@ GUEST_BODY(ChooseComputerTarget)(GuestContext& ctx, uint32_t unit) {
   if (kind != 1 && kind != 4) return 1;
   SetUnitOrderBytes(ctx, unit);
   const uint8_t order = ctx.read8(unit + kUnitOrderCode);
-  ctx.write8(unit + kUnitOrderState, kOrderGiven);
+  ctx.write8(unit + kUnitSpecialMark, kOrderGiven);
   if (order == 1) set_points(ctx, unit, 0);
   return 1;
 }
@@ -349,7 +348,7 @@ GUEST_BODY(ComputerAttack)(GuestContext& ctx) {
 GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, uint32_t id) {
   const uint32_t unit = GetUnit(ctx, id);
   if (unit == 0) {
-    debug_log(ctx, kNoUnitText, 1182, kComputerSourceFile);
+    debug_log(ctx, texts::kNoUnitText, 1182, kComputerSourceFile);
     return 0;
   }
   const bool large = ctx.read8(type_of(ctx, unit) + kTypeMultiCell) == 1;

@@ -1,6 +1,7 @@
 // The computer side's turn: two passes of six phases, each phase sweeping the
 // unit table until no unit runs out of points in a sweep; each unit's
 // behaviour body makes its fixed sequence of action calls.
+#include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
 #include "exe/shell/random.h"
 #include "exe/rules/unit_rules.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int32_t kPhases = 6;
 constexpr int32_t kLastBehaviour = 10;
-constexpr uint32_t kNoCellText = 0x4c0430u;
 
 enum class Tail { kNone, kOrder, kHold };
 
@@ -69,11 +69,11 @@ struct Turn {
       ClassifyCells(ctx, other);
       ctx.write8(other + kUnitMovesLeft, static_cast<uint8_t>(points(other) - 10));
     }
-    const bool k = ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassComputerRank) == 1;
+    const bool k = ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassGreatestDistance) == 1;
     if (phase > 3) return;
     const uint32_t cell = GetMapCell(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY));
     if (cell == 0) {
-      debug_log(ctx, kNoCellText, 296, kComputerSourceFile);
+      debug_log(ctx, texts::kNoCellText, 296, kComputerSourceFile);
       off_map = true;
       return;
     }
@@ -179,8 +179,8 @@ struct Turn {
         return;
       case 0x40a175:
         if (CountComputerUnits(ctx, static_cast<uint32_t>(p)) == 0) {
-          ctx.write8(unit + kUnitKind, ctx.read8(unit + kUnitAltKind));
-          ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitAltKindValue));
+          ctx.write8(unit + kUnitKind, ctx.read8(unit + kUnitSavedKind));
+          ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitSavedKindValue));
           return;
         }
         tail = phase_body(unit, 0x40a408, p);
@@ -192,7 +192,7 @@ struct Turn {
       case 0x40a28b: tail = phase_body(unit, 0x40a420, p); break;
       default: bad_jump_target(RunComputerPlayer.address, body);
     }
-    if (tail == Tail::kNone || ctx.read8(unit + kUnitOrderState) == 0) return;
+    if (tail == Tail::kNone || ctx.read8(unit + kUnitSpecialMark) == 0) return;
     if (tail == Tail::kOrder) {
       ComputerTurnUnit(ctx, unit);
     } else {
@@ -204,7 +204,7 @@ struct Turn {
     if (ctx.read8(unit + kUnitInUse) == 0 || ctx.read8(unit + kUnitOwner) != static_cast<uint32_t>(player & 0xff) ||
         points(unit) == 0)
       return false;
-    return pass != 0 || ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassComputerRank) > 1;
+    return pass != 0 || ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassGreatestDistance) > 1;
   }
 
   // One sweep; true when a unit finished in it. Stops early when a unit is off the map.

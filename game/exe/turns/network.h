@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/kernel_imports.h"
 #include "exe/module.h"
 #include "exe/session/network_session.h"
@@ -83,28 +84,20 @@ inline constexpr uint32_t kNetStatusEvent = 0x5233a0u;  // the pump's event reco
 
 // Game data: texts and tables of the network module.
 inline constexpr uint32_t kNetSourceFile = 0x4f66f8u;
-inline constexpr uint32_t kNetEmptyText = 0x4fa524u;
 inline constexpr uint32_t kNetInitialNotice = 0x4f66dcu;
 inline constexpr uint32_t kNetInitialName = 0x4f6758u;
-inline constexpr uint32_t kChatCursorMark = 0x4c4104u;
 inline constexpr uint32_t kChatMarkTexts[kChatSlots] = {0x4bfb90u, 0x4bfb58u, 0x4bfb38u, 0x4bfb18u};
 inline constexpr uint32_t kChatLabelFormat = 0x4f66e8u;
 inline constexpr uint32_t kChatOutMarksFormat = 0x4f6748u;
 inline constexpr uint32_t kChatOutFormat = 0x4f673cu;
 inline constexpr uint32_t kChatMarksFormat = 0x4f6730u;
-inline constexpr uint32_t kChatFormat = 0x4cb054u;
 inline constexpr uint32_t kPlayerLeftFormat = 0x4ca4f0u;
-inline constexpr uint32_t kNoticeCopyFormat = 0x4c12b4u;
-inline constexpr uint32_t kSessionGuid = 0x4b16e0u;
 inline constexpr uint32_t kChatColourTable = 0x480d5cu;
 inline constexpr uint32_t kEndNoticeFormat = 0x4cd014u;
 inline constexpr uint32_t kSessionLostFormat = 0x4f66ecu;
 inline constexpr uint32_t kPlaceFailedText = 0x4cd208u;
 inline constexpr uint32_t kPumpCodeTable = 0x481454u;  // 7 bodies, through the byte table
 inline constexpr uint32_t kPumpCodeBytes = 0x481470u;  // 18 bytes for codes 25..42
-inline constexpr uint32_t kViewFailedText = 0x4c0edcu;
-inline constexpr uint32_t kNoCellText = 0x4c0430u;
-inline constexpr uint32_t kNoUnitText = 0x4c0b74u;
 
 // Bank-3 texts.
 inline constexpr int32_t kOutPrefixText = 195;

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/common/jump_cases.h"
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
 #include "exe/display/mouse.h"
+#include "exe/players/players.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
@@ -20,7 +22,6 @@ namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kWmKeyDown = 0x100;
 constexpr uint32_t kEditF5 = 19;  // F5..F7 toggle recipients 1..3
 constexpr uint32_t kEditF8 = 22;  // select every remote player
 constexpr uint32_t kEditF12 = 26;
@@ -97,8 +98,8 @@ GUEST_BODY(ResetNetworkChat)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ClearChatLines)(GuestContext& ctx) {
-  copy_guest_text(ctx, kChatInputLine, kNetEmptyText, kChatTextSize);
-  for (int32_t n = 0; n < kChatLineCount; ++n) copy_guest_text(ctx, chat_line(n), kNetEmptyText, kChatTextSize);
+  copy_guest_text(ctx, kChatInputLine, texts::kEmptyText, kChatTextSize);
+  for (int32_t n = 0; n < kChatLineCount; ++n) copy_guest_text(ctx, chat_line(n), texts::kEmptyText, kChatTextSize);
   copy_guest_text(ctx, kNetNoticeText, kNetInitialNotice, kChatTextSize);
   for (uint32_t word : {kChatInputActive, kEndNoticeReceived, kStatusNoticeReceived, kLocalPlayerOut, kNetGameEnded,
                         kSetupMessageSeen, kDeploymentSignal}) {
@@ -108,17 +109,17 @@ GUEST_BODY(ClearChatLines)(GuestContext& ctx) {
 }
 
 GUEST_BODY(ResetChatInput)(GuestContext& ctx) {
-  copy_guest_text(ctx, kChatInputLine, kNetEmptyText, kChatTextSize);
-  for (int32_t n = 0; n < kChatLineCount; ++n) copy_guest_text(ctx, chat_line(n), kNetEmptyText, kChatTextSize);
-  copy_guest_text(ctx, kEditLineBuffer, kNetEmptyText, kEditLineBufferSize);
-  copy_guest_text(ctx, kEditLineSaved, kNetEmptyText, kEditLineBufferSize);
+  copy_guest_text(ctx, kChatInputLine, texts::kEmptyText, kChatTextSize);
+  for (int32_t n = 0; n < kChatLineCount; ++n) copy_guest_text(ctx, chat_line(n), texts::kEmptyText, kChatTextSize);
+  copy_guest_text(ctx, kEditLineBuffer, texts::kEmptyText, kEditLineBufferSize);
+  copy_guest_text(ctx, kEditLineSaved, texts::kEmptyText, kEditLineBufferSize);
   ctx.write32(kEditLineActive, 0);
   ctx.write32(kChatInputActive, 0);
   SetCursorVisible(ctx, 1);
 }
 
 GUEST_BODY(StartChatInput)(GuestContext& ctx, uint32_t message, uint32_t, uint32_t wparam, uint32_t lparam) {
-  if (ctx.read32(kChatInputActive) != 0 || message != kWmKeyDown) return 0;
+  if (ctx.read32(kChatInputActive) != 0 || message != wm::kWmKeyDown) return 0;
   GuestFrame frame(ctx);
   const uint32_t code = frame.alloc(4);
   ctx.write32(code, 0);
@@ -132,7 +133,7 @@ GUEST_BODY(StartChatInput)(GuestContext& ctx, uint32_t message, uint32_t, uint32
   ctx.write32(kEditLineDigitsOnly, 0);
   ctx.write8(kEditLineBuffer, 0);
   ctx.write8(kEditLineSaved, 0);
-  append_guest_text(ctx, kChatInputLine, kChatCursorMark, kChatTextSize);
+  append_guest_text(ctx, kChatInputLine, kEditCursorMark, kChatTextSize);
   ctx.write32(kChatInputActive, 1);
   SetCursorVisible(ctx, 0);
   return 1;
@@ -140,11 +141,11 @@ GUEST_BODY(StartChatInput)(GuestContext& ctx, uint32_t message, uint32_t, uint32
 
 GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_t wparam, uint32_t lparam) {
   if (ctx.read32(kChatInputActive) == 0) return 0;
-  if (message != kWmKeyDown && message != kWmChar) return 0;
+  if (message != wm::kWmKeyDown && message != wm::kWmChar) return 0;
   GuestFrame frame(ctx);
   const uint32_t code_byte = frame.alloc(4);
   ctx.write32(code_byte, 0);
-  if (message == kWmKeyDown) {
+  if (message == wm::kWmKeyDown) {
     MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code_byte);
   } else {
     MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, code_byte);
@@ -174,12 +175,12 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
     guest_fill(ctx, msg, 0, kNetMessageSize);
     ctx.write16(msg + kNetKind, kNetKindChat);
     copy_guest_text(ctx, msg + kNetChatText, kChatInputLine, kChatTextSize);
-    copy_guest_text(ctx, msg + kNetChatMarks, kNetEmptyText, kNetChatMarksSize);
+    copy_guest_text(ctx, msg + kNetChatMarks, texts::kEmptyText, kNetChatMarksSize);
     ctx.write32(msg + kNetChatOut, ctx.read32(kLocalPlayerOut) != 0 ? 1 : 0);
     int32_t count = 1;
     for (int32_t s = 0; s < kChatSlots; ++s) count += ctx.read32(recipient_flag(s)) != 0 ? 1 : 0;
-    const int32_t players = GetSessionPlayerCount(ctx, ctx.read32(kSessionGuid), ctx.read32(kSessionGuid + 4),
-                                                   ctx.read32(kSessionGuid + 8), ctx.read32(kSessionGuid + 12));
+    const int32_t players = GetSessionPlayerCount(ctx, ctx.read32(kApplicationGuid), ctx.read32(kApplicationGuid + 4),
+                                                   ctx.read32(kApplicationGuid + 8), ctx.read32(kApplicationGuid + 12));
     if (count >= players) {
       SendNetMessage(ctx, kNetEveryone, msg, kNetMessageSize);
     } else {
@@ -195,7 +196,7 @@ GUEST_BODY(HandleChatKey)(GuestContext& ctx, uint32_t message, uint32_t, uint32_
     ShowNetworkMessage(ctx, kChatInputLine, static_cast<uint32_t>(local), ctx.read_i32(msg + kNetChatOut),
                        msg + kNetChatMarks);
   }
-  copy_guest_text(ctx, kChatInputLine, kNetEmptyText, kChatTextSize);
+  copy_guest_text(ctx, kChatInputLine, texts::kEmptyText, kChatTextSize);
   ctx.write32(kChatInputActive, 0);
   SetCursorVisible(ctx, 1);
   return 1;
@@ -221,7 +222,7 @@ GUEST_BODY(ShowNetworkMessage)(GuestContext& ctx, uint32_t text, uint32_t slot, 
   } else if (has_marks) {
     format_bounded_text(ctx, chat_line(0), kChatTextSize, kChatMarksFormat, {name, line_marks, line_text});
   } else {
-    format_bounded_text(ctx, chat_line(0), kChatTextSize, kChatFormat, {name, line_text});
+    format_bounded_text(ctx, chat_line(0), kChatTextSize, kPanelLineFormat, {name, line_text});
   }
   ctx.write32(chat_line(0) + kChatLineColour, static_cast<uint32_t>(sender_colour(ctx, slot)));
 }
@@ -279,13 +280,13 @@ GUEST_BODY(DrawPrepChatLinesUpper)(GuestContext& ctx) { DrawChatLines(ctx, 67, 3
 GUEST_BODY(DrawPrepChatLinesLower)(GuestContext& ctx) { DrawChatLines(ctx, 64, 430); }
 
 GUEST_BODY(FormatNetMessageA)(GuestContext& ctx, uint32_t buffer) {
-  format_bounded_text(ctx, buffer, kChatTextSize, kNoticeCopyFormat, {kNetNoticeText});
+  format_bounded_text(ctx, buffer, kChatTextSize, texts::kFormatOneText, {kNetNoticeText});
 }
 
 GUEST_BODY(FormatNetMessageB)(GuestContext& ctx, uint32_t text) {
   GuestFrame frame(ctx);
   const uint32_t copy = copy_field_text(ctx, frame, text, kChatTextSize - 1);
-  format_bounded_text(ctx, kNetNoticeText, kChatTextSize, kNoticeCopyFormat, {copy});
+  format_bounded_text(ctx, kNetNoticeText, kChatTextSize, texts::kFormatOneText, {copy});
 }
 
 }  // namespace game::exe

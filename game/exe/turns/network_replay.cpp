@@ -57,7 +57,7 @@ struct Replay {
   void log_text(uint32_t text) {
     GuestFrame frame(ctx);
     const uint32_t copy = copy_field_text(ctx, frame, text, kLogLineSize - 1);
-    call_guest<Cdecl, void(uint32_t, uint32_t)>(ctx, AddMessageLine.address, kNoticeCopyFormat, copy);
+    call_guest<Cdecl, void(uint32_t, uint32_t)>(ctx, AddMessageLine.address, texts::kFormatOneText, copy);
   }
   void log(uint32_t format, std::initializer_list<uint32_t> values) {
     GuestFrame frame(ctx);

@@ -68,7 +68,7 @@ PumpBody pump_body(GuestContext& ctx, uint16_t code) {
 void add_plain_message(GuestContext& ctx, uint32_t text) {
   GuestFrame frame(ctx);
   const uint32_t copy = copy_field_text(ctx, frame, text, kMessageLineText);
-  call_guest<Cdecl, void(uint32_t, uint32_t)>(ctx, AddMessageLine.address, kNoticeCopyFormat, copy);
+  call_guest<Cdecl, void(uint32_t, uint32_t)>(ctx, AddMessageLine.address, texts::kFormatOneText, copy);
 }
 
 void end_notice(GuestContext& ctx, uint16_t code, uint32_t sender) {

@@ -1,6 +1,7 @@
 // The view routines of a remote order's replay: whether a cell is in the
 // local player's view, a camera that flies to the remote action and back, a
 // sound mute for actions out of view, and the display marks of all units.
+#include "exe/common/shared_texts.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"
 #include "exe/session/network_session.h"
@@ -42,19 +43,19 @@ int32_t view_of_cell(GuestContext& ctx, uint32_t x, uint32_t y) {
   if (ctx.read32(kLocalPlayerOut) != 0) {
     ClearUnitDisplayMarks(ctx);
   } else if (RecomputeUnitVisibility(ctx, static_cast<uint32_t>(GetLocalGamePlayer(ctx))) == 0) {
-    debug_log(ctx, kViewFailedText, kViewFailedLine, kNetSourceFile);
+    debug_log(ctx, texts::kNoVisibilityText, kViewFailedLine, kNetSourceFile);
     return 0;
   }
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
-    debug_log(ctx, kNoCellText, kNoCellLine, kNetSourceFile);
+    debug_log(ctx, texts::kNoCellText, kNoCellLine, kNetSourceFile);
     return 0;
   }
   const uint16_t id = ctx.read16(cell + kCellOccupantId);
   if (id == 0xffff) return HasLocalUnitNearCell(ctx, x, y) == 1 ? 2 : 0;
   const uint32_t unit = GetUnit(ctx, id);
   if (unit == 0) {
-    debug_log(ctx, kNoUnitText, kNoUnitLine, kNetSourceFile);
+    debug_log(ctx, texts::kNoUnitText, kNoUnitLine, kNetSourceFile);
     return 0;
   }
   if (ctx.read8(unit_type_record(ctx.read8(unit + kUnitTypeIndex)) + kTypeKind) == kTypeKindStays) return 0;

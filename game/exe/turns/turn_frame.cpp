@@ -3,6 +3,8 @@
 // the computer or a player plays, and the frame with the gauge on top.
 #include <algorithm>
 
+#include "exe/common/shared_texts.h"
+#include "exe/common/window_messages.h"
 #include "exe/common/jump_cases.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -13,6 +15,7 @@
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
+#include "exe/screens/screens.h"
 #include "exe/session/network_session.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
@@ -33,20 +36,16 @@ namespace {
 
 constexpr uint32_t kTextBuffer = 512;
 constexpr int32_t kNetworkMode = 2;
-constexpr uint32_t kWmLButtonDown = 0x201;
 constexpr int32_t kGaugeSegments = 22;
 constexpr int32_t kGaugeTop = 21;  // the largest value the gauge shows
 constexpr int32_t kGaugeX = 59;
 constexpr int32_t kGaugeY = 406;
 
 // Formats of the game's image.
-constexpr uint32_t kRoundFormat = 0x4c12f4u;
 constexpr uint32_t kPlayerOutFormat = 0x4cd004u;
-constexpr uint32_t kNoticeFormat = 0x4c1bd0u;
 constexpr uint32_t kPlayerNoticeFormat = 0x4ccff0u;
 constexpr uint32_t kTitleFormat = 0x4ccfe0u;
 constexpr uint32_t kLineFormat = 0x4ccfd4u;
-constexpr uint32_t kNumberFormat = 0x4c11ccu;
 
 uint32_t buffer_pointer(GuestContext& ctx) {
   return ctx.read32(memory_block_entry(ctx.read_i32(kTurnPictureBlock)) + kBlockData);
@@ -71,14 +70,14 @@ void draw(GuestContext& ctx, int32_t font, uint32_t text, int32_t x, int32_t y, 
 // Drawn only when it differs from the game's empty text.
 void draw_unless_empty(GuestContext& ctx, int32_t font, uint32_t text, int32_t x, int32_t y, uint32_t c1,
                        uint32_t c2) {
-  if (read_guest_bytes_until_nul(ctx, text, kTextBuffer) == read_guest_bytes_until_nul(ctx, kNetEmptyText, kTextBuffer))
+  if (read_guest_bytes_until_nul(ctx, text, kTextBuffer) == read_guest_bytes_until_nul(ctx, texts::kEmptyText, kTextBuffer))
     return;
   draw(ctx, font, text, x, y, c1, c2, 1);
 }
 
 void click_on(GuestContext& ctx) {
   call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kSendMessageASlot),
-                                                                         ctx.read32(kMainWindow), kWmLButtonDown, 0, 0);
+                                                                         ctx.read32(kMainWindow), wm::kWmLButtonDown, 0, 0);
 }
 
 void draw_continue_hint(GuestContext& ctx) {
@@ -112,14 +111,14 @@ bool next_turn_body(GuestContext& ctx, GuestFrame& frame) {
   if (round == 0) {
     format_bounded_text(ctx, round_text, kTextBuffer, GetBankText(ctx, 20), {});
   } else {
-    format_bounded_text(ctx, round_text, kTextBuffer, kRoundFormat, {GetBankText(ctx, 12), round});
+    format_bounded_text(ctx, round_text, kTextBuffer, texts::kFormatTextAndNumber, {GetBankText(ctx, 12), round});
   }
-  format_bounded_text(ctx, first, kTextBuffer, kNoticeCopyFormat, {round_text});
+  format_bounded_text(ctx, first, kTextBuffer, texts::kFormatOneText, {round_text});
   ctx.write8(second, 0);
   if (mode != 1) {
     int32_t bank = -1;
     if (GetNextTurnPending(ctx) != 0) {
-      format_bounded_text(ctx, second, kTextBuffer, kNoticeCopyFormat, {bank3_text(ctx, 132, bank)});
+      format_bounded_text(ctx, second, kTextBuffer, texts::kFormatOneText, {bank3_text(ctx, 132, bank)});
     } else {
       const uint8_t current = GetCurrentPlayer(ctx);
       const uint32_t name = GetPlayerName(ctx, current);
@@ -163,7 +162,7 @@ void notice_body(GuestContext& ctx, GuestFrame& frame, bool player_notice) {
     const uint32_t a = bank3_text(ctx, 126, bank);
     format_bounded_text(ctx, line, kTextBuffer, kPlayerNoticeFormat, {a, GetBankText(ctx, kEndNoticeText), notice});
   } else {
-    format_bounded_text(ctx, line, kTextBuffer, kNoticeFormat, {bank3_text(ctx, 127, bank), notice});
+    format_bounded_text(ctx, line, kTextBuffer, kNetNoticeFormat, {bank3_text(ctx, 127, bank), notice});
   }
   draw(ctx, 0, line, 320, 200, 0xffff, 0x632c, 1);
   draw_continue_hint(ctx);
@@ -203,7 +202,7 @@ void network_part(GuestContext& ctx, GuestFrame& frame) {
   draw(ctx, 0, bank3_text(ctx, 197, bank), 60, 22, 0xffff, 0x6b4d, 0);
   if (GetNetModuleWordA(ctx) == 0) {
     const uint32_t number = frame.alloc(kTextBuffer);
-    format_bounded_text(ctx, number, kTextBuffer, kNumberFormat, {GetTurnCounter(ctx)});
+    format_bounded_text(ctx, number, kTextBuffer, texts::kFormatOneNumber, {GetTurnCounter(ctx)});
     const uint32_t b = buffer_pointer(ctx);
     const int32_t p = buffer_pitch(ctx);
     const int32_t bpp = GetDisplayParam(ctx, 2);

@@ -2,6 +2,8 @@
 // give-up key in the phase that shows the current player's turn, and on a
 // click or key the decision of what comes next.
 #include "exe/between_missions/password_prompt.h"
+#include "exe/common/window_messages.h"
+#include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/mouse.h"
 #include "exe/display/presentation.h"
@@ -15,19 +17,13 @@
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
+#include "exe/objects/callbacks.h"
 
 namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kWmActivateApp = 0x1c;
-constexpr uint32_t kWmSetCursor = 0x20;
-constexpr uint32_t kWmWindowPosChanged = 0x47;
-constexpr uint32_t kWmKeyDown = 0x100;
-constexpr uint32_t kWmCharMessage = 0x102;
-constexpr uint32_t kWmMouseMove = 0x200;
-constexpr uint32_t kWmLButtonDown = 0x201;
-constexpr uint32_t kTurnScreenDraw = 0x42c490;  // ReturnOne
+constexpr uint32_t kTurnScreenDraw = ReturnOne.address;
 constexpr uint8_t kGiveUpCode = 5;
 constexpr uint16_t kGiveUpInRound = 29;
 constexpr uint16_t kGiveUpInDeployment = 32;
@@ -61,7 +57,7 @@ int32_t continue_decision(GuestContext& ctx, uint32_t code) {
   if (GetGameMode(ctx) == kNetworkMode && GetNetModuleWordA(ctx) != 0) return 1;
   if (GetGameMode(ctx) == kPasswordMode) {
     const std::string text = read_guest_bytes_until_nul(ctx, GetPlayerText2(ctx, GetCurrentPlayer(ctx)), kTextCompareLimit);
-    if (text != read_guest_bytes_until_nul(ctx, kPasswordFreeText, kTextCompareLimit)) {
+    if (text != read_guest_bytes_until_nul(ctx, kDefaultPlayerText2, kTextCompareLimit)) {
       SetPasswordScreenMode(ctx, 2);
       ctx.write32(code, 17);
       return 0;
@@ -102,24 +98,24 @@ GUEST_BODY(TurnScreenMessage)(GuestContext& ctx, uint32_t message, uint32_t code
     if (StartChatInput(ctx, message, code, wparam, lparam) != 0) return 1;
   }
   switch (message) {
-    case kWmActivateApp:
+    case wm::kWmActivateApp:
       return 1;
-    case kWmSetCursor:
+    case wm::kWmSetCursor:
       ApplySystemCursor(ctx, 0);
       return 1;
-    case kWmWindowPosChanged:
-      if (ctx.read32(kDisplayWord84) == 0) {
+    case wm::kWmWindowPosChanged:
+      if (ctx.read32(kFullScreenFlag) == 0) {
         UpdateWindowOrigin(ctx);
         call_guest<Cdecl, int32_t()>(ctx, kTurnScreenDraw);
       }
       return 0;
-    case kWmKeyDown:
-    case kWmCharMessage: {
+    case wm::kWmKeyDown:
+    case wm::kWmChar: {
       if (GetGameMode(ctx) == kNetworkMode && GetNetModuleWordA(ctx) != 0) return 1;
       GuestFrame frame(ctx);
       const uint32_t edit = frame.alloc(4);
       ctx.write32(edit, 0);
-      if (message == kWmKeyDown) {
+      if (message == wm::kWmKeyDown) {
         MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, edit);
       } else {
         MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, edit);
@@ -128,9 +124,9 @@ GUEST_BODY(TurnScreenMessage)(GuestContext& ctx, uint32_t message, uint32_t code
         give_up(ctx, code);
       return phase_dispatch(ctx, code);
     }
-    case kWmMouseMove:
+    case wm::kWmMouseMove:
       return 1;
-    case kWmLButtonDown:
+    case wm::kWmLButtonDown:
       return phase_dispatch(ctx, code);
     default:
       return 0;

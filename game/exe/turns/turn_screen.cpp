@@ -12,6 +12,7 @@
 #include "exe/display/palette.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/frame.h"
@@ -51,12 +52,12 @@ bool fail(GuestContext& ctx, int line) {
 bool load_background(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t palette = frame.alloc(kPaletteRecordSize);
-  if (LoadBitmapPalette(ctx, BuildDataPath(ctx, 0, kTurnPaletteFile), palette, 0, 255) == 0) return fail(ctx, 224);
+  if (LoadBitmapPalette(ctx, BuildDataPath(ctx, 0, kPaletteFileName), palette, 0, 255) == 0) return fail(ctx, 224);
   if (BuildPalette16(ctx, palette, kTurnPictureColourBlock, IsRgb565(ctx)) == 0) return fail(ctx, 232);
   const uint32_t temporary = frame.alloc(4);
   if (AllocMemBlock(ctx, temporary, kTurnBackgroundPixels, kTurnTemporaryBlockName) == 0) return fail(ctx, 243);
   const int32_t t = ctx.read_i32(temporary);
-  if (LoadBitmapPixels(ctx, BuildDataPath(ctx, 0, kTurnPictureFile), block_data(ctx, t)) == 0) return fail(ctx, 251);
+  if (LoadBitmapPixels(ctx, BuildDataPath(ctx, 0, kBackgroundFileName), block_data(ctx, t)) == 0) return fail(ctx, 251);
   ExpandPixels8To16(ctx, block_data(ctx, t), block_data(ctx, ctx.read_i32(kTurnPictureBlock)),
                     block_data(ctx, ctx.read_i32(kTurnPictureColourBlock)), kTurnBackgroundPixels);
   if (FreeMemBlock(ctx, t) == 0) fail(ctx, 267);
@@ -148,8 +149,8 @@ GUEST_BODY(LoadTurnScreenState)(GuestContext& ctx, uint32_t handle) {
   return 1;
 }
 
-GUEST_BODY(SetTurnScreenActive)(GuestContext& ctx) { ctx.write32(kTurnActiveFlag, 1); }
-GUEST_BODY(ClearTurnScreenActive)(GuestContext& ctx) { ctx.write32(kTurnActiveFlag, 0); }
+GUEST_BODY(SetTurnScreenActive)(GuestContext& ctx) { ctx.write32(kTurnScreenState, 1); }
+GUEST_BODY(ClearTurnScreenActive)(GuestContext& ctx) { ctx.write32(kTurnScreenState, 0); }
 
 GUEST_BODY(SetTurnPhase)(GuestContext& ctx, int32_t phase) {
   ctx.write32(kTurnPhase, static_cast<uint32_t>(phase));
@@ -166,7 +167,7 @@ GUEST_BODY(LoadTurnPictures)(GuestContext& ctx) {
     return 0;
   }
   const int32_t t = ctx.read_i32(temporary);
-  if (LoadBitmapPixels(ctx, BuildDataPath(ctx, 0, kTurnPictureFile), block_data(ctx, t)) == 0) {
+  if (LoadBitmapPixels(ctx, BuildDataPath(ctx, 0, kBackgroundFileName), block_data(ctx, t)) == 0) {
     debug_log(ctx, 3540, kTurnSourceFile);
     FreeMemBlock(ctx, t);
     return 0;

@@ -175,9 +175,9 @@ GUEST_BODY(AdvanceTurn)(GuestContext& ctx, int32_t first) {
 GUEST_BODY(BeginNextTurn)(GuestContext& ctx) {
   refresh_unit_classes(ctx);
   int32_t first = 0;
-  if (ctx.read32(kTurnActiveFlag) == 0) {
+  if (ctx.read32(kTurnScreenState) == 0) {
     first = 1;
-    ctx.write32(kTurnActiveFlag, 1);
+    ctx.write32(kTurnScreenState, 1);
     ResetMissionState(ctx);
     if (GetGameMode(ctx) == 1 && RecomputeUnitVisibility(ctx, 0) == 0) {
       debug_log(ctx, 2406, kTurnSourceFile);

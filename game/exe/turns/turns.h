@@ -18,7 +18,6 @@ using namespace recomp;
 
 inline constexpr uint32_t kTurnScreenState = 0x5229d0u;
 inline constexpr uint32_t kTurnScreenStateSize = 1100;
-inline constexpr uint32_t kTurnActiveFlag = 0x5229d0u;
 inline constexpr uint32_t kTurnPhase = 0x5229d4u;  // 0..6
 inline constexpr uint32_t kTurnSpareWord = 0x5229d8u;
 inline constexpr uint32_t kTurnFullViewRect = 0x5229dcu;  // x, y, width, height
@@ -45,8 +44,6 @@ inline constexpr uint32_t kTurnBackgroundPixels = 640 * 480;
 // Game data: the turn screen's source-file name, files, block names and tables.
 inline constexpr uint32_t kTurnSourceFile = 0x4ccf88u;
 inline constexpr uint32_t kTurnTextBankFile = 0x4ccfc4u;
-inline constexpr uint32_t kTurnPaletteFile = 0x4c1a6cu;
-inline constexpr uint32_t kTurnPictureFile = 0x4c1a10u;
 inline constexpr uint32_t kTurnGaugeFile = 0x4ccf44u;
 inline constexpr uint32_t kTurnGaugePaletteFile = 0x4ccf3cu;
 inline constexpr uint32_t kTurnSoundFile = 0x4ccf2cu;
@@ -62,8 +59,6 @@ inline constexpr uint32_t kNetOrderCodeTable = 0x47ea38u;  // codes 25..43
 inline constexpr uint32_t kShareScaleA = 0x4b1658u;        // double
 inline constexpr uint32_t kShareScaleB = 0x4b1660u;        // double
 inline constexpr uint32_t kPlayerColourTable = 0x47d080u;
-inline constexpr uint32_t kPasswordFreeText = 0x4c208cu;
-inline constexpr uint32_t kDisplayWord84 = 0x4fed04u;
 
 // Import slots.
 inline constexpr uint32_t kGetLocalTimeSlot = 0x525590u;
@@ -125,12 +120,6 @@ inline constexpr uint32_t kComputerReachTable = 0x40ad70u;      // 6 bodies by r
 inline constexpr uint32_t kComputerGoalTable = 0x40ad88u;       // 12 bodies by mode - 1
 inline constexpr uint32_t kDistanceWeight = 0x4b11a0u;          // double
 // Fields the computer player reads beside the unit and class tables' own.
-inline constexpr uint32_t kUnitOrderState = 57;     // UnitRecord byte: 3 once an order was given
-inline constexpr uint32_t kUnitAltKind = 73;        // UnitRecord: the alternate behaviour pair
-inline constexpr uint32_t kUnitAltKindValue = 74;
-inline constexpr uint32_t kClassComputerRank = 47;  // UnitClassRecord byte: 0 or 1 act in pass 1 only
-inline constexpr uint32_t kClassKind = 50;          // UnitClassRecord byte
-inline constexpr uint32_t kClassAttackCost = 60;    // UnitClassRecord byte: points per attack
 
 // Plays the computer side's whole turn; 0 after a failure.
 GUEST_ROUTINE(RunComputerPlayer, 0x409940, Cdecl, int32_t(int32_t player, int32_t value, uint32_t redraw));

@@ -176,10 +176,10 @@ GUEST_BODY(GenerateRosterUnit)(GuestContext& ctx, int32_t roster) {
   ctx.write8(record + kUnitSecondStrength, strength);
   ctx.write8(record + kUnitReadiness, level >= 3 ? level : 3);
   guest_fill(ctx, record + kUnitStateBytes, 0, 6);
-  ctx.write8(record + kUnitStateByte56, 0);
+  ctx.write8(record + kUnitAdvanceCount, 0);
   ctx.write8(record + kUnitOwner, static_cast<uint8_t>(roster));
   ctx.write8(record + kUnitClassIndex, 0);
-  guest_fill(ctx, record + kUnitStateDwords, 0, 20);
+  guest_fill(ctx, record + kUnitOrderFlags, 0, 20);
   ctx.write8(record + kUnitStateByte53, 0);
   ctx.write8(record + kUnitRosterMark, 1);
   ctx.write8(record + kUnitRosterValue2,

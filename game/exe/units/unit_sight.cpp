@@ -103,7 +103,7 @@ GUEST_BODY(UpdateUnitSight)(GuestContext& ctx, uint32_t viewer, uint32_t x, uint
   const uint8_t from_x = static_cast<uint8_t>(x);
   const uint8_t from_y = static_cast<uint8_t>(y);
   ctx.write32(flag_out, 0);
-  const bool short_sensor = ctx.read8(viewer + kUnitShortSensor) == 1;
+  const bool short_sensor = ctx.read8(viewer + kUnitOrderFlags) == 1;
   const bool long_sensor = ctx.read8(viewer + kUnitLongSensor) == 1;
   const int32_t sensor_level = long_sensor ? 2 : short_sensor ? 1 : 0;
   const uint8_t viewer_owner = ctx.read8(viewer + kUnitOwner);

@@ -106,7 +106,7 @@ GUEST_BODY(IsWayAheadClear)(GuestContext& ctx, int32_t x, int32_t y, uint32_t di
 }
 
 GUEST_BODY(IsMarker70CellFreeForUnit)(GuestContext& ctx, uint32_t unit, uint32_t x, uint32_t y) {
-  if (ctx.read8(unit + kUnitReadiness) == 0 || ctx.read8(unit + kUnitMarker70Gate) == 0) return 0;
+  if (ctx.read8(unit + kUnitReadiness) == 0 || ctx.read8(unit + kUnitClassChangeAllowed) == 0) return 0;
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
     debug_log(ctx, "IsMarker70CellFreeForUnit: no cell", 0);

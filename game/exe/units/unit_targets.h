@@ -28,8 +28,6 @@ inline constexpr uint8_t kAheadMarkerFirst = 10;  // 10..49 accepted ...
 inline constexpr uint8_t kAheadMarkerEnd = 50;
 inline constexpr uint8_t kAheadMarkerNever = 32;  // ... but 32
 inline constexpr uint8_t kAheadMarkerGated = 33;  // ... and 33 only with unit byte +50 = 1
-inline constexpr uint32_t kUnitAheadGate = 50;    // unit byte
-inline constexpr uint32_t kUnitMarker70Gate = 42; // unit byte
 inline constexpr uint8_t kMarker70 = 70;
 
 // The terrain kind (MapTerrainRecord +0) that blocks the way ahead.

@@ -22,8 +22,6 @@ inline constexpr uint32_t kStrengthCap = 0x4b1640u;     // sums at or above it s
 inline constexpr uint8_t kStrengthMax = 144;
 
 // Unit class and order-record fields used here.
-inline constexpr uint32_t kClassValues = 51;  // bytes +51..+54: for unit +27, +28, +29, +26
-inline constexpr uint32_t kClassListKey = 56; // byte
 inline constexpr uint32_t kOrderListKey = 33;  // byte
 inline constexpr uint32_t kOrderValues = 35;   // bytes +35..+40: for unit +26..+31
 

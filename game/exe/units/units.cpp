@@ -16,7 +16,6 @@ namespace {
 
 // Field sizes of the name texts of the two start-up tables.
 constexpr uint32_t kOrderNameSize = 31;  // +2 .. +32
-constexpr uint32_t kClassNameSize = 50;  // +1 .. +50
 
 // The lowest free slot, or -1.
 int32_t first_free_slot(GuestContext& ctx) {

@@ -27,53 +27,90 @@ inline constexpr uint32_t kUnitRecordSize = 91;
 inline constexpr uint32_t kUnitTableBytes = kUnitRecordSize * kUnitSlotCount;  // 18200
 inline constexpr uint32_t kNoUnitId = 0xffffu;
 
-// UnitRecord: 91 bytes, packed, bytes unless noted.
+// UnitRecord: 91 bytes, packed, bytes unless noted. Every subsystem reads the
+// record through these names; where subsystems give a byte different uses,
+// its comment says each.
 inline constexpr uint32_t kUnitName = 0;             // text, at most 20 characters
 inline constexpr uint32_t kUnitNameSize = 21;        // with the terminator
-inline constexpr uint32_t kUnitMovesLeft = 21;
-inline constexpr uint32_t kUnitInUse = 22;           // 0 free; also a count (type maximum)
-inline constexpr uint32_t kUnitStrength = 23;
+inline constexpr uint32_t kUnitMovesLeft = 21;       // moves (action points) left this turn
+inline constexpr uint32_t kUnitInUse = 22;           // 0 free; also hit points, a count (type maximum)
+                                                     // and the countdown of a timed unit
+inline constexpr uint32_t kUnitStrength = 23;        // also the experience of the rules
+// Rank points: raised by the attacks, paid 12 for each attribute point that an
+// order or class raises (the training value of the preparation screens, the
+// purchase budget of the unit panel).
 inline constexpr uint32_t kUnitSecondStrength = 24;
-inline constexpr uint32_t kUnitReadiness = 25;       // 0xff none
-inline constexpr uint32_t kUnitStateBytes = 26;      // 26..31 (the order and class values)
+inline constexpr uint32_t kUnitReadiness = 25;       // 0xff none; the rules' cover level
+inline constexpr uint32_t kUnitStateBytes = 26;      // 26..31: six attribute values
 inline constexpr uint32_t kUnitStateByte32 = 32;
-inline constexpr uint32_t kUnitShortSensor = 33;     // 1: senses units below distance 6
-inline constexpr uint32_t kUnitLongSensor = 34;      // 1: shows below 6, senses at 6 and 7
-inline constexpr uint32_t kUnitStateDwords = 33;     // five dwords at 33, 37, 41, 45, 49
-inline constexpr uint32_t kUnitStateByte53 = 53;
-inline constexpr uint32_t kUnitStateCode = 54;
-inline constexpr uint32_t kUnitStateCode2 = 55;
-inline constexpr uint32_t kUnitStateByte56 = 56;
-inline constexpr uint32_t kUnitSpecialMark = 57;     // 3 after some special orders
-inline constexpr uint32_t kUnitClassValue = 61;      // second requirement of the classes
-inline constexpr uint32_t kUnitRecoveryCounter = 62;
+// Order flags: byte +33 + i is 1 while the unit holds order i (0..20). Flag 0
+// is the short-range sensor (senses units below distance 6); the bytes below
+// name the flags that other rules read for themselves.
+inline constexpr uint32_t kUnitOrderFlags = 33;
+inline constexpr uint32_t kUnitLongSensor = 34;      // flag 1: shows below 6, senses at 6 and 7
+inline constexpr uint32_t kUnitPostureA = 36;        // flag 3
+inline constexpr uint32_t kUnitPostureB = 37;        // flag 4
+inline constexpr uint32_t kUnitHitValueDoubled = 38; // flag 5: doubles the class's hit value
+inline constexpr uint32_t kUnitClassValueDoubled = 39;  // flag 6
+inline constexpr uint32_t kUnitSpecialFlag = 40;     // flag 7
+inline constexpr uint32_t kUnitSupporting = 41;      // flag 8: supports units nearby
+// Flag 9: friends of class rule 2 may switch class; the cells ahead of the
+// unit may also hold marker 70.
+inline constexpr uint32_t kUnitClassChangeAllowed = 42;
+inline constexpr uint32_t kUnitArmour3 = 43;         // flag 10
+inline constexpr uint32_t kUnitArmour4 = 44;         // flag 11
+inline constexpr uint32_t kUnitArmour5 = 45;         // flag 12
+inline constexpr uint32_t kUnitSlowed = 46;          // flag 13: one move less; armour 6
+inline constexpr uint32_t kUnitHastened = 47;        // flag 14: one move more
+inline constexpr uint32_t kUnitMode1 = 48;           // flag 15: healing skill
+inline constexpr uint32_t kUnitMode3 = 49;           // flag 16: healing skill
+inline constexpr uint32_t kUnitAheadGate = 50;       // flag 17: cells ahead may hold marker 33
+inline constexpr uint32_t kUnitHasCounter = 51;      // flag 18: the counter (+58) starts at 4
+inline constexpr uint32_t kUnitClassValue2Doubled = 52;  // flag 19: doubles the shot limit
+inline constexpr uint32_t kUnitStateByte53 = 53;     // flag 20
+inline constexpr int32_t kUnitOrderFlagCount = 21;
+inline constexpr uint32_t kUnitStateCode = 54;       // state code A: the rules' front armour
+inline constexpr uint32_t kUnitStateCode2 = 55;      // state code B: the rules' rear armour
+inline constexpr uint32_t kUnitAdvanceCount = 56;    // advances bought; the panels' fourth bar
+// 3 after an order was given (some special orders); nonzero ends a computer
+// unit's turn; cleared at each turn start.
+inline constexpr uint32_t kUnitSpecialMark = 57;
+inline constexpr uint32_t kUnitCounter = 58;
+inline constexpr uint32_t kUnitClassValue = 61;      // second requirement of the classes; advance points
+inline constexpr uint32_t kUnitRecoveryCounter = 62; // also the shot counter, the used class amount
 inline constexpr uint32_t kUnitClassIndex = 63;      // 0..49 into the class table
-inline constexpr uint32_t kUnitStatusCountdown = 64; // 0..5
-inline constexpr uint32_t kUnitOrderCode = 65;       // 0 none, 1 sequenced, 7 moves ended
+inline constexpr uint32_t kUnitStatusCountdown = 64; // 0..5; the weapon state; the panel's badge kind
+inline constexpr uint32_t kUnitOrderCode = 65;       // 0 none, 1 sequenced, 7 moves ended; mobility
 inline constexpr uint32_t kUnitCellX = 66;
 inline constexpr uint32_t kUnitCellY = 67;
 inline constexpr uint32_t kUnitId = 68;              // its own slot index
-inline constexpr uint32_t kUnitOwner = 69;           // player 0..3; 0xff none
+// Owning player 0..3; 0xff no player (also the computer side); 252 a timed
+// unit of the computer side. The rules count owners below 5 as players.
+inline constexpr uint32_t kUnitOwner = 69;
 inline constexpr uint32_t kUnitFacing = 70;          // direction 0..7
-inline constexpr uint32_t kUnitKind = 71;            // behaviour pair, first byte
-inline constexpr uint32_t kUnitKindValue = 72;       //   second byte
-inline constexpr uint32_t kUnitSavedKind = 73;       // the pair to restore
+inline constexpr uint32_t kUnitKind = 71;            // behaviour pair, first byte (computer behaviour 0..10)
+inline constexpr uint32_t kUnitKindValue = 72;       //   second byte (its parameter)
+// The pair the group-tag routines restore +71/+72 from; the computer player's
+// alternate behaviour and parameter.
+inline constexpr uint32_t kUnitSavedKind = 73;
 inline constexpr uint32_t kUnitSavedKindValue = 74;
 inline constexpr uint32_t kUnitInstance = 75;        // 3D instance number
 inline constexpr uint32_t kUnitTypeIndex = 76;       // into the unit-type table
 inline constexpr uint32_t kUnitRosterMark = 77;      // 0 none, 1 generated, 2 starting unit
 inline constexpr uint32_t kUnitGroupTag = 78;
 inline constexpr uint32_t kUnitDisplayState = 79;    // 0 shown, 1 sensed, 3 hidden
-inline constexpr uint32_t kUnitTurnByte = 80;
+inline constexpr uint32_t kUnitTurnByte = 80;        // the rules' walked distance
 inline constexpr uint32_t kUnitTurnStartX = 81;
 inline constexpr uint32_t kUnitTurnStartY = 82;
-inline constexpr uint32_t kUnitCounter83 = 83;
+inline constexpr uint32_t kUnitCounter83 = 83;       // kill count
 inline constexpr uint32_t kUnitRosterValue = 85;     // 1..6 drawn for roster units
 inline constexpr uint32_t kUnitModelSlotIndex = 86;  // 0 none
 inline constexpr uint32_t kUnitHeldOrder = 87;       // 1: order 7 at the last turn start
-inline constexpr uint32_t kUnitBonusMoves = 88;      // 0 none, 0xff used
+// Extra moves granted once: 0 none, 0xff used. The unit panel reads it as the
+// posture code (order icons 3 and 4 only when it is neither 0 nor 255).
+inline constexpr uint32_t kUnitBonusMoves = 88;
 inline constexpr uint32_t kUnitOrderSequence = 89;
-inline constexpr uint32_t kUnitRosterValue2 = 90;
+inline constexpr uint32_t kUnitRosterValue2 = 90;    // price in tens
 
 // Display states.
 inline constexpr uint8_t kDisplayShown = 0;
@@ -120,12 +157,47 @@ constexpr uint32_t unit_type_record(uint32_t type) { return kUnitTypeTable + kUn
 inline constexpr uint32_t kUnitClassTable = 0x51b2c0u;
 inline constexpr uint32_t kUnitClassSize = 67;
 inline constexpr int32_t kUnitClassCount = 50;
-inline constexpr uint32_t kClassDefined = 0;         // byte
+// The script commands fill the records (bytes unless noted); every reader uses
+// these names.
+inline constexpr uint32_t kClassDefined = 0;
 inline constexpr uint32_t kClassName = 1;            // text, ClearText while undefined
-inline constexpr uint32_t kClassRequirementKind = 57;// byte: 255 none
-inline constexpr uint32_t kClassKeepsRecovery = 58;  // byte: 0xff the counter stays
-inline constexpr uint32_t kClassAdvanceTo = 61;      // byte
-inline constexpr uint32_t kClassRosterBase = 62;     // byte of record 0
+inline constexpr uint32_t kClassNameSize = 36;       // +1..+36
+inline constexpr uint32_t kClassSoundName = 37;      // text
+inline constexpr uint32_t kClassSoundNameSize = 9;
+inline constexpr uint32_t kClassLeastDistance = 46;  // cells
+// Cells; the computer player also tests it against 1 and 2 (the classes that
+// act only in its second pass).
+inline constexpr uint32_t kClassGreatestDistance = 47;
+inline constexpr uint32_t kClassBaseHitValue = 48;   // percent
+inline constexpr uint32_t kClassDamage = 49;         // also printed by the panels
+// Bit 0 is the unit's class flag; the computer player's target choice tests
+// the byte against 1 and 4.
+inline constexpr uint32_t kClassKind = 50;
+inline constexpr uint32_t kClassValues = 51;         // +51..+54: minimums for unit +27, +28, +29, +26
+inline constexpr uint32_t kClassWeaponKind = 55;     // also the frame of panel picture 4
+inline constexpr uint32_t kClassListKey = 56;        // the level byte of the class list searches
+// The full value of unit byte +61 (the second requirement); 255: none, and an
+// attack costs the unit nothing.
+inline constexpr uint32_t kClassRequirementKind = 57;
+// The shot limit and the base of the panels' second class amount; 0xff: no
+// limit, and the unit keeps its recovery counter.
+inline constexpr uint32_t kClassKeepsRecovery = 58;
+// Rule code: 1..5 select the class transitions, 6 aims at the target's second
+// cell (and judges targets at their turn-start cell).
+inline constexpr uint32_t kClassTransitionRule = 59;
+// The least move allowance (unit +21) for the class: ClassifyCells and the
+// advance test compare it with the moves left; the attack order and the
+// computer player's attack choice take it as the moves one attack costs.
+inline constexpr uint32_t kClassMoveCost = 60;
+inline constexpr uint32_t kClassAdvanceTo = 61;      // the next class; 255 or its own index none
+inline constexpr uint32_t kClassPrice = 62;          // the preparation screens' price
+inline constexpr uint32_t kClassRosterBase = kClassPrice;  // the roster's name for record 0's price
+inline constexpr uint32_t kClassTransitionTo = 63;   // the class a transition rule switches to
+inline constexpr uint32_t kClassInfoLetter = 64;     // '#' no info page
+// The cost of one attack, taken from unit byte +61; also the least +61 for
+// advancing into the class.
+inline constexpr uint32_t kClassAttackCost = 65;
+inline constexpr uint32_t kClassPicture = 66;        // frame of the class picture set (panel picture 3)
 
 constexpr uint32_t unit_class_record(uint32_t cls) { return kUnitClassTable + kUnitClassSize * cls; }
 

@@ -26,16 +26,16 @@ ENGINE_TEST_F(BodyEntryCalls, ArgumentsTravelInTheBodysRegisters) {
       {"RotateVector", BodyEntries::kRotateVectorCore, [&] { call(RotateVector, 1u, 2u, 3u); return 77u; }, {0, 2, 0, 0, 1, 3}},
       {"ProjectPoint", BodyEntries::kProjectPointCore, [&] { return call(ProjectPoint, 1u, 2u, 3u, 4u, 5u); }, {0, 2, 3, 4, 1, 5}},
       {"WalkModel", BodyEntries::kWalkModelCore, [&] { call(WalkModel, 1u, 2u); return 77u; }, {0, 0, 0, 0, 1, 2}},
-      {"DrawModelA", BodyEntries::kTestInstancesA, [&] { return call(DrawModelA, 1u, 2, 3, 4, 5, 6u); }, {2, 4, 5, 3, 1, 6}},
-      {"DrawModelB", BodyEntries::kTestInstancesB, [&] { return call(DrawModelB, 1u, 2, 3, 4, 6u); }, {2, 4, 0, 3, 1, 6}},
-      {"ScaleModelList", BodyEntries::kGetContactPlanes, [&] { return call(ScaleModelList, 9u); }, {0, 0, 0, 0, 0, 9}},
-      {"DotProduct64", BodyEntries::kProjectOntoPlane, [&] { call(DotProduct64, 1u, 2u, 3u); return 77u; }, {0, 2, 0, 0, 1, 3}},
+      {"DrawModelA", Collision::kTestModelInstancesACore, [&] { return call(DrawModelA, 1u, 2, 3, 4, 5, 6u); }, {2, 4, 5, 3, 1, 6}},
+      {"DrawModelB", Collision::kTestModelInstancesBCore, [&] { return call(DrawModelB, 1u, 2, 3, 4, 6u); }, {2, 4, 0, 3, 1, 6}},
+      {"ScaleModelList", Collision::kGetContactPlanesCore, [&] { return call(ScaleModelList, 9u); }, {0, 0, 0, 0, 0, 9}},
+      {"DotProduct64", Collision::kProjectPointOntoPlaneCore, [&] { call(DotProduct64, 1u, 2u, 3u); return 77u; }, {0, 2, 0, 0, 1, 3}},
       {"BuildLookMatrix", BodyEntries::kBuildLookMatrixCore, [&] { call(BuildLookMatrix, 1, 2, 3, 4u); return 77u; }, {1, 2, 3, 0, 0, 4}},
       {"BuildMatrixFromVectors", BodyEntries::kBuildMatrixFromVectorsCore, [&] { call(BuildMatrixFromVectors, 5u); return 77u; }, {0, 0, 0, 0, 5, 0}},
       {"SinScaled", BodyEntries::kSinScaledCore, [&] { return static_cast<uint32_t>(call(SinScaled, 8)); }, {8, 0, 0, 0, 0, 0}},
       {"CosScaled", BodyEntries::kCosScaledCore, [&] { return static_cast<uint32_t>(call(CosScaled, 8)); }, {8, 0, 0, 0, 0, 0}},
       {"IntSqrt", BodyEntries::kIntSqrtCore, [&] { return static_cast<uint32_t>(call(IntSqrt, 81)); }, {81, 0, 0, 0, 0, 0}},
-      {"IntSqrt64", BodyEntries::kVectorLength, [&] { return static_cast<uint32_t>(call(IntSqrt64, 1, 2, 3)); }, {1, 2, 3, 0, 0, 0}},
+      {"IntSqrt64", Geometry::kVectorLengthCore, [&] { return static_cast<uint32_t>(call(IntSqrt64, 1, 2, 3)); }, {1, 2, 3, 0, 0, 0}},
       {"SetModelSphere", BodyEntries::kSetModelSphereCore, [&] { call(SetModelSphere, 1u, 2u, 3); return 77u; }, {3, 0, 0, 0, 1, 2}},
       {"PointVisible", BodyEntries::kPointVisibleCore, [&] { return call(PointVisible, 1, 2, 3); }, {1, 2, 3, 0, 0, 0}},
       {"DrawPolygonA", BodyEntries::kDrawPolygonACore, [&] { call(DrawPolygonA, 4u); return 77u; }, {0, 0, 0, 0, 4, 0}},
@@ -61,7 +61,7 @@ ENGINE_TEST_F(BodyEntryCalls, ModelParametersAndTheHitWord) {
   EXPECT_EQ(ctx.read32(BodyEntries::kModelQuery + 16), 5u);
   EXPECT_EQ(ctx.read32(BodyEntries::kModelQueryCount), 0u);
   plant32(BodyEntries::kModelHit, 1);
-  Fake& test = body(BodyEntries::kTestInstance);
+  Fake& test = body(Collision::kTestModelInstanceCore);
   EXPECT_EQ(call(DrawModel, 0x100u, 2), 0u);  // cleared first
   test.does([&](recomp::GuestContext& c) { c.write32(BodyEntries::kModelHit, 1); });
   EXPECT_EQ(call(DrawModel, 0x100u, 2), 1u);

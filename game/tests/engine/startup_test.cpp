@@ -54,7 +54,7 @@ ENGINE_TEST_F(EngineStartup, StartsAndLoadsHandlesNamesAndTables) {
   EXPECT_EQ(ctx.read16(table + 6), 3u);
   EXPECT_EQ(guest_text(ctx.read32(table + 8)), "hut");
   EXPECT_EQ(ctx.read8(Startup::kSineTable + kSineTableBytes - 1), 0x11u);
-  EXPECT_EQ(ctx.read8(Startup::kArctangentTable), 0x22u);
+  EXPECT_EQ(ctx.read8(Startup::kArcTanTable), 0x22u);
   EXPECT_EQ(ctx.read32(Startup::kTextureLoadCallbackSlot), 0x004041d0u);
   EXPECT_EQ(ctx.read32(Startup::kTextureMemoryBase), 0x02000000u);
   EXPECT_EQ(ctx.read32(Startup::kEngineBitsPerPixel), 16u);
@@ -109,15 +109,15 @@ ENGINE_TEST_F(EngineStartup, AnAngleFileLargerThanItsTableIsRefused) {
 
 ENGINE_TEST_F(EngineStartup, AnAngleFileShorterThanItsTableFillsOnlyItsStart) {
   write_file("AT.TAB", "\x44\x44\x44");
-  plant_dwords(Startup::kArctangentTable, {0x5A5A5A5A, 0x5A5A5A5A});  // what the table held
+  plant_dwords(Startup::kArcTanTable, {0x5A5A5A5A, 0x5A5A5A5A});  // what the table held
   // A freed block of the work block's size, with stale bytes in it.
   const uint32_t stale = guest_try_alloc(ctx, kArctangentTableBytes + 1);
   guest_fill(ctx, stale, 0x77, kArctangentTableBytes + 1);
   guest_free(ctx, stale);
   ASSERT_EQ(init(), kInitStarted);
-  EXPECT_EQ(ctx.read32(Startup::kArctangentTable), 0x5A444444u);
-  EXPECT_EQ(ctx.read32(Startup::kArctangentTable + 4), 0x5A5A5A5Au);
-  for (uint32_t i = 8; i < kArctangentTableBytes; ++i) ASSERT_EQ(ctx.read8(Startup::kArctangentTable + i), 0u) << i;
+  EXPECT_EQ(ctx.read32(Startup::kArcTanTable), 0x5A444444u);
+  EXPECT_EQ(ctx.read32(Startup::kArcTanTable + 4), 0x5A5A5A5Au);
+  for (uint32_t i = 8; i < kArctangentTableBytes; ++i) ASSERT_EQ(ctx.read8(Startup::kArcTanTable + i), 0u) << i;
 }
 
 ENGINE_TEST_F(EngineStartup, TheAngleTablesAreReadOnceInTheProcess) {

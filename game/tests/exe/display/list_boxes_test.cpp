@@ -276,7 +276,7 @@ class MenuListTest : public recomp::testkit::GuestTest {
  protected:
   MenuListTest() {
     plant_cstr(kListBoxClassName, "LISTBOX");
-    plant_cstr(kListBoxWindowName, "");
+    plant_cstr(kMainWindowClassName, "");
     plant32(kCreateWindowExASlot,
             plant_import("user32.dll!CreateWindowExA", recomp::user32_resolve("CreateWindowExA")));
     plant32(kDestroyWindowSlot, plant_import("user32.dll!DestroyWindow", recomp::user32_resolve("DestroyWindow")));
@@ -350,7 +350,7 @@ TEST_F(MenuListTest, NoWindowMeansNoListBox) {
   EXPECT_EQ(ctx.read32(kMenuListBoxes + 4), 0u);
   ASSERT_EQ(create.count(), 1u);
   EXPECT_EQ(create.last().arg(2), kListBoxClassName);
-  EXPECT_EQ(create.last().arg(3), kListBoxWindowName);
+  EXPECT_EQ(create.last().arg(3), kMainWindowClassName);
   EXPECT_EQ(create.last().arg(4), kLbsSort);
   EXPECT_EQ(call(CreateMenuListBox, 1, 0), 0);
   EXPECT_EQ(create.last().arg(4), 0u);

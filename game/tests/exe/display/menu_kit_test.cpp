@@ -446,7 +446,7 @@ class MenuKitLoadTest : public MenuKitTest {
     plant_cstr(kPalette16BlockName, "colours");
     plant_cstr(kBitmapWorkBlockName, "bitmap work");
     plant_cstr(kListBoxClassName, "LISTBOX");
-    plant_cstr(kListBoxWindowName, "");
+    plant_cstr(kMainWindowClassName, "");
     plant_cstr(kText, "menu.bmp");
     plant32(kSetFilePointerSlot,
             plant_import("kernel32.dll!SetFilePointer", recomp::kernel32_resolve("SetFilePointer")));

@@ -25,7 +25,7 @@ class MessageLinesTest : public recomp::testkit::GuestTest {
     plant32(kLstrcpyASlot, plant_import("kernel32.dll!lstrcpyA", recomp::kernel32_resolve("lstrcpyA")));
     plant32(kLstrlenASlot, plant_import("kernel32.dll!lstrlenA", recomp::kernel32_resolve("lstrlenA")));
     plant32(kWvsprintfASlot, plant_import("user32.dll!wvsprintfA", recomp::user32_resolve("wvsprintfA")));
-    plant_cstr(kMessageLead, "");
+    plant_cstr(texts::kEmptyText, "");
     stand_in(DrawFontText, [this](GuestContext& c, int32_t slot, uint32_t text, int32_t x, int32_t y, uint32_t reserved,
                                   uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, int32_t alignment) {
       drawn.push_back(
@@ -67,7 +67,7 @@ TEST_F(MessageLinesTest, ANewMessageMovesTheOthersDownAndTheOldestGoes) {
 }
 
 TEST_F(MessageLinesTest, MessagesStartWithTheLeadingTextAndAreCutToTheLine) {
-  plant_cstr(kMessageLead, "> ");
+  plant_cstr(texts::kEmptyText, "> ");
   call(AddMessageLine, plant_cstr(kFormat, "%s has %d units"), plant_cstr(kArgText, "Brann"), 7);
   EXPECT_EQ(line(0), "> Brann has 7 units");
 
@@ -93,7 +93,7 @@ TEST_F(MessageLinesTest, ClearingPutsTheLeadingTextIntoAllSixLines) {
   call(ClearMessageLines);
   for (uint32_t k = 0; k < kMessageLineCount; ++k) EXPECT_EQ(line(k), "") << k;
 
-  plant_cstr(kMessageLead, "* ");
+  plant_cstr(texts::kEmptyText, "* ");
   call(ClearMessageLines);
   for (uint32_t k = 0; k < kMessageLineCount; ++k) EXPECT_EQ(line(k), "* ") << k;
 }

@@ -42,7 +42,7 @@ TEST_F(EffectPoolTest, SpawnFillsTheLowestFreeRecord) {
 }
 
 TEST_F(EffectPoolTest, ParticlesNeverLookTheirNameUp) {
-  EXPECT_EQ(spawn(kEffectActionParticle, 5, kParticleName), 0);
+  EXPECT_EQ(spawn(kEffectActionParticle, 5, texts::kEmptyText), 0);
   EXPECT_EQ(spawn(kEffectAmbientParticle, 5, 0), 1);
   EXPECT_EQ(ctx.read_i32(record(0) + kEffectHandle), -1);
   EXPECT_EQ(ctx.read_i32(record(1) + kEffectHandle), -1);
@@ -200,7 +200,7 @@ TEST_F(EffectStepTest, ARecordSpawnedAboveTheCurrentOneStepsInTheSameFrame) {
   plant_kind(1, kSignalBurst);
   stand_in(SpawnParticleAndModelKind51And34AtPoint, [](GuestContext& c, int32_t, int32_t, int32_t, uint32_t) {
     for (int i = 0; i < 2; ++i)
-      SpawnEffect(c, kParticleName, kEffectActionParticle, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 1, 0);
+      SpawnEffect(c, texts::kEmptyText, kEffectActionParticle, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 1, 0);
     return 1;
   });
   put_effect(1, 1, 50, kEffectActionModel);

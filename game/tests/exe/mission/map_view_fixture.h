@@ -65,14 +65,14 @@ class MapViewTest : public recomp::testkit::GuestTest {
   MapViewTest() {
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
     plant32(kSprintfSlot, recomp::crt_install_for_tests(ctx, 0x30000000u).at("sprintf"));
-    plant_cstr(kNumberFormat, "%d");
+    plant_cstr(texts::kFormatOneNumber, "%d");
     plant_cstr(kCellLabelBlank, ".");
     // The terrain texts lie four bytes apart: "A" to "J" in table order.
     const uint32_t terrain_texts[] = {0x4c18b0, 0x4c18ac, 0x4c18a8, 0x4c18a4, 0x4c18a0, 0x4bfb18,
                                       0x4c189c, 0x4c1898, 0x4c1894, 0x4c1890};
     char name = 'A';
     for (uint32_t t : terrain_texts) plant_cstr(t, std::string(1, name++));
-    plant_cstr(kObjectLabelFormat, "<%s>");
+    plant_cstr(texts::kFormatOneText, "<%s>");
     for (uint32_t n = 0; n < kMapIconRecordCount; ++n) {
       plant32(map_icon_record(n), 10 + n);
       plant32(map_icon_record(n) + kMapIconColourTable, 20 + n);

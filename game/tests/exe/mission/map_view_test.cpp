@@ -2,6 +2,8 @@
 // view redraw, over planted cells, tables and pictures.
 #include "mission/map_view_fixture.h"
 
+#include "exe/shell/frame.h"
+
 namespace game::exe::test {
 namespace {
 
@@ -11,7 +13,7 @@ class CellInfo : public MapViewTest {
   Blit on_cell(int32_t record, int32_t frame, int32_t x, int32_t y) const {
     return {record, frame, kViewX + 10 * x + 5 - frame, kViewY + 10 * y + 5 - 2 * frame};
   }
-  void set_blink(bool on) { plant8(kMapViewBlinkCounter, on ? 1 : 0); }
+  void set_blink(bool on) { plant8(kTick100msCount, on ? 1 : 0); }
   // The call counter is raised before the cells are drawn: this makes its
   // bit 0 what the cells see.
   void set_fast_blink(bool on) { plant8(kMapIconCallCounter, on ? 0 : 1); }

@@ -48,7 +48,7 @@ class MissionTest : public recomp::testkit::GuestTest {
     plant_cstr(kDefaultObjectSetName, "objects");
     plant_cstr(kDefaultEngineSetName, "eng");
     plant_cstr(kMissionFileFormat, "%s.mis");
-    plant_cstr(kScriptFileFormat, "%s.scr");
+    plant_cstr(kMissionPathFormat, "%s.scr");
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
 
     // The data path is "d<directory>/<name>".

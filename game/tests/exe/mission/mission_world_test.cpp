@@ -3,6 +3,8 @@
 // ending the world.
 #include "mission/mission_fixture.h"
 
+#include "exe/screens/screens.h"
+
 namespace game::exe::test {
 namespace {
 
@@ -283,8 +285,8 @@ TEST_F(MissionWorld, InitStopsAtTheFirstMissingFile) {
 
 TEST_F(MissionWorld, SmallResets) {
   EXPECT_EQ(call(ResetHoverMarks), -1);
-  EXPECT_EQ(ctx.read_i32(kHoverMarkA), -1);
-  EXPECT_EQ(ctx.read_i32(kHoverMarkB), -1);
+  EXPECT_EQ(ctx.read_i32(kEntryUnitCount), -1);
+  EXPECT_EQ(ctx.read_i32(kEntryTurn), -1);
   EXPECT_EQ(call(RefreshPlayerMapState), 1);
   EXPECT_EQ(args["BeginPlayerUnitsTurn"][0].arg(1), 2u);
   EXPECT_EQ(args["ResetCellsForRound"][0].arg(1), 2u);

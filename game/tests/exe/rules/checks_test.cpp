@@ -61,7 +61,7 @@ class RulesChecksTest : public UnitWorldTest {
     plant8(r + kClassLeastDistance, least);
     plant8(r + kClassGreatestDistance, greatest);
     plant8(r + kClassBaseHitValue, value);
-    plant8(r + kClassTargeting, targeting);
+    plant8(r + kClassTransitionRule, targeting);
   }
   void set_height(int32_t x, int32_t y, int32_t z) { plant32(cell(x, y) + kCellGroundHeight, static_cast<uint32_t>(z)); }
 

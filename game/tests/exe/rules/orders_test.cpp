@@ -9,6 +9,7 @@
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/screens/screens.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
@@ -155,7 +156,7 @@ TEST_F(RulesReactionTest, OtherModesScanTheTableWithFacingAndSides) {
 
 TEST_F(RulesReactionTest, RemoteCameraFollowsInTheTurnScreen) {
   plant8(kGameMode, 2);
-  plant32(kCurrentScreenState, 6);
+  plant32(kScreenState, 6);
   plant32(kReplaySoundMuted, 1);
   ready(2, 1, 1, 0);
   stand_in(IsCellInLocalView, [this](GuestContext&, uint32_t x, uint32_t y) {

@@ -123,7 +123,7 @@ TEST_F(MoveTest, AUnitNextToItsGoalStaysWithTheScoreOfItsOwnCell) {
   EXPECT_EQ(ctx.read32(score), 10000u);
   EXPECT_EQ(call(ChooseMoveAction, u, 1, 0, 0), 1);
   EXPECT_EQ(attack_order->count(), 0u);
-  EXPECT_EQ(ctx.read8(u + kUnitOrderState), 0);
+  EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), 0);
 }
 
 TEST_F(MoveTest, AMoveThatUsesTooManyPointsLeavesNone) {
@@ -145,7 +145,7 @@ TEST_F(MoveTest, AMoveThatUsesTooManyPointsLeavesNone) {
   });
   EXPECT_EQ(call(ChooseMoveAction, u, 1, 0, 0), 1);
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
-  EXPECT_EQ(ctx.read8(u + kUnitOrderState), 3);
+  EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), 3);
   EXPECT_EQ(attack_order->count(), 1u);
 }
 
@@ -206,9 +206,9 @@ TEST_F(MoveTest, TheMoveByWhatTheRouteAndTheOrdersAnswer) {
     });
     EXPECT_EQ(call(ChooseMoveAction, u, 1, 0, 0), c.result);
     EXPECT_EQ(calls, c.calls);
-    EXPECT_EQ(ctx.read8(u + kUnitOrderState), c.order_state);
+    EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), c.order_state);
     EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), c.points);
-    plant8(u + kUnitOrderState, 0);
+    plant8(u + kUnitSpecialMark, 0);
   }
 }
 
@@ -234,15 +234,18 @@ TEST_F(ComputerPlayerTest, ATargetIsChosenForClassKindsOneAndFour) {
     });
     EXPECT_EQ(call(ChooseComputerTarget, u), 1);
     EXPECT_EQ(calls, c.calls);
-    EXPECT_EQ(ctx.read8(u + kUnitOrderState), c.order_state);
+    EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), c.order_state);
     EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), c.points);
-    plant8(u + kUnitOrderState, 0);
+    plant8(u + kUnitSpecialMark, 0);
   }
 }
 
 TEST_F(ComputerPlayerTest, AttacksPickTheLastCellOfTheBestClassAndAlwaysPay) {
   const uint32_t u = unit(1, 0, 0, 0, 10, 3);
-  plant8(unit_class_record(3) + kClassAttackCost, 4);
+  // The attack choice pays the class's move cost (+60), not its per-attack
+  // cost (+65), which the attack resolution takes from another byte.
+  plant8(unit_class_record(3) + kClassMoveCost, 4);
+  plant8(unit_class_record(3) + kClassAttackCost, 9);
   fake(ClassifyCells.address).returns(1);
   fake(CheckCellClassBand30.address).returns(1);
   plant8(cell(2, 2) + kCellClass, 33);

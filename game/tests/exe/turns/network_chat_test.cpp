@@ -143,7 +143,7 @@ TEST_F(NetworkChatTest, AnOutPlayersLinesCarryTheFlagAndThePrefix) {
 TEST_F(NetworkChatTest, NewLinesPushTheOldestOutWithTheirColours) {
   for (uint32_t s : {0u, 1u, 2u, 3u}) {
     plant_cstr(kTurnsScratch, "line" + std::to_string(s));
-    call(ShowNetworkMessage, kTurnsScratch, s, 0, kNetEmptyText);
+    call(ShowNetworkMessage, kTurnsScratch, s, 0, texts::kEmptyText);
   }
   EXPECT_EQ(text_at(chat_line(0)), "Dee: line3");
   EXPECT_EQ(text_at(chat_line(1)), "Cid: line2");
@@ -166,7 +166,7 @@ TEST_F(NetworkChatTest, AReceivedLineIsReadWithinItsFieldsAndCut) {
 TEST_F(NetworkChatTest, ASlotOutsideTheFourLooksUpNoPlayer) {
   names.push_back("Eve");
   plant_cstr(kTurnsScratch, "hi");
-  call(ShowNetworkMessage, kTurnsScratch, 4u, 0, kNetEmptyText);
+  call(ShowNetworkMessage, kTurnsScratch, 4u, 0, texts::kEmptyText);
   call(ShowNetworkMessage2, 4u);
   call(ShowNetworkMessage2, 0xffffu);
   EXPECT_TRUE(player_lookups.empty());

@@ -37,7 +37,7 @@ class NetworkReplayTest : public TurnsTest {
     plant_cstr(0x4cd1e0u, "move %d %d %d %d at %d:%d");
     plant_cstr(0x4cd034u, "code %d at %d:%d");
     fake(AddMessageLine.address).does([this](recomp::GuestContext& c) {
-      EXPECT_EQ(c.read32(c.esp + 4), kNoticeCopyFormat);
+      EXPECT_EQ(c.read32(c.esp + 4), texts::kFormatOneText);
       logged.push_back(text_at(c.read32(c.esp + 8)));
     });
     stand_in(ReceiveNetMessages, [this](recomp::GuestContext& c, uint32_t record) {
@@ -272,7 +272,7 @@ TEST_F(NetworkReplayTest, SessionNoticesAreLoggedAsTheyAreAndBoundedToKnownSlots
 }
 
 TEST_F(NetworkReplayTest, ChatLinesAndStrangeKinds) {
-  plant_cstr(kChatFormat, "%s: %s");
+  plant_cstr(kPanelLineFormat, "%s: %s");
   plant_cstr(0x4cd2b0u, "kind %d at %d:%d");
   auto& m = order(0, {}, 4);
   m[0] = 2;

@@ -154,7 +154,7 @@ TEST_F(NetworkStatusTest, APlacementGoesToThePlaceOrder) {
 TEST_F(NetworkStatusTest, SessionEventsAreLoggedAsPlainTextAndRemoveOnlyKnownSlots) {
   std::vector<std::string> logged;
   fake(AddMessageLine.address).does([&](recomp::GuestContext& c) {
-    EXPECT_EQ(c.read32(c.esp + 4), kNoticeCopyFormat);
+    EXPECT_EQ(c.read32(c.esp + 4), texts::kFormatOneText);
     logged.push_back(text_at(c.read32(c.esp + 8)));
   });
   session_event(5, 1, "%s%n left");

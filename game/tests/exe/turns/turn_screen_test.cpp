@@ -309,7 +309,7 @@ TEST_F(TurnMessageTest, PhaseDispatchAndOtherMessages) {
 
 TEST_F(TurnMessageTest, PasswordGamesAskForThePasswordFirst) {
   mode = 4;
-  plant_cstr(kPasswordFreeText, "NONE");
+  plant_cstr(kDefaultPlayerText2, "NONE");
   plant_cstr(kTurnsScratch + 64, "secret");
   stand_in(GetCurrentPlayer, [](recomp::GuestContext&) { return uint8_t{1}; });
   stand_in(GetPlayerText2, [](recomp::GuestContext&, int32_t) { return kTurnsScratch + 64; });

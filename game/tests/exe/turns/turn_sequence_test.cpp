@@ -119,7 +119,7 @@ TEST_F(TurnSequenceTest, TheFirstTurnSplitsPlayerZerosBalance) {
                {9000, 2, 1, 4500}, {1001, 1, 1, 1251},  {1000, 0, 0, 7},   {1000, 0, 1, 7}};
   multi_side = 1;
   for (const auto& c : cases) {
-    ctx.write32(kTurnActiveFlag, 0);
+    ctx.write32(kTurnScreenState, 0);
     values[0] = c.balance;
     values[1] = values[2] = values[3] = 7;
     active = c.active;
@@ -134,7 +134,7 @@ TEST_F(TurnSequenceTest, TheFirstTurnSplitsPlayerZerosBalance) {
 TEST_F(TurnSequenceTest, TheComputerPlaysAfterThePlayerAndTheEventsComeInOrder) {
   round = 1;
   at = 0;
-  ctx.write32(kTurnActiveFlag, 1);
+  ctx.write32(kTurnScreenState, 1);
   call(BeginNextTurn);
   const std::vector<std::string> expected = {
       "stats", "event A1B1C0", "turn of 255", "computer 255 254 phase 2 redraw",  // the player's turn ends
@@ -145,7 +145,7 @@ TEST_F(TurnSequenceTest, TheComputerPlaysAfterThePlayerAndTheEventsComeInOrder) 
 }
 
 TEST_F(TurnSequenceTest, TheDeploymentRoundHasNoTurnEventsAndTheComputerDoesNotPlay) {
-  ctx.write32(kTurnActiveFlag, 1);
+  ctx.write32(kTurnScreenState, 1);
   call(BeginNextTurn);
   const std::vector<std::string> expected = {"turn of 255", "record units", "clear decorations", "scatter",
                                              "event A5B1", "stats", "event A1B1C255", "turn of 0"};
@@ -156,7 +156,7 @@ TEST_F(TurnSequenceTest, MissionValuesPutEverybodyOutBeforeTheResults) {
   round = 2;
   mission_values[1] = 2;  // player 1: result 3
   mission_values[4] = 1;  // the computer side: result 2
-  ctx.write32(kTurnActiveFlag, 1);
+  ctx.write32(kTurnScreenState, 1);
   EXPECT_EQ(call(AdvanceTurn, 0), 0);
   const std::vector<std::string> tail(log.end() - 6, log.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"status 0=5", "status 1=5", "status 2=5", "status 3=5", "status 1=3",
@@ -181,7 +181,7 @@ TEST_F(TurnSequenceTest, ANetworkGamesFirstTurnIsTheDeploymentRound) {
   EXPECT_EQ(call(AdvanceTurn, 1), 3);
   round = 1;
   EXPECT_EQ(call(AdvanceTurn, 1), 2);  // a later first turn: a remote player
-  ctx.write32(kTurnActiveFlag, 0);
+  ctx.write32(kTurnScreenState, 0);
   round = 0;
   call(BeginNextTurn);
   EXPECT_EQ(ctx.read32(kTurnPhase), 3u);
@@ -190,7 +190,7 @@ TEST_F(TurnSequenceTest, ANetworkGamesFirstTurnIsTheDeploymentRound) {
 TEST_F(TurnSequenceTest, FailuresEndTheTurnEarly) {
   visibility = 0;
   EXPECT_EQ(call(BeginNextTurn), 0);
-  EXPECT_EQ(ctx.read32(kTurnActiveFlag), 1u);
+  EXPECT_EQ(ctx.read32(kTurnScreenState), 1u);
   EXPECT_EQ(log, (std::vector<std::string>{"reset"}));
 
   round = 3;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "exe/display/line_editor.h"
+#include "exe/players/players.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
@@ -38,19 +40,19 @@ class TurnsTest : public recomp::testkit::GuestTest {
  protected:
   TurnsTest() {
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
-    plant_cstr(kNetEmptyText, "");
+    plant_cstr(texts::kEmptyText, "");
     plant_cstr(kNetInitialNotice, "NOTICE");
     plant_cstr(kNetInitialName, "?");
-    plant_cstr(kChatCursorMark, "_");
+    plant_cstr(kEditCursorMark, "_");
     const char* marks[] = {"a", "b", "c", "d"};
     for (int s = 0; s < kChatSlots; ++s) plant_cstr(kChatMarkTexts[s], marks[s]);
     plant_cstr(kChatLabelFormat, "F%d");
     plant_cstr(kChatOutMarksFormat, "%s%s[%s]: %s");
     plant_cstr(kChatOutFormat, "%s%s: %s");
     plant_cstr(kChatMarksFormat, "%s[%s]: %s");
-    plant_cstr(kChatFormat, "%s: %s");
+    plant_cstr(kPanelLineFormat, "%s: %s");
     plant_cstr(kPlayerLeftFormat, "%s %s");
-    plant_cstr(kNoticeCopyFormat, "%s");
+    plant_cstr(texts::kFormatOneText, "%s");
     plant_cstr(kEndNoticeFormat, "%s %s %d");
     plant_cstr(kSessionLostFormat, "%s %d");
 

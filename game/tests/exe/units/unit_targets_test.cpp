@@ -199,7 +199,7 @@ TEST_F(UnitTargetsTest, AMarker70CellForAReadyUnit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.readiness} << "/" << int{c.gate} << " at " << c.x << "," << c.y);
     plant8(u + kUnitReadiness, c.readiness);
-    plant8(u + kUnitMarker70Gate, c.gate);
+    plant8(u + kUnitClassChangeAllowed, c.gate);
     EXPECT_EQ(call(IsMarker70CellFreeForUnit, u, c.x, c.y), c.expected);
   }
 }

@@ -34,7 +34,7 @@ class UnitSight : public UnitsTest {
   // The viewer: unit 0 of player 0 on (0, 2) with the given sensor bytes.
   uint32_t viewer(uint8_t short_sensor, uint8_t long_sensor) {
     const uint32_t u = put_unit(0, 0, 2, 0);
-    plant8(u + kUnitShortSensor, short_sensor);
+    plant8(u + kUnitOrderFlags, short_sensor);
     plant8(u + kUnitLongSensor, long_sensor);
     plant8(u + kUnitDisplayState, kDisplayShown);
     return u;
