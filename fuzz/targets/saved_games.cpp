@@ -40,7 +40,7 @@ struct Games : SceneWorld {
     plant_cstr(kSaveFileFormatB, "%s%02dp.sav");
     plant_cstr(kSaveFileFormatC, "%s%02dn.sav");
     plant32(kVersionNumber, kSession);
-    plant_cstr(kScriptFileFormat, "%s.scr");
+    plant_cstr(kMissionPathFormat, "%s.scr");
     plant_dwords(kStartMissionModeTable, {kStartModeNothing, kStartModeNothing, kStartModeNothing, kStartModeNothing});
     stand_in(GetUnitTableBase, [](GuestContext& c) { return c.read32(kUnitTableBase); });
     stand_in(StartEngine, [](GuestContext&, uint32_t, uint32_t) { return 1; });

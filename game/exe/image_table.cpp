@@ -13,15 +13,18 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
+#include "exe/display/menu_kit.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/startup.h"
+#include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/session/network_session.h"
 #include "exe/session/session_pages.h"
 #include "exe/session/session_screen.h"
+#include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/units/units.h"
 
@@ -51,12 +54,17 @@ void add_gaps(std::vector<ImageGap>& gaps, const char* reason, std::initializer_
 void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) {
   // ---- the network layer, the session screen and its pages ----
   // Routines whose entries are known.
-  constexpr uint32_t kCheckLobbyLaunch = 0x434800, kConnectFromLobby = 0x434a30, kResetNetSession = 0x434bf0;
-  constexpr uint32_t kShutdownNetwork = 0x434fa0, kReceiveNetMessages = 0x435be0;
-  constexpr uint32_t kEnterLobbyScreen = 0x44b220, kLobbyScreenHandler = 0x44b710, kRunLobbyPage = 0x44dcd0;
-  constexpr uint32_t kLoadLobbySettings = 0x450540, kDrawScrollingTextPage = 0x44bd90;
-  constexpr uint32_t kLoadMenuScreenResources = 0x43bf30, kLoadMenuBackground = 0x43caf0, kBuildDataPath = 0x4632b0;
-  constexpr uint32_t kSelectMusicTrack = 0x42c040, kSetPlayerName = 0x43b5c0;
+  constexpr uint32_t kCheckLobbyLaunch = CheckLobbyLaunch.address, kConnectFromLobby = ConnectFromLobby.address;
+  constexpr uint32_t kResetNetSession = ResetNetSession.address, kShutdownNetwork = ShutdownNetwork.address;
+  constexpr uint32_t kReceiveNetMessages = ReceiveNetMessages.address, kEnterLobbyScreen = EnterLobbyScreen.address;
+  constexpr uint32_t kLobbyScreenHandler = LobbyScreenHandler.address, kRunLobbyPage = RunLobbyPage.address;
+  constexpr uint32_t kLoadLobbySettings = LoadLobbySettings.address;
+  // The scrolling text page's drawing, the routine that holds the frame rate
+  // at 20.
+  constexpr uint32_t kDrawScrollingTextPage = 0x44bd90;
+  constexpr uint32_t kLoadMenuScreenResources = LoadMenuScreenResources.address;
+  constexpr uint32_t kLoadMenuBackground = LoadMenuBackground.address, kBuildDataPath = BuildDataPath.address;
+  constexpr uint32_t kSelectMusicTrack = SelectMusicTrack.address, kSetPlayerName = SetPlayerName.address;
   // The direct calls of EnterLobbyScreen, in the order of its steps (each
   // report to the debug logger is a call): the page builders of step 11.
   constexpr uint16_t kShowSetupPage = 35, kShowIntroPage = 37;
