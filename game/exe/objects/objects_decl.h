@@ -29,15 +29,13 @@ inline constexpr uint32_t kRootFindObjectSlot = 28;
 // Translation of an object's matrix from world coordinates.
 inline PendingRoutine<void(uint32_t object, int32_t x, int32_t y, int32_t z)> SetObjectTranslation{
     "SetObjectTranslation"};
-// Rotation of an object's matrix from three engine angles.
-inline PendingRoutine<void(uint32_t object, int32_t a1, int32_t a2, int32_t a3)> SetObjectTransform{
-    "SetObjectTransform"};
+// Rotation of an object's matrix from three engine angles: SetObjectTransform
+// (objects/bridges.h).
 // The object's translation in world coordinates into three int32 outs.
 inline PendingRoutine<void(uint32_t object, uint32_t x_out, uint32_t y_out, uint32_t z_out)> GetObjectTranslation{
     "GetObjectTranslation"};
-// Places the object at point a, turned toward point b.
-inline PendingRoutine<void(uint32_t object, int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int32_t bz)>
-    BuildObjectRotation{"BuildObjectRotation"};
+// Placing the object at point a, turned toward point b: BuildObjectRotation
+// (objects/bridges.h).
 // The engine object record that draws the library object as it stands now.
 inline PendingRoutine<uint32_t(uint32_t object)> QueryObjectTransformA{"QueryObjectTransformA"};
 // Sets a flag of the object's interface of that name (a ToolkitString).

@@ -1,6 +1,7 @@
 // The unit instances (one 3D instance per unit on the map) and the model
 // slots that hold the animated models units wear for a while.
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"

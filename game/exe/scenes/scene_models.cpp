@@ -3,6 +3,7 @@
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"

@@ -3,6 +3,7 @@
 #include "crt/crt.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/game_main.h"
@@ -74,7 +75,7 @@ SceneTest::SceneTest() {
     record("SetObjectTranslation " + std::to_string(o) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
            std::to_string(z));
   });
-  SetObjectTransform.install([record](GuestContext&, uint32_t o, int32_t a, int32_t b, int32_t c) {
+  stand_in(SetObjectTransform, [record](GuestContext&, uint32_t o, int32_t a, int32_t b, int32_t c) {
     record("SetObjectTransform " + std::to_string(o) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
            std::to_string(c));
   });
@@ -84,9 +85,10 @@ SceneTest::SceneTest() {
     c.write32(y, 8);
     c.write32(z, 9);
   });
-  BuildObjectRotation.install([record](GuestContext&, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    record("BuildObjectRotation");
-  });
+  stand_in(BuildObjectRotation,
+           [record](GuestContext&, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+             record("BuildObjectRotation");
+           });
   QueryObjectTransformA.install([](GuestContext&, uint32_t object) { return object + 0x100; });
   RemoveAllObjects.install([record](GuestContext&, uint32_t) { record("RemoveAllObjects"); });
   GetPlaybackControl.install([this](GuestContext&, uint32_t) {
@@ -142,9 +144,7 @@ SceneTest::SceneTest() {
 SceneTest::~SceneTest() {
   scene_image_data() = SceneImageData{};
   SetObjectTranslation.reset();
-  SetObjectTransform.reset();
   GetObjectTranslation.reset();
-  BuildObjectRotation.reset();
   QueryObjectTransformA.reset();
   RemoveAllObjects.reset();
   GetPlaybackControl.reset();
