@@ -10,10 +10,12 @@ win_build=${WIN_BUILD_DIR:-$root/build-win}
 # ccache finds compiles of other clones of the project too (paths relative to
 # the clone). The test builds are optimised as the program is but carry no
 # debugging information (it makes compiling the translated code about half
-# again as slow); the Windows build, whose game code runs no tests under
-# Wine, is optimised at -O1.
+# again as slow), and leave out the benchmarks, which no test runs; the
+# Windows build, whose game code runs no tests under Wine, is optimised at
+# -O1.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-"$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+"$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+  -DRECOMP_BENCHMARKS=OFF
 [ "${WINDOWS:-1}" = 0 ] || "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
 

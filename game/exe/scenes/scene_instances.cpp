@@ -2,6 +2,7 @@
 // slots that hold the animated models units wear for a while.
 #include "exe/common/image_data.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"

@@ -4,6 +4,7 @@
 #include "exe/common/image_data.h"
 #include "exe/common/jump_cases.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"

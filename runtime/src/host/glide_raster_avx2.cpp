@@ -4,7 +4,9 @@
 // routines (no shared inline functions), so nothing else picks up AVX2 code.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "host/glide_raster_span.h"
 

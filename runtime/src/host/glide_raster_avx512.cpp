@@ -4,7 +4,9 @@
 // nothing but its own routines.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "host/glide_raster_span.h"
 

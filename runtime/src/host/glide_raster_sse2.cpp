@@ -3,7 +3,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "host/glide_raster_span.h"
 

@@ -3,6 +3,7 @@
 #include "crt/crt.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/game_main.h"
