@@ -67,7 +67,7 @@ uint32_t construct_track(GuestContext& ctx, uint32_t self, uint32_t most_derived
   ctx.write32(streamable - 4, static_cast<uint32_t>(vb_entry(ctx, self) - 124));
   ctx.write32(self + kTrackKeyCount, 0);
   ctx.write32(self + kTrackKeys, 0);
-  tk::slot_call<uint32_t>(ctx, kAssignTextSlot, self + kObjectClassName, t.class_text);
+  tk::slot_call<uint32_t>(ctx, tk::kAssignStringTextSlot, self + kObjectClassName, t.class_text);
   return self;
 }
 
