@@ -5,6 +5,7 @@
 
 #include "exe/between_missions/prep_unit_page_common.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/display/bitmaps.h"
@@ -164,7 +165,7 @@ GUEST_BODY(FreeUnitPagePicture)(GuestContext& ctx) {
     }
     set(ctx, kPrepAnimationSet, -1);
   }
-  copy_guest_text(ctx, kPrepPictureName, kClearText, kPrepPictureNameSize);
+  copy_guest_text(ctx, kPrepPictureName, texts::kEmptyText, kPrepPictureNameSize);
 }
 
 }  // namespace game::exe

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/options.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
@@ -28,9 +29,6 @@ namespace game::exe::unit_seq {
 inline constexpr uint32_t kSourceFile = 0x4c0d38u;
 
 // Messages of the game's image.
-inline constexpr uint32_t kLogNoCell = 0x4c0430u;
-inline constexpr uint32_t kLogNoGroundObject = 0x4c0dd0u;
-inline constexpr uint32_t kLogNoUnit = 0x4c0b74u;
 inline constexpr uint32_t kLogRemovalFailed = 0x4c0bbcu;
 inline constexpr uint32_t kLogLoadFailed = 0x4c11a8u;
 inline constexpr uint32_t kLogLoadFailedB = 0x4c11f0u;
@@ -43,7 +41,6 @@ inline constexpr uint32_t kLogNotAdded = 0x4c13e4u;
 inline constexpr uint32_t kLogNotRemoved = 0x4c1524u;
 inline constexpr uint32_t kLogDecorationNotRemoved = 0x4c1318u;
 inline constexpr uint32_t kLogNoDecoration = 0x4c1408u;
-inline constexpr uint32_t kLogNoVisibility = 0x4c0edcu;
 inline constexpr uint32_t kLogAnglesFailed = 0x4c1530u;
 
 inline constexpr uint32_t kSoundDirectory = 8;

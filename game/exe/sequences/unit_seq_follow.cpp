@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "exe/common/shared_texts.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/shell/sound.h"
@@ -21,7 +22,6 @@ constexpr uint32_t kArrivalSound = 0x4c1620u;
 
 constexpr uint32_t kLogNotSpawned = 0x4c15d0u;
 constexpr uint32_t kLogBadViewMode = 0x4c15bcu;
-constexpr uint32_t kLogBadViewModeFormat = 0x4bfb5cu;
 constexpr uint32_t kLogPoolNotFreed = 0x4c15acu;
 constexpr uint32_t kLogFallNotSpawned = 0x4c15f0u;
 constexpr uint32_t kLogNotSetDown = 0x4c1608u;
@@ -80,7 +80,7 @@ GUEST_BODY(PlayEffectFollowSequence)(GuestContext& ctx, int32_t view_mode) {
   if (view_mode == 1) {
     eye.z = 80000;
   } else if (view_mode != 0) {
-    debug_log(ctx, kLogBadViewModeFormat, kLogBadViewMode, 12127, kSourceFile);  // seen from the first view
+    debug_log(ctx, texts::kLogFormat, kLogBadViewMode, 12127, kSourceFile);  // seen from the first view
   }
   SetCamera(ctx, eye.x, eye.y, eye.z, cam.tx, cam.ty, cam.tz);
   sound.play(1, 12136);
@@ -104,11 +104,11 @@ GUEST_BODY(PlayEffectFollowSequence2)(GuestContext& ctx, int32_t x0, int32_t y0,
   const uint32_t centre = GetMapCell(ctx, static_cast<uint32_t>(wrap_add(x0, width / 2)),
                                      static_cast<uint32_t>(wrap_add(y0, height / 2)));
   if (centre == 0) {
-    log(ctx, kLogNoCell, 12226);
+    log(ctx, texts::kNoCellText, 12226);
     return 0;
   }
   if (ground_object(ctx, centre) == 0) {
-    log(ctx, kLogNoGroundObject, 12238);
+    log(ctx, texts::kNoGroundObjectText, 12238);
     return 0;
   }
   for (int32_t n = 0; n < count; ++n) {
@@ -122,11 +122,11 @@ GUEST_BODY(PlayEffectFollowSequence2)(GuestContext& ctx, int32_t x0, int32_t y0,
     if (!found) continue;
     const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
     if (cell == 0) {
-      log(ctx, kLogNoCell, 12303);
+      log(ctx, texts::kNoCellText, 12303);
       return 0;
     }
     if (ground_object(ctx, cell) == 0) {
-      log(ctx, kLogNoGroundObject, 12315);
+      log(ctx, texts::kNoGroundObjectText, 12315);
       return 0;
     }
     const int32_t delay = random_int(ctx, 0, 200);
@@ -167,23 +167,23 @@ GUEST_BODY(PlayEffectFollowSequence2)(GuestContext& ctx, int32_t x0, int32_t y0,
 GUEST_BODY(PlayEffectFollowSequence3)(GuestContext& ctx, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2,
                                       uint32_t unit) {
   if (GetMapCell(ctx, x1, y1) == 0) {
-    log(ctx, kLogNoCell, 12503);
+    log(ctx, texts::kNoCellText, 12503);
     return 0;
   }
   const uint32_t target = GetMapCell(ctx, x2, y2);
   if (target == 0) {
-    log(ctx, kLogNoCell, 12511);
+    log(ctx, texts::kNoCellText, 12511);
     return 0;
   }
   if (unit == 0) {
-    log(ctx, kLogNoUnit, 12511);
+    log(ctx, texts::kNoUnitText, 12511);
     return 0;
   }
   Sound departure(ctx), arrival(ctx);
   departure.load(kDepartureSound, 97, kLogLoadFailedB, 12523);
   arrival.load(kArrivalSound, 98, kLogLoadFailedB, 12530);
   const uint32_t object = ground_object(ctx, target);
-  if (object == 0) return fail(ctx, kLogNoGroundObject, 12541, {&departure, &arrival});
+  if (object == 0) return fail(ctx, texts::kNoGroundObjectText, 12541, {&departure, &arrival});
   const Camera cam = read_camera(ctx);
   SpawnParticlesKind65AtCell(ctx, x1, y1, x2, y2);
   departure.play(0, 12570);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exe/common/jump_cases.h"
+#include "exe/common/shared_texts.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
 
@@ -109,12 +110,12 @@ uint32_t cell_with_object(GuestContext& ctx, uint32_t x, uint32_t y, int32_t cel
                           uint32_t& object) {
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
-    log(ctx, kLogNoCell, cell_line);
+    log(ctx, texts::kNoCellText, cell_line);
     return 0;
   }
   object = ground_object(ctx, cell);
   if (object == 0) {
-    log(ctx, kLogNoGroundObject, object_line);
+    log(ctx, texts::kNoGroundObjectText, object_line);
     return 0;
   }
   return cell;
@@ -129,10 +130,10 @@ GUEST_BODY(PlayUnitLossSequence1)(GuestContext& ctx, uint32_t x, uint32_t y) {
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 8762);
+  if (cell == 0) return failed(texts::kNoCellText, 8762);
   const int32_t h = ctx.read_i32(cell + kCellGroundHeight);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 8780);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 8780);
 
   const int32_t cx = ctx.read8(cell + kCellGridX), cy = ctx.read8(cell + kCellGridY);
   for (int32_t d = 0; d < 8; ++d) {
@@ -144,7 +145,7 @@ GUEST_BODY(PlayUnitLossSequence1)(GuestContext& ctx, uint32_t x, uint32_t y) {
     const int64_t rise = static_cast<int64_t>(ctx.read_i32(n + kCellGroundHeight)) - h;
     if (std::llabs(rise) > kRingHeightLimit) continue;
     const uint32_t u = GetUnit(ctx, occupant(ctx, n));
-    if (u == 0) return failed(kLogNoUnit, 8844);
+    if (u == 0) return failed(texts::kNoUnitText, 8844);
     if (SpawnParticlesKind10AtCell(ctx, unit_x(ctx, u), unit_y(ctx, u), 20) == 0) log(ctx, kRingParticlesFailed, 8852);
     victims.push_back(u);
     CountUnitEventB(ctx, u);
@@ -254,9 +255,9 @@ GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&turn, &strike}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 9395);
+  if (cell == 0) return failed(texts::kNoCellText, 9395);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 9407);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 9407);
   int32_t index = 0;
   const uint32_t object = scene_object_near(ctx, position(ctx, ground), 10000, 10000, 10000, index);
   if (object != 0) {
@@ -283,13 +284,13 @@ GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
   const Walk w1 = walk_line(ctx, x, y, forward, 6, true, none);
   if (w1.victim != kNoUnitId) {
     victim1 = mark_victim(ctx, w1.victim, 9639, 9645, kVictimParticlesFailed);
-    if (victim1 == 0) return failed(kLogNoUnit, 9631);
+    if (victim1 == 0) return failed(texts::kNoUnitText, 9631);
   }
   flight_to(ctx, x, y, w1);
   const Walk w2 = walk_line(ctx, x, y, back, 6, true, none);
   if (w2.victim != kNoUnitId) {
     victim2 = mark_victim(ctx, w2.victim, 9738, 9744, kVictimParticlesFailedB);
-    if (victim2 == 0) return failed(kLogNoUnit, 9730);
+    if (victim2 == 0) return failed(texts::kNoUnitText, 9730);
   }
   flight_to(ctx, x, y, w2);
 
@@ -310,9 +311,9 @@ GUEST_BODY(PlayUnitLossSequence4)(GuestContext& ctx, uint32_t x, uint32_t y, uin
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 9862);
+  if (cell == 0) return failed(texts::kNoCellText, 9862);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 9874);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 9874);
   camera_turn(ctx, read_camera(ctx), position(ctx, ground), 32000);
 
   const Step step = direction_step(ctx, kStrikeDirectionTable, kStrikeDirectionSite, direction);
@@ -320,7 +321,7 @@ GUEST_BODY(PlayUnitLossSequence4)(GuestContext& ctx, uint32_t x, uint32_t y, uin
   uint32_t victim = 0;
   if (w.victim != kNoUnitId) {
     victim = mark_victim(ctx, w.victim, 10015, 10023, kVictimParticlesFailedB);
-    if (victim == 0) return failed(kLogNoUnit, 10007);
+    if (victim == 0) return failed(texts::kNoUnitText, 10007);
   }
   flight_to(ctx, x, y, w);
   sound.play(0, 10057);

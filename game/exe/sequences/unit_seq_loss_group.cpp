@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "exe/common/shared_texts.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
@@ -58,7 +59,7 @@ Failure clear_cell(GuestContext& ctx, uint32_t cell, std::vector<Victim>& victim
   const uint16_t id = occupant(ctx, cell);
   if (id != kNoUnitId) {
     const uint32_t u = GetUnit(ctx, id);
-    if (u == 0) return {kLogNoUnit, unit_line};
+    if (u == 0) return {texts::kNoUnitText, unit_line};
     collect(victims, u, id);
   }
   return {};
@@ -134,15 +135,15 @@ GUEST_BODY(PlayUnitLossSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int
   for (int32_t xx = cx - 1; xx <= cx + 1; ++xx) {
     for (int32_t yy = cy - 1; yy <= cy + 1; ++yy) {
       const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(xx), static_cast<uint32_t>(yy));
-      if (cell == 0) return failed(kLogNoCell, 10718);
+      if (cell == 0) return failed(texts::kNoCellText, 10718);
       const Failure f = clear_cell(ctx, cell, victims, 10742, 10767);
       if (f.message != 0) return failed(f.message, f.line);
     }
   }
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 10794);
+  if (cell == 0) return failed(texts::kNoCellText, 10794);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 10806);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 10806);
   int32_t index = 0;
   const uint32_t object = scene_object_near(ctx, position(ctx, ground), 5000, 5000, 5000, index);
   return sink_and_remove(ctx, sound, cam, object, index, frames, victims,
@@ -172,11 +173,11 @@ GUEST_BODY(PlayUnitLossSequence6)(GuestContext& ctx, uint32_t group, int32_t fra
   // The scene object is looked for below the first cell of the group, then
   // below the second (a group of one cell has only the first).
   const uint32_t g1 = ground_object(ctx, cells[0]);
-  if (g1 == 0) return failed(kLogNoGroundObject, 11260);
+  if (g1 == 0) return failed(texts::kNoGroundObjectText, 11260);
   uint32_t g2 = 0;
   if (cells.size() > 1) {
     g2 = ground_object(ctx, cells[1]);
-    if (g2 == 0) return failed(kLogNoGroundObject, 11268);
+    if (g2 == 0) return failed(texts::kNoGroundObjectText, 11268);
   }
   const auto below = [&](uint32_t g, int32_t& index) {
     const Point p = position(ctx, g);
@@ -199,9 +200,9 @@ GUEST_BODY(PlayUnitRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_t y, i
   }
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 11621);
+  if (cell == 0) return failed(texts::kNoCellText, 11621);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 11633);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 11633);
   const Point g = position(ctx, ground);
 
   const Camera cam = read_camera(ctx);
@@ -225,11 +226,11 @@ GUEST_BODY(PlayUnitRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_t y, i
       ny = ctx.read32(n + 4);
     }
     const uint32_t c = GetMapCell(ctx, nx, ny);
-    if (c == 0) return failed(kLogNoCell, 11724);
+    if (c == 0) return failed(texts::kNoCellText, 11724);
     const uint16_t id = occupant(ctx, c);
     if (id == kNoUnitId || ctx.read8(c + kCellDecorKind) == kFixedDecorationKind) continue;
     const uint32_t u = GetUnit(ctx, id);
-    if (u == 0) return failed(kLogNoUnit, 11752);
+    if (u == 0) return failed(texts::kNoUnitText, 11752);
     collect(victims, u, id);
   }
   for (const Victim& v : victims) {

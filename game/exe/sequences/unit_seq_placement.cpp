@@ -1,6 +1,7 @@
 // The scenes of a unit the mission script has just placed: it sinks onto its
 // cell from a height, or rises out of the ground at another cell and glides
 // over. Any failed look-up, sound load or play ends the scene.
+#include "exe/common/shared_texts.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
@@ -29,9 +30,9 @@ GUEST_BODY(PlayScriptSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int32
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&b, &c, &a}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 7364);
+  if (cell == 0) return failed(texts::kNoCellText, 7364);
   const uint32_t unit = GetUnit(ctx, occupant(ctx, cell));
-  if (unit == 0) return failed(kLogNoUnit, 7376);
+  if (unit == 0) return failed(texts::kNoUnitText, 7376);
   const int32_t inst = unit_instance(ctx, unit);
   Point at;
   if (!instance_position(ctx, inst, at)) return failed(kLogNoPosition, 7390);
@@ -77,18 +78,18 @@ GUEST_BODY(PlayScriptSequence6)(GuestContext& ctx, uint32_t x1, uint32_t y1, uin
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&b, &a}); };
 
   const uint32_t c1 = GetMapCell(ctx, x1, y1);
-  if (c1 == 0) return failed(kLogNoCell, 7632);
+  if (c1 == 0) return failed(texts::kNoCellText, 7632);
   const uint32_t c2 = GetMapCell(ctx, x2, y2);
-  if (c2 == 0) return failed(kLogNoCell, 7644);
+  if (c2 == 0) return failed(texts::kNoCellText, 7644);
   const uint32_t unit = GetUnit(ctx, occupant(ctx, c2));
-  if (unit == 0) return failed(kLogNoUnit, 7656);
+  if (unit == 0) return failed(texts::kNoUnitText, 7656);
   const int32_t inst = unit_instance(ctx, unit);
   Point at;
   if (!instance_position(ctx, inst, at)) return failed(kLogNoPosition, 7670);
   const uint32_t o1 = ground_object(ctx, c1);
-  if (o1 == 0) return failed(kLogNoGroundObject, 7682);
+  if (o1 == 0) return failed(texts::kNoGroundObjectText, 7682);
   const uint32_t o2 = ground_object(ctx, c2);
-  if (o2 == 0) return failed(kLogNoGroundObject, 7694);
+  if (o2 == 0) return failed(texts::kNoGroundObjectText, 7694);
   const Point p1 = position(ctx, o1), p2 = position(ctx, o2);
 
   const int32_t h0 =
