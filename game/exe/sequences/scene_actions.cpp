@@ -48,8 +48,8 @@ struct Lines {
 };
 
 void set_colours(GuestContext& ctx, uint16_t first, uint16_t second) {
-  ctx.write16(kOverlayColour1, first);
-  ctx.write16(kOverlayColour2, second);
+  ctx.write16(kSequenceCaptionColourA, first);
+  ctx.write16(kSequenceCaptionColourB, second);
 }
 
 // Text n of the current bank, or an empty text on `frame` when there is none.
@@ -62,7 +62,7 @@ uint32_t bank_text_or_empty(GuestContext& ctx, GuestFrame& frame, int32_t n) {
 }
 
 void set_line(GuestContext& ctx, uint32_t format, std::initializer_list<uint32_t> values) {
-  format_bounded_text(ctx, kOverlayText, kOverlayTextSize, format, values);
+  format_bounded_text(ctx, kSequenceCaptionText, kOverlayTextSize, format, values);
 }
 
 // The eye turns about the target 40 times by `angle`, one frame each; each
@@ -149,7 +149,7 @@ GUEST_BODY(PlayActionSequence1)(GuestContext& ctx, uint32_t x, uint32_t y, uint3
       int32_t line;
     } kOutcomes[3] = {{14, kBlownUpSound, 4640}, {15, kJammedSound, 4670}, {16, kJammedHardSound, 4682}};
     const auto& o1 = kOutcomes[outcome - 1];
-    copy_guest_text(ctx, kOverlayText, bank_text_or_empty(ctx, frame, o1.text), kOverlayTextSize);
+    copy_guest_text(ctx, kSequenceCaptionText, bank_text_or_empty(ctx, frame, o1.text), kOverlayTextSize);
     sound.load(o1.sound.name, o1.sound.level, o1.line);
   }
   if (outcome == 1) {
@@ -251,7 +251,7 @@ GUEST_BODY(PlayScriptSequence1)(GuestContext& ctx, uint32_t x, uint32_t y, int32
     // The script's word is shown as it stands: a script's text is never
     // taken as a format.
     approach_and_orbit(ctx, eye, o, kOrbitWide, false,
-                       [&] { copy_guest_text(ctx, kOverlayText, texts::kEmptyText, kOverlayTextSize); });
+                       [&] { copy_guest_text(ctx, kSequenceCaptionText, texts::kEmptyText, kOverlayTextSize); });
     sound.free(5356);
   }
   move_camera_back(ctx, saved);
