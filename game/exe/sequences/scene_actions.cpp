@@ -21,7 +21,6 @@ constexpr uint32_t kLogNoActionGroundObject = 0x4c12a0u;
 constexpr uint32_t kLogModelEffect = 0x4c12b8u;
 constexpr uint32_t kLogParticles50 = 0x4c10a8u;
 constexpr uint32_t kLogParticles60 = 0x4c0e48u;
-constexpr uint32_t kLogInstanceState = 0x4c0e94u;
 
 constexpr int32_t kEventBank = 3;
 constexpr uint32_t kFormatOneText = 0x4c12b4u;

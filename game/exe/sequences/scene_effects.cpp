@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kLogBurst = 0x4c1584u;
 constexpr uint32_t kLogNotRemoved = 0x4c1524u;
-constexpr uint32_t kLogInstanceState = 0x4c0e94u;
 constexpr uint32_t kLogModels18 = 0x4c0e2cu;
 constexpr uint32_t kLogParticles50 = 0x4c10a8u;
 constexpr uint32_t kLogParticles10And50 = 0x4c164cu;

@@ -21,7 +21,6 @@
 namespace game::exe::scenes_detail {
 
 // Log messages of the scenes' look-ups.
-inline constexpr uint32_t kLogLoadFailed = 0x4c11f0u;
 
 inline void log_line(GuestContext& ctx, uint32_t message, int32_t line) {
   debug_log(ctx, message, line, kSequenceSourceFile);
@@ -96,7 +95,7 @@ class SceneSound {
   bool load(uint32_t name, int32_t level, int32_t line) {
     const uint32_t path = BuildDataPath(ctx_, kSequenceSoundDirectory, name);
     if (LoadSoundChecked(ctx_, var_, path, kSequenceSoundKind, GetOptionWord3(ctx_), level) != 0) return true;
-    log_line(ctx_, kLogLoadFailed, line);
+    log_line(ctx_, kLogSoundLoadB, line);
     return false;
   }
   // A variable still at -1 is passed on; the play then fails harmlessly.

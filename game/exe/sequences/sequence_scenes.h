@@ -33,10 +33,15 @@ inline constexpr int32_t kOverlayPreview = 6;
 // The size of the one-line text of overlay mode 3 (kSequenceCaptionText).
 inline constexpr uint32_t kOverlayTextSize = 128;
 
-// Log messages of the checked sound calls.
+// Log messages of the checked sound calls (a second load message for some
+// scenes' later sounds), and of a 3D instance whose state could not be set or
+// whose position could not be read.
 inline constexpr uint32_t kLogSoundLoad = 0x4c11a8u;
+inline constexpr uint32_t kLogSoundLoadB = 0x4c11f0u;
 inline constexpr uint32_t kLogSoundPlay = 0x4c0f6cu;
 inline constexpr uint32_t kLogSoundFree = 0x4c0d90u;
+inline constexpr uint32_t kLogInstanceState = 0x4c0e94u;
+inline constexpr uint32_t kLogNoInstancePosition = 0x4c1250u;
 
 // The camera approach jumps at once past this eye-height difference.
 inline constexpr int32_t kCameraJumpHeight = 32000;

@@ -48,7 +48,7 @@ GUEST_BODY(PlayObjectDropSequence)(GuestContext& ctx, uint32_t x, uint32_t y, ui
   }
   const Point g = position(ctx, ground);
   Sound sound(ctx);
-  sound.load(kDropSound, 70, kLogLoadFailedB, 10323);
+  sound.load(kDropSound, 70, kLogSoundLoadB, 10323);
   turn_if_far(ctx, g, {g.x, g.y, wrap_add(g.z, 4800)});
 
   const int32_t angle = random_int(ctx, 0, 4095);
@@ -97,7 +97,7 @@ GUEST_BODY(PlayUnitEmergenceSequence)(GuestContext& ctx, uint32_t x, uint32_t y,
   }
   const Point g = position(ctx, ground);
   Sound sound(ctx);
-  sound.load(kEmergeSound, 99, kLogLoadFailedB, 10491);
+  sound.load(kEmergeSound, 99, kLogSoundLoadB, 10491);
   int32_t index = 0;
   const uint32_t object = scene_object_near(ctx, g, 5000, 5000, 9600, index);
   if (object == 0) {

@@ -84,7 +84,7 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
     sound = r >= 0 && r < 3 ? &kDrawnTakeOff[r] : nullptr;
   }
   if (sound != nullptr) {
-    if (take_off.load(sound->name, sound->level) == 0) return failed(kLogLoadFailedB, sound->load_line);
+    if (take_off.load(sound->name, sound->level) == 0) return failed(kLogSoundLoadB, sound->load_line);
     if (take_off.play(0, sound->play_line) == 0) {
       take_off.release();
       return 0;
@@ -107,7 +107,7 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
 
   SpawnParticlesKind9AtCell(ctx, x2, y2);
   Sound landing(ctx);
-  landing.load(kLandingSound, 70, kLogLoadFailedB, 7089);
+  landing.load(kLandingSound, 70, kLogSoundLoadB, 7089);
   landing.play(0, 7092);
   wait_for_effects(ctx);
   landing.free(7107);

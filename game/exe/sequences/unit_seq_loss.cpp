@@ -100,7 +100,7 @@ uint32_t mark_victim(GuestContext& ctx, uint16_t id, int32_t state_line, int32_t
                      uint32_t particles_message) {
   const uint32_t u = GetUnit(ctx, id);
   if (u == 0) return 0;
-  if (SetInstanceState(ctx, unit_instance(ctx, u), 5) == 0) log(ctx, kLogStateNotSet, state_line);
+  if (SetInstanceState(ctx, unit_instance(ctx, u), 5) == 0) log(ctx, kLogInstanceState, state_line);
   if (SpawnParticlesKind60AtCell(ctx, unit_x(ctx, u), unit_y(ctx, u)) == 0) log(ctx, particles_message, particles_line);
   return u;
 }
@@ -126,7 +126,7 @@ uint32_t cell_with_object(GuestContext& ctx, uint32_t x, uint32_t y, int32_t cel
 GUEST_BODY(PlayUnitLossSequence1)(GuestContext& ctx, uint32_t x, uint32_t y) {
   std::vector<uint32_t> victims;  // at most the eight neighbours
   Sound sound(ctx);
-  sound.load(kRingSound, 74, kLogLoadFailed, 8751);
+  sound.load(kRingSound, 74, kLogSoundLoad, 8751);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
@@ -213,7 +213,7 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
     return 0;
   }
   Sound sound(ctx);
-  sound.load(kLineSound, 101, kLogLoadFailedB, 9221);
+  sound.load(kLineSound, 101, kLogSoundLoadB, 9221);
   sound.play(0, 9226);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
 
@@ -227,7 +227,7 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
     if (u == 0 || !unit_in_use(ctx, u)) continue;  // listed once per cell of the line
     Point p;
     const bool placed = instance_position(ctx, unit_instance(ctx, u), p);
-    if (!placed) log(ctx, kLogNoPosition, 9284);
+    if (!placed) log(ctx, kLogNoInstancePosition, 9284);
     if (SpawnModelsKind34AtCell(ctx, unit_x(ctx, u), unit_y(ctx, u), 0) == 0) return failed(kVictimModelsFailed, 9289);
     // Without a position there is no point for the burst at the instance.
     if (placed && SpawnParticleAndModelKind51And34AtPoint(ctx, p.x, p.y, p.z, 0) == 0)
@@ -250,8 +250,8 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
 
 GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
   Sound turn(ctx), strike(ctx);
-  turn.load(kTurnSound, 74, kLogLoadFailed, 9377);
-  strike.load(kStrikeSound, 84, kLogLoadFailed, 9384);
+  turn.load(kTurnSound, 74, kLogSoundLoad, 9377);
+  strike.load(kStrikeSound, 84, kLogSoundLoad, 9384);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&turn, &strike}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
@@ -307,7 +307,7 @@ GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
 
 GUEST_BODY(PlayUnitLossSequence4)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t direction) {
   Sound sound(ctx);
-  sound.load(kStrikeSound, 84, kLogLoadFailed, 9851);
+  sound.load(kStrikeSound, 84, kLogSoundLoad, 9851);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);

@@ -92,7 +92,7 @@ int32_t sink_and_remove(GuestContext& ctx, Sound& sound, const Camera& cam, uint
       for (size_t i = 0; i < victims.size(); ++i) {
         const int32_t inst = unit_instance(ctx, victims[i].unit);
         Point p;
-        if (!instance_position(ctx, inst, p)) return failed(kLogNoPosition, at.position);
+        if (!instance_position(ctx, inst, p)) return failed(kLogNoInstancePosition, at.position);
         SetInstancePosition(ctx, inst, p.x, p.y, wrap_sub(p.z, 3200 - 160));
         const int32_t s = i % 2 == 0 ? 1 : -1;
         GuestFrame frame(ctx);
@@ -125,8 +125,8 @@ int32_t sink_and_remove(GuestContext& ctx, Sound& sound, const Camera& cam, uint
 
 GUEST_BODY(PlayUnitLossSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int32_t frames, int32_t variant) {
   Sound sound(ctx);
-  if (variant == 0) sound.load(kSinkSound, 78, kLogLoadFailed, 10667);
-  else if (variant == 1) sound.load(kSinkSound, 100, kLogLoadFailed, 10675);
+  if (variant == 0) sound.load(kSinkSound, 78, kLogSoundLoad, 10667);
+  else if (variant == 1) sound.load(kSinkSound, 100, kLogSoundLoad, 10675);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
   const Camera cam = read_camera(ctx);
 
@@ -152,7 +152,7 @@ GUEST_BODY(PlayUnitLossSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int
 
 GUEST_BODY(PlayUnitLossSequence6)(GuestContext& ctx, uint32_t group, int32_t frames) {
   Sound sound(ctx);
-  sound.load(kSinkSound, 100, kLogLoadFailed, 11115);
+  sound.load(kSinkSound, 100, kLogSoundLoad, 11115);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
   const Camera cam = read_camera(ctx);
 
@@ -195,7 +195,7 @@ GUEST_BODY(PlayUnitRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_t y, i
   SetSequenceOverlayMode(ctx, 4);
   Sound sound(ctx);
   if (sound.load(kRemovalSound, 84) == 0) {
-    log(ctx, kLogLoadFailed, 11603);
+    log(ctx, kLogSoundLoad, 11603);
     return 0;
   }
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
@@ -235,7 +235,7 @@ GUEST_BODY(PlayUnitRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_t y, i
   }
   for (const Victim& v : victims) {
     const uint32_t ux = unit_x(ctx, v.unit), uy = unit_y(ctx, v.unit);
-    if (SetInstanceState(ctx, unit_instance(ctx, v.unit), 5) == 0) log(ctx, kLogStateNotSet, 11776);
+    if (SetInstanceState(ctx, unit_instance(ctx, v.unit), 5) == 0) log(ctx, kLogInstanceState, 11776);
     if (SpawnParticlesKind60TowardCell(ctx, ux, uy, ux, uy, 1) == 0) log(ctx, kBeamFailed, 11788);
     if (SpawnModelsKind18AtCell(ctx, ux, uy) == 0) log(ctx, kModelsFailed, 11794);
   }

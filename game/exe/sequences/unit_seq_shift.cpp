@@ -97,8 +97,8 @@ void hand_over_cells(GuestContext& ctx, const std::vector<uint32_t>& cells, int3
 
 GUEST_BODY(PlayScriptSequence7)(GuestContext& ctx, uint32_t x, uint32_t y, int32_t mode, int32_t frames) {
   Sound loop(ctx), end(ctx);
-  loop.load(kLiftLoopSound, 76, kLogLoadFailed, 7968);
-  end.load(kLiftEndSound, 77, kLogLoadFailed, 7975);
+  loop.load(kLiftLoopSound, 76, kLogSoundLoad, 7968);
+  end.load(kLiftEndSound, 77, kLogSoundLoad, 7975);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&loop, &end}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
@@ -124,7 +124,7 @@ GUEST_BODY(PlayScriptSequence7)(GuestContext& ctx, uint32_t x, uint32_t y, int32
       if (unit != 0) {
         const int32_t inst = unit_instance(ctx, unit);
         Point p;
-        if (!instance_position(ctx, inst, p)) return failed(kLogNoPosition, 8131);
+        if (!instance_position(ctx, inst, p)) return failed(kLogNoInstancePosition, 8131);
         if (SetInstancePosition(ctx, inst, p.x, p.y, wrap_add(p.z, step)) == 0) return failed(kLogNotPlaced, 8147);
       }
       add_to(ctx, ground + kObjectZ, step);
@@ -149,8 +149,8 @@ GUEST_BODY(PlayScriptSequence7)(GuestContext& ctx, uint32_t x, uint32_t y, int32
 
 GUEST_BODY(PlayScriptSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32_t direction, int32_t cells) {
   Sound loop(ctx), end(ctx);
-  loop.load(kShiftLoopSound, 74, kLogLoadFailed, 8273);
-  end.load(kShiftEndSound, 75, kLogLoadFailed, 8280);
+  loop.load(kShiftLoopSound, 74, kLogSoundLoad, 8273);
+  end.load(kShiftEndSound, 75, kLogSoundLoad, 8280);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&loop, &end}); };
 
   // The block in the order (x - 1, y - 1), (x - 1, y), ..., (x + 1, y + 1); a
@@ -192,7 +192,7 @@ GUEST_BODY(PlayScriptSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32
       for (const Carried& k : units) {
         const int32_t inst = unit_instance(ctx, k.unit);
         Point p;
-        if (!instance_position(ctx, inst, p)) return failed(kLogNoPosition, 8482);
+        if (!instance_position(ctx, inst, p)) return failed(kLogNoInstancePosition, 8482);
         if (SetInstancePosition(ctx, inst, wrap_add(p.x, sx), wrap_add(p.y, sy), p.z) == 0)
           return failed(kLogNotPlaced, 8491);
       }
