@@ -215,7 +215,7 @@ GUEST_BODY(RunRosterPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*c
         OpenPurchaseWindow(ctx);
         return 1;
       }
-      const int32_t cost = ctx.read8(unit_class_record(0) + kClassRosterBase) + 50;
+      const int32_t cost = ctx.read8(unit_class_record(0) + kClassPrice) + 50;
       if (GetPlayerValue(ctx, player) < cost) return 0;
       SubtractPlayerValue(ctx, player, cost);
       // Without a free entry there is no unit: the cost goes back.

@@ -91,7 +91,7 @@ void on_frames(GuestContext& ctx) {
   current_directory(ctx, saved);
   ctx.write8(saved + kDirectoryBuffer - 1, 0);
   using DialogFn = int32_t(uint32_t, int32_t, uint32_t, uint32_t, uint32_t);
-  call_guest<Stdcall, DialogFn>(ctx, user32(ctx, "DialogBoxParamA"), ctx.read32(kInstanceHandle),
+  call_guest<Stdcall, DialogFn>(ctx, user32(ctx, "DialogBoxParamA"), ctx.read32(kAppInstance),
                                 kFrameDialogResource, ctx.read32(kMainWindow),
                                 image_text(&PictureToolsImageData::frame_dialog_proc), 0u);
   call_guest<Stdcall, uint32_t(uint32_t)>(ctx, kernel32(ctx, "SetCurrentDirectoryA"), saved);

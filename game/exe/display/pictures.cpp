@@ -155,7 +155,7 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
 
   const uint32_t title_text = GetBankText(ctx, kTopUnitTitleText);
   copy_guest_text(ctx, title, title_text != 0 ? title_text : texts::kEmptyText, kTitleSize);
-  format_line(ctx, line, kTopUnitTitleFormat, title);
+  format_line(ctx, line, texts::kFormatOneText, title);
   DrawFontText(ctx, font, line, x, y, 0u, 0xFFFFu, 0x632Cu, 0u, 0u, 1);
 
   for (int32_t i = 0; i < kTopUnitCount; ++i) {

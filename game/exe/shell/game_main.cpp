@@ -180,7 +180,7 @@ bool choose_language(GuestContext& ctx) {
       case kLanguageCaseB: name = kLanguageNameB; break;
       case kLanguageCaseC: name = kLanguageNameC; break;
       case kLanguageCaseD: name = kLanguageNameD; break;
-      case kLanguageCaseE: name = kLanguageNameE; break;
+      case kLanguageCaseE: name = kDoubleByteLanguageName; break;
       case kLanguageCaseF: name = kLanguageNameF; break;
       case kLanguageCaseNone: break;
       default: bad_jump_target(GameWinMain.address, target);
@@ -318,7 +318,7 @@ int32_t start_game(GuestContext& ctx, const Locals& at, uint32_t instance) {
   ResetHoverMarks(ctx);
   ResetUnitClassTable(ctx);
   ResetOrderRecords(ctx);
-  if (LoadUnitDefinitions(ctx, kUnitDefinitionsName) == 0) return end_start(ctx, StartEnd::kCloseWindow);
+  if (LoadUnitDefinitions(ctx, kUnitDefinitionsFile) == 0) return end_start(ctx, StartEnd::kCloseWindow);
   if (ctx.read32(kRunStartUpDialog) == 1 && !take_dialog_choice(ctx)) return end_start(ctx, StartEnd::kReturn);
 
   if (CreateMainWindow(ctx, ctx.read32(kAppInstance), MainWndProc.address) == 0)

@@ -41,7 +41,7 @@ class PictureSetup : public DialogTest {
     image.setup_close_id = kClose;
     image.setup_run_id = kRun;
     plant_cstr(texts::kEmptyText, "S:");
-    plant32(kInstanceHandle, 0x400000);
+    plant32(kAppInstance, 0x400000);
     plant32(kMainWindow, 0);
     const uint32_t path_entry = image_text("PICS\\");
     stand_in(GetPathEntry, [path_entry](GuestContext&, uint32_t n) { return n == 4 ? path_entry : 0u; });

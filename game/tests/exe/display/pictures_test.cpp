@@ -237,7 +237,7 @@ TEST_F(PictureTest, AMissingFontLeavesThePictureUnpresented) {
 class TopUnitTest : public PictureTest {
  protected:
   TopUnitTest() {
-    plant_cstr(kTopUnitTitleFormat, "== %s ==");
+    plant_cstr(texts::kFormatOneText, "== %s ==");
     plant_cstr(kTopUnitOwnerFormat, "%s %d (%s)");
     plant_cstr(kTopUnitPlainFormat, "%s %d");
     plant_cstr(kNoOwnerText, "nobody");

@@ -319,7 +319,7 @@ TEST_F(GameMainTest, StartsEveryModuleInOrderRunsTheLoopAndShutsDown) {
   EXPECT_EQ(picture.arg(1), texts::kEmptyText);
   for (unsigned i = 2; i <= 8; ++i) EXPECT_EQ(picture.arg(i), 0u) << i;
   EXPECT_EQ(picture.f64(9), 0.0);
-  EXPECT_EQ(only("LoadUnitDefinitions").arg(1), kUnitDefinitionsName);
+  EXPECT_EQ(only("LoadUnitDefinitions").arg(1), kUnitDefinitionsFile);
   EXPECT_EQ(only("CreateMainWindow").arg(1), kInstance);
   EXPECT_EQ(only("CreateMainWindow").arg(2), MainWndProc.address);
   EXPECT_EQ(only("SetPriorityClass").arg(1), 0xFFFFFFFFu);
@@ -428,7 +428,7 @@ TEST_F(GameMainTest, CommandLineWordsChooseLanguageAndEngine) {
       {"l2 what l3 ddraw", 3, 4, kLanguageNameC, kOtherEngineLibrary, 7},
       {"l2", 2, 4, kLanguageNameB, kOtherEngineLibrary, 7},
       {"l7", 7, 4, kLanguageNameD, kOtherEngineLibrary, 7},
-      {"l8", 8, 4, kLanguageNameE, kOtherEngineLibrary, 7},
+      {"l8", 8, 4, kDoubleByteLanguageName, kOtherEngineLibrary, 7},
       {"l9 glide", 9, 5, kLanguageNameF, kGlideEngineLibrary, 11},
       // A word is a whole token.
       {"glidex l22", 1, 4, kDialogLanguageName, kOtherEngineLibrary, 7},
