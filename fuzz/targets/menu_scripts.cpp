@@ -5,6 +5,7 @@
 // and the item table, and the script's block is given back.
 #include <sstream>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/fonts.h"
 #include "exe/display/list_boxes.h"
 #include "exe/display/markup.h"
@@ -36,7 +37,7 @@ constexpr uint8_t kUntouched = 0xEE;
 struct Menu : ShellTest {
   Menu() {
     for (uint32_t i = 0; i < 8; ++i) plant32(kMenuColourTable + 4 * i, kColourBodies[i]);
-    plant_cstr(kClearText, "");
+    plant_cstr(texts::kEmptyText, "");
     plant_cstr(kScriptBlockName, "script");
     plant_dwords(kMenuFonts, {11, 12, 13, 14, 15});
     stand_in(GetBankText, [this](GuestContext&, int32_t n) {

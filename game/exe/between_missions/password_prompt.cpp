@@ -49,8 +49,8 @@ void free_block(GuestContext& ctx, uint32_t index_word) {
 // The editor armed from the start text; the line shows `shown` behind it.
 void arm_editor(GuestContext& ctx, uint32_t line_text) {
   ctx.write32(kEditLineActive, 1);
-  copy_guest_text(ctx, kEditLineSaved, kPasswordStartText, kEditLineSize);
-  copy_guest_text(ctx, kEditLineBuffer, kPasswordStartText, kEditLineSize);
+  copy_guest_text(ctx, kEditLineSaved, texts::kEmptyText, kEditLineSize);
+  copy_guest_text(ctx, kEditLineBuffer, texts::kEmptyText, kEditLineSize);
   copy_guest_text(ctx, kPasswordLine, line_text, kPasswordLineSize);
 }
 
@@ -59,7 +59,7 @@ void arm_editor(GuestContext& ctx, uint32_t line_text) {
 void end_of_entry(GuestContext& ctx, uint32_t code) {
   const std::string line = text_at(ctx, kPasswordLine, kPasswordLineSize - 1);
   if (text_at(ctx, kEditLineSaved, kEditLineSize - 1) == text_at(ctx, kEditCancelledText) ||
-      line == text_at(ctx, kPasswordStartText) || line == text_at(ctx, kDefaultPlayerText2)) {
+      line == text_at(ctx, texts::kEmptyText) || line == text_at(ctx, kDefaultPlayerText2)) {
     arm_editor(ctx, kEditCursorMark);
     return;
   }
@@ -128,7 +128,7 @@ GUEST_BODY(EnterPasswordScreen)(GuestContext& ctx) {
     return 0;
   }
 
-  arm_editor(ctx, kPasswordStartText);
+  arm_editor(ctx, texts::kEmptyText);
   ctx.write8(kEditLineCallerByte, 0);
   ctx.write32(kEditLineMaxWidth, 180);
   set(ctx, kEditLineMaxLength, kPasswordLongest);

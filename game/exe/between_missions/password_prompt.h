@@ -25,7 +25,6 @@ inline constexpr uint32_t kPasswordPalette = 0x512bd8u;
 inline constexpr uint32_t kPasswordBackdrop = 0x512fdcu;
 inline constexpr uint32_t kPasswordBoxX = 0x4cb1ecu;  // the prompt's origin (game data)
 inline constexpr uint32_t kPasswordBoxY = 0x4cb1f0u;
-inline constexpr uint32_t kPasswordStartText = texts::kEmptyText;    // the editor's empty entry
 inline constexpr int32_t kPasswordLongest = 25;              // the player text holds 25 bytes
 // The character every typed character of the line is shown as.
 inline constexpr uint8_t kPasswordMaskGlyph = '*';

@@ -97,10 +97,10 @@ void rename(GuestContext& ctx, uint32_t unit) {
 }
 
 void advance(GuestContext& ctx, uint32_t unit) {
-  if (ctx.read8(unit + kUnitTraining) == kTrainingFull) return;
+  if (ctx.read8(unit + kUnitSecondStrength) == kTrainingFull) return;
   set_name_text(ctx, unit);
   ctx.write8(unit + kUnitAdvanceCount, static_cast<uint8_t>(ctx.read8(unit + kUnitAdvanceCount) + 1));
-  ctx.write8(unit + kUnitTraining, static_cast<uint8_t>(ctx.read8(unit + kUnitTraining) + 12));
+  ctx.write8(unit + kUnitSecondStrength, static_cast<uint8_t>(ctx.read8(unit + kUnitSecondStrength) + 12));
   if (UsePlayerCounter(ctx, GetCurrentPlayer(ctx)) == 0) debug_log(ctx, "RunPrepScreenPage: counter");
   OpenTextWindow(ctx, kUndoWindow);
   if (!remove_model(ctx)) return;

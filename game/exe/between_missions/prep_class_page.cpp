@@ -45,12 +45,12 @@ void show_availability(GuestContext& ctx, uint32_t unit, bool classes) {
     const int32_t c = word(ctx, kPrepClassChoice);
     available = c != ctx.read8(unit + kUnitClassIndex) &&
                 ctx.read8(unit_class_record(static_cast<uint32_t>(c)) + kClassPrice) <= balance(ctx) &&
-                12 * GetClassValues(ctx, static_cast<uint32_t>(c), unit, 0) <= ctx.read8(unit + kUnitTraining);
+                12 * GetClassValues(ctx, static_cast<uint32_t>(c), unit, 0) <= ctx.read8(unit + kUnitSecondStrength);
   } else {
     const int32_t r = word(ctx, kPrepOrderChoice);
     available = ctx.read8(unit + kUnitOrderFlags + static_cast<uint32_t>(r)) == 0 &&
                 ctx.read8(order_record(static_cast<uint32_t>(r)) + kOrderPrice) <= balance(ctx) &&
-                12 * GetOrderPanelValues(ctx, static_cast<uint32_t>(r), unit, 0) <= ctx.read8(unit + kUnitTraining);
+                12 * GetOrderPanelValues(ctx, static_cast<uint32_t>(r), unit, 0) <= ctx.read8(unit + kUnitSecondStrength);
   }
   if (available) {
     OpenTextWindow(ctx, kAcceptWindow);
@@ -152,7 +152,7 @@ GUEST_BODY(UpdateUnitPageControls)(GuestContext& ctx) {
   if (GetPlayerCounter(ctx, GetCurrentPlayer(ctx)) == 0) CloseTextWindow(ctx, kAdvanceWindow);
   if (int32_t{ctx.read8(unit + kUnitAdvanceCount)} >= static_cast<int32_t>(GetUnitHealthClass(ctx, unit)))
     CloseTextWindow(ctx, kAdvanceWindow);
-  if (ctx.read8(unit + kUnitTraining) >= kTrainingLimit) CloseTextWindow(ctx, kAdvanceWindow);
+  if (ctx.read8(unit + kUnitSecondStrength) >= kTrainingLimit) CloseTextWindow(ctx, kAdvanceWindow);
   if (ctx.read8(unit + kUnitRosterMark) == 2) CloseTextWindow(ctx, kNameWindow);
   if (CreateUnitPreviewModel(ctx, unit) == 0) debug_log(ctx, "UpdateUnitPageControls: model already shown");
   return 1;

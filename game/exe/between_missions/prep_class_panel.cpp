@@ -5,6 +5,7 @@
 
 #include "exe/between_missions/prep_unit_page_common.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/display/bitmaps.h"
@@ -136,7 +137,7 @@ GUEST_BODY(DrawUnitClassPanel)(GuestContext& ctx) {
                      static_cast<int32_t>(GetUnitClassValue(ctx, unit)), u(kUnitRecoveryCounter),
                      GetUnitClassValue2(ctx, unit), u(kUnitStatusCountdown), static_cast<int32_t>(k(kClassMoveCost)),
                      static_cast<int32_t>(k(kClassDamage)), k(kClassTransitionRule), k(kClassAttackCost));
-  DrawUnitBarsBlock(ctx, 275, 278, u(kUnitStrength), u(kUnitTraining), u(kUnitAdvanceCount),
+  DrawUnitBarsBlock(ctx, 275, 278, u(kUnitStrength), u(kUnitSecondStrength), u(kUnitAdvanceCount),
                     GetUnitHealthClass(ctx, unit));
   DrawUnitValueText(ctx, font, 240, 290, GetUnitMoveRange(ctx, unit));
   DrawUnitDetailPanel(ctx, unit, bg, pitch, 182, 290, 0);
@@ -145,7 +146,7 @@ GUEST_BODY(DrawUnitClassPanel)(GuestContext& ctx) {
   const int32_t price = ctx.read8(choice + (orders ? kOrderPrice : kClassPrice));
   draw_number(ctx, font, buffer, price, 521, 290, price <= balance(ctx) ? 0xffffu : 0xf800u, 0);
 
-  const int32_t budget = ctx.read8(unit + kUnitTraining) / 12;
+  const int32_t budget = ctx.read8(unit + kUnitSecondStrength) / 12;
   const int32_t missing = orders ? GetOrderPanelValues(ctx, r, unit, 0) : GetClassValues(ctx, c, unit, 0);
   draw_number(ctx, font, buffer, budget, 304, 349, 0xffff, 0x6b6d);
   if (missing <= budget) draw_number(ctx, font, buffer, missing, 521, 305, 0xffff, 0x6b6d);
@@ -164,7 +165,7 @@ GUEST_BODY(FreeUnitPagePicture)(GuestContext& ctx) {
     }
     set(ctx, kPrepAnimationSet, -1);
   }
-  copy_guest_text(ctx, kPrepPictureName, kClearText, kPrepPictureNameSize);
+  copy_guest_text(ctx, kPrepPictureName, texts::kEmptyText, kPrepPictureNameSize);
 }
 
 }  // namespace game::exe

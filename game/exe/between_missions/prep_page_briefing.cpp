@@ -7,6 +7,7 @@
 #include "exe/between_missions/prep_page_common.h"
 #include "exe/between_missions/prep_pages.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/bitmap_files.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -53,7 +54,7 @@ bool format_path(GuestContext& ctx, uint32_t out, uint32_t format, X... values) 
   return true;
 }
 
-void reset_markup_text(GuestContext& ctx) { copy_guest_text(ctx, kPrepMarkupText, kClearText, kPrepMarkupTextSize); }
+void reset_markup_text(GuestContext& ctx) { copy_guest_text(ctx, kPrepMarkupText, texts::kEmptyText, kPrepMarkupTextSize); }
 
 bool markup_entry(GuestContext& ctx, uint32_t key1, uint32_t key2) {
   return CopyMarkupEntryTitle(ctx, ReturnTwo(ctx), key1, key2, kPrepMarkupText) != 0;

@@ -7,6 +7,7 @@
 #include "exe/between_missions/prep_page_common.h"
 #include "exe/between_missions/prep_pages.h"
 #include "exe/common/jump_cases.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/primitives.h"
@@ -140,7 +141,7 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
   const uint32_t cls = ctx.read8(unit + kUnitClassIndex);
   const uint32_t record = unit_class_record(cls);
   const auto class_value = static_cast<int32_t>(GetUnitClassValue(ctx, unit));
-  DrawUnitStatsBlock(ctx, font0, x + 90, y - 9, cls, ctx.read8(record + 55), kClearText, class_value,
+  DrawUnitStatsBlock(ctx, font0, x + 90, y - 9, cls, ctx.read8(record + 55), texts::kEmptyText, class_value,
                      static_cast<int32_t>(GetUnitClassValue(ctx, unit)), ctx.read8(unit + 62), ctx.read8(record + 58),
                      ctx.read8(unit + 64), ctx.read8(record + 60), ctx.read8(record + 49), ctx.read8(record + 59),
                      ctx.read8(record + 65));

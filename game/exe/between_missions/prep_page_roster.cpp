@@ -8,6 +8,7 @@
 #include "exe/between_missions/prep_pages.h"
 #include "exe/between_missions/prep_pages2.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/list_boxes.h"
@@ -122,7 +123,7 @@ GUEST_BODY(RefreshRosterPage)(GuestContext& ctx, int32_t first) {
       if (GetGameMode(ctx) == 1) CloseTextWindow(ctx, 10 + k);
       else OpenTextWindow(ctx, 10 + k);
     } else {
-      set_window_text(ctx, k, kClearText);
+      set_window_text(ctx, k, texts::kEmptyText);
       CloseTextWindow(ctx, 10 + k);
     }
   }
@@ -173,7 +174,7 @@ GUEST_BODY(RunRosterPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*c
   switch (target) {
     case 0x45b682: {  // a row: the unit page for its entry
       const std::string text = read_guest_bytes_until_nul(ctx, GetTextWindowText(ctx, window), kWindowTextSize);
-      if (text == read_guest_bytes_until_nul(ctx, kClearText, kWindowTextSize)) return 0;
+      if (text == read_guest_bytes_until_nul(ctx, texts::kEmptyText, kWindowTextSize)) return 0;
       if (CountActivePlayers(ctx) == 1 || GetSessionOption2(ctx) == 0 || IsMultiSideGame(ctx) != 0) {
         set(ctx, kPrepRosterIndex, top + window);
         OpenUnitClassPage(ctx, 1);
@@ -214,7 +215,7 @@ GUEST_BODY(RunRosterPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*c
         OpenPurchaseWindow(ctx);
         return 1;
       }
-      const int32_t cost = ctx.read8(unit_class_record(0) + kClassRosterBase) + 50;
+      const int32_t cost = ctx.read8(unit_class_record(0) + kClassPrice) + 50;
       if (GetPlayerValue(ctx, player) < cost) return 0;
       SubtractPlayerValue(ctx, player, cost);
       // Without a free entry there is no unit: the cost goes back.

@@ -326,7 +326,7 @@ GUEST_BODY(EnterPrepScreen)(GuestContext& ctx) {
   SetSequenceViewRect(ctx, kPrepViewLeft, kPrepViewTop, kPrepViewAcross, kPrepViewDown);
   SetSequenceBufferRect(ctx, kPrepViewLeft, kPrepViewTop, 259, 153);
   set(ctx, kPrepEditFlag, 0);
-  copy_guest_text(ctx, kPrepEditText, kPrepEmptyText, kPrepEditTextSize);
+  copy_guest_text(ctx, kPrepEditText, texts::kEmptyText, kPrepEditTextSize);
 
   set(ctx, kPrepRosterIndex, -1);
   set(ctx, kPrepClassChoice, 0);

@@ -49,7 +49,7 @@ bool has_it(GuestContext& ctx, bool orders, uint32_t unit, uint32_t n) {
 
 bool available(GuestContext& ctx, bool orders, uint32_t unit, uint32_t n) {
   if (has_it(ctx, orders, unit, n)) return false;
-  const int32_t training = ctx.read8(unit + kUnitTraining);
+  const int32_t training = ctx.read8(unit + kUnitSecondStrength);
   if (orders)
     return balance(ctx) >= ctx.read8(order_record(n) + kOrderPrice) &&
            12 * GetOrderPanelValues(ctx, n, unit, 0) <= training && (n != 0 || ctx.read8(unit + kOrderFlag1) != 1);
@@ -74,7 +74,7 @@ GUEST_BODY(OpenTrainingListPage)(GuestContext& ctx) {
   const uint32_t buffer = frame.alloc(kFormatLimit);
   const uint32_t found = frame.alloc(4);
   set_number_text(ctx, 155, buffer, balance(ctx), false, "OpenTrainingListPage: text 155");
-  set_number_text(ctx, 156, buffer, ctx.read8(unit + kUnitTraining) / 12, false, "OpenTrainingListPage: text 156");
+  set_number_text(ctx, 156, buffer, ctx.read8(unit + kUnitSecondStrength) / 12, false, "OpenTrainingListPage: text 156");
 
   int32_t window = kFirstNameWindow;
   Cell cell;

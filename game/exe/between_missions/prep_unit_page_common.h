@@ -16,8 +16,6 @@ namespace game::exe::prep {
 inline constexpr int32_t kModeClasses = 1;
 inline constexpr int32_t kModeOrders = 2;
 
-// The pages' name for the unit's rank points (12 buy one attribute point).
-inline constexpr uint32_t kUnitTraining = kUnitSecondStrength;
 using exe::kUnitAdvanceCount;
 
 // Class and order-record bytes (the prices and the order flags: info_panels.h).

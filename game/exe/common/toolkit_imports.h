@@ -17,6 +17,7 @@ using namespace recomp;
 inline constexpr uint32_t kConstructListSlot = 0x52574cu;
 inline constexpr uint32_t kClearListSlot = 0x525750u;
 inline constexpr uint32_t kDestroyListSlot = 0x525754u;
+// Constructs a list cell's link words.
 inline constexpr uint32_t kConstructCellSlot = 0x525704u;
 inline constexpr uint32_t kAppendCellSlot = 0x5256e4u;
 inline constexpr uint32_t kTakeAllCellsSlot = 0x525794u;
@@ -53,6 +54,7 @@ inline constexpr uint32_t kStringMidSlot = 0x525788u;
 inline constexpr uint32_t kCompareStringSlot = 0x52572cu;
 inline constexpr uint32_t kStringLengthSlot = 0x525760u;
 inline constexpr uint32_t kStringTextSlot = 0x525740u;
+// A copy of a string's text: a new block the caller frees with operator delete.
 inline constexpr uint32_t kStringTextBSlot = 0x525724u;
 inline constexpr uint32_t kDestroyStringSlot = 0x52571cu;
 inline constexpr uint32_t kNumberStringASlot = 0x52575cu;

@@ -1,5 +1,6 @@
 #include "exe/dialogs/info_pages.h"
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/event_messages.h"
 #include "exe/map/map.h"
 #include "exe/units/units.h"
@@ -72,7 +73,7 @@ GUEST_BODY(ShowOrderInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y, in
   const uint8_t key = ctx.read8(record + kOrderPageKey);
   if (key == kNoPage) return 1;
   return open_page(ctx, x, y, width, height, key, kOrderKey,
-                   use_shared_text != 0 ? kSharedTextBuffer : record + kOrderName);
+                   use_shared_text != 0 ? texts::kEmptyText : record + kOrderName);
 }
 
 GUEST_BODY(ShowUnitClassInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -82,7 +83,7 @@ GUEST_BODY(ShowUnitClassInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y
   const uint8_t key = ctx.read8(record + kUnitClassPageKey);
   if (key == kNoPage) return 1;
   return open_page(ctx, x, y, width, height, key, kUnitClassKey,
-                   use_shared_text != 0 ? kSharedTextBuffer : record + kClassName);
+                   use_shared_text != 0 ? texts::kEmptyText : record + kClassName);
 }
 
 }  // namespace game::exe

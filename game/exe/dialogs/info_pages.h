@@ -5,15 +5,12 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
 
 using namespace recomp;
-
-// A global text buffer many routines use as scratch space; the openers take
-// it as the box's title when asked to.
-inline constexpr uint32_t kSharedTextBuffer = 0x4fa524u;
 
 // The unit-type page of the unit on cell (x, y) (low bytes) when it belongs
 // to no player and is shown; 1, or 0 for a cell off the map or a unit id the

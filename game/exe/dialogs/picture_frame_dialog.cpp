@@ -3,6 +3,7 @@
 // clicks, exchanges two frames' records and writes the set back.
 #include <algorithm>
 
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/dialogs/info_pages.h"
@@ -66,8 +67,8 @@ bool choose_file(GuestContext& ctx, uint32_t dialog, uint32_t filter, uint32_t f
   const uint32_t file = frame.alloc(kChooserBuffer);
   const uint32_t title = frame.alloc(kChooserBuffer);
   guest_fill(ctx, ofn, 0, kOfnSize);
-  copy_guest_text(ctx, file, kSharedTextBuffer, kChooserBuffer);
-  copy_guest_text(ctx, title, kSharedTextBuffer, kChooserBuffer);
+  copy_guest_text(ctx, file, texts::kEmptyText, kChooserBuffer);
+  copy_guest_text(ctx, title, texts::kEmptyText, kChooserBuffer);
   ctx.write32(ofn, kOfnSize);
   ctx.write32(ofn + kOfnOwner, dialog);
   ctx.write32(ofn + kOfnFilter, filter);

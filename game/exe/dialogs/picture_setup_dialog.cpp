@@ -1,6 +1,7 @@
 // The picture set-up dialog: its controls hold the builder's settings, its
 // list box the files of the current directory; its commands browse for a
 // file, open the frame dialog, close, and run the builder.
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_internal.h"
 #include "exe/display/list_boxes.h"
@@ -42,10 +43,10 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   GuestFrame frame(ctx);
   const uint32_t empty = frame.alloc(4);
   ctx.write32(empty, 0);
-  set_item_text(ctx, dialog, kSetupSharedText, kSharedTextBuffer);
+  set_item_text(ctx, dialog, kSetupSharedText, texts::kEmptyText);
   set_item_text(ctx, dialog, kSetupBrowseResult, empty);
   set_item_text(ctx, dialog, kSetupOutputFolder, GetPathEntry(ctx, 4));
-  set_item_text(ctx, dialog, kSetupOutputName, kSharedTextBuffer);
+  set_item_text(ctx, dialog, kSetupOutputName, texts::kEmptyText);
   const uint32_t directory = frame.alloc(kDirectoryBuffer);
   current_directory(ctx, directory);
   ctx.write8(directory + kDirectoryBuffer - 1, 0);
@@ -63,7 +64,7 @@ void on_browse(GuestContext& ctx, uint32_t dialog) {
   const uint32_t folder = frame.alloc(kPathSize);
   guest_fill(ctx, ofn, 0, kOfnSize);
   copy_guest_text(ctx, file, pattern, kBrowseBuffer);
-  copy_guest_text(ctx, folder, kSharedTextBuffer, kPathSize);
+  copy_guest_text(ctx, folder, texts::kEmptyText, kPathSize);
   ctx.write32(ofn, kOfnSize);
   ctx.write32(ofn + kOfnOwner, dialog);
   ctx.write32(ofn + kOfnFile, file);
@@ -78,7 +79,7 @@ void on_browse(GuestContext& ctx, uint32_t dialog) {
   // of a shorter one), the pattern.
   std::string path = read_guest_bytes_until_nul(ctx, file, kBrowseBuffer - 1);
   if (path.size() >= kBrowseCutCharacters) path.resize(path.size() - kBrowseCutCharacters);
-  std::string text = read_guest_bytes_until_nul(ctx, kSharedTextBuffer, kBrowseTextSize) + path +
+  std::string text = read_guest_bytes_until_nul(ctx, texts::kEmptyText, kBrowseTextSize) + path +
                      read_guest_bytes_until_nul(ctx, pattern, kBrowseTextSize);
   if (text.size() >= kBrowseTextSize) text.resize(kBrowseTextSize - 1);
   set_item_text(ctx, dialog, kSetupBrowseResult, stack_text(frame, ctx, text));
@@ -90,7 +91,7 @@ void on_frames(GuestContext& ctx) {
   current_directory(ctx, saved);
   ctx.write8(saved + kDirectoryBuffer - 1, 0);
   using DialogFn = int32_t(uint32_t, int32_t, uint32_t, uint32_t, uint32_t);
-  call_guest<Stdcall, DialogFn>(ctx, user32(ctx, "DialogBoxParamA"), ctx.read32(kInstanceHandle),
+  call_guest<Stdcall, DialogFn>(ctx, user32(ctx, "DialogBoxParamA"), ctx.read32(kAppInstance),
                                 kFrameDialogResource, ctx.read32(kMainWindow),
                                 image_text(&PictureToolsImageData::frame_dialog_proc), 0u);
   call_guest<Stdcall, uint32_t(uint32_t)>(ctx, kernel32(ctx, "SetCurrentDirectoryA"), saved);

@@ -226,7 +226,7 @@ GUEST_BODY(DrawMenuWindowsToBackground)(GuestContext& ctx, int32_t n) {
 GUEST_BODY(CreateMenuListBox)(GuestContext& ctx, int32_t l, int32_t sorted) {
   const uint32_t window = call_guest<Stdcall, CreateWindowExAFn>(
       ctx, ctx.read32(kCreateWindowExASlot), 0u, kListBoxClassName, kMainWindowClassName, sorted != 0 ? kLbsSort : 0u,
-      0, 0, 0, 0, 0u, 0u, ctx.read32(kInstanceHandle), 0u);
+      0, 0, 0, 0, 0u, 0u, ctx.read32(kAppInstance), 0u);
   ctx.write32(list_word(l), window);
   if (window == 0) {
     debug_log(ctx, "list box not created", l);

@@ -20,9 +20,8 @@ using namespace recomp;
 inline constexpr uint32_t kMenuListBoxes = 0x50b280u;
 inline constexpr int32_t kMenuListBoxCount = 3;
 
-// The list-box window's class and name, and the game's instance handle.
+// The list-box window's class and name.
 inline constexpr uint32_t kListBoxClassName = 0x4c44f4u;
-inline constexpr uint32_t kInstanceHandle = kAppInstance;
 
 // ---- import slots ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
@@ -193,7 +194,7 @@ GUEST_BODY(PressMenuItem)(GuestContext& ctx, int32_t mouse_x, int32_t mouse_y) {
 
   // Moving onto an empty label makes no sound.
   const std::string text = read_guest_bytes_until_nul(ctx, GetTextWindowText(ctx, w), kWindowTextSize);
-  const std::string empty = read_guest_bytes_until_nul(ctx, kClearText, kWindowTextSize);
+  const std::string empty = read_guest_bytes_until_nul(ctx, texts::kEmptyText, kWindowTextSize);
   if (text == empty && (GetTextWindowStyle(ctx, w) & 0xFF) == kStyleText) return w;
 
   const int32_t slot = ctx.read_i32(sound_slot_word(0));

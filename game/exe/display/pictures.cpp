@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
@@ -153,8 +154,8 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
   const int32_t font = GetMenuFont(ctx, 0);
 
   const uint32_t title_text = GetBankText(ctx, kTopUnitTitleText);
-  copy_guest_text(ctx, title, title_text != 0 ? title_text : kClearText, kTitleSize);
-  format_line(ctx, line, kTopUnitTitleFormat, title);
+  copy_guest_text(ctx, title, title_text != 0 ? title_text : texts::kEmptyText, kTitleSize);
+  format_line(ctx, line, texts::kFormatOneText, title);
   DrawFontText(ctx, font, line, x, y, 0u, 0xFFFFu, 0x632Cu, 0u, 0u, 1);
 
   for (int32_t i = 0; i < kTopUnitCount; ++i) {
@@ -163,11 +164,11 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
     if (ctx.read8(unit + kUnitInUse) == 0 || ranking == 0) continue;
     const uint8_t player = ctx.read8(unit + kUnitOwner);
     uint32_t owner_text = player == kNoOwner ? kNoOwnerText : GetPlayerName(ctx, player);
-    if (owner_text == 0) owner_text = kClearText;
+    if (owner_text == 0) owner_text = texts::kEmptyText;
     copy_guest_text(ctx, owner, owner_text, kOwnerSize);
     copy_guest_text(ctx, name, unit + kUnitName, kUnitNameSize);
     const bool has_owner =
-        read_guest_bytes_until_nul(ctx, owner, kOwnerSize) != read_guest_bytes_until_nul(ctx, kClearText, kOwnerSize);
+        read_guest_bytes_until_nul(ctx, owner, kOwnerSize) != read_guest_bytes_until_nul(ctx, texts::kEmptyText, kOwnerSize);
     if (has_owner)
       format_line(ctx, line, kTopUnitOwnerFormat, name, static_cast<uint32_t>(ranking), owner);
     else

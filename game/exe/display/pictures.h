@@ -30,7 +30,6 @@ inline constexpr uint32_t kPicturesSourceText = 0x4caf68u;
 inline constexpr uint32_t kFullScreenPictureName = 0x4cafd8u;  // in data directory 0
 inline constexpr uint32_t kCaptionFontName = 0x4caf90u;        // in data directory 4
 inline constexpr uint32_t kFullScreenBlockName = 0x4c16d4u;
-inline constexpr uint32_t kTopUnitTitleFormat = texts::kFormatOneText;
 inline constexpr uint32_t kTopUnitOwnerFormat = 0x4caf3cu;    // name, value, owner
 inline constexpr uint32_t kTopUnitPlainFormat = 0x4caf30u;    // name, value
 inline constexpr uint32_t kNoOwnerText = 0x4caf50u;

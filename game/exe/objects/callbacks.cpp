@@ -2,6 +2,7 @@
 
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/small_classes.h"
 #include "exe/shell/crt_entries.h"
 
@@ -88,7 +89,7 @@ GUEST_BODY(InvokeMarkerCallback)(GuestContext& ctx, uint32_t self, uint32_t subj
   while (toolkit::iterator_at_end(ctx, iterator) == 0) {
     const uint32_t entry = toolkit::iterator_element(ctx, iterator);
     if (toolkit::compare_string(ctx, GetNameMember(ctx, entry), self + 4) == 0) {
-      const uint32_t cast = DynamicCast(ctx, subject, 0, kSubjectSourceType, kSubjectType, 0);
+      const uint32_t cast = DynamicCast(ctx, subject, 0, kComponentInterfaceType, kSubjectType, 0);
       if (cast == 0) break;
       const uint32_t base = virtual_base(ctx, cast, 4, 1);
       const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, base, 4, kPlaybackInterfaceKey);

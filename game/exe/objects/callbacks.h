@@ -17,9 +17,8 @@ inline constexpr uint32_t kNotificationCallbackTable = 0x4b13a4u;
 inline constexpr uint32_t kMarkerCallbackTable = 0x4b138cu;
 inline constexpr uint32_t kMarkerCallbackSize = 12;
 // The playback interface's key, and the type records of the casts of a
-// notification's subject and of that interface.
+// notification's subject (from kComponentInterfaceType) and of that interface.
 inline constexpr uint32_t kPlaybackInterfaceKey = 0x5242b0u;
-inline constexpr uint32_t kSubjectSourceType = 0x4c27c8u;
 inline constexpr uint32_t kSubjectType = 0x4c27e8u;
 inline constexpr uint32_t kPlaybackSourceType = 0x4c0208u;
 inline constexpr uint32_t kPlaybackInterfaceType = 0x4c0228u;

@@ -34,7 +34,9 @@ inline constexpr uint32_t kNodeChildren = 92;
 // Collection fields.
 inline constexpr uint32_t kCollectionRoot = 4;
 inline constexpr uint32_t kCollectionNodes = 8;
-// The type records of the casts of what streams hand back.
+// The type records of the casts of what streams hand back: `Streamable`, the
+// class ReadObject and the library's creation by name answer (the source of
+// every such cast), and StreamObjectB.
 inline constexpr uint32_t kStreamableType = 0x4f6a30u;
 inline constexpr uint32_t kStreamObjectBType = 0x4f6a78u;
 // The report of a second root node (game data).

@@ -32,7 +32,7 @@ constexpr uint32_t kNameFromInterface = kInterfaceAt - kComponentBaseName;      
 // InitComponent: the source's child ObjectList and the cast it makes of each
 // object the scene creates.
 constexpr uint32_t kSourceChildren = 32;
-constexpr uint32_t kCreatedType = 0x4c27c8u, kChildType = 0x4f80d0u;
+constexpr uint32_t kChildType = 0x4f80d0u;
 // An object's own slots: its class name and its object name (ToolkitStrings).
 constexpr uint32_t kObjectClassNameSlot = 0, kObjectNameSlot = 4;
 // The child's bind operation (slot 0 of its own table): (handle by value, parent).
@@ -172,7 +172,7 @@ GUEST_BODY(InitComponent)(GuestContext& ctx, uint32_t self, uint32_t, uint32_t n
       const uint32_t element = ctx.read32(iterator + tk::kIteratorCell) + tk::kCellElement;
       const uint32_t created =
           scene != 0 ? call_with_handle_copy(ctx, scene, kSceneCreateObjectSlot, element, self) : 0;
-      const uint32_t child = DynamicCast(ctx, created, 0, kCreatedType, kChildType, 0);
+      const uint32_t child = DynamicCast(ctx, created, 0, kComponentInterfaceType, kChildType, 0);
       // A scene that made nothing, or an object of another class, fails the
       // child as a refused bind does.
       if (child != 0 && call_with_handle_copy(ctx, child, kBindSlot, element, self) != 0) {

@@ -28,6 +28,10 @@ inline constexpr uint32_t kComponentBaseContext = 16;
 inline constexpr uint32_t kComponentBaseSize = 56;
 GUEST_ROUTINE(ConstructComponentBase, 0x4996be, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 
+// The run-time type record of `ComponentInterface`: the source type of the
+// casts of what the library creates and of a notification's subject.
+inline constexpr uint32_t kComponentInterfaceType = 0x4c27c8u;
+
 // ComponentInterface slots (byte offsets) the shared operations call.
 inline constexpr uint32_t kComponentInitSlot = 0;
 inline constexpr uint32_t kComponentRemoveAllSlot = 4;

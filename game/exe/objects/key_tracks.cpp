@@ -1,7 +1,7 @@
 #include "exe/objects/key_tracks.h"
 
-
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/collections.h"
 #include "exe/objects/key_evaluation.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
@@ -67,7 +67,7 @@ uint32_t construct_track(GuestContext& ctx, uint32_t self, uint32_t most_derived
   ctx.write32(streamable - 4, static_cast<uint32_t>(vb_entry(ctx, self) - 124));
   ctx.write32(self + kTrackKeyCount, 0);
   ctx.write32(self + kTrackKeys, 0);
-  tk::slot_call<uint32_t>(ctx, kAssignTextSlot, self + kObjectClassName, t.class_text);
+  tk::slot_call<uint32_t>(ctx, tk::kAssignStringTextSlot, self + kObjectClassName, t.class_text);
   return self;
 }
 
@@ -127,7 +127,7 @@ uint32_t read_keys(GuestContext& ctx, uint32_t track, uint32_t stream, uint32_t 
       uint32_t i = 0;
       for (; i < count; ++i) {
         const uint32_t key =
-            cast_read_object(ctx, CreateObjectByName(ctx, stream, name), kCreatedObjectType, t.key.type);
+            cast_read_object(ctx, CreateObjectByName(ctx, stream, name), kStreamableType, t.key.type);
         if (key == 0) break;
         copy_key_words(ctx, t.key, keys + i * t.key.size, key);
         call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, key, 0, 1u);
@@ -228,7 +228,7 @@ GUEST_BODY(ReadCompositeObject)(GuestContext& ctx, uint32_t self, uint32_t strea
     const uint32_t objects = ReadU32(ctx, stream);
     if (version == 0) {
       for (uint32_t i = 0; i < objects; ++i) {
-        const uint32_t key = cast_read_object(ctx, ReadObject(ctx, stream), kCreatedObjectType, kTrackKeyType);
+        const uint32_t key = cast_read_object(ctx, ReadObject(ctx, stream), kStreamableType, kTrackKeyType);
         if (key == 0) return 0;
         append_word(ctx, track + kTrackKeyObjects, key);
       }
@@ -238,7 +238,7 @@ GUEST_BODY(ReadCompositeObject)(GuestContext& ctx, uint32_t self, uint32_t strea
       ReadString(ctx, name, stream);
       for (uint32_t i = 0; i < objects; ++i) {
         const uint32_t key =
-            cast_read_object(ctx, CreateObjectByName(ctx, stream, name), kCreatedObjectType, kTrackKeyType);
+            cast_read_object(ctx, CreateObjectByName(ctx, stream, name), kStreamableType, kTrackKeyType);
         if (key == 0) {
           tk::destroy_string(ctx, name);
           return 0;

@@ -48,8 +48,6 @@ inline constexpr uint32_t kKeyTrackType = 0x4f8210u;
 // The most keys a track's record may announce (18 minutes of keys at 60 a
 // second); a larger count fails the read.
 inline constexpr uint32_t kMaxTrackKeys = 0x10000;
-// The toolkit's string assignment from a text.
-inline constexpr uint32_t kAssignTextSlot = 0x525700u;
 
 // `self` = track + 120. Versions 0 to 2 carry key objects (0: each with its
 // class name, 1 and 2: one class name for all) and 0 and 1 named values;

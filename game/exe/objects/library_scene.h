@@ -62,7 +62,6 @@ inline constexpr uint32_t kClockEventOrderTable = 0x4b3314u;
 inline constexpr uint32_t kMainScenePointer = 0x4fae30u;
 
 // Run-time types of the casts.
-inline constexpr uint32_t kComponentInterfaceType = 0x4c27c8u;
 inline constexpr uint32_t kClockedObjectType = 0x4f75b0u;
 inline constexpr uint32_t kAttachedObjectType = 0x4f7568u;
 inline constexpr uint32_t kSceneViewObjectType = 0x4cd350u;

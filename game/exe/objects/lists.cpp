@@ -1,6 +1,7 @@
 #include "exe/objects/lists.h"
 
 #include "exe/objects/callbacks.h"
+#include "exe/objects/collections.h"
 #include "exe/objects/list_parts.h"
 
 #include "crt/eh_frame.h"
@@ -159,7 +160,7 @@ GUEST_BODY(ReadObjectList)(GuestContext& ctx, uint32_t self, uint32_t stream) {
   for (uint32_t i = 0; i < count; ++i) {
     ctx.write32(frame.local(kIndex), i);
     const uint32_t object = ReadObject(ctx, stream);
-    const uint32_t element = DynamicCast(ctx, object, 0, kReadObjectType, kListElementType, 0);
+    const uint32_t element = DynamicCast(ctx, object, 0, kStreamableType, kListElementType, 0);
     ctx.write32(frame.local(kCast), element);
     if (element == 0) return;
     const uint32_t handle = frame.local(kHandle);

@@ -17,9 +17,8 @@ using namespace recomp;
 
 inline constexpr uint32_t kRefCount = 8;
 inline constexpr uint32_t kObjectListTable = 0x4b1174u;
-// What ReadObjectList takes: objects of the class ReadObject hands back,
-// cast to the class every element of a list has.
-inline constexpr uint32_t kReadObjectType = 0x4f6a30u;
+// What ReadObjectList casts the objects ReadObject hands back to: the class
+// every element of a list has.
 inline constexpr uint32_t kListElementType = 0x4f6a10u;
 // Element slots the searches ask: the name (a ToolkitString's address) and
 // the kind code.

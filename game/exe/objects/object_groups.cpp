@@ -44,7 +44,7 @@ void delete_streamable(GuestContext& ctx, uint32_t streamable) {
 bool read_members(GuestContext& ctx, uint32_t object, uint32_t stream) {
   const uint32_t count = ReadU32(ctx, stream);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t member = cast_read_object(ctx, ReadObject(ctx, stream), kReadObjectType, kListElementType);
+    const uint32_t member = cast_read_object(ctx, ReadObject(ctx, stream), kStreamableType, kListElementType);
     if (member == 0) return false;
     append_object_reference(ctx, object + kObjectGroupMembers, member);
   }

@@ -5,6 +5,7 @@
 #include "exe/common/jump_cases.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/callbacks.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
@@ -295,7 +296,7 @@ GUEST_BODY(ConstructSceneView)(GuestContext& ctx, uint32_t self, int32_t x, int3
   const uint32_t made =
       scene != 0 ? call_virtual<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, scene, 24, first, second, 0u)
                  : 0;
-  const uint32_t camera = DynamicCast(ctx, made, 0, kSubjectSourceType, kCameraType, 0);
+  const uint32_t camera = DynamicCast(ctx, made, 0, kComponentInterfaceType, kCameraType, 0);
   ctx.write32(self + kViewCamera, camera);
   frame.state(2);
   toolkit::destroy_string(ctx, first);
@@ -602,7 +603,7 @@ GUEST_BODY(CallEngineSequence)(GuestContext& ctx, uint32_t self, uint32_t pixels
 
 GUEST_BODY(MapValueThroughTable)(GuestContext& ctx, uint32_t self, uint32_t source, uint32_t notification) {
   RecordFrame frame(ctx, 0x4b0873, 44);
-  if (DynamicCast(ctx, source, 0, kSubjectSourceType, kSubjectType, 0) == 0) return 1;
+  if (DynamicCast(ctx, source, 0, kComponentInterfaceType, kSubjectType, 0) == 0) return 1;
   const uint32_t delimiters = frame.local(kMapDelimiters);
   ctx.write32(delimiters, ctx.read32(kLineDelimiters));
   ctx.write8(delimiters + 4, ctx.read8(kLineDelimiters + 4));
@@ -663,7 +664,7 @@ GUEST_BODY(MapValueThroughTable)(GuestContext& ctx, uint32_t self, uint32_t sour
 GUEST_BODY(MarkSceneViewStopped)(GuestContext& ctx, uint32_t self, uint32_t source, uint32_t notification) {
   // The source is tested as the kind-1 handler tests it, but any source stops
   // the view.
-  DynamicCast(ctx, source, 0, kSubjectSourceType, kSubjectType, 0);
+  DynamicCast(ctx, source, 0, kComponentInterfaceType, kSubjectType, 0);
   ctx.write32(self + kViewStopped, 1);
   return 1;
 }

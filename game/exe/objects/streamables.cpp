@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/collections.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/components.h"
 #include "exe/objects/lists.h"
@@ -167,7 +168,7 @@ GUEST_BODY(ReadStreamableObject)(GuestContext& ctx, uint32_t self, uint32_t stre
   for (uint32_t i = 0; i < count; ++i) {
     // A stream that ran dry answers no object here, which ends the read. A
     // child of another class is not kept, and not left behind either.
-    const uint32_t child = cast_read_object(ctx, ReadObject(ctx, stream), kReadObjectType, kListElementType);
+    const uint32_t child = cast_read_object(ctx, ReadObject(ctx, stream), kStreamableType, kListElementType);
     if (child == 0) return 0;
     append_object_reference(ctx, object + kObjectChildren, child);
   }

@@ -29,8 +29,6 @@ inline constexpr uint32_t kTrackKeyTable = 0x4b39dcu;
 inline constexpr uint32_t kKeyTime = 4;
 inline constexpr uint32_t kKeyValue = 8;
 inline constexpr uint32_t kKeyTimeSlot = 20;
-// The type the library's object creation answers (the source of the casts).
-inline constexpr uint32_t kCreatedObjectType = 0x4f6a30u;
 
 // One key class as the tracks and their stream code see it.
 struct KeyClass {

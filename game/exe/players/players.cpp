@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "exe/common/shared_texts.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
@@ -82,7 +83,7 @@ GUEST_BODY(SetUpPlayers)(GuestContext& ctx) {
     case 1:
       ctx.write8(kPlayerSlotCount, 1);
       ctx.write32(player_balance(0), kBalanceOneSlot);
-      copy_guest_text(ctx, player_name(0), kClearText, kPlayerNameSize);
+      copy_guest_text(ctx, player_name(0), texts::kEmptyText, kPlayerNameSize);
       ctx.write8(kStartSlotValue, kStartSlotOneSlot);
       ctx.write8(player_counter(0), 0);
       ctx.write32(player_slot_state(0), 0);
@@ -105,7 +106,7 @@ GUEST_BODY(SetUpPlayers)(GuestContext& ctx) {
       ctx.write8(kPlayerSlotCount, kPlayerCount);
       for (int32_t n = 0; n < kPlayerCount; ++n) {
         copy_guest_text(ctx, player_text2(n), kDefaultPlayerText2, kPlayerText2Size);
-        copy_guest_text(ctx, player_name(n), kClearText, kPlayerNameSize);
+        copy_guest_text(ctx, player_name(n), texts::kEmptyText, kPlayerNameSize);
         ctx.write32(player_balance(n), kBalanceFourSlots);
         ctx.write8(kStartSlotValue, kStartSlotFourSlots);
         ctx.write8(kNetworkByte, 0);
@@ -116,7 +117,7 @@ GUEST_BODY(SetUpPlayers)(GuestContext& ctx) {
       ctx.write8(kCurrentPlayer, 0);
       ctx.write32(kSessionValue6, kSessionValue6FourSlots);
       ctx.write32(kSessionOption1, 0);
-      copy_guest_text(ctx, kMissionFileName, kClearText, kMissionFileNameSize);
+      copy_guest_text(ctx, kMissionFileName, texts::kEmptyText, kMissionFileNameSize);
       ctx.write32(kSessionOption3, 0);
       ctx.write32(kSessionOption2, 1);
       return;
@@ -432,7 +433,7 @@ GUEST_BODY(SetMissionMessage)(GuestContext& ctx, int32_t value) {
   ctx.write32(kMissionMessageValue, static_cast<uint32_t>(value));
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(kFormatScratch);
-  call_guest<Cdecl, Wsprintf1Fn>(ctx, ctx.read32(kWsprintfASlot), scratch, kMissionMessageFormat,
+  call_guest<Cdecl, Wsprintf1Fn>(ctx, ctx.read32(kWsprintfASlot), scratch, texts::kFormatOneNumber,
                                  static_cast<uint32_t>(value));
   copy_guest_text(ctx, kMissionMessageText, scratch, kMissionMessageTextSize);
 }
@@ -440,7 +441,7 @@ GUEST_BODY(SetMissionMessage)(GuestContext& ctx, int32_t value) {
 GUEST_BODY(ClearMissionMessage)(GuestContext& ctx) {
   ctx.write32(kMissionMessageFlag, 0);
   ctx.write32(kMissionMessageValue, 0);
-  copy_guest_text(ctx, kMissionMessageText, kClearText, kMissionMessageTextSize);
+  copy_guest_text(ctx, kMissionMessageText, texts::kEmptyText, kMissionMessageTextSize);
 }
 
 GUEST_BODY(HasMissionMessage)(GuestContext& ctx) { return ctx.read_i32(kMissionMessageFlag); }
@@ -456,7 +457,7 @@ GUEST_BODY(GetMissionMessageValue)(GuestContext& ctx) {
 GUEST_BODY(GetMissionFileName)(GuestContext& ctx) { return kMissionFileName; }
 
 GUEST_BODY(ClearMissionFileName)(GuestContext& ctx) {
-  copy_guest_text(ctx, kMissionFileName, kClearText, kMissionFileNameSize);
+  copy_guest_text(ctx, kMissionFileName, texts::kEmptyText, kMissionFileNameSize);
 }
 
 GUEST_BODY(MissionFileExists)(GuestContext& ctx) {

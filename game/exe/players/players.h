@@ -10,6 +10,7 @@
 
 #include "cpu/routine.h"
 #include "exe/common/pending_routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -126,11 +127,9 @@ inline constexpr uint32_t kMissionMessageText = 0x509ff0u;   // 8-byte text
 inline constexpr uint32_t kMissionMessageTextSize = 8;
 
 // Texts of the game's file.
-inline constexpr uint32_t kClearText = 0x4fa524u;           // the empty text
 inline constexpr uint32_t kDefaultPlayerText2 = 0x4c208cu;  // four-slot set-up's second text
 inline constexpr uint32_t kStartMissionName1 = 0x4c4280u;   // a one-slot game's start choice 1
 inline constexpr uint32_t kStartMissionName2 = 0x4c4288u;   //   and 2
-inline constexpr uint32_t kMissionMessageFormat = 0x4c11ccu;  // one number
 inline constexpr uint32_t kMissionPathFormat = 0x4c18e0u;     // the mission file's path
 
 // The data directory of the mission files (BuildDataPath).

@@ -133,7 +133,7 @@ GUEST_BODY(SaveGame)(GuestContext& ctx, int32_t slot) {
   const uint32_t temporary = frame.alloc(kPathSize);
   const uint32_t handle_word = frame.alloc(4);
   slot_path(ctx, slot, name, path);
-  format(ctx, kSaveNameBuffer, kSaveNameFormat, save_slot(slot) + kSaveSlotLabel);
+  format(ctx, kSaveNameBuffer, texts::kFormatOneText, save_slot(slot) + kSaveSlotLabel);
 
   // The game is written beside the slot's file and put in its place only
   // when every block is written: a failed save keeps the earlier game.

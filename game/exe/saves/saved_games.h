@@ -34,7 +34,6 @@ constexpr uint32_t save_slot(int32_t slot) { return kSaveSlotTable + kSaveSlotSi
 
 // Texts of the game's image.
 inline constexpr uint32_t kSaveSourceText = 0x4c5c44u;
-inline constexpr uint32_t kSaveNameFormat = texts::kFormatOneText;     // one text: the slot label
 inline constexpr uint32_t kSaveLabelFormat = 0x4c5e1cu;    // number, 95, text
 inline constexpr uint32_t kSavePrefixAddon = 0x4c5e60u;    // file-name prefix with the add-on missions
 inline constexpr uint32_t kSavePrefixPlain = 0x4c5e58u;

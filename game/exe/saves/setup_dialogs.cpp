@@ -53,7 +53,7 @@ bool button_checked(GuestContext& ctx, uint32_t dialog, uint32_t id) {
 }
 int32_t open_dialog(GuestContext& ctx, uint32_t resource, uint32_t owner, uint32_t procedure) {
   return call_guest<Stdcall, int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      ctx, ctx.read32(kDialogBoxParamASlot), ctx.read32(kAppInstanceHandle), resource, owner, procedure, 0);
+      ctx, ctx.read32(kDialogBoxParamASlot), ctx.read32(kAppInstance), resource, owner, procedure, 0);
 }
 int32_t atoi_of(GuestContext& ctx, uint32_t text) {
   return call_guest<Cdecl, int32_t(uint32_t)>(ctx, ctx.read32(kAtoiSlot), text);

@@ -21,7 +21,6 @@ inline constexpr uint32_t kUnitEditCopy = 0x5142c8u;
 inline constexpr uint32_t kUnitEditCopySize = 91;
 inline constexpr uint32_t kUnitEditNameSize = 21;  // +0..+20, +21 is the next field
 
-inline constexpr uint32_t kAppInstanceHandle = kAppInstance;
 
 // ---- import slots (user32) ----
 

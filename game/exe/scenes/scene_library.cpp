@@ -1,6 +1,7 @@
 // What the scene tables use of the object library: counted references, the
 // toolkit strings the library's look-ups take, the loaded-object list and the
 // attaching of models to instance objects.
+#include "exe/common/toolkit_imports.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 
@@ -8,10 +9,7 @@ namespace game::exe {
 
 namespace {
 
-// The toolkit library's string class through the executable's import slots:
-// construction from a text with the copy flag, and destruction.
-constexpr uint32_t kConstructToolkitStringSlot = 0x525714u;
-constexpr uint32_t kDestroyToolkitStringSlot = 0x52571cu;
+// The size of the toolkit library's string class.
 constexpr uint32_t kToolkitStringSize = 8;
 constexpr uint32_t kReferenceCount = 8;
 
@@ -32,12 +30,12 @@ void drop_reference(GuestContext& ctx, uint32_t object) {
 
 ScopedToolkitString::ScopedToolkitString(GuestContext& ctx, uint32_t text)
     : ctx_(ctx), frame_(ctx), string_(frame_.alloc(kToolkitStringSize)) {
-  call_guest<Thiscall, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx_, ctx_.read32(kConstructToolkitStringSlot), string_,
+  call_guest<Thiscall, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx_, ctx_.read32(toolkit::kConstructStringExSlot), string_,
                                                                text, 1u);
 }
 
 ScopedToolkitString::~ScopedToolkitString() {
-  call_guest<Thiscall, void(uint32_t)>(ctx_, ctx_.read32(kDestroyToolkitStringSlot), string_);
+  call_guest<Thiscall, void(uint32_t)>(ctx_, ctx_.read32(toolkit::kDestroyStringSlot), string_);
 }
 
 uint32_t find_loaded_model(GuestContext& ctx, uint32_t name) {

@@ -1,5 +1,6 @@
 // The element handling of the object lists: every element holds one counted
 // reference to its object.
+#include "exe/common/toolkit_imports.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
@@ -12,8 +13,6 @@ namespace {
 // operator delete (an entry of the executable).
 constexpr uint32_t kOperatorNewSlot = 0x525680u;
 constexpr uint32_t kOperatorDelete = 0x4ae7a0u;
-// The toolkit's construction of a list cell's link words.
-constexpr uint32_t kConstructToolkitListCellSlot = 0x525704u;
 constexpr uint32_t kCellSize = 12;
 constexpr uint32_t kCellObject = 8;
 constexpr uint32_t kReferenceCount = 8;
@@ -25,7 +24,7 @@ void operator_delete(GuestContext& ctx, uint32_t block) { call_guest<Cdecl, void
 uint32_t CopyObjectListNode(GuestContext& ctx, uint32_t, uint32_t source) {
   const uint32_t node = call_guest<Cdecl, uint32_t(uint32_t)>(ctx, ctx.read32(kOperatorNewSlot), kCellSize);
   if (node == 0) return 0;
-  call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(kConstructToolkitListCellSlot), node);
+  call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(toolkit::kConstructCellSlot), node);
   const uint32_t object = ctx.read32(source + kCellObject);
   ctx.write32(node + kCellObject, object);
   if (object != 0) add_reference(ctx, object);

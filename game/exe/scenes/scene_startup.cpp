@@ -1,6 +1,7 @@
 // Start-up and shutdown of the scene tables, the object and model data files
 // of the loaded-object list, and the release of a unit's model.
 #include "exe/common/image_data.h"
+#include "exe/common/toolkit_imports.h"
 #include "exe/effects/effects.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
@@ -16,16 +17,7 @@ namespace {
 
 using Wsprintf2Fn = uint32_t(uint32_t out, uint32_t format, uint32_t first, uint32_t second);
 
-// The toolkit library's list class and its iterator through the executable's
-// import slots.
-constexpr uint32_t kConstructToolkitListSlot = 0x52574cu;
-constexpr uint32_t kClearToolkitListSlot = 0x525750u;
-constexpr uint32_t kDestroyToolkitListSlot = 0x525754u;
-constexpr uint32_t kConstructToolkitIteratorSlot = 0x525738u;
-constexpr uint32_t kToolkitIteratorAtEndSlot = 0x52573cu;
-constexpr uint32_t kToolkitIteratorNextSlot = 0x525734u;
-constexpr uint32_t kToolkitIteratorRemoveSlot = 0x52570cu;
-constexpr uint32_t kDestroyToolkitIteratorSlot = 0x525708u;
+// The sizes of the toolkit library's list class and its iterator.
 constexpr uint32_t kToolkitListSize = 16;
 constexpr uint32_t kToolkitIteratorSize = 12;
 constexpr uint32_t kIteratorCell = 4;
@@ -54,7 +46,7 @@ void thiscall0(GuestContext& ctx, uint32_t slot, uint32_t self) {
 // An empty object list in the caller's frame.
 uint32_t construct_object_list(GuestContext& ctx, GuestFrame& frame) {
   const uint32_t list = frame.alloc(kToolkitListSize);
-  call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(kConstructToolkitListSlot), list);
+  call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(toolkit::kConstructListSlot), list);
   ctx.write32(list, kObjectListTable);
   return list;
 }
@@ -97,8 +89,8 @@ int32_t load_data_file(GuestContext& ctx, uint32_t name, const uint32_t& folder,
 void DestroyObjectList(GuestContext& ctx, uint32_t list) {
   BindObjectListClass(ctx);
   ctx.write32(list, kObjectListTable);
-  thiscall0(ctx, kClearToolkitListSlot, list);
-  thiscall0(ctx, kDestroyToolkitListSlot, list);
+  thiscall0(ctx, toolkit::kClearListSlot, list);
+  thiscall0(ctx, toolkit::kDestroyListSlot, list);
 }
 
 int32_t LoadObjectDataFile(GuestContext& ctx, uint32_t name) {
@@ -118,16 +110,16 @@ int32_t UnloadModelObject(GuestContext& ctx, uint32_t name) {
   {
     GuestFrame frame(ctx);
     const uint32_t iterator = frame.alloc(kToolkitIteratorSize);
-    call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kConstructToolkitIteratorSlot), iterator,
+    call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(toolkit::kConstructIteratorSlot), iterator,
                                                        loaded_object_list());
-    while (call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(kToolkitIteratorAtEndSlot), iterator) == 0) {
+    while (call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(toolkit::kIteratorAtEndSlot), iterator) == 0) {
       if (ctx.read32(ctx.read32(iterator + kIteratorCell) + kCellObject) == model) {
-        thiscall0(ctx, kToolkitIteratorRemoveSlot, iterator);
+        thiscall0(ctx, toolkit::kIteratorRemoveSlot, iterator);
         break;
       }
-      thiscall0(ctx, kToolkitIteratorNextSlot, iterator);
+      thiscall0(ctx, toolkit::kIteratorNextSlot, iterator);
     }
-    thiscall0(ctx, kDestroyToolkitIteratorSlot, iterator);
+    thiscall0(ctx, toolkit::kDestroyIteratorASlot, iterator);
   }
   drop_reference(ctx, model);
   return 1;

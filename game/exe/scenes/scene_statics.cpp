@@ -25,8 +25,6 @@ constexpr uint32_t kDestroyMessageHandler = 0x1100131bu;    // this-call
 constexpr uint32_t kFormatErrorText = 0x1100147eu;          // this-call (result, record), pops 8
 constexpr uint32_t kErrorPrefix = 0x110010dcu;              // this-call (level), pops 4; `this` unused
 constexpr uint32_t kMuteMessages = 0x1100107du;             // this-call on the dispatcher
-// Text copy of a toolkit string: a new block the caller frees with operator delete.
-constexpr uint32_t kCopyStringTextSlot = 0x525724u;
 
 // Class-table slots (byte offsets): the deleting destructor, then element
 // copy and element delete of a list, or the handling of a message handler.
@@ -53,7 +51,7 @@ void bind_slot(GuestContext& ctx, uint32_t table, uint32_t slot, GuestFn fn) {
 }
 
 uint32_t copy_string_text(GuestContext& ctx, uint32_t string) {
-  return tk::slot_call<uint32_t>(ctx, kCopyStringTextSlot, string);
+  return tk::slot_call<uint32_t>(ctx, tk::kStringTextBSlot, string);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ uint32_t draw_round_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, cons
     if (distance > -3 && distance < 3) colour = kRed;
     format_text(ctx, buf.b, kRoundMessageFormat, round, GetMissionMessage(ctx));
   } else {
-    format_text(ctx, buf.b, kRoundFormat, round);
+    format_text(ctx, buf.b, texts::kFormatOneNumber, round);
   }
   text(ctx, 0, buf.b, 560, 22, colour, 0, kRight);
   return colour;

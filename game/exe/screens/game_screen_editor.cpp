@@ -395,7 +395,7 @@ int32_t leave_editor(GuestContext& ctx) {
   LeaveGameScreen(ctx);
   EnterGameScreen(ctx);
   DrawGameScreen(ctx, 1);
-  set(ctx, kTurnScreenActive, 1);
+  set(ctx, kTurnScreenState, 1);
   return 1;
 }
 

@@ -92,7 +92,6 @@ inline constexpr uint32_t kTimeLimitSeconds = 0x4fe3f0u;
 // Words of neighbours the screen writes or tests.
 inline constexpr uint32_t kMouseMoveSuppressed = 0x523044u;  // int32: swallow the next mouse move
 inline constexpr uint32_t kPlayerPanelRequest = 0x5106d4u;
-inline constexpr uint32_t kTurnScreenActive = kTurnScreenState;
 
 // ---- tables, names and texts of the game's image ----
 
@@ -118,7 +117,6 @@ inline constexpr uint32_t kEditorLine3Format = 0x4c1c84u;
 inline constexpr uint32_t kEditorHelpText1 = 0x4c1c54u;
 inline constexpr uint32_t kEditorHelpText2 = 0x4c1c30u;
 inline constexpr uint32_t kStatisticsFormat = 0x4c1c08u;
-inline constexpr uint32_t kRoundFormat = texts::kFormatOneNumber;
 inline constexpr uint32_t kRoundMessageFormat = 0x4c1c00u;
 inline constexpr uint32_t kTimePerTurnFormat = 0x4c1bf0u;
 inline constexpr uint32_t kTimePerUnitFormat = 0x4c1be0u;

@@ -3,6 +3,7 @@
 // becomes 255); a text longer than its field is cut to the field, never
 // written past it.
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
@@ -52,7 +53,7 @@ GUEST_BODY(ScriptDefineUnitType)(GuestContext& ctx) {
   const int32_t n = record_index(ctx, kUnitTypeCount, "unit type out of range");
   if (n < 0) return;
   const uint32_t record = unit_type_record(static_cast<uint32_t>(n));
-  if (!guest_texts_equal(ctx, record + kTypeModelName, kClearText)) {
+  if (!guest_texts_equal(ctx, record + kTypeModelName, texts::kEmptyText)) {
     debug_log(ctx, "unit type defined already", n);
     return;
   }

@@ -2,6 +2,7 @@
 // scene, unit-loss scenes, decoration removal, visibility, objects and
 // decorations scattered at random and the scripted map effects. Cells are
 // handed on as low bytes; the order of the random draws is the game's.
+#include "exe/common/shared_texts.h"
 #include "exe/effects/effects.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
@@ -37,7 +38,7 @@ uint32_t y_arg(GuestContext& ctx) { return script_num_low(ctx, 1); }
 void arrive(GuestContext& ctx, uint32_t type, uint32_t x, uint32_t y) {
   GuestFrame frame(ctx);
   const uint32_t id = frame.alloc(4);
-  PlaceUnitNear(ctx, kArrivalOwner, type, kClearText, 0, 0, x, y, 0, id);
+  PlaceUnitNear(ctx, kArrivalOwner, type, texts::kEmptyText, 0, 0, x, y, 0, id);
 }
 
 void played_or_logged(GuestContext& ctx, int32_t result) {

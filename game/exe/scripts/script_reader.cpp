@@ -6,6 +6,7 @@
 #include <array>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/scripts/script_text.h"
@@ -68,7 +69,7 @@ GUEST_BODY(SkipScriptBlanks)(GuestContext& ctx, int32_t block, uint32_t position
 GUEST_BODY(ReadScriptWord)(GuestContext& ctx, int32_t block, uint32_t position, uint32_t word, uint32_t quoted) {
   if (!script_block_in_use(ctx, block)) return 0;
   const ScriptText text = script_text(ctx, block);
-  copy_guest_text(ctx, word, kClearText, kScriptWordSize);
+  copy_guest_text(ctx, word, texts::kEmptyText, kScriptWordSize);
   std::array<uint8_t, kScriptWordSize> local{};
   uint32_t length = 0;
   bool inside_quotes = false;

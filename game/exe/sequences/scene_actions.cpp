@@ -3,6 +3,7 @@
 // sound plays, the camera circles the cell for 40 frames and most scenes fly
 // back. The line is cut to the overlay text buffer.
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/players/players.h"
 #include "exe/sequences/scene_helpers.h"
 #include "exe/shell/text_banks.h"
@@ -20,13 +21,10 @@ constexpr uint32_t kLogNoActionGroundObject = 0x4c12a0u;
 constexpr uint32_t kLogModelEffect = 0x4c12b8u;
 constexpr uint32_t kLogParticles50 = 0x4c10a8u;
 constexpr uint32_t kLogParticles60 = 0x4c0e48u;
-constexpr uint32_t kLogInstanceState = 0x4c0e94u;
 
 constexpr int32_t kEventBank = 3;
 constexpr uint32_t kFormatOneText = 0x4c12b4u;
 constexpr uint32_t kFormatNameTextNumber = 0x4c12d0u;
-constexpr uint32_t kFormatTextNumber = 0x4c12f4u;
-constexpr uint32_t kScriptWord = 0x4fa524u;
 
 constexpr int32_t kOrbitFrames = 40;
 constexpr int32_t kOrbitWide = 100;
@@ -49,8 +47,8 @@ struct Lines {
 };
 
 void set_colours(GuestContext& ctx, uint16_t first, uint16_t second) {
-  ctx.write16(kOverlayColour1, first);
-  ctx.write16(kOverlayColour2, second);
+  ctx.write16(kSequenceCaptionColourA, first);
+  ctx.write16(kSequenceCaptionColourB, second);
 }
 
 // Text n of the current bank, or an empty text on `frame` when there is none.
@@ -63,7 +61,7 @@ uint32_t bank_text_or_empty(GuestContext& ctx, GuestFrame& frame, int32_t n) {
 }
 
 void set_line(GuestContext& ctx, uint32_t format, std::initializer_list<uint32_t> values) {
-  format_bounded_text(ctx, kOverlayText, kOverlayTextSize, format, values);
+  format_bounded_text(ctx, kSequenceCaptionText, kOverlayTextSize, format, values);
 }
 
 // The eye turns about the target 40 times by `angle`, one frame each; each
@@ -100,13 +98,13 @@ void approach_and_orbit(GuestContext& ctx, const Point& eye, const Point& target
 
 uint32_t unit_of(GuestContext& ctx, uint32_t cell, int32_t line) {
   const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
-  if (unit == 0) log_line(ctx, kLogNoUnit, line);
+  if (unit == 0) log_line(ctx, texts::kNoUnitText, line);
   return unit;
 }
 
 uint32_t cell_at(GuestContext& ctx, uint32_t x, uint32_t y, int32_t line) {
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) log_line(ctx, kLogNoCell, line);
+  if (cell == 0) log_line(ctx, texts::kNoCellText, line);
   return cell;
 }
 
@@ -150,7 +148,7 @@ GUEST_BODY(PlayActionSequence1)(GuestContext& ctx, uint32_t x, uint32_t y, uint3
       int32_t line;
     } kOutcomes[3] = {{14, kBlownUpSound, 4640}, {15, kJammedSound, 4670}, {16, kJammedHardSound, 4682}};
     const auto& o1 = kOutcomes[outcome - 1];
-    copy_guest_text(ctx, kOverlayText, bank_text_or_empty(ctx, frame, o1.text), kOverlayTextSize);
+    copy_guest_text(ctx, kSequenceCaptionText, bank_text_or_empty(ctx, frame, o1.text), kOverlayTextSize);
     sound.load(o1.sound.name, o1.sound.level, o1.line);
   }
   if (outcome == 1) {
@@ -252,7 +250,7 @@ GUEST_BODY(PlayScriptSequence1)(GuestContext& ctx, uint32_t x, uint32_t y, int32
     // The script's word is shown as it stands: a script's text is never
     // taken as a format.
     approach_and_orbit(ctx, eye, o, kOrbitWide, false,
-                       [&] { copy_guest_text(ctx, kOverlayText, kScriptWord, kOverlayTextSize); });
+                       [&] { copy_guest_text(ctx, kSequenceCaptionText, texts::kEmptyText, kOverlayTextSize); });
     sound.free(5356);
   }
   move_camera_back(ctx, saved);
@@ -284,7 +282,7 @@ GUEST_BODY(PlayActionSequence4)(GuestContext& ctx, uint32_t x, uint32_t y, int32
     const Point eye{o.x, wrap_add(o.y, kCell), wrap_add(o.z, wrap_add(size, kCell))};
     approach_and_orbit(ctx, eye, {o.x, o.y, wrap_add(o.z, size)}, kOrbitWide, true, [&] {
       GuestFrame frame(ctx);
-      set_line(ctx, kFormatTextNumber, {bank_text_or_empty(ctx, frame, 3), static_cast<uint32_t>(levels & 0xff)});
+      set_line(ctx, texts::kFormatTextAndNumber, {bank_text_or_empty(ctx, frame, 3), static_cast<uint32_t>(levels & 0xff)});
     });
     sound.free(5568);
   }
@@ -302,7 +300,7 @@ GUEST_BODY(PlayActionSequence5)(GuestContext& ctx, uint32_t unit) {
   };
   const Camera saved = read_camera(ctx);
   if (unit == 0) {
-    log_line(ctx, kLogNoUnit, 5640);
+    log_line(ctx, texts::kNoUnitText, 5640);
     return leave(0);
   }
   const uint32_t x = ctx.read8(unit + kUnitCellX), y = ctx.read8(unit + kUnitCellY);

@@ -2,6 +2,7 @@
 // its first-kind decoration goes, and the scene object at the cell moves two
 // of its parts over ten frames, watched from the acting unit's cell when one
 // stands there.
+#include "exe/common/shared_texts.h"
 #include "exe/players/players.h"
 #include "exe/sequences/scene_helpers.h"
 #include "exe/units/unit_values.h"
@@ -40,7 +41,7 @@ GUEST_BODY(PlayDecorationRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_
   const Camera saved = read_camera(ctx);
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
-    log_line(ctx, kLogNoCell, 6020);
+    log_line(ctx, texts::kNoCellText, 6020);
     return 0;
   }
   uint32_t unit = 0, acting_object = 0;
@@ -48,7 +49,7 @@ GUEST_BODY(PlayDecorationRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_
     const uint32_t acting_cell =
         GetMapCell(ctx, static_cast<uint32_t>(acting_x), static_cast<uint32_t>(acting_y));
     if (acting_cell == 0) {
-      log_line(ctx, kLogNoCell, 6043);
+      log_line(ctx, texts::kNoCellText, 6043);
       return 0;
     }
     if (ctx.read16(acting_cell + kCellOccupantId) != kNoUnit) {
@@ -70,7 +71,7 @@ GUEST_BODY(PlayDecorationRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_
   }
   const uint32_t object = ground_object_of(ctx, cell);
   if (object == 0) {
-    log_line(ctx, kLogNoGroundObject, 6112);
+    log_line(ctx, texts::kNoGroundObjectText, 6112);
     return 0;
   }
   const uint8_t variant = ctx.read8(cell + kCellMarker);

@@ -1,5 +1,6 @@
 // Short scenes that play an effect at a cell without moving the camera and
 // run frames until the effects they started have died out.
+#include "exe/common/shared_texts.h"
 #include "exe/display/options.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/scene_helpers.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint32_t kLogBurst = 0x4c1584u;
 constexpr uint32_t kLogNotRemoved = 0x4c1524u;
-constexpr uint32_t kLogInstanceState = 0x4c0e94u;
 constexpr uint32_t kLogModels18 = 0x4c0e2cu;
 constexpr uint32_t kLogParticles50 = 0x4c10a8u;
 constexpr uint32_t kLogParticles10And50 = 0x4c164cu;
@@ -29,7 +29,7 @@ constexpr int32_t kLossCountdown = 10;
 GUEST_BODY(PlayScriptSequence9)(GuestContext& ctx, uint32_t, uint32_t) {
   const uint32_t x = ctx.read8(kScriptNumArgs), y = ctx.read8(kScriptNumArgs + 4);
   Anchor anchor;
-  if (!find_anchor(ctx, x, y, anchor, 11919, kLogNoGroundObject, 11931)) return 0;
+  if (!find_anchor(ctx, x, y, anchor, 11919, texts::kNoGroundObjectText, 11931)) return 0;
   int32_t index = -1;
   const uint32_t object = scene_object_near(ctx, anchor.at, 5000, 5000, 9600, &index);
   if (object == 0) return 1;
@@ -66,12 +66,12 @@ GUEST_BODY(PlayScriptSequence9)(GuestContext& ctx, uint32_t, uint32_t) {
 GUEST_BODY(PlayActionSequence7)(GuestContext& ctx, uint32_t x, uint32_t y) {
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
-    log_line(ctx, kLogNoCell, 12663);
+    log_line(ctx, texts::kNoCellText, 12663);
     return 0;
   }
   const uint32_t unit = GetUnit(ctx, ctx.read16(cell + kCellOccupantId));
   if (unit == 0) {
-    log_line(ctx, kLogNoUnit, 12675);
+    log_line(ctx, texts::kNoUnitText, 12675);
     return 0;
   }
   SpawnParticlesKind66AtCell(ctx, x, y);

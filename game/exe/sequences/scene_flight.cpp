@@ -3,6 +3,7 @@
 // entry 0 inside the preview window.
 #include <cmath>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/mouse.h"
 #include "exe/display/pictures.h"
@@ -240,7 +241,7 @@ GUEST_BODY(PlayMissionFlyover)(GuestContext& ctx, uint32_t mission_name) {
   for (int32_t n = 0; id != kNoUnitOfPlayer && n < kUnitSlotCount; ++n) {
     const uint32_t unit = GetUnit(ctx, id);
     if (unit == 0) {
-      log_line(ctx, kLogNoUnit, 13792);
+      log_line(ctx, texts::kNoUnitText, 13792);
       return 0;
     }
     CreateUnitModel(ctx, static_cast<int32_t>(id + 7), unit, 4);

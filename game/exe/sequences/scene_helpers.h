@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/options.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
@@ -20,10 +21,6 @@
 namespace game::exe::scenes_detail {
 
 // Log messages of the scenes' look-ups.
-inline constexpr uint32_t kLogNoCell = 0x4c0430u;
-inline constexpr uint32_t kLogNoGroundObject = 0x4c0dd0u;
-inline constexpr uint32_t kLogNoUnit = 0x4c0b74u;
-inline constexpr uint32_t kLogLoadFailed = 0x4c11f0u;
 
 inline void log_line(GuestContext& ctx, uint32_t message, int32_t line) {
   debug_log(ctx, message, line, kSequenceSourceFile);
@@ -98,7 +95,7 @@ class SceneSound {
   bool load(uint32_t name, int32_t level, int32_t line) {
     const uint32_t path = BuildDataPath(ctx_, kSequenceSoundDirectory, name);
     if (LoadSoundChecked(ctx_, var_, path, kSequenceSoundKind, GetOptionWord3(ctx_), level) != 0) return true;
-    log_line(ctx_, kLogLoadFailed, line);
+    log_line(ctx_, kLogSoundLoadB, line);
     return false;
   }
   // A variable still at -1 is passed on; the play then fails harmlessly.
@@ -138,7 +135,7 @@ inline bool find_anchor(GuestContext& ctx, uint32_t x, uint32_t y, Anchor& out, 
                         uint32_t object_message, int32_t object_line) {
   out.cell = GetMapCell(ctx, x, y);
   if (out.cell == 0) {
-    log_line(ctx, kLogNoCell, cell_line);
+    log_line(ctx, texts::kNoCellText, cell_line);
     return false;
   }
   out.object = ground_object_of(ctx, out.cell);

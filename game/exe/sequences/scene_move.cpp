@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t kLogNoUnitRecord = 0x4c01c0u;
 constexpr uint32_t kLogUnitNotInUse = 0x4c01b0u;
 constexpr uint32_t kLogBadUnitType = 0x4c11e0u;
-constexpr uint32_t kLogNoInstancePosition = 0x4c1250u;
 
 constexpr int32_t kStepFrames = 6;
 constexpr int32_t kInstanceLift = 160;
@@ -100,7 +99,7 @@ GUEST_BODY(LoadMoveSounds)(GuestContext& ctx, uint32_t unit, uint32_t interval_o
   for (int32_t k = 0; k < kMoveSoundSlotCount; ++k) {
     const uint32_t path = BuildDataPath(ctx, kSequenceSoundDirectory, name);
     if (LoadSoundChecked(ctx, slot_var(k), path, kSequenceSoundKind, GetOptionWord3(ctx), sound.level) == 0) {
-      log_line(ctx, kLogLoadFailed, 3624);
+      log_line(ctx, kLogSoundLoadB, 3624);
       return 0;
     }
   }

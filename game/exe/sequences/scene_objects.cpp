@@ -1,5 +1,6 @@
 // Scenes at the scene object nearest a cell's ground object: a sound, then
 // frame by frame the object's part angles turn or the object slides one cell.
+#include "exe/common/shared_texts.h"
 #include "exe/display/event_messages.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/scene_helpers.h"
@@ -37,7 +38,7 @@ uint32_t object_near(GuestContext& ctx, const Point& at) { return scene_object_n
 int32_t turn_two_parts(GuestContext& ctx, uint32_t x, uint32_t y, bool at_height_zero, Sound sound, int32_t part_a,
                        int32_t part_b, const int32_t (&lines)[6]) {
   Anchor anchor;
-  if (!find_anchor(ctx, x, y, anchor, lines[0], kLogNoGroundObject, lines[1])) return 0;
+  if (!find_anchor(ctx, x, y, anchor, lines[0], texts::kNoGroundObjectText, lines[1])) return 0;
   Point at = anchor.at;
   if (at_height_zero) at.z = 0;
   const uint32_t object = object_near(ctx, at);
@@ -107,7 +108,7 @@ GUEST_BODY(PlayObjectEventSequence)(GuestContext& ctx, uint32_t x, uint32_t y, u
 
 GUEST_BODY(PlayCellObjectSound)(GuestContext& ctx, uint32_t x, uint32_t y) {
   Anchor anchor;
-  if (!find_anchor(ctx, x, y, anchor, 6294, kLogNoGroundObject, 6306)) return 0;
+  if (!find_anchor(ctx, x, y, anchor, 6294, texts::kNoGroundObjectText, 6306)) return 0;
   const uint32_t object = object_near(ctx, anchor.at);
   if (object == 0) return 1;
   SceneSound sound(ctx);
@@ -126,7 +127,7 @@ GUEST_BODY(PlayCellObjectSound)(GuestContext& ctx, uint32_t x, uint32_t y) {
 
 GUEST_BODY(PlayScriptSequence2)(GuestContext& ctx, uint32_t x, uint32_t y) {
   Anchor anchor;
-  if (!find_anchor(ctx, x, y, anchor, 6417, kLogNoGroundObject, 6429)) return 0;
+  if (!find_anchor(ctx, x, y, anchor, 6417, texts::kNoGroundObjectText, 6429)) return 0;
   const uint32_t object = object_near(ctx, anchor.at);
   if (object == 0) {
     log_line(ctx, kLogNoSceneObject, 6448);
@@ -167,7 +168,7 @@ GUEST_BODY(PlayActionSequence6)(GuestContext& ctx, uint32_t cell, int32_t direct
   sound.load(kSlideSound.name, kSlideSound.level, 10122);
   const uint32_t ground = ground_object_of(ctx, cell);
   if (ground == 0) {
-    log_line(ctx, kLogNoGroundObject, 10133);
+    log_line(ctx, texts::kNoGroundObjectText, 10133);
     return 0;  // the sound is freed on the way out
   }
   const Point at = position_of(ctx, ground);
@@ -195,14 +196,14 @@ GUEST_BODY(PlayActionSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32
   const Camera saved = read_camera(ctx);
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
-    log_line(ctx, kLogNoCell, 12844);
+    log_line(ctx, texts::kNoCellText, 12844);
     return 0;
   }
   uint32_t eye_object = 0;
   if (static_cast<int32_t>(eye_x) != -1) eye_object = ground_object_of(ctx, GetMapCell(ctx, eye_x, eye_y));
   const uint32_t ground = ground_object_of(ctx, cell);
   if (ground == 0) {
-    log_line(ctx, kLogNoGroundObject, 12867);
+    log_line(ctx, texts::kNoGroundObjectText, 12867);
     return 0;
   }
   const uint32_t object = object_near(ctx, position_of(ctx, ground));

@@ -68,16 +68,16 @@ void take_one_message(GuestContext& ctx) {
 
   if (message == kWmLButtonDown) {
     SetLeftButton(ctx, 1);
-    set(ctx, kSequenceInterrupted, 1);
+    set(ctx, kSequenceSkipFlag, 1);
   } else if (message == kWmKeyDown || message == kWmDestroy) {
-    set(ctx, kSequenceInterrupted, 1);
+    set(ctx, kSequenceSkipFlag, 1);
   } else if (message >= kWmLButtonUp && message <= kWmRButtonDblClk) {
     const uint32_t entry = ctx.read8(kStepFrameButtonIndex + (message - kWmLButtonUp));
     if (entry >= 4) bad_jump_target(StepFrame.address, entry);
     switch (jump_case_in_code_order<4>(ctx, kStepFrameButtonCases, entry, StepFrame.address, 4, 4)) {
       case kRightPress:
         SetRightButton(ctx, 1);
-        set(ctx, kSequenceInterrupted, 1);
+        set(ctx, kSequenceSkipFlag, 1);
         break;
       case kRightRelease:
         SetRightButton(ctx, 0);
@@ -206,7 +206,7 @@ GUEST_BODY(SetSequenceBufferRect)(GuestContext& ctx, int32_t x, int32_t y, int32
 }
 
 GUEST_BODY(StepFrame)(GuestContext& ctx) {
-  set(ctx, kSequenceInterrupted, 0);
+  set(ctx, kSequenceSkipFlag, 0);
   take_one_message(ctx);
 
   int32_t redraw_mode = kRedrawNormal;

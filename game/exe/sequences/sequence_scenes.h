@@ -10,6 +10,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/sequences/sequences.h"
 
 namespace game::exe {
 
@@ -21,7 +22,6 @@ inline constexpr uint32_t kSequenceSourceFile = 0x4c0d38u;  // the debug log's f
 inline constexpr int32_t kNoSoundSlot = -1;
 inline constexpr uint32_t kSequenceSoundDirectory = 8;       // BuildDataPath directory
 inline constexpr int32_t kSequenceSoundKind = 2;
-inline constexpr uint32_t kSequenceSkipFlag = 0x4fcbdcu;     // set by a frame on a key or click
 
 // Overlay modes the scenes choose for the frames.
 inline constexpr int32_t kOverlayStepView = 1;
@@ -30,16 +30,18 @@ inline constexpr int32_t kOverlayStatusOnly = 4;
 inline constexpr int32_t kOverlayEventScene = 5;
 inline constexpr int32_t kOverlayPreview = 6;
 
-// The one-line text of overlay mode 3 and its two colour words.
-inline constexpr uint32_t kOverlayText = 0x4fcb54u;
+// The size of the one-line text of overlay mode 3 (kSequenceCaptionText).
 inline constexpr uint32_t kOverlayTextSize = 128;
-inline constexpr uint32_t kOverlayColour1 = 0x4fcbd4u;
-inline constexpr uint32_t kOverlayColour2 = 0x4fcbd6u;
 
-// Log messages of the checked sound calls.
+// Log messages of the checked sound calls (a second load message for some
+// scenes' later sounds), and of a 3D instance whose state could not be set or
+// whose position could not be read.
 inline constexpr uint32_t kLogSoundLoad = 0x4c11a8u;
+inline constexpr uint32_t kLogSoundLoadB = 0x4c11f0u;
 inline constexpr uint32_t kLogSoundPlay = 0x4c0f6cu;
 inline constexpr uint32_t kLogSoundFree = 0x4c0d90u;
+inline constexpr uint32_t kLogInstanceState = 0x4c0e94u;
+inline constexpr uint32_t kLogNoInstancePosition = 0x4c1250u;
 
 // The camera approach jumps at once past this eye-height difference.
 inline constexpr int32_t kCameraJumpHeight = 32000;

@@ -55,14 +55,15 @@ inline constexpr uint32_t kSequenceHeadlineSize = 128;
 // The map cells of the attack targets, one byte each.
 inline constexpr uint32_t kAttackTargetX = 0x4fbe54u;
 inline constexpr uint32_t kAttackTargetY = 0x4fbe72u;
-// Caption drawn centred in overlay mode 3, and its two 5-6-5 colours.
+// Caption drawn centred in overlay mode 3 (the overlay text), and its two
+// 5-6-5 colour words.
 inline constexpr uint32_t kSequenceCaptionText = 0x4fcb54u;
 inline constexpr uint32_t kSequenceCaptionSize = 128;
 inline constexpr uint32_t kSequenceCaptionColourA = 0x4fcbd4u;
 inline constexpr uint32_t kSequenceCaptionColourB = 0x4fcbd6u;
-// 1 when the last frame's message was a key, a left or right press or
-// WM_DESTROY.
-inline constexpr uint32_t kSequenceInterrupted = 0x4fcbdcu;
+// The skip flag: 1 when the last frame's message was a key, a left or right
+// press or WM_DESTROY.
+inline constexpr uint32_t kSequenceSkipFlag = 0x4fcbdcu;
 
 // The frame buffer: 520 x 340 pixels whatever the buffer rectangle holds.
 inline constexpr int32_t kFrameBufferWidth = 520;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/options.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
@@ -25,31 +26,19 @@
 
 namespace game::exe::unit_seq {
 
-inline constexpr uint32_t kSourceFile = 0x4c0d38u;
-
 // Messages of the game's image.
-inline constexpr uint32_t kLogNoCell = 0x4c0430u;
-inline constexpr uint32_t kLogNoGroundObject = 0x4c0dd0u;
-inline constexpr uint32_t kLogNoUnit = 0x4c0b74u;
 inline constexpr uint32_t kLogRemovalFailed = 0x4c0bbcu;
-inline constexpr uint32_t kLogLoadFailed = 0x4c11a8u;
-inline constexpr uint32_t kLogLoadFailedB = 0x4c11f0u;
-inline constexpr uint32_t kLogPlayFailed = 0x4c0f6cu;
-inline constexpr uint32_t kLogFreeFailed = 0x4c0d90u;
-inline constexpr uint32_t kLogStateNotSet = 0x4c0e94u;
-inline constexpr uint32_t kLogNoPosition = 0x4c1250u;
 inline constexpr uint32_t kLogNotPlaced = 0x4c13c8u;
 inline constexpr uint32_t kLogNotAdded = 0x4c13e4u;
 inline constexpr uint32_t kLogNotRemoved = 0x4c1524u;
 inline constexpr uint32_t kLogDecorationNotRemoved = 0x4c1318u;
 inline constexpr uint32_t kLogNoDecoration = 0x4c1408u;
-inline constexpr uint32_t kLogNoVisibility = 0x4c0edcu;
 inline constexpr uint32_t kLogAnglesFailed = 0x4c1530u;
 
 inline constexpr uint32_t kSoundDirectory = 8;
 inline constexpr int32_t kSoundKind = 2;
 
-inline void log(GuestContext& ctx, uint32_t message, int32_t line) { debug_log(ctx, message, line, kSourceFile); }
+inline void log(GuestContext& ctx, uint32_t message, int32_t line) { debug_log(ctx, message, line, kSequenceSourceFile); }
 
 // One sound of a scene: a slot variable on the guest stack, -1 until loaded.
 class Sound {
@@ -75,7 +64,7 @@ class Sound {
   }
   int32_t play(uint32_t flags, int32_t line) {
     const int32_t ok = PlaySoundChecked(ctx_, slot(), flags);
-    if (ok == 0) log(ctx_, kLogPlayFailed, line);
+    if (ok == 0) log(ctx_, kLogSoundPlay, line);
     return ok;
   }
   // Frees the slot when one is loaded; it counts as unloaded afterwards, so
@@ -93,7 +82,7 @@ class Sound {
   // Frees whatever the variable holds, as the scenes that free without a test.
   int32_t free_always(int32_t line) {
     const int32_t ok = FreeSoundChecked(ctx_, slot());
-    if (ok == 0) log(ctx_, kLogFreeFailed, line);
+    if (ok == 0) log(ctx_, kLogSoundFree, line);
     set(-1);
     return ok;
   }

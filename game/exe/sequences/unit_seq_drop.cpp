@@ -2,6 +2,7 @@
 // new unit may emerge from such a cell in place of the object.
 #include <cstdlib>
 
+#include "exe/common/shared_texts.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint32_t kDropSound = 0x4c1378u;
 constexpr uint32_t kEmergeSound = 0x4c1218u;
-constexpr uint32_t kNewUnitName = 0x4fa524u;
 
 constexpr int32_t kSceneObjectsForDrop = 140;
 constexpr int32_t kDropHeight = 32000;
@@ -37,18 +37,18 @@ GUEST_BODY(PlayObjectDropSequence)(GuestContext& ctx, uint32_t x, uint32_t y, ui
   if (GetSceneObjectCount(ctx) > kSceneObjectsForDrop) return 1;
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
-    log(ctx, kLogNoCell, 10284);
+    log(ctx, texts::kNoCellText, 10284);
     return 0;
   }
   if (IsCellFreeForUnit(ctx, x, y, kNoUnitId) == 0) return 1;
   const uint32_t ground = ground_object(ctx, cell);
   if (ground == 0) {
-    log(ctx, kLogNoGroundObject, 10311);
+    log(ctx, texts::kNoGroundObjectText, 10311);
     return 0;
   }
   const Point g = position(ctx, ground);
   Sound sound(ctx);
-  sound.load(kDropSound, 70, kLogLoadFailedB, 10323);
+  sound.load(kDropSound, 70, kLogSoundLoadB, 10323);
   turn_if_far(ctx, g, {g.x, g.y, wrap_add(g.z, 4800)});
 
   const int32_t angle = random_int(ctx, 0, 4095);
@@ -87,17 +87,17 @@ GUEST_BODY(PlayUnitEmergenceSequence)(GuestContext& ctx, uint32_t x, uint32_t y,
   if (GameRandomInt(ctx, 0, 15) > 2) return 1;
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
-    log(ctx, kLogNoCell, 10467);
+    log(ctx, texts::kNoCellText, 10467);
     return 0;
   }
   const uint32_t ground = ground_object(ctx, cell);
   if (ground == 0) {
-    log(ctx, kLogNoGroundObject, 10479);
+    log(ctx, texts::kNoGroundObjectText, 10479);
     return 0;
   }
   const Point g = position(ctx, ground);
   Sound sound(ctx);
-  sound.load(kEmergeSound, 99, kLogLoadFailedB, 10491);
+  sound.load(kEmergeSound, 99, kLogSoundLoadB, 10491);
   int32_t index = 0;
   const uint32_t object = scene_object_near(ctx, g, 5000, 5000, 9600, index);
   if (object == 0) {
@@ -113,9 +113,9 @@ GUEST_BODY(PlayUnitEmergenceSequence)(GuestContext& ctx, uint32_t x, uint32_t y,
   {
     GuestFrame frame(ctx);
     const uint32_t id = frame.alloc(4);
-    PlaceUnitNear(ctx, kNoPlayer255, static_cast<uint32_t>(type), kNewUnitName, 0, 0, x, y, 0, id);
+    PlaceUnitNear(ctx, kNoPlayer255, static_cast<uint32_t>(type), texts::kEmptyText, 0, 0, x, y, 0, id);
   }
-  if (RecomputeUnitVisibility(ctx, 0) == 0) log(ctx, kLogNoVisibility, 10602);
+  if (RecomputeUnitVisibility(ctx, 0) == 0) log(ctx, texts::kNoVisibilityText, 10602);
   SpawnParticlesKind68AtPoint(ctx, g.x, g.y, g.z);
   sound.play(0, 10614);
   wait_for_effects(ctx);

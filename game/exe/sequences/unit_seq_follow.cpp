@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "exe/common/shared_texts.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/shell/sound.h"
@@ -21,7 +22,6 @@ constexpr uint32_t kArrivalSound = 0x4c1620u;
 
 constexpr uint32_t kLogNotSpawned = 0x4c15d0u;
 constexpr uint32_t kLogBadViewMode = 0x4c15bcu;
-constexpr uint32_t kLogBadViewModeFormat = 0x4bfb5cu;
 constexpr uint32_t kLogPoolNotFreed = 0x4c15acu;
 constexpr uint32_t kLogFallNotSpawned = 0x4c15f0u;
 constexpr uint32_t kLogNotSetDown = 0x4c1608u;
@@ -72,7 +72,7 @@ bool still_approaching(GuestContext& ctx) { return GetEffectHitSignal(ctx) == 0 
 
 GUEST_BODY(PlayEffectFollowSequence)(GuestContext& ctx, int32_t view_mode) {
   Sound sound(ctx);
-  sound.load(kFlightSound, 87, kLogLoadFailedB, 12073);
+  sound.load(kFlightSound, 87, kLogSoundLoadB, 12073);
   if (SpawnModelsKind52AtPoint(ctx, -320000, -320000, 320000, 48000, 48000, 320000) == 0)
     return fail(ctx, kLogNotSpawned, 12090, {&sound});
   const Camera cam = read_camera(ctx);
@@ -80,7 +80,7 @@ GUEST_BODY(PlayEffectFollowSequence)(GuestContext& ctx, int32_t view_mode) {
   if (view_mode == 1) {
     eye.z = 80000;
   } else if (view_mode != 0) {
-    debug_log(ctx, kLogBadViewModeFormat, kLogBadViewMode, 12127, kSourceFile);  // seen from the first view
+    debug_log(ctx, texts::kLogFormat, kLogBadViewMode, 12127, kSequenceSourceFile);  // seen from the first view
   }
   SetCamera(ctx, eye.x, eye.y, eye.z, cam.tx, cam.ty, cam.tz);
   sound.play(1, 12136);
@@ -104,11 +104,11 @@ GUEST_BODY(PlayEffectFollowSequence2)(GuestContext& ctx, int32_t x0, int32_t y0,
   const uint32_t centre = GetMapCell(ctx, static_cast<uint32_t>(wrap_add(x0, width / 2)),
                                      static_cast<uint32_t>(wrap_add(y0, height / 2)));
   if (centre == 0) {
-    log(ctx, kLogNoCell, 12226);
+    log(ctx, texts::kNoCellText, 12226);
     return 0;
   }
   if (ground_object(ctx, centre) == 0) {
-    log(ctx, kLogNoGroundObject, 12238);
+    log(ctx, texts::kNoGroundObjectText, 12238);
     return 0;
   }
   for (int32_t n = 0; n < count; ++n) {
@@ -122,11 +122,11 @@ GUEST_BODY(PlayEffectFollowSequence2)(GuestContext& ctx, int32_t x0, int32_t y0,
     if (!found) continue;
     const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
     if (cell == 0) {
-      log(ctx, kLogNoCell, 12303);
+      log(ctx, texts::kNoCellText, 12303);
       return 0;
     }
     if (ground_object(ctx, cell) == 0) {
-      log(ctx, kLogNoGroundObject, 12315);
+      log(ctx, texts::kNoGroundObjectText, 12315);
       return 0;
     }
     const int32_t delay = random_int(ctx, 0, 200);
@@ -138,7 +138,7 @@ GUEST_BODY(PlayEffectFollowSequence2)(GuestContext& ctx, int32_t x0, int32_t y0,
   }
   Sound s0(ctx), s1(ctx), s2(ctx);
   Sound* impacts[3] = {&s0, &s1, &s2};
-  for (Sound* s : impacts) s->load(kImpactSound, 89, kLogLoadFailed, 12345);
+  for (Sound* s : impacts) s->load(kImpactSound, 89, kLogSoundLoad, 12345);
 
   // The camera watches from over the map's corner; before any effect is
   // found it looks where it looked before.
@@ -167,23 +167,23 @@ GUEST_BODY(PlayEffectFollowSequence2)(GuestContext& ctx, int32_t x0, int32_t y0,
 GUEST_BODY(PlayEffectFollowSequence3)(GuestContext& ctx, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2,
                                       uint32_t unit) {
   if (GetMapCell(ctx, x1, y1) == 0) {
-    log(ctx, kLogNoCell, 12503);
+    log(ctx, texts::kNoCellText, 12503);
     return 0;
   }
   const uint32_t target = GetMapCell(ctx, x2, y2);
   if (target == 0) {
-    log(ctx, kLogNoCell, 12511);
+    log(ctx, texts::kNoCellText, 12511);
     return 0;
   }
   if (unit == 0) {
-    log(ctx, kLogNoUnit, 12511);
+    log(ctx, texts::kNoUnitText, 12511);
     return 0;
   }
   Sound departure(ctx), arrival(ctx);
-  departure.load(kDepartureSound, 97, kLogLoadFailedB, 12523);
-  arrival.load(kArrivalSound, 98, kLogLoadFailedB, 12530);
+  departure.load(kDepartureSound, 97, kLogSoundLoadB, 12523);
+  arrival.load(kArrivalSound, 98, kLogSoundLoadB, 12530);
   const uint32_t object = ground_object(ctx, target);
-  if (object == 0) return fail(ctx, kLogNoGroundObject, 12541, {&departure, &arrival});
+  if (object == 0) return fail(ctx, texts::kNoGroundObjectText, 12541, {&departure, &arrival});
   const Camera cam = read_camera(ctx);
   SpawnParticlesKind65AtCell(ctx, x1, y1, x2, y2);
   departure.play(0, 12570);
@@ -193,7 +193,7 @@ GUEST_BODY(PlayEffectFollowSequence3)(GuestContext& ctx, uint32_t x1, uint32_t y
   int32_t k = 70;
   do {
     --k;
-    if (k == 40 && SetInstanceState(ctx, unit_instance(ctx, unit), 5) == 0) log(ctx, kLogStateNotSet, 12596);
+    if (k == 40 && SetInstanceState(ctx, unit_instance(ctx, unit), 5) == 0) log(ctx, kLogInstanceState, 12596);
     if (k >= 11 && k <= 39) {
       const Point p = follow.find();
       SetCamera(ctx, cam.ex, cam.ey, cam.ez, p.x, p.y, p.z);
@@ -203,7 +203,7 @@ GUEST_BODY(PlayEffectFollowSequence3)(GuestContext& ctx, uint32_t x1, uint32_t y
       const Point o = position(ctx, object);
       if (SetInstancePosition(ctx, unit_instance(ctx, unit), o.x, o.y, o.z) == 0)
         return fail(ctx, kLogNotSetDown, 12608, {&departure, &arrival});
-      if (SetInstanceState(ctx, unit_instance(ctx, unit), 1) == 0) log(ctx, kLogStateNotSet, 12611);
+      if (SetInstanceState(ctx, unit_instance(ctx, unit), 1) == 0) log(ctx, kLogInstanceState, 12611);
     }
     StepFrame(ctx);
   } while (GetLiveEffectCount(ctx) != 0);
@@ -222,11 +222,11 @@ GUEST_BODY(PlayUnitSoundStart)(GuestContext& ctx) {
   }
   const uint32_t path = BuildDataPath(ctx, kSoundDirectory, kFlightSound);
   if (LoadSoundChecked(ctx, kUnitActionSoundSlot, path, kSoundKind, GetOptionWord3(ctx), 88) == 0) {
-    log(ctx, kLogLoadFailedB, 12461);
+    log(ctx, kLogSoundLoadB, 12461);
     return 0;
   }
   if (PlaySoundChecked(ctx, ctx.read_i32(kUnitActionSoundSlot), 1) == 0) {
-    log(ctx, kLogPlayFailed, 12467);
+    log(ctx, kLogSoundPlay, 12467);
     return 0;
   }
   return 1;
@@ -238,7 +238,7 @@ GUEST_BODY(PlayUnitSoundStop)(GuestContext& ctx) {
   const int32_t ok = FreeSoundChecked(ctx, held);
   ctx.write32(kUnitActionSoundSlot, static_cast<uint32_t>(-1));
   if (ok == 0) {
-    log(ctx, kLogFreeFailed, 12794);
+    log(ctx, kLogSoundFree, 12794);
     return 0;
   }
   return 1;

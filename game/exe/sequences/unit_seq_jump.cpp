@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "exe/common/shared_texts.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
@@ -40,17 +41,17 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
   };
   const Camera cam = read_camera(ctx);
   const uint32_t c1 = GetMapCell(ctx, x1, y1);
-  if (c1 == 0) return failed(kLogNoCell, 6781);
+  if (c1 == 0) return failed(texts::kNoCellText, 6781);
   const uint32_t unit = GetUnit(ctx, occupant(ctx, c1));
-  if (unit == 0) return failed(kLogNoUnit, 6793);
+  if (unit == 0) return failed(texts::kNoUnitText, 6793);
   const uint32_t c2 = GetMapCell(ctx, x2, y2);
-  if (c2 == 0) return failed(kLogNoCell, 6811);
+  if (c2 == 0) return failed(texts::kNoCellText, 6811);
   const uint32_t o1 = ground_object(ctx, c1);
-  if (o1 == 0) return failed(kLogNoGroundObject, 6831);
+  if (o1 == 0) return failed(texts::kNoGroundObjectText, 6831);
   const Point start = position(ctx, o1);
   const Point p0{start.x, start.y, wrap_add(start.z, GetUnitReach(ctx, 0))};
   const uint32_t o2 = ground_object(ctx, c2);
-  if (o2 == 0) return failed(kLogNoGroundObject, 6845);
+  if (o2 == 0) return failed(texts::kNoGroundObjectText, 6845);
   const Point end = position(ctx, o2);
 
   int32_t sx = 0, sy = 0, vz = 0;
@@ -83,7 +84,7 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
     sound = r >= 0 && r < 3 ? &kDrawnTakeOff[r] : nullptr;
   }
   if (sound != nullptr) {
-    if (take_off.load(sound->name, sound->level) == 0) return failed(kLogLoadFailedB, sound->load_line);
+    if (take_off.load(sound->name, sound->level) == 0) return failed(kLogSoundLoadB, sound->load_line);
     if (take_off.play(0, sound->play_line) == 0) {
       take_off.release();
       return 0;
@@ -106,7 +107,7 @@ GUEST_BODY(PlayUnitJumpSequence)(GuestContext& ctx, uint32_t x1, uint32_t y1, ui
 
   SpawnParticlesKind9AtCell(ctx, x2, y2);
   Sound landing(ctx);
-  landing.load(kLandingSound, 70, kLogLoadFailedB, 7089);
+  landing.load(kLandingSound, 70, kLogSoundLoadB, 7089);
   landing.play(0, 7092);
   wait_for_effects(ctx);
   landing.free(7107);

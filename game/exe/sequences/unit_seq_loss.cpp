@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exe/common/jump_cases.h"
+#include "exe/common/shared_texts.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
 
@@ -99,7 +100,7 @@ uint32_t mark_victim(GuestContext& ctx, uint16_t id, int32_t state_line, int32_t
                      uint32_t particles_message) {
   const uint32_t u = GetUnit(ctx, id);
   if (u == 0) return 0;
-  if (SetInstanceState(ctx, unit_instance(ctx, u), 5) == 0) log(ctx, kLogStateNotSet, state_line);
+  if (SetInstanceState(ctx, unit_instance(ctx, u), 5) == 0) log(ctx, kLogInstanceState, state_line);
   if (SpawnParticlesKind60AtCell(ctx, unit_x(ctx, u), unit_y(ctx, u)) == 0) log(ctx, particles_message, particles_line);
   return u;
 }
@@ -109,12 +110,12 @@ uint32_t cell_with_object(GuestContext& ctx, uint32_t x, uint32_t y, int32_t cel
                           uint32_t& object) {
   const uint32_t cell = GetMapCell(ctx, x, y);
   if (cell == 0) {
-    log(ctx, kLogNoCell, cell_line);
+    log(ctx, texts::kNoCellText, cell_line);
     return 0;
   }
   object = ground_object(ctx, cell);
   if (object == 0) {
-    log(ctx, kLogNoGroundObject, object_line);
+    log(ctx, texts::kNoGroundObjectText, object_line);
     return 0;
   }
   return cell;
@@ -125,14 +126,14 @@ uint32_t cell_with_object(GuestContext& ctx, uint32_t x, uint32_t y, int32_t cel
 GUEST_BODY(PlayUnitLossSequence1)(GuestContext& ctx, uint32_t x, uint32_t y) {
   std::vector<uint32_t> victims;  // at most the eight neighbours
   Sound sound(ctx);
-  sound.load(kRingSound, 74, kLogLoadFailed, 8751);
+  sound.load(kRingSound, 74, kLogSoundLoad, 8751);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 8762);
+  if (cell == 0) return failed(texts::kNoCellText, 8762);
   const int32_t h = ctx.read_i32(cell + kCellGroundHeight);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 8780);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 8780);
 
   const int32_t cx = ctx.read8(cell + kCellGridX), cy = ctx.read8(cell + kCellGridY);
   for (int32_t d = 0; d < 8; ++d) {
@@ -144,7 +145,7 @@ GUEST_BODY(PlayUnitLossSequence1)(GuestContext& ctx, uint32_t x, uint32_t y) {
     const int64_t rise = static_cast<int64_t>(ctx.read_i32(n + kCellGroundHeight)) - h;
     if (std::llabs(rise) > kRingHeightLimit) continue;
     const uint32_t u = GetUnit(ctx, occupant(ctx, n));
-    if (u == 0) return failed(kLogNoUnit, 8844);
+    if (u == 0) return failed(texts::kNoUnitText, 8844);
     if (SpawnParticlesKind10AtCell(ctx, unit_x(ctx, u), unit_y(ctx, u), 20) == 0) log(ctx, kRingParticlesFailed, 8852);
     victims.push_back(u);
     CountUnitEventB(ctx, u);
@@ -212,7 +213,7 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
     return 0;
   }
   Sound sound(ctx);
-  sound.load(kLineSound, 101, kLogLoadFailedB, 9221);
+  sound.load(kLineSound, 101, kLogSoundLoadB, 9221);
   sound.play(0, 9226);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
 
@@ -226,7 +227,7 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
     if (u == 0 || !unit_in_use(ctx, u)) continue;  // listed once per cell of the line
     Point p;
     const bool placed = instance_position(ctx, unit_instance(ctx, u), p);
-    if (!placed) log(ctx, kLogNoPosition, 9284);
+    if (!placed) log(ctx, kLogNoInstancePosition, 9284);
     if (SpawnModelsKind34AtCell(ctx, unit_x(ctx, u), unit_y(ctx, u), 0) == 0) return failed(kVictimModelsFailed, 9289);
     // Without a position there is no point for the burst at the instance.
     if (placed && SpawnParticleAndModelKind51And34AtPoint(ctx, p.x, p.y, p.z, 0) == 0)
@@ -249,14 +250,14 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
 
 GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
   Sound turn(ctx), strike(ctx);
-  turn.load(kTurnSound, 74, kLogLoadFailed, 9377);
-  strike.load(kStrikeSound, 84, kLogLoadFailed, 9384);
+  turn.load(kTurnSound, 74, kLogSoundLoad, 9377);
+  strike.load(kStrikeSound, 84, kLogSoundLoad, 9384);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&turn, &strike}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 9395);
+  if (cell == 0) return failed(texts::kNoCellText, 9395);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 9407);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 9407);
   int32_t index = 0;
   const uint32_t object = scene_object_near(ctx, position(ctx, ground), 10000, 10000, 10000, index);
   if (object != 0) {
@@ -283,13 +284,13 @@ GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
   const Walk w1 = walk_line(ctx, x, y, forward, 6, true, none);
   if (w1.victim != kNoUnitId) {
     victim1 = mark_victim(ctx, w1.victim, 9639, 9645, kVictimParticlesFailed);
-    if (victim1 == 0) return failed(kLogNoUnit, 9631);
+    if (victim1 == 0) return failed(texts::kNoUnitText, 9631);
   }
   flight_to(ctx, x, y, w1);
   const Walk w2 = walk_line(ctx, x, y, back, 6, true, none);
   if (w2.victim != kNoUnitId) {
     victim2 = mark_victim(ctx, w2.victim, 9738, 9744, kVictimParticlesFailedB);
-    if (victim2 == 0) return failed(kLogNoUnit, 9730);
+    if (victim2 == 0) return failed(texts::kNoUnitText, 9730);
   }
   flight_to(ctx, x, y, w2);
 
@@ -306,13 +307,13 @@ GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
 
 GUEST_BODY(PlayUnitLossSequence4)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t direction) {
   Sound sound(ctx);
-  sound.load(kStrikeSound, 84, kLogLoadFailed, 9851);
+  sound.load(kStrikeSound, 84, kLogSoundLoad, 9851);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 9862);
+  if (cell == 0) return failed(texts::kNoCellText, 9862);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 9874);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 9874);
   camera_turn(ctx, read_camera(ctx), position(ctx, ground), 32000);
 
   const Step step = direction_step(ctx, kStrikeDirectionTable, kStrikeDirectionSite, direction);
@@ -320,7 +321,7 @@ GUEST_BODY(PlayUnitLossSequence4)(GuestContext& ctx, uint32_t x, uint32_t y, uin
   uint32_t victim = 0;
   if (w.victim != kNoUnitId) {
     victim = mark_victim(ctx, w.victim, 10015, 10023, kVictimParticlesFailedB);
-    if (victim == 0) return failed(kLogNoUnit, 10007);
+    if (victim == 0) return failed(texts::kNoUnitText, 10007);
   }
   flight_to(ctx, x, y, w);
   sound.play(0, 10057);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "exe/common/shared_texts.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
@@ -58,7 +59,7 @@ Failure clear_cell(GuestContext& ctx, uint32_t cell, std::vector<Victim>& victim
   const uint16_t id = occupant(ctx, cell);
   if (id != kNoUnitId) {
     const uint32_t u = GetUnit(ctx, id);
-    if (u == 0) return {kLogNoUnit, unit_line};
+    if (u == 0) return {texts::kNoUnitText, unit_line};
     collect(victims, u, id);
   }
   return {};
@@ -91,7 +92,7 @@ int32_t sink_and_remove(GuestContext& ctx, Sound& sound, const Camera& cam, uint
       for (size_t i = 0; i < victims.size(); ++i) {
         const int32_t inst = unit_instance(ctx, victims[i].unit);
         Point p;
-        if (!instance_position(ctx, inst, p)) return failed(kLogNoPosition, at.position);
+        if (!instance_position(ctx, inst, p)) return failed(kLogNoInstancePosition, at.position);
         SetInstancePosition(ctx, inst, p.x, p.y, wrap_sub(p.z, 3200 - 160));
         const int32_t s = i % 2 == 0 ? 1 : -1;
         GuestFrame frame(ctx);
@@ -124,8 +125,8 @@ int32_t sink_and_remove(GuestContext& ctx, Sound& sound, const Camera& cam, uint
 
 GUEST_BODY(PlayUnitLossSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int32_t frames, int32_t variant) {
   Sound sound(ctx);
-  if (variant == 0) sound.load(kSinkSound, 78, kLogLoadFailed, 10667);
-  else if (variant == 1) sound.load(kSinkSound, 100, kLogLoadFailed, 10675);
+  if (variant == 0) sound.load(kSinkSound, 78, kLogSoundLoad, 10667);
+  else if (variant == 1) sound.load(kSinkSound, 100, kLogSoundLoad, 10675);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
   const Camera cam = read_camera(ctx);
 
@@ -134,15 +135,15 @@ GUEST_BODY(PlayUnitLossSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int
   for (int32_t xx = cx - 1; xx <= cx + 1; ++xx) {
     for (int32_t yy = cy - 1; yy <= cy + 1; ++yy) {
       const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(xx), static_cast<uint32_t>(yy));
-      if (cell == 0) return failed(kLogNoCell, 10718);
+      if (cell == 0) return failed(texts::kNoCellText, 10718);
       const Failure f = clear_cell(ctx, cell, victims, 10742, 10767);
       if (f.message != 0) return failed(f.message, f.line);
     }
   }
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 10794);
+  if (cell == 0) return failed(texts::kNoCellText, 10794);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 10806);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 10806);
   int32_t index = 0;
   const uint32_t object = scene_object_near(ctx, position(ctx, ground), 5000, 5000, 5000, index);
   return sink_and_remove(ctx, sound, cam, object, index, frames, victims,
@@ -151,7 +152,7 @@ GUEST_BODY(PlayUnitLossSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int
 
 GUEST_BODY(PlayUnitLossSequence6)(GuestContext& ctx, uint32_t group, int32_t frames) {
   Sound sound(ctx);
-  sound.load(kSinkSound, 100, kLogLoadFailed, 11115);
+  sound.load(kSinkSound, 100, kLogSoundLoad, 11115);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
   const Camera cam = read_camera(ctx);
 
@@ -172,11 +173,11 @@ GUEST_BODY(PlayUnitLossSequence6)(GuestContext& ctx, uint32_t group, int32_t fra
   // The scene object is looked for below the first cell of the group, then
   // below the second (a group of one cell has only the first).
   const uint32_t g1 = ground_object(ctx, cells[0]);
-  if (g1 == 0) return failed(kLogNoGroundObject, 11260);
+  if (g1 == 0) return failed(texts::kNoGroundObjectText, 11260);
   uint32_t g2 = 0;
   if (cells.size() > 1) {
     g2 = ground_object(ctx, cells[1]);
-    if (g2 == 0) return failed(kLogNoGroundObject, 11268);
+    if (g2 == 0) return failed(texts::kNoGroundObjectText, 11268);
   }
   const auto below = [&](uint32_t g, int32_t& index) {
     const Point p = position(ctx, g);
@@ -194,14 +195,14 @@ GUEST_BODY(PlayUnitRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_t y, i
   SetSequenceOverlayMode(ctx, 4);
   Sound sound(ctx);
   if (sound.load(kRemovalSound, 84) == 0) {
-    log(ctx, kLogLoadFailed, 11603);
+    log(ctx, kLogSoundLoad, 11603);
     return 0;
   }
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&sound}); };
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 11621);
+  if (cell == 0) return failed(texts::kNoCellText, 11621);
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 11633);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 11633);
   const Point g = position(ctx, ground);
 
   const Camera cam = read_camera(ctx);
@@ -225,16 +226,16 @@ GUEST_BODY(PlayUnitRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_t y, i
       ny = ctx.read32(n + 4);
     }
     const uint32_t c = GetMapCell(ctx, nx, ny);
-    if (c == 0) return failed(kLogNoCell, 11724);
+    if (c == 0) return failed(texts::kNoCellText, 11724);
     const uint16_t id = occupant(ctx, c);
     if (id == kNoUnitId || ctx.read8(c + kCellDecorKind) == kFixedDecorationKind) continue;
     const uint32_t u = GetUnit(ctx, id);
-    if (u == 0) return failed(kLogNoUnit, 11752);
+    if (u == 0) return failed(texts::kNoUnitText, 11752);
     collect(victims, u, id);
   }
   for (const Victim& v : victims) {
     const uint32_t ux = unit_x(ctx, v.unit), uy = unit_y(ctx, v.unit);
-    if (SetInstanceState(ctx, unit_instance(ctx, v.unit), 5) == 0) log(ctx, kLogStateNotSet, 11776);
+    if (SetInstanceState(ctx, unit_instance(ctx, v.unit), 5) == 0) log(ctx, kLogInstanceState, 11776);
     if (SpawnParticlesKind60TowardCell(ctx, ux, uy, ux, uy, 1) == 0) log(ctx, kBeamFailed, 11788);
     if (SpawnModelsKind18AtCell(ctx, ux, uy) == 0) log(ctx, kModelsFailed, 11794);
   }

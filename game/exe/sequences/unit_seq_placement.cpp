@@ -1,6 +1,7 @@
 // The scenes of a unit the mission script has just placed: it sinks onto its
 // cell from a height, or rises out of the ground at another cell and glides
 // over. Any failed look-up, sound load or play ends the scene.
+#include "exe/common/shared_texts.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
@@ -29,23 +30,23 @@ GUEST_BODY(PlayScriptSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int32
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&b, &c, &a}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 7364);
+  if (cell == 0) return failed(texts::kNoCellText, 7364);
   const uint32_t unit = GetUnit(ctx, occupant(ctx, cell));
-  if (unit == 0) return failed(kLogNoUnit, 7376);
+  if (unit == 0) return failed(texts::kNoUnitText, 7376);
   const int32_t inst = unit_instance(ctx, unit);
   Point at;
-  if (!instance_position(ctx, inst, at)) return failed(kLogNoPosition, 7390);
+  if (!instance_position(ctx, inst, at)) return failed(kLogNoInstancePosition, 7390);
   if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(height, kInstanceLift)) == 0)
     return failed(kLogNotPlaced, 7406);
 
-  if (a.load(kArrivalSound, 83) == 0) return failed(kLogLoadFailed, 7418);
-  if (b.load(kLandingSound, 82) == 0) return failed(kLogLoadFailed, 7430);
-  if (c.load(kSettleSound, 70) == 0) return failed(kLogLoadFailedB, 7442);
-  if (odd_instance(inst) && PlaySoundChecked(ctx, a.slot(), 0) == 0) return failed(kLogPlayFailed, 7454);
+  if (a.load(kArrivalSound, 83) == 0) return failed(kLogSoundLoad, 7418);
+  if (b.load(kLandingSound, 82) == 0) return failed(kLogSoundLoad, 7430);
+  if (c.load(kSettleSound, 70) == 0) return failed(kLogSoundLoadB, 7442);
+  if (odd_instance(inst) && PlaySoundChecked(ctx, a.slot(), 0) == 0) return failed(kLogSoundPlay, 7454);
   MoveCameraToward(ctx, cam.ex, cam.ey, cam.ez, at.x, at.y, height);
   if (odd_instance(inst))
     for (int i = 0; i < 4; ++i) StepFrame(ctx);
-  if (PlaySoundChecked(ctx, b.slot(), 0) == 0) return failed(kLogPlayFailed, 7487);
+  if (PlaySoundChecked(ctx, b.slot(), 0) == 0) return failed(kLogSoundPlay, 7487);
   SpawnModelsKind0AtCell(ctx, x, y, height);
   for (int i = 0; i < 5; ++i) StepFrame(ctx);
 
@@ -58,7 +59,7 @@ GUEST_BODY(PlayScriptSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int32
       return failed(kLogNotPlaced, 7522);
     if (cur > height) break;  // wrapped past the lowest height
   }
-  if (PlaySoundChecked(ctx, c.slot(), 0) == 0) return failed(kLogPlayFailed, 7533);
+  if (PlaySoundChecked(ctx, c.slot(), 0) == 0) return failed(kLogSoundPlay, 7533);
   if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(at.z, kInstanceLift)) == 0)
     return failed(kLogNotPlaced, 7543);
   SpawnParticlesKind9AtCell(ctx, x, y);
@@ -77,31 +78,31 @@ GUEST_BODY(PlayScriptSequence6)(GuestContext& ctx, uint32_t x1, uint32_t y1, uin
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&b, &a}); };
 
   const uint32_t c1 = GetMapCell(ctx, x1, y1);
-  if (c1 == 0) return failed(kLogNoCell, 7632);
+  if (c1 == 0) return failed(texts::kNoCellText, 7632);
   const uint32_t c2 = GetMapCell(ctx, x2, y2);
-  if (c2 == 0) return failed(kLogNoCell, 7644);
+  if (c2 == 0) return failed(texts::kNoCellText, 7644);
   const uint32_t unit = GetUnit(ctx, occupant(ctx, c2));
-  if (unit == 0) return failed(kLogNoUnit, 7656);
+  if (unit == 0) return failed(texts::kNoUnitText, 7656);
   const int32_t inst = unit_instance(ctx, unit);
   Point at;
-  if (!instance_position(ctx, inst, at)) return failed(kLogNoPosition, 7670);
+  if (!instance_position(ctx, inst, at)) return failed(kLogNoInstancePosition, 7670);
   const uint32_t o1 = ground_object(ctx, c1);
-  if (o1 == 0) return failed(kLogNoGroundObject, 7682);
+  if (o1 == 0) return failed(texts::kNoGroundObjectText, 7682);
   const uint32_t o2 = ground_object(ctx, c2);
-  if (o2 == 0) return failed(kLogNoGroundObject, 7694);
+  if (o2 == 0) return failed(texts::kNoGroundObjectText, 7694);
   const Point p1 = position(ctx, o1), p2 = position(ctx, o2);
 
   const int32_t h0 =
       wrap_sub(wrap_sub(ctx.read_i32(c2 + kCellGroundHeight), GetUnitSizeScaled(ctx, unit)), 3200);
   if (SetInstancePosition(ctx, inst, p1.x, p1.y, wrap_add(h0, kInstanceLift)) == 0)
     return failed(kLogNotPlaced, 7710);
-  if (a.load(kArrivalSound, -1) == 0) return failed(kLogLoadFailed, 7726);
-  if (b.load(kLandingSound, -1) == 0) return failed(kLogLoadFailed, 7738);
-  if (odd_instance(inst) && PlaySoundChecked(ctx, a.slot(), 0) == 0) return failed(kLogPlayFailed, 7750);
+  if (a.load(kArrivalSound, -1) == 0) return failed(kLogSoundLoad, 7726);
+  if (b.load(kLandingSound, -1) == 0) return failed(kLogSoundLoad, 7738);
+  if (odd_instance(inst) && PlaySoundChecked(ctx, a.slot(), 0) == 0) return failed(kLogSoundPlay, 7750);
   MoveCameraToward(ctx, cam.ex, cam.ey, cam.ez, at.x, at.y, h0);
   if (odd_instance(inst))
     for (int i = 0; i < 4; ++i) StepFrame(ctx);
-  if (PlaySoundChecked(ctx, b.slot(), 0) == 0) return failed(kLogPlayFailed, 7783);
+  if (PlaySoundChecked(ctx, b.slot(), 0) == 0) return failed(kLogSoundPlay, 7783);
 
   uint32_t facing = GetDirectionTo(ctx, static_cast<int32_t>(x1), static_cast<int32_t>(y1),
                                    static_cast<int32_t>(x2), static_cast<int32_t>(y2));

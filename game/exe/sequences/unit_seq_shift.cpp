@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "exe/common/shared_texts.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
@@ -69,7 +70,7 @@ void hand_over_cells(GuestContext& ctx, const std::vector<uint32_t>& cells, int3
     const uint32_t tx = static_cast<uint8_t>(ctx.read8(c + kCellGridX) + ox);
     const uint32_t ty = static_cast<uint8_t>(ctx.read8(c + kCellGridY) + oy);
     const uint32_t t = GetMapCell(ctx, tx, ty);
-    if (t == 0) log(ctx, kLogNoCell, 8648);
+    if (t == 0) log(ctx, texts::kNoCellText, 8648);
     targets.push_back(t);
   }
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -96,19 +97,19 @@ void hand_over_cells(GuestContext& ctx, const std::vector<uint32_t>& cells, int3
 
 GUEST_BODY(PlayScriptSequence7)(GuestContext& ctx, uint32_t x, uint32_t y, int32_t mode, int32_t frames) {
   Sound loop(ctx), end(ctx);
-  loop.load(kLiftLoopSound, 76, kLogLoadFailed, 7968);
-  end.load(kLiftEndSound, 77, kLogLoadFailed, 7975);
+  loop.load(kLiftLoopSound, 76, kLogSoundLoad, 7968);
+  end.load(kLiftEndSound, 77, kLogSoundLoad, 7975);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&loop, &end}); };
 
   const uint32_t cell = GetMapCell(ctx, x, y);
-  if (cell == 0) return failed(kLogNoCell, 7996);
+  if (cell == 0) return failed(texts::kNoCellText, 7996);
   uint32_t unit = 0;
   if (occupant(ctx, cell) != kNoUnitId) {
     unit = GetUnit(ctx, occupant(ctx, cell));
-    if (unit == 0) return failed(kLogNoUnit, 8016);
+    if (unit == 0) return failed(texts::kNoUnitText, 8016);
   }
   const uint32_t ground = ground_object(ctx, cell);
-  if (ground == 0) return failed(kLogNoGroundObject, 8029);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 8029);
   int32_t index = 0;
   const uint32_t object = scene_object_near(ctx, position(ctx, ground), 5000, 5000, 5000, index);
   if (object != 0) {
@@ -123,7 +124,7 @@ GUEST_BODY(PlayScriptSequence7)(GuestContext& ctx, uint32_t x, uint32_t y, int32
       if (unit != 0) {
         const int32_t inst = unit_instance(ctx, unit);
         Point p;
-        if (!instance_position(ctx, inst, p)) return failed(kLogNoPosition, 8131);
+        if (!instance_position(ctx, inst, p)) return failed(kLogNoInstancePosition, 8131);
         if (SetInstancePosition(ctx, inst, p.x, p.y, wrap_add(p.z, step)) == 0) return failed(kLogNotPlaced, 8147);
       }
       add_to(ctx, ground + kObjectZ, step);
@@ -140,7 +141,7 @@ GUEST_BODY(PlayScriptSequence7)(GuestContext& ctx, uint32_t x, uint32_t y, int32
   }
   end.play(0, 8203);
   if (unit != 0 && RecomputeUnitVisibility(ctx, ctx.read8(unit + kUnitOwner)) == 0)
-    return failed(kLogNoVisibility, 8215);
+    return failed(texts::kNoVisibilityText, 8215);
   loop.free(8233);
   end.free(8238);
   return 1;
@@ -148,8 +149,8 @@ GUEST_BODY(PlayScriptSequence7)(GuestContext& ctx, uint32_t x, uint32_t y, int32
 
 GUEST_BODY(PlayScriptSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32_t direction, int32_t cells) {
   Sound loop(ctx), end(ctx);
-  loop.load(kShiftLoopSound, 74, kLogLoadFailed, 8273);
-  end.load(kShiftEndSound, 75, kLogLoadFailed, 8280);
+  loop.load(kShiftLoopSound, 74, kLogSoundLoad, 8273);
+  end.load(kShiftEndSound, 75, kLogSoundLoad, 8280);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&loop, &end}); };
 
   // The block in the order (x - 1, y - 1), (x - 1, y), ..., (x + 1, y + 1); a
@@ -160,20 +161,20 @@ GUEST_BODY(PlayScriptSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32
   for (int32_t bx = cx - 1; bx <= cx + 1; ++bx) {
     for (int32_t by = cy - 1; by <= cy + 1; ++by) {
       const uint32_t c = GetMapCell(ctx, static_cast<uint32_t>(bx), static_cast<uint32_t>(by));
-      if (c == 0) return failed(kLogNoCell, 8308);
+      if (c == 0) return failed(texts::kNoCellText, 8308);
       block.push_back(c);
       const uint16_t id = occupant(ctx, c);
       if (id == kNoUnitId) continue;
       const uint32_t u = GetUnit(ctx, id);
-      if (u == 0) return failed(kLogNoUnit, 8328);
+      if (u == 0) return failed(texts::kNoUnitText, 8328);
       if (std::none_of(units.begin(), units.end(), [&](const Carried& k) { return k.unit == u; }))
         units.push_back({u, id});
     }
   }
   const uint32_t centre = GetMapCell(ctx, x, y);
-  if (centre == 0) return failed(kLogNoCell, 8361);
+  if (centre == 0) return failed(texts::kNoCellText, 8361);
   const uint32_t ground = ground_object(ctx, centre);
-  if (ground == 0) return failed(kLogNoGroundObject, 8373);
+  if (ground == 0) return failed(texts::kNoGroundObjectText, 8373);
   int32_t index = 0;
   const uint32_t object = scene_object_near(ctx, position(ctx, ground), 5000, 5000, 5000, index);
   const CellStep step = shift_step(direction);
@@ -191,7 +192,7 @@ GUEST_BODY(PlayScriptSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32
       for (const Carried& k : units) {
         const int32_t inst = unit_instance(ctx, k.unit);
         Point p;
-        if (!instance_position(ctx, inst, p)) return failed(kLogNoPosition, 8482);
+        if (!instance_position(ctx, inst, p)) return failed(kLogNoInstancePosition, 8482);
         if (SetInstancePosition(ctx, inst, wrap_add(p.x, sx), wrap_add(p.y, sy), p.z) == 0)
           return failed(kLogNotPlaced, 8491);
       }
@@ -241,8 +242,8 @@ GUEST_BODY(PlayScriptSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32
     const uint16_t selected = ctx.read16(sel);
     if (selected != kNoUnitId) {
       const uint32_t u = GetUnit(ctx, selected);
-      if (u == 0) return failed(kLogNoUnit, 8688);
-      if (RecomputeUnitVisibility(ctx, ctx.read8(u + kUnitOwner)) == 0) return failed(kLogNoVisibility, 8694);
+      if (u == 0) return failed(texts::kNoUnitText, 8688);
+      if (RecomputeUnitVisibility(ctx, ctx.read8(u + kUnitOwner)) == 0) return failed(texts::kNoVisibilityText, 8694);
     }
   }
   end.free(8705);

@@ -1,40 +1,41 @@
 #include "exe/shell/game_main.h"
 
-#include "exe/shell/cd_music.h"
-#include "exe/shell/data_paths.h"
+#include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
+#include "exe/dialogs/gdi.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
-#include "exe/shell/files.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/display/fonts.h"
-#include "exe/common/guest_text.h"
 #include "exe/display/line_editor.h"
-#include "exe/shell/main_window.h"
-#include "exe/shell/memory_blocks.h"
-#include "exe/scripts/mission_scripts.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options_panel.h"
 #include "exe/display/picture_writer.h"
-#include "exe/players/players.h"
 #include "exe/display/presentation.h"
-#include "exe/shell/process.h"
-#include "exe/shell/random.h"
-#include "exe/saves/save_menu.h"
-#include "exe/scenes/scene_tables.h"
-#include "exe/screens/screens_decl.h"
-#include "exe/shell/sound.h"
-#include "exe/dialogs/gdi.h"
-#include "exe/saves/setup_dialogs.h"
-#include "exe/session/network_session.h"
-#include "exe/shell/startup_decl.h"
-#include "exe/sequences/sequences.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/saves/save_menu.h"
+#include "exe/saves/setup_dialogs.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/screens/screens_decl.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/sequences/sequences.h"
+#include "exe/session/network_session.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/main_window.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/process.h"
+#include "exe/shell/random.h"
+#include "exe/shell/sound.h"
+#include "exe/shell/startup_decl.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"
+#include "exe/turns/turns.h"
 #include "exe/units/unit_helpers.h"
 #include "exe/units/units.h"
-#include "exe/turns/turns.h"
 
 namespace game::exe {
 
@@ -179,7 +180,7 @@ bool choose_language(GuestContext& ctx) {
       case kLanguageCaseB: name = kLanguageNameB; break;
       case kLanguageCaseC: name = kLanguageNameC; break;
       case kLanguageCaseD: name = kLanguageNameD; break;
-      case kLanguageCaseE: name = kLanguageNameE; break;
+      case kLanguageCaseE: name = kDoubleByteLanguageName; break;
       case kLanguageCaseF: name = kLanguageNameF; break;
       case kLanguageCaseNone: break;
       default: bad_jump_target(GameWinMain.address, target);
@@ -310,14 +311,14 @@ int32_t start_game(GuestContext& ctx, const Locals& at, uint32_t instance) {
   SetGameVariant(ctx, ctx.read_i32(kAddOnFlag));
   if (CheckLobbyLaunch(ctx) == 0) return end_start(ctx, StartEnd::kReleaseAndClose);
   // The counter form: only resets the picture counter to 0.
-  if (WriteBmpFile(ctx, kClearText, 0, 0, 0, 0, 0, 0u, 0, 0.0) == 0) return end_start(ctx, StartEnd::kReturn);
+  if (WriteBmpFile(ctx, texts::kEmptyText, 0, 0, 0, 0, 0, 0u, 0, 0.0) == 0) return end_start(ctx, StartEnd::kReturn);
   if (LoadGameFonts(ctx) == 0) return end_start(ctx, StartEnd::kReturn);
 
   InitSaveMenuState(ctx);
   ResetHoverMarks(ctx);
   ResetUnitClassTable(ctx);
   ResetOrderRecords(ctx);
-  if (LoadUnitDefinitions(ctx, kUnitDefinitionsName) == 0) return end_start(ctx, StartEnd::kCloseWindow);
+  if (LoadUnitDefinitions(ctx, kUnitDefinitionsFile) == 0) return end_start(ctx, StartEnd::kCloseWindow);
   if (ctx.read32(kRunStartUpDialog) == 1 && !take_dialog_choice(ctx)) return end_start(ctx, StartEnd::kReturn);
 
   if (CreateMainWindow(ctx, ctx.read32(kAppInstance), MainWndProc.address) == 0)
@@ -381,7 +382,7 @@ GUEST_BODY(GameWinMain)(GuestContext& ctx, uint32_t instance, uint32_t, uint32_t
   if (CreateInstanceMutex(ctx, kInstanceMutexName) == 0) return -1;
   const Locals at(ctx);
 
-  if (guest_texts_equal(ctx, command_line, kClearText)) {
+  if (guest_texts_equal(ctx, command_line, texts::kEmptyText)) {
     // Started without arguments: the launcher program runs instead.
     ReleaseInstanceMutex(ctx);
     call_guest<Stdcall, GetCurrentDirectoryAFn>(ctx, ctx.read32(kGetCurrentDirectoryASlot), kDirectoryLength,

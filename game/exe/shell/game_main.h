@@ -38,7 +38,6 @@ inline constexpr uint32_t kLauncherProgram = 0x4c60ccu;     // started when the 
 inline constexpr uint32_t kCommandLineFormat = texts::kFormatOneText;   // copies the command line
 inline constexpr uint32_t kCommandLineDelimiter = 0x4c60c8u;
 inline constexpr uint32_t kDataDriveProbe = 0x4c6040u;      // the file that marks the data drive
-inline constexpr uint32_t kUnitDefinitionsName = kUnitDefinitionsFile;
 inline constexpr uint32_t kMainTextBankName = 0x4c5f74u;    // bank 3
 inline constexpr uint32_t kSecondTextBankName = 0x4c5f68u;  // bank 4
 inline constexpr uint32_t kGlideEngineLibrary = 0x4c5f48u;  // engine kind 3
@@ -63,7 +62,6 @@ inline constexpr uint32_t kDialogLanguageName = 0x4c605cu;
 inline constexpr uint32_t kLanguageNameB = 0x4c5e88u;
 inline constexpr uint32_t kLanguageNameC = 0x4c5e80u;
 inline constexpr uint32_t kLanguageNameD = 0x4c5e78u;
-inline constexpr uint32_t kLanguageNameE = kDoubleByteLanguageName;
 inline constexpr uint32_t kLanguageNameF = 0x4c5e70u;
 inline constexpr uint32_t kNamelessLanguage = 0x4c5e68u;
 

@@ -4,6 +4,7 @@
 // unit's 3D instance; and the unit table as a block of a saved game.
 #include <string>
 
+#include "exe/common/shared_texts.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
 #include "exe/map/map.h"
@@ -79,7 +80,7 @@ GUEST_BODY(PlaceUnitNear)(GuestContext& ctx, uint32_t owner, uint32_t type, uint
   const uint32_t type_record = unit_type_record(type_index);
   guest_fill(ctx, record, 0, kUnitRecordSize);
   ctx.write8(record + kUnitTypeIndex, type_index);
-  const uint32_t source_name = same_text(ctx, name, kClearText) ? type_record + kTypeDisplayName : name;
+  const uint32_t source_name = same_text(ctx, name, texts::kEmptyText) ? type_record + kTypeDisplayName : name;
   copy_guest_text(ctx, record + kUnitName, source_name, kUnitNameSize);
   ctx.write8(record + kUnitOwner, static_cast<uint8_t>(owner));
   const auto strength = static_cast<uint8_t>(12 * static_cast<uint8_t>(level));

@@ -183,7 +183,7 @@ GUEST_BODY(GenerateRosterUnit)(GuestContext& ctx, int32_t roster) {
   ctx.write8(record + kUnitStateByte53, 0);
   ctx.write8(record + kUnitRosterMark, 1);
   ctx.write8(record + kUnitRosterValue2,
-             static_cast<uint8_t>((ctx.read8(unit_class_record(0) + kClassRosterBase) + 50) / 10));
+             static_cast<uint8_t>((ctx.read8(unit_class_record(0) + kClassPrice) + 50) / 10));
   ctx.write8(record + kUnitRosterValue, draw_roster_value(ctx));
   ComputeUnitPanelValues(ctx, record);
   return 1;

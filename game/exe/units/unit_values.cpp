@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/options.h"
 #include "exe/players/players.h"
 #include "exe/units/unit_helpers.h"
@@ -67,7 +68,7 @@ constexpr ListTable kClassList{kUnitClassTable, kUnitClassSize, kUnitClassCount,
 
 bool in_list(GuestContext& ctx, const ListTable& table, int32_t n, int32_t lo, int32_t hi) {
   const uint32_t record = table.base + table.record_size * static_cast<uint32_t>(n);
-  if (guest_texts_equal(ctx, record + table.name, kClearText)) return false;  // not defined
+  if (guest_texts_equal(ctx, record + table.name, texts::kEmptyText)) return false;  // not defined
   const int32_t key = ctx.read8(record + table.key);
   return lo <= key && key <= hi;
 }

@@ -3,10 +3,11 @@
 #include "exe/units/units.h"
 
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
-#include "exe/shell/memory_blocks.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/shell/memory_blocks.h"
 #include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_sounds.h"
 
@@ -161,7 +162,7 @@ GUEST_BODY(ResetOrderRecords)(GuestContext& ctx) {
   for (int32_t n = 0; n < kOrderRecordCount; ++n) {
     const uint32_t record = kOrderRecordTable + kOrderRecordSize * static_cast<uint32_t>(n);
     ctx.write8(record + kOrderDefined, 0);
-    copy_guest_text(ctx, record + kOrderName, kClearText, kOrderNameSize);
+    copy_guest_text(ctx, record + kOrderName, texts::kEmptyText, kOrderNameSize);
   }
 }
 
@@ -169,7 +170,7 @@ GUEST_BODY(ResetUnitClassTable)(GuestContext& ctx) {
   for (int32_t n = 0; n < kUnitClassCount; ++n) {
     const uint32_t record = unit_class_record(static_cast<uint32_t>(n));
     ctx.write8(record + kClassDefined, 0);
-    copy_guest_text(ctx, record + kClassName, kClearText, kClassNameSize);
+    copy_guest_text(ctx, record + kClassName, texts::kEmptyText, kClassNameSize);
   }
 }
 

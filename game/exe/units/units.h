@@ -191,7 +191,6 @@ inline constexpr uint32_t kClassTransitionRule = 59;
 inline constexpr uint32_t kClassMoveCost = 60;
 inline constexpr uint32_t kClassAdvanceTo = 61;      // the next class; 255 or its own index none
 inline constexpr uint32_t kClassPrice = 62;          // the preparation screens' price
-inline constexpr uint32_t kClassRosterBase = kClassPrice;  // the roster's name for record 0's price
 inline constexpr uint32_t kClassTransitionTo = 63;   // the class a transition rule switches to
 inline constexpr uint32_t kClassInfoLetter = 64;     // '#' no info page
 // The cost of one attack, taken from unit byte +61; also the least +61 for

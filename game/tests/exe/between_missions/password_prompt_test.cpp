@@ -30,7 +30,7 @@ constexpr uint32_t kScreen = 0x0A000000u;
 class PasswordPrompt : public recomp::testkit::GuestTest {
  protected:
   PasswordPrompt() {
-    plant_cstr(kPasswordStartText, "");
+    plant_cstr(texts::kEmptyText, "");
     plant_cstr(kEditCursorMark, "_");
     plant_cstr(kEditCancelledText, "~c");
     plant_cstr(kDefaultPlayerText2, "none");

@@ -167,13 +167,13 @@ TEST_F(UnitPageCommands, BuyingAnOrderRecord) {
 }
 
 TEST_F(UnitPageCommands, Advance) {
-  plant8(unit() + prep::kUnitTraining, 144);
+  plant8(unit() + kUnitSecondStrength, 144);
   run(kAdvance);
   EXPECT_TRUE(calls.empty());
-  plant8(unit() + prep::kUnitTraining, 132);
+  plant8(unit() + kUnitSecondStrength, 132);
   plant8(unit() + prep::kUnitAdvanceCount, 1);
   run(kAdvance);
-  EXPECT_EQ(ctx.read8(unit() + prep::kUnitTraining), 144);
+  EXPECT_EQ(ctx.read8(unit() + kUnitSecondStrength), 144);
   EXPECT_EQ(ctx.read8(unit() + prep::kUnitAdvanceCount), 2);
   EXPECT_TRUE(called("use counter"));
   EXPECT_TRUE(window_open(kUndo));
@@ -251,9 +251,9 @@ TEST_F(UnitPageCommands, LeavingForTheListsTheRosterAndTheMap) {
 
 TEST_F(UnitPageCommands, UndoPutsBackTheCopiesAndPicturesAlternate) {
   guest_copy(ctx, kPrepSavedRosterUnit, unit(), kUnitRecordSize);
-  plant8(unit() + prep::kUnitTraining, 99);
+  plant8(unit() + kUnitSecondStrength, 99);
   run(kUndo);
-  EXPECT_EQ(ctx.read8(unit() + prep::kUnitTraining), 60);
+  EXPECT_EQ(ctx.read8(unit() + kUnitSecondStrength), 60);
   EXPECT_EQ(calls, (std::vector<std::string>{"remove model", "restore", "unit page 1"}));
 
   run(kPictures);

@@ -91,7 +91,7 @@ TEST_F(UnitClassPage, AdvanceControlClosesAtItsLimits) {
   for (const Case& c : {Case{70, 119, 1, 1, true}, Case{70, 120, 1, 1, false}, Case{70, 60, 2, 1, false},
                         Case{39, 0, 0, 1, false}, Case{100, 0, 2, 1, true}, Case{70, 60, 0, 0, false}}) {
     plant8(unit() + kUnitStrength, c.strength);
-    plant8(unit() + prep::kUnitTraining, c.training);
+    plant8(unit() + kUnitSecondStrength, c.training);
     plant8(unit() + prep::kUnitAdvanceCount, c.advances);
     counter = c.counter;
     set32(kPrepModelShown, 1);
@@ -114,7 +114,7 @@ TEST_F(UnitClassPage, ClassAvailability) {
                         Case{0, 10000, 200, false}}) {
     set32(kPrepClassChoice, c.choice);
     balance = c.balance;
-    plant8(unit() + prep::kUnitTraining, c.training);
+    plant8(unit() + kUnitSecondStrength, c.training);
     calls.clear();
     EXPECT_EQ(call(RefreshUnitClassChoice), 1);
     EXPECT_EQ(accept_open(), c.available) << c.choice << " " << c.balance << " " << int{c.training};
@@ -148,7 +148,7 @@ TEST_F(UnitClassPage, OrderRecordChoice) {
   add_order(4, "CLIMB", 1, 50, {0, 0, 2});
   set32(kPrepOrderChoice, 4);
   balance = 50;
-  plant8(unit() + prep::kUnitTraining, 24);
+  plant8(unit() + kUnitSecondStrength, 24);
   ASSERT_EQ(call(RefreshOrderRecordChoice), 1);
   EXPECT_EQ(bank[120], "CLIMB");
   EXPECT_EQ(bank[122], "50");

@@ -172,7 +172,7 @@ TEST_F(UnitClassPanel, MissingOrUnfittingPictureLoadsNothing) {
 TEST_F(UnitClassPanel, PriceBudgetAndShortfallColours) {
   // Two points short of the scout: 3 of 5.
   balance = 100;
-  plant8(unit() + prep::kUnitTraining, 23);  // a budget of 1
+  plant8(unit() + kUnitSecondStrength, 23);  // a budget of 1
   call(DrawUnitClassPanel);
   EXPECT_TRUE(called("text 100 521,290 ffff 0000"));
   EXPECT_TRUE(called("text 1 304,349 ffff 6b6d"));

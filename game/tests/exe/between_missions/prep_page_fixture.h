@@ -8,6 +8,7 @@
 
 #include "crt/crt.h"
 #include "exe/between_missions/prep_pages.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/mouse.h"
 #include "exe/display/text_windows.h"
@@ -37,7 +38,7 @@ class PrepPageTest : public recomp::testkit::GuestTest {
     plant_cstr(0x4c11cc, "%d");
     plant_cstr(0x4c12b4, "%s");
     plant_cstr(0x4c12f4, "%s%d");
-    plant_cstr(kClearText, "");
+    plant_cstr(texts::kEmptyText, "");
     stand_in(RedrawPrepScreen, [this](GuestContext&) { return logged("redraw"); });
     stand_in(PressMenuItem, [this](GuestContext&, int32_t, int32_t) { return logged("press"); });
     stand_in(GetMouseX, [](GuestContext&) { return 5; });

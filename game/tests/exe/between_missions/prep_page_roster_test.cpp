@@ -36,7 +36,7 @@ class RosterPage : public PrepPageTest {
     plant8(kRosterPageBytes + kDone, 6);
     plant_cstr(kPrepListSuffix, "*");
     plant_cstr(kPrepFixedCapacity, "-");
-    plant8(unit_class_record(0) + kClassRosterBase, 100);  // a recruit costs 150
+    plant8(unit_class_record(0) + kClassPrice, 100);  // a recruit costs 150
 
     stand_in(ClearMenuListBox, [this](GuestContext&, int32_t) {
       list.clear();

@@ -68,7 +68,7 @@ class PrepFrame : public recomp::testkit::GuestTest {
     plant32(kPrepAnimationSet, static_cast<uint32_t>(-1));
     plant32(kPrepSelectedCellSet, static_cast<uint32_t>(-1));
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
-    plant_cstr(kPrepTipFormat, "%s");
+    plant_cstr(texts::kFormatOneText, "%s");
     plant_dwords(kPrepFrameBodyTable,
                  {0x454d0e, 0x454581, 0x454ec0, 0x454d39, 0x454ec0, 0x454d6d, 0x454ec0, 0x4543db});
     stand_in(LockScreen, [](GuestContext&) { return kScreen; });

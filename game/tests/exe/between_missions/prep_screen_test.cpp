@@ -446,7 +446,7 @@ class PrepEntry : public PrepScreen {
 };
 
 TEST_F(PrepEntry, SetsTheScreenUpAndOpensTheFirstPageByGameMode) {
-  plant_cstr(kPrepEmptyText, "");
+  plant_cstr(texts::kEmptyText, "");
   plant_cstr(kPrepEditText, "leftover");
   plant32(kPrepEditFlag, 1);
   EXPECT_EQ(call(EnterPrepScreen), 1);

@@ -76,7 +76,7 @@ TEST_F(TrainingList, GridOfTwentyOneOrderRecords) {
 TEST_F(TrainingList, NamesColouredByAvailability) {
   set32(kPrepUnitPageMode, 2);
   set_attributes({0, 0, 0, 0, 0, 0});
-  plant8(unit() + prep::kUnitTraining, 24);
+  plant8(unit() + kUnitSecondStrength, 24);
   balance = 50;
   add_order(0, "FIRST", 1, 10);
   add_order(1, "HELD", 1, 10);
@@ -99,13 +99,13 @@ TEST_F(TrainingList, ClassesOfTheRangeAndTheUnitsOwnClass) {
   add_class(0, "OWN", 1, 0);
   add_class(4, "SKIP", 9, 0);
   add_class(5, "OTHER", 1, 0);
-  plant8(unit() + prep::kUnitTraining, 119);
+  plant8(unit() + kUnitSecondStrength, 119);
   call(OpenTrainingListPage);
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[0], "field 4 font 11 [OWN] 140,70 f800 6000 2800");
   EXPECT_EQ(fields[1], "field 5 font 10 OTHER 390,70 ffff a514 5acb");
   EXPECT_EQ(bank[156], "9");
-  plant8(unit() + prep::kUnitTraining, 120);
+  plant8(unit() + kUnitSecondStrength, 120);
   call(OpenTrainingListPage);
   EXPECT_EQ(bank[156], "10");
 }

@@ -60,7 +60,7 @@ class UnitPageTest : public PrepPageTest {
     plant_cstr(u + kUnitName, "ANNA");
     plant8(u + kUnitInUse, 1);
     plant8(u + kUnitStrength, 70);  // advance limit 2
-    plant8(u + prep::kUnitTraining, 60);
+    plant8(u + kUnitSecondStrength, 60);
     plant8(u + kUnitClassIndex, 0);
   }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/event_messages.h"
 #include "exe/map/map.h"
 #include "exe/units/units.h"
@@ -49,7 +50,7 @@ class InfoPages : public recomp::testkit::GuestTest {
     plant8(kUnit + kUnitOwner, 255);
     plant8(kUnit + kUnitTypeIndex, 12);
     plant8(unit_type_record(12) + 125, 'k');
-    plant_cstr(kSharedTextBuffer, "shared");
+    plant_cstr(texts::kEmptyText, "shared");
   }
   std::vector<Opened> opened;
 };

@@ -8,6 +8,7 @@
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/picture_sets.h"
 #include "exe/common/image_data.h"
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_tools.h"
@@ -49,7 +50,7 @@ class PictureFrames : public DialogTest {
     image.frame_save_id = kSave;
     image.frame_reload_id = kReload;
     picture_frame_dialog_state() = {};
-    plant_cstr(kSharedTextBuffer, "shared");
+    plant_cstr(texts::kEmptyText, "shared");
 
     stand_in(ReadMouseScreenPosition, [](GuestContext&) {});
     stand_in(GetMouseX, [this](GuestContext&) { return mouse_x; });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/dialog_fixture.h"
+#include "exe/common/shared_texts.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/list_boxes.h"
@@ -39,8 +40,8 @@ class PictureSetup : public DialogTest {
     image.setup_frames_id = kFrames;
     image.setup_close_id = kClose;
     image.setup_run_id = kRun;
-    plant_cstr(kSharedTextBuffer, "S:");
-    plant32(kInstanceHandle, 0x400000);
+    plant_cstr(texts::kEmptyText, "S:");
+    plant32(kAppInstance, 0x400000);
     plant32(kMainWindow, 0);
     const uint32_t path_entry = image_text("PICS\\");
     stand_in(GetPathEntry, [path_entry](GuestContext&, uint32_t n) { return n == 4 ? path_entry : 0u; });

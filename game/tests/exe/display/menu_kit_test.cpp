@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
@@ -79,7 +80,7 @@ class MenuKitTest : public ShellTest {
  protected:
   MenuKitTest() {
     for (uint32_t i = 0; i < 8; ++i) plant32(kMenuColourTable + 4 * i, kColourBodies[(i * 5) % 8]);
-    plant_cstr(kClearText, "");
+    plant_cstr(texts::kEmptyText, "");
     // The stand-in text bank: text n is "text n".
     stand_in(GetBankText, [this](GuestContext&, int32_t n) {
       const uint32_t at = kBankTexts + 64 * static_cast<uint32_t>(n & 0xFF);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/common/shared_texts.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
@@ -236,11 +237,11 @@ TEST_F(PictureTest, AMissingFontLeavesThePictureUnpresented) {
 class TopUnitTest : public PictureTest {
  protected:
   TopUnitTest() {
-    plant_cstr(kTopUnitTitleFormat, "== %s ==");
+    plant_cstr(texts::kFormatOneText, "== %s ==");
     plant_cstr(kTopUnitOwnerFormat, "%s %d (%s)");
     plant_cstr(kTopUnitPlainFormat, "%s %d");
     plant_cstr(kNoOwnerText, "nobody");
-    plant_cstr(kClearText, "");
+    plant_cstr(texts::kEmptyText, "");
     plant32(text_bank(2) + kBankLoaded, 1);
     plant32(kCurrentTextBank, 2);
     plant32(bank_text_slot(2, 43), plant_cstr(kThirdText, "Best units"));

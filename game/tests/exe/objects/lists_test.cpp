@@ -1,6 +1,7 @@
 #include "exe/objects/lists.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/collections.h"
 #include "exe/objects/registry.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/memory_blocks.h"
@@ -27,7 +28,7 @@ class ListsTest : public ObjectsTest {
     uint32_t cast = 0;
     fake_code(&cast).does([this](GuestContext& c) {
       const uint32_t object = c.read32(c.esp + 4);
-      c.eax = names_.count(object) && c.read32(c.esp + 12) == kReadObjectType &&
+      c.eax = names_.count(object) && c.read32(c.esp + 12) == kStreamableType &&
                       c.read32(c.esp + 16) == kListElementType
                   ? object
                   : 0;

@@ -113,7 +113,7 @@ class TracksTest : public ObjectsTest {
       make_string(t, self);
       c.eax = self;
     });
-    plant32(kAssignTextSlot, assign_text);
+    plant32(toolkit::kAssignStringTextSlot, assign_text);
     // Remove-all hands every unlinked node to the list's slot 2, where the
     // list's table has one.
     uint32_t clear = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "exe/common/shared_texts.h"
 #include "exe/shell/files.h"
 #include "exe/map/map.h"
 #include "exe/display/options.h"
@@ -30,11 +31,11 @@ inline constexpr uint32_t kScratch = 0x08000000u;  // the tests' own guest buffe
 class PlayersTest : public recomp::testkit::GuestTest {
  protected:
   PlayersTest() {
-    plant_cstr(kClearText, "");
+    plant_cstr(texts::kEmptyText, "");
     plant_cstr(kDefaultPlayerText2, kDefaultText2Value);
     plant_cstr(kStartMissionName1, "M01.MIS");
     plant_cstr(kStartMissionName2, "M21.MIS");
-    plant_cstr(kMissionMessageFormat, "%d");
+    plant_cstr(texts::kFormatOneNumber, "%d");
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
     const auto crt = recomp::crt_install_for_tests(ctx, kPlayersCrtBase);
     plant32(kStrncpySlot, crt.at("strncpy"));

@@ -48,7 +48,7 @@ class SavedGames : public ShellTest {
     plant_cstr(kSaveFileFormat, "%s%02d.sav");
     plant_cstr(kSaveFileFormatB, "%s%02dp.sav");
     plant_cstr(kSaveFileFormatC, "%s%02dn.sav");
-    plant_cstr(kSaveNameFormat, "%s");
+    plant_cstr(texts::kFormatOneText, "%s");
     plant_cstr(kSaveLabelFormat, "%d%c %s");
     plant_cstr(kDefaultPlayerText2, "none");
     plant32(kVersionNumber, 150);

@@ -342,7 +342,7 @@ class StartUpDialogTest : public SetupDialogsTest {
     for (uint32_t id = 1325; id <= 1339; ++id) plant8(0x46a260 + id - 1325, 6);
     const std::pair<uint32_t, uint8_t> routes[] = {{1325, 0}, {1326, 1}, {1327, 2}, {1328, 3}, {1330, 4}, {1331, 5}};
     for (auto [id, index] : routes) plant8(0x46a260 + id - 1325, index);
-    plant32(kAppInstanceHandle, 0x400000);
+    plant32(kAppInstance, 0x400000);
     plant32(kMainWindow, 0x1234);
     plant_cstr(0x4cc570, "setup.exe /config");
     stand_in(LaunchProgram, [this](GuestContext& c, uint32_t folder, uint32_t line) {

@@ -65,7 +65,7 @@ class GameDraw : public ScreensTest {
     plant8(kGameMode, 1);
     plant8(kTurnCounter, 2);
     for (int n = 0; n < 200; ++n) plant_cstr(kBankTexts + 16 * n, "B" + std::to_string(n));
-    plant_cstr(kRoundFormat, "R%d");
+    plant_cstr(texts::kFormatOneNumber, "R%d");
     plant_cstr(kRoundMessageFormat, "R%d %s");
     plant_cstr(kTimePerUnitFormat, "%s %d %d %d");
     plant_cstr(kTimePerTurnFormat, "%s %d %d");

@@ -308,7 +308,7 @@ TEST_F(Editor, PaintingAndLeavingTheEditor) {
   EXPECT_EQ(ctx.read32(kEditorMode), 0u);
   EXPECT_EQ(ctx.read32(kEditorTool), 0u);
   EXPECT_EQ(ctx.read32(kGameViewLeft), 60u);
-  EXPECT_EQ(ctx.read32(kTurnScreenActive), 1u);
+  EXPECT_EQ(ctx.read32(kTurnScreenState), 1u);
   EXPECT_EQ(ctx.read32(kNext), 0u);
   EXPECT_EQ(fakes["SetGameMode"]->last().arg(1), 3u);
 

@@ -19,6 +19,7 @@
 
 #include "cpu/guest_context.h"
 #include "crt/crt.h"
+#include "exe/common/shared_texts.h"
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
@@ -81,7 +82,7 @@ inline void plant_script_tables(recomp::GuestContext& ctx) {
 
   put_guest_text(ctx, kScriptEndWord, kEndWord);
   put_guest_text(ctx, kScriptResetText, "");
-  put_guest_text(ctx, kClearText, "");
+  put_guest_text(ctx, texts::kEmptyText, "");
 }
 
 // Makes block `block` an in-use block holding `text`, its size word the

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/common/shared_texts.h"
 #include "exe/effects/effects.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
@@ -105,7 +106,7 @@ class ScriptMapChangesTest : public ScriptScenesTest {
   ScriptMapChangesTest() {
     stand_in(PlaceUnitNear, [this](GuestContext&, uint32_t owner, uint32_t type, uint32_t name, uint32_t level,
                                    uint32_t mark, uint32_t x, uint32_t y, uint32_t, uint32_t) {
-      EXPECT_EQ(name, kClearText);
+      EXPECT_EQ(name, texts::kEmptyText);
       events.push_back("unit " + std::to_string(owner) + " " + std::to_string(type) + " " + std::to_string(level) +
                        std::to_string(mark) + " at " + std::to_string(x) + "," + std::to_string(y));
       return 1;

@@ -20,14 +20,14 @@ class SceneActionTest : public SequenceSceneTest {
     plant_cstr(u + kUnitName, "Alpha");
     plant32(object(2, 2) + kCellObjectZ, 100);
     set_saved_camera();
-    plant16(kOverlayColour1, 0x1111);
-    plant16(kOverlayColour2, 0x2222);
+    plant16(kSequenceCaptionColourA, 0x1111);
+    plant16(kSequenceCaptionColourB, 0x2222);
   }
 
   static constexpr int32_t kSaved[6] = {6400, -20000, 9000, 6400, 6400, 0};
 
-  std::string line() { return guest_text(kOverlayText); }
-  uint16_t colour(int n) { return ctx.read16(n == 1 ? kOverlayColour1 : kOverlayColour2); }
+  std::string line() { return guest_text(kSequenceCaptionText); }
+  uint16_t colour(int n) { return ctx.read16(n == 1 ? kSequenceCaptionColourA : kSequenceCaptionColourB); }
   // The camera sets with the cell's target point: the orbit.
   std::vector<std::vector<int32_t>> orbit_sets(int32_t target_z) {
     std::vector<std::vector<int32_t>> out;
@@ -63,7 +63,7 @@ TEST_F(SceneActionTest, MalfunctionShowsItsOutcomeCirclesWaitsAndFliesBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    ctx.write8(kOverlayText, 0);
+    ctx.write8(kSequenceCaptionText, 0);
     set_saved_camera();
     camera_sets.clear(), loads.clear(), plays.clear(), calls.clear(), modes.clear();
     frames = 0;
@@ -120,7 +120,7 @@ TEST_F(SceneActionTest, HealInAMultiSideGameShowsOwnersZeroToThree) {
   for (const uint8_t owner : {0, 3, 4, 255}) {
     SCOPED_TRACE(owner);
     plant8(u + kUnitOwner, owner);
-    ctx.write8(kOverlayText, 0);
+    ctx.write8(kSequenceCaptionText, 0);
     frames = 0;
     camera_sets.clear(), loads.clear();
     EXPECT_EQ(call(PlayActionSequence3, 2u, 2u, 0x107), 1);

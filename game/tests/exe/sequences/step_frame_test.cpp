@@ -12,12 +12,12 @@ using StepFrameTest = SequenceTest;
 constexpr uint32_t kWmDestroy = 0x2, kWmKeyDown = 0x100, kWmLButtonDown = 0x201;
 
 TEST_F(StepFrameTest, AFrameWithoutMessagePacesRedrawsDirectAndPresents) {
-  plant32(kSequenceInterrupted, 1);
+  plant32(kSequenceSkipFlag, 1);
   plant32(kSequenceOverlayMode, 4);
   ctx.eax = 0;
   call(StepFrame);
   EXPECT_EQ(ctx.eax, 1u);
-  EXPECT_EQ(ctx.read32(kSequenceInterrupted), 0u);
+  EXPECT_EQ(ctx.read32(kSequenceSkipFlag), 0u);
   EXPECT_EQ(peeks, 1);
   EXPECT_EQ(journal, (std::vector<std::string>{
                          "LimitFrameRate(10,20)",
@@ -59,7 +59,7 @@ TEST_F(StepFrameTest, EachMessageIsSeenByTheMusicAndActedOnOnce) {
     panel_state = c.panel;
     queue.push_back({c.message, 7, 9});
     call(StepFrame);
-    EXPECT_EQ(ctx.read32(kSequenceInterrupted), c.interrupted) << std::hex << c.message;
+    EXPECT_EQ(ctx.read32(kSequenceSkipFlag), c.interrupted) << std::hex << c.message;
     std::vector<std::string> input;
     for (const auto& e : journal)
       if (e.rfind("Set", 0) == 0 && e.rfind("SetFontTarget", 0) != 0 && e.rfind("SetClipRect", 0) != 0)
@@ -83,12 +83,12 @@ TEST_F(StepFrameTest, QueuedKeysAreTakenOneAFrame) {
   queue.push_back({kWmKeyDown, 0x42, 0});
   call(StepFrame);
   EXPECT_EQ(queue.size(), 1u);
-  EXPECT_EQ(ctx.read32(kSequenceInterrupted), 1u);
+  EXPECT_EQ(ctx.read32(kSequenceSkipFlag), 1u);
   call(StepFrame);
   EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(ctx.read32(kSequenceInterrupted), 1u);
+  EXPECT_EQ(ctx.read32(kSequenceSkipFlag), 1u);
   call(StepFrame);
-  EXPECT_EQ(ctx.read32(kSequenceInterrupted), 0u);
+  EXPECT_EQ(ctx.read32(kSequenceSkipFlag), 0u);
   EXPECT_EQ(entries("OnMusicNotify").size(), 2u);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "exe/common/shared_texts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/display/ddraw_driver.h"
@@ -91,7 +92,7 @@ class GameMainTest : public recomp::testkit::GuestTest {
 
   // The game's texts and switch tables as the tests see them.
   void plant_texts() {
-    plant_cstr(kClearText, "");
+    plant_cstr(texts::kEmptyText, "");
     plant_cstr(kCommandLineFormat, "%s");
     plant_cstr(kCommandLineDelimiter, " ");
     plant_cstr(kDataDriveProbe, "PROBE.DAT");
@@ -315,10 +316,10 @@ TEST_F(GameMainTest, StartsEveryModuleInOrderRunsTheLoopAndShutsDown) {
   EXPECT_EQ(text_at(only("FindDataDrive").arg(2)), "PROBE.DAT");
   EXPECT_EQ(only("SetGameVariant").arg(1), 1u);
   const Call& picture = only("WriteBmpFile");
-  EXPECT_EQ(picture.arg(1), kClearText);
+  EXPECT_EQ(picture.arg(1), texts::kEmptyText);
   for (unsigned i = 2; i <= 8; ++i) EXPECT_EQ(picture.arg(i), 0u) << i;
   EXPECT_EQ(picture.f64(9), 0.0);
-  EXPECT_EQ(only("LoadUnitDefinitions").arg(1), kUnitDefinitionsName);
+  EXPECT_EQ(only("LoadUnitDefinitions").arg(1), kUnitDefinitionsFile);
   EXPECT_EQ(only("CreateMainWindow").arg(1), kInstance);
   EXPECT_EQ(only("CreateMainWindow").arg(2), MainWndProc.address);
   EXPECT_EQ(only("SetPriorityClass").arg(1), 0xFFFFFFFFu);
@@ -427,7 +428,7 @@ TEST_F(GameMainTest, CommandLineWordsChooseLanguageAndEngine) {
       {"l2 what l3 ddraw", 3, 4, kLanguageNameC, kOtherEngineLibrary, 7},
       {"l2", 2, 4, kLanguageNameB, kOtherEngineLibrary, 7},
       {"l7", 7, 4, kLanguageNameD, kOtherEngineLibrary, 7},
-      {"l8", 8, 4, kLanguageNameE, kOtherEngineLibrary, 7},
+      {"l8", 8, 4, kDoubleByteLanguageName, kOtherEngineLibrary, 7},
       {"l9 glide", 9, 5, kLanguageNameF, kGlideEngineLibrary, 11},
       // A word is a whole token.
       {"glidex l22", 1, 4, kDialogLanguageName, kOtherEngineLibrary, 7},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "crt/crt.h"
+#include "exe/common/shared_texts.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/display/options.h"
 #include "exe/players/players.h"
@@ -277,7 +278,7 @@ class UnitListSearchTest : public UnitValuesTest {
  protected:
   static constexpr uint32_t kOut = 0x09400000u;
   UnitListSearchTest() {
-    plant_cstr(kClearText, "--");
+    plant_cstr(texts::kEmptyText, "--");
     for (int32_t n = 0; n < kOrderRecordCount; ++n) define_order(n, false, 0);
     for (int32_t n = 0; n < kUnitClassCount; ++n) define_class(n, false, 0);
     plant32(kOut, 0xCCCCCCCC);

@@ -2,6 +2,7 @@
 // wanted one, the record built from the arguments, the facing toward another
 // side; records from their type, a unit's 3D instance, and the unit table in
 // saved games.
+#include "exe/common/shared_texts.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
@@ -46,7 +47,7 @@ class UnitPlacement : public UnitsTest {
     });
     stand_in(DirectionToAngle, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(512 * d); });
     angles = &fake(SetInstanceAngles.address).returns(1);
-    plant_cstr(kClearText, "");
+    plant_cstr(texts::kEmptyText, "");
     set_type(5, kTypeClassIndex, 14);
     set_class(14, kClassRequirementKind, 0x4d);
     plant_cstr(unit_type_record(5) + kTypeDisplayName, "Rover");

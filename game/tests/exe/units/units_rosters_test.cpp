@@ -174,7 +174,7 @@ TEST_F(UnitRosters, CopyRosterTakesEntries0To29) {
 }
 
 TEST_F(UnitRosters, GeneratedUnitsTakeTheirValuesFromTheGameMode) {
-  plant8(unit_class_record(0) + kClassRosterBase, 74);
+  plant8(unit_class_record(0) + kClassPrice, 74);
   struct Case {
     uint8_t mode;
     int32_t value6;

@@ -1,6 +1,7 @@
 // The unit table: a new table, placing units into slots and onto cells,
 // removing them with the loss statistics, the id accessor, the model-slot
 // byte and the start-up resets of the order and class tables.
+#include "exe/common/shared_texts.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/unit_sounds.h"
 #include "units/units_test.h"
@@ -240,7 +241,7 @@ TEST_F(UnitTable, TheModelSlotByte) {
 }
 
 TEST_F(UnitTable, StartUpResetsLeaveEveryOrderAndClassUndefined) {
-  plant_cstr(kClearText, "-");
+  plant_cstr(texts::kEmptyText, "-");
   for (uint32_t n = 0; n <= 21; ++n) {
     plant8(kOrderRecordTable + kOrderRecordSize * n, 1);
     plant_cstr(kOrderRecordTable + kOrderRecordSize * n + kOrderName, "order name");
