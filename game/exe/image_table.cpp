@@ -51,6 +51,32 @@ void add_gaps(std::vector<ImageGap>& gaps, const char* reason, std::initializer_
   for (const GapWord& w : words) gaps.push_back({w.name, w.word, w.index, reason});
 }
 
+using Via = std::initializer_list<uint16_t>;
+
+// An anchor counted in the routine reached from `routine` through the direct
+// calls `via`, and the argument read there.
+OperandRule reach(uint32_t routine, Via via, ImageAnchor anchor, uint16_t occurrence, uint8_t argument) {
+  OperandRule o;
+  o.routine = routine;
+  for (uint16_t step : via) o.via[o.via_count++] = step;
+  o.anchor = anchor;
+  o.occurrence = occurrence;
+  o.argument = argument;
+  return o;
+}
+OperandRule call_to(uint32_t routine, Via via, uint32_t target, uint16_t occurrence, uint8_t argument) {
+  OperandRule o = reach(routine, via, ImageAnchor::CallTo, occurrence, argument);
+  o.target = target;
+  return o;
+}
+OperandRule import_call(uint32_t routine, Via via, const char* dll, const char* function, uint16_t occurrence,
+                        uint8_t argument) {
+  OperandRule o = reach(routine, via, ImageAnchor::CallImport, occurrence, argument);
+  o.dll = dll;
+  o.function = function;
+  return o;
+}
+
 void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) {
   // ---- the network layer, the session screen and its pages ----
   // Routines whose entries are known.
@@ -83,37 +109,12 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   // RunLobbyPage's switch on the page: the start page.
   constexpr uint32_t kStartPage = 0;
 
-  // A routine reached from `routine` through the direct calls `via`, and the
-  // anchor counted in it.
-  auto reach = [](uint32_t routine, std::initializer_list<uint16_t> via, ImageAnchor anchor, uint16_t occurrence,
-                  uint8_t argument) {
-    OperandRule o;
-    o.routine = routine;
-    for (uint16_t step : via) o.via[o.via_count++] = step;
-    o.anchor = anchor;
-    o.occurrence = occurrence;
-    o.argument = argument;
-    return o;
-  };
-  auto call_arg = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint32_t target, uint16_t occurrence,
-                      uint8_t argument) {
-    OperandRule o = reach(routine, via, ImageAnchor::CallTo, occurrence, argument);
-    o.target = target;
-    return o;
-  };
-  auto import_arg = [&](uint32_t routine, std::initializer_list<uint16_t> via, const char* dll, const char* function,
-                        uint16_t occurrence, uint8_t argument) {
-    OperandRule o = reach(routine, via, ImageAnchor::CallImport, occurrence, argument);
-    o.dll = dll;
-    o.function = function;
-    return o;
-  };
   auto data_ref = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence) {
     return reach(routine, via, ImageAnchor::DataReference, occurrence, 0);
   };
   auto wsprintf_format = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence,
                              const char* conversions) {
-    return rule::operand(import_arg(routine, via, "user32.dll", "wsprintfA", occurrence, 2), ImageCheck::Format,
+    return rule::operand(import_call(routine, via, "user32.dll", "wsprintfA", occurrence, 2), ImageCheck::Format,
                          conversions);
   };
   auto add = [&](const char* name, uint32_t* (*word)(), const recomp::ImageRule& r, uint32_t index = 0) {
@@ -182,10 +183,10 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
       rule::own_text("session description"));
   // The session-running flag's key and value: the writer opens the key, then sets the value.
   add("net.registry_key", IMAGE_FIELD(net_image_data, registry_key),
-      rule::operand(import_arg(kShutdownNetwork, {kWriteRunningFlag}, "advapi32.dll", "RegOpenKeyExA", 0, 2),
+      rule::operand(import_call(kShutdownNetwork, {kWriteRunningFlag}, "advapi32.dll", "RegOpenKeyExA", 0, 2),
                     ImageCheck::FileName));
   add("net.registry_value", IMAGE_FIELD(net_image_data, registry_value),
-      rule::operand(import_arg(kShutdownNetwork, {kWriteRunningFlag}, "advapi32.dll", "RegSetValueExA", 0, 2),
+      rule::operand(import_call(kShutdownNetwork, {kWriteRunningFlag}, "advapi32.dll", "RegSetValueExA", 0, 2),
                     ImageCheck::Text));
   // The system events' formats, in the order of their cases: a departure's
   // kind of another type, the departure, added to and deleted from a group,
@@ -301,26 +302,26 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   // EnterLobbyScreen's own texts, in its steps: the resources, the data
   // file, the text window file (both joined to directory 4), the track.
   add("lobby.resource_name", IMAGE_FIELD(lobby_image_data, resource_name),
-      rule::operand(call_arg(kEnterLobbyScreen, {}, kLoadMenuScreenResources, 0, 1), ImageCheck::Text));
+      rule::operand(call_to(kEnterLobbyScreen, {}, kLoadMenuScreenResources, 0, 1), ImageCheck::Text));
   add("lobby.data_file", IMAGE_FIELD(lobby_image_data, data_file),
-      rule::operand(call_arg(kEnterLobbyScreen, {}, kBuildDataPath, 0, 2), ImageCheck::FileName));
+      rule::operand(call_to(kEnterLobbyScreen, {}, kBuildDataPath, 0, 2), ImageCheck::FileName));
   add("lobby.text_window_file", IMAGE_FIELD(lobby_image_data, text_window_file),
-      rule::operand(call_arg(kEnterLobbyScreen, {}, kBuildDataPath, 1, 2), ImageCheck::FileName));
+      rule::operand(call_to(kEnterLobbyScreen, {}, kBuildDataPath, 1, 2), ImageCheck::FileName));
   add("lobby.music_track", IMAGE_FIELD(lobby_image_data, music_track),
-      rule::operand(call_arg(kEnterLobbyScreen, {}, kSelectMusicTrack, 0, 1), ImageCheck::Text));
+      rule::operand(call_to(kEnterLobbyScreen, {}, kSelectMusicTrack, 0, 1), ImageCheck::Text));
   // The intro page: the first picture, then the second.
   add("lobby.intro_picture1", IMAGE_FIELD(lobby_image_data, intro_picture1),
-      rule::operand(call_arg(kEnterLobbyScreen, {kShowIntroPage}, kLoadMenuBackground, 0, 1), ImageCheck::FileName));
+      rule::operand(call_to(kEnterLobbyScreen, {kShowIntroPage}, kLoadMenuBackground, 0, 1), ImageCheck::FileName));
   add("lobby.intro_picture2", IMAGE_FIELD(lobby_image_data, intro_picture2),
-      rule::operand(call_arg(kEnterLobbyScreen, {kShowIntroPage}, kLoadMenuBackground, 1, 1), ImageCheck::FileName));
+      rule::operand(call_to(kEnterLobbyScreen, {kShowIntroPage}, kLoadMenuBackground, 1, 1), ImageCheck::FileName));
   // The closing page: its track, then its picture.
   add("lobby.closing_music_track", IMAGE_FIELD(lobby_image_data, closing_music_track),
       rule::operand(
-          call_arg(kLobbyScreenHandler, {kShowLobbyStartPage, kShowScrollingTextPage}, kSelectMusicTrack, 0, 1),
+          call_to(kLobbyScreenHandler, {kShowLobbyStartPage, kShowScrollingTextPage}, kSelectMusicTrack, 0, 1),
           ImageCheck::Text));
   add("lobby.closing_picture", IMAGE_FIELD(lobby_image_data, closing_picture),
       rule::operand(
-          call_arg(kLobbyScreenHandler, {kShowLobbyStartPage, kShowScrollingTextPage}, kLoadMenuBackground, 0, 1),
+          call_to(kLobbyScreenHandler, {kShowLobbyStartPage, kShowScrollingTextPage}, kLoadMenuBackground, 0, 1),
           ImageCheck::FileName));
   // DrawScrollingTextPage (the routine that limits the frame rate to 20)
   // compares each line with the end marker: its second data reference,
@@ -330,10 +331,10 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   // The start page: its picture, then the page script (the one script of
   // every page) joined to directory 5.
   add("lobby.start_picture", IMAGE_FIELD(lobby_image_data, start_picture),
-      rule::operand(call_arg(kLobbyScreenHandler, {kShowLobbyStartPage}, kLoadMenuBackground, 0, 1),
+      rule::operand(call_to(kLobbyScreenHandler, {kShowLobbyStartPage}, kLoadMenuBackground, 0, 1),
                     ImageCheck::FileName));
   add("lobby.page_script", IMAGE_FIELD(lobby_image_data, page_script),
-      rule::operand(call_arg(kLobbyScreenHandler, {kShowLobbyStartPage}, kBuildDataPath, 0, 2), ImageCheck::FileName));
+      rule::operand(call_to(kLobbyScreenHandler, {kShowLobbyStartPage}, kBuildDataPath, 0, 2), ImageCheck::FileName));
   // LoadLobbySettings copies its texts inline: the caption name's base, the
   // version text's base (then the version text itself), the common suffix
   // (appended to the name, then to the version text, with the version text
@@ -388,7 +389,7 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
            "whose number no step fixes",
            {{"lobby.shared_picture", IMAGE_FIELD(lobby_image_data, shared_picture)}});
   add("lobby.mission_pattern", IMAGE_FIELD(lobby_image_data, mission_pattern),
-      rule::operand(import_arg(kEnterLobbyScreen, {kShowSetupPage, kFillMissionList}, "kernel32.dll",
+      rule::operand(import_call(kEnterLobbyScreen, {kShowSetupPage, kFillMissionList}, "kernel32.dll",
                                "FindFirstFileA", 0, 1),
                     ImageCheck::FileName));
   add("lobby.mission_record_format", IMAGE_FIELD(lobby_image_data, mission_record_format),
@@ -419,13 +420,13 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   // the closing page's music restart, and the name of a one-computer player
   // whose name window is empty.
   add("pages.session_name_format", IMAGE_FIELD(session_page_data, session_name_format),
-      rule::operand(import_arg(kRunLobbyPage, {}, "msvcrt.dll", "sprintf", 0, 2), ImageCheck::Format, "sdd"));
+      rule::operand(import_call(kRunLobbyPage, {}, "msvcrt.dll", "sprintf", 0, 2), ImageCheck::Format, "sdd"));
   add("pages.default_player_format", IMAGE_FIELD(session_page_data, default_player_format),
       wsprintf_format(kRunLobbyPage, {}, 0, "d"));
   add("pages.menu_track_text", IMAGE_FIELD(session_page_data, menu_track_text),
-      rule::operand(call_arg(kRunLobbyPage, {}, kSelectMusicTrack, 0, 1), ImageCheck::Text));
+      rule::operand(call_to(kRunLobbyPage, {}, kSelectMusicTrack, 0, 1), ImageCheck::Text));
   add("pages.default_player_name", IMAGE_FIELD(session_page_data, default_player_name),
-      rule::operand(call_arg(kRunLobbyPage, {}, kSetPlayerName, 0, 2), ImageCheck::Text));
+      rule::operand(call_to(kRunLobbyPage, {}, kSetPlayerName, 0, 2), ImageCheck::Text));
 }
 
 
@@ -437,30 +438,8 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
   // Calls and switches are counted in address order. A step that fails and
   // reports to the debug logger leaves that call in line right behind the
   // step's own call, so it counts among the direct calls of its routine.
-  using Via = std::initializer_list<uint16_t>;
-  const auto reach = [](uint32_t routine, Via via, ImageAnchor anchor, uint16_t occurrence, uint8_t argument) {
-    OperandRule o;
-    o.routine = routine;
-    for (uint16_t step : via) o.via[o.via_count++] = step;
-    o.anchor = anchor;
-    o.occurrence = occurrence;
-    o.argument = argument;
-    return o;
-  };
-  const auto call_to = [&](uint32_t routine, Via via, uint32_t target, uint16_t occurrence, uint8_t argument) {
-    OperandRule o = reach(routine, via, ImageAnchor::CallTo, occurrence, argument);
-    o.target = target;
-    return o;
-  };
-  const auto call_import = [&](uint32_t routine, Via via, const char* dll, const char* function, uint16_t occurrence,
-                               uint8_t argument) {
-    OperandRule o = reach(routine, via, ImageAnchor::CallImport, occurrence, argument);
-    o.dll = dll;
-    o.function = function;
-    return o;
-  };
   const auto wsprintf = [&](uint32_t routine, Via via, uint16_t occurrence) {
-    return call_import(routine, via, "user32.dll", "wsprintfA", occurrence, 2);
+    return import_call(routine, via, "user32.dll", "wsprintfA", occurrence, 2);
   };
   const auto switch_table = [&](uint32_t routine, uint16_t occurrence, uint32_t bytes) {
     return rule::operand(reach(routine, {}, ImageAnchor::TableJump, occurrence, 0), ImageCheck::Table, nullptr, bytes);
@@ -510,9 +489,9 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
   add("scenes.file_object_delimiters", IMAGE_FIELD(scene_image_data, file_object_delimiters),
       text(reach(LoadGameObjects.address, {15}, ImageAnchor::DataReference, 0, 0)));
   add("scenes.file_object_end", IMAGE_FIELD(scene_image_data, file_object_end),
-      text(call_import(LoadGameObjects.address, {15}, "msvcrt.dll", "strncmp", 0, 2)));
+      text(import_call(LoadGameObjects.address, {15}, "msvcrt.dll", "strncmp", 0, 2)));
   add("scenes.file_object_entry", IMAGE_FIELD(scene_image_data, file_object_entry),
-      text(call_import(LoadGameObjects.address, {15}, "msvcrt.dll", "strncmp", 1, 2)));
+      text(import_call(LoadGameObjects.address, {15}, "msvcrt.dll", "strncmp", 1, 2)));
 
   // Memory-block names: nothing looks them up, they only name the blocks.
   add("scenes.file_object_block_name", IMAGE_FIELD(scene_image_data, file_object_block_name),
@@ -668,21 +647,9 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   // the procedures handle their messages (paint, set-up, commands) and run
   // their actions; the routines a procedure calls are counted among its
   // direct calls in that order.
-  const auto call = [](uint32_t routine, std::initializer_list<uint16_t> via, const char* dll, const char* function,
-                       uint16_t occurrence, uint8_t argument) {
-    OperandRule o;
-    o.routine = routine;
-    for (const uint16_t step : via) o.via[o.via_count++] = step;
-    o.anchor = ImageAnchor::CallImport;
-    o.dll = dll;
-    o.function = function;
-    o.occurrence = occurrence;
-    o.argument = argument;
-    return o;
-  };
   const auto user32 = [&](uint32_t routine, std::initializer_list<uint16_t> via, const char* function,
                           uint16_t occurrence, uint8_t argument) {
-    return call(routine, via, "user32.dll", function, occurrence, argument);
+    return import_call(routine, via, "user32.dll", function, occurrence, argument);
   };
   // SendMessageA's text (its fourth argument): a line added to a list box or
   // a control's new text.
@@ -695,7 +662,7 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   };
   const auto sprintf_format = [&](uint32_t routine, std::initializer_list<uint16_t> via, uint16_t occurrence,
                                   const char* conversions) {
-    return rule::operand(call(routine, via, "msvcrt.dll", "sprintf", occurrence, 2), ImageCheck::Format,
+    return rule::operand(import_call(routine, via, "msvcrt.dll", "sprintf", occurrence, 2), ImageCheck::Format,
                          conversions);
   };
   // MessageBoxA's text (argument 2) or caption (argument 3).
@@ -854,7 +821,7 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
             {"dialogs.default_object_file", IMAGE_FIELD(dialogs_image_data, default_object_file)}});
   // The open choosers, in action order: scene file, mission, scene objects.
   const auto open_chooser = [&](uint16_t occurrence) {
-    return call(mission, {}, "comdlg32.dll", "GetOpenFileNameA", occurrence, 1);
+    return import_call(mission, {}, "comdlg32.dll", "GetOpenFileNameA", occurrence, 1);
   };
   rows.push_back({"dialogs.scene_filter", IMAGE_FIELD(dialogs_image_data, scene_filter), 0,
                   chooser_text(open_chooser(0), kChooserFilter, ImageCheck::Text)});
@@ -914,7 +881,7 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   } actions[] = {
       {"dialogs.mission_close_id", DIALOG_ID(mission_close_id), user32(mission, {}, "EndDialog", 0, 1)},
       {"dialogs.mission_messages_id", DIALOG_ID(mission_messages_id), user32(mission, {}, "MessageBoxA", 0, 1)},
-      {"dialogs.mission_language_id", DIALOG_ID(mission_language_id), call(mission, {}, "msvcrt.dll", "sprintf", 0, 1)},
+      {"dialogs.mission_language_id", DIALOG_ID(mission_language_id), import_call(mission, {}, "msvcrt.dll", "sprintf", 0, 1)},
       {"dialogs.mission_engine_id", DIALOG_ID(mission_engine_id), user32(mission, {}, "MessageBoxA", 3, 1)},
       {"dialogs.mission_scene_file_id", DIALOG_ID(mission_scene_file_id), open_chooser(0)},
       {"dialogs.mission_load_id", DIALOG_ID(mission_load_id), open_chooser(1)},
@@ -923,7 +890,7 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
        user32(mission, {}, "DialogBoxParamA", 0, 1)},
       {"dialogs.mission_load_objects_id", DIALOG_ID(mission_load_objects_id), open_chooser(2)},
       {"dialogs.mission_save_objects_id", DIALOG_ID(mission_save_objects_id),
-       call(mission, {}, "comdlg32.dll", "GetSaveFileNameA", 0, 1)},
+       import_call(mission, {}, "comdlg32.dll", "GetSaveFileNameA", 0, 1)},
   };
   for (const auto& a : actions) rows.push_back({a.name, a.word, 0, command_id(a.call, kMissionFirstId)});
 
@@ -970,7 +937,7 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
            "record's field",
            {{"picture_tools.browse_pattern", IMAGE_FIELD(picture_tools_image_data, browse_pattern)}});
   // The browse command's chooser names the default extension.
-  const OperandRule browse = call(setup, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1);
+  const OperandRule browse = import_call(setup, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1);
   rows.push_back({"picture_tools.browse_extension", IMAGE_FIELD(picture_tools_image_data, browse_extension), 0,
                   chooser_text(browse, kChooserExtension, ImageCheck::FileName)});
   // The set-up's commands, in its switch on the ids from 1014: browse (the
@@ -1004,10 +971,10 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
     return o;
   };
   using recomp::ImageCaseScope;
-  const OperandRule palette = frame(call(0, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1), ImageCaseScope::NoCase);
-  const OperandRule open = frame(call(0, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1), ImageCaseScope::AnyCase);
+  const OperandRule palette = frame(import_call(0, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1), ImageCaseScope::NoCase);
+  const OperandRule open = frame(import_call(0, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1), ImageCaseScope::AnyCase);
   const auto frame_format = [&](uint16_t occurrence, ImageCaseScope scope) {
-    return rule::operand(frame(call(0, {}, "msvcrt.dll", "sprintf", occurrence, 2), scope), ImageCheck::Format, "dd");
+    return rule::operand(frame(import_call(0, {}, "msvcrt.dll", "sprintf", occurrence, 2), scope), ImageCheck::Format, "dd");
   };
   const struct {
     const char* name;
