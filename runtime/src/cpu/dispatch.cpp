@@ -15,6 +15,12 @@ std::string hex8(uint32_t value) {
   return buf;
 }
 
+std::string hex_short(uint32_t value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%x", value);
+  return buf;
+}
+
 void fatal_no_code(uint32_t target) { fatal("no recompiled code at " + hex8(target) + ": discovery missed it"); }
 
 namespace {

@@ -39,5 +39,7 @@ inline GuestFn replace_function(GuestContext& ctx, uint32_t address, GuestFn fn)
 
 // "0x" and eight lower-case hexadecimal digits.
 std::string hex8(uint32_t value);
+// "0x" and the lower-case hexadecimal digits, without leading zeros.
+std::string hex_short(uint32_t value);
 
 }  // namespace recomp

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "cpu/dispatch.h"
 #include "cpu/guest_context.h"
 #include "host/heap.h"
 #include "host/imports.h"
@@ -13,12 +14,6 @@
 namespace recomp {
 
 namespace {
-
-std::string hex(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%x", v);
-  return text;
-}
 
 // Zero-filled guest storage.
 uint32_t zeroed_storage(GuestContext& ctx, uint32_t size) {
@@ -72,13 +67,13 @@ std::string quoted(std::string_view text) {
 std::optional<std::string_view> image_text(const PeImage& image, uint32_t address, size_t limit, std::string& found) {
   std::span<const uint8_t> bytes = section_bytes(image, address);
   if (bytes.empty()) {
-    found = hex(address) + " is not in the executable";
+    found = hex_short(address) + " is not in the executable";
     return std::nullopt;
   }
   const size_t room = std::min(bytes.size(), limit + 1);
   for (size_t n = 0; n < room; ++n)
     if (bytes[n] == 0) return std::string_view(reinterpret_cast<const char*>(bytes.data()), n);
-  found = hex(address) + ": no text of at most " + std::to_string(limit) + " bytes ends in its section";
+  found = hex_short(address) + ": no text of at most " + std::to_string(limit) + " bytes ends in its section";
   return std::nullopt;
 }
 
@@ -124,7 +119,7 @@ bool meets_check(const PeImage& image, const ImageRule& rule, uint32_t value, st
         return letters;
       };
       if (kinds(have) == kinds(wanted)) return true;
-      found = hex(value) + ": text " + quoted(*text) + " has conversions " + (have.empty() ? "none" : have) +
+      found = hex_short(value) + ": text " + quoted(*text) + " has conversions " + (have.empty() ? "none" : have) +
               ", wanted " + (wanted.empty() ? "none" : wanted);
       return false;
     }
@@ -134,19 +129,19 @@ bool meets_check(const PeImage& image, const ImageRule& rule, uint32_t value, st
       bool control = text->empty();
       for (char c : *text) control |= static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
       if (!control) return true;
-      found = hex(value) + ": text " + quoted(*text) + " names no file";
+      found = hex_short(value) + ": text " + quoted(*text) + " names no file";
       return false;
     }
     case ImageCheck::Table:
     case ImageCheck::Guid: {
       const size_t size = rule.check == ImageCheck::Guid ? 16 : std::max<uint32_t>(rule.size, 1);
       if (section_bytes(image, value).size() >= size) return true;
-      found = hex(value) + ": " + std::to_string(size) + " bytes do not fit in a section of the executable";
+      found = hex_short(value) + ": " + std::to_string(size) + " bytes do not fit in a section of the executable";
       return false;
     }
     case ImageCheck::Code:
       if (!section_bytes(image, value, true).empty()) return true;
-      found = hex(value) + " is not in the executable's code";
+      found = hex_short(value) + " is not in the executable's code";
       return false;
   }
   return true;
@@ -165,27 +160,21 @@ std::string check_text(const ImageRule& rule) {
   return "";
 }
 
-// "call 2 of user32.dll!MessageBoxA": a call anchor and its place.
+// "call 2 of user32.dll!MessageBoxA": a call anchor and its place, as the
+// probe names it.
 std::string call_text(ImageAnchor anchor, uint16_t occurrence, uint32_t target, const char* dll,
                       const char* function) {
-  const std::string n = std::to_string(occurrence + 1);
-  switch (anchor) {
-    case ImageAnchor::CallTo: return "call " + n + " to " + hex(target);
-    case ImageAnchor::CallImport:
-      if (!dll && !function && target != 0) return "call " + n + " through the import word " + hex(target);
-      return "call " + n + " of " + (dll ? dll : "?") + "!" + (function ? function : "?");
-    case ImageAnchor::AnyCall: return "call " + n;
-    case ImageAnchor::DirectCall: return "direct call " + n;
-    case ImageAnchor::TableJump: return "jump through a table " + n;
-    case ImageAnchor::DataReference: return "data reference " + n;
-  }
-  return "?";
+  OperandRule call;
+  call.anchor = anchor;
+  call.target = target;
+  call.dll = dll;
+  call.function = function;
+  return describe_anchor(call, occurrence);
 }
 
 // " in case 3 of switch 1 from 1": the places a rule counts.
 std::string cases_text(const ImageCases& c) {
-  const std::string which = "switch " + std::to_string(c.case_switch + 1) +
-                            (c.switch_first ? " from " + std::to_string(c.switch_first) : std::string());
+  const std::string which = describe_switch(c);
   switch (c.scope) {
     case ImageCaseScope::All: return "";
     case ImageCaseScope::Case: return " in case " + std::to_string(c.case_value) + " of " + which;
@@ -196,7 +185,7 @@ std::string cases_text(const ImageCases& c) {
 }
 
 std::string describe_operand(const OperandRule& o) {
-  std::string text = "operand: routine " + hex(o.routine);
+  std::string text = "operand: routine " + hex_short(o.routine);
   const size_t steps = std::min<size_t>(o.via_count, std::size(o.via));
   for (size_t i = 0; i <= steps; ++i) {
     if (i == o.enter_after && o.enters) {
@@ -209,9 +198,7 @@ std::string describe_operand(const OperandRule& o) {
   }
   text += ", " + call_text(o.anchor, o.occurrence, o.target, o.dll, o.function) + cases_text(o.cases);
   if (o.read == ImageRead::CaseValue)
-    return text + ", the value of the case of switch " + std::to_string(o.cases.case_switch + 1) +
-           (o.cases.switch_first ? " from " + std::to_string(o.cases.switch_first) : std::string()) +
-           " that holds it";
+    return text + ", the value of the case of " + describe_switch(o.cases) + " that holds it";
   if (o.read == ImageRead::RecordField)
     return text + ", the constant stored at offset " + std::to_string(o.field) + " of the record in argument " +
            std::to_string(o.argument);
@@ -270,7 +257,7 @@ ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, cons
 
 std::string describe_image_rule(const ImageRule& rule) {
   switch (rule.kind) {
-    case ImageEntryKind::Given: return "given address " + hex(rule.address) + check_text(rule);
+    case ImageEntryKind::Given: return "given address " + hex_short(rule.address) + check_text(rule);
     case ImageEntryKind::Storage: return "runtime storage of " + std::to_string(rule.size) + " bytes";
     case ImageEntryKind::Import:
       return std::string("import ") + (rule.dll ? rule.dll : "?") + "!" +

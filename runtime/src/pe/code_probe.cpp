@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "cpu/dispatch.h"
+
 namespace recomp {
 
 namespace {
@@ -16,12 +18,6 @@ using x86::Kind;
 constexpr size_t kMaxInstructions = 200000;
 
 constexpr const char* kRegisterNames[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
-
-std::string hex(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%x", v);
-  return text;
-}
 
 const PeSection* section_of(const PeImage& image, uint32_t address) {
   for (const PeSection& s : image.sections)
@@ -304,15 +300,18 @@ struct Match {
 std::string ordinal(size_t n) { return std::to_string(n + 1); }
 
 std::string import_name(const OperandRule& rule) {
-  if (!rule.dll && !rule.function && rule.target != 0) return "the import word " + hex(rule.target);
+  if (!rule.dll && !rule.function && rule.target != 0) return "the import word " + hex_short(rule.target);
   return std::string(rule.dll ? rule.dll : "?") + "!" + (rule.function ? rule.function : "?");
 }
 
 // "call 2 to 0x45a100": the anchor's place `n` (counted from 1 in texts).
 std::string anchor_text(const OperandRule& rule, size_t n) {
   switch (rule.anchor) {
-    case ImageAnchor::CallTo: return "call " + ordinal(n) + " to " + hex(rule.target);
-    case ImageAnchor::CallImport: return "call " + ordinal(n) + " of " + import_name(rule);
+    case ImageAnchor::CallTo: return "call " + ordinal(n) + " to " + hex_short(rule.target);
+    case ImageAnchor::CallImport:
+      if (!rule.dll && !rule.function && rule.target != 0)
+        return "call " + ordinal(n) + " through " + import_name(rule);
+      return "call " + ordinal(n) + " of " + import_name(rule);
     case ImageAnchor::AnyCall: return "call " + ordinal(n);
     case ImageAnchor::DirectCall: return "direct call " + ordinal(n);
     case ImageAnchor::TableJump: return "jump through a table " + ordinal(n);
@@ -325,7 +324,7 @@ std::string anchor_text(const OperandRule& rule, size_t n) {
 std::string anchor_count(const OperandRule& rule, size_t count) {
   const std::string n = std::to_string(count);
   switch (rule.anchor) {
-    case ImageAnchor::CallTo: return n + " calls to " + hex(rule.target);
+    case ImageAnchor::CallTo: return n + " calls to " + hex_short(rule.target);
     case ImageAnchor::CallImport: return n + " calls of " + import_name(rule);
     case ImageAnchor::AnyCall: return n + " calls";
     case ImageAnchor::DirectCall: return n + " direct calls";
@@ -348,10 +347,10 @@ Push argument_push(const Code& code, size_t index, uint8_t argument) {
   for (size_t i = index; i > 0;) {
     if (code.starts_block(i)) break;
     const Instruction& in = list[--i];
-    if (in.is_call()) return {{}, ": a call at " + hex(in.address) + " comes after " + std::to_string(pushes) + " pushes"};
+    if (in.is_call()) return {{}, ": a call at " + hex_short(in.address) + " comes after " + std::to_string(pushes) + " pushes"};
     if (!is_push(in)) {
       if (in.writes & (1u << x86::kEsp))
-        return {{}, ": the stack pointer changes at " + hex(in.address) + " after " + std::to_string(pushes) + " pushes"};
+        return {{}, ": the stack pointer changes at " + hex_short(in.address) + " after " + std::to_string(pushes) + " pushes"};
       continue;
     }
     if (++pushes == argument) return {i, {}};
@@ -365,7 +364,7 @@ ImageResolution call_argument(const Code& code, size_t index, const OperandRule&
   const std::vector<Instruction>& list = code.list();
   const Instruction& call = list[index];
   const std::string which = "argument " + std::to_string(rule.argument) + " of " +
-                            anchor_text(rule, rule.occurrence) + " (at " + hex(call.address) + ")";
+                            anchor_text(rule, rule.occurrence) + " (at " + hex_short(call.address) + ")";
   if (rule.argument == 0) {
     if (call.kind == Kind::CallRel) return {true, call.target, {}};
     if (call.memory.absolute()) return {true, call.memory.disp, {}};
@@ -377,16 +376,16 @@ ImageResolution call_argument(const Code& code, size_t index, const OperandRule&
   const Instruction& in = list[i];
   if (in.kind == Kind::PushImm) return {true, in.immediate, {}};
   if (in.kind == Kind::PushMem && in.memory.present)
-    return {false, 0, which + " is pushed from memory" + (in.memory.absolute() ? " at " + hex(in.memory.disp) : "")};
+    return {false, 0, which + " is pushed from memory" + (in.memory.absolute() ? " at " + hex_short(in.memory.disp) : "")};
   const uint8_t reg = in.kind == Kind::PushReg ? in.reg : in.kind == Kind::PushMem ? in.rm_reg : uint8_t{x86::kNoReg};
-  if (reg == x86::kNoReg) return {false, 0, which + " is pushed by the instruction at " + hex(in.address)};
+  if (reg == x86::kNoReg) return {false, 0, which + " is pushed by the instruction at " + hex_short(in.address)};
   const std::string from = which + " is pushed from " + kRegisterNames[reg];
   std::optional<size_t> load = code.last_write(i, reg, false);
   if (!load) return {false, 0, from + ", which its block does not load"};
   const Instruction& set = list[*load];
   if (set.kind == Kind::MovRegImm && set.reg == reg) return {true, set.immediate, {}};
   if (set.kind == Kind::Lea && set.reg == reg && set.memory.absolute()) return {true, set.memory.disp, {}};
-  return {false, 0, from + ", loaded at " + hex(set.address) + " with no constant"};
+  return {false, 0, from + ", loaded at " + hex_short(set.address) + " with no constant"};
 }
 
 // The places in the code where the rule's anchor matches, in address order.
@@ -452,7 +451,7 @@ ImageResolution record_field(const Code& code, size_t index, size_t stop, const 
   const std::vector<Instruction>& list = code.list();
   const std::string which = "offset " + std::to_string(rule.field) + " of the record in argument " +
                             std::to_string(rule.argument) + " of " + anchor_text(rule, rule.occurrence) + " (at " +
-                            hex(list[index].address) + ")";
+                            hex_short(list[index].address) + ")";
   if (rule.argument == 0) return {false, 0, which + ": argument 0 is the call's target"};
   const Push push = argument_push(code, index, rule.argument);
   if (!push.at) return {false, 0, which + push.why};
@@ -477,13 +476,13 @@ ImageResolution record_field(const Code& code, size_t index, size_t stop, const 
       return {false, 0, which + ": the record's address is no constant and no lea"};
     }
   } else {
-    return {false, 0, which + ": the record's address is pushed by the instruction at " + hex(in.address)};
+    return {false, 0, which + ": the record's address is pushed by the instruction at " + hex_short(in.address)};
   }
   const bool on_stack = base == x86::kEsp;
   // The offset from the stack pointer as the call sees it.
   for (size_t k = from; on_stack && k < index; ++k) {
     const std::optional<int32_t> change = stack_change(list, k);
-    if (!change) return {false, 0, which + ": the stack pointer changes at " + hex(list[k].address) + " by no known amount"};
+    if (!change) return {false, 0, which + ": the stack pointer changes at " + hex_short(list[k].address) + " by no known amount"};
     disp -= static_cast<uint32_t>(*change);
   }
   for (size_t j = index; j > stop;) {
@@ -495,15 +494,15 @@ ImageResolution record_field(const Code& code, size_t index, size_t stop, const 
       const std::optional<size_t> load = code.last_write(j, at.reg, false);
       if (load && list[*load].kind == Kind::MovRegImm && list[*load].reg == at.reg)
         return {true, list[*load].immediate, {}};
-      return {false, 0, which + " is stored at " + hex(at.address) + " from " + kRegisterNames[at.reg] +
+      return {false, 0, which + " is stored at " + hex_short(at.address) + " from " + kRegisterNames[at.reg] +
                             ", which its block does not load with a constant"};
     }
     if (!on_stack) continue;
     const std::optional<int32_t> change = stack_change(list, j);
     if (!change && at.is_call())
-      return {false, 0, which + ": the search stops at the call at " + hex(at.address) +
+      return {false, 0, which + ": the search stops at the call at " + hex_short(at.address) +
                             ", whose callee removes its arguments"};
-    if (!change) return {false, 0, which + ": the search stops at " + hex(at.address) + ", which changes the stack pointer"};
+    if (!change) return {false, 0, which + ": the search stops at " + hex_short(at.address) + ", which changes the stack pointer"};
     disp += static_cast<uint32_t>(*change);
   }
   return {false, 0, which + ": no constant is stored there before the call"};
@@ -548,7 +547,7 @@ std::optional<std::string> limit_to_cases(const Code& code, uint32_t routine, co
       break;
     }
   if (!chosen)
-    return "routine " + hex(routine) + " has " + std::to_string(seen) + " switches" +
+    return "routine " + hex_short(routine) + " has " + std::to_string(seen) + " switches" +
            (cases.switch_first ? " from " + std::to_string(cases.switch_first) : std::string()) +
            (by_value ? " with a case " + std::to_string(cases.case_value) : std::string()) + ", wanted " +
            switch_text(cases);
@@ -590,17 +589,20 @@ ImageResolution enter_routine(const PeImage& image, uint32_t routine, const Imag
   if (std::optional<std::string> error = limit_to_cases(code, routine, site.cases, false, matches, chosen, scope))
     return {false, 0, *error};
   if (site.occurrence >= matches.size())
-    return {false, 0, "routine " + hex(routine) + " has " + anchor_count(call, matches.size()) + scope + ", wanted " +
+    return {false, 0, "routine " + hex_short(routine) + " has " + anchor_count(call, matches.size()) + scope + ", wanted " +
                           anchor_text(call, site.occurrence) + " to enter"};
   ImageResolution r = call_argument(code, matches[site.occurrence].index, call);
   if (r.ok && !is_code(image, r.value))
     return {false, 0, (site.argument ? "argument " + std::to_string(site.argument) + " of " : std::string("")) +
-                          anchor_text(call, site.occurrence) + " of routine " + hex(routine) + " is " + hex(r.value) +
+                          anchor_text(call, site.occurrence) + " of routine " + hex_short(routine) + " is " + hex_short(r.value) +
                           ", outside the executable's code"};
   return r;
 }
 
 }  // namespace
+
+std::string describe_anchor(const OperandRule& rule, size_t n) { return anchor_text(rule, n); }
+std::string describe_switch(const ImageCases& cases) { return switch_text(cases); }
 
 std::span<const uint8_t> section_bytes(const PeImage& image, uint32_t address, bool executable_only) {
   const PeSection* s = section_of(image, address);
@@ -649,7 +651,7 @@ ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
 
 ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   uint32_t routine = rule.routine;
-  if (!is_code(image, routine)) return {false, 0, "routine " + hex(routine) + " is not in the executable's code"};
+  if (!is_code(image, routine)) return {false, 0, "routine " + hex_short(routine) + " is not in the executable's code"};
   const size_t steps = std::min<size_t>(rule.via_count, std::size(rule.via));
   for (size_t step = 0; step <= steps; ++step) {
     if (step == rule.enter_after && rule.enters) {
@@ -667,11 +669,11 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
         break;
       }
     if (!next)
-      return {false, 0, "routine " + hex(routine) + " has " + std::to_string(seen) + " direct calls, wanted call " +
+      return {false, 0, "routine " + hex_short(routine) + " has " + std::to_string(seen) + " direct calls, wanted call " +
                             ordinal(rule.via[step])};
     if (!is_code(image, *next))
-      return {false, 0, "direct call " + ordinal(rule.via[step]) + " of routine " + hex(routine) + " goes to " +
-                            hex(*next) + ", outside the executable's code"};
+      return {false, 0, "direct call " + ordinal(rule.via[step]) + " of routine " + hex_short(routine) + " goes to " +
+                            hex_short(*next) + ", outside the executable's code"};
     routine = *next;
   }
 
@@ -682,7 +684,7 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   }
 
   Code code(image, routine);
-  if (code.list().empty()) return {false, 0, "routine " + hex(routine) + " is not code"};
+  if (code.list().empty()) return {false, 0, "routine " + hex_short(routine) + " is not code"};
   std::vector<Match> matches = anchor_matches(image, code, rule, import_word);
   const Switch* chosen = nullptr;
   std::string scope;
@@ -690,13 +692,13 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
           limit_to_cases(code, routine, rule.cases, rule.read == ImageRead::CaseValue, matches, chosen, scope))
     return {false, 0, *error};
   if (rule.occurrence >= matches.size())
-    return {false, 0, "routine " + hex(routine) + " has " + anchor_count(rule, matches.size()) + scope +
+    return {false, 0, "routine " + hex_short(routine) + " has " + anchor_count(rule, matches.size()) + scope +
                           ", wanted " + anchor_text(rule, rule.occurrence)};
   const Match& match = matches[rule.occurrence];
   if (rule.read == ImageRead::CaseValue) {
     const uint32_t at = code.list()[match.index].address;
     if (std::optional<uint32_t> value = code.case_holding(*chosen, at)) return {true, *value, {}};
-    return {false, 0, anchor_text(rule, rule.occurrence) + " (at " + hex(at) + ") lies in no case of " +
+    return {false, 0, anchor_text(rule, rule.occurrence) + " (at " + hex_short(at) + ") lies in no case of " +
                           switch_text(rule.cases)};
   }
   const bool call_anchor = rule.anchor == ImageAnchor::CallTo || rule.anchor == ImageAnchor::CallImport ||

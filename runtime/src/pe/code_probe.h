@@ -41,4 +41,9 @@ std::span<const uint8_t> section_bytes(const PeImage& image, uint32_t address, b
 // instead. The value is not checked.
 ImageResolution probe_operand(const PeImage& image, const OperandRule& rule);
 
+// How the probe names a rule's anchor at place `n` (from 0), e.g. "call 2 to
+// 0x45a100", and a switch a rule means, e.g. "switch 2 from 1031".
+std::string describe_anchor(const OperandRule& rule, size_t n);
+std::string describe_switch(const ImageCases& cases);
+
 }  // namespace recomp

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "cpu/dispatch.h"
+
 namespace recomp {
 
 namespace {
@@ -236,12 +238,6 @@ struct GlideGlBackend {
 
 namespace {
 
-std::string hex(uint32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%x", value);
-  return buf;
-}
-
 // A frame buffer with one RGBA8 colour texture and, when given, a depth
 // attachment; cleared once to opaque black.
 GlResult<GlRenderTarget> gl_render_target(const GlTable& g, int32_t width, int32_t height, gl::GLint filter,
@@ -261,7 +257,7 @@ GlResult<GlRenderTarget> gl_render_target(const GlTable& g, int32_t width, int32
     g.glDeleteFramebuffers(1, &t.framebuffer);
     g.glDeleteTextures(1, &t.texture);
     return "a " + std::to_string(width) + "x" + std::to_string(height) + " buffer can't be drawn to (status " +
-           hex(status) + ")";
+           hex_short(status) + ")";
   }
   g.glViewport(0, 0, width, height);
   g.glDisable(gl::kScissorTest);
@@ -553,7 +549,7 @@ GlResult<GlideGlBackendPtr> glide_gl_new(std::shared_ptr<GlTable> gl_table, uint
   b.presenter = std::get<GlPresenter>(presenter);
   release_shaders(g, b.presenter.program);
 
-  if (const gl::GLenum error = g.glGetError()) return "OpenGL error " + hex(error) + " while setting up";
+  if (const gl::GLenum error = g.glGetError()) return "OpenGL error " + hex_short(error) + " while setting up";
   return backend;
 }
 
