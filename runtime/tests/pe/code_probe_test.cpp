@@ -289,6 +289,7 @@ class CodeProbeTest : public ::testing::Test {
     a.raw({0xFF, 0x24, 0x85}), a.word(cases);
 
     b.add_section({kDataRva, 0x200, data, false, 0x40000040});
+    b.set_entry(push_address - kBase);
     std::optional<PeImage> parsed = parse_pe_image(b.build());
     ASSERT_TRUE(parsed);
     image = std::move(*parsed);
@@ -370,6 +371,13 @@ TEST_F(CodeProbeTest, FindsEachOperandShape) {
   }
   data.occurrence = 1;
   EXPECT_EQ(found(image, data).value, global);
+  // The entry point the header names stands for the routine.
+  OperandRule at_entry = call_to(0, helper, 0, 1);
+  at_entry.from_entry = true;
+  EXPECT_EQ(found(image, at_entry).value, text);
+  PeImage no_entry = image;
+  no_entry.entry = 0;
+  EXPECT_EQ(found(no_entry, at_entry).found, "the executable has no entry point");
   // A word the executable does not import is no import.
   by_word.target = message_box_word + 4;
   EXPECT_THAT(found(image, by_word).found, HasSubstr("does not import the import word"));
@@ -688,6 +696,11 @@ TEST(ImageRuleText, DescribesAnOperandRuleFully) {
   o.cases.scope = ImageCaseScope::All;
   o.enters = false;
   o.via_count = 0;
+  o.read = ImageRead::Operand;
+  o.from_entry = true;
+  EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::None)),
+            "operand: the entry point, call 1 of comdlg32.dll!GetOpenFileNameA, argument 1");
+  o.from_entry = false;
   o.read = ImageRead::CaseValue;
   EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::None)),
             "operand: routine 0x44b220, call 1 of comdlg32.dll!GetOpenFileNameA, the value of the case of switch 1 "
