@@ -570,13 +570,24 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
       text(toolkit_string_text(CreateInstance.address, 2)));
 
   // The error box reporter is the game's static object; no routine with a
-  // known entry leads to its class table, its line or its box styles.
+  // known entry leads to its class table, its line or its box styles: its
+  // static constructor, found among the executable's static constructors,
+  // gives them (BindSceneStatics). The two statics' exit routines are the
+  // runtime's.
   add("scenes.error_box_reporter", IMAGE_FIELD(scene_image_data, error_box_reporter), rule::storage(4));
-  add_gaps(gaps, "only the reporter's own static constructor reaches it",
+  add_gaps(gaps,
+           "only the reporter's own static constructor reaches it, and this copy's static constructors showed none "
+           "that builds the toolkit's message handler and then installs a table",
            {{"scenes.error_box_reporter_table", IMAGE_FIELD(scene_image_data, error_box_reporter_table)}});
-  add_gaps(gaps, "only ReportError reaches it, which the reporter's class table alone names",
+  add_gaps(gaps,
+           "only ReportError reaches it, which the reporter's class table alone names, and this copy's table or "
+           "ReportError's code did not show it",
            {{"scenes.error_box_line", IMAGE_FIELD(scene_image_data, error_box_line)},
             {"scenes.error_box_styles", IMAGE_FIELD(scene_image_data, error_box_styles)}});
+  add("scenes.object_list_exit", IMAGE_FIELD(scene_image_data, object_list_exit),
+      rule::callback(&emulated<Cdecl, DestroyLoadedObjectList>));
+  add("scenes.error_box_reporter_exit", IMAGE_FIELD(scene_image_data, error_box_reporter_exit),
+      rule::callback(&emulated<Cdecl, ExitErrorBoxReporterStatic>));
 
   // ---- the animated sequences ----
   add("sequences.frame_block_name", IMAGE_FIELD(sequence_image_data, frame_block_name),

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/pe_builder.h"
+#include "pe_builder.h"
 #include "corpus.h"
 #include "host/image_rules.h"
 
@@ -17,34 +17,11 @@ namespace recomp {
 namespace {
 
 using ::testing::HasSubstr;
+using testkit::Assembler;
 using testkit::PeBuilder;
 
 constexpr uint32_t kBase = 0x400000;
 constexpr uint32_t kDataRva = 0x3000;
-
-// Machine code written by hand into the builder's code section.
-class Assembler {
- public:
-  explicit Assembler(PeBuilder& b) : b_(b) {}
-  uint32_t at() const { return kBase + b_.here(); }
-  void raw(const std::vector<uint8_t>& bytes) { b_.add_bytes(bytes); }
-  void word(uint32_t v) { b_.add_dword(v); }
-  void push(uint32_t v) { raw({0x68}), word(v); }
-  void call(uint32_t target) { raw({0xE8}), word(target - (at() + 4)); }
-  void call_word(uint32_t word_address) { raw({0xFF, 0x15}), word(word_address); }
-  void ret() { raw({0xC3}); }
-  // A forward branch: the opcode bytes, then a 32-bit offset patched by land().
-  uint32_t branch(const std::vector<uint8_t>& opcode) {
-    raw(opcode);
-    const uint32_t slot = b_.here();
-    word(0);
-    return slot;
-  }
-  void land(uint32_t slot) { b_.patch_dword(slot, at() - (kBase + slot + 4)); }
-
- private:
-  PeBuilder& b_;
-};
 
 // A module with a routine for each operand shape, and a data section of
 // texts, a table and a GUID.
