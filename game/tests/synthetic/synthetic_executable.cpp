@@ -242,6 +242,10 @@ Executable build() {
   for (uint32_t i = 0; i < 5; ++i) image.put32(styles + 4 * i, 0);
   image.put32(styles, 0x30);  // MB_ICONWARNING for code 0
 
+  // The engine libraries the start-up loads by name.
+  image.put_text(exe::kGlideEngineLibrary, "KOSVELT.DLL");
+  image.put_text(exe::kOtherEngineLibrary, "Kovra.dll");
+
   for (const JumpTable& t : jump_tables())
     for (size_t i = 0; i < t.cases.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.cases[i]);
 
