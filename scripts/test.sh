@@ -11,13 +11,14 @@ win_build=${WIN_BUILD_DIR:-$root/build-win}
 # the clone). The test builds are optimised as the program is but carry no
 # debugging information (it makes compiling the translated code about half
 # again as slow), and leave out the benchmarks, which no test runs; the
-# Windows build, whose game code runs no tests under Wine, is optimised at
-# -O1.
+# Windows build is optimised at -O1, and its game code, which the tests under
+# Wine only start and run on the synthetic game, at -Og (which compiles it
+# about a fifth faster).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DRECOMP_BENCHMARKS=OFF
 [ "${WINDOWS:-1}" = 0 ] || "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og
 
 # The window tests need a display: without one, a virtual one when there is.
 run_native() {
