@@ -112,10 +112,10 @@ GUEST_BODY(RefreshUnitClassChoice)(GuestContext& ctx) {
   const uint32_t buffer = frame.alloc(kFormatLimit);
   set_text(ctx, 120, cls + kClassName, "RefreshUnitClassChoice: text 120");
   set_number_text(ctx, 122, buffer, ctx.read8(cls + kClassPrice), false, "RefreshUnitClassChoice: text 122");
-  wsprintf(ctx, buffer, kUnitPageTwoNumbers, uint32_t{ctx.read8(cls + kClassLeastDistance)},
-           uint32_t{ctx.read8(cls + kClassGreatestDistance)});
+  guest_wsprintf(ctx, buffer, kUnitPageTwoNumbers, uint32_t{ctx.read8(cls + kClassLeastDistance)},
+                 uint32_t{ctx.read8(cls + kClassGreatestDistance)});
   set_text(ctx, 124, buffer, "RefreshUnitClassChoice: text 124");
-  wsprintf(ctx, buffer, kUnitPageNumberFormat, uint32_t{ctx.read8(cls + kClassBaseHitValue)});
+  guest_wsprintf(ctx, buffer, kUnitPageNumberFormat, uint32_t{ctx.read8(cls + kClassBaseHitValue)});
   set_text(ctx, 126, buffer, "RefreshUnitClassChoice: text 126");
   if (ctx.read8(cls + kClassDamage) == kNoValue) set_text(ctx, 128, kUnitPageNoValue, "RefreshUnitClassChoice: text 128");
   else set_number_text(ctx, 128, buffer, ctx.read8(cls + kClassDamage), false, "RefreshUnitClassChoice: text 128");

@@ -117,7 +117,7 @@ GUEST_BODY(OpenPrepEndingPage)(GuestContext& ctx) {
   RedrawPrepScreen(ctx);
   GuestFrame frame(ctx);
   const uint32_t path = frame.alloc(kFormatLimit);
-  wsprintf(ctx, path, kEndingSoundFormat, GetPathEntry(ctx, 14));
+  guest_wsprintf(ctx, path, kEndingSoundFormat, GetPathEntry(ctx, 14));
   if (LoadSoundSlot(ctx, kPrepEndingSound, path, 2, 3, -1) == 0) {
     debug_log(ctx, "OpenPrepEndingPage: sound");
     return 0;
@@ -149,7 +149,7 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   // The column ends at the end marker, or with the bank's last text when the
   // bank has no marker.
   for (int32_t n = kFirstEndingText; n <= kLastBankText; ++n) {
-    wsprintf(ctx, line, prep::kFormatOneText, GetBankText(ctx, n));
+    guest_wsprintf(ctx, line, prep::kFormatOneText, GetBankText(ctx, n));
     if (read_guest_bytes_until_nul(ctx, line, kFormatLimit) == end) break;
     const uint8_t style = ctx.read8(line);
     const uint32_t text = line + 1;

@@ -47,7 +47,7 @@ bool format_path(GuestContext& ctx, uint32_t out, uint32_t format, X... values) 
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(kFormatLimit + 1);
   ctx.write8(scratch + kFormatLimit, 0);
-  wsprintf(ctx, scratch, format, values...);
+  guest_wsprintf(ctx, scratch, format, values...);
   ctx.write8(out, 0);
   if (read_guest_bytes_until_nul(ctx, scratch, kPathSize).size() >= kPathSize) return false;
   copy_guest_text(ctx, out, scratch, kPathSize);

@@ -44,7 +44,7 @@ void set_window_text(GuestContext& ctx, int32_t n, uint32_t text) {
 
 void draw_value(GuestContext& ctx, uint32_t pixels, int32_t pitch, uint32_t buffer, int32_t label, int32_t value,
                 int32_t x, int32_t y, uint32_t colour, uint32_t shade) {
-  wsprintf(ctx, buffer, kFormatTextAndNumber, GetBankText(ctx, label), value);
+  guest_wsprintf(ctx, buffer, kFormatTextAndNumber, GetBankText(ctx, label), value);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);
   DrawFontText(ctx, GetFont(ctx, 0), buffer, x, y, 0, colour, shade, 0, 0, 0);
 }
@@ -86,7 +86,7 @@ GUEST_BODY(FillRosterListBox)(GuestContext& ctx) {
     if (ctx.read8(unit + kUnitInUse) == 0) continue;
     // A name from a saved game need not end inside its field; the text
     // stays within the list's 400 bytes.
-    wsprintf(ctx, buffer, kFormatOneText, unit + kUnitName);
+    guest_wsprintf(ctx, buffer, kFormatOneText, unit + kUnitName);
     std::string text = read_guest_bytes_until_nul(ctx, buffer, kListTextSize - 1);
     if (ctx.read8(unit + kUnitRosterMark) == 2)
       text += read_guest_bytes_until_nul(ctx, kPrepListSuffix, kListTextSize - 1);

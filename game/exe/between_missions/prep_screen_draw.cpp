@@ -156,8 +156,7 @@ void tool_tip(GuestContext& ctx, const Frame& f) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kFormatRoom);
   const uint32_t width_word = frame.alloc(4);
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kWsprintfASlot), line, texts::kFormatOneText,
-                                                             text);
+  guest_wsprintf(ctx, line, texts::kFormatOneText, text);
   ctx.write8(line + kTipLongest, 0);  // a tip is at most 199 characters
   ctx.write32(width_word, 0);
   MeasureFontText(ctx, font, line, width_word);

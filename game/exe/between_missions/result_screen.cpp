@@ -51,11 +51,6 @@ void free_block(GuestContext& ctx, uint32_t index_word) {
 // last step that has to succeed.
 bool ready(GuestContext& ctx) { return block_data_of(ctx, kResultRowPicture) != 0; }
 
-template <class... X>
-void format(GuestContext& ctx, uint32_t out, uint32_t format_text, X... values) {
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), out, format_text, values...);
-}
-
 int32_t redraw_and_press(GuestContext& ctx) {
   RedrawResultScreen(ctx);
   PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
@@ -134,8 +129,8 @@ GUEST_BODY(EnterResultScreen)(GuestContext& ctx) {
   const uint32_t palette_name = frame.alloc(kFormatRoom);
   const uint32_t palette = frame.alloc(kPaletteRecordSize);
   const uint32_t music = frame.alloc(8);
-  format(ctx, set_name, kResultSetFormat, GetPathEntry(ctx, 4));
-  format(ctx, palette_name, kResultPaletteFormat, GetPathEntry(ctx, 0));
+  guest_wsprintf(ctx, set_name, kResultSetFormat, GetPathEntry(ctx, 4));
+  guest_wsprintf(ctx, palette_name, kResultPaletteFormat, GetPathEntry(ctx, 0));
   if (ReadFileToBlock(ctx, set_name, kResultAnimationSet) == 0) debug_log(ctx, "EnterResultScreen: pictures");
   // Without the palette file the colours are black, never another block's.
   guest_fill(ctx, palette, 0, kPaletteRecordSize);

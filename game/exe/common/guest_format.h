@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "cpu/routine.h"
 #include "exe/common/guest_text.h"
@@ -14,6 +15,17 @@ namespace game::exe {
 
 // wsprintfA writes at most 1023 characters and the terminator.
 inline constexpr uint32_t kFormatRoom = 1024;
+
+// The game's wsprintfA through its import slot: formats `format` with
+// `values` (one dword each) into `out`, which must hold kFormatRoom bytes
+// unless the format bounds its output; the length written.
+template <class... X>
+uint32_t guest_wsprintf(recomp::GuestContext& ctx, uint32_t out, uint32_t format, X... values) {
+  static_assert(((std::is_integral_v<X> && sizeof(X) <= 4) && ...), "wsprintfA takes dword arguments");
+  using Fn = uint32_t(uint32_t, uint32_t, std::conditional_t<true, uint32_t, X>...);
+  return recomp::call_guest<recomp::Cdecl, Fn>(ctx, ctx.read32(kWsprintfASlot), out, format,
+                                               static_cast<uint32_t>(values)...);
+}
 
 // Formats `format` with up to six dword values into a room of wsprintfA's
 // full output size, then keeps what fits `capacity` bytes with the terminator.
@@ -28,9 +40,8 @@ inline void format_bounded_text(recomp::GuestContext& ctx, uint32_t dst, uint32_
   for (uint32_t value : values) {
     if (n < 6) v[n++] = value;
   }
-  using Fn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   // Extra dwords past the format's own are never read.
-  call_guest<Cdecl, Fn>(ctx, ctx.read32(kWsprintfASlot), room, format, v[0], v[1], v[2], v[3], v[4], v[5]);
+  guest_wsprintf(ctx, room, format, v[0], v[1], v[2], v[3], v[4], v[5]);
   ctx.write8(room + kFormatRoom - 1, 0);
   copy_guest_text(ctx, dst, room, capacity);
 }

@@ -5,6 +5,7 @@
 // joined, the index in front, into the finished set.
 #include <algorithm>
 
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/dialogs/picture_internal.h"
@@ -80,14 +81,14 @@ enum class Entry { kFile, kNone, kFolder };
 // Selects entry `index` of the list box and reads its text into `name`
 // (260 bytes): a file, no such entry, or a folder or drive entry.
 Entry read_list_entry(GuestContext& ctx, uint32_t list_box, int32_t index, uint32_t name) {
-  send_message(ctx, list_box, kLbSetCurSel, static_cast<uint32_t>(index), 0);
-  const uint32_t selected = send_message(ctx, list_box, kLbGetCurSel, 0, 0);
-  if (selected == kLbErr) return Entry::kNone;
+  send_message(ctx, list_box, wm::kLbSetCurSel, static_cast<uint32_t>(index), 0);
+  const uint32_t selected = send_message(ctx, list_box, wm::kLbGetCurSel, 0, 0);
+  if (selected == wm::kLbErr) return Entry::kNone;
   // An entry too long for the name buffer is not read.
-  const uint32_t length = send_message(ctx, list_box, kLbGetTextLen, selected, 0);
-  if (length == kLbErr || length >= kPathSize) return Entry::kNone;
+  const uint32_t length = send_message(ctx, list_box, wm::kLbGetTextLen, selected, 0);
+  if (length == wm::kLbErr || length >= kPathSize) return Entry::kNone;
   ctx.write8(name, 0);
-  send_message(ctx, list_box, kLbGetText, selected, name);
+  send_message(ctx, list_box, wm::kLbGetText, selected, name);
   ctx.write8(name + kPathSize - 1, 0);
   const uint8_t first = ctx.read8(name);
   return first == '[' || first == '.' ? Entry::kFolder : Entry::kFile;

@@ -3,6 +3,7 @@
 // a crosshair on it), and its record's values as the text of another window.
 #include <cstdlib>
 
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/dialogs/picture_internal.h"
 
@@ -122,7 +123,7 @@ uint32_t ShowPictureFrameInfo(GuestContext& ctx, uint32_t window, int32_t frame,
               frame, ctx.read32(record + kFrameRecordNumber), ctx.read32(record + kFrameRecordKind),
               ctx.read32(record + kFrameRecordWidth), ctx.read32(record + kFrameRecordHeight),
               ctx.read32(record + kFrameRecordOriginX), ctx.read32(record + kFrameRecordOriginY));
-  return send_message(ctx, window, kWmSetText, 0, text);
+  return send_message(ctx, window, wm::kWmSetText, 0, text);
 }
 
 }  // namespace game::exe

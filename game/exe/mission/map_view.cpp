@@ -3,6 +3,7 @@
 // object labels over the mission preview.
 #include <algorithm>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -26,7 +27,6 @@ namespace game::exe {
 
 namespace {
 
-using Format0Fn = uint32_t(uint32_t out, uint32_t format);
 using Format1Fn = uint32_t(uint32_t out, uint32_t format, int32_t value);
 using FormatTextFn = uint32_t(uint32_t out, uint32_t format, uint32_t text);
 
@@ -158,26 +158,26 @@ void draw_cell_label(GuestContext& ctx, const CellInfo& info, uint32_t cell, uin
     case 0x4180d0: text = 0x4c1890u; break;
     default: bad_jump_target(0x417fd0u, body);
   }
-  if (text != 0) format<Format0Fn>(ctx, kWsprintfASlot, buffer, text);
+  if (text != 0) guest_wsprintf(ctx, buffer, text);
   switch (info.label_mode) {
     case 1: {
       const uint8_t kind = ctx.read8(cell + kCellMarker);
       if (kind == 0) {
-        format<Format0Fn>(ctx, kWsprintfASlot, buffer, kCellLabelBlank);
+        guest_wsprintf(ctx, buffer, kCellLabelBlank);
       } else {
-        format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, static_cast<int32_t>(kind));
+        guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, static_cast<int32_t>(kind));
       }
       break;
     }
     case 2:
-      format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, ctx.read_i32(object + 24) / 160);
+      guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, ctx.read_i32(object + 24) / 160);
       break;
     case 4: {
       const uint16_t id = ctx.read16(cell + kCellOccupantId);
       if (id == kNoUnit) {
-        format<Format0Fn>(ctx, kWsprintfASlot, buffer, kCellLabelBlank);
+        guest_wsprintf(ctx, buffer, kCellLabelBlank);
       } else {
-        format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, static_cast<int32_t>(id));
+        guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, static_cast<int32_t>(id));
       }
       break;
     }

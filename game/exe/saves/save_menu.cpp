@@ -3,6 +3,7 @@
 #include <string>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
@@ -113,7 +114,7 @@ void end_label_edit(GuestContext& ctx, uint32_t code) {
 // Without its resources the overlay only lets the player out again.
 int32_t leave_unready(GuestContext& ctx, uint32_t message, uint32_t code) {
   const uint32_t m = message & 0xFFFF;
-  if (m == kWmChar || m == 0x100 || m == 0x201 || m == 0x204) set(ctx, code, word(ctx, kSaveKind) == 3 ? 4 : 10);
+  if (m == wm::kWmChar || m == 0x100 || m == 0x201 || m == 0x204) set(ctx, code, word(ctx, kSaveKind) == 3 ? 4 : 10);
   return 1;
 }
 
@@ -245,7 +246,7 @@ GUEST_BODY(SaveMenuHandler)(GuestContext& ctx, uint32_t message, uint32_t code, 
   const uint32_t m = message & 0xFFFF;
   switch (m) {
     case 0x100:
-    case kWmChar: {
+    case wm::kWmChar: {
       ctx.write8(scratch, 0);
       if (m == 0x100) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);

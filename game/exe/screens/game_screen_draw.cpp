@@ -102,20 +102,19 @@ void draw_editor_texts(GuestContext& ctx, const Buffers& buf) {
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
   const int32_t cell_x = word(ctx, kEditorCellX);
   const int32_t cell_y = word(ctx, kEditorCellY);
-  format_text(ctx, buf.b, kEditorLine1Format, cell_x, cell_y, 2 * cell_x, 2 * cell_y, ctx.read_i32(eye) / 16,
-              ctx.read_i32(eye + 4) / 16, ctx.read_i32(eye + 8) / 16, GetMouseX(ctx), GetMouseY(ctx),
-              word(ctx, kEditorPreview));
+  guest_wsprintf(ctx, buf.b, kEditorLine1Format, cell_x, cell_y, 2 * cell_x, 2 * cell_y, ctx.read_i32(eye) / 16,
+                 ctx.read_i32(eye + 4) / 16, ctx.read_i32(eye + 8) / 16, GetMouseX(ctx), GetMouseY(ctx),
+                 word(ctx, kEditorPreview));
   text(ctx, 0, buf.b, 10, 445, kWhite, 0, kLeft);
-  format_text(ctx, buf.b, kEditorLine2Format, static_cast<uint32_t>(GetTurnCounter(ctx)), GetMissionFileName(ctx),
-              GetMissionMapWidth(ctx), GetMissionMapHeight(ctx));
+  guest_wsprintf(ctx, buf.b, kEditorLine2Format, static_cast<uint32_t>(GetTurnCounter(ctx)), GetMissionFileName(ctx),
+                 GetMissionMapWidth(ctx), GetMissionMapHeight(ctx));
   text(ctx, 0, buf.b, 10, 460, kWhite, 0, kLeft);
   const uint8_t value = ctx.read8(kEditorValue);
   const uint32_t terrain = GetTerrainRecord(ctx, value);
-  if (terrain != 0)
-    format_text(ctx, buf.a, kTerrainFormat, static_cast<uint32_t>(value), terrain + kTerrainName);
+  if (terrain != 0) guest_wsprintf(ctx, buf.a, kTerrainFormat, static_cast<uint32_t>(value), terrain + kTerrainName);
   else
     copy_guest_text(ctx, buf.a, kNoTerrainText, kFormatBufferSize);
-  format_text(ctx, buf.b, kEditorLine3Format, kEditorToolTitle, buf.a, CheckSpanPoolUse(ctx));
+  guest_wsprintf(ctx, buf.b, kEditorLine3Format, kEditorToolTitle, buf.a, CheckSpanPoolUse(ctx));
   text(ctx, 0, buf.b, 10, top + 20, kWhite, 0, kLeft);
   DrawMessageLines(ctx, GetFont(ctx, 0), 10, top + 30, kLightGrey, 0, 0, 0, 0);
   text(ctx, 0, kEditorHelpText1, 630, 455, kWhite, 0, kRight);
@@ -154,9 +153,9 @@ uint32_t draw_round_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, cons
   if (HasMissionMessage(ctx) != 0) {
     const int64_t distance = static_cast<int64_t>(GetMissionMessageValue(ctx)) - round;
     if (distance > -3 && distance < 3) colour = kRed;
-    format_text(ctx, buf.b, kRoundMessageFormat, round, GetMissionMessage(ctx));
+    guest_wsprintf(ctx, buf.b, kRoundMessageFormat, round, GetMissionMessage(ctx));
   } else {
-    format_text(ctx, buf.b, texts::kFormatOneNumber, round);
+    guest_wsprintf(ctx, buf.b, texts::kFormatOneNumber, round);
   }
   text(ctx, 0, buf.b, 560, 22, colour, 0, kRight);
   return colour;
@@ -173,10 +172,10 @@ void draw_time_limit_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, con
     GameTextBank bank(ctx);
     const uint32_t label = GetBankText(ctx, 170);
     if (GetSessionOption3IfOff(ctx) != 0)
-      format_text(ctx, buf.b, kTimePerTurnFormat, label, seconds, word(ctx, kTimeLimitSeconds));
+      guest_wsprintf(ctx, buf.b, kTimePerTurnFormat, label, seconds, word(ctx, kTimeLimitSeconds));
     else
-      format_text(ctx, buf.b, kTimePerUnitFormat, label, seconds, word(ctx, kTimeLimitUnits),
-                  word(ctx, kTimeLimitSeconds));
+      guest_wsprintf(ctx, buf.b, kTimePerUnitFormat, label, seconds, word(ctx, kTimeLimitUnits),
+                     word(ctx, kTimeLimitSeconds));
   }
   text(ctx, 1, buf.b, 560, 52, colour, 0, kRight);
   if (seconds < 1) set(ctx, kTimeOver, 1);
@@ -199,7 +198,7 @@ void draw_network_lines(GuestContext& ctx, uint32_t pixels, int32_t pitch, const
   // ends there whatever the formatter left.
   FormatNetMessageA(ctx, buf.a);
   ctx.write8(buf.a + kFormatBufferSize - 1, 0);
-  format_text(ctx, buf.c, kNetNoticeFormat, GetBankText(ctx, notice), buf.a);
+  guest_wsprintf(ctx, buf.c, kNetNoticeFormat, GetBankText(ctx, notice), buf.a);
   text(ctx, 0, buf.c, 320, 200, kWhite, kDarkGrey, kCentre);
   text(ctx, 1, GetBankText(ctx, 125), 320, 220, kLightGrey, kNearBlack, kCentre);
 }

@@ -2,6 +2,7 @@
 // messages gives the answers, the edited text, the caller's display text and
 // whether the edit still runs. The character mapper is the real one, over
 // case tables planted in the image; fonts measure 10 pixels a character.
+#include "exe/common/window_messages.h"
 #include "exe/display/line_editor.h"
 
 #include <string>
@@ -77,7 +78,7 @@ class LineEditorTest : public recomp::testkit::GuestTest {
     plant_cstr(kDisplay, text + "_");
   }
 
-  std::vector<int32_t> type(const std::string& keys, uint32_t message = kWmChar) {
+  std::vector<int32_t> type(const std::string& keys, uint32_t message = wm::kWmChar) {
     std::vector<int32_t> answers;
     for (char k : keys)
       answers.push_back(call(EditTextLine, message, static_cast<uint32_t>(static_cast<uint8_t>(k)), kKeyData, kDisplay));

@@ -1,6 +1,7 @@
 // The mouse state and both cursor modes: the Windows cursor functions stand
 // behind their import slots as recorders, the cursor picture set is planted
 // in a memory block, and the blitter's draw is recorded.
+#include "exe/common/window_messages.h"
 #include "exe/display/mouse.h"
 
 #include <string>
@@ -46,7 +47,7 @@ class MouseTest : public recomp::testkit::GuestTest {
     });
     stub<uint32_t(uint32_t, uint32_t)>(kLoadCursorASlot, 1, [](GuestContext&, uint32_t instance, uint32_t name) {
       EXPECT_EQ(instance, 0u);
-      return name == kIdcCross ? kCrossHandle : name == kIdcArrow ? kArrowHandle : 0u;
+      return name == wm::kIdcCross ? kCrossHandle : name == wm::kIdcArrow ? kArrowHandle : 0u;
     });
     stub<uint32_t(uint32_t)>(kGetCursorPosSlot, 2, [this](GuestContext& c, uint32_t point) {
       c.write32(point, static_cast<uint32_t>(screen_x));
