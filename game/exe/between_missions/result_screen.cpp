@@ -1,8 +1,9 @@
 #include "exe/between_missions/result_screen.h"
 
-#include "exe/common/guest_format.h"
 #include "exe/between_missions/prep_screen.h"
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
@@ -217,7 +218,7 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
   const uint32_t m = message & 0xFFFF;
   if (!ready(ctx)) {
     // Without its pages the screen can only be left.
-    if (m == 0x100 || m == 0x102 || m == 0x201 || m == 0x203) {
+    if (m == wm::kWmKeyDown || m == wm::kWmChar || m == wm::kWmLButtonDown || m == wm::kWmLButtonDblClk) {
       ctx.write32(code, 4);
       return 1;
     }
@@ -225,10 +226,10 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
   }
   if (const auto answer = answer_window_message(ctx, message, RedrawResultScreen.address)) return *answer;
   switch (m) {
-    case 0x100:
-    case 0x102: {
+    case wm::kWmKeyDown:
+    case wm::kWmChar: {
       ctx.write8(scratch, 0);
-      if (m == 0x100) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
+      if (m == wm::kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       const uint8_t edit = ctx.read8(scratch);
       if (edit > 11) return 1;
@@ -248,17 +249,17 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
         default: bad_jump_target(0x45dac0, target);
       }
     }
-    case 0x200:
+    case wm::kWmMouseMove:
       ReadMousePosition(ctx);
       PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
       return 1;
-    case 0x201:
-    case 0x203:
+    case wm::kWmLButtonDown:
+    case wm::kWmLButtonDblClk:
       SetLeftButton(ctx, 1);
       SaveMousePosition(ctx);
       choose_window(ctx, code);
       return 1;
-    case 0x202: SetLeftButton(ctx, 0); return 1;
+    case wm::kWmLButtonUp: SetLeftButton(ctx, 0); return 1;
     default: return 0;
   }
 }

@@ -171,10 +171,10 @@ GUEST_BODY(HandleDisplayMessage)(GuestContext& ctx, uint32_t message, uint32_t w
 
 std::optional<int32_t> answer_window_message(GuestContext& ctx, uint32_t message, uint32_t redraw) {
   switch (message & 0xFFFF) {
-    case 0x20:
+    case wm::kWmSetCursor:
       ApplySystemCursor(ctx, 0);
       return 1;
-    case 0x47:
+    case wm::kWmWindowPosChanged:
       if (ctx.read32(kFullScreenFlag) == 0) {
         UpdateWindowOrigin(ctx);
         call_guest<Cdecl, int32_t()>(ctx, redraw);

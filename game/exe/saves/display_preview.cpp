@@ -1,10 +1,10 @@
-#include "exe/common/guest_format.h"
 #include "exe/common/shared_texts.h"
 #include "exe/saves/display_preview.h"
 
 #include <array>
 #include <cstring>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/display/display.h"

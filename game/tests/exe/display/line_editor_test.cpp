@@ -2,12 +2,12 @@
 // messages gives the answers, the edited text, the caller's display text and
 // whether the edit still runs. The character mapper is the real one, over
 // case tables planted in the image; fonts measure 10 pixels a character.
-#include "exe/common/window_messages.h"
 #include "exe/display/line_editor.h"
 
 #include <string>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/fonts.h"
 #include "exe/shell/window_helpers.h"
 #include "guest_test.h"

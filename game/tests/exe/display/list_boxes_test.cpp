@@ -2,12 +2,12 @@
 // fills, the narrow font for texts too wide for their button, texts cut to
 // the text field, drawing the menu's windows into the background, and the
 // list boxes over the runtime's window emulation.
-#include "exe/common/window_messages.h"
 #include "exe/display/list_boxes.h"
 
 #include <string>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/shell/main_window.h"

@@ -1,13 +1,13 @@
 // The mouse state and both cursor modes: the Windows cursor functions stand
 // behind their import slots as recorders, the cursor picture set is planted
 // in a memory block, and the blitter's draw is recorded.
-#include "exe/common/window_messages.h"
 #include "exe/display/mouse.h"
 
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"

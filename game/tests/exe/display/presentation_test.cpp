@@ -1,12 +1,12 @@
 // Presentation: flips and blits of the DirectDraw modes against the emulated
 // DirectDraw, the GDI copy, the Glide frame count, the screen palette and the
 // display's answer to activation.
-#include "exe/common/window_messages.h"
 #include "exe/display/presentation.h"
 
 #include <tuple>
 
 #include "display/display_fixture.h"
+#include "exe/common/window_messages.h"
 
 namespace game::exe::test {
 namespace {

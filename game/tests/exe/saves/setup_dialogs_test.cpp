@@ -1,11 +1,11 @@
 // The unit-record editor, the cell-variant list and the start-up dialog,
 // driven through their dialog procedures over a model of their controls.
-#include "exe/common/window_messages.h"
 #include "exe/saves/setup_dialogs.h"
 
 #include <string>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/mission/info_panels.h"
 #include "exe/rules/unit_rules.h"
