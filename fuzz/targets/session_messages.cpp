@@ -52,13 +52,13 @@ bool ended_within(GuestContext& ctx, uint32_t at, uint32_t field) {
   return read_guest_bytes_until_nul(ctx, at, field).size() < field;
 }
 
+using recomp::testkit::put_le16;
 using recomp::testkit::put_le32;
 
 std::string entry(uint8_t control, const std::string& bytes) {
   std::string e(3, '\0');
   e[0] = static_cast<char>(control);
-  e[1] = static_cast<char>(bytes.size());
-  e[2] = static_cast<char>(bytes.size() >> 8);
+  put_le16(e, 1, static_cast<uint32_t>(bytes.size()));
   return e + bytes;
 }
 
