@@ -52,6 +52,7 @@ void add_printed(GuestContext& ctx, uint32_t list, const uint32_t& format, A... 
 
 template <class... A>
 void add_wsprinted(GuestContext& ctx, uint32_t list, const uint32_t& format, A... values) {
+  static_assert(sizeof...(A) <= 6, "format_bounded_text passes six values at most");
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineSize);
   format_bounded_text(ctx, line, kLineSize, image_word(format), {static_cast<uint32_t>(values)...});
