@@ -252,11 +252,9 @@ void statistics_line(GuestContext& ctx, const Frame& f) {
   GetRenderStatistics(ctx, counters, counters + 4, counters + 8);
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
   const uint32_t textures = GetTextureLoadCount(ctx);
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, double, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                             uint32_t)>(ctx, ctx.read32(kSprintfSlot), line, kPrepStatisticsFormat,
-                                        ctx.read_f64(kPrepFrameRate), ctx.read32(counters), ctx.read32(counters + 4),
-                                        ctx.read32(counters + 8), ctx.read32(eye), ctx.read32(eye + 4),
-                                        ctx.read32(eye + 8), textures);
+  guest_sprintf(ctx, line, kPrepStatisticsFormat, ctx.read_f64(kPrepFrameRate), ctx.read32(counters),
+                ctx.read32(counters + 4), ctx.read32(counters + 8), ctx.read32(eye), ctx.read32(eye + 4),
+                ctx.read32(eye + 8), textures);
   const int32_t font = GetFont(ctx, 0);
   SetFontTarget(ctx, font, f.pixels, f.pitch);
   DrawFontText(ctx, font, line, 320, 70, 0, 0xFFFF, 0, 0, 0, 1);

@@ -46,7 +46,7 @@ template <class... A>
 void add_printed(GuestContext& ctx, uint32_t list, const uint32_t& format, A... values) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineSize);
-  format_text(ctx, line, kLineSize, image_word(format), values...);
+  sprintf_bounded_text(ctx, line, kLineSize, image_word(format), values...);
   add_line(ctx, list, line);
 }
 

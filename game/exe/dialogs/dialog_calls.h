@@ -19,7 +19,6 @@ namespace game::exe::dialog {
 
 using namespace recomp;
 using picture::dialog_item;
-using picture::format_text;
 using picture::get_item_text;
 using picture::guest_atoi;
 using picture::is_checked;

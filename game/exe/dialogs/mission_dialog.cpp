@@ -50,7 +50,7 @@ void show_number(GuestContext& ctx, uint32_t dialog, int32_t id, int32_t value, 
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumberSize);
   const uint32_t format = image_word(image().integer_format);
-  if (c_library) format_text(ctx, text, kNumberSize, format, value);
+  if (c_library) sprintf_bounded_text(ctx, text, kNumberSize, format, value);
   else format_bounded_text(ctx, text, kNumberSize, format, {static_cast<uint32_t>(value)});
   set_item_text(ctx, dialog, id, text);
 }
@@ -250,7 +250,7 @@ void edit_messages(GuestContext& ctx) {
 void edit_language(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
-  format_text(ctx, name, kWorkSize, image_word(image().language_file_format), GetLanguageName(ctx));
+  sprintf_bounded_text(ctx, name, kWorkSize, image_word(image().language_file_format), GetLanguageName(ctx));
   launch_editor(ctx, image().editor_format, BuildDataPath(ctx, 5, name), kWorkSize);
 }
 

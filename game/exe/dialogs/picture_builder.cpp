@@ -244,8 +244,8 @@ Loaded load_picture(BuilderRun& run, CurrentPicture& picture) {
     call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetBkColor"), dc, 0u);
     call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetBkMode"), dc, kTransparent);
     call_guest<Stdcall, DcValueFn>(ctx, gdi32(ctx, "SetTextAlign"), dc, kBaselineAlign);
-    format_text(ctx, at.glyph, kGlyphTextSize, image_text(&PictureToolsImageData::glyph_format),
-                static_cast<int32_t>(static_cast<int8_t>(run.code & 0xFF)));
+    sprintf_bounded_text(ctx, at.glyph, kGlyphTextSize, image_text(&PictureToolsImageData::glyph_format),
+                         static_cast<int32_t>(static_cast<int8_t>(run.code & 0xFF)));
     if (DrawGdiFontText(ctx, run.font, dc, at.glyph, kGlyphPictureWidth / 2, kGlyphBaseline) == 0) {
       run.stop(724);
       return Loaded::kStopped;

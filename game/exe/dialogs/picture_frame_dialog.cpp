@@ -50,7 +50,7 @@ void set_numbers(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t Pictur
                  uint32_t b) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumbersTextSize);
-  format_text(ctx, text, kNumbersTextSize, image_text(format), a, b);
+  sprintf_bounded_text(ctx, text, kNumbersTextSize, image_text(format), a, b);
   set_item_text(ctx, dialog, id, text);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cpu/routine.h"
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
 #include "exe/common/window_messages.h"
@@ -91,19 +92,6 @@ inline uint32_t stretch_blt(GuestContext& ctx, uint32_t dc, int32_t x, int32_t y
 // The C library's atoi on the text at `text`.
 inline int32_t guest_atoi(GuestContext& ctx, uint32_t text) {
   return static_cast<int32_t>(call_guest<Cdecl, uint32_t(uint32_t)>(ctx, ctx.read32(kAtoiSlot), text));
-}
-
-// Formats with the C library's sprintf into a room of its own, then keeps
-// what fits `capacity` bytes with the terminator.
-template <class... A>
-void format_text(GuestContext& ctx, uint32_t dst, uint32_t capacity, uint32_t format, A... values) {
-  constexpr uint32_t kRoom = 1024;
-  GuestFrame frame(ctx);
-  const uint32_t room = frame.alloc(kRoom);
-  ctx.write8(room, 0);
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, A...)>(ctx, ctx.read32(kSprintfSlot), room, format, values...);
-  ctx.write8(room + kRoom - 1, 0);
-  copy_guest_text(ctx, dst, room, capacity);
 }
 
 // A host text put on the guest stack for a call.

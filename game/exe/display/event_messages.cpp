@@ -19,7 +19,6 @@ namespace game::exe {
 
 namespace {
 
-using FallbackNameFn = int32_t(uint32_t dst, uint32_t format, uint32_t directory, uint32_t language);
 
 // wsprintfA writes at most 1024 characters and the terminator, and the
 // fallback name (a path directory of at most 260 characters and the language
@@ -257,8 +256,7 @@ GUEST_BODY(OpenMessageFile)(GuestContext& ctx, uint32_t name, int32_t x, int32_t
     named = take_file_name(ctx, scratch);
     if (named && FileExists(ctx, kPage + kMarkupFileName) == 0) {
       // One file per language stands in for a missing one.
-      call_guest<Cdecl, FallbackNameFn>(ctx, ctx.read32(kSprintfSlot), scratch, kMessageFallbackFormat,
-                                        GetPathEntry(ctx, kEventTextDirectory), GetLanguageName(ctx));
+      guest_sprintf(ctx, scratch, kMessageFallbackFormat, GetPathEntry(ctx, kEventTextDirectory), GetLanguageName(ctx));
       named = take_file_name(ctx, scratch);
     }
   }

@@ -27,8 +27,6 @@ namespace game::exe {
 
 namespace {
 
-using Format1Fn = uint32_t(uint32_t out, uint32_t format, int32_t value);
-using FormatTextFn = uint32_t(uint32_t out, uint32_t format, uint32_t text);
 
 constexpr int32_t kNone = -1;
 constexpr int32_t kFarEyeZ = 96000;  // from this eye height on the far-view icons apply
@@ -84,11 +82,6 @@ struct Projector {
 };
 
 bool bit0(GuestContext& ctx, uint32_t counter) { return (ctx.read8(counter) & 1) != 0; }
-
-template <class Fn, class... X>
-void format(GuestContext& ctx, uint32_t slot, X... values) {
-  call_guest<Cdecl, Fn>(ctx, ctx.read32(slot), values...);
-}
 
 // The object label's buffer; the name going into it is cut so that the
 // expanded format always fits.
@@ -315,7 +308,7 @@ void draw_scene_object_numbers(GuestContext& ctx, const CellInfo& info, Projecto
   for (int32_t i = 0; i < GetSceneObjectCount(ctx); ++i) {
     const uint32_t object = GetSceneObject(ctx, 0) + static_cast<uint32_t>(i) * kSceneObjectSize;
     if (!projector.project(ctx, object)) continue;
-    format<Format1Fn>(ctx, kSprintfSlot, buffer, texts::kFormatOneNumber, i);
+    guest_sprintf(ctx, buffer, texts::kFormatOneNumber, i);
     DrawFontText(ctx, info.font, buffer, info.view_x + projector.x(ctx), info.view_y + projector.y(ctx), 0,
                  kObjectNumberColour, kObjectNumberShade, 0, 0, 0);
   }
@@ -538,7 +531,7 @@ GUEST_BODY(DrawMapObjectLabels)(GuestContext& ctx, uint32_t pixels, int32_t pitc
     SetFontTarget(ctx, font, pixels, GetScreenPitch(ctx));
     const uint32_t text = GetBankText(ctx, ctx.read8(cell + kCellMarker));
     copy_guest_text(ctx, name, text, format_length < kObjectLabelSize ? kObjectLabelSize - format_length : 1);
-    format<FormatTextFn>(ctx, kSprintfSlot, label, texts::kFormatOneText, name);
+    guest_sprintf(ctx, label, texts::kFormatOneText, name);
     DrawFontText(ctx, font, label, x + 15, y + 4, 0, kObjectLabelColour, kObjectLabelShade, 0, 0, 0);
   }
   return 1;

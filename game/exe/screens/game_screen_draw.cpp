@@ -3,6 +3,7 @@
 // panels, the cursor, and the presentation.
 #include <cmath>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -139,9 +140,8 @@ void draw_statistics_line(GuestContext& ctx, const Buffers& buf) {
   const uint32_t counts = frame.alloc(12);
   guest_fill(ctx, counts, 0, 12);
   GetRenderStatistics(ctx, counts, counts + 4, counts + 8);
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, double, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      ctx, ctx.read32(kSprintfSlot), buf.b, kStatisticsFormat, ctx.read_f64(kFrameRate), ctx.read32(counts),
-      ctx.read32(counts + 4), ctx.read32(counts + 8), CheckSpanPoolUse(ctx) / 1000, GetTextureLoadCount(ctx));
+  guest_sprintf(ctx, buf.b, kStatisticsFormat, ctx.read_f64(kFrameRate), ctx.read32(counts), ctx.read32(counts + 4),
+                ctx.read32(counts + 8), CheckSpanPoolUse(ctx) / 1000, GetTextureLoadCount(ctx));
   text(ctx, 0, buf.b, 220, word(ctx, kGameViewTop) + 35, kWhite, 0, kLeft);
 }
 
