@@ -64,7 +64,7 @@ void draw_number(GuestContext& ctx, int32_t font, uint32_t buffer, int32_t value
 
 // A new picture set and its palette when the choice's file name changed.
 void load_picture_set(GuestContext& ctx, uint32_t picture, uint32_t palette) {
-  const std::string name = read_guest_bytes_until_nul(ctx, picture, kFormatLimit);
+  const std::string name = read_guest_bytes_until_nul(ctx, picture, kFormatRoom);
   if (name == read_guest_bytes_until_nul(ctx, kPrepPictureName, kPrepPictureNameSize - 1)) return;
   if (word(ctx, kPrepAnimationOff) != 0) return;
   FreeUnitPagePicture(ctx);
@@ -107,9 +107,9 @@ GUEST_BODY(DrawUnitClassPanel)(GuestContext& ctx) {
   else ShowUnitClassInfo(ctx, static_cast<int32_t>(c), 405, 140, 170, 110, 1);
 
   GuestFrame frame(ctx);
-  const uint32_t picture = frame.alloc(kFormatLimit);
-  const uint32_t palette = frame.alloc(kFormatLimit);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t picture = frame.alloc(kFormatRoom);
+  const uint32_t palette = frame.alloc(kFormatRoom);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   if (orders) {
     guest_wsprintf(ctx, picture, kOrderPictureFormat, GetPathEntry(ctx, 4),
                    uint32_t{ctx.read8(choice + kOrderPicture)});

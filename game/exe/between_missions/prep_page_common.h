@@ -17,7 +17,6 @@
 
 namespace game::exe::prep {
 
-inline constexpr uint32_t kFormatLimit = kFormatRoom;
 using texts::kFormatOneNumber;
 using texts::kFormatOneText;
 using texts::kFormatTextAndNumber;

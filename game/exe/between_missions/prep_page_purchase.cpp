@@ -128,7 +128,7 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
   const int32_t font0 = GetFont(ctx, 0), font1 = GetFont(ctx, 1);
   GuestFrame frame(ctx);
   const uint32_t width = frame.alloc(4);
-  const uint32_t text = frame.alloc(kFormatLimit);
+  const uint32_t text = frame.alloc(kFormatRoom);
   ctx.write32(width, 0);
   MeasureFontText(ctx, font1, unit + kUnitName, width);
   DrawLine(ctx, pixels, x + 66, y - 14, kRunRight, ctx.read_i32(width), 0x94b2, pitch, format);

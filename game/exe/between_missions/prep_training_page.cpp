@@ -71,7 +71,7 @@ GUEST_BODY(OpenTrainingListPage)(GuestContext& ctx) {
   const uint32_t unit = shown_unit(ctx);
   const bool orders = unit_page_mode(ctx) == kModeOrders;
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   const uint32_t found = frame.alloc(4);
   set_number_text(ctx, 155, buffer, balance(ctx), false, "OpenTrainingListPage: text 155");
   set_number_text(ctx, 156, buffer, ctx.read8(unit + kUnitSecondStrength) / 12, false, "OpenTrainingListPage: text 156");
@@ -107,7 +107,7 @@ GUEST_BODY(DrawTrainingListPage)(GuestContext& ctx) {
   const uint32_t unit = shown_unit(ctx);
   const bool orders = unit_page_mode(ctx) == kModeOrders;
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   const uint32_t found = frame.alloc(4);
   Cell cell;
   for (int32_t previous = -1; next_entry(ctx, orders, previous, found); previous = word(ctx, found)) {

@@ -114,7 +114,7 @@ void draw_editor_texts(GuestContext& ctx, const Buffers& buf) {
   const uint32_t terrain = GetTerrainRecord(ctx, value);
   if (terrain != 0) guest_wsprintf(ctx, buf.a, kTerrainFormat, static_cast<uint32_t>(value), terrain + kTerrainName);
   else
-    copy_guest_text(ctx, buf.a, kNoTerrainText, kFormatBufferSize);
+    copy_guest_text(ctx, buf.a, kNoTerrainText, kFormatRoom);
   guest_wsprintf(ctx, buf.b, kEditorLine3Format, kEditorToolTitle, buf.a, CheckSpanPoolUse(ctx));
   text(ctx, 0, buf.b, 10, top + 20, kWhite, 0, kLeft);
   DrawMessageLines(ctx, GetFont(ctx, 0), 10, top + 30, kLightGrey, 0, 0, 0, 0);
@@ -197,7 +197,7 @@ void draw_network_lines(GuestContext& ctx, uint32_t pixels, int32_t pitch, const
   // The peers' notice is 512 bytes; A holds all a format can make of it, and
   // ends there whatever the formatter left.
   FormatNetMessageA(ctx, buf.a);
-  ctx.write8(buf.a + kFormatBufferSize - 1, 0);
+  ctx.write8(buf.a + kFormatRoom - 1, 0);
   guest_wsprintf(ctx, buf.c, kNetNoticeFormat, GetBankText(ctx, notice), buf.a);
   text(ctx, 0, buf.c, 320, 200, kWhite, kDarkGrey, kCentre);
   text(ctx, 1, GetBankText(ctx, 125), 320, 220, kLightGrey, kNearBlack, kCentre);
@@ -205,7 +205,7 @@ void draw_network_lines(GuestContext& ctx, uint32_t pixels, int32_t pitch, const
 
 void draw_overlays(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   GuestFrame frame(ctx);
-  const Buffers buf{frame.alloc(kFormatBufferSize), frame.alloc(kFormatBufferSize), frame.alloc(kFormatBufferSize)};
+  const Buffers buf{frame.alloc(kFormatRoom), frame.alloc(kFormatRoom), frame.alloc(kFormatRoom)};
   ctx.write8(buf.a, 0);
   ctx.write8(buf.b, 0);
   ctx.write8(buf.c, 0);

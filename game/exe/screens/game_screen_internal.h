@@ -1,5 +1,5 @@
 // Helpers the in-game screen's files share: the off-screen picture's block,
-// the millisecond clock, wsprintfA, the view rectangle.
+// the millisecond clock, the view rectangle.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +38,6 @@ inline Picture picture_of(GuestContext& ctx, uint32_t index_word) {
 inline uint32_t tick_count(GuestContext& ctx) {
   return recomp::call_guest<recomp::Stdcall, uint32_t()>(ctx, ctx.read32(kGetTickCountSlot));
 }
-
-// What guest_wsprintf's `out` must hold.
-inline constexpr uint32_t kFormatBufferSize = kFormatRoom;
 
 inline int32_t word(GuestContext& ctx, uint32_t at) { return ctx.read_i32(at); }
 inline void set(GuestContext& ctx, uint32_t at, int32_t value) { ctx.write32(at, static_cast<uint32_t>(value)); }
