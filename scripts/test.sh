@@ -13,7 +13,7 @@ win_build=${WIN_BUILD_DIR:-$root/build-win}
 # again as slow), and leave out the benchmarks, which no test runs; the
 # Windows build is optimised at -O1, and its game code, which the tests under
 # Wine only start and run on the synthetic game, at -Og (which compiles it
-# about a fifth faster).
+# faster).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DRECOMP_BENCHMARKS=OFF
