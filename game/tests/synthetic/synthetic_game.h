@@ -23,6 +23,13 @@ void write_folder(const Files& files, const std::filesystem::path& folder);
 // where the translated code serves it.
 void add_libraries(Files& files);
 
+// The name Harvolink.dll exports the toolkit entry at `entry` by: "entry_"
+// and the address in eight lower-case hexadecimal digits.
+std::string harvolink_export_name(uint32_t entry);
+// Harvolink.dll's data item whose first byte ends the texts the
+// executable's strings take over.
+inline constexpr const char* kToolkitTerminatorItem = "ToolkitTerminatorItem";
+
 // One word of the executable's import address table: the word's address and
 // what the loader binds it to (a function by name, or an ordinal).
 struct ImportWord {
