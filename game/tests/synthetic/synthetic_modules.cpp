@@ -82,6 +82,7 @@ constexpr const char* kAdvapi32 = "advapi32.dll";
 constexpr const char* kAudio = "audio.dll";
 constexpr const char* kDdraw = "ddraw.dll";
 constexpr const char* kDsound = "dsound.dll";
+constexpr const char* kDplayx = "dplayx.dll";
 constexpr const char* kGlide = "glide2x.dll";
 
 // The toolkit's entry stubs: five bytes each from here on.
@@ -117,6 +118,23 @@ Placed word(uint32_t base, uint32_t address, const char* dll, std::string name) 
 
 // The C runtime's rand, as the mission scripts' unit code calls it.
 constexpr uint32_t kRandSlot = 0x5255fcu;
+// The imports the game finds through the executable's import table (its
+// C start-up, the folder search, the registry write, DirectPlay): a copy may hold them
+// anywhere, so the synthetic executable puts them in free words of their
+// library's run.
+constexpr uint32_t kRegSetValueExASlot = 0x5254d0u;
+constexpr uint32_t kDirectPlayWords = 0x5254e8u;  // ordinals 1, 2 and 4
+constexpr uint32_t kGetCommandLineASlot = 0x52557cu;
+constexpr uint32_t kGetStartupInfoASlot = 0x525580u;
+constexpr uint32_t kGetModuleHandleASlot = 0x525584u;
+constexpr uint32_t kFindFirstFileASlot = 0x5255acu;
+constexpr uint32_t kFindNextFileASlot = 0x5255b0u;
+constexpr uint32_t kFindCloseSlot = 0x5255c0u;
+constexpr uint32_t kSetCurrentDirectoryASlot = 0x5255d8u;
+constexpr uint32_t kSetAppTypeSlot = 0x525650u;
+constexpr uint32_t kInittermSlot = 0x525654u;
+constexpr uint32_t kGetmainargsSlot = 0x525658u;
+constexpr uint32_t kExitSlot = 0x52565cu;
 
 // ---- Harvolink.dll ----
 
@@ -454,6 +472,7 @@ std::span<const ImportWord> executable_imports() {
   // as the command words are written. The export stamp: today's date.
   static const Word kNamed[] = {
       {exe::kRegOpenKeyExASlot, kAdvapi32, "RegOpenKeyExA"},
+      {kRegSetValueExASlot, kAdvapi32, "RegSetValueExA"},
       {exe::kRegCloseKeySlot, kAdvapi32, "RegCloseKey"},
       {exe::kDirectDrawCreateClipperSlot, kDdraw, "DirectDrawCreateClipper"},
       {exe::kDirectDrawCreateSlot, kDdraw, "DirectDrawCreate"},
@@ -476,6 +495,9 @@ std::span<const ImportWord> executable_imports() {
       {exe::kReleaseMutexSlot, kKernel32, "ReleaseMutex"},
       {exe::kLstrcpyASlot, kKernel32, "lstrcpyA"},
       {exe::kGetCurrentDirectoryASlot, kKernel32, "GetCurrentDirectoryA"},
+      {kGetCommandLineASlot, kKernel32, "GetCommandLineA"},
+      {kGetStartupInfoASlot, kKernel32, "GetStartupInfoA"},
+      {kGetModuleHandleASlot, kKernel32, "GetModuleHandleA"},
       {exe::kGetTickCountSlot, kKernel32, "GetTickCount"},
       {exe::kLstrlenASlot, kKernel32, "lstrlenA"},
       {exe::kGetLocalTimeSlot, kKernel32, "GetLocalTime"},
@@ -484,14 +506,18 @@ std::span<const ImportWord> executable_imports() {
       {exe::kGetCurrentThreadSlot, kKernel32, "GetCurrentThread"},
       {exe::kSetThreadPrioritySlot, kKernel32, "SetThreadPriority"},
       {exe::kGetDriveTypeASlot, kKernel32, "GetDriveTypeA"},
+      {kFindFirstFileASlot, kKernel32, "FindFirstFileA"},
+      {kFindNextFileASlot, kKernel32, "FindNextFileA"},
       {exe::kWriteFileSlot, kKernel32, "WriteFile"},
       {exe::kLlseekSlot, kKernel32, "_llseek"},
       {exe::kGetFileSizeSlot, kKernel32, "GetFileSize"},
+      {kFindCloseSlot, kKernel32, "FindClose"},
       {exe::kSleepSlot, kKernel32, "Sleep"},
       {exe::kFreeLibrarySlot, kKernel32, "FreeLibrary"},
       {exe::kSetFilePointerSlot, kKernel32, "SetFilePointer"},
       {exe::kReadFileSlot, kKernel32, "ReadFile"},
       {exe::kCreateFileASlot, kKernel32, "CreateFileA"},
+      {kSetCurrentDirectoryASlot, kKernel32, "SetCurrentDirectoryA"},
       {exe::kGetVersionExASlot, kKernel32, "GetVersionExA"},
       {exe::kOpenFileSlot, kKernel32, "OpenFile"},
       {exe::kGetProcAddressSlot, kKernel32, "GetProcAddress"},
@@ -514,6 +540,10 @@ std::span<const ImportWord> executable_imports() {
       {exe::kTypeInfoNameSlot, kMsvcrt, "?name@type_info@@QBEPBDXZ"},
       {exe::kFreeSlot, kMsvcrt, "free"},
       {exe::kAtan2Slot, kMsvcrt, "atan2"},
+      {kSetAppTypeSlot, kMsvcrt, "__set_app_type"},
+      {kInittermSlot, kMsvcrt, "_initterm"},
+      {kGetmainargsSlot, kMsvcrt, "__getmainargs"},
+      {kExitSlot, kMsvcrt, "exit"},
       {exe::kOperatorNewSlot, kMsvcrt, "??2@YAPAXI@Z"},
       {exe::kStrtokSlot, kMsvcrt, "strtok"},
       {exe::kCosSlot, kMsvcrt, "cos"},
@@ -635,6 +665,9 @@ std::span<const ImportWord> executable_imports() {
       all.push_back({slot, kHarvolink, names.back().c_str(), 0});
     }
     all.push_back({tk::kTerminatorItemSlot, kHarvolink, kToolkitTerminatorItem, 0});
+    const uint16_t direct_play[] = {1, 2, 4};
+    for (uint32_t i = 0; i < std::size(direct_play); ++i)
+      all.push_back({kDirectPlayWords + 4 * i, kDplayx, nullptr, direct_play[i]});
     std::sort(all.begin(), all.end(), [](const ImportWord& a, const ImportWord& b) { return a.slot < b.slot; });
     return all;
   }();

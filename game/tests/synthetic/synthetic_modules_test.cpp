@@ -14,6 +14,7 @@
 #include "cpu/routine.h"
 #include "crt/crt.h"
 #include "description.h"
+#include "exe/common/image_data.h"
 #include "host/imports.h"
 #include "pe/pe_image.h"
 #include "synthetic_game.h"
@@ -189,6 +190,23 @@ TEST(SyntheticModules, EveryImportWordIsBoundToSomethingThatAnswers) {
     if (!fault.empty()) faults.push_back("executable: " + describe(w.dll, function, w.ordinal) + ": " + fault);
   }
   EXPECT_THAT(faults, ::testing::IsEmpty());
+}
+
+// The imports the game finds through the executable's import table: without
+// a word of the executable, a C runtime function would have nothing behind it.
+TEST(SyntheticModules, EveryImportTheGameLooksUpIsAWordOfTheExecutable) {
+  std::set<std::string> imported;
+  for (const ImportWord& w : executable_imports())
+    imported.insert(describe(w.dll, w.function ? std::optional<std::string>(w.function) : std::nullopt, w.ordinal));
+  size_t looked_up = 0;
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    if (entry.rule.kind != recomp::ImageEntryKind::Import) continue;
+    ++looked_up;
+    const std::optional<std::string> function =
+        entry.rule.function ? std::optional<std::string>(entry.rule.function) : std::nullopt;
+    EXPECT_TRUE(imported.contains(describe(entry.rule.dll, function, entry.rule.ordinal))) << entry.name;
+  }
+  EXPECT_GT(looked_up, 0u);
 }
 
 TEST(SyntheticModules, ExecutableImportWordsFormRunsOfOneLibrary) {
