@@ -98,6 +98,7 @@ class LibraryImage {
   }
   PeBuilder& builder() { return b_; }
   uint32_t rva(uint32_t address) const { return address - b_.base(); }
+  void put32(uint32_t address, uint32_t value) { b_.patch_dword(rva(address), value); }
   // Guest address of bytes added behind the library's own range.
   uint32_t add(const std::vector<uint8_t>& bytes) { return b_.base() + b_.add_bytes(bytes); }
   void imports(const std::vector<Placed>& words) {
@@ -180,6 +181,16 @@ std::vector<uint8_t> harvolink() {
       word(base, hv::kSqrtSlot, kMsvcrt, "sqrt"),
       word(base, hv::kAbsSlot, kMsvcrt, "abs"),
   });
+  // The lists' virtual tables: deleting destructor, copy of a link, release
+  // of a link.
+  const uint32_t list_table[] = {hv::DeleteToolkitList.address, hv::CopyToolkitLink.address,
+                                 hv::DeleteToolkitNode.address};
+  const uint32_t cursor_list_table[] = {hv::DeleteToolkitCursorList.address, hv::CopyToolkitLink.address,
+                                        hv::DeleteToolkitNode.address};
+  for (uint32_t i = 0; i < 3; ++i) {
+    image.put32(hv::kToolkitListVtable + 4 * i, list_table[i]);
+    image.put32(hv::kToolkitCursorListVtable + 4 * i, cursor_list_table[i]);
+  }
   const uint32_t terminator = image.add({0, 0, 0, 0});
   std::vector<PeBuilder::ExportRow> rows;
   for (uint32_t entry : toolkit_entries()) rows.push_back({harvolink_export_name(entry), image.rva(entry), {}});
