@@ -20,6 +20,7 @@
 
 #include "cpu/routine.h"
 #include "crt/crt.h"
+#include "description.h"
 #include "engine/glide/glide.h"
 #include "engine/interface/interface.h"
 #include "engine/startup/startup.h"
@@ -84,6 +85,9 @@ constexpr const char* kDdraw = "ddraw.dll";
 constexpr const char* kDsound = "dsound.dll";
 constexpr const char* kDplayx = "dplayx.dll";
 constexpr const char* kGlide = "glide2x.dll";
+
+constexpr uint32_t kMsvcrtBase = 0x12000000u;
+constexpr uint32_t kMsvcirtBase = 0x13000000u;
 
 // The toolkit's entry stubs: five bytes each from here on.
 constexpr uint32_t kToolkitStubs = 0x11001000u;
@@ -436,7 +440,7 @@ std::vector<Placed> glide_imports() {
   return placed;
 }
 
-// The engine's data ends where its import words begin.
+// The image spans the library's code, data and import words up to `end`.
 template <class Library>
 std::vector<uint8_t> engine_library(uint32_t end) {
   LibraryImage image(Library::kModuleBase, end);
@@ -463,12 +467,19 @@ std::string harvolink_export_name(uint32_t entry) {
 }
 
 void add_libraries(Files& files) {
-  files["Harvolink.dll"] = harvolink();
-  files["MSVCRT.DLL"] = c_library(kMsvcrt, 0x12000000u);
-  files["msvcirt.dll"] = c_library(kMsvcirt, 0x13000000u);
-  files["KOSTRAB.DLL"] = kostrab_library();
-  files["KOSVELT.DLL"] = engine_library<engine::Kosvelt>(0x15097000u);
-  files["Kovra.dll"] = engine_library<engine::Kovra>(0x1609a000u);
+  // Each under the name the game's description gives the module at its base.
+  for (const recomp::ModuleRecord& module : game::description().modules) {
+    const std::string name(module.file_name);
+    switch (module.base) {
+      case harvolink::kModuleBase: files[name] = harvolink(); break;
+      case kMsvcrtBase: files[name] = c_library(kMsvcrt, kMsvcrtBase); break;
+      case kMsvcirtBase: files[name] = c_library(kMsvcirt, kMsvcirtBase); break;
+      case kostrab::kModuleBase: files[name] = kostrab_library(); break;
+      case engine::Kosvelt::kModuleBase: files[name] = engine_library<engine::Kosvelt>(0x15097000u); break;
+      case engine::Kovra::kModuleBase: files[name] = engine_library<engine::Kovra>(0x1609a000u); break;
+      default: break;  // the executable
+    }
+  }
 }
 
 std::span<const ImportWord> executable_imports() {
