@@ -123,10 +123,10 @@ Placed word(uint32_t base, uint32_t address, const char* dll, std::string name) 
 
 // The C runtime's rand, as the mission scripts' unit code calls it.
 constexpr uint32_t kRandSlot = 0x5255fcu;
-// The imports the game finds through the executable's import table (its
-// C start-up, the folder search, the registry write, DirectPlay): a copy may hold them
-// anywhere, so the synthetic executable puts them in free words of their
-// library's run.
+// The imports the game finds through the executable's import table (its C
+// start-up, the folder search, the registry write, DirectPlay): a copy may
+// hold them anywhere, so the synthetic executable puts them in free words of
+// their library's run.
 constexpr uint32_t kRegSetValueExASlot = 0x5254d0u;
 constexpr uint32_t kDirectPlayWords = 0x5254e8u;  // ordinals 1, 2 and 4
 constexpr uint32_t kGetCommandLineASlot = 0x52557cu;
