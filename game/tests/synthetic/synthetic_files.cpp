@@ -241,7 +241,7 @@ void add_start_up_files(Files& files) {
   files[kText + std::string(kUnitDefinitions.text)] = unit_definitions_file();
   files[texts + kMainBank.text] = text_bank_file(main_bank_texts());
   files[texts + kReferenceBank.text] = text_bank_file({{0, "Reference"}});
-  for (const NamedFile& f : kMapIconSets) files[kSets + std::string(f.text)] = picture_set_file(16, 8, 8);
+  for (const NamedFile& f : kMapIconSets) files[kSets + std::string(f.text)] = picture_set_file(64, 8, 8);
   for (const NamedFile& f : kMapIconPalettes) files[kPictures + std::string(f.text)] = palette;
   for (const NamedFile& f : kSounds_) files[kSounds + std::string(f.text)] = sound;
   files[kSets + std::string(kCursorSet.text)] = picture_set_file(16, 16, 16);
