@@ -16,6 +16,10 @@
 #include "exe/objects/small_classes.h"
 #include "exe/objects/value_components.h"
 #include "exe/saves/display_preview.h"
+#include "exe/screens/screens.h"
+#include "exe/shell/frame.h"
+#include "exe/shell/game_main.h"
+#include "exe/shell/main_window.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
 #include "pe_builder.h"
@@ -110,6 +114,32 @@ class Room {
   Image& image_;
   uint32_t next_, end_;
 };
+
+// The switch tables of the game's code that the run passes through: the
+// case addresses, in index order, as the game's own tables hold them.
+struct JumpTable {
+  uint32_t address;
+  std::vector<uint32_t> cases;
+};
+std::vector<JumpTable> jump_tables() {
+  const uint32_t no_language = 0x44a46f;
+  const uint32_t enter8 = 0x42e6a8, enter5 = 0x42e6dd, back = 0x42e712, enter6 = 0x42e71d, enter2 = 0x42e75f,
+                 enter4 = 0x42e797, enter1 = 0x42e7cf, enter3 = 0x42e807, no_screen = 0x42e83f;
+  return {
+      // Language codes 1..9.
+      {exe::kLanguageCaseTable,
+       {0x4497b8, 0x44a415, 0x44a427, no_language, no_language, no_language, 0x44a439, 0x44a44b, 0x44a45d}},
+      // Engine kinds 0..3.
+      {exe::kDisplayCaseTable, {0x449ed1, 0x449f1b, 0x449f48, 0x449f74}},
+      // The main window's states 1..8 (7 has no handler).
+      {exe::kStateCaseTable, {0x44a711, 0x44a667, 0x44a7db, 0x44a778, 0x44a58b, 0x44a6ab, 0, 0x44a536}},
+      // The frame's states 1..8.
+      {exe::kFrameCaseTable, {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33}},
+      // Screen codes 4..17.
+      {exe::kScreenCodeTable,
+       {enter2, enter1, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2, enter1, enter3, enter4, enter6}},
+  };
+}
 
 // A value for an entry read from the code that no file or step of the run
 // depends on: something its check accepts.
@@ -211,6 +241,13 @@ Executable build() {
   image.put_text(line, "\n(synthetic game)");
   for (uint32_t i = 0; i < 5; ++i) image.put32(styles + 4 * i, 0);
   image.put32(styles, 0x30);  // MB_ICONWARNING for code 0
+
+  // The engine libraries the start-up loads by name.
+  image.put_text(exe::kGlideEngineLibrary, "KOSVELT.DLL");
+  image.put_text(exe::kOtherEngineLibrary, "Kovra.dll");
+
+  for (const JumpTable& t : jump_tables())
+    for (size_t i = 0; i < t.cases.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.cases[i]);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {

@@ -272,14 +272,13 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   std::vector<std::pair<uint32_t, std::string>> t;
   auto add = [&](const NamedFile& f) { t.emplace_back(f.name, f.text); };
 
-  // The command line, the language and the engine.
+  // The command line and the language.
   t.emplace_back(exe::kInstanceMutexName, "Morvanteth");
   t.emplace_back(exe::texts::kFormatOneText, "%s");
   t.emplace_back(exe::kCommandLineDelimiter, " ");
   for (const NamedFile& f : kCommandWords) add(f);
   for (const NamedFile& f : kLanguageNames) add(f);
-  t.emplace_back(exe::kGlideEngineLibrary, "KOSVELT.DLL");
-  t.emplace_back(exe::kOtherEngineLibrary, "Kovra.dll");
+  // The engine libraries' names are the executable's own (-3DFX: KOSVELT.DLL).
 
   // The directories, the join of a directory and a name, the data drive's
   // probe, the text banks' names.

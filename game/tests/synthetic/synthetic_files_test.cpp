@@ -162,7 +162,6 @@ TEST_F(SyntheticFilesTest, TheCommandLineChoosesEnglishAndGlide) {
   // The words after the case conversion, as GameWinMain compares them.
   EXPECT_EQ(text(kLanguageWord1), "-ENGLISH");
   EXPECT_EQ(text(kRendererWord5), "-3DFX");
-  EXPECT_EQ(text(kGlideEngineLibrary), "KOSVELT.DLL");
   EXPECT_EQ(text(call(GetLanguageName)), "English");
 }
 
