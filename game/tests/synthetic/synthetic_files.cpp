@@ -82,7 +82,7 @@ constexpr NamedFile kCursorSet = {exe::kCursorPictureName, "Cursor"};
 constexpr NamedFile kCursorPalette = {exe::kCursorPaletteName, "Cursor"};
 constexpr NamedFile kOptionsSet = {exe::kOptionsPictureName, "Options"};
 constexpr NamedFile kOptionsPalette = {exe::kOptionsPaletteName, "Options"};
-constexpr NamedFile kOptionsFile = {exe::kOptionsFileName, "Options.cfg"};  // written by the game
+constexpr NamedFile kOptionsFile = {exe::kOptionsFileName, "Options.cfg"};
 constexpr NamedFile kMenuPalette = {exe::kMenuFixedPaletteFile, "Menu"};
 constexpr NamedFile kUnitDefinitions = {exe::kUnitDefinitionsFile, "Units.txt"};
 constexpr NamedFile kStartUpScript = {exe::kStartUpScriptName, "Start.txt"};
@@ -186,6 +186,17 @@ std::vector<uint8_t> wave_file() {
   return bytes(test::wave(test::chunk("fmt ", test::kMonoPcmFormat) + test::chunk("data", std::string(2205, '\x80'))));
 }
 
+std::vector<uint8_t> options_file(const std::string& player_name) {
+  // Stereo as is, loud music, full effects, softer units, the middle
+  // difficulty; the other words as the game writes them for a new player.
+  const int32_t words[] = {1, 25000, 0, 0, 0, -512, 1, 1, 2, 2, 3};
+  std::string f;
+  for (int32_t w : words) f += test::le32(static_cast<uint32_t>(w));
+  std::string name = player_name.substr(0, 63);
+  name.resize(64, '\0');
+  return bytes(f + name);
+}
+
 std::vector<uint8_t> unit_definitions_file() {
   // classA: index, min and max distance, hit chance, damage, flags, four page
   // values, least move allowance, weapon kind, -, full value, shot limit,
@@ -218,6 +229,7 @@ std::vector<uint8_t> page_script_file() {
 
 std::map<int, std::string> main_bank_texts() {
   return {{0, "Morvanteth"},
+          {198, "Commander"},  // the player's name until the options file gives one
           {110, "No 3D card"},
           {111, "The 3D engine could not start."},
           {112, "No music"},
@@ -253,6 +265,7 @@ void add_start_up_files(Files& files) {
   files[kSets + std::string(kOptionsSet.text)] = picture_set_file(32, 16, 16);
   files[kPictures + std::string(kOptionsPalette.text)] = palette;
   files[kText + std::string(kStartUpScript.text)] = script_file({"# the start-up script"});
+  files["Save/" + std::string(kOptionsFile.text)] = options_file("Tester");
 
   // The session screen.
   files[texts + kSessionBank.text] = text_bank_file(session_bank_texts());
@@ -265,6 +278,9 @@ void add_start_up_files(Files& files) {
   files[kPictures + std::string(kIntroPicture1)] = screen_picture_file(48);
   files[kPictures + std::string(kIntroPicture2)] = screen_picture_file(80);
   files[kPictures + std::string(kStartPicture)] = screen_picture_file(112);
+  // The waiting picture, named by the session bank's text 0, shown when the
+  // screen is entered again.
+  files[kPictures + session_bank_texts().at(0)] = screen_picture_file(144);
   files[kText + std::string(kPageScript)] = page_script_file();
 }
 

@@ -8,6 +8,7 @@
 //   Text\      scripts: unit definitions, start-up script, page script;
 //              the text banks in its folder English
 //   Sounds\    WAVE files
+//   Save\      the options file
 // The directory texts are relative names: the executable's places for them
 // are 8 or 12 bytes apart, too short for "C:\GAME\" and a folder, and a
 // relative name lands in the game folder all the same.
@@ -48,6 +49,9 @@ std::vector<uint8_t> script_file(const std::vector<std::string>& statements);
 std::vector<uint8_t> text_bank_file(const std::map<int, std::string>& texts);
 // A WAVE file: a tenth of a second of silence, PCM mono 22050 Hz, 8 bits.
 std::vector<uint8_t> wave_file();
+// The options file: eleven option words and the player's 64-byte name. The
+// game writes one when there is none, but only into a folder that exists.
+std::vector<uint8_t> options_file(const std::string& player_name);
 
 // The unit definitions: three unit classes and three unit types.
 std::vector<uint8_t> unit_definitions_file();

@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "description.h"
 #include "exe/common/image_data.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
+#include "exe/display/display.h"
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/display/options_panel.h"
+#include "exe/display/presentation.h"
 #include "exe/display/text_windows.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
@@ -101,6 +104,7 @@ class SyntheticFilesTest : public recomp::testkit::GuestTest {
     kernel32(kCloseHandleSlot, "CloseHandle");
     kernel32(kSetFilePointerSlot, "SetFilePointer");
     kernel32(kLlseekSlot, "_llseek");
+    kernel32(kWriteFileSlot, "WriteFile");
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
     const auto crt = recomp::crt_install_for_tests(ctx, kCrtBase);
     plant32(kMallocSlot, crt.at("malloc"));
@@ -153,16 +157,55 @@ TEST_F(SyntheticFilesTest, EveryFileTheStartUpOpensIsThere) {
   for (const char* name : {"lobby.resource_name", "lobby.intro_picture1", "lobby.intro_picture2", "lobby.start_picture"})
     EXPECT_NE(read_whole(0, image_text(name)), 0u) << name;
   EXPECT_NE(read_whole(5, image_text("lobby.page_script")), 0u);
-  // The options file is the game's to write.
-  EXPECT_EQ(read_whole(6, kOptionsFileName), 0u);
+  EXPECT_NE(read_whole(6, kOptionsFileName), 0u);
   EXPECT_EQ(text(BuildDataPath(ctx, 4, kGameFont0Name)), "Sets\\font_0.LIB");
 }
 
 TEST_F(SyntheticFilesTest, TheCommandLineChoosesEnglishAndGlide) {
-  // The words after the case conversion, as GameWinMain compares them.
-  EXPECT_EQ(text(kLanguageWord1), "-ENGLISH");
-  EXPECT_EQ(text(kRendererWord5), "-3DFX");
-  EXPECT_EQ(text(call(GetLanguageName)), "English");
+  // The program's command line after its name, in upper case as _strupr
+  // leaves it, split at the delimiter: each word is the command word that
+  // chooses the language named English, or the Glide engine's renderer.
+  std::string line(game::description().default_command_line);
+  line = line.substr(line.find(' ') + 1);
+  std::transform(line.begin(), line.end(), line.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+  const std::string delimiter = text(kCommandLineDelimiter);
+  ASSERT_EQ(delimiter.size(), 1u);
+  std::vector<uint32_t> chosen;
+  for (size_t at = 0; at <= line.size();) {
+    const size_t end = std::min(line.find(delimiter[0], at), line.size());
+    const std::string word = line.substr(at, end - at);
+    for (uint32_t w : {kDialogWord, kRendererWord5, kRendererWord4, kRendererWord6, kLanguageWord1, kLanguageWord2,
+                       kLanguageWord3, kLanguageWord8, kLanguageWord9, kLanguageWord7})
+      if (!word.empty() && text(w) == word) chosen.push_back(w);
+    at = end + 1;
+  }
+  EXPECT_THAT(chosen, ::testing::ElementsAre(kLanguageWord1, kRendererWord5));
+  // Language code 1 names the language of the start-up dialog.
+  EXPECT_EQ(text(kDialogLanguageName), "English");
+}
+
+TEST_F(SyntheticFilesTest, TheStartUpsLoadersTakeTheirFiles) {
+  call(SetSoundState, 2);  // silent: the sounds are the last test's
+  // A windowed display of two bytes a pixel.
+  stand_in(GetDisplayParam, [](GuestContext&, int32_t n) { return n == 2 ? 2 : 0; });
+  stand_in(OpenVolumeMixer, [](GuestContext&) { return 0; });  // no mixer
+  call(InitFontSlots);
+  EXPECT_EQ(call(LoadGameFonts), 1);
+  EXPECT_EQ(call(InitMissionModule), 1);
+  EXPECT_EQ(call(InitCursor, 0, 0, 640, 480), 1);
+  EXPECT_EQ(call(LoadInfoPanelGraphics), 1);
+  EXPECT_EQ(call(InitOptionsPanel), 1);
+  EXPECT_EQ(text(kOptionsName), "Tester");
+  EXPECT_EQ(call(GetOptionWord3), 0);  // the effects' volume
+  // The session screen's picture, into the block the menu kit gives it.
+  stand_in(SetScreenPalette, [](GuestContext&, uint32_t) { return 1; });
+  ASSERT_EQ(call(AllocMemBlock, kMenuPictureBlock, kMenuPictureBytes, 0u), 1);
+  EXPECT_EQ(call(LoadMenuPicture, image_text("lobby.resource_name")), 1);
+  const uint32_t pixels = ctx.read32(memory_block_entry(ctx.read_i32(kMenuPictureBlock)) + kBlockData);
+  EXPECT_EQ(ctx.read8(pixels), 16);
+  EXPECT_EQ(ctx.read8(pixels + 640 * 480 - 1), 16 + 29);
+  EXPECT_EQ(ctx.read8(kMenuPicturePalette + 4 + 4 * 10), 10);       // red
+  EXPECT_EQ(ctx.read8(kMenuPicturePalette + 4 + 4 * 10 + 1), 245);  // green
 }
 
 TEST_F(SyntheticFilesTest, PictureSetsAndFontsReadThroughTheAccessors) {
@@ -243,6 +286,8 @@ TEST_F(SyntheticFilesTest, TheTextBanksHoldTheirTexts) {
   EXPECT_EQ(text(call(GetBankText, 0)), "Reference");
   ASSERT_EQ(call(LoadTextBank, 0, image_text("lobby.text_bank_file")), 1);
   for (const auto& [n, t] : session_bank_texts()) EXPECT_EQ(text(call(GetBankText, n)), t) << n;
+  // Text 0 names the picture shown while the screen is entered again.
+  EXPECT_NE(read_whole(0, call(GetBankText, 0)), 0u);
 
   // The start-up script runs to its end.
   ASSERT_EQ(call(LoadScriptFile, kWord, BuildDataPath(ctx, 5, kStartUpScriptName)), 1);
