@@ -74,7 +74,7 @@ constexpr NamedFile kFonts[] = {{exe::kGameFont0Name, "font_0.LIB"},
                                 {exe::kGameFont1Name, "font_1.LIB"},
                                 {exe::kMenuFontName, "font_2.LIB"},
                                 {exe::kMenuNarrowFontName, "font_3.LIB"}};
-constexpr NamedFile kSounds_[] = {{exe::kClickSoundName, "Click.wav"},
+constexpr NamedFile kSoundFiles[] = {{exe::kClickSoundName, "Click.wav"},
                                   {exe::kMenuClickSoundName, "Press.wav"},
                                   {exe::kMenuSecondSoundName, "Hover.wav"},
                                   {exe::kMarkupSoundName, "Markup.wav"}};
@@ -99,14 +99,15 @@ constexpr char kIntroPicture2[] = "Intro2.bmp";
 constexpr char kStartPicture[] = "Begin.bmp";
 constexpr char kPageScript[] = "Pages.txt";
 
-// The command line's words, in the order of their addresses' table; the
-// language names, the first the one "-ENGLISH" and the start-up dialog
-// choose.
+// The command line's words, in the order GameWinMain tries them, and the
+// language names: language code 1 ("-ENGLISH") names the first, the one the
+// start-up dialog chooses too; codes 2, 3, 7, 8 and 9 name the others in
+// turn, 8 the language of two-byte characters.
 constexpr NamedFile kCommandWords[] = {
     {exe::kDialogWord, "-SETUP"},      {exe::kRendererWord5, "-3DFX"},     {exe::kRendererWord4, "-DIRECTX"},
     {exe::kRendererWord6, "-GDI"},     {exe::kLanguageWord1, "-ENGLISH"},  {exe::kLanguageWord2, "-GERMAN"},
-    {exe::kLanguageWord3, "-FRENCH"},  {exe::kLanguageWord8, "-SPANISH"},  {exe::kLanguageWord9, "-ITALIAN"},
-    {exe::kLanguageWord7, "-JAPANESE"},
+    {exe::kLanguageWord3, "-FRENCH"},  {exe::kLanguageWord8, "-JAPANESE"}, {exe::kLanguageWord9, "-ITALIAN"},
+    {exe::kLanguageWord7, "-SPANISH"},
 };
 constexpr NamedFile kLanguageNames[] = {
     {exe::kDialogLanguageName, kLanguage},       {exe::kLanguageNameB, "German"},  {exe::kLanguageNameC, "French"},
@@ -255,7 +256,7 @@ void add_start_up_files(Files& files) {
   files[texts + kReferenceBank.text] = text_bank_file({{0, "Reference"}});
   for (const NamedFile& f : kMapIconSets) files[kSets + std::string(f.text)] = picture_set_file(64, 8, 8);
   for (const NamedFile& f : kMapIconPalettes) files[kPictures + std::string(f.text)] = palette;
-  for (const NamedFile& f : kSounds_) files[kSounds + std::string(f.text)] = sound;
+  for (const NamedFile& f : kSoundFiles) files[kSounds + std::string(f.text)] = sound;
   files[kSets + std::string(kCursorSet.text)] = picture_set_file(16, 16, 16);
   files[kPictures + std::string(kCursorPalette.text)] = palette;
   for (const char* name : kInfoPanelNames) {
@@ -320,7 +321,7 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   add(kReferenceBank);
   for (const NamedFile& f : kMapIconSets) add(f);
   for (const NamedFile& f : kMapIconPalettes) add(f);
-  for (const NamedFile& f : kSounds_) add(f);
+  for (const NamedFile& f : kSoundFiles) add(f);
   add(kCursorSet);
   add(kCursorPalette);
   for (int n = 1; n <= 5; ++n) {

@@ -91,7 +91,9 @@ class SyntheticFilesTest : public recomp::testkit::GuestTest {
         ADD_FAILURE() << "no image-data entry " << name;
         continue;
       }
-      *(entry->word() + entry->index) = plant_cstr(at, text);
+      uint32_t* word = entry->word() + entry->index;
+      planted_.emplace_back(word, *word);
+      *word = plant_cstr(at, text);
       at += 0x100;
     }
 
@@ -118,6 +120,9 @@ class SyntheticFilesTest : public recomp::testkit::GuestTest {
     call(InitPathTable);
     call(SetLanguageName, kDialogLanguageName);
   }
+  ~SyntheticFilesTest() override {
+    for (const auto& [word, before] : planted_) *word = before;
+  }
 
   // The address of an image-data entry's text: the fixed one of a given
   // entry, the planted one of an entry read from the code.
@@ -137,6 +142,7 @@ class SyntheticFilesTest : public recomp::testkit::GuestTest {
   }
 
   recomp::testkit::TempFolder folder_;
+  std::vector<std::pair<uint32_t*, uint32_t>> planted_;  // the image-data words and what they held
 };
 
 TEST_F(SyntheticFilesTest, TheTextsFitTheirPlaces) {
@@ -154,7 +160,8 @@ TEST_F(SyntheticFilesTest, EveryFileTheStartUpOpensIsThere) {
     EXPECT_NE(read_whole(o.directory, o.name), 0u) << text(BuildDataPath(ctx, o.directory, o.name));
   for (const char* name : {"lobby.data_file", "lobby.text_window_file"})
     EXPECT_NE(read_whole(4, image_text(name)), 0u) << name;
-  for (const char* name : {"lobby.resource_name", "lobby.intro_picture1", "lobby.intro_picture2", "lobby.start_picture"})
+  for (const char* name :
+       {"lobby.resource_name", "lobby.intro_picture1", "lobby.intro_picture2", "lobby.start_picture"})
     EXPECT_NE(read_whole(0, image_text(name)), 0u) << name;
   EXPECT_NE(read_whole(5, image_text("lobby.page_script")), 0u);
   EXPECT_NE(read_whole(6, kOptionsFileName), 0u);
@@ -254,7 +261,8 @@ TEST_F(SyntheticFilesTest, PalettesAndScreenPicturesReadAsBitmaps) {
   ASSERT_EQ(call(LoadBitmapPixels, BuildDataPath(ctx, 0, picture), kPixels), 1);
   // Rows from the top, every pixel of a row in its band's colour.
   for (uint32_t y : {0u, 15u, 16u, 240u, 479u})
-    for (uint32_t x : {0u, 254u, 255u, 510u, 639u}) EXPECT_EQ(ctx.read8(kPixels + 640 * y + x), 16 + y / 16) << x << "," << y;
+    for (uint32_t x : {0u, 254u, 255u, 510u, 639u})
+      EXPECT_EQ(ctx.read8(kPixels + 640 * y + x), 16 + y / 16) << x << "," << y;
 }
 
 TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
