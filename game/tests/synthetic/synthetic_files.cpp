@@ -55,6 +55,7 @@ constexpr char kPictures[] = "Pictures/";
 constexpr char kSets[] = "Sets/";
 constexpr char kText[] = "Text/";
 constexpr char kSounds[] = "Sounds/";
+constexpr char kSave[] = "Save/";
 
 // The files the start-up opens, each named by a text of the executable.
 struct NamedFile {
@@ -266,7 +267,7 @@ void add_start_up_files(Files& files) {
   files[kSets + std::string(kOptionsSet.text)] = picture_set_file(32, 16, 16);
   files[kPictures + std::string(kOptionsPalette.text)] = palette;
   files[kText + std::string(kStartUpScript.text)] = script_file({"# the start-up script"});
-  files["Save/" + std::string(kOptionsFile.text)] = options_file("Tester");
+  files[kSave + std::string(kOptionsFile.text)] = options_file("Tester");
 
   // The session screen.
   files[texts + kSessionBank.text] = text_bank_file(session_bank_texts());
