@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace recomp {
+struct GuestContext;
+}
+
 namespace game::synthetic {
 
 // The files of a game folder, by their path in it ('/' between folders).
@@ -51,6 +55,10 @@ struct Executable {
 };
 // The same bytes and values every time.
 const Executable& executable();
+// The tables of the executable's code section that its readers index by
+// character or letter (the script reader's classes and handlers, the
+// command dispatcher's letters), planted once the image is in guest memory.
+void plant_code_tables(recomp::GuestContext& ctx);
 
 // The whole folder: the executable, the libraries and the data files.
 Files game_files();
