@@ -265,6 +265,22 @@ Executable build() {
   // 3 (16-bit DirectDraw), 7 (8-bit DirectDraw) and 11 (Glide).
   image.put(exe::kDisplayKindTable, {0, 1, 2, 3, 4, 5, 0, 2, 1, 3, 4, 4});
 
+  // Texts of the image at given addresses that nothing above wrote: the
+  // shortest text the entry's check takes, so that no neighbour is covered.
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    const recomp::ImageRule& rule = entry.rule;
+    if (rule.kind != recomp::ImageEntryKind::Given || rule.address < kBase + 0x1000 || rule.address >= kImageEnd ||
+        *image.at(rule.address, 1) != 0)
+      continue;
+    if (rule.check == recomp::ImageCheck::Format) {
+      std::string format;
+      for (const char* c = rule.conversions; c && *c; ++c) format += std::string("%") + *c;
+      image.put_text(rule.address, format);
+    } else if (rule.check == recomp::ImageCheck::Text || rule.check == recomp::ImageCheck::FileName) {
+      image.put_text(rule.address, "x");
+    }
+  }
+
   for (const JumpTable& t : jump_tables())
     for (size_t i = 0; i < t.cases.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.cases[i]);
 
