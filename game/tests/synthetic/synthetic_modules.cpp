@@ -550,7 +550,7 @@ std::span<const ImportWord> executable_imports() {
       {exe::kFopenSlot, kMsvcrt, "fopen"},
       {exe::kExportStampSlot, kMsvcrt, "_strdate"},
       {exe::kFprintfSlot, kMsvcrt, "fprintf"},
-      {exe::kTextCaseSlot, kMsvcrt, "_strlwr"},
+      {exe::kTextCaseSlot, kMsvcrt, "_strupr"},
       {exe::kItoaSlot, kMsvcrt, "_itoa"},
       {exe::kSqrtSlot, kMsvcrt, "sqrt"},
       {exe::kStrncpySlot, kMsvcrt, "strncpy"},
