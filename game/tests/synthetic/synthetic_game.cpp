@@ -26,7 +26,7 @@ namespace {
 // probe could read them from), every other kind is resolved as the program
 // does.
 void plant_image_data(recomp::GuestContext& ctx, const recomp::PeImage& image) {
-  exe::BindExecutableStart(ctx, image.entry);
+  game::bind_module_starts(ctx, image);
   plant_code_tables(ctx);
   const std::map<std::string, uint32_t>& planted = executable().image_data;
   size_t found = 0;

@@ -200,8 +200,10 @@ std::vector<uint8_t> harvolink() {
   for (uint32_t entry : toolkit_entries()) rows.push_back({harvolink_export_name(entry), image.rva(entry), {}});
   rows.push_back({kToolkitTerminatorItem, image.rva(terminator), {}});
   image.builder().exports(1, rows);
-  // The library's start-up code is not among the translated routines.
-  return image.build(0);
+  // The library's start: the program serves it at the entry when it loads
+  // the modules.
+  const uint32_t start = image.add({0xC3});
+  return image.build(start);
 }
 
 // ---- MSVCRT.DLL and msvcirt.dll ----

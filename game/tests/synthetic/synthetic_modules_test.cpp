@@ -152,9 +152,11 @@ TEST(SyntheticModules, EveryExportAndEntryReachesWhatTheProgramServesThere) {
         EXPECT_TRUE(routines.contains(e.address)) << what << " at " << std::hex << e.address;
       }
     }
-    // The C runtime's libraries start at their entry; the others' start-up
-    // code has no translation, and nothing may call into the void.
-    if (is_crt_library(library.name)) EXPECT_NE(image.entry, 0u);
+    // The C runtime's libraries start at their entry, and so does the
+    // toolkit's, whose start the program serves there when it loads it; the
+    // others' start-up code has no translation, and nothing may call into
+    // the void.
+    if (is_crt_library(library.name) || library.name == "harvolink.dll") EXPECT_NE(image.entry, 0u);
     else EXPECT_TRUE(image.entry == 0 || routines.contains(image.entry));
   }
   // Every toolkit entry the translated code serves is exported.
