@@ -7,10 +7,12 @@
 #include "exe/objects/bridges.h"
 #include "exe/objects/callbacks.h"
 #include "exe/objects/collections.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/component_classes.h"
 #include "exe/objects/components.h"
 #include "exe/objects/descriptors.h"
 #include "exe/objects/factories.h"
+#include "exe/objects/interfaces.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/library_root.h"
@@ -157,7 +159,7 @@ std::vector<ClassTable> class_tables() {
   // destructor, GetClassName, Read, Write and WriteObject.
   tables.push_back({kObjectStreamTable, {DeleteObjectStream.address, 0, 0, 0}, "ObjectStream"});
   tables.push_back({kFileImageTable, {DeleteFileImage.address, 0, 0, FileImageRead.address}, "FileImage"});
-  tables.push_back({kStreamableTable, {DeleteStreamable.address, 0, 0, 0, WriteObject.address}, "Streamable"});
+  tables.push_back({kStreamableTable, {DeleteStreamable.address, GetClassName.address, 0, 0, WriteObject.address}, "Streamable"});
   tables.push_back({kStreamObjectATable,
                     {DeleteStreamObjectA.address, GetClassName.address, ReadObjectCollection.address,
                      WriteObjectCollection.address, WriteObject.address},
@@ -169,6 +171,19 @@ std::vector<ClassTable> class_tables() {
   tables.push_back({kNodeListTable, {DeleteNodeList.address, CopyNodeListCell.address, free_node}, "NodeList"});
   tables.push_back({kListHolderBaseTable, {DeleteListHolderBase.address}, "ListHolderBase"});
   tables.push_back({kListHolderTable, {DeleteListHolder.address, CloneListHolder.address}, "ListHolder"});
+  // The interfaces every component is built on, and the components' lists.
+  tables.push_back({kInterfaceRootTable, {DeleteInterfaceRoot.address, QueryByName.address, 0, 0, 0}, "InterfaceRoot"});
+  tables.push_back({kComponentInterfaceTable,
+                    {InitComponent.address, RemoveAllChildren.address, GetNameString.address, HasName.address,
+                     QueryContextA.address, QueryContextB.address, GetContext.address, GetOwnerScene.address,
+                     AddChild.address, RemoveChild.address, SumChildResults.address},
+                    "ComponentInterface"});
+  tables.push_back({kComponentChildListTable,
+                    {DeleteComponentChildList.address, CopyChildListElement.address, free_node},
+                    "ComponentChildList"});
+  tables.push_back({kComponentBaseListTable,
+                    {DeleteComponentBaseList.address, CopyBaseListElement.address, free_node},
+                    "ComponentBaseList"});
   tables.push_back({kHolderListTable, {DeleteHolderList.address, CopyHolderListCell.address, free_node}, "HolderList"});
   return tables;
 }
