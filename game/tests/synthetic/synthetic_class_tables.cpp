@@ -114,8 +114,10 @@ std::vector<ClassTable> class_tables() {
                      CreateSceneByName.address, DeleteScene.address, 0, FindDescriptorByName.address,
                      FindDescriptorByKindAndName.address},
                     "LibraryRoot"});
-  // Its two word lists: the toolkit's own link copy and release do what
-  // their node operations do (copy the word; free the node).
+  // Its two word lists. The program serves no node operations of their own;
+  // the toolkit's link copy and release do what those do (copy the word,
+  // free the node), so they stand in for them here and in the other lists
+  // whose cells hold a plain word.
   const uint32_t copy_word = harvolink::CopyToolkitLink.address, free_node = harvolink::DeleteToolkitNode.address;
   tables.push_back({kDescriptorListTable, {0, copy_word, free_node}, "DescriptorList"});
   tables.push_back({kSceneListTable, {0, copy_word, free_node}, "SceneList"});
@@ -159,7 +161,8 @@ std::vector<ClassTable> class_tables() {
   // destructor, GetClassName, Read, Write and WriteObject.
   tables.push_back({kObjectStreamTable, {DeleteObjectStream.address, 0, 0, 0}, "ObjectStream"});
   tables.push_back({kFileImageTable, {DeleteFileImage.address, 0, 0, FileImageRead.address}, "FileImage"});
-  tables.push_back({kStreamableTable, {DeleteStreamable.address, GetClassName.address, 0, 0, WriteObject.address}, "Streamable"});
+  tables.push_back(
+      {kStreamableTable, {DeleteStreamable.address, GetClassName.address, 0, 0, WriteObject.address}, "Streamable"});
   tables.push_back({kStreamObjectATable,
                     {DeleteStreamObjectA.address, GetClassName.address, ReadObjectCollection.address,
                      WriteObjectCollection.address, WriteObject.address},
