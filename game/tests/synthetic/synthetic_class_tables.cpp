@@ -213,6 +213,8 @@ std::vector<TypeRecord> type_records() {
       {kValueComponentType, "ValueComponent"},
       {kKeyTrackType, "KeyTrack"},
       {kTrackKeyType, "TrackKey"},
+      // What a component's AddChild casts a new child to (its code's own).
+      {0x4f80d0u, "ChildPart"},
   };
   for (const auto& [address, name] : casts) records.push_back({address, decorated(name)});
   return records;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "exe/common/image_data.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/startup.h"
@@ -94,6 +95,13 @@ TEST_F(SyntheticClassTables, NoTwoTablesOrRecordsShareBytes) {
     EXPECT_LE(ranges[i].end, kImageEnd) << ranges[i].what;
     if (i > 0) {
       EXPECT_LE(ranges[i - 1].end, ranges[i].begin) << ranges[i - 1].what << " and " << ranges[i].what;
+    }
+  }
+  // Nor do they lie on the game's data that the code reads at a fixed address.
+  for (const exe::ImageEntry& e : exe::image_entries()) {
+    if (e.rule.kind != recomp::ImageEntryKind::Given) continue;
+    for (const Range& r : ranges) {
+      EXPECT_FALSE(e.rule.address >= r.begin && e.rule.address < r.end) << e.name << " lies in " << r.what;
     }
   }
 }
