@@ -102,6 +102,8 @@ inline MessagePart string_part(uint32_t string) { return {MessagePart::kString, 
 
 GUEST_ROUTINE(ConstructLibraryScene, 0x4965df, Thiscall, uint32_t(uint32_t self, uint32_t name));
 GUEST_ROUTINE(DestroyLibraryScene, 0x4967ad, Thiscall, void(uint32_t self));
+// Slot 0: DestroyLibraryScene, the 68 bytes freed with bit 0 of the flags; the scene.
+GUEST_ROUTINE(DeleteLibraryScene, 0x4a31d0, Thiscall, uint32_t(uint32_t self, uint32_t flags));
 // Slot 5: the name's address.
 GUEST_ROUTINE(LibrarySceneGetName, 0x496882, Thiscall, uint32_t(uint32_t self));
 // Slot 6: an object of the named class under the name; its ComponentInterface or 0.

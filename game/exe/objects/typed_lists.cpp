@@ -69,6 +69,12 @@ GUEST_BODY(DeleteLibraryRoot)(GuestContext& ctx, uint32_t self, uint32_t flags) 
   return self;
 }
 
+GUEST_BODY(DeleteLibraryScene)(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  DestroyLibraryScene(ctx, self);
+  if (flags & 1) OperatorDelete(ctx, self);
+  return self;
+}
+
 GUEST_BODY(DestroySceneBase)(GuestContext& ctx, uint32_t self) {
   ctx.write32(self, kSceneBaseTable);
   DestroyInterfaceRoot(ctx, self);

@@ -122,10 +122,9 @@ std::vector<ClassTable> class_tables() {
   tables.push_back({kDescriptorListTable, {0, copy_word, free_node}, "DescriptorList"});
   tables.push_back({kSceneListTable, {0, copy_word, free_node}, "SceneList"});
 
-  // The library scene. Its deleting destructor (0x4a31d0) is no routine of
-  // the program yet: slot 0 stays empty.
+  // The library scene.
   tables.push_back({kLibrarySceneTable,
-                    {0,
+                    {DeleteLibraryScene.address,
                      0,
                      0,
                      0,

@@ -23,10 +23,12 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/display/display.h"
+#include "exe/display/menu_kit.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/scripts/script_commands.h"
 #include "pe_builder.h"
 #include "scripts/script_fixture.h"
+#include "synthetic_class_tables.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 
@@ -144,9 +146,15 @@ std::vector<JumpTable> jump_tables() {
       {exe::kDisplaySetupTable, {0x461339, 0x4613c8, 0x46143a, 0x4614f1, 0x4615b2, 0x461330}},
       // GetDisplayParam: 0 y, 1 x, 2 bytes per pixel, 3 height, 4 width, 5 full screen.
       {exe::kDisplayParamTable, {0x461ea0, 0x461ea6, 0x461ebe, 0x461eb2, 0x461eac, 0x461eb8}},
-      // Screen codes 4..17.
+      // The menu background by display mode: nothing, copy, expand, expand.
+      {exe::kMenuBackgroundModeTable, {0x43cc00, 0x43cc10, 0x43cc40, 0x43cc40}},
+      // The menu colours' cases, in the order of their codes.
+      {exe::kMenuColourTable, {0x43e6a0, 0x43e6a6, 0x43e6ac, 0x43e6b2, 0x43e6b8, 0x43e6be, 0x43e6c0, 0x43e6c2}},
+      // Screen codes 4..17 (the game's image decides which code enters which
+      // screen): 4, the first screen, is the network session screen; 7, the
+      // mission's start, the in-game screen.
       {exe::kScreenCodeTable,
-       {enter2, enter1, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2, enter1, enter3, enter4, enter6}},
+       {enter1, enter2, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2, enter1, enter3, enter4, enter6}},
   };
 }
 
@@ -302,10 +310,35 @@ Executable build() {
   exe.image_data["start.c_initializers_begin"] = c_begin;
   exe.image_data["start.c_initializers_end"] = c_begin;
 
+  // The class tables, the type records and, for the objects whose class
+  // name is read through typeid, a locator before the table that leads to
+  // the record (with the smallest hierarchy: the class itself).
+  for (const ClassTable& t : class_tables())
+    for (size_t i = 0; i < t.slots.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.slots[i]);
+  for (const TypeRecord& r : type_records()) {
+    image.put32(r.address, 0);
+    image.put32(r.address + 4, 0);
+    image.put_text(r.address + kTypeRecordName, r.decorated_name);
+  }
+
   // The entries that name the run's files, then every other entry read
   // from the code: a value its check accepts.
   Room room(image, kEntryTexts, kEntryTextsEnd);
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [table, record] : type_locators()) {
+    const uint32_t base = room.bytes(std::vector<uint8_t>(24, 0));
+    image.put32(base, record);
+    image.put32(base + 12, 0xffffffffu);  // no virtual-base table
+    const uint32_t bases = room.bytes(std::vector<uint8_t>(4, 0));
+    image.put32(bases, base);
+    const uint32_t hierarchy = room.bytes(std::vector<uint8_t>(16, 0));
+    image.put32(hierarchy + 8, 1);
+    image.put32(hierarchy + 12, bases);
+    const uint32_t locator = room.bytes(std::vector<uint8_t>(20, 0));
+    image.put32(locator + 12, record);
+    image.put32(locator + 16, hierarchy);
+    image.put32(table - 4, locator);
+  }
   uint32_t number = 0x7000;
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     if (entry.rule.kind != recomp::ImageEntryKind::Operand || exe.image_data.contains(entry.name)) continue;
