@@ -5,6 +5,8 @@
 
 #include "cpu/routine.h"
 #include "exe/common/image_data.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/shell/crt_entries.h"
 #include "host/launcher.h"
 #include "mods.h"
 
@@ -42,11 +44,19 @@ const std::array<uint8_t, 64 * 64 * 4>& icon() {
 // user's copy does not give stops the run here, naming the entry, its rule
 // and what was found instead, before any translated code could read it.
 void resolve_image_data(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
+  // The C start-up at the entry point runs the rest of the game.
+  exe::BindExecutableStart(ctx, executable.entry);
   const exe::ImageStatus status = exe::resolve_image_entries(ctx, executable);
   std::printf("image data: %zu of %zu entries found%s%s\n", status.resolved, status.total,
               status.first_missing.empty() ? "" : ", first missing: ", status.first_missing.c_str());
   std::fflush(stdout);
-  if (status.first_missing.empty()) return;
+  if (status.first_missing.empty()) {
+    // The scene module's statics, at addresses only the copy's static
+    // constructors give; a word still unserved stops their run.
+    const exe::StartImageData& start = exe::start_image_data();
+    exe::BindSceneStatics(ctx, executable, start.cpp_initializers_begin, start.cpp_initializers_end);
+    return;
+  }
   for (const exe::ImageEntry& entry : exe::image_entries())
     if (entry.name == status.first_missing) exe::image_word(*(entry.word() + entry.index));
 }

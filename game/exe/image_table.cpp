@@ -25,6 +25,7 @@
 #include "exe/session/session_pages.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"
+#include "exe/shell/crt_entries.h"
 #include "exe/shell/data_paths.h"
 #include "exe/units/units.h"
 
@@ -569,13 +570,24 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
       text(toolkit_string_text(CreateInstance.address, 2)));
 
   // The error box reporter is the game's static object; no routine with a
-  // known entry leads to its class table, its line or its box styles.
+  // known entry leads to its class table, its line or its box styles: its
+  // static constructor, found among the executable's static constructors,
+  // gives them (BindSceneStatics). The two statics' exit routines are the
+  // runtime's.
   add("scenes.error_box_reporter", IMAGE_FIELD(scene_image_data, error_box_reporter), rule::storage(4));
-  add_gaps(gaps, "only the reporter's own static constructor reaches it",
+  add_gaps(gaps,
+           "only the reporter's own static constructor reaches it, and this copy's static constructors showed none "
+           "that builds the toolkit's message handler and then installs a table",
            {{"scenes.error_box_reporter_table", IMAGE_FIELD(scene_image_data, error_box_reporter_table)}});
-  add_gaps(gaps, "only ReportError reaches it, which the reporter's class table alone names",
+  add_gaps(gaps,
+           "only ReportError reaches it, which the reporter's class table alone names, and this copy's table or "
+           "ReportError's code did not show it",
            {{"scenes.error_box_line", IMAGE_FIELD(scene_image_data, error_box_line)},
             {"scenes.error_box_styles", IMAGE_FIELD(scene_image_data, error_box_styles)}});
+  add("scenes.object_list_exit", IMAGE_FIELD(scene_image_data, object_list_exit),
+      rule::callback(&emulated<Cdecl, DestroyLoadedObjectList>));
+  add("scenes.error_box_reporter_exit", IMAGE_FIELD(scene_image_data, error_box_reporter_exit),
+      rule::callback(&emulated<Cdecl, ExitErrorBoxReporterStatic>));
 
   // ---- the animated sequences ----
   add("sequences.frame_block_name", IMAGE_FIELD(sequence_image_data, frame_block_name),
@@ -1019,6 +1031,37 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
 #undef TOOL_ID
 }
 
+void add_start_rows(std::vector<ImageEntry>& rows) {
+  // ---- the executable's C start-up ----
+  // Its entry code runs the C initializers and then the static constructors
+  // through the C runtime's _initterm, each table given by its first word
+  // and the one past its last.
+  const auto initializers = [](uint16_t table, uint8_t bound) {
+    OperandRule o = import_call(0, {}, "msvcrt.dll", "_initterm", table, bound);
+    o.from_entry = true;
+    return rule::operand(o, ImageCheck::Table, nullptr, 4);
+  };
+  const auto add = [&](const char* name, uint32_t* (*word)(), const recomp::ImageRule& r) {
+    rows.push_back({name, word, 0, r});
+  };
+  add("start.c_initializers_begin", IMAGE_FIELD(start_image_data, c_initializers_begin), initializers(0, 1));
+  add("start.c_initializers_end", IMAGE_FIELD(start_image_data, c_initializers_end), initializers(0, 2));
+  add("start.cpp_initializers_begin", IMAGE_FIELD(start_image_data, cpp_initializers_begin), initializers(1, 1));
+  add("start.cpp_initializers_end", IMAGE_FIELD(start_image_data, cpp_initializers_end), initializers(1, 2));
+  add("start.set_app_type_slot", IMAGE_FIELD(start_image_data, set_app_type_slot),
+      rule::import("msvcrt.dll", "__set_app_type"));
+  add("start.initterm_slot", IMAGE_FIELD(start_image_data, initterm_slot), rule::import("msvcrt.dll", "_initterm"));
+  add("start.getmainargs_slot", IMAGE_FIELD(start_image_data, getmainargs_slot),
+      rule::import("msvcrt.dll", "__getmainargs"));
+  add("start.command_line_slot", IMAGE_FIELD(start_image_data, command_line_slot),
+      rule::import("kernel32.dll", "GetCommandLineA"));
+  add("start.exit_slot", IMAGE_FIELD(start_image_data, exit_slot), rule::import("msvcrt.dll", "exit"));
+  add("start.startup_info_slot", IMAGE_FIELD(start_image_data, startup_info_slot),
+      rule::import("kernel32.dll", "GetStartupInfoA"));
+  add("start.module_handle_slot", IMAGE_FIELD(start_image_data, module_handle_slot),
+      rule::import("kernel32.dll", "GetModuleHandleA"));
+}
+
 // The entries and the gaps of every section.
 struct ImageTable {
   std::vector<ImageEntry> entries;
@@ -1028,6 +1071,7 @@ struct ImageTable {
 const ImageTable& image_table() {
   static const ImageTable table = [] {
     ImageTable all;
+    add_start_rows(all.entries);
     add_session_rows(all.entries, all.gaps);
     add_scene_rows(all.entries, all.gaps);
     add_dialog_rows(all.entries, all.gaps);

@@ -1,6 +1,10 @@
 // The module's two static objects: the loaded-object list and the error box
 // reporter, the toolkit message handler that shows every reported error in a
 // Yes/No message box.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "cpu/dispatch.h"
 #include "exe/common/image_data.h"
 #include "exe/common/toolkit_imports.h"
@@ -11,6 +15,7 @@
 #include "exe/shell/game_main.h"
 #include "harvolink/toolkit_message.h"
 #include "host/imports.h"
+#include "pe/code_probe.h"
 
 namespace game::exe {
 
@@ -51,6 +56,87 @@ uint32_t copy_string_text(GuestContext& ctx, uint32_t string) {
   return tk::slot_call<uint32_t>(ctx, tk::kStringTextBSlot, string);
 }
 
+// ---- finding the statics in the user's copy ----
+
+using recomp::PeImage;
+using recomp::x86::Instruction;
+using recomp::x86::Kind;
+
+// A static initializer's code, with that of the routines it calls directly
+// (construction and the queuing of the exit routine may be routines of
+// their own).
+std::vector<Instruction> initializer_code(const PeImage& image, uint32_t entry) {
+  std::vector<Instruction> code = recomp::probe_routine(image, entry).code;
+  const size_t own = code.size();
+  for (size_t i = 0; i < own; ++i)
+    if (code[i].kind == Kind::CallRel) {
+      const std::vector<Instruction> callee = recomp::probe_routine(image, code[i].target).code;
+      code.insert(code.end(), callee.begin(), callee.end());
+    }
+  return code;
+}
+
+bool names(const Instruction& in, uint32_t value) {
+  return (in.has_immediate && in.immediate == value) || (in.memory.present && in.memory.disp == value);
+}
+
+bool in_data(const PeImage& image, uint32_t address) {
+  return !recomp::section_bytes(image, address).empty() && recomp::section_bytes(image, address, true).empty();
+}
+
+// The place of the first call through an import word (directly, through a
+// register loaded from it, or through a jmp [word] thunk) that the loader
+// bound to `entry`.
+std::optional<size_t> call_bound_to(const GuestContext& ctx, const PeImage& image, const std::vector<Instruction>& code,
+                                    uint32_t entry) {
+  uint32_t loaded[8] = {};  // the word each register was last loaded from
+  for (size_t i = 0; i < code.size(); ++i) {
+    const Instruction& in = code[i];
+    uint32_t word = 0;
+    if (in.kind == Kind::CallIndirect)
+      word = in.memory.absolute() ? in.memory.disp : (in.rm_reg < 8 ? loaded[in.rm_reg] : 0);
+    if (in.kind == Kind::CallRel) {
+      const std::vector<Instruction> thunk = recomp::probe_routine(image, in.target).code;
+      if (!thunk.empty() && thunk.front().kind == Kind::JmpIndirect && thunk.front().memory.absolute())
+        word = thunk.front().memory.disp;
+    }
+    if (word != 0 && ctx.read32(word) == entry) return i;
+    for (uint8_t r = 0; r < 8; ++r)
+      if ((in.writes & (1u << r)) != 0) loaded[r] = 0;
+    if (in.opcode == 0x8B && in.reg < 8 && in.memory.absolute()) loaded[in.reg] = in.memory.disp;
+  }
+  return std::nullopt;
+}
+
+// The reporter's class table: the first constant in the image's data that
+// the code after the handler's construction uses, the table it installs.
+uint32_t installed_table(const PeImage& image, const std::vector<Instruction>& code, size_t after) {
+  for (size_t i = after + 1; i < code.size(); ++i)
+    if (code[i].has_immediate && in_data(image, code[i].immediate)) return code[i].immediate;
+  return 0;
+}
+
+// From the report operation's code: the line, the text handed first to the
+// toolkit string's constructor; the styles, the first table of words it
+// indexes in the image's data.
+void take_report_texts(const PeImage& image, uint32_t report) {
+  SceneImageData& data = scene_image_data();
+  recomp::OperandRule line;
+  line.routine = report;
+  line.anchor = recomp::ImageAnchor::CallImport;
+  line.target = tk::kConstructStringExSlot;
+  line.argument = 1;
+  const std::optional<recomp::ImageResolution> text =
+      recomp::resolve_image_rule_in_image(image, recomp::image_rule::operand(line, recomp::ImageCheck::Text));
+  if (text && text->ok) data.error_box_line = text->value;
+  for (const Instruction& in : recomp::probe_routine(image, report).code)
+    if (in.memory.present && in.memory.index != recomp::x86::kNoReg && in.memory.scale == 4 &&
+        in_data(image, in.memory.disp) && recomp::section_bytes(image, in.memory.disp).size() >= 4u * kErrorStyles) {
+      data.error_box_styles = in.memory.disp;
+      break;
+    }
+}
+
 }  // namespace
 
 // ---- the loaded-object list ----
@@ -69,6 +155,11 @@ void ConstructLoadedObjectList(GuestContext& ctx) {
 
 void DestroyLoadedObjectList(GuestContext& ctx) { DestroyObjectList(ctx, kLoadedObjectList); }
 
+void InitLoadedObjectListStatic(GuestContext& ctx) {
+  ConstructLoadedObjectList(ctx);
+  AtExit(ctx, image_word(scene_image_data().object_list_exit));
+}
+
 // ---- the error box reporter ----
 
 void ConstructErrorBoxReporter(GuestContext& ctx) {
@@ -78,6 +169,15 @@ void ConstructErrorBoxReporter(GuestContext& ctx) {
   bind_slot(ctx, table, kHandleMessageSlot, &emulated<Thiscall, ReportError>);
   harvolink::ConstructToolkitMessageHandler(ctx, self);
   ctx.write32(self, table);
+}
+
+void InitErrorBoxReporterStatic(GuestContext& ctx) {
+  ConstructErrorBoxReporter(ctx);
+  AtExit(ctx, image_word(scene_image_data().error_box_reporter_exit));
+}
+
+void ExitErrorBoxReporterStatic(GuestContext& ctx) {
+  DestroyErrorBoxReporter(ctx, image_word(scene_image_data().error_box_reporter));
 }
 
 void DestroyErrorBoxReporter(GuestContext& ctx, uint32_t self) {
@@ -125,6 +225,36 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
   if (title != 0) OperatorDelete(ctx, title);
   OperatorDelete(ctx, body);
   tk::destroy_string(ctx, text);
+}
+
+// ---- the statics in the user's copy ----
+
+void BindSceneStatics(GuestContext& ctx, const PeImage& executable, uint32_t begin, uint32_t end) {
+  bool list_found = false, reporter_found = false;
+  for (uint32_t p = begin; p < end; p += 4) {
+    const uint32_t initializer = ctx.read32(p);
+    if (initializer == 0 || ctx.functions.find(initializer) || recomp::section_bytes(executable, initializer, true).empty())
+      continue;
+    const std::vector<Instruction> code = initializer_code(executable, initializer);
+    const auto named = [&](uint32_t value) {
+      return std::any_of(code.begin(), code.end(), [&](const Instruction& in) { return names(in, value); });
+    };
+    if (!list_found && named(kLoadedObjectList) && named(kObjectListTable)) {
+      ctx.functions.set(initializer, &emulated<Cdecl, InitLoadedObjectListStatic>);
+      list_found = true;
+      continue;
+    }
+    if (reporter_found) continue;
+    const std::optional<size_t> construct = call_bound_to(ctx, executable, code, kConstructMessageHandler);
+    if (!construct) continue;
+    ctx.functions.set(initializer, &emulated<Cdecl, InitErrorBoxReporterStatic>);
+    reporter_found = true;
+    const uint32_t table = installed_table(executable, code, *construct);
+    if (table == 0) continue;
+    scene_image_data().error_box_reporter_table = table;
+    const uint32_t report = ctx.read32(table + kHandleMessageSlot);
+    if (!recomp::section_bytes(executable, report, true).empty()) take_report_texts(executable, report);
+  }
 }
 
 }  // namespace game::exe

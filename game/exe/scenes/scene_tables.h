@@ -13,6 +13,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "pe/pe_image.h"
 
 namespace game::exe {
 
@@ -180,6 +181,9 @@ struct SceneImageData {
   uint32_t error_box_reporter_table = 0;
   uint32_t error_box_line = 0;
   uint32_t error_box_styles = 0;
+  // The exit routines the two statics' initializers queue.
+  uint32_t object_list_exit = 0;
+  uint32_t error_box_reporter_exit = 0;
 };
 // The table in use; the start-up's resolve and tests fill it.
 SceneImageData& scene_image_data();
@@ -394,6 +398,23 @@ void DestroyLoadedObjectList(GuestContext& ctx);
 // CopyObjectListNode and DeleteObjectListNode (where the game's table names
 // code that has no routine of its own yet).
 void BindObjectListClass(GuestContext& ctx);
+// The two statics' initializers, as the executable's static-constructor
+// table runs them: each constructs its object and queues its exit routine
+// (DestroyLoadedObjectList; ExitErrorBoxReporterStatic) with atexit.
+void InitLoadedObjectListStatic(GuestContext& ctx);
+void InitErrorBoxReporterStatic(GuestContext& ctx);
+void ExitErrorBoxReporterStatic(GuestContext& ctx);
+// The two initializers lie at addresses only the user's copy gives: among
+// the words [begin, end) of its static-constructor table that no routine
+// serves yet, the loaded-object list's is the one whose code (with the
+// routines it calls directly) names both the list and the object lists'
+// class table; the reporter's is the one that calls through an import word
+// bound to the toolkit's message-handler constructor. Serves each there, and
+// takes from the reporter's code the class table it installs and from that
+// table's report operation the appended line and the box styles. What the
+// code does not show stays unfound: the unserved word stops the
+// static-constructor run, an unfound text its first reader.
+void BindSceneStatics(GuestContext& ctx, const recomp::PeImage& executable, uint32_t begin, uint32_t end);
 // Static construction of the error box reporter: the toolkit's message
 // handler (which makes it the toolkit's current one) with the reporter's
 // class table, whose deleting destructor and report operation are bound to

@@ -134,6 +134,36 @@ void unwind_delete_kept(GuestContext& ctx) {
   unwind_return(ctx);
 }
 
+// ---- the executable's start ----
+
+// What the executable's C start-up finds in the user's copy: the bounds of
+// its two initializer tables (the C ones, then the C++ static constructors),
+// which its two _initterm calls take, and the import words of the C
+// runtime's and the system's functions it calls.
+struct StartImageData {
+  uint32_t c_initializers_begin = 0;
+  uint32_t c_initializers_end = 0;
+  uint32_t cpp_initializers_begin = 0;
+  uint32_t cpp_initializers_end = 0;
+  uint32_t set_app_type_slot = 0;
+  uint32_t initterm_slot = 0;
+  uint32_t getmainargs_slot = 0;
+  uint32_t command_line_slot = 0;  // GetCommandLineA: the same text as the C runtime's copy
+  uint32_t exit_slot = 0;
+  uint32_t startup_info_slot = 0;
+  uint32_t module_handle_slot = 0;
+};
+StartImageData& start_image_data();
+
+// The executable's C start-up, which the program runs at its entry point:
+// the C initializers, the arguments, the static constructors, then
+// GameWinMain with the module's handle, the command line after the program's
+// name and the start-up show state; the C runtime's exit with its result.
+void ExecutableStart(GuestContext& ctx);
+// Serves ExecutableStart at the executable's entry point (a guest address
+// only the user's copy gives).
+void BindExecutableStart(GuestContext& ctx, uint32_t entry);
+
 // Entries without a typed signature (frame handlers, unwind entries, pure
 // jumps) are registered in tables of RoutineRegistrar:
 //   static const RoutineRegistrar kEntries[] = {{0x4af260, &frame_handler_entry<0x4be478>, "..."}};

@@ -185,7 +185,7 @@ std::string cases_text(const ImageCases& c) {
 }
 
 std::string describe_operand(const OperandRule& o) {
-  std::string text = "operand: routine " + hex_short(o.routine);
+  std::string text = o.from_entry ? std::string("operand: the entry point") : "operand: routine " + hex_short(o.routine);
   const size_t steps = std::min<size_t>(o.via_count, std::size(o.via));
   for (size_t i = 0; i <= steps; ++i) {
     if (i == o.enter_after && o.enters) {

@@ -80,7 +80,8 @@ enum class ImageRead : uint8_t {
   RecordField,  // call anchors: the constant stored at offset `field` of the record passed as argument `argument`
 };
 
-// An operand of a routine's machine code. Starting at `routine`, the probe
+// An operand of a routine's machine code. Starting at `routine` (or, with
+// `from_entry`, at the entry point the module's header names), the probe
 // decodes every instruction it can reach from the entry (following branches,
 // so data between routines is never read as code), in address order. It
 // steps `via_count` times into the target of the `via[i]`-th direct call
@@ -132,6 +133,7 @@ enum class ImageRead : uint8_t {
 // whose arguments its callee removes (no add esp after it) ends the search.
 struct OperandRule {
   uint32_t routine = 0;
+  bool from_entry = false;       // start at the module's entry point, not `routine`
   uint8_t via_count = 0;
   uint16_t via[4] = {};
   ImageAnchor anchor = ImageAnchor::CallTo;

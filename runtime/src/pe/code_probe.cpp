@@ -650,7 +650,8 @@ ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
 }
 
 ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
-  uint32_t routine = rule.routine;
+  uint32_t routine = rule.from_entry ? image.entry : rule.routine;
+  if (rule.from_entry && routine == 0) return {false, 0, "the executable has no entry point"};
   if (!is_code(image, routine)) return {false, 0, "routine " + hex_short(routine) + " is not in the executable's code"};
   const size_t steps = std::min<size_t>(rule.via_count, std::size(rule.via));
   for (size_t step = 0; step <= steps; ++step) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../support/pe_builder.h"
+#include "pe_builder.h"
 #include "guest_test.h"
 #include "pe/pe_image.h"
 

@@ -15,7 +15,7 @@
 #include <map>
 #include <thread>
 
-#include "../support/pe_builder.h"
+#include "pe_builder.h"
 #include "host/video/sdl.h"
 #include "pe/pe_image.h"
 #include "sys/platform.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/pe_builder.h"
+#include "pe_builder.h"
 #include "corpus.h"
 #include "host/image_rules.h"
 
@@ -17,34 +17,11 @@ namespace recomp {
 namespace {
 
 using ::testing::HasSubstr;
+using testkit::Assembler;
 using testkit::PeBuilder;
 
 constexpr uint32_t kBase = 0x400000;
 constexpr uint32_t kDataRva = 0x3000;
-
-// Machine code written by hand into the builder's code section.
-class Assembler {
- public:
-  explicit Assembler(PeBuilder& b) : b_(b) {}
-  uint32_t at() const { return kBase + b_.here(); }
-  void raw(const std::vector<uint8_t>& bytes) { b_.add_bytes(bytes); }
-  void word(uint32_t v) { b_.add_dword(v); }
-  void push(uint32_t v) { raw({0x68}), word(v); }
-  void call(uint32_t target) { raw({0xE8}), word(target - (at() + 4)); }
-  void call_word(uint32_t word_address) { raw({0xFF, 0x15}), word(word_address); }
-  void ret() { raw({0xC3}); }
-  // A forward branch: the opcode bytes, then a 32-bit offset patched by land().
-  uint32_t branch(const std::vector<uint8_t>& opcode) {
-    raw(opcode);
-    const uint32_t slot = b_.here();
-    word(0);
-    return slot;
-  }
-  void land(uint32_t slot) { b_.patch_dword(slot, at() - (kBase + slot + 4)); }
-
- private:
-  PeBuilder& b_;
-};
 
 // A module with a routine for each operand shape, and a data section of
 // texts, a table and a GUID.
@@ -289,6 +266,7 @@ class CodeProbeTest : public ::testing::Test {
     a.raw({0xFF, 0x24, 0x85}), a.word(cases);
 
     b.add_section({kDataRva, 0x200, data, false, 0x40000040});
+    b.set_entry(push_address - kBase);
     std::optional<PeImage> parsed = parse_pe_image(b.build());
     ASSERT_TRUE(parsed);
     image = std::move(*parsed);
@@ -370,6 +348,13 @@ TEST_F(CodeProbeTest, FindsEachOperandShape) {
   }
   data.occurrence = 1;
   EXPECT_EQ(found(image, data).value, global);
+  // The entry point the header names stands for the routine.
+  OperandRule at_entry = call_to(0, helper, 0, 1);
+  at_entry.from_entry = true;
+  EXPECT_EQ(found(image, at_entry).value, text);
+  PeImage no_entry = image;
+  no_entry.entry = 0;
+  EXPECT_EQ(found(no_entry, at_entry).found, "the executable has no entry point");
   // A word the executable does not import is no import.
   by_word.target = message_box_word + 4;
   EXPECT_THAT(found(image, by_word).found, HasSubstr("does not import the import word"));
@@ -688,6 +673,11 @@ TEST(ImageRuleText, DescribesAnOperandRuleFully) {
   o.cases.scope = ImageCaseScope::All;
   o.enters = false;
   o.via_count = 0;
+  o.read = ImageRead::Operand;
+  o.from_entry = true;
+  EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::None)),
+            "operand: the entry point, call 1 of comdlg32.dll!GetOpenFileNameA, argument 1");
+  o.from_entry = false;
   o.read = ImageRead::CaseValue;
   EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::None)),
             "operand: routine 0x44b220, call 1 of comdlg32.dll!GetOpenFileNameA, the value of the case of switch 1 "

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <map>
 
-#include "../support/pe_builder.h"
+#include "pe_builder.h"
 #include "guest_test.h"
 #include "host/registry.h"
 #include "host/script.h"

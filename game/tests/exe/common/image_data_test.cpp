@@ -16,6 +16,7 @@
 #include "exe/session/network_session.h"
 #include "exe/session/session_pages.h"
 #include "exe/session/session_screen.h"
+#include "exe/shell/crt_entries.h"
 #include "guest_test.h"
 
 namespace game::exe {
@@ -45,7 +46,7 @@ std::string unfindable(const recomp::ImageRule& rule) {
       break;
     case ImageEntryKind::Operand: {
       const recomp::OperandRule& o = rule.operand;
-      if (o.routine == 0) return "an operand of routine 0";
+      if (o.routine == 0 && !o.from_entry) return "an operand of routine 0";
       if (o.via_count > std::size(o.via)) return "more via steps than a rule holds";
       if (o.anchor == ImageAnchor::CallTo && o.target == 0) return "a call to no target";
       // An import is named by library and function, or by its word alone.
@@ -98,6 +99,7 @@ ImageRecord image_record(std::string_view prefix, Record& record) {
 
 std::vector<ImageRecord> image_records() {
   return {
+      image_record("start.", start_image_data()),
       image_record("net.", net_image_data()),
       image_record("lobby.", lobby_image_data()),
       image_record("pages.", session_page_data()),
@@ -154,7 +156,7 @@ class ImageWordTest : public recomp::testkit::GuestTest {};
 TEST_F(ImageWordTest, AMissingEntryStopsNamingItsRule) {
   const ImageEntry* chosen = nullptr;
   for (const ImageEntry& entry : image_entries())
-    if (entry.rule.kind == ImageEntryKind::Operand) {
+    if (entry.rule.kind == ImageEntryKind::Operand && !entry.rule.operand.from_entry) {
       chosen = &entry;
       break;
     }

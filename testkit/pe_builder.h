@@ -50,6 +50,8 @@ class PeBuilder {
 
   PeBuilder(uint32_t base, bool library) : base_(base), library_(library) {}
 
+  uint32_t base() const { return base_; }
+
   // ---- the main section's contents ----
   uint32_t here() const { return kMainRva + static_cast<uint32_t>(data_.size()); }
   uint32_t add_bytes(const std::vector<uint8_t>& bytes) {
@@ -156,6 +158,8 @@ class PeBuilder {
   void set_reloc_dir(uint32_t rva, uint32_t size) { reloc_dir_ = {rva, size}; }
   void set_import_dir(uint32_t rva, uint32_t size) { import_dir_ = {rva, size}; }
   uint32_t import_dir() const { return import_dir_.first; }
+  // An import directory the caller laid out itself.
+  void set_import_directory(uint32_t rva, uint32_t size) { import_dir_ = {rva, size}; }
 
   void add_section(ExtraSection s) { extra_.push_back(std::move(s)); }
   // Room the main section takes in the image beyond its data.
@@ -230,6 +234,30 @@ class PeBuilder {
   std::vector<uint8_t> data_;
   std::pair<uint32_t, uint32_t> export_dir_{0, 0}, import_dir_{0, 0}, reloc_dir_{0, 0};
   std::vector<ExtraSection> extra_;
+};
+
+// Machine code written by hand into the builder's code section.
+class Assembler {
+ public:
+  explicit Assembler(PeBuilder& b) : b_(b) {}
+  uint32_t at() const { return b_.base() + b_.here(); }
+  void raw(const std::vector<uint8_t>& bytes) { b_.add_bytes(bytes); }
+  void word(uint32_t v) { b_.add_dword(v); }
+  void push(uint32_t v) { raw({0x68}), word(v); }
+  void call(uint32_t target) { raw({0xE8}), word(target - (at() + 4)); }
+  void call_word(uint32_t word_address) { raw({0xFF, 0x15}), word(word_address); }
+  void ret() { raw({0xC3}); }
+  // A forward branch: the opcode bytes, then a 32-bit offset patched by land().
+  uint32_t branch(const std::vector<uint8_t>& opcode) {
+    raw(opcode);
+    const uint32_t slot = b_.here();
+    word(0);
+    return slot;
+  }
+  void land(uint32_t slot) { b_.patch_dword(slot, at() - (b_.base() + slot + 4)); }
+
+ private:
+  PeBuilder& b_;
 };
 
 }  // namespace recomp::testkit

@@ -1,0 +1,156 @@
+// The module's two statics found among a copy's static constructors by what
+// their code does, in a small executable assembled here.
+#include "exe/objects/lists.h"
+#include "exe/objects/registry.h"
+#include "exe/common/toolkit_imports.h"
+#include "exe/shell/crt_entries.h"
+#include "host/module_loader.h"
+#include "pe/pe_image.h"
+#include "pe_builder.h"
+#include "scenes/scene_test.h"
+
+namespace game::exe::test {
+namespace {
+
+using recomp::testkit::Assembler;
+using recomp::testkit::PeBuilder;
+
+const recomp::GuestFn kListInitializer = &recomp::emulated<recomp::Cdecl, InitLoadedObjectListStatic>;
+const recomp::GuestFn kReporterInitializer = &recomp::emulated<recomp::Cdecl, InitErrorBoxReporterStatic>;
+
+constexpr uint32_t kBase = 0x400000u;
+constexpr uint32_t kDataRva = 0x2000u;
+constexpr uint32_t kAtExit = 0x4ae7f0u;
+constexpr uint32_t kConstructMessageHandler = 0x11001046u;
+
+class SceneStaticsTest : public SceneTest {
+ protected:
+  SceneStaticsTest() {
+    scene_image_data() = {};
+    PeBuilder b(kBase, false);
+    // The handler's constructor through a word the loader binds.
+    handler_word = kBase + b.imports({{"Harvolink.dll", {{std::string("HandlerCtor"), 0}}}})[0];
+    b.align(16);
+    Assembler a(b);
+
+    // The data: the reporter's object, its class table, the line, the box
+    // styles and the static-constructor table, at fixed places.
+    reporter = kBase + kDataRva;
+    table = reporter + 0x10;
+    line = reporter + 0x20;
+    styles = reporter + 0x40;
+    constructors = reporter + 0x60;
+
+    // The list's initializer: construction in a routine of its own, then
+    // its exit routine queued.
+    const uint32_t construct_list = a.at();
+    a.raw({0xB9}), a.word(kLoadedObjectList);                              // mov ecx, list
+    a.raw({0xC7, 0x05}), a.word(kLoadedObjectList), a.word(kObjectListTable);  // mov [list], table
+    a.ret();
+    list_initializer = a.at();
+    a.call(construct_list);
+    a.push(0x401ff0);
+    a.call(kAtExit);
+    a.raw({0x59});  // pop ecx
+    a.ret();
+
+    // The reporter's: the handler built through the bound word, its table
+    // installed, its exit queued.
+    reporter_initializer = a.at();
+    a.raw({0xB9}), a.word(reporter);  // mov ecx, reporter
+    a.raw({0xFF, 0x15}), a.word(handler_word);
+    a.raw({0xC7, 0x05}), a.word(reporter), a.word(table);
+    a.push(0x401ff4);
+    a.call(kAtExit);
+    a.raw({0x59});
+    a.ret();
+
+    // Some other static's initializer.
+    other_initializer = a.at();
+    a.raw({0x33, 0xC0, 0xC3});  // xor eax, eax; ret
+
+    // The report operation: the line handed to the toolkit string's
+    // constructor, then the style of the code looked up.
+    report = a.at();
+    a.raw({0x6A, 0x01});
+    a.push(line);
+    a.raw({0x8B, 0xCE});  // mov ecx, esi
+    a.call_word(game::exe::toolkit::kConstructStringExSlot);
+    a.raw({0x8B, 0x04, 0x85}), a.word(styles);  // mov eax, [styles + eax*4]
+    a.ret();
+
+    std::vector<uint8_t> data(0x100, 0);
+    auto put32 = [&](uint32_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) data[at - reporter + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(table, report - 0x10);
+    put32(table + 4, report);
+    const std::string text = "\nGo on?";
+    std::copy(text.begin(), text.end(), data.begin() + (line - reporter));
+    for (uint32_t i = 0; i < 5; ++i) put32(styles + 4 * i, 0x10 * (i + 1));
+    put32(constructors + 4, list_initializer);
+    put32(constructors + 8, InitClassRegistry.address);
+    put32(constructors + 12, other_initializer);
+    put32(constructors + 16, reporter_initializer);
+    b.add_section({kDataRva, 0x100, data, false, 0xC0000040});
+    b.set_entry(list_initializer - kBase);
+    std::vector<uint8_t> file = b.build();
+    std::optional<recomp::PeImage> parsed = recomp::parse_pe_image(file);
+    EXPECT_TRUE(parsed);
+    image = std::move(*parsed);
+    // The toolkit string's constructor is imported at its fixed word.
+    image.imports.push_back({"harvolink.dll", std::string("StringCtor"), game::exe::toolkit::kConstructStringExSlot, 0});
+    recomp::copy_module_image(ctx, image);
+    plant32(handler_word, kConstructMessageHandler);
+    plant32(constructors, 0);
+  }
+  ~SceneStaticsTest() override { scene_image_data() = {}; }
+
+  recomp::PeImage image;
+  uint32_t handler_word = 0, reporter = 0, table = 0, line = 0, styles = 0, constructors = 0;
+  uint32_t list_initializer = 0, reporter_initializer = 0, other_initializer = 0, report = 0;
+};
+
+TEST_F(SceneStaticsTest, ServesEachStaticsInitializerAndTakesTheReportersData) {
+  const recomp::GuestFn known = ctx.functions.find(InitClassRegistry.address);
+  BindSceneStatics(ctx, image, constructors, constructors + 20);
+  EXPECT_EQ(ctx.functions.find(list_initializer), kListInitializer);
+  EXPECT_EQ(ctx.functions.find(reporter_initializer), kReporterInitializer);
+  EXPECT_EQ(ctx.functions.find(InitClassRegistry.address), known);
+  // A static of another module stays unserved, so the constructors' run
+  // stops on it naming it.
+  EXPECT_FALSE(ctx.functions.contains(other_initializer));
+  const SceneImageData& data = scene_image_data();
+  EXPECT_EQ(data.error_box_reporter_table, table);
+  EXPECT_EQ(data.error_box_line, line);
+  EXPECT_EQ(data.error_box_styles, styles);
+}
+
+TEST_F(SceneStaticsTest, AnInitializerThatBuildsNoHandlerIsNotTheReporters) {
+  // With the word bound elsewhere, nothing builds the toolkit's handler.
+  plant32(handler_word, 0x11002000u);
+  BindSceneStatics(ctx, image, constructors, constructors + 20);
+  EXPECT_FALSE(ctx.functions.contains(reporter_initializer));
+  EXPECT_EQ(scene_image_data().error_box_reporter_table, 0u);
+  EXPECT_EQ(scene_image_data().error_box_line, 0u);
+  EXPECT_EQ(ctx.functions.find(list_initializer), kListInitializer);
+}
+
+// Run from the static-constructor table, the list's initializer builds the
+// list and queues the runtime's exit routine for it.
+TEST_F(SceneStaticsTest, TheListsInitializerBuildsItAndQueuesItsExit) {
+  scene_image_data().object_list_exit = 0x0950f000u;
+  std::vector<uint32_t> queued;
+  stand_in(AtExit, [&](recomp::GuestContext&, uint32_t routine) {
+    queued.push_back(routine);
+    return 0;
+  });
+  fake(0x09430030u).pops(0);
+  plant32(0x52574c, 0x09430030u);  // the toolkit list's constructor
+  InitLoadedObjectListStatic(ctx);
+  EXPECT_EQ(ctx.read32(kLoadedObjectList), kObjectListTable);
+  EXPECT_EQ(queued, std::vector<uint32_t>{0x0950f000u});
+}
+
+}  // namespace
+}  // namespace game::exe::test

@@ -1,0 +1,301 @@
+// The synthetic executable: one section over the whole image, holding the
+// texts and tables at the addresses the game's code reads them from, the
+// import words at the addresses it calls through, the static constructors'
+// table, the scene module's two static initializers and an entry point.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exe/common/image_data.h"
+#include "exe/objects/file_image.h"
+#include "exe/objects/lists.h"
+#include "exe/objects/registry.h"
+#include "exe/objects/scene_nodes.h"
+#include "exe/objects/small_classes.h"
+#include "exe/objects/value_components.h"
+#include "exe/saves/display_preview.h"
+#include "exe/screens/screens.h"
+#include "exe/shell/frame.h"
+#include "exe/shell/game_main.h"
+#include "exe/shell/main_window.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/common/toolkit_imports.h"
+#include "pe_builder.h"
+#include "synthetic_game.h"
+
+namespace game::synthetic {
+
+namespace {
+
+constexpr uint32_t kBase = 0x400000u;
+constexpr uint32_t kImageEnd = 0x530000u;
+constexpr uint32_t kDataStart = 0x4b0000u;  // code below, data from here on
+// Places of the synthetic image that the game's own data does not use.
+constexpr uint32_t kCode = 0x4afc00u;           // the entry and the scene statics' code
+constexpr uint32_t kEntry = kCode;
+constexpr uint32_t kStatics = 0x4e8000u;        // the initializer tables, the reporter's data
+constexpr uint32_t kEntryTexts = 0x4e9000u;     // the values of the entries read from code
+constexpr uint32_t kEntryTextsEnd = 0x4f0000u;
+constexpr uint32_t kImportDirectory = 0x52a000u;
+// The toolkit's message-handler constructor, as the executable reaches it:
+// an import word of the synthetic image's own.
+constexpr uint32_t kHandlerWord = 0x529ff0u;
+constexpr uint32_t kAtExit = 0x4ae7f0u;
+constexpr uint32_t kConstructMessageHandler = 0x11001046u;
+
+class Image {
+ public:
+  Image() : bytes_(kImageEnd - kBase - PeBuilder_kMainRva, 0) {}
+  static constexpr uint32_t PeBuilder_kMainRva = 0x1000;
+
+  uint8_t* at(uint32_t address, size_t size) {
+    if (address < kBase + PeBuilder_kMainRva || address + size > kImageEnd)
+      throw std::out_of_range("synthetic image: address outside the image");
+    return &bytes_[address - kBase - PeBuilder_kMainRva];
+  }
+  void put(uint32_t address, const std::vector<uint8_t>& b) { std::copy(b.begin(), b.end(), at(address, b.size())); }
+  void put32(uint32_t address, uint32_t v) { std::memcpy(at(address, 4), &v, 4); }
+  void put_text(uint32_t address, const std::string& text) {
+    std::copy(text.begin(), text.end(), at(address, text.size() + 1));
+    *at(address + static_cast<uint32_t>(text.size()), 1) = 0;
+  }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// Machine code written into the image from `at` on.
+class Code {
+ public:
+  Code(Image& image, uint32_t at) : image_(image), at_(at) {}
+  uint32_t at() const { return at_; }
+  void raw(const std::vector<uint8_t>& b) {
+    image_.put(at_, b);
+    at_ += static_cast<uint32_t>(b.size());
+  }
+  void word(uint32_t v) {
+    image_.put32(at_, v);
+    at_ += 4;
+  }
+  void call(uint32_t target) { raw({0xE8}), word(target - (at_ + 4)); }
+
+ private:
+  Image& image_;
+  uint32_t at_;
+};
+
+// Free room for the entries' values, handed out in order.
+class Room {
+ public:
+  Room(Image& image, uint32_t begin, uint32_t end) : image_(image), next_(begin), end_(end) {}
+  uint32_t text(const std::string& text) {
+    const uint32_t address = take(static_cast<uint32_t>(text.size()) + 1);
+    image_.put_text(address, text);
+    return address;
+  }
+  uint32_t zeros(uint32_t size) { return take(size); }
+  uint32_t bytes(const std::vector<uint8_t>& b) {
+    const uint32_t address = take(static_cast<uint32_t>(b.size()));
+    image_.put(address, b);
+    return address;
+  }
+
+ private:
+  uint32_t take(uint32_t size) {
+    next_ = (next_ + 3) & ~3u;
+    if (next_ + size > end_) throw std::out_of_range("synthetic image: no room left for the entries' values");
+    const uint32_t address = next_;
+    next_ += size;
+    return address;
+  }
+  Image& image_;
+  uint32_t next_, end_;
+};
+
+// The switch tables of the game's code that the run passes through: the
+// case addresses, in index order, as the game's own tables hold them.
+struct JumpTable {
+  uint32_t address;
+  std::vector<uint32_t> cases;
+};
+std::vector<JumpTable> jump_tables() {
+  const uint32_t no_language = 0x44a46f;
+  const uint32_t enter8 = 0x42e6a8, enter5 = 0x42e6dd, back = 0x42e712, enter6 = 0x42e71d, enter2 = 0x42e75f,
+                 enter4 = 0x42e797, enter1 = 0x42e7cf, enter3 = 0x42e807, no_screen = 0x42e83f;
+  return {
+      // Language codes 1..9.
+      {exe::kLanguageCaseTable,
+       {0x4497b8, 0x44a415, 0x44a427, no_language, no_language, no_language, 0x44a439, 0x44a44b, 0x44a45d}},
+      // Engine kinds 0..3.
+      {exe::kDisplayCaseTable, {0x449ed1, 0x449f1b, 0x449f48, 0x449f74}},
+      // The main window's states 1..8 (7 has no handler).
+      {exe::kStateCaseTable, {0x44a711, 0x44a667, 0x44a7db, 0x44a778, 0x44a58b, 0x44a6ab, 0, 0x44a536}},
+      // The frame's states 1..8.
+      {exe::kFrameCaseTable, {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33}},
+      // Screen codes 4..17.
+      {exe::kScreenCodeTable,
+       {enter2, enter1, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2, enter1, enter3, enter4, enter6}},
+  };
+}
+
+// A value for an entry read from the code that no file or step of the run
+// depends on: something its check accepts.
+uint32_t filler(Room& room, const exe::ImageEntry& entry, uint32_t& number) {
+  const std::string name = entry.name;
+  const std::string field = name.substr(name.find('.') + 1);
+  switch (entry.rule.check) {
+    case recomp::ImageCheck::Text: return room.text(name);
+    case recomp::ImageCheck::FileName: return room.text(field);
+    case recomp::ImageCheck::Format: {
+      std::string format;
+      for (const char* c = entry.rule.conversions; c && *c; ++c) format += std::string(format.empty() ? "" : " ") + "%" + *c;
+      return room.text(format);
+    }
+    case recomp::ImageCheck::Table: return room.zeros(std::max<uint32_t>(entry.rule.size, 4));
+    case recomp::ImageCheck::Guid: return room.bytes(std::vector<uint8_t>(16, 0x11));
+    case recomp::ImageCheck::Code: return 0;
+    case recomp::ImageCheck::None: break;
+  }
+  // Numbers read from the code (control ids, case values): distinct ones.
+  return number++;
+}
+
+// The import directory: one descriptor per run of consecutive words of one
+// library, its lookup table and names after the descriptors.
+void add_imports(Image& image, std::vector<ImportWord> words, recomp::testkit::PeBuilder& b) {
+  words.push_back({kHandlerWord, "harvolink.dll", "entry_11001046", 0});
+  std::sort(words.begin(), words.end(), [](const ImportWord& x, const ImportWord& y) { return x.slot < y.slot; });
+  std::vector<std::vector<ImportWord>> runs;
+  for (const ImportWord& w : words) {
+    if (runs.empty() || runs.back().back().slot + 4 != w.slot || std::string(runs.back().back().dll) != w.dll)
+      runs.emplace_back();
+    runs.back().push_back(w);
+  }
+  const uint32_t descriptors = kImportDirectory;
+  uint32_t next = descriptors + 20 * static_cast<uint32_t>(runs.size() + 1);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const std::vector<ImportWord>& run = runs[r];
+    const uint32_t dll_name = next;
+    image.put_text(dll_name, run.front().dll);
+    next = (next + static_cast<uint32_t>(std::strlen(run.front().dll)) + 4) & ~3u;
+    const uint32_t lookup = next;
+    next += 4 * static_cast<uint32_t>(run.size() + 1);
+    for (size_t i = 0; i < run.size(); ++i) {
+      uint32_t entry;
+      if (run[i].function) {
+        entry = next - kBase;
+        image.put(next, {0, 0});
+        image.put_text(next + 2, run[i].function);
+        next = (next + 2 + static_cast<uint32_t>(std::strlen(run[i].function)) + 4) & ~3u;
+      } else {
+        entry = 0x80000000u | run[i].ordinal;
+      }
+      image.put32(lookup + 4 * static_cast<uint32_t>(i), entry);
+      image.put32(run[i].slot, entry);
+    }
+    const uint32_t d = descriptors + 20 * static_cast<uint32_t>(r);
+    image.put32(d, lookup - kBase);
+    image.put32(d + 12, dll_name - kBase);
+    image.put32(d + 16, run.front().slot - kBase);
+  }
+  b.set_import_directory(descriptors - kBase, 20 * static_cast<uint32_t>(runs.size() + 1));
+}
+
+Executable build() {
+  Executable exe;
+  Image image;
+
+  // The entry: the program serves the C start-up there.
+  image.put(kEntry, {0xC3});
+
+  // The scene module's two static initializers, in the shape the program
+  // recognizes them by, and the reporter's class table and report code.
+  const uint32_t reporter = kStatics + 0x100, table = kStatics + 0x110, line = kStatics + 0x120,
+                 styles = kStatics + 0x140, list_exit = kStatics + 0x160;
+  Code code(image, kCode + 0x10);
+  const uint32_t list_initializer = code.at();
+  code.raw({0xB9}), code.word(exe::kLoadedObjectList);
+  code.raw({0xC7, 0x05}), code.word(exe::kLoadedObjectList), code.word(exe::kObjectListTable);
+  code.raw({0x68}), code.word(list_exit);
+  code.call(kAtExit);
+  code.raw({0x59, 0xC3});
+  const uint32_t reporter_initializer = code.at();
+  code.raw({0xB9}), code.word(reporter);
+  code.raw({0xFF, 0x15}), code.word(kHandlerWord);
+  code.raw({0xC7, 0x05}), code.word(reporter), code.word(table);
+  code.raw({0x68}), code.word(list_exit);
+  code.call(kAtExit);
+  code.raw({0x59, 0xC3});
+  const uint32_t destructor = code.at();
+  code.raw({0xC3});
+  const uint32_t report = code.at();
+  code.raw({0x6A, 0x01, 0x68}), code.word(line);
+  code.raw({0x8B, 0xCE, 0xFF, 0x15}), code.word(exe::toolkit::kConstructStringExSlot);
+  code.raw({0x8B, 0x04, 0x85}), code.word(styles);
+  code.raw({0xC3});
+  image.put32(table, destructor);
+  image.put32(table + 4, report);
+  image.put_text(line, "\n(synthetic game)");
+  for (uint32_t i = 0; i < 5; ++i) image.put32(styles + 4 * i, 0);
+  image.put32(styles, 0x30);  // MB_ICONWARNING for code 0
+
+  // The engine libraries the start-up loads by name.
+  image.put_text(exe::kGlideEngineLibrary, "KOSVELT.DLL");
+  image.put_text(exe::kOtherEngineLibrary, "Kovra.dll");
+
+  for (const JumpTable& t : jump_tables())
+    for (size_t i = 0; i < t.cases.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.cases[i]);
+
+  // The static constructors' table, then an empty one of C initializers.
+  const uint32_t constructors[] = {
+      exe::InitClassRegistry.address,      exe::InitNoParentMarker.address,     exe::InitObjectKindNames.address,
+      exe::InitFileImageStatics.address,   exe::InitStaticResourceSetList.address,
+      exe::InitStaticResourceSetIterator.address, exe::InitComponentGroupName.address,
+      exe::InitInterfaceNameA.address,     exe::InitInterfaceNameB.address,     exe::InitChannelNames.address,
+      exe::InitInterfaceNameC.address,     exe::InitHiddenPropertyName.address, list_initializer,
+      reporter_initializer};
+  const uint32_t cpp_begin = kStatics;
+  uint32_t at = cpp_begin;
+  for (uint32_t word : constructors) image.put32(at, word), at += 4;
+  const uint32_t cpp_end = at;
+  const uint32_t c_begin = at + 4;
+  exe.image_data["start.cpp_initializers_begin"] = cpp_begin;
+  exe.image_data["start.cpp_initializers_end"] = cpp_end;
+  exe.image_data["start.c_initializers_begin"] = c_begin;
+  exe.image_data["start.c_initializers_end"] = c_begin;
+
+  // Every other entry read from the code: a value its check accepts.
+  Room room(image, kEntryTexts, kEntryTextsEnd);
+  uint32_t number = 0x7000;
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    if (entry.rule.kind != recomp::ImageEntryKind::Operand || exe.image_data.contains(entry.name)) continue;
+    exe.image_data[entry.name] = filler(room, entry, number);
+  }
+
+  recomp::testkit::PeBuilder b(kBase, false);
+  add_imports(image, std::vector<ImportWord>(executable_imports().begin(), executable_imports().end()), b);
+  // Code up to the data's start, then the data (neither code nor run).
+  const std::vector<uint8_t>& bytes = image.bytes();
+  const size_t code_size = kDataStart - kBase - Image::PeBuilder_kMainRva;
+  b.add_bytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(code_size)));
+  recomp::testkit::PeBuilder::ExtraSection data;
+  data.rva = kDataStart - kBase;
+  data.virtual_size = kImageEnd - kDataStart;
+  data.raw.assign(bytes.begin() + static_cast<std::ptrdiff_t>(code_size), bytes.end());
+  b.add_section(std::move(data));
+  b.set_entry(kEntry - kBase);
+  exe.file = b.build();
+  return exe;
+}
+
+}  // namespace
+
+const Executable& executable() {
+  static const Executable built = build();
+  return built;
+}
+
+}  // namespace game::synthetic

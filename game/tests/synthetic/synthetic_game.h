@@ -1,0 +1,57 @@
+// A whole game made by the tests: the seven modules and the data files of a
+// small game folder, in the formats the program reads, and a run of the real
+// program on it. Nothing of it is committed but the code that makes it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace game::synthetic {
+
+// The files of a game folder, by their path in it ('/' between folders).
+using Files = std::map<std::string, std::vector<uint8_t>>;
+void write_folder(const Files& files, const std::filesystem::path& folder);
+
+// ---- the six libraries (synthetic_modules.cpp) ----
+
+// Harvolink.dll, MSVCRT.DLL, msvcirt.dll, KOSTRAB.DLL, KOSVELT.DLL and
+// Kovra.dll, each at its base, exporting what the game's modules import
+// where the translated code serves it.
+void add_libraries(Files& files);
+
+// One word of the executable's import address table: the word's address and
+// what the loader binds it to (a function by name, or an ordinal).
+struct ImportWord {
+  uint32_t slot;
+  const char* dll;       // lower case, e.g. "kernel32.dll"
+  const char* function;  // null: by `ordinal`
+  uint16_t ordinal;
+};
+// Every import word of the executable that the game's code calls through.
+std::span<const ImportWord> executable_imports();
+
+// ---- the executable (synthetic_executable.cpp) ----
+
+struct Executable {
+  std::vector<uint8_t> file;
+  // The value of every image-data entry read from the code (by entry name),
+  // where the synthetic image holds it.
+  std::map<std::string, uint32_t> image_data;
+};
+// The same bytes and values every time.
+const Executable& executable();
+
+// The whole folder: the executable, the libraries and the data files.
+Files game_files();
+
+// Runs the program on the folder `arguments[0]` with the rest of its
+// command line, as the program's own entry does, with the image data the
+// synthetic executable holds planted where the real program reads it from
+// the executable's code. Never returns.
+[[noreturn]] void run_program(const std::vector<std::string>& arguments);
+
+}  // namespace game::synthetic
