@@ -245,7 +245,8 @@ void BindSceneStatics(GuestContext& ctx, const PeImage& executable, uint32_t beg
       continue;
     }
     if (reporter_found) continue;
-    const std::optional<size_t> construct = call_bound_to(ctx, executable, code, kConstructMessageHandler);
+    const std::optional<size_t> construct =
+        call_bound_to(ctx, executable, code, harvolink::ConstructToolkitMessageHandler.address);
     if (!construct) continue;
     ctx.functions.set(initializer, &emulated<Cdecl, InitErrorBoxReporterStatic>);
     reporter_found = true;
