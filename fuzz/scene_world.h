@@ -18,6 +18,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/units.h"
 #include "fuzz_target.h"
+#include "little_endian.h"
 #include "scenes/scene_test.h"
 
 namespace recomp::fuzz {
@@ -102,11 +103,7 @@ class SceneWorld : public SceneTest {
   int instances = 0;
 };
 
-inline std::string le32(uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
-  return s;
-}
+using recomp::testkit::le32;
 inline int32_t read_le32(std::string_view bytes, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);

@@ -124,9 +124,7 @@ struct Files : EngineTest {
 
 std::string input(uint16_t object_bytes, const std::string& list, const std::string& directory) {
   const uint16_t length = static_cast<uint16_t>(list.size());
-  return std::string{static_cast<char>(object_bytes & 0xFF), static_cast<char>(object_bytes >> 8),
-                     static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)} +
-         list + directory;
+  return recomp::testkit::le16(object_bytes) + recomp::testkit::le16(length) + list + directory;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/startup/startup.h"
 #include "fuzz_target.h"
 #include "guest_test.h"
+#include "little_endian.h"
 
 namespace recomp::fuzz {
 namespace {
@@ -47,8 +48,8 @@ Guest& guest() {
   return g;
 }
 
-std::string le16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(static_cast<uint16_t>(v)) + le16(static_cast<uint16_t>(v >> 16)); }
+using recomp::testkit::le16;
+using recomp::testkit::le32;
 
 // A model: header (box, flags, list offsets), a collision list of one
 // command, and the tree from +0x80.

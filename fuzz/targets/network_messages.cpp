@@ -16,6 +16,7 @@
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
 #include "fuzz_target.h"
+#include "little_endian.h"
 #include "turns/turns_test.h"
 
 namespace recomp::fuzz {
@@ -81,8 +82,7 @@ Guest& guest() {
 std::string message(uint16_t kind, uint16_t code, uint16_t sender, std::string payload = {}) {
   std::string m(kNetMessageSize, '\0');
   m[0] = static_cast<char>(kind);
-  m[6] = static_cast<char>(code);
-  m[7] = static_cast<char>(code >> 8);
+  recomp::testkit::put_le16(m, 6, code);
   std::copy(payload.begin(), payload.begin() + static_cast<long>(std::min<size_t>(payload.size(), 500)),
             m.begin() + 8);
   m[kNetSender] = static_cast<char>(sender);

@@ -14,6 +14,7 @@
 #include "engine/textures/texture_directory.h"
 #include "fuzz_target.h"
 #include "guest_test.h"
+#include "little_endian.h"
 #include "software_image.h"
 
 namespace recomp::fuzz {
@@ -97,7 +98,7 @@ Guest& guest() {
   return g;
 }
 
-std::string le16(uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; }
+using recomp::testkit::le16;
 
 bool lists_sound(GuestContext& ctx) {
   for (uint32_t y = 0; y < 480; ++y) {

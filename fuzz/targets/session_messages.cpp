@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "fuzz_target.h"
+#include "little_endian.h"
 #include "session/net_test.h"
 
 namespace recomp::fuzz {
@@ -51,15 +52,13 @@ bool ended_within(GuestContext& ctx, uint32_t at, uint32_t field) {
   return read_guest_bytes_until_nul(ctx, at, field).size() < field;
 }
 
-void put_u32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-}
+using recomp::testkit::put_le16;
+using recomp::testkit::put_le32;
 
 std::string entry(uint8_t control, const std::string& bytes) {
   std::string e(3, '\0');
   e[0] = static_cast<char>(control);
-  e[1] = static_cast<char>(bytes.size());
-  e[2] = static_cast<char>(bytes.size() >> 8);
+  put_le16(e, 1, static_cast<uint32_t>(bytes.size()));
   return e + bytes;
 }
 
@@ -71,19 +70,19 @@ std::vector<std::string> seeds() {
   game[kNetMessageSender] = 1;
   game[kNetMessageSender + 1] = 0;
   std::string destroy(52, '\0');
-  put_u32(destroy, 0, 5);
-  put_u32(destroy, 4, 1);
-  put_u32(destroy, 8, 0x103);
-  put_u32(destroy, 36, 0x08100400u);  // a name somewhere in memory
+  put_le32(destroy, 0, 5);
+  put_le32(destroy, 4, 1);
+  put_le32(destroy, 8, 0x103);
+  put_le32(destroy, 36, 0x08100400u);  // a name somewhere in memory
   std::string create(48, '\0');
-  put_u32(create, 0, 3);
-  put_u32(create, 4, 1);
-  put_u32(create, 8, 0x101);
-  put_u32(create, 16, 0x08100300u);
-  put_u32(create, 20, 29);
+  put_le32(create, 0, 3);
+  put_le32(create, 4, 1);
+  put_le32(create, 8, 0x101);
+  put_le32(create, 16, 0x08100300u);
+  put_le32(create, 20, 29);
   std::string group(12, '\0');
-  put_u32(group, 0, 33);
-  put_u32(group, 8, 0x102);
+  put_le32(group, 0, 33);
+  put_le32(group, 8, 0x102);
   return {entry(2, game) + entry(4, game) + entry(2, game.substr(0, 100)),
           entry(1, destroy) + entry(1, create) + entry(1, group),
           entry(2, game + "overlong") + entry(1, std::string(3, '\x31')) + entry(6, std::string())};

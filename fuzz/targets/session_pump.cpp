@@ -10,6 +10,7 @@
 #include "exe/players/players.h"
 #include "exe/session/session_pages.h"
 #include "fuzz_target.h"
+#include "little_endian.h"
 #include "session/session_test.h"
 
 namespace recomp::fuzz {
@@ -50,8 +51,7 @@ std::string message(uint16_t kind, uint16_t code, uint16_t sender, uint8_t role,
   std::string m(kNetMessageSize, '\0');
   m[0] = static_cast<char>(kind);
   m[1] = static_cast<char>(role);
-  m[6] = static_cast<char>(code);
-  m[7] = static_cast<char>(code >> 8);
+  recomp::testkit::put_le16(m, 6, code);
   std::copy(payload.begin(), payload.begin() + static_cast<long>(std::min(payload.size(), kNetMessageSize - at)),
             m.begin() + static_cast<long>(at));
   m[kNetMessageSender] = static_cast<char>(sender);

@@ -33,6 +33,10 @@ namespace game::engine {
 // The address of a routine or global that one of the libraries lacks.
 inline constexpr uint32_t kNone = 0;
 
+// A guest dword read the other way: the same 32 bits as unsigned or signed.
+inline constexpr uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
+inline constexpr int32_t i32(uint32_t v) { return static_cast<int32_t>(v); }
+
 // The engine's bodies (the geometry, the rasteriser, the command handlers)
 // take their operands in registers, each in those the original code uses, and
 // may leave any register but ESP changed. The entries and the other callers

@@ -16,8 +16,6 @@ namespace game::engine::ENGINE_NS {
 
 namespace {
 
-uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
-int32_t i32(uint32_t v) { return static_cast<int32_t>(v); }
 int32_t negate(int32_t v) { return i32(0u - u32(v)); }
 
 int32_t state(GuestContext& ctx, uint32_t offset) { return ctx.read_i32(query_field(offset)); }

@@ -12,8 +12,6 @@ namespace game::engine::ENGINE_NS {
 
 namespace {
 
-uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
-int32_t i32(uint32_t v) { return static_cast<int32_t>(v); }
 int32_t low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 int32_t sine(GuestContext& ctx, uint32_t angle) { return ctx.read_i16(Geometry::kSineTable + 2 * (angle & kAngleMask)); }

@@ -12,7 +12,6 @@ namespace game::engine::ENGINE_NS {
 
 namespace {
 
-uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
 uint32_t f32_bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 constexpr uint32_t kDepthFarthest = 0xFFFF;

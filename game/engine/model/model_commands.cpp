@@ -8,7 +8,6 @@ namespace game::engine::ENGINE_NS {
 
 namespace {
 
-uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
 
 uint32_t current_rotation(GuestContext& ctx) { return ctx.read32(Model::kCurrentRotation); }
 void set_rotation(GuestContext& ctx, uint32_t matrix) { ctx.write32(Model::kCurrentRotation, matrix); }

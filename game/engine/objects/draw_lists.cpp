@@ -8,8 +8,6 @@ namespace game::engine::ENGINE_NS {
 
 namespace {
 
-int32_t i32(uint32_t v) { return static_cast<int32_t>(v); }
-uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
 
 // (a0 b0 + a1 b1 + a2 b2) >> 14, the products and sum in 64 bits, the low 32 bits kept.
 int32_t dot14(int32_t a0, int32_t a1, int32_t a2, int32_t b0, int32_t b1, int32_t b2) {

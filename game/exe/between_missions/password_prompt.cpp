@@ -4,6 +4,7 @@
 #include <string>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
@@ -202,7 +203,8 @@ GUEST_BODY(PasswordScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t 
                                   uint32_t lparam) {
   if (HandleDisplayMessage(ctx, message, wparam, RedrawPasswordScreen.address) != 0) return 1;
   const uint32_t m = message & 0xFFFF;
-  const bool press = m == 0x100 || m == kWmChar || m == 0x201 || m == 0x204 || m == 0x207;
+  const bool press = m == wm::kWmKeyDown || m == wm::kWmChar || m == wm::kWmLButtonDown || m == wm::kWmRButtonDown ||
+                     m == wm::kWmMButtonDown;
   if (!ready(ctx)) {
     // Without its resources the prompt can only be left, never passed.
     if (press) ctx.write32(code, 4);

@@ -109,13 +109,13 @@ GUEST_BODY(OpenUnitClassPage)(GuestContext& ctx, int32_t open) {
 GUEST_BODY(RefreshUnitClassChoice)(GuestContext& ctx) {
   const uint32_t cls = unit_class_record(static_cast<uint32_t>(word(ctx, kPrepClassChoice)));
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   set_text(ctx, 120, cls + kClassName, "RefreshUnitClassChoice: text 120");
   set_number_text(ctx, 122, buffer, ctx.read8(cls + kClassPrice), false, "RefreshUnitClassChoice: text 122");
-  wsprintf(ctx, buffer, kUnitPageTwoNumbers, uint32_t{ctx.read8(cls + kClassLeastDistance)},
-           uint32_t{ctx.read8(cls + kClassGreatestDistance)});
+  guest_wsprintf(ctx, buffer, kUnitPageTwoNumbers, uint32_t{ctx.read8(cls + kClassLeastDistance)},
+                 uint32_t{ctx.read8(cls + kClassGreatestDistance)});
   set_text(ctx, 124, buffer, "RefreshUnitClassChoice: text 124");
-  wsprintf(ctx, buffer, kUnitPageNumberFormat, uint32_t{ctx.read8(cls + kClassBaseHitValue)});
+  guest_wsprintf(ctx, buffer, kUnitPageNumberFormat, uint32_t{ctx.read8(cls + kClassBaseHitValue)});
   set_text(ctx, 126, buffer, "RefreshUnitClassChoice: text 126");
   if (ctx.read8(cls + kClassDamage) == kNoValue) set_text(ctx, 128, kUnitPageNoValue, "RefreshUnitClassChoice: text 128");
   else set_number_text(ctx, 128, buffer, ctx.read8(cls + kClassDamage), false, "RefreshUnitClassChoice: text 128");
@@ -129,7 +129,7 @@ GUEST_BODY(RefreshOrderRecordChoice)(GuestContext& ctx) {
   for (int32_t item : kChoiceItems) ClearMenuItemFlag(ctx, item);
   for (int32_t item : kOrderItems) SetMenuItemFlag(ctx, item);
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   set_text(ctx, 120, record + kOrderName, "RefreshOrderRecordChoice: text 120");
   set_number_text(ctx, 122, buffer, ctx.read8(record + kOrderPrice), false, "RefreshOrderRecordChoice: text 122");
   return finish_refresh(ctx, false, buffer, "RefreshOrderRecordChoice: text 107");
@@ -137,7 +137,7 @@ GUEST_BODY(RefreshOrderRecordChoice)(GuestContext& ctx) {
 
 GUEST_BODY(UpdateUnitPageControls)(GuestContext& ctx) {
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   set_number_text(ctx, 107, buffer, balance(ctx), true, "UpdateUnitPageControls: text 107");
   set_number_text(ctx, 109, buffer, GetPlayerCounter(ctx, GetCurrentPlayer(ctx)), true,
                   "UpdateUnitPageControls: text 109");

@@ -58,13 +58,13 @@ uint32_t class_palette_format(GuestContext& ctx, uint32_t picture) {
 
 void draw_number(GuestContext& ctx, int32_t font, uint32_t buffer, int32_t value, int32_t x, int32_t y,
                  uint32_t colour, uint32_t shade) {
-  wsprintf(ctx, buffer, kFormatOneNumber, value);
+  guest_wsprintf(ctx, buffer, kFormatOneNumber, value);
   DrawFontText(ctx, font, buffer, x, y, 0, colour, shade, 0, 0, 0);
 }
 
 // A new picture set and its palette when the choice's file name changed.
 void load_picture_set(GuestContext& ctx, uint32_t picture, uint32_t palette) {
-  const std::string name = read_guest_bytes_until_nul(ctx, picture, kFormatLimit);
+  const std::string name = read_guest_bytes_until_nul(ctx, picture, kFormatRoom);
   if (name == read_guest_bytes_until_nul(ctx, kPrepPictureName, kPrepPictureNameSize - 1)) return;
   if (word(ctx, kPrepAnimationOff) != 0) return;
   FreeUnitPagePicture(ctx);
@@ -107,16 +107,17 @@ GUEST_BODY(DrawUnitClassPanel)(GuestContext& ctx) {
   else ShowUnitClassInfo(ctx, static_cast<int32_t>(c), 405, 140, 170, 110, 1);
 
   GuestFrame frame(ctx);
-  const uint32_t picture = frame.alloc(kFormatLimit);
-  const uint32_t palette = frame.alloc(kFormatLimit);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t picture = frame.alloc(kFormatRoom);
+  const uint32_t palette = frame.alloc(kFormatRoom);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   if (orders) {
-    wsprintf(ctx, picture, kOrderPictureFormat, GetPathEntry(ctx, 4), uint32_t{ctx.read8(choice + kOrderPicture)});
-    wsprintf(ctx, palette, kOrderPaletteFormat, GetPathEntry(ctx, 0));
+    guest_wsprintf(ctx, picture, kOrderPictureFormat, GetPathEntry(ctx, 4),
+                   uint32_t{ctx.read8(choice + kOrderPicture)});
+    guest_wsprintf(ctx, palette, kOrderPaletteFormat, GetPathEntry(ctx, 0));
   } else {
     const uint32_t number = ctx.read8(choice + kClassPicture);
-    wsprintf(ctx, picture, kClassPictureFormat, GetPathEntry(ctx, 4), number);
-    wsprintf(ctx, palette, class_palette_format(ctx, number), GetPathEntry(ctx, 0));
+    guest_wsprintf(ctx, picture, kClassPictureFormat, GetPathEntry(ctx, 4), number);
+    guest_wsprintf(ctx, palette, class_palette_format(ctx, number), GetPathEntry(ctx, 0));
   }
   load_picture_set(ctx, picture, palette);
 

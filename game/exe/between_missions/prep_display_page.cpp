@@ -117,8 +117,8 @@ GUEST_BODY(OpenPrepEndingPage)(GuestContext& ctx) {
   LoadMenuBackground(ctx, kEndingBackground);
   RedrawPrepScreen(ctx);
   GuestFrame frame(ctx);
-  const uint32_t path = frame.alloc(kFormatLimit);
-  wsprintf(ctx, path, kEndingSoundFormat, GetPathEntry(ctx, 14));
+  const uint32_t path = frame.alloc(kFormatRoom);
+  guest_wsprintf(ctx, path, kEndingSoundFormat, GetPathEntry(ctx, 14));
   if (LoadSoundSlot(ctx, kPrepEndingSound, path, 2, 3, -1) == 0) {
     debug_log(ctx, "OpenPrepEndingPage: sound");
     return 0;
@@ -142,16 +142,16 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   SetFontTarget(ctx, GetFont(ctx, 1), pixels, pitch);
 
   GuestFrame frame(ctx);
-  const uint32_t line = frame.alloc(kFormatLimit);
+  const uint32_t line = frame.alloc(kFormatRoom);
   const uint32_t width = frame.alloc(4);
   set(ctx, width, 0);
-  const std::string end = read_guest_bytes_until_nul(ctx, kEndingEndMarker, kFormatLimit);
+  const std::string end = read_guest_bytes_until_nul(ctx, kEndingEndMarker, kFormatRoom);
   int32_t y = 30, rule = 31;
   // The column ends at the end marker, or with the bank's last text when the
   // bank has no marker.
   for (int32_t n = kFirstEndingText; n <= kLastBankText; ++n) {
-    wsprintf(ctx, line, prep::kFormatOneText, GetBankText(ctx, n));
-    if (read_guest_bytes_until_nul(ctx, line, kFormatLimit) == end) break;
+    guest_wsprintf(ctx, line, prep::kFormatOneText, GetBankText(ctx, n));
+    if (read_guest_bytes_until_nul(ctx, line, kFormatRoom) == end) break;
     const uint8_t style = ctx.read8(line);
     const uint32_t text = line + 1;
     if (style >= '0' && style <= '4') {

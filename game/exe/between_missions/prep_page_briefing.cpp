@@ -45,9 +45,9 @@ void open_window_word(GuestContext& ctx, int32_t n) {
 template <class... X>
 bool format_path(GuestContext& ctx, uint32_t out, uint32_t format, X... values) {
   GuestFrame frame(ctx);
-  const uint32_t scratch = frame.alloc(kFormatLimit + 1);
-  ctx.write8(scratch + kFormatLimit, 0);
-  wsprintf(ctx, scratch, format, values...);
+  const uint32_t scratch = frame.alloc(kFormatRoom + 1);
+  ctx.write8(scratch + kFormatRoom, 0);
+  guest_wsprintf(ctx, scratch, format, values...);
   ctx.write8(out, 0);
   if (read_guest_bytes_until_nul(ctx, scratch, kPathSize).size() >= kPathSize) return false;
   copy_guest_text(ctx, out, scratch, kPathSize);

@@ -5,6 +5,7 @@
 
 #include "cpu/guest_context.h"
 #include "cpu/routine.h"
+#include "exe/common/guest_format.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/mouse.h"
@@ -16,8 +17,6 @@
 
 namespace game::exe::prep {
 
-// wsprintfA never writes more than this.
-inline constexpr uint32_t kFormatLimit = 1024;
 using texts::kFormatOneNumber;
 using texts::kFormatOneText;
 using texts::kFormatTextAndNumber;
@@ -25,20 +24,12 @@ using texts::kFormatTextAndNumber;
 inline int32_t word(GuestContext& ctx, uint32_t at) { return ctx.read_i32(at); }
 inline void set(GuestContext& ctx, uint32_t at, int32_t value) { ctx.write32(at, static_cast<uint32_t>(value)); }
 
-template <class... X>
-uint32_t wsprintf(GuestContext& ctx, uint32_t out, uint32_t format, X... values) {
-  return call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), out, format, values...);
-}
-template <class... X>
-uint32_t c_sprintf(GuestContext& ctx, uint32_t out, uint32_t format, X... values) {
-  return call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kSprintfSlot), out, format, values...);
-}
 
 // A number as a bank text, through the local buffer `buffer`.
 inline void set_number_text(GuestContext& ctx, int32_t n, uint32_t buffer, int32_t value, bool with_sprintf,
                             const char* what) {
-  if (with_sprintf) c_sprintf(ctx, buffer, kFormatOneNumber, value);
-  else wsprintf(ctx, buffer, kFormatOneNumber, value);
+  if (with_sprintf) guest_sprintf(ctx, buffer, kFormatOneNumber, value);
+  else guest_wsprintf(ctx, buffer, kFormatOneNumber, value);
   if (SetBankText(ctx, n, buffer) == 0) debug_log(ctx, what);
 }
 

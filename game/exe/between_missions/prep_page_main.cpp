@@ -42,7 +42,7 @@ GUEST_BODY(OpenPrepMainPage)(GuestContext& ctx) {
 
   if (SetBankText(ctx, 14, GetPlayerName(ctx, player)) == 0) debug_log(ctx, "OpenPrepMainPage: text 14");
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   set_number_text(ctx, 21, buffer, word(ctx, kPrepZoneCellCount), false, "OpenPrepMainPage: text 21");
   set_number_text(ctx, 84, buffer, GetPlayerValue(ctx, player), true, "OpenPrepMainPage: text 84");
   set_number_text(ctx, 90, buffer, CountRosterUnits(ctx, player), false, "OpenPrepMainPage: text 90");

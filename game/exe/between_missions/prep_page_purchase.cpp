@@ -128,7 +128,7 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
   const int32_t font0 = GetFont(ctx, 0), font1 = GetFont(ctx, 1);
   GuestFrame frame(ctx);
   const uint32_t width = frame.alloc(4);
-  const uint32_t text = frame.alloc(kFormatLimit);
+  const uint32_t text = frame.alloc(kFormatRoom);
   ctx.write32(width, 0);
   MeasureFontText(ctx, font1, unit + kUnitName, width);
   DrawLine(ctx, pixels, x + 66, y - 14, kRunRight, ctx.read_i32(width), 0x94b2, pitch, format);
@@ -147,11 +147,11 @@ GUEST_BODY(DrawPurchaseOffer)(GuestContext& ctx, int32_t x, int32_t y, VarArgs r
                      ctx.read8(record + 65));
   DrawUnitValueText(ctx, font0, x + 175, y - 5, GetUnitMoveRange(ctx, unit));
   DrawUnitDetailPanel(ctx, unit, pixels, pitch, x + 210, y, 1);
-  wsprintf(ctx, text, kPrepOfferLabelFormat, GetBankText(ctx, 92));
+  guest_wsprintf(ctx, text, kPrepOfferLabelFormat, GetBankText(ctx, 92));
   DrawFontText(ctx, font0, text, x + 280, y - 12, 0, 0x9cd3, 0x3186, 0, 0, 0);
 
   const int32_t shown = whole_tens(price);
-  wsprintf(ctx, text, kFormatOneNumber, shown);
+  guest_wsprintf(ctx, text, kFormatOneNumber, shown);
   const bool clickable = row >= 0 && row < kOfferRows;
   if (shown <= current_balance(ctx)) {
     DrawFontText(ctx, font0, text, x + 330, y - 12, 0, 0xffff, 0x632c, 0, 0, 2);

@@ -44,7 +44,7 @@ void set_window_text(GuestContext& ctx, int32_t n, uint32_t text) {
 
 void draw_value(GuestContext& ctx, uint32_t pixels, int32_t pitch, uint32_t buffer, int32_t label, int32_t value,
                 int32_t x, int32_t y, uint32_t colour, uint32_t shade) {
-  wsprintf(ctx, buffer, kFormatTextAndNumber, GetBankText(ctx, label), value);
+  guest_wsprintf(ctx, buffer, kFormatTextAndNumber, GetBankText(ctx, label), value);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);
   DrawFontText(ctx, GetFont(ctx, 0), buffer, x, y, 0, colour, shade, 0, 0, 0);
 }
@@ -57,7 +57,7 @@ GUEST_BODY(OpenRosterPage)(GuestContext& ctx) {
   set(ctx, kPrepRosterIndex, -1);
   FillRosterListBox(ctx);
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   set_number_text(ctx, 85, buffer, current_player(ctx), true, "OpenRosterPage: text 85");
   set(ctx, kPrepPage, 4);
   set(ctx, kScriptEventVars, 4);
@@ -80,13 +80,13 @@ GUEST_BODY(FillRosterListBox)(GuestContext& ctx) {
   const int32_t player = current_player(ctx);
   if (!has_roster(player)) return 1;
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit + 1);
+  const uint32_t buffer = frame.alloc(kFormatRoom + 1);
   for (int32_t i = 0; i < kRosterUnitEntries; ++i) {
     const uint32_t unit = roster_entry(player, i);
     if (ctx.read8(unit + kUnitInUse) == 0) continue;
     // A name from a saved game need not end inside its field; the text
     // stays within the list's 400 bytes.
-    wsprintf(ctx, buffer, kFormatOneText, unit + kUnitName);
+    guest_wsprintf(ctx, buffer, kFormatOneText, unit + kUnitName);
     std::string text = read_guest_bytes_until_nul(ctx, buffer, kListTextSize - 1);
     if (ctx.read8(unit + kUnitRosterMark) == 2)
       text += read_guest_bytes_until_nul(ctx, kPrepListSuffix, kListTextSize - 1);
@@ -100,7 +100,7 @@ GUEST_BODY(FillRosterListBox)(GuestContext& ctx) {
 
 GUEST_BODY(RefreshRosterPage)(GuestContext& ctx, int32_t first) {
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   set_number_text(ctx, 84, buffer, GetPlayerValue(ctx, current_player(ctx)), true, "RefreshRosterPage: text 84");
   if (GetGameMode(ctx) == 1) {
     if (SetBankText(ctx, 88, kPrepFixedCapacity) == 0) debug_log(ctx, "RefreshRosterPage: text 88");
@@ -141,7 +141,7 @@ GUEST_BODY(DrawRosterPage)(GuestContext& ctx) {
   DrawLine(ctx, pixels, 416, 62, kRunDown, 298, 0x2945, pitch, format);
   if (!has_roster(player)) return;
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   const int32_t top = word(ctx, kPrepRosterTop);
   for (int32_t k = 0; k < kRows; ++k) {
     // Rows stay inside the roster's unit entries whatever the scroll word holds.

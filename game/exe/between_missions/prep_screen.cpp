@@ -233,7 +233,7 @@ int32_t button_message(GuestContext& ctx, uint32_t message, uint32_t code) {
   // The table names four bodies, which follow one another in the order of
   // the messages: left press (down and double click), left release, right
   // press, right release.
-  switch (jump_case_in_code_order<kButtonCases>(ctx, kPrepButtonTable, m - 0x201,
+  switch (jump_case_in_code_order<kButtonCases>(ctx, kPrepButtonTable, m - wm::kWmLButtonDown,
                                                      PrepScreenHandler.address, 4, 4)) {
     case 0: return left_press(ctx, message, code);
     case 1:
@@ -260,10 +260,10 @@ int32_t button_message(GuestContext& ctx, uint32_t message, uint32_t code) {
 // A screen whose entry failed has no pages; a key or a click leaves it.
 int32_t leave_unready(GuestContext& ctx, uint32_t message, uint32_t code) {
   switch (message & 0xFFFF) {
-    case 0x100:
-    case 0x102:
-    case 0x201:
-    case 0x203: set(ctx, code, 4); return 1;
+    case wm::kWmKeyDown:
+    case wm::kWmChar:
+    case wm::kWmLButtonDown:
+    case wm::kWmLButtonDblClk: set(ctx, code, 4); return 1;
     default: return 0;
   }
 }
@@ -417,24 +417,24 @@ GUEST_BODY(PrepScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t code
   }
   const uint32_t m = message & 0xFFFF;
   switch (m) {
-    case 0x20: ApplySystemCursor(ctx, 0); return 1;
-    case 0x0f:
+    case wm::kWmSetCursor: ApplySystemCursor(ctx, 0); return 1;
+    case wm::kWmPaint:
       if (ctx.read32(kAppActive) != 0 && GetDisplayFlag(ctx) != 0) RedrawPrepScreen(ctx);
       return 0;
-    case 0x47:
+    case wm::kWmWindowPosChanged:
       if (GetDisplayFlag(ctx) == 0) {
         UpdateWindowOrigin(ctx);
         RedrawPrepScreen(ctx);
       }
       return 0;
-    case 0x100:
-    case 0x102: return key_message(ctx, message, code, wparam, lparam);
-    case 0x200: return mouse_move(ctx);
-    case 0x201:
-    case 0x202:
-    case 0x203:
-    case 0x204:
-    case 0x205: return button_message(ctx, message, code);
+    case wm::kWmKeyDown:
+    case wm::kWmChar: return key_message(ctx, message, code, wparam, lparam);
+    case wm::kWmMouseMove: return mouse_move(ctx);
+    case wm::kWmLButtonDown:
+    case wm::kWmLButtonUp:
+    case wm::kWmLButtonDblClk:
+    case wm::kWmRButtonDown:
+    case wm::kWmRButtonUp: return button_message(ctx, message, code);
     default: return 0;
   }
 }

@@ -156,8 +156,7 @@ void tool_tip(GuestContext& ctx, const Frame& f) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kFormatRoom);
   const uint32_t width_word = frame.alloc(4);
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kWsprintfASlot), line, texts::kFormatOneText,
-                                                             text);
+  guest_wsprintf(ctx, line, texts::kFormatOneText, text);
   ctx.write8(line + kTipLongest, 0);  // a tip is at most 199 characters
   ctx.write32(width_word, 0);
   MeasureFontText(ctx, font, line, width_word);
@@ -253,11 +252,9 @@ void statistics_line(GuestContext& ctx, const Frame& f) {
   GetRenderStatistics(ctx, counters, counters + 4, counters + 8);
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
   const uint32_t textures = GetTextureLoadCount(ctx);
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, double, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                             uint32_t)>(ctx, ctx.read32(kSprintfSlot), line, kPrepStatisticsFormat,
-                                        ctx.read_f64(kPrepFrameRate), ctx.read32(counters), ctx.read32(counters + 4),
-                                        ctx.read32(counters + 8), ctx.read32(eye), ctx.read32(eye + 4),
-                                        ctx.read32(eye + 8), textures);
+  guest_sprintf(ctx, line, kPrepStatisticsFormat, ctx.read_f64(kPrepFrameRate), ctx.read32(counters),
+                ctx.read32(counters + 4), ctx.read32(counters + 8), ctx.read32(eye), ctx.read32(eye + 4),
+                ctx.read32(eye + 8), textures);
   const int32_t font = GetFont(ctx, 0);
   SetFontTarget(ctx, font, f.pixels, f.pitch);
   DrawFontText(ctx, font, line, 320, 70, 0, 0xFFFF, 0, 0, 0, 1);

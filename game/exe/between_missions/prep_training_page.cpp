@@ -59,7 +59,7 @@ bool available(GuestContext& ctx, bool orders, uint32_t unit, uint32_t n) {
 
 void draw_label(GuestContext& ctx, uint32_t bg, int32_t pitch, uint32_t buffer, int32_t label, int32_t value,
                 int32_t x, int32_t y) {
-  wsprintf(ctx, buffer, kFormatTextAndNumber, GetBankText(ctx, label), value);
+  guest_wsprintf(ctx, buffer, kFormatTextAndNumber, GetBankText(ctx, label), value);
   SetFontTarget(ctx, GetFont(ctx, 0), bg, pitch);
   DrawFontText(ctx, GetFont(ctx, 0), buffer, x, y, 0, 0xa4b0, 0x5a87, 0, 0, 0);
 }
@@ -71,7 +71,7 @@ GUEST_BODY(OpenTrainingListPage)(GuestContext& ctx) {
   const uint32_t unit = shown_unit(ctx);
   const bool orders = unit_page_mode(ctx) == kModeOrders;
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   const uint32_t found = frame.alloc(4);
   set_number_text(ctx, 155, buffer, balance(ctx), false, "OpenTrainingListPage: text 155");
   set_number_text(ctx, 156, buffer, ctx.read8(unit + kUnitSecondStrength) / 12, false, "OpenTrainingListPage: text 156");
@@ -82,7 +82,7 @@ GUEST_BODY(OpenTrainingListPage)(GuestContext& ctx) {
     const auto n = static_cast<uint32_t>(word(ctx, found));
     const bool owned = has_it(ctx, orders, unit, n);
     const uint32_t name = orders ? order_record(n) + kOrderName : unit_class_record(n) + kClassName;
-    wsprintf(ctx, buffer, owned ? kTrainingOwnedFormat : kFormatOneText, name);
+    guest_wsprintf(ctx, buffer, owned ? kTrainingOwnedFormat : kFormatOneText, name);
     uint32_t c1 = 0xffff, c2 = 0xa514, c3 = 0x5acb;
     if (!available(ctx, orders, unit, n)) {
       c1 = orders ? 0xc800 : 0xf800;
@@ -107,7 +107,7 @@ GUEST_BODY(DrawTrainingListPage)(GuestContext& ctx) {
   const uint32_t unit = shown_unit(ctx);
   const bool orders = unit_page_mode(ctx) == kModeOrders;
   GuestFrame frame(ctx);
-  const uint32_t buffer = frame.alloc(kFormatLimit);
+  const uint32_t buffer = frame.alloc(kFormatRoom);
   const uint32_t found = frame.alloc(4);
   Cell cell;
   for (int32_t previous = -1; next_entry(ctx, orders, previous, found); previous = word(ctx, found)) {

@@ -1,8 +1,9 @@
 #include "exe/between_missions/result_screen.h"
 
-#include "exe/common/guest_format.h"
 #include "exe/between_missions/prep_screen.h"
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
@@ -50,11 +51,6 @@ void free_block(GuestContext& ctx, uint32_t index_word) {
 // The screen is usable once its entry got as far as the row pictures, its
 // last step that has to succeed.
 bool ready(GuestContext& ctx) { return block_data_of(ctx, kResultRowPicture) != 0; }
-
-template <class... X>
-void format(GuestContext& ctx, uint32_t out, uint32_t format_text, X... values) {
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), out, format_text, values...);
-}
 
 int32_t redraw_and_press(GuestContext& ctx) {
   RedrawResultScreen(ctx);
@@ -134,8 +130,8 @@ GUEST_BODY(EnterResultScreen)(GuestContext& ctx) {
   const uint32_t palette_name = frame.alloc(kFormatRoom);
   const uint32_t palette = frame.alloc(kPaletteRecordSize);
   const uint32_t music = frame.alloc(8);
-  format(ctx, set_name, kResultSetFormat, GetPathEntry(ctx, 4));
-  format(ctx, palette_name, kResultPaletteFormat, GetPathEntry(ctx, 0));
+  guest_wsprintf(ctx, set_name, kResultSetFormat, GetPathEntry(ctx, 4));
+  guest_wsprintf(ctx, palette_name, kResultPaletteFormat, GetPathEntry(ctx, 0));
   if (ReadFileToBlock(ctx, set_name, kResultAnimationSet) == 0) debug_log(ctx, "EnterResultScreen: pictures");
   // Without the palette file the colours are black, never another block's.
   guest_fill(ctx, palette, 0, kPaletteRecordSize);
@@ -222,7 +218,7 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
   const uint32_t m = message & 0xFFFF;
   if (!ready(ctx)) {
     // Without its pages the screen can only be left.
-    if (m == 0x100 || m == 0x102 || m == 0x201 || m == 0x203) {
+    if (m == wm::kWmKeyDown || m == wm::kWmChar || m == wm::kWmLButtonDown || m == wm::kWmLButtonDblClk) {
       ctx.write32(code, 4);
       return 1;
     }
@@ -230,10 +226,10 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
   }
   if (const auto answer = answer_window_message(ctx, message, RedrawResultScreen.address)) return *answer;
   switch (m) {
-    case 0x100:
-    case 0x102: {
+    case wm::kWmKeyDown:
+    case wm::kWmChar: {
       ctx.write8(scratch, 0);
-      if (m == 0x100) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
+      if (m == wm::kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       const uint8_t edit = ctx.read8(scratch);
       if (edit > 11) return 1;
@@ -253,17 +249,17 @@ GUEST_BODY(ResultScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t co
         default: bad_jump_target(0x45dac0, target);
       }
     }
-    case 0x200:
+    case wm::kWmMouseMove:
       ReadMousePosition(ctx);
       PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
       return 1;
-    case 0x201:
-    case 0x203:
+    case wm::kWmLButtonDown:
+    case wm::kWmLButtonDblClk:
       SetLeftButton(ctx, 1);
       SaveMousePosition(ctx);
       choose_window(ctx, code);
       return 1;
-    case 0x202: SetLeftButton(ctx, 0); return 1;
+    case wm::kWmLButtonUp: SetLeftButton(ctx, 0); return 1;
     default: return 0;
   }
 }

@@ -21,11 +21,6 @@ namespace {
 constexpr int32_t kLeft = 0, kCentred = 1, kRight = 2;
 constexpr uint32_t kDark = 0x39E7, kLight = 0x528A;
 
-template <class... X>
-void format(GuestContext& ctx, uint32_t out, uint32_t format_text, X... values) {
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), out, format_text, values...);
-}
-
 // A text that may be missing is drawn as an empty one.
 uint32_t or_empty(uint32_t text, uint32_t empty) { return text != 0 ? text : empty; }
 
@@ -54,13 +49,14 @@ int32_t stat(GuestContext& ctx, int32_t player, uint32_t offset) {
 }
 
 void one_slot(GuestContext& ctx, uint32_t line, uint32_t empty) {
-  format(ctx, line, kFormatOneText, or_empty(GetPlayerResultText(ctx, 0), empty));
+  guest_wsprintf(ctx, line, kFormatOneText, or_empty(GetPlayerResultText(ctx, 0), empty));
   text(ctx, 2, line, 320, 90, 0xFFFF, 0x6B6D, kCentred);
   text(ctx, 0, or_empty(GetBankText(ctx, 45), empty), 320, 147, 0xCE59, 0x632C, kRight);
-  format(ctx, line, kFormatTwoNumbers, GetPlayerValue(ctx, 0), GetMissionValue(ctx, 10));
+  guest_wsprintf(ctx, line, kFormatTwoNumbers, GetPlayerValue(ctx, 0), GetMissionValue(ctx, 10));
   text(ctx, 1, line, 329, 147, 0xFFFF, 0x632C, kLeft);
   text(ctx, 0, or_empty(GetBankText(ctx, 46), empty), 320, 162, 0xCE59, 0x632C, kRight);
-  format(ctx, line, kFormatTwoNumbers, static_cast<uint32_t>(GetPlayerCounter(ctx, 0)), GetMissionValue(ctx, 11));
+  guest_wsprintf(ctx, line, kFormatTwoNumbers, static_cast<uint32_t>(GetPlayerCounter(ctx, 0)),
+                 GetMissionValue(ctx, 11));
   text(ctx, 1, line, 329, 162, 0xFFFF, 0x632C, kLeft);
   DrawResultStatsRow(ctx, 85, 195, or_empty(GetBankText(ctx, 30), empty), stat(ctx, 0, 0), stat(ctx, 0, 8),
                      stat(ctx, 0, 16), stat(ctx, 0, 24));
@@ -82,17 +78,17 @@ void several_slots(GuestContext& ctx, uint32_t line, uint32_t empty) {
     const int32_t y = rank == 1 ? base + 130 : base + 70 * (rank + 1);
     DrawResultStatsRow(ctx, 85, y, or_empty(GetPlayerResultText(ctx, player), empty), stat(ctx, player, 4),
                        stat(ctx, player, 12), stat(ctx, player, 20), stat(ctx, player, 28));
-    format(ctx, line, kFormatOneText, or_empty(GetPlayerName(ctx, player), empty));
+    guest_wsprintf(ctx, line, kFormatOneText, or_empty(GetPlayerName(ctx, player), empty));
     text(ctx, 1, line, 320, y - 23, 0xFFFF, 0x632C, kCentred);
   }
   if (active >= 2) rule(ctx, base + 171, kDark, kLight);
   const int32_t t = base + 70 * active + 112;
   rule(ctx, t, 0x18E3, 0x3186);
-  format(ctx, line, kFormatTextAndNumber, or_empty(GetBankText(ctx, 41), empty),
-         static_cast<uint32_t>(GetTurnCounter(ctx)));
+  guest_wsprintf(ctx, line, kFormatTextAndNumber, or_empty(GetBankText(ctx, 41), empty),
+                 static_cast<uint32_t>(GetTurnCounter(ctx)));
   text(ctx, 0, line, 558, t + 18, 0xFFFF, 0x632C, kRight);
   const uint32_t caption = or_empty(GetBankText(ctx, 42), empty);
-  format(ctx, line, kFormatOneText, caption);
+  guest_wsprintf(ctx, line, kFormatOneText, caption);
   text(ctx, 0, line, 80, t + 18, 0xFFFF, 0x632C, kLeft);
 
   GuestFrame frame(ctx);
@@ -101,7 +97,7 @@ void several_slots(GuestContext& ctx, uint32_t line, uint32_t empty) {
   guest_fill(ctx, name, 0, 8);
   if (ResolveBankTextReference(ctx, GetMissionFileName(ctx), name) == 0) debug_log(ctx, "mission name unresolved");
   ctx.write8(name + kFormatRoom - 1, 0);
-  format(ctx, line, kFormatMissionName, SkipHashMarker(ctx, name));
+  guest_wsprintf(ctx, line, kFormatMissionName, SkipHashMarker(ctx, name));
   ctx.write32(width, 0);
   MeasureFontText(ctx, GetMenuFont(ctx, 0), caption, width);
   text(ctx, 0, line, 85 + ctx.read_i32(width), t + 18, 0x9CD3, 0x3186, kLeft);
@@ -138,13 +134,13 @@ GUEST_BODY(DrawResultStatsRow)(GuestContext& ctx, int32_t x, int32_t y, uint32_t
   const uint32_t empty = frame.alloc(4);
   ctx.write32(empty, 0);
   text(ctx, 0, or_empty(GetBankText(ctx, 20), empty), x, y + 20, 0x2FE0, 0x1C03, kLeft);
-  format(ctx, number, kFormatOneNumber, a);
+  guest_wsprintf(ctx, number, kFormatOneNumber, a);
   text(ctx, 0, number, x + 150, y + 20, 0xFFFF, 0x632C, kRight);
   text(ctx, 0, or_empty(GetBankText(ctx, 21), empty), x + 160, y + 20, 0xF940, 0x80E0, kLeft);
-  format(ctx, number, kFormatOneNumber, b);
+  guest_wsprintf(ctx, number, kFormatOneNumber, b);
   text(ctx, 0, number, x + 310, y + 20, 0xFFFF, 0x632C, kRight);
   text(ctx, 0, or_empty(GetBankText(ctx, 23), empty), x + 320, y, 0xFFDF, 0x8410, kLeft);
-  format(ctx, number, kFormatOneNumber, d);
+  guest_wsprintf(ctx, number, kFormatOneNumber, d);
   text(ctx, 1, number, x + 470, y, 0xFFFF, 0x632C, kRight);
   text(ctx, 0, or_empty(label, empty), x, y, 0xFFFF, 0x632C, kLeft);
   (void)c;  // the third value is not shown

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/dialog_calls.h"
 #include "exe/display/display.h"
 #include "exe/display/ddraw_driver.h"
@@ -33,7 +34,7 @@ const DialogsImageData& image() { return dialogs_image_data(); }
 // The list box, emptied.
 uint32_t empty_list(GuestContext& ctx, uint32_t dialog) {
   const uint32_t list = dialog_item(ctx, dialog, kDebugList);
-  send_message(ctx, list, kLbResetContent, 0, 0);
+  send_message(ctx, list, wm::kLbResetContent, 0, 0);
   return list;
 }
 
@@ -45,15 +46,16 @@ template <class... A>
 void add_printed(GuestContext& ctx, uint32_t list, const uint32_t& format, A... values) {
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineSize);
-  format_text(ctx, line, kLineSize, image_word(format), values...);
+  sprintf_bounded_text(ctx, line, kLineSize, image_word(format), values...);
   add_line(ctx, list, line);
 }
 
 template <class... A>
 void add_wsprinted(GuestContext& ctx, uint32_t list, const uint32_t& format, A... values) {
+  static_assert(sizeof...(A) <= 6, "format_bounded_text passes six values at most");
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kLineSize);
-  wsprintf_into(ctx, line, kLineSize, image_word(format), values...);
+  format_bounded_text(ctx, line, kLineSize, image_word(format), {static_cast<uint32_t>(values)...});
   add_line(ctx, list, line);
 }
 
@@ -80,12 +82,12 @@ DialogsImageData& dialogs_image_data() {
 
 GUEST_BODY(DebugInfoDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
   switch (message) {
-    case kWmPaint:
+    case wm::kWmPaint:
       return paint(ctx, dialog);
-    case kWmInitDialog:
+    case wm::kWmInitDialog:
       PlaceWindowOnScreen(ctx, dialog);
       return 0;
-    case kWmCommand:
+    case wm::kWmCommand:
       on_command(ctx, dialog, wparam);
       return 0;
     default:

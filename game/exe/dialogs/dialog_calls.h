@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/image_data.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_internal.h"
 #include "exe/shell/files.h"
@@ -17,7 +19,6 @@ namespace game::exe::dialog {
 
 using namespace recomp;
 using picture::dialog_item;
-using picture::format_text;
 using picture::get_item_text;
 using picture::guest_atoi;
 using picture::is_checked;
@@ -26,39 +27,7 @@ using picture::set_item_text;
 using picture::stack_text;
 using picture::user32;
 
-inline constexpr uint32_t kWmPaint = 15;
-inline constexpr uint32_t kWmClose = 0x10;
-inline constexpr uint32_t kWmInitDialog = 0x110;
-inline constexpr uint32_t kWmCommand = 0x111;
-inline constexpr uint32_t kLbAddString = 0x180;
-inline constexpr uint32_t kLbResetContent = 0x184;
-inline constexpr uint32_t kLbGetCurSel = 0x188;
-inline constexpr uint32_t kLbGetText = 0x189;
-inline constexpr uint32_t kLbGetTextLen = 0x18A;
-inline constexpr uint32_t kLbErr = 0xFFFFFFFFu;
-inline constexpr uint32_t kMbOk = 0;
-inline constexpr uint32_t kMbYesNoExclamation = 0x34;
-inline constexpr int32_t kIdYes = 6;
-inline constexpr int32_t kIdNo = 7;
 inline constexpr uint32_t kPaintRecordSize = 64;
-// wsprintfA never writes more than this.
-inline constexpr uint32_t kWsprintfLimit = 1024;
-
-template <class... A>
-uint32_t wsprintf(GuestContext& ctx, uint32_t out, uint32_t format, A... values) {
-  return call_guest<Cdecl, uint32_t(uint32_t, uint32_t, A...)>(ctx, user32(ctx, "wsprintfA"), out, format,
-                                                               values...);
-}
-// wsprintfA into a room of its own, then what fits `capacity` bytes.
-template <class... A>
-void wsprintf_into(GuestContext& ctx, uint32_t dst, uint32_t capacity, uint32_t format, A... values) {
-  GuestFrame frame(ctx);
-  const uint32_t room = frame.alloc(kWsprintfLimit + 1);
-  ctx.write8(room, 0);
-  wsprintf(ctx, room, format, values...);
-  ctx.write8(room + kWsprintfLimit, 0);
-  copy_guest_text(ctx, dst, room, capacity);
-}
 
 inline void enable_item(GuestContext& ctx, uint32_t dialog, int32_t id, bool enable) {
   call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "EnableWindow"), dialog_item(ctx, dialog, id),
@@ -95,19 +64,19 @@ inline uint32_t paint(GuestContext& ctx, uint32_t dialog) {
 // a quote in it could end its argument early and hand the editor more
 // arguments, so it starts nothing.
 inline void launch_editor(GuestContext& ctx, const uint32_t& format, uint32_t path, uint32_t capacity) {
-  if (read_guest_bytes_until_nul(ctx, path, kWsprintfLimit).find('"') != std::string::npos) {
+  if (read_guest_bytes_until_nul(ctx, path, kFormatRoom).find('"') != std::string::npos) {
     debug_log(ctx, "dialogs", "quote in an editor path");
     return;
   }
   GuestFrame frame(ctx);
   const uint32_t command = frame.alloc(capacity);
-  wsprintf_into(ctx, command, capacity, image_word(format), path);
+  format_bounded_text(ctx, command, capacity, image_word(format), {path});
   LaunchProgram(ctx, 0, command);
 }
 
 // LB_ADDSTRING of `text` to the list box.
 inline void add_line(GuestContext& ctx, uint32_t list_box, uint32_t text) {
-  send_message(ctx, list_box, kLbAddString, 0, text);
+  send_message(ctx, list_box, wm::kLbAddString, 0, text);
 }
 
 }  // namespace game::exe::dialog

@@ -6,6 +6,7 @@
 // opens the mission's script file dialog.
 #include <string>
 
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/dialog_calls.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -49,8 +50,8 @@ void show_number(GuestContext& ctx, uint32_t dialog, int32_t id, int32_t value, 
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumberSize);
   const uint32_t format = image_word(image().integer_format);
-  if (c_library) format_text(ctx, text, kNumberSize, format, value);
-  else wsprintf_into(ctx, text, kNumberSize, format, value);
+  if (c_library) sprintf_bounded_text(ctx, text, kNumberSize, format, value);
+  else format_bounded_text(ctx, text, kNumberSize, format, {static_cast<uint32_t>(value)});
   set_item_text(ctx, dialog, id, text);
 }
 
@@ -119,7 +120,7 @@ void store_text(GuestContext& ctx, uint32_t field, const std::string& text) {
 // The image's texts pass by reference: image_word names the entry of a
 // field that is still 0.
 void notice(GuestContext& ctx, uint32_t owner, const uint32_t& text, const uint32_t& caption) {
-  message_box(ctx, owner, image_word(text), image_word(caption), kMbOk);
+  message_box(ctx, owner, image_word(text), image_word(caption), wm::kMbOk);
 }
 
 // ---- saving ----
@@ -161,12 +162,12 @@ void report_failed_save(GuestContext& ctx, uint32_t dialog) {
 void offer_script_file(GuestContext& ctx, uint32_t dialog) {
   GuestFrame frame(ctx);
   const uint32_t path = frame.alloc(kWorkSize);
-  wsprintf_into(ctx, path, kWorkSize, image_word(image().script_file_format),
-                BuildDataPath(ctx, 9, GetMissionFileName(ctx)));
+  format_bounded_text(ctx, path, kWorkSize, image_word(image().script_file_format),
+                      {BuildDataPath(ctx, 9, GetMissionFileName(ctx))});
   if (FileExists(ctx, path) != 0) return;
   const int32_t answer = message_box(ctx, dialog, image_word(image().script_question_text),
-                                     image_word(image().question_caption), kMbYesNoExclamation);
-  if (answer == kIdYes) open_dialog(ctx, kLaunchDialogResource, LaunchDialogProc.address);
+                                     image_word(image().question_caption), wm::kMbYesNoExclamation);
+  if (answer == wm::kIdYes) open_dialog(ctx, kLaunchDialogResource, LaunchDialogProc.address);
 }
 
 void apply(GuestContext& ctx, uint32_t dialog, bool save_as) {
@@ -234,12 +235,12 @@ void edit_messages(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
   const uint32_t other = frame.alloc(kWorkSize);
-  wsprintf_into(ctx, name, kWorkSize, image_word(image().message_file_format),
-                GetPathEntry(ctx, 5), GetLanguageName(ctx), GetMissionScriptPath(ctx));
+  format_bounded_text(ctx, name, kWorkSize, image_word(image().message_file_format),
+                      {GetPathEntry(ctx, 5), GetLanguageName(ctx), GetMissionScriptPath(ctx)});
   if (FileExists(ctx, name) == 0) {
     notice(ctx, 0, image().missing_messages_text, image().missing_messages_caption);
-    wsprintf_into(ctx, other, kWorkSize, image_word(image().default_messages_format),
-                  GetPathEntry(ctx, 5), GetLanguageName(ctx));
+    format_bounded_text(ctx, other, kWorkSize, image_word(image().default_messages_format),
+                        {GetPathEntry(ctx, 5), GetLanguageName(ctx)});
     if (CopyFileNoReplace(ctx, other, name) == 0)
       notice(ctx, 0, image().copy_failed_text, image().error_caption);
   }
@@ -249,7 +250,7 @@ void edit_messages(GuestContext& ctx) {
 void edit_language(GuestContext& ctx) {
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
-  format_text(ctx, name, kWorkSize, image_word(image().language_file_format), GetLanguageName(ctx));
+  sprintf_bounded_text(ctx, name, kWorkSize, image_word(image().language_file_format), GetLanguageName(ctx));
   launch_editor(ctx, image().editor_format, BuildDataPath(ctx, 5, name), kWorkSize);
 }
 
@@ -264,7 +265,7 @@ void restart_engine(GuestContext& ctx, uint32_t dialog) {
   notice(ctx, dialog, image().engine_text, image().notice_caption);
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kWorkSize);
-  wsprintf_into(ctx, name, kWorkSize, image_word(image().object_data_format), text_c, text_b);
+  format_bounded_text(ctx, name, kWorkSize, image_word(image().object_data_format), {text_c, text_b});
   if (LoadFileObjects(ctx, BuildDataPath(ctx, 10, name)) == 0) debug_log(ctx, kSource, "objects not loaded");
 }
 
@@ -301,8 +302,8 @@ void load_mission(GuestContext& ctx, uint32_t dialog) {
 
 void new_map(GuestContext& ctx, uint32_t dialog) {
   const int32_t answer = message_box(ctx, dialog, image_word(image().new_map_text),
-                                     image_word(image().question_caption), kMbYesNoExclamation);
-  if (answer == kIdNo) return;
+                                     image_word(image().question_caption), wm::kMbYesNoExclamation);
+  if (answer == wm::kIdNo) return;
   const int32_t width = read_number(ctx, dialog, kMissionMapWidth, 20);
   const int32_t height = read_number(ctx, dialog, kMissionMapHeight, 20);
   if (width < kMapSideLow || width > kMapSideHigh) {
@@ -398,12 +399,12 @@ uint32_t on_command(GuestContext& ctx, uint32_t dialog, uint32_t wparam) {
 
 GUEST_BODY(SaveLoadDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
   switch (message) {
-    case kWmPaint:
+    case wm::kWmPaint:
       return paint(ctx, dialog);
-    case kWmInitDialog:
+    case wm::kWmInitDialog:
       SaveLoadDialogControls(ctx, dialog);
       return 0;
-    case kWmCommand:
+    case wm::kWmCommand:
       return on_command(ctx, dialog, wparam);
     default:
       return 0;
@@ -416,8 +417,8 @@ void SaveLoadDialogControls(GuestContext& ctx, uint32_t dialog) {
   {
     GuestFrame frame(ctx);
     const uint32_t text = frame.alloc(kNumberSize);
-    wsprintf_into(ctx, text, kNumberSize, image_word(image().flag_format),
-                  static_cast<int32_t>(static_cast<int8_t>(GetMissionRecordFlag(ctx))));
+    format_bounded_text(ctx, text, kNumberSize, image_word(image().flag_format),
+                        {static_cast<uint32_t>(static_cast<int8_t>(GetMissionRecordFlag(ctx)))});
     set_item_text(ctx, dialog, kMissionFlag, text);
   }
   for (int32_t p = 0; p < 4; ++p)

@@ -3,6 +3,7 @@
 // outside editor, or deletes it.
 #include <string>
 
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/dialog_calls.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/players/players.h"
@@ -25,7 +26,7 @@ const DialogsImageData& image() { return dialogs_image_data(); }
 uint32_t mission_base_path(GuestContext& ctx) { return BuildDataPath(ctx, 9, GetMissionFileName(ctx)); }
 
 void script_file_path(GuestContext& ctx, uint32_t buffer, uint32_t capacity) {
-  wsprintf_into(ctx, buffer, capacity, image_word(image().script_file_format), mission_base_path(ctx));
+  format_bounded_text(ctx, buffer, capacity, image_word(image().script_file_format), {mission_base_path(ctx)});
 }
 
 void on_edit(GuestContext& ctx) {
@@ -34,8 +35,8 @@ void on_edit(GuestContext& ctx) {
 
 void on_delete(GuestContext& ctx, uint32_t dialog) {
   const int32_t answer = message_box(ctx, dialog, image_word(image().delete_question_text),
-                                     image_word(image().delete_question_caption), kMbYesNoExclamation);
-  if (answer == kIdYes) {
+                                     image_word(image().delete_question_caption), wm::kMbYesNoExclamation);
+  if (answer == wm::kIdYes) {
     GuestFrame frame(ctx);
     const uint32_t path = frame.alloc(kProcBuffer);
     script_file_path(ctx, path, kProcBuffer);
@@ -69,12 +70,12 @@ void on_command(GuestContext& ctx, uint32_t dialog, uint32_t wparam) {
 
 GUEST_BODY(LaunchDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
   switch (message) {
-    case kWmPaint:
+    case wm::kWmPaint:
       return paint(ctx, dialog);
-    case kWmInitDialog:
+    case wm::kWmInitDialog:
       LaunchDialogControls(ctx, dialog);
       return 0;
-    case kWmCommand:
+    case wm::kWmCommand:
       on_command(ctx, dialog, wparam);
       return 0;
     default:

@@ -3,6 +3,7 @@
 // a crosshair on it), and its record's values as the text of another window.
 #include <cstdlib>
 
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/dialogs/picture_internal.h"
 
@@ -118,11 +119,11 @@ uint32_t ShowPictureFrameInfo(GuestContext& ctx, uint32_t window, int32_t frame,
   const uint32_t record = GetPictureFrame(ctx, frame, set);
   GuestFrame locals(ctx);
   const uint32_t text = locals.alloc(kInfoTextSize);
-  format_text(ctx, text, kInfoTextSize, image_text(&PictureToolsImageData::frame_info_format),
-              frame, ctx.read32(record + kFrameRecordNumber), ctx.read32(record + kFrameRecordKind),
-              ctx.read32(record + kFrameRecordWidth), ctx.read32(record + kFrameRecordHeight),
-              ctx.read32(record + kFrameRecordOriginX), ctx.read32(record + kFrameRecordOriginY));
-  return send_message(ctx, window, kWmSetText, 0, text);
+  sprintf_bounded_text(ctx, text, kInfoTextSize, image_text(&PictureToolsImageData::frame_info_format), frame,
+                       ctx.read32(record + kFrameRecordNumber), ctx.read32(record + kFrameRecordKind),
+                       ctx.read32(record + kFrameRecordWidth), ctx.read32(record + kFrameRecordHeight),
+                       ctx.read32(record + kFrameRecordOriginX), ctx.read32(record + kFrameRecordOriginY));
+  return send_message(ctx, window, wm::kWmSetText, 0, text);
 }
 
 }  // namespace game::exe

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "exe/common/shared_texts.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/dialogs/info_pages.h"
@@ -49,7 +50,7 @@ void set_numbers(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t Pictur
                  uint32_t b) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumbersTextSize);
-  format_text(ctx, text, kNumbersTextSize, image_text(format), a, b);
+  sprintf_bounded_text(ctx, text, kNumbersTextSize, image_text(format), a, b);
   set_item_text(ctx, dialog, id, text);
 }
 
@@ -288,19 +289,19 @@ bool PictureSetFits(GuestContext& ctx, uint32_t set, uint32_t size) {
 
 uint32_t PictureFrameDialogProc(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
   switch (message) {
-    case kWmInitDialog:
+    case wm::kWmInitDialog:
       on_init(ctx, dialog);
       return 0;
-    case kWmCommand:
+    case wm::kWmCommand:
       on_command(ctx, dialog, wparam);
       return 0;
-    case kWmMouseMove:
+    case wm::kWmMouseMove:
       on_mouse_move(ctx, dialog);
       return 0;
-    case kWmLButtonDown:
+    case wm::kWmLButtonDown:
       on_click(ctx, dialog);
       return 0;
-    case kWmPaint: {
+    case wm::kWmPaint: {
       GuestFrame frame(ctx);
       const uint32_t paint = frame.alloc(kPaintRecordSize);
       using PaintFn = uint32_t(uint32_t, uint32_t);
@@ -309,7 +310,7 @@ uint32_t PictureFrameDialogProc(GuestContext& ctx, uint32_t dialog, uint32_t mes
       call_guest<Stdcall, PaintFn>(ctx, user32(ctx, "EndPaint"), dialog, paint);
       return 1;
     }
-    case kWmDestroy:
+    case wm::kWmDestroy:
       if (state().set_block != -1) FreeMemBlock(ctx, state().set_block);
       state().set_block = -1;
       return 0;

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "cpu/routine.h"
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/text_banks.h"
@@ -18,20 +20,6 @@ namespace game::exe::picture {
 
 using namespace recomp;
 
-inline constexpr uint32_t kWmSetText = 12;
-inline constexpr uint32_t kWmGetText = 13;
-inline constexpr uint32_t kWmInitDialog = 0x110;
-inline constexpr uint32_t kWmCommand = 0x111;
-inline constexpr uint32_t kWmPaint = 15;
-inline constexpr uint32_t kWmDestroy = 2;
-inline constexpr uint32_t kWmMouseMove = 0x200;
-inline constexpr uint32_t kWmLButtonDown = 0x201;
-inline constexpr uint32_t kLbSetCurSel = 0x186;
-inline constexpr uint32_t kLbGetCurSel = 0x188;
-inline constexpr uint32_t kLbGetText = 0x189;
-inline constexpr uint32_t kLbGetTextLen = 0x18A;
-inline constexpr uint32_t kLbErr = 0xFFFFFFFFu;
-inline constexpr uint32_t kSrcCopy = 0xCC0020u;
 inline constexpr uint32_t kPathSize = 260;  // MAX_PATH with the terminator
 
 // OPENFILENAMEA: 76 bytes.
@@ -67,11 +55,11 @@ inline uint32_t dialog_item(GuestContext& ctx, uint32_t dialog, int32_t id) {
   return call_guest<Stdcall, uint32_t(uint32_t, int32_t)>(ctx, user32(ctx, "GetDlgItem"), dialog, id);
 }
 inline uint32_t set_item_text(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t text) {
-  return send_message(ctx, dialog_item(ctx, dialog, id), kWmSetText, 0, text);
+  return send_message(ctx, dialog_item(ctx, dialog, id), wm::kWmSetText, 0, text);
 }
 inline uint32_t get_item_text(GuestContext& ctx, uint32_t dialog, int32_t id, uint32_t buffer, uint32_t capacity) {
   ctx.write8(buffer, 0);
-  const uint32_t result = send_message(ctx, dialog_item(ctx, dialog, id), kWmGetText, capacity, buffer);
+  const uint32_t result = send_message(ctx, dialog_item(ctx, dialog, id), wm::kWmGetText, capacity, buffer);
   ctx.write8(buffer + capacity - 1, 0);
   return result;
 }
@@ -98,25 +86,12 @@ inline uint32_t stretch_blt(GuestContext& ctx, uint32_t dc, int32_t x, int32_t y
   using Fn = uint32_t(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t,
                       uint32_t);
   return call_guest<Stdcall, Fn>(ctx, gdi32(ctx, "StretchBlt"), dc, x, y, width, height, source_dc, 0, 0,
-                                 source_width, source_height, kSrcCopy);
+                                 source_width, source_height, wm::kSrcCopy);
 }
 
 // The C library's atoi on the text at `text`.
 inline int32_t guest_atoi(GuestContext& ctx, uint32_t text) {
   return static_cast<int32_t>(call_guest<Cdecl, uint32_t(uint32_t)>(ctx, ctx.read32(kAtoiSlot), text));
-}
-
-// Formats with the C library's sprintf into a room of its own, then keeps
-// what fits `capacity` bytes with the terminator.
-template <class... A>
-void format_text(GuestContext& ctx, uint32_t dst, uint32_t capacity, uint32_t format, A... values) {
-  constexpr uint32_t kRoom = 1024;
-  GuestFrame frame(ctx);
-  const uint32_t room = frame.alloc(kRoom);
-  ctx.write8(room, 0);
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, A...)>(ctx, ctx.read32(kSprintfSlot), room, format, values...);
-  ctx.write8(room + kRoom - 1, 0);
-  copy_guest_text(ctx, dst, room, capacity);
 }
 
 // A host text put on the guest stack for a call.

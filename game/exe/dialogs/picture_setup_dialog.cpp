@@ -2,6 +2,7 @@
 // list box the files of the current directory; its commands browse for a
 // file, open the frame dialog, close, and run the builder.
 #include "exe/common/shared_texts.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_internal.h"
 #include "exe/display/list_boxes.h"
@@ -124,9 +125,9 @@ void on_command(GuestContext& ctx, uint32_t dialog, uint32_t wparam) {
 }  // namespace
 
 GUEST_BODY(PictureSetupDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
-  if (message == kWmInitDialog)
+  if (message == wm::kWmInitDialog)
     on_init(ctx, dialog);
-  else if (message == kWmCommand)
+  else if (message == wm::kWmCommand)
     on_command(ctx, dialog, wparam);
   return 0;
 }

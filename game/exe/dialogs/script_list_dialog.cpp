@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/dialog_calls.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scripts/mission_scripts.h"
@@ -17,8 +18,6 @@ using namespace dialog;
 
 namespace {
 
-constexpr uint32_t kLbnSelChange = 1;
-constexpr uint32_t kLbnDblClk = 2;
 constexpr uint32_t kMissionTextCSize = 10;
 constexpr uint32_t kTitleSize = 264;
 constexpr uint32_t kFileNameSize = 264;
@@ -51,8 +50,8 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
   {
     GuestFrame frame(ctx);
     const uint32_t title = frame.alloc(kTitleSize);
-    wsprintf_into(ctx, title, kTitleSize, image_word(dialogs_image_data().script_title_format),
-                  field(kScriptStateFilter));
+    format_bounded_text(ctx, title, kTitleSize, image_word(dialogs_image_data().script_title_format),
+                        {field(kScriptStateFilter)});
     call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, user32(ctx, "SetWindowTextA"), dialog, title);
   }
   for (int32_t button : kScriptPageButtons) check_item(ctx, dialog, button, false);
@@ -70,14 +69,14 @@ void on_init(GuestContext& ctx, uint32_t dialog) {
 // '>' or its end, at most 22 characters. Nothing selected takes nothing.
 void take_line(GuestContext& ctx, uint32_t dialog) {
   const uint32_t list = dialog_item(ctx, dialog, kScriptList);
-  const uint32_t index = send_message(ctx, list, kLbGetCurSel, 0, 0);
-  if (index == kLbErr) return;
-  const uint32_t length = send_message(ctx, list, kLbGetTextLen, index, 0);
-  if (length == kLbErr || length > kLineLimit) return;
+  const uint32_t index = send_message(ctx, list, wm::kLbGetCurSel, 0, 0);
+  if (index == wm::kLbErr) return;
+  const uint32_t length = send_message(ctx, list, wm::kLbGetTextLen, index, 0);
+  if (length == wm::kLbErr || length > kLineLimit) return;
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(length + 1);
   ctx.write8(line, 0);
-  if (send_message(ctx, list, kLbGetText, index, line) == kLbErr) return;
+  if (send_message(ctx, list, wm::kLbGetText, index, line) == wm::kLbErr) return;
   ctx.write8(line + length, 0);
   set_word(ctx, kScriptStatePicked, 1);
   const std::string text = read_guest_bytes_until_nul(ctx, line, length);
@@ -108,8 +107,8 @@ void on_command(GuestContext& ctx, uint32_t dialog, uint32_t wparam) {
       for (int32_t button : kOptionButtons) enable_item(ctx, dialog, button, enabled);
     }
   }
-  if (code == kLbnSelChange && id == kScriptList) enable_item(ctx, dialog, kScriptTake, true);
-  if (code == kLbnDblClk && id == kScriptList) {
+  if (code == wm::kLbnSelChange && id == kScriptList) enable_item(ctx, dialog, kScriptTake, true);
+  if (code == wm::kLbnDblClk && id == kScriptList) {
     take_line(ctx, dialog);
     close(ctx, dialog);
   }
@@ -127,15 +126,15 @@ void on_command(GuestContext& ctx, uint32_t dialog, uint32_t wparam) {
 
 GUEST_BODY(ScriptListDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
   switch (message) {
-    case kWmInitDialog:
+    case wm::kWmInitDialog:
       on_init(ctx, dialog);
       return 0;
-    case kWmCommand:
+    case wm::kWmCommand:
       on_command(ctx, dialog, wparam);
       return 0;
-    case kWmPaint:
+    case wm::kWmPaint:
       return paint(ctx, dialog);
-    case kWmClose:
+    case wm::kWmClose:
       call_guest<Stdcall, uint32_t(uint32_t)>(ctx, user32(ctx, "DestroyWindow"), dialog);
       return 0;
     default:
@@ -152,14 +151,14 @@ void ReadScriptDialogMode(GuestContext& ctx, uint32_t dialog) {
 GUEST_BODY(GetScriptDialogState)(GuestContext&) { return kScriptDialogState; }
 
 GUEST_BODY(RunChosenScript)(GuestContext& ctx, uint32_t list_box, uint32_t filter, uint32_t script_name) {
-  send_message(ctx, list_box, kLbResetContent, 0, 0);
+  send_message(ctx, list_box, wm::kLbResetContent, 0, 0);
   ctx.write32(kScriptListBox, list_box);
   copy_guest_text(ctx, kScriptListFilter, filter, kScriptRunnerFilterSize);
   GuestFrame frame(ctx);
   const uint32_t file = frame.alloc(kFileNameSize);
   const uint32_t block_word = frame.alloc(4);
-  wsprintf_into(ctx, file, kFileNameSize, image_word(dialogs_image_data().script_list_file_format),
-                BuildDataPath(ctx, 11, script_name));
+  format_bounded_text(ctx, file, kFileNameSize, image_word(dialogs_image_data().script_list_file_format),
+                      {BuildDataPath(ctx, 11, script_name)});
   if (LoadScriptFile(ctx, block_word, file) == 0) {
     debug_log(ctx, "script_list", "list script not loaded");
     return 0;

@@ -1,5 +1,6 @@
 #include "exe/display/ddraw_driver.h"
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/system_probe.h"
@@ -29,7 +30,6 @@ using LockFn = uint32_t(uint32_t self, uint32_t rect, uint32_t desc, uint32_t fl
 using UnlockFn = uint32_t(uint32_t self, uint32_t rect);
 using DestroyWindowFn = uint32_t(uint32_t window);
 using ClientToScreenFn = uint32_t(uint32_t window, uint32_t point);
-using SprintfFn = uint32_t(uint32_t out, uint32_t format, uint32_t value);
 
 constexpr uint32_t kDDrawErrorTextSize = 136;
 constexpr uint32_t kUnknownErrorBufferSize = 52;
@@ -467,7 +467,7 @@ GUEST_BODY(DDrawErrorText)(GuestContext& ctx, uint32_t code, uint32_t out) {
   }
   GuestFrame frame(ctx);
   const uint32_t buffer = frame.alloc(kUnknownErrorBufferSize);
-  call_guest<Cdecl, SprintfFn>(ctx, ctx.read32(kSprintfSlot), buffer, kDDrawUnknownErrorFormat, code);
+  guest_sprintf(ctx, buffer, kDDrawUnknownErrorFormat, code);
   copy_guest_text(ctx, out, buffer, kDDrawErrorTextSize);
   return 0;
 }

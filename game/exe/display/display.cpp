@@ -1,5 +1,6 @@
 #include "exe/display/display.h"
 
+#include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/shell/main_window.h"
 #include "exe/dialogs/gdi.h"
@@ -15,9 +16,6 @@ using GlideOpenScreenFn = uint32_t(uint32_t window);
 using GlideLockFn = uint32_t(uint32_t pixels_out, uint32_t pitch_out);
 using GlideNoArgsFn = void();
 using GlideSetFogRangeFn = void(uint32_t red, uint32_t green, uint32_t blue, uint32_t fog_near, uint32_t fog_far);
-
-constexpr int32_t kSmCxScreen = 0;
-constexpr int32_t kSmCyScreen = 1;
 
 constexpr int32_t kPictureWidth = 640;
 constexpr int32_t kPictureHeight = 480;
@@ -125,8 +123,8 @@ GUEST_BODY(InitDisplay)(GuestContext& ctx, int32_t kind, uint32_t full_screen) {
   switch (setup_of_kind(ctx, kind)) {
     case SetupKind::window_picture: {
       // Centred on the screen.
-      const int32_t x = system_metric(ctx, kSmCxScreen) / 2 - kPictureWidth / 2;
-      const int32_t y = system_metric(ctx, kSmCyScreen) / 2 - kPictureHeight / 2;
+      const int32_t x = system_metric(ctx, wm::kSmCxScreen) / 2 - kPictureWidth / 2;
+      const int32_t y = system_metric(ctx, wm::kSmCyScreen) / 2 - kPictureHeight / 2;
       store_setup(ctx, {kDisplayGdi, kPictureWidth, kPictureHeight, x, y, 1, 640, 1});
       break;
     }

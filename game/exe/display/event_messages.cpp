@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
 #include "exe/display/display.h"
@@ -18,8 +19,6 @@ namespace game::exe {
 
 namespace {
 
-using FileNameFn = int32_t(uint32_t dst, uint32_t format, uint32_t directory, uint32_t language, uint32_t name);
-using FallbackNameFn = int32_t(uint32_t dst, uint32_t format, uint32_t directory, uint32_t language);
 
 // wsprintfA writes at most 1024 characters and the terminator, and the
 // fallback name (a path directory of at most 260 characters and the language
@@ -106,9 +105,8 @@ bool take_file_name(GuestContext& ctx, uint32_t formatted) {
 bool set_event_file_name(GuestContext& ctx, uint32_t name) {
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(kFormatScratch);
-  call_guest<Cdecl, FileNameFn>(ctx, ctx.read32(kWsprintfASlot), scratch, kEventFileFormat,
-                                BuildDataPath(ctx, kEventTextDirectory, kEventFileDirectory), GetLanguageName(ctx),
-                                name);
+  guest_wsprintf(ctx, scratch, kEventFileFormat, BuildDataPath(ctx, kEventTextDirectory, kEventFileDirectory),
+                 GetLanguageName(ctx), name);
   return take_file_name(ctx, scratch);
 }
 
@@ -253,13 +251,12 @@ GUEST_BODY(OpenMessageFile)(GuestContext& ctx, uint32_t name, int32_t x, int32_t
   {
     GuestFrame frame(ctx);
     const uint32_t scratch = frame.alloc(kFormatScratch);
-    call_guest<Cdecl, FileNameFn>(ctx, ctx.read32(kWsprintfASlot), scratch, kMessageFileFormat,
-                                  GetPathEntry(ctx, kEventTextDirectory), GetLanguageName(ctx), name);
+    guest_wsprintf(ctx, scratch, kMessageFileFormat, GetPathEntry(ctx, kEventTextDirectory), GetLanguageName(ctx),
+                   name);
     named = take_file_name(ctx, scratch);
     if (named && FileExists(ctx, kPage + kMarkupFileName) == 0) {
       // One file per language stands in for a missing one.
-      call_guest<Cdecl, FallbackNameFn>(ctx, ctx.read32(kSprintfSlot), scratch, kMessageFallbackFormat,
-                                        GetPathEntry(ctx, kEventTextDirectory), GetLanguageName(ctx));
+      guest_sprintf(ctx, scratch, kMessageFallbackFormat, GetPathEntry(ctx, kEventTextDirectory), GetLanguageName(ctx));
       named = take_file_name(ctx, scratch);
     }
   }

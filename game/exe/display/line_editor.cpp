@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/fonts.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"
@@ -97,7 +98,7 @@ GUEST_BODY(ApplyEditKey)(GuestContext& ctx, uint32_t code, uint32_t out_status) 
 
 GUEST_BODY(EditTextLine)(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam, uint32_t out_text) {
   if (ctx.read32(kEditLineActive) == 0) return 0;
-  if ((message & 0xFFFF) != kWmChar) return 0;
+  if ((message & 0xFFFF) != wm::kWmChar) return 0;
 
   GuestFrame frame(ctx);
   const uint32_t code = frame.alloc(4);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/window_messages.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -53,8 +54,6 @@ inline constexpr uint32_t kEditStatusCaseTable = 0x439428u;
 // and the text EditLineSaved gets when an edit is cancelled.
 inline constexpr uint32_t kEditCursorMark = 0x4c4104u;
 inline constexpr uint32_t kEditCancelledText = 0x4c40fcu;
-
-inline constexpr uint32_t kWmChar = 0x102;
 
 // ---- routines ----
 

@@ -1,5 +1,6 @@
 #include "exe/display/list_boxes.h"
 
+#include "exe/common/window_messages.h"
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/common/guest_text.h"
@@ -225,8 +226,8 @@ GUEST_BODY(DrawMenuWindowsToBackground)(GuestContext& ctx, int32_t n) {
 
 GUEST_BODY(CreateMenuListBox)(GuestContext& ctx, int32_t l, int32_t sorted) {
   const uint32_t window = call_guest<Stdcall, CreateWindowExAFn>(
-      ctx, ctx.read32(kCreateWindowExASlot), 0u, kListBoxClassName, kMainWindowClassName, sorted != 0 ? kLbsSort : 0u,
-      0, 0, 0, 0, 0u, 0u, ctx.read32(kAppInstance), 0u);
+      ctx, ctx.read32(kCreateWindowExASlot), 0u, kListBoxClassName, kMainWindowClassName,
+      sorted != 0 ? wm::kLbsSort : 0u, 0, 0, 0, 0, 0u, 0u, ctx.read32(kAppInstance), 0u);
   ctx.write32(list_word(l), window);
   if (window == 0) {
     debug_log(ctx, "list box not created", l);
@@ -246,7 +247,7 @@ GUEST_BODY(DestroyMenuListBox)(GuestContext& ctx, int32_t l) {
 // Nothing is sent to a list that is not there.
 GUEST_BODY(ClearMenuListBox)(GuestContext& ctx, int32_t l) {
   if (!is_list(l)) return 0;
-  return send_to_list(ctx, l, kLbResetContent, 0, 0);
+  return send_to_list(ctx, l, wm::kLbResetContent, 0, 0);
 }
 
 GUEST_BODY(AddMenuListItem)(GuestContext& ctx, int32_t l, uint32_t text) {
@@ -254,8 +255,8 @@ GUEST_BODY(AddMenuListItem)(GuestContext& ctx, int32_t l, uint32_t text) {
     debug_log(ctx, "AddMenuListItem: no such list", l);
     return 0;
   }
-  const int32_t answer = send_to_list(ctx, l, kLbAddString, 0, text);
-  if (answer == kLbErr || answer == kLbErrSpace) {
+  const auto answer = static_cast<uint32_t>(send_to_list(ctx, l, wm::kLbAddString, 0, text));
+  if (answer == wm::kLbErr || answer == wm::kLbErrSpace) {
     debug_log(ctx, "list item not added", l);
     return 0;
   }
@@ -267,8 +268,9 @@ GUEST_BODY(GetMenuListItem)(GuestContext& ctx, int32_t l, int32_t index, uint32_
     debug_log(ctx, "GetMenuListItem: no such list", l);
     return 0;
   }
-  const int32_t answer = send_to_list(ctx, l, kLbGetText, static_cast<uint32_t>(index), destination);
-  return answer == kLbErr || answer == kLbErrSpace ? 0 : 1;
+  const auto answer =
+      static_cast<uint32_t>(send_to_list(ctx, l, wm::kLbGetText, static_cast<uint32_t>(index), destination));
+  return answer == wm::kLbErr || answer == wm::kLbErrSpace ? 0 : 1;
 }
 
 GUEST_BODY(GetMenuListCount)(GuestContext& ctx, int32_t l) {
@@ -276,7 +278,7 @@ GUEST_BODY(GetMenuListCount)(GuestContext& ctx, int32_t l) {
     debug_log(ctx, "GetMenuListCount: no such list", l);
     return -1;
   }
-  return send_to_list(ctx, l, kLbGetCount, 0, 0);
+  return send_to_list(ctx, l, wm::kLbGetCount, 0, 0);
 }
 
 }  // namespace game::exe

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/window_messages.h"
 #include "exe/module.h"
 #include "exe/shell/game_main.h"
 
@@ -28,13 +29,6 @@ inline constexpr uint32_t kListBoxClassName = 0x4c44f4u;
 inline constexpr uint32_t kSendMessageASlot = 0x525820u;
 
 // List-box messages and answers.
-inline constexpr uint32_t kLbAddString = 0x180;
-inline constexpr uint32_t kLbResetContent = 0x184;
-inline constexpr uint32_t kLbGetText = 0x189;
-inline constexpr uint32_t kLbGetCount = 0x18B;
-inline constexpr uint32_t kLbsSort = 2;
-inline constexpr int32_t kLbErr = -1;
-inline constexpr int32_t kLbErrSpace = -2;
 
 // ---- text windows of a menu page ----
 

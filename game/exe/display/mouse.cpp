@@ -1,5 +1,6 @@
 #include "exe/display/mouse.h"
 
+#include "exe/common/window_messages.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/pictures.h"
@@ -143,7 +144,7 @@ GUEST_BODY(SetCursorTarget)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
 
 GUEST_BODY(SetCursorKind)(GuestContext& ctx, uint8_t kind) {
   if (ctx.read32(kSystemCursorFlag) != 0) {
-    show_windows_cursor(ctx, load_windows_cursor(ctx, kind == kCrossCursorKind ? kIdcCross : kIdcArrow));
+    show_windows_cursor(ctx, load_windows_cursor(ctx, kind == kCrossCursorKind ? wm::kIdcCross : wm::kIdcArrow));
     return 1;
   }
   const uint32_t frames = GetPictureWord1(ctx, block_data(ctx, kCursorPictureBlock));
@@ -178,7 +179,7 @@ GUEST_BODY(DrawCursor)(GuestContext& ctx) {
 
 GUEST_BODY(ApplySystemCursor)(GuestContext& ctx, uint8_t code) {
   if (ctx.read32(kSystemCursorFlag) == 0 || ctx.read32(kCursorVisible) == 0) return show_windows_cursor(ctx, 0);
-  return show_windows_cursor(ctx, load_windows_cursor(ctx, code == 1 ? kIdcCross : kIdcArrow));
+  return show_windows_cursor(ctx, load_windows_cursor(ctx, code == 1 ? wm::kIdcCross : wm::kIdcArrow));
 }
 
 GUEST_BODY(SetSystemCursorFlag)(GuestContext& ctx, int32_t value) {

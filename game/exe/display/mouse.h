@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/window_messages.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -41,8 +42,6 @@ inline constexpr uint32_t kSavedClipRect = 0x511f50u;  // RECT before the game s
 
 inline constexpr uint8_t kNoCursor = 255;
 inline constexpr uint8_t kCrossCursorKind = 10;  // system mode: the cross
-inline constexpr uint32_t kIdcArrow = 32512;
-inline constexpr uint32_t kIdcCross = 32515;
 
 // Texts of the game's file.
 inline constexpr uint32_t kCursorPictureName = 0x4caf84u;  // in data directory 4

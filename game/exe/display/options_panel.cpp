@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/cd_music.h"
@@ -35,8 +36,6 @@ constexpr uint32_t kHintBufferSize = 132;
 constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 constexpr int32_t kInGameScreen = 3;
-constexpr uint32_t kFirstMouseButtonMessage = 0x201;  // WM_LBUTTONDOWN
-constexpr uint32_t kLastMouseButtonMessage = 0x206;   // WM_RBUTTONDBLCLK
 
 int32_t word(GuestContext& ctx, int32_t n) { return ctx.read_i32(option_word(n)); }
 void set_word(GuestContext& ctx, int32_t n, int32_t value) { ctx.write32(option_word(n), static_cast<uint32_t>(value)); }
@@ -182,8 +181,8 @@ GUEST_BODY(FreeOptionsPanel)(GuestContext& ctx) {
 GUEST_BODY(HandleOptionsPanel)(GuestContext& ctx, uint32_t message, uint32_t, uint32_t, uint32_t result) {
   ctx.write32(result, static_cast<uint32_t>(-1));
   const uint32_t code = message & 0xFFFF;
-  if (code < kFirstMouseButtonMessage || code > kLastMouseButtonMessage) return 0;
-  const uint32_t message_case = jump_table_target(ctx, kOptionsMessageCases, code - kFirstMouseButtonMessage);
+  if (code < wm::kWmLButtonDown || code > wm::kWmRButtonDblClk) return 0;
+  const uint32_t message_case = jump_table_target(ctx, kOptionsMessageCases, code - wm::kWmLButtonDown);
   uint32_t step_table;
   switch (message_case) {
     case 0x460549: step_table = kOptionsForwardCases; break;

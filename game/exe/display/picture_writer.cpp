@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exe/common/guest_format.h"
 #include "exe/display/display.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
@@ -16,7 +17,6 @@ using CreateFileAFn = uint32_t(uint32_t name, uint32_t access, uint32_t share, u
                                uint32_t disposition, uint32_t attributes, uint32_t template_file);
 using WriteFileFn = uint32_t(uint32_t handle, uint32_t buffer, uint32_t count, uint32_t written, uint32_t overlapped);
 using CloseHandleFn = uint32_t(uint32_t handle);
-using WsprintfFn = uint32_t(uint32_t out, uint32_t format, uint32_t prefix, int32_t number);
 
 constexpr uint32_t kGenericReadWrite = 0xC0000000u;
 constexpr uint32_t kCreateAlways = 2;
@@ -136,8 +136,7 @@ GUEST_BODY(WriteBmpFile)(GuestContext& ctx, uint32_t prefix, int32_t x, int32_t 
   }
 
   const uint32_t name = frame.alloc(kNameBufferSize);
-  call_guest<Cdecl, WsprintfFn>(ctx, ctx.read32(kWsprintfASlot), name, kPictureNameFormat, prefix,
-                                ctx.read_i32(kScreenshotCounter));
+  guest_wsprintf(ctx, name, kPictureNameFormat, prefix, ctx.read_i32(kScreenshotCounter));
   // Created afresh: a longer picture of the same name would otherwise leave
   // its tail behind this one.
   const uint32_t file = call_guest<Stdcall, CreateFileAFn>(ctx, ctx.read32(kCreateFileASlot), name,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
@@ -49,11 +50,6 @@ bool is_screen_sized(GuestContext& ctx, uint32_t path) {
   if (ReadBitmapHeaders(ctx, path, file_header, info_header) == 0) return false;
   return ctx.read_i32(info_header + kBitmapWidth) == kFullScreenWidth &&
          ctx.read_i32(info_header + kBitmapHeight) == kFullScreenHeight;
-}
-
-template <class... X>
-void format_line(GuestContext& ctx, uint32_t line, uint32_t format, X... values) {
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), line, format, values...);
 }
 
 }  // namespace
@@ -155,7 +151,7 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
 
   const uint32_t title_text = GetBankText(ctx, kTopUnitTitleText);
   copy_guest_text(ctx, title, title_text != 0 ? title_text : texts::kEmptyText, kTitleSize);
-  format_line(ctx, line, texts::kFormatOneText, title);
+  guest_wsprintf(ctx, line, texts::kFormatOneText, title);
   DrawFontText(ctx, font, line, x, y, 0u, 0xFFFFu, 0x632Cu, 0u, 0u, 1);
 
   for (int32_t i = 0; i < kTopUnitCount; ++i) {
@@ -170,9 +166,9 @@ GUEST_BODY(DrawTopUnitList)(GuestContext& ctx, int32_t x, int32_t y) {
     const bool has_owner =
         read_guest_bytes_until_nul(ctx, owner, kOwnerSize) != read_guest_bytes_until_nul(ctx, texts::kEmptyText, kOwnerSize);
     if (has_owner)
-      format_line(ctx, line, kTopUnitOwnerFormat, name, static_cast<uint32_t>(ranking), owner);
+      guest_wsprintf(ctx, line, kTopUnitOwnerFormat, name, static_cast<uint32_t>(ranking), owner);
     else
-      format_line(ctx, line, kTopUnitPlainFormat, name, static_cast<uint32_t>(ranking));
+      guest_wsprintf(ctx, line, kTopUnitPlainFormat, name, static_cast<uint32_t>(ranking));
     DrawFontText(ctx, font, line, x, y + 15 + 12 * i, 0u, 0xA514u, 0x528Au, 0u, 0u, 1);
   }
 }

@@ -26,11 +26,8 @@ using RealizePaletteFn = uint32_t(uint32_t dc);
 using GetSystemMetricsFn = int32_t(int32_t index);
 using RedrawFn = uint32_t();
 
-constexpr uint32_t kSrcCopy = 0xCC0020;
 constexpr uint32_t kBlackness = 0x42;
 constexpr uint32_t kBltFastWait = 0x10;
-constexpr int32_t kSmCxScreen = 0;
-constexpr int32_t kSmCyScreen = 1;
 
 int32_t mode(GuestContext& ctx) { return ctx.read_i32(kDisplayMode); }
 
@@ -96,7 +93,7 @@ GUEST_BODY(PresentFrame)(GuestContext& ctx, uint32_t copy_instead_of_flip, uint3
   switch (mode(ctx)) {
     case kDisplayGdi:
       bit_blt(ctx, x, y, width - x, height - y, ctx.read32(dib_section(slot) + kDibSectionDc),
-              ctx.read_i32(kDisplayRectLeft), ctx.read_i32(kDisplayRectTop), kSrcCopy);
+              ctx.read_i32(kDisplayRectLeft), ctx.read_i32(kDisplayRectTop), wm::kSrcCopy);
       break;
     case kDisplayDDraw8: {
       const uint32_t surface = ctx.read32(offscreen_surface(slot) + kOffscreenObject);
@@ -145,8 +142,8 @@ GUEST_BODY(HandleDisplayMessage)(GuestContext& ctx, uint32_t message, uint32_t w
   ctx.write32(kAppActive, wparam);
   switch (mode(ctx)) {
     case kDisplayGdi: {
-      const int32_t width = system_metric(ctx, kSmCxScreen);
-      const int32_t height = system_metric(ctx, kSmCyScreen);
+      const int32_t width = system_metric(ctx, wm::kSmCxScreen);
+      const int32_t height = system_metric(ctx, wm::kSmCyScreen);
       bit_blt(ctx, 0, 0, width, height, 0u, 0, 0, kBlackness);
       SetDibColours(ctx, ctx.read_i32(kDisplaySurfaceSlot), 0, 255);
       RealizeGdiPalette(ctx, ctx.read32(kMainWindowDC));
@@ -174,10 +171,10 @@ GUEST_BODY(HandleDisplayMessage)(GuestContext& ctx, uint32_t message, uint32_t w
 
 std::optional<int32_t> answer_window_message(GuestContext& ctx, uint32_t message, uint32_t redraw) {
   switch (message & 0xFFFF) {
-    case 0x20:
+    case wm::kWmSetCursor:
       ApplySystemCursor(ctx, 0);
       return 1;
-    case 0x47:
+    case wm::kWmWindowPosChanged:
       if (ctx.read32(kFullScreenFlag) == 0) {
         UpdateWindowOrigin(ctx);
         call_guest<Cdecl, int32_t()>(ctx, redraw);

@@ -1,4 +1,5 @@
 // Loading and binding the engine library, and starting and stopping the engine.
+#include "exe/common/guest_format.h"
 #include "exe/common/shared_texts.h"
 #include "exe/common/guest_text.h"
 #include "exe/display/display.h"
@@ -20,7 +21,6 @@ using LoadLibraryFn = uint32_t(uint32_t name);
 using GetProcAddressFn = uint32_t(uint32_t module, uint32_t name);
 using FreeLibraryFn = uint32_t(uint32_t module);
 using AtoiFn = int32_t(uint32_t text);
-using Format1Fn = uint32_t(uint32_t buffer, uint32_t format, VarArgs rest);
 
 constexpr uint32_t kUnbindScopeTable = 0x4b1020u;
 constexpr uint32_t kStartScopeTable = 0x4b1030u;
@@ -30,24 +30,8 @@ constexpr uint32_t kBlockFailedText = 0x4bf090u;
 constexpr uint32_t kReleaseFailedText = 0x4bfbe8u;
 constexpr uint32_t kInitFailedText = 0x4bfc28u;
 
-// A directory text is formatted into room this large and then kept as far as
-// its 260-byte field holds it; its arguments are bounded texts.
-constexpr uint32_t kFormatRoom = 1024;
-
 void free_library(GuestContext& ctx, uint32_t module) {
   call_guest<Stdcall, FreeLibraryFn>(ctx, ctx.read32(kFreeLibrarySlot), module);
-}
-
-// sprintf / wsprintfA (C convention, variable arguments) of `format` with the
-// texts `args` into the `capacity`-byte buffer at `dst`, cut to fit.
-template <class... A>
-void format_bounded(GuestContext& ctx, uint32_t slot, uint32_t dst, uint32_t capacity, uint32_t format, A... args) {
-  GuestFrame frame(ctx);
-  const uint32_t room = frame.alloc(kFormatRoom);
-  ctx.write8(room, 0);
-  call_guest<Cdecl, Format1Fn>(ctx, ctx.read32(slot), room, format, args...);
-  ctx.write8(room + kFormatRoom - 1, 0);
-  copy_guest_text(ctx, dst, room, capacity);
 }
 
 // The texture memory handed to the engine: the first slot boundary above the block's address.
@@ -163,13 +147,10 @@ GUEST_BODY(StartEngine)(GuestContext& ctx, uint32_t scenery, uint32_t mission_pa
   const uint32_t data_dir = frame.alloc(kParamsDirectorySize);
   const uint32_t angle_dir = frame.alloc(kParamsDirectorySize);
   copy_guest_text(ctx, scenery_text, scenery, kParamsDirectorySize);
-  format_bounded(ctx, kSprintfSlot, name, kParamsDirectorySize, kSceneryDirectoryFormat, scenery_text);
-  format_bounded(ctx, kWsprintfASlot, texture_dir, kParamsDirectorySize, kTextureDirectoryFormat,
-                 GetPathEntry(ctx, 10u), name);
-  format_bounded(ctx, kWsprintfASlot, data_dir, kParamsDirectorySize, kDataFileDirectoryFormat,
-                 GetPathEntry(ctx, 10u), name);
-  format_bounded(ctx, kWsprintfASlot, angle_dir, kParamsDirectorySize, kAngleTableDirectoryFormat,
-                 GetPathEntry(ctx, 10u), name);
+  sprintf_bounded_text(ctx, name, kParamsDirectorySize, kSceneryDirectoryFormat, scenery_text);
+  format_bounded_text(ctx, texture_dir, kParamsDirectorySize, kTextureDirectoryFormat, {GetPathEntry(ctx, 10u), name});
+  format_bounded_text(ctx, data_dir, kParamsDirectorySize, kDataFileDirectoryFormat, {GetPathEntry(ctx, 10u), name});
+  format_bounded_text(ctx, angle_dir, kParamsDirectorySize, kAngleTableDirectoryFormat, {GetPathEntry(ctx, 10u), name});
   copy_guest_text(ctx, kEngineParams + kParamsAngleTableDirectory, angle_dir, kParamsDirectorySize);
   copy_guest_text(ctx, kEngineParams + kParamsTextureDirectory, texture_dir, kParamsDirectorySize);
   copy_guest_text(ctx, kEngineParams + kParamsDataFileDirectory, data_dir, kParamsDirectorySize);

@@ -3,6 +3,7 @@
 // object labels over the mission preview.
 #include <algorithm>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/blitter.h"
@@ -27,9 +28,6 @@ namespace game::exe {
 
 namespace {
 
-using Format0Fn = uint32_t(uint32_t out, uint32_t format);
-using Format1Fn = uint32_t(uint32_t out, uint32_t format, int32_t value);
-using FormatTextFn = uint32_t(uint32_t out, uint32_t format, uint32_t text);
 
 constexpr int32_t kNone = -1;
 constexpr int32_t kFarEyeZ = 96000;  // from this eye height on the far-view icons apply
@@ -85,11 +83,6 @@ struct Projector {
 };
 
 bool bit0(GuestContext& ctx, uint32_t counter) { return (ctx.read8(counter) & 1) != 0; }
-
-template <class Fn, class... X>
-void format(GuestContext& ctx, uint32_t slot, X... values) {
-  call_guest<Cdecl, Fn>(ctx, ctx.read32(slot), values...);
-}
 
 // The object label's buffer; the name going into it is cut so that the
 // expanded format always fits.
@@ -159,26 +152,26 @@ void draw_cell_label(GuestContext& ctx, const CellInfo& info, uint32_t cell, uin
     case 0x4180d0: text = 0x4c1890u; break;
     default: bad_jump_target(0x417fd0u, body);
   }
-  if (text != 0) format<Format0Fn>(ctx, kWsprintfASlot, buffer, text);
+  if (text != 0) guest_wsprintf(ctx, buffer, text);
   switch (info.label_mode) {
     case 1: {
       const uint8_t kind = ctx.read8(cell + kCellMarker);
       if (kind == 0) {
-        format<Format0Fn>(ctx, kWsprintfASlot, buffer, texts::kCellLabelBlank);
+        guest_wsprintf(ctx, buffer, texts::kCellLabelBlank);
       } else {
-        format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, static_cast<int32_t>(kind));
+        guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, static_cast<int32_t>(kind));
       }
       break;
     }
     case 2:
-      format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, ctx.read_i32(object + 24) / 160);
+      guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, ctx.read_i32(object + 24) / 160);
       break;
     case 4: {
       const uint16_t id = ctx.read16(cell + kCellOccupantId);
       if (id == kNoUnit) {
-        format<Format0Fn>(ctx, kWsprintfASlot, buffer, texts::kCellLabelBlank);
+        guest_wsprintf(ctx, buffer, texts::kCellLabelBlank);
       } else {
-        format<Format1Fn>(ctx, kWsprintfASlot, buffer, texts::kFormatOneNumber, static_cast<int32_t>(id));
+        guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, static_cast<int32_t>(id));
       }
       break;
     }
@@ -316,7 +309,7 @@ void draw_scene_object_numbers(GuestContext& ctx, const CellInfo& info, Projecto
   for (int32_t i = 0; i < GetSceneObjectCount(ctx); ++i) {
     const uint32_t object = GetSceneObject(ctx, 0) + static_cast<uint32_t>(i) * kSceneObjectSize;
     if (!projector.project(ctx, object)) continue;
-    format<Format1Fn>(ctx, kSprintfSlot, buffer, texts::kFormatOneNumber, i);
+    guest_sprintf(ctx, buffer, texts::kFormatOneNumber, i);
     DrawFontText(ctx, info.font, buffer, info.view_x + projector.x(ctx), info.view_y + projector.y(ctx), 0,
                  kObjectNumberColour, kObjectNumberShade, 0, 0, 0);
   }
@@ -539,7 +532,7 @@ GUEST_BODY(DrawMapObjectLabels)(GuestContext& ctx, uint32_t pixels, int32_t pitc
     SetFontTarget(ctx, font, pixels, GetScreenPitch(ctx));
     const uint32_t text = GetBankText(ctx, ctx.read8(cell + kCellMarker));
     copy_guest_text(ctx, name, text, format_length < kObjectLabelSize ? kObjectLabelSize - format_length : 1);
-    format<FormatTextFn>(ctx, kSprintfSlot, label, texts::kFormatOneText, name);
+    guest_sprintf(ctx, label, texts::kFormatOneText, name);
     DrawFontText(ctx, font, label, x + 15, y + 4, 0, kObjectLabelColour, kObjectLabelShade, 0, 0, 0);
   }
   return 1;

@@ -3,6 +3,7 @@
 // file or a saved game, the empty world, and ending the world again.
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
@@ -33,7 +34,6 @@ namespace {
 
 namespace mr = mission_record;
 
-using WsprintfFn = uint32_t(uint32_t out, uint32_t format, uint32_t path);
 
 // The routine that answers 1 to anything; the start modes that check the
 // record hand it the record's last byte.
@@ -56,7 +56,7 @@ bool ends_within(GuestContext& ctx, uint32_t at, uint32_t size) {
 // that stands for the game's 264-byte name buffer; false when the name
 // wouldn't fit that buffer.
 bool format_name(GuestContext& ctx, uint32_t out, uint32_t format, uint32_t path) {
-  const uint32_t length = call_guest<Cdecl, WsprintfFn>(ctx, ctx.read32(kWsprintfASlot), out, format, path);
+  const uint32_t length = guest_wsprintf(ctx, out, format, path);
   return length < kMissionNameBufferSize;
 }
 

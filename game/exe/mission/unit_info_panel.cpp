@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exe/between_missions/prep_pages2.h"
+#include "exe/common/guest_format.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -60,11 +61,6 @@ void blit_at_hot_spot(GuestContext& ctx, uint32_t set, int32_t frame, int32_t x,
 }
 void text(GuestContext& ctx, int32_t font, uint32_t at, int32_t x, int32_t y, Colours c, int32_t alignment) {
   DrawFontText(ctx, font, at, x, y, 0, c.first, c.second, 0, 0, alignment);
-}
-
-template <class... X>
-void format(GuestContext& ctx, uint32_t buffer, uint32_t format, X... values) {
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), buffer, format, values...);
 }
 
 // A column of up to ten pips growing upwards, closer together above ten.
@@ -185,13 +181,13 @@ GUEST_BODY(DrawUnitStateTexts)(GuestContext& ctx, int32_t font, int32_t x, int32
   const uint32_t buffer = frame.alloc(kFormatBufferSize);
   Colours level_colours = kYellow;
   if (level == 255) {
-    format(ctx, buffer, kScriptResetText);
+    guest_wsprintf(ctx, buffer, kScriptResetText);
   } else {
-    format(ctx, buffer, texts::kFormatOneNumber, level);
+    guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, level);
     if (level <= 1) level_colours = kRedDarker;
   }
   text(ctx, font, buffer, x + 53, y - 7, level_colours, 0);
-  format(ctx, buffer, kFormatPair, current, maximum);
+  guest_wsprintf(ctx, buffer, kFormatPair, current, maximum);
   text(ctx, font, buffer, x, y + 32, current > (maximum >> 1) ? kWhiteBlueGrey : kRedDark, 0);
   for (uint32_t k = 0; k < badges; ++k) blit(ctx, set, 10, x + 48 - 4 * static_cast<int32_t>(k), y + 28);
   return 1;
@@ -224,12 +220,12 @@ GUEST_BODY(DrawUnitStatsBlock)(GuestContext& ctx, int32_t font, int32_t x, int32
   const uint32_t t2 = frame.alloc(kFormatBufferSize);
   const uint32_t t3 = frame.alloc(kFormatBufferSize);
   if (max_amount < 255) {
-    format(ctx, t1, kFormatPair, amount, max_amount);
+    guest_wsprintf(ctx, t1, kFormatPair, amount, max_amount);
   } else {
-    format(ctx, t1, kTextNoPair);
+    guest_wsprintf(ctx, t1, kTextNoPair);
   }
-  format(ctx, t2, texts::kFormatOneNumber, value60);
-  format(ctx, t3, value49 == 254 ? kUnitPageNoValue : texts::kFormatOneNumber, value49);
+  guest_wsprintf(ctx, t2, texts::kFormatOneNumber, value60);
+  guest_wsprintf(ctx, t3, value49 == 254 ? kUnitPageNoValue : texts::kFormatOneNumber, value49);
 
   clip_to_display(ctx);
   aim_font(ctx, font);
@@ -277,7 +273,7 @@ GUEST_BODY(DrawUnitValueText)(GuestContext& ctx, int32_t font, int32_t x, int32_
   blit(ctx, set, 17, x, y);
   GuestFrame frame(ctx);
   const uint32_t buffer = frame.alloc(kFormatBufferSize);
-  format(ctx, buffer, texts::kFormatOneNumber, value);
+  guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, value);
   text(ctx, font, buffer, x + 11, y + 14, kWhiteGrey, 1);
   return 1;
 }

@@ -31,6 +31,8 @@ GUEST_ROUTINE(DestroyNotificationCallback, 0x42c400, Thiscall, void(uint32_t sel
 GUEST_ROUTINE(DeleteNotificationCallback, 0x42c410, Thiscall, uint32_t(uint32_t self, uint32_t flags));
 GUEST_ROUTINE(DeleteMarkerCallback, 0x42c430, Thiscall, uint32_t(uint32_t self, uint32_t flags));
 GUEST_ROUTINE(DestroyMarkerCallback, 0x42c450, Thiscall, void(uint32_t self));
+// Answers 1 and does nothing else; the game still calls it, from the
+// in-game screen's exit and the mission load among others.
 GUEST_ROUTINE(ReturnOne, 0x42c490, Cdecl, uint32_t());
 // 0 when an entry of the callback's name started the subject's playback, else 1.
 GUEST_ROUTINE(InvokeMarkerCallback, 0x42c4a0, Thiscall, uint32_t(uint32_t self, uint32_t subject, uint32_t payload));

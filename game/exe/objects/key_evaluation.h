@@ -40,12 +40,18 @@ inline constexpr uint32_t kAtan2Slot = 0x52564cu;
 // ---- quaternion routines: (x, y, z, w) floats; the output may be an input ----
 
 GUEST_ROUTINE(QuaternionMultiply, 0x4aecb0, Cdecl, uint32_t(uint32_t out, uint32_t a, uint32_t b));
+// The inverse of q, or its bare conjugate when its squared norm is the
+// game's constant.
 GUEST_ROUTINE(QuaternionInverse, 0x4aed3f, Cdecl, uint32_t(uint32_t out, uint32_t q));
+// Spherical linear interpolation from a (t = 0) to b (t = 1).
 GUEST_ROUTINE(BlendQuaternions, 0x4aedc7, Cdecl, uint32_t(uint32_t out, uint32_t a, uint32_t b, float t));
+// Quadrangle interpolation from key p to key q with control quaternions a
+// and b.
 GUEST_ROUTINE(SquadQuaternions, 0x4aef75, Cdecl,
               uint32_t(uint32_t out, uint32_t p, uint32_t a, uint32_t b, uint32_t q, float t));
 GUEST_ROUTINE(QuaternionLog, 0x4aefd1, Cdecl, uint32_t(uint32_t out, uint32_t q));
 GUEST_ROUTINE(QuaternionExp, 0x4af04b, Cdecl, uint32_t(uint32_t out, uint32_t q));
+// The inner control quaternion of `cur` between its neighbours.
 GUEST_ROUTINE(ComputeSquadControlPoint, 0x4af0d1, Cdecl,
               uint32_t(uint32_t out, uint32_t prev, uint32_t cur, uint32_t next));
 

@@ -115,12 +115,16 @@ GUEST_ROUTINE(LibrarySceneRemoveObject, 0x4971e6, Thiscall,
 
 // Slot 16: advances by `delta` in steps; nothing while an advance runs.
 GUEST_ROUTINE(AdvanceObjectClock, 0x497ba2, Thiscall, void(uint32_t self, float delta, uint32_t force));
+// One step: slot 2 (the step) on every attached object.
 GUEST_ROUTINE(AdvanceClockedObjects, 0x497ff1, Thiscall, void(uint32_t self, float step));
+// Hands the events within the step to their listeners, then empties the
+// pending list.
 GUEST_ROUTINE(FireDueClockEvents, 0x4986a7, Thiscall, void(uint32_t self, float step));
 // Collects, orders and prunes the step's events; the step's length.
 GUEST_ROUTINE(StepObjectClock, 0x4980c7, Thiscall, float(uint32_t self, float remaining, uint32_t first));
 GUEST_ROUTINE(GetClockTime, 0x497b86, Thiscall, float(uint32_t self));
 GUEST_ROUTINE(ResetClockTime, 0x497cbd, Thiscall, void(uint32_t self));
+// The active view object, whose slot 2 the per-frame passes run.
 GUEST_ROUTINE(GetSceneViewObject, 0x497cdd, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(SetSceneViewObject, 0x497cf9, Thiscall, void(uint32_t self, uint32_t object));
 
@@ -130,19 +134,30 @@ inline constexpr uint32_t kMaxClockSteps = 10000;
 
 // ---- subscriptions ----
 
+// Ties an event source to a listener on the clock; `tag` only tells
+// subscriptions apart on removal. Duplicates are kept.
 GUEST_ROUTINE(AddClockSubscription, 0x497d1a, Thiscall,
               void(uint32_t self, uint32_t tag, uint32_t source, uint32_t listener));
+// Removes every subscription equal to (tag, source, listener); reports when
+// there was none.
 GUEST_ROUTINE(RemoveClockSubscription, 0x497e39, Thiscall,
               void(uint32_t self, uint32_t tag, uint32_t source, uint32_t listener));
+// Removes every subscription of the source, silently.
 GUEST_ROUTINE(RemoveSubscriptionsOfSource, 0x4987f7, Thiscall, void(uint32_t self, uint32_t source));
 
 // ---- attached objects and passes ----
 
+// Creates the object the handle names through slot 7 and lets it bind to
+// the handle; the object, or 0 (undone and reported) when it refuses.
 GUEST_ROUTINE(AttachClockedObject, 0x497364, Thiscall, uint32_t(uint32_t self, uint32_t handle));
 GUEST_ROUTINE(DetachClockedObject, 0x49761d, Thiscall, void(uint32_t self, uint32_t object));
+// Count and indexed access skip objects whose ComponentInterface answers
+// nonzero to QueryContextB.
 GUEST_ROUTINE(CountClockedObjects, 0x49766e, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(GetClockedObject, 0x49776c, Thiscall, uint32_t(uint32_t self, uint32_t index));
 GUEST_ROUTINE(DetachAllClockedObjects, 0x497991, Thiscall, void(uint32_t self));
+// After an advance and before drawing: slot 3 on every attached object,
+// slot 2 on the view object, then slots 4 and 5 on every attached object.
 GUEST_ROUTINE(RunClockedObjectPasses, 0x497a0a, Thiscall, void(uint32_t self));
 
 }  // namespace game::exe

@@ -17,6 +17,7 @@ using namespace recomp;
 
 // ---- the scene node ----
 
+// Field offsets of the node that its methods use.
 inline constexpr uint32_t kSceneNodeSize = 360;
 inline constexpr uint32_t kSceneNodeParent = 40, kSceneNodeOwner = 44, kSceneNodeRest = 48, kSceneNodeCurrent = 112,
                           kSceneNodeChildren = 176, kSceneNodeDrivers = 192, kSceneNodeVisible = 204,
@@ -58,12 +59,24 @@ inline constexpr uint32_t kSceneNodeType = 0x4f74c8u;
 inline constexpr uint32_t kNodeInterfaceType = 0x4f74f8u;
 inline constexpr uint32_t kScaleInterfaceType = 0x4c0288u;  // cast from kInterfaceSourceType
 
+// The value interface (this = node + 344). The code (position 0, rotation
+// 1, visibility 2) of a channel name, or the unset code.
 GUEST_ROUTINE(FindNodeValue, 0x4a6598, Thiscall, uint32_t(uint32_t self, uint32_t name));
+// Attaches a driver to a code unless the one there ranks as high; 1, or 0
+// (a root node takes none).
 GUEST_ROUTINE(AttachNodeDriver, 0x4a6653, Thiscall, uint32_t(uint32_t self, uint32_t code, uint32_t component));
+// Lets go of the driver of a code.
 GUEST_ROUTINE(DetachNodeDriver, 0x4a675a, Thiscall, void(uint32_t self, uint32_t code));
+// The driver of a code, or 0.
 GUEST_ROUTINE(GetNodeDriver, 0x4a67c7, Thiscall, uint32_t(uint32_t self, uint32_t code));
+// Sets the node's matrix and visible flag from its drivers (or its rest
+// matrix) at `time`; a root node is not animated.
 GUEST_ROUTINE(AnimateNode, 0x4a6807, Thiscall, void(uint32_t self, float time));
+// RemoveAllChildren of the node (this = node + 336): detaches the three
+// drivers first.
 GUEST_ROUTINE(RemoveNodeChildren, 0x4a609f, Thiscall, void(uint32_t self));
+// Start-up initialiser of ChannelNames: builds the three strings and
+// registers their destruction at exit.
 GUEST_ROUTINE(InitChannelNames, 0x4a5cd4, Cdecl, void());
 GUEST_ROUTINE(ConstructChannelNames, 0x4a5cee, Cdecl, void());
 GUEST_ROUTINE(RegisterChannelNamesExit, 0x4a5d36, Cdecl, void());
@@ -88,6 +101,7 @@ GUEST_ROUTINE(DestroyInterfaceNameC, 0x4a5dd0, Cdecl, void());
 
 // ---- node and model sources ----
 
+// StreamObjectD is the source of one node, StreamObjectE of a model.
 inline constexpr uint32_t kStreamObjectDSize = 64, kStreamObjectESize = 76;
 inline constexpr uint32_t kStreamObjectDTable = 0x4b3924u, kStreamObjectDVbTable = 0x4b3900u,
                           kStreamObjectDStreamableTable = 0x4b390cu, kStreamObjectDClassText = 0x4f8304u;
@@ -96,6 +110,7 @@ inline constexpr uint32_t kStreamObjectETable = 0x4b395cu, kStreamObjectEVbTable
 // The node's engine resource name.
 inline constexpr uint32_t kStreamObjectDResource = 48;
 
+// Constructors; `most_derived` 1 builds the virtual bases too.
 GUEST_ROUTINE(ConstructStreamObjectD, 0x4a6fd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructStreamObjectE, 0x4a76bf, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 // Read and Write at the Streamable part (+60, +72).
@@ -106,12 +121,20 @@ GUEST_ROUTINE(WriteStreamObjectE, 0x4a783a, Thiscall, uint32_t(uint32_t self, ui
 
 // ---- the model instance (ComponentD, 200 bytes) ----
 
+// The root node's NodeInterface (0 until bound), the hidden word, the
+// InterfaceRoot and the draw entry.
 inline constexpr uint32_t kModelRootNode = 152, kModelHidden = 156, kModelRoot = 164, kModelDrawEntry = 192;
 
+// Has the scene create the model's root node from the source; 1, or 0.
 GUEST_ROUTINE(BindModelInstance, 0x4a7228, Thiscall, uint32_t(uint32_t self, uint32_t source));
+// Brings the hierarchy's hidden bits up to date and hands the root node's
+// record to the engine, unless the instance is hidden.
 GUEST_ROUTINE(DrawModelInstance, 0x4a753e, Thiscall, void(uint32_t self));
+// The hidden word under HiddenPropertyName; 0 for any other name (Set: no
+// effect).
 GUEST_ROUTINE(GetModelProperty, 0x4a75cd, Thiscall, uint32_t(uint32_t self, uint32_t name));
 GUEST_ROUTINE(SetModelProperty, 0x4a7645, Thiscall, void(uint32_t self, uint32_t name, uint32_t value));
+// Start-up initialiser of HiddenPropertyName, as InitChannelNames.
 GUEST_ROUTINE(InitHiddenPropertyName, 0x4a5c60, Cdecl, void());
 GUEST_ROUTINE(ConstructHiddenPropertyName, 0x4a5c7a, Cdecl, void());
 GUEST_ROUTINE(RegisterHiddenPropertyNameExit, 0x4a5c9c, Cdecl, void());

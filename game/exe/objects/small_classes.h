@@ -22,6 +22,8 @@ inline constexpr uint32_t kNoParentMarkerText = 0x4f68f4u;
 inline constexpr uint32_t kObjectKindNames = 0x524048u;
 inline constexpr uint32_t kObjectKindTexts[] = {0x4f68fcu, 0x4f6904u, 0x4f690cu, 0x4f6918u, 0x4f6924u};
 
+// Start-up initialisers of the two static texts: each builds its strings
+// and queues their destruction at exit.
 GUEST_ROUTINE(InitNoParentMarker, 0x483280, Cdecl, void());
 GUEST_ROUTINE(ConstructNoParentMarker, 0x48329a, Cdecl, void());
 GUEST_ROUTINE(QueueNoParentMarkerDestructor, 0x4832bc, Cdecl, int32_t());
@@ -42,13 +44,18 @@ GUEST_ROUTINE(NamedValueGreater, 0x483517, Thiscall, uint32_t(uint32_t self, uin
 // ---- owned-object holders: +0 a value, +4 a float key, +8 an owned object ----
 
 GUEST_ROUTINE(ConstructOwnedObjectHolder, 0x483d16, Thiscall, uint32_t(uint32_t self, uint32_t value, uint32_t key));
+// The holder's destructor: deletes the owned object, if any.
 GUEST_ROUTINE(DeleteOwnedObject, 0x483d4c, Thiscall, void(uint32_t self));
+// Copy constructor: value and key, and a clone of the owned object (its
+// slot 1), or 0.
 GUEST_ROUTINE(CopyOwnedObject, 0x483d99, Thiscall, uint32_t(uint32_t self, uint32_t source));
 GUEST_ROUTINE(AssignOwnedObjectHolder, 0x483dfd, Thiscall, uint32_t(uint32_t self, uint32_t source));
 GUEST_ROUTINE(GetHolderValue, 0x483ea4, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(GetHolderKey, 0x483ebf, Thiscall, double(uint32_t self));
 GUEST_ROUTINE(GetOwnedObject, 0x483edb, Thiscall, uint32_t(uint32_t self));
+// Takes ownership of `object`, deleting the one held before; `object`.
 GUEST_ROUTINE(SetOwnedObject, 0x483ef7, Thiscall, uint32_t(uint32_t self, uint32_t object));
+// 1 when a's key is greater than b's (b's taken as a float).
 GUEST_ROUTINE(HolderKeyGreater, 0x483f5e, Thiscall, uint32_t(uint32_t self, uint32_t a, uint32_t b));
 
 // ---- list holders: +0 table, +4 a HolderList of element addresses ----

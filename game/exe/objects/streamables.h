@@ -153,6 +153,8 @@ bool read_float_checked(GuestContext& ctx, uint32_t stream, float& value);
 
 // ---- binding a common component to its source ----
 
+// The binding's fields: the resolved and attached flags, the source handle,
+// the group, the target value found along the source's path and its code.
 inline constexpr uint32_t kBindResolved = 44;
 inline constexpr uint32_t kBindAttached = 48;
 inline constexpr uint32_t kBindSource = 52;

@@ -85,6 +85,8 @@ GUEST_ROUTINE(DeleteCommonComponentAlt, 0x4957d0, Thiscall, uint32_t(uint32_t se
 
 // ---- static names and small accessors ----
 
+// Start-up initialisers of the static names: each builds its string and
+// queues its destruction at exit; the getters answer the name's address.
 GUEST_ROUTINE(InitComponentGroupName, 0x495890, Cdecl, void());
 GUEST_ROUTINE(ConstructComponentGroupName, 0x4958aa, Cdecl, void());
 GUEST_ROUTINE(RegisterComponentGroupNameExit, 0x4958cc, Cdecl, void());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/files.h"
 #include "exe/display/fonts.h"
@@ -20,7 +21,6 @@ namespace game::exe {
 
 namespace {
 
-using Wsprintf2Fn = uint32_t(uint32_t out, uint32_t format, uint32_t first, uint32_t second);
 
 // wsprintfA writes at most 1023 characters and the terminator; the panel's
 // lines and goal texts share one buffer of that size.
@@ -277,8 +277,7 @@ GUEST_BODY(DrawPlayerPanel)(GuestContext& ctx, uint32_t target, int32_t pitch, i
   int32_t line = y;
   for (int32_t i = 0; i < CountActivePlayers(ctx); ++i) {
     if (ctx.read_i32(player_slot_state(i)) != 0) {
-      call_guest<Cdecl, Wsprintf2Fn>(ctx, ctx.read32(kWsprintfASlot), buffer, kPanelLineFormat,
-                                     GetBankText(ctx, kPlayerLabelText + i), GetPlayerName(ctx, i));
+      guest_wsprintf(ctx, buffer, kPanelLineFormat, GetBankText(ctx, kPlayerLabelText + i), GetPlayerName(ctx, i));
       DrawFontText(ctx, GetFont(ctx, kLineFont), buffer, x, line, 0, kLineColour1, kLineColour2, 0, 0, 0);
       const int32_t drops[kGoalsPerPlayer] = {kFirstGoalDrop, kSecondGoalDrop};
       for (int32_t k = 0; k < kGoalsPerPlayer; ++k) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/shared_texts.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
@@ -19,7 +20,6 @@ namespace game::exe {
 namespace {
 
 using StrncpyFn = uint32_t(uint32_t dst, uint32_t src, uint32_t count);
-using Wsprintf1Fn = uint32_t(uint32_t out, uint32_t format, uint32_t value);
 
 // wsprintfA writes at most 1023 characters and the terminator.
 constexpr uint32_t kFormatScratch = 1024;
@@ -433,8 +433,7 @@ GUEST_BODY(SetMissionMessage)(GuestContext& ctx, int32_t value) {
   ctx.write32(kMissionMessageValue, static_cast<uint32_t>(value));
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(kFormatScratch);
-  call_guest<Cdecl, Wsprintf1Fn>(ctx, ctx.read32(kWsprintfASlot), scratch, texts::kFormatOneNumber,
-                                 static_cast<uint32_t>(value));
+  guest_wsprintf(ctx, scratch, texts::kFormatOneNumber, static_cast<uint32_t>(value));
   copy_guest_text(ctx, kMissionMessageText, scratch, kMissionMessageTextSize);
 }
 
@@ -464,7 +463,7 @@ GUEST_BODY(MissionFileExists)(GuestContext& ctx) {
   const uint32_t path = BuildDataPath(ctx, kMissionDirectory, kMissionFileName);
   GuestFrame frame(ctx);
   const uint32_t full = frame.alloc(kFormatScratch);
-  call_guest<Cdecl, Wsprintf1Fn>(ctx, ctx.read32(kWsprintfASlot), full, kMissionPathFormat, path);
+  guest_wsprintf(ctx, full, kMissionPathFormat, path);
   return FileExists(ctx, full) != 0 ? 1 : 0;
 }
 

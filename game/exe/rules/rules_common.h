@@ -34,7 +34,10 @@ inline constexpr uint32_t kTypeCategory = kTypeMovement;  // selects the type ru
 // MapCell +12: the damage a resolved cell's unit took.
 inline constexpr uint32_t kCellResult = kCellReachMark;
 
+// A class or type byte that sets no limit.
 inline constexpr uint8_t kNoLimit = 255;
+// Ground heights in world units: a move takes no step between cells two
+// levels or more apart; scripts and event variables count in steps of 160.
 inline constexpr int32_t kHeightLevel = 1600;
 inline constexpr int32_t kScriptHeightStep = 160;
 

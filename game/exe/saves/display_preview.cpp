@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/display/display.h"
@@ -41,15 +42,10 @@ void set_world_bounds(GuestContext& ctx, int32_t low, int32_t high) {
   call_engine<void(int32_t)>(ctx, kSetDepthLimitSlot, kWholeRange);
 }
 
-template <class... X>
-void format_text(GuestContext& ctx, uint32_t out, uint32_t format, X... values) {
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), out, format, values...);
-}
-
 // Formats the three engine paths, each from its format and the data
 // directory fetched just before it.
 void format_paths(GuestContext& ctx, const std::array<uint32_t, 3>& buffers, const std::array<uint32_t, 3>& formats) {
-  for (int i = 0; i < 3; ++i) format_text(ctx, buffers[i], formats[i], GetPathEntry(ctx, kDisplayDataDirectory));
+  for (int i = 0; i < 3; ++i) guest_wsprintf(ctx, buffers[i], formats[i], GetPathEntry(ctx, kDisplayDataDirectory));
 }
 
 // The scene time step of `elapsed` milliseconds, as the 32-bit real the
@@ -204,11 +200,11 @@ class Loader {
   void format(uint32_t slot, const SetText& text, int32_t index) {
     const uint32_t out = texts_[slot];
     switch (text.args) {
-      case Args::kNone: format_text(ctx_, out, text.format); break;
-      case Args::kDir: format_text(ctx_, out, text.format, GetPathEntry(ctx_, kDisplayDataDirectory)); break;
-      case Args::kIndex: format_text(ctx_, out, text.format, index); break;
+      case Args::kNone: guest_wsprintf(ctx_, out, text.format); break;
+      case Args::kDir: guest_wsprintf(ctx_, out, text.format, GetPathEntry(ctx_, kDisplayDataDirectory)); break;
+      case Args::kIndex: guest_wsprintf(ctx_, out, text.format, index); break;
       case Args::kDirIndex:
-        format_text(ctx_, out, text.format, GetPathEntry(ctx_, kDisplayDataDirectory), index);
+        guest_wsprintf(ctx_, out, text.format, GetPathEntry(ctx_, kDisplayDataDirectory), index);
         break;
     }
     tk::assign_string_text(ctx_, string(slot), out);

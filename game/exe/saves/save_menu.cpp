@@ -3,6 +3,7 @@
 #include <string>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
@@ -113,7 +114,8 @@ void end_label_edit(GuestContext& ctx, uint32_t code) {
 // Without its resources the overlay only lets the player out again.
 int32_t leave_unready(GuestContext& ctx, uint32_t message, uint32_t code) {
   const uint32_t m = message & 0xFFFF;
-  if (m == kWmChar || m == 0x100 || m == 0x201 || m == 0x204) set(ctx, code, word(ctx, kSaveKind) == 3 ? 4 : 10);
+  if (m == wm::kWmChar || m == wm::kWmKeyDown || m == wm::kWmLButtonDown || m == wm::kWmRButtonDown)
+    set(ctx, code, word(ctx, kSaveKind) == 3 ? 4 : 10);
   return 1;
 }
 
@@ -244,15 +246,15 @@ GUEST_BODY(SaveMenuHandler)(GuestContext& ctx, uint32_t message, uint32_t code, 
   if (const auto answer = answer_window_message(ctx, message, DrawSaveMenu.address)) return *answer;
   const uint32_t m = message & 0xFFFF;
   switch (m) {
-    case 0x100:
-    case kWmChar: {
+    case wm::kWmKeyDown:
+    case wm::kWmChar: {
       ctx.write8(scratch, 0);
-      if (m == 0x100) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
+      if (m == wm::kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, scratch);
       if (ctx.read8(scratch) == kConfirmCode && !editing(ctx)) HandleSaveMenuClick(ctx, code);
       return 1;
     }
-    case 0x200:
+    case wm::kWmMouseMove:
       SaveMousePosition(ctx);
       ReadMousePosition(ctx);
       if (!editing(ctx)) {
@@ -262,8 +264,8 @@ GUEST_BODY(SaveMenuHandler)(GuestContext& ctx, uint32_t message, uint32_t code, 
       return 1;
     default: break;
   }
-  if (m < 0x201 || m > 0x205) return 0;
-  switch (jump_table_target(ctx, kSaveMenuButtonTable, m - 0x201)) {
+  if (m < wm::kWmLButtonDown || m > wm::kWmRButtonUp) return 0;
+  switch (jump_table_target(ctx, kSaveMenuButtonTable, m - wm::kWmLButtonDown)) {
     case 0x4486eb:  // left button down: a click unless it lands on the scroll bar
       SetLeftButton(ctx, 1);
       SaveMousePosition(ctx);

@@ -1,5 +1,6 @@
 #include "exe/saves/saved_games.h"
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
 #include "exe/dialogs/file_helpers.h"
@@ -32,11 +33,6 @@ constexpr uint32_t kGameModeAt = kSavePlayerBlockAt + 464;
 constexpr uint32_t kNetworkByteAt = kSavePlayerBlockAt + 466;
 constexpr uint32_t kMapSizeAt = kSaveMissionRecordAt + mission_record::kMapRows;  // rows, then row length
 constexpr uint32_t kNetworkCheckFrom = 150;  // the session layer's value after start-up
-
-template <class... X>
-void format(GuestContext& ctx, uint32_t out, uint32_t format_text, X... values) {
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), out, format_text, values...);
-}
 
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < kSaveSlotCount; }
 
@@ -99,14 +95,14 @@ GUEST_BODY(GetSaveSlotInUse)(GuestContext& ctx, int32_t n) { return ctx.read32(s
 GUEST_BODY(BuildSaveFileName)(GuestContext& ctx, int32_t slot, uint32_t dest) {
   GuestFrame frame(ctx);
   const uint32_t prefix = frame.alloc(kNameSize);
-  format(ctx, prefix, GetGameVariant(ctx) == 1 ? kSavePrefixAddon : kSavePrefixPlain);
+  guest_wsprintf(ctx, prefix, GetGameVariant(ctx) == 1 ? kSavePrefixAddon : kSavePrefixPlain);
   const int32_t kind = ctx.read_i32(kSaveKind);
   const uint32_t file_format = kind == 2 || kind == 3 ? kSaveFileFormatB : kind == 4 ? kSaveFileFormatC : kSaveFileFormat;
-  format(ctx, dest, file_format, prefix, slot);
+  guest_wsprintf(ctx, dest, file_format, prefix, slot);
 }
 
 GUEST_BODY(FormatSaveSlotLabel)(GuestContext& ctx, int32_t number, uint32_t text, uint32_t dest) {
-  format(ctx, dest, kSaveLabelFormat, number, 95, text);
+  guest_wsprintf(ctx, dest, kSaveLabelFormat, number, 95, text);
 }
 
 GUEST_BODY(WriteSaveHeader)(GuestContext& ctx, uint32_t handle) {
@@ -134,7 +130,7 @@ GUEST_BODY(SaveGame)(GuestContext& ctx, int32_t slot) {
   const uint32_t temporary = frame.alloc(kPathSize);
   const uint32_t handle_word = frame.alloc(4);
   slot_path(ctx, slot, name, path);
-  format(ctx, kSaveNameBuffer, texts::kFormatOneText, save_slot(slot) + kSaveSlotLabel);
+  guest_wsprintf(ctx, kSaveNameBuffer, texts::kFormatOneText, save_slot(slot) + kSaveSlotLabel);
 
   // The game is written beside the slot's file and put in its place only
   // when every block is written: a failed save keeps the earlier game.

@@ -4,8 +4,10 @@
 #include <array>
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/list_boxes.h"
@@ -122,20 +124,20 @@ void refill_list(GuestContext& ctx, uint32_t dialog, uint32_t id, uint32_t count
   const uint32_t line = frame.alloc(kLineSize);
   for (uint32_t i = 0; i < count; ++i) {
     line_of(i, line);
-    send_item(ctx, dialog, id, kLbDeleteString, i, 0);
-    send_item(ctx, dialog, id, kLbInsertString, i, line);
+    send_item(ctx, dialog, id, wm::kLbDeleteString, i, 0);
+    send_item(ctx, dialog, id, wm::kLbInsertString, i, line);
   }
 }
 
 void fill_texts(GuestContext& ctx, uint32_t dialog, uint32_t id, const uint32_t* texts, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) send_item(ctx, dialog, id, kLbInsertString, i, texts[i]);
+  for (uint32_t i = 0; i < count; ++i) send_item(ctx, dialog, id, wm::kLbInsertString, i, texts[i]);
 }
 
 void set_number(GuestContext& ctx, uint32_t dialog, uint32_t id, uint32_t value) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kNumberSize);
   call_guest<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kItoaSlot), value, text, 10);
-  send_item(ctx, dialog, id, kWmSetText, 0, text);
+  send_item(ctx, dialog, id, wm::kWmSetText, 0, text);
 }
 
 // The field's text (at most limit - 1 characters) as atoi reads it.
@@ -143,7 +145,7 @@ int32_t field_number(GuestContext& ctx, uint32_t dialog, uint32_t id, uint32_t l
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(limit + 1);
   ctx.write8(text, 0);
-  send_item(ctx, dialog, id, kWmGetText, limit, text);
+  send_item(ctx, dialog, id, wm::kWmGetText, limit, text);
   ctx.write8(text + limit, 0);
   return atoi_of(ctx, text);
 }
@@ -191,8 +193,8 @@ void choose_in_list(GuestContext& ctx, uint32_t dialog, uint32_t id) {
   const uint32_t index = ctx.read8(kListCaseBytes + (id - kFirstListId));
   const auto which = static_cast<ListCase>(jump_case_in_code_order<7>(ctx, kListCaseTable, index, 0x4687b0, 7, 7));
   if (which == ListCase::kNone) return;
-  const auto s = static_cast<int32_t>(send_item(ctx, dialog, id, kLbGetCurSel, 0, 0));
-  if (s == kLbErr) return;
+  const auto s = static_cast<int32_t>(send_item(ctx, dialog, id, wm::kLbGetCurSel, 0, 0));
+  if (static_cast<uint32_t>(s) == wm::kLbErr) return;
   switch (which) {
     case ListCase::kTypes:
       set_copy_byte(ctx, 76, static_cast<uint32_t>(s));
@@ -226,7 +228,7 @@ void press_button(GuestContext& ctx, uint32_t dialog, uint32_t id) {
   }
   const bool owner = which < kFirstFacingButton;
   const ButtonText& b = owner ? kOwnerButtons[which - kFirstOwnerButton] : kFacingButtons[which - kFirstFacingButton];
-  send_item(ctx, dialog, owner ? kOwnerField : kFacingField, kWmSetText, 0, b.text);
+  send_item(ctx, dialog, owner ? kOwnerField : kFacingField, wm::kWmSetText, 0, b.text);
   set_copy_byte(ctx, owner ? 69 : 70, b.value);
 }
 
@@ -303,7 +305,7 @@ void run_start_action(GuestContext& ctx, uint32_t dialog, StartAction action) {
     case StartAction::kLaunch: {
       GuestFrame frame(ctx);
       const uint32_t command = frame.alloc(1025);  // wsprintfA writes at most 1024 characters
-      call_guest<Cdecl, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kWsprintfASlot), command, kStartLaunchFormat);
+      guest_wsprintf(ctx, command, kStartLaunchFormat);
       LaunchProgram(ctx, 0, command);
       break;
     }
@@ -318,14 +320,14 @@ void run_start_action(GuestContext& ctx, uint32_t dialog, StartAction action) {
 
 GUEST_BODY(UnitEditDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
   switch (message) {
-    case kWmPaint: return paint_nothing(ctx, dialog);
-    case kWmClose: end_dialog(ctx, dialog, -1); return 0;
-    case kWmInitDialog:
+    case wm::kWmPaint: return paint_nothing(ctx, dialog);
+    case wm::kWmClose: end_dialog(ctx, dialog, -1); return 0;
+    case wm::kWmInitDialog:
       PlaceWindowOnScreen(ctx, dialog);
       ShowUnitEditCopy(ctx, dialog);
       return 0;
-    case kWmCommand:
-      if (high_word(wparam) == kLbnSelChange) {
+    case wm::kWmCommand:
+      if (high_word(wparam) == wm::kLbnSelChange) {
         const uint32_t id = low_word(wparam);
         if (id >= kFirstListId && id <= kLastListId) choose_in_list(ctx, dialog, id);
       } else if (wparam >= kFirstButtonId && wparam <= kLastButtonId) {
@@ -364,7 +366,7 @@ GUEST_BODY(ShowUnitEditCopy)(GuestContext& ctx, uint32_t dialog) {
   FillUnitOrderControl(ctx, dialog);
   FillUnitTypeControl(ctx, dialog);
   FillUnitFlagsControl(ctx, dialog);
-  send_item(ctx, dialog, kNameField, kWmSetText, 0, kUnitEditCopy);
+  send_item(ctx, dialog, kNameField, wm::kWmSetText, 0, kUnitEditCopy);
 
   auto byte = [&](uint32_t offset) -> uint32_t { return copy_byte(ctx, offset); };
   set_number(ctx, dialog, 1215, byte(23));
@@ -398,7 +400,7 @@ GUEST_BODY(TakeUnitEditControls)(GuestContext& ctx, uint32_t dialog) {
     constexpr uint32_t kNameLimit = 20;
     const uint32_t name = frame.alloc(kNameLimit + 1);
     ctx.write8(name, 0);
-    send_item(ctx, dialog, kNameField, kWmGetText, kNameLimit, name);
+    send_item(ctx, dialog, kNameField, wm::kWmGetText, kNameLimit, name);
     ctx.write8(name + kNameLimit - 1, 0);
     set_copy_name(ctx, name);
   }
@@ -410,8 +412,8 @@ GUEST_BODY(TakeUnitEditControls)(GuestContext& ctx, uint32_t dialog) {
                                {1231, 61, 10}, {1256, 68, 10}, {1254, 69, 10}, {1289, 72, 10}, {1290, 74, 10}};
   for (const Field& f : kFields)
     set_copy_byte(ctx, f.offset, static_cast<uint32_t>(field_number(ctx, dialog, f.id, f.limit)));
-  set_copy_byte(ctx, 71, send_item(ctx, dialog, kFirstStateList, kLbGetCurSel, 0, 0));
-  set_copy_byte(ctx, 73, send_item(ctx, dialog, kSecondStateList, kLbGetCurSel, 0, 0));
+  set_copy_byte(ctx, 71, send_item(ctx, dialog, kFirstStateList, wm::kLbGetCurSel, 0, 0));
+  set_copy_byte(ctx, 73, send_item(ctx, dialog, kSecondStateList, wm::kLbGetCurSel, 0, 0));
   set_copy_byte(ctx, 78, static_cast<uint32_t>(field_number(ctx, dialog, 1313, 10)));
   if (button_checked(ctx, dialog, kFirstCheckBox)) set_copy_byte(ctx, 77, 1);
   if (button_checked(ctx, dialog, kSecondCheckBox)) set_copy_byte(ctx, 77, 2);
@@ -424,16 +426,16 @@ GUEST_BODY(FillUnitClassControl)(GuestContext& ctx, uint32_t dialog) {
     const uint32_t record = class_record(i);
     build_line(ctx, line, i == own, ctx.read8(record) == 0 ? kNoName : record + 1);
   });
-  send_item(ctx, dialog, kClassList, kLbSetCurSel, own, 0);
+  send_item(ctx, dialog, kClassList, wm::kLbSetCurSel, own, 0);
 }
 
 GUEST_BODY(FillUnitStateList)(GuestContext& ctx, uint32_t dialog) {
-  send_item(ctx, dialog, kFirstStateList, kLbResetContent, 0, 0);
-  send_item(ctx, dialog, kSecondStateList, kLbResetContent, 0, 0);
+  send_item(ctx, dialog, kFirstStateList, wm::kLbResetContent, 0, 0);
+  send_item(ctx, dialog, kSecondStateList, wm::kLbResetContent, 0, 0);
   fill_texts(ctx, dialog, kFirstStateList, kStateTexts.data(), kStateTexts.size());
   fill_texts(ctx, dialog, kSecondStateList, kStateTexts.data(), kStateTexts.size());
-  send_item(ctx, dialog, kFirstStateList, kLbSetCurSel, copy_byte(ctx, 71), 0);
-  send_item(ctx, dialog, kSecondStateList, kLbSetCurSel, copy_byte(ctx, 73), 0);
+  send_item(ctx, dialog, kFirstStateList, wm::kLbSetCurSel, copy_byte(ctx, 71), 0);
+  send_item(ctx, dialog, kSecondStateList, wm::kLbSetCurSel, copy_byte(ctx, 73), 0);
 }
 
 GUEST_BODY(FillUnitOrderControl)(GuestContext& ctx, uint32_t dialog) {
@@ -447,28 +449,28 @@ GUEST_BODY(FillUnitTypeControl)(GuestContext& ctx, uint32_t dialog) {
   refill_list(ctx, dialog, kTypeList, kTypeLines, [&](uint32_t i, uint32_t line) {
     build_line(ctx, line, i == own, type_record(i) + 8);
   });
-  send_item(ctx, dialog, kTypeList, kLbSetCurSel, own, 0);
+  send_item(ctx, dialog, kTypeList, wm::kLbSetCurSel, own, 0);
 }
 
 GUEST_BODY(FillUnitFlagsControl)(GuestContext& ctx, uint32_t dialog) {
-  send_item(ctx, dialog, kFlagsList, kLbResetContent, 0, 0);
+  send_item(ctx, dialog, kFlagsList, wm::kLbResetContent, 0, 0);
   fill_texts(ctx, dialog, kFlagsList, kFlagTexts.data(), kFlagTexts.size());
-  send_item(ctx, dialog, kFlagsList, kLbSetCurSel, copy_byte(ctx, 85), 0);
+  send_item(ctx, dialog, kFlagsList, wm::kLbSetCurSel, copy_byte(ctx, 85), 0);
 }
 
 // ---- the cell-variant list ----
 
 GUEST_BODY(CellVariantDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
   switch (message) {
-    case kWmPaint: return paint_nothing(ctx, dialog);
-    case kWmInitDialog: FillCellVariantList(ctx, dialog); return 0;
-    case kWmCommand:
-      if (high_word(wparam) == kLbnDblClk && low_word(wparam) == kVariantList) {
-        const uint32_t line = send_item(ctx, dialog, kVariantList, kLbGetCurSel, 0, 0);
+    case wm::kWmPaint: return paint_nothing(ctx, dialog);
+    case wm::kWmInitDialog: FillCellVariantList(ctx, dialog); return 0;
+    case wm::kWmCommand:
+      if (high_word(wparam) == wm::kLbnDblClk && low_word(wparam) == kVariantList) {
+        const uint32_t line = send_item(ctx, dialog, kVariantList, wm::kLbGetCurSel, 0, 0);
         GuestFrame frame(ctx);
         const uint32_t text = frame.alloc(kVariantLineSize);
         ctx.write8(text, 0);
-        send_item(ctx, dialog, kVariantList, kLbGetText, line, text);
+        send_item(ctx, dialog, kVariantList, wm::kLbGetText, line, text);
         end_dialog(ctx, dialog, atoi_of(ctx, text));
       }
       if (wparam == kVariantCancel) end_dialog(ctx, dialog, -1);
@@ -478,20 +480,20 @@ GUEST_BODY(CellVariantDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t m
 }
 
 GUEST_BODY(FillCellVariantList)(GuestContext& ctx, uint32_t dialog) {
-  for (uint32_t text : kVariantTexts) send_item(ctx, dialog, kVariantList, kLbAddString, 0, text);
+  for (uint32_t text : kVariantTexts) send_item(ctx, dialog, kVariantList, wm::kLbAddString, 0, text);
   PlaceWindowOnScreen(ctx, dialog);
 }
 
 // ---- the start-up dialog ----
 
 GUEST_BODY(StartUpDialogProc)(GuestContext& ctx, uint32_t dialog, uint32_t message, uint32_t wparam, uint32_t) {
-  if (message == kWmInitDialog) {
+  if (message == wm::kWmInitDialog) {
     PlaceWindowOnScreen(ctx, dialog);
     check_button(ctx, dialog, 1179, 1);
     call_guest<Stdcall, uint32_t(uint32_t)>(ctx, ctx.read32(kSetFocusSlot), dialog_item(ctx, dialog, 1001));
     return 0;
   }
-  if (message != kWmCommand) return 0;
+  if (message != wm::kWmCommand) return 0;
   if (wparam == 1135) {
     open_dialog(ctx, 108, ctx.read32(kMainWindow), DebugInfoDialogProc.address);
     return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/window_messages.h"
 #include "exe/module.h"
 #include "exe/shell/game_main.h"
 
@@ -31,20 +32,6 @@ inline constexpr uint32_t kIsDlgButtonCheckedSlot = 0x525810u; // IsDlgButtonChe
 inline constexpr uint32_t kSetFocusSlot = 0x5257b4u;           // SetFocus
 // DialogBoxParamA: kDialogBoxParamASlot (game_main.h); SendMessageA:
 // kSendMessageASlot (list_boxes.h); BeginPaint, EndPaint: screens.h.
-
-// Window messages and notifications the dialogs use.
-inline constexpr uint32_t kWmSetText = 0x0C;
-inline constexpr uint32_t kWmGetText = 0x0D;
-inline constexpr uint32_t kWmPaint = 0x0F;
-inline constexpr uint32_t kWmClose = 0x10;
-inline constexpr uint32_t kWmInitDialog = 0x110;
-inline constexpr uint32_t kWmCommand = 0x111;
-inline constexpr uint32_t kLbInsertString = 0x181;
-inline constexpr uint32_t kLbDeleteString = 0x182;
-inline constexpr uint32_t kLbSetCurSel = 0x186;
-inline constexpr uint32_t kLbGetCurSel = 0x188;
-inline constexpr uint32_t kLbnSelChange = 1;
-inline constexpr uint32_t kLbnDblClk = 2;
 
 // ---- the unit-record editor (dialog 112) ----
 

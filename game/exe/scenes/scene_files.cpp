@@ -2,6 +2,7 @@
 // object file, and the object-table section of saved games.
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -22,9 +23,6 @@ namespace {
 
 using StrtokFn = uint32_t(uint32_t text, uint32_t delimiters);
 using TextCaseFn = uint32_t(uint32_t text);
-using Wsprintf1Fn = uint32_t(uint32_t out, uint32_t format, uint32_t value);
-using Wsprintf2Fn = uint32_t(uint32_t out, uint32_t format, uint32_t first, uint32_t second);
-using Wsprintf4Fn = uint32_t(uint32_t out, uint32_t format, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 
 // wsprintfA writes at most 1024 characters and the terminator: the game's
 // 264-byte name buffers are filled from a scratch of that size once the
@@ -51,11 +49,11 @@ constexpr uint32_t kObjectFileDirectory = 10;
 
 // Formats into the scratch and copies the result into the name buffer when
 // it fits; 0 when it does not.
-template <class Fn, class... A>
+template <class... A>
 bool format_name(GuestContext& ctx, uint32_t out, uint32_t format, A... args) {
   GuestFrame frame(ctx);
   const uint32_t scratch = frame.alloc(kFormatScratch);
-  const uint32_t length = call_guest<Cdecl, Fn>(ctx, ctx.read32(kWsprintfASlot), scratch, format, args...);
+  const uint32_t length = guest_wsprintf(ctx, scratch, format, args...);
   if (length >= kNameBufferSize) return false;
   guest_copy(ctx, out, scratch, length + 1);
   return true;
@@ -114,10 +112,10 @@ int32_t FindSceneObjectResource(GuestContext& ctx, uint32_t lead, uint32_t tag, 
   const uint32_t name = frame.alloc(kNameBufferSize);
   bool fits;
   if (number >= kSharedTagFirst && number <= kSharedTagLast) {
-    fits = format_name<Wsprintf1Fn>(ctx, name, image_word(scene_image_data().shared_object_format), number);
+    fits = format_name(ctx, name, image_word(scene_image_data().shared_object_format), number);
   } else {
-    fits = format_name<Wsprintf4Fn>(ctx, name, image_word(scene_image_data().mission_object_format), lead, number,
-                                    tag_char, GetMissionRecordTextC(ctx));
+    fits = format_name(ctx, name, image_word(scene_image_data().mission_object_format), lead, number, tag_char,
+                       GetMissionRecordTextC(ctx));
   }
   if (!fits) {
     debug_log(ctx, "scene object: rebuilt name too long");
@@ -286,8 +284,7 @@ GUEST_BODY(LoadGameObjects)(GuestContext& ctx, uint32_t file) {
   {
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kNameBufferSize);
-    if (!format_name<Wsprintf2Fn>(ctx, name, kFileObjectNameFormat, GetMissionRecordTextC(ctx),
-                                  GetMissionRecordTextB(ctx))) {
+    if (!format_name(ctx, name, kFileObjectNameFormat, GetMissionRecordTextC(ctx), GetMissionRecordTextB(ctx))) {
       debug_log(ctx, "load: object file name too long");
       return 0;
     }

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the scene tables, the object and model data files
 // of the loaded-object list, and the release of a unit's model.
+#include "exe/common/guest_format.h"
 #include "exe/common/image_data.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/effects/effects.h"
@@ -15,7 +16,6 @@ namespace game::exe {
 
 namespace {
 
-using Wsprintf2Fn = uint32_t(uint32_t out, uint32_t format, uint32_t first, uint32_t second);
 
 constexpr uint32_t kDataFileDirectory = 12;
 // wsprintfA writes at most 1024 characters and the terminator; the path
@@ -52,8 +52,7 @@ int32_t load_data_file(GuestContext& ctx, uint32_t name, const uint32_t& folder,
     const uint32_t folder_path = BuildDataPath(ctx, kDataFileDirectory, image_word(folder));
     GuestFrame scratch_frame(ctx);
     const uint32_t scratch = scratch_frame.alloc(kFormatScratch);
-    const uint32_t length = call_guest<Cdecl, Wsprintf2Fn>(ctx, ctx.read32(kWsprintfASlot), scratch,
-                                                           image_word(pattern), folder_path, name);
+    const uint32_t length = guest_wsprintf(ctx, scratch, image_word(pattern), folder_path, name);
     if (length >= kPathBufferSize) {
       debug_log(ctx, "data file: path too long", name);
       return 0;

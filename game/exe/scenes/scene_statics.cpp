@@ -8,6 +8,7 @@
 #include "cpu/dispatch.h"
 #include "exe/common/image_data.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/common/window_messages.h"
 #include "exe/objects/lists.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
@@ -40,10 +41,6 @@ constexpr uint32_t kErrorCode = 0;
 // The toolkit has a title for levels 0..2; the style table has five words.
 constexpr int32_t kErrorTitles = 3;
 constexpr int32_t kErrorStyles = 5;
-
-constexpr uint32_t kMbYesNo = 4;
-constexpr uint32_t kMbSetForeground = 0x10000;
-constexpr int32_t kIdNo = 7;
 
 // Serves the routine `fn` at the code a class-table slot names, unless a
 // routine is there already.
@@ -211,13 +208,13 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
     title = copy_string_text(ctx, prefix);
   }
   const uint32_t body = copy_string_text(ctx, text);
-  uint32_t style = kMbYesNo | kMbSetForeground;
+  uint32_t style = wm::kMbYesNo | wm::kMbSetForeground;
   if (code >= 0 && code < kErrorStyles)
     style |= ctx.read32(image_word(scene_image_data().error_box_styles) + 4u * static_cast<uint32_t>(code));
   const uint32_t owner = call_guest<Stdcall, uint32_t()>(ctx, import_slot_address(ctx, "user32.dll", "GetActiveWindow"));
   const auto answer = static_cast<int32_t>(call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
       ctx, ctx.read32(kMessageBoxASlot), owner, body, title, style));
-  if (answer == kIdNo) {
+  if (answer == wm::kIdNo) {
     // No: the toolkit reports nothing more.
     const uint32_t dispatcher = call_guest<Cdecl, uint32_t()>(ctx, ctx.read32(tk::kErrorSinkSlot));
     harvolink::MuteToolkitMessages(ctx, dispatcher);

@@ -3,6 +3,7 @@
 // panels, the cursor, and the presentation.
 #include <cmath>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -102,20 +103,19 @@ void draw_editor_texts(GuestContext& ctx, const Buffers& buf) {
   GetViewPosition(ctx, eye, eye + 4, eye + 8);
   const int32_t cell_x = word(ctx, kEditorCellX);
   const int32_t cell_y = word(ctx, kEditorCellY);
-  format_text(ctx, buf.b, kEditorLine1Format, cell_x, cell_y, 2 * cell_x, 2 * cell_y, ctx.read_i32(eye) / 16,
-              ctx.read_i32(eye + 4) / 16, ctx.read_i32(eye + 8) / 16, GetMouseX(ctx), GetMouseY(ctx),
-              word(ctx, kEditorPreview));
+  guest_wsprintf(ctx, buf.b, kEditorLine1Format, cell_x, cell_y, 2 * cell_x, 2 * cell_y, ctx.read_i32(eye) / 16,
+                 ctx.read_i32(eye + 4) / 16, ctx.read_i32(eye + 8) / 16, GetMouseX(ctx), GetMouseY(ctx),
+                 word(ctx, kEditorPreview));
   text(ctx, 0, buf.b, 10, 445, kWhite, 0, kLeft);
-  format_text(ctx, buf.b, kEditorLine2Format, static_cast<uint32_t>(GetTurnCounter(ctx)), GetMissionFileName(ctx),
-              GetMissionMapWidth(ctx), GetMissionMapHeight(ctx));
+  guest_wsprintf(ctx, buf.b, kEditorLine2Format, static_cast<uint32_t>(GetTurnCounter(ctx)), GetMissionFileName(ctx),
+                 GetMissionMapWidth(ctx), GetMissionMapHeight(ctx));
   text(ctx, 0, buf.b, 10, 460, kWhite, 0, kLeft);
   const uint8_t value = ctx.read8(kEditorValue);
   const uint32_t terrain = GetTerrainRecord(ctx, value);
-  if (terrain != 0)
-    format_text(ctx, buf.a, kTerrainFormat, static_cast<uint32_t>(value), terrain + kTerrainName);
+  if (terrain != 0) guest_wsprintf(ctx, buf.a, kTerrainFormat, static_cast<uint32_t>(value), terrain + kTerrainName);
   else
-    copy_guest_text(ctx, buf.a, kNoTerrainText, kFormatBufferSize);
-  format_text(ctx, buf.b, kEditorLine3Format, kEditorToolTitle, buf.a, CheckSpanPoolUse(ctx));
+    copy_guest_text(ctx, buf.a, kNoTerrainText, kFormatRoom);
+  guest_wsprintf(ctx, buf.b, kEditorLine3Format, kEditorToolTitle, buf.a, CheckSpanPoolUse(ctx));
   text(ctx, 0, buf.b, 10, top + 20, kWhite, 0, kLeft);
   DrawMessageLines(ctx, GetFont(ctx, 0), 10, top + 30, kLightGrey, 0, 0, 0, 0);
   text(ctx, 0, kEditorHelpText1, 630, 455, kWhite, 0, kRight);
@@ -140,9 +140,8 @@ void draw_statistics_line(GuestContext& ctx, const Buffers& buf) {
   const uint32_t counts = frame.alloc(12);
   guest_fill(ctx, counts, 0, 12);
   GetRenderStatistics(ctx, counts, counts + 4, counts + 8);
-  call_guest<Cdecl, uint32_t(uint32_t, uint32_t, double, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      ctx, ctx.read32(kSprintfSlot), buf.b, kStatisticsFormat, ctx.read_f64(kFrameRate), ctx.read32(counts),
-      ctx.read32(counts + 4), ctx.read32(counts + 8), CheckSpanPoolUse(ctx) / 1000, GetTextureLoadCount(ctx));
+  guest_sprintf(ctx, buf.b, kStatisticsFormat, ctx.read_f64(kFrameRate), ctx.read32(counts), ctx.read32(counts + 4),
+                ctx.read32(counts + 8), CheckSpanPoolUse(ctx) / 1000, GetTextureLoadCount(ctx));
   text(ctx, 0, buf.b, 220, word(ctx, kGameViewTop) + 35, kWhite, 0, kLeft);
 }
 
@@ -154,9 +153,9 @@ uint32_t draw_round_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, cons
   if (HasMissionMessage(ctx) != 0) {
     const int64_t distance = static_cast<int64_t>(GetMissionMessageValue(ctx)) - round;
     if (distance > -3 && distance < 3) colour = kRed;
-    format_text(ctx, buf.b, kRoundMessageFormat, round, GetMissionMessage(ctx));
+    guest_wsprintf(ctx, buf.b, kRoundMessageFormat, round, GetMissionMessage(ctx));
   } else {
-    format_text(ctx, buf.b, texts::kFormatOneNumber, round);
+    guest_wsprintf(ctx, buf.b, texts::kFormatOneNumber, round);
   }
   text(ctx, 0, buf.b, 560, 22, colour, 0, kRight);
   return colour;
@@ -173,10 +172,10 @@ void draw_time_limit_line(GuestContext& ctx, uint32_t pixels, int32_t pitch, con
     GameTextBank bank(ctx);
     const uint32_t label = GetBankText(ctx, 170);
     if (GetSessionOption3IfOff(ctx) != 0)
-      format_text(ctx, buf.b, kTimePerTurnFormat, label, seconds, word(ctx, kTimeLimitSeconds));
+      guest_wsprintf(ctx, buf.b, kTimePerTurnFormat, label, seconds, word(ctx, kTimeLimitSeconds));
     else
-      format_text(ctx, buf.b, kTimePerUnitFormat, label, seconds, word(ctx, kTimeLimitUnits),
-                  word(ctx, kTimeLimitSeconds));
+      guest_wsprintf(ctx, buf.b, kTimePerUnitFormat, label, seconds, word(ctx, kTimeLimitUnits),
+                     word(ctx, kTimeLimitSeconds));
   }
   text(ctx, 1, buf.b, 560, 52, colour, 0, kRight);
   if (seconds < 1) set(ctx, kTimeOver, 1);
@@ -198,15 +197,15 @@ void draw_network_lines(GuestContext& ctx, uint32_t pixels, int32_t pitch, const
   // The peers' notice is 512 bytes; A holds all a format can make of it, and
   // ends there whatever the formatter left.
   FormatNetMessageA(ctx, buf.a);
-  ctx.write8(buf.a + kFormatBufferSize - 1, 0);
-  format_text(ctx, buf.c, kNetNoticeFormat, GetBankText(ctx, notice), buf.a);
+  ctx.write8(buf.a + kFormatRoom - 1, 0);
+  guest_wsprintf(ctx, buf.c, kNetNoticeFormat, GetBankText(ctx, notice), buf.a);
   text(ctx, 0, buf.c, 320, 200, kWhite, kDarkGrey, kCentre);
   text(ctx, 1, GetBankText(ctx, 125), 320, 220, kLightGrey, kNearBlack, kCentre);
 }
 
 void draw_overlays(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   GuestFrame frame(ctx);
-  const Buffers buf{frame.alloc(kFormatBufferSize), frame.alloc(kFormatBufferSize), frame.alloc(kFormatBufferSize)};
+  const Buffers buf{frame.alloc(kFormatRoom), frame.alloc(kFormatRoom), frame.alloc(kFormatRoom)};
   ctx.write8(buf.a, 0);
   ctx.write8(buf.b, 0);
   ctx.write8(buf.c, 0);

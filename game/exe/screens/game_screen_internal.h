@@ -1,10 +1,11 @@
 // Helpers the in-game screen's files share: the off-screen picture's block,
-// the millisecond clock, wsprintfA, the view rectangle.
+// the millisecond clock, the view rectangle.
 #pragma once
 
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/guest_format.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/files.h"
@@ -36,14 +37,6 @@ inline Picture picture_of(GuestContext& ctx, uint32_t index_word) {
 
 inline uint32_t tick_count(GuestContext& ctx) {
   return recomp::call_guest<recomp::Stdcall, uint32_t()>(ctx, ctx.read32(kGetTickCountSlot));
-}
-
-// wsprintfA into `out`, which must hold 1024 bytes (the most it writes).
-inline constexpr uint32_t kFormatBufferSize = 1024;
-template <class... X>
-void format_text(GuestContext& ctx, uint32_t out, uint32_t format, X... values) {
-  recomp::call_guest<recomp::Cdecl, uint32_t(uint32_t, uint32_t, X...)>(ctx, ctx.read32(kWsprintfASlot), out, format,
-                                                                        values...);
 }
 
 inline int32_t word(GuestContext& ctx, uint32_t at) { return ctx.read_i32(at); }

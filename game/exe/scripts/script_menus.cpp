@@ -1,5 +1,7 @@
 // Menu-kit, text-bank and list commands: the scripts that lay out the menu
 // screens, fill the text banks and list the scripts of the script list.
+#include "exe/common/guest_format.h"
+#include "exe/common/window_messages.h"
 #include "exe/display/list_boxes.h"
 #include "exe/display/markup.h"
 #include "exe/display/menu_kit.h"
@@ -13,7 +15,6 @@ namespace game::exe {
 
 namespace {
 
-using WsprintfFn = int32_t(uint32_t buffer, uint32_t format, uint32_t a, uint32_t b);
 using SendMessageFn = uint32_t(uint32_t window, uint32_t message, uint32_t wparam, uint32_t lparam);
 
 constexpr uint32_t kScriptListFormat = 0x4c52fcu;
@@ -34,10 +35,9 @@ GUEST_BODY(ScriptAddListLine)(GuestContext& ctx) {
   }
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kListLineSize);
-  call_guest<Cdecl, WsprintfFn>(ctx, ctx.read32(kWsprintfASlot), line, kScriptListFormat, script_text_arg(0),
-                                script_text_arg(2));
-  call_guest<Stdcall, SendMessageFn>(ctx, ctx.read32(kSendMessageASlot), ctx.read32(kScriptListBox), kLbAddString, 0,
-                                     line);
+  guest_wsprintf(ctx, line, kScriptListFormat, script_text_arg(0), script_text_arg(2));
+  call_guest<Stdcall, SendMessageFn>(ctx, ctx.read32(kSendMessageASlot), ctx.read32(kScriptListBox), wm::kLbAddString,
+                                     0, line);
 }
 
 GUEST_BODY(ScriptSetMenuArea)(GuestContext& ctx) {

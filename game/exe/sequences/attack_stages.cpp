@@ -42,19 +42,75 @@ uint32_t launch_point(int n) { return image_word(sequence_image_data().launch_po
 
 // ---- launch bodies, rows 1..26 ----
 
+const char* const kLaunchFailed = "PlayAttackEffect: launch";
+
+// Cell scan: every map cell whose class byte lies in low..high (and, with
+// `needs_unit`, which holds a unit), by its x and y, in storage order.
+void cell_scan(GuestContext& ctx, uint8_t low, uint8_t high, bool needs_unit,
+               const std::function<void(uint32_t x, uint32_t y)>& fn) {
+  for_each_cell(ctx, [&](uint32_t cell) {
+    const uint8_t mark = ctx.read8(cell + kCellClass);
+    if (mark < low || mark > high) return true;
+    if (needs_unit && ctx.read16(cell + kCellOccupantId) == kNoUnitId) return true;
+    fn(ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY));
+    return true;
+  });
+}
+
+// The source and target cells of the launch.
+struct LaunchCells {
+  uint32_t x1, y1, x2, y2;
+};
+
+// Row 12: kind-61 models from the attacker to every marked cell with a unit,
+// three cells to each value of the last argument.
+void kind61_scan(GuestContext& ctx, AttackContext& a, const LaunchCells& c) {
+  uint32_t served = 0;
+  cell_scan(ctx, 80, 94, true, [&](uint32_t cx, uint32_t cy) {
+    logged(ctx, spawn_with(ctx, SpawnModelsKind61FromUnit.address, c.x1, c.y1, cx, cy, served / 3), kLaunchFailed);
+    ++served;
+  });
+  a.impact_style = 1;
+}
+
+// Row 15: a model toward every marked cell with a unit, numbered as a byte.
+void model_scan(GuestContext& ctx, AttackContext& a, const LaunchCells& c) {
+  uint32_t served = 0;
+  cell_scan(ctx, 80, 94, true, [&](uint32_t cx, uint32_t cy) {
+    logged(ctx, SpawnModelTowardCell(ctx, c.x1, c.y1, cx, cy, 10, served & 0xFFu), kLaunchFailed);
+    ++served;
+  });
+  a.impact_style = 1;
+}
+
+// Row 20: kind-15 and kind-11 models toward every cell of the attack's
+// results (marks 90..93), whether or not it holds a unit.
+void result_cell_scan(GuestContext& ctx, const LaunchCells& c) {
+  cell_scan(ctx, 90, 93, false, [&](uint32_t cx, uint32_t cy) {
+    logged(ctx, SpawnModelsKind15And11FromUnit(ctx, c.x1, c.y1, cx, cy, 9, 1, launch_point(0)), kLaunchFailed);
+  });
+}
+
+// Row 3: the burst at the attacker's own cell, with no hit wait.
+void source_cell_burst(GuestContext& ctx, AttackContext& a, const LaunchCells& c) {
+  logged(ctx, SpawnParticlesKind50AtCell(ctx, c.x1, c.y1, 0), kLaunchFailed);
+  logged(ctx, SpawnModelsKind20AtCell(ctx, c.x1, c.y1), kLaunchFailed);
+  logged(ctx, SpawnModelKind5AtCell(ctx, c.x1, c.y1), kLaunchFailed);
+  logged(ctx, SpawnEffectKind13AtCell(ctx, c.x1, c.y1, 2), kLaunchFailed);
+  a.wait_for_effects = 0;
+  a.impact_style = 1;
+}
+
+// Row 26, the standard launch.
+void standard_launch(GuestContext& ctx, const LaunchCells& c) {
+  logged(ctx, SpawnModelsKind15And11FromUnit(ctx, c.x1, c.y1, c.x2, c.y2, 5, 1, launch_point(0)), kLaunchFailed);
+}
+
 void launch_row(GuestContext& ctx, AttackContext& a, uint32_t row) {
-  const auto x1 = static_cast<uint32_t>(a.x1), y1 = static_cast<uint32_t>(a.y1);
-  const auto x2 = static_cast<uint32_t>(a.x2), y2 = static_cast<uint32_t>(a.y2);
-  const char* const what = "PlayAttackEffect: launch";
-  const auto scan = [&](uint8_t low, uint8_t high, bool needs_unit, const std::function<void(uint32_t, uint32_t)>& fn) {
-    for_each_cell(ctx, [&](uint32_t cell) {
-      const uint8_t mark = ctx.read8(cell + kCellClass);
-      if (mark < low || mark > high) return true;
-      if (needs_unit && ctx.read16(cell + kCellOccupantId) == kNoUnitId) return true;
-      fn(ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY));
-      return true;
-    });
-  };
+  const LaunchCells c{static_cast<uint32_t>(a.x1), static_cast<uint32_t>(a.y1), static_cast<uint32_t>(a.x2),
+                      static_cast<uint32_t>(a.y2)};
+  const auto [x1, y1, x2, y2] = c;
+  const char* const what = kLaunchFailed;
   switch (row) {
     case 1:
       logged(ctx, SpawnParticlesFromUnit(ctx, x1, y1, x2, y2, 3, 2, launch_point(0)), what);
@@ -64,12 +120,7 @@ void launch_row(GuestContext& ctx, AttackContext& a, uint32_t row) {
       a.impact_style = 3;
       break;
     case 3:
-      logged(ctx, SpawnParticlesKind50AtCell(ctx, x1, y1, 0), what);
-      logged(ctx, SpawnModelsKind20AtCell(ctx, x1, y1), what);
-      logged(ctx, SpawnModelKind5AtCell(ctx, x1, y1), what);
-      logged(ctx, SpawnEffectKind13AtCell(ctx, x1, y1, 2), what);
-      a.wait_for_effects = 0;
-      a.impact_style = 1;
+      source_cell_burst(ctx, a, c);
       break;
     case 4:
       logged(ctx, SpawnParticlesKind47AtCell(ctx, x1, y1), what);
@@ -96,29 +147,17 @@ void launch_row(GuestContext& ctx, AttackContext& a, uint32_t row) {
     case 11:
       logged(ctx, SpawnModelsKind12And1TowardCell(ctx, x1, y1, x2, y2), what);
       break;
-    case 12: {
-      uint32_t served = 0;
-      scan(80, 94, true, [&](uint32_t cx, uint32_t cy) {
-        logged(ctx, spawn_with(ctx, SpawnModelsKind61FromUnit.address, x1, y1, cx, cy, served / 3), what);
-        ++served;
-      });
-      a.impact_style = 1;
+    case 12:
+      kind61_scan(ctx, a, c);
       break;
-    }
     case 13:
     case 14:
       logged(ctx, SpawnParticlesKind49FromUnit(ctx, x1, y1, x2, y2, row == 13 ? 4 : 10), what);
       a.impact_style = 2;
       break;
-    case 15: {
-      uint32_t served = 0;
-      scan(80, 94, true, [&](uint32_t cx, uint32_t cy) {
-        logged(ctx, SpawnModelTowardCell(ctx, x1, y1, cx, cy, 10, served & 0xFFu), what);
-        ++served;
-      });
-      a.impact_style = 1;
+    case 15:
+      model_scan(ctx, a, c);
       break;
-    }
     case 16:
       for (int i = 0; i < 5; ++i) logged(ctx, SpawnModelTowardCell(ctx, x1, y1, x2, y2, 10, 255), what);
       a.impact_style = 1;
@@ -134,9 +173,7 @@ void launch_row(GuestContext& ctx, AttackContext& a, uint32_t row) {
       logged(ctx, SpawnModelsKind15And11FromUnit(ctx, x1, y1, x2, y2, 9, 1, launch_point(1)), what);
       break;
     case 20:
-      scan(90, 93, false, [&](uint32_t cx, uint32_t cy) {
-        logged(ctx, SpawnModelsKind15And11FromUnit(ctx, x1, y1, cx, cy, 9, 1, launch_point(0)), what);
-      });
+      result_cell_scan(ctx, c);
       break;
     case 21:
       logged(ctx, spawn_with(ctx, SpawnParticlesKind63And64FromUnit.address, x1, y1, x2, y2, 1u), what);
@@ -154,7 +191,7 @@ void launch_row(GuestContext& ctx, AttackContext& a, uint32_t row) {
       logged(ctx, SpawnModelsKind11And15FromUnit(ctx, x1, y1, x2, y2), what);
       break;
     default:
-      logged(ctx, SpawnModelsKind15And11FromUnit(ctx, x1, y1, x2, y2, 5, 1, launch_point(0)), what);
+      standard_launch(ctx, c);
       break;
   }
 }
@@ -183,13 +220,8 @@ bool impact_entry(GuestContext& ctx, AttackContext& a, uint32_t entry) {
       logged(ctx, SpawnParticleRowKind50AtCell(ctx, tx, ty, 0, 0), what);
       break;
     case 4:
-      for_each_cell(ctx, [&](uint32_t cell) {
-        const uint8_t mark = ctx.read8(cell + kCellClass);
-        if (mark >= 80 && mark <= 94 && ctx.read16(cell + kCellOccupantId) != kNoUnitId) {
-          logged(ctx, SpawnModelsKind8AtCell(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY)), what);
-        }
-        return true;
-      });
+      cell_scan(ctx, 80, 94, true,
+                [&](uint32_t x, uint32_t y) { logged(ctx, SpawnModelsKind8AtCell(ctx, x, y), what); });
       break;
     case 5:
       PlaceCellDecoration3(ctx, a.x2, a.y2);

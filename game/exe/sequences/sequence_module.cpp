@@ -4,6 +4,7 @@
 
 #include "exe/common/image_data.h"
 #include "exe/common/jump_cases.h"
+#include "exe/common/window_messages.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
@@ -27,12 +28,6 @@ namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kWmDestroy = 0x0002;
-constexpr uint32_t kWmKeyDown = 0x0100;
-constexpr uint32_t kWmLButtonDown = 0x0201;
-constexpr uint32_t kWmLButtonUp = 0x0202;
-constexpr uint32_t kWmRButtonDblClk = 0x0206;
-constexpr uint32_t kPmRemove = 1;
 constexpr uint32_t kMsgSize = 28;
 constexpr uint32_t kMsgMessage = 4, kMsgWParam = 8, kMsgLParam = 12;
 
@@ -62,17 +57,18 @@ void take_one_message(GuestContext& ctx) {
   using PeekMessageAFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   GuestFrame frame(ctx);
   const uint32_t msg = frame.alloc(kMsgSize);
-  if (call_guest<Stdcall, PeekMessageAFn>(ctx, ctx.read32(kPeekMessageASlot), msg, 0u, 0u, 0u, kPmRemove) == 0) return;
+  if (call_guest<Stdcall, PeekMessageAFn>(ctx, ctx.read32(kPeekMessageASlot), msg, 0u, 0u, 0u, wm::kPmRemove) == 0)
+    return;
   const uint32_t message = ctx.read32(msg + kMsgMessage);
   OnMusicNotify(ctx, message, ctx.read32(msg + kMsgWParam), ctx.read32(msg + kMsgLParam));
 
-  if (message == kWmLButtonDown) {
+  if (message == wm::kWmLButtonDown) {
     SetLeftButton(ctx, 1);
     set(ctx, kSequenceSkipFlag, 1);
-  } else if (message == kWmKeyDown || message == kWmDestroy) {
+  } else if (message == wm::kWmKeyDown || message == wm::kWmDestroy) {
     set(ctx, kSequenceSkipFlag, 1);
-  } else if (message >= kWmLButtonUp && message <= kWmRButtonDblClk) {
-    const uint32_t entry = ctx.read8(kStepFrameButtonIndex + (message - kWmLButtonUp));
+  } else if (message >= wm::kWmLButtonUp && message <= wm::kWmRButtonDblClk) {
+    const uint32_t entry = ctx.read8(kStepFrameButtonIndex + (message - wm::kWmLButtonUp));
     if (entry >= 4) bad_jump_target(StepFrame.address, entry);
     switch (jump_case_in_code_order<4>(ctx, kStepFrameButtonCases, entry, StepFrame.address, 4, 4)) {
       case kRightPress:

@@ -6,6 +6,7 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/display/display.h"
 #include "exe/display/list_boxes.h"
 #include "exe/display/options.h"
@@ -27,7 +28,6 @@ using lobby::set;
 
 namespace {
 
-constexpr uint32_t kWmMouseMove = 0x200;
 constexpr uint32_t kPlayerNameField = 256;
 // Characters of the options record's player name, without the zero.
 constexpr uint32_t kOptionsNameRoom = 20;
@@ -45,8 +45,8 @@ void refresh_and_draw(GuestContext& ctx) {
 // Hands the pending action to the session screen's handler at once.
 void wake_handler(GuestContext& ctx, int32_t action) {
   set(ctx, lobby_image_data().pending_action, action);
-  call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(kSendMessageASlot),
-                                                                         ctx.read32(kMainWindow), kWmMouseMove, 0, 0);
+  call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      ctx, ctx.read32(kSendMessageASlot), ctx.read32(kMainWindow), wm::kWmMouseMove, 0, 0);
 }
 
 // A mission name a set-up may name: a bare file name of the mission

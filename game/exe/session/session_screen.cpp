@@ -7,6 +7,7 @@
 #include "exe/between_missions/result_screen.h"
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/window_messages.h"
 #include "exe/display/blitter.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
@@ -45,16 +46,6 @@ using lobby::word;
 
 namespace {
 
-constexpr uint32_t kWmPaint = 15;
-constexpr uint32_t kWmSetCursor = 32;
-constexpr uint32_t kWmWindowPosChanged = 71;
-constexpr uint32_t kWmKeyDown = 256;
-constexpr uint32_t kWmCharMessage = 258;
-constexpr uint32_t kWmMouseMove = 512;
-constexpr uint32_t kWmLButtonDown = 513;
-constexpr uint32_t kWmLButtonUp = 514;
-constexpr uint32_t kWmRButtonDown = 516;
-constexpr uint32_t kWmRButtonUp = 517;
 constexpr int32_t kNextScreenGame = 16;
 constexpr int32_t kChatWindow = 4;
 
@@ -120,7 +111,7 @@ int32_t key_message(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t
   GuestFrame frame(ctx);
   const uint32_t local = frame.alloc(4);
   ctx.write32(local, 0);
-  if (message == kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, local);
+  if (message == wm::kWmKeyDown) MapKeyToEditCode(ctx, static_cast<int32_t>(wparam), lparam, local);
   else MapCharToEditCode(ctx, static_cast<int32_t>(wparam), lparam, local);
   const uint8_t edit = ctx.read8(local);
   if (edit >= 12) return 2;
@@ -330,25 +321,25 @@ GUEST_BODY(LobbyScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t cod
     HandleOptionsPanel(ctx, message, wparam, lparam, scratch);
   }
   switch (message) {
-    case kWmSetCursor: ApplySystemCursor(ctx, 0); return 1;
-    case kWmPaint:
+    case wm::kWmSetCursor: ApplySystemCursor(ctx, 0); return 1;
+    case wm::kWmPaint:
       if (ctx.read32(kAppActive) != 0 && GetDisplayFlag(ctx) != 0) DrawLobbyScreen(ctx);
       return 0;
-    case kWmWindowPosChanged:
+    case wm::kWmWindowPosChanged:
       if (GetDisplayFlag(ctx) == 0) {
         UpdateWindowOrigin(ctx);
         DrawLobbyScreen(ctx);
       }
       return 0;
-    case kWmKeyDown:
-    case kWmCharMessage: return key_message(ctx, message, code, wparam, lparam);
-    case kWmMouseMove:
+    case wm::kWmKeyDown:
+    case wm::kWmChar: return key_message(ctx, message, code, wparam, lparam);
+    case wm::kWmMouseMove:
       if (editor_active(ctx) != 0) return 1;
       if (GetGameMode(ctx) == 2 && GetNetModuleWordA(ctx) != 0) return 1;
       ReadMousePosition(ctx);
       PressMenuItem(ctx, GetMouseX(ctx), GetMouseY(ctx));
       return 1;
-    case kWmLButtonDown:
+    case wm::kWmLButtonDown:
       SetCursorKind(ctx, 1);
       SetLeftButton(ctx, 1);
       SaveMousePosition(ctx);
@@ -356,15 +347,15 @@ GUEST_BODY(LobbyScreenHandler)(GuestContext& ctx, uint32_t message, uint32_t cod
       if (GetActiveTextWindow(ctx) < 0 || editor_active(ctx) != 0) return 1;
       PlayMenuSound(ctx, 1);
       return run_page(ctx, code, false);
-    case kWmLButtonUp:
+    case wm::kWmLButtonUp:
       SetCursorKind(ctx, 0);
       SetLeftButton(ctx, 0);
       return 1;
-    case kWmRButtonDown:
+    case wm::kWmRButtonDown:
       SetRightButton(ctx, 1);
       DismissEventMessage(ctx);
       return 1;
-    case kWmRButtonUp: SetRightButton(ctx, 0); return 1;
+    case wm::kWmRButtonUp: SetRightButton(ctx, 0); return 1;
     default: return 0;
   }
 }

@@ -1,5 +1,6 @@
 #include "exe/shell/cd_music.h"
 
+#include "exe/common/guest_format.h"
 #include "exe/shell/files.h"
 #include "exe/shell/main_window.h"
 
@@ -10,7 +11,6 @@ namespace {
 using MciSendCommandFn = uint32_t(uint32_t device, uint32_t command, uint32_t flags, uint32_t params);
 using MciGetErrorStringFn = uint32_t(uint32_t error, uint32_t text, uint32_t length);
 using GetTickCountFn = uint32_t();
-using Wsprintf1Fn = uint32_t(uint32_t out, uint32_t format, uint32_t value);
 using StrtokFn = uint32_t(uint32_t text, uint32_t delimiters);
 using AtoiFn = int32_t(uint32_t text);
 using MixerGetNumDevsFn = uint32_t();
@@ -65,9 +65,8 @@ void keep_error_text(GuestContext& ctx, uint32_t error) {
 void fill_open_record(GuestContext& ctx, GuestFrame& frame, uint32_t record, uint32_t tick) {
   const uint32_t element = frame.alloc(kFormatScratch);
   const uint32_t alias = frame.alloc(kFormatScratch);
-  const uint32_t wsprintf = ctx.read32(kWsprintfASlot);
-  call_guest<Cdecl, Wsprintf1Fn>(ctx, wsprintf, element, kCdElementFormat, uint32_t{GetDataDriveLetter(ctx)});
-  call_guest<Cdecl, Wsprintf1Fn>(ctx, wsprintf, alias, kCdAliasFormat, tick);
+  guest_wsprintf(ctx, element, kCdElementFormat, uint32_t{GetDataDriveLetter(ctx)});
+  guest_wsprintf(ctx, alias, kCdAliasFormat, tick);
   ctx.write32(record + kOpenType, kCdDeviceTypeText);
   ctx.write32(record + kOpenElement, element);
   ctx.write32(record + kOpenAlias, alias);

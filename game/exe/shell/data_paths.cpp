@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 
 namespace game::exe {
 
 namespace {
 
-using Wsprintf2Fn = uint32_t(uint32_t out, uint32_t format, uint32_t first, uint32_t second);
 
 // wsprintfA writes at most 1024 characters and the terminator.
 constexpr uint32_t kFormatScratch = 1025;
@@ -47,8 +47,7 @@ GUEST_BODY(BuildDataPath)(GuestContext& ctx, uint32_t directory, uint32_t name) 
   }
   GuestFrame frame(ctx);
   const uint32_t joined = frame.alloc(kFormatScratch);
-  const uint32_t length = call_guest<Cdecl, Wsprintf2Fn>(ctx, ctx.read32(kWsprintfASlot), joined, kPathJoinFormat,
-                                                         path_entry(directory), name);
+  const uint32_t length = guest_wsprintf(ctx, joined, kPathJoinFormat, path_entry(directory), name);
   if (length > kPathTextRoom) {
     debug_log(ctx, "data path too long", directory);
     ctx.write8(kPathWorkBuffer, 0);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "exe/common/guest_format.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/common/guest_text.h"
 #include "exe/shell/memory_blocks.h"
@@ -17,8 +18,6 @@ using LlseekFn = int32_t(uint32_t handle, int32_t distance, int32_t origin);
 using ReadWriteFileFn = uint32_t(uint32_t handle, uint32_t buffer, uint32_t count, uint32_t done,
                                  uint32_t overlapped);
 using GetDriveTypeAFn = uint32_t(uint32_t root);
-using Wsprintf1Fn = uint32_t(uint32_t out, uint32_t format, uint32_t value);
-using Wsprintf2Fn = uint32_t(uint32_t out, uint32_t format, uint32_t first, uint32_t second);
 
 constexpr uint32_t kGenericRead = 0x80000000u;
 constexpr uint32_t kGenericReadWrite = 0xC0000000u;
@@ -181,7 +180,7 @@ GUEST_BODY(ConcatenateFiles)(GuestContext& ctx, uint32_t out_path, uint32_t firs
 GUEST_BODY(MakeDataRootPath)(GuestContext& ctx, uint32_t dst) {
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(kFormatScratch);
-  call_guest<Cdecl, Wsprintf1Fn>(ctx, ctx.read32(kWsprintfASlot), text, kDataRootFormat, kDataRootPath);
+  guest_wsprintf(ctx, text, kDataRootFormat, kDataRootPath);
   copy_guest_text(ctx, dst, text, kRootTextSize);
   return 1;
 }
@@ -199,8 +198,7 @@ GUEST_BODY(FindDataDrive)(GuestContext& ctx, uint32_t root_out, uint32_t file_na
   for (uint32_t n = 0; n < kDriveCount; ++n) {
     ctx.write8(root, static_cast<uint8_t>('A' + n));
     if (call_guest<Stdcall, GetDriveTypeAFn>(ctx, ctx.read32(kGetDriveTypeASlot), root) != kDriveFixed) continue;
-    const uint32_t length =
-        call_guest<Cdecl, Wsprintf2Fn>(ctx, ctx.read32(kWsprintfASlot), path, kPathJoinFormat, root, file_name);
+    const uint32_t length = guest_wsprintf(ctx, path, kPathJoinFormat, root, file_name);
     // A path too long for the game's buffer names no file it could open.
     if (length >= kDrivePathSize) continue;
     if (FileExists(ctx, path) == 1) {

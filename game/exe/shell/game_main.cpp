@@ -1,7 +1,9 @@
 #include "exe/shell/game_main.h"
 
+#include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/gdi.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
@@ -44,8 +46,6 @@ namespace {
 using GetCurrentDirectoryAFn = uint32_t(uint32_t length, uint32_t buffer);
 using TextFn = uint32_t(uint32_t text);
 using StrtokFn = uint32_t(uint32_t text, uint32_t delimiters);
-using Wsprintf0Fn = uint32_t(uint32_t out, uint32_t format);
-using Wsprintf1Fn = uint32_t(uint32_t out, uint32_t format, uint32_t value);
 using GetTickCountFn = uint32_t();
 using DialogBoxParamAFn = uint32_t(uint32_t instance, uint32_t resource, uint32_t owner, uint32_t procedure,
                                    uint32_t param);
@@ -72,10 +72,7 @@ constexpr uint32_t kDirectoryLength = 261;
 
 constexpr uint32_t kHighPriorityClass = 0x80;
 constexpr uint32_t kThreadPriorityAboveNormal = 1;
-constexpr uint32_t kSmCxScreen = 0, kSmCyScreen = 1;
 constexpr uint32_t kBlackness = 0x42;
-constexpr uint32_t kMbIconStop = 0x10;
-constexpr int32_t kSwShow = 5;
 
 constexpr uint32_t kDialogCancelled = 0xFFFFFFFFu;
 constexpr uint32_t kChoiceRenderer = 0xF, kChoiceStart = 0xF00, kChoiceWindow = 0xF000;
@@ -147,7 +144,7 @@ void stop_box(GuestContext& ctx, uint32_t owner, int32_t caption, int32_t text) 
   const uint32_t text_address = GetBankText(ctx, text);
   const uint32_t caption_address = GetBankText(ctx, caption);
   call_guest<Stdcall, MessageBoxAFn>(ctx, ctx.read32(kMessageBoxASlot), owner, text_address, caption_address,
-                                     kMbIconStop);
+                                     wm::kMbIconStop);
 }
 
 // The words of the command line, in the case the conversion gives; every
@@ -157,7 +154,7 @@ void parse_command_line(GuestContext& ctx, const Locals& at, uint32_t command_li
   ctx.write32(kLanguageCode, 1);
   ctx.write32(kRendererWord, 4);
   call_guest<Cdecl, TextFn>(ctx, ctx.read32(kTextCaseSlot), command_line);
-  call_guest<Cdecl, Wsprintf1Fn>(ctx, ctx.read32(kWsprintfASlot), at.scratch, kCommandLineFormat, command_line);
+  guest_wsprintf(ctx, at.scratch, kCommandLineFormat, command_line);
   copy_guest_text(ctx, at.command_line, at.scratch, kCommandLineSize);  // a longer line is cut
   copy_guest_text(ctx, at.delimiter, kCommandLineDelimiter, kDelimiterSize);
 
@@ -305,7 +302,7 @@ int32_t start_game(GuestContext& ctx, const Locals& at, uint32_t instance) {
   ResetGlyphCache(ctx);
   InitFontSlots(ctx);
 
-  call_guest<Cdecl, Wsprintf0Fn>(ctx, ctx.read32(kWsprintfASlot), at.scratch, kDataDriveProbe);
+  guest_wsprintf(ctx, at.scratch, kDataDriveProbe);
   copy_guest_text(ctx, at.drive_file, at.scratch, kDriveFileSize);
   FindDataDrive(ctx, at.drive_root, at.drive_file);
   SetGameVariant(ctx, ctx.read_i32(kAddOnFlag));
@@ -336,8 +333,8 @@ int32_t start_game(GuestContext& ctx, const Locals& at, uint32_t instance) {
   SelectTextBank(ctx, kFirstBank);
 
   const uint32_t metrics = ctx.read32(kGetSystemMetricsSlot);
-  const int32_t width = call_guest<Stdcall, GetSystemMetricsFn>(ctx, metrics, kSmCxScreen);
-  const int32_t height = call_guest<Stdcall, GetSystemMetricsFn>(ctx, metrics, kSmCyScreen);
+  const int32_t width = call_guest<Stdcall, GetSystemMetricsFn>(ctx, metrics, wm::kSmCxScreen);
+  const int32_t height = call_guest<Stdcall, GetSystemMetricsFn>(ctx, metrics, wm::kSmCyScreen);
   call_guest<Stdcall, BitBltFn>(ctx, ctx.read32(kBitBltSlot), ctx.read32(kMainWindowDC), 0, 0, width, height, 0u, 0,
                                 0, kBlackness);
 
@@ -400,7 +397,7 @@ GUEST_BODY(GameWinMain)(GuestContext& ctx, uint32_t instance, uint32_t, uint32_t
 
   run_message_loop(ctx, at.msg);
   ShutdownAll(ctx);
-  ShowNamedWindow(ctx, kSwShow);
+  ShowNamedWindow(ctx, wm::kSwShow);
   return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "exe/shell/main_window.h"
 
+#include "exe/common/window_messages.h"
 #include "exe/shell/frame.h"
 #include "exe/common/jump_cases.h"
 #include "exe/shell/process.h"
@@ -37,15 +38,9 @@ constexpr uint32_t kClassStyle = 0, kClassProc = 4, kClassExtra = 8, kWindowExtr
                    kClassName = 36;
 
 constexpr uint32_t kCsDblClks = 8;
-constexpr uint32_t kIdcArrow = 0x7f00;
 constexpr uint32_t kNullBrush = 5;
 constexpr uint32_t kWsExWindowEdge = 0x100;
 constexpr uint32_t kWsPopupVisible = 0x90000000u;
-constexpr uint32_t kSmCxScreen = 0, kSmCyScreen = 1;
-constexpr int32_t kSwShow = 5;
-constexpr uint32_t kPmRemove = 1;
-
-constexpr uint32_t kWmDestroy = 2;
 
 // The network session's code that ends the game.
 constexpr int32_t kCodeQuit = 3;
@@ -184,7 +179,7 @@ GUEST_BODY(CreateMainWindow)(GuestContext& ctx, uint32_t instance, uint32_t proc
   ctx.write32(wc + kWindowExtra, 0);
   ctx.write32(wc + kClassInstance, instance);
   ctx.write32(wc + kClassCursor,
-              call_guest<Stdcall, LoadCursorAFn>(ctx, ctx.read32(kLoadCursorASlot), instance, kIdcArrow));
+              call_guest<Stdcall, LoadCursorAFn>(ctx, ctx.read32(kLoadCursorASlot), instance, wm::kIdcArrow));
   ctx.write32(wc + kClassBackground,
               call_guest<Stdcall, GetStockObjectFn>(ctx, ctx.read32(kGetStockObjectSlot), kNullBrush));
   ctx.write32(wc + kClassMenuName, 0);
@@ -202,8 +197,8 @@ GUEST_BODY(CreateMainWindow)(GuestContext& ctx, uint32_t instance, uint32_t proc
   }
 
   const uint32_t metrics = ctx.read32(kGetSystemMetricsSlot);
-  const int32_t width = call_guest<Stdcall, GetSystemMetricsFn>(ctx, metrics, kSmCxScreen);
-  const int32_t height = call_guest<Stdcall, GetSystemMetricsFn>(ctx, metrics, kSmCyScreen);
+  const int32_t width = call_guest<Stdcall, GetSystemMetricsFn>(ctx, metrics, wm::kSmCxScreen);
+  const int32_t height = call_guest<Stdcall, GetSystemMetricsFn>(ctx, metrics, wm::kSmCyScreen);
   const uint32_t window = call_guest<Stdcall, CreateWindowExAFn>(
       ctx, ctx.read32(kCreateWindowExASlot), kWsExWindowEdge, kMainWindowClassName, kMainWindowClassName,
       kWsPopupVisible, 0, 0, width, height, 0u, 0u, instance, 0u);
@@ -214,7 +209,7 @@ GUEST_BODY(CreateMainWindow)(GuestContext& ctx, uint32_t instance, uint32_t proc
   }
 
   call_guest<Stdcall, WindowFn>(ctx, ctx.read32(kNewWindowSlot), window);
-  call_guest<Stdcall, ShowWindowFn>(ctx, ctx.read32(kShowWindowSlot), window, kSwShow);
+  call_guest<Stdcall, ShowWindowFn>(ctx, ctx.read32(kShowWindowSlot), window, wm::kSwShow);
 
   const uint32_t dc = call_guest<Stdcall, WindowFn>(ctx, ctx.read32(kGetDCSlot), window);
   ctx.write32(kMainWindowDC, dc);
@@ -265,7 +260,7 @@ GUEST_BODY(MainWndProc)(GuestContext& ctx, uint32_t window, uint32_t message, ui
     }
   }
 
-  if (message == kWmDestroy) {
+  if (message == wm::kWmDestroy) {
     ctx.write32(kQuitFlag, 1);
     call_guest<Stdcall, PostQuitMessageFn>(ctx, ctx.read32(kPostQuitMessageSlot), 0);
   }
@@ -279,7 +274,7 @@ void run_message_loop(GuestContext& ctx, uint32_t msg) {
   ctx.write32(kQuitFlag, 0);
   ctx.write32(kAppActive, 1);
   do {
-    if (call_guest<Stdcall, PeekMessageAFn>(ctx, ctx.read32(kPeekMessageASlot), msg, 0u, 0u, 0u, kPmRemove) != 0) {
+    if (call_guest<Stdcall, PeekMessageAFn>(ctx, ctx.read32(kPeekMessageASlot), msg, 0u, 0u, 0u, wm::kPmRemove) != 0) {
       call_guest<Stdcall, MsgFn>(ctx, ctx.read32(kTranslateMessageSlot), msg);
       call_guest<Stdcall, MsgFn>(ctx, ctx.read32(kDispatchMessageASlot), msg);
     } else if (ctx.read32(kAppActive) != 0) {

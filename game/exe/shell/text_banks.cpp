@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "exe/common/guest_format.h"
 #include "exe/shell/data_paths.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
@@ -13,7 +14,6 @@ namespace game::exe {
 
 namespace {
 
-using SprintfFn = int32_t(uint32_t buffer, uint32_t format, uint32_t language, uint32_t name);
 
 bool is_bank(int32_t bank) { return bank >= 0 && bank < kTextBankCount; }
 bool is_text_number(int32_t n) { return n >= 0 && n < kBankTextCount; }
@@ -57,8 +57,7 @@ GUEST_BODY(LoadTextBank)(GuestContext& ctx, int32_t bank, uint32_t name) {
   const uint32_t size = frame.alloc(4);
   const uint32_t block = frame.alloc(4);
   const uint32_t script_block = frame.alloc(4);
-  call_guest<Cdecl, SprintfFn>(ctx, ctx.read32(kSprintfSlot), file_name, kTextBankFileFormat, GetLanguageName(ctx),
-                               name);
+  guest_sprintf(ctx, file_name, kTextBankFileFormat, GetLanguageName(ctx), name);
 
   if (OpenFileRead(ctx, handle, BuildDataPath(ctx, kTextDirectory, file_name)) == 0) {
     debug_log(ctx, "text bank file missing", bank);

@@ -3,6 +3,7 @@
 // are generated or added into a roster, deployed from it onto the map in the
 // deployment round and gathered back at a mission's end; the first 5460
 // bytes of the rosters go into saved games.
+#include "exe/common/guest_format.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
@@ -27,7 +28,6 @@ constexpr int32_t kStartingNameText = 60;
 // Room for the formatted number of a generated unit before it is cut to the name field.
 constexpr uint32_t kNumberBufferSize = 256;
 
-using SprintfNumberFn = int32_t(uint32_t buffer, uint32_t format, int32_t number);
 
 bool entry_used(GuestContext& ctx, int32_t roster, int32_t entry) {
   return ctx.read8(roster_entry(roster, entry) + kUnitInUse) != 0;
@@ -168,7 +168,7 @@ GUEST_BODY(GenerateRosterUnit)(GuestContext& ctx, int32_t roster) {
     GuestFrame frame(ctx);
     const uint32_t number = frame.alloc(kNumberBufferSize);
     ctx.write8(number, 0);
-    call_guest<Cdecl, SprintfNumberFn>(ctx, ctx.read32(kSprintfSlot), number, kRosterNameFormat, entry + 1);
+    guest_sprintf(ctx, number, kRosterNameFormat, entry + 1);
     copy_guest_text(ctx, record + kUnitName, number, kUnitNameSize);
   }
   const auto strength = static_cast<uint8_t>(static_cast<int8_t>(level) * 12);

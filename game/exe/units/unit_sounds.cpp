@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "exe/common/guest_format.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/common/jump_cases.h"
@@ -17,8 +18,6 @@ namespace game::exe {
 
 namespace {
 
-using UnitSoundNameFn = uint32_t(uint32_t out, uint32_t format, uint32_t directory, uint32_t text_b,
-                                 uint32_t text_a, int32_t category, int32_t pick);
 
 // wsprintfA writes at most 1024 characters and the terminator; the game's
 // name buffer holds 512 bytes.
@@ -105,9 +104,8 @@ GUEST_BODY(PlayUnitSound)(GuestContext& ctx, uint32_t x, uint32_t y, uint32_t ac
 
   GuestFrame frame(ctx);
   const uint32_t name = frame.alloc(kFormatScratch);
-  const uint32_t length = call_guest<Cdecl, UnitSoundNameFn>(ctx, ctx.read32(kWsprintfASlot), name,
-                                                             kUnitSoundNameFormat, GetPathEntry(ctx, kUnitSoundDirectory),
-                                                             texts.b, texts.a, choice.category, int32_t{choice.pick});
+  const uint32_t length = guest_wsprintf(ctx, name, kUnitSoundNameFormat, GetPathEntry(ctx, kUnitSoundDirectory),
+                                         texts.b, texts.a, choice.category, int32_t{choice.pick});
   // A name too long for the game's buffer names no file it has.
   if (length >= kSoundNameSize) return 1;
   if (FileExistsPlain(ctx, name) == 0) return 1;

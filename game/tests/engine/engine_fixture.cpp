@@ -104,12 +104,6 @@ void EngineTest::plant_params(int32_t slot_count) {
   plant32(kParams + kParamsTextureLoadCallback, 0x004041d0u);
 }
 
-std::string le32(uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-
 std::string resource_record(const std::string& name, uint32_t offset, uint8_t ignored) {
   return le32(static_cast<uint32_t>(name.size())) + name + std::string(1, static_cast<char>(ignored)) + le32(offset);
 }

@@ -14,6 +14,7 @@
 #include "engine/startup/startup.h"
 #include "engine_build_test.h"
 #include "guest_test.h"
+#include "little_endian.h"
 
 namespace game::engine::ENGINE_NS::test {
 
@@ -56,7 +57,7 @@ class EngineTest : public recomp::testkit::GuestTest {
 };
 
 // Builders of the engine's data files.
-std::string le32(uint32_t v);
+using recomp::testkit::le32;
 std::string resource_record(const std::string& name, uint32_t offset, uint8_t ignored = 0);
 std::string dbin(const std::vector<std::tuple<int32_t, std::string, int32_t, int32_t>>& entries, int32_t count = -1);
 

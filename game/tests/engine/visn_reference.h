@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpu/guest_context.h"
+#include "little_endian.h"
 
 namespace visn_reference {
 
@@ -93,10 +94,7 @@ struct Encoder {
     std::vector<uint8_t> out = {'V', 'I', 'S', 'N', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
                                 static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
                                 static_cast<uint8_t>(quality), static_cast<uint8_t>(mode)};
-    for (uint16_t word : w.words) {
-      out.push_back(static_cast<uint8_t>(word));
-      out.push_back(static_cast<uint8_t>(word >> 8));
-    }
+    for (uint16_t word : w.words) recomp::testkit::append_le16(out, word);
     for (int i = 0; i < 8; ++i) out.push_back(0);  // the reader may look ahead
     return out;
   }

@@ -10,6 +10,7 @@
 #include "host/com.h"
 #include "host/host_state.h"
 #include "host/imports.h"
+#include "host/messages.h"
 #include "sys/platform.h"
 
 namespace recomp {
@@ -19,10 +20,6 @@ constexpr uint32_t kDiOk = 0;
 constexpr uint32_t kClassNotRegistered = 0x80040154u;  // REGDB_E_CLASSNOTREG
 constexpr uint32_t kGuidSysMouse = 0x6F1D2B60u;        // first dword of the GUID
 constexpr uint32_t kGuidSysKeyboard = 0x6F1D2B61u;
-
-constexpr uint32_t kWmKeyDown = 0x100, kWmKeyUp = 0x101;
-constexpr uint32_t kWmLButtonDown = 0x201, kWmLButtonUp = 0x202;
-constexpr uint32_t kWmRButtonDown = 0x204, kWmRButtonUp = 0x205;
 
 // DIK codes of the letters A to Z (the keyboard's set-1 scan codes).
 constexpr uint8_t kLetterDik[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,

@@ -11,6 +11,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "host/imports.h"
 #include "shell/shell_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -21,8 +22,8 @@ constexpr uint32_t kTarget = 0x0A000000u;
 constexpr int32_t kPitch = 1280;
 constexpr uint16_t kUntouched = 0xEEEE;
 
-std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(v) + le16(v >> 16); }
+using recomp::testkit::le16;
+using recomp::testkit::le32;
 
 // Pixel (x, y) has index (x + 3y) mod 200 + 1, except index 7 where x = y;
 // colour i is (i, 255 - i, i / 2). Rows bottom-up, padded to four bytes.

@@ -1,6 +1,7 @@
 #include "dialogs/dialog_fixture.h"
 
 #include "crt/crt.h"
+#include "exe/common/window_messages.h"
 #include "exe/display/presentation.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/main_window.h"
@@ -12,20 +13,6 @@ namespace game::exe::test {
 
 using recomp::GuestContext;
 using recomp::testkit::Fake;
-
-namespace {
-
-constexpr uint32_t kWmSetText = 12;
-constexpr uint32_t kWmGetText = 13;
-constexpr uint32_t kLbSetCurSel = 0x186;
-constexpr uint32_t kLbGetCurSel = 0x188;
-constexpr uint32_t kLbGetText = 0x189;
-constexpr uint32_t kLbGetTextLen = 0x18A;
-constexpr uint32_t kLbErr = 0xFFFFFFFFu;
-constexpr uint32_t kLbAddString = 0x180;
-constexpr uint32_t kLbResetContent = 0x184;
-
-}  // namespace
 
 template <class Sig, class F>
 void DialogTest::serve_by_name(const std::string& dll, const std::string& function, F f) {
@@ -114,36 +101,36 @@ DialogTest::DialogTest()
           return 0;
         Control& w = window(handle);
         switch (message) {
-          case kLbAddString:
+          case wm::kLbAddString:
             w.items.push_back(recomp::read_guest_bytes_until_nul(c, lparam, 4096));
             return static_cast<uint32_t>(w.items.size() - 1);
-          case kLbResetContent:
+          case wm::kLbResetContent:
             w.items.clear();
             w.selection = -1;
             return 0;
-          case kWmSetText:
+          case wm::kWmSetText:
             w.text = recomp::read_guest_bytes_until_nul(c, lparam, 4096);
             return 1;
-          case kWmGetText: {
+          case wm::kWmGetText: {
             if (wparam == 0) return 0;
             const std::string text = w.text.substr(0, wparam - 1);
             recomp::copy_to_guest(c, lparam, text.data(), static_cast<uint32_t>(text.size()));
             c.write8(lparam + static_cast<uint32_t>(text.size()), 0);
             return static_cast<uint32_t>(text.size());
           }
-          case kLbSetCurSel:
+          case wm::kLbSetCurSel:
             if (wparam >= w.items.size()) {
               w.selection = -1;
-              return kLbErr;
+              return wm::kLbErr;
             }
             w.selection = static_cast<int32_t>(wparam);
             return wparam;
-          case kLbGetCurSel:
-            return w.selection < 0 ? kLbErr : static_cast<uint32_t>(w.selection);
-          case kLbGetTextLen:
-            return wparam < w.items.size() ? static_cast<uint32_t>(w.items[wparam].size()) : kLbErr;
-          case kLbGetText: {
-            if (wparam >= w.items.size()) return kLbErr;
+          case wm::kLbGetCurSel:
+            return w.selection < 0 ? wm::kLbErr : static_cast<uint32_t>(w.selection);
+          case wm::kLbGetTextLen:
+            return wparam < w.items.size() ? static_cast<uint32_t>(w.items[wparam].size()) : wm::kLbErr;
+          case wm::kLbGetText: {
+            if (wparam >= w.items.size()) return wm::kLbErr;
             const std::string& text = w.items[wparam];
             recomp::copy_to_guest(c, lparam, text.data(), static_cast<uint32_t>(text.size()));
             c.write8(lparam + static_cast<uint32_t>(text.size()), 0);

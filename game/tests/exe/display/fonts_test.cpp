@@ -17,6 +17,7 @@
 #include "exe/dialogs/file_helpers.h"
 #include "exe/shell/process.h"
 #include "shell/shell_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -58,9 +59,7 @@ std::vector<uint8_t> font_file() {
   constexpr uint32_t kTable = 32, kFrames = 224;
   const uint32_t area = kTable + kPictureFrameSize * kFrames;
   std::vector<uint8_t> file(area, 0);
-  auto put32 = [&](uint32_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-  };
+  auto put32 = [&](uint32_t at, int32_t v) { recomp::testkit::put_le32(file, at, static_cast<uint32_t>(v)); };
   put32(kPictureFrameCount, kFrames);
   put32(kPictureFrameTable, kTable);
   put32(kPicturePixelArea, static_cast<int32_t>(area));

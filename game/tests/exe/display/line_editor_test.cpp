@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/fonts.h"
 #include "exe/shell/window_helpers.h"
 #include "guest_test.h"
@@ -77,7 +78,7 @@ class LineEditorTest : public recomp::testkit::GuestTest {
     plant_cstr(kDisplay, text + "_");
   }
 
-  std::vector<int32_t> type(const std::string& keys, uint32_t message = kWmChar) {
+  std::vector<int32_t> type(const std::string& keys, uint32_t message = wm::kWmChar) {
     std::vector<int32_t> answers;
     for (char k : keys)
       answers.push_back(call(EditTextLine, message, static_cast<uint32_t>(static_cast<uint8_t>(k)), kKeyData, kDisplay));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/shell/main_window.h"
@@ -339,7 +340,7 @@ TEST_F(MenuListTest, ListNumbersOutsideTheKitAreRefusedWithoutAMessage) {
   }
   send.returns(4);
   EXPECT_EQ(call(AddMenuListItem, 1, kLongText), 1);
-  EXPECT_EQ(send.last().arg(2), kLbAddString);
+  EXPECT_EQ(send.last().arg(2), wm::kLbAddString);
   EXPECT_EQ(send.last().arg(4), kLongText);
 }
 
@@ -351,7 +352,7 @@ TEST_F(MenuListTest, NoWindowMeansNoListBox) {
   ASSERT_EQ(create.count(), 1u);
   EXPECT_EQ(create.last().arg(2), kListBoxClassName);
   EXPECT_EQ(create.last().arg(3), kMainWindowClassName);
-  EXPECT_EQ(create.last().arg(4), kLbsSort);
+  EXPECT_EQ(create.last().arg(4), wm::kLbsSort);
   EXPECT_EQ(call(CreateMenuListBox, 1, 0), 0);
   EXPECT_EQ(create.last().arg(4), 0u);
 }

@@ -31,6 +31,7 @@
 #include "exe/display/text_windows.h"
 #include "host/imports.h"
 #include "shell/shell_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -51,8 +52,8 @@ constexpr int32_t kPictureBlockIndex = 90, kBackgroundBlockIndex = 91, kPictureC
 constexpr uint32_t kColourBodies[8] = {0x43e6a0, 0x43e6a6, 0x43e6ac, 0x43e6b2,
                                        0x43e6b8, 0x43e6be, 0x43e6c0, 0x43e6c2};
 
-std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(v) + le16(v >> 16); }
+using recomp::testkit::le16;
+using recomp::testkit::le32;
 
 // An 8-bit picture file; pixel (x, y) of the picture, top row first, is
 // pixel(x, y); colour i is 0x00RRGGBB = colour(i).

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
@@ -46,7 +47,7 @@ class MouseTest : public recomp::testkit::GuestTest {
     });
     stub<uint32_t(uint32_t, uint32_t)>(kLoadCursorASlot, 1, [](GuestContext&, uint32_t instance, uint32_t name) {
       EXPECT_EQ(instance, 0u);
-      return name == kIdcCross ? kCrossHandle : name == kIdcArrow ? kArrowHandle : 0u;
+      return name == wm::kIdcCross ? kCrossHandle : name == wm::kIdcArrow ? kArrowHandle : 0u;
     });
     stub<uint32_t(uint32_t)>(kGetCursorPosSlot, 2, [this](GuestContext& c, uint32_t point) {
       c.write32(point, static_cast<uint32_t>(screen_x));

@@ -13,6 +13,7 @@
 #include "exe/players/players.h"
 #include "exe/shell/text_banks.h"
 #include "shell/shell_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -22,11 +23,7 @@ using recomp::GuestContext;
 constexpr uint32_t kDefaultName = 0x08003000u;
 constexpr char kFile[] = "options.cfg";
 
-std::string le32(int32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
-  return s;
-}
+using recomp::testkit::le32;
 std::string words(std::initializer_list<int32_t> values) {
   std::string s;
   for (int32_t v : values) s += le32(v);

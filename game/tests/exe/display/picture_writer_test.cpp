@@ -13,6 +13,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/process.h"
 #include "shell/shell_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -25,8 +26,8 @@ constexpr int32_t kScreenPitch = 640;
 constexpr uint32_t kCloseRecorder = 0x0F100000u;
 constexpr uint32_t kFailingWrite = 0x0F100100u;
 
-std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(v) + le16(v >> 16); }
+using recomp::testkit::le16;
+using recomp::testkit::le32;
 
 // ---- an independent reader of 24-bit bitmap files ----
 

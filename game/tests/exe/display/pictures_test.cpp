@@ -22,6 +22,7 @@
 #include "exe/units/units.h"
 #include "host/imports.h"
 #include "shell/shell_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -35,8 +36,8 @@ constexpr uint16_t kUntouched = 0xEEEE;
 constexpr char kPictureFile[] = "full.bmp";
 constexpr char kFontFile[] = "caption.fnt";
 
-std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(v) + le16(v >> 16); }
+using recomp::testkit::le16;
+using recomp::testkit::le32;
 
 // An 8-bit bitmap file; colour i is (i, 255 - i, i / 2).
 std::string bitmap_file(int32_t width, int32_t height, uint32_t compression, const std::string& data) {

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "display/display_fixture.h"
+#include "exe/common/window_messages.h"
 
 namespace game::exe::test {
 namespace {
@@ -18,8 +19,6 @@ using ReleaseSig = uint32_t(uint32_t);
 
 constexpr uint32_t kPalette = 0x08001000u;
 constexpr uint32_t kRedraw = 0x0E000600u;
-constexpr uint32_t kWmActivateApp = 0x1C;
-constexpr uint32_t kWmPaint = 0x0F;
 
 class PresentationTest : public DisplayFixture {
  protected:
@@ -201,7 +200,7 @@ TEST_F(PresentationTest, NoPaletteInSixteenBitModes) {
 
 TEST_F(PresentationTest, OnlyActivationIsHandled) {
   plant32(kAppActive, 5);
-  EXPECT_EQ(call(HandleDisplayMessage, kWmPaint, 1u, kRedraw), 0);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmPaint, 1u, kRedraw), 0);
   EXPECT_EQ(ctx.read32(kAppActive), 5u);
   // Compared as 16 bits.
   plant32(kDisplayMode, kDisplayGlide);
@@ -215,17 +214,17 @@ TEST_F(PresentationTest, ActivationRestoresTheSixteenBitDisplayAndRedrawsOnActiv
   std::vector<uint32_t> restored;
   record_method<ReleaseSig>(surface_table(), kSurfaceRestore, restored);
 
-  EXPECT_EQ(call(HandleDisplayMessage, kWmActivateApp, 0u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 0u, kRedraw), 1);
   EXPECT_EQ(ctx.read32(kAppActive), 0u);
   EXPECT_EQ(restored.size(), 2u);
   EXPECT_EQ(redraw.count(), 0u);
 
-  EXPECT_EQ(call(HandleDisplayMessage, kWmActivateApp, 1u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedraw), 1);
   EXPECT_EQ(ctx.read32(kAppActive), 1u);
   EXPECT_EQ(restored.size(), 4u);
   EXPECT_EQ(redraw.count(), 1u);
 
-  EXPECT_EQ(call(HandleDisplayMessage, kWmActivateApp, 1u, 0u), 1);  // no redraw routine
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, 0u), 1);  // no redraw routine
   EXPECT_EQ(redraw.count(), 1u);
 }
 
@@ -239,7 +238,7 @@ TEST_F(PresentationTest, ActivationPutsTheEightBitPaletteBack) {
                              set.emplace_back(self, palette);
                              return 0u;
                            });
-  EXPECT_EQ(call(HandleDisplayMessage, kWmActivateApp, 1u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedraw), 1);
   const uint32_t palette = ctx.read32(kScreenPaletteObject);
   EXPECT_EQ(set, (std::vector<std::pair<uint32_t, uint32_t>>{{ctx.read32(kPrimarySurface), palette},
                                                              {ctx.read32(kBackSurface), palette}}));
@@ -248,7 +247,7 @@ TEST_F(PresentationTest, ActivationPutsTheEightBitPaletteBack) {
 
 TEST_F(PresentationTest, ActivationClearsTheWindowPicture) {
   ASSERT_EQ(InitDisplay(ctx, 0, 0u), 1);
-  EXPECT_EQ(call(HandleDisplayMessage, kWmActivateApp, 1u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedraw), 1);
   ASSERT_EQ(bit_blt.count(), 1u);
   const auto& b = bit_blt.last();
   EXPECT_EQ(std::vector<uint32_t>(b.args, b.args + 8), (std::vector<uint32_t>{kWindowDC, 0, 0, 640, 480, 0, 0, 0}));

@@ -4,6 +4,7 @@
 #include "mission/mission_fixture.h"
 
 #include "exe/screens/screens.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(MissionWorld, SavedBlockComesBackByteForByte) {
   EXPECT_FALSE(read_out_of_order);
   EXPECT_EQ(position, file.size());
   auto expected = saved;
-  for (uint32_t i = 0; i < 4; ++i) expected[mr::kScriptBlock + i] = static_cast<uint8_t>(kLoadedScriptBlock >> (8 * i));
+  recomp::testkit::put_le32(expected, mr::kScriptBlock, kLoadedScriptBlock);
   EXPECT_EQ(live_record(), expected) << "only the script block is the fresh load's";
   EXPECT_EQ(engine_names, (std::vector<std::string>{"eng", "m07"}));
   EXPECT_EQ(script_path, "d9/m07.scr");

@@ -49,7 +49,7 @@ class CollectionsTest : public ObjectsTest {
   // Stream bytes.
   void put(std::vector<uint8_t>& out, const std::vector<uint8_t>& b) { out.insert(out.end(), b.begin(), b.end()); }
   void put_string(std::vector<uint8_t>& out, const std::string& s) {
-    put(out, le32(static_cast<uint32_t>(s.size())));
+    put(out, le32_bytes(static_cast<uint32_t>(s.size())));
     out.insert(out.end(), s.begin(), s.end());
   }
   void put_node(std::vector<uint8_t>& out, const std::string& name, const std::string& parent, float m03 = 0) {
@@ -60,7 +60,7 @@ class CollectionsTest : public ObjectsTest {
       const float v = i == 3 ? m03 : (i % 5 == 0 ? 1.0f : 0.0f);
       uint32_t bits;
       std::memcpy(&bits, &v, 4);
-      put(out, le32(bits));
+      put(out, le32_bytes(bits));
     }
   }
   // A version-0 collection file: the collection as one object.
@@ -68,7 +68,7 @@ class CollectionsTest : public ObjectsTest {
     std::vector<uint8_t> out;
     put_string(out, "Collection");
     put(out, {0, 0});
-    put(out, le32(static_cast<uint32_t>(nodes.size())));
+    put(out, le32_bytes(static_cast<uint32_t>(nodes.size())));
     float x = 1;
     for (const auto& [name, parent] : nodes) {
       put_string(out, "Node");
@@ -95,7 +95,7 @@ TEST_F(CollectionsTest, RoundTripThroughAMemoryStream) {
   std::vector<uint8_t> expected;
   put_string(expected, "Collection");
   put(expected, {1, 0});
-  put(expected, le32(3));
+  put(expected, le32_bytes(3));
   put_string(expected, "Node");
   put_node(expected, "root", "-", 1);
   put_node(expected, "arm", "root", 2);
@@ -115,7 +115,7 @@ TEST_F(CollectionsTest, EmptyCollections) {
   std::vector<uint8_t> bytes;
   put_string(bytes, "Collection");
   put(bytes, {1, 0});
-  put(bytes, le32(0));
+  put(bytes, le32_bytes(0));
   const uint32_t collection = read_collection(bytes);
   ASSERT_NE(collection, 0u);
   EXPECT_EQ(ctx.read32(collection + kCollectionRoot), 0u);
@@ -165,7 +165,7 @@ TEST_F(CollectionsTest, ATruncatedCountStopsAtTheEndOfTheStream) {
   std::vector<uint8_t> bytes;
   put_string(bytes, "Collection");
   put(bytes, {1, 0});
-  put(bytes, le32(0xFFFFFFFFu));
+  put(bytes, le32_bytes(0xFFFFFFFFu));
   put_string(bytes, "Node");
   put_node(bytes, "a", "-");
   const size_t blocks = host().heap.live_blocks.size();
@@ -187,10 +187,10 @@ TEST_F(CollectionsTest, BadVersionsAndForeignObjectsFailTheRead) {
   std::vector<uint8_t> bytes;
   put_string(bytes, "Collection");
   put(bytes, {0, 0});
-  put(bytes, le32(1));
+  put(bytes, le32_bytes(1));
   put_string(bytes, "Collection");
   put(bytes, {0, 0});
-  put(bytes, le32(0));
+  put(bytes, le32_bytes(0));
   EXPECT_EQ(read_collection(bytes), 0u);
 }
 

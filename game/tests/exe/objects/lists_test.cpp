@@ -60,12 +60,12 @@ class ListsTest : public ObjectsTest {
     call(RegisterClass, descriptor);
   }
   std::vector<uint8_t> name_bytes(const std::string& name) {
-    std::vector<uint8_t> out = le32(static_cast<uint32_t>(name.size()));
+    std::vector<uint8_t> out = le32_bytes(static_cast<uint32_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
     return out;
   }
   std::vector<uint8_t> file(uint32_t count, std::initializer_list<std::string> names) {
-    std::vector<uint8_t> out = le32(count);
+    std::vector<uint8_t> out = le32_bytes(count);
     for (const std::string& n : names) {
       auto b = name_bytes(n);
       out.insert(out.end(), b.begin(), b.end());

@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "guest_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
+
+using recomp::testkit::append_le16;
+using recomp::testkit::append_le32;
+using recomp::testkit::le32_bytes;
 
 // Guest addresses the tests keep their data at.
 inline constexpr uint32_t kData = 0x08000000u;
@@ -65,10 +70,6 @@ class ObjectsTest : public recomp::testkit::GuestTest {
   recomp::testkit::Fake& fake_code(uint32_t* address);
   // A host function at a fresh address.
   uint32_t code(std::function<void(recomp::GuestContext&)> body);
-
-  std::vector<uint8_t> le32(uint32_t v) {
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-  }
 
  private:
   template <class Conv, class Sig, class F>

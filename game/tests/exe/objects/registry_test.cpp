@@ -99,7 +99,7 @@ TEST_F(RegistryTest, CreationByName) {
 TEST_F(RegistryTest, ReadObjectReadsTheNameAndLeavesTheDataOfAnUnknownClass) {
   const Descriptor mesh = descriptor("Mesh", 0x1357u);
   call(RegisterClass, mesh.address);
-  std::vector<uint8_t> bytes = le32(4);
+  std::vector<uint8_t> bytes = le32_bytes(4);
   for (char c : std::string("MeshGhost")) bytes.push_back(static_cast<uint8_t>(c));
   bytes.insert(bytes.begin() + 8, {5, 0, 0, 0});
   bytes.push_back(0xAA);

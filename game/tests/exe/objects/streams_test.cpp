@@ -25,11 +25,11 @@ TEST_F(StreamsTest, ReadStringTakesWhatTheStreamDelivers) {
     std::string text;
     uint32_t cursor;
   } cases[] = {
-      {"length and text", bytes({le32(3), text("abcd")}), "abc", 7},
-      {"the length only", le32(3), "", 4},
-      {"an empty text", le32(0), "", 4},
-      {"a length that wraps", bytes({le32(0xFFFFFFFFu), text("abc")}), "", 4},
-      {"a length beyond any heap", bytes({le32(0x40000000u), text("abc")}), "", 4},
+      {"length and text", bytes({le32_bytes(3), text("abcd")}), "abc", 7},
+      {"the length only", le32_bytes(3), "", 4},
+      {"an empty text", le32_bytes(0), "", 4},
+      {"a length that wraps", bytes({le32_bytes(0xFFFFFFFFu), text("abc")}), "", 4},
+      {"a length beyond any heap", bytes({le32_bytes(0x40000000u), text("abc")}), "", 4},
       {"a truncated length", {3, 0}, "", 0},
   };
   for (const Case& c : cases) {
@@ -50,11 +50,11 @@ TEST_F(StreamsTest, LongTextsTakeNoMoreMemoryThanTheStreamHolds) {
   // A text of 200000 bytes comes whole; a length of 0x30000000 on a short
   // stream gives an empty string without a block near that size.
   const std::string long_text(200000, 'q');
-  uint32_t stream = make_stream(bytes({le32(200000), text(long_text)}));
+  uint32_t stream = make_stream(bytes({le32_bytes(200000), text(long_text)}));
   call(ReadString, kData, stream);
   EXPECT_EQ(text_of(kData), long_text);
   EXPECT_EQ(guest_block_size(ctx, ctx.read32(kData + 4)), 200001u);
-  stream = make_stream(bytes({le32(0x30000000u), text(long_text)}));
+  stream = make_stream(bytes({le32_bytes(0x30000000u), text(long_text)}));
   const uint32_t heap_top = host().heap.bump;
   call(ReadString, kData + 8, stream);
   EXPECT_EQ(text_of(kData + 8), "");
@@ -62,7 +62,7 @@ TEST_F(StreamsTest, LongTextsTakeNoMoreMemoryThanTheStreamHolds) {
 }
 
 TEST_F(StreamsTest, ReadStringEndsTheTextWithTheToolkitsTerminator) {
-  const uint32_t stream = make_stream(bytes({le32(2), text("xy")}));
+  const uint32_t stream = make_stream(bytes({le32_bytes(2), text("xy")}));
   call(ReadString, kData, stream);
   const uint32_t block = ctx.read32(kData + 4);
   EXPECT_EQ(ctx.read8(block + 2), 0);
@@ -95,7 +95,7 @@ TEST_F(StreamsTest, WritersRoundTrip) {
   call(WriteU32, stream, 0xCAFEF00Du);
   call(WriteString, stream, make_string("name"));
   call(WriteString, stream, make_string(""));
-  EXPECT_EQ(stream_bytes(stream), bytes({{0x34, 0x12}, le32(0xCAFEF00Du), le32(4), text("name"), le32(0)}));
+  EXPECT_EQ(stream_bytes(stream), bytes({{0x34, 0x12}, le32_bytes(0xCAFEF00Du), le32_bytes(4), text("name"), le32_bytes(0)}));
   // The empty string's text is a write of no bytes.
   EXPECT_EQ(stream_calls.back(), std::make_pair(0u, 1u));
 
@@ -122,7 +122,7 @@ TEST_F(StreamsTest, StreamableDestructorParts) {
 TEST_F(StreamsTest, ReadStringsFrameAndUnwind) {
   // While the text is read the frame is linked, its state -1.
   uint32_t seen_record = 0, seen_handler = 0, seen_state = 0;
-  const uint32_t stream = make_stream(bytes({le32(1), text("q")}));
+  const uint32_t stream = make_stream(bytes({le32_bytes(1), text("q")}));
   uint32_t read = 0;
   fake_code(&read).pops(8).returns(0).does([&](GuestContext& c) {
     seen_record = c.read32(c.fs_base);

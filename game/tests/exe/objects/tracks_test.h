@@ -39,12 +39,11 @@ inline uint32_t float_bits(float f) { return std::bit_cast<uint32_t>(f); }
 class Record {
  public:
   Record& u16(uint32_t v) {
-    bytes.push_back(uint8_t(v));
-    bytes.push_back(uint8_t(v >> 8));
+    append_le16(bytes, v);
     return *this;
   }
   Record& u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    append_le32(bytes, v);
     return *this;
   }
   Record& f32(float v) { return u32(float_bits(v)); }

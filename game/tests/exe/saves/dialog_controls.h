@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "exe/common/window_messages.h"
 #include "exe/display/list_boxes.h"
 #include "exe/objects/scene_view.h"
 #include "exe/saves/setup_dialogs.h"
@@ -99,15 +100,15 @@ class DialogControlsTest : public recomp::testkit::GuestTest {
     const auto count = static_cast<uint32_t>(k.lines.size());
     constexpr uint32_t kErr = 0xFFFFFFFFu;
     switch (message) {
-      case kWmSetText: k.text = recomp::read_guest_cstr(c, l); return 1;
-      case kWmGetText: {
+      case wm::kWmSetText: k.text = recomp::read_guest_cstr(c, l); return 1;
+      case wm::kWmGetText: {
         if (w == 0) return 0;
         const std::string t = k.text.substr(0, w - 1);
         recomp::write_guest_cstr(c, l, t);
         return static_cast<uint32_t>(t.size());
       }
-      case kLbAddString: k.lines.push_back(recomp::read_guest_cstr(c, l)); return count;
-      case kLbInsertString:
+      case wm::kLbAddString: k.lines.push_back(recomp::read_guest_cstr(c, l)); return count;
+      case wm::kLbInsertString:
         if (w == kErr || w == count) {
           k.lines.push_back(recomp::read_guest_cstr(c, l));
           return count;
@@ -115,19 +116,19 @@ class DialogControlsTest : public recomp::testkit::GuestTest {
         if (w > count) return kErr;
         k.lines.insert(k.lines.begin() + w, recomp::read_guest_cstr(c, l));
         return w;
-      case kLbDeleteString:
+      case wm::kLbDeleteString:
         if (w >= count) return kErr;
         k.lines.erase(k.lines.begin() + w);
         return count - 1;
-      case kLbResetContent:
+      case wm::kLbResetContent:
         k.lines.clear();
         k.selection = -1;
         return 0;
-      case kLbSetCurSel:
+      case wm::kLbSetCurSel:
         k.selection = w < count ? static_cast<int32_t>(w) : -1;
         return w < count ? w : kErr;
-      case kLbGetCurSel: return static_cast<uint32_t>(k.selection);
-      case kLbGetText:
+      case wm::kLbGetCurSel: return static_cast<uint32_t>(k.selection);
+      case wm::kLbGetText:
         if (w >= count) return kErr;
         recomp::write_guest_cstr(c, l, k.lines[w]);
         return static_cast<uint32_t>(k.lines[w].size());

@@ -21,6 +21,7 @@
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
 #include "shell/shell_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(SavedGames, AFileThatDoesntFitChangesNothing) {
   const std::string good = read_file("game05.sav");
   auto with = [&](uint32_t at, uint32_t value) {
     std::string f = good;
-    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(value >> (8 * i));
+    recomp::testkit::put_le32(f, at, value);
     return f;
   };
   struct Case {
@@ -159,7 +160,7 @@ TEST_F(SavedGames, AFileThatDoesntFitChangesNothing) {
   // A map over 42 x 42 cells, with the 23 bytes of each cell past the 20 x 20
   // saved there.
   std::string too_many_cells = with(width_at, 43);
-  for (int i = 0; i < 4; ++i) too_many_cells[height_at + i] = static_cast<char>(42 >> (8 * i));
+  recomp::testkit::put_le32(too_many_cells, height_at, 42);
   too_many_cells += std::string(23 * (43 * 42 - 20 * 20), '\0');
   std::string foreign = good;
   foreign[kSavePlayerBlockAt + 464] = 2;  // a network game's file saved by another session

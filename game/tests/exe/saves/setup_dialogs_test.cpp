@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/mission/info_panels.h"
 #include "exe/rules/unit_rules.h"
@@ -113,7 +114,7 @@ class UnitEditDialogTest : public SetupDialogsTest {
   // Chooses line `line` of list `id`, as a click does.
   void choose(uint32_t id, int32_t line) {
     control(id).selection = line;
-    proc(kWmCommand, command(id, kLbnSelChange));
+    proc(wm::kWmCommand, command(id, wm::kLbnSelChange));
   }
   void open() {
     for (uint32_t i = 0; i < kUnitEditCopySize; ++i) set_copy(i, 0xEE);
@@ -124,7 +125,7 @@ class UnitEditDialogTest : public SetupDialogsTest {
     set_copy(73, 3);
     set_copy(85, 4);
     set_copy(77, 0);
-    proc(kWmInitDialog);
+    proc(wm::kWmInitDialog);
   }
 
   std::vector<std::string> rule_calls;
@@ -248,7 +249,7 @@ TEST_F(UnitEditDialogTest, OkTakesTheTypedFields) {
   control(1396).checked = 1;
   control(1287).selection = -1;
   control(1470).selection = -1;
-  proc(kWmCommand, kOk);
+  proc(wm::kWmCommand, kOk);
   EXPECT_EQ(ended, (std::vector<int32_t>{1}));
   EXPECT_EQ(read_guest_cstr(ctx, kUnitEditCopy), "A name far longer t");
   EXPECT_EQ(copy(23), 44);
@@ -265,19 +266,19 @@ TEST_F(UnitEditDialogTest, OkTakesTheTypedFields) {
   // Neither box checked: +77 keeps its value.
   control(1374).checked = 0;
   control(1396).checked = 0;
-  proc(kWmCommand, kOk);
+  proc(wm::kWmCommand, kOk);
   EXPECT_EQ(copy(77), 2);
 }
 
 TEST_F(UnitEditDialogTest, CloseBoxKeepsChoicesAndDropsTypedFields) {
   open();
   choose(1288, 9);
-  proc(kWmCommand, kFirstOwner + 4);  // no owner
-  proc(kWmCommand, kFirstFacing + 5);
+  proc(wm::kWmCommand, kFirstOwner + 4);  // no owner
+  proc(wm::kWmCommand, kFirstFacing + 5);
   control(1215).text = "99";
-  proc(kWmCommand, kCancel);  // Esc does nothing
+  proc(wm::kWmCommand, kCancel);  // Esc does nothing
   EXPECT_TRUE(ended.empty());
-  proc(kWmClose);
+  proc(wm::kWmClose);
   EXPECT_EQ(ended, (std::vector<int32_t>{-1}));
   EXPECT_EQ(copy(73), 9);
   EXPECT_EQ(copy(69), 255);
@@ -289,16 +290,16 @@ TEST_F(UnitEditDialogTest, OwnerAndFacingButtons) {
   open();
   const uint8_t owners[] = {0, 1, 2, 3, 255};
   for (uint32_t i = 0; i < 5; ++i) {
-    proc(kWmCommand, kFirstOwner + i);
+    proc(wm::kWmCommand, kFirstOwner + i);
     EXPECT_EQ(copy(69), owners[i]);
     EXPECT_EQ(control(1254).text, "O" + std::to_string(i));
   }
   for (uint32_t i = 0; i < 8; ++i) {
-    proc(kWmCommand, kFirstFacing + i);
+    proc(wm::kWmCommand, kFirstFacing + i);
     EXPECT_EQ(copy(70), i);
     EXPECT_EQ(control(1255).text, "F" + std::to_string(i));
   }
-  EXPECT_EQ(proc(kWmPaint), 1u);
+  EXPECT_EQ(proc(wm::kWmPaint), 1u);
   EXPECT_EQ(paints, 1);
   EXPECT_TRUE(ended.empty());
 }
@@ -311,22 +312,22 @@ TEST_F(SetupDialogsTest, CellVariantListEndsWithTheNumberOfTheDoubleClickedLine)
   plant_cstr(texts[1], "31 raised");
   plant_cstr(texts[2], "no number");
   auto proc = [this](uint32_t message, uint32_t w) { return call(CellVariantDialogProc, kDialog, message, w, 0u); };
-  EXPECT_EQ(proc(kWmInitDialog, 0), 0u);
+  EXPECT_EQ(proc(wm::kWmInitDialog, 0), 0u);
   ASSERT_EQ(control(1415).lines.size(), 45u);
   EXPECT_EQ(control(1415).lines[1], "31 raised");
   EXPECT_EQ(placed, (std::vector<uint32_t>{kDialog}));
 
   control(1415).selection = 1;
-  proc(kWmCommand, command(1415, kLbnSelChange));  // a single click
-  proc(kWmCommand, kCancel);
-  proc(kWmClose, 0);
+  proc(wm::kWmCommand, command(1415, wm::kLbnSelChange));  // a single click
+  proc(wm::kWmCommand, kCancel);
+  proc(wm::kWmClose, 0);
   EXPECT_TRUE(ended.empty());
-  proc(kWmCommand, command(1415, kLbnDblClk));
+  proc(wm::kWmCommand, command(1415, wm::kLbnDblClk));
   control(1415).selection = 2;
-  proc(kWmCommand, command(1415, kLbnDblClk));
-  proc(kWmCommand, 1412);
+  proc(wm::kWmCommand, command(1415, wm::kLbnDblClk));
+  proc(wm::kWmCommand, 1412);
   EXPECT_EQ(ended, (std::vector<int32_t>{31, 0, -1}));
-  EXPECT_EQ(proc(kWmPaint, 0), 1u);
+  EXPECT_EQ(proc(wm::kWmPaint, 0), 1u);
 }
 
 // ---- the start-up dialog ----
@@ -354,14 +355,14 @@ class StartUpDialogTest : public SetupDialogsTest {
       return 1;
     });
   }
-  uint32_t press(uint32_t id) { return call(StartUpDialogProc, kDialog, kWmCommand, id, 0u); }
+  uint32_t press(uint32_t id) { return call(StartUpDialogProc, kDialog, wm::kWmCommand, id, 0u); }
 
   std::vector<std::string> launched;
   int probes = 0;
 };
 
 TEST_F(StartUpDialogTest, StartButtonsPackTheChoices) {
-  EXPECT_EQ(call(StartUpDialogProc, kDialog, kWmInitDialog, 0u, 0u), 0u);
+  EXPECT_EQ(call(StartUpDialogProc, kDialog, wm::kWmInitDialog, 0u, 0u), 0u);
   EXPECT_EQ(placed, (std::vector<uint32_t>{kDialog}));
   EXPECT_EQ(focus, handle_of(1001));
   press(1000);
@@ -390,7 +391,7 @@ TEST_F(StartUpDialogTest, FixedChoicesAndTheOtherActions) {
   press(1331);
   EXPECT_EQ(probes, 1);
   for (uint32_t id : {1329u, 1339u, 999u, 1004u, command(1000, 1)}) press(id);
-  EXPECT_EQ(call(StartUpDialogProc, kDialog, kWmClose, 0u, 0u), 0u);
+  EXPECT_EQ(call(StartUpDialogProc, kDialog, wm::kWmClose, 0u, 0u), 0u);
   EXPECT_TRUE(ended.empty());
 }
 
@@ -403,7 +404,7 @@ TEST_F(StartUpDialogTest, TablesOfAnotherShapeStopTheRun) {
 TEST_F(UnitEditDialogTest, ButtonTableOfAnotherShapeStopsTheRun) {
   open();
   plant32(0x468e60 + 4 * 13, 0x468b00);
-  EXPECT_FATAL(proc(kWmCommand, kOk), "jumped to");
+  EXPECT_FATAL(proc(wm::kWmCommand, kOk), "jumped to");
 }
 
 }  // namespace

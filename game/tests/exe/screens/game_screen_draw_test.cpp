@@ -2,6 +2,7 @@
 // the 3D view is rendered and where, the exact copies of the picture, the
 // overlay lines as the font draws them, the status strip by game mode, and
 // a frame without a screen to draw into.
+#include "exe/common/guest_format.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
@@ -340,10 +341,7 @@ TEST_F(GameDraw, ANetworkNoticeOfAnyLengthStaysInItsBuffers) {
   guest_fill(ctx, kNotice, 'n', 511);
   plant8(kNotice + 511, 0);
   plant_cstr(0x4c12b4, "%s");
-  stand_in(FormatNetMessageA, [](GuestContext& c, uint32_t out) {
-    recomp::call_guest<recomp::Cdecl, uint32_t(uint32_t, uint32_t, uint32_t)>(c, c.read32(kWsprintfASlot), out,
-                                                                               0x4c12b4u, kNotice);
-  });
+  stand_in(FormatNetMessageA, [](GuestContext& c, uint32_t out) { guest_wsprintf(c, out, 0x4c12b4u, kNotice); });
   const uint32_t guard = ctx.esp;
   guest_fill(ctx, guard, 0x5a, 64);
   net_b = 1;

@@ -1,6 +1,7 @@
 // The developer-mode editor through planted command and tool tables: tool
 // keys, the bounds of its steps, placing a unit, picking under the mouse,
 // pictures of the view, painting and leaving the editor.
+#include "exe/common/window_messages.h"
 #include "exe/display/display.h"
 #include "exe/display/message_lines.h"
 #include "exe/display/mouse.h"
@@ -26,7 +27,6 @@ constexpr uint32_t kNext = 0x08000000;
 constexpr uint32_t kCell = 0x08100000;
 constexpr uint32_t kGroundObject = 0x08200000;
 constexpr uint32_t kUnitTable = 0x08300000;
-constexpr uint32_t kWmChar = 0x102, kWmMouseMove = 0x200;
 
 // Command bodies by their place in the planted target table.
 constexpr uint32_t kTargets[] = {0x41c2db, 0x41c3a4, 0x41c465, 0x41c530, 0x41c5ed, 0x41c6b9, 0x41c78a, 0x41c9b8,
@@ -138,13 +138,13 @@ class Editor : public ScreensTest {
   void key(char c, uint8_t body) { plant8(kEditorCodeBytes + static_cast<uint8_t>(c), body); }
   int32_t press(uint32_t ch) {
     log.clear();
-    return call(GameCommandHandler, kWmChar, kNext, ch, 0u);
+    return call(GameCommandHandler, wm::kWmChar, kNext, ch, 0u);
   }
   int32_t move(int32_t x, int32_t y) {
     log.clear();
     plant32(kMouseX, static_cast<uint32_t>(x));
     plant32(kMouseY, static_cast<uint32_t>(y));
-    return call(GameCommandHandler, kWmMouseMove, kNext, 0u, 0u);
+    return call(GameCommandHandler, wm::kWmMouseMove, kNext, 0u, 0u);
   }
   bool called(const std::string& name) const { return std::find(log.begin(), log.end(), name) != log.end(); }
   void select_cell() {
@@ -314,7 +314,7 @@ TEST_F(Editor, PaintingAndLeavingTheEditor) {
 
   // The entry before the handler runs into it.
   log.clear();
-  EXPECT_EQ(call(GameCommandHandlerEntry, kWmChar, kNext, 's', 0u), 1);
+  EXPECT_EQ(call(GameCommandHandlerEntry, wm::kWmChar, kNext, 's', 0u), 1);
   EXPECT_EQ(ctx.read32(kStatisticsLine), 1u);
 }
 

@@ -2,6 +2,7 @@
 // which message goes where in which situation, the end of the turn, panel
 // requests, the cell under the cursor and the automatic end of a turn.
 #include "exe/between_missions/password_prompt.h"
+#include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
@@ -32,9 +33,6 @@ namespace {
 constexpr uint32_t kNext = 0x08000000;
 constexpr uint32_t kUnits = 0x08100000;
 constexpr uint32_t kGround = 0x08200000;
-constexpr uint32_t kWmPaint = 0x0f, kWmSetCursor = 0x20, kWmKeyDown = 0x100, kWmChar = 0x102, kWmMouseMove = 0x200,
-                   kWmLButtonDown = 0x201, kWmLButtonUp = 0x202, kWmRButtonDown = 0x204, kWmRButtonUp = 0x205,
-                   kWmLButtonDblClk = 0x203;
 
 class GameHandler : public ScreensTest {
  protected:
@@ -215,15 +213,15 @@ class GameHandler : public ScreensTest {
 
 TEST_F(GameHandler, TheDisplayAndTheEditorSeeMessagesFirst) {
   display_takes = 1;
-  EXPECT_EQ(handle(kWmChar, 'a'), 1);
+  EXPECT_EQ(handle(wm::kWmChar, 'a'), 1);
   EXPECT_EQ(log, std::vector<std::string>{"HandleDisplayMessage 258"});
   display_takes = 0;
   plant32(kEditorMode, 1);
-  EXPECT_EQ(handle(kWmPaint), 5);
+  EXPECT_EQ(handle(wm::kWmPaint), 5);
   EXPECT_EQ(log, (std::vector<std::string>{"HandleDisplayMessage 15", "GameCommandHandler 15"}));
   // Any other value of the word is normal play.
   plant32(kEditorMode, 2);
-  EXPECT_EQ(handle(kWmSetCursor), 1);
+  EXPECT_EQ(handle(wm::kWmSetCursor), 1);
   EXPECT_FALSE(called("GameCommandHandler 32"));
 }
 
@@ -235,10 +233,10 @@ TEST_F(GameHandler, SimpleMessages) {
     std::vector<std::string> tail;
   };
   const std::vector<Case> cases = {
-      {kWmSetCursor, 0, 0, 0, 1, {"ApplySystemCursor 0"}},
-      {kWmSetCursor, 1, 0, 0, 1, {"ApplySystemCursor 1"}},
-      {kWmPaint, 0, 1, 1, 0, {"ShowGameScreen"}},
-      {kWmPaint, 0, 0, 1, 0, {}},
+      {wm::kWmSetCursor, 0, 0, 0, 1, {"ApplySystemCursor 0"}},
+      {wm::kWmSetCursor, 1, 0, 0, 1, {"ApplySystemCursor 1"}},
+      {wm::kWmPaint, 0, 1, 1, 0, {"ShowGameScreen"}},
+      {wm::kWmPaint, 0, 0, 1, 0, {}},
       {0x47, 0, 1, 0, 0, {"UpdateWindowOrigin", "ShowGameScreen", "DrawGameScreen 1"}},
       {0x47, 0, 1, 1, 0, {}},
       {0x1234, 0, 1, 1, 0, {}},
@@ -255,7 +253,7 @@ TEST_F(GameHandler, SimpleMessages) {
 
 TEST_F(GameHandler, OptionSevenRedrawsThePanelAndGoesOn) {
   option = 7;
-  EXPECT_EQ(handle(kWmSetCursor), 1);
+  EXPECT_EQ(handle(wm::kWmSetCursor), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"HandleDisplayMessage 32", "DrawGamePanel", "OnMusicNotify",
                                            "ApplySystemCursor 0"}));
 }
@@ -263,26 +261,26 @@ TEST_F(GameHandler, OptionSevenRedrawsThePanelAndGoesOn) {
 TEST_F(GameHandler, AChatLineTakesMovesAndKeysButNotClicks) {
   plant8(kGameMode, 2);
   chat_typed = 1;
-  EXPECT_EQ(handle(kWmMouseMove), 1);
+  EXPECT_EQ(handle(wm::kWmMouseMove), 1);
   EXPECT_FALSE(called("ReadMousePosition"));
-  EXPECT_EQ(handle(kWmChar, 'x'), 1);
+  EXPECT_EQ(handle(wm::kWmChar, 'x'), 1);
   EXPECT_FALSE(called("SelectOrderByKey"));
-  EXPECT_EQ(handle(kWmLButtonDown), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonDown), 1);
   EXPECT_TRUE(called("HandleRosterDeployment 5 6"));
   plant32(kEditLineActive, 1);
-  EXPECT_EQ(handle(kWmLButtonDown), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonDown), 1);
   EXPECT_FALSE(called("ClickOverviewMap"));
   plant32(kEditLineActive, 0);
   net_b = 1;
-  EXPECT_EQ(handle(kWmLButtonDown), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonDown), 1);
   EXPECT_EQ(next(), 4);
   net_b = 0;
   net_c = 1;
-  EXPECT_EQ(handle(kWmLButtonDown), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonDown), 1);
   EXPECT_EQ(next(), 9);
   // The chat input itself takes the message first.
   fakes["HandleChatKey"]->returns(1);
-  EXPECT_EQ(handle(kWmChar, 'x'), 1);
+  EXPECT_EQ(handle(wm::kWmChar, 'x'), 1);
   EXPECT_EQ(log.back(), "HandleChatKey");
 }
 
@@ -293,7 +291,7 @@ TEST_F(GameHandler, TimeOverEndsTheTurnOnceAUnitIsSelected) {
   unit(2, 0, 0, 3);
   unit(199, 1, 0, 2);
   // No unit selected: the current player's units are done, the turn goes on.
-  EXPECT_EQ(handle(kWmSetCursor), 1);
+  EXPECT_EQ(handle(wm::kWmSetCursor), 1);
   EXPECT_EQ(next(), 0);
   EXPECT_TRUE(called("DisableOrderPanel"));
   EXPECT_EQ(ctx.read8(kUnits + kUnitMovesLeft), 0u);
@@ -303,15 +301,15 @@ TEST_F(GameHandler, TimeOverEndsTheTurnOnceAUnitIsSelected) {
   // Selected, but a cell action waits.
   selected = 1;
   cell_action = 1;
-  EXPECT_EQ(handle(kWmSetCursor), 1);
+  EXPECT_EQ(handle(wm::kWmSetCursor), 1);
   EXPECT_EQ(next(), 0);
   // The left button held: nothing until it is released.
   cell_action = 0;
   plant8(kLeftButton, 1);
-  EXPECT_EQ(handle(kWmSetCursor), 1);
+  EXPECT_EQ(handle(wm::kWmSetCursor), 1);
   EXPECT_FALSE(called("DisableOrderPanel"));
   plant8(kLeftButton, 0);
-  EXPECT_EQ(handle(kWmSetCursor), 1);
+  EXPECT_EQ(handle(wm::kWmSetCursor), 1);
   EXPECT_EQ(next(), 16);
   EXPECT_FALSE(called("ApplySystemCursor 0"));
   EXPECT_TRUE(notice.empty());  // no network game, no notice
@@ -322,7 +320,7 @@ TEST_F(GameHandler, TheTurnEndNoticeCarriesKindAndOrderCodeOnly) {
   unit_finished = 1;
   // Whatever the stack held before, the notice's other bytes are zero.
   guest_fill(ctx, ctx.esp - 0x2000, 0xaa, 0x2000);
-  EXPECT_EQ(handle(kWmChar, 'q'), 1);
+  EXPECT_EQ(handle(wm::kWmChar, 'q'), 1);
   EXPECT_EQ(next(), 16);
   ASSERT_EQ(notice.size(), kOrderMessageSize);
   std::vector<uint8_t> expected(kOrderMessageSize, 0);
@@ -338,8 +336,8 @@ TEST_F(GameHandler, KeysStepTheViewOnlyForASpaceWithoutACommand) {
     int32_t view_mode;
     const char* view;
   };
-  for (const Case& c : {Case{kWmChar, ' ', 1, "SetViewMode2"}, Case{kWmChar, ' ', 4, "SetUnitEyeView"},
-                        Case{kWmKeyDown, ' ', 1, nullptr}, Case{kWmChar, 'a', 1, nullptr}}) {
+  for (const Case& c : {Case{wm::kWmChar, ' ', 1, "SetViewMode2"}, Case{wm::kWmChar, ' ', 4, "SetUnitEyeView"},
+                        Case{wm::kWmKeyDown, ' ', 1, nullptr}, Case{wm::kWmChar, 'a', 1, nullptr}}) {
     view_mode = c.view_mode;
     EXPECT_EQ(handle(c.message, c.key), 1);
     EXPECT_EQ(called("SetViewMode2"), c.view && std::string(c.view) == "SetViewMode2") << c.key;
@@ -349,20 +347,20 @@ TEST_F(GameHandler, KeysStepTheViewOnlyForASpaceWithoutACommand) {
   request = 6;  // giving up, which the window procedure carries out
   active_players = 2;
   multi_side = 1;
-  EXPECT_EQ(handle(kWmChar, ' '), 1);
+  EXPECT_EQ(handle(wm::kWmChar, ' '), 1);
   EXPECT_EQ(next(), 9);
   EXPECT_TRUE(called("PressGamePanelKey 32"));
   EXPECT_FALSE(called("SetViewMode2"));
   request = 0;  // the save request, done here
-  EXPECT_EQ(handle(kWmChar, ' '), 1);
+  EXPECT_EQ(handle(wm::kWmChar, ' '), 1);
   EXPECT_EQ(next(), 0);
   // An open event message or the player panel takes the key.
   event_open = 1;
-  EXPECT_EQ(handle(kWmChar, ' '), 1);
+  EXPECT_EQ(handle(wm::kWmChar, ' '), 1);
   EXPECT_FALSE(called("SelectOrderByKey"));
   event_open = 0;
   panel_request = 1;
-  EXPECT_EQ(handle(kWmChar, ' '), 1);
+  EXPECT_EQ(handle(wm::kWmChar, ' '), 1);
   EXPECT_TRUE(called("ClearGameViewModeWord"));
   EXPECT_FALSE(called("SelectOrderByKey"));
 }
@@ -373,30 +371,30 @@ TEST_F(GameHandler, ARightDragTurnsTheCameraAndSwallowsTheMoveItCauses) {
   plant32(kMouseY, 200);
   plant32(kSavedMouseX, 290);
   plant32(kSavedMouseY, 210);
-  EXPECT_EQ(handle(kWmMouseMove), 1);
+  EXPECT_EQ(handle(wm::kWmMouseMove), 1);
   EXPECT_TRUE(called("HandleCameraControl 10 -10"));
   EXPECT_TRUE(called("RestoreMousePosition"));
   EXPECT_TRUE(called("SetCursorVisible 0"));
   EXPECT_EQ(ctx.read32(kCameraDrag), 1u);
   EXPECT_EQ(ctx.read32(kMouseMoveSuppressed), 1u);
-  EXPECT_EQ(handle(kWmMouseMove), 1);
+  EXPECT_EQ(handle(wm::kWmMouseMove), 1);
   EXPECT_FALSE(called("ReadMousePosition"));
   EXPECT_EQ(ctx.read32(kMouseMoveSuppressed), 0u);
   // With the cell frame up only the hovered cell follows.
   plant32(kFrameShownWord, 1);
-  EXPECT_EQ(handle(kWmMouseMove), 1);
+  EXPECT_EQ(handle(wm::kWmMouseMove), 1);
   EXPECT_FALSE(called("HandleCameraControl 10 -10"));
   EXPECT_TRUE(called("Pick 240 166"));
   // Without the right button: hover and pick.
   plant8(kRightButton, 0);
-  EXPECT_EQ(handle(kWmMouseMove), 1);
+  EXPECT_EQ(handle(wm::kWmMouseMove), 1);
   EXPECT_TRUE(called("HoverGamePanel"));
   EXPECT_TRUE(called("HoverOrderPanel"));
   // An open event message leaves the move unhandled.
   plant32(kEventMessageOpen, 1);
-  EXPECT_EQ(handle(kWmMouseMove), 0);
+  EXPECT_EQ(handle(wm::kWmMouseMove), 0);
   // Releasing the button ends the drag.
-  EXPECT_EQ(handle(kWmRButtonUp), 1);
+  EXPECT_EQ(handle(wm::kWmRButtonUp), 1);
   EXPECT_EQ(ctx.read32(kCameraDrag), 0u);
   EXPECT_TRUE(called("ChangeViewModeByClick"));
 }
@@ -411,7 +409,7 @@ TEST_F(GameHandler, LeftClicksGiveOrdersOnlyWithTheRightButtonUpAndTheEyeAboveGr
     plant8(kRightButton, c.right);
     eye_z = c.eye;
     plant32(kTimeLimitStart, 1000);
-    EXPECT_EQ(handle(kWmLButtonDown), 1);
+    EXPECT_EQ(handle(wm::kWmLButtonDown), 1);
     EXPECT_EQ(called("HandleOrderClick 5 6"), c.order);
     EXPECT_TRUE(called("HandleRosterDeployment 5 6"));
     // The order's time does not count against the turn.
@@ -422,11 +420,11 @@ TEST_F(GameHandler, LeftClicksGiveOrdersOnlyWithTheRightButtonUpAndTheEyeAboveGr
   }
   // The overview map and the panel come first.
   fakes["ClickOverviewMap"]->returns(1);
-  EXPECT_EQ(handle(kWmLButtonDown), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonDown), 1);
   EXPECT_FALSE(called("ClickGameMap 5 6"));
   fakes["ClickOverviewMap"]->returns(0);
   request = 6;  // give up
-  EXPECT_EQ(handle(kWmLButtonDown), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonDown), 1);
   EXPECT_EQ(next(), 9);
   EXPECT_FALSE(called("HandleRosterDeployment 5 6"));
 }
@@ -434,28 +432,28 @@ TEST_F(GameHandler, LeftClicksGiveOrdersOnlyWithTheRightButtonUpAndTheEyeAboveGr
 TEST_F(GameHandler, AnOrderEndsTheTurnWhenTheUnitFinishedOrNoUnitCanAct) {
   // Unit finished.
   unit_finished = 1;
-  EXPECT_EQ(handle(kWmLButtonDown), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonDown), 1);
   EXPECT_EQ(next(), 16);
   EXPECT_FALSE(called("HandleRosterDeployment 5 6"));
   // Nobody ready in a one-player game after round 0.
   unit_finished = 0;
   ready_units = 0;
   plant32(kEntryTurn, 2);
-  EXPECT_EQ(handle(kWmLButtonUp), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonUp), 1);
   EXPECT_EQ(next(), 16);
   EXPECT_EQ(std::count(log.begin(), log.end(), "DrawGameScreen 0"), 2);
   EXPECT_EQ(fakes["HandleOrderAltClick"]->last().arg(1), 5u);  // the cell pushed all the same
   EXPECT_EQ(fakes["HandleOrderAltClick"]->last().arg(2), 6u);
   // Round 0 never ends by itself.
   plant32(kEntryTurn, 0xffffffff);
-  EXPECT_EQ(handle(kWmLButtonUp), 1);
+  EXPECT_EQ(handle(wm::kWmLButtonUp), 1);
   EXPECT_EQ(next(), 0);
 }
 
 TEST_F(GameHandler, ADoubleClickEntryThatLeadsToTheHandlersExitIsNotTaken) {
-  EXPECT_EQ(handle(kWmLButtonDblClk), 0);
+  EXPECT_EQ(handle(wm::kWmLButtonDblClk), 0);
   plant_dwords(kButtonTable + 8, {0x500000});
-  EXPECT_FATAL(handle(kWmLButtonDblClk), "");
+  EXPECT_FATAL(handle(wm::kWmLButtonDblClk), "");
 }
 
 TEST_F(GameHandler, PickingOverEmptySpaceKeepsTheLastCell) {

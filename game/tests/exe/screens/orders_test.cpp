@@ -7,6 +7,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -106,9 +107,7 @@ TEST_F(Orders, EachOrderSendsItsArgumentsFirstOnTheLocalTurn) {
     std::vector<uint8_t> expected(kNetMessageSize, 0);
     expected[0] = 4;
     expected[6] = static_cast<uint8_t>(c.code);
-    for (size_t i = 0; i < c.fields.size(); ++i) {
-      for (int b = 0; b < 4; ++b) expected[8 + 4 * i + b] = static_cast<uint8_t>(c.fields[i] >> (8 * b));
-    }
+    for (size_t i = 0; i < c.fields.size(); ++i) recomp::testkit::put_le32(expected, 8 + 4 * i, c.fields[i]);
     if (c.code == kOrderArrival) {
       for (uint32_t i = 0; i < kUnitRecordSize; ++i) expected[48 + i] = static_cast<uint8_t>(i + 1);
     }

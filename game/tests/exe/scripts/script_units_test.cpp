@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/common/window_messages.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/list_boxes.h"
 #include "exe/display/menu_kit.h"
@@ -185,7 +186,7 @@ TEST_F(ScriptUnitsTest, ListLinesPassTheFilter) {
   std::vector<std::string> lines;
   fake(0x0e300000u).pops(16).does([&](GuestContext& c) {
     EXPECT_EQ(c.read32(c.esp + 4), 0x777u);
-    EXPECT_EQ(c.read32(c.esp + 8), kLbAddString);
+    EXPECT_EQ(c.read32(c.esp + 8), wm::kLbAddString);
     lines.push_back(guest_text(c.read32(c.esp + 16)));
   });
   plant32(kSendMessageASlot, 0x0e300000u);

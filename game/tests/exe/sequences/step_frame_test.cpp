@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "sequences_fixture.h"
+#include "exe/common/window_messages.h"
 
 namespace game::exe::test {
 namespace {
 
 using StepFrameTest = SequenceTest;
-
-constexpr uint32_t kWmDestroy = 0x2, kWmKeyDown = 0x100, kWmLButtonDown = 0x201;
 
 TEST_F(StepFrameTest, AFrameWithoutMessagePacesRedrawsDirectAndPresents) {
   plant32(kSequenceSkipFlag, 1);
@@ -43,9 +42,9 @@ TEST_F(StepFrameTest, EachMessageIsSeenByTheMusicAndActedOnOnce) {
     std::vector<std::string> input;
   };
   const Case cases[] = {
-      {kWmKeyDown, 0, 1, {}},
-      {kWmDestroy, 0, 1, {}},
-      {kWmLButtonDown, 0, 1, {"SetLeftButton(1)"}},
+      {wm::kWmKeyDown, 0, 1, {}},
+      {wm::kWmDestroy, 0, 1, {}},
+      {wm::kWmLButtonDown, 0, 1, {"SetLeftButton(1)"}},
       {0x202, 0, 0, {"SetLeftButton(0)", "SetCursorKind(0)"}},
       {0x202, 5, 0, {"SetLeftButton(0)", "SetCursorKind(10)"}},
       {0x203, 0, 0, {}},
@@ -79,8 +78,8 @@ TEST_F(StepFrameTest, AScreenThatCannotBeLockedIsNotDrawnOn) {
 }
 
 TEST_F(StepFrameTest, QueuedKeysAreTakenOneAFrame) {
-  queue.push_back({kWmKeyDown, 0x41, 0});
-  queue.push_back({kWmKeyDown, 0x42, 0});
+  queue.push_back({wm::kWmKeyDown, 0x41, 0});
+  queue.push_back({wm::kWmKeyDown, 0x42, 0});
   call(StepFrame);
   EXPECT_EQ(queue.size(), 1u);
   EXPECT_EQ(ctx.read32(kSequenceSkipFlag), 1u);

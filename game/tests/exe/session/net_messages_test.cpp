@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "session/net_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -35,8 +36,7 @@ class NetMessages : public NetTest {
   // A system message of `size` bytes with dwords at their offsets.
   void system(std::vector<std::pair<uint32_t, uint32_t>> words, size_t size = 52) {
     std::vector<uint8_t> m(size, 0);
-    for (auto [at, value] : words)
-      for (int i = 0; i < 4; ++i) m[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    for (auto [at, value] : words) recomp::testkit::put_le32(m, at, value);
     queue.push_back({0, m});
   }
 };

@@ -1,4 +1,5 @@
 #include "session/net_test.h"
+#include "little_endian.h"
 
 #include <algorithm>
 #include <sstream>
@@ -13,9 +14,8 @@ constexpr uint32_t kDpErrNoMessagesCode = 0x887700beu;
 constexpr uint32_t kDpErrBufferTooSmallCode = 0x8877001eu;
 constexpr uint32_t kDpErrNotLobbiedCode = 0x8877042eu;
 
-void put_u32(std::vector<uint8_t>& v, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
+using recomp::testkit::put_le16;
+using recomp::testkit::put_le32;
 
 }  // namespace
 
@@ -116,12 +116,10 @@ void NetTest::put_player(int32_t slot, uint32_t id, const std::string& name) {
 std::vector<uint8_t> NetTest::game_message(uint16_t kind, uint16_t code, uint16_t sender, size_t size) {
   std::vector<uint8_t> m(std::max<size_t>(size, kNetMessageSize), 0);
   m[0] = static_cast<uint8_t>(kind);
-  m[6] = static_cast<uint8_t>(code);
-  m[7] = static_cast<uint8_t>(code >> 8);
+  put_le16(m, 6, code);
   for (size_t i = 8; i < 530; ++i) m[i] = static_cast<uint8_t>('a' + i % 26);
   m[530] = m[531] = m[532] = m[533] = 0xee;  // whatever the sender put there
-  m[kNetMessageSender] = static_cast<uint8_t>(sender);
-  m[kNetMessageSender + 1] = static_cast<uint8_t>(sender >> 8);
+  put_le16(m, kNetMessageSender, sender);
   m.resize(size);
   return m;
 }
@@ -263,11 +261,11 @@ void NetTest::fake_session() {
     enum_requests.push_back(request);
     for (const FakeSession& s : sessions) {
       std::vector<uint8_t> d(80, 0);
-      put_u32(d, 0, 80);
+      put_le32(d, 0, 80);
       for (int i = 0; i < 16; ++i) d[8 + i] = static_cast<uint8_t>(s.guid_byte);
-      put_u32(d, 40, s.max_players);
-      put_u32(d, 44, s.players);
-      put_u32(d, 48, fake_text(s.name));
+      put_le32(d, 40, s.max_players);
+      put_le32(d, 44, s.players);
+      put_le32(d, 48, fake_text(s.name));
       if (call_from_host<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(c, callback, fake_bytes(d), 0, 0,
                                                                                    context) == 0)
         return answer("EnumSessions");

@@ -20,6 +20,7 @@
 #include "exe/shell/main_window.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 
@@ -200,8 +201,7 @@ void LobbyTest::join(int32_t slot, uint32_t id, const std::string& name) {
 void LobbyTest::notice(uint16_t code, uint16_t sender, std::vector<std::pair<uint32_t, uint32_t>> words,
                        std::pair<uint32_t, std::string> text) {
   std::vector<uint8_t> m = game_message(kNetSessionNotice, code, sender);
-  for (auto [at, value] : words)
-    for (uint32_t i = 0; i < 4; ++i) m[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  for (auto [at, value] : words) recomp::testkit::put_le32(m, at, value);
   if (text.first != 0) {
     std::copy(text.second.begin(), text.second.end(), m.begin() + text.first);
     m[text.first + text.second.size()] = 0;

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "little_endian.h"
+
 namespace game::exe::test {
 
-inline std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-inline std::string le32(uint32_t v) { return le16(v) + le16(v >> 16); }
+using recomp::testkit::le16;
+using recomp::testkit::le32;
 
 // ---- WAVE ----
 

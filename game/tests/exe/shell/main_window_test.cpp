@@ -2,6 +2,7 @@
 // runtime's user32 and gdi32 emulation bound to the executable's import
 // slots; failures are injected by planting fakes at single slots. The
 // screens are stand-ins that record what the window procedure asks of them.
+#include "exe/common/window_messages.h"
 #include "exe/shell/main_window.h"
 
 #include <deque>
@@ -34,9 +35,7 @@ constexpr uint32_t kMsg = 0x08000000u;
 constexpr uint32_t kRecorders = 0x0E000000u;  // recorder i at kRecorders + 0x10 i
 constexpr uint32_t kNewWindowFn = 0x0E100000u;
 
-constexpr uint32_t kWmCreate = 0x01, kWmDestroy = 0x02, kWmActivate = 0x06, kWmSetFocus = 0x07, kWmQuit = 0x12,
-                   kWmShowWindow = 0x18, kWmActivateApp = 0x1C, kWmNcDestroy = 0x82, kWmKeyDown = 0x100,
-                   kWmChar = 0x102;
+constexpr uint32_t kWmShowWindow = 0x18, kWmNcDestroy = 0x82;
 
 // What a screen's handler was given: the message, the code word at the
 // call, wParam and lParam.
@@ -247,7 +246,8 @@ TEST_F(MainWindowTest, CreatesTheWindowOverTheScreen) {
 
   // Before any screen state the messages of creation and showing go on to
   // DefWindowProcA.
-  EXPECT_EQ(passed_on(), (std::vector<uint32_t>{kWmCreate, kWmShowWindow, kWmActivateApp, kWmActivate, kWmSetFocus}));
+  EXPECT_EQ(passed_on(), (std::vector<uint32_t>{wm::kWmCreate, kWmShowWindow, wm::kWmActivateApp, wm::kWmActivate,
+                                                wm::kWmSetFocus}));
   std::vector<std::string> order;
   for (const SystemCall& c : system)
     if (c.name != "DefWindowProcA" && c.name != "GetSystemMetrics") order.push_back(c.name);
@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, AFailedStepGivesZeroAndDestroysWhatWasMade) {
       EXPECT_EQ(destroyed[0].arg(1), host().main_window);
       EXPECT_EQ(ctx.read32(kQuitFlag), 1u);
       EXPECT_EQ(ctx.read32(kMainWindowDC), 0u);
-      EXPECT_EQ(queue().back().message, kWmQuit);
+      EXPECT_EQ(queue().back().message, wm::kWmQuit);
     } else {
       // DestroyWindow of no window: what it sends is the emulation's affair.
       EXPECT_EQ(destroyed[0].arg(1), 0u) << c.what;
@@ -316,17 +316,17 @@ TEST_F(MainWindowTest, AMissingIconIsOnlyLogged) {
 TEST_F(MainWindowTest, BeforeTheFirstScreenMessagesGoOnToDefWindowProc) {
   have_window();
   auto& def = inject(kDefWindowProcASlot, 0x77, 16);
-  EXPECT_EQ(window_proc(kWmKeyDown, 0x41, 0x1E0001), 0x77u);
+  EXPECT_EQ(window_proc(wm::kWmKeyDown, 0x41, 0x1E0001), 0x77u);
   EXPECT_EQ(def.last().arg(1), 0x1234u);
-  EXPECT_EQ(def.last().arg(2), kWmKeyDown);
+  EXPECT_EQ(def.last().arg(2), wm::kWmKeyDown);
   EXPECT_EQ(def.last().arg(3), 0x41u);
   EXPECT_EQ(def.last().arg(4), 0x1E0001u);
   EXPECT_EQ(ctx.read32(kQuitFlag), 0u);
 
-  EXPECT_EQ(window_proc(kWmDestroy), 0x77u);
+  EXPECT_EQ(window_proc(wm::kWmDestroy), 0x77u);
   EXPECT_EQ(ctx.read32(kQuitFlag), 1u);
   ASSERT_EQ(queue().size(), 1u);
-  EXPECT_EQ(queue()[0], (QueuedMessage{kWmQuit, 0, 0}));
+  EXPECT_EQ(queue()[0], (QueuedMessage{wm::kWmQuit, 0, 0}));
   EXPECT_TRUE(handler_args.empty());
 }
 
@@ -342,12 +342,12 @@ TEST_F(MainWindowTest, TheHandlersAnswerDecidesTheResult) {
   for (const Case& c : cases) {
     handled = c.handled;
     const size_t before = def.count();
-    EXPECT_EQ(window_proc(kWmChar, 'x', 7), c.result) << c.handled;
+    EXPECT_EQ(window_proc(wm::kWmChar, 'x', 7), c.result) << c.handled;
     EXPECT_EQ(def.count() - before, c.passed_on ? 1u : 0u) << c.handled;
   }
   // The handler gets the message, a code word set to 0, wParam and lParam.
   ASSERT_EQ(handler_args.size(), 5u);
-  EXPECT_EQ(handler_args[0], (HandlerCall{kWmChar, 0, 'x', 7}));
+  EXPECT_EQ(handler_args[0], (HandlerCall{wm::kWmChar, 0, 'x', 7}));
 }
 
 TEST_F(MainWindowTest, DestroyWhileAScreenRunsGoesToTheHandlerFirst) {
@@ -358,10 +358,10 @@ TEST_F(MainWindowTest, DestroyWhileAScreenRunsGoesToTheHandlerFirst) {
     EXPECT_EQ(c.read32(kQuitFlag), 0u);
     EXPECT_TRUE(queue().empty());
   };
-  EXPECT_EQ(window_proc(kWmDestroy), 1u);
+  EXPECT_EQ(window_proc(wm::kWmDestroy), 1u);
   EXPECT_EQ(events, (std::vector<std::string>{"Game 2", "PostQuitMessage"}));
   EXPECT_EQ(ctx.read32(kQuitFlag), 1u);
-  EXPECT_EQ(queue().back().message, kWmQuit);
+  EXPECT_EQ(queue().back().message, wm::kWmQuit);
 }
 
 TEST_F(MainWindowTest, CodesOfTheScreensWithFixedChanges) {
@@ -395,7 +395,7 @@ TEST_F(MainWindowTest, CodesOfTheScreensWithFixedChanges) {
     plant32(kQuitFlag, 0);
     queue().clear();
     events.clear();
-    const uint32_t result = window_proc(kWmDestroy);
+    const uint32_t result = window_proc(wm::kWmDestroy);
     std::vector<std::string> steps(events.begin() + 1, events.end());  // after the handler
     if (!c.at_once) {
       ASSERT_FALSE(steps.empty());
@@ -462,7 +462,7 @@ TEST_F(MainWindowTest, CodesOfTheScreensWithSwitchTablesFollowTheCaseBodies) {
       next_code = code;
       queue().clear();
       events.clear();
-      const uint32_t result = window_proc(kWmDestroy);
+      const uint32_t result = window_proc(wm::kWmDestroy);
       std::vector<std::string> steps(events.begin() + 1, events.end());
       std::vector<std::string> expected;
       if (body < bodies) {
@@ -482,12 +482,12 @@ TEST_F(MainWindowTest, StatesWithoutAHandlerAndUnknownCases) {
   handled = 1;
   for (int32_t s : {7, 0, 9, -3}) {
     state = s;
-    EXPECT_EQ(window_proc(kWmChar), 0u) << s;  // the emulated DefWindowProcA
+    EXPECT_EQ(window_proc(wm::kWmChar), 0u) << s;  // the emulated DefWindowProcA
   }
   EXPECT_TRUE(handler_args.empty());
   plant32(kStateCaseTable + 4 * 2, 0x44a7dc);
   state = 3;
-  EXPECT_FATAL(window_proc(kWmChar), "44a7dc");
+  EXPECT_FATAL(window_proc(wm::kWmChar), "44a7dc");
 }
 
 // ---- the message loop ----
@@ -498,13 +498,13 @@ TEST_F(MainWindowTest, TheLoopHandlesWaitingMessagesBeforeFrames) {
   int frames = 0;
   stand_in(GameFrame, [&](GuestContext&) {
     log("frame");
-    if (++frames == 2) recomp::post_message(ctx, kWmDestroy, 0, 0);
+    if (++frames == 2) recomp::post_message(ctx, wm::kWmDestroy, 0, 0);
     return 1;
   });
   plant32(kQuitFlag, 1);  // the loop starts with the flag cleared
   plant32(kAppActive, 0);
-  recomp::post_message(ctx, kWmKeyDown, 0x41, 0);
-  recomp::post_message(ctx, kWmChar, 'a', 0);
+  recomp::post_message(ctx, wm::kWmKeyDown, 0x41, 0);
+  recomp::post_message(ctx, wm::kWmChar, 'a', 0);
   run_message_loop(ctx, kMsg);
   std::vector<std::string> seen;
   for (const std::string& e : events)
@@ -517,7 +517,7 @@ TEST_F(MainWindowTest, TheLoopHandlesWaitingMessagesBeforeFrames) {
   EXPECT_EQ(calls_of("PeekMessageA")[0].arg(5), 1u);  // PM_REMOVE
   // The loop ends on the quit flag; WM_QUIT stays in the queue.
   ASSERT_EQ(queue().size(), 1u);
-  EXPECT_EQ(queue()[0].message, kWmQuit);
+  EXPECT_EQ(queue()[0].message, wm::kWmQuit);
   EXPECT_EQ(ctx.read32(kAppActive), 1u);
 }
 
@@ -526,7 +526,7 @@ TEST_F(MainWindowTest, TheNetworkSessionsQuitCodeEndsTheLoopWithoutAMessage) {
   state = 1;
   int frames = 0;
   stand_in(GameFrame, [&](GuestContext&) {
-    if (++frames == 3) recomp::post_message(ctx, kWmKeyDown, 0x1B, 0);
+    if (++frames == 3) recomp::post_message(ctx, wm::kWmKeyDown, 0x1B, 0);
     return 1;
   });
   on_handler = [this](GuestContext&, uint32_t, uint32_t) { next_code = 3; };
@@ -543,17 +543,17 @@ TEST_F(MainWindowTest, AnInactiveApplicationWaitsInsteadOfDrawing) {
   int frames = 0, waits = 0;
   stand_in(GameFrame, [&](GuestContext& c) {
     ++frames;
-    if (frames == 1) recomp::post_message(c, kWmActivateApp, 0, 0);
+    if (frames == 1) recomp::post_message(c, wm::kWmActivateApp, 0, 0);
     if (frames == 2) c.write32(kQuitFlag, 1);
     return 1;
   });
   // The display's activation handling stores the state in AppActive.
   on_handler = [](GuestContext& c, uint32_t message, uint32_t wparam) {
-    if (message == kWmActivateApp) c.write32(kAppActive, wparam);
+    if (message == wm::kWmActivateApp) c.write32(kAppActive, wparam);
   };
   install_function(kRecorders + 0x800, [&](GuestContext& c) {
     log("WaitMessage");
-    if (++waits == 3) recomp::post_message(c, kWmActivateApp, 1, 0);
+    if (++waits == 3) recomp::post_message(c, wm::kWmActivateApp, 1, 0);
     c.eax = 1;
     c.esp += 4;
   });

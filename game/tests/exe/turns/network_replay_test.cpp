@@ -11,6 +11,7 @@
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
 #include "turns/turns_test.h"
+#include "little_endian.h"
 
 namespace game::exe::test {
 namespace {
@@ -67,11 +68,10 @@ class NetworkReplayTest : public TurnsTest {
     m[6] = static_cast<uint8_t>(code);
     uint32_t at = kNetArg1;
     for (uint32_t a : args) {
-      for (int b = 0; b < 4; ++b) m[at + b] = static_cast<uint8_t>(a >> (8 * b));
+      recomp::testkit::put_le32(m, at, a);
       at += 4;
     }
-    m[kNetSender] = static_cast<uint8_t>(sender);
-    m[kNetSender + 1] = static_cast<uint8_t>(sender >> 8);
+    recomp::testkit::put_le16(m, kNetSender, sender);
     incoming.push_back(m);
     return incoming.back();
   }
