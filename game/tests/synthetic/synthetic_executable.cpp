@@ -22,7 +22,12 @@
 #include "exe/shell/main_window.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/display/display.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/scripts/script_commands.h"
 #include "pe_builder.h"
+#include "scripts/script_fixture.h"
+#include "synthetic_files.h"
 #include "synthetic_game.h"
 
 namespace game::synthetic {
@@ -135,6 +140,10 @@ std::vector<JumpTable> jump_tables() {
       {exe::kStateCaseTable, {0x44a711, 0x44a667, 0x44a7db, 0x44a778, 0x44a58b, 0x44a6ab, 0, 0x44a536}},
       // The frame's states 1..8.
       {exe::kFrameCaseTable, {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33}},
+      // The display set-ups A..E and the logged failure F.
+      {exe::kDisplaySetupTable, {0x461339, 0x4613c8, 0x46143a, 0x4614f1, 0x4615b2, 0x461330}},
+      // GetDisplayParam: 0 y, 1 x, 2 bytes per pixel, 3 height, 4 width, 5 full screen.
+      {exe::kDisplayParamTable, {0x461ea0, 0x461ea6, 0x461ebe, 0x461eb2, 0x461eac, 0x461eb8}},
       // Screen codes 4..17.
       {exe::kScreenCodeTable,
        {enter2, enter1, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2, enter1, enter3, enter4, enter6}},
@@ -245,6 +254,32 @@ Executable build() {
   // The engine libraries the start-up loads by name.
   image.put_text(exe::kGlideEngineLibrary, "KOSVELT.DLL");
   image.put_text(exe::kOtherEngineLibrary, "Kovra.dll");
+  // The engine's entry points, by their ordinals' decimal texts.
+  for (int ordinal = 1; ordinal <= exe::kEngineEntryCount; ++ordinal)
+    image.put_text(exe::engine_ordinal_text(ordinal), std::to_string(ordinal));
+
+  // The texts the start-up and the session screen read at fixed addresses.
+  for (const auto& [address, text] : start_up_texts()) image.put_text(address, text);
+
+  // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
+  // 3 (16-bit DirectDraw), 7 (8-bit DirectDraw) and 11 (Glide).
+  image.put(exe::kDisplayKindTable, {0, 1, 2, 3, 4, 5, 0, 2, 1, 3, 4, 4});
+
+  // Texts of the image at given addresses that nothing above wrote: the
+  // shortest text the entry's check takes, so that no neighbour is covered.
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    const recomp::ImageRule& rule = entry.rule;
+    if (rule.kind != recomp::ImageEntryKind::Given || rule.address < kBase + 0x1000 || rule.address >= kImageEnd ||
+        *image.at(rule.address, 1) != 0)
+      continue;
+    if (rule.check == recomp::ImageCheck::Format) {
+      std::string format;
+      for (const char* c = rule.conversions; c && *c; ++c) format += std::string("%") + *c;
+      image.put_text(rule.address, format);
+    } else if (rule.check == recomp::ImageCheck::Text || rule.check == recomp::ImageCheck::FileName) {
+      image.put_text(rule.address, "x");
+    }
+  }
 
   for (const JumpTable& t : jump_tables())
     for (size_t i = 0; i < t.cases.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.cases[i]);
@@ -267,8 +302,10 @@ Executable build() {
   exe.image_data["start.c_initializers_begin"] = c_begin;
   exe.image_data["start.c_initializers_end"] = c_begin;
 
-  // Every other entry read from the code: a value its check accepts.
+  // The entries that name the run's files, then every other entry read
+  // from the code: a value its check accepts.
   Room room(image, kEntryTexts, kEntryTextsEnd);
+  for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
   uint32_t number = 0x7000;
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     if (entry.rule.kind != recomp::ImageEntryKind::Operand || exe.image_data.contains(entry.name)) continue;
@@ -292,6 +329,14 @@ Executable build() {
 }
 
 }  // namespace
+
+void plant_code_tables(recomp::GuestContext& ctx) {
+  exe::test::plant_script_tables(ctx);
+  // Every letter starts the search at the first command: the keywords the
+  // synthetic game names are found wherever they stand.
+  for (uint32_t i = 0; i < exe::kScriptCommandLetterCount; ++i)
+    ctx.write32(exe::kScriptCommandLetterTable + 4 * i, exe::command_entry_address(1));
+}
 
 const Executable& executable() {
   static const Executable built = build();
