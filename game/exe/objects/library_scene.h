@@ -58,13 +58,10 @@ inline constexpr uint32_t kClockStepThreshold = 0x4b31c8u;
 // The order object the step's sort builds: its base table and its own.
 inline constexpr uint32_t kClockEventOrderBaseTable = 0x4b3304u;
 inline constexpr uint32_t kClockEventOrderTable = 0x4b3314u;
-// The game's main scene.
-inline constexpr uint32_t kMainScenePointer = 0x4fae30u;
 
 // Run-time types of the casts.
 inline constexpr uint32_t kClockedObjectType = 0x4f75b0u;
 inline constexpr uint32_t kAttachedObjectType = 0x4f7568u;
-inline constexpr uint32_t kSceneViewObjectType = 0x4cd350u;
 
 // A component's ComponentInterface operations the scene's users call, by
 // byte offset: its name (a ToolkitString), the name test, its scene.

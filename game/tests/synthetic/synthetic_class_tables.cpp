@@ -201,7 +201,7 @@ std::vector<TypeRecord> type_records() {
       {kListElementType, "LibraryObject"},
       {kComponentInterfaceType, "CompInterface"},
       {kSubjectType, "Subject"},
-      {kPlaybackSourceType, "InterfaceSource"},
+      {kInterfaceSourceType, "InterfaceSource"},
       {kPlaybackInterfaceType, "PlaybackInterface"},
       {kDrawingInterfaceType, "DrawingInterface"},
       {kScaleInterfaceType, "ScaleInterface"},

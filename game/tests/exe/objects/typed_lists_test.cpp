@@ -1,5 +1,6 @@
 #include "exe/objects/typed_lists.h"
 
+#include "exe/common/toolkit_imports.h"
 #include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
 #include "exe/shell/crt_entries.h"
@@ -45,8 +46,8 @@ TEST_F(TypedListsTest, IteratorsAndSmallObjects) {
   auto& copied = fake_code(&copy).pops(4);
   auto& assigned = fake_code(&assign).pops(4);
   auto& destroyed = fake_code(&destroy);
-  plant32(kCopyIteratorSlot, copy);
-  plant32(kAssignIteratorSlot, assign);
+  plant32(toolkit::kCopyIteratorSlot, copy);
+  plant32(toolkit::kAssignIteratorSlot, assign);
   plant32(toolkit::kDestroyIteratorSlot, destroy);
   EXPECT_EQ(call(CopyValueListIterator, 0x5000u, 0x6000u), 0x5000u);
   EXPECT_EQ(call(CopyEventListIterator, 0x5010u, 0x6000u), 0x5010u);
