@@ -221,8 +221,6 @@ class PeBuilder {
   void set_reloc_dir(uint32_t rva, uint32_t size) { reloc_dir_ = {rva, size}; }
   void set_import_dir(uint32_t rva, uint32_t size) { import_dir_ = {rva, size}; }
   uint32_t import_dir() const { return import_dir_.first; }
-  // An import directory the caller laid out itself.
-  void set_import_directory(uint32_t rva, uint32_t size) { import_dir_ = {rva, size}; }
 
   void add_section(ExtraSection s) { extra_.push_back(std::move(s)); }
   // Room the main section takes in the image beyond its data.

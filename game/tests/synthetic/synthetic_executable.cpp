@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,6 @@ constexpr uint32_t kEntry = kCode;
 constexpr uint32_t kStatics = 0x4e8000u;        // the initializer tables, the reporter's data
 constexpr uint32_t kEntryTexts = 0x4e9000u;     // the values of the entries read from code
 constexpr uint32_t kEntryTextsEnd = 0x4f0000u;
-constexpr uint32_t kImportDirectory = 0x52a000u;
 // The toolkit's message-handler constructor, as the executable reaches it:
 // an import word of the synthetic image's own.
 constexpr uint32_t kHandlerWord = 0x529ff0u;
@@ -180,47 +181,6 @@ uint32_t filler(Room& room, const exe::ImageEntry& entry, uint32_t& number) {
   return number++;
 }
 
-// The import directory: one descriptor per run of consecutive words of one
-// library, its lookup table and names after the descriptors.
-void add_imports(Image& image, std::vector<ImportWord> words, recomp::testkit::PeBuilder& b) {
-  words.push_back({kHandlerWord, "harvolink.dll", "entry_11001046", 0});
-  std::sort(words.begin(), words.end(), [](const ImportWord& x, const ImportWord& y) { return x.slot < y.slot; });
-  std::vector<std::vector<ImportWord>> runs;
-  for (const ImportWord& w : words) {
-    if (runs.empty() || runs.back().back().slot + 4 != w.slot || std::string(runs.back().back().dll) != w.dll)
-      runs.emplace_back();
-    runs.back().push_back(w);
-  }
-  const uint32_t descriptors = kImportDirectory;
-  uint32_t next = descriptors + 20 * static_cast<uint32_t>(runs.size() + 1);
-  for (size_t r = 0; r < runs.size(); ++r) {
-    const std::vector<ImportWord>& run = runs[r];
-    const uint32_t dll_name = next;
-    image.put_text(dll_name, run.front().dll);
-    next = (next + static_cast<uint32_t>(std::strlen(run.front().dll)) + 4) & ~3u;
-    const uint32_t lookup = next;
-    next += 4 * static_cast<uint32_t>(run.size() + 1);
-    for (size_t i = 0; i < run.size(); ++i) {
-      uint32_t entry;
-      if (run[i].function) {
-        entry = next - kBase;
-        image.put(next, {0, 0});
-        image.put_text(next + 2, run[i].function);
-        next = (next + 2 + static_cast<uint32_t>(std::strlen(run[i].function)) + 4) & ~3u;
-      } else {
-        entry = 0x80000000u | run[i].ordinal;
-      }
-      image.put32(lookup + 4 * static_cast<uint32_t>(i), entry);
-      image.put32(run[i].slot, entry);
-    }
-    const uint32_t d = descriptors + 20 * static_cast<uint32_t>(r);
-    image.put32(d, lookup - kBase);
-    image.put32(d + 12, dll_name - kBase);
-    image.put32(d + 16, run.front().slot - kBase);
-  }
-  b.set_import_directory(descriptors - kBase, 20 * static_cast<uint32_t>(runs.size() + 1));
-}
-
 Executable build() {
   Executable exe;
   Image image;
@@ -345,12 +305,24 @@ Executable build() {
     exe.image_data[entry.name] = filler(room, entry, number);
   }
 
+  // The import directory first, at the start of the code section, where the
+  // image holds nothing (the words themselves go where the code calls
+  // through them); then the rest of the code up to the data's start, then
+  // the data (neither code nor run).
   recomp::testkit::PeBuilder b(kBase, false);
-  add_imports(image, std::vector<ImportWord>(executable_imports().begin(), executable_imports().end()), b);
-  // Code up to the data's start, then the data (neither code nor run).
+  std::vector<recomp::testkit::PeBuilder::PlacedImport> words;
+  for (const ImportWord& w : executable_imports())
+    words.push_back({w.slot - kBase, w.dll, w.function ? std::optional<std::string>(w.function) : std::nullopt,
+                     w.ordinal});
+  words.push_back({kHandlerWord - kBase, "harvolink.dll", harvolink_export_name(kConstructMessageHandler), 0});
+  b.placed_imports(std::move(words));
   const std::vector<uint8_t>& bytes = image.bytes();
+  const size_t directory = b.here() - Image::PeBuilder_kMainRva;
+  if (std::any_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(directory), [](uint8_t v) { return v != 0; }))
+    throw std::logic_error("synthetic image: the import directory covers the image's own bytes");
   const size_t code_size = kDataStart - kBase - Image::PeBuilder_kMainRva;
-  b.add_bytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(code_size)));
+  b.add_bytes(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(directory),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(code_size)));
   recomp::testkit::PeBuilder::ExtraSection data;
   data.rva = kDataStart - kBase;
   data.virtual_size = kImageEnd - kDataStart;
