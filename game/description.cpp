@@ -7,6 +7,8 @@
 #include "exe/common/image_data.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
+#include "harvolink/library_start.h"
+#include "host/host_state.h"
 #include "host/launcher.h"
 #include "mods.h"
 
@@ -40,12 +42,24 @@ const std::array<uint8_t, 64 * 64 * 4>& icon() {
   return pixels;
 }
 
+}  // namespace
+
+// The starts of the modules the loader runs, at entry points only the user's
+// copy gives: the executable's C start-up, which runs the rest of the game,
+// and the toolkit library's, which the loader runs before it.
+void bind_module_starts(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
+  exe::BindExecutableStart(ctx, executable.entry);
+  for (const recomp::LoadedModule& module : ctx.host->modules)
+    if (module.name == "harvolink.dll") harvolink::BindLibraryStart(ctx, module.entry);
+}
+
+namespace {
+
 // The executable's image data, found when the game starts. An entry the
 // user's copy does not give stops the run here, naming the entry, its rule
 // and what was found instead, before any translated code could read it.
 void resolve_image_data(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
-  // The C start-up at the entry point runs the rest of the game.
-  exe::BindExecutableStart(ctx, executable.entry);
+  bind_module_starts(ctx, executable);
   const exe::ImageStatus status = exe::resolve_image_entries(ctx, executable);
   std::printf("image data: %zu of %zu entries found%s%s\n", status.resolved, status.total,
               status.first_missing.empty() ? "" : ", first missing: ", status.first_missing.c_str());

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,14 @@ class PeBuilder {
   struct ImportLibrary {
     std::string dll;
     std::vector<ImportRow> rows;
+  };
+  // An import address table word at a relative address of the caller's
+  // choosing, and what the loader binds it to.
+  struct PlacedImport {
+    uint32_t rva = 0;
+    std::string dll;
+    std::optional<std::string> name;  // none: by ordinal
+    uint16_t ordinal = 0;
   };
   struct ExtraSection {
     uint32_t rva = 0;
@@ -143,6 +152,60 @@ class PeBuilder {
     return iats;
   }
 
+  // An import directory whose address table words lie where the module's
+  // code reads them: each word at its given relative address, inside the main
+  // section's data or an extra section's raw bytes (written when the file is
+  // built). In address order, every run of consecutive words of one library
+  // gets one descriptor, and the word after a run stays 0 as its end. The
+  // descriptors, lookup tables and names are added here; returns the
+  // directory's relative address.
+  uint32_t placed_imports(std::vector<PlacedImport> words) {
+    std::sort(words.begin(), words.end(), [](const PlacedImport& a, const PlacedImport& b) { return a.rva < b.rva; });
+    std::vector<std::vector<const PlacedImport*>> runs;
+    for (size_t i = 0; i < words.size(); ++i) {
+      const PlacedImport& w = words[i];
+      if (w.rva % 4 != 0) throw std::invalid_argument("placed import word not on a word boundary");
+      if (i > 0 && words[i - 1].rva + 4 > w.rva) throw std::invalid_argument("two placed import words overlap");
+      if (i > 0 && words[i - 1].rva + 4 == w.rva && words[i - 1].dll != w.dll)
+        throw std::invalid_argument("placed import words of two libraries side by side: no room for a run's end");
+      if (runs.empty() || runs.back().back()->rva + 4 != w.rva) runs.emplace_back();
+      runs.back().push_back(&w);
+    }
+    align(4);
+    std::vector<uint32_t> lookups, dll_names;
+    for (const auto& run : runs) {
+      dll_names.push_back(add_text(run.front()->dll));
+      std::vector<uint32_t> entries;
+      for (const PlacedImport* w : run) {
+        if (w->name) {
+          align(2);
+          entries.push_back(add_word(0));
+          add_text(*w->name);
+        } else {
+          entries.push_back(0x80000000u | w->ordinal);
+        }
+      }
+      align(4);
+      lookups.push_back(here());
+      for (size_t i = 0; i < run.size(); ++i) {
+        add_dword(entries[i]);
+        placed_words_.push_back({run[i]->rva, entries[i]});
+      }
+      add_dword(0);
+    }
+    const uint32_t dir = here();
+    for (size_t i = 0; i < runs.size(); ++i) {
+      add_dword(lookups[i]);
+      add_dword(0);
+      add_dword(0);
+      add_dword(dll_names[i]);
+      add_dword(runs[i].front()->rva);
+    }
+    add_bytes(std::vector<uint8_t>(20, 0));
+    import_dir_ = {dir, here() - dir};
+    return dir;
+  }
+
   // Base relocation blocks: (page, entries).
   uint32_t relocations(const std::vector<std::pair<uint32_t, std::vector<uint16_t>>>& blocks) {
     align(4);
@@ -158,8 +221,6 @@ class PeBuilder {
   void set_reloc_dir(uint32_t rva, uint32_t size) { reloc_dir_ = {rva, size}; }
   void set_import_dir(uint32_t rva, uint32_t size) { import_dir_ = {rva, size}; }
   uint32_t import_dir() const { return import_dir_.first; }
-  // An import directory the caller laid out itself.
-  void set_import_directory(uint32_t rva, uint32_t size) { import_dir_ = {rva, size}; }
 
   void add_section(ExtraSection s) { extra_.push_back(std::move(s)); }
   // Room the main section takes in the image beyond its data.
@@ -198,12 +259,23 @@ class PeBuilder {
     section_header(f, 0, std::max<uint32_t>(main_virtual_size_, static_cast<uint32_t>(data_.size())), kMainRva,
                    main_raw, kHeadersSize, 0xE0000060);  // code and data, read, write, execute
     std::copy(data_.begin(), data_.end(), f.begin() + kHeadersSize);
+    std::vector<uint32_t> extra_offsets;
     for (size_t i = 0; i < extra_.size(); ++i) {
       const ExtraSection& s = extra_[i];
       const auto offset = static_cast<uint32_t>(f.size());
+      extra_offsets.push_back(offset);
       f.insert(f.end(), s.raw.begin(), s.raw.end());
       section_header(f, 1 + static_cast<uint32_t>(i), s.virtual_size, s.rva, static_cast<uint32_t>(s.raw.size()),
                      s.raw_offset_zero ? 0 : offset, s.characteristics);
+    }
+    for (const auto& [rva, value] : placed_words_) {
+      std::optional<uint32_t> offset;
+      if (rva >= kMainRva && rva - kMainRva + 4 <= data_.size()) offset = kHeadersSize + (rva - kMainRva);
+      for (size_t i = 0; i < extra_.size() && !offset; ++i)
+        if (!extra_[i].raw_offset_zero && rva >= extra_[i].rva && rva - extra_[i].rva + 4 <= extra_[i].raw.size())
+          offset = extra_offsets[i] + (rva - extra_[i].rva);
+      if (!offset) throw std::logic_error("placed import word outside every section's bytes");
+      put32(f, *offset, value);
     }
     return f;
   }
@@ -234,6 +306,7 @@ class PeBuilder {
   std::vector<uint8_t> data_;
   std::pair<uint32_t, uint32_t> export_dir_{0, 0}, import_dir_{0, 0}, reloc_dir_{0, 0};
   std::vector<ExtraSection> extra_;
+  std::vector<std::pair<uint32_t, uint32_t>> placed_words_;  // (relative address, value)
 };
 
 // Machine code written by hand into the builder's code section.

@@ -12,6 +12,7 @@
 #include "cpu/dispatch.h"
 #include "cpu/guest_context.h"
 #include "cpu/routine.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/engine_binding/camera.h"
@@ -93,7 +94,7 @@ struct World : bench::GuestWorld {
     for (uint32_t i = 0; i < 16; ++i) ctx.write32(kClassIconTable + 4 * i, 0x41827eu);
     for (uint32_t c = 0; c < 100; ++c) ctx.write8(kClassIconIndexTable + c, 0);
     for (uint32_t i = 0; i < 11; ++i) ctx.write32(kTerrainLabelTable + 4 * i, 0x41802fu);
-    ctx.write8(kCellLabelBlank, 0);
+    ctx.write8(texts::kCellLabelBlank, 0);
     int32_t units = 0;
     for (int32_t y = 0; y < kSide; ++y) {
       for (int32_t x = 0; x < kSide; ++x) {

@@ -17,7 +17,9 @@
 #include "cpu/guest_context.h"
 #include "cpu/routine.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"
+#include "exe/objects/key_evaluation.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/node_hierarchy.h"
@@ -47,8 +49,8 @@ struct World : bench::GuestWorld {
     ctx.write32(kClockEventOrderTable + 4, HolderKeyGreater.address);
     ctx.write_f32(kRotationScale, 16384.0f);
     ctx.write_f32(kPositionScale, 100.0f);
-    ctx.write_f32(kVisibleAbove, 0.5f);
-    ctx.write32(kUnsetValueCode, 0xffffffffu);
+    ctx.write_f32(kParameterZero, 0.5f);
+    ctx.write32(kUnsetCode, 0xffffffffu);
     const uint32_t nothing = method([](GuestContext& c) { c.esp += 4; });  // cdecl: the caller removes
     for (uint32_t slot : {kSetObjectHighBitSlot, kClearObjectHighBitSlot}) ctx.write32(slot, nothing);
     for (uint32_t slot : {kObjectListInsertSlot, kObjectListRemoveSlot}) ctx.write32(slot, nothing);

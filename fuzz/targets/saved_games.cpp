@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exe/effects/effects.h"
+#include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
@@ -63,7 +64,7 @@ struct Games : SceneWorld {
     if (file.size() < kMapWidthAt + 8) return false;
     const int64_t width = read_le32(file, kMapWidthAt), height = read_le32(file, kMapWidthAt + 4);
     if (width <= 0 || height <= 0 || width * height > kMostMapCells) return false;
-    if (file.size() < kSaveFixedBytes + kMapCellBytes * static_cast<uint64_t>(width * height)) return false;
+    if (file.size() < kSaveFixedBytes + kMapCellSize * static_cast<uint64_t>(width * height)) return false;
     const uint8_t mode = static_cast<uint8_t>(file[kSavePlayerBlockAt + 464]);
     const uint8_t network = static_cast<uint8_t>(file[kSavePlayerBlockAt + 466]);
     return mode == 1 || network == kSession;
@@ -148,7 +149,7 @@ std::vector<std::string> seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static recomp::fuzz::Games games;  // one guest for the whole run
-  if (size > game::exe::kSaveFixedBytes + game::exe::kMapCellBytes * game::exe::kMostMapCells + 4096) return 0;
+  if (size > game::exe::kSaveFixedBytes + game::exe::kMapCellSize * game::exe::kMostMapCells + 4096) return 0;
   games.run(recomp::fuzz::as_text(data, size));
   return 0;
 }

@@ -27,11 +27,15 @@ struct BodyEntryLayout<Kovra> {
   static constexpr uint32_t kDrawPolygonA = 0x16002480u, kDrawPolygonB = 0x16002490u, kDrawPolygonC = 0x160024a0u;
   // ---- bodies (the model queries' and the vector length are the collision
   // and geometry layouts') ----
-  static constexpr uint32_t kRotateVectorCore = 0x1601123cu, kProjectPointCore = 0x160112a9u;
-  static constexpr uint32_t kWalkModelCore = 0x16006370u;
-  static constexpr uint32_t kBuildLookMatrixCore = 0x16012124u, kBuildMatrixFromVectorsCore = 0x16012292u;
-  static constexpr uint32_t kSinScaledCore = 0x160124a8u, kCosScaledCore = 0x160124f3u, kIntSqrtCore = 0x1601221cu;
-  static constexpr uint32_t kSetModelSphereCore = 0x16006438u;
+  static constexpr uint32_t kRotateVectorCore = GeometryLayout<Kovra>::kRotateVectorCore;
+  static constexpr uint32_t kProjectPointCore = GeometryLayout<Kovra>::kProjectPointCore;
+  static constexpr uint32_t kWalkModelCore = CollisionLayout<Kovra>::kWalkModelCore;
+  static constexpr uint32_t kBuildLookMatrixCore = GeometryLayout<Kovra>::kBuildLookMatrixCore;
+  static constexpr uint32_t kBuildMatrixFromVectorsCore = GeometryLayout<Kovra>::kBuildMatrixFromVectorsCore;
+  static constexpr uint32_t kSinScaledCore = GeometryLayout<Kovra>::kSinScaledCore;
+  static constexpr uint32_t kCosScaledCore = GeometryLayout<Kovra>::kCosScaledCore;
+  static constexpr uint32_t kIntSqrtCore = GeometryLayout<Kovra>::kIntSqrtCore;
+  static constexpr uint32_t kSetModelSphereCore = CollisionLayout<Kovra>::kSetModelSphereCore;
   static constexpr uint32_t kFlushPolygonsCore = 0x16010bacu, kFlushPolygonListCore = 0x16010bb9u;
   static constexpr uint32_t kPointVisibleCore = 0x1600edc7u;  // over the span lists
   static constexpr uint32_t kDrawPolygonACore = 0x16010c38u, kDrawPolygonBCore = 0x16010cf6u, kDrawPolygonCCore = 0x16010db4u;
@@ -50,11 +54,15 @@ struct BodyEntryLayout<Kosvelt> {
   static constexpr uint32_t kFlushPolygons = 0x15002da4u, kFlushPolygonList = 0x15002db0u, kIntSqrt64 = 0x15002dbcu;
   static constexpr uint32_t kSetModelSphere = 0x15002dd8u, kPointVisible = 0x15002e00u;
   static constexpr uint32_t kDrawPolygonA = 0x15002ec0u, kDrawPolygonB = 0x15002ed0u, kDrawPolygonC = 0x15002ee0u;
-  static constexpr uint32_t kRotateVectorCore = 0x1500d09cu, kProjectPointCore = 0x1500d109u;
-  static constexpr uint32_t kWalkModelCore = 0x15009000u;
-  static constexpr uint32_t kBuildLookMatrixCore = 0x1500df84u, kBuildMatrixFromVectorsCore = 0x1500e0f2u;
-  static constexpr uint32_t kSinScaledCore = 0x1500e308u, kCosScaledCore = 0x1500e353u, kIntSqrtCore = 0x1500e07cu;
-  static constexpr uint32_t kSetModelSphereCore = 0x150090c8u;
+  static constexpr uint32_t kRotateVectorCore = GeometryLayout<Kosvelt>::kRotateVectorCore;
+  static constexpr uint32_t kProjectPointCore = GeometryLayout<Kosvelt>::kProjectPointCore;
+  static constexpr uint32_t kWalkModelCore = CollisionLayout<Kosvelt>::kWalkModelCore;
+  static constexpr uint32_t kBuildLookMatrixCore = GeometryLayout<Kosvelt>::kBuildLookMatrixCore;
+  static constexpr uint32_t kBuildMatrixFromVectorsCore = GeometryLayout<Kosvelt>::kBuildMatrixFromVectorsCore;
+  static constexpr uint32_t kSinScaledCore = GeometryLayout<Kosvelt>::kSinScaledCore;
+  static constexpr uint32_t kCosScaledCore = GeometryLayout<Kosvelt>::kCosScaledCore;
+  static constexpr uint32_t kIntSqrtCore = GeometryLayout<Kosvelt>::kIntSqrtCore;
+  static constexpr uint32_t kSetModelSphereCore = CollisionLayout<Kosvelt>::kSetModelSphereCore;
   static constexpr uint32_t kFlushPolygonsCore = 0x1500c648u, kFlushPolygonListCore = 0x1500c746u;
   static constexpr uint32_t kPointVisibleCore = 0x1500cc79u;  // the Glide back end's, over the depth buffer
   // The Glide bodies that queue one polygon.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/geometry/geometry.h"
+#include "engine/textures/texture_cache.h"
 #include "engine/module.h"
 
 namespace game::engine {
@@ -48,12 +50,13 @@ struct EntryLayout<Kovra> {
   static constexpr uint32_t kSortedStart = 0x16014038u, kSortedCursor = 0x1601403cu;
   static constexpr uint32_t kSortedSlot = 0x1602b30cu, kSortedRecord = 0x1602d24cu;
   static constexpr uint32_t kFogColour = 0x16015528u;  // red, green, blue words
-  static constexpr uint32_t kSetCameraMatrixCore = 0x16010e90u;
-  static constexpr uint32_t kBuildRotationCore = 0x16011a93u;
-  static constexpr uint32_t kBuildInverseRotationCore = 0x16011bf6u;
-  static constexpr uint32_t kAngleOfVectorCore = 0x1601223fu;
+  static constexpr uint32_t kSetCameraMatrixCore = GeometryLayout<Kovra>::kSetCameraMatrixCore;
+  static constexpr uint32_t kBuildRotationCore = GeometryLayout<Kovra>::kBuildRotationCore;
+  static constexpr uint32_t kBuildInverseRotationCore = GeometryLayout<Kovra>::kBuildInverseRotationCore;
+  static constexpr uint32_t kAngleOfVectorCore = GeometryLayout<Kovra>::kAngleOfVectorCore;
   static constexpr uint32_t kBuildFogTables = 0x1600ef7eu;
-  static constexpr uint32_t kTouchTexture = 0x1600ed90u;  // Kovra: makes the current texture resident
+  // Kovra: makes the current texture resident.
+  static constexpr uint32_t kTouchTexture = TextureCacheLayout<Kovra>::kTouchTexture;
 };
 
 template <>
@@ -90,10 +93,10 @@ struct EntryLayout<Kosvelt> {
   static constexpr uint32_t kSortedStart = 0x15010038u, kSortedCursor = 0x1501003cu;
   static constexpr uint32_t kSortedSlot = 0x1502777cu, kSortedRecord = 0x150296bcu;
   static constexpr uint32_t kFogColour = kNone;
-  static constexpr uint32_t kSetCameraMatrixCore = 0x1500ccf0u;
-  static constexpr uint32_t kBuildRotationCore = 0x1500d8f3u;
-  static constexpr uint32_t kBuildInverseRotationCore = 0x1500da56u;
-  static constexpr uint32_t kAngleOfVectorCore = 0x1500e09fu;
+  static constexpr uint32_t kSetCameraMatrixCore = GeometryLayout<Kosvelt>::kSetCameraMatrixCore;
+  static constexpr uint32_t kBuildRotationCore = GeometryLayout<Kosvelt>::kBuildRotationCore;
+  static constexpr uint32_t kBuildInverseRotationCore = GeometryLayout<Kosvelt>::kBuildInverseRotationCore;
+  static constexpr uint32_t kAngleOfVectorCore = GeometryLayout<Kosvelt>::kAngleOfVectorCore;
   static constexpr uint32_t kBuildFogTables = kNone;
   static constexpr uint32_t kTouchTexture = 0x1500cb4eu;  // KOSVELT: GlideSelectTexture, resident on the card
 };

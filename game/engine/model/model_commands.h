@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/geometry/geometry.h"
 #include "engine/module.h"
 
 namespace game::engine {
@@ -48,9 +49,11 @@ struct ModelLayout<Kovra> {
   static constexpr uint32_t kSpanRoutineSlots = 0x16015064u;
   static constexpr uint32_t kPolygonClassWord = kNone;
   // ---- geometry bodies ----
-  static constexpr uint32_t kBuildRotationCore = 0x16011a93u, kBuildInverseRotationCore = 0x16011bf6u;
-  static constexpr uint32_t kBuildAxisRotation = 0x16011a59u, kMultiplyMatrix = 0x16011d5fu;
-  static constexpr uint32_t kMultiplyMatrixB = 0x1601204fu;
+  static constexpr uint32_t kBuildRotationCore = GeometryLayout<Kovra>::kBuildRotationCore;
+  static constexpr uint32_t kBuildInverseRotationCore = GeometryLayout<Kovra>::kBuildInverseRotationCore;
+  static constexpr uint32_t kBuildAxisRotation = GeometryLayout<Kovra>::kBuildAxisRotation;
+  static constexpr uint32_t kMultiplyMatrix = GeometryLayout<Kovra>::kMultiplyMatrix;
+  static constexpr uint32_t kMultiplyMatrixB = GeometryLayout<Kovra>::kMultiplyMatrixB;
   // The library's data, which the transform stack must stay inside.
   static constexpr uint32_t kDataBegin = 0x16014000u, kDataEnd = 0x16099000u;
 };
@@ -85,9 +88,11 @@ struct ModelLayout<Kosvelt> {
   static constexpr uint32_t kFixedRotation = 0x1501670cu, kRotationSaveArea = 0x150371b8u;
   static constexpr uint32_t kSpanRoutineSlots = kNone;
   static constexpr uint32_t kPolygonClassWord = 0x15011064u;
-  static constexpr uint32_t kBuildRotationCore = 0x1500d8f3u, kBuildInverseRotationCore = 0x1500da56u;
-  static constexpr uint32_t kBuildAxisRotation = 0x1500d8b9u, kMultiplyMatrix = 0x1500dbbfu;
-  static constexpr uint32_t kMultiplyMatrixB = 0x1500deafu;
+  static constexpr uint32_t kBuildRotationCore = GeometryLayout<Kosvelt>::kBuildRotationCore;
+  static constexpr uint32_t kBuildInverseRotationCore = GeometryLayout<Kosvelt>::kBuildInverseRotationCore;
+  static constexpr uint32_t kBuildAxisRotation = GeometryLayout<Kosvelt>::kBuildAxisRotation;
+  static constexpr uint32_t kMultiplyMatrix = GeometryLayout<Kosvelt>::kMultiplyMatrix;
+  static constexpr uint32_t kMultiplyMatrixB = GeometryLayout<Kosvelt>::kMultiplyMatrixB;
   static constexpr uint32_t kDataBegin = 0x15010000u, kDataEnd = 0x15096000u;
 };
 

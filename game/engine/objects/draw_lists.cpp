@@ -250,9 +250,9 @@ void draw_list(GuestContext& ctx, uint32_t first, uint32_t end) {
                 ctx.read32(Objects::kClipDriverTables + 4u * (ctx.read8(rec + kRecordClip) & 3u)));
     const int32_t radius = ctx.read_i32(object + kObjectRadius);
     if constexpr (Library::kGlide) {
-      ctx.write32(Objects::kCurrentDepthTable, Objects::kCurrentDepthTable);
+      ctx.write32(Objects::kCurrentToleranceTable, Objects::kCurrentToleranceTable);
     } else {
-      ctx.write32(Objects::kCurrentDepthTable, Objects::kDepthTables[radius <= 24000 ? 0 : radius <= 80000 ? 1 : 2]);
+      ctx.write32(Objects::kCurrentToleranceTable, Objects::kDepthTables[radius <= 24000 ? 0 : radius <= 80000 ? 1 : 2]);
     }
     run_command_list(ctx, object + kObjectCommands);
   }

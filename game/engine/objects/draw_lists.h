@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "engine/geometry/geometry.h"
 #include "engine/module.h"
+#include "engine/software/tolerance_tables.h"
 
 namespace game::engine {
 
@@ -27,10 +29,13 @@ struct ObjectLayout<Kovra> {
   static constexpr uint32_t kCurrentPosition = 0x16014064u;
   static constexpr uint32_t kCurrentObject = 0x16014080u;
   static constexpr uint32_t kCurrentInstance = 0x16014084u;
-  static constexpr uint32_t kNormalBase = 0x16014044u;
+  static constexpr uint32_t kNormalBase = GeometryLayout<Kovra>::kNormalBase;
   static constexpr uint32_t kModelCommandTable = 0x1601408cu;
-  static constexpr uint32_t kDepthTables[3] = {0x1605a3d0u, 0x1605e3d4u, 0x160623d8u};
-  static constexpr uint32_t kCurrentDepthTable = 0x1605a3ccu;
+  // The depth tables are the software back end's tolerance tables: the
+  // current one is chosen per draw list by the record's size class.
+  static constexpr uint32_t kDepthTables[3] = {kKovraToleranceTables[0], kKovraToleranceTables[1],
+                                               kKovraToleranceTables[2]};
+  static constexpr uint32_t kCurrentToleranceTable = kKovraCurrentToleranceTable;
   static constexpr uint32_t kTreeRangeStride = 0x1601b8d4u;
   static constexpr uint32_t kTreeRangeEnd = 0x1601b8d8u;
   static constexpr uint32_t kSpanGroupNumber = 0x1604fbbcu;
@@ -38,8 +43,8 @@ struct ObjectLayout<Kovra> {
   static constexpr uint32_t kCameraPosition = 0x1601a7e0u;
   // Geometry bodies: the vector turn (ESI vector, EBX matrix; EAX, EBX, ECX
   // out) and the matrix product (ESI A, EBX B, EDI destination).
-  static constexpr uint32_t kRotateVectorToRegisters = 0x1601116au;
-  static constexpr uint32_t kMultiplyMatrix = 0x16011d5fu;
+  static constexpr uint32_t kRotateVectorToRegisters = GeometryLayout<Kovra>::kRotateVectorToRegisters;
+  static constexpr uint32_t kMultiplyMatrix = GeometryLayout<Kovra>::kMultiplyMatrix;
 };
 
 template <>
@@ -57,17 +62,17 @@ struct ObjectLayout<Kosvelt> {
   static constexpr uint32_t kCurrentPosition = 0x15010064u;
   static constexpr uint32_t kCurrentObject = 0x15010080u;
   static constexpr uint32_t kCurrentInstance = 0x15010084u;
-  static constexpr uint32_t kNormalBase = 0x15010044u;
+  static constexpr uint32_t kNormalBase = GeometryLayout<Kosvelt>::kNormalBase;
   static constexpr uint32_t kModelCommandTable = 0x1501008cu;
   static constexpr uint32_t kDepthTables[3] = {kNone, kNone, kNone};
-  static constexpr uint32_t kCurrentDepthTable = 0x15041c64u;  // a dummy word
+  static constexpr uint32_t kCurrentToleranceTable = 0x15041c64u;  // a dummy word
   static constexpr uint32_t kTreeRangeStride = 0x15017d44u;
   static constexpr uint32_t kTreeRangeEnd = 0x15017d48u;
-  static constexpr uint32_t kSpanGroupNumber = kCurrentDepthTable;  // the same dummy word
+  static constexpr uint32_t kSpanGroupNumber = kCurrentToleranceTable;  // the same dummy word
   static constexpr uint32_t kPlaneValueTable = 0x15087f8cu;
   static constexpr uint32_t kCameraPosition = 0x1501661cu;
-  static constexpr uint32_t kRotateVectorToRegisters = 0x1500cfcau;
-  static constexpr uint32_t kMultiplyMatrix = 0x1500dbbfu;
+  static constexpr uint32_t kRotateVectorToRegisters = GeometryLayout<Kosvelt>::kRotateVectorToRegisters;
+  static constexpr uint32_t kMultiplyMatrix = GeometryLayout<Kosvelt>::kMultiplyMatrix;
 };
 
 // InstanceRecord.

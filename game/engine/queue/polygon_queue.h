@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "engine/textures/texture_directory.h"
 #include "engine/module.h"
+#include "engine/software/tolerance_tables.h"
 
 namespace game::engine {
 
@@ -23,8 +25,8 @@ struct QueueLayout<Kovra> {
   static constexpr uint32_t kMainQueueLimit = 0x1607e37bu;
   // The state a queued polygon carries.
   static constexpr uint32_t kFlatColourWord = 0x16045088u;
-  static constexpr uint32_t kCurrentTexture = 0x16083f20u;
-  static constexpr uint32_t kCurrentToleranceTable = 0x1605a3ccu;
+  static constexpr uint32_t kCurrentTexture = TextureLayout<Kovra>::kCurrentTexture;
+  static constexpr uint32_t kCurrentToleranceTable = kKovraCurrentToleranceTable;
   static constexpr uint32_t kSpanRoutineSlot7 = 0x16015080u, kSpanRoutineSlot8 = 0x16015084u;
 };
 

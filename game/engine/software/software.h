@@ -18,6 +18,7 @@
 
 #include "engine/model/model_commands.h"
 #include "engine/module.h"
+#include "engine/software/tolerance_tables.h"
 #include "engine/state/render_state.h"
 #include "engine/textures/texture_directory.h"
 
@@ -36,8 +37,8 @@ namespace game::engine {
   X(kSpanRoutineSlots, 0x16015064u) X(kDefaultSpanRoutineSlots, 0x160150b4u)                               \
   X(kReciprocalCounter, 0x160663dcu) X(kPointScratch, 0x160663e0u) X(kNumberTable, 0x160663e4u)            \
   X(kReciprocalTable, 0x160673e4u) X(kToleranceParameters, 0x16015528u) X(kToleranceScratch, 0x1605a3c0u)  \
-  X(kCurrentToleranceTable, 0x1605a3ccu) X(kToleranceTable0, 0x1605a3d0u) X(kToleranceTable1, 0x1605e3d4u) \
-  X(kToleranceTable2, 0x160623d8u)                                                                         \
+  X(kCurrentToleranceTable, kKovraCurrentToleranceTable) X(kToleranceTable0, kKovraToleranceTables[0])       \
+  X(kToleranceTable1, kKovraToleranceTables[1]) X(kToleranceTable2, kKovraToleranceTables[2])               \
   /* ---- edge tables ---- */                                                                              \
   X(kEdgeFirstLine, 0x1603b470u) X(kEdgeEndLine, 0x1603b474u) X(kEdgeLeft, 0x1603b478u)                    \
   X(kEdgeRight, 0x16040878u) X(kSpanCursorTable, 0x1603fc78u) X(kEdgeRowScratch, 0x1603b108u)              \

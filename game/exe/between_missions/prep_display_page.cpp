@@ -14,6 +14,7 @@
 #include "exe/display/presentation.h"
 #include "exe/display/primitives.h"
 #include "exe/screens/screens_decl.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/sound.h"
 
 namespace game::exe {
@@ -64,7 +65,7 @@ GUEST_BODY(OpenPrepDisplayPage)(GuestContext& ctx, int32_t kind) {
   SetMenuRedrawCallback(ctx, DrawPrepDisplayPage.address);
   set(ctx, kPrepPage, 8);
   set(ctx, kScriptEventVars, 8);
-  LoadMenuBackground(ctx, kDisplayPageBackground);
+  LoadMenuBackground(ctx, kFlyoverPicture);
   if (RunMenuScript(ctx, BuildDataPath(ctx, 5, kPrepMenuScript)) == 0) {
     debug_log(ctx, "OpenPrepDisplayPage: menu script");
     return 0;

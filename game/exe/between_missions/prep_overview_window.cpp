@@ -8,6 +8,7 @@
 #include "exe/display/menu_kit.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scenes/scene_tables.h"
@@ -20,7 +21,6 @@ using namespace prep;
 
 namespace {
 
-constexpr int32_t kCellUnits = 3200;
 constexpr int32_t kEyeHeight = 146000;
 constexpr int32_t kBoardFrameBuffer = 3;  // display mode of the 3D board
 
@@ -44,7 +44,7 @@ GUEST_BODY(OpenMapOverviewWindow)(GuestContext& ctx) {
 GUEST_BODY(DrawMapOverviewWindow)(GuestContext& ctx) {
   // Straight down on the middle of the map, in the guest's 32-bit arithmetic.
   auto middle = [](int32_t cells) {
-    const auto far = static_cast<int32_t>((static_cast<uint32_t>(cells) - 1) * kCellUnits + 800);
+    const auto far = static_cast<int32_t>((static_cast<uint32_t>(cells) - 1) * kCellSpacing + 800);
     return far / 2;
   };
   const int32_t cx = middle(GetMissionMapHeight(ctx));

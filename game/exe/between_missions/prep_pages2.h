@@ -36,7 +36,6 @@ inline constexpr uint32_t kUnitPageTable = 0x45be18u;          // 14 case addres
 inline constexpr uint32_t kTrainingListBytes = 0x45bec0u;      // 28 bytes, windows 0..27
 inline constexpr uint32_t kTrainingListTable = 0x45bea8u;      // 6 case addresses
 inline constexpr uint32_t kTrainingOwnedFormat = 0x4caad0u;    // the entry the unit already has
-inline constexpr uint32_t kDisplayPageBackground = 0x4c16ecu;
 inline constexpr uint32_t kEndingBackground = 0x4ca928u;
 inline constexpr uint32_t kEndingSoundFormat = 0x4ca91cu;      // directory 14
 inline constexpr uint32_t kEndingEndMarker = kScriptEndWord;

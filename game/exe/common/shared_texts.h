@@ -14,6 +14,9 @@ inline constexpr uint32_t kEmptyText = 0x4fa524u;
 inline constexpr uint32_t kFormatOneNumber = 0x4c11ccu;      // "%d"
 inline constexpr uint32_t kFormatOneText = 0x4c12b4u;        // "%s"
 inline constexpr uint32_t kFormatTextAndNumber = 0x4c12f4u;  // "%s%d"
+// The map view's blank cell label; the file loader also ends its error
+// reports with it.
+inline constexpr uint32_t kCellLabelBlank = 0x4c18b4u;
 
 // The debug logger's format and the messages that many routines hand it.
 inline constexpr uint32_t kLogFormat = 0x4bfb5cu;

@@ -50,10 +50,8 @@ inline constexpr uint32_t kScriptStatePage = 292;    // 0..6
 inline constexpr uint32_t kScriptStateOption = 296;  // 0..2
 inline constexpr uint32_t kScriptFilterSize = 261;
 inline constexpr uint32_t kScriptNameSize = 23;     // 22 characters and the terminator
-// The script runner's list box and filter of its list-line command; the
-// filter shares its bytes with the event variables F.. (up to '[').
-inline constexpr uint32_t kScriptRunnerListBox = 0x50bf58u;
-inline constexpr uint32_t kScriptRunnerFilter = 0x50bf84u;
+// The room of the script list's filter (kScriptListFilter), up to the end of
+// the event variables.
 inline constexpr uint32_t kScriptRunnerFilterSize = 88;
 
 // Mission settings dialog (resource 120).

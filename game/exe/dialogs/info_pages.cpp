@@ -14,9 +14,7 @@ constexpr uint8_t kNoPage = '#';
 constexpr uint8_t kUnitTypeKey = '0';
 constexpr uint8_t kOrderKey = '1';
 constexpr uint8_t kUnitClassKey = '2';
-constexpr uint32_t kUnitTypePageKey = 125;   // unit type: the record's last byte
 constexpr uint32_t kOrderPageKey = 41;       // order record: its last byte
-constexpr uint32_t kUnitClassPageKey = 64;
 constexpr uint8_t kNoPlayer = 255;
 // Record numbers come from unit records and script data: only the tables'
 // records have pages.
@@ -47,7 +45,7 @@ int32_t open_page(GuestContext& ctx, int32_t x, int32_t y, int32_t width, int32_
 int32_t ShowUnitTypeInfo(GuestContext& ctx, uint32_t unit) {
   const uint8_t type = ctx.read8(unit + kUnitTypeIndex);
   if (type > kLastUnitType) return 1;
-  const uint8_t key = ctx.read8(unit_type_record(type) + kUnitTypePageKey);
+  const uint8_t key = ctx.read8(unit_type_record(type) + kTypeInfoLetter);
   return open_page(ctx, 230, 200, 180, 300, key, kUnitTypeKey, unit + kUnitName);
 }
 
@@ -80,7 +78,7 @@ GUEST_BODY(ShowUnitClassInfo)(GuestContext& ctx, int32_t n, int32_t x, int32_t y
                              uint32_t use_shared_text) {
   if (static_cast<uint32_t>(n) > kLastUnitClass) return 1;
   const uint32_t record = unit_class_record(static_cast<uint32_t>(n));
-  const uint8_t key = ctx.read8(record + kUnitClassPageKey);
+  const uint8_t key = ctx.read8(record + kClassInfoLetter);
   if (key == kNoPage) return 1;
   return open_page(ctx, x, y, width, height, key, kUnitClassKey,
                    use_shared_text != 0 ? texts::kEmptyText : record + kClassName);

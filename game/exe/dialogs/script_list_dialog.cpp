@@ -152,8 +152,8 @@ GUEST_BODY(GetScriptDialogState)(GuestContext&) { return kScriptDialogState; }
 
 GUEST_BODY(RunChosenScript)(GuestContext& ctx, uint32_t list_box, uint32_t filter, uint32_t script_name) {
   send_message(ctx, list_box, wm::kLbResetContent, 0, 0);
-  ctx.write32(kScriptRunnerListBox, list_box);
-  copy_guest_text(ctx, kScriptRunnerFilter, filter, kScriptRunnerFilterSize);
+  ctx.write32(kScriptListBox, list_box);
+  copy_guest_text(ctx, kScriptListFilter, filter, kScriptRunnerFilterSize);
   GuestFrame frame(ctx);
   const uint32_t file = frame.alloc(kFileNameSize);
   const uint32_t block_word = frame.alloc(4);

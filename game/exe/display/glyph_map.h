@@ -28,6 +28,9 @@ inline constexpr uint32_t kDoubleByteGlyphSize = 24;
 // that code within its group.
 inline constexpr uint32_t kSymbolSegments = 0x4f6578u;
 inline constexpr uint32_t kKanji1Segments = 0x4f6648u;
+// Not confirmed: a second-level table of 37 entries here would run over the
+// chat-line formats and the file loader's texts (kChatOutMarksFormat is the
+// same address).
 inline constexpr uint32_t kKanji2Segments = 0x4f6748u;
 inline constexpr uint32_t kSegmentEntrySize = 4;
 inline constexpr uint32_t kSegmentFirstCode = 0;

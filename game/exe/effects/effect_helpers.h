@@ -20,6 +20,9 @@ namespace game::exe::effects {
 // Model-name texts of the game's image that several spawners pass, named
 // after an effect kind they are spawned with.
 inline constexpr uint32_t kModel17 = 0x4c22b4u;      // also kind 43
+inline constexpr uint32_t kModel1 = 0x4c24c8u;
+inline constexpr uint32_t kFanModel = 0x4c2504u;     // kinds 72 and 34
+inline constexpr uint32_t kModel25 = 0x4c25dcu;
 inline constexpr uint32_t kDebrisModel = 0x4c23c4u;  // kinds 39, 0, 29, 5
 inline constexpr uint32_t kModel36 = 0x4c23d4u;      // also the odd bursts of kind 31
 inline constexpr uint32_t kModel16 = 0x4c23e4u;      // also every fourth kind 36, the even bursts of kind 31

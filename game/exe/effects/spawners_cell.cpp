@@ -14,9 +14,7 @@ namespace {
 constexpr uint32_t kLastDebrisModel = 0x4c2324u;   // the last four of kinds 0 and 29
 constexpr uint32_t kModel13 = 0x4c23f4u;
 constexpr uint32_t kModel14 = 0x4c2404u;
-constexpr uint32_t kFanModel = 0x4c2504u;
 constexpr uint32_t kModel8 = 0x4c25ccu;
-constexpr uint32_t kModel25 = 0x4c25dcu;
 constexpr uint32_t kNameBuffer = 100;
 constexpr int32_t kOwnerNone = 255;
 constexpr int32_t kOptionAlwaysHandOver = 1;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kModel38 = 0x4c24d8u;
 constexpr uint32_t kModelTrain = 0x4c2490u;
-constexpr uint32_t kModel1 = 0x4c24c8u;
 constexpr uint32_t kModel72 = 0x4c2510u;
 constexpr uint32_t kImpactFailedText = 0x4c227cu;
 constexpr uint32_t kTrainOffsetTable = 0x426484u;  // 6 entries by selector

@@ -8,11 +8,9 @@ using namespace effects;
 
 namespace {
 
-constexpr uint32_t kFanModel = 0x4c2504u;        // kinds 72 and 34
 constexpr uint32_t kModel16WithKind20 = 0x4c253cu;
 constexpr uint32_t kModel19 = 0x4c25a0u;
 constexpr uint32_t kModel52 = 0x4c25acu;
-constexpr uint32_t kModel25 = 0x4c25dcu;
 constexpr uint32_t kBadVariantText = 0x4c25bcu;
 constexpr uint32_t kFanFactor = 0x4b12b8u;  // double
 constexpr uint32_t kKind52Factor = 0x4b1300u;

@@ -19,7 +19,6 @@ constexpr uint32_t kShotModel = 0x4c2478u;       // kind 15
 constexpr uint32_t kCompanionModel = 0x4c246cu;  // kind 11
 constexpr uint32_t kModel6 = 0x4c2484u;
 constexpr uint32_t kModel77 = 0x4c24bcu;
-constexpr uint32_t kModel1 = 0x4c24c8u;
 constexpr uint32_t kModel61Buffer = 512;
 
 // The toolkit library's string class, through the executable's import slots.

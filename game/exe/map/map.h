@@ -54,6 +54,30 @@ inline constexpr uint32_t kCellOverlayKind = 19;   // byte: 4, or 255 none
 inline constexpr uint32_t kCellFeatureIndex = 20;  // byte: kind-5 record, 255 none
 inline constexpr uint32_t kCellSpare = 21;         // 2 bytes, only saved and loaded
 
+// Terrain indexes (CellTerrainIndex) that the code sets or tests by number:
+// 1 a cell a map effect emptied;
+// 2 a tagged or marked cell: the map effects and the object drop leave it, a
+//   unit-loss line walk stops at it;
+// 4 a cleared cell: the shift and unit-removal sequences and the second
+//   arrival scene leave it;
+// 8 linked cells, with a cost rule of their own between two of them.
+inline constexpr uint8_t kTerrainEmptied = 1;
+inline constexpr uint8_t kTerrainMarked = 2;
+inline constexpr uint8_t kTerrainCleared = 4;
+inline constexpr uint8_t kTerrainLinked = 8;
+
+// Values of CellDecorKind (255 none). Each kind means more than one thing:
+// 1 no unit enters the cell, and no multi-cell unit stands around it;
+// 2 only ownerless units enter it, and moves, jumps, special orders and the
+//   occupancy tests treat it apart;
+// 3 the reach flood stops at it, its unit takes no damage from attacks and
+//   blasts and keeps its state at a transition, and the removal sequence
+//   passes over its unit.
+inline constexpr uint8_t kDecorBlocksAll = 1;
+inline constexpr uint8_t kDecorBlocksOwned = 2;
+inline constexpr uint8_t kDecorShields = 3;
+inline constexpr uint8_t kDecorNone = 255;
+
 inline constexpr uint16_t kNoUnit = 0xffff;
 inline constexpr uint8_t kNoLink = 255;
 

@@ -19,17 +19,9 @@ namespace {
 // Unit type movement kinds (UnitTypeRecord +7).
 constexpr uint8_t kMovementFixed = 1;
 constexpr uint8_t kMovementFixed2 = 14;
-constexpr uint8_t kMovementSpecial = 15;
 // Unit byte +40: 1 selects the special-range pass.
 
-// Terrain that has its own cost rule between two such cells, and the
-// terrains the special-range pass takes.
-constexpr uint8_t kTerrainLinked = 8;
-
-// Decoration kinds (MapCell +16).
-constexpr uint8_t kDecorBlocksAll = 1;
-constexpr uint8_t kDecorBlocksOwned = 2;  // only ownerless units enter
-constexpr uint8_t kDecorStopsFlood = 3;
+// The special-range pass takes terrains 0, 1 and kTerrainLinked.
 
 // Two cells whose heights differ by this many steps or more are no step apart.
 constexpr int32_t kHeightStep = 1600;
@@ -102,7 +94,7 @@ GUEST_BODY(MarkReachableCells)(GuestContext& ctx, uint32_t unit, int32_t allow_f
   ctx.write32(current.at, 0);
   current.append(ctx, start_x, start_y, moves);
 
-  if (ctx.read8(start + kCellDecorKind) == kDecorStopsFlood) {
+  if (ctx.read8(start + kCellDecorKind) == kDecorShields) {
     ctx.write32(flag_out, 0);
     return 1;
   }

@@ -5,6 +5,7 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
@@ -131,7 +132,7 @@ bool is_cursor_cell(GuestContext& ctx, const CellInfo& info, uint32_t cell) {
 // C2: the label of one cell.
 void draw_cell_label(GuestContext& ctx, const CellInfo& info, uint32_t cell, uint32_t object, int32_t sx,
                      int32_t sy, uint32_t buffer) {
-  copy_guest_text(ctx, buffer, kCellLabelBlank, kCellLabelSize);
+  copy_guest_text(ctx, buffer, texts::kCellLabelBlank, kCellLabelSize);
   uint32_t colour = kLabelDefault;
   uint32_t text = 0;  // 0: the blank text stays
   const uint8_t terrain = ctx.read8(cell + kCellTerrainIndex);
@@ -156,7 +157,7 @@ void draw_cell_label(GuestContext& ctx, const CellInfo& info, uint32_t cell, uin
     case 1: {
       const uint8_t kind = ctx.read8(cell + kCellMarker);
       if (kind == 0) {
-        guest_wsprintf(ctx, buffer, kCellLabelBlank);
+        guest_wsprintf(ctx, buffer, texts::kCellLabelBlank);
       } else {
         guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, static_cast<int32_t>(kind));
       }
@@ -168,7 +169,7 @@ void draw_cell_label(GuestContext& ctx, const CellInfo& info, uint32_t cell, uin
     case 4: {
       const uint16_t id = ctx.read16(cell + kCellOccupantId);
       if (id == kNoUnit) {
-        guest_wsprintf(ctx, buffer, kCellLabelBlank);
+        guest_wsprintf(ctx, buffer, texts::kCellLabelBlank);
       } else {
         guest_wsprintf(ctx, buffer, texts::kFormatOneNumber, static_cast<int32_t>(id));
       }

@@ -187,7 +187,6 @@ inline constexpr uint32_t kClassIconIndexTable = 0x418ea8u; // 100 bytes
 inline constexpr uint32_t kClassIconTable = 0x418e68u;      // 16 entries
 inline constexpr uint32_t kOwnerIconTable = 0x418f0cu;      // 4 entries
 inline constexpr uint32_t kNeighbourGroupTable = 0x418f1cu; // 8 entries
-inline constexpr uint32_t kCellLabelBlank = 0x4c18b4u;
 
 // Hands the view to the engine, draws the scene objects and renders the
 // frame (render 0: only the objects, and the camera unlocked); 1.

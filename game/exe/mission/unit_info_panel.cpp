@@ -28,7 +28,6 @@ constexpr uint32_t kTextNoPair = 0x4ccb60u;
 constexpr int32_t kStatusTagBank = 3;
 
 // Unit and class bytes of the panel (the rest are named in units.h).
-constexpr uint32_t kTypePanelKind = 121;
 
 struct Colours {
   uint32_t first, second;
@@ -109,7 +108,7 @@ GUEST_BODY(DrawUnitInfoPanel)(GuestContext& ctx, uint32_t unit, uint32_t pixels,
                       ctx.read8(unit + kUnitClassValue));
   }
   const uint32_t type = unit_type_record(ctx.read8(unit + kUnitTypeIndex));
-  const uint8_t kind = ctx.read8(type + kTypePanelKind);
+  const uint8_t kind = ctx.read8(type + kTypeKind);
   DrawUnitStateTexts(ctx, font_a, x, y + 10, kind, ctx.read8(unit + kUnitInUse),
                      GetTypeValuePlusStrength(ctx, unit) & 0xff, ctx.read8(unit + kUnitStateCode),
                      ctx.read8(unit + kUnitStateCode2), ctx.read8(unit + kUnitReadiness),

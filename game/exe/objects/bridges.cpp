@@ -5,9 +5,11 @@
 
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/callbacks.h"
 #include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/maths.h"
+#include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/crt_entries.h"
@@ -114,7 +116,7 @@ GUEST_BODY(GetObjectDrawHandle)(GuestContext& ctx, uint32_t object) {
   const uint32_t base = virtual_base(ctx, root, 4, 1);
   uint32_t interface = 0;
   if (base != 0) {
-    const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, base, 4, kDrawingInterfaceKey);
+    const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, base, 4, kInterfaceNameC);
     interface = DynamicCast(ctx, found, 0, kInterfaceSourceType, kDrawingInterfaceType, 0);
   }
   ctx.write32(frame.local(kInterfacePair), base);

@@ -28,8 +28,7 @@ inline constexpr uint32_t kAimSideOffset = 0x4b1368u;       // double
 inline constexpr uint32_t kAimSideLimit = 0x4b1328u;        // double
 inline constexpr uint32_t kAimUpLimit = 0x4b1360u;          // float
 inline constexpr uint32_t kPartSecondName = 0x4c282cu;      // text
-inline constexpr uint32_t kDrawingInterfaceKey = 0x5242c8u;
-inline constexpr uint32_t kInterfaceSourceType = 0x4c0208u;
+// The drawing interface (key kInterfaceNameC) is cast from kInterfaceSourceType.
 inline constexpr uint32_t kDrawingInterfaceType = 0x4c2808u;
 
 // ---- routines ----

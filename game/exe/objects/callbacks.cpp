@@ -4,6 +4,7 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/small_classes.h"
+#include "exe/objects/value_components.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {
@@ -92,8 +93,8 @@ GUEST_BODY(InvokeMarkerCallback)(GuestContext& ctx, uint32_t self, uint32_t subj
       const uint32_t cast = DynamicCast(ctx, subject, 0, kComponentInterfaceType, kSubjectType, 0);
       if (cast == 0) break;
       const uint32_t base = virtual_base(ctx, cast, 4, 1);
-      const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, base, 4, kPlaybackInterfaceKey);
-      const uint32_t playback = DynamicCast(ctx, found, 0, kPlaybackSourceType, kPlaybackInterfaceType, 0);
+      const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, base, 4, kInterfaceNameA);
+      const uint32_t playback = DynamicCast(ctx, found, 0, kInterfaceSourceType, kPlaybackInterfaceType, 0);
       if (playback != 0) {
         call_virtual<uint32_t(uint32_t)>(ctx, playback, 20);
         call_virtual<uint32_t(uint32_t)>(ctx, playback, 8);

@@ -16,11 +16,14 @@ using namespace recomp;
 inline constexpr uint32_t kNotificationCallbackTable = 0x4b13a4u;
 inline constexpr uint32_t kMarkerCallbackTable = 0x4b138cu;
 inline constexpr uint32_t kMarkerCallbackSize = 12;
-// The playback interface's key, and the type records of the casts of a
-// notification's subject (from kComponentInterfaceType) and of that interface.
-inline constexpr uint32_t kPlaybackInterfaceKey = 0x5242b0u;
+// The type records of the casts of a notification's subject (from
+// kComponentInterfaceType; the key tracks cast their owner from it) and of an
+// interface that a library object hands out for a key (kInterfaceNameA the
+// playback interface, kInterfaceNameC the drawing interface): every such
+// interface is cast from kInterfaceSourceType, to kPlaybackInterfaceType, to
+// kDrawingInterfaceType or to kScaleInterfaceType.
 inline constexpr uint32_t kSubjectType = 0x4c27e8u;
-inline constexpr uint32_t kPlaybackSourceType = 0x4c0208u;
+inline constexpr uint32_t kInterfaceSourceType = 0x4c0208u;
 inline constexpr uint32_t kPlaybackInterfaceType = 0x4c0228u;
 
 GUEST_ROUTINE(ConstructMarkerCallback, 0x42c3a0, Thiscall, uint32_t(uint32_t self, uint32_t name));

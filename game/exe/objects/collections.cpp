@@ -63,11 +63,9 @@ constexpr uint32_t kDestroyNodeListHandler = 0x4856ea, kDestroyNodeListUnwind = 
 constexpr uint32_t kCopyNodeCellHandler = 0x48579d;
 constexpr uint32_t kDeleteNodeListHandler = 0x4858d8, kDeleteNodeListUnwind = 0x4858b0;
 
-constexpr uint32_t kDestroyListIteratorEntry = 0x4854c0;
-
 template <uint32_t Distance>
 void destroy_list_iterator_at(GuestContext& ctx) {
-  unwind_call_on_local<Distance, kDestroyListIteratorEntry>(ctx);
+  unwind_call_on_local<Distance, DestroyListIterator.address>(ctx);
 }
 
 const RoutineRegistrar kEntries[] = {

@@ -88,23 +88,23 @@ struct CommonClass {
   uint32_t own[4];
 };
 constexpr uint32_t kSiblingHandler = 0x534;
-constexpr CommonClass kF{0x48b930, 0x48b930 + kSiblingHandler, 0x4b9c10, 104, 80,
+constexpr CommonClass kF{CreateComponentF.address, CreateComponentF.address + kSiblingHandler, 0x4b9c10, 104, 80,
                          {0x4b24f0, 0x4b24e0, 0x4b24d8, 0x4b24c8}, {0x4b2564, 0x4b254c, 0x4b251c, 0x4b2504}};
-constexpr CommonClass kG{0x48bfa0, 0x48bfa0 + kSiblingHandler, 0x4b9ce0, 104, 80,
+constexpr CommonClass kG{CreateComponentG.address, CreateComponentG.address + kSiblingHandler, 0x4b9ce0, 104, 80,
                          {0x4b25c0, 0x4b25b0, 0x4b25a8, 0x4b2598}, {0x4b2634, 0x4b261c, 0x4b25ec, 0x4b25d4}};
-constexpr CommonClass kH{0x48c610, 0x48c610 + kSiblingHandler, 0x4b9db0, 104, 80,
+constexpr CommonClass kH{CreateComponentH.address, CreateComponentH.address + kSiblingHandler, 0x4b9db0, 104, 80,
                          {0x4b2690, 0x4b2680, 0x4b2678, 0x4b2668}, {0x4b2704, 0x4b26ec, 0x4b26bc, 0x4b26a4}};
-constexpr CommonClass kI{0x48cca0, 0x48cca0 + kSiblingHandler, 0x4b9e80, 104, 80,
+constexpr CommonClass kI{CreateComponentI.address, CreateComponentI.address + kSiblingHandler, 0x4b9e80, 104, 80,
                          {0x4b2760, 0x4b2750, 0x4b2748, 0x4b2738}, {0x4b27d4, 0x4b27bc, 0x4b278c, 0x4b2774}};
-constexpr CommonClass kJ{0x48d310, 0x48d310 + kSiblingHandler, 0x4b9f50, 104, 80,
+constexpr CommonClass kJ{CreateComponentJ.address, CreateComponentJ.address + kSiblingHandler, 0x4b9f50, 104, 80,
                          {0x4b2830, 0x4b2820, 0x4b2818, 0x4b2808}, {0x4b28a4, 0x4b288c, 0x4b285c, 0x4b2844}};
-constexpr CommonClass kK{0x48d980, 0x48d980 + kSiblingHandler, 0x4ba020, 104, 80,
+constexpr CommonClass kK{CreateComponentK.address, CreateComponentK.address + kSiblingHandler, 0x4ba020, 104, 80,
                          {0x4b2900, 0x4b28f0, 0x4b28e8, 0x4b28d8}, {0x4b2974, 0x4b295c, 0x4b292c, 0x4b2914}};
-constexpr CommonClass kL{0x48e010, 0x48e544, 0x4ba0f0, 100, 76,
+constexpr CommonClass kL{CreateComponentL.address, 0x48e544, 0x4ba0f0, 100, 76,
                          {0x4b29d0, 0x4b29c0, 0x4b29b8, 0x4b29a8}, {0x4b2a44, 0x4b2a2c, 0x4b29fc, 0x4b29e4}};
-constexpr CommonClass kM{0x48e680, 0x48ebd7, 0x4ba1c0, 108, 84,
+constexpr CommonClass kM{CreateComponentM.address, 0x48ebd7, 0x4ba1c0, 108, 84,
                          {0x4b2b60, 0x4b2b50, 0x4b2b48, 0x4b2b38}, {0x4b2bd4, 0x4b2bbc, 0x4b2b8c, 0x4b2b74}};
-constexpr CommonClass kN{0x48ed10, 0x48f2ae, 0x4ba290, 160, 136,
+constexpr CommonClass kN{CreateComponentN.address, 0x48f2ae, 0x4ba290, 160, 136,
                          {0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00}, {0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c}};
 // Where the data of L, M and N begins.
 constexpr uint32_t kDataMember = 68;

@@ -1,6 +1,7 @@
 #include "exe/objects/file_image.h"
 
 #include "crt/eh_frame.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/shell/crt_entries.h"
 
@@ -99,7 +100,7 @@ void report_open_failure(GuestContext& ctx, OpenFrame& frame, uint32_t file_name
   frame.state(4);
   ctx.write32(frame.local(kKeptAppend), toolkit::append_string(ctx, text, frame.at(kOpenErrno)));
   frame.destroy(kOpenErrno, 3);
-  toolkit::construct_string(ctx, frame.at(kOpenEnd), kReportEndText);
+  toolkit::construct_string(ctx, frame.at(kOpenEnd), texts::kCellLabelBlank);
   frame.state(5);
   toolkit::append_string(ctx, ctx.read32(frame.local(kKeptAppend)), frame.at(kOpenEnd));
   frame.destroy(kOpenEnd, 3);
@@ -130,7 +131,7 @@ void report_short_read(GuestContext& ctx, OpenFrame& frame, uint32_t file_name) 
   frame.state(11);
   toolkit::construct_string(ctx, frame.at(kShortName), file_name);
   frame.state(12);
-  toolkit::construct_string(ctx, frame.at(kShortEnd), kReportEndText);
+  toolkit::construct_string(ctx, frame.at(kShortEnd), texts::kCellLabelBlank);
   frame.state(13);
   toolkit::append_string(ctx, toolkit::append_string(ctx, frame.at(kShortMessage), frame.at(kShortName)),
                          frame.at(kShortEnd));

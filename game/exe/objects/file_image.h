@@ -28,7 +28,6 @@ inline constexpr uint32_t kFileImageStaticSource = 0x4f6790u;
 // Texts of the three reports (game data).
 inline constexpr uint32_t kOpenFailedText = 0x4f6878u;
 inline constexpr uint32_t kOpenFailedErrnoText = 0x4f6798u;
-inline constexpr uint32_t kReportEndText = 0x4c18b4u;
 inline constexpr uint32_t kNoMemoryText = 0x4f682cu;
 inline constexpr uint32_t kNoMemoryTail = 0x4f6818u;
 inline constexpr uint32_t kShortReadText = 0x4f67c8u;

@@ -19,7 +19,9 @@ using namespace recomp;
 // ---- data of the game ----
 
 inline constexpr uint32_t kSmallestSpan = 0x4b38e0u;    // f32: spans above it are interpolated
-inline constexpr uint32_t kParameterZero = 0x4b38f0u;   // f32: a time offset equal to it is not divided
+// f32: a time offset equal to it is not divided; a node is visible while its
+// visibility track is above it.
+inline constexpr uint32_t kParameterZero = 0x4b38f0u;
 inline constexpr uint32_t kSwitchPoint = 0x4b38f4u;     // f32: the key chosen for a span too small
 inline constexpr uint32_t kTangentDivisor = 0x4b38f8u;  // f32: c3 of the cubic
 inline constexpr uint32_t kParameterRange = 0x4b38fcu;  // f32: c4 of the cubic

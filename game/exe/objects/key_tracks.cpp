@@ -1,6 +1,7 @@
 #include "exe/objects/key_tracks.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/callbacks.h"
 #include "exe/objects/collections.h"
 #include "exe/objects/key_evaluation.h"
 #include "exe/objects/lists.h"
@@ -305,7 +306,7 @@ uint32_t DeleteKeyTrackCommon(GuestContext& ctx, uint32_t self, uint32_t flags) 
 
 bool instance_owner_time(GuestContext& ctx, uint32_t instance, float& now) {
   const uint32_t owner = call_virtual<uint32_t(uint32_t)>(ctx, instance, kOwnerSlot);
-  const uint32_t playback = DynamicCast(ctx, owner, 0, kOwnerSourceType, kPlaybackComponentType, 0);
+  const uint32_t playback = DynamicCast(ctx, owner, 0, kSubjectType, kPlaybackComponentType, 0);
   if (playback == 0) return false;
   now = static_cast<float>(call_virtual<double(uint32_t)>(ctx, playback + kPlaybackTimeInterface, kPlaybackTimeSlot));
   return true;

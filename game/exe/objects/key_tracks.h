@@ -119,7 +119,6 @@ inline constexpr uint32_t kInstanceValueInterface = 96;
 // The owner's time: slot 3 of the instance, cast to the playback
 // component, whose interface at +80 answers the time in its slot 7.
 inline constexpr uint32_t kOwnerSlot = 12;
-inline constexpr uint32_t kOwnerSourceType = 0x4c27e8u;
 inline constexpr uint32_t kPlaybackComponentType = 0x4f74a0u;
 inline constexpr uint32_t kPlaybackTimeInterface = 80;
 inline constexpr uint32_t kPlaybackTimeSlot = 28;

@@ -5,6 +5,7 @@
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/scene_view.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 #include "exe/shell/crt_entries.h"
@@ -285,7 +286,7 @@ GUEST_BODY(LibrarySceneCreateByClass)(GuestContext& ctx, uint32_t self, uint32_t
 GUEST_BODY(LibrarySceneRemoveObject)(GuestContext& ctx, uint32_t self, uint32_t object, uint32_t remove_children) {
   if (object == 0) return;  // the clock's detach may forward 0
   if (remove_children != 0) call_virtual<void(uint32_t)>(ctx, object, 4);
-  const uint32_t view = DynamicCast(ctx, object, 0, kComponentInterfaceType, kSceneViewObjectType, 0);
+  const uint32_t view = DynamicCast(ctx, object, 0, kComponentInterfaceType, kCameraType, 0);
   if (view == ctx.read32(self + kSceneViewObject))
     call_virtual<void(uint32_t, uint32_t)>(ctx, self, kSceneSetViewObjectSlot, 0u);
   const uint32_t clocked = DynamicCast(ctx, object, 0, kComponentInterfaceType, kClockedObjectType, 0);

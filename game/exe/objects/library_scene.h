@@ -58,13 +58,10 @@ inline constexpr uint32_t kClockStepThreshold = 0x4b31c8u;
 // The order object the step's sort builds: its base table and its own.
 inline constexpr uint32_t kClockEventOrderBaseTable = 0x4b3304u;
 inline constexpr uint32_t kClockEventOrderTable = 0x4b3314u;
-// The game's main scene.
-inline constexpr uint32_t kMainScenePointer = 0x4fae30u;
 
 // Run-time types of the casts.
 inline constexpr uint32_t kClockedObjectType = 0x4f75b0u;
 inline constexpr uint32_t kAttachedObjectType = 0x4f7568u;
-inline constexpr uint32_t kSceneViewObjectType = 0x4cd350u;
 
 // A component's ComponentInterface operations the scene's users call, by
 // byte offset: its name (a ToolkitString), the name test, its scene.
@@ -102,6 +99,8 @@ inline MessagePart string_part(uint32_t string) { return {MessagePart::kString, 
 
 GUEST_ROUTINE(ConstructLibraryScene, 0x4965df, Thiscall, uint32_t(uint32_t self, uint32_t name));
 GUEST_ROUTINE(DestroyLibraryScene, 0x4967ad, Thiscall, void(uint32_t self));
+// Slot 0: DestroyLibraryScene, the 68 bytes freed with bit 0 of the flags; the scene.
+GUEST_ROUTINE(DeleteLibraryScene, 0x4a31d0, Thiscall, uint32_t(uint32_t self, uint32_t flags));
 // Slot 5: the name's address.
 GUEST_ROUTINE(LibrarySceneGetName, 0x496882, Thiscall, uint32_t(uint32_t self));
 // Slot 6: an object of the named class under the name; its ComponentInterface or 0.

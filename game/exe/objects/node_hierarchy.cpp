@@ -5,6 +5,7 @@
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/maths.h"
+#include "exe/objects/small_classes.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {
@@ -52,7 +53,7 @@ GUEST_BODY(InitNodeTransform)(GuestContext& ctx, uint32_t self, uint32_t source,
   HeldHandle held(ctx, source, true);
   ctx.write32(self - kNodeParentFromPart, parent);
   ctx.write32(self - kNodeOwnerFromPart, owner);
-  const bool root_named = toolkit::compare_string(ctx, self - kNodeNameFromPart, kRootNodeName) == 0;
+  const bool root_named = toolkit::compare_string(ctx, self - kNodeNameFromPart, kNoParentMarkerString) == 0;
   if (root_named != (parent == 0)) {
     report_library_message(ctx, {text_part(root_named ? kRootWithParentText : kNoParentText)});
     return 0;

@@ -49,8 +49,7 @@ inline constexpr uint32_t kTreeOwnerChangedSlot = 32;
 // another node without one.
 inline constexpr uint32_t kRootWithParentText = 0x4f7d30u;
 inline constexpr uint32_t kNoParentText = 0x4f7d74u;
-// The name exactly the root node of a tree carries.
-inline constexpr uint32_t kRootNodeName = 0x524080u;
+// The name exactly the root node of a tree carries is kNoParentMarkerString.
 
 // ---- the operations ----
 

@@ -5,7 +5,9 @@
 // through the object's InterfaceRoot (virtual base 1) and cast to their class.
 
 #include "exe/objects/objects_decl.h"
+#include "exe/objects/callbacks.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/value_components.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {
@@ -16,7 +18,7 @@ uint32_t interface_root(const GuestContext& ctx, uint32_t object) { return virtu
 
 uint32_t find_interface(GuestContext& ctx, uint32_t object, uint32_t key, uint32_t type) {
   const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, interface_root(ctx, object), 4, key);
-  return DynamicCast(ctx, found, 0, kPlaybackSourceType, type, 0);
+  return DynamicCast(ctx, found, 0, kInterfaceSourceType, type, 0);
 }
 
 void call_slot(GuestContext& ctx, uint32_t control, uint32_t slot) {

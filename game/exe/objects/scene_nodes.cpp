@@ -3,7 +3,10 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/animation_helpers.h"
+#include "exe/objects/callbacks.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"
+#include "exe/objects/key_evaluation.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/node_hierarchy.h"
@@ -29,7 +32,7 @@ uint32_t values_of(const GuestContext& ctx, uint32_t node) { return virtual_base
 uint32_t is_root(GuestContext& ctx, uint32_t nodes) {
   return call_virtual<uint32_t(uint32_t)>(ctx, nodes, kNodeIsRootSlot);
 }
-uint32_t unset_code(const GuestContext& ctx) { return ctx.read32(kUnsetValueCode); }
+uint32_t unset_code(const GuestContext& ctx) { return ctx.read32(kUnsetCode); }
 // The driver word of a code, or 0 for a code no node value has.
 uint32_t driver_word(uint32_t node, uint32_t code) { return code <= kVisibilityCode ? node + kSceneNodeDrivers + 4 * code : 0; }
 
@@ -67,7 +70,7 @@ void place_under_root(GuestContext& ctx, uint32_t nodes, uint32_t driver, uint32
   if (owner != 0) {
     const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, virtual_base(ctx, owner, 4, 1), 4,
                                                                       kInterfaceNameB);
-    s = DynamicCast(ctx, found, 0, kScaleSourceType, kScaleInterfaceType, 0);
+    s = DynamicCast(ctx, found, 0, kInterfaceSourceType, kScaleInterfaceType, 0);
   }
   ctx.write32(holder, 0);
   ctx.write32(holder + 4, s);
@@ -169,7 +172,7 @@ GUEST_BODY(AnimateNode)(GuestContext& ctx, uint32_t self, float time) {
   uint32_t visible = 1;
   if (visibility != 0) {
     evaluate_driver(ctx, visibility, time, v, self, kVisibilityCode);
-    visible = f32_at(ctx, v) > f32_at(ctx, kVisibleAbove) ? 1 : 0;
+    visible = f32_at(ctx, v) > f32_at(ctx, kParameterZero) ? 1 : 0;
   }
   ctx.write32(node + kSceneNodeVisible, visible);
 }
@@ -348,7 +351,7 @@ GUEST_BODY(BindModelInstance)(GuestContext& ctx, uint32_t self, uint32_t source)
   const uint32_t block = OperatorNew(ctx, kStreamObjectDSize);
   if (block == 0) return 0;
   ConstructStreamObjectD(ctx, block, 1u);
-  toolkit::assign_string(ctx, block + 20, kRootNodeName);
+  toolkit::assign_string(ctx, block + 20, kNoParentMarkerString);
   HeldHandle root_source(ctx, block, false);
   const uint32_t interface = component_interface(ctx, self);
   const auto scene = [&] { return call_virtual<uint32_t(uint32_t)>(ctx, interface, kGetOwnerSceneSlot); };

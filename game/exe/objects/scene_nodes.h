@@ -45,8 +45,8 @@ inline constexpr uint32_t kValueFindSlot = 0, kValueAttachSlot = 4, kValueDetach
 // ---- data of the game ----
 
 // f32 scales of the engine record: rotation (2.14 fixed point) and
-// position; the visibility a driver must pass.
-inline constexpr uint32_t kRotationScale = 0x4b38e8u, kPositionScale = 0x4b38ecu, kVisibleAbove = 0x4b38f0u;
+// position. The visibility a driver must pass is the f32 kParameterZero.
+inline constexpr uint32_t kRotationScale = 0x4b38e8u, kPositionScale = 0x4b38ecu;
 // ChannelNames: three static ToolkitStrings (position, rotation, visibility).
 inline constexpr uint32_t kChannelNames = 0x5242e0u;
 inline constexpr uint32_t kChannelNameTexts[3] = {0x4f828cu, 0x4f8298u, 0x4f82a8u};
@@ -57,7 +57,7 @@ inline constexpr uint32_t kHiddenPropertyName = 0x5242d0u, kHiddenPropertyNameTe
 // Run-time types.
 inline constexpr uint32_t kSceneNodeType = 0x4f74c8u;
 inline constexpr uint32_t kNodeInterfaceType = 0x4f74f8u;
-inline constexpr uint32_t kScaleSourceType = 0x4c0208u, kScaleInterfaceType = 0x4c0288u;
+inline constexpr uint32_t kScaleInterfaceType = 0x4c0288u;  // cast from kInterfaceSourceType
 
 // The value interface (this = node + 344). The code (position 0, rotation
 // 1, visibility 2) of a channel name, or the unset code.

@@ -12,6 +12,7 @@
 #include "exe/objects/maths.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
+#include "exe/objects/value_components.h"
 #include "exe/saves/display_preview.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/cd_music.h"
@@ -172,8 +173,8 @@ uint32_t base_or_zero(const GuestContext& ctx, uint32_t object, uint32_t index) 
 // The bound object's playback interface, or 0.
 uint32_t bound_interface(GuestContext& ctx, uint32_t base) {
   if (base == 0) return 0;
-  const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, base, 4, kPlaybackInterfaceKey);
-  return DynamicCast(ctx, found, 0, kPlaybackSourceType, kPlaybackInterfaceType, 0);
+  const uint32_t found = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, base, 4, kInterfaceNameA);
+  return DynamicCast(ctx, found, 0, kInterfaceSourceType, kPlaybackInterfaceType, 0);
 }
 
 // A report through the toolkit's error sink with the text at `text`: the
@@ -404,7 +405,7 @@ GUEST_BODY(LoadObjectFiles)(GuestContext& ctx, uint32_t self, uint32_t, uint32_t
         toolkit::destroy_string(ctx, first);
         frame.state(0);
         destroy_iterator_a(ctx, iterator);
-        destroy_list_as(ctx, frame, files, kObjectFileListTable, f.opened == 4 ? 10 : 18, -1);
+        destroy_list_as(ctx, frame, files, kResourceSetListTable, f.opened == 4 ? 10 : 18, -1);
         return 9;
       }
       ObjectListAppendAll(ctx, members, f.list);
@@ -420,7 +421,7 @@ GUEST_BODY(LoadObjectFiles)(GuestContext& ctx, uint32_t self, uint32_t, uint32_t
   }
   frame.state(0);
   destroy_iterator_a(ctx, iterator);
-  destroy_list_as(ctx, frame, files, kObjectFileListTable, 20, -1);
+  destroy_list_as(ctx, frame, files, kResourceSetListTable, 20, -1);
   return 0;
 }
 

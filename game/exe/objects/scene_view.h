@@ -40,8 +40,8 @@ inline constexpr uint32_t kViewCallbackKind0 = 96;
 // view taking two arguments.
 inline constexpr uint32_t kViewCallbackTable = 0x4b16bcu;
 inline constexpr uint32_t kViewCallbackSize = 12;
-// The display code's list of object-file records (its own table).
-inline constexpr uint32_t kObjectFileListTable = 0x4b1594u;
+// The display code's list of object-file records is a ResourceSetList
+// (kResourceSetListTable).
 
 // ---- data of the game ----
 

@@ -38,15 +38,15 @@ ITERATOR_DESTRUCTOR(DestroyToolkitMemberB)
 #undef ITERATOR_DESTRUCTOR
 
 GUEST_BODY(CopyEventListIterator)(GuestContext& ctx, uint32_t self, uint32_t source) {
-  tk::slot_call<uint32_t>(ctx, kCopyIteratorSlot, self, source);
+  tk::slot_call<uint32_t>(ctx, tk::kCopyIteratorSlot, self, source);
   return self;
 }
 GUEST_BODY(CopyValueListIterator)(GuestContext& ctx, uint32_t self, uint32_t source) {
-  tk::slot_call<uint32_t>(ctx, kCopyIteratorSlot, self, source);
+  tk::slot_call<uint32_t>(ctx, tk::kCopyIteratorSlot, self, source);
   return self;
 }
 GUEST_BODY(AssignValueListIterator)(GuestContext& ctx, uint32_t self, uint32_t source) {
-  tk::slot_call<uint32_t>(ctx, kAssignIteratorSlot, self, source);
+  tk::slot_call<uint32_t>(ctx, tk::kAssignIteratorSlot, self, source);
   return self;
 }
 
@@ -65,6 +65,12 @@ GUEST_BODY(DestroyLibraryRootBase)(GuestContext& ctx, uint32_t self) {
 
 GUEST_BODY(DeleteLibraryRoot)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   DestroyLibraryRoot(ctx, self);
+  if (flags & 1) OperatorDelete(ctx, self);
+  return self;
+}
+
+GUEST_BODY(DeleteLibraryScene)(GuestContext& ctx, uint32_t self, uint32_t flags) {
+  DestroyLibraryScene(ctx, self);
   if (flags & 1) OperatorDelete(ctx, self);
   return self;
 }

@@ -16,8 +16,6 @@ namespace game::exe {
 using namespace recomp;
 
 // Toolkit iterator copy construction and assignment (import slots).
-inline constexpr uint32_t kCopyIteratorSlot = 0x525778u;
-inline constexpr uint32_t kAssignIteratorSlot = 0x52577cu;
 
 // ---- the library root's and the scene's lists (tables in library_root.h
 // and library_scene.h) ----

@@ -4,15 +4,12 @@
 #include <string>
 
 #include "exe/shell/random.h"
+#include "exe/units/units.h"
 
 namespace game::exe {
 
 namespace {
 
-// Unit record bytes.
-constexpr uint32_t kUnitClass = 63;
-constexpr uint32_t kUnitOwner = 69;
-constexpr uint32_t kUnitType = 76;
 constexpr uint8_t kTypeNamedAsZero = 23;
 constexpr uint8_t kLastType = 68;
 constexpr uint8_t kClassCount = 48;
@@ -132,10 +129,10 @@ constexpr Block kBlocksD[] = {
     N(0x42e42f, 0x4c298c), N(0x42e45b, 0x4c2b0c),
 };
 
-constexpr NameFunction kFunctionA{0x42d070, 0x42d788, 0x42d71c, 0x42d6ec, true, kBlocksA};
-constexpr NameFunction kFunctionB{0x42da40, 0x42dc80, 0x42dc1c, 0x42dbef, false, kBlocksB};
-constexpr NameFunction kFunctionC{0x42ddf0, 0x42e0a4, 0x42e03c, 0x42e010, false, kBlocksC};
-constexpr NameFunction kFunctionD{0x42e220, 0x42e4ec, 0x42e488, 0x42e45b, false, kBlocksD};
+constexpr NameFunction kFunctionA{GetTypeDataNameA.address, 0x42d788, 0x42d71c, 0x42d6ec, true, kBlocksA};
+constexpr NameFunction kFunctionB{GetTypeDataNameB.address, 0x42dc80, 0x42dc1c, 0x42dbef, false, kBlocksB};
+constexpr NameFunction kFunctionC{GetTypeDataNameC.address, 0x42e0a4, 0x42e03c, 0x42e010, false, kBlocksC};
+constexpr NameFunction kFunctionD{GetTypeDataNameD.address, 0x42e4ec, 0x42e488, 0x42e45b, false, kBlocksD};
 
 const Block* find_block(const NameFunction& f, uint32_t address) {
   for (const Block& b : f.blocks)
@@ -159,12 +156,12 @@ uint32_t copy_name(GuestContext& ctx, uint32_t name, uint32_t buffer) {
 uint32_t model_name(GuestContext& ctx, const NameFunction& f, uint32_t unit, uint32_t buffer) {
   uint8_t owner = ctx.read8(unit + kUnitOwner);
   if (owner == kNoModelOwner) return 0;
-  uint8_t type = ctx.read8(unit + kUnitType);
+  uint8_t type = ctx.read8(unit + kUnitTypeIndex);
   if (type == kTypeNamedAsZero) {
     type = 0;
     if (f.type23_owner1) owner = 1;
   }
-  const uint8_t unit_class = ctx.read8(unit + kUnitClass);
+  const uint8_t unit_class = ctx.read8(unit + kUnitClassIndex);
   uint32_t site = f.entry;
   uint32_t target = type > kLastType ? f.default_body : switch_target(ctx, f.type_index, f.type_jump, type);
   for (int step = 0; step < kMaxSteps; ++step) {

@@ -41,8 +41,7 @@ inline constexpr uint32_t kValueNameSeparatorText = 0x4f78bcu;
 inline constexpr uint32_t kValueComponentType = 0x4f7648u;
 inline constexpr uint32_t kScalarComponentType = 0x4f7748u;
 inline constexpr uint32_t kMatrixComponentType = 0x4f77b8u;
-// The code no value has (a word of the game's data).
-inline constexpr uint32_t kUnsetValueCode = 0x4b17c8u;
+// The code no value has is kUnsetCode.
 
 // Owner operations, by byte offset in its primary table: add a child (a
 // handle by value, 1, 0), remove a child, find a child by name.

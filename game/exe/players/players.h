@@ -74,6 +74,7 @@ inline constexpr uint32_t kPlayerStatsTable = kPlayerBlock + player_block::kStat
 
 inline constexpr int32_t kPlayerCount = 4;           // player indexes 0..3
 inline constexpr uint8_t kComputerSide = 255;        // CurrentPlayer during the computer side's turn
+inline constexpr int32_t kNetworkMode = 2;           // GameMode of a network game
 inline constexpr uint32_t kMissionFileNameSize = 261;
 inline constexpr uint32_t kPlayerNameSize = 20;
 inline constexpr uint32_t kPlayerText2Size = 25;
@@ -148,10 +149,11 @@ inline constexpr uint32_t kStrncpySlot = 0x52561cu;
 
 // ---- the goal block ----
 
-// PlayerGoalBlock, 28 bytes; saved games hold it as it lies here.
+// PlayerGoalBlock, 28 bytes; saved games hold it as it lies here. It begins
+// with the goal values: 4 x 2 bytes, 0..9.
 inline constexpr uint32_t kPlayerGoalBlock = 0x512590u;
 inline constexpr uint32_t kPlayerGoalBlockSize = 28;
-inline constexpr uint32_t kPlayerGoals = 0x512590u;      // 4 x 2 bytes: goal values 0..9
+inline constexpr uint32_t kPlayerGoals = kPlayerGoalBlock;
 inline constexpr uint32_t kStartUnitCounts = 0x512598u;  // 4 int32
 inline constexpr uint32_t kSavedTextBank = 0x5125a8u;    // int32: DrawPlayerPanel's restored bank
 // After the block, not saved: draws AssignPlayerGoals discards first.

@@ -10,15 +10,7 @@ namespace game::exe {
 
 namespace {
 
-// UnitTypeRecord bytes.
-constexpr uint32_t kTypeMovePoints = 1;
-constexpr uint32_t kTypeHitPoints = 2;
-constexpr uint32_t kTypeFrontArmour = 4;
-constexpr uint32_t kTypeRearArmour = 5;
-constexpr uint8_t kMovementSpecial = 15;
 constexpr uint8_t kOptionType = 50;  // its moves follow option word 6
-
-// UnitClassRecord bytes.
 
 constexpr uint8_t kNone = 255;
 constexpr uint32_t kExperiencePerLevel = 12;

@@ -15,8 +15,6 @@ namespace game::exe::rules {
 namespace {
 
 
-// Instance record: the library object of the unit's model.
-constexpr uint32_t kRecordLibraryObject = 69;
 
 constexpr uint8_t kLastKindType = 66;  // later types take kind 2
 constexpr int32_t kLevelAimDistance = 3200;
@@ -78,7 +76,7 @@ int64_t aim_attack(GuestContext& ctx, uint32_t attacker, uint32_t record, int32_
   const auto part_aim = [&](int32_t z) -> uint32_t {
     const uint32_t name = frame.alloc(toolkit::kStringSize);
     toolkit::construct_string(ctx, name, kAimPartName);
-    const uint32_t part = ComposeObjectMatrix(ctx, ctx.read32(record + kRecordLibraryObject), name, tx, ty, z);
+    const uint32_t part = ComposeObjectMatrix(ctx, ctx.read32(record + kInstanceObject), name, tx, ty, z);
     toolkit::destroy_string(ctx, name);
     return part;
   };

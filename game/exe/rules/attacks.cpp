@@ -51,8 +51,6 @@ void immobilise(GuestContext& ctx, uint32_t unit) {
 
 namespace {
 
-// Instance record: the library object of the unit's model.
-constexpr uint32_t kRecordLibraryObject = 69;
 
 constexpr uint8_t kTypeRaisedRules = 66;  // its own damage rule; no per-attack cost
 constexpr uint8_t kCategoryShielded = 10;
@@ -60,7 +58,6 @@ constexpr uint8_t kCategoryArmoured = 13;
 constexpr uint8_t kCategoryExplodesWhenHit = 12;
 constexpr uint8_t kCategoryExplodesWhenDestroyed = 16;
 constexpr uint8_t kTypeKindCountsNothing = 2;
-constexpr uint8_t kDecorShields = 3;
 constexpr uint8_t kCapturingClass = 47;
 constexpr uint32_t kRankPerLevel = 12;
 constexpr int32_t kHitBonus = 10;
@@ -268,8 +265,8 @@ GUEST_BODY(ResolveAttack)(GuestContext& ctx, int32_t x1, int32_t y1, int32_t x2,
 
   if (attack.killed) PlayUnitSound(ctx, static_cast<uint32_t>(x1), static_cast<uint32_t>(y1), 2);
   if (PlayAttackEffect(ctx, x1, y1, x2, y2, follow_up, attack.score) == 0) debug_log(ctx, "ResolveAttack: effect");
-  if (ctx.read32(kReplacementFlag) == 0 && ctx.read32(record + kRecordLibraryObject) != 0 && part != 0)
-    QueryObjectStatic(ctx, ctx.read32(record + kRecordLibraryObject), static_cast<uint32_t>(part));
+  if (ctx.read32(kReplacementFlag) == 0 && ctx.read32(record + kInstanceObject) != 0 && part != 0)
+    QueryObjectStatic(ctx, ctx.read32(record + kInstanceObject), static_cast<uint32_t>(part));
   if (!remove_destroyed_units(ctx)) return 0;
   if (ctx.read8(attacker + kHitPoints) == 0) return 1;
 

@@ -23,7 +23,6 @@ constexpr uint8_t kStateCountsAsOwned = 9;
 constexpr uint8_t kTypeBlocksReach1 = 35;
 constexpr uint8_t kTypeBlocksReach2 = 61;
 constexpr int32_t kSupportDistance = 4;  // supports below this distance
-constexpr uint8_t kSideOwnerEnd = 5;     // owners 0..4 in a multi-side game
 
 // The whole cells between two grid positions: the root of the integer sum of
 // squares, truncated by the C runtime.

@@ -22,7 +22,6 @@ namespace {
 constexpr uint8_t kTypeUnharmed = 35;
 constexpr uint8_t kFixedDamage = 254;  // takes exactly two hit points
 constexpr uint8_t kCategoryExplodesWhenHit = 12;
-constexpr uint8_t kDecorShields = 3;
 constexpr uint32_t kBlastClass = 36;
 constexpr int32_t kBlastDamage = 30;
 constexpr int32_t kExplosionDamage = 1000;

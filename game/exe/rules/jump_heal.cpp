@@ -60,7 +60,7 @@ GUEST_BODY(ExecuteUnitOrder3)(GuestContext& ctx, int32_t x0, int32_t y0, int32_t
   ctx.write8(unit + kUnitCellX, ctx.read8(target + kCellGridX));
   ctx.write8(unit + kUnitCellY, ctx.read8(target + kCellGridY));
 
-  if (ctx.read8(target + kCellDecorKind) == kDecorKind2) {
+  if (ctx.read8(target + kCellDecorKind) == kDecorBlocksOwned) {
     const uint32_t c = GetMapCell(ctx, ctx.read8(unit + kUnitCellX), ctx.read8(unit + kUnitCellY));
     if (c == 0) return fail(ctx, "ExecuteUnitOrder3: no cell");
     if (RemoveMapDecoration(ctx, ctx.read8(c + kCellDecorIndex)) == 0)

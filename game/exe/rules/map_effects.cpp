@@ -17,8 +17,6 @@ using namespace rules;
 namespace {
 
 constexpr uint8_t kTaggedThisCall = 255;  // terrain index of a cell that took a tag in this call
-constexpr uint8_t kTaggedTerrain = 2;      // what it becomes at the end
-constexpr uint8_t kEmptiedTerrain = 1;
 constexpr int32_t kMoveAttempts = 20, kSpreadAttempts = 8;
 constexpr int32_t kSceneObjectRoom = 141;
 constexpr int32_t kSpreadHeight = 1600;
@@ -75,7 +73,7 @@ class TaggedCells {
   explicit TaggedCells(GuestContext& ctx) : ctx_(ctx) {}
   ~TaggedCells() {
     each_cell(ctx_, [&](uint32_t cell) {
-      if (ctx_.read8(cell + kCellTerrainIndex) == kTaggedThisCall) ctx_.write8(cell + kCellTerrainIndex, kTaggedTerrain);
+      if (ctx_.read8(cell + kCellTerrainIndex) == kTaggedThisCall) ctx_.write8(cell + kCellTerrainIndex, kTerrainMarked);
       return true;
     });
   }
@@ -153,7 +151,7 @@ GUEST_BODY(ScriptCellEffectA)(GuestContext& ctx, uint32_t lowest, uint32_t highe
         ctx.write8(target + kCellTerrainIndex, kTaggedThisCall);
         ctx.write32(source + kCellGroundHeight, 0);
         ctx.write8(source + kCellMarker, 0);
-        ctx.write8(source + kCellTerrainIndex, kEmptiedTerrain);
+        ctx.write8(source + kCellTerrainIndex, kTerrainEmptied);
         PlayActionSequence6(ctx, source, r);
         const uint32_t tx = ctx.read8(target + kCellGridX), ty = ctx.read8(target + kCellGridY);
         if (mode == 1) PlayUnitLossSequence1(ctx, tx, ty);

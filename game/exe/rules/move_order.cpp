@@ -233,7 +233,7 @@ GUEST_BODY(ExecuteMoveOrder)(GuestContext& ctx, int32_t x0, int32_t y0, int32_t 
           hit_x = ctx.read8(nx_at), hit_y = ctx.read8(ny_at);
           decoration_hit = done = true;
         }
-      } else if (ctx.read8(current + kCellDecorKind) == kDecorKind2) {
+      } else if (ctx.read8(current + kCellDecorKind) == kDecorBlocksOwned) {
         hit_x = ux(), hit_y = uy();
         decoration_hit = done = true;
       }
@@ -268,7 +268,7 @@ GUEST_BODY(ExecuteMoveOrder)(GuestContext& ctx, int32_t x0, int32_t y0, int32_t 
         if (GetNeighbourCell(ctx, d, static_cast<int32_t>(ux()), static_cast<int32_t>(uy()), nx_at, ny_at, 1) != 0) {
           const uint32_t c = GetMapCell(ctx, ctx.read32(nx_at), ctx.read32(ny_at));
           if (c == 0) return fail(ctx, "ExecuteMoveOrder: no decoration cell");
-          if (ctx.read8(c + kCellDecorKind) == kDecorKind2) {
+          if (ctx.read8(c + kCellDecorKind) == kDecorBlocksOwned) {
             const int32_t destroyed = set_off_decoration(ctx, c, unit);
             if (destroyed < 0) return fail(ctx, "ExecuteMoveOrder: decoration failed");
           }

@@ -18,7 +18,6 @@ using namespace rules;
 namespace {
 
 constexpr uint8_t kOneSlotMode = 1;
-constexpr uint8_t kSideOwnerEnd = 5;  // owners 0..4 hold together in a multi-side game
 constexpr int32_t kTurnScreen = 6;
 
 enum class Fired { kNotFired, kFired, kFailed, kTargetDown };

@@ -167,7 +167,7 @@ GUEST_BODY(ExecuteSpecialOrder)(GuestContext& ctx, uint32_t unit) {
     PlaySpecialOrderSequence(ctx, unit);
     return 1;
   }
-  if (ctx.read8(cell + kCellDecorKind) == kDecorKind2) {
+  if (ctx.read8(cell + kCellDecorKind) == kDecorBlocksOwned) {
     ClearDecorationAhead(ctx, unit);
     return 1;
   }
@@ -243,7 +243,7 @@ GUEST_BODY(PlaySpecialOrderSequence)(GuestContext& ctx, uint32_t unit) {
       return fail(ctx, "PlaySpecialOrderSequence: instance not placed");
 
     bool stop = false;
-    if (ctx.read8(target + kCellDecorKind) == kDecorKind2) {
+    if (ctx.read8(target + kCellDecorKind) == kDecorBlocksOwned) {
       if (RemoveMapDecoration(ctx, ctx.read8(target + kCellDecorIndex)) == 0)
         return fail(ctx, "PlaySpecialOrderSequence: decoration not removed");
       ctx.write8(target + kCellDecorKind, kNoLink);

@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t kOutcomeRolls = 31;  // rolls 31..39 always clear the weapon
 constexpr uint8_t kJammed = 2;
 constexpr uint8_t kHeavilyJammed = 5;
-constexpr uint8_t kDecorShields = 3;
 constexpr uint32_t kSceneBlownUp = 1, kSceneJammed = 2, kSceneHeavilyJammed = 3;
 constexpr int32_t kClassSwitchSteps = 16;  // height steps of 160 below which rule 1 switches
 

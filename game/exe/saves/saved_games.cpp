@@ -5,6 +5,7 @@
 #include "exe/common/shared_texts.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
@@ -68,7 +69,7 @@ bool saved_game_fits(GuestContext& ctx, uint32_t path) {
     const int32_t width = ctx.read_i32(bytes), height = ctx.read_i32(bytes + 4);
     const int64_t cells = int64_t{width} * height;
     fits = width > 0 && height > 0 && cells <= kMostMapCells &&
-           size >= kSaveFixedBytes + kMapCellBytes * static_cast<uint32_t>(cells);
+           size >= kSaveFixedBytes + kMapCellSize * static_cast<uint32_t>(cells);
   }
   const uint32_t network = ctx.read32(kVersionNumber);
   if (network >= kNetworkCheckFrom && mode != 1 && network_byte != network) fits = false;

@@ -48,7 +48,6 @@ inline constexpr int32_t kSaveDirectory = 6;
 inline constexpr uint32_t kSavePlayerBlockAt = 261;
 inline constexpr uint32_t kSaveMissionRecordAt = 7541;
 inline constexpr uint32_t kSaveFixedBytes = 212378;
-inline constexpr uint32_t kMapCellBytes = 23;
 inline constexpr uint32_t kMostMapCells = 42 * 42;
 
 // ---- routines ----

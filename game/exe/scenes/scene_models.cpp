@@ -16,7 +16,6 @@ namespace game::exe {
 namespace {
 
 constexpr uint32_t kEngineNameSize = 32;
-constexpr uint32_t kTypeModelNameSize = 13;
 constexpr uint32_t kObjectNameSize = 20;
 constexpr int32_t kRaisedZ = 160;
 constexpr int32_t kPartKind = 101;

@@ -4,35 +4,32 @@
 #include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/shell/crt_entries.h"
 
 namespace game::exe {
 
 namespace {
 
-// The C runtime's operator new (through the executable's import slot) and
-// operator delete (an entry of the executable).
-constexpr uint32_t kOperatorNewSlot = 0x525680u;
-constexpr uint32_t kOperatorDelete = 0x4ae7a0u;
-constexpr uint32_t kCellSize = 12;
-constexpr uint32_t kCellObject = 8;
+// Nodes come from the C runtime's operator new through the executable's import
+// slot and go back through OperatorDelete.
 constexpr uint32_t kReferenceCount = 8;
 
-void operator_delete(GuestContext& ctx, uint32_t block) { call_guest<Cdecl, void(uint32_t)>(ctx, kOperatorDelete, block); }
+void operator_delete(GuestContext& ctx, uint32_t block) { OperatorDelete(ctx, block); }
 
 }  // namespace
 
 uint32_t CopyObjectListNode(GuestContext& ctx, uint32_t, uint32_t source) {
-  const uint32_t node = call_guest<Cdecl, uint32_t(uint32_t)>(ctx, ctx.read32(kOperatorNewSlot), kCellSize);
+  const uint32_t node = call_guest<Cdecl, uint32_t(uint32_t)>(ctx, ctx.read32(kOperatorNewSlot), toolkit::kCellSize);
   if (node == 0) return 0;
   call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(toolkit::kConstructCellSlot), node);
-  const uint32_t object = ctx.read32(source + kCellObject);
-  ctx.write32(node + kCellObject, object);
+  const uint32_t object = ctx.read32(source + toolkit::kCellElement);
+  ctx.write32(node + toolkit::kCellElement, object);
   if (object != 0) add_reference(ctx, object);
   return node;
 }
 
 void DestroyObjectListNode(GuestContext& ctx, uint32_t node) {
-  const uint32_t object = ctx.read32(node + kCellObject);
+  const uint32_t object = ctx.read32(node + toolkit::kCellElement);
   if (object == 0) return;
   const auto count = static_cast<int32_t>(ctx.read32(object + kReferenceCount)) - 1;
   ctx.write32(object + kReferenceCount, static_cast<uint32_t>(count));

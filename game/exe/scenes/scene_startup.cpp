@@ -17,12 +17,6 @@ namespace game::exe {
 namespace {
 
 
-// The sizes of the toolkit library's list class and its iterator.
-constexpr uint32_t kToolkitListSize = 16;
-constexpr uint32_t kToolkitIteratorSize = 12;
-constexpr uint32_t kIteratorCell = 4;
-constexpr uint32_t kCellObject = 8;
-
 constexpr uint32_t kDataFileDirectory = 12;
 // wsprintfA writes at most 1024 characters and the terminator; the path
 // buffer holds 259 and the terminator.
@@ -45,7 +39,7 @@ void thiscall0(GuestContext& ctx, uint32_t slot, uint32_t self) {
 
 // An empty object list in the caller's frame.
 uint32_t construct_object_list(GuestContext& ctx, GuestFrame& frame) {
-  const uint32_t list = frame.alloc(kToolkitListSize);
+  const uint32_t list = frame.alloc(toolkit::kListSize);
   call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(toolkit::kConstructListSlot), list);
   ctx.write32(list, kObjectListTable);
   return list;
@@ -108,11 +102,11 @@ int32_t UnloadModelObject(GuestContext& ctx, uint32_t name) {
   }
   {
     GuestFrame frame(ctx);
-    const uint32_t iterator = frame.alloc(kToolkitIteratorSize);
+    const uint32_t iterator = frame.alloc(toolkit::kIteratorSize);
     call_guest<Thiscall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(toolkit::kConstructIteratorSlot), iterator,
                                                        loaded_object_list());
     while (call_guest<Thiscall, uint32_t(uint32_t)>(ctx, ctx.read32(toolkit::kIteratorAtEndSlot), iterator) == 0) {
-      if (ctx.read32(ctx.read32(iterator + kIteratorCell) + kCellObject) == model) {
+      if (ctx.read32(ctx.read32(iterator + toolkit::kIteratorCell) + toolkit::kCellElement) == model) {
         thiscall0(ctx, toolkit::kIteratorRemoveSlot, iterator);
         break;
       }

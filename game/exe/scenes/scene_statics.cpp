@@ -14,6 +14,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/game_main.h"
+#include "harvolink/toolkit_message.h"
 #include "host/imports.h"
 #include "pe/code_probe.h"
 
@@ -23,14 +24,10 @@ namespace {
 
 namespace tk = toolkit;
 
-// Toolkit entries the reporter uses. The executable reaches them through
-// import slots bound by name to these entries, so the entry is the word the
-// slot holds.
-constexpr uint32_t kConstructMessageHandler = 0x11001046u;  // this-call, makes it the current handler
-constexpr uint32_t kDestroyMessageHandler = 0x1100131bu;    // this-call
-constexpr uint32_t kFormatErrorText = 0x1100147eu;          // this-call (result, record), pops 8
-constexpr uint32_t kErrorPrefix = 0x110010dcu;              // this-call (level), pops 4; `this` unused
-constexpr uint32_t kMuteMessages = 0x1100107du;             // this-call on the dispatcher
+// The toolkit's message-handler entries the reporter calls are declared by
+// the toolkit (harvolink/toolkit_message.h). The executable reaches them
+// through import slots bound by name to those entries, so the entry is the
+// word the slot holds.
 
 // Class-table slots (byte offsets): the deleting destructor, then element
 // copy and element delete of a list, or the handling of a message handler.
@@ -167,7 +164,7 @@ void ConstructErrorBoxReporter(GuestContext& ctx) {
   const uint32_t table = image_word(scene_image_data().error_box_reporter_table);
   bind_slot(ctx, table, kDeletingDestructorSlot, &emulated<Thiscall, DeleteErrorBoxReporter>);
   bind_slot(ctx, table, kHandleMessageSlot, &emulated<Thiscall, ReportError>);
-  call_guest<Thiscall, uint32_t(uint32_t)>(ctx, kConstructMessageHandler, self);
+  harvolink::ConstructToolkitMessageHandler(ctx, self);
   ctx.write32(self, table);
 }
 
@@ -181,7 +178,7 @@ void ExitErrorBoxReporterStatic(GuestContext& ctx) {
 }
 
 void DestroyErrorBoxReporter(GuestContext& ctx, uint32_t self) {
-  call_guest<Thiscall, void(uint32_t)>(ctx, kDestroyMessageHandler, self);
+  harvolink::DestroyToolkitPlainObject(ctx, self);
 }
 
 uint32_t DeleteErrorBoxReporter(GuestContext& ctx, uint32_t self, uint32_t flags) {
@@ -194,7 +191,7 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
   const auto code = static_cast<int32_t>(ctx.read32(error + kErrorCode));
   GuestFrame frame(ctx);
   const uint32_t text = frame.alloc(tk::kStringSize);
-  call_guest<Thiscall, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, kFormatErrorText, self, text, error);
+  harvolink::FormatToolkitErrorText(ctx, self, text, error);
   {
     GuestFrame line_frame(ctx);
     const uint32_t line = line_frame.alloc(tk::kStringSize);
@@ -207,7 +204,7 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
   // gets the system's own caption and no further style.
   uint32_t title = 0;
   if (code >= 0 && code < kErrorTitles) {
-    const uint32_t prefix = call_guest<Thiscall, uint32_t(uint32_t, int32_t)>(ctx, kErrorPrefix, self, code);
+    const uint32_t prefix = harvolink::GetToolkitErrorPrefix(ctx, self, code);
     title = copy_string_text(ctx, prefix);
   }
   const uint32_t body = copy_string_text(ctx, text);
@@ -220,7 +217,7 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
   if (answer == wm::kIdNo) {
     // No: the toolkit reports nothing more.
     const uint32_t dispatcher = call_guest<Cdecl, uint32_t()>(ctx, ctx.read32(tk::kErrorSinkSlot));
-    call_guest<Thiscall, void(uint32_t)>(ctx, kMuteMessages, dispatcher);
+    harvolink::MuteToolkitMessages(ctx, dispatcher);
   }
   if (title != 0) OperatorDelete(ctx, title);
   OperatorDelete(ctx, body);
@@ -245,7 +242,8 @@ void BindSceneStatics(GuestContext& ctx, const PeImage& executable, uint32_t beg
       continue;
     }
     if (reporter_found) continue;
-    const std::optional<size_t> construct = call_bound_to(ctx, executable, code, kConstructMessageHandler);
+    const std::optional<size_t> construct =
+        call_bound_to(ctx, executable, code, harvolink::ConstructToolkitMessageHandler.address);
     if (!construct) continue;
     ctx.functions.set(initializer, &emulated<Cdecl, InitErrorBoxReporterStatic>);
     reporter_found = true;

@@ -317,10 +317,10 @@ GUEST_BODY(GetHoverMarker)(GuestContext&, int32_t n) {
   return kHoverMarkers + kObjectHeaderSize * static_cast<uint32_t>(n);
 }
 
-GUEST_BODY(GetObjectModuleValue)(GuestContext& ctx) { return ctx.read_i32(kHoverFlag); }
+GUEST_BODY(GetObjectModuleValue)(GuestContext& ctx) { return ctx.read_i32(kFrameShownWord); }
 
 GUEST_BODY(SetObjectModuleValue)(GuestContext& ctx, int32_t value) {
-  ctx.write32(kHoverFlag, static_cast<uint32_t>(value));
+  ctx.write32(kFrameShownWord, static_cast<uint32_t>(value));
   return value;
 }
 

@@ -40,7 +40,9 @@ inline constexpr int32_t kWorldCell = 3200;
 
 inline constexpr uint32_t kSceneModuleBlock = 0x4fa528u;
 inline constexpr uint32_t kSceneModuleBlockSize = 724;
-inline constexpr uint32_t kHoverFlag = 0x4fa528u;        // int32
+// The block's first word (int32): 1 while the 3D cell frame is up, 0
+// otherwise (also read as the flag of the neighbour markers).
+inline constexpr uint32_t kFrameShownWord = kSceneModuleBlock;
 inline constexpr uint32_t kHoverMarkers = 0x4fa52cu;     // nine headers: 0..7 ring, 8 centre
 inline constexpr uint32_t kExtraObjectFlag = 0x4fa76cu;  // int32: nonzero while shown
 inline constexpr uint32_t kExtraObject = 0x4fa770u;      // header
@@ -63,8 +65,9 @@ inline constexpr uint32_t kCellObjectTable = 0x4fa820u;
 inline constexpr uint32_t kDecorationBlock = 0x4fa824u;
 inline constexpr uint32_t kDecorationTable = 0x4fa828u;
 // The object list of every object read from the object and model data files
-// (16 bytes, static), and the object-library group that holds the unit
-// instances' library objects right behind it.
+// (16 bytes, static), and right behind it the pointer to the object-library
+// group that holds the unit instances' library objects: the game's main scene,
+// which the game-data start-up creates by name (kInstanceGroupName).
 inline constexpr uint32_t kLoadedObjectList = 0x4fae20u;
 inline constexpr uint32_t kInstanceGroup = 0x4fae30u;
 

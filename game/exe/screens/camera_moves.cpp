@@ -19,6 +19,7 @@
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/session/session_screen.h"
 #include "exe/session/network_session.h"
+#include "exe/shell/main_window.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
@@ -397,7 +398,7 @@ GUEST_BODY(HandleCameraControl)(GuestContext& ctx, int32_t dx, int32_t dy) {
   SetCamera(ctx, word(ctx, c, kEx), word(ctx, c, kEy), z, word(ctx, c, kTx), word(ctx, c, kTy), word(ctx, c, kTz));
   SetShowActionsFlag(ctx, 1);
   RestoreMousePosition(ctx);
-  ctx.write32(v::kMouseMoveSuppressed, 1);
+  ctx.write32(kMouseMoveSuppressed, 1);
   return 1;
 }
 
@@ -411,7 +412,7 @@ void settle_cursor(GuestContext& ctx) {
   } else {
     SaveMousePosition(ctx);
   }
-  ctx.write32(v::kMouseMoveSuppressed, 1);
+  ctx.write32(kMouseMoveSuppressed, 1);
   SetShowActionsFlag(ctx, 1);
 }
 
@@ -436,7 +437,7 @@ GUEST_BODY(RotateCameraByMouse)(GuestContext& ctx) {
   ctx.write32(ahead + 4, static_cast<uint32_t>(-10));
   ctx.write32(ahead + 8, 0);
   RotatePointByAngles(ctx, ahead, angles, v::kMouseDirection);
-  ctx.write32(v::kMouseMoveSuppressed, 1);
+  ctx.write32(kMouseMoveSuppressed, 1);
   SetShowActionsFlag(ctx, 1);
 }
 

@@ -27,6 +27,7 @@
 #include "exe/sequences/sequences.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/frame.h"
+#include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"

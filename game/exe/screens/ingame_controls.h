@@ -59,7 +59,6 @@ inline constexpr uint32_t kViewHeight = 0x516760u;
 }  // namespace selection
 
 inline constexpr uint16_t kNoSelection = 0xffff;
-inline constexpr uint32_t kFrameShownWord = 0x4fa528u;  // 1 while the 3D cell frame is up
 
 // Images of the game the order panel reads.
 inline constexpr uint32_t kOrderButtonsFile = 0x4cca40u;
@@ -183,7 +182,6 @@ inline constexpr uint32_t kBoundsMin = 0x510760u;      // x, y, z
 inline constexpr uint32_t kBoundsMax = 0x51076cu;
 inline constexpr uint32_t kChaseQuarterTable = 0x452e80u;
 inline constexpr uint32_t kPanScale = 0x4b14a8u;       // double
-inline constexpr uint32_t kMouseMoveSuppressed = 0x523044u;
 inline constexpr uint32_t kMouseDirection = 0x50fe64u;  // three words
 inline constexpr int32_t kModeOverview = 0, kModeUnitEye = 1, kModeChase = 2, kModeCell = 4;
 }  // namespace view

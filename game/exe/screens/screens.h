@@ -89,9 +89,6 @@ inline constexpr uint32_t kTimeOver = 0x4fe3e8u;
 inline constexpr uint32_t kTimeLimitUnits = 0x4fe3ecu;
 inline constexpr uint32_t kTimeLimitSeconds = 0x4fe3f0u;
 
-// Words of neighbours the screen writes or tests.
-inline constexpr uint32_t kMouseMoveSuppressed = 0x523044u;  // int32: swallow the next mouse move
-inline constexpr uint32_t kPlayerPanelRequest = 0x5106d4u;
 
 // ---- tables, names and texts of the game's image ----
 

@@ -32,6 +32,11 @@ inline constexpr uint32_t kScriptNumArgs = 0x50bef8u;      // 21 int32: numbers,
 inline constexpr int32_t kScriptOperandSlots = 21;         // a list holds at most 20 of a kind
 inline constexpr uint32_t kScriptEventVars = 0x50bf70u;    // 27 int32 for 'A'..'['
 inline constexpr int32_t kScriptEventVarCount = 27;
+// The script list (RunChosenScript): its list box, and the filter of the
+// list-line command, which shares its bytes with the event variables F.. (up
+// to '[').
+inline constexpr uint32_t kScriptListBox = 0x50bf58u;
+inline constexpr uint32_t kScriptListFilter = 0x50bf84u;
 
 // A saved game holds the first 109 bytes of the variables: 0..26 and the low
 // byte of 27.

@@ -18,10 +18,6 @@ namespace game::exe {
 namespace {
 
 // Field sizes of the records, with their terminators.
-constexpr uint32_t kTypeDisplayNameSize = 100;
-constexpr uint32_t kTypeModelNameSize = 13;
-constexpr uint32_t kTypeInfoLetter = 125;
-constexpr uint32_t kTypeSecondBytes = 121;  // numbers 9..12 at +121..+124
 constexpr int32_t kClassSlots = 51;  // the definitions take slots 0..50
 constexpr uint32_t kOrderNameSize = 30;
 constexpr uint32_t kOrderPanelValue = 32;
@@ -61,8 +57,9 @@ GUEST_BODY(ScriptDefineUnitType)(GuestContext& ctx) {
   copy_guest_text(ctx, record + kTypeModelName, script_text_arg(1), kTypeModelNameSize);
   ctx.write8(record + kTypeInfoLetter, script_letter(ctx, 2));
   for (int32_t k = 1; k <= 8; ++k) ctx.write8(record + static_cast<uint32_t>(k - 1), script_num_byte(ctx, k));
+  // Numbers 9..12 go to the four bytes from kTypeKind on (+121..+124).
   for (int32_t k = 9; k <= 12; ++k)
-    ctx.write8(record + kTypeSecondBytes + static_cast<uint32_t>(k - 9), script_num_byte(ctx, k));
+    ctx.write8(record + kTypeKind + static_cast<uint32_t>(k - 9), script_num_byte(ctx, k));
 }
 
 GUEST_BODY(ScriptDefineUnitClassA)(GuestContext& ctx) {

@@ -23,7 +23,6 @@ constexpr int32_t kLevelHeight = 1600;
 constexpr int32_t kHeightStep = 160;
 constexpr int32_t kScriptUnit = 16;
 constexpr uint32_t kArrivalOwner = 255;  // units that arrive by script belong to no player
-constexpr uint8_t kArrivalTerrain = 4;   // the first cell of the second arrival scene
 constexpr uint32_t kAnyUnit = 0xffff;
 constexpr uint8_t kNoFourthDecoration = 255;
 constexpr uint32_t kScatterGroup = 2;
@@ -68,7 +67,7 @@ GUEST_BODY(ScriptPlaySequence6)(GuestContext& ctx) {
   if (cell == 0) return;
   arrive(ctx, script_num_low(ctx, 4), x1, y1);
   PlayScriptSequence6(ctx, x, y, x1, y1);
-  ctx.write8(cell + kCellTerrainIndex, kArrivalTerrain);
+  ctx.write8(cell + kCellTerrainIndex, kTerrainCleared);
 }
 
 GUEST_BODY(ScriptRemoveDecoration)(GuestContext& ctx) {

@@ -5,6 +5,7 @@
 #include "exe/display/list_boxes.h"
 #include "exe/display/markup.h"
 #include "exe/display/menu_kit.h"
+#include "exe/scripts/mission_scripts.h"
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/shell/files.h"
@@ -16,8 +17,6 @@ namespace {
 
 using SendMessageFn = uint32_t(uint32_t window, uint32_t message, uint32_t wparam, uint32_t lparam);
 
-constexpr uint32_t kScriptListBox = 0x50bf58u;     // the script list's list box
-constexpr uint32_t kScriptListFilter = 0x50bf84u;  // its filter, over event variables F..
 constexpr uint32_t kScriptListFormat = 0x4c52fcu;
 constexpr uint32_t kListLineSize = 500;
 

@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kSavedCamera = 0x50c088u;  // eye x, y, z, target x, y, z
 constexpr int32_t kLevelHeight = 1600;
-constexpr int32_t kCellWidth = 3200;
 constexpr int32_t kScriptUnit = 16;
 constexpr int32_t kHeightStep = 160;
 
@@ -79,7 +78,7 @@ GUEST_BODY(ScriptCameraToCellAngle)(GuestContext& ctx) {
   if (object == 0) return;
   const Camera c = current_camera(ctx);
   MoveCameraToward(ctx, ctx.read_i32(object + kCellObjectX), ctx.read_i32(object + kCellObjectY),
-                   times(kCellWidth, script_num(ctx, 2)), c.target_x, c.target_y, c.target_z);
+                   times(kCellSpacing, script_num(ctx, 2)), c.target_x, c.target_y, c.target_z);
 }
 
 GUEST_BODY(ScriptSaveCamera)(GuestContext& ctx) {

@@ -39,7 +39,6 @@ constexpr uint32_t kSoundDirectory = 8;
 constexpr int32_t kSoundKind = 2;
 constexpr uint16_t kLabelWhite = 0xFFFF, kLabelShade = 0x5ACB;
 constexpr uint8_t kNoPlayer = 0xFF;
-constexpr uint8_t kUnkillableType = 55;
 
 int32_t sum(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t diff(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }

@@ -17,6 +17,9 @@ using recomp::GuestContext;
 inline constexpr uint32_t kClassSound = 0, kExtraSound = 4, kVoiceSound = 8, kTargetSound = 12;
 inline constexpr uint32_t kSoundSlotBytes = 16;
 
+// The unit type whose attacks make no attack model.
+inline constexpr uint8_t kUnkillableType = 55;
+
 // The dispatcher's working state for one call.
 struct AttackContext {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -22,7 +22,6 @@ namespace game::exe::attack {
 
 namespace {
 
-constexpr uint8_t kUnkillableType = 55;
 constexpr uint32_t kSummonedType = 24;
 
 // A spawner's 0 is logged and the stage goes on.

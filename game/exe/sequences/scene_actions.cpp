@@ -17,13 +17,9 @@ using namespace scenes_detail;
 
 namespace {
 
-constexpr uint32_t kLogNoActionGroundObject = 0x4c12a0u;
 constexpr uint32_t kLogModelEffect = 0x4c12b8u;
-constexpr uint32_t kLogParticles50 = 0x4c10a8u;
-constexpr uint32_t kLogParticles60 = 0x4c0e48u;
 
 constexpr int32_t kEventBank = 3;
-constexpr uint32_t kFormatOneText = 0x4c12b4u;
 constexpr uint32_t kFormatNameTextNumber = 0x4c12d0u;
 
 constexpr int32_t kOrbitFrames = 40;
@@ -191,7 +187,7 @@ GUEST_BODY(PlayActionSequence2)(GuestContext& ctx, uint32_t x, uint32_t y) {
     const Point eye{o.x, wrap_add(o.y, 2 * kCell), wrap_add(o.z, wrap_add(size, kCell))};
     approach_and_orbit(ctx, eye, {o.x, o.y, wrap_add(o.z, size)}, kOrbitNarrow, true, [&] {
       GuestFrame frame(ctx);
-      set_line(ctx, kFormatOneText, {bank_text_or_empty(ctx, frame, 5)});
+      set_line(ctx, texts::kFormatOneText, {bank_text_or_empty(ctx, frame, 5)});
     });
     sound.free(4967);
   }
@@ -319,7 +315,7 @@ GUEST_BODY(PlayActionSequence5)(GuestContext& ctx, uint32_t unit) {
     approach_and_orbit(ctx, eye, {o.x, o.y, wrap_add(o.z, size)}, kOrbitWide, true, [&] {
       GuestFrame frame(ctx);
       const int32_t text = ctx.read8(unit + kUnitClassValue) != 0 ? 6 : 7;
-      set_line(ctx, kFormatOneText, {bank_text_or_empty(ctx, frame, text)});
+      set_line(ctx, texts::kFormatOneText, {bank_text_or_empty(ctx, frame, text)});
     });
     sound.free(5769);
   }

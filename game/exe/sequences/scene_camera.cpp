@@ -14,8 +14,6 @@ constexpr int32_t kApproachFarDifference = 500;
 constexpr int32_t kApproachFastDivisor = 3;
 constexpr int32_t kApproachSlowDivisor = 6;
 
-constexpr uint32_t kRideSound = 0x4c1278u;
-constexpr uint32_t kRideEndSound = 0x4c1268u;
 constexpr int32_t kRideSoundLevel = 74;
 constexpr int32_t kRideEndSoundLevel = 75;
 constexpr int32_t kRideEndFrames = 30;

@@ -14,7 +14,6 @@ using namespace scenes_detail;
 
 namespace {
 
-constexpr uint32_t kLogDecorationNotRemoved = 0x4c1318u;
 constexpr uint32_t kRemovalSound = 0x4c130cu;
 constexpr int32_t kRemovalSoundLevel = 67;
 constexpr int32_t kPasses = 10;

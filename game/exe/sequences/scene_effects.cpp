@@ -13,13 +13,8 @@ using namespace scenes_detail;
 namespace {
 
 constexpr uint32_t kLogBurst = 0x4c1584u;
-constexpr uint32_t kLogNotRemoved = 0x4c1524u;
-constexpr uint32_t kLogModels18 = 0x4c0e2cu;
-constexpr uint32_t kLogParticles50 = 0x4c10a8u;
 constexpr uint32_t kLogParticles10And50 = 0x4c164cu;
 
-constexpr uint8_t kMarkedCell = 2;
-constexpr uint8_t kBurstCell = 1;
 constexpr int32_t kSinkStep = 480;
 constexpr int32_t kSinkTurn = 102;
 constexpr int32_t kLossCountdown = 10;
@@ -41,12 +36,12 @@ GUEST_BODY(PlayScriptSequence9)(GuestContext& ctx, uint32_t, uint32_t) {
   const int32_t count = GetMapCellCount(ctx);
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t cell = base + kMapCellSize * static_cast<uint32_t>(i);
-    if (ctx.read8(cell + kCellClass) != kMarkedCell) continue;
+    if (ctx.read8(cell + kCellClass) != kCellPicked) continue;
     if (SpawnModelKind5AndParticlesKind10AtCell(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY)) == 0) {
       log_line(ctx, kLogBurst, 12000);
       return 0;  // the sound is freed on the way out
     }
-    ctx.write8(cell + kCellClass, kBurstCell);
+    ctx.write8(cell + kCellClass, kCellPlain);
   }
   sound.play(0, 12014);
   do {

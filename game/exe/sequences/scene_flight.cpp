@@ -27,7 +27,6 @@ constexpr uint32_t kLogEntryFull = 0x4c1688u;
 constexpr uint32_t kLogBadSelector = 0x4c169cu;
 constexpr uint32_t kLogNoFlight = 0x4c16b0u;
 constexpr uint32_t kLogEmittersNotStopped = 0x4c16c0u;
-constexpr uint32_t kLogNoPicture = 0x4c16d4u;
 constexpr uint32_t kLogMissionNotLoaded = 0x4c16fcu;
 constexpr uint32_t kLogMissionNotEnded = 0x4c171cu;
 
@@ -231,7 +230,7 @@ GUEST_BODY(PlayMissionFlyover)(GuestContext& ctx, uint32_t mission_name) {
   }
   for (const int32_t line : {13762, 13769}) {
     if (LoadFullScreenPicture(ctx, BuildDataPath(ctx, kFlyoverPictureDirectory, kFlyoverPicture)) == 0) {
-      log_line(ctx, kLogNoPicture, line);
+      log_line(ctx, kFullScreenBlockName, line);
       return 0;
     }
     PresentFrame(ctx, 0, 0);

@@ -4,6 +4,7 @@
 #include "exe/common/guest_text.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/sequences/scene_helpers.h"
+#include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
 
@@ -18,7 +19,6 @@ constexpr uint32_t kLogUnitNotInUse = 0x4c01b0u;
 constexpr uint32_t kLogBadUnitType = 0x4c11e0u;
 
 constexpr int32_t kStepFrames = 6;
-constexpr int32_t kInstanceLift = 160;
 
 struct MoveSound {
   uint32_t name;
@@ -175,7 +175,7 @@ GUEST_BODY(PlayMoveInstanceStep)(GuestContext& ctx, uint32_t unit, uint32_t x, u
   for (int32_t i = 0; i < kStepFrames; ++i) {
     const int32_t mode = GetGameViewMode(ctx);
     if (mode != 4 && mode != 0) SetCamera(ctx, eye.x, eye.y, eye.z, target.x, target.y, target.z);
-    SetInstancePosition(ctx, instance, at.x, at.y, wrap_add(at.z, kInstanceLift));
+    SetInstancePosition(ctx, instance, at.x, at.y, wrap_add(at.z, kUnitInstanceLift));
     sound_cadence(ctx);
     at = minus(at, step);
     target = minus(target, step);

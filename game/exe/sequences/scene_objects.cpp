@@ -12,7 +12,6 @@ using namespace scenes_detail;
 
 namespace {
 
-constexpr uint32_t kLogNoEventGroundObject = 0x4c12a0u;
 constexpr uint32_t kLogNoSceneObject = 0x4c135cu;
 constexpr int32_t kBox = 5000;
 constexpr int32_t kEventBank = 3;
@@ -81,8 +80,8 @@ GUEST_BODY(PlayObjectEventSequence)(GuestContext& ctx, uint32_t x, uint32_t y, u
   SelectTextBank(ctx, kEventBank);
   const Camera saved = read_camera(ctx);
   Anchor a, b;
-  if (!find_anchor(ctx, nx, ny, a, 5841, kLogNoEventGroundObject, 5853) ||
-      !find_anchor(ctx, x, y, b, 5865, kLogNoEventGroundObject, 5877)) {
+  if (!find_anchor(ctx, nx, ny, a, 5841, kLogNoActionGroundObject, 5853) ||
+      !find_anchor(ctx, x, y, b, 5865, kLogNoActionGroundObject, 5877)) {
     SelectTextBank(ctx, bank);
     return 0;
   }

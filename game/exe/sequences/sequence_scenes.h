@@ -42,6 +42,27 @@ inline constexpr uint32_t kLogSoundPlay = 0x4c0f6cu;
 inline constexpr uint32_t kLogSoundFree = 0x4c0d90u;
 inline constexpr uint32_t kLogInstanceState = 0x4c0e94u;
 inline constexpr uint32_t kLogNoInstancePosition = 0x4c1250u;
+// Log messages of failed spawns that several scenes share: the kind-18 model
+// burst (the first unit-loss group logs it at a victim's failed particle
+// burst as well) and the kind-60 particles.
+inline constexpr uint32_t kLogModels18 = 0x4c0e2cu;
+inline constexpr uint32_t kLogParticles60 = 0x4c0e48u;
+inline constexpr uint32_t kLogParticles50 = 0x4c10a8u;
+// A scene object or a decoration that could not be removed.
+inline constexpr uint32_t kLogNotRemoved = 0x4c1524u;
+inline constexpr uint32_t kLogDecorationNotRemoved = 0x4c1318u;
+// A cell without a ground object, in the action scenes and the object-event
+// scene.
+inline constexpr uint32_t kLogNoActionGroundObject = 0x4c12a0u;
+
+// Sound file names (data directory 8) that several scenes load: the camera
+// ride's loop and end (also the shift sequence's loop and end sounds), the
+// landing of a jump (also the drop's sound and the placement's settle sound)
+// and an impact (also the placement's sound after the camera approach).
+inline constexpr uint32_t kRideSound = 0x4c1278u;
+inline constexpr uint32_t kRideEndSound = 0x4c1268u;
+inline constexpr uint32_t kLandingSound = 0x4c1378u;
+inline constexpr uint32_t kImpactSound = 0x4c13a8u;
 
 // The camera approach jumps at once past this eye-height difference.
 inline constexpr int32_t kCameraJumpHeight = 32000;
@@ -73,7 +94,8 @@ inline constexpr int32_t kFlightScale = 16;
 // A flight segment that has not arrived after this many frames ends the flight.
 inline constexpr int32_t kFlightSegmentFrameLimit = 3000;
 
-// The preview's frame picture and the mission file's format.
+// The preview's frame picture (also the display page's background between
+// missions) and the mission file's format.
 inline constexpr uint32_t kFlyoverMissionFormat = 0x4c1710u;
 inline constexpr uint32_t kFlyoverPicture = 0x4c16ecu;
 

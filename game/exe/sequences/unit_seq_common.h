@@ -30,8 +30,6 @@ namespace game::exe::unit_seq {
 inline constexpr uint32_t kLogRemovalFailed = 0x4c0bbcu;
 inline constexpr uint32_t kLogNotPlaced = 0x4c13c8u;
 inline constexpr uint32_t kLogNotAdded = 0x4c13e4u;
-inline constexpr uint32_t kLogNotRemoved = 0x4c1524u;
-inline constexpr uint32_t kLogDecorationNotRemoved = 0x4c1318u;
 inline constexpr uint32_t kLogNoDecoration = 0x4c1408u;
 inline constexpr uint32_t kLogAnglesFailed = 0x4c1530u;
 

@@ -12,13 +12,11 @@ using namespace unit_seq;
 
 namespace {
 
-constexpr uint32_t kDropSound = 0x4c1378u;
 constexpr uint32_t kEmergeSound = 0x4c1218u;
 
 constexpr int32_t kSceneObjectsForDrop = 140;
 constexpr int32_t kDropHeight = 32000;
 constexpr int32_t kCameraReach = 14400;
-constexpr uint8_t kMarkedTerrain = 2;
 constexpr uint32_t kNoPlayer255 = 255;
 
 // The camera turns toward `target` when its target stands more than a few
@@ -48,7 +46,7 @@ GUEST_BODY(PlayObjectDropSequence)(GuestContext& ctx, uint32_t x, uint32_t y, ui
   }
   const Point g = position(ctx, ground);
   Sound sound(ctx);
-  sound.load(kDropSound, 70, kLogSoundLoadB, 10323);
+  sound.load(kLandingSound, 70, kLogSoundLoadB, 10323);
   turn_if_far(ctx, g, {g.x, g.y, wrap_add(g.z, 4800)});
 
   const int32_t angle = random_int(ctx, 0, 4095);
@@ -59,7 +57,7 @@ GUEST_BODY(PlayObjectDropSequence)(GuestContext& ctx, uint32_t x, uint32_t y, ui
     log(ctx, kLogNotAdded, 10360);
   else
     object = GetLastAddedSceneObject(ctx);
-  ctx.write8(cell + kCellTerrainIndex, kMarkedTerrain);
+  ctx.write8(cell + kCellTerrainIndex, kTerrainMarked);
   ctx.write8(cell + kCellMarker, static_cast<uint8_t>(mark));
   SetSequenceOverlayMode(ctx, 4);
 

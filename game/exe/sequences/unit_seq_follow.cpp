@@ -16,7 +16,6 @@ using namespace unit_seq;
 namespace {
 
 constexpr uint32_t kFlightSound = 0x4c15e4u;
-constexpr uint32_t kImpactSound = 0x4c13a8u;
 constexpr uint32_t kDepartureSound = 0x4c1630u;
 constexpr uint32_t kArrivalSound = 0x4c1620u;
 

@@ -18,7 +18,6 @@ namespace {
 constexpr uint32_t kStepFactor = 0x4b11d8u;  // double: direction to steps a frame
 constexpr uint32_t kLogNoDisplayState = 0x4c1390u;
 constexpr uint32_t kTakeOffSound = 0x4c1384u;
-constexpr uint32_t kLandingSound = 0x4c1378u;
 constexpr uint8_t kNoPlayer = 255;
 
 struct TakeOff {

@@ -25,19 +25,16 @@ constexpr uint32_t kCentreParticlesFailed = 0x4c145cu;
 constexpr uint32_t kLineFlightFailed = 0x4c14c4u;
 constexpr uint32_t kVictimModelsFailed = 0x4c149cu;
 constexpr uint32_t kVictimPointFailed = 0x4c0ec4u;
-constexpr uint32_t kVictimParticlesFailed = 0x4c0e2cu;
 constexpr uint32_t kVictimParticlesFailedB = 0x4c14e0u;
 
 // The switches that turn a direction 0..3 into one cell step; their bodies
-// step toward +y, -y, -x and +x in code order.
+// step toward +y, -y, -x and +x in code order. Each lies in its routine
+// (PlayUnitLossSequence2, PlayUnitLossSequence4), whose entry is the site.
 constexpr uint32_t kLineDirectionTable = 0x413a24u;
 constexpr uint32_t kStrikeDirectionTable = 0x414348u;
-constexpr uint32_t kLineDirectionSite = 0x413560u;
-constexpr uint32_t kStrikeDirectionSite = 0x414000u;
 
 constexpr uint32_t kLineListSize = 40;
 constexpr int32_t kRingHeightLimit = 6400;
-constexpr uint8_t kBlockingTerrain = 2;
 
 struct Step {
   int32_t dx = 0, dy = 0;
@@ -73,7 +70,7 @@ Walk walk_line(GuestContext& ctx, uint32_t x, uint32_t y, Step step, int32_t lim
     const uint32_t cell = GetMapCell(ctx, static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
     if (cell == 0) break;
     w.end_cell = cell;
-    if (ctx.read8(cell + kCellTerrainIndex) == kBlockingTerrain) break;
+    if (ctx.read8(cell + kCellTerrainIndex) == kTerrainMarked) break;
     ++w.entered;
     const uint16_t id = occupant(ctx, cell);
     if (id == kNoUnitId) continue;
@@ -204,7 +201,7 @@ GUEST_BODY(PlayUnitLossSequence2)(GuestContext& ctx, uint32_t x, uint32_t y, uin
   if (object != 0) ctx.write16(object + 42, 0);
 
   std::vector<uint32_t> victims;
-  const Step step = direction_step(ctx, kLineDirectionTable, kLineDirectionSite, direction);
+  const Step step = direction_step(ctx, kLineDirectionTable, PlayUnitLossSequence2.address, direction);
   const Walk w = walk_line(ctx, x, y, step, 0x7fffffff, false, [&](uint16_t id) {
     if (victims.size() < kLineListSize) victims.push_back(GetUnit(ctx, id));
   });
@@ -283,7 +280,7 @@ GUEST_BODY(PlayUnitLossSequence3)(GuestContext& ctx, uint32_t x, uint32_t y) {
   uint32_t victim1 = 0, victim2 = 0;
   const Walk w1 = walk_line(ctx, x, y, forward, 6, true, none);
   if (w1.victim != kNoUnitId) {
-    victim1 = mark_victim(ctx, w1.victim, 9639, 9645, kVictimParticlesFailed);
+    victim1 = mark_victim(ctx, w1.victim, 9639, 9645, kLogModels18);
     if (victim1 == 0) return failed(texts::kNoUnitText, 9631);
   }
   flight_to(ctx, x, y, w1);
@@ -316,7 +313,7 @@ GUEST_BODY(PlayUnitLossSequence4)(GuestContext& ctx, uint32_t x, uint32_t y, uin
   if (ground == 0) return failed(texts::kNoGroundObjectText, 9874);
   camera_turn(ctx, read_camera(ctx), position(ctx, ground), 32000);
 
-  const Step step = direction_step(ctx, kStrikeDirectionTable, kStrikeDirectionSite, direction);
+  const Step step = direction_step(ctx, kStrikeDirectionTable, PlayUnitLossSequence4.address, direction);
   const Walk w = walk_line(ctx, x, y, step, 10, true, [](uint16_t) {});
   uint32_t victim = 0;
   if (w.victim != kNoUnitId) {

@@ -18,14 +18,9 @@ namespace {
 constexpr uint32_t kSinkSound = 0x4c1544u;
 constexpr uint32_t kRemovalSound = 0x4c1578u;
 constexpr uint32_t kNoGroupCell = 0x4c1550u;
-constexpr uint32_t kBeamFailed = 0x4c0e48u;
-constexpr uint32_t kModelsFailed = 0x4c0e2cu;
 constexpr uint32_t kBurstFailed = 0x4c1560u;
 
 constexpr size_t kVictimListSize = 10;
-constexpr uint8_t kClearedTerrain = 4;
-constexpr uint8_t kNoDecorationKind = 255;
-constexpr uint8_t kFixedDecorationKind = 3;
 
 struct Victim {
   uint32_t unit = 0;
@@ -49,11 +44,11 @@ struct Failure {
 
 Failure clear_cell(GuestContext& ctx, uint32_t cell, std::vector<Victim>& victims, int32_t decoration_line,
                    int32_t unit_line) {
-  ctx.write8(cell + kCellTerrainIndex, kClearedTerrain);
-  if (ctx.read8(cell + kCellDecorKind) != kNoDecorationKind) {
+  ctx.write8(cell + kCellTerrainIndex, kTerrainCleared);
+  if (ctx.read8(cell + kCellDecorKind) != kDecorNone) {
     if (RemoveMapDecoration(ctx, ctx.read8(cell + kCellDecorIndex)) == 0) return {kLogDecorationNotRemoved, decoration_line};
     ctx.write8(cell + kCellDecorIndex, 0);
-    ctx.write8(cell + kCellDecorKind, kNoDecorationKind);
+    ctx.write8(cell + kCellDecorKind, kDecorNone);
     ctx.write8(cell + kCellDecorCounter, 0);
   }
   const uint16_t id = occupant(ctx, cell);
@@ -228,7 +223,7 @@ GUEST_BODY(PlayUnitRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_t y, i
     const uint32_t c = GetMapCell(ctx, nx, ny);
     if (c == 0) return failed(texts::kNoCellText, 11724);
     const uint16_t id = occupant(ctx, c);
-    if (id == kNoUnitId || ctx.read8(c + kCellDecorKind) == kFixedDecorationKind) continue;
+    if (id == kNoUnitId || ctx.read8(c + kCellDecorKind) == kDecorShields) continue;
     const uint32_t u = GetUnit(ctx, id);
     if (u == 0) return failed(texts::kNoUnitText, 11752);
     collect(victims, u, id);
@@ -236,8 +231,8 @@ GUEST_BODY(PlayUnitRemovalSequence)(GuestContext& ctx, uint32_t x, uint32_t y, i
   for (const Victim& v : victims) {
     const uint32_t ux = unit_x(ctx, v.unit), uy = unit_y(ctx, v.unit);
     if (SetInstanceState(ctx, unit_instance(ctx, v.unit), 5) == 0) log(ctx, kLogInstanceState, 11776);
-    if (SpawnParticlesKind60TowardCell(ctx, ux, uy, ux, uy, 1) == 0) log(ctx, kBeamFailed, 11788);
-    if (SpawnModelsKind18AtCell(ctx, ux, uy) == 0) log(ctx, kModelsFailed, 11794);
+    if (SpawnParticlesKind60TowardCell(ctx, ux, uy, ux, uy, 1) == 0) log(ctx, kLogParticles60, 11788);
+    if (SpawnModelsKind18AtCell(ctx, ux, uy) == 0) log(ctx, kLogModels18, 11794);
   }
   if (SpawnModelsKind31AtCell(ctx, ctx.read8(cell + kCellGridX), ctx.read8(cell + kCellGridY)) == 0)
     return failed(kBurstFailed, 11803);

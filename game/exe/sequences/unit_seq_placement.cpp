@@ -5,6 +5,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/unit_seq_common.h"
 #include "exe/sequences/unit_sequences.h"
+#include "exe/units/unit_occupancy.h"
 #include "exe/units/unit_values.h"
 
 namespace game::exe {
@@ -14,10 +15,7 @@ using namespace unit_seq;
 namespace {
 
 constexpr uint32_t kArrivalSound = 0x4c13b4u;
-constexpr uint32_t kLandingSound = 0x4c13a8u;
-constexpr uint32_t kSettleSound = 0x4c1378u;
 constexpr uint32_t kOriginModel = 0x4c13f8u;
-constexpr int32_t kInstanceLift = 160;
 
 bool odd_instance(int32_t instance) { return (instance & 1) != 0; }
 
@@ -36,12 +34,12 @@ GUEST_BODY(PlayScriptSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int32
   const int32_t inst = unit_instance(ctx, unit);
   Point at;
   if (!instance_position(ctx, inst, at)) return failed(kLogNoInstancePosition, 7390);
-  if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(height, kInstanceLift)) == 0)
+  if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(height, kUnitInstanceLift)) == 0)
     return failed(kLogNotPlaced, 7406);
 
   if (a.load(kArrivalSound, 83) == 0) return failed(kLogSoundLoad, 7418);
-  if (b.load(kLandingSound, 82) == 0) return failed(kLogSoundLoad, 7430);
-  if (c.load(kSettleSound, 70) == 0) return failed(kLogSoundLoadB, 7442);
+  if (b.load(kImpactSound, 82) == 0) return failed(kLogSoundLoad, 7430);
+  if (c.load(kLandingSound, 70) == 0) return failed(kLogSoundLoadB, 7442);
   if (odd_instance(inst) && PlaySoundChecked(ctx, a.slot(), 0) == 0) return failed(kLogSoundPlay, 7454);
   MoveCameraToward(ctx, cam.ex, cam.ey, cam.ez, at.x, at.y, height);
   if (odd_instance(inst))
@@ -55,12 +53,12 @@ GUEST_BODY(PlayScriptSequence5)(GuestContext& ctx, uint32_t x, uint32_t y, int32
     SetCamera(ctx, cam.ex, cam.ey, cam.ez, at.x, at.y, cur);
     StepFrame(ctx);
     cur = wrap_sub(cur, 3200);
-    if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(cur, kInstanceLift)) == 0)
+    if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(cur, kUnitInstanceLift)) == 0)
       return failed(kLogNotPlaced, 7522);
     if (cur > height) break;  // wrapped past the lowest height
   }
   if (PlaySoundChecked(ctx, c.slot(), 0) == 0) return failed(kLogSoundPlay, 7533);
-  if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(at.z, kInstanceLift)) == 0)
+  if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(at.z, kUnitInstanceLift)) == 0)
     return failed(kLogNotPlaced, 7543);
   SpawnParticlesKind9AtCell(ctx, x, y);
   while (GetLiveEffectCount(ctx) != 0) StepFrame(ctx);
@@ -94,10 +92,10 @@ GUEST_BODY(PlayScriptSequence6)(GuestContext& ctx, uint32_t x1, uint32_t y1, uin
 
   const int32_t h0 =
       wrap_sub(wrap_sub(ctx.read_i32(c2 + kCellGroundHeight), GetUnitSizeScaled(ctx, unit)), 3200);
-  if (SetInstancePosition(ctx, inst, p1.x, p1.y, wrap_add(h0, kInstanceLift)) == 0)
+  if (SetInstancePosition(ctx, inst, p1.x, p1.y, wrap_add(h0, kUnitInstanceLift)) == 0)
     return failed(kLogNotPlaced, 7710);
   if (a.load(kArrivalSound, -1) == 0) return failed(kLogSoundLoad, 7726);
-  if (b.load(kLandingSound, -1) == 0) return failed(kLogSoundLoad, 7738);
+  if (b.load(kImpactSound, -1) == 0) return failed(kLogSoundLoad, 7738);
   if (odd_instance(inst) && PlaySoundChecked(ctx, a.slot(), 0) == 0) return failed(kLogSoundPlay, 7750);
   MoveCameraToward(ctx, cam.ex, cam.ey, cam.ez, at.x, at.y, h0);
   if (odd_instance(inst))
@@ -117,10 +115,10 @@ GUEST_BODY(PlayScriptSequence6)(GuestContext& ctx, uint32_t x1, uint32_t y1, uin
     SetCamera(ctx, cam.ex, cam.ey, cam.ez, px, py, hc);
     StepFrame(ctx);
     hc = wrap_add(hc, 1120);
-    if (SetInstancePosition(ctx, inst, px, py, wrap_add(hc, kInstanceLift)) == 0) return failed(kLogNotPlaced, 7848);
+    if (SetInstancePosition(ctx, inst, px, py, wrap_add(hc, kUnitInstanceLift)) == 0) return failed(kLogNotPlaced, 7848);
   }
   const int32_t sz = wrap_sub(hc, at.z) / 5;
-  int32_t z = wrap_add(hc, kInstanceLift);
+  int32_t z = wrap_add(hc, kUnitInstanceLift);
   for (int i = 0; i < 6; ++i) {  // the glide
     SetCamera(ctx, cam.ex, cam.ey, cam.ez, px, py, hc);
     StepFrame(ctx);
@@ -130,7 +128,7 @@ GUEST_BODY(PlayScriptSequence6)(GuestContext& ctx, uint32_t x1, uint32_t y1, uin
     hc = wrap_sub(hc, sz);
     if (SetInstancePosition(ctx, inst, px, py, z) == 0) return failed(kLogNotPlaced, 7877);
   }
-  if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(at.z, kInstanceLift)) == 0)
+  if (SetInstancePosition(ctx, inst, at.x, at.y, wrap_add(at.z, kUnitInstanceLift)) == 0)
     return failed(kLogNotPlaced, 7890);
   SpawnParticlesKind9AtCell(ctx, x2, y2);
   wait_for_effects(ctx);

@@ -18,15 +18,11 @@ namespace {
 
 constexpr uint32_t kLiftLoopSound = 0x4c1430u;
 constexpr uint32_t kLiftEndSound = 0x4c1420u;
-constexpr uint32_t kShiftLoopSound = 0x4c1278u;
-constexpr uint32_t kShiftEndSound = 0x4c1268u;
 constexpr uint32_t kLogNoParticles = 0x4c1440u;
 
 constexpr int32_t kLiftStep = 800;
 constexpr int32_t kShiftStep = 320;
 constexpr int32_t kFramesPerCell = 10;
-constexpr uint8_t kNoDecorationKind = 255;
-constexpr uint8_t kClearedTerrain = 4;
 
 struct CellStep {
   int32_t dx = 0, dy = 0;
@@ -40,7 +36,7 @@ CellStep shift_step(int32_t direction) {
 }
 
 uint32_t decoration_of(GuestContext& ctx, uint32_t cell) { return GetMapDecoration(ctx, ctx.read8(cell + kCellDecorIndex)); }
-bool has_decoration(GuestContext& ctx, uint32_t cell) { return ctx.read8(cell + kCellDecorKind) != kNoDecorationKind; }
+bool has_decoration(GuestContext& ctx, uint32_t cell) { return ctx.read8(cell + kCellDecorKind) != kDecorNone; }
 
 void add_to(GuestContext& ctx, uint32_t at, int32_t delta) {
   ctx.write32(at, static_cast<uint32_t>(wrap_add(ctx.read_i32(at), delta)));
@@ -79,9 +75,9 @@ void hand_over_cells(GuestContext& ctx, const std::vector<uint32_t>& cells, int3
     ctx.write8(c + kCellReachMark, 0);
     if (std::find(targets.begin(), targets.end(), c) != targets.end()) continue;  // filled below
     ctx.write8(c + kCellDecorIndex, 0);
-    ctx.write8(c + kCellDecorKind, kNoDecorationKind);
+    ctx.write8(c + kCellDecorKind, kDecorNone);
     ctx.write8(c + kCellDecorCounter, 0);
-    ctx.write8(c + kCellTerrainIndex, kClearedTerrain);
+    ctx.write8(c + kCellTerrainIndex, kTerrainCleared);
   }
   for (size_t i = 0; i < cells.size(); ++i) {
     const uint32_t t = targets[i];
@@ -149,8 +145,8 @@ GUEST_BODY(PlayScriptSequence7)(GuestContext& ctx, uint32_t x, uint32_t y, int32
 
 GUEST_BODY(PlayScriptSequence8)(GuestContext& ctx, uint32_t x, uint32_t y, int32_t direction, int32_t cells) {
   Sound loop(ctx), end(ctx);
-  loop.load(kShiftLoopSound, 74, kLogSoundLoad, 8273);
-  end.load(kShiftEndSound, 75, kLogSoundLoad, 8280);
+  loop.load(kRideSound, 74, kLogSoundLoad, 8273);
+  end.load(kRideEndSound, 75, kLogSoundLoad, 8280);
   const auto failed = [&](uint32_t message, int32_t line) { return fail(ctx, message, line, {&loop, &end}); };
 
   // The block in the order (x - 1, y - 1), (x - 1, y), ..., (x + 1, y + 1); a

@@ -20,7 +20,6 @@ namespace {
 constexpr int32_t kMissionList = 0;
 constexpr int32_t kMissionNameItem = 2;
 constexpr uint32_t kListRowRoom = 1024;
-constexpr int32_t kNetworkMode = 2;
 
 uint32_t mission_top() { return image_word(lobby_image_data().mission_list_top); }
 

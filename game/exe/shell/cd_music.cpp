@@ -2,6 +2,7 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/shell/files.h"
+#include "exe/shell/main_window.h"
 
 namespace game::exe {
 
@@ -17,8 +18,6 @@ using MixerOpenFn = uint32_t(uint32_t handle_out, uint32_t device, uint32_t call
                              uint32_t flags);
 using MixerCallFn = uint32_t(uint32_t handle, uint32_t record, uint32_t flags);
 using MixerCloseFn = uint32_t(uint32_t handle);
-
-constexpr uint32_t kMainWindow = 0x523038u;  // the main window's handle, which gets the notices
 
 // MCI records.
 constexpr uint32_t kOpenParamsSize = 20;  // callback, device id, type, element, alias

@@ -20,6 +20,9 @@ inline constexpr uint32_t kMainWindowClassSize = 40;
 inline constexpr uint32_t kMainWindow = 0x523038u;       // window handle, 0 until created
 inline constexpr uint32_t kMainWindowDC = 0x52303cu;     // GetDC of the main window, kept for the run
 inline constexpr uint32_t kAppActive = 0x523040u;        // int32: frames run while not 0
+// int32: the screens swallow the next mouse move (the one that putting the
+// cursor back makes) while it is not 0.
+inline constexpr uint32_t kMouseMoveSuppressed = 0x523044u;
 inline constexpr uint32_t kQuitFlag = 0x50dc2cu;         // int32: the loop ends when not 0
 
 // Class name and title of the window (one text of the game's file).

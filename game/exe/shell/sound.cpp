@@ -3,6 +3,7 @@
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
+#include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 
 namespace game::exe {
@@ -20,7 +21,6 @@ using PlayFn = uint32_t(uint32_t self, uint32_t reserved, uint32_t priority, uin
 using SetValueFn = uint32_t(uint32_t self, int32_t value);
 using RestoreFn = uint32_t(uint32_t self);
 
-constexpr uint32_t kMainWindow = 0x523038u;  // the main window's handle
 constexpr uint32_t kDsSclNormal = 1;
 
 // RIFF tags, read little-endian.

@@ -24,11 +24,6 @@ namespace game::exe {
 
 namespace {
 
-constexpr uint32_t kTypeTargetClass = 121;
-constexpr uint8_t kCellReachable = 10;
-constexpr uint8_t kCellOrder3 = 60;
-constexpr uint8_t kCellTargetLow = 30;
-constexpr uint8_t kCellTargetHigh = 34;
 constexpr uint8_t kRemovableDecoration = 31;
 constexpr uint8_t kOrderGiven = 3;
 constexpr int32_t kOwnCellScore = 10000;
@@ -191,7 +186,7 @@ GUEST_BODY(ChooseMoveAction)(GuestContext& ctx, uint32_t unit, int32_t mode, int
   const uint32_t x = ux(ctx, unit), y = uy(ctx, unit);
   const uint32_t bx = ctx.read8(best + kCellGridX), by = ctx.read8(best + kCellGridY);
   uint32_t spent = 0;
-  if (ctx.read8(best + kCellClass) == kCellOrder3) {
+  if (ctx.read8(best + kCellClass) == kCellSpecialRange) {
     if (points(ctx, unit) == 0) return 1;
     if (ExecuteUnitOrder3(ctx, x, y, bx, by, 1) == 0) {
       debug_log(ctx, 0x4c0b9cu, 2168, kComputerSourceFile);
@@ -236,7 +231,7 @@ GUEST_BODY(ChooseAttackAction)(GuestContext& ctx, uint32_t unit, int32_t kind, i
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t cell = base + kMapCellSize * static_cast<uint32_t>(i);
     const uint8_t cls = ctx.read8(cell + kCellClass);
-    if (cls < kCellTargetLow || cls > kCellTargetHigh) continue;
+    if (cls < kCellAttackFirst || cls > kCellAttackLast) continue;
     bool candidate = false;
     if (kind == 8) {
       candidate = true;
@@ -363,7 +358,7 @@ GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, u
     if (has_unit(ctx, c)) return false;
     if (std::llabs(int64_t{ctx.read_i32(c + kCellGroundHeight)} - height) / kHeightStep > 2) return false;
     const uint8_t cls = ctx.read8(c + kCellClass);
-    if (cls != kCellReachable && cls != kCellOrder3) return false;
+    if (cls != kCellReached && cls != kCellSpecialRange) return false;
     const int32_t mark = ctx.read8(c + kCellReachMark);
     if (large ? mark > best : mark >= best) {
       best = mark;
@@ -400,7 +395,7 @@ GUEST_BODY(ScoreCellForUnit)(GuestContext& ctx, uint32_t cell, uint32_t score, u
 
 GUEST_BODY(RateCellByTypeA)(GuestContext& ctx, uint32_t a, uint32_t b) {
   if (ctx.read8(a + kUnitOwner) == ctx.read8(b + kUnitOwner)) return 0;
-  return ctx.read8(type_of(ctx, b) + kTypeTargetClass) == 2 ? 0 : 1;
+  return ctx.read8(type_of(ctx, b) + kTypeKind) == 2 ? 0 : 1;
 }
 
 GUEST_BODY(RateCellByTypeB)(GuestContext& ctx, uint32_t a, uint32_t b) {
@@ -411,7 +406,7 @@ GUEST_BODY(RateCellByTypeB)(GuestContext& ctx, uint32_t a, uint32_t b) {
 GUEST_BODY(RateCellByTypeC)(GuestContext& ctx, uint32_t a, uint32_t b, uint32_t limit) {
   if (!in_use(ctx, b) || a == b || points(ctx, b) > static_cast<uint8_t>(limit)) return 0;
   if (ctx.read8(a + kUnitOwner) != ctx.read8(b + kUnitOwner)) return 0;
-  return ctx.read8(type_of(ctx, b) + kTypeTargetClass) == 1 ? 1 : 0;
+  return ctx.read8(type_of(ctx, b) + kTypeKind) == 1 ? 1 : 0;
 }
 
 GUEST_BODY(RateCellByDistance)(GuestContext& ctx, uint32_t cell, uint32_t unit, uint32_t best) {

@@ -35,7 +35,6 @@ namespace game::exe {
 namespace {
 
 constexpr uint32_t kTextBuffer = 512;
-constexpr int32_t kNetworkMode = 2;
 constexpr int32_t kGaugeSegments = 22;
 constexpr int32_t kGaugeTop = 21;  // the largest value the gauge shows
 constexpr int32_t kGaugeX = 59;

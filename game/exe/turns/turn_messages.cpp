@@ -28,7 +28,6 @@ constexpr uint8_t kGiveUpCode = 5;
 constexpr uint16_t kGiveUpInRound = 29;
 constexpr uint16_t kGiveUpInDeployment = 32;
 constexpr uint32_t kGiveUpWait = 1000;
-constexpr int32_t kNetworkMode = 2;
 constexpr int32_t kPasswordMode = 4;
 constexpr uint32_t kTextCompareLimit = 4096;
 

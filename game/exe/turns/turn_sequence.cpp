@@ -28,7 +28,6 @@ constexpr int32_t kEventEndOfTurn = 1;
 constexpr int32_t kStatusOut = 5;
 constexpr int32_t kMinimumShare = 500;
 constexpr uint8_t kFirstChangingClass = 20;
-constexpr int32_t kNetworkMode = 2;
 constexpr int32_t kComputerValue = 254;
 
 void refresh_unit_classes(GuestContext& ctx) {

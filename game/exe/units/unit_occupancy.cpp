@@ -123,7 +123,7 @@ GUEST_BODY(AreUnitCellsFree)(GuestContext& ctx, int32_t x, int32_t y, uint32_t i
     if (occupant_id != kNoUnit && occupant_id != own) return 0;
     if (ctx.read8(cell + kCellTerrainIndex) > 1) return 0;
     if (ctx.read_i32(cell + kCellGroundHeight) != height) return 0;
-    if (ctx.read8(cell + kCellDecorKind) == kDecorBlocksBlock) return 0;
+    if (ctx.read8(cell + kCellDecorKind) == kDecorBlocksAll) return 0;
   }
   return 1;
 }
@@ -137,7 +137,7 @@ GUEST_BODY(FindNeighbourCellOfKind2)(GuestContext& ctx, int32_t x, int32_t y, ui
   for (int32_t direction = 0; direction < kDirectionCount; ++direction) {
     if (GetNeighbourCell(ctx, direction, x, y, nx, ny, 1) == 0) continue;
     const uint32_t cell = GetMapCell(ctx, ctx.read32(nx), ctx.read32(ny));
-    if (cell == 0 || ctx.read8(cell + kCellDecorKind) != kDecorKind2) continue;
+    if (cell == 0 || ctx.read8(cell + kCellDecorKind) != kDecorBlocksOwned) continue;
     ctx.write8(out_x, static_cast<uint8_t>(ctx.read32(nx)));
     ctx.write8(out_y, static_cast<uint8_t>(ctx.read32(ny)));
     return 1;
@@ -151,7 +151,7 @@ GUEST_BODY(IsCellOfKind2)(GuestContext& ctx, uint32_t, uint32_t x, uint32_t y) {
     debug_log(ctx, "IsCellOfKind2: no cell", 0);
     return 0;
   }
-  return ctx.read8(cell + kCellDecorKind) == kDecorKind2 ? 1 : 0;
+  return ctx.read8(cell + kCellDecorKind) == kDecorBlocksOwned ? 1 : 0;
 }
 
 }  // namespace game::exe

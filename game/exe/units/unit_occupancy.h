@@ -21,10 +21,6 @@ using namespace recomp;
 inline constexpr uint8_t kSingleCell = 0;
 inline constexpr uint8_t kMultiCell = 1;
 
-// Decoration kinds that matter here (MapCell +16).
-inline constexpr uint8_t kDecorBlocksBlock = 1;  // no multi-cell unit around it
-inline constexpr uint8_t kDecorKind2 = 2;
-
 // A unit's 3D instance stands this far above its cell's ground object.
 inline constexpr int32_t kUnitInstanceLift = 160;
 

@@ -126,7 +126,7 @@ GUEST_BODY(InitUnitFromType)(GuestContext& ctx, uint32_t unit, uint32_t type) {
   ctx.write8(unit + kUnitStateCode, static_cast<uint8_t>(GetUnitStateCode(ctx, unit)));
   ctx.write8(unit + kUnitStateCode2, static_cast<uint8_t>(GetUnitStateCode2(ctx, unit)));
   ctx.write8(unit + kUnitClassIndex, ctx.read8(type_record + kTypeClassIndex));
-  ctx.write8(unit + kUnitInUse, ctx.read8(type_record + kTypeInUseValue));
+  ctx.write8(unit + kUnitInUse, ctx.read8(type_record + kTypeHitPoints));
   if (SetInstanceModel(ctx, ctx.read8(unit + kUnitInstance), type_record + kTypeModelName) == 0) {
     debug_log(ctx, "unit from type: model not set");
     return 0;

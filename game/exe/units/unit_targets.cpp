@@ -22,7 +22,6 @@ bool can_be_target(uint8_t kind) { return kind == 0 || kind == 1 || kind == 3; }
 
 // Players are owners 0..3; FindNearestUnitDirection's side test takes 0..4.
 constexpr uint8_t kPlayerOwnerEnd = 4;
-constexpr uint8_t kSideOwnerEnd = 5;
 
 // GetUnitFacingStep's case bodies, in code order.
 constexpr int32_t kFacingSteps[8][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}, {-1, 1}, {-1, -1}, {1, 1}, {1, -1}};

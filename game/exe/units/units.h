@@ -117,6 +117,8 @@ inline constexpr uint8_t kDisplayShown = 0;
 inline constexpr uint8_t kDisplaySensed = 1;
 inline constexpr uint8_t kDisplayHidden = 3;
 inline constexpr uint8_t kNoOwner = 0xff;
+// Owners 0..4 hold together in a multi-side game.
+inline constexpr uint8_t kSideOwnerEnd = 5;
 
 // Address of record `id` (no check).
 inline uint32_t unit_record(GuestContext& ctx, uint32_t id) {
@@ -138,18 +140,33 @@ inline constexpr uint32_t kUnitTableBlockName = 0x4ccbccu;
 inline constexpr uint32_t kUnitTypeTable = 0x51c020u;
 inline constexpr uint32_t kUnitTypeSize = 126;
 inline constexpr int32_t kUnitTypeCount = 101;
-inline constexpr uint32_t kTypeInUseValue = 2;    // byte: a new unit's InUse
+inline constexpr uint32_t kTypeMovePoints = 1;    // byte: the base of the move range
+// byte: base hit points: a new unit's InUse (its hit points), and the base of
+// its maximum hit points.
+inline constexpr uint32_t kTypeHitPoints = 2;
 inline constexpr uint32_t kTypeStrengthFlag = 3;  // byte: 255 no strength level
-inline constexpr uint32_t kTypeValue = 4;         // byte
+// bytes: front and rear armour, the new unit's state codes (+54, +55) unless
+// 255, when the unit's own bytes decide.
+inline constexpr uint32_t kTypeFrontArmour = 4;
+inline constexpr uint32_t kTypeRearArmour = 5;
 inline constexpr uint32_t kTypeClassIndex = 6;    // byte: a new unit's class
 inline constexpr uint32_t kTypeMovement = 7;      // byte: kind of movement
 inline constexpr uint32_t kTypeDisplayName = 8;   // text
+inline constexpr uint32_t kTypeDisplayNameSize = 100;
 inline constexpr uint32_t kTypeModelName = 108;   // text: the model file
-inline constexpr uint32_t kTypeKind = 121;        // byte: 2 stays when its side is absent
+inline constexpr uint32_t kTypeModelNameSize = 13;
+// byte: the type's kind: 2 stays when its side is absent and is never
+// examined by sight; as a target, kinds 0, 1 and 3 only (the computer player
+// weighs kinds 1 and 2 apart).
+inline constexpr uint32_t kTypeKind = 121;
 inline constexpr uint32_t kTypeGainAmount = 122;  // byte
 inline constexpr uint32_t kTypeMultiCell = 123;   // byte: 1 the 3 x 3 block
 inline constexpr uint32_t kTypeSizeClass = 124;   // byte
+inline constexpr uint32_t kTypeInfoLetter = 125;  // byte, the record's last: the info page's key
 inline constexpr uint8_t kTypeKindStays = 2;
+// A value of kTypeMovement: the reach marking runs its special-range pass and
+// the rules answer 7 as the special code.
+inline constexpr uint8_t kMovementSpecial = 15;
 
 constexpr uint32_t unit_type_record(uint32_t type) { return kUnitTypeTable + kUnitTypeSize * type; }
 

@@ -193,7 +193,7 @@ ENGINE_TEST_F(DrawLists, DrawingRunsEachObjectsCommandsWithItsTables) {
   std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> seen;  // object, driver table, depth table
   install_function(kHandlers, [&](recomp::GuestContext& c) {
     seen.push_back({c.read32(Objects::kCurrentObject), c.read32(Objects::kCurrentDriverTable),
-                    c.read32(Objects::kCurrentDepthTable)});
+                    c.read32(Objects::kCurrentToleranceTable)});
     c.esp += 4;
   });
   plant32(Objects::kModelCommandTable + 8, kHandlers);

@@ -1,5 +1,6 @@
 // The synthetic game's test program. Started with --run-game it is the game
 // program itself, on a folder the tests made; the tests start it so.
+// --write-game writes the folder alone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string_view(argv[1]) == "--run-game")
     game::synthetic::run_program(std::vector<std::string>(argv + 2, argv + argc));
+  // The game's folder alone, to run by hand: --write-game FOLDER, then
+  // --run-game FOLDER.
+  if (argc == 3 && std::string_view(argv[1]) == "--write-game") {
+    game::synthetic::write_folder(game::synthetic::game_files(), argv[2]);
+    return 0;
+  }
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
 }

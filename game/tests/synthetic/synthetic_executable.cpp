@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,14 @@
 #include "exe/shell/main_window.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/display/display.h"
+#include "exe/display/menu_kit.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/scripts/script_commands.h"
 #include "pe_builder.h"
+#include "scripts/script_fixture.h"
+#include "synthetic_class_tables.h"
+#include "synthetic_files.h"
 #include "synthetic_game.h"
 
 namespace game::synthetic {
@@ -38,7 +47,6 @@ constexpr uint32_t kEntry = kCode;
 constexpr uint32_t kStatics = 0x4e8000u;        // the initializer tables, the reporter's data
 constexpr uint32_t kEntryTexts = 0x4e9000u;     // the values of the entries read from code
 constexpr uint32_t kEntryTextsEnd = 0x4f0000u;
-constexpr uint32_t kImportDirectory = 0x52a000u;
 // The toolkit's message-handler constructor, as the executable reaches it:
 // an import word of the synthetic image's own.
 constexpr uint32_t kHandlerWord = 0x529ff0u;
@@ -135,9 +143,19 @@ std::vector<JumpTable> jump_tables() {
       {exe::kStateCaseTable, {0x44a711, 0x44a667, 0x44a7db, 0x44a778, 0x44a58b, 0x44a6ab, 0, 0x44a536}},
       // The frame's states 1..8.
       {exe::kFrameCaseTable, {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33}},
-      // Screen codes 4..17.
+      // The display set-ups A..E and the logged failure F.
+      {exe::kDisplaySetupTable, {0x461339, 0x4613c8, 0x46143a, 0x4614f1, 0x4615b2, 0x461330}},
+      // GetDisplayParam: 0 y, 1 x, 2 bytes per pixel, 3 height, 4 width, 5 full screen.
+      {exe::kDisplayParamTable, {0x461ea0, 0x461ea6, 0x461ebe, 0x461eb2, 0x461eac, 0x461eb8}},
+      // The menu background by display mode: nothing, copy, expand, expand.
+      {exe::kMenuBackgroundModeTable, {0x43cc00, 0x43cc10, 0x43cc40, 0x43cc40}},
+      // The menu colours' cases, in the order of their codes.
+      {exe::kMenuColourTable, {0x43e6a0, 0x43e6a6, 0x43e6ac, 0x43e6b2, 0x43e6b8, 0x43e6be, 0x43e6c0, 0x43e6c2}},
+      // Screen codes 4..17 (the game's image decides which code enters which
+      // screen): 4, the first screen, is the network session screen; 7, the
+      // mission's start, the in-game screen.
       {exe::kScreenCodeTable,
-       {enter2, enter1, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2, enter1, enter3, enter4, enter6}},
+       {enter1, enter2, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2, enter1, enter3, enter4, enter6}},
   };
 }
 
@@ -161,47 +179,6 @@ uint32_t filler(Room& room, const exe::ImageEntry& entry, uint32_t& number) {
   }
   // Numbers read from the code (control ids, case values): distinct ones.
   return number++;
-}
-
-// The import directory: one descriptor per run of consecutive words of one
-// library, its lookup table and names after the descriptors.
-void add_imports(Image& image, std::vector<ImportWord> words, recomp::testkit::PeBuilder& b) {
-  words.push_back({kHandlerWord, "harvolink.dll", "entry_11001046", 0});
-  std::sort(words.begin(), words.end(), [](const ImportWord& x, const ImportWord& y) { return x.slot < y.slot; });
-  std::vector<std::vector<ImportWord>> runs;
-  for (const ImportWord& w : words) {
-    if (runs.empty() || runs.back().back().slot + 4 != w.slot || std::string(runs.back().back().dll) != w.dll)
-      runs.emplace_back();
-    runs.back().push_back(w);
-  }
-  const uint32_t descriptors = kImportDirectory;
-  uint32_t next = descriptors + 20 * static_cast<uint32_t>(runs.size() + 1);
-  for (size_t r = 0; r < runs.size(); ++r) {
-    const std::vector<ImportWord>& run = runs[r];
-    const uint32_t dll_name = next;
-    image.put_text(dll_name, run.front().dll);
-    next = (next + static_cast<uint32_t>(std::strlen(run.front().dll)) + 4) & ~3u;
-    const uint32_t lookup = next;
-    next += 4 * static_cast<uint32_t>(run.size() + 1);
-    for (size_t i = 0; i < run.size(); ++i) {
-      uint32_t entry;
-      if (run[i].function) {
-        entry = next - kBase;
-        image.put(next, {0, 0});
-        image.put_text(next + 2, run[i].function);
-        next = (next + 2 + static_cast<uint32_t>(std::strlen(run[i].function)) + 4) & ~3u;
-      } else {
-        entry = 0x80000000u | run[i].ordinal;
-      }
-      image.put32(lookup + 4 * static_cast<uint32_t>(i), entry);
-      image.put32(run[i].slot, entry);
-    }
-    const uint32_t d = descriptors + 20 * static_cast<uint32_t>(r);
-    image.put32(d, lookup - kBase);
-    image.put32(d + 12, dll_name - kBase);
-    image.put32(d + 16, run.front().slot - kBase);
-  }
-  b.set_import_directory(descriptors - kBase, 20 * static_cast<uint32_t>(runs.size() + 1));
 }
 
 Executable build() {
@@ -245,6 +222,32 @@ Executable build() {
   // The engine libraries the start-up loads by name.
   image.put_text(exe::kGlideEngineLibrary, "KOSVELT.DLL");
   image.put_text(exe::kOtherEngineLibrary, "Kovra.dll");
+  // The engine's entry points, by their ordinals' decimal texts.
+  for (int ordinal = 1; ordinal <= exe::kEngineEntryCount; ++ordinal)
+    image.put_text(exe::engine_ordinal_text(ordinal), std::to_string(ordinal));
+
+  // The texts the start-up and the session screen read at fixed addresses.
+  for (const auto& [address, text] : start_up_texts()) image.put_text(address, text);
+
+  // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
+  // 3 (16-bit DirectDraw), 7 (8-bit DirectDraw) and 11 (Glide).
+  image.put(exe::kDisplayKindTable, {0, 1, 2, 3, 4, 5, 0, 2, 1, 3, 4, 4});
+
+  // Texts of the image at given addresses that nothing above wrote: the
+  // shortest text the entry's check takes, so that no neighbour is covered.
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    const recomp::ImageRule& rule = entry.rule;
+    if (rule.kind != recomp::ImageEntryKind::Given || rule.address < kBase + 0x1000 || rule.address >= kImageEnd ||
+        *image.at(rule.address, 1) != 0)
+      continue;
+    if (rule.check == recomp::ImageCheck::Format) {
+      std::string format;
+      for (const char* c = rule.conversions; c && *c; ++c) format += std::string("%") + *c;
+      image.put_text(rule.address, format);
+    } else if (rule.check == recomp::ImageCheck::Text || rule.check == recomp::ImageCheck::FileName) {
+      image.put_text(rule.address, "x");
+    }
+  }
 
   for (const JumpTable& t : jump_tables())
     for (size_t i = 0; i < t.cases.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.cases[i]);
@@ -267,20 +270,59 @@ Executable build() {
   exe.image_data["start.c_initializers_begin"] = c_begin;
   exe.image_data["start.c_initializers_end"] = c_begin;
 
-  // Every other entry read from the code: a value its check accepts.
+  // The class tables, the type records and, for the objects whose class
+  // name is read through typeid, a locator before the table that leads to
+  // the record (with the smallest hierarchy: the class itself).
+  for (const ClassTable& t : class_tables())
+    for (size_t i = 0; i < t.slots.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.slots[i]);
+  for (const TypeRecord& r : type_records()) {
+    image.put32(r.address, 0);
+    image.put32(r.address + 4, 0);
+    image.put_text(r.address + kTypeRecordName, r.decorated_name);
+  }
+
+  // The entries that name the run's files, then every other entry read
+  // from the code: a value its check accepts.
   Room room(image, kEntryTexts, kEntryTextsEnd);
+  for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [table, record] : type_locators()) {
+    const uint32_t base = room.bytes(std::vector<uint8_t>(24, 0));
+    image.put32(base, record);
+    image.put32(base + 12, 0xffffffffu);  // no virtual-base table
+    const uint32_t bases = room.bytes(std::vector<uint8_t>(4, 0));
+    image.put32(bases, base);
+    const uint32_t hierarchy = room.bytes(std::vector<uint8_t>(16, 0));
+    image.put32(hierarchy + 8, 1);
+    image.put32(hierarchy + 12, bases);
+    const uint32_t locator = room.bytes(std::vector<uint8_t>(20, 0));
+    image.put32(locator + 12, record);
+    image.put32(locator + 16, hierarchy);
+    image.put32(table - 4, locator);
+  }
   uint32_t number = 0x7000;
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     if (entry.rule.kind != recomp::ImageEntryKind::Operand || exe.image_data.contains(entry.name)) continue;
     exe.image_data[entry.name] = filler(room, entry, number);
   }
 
+  // The import directory first, at the start of the code section, where the
+  // image holds nothing (the words themselves go where the code calls
+  // through them); then the rest of the code up to the data's start, then
+  // the data (neither code nor run).
   recomp::testkit::PeBuilder b(kBase, false);
-  add_imports(image, std::vector<ImportWord>(executable_imports().begin(), executable_imports().end()), b);
-  // Code up to the data's start, then the data (neither code nor run).
+  std::vector<recomp::testkit::PeBuilder::PlacedImport> words;
+  for (const ImportWord& w : executable_imports())
+    words.push_back({w.slot - kBase, w.dll, w.function ? std::optional<std::string>(w.function) : std::nullopt,
+                     w.ordinal});
+  words.push_back({kHandlerWord - kBase, "harvolink.dll", harvolink_export_name(kConstructMessageHandler), 0});
+  b.placed_imports(std::move(words));
   const std::vector<uint8_t>& bytes = image.bytes();
+  const size_t directory = b.here() - Image::PeBuilder_kMainRva;
+  if (std::any_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(directory), [](uint8_t v) { return v != 0; }))
+    throw std::logic_error("synthetic image: the import directory covers the image's own bytes");
   const size_t code_size = kDataStart - kBase - Image::PeBuilder_kMainRva;
-  b.add_bytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(code_size)));
+  b.add_bytes(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(directory),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(code_size)));
   recomp::testkit::PeBuilder::ExtraSection data;
   data.rva = kDataStart - kBase;
   data.virtual_size = kImageEnd - kDataStart;
@@ -292,6 +334,14 @@ Executable build() {
 }
 
 }  // namespace
+
+void plant_code_tables(recomp::GuestContext& ctx) {
+  exe::test::plant_script_tables(ctx);
+  // Every letter starts the search at the first command: the keywords the
+  // synthetic game names are found wherever they stand.
+  for (uint32_t i = 0; i < exe::kScriptCommandLetterCount; ++i)
+    ctx.write32(exe::kScriptCommandLetterTable + 4 * i, exe::command_entry_address(1));
+}
 
 const Executable& executable() {
   static const Executable built = build();

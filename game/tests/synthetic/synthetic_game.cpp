@@ -1,6 +1,8 @@
 // The synthetic game's folder and the program run on it.
 #include "synthetic_game.h"
 
+#include "synthetic_files.h"
+
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -24,7 +26,8 @@ namespace {
 // probe could read them from), every other kind is resolved as the program
 // does.
 void plant_image_data(recomp::GuestContext& ctx, const recomp::PeImage& image) {
-  exe::BindExecutableStart(ctx, image.entry);
+  game::bind_module_starts(ctx, image);
+  plant_code_tables(ctx);
   const std::map<std::string, uint32_t>& planted = executable().image_data;
   size_t found = 0;
   std::string first_missing;
@@ -64,6 +67,7 @@ Files game_files() {
   Files files;
   files["Morvanteth.exe"] = executable().file;
   add_libraries(files);
+  add_start_up_files(files);
   return files;
 }
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace recomp {
+struct GuestContext;
+}
+
 namespace game::synthetic {
 
 // The files of a game folder, by their path in it ('/' between folders).
@@ -22,6 +26,13 @@ void write_folder(const Files& files, const std::filesystem::path& folder);
 // Kovra.dll, each at its base, exporting what the game's modules import
 // where the translated code serves it.
 void add_libraries(Files& files);
+
+// The name Harvolink.dll exports the toolkit entry at `entry` by: "entry_"
+// and the address in eight lower-case hexadecimal digits.
+std::string harvolink_export_name(uint32_t entry);
+// Harvolink.dll's data item whose first byte ends the texts the
+// executable's strings take over.
+inline constexpr const char* kToolkitTerminatorItem = "ToolkitTerminatorItem";
 
 // One word of the executable's import address table: the word's address and
 // what the loader binds it to (a function by name, or an ordinal).
@@ -44,6 +55,10 @@ struct Executable {
 };
 // The same bytes and values every time.
 const Executable& executable();
+// The tables of the executable's code section that its readers index by
+// character or letter (the script reader's classes and handlers, the
+// command dispatcher's letters), planted once the image is in guest memory.
+void plant_code_tables(recomp::GuestContext& ctx);
 
 // The whole folder: the executable, the libraries and the data files.
 Files game_files();

@@ -143,6 +143,16 @@ void bind_crt_exports(GuestContext& ctx) {
   for (auto start : start_now) start(ctx);
 }
 
+std::vector<CrtExportName> crt_export_names(std::string_view dll) {
+  std::vector<CrtExportName> names;
+  const Library* library = library_named(dll);
+  if (!library) return names;
+  for (std::span<const CrtExport> table : library->tables)
+    for (const CrtExport& e : table) names.push_back({e.name, 0});
+  for (const CrtData& d : library->data) names.push_back({d.name, d.size});
+  return names;
+}
+
 std::unordered_map<std::string, uint32_t> crt_install_for_tests(GuestContext& ctx, uint32_t base) {
   std::unordered_map<std::string, uint32_t> addresses;
   const size_t first = ctx.host->modules.size();
@@ -152,18 +162,13 @@ std::unordered_map<std::string, uint32_t> crt_install_for_tests(GuestContext& ct
     module.name = std::string(library.module);
     module.base = module_base;
     module.entry = module_base + 0x7FFF0;
-    uint32_t at = module_base + 0x1000;
-    for (std::span<const CrtExport> table : library.tables)
-      for (const CrtExport& e : table) {
-        module.exports.push_back({std::string(e.name), at, 0});
-        addresses[std::string(e.name)] = at;
-        at += 16;
-      }
-    at = module_base + 0x80000;
-    for (const CrtData& d : library.data) {
-      module.exports.push_back({std::string(d.name), at, 0});
-      addresses[std::string(d.name)] = at;
-      at += (d.size + 15) & ~15u;
+    uint32_t function_at = module_base + 0x1000;
+    uint32_t data_at = module_base + 0x80000;
+    for (const CrtExportName& e : crt_export_names(library.module)) {
+      uint32_t& at = e.data_size == 0 ? function_at : data_at;
+      module.exports.push_back({std::string(e.name), at, 0});
+      addresses[std::string(e.name)] = at;
+      at += e.data_size == 0 ? 16 : (e.data_size + 15) & ~15u;
     }
     ctx.host->modules.push_back(std::move(module));
     module_base += 0x100000;

@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "cpu/guest_context.h"
 
@@ -58,6 +59,17 @@ void bind_crt_exports(GuestContext& ctx);
 // The function this layer has for an export of "msvcrt.dll" or
 // "msvcirt.dll" (the name as exported), or null.
 GuestFn crt_function(std::string_view dll, std::string_view name);
+
+// One export of "msvcrt.dll" or "msvcirt.dll" that this layer serves: the
+// name as exported, and for a data object the room it takes (0 for a
+// function).
+struct CrtExportName {
+  std::string_view name;
+  uint32_t data_size;
+};
+// Every export this layer serves for `dll` (lower case), functions first;
+// none for another library.
+std::vector<CrtExportName> crt_export_names(std::string_view dll);
 
 // The layer without the game's files, for tests: adds the modules
 // "msvcrt.dll" at `base` and "msvcirt.dll" at base + 0x100000 to the host

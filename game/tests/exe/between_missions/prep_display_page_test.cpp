@@ -11,6 +11,7 @@
 #include "exe/display/fonts.h"
 #include "exe/display/presentation.h"
 #include "exe/display/primitives.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/sound.h"
 #include "prep_page_fixture.h"
 
@@ -20,7 +21,7 @@ namespace {
 class DisplayPage : public PrepPageTest {
  protected:
   DisplayPage() {
-    plant_cstr(kDisplayPageBackground, "SHOW.BMP");
+    plant_cstr(kFlyoverPicture, "SHOW.BMP");
     plant_cstr(kEndingBackground, "END.BMP");
     stand_in(LoadMenuBackground, [this](GuestContext& c, uint32_t name) {
       return logged("background " + recomp::read_guest_cstr(c, name));

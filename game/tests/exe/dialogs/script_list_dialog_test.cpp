@@ -43,9 +43,9 @@ class ScriptList : public DialogTest {
     // goes to the runner's list box.
     stand_in(RunScript, [this](GuestContext& c, int32_t block) {
       std::istringstream text(recomp::read_guest_bytes_until_nul(c, GetMemBlockPtr(c, block), 4096));
-      const std::string filter = recomp::read_guest_bytes_until_nul(c, kScriptRunnerFilter, 100);
+      const std::string filter = recomp::read_guest_bytes_until_nul(c, kScriptListFilter, 100);
       for (std::string line; std::getline(text, line);)
-        if (line.compare(0, filter.size(), filter) == 0) window(c.read32(kScriptRunnerListBox)).items.push_back(line.substr(filter.size()));
+        if (line.compare(0, filter.size(), filter) == 0) window(c.read32(kScriptListBox)).items.push_back(line.substr(filter.size()));
       return script_works ? 1 : 0;
     });
     write_file("p0.lst", "T1[crate>box\nT2[other\n");
@@ -201,8 +201,8 @@ TEST_F(ScriptList, RunningAListScript) {
   // The filter is the record's ten-byte text, however it ends.
   recomp::copy_to_guest(ctx, call(GetMissionRecordTextC), "0123456789ABC", 13);
   proc(kInit);
-  EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, kScriptRunnerFilter, 100), "0123456789");
-  EXPECT_EQ(ctx.read32(kScriptRunnerListBox), control(kScriptList));
+  EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, kScriptListFilter, 100), "0123456789");
+  EXPECT_EQ(ctx.read32(kScriptListBox), control(kScriptList));
 
   const uint32_t filter = plant_cstr(kText, "T1");
   const uint32_t list = control(kScriptList);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "exe/common/shared_texts.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
@@ -66,7 +67,7 @@ class MapViewTest : public recomp::testkit::GuestTest {
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
     plant32(kSprintfSlot, recomp::crt_install_for_tests(ctx, 0x30000000u).at("sprintf"));
     plant_cstr(texts::kFormatOneNumber, "%d");
-    plant_cstr(kCellLabelBlank, ".");
+    plant_cstr(texts::kCellLabelBlank, ".");
     // The terrain texts lie four bytes apart: "A" to "J" in table order.
     const uint32_t terrain_texts[] = {0x4c18b0, 0x4c18ac, 0x4c18a8, 0x4c18a4, 0x4c18a0, 0x4bfb18,
                                       0x4c189c, 0x4c1898, 0x4c1894, 0x4c1890};

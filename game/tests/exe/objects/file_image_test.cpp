@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "crt/crt.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/memory_blocks.h"
@@ -28,7 +29,7 @@ class FileImageTest : public ObjectsTest {
       plant32(slot, plant_import(std::string("msvcrt.dll!") + name, crt_function("msvcrt.dll", name)));
     plant_cstr(kOpenFailedText, "cannot open ");
     plant_cstr(kOpenFailedErrnoText, ", error ");
-    plant_cstr(kReportEndText, ".");
+    plant_cstr(texts::kCellLabelBlank, ".");
     plant_cstr(kNoMemoryText, "no memory for ");
     plant_cstr(kNoMemoryTail, " bytes");
     plant_cstr(kShortReadText, "short read of ");

@@ -11,6 +11,7 @@
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/objects_decl.h"
+#include "exe/objects/scene_view.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 
@@ -251,7 +252,7 @@ TEST_F(SceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
   append_element(scene + kSceneAttached, a.object);
   append_element(scene + kSceneAttached, b.object);
   append_element(scene + kSceneAttached, a.object);
-  casts[{a.interface, kSceneViewObjectType}] = a.object + 0x100;
+  casts[{a.interface, kCameraType}] = a.object + 0x100;
   ctx.write32(scene + kSceneViewObject, a.object + 0x100);
 
   call(LibrarySceneRemoveObject, scene, b.interface, 0u);

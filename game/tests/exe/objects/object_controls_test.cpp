@@ -8,6 +8,7 @@
 #include "animation_test.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/value_components.h"
 
 namespace game::exe::test {
 namespace {

@@ -8,7 +8,9 @@
 #include "animation_test.h"
 #include "crt/crt.h"
 #include "exe/objects/animation_calls_decl.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"
+#include "exe/objects/key_evaluation.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/node_hierarchy.h"
@@ -33,9 +35,9 @@ class NodeTest : public AnimationTest {
   NodeTest() {
     plant_f32(kRotationScale, kRot);
     plant_f32(kPositionScale, kPos);
-    plant_f32(kVisibleAbove, 0.5f);
-    plant32(kUnsetValueCode, 0xffffffffu);
-    make_string("root", kRootNodeName);
+    plant_f32(kParameterZero, 0.5f);
+    plant32(kUnsetCode, 0xffffffffu);
+    make_string("root", kNoParentMarkerString);
     const char* channels[] = {"position", "rotation", "visibility"};
     for (uint32_t i = 0; i < 3; ++i) make_string(channels[i], kChannelNames + 8 * i);
     make_string("engine object", kInterfaceNameC);

@@ -1,6 +1,9 @@
 #include "exe/objects/typed_lists.h"
 
+#include "exe/common/toolkit_imports.h"
+#include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
+#include "exe/shell/crt_entries.h"
 
 #include "tracks_test.h"
 
@@ -43,8 +46,8 @@ TEST_F(TypedListsTest, IteratorsAndSmallObjects) {
   auto& copied = fake_code(&copy).pops(4);
   auto& assigned = fake_code(&assign).pops(4);
   auto& destroyed = fake_code(&destroy);
-  plant32(kCopyIteratorSlot, copy);
-  plant32(kAssignIteratorSlot, assign);
+  plant32(toolkit::kCopyIteratorSlot, copy);
+  plant32(toolkit::kAssignIteratorSlot, assign);
   plant32(toolkit::kDestroyIteratorSlot, destroy);
   EXPECT_EQ(call(CopyValueListIterator, 0x5000u, 0x6000u), 0x5000u);
   EXPECT_EQ(call(CopyEventListIterator, 0x5010u, 0x6000u), 0x5010u);
@@ -68,6 +71,19 @@ TEST_F(TypedListsTest, IteratorsAndSmallObjects) {
   EXPECT_EQ(ctx.read32(word), kValueOrderBaseTable);
   call(DestroyClockEventOrder, word);
   EXPECT_EQ(ctx.read32(word), kClockEventOrderBaseTable);
+}
+
+// The root's and the scene's deleting destructors (slot 0 of their tables):
+// the destructor, then the block freed only with bit 0 of the flags.
+TEST_F(TypedListsTest, DeletingDestructorsFreeOnlyWithBitZero) {
+  std::vector<std::string> log;
+  stand_in(DestroyLibraryRoot, [&](GuestContext&, uint32_t) { log.push_back("root"); });
+  stand_in(DestroyLibraryScene, [&](GuestContext&, uint32_t) { log.push_back("scene"); });
+  stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { log.push_back("free " + std::to_string(block)); });
+  EXPECT_EQ(call(DeleteLibraryRoot, 0x1000u, 0u), 0x1000u);
+  EXPECT_EQ(call(DeleteLibraryScene, 0x2000u, 0u), 0x2000u);
+  EXPECT_EQ(call(DeleteLibraryScene, 0x3000u, 1u), 0x3000u);
+  EXPECT_EQ(log, (std::vector<std::string>{"root", "scene", "scene", "free 12288"}));
 }
 
 }  // namespace

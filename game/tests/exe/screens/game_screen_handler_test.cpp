@@ -381,7 +381,7 @@ TEST_F(GameHandler, ARightDragTurnsTheCameraAndSwallowsTheMoveItCauses) {
   EXPECT_FALSE(called("ReadMousePosition"));
   EXPECT_EQ(ctx.read32(kMouseMoveSuppressed), 0u);
   // With the cell frame up only the hovered cell follows.
-  plant32(kHoverFlag, 1);
+  plant32(kFrameShownWord, 1);
   EXPECT_EQ(handle(wm::kWmMouseMove), 1);
   EXPECT_FALSE(called("HandleCameraControl 10 -10"));
   EXPECT_TRUE(called("Pick 240 166"));

@@ -12,6 +12,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "exe/shell/main_window.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"
@@ -335,7 +336,7 @@ TEST_F(Views, MouseControlPerMode) {
     EXPECT_EQ(log.front(), "clear 20000,2000," + std::to_string(r.to));
     EXPECT_EQ(word(view::kChaseCamera), 30000);
     EXPECT_EQ(cameras.back()[2], r.to + 1);
-    EXPECT_EQ(word(view::kMouseMoveSuppressed), 1);
+    EXPECT_EQ(word(kMouseMoveSuppressed), 1);
   }
 
   // Panning: an axis whose eye would leave the bounds stays.
@@ -384,7 +385,7 @@ TEST_F(Views, EditorCameraByMouse) {
   call(MoveCameraByMouse);
   // A = 40 (10 x 10 - (-5) x 0) = 4000, B = 40 (10 x 0 + (-5) x 10) = -2000.
   EXPECT_EQ(calls, (std::vector<std::string>{"rotate -40 0 80", "save", "move -2000 4000", "save"}));
-  EXPECT_EQ(word(view::kMouseMoveSuppressed), 1);
+  EXPECT_EQ(word(kMouseMoveSuppressed), 1);
 }
 
 TEST_F(Views, ViewLineTest) {

@@ -213,7 +213,7 @@ TEST_F(UnitPlacement, AFullTableLeavesNoUnit) {
 }
 
 TEST_F(UnitPlacement, ARecordFromItsType) {
-  set_type(9, kTypeInUseValue, 4);
+  set_type(9, kTypeHitPoints, 4);
   set_type(9, kTypeClassIndex, 17);
   plant_cstr(unit_type_record(9) + kTypeDisplayName, "Heavy transport carrier");
   plant_cstr(unit_type_record(9) + kTypeModelName, "carrier.mdl");
@@ -233,7 +233,7 @@ TEST_F(UnitPlacement, ARecordFromItsType) {
   EXPECT_EQ(guest_text(model.last().arg(2)), "carrier.mdl");
 
   model.returns(0);
-  set_type(9, kTypeInUseValue, 6);
+  set_type(9, kTypeHitPoints, 6);
   EXPECT_EQ(call(InitUnitFromType, unit(7), 9u), 0);
   EXPECT_EQ(field(7, kUnitInUse), 6);  // the record is changed all the same
 }

@@ -1,0 +1,48 @@
+// The class tables and run-time type records of the synthetic executable:
+// the data of the user's copy that the object library reads through its
+// objects' tables (each slot the guest address of a routine the program
+// serves) and through the C runtime's type information (the class names the
+// descriptors register under).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace game::synthetic {
+
+// One class table: its address and its words from slot 0 on. A slot no code
+// of the start-up and the first screens calls may be 0.
+struct ClassTable {
+  uint32_t address;
+  std::vector<uint32_t> slots;
+  const char* name;
+};
+// Every class table the start-up and the first screens reach, at the
+// addresses the game's code stores them; no two overlap, nor the word before
+// each (where the compiler keeps the table's locator record).
+std::vector<ClassTable> class_tables();
+
+// A run-time type record, as the compiler lays it out: +0 the type_info
+// table (not read by the runtime's emulation), +4 0 (the runtime keeps the
+// undecorated name there once asked), +8 the decorated name and its NUL.
+struct TypeRecord {
+  uint32_t address;
+  std::string decorated_name;  // ".?AVStreamObjectA@@": "class StreamObjectA"
+};
+inline constexpr uint32_t kTypeRecordName = 8;
+inline uint32_t type_record_size(const TypeRecord& r) {
+  return kTypeRecordName + static_cast<uint32_t>(r.decorated_name.size()) + 1;
+}
+// Every type record the code names: the descriptors' (the classes' names
+// come from them) and the sources and targets of the dynamic casts.
+std::vector<TypeRecord> type_records();
+
+// The type record of the objects whose class tables these are, for the word
+// before each table: the runtime's typeid and dynamic casts find an object's
+// record through a complete-object locator there (+12 the type record, +16 a
+// class hierarchy, which the runtime requires to be nonzero).
+std::vector<std::pair<uint32_t, uint32_t>> type_locators();
+
+}  // namespace game::synthetic

@@ -1,0 +1,153 @@
+// The synthetic executable's class tables and type records: every slot a
+// routine of the program, no two tables or records on the same bytes, and
+// the class names the runtime gives for the records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "crt/crt.h"
+#include "exe/common/image_data.h"
+#include "exe/objects/lists.h"
+#include "exe/objects/registry.h"
+#include "exe/objects/startup.h"
+#include "exe/scenes/scene_tables.h"
+#include "guest_test.h"
+#include "host/heap.h"
+#include "synthetic_class_tables.h"
+
+namespace game::synthetic {
+namespace {
+
+using recomp::Thiscall;
+
+constexpr uint32_t kCrtBase = 0x30000000u;
+// The synthetic image's data: from the end of its code to the end of the image.
+constexpr uint32_t kDataStart = 0x4b0000u, kImageEnd = 0x530000u;
+
+class SyntheticClassTables : public recomp::testkit::GuestTest {
+ protected:
+  void plant_tables() {
+    for (const ClassTable& t : class_tables())
+      for (size_t i = 0; i < t.slots.size(); ++i) plant32(t.address + 4 * static_cast<uint32_t>(i), t.slots[i]);
+  }
+};
+
+TEST_F(SyntheticClassTables, EverySlotIsARoutineOfTheProgram) {
+  // The object lists' operations are served where their table names them,
+  // once the code first builds an object list: at words no routine has yet.
+  const std::vector<ClassTable> tables = class_tables();
+  for (const ClassTable& t : tables) {
+    if (t.address != exe::kObjectListTable) continue;
+    for (uint32_t slot : t.slots) EXPECT_FALSE(ctx.functions.contains(slot)) << std::hex << slot;
+  }
+  plant_tables();
+  exe::BindObjectListClass(ctx);
+  for (const ClassTable& t : tables) {
+    for (size_t i = 0; i < t.slots.size(); ++i) {
+      if (t.slots[i] == 0) continue;
+      EXPECT_TRUE(ctx.functions.contains(t.slots[i]))
+          << t.name << " slot " << i << ": " << std::hex << t.slots[i] << " is no routine of the program";
+    }
+  }
+}
+
+TEST_F(SyntheticClassTables, DescriptorTablesHoldWhatTheLibraryCalls) {
+  // A class descriptor's GetName and Create, a component descriptor's name,
+  // kind and create, and consent (which must answer nonzero for the root to
+  // take the descriptor in).
+  std::map<uint32_t, ClassTable> by_address;
+  for (const ClassTable& t : class_tables()) by_address.emplace(t.address, t);
+  for (const exe::StaticDescriptor& s : exe::kStaticDescriptors) {
+    ASSERT_TRUE(by_address.contains(s.table)) << std::hex << s.table;
+    const std::vector<uint32_t>& slots = by_address.at(s.table).slots;
+    ASSERT_EQ(slots.size(), s.component ? 7u : 3u) << std::hex << s.table;
+    for (uint32_t slot : slots) EXPECT_NE(slot, 0u) << by_address.at(s.table).name;
+    if (!s.component) continue;
+    plant32(s.object + exe::kComponentDescriptorKind, s.number);
+    const uint32_t kind = recomp::call_guest<Thiscall, uint32_t(uint32_t)>(
+        ctx, slots[exe::kDescriptorKindSlot / 4], s.object);
+    EXPECT_EQ(kind, s.number);
+    EXPECT_NE((recomp::call_guest<Thiscall, uint32_t(uint32_t)>(ctx, slots[exe::kDescriptorConsentSlot / 4],
+                                                                  s.object)),
+              0u);
+  }
+}
+
+TEST_F(SyntheticClassTables, NoTwoTablesOrRecordsShareBytes) {
+  struct Range {
+    uint32_t begin, end;
+    std::string what;
+  };
+  std::vector<Range> ranges;
+  // A table with the word before it (its locator).
+  for (const ClassTable& t : class_tables())
+    ranges.push_back({t.address - 4, t.address + 4 * static_cast<uint32_t>(t.slots.size()), t.name});
+  for (const TypeRecord& r : type_records())
+    ranges.push_back({r.address, r.address + type_record_size(r), r.decorated_name});
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    EXPECT_EQ(ranges[i].begin % 4, 0u) << ranges[i].what;
+    EXPECT_GE(ranges[i].begin, kDataStart) << ranges[i].what;
+    EXPECT_LE(ranges[i].end, kImageEnd) << ranges[i].what;
+    if (i > 0) {
+      EXPECT_LE(ranges[i - 1].end, ranges[i].begin) << ranges[i - 1].what << " and " << ranges[i].what;
+    }
+  }
+  // Nor do they lie on the game's data that the code reads at a fixed address.
+  for (const exe::ImageEntry& e : exe::image_entries()) {
+    if (e.rule.kind != recomp::ImageEntryKind::Given) continue;
+    for (const Range& r : ranges) {
+      EXPECT_FALSE(e.rule.address >= r.begin && e.rule.address < r.end) << e.name << " lies in " << r.what;
+    }
+  }
+}
+
+TEST_F(SyntheticClassTables, TypeNamesAreTheClassNames) {
+  const uint32_t name = recomp::crt_install_for_tests(ctx, kCrtBase).at("?name@type_info@@QBEPBDXZ");
+  std::map<uint32_t, std::string> class_of_table;
+  for (const ClassTable& t : class_tables()) class_of_table[t.address] = t.name;
+  std::map<uint32_t, std::string> expected;
+  // The descriptors register their class under the name of their record.
+  for (const exe::StaticDescriptor& s : exe::kStaticDescriptors) expected[s.type] = class_of_table.at(s.table);
+  const std::vector<TypeRecord> records = type_records();
+  std::set<std::string> names;
+  for (const TypeRecord& r : records) {
+    // Types compare by their decorated names: no two may carry one.
+    EXPECT_TRUE(names.insert(r.decorated_name).second) << r.decorated_name;
+    const std::string& d = r.decorated_name;
+    ASSERT_TRUE(d.starts_with(".?AV") && d.ends_with("@@")) << d;
+    const std::string bare = d.substr(4, d.size() - 6);
+    EXPECT_EQ(bare.find_first_of("@? "), std::string::npos) << d;
+    if (expected.contains(r.address)) {
+      EXPECT_EQ(bare, expected.at(r.address)) << std::hex << r.address;
+    }
+
+    plant32(r.address, 0);
+    plant32(r.address + 4, 0);
+    plant_cstr(r.address + kTypeRecordName, d);
+    const uint32_t text = recomp::call_guest<Thiscall, uint32_t(uint32_t)>(ctx, name, r.address);
+    EXPECT_EQ(recomp::read_guest_cstr(ctx, text), "class " + bare);
+    // The registered name: the type name from character 6 on.
+    EXPECT_EQ(recomp::read_guest_cstr(ctx, text + exe::kTypeNamePrefix), bare);
+  }
+  for (const auto& [address, _] : expected)
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const TypeRecord& r) { return r.address == address; }))
+        << std::hex << address;
+}
+
+TEST_F(SyntheticClassTables, LocatorsJoinTablesAndRecords) {
+  std::set<uint32_t> tables, records;
+  for (const ClassTable& t : class_tables()) tables.insert(t.address);
+  for (const TypeRecord& r : type_records()) records.insert(r.address);
+  for (const auto& [table, record] : type_locators()) {
+    EXPECT_TRUE(tables.contains(table)) << std::hex << table;
+    EXPECT_TRUE(records.contains(record)) << std::hex << record;
+  }
+}
+
+}  // namespace
+}  // namespace game::synthetic

@@ -1,0 +1,350 @@
+// The synthetic game's files for the start-up and the session screen, and
+// the executable's texts that name them.
+#include "synthetic_files.h"
+
+#include "exe/common/shared_texts.h"
+#include "exe/display/fonts.h"
+#include "exe/display/menu_kit.h"
+#include "exe/display/mouse.h"
+#include "exe/display/options.h"
+#include "exe/display/options_panel.h"
+#include "exe/mission/info_panels.h"
+#include "exe/mission/mission.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/scripts/script_commands.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/game_main.h"
+#include "exe/shell/process.h"
+#include "exe/shell/text_banks.h"
+#include "exe/units/units.h"
+#include "dialogs/picture_sets.h"
+#include "shell/file_builders.h"
+
+namespace game::synthetic {
+
+namespace {
+
+namespace test = exe::test;
+
+std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The script commands the files use, by their entry in the dispatcher.
+constexpr int32_t kSetTextCommand = 1;
+constexpr int32_t kWindowCommand = 36;  // a framed text window with a bank text
+constexpr int32_t kUnitClassACommand = 74;
+constexpr int32_t kUnitClassBCommand = 75;
+constexpr int32_t kUnitTypeCommand = 77;
+
+// The session screen's text bank, in the text directory.
+constexpr uint32_t kSessionTextBankName = 0x4ca270u;
+
+constexpr char kLanguage[] = "English";
+
+// The directories: the folder of each, as its text names it.
+struct Directory {
+  uint32_t number;
+  const char* text;
+};
+constexpr Directory kDirectories[] = {
+    {0, "Pictures\\"}, {1, "Video\\"},   {2, "Music\\"},   {3, "Data\\"},   {4, "Sets\\"},
+    {5, "Text\\"},     {6, "Save\\"},    {8, "Sounds\\"},  {9, "Maps\\"},   {10, "Objects\\"},
+    {11, "Scripts\\"}, {12, "Types\\"},  {13, "Screen\\"}, {14, "Speech\\"},
+};
+constexpr char kPictures[] = "Pictures/";
+constexpr char kSets[] = "Sets/";
+constexpr char kText[] = "Text/";
+constexpr char kSounds[] = "Sounds/";
+constexpr char kSave[] = "Save/";
+
+// The files the start-up opens, each named by a text of the executable.
+struct NamedFile {
+  uint32_t name;
+  const char* text;
+};
+constexpr NamedFile kMapIconSets[] = {{exe::kMapIconPictureNames[0], "Map0"},
+                                      {exe::kMapIconPictureNames[1], "Map1"},
+                                      {exe::kMapIconPictureNames[2], "Map2"},
+                                      {exe::kMapIconPictureNames[3], "Map3"}};
+constexpr NamedFile kMapIconPalettes[] = {{exe::kMapIconPaletteNames[0], "Map0"},
+                                          {exe::kMapIconPaletteNames[1], "Map1"},
+                                          {exe::kMapIconPaletteNames[2], "Map2"},
+                                          {exe::kMapIconPaletteNames[3], "Map3"}};
+constexpr const char* kInfoPanelNames[] = {"Info1", "Info2", "Info3", "Info4", "Info5"};
+constexpr NamedFile kFonts[] = {{exe::kGameFont0Name, "font_0.LIB"},
+                                {exe::kGameFont1Name, "font_1.LIB"},
+                                {exe::kMenuFontName, "font_2.LIB"},
+                                {exe::kMenuNarrowFontName, "font_3.LIB"}};
+constexpr NamedFile kSoundFiles[] = {{exe::kClickSoundName, "Click.wav"},
+                                  {exe::kMenuClickSoundName, "Press.wav"},
+                                  {exe::kMenuSecondSoundName, "Hover.wav"},
+                                  {exe::kMarkupSoundName, "Markup.wav"}};
+constexpr NamedFile kCursorSet = {exe::kCursorPictureName, "Cursor"};
+constexpr NamedFile kCursorPalette = {exe::kCursorPaletteName, "Cursor"};
+constexpr NamedFile kOptionsSet = {exe::kOptionsPictureName, "Options"};
+constexpr NamedFile kOptionsPalette = {exe::kOptionsPaletteName, "Options"};
+constexpr NamedFile kOptionsFile = {exe::kOptionsFileName, "Options.cfg"};
+constexpr NamedFile kMenuPalette = {exe::kMenuFixedPaletteFile, "Menu"};
+constexpr NamedFile kUnitDefinitions = {exe::kUnitDefinitionsFile, "Units.txt"};
+constexpr NamedFile kStartUpScript = {exe::kStartUpScriptName, "Start.txt"};
+constexpr NamedFile kMainBank = {exe::kMainTextBankName, "Main.txt"};
+constexpr NamedFile kReferenceBank = {exe::kSecondTextBankName, "Refs.txt"};
+constexpr NamedFile kSessionBank = {kSessionTextBankName, "Session.txt"};
+
+// The session screen's names, image data read from its code.
+constexpr char kSessionPicture[] = "Session.bmp";
+constexpr char kSessionData[] = "Session.dat";
+constexpr char kWindowSet[] = "Windows";
+constexpr char kIntroPicture1[] = "Intro1.bmp";
+constexpr char kIntroPicture2[] = "Intro2.bmp";
+constexpr char kStartPicture[] = "Begin.bmp";
+constexpr char kPageScript[] = "Pages.txt";
+
+// The command line's words, in the order GameWinMain tries them, and the
+// language names: language code 1 ("-ENGLISH") names the first, the one the
+// start-up dialog chooses too; codes 2, 3, 7, 8 and 9 name the others in
+// turn, 8 the language of two-byte characters.
+constexpr NamedFile kCommandWords[] = {
+    {exe::kDialogWord, "-SETUP"},      {exe::kRendererWord5, "-3DFX"},     {exe::kRendererWord4, "-DIRECTX"},
+    {exe::kRendererWord6, "-GDI"},     {exe::kLanguageWord1, "-ENGLISH"},  {exe::kLanguageWord2, "-GERMAN"},
+    {exe::kLanguageWord3, "-FRENCH"},  {exe::kLanguageWord8, "-JAPANESE"}, {exe::kLanguageWord9, "-ITALIAN"},
+    {exe::kLanguageWord7, "-SPANISH"},
+};
+constexpr NamedFile kLanguageNames[] = {
+    {exe::kDialogLanguageName, kLanguage},       {exe::kLanguageNameB, "German"},  {exe::kLanguageNameC, "French"},
+    {exe::kLanguageNameD, "Spanish"},            {exe::kDoubleByteLanguageName, "Japanese"},
+    {exe::kLanguageNameF, "Italian"},            {exe::kNamelessLanguage, "None"},
+};
+
+std::string statement(const std::string& keyword, const std::vector<int>& numbers,
+                      const std::vector<std::string>& texts = {}) {
+  std::string s = keyword;
+  for (int n : numbers) s += " " + std::to_string(n);
+  for (const std::string& t : texts) s += " \"" + t + "\"";
+  return s;
+}
+
+}  // namespace
+
+// ---- builders ----
+
+std::vector<uint8_t> picture_set_file(int count, int width, int height) {
+  std::vector<test::SetFrame> frames;
+  for (int f = 0; f < count; ++f)
+    frames.push_back({width, height, width / 2, height / 2,
+                      std::string(static_cast<size_t>(width * height), static_cast<char>(f + 1))});
+  return bytes(test::picture_set(frames));
+}
+
+std::vector<uint8_t> font_file() {
+  // A glyph is a box: its edge in colour 1, its inside empty.
+  constexpr int kWidth = 6, kHeight = 8;
+  std::string glyph;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      glyph += (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) ? '\1' : '\0';
+  std::vector<test::SetFrame> frames(224, test::SetFrame{kWidth, kHeight, 0, 0, glyph});
+  frames[0] = {kWidth, kHeight, 0, 0, ""};  // the space
+  return bytes(test::picture_set(frames));
+}
+
+std::vector<uint8_t> palette_file() {
+  test::Picture p;
+  p.width = 1, p.height = 1;
+  p.data = std::string(4, '\0');
+  for (uint32_t i = 0; i < 256; ++i) p.colours.push_back(i << 16 | i << 8 | i);
+  return bytes(test::bitmap_file(p));
+}
+
+std::vector<uint8_t> screen_picture_file(uint8_t first_colour) {
+  constexpr int kWidth = 640, kHeight = 480;
+  test::Picture p;
+  p.width = kWidth, p.height = kHeight;
+  p.compression = 1;
+  // Bottom row first; each row three runs and its end, the picture's end last.
+  for (int row = kHeight - 1; row >= 0; --row) {
+    const char colour = static_cast<char>(first_colour + row / 16);
+    for (int run : {255, 255, kWidth - 510}) p.data += std::string{static_cast<char>(run), colour};
+    p.data += std::string("\0\0", 2);
+  }
+  p.data += std::string("\0\1", 2);
+  for (uint32_t i = 0; i < 256; ++i) p.colours.push_back(i << 16 | (255 - i) << 8);
+  return bytes(test::bitmap_file(p));
+}
+
+std::vector<uint8_t> script_file(const std::vector<std::string>& statements) {
+  std::string text;
+  for (const std::string& s : statements) text += s + ";\r\n";
+  return bytes(text + ":end\r\n");
+}
+
+std::vector<uint8_t> text_bank_file(const std::map<int, std::string>& texts) {
+  std::vector<std::string> statements;
+  for (const auto& [n, text] : texts) statements.push_back(statement(kSetTextKeyword, {n}, {text}));
+  return script_file(statements);
+}
+
+std::vector<uint8_t> wave_file() {
+  return bytes(test::wave(test::chunk("fmt ", test::kMonoPcmFormat) + test::chunk("data", std::string(2205, '\x80'))));
+}
+
+std::vector<uint8_t> options_file(const std::string& player_name) {
+  // Stereo as is, loud music, full effects, softer units, the middle
+  // difficulty; the other words as the game writes them for a new player.
+  const int32_t words[] = {1, 25000, 0, 0, 0, -512, 1, 1, 2, 2, 3};
+  std::string f;
+  for (int32_t w : words) f += test::le32(static_cast<uint32_t>(w));
+  std::string name = player_name.substr(0, 63);
+  name.resize(64, '\0');
+  return bytes(f + name);
+}
+
+std::vector<uint8_t> unit_definitions_file() {
+  // classA: index, min and max distance, hit chance, damage, flags, four page
+  // values, least move allowance, weapon kind, -, full value, shot limit,
+  // page value, rule, transition class; name.
+  // classB: index, next class, attack cost, picture; sound, info letter.
+  // unittype: index, shown value, movement, hit points, strength, front and
+  // rear armour, class, category, range, kill value, multi-cell, size;
+  // name, model, info letter.
+  return script_file({
+      "# the unit classes and types of the synthetic game",
+      statement(kUnitClassAKeyword, {0, 1, 1, 80, 30, 1, 1, 1, 1, 1, 0, 1, 0, 255, 255, 10, 0, 0}, {"Infantry"}),
+      statement(kUnitClassBKeyword, {0, 255, 0, 0}, {"rifle", "#"}),
+      statement(kUnitClassAKeyword, {1, 1, 4, 60, 50, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 1}, {"Armour"}),
+      statement(kUnitClassBKeyword, {1, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {2, 2, 8, 50, 70, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 2}, {"Artillery"}),
+      statement(kUnitClassBKeyword, {2, 255, 0, 2}, {"gun", "#"}),
+      statement(kUnitTypeKeyword, {0, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Rifleman", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {1, 2, 5, 30, 0, 4, 2, 1, 0, 3, 3, 0, 2}, {"Tank", "tank.3do", "B"}),
+      statement(kUnitTypeKeyword, {2, 3, 2, 20, 0, 2, 1, 2, 0, 4, 2, 0, 2}, {"Howitzer", "gun.3do", "C"}),
+  });
+}
+
+std::vector<uint8_t> page_script_file() {
+  // window: window, font, bank text, first frame, x, y, pieces, press look.
+  return script_file({
+      "# the session screen's pages",
+      statement(kWindowKeyword, {0, 2, 1, 0, 260, 420, 4, 0}),
+  });
+}
+
+std::map<int, std::string> main_bank_texts() {
+  return {{0, "Morvanteth"},
+          {198, "Commander"},  // the player's name until the options file gives one
+          {110, "No 3D card"},
+          {111, "The 3D engine could not start."},
+          {112, "No music"},
+          {113, "The music could not start."},
+          {114, "Old DirectX"},
+          {115, "DirectX 5 or later is needed."}};
+}
+
+std::map<int, std::string> session_bank_texts() {
+  return {{0, "Wait.bmp"}, {1, "Start"}, {2, "Quit"}};
+}
+
+// ---- the files and their names ----
+
+void add_start_up_files(Files& files) {
+  const std::vector<uint8_t> palette = palette_file();
+  const std::vector<uint8_t> sound = wave_file();
+  const std::string texts = std::string(kText) + kLanguage + "/";
+
+  for (const NamedFile& f : kFonts) files[kSets + std::string(f.text)] = font_file();
+  files[kText + std::string(kUnitDefinitions.text)] = unit_definitions_file();
+  files[texts + kMainBank.text] = text_bank_file(main_bank_texts());
+  files[texts + kReferenceBank.text] = text_bank_file({{0, "Reference"}});
+  for (const NamedFile& f : kMapIconSets) files[kSets + std::string(f.text)] = picture_set_file(64, 8, 8);
+  for (const NamedFile& f : kMapIconPalettes) files[kPictures + std::string(f.text)] = palette;
+  for (const NamedFile& f : kSoundFiles) files[kSounds + std::string(f.text)] = sound;
+  files[kSets + std::string(kCursorSet.text)] = picture_set_file(16, 16, 16);
+  files[kPictures + std::string(kCursorPalette.text)] = palette;
+  for (const char* name : kInfoPanelNames) {
+    files[kSets + std::string(name)] = picture_set_file(32, 16, 16);
+    files[kPictures + std::string(name)] = palette;
+  }
+  files[kSets + std::string(kOptionsSet.text)] = picture_set_file(32, 16, 16);
+  files[kPictures + std::string(kOptionsPalette.text)] = palette;
+  files[kText + std::string(kStartUpScript.text)] = script_file({"# the start-up script"});
+  files[kSave + std::string(kOptionsFile.text)] = options_file("Tester");
+
+  // The session screen.
+  files[texts + kSessionBank.text] = text_bank_file(session_bank_texts());
+  files[kPictures + std::string(kMenuPalette.text)] = palette;
+  files[kPictures + std::string(kSessionPicture)] = screen_picture_file(16);
+  files[kSets + std::string(kSessionData)] = bytes("synthetic session data");
+  // A framed window: left end, right end and middle piece, then the same
+  // again for the active look.
+  files[kSets + std::string(kWindowSet)] = picture_set_file(6, 30, 20);
+  files[kPictures + std::string(kIntroPicture1)] = screen_picture_file(48);
+  files[kPictures + std::string(kIntroPicture2)] = screen_picture_file(80);
+  files[kPictures + std::string(kStartPicture)] = screen_picture_file(112);
+  // The waiting picture, named by the session bank's text 0, shown when the
+  // screen is entered again.
+  files[kPictures + session_bank_texts().at(0)] = screen_picture_file(144);
+  files[kText + std::string(kPageScript)] = page_script_file();
+}
+
+std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
+  std::vector<std::pair<uint32_t, std::string>> t;
+  auto add = [&](const NamedFile& f) { t.emplace_back(f.name, f.text); };
+
+  // The command line and the language.
+  t.emplace_back(exe::kInstanceMutexName, "Morvanteth");
+  t.emplace_back(exe::texts::kFormatOneText, "%s");
+  t.emplace_back(exe::kCommandLineDelimiter, " ");
+  for (const NamedFile& f : kCommandWords) add(f);
+  for (const NamedFile& f : kLanguageNames) add(f);
+  // The engine libraries' names are the executable's own (-3DFX: KOSVELT.DLL).
+
+  // The directories, the join of a directory and a name, the data drive's
+  // probe, the text banks' names.
+  for (const Directory& d : kDirectories) t.emplace_back(exe::kPathTexts[d.number], d.text);
+  t.emplace_back(exe::kPathJoinFormat, "%s%s");
+  t.emplace_back(exe::kDriveRootTemplate, "A:\\");
+  t.emplace_back(exe::kDataDriveProbe, "Morvanteth.exe");
+  t.emplace_back(exe::kTextBankFileFormat, "%s\\%s");
+
+  // The scripts' end word, the reset text and the keywords the files use.
+  t.emplace_back(exe::kScriptEndWord, "end");
+  t.emplace_back(exe::kScriptResetText, "");
+  t.emplace_back(exe::script_command_keyword(kSetTextCommand), kSetTextKeyword);
+  t.emplace_back(exe::script_command_keyword(kUnitTypeCommand), kUnitTypeKeyword);
+  t.emplace_back(exe::script_command_keyword(kUnitClassACommand), kUnitClassAKeyword);
+  t.emplace_back(exe::script_command_keyword(kUnitClassBCommand), kUnitClassBKeyword);
+  t.emplace_back(exe::script_command_keyword(kWindowCommand), kWindowKeyword);
+
+  // The files.
+  for (const NamedFile& f : kFonts) add(f);
+  add(kUnitDefinitions);
+  add(kMainBank);
+  add(kReferenceBank);
+  for (const NamedFile& f : kMapIconSets) add(f);
+  for (const NamedFile& f : kMapIconPalettes) add(f);
+  for (const NamedFile& f : kSoundFiles) add(f);
+  add(kCursorSet);
+  add(kCursorPalette);
+  for (int n = 1; n <= 5; ++n) {
+    t.emplace_back(exe::info_panel_slot(n).picture_name, kInfoPanelNames[n - 1]);
+    t.emplace_back(exe::info_panel_slot(n).palette_name, kInfoPanelNames[n - 1]);
+  }
+  add(kOptionsSet);
+  add(kOptionsPalette);
+  add(kOptionsFile);
+  add(kStartUpScript);
+  add(kSessionBank);
+  add(kMenuPalette);
+  return t;
+}
+
+std::vector<std::pair<std::string, std::string>> start_up_image_texts() {
+  return {
+      {"lobby.resource_name", kSessionPicture}, {"lobby.data_file", kSessionData},
+      {"lobby.text_window_file", kWindowSet},   {"lobby.intro_picture1", kIntroPicture1},
+      {"lobby.intro_picture2", kIntroPicture2}, {"lobby.start_picture", kStartPicture},
+      {"lobby.page_script", kPageScript},
+  };
+}
+
+}  // namespace game::synthetic

@@ -1,0 +1,84 @@
+// The synthetic game's data files for the start-up and the session screen's
+// intro and start page: one small builder per kind of file, in the formats
+// the game's code reads, and the texts of the executable that name them.
+//
+// The folder, as the game sees it from "C:\GAME" (its current folder):
+//   Pictures\  palettes and 640 x 480 screen pictures (8-bit BMP)
+//   Sets\      picture sets: fonts, cursor, map icons, panels, windows
+//   Text\      scripts: unit definitions, start-up script, page script;
+//              the text banks in its folder English
+//   Sounds\    WAVE files
+//   Save\      the options file
+// The directory texts are relative names: the executable's places for them
+// are 8 or 12 bytes apart, too short for "C:\GAME\" and a folder, and a
+// relative name lands in the game folder all the same.
+//
+// Script keywords are lower case, so that the dispatcher tries every command
+// without its letter table. The command-line words are upper case: the
+// executable converts the command line with _strupr before comparing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "synthetic_game.h"
+
+namespace game::synthetic {
+
+// ---- one builder per kind of file ----
+
+// A picture set of `count` frames of width x height pixels; frame f is
+// filled with colour f + 1 and has its origin at its centre.
+std::vector<uint8_t> picture_set_file(int count, int width, int height);
+// A font: a picture set whose frame c - 32 is the glyph of character c
+// (32..255), each glyph 6 x 8 pixels.
+std::vector<uint8_t> font_file();
+// An 8-bit BMP read only for its colour table: 256 grey steps, colour i =
+// (i, i, i), and a single pixel.
+std::vector<uint8_t> palette_file();
+// A 640 x 480 8-bit BMP in RLE8: row y (from the top) has colour
+// `first_colour` + y / 16, so a wrong row order shows.
+std::vector<uint8_t> screen_picture_file(uint8_t first_colour);
+// A script: the statements, each ended with ";" and a line end, then the
+// end check.
+std::vector<uint8_t> script_file(const std::vector<std::string>& statements);
+// A text bank: a script that sets text n to each text.
+std::vector<uint8_t> text_bank_file(const std::map<int, std::string>& texts);
+// A WAVE file: a tenth of a second of silence, PCM mono 22050 Hz, 8 bits.
+std::vector<uint8_t> wave_file();
+// The options file: eleven option words and the player's 64-byte name. The
+// game writes one when there is none, but only into a folder that exists.
+std::vector<uint8_t> options_file(const std::string& player_name);
+
+// The unit definitions: three unit classes and three unit types.
+std::vector<uint8_t> unit_definitions_file();
+// The session screen's page script: text window 0, the intro's start button
+// and the start page's first choice, under (320, 430).
+std::vector<uint8_t> page_script_file();
+
+// The script keywords the files use, and the texts of the text banks.
+inline constexpr char kSetTextKeyword[] = "say";  // its place holds three characters
+inline constexpr char kUnitTypeKeyword[] = "unittype";
+inline constexpr char kUnitClassAKeyword[] = "classa";
+inline constexpr char kUnitClassBKeyword[] = "classb";
+inline constexpr char kWindowKeyword[] = "window";
+std::map<int, std::string> main_bank_texts();     // bank 3
+std::map<int, std::string> session_bank_texts();  // the session screen's bank 0
+
+// ---- the start-up's and the session screen's files ----
+
+// Every file GameWinMain's start-up and the session screen's intro and
+// start page open, by its path in the game folder.
+void add_start_up_files(Files& files);
+// The executable's texts these files are named by (and the words, formats
+// and keywords that lead to them), each at its fixed guest address; each
+// text is planted with its terminating zero.
+std::vector<std::pair<uint32_t, std::string>> start_up_texts();
+// The texts of image-data entries read from the code (entry name as in the
+// image table), which name the session screen's files.
+std::vector<std::pair<std::string, std::string>> start_up_image_texts();
+
+}  // namespace game::synthetic

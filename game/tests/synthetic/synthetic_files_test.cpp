@@ -1,0 +1,328 @@
+// The synthetic game's start-up files read by the game's own readers: the
+// executable's texts planted, the files written to a game folder, and the
+// paths built, the files opened and their contents taken as the start-up
+// and the session screen take them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "crt/crt.h"
+#include "description.h"
+#include "exe/common/image_data.h"
+#include "exe/dialogs/file_helpers.h"
+#include "exe/display/bitmaps.h"
+#include "exe/display/display.h"
+#include "exe/display/blitter.h"
+#include "exe/display/fonts.h"
+#include "exe/display/menu_kit.h"
+#include "exe/display/mouse.h"
+#include "exe/display/options.h"
+#include "exe/display/options_panel.h"
+#include "exe/display/presentation.h"
+#include "exe/display/text_windows.h"
+#include "exe/mission/info_panels.h"
+#include "exe/mission/mission.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/shell/cd_music.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/game_main.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/shell/process.h"
+#include "exe/shell/sound.h"
+#include "exe/shell/text_banks.h"
+#include "exe/units/units.h"
+#include "guest_test.h"
+#include "host/imports.h"
+#include "scripts/script_fixture.h"
+#include "synthetic_files.h"
+#include "temp_folder.h"
+
+namespace game::synthetic {
+namespace {
+
+using namespace game::exe;
+
+constexpr uint32_t kCrtBase = 0x30000000u;
+constexpr uint32_t kImageTexts = 0x08000000u;  // the image-data entries' texts
+constexpr uint32_t kWord = 0x08100000u;
+constexpr uint32_t kBuffer = 0x08200000u;
+
+// The start-up's and the session screen's files by directory and the address
+// of their name, as the game's code names them.
+struct Opened {
+  uint32_t directory, name;
+};
+std::vector<Opened> start_up_opens() {
+  std::vector<Opened> opens = {{4, kGameFont0Name},       {4, kGameFont1Name},         {5, kUnitDefinitionsFile},
+                               {4, kCursorPictureName},   {0, kCursorPaletteName},     {8, kClickSoundName},
+                               {4, kOptionsPictureName},  {0, kOptionsPaletteName},    {5, kStartUpScriptName},
+                               {8, kMenuClickSoundName},  {8, kMenuSecondSoundName},   {8, kMarkupSoundName},
+                               {4, kMenuFontName},        {4, kMenuNarrowFontName},    {0, kMenuFixedPaletteFile}};
+  for (uint32_t n = 0; n < kMapIconRecordCount; ++n) {
+    opens.push_back({4, kMapIconPictureNames[n]});
+    opens.push_back({0, kMapIconPaletteNames[n]});
+  }
+  for (int n = 1; n <= 5; ++n) {
+    opens.push_back({4, info_panel_slot(n).picture_name});
+    opens.push_back({0, info_panel_slot(n).palette_name});
+  }
+  return opens;
+}
+
+class SyntheticFilesTest : public recomp::testkit::GuestTest {
+ protected:
+  SyntheticFilesTest() {
+    host().game_folder = folder_.path();
+    Files files;
+    add_start_up_files(files);
+    write_folder(files, folder_.path());
+
+    for (const auto& [at, text] : start_up_texts()) plant_cstr(at, text);
+    uint32_t at = kImageTexts;
+    for (const auto& [name, text] : start_up_image_texts()) {
+      const auto entry = std::find_if(image_entries().begin(), image_entries().end(),
+                                      [&](const ImageEntry& e) { return e.name == name; });
+      if (entry == image_entries().end()) {
+        ADD_FAILURE() << "no image-data entry " << name;
+        continue;
+      }
+      uint32_t* word = entry->word() + entry->index;
+      planted_.emplace_back(word, *word);
+      *word = plant_cstr(at, text);
+      at += 0x100;
+    }
+
+    auto kernel32 = [this](uint32_t slot, const char* name) {
+      plant32(slot, plant_import(std::string("kernel32.dll!") + name, recomp::kernel32_resolve(name)));
+    };
+    kernel32(kCreateFileASlot, "CreateFileA");
+    kernel32(kReadFileSlot, "ReadFile");
+    kernel32(kGetFileSizeSlot, "GetFileSize");
+    kernel32(kCloseHandleSlot, "CloseHandle");
+    kernel32(kSetFilePointerSlot, "SetFilePointer");
+    kernel32(kLlseekSlot, "_llseek");
+    kernel32(kWriteFileSlot, "WriteFile");
+    plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
+    const auto crt = recomp::crt_install_for_tests(ctx, kCrtBase);
+    plant32(kMallocSlot, crt.at("malloc"));
+    plant32(kFreeSlot, crt.at("free"));
+    plant32(kFtolSlot, crt.at("_ftol"));
+    plant32(kSprintfSlot, plant_import("msvcrt.dll!sprintf", recomp::crt_function("msvcrt.dll", "sprintf")));
+    plant32(kAtoiSlot, plant_import("msvcrt.dll!atoi", recomp::crt_function("msvcrt.dll", "atoi")));
+    // The scripts' class tables, as the synthetic executable holds them.
+    test::plant_script_tables(ctx);
+
+    call(InitPathTable);
+    call(SetLanguageName, kDialogLanguageName);
+  }
+  ~SyntheticFilesTest() override {
+    for (const auto& [word, before] : planted_) *word = before;
+  }
+
+  // The address of an image-data entry's text: the fixed one of a given
+  // entry, the planted one of an entry read from the code.
+  uint32_t image_text(const char* name) {
+    for (const ImageEntry& e : image_entries()) {
+      if (e.name != std::string(name)) continue;
+      return e.rule.kind == recomp::ImageEntryKind::Given ? e.rule.address : *(e.word() + e.index);
+    }
+    ADD_FAILURE() << "no image-data entry " << name;
+    return 0;
+  }
+  std::string text(uint32_t at) { return recomp::read_guest_bytes_until_nul(ctx, at, 4096); }
+  // The bytes of the file the game reads whole from directory `directory`.
+  uint32_t read_whole(uint32_t directory, uint32_t name) {
+    if (call(ReadFileToBlock, BuildDataPath(ctx, directory, name), kWord) == 0) return 0;
+    return ctx.read32(memory_block_entry(ctx.read_i32(kWord)) + kBlockData);
+  }
+
+  recomp::testkit::TempFolder folder_;
+  std::vector<std::pair<uint32_t*, uint32_t>> planted_;  // the image-data words and what they held
+};
+
+TEST_F(SyntheticFilesTest, TheTextsFitTheirPlaces) {
+  std::vector<std::pair<uint32_t, std::string>> texts = start_up_texts();
+  std::sort(texts.begin(), texts.end());
+  for (size_t i = 0; i + 1 < texts.size(); ++i)
+    EXPECT_LT(texts[i].first + texts[i].second.size(), texts[i + 1].first)
+        << "\"" << texts[i].second << "\" runs into the text at 0x" << std::hex << texts[i + 1].first;
+  // Each planted as it stands.
+  for (const auto& [at, t] : texts) EXPECT_EQ(text(at), t) << std::hex << at;
+}
+
+TEST_F(SyntheticFilesTest, EveryFileTheStartUpOpensIsThere) {
+  for (const Opened& o : start_up_opens())
+    EXPECT_NE(read_whole(o.directory, o.name), 0u) << text(BuildDataPath(ctx, o.directory, o.name));
+  for (const char* name : {"lobby.data_file", "lobby.text_window_file"})
+    EXPECT_NE(read_whole(4, image_text(name)), 0u) << name;
+  for (const char* name :
+       {"lobby.resource_name", "lobby.intro_picture1", "lobby.intro_picture2", "lobby.start_picture"})
+    EXPECT_NE(read_whole(0, image_text(name)), 0u) << name;
+  EXPECT_NE(read_whole(5, image_text("lobby.page_script")), 0u);
+  EXPECT_NE(read_whole(6, kOptionsFileName), 0u);
+  EXPECT_EQ(text(BuildDataPath(ctx, 4, kGameFont0Name)), "Sets\\font_0.LIB");
+}
+
+TEST_F(SyntheticFilesTest, TheCommandLineChoosesEnglishAndGlide) {
+  // The program's command line after its name, in upper case as _strupr
+  // leaves it, split at the delimiter: each word is the command word that
+  // chooses the language named English, or the Glide engine's renderer.
+  std::string line(game::description().default_command_line);
+  line = line.substr(line.find(' ') + 1);
+  std::transform(line.begin(), line.end(), line.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+  const std::string delimiter = text(kCommandLineDelimiter);
+  ASSERT_EQ(delimiter.size(), 1u);
+  std::vector<uint32_t> chosen;
+  for (size_t at = 0; at <= line.size();) {
+    const size_t end = std::min(line.find(delimiter[0], at), line.size());
+    const std::string word = line.substr(at, end - at);
+    for (uint32_t w : {kDialogWord, kRendererWord5, kRendererWord4, kRendererWord6, kLanguageWord1, kLanguageWord2,
+                       kLanguageWord3, kLanguageWord8, kLanguageWord9, kLanguageWord7})
+      if (!word.empty() && text(w) == word) chosen.push_back(w);
+    at = end + 1;
+  }
+  EXPECT_THAT(chosen, ::testing::ElementsAre(kLanguageWord1, kRendererWord5));
+  // Language code 1 names the language of the start-up dialog.
+  EXPECT_EQ(text(kDialogLanguageName), "English");
+}
+
+TEST_F(SyntheticFilesTest, TheStartUpsLoadersTakeTheirFiles) {
+  call(SetSoundState, 2);  // silent: the sounds are the last test's
+  // A windowed display of two bytes a pixel.
+  stand_in(GetDisplayParam, [](GuestContext&, int32_t n) { return n == 2 ? 2 : 0; });
+  stand_in(OpenVolumeMixer, [](GuestContext&) { return 0; });  // no mixer
+  call(InitFontSlots);
+  EXPECT_EQ(call(LoadGameFonts), 1);
+  EXPECT_EQ(call(InitMissionModule), 1);
+  EXPECT_EQ(call(InitCursor, 0, 0, 640, 480), 1);
+  EXPECT_EQ(call(LoadInfoPanelGraphics), 1);
+  EXPECT_EQ(call(InitOptionsPanel), 1);
+  EXPECT_EQ(text(kOptionsName), "Tester");
+  EXPECT_EQ(call(GetOptionWord3), 0);  // the effects' volume
+  // The session screen's picture, into the block the menu kit gives it.
+  stand_in(SetScreenPalette, [](GuestContext&, uint32_t) { return 1; });
+  ASSERT_EQ(call(AllocMemBlock, kMenuPictureBlock, kMenuPictureBytes, 0u), 1);
+  EXPECT_EQ(call(LoadMenuPicture, image_text("lobby.resource_name")), 1);
+  const uint32_t pixels = ctx.read32(memory_block_entry(ctx.read_i32(kMenuPictureBlock)) + kBlockData);
+  EXPECT_EQ(ctx.read8(pixels), 16);
+  EXPECT_EQ(ctx.read8(pixels + 640 * 480 - 1), 16 + 29);
+  EXPECT_EQ(ctx.read8(kMenuPicturePalette + 4 + 4 * 10), 10);       // red
+  EXPECT_EQ(ctx.read8(kMenuPicturePalette + 4 + 4 * 10 + 1), 245);  // green
+}
+
+TEST_F(SyntheticFilesTest, PictureSetsAndFontsReadThroughTheAccessors) {
+  const uint32_t font = read_whole(4, kGameFont0Name);
+  ASSERT_NE(font, 0u);
+  EXPECT_EQ(call(GetPictureWord1, font), 224u);
+  EXPECT_EQ(call(GetPictureFrameWidth, 'A' - 32, font), 6);
+  EXPECT_EQ(call(GetPictureFrameHeight, 'A' - 32, font), 8);
+  const uint32_t glyph = call(GetPictureFramePixels, 'A' - 32, font);
+  EXPECT_EQ(ctx.read8(glyph), 1);           // the box's edge
+  EXPECT_EQ(ctx.read8(glyph + 6 + 1), 0);   // its inside
+
+  // The font as the game loads it: glyph widths through the font's slot.
+  call(InitFontSlots);
+  ASSERT_EQ(call(LoadFont, kWord, BuildDataPath(ctx, 4, kMenuFontName), 10, 4, 1), 1);
+  const int32_t slot = ctx.read_i32(kWord);
+  EXPECT_EQ(call(GetGlyphWidth, slot, 'x'), 6 + 1);
+  EXPECT_EQ(call(GetGlyphWidth, slot, ' '), 4 + 1);
+
+  const uint32_t cursor = read_whole(4, kCursorPictureName);
+  ASSERT_NE(cursor, 0u);
+  EXPECT_EQ(call(GetPictureWord1, cursor), 16u);
+  for (int32_t f : {0, 15}) {
+    EXPECT_EQ(call(GetPictureFrameWidth, f, cursor), 16);
+    EXPECT_EQ(call(GetPictureFrameWord28, f, cursor), 8);  // the hot spot
+    EXPECT_EQ(call(GetPictureFrameWord32, f, cursor), 8);
+    EXPECT_EQ(ctx.read8(call(GetPictureFramePixels, f, cursor) + 16 * 16 - 1), f + 1);
+  }
+}
+
+TEST_F(SyntheticFilesTest, PalettesAndScreenPicturesReadAsBitmaps) {
+  constexpr uint32_t kPalette = kBuffer;
+  ASSERT_EQ(call(LoadBitmapPalette, BuildDataPath(ctx, 0, kCursorPaletteName), kPalette, 0, 255), 1);
+  // Colour i is grey i, whatever order of the four bytes the record keeps.
+  for (uint32_t i : {0u, 1u, 128u, 255u}) {
+    const uint32_t entry = ctx.read32(kPalette + 4 + 4 * i);
+    EXPECT_EQ(entry & 0xffffffu, i << 16 | i << 8 | i) << i;
+  }
+
+  constexpr uint32_t kHeaders = kBuffer + 0x1000;
+  constexpr uint32_t kPixels = kBuffer + 0x2000;
+  const uint32_t picture = image_text("lobby.resource_name");
+  ASSERT_EQ(call(ReadBitmapHeaders, BuildDataPath(ctx, 0, picture), kHeaders, kHeaders + kBitmapFileHeaderSize), 1);
+  EXPECT_EQ(ctx.read_i32(kHeaders + kBitmapFileHeaderSize + kBitmapWidth), 640);
+  EXPECT_EQ(ctx.read_i32(kHeaders + kBitmapFileHeaderSize + kBitmapHeight), 480);
+  ASSERT_EQ(call(LoadBitmapPixels, BuildDataPath(ctx, 0, picture), kPixels), 1);
+  // Rows from the top, every pixel of a row in its band's colour.
+  for (uint32_t y : {0u, 15u, 16u, 240u, 479u})
+    for (uint32_t x : {0u, 254u, 255u, 510u, 639u})
+      EXPECT_EQ(ctx.read8(kPixels + 640 * y + x), 16 + y / 16) << x << "," << y;
+}
+
+TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
+  call(ResetUnitClassTable);
+  ASSERT_EQ(call(LoadUnitDefinitions, kUnitDefinitionsFile), 1);
+  const uint32_t tank = unit_type_record(1);
+  EXPECT_EQ(text(tank + 8), "Tank");
+  EXPECT_EQ(text(tank + 108), "tank.3do");
+  EXPECT_EQ(ctx.read8(tank + 2), 30);   // hit points
+  EXPECT_EQ(ctx.read8(tank + 6), 1);    // its class
+  EXPECT_EQ(ctx.read8(tank + 125), 'B');
+  EXPECT_EQ(text(unit_type_record(2) + 108), "gun.3do");
+  EXPECT_EQ(text(unit_type_record(3) + 108), "");  // no more types
+
+  for (uint32_t cls = 0; cls < 3; ++cls) EXPECT_EQ(ctx.read8(unit_class_record(cls)), 1) << cls;
+  const uint32_t armour = unit_class_record(1);
+  EXPECT_EQ(text(armour + 1), "Armour");
+  EXPECT_EQ(text(armour + 37), "cannon");
+  EXPECT_EQ(ctx.read8(armour + 47), 4);   // max distance
+  EXPECT_EQ(ctx.read8(armour + 61), 255);  // no next class
+  EXPECT_EQ(ctx.read8(unit_class_record(3)), 0);
+}
+
+TEST_F(SyntheticFilesTest, TheTextBanksHoldTheirTexts) {
+  ASSERT_EQ(call(LoadTextBank, 3, kMainTextBankName), 1);
+  for (const auto& [n, t] : main_bank_texts()) EXPECT_EQ(text(call(GetBankText, n)), t) << n;
+  EXPECT_EQ(call(GetBankText, 1), 0u);
+  ASSERT_EQ(call(LoadTextBank, 4, kSecondTextBankName), 1);
+  EXPECT_EQ(text(call(GetBankText, 0)), "Reference");
+  ASSERT_EQ(call(LoadTextBank, 0, image_text("lobby.text_bank_file")), 1);
+  for (const auto& [n, t] : session_bank_texts()) EXPECT_EQ(text(call(GetBankText, n)), t) << n;
+  // Text 0 names the picture shown while the screen is entered again.
+  EXPECT_NE(read_whole(0, call(GetBankText, 0)), 0u);
+
+  // The start-up script runs to its end.
+  ASSERT_EQ(call(LoadScriptFile, kWord, BuildDataPath(ctx, 5, kStartUpScriptName)), 1);
+  EXPECT_EQ(call(RunScript, ctx.read_i32(kWord)), 1);
+}
+
+TEST_F(SyntheticFilesTest, ThePageScriptPutsTheStartButtonUnderTheClick) {
+  ASSERT_EQ(call(LoadTextBank, 0, image_text("lobby.text_bank_file")), 1);
+  call(InitFontSlots);
+  for (uint32_t n = 0; n < 4; ++n)
+    ASSERT_EQ(call(LoadFont, kMenuFonts + 4 * n, BuildDataPath(ctx, 4, kMenuFontName), 10, 4, 1), 1);
+  ASSERT_EQ(call(SetUpTextWindows, BuildDataPath(ctx, 4, image_text("lobby.text_window_file"))), 1);
+  ASSERT_EQ(call(RunMenuScript, BuildDataPath(ctx, 5, image_text("lobby.page_script"))), 1);
+  EXPECT_EQ(text(call(GetTextWindowText, 0)), "Start");
+  EXPECT_EQ(call(FindHoveredTextWindow, 320, 430), 0);
+}
+
+TEST_F(SyntheticFilesTest, TheSoundsAreWholePcmWaves) {
+  const uint32_t wave = read_whole(8, kMenuClickSoundName);
+  ASSERT_NE(wave, 0u);
+  constexpr uint32_t kFormat = kBuffer, kSamples = kBuffer + 4, kBytes = kBuffer + 8;
+  ASSERT_EQ(call(ParseWaveFile, wave, kFormat, kSamples, kBytes), 1);
+  ASSERT_NE(ctx.read32(kFormat), 0u);
+  EXPECT_EQ(ctx.read16(ctx.read32(kFormat)), 1);  // PCM
+  EXPECT_EQ(ctx.read32(kBytes), 2205u);
+  EXPECT_EQ(ctx.read8(ctx.read32(kSamples)), 0x80);
+}
+
+}  // namespace
+}  // namespace game::synthetic
