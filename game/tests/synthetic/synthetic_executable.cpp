@@ -28,6 +28,8 @@
 #include "exe/display/menu_kit.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/scripts/script_commands.h"
+#include "exe/shell/crt_entries.h"
+#include "harvolink/toolkit_message.h"
 #include "pe_builder.h"
 #include "scripts/script_fixture.h"
 #include "synthetic_class_tables.h"
@@ -50,18 +52,16 @@ constexpr uint32_t kEntryTextsEnd = 0x4f0000u;
 // The toolkit's message-handler constructor, as the executable reaches it:
 // an import word of the synthetic image's own.
 constexpr uint32_t kHandlerWord = 0x529ff0u;
-constexpr uint32_t kAtExit = 0x4ae7f0u;
-constexpr uint32_t kConstructMessageHandler = 0x11001046u;
+constexpr uint32_t kMainRva = recomp::testkit::PeBuilder::kMainRva;
 
 class Image {
  public:
-  Image() : bytes_(kImageEnd - kBase - PeBuilder_kMainRva, 0) {}
-  static constexpr uint32_t PeBuilder_kMainRva = 0x1000;
+  Image() : bytes_(kImageEnd - kBase - kMainRva, 0) {}
 
   uint8_t* at(uint32_t address, size_t size) {
-    if (address < kBase + PeBuilder_kMainRva || address + size > kImageEnd)
+    if (address < kBase + kMainRva || address + size > kImageEnd)
       throw std::out_of_range("synthetic image: address outside the image");
-    return &bytes_[address - kBase - PeBuilder_kMainRva];
+    return &bytes_[address - kBase - kMainRva];
   }
   void put(uint32_t address, const std::vector<uint8_t>& b) { std::copy(b.begin(), b.end(), at(address, b.size())); }
   void put32(uint32_t address, uint32_t v) { std::memcpy(at(address, 4), &v, 4); }
@@ -191,20 +191,23 @@ Executable build() {
   // The scene module's two static initializers, in the shape the program
   // recognizes them by, and the reporter's class table and report code.
   const uint32_t reporter = kStatics + 0x100, table = kStatics + 0x110, line = kStatics + 0x120,
-                 styles = kStatics + 0x140, list_exit = kStatics + 0x160;
+                 styles = kStatics + 0x140;
   Code code(image, kCode + 0x10);
+  // The exit routines the initializers queue (the program queues its own).
+  const uint32_t exit_routine = code.at();
+  code.raw({0xC3});
   const uint32_t list_initializer = code.at();
   code.raw({0xB9}), code.word(exe::kLoadedObjectList);
   code.raw({0xC7, 0x05}), code.word(exe::kLoadedObjectList), code.word(exe::kObjectListTable);
-  code.raw({0x68}), code.word(list_exit);
-  code.call(kAtExit);
+  code.raw({0x68}), code.word(exit_routine);
+  code.call(exe::AtExit.address);
   code.raw({0x59, 0xC3});
   const uint32_t reporter_initializer = code.at();
   code.raw({0xB9}), code.word(reporter);
   code.raw({0xFF, 0x15}), code.word(kHandlerWord);
   code.raw({0xC7, 0x05}), code.word(reporter), code.word(table);
-  code.raw({0x68}), code.word(list_exit);
-  code.call(kAtExit);
+  code.raw({0x68}), code.word(exit_routine);
+  code.call(exe::AtExit.address);
   code.raw({0x59, 0xC3});
   const uint32_t destructor = code.at();
   code.raw({0xC3});
@@ -314,13 +317,14 @@ Executable build() {
   for (const ImportWord& w : executable_imports())
     words.push_back({w.slot - kBase, w.dll, w.function ? std::optional<std::string>(w.function) : std::nullopt,
                      w.ordinal});
-  words.push_back({kHandlerWord - kBase, "harvolink.dll", harvolink_export_name(kConstructMessageHandler), 0});
+  words.push_back({kHandlerWord - kBase, "harvolink.dll",
+                   harvolink_export_name(harvolink::ConstructToolkitMessageHandler.address), 0});
   b.placed_imports(std::move(words));
   const std::vector<uint8_t>& bytes = image.bytes();
-  const size_t directory = b.here() - Image::PeBuilder_kMainRva;
+  const size_t directory = b.here() - kMainRva;
   if (std::any_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(directory), [](uint8_t v) { return v != 0; }))
     throw std::logic_error("synthetic image: the import directory covers the image's own bytes");
-  const size_t code_size = kDataStart - kBase - Image::PeBuilder_kMainRva;
+  const size_t code_size = kDataStart - kBase - kMainRva;
   b.add_bytes(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(directory),
                                    bytes.begin() + static_cast<std::ptrdiff_t>(code_size)));
   recomp::testkit::PeBuilder::ExtraSection data;
