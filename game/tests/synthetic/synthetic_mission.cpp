@@ -1,0 +1,361 @@
+// The synthetic game's campaign missions, their scripts, and the texts of
+// the executable that name them.
+#include "synthetic_mission.h"
+
+#include <algorithm>
+
+#include "exe/common/shared_texts.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/rules/rules_common.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/scripts/script_commands.h"
+#include "exe/units/units.h"
+#include "synthetic_files.h"
+
+namespace game::synthetic {
+
+namespace {
+
+namespace mr = exe::mission_record;
+
+// ---- little-endian writing into a byte block ----
+
+void put8(std::vector<uint8_t>& b, uint32_t at, uint8_t v) { b.at(at) = v; }
+void put16(std::vector<uint8_t>& b, uint32_t at, uint16_t v) {
+  for (uint32_t i = 0; i < 2; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+}
+void put32(std::vector<uint8_t>& b, uint32_t at, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (uint32_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(u >> (8 * i));
+}
+// A text cut to leave room for its zero in a field of `size` bytes.
+void put_text(std::vector<uint8_t>& b, uint32_t at, const std::string& text, uint32_t size) {
+  const size_t n = std::min<size_t>(text.size(), size - 1);
+  std::copy_n(text.begin(), n, b.begin() + at);
+}
+void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+// ---- the unit types of the synthetic unit definitions ----
+
+// What a mission's unit takes from its type, as unit_definitions_file()
+// defines types 0..2 (the tests check these against the definitions the
+// game loads).
+struct UnitTypeFacts {
+  const char* name;
+  uint8_t hit_points;
+  uint8_t unit_class;
+};
+constexpr UnitTypeFacts kUnitTypes[] = {{"Rifleman", 10, 0}, {"Tank", 30, 1}, {"Howitzer", 20, 2}};
+
+// ---- the map ----
+
+constexpr int32_t kMapSide = 16;
+
+// Terrain records the cells use (the terrain table is the start-up
+// script's): 0 grass, 3 rough ground, 5 road. None of them is one the code
+// gives a meaning of its own (1, 2, 4, 8, 9, 10).
+constexpr uint8_t kGrass = 0;
+constexpr uint8_t kRough = 3;
+constexpr uint8_t kRoad = 5;
+
+// The site: a cell marker in the capture band that no side holds yet.
+constexpr uint8_t kFreeSite = exe::kCaptureTagFirst;
+static_assert(kFreeSite == exe::kFeatureMarkerFirst);
+
+constexpr uint8_t kNorth = 0;
+constexpr uint8_t kSouth = 2;
+
+constexpr uint8_t kPlayer0 = 0;
+constexpr uint8_t kComputerSide = exe::kNoOwner;
+
+// Player 0's deployment zone: x 1..4, y 12..14, in the south-west; player p
+// deploys on the cells of marker p + 1.
+constexpr int kDeployX0 = 1, kDeployX1 = 4, kDeployY0 = 12, kDeployY1 = 14;
+constexpr uint8_t kPlayer0Zone = kPlayer0 + 1;
+
+// The ground rises by one height step every four rows, from the north.
+int32_t row_height(int y) { return (y / 4) * exe::rules::kScriptHeightStep; }
+
+uint8_t terrain_at(int x, int y) {
+  if (y == 8) return kRoad;  // the road runs west to east, over the ridge
+  if (y >= 4 && y <= 11 && (x == 7 || x == 8)) return kRough;
+  return kGrass;
+}
+
+MissionLayout mission_on_the_plain(const std::string& script, const std::string& next,
+                                   std::pair<uint8_t, uint8_t> site) {
+  MissionLayout m;
+  m.site = site;
+  MissionRecordFields& r = m.record;
+  r.next_mission = next;
+  r.script = script;
+  r.player_balances = {1000, 1000, 1000, 1000};  // what a one-player game hands player 0
+  r.session_value_a = 0;                          // no starting value for the session
+  r.session_value_b = 0;
+  r.mission_type = 2;                             // with a deployment round
+  r.preview_camera = 0;
+  r.camera_distance = 19200;                      // as the empty world's
+  r.object_set = kObjectSetName;
+  r.engine_set = kEngineSetName;
+  r.rows = kMapSide;
+  r.row_length = kMapSide;
+  r.record_flag = 97;                             // as the empty world's
+
+  // The units: player 0's three in its deployment zone, one of each type,
+  // facing north; the computer side's two either side of the site, facing
+  // south toward them.
+  const auto [sx, sy] = site;
+  m.units = {
+      {kPlayer0, 0, 2, 13, kNorth},
+      {kPlayer0, 1, 3, 13, kNorth},
+      {kPlayer0, 2, 4, 13, kNorth},
+      {kComputerSide, 0, static_cast<uint8_t>(sx - 1), sy, kSouth},
+      {kComputerSide, 1, static_cast<uint8_t>(sx + 1), sy, kSouth},
+  };
+
+  for (int y = 0; y < kMapSide; ++y) {
+    for (int x = 0; x < kMapSide; ++x) {
+      MapCellFields c;
+      c.x = static_cast<uint8_t>(x);
+      c.y = static_cast<uint8_t>(y);
+      c.ground_object = static_cast<uint16_t>(y * kMapSide + x);
+      c.height = row_height(y);
+      c.terrain = terrain_at(x, y);
+      c.cell_class = exe::kCellPlain;
+      if (x >= kDeployX0 && x <= kDeployX1 && y >= kDeployY0 && y <= kDeployY1) c.marker = kPlayer0Zone;
+      if (x == sx && y == sy) c.marker = kFreeSite;
+      m.cells.push_back(c);
+    }
+  }
+  for (size_t id = 0; id < m.units.size(); ++id) {
+    const UnitPlacement& u = m.units[id];
+    m.cells.at(static_cast<size_t>(u.y * kMapSide + u.x)).occupant = static_cast<uint16_t>(id);
+  }
+  return m;
+}
+
+// ---- the scripts ----
+
+// The script commands and conditions the mission scripts use, by their
+// entry in the dispatcher and the address of their keyword.
+constexpr int32_t kSetMissionValueCommand = 68;
+constexpr int32_t kMissionMessageCommand = 84;
+constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
+constexpr uint32_t kTurnInRangeCondition = 0x4c5870u;
+
+// The events the mission script is run for: A = 6 once the mission is
+// loaded, A = 5 and B = the turn counter at the start of every turn.
+constexpr int kMissionStartEvent = 6;
+constexpr int kTurnStartEvent = 5;
+
+std::string n(int v) { return std::to_string(v); }
+
+std::vector<uint8_t> mission_script(const std::string& title) {
+  return script_file({
+      "# " + title,
+      "# the mission start: mission value " + n(kStartValueIndex) + " := " + n(kStartValue),
+      ">" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent),
+      std::string(kSetMissionValueKeyword) + " " + n(kStartValueIndex) + " " + n(kStartValue),
+      "# the first turn's start (turn 0 or 1): mission value " + n(kFirstTurnValueIndex) + " := " +
+          n(kFirstTurnValue) + ", mission message " + n(kFirstTurnMessage),
+      ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
+      "&" + std::string(kTurnInRangeKeyword) + " 0 1",
+      std::string(kSetMissionValueKeyword) + " " + n(kFirstTurnValueIndex) + " " + n(kFirstTurnValue),
+      std::string(kMissionMessageKeyword) + " " + n(kFirstTurnMessage),
+  });
+}
+
+// ---- the folder ----
+
+constexpr char kMaps[] = "Maps/";
+
+// The mission-name formats: the names carry their extensions.
+constexpr char kMissionNameFormat[] = "%s";
+// The directory of a mission's name, then the name.
+constexpr char kMissionPathJoin[] = "%s%s";
+// The engine's folders: Objects\ and the engine set's folder, the same for
+// textures, data files and angle tables.
+constexpr char kSceneryFolderFormat[] = "%s\\";
+constexpr char kEngineFolderFormat[] = "%s%s";
+// The optional object file of a mission: engine set and object set, in
+// Objects\. The campaign's missions have none (a missing file is no object).
+constexpr char kObjectFileFormat[] = "%s%s.obj";
+
+}  // namespace
+
+// ---- builders ----
+
+std::vector<uint8_t> mission_record_bytes(const MissionRecordFields& r) {
+  std::vector<uint8_t> b(exe::kMissionRecordSize, 0);
+  put_text(b, mr::kNextMissionName, r.next_mission, mr::kNameSize);
+  put_text(b, mr::kScriptName, r.script, mr::kNameSize);
+  for (uint32_t p = 0; p < 4; ++p) put32(b, mr::kPlayerBalances + 4 * p, r.player_balances[p]);
+  put32(b, mr::kSessionValueA, r.session_value_a);
+  put32(b, mr::kSessionValueB, r.session_value_b);
+  put8(b, mr::kMissionType, r.mission_type);
+  put8(b, mr::kPreviewCamera, r.preview_camera);
+  put32(b, mr::kCameraDistance, r.camera_distance);
+  put_text(b, mr::kObjectSetName, r.object_set, mr::kNameSize);
+  put_text(b, mr::kEngineSetName, r.engine_set, mr::kEngineSetNameSize);
+  // The script block is the saving run's; a file read starts without one.
+  put32(b, mr::kScriptBlock, -1);
+  put32(b, mr::kMapRows, r.rows);
+  put32(b, mr::kMapRowLength, r.row_length);
+  put8(b, mr::kRecordFlag, r.record_flag);
+  return b;
+}
+
+std::vector<uint8_t> map_cell_bytes(const MapCellFields& c) {
+  std::vector<uint8_t> b(exe::kMapCellSize, 0);
+  put8(b, exe::kCellClass, c.cell_class);
+  put32(b, exe::kCellGroundHeight, c.height);
+  put16(b, exe::kCellGroundObjectId, c.ground_object);
+  put16(b, exe::kCellOccupantId, c.occupant);
+  put8(b, exe::kCellGridX, c.x);
+  put8(b, exe::kCellGridY, c.y);
+  put8(b, exe::kCellMarker, c.marker);
+  put8(b, exe::kCellReachMark, 0);
+  put8(b, exe::kCellTerrainIndex, c.terrain);
+  put8(b, exe::kCellDecorCounter, 0);
+  put8(b, exe::kCellDecorIndex, exe::kNoLink);
+  put8(b, exe::kCellDecorKind, exe::kDecorNone);
+  put8(b, exe::kCellOverlayIndex, exe::kNoLink);
+  put8(b, exe::kCellOverlayVariant, 0);
+  put8(b, exe::kCellOverlayKind, exe::kNoLink);
+  put8(b, exe::kCellFeatureIndex, exe::kNoLink);
+  return b;
+}
+
+std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
+  const UnitTypeFacts& type = kUnitTypes[std::min<size_t>(u.type, std::size(kUnitTypes) - 1)];
+  std::vector<uint8_t> b(exe::kUnitRecordSize, 0);
+  put_text(b, exe::kUnitName, type.name, exe::kUnitNameSize);
+  put8(b, exe::kUnitInUse, type.hit_points);
+  put8(b, exe::kUnitReadiness, 0xff);
+  put8(b, exe::kUnitClassIndex, type.unit_class);
+  put8(b, exe::kUnitCellX, u.x);
+  put8(b, exe::kUnitCellY, u.y);
+  put8(b, exe::kUnitId, static_cast<uint8_t>(id));
+  put8(b, exe::kUnitOwner, u.owner);
+  put8(b, exe::kUnitFacing, u.facing);
+  put8(b, exe::kUnitTypeIndex, u.type);
+  put8(b, exe::kUnitDisplayState, 0);  // shown
+  put8(b, exe::kUnitTurnStartX, u.x);
+  put8(b, exe::kUnitTurnStartY, u.y);
+  return b;
+}
+
+std::vector<uint8_t> object_tables_bytes(int32_t rows, int32_t row_length, const std::vector<int32_t>& heights) {
+  using namespace exe;
+  // The module block: no frame shown, no hover markers placed, no extra
+  // object; only the three counts.
+  std::vector<uint8_t> block(kSceneModuleBlockSize, 0);
+  const int32_t cells = std::clamp(rows * row_length, 0, kCellObjectMax);
+  put32(block, kCellObjectCount - kSceneModuleBlock, cells);
+  put32(block, kSceneObjectCount - kSceneModuleBlock, 0);
+  put32(block, kFileObjectCount - kSceneModuleBlock, 0);
+
+  std::vector<uint8_t> scene_objects(kSavedSceneObjectBytes, 0);
+  std::vector<uint8_t> cell_objects(kSavedCellObjectBytes, 0);
+  // Every record active, as ClearCellObjects leaves the table.
+  for (int32_t i = 0; i < kCellObjectMax; ++i) put32(cell_objects, kCellObjectSize * i + kCellObjectActive, 1);
+  // Cell object y x row_length + x: the ground of cell (x, y), as the map's
+  // creation places it (the engine's resource 0, the ground model).
+  for (int32_t i = 0; i < cells; ++i) {
+    const auto at = static_cast<uint32_t>(kCellObjectSize * i);
+    const int32_t x = i % row_length, y = i / row_length;
+    put32(cell_objects, at + kCellObjectHandle, 0);
+    put32(cell_objects, at + kCellObjectX, x * kWorldCell);
+    put32(cell_objects, at + kCellObjectY, y * kWorldCell);
+    put32(cell_objects, at + kCellObjectZ, static_cast<size_t>(i) < heights.size() ? heights[i] : 0);
+    put8(cell_objects, at + kCellObjectCellX, static_cast<uint8_t>(x));
+    put8(cell_objects, at + kCellObjectCellY, static_cast<uint8_t>(y));
+  }
+  std::vector<uint8_t> b;
+  append(b, block);
+  append(b, scene_objects);
+  append(b, cell_objects);
+  return b;
+}
+
+// ---- the campaign ----
+
+MissionLayout first_mission() { return mission_on_the_plain(kFirstScriptName, kSecondMissionName, {12, 3}); }
+MissionLayout second_mission() { return mission_on_the_plain(kSecondScriptName, "", {3, 3}); }
+
+std::vector<uint8_t> mission_file(const MissionLayout& m) {
+  std::vector<uint8_t> f = mission_record_bytes(m.record);
+  std::vector<int32_t> heights;
+  for (const MapCellFields& c : m.cells) {
+    append(f, map_cell_bytes(c));
+    heights.push_back(c.height);
+  }
+  std::vector<uint8_t> units(exe::kUnitTableBytes, 0);
+  for (size_t id = 0; id < m.units.size() && id < static_cast<size_t>(exe::kUnitSlotCount); ++id) {
+    const std::vector<uint8_t> u = unit_record_bytes(static_cast<uint16_t>(id), m.units[id]);
+    std::copy(u.begin(), u.end(), units.begin() + static_cast<std::ptrdiff_t>(id * exe::kUnitRecordSize));
+  }
+  append(f, units);
+  append(f, object_tables_bytes(m.record.rows, m.record.row_length, heights));
+  return f;
+}
+
+std::vector<uint8_t> first_mission_script() { return mission_script("the synthetic campaign's first mission"); }
+std::vector<uint8_t> second_mission_script() { return mission_script("the synthetic campaign's second mission"); }
+
+void add_campaign_files(Files& files) {
+  files[kMaps + std::string(kFirstMissionName)] = mission_file(first_mission());
+  files[kMaps + std::string(kFirstScriptName)] = first_mission_script();
+  files[kMaps + std::string(kSecondMissionName)] = mission_file(second_mission());
+  files[kMaps + std::string(kSecondScriptName)] = second_mission_script();
+}
+
+std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
+  return {
+      // The new game's first mission; the add-on variant starts with the
+      // second.
+      {"lobby.base_first_mission", kFirstMissionName},
+      {"lobby.addon_first_mission", kSecondMissionName},
+      {"lobby.mission_path_format", kMissionPathJoin},
+      // The set-up page's list of missions and the record it reads.
+      {"lobby.mission_pattern", "*.mis"},
+      {"lobby.mission_record_format", kMissionNameFormat},
+      // The mission whose slot-1 idle model is unit type 61: none of the
+      // campaign's.
+      {"scenes.idle_mission_name", "Idle.mis"},
+  };
+}
+
+std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
+  return {
+      // The mission a one-player game begins with (the players' set-up
+      // copies it into the session's mission name), base game and add-on.
+      {exe::kStartMissionName1, kFirstMissionName},
+      {exe::kStartMissionName2, kSecondMissionName},
+      // LoadMission's full name of the mission file, StartMission's of the
+      // mission script (and MissionFileExists').
+      {exe::kMissionFileFormat, kMissionNameFormat},
+      {exe::kMissionPathFormat, kMissionNameFormat},
+      // StartEngine's folders of the engine set, and the object file's name.
+      {exe::kSceneryDirectoryFormat, kSceneryFolderFormat},
+      {exe::kTextureDirectoryFormat, kEngineFolderFormat},
+      {exe::kDataFileDirectoryFormat, kEngineFolderFormat},
+      {exe::kAngleTableDirectoryFormat, kEngineFolderFormat},
+      {exe::kFileObjectNameFormat, kObjectFileFormat},
+      // The mission message's text.
+      {exe::texts::kFormatOneNumber, "%d"},
+      // The script words of the mission scripts.
+      {exe::script_command_keyword(kSetMissionValueCommand), kSetMissionValueKeyword},
+      {exe::script_command_keyword(kMissionMessageCommand), kMissionMessageKeyword},
+      {kEventEqualsCondition, kEventEqualsKeyword},
+      {kTurnInRangeCondition, kTurnInRangeKeyword},
+  };
+}
+
+}  // namespace game::synthetic

@@ -1,0 +1,149 @@
+// The synthetic game's campaign: two small missions in the formats the
+// mission lifecycle reads, and the texts of the executable that name them.
+//
+// A mission file is one mission block, as StartMission reads it: the
+// 864-byte mission record, the map cells (rows x cells in a row, 23 bytes
+// each), the unit table (200 unit records of 91 bytes) and the object
+// tables (the scene module block, scene objects 0..149, cell objects
+// 0..2499). The record names the mission script (a script file of the
+// mission directory), the engine set (the scenery folder of Objects\) and
+// the object set (with the engine set, the name of the optional object file).
+//
+// The folder, as the game sees it:
+//   Maps\      C1.mis and C2.mis, the mission files; C1.scr and C2.scr,
+//              their scripts
+// The names carry their extensions: the executable's two mission-name
+// formats are plain "%s", and its start-mission names have room for seven
+// characters only.
+//
+// The first mission, C1.mis (16 x 16 cells, x to the right, y down):
+//   - terrain: rows 0..3 grass (terrain 0), rows 4..11 the plain with a
+//     ridge of rough ground (terrain 3) across x = 7..8, rows 12..15 grass;
+//     the ground rises by one height step every four rows;
+//   - player 0's deployment zone: cells (1..4, 12..14), marker 1 (player
+//     p deploys on marker p + 1; in the deployment round the game shows the
+//     current player's zone as cell class 70 + player);
+//   - the mission site: cell (12, 3), marker 80, a site no side holds yet
+//     (a player's unit that enters it takes it);
+//   - player 0's units: ids 0..2 at (2, 13), (3, 13) and (4, 13), the three
+//     unit types 0, 1 and 2, facing north (direction 0);
+//   - the computer side's units (owner 255): ids 3 and 4 at (11, 3) and
+//     (13, 3), either side of the site, types 0 and 1, facing south.
+// Its script sets mission value 0 to 1 when the mission starts and, at the
+// start of the first turn, mission value 1 to 7 and the mission message 42.
+// The second mission, C2.mis, is the same map with the site at (3, 3); the
+// first names it as the next mission.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "synthetic_game.h"
+
+namespace game::synthetic {
+
+// ---- one builder per part of a mission file ----
+
+// The mission record's fields, in the record's order.
+struct MissionRecordFields {
+  std::string next_mission;               // the mission that follows; "" ends the campaign
+  std::string script;                     // the mission script's file name (mission directory)
+  std::array<int32_t, 4> player_balances{};
+  int32_t session_value_a = 0;
+  int32_t session_value_b = 0;
+  uint8_t mission_type = 2;               // 1 skips the deployment round
+  uint8_t preview_camera = 0;
+  int32_t camera_distance = 19200;
+  std::string object_set;                 // at most 260 characters
+  std::string engine_set;                 // at most 3 characters (the engine's scenery field)
+  int32_t rows = 0;                       // the extent in y
+  int32_t row_length = 0;                 // the cells in a row, the extent in x
+  uint8_t record_flag = 97;
+};
+// The 864 bytes of the record; texts longer than their fields are cut.
+std::vector<uint8_t> mission_record_bytes(const MissionRecordFields& record);
+
+// One map cell's fields.
+struct MapCellFields {
+  uint8_t cell_class = 1;       // 1 plain (the classes are the game's marks of a round)
+  int32_t height = 0;           // world units
+  uint16_t ground_object = 0;   // the cell-object id of the cell's ground
+  uint16_t occupant = 0xffff;   // the unit on it
+  uint8_t x = 0, y = 0;
+  uint8_t marker = 0;           // 1..4: a deployment zone; 80..89: a site
+  uint8_t terrain = 0;          // 0..10 into the terrain table
+};
+// The 23 bytes of a cell: no decoration, overlay or feature.
+std::vector<uint8_t> map_cell_bytes(const MapCellFields& cell);
+
+// A unit of the mission as the map editor places it.
+struct UnitPlacement {
+  uint8_t owner;   // player 0..3, or 255 the computer side
+  uint8_t type;    // unit type of the unit definitions
+  uint8_t x, y;
+  uint8_t facing;  // direction 0..7
+};
+// The 91 bytes of unit `id`: its name, hit points and class from the unit
+// type as the synthetic unit definitions give them, its place and owner;
+// the derived values are left for the load to compute.
+std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& unit);
+
+// The object tables of a map of rows x row_length cells: one ground object
+// per cell (cell-object id y x row_length + x, under the cell's middle at
+// its height), no scene or file objects.
+std::vector<uint8_t> object_tables_bytes(int32_t rows, int32_t row_length, const std::vector<int32_t>& heights);
+
+// ---- the campaign's missions ----
+
+struct MissionLayout {
+  MissionRecordFields record;
+  std::vector<MapCellFields> cells;  // rows x row_length, row by row
+  std::vector<UnitPlacement> units;  // ids 0, 1, ... in this order
+  std::pair<uint8_t, uint8_t> site;
+};
+// The first and second mission, as the comment above describes them.
+MissionLayout first_mission();
+MissionLayout second_mission();
+// The whole mission file of a layout.
+std::vector<uint8_t> mission_file(const MissionLayout& mission);
+// The mission scripts.
+std::vector<uint8_t> first_mission_script();
+std::vector<uint8_t> second_mission_script();
+
+// What the scripts do, for the tests of the run.
+inline constexpr int32_t kStartValueIndex = 0;  // mission value set when the mission starts
+inline constexpr int32_t kStartValue = 1;
+inline constexpr int32_t kFirstTurnValueIndex = 1;  // mission value set at the first turn's start
+inline constexpr int32_t kFirstTurnValue = 7;
+inline constexpr int32_t kFirstTurnMessage = 42;    // the mission message of the first turn
+
+// The script keywords the mission scripts use.
+inline constexpr char kSetMissionValueKeyword[] = "setvalue";
+inline constexpr char kMissionMessageKeyword[] = "message";
+inline constexpr char kEventEqualsKeyword[] = "eventis";
+inline constexpr char kTurnInRangeKeyword[] = "turnin";
+
+// The files' names.
+inline constexpr char kFirstMissionName[] = "C1.mis";
+inline constexpr char kSecondMissionName[] = "C2.mis";
+inline constexpr char kFirstScriptName[] = "C1.scr";
+inline constexpr char kSecondScriptName[] = "C2.scr";
+inline constexpr char kEngineSetName[] = "syn";
+inline constexpr char kObjectSetName[] = "Plain";
+
+// ---- the campaign's files and their names ----
+
+// Every file of the campaign's missions, by its path in the game folder.
+void add_campaign_files(Files& files);
+// The texts of image-data entries read from the code that name the
+// campaign's files (entry name as in the image table).
+std::vector<std::pair<std::string, std::string>> campaign_image_texts();
+// The executable's texts that name the campaign's files, the formats that
+// build their paths and the script keywords the scripts use, each at its
+// fixed guest address; each text is planted with its terminating zero.
+std::vector<std::pair<uint32_t, std::string>> campaign_texts();
+
+}  // namespace game::synthetic

@@ -1,0 +1,317 @@
+// The synthetic campaign read by the game's own readers: the new game finds
+// the first mission, the record reads field by field, and the whole mission
+// block loads through LoadMission with the real map, unit and object-table
+// readers and the real script, the engine and the 3D instances stood in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "crt/crt.h"
+#include "exe/common/guest_format.h"
+#include "exe/common/image_data.h"
+#include "exe/display/bitmaps.h"
+#include "exe/effects/effects.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/session/session_screen.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/game_main.h"
+#include "exe/shell/memory_blocks.h"
+#include "exe/shell/process.h"
+#include "exe/units/units.h"
+#include "guest_test.h"
+#include "host/imports.h"
+#include "scripts/script_fixture.h"
+#include "synthetic_files.h"
+#include "synthetic_mission.h"
+#include "temp_folder.h"
+
+namespace game::synthetic {
+namespace {
+
+using namespace game::exe;
+
+constexpr uint32_t kCrtBase = 0x30000000u;
+constexpr uint32_t kImageTexts = 0x08000000u;  // the image-data entries' texts
+constexpr uint32_t kPath = 0x08100000u;
+
+constexpr int32_t kCells = 16 * 16;
+
+class SyntheticMissionTest : public recomp::testkit::GuestTest {
+ protected:
+  SyntheticMissionTest() {
+    host().game_folder = folder_.path();
+    Files files;
+    add_start_up_files(files);
+    add_campaign_files(files);
+    write_folder(files, folder_.path());
+
+    for (const auto& [at, text] : start_up_texts()) plant_cstr(at, text);
+    for (const auto& [at, text] : campaign_texts()) plant_cstr(at, text);
+    uint32_t at = kImageTexts;
+    std::vector<std::pair<std::string, std::string>> image_texts = start_up_image_texts();
+    for (const auto& t : campaign_image_texts()) image_texts.push_back(t);
+    for (const auto& [name, text] : image_texts) {
+      const auto entry = std::find_if(image_entries().begin(), image_entries().end(),
+                                      [&](const ImageEntry& e) { return e.name == name; });
+      if (entry == image_entries().end()) {
+        ADD_FAILURE() << "no image-data entry " << name;
+        continue;
+      }
+      uint32_t* word = entry->word() + entry->index;
+      planted_.emplace_back(word, *word);
+      *word = plant_cstr(at, text);
+      at += 0x100;
+    }
+
+    auto kernel32 = [this](uint32_t slot, const char* name) {
+      plant32(slot, plant_import(std::string("kernel32.dll!") + name, recomp::kernel32_resolve(name)));
+    };
+    kernel32(kCreateFileASlot, "CreateFileA");
+    kernel32(kReadFileSlot, "ReadFile");
+    kernel32(kGetFileSizeSlot, "GetFileSize");
+    kernel32(kCloseHandleSlot, "CloseHandle");
+    kernel32(kSetFilePointerSlot, "SetFilePointer");
+    kernel32(kLlseekSlot, "_llseek");
+    kernel32(kWriteFileSlot, "WriteFile");
+    plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
+    const auto crt = recomp::crt_install_for_tests(ctx, kCrtBase);
+    plant32(kMallocSlot, crt.at("malloc"));
+    plant32(kFreeSlot, crt.at("free"));
+    plant32(kFtolSlot, crt.at("_ftol"));
+    plant32(kSprintfSlot, plant_import("msvcrt.dll!sprintf", recomp::crt_function("msvcrt.dll", "sprintf")));
+    plant32(kAtoiSlot, plant_import("msvcrt.dll!atoi", recomp::crt_function("msvcrt.dll", "atoi")));
+    test::plant_script_tables(ctx);
+
+    call(InitPathTable);
+    call(SetLanguageName, kDialogLanguageName);
+    // The unit types the missions' units are of.
+    call(ResetUnitClassTable);
+    EXPECT_EQ(call(LoadUnitDefinitions, kUnitDefinitionsFile), 1);
+  }
+  ~SyntheticMissionTest() override {
+    for (const auto& [word, before] : planted_) *word = before;
+  }
+
+  uint32_t image_text(const char* name) {
+    for (const ImageEntry& e : image_entries())
+      if (e.name == std::string(name)) return *(e.word() + e.index);
+    ADD_FAILURE() << "no image-data entry " << name;
+    return 0;
+  }
+  std::string text(uint32_t at) { return recomp::read_guest_bytes_until_nul(ctx, at, 4096); }
+  // The full name of a mission file as LoadMission forms it.
+  uint32_t mission_path(const char* name) {
+    guest_wsprintf(ctx, kPath, kMissionFileFormat, BuildDataPath(ctx, kMissionDirectory, plant_cstr(kPath + 0x400, name)));
+    return kPath;
+  }
+
+  // The game-data start-up's tables, without the engine: the scene tables'
+  // blocks; the engine, its resources, the 3D instances (objects of the object
+  // library) and the effects stood in.
+  void set_up_scene_tables() {
+    const struct {
+      uint32_t block, table, bytes;
+    } tables[] = {{kInstanceBlock, kInstanceTable, kInstanceBlockBytes},
+                  {kSceneObjectBlock, kSceneObjectTable, kSceneObjectBlockBytes},
+                  {kFileObjectBlock, kFileObjectTable, kFileObjectBlockBytes},
+                  {kCellObjectBlock, kCellObjectTable, kCellObjectBlockBytes},
+                  {kDecorationBlock, kDecorationTable, kDecorationBlockBytes}};
+    for (const auto& t : tables) {
+      ASSERT_EQ(call(AllocMemBlock, t.block, t.bytes, 0u), 1);
+      plant32(t.table, ctx.read32(memory_block_entry(ctx.read_i32(t.block)) + kBlockData));
+    }
+    stand_in(StartEngine, [this](GuestContext& c, uint32_t scenery, uint32_t) {
+      engine_set_ = recomp::read_guest_bytes_until_nul(c, scenery, 16);
+      return 1;
+    });
+    stand_in(FindEngineResource, [](GuestContext&, uint32_t) { return 0; });
+    // The game's switch from a site's marker to its feature model: ten
+    // bodies, marker 80 the last in code order.
+    for (uint32_t k = 0; k < 10; ++k) plant32(kFeatureModelJumpTable + 4 * k, 0x431f00u - 0x10u * k);
+    // The facing passed on as it is (the angles are the game's switch).
+    stand_in(DirectionToAngle, [](GuestContext&, uint32_t direction) { return static_cast<int32_t>(direction); });
+    stand_in(CreateInstance, [this](GuestContext&, uint32_t unit, int32_t x, int32_t y, int32_t z, uint32_t, uint32_t,
+                                    uint32_t angle, uint32_t) {
+      instances_.push_back({unit, x, y, z, angle});
+      return static_cast<int32_t>(instances_.size() - 1);
+    });
+    stand_in(ClearInstances, [this](GuestContext&) {
+      instances_.clear();
+      return 1;
+    });
+    stand_in(ClearEffectPool, [](GuestContext&) {});
+  }
+
+  struct Instance {
+    uint32_t unit;
+    int32_t x, y, z;
+    uint32_t facing;
+  };
+  std::vector<Instance> instances_;
+  std::string engine_set_;
+  recomp::testkit::TempFolder folder_;
+  std::vector<std::pair<uint32_t*, uint32_t>> planted_;  // the image-data words and what they held
+};
+
+TEST_F(SyntheticMissionTest, TheTextsFitTheirPlacesBesideTheStartUpTexts) {
+  std::vector<std::pair<uint32_t, std::string>> texts = start_up_texts();
+  for (const auto& t : campaign_texts()) texts.push_back(t);
+  std::sort(texts.begin(), texts.end());
+  for (size_t i = 0; i + 1 < texts.size(); ++i)
+    EXPECT_LT(texts[i].first + texts[i].second.size(), texts[i + 1].first)
+        << "\"" << texts[i].second << "\" runs into the text at 0x" << std::hex << texts[i + 1].first;
+  for (const auto& [at, t] : campaign_texts()) EXPECT_EQ(text(at), t) << std::hex << at;
+  // The start names have room for seven characters.
+  EXPECT_LE(text(kStartMissionName1).size(), kStartMissionName2 - kStartMissionName1 - 1);
+}
+
+TEST_F(SyntheticMissionTest, TheNewGameFindsTheFirstMissionAndNamesItForTheLoad) {
+  struct Case {
+    int32_t variant;
+    const char* mission;
+  } cases[] = {{0, kFirstMissionName}, {1, kSecondMissionName}};
+  for (const Case& c : cases) {
+    plant32(kGameVariant, static_cast<uint32_t>(c.variant));
+    ASSERT_EQ(PrepareCampaignGame(ctx), 1) << c.variant;
+    // The players' set-up names the same file for LoadMission.
+    EXPECT_EQ(text(GetMissionFileName(ctx)), c.mission);
+    EXPECT_EQ(call(MissionFileExists), 1);
+    EXPECT_EQ(call(GetPlayerSlotState, 0), 1);
+  }
+}
+
+TEST_F(SyntheticMissionTest, TheRecordsReadFieldByField) {
+  struct Case {
+    const char* file;
+    const char* next;
+    const char* script;
+  } cases[] = {{kFirstMissionName, kSecondMissionName, kFirstScriptName}, {kSecondMissionName, "", kSecondScriptName}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(call(ReadMissionRecord, mission_path(c.file)), 1) << c.file;
+    EXPECT_EQ(text(GetMissionRecordTextA(ctx)), c.next);
+    EXPECT_EQ(text(GetMissionScriptPath(ctx)), c.script);
+    EXPECT_EQ(text(GetMissionRecordTextB(ctx)), kObjectSetName);
+    EXPECT_EQ(text(GetMissionRecordTextC(ctx)), kEngineSetName);
+    EXPECT_EQ(call(GetMissionMapWidth), 16);
+    EXPECT_EQ(call(GetMissionMapHeight), 16);
+    EXPECT_EQ(call(GetSkipDeploymentFlag), 2u);
+    EXPECT_EQ(call(GetMissionValueC), 19200);
+    EXPECT_EQ(call(GetMissionOptionB), 0u);
+    for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(call(GetMissionPlayerSetting, p), 1000);
+    EXPECT_EQ(call(GetMissionRecordFlag), 97);
+    EXPECT_EQ(ctx.read_i32(kMissionScriptBlock), -1);
+  }
+  // The file is the mission block and nothing more.
+  EXPECT_EQ(mission_file(first_mission()).size(),
+            kMissionRecordSize + kCells * kMapCellSize + kUnitTableBytes + kSceneSectionBytes);
+  // The mission that follows is one the game finds.
+  ASSERT_EQ(call(ReadMissionRecord, mission_path(kFirstMissionName)), 1);
+  EXPECT_EQ(call(FileExists, mission_path(text(GetMissionRecordTextA(ctx)).c_str())), 1);
+}
+
+TEST_F(SyntheticMissionTest, TheFirstMissionLoadsWithItsMapUnitsAndScript) {
+  set_up_scene_tables();
+  ASSERT_EQ(PrepareCampaignGame(ctx), 1);
+  ASSERT_EQ(call(LoadMission, 0), 1);
+  EXPECT_EQ(engine_set_, kEngineSetName);
+
+  // The map: the deployment zone, the site, the terrain and the heights.
+  const MissionLayout layout = first_mission();
+  ASSERT_EQ(ctx.read_i32(kMapCellCount), kCells);
+  auto cell = [&](uint32_t x, uint32_t y) { return call(GetMapCell, x, y); };
+  // Player 0's zone is shown in the deployment round.
+  call(SetTurnCounter, 0);
+  call(ResetCellsForRound, 0);
+  for (uint32_t y = 0; y < 16; ++y) {
+    for (uint32_t x = 0; x < 16; ++x) {
+      const bool deploy = x >= 1 && x <= 4 && y >= 12 && y <= 14;
+      EXPECT_EQ(ctx.read8(cell(x, y) + kCellClass), deploy ? kCellDeployFirst : kCellPlain) << x << "," << y;
+      EXPECT_EQ(ctx.read8(cell(x, y) + kCellGridX), x);
+      EXPECT_EQ(ctx.read16(cell(x, y) + kCellGroundObjectId), y * 16 + x);
+    }
+  }
+  EXPECT_EQ(layout.site, std::make_pair(uint8_t{12}, uint8_t{3}));
+  EXPECT_EQ(ctx.read8(cell(12, 3) + kCellMarker), 80);
+  EXPECT_EQ(ctx.read8(cell(3, 3) + kCellMarker), 0);
+  EXPECT_EQ(ctx.read8(cell(7, 5) + kCellTerrainIndex), 3);   // the ridge
+  EXPECT_EQ(ctx.read8(cell(0, 8) + kCellTerrainIndex), 5);   // the road
+  EXPECT_EQ(ctx.read8(cell(0, 0) + kCellTerrainIndex), 0);   // grass
+  EXPECT_EQ(ctx.read_i32(cell(0, 13) + kCellGroundHeight), 3 * 160);
+  EXPECT_EQ(ctx.read8(cell(12, 3) + kCellDecorKind), kDecorNone);
+  // The site carries its feature, no other cell one.
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kCells); ++i)
+    EXPECT_EQ(ctx.read8(cell(i % 16, i / 16) + kCellFeatureIndex) != kNoLink, i == 3 * 16 + 12) << i;
+
+  // The units: where they stand, whose they are, of which type.
+  struct Expected {
+    uint8_t x, y, owner, type;
+    const char* name;
+    uint8_t hit_points;
+  } units[] = {{2, 13, 0, 0, "Rifleman", 10},  {3, 13, 0, 1, "Tank", 30},  {4, 13, 0, 2, "Howitzer", 20},
+               {11, 3, 255, 0, "Rifleman", 10}, {13, 3, 255, 1, "Tank", 30}};
+  for (uint32_t id = 0; id < std::size(units); ++id) {
+    const Expected& e = units[id];
+    const uint32_t unit = call(GetUnit, id);
+    ASSERT_NE(unit, 0u) << id;
+    EXPECT_EQ(ctx.read16(cell(e.x, e.y) + kCellOccupantId), id);
+    EXPECT_EQ(ctx.read8(unit + kUnitCellX), e.x);
+    EXPECT_EQ(ctx.read8(unit + kUnitCellY), e.y);
+    EXPECT_EQ(ctx.read8(unit + kUnitOwner), e.owner);
+    EXPECT_EQ(ctx.read8(unit + kUnitTypeIndex), e.type);
+    EXPECT_EQ(ctx.read8(unit + kUnitId), id);
+    EXPECT_EQ(text(unit + kUnitName), e.name);
+    // The record's class and hit points are its type's, as the game loaded
+    // the definitions.
+    EXPECT_EQ(ctx.read8(unit + kUnitClassIndex), ctx.read8(unit_type_record(e.type) + kTypeClassIndex));
+    EXPECT_EQ(e.hit_points, ctx.read8(unit_type_record(e.type) + kTypeHitPoints));
+    EXPECT_NE(ctx.read8(unit + kUnitInUse), 0);
+  }
+  EXPECT_EQ(call(GetUnit, 5u), 0u);
+  EXPECT_EQ(call(CountPlayerUnits, 0u), 3);
+  EXPECT_EQ(call(CountPlayerUnits, 255u), 2);
+
+  // The object tables: a ground object under each cell, an instance on each
+  // unit's ground.
+  EXPECT_EQ(ctx.read_i32(kCellObjectCount), kCells);
+  EXPECT_EQ(ctx.read_i32(kSceneObjectCount), 0);
+  EXPECT_EQ(ctx.read_i32(kFileObjectCount), 0);
+  const uint32_t ground = call(GetCellObject, 13u * 16 + 3);
+  EXPECT_EQ(ctx.read8(ground + kCellObjectCellX), 3);
+  EXPECT_EQ(ctx.read8(ground + kCellObjectCellY), 13);
+  ASSERT_EQ(instances_.size(), std::size(units));
+  EXPECT_EQ(instances_[1].x, 3 * kWorldCell);
+  EXPECT_EQ(instances_[1].y, 13 * kWorldCell);
+  EXPECT_EQ(instances_[1].z, 3 * 160);
+  for (uint32_t id = 0; id < std::size(units); ++id)
+    EXPECT_EQ(instances_[id].facing, units[id].owner == 0 ? 0u : 2u) << id;  // north, south
+
+  // The script ran its start event; the first turn's start sets the rest.
+  EXPECT_EQ(call(GetMissionValue, static_cast<uint32_t>(kStartValueIndex)), kStartValue);
+  EXPECT_NE(call(GetMissionValue, static_cast<uint32_t>(kFirstTurnValueIndex)), kFirstTurnValue);
+  EXPECT_EQ(call(HasMissionMessage), 0);
+  const int32_t script = call(GetMissionScriptBlock);
+  ASSERT_NE(script, -1);
+  for (uint8_t turn : {2, 1}) {
+    call(SetTurnCounter, turn);
+    call(SetScriptEventVar, 'A', 5);
+    call(SetScriptEventVar, 'B', turn);
+    ASSERT_EQ(call(RunScript, script), 1);
+    const bool first = turn == 1;
+    EXPECT_EQ(call(GetMissionValue, static_cast<uint32_t>(kFirstTurnValueIndex)) == kFirstTurnValue, first) << turn;
+    EXPECT_EQ(call(HasMissionMessage), first ? 1 : 0);
+  }
+  EXPECT_EQ(call(GetMissionMessageValue), kFirstTurnMessage);
+  EXPECT_EQ(text(kMissionMessageText), "42");
+}
+
+}  // namespace
+}  // namespace game::synthetic
