@@ -1,9 +1,20 @@
 // The synthetic game's campaign missions, their scripts, and the texts of
 // the executable that name them.
+// The engine libraries' headers are written for one build of the engine;
+// their layouts give both libraries' addresses, so reading them as the
+// software build's is enough here.
+#define ENGINE_NS kovra
+#define ENGINE_LIBRARY Kovra
+
 #include "synthetic_mission.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
+#include "engine/objects/draw_lists.h"
+#include "engine/startup/startup.h"
+#include "engine/textures/texture_directory.h"
 #include "exe/common/shared_texts.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
@@ -171,9 +182,37 @@ std::vector<uint8_t> mission_script(const std::string& title) {
   });
 }
 
+// ---- the engine set ----
+
+// The minimal object: its radius, no flags, an empty command list.
+constexpr uint32_t kMinimalObjectSize = engine::kObjectCommands + 2;
+constexpr int32_t kObjectRadius = 1600;
+constexpr int16_t kEndOfCommands = -1;
+
+// The site features, one per site marker 80..89, named by the executable's
+// ten texts 12 bytes apart.
+std::string feature_name(uint32_t k) { return "site" + std::to_string(k); }
+
+// The engine libraries' file names; the path affix (drive and extension)
+// is empty, so a name is the file's whole name in the engine set's folder.
+constexpr char kSineFile[] = "sin.tab";
+constexpr char kArctangentFile[] = "atn.tab";
+constexpr char kObjectDataFile[] = "obj.dat";
+constexpr char kResourceListFile[] = "obj.lst";
+constexpr char kTextureDirectoryFile[] = "tex.dir";
+// The executable's name of the texture data, appended to the texture folder.
+constexpr char kTextureDataFile[] = "tex.dat";
+
+// The image-data names of the scene's engine resources.
+constexpr char kMarkerResource[] = "marker";
+constexpr char kSensedMarkerResource[] = "sensed";
+constexpr char kBackdropResource[] = "backdrop";
+constexpr char kGroundResource[] = "ground";
+
 // ---- the folder ----
 
 constexpr char kMaps[] = "Maps/";
+constexpr char kEngineSetFolder[] = "Objects/syn/";
 
 // The mission-name formats: the names carry their extensions.
 constexpr char kMissionNameFormat[] = "%s";
@@ -306,6 +345,95 @@ std::vector<uint8_t> mission_file(const MissionLayout& m) {
   return f;
 }
 
+// ---- the engine set ----
+
+std::vector<uint8_t> sine_table_file() {
+  std::vector<uint8_t> b(engine::kSineTableBytes, 0);
+  for (uint32_t k = 0; k < engine::kSineTableBytes / 2; ++k) {
+    const double v = 16384 * std::sin(2 * std::numbers::pi * k / 4096);
+    put16(b, 2 * k, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+  }
+  return b;
+}
+
+std::vector<uint8_t> arctangent_table_file() {
+  std::vector<uint8_t> b(engine::kArctangentTableBytes, 0);
+  for (uint32_t i = 0; i < engine::kArctangentTableBytes / 2; ++i) {
+    const double v = std::atan(i / 1024.0) * 4096 / (2 * std::numbers::pi);
+    put16(b, 2 * i, static_cast<uint16_t>(std::lround(v)));
+  }
+  return b;
+}
+
+std::vector<uint8_t> object_data_file(size_t count) {
+  std::vector<uint8_t> b(kMinimalObjectSize * count, 0);
+  for (size_t k = 0; k < count; ++k) {
+    const auto at = static_cast<uint32_t>(kMinimalObjectSize * k);
+    put32(b, at + engine::kObjectRadius, kObjectRadius);
+    put16(b, at + engine::kObjectCommands, static_cast<uint16_t>(kEndOfCommands));
+  }
+  return b;
+}
+
+std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names) {
+  std::vector<uint8_t> b;
+  for (size_t k = 0; k < names.size(); ++k) {
+    std::vector<uint8_t> record(4 + names[k].size() + 1 + 4, 0);
+    put32(record, 0, static_cast<int32_t>(names[k].size()));
+    std::copy(names[k].begin(), names[k].end(), record.begin() + 4);
+    // One byte the engine ignores, then the object's offset in the data.
+    put32(record, static_cast<uint32_t>(4 + names[k].size() + 1), static_cast<int32_t>(kMinimalObjectSize * k));
+    append(b, record);
+  }
+  return b;
+}
+
+std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& names) {
+  std::vector<uint8_t> b(8, 0);
+  put32(b, 0, static_cast<int32_t>(engine::kDbinTag));
+  put32(b, 4, static_cast<int32_t>(names.size()));
+  for (size_t k = 0; k < names.size(); ++k) {
+    std::vector<uint8_t> entry(4 + engine::kTextureNameSize + 4 + 4, 0);
+    put32(entry, 0, static_cast<int32_t>(k));
+    put_text(entry, 4, names[k], engine::kTextureNameSize);
+    put32(entry, 4 + engine::kTextureNameSize, 0);  // the offset in the texture data
+    put32(entry, 8 + engine::kTextureNameSize, static_cast<int32_t>(exe::kTextureSlotBytes));
+    append(b, entry);
+  }
+  return b;
+}
+
+std::vector<uint8_t> texture_data_file() {
+  std::vector<uint8_t> b(exe::kTextureSlotBytes, 0);
+  for (uint32_t i = 0; i < exe::kTextureSlotBytes; i += 2) put16(b, i, 0x8410);  // mid grey in 5-6-5
+  return b;
+}
+
+std::vector<std::string> engine_resource_names() {
+  std::vector<std::string> names = {kGroundResource};
+  for (uint32_t k = 0; k < 10; ++k) names.push_back(feature_name(k));
+  for (const char* n : {kMarkerResource, kSensedMarkerResource, kBackdropResource}) names.emplace_back(n);
+  return names;
+}
+
+std::vector<std::string> engine_texture_names() { return {"spark", "smoke", "flame", "dust"}; }
+
+std::vector<std::pair<uint32_t, std::string>> engine_library_texts() {
+  std::vector<std::pair<uint32_t, std::string>> t;
+  auto add = [&]<class Library>() {
+    using Startup = engine::StartupLayout<Library>;
+    t.emplace_back(Startup::kPathAffix, "");
+    t.emplace_back(Startup::kSineFileName, kSineFile);
+    t.emplace_back(Startup::kArctangentFileName, kArctangentFile);
+    t.emplace_back(Startup::kObjectDataFileName, kObjectDataFile);
+    t.emplace_back(Startup::kResourceListFileName, kResourceListFile);
+    t.emplace_back(engine::TextureLayout<Library>::kDirectoryFileName, kTextureDirectoryFile);
+  };
+  add.template operator()<engine::Kosvelt>();
+  add.template operator()<engine::Kovra>();
+  return t;
+}
+
 std::vector<uint8_t> first_mission_script() { return mission_script("the synthetic campaign's first mission"); }
 std::vector<uint8_t> second_mission_script() { return mission_script("the synthetic campaign's second mission"); }
 
@@ -314,6 +442,14 @@ void add_campaign_files(Files& files) {
   files[kMaps + std::string(kFirstScriptName)] = first_mission_script();
   files[kMaps + std::string(kSecondMissionName)] = mission_file(second_mission());
   files[kMaps + std::string(kSecondScriptName)] = second_mission_script();
+
+  const std::string set = kEngineSetFolder;
+  files[set + kSineFile] = sine_table_file();
+  files[set + kArctangentFile] = arctangent_table_file();
+  files[set + kObjectDataFile] = object_data_file(engine_resource_names().size());
+  files[set + kResourceListFile] = resource_list_file(engine_resource_names());
+  files[set + kTextureDirectoryFile] = texture_directory_file(engine_texture_names());
+  files[set + kTextureDataFile] = texture_data_file();
 }
 
 std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
@@ -329,11 +465,15 @@ std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
       // The mission whose slot-1 idle model is unit type 61: none of the
       // campaign's.
       {"scenes.idle_mission_name", "Idle.mis"},
+      // The scene's engine resources of the engine set.
+      {"scenes.marker_name", kMarkerResource},
+      {"scenes.sensed_marker_name", kSensedMarkerResource},
+      {"scenes.backdrop_name", kBackdropResource},
   };
 }
 
 std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
-  return {
+  std::vector<std::pair<uint32_t, std::string>> t = {
       // The mission a one-player game begins with (the players' set-up
       // copies it into the session's mission name), base game and add-on.
       {exe::kStartMissionName1, kFirstMissionName},
@@ -348,14 +488,24 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       {exe::kDataFileDirectoryFormat, kEngineFolderFormat},
       {exe::kAngleTableDirectoryFormat, kEngineFolderFormat},
       {exe::kFileObjectNameFormat, kObjectFileFormat},
+      {exe::kTextureDataFileName, kTextureDataFile},
+      // The engine set's resources the map's creation and the sites name.
+      {exe::kGroundModelName, kGroundResource},
       // The mission message's text.
       {exe::texts::kFormatOneNumber, "%d"},
+      // The textures the engine makes resident when it starts.
+      {exe::kStartTextureNames[0], engine_texture_names()[0]},
+      {exe::kStartTextureNames[1], engine_texture_names()[1]},
+      {exe::kStartTextureNames[2], engine_texture_names()[2]},
+      {exe::kStartTextureNames[3], engine_texture_names()[3]},
       // The script words of the mission scripts.
       {exe::script_command_keyword(kSetMissionValueCommand), kSetMissionValueKeyword},
       {exe::script_command_keyword(kMissionMessageCommand), kMissionMessageKeyword},
       {kEventEqualsCondition, kEventEqualsKeyword},
       {kTurnInRangeCondition, kTurnInRangeKeyword},
   };
+  for (uint32_t k = 0; k < 10; ++k) t.emplace_back(exe::kFeatureModelFirst + exe::kFeatureModelStride * k, feature_name(k));
+  return t;
 }
 
 }  // namespace game::synthetic

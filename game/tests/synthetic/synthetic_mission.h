@@ -12,6 +12,7 @@
 // The folder, as the game sees it:
 //   Maps\      C1.mis and C2.mis, the mission files; C1.scr and C2.scr,
 //              their scripts
+//   Objects\syn\  the engine set both missions name (below)
 // The names carry their extensions: the executable's two mission-name
 // formats are plain "%s", and its start-mission names have room for seven
 // characters only.
@@ -134,9 +135,45 @@ inline constexpr char kSecondScriptName[] = "C2.scr";
 inline constexpr char kEngineSetName[] = "syn";
 inline constexpr char kObjectSetName[] = "Plain";
 
+// ---- the engine set ----
+//
+// Objects\syn\ holds what the engine reads when the mission starts it: the
+// angle tables, the object data and the resource list naming its objects,
+// the texture directory and the texture data. Every resource is a minimal
+// object (a radius and an empty command list: it draws nothing); every
+// texture of the directory is the one grey 256 x 256 texture of the data
+// file.
+
+// The engine's sine table: 2.14 fixed-point sines of 4096 angles a turn,
+// and a quarter turn more for the cosines read from it (10240 bytes).
+std::vector<uint8_t> sine_table_file();
+// The angles (4096 a turn) of the tangents i / 1024, i = 0..1024 (2050 bytes).
+std::vector<uint8_t> arctangent_table_file();
+// `count` minimal objects, object k at 52 x k.
+std::vector<uint8_t> object_data_file(size_t count);
+// The resource list: resource k is `names[k]`, object k of the object data.
+std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names);
+// The "DBIN" texture directory: texture k is `names[k]`, each at offset 0
+// of the texture data, one texture slot long.
+std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& names);
+// One texture slot: 256 x 256 16-bit texels of one grey.
+std::vector<uint8_t> texture_data_file();
+
+// The engine's resources, in the resource list's order: the ground of
+// every cell, the ten site features, the hover marker, the marker of
+// sensed units, the backdrop.
+std::vector<std::string> engine_resource_names();
+// The textures the engine makes resident when it starts.
+std::vector<std::string> engine_texture_names();
+
+// The engine libraries' texts that name the engine set's files, at their
+// places in KOSVELT.DLL and in Kovra.dll (each library reads its own).
+std::vector<std::pair<uint32_t, std::string>> engine_library_texts();
+
 // ---- the campaign's files and their names ----
 
-// Every file of the campaign's missions, by its path in the game folder.
+// Every file of the campaign's missions and of their engine set, by its path
+// in the game folder.
 void add_campaign_files(Files& files);
 // The texts of image-data entries read from the code that name the
 // campaign's files (entry name as in the image table).

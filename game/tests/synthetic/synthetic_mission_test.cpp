@@ -1,7 +1,13 @@
 // The synthetic campaign read by the game's own readers: the new game finds
 // the first mission, the record reads field by field, and the whole mission
 // block loads through LoadMission with the real map, unit and object-table
-// readers and the real script, the engine and the 3D instances stood in.
+// readers and the real script, the engine and the 3D instances stood in;
+// and the engine starts on the missions' engine set.
+// The engine's headers read as the software build's: the engine set is
+// started in Kovra.dll.
+#define ENGINE_NS kovra
+#define ENGINE_LIBRARY Kovra
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +15,13 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "engine/interface/interface.h"
+#include "engine/objects/draw_lists.h"
+#include "engine/startup/startup.h"
+#include "engine/state/render_state.h"
+#include "engine/textures/texture_directory.h"
 #include "exe/common/guest_format.h"
+#include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
 #include "exe/display/bitmaps.h"
 #include "exe/effects/effects.h"
@@ -29,6 +41,7 @@
 #include "exe/units/units.h"
 #include "guest_test.h"
 #include "host/imports.h"
+#include "kostrab/support_exports.h"
 #include "scripts/script_fixture.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
@@ -172,6 +185,27 @@ TEST_F(SyntheticMissionTest, TheTextsFitTheirPlacesBesideTheStartUpTexts) {
   for (const auto& [at, t] : campaign_texts()) EXPECT_EQ(text(at), t) << std::hex << at;
   // The start names have room for seven characters.
   EXPECT_LE(text(kStartMissionName1).size(), kStartMissionName2 - kStartMissionName1 - 1);
+
+  // The engine libraries' names end before the text that follows each in
+  // its library.
+  auto texts_of = [&]<class Library>() {
+    using Startup = engine::StartupLayout<Library>;
+    using Textures = engine::TextureLayout<Library>;
+    return std::vector<uint32_t>{Startup::kPathAffix,           Startup::kObjectDataFileName,
+                                 Startup::kObjectDataFailedText, Startup::kResourceListFileName,
+                                 Startup::kResourceListFailedText, Startup::kSineFileName,
+                                 Startup::kSineFailedText,       Startup::kArctangentFileName,
+                                 Startup::kArctangentFailedText, Textures::kDirectoryFileName,
+                                 Textures::kDirectoryFailedText};
+  };
+  std::vector<uint32_t> known = texts_of.template operator()<engine::Kosvelt>();
+  for (uint32_t at : texts_of.template operator()<engine::Kovra>()) known.push_back(at);
+  std::sort(known.begin(), known.end());
+  for (const auto& [at, t] : engine_library_texts()) {
+    const auto next = std::upper_bound(known.begin(), known.end(), at);
+    ASSERT_NE(next, known.end()) << t;
+    EXPECT_LT(at + t.size(), *next) << "\"" << t << "\" runs into the text at 0x" << std::hex << *next;
+  }
 }
 
 TEST_F(SyntheticMissionTest, TheNewGameFindsTheFirstMissionAndNamesItForTheLoad) {
@@ -311,6 +345,85 @@ TEST_F(SyntheticMissionTest, TheFirstMissionLoadsWithItsMapUnitsAndScript) {
   }
   EXPECT_EQ(call(GetMissionMessageValue), kFirstTurnMessage);
   EXPECT_EQ(text(kMissionMessageText), "42");
+}
+
+TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
+  namespace eng = game::engine::kovra;
+  namespace kostrab = game::kostrab;
+  using Startup = engine::StartupLayout<engine::Kovra>;
+  using Textures = engine::TextureLayout<engine::Kovra>;
+  // The support library's services, as Kovra.dll imports them.
+  for (auto [slot, name] : {std::pair{kostrab::kCreateFileASlot, "CreateFileA"}, {kostrab::kReadFileSlot, "ReadFile"},
+                            {kostrab::kGetFileInformationByHandleSlot, "GetFileInformationByHandle"},
+                            {kostrab::kSetFilePointerSlot, "SetFilePointer"}, {kostrab::kCloseHandleSlot, "CloseHandle"}})
+    plant32(slot, plant_import(std::string("kernel32.dll!") + name, recomp::kernel32_resolve(name)));
+  const std::pair<uint32_t, uint32_t> services[] = {
+      {Startup::kLibAllocSlot, kostrab::LibAlloc.address},         {Startup::kLibFreeSlot, kostrab::LibFree.address},
+      {Startup::kLibFileCloseSlot, kostrab::LibFileClose.address}, {Startup::kLibFileResultSlot, kostrab::LibFileResult.address},
+      {Startup::kLibFileOpenSlot, kostrab::LibFileOpen.address},   {Startup::kLibFileReadSlot, kostrab::LibFileRead.address},
+      {Startup::kLibFileLoadSlot, kostrab::LibFileLoad.address},   {Startup::kLibFileSeekSlot, kostrab::LibFileSeek.address},
+      {Startup::kLibMakePathSlot, kostrab::LibMakePath.address},   {Startup::kLibFillSlot, kostrab::LibFill.address},
+      {Startup::kLibStrAppendSlot, kostrab::LibStrAppend.address}, {Startup::kLibStrCompareSlot, kostrab::LibStrCompare.address},
+      {Startup::kLibStrCopySlot, kostrab::LibStrCopy.address}};
+  for (auto [slot, address] : services) plant32(slot, address);
+  std::vector<std::string> reports;
+  constexpr uint32_t kReportRecorder = 0x0E000000u;
+  install_function(kReportRecorder, [&reports](GuestContext& c) {
+    recomp::detail::Shape<recomp::Cdecl, uint32_t(uint32_t, int32_t)>::serve(c, [&reports](GuestContext& g, uint32_t text,
+                                                                                          int32_t) {
+      reports.push_back(recomp::read_guest_bytes_until_nul(g, text, 4096));
+      return 0u;
+    });
+  });
+  plant32(Startup::kLibReportErrorSlot, kReportRecorder);
+  fake(eng::Render::kInitRasteriser);
+  fake(eng::Render::kBuildFogTables);
+  for (const auto& [at, t] : engine_library_texts()) plant_cstr(at, t);
+
+  // The folders StartEngine gives the engine for the record's engine set.
+  constexpr uint32_t kParams = 0x08200000u;
+  constexpr uint32_t kName = kParams + 0x400;
+  guest_fill(ctx, kParams, 0, 804);
+  guest_wsprintf(ctx, kName, kSceneryDirectoryFormat, plant_cstr(kName + 0x100, kEngineSetName));
+  for (uint32_t field : {engine::kParamsDataFileDirectory, engine::kParamsAngleTableDirectory,
+                         engine::kParamsTextureDirectory})
+    guest_wsprintf(ctx, kParams + field, kTextureDirectoryFormat, GetPathEntry(ctx, 10u), kName);
+  EXPECT_EQ(text(kParams + engine::kParamsTextureDirectory), "Objects\\syn\\");
+  plant32(kParams + engine::kParamsBitsPerPixel, 16);
+  plant32(kParams + engine::kParamsTextureSlotCount, 25);
+  plant32(kParams + engine::kParamsTextureMemory, 0x02000000u);
+  plant32(kParams + engine::kParamsTextureLoadCallback, LoadTextureSlot.address);
+
+  ASSERT_EQ(call(eng::EngineInit, kParams), engine::kInitStarted) << (reports.empty() ? "" : reports[0]);
+  EXPECT_TRUE(reports.empty());
+  // Every resource the missions name, by its name.
+  const std::vector<std::string> names = engine_resource_names();
+  EXPECT_EQ(ctx.read_i32(Startup::kResourceCount), static_cast<int32_t>(names.size()));
+  for (const auto& [at, t] : campaign_texts()) {
+    const bool resource =
+        at == kGroundModelName || (at >= kFeatureModelFirst && at < kFeatureModelFirst + 10 * kFeatureModelStride);
+    EXPECT_TRUE(!resource || call(eng::FindNamedResource, at) != -1) << t;
+  }
+  for (const char* entry : {"scenes.marker_name", "scenes.sensed_marker_name", "scenes.backdrop_name"})
+    EXPECT_NE(call(eng::FindNamedResource, image_text(entry)), -1) << entry;
+  // Each resource an empty object.
+  const uint32_t ground = ctx.read32(Startup::kObjectHandleTable);
+  EXPECT_EQ(ctx.read_i32(ground + engine::kObjectRadius), 1600);
+  EXPECT_EQ(ctx.read_i16(ground + engine::kObjectCommands), -1);
+  // The textures StartEngine makes resident, each one slot of the data file.
+  EXPECT_EQ(ctx.read_i32(Textures::kTextureCount), 4);
+  for (uint32_t name : kStartTextureNames) {
+    const int32_t k = call(eng::FindTextureRecord, name);
+    ASSERT_GE(k, 0) << text(name);
+    EXPECT_EQ(ctx.read32(eng::texture_record(k) + engine::kTextureValueB), kTextureSlotBytes);
+  }
+  guest_wsprintf(ctx, kName, texts::kFormatOneText, kParams + engine::kParamsTextureDirectory);
+  append_guest_text(ctx, kName, kTextureDataFileName, 0x100);
+  EXPECT_EQ(call(FileExists, kName), 1) << text(kName);
+  // The angle tables: a quarter turn is 1024 angles.
+  EXPECT_EQ(ctx.read_i16(eng::Geometry::kSineTable + 2 * 1024), 16384);
+  EXPECT_EQ(ctx.read_i16(eng::Geometry::kCosineTable), 16384);
+  EXPECT_EQ(ctx.read_i16(eng::Geometry::kArcTanTable + 2 * 1024), 512);
 }
 
 }  // namespace
