@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "engine/objects/draw_lists.h"
 #include "engine/startup/startup.h"
@@ -214,8 +215,11 @@ constexpr char kGroundResource[] = "ground";
 constexpr char kMaps[] = "Maps/";
 constexpr char kEngineSetFolder[] = "Objects/syn/";
 
-// The mission-name formats: the names carry their extensions.
-constexpr char kMissionNameFormat[] = "%s";
+// A mission's file and its script's, from their bare names.
+constexpr char kMissionFileFormat[] = "%s.mis";
+constexpr char kScriptFileFormat[] = "%s.scr";
+static_assert(std::string_view(kMissionFileFormat).ends_with(kMissionExtension));
+static_assert(std::string_view(kScriptFileFormat).ends_with(kScriptExtension));
 // The directory of a mission's name, then the name.
 constexpr char kMissionPathJoin[] = "%s%s";
 // The engine's folders: Objects\ and the engine set's folder, the same for
@@ -325,8 +329,8 @@ std::vector<uint8_t> object_tables_bytes(int32_t rows, int32_t row_length, const
 
 // ---- the campaign ----
 
-MissionLayout first_mission() { return mission_on_the_plain(kFirstScriptName, kSecondMissionName, {12, 3}); }
-MissionLayout second_mission() { return mission_on_the_plain(kSecondScriptName, "", {3, 3}); }
+MissionLayout first_mission() { return mission_on_the_plain(kFirstMissionName, kSecondMissionName, {12, 3}); }
+MissionLayout second_mission() { return mission_on_the_plain(kSecondMissionName, "", {3, 3}); }
 
 std::vector<uint8_t> mission_file(const MissionLayout& m) {
   std::vector<uint8_t> f = mission_record_bytes(m.record);
@@ -438,10 +442,11 @@ std::vector<uint8_t> first_mission_script() { return mission_script("the synthet
 std::vector<uint8_t> second_mission_script() { return mission_script("the synthetic campaign's second mission"); }
 
 void add_campaign_files(Files& files) {
-  files[kMaps + std::string(kFirstMissionName)] = mission_file(first_mission());
-  files[kMaps + std::string(kFirstScriptName)] = first_mission_script();
-  files[kMaps + std::string(kSecondMissionName)] = mission_file(second_mission());
-  files[kMaps + std::string(kSecondScriptName)] = second_mission_script();
+  const std::string first = kMaps + std::string(kFirstMissionName), second = kMaps + std::string(kSecondMissionName);
+  files[first + kMissionExtension] = mission_file(first_mission());
+  files[first + kScriptExtension] = first_mission_script();
+  files[second + kMissionExtension] = mission_file(second_mission());
+  files[second + kScriptExtension] = second_mission_script();
 
   const std::string set = kEngineSetFolder;
   files[set + kSineFile] = sine_table_file();
@@ -456,12 +461,12 @@ std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
   return {
       // The new game's first mission; the add-on variant starts with the
       // second.
-      {"lobby.base_first_mission", kFirstMissionName},
-      {"lobby.addon_first_mission", kSecondMissionName},
+      {"lobby.base_first_mission", std::string(kFirstMissionName) + kMissionExtension},
+      {"lobby.addon_first_mission", std::string(kSecondMissionName) + kMissionExtension},
       {"lobby.mission_path_format", kMissionPathJoin},
       // The set-up page's list of missions and the record it reads.
-      {"lobby.mission_pattern", "*.mis"},
-      {"lobby.mission_record_format", kMissionNameFormat},
+      {"lobby.mission_pattern", std::string("*") + kMissionExtension},
+      {"lobby.mission_record_format", kMissionFileFormat},
       // The mission whose slot-1 idle model is unit type 61: none of the
       // campaign's.
       {"scenes.idle_mission_name", "Idle.mis"},
@@ -478,10 +483,10 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       // copies it into the session's mission name), base game and add-on.
       {exe::kStartMissionName1, kFirstMissionName},
       {exe::kStartMissionName2, kSecondMissionName},
-      // LoadMission's full name of the mission file, StartMission's of the
+      // LoadMission's full name of the mission file; StartMission's of the
       // mission script (and MissionFileExists').
-      {exe::kMissionFileFormat, kMissionNameFormat},
-      {exe::kMissionPathFormat, kMissionNameFormat},
+      {exe::kMissionFileFormat, kMissionFileFormat},
+      {exe::kMissionPathFormat, kScriptFileFormat},
       // StartEngine's folders of the engine set, and the object file's name.
       {exe::kSceneryDirectoryFormat, kSceneryFolderFormat},
       {exe::kTextureDirectoryFormat, kEngineFolderFormat},

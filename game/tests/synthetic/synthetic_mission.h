@@ -13,9 +13,12 @@
 //   Maps\      C1.mis and C2.mis, the mission files; C1.scr and C2.scr,
 //              their scripts
 //   Objects\syn\  the engine set both missions name (below)
-// The names carry their extensions: the executable's two mission-name
-// formats are plain "%s", and its start-mission names have room for seven
-// characters only.
+// The game keeps a mission by its bare name ("C1", as the executable's
+// start-mission names and a mission record's next mission give it, and as
+// --mission= takes it); LoadMission's format adds ".mis". The record names
+// its script by a bare name too, to which StartMission's format adds
+// ".scr": each mission's script has the mission's name. (That format also
+// serves MissionFileExists, which so finds a mission by its script.)
 //
 // The first mission, C1.mis (16 x 16 cells, x to the right, y down):
 //   - terrain: rows 0..3 grass (terrain 0), rows 4..11 the plain with a
@@ -51,7 +54,7 @@ namespace game::synthetic {
 // The mission record's fields, in the record's order.
 struct MissionRecordFields {
   std::string next_mission;               // the mission that follows; "" ends the campaign
-  std::string script;                     // the mission script's file name (mission directory)
+  std::string script;                     // the mission script's name (mission directory)
   std::array<int32_t, 4> player_balances{};
   int32_t session_value_a = 0;
   int32_t session_value_b = 0;
@@ -127,11 +130,11 @@ inline constexpr char kMissionMessageKeyword[] = "message";
 inline constexpr char kEventEqualsKeyword[] = "eventis";
 inline constexpr char kTurnInRangeKeyword[] = "turnin";
 
-// The files' names.
-inline constexpr char kFirstMissionName[] = "C1.mis";
-inline constexpr char kSecondMissionName[] = "C2.mis";
-inline constexpr char kFirstScriptName[] = "C1.scr";
-inline constexpr char kSecondScriptName[] = "C2.scr";
+// The missions' names (their scripts' too) and files.
+inline constexpr char kFirstMissionName[] = "C1";
+inline constexpr char kSecondMissionName[] = "C2";
+inline constexpr char kMissionExtension[] = ".mis";
+inline constexpr char kScriptExtension[] = ".scr";
 inline constexpr char kEngineSetName[] = "syn";
 inline constexpr char kObjectSetName[] = "Plain";
 

@@ -228,7 +228,7 @@ TEST_F(SyntheticMissionTest, TheRecordsReadFieldByField) {
     const char* file;
     const char* next;
     const char* script;
-  } cases[] = {{kFirstMissionName, kSecondMissionName, kFirstScriptName}, {kSecondMissionName, "", kSecondScriptName}};
+  } cases[] = {{kFirstMissionName, kSecondMissionName, kFirstMissionName}, {kSecondMissionName, "", kSecondMissionName}};
   for (const Case& c : cases) {
     ASSERT_EQ(call(ReadMissionRecord, mission_path(c.file)), 1) << c.file;
     EXPECT_EQ(text(GetMissionRecordTextA(ctx)), c.next);
