@@ -469,7 +469,7 @@ std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
       {"lobby.mission_record_format", kMissionFileFormat},
       // The mission whose slot-1 idle model is unit type 61: none of the
       // campaign's.
-      {"scenes.idle_mission_name", "Idle.mis"},
+      {"scenes.idle_mission_name", "Idle"},
       // The scene's engine resources of the engine set.
       {"scenes.marker_name", kMarkerResource},
       {"scenes.sensed_marker_name", kSensedMarkerResource},
