@@ -62,8 +62,10 @@ struct UnitTypeFacts {
   const char* name;
   uint8_t hit_points;
   uint8_t unit_class;
+  const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr UnitTypeFacts kUnitTypes[] = {{"Rifleman", 10, 0}, {"Tank", 30, 1}, {"Howitzer", 20, 2}};
+constexpr UnitTypeFacts kUnitTypes[] = {
+    {"Rifleman", 10, 0, "rifle.3do"}, {"Tank", 30, 1, "tank.3do"}, {"Howitzer", 20, 2, "gun.3do"}};
 
 // ---- the map ----
 
@@ -417,6 +419,7 @@ std::vector<std::string> engine_resource_names() {
   std::vector<std::string> names = {kGroundResource};
   for (uint32_t k = 0; k < 10; ++k) names.push_back(feature_name(k));
   for (const char* n : {kMarkerResource, kSensedMarkerResource, kBackdropResource}) names.emplace_back(n);
+  for (const UnitTypeFacts& t : kUnitTypes) names.emplace_back(t.model);
   return names;
 }
 

@@ -164,7 +164,7 @@ std::vector<uint8_t> texture_data_file();
 
 // The engine's resources, in the resource list's order: the ground of
 // every cell, the ten site features, the hover marker, the marker of
-// sensed units, the backdrop.
+// sensed units, the backdrop, the models of unit types 0..2.
 std::vector<std::string> engine_resource_names();
 // The textures the engine makes resident when it starts.
 std::vector<std::string> engine_texture_names();

@@ -406,6 +406,9 @@ TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
   }
   for (const char* entry : {"scenes.marker_name", "scenes.sensed_marker_name", "scenes.backdrop_name"})
     EXPECT_NE(call(eng::FindNamedResource, image_text(entry)), -1) << entry;
+  // The models of the units' types, as the loaded definitions name them.
+  for (uint32_t type = 0; type < 3; ++type)
+    EXPECT_NE(call(eng::FindNamedResource, unit_type_record(type) + kTypeModelName), -1) << type;
   // Each resource an empty object.
   const uint32_t ground = ctx.read32(Startup::kObjectHandleTable);
   EXPECT_EQ(ctx.read_i32(ground + engine::kObjectRadius), 1600);
