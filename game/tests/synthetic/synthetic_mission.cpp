@@ -16,6 +16,7 @@
 #include "engine/objects/draw_lists.h"
 #include "engine/startup/startup.h"
 #include "engine/textures/texture_directory.h"
+#include "exe/between_missions/prep_pages.h"
 #include "exe/common/shared_texts.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
@@ -102,24 +103,30 @@ uint8_t terrain_at(int x, int y) {
   return kGrass;
 }
 
-MissionLayout mission_on_the_plain(const std::string& script, const std::string& next,
-                                   std::pair<uint8_t, uint8_t> site) {
-  MissionLayout m;
-  m.site = site;
-  MissionRecordFields& r = m.record;
+// The record of a mission of the campaign: a 16 x 16 map of the engine set.
+MissionRecordFields campaign_record(const std::string& script, const std::string& next, uint8_t map_entry) {
+  MissionRecordFields r;
   r.next_mission = next;
   r.script = script;
   r.player_balances = {1000, 1000, 1000, 1000};  // what a one-player game hands player 0
   r.session_value_a = 0;                          // no starting value for the session
   r.session_value_b = 0;
   r.mission_type = 2;                             // with a deployment round
-  r.preview_camera = 0;
+  r.preview_camera = map_entry;
   r.camera_distance = 19200;                      // as the empty world's
   r.object_set = kObjectSetName;
   r.engine_set = kEngineSetName;
   r.rows = kMapSide;
   r.row_length = kMapSide;
   r.record_flag = 97;                             // as the empty world's
+  return r;
+}
+
+MissionLayout mission_on_the_plain(const std::string& script, const std::string& next, uint8_t map_entry,
+                                   std::pair<uint8_t, uint8_t> site) {
+  MissionLayout m;
+  m.site = site;
+  m.record = campaign_record(script, next, map_entry);
 
   // The units: player 0's three in its deployment zone, one of each type,
   // facing north; the computer side's two either side of the site, facing
@@ -153,6 +160,17 @@ MissionLayout mission_on_the_plain(const std::string& script, const std::string&
   }
   return m;
 }
+
+// The campaign map's regions: the choice list's entry 1 (the first
+// mission) lights regions 1, 51 and 10, entry 2 (the second) regions 1 and
+// 52. One cell carries each region, in the map's north.
+struct Region {
+  uint8_t number, x, y;
+};
+constexpr Region kRegions[] = {{1, 4, 4}, {51, 6, 4}, {10, 8, 4}, {52, 6, 8}};
+// The missions' entries in the choice list.
+constexpr uint8_t kFirstMissionEntry = 1;
+constexpr uint8_t kSecondMissionEntry = 2;
 
 // ---- the scripts ----
 
@@ -331,8 +349,30 @@ std::vector<uint8_t> object_tables_bytes(int32_t rows, int32_t row_length, const
 
 // ---- the campaign ----
 
-MissionLayout first_mission() { return mission_on_the_plain(kFirstMissionName, kSecondMissionName, {12, 3}); }
-MissionLayout second_mission() { return mission_on_the_plain(kSecondMissionName, "", {3, 3}); }
+MissionLayout first_mission() {
+  return mission_on_the_plain(kFirstMissionName, kSecondMissionName, kFirstMissionEntry, {12, 3});
+}
+MissionLayout second_mission() { return mission_on_the_plain(kSecondMissionName, "", kSecondMissionEntry, {3, 3}); }
+
+MissionLayout campaign_map() {
+  MissionLayout m;
+  // No mission follows the map and it has no entry of its own: the screen
+  // puts the chosen mission's entry into the record once the map is loaded.
+  m.record = campaign_record(kCampaignMapName, "", 0);
+  m.site = {0, 0};
+  for (int y = 0; y < kMapSide; ++y) {
+    for (int x = 0; x < kMapSide; ++x) {
+      MapCellFields c;
+      c.x = static_cast<uint8_t>(x);
+      c.y = static_cast<uint8_t>(y);
+      c.ground_object = static_cast<uint16_t>(y * kMapSide + x);
+      for (const Region& r : kRegions)
+        if (r.x == x && r.y == y) c.marker = r.number;
+      m.cells.push_back(c);
+    }
+  }
+  return m;
+}
 
 std::vector<uint8_t> mission_file(const MissionLayout& m) {
   std::vector<uint8_t> f = mission_record_bytes(m.record);
@@ -443,6 +483,7 @@ std::vector<std::pair<uint32_t, std::string>> engine_library_texts() {
 
 std::vector<uint8_t> first_mission_script() { return mission_script("the synthetic campaign's first mission"); }
 std::vector<uint8_t> second_mission_script() { return mission_script("the synthetic campaign's second mission"); }
+std::vector<uint8_t> campaign_map_script() { return script_file({"# the synthetic campaign's map: no events"}); }
 
 void add_campaign_files(Files& files) {
   const std::string first = kMaps + std::string(kFirstMissionName), second = kMaps + std::string(kSecondMissionName);
@@ -450,6 +491,9 @@ void add_campaign_files(Files& files) {
   files[first + kScriptExtension] = first_mission_script();
   files[second + kMissionExtension] = mission_file(second_mission());
   files[second + kScriptExtension] = second_mission_script();
+  const std::string map = kMaps + std::string(kCampaignMapName);
+  files[map + kMissionExtension] = mission_file(campaign_map());
+  files[map + kScriptExtension] = campaign_map_script();
 
   const std::string set = kEngineSetFolder;
   files[set + kSineFile] = sine_table_file();
@@ -486,6 +530,9 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       // copies it into the session's mission name), base game and add-on.
       {exe::kStartMissionName1, kFirstMissionName},
       {exe::kStartMissionName2, kSecondMissionName},
+      // The between-mission screen's campaign map, base game and add-on.
+      {exe::kPrepMapMission1, kCampaignMapName},
+      {exe::kPrepMapMission2, kCampaignMapName},
       // LoadMission's full name of the mission file; StartMission's of the
       // mission script (and MissionFileExists').
       {exe::kMissionFileFormat, kMissionFileFormat},

@@ -10,8 +10,8 @@
 // the object set (with the engine set, the name of the optional object file).
 //
 // The folder, as the game sees it:
-//   Maps\      C1.mis and C2.mis, the mission files; C1.scr and C2.scr,
-//              their scripts
+//   Maps\      C1.mis and C2.mis, the mission files, CMap.mis the
+//              campaign map; C1.scr, C2.scr and CMap.scr, their scripts
 //   Objects\syn\  the engine set both missions name (below)
 // The game keeps a mission by its bare name ("C1", as the executable's
 // start-mission names and a mission record's next mission give it, and as
@@ -36,7 +36,14 @@
 // Its script sets mission value 0 to 1 when the mission starts and, at the
 // start of the first turn, mission value 1 to 7 and the mission message 42.
 // The second mission, C2.mis, is the same map with the site at (3, 3); the
-// first names it as the next mission.
+// first names it as the next mission. Their records give their entries 1
+// and 2 in the between-mission screen's choice list.
+//
+// The campaign map, CMap.mis: the mission the between-mission screen's map
+// page loads (the executable names it), 16 x 16 plain cells without units
+// whose markers carry the choice list's regions: 1 at (4, 4), 51 at (6, 4),
+// 10 at (8, 4) (entry 1 lights these three) and 52 at (6, 8) (entry 2
+// lights it and region 1). Its script has no events.
 #pragma once
 
 #include <array>
@@ -59,6 +66,8 @@ struct MissionRecordFields {
   int32_t session_value_a = 0;
   int32_t session_value_b = 0;
   uint8_t mission_type = 2;               // 1 skips the deployment round
+  // The mission's entry (1..79) in the between-mission screen's choice list:
+  // its regions light up on the campaign map, and its camera over the map.
   uint8_t preview_camera = 0;
   int32_t camera_distance = 19200;
   std::string object_set;                 // at most 260 characters
@@ -108,14 +117,17 @@ struct MissionLayout {
   std::vector<UnitPlacement> units;  // ids 0, 1, ... in this order
   std::pair<uint8_t, uint8_t> site;
 };
-// The first and second mission, as the comment above describes them.
+// The first and second mission and the campaign map, as the comment above
+// describes them.
 MissionLayout first_mission();
 MissionLayout second_mission();
+MissionLayout campaign_map();
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
 std::vector<uint8_t> first_mission_script();
 std::vector<uint8_t> second_mission_script();
+std::vector<uint8_t> campaign_map_script();
 
 // What the scripts do, for the tests of the run.
 inline constexpr int32_t kStartValueIndex = 0;  // mission value set when the mission starts
@@ -133,6 +145,7 @@ inline constexpr char kTurnInRangeKeyword[] = "turnin";
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";
 inline constexpr char kSecondMissionName[] = "C2";
+inline constexpr char kCampaignMapName[] = "CMap";
 inline constexpr char kMissionExtension[] = ".mis";
 inline constexpr char kScriptExtension[] = ".scr";
 inline constexpr char kEngineSetName[] = "syn";

@@ -24,6 +24,7 @@
 #include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
 #include "exe/display/bitmaps.h"
+#include "exe/between_missions/prep_pages.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
@@ -228,7 +229,10 @@ TEST_F(SyntheticMissionTest, TheRecordsReadFieldByField) {
     const char* file;
     const char* next;
     const char* script;
-  } cases[] = {{kFirstMissionName, kSecondMissionName, kFirstMissionName}, {kSecondMissionName, "", kSecondMissionName}};
+    uint32_t map_entry;
+  } cases[] = {{kFirstMissionName, kSecondMissionName, kFirstMissionName, 1},
+               {kSecondMissionName, "", kSecondMissionName, 2},
+               {kCampaignMapName, "", kCampaignMapName, 0}};
   for (const Case& c : cases) {
     ASSERT_EQ(call(ReadMissionRecord, mission_path(c.file)), 1) << c.file;
     EXPECT_EQ(text(GetMissionRecordTextA(ctx)), c.next);
@@ -239,7 +243,7 @@ TEST_F(SyntheticMissionTest, TheRecordsReadFieldByField) {
     EXPECT_EQ(call(GetMissionMapHeight), 16);
     EXPECT_EQ(call(GetSkipDeploymentFlag), 2u);
     EXPECT_EQ(call(GetMissionValueC), 19200);
-    EXPECT_EQ(call(GetMissionOptionB), 0u);
+    EXPECT_EQ(call(GetMissionOptionB), c.map_entry);
     for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(call(GetMissionPlayerSetting, p), 1000);
     EXPECT_EQ(call(GetMissionRecordFlag), 97);
     EXPECT_EQ(ctx.read_i32(kMissionScriptBlock), -1);
@@ -427,6 +431,37 @@ TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
   EXPECT_EQ(ctx.read_i16(eng::Geometry::kSineTable + 2 * 1024), 16384);
   EXPECT_EQ(ctx.read_i16(eng::Geometry::kCosineTable), 16384);
   EXPECT_EQ(ctx.read_i16(eng::Geometry::kArcTanTable + 2 * 1024), 512);
+}
+
+TEST_F(SyntheticMissionTest, TheMapPageLoadsTheCampaignMapAndLightsEachMissionsRegions) {
+  set_up_scene_tables();
+  // The map page's mission, as the page names it for the base game.
+  copy_guest_text(ctx, GetMissionFileName(ctx), kPrepMapMission1, kMissionFileNameSize);
+  ASSERT_EQ(call(LoadMission, 0), 1);
+  EXPECT_EQ(text(GetMissionScriptPath(ctx)), kCampaignMapName);
+  EXPECT_EQ(call(CountPlayerUnits, 0u), 0);
+  EXPECT_EQ(call(CountPlayerUnits, 255u), 0);
+  // The game's switch from a choice-list entry to the regions it lights:
+  // entries 1 and 2.
+  plant32(0x431cb8u, 0x43143au);
+  plant32(0x431cbcu, 0x431464u);
+  struct Case {
+    uint32_t entry;
+    std::vector<std::pair<uint32_t, uint32_t>> lit;
+  } cases[] = {{1, {{4, 4}, {6, 4}, {8, 4}}}, {2, {{4, 4}, {6, 8}}}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(call(HighlightMapChoiceEntry, static_cast<int32_t>(c.entry)), 1) << c.entry;
+    int32_t marked = 0;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kCells); ++i)
+      marked += ctx.read8(call(GetMapCell, i % 16, i / 16) + kCellClass) == kCellMarked ? 1 : 0;
+    EXPECT_EQ(marked, static_cast<int32_t>(c.lit.size())) << c.entry;
+    for (const auto& [x, y] : c.lit) EXPECT_EQ(ctx.read8(call(GetMapCell, x, y) + kCellClass), kCellMarked) << x << "," << y;
+  }
+  // Each mission's record gives its entry.
+  for (const auto& [name, entry] : {std::pair{kFirstMissionName, 1u}, {kSecondMissionName, 2u}}) {
+    ASSERT_EQ(call(ReadMissionRecord, mission_path(name)), 1);
+    EXPECT_EQ(call(GetMissionOptionB), entry) << name;
+  }
 }
 
 }  // namespace
