@@ -1,5 +1,6 @@
-// The synthetic game's campaign missions, their scripts, and the texts of
-// the executable that name them.
+// The synthetic game's campaign missions, their scripts, their engine set,
+// and the texts of the executable and of the engine libraries that name them.
+//
 // The engine libraries' headers are written for one build of the engine;
 // their layouts give both libraries' addresses, so reading them as the
 // software build's is enough here.
@@ -9,6 +10,7 @@
 #include "synthetic_mission.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -65,8 +67,8 @@ struct UnitTypeFacts {
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr UnitTypeFacts kUnitTypes[] = {
-    {"Rifleman", 10, 0, "rifle.3do"}, {"Tank", 30, 1, "tank.3do"}, {"Howitzer", 20, 2, "gun.3do"}};
+constexpr std::array<UnitTypeFacts, 3> kUnitTypes = {{
+    {"Rifleman", 10, 0, "rifle.3do"}, {"Tank", 30, 1, "tank.3do"}, {"Howitzer", 20, 2, "gun.3do"}}};
 
 // ---- the map ----
 
@@ -296,7 +298,7 @@ std::vector<uint8_t> map_cell_bytes(const MapCellFields& c) {
 }
 
 std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
-  const UnitTypeFacts& type = kUnitTypes[std::min<size_t>(u.type, std::size(kUnitTypes) - 1)];
+  const UnitTypeFacts& type = kUnitTypes.at(u.type);  // only the synthetic definitions' types
   std::vector<uint8_t> b(exe::kUnitRecordSize, 0);
   put_text(b, exe::kUnitName, type.name, exe::kUnitNameSize);
   put8(b, exe::kUnitInUse, type.hit_points);
