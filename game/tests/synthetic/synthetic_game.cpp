@@ -2,6 +2,7 @@
 #include "synthetic_game.h"
 
 #include "synthetic_files.h"
+#include "synthetic_objects.h"
 
 #include <cstdio>
 #include <fstream>
@@ -68,6 +69,7 @@ Files game_files() {
   files["Morvanteth.exe"] = executable().file;
   add_libraries(files);
   add_start_up_files(files);
+  add_object_files(files);
   return files;
 }
 
