@@ -13,6 +13,7 @@
 #include "exe/objects/streamables.h"
 #include "exe/scenes/scene_tables.h"
 #include "little_endian.h"
+#include "synthetic_class_tables.h"
 
 namespace game::synthetic {
 
@@ -31,10 +32,7 @@ constexpr char kFilePattern[] = "%s\\%s";
 constexpr char kObjectPath[] = "Types/Obj/";
 constexpr char kModelPath[] = "Types/Mod/";
 
-// The class the files hold, as the class registry knows it (the name of its
-// descriptor's type record), and the class of the scene node a node source
-// makes, as its record names it.
-constexpr char kNodeSourceClass[] = "StreamObjectD";
+// The class of the scene node a node source makes, as its record names it.
 constexpr char kSceneNodeClass[] = "ComponentC";
 // Row 3 of the library's table of statics describes the node source.
 constexpr int kNodeSourceRow = 3;
@@ -70,9 +68,15 @@ std::vector<uint8_t> file_of(const std::string& name, uint16_t kind) {
 
 // ---- builders ----
 
+std::string node_source_class_name() {
+  for (const ClassTable& t : class_tables())
+    if (t.address == exe::kStaticDescriptors[kNodeSourceRow].table) return t.name;
+  return {};
+}
+
 std::vector<uint8_t> node_source_record(const std::string& name, uint16_t kind, const std::string& resource) {
   std::vector<uint8_t> out;
-  append_string(out, kNodeSourceClass);
+  append_string(out, node_source_class_name());
   append_le16(out, 0);
   append_string(out, resource);
   append_le16(out, 0);

@@ -29,6 +29,10 @@ inline constexpr uint16_t kModelKind = 2;   // FindObjectByKindAndName
 
 // ---- one builder per kind of file ----
 
+// The name the synthetic game registers the node source's class under (its
+// descriptor's class table's).
+std::string node_source_class_name();
+
 // One node source as an object stream holds it: its class name, then its
 // record (version, the engine resource's name, and the library object's
 // record: version, class name, object name, kind, no children).

@@ -101,14 +101,6 @@ class SyntheticObjectsTest : public exe::test::ObjectsTest {
     for (const auto& [word, before] : planted_) *word = before;
   }
 
-  // The class name the synthetic game registers the node source under.
-  static std::string node_source_class_name() {
-    const uint32_t table = kStaticDescriptors[3].table;
-    for (const ClassTable& t : class_tables())
-      if (t.address == table) return t.name;
-    return {};
-  }
-
   std::string name_of(uint32_t object) {
     return text_of(recomp::call_virtual<uint32_t(uint32_t)>(ctx, object, kElementName));
   }
@@ -191,6 +183,12 @@ TEST_F(SyntheticObjectsTest, TheReaderTakesTheRecordsWholeAndInOrder) {
 }
 
 TEST_F(SyntheticObjectsTest, TheClassDataLiesApartFromTheImagesOtherData) {
+  // The files name the class by the name its descriptor registers, that of
+  // the type record the node source's locator gives.
+  const uint32_t locator = ctx.read32(kStreamObjectDTable - 4);
+  const uint32_t type = ctx.read32(locator + 12);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, type + kTypeRecordName), ".?AV" + node_source_class_name() + "@@");
+
   struct Range {
     uint32_t begin, end;
     std::string what;
