@@ -2,6 +2,7 @@
 #include "synthetic_game.h"
 
 #include "synthetic_files.h"
+#include "synthetic_objects.h"
 
 #include <cstdio>
 #include <deque>
@@ -111,6 +112,7 @@ Files game_files() {
   files["Morvanteth.exe"] = executable().file;
   add_libraries(files);
   add_start_up_files(files);
+  add_object_files(files);
   return files;
 }
 
