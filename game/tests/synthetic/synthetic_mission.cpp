@@ -413,7 +413,7 @@ std::vector<uint8_t> arctangent_table_file() {
   return b;
 }
 
-std::vector<uint8_t> object_data_file(size_t count) {
+std::vector<uint8_t> engine_object_data_file(size_t count) {
   std::vector<uint8_t> b(kMinimalObjectSize * count, 0);
   for (size_t k = 0; k < count; ++k) {
     const auto at = static_cast<uint32_t>(kMinimalObjectSize * k);
@@ -500,7 +500,7 @@ void add_campaign_files(Files& files) {
   const std::string set = kEngineSetFolder;
   files[set + kSineFile] = sine_table_file();
   files[set + kArctangentFile] = arctangent_table_file();
-  files[set + kObjectDataFile] = object_data_file(engine_resource_names().size());
+  files[set + kObjectDataFile] = engine_object_data_file(engine_resource_names().size());
   files[set + kResourceListFile] = resource_list_file(engine_resource_names());
   files[set + kTextureDirectoryFile] = texture_directory_file(engine_texture_names());
   files[set + kTextureDataFile] = texture_data_file();

@@ -166,7 +166,7 @@ std::vector<uint8_t> sine_table_file();
 // The angles (4096 a turn) of the tangents i / 1024, i = 0..1024 (2050 bytes).
 std::vector<uint8_t> arctangent_table_file();
 // `count` minimal objects, object k at 52 x k.
-std::vector<uint8_t> object_data_file(size_t count);
+std::vector<uint8_t> engine_object_data_file(size_t count);
 // The resource list: resource k is `names[k]`, object k of the object data.
 std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names);
 // The "DBIN" texture directory: texture k is `names[k]`, each at offset 0
