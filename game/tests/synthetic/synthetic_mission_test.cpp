@@ -3,6 +3,7 @@
 // block loads through LoadMission with the real map, unit and object-table
 // readers and the real script, the engine and the 3D instances stood in;
 // and the engine starts on the missions' engine set.
+//
 // The engine's headers read as the software build's: the engine set is
 // started in Kovra.dll.
 #define ENGINE_NS kovra
