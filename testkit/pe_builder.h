@@ -80,6 +80,9 @@ class PeBuilder {
     while (data_.size() % n) data_.push_back(0);
   }
   void patch_dword(uint32_t rva, uint32_t v) { std::memcpy(&data_[rva - kMainRva], &v, 4); }
+  void patch_bytes(uint32_t rva, const std::vector<uint8_t>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), data_.begin() + (rva - kMainRva));
+  }
 
   void set_entry(uint32_t rva) { entry_ = rva; }
 

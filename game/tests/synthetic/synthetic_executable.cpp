@@ -35,6 +35,7 @@
 #include "synthetic_class_tables.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
+#include "synthetic_mission.h"
 #include "synthetic_objects.h"
 
 namespace game::synthetic {
@@ -232,6 +233,7 @@ Executable build() {
 
   // The texts the start-up and the session screen read at fixed addresses.
   for (const auto& [address, text] : start_up_texts()) image.put_text(address, text);
+  for (const auto& [address, text] : campaign_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 (16-bit DirectDraw), 7 (8-bit DirectDraw) and 11 (Glide).
@@ -291,6 +293,7 @@ Executable build() {
   Room room(image, kEntryTexts, kEntryTextsEnd);
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : object_file_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [table, record] : type_locators()) {
     const uint32_t base = room.bytes(std::vector<uint8_t>(24, 0));
     image.put32(base, record);

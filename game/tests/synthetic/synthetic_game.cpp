@@ -2,6 +2,7 @@
 #include "synthetic_game.h"
 
 #include "synthetic_files.h"
+#include "synthetic_mission.h"
 #include "synthetic_objects.h"
 
 #include <cstdio>
@@ -113,6 +114,7 @@ Files game_files() {
   add_libraries(files);
   add_start_up_files(files);
   add_object_files(files);
+  add_campaign_files(files);
   return files;
 }
 

@@ -63,6 +63,7 @@
 #include "kostrab/support_exports.h"
 #include "pe_builder.h"
 #include "synthetic_game.h"
+#include "synthetic_mission.h"
 
 namespace game::synthetic {
 
@@ -103,6 +104,11 @@ class LibraryImage {
   PeBuilder& builder() { return b_; }
   uint32_t rva(uint32_t address) const { return address - b_.base(); }
   void put32(uint32_t address, uint32_t value) { b_.patch_dword(rva(address), value); }
+  void put_text(uint32_t address, const std::string& text) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    b_.patch_bytes(rva(address), bytes);
+  }
   // Guest address of bytes added behind the library's own range.
   uint32_t add(const std::vector<uint8_t>& bytes) { return b_.base() + b_.add_bytes(bytes); }
   void imports(const std::vector<Placed>& words) {
@@ -456,6 +462,9 @@ std::vector<uint8_t> engine_library(uint32_t end) {
   for (const EngineOrdinal& o : kEngineOrdinals)
     rows.push_back({std::nullopt, image.rva(Library::kGlide ? o.kosvelt : o.kovra), {}});
   image.builder().exports(1, rows);
+  // The texts that name the engine set's files, each library its own.
+  for (const auto& [address, text] : engine_library_texts())
+    if (address >= Library::kModuleBase && address < end) image.put_text(address, text);
   // No entry: the library's start-up code is not among the translated routines.
   return image.build(0);
 }
