@@ -27,12 +27,6 @@ constexpr uint32_t kPathBufferSize = 260;
 constexpr int kModelItems[] = {2,   6,   9,   11,  14,  16,  18,  20,  24,  75,  77,  80,  98,  99,  101,
                                103, 105, 107, 109, 112, 114, 116, 118, 121, 122, 126, 128, 130, 132, 134};
 
-bool is_model_item(int item) {
-  for (int m : kModelItems)
-    if (m == item) return true;
-  return false;
-}
-
 void thiscall0(GuestContext& ctx, uint32_t slot, uint32_t self) {
   call_guest<Thiscall, void(uint32_t)>(ctx, ctx.read32(slot), self);
 }
@@ -76,6 +70,12 @@ int32_t load_data_file(GuestContext& ctx, uint32_t name, const uint32_t& folder,
 }
 
 }  // namespace
+
+bool IsModelPreloadItem(int item) {
+  for (int m : kModelItems)
+    if (m == item) return true;
+  return false;
+}
 
 // ---- the loaded-object list ----
 
@@ -122,7 +122,7 @@ int32_t PreloadObjectDataFiles(GuestContext& ctx) {
   const auto& names = scene_image_data().preload_names;
   for (int item = 1; item <= static_cast<int>(names.size()); ++item) {
     const uint32_t name = image_word(names[static_cast<size_t>(item - 1)]);
-    const bool model = is_model_item(item);
+    const bool model = IsModelPreloadItem(item);
     if ((model ? LoadModelDataFile(ctx, name) : LoadObjectDataFile(ctx, name)) == 0)
       debug_log(ctx, model ? "preload: model file empty" : "preload: object file empty", item);
   }

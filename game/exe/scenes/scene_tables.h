@@ -377,6 +377,8 @@ int32_t LoadModelDataFile(GuestContext& ctx, uint32_t name);
 int32_t UnloadModelObject(GuestContext& ctx, uint32_t name);
 // Loads the 134 data files of the start-up; 1.
 int32_t PreloadObjectDataFiles(GuestContext& ctx);
+// Whether preload item `item` (1..134) is a model file, else an object file.
+bool IsModelPreloadItem(int item);
 // The object list class: its destructor (every element's reference is
 // dropped) and deleting destructor, and its element copy and delete, which
 // the toolkit's list reaches through the class table.

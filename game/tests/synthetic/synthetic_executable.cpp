@@ -35,6 +35,7 @@
 #include "synthetic_class_tables.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
+#include "synthetic_objects.h"
 #include "synthetic_switch_tables.h"
 
 namespace game::synthetic {
@@ -258,11 +259,13 @@ Executable build() {
     image.put32(r.address + 4, 0);
     image.put_text(r.address + kTypeRecordName, r.decorated_name);
   }
+  for (const auto& [address, bytes] : object_class_data()) image.put(address, bytes);
 
   // The entries that name the run's files, then every other entry read
   // from the code: a value its check accepts.
   Room room(image, kEntryTexts, kEntryTextsEnd);
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : object_file_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [table, record] : type_locators()) {
     const uint32_t base = room.bytes(std::vector<uint8_t>(24, 0));
     image.put32(base, record);

@@ -2,6 +2,7 @@
 // the executable's texts that name them.
 #include "synthetic_files.h"
 
+#include "exe/between_missions/prep_screen.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/fonts.h"
 #include "exe/display/menu_kit.h"
@@ -99,6 +100,13 @@ constexpr char kIntroPicture1[] = "Intro1.bmp";
 constexpr char kIntroPicture2[] = "Intro2.bmp";
 constexpr char kStartPicture[] = "Begin.bmp";
 constexpr char kPageScript[] = "Pages.txt";
+
+// The between-mission screen's files, named by fixed texts of the image.
+constexpr NamedFile kPrepBank0 = {exe::kPrepBankName0, "Prep0.txt"};
+constexpr NamedFile kPrepBank1 = {exe::kPrepBankName1, "Prep1.txt"};
+constexpr NamedFile kPrepData = {exe::kPrepDataFileName, "Prep.dat"};
+constexpr NamedFile kPrepBackground = {exe::kPrepBackgroundName, "Prep.bmp"};
+constexpr NamedFile kPrepWindows = {exe::kPrepTextWindowFile, "PrepWin"};
 
 // The command line's words, in the order GameWinMain tries them, and the
 // language names: language code 1 ("-ENGLISH") names the first, the one the
@@ -244,6 +252,8 @@ std::map<int, std::string> session_bank_texts() {
   return {{0, "Wait.bmp"}, {1, "Start"}, {2, "Quit"}};
 }
 
+std::map<int, std::string> prep_bank_texts() { return {{0, "PrepWait.bmp"}, {1, "Map"}, {2, "Start"}}; }
+
 // ---- the files and their names ----
 
 void add_start_up_files(Files& files) {
@@ -284,6 +294,16 @@ void add_start_up_files(Files& files) {
   // screen is entered again.
   files[kPictures + session_bank_texts().at(0)] = screen_picture_file(144);
   files[kText + std::string(kPageScript)] = page_script_file();
+
+  // The between-mission screen: its two text banks (text 0 of bank 0 names
+  // the picture shown while the screen sets up), its data file, background
+  // and text-window pictures.
+  files[texts + kPrepBank0.text] = text_bank_file(prep_bank_texts());
+  files[texts + kPrepBank1.text] = text_bank_file({{0, "Roster"}});
+  files[kSets + std::string(kPrepData.text)] = bytes("synthetic between-mission data");
+  files[kPictures + std::string(kPrepBackground.text)] = screen_picture_file(176);
+  files[kPictures + prep_bank_texts().at(0)] = screen_picture_file(208);
+  files[kSets + std::string(kPrepWindows.text)] = picture_set_file(6, 30, 20);
 }
 
 std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
@@ -335,6 +355,8 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   add(kStartUpScript);
   add(kSessionBank);
   add(kMenuPalette);
+  for (const NamedFile& f : {kPrepBank0, kPrepBank1, kPrepData, kPrepBackground, kPrepWindows}) add(f);
+  t.emplace_back(exe::kPrepMusicText, "Track2");
   return t;
 }
 

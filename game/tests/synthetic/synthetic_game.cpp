@@ -2,16 +2,22 @@
 #include "synthetic_game.h"
 
 #include "synthetic_files.h"
+#include "synthetic_objects.h"
 
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "description.h"
 #include "exe/common/image_data.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
+#include "exe/shell/frame.h"
+#include "host/host_state.h"
 #include "host/image_rules.h"
+#include "host/script.h"
 #include "loader/runtime_main.h"
 #include "sys/fatal.h"
 #include "sys/files.h"
@@ -21,6 +27,43 @@ namespace game::synthetic {
 
 namespace {
 
+// ---- the script, paced by the game's frames ----
+
+// The test script's word that ends a batch of steps: the steps after it wait
+// until the game has handled all the input before it and drawn a frame (the
+// game's loop draws a frame only when no message waits). A timed "wait"
+// would race with a loaded machine; this follows the game itself.
+constexpr char kFrameMark[] = "frame";
+
+std::deque<std::vector<std::string>>& later_batches() {
+  static std::deque<std::vector<std::string>> batches;
+  return batches;
+}
+
+// Splits the script at its frame marks: the first batch is handed to the
+// runtime as its script, the others are kept for the frames to release.
+std::string take_batches(const std::string& script) {
+  std::vector<std::vector<std::string>> batches(1);
+  std::istringstream words(script);
+  for (std::string word; words >> word;) {
+    if (word == kFrameMark) batches.emplace_back();
+    else batches.back().push_back(word);
+  }
+  std::string first;
+  for (const std::string& step : batches.front()) first += step + " ";
+  later_batches().assign(batches.begin() + 1, batches.end());
+  return first;
+}
+
+// GameFrame, then the next batch once the steps before it have run.
+void paced_frame(recomp::GuestContext& ctx) {
+  decltype(exe::GameFrame)::entry(ctx);
+  recomp::ScriptState* script = ctx.host ? ctx.host->script.get() : nullptr;
+  if (!script || !script->pending.empty() || later_batches().empty()) return;
+  for (const std::string& step : later_batches().front()) script->pending.push_back(step);
+  later_batches().pop_front();
+}
+
 // The image data where the synthetic executable holds it: the entries read
 // from the code are the executable's own values (it has no code that a
 // probe could read them from), every other kind is resolved as the program
@@ -28,6 +71,7 @@ namespace {
 void plant_image_data(recomp::GuestContext& ctx, const recomp::PeImage& image) {
   game::bind_module_starts(ctx, image);
   plant_code_tables(ctx);
+  ctx.functions.set(exe::GameFrame.address, &paced_frame);
   const std::map<std::string, uint32_t>& planted = executable().image_data;
   size_t found = 0;
   std::string first_missing;
@@ -68,10 +112,13 @@ Files game_files() {
   files["Morvanteth.exe"] = executable().file;
   add_libraries(files);
   add_start_up_files(files);
+  add_object_files(files);
   return files;
 }
 
 void run_program(const std::vector<std::string>& arguments) {
+  if (const std::optional<std::string> script = recomp::sys::get_env("RECOMP_SCRIPT"))
+    recomp::sys::set_env("RECOMP_SCRIPT", take_batches(*script));
   static recomp::GameDescription description = game::description();
   description.resolve_image_data = plant_image_data;
   recomp::runtime_main(description, arguments);

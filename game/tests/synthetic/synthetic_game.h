@@ -66,7 +66,9 @@ Files game_files();
 // Runs the program on the folder `arguments[0]` with the rest of its
 // command line, as the program's own entry does, with the image data the
 // synthetic executable holds planted where the real program reads it from
-// the executable's code. Never returns.
+// the executable's code. A test script's word "frame" holds the steps after
+// it back until the game has handled the input before it and drawn a frame.
+// Never returns.
 [[noreturn]] void run_program(const std::vector<std::string>& arguments);
 
 }  // namespace game::synthetic

@@ -21,6 +21,7 @@ namespace game::synthetic {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct GameRun {
   int code = -1;
@@ -57,9 +58,9 @@ GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& s
 // The start-up and the first screen: every module loaded and bound, every
 // image-data entry in place, the start-up files read, the sound, network and
 // engine libraries started, the Glide screen open, the object library and
-// the scene tables started, and the network session screen's intro drawn:
-// its second picture (the first shows while the intro waits), whose rows the
-// synthetic file colours band by band.
+// the scene tables started (the preload's data files read), and the network
+// session screen's intro drawn: its second picture (the first shows while
+// the intro waits), whose rows the synthetic file colours band by band.
 TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -71,6 +72,9 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   std::sscanf(run.output.c_str() + at, "synthetic image data: %u of %u", &planted, &total);
   EXPECT_EQ(planted, total) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Glide at "));
+  // No error box: every file the start-up opens is there, the object and
+  // model data files of the preload among them.
+  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 

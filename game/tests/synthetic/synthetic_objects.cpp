@@ -1,0 +1,169 @@
+// The synthetic game's object and model data files, the texts that name
+// them and the node source's class data.
+#include "synthetic_objects.h"
+
+#include <cstdio>
+#include <tuple>
+
+#include "exe/objects/collections.h"
+#include "exe/objects/lists.h"
+#include "exe/objects/registry.h"
+#include "exe/objects/scene_nodes.h"
+#include "exe/objects/startup.h"
+#include "exe/objects/streamables.h"
+#include "exe/scenes/scene_tables.h"
+#include "little_endian.h"
+#include "synthetic_class_tables.h"
+
+namespace game::synthetic {
+
+namespace {
+
+using recomp::testkit::append_le16;
+using recomp::testkit::append_le32;
+
+constexpr int kPreloadItems = static_cast<int>(std::tuple_size_v<decltype(exe::SceneImageData::preload_names)>);
+
+// The folders in the data directory, the patterns that join a folder and a
+// name, and the folders as paths of the game folder.
+constexpr char kObjectFolder[] = "Obj";
+constexpr char kModelFolder[] = "Mod";
+constexpr char kFilePattern[] = "%s\\%s";
+constexpr char kObjectPath[] = "Types/Obj/";
+constexpr char kModelPath[] = "Types/Mod/";
+
+// The class of the scene node a node source makes, as its record names it.
+constexpr char kSceneNodeClass[] = "ComponentC";
+// Row 3 of the library's table of statics describes the node source.
+constexpr int kNodeSourceRow = 3;
+
+// The node source's class tables (the vb table's second entry: the distance
+// from +4 to the Streamable part at +60).
+constexpr uint32_t kNodeSourceStreamable = 60;
+constexpr uint32_t kVbEntryZero = 0xfffffffcu;  // from +4 back to the object's start
+
+// Where the synthetic image keeps the node source's type data: a place of
+// its statics' page that the game's own data does not use.
+constexpr uint32_t kTypeData = 0x4e8c00u;
+constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24;
+constexpr uint32_t kNoVbTable = 0xffffffffu;
+
+void append_string(std::vector<uint8_t>& out, const std::string& text) {
+  append_le32(out, static_cast<uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+std::vector<uint8_t> words(std::initializer_list<uint32_t> values) {
+  std::vector<uint8_t> out;
+  for (uint32_t v : values) append_le32(out, v);
+  return out;
+}
+
+std::vector<uint8_t> file_of(const std::string& name, uint16_t kind) {
+  // Each node shows the engine resource of its object's name.
+  return object_data_file({node_source_record(name, kind, name)});
+}
+
+}  // namespace
+
+// ---- builders ----
+
+std::string node_source_class_name() {
+  for (const ClassTable& t : class_tables())
+    if (t.address == exe::kStaticDescriptors[kNodeSourceRow].table) return t.name;
+  return {};
+}
+
+std::vector<uint8_t> node_source_record(const std::string& name, uint16_t kind, const std::string& resource) {
+  std::vector<uint8_t> out;
+  append_string(out, node_source_class_name());
+  append_le16(out, 0);
+  append_string(out, resource);
+  append_le16(out, 0);
+  append_string(out, kSceneNodeClass);
+  append_string(out, name);
+  append_le16(out, kind);
+  append_le32(out, 0);
+  return out;
+}
+
+std::vector<uint8_t> object_data_file(const std::vector<std::vector<uint8_t>>& records) {
+  std::vector<uint8_t> out;
+  append_le32(out, static_cast<uint32_t>(records.size()));
+  for (const std::vector<uint8_t>& r : records) out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+
+// ---- the files and their names ----
+
+std::string preload_item_name(int item) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%s%03d", exe::IsModelPreloadItem(item) ? "mod" : "obj", item);
+  return name;
+}
+
+std::vector<std::string> unit_model_names() { return {"rifle.3do", "tank.3do", "gun.3do"}; }
+
+void add_object_files(Files& files) {
+  for (int item = 1; item <= kPreloadItems; ++item) {
+    const std::string name = preload_item_name(item);
+    const bool model = exe::IsModelPreloadItem(item);
+    files[(model ? kModelPath : kObjectPath) + name] = file_of(name, model ? kModelKind : kObjectKind);
+  }
+  for (const std::string& name : unit_model_names()) files[kModelPath + name] = file_of(name, kModelKind);
+}
+
+std::vector<std::pair<std::string, std::string>> object_file_image_texts() {
+  std::vector<std::pair<std::string, std::string>> t = {
+      {"scenes.object_folder_name", kObjectFolder},
+      {"scenes.model_folder_name", kModelFolder},
+      {"scenes.object_file_pattern", kFilePattern},
+      {"scenes.model_file_pattern", kFilePattern},
+  };
+  for (int item = 1; item <= kPreloadItems; ++item)
+    t.emplace_back("scenes.preload_names[" + std::to_string(item - 1) + "]", preload_item_name(item));
+  return t;
+}
+
+// ---- the reader's class data ----
+
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
+  const uint32_t type = exe::kStaticDescriptors[kNodeSourceRow].type;
+  // The type data: two locators (the primary table's, at offset 0, and the
+  // Streamable table's), one hierarchy and its bases: the class itself, the
+  // list element at the object's start and Streamable, a virtual base.
+  const uint32_t primary_locator = kTypeData, streamable_locator = primary_locator + kLocatorSize;
+  const uint32_t hierarchy = streamable_locator + kLocatorSize;
+  const uint32_t bases = hierarchy + kHierarchySize;
+  const uint32_t own_base = bases + 12, element_base = own_base + kBaseSize, streamable_base = element_base + kBaseSize;
+  const uint32_t vb_entry_one = kNodeSourceStreamable - 4;
+
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
+  // The tables: primary (the library object's class name, object name, name
+  // test and kind), vb table, then the Streamable part's (deleting
+  // destructor, class name, Read, Write, WriteObject). Read and Write are
+  // the routines behind the class's displacement entries, which take off a
+  // displacement word that is 0 in every object the factory makes.
+  data.push_back({exe::kStreamObjectDTable - 4,
+                  words({primary_locator, exe::StreamableGetClassName.address, exe::StreamableGetObjectName.address,
+                         exe::StreamableHasObjectName.address, exe::StreamableGetKind.address})});
+  data.push_back({exe::kStreamObjectDVbTable,
+                  words({kVbEntryZero, vb_entry_one, streamable_locator, exe::DeleteStreamObjectD.address,
+                         exe::GetClassName.address, exe::ReadStreamObjectD.address, exe::WriteStreamObjectD.address,
+                         exe::WriteObject.address})});
+  // Locator: signature, offset of its table in the object, constructor
+  // displacement, type record, hierarchy.
+  data.push_back({primary_locator, words({0, 0, 0, type, hierarchy})});
+  data.push_back({streamable_locator, words({0, kNodeSourceStreamable, 0, type, hierarchy})});
+  // Hierarchy: signature, attributes (single inheritance: the cast takes the
+  // first base of the target's type), base count, base array.
+  data.push_back({hierarchy, words({0, 0, 3, bases, own_base, element_base, streamable_base})});
+  // Bases: type, bases it contains, member displacement, vb-table
+  // displacement and the displacement within it, attributes.
+  data.push_back({own_base, words({type, 2, 0, kNoVbTable, 0, 0})});
+  data.push_back({element_base, words({exe::kListElementType, 0, 0, kNoVbTable, 0, 0})});
+  data.push_back({streamable_base, words({exe::kStreamableType, 0, 0, 4, 4, 0})});
+  return data;
+}
+
+}  // namespace game::synthetic

@@ -1,0 +1,63 @@
+// The synthetic game's object and model data files: the object library's
+// files that the start-up preloads into the loaded-object list, the
+// executable's texts that name them, and the class tables and run-time type
+// records the library's reader needs for the one class they hold.
+//
+// Each file holds one node source (the library's class "StreamObjectD": the
+// source of one scene node, naming the 3D engine resource the node shows),
+// named as its file, of kind 0 in the object folder (what FindObjectByName
+// looks for) and of kind 2 in the model folder (FindObjectByKindAndName).
+//
+// The folders, as the game sees them from its data directory 12 ("Types\"):
+//   Types\Obj\  object files: obj001, obj003, ... (the preload's object items)
+//   Types\Mod\  model files: mod002, mod006, ... (its model items), and the
+//               unit definitions' models rifle.3do, tank.3do and gun.3do
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "synthetic_game.h"
+
+namespace game::synthetic {
+
+// The library's object kinds the game's look-ups take.
+inline constexpr uint16_t kObjectKind = 0;  // FindObjectByName
+inline constexpr uint16_t kModelKind = 2;   // FindObjectByKindAndName
+
+// ---- one builder per kind of file ----
+
+// The name the synthetic game registers the node source's class under (its
+// descriptor's class table's).
+std::string node_source_class_name();
+
+// One node source as an object stream holds it: its class name, then its
+// record (version, the engine resource's name, and the library object's
+// record: version, class name, object name, kind, no children).
+std::vector<uint8_t> node_source_record(const std::string& name, uint16_t kind, const std::string& resource);
+// An object data file: the count of the records, then the records.
+std::vector<uint8_t> object_data_file(const std::vector<std::vector<uint8_t>>& records);
+
+// ---- the preload's files and their names ----
+
+// The name of preload item `item` (1..134): "obj001" or "mod002".
+std::string preload_item_name(int item);
+// The unit definitions' model names, shipped in the model folder.
+std::vector<std::string> unit_model_names();
+// Every object and model data file, by its path in the game folder.
+void add_object_files(Files& files);
+// The texts of the image-data entries that name them (entry name as in the
+// image table): the two folders, the two patterns and the 134 names.
+std::vector<std::pair<std::string, std::string>> object_file_image_texts();
+
+// ---- the reader's class data ----
+
+// Bytes of the synthetic image at fixed addresses: the node source's three
+// class tables where the game's code stores them, and the complete-object
+// locators before its primary and Streamable tables, whose class hierarchy
+// lists the list-element class the reader casts every object to.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data();
+
+}  // namespace game::synthetic
