@@ -10,11 +10,14 @@
 namespace game::synthetic {
 
 // One switch table: its address and its entries in index order, each 4 bytes
-// (a jump table's case addresses) or 1 byte (an index table's entries).
+// (a jump table's case addresses) or 1 byte (an index table's entries, each
+// the index of an entry of `jump_table`; 0 where the code switches on the
+// byte itself).
 struct SwitchTable {
   uint32_t address;
   uint32_t entry_size;
   std::vector<uint32_t> entries;
+  uint32_t jump_table = 0;
 
   uint32_t size() const { return entry_size * static_cast<uint32_t>(entries.size()); }
   uint32_t end() const { return address + size(); }

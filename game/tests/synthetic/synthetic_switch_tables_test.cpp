@@ -1,9 +1,11 @@
 // The synthetic executable's switch tables: each in the image's code, none on
 // another's bytes, on the texts and class tables the image holds at fixed
-// addresses, or on the game's data the code reads at a fixed address.
+// addresses, or on the game's data the code reads at a fixed address; each
+// index table's entries name entries of its jump table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,8 +39,7 @@ bool overlap(const Range& a, const Range& b) { return a.begin < b.end && b.begin
 
 std::vector<Range> table_ranges() {
   std::vector<Range> ranges;
-  for (const SwitchTable& t : switch_tables())
-    ranges.push_back({t.address, t.end(), "the table at " + hex(t.address)});
+  for (const SwitchTable& t : switch_tables()) ranges.push_back({t.address, t.end(), "the table at " + hex(t.address)});
   return ranges;
 }
 
@@ -61,6 +62,22 @@ TEST(SyntheticSwitchTables, LieInTheCodeSection) {
   }
 }
 
+TEST(SyntheticSwitchTables, IndexTablesNameEntriesOfTheirJumpTables) {
+  std::map<uint32_t, size_t> jump_entries;
+  for (const SwitchTable& t : switch_tables())
+    if (t.entry_size == 4) jump_entries[t.address] = t.entries.size();
+  for (const SwitchTable& t : switch_tables()) {
+    if (t.entry_size == 4) {
+      EXPECT_EQ(t.jump_table, 0u) << hex(t.address);
+      continue;
+    }
+    if (t.jump_table == 0) continue;  // a switch on the byte itself
+    ASSERT_TRUE(jump_entries.contains(t.jump_table)) << hex(t.address) << " indexes " << hex(t.jump_table);
+    for (size_t i = 0; i < t.entries.size(); ++i)
+      EXPECT_LT(t.entries[i], jump_entries.at(t.jump_table)) << hex(t.address) << " entry " << i;
+  }
+}
+
 TEST(SyntheticSwitchTables, NoTwoShareBytes) {
   std::vector<Range> ranges = table_ranges();
   std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
@@ -78,8 +95,7 @@ TEST(SyntheticSwitchTables, LieOnNothingElseTheImageHoldsAtAFixedAddress) {
   for (const TypeRecord& r : type_records())
     others.push_back({r.address, r.address + type_record_size(r), r.decorated_name});
   for (const exe::ImageEntry& e : exe::image_entries())
-    if (e.rule.kind == recomp::ImageEntryKind::Given)
-      others.push_back({e.rule.address, e.rule.address + 1, e.name});
+    if (e.rule.kind == recomp::ImageEntryKind::Given) others.push_back({e.rule.address, e.rule.address + 1, e.name});
   for (const Range& t : table_ranges())
     for (const Range& o : others) EXPECT_FALSE(overlap(t, o)) << t.what << " lies on " << o.what;
 }
