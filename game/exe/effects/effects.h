@@ -85,6 +85,16 @@ inline constexpr uint32_t kEmitterFacing = 24;     // int32
 inline constexpr uint32_t kEmitterModelTable = 0x41e120u;     // 7 cases by type
 inline constexpr uint32_t kEmitterParticleTable = 0x41e300u;  // 7 cases by type - 1
 
+// The spawners' switch tables.
+inline constexpr uint32_t kColumnFirstSeriesTable = 0x421c0cu;   // 5 entries by the name counter
+inline constexpr uint32_t kColumnTrailTable = 0x421c20u;         // 4 entries by the trail record
+inline constexpr uint32_t kColumnSecondSeriesTable = 0x421c30u;  // 5 entries by the name counter
+inline constexpr uint32_t kColumnTypeTable = 0x42242cu;          // 8 entries, unit types 50 to 57
+inline constexpr uint32_t kColumnTypeTrailTable = 0x42244cu;     // 4 entries by the trail record
+inline constexpr uint32_t kPairNameTable = 0x4232d0u;            // 4 entries by pass
+inline constexpr uint32_t kTrainOffsetTable = 0x426484u;         // 6 entries by selector
+inline constexpr uint32_t kLineSpawnDirectionTable = 0x428bd4u;  // 4 entries by selector
+
 constexpr uint32_t emitter_slot(uint32_t slot) { return kEmitterTable + kEmitterSize * slot; }
 
 // ---- routines: pool ----

@@ -10,7 +10,6 @@ using namespace effects;
 namespace {
 
 constexpr uint32_t kModel37 = 0x4c244cu;
-constexpr uint32_t kPairNameTable = 0x4232d0u;  // 4 entries by pass
 constexpr uint32_t kModel5Even = 0x4c251cu;
 constexpr uint32_t kModel5Odd = 0x4c252cu;
 constexpr uint32_t kSmallBuffer = 100;

@@ -12,11 +12,6 @@ using namespace effects;
 namespace {
 
 constexpr uint32_t kNameBuffer = 512;
-constexpr uint32_t kFirstSeriesTable = 0x421c0cu;   // 5 entries by the name counter
-constexpr uint32_t kTrailTable = 0x421c20u;         // 4 entries by the trail record
-constexpr uint32_t kSecondSeriesTable = 0x421c30u;  // 5 entries by the name counter
-constexpr uint32_t kTypeTable = 0x42242cu;          // 8 entries, unit types 50 to 57
-constexpr uint32_t kTypeTrailTable = 0x42244cu;     // 4 entries by the trail record
 constexpr uint32_t kTypeThreshold = 0x4b1268u;      // double
 constexpr uint32_t kFirstColumnModel = 0x4c22e4u;
 constexpr int32_t kFrameBufferDisplay = 3;
@@ -107,7 +102,7 @@ GUEST_BODY(SpawnModelsKind18AtCell)(GuestContext& ctx, uint32_t x, uint32_t y) {
 
   uint32_t counter = 0;
   for (int pass = 0; pass < passes; ++pass) {
-    series_name(ctx, kFirstSeriesTable, kFirstCases, counter, buffer);
+    series_name(ctx, kColumnFirstSeriesTable, kFirstCases, counter, buffer);
     EffectSpec e{.name = buffer, .effect_class = kEffectActionModel, .x = s.obj.x, .y = s.obj.y, .kind = 18,
                  .life = 50};
     e.vx = rand_int(ctx, -1000, 2000);
@@ -115,11 +110,11 @@ GUEST_BODY(SpawnModelsKind18AtCell)(GuestContext& ctx, uint32_t x, uint32_t y) {
     e.vz = rand_int(ctx, -1000, 2000) + 500;
     e.z = wrap_add(wrap_add(s.obj.z, rand_int(ctx, 0, 3200)), h);
     e.delay = static_cast<uint32_t>(rand_int(ctx, 0, 3));
-    column(ctx, e, buffer, kTrailTable, kTrailCases, SpawnModelsKind18AtCell.address);
+    column(ctx, e, buffer, kColumnTrailTable, kTrailCases, SpawnModelsKind18AtCell.address);
   }
   counter = 0;
   for (int pass = 0; pass < 5; ++pass) {
-    series_name(ctx, kSecondSeriesTable, kSecondCases, counter, buffer);
+    series_name(ctx, kColumnSecondSeriesTable, kSecondCases, counter, buffer);
     EffectSpec e{.name = buffer, .effect_class = kEffectActionModel, .x = s.obj.x, .y = s.obj.y, .kind = 18,
                  .life = 30};
     e.vx = rand_int(ctx, -250, 500);
@@ -172,7 +167,7 @@ GUEST_BODY(SpawnModelsKind18WithParticlesKind51AtCell)(GuestContext& ctx, uint32
   for (int pass = 0; pass < 4; ++pass) {
     copy_name(ctx, buffer, kNameBuffer, texts::kEmptyText);
     if (static_cast<uint8_t>(type - 50) < 8) {
-      const uint32_t target = jump_table_target(ctx, kTypeTable, static_cast<uint8_t>(type - 50));
+      const uint32_t target = jump_table_target(ctx, kColumnTypeTable, static_cast<uint8_t>(type - 50));
       // Three names in turn for the first three cases; the fourth always
       // names its one model.
       constexpr uint32_t kTypeNames[3][3] = {{0x4c2388u, 0x4c2394u, 0x4c23a0u},
@@ -204,7 +199,7 @@ GUEST_BODY(SpawnModelsKind18WithParticlesKind51AtCell)(GuestContext& ctx, uint32
     const EffectSpec lead{.name = buffer, .effect_class = kEffectActionModel, .x = s.obj.x, .y = s.obj.y,
                           .z = wrap_add(wrap_add(s.obj.z, q4), h), .kind = 18, .life = 50, .vx = q1 / 2,
                           .vy = q2 / 2, .vz = q3};
-    column(ctx, lead, buffer, kTypeTrailTable, kTrailCases, SpawnModelsKind18WithParticlesKind51AtCell.address);
+    column(ctx, lead, buffer, kColumnTypeTrailTable, kTrailCases, SpawnModelsKind18WithParticlesKind51AtCell.address);
   }
   return 1;
 }

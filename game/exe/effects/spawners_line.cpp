@@ -18,8 +18,6 @@ constexpr uint32_t kModel38 = 0x4c24d8u;
 constexpr uint32_t kModelTrain = 0x4c2490u;
 constexpr uint32_t kModel72 = 0x4c2510u;
 constexpr uint32_t kImpactFailedText = 0x4c227cu;
-constexpr uint32_t kTrainOffsetTable = 0x426484u;  // 6 entries by selector
-constexpr uint32_t kDirectionTable = 0x428bd4u;    // 4 entries by selector
 constexpr uint32_t kTrainNameBuffer = 100;
 constexpr uint8_t kRandomTrain = 255;
 constexpr int32_t kOwnerNone = 255;
@@ -249,7 +247,7 @@ GUEST_BODY(SpawnModelsKind1AndParticlesKind51InDirection)(GuestContext& ctx, uin
   Point step;  // (0, 0): no direction, the records stand at the cell
   const uint8_t sel = static_cast<uint8_t>(selector);
   if (sel <= 3) {
-    const uint32_t target = jump_table_target(ctx, kDirectionTable, sel);
+    const uint32_t target = jump_table_target(ctx, kLineSpawnDirectionTable, sel);
     switch (target) {
       case 0x428a29: step = {0, 1, 0}; break;
       case 0x428a30: step = {0, -1, 0}; break;

@@ -127,6 +127,13 @@ inline constexpr uint8_t kAnyTerrainMarker = 71;
 inline constexpr uint32_t kNeighbourJumpTable = 0x430a20u;  // 8 entries by direction
 inline constexpr uint32_t kDiagonalJumpTable = 0x4305d0u;   // 4 entries by direction - 4
 
+// The switch on the unit's class in ClassifyCells: a byte table by class,
+// then a jump table of eleven entries.
+inline constexpr uint32_t kActionByteTable = 0x4303a8u;
+inline constexpr uint32_t kActionJumpTable = 0x43037cu;
+// The mission-choice entries: entry number - 1 -> case body; 79 entries.
+inline constexpr uint32_t kRegionEntryJumpTable = 0x431cb8u;
+
 // Directions: 0..3 the edge neighbours (0 and 2 opposite on one axis, 1 and
 // 3 on the other), 4..7 the diagonals; which is which the game's jump table
 // decides.

@@ -36,10 +36,9 @@ constexpr uint8_t kReadinessToAct = 2;
 // Owners below this are players of a multi-side game's sides.
 constexpr uint8_t kSideOwners = 5;
 
-// The switch on the unit's class: a byte table, then a jump table of eleven
-// entries whose targets are, in code order, the four case bodies and the end.
-constexpr uint32_t kActionByteTable = 0x4303a8u;
-constexpr uint32_t kActionJumpTable = 0x43037cu;
+// The switch on the unit's class: a byte table (kActionByteTable), then a
+// jump table (kActionJumpTable) of eleven entries whose targets are, in code
+// order, the four case bodies and the end.
 constexpr uint32_t kActionJumpEntries = 11;
 constexpr uint32_t kActionSwitchSite = ClassifyCells.address;  // the switch is in ClassifyCells
 enum ActionCase : uint32_t { kOpenCells, kReachableCells, kUnitsActedOn, kGradedEnemies, kEnd, kActionBodies };

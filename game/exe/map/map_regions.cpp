@@ -10,7 +10,6 @@ namespace game::exe {
 namespace {
 
 // Entry number - 1 -> case body; 79 entries.
-constexpr uint32_t kEntryJumpTable = 0x431cb8u;
 constexpr uint32_t kEntryCount = 79;
 
 // The routine's code ends just before its jump table; past the last case
@@ -66,10 +65,10 @@ GUEST_BODY(HighlightMapChoiceEntry)(GuestContext& ctx, int32_t entry) {
     debug_log(ctx, "no such mission-choice entry", entry);
     return 0;
   }
-  const uint32_t body = jump_table_target(ctx, kEntryJumpTable, index);
+  const uint32_t body = jump_table_target(ctx, kRegionEntryJumpTable, index);
   const EntryCase* c = find_entry_case(body);
   if (c == nullptr) {
-    if (body > kLastCaseBody && body < kEntryJumpTable) {
+    if (body > kLastCaseBody && body < kRegionEntryJumpTable) {
       debug_log(ctx, "no such mission-choice entry", entry);
       return 0;
     }

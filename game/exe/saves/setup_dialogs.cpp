@@ -157,8 +157,6 @@ enum class ListCase : uint32_t { kTypes, kClasses, kOrders, kFirstState, kSecond
 // The button cases in code order, the last the switch's end.
 constexpr uint32_t kButtonOk = 0, kFirstOwnerButton = 1, kFirstFacingButton = 6, kButtonNone = 14;
 
-constexpr uint32_t kListCaseBytes = 0x468d70u, kListCaseTable = 0x468d54u;
-constexpr uint32_t kButtonCaseBytes = 0x468e9cu, kButtonCaseTable = 0x468e60u;
 constexpr uint32_t kFirstListId = 1234, kLastListId = 1470;
 constexpr uint32_t kFirstButtonId = 1209, kLastButtonId = 1365;
 
@@ -190,8 +188,8 @@ void change_keeping_points(GuestContext& ctx, Change&& change) {
 }
 
 void choose_in_list(GuestContext& ctx, uint32_t dialog, uint32_t id) {
-  const uint32_t index = ctx.read8(kListCaseBytes + (id - kFirstListId));
-  const auto which = static_cast<ListCase>(jump_case_in_code_order<7>(ctx, kListCaseTable, index, 0x4687b0, 7, 7));
+  const uint32_t index = ctx.read8(kSetupListCaseBytes + (id - kFirstListId));
+  const auto which = static_cast<ListCase>(jump_case_in_code_order<7>(ctx, kSetupListCaseTable, index, 0x4687b0, 7, 7));
   if (which == ListCase::kNone) return;
   const auto s = static_cast<int32_t>(send_item(ctx, dialog, id, wm::kLbGetCurSel, 0, 0));
   if (static_cast<uint32_t>(s) == wm::kLbErr) return;
@@ -218,8 +216,8 @@ void choose_in_list(GuestContext& ctx, uint32_t dialog, uint32_t id) {
 }
 
 void press_button(GuestContext& ctx, uint32_t dialog, uint32_t id) {
-  const uint32_t index = ctx.read8(kButtonCaseBytes + (id - kFirstButtonId));
-  const uint32_t which = jump_case_in_code_order<15>(ctx, kButtonCaseTable, index, 0x4687b0, 15, 15);
+  const uint32_t index = ctx.read8(kSetupButtonCaseBytes + (id - kFirstButtonId));
+  const uint32_t which = jump_case_in_code_order<15>(ctx, kSetupButtonCaseTable, index, 0x4687b0, 15, 15);
   if (which == kButtonNone) return;
   if (which == kButtonOk) {
     TakeUnitEditControls(ctx, dialog);
@@ -245,9 +243,6 @@ constexpr std::array<uint32_t, 45> kVariantTexts = {
 
 // ---- the start-up dialog ----
 
-constexpr uint32_t kStartFirstTable = 0x46a234u;  // actions of 1000..1003
-constexpr uint32_t kStartSecondBytes = 0x46a260u;  // 1325..1339
-constexpr uint32_t kStartSecondTable = 0x46a244u;
 constexpr uint32_t kStartLaunchFormat = 0x4cc570u;
 
 // The actions in code order, the last the switch's end.
@@ -270,10 +265,11 @@ constexpr uint32_t kStartActionCount = 11;
 // distinct targets of both tables, lowest address first.
 StartAction start_action(GuestContext& ctx, uint32_t w) {
   std::array<uint32_t, 4 + 7> targets{};
-  for (uint32_t i = 0; i < 4; ++i) targets[i] = jump_table_target(ctx, kStartFirstTable, i);
-  for (uint32_t i = 0; i < 7; ++i) targets[4 + i] = jump_table_target(ctx, kStartSecondTable, i);
-  const uint32_t target = w <= 1003 ? jump_table_target(ctx, kStartFirstTable, w - 1000)
-                                    : jump_table_target(ctx, kStartSecondTable, ctx.read8(kStartSecondBytes + w - 1325));
+  for (uint32_t i = 0; i < 4; ++i) targets[i] = jump_table_target(ctx, kSetupStartFirstTable, i);
+  for (uint32_t i = 0; i < 7; ++i) targets[4 + i] = jump_table_target(ctx, kSetupStartSecondTable, i);
+  const uint32_t target =
+      w <= 1003 ? jump_table_target(ctx, kSetupStartFirstTable, w - 1000)
+                : jump_table_target(ctx, kSetupStartSecondTable, ctx.read8(kSetupStartSecondBytes + w - 1325));
   std::sort(targets.begin(), targets.end());
   const auto end = std::unique(targets.begin(), targets.end());
   if (end - targets.begin() != kStartActionCount) bad_jump_target(0x469f80, target);

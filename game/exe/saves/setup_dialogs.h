@@ -23,6 +23,20 @@ inline constexpr uint32_t kUnitEditCopySize = 91;
 inline constexpr uint32_t kUnitEditNameSize = 21;  // +0..+20, +21 is the next field
 
 
+// ---- switch tables ----
+
+// The unit editor's list choices and buttons: a byte table by control
+// identifier, then a jump table of the cases.
+inline constexpr uint32_t kSetupListCaseBytes = 0x468d70u;    // identifiers 1234..1470
+inline constexpr uint32_t kSetupListCaseTable = 0x468d54u;    // 7 entries
+inline constexpr uint32_t kSetupButtonCaseBytes = 0x468e9cu;  // identifiers 1209..1365
+inline constexpr uint32_t kSetupButtonCaseTable = 0x468e60u;  // 15 entries
+// The start-up dialog's commands: 1000..1003 through the first table,
+// 1325..1339 through the byte table and the second.
+inline constexpr uint32_t kSetupStartFirstTable = 0x46a234u;
+inline constexpr uint32_t kSetupStartSecondTable = 0x46a244u;
+inline constexpr uint32_t kSetupStartSecondBytes = 0x46a260u;
+
 // ---- import slots (user32) ----
 
 inline constexpr uint32_t kDialogEndSlot = 0x525824u;          // EndDialog

@@ -272,7 +272,7 @@ void place_unit(GuestContext& ctx) {
 int32_t first_dispatch(GuestContext& ctx) {
   const uint32_t index = static_cast<uint32_t>(tool(ctx)) - 1;
   if (index > 5) return 1;
-  const uint32_t target = jump_table_target(ctx, 0x41d610, index);
+  const uint32_t target = jump_table_target(ctx, kEditorToolTable, index);
   const uint32_t cell = selected_cell(ctx);
   switch (target) {
     case 0x41c1b5:
@@ -411,10 +411,10 @@ int32_t command(GuestContext& ctx, int32_t code) {
     case 0x41cb0b: return place_or_apply(ctx);
     case 0x41cb85: return unmark_selected(ctx);
     case 0x41c19f: return first_dispatch(ctx);
-    case 0x41cbbe: return step_dispatch(ctx, target, 0x41d628, 5);
-    case 0x41cced: return step_dispatch(ctx, target, 0x41d63c, 5);
-    case 0x41ce4f: return step_dispatch(ctx, target, 0x41d650, 6);
-    case 0x41cf6b: return step_dispatch(ctx, target, 0x41d668, 6);
+    case 0x41cbbe: return step_dispatch(ctx, target, kEditorStepTableA, 5);
+    case 0x41cced: return step_dispatch(ctx, target, kEditorStepTableB, 5);
+    case 0x41ce4f: return step_dispatch(ctx, target, kEditorStepTableC, 6);
+    case 0x41cf6b: return step_dispatch(ctx, target, kEditorStepTableD, 6);
     case 0x41c103: return take_picture(ctx, code);
     case 0x41c6a8: InitMapCells(ctx); return 1;
     case 0x41d08a: MoveCamera(ctx, 0, 0, 2000, 0, 0, 0); return 1;

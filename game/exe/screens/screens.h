@@ -126,6 +126,12 @@ inline constexpr uint32_t kRateNumerator = 0x4b1210u;
 inline constexpr uint32_t kEditorCodeBytes = 0x41d598u;   // command codes 0..0x77
 inline constexpr uint32_t kEditorCodeTable = 0x41d4fcu;   // 39 targets
 inline constexpr uint32_t kEditorButtonTable = 0x41d680u; // messages 0x201..0x208
+inline constexpr uint32_t kEditorToolTable = 0x41d610u;   // tools 1..6, the first dispatch
+// The step tables of the editor's four step commands, by tool - 1.
+inline constexpr uint32_t kEditorStepTableA = 0x41d628u;  // 5 tools
+inline constexpr uint32_t kEditorStepTableB = 0x41d63cu;  // 5 tools
+inline constexpr uint32_t kEditorStepTableC = 0x41d650u;  // 6 tools
+inline constexpr uint32_t kEditorStepTableD = 0x41d668u;  // 6 tools
 inline constexpr uint32_t kBmpPrefix = 0x4c2064u;
 inline constexpr uint32_t kRemovedUnitFormat = 0x4c1d7cu;
 inline constexpr uint32_t kBeginPaintSlot = 0x525830u;

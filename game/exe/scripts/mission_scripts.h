@@ -73,6 +73,9 @@ inline constexpr uint32_t kScriptBlankClasses = 0x440284u;
 inline constexpr uint32_t kScriptBlankHandlers = 0x440274u;
 inline constexpr uint8_t kScriptBlankFirst = 9;
 inline constexpr uint8_t kScriptBlankLast = 32;
+// The owner-test switches of the two cell-unit tests: players 0..3.
+inline constexpr uint32_t kCellUnitAOwnerTable = 0x440b28u;
+inline constexpr uint32_t kCellUnitBOwnerTable = 0x440c54u;
 
 inline constexpr uint32_t kScriptEndWord = 0x4c4868u;    // ends the run at an end check
 inline constexpr uint32_t kScriptResetText = 0x4c4884u;  // a text argument's value before the list fills it

@@ -16,9 +16,6 @@ namespace game::exe {
 
 namespace {
 
-// The owner-test switches of the two cell-unit tests: players 0..3.
-constexpr uint32_t kCellUnitAOwnerTable = 0x440b28u;
-constexpr uint32_t kCellUnitBOwnerTable = 0x440c54u;
 constexpr int32_t kAnyOwner = 254;
 constexpr int32_t kNoOwner = 255;
 constexpr uint8_t kTypeKindOnlyB = 3;  // the one kind the B test takes, the A test refuses

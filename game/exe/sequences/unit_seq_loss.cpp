@@ -27,11 +27,10 @@ constexpr uint32_t kVictimModelsFailed = 0x4c149cu;
 constexpr uint32_t kVictimPointFailed = 0x4c0ec4u;
 constexpr uint32_t kVictimParticlesFailedB = 0x4c14e0u;
 
-// The switches that turn a direction 0..3 into one cell step; their bodies
-// step toward +y, -y, -x and +x in code order. Each lies in its routine
+// The switches that turn a direction 0..3 into one cell step
+// (kLineDirectionTable, kStrikeDirectionTable); their bodies step toward +y,
+// -y, -x and +x in code order. Each lies in its routine
 // (PlayUnitLossSequence2, PlayUnitLossSequence4), whose entry is the site.
-constexpr uint32_t kLineDirectionTable = 0x413a24u;
-constexpr uint32_t kStrikeDirectionTable = 0x414348u;
 
 constexpr uint32_t kLineListSize = 40;
 constexpr int32_t kRingHeightLimit = 6400;

@@ -24,6 +24,11 @@ GUEST_ROUTINE(PlayScriptSequence6, 0x411fb0, Cdecl, int32_t(uint32_t x1, uint32_
 
 // ---- unit losses ----
 
+// The switches of PlayUnitLossSequence2 and PlayUnitLossSequence4 that turn
+// a direction 0..3 into one cell step.
+inline constexpr uint32_t kLineDirectionTable = 0x413a24u;
+inline constexpr uint32_t kStrikeDirectionTable = 0x414348u;
+
 // Every unit on the eight cells around (x, y) within 6400 of its height.
 GUEST_ROUTINE(PlayUnitLossSequence1, 0x4131c0, Cdecl, int32_t(uint32_t x, uint32_t y));
 // PlayUnitLossSequence3 on every cell whose byte +11 lies in low..high.

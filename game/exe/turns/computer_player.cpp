@@ -183,13 +183,13 @@ struct Turn {
           ctx.write8(unit + kUnitKindValue, ctx.read8(unit + kUnitSavedKindValue));
           return;
         }
-        tail = phase_body(unit, 0x40a408, p);
+        tail = phase_body(unit, kComputerPhaseTableE, p);
         break;
-      case 0x409e1a: tail = phase_body(unit, 0x40a3a8, p); break;
-      case 0x409ffe: tail = phase_body(unit, 0x40a3c0, p); break;
-      case 0x40a08d: tail = phase_body(unit, 0x40a3d8, p); break;
-      case 0x40a10b: tail = phase_body(unit, 0x40a3f0, p); break;
-      case 0x40a28b: tail = phase_body(unit, 0x40a420, p); break;
+      case 0x409e1a: tail = phase_body(unit, kComputerPhaseTableA, p); break;
+      case 0x409ffe: tail = phase_body(unit, kComputerPhaseTableB, p); break;
+      case 0x40a08d: tail = phase_body(unit, kComputerPhaseTableC, p); break;
+      case 0x40a10b: tail = phase_body(unit, kComputerPhaseTableD, p); break;
+      case 0x40a28b: tail = phase_body(unit, kComputerPhaseTableF, p); break;
       default: bad_jump_target(RunComputerPlayer.address, body);
     }
     if (tail == Tail::kNone || ctx.read8(unit + kUnitSpecialMark) == 0) return;

@@ -118,6 +118,15 @@ inline constexpr uint32_t kComputerSoundNotFreedText = 0x4c0d1cu;
 inline constexpr uint32_t kComputerBehaviourTable = 0x40a37cu;  // 11 bodies by behaviour byte
 inline constexpr uint32_t kComputerReachTable = 0x40ad70u;      // 6 bodies by reach
 inline constexpr uint32_t kComputerGoalTable = 0x40ad88u;       // 12 bodies by mode - 1
+// The phase tables of the behaviours that go through phases: 6 bodies by
+// phase each, in the order of the behaviours' bodies 0x409e1a, 0x409ffe,
+// 0x40a08d, 0x40a10b, 0x40a175 and 0x40a28b.
+inline constexpr uint32_t kComputerPhaseTableA = 0x40a3a8u;
+inline constexpr uint32_t kComputerPhaseTableB = 0x40a3c0u;
+inline constexpr uint32_t kComputerPhaseTableC = 0x40a3d8u;
+inline constexpr uint32_t kComputerPhaseTableD = 0x40a3f0u;
+inline constexpr uint32_t kComputerPhaseTableE = 0x40a408u;
+inline constexpr uint32_t kComputerPhaseTableF = 0x40a420u;
 inline constexpr uint32_t kDistanceWeight = 0x4b11a0u;          // double
 // Fields the computer player reads beside the unit and class tables' own.
 

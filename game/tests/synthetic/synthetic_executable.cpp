@@ -37,6 +37,7 @@
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
+#include "synthetic_switch_tables.h"
 
 namespace game::synthetic {
 
@@ -125,40 +126,15 @@ class Room {
   uint32_t next_, end_;
 };
 
-// The switch tables of the game's code that the run passes through: the
-// case addresses, in index order, as the game's own tables hold them.
-struct JumpTable {
-  uint32_t address;
-  std::vector<uint32_t> cases;
-};
-std::vector<JumpTable> jump_tables() {
-  const uint32_t no_language = 0x44a46f;
-  const uint32_t enter8 = 0x42e6a8, enter5 = 0x42e6dd, back = 0x42e712, enter6 = 0x42e71d, enter2 = 0x42e75f,
-                 enter4 = 0x42e797, enter1 = 0x42e7cf, enter3 = 0x42e807, no_screen = 0x42e83f;
-  return {
-      // Language codes 1..9.
-      {exe::kLanguageCaseTable,
-       {0x4497b8, 0x44a415, 0x44a427, no_language, no_language, no_language, 0x44a439, 0x44a44b, 0x44a45d}},
-      // Engine kinds 0..3.
-      {exe::kDisplayCaseTable, {0x449ed1, 0x449f1b, 0x449f48, 0x449f74}},
-      // The main window's states 1..8 (7 has no handler).
-      {exe::kStateCaseTable, {0x44a711, 0x44a667, 0x44a7db, 0x44a778, 0x44a58b, 0x44a6ab, 0, 0x44a536}},
-      // The frame's states 1..8.
-      {exe::kFrameCaseTable, {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33}},
-      // The display set-ups A..E and the logged failure F.
-      {exe::kDisplaySetupTable, {0x461339, 0x4613c8, 0x46143a, 0x4614f1, 0x4615b2, 0x461330}},
-      // GetDisplayParam: 0 y, 1 x, 2 bytes per pixel, 3 height, 4 width, 5 full screen.
-      {exe::kDisplayParamTable, {0x461ea0, 0x461ea6, 0x461ebe, 0x461eb2, 0x461eac, 0x461eb8}},
-      // The menu background by display mode: nothing, copy, expand, expand.
-      {exe::kMenuBackgroundModeTable, {0x43cc00, 0x43cc10, 0x43cc40, 0x43cc40}},
-      // The menu colours' cases, in the order of their codes.
-      {exe::kMenuColourTable, {0x43e6a0, 0x43e6a6, 0x43e6ac, 0x43e6b2, 0x43e6b8, 0x43e6be, 0x43e6c0, 0x43e6c2}},
-      // Screen codes 4..17 (the game's image decides which code enters which
-      // screen): 4, the first screen, is the network session screen; 7, the
-      // mission's start, the in-game screen.
-      {exe::kScreenCodeTable,
-       {enter1, enter2, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2, enter1, enter3, enter4, enter6}},
-  };
+// The switch tables of the game's code, as the game's own image holds them.
+void plant_switch_tables(Image& image) {
+  for (const SwitchTable& t : switch_tables()) {
+    for (size_t i = 0; i < t.entries.size(); ++i) {
+      const uint32_t at = t.address + t.entry_size * static_cast<uint32_t>(i);
+      if (t.entry_size == 1) image.put(at, {static_cast<uint8_t>(t.entries[i])});
+      else image.put32(at, t.entries[i]);
+    }
+  }
 }
 
 // A value for an entry read from the code that no file or step of the run
@@ -255,8 +231,7 @@ Executable build() {
     }
   }
 
-  for (const JumpTable& t : jump_tables())
-    for (size_t i = 0; i < t.cases.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.cases[i]);
+  plant_switch_tables(image);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {

@@ -1,0 +1,544 @@
+// The switch tables of the synthetic executable. Each table holds the
+// entries the unit tests of its routine plant (the bodies they expect for
+// each index), where a test plants only the first entries of a longer table
+// those; tables whose entries no test and no routine gives are left out
+// (listed at the end), so that a run reaching one stops there, naming the
+// switch.
+#include "synthetic_switch_tables.h"
+
+#include <utility>
+
+#include "exe/between_missions/prep_pages.h"
+#include "exe/between_missions/prep_pages2.h"
+#include "exe/between_missions/prep_screen.h"
+#include "exe/between_missions/result_screen.h"
+#include "exe/display/ddraw_driver.h"
+#include "exe/display/display.h"
+#include "exe/display/event_messages.h"
+#include "exe/display/line_editor.h"
+#include "exe/display/menu_kit.h"
+#include "exe/display/options_panel.h"
+#include "exe/display/primitives.h"
+#include "exe/effects/effects.h"
+#include "exe/map/map.h"
+#include "exe/mission/info_panels.h"
+#include "exe/mission/mission.h"
+#include "exe/objects/scene_view.h"
+#include "exe/players/players.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/saves/display_preview.h"
+#include "exe/saves/save_menu.h"
+#include "exe/saves/setup_dialogs.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/screens/screens.h"
+#include "exe/scripts/mission_scripts.h"
+#include "exe/scripts/script_commands.h"
+#include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/sequences.h"
+#include "exe/sequences/unit_sequences.h"
+#include "exe/shell/frame.h"
+#include "exe/shell/game_main.h"
+#include "exe/shell/main_window.h"
+#include "exe/shell/window_helpers.h"
+#include "exe/turns/network.h"
+#include "exe/turns/turns.h"
+#include "exe/units/unit_sounds.h"
+#include "exe/units/unit_targets.h"
+
+namespace game::synthetic {
+
+namespace {
+
+SwitchTable jumps(uint32_t address, std::vector<uint32_t> cases) { return {address, 4, std::move(cases)}; }
+SwitchTable bytes(uint32_t address, uint32_t jump_table, std::vector<uint32_t> indexes) {
+  return {address, 1, std::move(indexes), jump_table};
+}
+
+}  // namespace
+
+std::vector<SwitchTable> switch_tables() {
+  const uint32_t no_language = 0x44a46f;
+  const uint32_t enter8 = 0x42e6a8, enter5 = 0x42e6dd, back = 0x42e712, enter6 = 0x42e71d, enter2 = 0x42e75f,
+                 enter4 = 0x42e797, enter1 = 0x42e7cf, enter3 = 0x42e807, no_screen = 0x42e83f;
+  return {
+      // ---- shell: the start-up, the main window and its screens' codes, the frame, the edit-code mappers
+      // Language codes 1..9.
+      jumps(exe::kLanguageCaseTable,
+            {0x4497b8, 0x44a415, 0x44a427, no_language, no_language, no_language, 0x44a439, 0x44a44b, 0x44a45d}),
+      // Engine kinds 0..3.
+      jumps(exe::kDisplayCaseTable, {0x449ed1, 0x449f1b, 0x449f48, 0x449f74}),
+      // The main window's states 1..8 (7 has no handler).
+      jumps(exe::kStateCaseTable, {0x44a711, 0x44a667, 0x44a7db, 0x44a778, 0x44a58b, 0x44a6ab, 0, 0x44a536}),
+      // 10 dwords: nine changes and the rest
+      jumps(exe::kSaveMenuCaseTable,
+            {0x44a630, 0x44a640, 0x44a650, 0x44a660, 0x44a670, 0x44a680, 0x44a690, 0x44a600, 0x44a610, 0x44a620}),
+      // codes 4..21
+      bytes(exe::kSaveMenuCodeBytes, exe::kSaveMenuCaseTable, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7}),
+      // 6 dwords: five changes and the rest
+      jumps(exe::kTurnCaseTable, {0x44a630, 0x44a640, 0x44a650, 0x44a600, 0x44a610, 0x44a620}),
+      // codes 4..17
+      bytes(exe::kTurnCodeBytes, exe::kTurnCaseTable, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}),
+      // 6 dwords: five changes and the rest
+      jumps(exe::kGameCaseTable, {0x44a630, 0x44a640, 0x44a650, 0x44a600, 0x44a610, 0x44a620}),
+      // codes 4..17
+      bytes(exe::kGameCodeBytes, exe::kGameCaseTable, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}),
+      // The frame's states 1..8.
+      jumps(exe::kFrameCaseTable, {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33}),
+      jumps(exe::kKeyCaseTable, {0x47eef5, 0x47eeff, 0x47ef09, 0x47ef13, 0x47ef1d, 0x47ef27, 0x47ef40, 0x47eec3,
+                                 0x47eecd, 0x47eed7, 0x47eee1, 0x47eeeb}),
+      bytes(exe::kKeyCodeBytes, exe::kKeyCaseTable,
+            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}),
+      jumps(exe::kCharCaseTable, {0x47efbb, 0x47efc8, 0x47efd5, 0x47efe2, 0x47efef, 0x47effc}),
+      bytes(exe::kCharCodeBytes, exe::kCharCaseTable, {0, 3, 5, 5, 5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 2, 5, 5, 1}),
+
+      // ---- display: set-ups, the DirectDraw driver, lines, the line editor, menus, event boxes, the options panel
+      // The display set-ups A..E and the logged failure F.
+      jumps(exe::kDisplaySetupTable, {0x461339, 0x4613c8, 0x46143a, 0x4614f1, 0x4615b2, 0x461330}),
+      // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
+      // 3 (16-bit DirectDraw), 7 (8-bit DirectDraw) and 11 (Glide).
+      bytes(exe::kDisplayKindTable, exe::kDisplaySetupTable, {0, 1, 2, 3, 4, 5, 0, 2, 1, 3, 4, 4}),
+      // GetDisplayParam: 0 y, 1 x, 2 bytes per pixel, 3 height, 4 width, 5 full screen.
+      jumps(exe::kDisplayParamTable, {0x461ea0, 0x461ea6, 0x461ebe, 0x461eb2, 0x461eac, 0x461eb8}),
+      jumps(exe::kDDrawModeCaseTable, {0x432cfb, 0x432d18, 0x432d35, 0x432d46, 0x432cef, 0x432d0c, 0x432d29, 0x432d57}),
+      // codes 0x88760232..0x88760235
+      jumps(exe::kDDrawErrorCaseTable, {0x433810, 0x43381a, 0x433821, 0x43382b}),
+      jumps(exe::kDrawLineJumpTable, {0x463d98, 0x463dd8, 0x463e17, 0x463e53}),
+      jumps(exe::kEditKeyCaseTable, {0x439150, 0x439190, 0x4391a0, 0x439110, 0x4391b0}),
+      bytes(exe::kEditKeyBytes, exe::kEditKeyCaseTable, {0, 1, 4, 2, 3, 4, 4, 4, 4, 4, 4, 4}),
+      jumps(exe::kEditStatusCaseTable, {0x439390, 0x4393d0, 0x4393b0, 0x439390}),
+      // The menu background by display mode: nothing, copy, expand, expand.
+      jumps(exe::kMenuBackgroundModeTable, {0x43cc00, 0x43cc10, 0x43cc40, 0x43cc40}),
+      // The menu colours' cases, in the order of their codes.
+      jumps(exe::kMenuColourTable, {0x43e6a0, 0x43e6a6, 0x43e6ac, 0x43e6b2, 0x43e6b8, 0x43e6be, 0x43e6c0, 0x43e6c2}),
+      jumps(exe::kEventStyleJumpTable, {0x43ed47, 0x43ee2b, 0x43eec2, 0x43efbe}),
+      jumps(exe::kTintJumpTable555, {0x43f2ff, 0x43f308, 0x43f359, 0x43f311, 0x43f31a, 0x43f323, 0x43f37d}),
+      bytes(exe::kTintLetters555, exe::kTintJumpTable555,
+            {2, 3, 6, 6, 6, 1, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 0, 6, 6, 6, 6, 6, 6, 6}),
+      jumps(exe::kTintJumpTable565, {0x43f347, 0x43f350, 0x43f359, 0x43f362, 0x43f36b, 0x43f374, 0x43f37d}),
+      bytes(exe::kTintLetters565, exe::kTintJumpTable565,
+            {2, 3, 6, 6, 6, 1, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 0, 6, 6, 6, 6, 6, 6, 6}),
+      // messages 0x201..0x206
+      jumps(exe::kOptionsMessageCases, {0x460549, 0x460549, 0x46069d, 0x4605e6, 0x46069d, 0x46069d}),
+      // controls 0..7
+      jumps(exe::kOptionsForwardCases,
+            {0x46060b, 0x46056e, 0x460582, 0x4605be, 0x460596, 0x460642, 0x4605aa, 0x4605d2}),
+      // controls 0..7
+      jumps(exe::kOptionsBackwardCases,
+            {0x46060b, 0x46061a, 0x46062e, 0x460679, 0x460651, 0x460642, 0x460665, 0x46068d}),
+      // controls 0..7
+      jumps(exe::kOptionsHintCases, {0x460d8b, 0x460d8f, 0x460d93, 0x460d97, 0x460d9b, 0x460d9f, 0x460da3, 0x460da7}),
+
+      // ---- map: decorations, neighbours, the cell classification, the mission-choice entries
+      // count 0..3 -> case
+      jumps(exe::kDecor1ModelJumpTable, {0x42fa20, 0x42fa00, 0x42fa10, 0x42fa20}),
+      jumps(exe::kActionJumpTable, {0x430000, 0x430020, 0x430040, 0x430080, 0x430300, 0x430300, 0x430300, 0x430300,
+                                    0x430300, 0x430300, 0x430300}),
+      bytes(exe::kActionByteTable, exe::kActionJumpTable,
+            {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+             4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 3}),
+      // 4 entries by direction - 4
+      jumps(exe::kDiagonalJumpTable, {0x430530, 0x430500, 0x430510, 0x430520}),
+      // 8 entries by direction
+      jumps(exe::kNeighbourJumpTable, {0x430910, 0x430900, 0x430930, 0x430920, 0x430960, 0x430940, 0x430970, 0x430950}),
+      jumps(exe::kRegionEntryJumpTable,
+            {0x43143a, 0x431482, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e,
+             0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e,
+             0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e,
+             0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x431a85,
+             0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e,
+             0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e,
+             0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e,
+             0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x43154e, 0x431c74, 0x431c5f}),
+      // marker - 80 -> case
+      jumps(exe::kFeatureModelJumpTable,
+            {0x431f90, 0x431f80, 0x431f70, 0x431f60, 0x431f50, 0x431f40, 0x431f30, 0x431f20, 0x431f10, 0x431f00}),
+
+      // ---- units: facing steps, type sets, unit sounds
+      // facing 0..7
+      jumps(exe::kFacingStepJumpTable,
+            {0x47ac30, 0x47ac10, 0x47ac00, 0x47ac20, 0x47ac70, 0x47ac50, 0x47ac40, 0x47ac60}),
+      // kTypeSetBodies entries
+      jumps(exe::kTypeSetJumpTable, {0x47b610, 0x47b618}),
+      // type - 8, types 8..46
+      bytes(exe::kTypeSetByteTable, exe::kTypeSetJumpTable, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1,
+                                                             1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}),
+      // action 0..9
+      jumps(exe::kUnitSoundActionJumpTable,
+            {0x47b760, 0x47b700, 0x47b7c0, 0x47b740, 0x47b7e0, 0x47b720, 0x47b780, 0x47b7a0, 0x47b700, 0x47b740}),
+      // roster value 1..12, less 1
+      jumps(exe::kUnitSoundTextJumpTable, {0x47b900, 0x47b910, 0x47b920, 0x47b930, 0x47b940, 0x47b950, 0x47b960,
+                                           0x47b970, 0x47b980, 0x47b990, 0x47b930, 0x47b990}),
+
+      // ---- players: results and goals
+      jumps(exe::kStatusBonusTable, {0x43bb20, 0x43bb30, 0x43bb40, 0x43bb50, 0x43bb10}),
+      // 8 entries, by goal value - 1
+      jumps(exe::kGoalRuleTable, {0x45f900, 0x45f910, 0x45f920, 0x45f930, 0x45f940, 0x45f940, 0x45f940, 0x45f950}),
+      // 9 bytes, by kind value - 81
+      bytes(exe::kMarkerKindIndex, 0, {0, 0, 0, 0, 2, 1, 1, 1, 1}),
+      // 8 entries, by goal value
+      jumps(exe::kGoalTestTable, {0x45fe70, 0x45fe00, 0x45fe10, 0x45fe20, 0x45fe30, 0x45fe40, 0x45fe50, 0x45fe60}),
+      // 4 entries, by player
+      jumps(exe::kRoundGoalTable, {0x45fe80, 0x45fe80, 0x45fe80, 0x45fe80}),
+
+      // ---- scripts: the mission-script reader and runner, conditions, commands
+      jumps(exe::kScriptStatementHandlers,
+            {0x43f78e, 0x43f7a9, 0x43f819, 0x43f8a0, 0x43f8b8, 0x43f8cb, 0x43f8f6, 0x43f900, 0x43f910}),
+      bytes(exe::kScriptStatementClasses, exe::kScriptStatementHandlers,
+            {0, 6, 6, 2, 6, 6, 6, 4, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 1, 6, 6, 6, 2, 6, 5,
+             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3,
+             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 2}),
+      jumps(exe::kScriptWordHandlers,
+            {0x440027, 0x43ffe2, 0x440017, 0x44004a, 0x440035, 0x440097, 0x44005c, 0x44005c, 0x44000f, 0x440041}),
+      bytes(exe::kScriptWordClasses, exe::kScriptWordHandlers,
+            {8, 6, 5, 9, 6, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 8, 4, 1, 9, 9, 9,
+             9, 0, 3, 6, 9, 9, 8, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 7, 7, 9, 9, 9, 9, 9, 9, 9,
+             9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 8}),
+      jumps(exe::kScriptBlankHandlers, {0x440259, 0x44025e, 0x440262, 0x440266}),
+      bytes(exe::kScriptBlankClasses, exe::kScriptBlankHandlers,
+            {0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}),
+      jumps(exe::kCellUnitAOwnerTable, {0x440ab0, 0x440ac0, 0x440ad0, 0x440ae0}),
+      jumps(exe::kCellUnitBOwnerTable, {0x440be0, 0x440bf0, 0x440c00, 0x440c10}),
+      jumps(exe::kScriptCommandLetterTable,
+            {0x442df9, 0x442f57, 0x44306f, 0x443187, 0x4432e5, 0x443405, 0x44351d, 0x443635,
+             0x443793, 0x4438ab, 0x4439c3, 0x443adb, 0x443c39, 0x443d51, 0x443e69, 0x443fc7,
+             0x4440df, 0x4441f7, 0x44430f, 0x44446d, 0x444585, 0x44469d}),
+
+      // ---- rules: directions, attacks, malfunctions, special cells, type rules, tag moves
+      jumps(exe::kDirectionAngleTable,
+            {0x46a702, 0x46a708, 0x46a70e, 0x46a714, 0x46a736, 0x46a6f0, 0x46a6f6, 0x46a6fc}),
+      jumps(exe::kDirectionATable, {0x46a940, 0x46a964, 0x46a958, 0x46a94c, 0x46a952, 0x46a96a, 0x46a946, 0x46a95e}),
+      jumps(exe::kDirectionBTable, {0x46a9b0, 0x46a9bc, 0x46a9c8, 0x46a9d4, 0x46a9ce, 0x46a9b6, 0x46a9da, 0x46a9c2}),
+      jumps(exe::kAttackPatternTable, {0x46aa66, 0x46ab0a, 0x46abc0, 0x46abd5, 0x46accd, 0x46ad9f, 0x46adf8, 0x46ae0b,
+                                       0x46aebd, 0x46aed2, 0x46af38, 0x46b0c3, 0x46b0d8, 0x46b1c7, 0x46ade5, 0x46ab1a}),
+      // Classes 0..47.
+      bytes(exe::kAttackPatternBytes, exe::kAttackPatternTable,
+            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0,
+             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0}),
+      jumps(exe::kDamageRuleTable, {0x46bacb, 0x46baeb, 0x46bb27, 0x46bb61, 0x46bb6c, 0x46bb80}),
+      jumps(exe::kMalfunctionTable, {0x46d1fa, 0x46d29b, 0x46d2d8, 0x46d3b8}),
+      bytes(exe::kMalfunctionBytes, exe::kMalfunctionTable,
+            {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2}),
+      jumps(exe::kSpecialEffectTable,
+            {0x46dd67, 0x46dd88, 0x46ddc1, 0x46de06, 0x46de4b, 0x46de90, 0x46ded9, 0x46df16, 0x46df51, 0x46df86,
+             0x46dfb7, 0x46dfe8, 0x46e015, 0x46e046, 0x46e084, 0x46e0bf, 0x46e112}),
+      bytes(
+          exe::kSpecialTagBytes, exe::kSpecialEffectTable,
+          {0,  1,  2,  3,  4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0,  1,  2,  3,  4, 5, 6, 7, 8, 9, 10, 11, 12,
+           13, 14, 15, 16, 0, 1, 2, 3, 4, 5, 6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3, 4, 5, 6,  7,  8}),
+      jumps(exe::kTypeRuleTable, {0x46f279, 0x46f3c5, 0x46f58e, 0x46f5a9, 0x46f76b, 0x46f78a}),
+      jumps(exe::kTrioTable, {0x46f67a, 0x46f666, 0x46f64e, 0x46f636, 0x46f621, 0x46f609, 0x46f5f1, 0x46f5d9}),
+      jumps(exe::kTagMoveTable, {0x46fd24, 0x46fd27, 0x46fd2a, 0x46fd2d}),
+      jumps(exe::kTagSpreadTable, {0x46ffb0, 0x46ffb3, 0x46ffb6, 0x46ffb9}),
+
+      // ---- screens: the screen machine, the in-game screen and its editor, panels, orders, menus
+      // Screen codes 4..17 (the game's image decides which code enters which
+      // screen): 4, the first screen, is the network session screen; 7, the
+      // mission's start, the in-game screen.
+      jumps(exe::kScreenCodeTable, {enter1, enter2, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2,
+                                    enter1, enter3, enter4, enter6}),
+      // editor tools 0..6
+      jumps(exe::kInfoModeTable, {0x41a9e8, 0x41a9ec, 0x41a9f3, 0x41aa0f, 0x41aa01, 0x41aa08, 0x41a9fa}),
+      // messages 0x201..0x206
+      jumps(exe::kButtonTable, {0x41bc8a, 0x41bef2, 0x41c000, 0x41bbe7, 0x41bc29, 0x41c000}),
+      // request codes 0..9
+      jumps(exe::kRequestTable,
+            {0x41da3c, 0x41da68, 0x41da94, 0x41da98, 0x41da9c, 0x41dad0, 0x41db08, 0x41dba6, 0x41ddf5, 0x41ddf5}),
+      // game modes 1..4
+      jumps(exe::kEndTurnModeTable, {0x41dc2e, 0x41dd2e, 0x41dd61, 0x41dd61}),
+      // The bodies of the command codes (the first 31 of the 39 entries).
+      jumps(exe::kEditorCodeTable, {0x41c2db, 0x41c3a4, 0x41c465, 0x41c530, 0x41c5ed, 0x41c6b9, 0x41c78a, 0x41c9b8,
+                                    0x41cb0b, 0x41cb85, 0x41c19f, 0x41cbbe, 0x41cced, 0x41ce4f, 0x41cf6b, 0x41c103,
+                                    0x41c6a8, 0x41d08a, 0x41d097, 0x41d0ba, 0x41d147, 0x41d166, 0x41d188, 0x41d19b,
+                                    0x41d1ae, 0x41d1c0, 0x41d1ce, 0x41d1ec, 0x41d1fa, 0x41d231, 0x41d4e0}),
+      // command codes 0..0x77
+      bytes(exe::kEditorCodeBytes, exe::kEditorCodeTable,
+            {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+             30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+             24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+             30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+             30, 0,  15, 30, 2,  3,  4,  10, 13, 14, 12, 11, 19, 30, 15, 30, 15, 30, 30, 29, 30, 1,  30, 30}),
+      // The tools' first dispatch and the four step commands, by tool - 1.
+      jumps(exe::kEditorToolTable, {0x41c28a, 0x41c1f3, 0x41c1b5, 0x41c1d7, 0x41c1b5, 0x41c1d7}),
+      jumps(exe::kEditorStepTableA, {0x41cc37, 0x41cbd7, 0x41cc53, 0x41cc53, 0x41cc8d}),
+      jumps(exe::kEditorStepTableB, {0x41cd66, 0x41cd06, 0x41cdbd, 0x41cdbd, 0x41cdee}),
+      jumps(exe::kEditorStepTableC, {0x41ce65, 0x41cebd, 0x41ceda, 0x41ceda, 0x41cf0b, 0x41cebd}),
+      jumps(exe::kEditorStepTableD, {0x41cf84, 0x41cfdb, 0x41cff8, 0x41cff8, 0x41d029, 0x41cfdb}),
+      // messages 0x201..0x208
+      jumps(exe::kEditorButtonTable, {0x41d484, 0x41d49f, 0x41d4e0, 0x41d444, 0x41d464, 0x41d4e0, 0x41d4b5, 0x41d4cb}),
+      jumps(exe::game_panel::kKeyTable,
+            {0x451312, 0x451328, 0x45133b, 0x451342, 0x451349, 0x451350, 0x451357, 0x45135e, 0x451365, 0x45136c,
+             0x451373, 0x45137a, 0x451381, 0x451388, 0x45138f, 0x451396, 0x45139d, 0x4513a4, 0x4513ab}),
+      bytes(exe::game_panel::kKeyBytes, exe::game_panel::kKeyTable,
+            {18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18,
+             18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18,
+             18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18,
+             18, 18, 18, 1,  18, 18, 18, 18, 18, 18, 11, 18, 18, 18, 18, 0,  18, 2,  18}),
+      jumps(exe::game_panel::kRightRowTable,
+            {0x4514b0, 0x4514b6, 0x4514bc, 0x4514c2, 0x4514c8, 0x4514ce, 0x4514d4, 0x451520, 0x4514da}),
+      jumps(exe::game_panel::kLeftRowTable,
+            {0x4514f0, 0x4514f6, 0x4514fc, 0x451502, 0x451508, 0x45150e, 0x451514, 0x451520, 0x45151a}),
+      // code - 1 -> (strip, row)
+      jumps(exe::game_panel::kPlaceTable,
+            {0x451655, 0x4516a3, 0x45166f, 0x451689, 0x4515d3, 0x4515b9, 0x45159f, 0x451585, 0x45163b, 0x45170b,
+             0x4515ed, 0x4516bd, 0x4516f1, 0x4516d7, 0x451607, 0x451621}),
+      // code - 1 -> name text
+      jumps(exe::game_panel::kTextTable,
+            {0x4517e1, 0x4517e5, 0x4517e9, 0x4517ed, 0x4517f1, 0x4517f5, 0x4517f9, 0x4517fd, 0x451801, 0x451805,
+             0x451809, 0x45180d, 0x451811, 0x451815, 0x451826, 0x45182a}),
+      // code - 1 -> availability
+      jumps(exe::game_panel::kFrameTable,
+            {0x451a97, 0x451aba, 0x451ade, 0x451b27, 0x451b75, 0x451bb4, 0x451bbd, 0x451bed, 0x451c03, 0x451c0c,
+             0x451c22, 0x451c2b, 0x451c34, 0x451c61, 0x451c77, 0x451cc2}),
+      jumps(exe::view::kChaseQuarterTable, {0x452c33, 0x452c6c, 0x452c9f, 0x452d02}),
+      // command - 1 -> body
+      jumps(exe::kMenuCommandTable, {0x45391c, 0x453961, 0x4539d5, 0x453a16, 0x453a57, 0x453a98, 0x453ad9, 0x453ae6,
+                                     0x453b3f, 0x453af3, 0x453b00, 0x453b30, 0x453c56, 0x453c65, 0x453c82, 0x453c91}),
+      // kind - 1 -> hint text body
+      jumps(exe::kOrderHintTable, {0x472065, 0x472069, 0x47206d, 0x4720ab, 0x472071, 0x4720ab, 0x472075, 0x472079}),
+      // kind - 1 -> availability body
+      jumps(exe::kOrderFrameTable, {0x4725d9, 0x4725f4, 0x47261c, 0x4725d9, 0x472641, 0x4725d9, 0x472670, 0x47268b}),
+      // kind - 1 -> body
+      jumps(exe::kSpecialOrderTable, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x473433, 0x47347a, 0x4734b6, 0x473433}),
+      jumps(exe::kOrderKeyTable, {0x47375a, 0x473761, 0x473768, 0x47376f, 0x473776, 0x47377d, 0x473784}),
+      // key - 68 -> case
+      bytes(exe::kOrderKeyBytes, exe::kOrderKeyTable, {6, 6, 1, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 6, 6, 6, 3}),
+      // kind - 1 -> (column, row) body
+      jumps(exe::kOrderCellTable, {0x473825, 0x473859, 0x47383f, 0x4738c1, 0x47388d, 0x4738c1, 0x473873, 0x4738a7}),
+
+      // ---- mission: the start, the map view, the info panels, unit templates
+      jumps(exe::kStartMissionModeTable, {0x419795, 0x41979a, 0x419790, 0x419789}),
+      // 11 entries
+      jumps(exe::kTerrainLabelTable, {0x4180bf, 0x4180ae, 0x4180a2, 0x418091, 0x418080, 0x418074, 0x418063, 0x418052,
+                                      0x418043, 0x418039, 0x41802f}),
+      // 16 entries
+      jumps(exe::kClassIconTable, {0x418254, 0x418263, 0x418274, 0x41827e, 0x418288, 0x418292, 0x41829c, 0x4182a6,
+                                   0x4182b0, 0x4182b7, 0x4182be, 0x4182c5, 0x4182cc, 0x4182da, 0x4182da, 0x4182da}),
+      // 100 bytes
+      bytes(exe::kClassIconIndexTable, exe::kClassIconTable,
+            {13, 13, 13, 13, 0,  1,  2,  8,  12, 9,  13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13,
+             13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 10, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13,
+             13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13,
+             13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13}),
+      // 4 entries
+      jumps(exe::kOwnerIconTable, {0x41853c, 0x418535, 0x41852e, 0x41852a}),
+      // 8 entries
+      jumps(exe::kNeighbourGroupTable,
+            {0x418b5c, 0x418b63, 0x418b6a, 0x418b71, 0x418b78, 0x418b58, 0x418b5c, 0x418b63}),
+      jumps(exe::kPanelBoxFrameTable, {0x473f85, 0x473f7e, 0x473f7a, 0x473f73, 0x473f6c, 0x473f65}),
+      // Code addresses by body number (the 23 bodies the index table names).
+      jumps(exe::kUnitTemplateBodies, {0x476360, 0x476469, 0x47656c, 0x47665f, 0x47677a, 0x476833, 0x4768c9, 0x47695d,
+                                       0x4769f1, 0x476a82, 0x476b42, 0x476c22, 0x476cef, 0x476dd6, 0x476edc, 0x476f56,
+                                       0x47705a, 0x477140, 0x4771fa, 0x4772da, 0x477390, 0x477447, 0x4774fe}),
+      // 45 bytes
+      bytes(exe::kUnitTemplateIndex, exe::kUnitTemplateBodies,
+            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+             0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}),
+
+      // ---- turns: the turn screen, the computer player, the network
+      jumps(exe::kTurnPhaseDrawTable, {0x47c3ff, 0x47c3ff, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae}),
+      jumps(exe::kTurnMessagePhaseTable, {0x47d4bc, 0x47d48e, 0x47d4a5, 0x47d4bc, 0x47d340, 0x47d4bc, 0x47d4bc}),
+      jumps(exe::kComputerViewTable, {0x47d900, 0x47d910, 0x47d900, 0x47d900}),
+      jumps(exe::kMissionResultTable, {0x47d9a0, 0x47d960, 0x47d970, 0x47d980}),
+      jumps(exe::kTurnResultPhaseTable, {0x47dde5, 0x47de3c, 0x47dde5, 0x47ddd2}),
+      // 11 bodies by behaviour byte
+      jumps(exe::kComputerBehaviourTable, {0x409a1b, 0x409f1c, 0x409e1a, 0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b,
+                                           0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b}),
+      // The phases of the behaviours at 0x409e1a and 0x40a10b.
+      jumps(exe::kComputerPhaseTableA, {0x409e2a, 0x409e80, 0x409eaa, 0x409ed5, 0x40a36f, 0x40a36f}),
+      jumps(exe::kComputerPhaseTableD, {0x40a117, 0x40a139, 0x40a15b, 0x40a16f, 0x40a16f, 0x40a16f}),
+      // 6 bodies by reach
+      jumps(exe::kComputerReachTable, {0x40a7a7, 0x40a7e2, 0x40a822, 0x40a861, 0x40a8a0, 0x40a8db}),
+      // 12 bodies by mode - 1
+      jumps(exe::kComputerGoalTable, {0x40a95f, 0x40a99a, 0x40a9cd, 0x40a9e8, 0x40aa17, 0x40aa9b, 0x40aace, 0x40ab16,
+                                      0x40a950, 0x40a950, 0x40a950, 0x40a950}),
+      // codes 25..43
+      jumps(exe::kNetOrderCodeTable,
+            {0x47e86e, 0x47e7a0, 0x47e7e6, 0x47e86e, 0x47e049, 0x47e86e, 0x47e1a4, 0x47df49, 0x47e83b, 0x47e335,
+             0x47e516, 0x47e63d, 0x47e6b8, 0x47e499, 0x47e3f3, 0x47e728, 0x47e86e, 0x47e2bb, 0x47e24b}),
+      jumps(exe::kChatColourTable, {0x480d40, 0x480d10, 0x480d30, 0x480d20}),
+      // 7 bodies, through the byte table
+      jumps(exe::kPumpCodeTable, {0x481100, 0x481200, 0x481300, 0x481400, 0x481180, 0x481450, 0x481460}),
+      // 18 bytes for codes 25..42
+      bytes(exe::kPumpCodeBytes, exe::kPumpCodeTable, {0, 3, 6, 6, 6, 1, 2, 4, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5}),
+
+      // ---- effects: emitters and spawners
+      // 7 cases by type
+      jumps(exe::kEmitterModelTable, {0x41e119, 0x41dfdd, 0x41e021, 0x41e061, 0x41e0a1, 0x41e0dd, 0x41dfbd}),
+      // 7 cases by type - 1
+      jumps(exe::kEmitterParticleTable, {0x41e25e, 0x41e29a, 0x41e2d6, 0x41e2d6, 0x41e2d6, 0x41e2d6, 0x41e2d6}),
+      // 5 entries by the name counter
+      jumps(exe::kColumnFirstSeriesTable, {0x4217cf, 0x421802, 0x421835, 0x421865, 0x421895}),
+      // 4 entries by the trail record
+      jumps(exe::kColumnTrailTable, {0x421994, 0x42199f, 0x4219aa, 0x4219b3}),
+      // 5 entries by the name counter
+      jumps(exe::kColumnSecondSeriesTable, {0x421a4a, 0x421a7d, 0x421ab0, 0x421ae0, 0x421b10}),
+      // 8 entries, unit types 50 to 57
+      jumps(exe::kColumnTypeTable, {0x422066, 0x422109, 0x4221ac, 0x422272, 0x422272, 0x422272, 0x422249, 0x422272}),
+      // 4 entries by the trail record
+      jumps(exe::kColumnTypeTrailTable, {0x42237d, 0x422388, 0x422393, 0x42239c}),
+      // 4 entries by pass
+      jumps(exe::kPairNameTable, {0x4231c6, 0x4231bb, 0x4231b0, 0x4231a5}),
+      // 6 entries by selector
+      jumps(exe::kTrainOffsetTable, {0x426205, 0x42621c, 0x426233, 0x42624a, 0x426261, 0x426275}),
+      // 4 entries by selector
+      jumps(exe::kLineSpawnDirectionTable, {0x428a29, 0x428a30, 0x428a35, 0x428a3a}),
+
+      // ---- sequences: step frames, move sounds, unit losses
+      jumps(exe::kStepFrameButtonCases, {0x40bb00, 0x40bb10, 0x40bb20, 0x40bb30}),
+      bytes(exe::kStepFrameButtonIndex, exe::kStepFrameButtonCases, {2, 3, 0, 1, 3}),
+      jumps(exe::kMoveSoundJumpTable, {0x40e810, 0x40e7cc, 0x40e79f, 0x40e758, 0x40e711, 0x40e6ca, 0x40e683}),
+      bytes(exe::kMoveSoundTypeBytes, exe::kMoveSoundJumpTable,
+            {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6,
+             0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5}),
+      jumps(exe::kLineDirectionTable, {0x413700, 0x413710, 0x413720, 0x413730}),
+      jumps(exe::kStrikeDirectionTable, {0x414100, 0x414110, 0x414120, 0x414130}),
+
+      // ---- objects: the scene view's depths
+      // 8 entries
+      jumps(exe::kDepthJumpTable, {0x480400, 0x480410, 0x480420, 0x480430, 0x480440, 0x480450, 0x480460, 0x480470}),
+      // 177 bytes for 24..200
+      bytes(exe::kDepthIndexTable, exe::kDepthJumpTable,
+            {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+             2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+             2, 2, 2, 2, 6, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+             2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+             2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}),
+
+      // ---- saves: the save menu, display settings, the set-up dialogs
+      // by save kind 0..4
+      jumps(exe::kSaveMenuTitleTable, {0x44831b, 0x44831f, 0x448323, 0x448327, 0x44832b}),
+      // messages 0x201..0x205
+      jumps(exe::kSaveMenuButtonTable, {0x4486eb, 0x44873e, 0x4486eb, 0x4486c0, 0x4486d8}),
+      // by save kind 0..4
+      jumps(exe::kSaveMenuClickTable, {0x449154, 0x44925e, 0x44928e, 0x4492b7, 0x44925e}),
+      // 4 code addresses (first variant)
+      jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
+      // 7 entries
+      jumps(exe::kSetupListCaseTable, {0x468a00, 0x468a10, 0x468a20, 0x468a30, 0x468a40, 0x468a50, 0x468a60}),
+      // identifiers 1234..1470
+      bytes(exe::kSetupListCaseBytes, exe::kSetupListCaseTable,
+            {0, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
+             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 1, 6, 6, 3, 4, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
+             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
+             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 2, 6, 6, 6,
+             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
+             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
+             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5}),
+      // 15 entries
+      jumps(exe::kSetupButtonCaseTable, {0x468b00, 0x468b10, 0x468b20, 0x468b30, 0x468b40, 0x468b50, 0x468b60, 0x468b70,
+                                         0x468b80, 0x468b90, 0x468ba0, 0x468bb0, 0x468bc0, 0x468bd0, 0x468be0}),
+      // identifiers 1209..1365
+      bytes(exe::kSetupButtonCaseBytes, exe::kSetupButtonCaseTable,
+            {14, 0,  14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
+             14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
+             14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
+             14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 1,  2,  3,  4,  5,  14, 14, 14, 14, 14, 6,  7,  8,  9,  10, 11, 12,
+             13, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
+             14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14}),
+      jumps(exe::kSetupStartFirstTable, {0x46a000, 0x46a010, 0x46a020, 0x46a070}),
+      jumps(exe::kSetupStartSecondTable, {0x46a030, 0x46a040, 0x46a050, 0x46a060, 0x46a080, 0x46a090, 0x46a0a0}),
+      bytes(exe::kSetupStartSecondBytes, exe::kSetupStartSecondTable, {0, 1, 2, 3, 6, 4, 5, 6, 6, 6, 6, 6, 6, 6, 6}),
+
+      // ---- between missions: the preparation screen and its pages, the result screen
+      // eight bodies, pages 1..8
+      jumps(exe::kPrepFrameBodyTable, {0x454d0e, 0x454581, 0x454ec0, 0x454d39, 0x454ec0, 0x454d6d, 0x454ec0, 0x4543db}),
+      // twelve key cases
+      jumps(exe::kPrepKeyTable, {0x4551d0, 0x4551fc, 0x45526a, 0x4552a3, 0x4552e7, 0x45534c, 0x4553ba, 0x455425,
+                                 0x4554f2, 0x4554f9, 0x455148, 0x455813}),
+      // edit codes 0..120
+      bytes(exe::kPrepKeyBytes, exe::kPrepKeyTable,
+            {11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 0,  1,  2,  3,  4,
+             5,  6,  7,  8,  9,  10, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11,
+             11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11,
+             11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11,
+             11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}),
+      // messages 0x201..0x205
+      jumps(exe::kPrepButtonTable, {0x455600, 0x455680, 0x455600, 0x455700, 0x455780}),
+      // fourteen eye positions
+      jumps(exe::kPrepCameraTable, {0x45d159, 0x45d17d, 0x45d1a1, 0x45d1c5, 0x45d1e9, 0x45d20d, 0x45d231, 0x45d255,
+                                    0x45d279, 0x45d29d, 0x45d2c1, 0x45d2e5, 0x45d309, 0x45d32d}),
+      // camera numbers 59..129
+      bytes(exe::kPrepCameraBytes, exe::kPrepCameraTable,
+            {1,  13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13,
+             13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13,
+             13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 12}),
+      // pages 0..11
+      jumps(exe::kPrepPageTable, {0x45a78e, 0x45a84f, 0x45a951, 0x45bda3, 0x45b663, 0x45b938, 0x45bc9b, 0x45bda3,
+                                  0x45ba6f, 0x45bb20, 0x45bd23, 0x45bd3f}),
+      // windows 0..5
+      jumps(exe::kPrepMainWindowTable, {0x45a7a5, 0x45a83e, 0x45b927, 0x45bc03, 0x45bda3, 0x45ffff}),
+      // game modes 1..4
+      jumps(exe::kPrepModeTable, {0x45a7bb, 0x45a7d5, 0x45a7ef, 0x45a7a5}),
+      // windows 0..3
+      jumps(exe::kPrepBriefingTable, {0x45a866, 0x45a89f, 0x45a8ba, 0x45a8d5}),
+      // 14 case addresses
+      jumps(exe::kUnitPageTable, {0x45a970, 0x45abfb, 0x45ad2d, 0x45adb9, 0x45af03, 0x45b07b, 0x45b1c0, 0x45b23e,
+                                  0x45b2d6, 0x45b3c9, 0x45b4bc, 0x45b507, 0x45b583, 0x45b5f0}),
+      // 22 bytes, windows 0..21
+      bytes(exe::kUnitPageBytes, exe::kUnitPageTable,
+            {0, 2, 4, 1, 5, 3, 8, 9, 10, 12, 13, 13, 13, 13, 13, 13, 13, 13, 11, 13, 6, 7}),
+      // 8 case addresses
+      jumps(exe::kRosterPageTable, {0x45b682, 0x45b713, 0x45b799, 0x45b7c1, 0x45b7f8, 0x45b8cb, 0x45b919, 0x45bda3}),
+      // 30 bytes, windows 0..29
+      bytes(exe::kRosterPageBytes, exe::kRosterPageTable,
+            {0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 7, 2, 3, 6, 7, 7, 7, 7, 4, 5, 7}),
+      // 6 case addresses
+      jumps(exe::kTrainingListTable, {0x45b957, 0x45b962, 0x45b97d, 0x45b998, 0x45b9a2, 0x45b9b3}),
+      // 28 bytes, windows 0..27
+      bytes(exe::kTrainingListBytes, exe::kTrainingListTable,
+            {0, 1, 2, 3, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}),
+      // 8 case addresses
+      jumps(exe::kPurchasePageTable, {0x45bb3f, 0x45bc80, 0x45bc14, 0x45bc2f, 0x45bc4a, 0x45bc65, 0x45bc03, 0x45bda3}),
+      // 30 bytes, windows 0..29
+      bytes(exe::kPurchasePageBytes, exe::kPurchasePageTable,
+            {0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}),
+      // 5 case addresses, categories 0..4
+      jumps(exe::kPurchaseTabTable, {0x456500, 0x456510, 0x456520, 0x456530, 0x456540}),
+      // 5 case addresses, categories 0..4
+      jumps(exe::kPurchaseRowTable, {0x456600, 0x456610, 0x456620, 0x456630, 0x456640}),
+      // 5 case addresses, styles '0'..'4'
+      jumps(exe::kEndingStyleTable, {0x457305, 0x45733a, 0x457387, 0x4573a3, 0x457387}),
+      // 4 case addresses, pictures 13..16
+      jumps(exe::kClassPaletteTable, {0x45887a, 0x458863, 0x458851, 0x45883a}),
+      // 79 case addresses, codes 51..129
+      jumps(exe::kMissionNameTable,
+            {0x45c219, 0x45c52d, 0x45c223, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
+             0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
+             0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
+             0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
+             0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
+             0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
+             0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
+             0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219}),
+      // The first 5 of the 24 case addresses, which the byte table names.
+      jumps(exe::kPreviewCaseTable, {0x45ce75, 0x45c972, 0x45c836, 0x45ce23, 0x45ce3b}),
+      // 216 bytes, codes 1..216
+      bytes(
+          exe::kPreviewCaseBytes, exe::kPreviewCaseTable,
+          {4, 2, 0, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+           4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+           4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+           4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+           4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+           4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}),
+      // page 0's windows 0..3
+      jumps(exe::kResultWindowTable, {0x45e95f, 0x45e986, 0x45e9cb, 0x45ea11}),
+      // statuses 1..5
+      jumps(exe::kResultTextTable, {0x45ea88, 0x45ea94, 0x45eaa0, 0x45eaac, 0x45eab8}),
+  };
+}
+
+// Left out, their entries being the game's data that neither a test nor the
+// code gives: the effect kinds' behaviours (kEffectKindTable), the model-name
+// tables of GetTypeDataNameA..D, the result screen's key, mode and status
+// tables (kResultKeyTable, kResultKeyBytes, kResultModeTable,
+// kResultStatusTable), the badge table (kPanelBadgeTable), the turn screen's
+// player colours (kPlayerColourTable), the display settings' path and
+// resource tables (kDisplayPathTable, kDisplayPathIndexes,
+// kResourceKindTable, kResourceKindIndexes), the attack visuals
+// (kVisualKindTable, kVisualKindBytes) and the computer player's phase
+// tables B, C, E and F. The scene and attack-effect tables that the code
+// finds through the image's data (not at fixed addresses) are the image
+// data's, not this list's.
+
+}  // namespace game::synthetic
