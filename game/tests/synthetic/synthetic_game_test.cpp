@@ -13,6 +13,9 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
+#include "exe/between_missions/prep_screen.h"
+#include "exe/players/players.h"
+#include "exe/screens/screens.h"
 #include "synthetic_game.h"
 #include "png_decode.h"
 #include "temp_folder.h"
@@ -55,6 +58,38 @@ GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& s
   return run;
 }
 
+// A script step that checks the guest dword at `address` (masked).
+std::string expect_step(uint32_t address, uint32_t value, uint32_t mask = 0xffffffffu) {
+  char step[64];
+  std::snprintf(step, sizeof step, "expect:%x,%x,%x", address, value, mask);
+  return step;
+}
+
+// The picture `name` the script took, decoded.
+recomp::png_test::DecodedPng picture(const recomp::testkit::TempFolder& folder, const std::string& name) {
+  std::string why;
+  std::optional<recomp::png_test::DecodedPng> shot =
+      recomp::png_test::decode_png(recomp::png_test::read_file(folder / (name + ".png")), why);
+  if (!shot) ADD_FAILURE() << name << ": " << why;
+  return shot ? *shot : recomp::png_test::DecodedPng{};
+}
+
+// Row y of a synthetic screen picture has colour first + y / 16 of its
+// palette: red that index, green 255 less it (within the 16-bit screen's
+// precision). Checks the rows at column x (640 x 480 coordinates).
+void expect_bands(const recomp::png_test::DecodedPng& shot, int first, uint32_t x, const char* what) {
+  ASSERT_EQ(shot.width * 3, shot.height * 4) << what;
+  const uint32_t scale = shot.width / 640;
+  ASSERT_GE(scale, 1u) << what;
+  for (uint32_t y : {8u, 200u, 400u}) {
+    const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
+    const int red = first + static_cast<int>(y) / 16;
+    EXPECT_NEAR(pixel[0], red, 8) << what << ", row " << y;
+    EXPECT_NEAR(pixel[1], 255 - red, 8) << what << ", row " << y;
+    EXPECT_NEAR(pixel[2], 0, 8) << what << ", row " << y;
+  }
+}
+
 // The start-up and the first screen: every module loaded and bound, every
 // image-data entry in place, the start-up files read, the sound, network and
 // engine libraries started, the Glide screen open, the object library and
@@ -78,24 +113,27 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 
-  std::string why;
-  const std::optional<recomp::png_test::DecodedPng> shot =
-      recomp::png_test::decode_png(recomp::png_test::read_file(folder / "intro.png"), why);
-  ASSERT_TRUE(shot) << why;
-  ASSERT_EQ(shot->width * 3, shot->height * 4);
-  const uint32_t scale = shot->width / 640;
-  ASSERT_GE(scale, 1u);
-  // Row y of the intro's second picture has colour 80 + y / 16 of its
-  // palette: red that index, green 255 less it (within the 16-bit screen's
-  // precision).
-  for (uint32_t y : {8u, 200u, 400u}) {
-    const uint32_t x = 40 * scale, row = y * scale;
-    const uint8_t* pixel = &shot->pixels[3 * (row * shot->width + x)];
-    const int red = 80 + static_cast<int>(y) / 16;
-    EXPECT_NEAR(pixel[0], red, 8) << "row " << y;
-    EXPECT_NEAR(pixel[1], 255 - red, 8) << "row " << y;
-    EXPECT_NEAR(pixel[2], 0, 8) << "row " << y;
-  }
+  // The intro's second picture starts at colour 80.
+  expect_bands(picture(folder, "intro"), 80, 40, "intro");
+}
+
+// A new campaign from the start page: the intro's button leads to the
+// start page, whose first choice sets up a one-player campaign (its first
+// mission file is there) and goes to the between-mission screen, which
+// opens on the campaign map's page with the map's mission loaded.
+TEST(SyntheticGame, StartsACampaignOnTheBetweenMissionScreensMap) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = "click:320,430 frame shot:start click:320,430 frame shot:prep " +
+                             expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kGameMode, 1, 0xff) + " " +
+                             expect_step(exe::kPrepPage, exe::kPrepMapPage) + " quit";
+  const GameRun run = run_game(folder, script);
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  // The start page's picture starts at colour 112, the between-mission
+  // screen's background at 176 (left of the map's view).
+  expect_bands(picture(folder, "start"), 112, 40, "start page");
+  expect_bands(picture(folder, "prep"), 176, 20, "between-mission screen");
 }
 
 }  // namespace

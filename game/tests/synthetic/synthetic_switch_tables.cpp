@@ -232,10 +232,15 @@ std::vector<SwitchTable> switch_tables() {
 
       // ---- screens: the screen machine, the in-game screen and its editor, panels, orders, menus
       // Screen codes 4..17 (the game's image decides which code enters which
-      // screen): 4, the first screen, is the network session screen; 7, the
-      // mission's start, the in-game screen.
-      jumps(exe::kScreenCodeTable, {enter1, enter2, back, enter3, enter6, enter4, no_screen, enter5, enter8, enter2,
-                                    enter1, enter3, enter4, enter6}),
+      // screen): 4 the network session screen, the first screen; 5 and 16
+      // the between-mission screen (a new campaign, the next mission); 7 the
+      // in-game screen (the mission's start); 9 the result screen (giving
+      // up); 10 back to the screen under the save and load overlay; 8 the
+      // turn screen; 11 that overlay; 17 the password prompt; 6 and 12..15
+      // no screen (12..15 are the overlay's resume codes, which the window
+      // procedure turns into others).
+      jumps(exe::kScreenCodeTable, {enter1, enter2, no_screen, enter3, enter6, enter4, back, enter5, no_screen,
+                                    no_screen, no_screen, no_screen, enter2, enter8}),
       // editor tools 0..6
       jumps(exe::kInfoModeTable, {0x41a9e8, 0x41a9ec, 0x41a9f3, 0x41aa0f, 0x41aa01, 0x41aa08, 0x41a9fa}),
       // messages 0x201..0x206
