@@ -44,7 +44,7 @@ constexpr Block N(uint32_t body, uint32_t name) { return {body, Kind::kName, nam
 constexpr Block Owner(uint32_t block, uint32_t table) { return {block, Kind::kByOwner, table}; }
 
 constexpr Block kBlocksA[] = {
-    {0x42d62f, Kind::kZero},
+    {kModelNameNoneA, Kind::kZero},
     {0x42d0be, Kind::kByClass, 0x42d840, 0x42d7d0},
     {0x42d55e, Kind::kByClass, 0x42da10, 0x42d9a0},
     Owner(0x42d0db, 0x42d870), Owner(0x42d112, 0x42d880), Owner(0x42d12b, 0x42d890), Owner(0x42d144, 0x42d8a0),
@@ -82,7 +82,7 @@ constexpr Block kBlocksA[] = {
 };
 
 constexpr Block kBlocksB[] = {
-    {0x42dba2, Kind::kZero},
+    {kModelNameNoneB, Kind::kZero},
     {0x42da82, Kind::kByClass, 0x42dd2c, 0x42dcc8},
     {0x42dab3, Kind::kByClass, 0x42ddc0, 0x42dd5c},
     N(0x42da9f, 0x4c2980), N(0x42daa9, 0x4c2974), N(0x42dad0, 0x4c2968), N(0x42dada, 0x4c295c),
@@ -96,7 +96,7 @@ constexpr Block kBlocksB[] = {
 };
 
 constexpr Block kBlocksC[] = {
-    {0x42dfc3, Kind::kZero},
+    {kModelNameNoneC, Kind::kZero},
     {0x42de32, Kind::kByClass, 0x42e150, 0x42e0ec},
     {0x42de77, Kind::kByClass, 0x42e1e4, 0x42e180},
     {0x42df77, Kind::kRandom, 0x42dfbc, 0x42df90},
@@ -112,7 +112,7 @@ constexpr Block kBlocksC[] = {
 };
 
 constexpr Block kBlocksD[] = {
-    {0x42e423, Kind::kZero},
+    {kModelNameNoneD, Kind::kZero},
     {0x42e262, Kind::kByClassElse, 0x42e5a4, 0x42e534, 0x42e30b},
     {0x42e30b, Kind::kByClassElse, 0x42e644, 0x42e5d4, 0x42e3be},
     N(0x42e27f, 0x4c2b0c), N(0x42e289, 0x4c2b00), N(0x42e293, 0x4c2af4), N(0x42e29d, 0x4c2af4),
@@ -129,10 +129,10 @@ constexpr Block kBlocksD[] = {
     N(0x42e42f, 0x4c298c), N(0x42e45b, 0x4c2b0c),
 };
 
-constexpr NameFunction kFunctionA{GetTypeDataNameA.address, 0x42d788, 0x42d71c, 0x42d6ec, true, kBlocksA};
-constexpr NameFunction kFunctionB{GetTypeDataNameB.address, 0x42dc80, 0x42dc1c, 0x42dbef, false, kBlocksB};
-constexpr NameFunction kFunctionC{GetTypeDataNameC.address, 0x42e0a4, 0x42e03c, 0x42e010, false, kBlocksC};
-constexpr NameFunction kFunctionD{GetTypeDataNameD.address, 0x42e4ec, 0x42e488, 0x42e45b, false, kBlocksD};
+constexpr NameFunction kFunctionA{GetTypeDataNameA.address, kModelNameTypeBytesA, kModelNameTypeCasesA, 0x42d6ec, true, kBlocksA};
+constexpr NameFunction kFunctionB{GetTypeDataNameB.address, kModelNameTypeBytesB, kModelNameTypeCasesB, 0x42dbef, false, kBlocksB};
+constexpr NameFunction kFunctionC{GetTypeDataNameC.address, kModelNameTypeBytesC, kModelNameTypeCasesC, 0x42e010, false, kBlocksC};
+constexpr NameFunction kFunctionD{GetTypeDataNameD.address, kModelNameTypeBytesD, kModelNameTypeCasesD, 0x42e45b, false, kBlocksD};
 
 const Block* find_block(const NameFunction& f, uint32_t address) {
   for (const Block& b : f.blocks)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
+#include "exe/mission/mission.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
@@ -233,6 +234,11 @@ Executable build() {
 
   plant_switch_tables(image);
 
+  // The mission record as the image holds it before any mission is read:
+  // the choice-list entry of the campaign's first mission, whose regions the
+  // between-mission screen's map lights when a new campaign begins.
+  image.put(exe::kMissionPreviewCamera, {1});
+
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {
       exe::InitClassRegistry.address,      exe::InitNoParentMarker.address,     exe::InitObjectKindNames.address,
@@ -269,6 +275,12 @@ Executable build() {
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : object_file_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
+  for (const PlacedSwitchTable& t : placed_switch_tables()) {
+    std::vector<uint8_t> words;
+    for (uint32_t c : t.cases)
+      for (int i = 0; i < 4; ++i) words.push_back(static_cast<uint8_t>(c >> (8 * i)));
+    exe.image_data[t.entry] = room.bytes(words);
+  }
   for (const auto& [table, record] : type_locators()) {
     const uint32_t base = room.bytes(std::vector<uint8_t>(24, 0));
     image.put32(base, record);

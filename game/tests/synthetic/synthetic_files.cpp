@@ -2,6 +2,7 @@
 // the executable's texts that name them.
 #include "synthetic_files.h"
 
+#include "exe/between_missions/prep_pages.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/fonts.h"
@@ -107,6 +108,7 @@ constexpr NamedFile kPrepBank1 = {exe::kPrepBankName1, "Prep1.txt"};
 constexpr NamedFile kPrepData = {exe::kPrepDataFileName, "Prep.dat"};
 constexpr NamedFile kPrepBackground = {exe::kPrepBackgroundName, "Prep.bmp"};
 constexpr NamedFile kPrepWindows = {exe::kPrepTextWindowFile, "PrepWin"};
+constexpr NamedFile kPrepScript = {exe::kPrepMenuScript, "Prep.txt"};
 
 // The command line's words, in the order GameWinMain tries them, and the
 // language names: language code 1 ("-ENGLISH") names the first, the one the
@@ -237,6 +239,15 @@ std::vector<uint8_t> page_script_file() {
   });
 }
 
+std::vector<uint8_t> prep_script_file() {
+  // Every page the same four windows in a row along the bottom: on the map
+  // page 0 leaves, 1 starts the chosen mission, 2 saves and loads; on the
+  // briefing 3 starts the mission.
+  std::vector<std::string> statements = {"# the between-mission screen's pages"};
+  for (int w = 0; w < 4; ++w) statements.push_back(statement(kWindowKeyword, {w, 2, 1, 0, 60 + 140 * w, 420, 4, 0}));
+  return script_file(statements);
+}
+
 std::map<int, std::string> main_bank_texts() {
   return {{0, "Morvanteth"},
           {198, "Commander"},  // the player's name until the options file gives one
@@ -304,6 +315,7 @@ void add_start_up_files(Files& files) {
   files[kPictures + std::string(kPrepBackground.text)] = screen_picture_file(176);
   files[kPictures + prep_bank_texts().at(0)] = screen_picture_file(208);
   files[kSets + std::string(kPrepWindows.text)] = picture_set_file(6, 30, 20);
+  files[kText + std::string(kPrepScript.text)] = prep_script_file();
 }
 
 std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
@@ -355,7 +367,7 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   add(kStartUpScript);
   add(kSessionBank);
   add(kMenuPalette);
-  for (const NamedFile& f : {kPrepBank0, kPrepBank1, kPrepData, kPrepBackground, kPrepWindows}) add(f);
+  for (const NamedFile& f : {kPrepBank0, kPrepBank1, kPrepData, kPrepBackground, kPrepWindows, kPrepScript}) add(f);
   t.emplace_back(exe::kPrepMusicText, "Track2");
   return t;
 }

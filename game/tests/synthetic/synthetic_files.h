@@ -58,6 +58,9 @@ std::vector<uint8_t> unit_definitions_file();
 // The session screen's page script: text window 0, the intro's start button
 // and the start page's first choice, under (320, 430).
 std::vector<uint8_t> page_script_file();
+// The between-mission screen's page script: four text windows along the
+// bottom, the same on every page.
+std::vector<uint8_t> prep_script_file();
 
 // The script keywords the files use, and the texts of the text banks.
 inline constexpr char kSetTextKeyword[] = "say";  // its place holds three characters

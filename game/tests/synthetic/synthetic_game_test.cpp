@@ -14,9 +14,11 @@
 #include <sys/wait.h>
 #endif
 #include "exe/between_missions/prep_screen.h"
+#include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
 #include "synthetic_game.h"
+#include "synthetic_mission.h"
 #include "png_decode.h"
 #include "temp_folder.h"
 
@@ -33,14 +35,15 @@ struct GameRun {
 
 // Runs the program (this test program in its --run-game mode) headless on
 // the game in `folder` with `script` as its test script.
-GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& script) {
+GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& script,
+               const std::string& options = "") {
   const std::string output_path = folder / "output.txt";
   const std::optional<std::string> program = recomp::sys::program_file();
   if (!program) return {};
   recomp::sys::set_env("RECOMP_HEADLESS", "1");
   recomp::sys::set_env("RECOMP_SCRIPT", script);
   recomp::sys::set_env("RECOMP_OUT", folder.path());
-  std::string command = "\"" + *program + "\" --run-game \"" + (folder / "game") + "\" > \"" + output_path + "\" 2>&1";
+  std::string command = "\"" + *program + "\" --run-game \"" + (folder / "game") + "\" " + options + " > \"" + output_path + "\" 2>&1";
 #ifdef _WIN32
   command = "\"" + command + "\"";  // cmd takes the outer quotes off
 #endif
@@ -120,20 +123,42 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
 // A new campaign from the start page: the intro's button leads to the
 // start page, whose first choice sets up a one-player campaign (its first
 // mission file is there) and goes to the between-mission screen, which
-// opens on the campaign map's page with the map's mission loaded.
+// opens on the campaign map's page with the map's mission loaded. The
+// add-on's campaign: the base game's first opens the engine's display page.
 TEST(SyntheticGame, StartsACampaignOnTheBetweenMissionScreensMap) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script = "click:320,430 frame shot:start click:320,430 frame shot:prep " +
                              expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kGameMode, 1, 0xff) + " " +
                              expect_step(exe::kPrepPage, exe::kPrepMapPage) + " quit";
-  const GameRun run = run_game(folder, script);
+  const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   // The start page's picture starts at colour 112, the between-mission
   // screen's background at 176 (left of the map's view).
   expect_bands(picture(folder, "start"), 112, 40, "start page");
   expect_bands(picture(folder, "prep"), 176, 20, "between-mission screen");
+}
+
+// The campaign's first mission started from the between-mission screen's
+// map, in the add-on's campaign (whose new game opens on the map; the base
+// game's opens on the engine's display first): the site of region 51 by
+// the map camera's target is chosen and confirmed with two clicks, which
+// loads the mission it names and opens its briefing; the briefing's second
+// part offers the start, which leaves for the in-game screen with the
+// mission loaded and its start event run (the script sets mission value 0).
+TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script =
+      "click:320,430 frame click:320,430 frame move:324,210 frame click:324,210 frame click:324,210 frame " +
+      expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " +
+      expect_step(exe::kMissionFileName, 0x3143, 0xffffff) +
+      " click:260,430 frame click:520,430 frame " + expect_step(exe::kScreenState, 3) + " " +
+      expect_step(exe::mission_value(kStartValueIndex), kStartValue) + " quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
 }
 
 }  // namespace

@@ -165,11 +165,14 @@ MissionLayout mission_on_the_plain(const std::string& script, const std::string&
 
 // The campaign map's regions: the choice list's entry 1 (the first
 // mission) lights regions 1, 51 and 10, entry 2 (the second) regions 1 and
-// 52. One cell carries each region, in the map's north.
+// 52. One cell carries each region. The map page's camera looks at a fixed
+// point, (56800, 56800), between cells 17 and 18: region 51, which names
+// the first mission, lies next to it, the others farther away and later in
+// the map's order.
 struct Region {
   uint8_t number, x, y;
 };
-constexpr Region kRegions[] = {{1, 4, 4}, {51, 6, 4}, {10, 8, 4}, {52, 6, 8}};
+constexpr Region kRegions[] = {{1, 12, 20}, {51, 18, 17}, {10, 20, 22}, {52, 14, 22}};
 // The missions' entries in the choice list.
 constexpr uint8_t kFirstMissionEntry = 1;
 constexpr uint8_t kSecondMissionEntry = 2;
@@ -361,13 +364,14 @@ MissionLayout campaign_map() {
   // No mission follows the map and it has no entry of its own: the screen
   // puts the chosen mission's entry into the record once the map is loaded.
   m.record = campaign_record(kCampaignMapName, "", 0);
+  m.record.rows = m.record.row_length = kCampaignMapSide;
   m.site = {0, 0};
-  for (int y = 0; y < kMapSide; ++y) {
-    for (int x = 0; x < kMapSide; ++x) {
+  for (int y = 0; y < kCampaignMapSide; ++y) {
+    for (int x = 0; x < kCampaignMapSide; ++x) {
       MapCellFields c;
       c.x = static_cast<uint8_t>(x);
       c.y = static_cast<uint8_t>(y);
-      c.ground_object = static_cast<uint16_t>(y * kMapSide + x);
+      c.ground_object = static_cast<uint16_t>(y * kCampaignMapSide + x);
       for (const Region& r : kRegions)
         if (r.x == x && r.y == y) c.marker = r.number;
       m.cells.push_back(c);

@@ -40,10 +40,12 @@
 // and 2 in the between-mission screen's choice list.
 //
 // The campaign map, CMap.mis: the mission the between-mission screen's map
-// page loads (the executable names it), 16 x 16 plain cells without units
-// whose markers carry the choice list's regions: 1 at (4, 4), 51 at (6, 4),
-// 10 at (8, 4) (entry 1 lights these three) and 52 at (6, 8) (entry 2
-// lights it and region 1). Its script has no events.
+// page loads (the executable names it), 24 x 24 plain cells without units
+// whose markers carry the choice list's regions: 1 at (12, 20), 51 at
+// (18, 17), 10 at (20, 22) (entry 1 lights these three) and 52 at (14, 22)
+// (entry 2 lights it and region 1). Region 51 names the first mission and
+// lies by the point the map page's camera looks at. Its script has no
+// events.
 #pragma once
 
 #include <array>
@@ -146,6 +148,7 @@ inline constexpr char kTurnInRangeKeyword[] = "turnin";
 inline constexpr char kFirstMissionName[] = "C1";
 inline constexpr char kSecondMissionName[] = "C2";
 inline constexpr char kCampaignMapName[] = "CMap";
+inline constexpr int32_t kCampaignMapSide = 24;
 inline constexpr char kMissionExtension[] = ".mis";
 inline constexpr char kScriptExtension[] = ".scr";
 inline constexpr char kEngineSetName[] = "syn";

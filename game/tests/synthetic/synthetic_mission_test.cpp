@@ -231,17 +231,18 @@ TEST_F(SyntheticMissionTest, TheRecordsReadFieldByField) {
     const char* next;
     const char* script;
     uint32_t map_entry;
-  } cases[] = {{kFirstMissionName, kSecondMissionName, kFirstMissionName, 1},
-               {kSecondMissionName, "", kSecondMissionName, 2},
-               {kCampaignMapName, "", kCampaignMapName, 0}};
+    int32_t side;
+  } cases[] = {{kFirstMissionName, kSecondMissionName, kFirstMissionName, 1, 16},
+               {kSecondMissionName, "", kSecondMissionName, 2, 16},
+               {kCampaignMapName, "", kCampaignMapName, 0, kCampaignMapSide}};
   for (const Case& c : cases) {
     ASSERT_EQ(call(ReadMissionRecord, mission_path(c.file)), 1) << c.file;
     EXPECT_EQ(text(GetMissionRecordTextA(ctx)), c.next);
     EXPECT_EQ(text(GetMissionScriptPath(ctx)), c.script);
     EXPECT_EQ(text(GetMissionRecordTextB(ctx)), kObjectSetName);
     EXPECT_EQ(text(GetMissionRecordTextC(ctx)), kEngineSetName);
-    EXPECT_EQ(call(GetMissionMapWidth), 16);
-    EXPECT_EQ(call(GetMissionMapHeight), 16);
+    EXPECT_EQ(call(GetMissionMapWidth), c.side);
+    EXPECT_EQ(call(GetMissionMapHeight), c.side);
     EXPECT_EQ(call(GetSkipDeploymentFlag), 2u);
     EXPECT_EQ(call(GetMissionValueC), 19200);
     EXPECT_EQ(call(GetMissionOptionB), c.map_entry);
@@ -449,12 +450,13 @@ TEST_F(SyntheticMissionTest, TheMapPageLoadsTheCampaignMapAndLightsEachMissionsR
   struct Case {
     uint32_t entry;
     std::vector<std::pair<uint32_t, uint32_t>> lit;
-  } cases[] = {{1, {{4, 4}, {6, 4}, {8, 4}}}, {2, {{4, 4}, {6, 8}}}};
+  } cases[] = {{1, {{12, 20}, {18, 17}, {20, 22}}}, {2, {{12, 20}, {14, 22}}}};
   for (const Case& c : cases) {
     ASSERT_EQ(call(HighlightMapChoiceEntry, static_cast<int32_t>(c.entry)), 1) << c.entry;
     int32_t marked = 0;
-    for (uint32_t i = 0; i < static_cast<uint32_t>(kCells); ++i)
-      marked += ctx.read8(call(GetMapCell, i % 16, i / 16) + kCellClass) == kCellMarked ? 1 : 0;
+    constexpr uint32_t kSide = kCampaignMapSide;
+    for (uint32_t i = 0; i < kSide * kSide; ++i)
+      marked += ctx.read8(call(GetMapCell, i % kSide, i / kSide) + kCellClass) == kCellMarked ? 1 : 0;
     EXPECT_EQ(marked, static_cast<int32_t>(c.lit.size())) << c.entry;
     for (const auto& [x, y] : c.lit) EXPECT_EQ(ctx.read8(call(GetMapCell, x, y) + kCellClass), kCellMarked) << x << "," << y;
   }

@@ -24,9 +24,11 @@
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
 #include "exe/objects/scene_view.h"
+#include "exe/objects/unit_model_names.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/saves/display_preview.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/saves/save_menu.h"
 #include "exe/saves/setup_dialogs.h"
 #include "exe/screens/ingame_controls.h"
@@ -526,6 +528,17 @@ std::vector<SwitchTable> switch_tables() {
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}),
+      // The unit models' piece names by unit type: the synthetic game's units
+      // have no animated library model, no turret, sound or wreck piece
+      // (every type takes the case that answers 0).
+      jumps(exe::kModelNameTypeCasesA, {exe::kModelNameNoneA}),
+      bytes(exe::kModelNameTypeBytesA, exe::kModelNameTypeCasesA, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
+      jumps(exe::kModelNameTypeCasesB, {exe::kModelNameNoneB}),
+      bytes(exe::kModelNameTypeBytesB, exe::kModelNameTypeCasesB, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
+      jumps(exe::kModelNameTypeCasesC, {exe::kModelNameNoneC}),
+      bytes(exe::kModelNameTypeBytesC, exe::kModelNameTypeCasesC, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
+      jumps(exe::kModelNameTypeCasesD, {exe::kModelNameNoneD}),
+      bytes(exe::kModelNameTypeBytesD, exe::kModelNameTypeCasesD, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
       // page 0's windows 0..3
       jumps(exe::kResultWindowTable, {0x45e95f, 0x45e986, 0x45e9cb, 0x45ea11}),
       // statuses 1..5
@@ -534,8 +547,7 @@ std::vector<SwitchTable> switch_tables() {
 }
 
 // Left out, their entries being the game's data that neither a test nor the
-// code gives: the effect kinds' behaviours (kEffectKindTable), the model-name
-// tables of GetTypeDataNameA..D, the result screen's key, mode and status
+// code gives: the effect kinds' behaviours (kEffectKindTable), the result screen's key, mode and status
 // tables (kResultKeyTable, kResultKeyBytes, kResultModeTable,
 // kResultStatusTable), the badge table (kPanelBadgeTable), the turn screen's
 // player colours (kPlayerColourTable), the display settings' path and
@@ -545,5 +557,23 @@ std::vector<SwitchTable> switch_tables() {
 // tables B, C, E and F. The scene and attack-effect tables that the code
 // finds through the image's data (not at fixed addresses) are the image
 // data's, not this list's.
+
+std::vector<PlacedSwitchTable> placed_switch_tables() {
+  // Those switches know their bodies by their order in the code, so the
+  // synthetic cases are addresses inside the routine, in the order of the
+  // bodies each entry is to reach.
+  const uint32_t draw = exe::DrawSceneObjects.address, model = exe::CreateUnitModel.address;
+  return {
+      // Decoration kinds 1..5: spin, random words, random turn, then the
+      // spin by sub-kind for kinds 4 and 5.
+      {"scenes.decoration_kind_table", {draw + 0x100, draw + 0x110, draw + 0x120, draw + 0x130, draw + 0x130}},
+      // A unit model's name by kind 0..4: the second list, the fourth list
+      // twice, the fixed name, none.
+      {"scenes.model_name_table", {model + 0x100, model + 0x110, model + 0x120, model + 0x130, model + 0x140}},
+      // Its set-up by kind 0..4: looping move, timed, random phase, none
+      // for the last two.
+      {"scenes.model_setup_table", {model + 0x200, model + 0x210, model + 0x220, model + 0x230, model + 0x230}},
+  };
+}
 
 }  // namespace game::synthetic

@@ -27,4 +27,13 @@ struct SwitchTable {
 // grouped by subsystem; no two on the same bytes.
 std::vector<SwitchTable> switch_tables();
 
+// The jump tables the code finds through the image's data (not at a fixed
+// address): by image-data entry name, their case addresses in index order.
+// The synthetic executable puts them in free room.
+struct PlacedSwitchTable {
+  const char* entry;
+  std::vector<uint32_t> cases;
+};
+std::vector<PlacedSwitchTable> placed_switch_tables();
+
 }  // namespace game::synthetic
