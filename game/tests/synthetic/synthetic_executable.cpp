@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
-#include "exe/mission/mission.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
@@ -233,11 +232,6 @@ Executable build() {
   }
 
   plant_switch_tables(image);
-
-  // The mission record as the image holds it before any mission is read:
-  // the choice-list entry of the campaign's first mission, whose regions the
-  // between-mission screen's map lights when a new campaign begins.
-  image.put(exe::kMissionPreviewCamera, {1});
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {

@@ -14,6 +14,9 @@
 #include "exe/mission/mission.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/scripts/script_commands.h"
+#include "exe/screens/screens.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/turns/turns.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/game_main.h"
@@ -110,6 +113,26 @@ constexpr NamedFile kPrepBackground = {exe::kPrepBackgroundName, "Prep.bmp"};
 constexpr NamedFile kPrepWindows = {exe::kPrepTextWindowFile, "PrepWin"};
 constexpr NamedFile kPrepScript = {exe::kPrepMenuScript, "Prep.txt"};
 
+// The in-game screen's and the turn screen's files and memory-block names.
+constexpr NamedFile kGameBank = {exe::kGameBankName, "Game.txt"};
+constexpr NamedFile kGameSounds[] = {{exe::kGameOrderSoundName, "Order.wav"}, {exe::kGameViewSoundName, "View.wav"},
+                                     {exe::kTurnSoundFile, "Turn.wav"}, {exe::kNextTurnSoundFile, "Next.wav"}};
+constexpr NamedFile kGamePalette = {exe::kPaletteFileName, "GamePal"};
+constexpr NamedFile kGameBackground = {exe::kBackgroundFileName, "Game.bmp"};
+constexpr NamedFile kOrderButtons = {exe::kOrderButtonsFile, "Orders"};
+constexpr NamedFile kOrderPalette = {exe::kOrderPaletteFile, "Orders"};
+constexpr NamedFile kPanelButtons = {exe::game_panel::kButtonsFile, "Panel"};
+constexpr NamedFile kPanelPalette = {exe::game_panel::kPaletteFile, "Panel"};
+constexpr NamedFile kOverview = {exe::game_panel::kOverviewFile, "Overvw"};
+constexpr NamedFile kOverviewPalette = {exe::game_panel::kOverviewPaletteFile, "Overvw"};
+constexpr NamedFile kTurnBank = {exe::kTurnTextBankFile, "Turn.txt"};
+constexpr NamedFile kTurnGauge = {exe::kTurnGaugeFile, "Gauge"};
+constexpr NamedFile kTurnGaugePalette = {exe::kTurnGaugePaletteFile, "Gauge"};
+constexpr NamedFile kBlockNames[] = {
+    {exe::kPictureBlockName, "picture"},          {exe::kBackgroundBlockName, "background"},
+    {exe::kStripBlockName, "strip"},              {exe::kTurnPictureBlockName, "turn picture"},
+    {exe::kTurnTemporaryBlockName, "turn temporary"}};
+
 // The command line's words, in the order GameWinMain tries them, and the
 // language names: language code 1 ("-ENGLISH") names the first, the one the
 // start-up dialog chooses too; codes 2, 3, 7, 8 and 9 name the others in
@@ -178,6 +201,16 @@ std::vector<uint8_t> screen_picture_file(uint8_t first_colour) {
     p.data += std::string("\0\0", 2);
   }
   p.data += std::string("\0\1", 2);
+  for (uint32_t i = 0; i < 256; ++i) p.colours.push_back(i << 16 | (255 - i) << 8);
+  return bytes(test::bitmap_file(p));
+}
+
+std::vector<uint8_t> plain_picture_file(uint8_t first_colour) {
+  constexpr int kWidth = 640, kHeight = 480;
+  test::Picture p;
+  p.width = kWidth, p.height = kHeight;
+  for (int row = kHeight - 1; row >= 0; --row)
+    p.data += std::string(kWidth, static_cast<char>(first_colour + row / 16));
   for (uint32_t i = 0; i < 256; ++i) p.colours.push_back(i << 16 | (255 - i) << 8);
   return bytes(test::bitmap_file(p));
 }
@@ -316,6 +349,19 @@ void add_start_up_files(Files& files) {
   files[kPictures + prep_bank_texts().at(0)] = screen_picture_file(208);
   files[kSets + std::string(kPrepWindows.text)] = picture_set_file(6, 30, 20);
   files[kText + std::string(kPrepScript.text)] = prep_script_file();
+
+  // The in-game screen and the turn screen: text banks, sounds, the
+  // background (8-bit, 640 x 480, read pixel by pixel) and its palette,
+  // the button and overview picture sets with theirs.
+  files[texts + kGameBank.text] = text_bank_file({{0, "Turn"}, {1, "Units"}});
+  files[texts + kTurnBank.text] = text_bank_file({{0, "Turn"}, {1, "Player"}});
+  for (const NamedFile& f : kGameSounds) files[kSounds + std::string(f.text)] = sound;
+  files[kPictures + std::string(kGamePalette.text)] = palette;
+  files[kPictures + std::string(kGameBackground.text)] = plain_picture_file(40);
+  for (const NamedFile& f : {kOrderButtons, kPanelButtons, kOverview, kTurnGauge})
+    files[kSets + std::string(f.text)] = picture_set_file(32, 24, 24);
+  for (const NamedFile& f : {kOrderPalette, kPanelPalette, kOverviewPalette, kTurnGaugePalette})
+    files[kPictures + std::string(f.text)] = palette;
 }
 
 std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
@@ -368,6 +414,11 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   add(kSessionBank);
   add(kMenuPalette);
   for (const NamedFile& f : {kPrepBank0, kPrepBank1, kPrepData, kPrepBackground, kPrepWindows, kPrepScript}) add(f);
+  for (const NamedFile& f : {kGameBank, kGamePalette, kGameBackground, kOrderButtons, kOrderPalette, kPanelButtons,
+                             kPanelPalette, kOverview, kOverviewPalette, kTurnBank, kTurnGauge, kTurnGaugePalette})
+    add(f);
+  for (const NamedFile& f : kGameSounds) add(f);
+  for (const NamedFile& f : kBlockNames) add(f);
   t.emplace_back(exe::kPrepMusicText, "Track2");
   return t;
 }

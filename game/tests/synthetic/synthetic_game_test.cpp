@@ -79,17 +79,19 @@ recomp::png_test::DecodedPng picture(const recomp::testkit::TempFolder& folder, 
 
 // Row y of a synthetic screen picture has colour first + y / 16 of its
 // palette: red that index, green 255 less it (within the 16-bit screen's
-// precision). Checks the rows at column x (640 x 480 coordinates).
-void expect_bands(const recomp::png_test::DecodedPng& shot, int first, uint32_t x, const char* what) {
+// precision); with the grey palette of the in-game pictures, all three that
+// index. Checks the rows at column x (640 x 480 coordinates).
+void expect_bands(const recomp::png_test::DecodedPng& shot, int first, uint32_t x, const char* what,
+                  std::initializer_list<uint32_t> rows = {8u, 200u, 400u}, bool grey = false) {
   ASSERT_EQ(shot.width * 3, shot.height * 4) << what;
   const uint32_t scale = shot.width / 640;
   ASSERT_GE(scale, 1u) << what;
-  for (uint32_t y : {8u, 200u, 400u}) {
+  for (uint32_t y : rows) {
     const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
     const int red = first + static_cast<int>(y) / 16;
     EXPECT_NEAR(pixel[0], red, 8) << what << ", row " << y;
-    EXPECT_NEAR(pixel[1], 255 - red, 8) << what << ", row " << y;
-    EXPECT_NEAR(pixel[2], 0, 8) << what << ", row " << y;
+    EXPECT_NEAR(pixel[1], grey ? red : 255 - red, 8) << what << ", row " << y;
+    EXPECT_NEAR(pixel[2], grey ? red : 0, 8) << what << ", row " << y;
   }
 }
 
@@ -120,45 +122,59 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   expect_bands(picture(folder, "intro"), 80, 40, "intro");
 }
 
-// A new campaign from the start page: the intro's button leads to the
-// start page, whose first choice sets up a one-player campaign (its first
-// mission file is there) and goes to the between-mission screen, which
-// opens on the campaign map's page with the map's mission loaded. The
-// add-on's campaign: the base game's first opens the engine's display page.
-TEST(SyntheticGame, StartsACampaignOnTheBetweenMissionScreensMap) {
-  recomp::testkit::TempFolder folder;
-  write_folder(game_files(), folder / "game");
-  const std::string script = "click:320,430 frame shot:start click:320,430 frame shot:prep " +
-                             expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kGameMode, 1, 0xff) + " " +
-                             expect_step(exe::kPrepPage, exe::kPrepMapPage) + " quit";
-  const GameRun run = run_game(folder, script, "--addon");
-  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_EQ(run.code, 0) << run.output;
-  // The start page's picture starts at colour 112, the between-mission
-  // screen's background at 176 (left of the map's view).
-  expect_bands(picture(folder, "start"), 112, 40, "start page");
-  expect_bands(picture(folder, "prep"), 176, 20, "between-mission screen");
-}
+// The road into a campaign, the add-on's (the base game's first shows the
+// engine's display page before the map): the script up to the campaign
+// map, and the one on to the in-game screen.
+constexpr char kToTheTurnScreen[] = "click:320,430 frame shot:start click:320,430 frame shot:turn ";
+constexpr char kToTheMap[] = "click:320,240 frame shot:prep ";
+// The site of region 51, by the map camera's target, chosen and confirmed:
+// the mission it names is loaded and its briefing opens; the briefing's
+// second part offers the start.
+constexpr char kToTheBriefing[] = "move:324,210 frame click:324,210 frame click:324,210 frame ";
+constexpr char kToTheGame[] = "click:260,430 frame click:520,430 frame frame shot:game ";
 
-// The campaign's first mission started from the between-mission screen's
-// map, in the add-on's campaign (whose new game opens on the map; the base
-// game's opens on the engine's display first): the site of region 51 by
-// the map camera's target is chosen and confirmed with two clicks, which
-// loads the mission it names and opens its briefing; the briefing's second
-// part offers the start, which leaves for the in-game screen with the
-// mission loaded and its start event run (the script sets mission value 0).
-TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
+// A new campaign from the start page: the intro's button leads to the
+// start page, whose first choice sets up a one-player campaign and goes to
+// the turn screen, which loads the campaign's first mission (whose start
+// event the script marks) and, on a click in the deployment round, leads to
+// the between-mission screen, opened on the campaign map's page for the
+// mission's entry in the choice list.
+TEST(SyntheticGame, StartsACampaignThroughTheTurnScreenOnTheMap) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script =
-      "click:320,430 frame click:320,430 frame move:324,210 frame click:324,210 frame click:324,210 frame " +
-      expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " +
-      expect_step(exe::kMissionFileName, 0x3143, 0xffffff) +
-      " click:260,430 frame click:520,430 frame " + expect_step(exe::kScreenState, 3) + " " +
-      expect_step(exe::mission_value(kStartValueIndex), kStartValue) + " quit";
+      std::string(kToTheTurnScreen) + expect_step(exe::kScreenState, 6) + " " +
+      expect_step(exe::kGameMode, 1, 0xff) + " " + expect_step(exe::kMissionFileName, 0x3143, 0xffffff) + " " +
+      expect_step(exe::mission_value(kStartValueIndex), kStartValue) + " " + kToTheMap +
+      expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
+      expect_step(exe::kPrepMissionOption, 1) + " quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
+  // The start page's picture starts at colour 112, the turn screen's (the
+  // in-game background, grey) at 40, the between-mission screen's
+  // background at 176 (left of the map's view).
+  expect_bands(picture(folder, "start"), 112, 40, "start page");
+  expect_bands(picture(folder, "turn"), 40, 40, "turn screen", {8u, 200u}, true);
+  expect_bands(picture(folder, "prep"), 176, 20, "between-mission screen");
+}
+
+// From the map to the mission: the chosen site's mission loaded by name,
+// its briefing, and its start, which leaves for the in-game screen with the
+// mission loaded; the in-game screen draws its background around the view.
+TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing +
+                             expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " +
+                             expect_step(exe::kMissionFileName, 0x3143, 0xffffff) + " " + kToTheGame +
+                             expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 2) +
+                             " quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  // Left of the 3D view, between the panel's buttons.
+  expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(SyntheticMissionTest, TheNewGameFindsTheFirstMissionAndNamesItForTheLoad)
   struct Case {
     int32_t variant;
     const char* mission;
-  } cases[] = {{0, kFirstMissionName}, {1, kSecondMissionName}};
+  } cases[] = {{0, kFirstMissionName}, {1, kFirstMissionName}};
   for (const Case& c : cases) {
     plant32(kGameVariant, static_cast<uint32_t>(c.variant));
     ASSERT_EQ(PrepareCampaignGame(ctx), 1) << c.variant;

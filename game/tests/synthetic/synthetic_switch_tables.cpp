@@ -75,15 +75,23 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kSaveMenuCaseTable,
             {0x44a630, 0x44a640, 0x44a650, 0x44a660, 0x44a670, 0x44a680, 0x44a690, 0x44a600, 0x44a610, 0x44a620}),
       // codes 4..21
-      bytes(exe::kSaveMenuCodeBytes, exe::kSaveMenuCaseTable, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7}),
+      // The save and load overlay's codes 4..21, each to the change that
+      // requests it (bodies in the code: 10, 16 over the session screen, 4,
+      // then the resume codes 12, 13, 15, 14, 20, 21, the rest last): the
+      // overlay left, then the screen under it where the code says so.
+      bytes(exe::kSaveMenuCodeBytes, exe::kSaveMenuCaseTable, {9, 6, 6, 6, 6, 6, 7, 6, 0, 1, 3, 2, 8, 6, 6, 6, 4, 5}),
       // 6 dwords: five changes and the rest
       jumps(exe::kTurnCaseTable, {0x44a630, 0x44a640, 0x44a650, 0x44a600, 0x44a610, 0x44a620}),
       // codes 4..17
-      bytes(exe::kTurnCodeBytes, exe::kTurnCaseTable, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}),
+      // The turn screen's codes 4..17, each to the change that requests the
+      // same code (bodies in the code: 17, 9, 7, 5, 4, the rest last).
+      bytes(exe::kTurnCodeBytes, exe::kTurnCaseTable, {1, 0, 2, 5, 2, 4, 2, 2, 2, 2, 2, 2, 2, 3}),
       // 6 dwords: five changes and the rest
       jumps(exe::kGameCaseTable, {0x44a630, 0x44a640, 0x44a650, 0x44a600, 0x44a610, 0x44a620}),
       // codes 4..17
-      bytes(exe::kGameCodeBytes, exe::kGameCaseTable, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}),
+      // The in-game screen's codes 4..17, each to the change that requests
+      // the same code (bodies in the code: 11, 17, 4, 9, 16, the rest last).
+      bytes(exe::kGameCodeBytes, exe::kGameCaseTable, {5, 2, 2, 2, 2, 0, 2, 3, 2, 2, 2, 2, 1, 4}),
       // The frame's states 1..8.
       jumps(exe::kFrameCaseTable, {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33}),
       jumps(exe::kKeyCaseTable, {0x47eef5, 0x47eeff, 0x47ef09, 0x47ef13, 0x47ef1d, 0x47ef27, 0x47ef40, 0x47eec3,
@@ -234,15 +242,16 @@ std::vector<SwitchTable> switch_tables() {
 
       // ---- screens: the screen machine, the in-game screen and its editor, panels, orders, menus
       // Screen codes 4..17 (the game's image decides which code enters which
-      // screen): 4 the network session screen, the first screen; 5 and 16
-      // the between-mission screen (a new campaign, the next mission); 7 the
-      // in-game screen (the mission's start); 9 the result screen (giving
-      // up); 10 back to the screen under the save and load overlay; 8 the
-      // turn screen; 11 that overlay; 17 the password prompt; 6 and 12..15
-      // no screen (12..15 are the overlay's resume codes, which the window
-      // procedure turns into others).
-      jumps(exe::kScreenCodeTable, {enter1, enter2, no_screen, enter3, enter6, enter4, back, enter5, no_screen,
-                                    no_screen, no_screen, no_screen, enter2, enter8}),
+      // screen): 4 the network session screen, the first screen; 16 the turn
+      // screen (a new game, the next turn, the next mission), which loads a
+      // mission when it begins one; 5 the between-mission screen (the turn
+      // screen's answer in a mission's deployment round); 7 the in-game
+      // screen; 9 the result screen (giving up); 10 back to the screen under
+      // the save and load overlay; 11 that overlay; 17 the password prompt;
+      // 6, 8 and 12..15 no screen (12..15 are the overlay's resume codes,
+      // which the window procedure turns into others).
+      jumps(exe::kScreenCodeTable, {enter1, enter2, no_screen, enter3, no_screen, enter4, back, enter5, no_screen,
+                                    no_screen, no_screen, no_screen, enter6, enter8}),
       // editor tools 0..6
       jumps(exe::kInfoModeTable, {0x41a9e8, 0x41a9ec, 0x41a9f3, 0x41aa0f, 0x41aa01, 0x41aa08, 0x41a9fa}),
       // messages 0x201..0x206
@@ -343,10 +352,16 @@ std::vector<SwitchTable> switch_tables() {
 
       // ---- turns: the turn screen, the computer player, the network
       jumps(exe::kTurnPhaseDrawTable, {0x47c3ff, 0x47c3ff, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae}),
-      jumps(exe::kTurnMessagePhaseTable, {0x47d4bc, 0x47d48e, 0x47d4a5, 0x47d4bc, 0x47d340, 0x47d4bc, 0x47d4bc}),
+      // A click on the turn screen by turn phase: go on (0, 2, 3, 6), the
+      // mission is over (1: the result screen), a phase only a saved game
+      // holds (4), a player left the network game (5: the menu).
+      jumps(exe::kTurnMessagePhaseTable, {0x47d4bc, 0x47d48e, 0x47d4bc, 0x47d4bc, 0x47d340, 0x47d4a5, 0x47d4bc}),
       jumps(exe::kComputerViewTable, {0x47d900, 0x47d910, 0x47d900, 0x47d900}),
       jumps(exe::kMissionResultTable, {0x47d9a0, 0x47d960, 0x47d970, 0x47d980}),
-      jumps(exe::kTurnResultPhaseTable, {0x47dde5, 0x47de3c, 0x47dde5, 0x47ddd2}),
+      // The turn phase by AdvanceTurn's result: the game is over (phase 1),
+      // the next player plays (3), a remote player or a network game's
+      // deployment (0).
+      jumps(exe::kTurnResultPhaseTable, {0x47de3c, 0x47ddd2, 0x47dde5, 0x47dde5}),
       // 11 bodies by behaviour byte
       jumps(exe::kComputerBehaviourTable, {0x409a1b, 0x409f1c, 0x409e1a, 0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b,
                                            0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b}),
