@@ -17,6 +17,7 @@
 #include "exe/screens/screens.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turns.h"
+#include "exe/saves/saved_games.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/game_main.h"
@@ -419,6 +420,14 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
     add(f);
   for (const NamedFile& f : kGameSounds) add(f);
   for (const NamedFile& f : kBlockNames) add(f);
+  // The saved games' names (in the save folder): a prefix by campaign and
+  // the slot, by save kind; a slot's label.
+  t.emplace_back(exe::kSavePrefixPlain, "Game");
+  t.emplace_back(exe::kSavePrefixAddon, "Addn");
+  t.emplace_back(exe::kSaveFileFormat, "%s%02d.sav");
+  t.emplace_back(exe::kSaveFileFormatB, "%sP%02d.sav");
+  t.emplace_back(exe::kSaveFileFormatC, "%sN%02d.sav");
+  t.emplace_back(exe::kSaveLabelFormat, "%d%c%s");
   t.emplace_back(exe::kPrepMusicText, "Track2");
   return t;
 }

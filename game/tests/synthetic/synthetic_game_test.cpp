@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -132,6 +133,19 @@ constexpr char kToTheMap[] = "click:320,240 frame shot:prep ";
 // second part offers the start.
 constexpr char kToTheBriefing[] = "move:324,210 frame click:324,210 frame click:324,210 frame ";
 constexpr char kToTheGame[] = "click:260,430 frame click:520,430 frame frame shot:game ";
+// The in-game panel's buttons: the end of the turn (right strip, last row),
+// quick save (left strip, first row) and quick load of that save (right
+// strip, third row). A click on the turn screen goes on.
+constexpr char kEndTurn[] = "click:613,329 frame frame ";
+constexpr char kQuickSave[] = "click:30,81 frame frame ";
+constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
+constexpr char kGoOn[] = "click:320,240 frame frame ";
+
+// The bytes of a file of the game folder.
+std::vector<uint8_t> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // A new campaign from the start page: the intro's button leads to the
 // start page, whose first choice sets up a one-player campaign and goes to
@@ -175,6 +189,45 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   EXPECT_EQ(run.code, 0) << run.output;
   // Left of the 3D view, between the panel's buttons.
   expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
+}
+
+// The mission played: the deployment round ended from the panel, the turn
+// screen between the turns (the script's event of the first turn runs), the
+// first round's turn saved and loaded again, then ended: the computer side
+// plays its turn, the next round begins, the script gives player 0 its
+// result there and the mission ends on the result screen.
+TEST(SyntheticGame, PlaysTheMissionsTurnsSavesLoadsAndEndsIt) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t round = exe::kTurnCounter & ~3u, round_shift = 8 * (exe::kTurnCounter & 3u);
+  const std::string script =
+      std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + expect_step(round, 0, 0xffu << round_shift) +
+      " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " + expect_step(round, 1u << round_shift, 0xffu << round_shift) +
+      " " + expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
+      expect_step(exe::kScreenState, 3) + " shot:round1 " + kQuickSave + kQuickLoad +
+      expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + kEndTurn +
+      expect_step(round, static_cast<uint32_t>(kLastRound) << round_shift, 0xffu << round_shift) + " " +
+      expect_step(exe::mission_value(0), kPlayerResult) + " " + expect_step(exe::kScreenState, 4) + " quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+
+  // The quick save (slot 32) and the game the in-game screen saves on entry
+  // (slot 33) right after it was loaded: the same bytes, but for the
+  // previous screen state, which names the turn screen in the first and the
+  // in-game screen left for the load in the second.
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Addn33.sav");
+  ASSERT_GT(saved.size(), 100000u);
+  ASSERT_EQ(saved.size(), loaded.size());
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < saved.size(); ++i)
+    if (saved[i] != loaded[i]) differing.push_back(i);
+  ASSERT_EQ(differing.size(), 1u);
+  EXPECT_EQ(saved[differing[0]], 6);
+  EXPECT_EQ(loaded[differing[0]], 3);
+  // The first round's picture: the in-game background around the view.
+  expect_bands(picture(folder, "round1"), 40, 50, "in-game screen, round 1", {8u, 200u}, true);
 }
 
 }  // namespace

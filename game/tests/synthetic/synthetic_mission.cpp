@@ -205,6 +205,10 @@ std::vector<uint8_t> mission_script(const std::string& title) {
       "&" + std::string(kTurnInRangeKeyword) + " 0 1",
       std::string(kSetMissionValueKeyword) + " " + n(kFirstTurnValueIndex) + " " + n(kFirstTurnValue),
       std::string(kMissionMessageKeyword) + " " + n(kFirstTurnMessage),
+      "# the start of round " + n(kLastRound) + ": player 0's result, which ends the mission",
+      ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
+      "&" + std::string(kTurnInRangeKeyword) + " " + n(kLastRound) + " " + n(kLastRound),
+      std::string(kSetMissionValueKeyword) + " 0 " + n(kPlayerResult),
   });
 }
 

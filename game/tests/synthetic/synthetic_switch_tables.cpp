@@ -256,11 +256,16 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kInfoModeTable, {0x41a9e8, 0x41a9ec, 0x41a9f3, 0x41aa0f, 0x41aa01, 0x41aa08, 0x41a9fa}),
       // messages 0x201..0x206
       jumps(exe::kButtonTable, {0x41bc8a, 0x41bef2, 0x41c000, 0x41bbe7, 0x41bc29, 0x41c000}),
-      // request codes 0..9
+      // Request codes 0..9 of the panel's commands: none, give up (the
+      // give-up command's 1), end the turn (2), quick load 32 (3, the
+      // command offered once slot 32 holds a game), save, quick save (5),
+      // quick loads 33 and 31, load, none.
       jumps(exe::kRequestTable,
-            {0x41da3c, 0x41da68, 0x41da94, 0x41da98, 0x41da9c, 0x41dad0, 0x41db08, 0x41dba6, 0x41ddf5, 0x41ddf5}),
-      // game modes 1..4
-      jumps(exe::kEndTurnModeTable, {0x41dc2e, 0x41dd2e, 0x41dd61, 0x41dd61}),
+            {0x41ddf5, 0x41db08, 0x41dba6, 0x41da9c, 0x41da3c, 0x41dad0, 0x41da94, 0x41da98, 0x41da68, 0x41ddf5}),
+      // The end of a turn by game mode 1..4: the one-computer body in a
+      // campaign and a game of several players, the notice in a network
+      // game, the password round in a game with passwords.
+      jumps(exe::kEndTurnModeTable, {0x41dd61, 0x41dd2e, 0x41dd61, 0x41dc2e}),
       // The bodies of the command codes (the first 31 of the 39 entries).
       jumps(exe::kEditorCodeTable, {0x41c2db, 0x41c3a4, 0x41c465, 0x41c530, 0x41c5ed, 0x41c6b9, 0x41c78a, 0x41c9b8,
                                     0x41cb0b, 0x41cb85, 0x41c19f, 0x41cbbe, 0x41cced, 0x41ce4f, 0x41cf6b, 0x41c103,
@@ -302,8 +307,10 @@ std::vector<SwitchTable> switch_tables() {
             {0x4517e1, 0x4517e5, 0x4517e9, 0x4517ed, 0x4517f1, 0x4517f5, 0x4517f9, 0x4517fd, 0x451801, 0x451805,
              0x451809, 0x45180d, 0x451811, 0x451815, 0x451826, 0x45182a}),
       // code - 1 -> availability
+      // code - 1 -> the button's picture and when it is offered: the end of
+      // the turn (command 10) always, giving up (9) from the first round on.
       jumps(exe::game_panel::kFrameTable,
-            {0x451a97, 0x451aba, 0x451ade, 0x451b27, 0x451b75, 0x451bb4, 0x451bbd, 0x451bed, 0x451c03, 0x451c0c,
+            {0x451a97, 0x451aba, 0x451ade, 0x451b27, 0x451b75, 0x451bb4, 0x451bbd, 0x451bed, 0x451c0c, 0x451c03,
              0x451c22, 0x451c2b, 0x451c34, 0x451c61, 0x451c77, 0x451cc2}),
       jumps(exe::view::kChaseQuarterTable, {0x452c33, 0x452c6c, 0x452c9f, 0x452d02}),
       // command - 1 -> body
