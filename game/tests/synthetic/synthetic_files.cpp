@@ -3,6 +3,7 @@
 #include "synthetic_files.h"
 
 #include "exe/between_missions/prep_pages.h"
+#include "exe/between_missions/result_screen.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/fonts.h"
@@ -105,6 +106,8 @@ constexpr char kIntroPicture1[] = "Intro1.bmp";
 constexpr char kIntroPicture2[] = "Intro2.bmp";
 constexpr char kStartPicture[] = "Begin.bmp";
 constexpr char kPageScript[] = "Pages.txt";
+constexpr char kClosingPicture[] = "Closing.bmp";
+constexpr char kScrollEndMarker[] = "End";
 
 // The between-mission screen's files, named by fixed texts of the image.
 constexpr NamedFile kPrepBank0 = {exe::kPrepBankName0, "Prep0.txt"};
@@ -129,6 +132,11 @@ constexpr NamedFile kOverviewPalette = {exe::game_panel::kOverviewPaletteFile, "
 constexpr NamedFile kTurnBank = {exe::kTurnTextBankFile, "Turn.txt"};
 constexpr NamedFile kTurnGauge = {exe::kTurnGaugeFile, "Gauge"};
 constexpr NamedFile kTurnGaugePalette = {exe::kTurnGaugePaletteFile, "Gauge"};
+constexpr NamedFile kResultBank = {exe::kResultBankName, "Result.txt"};
+constexpr NamedFile kResultResources = {exe::kResultMenuResources, "Result.bmp"};
+constexpr NamedFile kResultRows = {exe::kResultRowPictureName, "Rows"};
+constexpr NamedFile kResultBackground = {exe::kResultBackgroundName, "Result.bmp"};
+constexpr NamedFile kResultScript = {exe::kResultMenuScript, "Result.txt"};
 constexpr NamedFile kBlockNames[] = {
     {exe::kPictureBlockName, "picture"},          {exe::kBackgroundBlockName, "background"},
     {exe::kStripBlockName, "strip"},              {exe::kTurnPictureBlockName, "turn picture"},
@@ -267,10 +275,13 @@ std::vector<uint8_t> unit_definitions_file() {
 
 std::vector<uint8_t> page_script_file() {
   // window: window, font, bank text, first frame, x, y, pieces, press look.
-  return script_file({
-      "# the session screen's pages",
-      statement(kWindowKeyword, {0, 2, 1, 0, 260, 420, 4, 0}),
-  });
+  // Window 0 at the bottom (the intro's button, the start page's new game,
+  // the closing page's quit); the start page's other choices in a row at
+  // the top, the closing page's return to the menu the first of them.
+  std::vector<std::string> statements = {"# the session screen's pages",
+                                         statement(kWindowKeyword, {0, 2, 1, 0, 260, 420, 4, 0})};
+  for (int w = 1; w <= 5; ++w) statements.push_back(statement(kWindowKeyword, {w, 2, 2, 0, 10 + 125 * (w - 1), 30, 4, 0}));
+  return script_file(statements);
 }
 
 std::vector<uint8_t> prep_script_file() {
@@ -294,7 +305,15 @@ std::map<int, std::string> main_bank_texts() {
 }
 
 std::map<int, std::string> session_bank_texts() {
-  return {{0, "Wait.bmp"}, {1, "Start"}, {2, "Quit"}};
+  // From text 161 on, the closing page's scrolling lines (a style digit,
+  // then the text) up to the end marker.
+  return {{0, "Wait.bmp"}, {1, "Start"}, {2, "Quit"}, {161, "0Morvanteth"}, {162, "2Synthetic"}, {163, "End"}};
+}
+
+std::map<int, std::string> result_bank_texts() {
+  std::map<int, std::string> t = {{0, "ResWait.bmp"}};
+  for (int n = 1; n < 40; ++n) t[n] = "R" + std::to_string(n);
+  return t;
 }
 
 std::map<int, std::string> prep_bank_texts() { return {{0, "PrepWait.bmp"}, {1, "Map"}, {2, "Start"}}; }
@@ -339,6 +358,7 @@ void add_start_up_files(Files& files) {
   // screen is entered again.
   files[kPictures + session_bank_texts().at(0)] = screen_picture_file(144);
   files[kText + std::string(kPageScript)] = page_script_file();
+  files[kPictures + std::string(kClosingPicture)] = screen_picture_file(24);
 
   // The between-mission screen: its two text banks (text 0 of bank 0 names
   // the picture shown while the screen sets up), its data file, background
@@ -363,6 +383,18 @@ void add_start_up_files(Files& files) {
     files[kSets + std::string(f.text)] = picture_set_file(32, 24, 24);
   for (const NamedFile& f : {kOrderPalette, kPanelPalette, kOverviewPalette, kTurnGaugePalette})
     files[kPictures + std::string(f.text)] = palette;
+
+  // The result screen: its text bank (text 0 names the picture shown while
+  // it sets up), background, row pictures, page script (the same windows
+  // as the between-mission screen's) and the animated pictures of its
+  // third page with their palette.
+  files[texts + kResultBank.text] = text_bank_file(result_bank_texts());
+  files[kPictures + std::string(kResultResources.text)] = screen_picture_file(200);
+  files[kPictures + result_bank_texts().at(0)] = screen_picture_file(232);
+  files[kSets + std::string(kResultRows.text)] = picture_set_file(8, 40, 16);
+  files[kText + std::string(kResultScript.text)] = prep_script_file();
+  files[kSets + std::string("ResAnim")] = picture_set_file(4, 32, 32);
+  files[kPictures + std::string("ResAnim")] = palette;
 }
 
 std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
@@ -428,6 +460,10 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   t.emplace_back(exe::kSaveFileFormatB, "%sP%02d.sav");
   t.emplace_back(exe::kSaveFileFormatC, "%sN%02d.sav");
   t.emplace_back(exe::kSaveLabelFormat, "%d%c%s");
+  for (const NamedFile& f : {kResultBank, kResultResources, kResultRows, kResultBackground, kResultScript}) add(f);
+  t.emplace_back(exe::kResultSetFormat, "%sResAnim");
+  t.emplace_back(exe::kResultPaletteFormat, "%sResAnim");
+  t.emplace_back(exe::kResultMusicText, "Trk3");
   t.emplace_back(exe::kPrepMusicText, "Track2");
   return t;
 }
@@ -437,7 +473,8 @@ std::vector<std::pair<std::string, std::string>> start_up_image_texts() {
       {"lobby.resource_name", kSessionPicture}, {"lobby.data_file", kSessionData},
       {"lobby.text_window_file", kWindowSet},   {"lobby.intro_picture1", kIntroPicture1},
       {"lobby.intro_picture2", kIntroPicture2}, {"lobby.start_picture", kStartPicture},
-      {"lobby.page_script", kPageScript},
+      {"lobby.page_script", kPageScript},       {"lobby.closing_picture", kClosingPicture},
+      {"lobby.scroll_end_marker", kScrollEndMarker},
   };
 }
 

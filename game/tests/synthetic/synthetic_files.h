@@ -74,6 +74,7 @@ inline constexpr char kWindowKeyword[] = "window";
 std::map<int, std::string> main_bank_texts();     // bank 3
 std::map<int, std::string> session_bank_texts();  // the session screen's bank 0
 std::map<int, std::string> prep_bank_texts();     // the between-mission screen's bank 0
+std::map<int, std::string> result_bank_texts();   // the result screen's bank
 
 // ---- the start-up's and the session screen's files ----
 

@@ -140,6 +140,13 @@ constexpr char kEndTurn[] = "click:613,329 frame frame ";
 constexpr char kQuickSave[] = "click:30,81 frame frame ";
 constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
 constexpr char kGoOn[] = "click:320,240 frame frame ";
+// The result screen's window 0: in a campaign its second page, whose
+// window 0 leaves for the session screen's menu; there the fifth choice
+// opens the closing page, whose window 0 quits the game.
+constexpr char kResultSecondPage[] = "click:120,430 frame frame ";
+constexpr char kResultLeave[] = "click:120,430 frame frame ";
+constexpr char kClosingPage[] = "click:570,40 frame frame ";
+constexpr char kQuit[] = "click:320,430 frame frame ";
 
 // The bytes of a file of the game folder.
 std::vector<uint8_t> file_bytes(const std::string& path) {
@@ -195,8 +202,10 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
 // screen between the turns (the script's event of the first turn runs), the
 // first round's turn saved and loaded again, then ended: the computer side
 // plays its turn, the next round begins, the script gives player 0 its
-// result there and the mission ends on the result screen.
-TEST(SyntheticGame, PlaysTheMissionsTurnsSavesLoadsAndEndsIt) {
+// result there and the mission ends on the result screen, which shows the
+// won mission's summary. From there back to the session screen's menu, to
+// the closing page and out of the game, which ends with its own result.
+TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const uint32_t round = exe::kTurnCounter & ~3u, round_shift = 8 * (exe::kTurnCounter & 3u);
@@ -207,10 +216,14 @@ TEST(SyntheticGame, PlaysTheMissionsTurnsSavesLoadsAndEndsIt) {
       expect_step(exe::kScreenState, 3) + " shot:round1 " + kQuickSave + kQuickLoad +
       expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + kEndTurn +
       expect_step(round, static_cast<uint32_t>(kLastRound) << round_shift, 0xffu << round_shift) + " " +
-      expect_step(exe::mission_value(0), kPlayerResult) + " " + expect_step(exe::kScreenState, 4) + " quit";
+      expect_step(exe::mission_value(0), kPlayerResult) + " " + expect_step(exe::kScreenState, 4) +
+      " shot:result " + kResultSecondPage + kResultLeave + expect_step(exe::kScreenState, 1) + " " + kClosingPage +
+      "shot:closing " + kQuit + "quit";
   const GameRun run = run_game(folder, script, "--addon");
-  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_EQ(run.code, 0) << run.output;
+  // The game ends by itself, before the script's last step.
+  EXPECT_THAT(run.output, Not(HasSubstr("the script ended the run"))) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("the game exited with code 1")) << run.output;
+  EXPECT_EQ(run.code, 1) << run.output;
 
   // The quick save (slot 32) and the game the in-game screen saves on entry
   // (slot 33) right after it was loaded: the same bytes, but for the
@@ -226,8 +239,11 @@ TEST(SyntheticGame, PlaysTheMissionsTurnsSavesLoadsAndEndsIt) {
   ASSERT_EQ(differing.size(), 1u);
   EXPECT_EQ(saved[differing[0]], 6);
   EXPECT_EQ(loaded[differing[0]], 3);
-  // The first round's picture: the in-game background around the view.
+  // The first round's picture: the in-game background around the view;
+  // the result screen's (left of its summary) and the closing page's.
   expect_bands(picture(folder, "round1"), 40, 50, "in-game screen, round 1", {8u, 200u}, true);
+  expect_bands(picture(folder, "result"), 200, 20, "result screen", {8u, 200u});
+  expect_bands(picture(folder, "closing"), 24, 20, "closing page", {200u, 440u});
 }
 
 }  // namespace

@@ -563,6 +563,17 @@ std::vector<SwitchTable> switch_tables() {
       bytes(exe::kModelNameTypeBytesD, exe::kModelNameTypeCasesD, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
       // page 0's windows 0..3
       jumps(exe::kResultWindowTable, {0x45e95f, 0x45e986, 0x45e9cb, 0x45ea11}),
+      // The summary page's windows by game mode 1..4 (a campaign and the
+      // games at one computer by player 0's result, the network game as the
+      // script built them) and by player 0's status 0..5: none, playing,
+      // won (the next mission offered), lost (the same again), a draw and
+      // out (neither).
+      jumps(exe::kResultModeTable, {0x45dcee, 0x45ddd2, 0x45dcee, 0x45dcee}),
+      jumps(exe::kResultStatusTable, {0x45dd12, 0x45ddd2, 0x45dd48, 0x45dd5e, 0x45dd74, 0x45dd96}),
+      // Keys by edit code 0..11: none does anything on the result screen
+      // of the synthetic game.
+      jumps(exe::kResultKeyTable, {0x45dc30}),
+      bytes(exe::kResultKeyBytes, exe::kResultKeyTable, std::vector<uint32_t>(12, 0)),
       // statuses 1..5
       jumps(exe::kResultTextTable, {0x45ea88, 0x45ea94, 0x45eaa0, 0x45eaac, 0x45eab8}),
   };
@@ -570,8 +581,7 @@ std::vector<SwitchTable> switch_tables() {
 
 // Left out, their entries being the game's data that neither a test nor the
 // code gives: the effect kinds' behaviours (kEffectKindTable), the result screen's key, mode and status
-// tables (kResultKeyTable, kResultKeyBytes, kResultModeTable,
-// kResultStatusTable), the badge table (kPanelBadgeTable), the turn screen's
+// tables (given above as the synthetic game's own), the badge table (kPanelBadgeTable), the turn screen's
 // player colours (kPlayerColourTable), the display settings' path and
 // resource tables (kDisplayPathTable, kDisplayPathIndexes,
 // kResourceKindTable, kResourceKindIndexes), the attack visuals
