@@ -68,6 +68,7 @@ class Image {
   }
   void put(uint32_t address, const std::vector<uint8_t>& b) { std::copy(b.begin(), b.end(), at(address, b.size())); }
   void put32(uint32_t address, uint32_t v) { std::memcpy(at(address, 4), &v, 4); }
+  void put_f64(uint32_t address, double v) { std::memcpy(at(address, 8), &v, 8); }
   void put_text(uint32_t address, const std::string& text) {
     std::copy(text.begin(), text.end(), at(address, text.size() + 1));
     *at(address + static_cast<uint32_t>(text.size()), 1) = 0;
@@ -232,6 +233,11 @@ Executable build() {
   }
 
   plant_switch_tables(image);
+
+  // The factor SetViewTarget takes a view's projection distance from when
+  // no scale is set. Without it every point of such a view would project
+  // onto the view's centre.
+  image.put_f64(exe::kProjectionFactor, kViewProjectionFactor);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {
