@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sys/platform.h"
 #ifndef _WIN32
@@ -244,6 +246,29 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
   expect_bands(picture(folder, "round1"), 40, 50, "in-game screen, round 1", {8u, 200u}, true);
   expect_bands(picture(folder, "result"), 200, 20, "result screen", {8u, 200u});
   expect_bands(picture(folder, "closing"), 24, 20, "closing page", {200u, 440u});
+}
+
+// The campaign map's hovered cell follows the mouse: over two lit cells of
+// the view (regions 10 and 1, left and right of region 51's by the camera's
+// target) the map page takes two different cells.
+TEST(SyntheticGame, TheMapsHoveredCellFollowsTheMouse) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  char peek[32];
+  std::snprintf(peek, sizeof peek, "peek:%x", exe::kPrepHoverCell);
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + "move:100,100 frame " + peek +
+                             " move:500,300 frame " + peek + " quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  std::vector<uint32_t> hovered;
+  std::snprintf(peek, sizeof peek, "peek %x = ", exe::kPrepHoverCell);
+  for (size_t at = run.output.find(peek); at != std::string::npos; at = run.output.find(peek, at + 1))
+    hovered.push_back(static_cast<uint32_t>(std::strtoul(run.output.c_str() + at + std::strlen(peek), nullptr, 16)));
+  ASSERT_EQ(hovered.size(), 2u) << run.output;
+  EXPECT_NE(hovered[0], 0u);
+  EXPECT_NE(hovered[1], 0u);
+  EXPECT_NE(hovered[0], hovered[1]);
 }
 
 }  // namespace
