@@ -503,7 +503,7 @@ TEST_F(SyntheticMissionTest, TheMapViewProjectsItsCellsApart) {
   EXPECT_EQ(ctx.read_i32(eng::Render::kProjectionDistance), kPrepViewAcross);
 
   struct Case {
-    int32_t x, y;  // on the view
+    int32_t x, y;  // on the view: its centre, then the screen's (100, 100) and (500, 300)
     uint8_t cell_x, cell_y;
   } cases[] = {{kPrepViewAcross / 2, kPrepViewDown / 2, 18, 17}, {35, 43, 20, 22}, {435, 243, 12, 20}};
   constexpr uint32_t kIndex = 0x08300000u;
