@@ -20,6 +20,9 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
+#include "exe/map/map.h"
+#include "exe/units/units.h"
+#include "exe/saves/saved_games.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "png_decode.h"
@@ -142,6 +145,10 @@ constexpr char kEndTurn[] = "click:613,329 frame frame ";
 constexpr char kQuickSave[] = "click:30,81 frame frame ";
 constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
 constexpr char kGoOn[] = "click:320,240 frame frame ";
+// In the first round's turn, the camera by player 0's units: the tank's
+// cell (3, 13) lies under the view's middle; once it is chosen, (5, 10)
+// lies under (160, 240), where the click orders it to move.
+constexpr char kMoveTheTank[] = "click:320,240 frame frame click:160,240 frame frame frame frame ";
 // The result screen's window 0: in a campaign its second page, whose
 // window 0 leaves for the session screen's menu; there the fifth choice
 // opens the closing page, whose window 0 quits the game.
@@ -202,7 +209,8 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
 
 // The mission played: the deployment round ended from the panel, the turn
 // screen between the turns (the script's event of the first turn runs), the
-// first round's turn saved and loaded again, then ended: the computer side
+// first round's turn, in which the tank moves, saved and loaded again, then
+// ended: the computer side
 // plays its turn, the next round begins, the script gives player 0 its
 // result there and the mission ends on the result screen, which shows the
 // won mission's summary. From there back to the session screen's menu, to
@@ -215,7 +223,7 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
       std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + expect_step(round, 0, 0xffu << round_shift) +
       " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " + expect_step(round, 1u << round_shift, 0xffu << round_shift) +
       " " + expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
-      expect_step(exe::kScreenState, 3) + " shot:round1 " + kQuickSave + kQuickLoad +
+      expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kQuickSave + kQuickLoad +
       expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + kEndTurn +
       expect_step(round, static_cast<uint32_t>(kLastRound) << round_shift, 0xffu << round_shift) + " " +
       expect_step(exe::mission_value(0), kPlayerResult) + " " + expect_step(exe::kScreenState, 4) +
@@ -241,6 +249,19 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
   ASSERT_EQ(differing.size(), 1u);
   EXPECT_EQ(saved[differing[0]], 6);
   EXPECT_EQ(loaded[differing[0]], 3);
+  // The saved mission: the tank (unit 1) where the move order took it, the
+  // other units where the mission put them.
+  const MissionLayout mission = first_mission();
+  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
+  ASSERT_GT(saved.size(), units + exe::kUnitRecordSize * mission.units.size());
+  for (size_t id = 0; id < mission.units.size(); ++id) {
+    const uint8_t* unit = &saved[units + exe::kUnitRecordSize * id];
+    const std::pair<int, int> at{unit[exe::kUnitCellX], unit[exe::kUnitCellY]};
+    const std::pair<int, int> placed{mission.units[id].x, mission.units[id].y};
+    const std::pair<int, int> moved{5, 10};
+    EXPECT_EQ(at, id == 1 ? moved : placed) << "unit " << id;
+  }
   // The first round's picture: the in-game background around the view;
   // the result screen's (left of its summary) and the closing page's.
   expect_bands(picture(folder, "round1"), 40, 50, "in-game screen, round 1", {8u, 200u}, true);

@@ -131,8 +131,8 @@ MissionLayout mission_on_the_plain(const std::string& script, const std::string&
   m.record = campaign_record(script, next, map_entry);
 
   // The units: player 0's three in its deployment zone, one of each type,
-  // facing north; the computer side's two either side of the site, facing
-  // south toward them.
+  // facing north; the computer side's two either side of the site and a
+  // third on the way, facing south toward them.
   const auto [sx, sy] = site;
   m.units = {
       {kPlayer0, 0, 2, 13, kNorth},
@@ -140,6 +140,9 @@ MissionLayout mission_on_the_plain(const std::string& script, const std::string&
       {kPlayer0, 2, 4, 13, kNorth},
       {kComputerSide, 0, static_cast<uint8_t>(sx - 1), sy, kSouth},
       {kComputerSide, 1, static_cast<uint8_t>(sx + 1), sy, kSouth},
+      // A scout of the computer side four cells before player 0's howitzer:
+      // within its reach from the first round on.
+      {kComputerSide, 0, 4, 9, kSouth},
   };
 
   for (int y = 0; y < kMapSide; ++y) {

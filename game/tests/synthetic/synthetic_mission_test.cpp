@@ -302,7 +302,7 @@ TEST_F(SyntheticMissionTest, TheFirstMissionLoadsWithItsMapUnitsAndScript) {
     const char* name;
     uint8_t hit_points;
   } units[] = {{2, 13, 0, 0, "Rifleman", 10},  {3, 13, 0, 1, "Tank", 30},  {4, 13, 0, 2, "Howitzer", 20},
-               {11, 3, 255, 0, "Rifleman", 10}, {13, 3, 255, 1, "Tank", 30}};
+               {11, 3, 255, 0, "Rifleman", 10}, {13, 3, 255, 1, "Tank", 30}, {4, 9, 255, 0, "Rifleman", 10}};
   for (uint32_t id = 0; id < std::size(units); ++id) {
     const Expected& e = units[id];
     const uint32_t unit = call(GetUnit, id);
@@ -320,9 +320,9 @@ TEST_F(SyntheticMissionTest, TheFirstMissionLoadsWithItsMapUnitsAndScript) {
     EXPECT_EQ(e.hit_points, ctx.read8(unit_type_record(e.type) + kTypeHitPoints));
     EXPECT_NE(ctx.read8(unit + kUnitInUse), 0);
   }
-  EXPECT_EQ(call(GetUnit, 5u), 0u);
+  EXPECT_EQ(call(GetUnit, static_cast<uint32_t>(std::size(units))), 0u);
   EXPECT_EQ(call(CountPlayerUnits, 0u), 3);
-  EXPECT_EQ(call(CountPlayerUnits, 255u), 2);
+  EXPECT_EQ(call(CountPlayerUnits, 255u), 3);
 
   // The object tables: a ground object under each cell, an instance on each
   // unit's ground.
