@@ -14,6 +14,8 @@
 #include "exe/mission/mission.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/scripts/script_commands.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/game_main.h"
@@ -80,7 +82,9 @@ constexpr NamedFile kFonts[] = {{exe::kGameFont0Name, "font_0.LIB"},
 constexpr NamedFile kSoundFiles[] = {{exe::kClickSoundName, "Click.wav"},
                                   {exe::kMenuClickSoundName, "Press.wav"},
                                   {exe::kMenuSecondSoundName, "Hover.wav"},
-                                  {exe::kMarkupSoundName, "Markup.wav"}};
+                                  {exe::kMarkupSoundName, "Markup.wav"},
+                                  {exe::kGameOrderSoundName, "Order.wav"},
+                                  {exe::kGameViewSoundName, "View.wav"}};
 constexpr NamedFile kCursorSet = {exe::kCursorPictureName, "Cursor"};
 constexpr NamedFile kCursorPalette = {exe::kCursorPaletteName, "Cursor"};
 constexpr NamedFile kOptionsSet = {exe::kOptionsPictureName, "Options"};
@@ -109,6 +113,19 @@ constexpr NamedFile kPrepData = {exe::kPrepDataFileName, "Prep.dat"};
 constexpr NamedFile kPrepBackground = {exe::kPrepBackgroundName, "Prep.bmp"};
 constexpr NamedFile kPrepWindows = {exe::kPrepTextWindowFile, "PrepWin"};
 constexpr NamedFile kPrepScript = {exe::kPrepMenuScript, "Prep.txt"};
+
+// The in-game screen's files: its text bank, its palette and background
+// picture (Pictures\), the order panel's and the game panel's buttons and
+// overview map (Sets\) with their palettes (Pictures\).
+constexpr NamedFile kGameBank = {exe::kGameBankName, "Game.txt"};
+constexpr NamedFile kGamePalette = {exe::kPaletteFileName, "GamePal"};
+constexpr NamedFile kGameBackground = {exe::kBackgroundFileName, "GameBg"};
+constexpr NamedFile kGamePictures[] = {{exe::kOrderPaletteFile, "Orders"},
+                                       {exe::game_panel::kPaletteFile, "Panel"},
+                                       {exe::game_panel::kOverviewPaletteFile, "Ovw"}};
+constexpr NamedFile kGameSets[] = {{exe::kOrderButtonsFile, "Orders"},
+                                   {exe::game_panel::kButtonsFile, "Panel"},
+                                   {exe::game_panel::kOverviewFile, "Ovw"}};
 
 // The command line's words, in the order GameWinMain tries them, and the
 // language names: language code 1 ("-ENGLISH") names the first, the one the
@@ -316,6 +333,13 @@ void add_start_up_files(Files& files) {
   files[kPictures + prep_bank_texts().at(0)] = screen_picture_file(208);
   files[kSets + std::string(kPrepWindows.text)] = picture_set_file(6, 30, 20);
   files[kText + std::string(kPrepScript.text)] = prep_script_file();
+
+  // The in-game screen.
+  files[texts + kGameBank.text] = text_bank_file({{0, "Game"}});
+  files[kPictures + std::string(kGamePalette.text)] = palette;
+  files[kPictures + std::string(kGameBackground.text)] = screen_picture_file(8);
+  for (const NamedFile& f : kGamePictures) files[kPictures + std::string(f.text)] = palette;
+  for (const NamedFile& f : kGameSets) files[kSets + std::string(f.text)] = picture_set_file(32, 16, 16);
 }
 
 std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
@@ -369,6 +393,9 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   add(kMenuPalette);
   for (const NamedFile& f : {kPrepBank0, kPrepBank1, kPrepData, kPrepBackground, kPrepWindows, kPrepScript}) add(f);
   t.emplace_back(exe::kPrepMusicText, "Track2");
+  for (const NamedFile& f : {kGameBank, kGamePalette, kGameBackground}) add(f);
+  for (const NamedFile& f : kGamePictures) add(f);
+  for (const NamedFile& f : kGameSets) add(f);
   return t;
 }
 
