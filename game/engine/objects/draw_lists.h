@@ -58,7 +58,7 @@ struct ObjectLayout<Kosvelt> {
   static constexpr uint32_t kObjectListInsert = 0x15002e4cu;
   static constexpr uint32_t kObjectListReplace = 0x15002e60u;
   static constexpr uint32_t kObjectListRemove = 0x15002e78u;
-  static constexpr uint32_t kCmdDrawPolygonTree = kNone;  // its entry in this library is not known
+  static constexpr uint32_t kCmdDrawPolygonTree = 0x15007e29u;
   static constexpr uint32_t kClipDriverTables = 0x1501012cu;
   static constexpr uint32_t kCurrentDriverTable = 0x1501002cu;
   static constexpr uint32_t kCurrentPosition = 0x15010064u;

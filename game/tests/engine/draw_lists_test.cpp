@@ -267,7 +267,6 @@ ENGINE_TEST_F(DrawLists, PolygonTreesOrderLeavesByPlanes) {
 }
 
 ENGINE_TEST_F(DrawLists, ThePolygonTreeCommandDrawsItsDataThroughTheTable) {
-  if constexpr (Objects::kCmdDrawPolygonTree == kNone) GTEST_SKIP() << "no known entry in this library";
   plant32(Objects::kCurrentDriverTable, kDrivers);
   std::vector<uint32_t> drawn;
   install_function(0x0E000100u, [&](recomp::GuestContext& c) {

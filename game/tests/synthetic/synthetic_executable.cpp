@@ -37,6 +37,7 @@
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 #include "synthetic_objects.h"
 #include "synthetic_switch_tables.h"
 
@@ -207,6 +208,8 @@ Executable build() {
   // The engine's entry points, by their ordinals' decimal texts.
   for (int ordinal = 1; ordinal <= exe::kEngineEntryCount; ++ordinal)
     image.put_text(exe::engine_ordinal_text(ordinal), std::to_string(ordinal));
+  // The in-game view's projection factor.
+  for (const auto& [address, value] : projection_factor_words()) image.put32(address, value);
 
   // The texts the start-up and the session screen read at fixed addresses.
   for (const auto& [address, text] : start_up_texts()) image.put_text(address, text);
