@@ -228,7 +228,6 @@ constexpr char kTextureDataFile[] = "tex.dat";
 // The image-data names of the scene's engine resources.
 constexpr char kMarkerResource[] = "marker";
 constexpr char kSensedMarkerResource[] = "sensed";
-constexpr char kBackdropResource[] = "backdrop";
 
 // ---- the folder ----
 
@@ -416,7 +415,7 @@ namespace {
 // The object of an engine resource: the backdrop is the missions' landscape
 // (both missions have the same map), the others synthetic_models.h's.
 std::vector<uint8_t> object_of(const std::string& name) {
-  if (name != kBackdropResource) return engine_object(name);
+  if (name != kBackdropModelResource) return engine_object(name);
   std::vector<GroundCell> cells;
   for (const MapCellFields& c : first_mission().cells) cells.push_back({c.x, c.y, c.height});
   return landscape_object(cells);
@@ -468,7 +467,7 @@ std::vector<uint8_t> texture_data_file() {
 std::vector<std::string> engine_resource_names() {
   std::vector<std::string> names = {kGroundModelResource};
   for (uint32_t k = 0; k < 10; ++k) names.push_back(feature_name(k));
-  for (const char* n : {kMarkerResource, kSensedMarkerResource, kBackdropResource}) names.emplace_back(n);
+  for (const char* n : {kMarkerResource, kSensedMarkerResource, kBackdropModelResource}) names.emplace_back(n);
   for (const UnitTypeFacts& t : kUnitTypes) names.emplace_back(t.model);
   return names;
 }
@@ -530,7 +529,7 @@ std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
       // The scene's engine resources of the engine set.
       {"scenes.marker_name", kMarkerResource},
       {"scenes.sensed_marker_name", kSensedMarkerResource},
-      {"scenes.backdrop_name", kBackdropResource},
+      {"scenes.backdrop_name", kBackdropModelResource},
   };
 }
 

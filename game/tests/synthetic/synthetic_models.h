@@ -56,6 +56,7 @@ std::vector<uint8_t> engine_object(const std::string& name);
 // behind everything else; its model rises by as much again. Each cell is a
 // square of the cell's size at its height around the cell's middle
 // (x * 3200, y * 3200), green and lighter green by turns.
+inline constexpr char kBackdropModelResource[] = "backdrop";
 inline constexpr int32_t kCellSize = 3200;
 inline constexpr int32_t kBackdropRise = 1600000;
 struct GroundCell {
