@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
-#include "exe/mission/mission.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
@@ -37,7 +36,6 @@
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
-#include "synthetic_models.h"
 #include "synthetic_objects.h"
 #include "synthetic_switch_tables.h"
 
@@ -70,6 +68,7 @@ class Image {
   }
   void put(uint32_t address, const std::vector<uint8_t>& b) { std::copy(b.begin(), b.end(), at(address, b.size())); }
   void put32(uint32_t address, uint32_t v) { std::memcpy(at(address, 4), &v, 4); }
+  void put_f64(uint32_t address, double v) { std::memcpy(at(address, 8), &v, 8); }
   void put_text(uint32_t address, const std::string& text) {
     std::copy(text.begin(), text.end(), at(address, text.size() + 1));
     *at(address + static_cast<uint32_t>(text.size()), 1) = 0;
@@ -208,8 +207,6 @@ Executable build() {
   // The engine's entry points, by their ordinals' decimal texts.
   for (int ordinal = 1; ordinal <= exe::kEngineEntryCount; ++ordinal)
     image.put_text(exe::engine_ordinal_text(ordinal), std::to_string(ordinal));
-  // The in-game view's projection factor.
-  for (const auto& [address, value] : projection_factor_words()) image.put32(address, value);
 
   // The texts the start-up and the session screen read at fixed addresses.
   for (const auto& [address, text] : start_up_texts()) image.put_text(address, text);
@@ -237,10 +234,10 @@ Executable build() {
 
   plant_switch_tables(image);
 
-  // The mission record as the image holds it before any mission is read:
-  // the choice-list entry of the campaign's first mission, whose regions the
-  // between-mission screen's map lights when a new campaign begins.
-  image.put(exe::kMissionPreviewCamera, {1});
+  // The factor SetViewTarget takes a view's projection distance from when
+  // no scale is set. Without it every point of such a view would project
+  // onto the view's centre.
+  image.put_f64(exe::kProjectionFactor, kViewProjectionFactor);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {

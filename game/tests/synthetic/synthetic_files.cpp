@@ -3,6 +3,7 @@
 #include "synthetic_files.h"
 
 #include "exe/between_missions/prep_pages.h"
+#include "exe/between_missions/result_screen.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/fonts.h"
@@ -14,8 +15,10 @@
 #include "exe/mission/mission.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/scripts/script_commands.h"
-#include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/turns/turns.h"
+#include "exe/saves/saved_games.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/game_main.h"
@@ -82,9 +85,7 @@ constexpr NamedFile kFonts[] = {{exe::kGameFont0Name, "font_0.LIB"},
 constexpr NamedFile kSoundFiles[] = {{exe::kClickSoundName, "Click.wav"},
                                   {exe::kMenuClickSoundName, "Press.wav"},
                                   {exe::kMenuSecondSoundName, "Hover.wav"},
-                                  {exe::kMarkupSoundName, "Markup.wav"},
-                                  {exe::kGameOrderSoundName, "Order.wav"},
-                                  {exe::kGameViewSoundName, "View.wav"}};
+                                  {exe::kMarkupSoundName, "Markup.wav"}};
 constexpr NamedFile kCursorSet = {exe::kCursorPictureName, "Cursor"};
 constexpr NamedFile kCursorPalette = {exe::kCursorPaletteName, "Cursor"};
 constexpr NamedFile kOptionsSet = {exe::kOptionsPictureName, "Options"};
@@ -105,6 +106,8 @@ constexpr char kIntroPicture1[] = "Intro1.bmp";
 constexpr char kIntroPicture2[] = "Intro2.bmp";
 constexpr char kStartPicture[] = "Begin.bmp";
 constexpr char kPageScript[] = "Pages.txt";
+constexpr char kClosingPicture[] = "Closing.bmp";
+constexpr char kScrollEndMarker[] = "End";
 
 // The between-mission screen's files, named by fixed texts of the image.
 constexpr NamedFile kPrepBank0 = {exe::kPrepBankName0, "Prep0.txt"};
@@ -114,18 +117,30 @@ constexpr NamedFile kPrepBackground = {exe::kPrepBackgroundName, "Prep.bmp"};
 constexpr NamedFile kPrepWindows = {exe::kPrepTextWindowFile, "PrepWin"};
 constexpr NamedFile kPrepScript = {exe::kPrepMenuScript, "Prep.txt"};
 
-// The in-game screen's files: its text bank, its palette and background
-// picture (Pictures\), the order panel's and the game panel's buttons and
-// overview map (Sets\) with their palettes (Pictures\).
+// The in-game screen's and the turn screen's files and memory-block names.
 constexpr NamedFile kGameBank = {exe::kGameBankName, "Game.txt"};
+constexpr NamedFile kGameSounds[] = {{exe::kGameOrderSoundName, "Order.wav"}, {exe::kGameViewSoundName, "View.wav"},
+                                     {exe::kTurnSoundFile, "Turn.wav"}, {exe::kNextTurnSoundFile, "Next.wav"}};
 constexpr NamedFile kGamePalette = {exe::kPaletteFileName, "GamePal"};
-constexpr NamedFile kGameBackground = {exe::kBackgroundFileName, "GameBg"};
-constexpr NamedFile kGamePictures[] = {{exe::kOrderPaletteFile, "Orders"},
-                                       {exe::game_panel::kPaletteFile, "Panel"},
-                                       {exe::game_panel::kOverviewPaletteFile, "Ovw"}};
-constexpr NamedFile kGameSets[] = {{exe::kOrderButtonsFile, "Orders"},
-                                   {exe::game_panel::kButtonsFile, "Panel"},
-                                   {exe::game_panel::kOverviewFile, "Ovw"}};
+constexpr NamedFile kGameBackground = {exe::kBackgroundFileName, "Game.bmp"};
+constexpr NamedFile kOrderButtons = {exe::kOrderButtonsFile, "Orders"};
+constexpr NamedFile kOrderPalette = {exe::kOrderPaletteFile, "Orders"};
+constexpr NamedFile kPanelButtons = {exe::game_panel::kButtonsFile, "Panel"};
+constexpr NamedFile kPanelPalette = {exe::game_panel::kPaletteFile, "Panel"};
+constexpr NamedFile kOverview = {exe::game_panel::kOverviewFile, "Overvw"};
+constexpr NamedFile kOverviewPalette = {exe::game_panel::kOverviewPaletteFile, "Overvw"};
+constexpr NamedFile kTurnBank = {exe::kTurnTextBankFile, "Turn.txt"};
+constexpr NamedFile kTurnGauge = {exe::kTurnGaugeFile, "Gauge"};
+constexpr NamedFile kTurnGaugePalette = {exe::kTurnGaugePaletteFile, "Gauge"};
+constexpr NamedFile kResultBank = {exe::kResultBankName, "Result.txt"};
+constexpr NamedFile kResultResources = {exe::kResultMenuResources, "Result.bmp"};
+constexpr NamedFile kResultRows = {exe::kResultRowPictureName, "Rows"};
+constexpr NamedFile kResultBackground = {exe::kResultBackgroundName, "Result.bmp"};
+constexpr NamedFile kResultScript = {exe::kResultMenuScript, "Result.txt"};
+constexpr NamedFile kBlockNames[] = {
+    {exe::kPictureBlockName, "picture"},          {exe::kBackgroundBlockName, "background"},
+    {exe::kStripBlockName, "strip"},              {exe::kTurnPictureBlockName, "turn picture"},
+    {exe::kTurnTemporaryBlockName, "turn temporary"}};
 
 // The command line's words, in the order GameWinMain tries them, and the
 // language names: language code 1 ("-ENGLISH") names the first, the one the
@@ -199,6 +214,16 @@ std::vector<uint8_t> screen_picture_file(uint8_t first_colour) {
   return bytes(test::bitmap_file(p));
 }
 
+std::vector<uint8_t> plain_picture_file(uint8_t first_colour) {
+  constexpr int kWidth = 640, kHeight = 480;
+  test::Picture p;
+  p.width = kWidth, p.height = kHeight;
+  for (int row = kHeight - 1; row >= 0; --row)
+    p.data += std::string(kWidth, static_cast<char>(first_colour + row / 16));
+  for (uint32_t i = 0; i < 256; ++i) p.colours.push_back(i << 16 | (255 - i) << 8);
+  return bytes(test::bitmap_file(p));
+}
+
 std::vector<uint8_t> script_file(const std::vector<std::string>& statements) {
   std::string text;
   for (const std::string& s : statements) text += s + ";\r\n";
@@ -250,10 +275,13 @@ std::vector<uint8_t> unit_definitions_file() {
 
 std::vector<uint8_t> page_script_file() {
   // window: window, font, bank text, first frame, x, y, pieces, press look.
-  return script_file({
-      "# the session screen's pages",
-      statement(kWindowKeyword, {0, 2, 1, 0, 260, 420, 4, 0}),
-  });
+  // Window 0 at the bottom (the intro's button, the start page's new game,
+  // the closing page's quit); the start page's other choices in a row at
+  // the top, the closing page's return to the menu the first of them.
+  std::vector<std::string> statements = {"# the session screen's pages",
+                                         statement(kWindowKeyword, {0, 2, 1, 0, 260, 420, 4, 0})};
+  for (int w = 1; w <= 5; ++w) statements.push_back(statement(kWindowKeyword, {w, 2, 2, 0, 10 + 125 * (w - 1), 30, 4, 0}));
+  return script_file(statements);
 }
 
 std::vector<uint8_t> prep_script_file() {
@@ -277,7 +305,15 @@ std::map<int, std::string> main_bank_texts() {
 }
 
 std::map<int, std::string> session_bank_texts() {
-  return {{0, "Wait.bmp"}, {1, "Start"}, {2, "Quit"}};
+  // From text 161 on, the closing page's scrolling lines (a style digit,
+  // then the text) up to the end marker.
+  return {{0, "Wait.bmp"}, {1, "Start"}, {2, "Quit"}, {161, "0Morvanteth"}, {162, "2Synthetic"}, {163, "End"}};
+}
+
+std::map<int, std::string> result_bank_texts() {
+  std::map<int, std::string> t = {{0, "ResWait.bmp"}};
+  for (int n = 1; n < 40; ++n) t[n] = "R" + std::to_string(n);
+  return t;
 }
 
 std::map<int, std::string> prep_bank_texts() { return {{0, "PrepWait.bmp"}, {1, "Map"}, {2, "Start"}}; }
@@ -322,6 +358,7 @@ void add_start_up_files(Files& files) {
   // screen is entered again.
   files[kPictures + session_bank_texts().at(0)] = screen_picture_file(144);
   files[kText + std::string(kPageScript)] = page_script_file();
+  files[kPictures + std::string(kClosingPicture)] = screen_picture_file(24);
 
   // The between-mission screen: its two text banks (text 0 of bank 0 names
   // the picture shown while the screen sets up), its data file, background
@@ -334,12 +371,30 @@ void add_start_up_files(Files& files) {
   files[kSets + std::string(kPrepWindows.text)] = picture_set_file(6, 30, 20);
   files[kText + std::string(kPrepScript.text)] = prep_script_file();
 
-  // The in-game screen.
-  files[texts + kGameBank.text] = text_bank_file({{0, "Game"}});
+  // The in-game screen and the turn screen: text banks, sounds, the
+  // background (8-bit, 640 x 480, read pixel by pixel) and its palette,
+  // the button and overview picture sets with theirs.
+  files[texts + kGameBank.text] = text_bank_file({{0, "Turn"}, {1, "Units"}});
+  files[texts + kTurnBank.text] = text_bank_file({{0, "Turn"}, {1, "Player"}});
+  for (const NamedFile& f : kGameSounds) files[kSounds + std::string(f.text)] = sound;
   files[kPictures + std::string(kGamePalette.text)] = palette;
-  files[kPictures + std::string(kGameBackground.text)] = screen_picture_file(8);
-  for (const NamedFile& f : kGamePictures) files[kPictures + std::string(f.text)] = palette;
-  for (const NamedFile& f : kGameSets) files[kSets + std::string(f.text)] = picture_set_file(32, 16, 16);
+  files[kPictures + std::string(kGameBackground.text)] = plain_picture_file(40);
+  for (const NamedFile& f : {kOrderButtons, kPanelButtons, kOverview, kTurnGauge})
+    files[kSets + std::string(f.text)] = picture_set_file(32, 24, 24);
+  for (const NamedFile& f : {kOrderPalette, kPanelPalette, kOverviewPalette, kTurnGaugePalette})
+    files[kPictures + std::string(f.text)] = palette;
+
+  // The result screen: its text bank (text 0 names the picture shown while
+  // it sets up), background, row pictures, page script (the same windows
+  // as the between-mission screen's) and the animated pictures of its
+  // third page with their palette.
+  files[texts + kResultBank.text] = text_bank_file(result_bank_texts());
+  files[kPictures + std::string(kResultResources.text)] = screen_picture_file(200);
+  files[kPictures + result_bank_texts().at(0)] = screen_picture_file(232);
+  files[kSets + std::string(kResultRows.text)] = picture_set_file(8, 40, 16);
+  files[kText + std::string(kResultScript.text)] = prep_script_file();
+  files[kSets + std::string("ResAnim")] = picture_set_file(4, 32, 32);
+  files[kPictures + std::string("ResAnim")] = palette;
 }
 
 std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
@@ -392,10 +447,24 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   add(kSessionBank);
   add(kMenuPalette);
   for (const NamedFile& f : {kPrepBank0, kPrepBank1, kPrepData, kPrepBackground, kPrepWindows, kPrepScript}) add(f);
+  for (const NamedFile& f : {kGameBank, kGamePalette, kGameBackground, kOrderButtons, kOrderPalette, kPanelButtons,
+                             kPanelPalette, kOverview, kOverviewPalette, kTurnBank, kTurnGauge, kTurnGaugePalette})
+    add(f);
+  for (const NamedFile& f : kGameSounds) add(f);
+  for (const NamedFile& f : kBlockNames) add(f);
+  // The saved games' names (in the save folder): a prefix by campaign and
+  // the slot, by save kind; a slot's label.
+  t.emplace_back(exe::kSavePrefixPlain, "Game");
+  t.emplace_back(exe::kSavePrefixAddon, "Addn");
+  t.emplace_back(exe::kSaveFileFormat, "%s%02d.sav");
+  t.emplace_back(exe::kSaveFileFormatB, "%sP%02d.sav");
+  t.emplace_back(exe::kSaveFileFormatC, "%sN%02d.sav");
+  t.emplace_back(exe::kSaveLabelFormat, "%d%c%s");
+  for (const NamedFile& f : {kResultBank, kResultResources, kResultRows, kResultBackground, kResultScript}) add(f);
+  t.emplace_back(exe::kResultSetFormat, "%sResAnim");
+  t.emplace_back(exe::kResultPaletteFormat, "%sResAnim");
+  t.emplace_back(exe::kResultMusicText, "Trk3");
   t.emplace_back(exe::kPrepMusicText, "Track2");
-  for (const NamedFile& f : {kGameBank, kGamePalette, kGameBackground}) add(f);
-  for (const NamedFile& f : kGamePictures) add(f);
-  for (const NamedFile& f : kGameSets) add(f);
   return t;
 }
 
@@ -404,7 +473,8 @@ std::vector<std::pair<std::string, std::string>> start_up_image_texts() {
       {"lobby.resource_name", kSessionPicture}, {"lobby.data_file", kSessionData},
       {"lobby.text_window_file", kWindowSet},   {"lobby.intro_picture1", kIntroPicture1},
       {"lobby.intro_picture2", kIntroPicture2}, {"lobby.start_picture", kStartPicture},
-      {"lobby.page_script", kPageScript},
+      {"lobby.page_script", kPageScript},       {"lobby.closing_picture", kClosingPicture},
+      {"lobby.scroll_end_marker", kScrollEndMarker},
   };
 }
 

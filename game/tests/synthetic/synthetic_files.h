@@ -42,6 +42,9 @@ std::vector<uint8_t> palette_file();
 // A 640 x 480 8-bit BMP in RLE8: row y (from the top) has colour
 // `first_colour` + y / 16, so a wrong row order shows.
 std::vector<uint8_t> screen_picture_file(uint8_t first_colour);
+// The same rows uncompressed (8-bit BMP), for the readers that take the
+// pixels as they stand.
+std::vector<uint8_t> plain_picture_file(uint8_t first_colour);
 // A script: the statements, each ended with ";" and a line end, then the
 // end check.
 std::vector<uint8_t> script_file(const std::vector<std::string>& statements);
@@ -71,6 +74,7 @@ inline constexpr char kWindowKeyword[] = "window";
 std::map<int, std::string> main_bank_texts();     // bank 3
 std::map<int, std::string> session_bank_texts();  // the session screen's bank 0
 std::map<int, std::string> prep_bank_texts();     // the between-mission screen's bank 0
+std::map<int, std::string> result_bank_texts();   // the result screen's bank
 
 // ---- the start-up's and the session screen's files ----
 

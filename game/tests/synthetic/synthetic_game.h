@@ -55,6 +55,10 @@ struct Executable {
 };
 // The same bytes and values every time.
 const Executable& executable();
+// The image's projection factor: a view drawn without a scale of its own
+// has its width as its projection distance, as the unit page's model view
+// has (200 for 200 across).
+inline constexpr double kViewProjectionFactor = 1.0;
 // The tables of the executable's code section that its readers index by
 // character or letter (the script reader's classes and handlers, the
 // command dispatcher's letters), planted once the image is in guest memory.

@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sys/platform.h"
 #ifndef _WIN32
@@ -80,17 +83,19 @@ recomp::png_test::DecodedPng picture(const recomp::testkit::TempFolder& folder, 
 
 // Row y of a synthetic screen picture has colour first + y / 16 of its
 // palette: red that index, green 255 less it (within the 16-bit screen's
-// precision). Checks the rows at column x (640 x 480 coordinates).
-void expect_bands(const recomp::png_test::DecodedPng& shot, int first, uint32_t x, const char* what) {
+// precision); with the grey palette of the in-game pictures, all three that
+// index. Checks the rows at column x (640 x 480 coordinates).
+void expect_bands(const recomp::png_test::DecodedPng& shot, int first, uint32_t x, const char* what,
+                  std::initializer_list<uint32_t> rows = {8u, 200u, 400u}, bool grey = false) {
   ASSERT_EQ(shot.width * 3, shot.height * 4) << what;
   const uint32_t scale = shot.width / 640;
   ASSERT_GE(scale, 1u) << what;
-  for (uint32_t y : {8u, 200u, 400u}) {
+  for (uint32_t y : rows) {
     const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
     const int red = first + static_cast<int>(y) / 16;
     EXPECT_NEAR(pixel[0], red, 8) << what << ", row " << y;
-    EXPECT_NEAR(pixel[1], 255 - red, 8) << what << ", row " << y;
-    EXPECT_NEAR(pixel[2], 0, 8) << what << ", row " << y;
+    EXPECT_NEAR(pixel[1], grey ? red : 255 - red, 8) << what << ", row " << y;
+    EXPECT_NEAR(pixel[2], grey ? red : 0, 8) << what << ", row " << y;
   }
 }
 
@@ -121,45 +126,150 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   expect_bands(picture(folder, "intro"), 80, 40, "intro");
 }
 
-// A new campaign from the start page: the intro's button leads to the
-// start page, whose first choice sets up a one-player campaign (its first
-// mission file is there) and goes to the between-mission screen, which
-// opens on the campaign map's page with the map's mission loaded. The
-// add-on's campaign: the base game's first opens the engine's display page.
-TEST(SyntheticGame, StartsACampaignOnTheBetweenMissionScreensMap) {
-  recomp::testkit::TempFolder folder;
-  write_folder(game_files(), folder / "game");
-  const std::string script = "click:320,430 frame shot:start click:320,430 frame shot:prep " +
-                             expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kGameMode, 1, 0xff) + " " +
-                             expect_step(exe::kPrepPage, exe::kPrepMapPage) + " quit";
-  const GameRun run = run_game(folder, script, "--addon");
-  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_EQ(run.code, 0) << run.output;
-  // The start page's picture starts at colour 112, the between-mission
-  // screen's background at 176 (left of the map's view).
-  expect_bands(picture(folder, "start"), 112, 40, "start page");
-  expect_bands(picture(folder, "prep"), 176, 20, "between-mission screen");
+// The road into a campaign, the add-on's (the base game's first shows the
+// engine's display page before the map): the script up to the campaign
+// map, and the one on to the in-game screen.
+constexpr char kToTheTurnScreen[] = "click:320,430 frame shot:start click:320,430 frame shot:turn ";
+constexpr char kToTheMap[] = "click:320,240 frame shot:prep ";
+// The site of region 51, by the map camera's target, chosen and confirmed:
+// the mission it names is loaded and its briefing opens; the briefing's
+// second part offers the start.
+constexpr char kToTheBriefing[] = "move:324,210 frame click:324,210 frame click:324,210 frame ";
+constexpr char kToTheGame[] = "click:260,430 frame click:520,430 frame frame shot:game ";
+// The in-game panel's buttons: the end of the turn (right strip, last row),
+// quick save (left strip, first row) and quick load of that save (right
+// strip, third row). A click on the turn screen goes on.
+constexpr char kEndTurn[] = "click:613,329 frame frame ";
+constexpr char kQuickSave[] = "click:30,81 frame frame ";
+constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
+constexpr char kGoOn[] = "click:320,240 frame frame ";
+// The result screen's window 0: in a campaign its second page, whose
+// window 0 leaves for the session screen's menu; there the fifth choice
+// opens the closing page, whose window 0 quits the game.
+constexpr char kResultSecondPage[] = "click:120,430 frame frame ";
+constexpr char kResultLeave[] = "click:120,430 frame frame ";
+constexpr char kClosingPage[] = "click:570,40 frame frame ";
+constexpr char kQuit[] = "click:320,430 frame frame ";
+
+// The bytes of a file of the game folder.
+std::vector<uint8_t> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The campaign's first mission started from the between-mission screen's
-// map, in the add-on's campaign (whose new game opens on the map; the base
-// game's opens on the engine's display first): the site of region 51 by
-// the map camera's target is chosen and confirmed with two clicks, which
-// loads the mission it names and opens its briefing; the briefing's second
-// part offers the start, which leaves for the in-game screen with the
-// mission loaded and its start event run (the script sets mission value 0).
-TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
+// A new campaign from the start page: the intro's button leads to the
+// start page, whose first choice sets up a one-player campaign and goes to
+// the turn screen, which loads the campaign's first mission (whose start
+// event the script marks) and, on a click in the deployment round, leads to
+// the between-mission screen, opened on the campaign map's page for the
+// mission's entry in the choice list.
+TEST(SyntheticGame, StartsACampaignThroughTheTurnScreenOnTheMap) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script =
-      "click:320,430 frame click:320,430 frame move:324,210 frame click:324,210 frame click:324,210 frame " +
-      expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " +
-      expect_step(exe::kMissionFileName, 0x3143, 0xffffff) +
-      " click:260,430 frame click:520,430 frame " + expect_step(exe::kScreenState, 3) + " " +
-      expect_step(exe::mission_value(kStartValueIndex), kStartValue) + " quit";
+      std::string(kToTheTurnScreen) + expect_step(exe::kScreenState, 6) + " " +
+      expect_step(exe::kGameMode, 1, 0xff) + " " + expect_step(exe::kMissionFileName, 0x3143, 0xffffff) + " " +
+      expect_step(exe::mission_value(kStartValueIndex), kStartValue) + " " + kToTheMap +
+      expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
+      expect_step(exe::kPrepMissionOption, 1) + " quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
+  // The start page's picture starts at colour 112, the turn screen's (the
+  // in-game background, grey) at 40, the between-mission screen's
+  // background at 176 (left of the map's view).
+  expect_bands(picture(folder, "start"), 112, 40, "start page");
+  expect_bands(picture(folder, "turn"), 40, 40, "turn screen", {8u, 200u}, true);
+  expect_bands(picture(folder, "prep"), 176, 20, "between-mission screen");
+}
+
+// From the map to the mission: the chosen site's mission loaded by name,
+// its briefing, and its start, which leaves for the in-game screen with the
+// mission loaded; the in-game screen draws its background around the view.
+TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing +
+                             expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " +
+                             expect_step(exe::kMissionFileName, 0x3143, 0xffffff) + " " + kToTheGame +
+                             expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 2) +
+                             " quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  // Left of the 3D view, between the panel's buttons.
+  expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
+}
+
+// The mission played: the deployment round ended from the panel, the turn
+// screen between the turns (the script's event of the first turn runs), the
+// first round's turn saved and loaded again, then ended: the computer side
+// plays its turn, the next round begins, the script gives player 0 its
+// result there and the mission ends on the result screen, which shows the
+// won mission's summary. From there back to the session screen's menu, to
+// the closing page and out of the game, which ends with its own result.
+TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t round = exe::kTurnCounter & ~3u, round_shift = 8 * (exe::kTurnCounter & 3u);
+  const std::string script =
+      std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + expect_step(round, 0, 0xffu << round_shift) +
+      " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " + expect_step(round, 1u << round_shift, 0xffu << round_shift) +
+      " " + expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
+      expect_step(exe::kScreenState, 3) + " shot:round1 " + kQuickSave + kQuickLoad +
+      expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + kEndTurn +
+      expect_step(round, static_cast<uint32_t>(kLastRound) << round_shift, 0xffu << round_shift) + " " +
+      expect_step(exe::mission_value(0), kPlayerResult) + " " + expect_step(exe::kScreenState, 4) +
+      " shot:result " + kResultSecondPage + kResultLeave + expect_step(exe::kScreenState, 1) + " " + kClosingPage +
+      "shot:closing " + kQuit + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  // The game ends by itself, before the script's last step.
+  EXPECT_THAT(run.output, Not(HasSubstr("the script ended the run"))) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("the game exited with code 1")) << run.output;
+  EXPECT_EQ(run.code, 1) << run.output;
+
+  // The quick save (slot 32) and the game the in-game screen saves on entry
+  // (slot 33) right after it was loaded: the same bytes, but for the
+  // previous screen state, which names the turn screen in the first and the
+  // in-game screen left for the load in the second.
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Addn33.sav");
+  ASSERT_GT(saved.size(), 100000u);
+  ASSERT_EQ(saved.size(), loaded.size());
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < saved.size(); ++i)
+    if (saved[i] != loaded[i]) differing.push_back(i);
+  ASSERT_EQ(differing.size(), 1u);
+  EXPECT_EQ(saved[differing[0]], 6);
+  EXPECT_EQ(loaded[differing[0]], 3);
+  // The first round's picture: the in-game background around the view;
+  // the result screen's (left of its summary) and the closing page's.
+  expect_bands(picture(folder, "round1"), 40, 50, "in-game screen, round 1", {8u, 200u}, true);
+  expect_bands(picture(folder, "result"), 200, 20, "result screen", {8u, 200u});
+  expect_bands(picture(folder, "closing"), 24, 20, "closing page", {200u, 440u});
+}
+
+// The campaign map's hovered cell follows the mouse: over two lit cells of
+// the view (regions 10 and 1, left and right of region 51's by the camera's
+// target) the map page takes two different cells.
+TEST(SyntheticGame, TheMapsHoveredCellFollowsTheMouse) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  char peek[32];
+  std::snprintf(peek, sizeof peek, "peek:%x", exe::kPrepHoverCell);
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + "move:100,100 frame " + peek +
+                             " move:500,300 frame " + peek + " quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  std::vector<uint32_t> hovered;
+  std::snprintf(peek, sizeof peek, "peek %x = ", exe::kPrepHoverCell);
+  for (size_t at = run.output.find(peek); at != std::string::npos; at = run.output.find(peek, at + 1))
+    hovered.push_back(static_cast<uint32_t>(std::strtoul(run.output.c_str() + at + std::strlen(peek), nullptr, 16)));
+  ASSERT_EQ(hovered.size(), 2u) << run.output;
+  EXPECT_NE(hovered[0], 0u);
+  EXPECT_NE(hovered[1], 0u);
+  EXPECT_NE(hovered[0], hovered[1]);
 }
 
 // The sampled pixels (every `step` pixels of 640 x 480 coordinates) of the
@@ -193,10 +303,8 @@ std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot, Area 
 TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string script =
-      "click:320,430 frame click:320,430 frame move:324,210 frame click:324,210 frame click:324,210 frame "
-      "click:260,430 frame click:520,430 frame " +
-      expect_step(exe::kScreenState, 3) + " frame shot:game quit";
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
+                             expect_step(exe::kScreenState, 3) + " quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;

@@ -206,6 +206,10 @@ std::vector<uint8_t> mission_script(const std::string& title) {
       "&" + std::string(kTurnInRangeKeyword) + " 0 1",
       std::string(kSetMissionValueKeyword) + " " + n(kFirstTurnValueIndex) + " " + n(kFirstTurnValue),
       std::string(kMissionMessageKeyword) + " " + n(kFirstTurnMessage),
+      "# the start of round " + n(kLastRound) + ": player 0's result, which ends the mission",
+      ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
+      "&" + std::string(kTurnInRangeKeyword) + " " + n(kLastRound) + " " + n(kLastRound),
+      std::string(kSetMissionValueKeyword) + " 0 " + n(kPlayerResult),
   });
 }
 
@@ -515,10 +519,9 @@ void add_campaign_files(Files& files) {
 
 std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
   return {
-      // The new game's first mission; the add-on variant starts with the
-      // second.
+      // The new game's first mission, in the base game and in the add-on.
       {"lobby.base_first_mission", std::string(kFirstMissionName) + kMissionExtension},
-      {"lobby.addon_first_mission", std::string(kSecondMissionName) + kMissionExtension},
+      {"lobby.addon_first_mission", std::string(kFirstMissionName) + kMissionExtension},
       {"lobby.mission_path_format", kMissionPathJoin},
       // The set-up page's list of missions and the record it reads.
       {"lobby.mission_pattern", std::string("*") + kMissionExtension},
@@ -536,9 +539,10 @@ std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
 std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
   std::vector<std::pair<uint32_t, std::string>> t = {
       // The mission a one-player game begins with (the players' set-up
-      // copies it into the session's mission name), base game and add-on.
+      // copies it into the session's mission name), base game and add-on:
+      // both campaigns begin with the first mission.
       {exe::kStartMissionName1, kFirstMissionName},
-      {exe::kStartMissionName2, kSecondMissionName},
+      {exe::kStartMissionName2, kFirstMissionName},
       // The between-mission screen's campaign map, base game and add-on.
       {exe::kPrepMapMission1, kCampaignMapName},
       {exe::kPrepMapMission2, kCampaignMapName},

@@ -33,8 +33,9 @@
 //     unit types 0, 1 and 2, facing north (direction 0);
 //   - the computer side's units (owner 255): ids 3 and 4 at (11, 3) and
 //     (13, 3), either side of the site, types 0 and 1, facing south.
-// Its script sets mission value 0 to 1 when the mission starts and, at the
-// start of the first turn, mission value 1 to 7 and the mission message 42.
+// Its script sets mission value 5 to 1 when the mission starts and, at the
+// start of the first turn, mission value 6 to 7 and the mission message 42;
+// at the start of round 2 it gives player 0 a result, which ends the mission.
 // The second mission, C2.mis, is the same map with the site at (3, 3); the
 // first names it as the next mission. Their records give their entries 1
 // and 2 in the between-mission screen's choice list.
@@ -132,11 +133,17 @@ std::vector<uint8_t> second_mission_script();
 std::vector<uint8_t> campaign_map_script();
 
 // What the scripts do, for the tests of the run.
-inline constexpr int32_t kStartValueIndex = 0;  // mission value set when the mission starts
+// Mission values 0..4 are the sides' results (any of them non-zero ends the
+// mission at the next turn); the scripts mark their events in others.
+inline constexpr int32_t kStartValueIndex = 5;  // mission value set when the mission starts
 inline constexpr int32_t kStartValue = 1;
-inline constexpr int32_t kFirstTurnValueIndex = 1;  // mission value set at the first turn's start
+inline constexpr int32_t kFirstTurnValueIndex = 6;  // mission value set at the first turn's start
 inline constexpr int32_t kFirstTurnValue = 7;
 inline constexpr int32_t kFirstTurnMessage = 42;    // the mission message of the first turn
+// The round whose start gives player 0 its result (mission value 0), which
+// ends the mission when that round's first turn ends.
+inline constexpr int32_t kLastRound = 2;
+inline constexpr int32_t kPlayerResult = 1;
 
 // The script keywords the mission scripts use.
 inline constexpr char kSetMissionValueKeyword[] = "setvalue";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "engine/interface/body_entries.h"
 #include "engine/interface/interface.h"
 #include "engine/objects/draw_lists.h"
 #include "engine/startup/startup.h"
@@ -26,7 +27,9 @@
 #include "exe/common/image_data.h"
 #include "exe/display/bitmaps.h"
 #include "exe/between_missions/prep_pages.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/effects/effects.h"
+#include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
@@ -44,8 +47,10 @@
 #include "guest_test.h"
 #include "host/imports.h"
 #include "kostrab/support_exports.h"
+#include "pe/pe_image.h"
 #include "scripts/script_fixture.h"
 #include "synthetic_files.h"
+#include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
 #include "temp_folder.h"
@@ -215,7 +220,7 @@ TEST_F(SyntheticMissionTest, TheNewGameFindsTheFirstMissionAndNamesItForTheLoad)
   struct Case {
     int32_t variant;
     const char* mission;
-  } cases[] = {{0, kFirstMissionName}, {1, kSecondMissionName}};
+  } cases[] = {{0, kFirstMissionName}, {1, kFirstMissionName}};
   for (const Case& c : cases) {
     plant32(kGameVariant, static_cast<uint32_t>(c.variant));
     ASSERT_EQ(PrepareCampaignGame(ctx), 1) << c.variant;
@@ -470,6 +475,49 @@ TEST_F(SyntheticMissionTest, TheMapPageLoadsTheCampaignMapAndLightsEachMissionsR
   for (const auto& [name, entry] : {std::pair{kFirstMissionName, 1u}, {kSecondMissionName, 2u}}) {
     ASSERT_EQ(call(ReadMissionRecord, mission_path(name)), 1);
     EXPECT_EQ(call(GetMissionOptionB), entry) << name;
+  }
+}
+
+// The campaign map's view as the between-mission screen draws it, with the
+// projection factor of the synthetic image, the game's camera and view
+// target and the engine's projection: the lit cells lie apart on the view,
+// and a point picks the lit cell under it (region 51's by the camera's
+// target at the view's centre). Without the factor every cell would project
+// onto the centre and the lowest-index lit cell would be picked everywhere.
+TEST_F(SyntheticMissionTest, TheMapViewProjectsItsCellsApart) {
+  namespace eng = game::engine::kovra;
+  set_up_scene_tables();
+  copy_guest_text(ctx, GetMissionFileName(ctx), kPrepMapMission1, kMissionFileNameSize);
+  ASSERT_EQ(call(LoadMission, 0), 1);
+  plant32(0x431cb8u, 0x43143au);  // the choice-list entry 1's regions
+  ASSERT_EQ(call(HighlightMapChoiceEntry, 1), 1);
+
+  const std::optional<recomp::PeImage> image = recomp::parse_pe_image(executable().file);
+  ASSERT_TRUE(image.has_value());
+  for (uint32_t i = 0; i < 8; ++i) ctx.write8(kProjectionFactor + i, image->image[kProjectionFactor - image->base + i]);
+  EXPECT_EQ(ctx.read_f64(kProjectionFactor), kViewProjectionFactor);
+  for (auto [slot, entry] : {std::pair{kSetRenderTargetSlot, eng::SetRenderTarget.address},
+                             {kBuildLookMatrixSlot, eng::BuildLookMatrix.address},
+                             {kSetCameraMatrixSlot, eng::SetCameraMatrix.address},
+                             {kProjectPointSlot, eng::ProjectPoint.address}})
+    plant32(slot, entry);
+  // The map's camera for a mission without one of its own.
+  ASSERT_EQ(call(SetCamera, -19072, 98096, 9088, 56800, 56800, 0), 1);
+  ASSERT_EQ(call(SetViewTarget, 0x04000000u, 1280, kPrepViewLeft, kPrepViewTop, static_cast<uint32_t>(kPrepViewAcross),
+                 kPrepViewDown, 0),
+            1);
+  EXPECT_EQ(ctx.read_i32(eng::Render::kProjectionDistance), kPrepViewAcross);
+
+  struct Case {
+    int32_t x, y;  // on the view: its centre, then the screen's (100, 100) and (500, 300)
+    uint8_t cell_x, cell_y;
+  } cases[] = {{kPrepViewAcross / 2, kPrepViewDown / 2, 18, 17}, {35, 43, 20, 22}, {435, 243, 12, 20}};
+  constexpr uint32_t kIndex = 0x08300000u;
+  for (const Case& c : cases) {
+    const uint32_t object = call(PickCellAtScreenPoint, c.x, c.y, 1500, 1500, 1, kIndex);
+    ASSERT_NE(object, 0u) << c.x << "," << c.y;
+    EXPECT_EQ(ctx.read8(object + kCellObjectCellX), c.cell_x) << c.x << "," << c.y;
+    EXPECT_EQ(ctx.read8(object + kCellObjectCellY), c.cell_y) << c.x << "," << c.y;
   }
 }
 

@@ -19,7 +19,6 @@
 #include "engine/model/model_commands.h"
 #include "engine/objects/draw_lists.h"
 #include "engine/state/render_state.h"
-#include "exe/engine_binding/engine_binding.h"
 
 namespace game::synthetic {
 
@@ -278,11 +277,6 @@ std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
   for (const auto& word : double_words(Render::kSlopeScale, 65536.0)) words.push_back(word);
   for (const auto& word : double_words(Render::kDepthScaleNumerator, kGameProjectionDistance)) words.push_back(word);
   return words;
-}
-
-std::vector<std::pair<uint32_t, uint32_t>> projection_factor_words() {
-  const auto words = double_words(exe::kProjectionFactor, kProjectionFactor);
-  return {words.begin(), words.end()};
 }
 
 }  // namespace game::synthetic

@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "synthetic_game.h"
+
 namespace game::synthetic {
 
 // The flat colours (5-6-5) of the models.
@@ -81,12 +83,9 @@ inline constexpr int16_t kPolygonTreeCommand = 12;
 // bytes behind the image's own range and answers their guest address.
 std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
     const std::function<uint32_t(const std::vector<uint8_t>&)>& place);
-// The in-game view's projection: the executable's factor of the view's
-// width (520 pixels), and the distance it gives.
-inline constexpr double kProjectionFactor = 0.9;
+// The in-game view's projection distance: the executable's factor of the
+// view's width (520 pixels).
 inline constexpr int32_t kGameViewWidth = 520;
-inline constexpr int32_t kGameProjectionDistance = static_cast<int32_t>(kGameViewWidth * kProjectionFactor);
-// The executable's dwords of the projection factor (a double), by address.
-std::vector<std::pair<uint32_t, uint32_t>> projection_factor_words();
+inline constexpr int32_t kGameProjectionDistance = static_cast<int32_t>(kGameViewWidth * kViewProjectionFactor);
 
 }  // namespace game::synthetic

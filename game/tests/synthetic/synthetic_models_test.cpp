@@ -33,7 +33,7 @@ constexpr uint32_t kObject = 0x08000000u;
 constexpr uint32_t kInstance = 0x08700000u;  // 128 bytes
 constexpr uint32_t kCamera = 0x08710000u;    // position, then matrix
 constexpr int32_t kHandle = 1;
-constexpr int32_t kEyeHeight = 10000;
+constexpr int32_t kEyeHeight = 20000;
 constexpr float kCentreX = 320, kCentreY = 240;
 
 struct Polygon {

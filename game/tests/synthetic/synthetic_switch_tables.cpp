@@ -75,15 +75,23 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kSaveMenuCaseTable,
             {0x44a630, 0x44a640, 0x44a650, 0x44a660, 0x44a670, 0x44a680, 0x44a690, 0x44a600, 0x44a610, 0x44a620}),
       // codes 4..21
-      bytes(exe::kSaveMenuCodeBytes, exe::kSaveMenuCaseTable, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7}),
+      // The save and load overlay's codes 4..21, each to the change that
+      // requests it (bodies in the code: 10, 16 over the session screen, 4,
+      // then the resume codes 12, 13, 15, 14, 20, 21, the rest last): the
+      // overlay left, then the screen under it where the code says so.
+      bytes(exe::kSaveMenuCodeBytes, exe::kSaveMenuCaseTable, {9, 6, 6, 6, 6, 6, 7, 6, 0, 1, 3, 2, 8, 6, 6, 6, 4, 5}),
       // 6 dwords: five changes and the rest
       jumps(exe::kTurnCaseTable, {0x44a630, 0x44a640, 0x44a650, 0x44a600, 0x44a610, 0x44a620}),
       // codes 4..17
-      bytes(exe::kTurnCodeBytes, exe::kTurnCaseTable, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}),
+      // The turn screen's codes 4..17, each to the change that requests the
+      // same code (bodies in the code: 17, 9, 7, 5, 4, the rest last).
+      bytes(exe::kTurnCodeBytes, exe::kTurnCaseTable, {1, 0, 2, 5, 2, 4, 2, 2, 2, 2, 2, 2, 2, 3}),
       // 6 dwords: five changes and the rest
       jumps(exe::kGameCaseTable, {0x44a630, 0x44a640, 0x44a650, 0x44a600, 0x44a610, 0x44a620}),
       // codes 4..17
-      bytes(exe::kGameCodeBytes, exe::kGameCaseTable, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}),
+      // The in-game screen's codes 4..17, each to the change that requests
+      // the same code (bodies in the code: 11, 17, 4, 9, 16, the rest last).
+      bytes(exe::kGameCodeBytes, exe::kGameCaseTable, {5, 2, 2, 2, 2, 0, 2, 3, 2, 2, 2, 2, 1, 4}),
       // The frame's states 1..8.
       jumps(exe::kFrameCaseTable, {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33}),
       jumps(exe::kKeyCaseTable, {0x47eef5, 0x47eeff, 0x47ef09, 0x47ef13, 0x47ef1d, 0x47ef27, 0x47ef40, 0x47eec3,
@@ -234,24 +242,30 @@ std::vector<SwitchTable> switch_tables() {
 
       // ---- screens: the screen machine, the in-game screen and its editor, panels, orders, menus
       // Screen codes 4..17 (the game's image decides which code enters which
-      // screen): 4 the network session screen, the first screen; 5 and 16
-      // the between-mission screen (a new campaign, the next mission); 7 the
-      // in-game screen (the mission's start); 9 the result screen (giving
-      // up); 10 back to the screen under the save and load overlay; 8 the
-      // turn screen; 11 that overlay; 17 the password prompt; 6 and 12..15
-      // no screen (12..15 are the overlay's resume codes, which the window
-      // procedure turns into others).
-      jumps(exe::kScreenCodeTable, {enter1, enter2, no_screen, enter3, enter6, enter4, back, enter5, no_screen,
-                                    no_screen, no_screen, no_screen, enter2, enter8}),
+      // screen): 4 the network session screen, the first screen; 16 the turn
+      // screen (a new game, the next turn, the next mission), which loads a
+      // mission when it begins one; 5 the between-mission screen (the turn
+      // screen's answer in a mission's deployment round); 7 the in-game
+      // screen; 9 the result screen (giving up); 10 back to the screen under
+      // the save and load overlay; 11 that overlay; 17 the password prompt;
+      // 6, 8 and 12..15 no screen (12..15 are the overlay's resume codes,
+      // which the window procedure turns into others).
+      jumps(exe::kScreenCodeTable, {enter1, enter2, no_screen, enter3, no_screen, enter4, back, enter5, no_screen,
+                                    no_screen, no_screen, no_screen, enter6, enter8}),
       // editor tools 0..6
       jumps(exe::kInfoModeTable, {0x41a9e8, 0x41a9ec, 0x41a9f3, 0x41aa0f, 0x41aa01, 0x41aa08, 0x41a9fa}),
       // messages 0x201..0x206
       jumps(exe::kButtonTable, {0x41bc8a, 0x41bef2, 0x41c000, 0x41bbe7, 0x41bc29, 0x41c000}),
-      // request codes 0..9
+      // Request codes 0..9 of the panel's commands: none, give up (the
+      // give-up command's 1), end the turn (2), quick load 32 (3, the
+      // command offered once slot 32 holds a game), save, quick save (5),
+      // quick loads 33 and 31, load, none.
       jumps(exe::kRequestTable,
-            {0x41da3c, 0x41da68, 0x41da94, 0x41da98, 0x41da9c, 0x41dad0, 0x41db08, 0x41dba6, 0x41ddf5, 0x41ddf5}),
-      // game modes 1..4
-      jumps(exe::kEndTurnModeTable, {0x41dc2e, 0x41dd2e, 0x41dd61, 0x41dd61}),
+            {0x41ddf5, 0x41db08, 0x41dba6, 0x41da9c, 0x41da3c, 0x41dad0, 0x41da94, 0x41da98, 0x41da68, 0x41ddf5}),
+      // The end of a turn by game mode 1..4: the one-computer body in a
+      // campaign and a game of several players, the notice in a network
+      // game, the password round in a game with passwords.
+      jumps(exe::kEndTurnModeTable, {0x41dd61, 0x41dd2e, 0x41dd61, 0x41dc2e}),
       // The bodies of the command codes (the first 31 of the 39 entries).
       jumps(exe::kEditorCodeTable, {0x41c2db, 0x41c3a4, 0x41c465, 0x41c530, 0x41c5ed, 0x41c6b9, 0x41c78a, 0x41c9b8,
                                     0x41cb0b, 0x41cb85, 0x41c19f, 0x41cbbe, 0x41cced, 0x41ce4f, 0x41cf6b, 0x41c103,
@@ -293,8 +307,10 @@ std::vector<SwitchTable> switch_tables() {
             {0x4517e1, 0x4517e5, 0x4517e9, 0x4517ed, 0x4517f1, 0x4517f5, 0x4517f9, 0x4517fd, 0x451801, 0x451805,
              0x451809, 0x45180d, 0x451811, 0x451815, 0x451826, 0x45182a}),
       // code - 1 -> availability
+      // code - 1 -> the button's picture and when it is offered: the end of
+      // the turn (command 10) always, giving up (9) from the first round on.
       jumps(exe::game_panel::kFrameTable,
-            {0x451a97, 0x451aba, 0x451ade, 0x451b27, 0x451b75, 0x451bb4, 0x451bbd, 0x451bed, 0x451c03, 0x451c0c,
+            {0x451a97, 0x451aba, 0x451ade, 0x451b27, 0x451b75, 0x451bb4, 0x451bbd, 0x451bed, 0x451c0c, 0x451c03,
              0x451c22, 0x451c2b, 0x451c34, 0x451c61, 0x451c77, 0x451cc2}),
       jumps(exe::view::kChaseQuarterTable, {0x452c33, 0x452c6c, 0x452c9f, 0x452d02}),
       // command - 1 -> body
@@ -343,10 +359,16 @@ std::vector<SwitchTable> switch_tables() {
 
       // ---- turns: the turn screen, the computer player, the network
       jumps(exe::kTurnPhaseDrawTable, {0x47c3ff, 0x47c3ff, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae}),
-      jumps(exe::kTurnMessagePhaseTable, {0x47d4bc, 0x47d48e, 0x47d4a5, 0x47d4bc, 0x47d340, 0x47d4bc, 0x47d4bc}),
+      // A click on the turn screen by turn phase: go on (0, 2, 3, 6), the
+      // mission is over (1: the result screen), a phase only a saved game
+      // holds (4), a player left the network game (5: the menu).
+      jumps(exe::kTurnMessagePhaseTable, {0x47d4bc, 0x47d48e, 0x47d4bc, 0x47d4bc, 0x47d340, 0x47d4a5, 0x47d4bc}),
       jumps(exe::kComputerViewTable, {0x47d900, 0x47d910, 0x47d900, 0x47d900}),
       jumps(exe::kMissionResultTable, {0x47d9a0, 0x47d960, 0x47d970, 0x47d980}),
-      jumps(exe::kTurnResultPhaseTable, {0x47dde5, 0x47de3c, 0x47dde5, 0x47ddd2}),
+      // The turn phase by AdvanceTurn's result: the game is over (phase 1),
+      // the next player plays (3), a remote player or a network game's
+      // deployment (0).
+      jumps(exe::kTurnResultPhaseTable, {0x47de3c, 0x47ddd2, 0x47dde5, 0x47dde5}),
       // 11 bodies by behaviour byte
       jumps(exe::kComputerBehaviourTable, {0x409a1b, 0x409f1c, 0x409e1a, 0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b,
                                            0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b}),
@@ -541,6 +563,17 @@ std::vector<SwitchTable> switch_tables() {
       bytes(exe::kModelNameTypeBytesD, exe::kModelNameTypeCasesD, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
       // page 0's windows 0..3
       jumps(exe::kResultWindowTable, {0x45e95f, 0x45e986, 0x45e9cb, 0x45ea11}),
+      // The summary page's windows by game mode 1..4 (a campaign and the
+      // games at one computer by player 0's result, the network game as the
+      // script built them) and by player 0's status 0..5: none, playing,
+      // won (the next mission offered), lost (the same again), a draw and
+      // out (neither).
+      jumps(exe::kResultModeTable, {0x45dcee, 0x45ddd2, 0x45dcee, 0x45dcee}),
+      jumps(exe::kResultStatusTable, {0x45dd12, 0x45ddd2, 0x45dd48, 0x45dd5e, 0x45dd74, 0x45dd96}),
+      // Keys by edit code 0..11: none does anything on the result screen
+      // of the synthetic game.
+      jumps(exe::kResultKeyTable, {0x45dc30}),
+      bytes(exe::kResultKeyBytes, exe::kResultKeyTable, std::vector<uint32_t>(12, 0)),
       // statuses 1..5
       jumps(exe::kResultTextTable, {0x45ea88, 0x45ea94, 0x45eaa0, 0x45eaac, 0x45eab8}),
   };
@@ -548,8 +581,7 @@ std::vector<SwitchTable> switch_tables() {
 
 // Left out, their entries being the game's data that neither a test nor the
 // code gives: the effect kinds' behaviours (kEffectKindTable), the result screen's key, mode and status
-// tables (kResultKeyTable, kResultKeyBytes, kResultModeTable,
-// kResultStatusTable), the badge table (kPanelBadgeTable), the turn screen's
+// tables (given above as the synthetic game's own), the badge table (kPanelBadgeTable), the turn screen's
 // player colours (kPlayerColourTable), the display settings' path and
 // resource tables (kDisplayPathTable, kDisplayPathIndexes,
 // kResourceKindTable, kResourceKindIndexes), the attack visuals
