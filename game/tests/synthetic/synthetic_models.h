@@ -35,9 +35,9 @@ namespace game::synthetic {
 // The flat colours (5-6-5) of the models.
 inline constexpr uint16_t kGroundColour = 0x2C85;   // green
 inline constexpr uint16_t kGroundColourB = 0x3DA7;  // a lighter green
-inline constexpr uint16_t kRifleColour = 0xF800;   // red
-inline constexpr uint16_t kTankColour = 0x001F;    // blue
-inline constexpr uint16_t kGunColour = 0xFFE0;     // yellow
+inline constexpr uint16_t kRifleColour = 0xF800;    // red
+inline constexpr uint16_t kTankColour = 0x001F;     // blue
+inline constexpr uint16_t kGunColour = 0xFFE0;      // yellow
 
 // The resource names that carry a model, with the model's colour.
 struct ModelName {
@@ -73,14 +73,14 @@ inline constexpr int16_t kPlanesCommand = 8;
 inline constexpr int16_t kPolygonTreeCommand = 12;
 
 // The dwords of KOSVELT.DLL's image the models are drawn through, by guest
-// address: the command table's entries, the four clip driver tables
-// (the flat family first in each), the vertex lists the drivers gather
-// into, the flat colour parts, the camera's float matrix scale, the
-// side-culling scale and the depth scale
-// numerator (the game's
-// projection distance, so that a vertex's Glide depth is its view depth,
-// as the fog expects). `place` puts
-// bytes behind the image's own range and answers their guest address.
+// address: the command table's four entries, the four clip classes' driver
+// tables (the flat family first in each), the vertex lists the drivers
+// gather into, the flat colour parts, the scale of the camera's float
+// matrix, the side-culling scale and the depth scale's numerator (the
+// game's projection distance, so that a vertex's Glide depth is its view
+// depth, as the fog expects). `place` puts bytes behind the image's own
+// range and answers their guest address. (The game draws through KOSVELT;
+// Kovra.dll's image brings none of its tables yet.)
 std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
     const std::function<uint32_t(const std::vector<uint8_t>&)>& place);
 // The in-game view's projection distance: the executable's factor of the
