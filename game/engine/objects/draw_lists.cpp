@@ -275,6 +275,8 @@ void draw_polygon_tree(GuestContext& ctx, uint32_t data) {
   walk_polygon_tree(ctx, data, 0);
 }
 
+ENGINE_BODY(CmdDrawPolygonTree)(GuestContext& ctx) { draw_polygon_tree(ctx, ctx.esi); }
+
 ENGINE_BODY(DrawObjectTree)(GuestContext& ctx, uint32_t root) { draw_object_tree(ctx, root); }
 
 ENGINE_BODY(DrawObjectTreeRange)(GuestContext& ctx, uint32_t first, int32_t count, int32_t stride) {

@@ -24,6 +24,7 @@ struct ObjectLayout<Kovra> {
   static constexpr uint32_t kObjectListInsert = 0x1600240cu;
   static constexpr uint32_t kObjectListReplace = 0x16002420u;
   static constexpr uint32_t kObjectListRemove = 0x16002438u;
+  static constexpr uint32_t kCmdDrawPolygonTree = 0x16005199u;
   static constexpr uint32_t kClipDriverTables = 0x1601412cu;
   static constexpr uint32_t kCurrentDriverTable = 0x1601402cu;
   static constexpr uint32_t kCurrentPosition = 0x16014064u;
@@ -57,6 +58,7 @@ struct ObjectLayout<Kosvelt> {
   static constexpr uint32_t kObjectListInsert = 0x15002e4cu;
   static constexpr uint32_t kObjectListReplace = 0x15002e60u;
   static constexpr uint32_t kObjectListRemove = 0x15002e78u;
+  static constexpr uint32_t kCmdDrawPolygonTree = 0x15007e29u;
   static constexpr uint32_t kClipDriverTables = 0x1501012cu;
   static constexpr uint32_t kCurrentDriverTable = 0x1501002cu;
   static constexpr uint32_t kCurrentPosition = 0x15010064u;
@@ -126,6 +128,9 @@ GUEST_ROUTINE(ObjectListCount, Objects::kObjectListCount, Cdecl, int32_t(uint32_
 GUEST_ROUTINE(ObjectListInsert, Objects::kObjectListInsert, Cdecl, uint32_t(uint32_t owner, uint32_t child));
 GUEST_ROUTINE(ObjectListReplace, Objects::kObjectListReplace, Cdecl, void(uint32_t owner, uint32_t old, uint32_t replacement));
 GUEST_ROUTINE(ObjectListRemove, Objects::kObjectListRemove, Cdecl, void(uint32_t owner, uint32_t child));
+// The polygon-tree model command (a handler of the command table, ESI at its
+// data): draw_polygon_tree on the data.
+GUEST_ROUTINE(CmdDrawPolygonTree, Objects::kCmdDrawPolygonTree, Raw<0>, void());
 
 // The walk of one tree: culls, queues and places the children; 1.
 int32_t draw_object_tree(GuestContext& ctx, uint32_t instance);

@@ -266,5 +266,26 @@ ENGINE_TEST_F(DrawLists, PolygonTreesOrderLeavesByPlanes) {
   draw_polygon_tree(ctx, tree);
 }
 
+ENGINE_TEST_F(DrawLists, ThePolygonTreeCommandDrawsItsDataThroughTheTable) {
+  plant32(Objects::kCurrentDriverTable, kDrivers);
+  std::vector<uint32_t> drawn;
+  install_function(0x0E000100u, [&](recomp::GuestContext& c) {
+    drawn.push_back(c.edx);
+    c.esp += 4;
+  });
+  plant32(kDrivers + 4, 0x0E000100u);
+  plant32(Objects::kModelCommandTable + 12, Objects::kCmdDrawPolygonTree);
+  // The list: the tree command, its data 4 bytes past the operand, the end.
+  const uint32_t list = 0x08700000u;
+  plant_bytes(list, {12, 0, 8, 0, 0, 0, 0xFF, 0xFF});
+  // A leaf of one polygon of kind 4, no plane test, 16 bytes long.
+  const uint32_t tree = list + 2 + 8;
+  plant_bytes(tree, {1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0});
+  const uint32_t group = ctx.read32(Objects::kSpanGroupNumber);
+  run_command_list(ctx, list);
+  EXPECT_EQ(drawn, (std::vector<uint32_t>{tree + 2 + 12}));
+  EXPECT_EQ(ctx.read32(Objects::kSpanGroupNumber), group + 1);
+}
+
 }  // namespace
 }  // namespace game::engine::ENGINE_NS::test

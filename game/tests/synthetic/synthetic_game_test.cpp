@@ -25,6 +25,7 @@
 #include "exe/saves/saved_games.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 #include "png_decode.h"
 #include "temp_folder.h"
 
@@ -290,6 +291,60 @@ TEST(SyntheticGame, TheMapsHoveredCellFollowsTheMouse) {
   EXPECT_NE(hovered[0], 0u);
   EXPECT_NE(hovered[1], 0u);
   EXPECT_NE(hovered[0], hovered[1]);
+}
+
+// The sampled pixels (every `step` pixels of 640 x 480 coordinates) of the
+// rectangle x0..x1, y0..y1 whose colour is the 5-6-5 `colour`'s, within 24
+// a channel.
+struct Area {
+  uint32_t x0, y0, x1, y1;
+};
+std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot, Area area, uint16_t colour, uint32_t step = 4) {
+  const uint32_t scale = shot.width / 640;
+  const int want[3] = {(colour >> 11 & 31) * 255 / 31, (colour >> 5 & 63) * 255 / 63, (colour & 31) * 255 / 31};
+  int near = 0, total = 0;
+  for (uint32_t y = area.y0; y < area.y1; y += step) {
+    for (uint32_t x = area.x0; x < area.x1; x += step) {
+      const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(pixel[c] - want[c]) <= 24;
+      near += same ? 1 : 0;
+      ++total;
+    }
+  }
+  return {near, total};
+}
+
+// The campaign's first mission on the in-game screen: its 3D view (60, 34,
+// 520 x 340 of the 640 x 480 screen) looks down on player 0's deployment
+// zone. The map's landscape covers most of it, its cells green and lighter
+// green by turns, and player 0's three units stand on it in their models'
+// colours (the rifleman red, the tank blue, the howitzer yellow); none of
+// those colours shows on the panels around the view.
+TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
+                             expect_step(exe::kScreenState, 3) + " quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  const recomp::png_test::DecodedPng shot = picture(folder, "game");
+  ASSERT_EQ(shot.width * 3, shot.height * 4);
+  ASSERT_GE(shot.width / 640, 1u);
+
+  const Area view = {60, 34, 580, 374};
+  const auto [green, samples] = count_colour(shot, view, kGroundColour);
+  const int lighter = count_colour(shot, view, kGroundColourB).first;
+  EXPECT_GT(green, samples / 5) << "green cells";
+  EXPECT_GT(lighter, samples / 5) << "lighter green cells";
+  EXPECT_GT(green + lighter, samples * 3 / 5) << "the ground over most of the view";
+  for (const auto& [what, colour] : {std::pair{"rifleman", kRifleColour}, {"tank", kTankColour}, {"howitzer", kGunColour}}) {
+    EXPECT_GT(count_colour(shot, view, colour, 2).first, 20) << what;
+    // The panels left, right and below the view.
+    for (const Area panel : {Area{0, 0, 56, 480}, Area{584, 0, 640, 480}, Area{0, 380, 640, 480}})
+      EXPECT_EQ(count_colour(shot, panel, colour, 2).first, 0) << what << " outside the view";
+  }
 }
 
 }  // namespace

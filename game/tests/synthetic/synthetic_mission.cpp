@@ -30,6 +30,7 @@
 #include "exe/scripts/script_commands.h"
 #include "exe/units/units.h"
 #include "synthetic_files.h"
+#include "synthetic_models.h"
 
 namespace game::synthetic {
 
@@ -217,11 +218,6 @@ std::vector<uint8_t> mission_script(const std::string& title) {
 
 // ---- the engine set ----
 
-// The minimal object: its radius, no flags, an empty command list.
-constexpr uint32_t kMinimalObjectSize = engine::kObjectCommands + 2;
-constexpr int32_t kObjectRadius = 1600;
-constexpr int16_t kEndOfCommands = -1;
-
 // The site features, one per site marker 80..89, named by the executable's
 // ten texts 12 bytes apart.
 std::string feature_name(uint32_t k) { return "site" + std::to_string(k); }
@@ -239,8 +235,6 @@ constexpr char kTextureDataFile[] = "tex.dat";
 // The image-data names of the scene's engine resources.
 constexpr char kMarkerResource[] = "marker";
 constexpr char kSensedMarkerResource[] = "sensed";
-constexpr char kBackdropResource[] = "backdrop";
-constexpr char kGroundResource[] = "ground";
 
 // ---- the folder ----
 
@@ -424,24 +418,33 @@ std::vector<uint8_t> arctangent_table_file() {
   return b;
 }
 
-std::vector<uint8_t> engine_object_data_file(size_t count) {
-  std::vector<uint8_t> b(kMinimalObjectSize * count, 0);
-  for (size_t k = 0; k < count; ++k) {
-    const auto at = static_cast<uint32_t>(kMinimalObjectSize * k);
-    put32(b, at + engine::kObjectRadius, kObjectRadius);
-    put16(b, at + engine::kObjectCommands, static_cast<uint16_t>(kEndOfCommands));
-  }
+namespace {
+// The object of an engine resource: the backdrop is the missions' landscape
+// (both missions have the same map), the others synthetic_models.h's.
+std::vector<uint8_t> object_of(const std::string& name) {
+  if (name != kBackdropModelResource) return engine_object(name);
+  std::vector<GroundCell> cells;
+  for (const MapCellFields& c : first_mission().cells) cells.push_back({c.x, c.y, c.height});
+  return landscape_object(cells);
+}
+}  // namespace
+
+std::vector<uint8_t> engine_object_data_file(const std::vector<std::string>& names) {
+  std::vector<uint8_t> b;
+  for (const std::string& name : names) append(b, object_of(name));
   return b;
 }
 
 std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names) {
   std::vector<uint8_t> b;
+  size_t offset = 0;
   for (size_t k = 0; k < names.size(); ++k) {
     std::vector<uint8_t> record(4 + names[k].size() + 1 + 4, 0);
     put32(record, 0, static_cast<int32_t>(names[k].size()));
     std::copy(names[k].begin(), names[k].end(), record.begin() + 4);
     // One byte the engine ignores, then the object's offset in the data.
-    put32(record, static_cast<uint32_t>(4 + names[k].size() + 1), static_cast<int32_t>(kMinimalObjectSize * k));
+    put32(record, static_cast<uint32_t>(4 + names[k].size() + 1), static_cast<int32_t>(offset));
+    offset += object_of(names[k]).size();
     append(b, record);
   }
   return b;
@@ -469,9 +472,9 @@ std::vector<uint8_t> texture_data_file() {
 }
 
 std::vector<std::string> engine_resource_names() {
-  std::vector<std::string> names = {kGroundResource};
+  std::vector<std::string> names = {kGroundModelResource};
   for (uint32_t k = 0; k < 10; ++k) names.push_back(feature_name(k));
-  for (const char* n : {kMarkerResource, kSensedMarkerResource, kBackdropResource}) names.emplace_back(n);
+  for (const char* n : {kMarkerResource, kSensedMarkerResource, kBackdropModelResource}) names.emplace_back(n);
   for (const UnitTypeFacts& t : kUnitTypes) names.emplace_back(t.model);
   return names;
 }
@@ -511,7 +514,7 @@ void add_campaign_files(Files& files) {
   const std::string set = kEngineSetFolder;
   files[set + kSineFile] = sine_table_file();
   files[set + kArctangentFile] = arctangent_table_file();
-  files[set + kObjectDataFile] = engine_object_data_file(engine_resource_names().size());
+  files[set + kObjectDataFile] = engine_object_data_file(engine_resource_names());
   files[set + kResourceListFile] = resource_list_file(engine_resource_names());
   files[set + kTextureDirectoryFile] = texture_directory_file(engine_texture_names());
   files[set + kTextureDataFile] = texture_data_file();
@@ -532,7 +535,7 @@ std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
       // The scene's engine resources of the engine set.
       {"scenes.marker_name", kMarkerResource},
       {"scenes.sensed_marker_name", kSensedMarkerResource},
-      {"scenes.backdrop_name", kBackdropResource},
+      {"scenes.backdrop_name", kBackdropModelResource},
   };
 }
 
@@ -558,7 +561,7 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       {exe::kFileObjectNameFormat, kObjectFileFormat},
       {exe::kTextureDataFileName, kTextureDataFile},
       // The engine set's resources the map's creation and the sites name.
-      {exe::kGroundModelName, kGroundResource},
+      {exe::kGroundModelName, kGroundModelResource},
       // The mission message's text.
       {exe::texts::kFormatOneNumber, "%d"},
       // The textures the engine makes resident when it starts.

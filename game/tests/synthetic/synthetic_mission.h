@@ -166,19 +166,21 @@ inline constexpr char kObjectSetName[] = "Plain";
 //
 // Objects\syn\ holds what the engine reads when the mission starts it: the
 // angle tables, the object data and the resource list naming its objects,
-// the texture directory and the texture data. Every resource is a minimal
-// object (a radius and an empty command list: it draws nothing); every
-// texture of the directory is the one grey 256 x 256 texture of the data
-// file.
+// the texture directory and the texture data. The ground and the units'
+// models are the shapes of synthetic_models.h; every other resource is a
+// minimal object (a radius and an empty command list: it draws nothing);
+// every texture of the directory is the one grey 256 x 256 texture of the
+// data file.
 
 // The engine's sine table: 2.14 fixed-point sines of 4096 angles a turn,
 // and a quarter turn more for the cosines read from it (10240 bytes).
 std::vector<uint8_t> sine_table_file();
 // The angles (4096 a turn) of the tangents i / 1024, i = 0..1024 (2050 bytes).
 std::vector<uint8_t> arctangent_table_file();
-// `count` minimal objects, object k at 52 x k.
-std::vector<uint8_t> engine_object_data_file(size_t count);
-// The resource list: resource k is `names[k]`, object k of the object data.
+// The objects of the resources `names`, one after the other.
+std::vector<uint8_t> engine_object_data_file(const std::vector<std::string>& names);
+// The resource list: resource k is `names[k]`, object k of the object data
+// of the same names.
 std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names);
 // The "DBIN" texture directory: texture k is `names[k]`, each at offset 0
 // of the texture data, one texture slot long.

@@ -52,6 +52,7 @@
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
@@ -420,10 +421,15 @@ TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
   // The models of the units' types, as the loaded definitions name them.
   for (uint32_t type = 0; type < 3; ++type)
     EXPECT_NE(call(eng::FindNamedResource, unit_type_record(type) + kTypeModelName), -1) << type;
-  // Each resource an empty object.
-  const uint32_t ground = ctx.read32(Startup::kObjectHandleTable);
-  EXPECT_EQ(ctx.read_i32(ground + engine::kObjectRadius), 1600);
-  EXPECT_EQ(ctx.read_i16(ground + engine::kObjectCommands), -1);
+  // The models' objects start with their commands (synthetic_models_test
+  // draws them); the others are empty.
+  const std::vector<ModelName> models = model_names();
+  for (size_t k = 0; k < names.size(); ++k) {
+    const uint32_t object = ctx.read32(Startup::kObjectHandleTable + 4 * static_cast<uint32_t>(k));
+    const bool model = names[k] == kBackdropModelResource ||
+                       std::any_of(models.begin(), models.end(), [&](const ModelName& m) { return names[k] == m.name; });
+    EXPECT_EQ(ctx.read_i16(object + engine::kObjectCommands), model ? kCameraRotationCommand : -1) << names[k];
+  }
   // The textures StartEngine makes resident, each one slot of the data file.
   EXPECT_EQ(ctx.read_i32(Textures::kTextureCount), 4);
   for (uint32_t name : kStartTextureNames) {

@@ -1,0 +1,282 @@
+// The synthetic engine set's models and KOSVELT.DLL's tables that draw them.
+//
+// The engine libraries' headers are written for one build of the engine;
+// the models are drawn by KOSVELT, so they are read as its build's.
+#define ENGINE_NS kosvelt
+#define ENGINE_LIBRARY Kosvelt
+
+#include "synthetic_models.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <map>
+
+#include "engine/geometry/clipping.h"
+#include "engine/geometry/geometry.h"
+#include "engine/glide/glide.h"
+#include "engine/model/model_commands.h"
+#include "engine/objects/draw_lists.h"
+#include "engine/state/render_state.h"
+
+namespace game::synthetic {
+
+namespace {
+
+// ---- little-endian writing ----
+
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  for (size_t i = 0; i < 2; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+}
+void push16(std::vector<uint8_t>& b, uint16_t v) {
+  b.resize(b.size() + 2);
+  put16(b, b.size() - 2, v);
+}
+void push32(std::vector<uint8_t>& b, uint32_t v) {
+  b.resize(b.size() + 4);
+  put32(b, b.size() - 4, v);
+}
+
+// ---- the shapes ----
+
+struct Vertex {
+  int32_t x, y, z;
+};
+// A face: its corners (vertex numbers) in one winding.
+using Face = std::vector<uint16_t>;
+struct Shape {
+  std::vector<Vertex> vertices;
+  std::vector<Face> faces;
+  uint16_t colour;
+  std::vector<uint16_t> face_colours = {};  // when set, each face's own
+  bool open = false;                        // a surface whose faces face up, not a solid
+};
+
+// A box of `width` x `width` on the ground, `height` high.
+Shape box(int32_t width, int32_t height, uint16_t colour) {
+  const int32_t h = width / 2;
+  Shape s{{{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}, {-h, -h, height}, {h, -h, height}, {h, h, height}, {-h, h, height}},
+          {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}},
+          colour};
+  return s;
+}
+// A pyramid on a `width` x `width` square, `height` high.
+Shape pyramid(int32_t width, int32_t height, uint16_t colour) {
+  const int32_t h = width / 2;
+  return {{{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}, {0, 0, height}},
+          {{0, 1, 2, 3}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}},
+          colour};
+}
+// The ground of a cell: a flat square of the cell's size at the height of
+// its position.
+Shape ground() {
+  constexpr int32_t h = kCellSize / 2;
+  return {{{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}, {{0, 1, 2, 3}}, kGroundColour};
+}
+
+// The map's landscape: each cell a square at its height, above the origin
+// by the backdrop's depth; the corners that cells at one height share are
+// one vertex.
+Shape landscape(const std::vector<GroundCell>& cells) {
+  constexpr int32_t h = kCellSize / 2;
+  Shape s{{}, {}, kGroundColour, {}, true};
+  std::map<std::array<int32_t, 3>, uint16_t> numbers;
+  auto vertex = [&](int32_t x, int32_t y, int32_t z) {
+    const auto [at, added] = numbers.try_emplace({x, y, z}, static_cast<uint16_t>(s.vertices.size()));
+    if (added) s.vertices.push_back({x, y, z});
+    return at->second;
+  };
+  for (const GroundCell& c : cells) {
+    const int32_t x = c.x * kCellSize, y = c.y * kCellSize, z = kBackdropRise + c.height;
+    s.faces.push_back({vertex(x - h, y - h, z), vertex(x + h, y - h, z), vertex(x + h, y + h, z), vertex(x - h, y + h, z)});
+    s.face_colours.push_back((c.x + c.y) % 2 == 0 ? kGroundColour : kGroundColourB);
+  }
+  return s;
+}
+
+// The shapes of the model names.
+struct NamedShape {
+  const char* name;
+  Shape (*make)();
+};
+const NamedShape kShapes[] = {
+    {kGroundModelResource, ground},
+    {"rifle.3do", [] { return pyramid(1400, 2000, kRifleColour); }},
+    {"tank.3do", [] { return box(2200, 1000, kTankColour); }},
+    {"gun.3do", [] { return box(1200, 2200, kGunColour); }},
+};
+
+// A face's outward unit normal (0x4000 long) and its distance from the
+// origin along it, from the shape's centre.
+struct Plane {
+  std::array<int16_t, 3> normal;
+  int32_t distance;
+};
+Plane plane_of(const Shape& s, const Face& f) {
+  double centre[3] = {0, 0, 0};
+  for (const Vertex& v : s.vertices) centre[0] += v.x, centre[1] += v.y, centre[2] += v.z;
+  for (double& c : centre) c /= static_cast<double>(s.vertices.size());
+  auto at = [&](uint16_t k) {
+    const Vertex& v = s.vertices.at(k);
+    return std::array<double, 3>{static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
+  };
+  const auto a = at(f[0]), b = at(f[1]), c = at(f[2]);
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (double& v : n) v /= length;
+  // Outward: away from the centre (a flat shape's faces face up).
+  const double side = (a[0] - centre[0]) * n[0] + (a[1] - centre[1]) * n[1] + (a[2] - centre[2]) * n[2];
+  if (s.open ? n[2] < 0 : (side < 0 || (side == 0 && n[2] < 0)))
+    for (double& v : n) v = -v;
+  Plane p{};
+  for (int i = 0; i < 3; ++i) p.normal[i] = static_cast<int16_t>(std::lround(n[i] * 0x4000));
+  p.distance = static_cast<int32_t>(std::lround(a[0] * n[0] + a[1] * n[1] + a[2] * n[2]));
+  return p;
+}
+
+// The object's fields before its command list, and the list's commands.
+constexpr size_t kCommandSize = 6;
+constexpr int16_t kEndOfCommands = -1;
+constexpr int32_t kMinimalRadius = 1600;
+
+int32_t radius_of(const Shape& s) {
+  double r = 0;
+  for (const Vertex& v : s.vertices)
+    r = std::max(r, std::sqrt(1.0 * v.x * v.x + 1.0 * v.y * v.y + 1.0 * v.z * v.z));
+  return static_cast<int32_t>(std::ceil(r)) + 1;
+}
+
+std::vector<uint8_t> model_object(const Shape& s) {
+  // The four commands and the end, then their data in the same order.
+  std::vector<uint8_t> b(engine::kObjectCommands + 4 * kCommandSize + 2, 0);
+  put32(b, engine::kObjectRadius, static_cast<uint32_t>(radius_of(s)));
+  const int16_t words[4] = {kCameraRotationCommand, kVerticesCommand, kPlanesCommand, kPolygonTreeCommand};
+  for (size_t k = 0; k < 4; ++k) put16(b, engine::kObjectCommands + kCommandSize * k, static_cast<uint16_t>(words[k]));
+  put16(b, engine::kObjectCommands + 4 * kCommandSize, static_cast<uint16_t>(kEndOfCommands));
+  // A command's data lies at its operand's address plus the operand.
+  auto point_at_data = [&](size_t command) {
+    const size_t operand = engine::kObjectCommands + kCommandSize * command + 2;
+    put32(b, operand, static_cast<uint32_t>(b.size() - operand));
+  };
+
+  point_at_data(1);
+  push16(b, static_cast<uint16_t>(s.vertices.size()));
+  for (const Vertex& v : s.vertices) {
+    push32(b, static_cast<uint32_t>(v.x));
+    push32(b, static_cast<uint32_t>(v.y));
+    push32(b, static_cast<uint32_t>(v.z));
+  }
+
+  std::vector<Plane> planes;
+  for (const Face& f : s.faces) planes.push_back(plane_of(s, f));
+  point_at_data(2);
+  push16(b, static_cast<uint16_t>(planes.size()));
+  for (const Plane& p : planes)
+    for (int16_t c : p.normal) push16(b, static_cast<uint16_t>(c));
+
+  // One leaf: every face in both windings, each drawn only while the eye
+  // lies on the face's outer side (its plane value, the object's position
+  // along the normal, below minus the face's distance).
+  point_at_data(3);
+  push16(b, static_cast<uint16_t>(2 * s.faces.size()));
+  for (size_t k = 0; k < s.faces.size(); ++k) {
+    for (bool reversed : {false, true}) {
+      Face corners = s.faces[k];
+      if (reversed) std::reverse(corners.begin(), corners.end());
+      const size_t size = 14 + 2 * corners.size();
+      push16(b, 0);                                     // kind: the flat family
+      push16(b, static_cast<uint16_t>(k + 1));          // plane k + 1
+      push32(b, static_cast<uint32_t>(-planes[k].distance));
+      push16(b, static_cast<uint16_t>(size));
+      push16(b, s.face_colours.empty() ? s.colour : s.face_colours.at(k));
+      push16(b, static_cast<uint16_t>(corners.size()));
+      for (uint16_t c : corners) push16(b, c);
+    }
+  }
+  return b;
+}
+
+std::vector<uint8_t> minimal_object() {
+  std::vector<uint8_t> b(engine::kObjectCommands + 2, 0);
+  put32(b, engine::kObjectRadius, static_cast<uint32_t>(kMinimalRadius));
+  put16(b, engine::kObjectCommands, static_cast<uint16_t>(kEndOfCommands));
+  return b;
+}
+
+// 8 bits of a channel of `bits` bits.
+uint32_t expand(uint32_t v, int bits) { return bits == 5 ? (v << 3 | v >> 2) : (v << 2 | v >> 4); }
+
+// The two dwords of a double at `address`.
+std::array<std::pair<uint32_t, uint32_t>, 2> double_words(uint32_t address, double value) {
+  const auto bits = std::bit_cast<uint64_t>(value);
+  return {{{address, static_cast<uint32_t>(bits)}, {address + 4, static_cast<uint32_t>(bits >> 32)}}};
+}
+
+}  // namespace
+
+std::vector<ModelName> model_names() {
+  std::vector<ModelName> names;
+  for (const NamedShape& s : kShapes) names.push_back({s.name, s.make().colour});
+  return names;
+}
+
+std::vector<uint8_t> engine_object(const std::string& name) {
+  for (const NamedShape& s : kShapes)
+    if (name == s.name) return model_object(s.make());
+  return minimal_object();
+}
+
+std::vector<uint8_t> landscape_object(const std::vector<GroundCell>& cells) { return model_object(landscape(cells)); }
+
+std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
+    const std::function<uint32_t(const std::vector<uint8_t>&)>& place) {
+  using Objects = engine::ObjectLayout<engine::Kosvelt>;
+  using Model = engine::ModelLayout<engine::Kosvelt>;
+  using Geometry = engine::GeometryLayout<engine::Kosvelt>;
+  using Glide = engine::GlideLayout<engine::Kosvelt>;
+  using Render = engine::RenderLayout<engine::Kosvelt>;
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+
+  // The command table.
+  words.emplace_back(Objects::kModelCommandTable + kCameraRotationCommand, Model::kCmdRotationCamera);
+  words.emplace_back(Objects::kModelCommandTable + kVerticesCommand, Geometry::kTransformModelVertices);
+  words.emplace_back(Objects::kModelCommandTable + kPlanesCommand, Geometry::kDotNormalsWithPosition);
+  words.emplace_back(Objects::kModelCommandTable + kPolygonTreeCommand, Objects::kCmdDrawPolygonTree);
+
+  // A driver table for each clip class: the families in order, each with
+  // the variant of the class (none, screen, depth, both).
+  for (uint32_t variant = 0; variant < 4; ++variant) {
+    std::vector<uint8_t> table;
+    for (const auto& family : Glide::kDrivers) push32(table, family[variant]);
+    words.emplace_back(Objects::kClipDriverTables + 4 * variant, place(table));
+  }
+
+  // Vertex list n: the first n scratch vertices, and room for the first again.
+  for (uint32_t n = 0; n <= engine::kMaxGlideVertices; ++n) {
+    std::vector<uint8_t> list;
+    for (uint32_t i = 0; i <= n; ++i) push32(list, Glide::kScratchVertices + engine::kPolygonVertexSize * (i % std::max(n, 1u)));
+    words.emplace_back(Glide::kVertexListTable + 4 * n, place(list));
+  }
+
+  // The flat colour parts of 0xAARRGGBB: opaque red, green, blue.
+  for (uint32_t v = 0; v < 32; ++v) {
+    words.emplace_back(Glide::kFlatRedParts + 4 * v, 0xFF000000u | expand(v, 5) << 16);
+    words.emplace_back(Glide::kFlatBlueParts + 4 * v, expand(v, 5));
+  }
+  for (uint32_t v = 0; v < 64; ++v) words.emplace_back(Glide::kFlatGreenParts + 4 * v, expand(v, 6) << 8);
+
+  // The scale of the camera's float matrix: 2.14 to 1.
+  words.emplace_back(Geometry::kViewMatrixScale, std::bit_cast<uint32_t>(1.0f / 16384));
+  // The render target's two doubles: the side-culling values' scale (they
+  // are 16.16) and the depth scale's numerator.
+  for (const auto& word : double_words(Render::kSlopeScale, 65536.0)) words.push_back(word);
+  for (const auto& word : double_words(Render::kDepthScaleNumerator, kGameProjectionDistance)) words.push_back(word);
+  return words;
+}
+
+}  // namespace game::synthetic

@@ -1,0 +1,178 @@
+// The synthetic engine set's models drawn by KOSVELT's own engine code over
+// the image tables the synthetic KOSVELT.DLL brings: each object walked,
+// culled, its commands run through the command table and its faces handed
+// to the flat drivers, which queue them for Glide.
+#define ENGINE_NS kosvelt
+#define ENGINE_LIBRARY Kosvelt
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/geometry/clipping.h"
+#include "engine/glide/glide.h"
+#include "engine/interface/interface.h"
+#include "engine/objects/draw_lists.h"
+#include "engine/startup/startup.h"
+#include "engine/state/render_state.h"
+#include "guest_test.h"
+#include "synthetic_models.h"
+
+namespace game::synthetic {
+namespace {
+
+namespace eng = game::engine::kosvelt;
+using Glide = engine::GlideLayout<engine::Kosvelt>;
+using Startup = engine::StartupLayout<engine::Kosvelt>;
+
+constexpr uint32_t kPlaced = 0x08600000u;    // what the image keeps behind its range
+constexpr uint32_t kObject = 0x08000000u;
+constexpr uint32_t kInstance = 0x08700000u;  // 128 bytes
+constexpr uint32_t kCamera = 0x08710000u;    // position, then matrix
+constexpr int32_t kHandle = 1;
+constexpr int32_t kEyeHeight = 20000;
+constexpr float kCentreX = 320, kCentreY = 240;
+
+struct Polygon {
+  uint16_t colour;
+  std::vector<std::pair<float, float>> corners;  // on the screen
+};
+
+class SyntheticModelsTest : public recomp::testkit::GuestTest {
+ protected:
+  SyntheticModelsTest() {
+    uint32_t next = kPlaced;
+    auto place = [&](const std::vector<uint8_t>& bytes) {
+      const uint32_t at = next;
+      plant_bytes(at, bytes);
+      next += (static_cast<uint32_t>(bytes.size()) + 15) & ~15u;
+      return at;
+    };
+    for (const auto& [address, value] : glide_image_words(place)) plant32(address, value);
+    constexpr int32_t kFar = 0x1000000;
+    call(eng::SetWorldBounds, -kFar, -kFar, -kFar, kFar, kFar, kFar);
+    call(eng::SetDepthLimit, 0x7fffffff);
+    call(eng::SetRenderTarget, 0, 0, 640, 480, kGameProjectionDistance, 1280, 0u, 0u);
+    // The eye above the origin, looking straight down: view x is world x,
+    // the depth is down, view y (up on the screen) is world y.
+    plant_dwords(kCamera, {0, 0, static_cast<uint32_t>(kEyeHeight),  //
+                           0x4000, 0, 0, 0, 0, 0x4000, 0, 0xffffc000u, 0});
+    call(eng::SetCameraMatrix, kCamera, kCamera + 12);
+    call(eng::BeginFrame);
+    call(eng::ResetObjectLists);
+  }
+
+  // The polygons the object queues, drawn at (x, y, z), in queue order.
+  std::vector<Polygon> draw(const std::vector<uint8_t>& object, int32_t x, int32_t y, int32_t z) {
+    plant_bytes(kObject, object);
+    plant32(Startup::kObjectHandleTable + 4 * kHandle, kObject);
+    plant_bytes(kInstance, std::vector<uint8_t>(128, 0));
+    plant_dwords(kInstance + engine::kInstancePosition, {static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z)});
+    plant32(kInstance + 8, kHandle);
+    call(eng::DrawObjectTree, kInstance);
+    call(eng::DrawSortedObjects);
+    // Each entry: its corners, then a trailer that counts them.
+    std::vector<Polygon> polygons;
+    uint32_t end = ctx.read32(Glide::kQueueWritePos);
+    while (end > Glide::kPolygonQueue && polygons.size() < 10000) {
+      const uint32_t trailer = end - engine::kPolygonVertexSize;
+      const uint32_t n = ctx.read32(trailer);
+      if (n == 0 || n > 24) {
+        ADD_FAILURE() << "a queue entry of " << n << " corners";
+        break;
+      }
+      Polygon p{static_cast<uint16_t>(ctx.read32(trailer + 4)), {}};
+      const uint32_t corners = trailer - engine::kPolygonVertexSize * n;
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t v = corners + engine::kPolygonVertexSize * i;
+        p.corners.emplace_back(ctx.read_f32(v + engine::kVertexSx), ctx.read_f32(v + engine::kVertexSy));
+      }
+      polygons.insert(polygons.begin(), p);
+      end = corners;
+    }
+    return polygons;
+  }
+};
+
+// The screen distance of a world distance on the ground below the eye.
+float on_screen(int32_t world, int32_t height = 0) {
+  return static_cast<float>(world) * static_cast<float>(kGameProjectionDistance) / static_cast<float>(kEyeHeight - height);
+}
+
+TEST_F(SyntheticModelsTest, EachModelSeenFromAboveQueuesItsUpperFacesInItsColour) {
+  // Every face comes in both windings; from straight above a box shows its
+  // top, the pyramid its four sides, the ground its one square.
+  struct Case {
+    const char* name;
+    uint16_t colour;
+    size_t polygons;
+    int32_t half_width, top;  // the upper faces' extent around the eye's foot
+  } cases[] = {{kGroundModelResource, kGroundColour, 2, 1600, 0},
+               {"rifle.3do", kRifleColour, 8, 700, 0},
+               {"tank.3do", kTankColour, 2, 1100, 1000},
+               {"gun.3do", kGunColour, 2, 600, 2200}};
+  ASSERT_EQ(model_names().size(), std::size(cases));
+  for (const Case& c : cases) {
+    call(eng::BeginFrame);
+    call(eng::ResetObjectLists);
+    const std::vector<Polygon> polygons = draw(engine_object(c.name), 0, 0, 0);
+    ASSERT_EQ(polygons.size(), c.polygons) << c.name;
+    const float reach = on_screen(c.half_width, c.top) + 1;
+    for (const Polygon& p : polygons) {
+      EXPECT_EQ(p.colour, c.colour) << c.name;
+      float left = 1e9f, right = -1e9f;
+      for (const auto& [x, y] : p.corners) {
+        EXPECT_LE(std::fabs(x - kCentreX), reach) << c.name;
+        EXPECT_LE(std::fabs(y - kCentreY), reach) << c.name;
+        left = std::min(left, x), right = std::max(right, x);
+      }
+      EXPECT_GT(right - left, 10) << c.name << ": large enough to be seen";
+    }
+  }
+  // Any other name is the minimal object, which draws nothing.
+  call(eng::BeginFrame);
+  call(eng::ResetObjectLists);
+  EXPECT_TRUE(draw(engine_object("marker"), 0, 0, 0).empty());
+}
+
+TEST_F(SyntheticModelsTest, SeenFromBelowOnlyTheFacesTurnedToTheEyeAreQueued) {
+  // The eye 3000 below the tank's floor, looking straight up: it sees the
+  // box's bottom only. Under the ground it sees nothing.
+  plant_dwords(kCamera, {0, 0, static_cast<uint32_t>(-3000),  //
+                         0x4000, 0, 0, 0, 0, 0x4000, 0, 0x4000, 0});
+  call(eng::SetCameraMatrix, kCamera, kCamera + 12);
+  call(eng::BeginFrame);
+  call(eng::ResetObjectLists);
+  const std::vector<Polygon> bottom = draw(engine_object("tank.3do"), 0, 0, 0);
+  EXPECT_EQ(bottom.size(), 2u);
+  for (const Polygon& p : bottom) EXPECT_EQ(p.colour, kTankColour);
+  call(eng::BeginFrame);
+  call(eng::ResetObjectLists);
+  EXPECT_TRUE(draw(engine_object(kGroundModelResource), 0, 0, 0).empty());
+}
+
+TEST_F(SyntheticModelsTest, TheLandscapeIsACellSquareAtEachCellsHeightBelowTheBackdropsPlace) {
+  // Four cells, two of them raised; the backdrop's place far below makes
+  // up for the rise of its model.
+  const std::vector<GroundCell> cells = {{0, 0, 0}, {1, 0, 0}, {0, 1, 160}, {1, 1, 160}};
+  const std::vector<Polygon> polygons = draw(landscape_object(cells), 0, 0, -kBackdropRise);
+  ASSERT_EQ(polygons.size(), 2 * cells.size());
+  std::map<uint16_t, int> colours;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const Polygon& p = polygons[2 * k];
+    ++colours[p.colour];
+    EXPECT_EQ(polygons[2 * k + 1].colour, p.colour);
+    // The square's middle lies under the cell's middle.
+    float x = 0, y = 0;
+    for (const auto& [cx, cy] : p.corners) x += cx / 4, y += cy / 4;
+    EXPECT_NEAR(x, kCentreX + on_screen(kCellSize * cells[k].x, cells[k].height), 1) << k;
+    EXPECT_NEAR(y, kCentreY - on_screen(kCellSize * cells[k].y, cells[k].height), 1) << k;
+  }
+  EXPECT_EQ(colours, (std::map<uint16_t, int>{{kGroundColour, 2}, {kGroundColourB, 2}}));
+}
+
+}  // namespace
+}  // namespace game::synthetic
