@@ -26,6 +26,7 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/typed_lists.h"
 #include "exe/objects/value_components.h"
+#include "exe/saves/display_preview.h"
 #include "harvolink/toolkit_list.h"
 
 namespace game::synthetic {
@@ -155,6 +156,15 @@ std::vector<ClassTable> class_tables() {
                     {DeleteClassRegistry.address, CopyRegistryCell.address, DeleteRegistryCell.address},
                     "ClassRegistry"});
   tables.push_back({kObjectListTable, {kObjectListDelete, kObjectListCopyNode, kObjectListDeleteNode}, "ObjectList"});
+
+  // The engine display: its scene object (a scene view), the view's
+  // callbacks and the display's list of resource sets.
+  tables.push_back({kDisplaySceneObjectTable, {DestroyDisplaySceneObject.address}, "DisplaySceneObject"});
+  tables.push_back({kSceneViewTable, {DeleteSceneView.address}, "SceneView"});
+  tables.push_back({kViewCallbackTable, {DeleteViewCallback.address, InvokeViewCallback.address}, "ViewCallback"});
+  tables.push_back({kResourceSetListTable,
+                    {DeleteResourceSetList.address, CopyResourceSetNode.address, DeleteResourceSetNode.address},
+                    "ResourceSetList"});
 
   // Streams and streamed objects: Streamable's five slots are the deleting
   // destructor, GetClassName, Read, Write and WriteObject.

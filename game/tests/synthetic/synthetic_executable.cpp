@@ -33,6 +33,7 @@
 #include "pe_builder.h"
 #include "scripts/script_fixture.h"
 #include "synthetic_class_tables.h"
+#include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
@@ -211,6 +212,7 @@ Executable build() {
   // The texts the start-up and the session screen read at fixed addresses.
   for (const auto& [address, text] : start_up_texts()) image.put_text(address, text);
   for (const auto& [address, text] : campaign_texts()) image.put_text(address, text);
+  for (const auto& [address, text] : display_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 (16-bit DirectDraw), 7 (8-bit DirectDraw) and 11 (Glide).

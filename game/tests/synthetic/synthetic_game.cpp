@@ -1,6 +1,7 @@
 // The synthetic game's folder and the program run on it.
 #include "synthetic_game.h"
 
+#include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
@@ -115,6 +116,7 @@ Files game_files() {
   add_start_up_files(files);
   add_object_files(files);
   add_campaign_files(files);
+  add_display_files(files);
   return files;
 }
 

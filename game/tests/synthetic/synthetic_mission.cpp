@@ -511,7 +511,10 @@ void add_campaign_files(Files& files) {
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
 
-  const std::string set = kEngineSetFolder;
+  add_engine_set(files, kEngineSetFolder);
+}
+
+void add_engine_set(Files& files, const std::string& set) {
   files[set + kSineFile] = sine_table_file();
   files[set + kArctangentFile] = arctangent_table_file();
   files[set + kObjectDataFile] = engine_object_data_file(engine_resource_names());

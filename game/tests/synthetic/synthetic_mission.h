@@ -195,6 +195,10 @@ std::vector<std::string> engine_resource_names();
 // The textures the engine makes resident when it starts.
 std::vector<std::string> engine_texture_names();
 
+// Every file of an engine set as above, in `folder` of the game folder
+// ("Objects/syn/").
+void add_engine_set(Files& files, const std::string& folder);
+
 // The engine libraries' texts that name the engine set's files, at their
 // places in KOSVELT.DLL and in Kovra.dll (each library reads its own).
 std::vector<std::pair<uint32_t, std::string>> engine_library_texts();

@@ -440,6 +440,16 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kSaveMenuButtonTable, {0x4486eb, 0x44873e, 0x4486eb, 0x4486c0, 0x4486d8}),
       // by save kind 0..4
       jumps(exe::kSaveMenuClickTable, {0x449154, 0x44925e, 0x44928e, 0x4492b7, 0x44925e}),
+      // The display kinds' engine directories: the seven path blocks.
+      jumps(exe::kDisplayPathTable, {0x4655ac, 0x465601, 0x465656, 0x4656ab, 0x465700, 0x465755, 0x4657a7}),
+      // by display kind; the synthetic game opens kind 0 (a new campaign's
+      // display) only, with the first block
+      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0}),
+      // The display kinds' loader variants: seven, then the one that builds
+      // nothing.
+      jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
+      // by display kind: kind 0 shows no resource sets in the synthetic game
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {7}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries
@@ -582,9 +592,7 @@ std::vector<SwitchTable> switch_tables() {
 // Left out, their entries being the game's data that neither a test nor the
 // code gives: the effect kinds' behaviours (kEffectKindTable), the result screen's key, mode and status
 // tables (given above as the synthetic game's own), the badge table (kPanelBadgeTable), the turn screen's
-// player colours (kPlayerColourTable), the display settings' path and
-// resource tables (kDisplayPathTable, kDisplayPathIndexes,
-// kResourceKindTable, kResourceKindIndexes), the attack visuals
+// player colours (kPlayerColourTable), the attack visuals
 // (kVisualKindTable, kVisualKindBytes) and the computer player's phase
 // tables B, C, E and F. The scene and attack-effect tables that the code
 // finds through the image's data (not at fixed addresses) are the image
