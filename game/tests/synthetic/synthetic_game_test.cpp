@@ -19,6 +19,7 @@
 #include "exe/between_missions/prep_screen.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/saves/display_preview.h"
 #include "exe/screens/screens.h"
 #include "exe/map/map.h"
 #include "exe/units/units.h"
@@ -345,6 +346,24 @@ TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
     for (const Area panel : {Area{0, 0, 56, 480}, Area{584, 0, 640, 480}, Area{0, 380, 640, 480}})
       EXPECT_EQ(count_colour(shot, panel, colour, 2).first, 0) << what << " outside the view";
   }
+}
+
+// The base game's new campaign: past the turn screen, the between-mission
+// screen opens on the engine's display page over the whole screen (the
+// display set up for kind 0); a click closes the display and leads to the
+// campaign map's page.
+TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + expect_step(exe::kScreenState, 2) + " " +
+                             expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " " +
+                             expect_step(exe::kDisplaySetUp, 1) + " " + expect_step(exe::kDisplayKind, 0) +
+                             " click:320,240 frame " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
+                             expect_step(exe::kDisplaySetUp, 0) + " shot:map quit";
+  const GameRun run = run_game(folder, script);
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  expect_bands(picture(folder, "map"), 176, 20, "between-mission screen");
 }
 
 }  // namespace
