@@ -3,6 +3,7 @@
 
 #include "synthetic_mission.h"
 
+#include "exe/objects/library_scene.h"
 #include "exe/objects/scene_view.h"
 
 namespace game::synthetic {
@@ -33,6 +34,12 @@ std::vector<std::pair<uint32_t, std::string>> display_texts() {
       {exe::kCameraSecondNameText, kDisplayCameraClass},
   };
   for (uint32_t format : kFirstPathFormats) t.emplace_back(format, kDisplayFolderFormat);
+  // The library's reports on this path: the camera's class missing, and the
+  // view's callbacks, never registered with no resource set shown, not
+  // found when the view is destroyed.
+  t.emplace_back(exe::kNoClassText, "The object library has no class ");
+  t.emplace_back(exe::kNoClassTail, ".");
+  t.emplace_back(exe::kNoSubscriptionText, "No such clock subscription.");
   return t;
 }
 

@@ -27,7 +27,7 @@ inline constexpr char kDisplayEngineSetFolder[] = "Screen/Fly/";
 void add_display_files(Files& files);
 // The executable's texts of the display at their fixed guest addresses: the
 // scene view's scene and camera names, the formats of the display kinds'
-// engine directories.
+// engine directories, and the object library's reports the display makes.
 std::vector<std::pair<uint32_t, std::string>> display_texts();
 
 }  // namespace game::synthetic
