@@ -235,4 +235,13 @@ std::vector<std::pair<uint32_t, uint32_t>> type_locators() {
   return {{kStreamObjectATable, kStaticDescriptors[0].type}, {kStreamObjectBTable, kStaticDescriptors[1].type}};
 }
 
+std::vector<ImageRange> class_data_ranges() {
+  std::vector<ImageRange> ranges;
+  for (const ClassTable& t : class_tables())
+    ranges.push_back({t.address - 4, t.address + 4 * static_cast<uint32_t>(t.slots.size()), t.name});
+  for (const TypeRecord& r : type_records())
+    ranges.push_back({r.address, r.address + type_record_size(r), r.decorated_name});
+  return ranges;
+}
+
 }  // namespace game::synthetic

@@ -35,6 +35,7 @@ inline constexpr uint32_t kTypeRecordName = 8;
 inline uint32_t type_record_size(const TypeRecord& r) {
   return kTypeRecordName + static_cast<uint32_t>(r.decorated_name.size()) + 1;
 }
+
 // Every type record the code names: the descriptors' (the classes' names
 // come from them) and the sources and targets of the dynamic casts.
 std::vector<TypeRecord> type_records();
@@ -44,5 +45,13 @@ std::vector<TypeRecord> type_records();
 // record through a complete-object locator there (+12 the type record, +16 a
 // class hierarchy, which the runtime requires to be nonzero).
 std::vector<std::pair<uint32_t, uint32_t>> type_locators();
+
+// The bytes of the image a class table (with the word before it, its
+// locator) or a type record takes, named, as the tests check them.
+struct ImageRange {
+  uint32_t begin, end;
+  std::string what;
+};
+std::vector<ImageRange> class_data_ranges();
 
 }  // namespace game::synthetic

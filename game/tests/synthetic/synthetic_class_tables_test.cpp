@@ -78,17 +78,8 @@ TEST_F(SyntheticClassTables, DescriptorTablesHoldWhatTheLibraryCalls) {
 }
 
 TEST_F(SyntheticClassTables, NoTwoTablesOrRecordsShareBytes) {
-  struct Range {
-    uint32_t begin, end;
-    std::string what;
-  };
-  std::vector<Range> ranges;
-  // A table with the word before it (its locator).
-  for (const ClassTable& t : class_tables())
-    ranges.push_back({t.address - 4, t.address + 4 * static_cast<uint32_t>(t.slots.size()), t.name});
-  for (const TypeRecord& r : type_records())
-    ranges.push_back({r.address, r.address + type_record_size(r), r.decorated_name});
-  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+  std::vector<ImageRange> ranges = class_data_ranges();
+  std::sort(ranges.begin(), ranges.end(), [](const ImageRange& a, const ImageRange& b) { return a.begin < b.begin; });
   for (size_t i = 0; i < ranges.size(); ++i) {
     EXPECT_EQ(ranges[i].begin % 4, 0u) << ranges[i].what;
     EXPECT_GE(ranges[i].begin, kDataStart) << ranges[i].what;
@@ -100,7 +91,7 @@ TEST_F(SyntheticClassTables, NoTwoTablesOrRecordsShareBytes) {
   // Nor do they lie on the game's data that the code reads at a fixed address.
   for (const exe::ImageEntry& e : exe::image_entries()) {
     if (e.rule.kind != recomp::ImageEntryKind::Given) continue;
-    for (const Range& r : ranges) {
+    for (const ImageRange& r : ranges) {
       EXPECT_FALSE(e.rule.address >= r.begin && e.rule.address < r.end) << e.name << " lies in " << r.what;
     }
   }

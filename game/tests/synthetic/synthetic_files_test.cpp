@@ -40,6 +40,7 @@
 #include "host/imports.h"
 #include "scripts/script_fixture.h"
 #include "synthetic_files.h"
+#include "synthetic_fixture.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
@@ -74,7 +75,7 @@ std::vector<Opened> start_up_opens() {
   return opens;
 }
 
-class SyntheticFilesTest : public recomp::testkit::GuestTest {
+class SyntheticFilesTest : public SyntheticFixture<recomp::testkit::GuestTest> {
  protected:
   SyntheticFilesTest() {
     host().game_folder = folder_.path();
@@ -83,57 +84,16 @@ class SyntheticFilesTest : public recomp::testkit::GuestTest {
     write_folder(files, folder_.path());
 
     for (const auto& [at, text] : start_up_texts()) plant_cstr(at, text);
-    uint32_t at = kImageTexts;
-    for (const auto& [name, text] : start_up_image_texts()) {
-      const auto entry = std::find_if(image_entries().begin(), image_entries().end(),
-                                      [&](const ImageEntry& e) { return e.name == name; });
-      if (entry == image_entries().end()) {
-        ADD_FAILURE() << "no image-data entry " << name;
-        continue;
-      }
-      uint32_t* word = entry->word() + entry->index;
-      planted_.emplace_back(word, *word);
-      *word = plant_cstr(at, text);
-      at += 0x100;
-    }
+    plant_image_texts(start_up_image_texts(), kImageTexts, 0x100);
 
-    auto kernel32 = [this](uint32_t slot, const char* name) {
-      plant32(slot, plant_import(std::string("kernel32.dll!") + name, recomp::kernel32_resolve(name)));
-    };
-    kernel32(kCreateFileASlot, "CreateFileA");
-    kernel32(kReadFileSlot, "ReadFile");
-    kernel32(kGetFileSizeSlot, "GetFileSize");
-    kernel32(kCloseHandleSlot, "CloseHandle");
-    kernel32(kSetFilePointerSlot, "SetFilePointer");
-    kernel32(kLlseekSlot, "_llseek");
-    kernel32(kWriteFileSlot, "WriteFile");
-    plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
-    const auto crt = recomp::crt_install_for_tests(ctx, kCrtBase);
-    plant32(kMallocSlot, crt.at("malloc"));
-    plant32(kFreeSlot, crt.at("free"));
-    plant32(kFtolSlot, crt.at("_ftol"));
-    plant32(kSprintfSlot, plant_import("msvcrt.dll!sprintf", recomp::crt_function("msvcrt.dll", "sprintf")));
-    plant32(kAtoiSlot, plant_import("msvcrt.dll!atoi", recomp::crt_function("msvcrt.dll", "atoi")));
+    plant_file_imports(kCrtBase);
     // The scripts' class tables, as the synthetic executable holds them.
     test::plant_script_tables(ctx);
 
     call(InitPathTable);
     call(SetLanguageName, kDialogLanguageName);
   }
-  ~SyntheticFilesTest() override {
-    for (const auto& [word, before] : planted_) *word = before;
-  }
 
-  // The address of an image-data entry's text: the fixed one of a given
-  // entry, the planted one of an entry read from the code.
-  uint32_t image_text(const char* name) {
-    for (const ImageEntry& e : image_entries()) {
-      if (e.name != std::string(name)) continue;
-      return e.rule.kind == recomp::ImageEntryKind::Given ? e.rule.address : *(e.word() + e.index);
-    }
-    ADD_FAILURE() << "no image-data entry " << name;
-    return 0;
-  }
   std::string text(uint32_t at) { return recomp::read_guest_bytes_until_nul(ctx, at, 4096); }
   // The bytes of the file the game reads whole from directory `directory`.
   uint32_t read_whole(uint32_t directory, uint32_t name) {
@@ -142,7 +102,6 @@ class SyntheticFilesTest : public recomp::testkit::GuestTest {
   }
 
   recomp::testkit::TempFolder folder_;
-  std::vector<std::pair<uint32_t*, uint32_t>> planted_;  // the image-data words and what they held
 };
 
 TEST_F(SyntheticFilesTest, TheTextsFitTheirPlaces) {

@@ -50,6 +50,7 @@
 #include "pe/pe_image.h"
 #include "scripts/script_fixture.h"
 #include "synthetic_files.h"
+#include "synthetic_fixture.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
@@ -66,7 +67,7 @@ constexpr uint32_t kPath = 0x08100000u;
 
 constexpr int32_t kCells = 16 * 16;
 
-class SyntheticMissionTest : public recomp::testkit::GuestTest {
+class SyntheticMissionTest : public SyntheticFixture<recomp::testkit::GuestTest> {
  protected:
   SyntheticMissionTest() {
     host().game_folder = folder_.path();
@@ -77,39 +78,11 @@ class SyntheticMissionTest : public recomp::testkit::GuestTest {
 
     for (const auto& [at, text] : start_up_texts()) plant_cstr(at, text);
     for (const auto& [at, text] : campaign_texts()) plant_cstr(at, text);
-    uint32_t at = kImageTexts;
     std::vector<std::pair<std::string, std::string>> image_texts = start_up_image_texts();
     for (const auto& t : campaign_image_texts()) image_texts.push_back(t);
-    for (const auto& [name, text] : image_texts) {
-      const auto entry = std::find_if(image_entries().begin(), image_entries().end(),
-                                      [&](const ImageEntry& e) { return e.name == name; });
-      if (entry == image_entries().end()) {
-        ADD_FAILURE() << "no image-data entry " << name;
-        continue;
-      }
-      uint32_t* word = entry->word() + entry->index;
-      planted_.emplace_back(word, *word);
-      *word = plant_cstr(at, text);
-      at += 0x100;
-    }
+    plant_image_texts(image_texts, kImageTexts, 0x100);
 
-    auto kernel32 = [this](uint32_t slot, const char* name) {
-      plant32(slot, plant_import(std::string("kernel32.dll!") + name, recomp::kernel32_resolve(name)));
-    };
-    kernel32(kCreateFileASlot, "CreateFileA");
-    kernel32(kReadFileSlot, "ReadFile");
-    kernel32(kGetFileSizeSlot, "GetFileSize");
-    kernel32(kCloseHandleSlot, "CloseHandle");
-    kernel32(kSetFilePointerSlot, "SetFilePointer");
-    kernel32(kLlseekSlot, "_llseek");
-    kernel32(kWriteFileSlot, "WriteFile");
-    plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
-    const auto crt = recomp::crt_install_for_tests(ctx, kCrtBase);
-    plant32(kMallocSlot, crt.at("malloc"));
-    plant32(kFreeSlot, crt.at("free"));
-    plant32(kFtolSlot, crt.at("_ftol"));
-    plant32(kSprintfSlot, plant_import("msvcrt.dll!sprintf", recomp::crt_function("msvcrt.dll", "sprintf")));
-    plant32(kAtoiSlot, plant_import("msvcrt.dll!atoi", recomp::crt_function("msvcrt.dll", "atoi")));
+    plant_file_imports(kCrtBase);
     test::plant_script_tables(ctx);
 
     call(InitPathTable);
@@ -118,16 +91,7 @@ class SyntheticMissionTest : public recomp::testkit::GuestTest {
     call(ResetUnitClassTable);
     EXPECT_EQ(call(LoadUnitDefinitions, kUnitDefinitionsFile), 1);
   }
-  ~SyntheticMissionTest() override {
-    for (const auto& [word, before] : planted_) *word = before;
-  }
 
-  uint32_t image_text(const char* name) {
-    for (const ImageEntry& e : image_entries())
-      if (e.name == std::string(name)) return *(e.word() + e.index);
-    ADD_FAILURE() << "no image-data entry " << name;
-    return 0;
-  }
   std::string text(uint32_t at) { return recomp::read_guest_bytes_until_nul(ctx, at, 4096); }
   // The full name of a mission file as LoadMission forms it.
   uint32_t mission_path(const char* name) {
@@ -180,7 +144,6 @@ class SyntheticMissionTest : public recomp::testkit::GuestTest {
   std::vector<Instance> instances_;
   std::string engine_set_;
   recomp::testkit::TempFolder folder_;
-  std::vector<std::pair<uint32_t*, uint32_t>> planted_;  // the image-data words and what they held
 };
 
 TEST_F(SyntheticMissionTest, TheTextsFitTheirPlacesBesideTheStartUpTexts) {

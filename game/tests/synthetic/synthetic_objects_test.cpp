@@ -26,6 +26,7 @@
 #include "objects/objects_test.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_files.h"
+#include "synthetic_fixture.h"
 #include "synthetic_objects.h"
 #include "temp_folder.h"
 
@@ -43,7 +44,7 @@ constexpr uint32_t kDataStart = 0x4b0000u, kImageEnd = 0x530000u;
 
 std::string file_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-class SyntheticObjectsTest : public exe::test::ObjectsTest {
+class SyntheticObjectsTest : public SyntheticFixture<exe::test::ObjectsTest> {
  protected:
   SyntheticObjectsTest() {
     host().game_folder = folder_.path();
@@ -77,28 +78,13 @@ class SyntheticObjectsTest : public exe::test::ObjectsTest {
       for (size_t i = 0; i < bytes.size(); ++i) plant8(address + static_cast<uint32_t>(i), bytes[i]);
 
     // The entries read from the code that name the files.
-    uint32_t at = kImageTexts;
-    for (const auto& [name, text] : object_file_image_texts()) {
-      const auto entry = std::find_if(image_entries().begin(), image_entries().end(),
-                                      [&](const ImageEntry& e) { return e.name == name; });
-      if (entry == image_entries().end()) {
-        ADD_FAILURE() << "no image-data entry " << name;
-        continue;
-      }
-      uint32_t* word = entry->word() + entry->index;
-      planted_.emplace_back(word, *word);
-      *word = plant_cstr(at, text);
-      at += 0x20;
-    }
+    plant_image_texts(object_file_image_texts(), kImageTexts, 0x20);
 
     // The class registry with the class the files hold, under the name its
     // descriptor's type record gives it, and the empty loaded-object list.
     call(InitClassRegistry);
     describe(node_source_class_name(), CreateStreamObjectD.address);
     make_list(kLoadedObjectList);
-  }
-  ~SyntheticObjectsTest() override {
-    for (const auto& [word, before] : planted_) *word = before;
   }
 
   std::string name_of(uint32_t object) {
@@ -109,7 +95,6 @@ class SyntheticObjectsTest : public exe::test::ObjectsTest {
 
   recomp::testkit::TempFolder folder_;
   Files files_;
-  std::vector<std::pair<uint32_t*, uint32_t>> planted_;  // the image-data words and what they held
 };
 
 TEST_F(SyntheticObjectsTest, ThePreloadReadsOneObjectFromEveryFile) {
@@ -189,21 +174,13 @@ TEST_F(SyntheticObjectsTest, TheClassDataLiesApartFromTheImagesOtherData) {
   const uint32_t type = ctx.read32(locator + 12);
   EXPECT_EQ(recomp::read_guest_cstr(ctx, type + kTypeRecordName), ".?AV" + node_source_class_name() + "@@");
 
-  struct Range {
-    uint32_t begin, end;
-    std::string what;
-  };
-  std::vector<Range> ranges;
-  for (const ClassTable& t : class_tables())
-    ranges.push_back({t.address - 4, t.address + 4 * static_cast<uint32_t>(t.slots.size()), t.name});
-  for (const TypeRecord& r : type_records())
-    ranges.push_back({r.address, r.address + type_record_size(r), r.decorated_name});
+  std::vector<ImageRange> ranges = class_data_ranges();
   for (const auto& [address, bytes] : object_class_data()) {
-    const Range own{address, address + static_cast<uint32_t>(bytes.size()), "class data"};
+    const ImageRange own{address, address + static_cast<uint32_t>(bytes.size()), "class data"};
     EXPECT_EQ(own.begin % 4, 0u) << std::hex << own.begin;
     EXPECT_GE(own.begin, kDataStart) << std::hex << own.begin;
     EXPECT_LE(own.end, kImageEnd) << std::hex << own.begin;
-    for (const Range& r : ranges)
+    for (const ImageRange& r : ranges)
       EXPECT_TRUE(own.end <= r.begin || r.end <= own.begin) << std::hex << own.begin << " and " << r.what;
     for (const ImageEntry& e : image_entries()) {
       if (e.rule.kind != recomp::ImageEntryKind::Given) continue;
