@@ -141,9 +141,9 @@ MissionLayout mission_on_the_plain(const std::string& script, const std::string&
       {kPlayer0, 2, 4, 13, kNorth},
       {kComputerSide, 0, static_cast<uint8_t>(sx - 1), sy, kSouth},
       {kComputerSide, 1, static_cast<uint8_t>(sx + 1), sy, kSouth},
-      // A scout of the computer side four cells before player 0's howitzer:
-      // within its reach from the first round on.
-      {kComputerSide, 0, 4, 9, kSouth},
+      // A scout of the computer side two cells beside player 0's howitzer,
+      // on the same ground: within its reach from the first round on.
+      {kComputerSide, 0, 6, 13, kSouth},
   };
 
   for (int y = 0; y < kMapSide; ++y) {

@@ -33,7 +33,7 @@
 //     unit types 0, 1 and 2, facing north (direction 0);
 //   - the computer side's units (owner 255): ids 3 and 4 at (11, 3) and
 //     (13, 3), either side of the site, types 0 and 1, facing south, and
-//     id 5, type 0, at (4, 9), within reach of player 0's howitzer.
+//     id 5, type 0, at (6, 13), within reach of player 0's howitzer.
 // Its script sets mission value 5 to 1 when the mission starts and, at the
 // start of the first turn, mission value 6 to 7 and the mission message 42;
 // at the start of round 2 it gives player 0 a result, which ends the mission.

@@ -266,7 +266,7 @@ TEST_F(SyntheticMissionTest, TheFirstMissionLoadsWithItsMapUnitsAndScript) {
     const char* name;
     uint8_t hit_points;
   } units[] = {{2, 13, 0, 0, "Rifleman", 10},  {3, 13, 0, 1, "Tank", 30},  {4, 13, 0, 2, "Howitzer", 20},
-               {11, 3, 255, 0, "Rifleman", 10}, {13, 3, 255, 1, "Tank", 30}, {4, 9, 255, 0, "Rifleman", 10}};
+               {11, 3, 255, 0, "Rifleman", 10}, {13, 3, 255, 1, "Tank", 30}, {6, 13, 255, 0, "Rifleman", 10}};
   for (uint32_t id = 0; id < std::size(units); ++id) {
     const Expected& e = units[id];
     const uint32_t unit = call(GetUnit, id);
