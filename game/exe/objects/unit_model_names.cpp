@@ -129,10 +129,14 @@ constexpr Block kBlocksD[] = {
     N(0x42e42f, 0x4c298c), N(0x42e45b, 0x4c2b0c),
 };
 
-constexpr NameFunction kFunctionA{GetTypeDataNameA.address, kModelNameTypeBytesA, kModelNameTypeCasesA, 0x42d6ec, true, kBlocksA};
-constexpr NameFunction kFunctionB{GetTypeDataNameB.address, kModelNameTypeBytesB, kModelNameTypeCasesB, 0x42dbef, false, kBlocksB};
-constexpr NameFunction kFunctionC{GetTypeDataNameC.address, kModelNameTypeBytesC, kModelNameTypeCasesC, 0x42e010, false, kBlocksC};
-constexpr NameFunction kFunctionD{GetTypeDataNameD.address, kModelNameTypeBytesD, kModelNameTypeCasesD, 0x42e45b, false, kBlocksD};
+constexpr NameFunction kFunctionA{GetTypeDataNameA.address, kModelNameTypeBytesA, kModelNameTypeCasesA, 0x42d6ec,
+                                      true, kBlocksA};
+constexpr NameFunction kFunctionB{GetTypeDataNameB.address, kModelNameTypeBytesB, kModelNameTypeCasesB, 0x42dbef,
+                                      false, kBlocksB};
+constexpr NameFunction kFunctionC{GetTypeDataNameC.address, kModelNameTypeBytesC, kModelNameTypeCasesC, 0x42e010,
+                                      false, kBlocksC};
+constexpr NameFunction kFunctionD{GetTypeDataNameD.address, kModelNameTypeBytesD, kModelNameTypeCasesD, 0x42e45b,
+                                      false, kBlocksD};
 
 const Block* find_block(const NameFunction& f, uint32_t address) {
   for (const Block& b : f.blocks)
