@@ -12,11 +12,14 @@
 
 #include "exe/common/image_data.h"
 #include "exe/objects/file_image.h"
+#include "exe/objects/key_evaluation.h"
+#include "exe/objects/maths.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/value_components.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/saves/display_preview.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/frame.h"
@@ -240,6 +243,16 @@ Executable build() {
   // no scale is set. Without it every point of such a view would project
   // onto the view's centre.
   image.put_f64(exe::kProjectionFactor, kViewProjectionFactor);
+  // The steepest climb and fall a fire line may have (height per cell):
+  // two cells' height either way, so that units on the same or nearby
+  // ground can shoot at one another.
+  image.put_f64(exe::kFireLineMaxSlope, kFireLineSlopeLimit);
+  image.put_f64(exe::kFireLineMinSlope, -kFireLineSlopeLimit);
+  // The constants the game's arithmetic keeps in its data under their
+  // value's name (the zeros are the image's zeros already).
+  for (const auto& [address, value] : {std::pair{exe::kRulesOne, 1.0}, {exe::kRulesMinusOne, -1.0},
+                                       {exe::kQuaternionOne, 1.0}, {exe::kBlendOne, 1.0}})
+    image.put_f64(address, value);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {
@@ -281,6 +294,7 @@ Executable build() {
     std::vector<uint8_t> words;
     for (uint32_t c : t.cases)
       for (int i = 0; i < 4; ++i) words.push_back(static_cast<uint8_t>(c >> (8 * i)));
+    words.insert(words.end(), t.indexes.begin(), t.indexes.end());
     exe.image_data[t.entry] = room.bytes(words);
   }
   for (const auto& [table, record] : type_locators()) {

@@ -59,6 +59,9 @@ const Executable& executable();
 // has its width as its projection distance, as the unit page's model view
 // has (200 for 200 across).
 inline constexpr double kViewProjectionFactor = 1.0;
+// The synthetic game's limit on a fire line's slope, in world units of
+// height per cell.
+inline constexpr double kFireLineSlopeLimit = 6400.0;
 // The tables of the executable's code section that its readers index by
 // character or letter (the script reader's classes and handlers, the
 // command dispatcher's letters), planted once the image is in guest memory.

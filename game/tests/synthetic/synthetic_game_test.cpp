@@ -151,6 +151,10 @@ constexpr char kGoOn[] = "click:320,240 frame frame ";
 // cell (3, 13) lies under the view's middle; once it is chosen, (5, 10)
 // lies under (160, 240), where the click orders it to move.
 constexpr char kMoveTheTank[] = "click:320,240 frame frame click:160,240 frame frame frame frame ";
+// Then the game chooses the howitzer (4, 13), and the computer side's scout
+// on (6, 13), within its reach, lies under (280, 300): the click there is
+// the attack.
+constexpr char kAttackTheScout[] = "click:280,300 frame frame frame frame frame ";
 // The result screen's window 0: in a campaign its second page, whose
 // window 0 leaves for the session screen's menu; there the fifth choice
 // opens the closing page, whose window 0 quits the game.
@@ -211,8 +215,8 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
 
 // The mission played: the deployment round ended from the panel, the turn
 // screen between the turns (the script's event of the first turn runs), the
-// first round's turn, in which the tank moves, saved and loaded again, then
-// ended: the computer side
+// first round's turn, in which the tank moves and the howitzer destroys the
+// computer side's scout, saved and loaded again, then ended: the computer side
 // plays its turn, the next round begins, the script gives player 0 its
 // result there and the mission ends on the result screen, which shows the
 // won mission's summary. From there back to the session screen's menu, to
@@ -225,7 +229,7 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
       std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + expect_step(round, 0, 0xffu << round_shift) +
       " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " + expect_step(round, 1u << round_shift, 0xffu << round_shift) +
       " " + expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
-      expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kQuickSave + kQuickLoad +
+      expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kAttackTheScout + kQuickSave + kQuickLoad +
       expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + kEndTurn +
       expect_step(round, static_cast<uint32_t>(kLastRound) << round_shift, 0xffu << round_shift) + " " +
       expect_step(exe::mission_value(0), kPlayerResult) + " " + expect_step(exe::kScreenState, 4) +
@@ -252,8 +256,10 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
   EXPECT_EQ(saved[differing[0]], 6);
   EXPECT_EQ(loaded[differing[0]], 3);
   // The saved mission: the tank (unit 1) where the move order took it, the
-  // other units where the mission put them.
+  // scout (unit 5) destroyed by the howitzer's attack (no hit points left),
+  // the other units where the mission put them.
   const MissionLayout mission = first_mission();
+  constexpr size_t kScout = 5;
   const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
                        exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
   ASSERT_GT(saved.size(), units + exe::kUnitRecordSize * mission.units.size());
@@ -263,6 +269,7 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
     const std::pair<int, int> placed{mission.units[id].x, mission.units[id].y};
     const std::pair<int, int> moved{5, 10};
     EXPECT_EQ(at, id == 1 ? moved : placed) << "unit " << id;
+    EXPECT_EQ(unit[exe::kUnitInUse] == 0, id == kScout) << "unit " << id;
   }
   // The first round's picture: the in-game background around the view;
   // the result screen's (left of its summary) and the closing page's.

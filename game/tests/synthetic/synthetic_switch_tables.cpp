@@ -56,6 +56,18 @@ SwitchTable bytes(uint32_t address, uint32_t jump_table, std::vector<uint32_t> i
   return {address, 1, std::move(indexes), jump_table};
 }
 
+// The end of an effect's update: the behaviour of every effect kind.
+constexpr uint32_t kEffectStays = 0x420805;
+
+// The attack visual of unit types 0..66 (an index into kVisualKindTable):
+// the rifleman level (1), the tank by distance (3), the howitzer by class
+// (0), every other type none (2).
+std::vector<uint32_t> visual_kinds() {
+  std::vector<uint32_t> kinds(67, 2);
+  kinds[0] = 1, kinds[1] = 3, kinds[2] = 0;
+  return kinds;
+}
+
 }  // namespace
 
 std::vector<SwitchTable> switch_tables() {
@@ -220,6 +232,12 @@ std::vector<SwitchTable> switch_tables() {
             {0x46a702, 0x46a708, 0x46a70e, 0x46a714, 0x46a736, 0x46a6f0, 0x46a6f6, 0x46a6fc}),
       jumps(exe::kDirectionATable, {0x46a940, 0x46a964, 0x46a958, 0x46a94c, 0x46a952, 0x46a96a, 0x46a946, 0x46a95e}),
       jumps(exe::kDirectionBTable, {0x46a9b0, 0x46a9bc, 0x46a9c8, 0x46a9d4, 0x46a9ce, 0x46a9b6, 0x46a9da, 0x46a9c2}),
+      // The effects' behaviour by kind 0..77: in the synthetic game every
+      // effect stays where it was spawned until its life ends.
+      jumps(exe::kEffectKindTable, std::vector<uint32_t>(exe::kEffectKindCount, kEffectStays)),
+      // How an attack of a unit type is shown.
+      jumps(exe::kVisualKindTable, {0x46b76a, 0x46b771, 0x46b778, 0x46b77f}),
+      bytes(exe::kVisualKindBytes, exe::kVisualKindTable, visual_kinds()),
       jumps(exe::kAttackPatternTable, {0x46aa66, 0x46ab0a, 0x46abc0, 0x46abd5, 0x46accd, 0x46ad9f, 0x46adf8, 0x46ae0b,
                                        0x46aebd, 0x46aed2, 0x46af38, 0x46b0c3, 0x46b0d8, 0x46b1c7, 0x46ade5, 0x46ab1a}),
       // Classes 0..47.
@@ -592,11 +610,10 @@ std::vector<SwitchTable> switch_tables() {
 }
 
 // Left out, their entries being the game's data that neither a test nor the
-// code gives: the effect kinds' behaviours (kEffectKindTable), the result screen's key, mode and status
-// tables (given above as the synthetic game's own), the badge table (kPanelBadgeTable), the turn screen's
-// player colours (kPlayerColourTable), the attack visuals
-// (kVisualKindTable, kVisualKindBytes) and the computer player's phase
-// tables B, C, E and F. The scene and attack-effect tables that the code
+// code gives: the badge table (kPanelBadgeTable), the turn screen's player colours
+// (kPlayerColourTable) and the computer player's phase tables B, C, E and F.
+// (The result screen's, the display's, the effects' and the attack visuals'
+// tables above are the synthetic game's own.) The scene and attack-effect tables that the code
 // finds through the image's data (not at fixed addresses) are the image
 // data's, not this list's.
 
@@ -604,7 +621,14 @@ std::vector<PlacedSwitchTable> placed_switch_tables() {
   // Those switches know their bodies by their order in the code, so the
   // synthetic cases are addresses inside the routine, in the order of the
   // bodies each entry is to reach.
-  const uint32_t draw = exe::DrawSceneObjects.address, model = exe::CreateUnitModel.address;
+  const uint32_t draw = exe::DrawSceneObjects.address, model = exe::CreateUnitModel.address,
+                 attack = exe::PlayAttackEffect.address;
+  // `count` bodies in the code's order, 16 bytes apart.
+  auto bodies = [](uint32_t first, uint32_t count) {
+    std::vector<uint32_t> cases;
+    for (uint32_t i = 0; i < count; ++i) cases.push_back(first + 16 * i);
+    return cases;
+  };
   return {
       // Decoration kinds 1..5: spin, random words, random turn, then the
       // spin by sub-kind for kinds 4 and 5.
@@ -615,6 +639,16 @@ std::vector<PlacedSwitchTable> placed_switch_tables() {
       // Its set-up by kind 0..4: looping move, timed, random phase, none
       // for the last two.
       {"scenes.model_setup_table", {model + 0x200, model + 0x210, model + 0x220, model + 0x230, model + 0x230}},
+      // An attack's stages: the four kinds of marked cell, each its own
+      // body; no extra sound for any class (the fourth body); every class's
+      // launch the first and its impact the first.
+      {"sequences.kind_cases", bodies(attack + 0x100, 4)},
+      {"sequences.extra_sound_cases", bodies(attack + 0x200, 4),
+       std::vector<uint8_t>(exe::kAttackExtraSoundClasses, 3)},
+      {"sequences.launch_cases", bodies(attack + 0x300, exe::kAttackLaunchBodies),
+       std::vector<uint8_t>(exe::kAttackLaunchClasses, 0)},
+      {"sequences.impact_cases", bodies(attack + 0x600, exe::kAttackImpactEntries),
+       std::vector<uint8_t>(exe::kAttackImpactClasses, 0)},
   };
 }
 

@@ -33,6 +33,7 @@ std::vector<SwitchTable> switch_tables();
 struct PlacedSwitchTable {
   const char* entry;
   std::vector<uint32_t> cases;
+  std::vector<uint8_t> indexes = {};  // a two-level switch's byte table, right behind
 };
 std::vector<PlacedSwitchTable> placed_switch_tables();
 
