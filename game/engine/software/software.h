@@ -228,7 +228,7 @@ inline constexpr int32_t kMaxSpanWidth = 1024;
 
 // A span record: x0, x1 (inclusive), key0, key1 (float bit patterns), next,
 // prev, stamp.
-inline constexpr uint32_t kRecordSize = 28;
+inline constexpr uint32_t kSpanRecordSize = 28;
 inline constexpr uint32_t kRecX0 = 0, kRecX1 = 4, kRecKey0 = 8, kRecKey1 = 12, kRecNext = 16, kRecPrev = 20,
                           kRecStamp = 24;
 inline constexpr int32_t kLeftSentinelX = static_cast<int32_t>(0x80000001u), kRightSentinelX = 0x7FFFFFFF;

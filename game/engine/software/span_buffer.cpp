@@ -11,8 +11,8 @@ namespace game::engine::ENGINE_NS {
 
 namespace {
 
-uint32_t left_sentinel(uint32_t y) { return Software::kSpanLeftSentinels + kRecordSize * y; }
-uint32_t right_sentinel(uint32_t y) { return Software::kSpanRightSentinels + kRecordSize * y; }
+uint32_t left_sentinel(uint32_t y) { return Software::kSpanLeftSentinels + kSpanRecordSize * y; }
+uint32_t right_sentinel(uint32_t y) { return Software::kSpanRightSentinels + kSpanRecordSize * y; }
 uint32_t cursor_word(uint32_t y) { return Software::kSpanCursorTable + 4 * y; }
 
 // A record of a line's list.
@@ -253,7 +253,7 @@ class LineInsert {
   // later spans without recording them.
   uint32_t pool_room() const {
     const uint32_t used = ctx_.read32(Software::kSpanPoolNext) - ctx_.read32(Software::kSpanPoolBase);
-    return used > kSpanPoolBytes ? 0 : (kSpanPoolBytes - used) / kRecordSize;
+    return used > kSpanPoolBytes ? 0 : (kSpanPoolBytes - used) / kSpanRecordSize;
   }
 
   // A new record [u, v] with the current stamp, linked in before r; 0 when
@@ -261,7 +261,7 @@ class LineInsert {
   uint32_t new_record(uint32_t r, int32_t u, int32_t v, uint32_t k0, uint32_t k1) {
     if (pool_room() == 0) return 0;
     const uint32_t n = ctx_.read32(Software::kSpanPoolNext);
-    ctx_.write32(Software::kSpanPoolNext, n + kRecordSize);
+    ctx_.write32(Software::kSpanPoolNext, n + kSpanRecordSize);
     const uint32_t prev = at(r).prev();
     ctx_.write32(n + kRecX0, static_cast<uint32_t>(u));
     ctx_.write32(n + kRecX1, static_cast<uint32_t>(v));

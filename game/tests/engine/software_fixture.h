@@ -94,8 +94,8 @@ class SoftwareTest : public EngineTest {
   }
 
   // ---- span lists ----
-  uint32_t left_sentinel(uint32_t y) const { return Software::kSpanLeftSentinels + kRecordSize * y; }
-  uint32_t right_sentinel(uint32_t y) const { return Software::kSpanRightSentinels + kRecordSize * y; }
+  uint32_t left_sentinel(uint32_t y) const { return Software::kSpanLeftSentinels + kSpanRecordSize * y; }
+  uint32_t right_sentinel(uint32_t y) const { return Software::kSpanRightSentinels + kSpanRecordSize * y; }
   uint32_t cursor(uint32_t y) { return ctx.read32(Software::kSpanCursorTable + 4 * y); }
   struct Rec {
     int32_t x0, x1;
@@ -108,7 +108,7 @@ class SoftwareTest : public EngineTest {
     uint32_t prev = left_sentinel(y);
     for (const Rec& r : records) {
       const uint32_t n = ctx.read32(Software::kSpanPoolNext);
-      plant32(Software::kSpanPoolNext, n + kRecordSize);
+      plant32(Software::kSpanPoolNext, n + kSpanRecordSize);
       plant_dwords(n, {static_cast<uint32_t>(r.x0), static_cast<uint32_t>(r.x1), r.key0, r.key1, 0, prev, r.stamp});
       plant32(prev + kRecNext, n);
       prev = n;

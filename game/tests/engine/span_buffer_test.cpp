@@ -130,7 +130,7 @@ SOFTWARE_TEST_F(SpanBuffer, RecordingInsertOnOneLineAcrossPasses) {
   EXPECT_EQ(insert(Software::kSpanBufferInsert6, 9), (std::vector<int32_t>{-11}));
   EXPECT_EQ(records(9), (std::vector<Rec>{{10, 20, k, k, 7}}));
   const uint32_t made = cursor(9), next = pool_next();
-  EXPECT_EQ(next, kPool + kRecordSize);
+  EXPECT_EQ(next, kPool + kSpanRecordSize);
   // Again in the same pass: hidden, nothing changes.
   EXPECT_EQ(insert(Software::kSpanBufferInsert6, 9), (std::vector<int32_t>{}));
   EXPECT_EQ(cursor(9), made);
@@ -162,7 +162,7 @@ SOFTWARE_TEST_F(SpanBuffer, RunListNeverPassesItsRoom) {
     uint32_t prev = left_sentinel(y);
     for (int32_t i = 0; i < 150; ++i) {
       const uint32_t n = pool_next();
-      plant32(Software::kSpanPoolNext, n + kRecordSize);
+      plant32(Software::kSpanPoolNext, n + kSpanRecordSize);
       plant_dwords(n, {static_cast<uint32_t>(2 * i + 1), static_cast<uint32_t>(2 * i + 1), k, k, right_sentinel(y), prev, 1});
       plant32(prev + kRecNext, n);
       plant32(right_sentinel(y) + kRecPrev, n);
@@ -178,13 +178,13 @@ SOFTWARE_TEST_F(SpanBuffer, RunListNeverPassesItsRoom) {
     EXPECT_EQ(sum, 301);  // the rest of the span ends as one visible run
     // The word after the RunList's room is SpanPoolNext itself.
     EXPECT_GE(pool_next(), next);
-    EXPECT_LT(pool_next(), next + 200 * kRecordSize);
+    EXPECT_LT(pool_next(), next + 200 * kSpanRecordSize);
     EXPECT_GE(records(y).size(), 150u);
   }
 }
 
 SOFTWARE_TEST_F(SpanBuffer, FullPoolStopsRecordingAndLeavesSpansVisible) {
-  plant32(Software::kSpanPoolNext, kPool + kSpanPoolBytes - 2 * kRecordSize);
+  plant32(Software::kSpanPoolNext, kPool + kSpanPoolBytes - 2 * kSpanRecordSize);
   for (uint32_t y = 20; y < 24; ++y) {
     plant_span(y, 10, 20);
     EXPECT_EQ(insert(Software::kSpanBufferInsert6, y), (std::vector<int32_t>{-11}));
@@ -197,7 +197,7 @@ SOFTWARE_TEST_F(SpanBuffer, FullPoolStopsRecordingAndLeavesSpansVisible) {
   const uint32_t k = fbits(0.25f);
   plant32(Software::kSpanPoolNext, kPool);
   plant_records(30, {{10, 20, k, k, 1}});
-  plant32(Software::kSpanPoolNext, kPool + kSpanPoolBytes - kRecordSize);
+  plant32(Software::kSpanPoolNext, kPool + kSpanPoolBytes - kSpanRecordSize);
   plant_span(30, 12, 15, 0.5f, 0.5f);
   EXPECT_EQ(insert(Software::kSpanBufferInsert6, 30), (std::vector<int32_t>{-4}));
   EXPECT_EQ(records(30), (std::vector<Rec>{{10, 20, k, k, 1}}));
@@ -210,7 +210,7 @@ SOFTWARE_TEST_F(SpanBuffer, InitAndResetSpanLists) {
     EXPECT_EQ(ctx.read_i32(left_sentinel(y)), kLeftSentinelX);
     EXPECT_EQ(ctx.read_i32(right_sentinel(y) + 4), kRightSentinelX);
   }
-  EXPECT_EQ(right_sentinel(0), left_sentinel(0) + kLines * kRecordSize);
+  EXPECT_EQ(right_sentinel(0), left_sentinel(0) + kLines * kSpanRecordSize);
   EXPECT_EQ(pool_next(), kPool);
   struct Case {
     int32_t last_line;

@@ -218,8 +218,9 @@ Executable build() {
   for (const auto& [address, text] : display_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
-  // 3 (16-bit DirectDraw), 7 (8-bit DirectDraw) and 11 (Glide).
-  image.put(exe::kDisplayKindTable, {0, 1, 2, 3, 4, 5, 0, 2, 1, 3, 4, 4});
+  // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16
+  // bits) and 11 (Glide).
+  image.put(exe::kDisplayKindTable, {0, 1, 2, 3, 4, 5, 0, 3, 1, 3, 4, 4});
 
   // Texts of the image at given addresses that nothing above wrote: the
   // shortest text the entry's check takes, so that no neighbour is covered.

@@ -18,6 +18,7 @@
 #include "engine/glide/glide.h"
 #include "engine/model/model_commands.h"
 #include "engine/objects/draw_lists.h"
+#include "engine/software/software.h"
 #include "engine/state/render_state.h"
 
 namespace game::synthetic {
@@ -274,6 +275,93 @@ std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
   words.emplace_back(Geometry::kViewMatrixScale, std::bit_cast<uint32_t>(1.0f / 16384));
   // The render target's two doubles: the side-culling values' scale (they
   // are 16.16) and the depth scale's numerator.
+  for (const auto& word : double_words(Render::kSlopeScale, 65536.0)) words.push_back(word);
+  for (const auto& word : double_words(Render::kDepthScaleNumerator, kGameProjectionDistance)) words.push_back(word);
+  return words;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
+    const std::function<uint32_t(const std::vector<uint8_t>&)>& place) {
+  using Objects = engine::ObjectLayout<engine::Kovra>;
+  using Model = engine::ModelLayout<engine::Kovra>;
+  using Geometry = engine::GeometryLayout<engine::Kovra>;
+  using Render = engine::RenderLayout<engine::Kovra>;
+  using Software = engine::SoftwareLayout<engine::Kovra>;
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+
+  // The command table, as KOSVELT's.
+  words.emplace_back(Objects::kModelCommandTable + kCameraRotationCommand, Model::kCmdRotationCamera);
+  words.emplace_back(Objects::kModelCommandTable + kVerticesCommand, Geometry::kTransformModelVertices);
+  words.emplace_back(Objects::kModelCommandTable + kPlanesCommand, Geometry::kDotNormalsWithPosition);
+  words.emplace_back(Objects::kModelCommandTable + kPolygonTreeCommand, Objects::kCmdDrawPolygonTree);
+
+  // A driver table for each clip class: the software drivers' modes in
+  // order, each with the variant of the class.
+  for (uint32_t variant = 0; variant < 4; ++variant) {
+    std::vector<uint8_t> table;
+    for (const auto& mode : Software::kDrivers) push32(table, mode[variant]);
+    words.emplace_back(Objects::kClipDriverTables + 4 * variant, place(table));
+  }
+
+  // Corner list n: the first n work corners, and room for the copy of the
+  // first the edge scan makes (the corners' limits are the same in both
+  // builds).
+  namespace corners = engine::ENGINE_NS;
+  for (uint32_t n = 0; n <= corners::kMaxCorners; ++n) {
+    std::vector<uint8_t> list;
+    for (uint32_t i = 0; i <= n; ++i)
+      push32(list, Software::kPolygonWorkVertices + corners::kCornerBytes * (i % std::max(n, 1u)));
+    words.emplace_back(Software::kCornerListTable + 4 * n, place(list));
+  }
+
+  // The span routines the start-up puts in the slots: the flat edges and
+  // fills, the shade ramp's, the textured and perspective ones, the blends.
+  const uint32_t slots[] = {Software::kScanEdgesA,         Software::kFillSpanSolid,          Software::kFillSpanHalf565,
+                            Software::kScanEdgesD,         Software::kDrawSpansE,             Software::kScanEdgesB,
+                            Software::kDrawSpansTexturedB, Software::kScanEdgesB,             Software::kDrawSpansPerspectiveG,
+                            Software::kDrawSpansPerspectiveG, Software::kScanEdgesB,          Software::kDrawSpansPerspectiveA,
+                            Software::kDrawSpansBlendH,    Software::kDrawSpansBlendI};
+  for (uint32_t k = 0; k < std::size(slots); ++k) words.emplace_back(Software::kDefaultSpanRoutineSlots + 4 * k, slots[k]);
+
+  // The tables of entries of the span routines' unrolled code.
+  auto entries = [&](uint32_t at, const auto& table, uint32_t count) {
+    for (uint32_t c = 0; c < count; ++c) words.emplace_back(at + 4 * c, table[c]);
+  };
+  entries(Software::kHalfTails565, Software::kHalfTailEntries565, 8);
+  entries(Software::kHalfTails555, Software::kHalfTailEntries555, 8);
+  entries(Software::kDrawRemainderE, Software::kRampDrawEntries, 8);
+  entries(Software::kSkipRemainderE, Software::kRampSkipEntries, 8);
+  entries(Software::kDrawRemainderB, Software::kDrawEntriesB, 16);
+  entries(Software::kSkipRemainderB, Software::kSkipEntriesB, 16);
+  entries(Software::kDrawRemainderC, Software::kDrawEntriesC, 16);
+  entries(Software::kSkipRemainderC, Software::kSkipEntriesC, 16);
+  entries(Software::kEntryTableD, Software::kDrawEntriesD, 16);
+  entries(Software::kDrawRemainderF, Software::kDrawEntriesF, 8);
+  entries(Software::kSkipRemainderF, Software::kSkipEntriesF, 8);
+  entries(Software::kDrawRemainderH, Software::kDrawEntriesH, 8);
+  entries(Software::kSkipRemainderH, Software::kSkipEntriesH, 8);
+  entries(Software::kDrawRemainderI, Software::kDrawEntriesI, 8);
+  entries(Software::kSkipRemainderI, Software::kSkipEntriesI, 8);
+  entries(Software::kDrawRemainderJ, Software::kDrawEntriesJ, 8);
+  entries(Software::kSkipRemainderJ, Software::kSkipEntriesJ, 8);
+  entries(Software::kDrawRemainderK, Software::kDrawEntriesK, 8);
+  entries(Software::kSkipRemainderK, Software::kSkipEntriesK, 8);
+  entries(Software::kEntryTableA, Software::kEntriesA, 17);
+  entries(Software::kEntryTableG, Software::kEntriesG, 17);
+
+  // The float constants: the float-to-fixed conversion's, the edge scan's
+  // start fraction, numerator and sample offset, the depth range beyond
+  // which an edge is scanned carefully, the reciprocal of 0 (1) and the
+  // view matrix's scale.
+  auto float_word = [&](uint32_t at, float value) { words.emplace_back(at, std::bit_cast<uint32_t>(value)); };
+  float_word(Software::kFloatToFixedMagic, 12582912.0f);
+  float_word(Software::kFloatZero, 0.0f);
+  float_word(Software::kFloatOne, 1.0f);
+  float_word(Software::kLineSampleOffset, 0.5f);
+  float_word(Software::kDepthRangeRatio, 0.25f);
+  float_word(Software::kReciprocalTable, 1.0f);
+  float_word(Geometry::kViewMatrixScale, 1.0f / 16384);
+  // The render target's doubles, as KOSVELT's.
   for (const auto& word : double_words(Render::kSlopeScale, 65536.0)) words.push_back(word);
   for (const auto& word : double_words(Render::kDepthScaleNumerator, kGameProjectionDistance)) words.push_back(word);
   return words;

@@ -79,9 +79,16 @@ inline constexpr int16_t kPolygonTreeCommand = 12;
 // matrix, the side-culling scale and the depth scale's numerator (the
 // game's projection distance, so that a vertex's Glide depth is its view
 // depth, as the fog expects). `place` puts bytes behind the image's own
-// range and answers their guest address. (The game draws through KOSVELT;
-// Kovra.dll's image brings none of its tables yet.)
+// range and answers their guest address.
 std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
+    const std::function<uint32_t(const std::vector<uint8_t>&)>& place);
+// The same for Kovra.dll's image, drawing in software (-DIRECTX): the
+// command table, the driver tables of its polygon modes, the corner lists
+// its drivers hand the edge scan, the span routines its start-up puts in the
+// slots, the entry tables of the span routines' unrolled code, the float
+// constants of the edge scan and the span fills, and the same scale and
+// doubles as KOSVELT's.
+std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
     const std::function<uint32_t(const std::vector<uint8_t>&)>& place);
 // The in-game view's projection distance: the executable's factor of the
 // view's width (520 pixels).

@@ -466,10 +466,10 @@ std::vector<uint8_t> engine_library(uint32_t end) {
   // The texts that name the engine set's files, each library its own.
   for (const auto& [address, text] : engine_library_texts())
     if (address >= Library::kModuleBase && address < end) image.put_text(address, text);
-  // KOSVELT's tables that draw the engine set's models.
-  if constexpr (Library::kGlide)
-    for (const auto& [address, value] : glide_image_words([&](const std::vector<uint8_t>& b) { return image.add(b); }))
-      image.put32(address, value);
+  // The library's own tables that draw the engine set's models.
+  const auto place = [&](const std::vector<uint8_t>& b) { return image.add(b); };
+  for (const auto& [address, value] : Library::kGlide ? glide_image_words(place) : software_image_words(place))
+    image.put32(address, value);
   // No entry: the library's start-up code is not among the translated routines.
   return image.build(0);
 }

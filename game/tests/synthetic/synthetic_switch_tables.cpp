@@ -117,8 +117,9 @@ std::vector<SwitchTable> switch_tables() {
       // The display set-ups A..E and the logged failure F.
       jumps(exe::kDisplaySetupTable, {0x461339, 0x4613c8, 0x46143a, 0x4614f1, 0x4615b2, 0x461330}),
       // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
-      // 3 (16-bit DirectDraw), 7 (8-bit DirectDraw) and 11 (Glide).
-      bytes(exe::kDisplayKindTable, exe::kDisplaySetupTable, {0, 1, 2, 3, 4, 5, 0, 2, 1, 3, 4, 4}),
+      // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16
+      // bits) and 11 (Glide).
+      bytes(exe::kDisplayKindTable, exe::kDisplaySetupTable, {0, 1, 2, 3, 4, 5, 0, 3, 1, 3, 4, 4}),
       // GetDisplayParam: 0 y, 1 x, 2 bytes per pixel, 3 height, 4 width, 5 full screen.
       jumps(exe::kDisplayParamTable, {0x461ea0, 0x461ea6, 0x461ebe, 0x461eb2, 0x461eac, 0x461eb8}),
       jumps(exe::kDDrawModeCaseTable, {0x432cfb, 0x432d18, 0x432d35, 0x432d46, 0x432cef, 0x432d0c, 0x432d29, 0x432d57}),
