@@ -323,6 +323,9 @@ std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot, Area 
   return {near, total};
 }
 
+// Checks the in-game view's picture (below).
+void expect_cells_and_units(const recomp::png_test::DecodedPng& shot);
+
 // The campaign's first mission on the in-game screen: its 3D view (60, 34,
 // 520 x 340 of the 640 x 480 screen) looks down on player 0's deployment
 // zone. The map's landscape covers most of it, its cells green and lighter
@@ -337,7 +340,12 @@ TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
-  const recomp::png_test::DecodedPng shot = picture(folder, "game");
+  expect_cells_and_units(picture(folder, "game"));
+}
+
+// The in-game view's picture, in whichever engine drew it: the ground over
+// most of the view and the three units, none of their colours outside it.
+void expect_cells_and_units(const recomp::png_test::DecodedPng& shot) {
   ASSERT_EQ(shot.width * 3, shot.height * 4);
   ASSERT_GE(shot.width / 640, 1u);
 
@@ -371,6 +379,26 @@ TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   expect_bands(picture(folder, "map"), 176, 20, "between-mission screen");
+}
+
+// The same road with the software engine (-DIRECTX on the game's command
+// line): Kovra.dll draws the in-game view from its own tables into the
+// 16-bit DirectDraw display, and the view shows the same cells and units.
+TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
+                             expect_step(exe::kScreenState, 3) + " quit";
+  // The game's command line for this run only: unset again whatever happens.
+  struct CommandLine {
+    CommandLine() { recomp::sys::set_env("RECOMP_COMMAND", "Morvanteth.exe -DIRECTX"); }
+    ~CommandLine() { recomp::sys::unset_env("RECOMP_COMMAND"); }
+  } command_line;
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_THAT(run.output, Not(HasSubstr("Glide at"))) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  expect_cells_and_units(picture(folder, "game"));
 }
 
 }  // namespace
