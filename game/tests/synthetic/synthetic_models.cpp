@@ -1,7 +1,9 @@
-// The synthetic engine set's models and KOSVELT.DLL's tables that draw them.
+// The synthetic engine set's models and the tables of KOSVELT.DLL and
+// Kovra.dll that draw them.
 //
 // The engine libraries' headers are written for one build of the engine;
-// the models are drawn by KOSVELT, so they are read as its build's.
+// they are read as KOSVELT's build's here, and Kovra's words are taken
+// through its layouts by tag.
 #define ENGINE_NS kosvelt
 #define ENGINE_LIBRARY Kosvelt
 

@@ -1,5 +1,5 @@
-// The synthetic engine set's models and what KOSVELT.DLL's image brings for
-// drawing them.
+// The synthetic engine set's models and what the images of KOSVELT.DLL and
+// Kovra.dll bring for drawing them.
 //
 // A model is an engine object whose command list draws one flat-coloured
 // solid, world-aligned (only the camera turns it):

@@ -37,8 +37,9 @@ void setup_command_line(GuestContext& ctx) {
   HostState& host = *ctx.host;
   if (host.command_line_a != 0) return;
   std::string text = host.command_line;
-  if (std::optional<std::string> given = sys::get_env("RECOMP_COMMAND"); given && is_valid_utf8(*given))
-    text = *given;
+  // An empty value gives no command line.
+  std::optional<std::string> given = sys::get_env("RECOMP_COMMAND");
+  if (given && !given->empty() && is_valid_utf8(*given)) text = *given;
   const auto length = static_cast<uint32_t>(utf8_to_code_points(text).size());
   host.command_line_a = guest_alloc(ctx, length + 1);
   write_guest_cstr(ctx, host.command_line_a, text);

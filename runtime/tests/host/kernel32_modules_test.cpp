@@ -172,6 +172,11 @@ TEST_F(Kernel32ModulesTest, ACommandVariableThatIsNotTextIsPassedOver) {
   EXPECT_EQ(read_guest_cstr(ctx, call0("GetCommandLineA")), "Morvanteth.exe -english -3dfx");
 }
 
+TEST_F(Kernel32ModulesTest, AnEmptyCommandVariableIsNoCommandLineGiven) {
+  set_command_env("");
+  EXPECT_EQ(read_guest_cstr(ctx, call0("GetCommandLineA")), "Morvanteth.exe -english -3dfx");
+}
+
 TEST_F(Kernel32ModulesTest, GetStartupInfoFillsOnlyTheRecord) {
   guest_fill(ctx, kBuffer, 0xEE, 72);
   EXPECT_EQ(call1("GetStartupInfoA", kBuffer), 0u);

@@ -83,6 +83,8 @@ TEST_F(FixTable, CommandLineFromTheEnvironmentWhenItIsText) {
   EXPECT_EQ(game_command_line(ctx), "x -german");
   environment["RECOMP_COMMAND"] = "x \xff -german";
   EXPECT_EQ(game_command_line(ctx), "Morvanteth.exe -english -3dfx") << "not valid UTF-8: the built line";
+  environment["RECOMP_COMMAND"] = "";
+  EXPECT_EQ(game_command_line(ctx), "Morvanteth.exe -english -3dfx") << "empty: none given";
 }
 
 TEST_F(FixTable, GuestCallFromRuntimeCodeLeavesTheRegistersAsTheyWere) {

@@ -119,8 +119,9 @@ void pace_frame(GuestContext& ctx, double rate) {
 // ---- the game ----
 
 std::string game_command_line(const GuestContext& ctx) {
-  if (std::optional<std::string> command = sys::get_env("RECOMP_COMMAND"); command && is_valid_utf8(*command))
-    return *command;
+  // An empty value gives no command line.
+  std::optional<std::string> command = sys::get_env("RECOMP_COMMAND");
+  if (command && !command->empty() && is_valid_utf8(*command)) return *command;
   return ctx.host ? ctx.host->command_line : std::string();
 }
 

@@ -66,8 +66,8 @@ uint64_t frame_period_ns(double rate);
 
 // ---- the game ----
 
-// RECOMP_COMMAND when it is set and valid UTF-8, else the run's built game
-// command line.
+// RECOMP_COMMAND when it is set, not empty and valid UTF-8, else the run's
+// built game command line (an empty value is no command line given).
 std::string game_command_line(const GuestContext& ctx);
 // Installs the style of the runtime's questions; a dialog drawing at the
 // time keeps the one it started with.
