@@ -2,6 +2,11 @@
 // the executable's texts that name them.
 #include "synthetic_files.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
 #include "exe/between_missions/prep_pages.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/between_missions/prep_screen.h"
@@ -19,6 +24,7 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turns.h"
 #include "exe/saves/saved_games.h"
+#include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/shell/game_main.h"
@@ -214,6 +220,14 @@ std::vector<uint8_t> screen_picture_file(uint8_t first_colour) {
   return bytes(test::bitmap_file(p));
 }
 
+std::vector<uint8_t> music_track_file() {
+  const std::filesystem::path path = std::filesystem::path(RECOMP_TEST_TRACKS) / "sine-2-44100-20000.ogg";
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.empty()) throw std::runtime_error("no music track at " + path.string());
+  return bytes;
+}
+
 std::vector<uint8_t> plain_picture_file(uint8_t first_colour) {
   constexpr int kWidth = 640, kHeight = 480;
   test::Picture p;
@@ -360,6 +374,13 @@ void add_start_up_files(Files& files) {
   files[kText + std::string(kPageScript)] = page_script_file();
   files[kPictures + std::string(kClosingPicture)] = screen_picture_file(24);
 
+  // The compact disc's music: tracks 1 to 3, Ogg Vorbis files of the music
+  // folder under the base game's and the add-on's names (the menus play 1,
+  // the between-mission screen 2, the result screen and the closing page
+  // 3), each a short sine the sound tests keep.
+  for (const char* prefix : {"music/Track0", "music/Arack0"})
+    for (int track = 1; track <= 3; ++track) files[prefix + std::to_string(track) + ".ogg"] = music_track_file();
+
   // The between-mission screen: its two text banks (text 0 of bank 0 names
   // the picture shown while the screen sets up), its data file, background
   // and text-window pictures.
@@ -463,8 +484,10 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   for (const NamedFile& f : {kResultBank, kResultResources, kResultRows, kResultBackground, kResultScript}) add(f);
   t.emplace_back(exe::kResultSetFormat, "%sResAnim");
   t.emplace_back(exe::kResultPaletteFormat, "%sResAnim");
-  t.emplace_back(exe::kResultMusicText, "Trk3");
-  t.emplace_back(exe::kPrepMusicText, "Track2");
+  t.emplace_back(exe::kResultMusicText, "3");
+  t.emplace_back(exe::kPrepMusicText, "2");
+  // The music texts are lists of track numbers.
+  t.emplace_back(exe::kTrackDelimiters, " ,");
   return t;
 }
 
@@ -475,6 +498,7 @@ std::vector<std::pair<std::string, std::string>> start_up_image_texts() {
       {"lobby.intro_picture2", kIntroPicture2}, {"lobby.start_picture", kStartPicture},
       {"lobby.page_script", kPageScript},       {"lobby.closing_picture", kClosingPicture},
       {"lobby.scroll_end_marker", kScrollEndMarker},
+      {"lobby.music_track", "1"},               {"lobby.closing_music_track", "3"},
   };
 }
 

@@ -50,6 +50,8 @@ std::vector<uint8_t> plain_picture_file(uint8_t first_colour);
 std::vector<uint8_t> script_file(const std::vector<std::string>& statements);
 // A text bank: a script that sets text n to each text.
 std::vector<uint8_t> text_bank_file(const std::map<int, std::string>& texts);
+// A compact-disc track: a short Ogg Vorbis sine, one of the sound tests'.
+std::vector<uint8_t> music_track_file();
 // A WAVE file: a tenth of a second of silence, PCM mono 22050 Hz, 8 bits.
 std::vector<uint8_t> wave_file();
 // The options file: eleven option words and the player's 64-byte name. The

@@ -174,7 +174,7 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
 // the turn screen, which loads the campaign's first mission (whose start
 // event the script marks) and, on a click in the deployment round, leads to
 // the between-mission screen, opened on the campaign map's page for the
-// mission's entry in the choice list.
+// mission's entry in the choice list, whose music plays.
 TEST(SyntheticGame, StartsACampaignThroughTheTurnScreenOnTheMap) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -183,10 +183,15 @@ TEST(SyntheticGame, StartsACampaignThroughTheTurnScreenOnTheMap) {
       expect_step(exe::kGameMode, 1, 0xff) + " " + expect_step(exe::kMissionFileName, 0x3143, 0xffffff) + " " +
       expect_step(exe::mission_value(kStartValueIndex), kStartValue) + " " + kToTheMap +
       expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
-      expect_step(exe::kPrepMissionOption, 1) + " quit";
+      expect_step(exe::kPrepMissionOption, 1) + " audio frame frame audio quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
+  // The between-mission screen's music plays: the mixer's music level over
+  // its last frames (the report after the first "audio" step).
+  const size_t last = run.output.rfind("music peak ");
+  ASSERT_NE(last, std::string::npos) << run.output;
+  EXPECT_GT(std::strtod(run.output.c_str() + last + 11, nullptr), 0.05) << run.output;
   // The start page's picture starts at colour 112, the turn screen's (the
   // in-game background, grey) at 40, the between-mission screen's
   // background at 176 (left of the map's view).

@@ -169,7 +169,7 @@ uint32_t mciSendCommandA(GuestContext& ctx, uint32_t /*device*/, uint32_t messag
       const uint32_t from = ctx.read32(params + 4);
       const uint32_t to = ctx.read32(params + 8);
       if (trace_on()) std::printf("  CD play %u to %u\n", from, to);
-      play_cd_tracks(ctx, from, std::max(to, from + 1));
+      play_cd_tracks(ctx, from, std::max(to, from + 1), false);
       break;
     }
     case kMciStop:
@@ -270,11 +270,21 @@ std::pair<std::string, std::string> music_folder_prefix(const HostState& host, c
   return {lookup_case_insensitive(host.game_folder, prefix.substr(0, slash)), ascii_lower(prefix.substr(slash + 1))};
 }
 
-void play_cd_tracks(GuestContext& ctx, uint32_t track, uint32_t end_track) {
+void play_cd_tracks(GuestContext& ctx, uint32_t track, uint32_t end_track, bool continuing) {
   CdMusicState& state = cd_music_state(*ctx.host);
   std::unique_ptr<MusicPlayer> player = open_track(ctx, track, end_track);
   state.player = std::move(player);
-  if (!state.player) notify_end(ctx);
+  if (state.player) return;
+  // A play that ends at a track it cannot go on with has ended; a play whose
+  // first track cannot be played reports at once, as a failure: the game
+  // starts its music again on every successful end, so a success there
+  // would have it ask for the missing track again and again, its queue
+  // never empty and no frame ever drawn.
+  if (continuing) {
+    notify_end(ctx);
+  } else {
+    post_message(ctx, kMmMciNotify, kMciNotifyFailure, kMciDeviceId);
+  }
 }
 
 void mix_cd_music(GuestContext& ctx, float* block, uint32_t frames) {
@@ -313,7 +323,7 @@ void mix_cd_music(GuestContext& ctx, float* block, uint32_t frames) {
   const uint32_t end_track = player.end_track;
   state.player.reset();
   if (uint64_t{track} + 1 < end_track) {
-    play_cd_tracks(ctx, track + 1, end_track);
+    play_cd_tracks(ctx, track + 1, end_track, true);
   } else {
     notify_end(ctx);
   }

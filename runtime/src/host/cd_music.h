@@ -18,6 +18,7 @@ struct HostState;
 
 inline constexpr uint32_t kMmMciNotify = 0x3B9;
 inline constexpr uint32_t kMciNotifySuccessful = 1;
+inline constexpr uint32_t kMciNotifyFailure = 8;
 inline constexpr uint32_t kMciDeviceId = 1;
 inline constexpr uint32_t kMixerHandle = 19800;
 
@@ -58,8 +59,10 @@ CdMusicState& cd_music_state(HostState& host);
 std::pair<std::string, std::string> music_folder_prefix(const HostState& host, const std::string& prefix);
 
 // Starts the music at `track`; plays up to `end_track` (exclusive). Without a
-// playable file there is no music and MM_MCINOTIFY is posted at once.
-void play_cd_tracks(GuestContext& ctx, uint32_t track, uint32_t end_track);
+// playable file there is no music and MM_MCINOTIFY is posted at once: a
+// successful end when `continuing` a play from its previous track, else a
+// failure.
+void play_cd_tracks(GuestContext& ctx, uint32_t track, uint32_t end_track, bool continuing);
 
 // Adds the music to a block of `frames` stereo frames (the mixer's step).
 void mix_cd_music(GuestContext& ctx, float* block, uint32_t frames);

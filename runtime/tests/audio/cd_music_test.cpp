@@ -20,6 +20,7 @@ constexpr uint32_t kParams = kScratch + 0x100, kOut = kScratch;
 constexpr uint32_t kMciOpen = 0x803, kMciPlay = 0x806, kMciStop = 0x808, kMciStatus = 0x814, kMciSet = 0x80D;
 constexpr uint32_t kTrackTest = 0x514274;
 const QueuedMessage kEndNotice{kMmMciNotify, 1, 1};
+const QueuedMessage kFailureNotice{kMmMciNotify, 8, 1};
 
 class CdMusicTest : public AudioTest {
  protected:
@@ -104,7 +105,10 @@ TEST_F(CdMusicTest, TheTestDwordChoosesThePrefix) {
   EXPECT_THAT(drain(), IsEmpty());
 }
 
-TEST_F(CdMusicTest, ATrackThatCannotPlayNotifiesAtOnce) {
+// A track that cannot be played reports a failure at once: the game starts
+// its music again only on a successful end, so it does not ask for the
+// missing track again and again.
+TEST_F(CdMusicTest, ATrackThatCannotPlayReportsAFailureAtOnce) {
   make_track("track03.ogg");
   std::ofstream(track_file("track04.ogg")) << "OggS but not really a stream";
   std::ofstream(track_file("track05.ogg"));  // empty
@@ -113,12 +117,12 @@ TEST_F(CdMusicTest, ATrackThatCannotPlayNotifiesAtOnce) {
     ASSERT_NE(player(), nullptr);
     play(track, track + 1);
     EXPECT_EQ(player(), nullptr) << track;  // the old music is gone as well
-    EXPECT_THAT(drain(), ElementsAre(kEndNotice)) << track;
+    EXPECT_THAT(drain(), ElementsAre(kFailureNotice)) << track;
   }
   std::filesystem::remove_all(folder / "Music");
   play(3, 4);
   EXPECT_EQ(player(), nullptr);
-  EXPECT_THAT(drain(), ElementsAre(kEndNotice));
+  EXPECT_THAT(drain(), ElementsAre(kFailureNotice));
 }
 
 TEST_F(CdMusicTest, APlayGoesFromTrackToTrackThenNotifiesOnce) {
