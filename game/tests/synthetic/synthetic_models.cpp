@@ -236,28 +236,34 @@ std::vector<uint8_t> engine_object(const std::string& name) {
 
 std::vector<uint8_t> landscape_object(const std::vector<GroundCell>& cells) { return model_object(landscape(cells)); }
 
+// The model commands' table and a clip driver table for each clip class
+// (the drivers' families in order, each with the variant of the class:
+// none, screen, depth, both), as an engine library's image holds them.
+template <class Library, class DriverRows>
+void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& words, const DriverRows& drivers,
+                                  const std::function<uint32_t(const std::vector<uint8_t>&)>& place) {
+  using Objects = engine::ObjectLayout<Library>;
+  using Model = engine::ModelLayout<Library>;
+  using Geometry = engine::GeometryLayout<Library>;
+  words.emplace_back(Objects::kModelCommandTable + kCameraRotationCommand, Model::kCmdRotationCamera);
+  words.emplace_back(Objects::kModelCommandTable + kVerticesCommand, Geometry::kTransformModelVertices);
+  words.emplace_back(Objects::kModelCommandTable + kPlanesCommand, Geometry::kDotNormalsWithPosition);
+  words.emplace_back(Objects::kModelCommandTable + kPolygonTreeCommand, Objects::kCmdDrawPolygonTree);
+  for (uint32_t variant = 0; variant < 4; ++variant) {
+    std::vector<uint8_t> table;
+    for (const auto& row : drivers) push32(table, row[variant]);
+    words.emplace_back(Objects::kClipDriverTables + 4 * variant, place(table));
+  }
+}
+
 std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
     const std::function<uint32_t(const std::vector<uint8_t>&)>& place) {
-  using Objects = engine::ObjectLayout<engine::Kosvelt>;
-  using Model = engine::ModelLayout<engine::Kosvelt>;
   using Geometry = engine::GeometryLayout<engine::Kosvelt>;
   using Glide = engine::GlideLayout<engine::Kosvelt>;
   using Render = engine::RenderLayout<engine::Kosvelt>;
   std::vector<std::pair<uint32_t, uint32_t>> words;
 
-  // The command table.
-  words.emplace_back(Objects::kModelCommandTable + kCameraRotationCommand, Model::kCmdRotationCamera);
-  words.emplace_back(Objects::kModelCommandTable + kVerticesCommand, Geometry::kTransformModelVertices);
-  words.emplace_back(Objects::kModelCommandTable + kPlanesCommand, Geometry::kDotNormalsWithPosition);
-  words.emplace_back(Objects::kModelCommandTable + kPolygonTreeCommand, Objects::kCmdDrawPolygonTree);
-
-  // A driver table for each clip class: the families in order, each with
-  // the variant of the class (none, screen, depth, both).
-  for (uint32_t variant = 0; variant < 4; ++variant) {
-    std::vector<uint8_t> table;
-    for (const auto& family : Glide::kDrivers) push32(table, family[variant]);
-    words.emplace_back(Objects::kClipDriverTables + 4 * variant, place(table));
-  }
+  add_command_and_driver_words<engine::Kosvelt>(words, Glide::kDrivers, place);
 
   // Vertex list n: the first n scratch vertices, and room for the first again.
   for (uint32_t n = 0; n <= engine::kMaxGlideVertices; ++n) {
@@ -284,26 +290,12 @@ std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
 
 std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
     const std::function<uint32_t(const std::vector<uint8_t>&)>& place) {
-  using Objects = engine::ObjectLayout<engine::Kovra>;
-  using Model = engine::ModelLayout<engine::Kovra>;
   using Geometry = engine::GeometryLayout<engine::Kovra>;
   using Render = engine::RenderLayout<engine::Kovra>;
   using Software = engine::SoftwareLayout<engine::Kovra>;
   std::vector<std::pair<uint32_t, uint32_t>> words;
 
-  // The command table, as KOSVELT's.
-  words.emplace_back(Objects::kModelCommandTable + kCameraRotationCommand, Model::kCmdRotationCamera);
-  words.emplace_back(Objects::kModelCommandTable + kVerticesCommand, Geometry::kTransformModelVertices);
-  words.emplace_back(Objects::kModelCommandTable + kPlanesCommand, Geometry::kDotNormalsWithPosition);
-  words.emplace_back(Objects::kModelCommandTable + kPolygonTreeCommand, Objects::kCmdDrawPolygonTree);
-
-  // A driver table for each clip class: the software drivers' modes in
-  // order, each with the variant of the class.
-  for (uint32_t variant = 0; variant < 4; ++variant) {
-    std::vector<uint8_t> table;
-    for (const auto& mode : Software::kDrivers) push32(table, mode[variant]);
-    words.emplace_back(Objects::kClipDriverTables + 4 * variant, place(table));
-  }
+  add_command_and_driver_words<engine::Kovra>(words, Software::kDrivers, place);
 
   // Corner list n: the first n work corners, and room for the copy of the
   // first the edge scan makes (the corners' limits are the same in both
