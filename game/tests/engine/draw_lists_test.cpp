@@ -30,6 +30,17 @@ class DrawLists : public EngineTest {
     }
     call(ResetObjectLists);
   }
+  // Makes kDrivers the current driver table, its polygon driver one that
+  // records the polygons it is handed (their records' addresses, in EDX).
+  std::vector<uint32_t>& record_drawn_polygons() {
+    plant32(Objects::kCurrentDriverTable, kDrivers);
+    install_function(0x0E000100u, [this](recomp::GuestContext& c) {
+      drawn_.push_back(c.edx);
+      c.esp += 4;
+    });
+    plant32(kDrivers + 4, 0x0E000100u);
+    return drawn_;
+  }
   uint32_t object(int handle, int32_t radius, uint16_t flags = 0) {
     const uint32_t o = kObjects + 256u * static_cast<uint32_t>(handle);
     plant32(Startup::kObjectHandleTable + 4u * handle, o);
@@ -47,6 +58,9 @@ class DrawLists : public EngineTest {
   }
   int queued(const DrawList& list) { return static_cast<int>((ctx.read32(list.cursor) - ctx.read32(list.start)) / 4); }
   uint32_t record(const DrawList& list, int i) { return ctx.read32(ctx.read32(list.start) + 4u * i); }
+
+ private:
+  std::vector<uint32_t> drawn_;
 };
 
 ENGINE_TEST_F(DrawLists, CullingAndClipClasses) {
@@ -223,13 +237,7 @@ ENGINE_TEST_F(DrawLists, PolygonTreesOrderLeavesByPlanes) {
   plant32(Objects::kNormalBase, 10);
   plant32(Objects::kPlaneValueTable + 4 * 11, 50);  // plane 1
   plant32(Objects::kPlaneValueTable + 4 * 9, 50);   // plane -1 reads entry 9, negated
-  plant32(Objects::kCurrentDriverTable, kDrivers);
-  std::vector<uint32_t> drawn;
-  install_function(0x0E000100u, [&](recomp::GuestContext& c) {
-    drawn.push_back(c.edx);
-    c.esp += 4;
-  });
-  plant32(kDrivers + 4, 0x0E000100u);
+  std::vector<uint32_t>& drawn = record_drawn_polygons();
   const uint32_t tree = 0x08700000u;
   // node(plane 1, threshold 50): first child leaf A, second child leaf B
   auto polygon = [](uint16_t kind, int16_t plane, int32_t threshold) {
@@ -267,13 +275,7 @@ ENGINE_TEST_F(DrawLists, PolygonTreesOrderLeavesByPlanes) {
 }
 
 ENGINE_TEST_F(DrawLists, ThePolygonTreeCommandDrawsItsDataThroughTheTable) {
-  plant32(Objects::kCurrentDriverTable, kDrivers);
-  std::vector<uint32_t> drawn;
-  install_function(0x0E000100u, [&](recomp::GuestContext& c) {
-    drawn.push_back(c.edx);
-    c.esp += 4;
-  });
-  plant32(kDrivers + 4, 0x0E000100u);
+  std::vector<uint32_t>& drawn = record_drawn_polygons();
   plant32(Objects::kModelCommandTable + 12, Objects::kCmdDrawPolygonTree);
   // The list: the tree command, its data 4 bytes past the operand, the end.
   const uint32_t list = 0x08700000u;
