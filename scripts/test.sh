@@ -10,13 +10,14 @@ win_build=${WIN_BUILD_DIR:-$root/build-win}
 # ccache finds compiles of other clones of the project too (paths relative to
 # the clone). The test builds are optimised as the program is but carry no
 # debugging information (it makes compiling the translated code about half
-# again as slow), and leave out the benchmarks, which no test runs; the
+# again as slow), and build the benchmarks as the run command does (each
+# runs once as a test, so one that no longer builds fails here too); the
 # Windows build is optimised at -O1, and its game code, which the tests under
 # Wine only start and run on the synthetic game, at -Og (which compiles it
 # faster).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-  -DRECOMP_BENCHMARKS=OFF
+  -DRECOMP_BENCHMARKS=ON
 [ "${WINDOWS:-1}" = 0 ] || "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og
 
