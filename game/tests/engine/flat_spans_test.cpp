@@ -92,17 +92,34 @@ SOFTWARE_TEST_F(FlatSpans, SolidPatternsAndOnePixelRuns) {
   EXPECT_EQ(row_pixels(3, 10, 17), (std::vector<uint16_t>{0x5555, 0, 0, 0x5555, 0x5555, 0x5555, 0, 0x5555}));
 }
 
-SOFTWARE_TEST_F(FlatSpans, HalfFills) {
+// Half of each channel of one pixel plus half of the other's, each channel
+// apart: 5-6-5, or 5-5-5 with the top bit dropped.
+uint16_t half_blend(uint16_t a, uint16_t b, bool rgb565) {
+  const int green_bits = rgb565 ? 6 : 5, red_shift = 5 + green_bits;
+  const auto channel = [](uint16_t p, int shift, int bits) { return (p >> shift) & ((1 << bits) - 1); };
+  const int red = channel(a, red_shift, 5) / 2 + channel(b, red_shift, 5) / 2;
+  const int green = channel(a, 5, green_bits) / 2 + channel(b, 5, green_bits) / 2;
+  const int blue = channel(a, 0, 5) / 2 + channel(b, 0, 5) / 2;
+  return static_cast<uint16_t>(red << red_shift | green << 5 | blue);
+}
+
+SOFTWARE_TEST_F(FlatSpans, HalfFillsBlendEachChannelApart) {
   struct Case {
     uint32_t routine, bits;
-    uint16_t colour, under, result;
+    uint16_t colour, under;
   } cases[] = {
-      {Software::kFillSpanHalf565, 16, 0xFFFF, 0x0000, 0x7BEF},
-      {Software::kFillSpanHalf565, 16, 0xFFFF, 0xFFFF, 0xF7DE},
-      {Software::kFillSpanHalf555, 15, 0xF800, 0x0000, 0x3C00},  // the colour taken as 5-5-5, unconverted
-      {Software::kFillSpanHalf555, 15, 0x7FFF, 0x7FFF, 0x7BDE},
+      // Colours and pixels whose channels mix set and clear bits, with each
+      // channel's lowest bit (dropped by the halving) set in one and not the
+      // other, so that a mask or shift off by a bit shows.
+      {Software::kFillSpanHalf565, 16, 0xA5E3, 0x5A1C},
+      {Software::kFillSpanHalf565, 16, 0x3826, 0xC7B9},
+      {Software::kFillSpanHalf565, 16, 0xFFFF, 0xFFFF},  // no carry from one channel into the next
+      {Software::kFillSpanHalf555, 15, 0x52E3, 0x2D1C},  // the colour taken as 5-5-5, unconverted
+      {Software::kFillSpanHalf555, 15, 0xD5AB, 0x7A55},  // the colour's top bit left out
+      {Software::kFillSpanHalf555, 15, 0x7FFF, 0x7FFF},
   };
   for (const Case& c : cases) {
+    const uint16_t result = half_blend(c.colour, c.under, c.bits == 16);
     // Runs of every length 1..19 from both alignments.
     for (int32_t start : {4, 5}) {
       for (int32_t n = 1; n < 20; ++n) {
@@ -113,7 +130,8 @@ SOFTWARE_TEST_F(FlatSpans, HalfFills) {
         one_line(1, start, start + n - 1);
         run(c.routine);
         for (int32_t x = start - 1; x <= start + n; ++x)
-          ASSERT_EQ(pixel(x, 1), x >= start && x < start + n ? c.result : c.under) << n << " from " << start << " at " << x;
+          ASSERT_EQ(pixel(x, 1), x >= start && x < start + n ? result : c.under)
+              << std::hex << c.colour << " over " << c.under << std::dec << ": " << n << " from " << start << " at " << x;
       }
     }
   }

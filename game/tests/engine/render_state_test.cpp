@@ -121,16 +121,22 @@ ENGINE_TEST_F(RenderState, SpanResetOnlyInKovraAndOnlyWhenNotInhibited) {
   EXPECT_EQ(ctx.read32(kOut), 0x400u);
 }
 
-ENGINE_TEST_F(RenderState, WorldBoundsAndColourConversion) {
+ENGINE_TEST_F(RenderState, WorldBoundsAndColourConversionOfEveryBit) {
   call(SetWorldBounds, -1, -2, -3, 4, 5, 6);
   EXPECT_EQ(ctx.read_i32(Render::kBoundsMin + 8), -3);
   EXPECT_EQ(ctx.read_i32(Render::kBoundsMax), 4);
 
-  plant_bytes(kOut, {0xFF, 0xFF, 0xE0, 0x07, 0x1F, 0xF8});
-  call(ConvertColour, kOut, kOut + 16, 3);  // odd: the first alone, then a pair
-  EXPECT_EQ(ctx.read16(kOut + 16), 0x7FFFu);
-  EXPECT_EQ(ctx.read16(kOut + 18), 0x03E0u);
-  EXPECT_EQ(ctx.read16(kOut + 20), 0x7C1Fu);
+  // Pixels whose red, green and blue each mix set and clear bits, and whose
+  // lowest green bit (the one 5-5-5 drops) is set in some and not in others,
+  // through the lone first pixel of an odd count and both halves of a pair.
+  const uint16_t pixels[] = {0xA5E3, 0x5A1C, 0xC7B9, 0x3826, 0x0020};
+  for (size_t i = 0; i < std::size(pixels); ++i) plant16(kOut + 2 * i, pixels[i]);
+  call(ConvertColour, kOut, kOut + 16, static_cast<int32_t>(std::size(pixels)));
+  for (size_t i = 0; i < std::size(pixels); ++i) {
+    const uint16_t p = pixels[i];
+    const uint16_t red = p >> 11, green = (p >> 5) & 0x3F, blue = p & 0x1F;
+    EXPECT_EQ(ctx.read16(kOut + 16 + 2 * i), (red << 10) | ((green >> 1) << 5) | blue) << "pixel " << i;
+  }
   plant16(kOut + 32, 0x1234);
   call(ConvertColour, kOut, kOut + 32, 1);  // below the contract: nothing
   EXPECT_EQ(ctx.read16(kOut + 32), 0x1234u);

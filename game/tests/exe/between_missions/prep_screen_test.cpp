@@ -411,7 +411,9 @@ class PrepEntry : public PrepScreen {
     stand_in(GetMusicState, [](GuestContext&) { return 1; });
     stand_in(StopMusic, named0("stop music"));
     stand_in(OpenCdDevice, [](GuestContext&) { return 1; });
-    stand_in(SelectMusicTrack, [this](GuestContext&, uint32_t) { return logged("track"); });
+    stand_in(SelectMusicTrack, [this](GuestContext& c, uint32_t track) {
+      return logged("track " + recomp::read_guest_cstr(c, track));
+    });
     stand_in(StartMusic, named0("start music"));
     stand_in(ResetMouseButtons, [](GuestContext&) {});
     stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
@@ -465,10 +467,20 @@ TEST_F(PrepEntry, SetsTheScreenUpAndOpensTheFirstPageByGameMode) {
   calls.clear();
   mode = 3;
   plant32(kPrepSavedPlayer, 9);
+  plant_cstr(kPrepMusicText, "tune/A1");
   EXPECT_EQ(call(EnterPrepScreen), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"bank 0", "stop music", "track", "start music", "bank 1",
+  EXPECT_EQ(calls, (std::vector<std::string>{"bank 0", "stop music", "track tune/A1", "start music", "bank 1",
                                              "mission camera 57", "main page"}));
   EXPECT_EQ(ctx.read32(kPrepSavedPlayer), 9u);
+}
+
+TEST_F(PrepEntry, TheMusicTrackNameIsAllEightBytesOfItsField) {
+  // The name fills its field, with no terminator of its own (the byte after
+  // it is not a zero either): all eight bytes are copied and ended.
+  mode = 3;
+  plant_cstr(kPrepMusicText, "tune/A07x");
+  EXPECT_EQ(call(EnterPrepScreen), 1);
+  EXPECT_EQ(calls.at(2), "track tune/A07");
 }
 
 TEST_F(PrepEntry, TheFirstNetworkRoundIsPlayedByTheLocalPlayer) {

@@ -161,18 +161,29 @@ TEST_F(MathsTest, Vectors) {
   EXPECT_EQ(vec(kV), (std::vector<float>{1.5f, 1, 1}));
 }
 
-TEST_F(MathsTest, QuaternionMatrix) {
-  // A quarter turn about z: (0, 0, sin 45°, cos 45°), kept transposed.
-  const float h = static_cast<float>(std::sqrt(0.5));
-  plant_matrix(kQ, {0, 0, h, h});
+TEST_F(MathsTest, QuaternionMatrixUsesEveryComponentInEveryTerm) {
+  // No component zero and none equal, and not of unit length, so a term that
+  // takes the wrong component, sign or scale gives another matrix.
+  const float x = 0.1f, y = 0.3f, z = 0.5f, w = 0.8f;
+  plant_matrix(kQ, {x, y, z, w});
   guest_fill(ctx, kA, 0x33, 64);
   EXPECT_EQ(call(MatrixInitFromQuaternion, kA, kQ), kA);
+  const double s = 2.0 / (double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+  // The rotation in rows, as the usual formula gives it; the matrix keeps it
+  // transposed.
+  const double rotation[3][3] = {
+      {1 - s * (y * y + z * z), s * (x * y - w * z), s * (x * z + w * y)},
+      {s * (x * y + w * z), 1 - s * (x * x + z * z), s * (y * z - w * x)},
+      {s * (x * z - w * y), s * (y * z + w * x), 1 - s * (x * x + y * y)},
+  };
   const std::vector<float> m = matrix(kA);
-  EXPECT_NEAR(m[0], 0, 1e-6);
-  EXPECT_NEAR(m[1], 1, 1e-6);  // (0, 1) = xy + wz
-  EXPECT_NEAR(m[4], -1, 1e-6);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[4 * r + c], rotation[c][r], 1e-6) << "row " << r << ", column " << c;
+  for (int i : {3, 7, 11, 12, 13, 14}) EXPECT_EQ(m[i], 0.0f) << i;
   EXPECT_EQ(m[15], 1.0f);
-  EXPECT_EQ(m[3], 0.0f);
+}
+
+TEST_F(MathsTest, QuaternionMatrixOfZeroQuaternion) {
   // A zero quaternion: scale 0, the diagonal holds the starting value.
   plant_f64(kQuaternionOne, 0.75);
   plant_matrix(kQ, {0, 0, 0, 0});

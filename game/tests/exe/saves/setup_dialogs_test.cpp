@@ -306,15 +306,24 @@ TEST_F(UnitEditDialogTest, OwnerAndFacingButtons) {
 
 // ---- the cell-variant list ----
 
-TEST_F(SetupDialogsTest, CellVariantListEndsWithTheNumberOfTheDoubleClickedLine) {
-  const uint32_t texts[] = {0x4cc430, 0x4cc41c, 0x4cc400};
-  plant_cstr(texts[0], "30 flat");
-  plant_cstr(texts[1], "31 raised");
-  plant_cstr(texts[2], "no number");
+TEST_F(SetupDialogsTest, CellVariantListHoldsEveryTextInOrderAndEndsWithTheDoubleClickedNumber) {
+  // The 45 texts in the order the list gets them, each planted with a text of
+  // its own (short: the closest two lie 12 bytes apart), so that a text left
+  // out, repeated or out of place shows.
+  const uint32_t texts[] = {
+      0x4cc430, 0x4cc41c, 0x4cc400, 0x4cc3e4, 0x4cc3c8, 0x4cc3ac, 0x4cc398, 0x4cc38c, 0x4cc37c,
+      0x4cc368, 0x4cc350, 0x4cc338, 0x4cc328, 0x4cc318, 0x4cc300, 0x4cc2e8, 0x4cc2d8, 0x4cc2bc,
+      0x4cc2a0, 0x4cc288, 0x4cc26c, 0x4cc250, 0x4cc240, 0x4cc230, 0x4cc220, 0x4cc210, 0x4cc1fc,
+      0x4cc1ec, 0x4cc1dc, 0x4cc1d0, 0x4cc1bc, 0x4cc1ac, 0x4cc198, 0x4cc17c, 0x4cc150, 0x4cc130,
+      0x4cc110, 0x4cc0f0, 0x4cc0d0, 0x4cc0b0, 0x4cc090, 0x4cc070, 0x4cc050, 0x4cc030, 0x4cc010};
+  std::vector<std::string> planted;
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    planted.push_back(i == 2 ? "no number" : std::to_string(30 + i) + " v" + std::to_string(i));
+    plant_cstr(texts[i], planted.back());
+  }
   auto proc = [this](uint32_t message, uint32_t w) { return call(CellVariantDialogProc, kDialog, message, w, 0u); };
   EXPECT_EQ(proc(wm::kWmInitDialog, 0), 0u);
-  ASSERT_EQ(control(1415).lines.size(), 45u);
-  EXPECT_EQ(control(1415).lines[1], "31 raised");
+  EXPECT_EQ(control(1415).lines, planted);
   EXPECT_EQ(placed, (std::vector<uint32_t>{kDialog}));
 
   control(1415).selection = 1;
