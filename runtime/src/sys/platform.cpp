@@ -9,6 +9,10 @@
 #include "sys/platform.h"
 #include "sys/platform_native.h"
 
+#if RECOMP_COVERAGE
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace recomp::sys {
 
 Hooks& hooks() {
@@ -82,6 +86,10 @@ void exit_process(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
   if (hooks().exit_process) hooks().exit_process(code);
+#if RECOMP_COVERAGE
+  // _Exit skips the exit handlers that would write the coverage counters.
+  __gcov_dump();
+#endif
   std::_Exit(code);
 }
 
