@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds with gcov's counters into build-coverage/ (or $BUILD_DIR), runs the
 # native tests (arguments go to ctest, for example -R SyntheticGame), and
-# lists the game's routines that no test entered: one line a function,
-# "file:line name", in build-coverage/routines-never-run.txt. A way to find the
-# roads of the game no test plays yet, not a figure to reach.
+# lists what of the game no test entered: its translated routines in
+# build-coverage/routines-never-run.txt and every function (helpers and
+# templates too) in functions-never-run.txt, one a line, "file:line name". A
+# way to find the roads of the game no test plays yet, not a figure to reach.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-coverage}
@@ -24,7 +25,7 @@ fi
 
 # The game's code is what game/ builds into its libraries (not its tests);
 # each object's notes file gives its functions with their counts.
-list=$build/routines-never-run.txt
+list=$build/functions-never-run.txt
 find "$build/game" -name '*.gcno' -path '*game_*.dir/*' ! -path '*_tests.dir/*' -print0 |
   (cd "$build" && xargs -0 -n 64 gcov --json-format --stdout 2>/dev/null) |
   python3 -c '
@@ -46,4 +47,7 @@ for line in sys.stdin:
 for path, line, name in sorted(k for k, n in counts.items() if n == 0):
     print(f"{path}:{line} {name}")
 ' "$root" "$build" > "$list"
-echo "$(wc -l < "$list") functions of the game never run: $list"
+# A translated routine's body is the member `body` of its routine type.
+sed -nE 's/^([^ ]+) (.*)_routine::body\(.*/\1 \2/p' "$list" > "$build/routines-never-run.txt"
+echo "never run: $(wc -l < "$build/routines-never-run.txt") of the game's routines ($build/routines-never-run.txt)," \
+  "$(wc -l < "$list") functions in all ($list)"
