@@ -147,8 +147,10 @@ bool lockable(uint16_t opcode, uint8_t ext, bool memory) {
 // writes, and whether the r/m register (mod 3) is one it writes.
 bool writes_reg_field(uint16_t op) {
   if (op < 0x40) return (op & 7) == 2 || (op & 7) == 3 ? (op >> 3) != 7 : false;
+  if (op >= 0x0F18 && op <= 0x0F1F) return false;  // hints
   switch (op) {
-    case 0x62: case 0x84: case 0x85: case 0x88: case 0x89: case 0x8C: case 0x8E:
+    case 0x62: case 0x63: case 0x84: case 0x85: case 0x88: case 0x89: case 0x8C: case 0x8E: case 0x0F0D:
+    case 0x0FB9: case 0x0FFF:
     case 0x0FA3: case 0x0FA4: case 0x0FA5: case 0x0FAB: case 0x0FAC: case 0x0FAD: case 0x0FB3: case 0x0FBB:
     case 0x0FB0: case 0x0FB1:
       return false;
@@ -159,11 +161,14 @@ bool writes_reg_field(uint16_t op) {
 bool writes_rm_field(uint16_t op, uint8_t ext) {
   if (op < 0x40) return (op & 7) < 2 && (op >> 3) != 7;
   if (op >= 0x0F40 && op <= 0x0F4F) return false;
+  if (op >= 0x0F18 && op <= 0x0F1F) return false;  // hints
   switch (op) {
-    case 0x62: case 0x63: case 0x69: case 0x6B: case 0x84: case 0x85: case 0x8A: case 0x8B: case 0x8D:
+    case 0x62: case 0x69: case 0x6B: case 0x84: case 0x85: case 0x8A: case 0x8B: case 0x8D:
     case 0x8E: case 0x0F02: case 0x0F03: case 0x0FA3: case 0x0FAF: case 0x0FB6: case 0x0FB7: case 0x0FBC:
-    case 0x0FBD: case 0x0FBE: case 0x0FBF:
+    case 0x0FBD: case 0x0FBE: case 0x0FBF: case 0x0F0D: case 0x0FB9: case 0x0FFF: case 0x0F6E: case 0x0FC4:
       return false;
+    case 0x0F00: return ext <= 1;  // sldt and str; lldt, ltr, verr and verw only read
+    case 0x0F01: return ext == 4;  // smsw; lmsw only reads
     case 0x80: case 0x81: case 0x82: case 0x83: return ext != 7;
     case 0xF6: case 0xF7: return ext == 2 || ext == 3;
     case 0xFF: return ext <= 1;
@@ -184,11 +189,17 @@ uint8_t implicit_writes(uint16_t op, uint8_t ext, uint8_t modrm) {
     case 0x99: return bit(kEdx);
     case 0x61: case 0xCC: case 0xCD: case 0xCE: case 0xF1: case 0x0F34: return kAll;
     case 0xC8: case 0xC9: return bit(kEbp) | bit(kEsp);
+    case 0x0F35: return bit(kEsp);  // sysexit loads it from ecx
     case 0xE0: case 0xE1: case 0xE2: return bit(kEcx);
-    case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE:
-    case 0xAF: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
-      return bit(kEsi) | bit(kEdi) | bit(kEcx) | bit(kEax);
-    case 0xF6: case 0xF7: return ext >= 4 ? bit(kEax) | bit(kEdx) : 0;
+    // The string instructions step their pointers; the repeat count is
+    // written only under a repeat prefix (see decode).
+    case 0xA4: case 0xA5: case 0xA6: case 0xA7: return bit(kEsi) | bit(kEdi);
+    case 0xAA: case 0xAB: case 0xAE: case 0xAF: case 0x6C: case 0x6D: return bit(kEdi);
+    case 0xAC: case 0xAD: return bit(kEsi) | bit(kEax);
+    case 0x6E: case 0x6F: return bit(kEsi);
+    // The byte forms of mul and div leave the result in ax alone.
+    case 0xF6: return ext >= 4 ? bit(kEax) : 0;
+    case 0xF7: return ext >= 4 ? bit(kEax) | bit(kEdx) : 0;
     case 0xDF: return modrm == 0xE0 ? bit(kEax) : 0;
     case 0xE8: case 0x9A: return bit(kEax) | bit(kEcx) | bit(kEdx);
     case 0xFF: return (ext == 2 || ext == 3) ? bit(kEax) | bit(kEcx) | bit(kEdx) : 0;
@@ -399,12 +410,21 @@ Instruction decode(std::span<const uint8_t> bytes, uint32_t address) {
                                           opcode == 0x82 || opcode == 0x84 || opcode == 0x86 || opcode == 0x88 ||
                                           opcode == 0x8A || opcode == 0xC0 || opcode == 0xC6 || opcode == 0xD0 ||
                                           opcode == 0xD2 || opcode == 0xF6 || opcode == 0xFE)) ||
-                       (opcode >= 0x0F90 && opcode <= 0x0F9F);
+                       (opcode >= 0x0F90 && opcode <= 0x0F9F) || opcode == 0x0FB0 || opcode == 0x0FC0;
+  // A byte register names the low or high byte of one of the first four.
   auto gpr = [&](uint8_t n) -> uint8_t { return byte_op ? static_cast<uint8_t>(n & 3) : n; };
+  const bool rm_byte = byte_op || opcode == 0x0FB6 || opcode == 0x0FBE;
 
   in.kind = Kind::Other;
   uint8_t writes = implicit_writes(opcode, ext, modrm);
+  if (rep && ((opcode >= 0xA4 && opcode <= 0xA7) || (opcode >= 0xAA && opcode <= 0xAF) ||
+              (opcode >= 0x6C && opcode <= 0x6F)))
+    writes |= bit(kEcx);
+  // Which of the ModRM fields name MMX registers rather than general ones.
   const bool mmx = opcode >= 0x0F00 && is_mmx(static_cast<uint8_t>(opcode));
+  const bool reg_is_mmx = (mmx && opcode != 0x0FD7) || opcode == 0x0F70 || opcode == 0x0FC4;
+  const bool rm_is_mmx = (mmx && opcode != 0x0F6E && opcode != 0x0F7E) || (opcode >= 0x0F70 && opcode <= 0x0F73) ||
+                         opcode == 0x0FC5;
   const bool group = (opcode >= 0x80 && opcode <= 0x83) || opcode == 0x8F || opcode == 0xC0 || opcode == 0xC1 ||
                      opcode == 0xC6 || opcode == 0xC7 || (opcode >= 0xD0 && opcode <= 0xD3) ||
                      (opcode >= 0xD8 && opcode <= 0xDF) || opcode == 0xF6 || opcode == 0xF7 || opcode == 0xFE ||
@@ -412,18 +432,16 @@ Instruction decode(std::span<const uint8_t> bytes, uint32_t address) {
                      (opcode >= 0x0F71 && opcode <= 0x0F73) || opcode == 0x0FBA || opcode == 0x0FC7 ||
                      (opcode >= 0x0F90 && opcode <= 0x0F9F);
   const bool special_reg = opcode == 0x8C || opcode == 0x8E || (opcode >= 0x0F20 && opcode <= 0x0F23);
-  if (form.modrm && !group && !special_reg && !mmx) {
+  if (form.modrm && !group && !special_reg && !reg_is_mmx) {
     in.reg = gpr(ext);
     if (writes_reg_field(opcode)) writes |= bit(in.reg);
   }
   if (form.modrm && mod == 3) {
     const bool x87 = opcode >= 0xD8 && opcode <= 0xDF;
-    const bool mmx_reg = mmx && opcode != 0x0F6E && opcode != 0x0F7E;
-    const bool rm_is_mmx = mmx_reg || (opcode >= 0x0F71 && opcode <= 0x0F73);
     if (x87 || rm_is_mmx) {
       in.rm_reg = kNoReg;
     } else {
-      in.rm_reg = gpr(in.rm_reg);
+      if (rm_byte) in.rm_reg &= 3;
       if (special_reg ? opcode == 0x8C || opcode == 0x0F20 || opcode == 0x0F21 : writes_rm_field(opcode, ext))
         writes |= bit(in.rm_reg);
       if (opcode == 0x86 || opcode == 0x87 || opcode == 0x0FC0 || opcode == 0x0FC1) writes |= bit(in.reg);

@@ -1,6 +1,7 @@
 // The compiled corpus of the machine-code tests: small 32-bit libraries the
-// build compiles from pe/corpus/ with the i686 MinGW compiler, each with the
-// list of its symbols beside it ("<library>.symbols", as nm -n writes it).
+// build compiles from pe/corpus/ with the i686 MinGW compiler, and from
+// pe/corpus/msvc/ with clang for the MSVC target, each with the list of its
+// symbols beside it ("<library>.symbols", as nm -n writes it).
 #pragma once
 
 #include <algorithm>
@@ -21,11 +22,16 @@ inline constexpr const char* kCorpus = RECOMP_TEST_CORPUS;
 #else
 inline constexpr const char* kCorpus = "";
 #endif
+#ifdef RECOMP_TEST_MSVC_CORPUS
+inline constexpr const char* kMsvcCorpus = RECOMP_TEST_MSVC_CORPUS;
+#else
+inline constexpr const char* kMsvcCorpus = "";
+#endif
 
-// The libraries' paths; empty where the build had no i686 compiler.
-inline std::vector<std::string> corpus_paths() {
+// The libraries' paths; empty where the build had no compiler for them.
+inline std::vector<std::string> corpus_paths(const char* libraries = kCorpus) {
   std::vector<std::string> paths;
-  std::istringstream list(kCorpus);
+  std::istringstream list(libraries);
   std::string path;
   while (std::getline(list, path, '|'))
     if (!path.empty()) paths.push_back(path);

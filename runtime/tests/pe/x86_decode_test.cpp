@@ -128,6 +128,31 @@ TEST(X86Decode, Operands) {
   EXPECT_EQ(in.memory.disp, 0xFFFFFFF8u);
 }
 
+// The general registers the ModRM fields name; a byte register counts as the
+// register it is a part of, and an MMX register as none.
+TEST(X86Decode, RegistersNamed) {
+  struct Named {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint8_t reg, rm_reg;
+  };
+  const Named cases[] = {
+      {"movzx ecx, bh", {0x0F, 0xB6, 0xCF}, kEcx, kEbx},
+      {"movsx esi, ah", {0x0F, 0xBE, 0xF4}, kEsi, kEax},
+      {"movzx edi, si (a word register)", {0x0F, 0xB7, 0xFE}, kEdi, kEsi},
+      {"cmpxchg dh, bl", {0x0F, 0xB0, 0xDE}, kEbx, kEdx},
+      {"pextrw edx, mm6, 1", {0x0F, 0xC5, 0xD6, 0x01}, kEdx, kNoReg},
+      {"pmovmskb edi, mm2", {0x0F, 0xD7, 0xFA}, kEdi, kNoReg},
+      {"pinsrw mm2, esi, 1", {0x0F, 0xC4, 0xD6, 0x01}, kNoReg, kEsi},
+      {"movd ebp, mm3", {0x0F, 0x7E, 0xDD}, kNoReg, kEbp},
+  };
+  for (const Named& c : cases) {
+    const Instruction in = decode(c.bytes, kAt);
+    EXPECT_EQ(in.reg, c.reg) << c.what;
+    EXPECT_EQ(in.rm_reg, c.rm_reg) << c.what;
+  }
+}
+
 // The registers an instruction may change, which the operand reader uses to
 // know whether a register still holds what was loaded into it.
 TEST(X86Decode, RegistersWritten) {
@@ -149,7 +174,39 @@ TEST(X86Decode, RegistersWritten) {
       {"mov cl, 1 (a part of ecx)", {0xB1, 0x01}, bit(kEcx)},
       {"mov bh, 1 (a part of ebx)", {0xB7, 0x01}, bit(kEbx)},
       {"call rel32", {0xE8, 0, 0, 0, 0}, static_cast<uint8_t>(bit(kEax) | bit(kEcx) | bit(kEdx) | bit(kEsp))},
-      {"rep movsd", {0xF3, 0xA5}, static_cast<uint8_t>(bit(kEsi) | bit(kEdi) | bit(kEcx) | bit(kEax))},
+      // The string instructions change their pointers, the count only when
+      // repeated, and the accumulator only when they load it.
+      {"rep movsd", {0xF3, 0xA5}, static_cast<uint8_t>(bit(kEsi) | bit(kEdi) | bit(kEcx))},
+      {"movsb", {0xA4}, static_cast<uint8_t>(bit(kEsi) | bit(kEdi))},
+      {"repne scasb", {0xF2, 0xAE}, static_cast<uint8_t>(bit(kEdi) | bit(kEcx))},
+      {"repe cmpsb", {0xF3, 0xA6}, static_cast<uint8_t>(bit(kEsi) | bit(kEdi) | bit(kEcx))},
+      {"rep stosd", {0xF3, 0xAB}, static_cast<uint8_t>(bit(kEdi) | bit(kEcx))},
+      {"lodsw", {0x66, 0xAD}, static_cast<uint8_t>(bit(kEsi) | bit(kEax))},
+      {"rep outsb", {0xF3, 0x6E}, static_cast<uint8_t>(bit(kEsi) | bit(kEcx))},
+      {"insd", {0x6D}, bit(kEdi)},
+      // mul and div of a byte leave edx; of a word or dword they write it.
+      {"mul bl", {0xF6, 0xE3}, bit(kEax)},
+      {"idiv byte [esi]", {0xF6, 0x3E}, bit(kEax)},
+      {"mul ebx", {0xF7, 0xE3}, static_cast<uint8_t>(bit(kEax) | bit(kEdx))},
+      // Byte registers of the two-byte map: bh is a part of ebx, ah of eax.
+      {"cmpxchg bh, al", {0x0F, 0xB0, 0xC7}, static_cast<uint8_t>(bit(kEax) | bit(kEbx))},
+      {"xadd ah, dl", {0x0F, 0xC0, 0xD4}, static_cast<uint8_t>(bit(kEax) | bit(kEdx))},
+      {"arpl si, dx (writes its first operand)", {0x63, 0xD6}, bit(kEsi)},
+      {"ltr bx", {0x0F, 0x00, 0xDB}, 0},
+      {"str ebx", {0x0F, 0x00, 0xCB}, bit(kEbx)},
+      {"lmsw si", {0x0F, 0x01, 0xF6}, 0},
+      {"smsw esi", {0x0F, 0x01, 0xE6}, bit(kEsi)},
+      {"nop edx (the hint form)", {0x0F, 0x1F, 0xC2}, 0},
+      {"prefetch [ecx]", {0x0F, 0x0D, 0x09}, 0},
+      {"ud1 edx, esi", {0x0F, 0xB9, 0xD6}, 0},
+      {"sysexit (esp from ecx)", {0x0F, 0x35}, bit(kEsp)},
+      // MMX registers are no general registers.
+      {"movd mm1, esi", {0x0F, 0x6E, 0xCE}, 0},
+      {"movd esi, mm1", {0x0F, 0x7E, 0xCE}, bit(kEsi)},
+      {"pmovmskb edx, mm3", {0x0F, 0xD7, 0xD3}, bit(kEdx)},
+      {"pextrw edx, mm6, 1", {0x0F, 0xC5, 0xD6, 0x01}, bit(kEdx)},
+      {"pinsrw mm2, esi, 1", {0x0F, 0xC4, 0xD6, 0x01}, 0},
+      {"pshufw mm2, mm6, 0x1b", {0x0F, 0x70, 0xD6, 0x1B}, 0},
       {"cdq", {0x99}, bit(kEdx)},
       {"xchg eax, esi", {0x96}, static_cast<uint8_t>(bit(kEax) | bit(kEsi))},
       {"add esp, 8", {0x83, 0xC4, 0x08}, bit(kEsp)},
