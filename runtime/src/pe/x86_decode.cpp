@@ -147,10 +147,9 @@ bool lockable(uint16_t opcode, uint8_t ext, bool memory) {
 // writes, and whether the r/m register (mod 3) is one it writes.
 bool writes_reg_field(uint16_t op) {
   if (op < 0x40) return (op & 7) == 2 || (op & 7) == 3 ? (op >> 3) != 7 : false;
-  if (op >= 0x0F18 && op <= 0x0F1F) return false;  // hints
   switch (op) {
-    case 0x62: case 0x63: case 0x84: case 0x85: case 0x88: case 0x89: case 0x8C: case 0x8E: case 0x0F0D:
-    case 0x0FB9: case 0x0FFF:
+    case 0x62: case 0x63: case 0x84: case 0x85: case 0x88: case 0x89: case 0x8C: case 0x8E: case 0x0FB9:
+    case 0x0FFF:
     case 0x0FA3: case 0x0FA4: case 0x0FA5: case 0x0FAB: case 0x0FAC: case 0x0FAD: case 0x0FB3: case 0x0FBB:
     case 0x0FB0: case 0x0FB1:
       return false;
@@ -428,7 +427,8 @@ Instruction decode(std::span<const uint8_t> bytes, uint32_t address) {
   const bool group = (opcode >= 0x80 && opcode <= 0x83) || opcode == 0x8F || opcode == 0xC0 || opcode == 0xC1 ||
                      opcode == 0xC6 || opcode == 0xC7 || (opcode >= 0xD0 && opcode <= 0xD3) ||
                      (opcode >= 0xD8 && opcode <= 0xDF) || opcode == 0xF6 || opcode == 0xF7 || opcode == 0xFE ||
-                     opcode == 0xFF || opcode == 0x0F00 || opcode == 0x0F01 || (opcode >= 0x0F18 && opcode <= 0x0F1F) ||
+                     opcode == 0xFF || opcode == 0x0F00 || opcode == 0x0F01 || opcode == 0x0F0D ||
+                     (opcode >= 0x0F18 && opcode <= 0x0F1F) ||
                      (opcode >= 0x0F71 && opcode <= 0x0F73) || opcode == 0x0FBA || opcode == 0x0FC7 ||
                      (opcode >= 0x0F90 && opcode <= 0x0F9F);
   const bool special_reg = opcode == 0x8C || opcode == 0x8E || (opcode >= 0x0F20 && opcode <= 0x0F23);

@@ -57,7 +57,10 @@ struct Instruction {
   uint8_t reg = kNoReg;        // the general register the opcode or the ModRM reg field names
   uint8_t rm_reg = kNoReg;     // the general register of the ModRM r/m field (mod 3)
   Memory memory;
-  uint8_t writes = 0;          // a mask (1 << Reg) of the general registers it may change
+  // A mask (1 << Reg) of the general registers it may change, a part of a
+  // register counting as the whole. A call adds eax, ecx and edx, which the
+  // routine called may change; an interrupt or an entry into the system, all.
+  uint8_t writes = 0;
 
   bool valid() const { return kind != Kind::Invalid; }
   uint32_t end() const { return address + length; }
