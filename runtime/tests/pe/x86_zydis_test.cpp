@@ -377,9 +377,16 @@ void compare_libraries(const std::vector<std::string>& paths, Tally& tally) {
   }
 }
 
-void report(const Tally& tally) {
+// Says what was compared, and that it was the whole corpus with every kind
+// of instruction a reader of the code looks for.
+void report(const Tally& tally, size_t libraries) {
   std::printf("%s\n", tally.text().c_str());
   ::testing::Test::RecordProperty("compared", tally.text());
+  EXPECT_EQ(tally.libraries, libraries);
+  for (Kind k : {Kind::CallRel, Kind::CallIndirect, Kind::JmpRel, Kind::JmpIndirect, Kind::Jcc, Kind::Ret,
+                 Kind::PushImm, Kind::PushReg, Kind::PushMem, Kind::MovRegImm, Kind::Lea})
+    EXPECT_GT(tally.kinds.count(k), 0u) << "no instruction of kind " << kKindNames[static_cast<int>(k)];
+  EXPECT_GT(tally.instructions, 1000u);
 }
 
 TEST(X86DecodeAgainstZydis, AgreeOnEveryInstructionOfCompiledCode) {
@@ -388,13 +395,7 @@ TEST(X86DecodeAgainstZydis, AgreeOnEveryInstructionOfCompiledCode) {
   Tally tally;
   compare_libraries(paths, tally);
   if (HasFatalFailure()) return;
-  report(tally);
-  EXPECT_EQ(tally.libraries, 4u);
-  // The corpus has every shape a reader of the code looks for.
-  for (Kind k : {Kind::CallRel, Kind::CallIndirect, Kind::JmpRel, Kind::JmpIndirect, Kind::Jcc, Kind::Ret,
-                 Kind::PushImm, Kind::PushReg, Kind::PushMem, Kind::MovRegImm, Kind::Lea})
-    EXPECT_GT(tally.kinds[k], 0u) << "no instruction of kind " << kKindNames[static_cast<int>(k)];
-  EXPECT_GT(tally.instructions, 1000u);
+  report(tally, 4);
 }
 
 TEST(X86DecodeAgainstZydis, AgreeOnEveryInstructionOfTheGameCompilersShapes) {
@@ -403,13 +404,8 @@ TEST(X86DecodeAgainstZydis, AgreeOnEveryInstructionOfTheGameCompilersShapes) {
   Tally tally;
   compare_libraries(paths, tally);
   if (HasFatalFailure()) return;
-  report(tally);
-  EXPECT_EQ(tally.libraries, 2u);
+  report(tally, 2);
   for (int s = 0; s < kShapeCount; ++s) EXPECT_GT(tally.shapes[s], 0u) << "no " << kShapeNames[s];
-  for (Kind k : {Kind::CallRel, Kind::CallIndirect, Kind::JmpRel, Kind::JmpIndirect, Kind::Jcc, Kind::Ret,
-                 Kind::PushImm, Kind::PushReg, Kind::PushMem, Kind::Lea})
-    EXPECT_GT(tally.kinds[k], 0u) << "no instruction of kind " << kKindNames[static_cast<int>(k)];
-  EXPECT_GT(tally.instructions, 1000u);
 }
 
 TEST(X86DecodeAgainstZydis, AgreeOnLengthValidityAndWritesOfRandomBytes) {
