@@ -1,15 +1,24 @@
 #include "description.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "cpu/dispatch.h"
 #include "cpu/routine.h"
 #include "exe/common/image_data.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
+#include "engine/library.h"
+#include "engine/startup/library_start.h"
 #include "harvolink/library_start.h"
 #include "host/host_state.h"
 #include "host/launcher.h"
+#include "pe/code_probe.h"
+#include "pe/pe_image.h"
 #include "mods.h"
 
 namespace game {
@@ -46,46 +55,109 @@ const std::array<uint8_t, 64 * 64 * 4>& icon() {
 
 // The starts of the modules the loader runs, at entry points only the user's
 // copy gives: the executable's C start-up, which runs the rest of the game,
-// and the toolkit library's, which the loader runs before it.
-void bind_module_starts(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
-  exe::BindExecutableStart(ctx, executable.entry);
+// the toolkit library's, which the loader runs before it, and the engine
+// libraries', which LoadLibraryA runs when the game binds its engine. What
+// an engine's start-up code showed is printed, for the report of a copy
+// that stops there.
+void bind_module_starts(recomp::GuestContext& ctx, std::span<const recomp::ModuleImage> modules) {
+  if (!modules.empty()) exe::BindExecutableStart(ctx, modules.front().image.entry);
   for (const recomp::LoadedModule& module : ctx.host->modules)
     if (module.name == "harvolink.dll") harvolink::BindLibraryStart(ctx, module.entry);
+  const auto engine = [&]<class Library>(const recomp::ModuleImage& module) {
+    const std::vector<engine::InitializerTable>& tables = engine::BindLibraryStart<Library>(ctx, module.image);
+    if (module.image.entry == 0) return;
+    std::string line = module.name + "'s start at " + recomp::hex8(module.image.entry) + ": ";
+    if (tables.empty()) line += "no initializer table";
+    for (size_t i = 0; i < tables.size(); ++i)
+      line += (i > 0 ? ", " : tables.size() == 1 ? "initializer table " : "initializer tables ") +
+              recomp::hex8(tables[i].begin) + ".." + recomp::hex8(tables[i].end);
+    std::printf("%s\n", line.c_str());
+  };
+  for (const recomp::ModuleImage& module : modules) {
+    if (module.image.base == engine::Kosvelt::kModuleBase) engine.operator()<engine::Kosvelt>(module);
+    if (module.image.base == engine::Kovra::kModuleBase) engine.operator()<engine::Kovra>(module);
+  }
+  std::fflush(stdout);
 }
 
 namespace {
 
-// The executable's image data, found when the game starts. An entry the
-// user's copy does not give stops the run here, naming the entry, its rule
-// and what was found instead, before any translated code could read it.
-void resolve_image_data(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
-  bind_module_starts(ctx, executable);
+// The executable's image data, found when the game starts. The start's line
+// counts the entries found and not found and the gaps left open, and names
+// each entry not found with its rule and what was found instead; the game
+// runs without them, and the first read of such a word stops the run,
+// naming it, as a gap's does.
+void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleImage> modules) {
+  bind_module_starts(ctx, modules);
+  const recomp::PeImage& executable = modules.front().image;
   const exe::ImageStatus status = exe::resolve_image_entries(ctx, executable);
-  std::printf("image data: %zu of %zu entries found%s%s\n", status.resolved, status.total,
-              status.first_missing.empty() ? "" : ", first missing: ", status.first_missing.c_str());
-  std::fflush(stdout);
-  if (status.first_missing.empty()) {
-    // The scene module's statics, at addresses only the copy's static
-    // constructors give; a word still unserved stops their run.
-    const exe::StartImageData& start = exe::start_image_data();
+  // The scene module's statics, at addresses only the copy's static
+  // constructors give; a word still unserved stops their run.
+  const exe::StartImageData& start = exe::start_image_data();
+  if (start.cpp_initializers_begin != 0 && start.cpp_initializers_end != 0)
     exe::BindSceneStatics(ctx, executable, start.cpp_initializers_begin, start.cpp_initializers_end);
-    return;
-  }
-  for (const exe::ImageEntry& entry : exe::image_entries())
-    if (entry.name == status.first_missing) exe::image_word(*(entry.word() + entry.index));
+  std::fputs(exe::describe_image_status(status, exe::open_image_gaps()).c_str(), stdout);
+  std::fflush(stdout);
 }
 
-// The entries a copy of the executable gives, for the launcher: those read
-// from its code and given addresses; the rest the runtime provides.
-recomp::ImageDataCount count_image_data(const recomp::PeImage& executable) {
+// The export of another module an import names, as the loader binds it;
+// 0 for the runtime's own functions.
+uint32_t bound_import(std::span<const recomp::ModuleImage> modules, const recomp::PeImport& import) {
+  for (const recomp::ModuleImage& module : modules) {
+    if (module.name != import.library) continue;
+    for (const recomp::PeExport& e : module.image.exports)
+      if (import.function ? e.name == import.function : e.ordinal == import.ordinal) return e.address;
+  }
+  return 0;
+}
+
+// A word of the executable as guest memory holds it when the game starts:
+// its bytes, and in its import words what the loader binds them to.
+uint32_t start_word(std::span<const recomp::ModuleImage> modules, uint32_t address) {
+  const recomp::PeImage& executable = modules.front().image;
+  for (const recomp::PeImport& import : executable.imports)
+    if (import.slot_address == address) return bound_import(modules, import);
+  const std::span<const uint8_t> bytes = recomp::section_bytes(executable, address);
+  if (bytes.size() < 4) return 0;
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
+// The image data a copy gives, for the launcher: its entries (those read
+// from its code and given addresses; the runtime provides the rest), and of
+// its gaps those the scene module's statics give.
+recomp::ImageDataCount count_image_data(std::span<const recomp::ModuleImage> modules) {
   recomp::ImageDataCount count;
+  const recomp::PeImage& executable = modules.front().image;
+  uint32_t constructors_begin = 0, constructors_end = 0;
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     ++count.total;
     const std::optional<recomp::ImageResolution> found = recomp::resolve_image_rule_in_image(executable, entry.rule);
-    if (!found || (found->ok && found->value != 0))
+    if (!found || (found->ok && found->value != 0)) {
       ++count.found;
-    else if (count.first_missing.empty())
-      count.first_missing = entry.name;
+      const uint32_t* word = entry.word() + entry.index;
+      if (found && word == &exe::start_image_data().cpp_initializers_begin) constructors_begin = found->value;
+      if (found && word == &exe::start_image_data().cpp_initializers_end) constructors_end = found->value;
+      continue;
+    }
+    ++count.not_found;
+    if (count.first_missing.empty()) count.first_missing = entry.name;
+  }
+  std::set<uint32_t> served;
+  for (const recomp::RoutineInfo& r : recomp::registered_routines()) served.insert(r.address);
+  const exe::SceneStatics statics = exe::FindSceneStatics(
+      executable, constructors_begin, constructors_end,
+      [&](uint32_t address) { return start_word(modules, address); },
+      [&](uint32_t address) { return served.contains(address); });
+  const exe::SceneImageData& scenes = exe::scene_image_data();
+  const std::pair<const uint32_t*, uint32_t> given[] = {{&scenes.error_box_reporter_table, statics.reporter_table},
+                                                        {&scenes.error_box_line, statics.error_box_line},
+                                                        {&scenes.error_box_styles, statics.error_box_styles}};
+  for (const exe::ImageGap& gap : exe::image_gaps()) {
+    ++count.total;
+    const uint32_t* word = gap.word() + gap.index;
+    const bool found = std::any_of(std::begin(given), std::end(given),
+                                   [&](const auto& g) { return g.first == word && g.second != 0; });
+    found ? ++count.found : ++count.gaps;
   }
   return count;
 }

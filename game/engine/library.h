@@ -18,12 +18,14 @@ namespace game::engine {
 
 struct Kovra {
   static constexpr const char* kName = "Kovra";
+  static constexpr const char* kFileName = "Kovra.dll";
   static constexpr uint32_t kModuleBase = 0x16000000u;
   static constexpr bool kGlide = false;
 };
 
 struct Kosvelt {
   static constexpr const char* kName = "Kosvelt";
+  static constexpr const char* kFileName = "KOSVELT.DLL";
   static constexpr uint32_t kModuleBase = 0x15000000u;
   static constexpr bool kGlide = true;
 };

@@ -32,9 +32,25 @@ ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeIma
     }
     *word = 0;
     missing_entries()[word] = {&entry, found.found};
-    if (status.first_missing.empty()) status.first_missing = entry.name;
+    status.missing.push_back({entry.name, recomp::describe_image_rule(entry.rule), found.found});
   }
   return status;
+}
+
+size_t open_image_gaps() {
+  size_t open = 0;
+  for (const ImageGap& gap : image_gaps())
+    if (*(gap.word() + gap.index) == 0) ++open;
+  return open;
+}
+
+std::string describe_image_status(const ImageStatus& status, size_t gaps) {
+  std::string text = "image data: " + std::to_string(status.resolved) + " of " + std::to_string(status.total) +
+                     " entries found, " + std::to_string(status.missing.size()) + " not found, " +
+                     std::to_string(gaps) + " gaps\n";
+  for (const MissingImageEntry& m : status.missing)
+    text += "image data not found: " + m.name + " (" + m.rule + "; found: " + m.found + ")\n";
+  return text;
 }
 
 uint32_t image_word(const uint32_t& field) {

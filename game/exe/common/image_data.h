@@ -3,15 +3,16 @@
 // the rule that finds it in the user's copy when the program starts. The
 // subsystems keep the resolved words in their own image-data records and
 // read them through image_word(), which stops the run, naming the entry, its
-// rule and what was found, when an entry could not be resolved. The words no
-// rule finds yet stand in the table as gaps, with the reason, which a read
-// of such a word reports.
+// rule and what was found, when an entry could not be resolved; the rest of
+// the game runs without it. The words no rule finds yet stand in the table
+// as gaps, with the reason, which a read of such a word reports.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cpu/guest_context.h"
 #include "host/image_rules.h"
@@ -41,18 +42,35 @@ struct ImageGap {
 // Every gap of the executable's image data.
 std::span<const ImageGap> image_gaps();
 
-// What resolving gave: how many entries were found, and the first that was
-// not (empty when all were).
+// An entry the copy did not give: its name, its rule as a person reads it,
+// and what was found instead.
+struct MissingImageEntry {
+  std::string name;
+  std::string rule;
+  std::string found;
+};
+
+// What resolving gave: how many entries were found, and those that were not.
 struct ImageStatus {
   size_t resolved = 0;
   size_t total = 0;
-  std::string first_missing;
+  std::vector<MissingImageEntry> missing;
 };
 
 // Resolves every entry against the executable laid out in guest memory and
 // writes each value into its field; entries that fail keep 0 and their
-// reason, reported when first read.
+// reason, reported when first read, as a gap's is: the game runs without
+// them until it reads one.
 ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable);
+
+// The gaps whose word is still 0: those the copy did not give in another
+// way either.
+size_t open_image_gaps();
+
+// The start's report of the image data: "image data: N of M entries found,
+// K not found, G gaps", then a line for each entry not found with its rule
+// and what was found instead.
+std::string describe_image_status(const ImageStatus& status, size_t gaps);
 
 // The value of an image-data field; a field still 0 stops the run with a
 // report naming its entry, the entry's rule and what was found, or naming

@@ -2,6 +2,7 @@
 // reporter, the toolkit message handler that shows every reported error in a
 // Yes/No message box.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -84,7 +85,7 @@ bool in_data(const PeImage& image, uint32_t address) {
 // The place of the first call through an import word (directly, through a
 // register loaded from it, or through a jmp [word] thunk) that the loader
 // bound to `entry`.
-std::optional<size_t> call_bound_to(const GuestContext& ctx, const PeImage& image, const std::vector<Instruction>& code,
+std::optional<size_t> call_bound_to(const StartWords& words, const PeImage& image, const std::vector<Instruction>& code,
                                     uint32_t entry) {
   uint32_t loaded[8] = {};  // the word each register was last loaded from
   for (size_t i = 0; i < code.size(); ++i) {
@@ -97,7 +98,7 @@ std::optional<size_t> call_bound_to(const GuestContext& ctx, const PeImage& imag
       if (!thunk.empty() && thunk.front().kind == Kind::JmpIndirect && thunk.front().memory.absolute())
         word = thunk.front().memory.disp;
     }
-    if (word != 0 && ctx.read32(word) == entry) return i;
+    if (word != 0 && words(word) == entry) return i;
     for (uint8_t r = 0; r < 8; ++r)
       if ((in.writes & (1u << r)) != 0) loaded[r] = 0;
     if (in.opcode == 0x8B && in.reg < 8 && in.memory.absolute()) loaded[in.reg] = in.memory.disp;
@@ -116,8 +117,7 @@ uint32_t installed_table(const PeImage& image, const std::vector<Instruction>& c
 // From the report operation's code: the line, the text handed first to the
 // toolkit string's constructor; the styles, the first table of words it
 // indexes in the image's data.
-void take_report_texts(const PeImage& image, uint32_t report) {
-  SceneImageData& data = scene_image_data();
+void take_report_texts(const PeImage& image, uint32_t report, SceneStatics& found) {
   recomp::OperandRule line;
   line.routine = report;
   line.anchor = recomp::ImageAnchor::CallImport;
@@ -125,11 +125,11 @@ void take_report_texts(const PeImage& image, uint32_t report) {
   line.argument = 1;
   const std::optional<recomp::ImageResolution> text =
       recomp::resolve_image_rule_in_image(image, recomp::image_rule::operand(line, recomp::ImageCheck::Text));
-  if (text && text->ok) data.error_box_line = text->value;
+  if (text && text->ok) found.error_box_line = text->value;
   for (const Instruction& in : recomp::probe_routine(image, report).code)
     if (in.memory.present && in.memory.index != recomp::x86::kNoReg && in.memory.scale == 4 &&
         in_data(image, in.memory.disp) && recomp::section_bytes(image, in.memory.disp).size() >= 4u * kErrorStyles) {
-      data.error_box_styles = in.memory.disp;
+      found.error_box_styles = in.memory.disp;
       break;
     }
 }
@@ -226,33 +226,47 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
 
 // ---- the statics in the user's copy ----
 
-void BindSceneStatics(GuestContext& ctx, const PeImage& executable, uint32_t begin, uint32_t end) {
-  bool list_found = false, reporter_found = false;
+SceneStatics FindSceneStatics(const PeImage& executable, uint32_t begin, uint32_t end, const StartWords& words,
+                              const std::function<bool(uint32_t)>& served) {
+  SceneStatics found;
   for (uint32_t p = begin; p < end; p += 4) {
-    const uint32_t initializer = ctx.read32(p);
-    if (initializer == 0 || ctx.functions.find(initializer) || recomp::section_bytes(executable, initializer, true).empty())
+    const uint32_t initializer = words(p);
+    if (initializer == 0 || served(initializer) || recomp::section_bytes(executable, initializer, true).empty())
       continue;
     const std::vector<Instruction> code = initializer_code(executable, initializer);
     const auto named = [&](uint32_t value) {
       return std::any_of(code.begin(), code.end(), [&](const Instruction& in) { return names(in, value); });
     };
-    if (!list_found && named(kLoadedObjectList) && named(kObjectListTable)) {
-      ctx.functions.set(initializer, &emulated<Cdecl, InitLoadedObjectListStatic>);
-      list_found = true;
+    if (found.list_initializer == 0 && named(kLoadedObjectList) && named(kObjectListTable)) {
+      found.list_initializer = initializer;
       continue;
     }
-    if (reporter_found) continue;
+    if (found.reporter_initializer != 0) continue;
     const std::optional<size_t> construct =
-        call_bound_to(ctx, executable, code, harvolink::ConstructToolkitMessageHandler.address);
+        call_bound_to(words, executable, code, harvolink::ConstructToolkitMessageHandler.address);
     if (!construct) continue;
-    ctx.functions.set(initializer, &emulated<Cdecl, InitErrorBoxReporterStatic>);
-    reporter_found = true;
+    found.reporter_initializer = initializer;
     const uint32_t table = installed_table(executable, code, *construct);
     if (table == 0) continue;
-    scene_image_data().error_box_reporter_table = table;
-    const uint32_t report = ctx.read32(table + kHandleMessageSlot);
-    if (!recomp::section_bytes(executable, report, true).empty()) take_report_texts(executable, report);
+    found.reporter_table = table;
+    const uint32_t report = words(table + kHandleMessageSlot);
+    if (!recomp::section_bytes(executable, report, true).empty()) take_report_texts(executable, report, found);
   }
+  return found;
+}
+
+void BindSceneStatics(GuestContext& ctx, const PeImage& executable, uint32_t begin, uint32_t end) {
+  const SceneStatics found = FindSceneStatics(
+      executable, begin, end, [&](uint32_t address) { return ctx.read32(address); },
+      [&](uint32_t address) { return ctx.functions.find(address) != nullptr; });
+  if (found.list_initializer != 0)
+    ctx.functions.set(found.list_initializer, &emulated<Cdecl, InitLoadedObjectListStatic>);
+  if (found.reporter_initializer != 0)
+    ctx.functions.set(found.reporter_initializer, &emulated<Cdecl, InitErrorBoxReporterStatic>);
+  SceneImageData& data = scene_image_data();
+  if (found.reporter_table != 0) data.error_box_reporter_table = found.reporter_table;
+  if (found.error_box_line != 0) data.error_box_line = found.error_box_line;
+  if (found.error_box_styles != 0) data.error_box_styles = found.error_box_styles;
 }
 
 }  // namespace game::exe

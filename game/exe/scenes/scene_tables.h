@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "cpu/routine.h"
 #include "exe/module.h"
@@ -417,6 +418,23 @@ void ExitErrorBoxReporterStatic(GuestContext& ctx);
 // code does not show stays unfound: the unserved word stops the
 // static-constructor run, an unfound text its first reader.
 void BindSceneStatics(GuestContext& ctx, const recomp::PeImage& executable, uint32_t begin, uint32_t end);
+// What the words [begin, end) of a copy's static-constructor table show of
+// the two statics, as BindSceneStatics finds them: the two initializers, the
+// reporter's class table, the line and the box styles; 0 for what the code
+// does not show. `words` gives a word of the executable as guest memory
+// holds it when the game starts (its import words bound), `served` whether a
+// routine serves an address already. The launcher counts with it what a
+// copy gives without guest memory.
+struct SceneStatics {
+  uint32_t list_initializer = 0;
+  uint32_t reporter_initializer = 0;
+  uint32_t reporter_table = 0;
+  uint32_t error_box_line = 0;
+  uint32_t error_box_styles = 0;
+};
+using StartWords = std::function<uint32_t(uint32_t address)>;
+SceneStatics FindSceneStatics(const recomp::PeImage& executable, uint32_t begin, uint32_t end, const StartWords& words,
+                              const std::function<bool(uint32_t)>& served);
 // Static construction of the error box reporter: the toolkit's message
 // handler (which makes it the toolkit's current one) with the reporter's
 // class table, whose deleting destructor and report operation are bound to

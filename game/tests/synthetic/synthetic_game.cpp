@@ -70,8 +70,9 @@ void paced_frame(recomp::GuestContext& ctx) {
 // from the code are the executable's own values (it has no code that a
 // probe could read them from), every other kind is resolved as the program
 // does.
-void plant_image_data(recomp::GuestContext& ctx, const recomp::PeImage& image) {
-  game::bind_module_starts(ctx, image);
+void plant_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleImage> modules) {
+  game::bind_module_starts(ctx, modules);
+  const recomp::PeImage& image = modules.front().image;
   plant_code_tables(ctx);
   ctx.functions.set(exe::GameFrame.address, &paced_frame);
   const std::map<std::string, uint32_t>& planted = executable().image_data;

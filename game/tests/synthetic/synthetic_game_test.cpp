@@ -119,6 +119,13 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   ASSERT_NE(at, std::string::npos) << run.output;
   std::sscanf(run.output.c_str() + at, "synthetic image data: %u of %u", &planted, &total);
   EXPECT_EQ(planted, total) << run.output;
+  // Both engines' starts are served, each with the initializer table its
+  // start-up code runs; the Glide engine's runs when the game binds it.
+  for (const char* engine : {"kosvelt.dll's start at ", "kovra.dll's start at "}) {
+    const size_t line = run.output.find(engine);
+    ASSERT_NE(line, std::string::npos) << engine << run.output;
+    EXPECT_THAT(run.output.substr(line, run.output.find('\n', line) - line), HasSubstr(": initializer table 0x"));
+  }
   EXPECT_THAT(run.output, HasSubstr("Glide at "));
   // No error box: every file the start-up opens is there, the object and
   // model data files of the preload among them.

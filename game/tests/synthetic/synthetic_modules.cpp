@@ -449,7 +449,45 @@ std::vector<Placed> glide_imports() {
   return placed;
 }
 
-// The image spans the library's code, data and import words up to `end`.
+// A library's C start-up behind its range, as a compiler lays it out: on
+// DLL_PROCESS_ATTACH it runs its initializer table through the loop of the
+// runtime's start, then answers 1. The program serves the start at the entry
+// and runs the table's words itself. Returns the entry.
+uint32_t c_start_up(LibraryImage& image, const std::vector<uint32_t>& initializers) {
+  std::vector<uint8_t> words;
+  for (uint32_t w : initializers)
+    for (int shift = 0; shift < 32; shift += 8) words.push_back(static_cast<uint8_t>(w >> shift));
+  const uint32_t begin = image.add(words);
+  const uint32_t end = begin + static_cast<uint32_t>(words.size());
+  recomp::testkit::Assembler a(image.builder());
+  // The loop: every word of [begin, end) that is not 0 is called.
+  const uint32_t initterm = a.at();
+  a.raw({0x56});                    // push esi
+  a.raw({0x8B, 0x74, 0x24, 0x08});  // mov esi, [esp + 8]
+  a.raw({0x3B, 0x74, 0x24, 0x0C});  // cmp esi, [esp + 12]
+  a.raw({0x73, 0x0D});              // jae done
+  a.raw({0x8B, 0x06});              // mov eax, [esi]
+  a.raw({0x85, 0xC0});              // test eax, eax
+  a.raw({0x74, 0x02});              // je next
+  a.raw({0xFF, 0xD0});              // call eax
+  a.raw({0x83, 0xC6, 0x04});        // next: add esi, 4
+  a.raw({0xEB, 0xED});              // jmp to the cmp
+  a.raw({0x5E});                    // done: pop esi
+  a.ret();
+  const uint32_t entry = a.at();
+  a.raw({0x83, 0x7C, 0x24, 0x08, 0x01});  // cmp dword [esp + 8], DLL_PROCESS_ATTACH
+  a.raw({0x75, 0x12});                    // jne answer
+  a.push(end);
+  a.push(begin);
+  a.call(initterm);
+  a.raw({0x83, 0xC4, 0x08});              // add esp, 8
+  a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});  // answer: mov eax, 1
+  a.raw({0xC2, 0x0C, 0x00});              // ret 12
+  return entry;
+}
+
+// The image spans the library's code, data and import words up to `end`;
+// its entry is a C start-up whose table holds a routine the program serves.
 template <class Library>
 std::vector<uint8_t> engine_library(uint32_t end) {
   LibraryImage image(Library::kModuleBase, end);
@@ -470,8 +508,7 @@ std::vector<uint8_t> engine_library(uint32_t end) {
   const auto place = [&](const std::vector<uint8_t>& b) { return image.add(b); };
   for (const auto& [address, value] : Library::kGlide ? glide_image_words(place) : software_image_words(place))
     image.put32(address, value);
-  // No entry: the library's start-up code is not among the translated routines.
-  return image.build(0);
+  return image.build(c_start_up(image, {0, engine::EntryLayout<Library>::kNoOperation8, 0}));
 }
 
 }  // namespace

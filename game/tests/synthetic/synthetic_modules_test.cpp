@@ -14,6 +14,8 @@
 #include "cpu/routine.h"
 #include "crt/crt.h"
 #include "description.h"
+#include "engine/library.h"
+#include "engine/startup/library_start.h"
 #include "exe/common/image_data.h"
 #include "host/imports.h"
 #include "pe/pe_image.h"
@@ -21,6 +23,8 @@
 
 namespace game::synthetic {
 namespace {
+
+bool is_engine(uint32_t base) { return base == engine::Kosvelt::kModuleBase || base == engine::Kovra::kModuleBase; }
 
 struct Library {
   std::string file;
@@ -152,12 +156,36 @@ TEST(SyntheticModules, EveryExportAndEntryReachesWhatTheProgramServesThere) {
         EXPECT_TRUE(routines.contains(e.address)) << what << " at " << std::hex << e.address;
       }
     }
-    // The C runtime's libraries start at their entry, and so does the
-    // toolkit's, whose start the program serves there when it loads it; the
-    // others' start-up code has no translation, and nothing may call into
-    // the void.
-    if (is_crt_library(library.name) || library.name == "harvolink.dll") EXPECT_NE(image.entry, 0u);
+    // The C runtime's libraries start at their entry, and so do the
+    // toolkit's and the engines', whose starts the program serves there
+    // when it loads them; the support library's start-up code has no
+    // translation, and nothing may call into the void.
+    if (is_crt_library(library.name) || library.name == "harvolink.dll" || is_engine(library.base))
+      EXPECT_NE(image.entry, 0u);
     else EXPECT_TRUE(image.entry == 0 || routines.contains(image.entry));
+  }
+  // Each engine's start-up code runs one initializer table, whose words
+  // the program serves.
+  for (const uint32_t base : {engine::Kosvelt::kModuleBase, engine::Kovra::kModuleBase}) {
+    const Library& library = *std::find_if(libraries().begin(), libraries().end(),
+                                           [&](const Library& l) { return l.base == base; });
+    SCOPED_TRACE(library.file);
+    const recomp::PeImage& image = *library.image;
+    recomp::GuestContext ctx;
+    const std::vector<engine::InitializerTable> tables =
+        base == engine::Kovra::kModuleBase ? engine::BindLibraryStart<engine::Kovra>(ctx, image)
+                                           : engine::BindLibraryStart<engine::Kosvelt>(ctx, image);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_TRUE(ctx.functions.contains(image.entry));
+    size_t served = 0;
+    for (uint32_t p = tables[0].begin; p < tables[0].end; p += 4) {
+      uint32_t word;
+      std::memcpy(&word, &image.image[p - image.base], 4);
+      if (word == 0) continue;
+      EXPECT_TRUE(routines.contains(word)) << std::hex << word;
+      ++served;
+    }
+    EXPECT_EQ(served, 1u);
   }
   // Every toolkit entry the translated code serves is exported.
   std::set<std::string> names;

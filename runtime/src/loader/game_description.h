@@ -18,6 +18,7 @@ namespace recomp {
 
 struct GuestContext;
 struct PeImage;
+struct ModuleImage;
 
 struct ModuleRecord {
   std::string_view file_name;
@@ -68,11 +69,16 @@ struct TranslatedFunction {
   GuestFn function = nullptr;
 };
 
-// How many entries of a game's image data a copy of its executable gives.
+// How many words of a game's image data a copy of its executable gives:
+// `total` counts every word the game reads, its entries and its gaps (the
+// words no rule finds yet); `found` those the copy gives, `not_found` the
+// entries it does not give and `gaps` the gaps it leaves open.
 struct ImageDataCount {
   size_t found = 0;
   size_t total = 0;
-  std::string first_missing;  // empty when every entry was found
+  std::string first_missing;  // the first entry not found; empty when there is none
+  size_t not_found = 0;
+  size_t gaps = 0;
 };
 
 struct GameDescription {
@@ -92,12 +98,13 @@ struct GameDescription {
   std::vector<RegistryRow> registry_defaults;
   std::string_view launcher_skin;
   // Finds the game's image data (texts, tables, globals the translated code
-  // reads) in the executable, the first module, once it is laid out in guest
-  // memory and the host state is set up; it may stop the run.
-  std::function<void(GuestContext& ctx, const PeImage& executable)> resolve_image_data;
-  // Counts, for the launcher, the entries a copy of the executable gives
-  // without guest memory: those read from its code and given addresses.
-  std::function<ImageDataCount(const PeImage& executable)> count_image_data;
+  // reads) in the executable, the first of the modules (in load order), and
+  // serves the modules' starts, once they are laid out in guest memory and
+  // the host state is set up; it may stop the run.
+  std::function<void(GuestContext& ctx, std::span<const ModuleImage> modules)> resolve_image_data;
+  // Counts, for the launcher, the image data a copy gives without guest
+  // memory: the modules that could be read, the executable first.
+  std::function<ImageDataCount(std::span<const ModuleImage> modules)> count_image_data;
 };
 
 // The run options the launcher shows and may change.

@@ -166,7 +166,7 @@ void run_game(const GameThreadStart& start) {
   host->modules = std::move(modules);
 
   // The game's image data, found in the executable's code.
-  if (description.resolve_image_data && !images.empty()) description.resolve_image_data(ctx, images.front().image);
+  if (description.resolve_image_data && !images.empty()) description.resolve_image_data(ctx, images);
   images.clear();  // copied; only the module list is needed from here on
 
   // The C runtime's functions stand in at its libraries' exports.

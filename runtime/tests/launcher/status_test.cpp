@@ -159,29 +159,38 @@ TEST_F(LauncherFolders, StatusOfGameFolders) {
   EXPECT_FALSE(nothing.ok);
 }
 
-// The executable's image data: a copy that lacks entries the game reads is
-// no copy the game starts with, and the status says how many it gives.
+// The image data: the status says how many of the words the game reads a
+// copy gives (its entries and its gaps), read from the executable and the
+// libraries beside it. A copy that lacks some still starts: a word it does
+// not give stops the run only where it is read.
 TEST_F(LauncherFolders, StatusCountsTheImageData) {
   GameDescription game = description_with("Plenn release 1.52e");
-  game.modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000}};
-  const std::vector<uint8_t> executable = testkit::PeBuilder(0x400000, false).build();
+  game.modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000},
+                  {"Harvolink.dll", "", "", 0x11000000},
+                  {"Engine.dll", "", "", 0x15000000}};
   fs::create_directories(dir("counted"));
-  testkit::PeBuilder::write_file(at("counted") + "/Morvanteth.exe", executable);
+  testkit::PeBuilder::write_file(at("counted") + "/Morvanteth.exe", testkit::PeBuilder(0x400000, false).build());
+  testkit::PeBuilder::write_file(at("counted") + "/Harvolink.dll", testkit::PeBuilder(0x11000000, true).build());
+  write_file(dir("counted") / "Engine.dll", "MZ not a program");
 
   ImageDataCount count{5, 5, ""};
-  uint32_t seen_base = 0;
-  game.count_image_data = [&](const PeImage& image) {
-    seen_base = image.base;
+  std::vector<std::pair<std::string, uint32_t>> seen;
+  game.count_image_data = [&](std::span<const ModuleImage> modules) {
+    seen.clear();
+    for (const ModuleImage& m : modules) seen.emplace_back(m.name, m.image.base);
     return count;
   };
   EXPECT_EQ(launcher_game_status(game, at("counted")).text, "Found: Plenn release 1.52e");
   EXPECT_TRUE(launcher_game_status(game, at("counted")).ok);
-  EXPECT_EQ(seen_base, 0x400000u);
+  // The executable first; a library that cannot be read is left out.
+  const std::vector<std::pair<std::string, uint32_t>> expected = {{"morvanteth.exe", 0x400000u},
+                                                                  {"harvolink.dll", 0x11000000u}};
+  EXPECT_EQ(seen, expected);
 
-  count = {3, 5, "lobby.text_bank_file"};
+  count = {3, 7, "lobby.text_bank_file", 1, 3};
   const GameStatus partly = launcher_game_status(game, at("counted"));
-  EXPECT_EQ(partly.text, "Image data: 3 of 5 found");
-  EXPECT_FALSE(partly.ok);
+  EXPECT_EQ(partly.text, "Image data: 3 of 7 found");
+  EXPECT_TRUE(partly.ok);
 
   write_file(dir("counted") / "Morvanteth.exe", "MZ not a program");
   const GameStatus unreadable = launcher_game_status(game, at("counted"));

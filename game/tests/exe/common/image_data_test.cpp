@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +19,9 @@
 #include "exe/session/session_screen.h"
 #include "exe/shell/crt_entries.h"
 #include "guest_test.h"
+#include "host/module_loader.h"
+#include "pe/pe_image.h"
+#include "pe_builder.h"
 
 namespace game::exe {
 namespace {
@@ -164,13 +168,114 @@ TEST_F(ImageWordTest, AMissingEntryStopsNamingItsRule) {
   // An executable with no code gives no operand.
   const ImageStatus status = resolve_image_entries(ctx, recomp::PeImage{});
   EXPECT_LT(status.resolved, status.total);
-  EXPECT_FALSE(status.first_missing.empty());
+  EXPECT_EQ(status.resolved + status.missing.size(), status.total);
   const uint32_t& field = *(chosen->word() + chosen->index);
   EXPECT_EQ(field, 0u);
   const std::string message = recomp::testkit::fatal_message([&] { image_word(field); });
   EXPECT_THAT(message, ::testing::HasSubstr(chosen->name));
   EXPECT_THAT(message, ::testing::HasSubstr(recomp::describe_image_rule(chosen->rule)));
   EXPECT_THAT(message, ::testing::HasSubstr("is not in the executable's code"));
+}
+
+// A rule written for one layout of its routine, in a small executable: laid
+// out so, the entry is found; laid out otherwise (one more call before the
+// anchor), the start's report counts it as not found and names it with its
+// rule and what was found instead, resolving goes on with the other
+// entries, and the first read of the word stops the run naming it.
+class LaidOutOtherwise : public ImageWordTest {
+ protected:
+  static constexpr uint32_t kBase = 0x400000u;
+  // An entry whose rule reads the text pushed for the first call to a
+  // routine from a routine of its own.
+  static const ImageEntry* text_argument_entry() {
+    for (const ImageEntry& entry : image_entries()) {
+      const recomp::OperandRule& o = entry.rule.operand;
+      if (entry.rule.kind == ImageEntryKind::Operand && !o.from_entry && o.via_count == 0 && !o.enters &&
+          o.anchor == ImageAnchor::CallTo && o.occurrence == 0 && o.argument == 1 &&
+          o.cases.scope == recomp::ImageCaseScope::All && o.read == recomp::ImageRead::Operand &&
+          entry.rule.check == ImageCheck::Text && o.routine > kBase + 0x2000 && o.routine < kBase + 0x200000)
+        return &entry;
+    }
+    return nullptr;
+  }
+  // The executable: the routine at its address, the text behind it.
+  recomp::PeImage build(const ImageEntry& entry, bool one_more_call) {
+    const recomp::OperandRule& o = entry.rule.operand;
+    recomp::testkit::PeBuilder b(kBase, false);
+    b.add_bytes(std::vector<uint8_t>(o.routine - kBase - recomp::testkit::PeBuilder::kMainRva, 0xCC));
+    recomp::testkit::Assembler a(b);
+    const uint32_t text = a.at() + 32;
+    if (one_more_call) {
+      a.push(0x00000007u);
+      a.call(o.target);
+    }
+    a.push(text);
+    a.call(o.target);
+    a.ret();
+    while (a.at() < text) a.raw({0xCC});
+    b.add_text("Quarrowmere's own words");
+    std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
+    EXPECT_TRUE(image.has_value());
+    if (!image) return {};
+    recomp::copy_module_image(ctx, *image);
+    text_address = text;
+    return *image;
+  }
+  uint32_t text_address = 0;
+};
+
+TEST_F(LaidOutOtherwise, AnEntryNotFoundIsReportedAndStopsOnlyItsRead) {
+  const ImageEntry* chosen = text_argument_entry();
+  ASSERT_NE(chosen, nullptr) << "no entry reads the text pushed for a routine's first call";
+  const uint32_t& field = *(chosen->word() + chosen->index);
+  const std::string name = chosen->name;
+  const auto listed = [&](const ImageStatus& status) {
+    return std::any_of(status.missing.begin(), status.missing.end(),
+                       [&](const MissingImageEntry& m) { return m.name == name; });
+  };
+
+  const ImageStatus found = resolve_image_entries(ctx, build(*chosen, false));
+  EXPECT_FALSE(listed(found));
+  EXPECT_EQ(image_word(field), text_address);
+
+  const ImageStatus status = resolve_image_entries(ctx, build(*chosen, true));
+  ASSERT_TRUE(listed(status));
+  EXPECT_EQ(field, 0u);
+  EXPECT_EQ(status.total, image_entries().size());
+  EXPECT_EQ(status.resolved + status.missing.size(), status.total);
+  const std::string report = describe_image_status(status, 17);
+  EXPECT_THAT(report, ::testing::StartsWith("image data: " + std::to_string(status.resolved) + " of " +
+                                            std::to_string(status.total) + " entries found, " +
+                                            std::to_string(status.missing.size()) + " not found, 17 gaps\n"));
+  // One line for each entry not found, this one with its rule and what the
+  // probe found in its place.
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), static_cast<std::ptrdiff_t>(status.missing.size() + 1));
+  const std::string rule = recomp::describe_image_rule(chosen->rule);
+  const size_t line = report.find("image data not found: " + name + " (" + rule + "; found: ");
+  ASSERT_NE(line, std::string::npos) << report;
+  const std::string rest = report.substr(line, report.find('\n', line) - line);
+  EXPECT_THAT(rest, ::testing::HasSubstr("0x7")) << rest;
+
+  const std::string message = recomp::testkit::fatal_message([&] { image_word(field); });
+  EXPECT_THAT(message, ::testing::HasSubstr("the game's " + name + " was not found in this copy"));
+  EXPECT_THAT(message, ::testing::HasSubstr(rule));
+}
+
+// Only the gaps whose word is still 0 are open.
+TEST_F(ImageWordTest, OpenGapsAreThoseStill0) {
+  ASSERT_GE(image_gaps().size(), 2u);
+  std::vector<uint32_t> kept;
+  for (const ImageGap& gap : image_gaps()) {
+    uint32_t& word = *(gap.word() + gap.index);
+    kept.push_back(word);
+    word = 0;
+  }
+  EXPECT_EQ(open_image_gaps(), image_gaps().size());
+  *(image_gaps().front().word() + image_gaps().front().index) = 0x4c0010u;
+  *(image_gaps().back().word() + image_gaps().back().index) = 0x4c0020u;
+  EXPECT_EQ(open_image_gaps(), image_gaps().size() - 2);
+  size_t i = 0;
+  for (const ImageGap& gap : image_gaps()) *(gap.word() + gap.index) = kept[i++];
 }
 
 // Resolving leaves the gaps alone and does not count them; reading one still

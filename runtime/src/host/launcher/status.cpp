@@ -145,21 +145,29 @@ GameStatus status_from_report(std::string_view report) {
 
 namespace {
 
-// A status when the executable lacks image data the game reads: how many
-// entries the user's copy gives. Nothing when it gives them all.
+// A status when the copy does not give all the image data the game reads:
+// how many words it gives. Nothing when it gives them all. The game starts
+// either way: a word the copy does not give stops the run only where it is
+// read.
 std::optional<GameStatus> image_data_status(const GameDescription& description, const std::string& folder) {
   if (!description.count_image_data || description.modules.empty()) return std::nullopt;
   const ModuleRecord& executable = description.modules.front();
   const std::optional<std::string> path = find_game_file(folder, executable.file_name);
   if (!path) return std::nullopt;
-  const std::optional<PeImage> image = read_module_image(*path, static_cast<uint32_t>(executable.base));
-  if (!image) return GameStatus{"Unreadable: " + std::string(executable.file_name), false};
-  const ImageDataCount count = description.count_image_data(*image);
-  std::fprintf(stderr, "image data: %zu of %zu entries found in %s%s%s\n", count.found, count.total, path->c_str(),
-               count.first_missing.empty() ? "" : ", first missing: ", count.first_missing.c_str());
+  std::vector<ModuleImage> modules;
+  for (const ModuleRecord& record : description.modules) {
+    const std::optional<std::string> at = &record == &executable ? path : find_game_file(folder, record.file_name);
+    std::optional<PeImage> image = at ? read_module_image(*at, static_cast<uint32_t>(record.base)) : std::nullopt;
+    if (!image && &record == &executable) return GameStatus{"Unreadable: " + std::string(executable.file_name), false};
+    if (image) modules.push_back({lower_module_name(record.file_name), std::move(*image)});
+  }
+  const ImageDataCount count = description.count_image_data(modules);
+  std::fprintf(stderr, "image data: %zu of %zu words found in %s, %zu not found, %zu gaps%s%s\n", count.found,
+               count.total, path->c_str(), count.not_found, count.gaps,
+               count.first_missing.empty() ? "" : ", first not found: ", count.first_missing.c_str());
   if (count.found == count.total) return std::nullopt;
   return GameStatus{"Image data: " + std::to_string(count.found) + " of " + std::to_string(count.total) + " found",
-                    false};
+                    true};
 }
 
 }  // namespace

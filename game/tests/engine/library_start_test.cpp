@@ -1,0 +1,172 @@
+// The library's start: the initializer tables its C start-up runs, read from
+// the entry's code in a small library assembled here, run when the start is
+// called with DLL_PROCESS_ATTACH.
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/startup/library_start.h"
+#include "engine_fixture.h"
+#include "host/module_loader.h"
+#include "pe/pe_image.h"
+#include "pe_builder.h"
+
+namespace game::engine::ENGINE_NS::test {
+namespace {
+
+using recomp::testkit::Assembler;
+using recomp::testkit::PeBuilder;
+
+constexpr uint32_t kBase = Library::kModuleBase;
+constexpr uint32_t kDataRva = 0x8000u;
+constexpr uint32_t kDllProcessAttach = 1;
+
+class LibraryStartTest : public recomp::testkit::GuestTest {
+ protected:
+  // A start-up laid out as the C runtime's: the entry calls the runtime's
+  // start, which calls the C initialization, which runs the C initializers
+  // and then the static constructors through the table loop. Beside them a
+  // copy of one table into another (both bounds in the data, but a callee
+  // that calls nothing) that is no initializer table.
+  recomp::PeImage build(const std::vector<uint32_t>& c_words, const std::vector<uint32_t>& cpp_words) {
+    PeBuilder b(kBase, true);
+    Assembler a(b);
+    const uint32_t data = kBase + kDataRva;
+    c_begin = data;
+    c_end = c_begin + 4 * static_cast<uint32_t>(c_words.size());
+    cpp_begin = c_end + 0x10;
+    cpp_end = cpp_begin + 4 * static_cast<uint32_t>(cpp_words.size());
+
+    const uint32_t initterm = a.at();
+    a.raw({0x56});                    // push esi
+    a.raw({0x8B, 0x74, 0x24, 0x08});  // mov esi, [esp + 8]
+    a.raw({0x3B, 0x74, 0x24, 0x0C});  // cmp esi, [esp + 12]
+    a.raw({0x73, 0x0D});              // jae done
+    a.raw({0x8B, 0x06});              // mov eax, [esi]
+    a.raw({0x85, 0xC0});              // test eax, eax
+    a.raw({0x74, 0x02});              // je next
+    a.raw({0xFF, 0xD0});              // call eax
+    a.raw({0x83, 0xC6, 0x04});        // next: add esi, 4
+    a.raw({0xEB, 0xED});              // jmp to the cmp
+    a.raw({0x5E});                    // done: pop esi
+    a.ret();
+    const uint32_t copy = a.at();
+    a.ret();
+    const uint32_t c_init = a.at();
+    a.push(cpp_begin + 0x20);  // the copy: destination, source
+    a.push(c_begin);
+    a.call(copy);
+    a.raw({0x83, 0xC4, 0x08});  // add esp, 8
+    a.push(c_end);
+    a.push(c_begin);
+    a.call(initterm);
+    a.raw({0x83, 0xC4, 0x08});
+    a.raw({0xB9}), a.word(cpp_end);  // mov ecx, end
+    a.raw({0x51});                   // push ecx
+    a.push(cpp_begin);
+    a.call(initterm);
+    a.raw({0x83, 0xC4, 0x08});
+    a.ret();
+    const uint32_t runtime_start = a.at();
+    a.call(c_init);
+    a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});  // mov eax, 1
+    a.ret();
+    entry = a.at();
+    a.raw({0x83, 0x7C, 0x24, 0x08, 0x01});  // cmp dword [esp + 8], DLL_PROCESS_ATTACH
+    const uint32_t skip = a.branch({0x0F, 0x85});
+    a.call(runtime_start);
+    a.land(skip);
+    a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});
+    a.raw({0xC2, 0x0C, 0x00});  // ret 12
+    b.set_entry(entry - kBase);
+
+    std::vector<uint8_t> bytes(0x100, 0);
+    const auto put = [&](uint32_t at, const std::vector<uint32_t>& words) {
+      for (size_t i = 0; i < words.size(); ++i)
+        for (int k = 0; k < 4; ++k) bytes[at - data + 4 * i + k] = static_cast<uint8_t>(words[i] >> (8 * k));
+    };
+    put(c_begin, c_words);
+    put(cpp_begin, cpp_words);
+    b.add_section({kDataRva, 0x100, bytes, false, 0xC0000040});
+    std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
+    EXPECT_TRUE(image.has_value());
+    if (!image) return {};
+    recomp::copy_module_image(ctx, *image);
+    return *image;
+  }
+
+  uint32_t attach(uint32_t reason = kDllProcessAttach) {
+    return call<recomp::Stdcall, uint32_t(uint32_t, uint32_t, uint32_t)>(entry, kBase, reason, 0u);
+  }
+
+  // Initializers that note their order.
+  std::vector<int> order;
+  void initializer(uint32_t address, int n) {
+    fake(address).does([this, n](recomp::GuestContext&) { order.push_back(n); });
+  }
+
+  uint32_t entry = 0;
+  uint32_t c_begin = 0, c_end = 0, cpp_begin = 0, cpp_end = 0;
+};
+
+constexpr uint32_t kFirst = kBase + 0x3010u, kSecond = kBase + 0x3020u, kThird = kBase + 0x3030u;
+
+ENGINE_TEST_F(LibraryStartTest, RunsTheCInitializersThenTheStaticConstructorsOnAttach) {
+  const recomp::PeImage image = build({0, kFirst, 0, kSecond}, {kThird, 0});
+  initializer(kFirst, 1);
+  initializer(kSecond, 2);
+  initializer(kThird, 3);
+  const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, image);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0].begin, c_begin);
+  EXPECT_EQ(tables[0].end, c_end);
+  EXPECT_EQ(tables[1].begin, cpp_begin);
+  EXPECT_EQ(tables[1].end, cpp_end);
+
+  EXPECT_EQ(attach(), 1u);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  // Another reason runs nothing.
+  EXPECT_EQ(attach(0), 1u);
+  EXPECT_EQ(attach(2), 1u);
+  EXPECT_EQ(order.size(), 3u);
+}
+
+// A word no routine serves stops the start before any initializer ran,
+// naming the library, the word and its table.
+ENGINE_TEST_F(LibraryStartTest, AWordNoRoutineServesStopsNamingIt) {
+  const uint32_t unknown = kBase + 0xfff44u;  // past both libraries' images
+  ASSERT_FALSE(ctx.functions.contains(unknown));
+  const recomp::PeImage image = build({kFirst, 0}, {0, unknown});
+  initializer(kFirst, 1);
+  BindLibraryStart<Library>(ctx, image);
+  const std::string message = recomp::testkit::fatal_message([&] { attach(); });
+  EXPECT_THAT(message, ::testing::HasSubstr(std::string(Library::kFileName) + "'s start"));
+  EXPECT_THAT(message, ::testing::HasSubstr(recomp::hex8(unknown) + " at " + recomp::hex8(cpp_begin + 4)));
+  EXPECT_THAT(message, ::testing::HasSubstr(recomp::hex8(cpp_begin) + ".." + recomp::hex8(cpp_end)));
+  EXPECT_THAT(message, ::testing::HasSubstr("is not known to this build"));
+  EXPECT_TRUE(order.empty());
+}
+
+// An entry that is a DllMain of its own, with no C start-up: served, it runs
+// nothing and answers 1.
+ENGINE_TEST_F(LibraryStartTest, AnEntryWithoutAStartUpRunsNothing) {
+  PeBuilder b(kBase, true);
+  Assembler a(b);
+  entry = a.at();
+  a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});
+  a.raw({0xC2, 0x0C, 0x00});
+  b.set_entry(entry - kBase);
+  std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
+  ASSERT_TRUE(image.has_value());
+  recomp::copy_module_image(ctx, *image);
+  EXPECT_TRUE(BindLibraryStart<Library>(ctx, *image).empty());
+  EXPECT_EQ(attach(), 1u);
+
+  // A library without an entry has no start to serve.
+  image->entry = 0;
+  EXPECT_TRUE(BindLibraryStart<Library>(ctx, *image).empty());
+}
+
+}  // namespace
+}  // namespace game::engine::ENGINE_NS::test
