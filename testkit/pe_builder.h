@@ -331,6 +331,25 @@ class Assembler {
     return slot;
   }
   void land(uint32_t slot) { b_.patch_dword(slot, at() - (b_.base() + slot + 4)); }
+  // The C runtime's loop over an initializer table, as a C start-up calls
+  // it (begin, end on the stack; the caller removes them): every word of
+  // [begin, end) that is not 0 is called. Returns its address.
+  uint32_t initializer_loop() {
+    const uint32_t loop = at();
+    raw({0x56});                    // push esi
+    raw({0x8B, 0x74, 0x24, 0x08});  // mov esi, [esp + 8]
+    raw({0x3B, 0x74, 0x24, 0x0C});  // cmp esi, [esp + 12]
+    raw({0x73, 0x0D});              // jae done
+    raw({0x8B, 0x06});              // mov eax, [esi]
+    raw({0x85, 0xC0});              // test eax, eax
+    raw({0x74, 0x02});              // je next
+    raw({0xFF, 0xD0});              // call eax
+    raw({0x83, 0xC6, 0x04});        // next: add esi, 4
+    raw({0xEB, 0xED});              // jmp to the cmp
+    raw({0x5E});                    // done: pop esi
+    ret();
+    return loop;
+  }
 
  private:
   PeBuilder& b_;

@@ -38,19 +38,7 @@ class LibraryStartTest : public recomp::testkit::GuestTest {
     cpp_begin = c_end + 0x10;
     cpp_end = cpp_begin + 4 * static_cast<uint32_t>(cpp_words.size());
 
-    const uint32_t initterm = a.at();
-    a.raw({0x56});                    // push esi
-    a.raw({0x8B, 0x74, 0x24, 0x08});  // mov esi, [esp + 8]
-    a.raw({0x3B, 0x74, 0x24, 0x0C});  // cmp esi, [esp + 12]
-    a.raw({0x73, 0x0D});              // jae done
-    a.raw({0x8B, 0x06});              // mov eax, [esi]
-    a.raw({0x85, 0xC0});              // test eax, eax
-    a.raw({0x74, 0x02});              // je next
-    a.raw({0xFF, 0xD0});              // call eax
-    a.raw({0x83, 0xC6, 0x04});        // next: add esi, 4
-    a.raw({0xEB, 0xED});              // jmp to the cmp
-    a.raw({0x5E});                    // done: pop esi
-    a.ret();
+    const uint32_t initterm = a.initializer_loop();
     const uint32_t copy = a.at();
     a.ret();
     const uint32_t c_init = a.at();

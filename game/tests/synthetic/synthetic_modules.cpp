@@ -460,20 +460,7 @@ uint32_t c_start_up(LibraryImage& image, const std::vector<uint32_t>& initialize
   const uint32_t begin = image.add(words);
   const uint32_t end = begin + static_cast<uint32_t>(words.size());
   recomp::testkit::Assembler a(image.builder());
-  // The loop: every word of [begin, end) that is not 0 is called.
-  const uint32_t initterm = a.at();
-  a.raw({0x56});                    // push esi
-  a.raw({0x8B, 0x74, 0x24, 0x08});  // mov esi, [esp + 8]
-  a.raw({0x3B, 0x74, 0x24, 0x0C});  // cmp esi, [esp + 12]
-  a.raw({0x73, 0x0D});              // jae done
-  a.raw({0x8B, 0x06});              // mov eax, [esi]
-  a.raw({0x85, 0xC0});              // test eax, eax
-  a.raw({0x74, 0x02});              // je next
-  a.raw({0xFF, 0xD0});              // call eax
-  a.raw({0x83, 0xC6, 0x04});        // next: add esi, 4
-  a.raw({0xEB, 0xED});              // jmp to the cmp
-  a.raw({0x5E});                    // done: pop esi
-  a.ret();
+  const uint32_t initterm = a.initializer_loop();
   const uint32_t entry = a.at();
   a.raw({0x83, 0x7C, 0x24, 0x08, 0x01});  // cmp dword [esp + 8], DLL_PROCESS_ATTACH
   a.raw({0x75, 0x12});                    // jne answer

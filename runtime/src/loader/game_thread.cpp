@@ -181,9 +181,12 @@ void run_game(const GameThreadStart& start) {
     }
   }
 
-  // 16-17. The game itself.
+  // 16-17. The game itself. A file without an entry point is no program to
+  // start.
+  const uint32_t entry = host->modules.empty() ? 0 : host->modules.front().entry;
+  if (entry == 0) fatal("the game's executable has no entry point");
   ctx.push32(0);
-  call_guest_address(ctx, host->modules.empty() ? 0 : host->modules.front().entry);
+  call_guest_address(ctx, entry);
   std::printf("the game's entry point returned\n");
   std::fflush(stdout);
 }

@@ -11,6 +11,7 @@
 #include "host/registry.h"
 #include "host/script.h"
 #include "loader/game_thread.h"
+#include "pe/pe_image.h"
 #include "sys/platform.h"
 
 namespace {
@@ -369,6 +370,23 @@ TEST_F(GameThreadTest, AMissingOrForeignModuleStopsTheRun) {
   EXPECT_FATAL(run_game(start_), "a game file isn't a 32-bit Windows program");
   EXPECT_FALSE(g_at_entry.reached);
   EXPECT_TRUE(g_entry_calls.empty());
+}
+
+// The image-data step sees every module laid out, the executable first; an
+// executable without an entry point stops the run before anything is called.
+TEST_F(GameThreadTest, TheImageDataStepSeesEveryModuleAndAnExecutableWithoutAnEntryStops) {
+  std::vector<std::pair<std::string, uint32_t>> seen;
+  description_.resolve_image_data = [&](GuestContext&, std::span<const ModuleImage> modules) {
+    for (const ModuleImage& m : modules) seen.emplace_back(m.name, m.image.base);
+  };
+  PeBuilder b(kBases[kExe], false);
+  b.add_bytes(std::vector<uint8_t>(0x40, 0xC3));
+  PeBuilder::write_file(folder_ / "game.EXE", b.build());
+  EXPECT_FATAL(run_game(start_), "the game's executable has no entry point");
+  ASSERT_EQ(seen.size(), description_.modules.size());
+  EXPECT_EQ(seen.front(), std::make_pair(std::string("game.exe"), kBases[kExe]));
+  EXPECT_EQ(seen.back(), std::make_pair(std::string("kosvelt.dll"), kBases[kKosvelt]));
+  EXPECT_FALSE(g_at_entry.reached);
 }
 
 TEST_F(GameThreadTest, AGameModuleWithoutTheImportedExportGetsAResolvedSlot) {
