@@ -26,12 +26,23 @@ constexpr size_t kMaxRoutines = 64;
 // A table longer than this is no initializer table.
 constexpr uint32_t kMaxTableWords = 4096;
 
-// Argument `n` of the `call`-th direct call of `routine`, when it is a
+// A start-up linked against the C runtime library calls its _initterm
+// through the import word instead; at most this many such calls are read in
+// one routine.
+constexpr uint16_t kMaxImportCalls = 8;
+
+// Argument `n` of the `call`-th call of `routine` that `anchor` names (a
+// direct call, or a call of the C runtime library's _initterm), when it is a
 // constant.
-std::optional<uint32_t> call_argument(const PeImage& image, uint32_t routine, uint16_t call, uint8_t n) {
+std::optional<uint32_t> call_argument(const PeImage& image, uint32_t routine, recomp::ImageAnchor anchor,
+                                      uint16_t call, uint8_t n) {
   recomp::OperandRule rule;
   rule.routine = routine;
-  rule.anchor = recomp::ImageAnchor::DirectCall;
+  rule.anchor = anchor;
+  if (anchor == recomp::ImageAnchor::CallImport) {
+    rule.dll = "msvcrt.dll";
+    rule.function = "_initterm";
+  }
   rule.occurrence = call;
   rule.argument = n;
   const recomp::ImageResolution found = recomp::probe_operand(image, rule);
@@ -45,6 +56,15 @@ bool bounds_a_table(const PeImage& image, uint32_t begin, uint32_t end) {
   return !section.empty() && section.size() >= end - begin;
 }
 
+// The bounds the call hands on, when they bound a table.
+std::optional<InitializerTable> table_of_call(const PeImage& image, uint32_t routine, recomp::ImageAnchor anchor,
+                                              uint16_t call) {
+  const std::optional<uint32_t> begin = call_argument(image, routine, anchor, call, 1);
+  const std::optional<uint32_t> end = begin ? call_argument(image, routine, anchor, call, 2) : std::nullopt;
+  if (!end || !bounds_a_table(image, *begin, *end)) return std::nullopt;
+  return InitializerTable{*begin, *end};
+}
+
 // The loop over a table calls each word: through a register, or through
 // the word a register points at.
 bool calls_through_register(const PeImage& image, uint32_t routine) {
@@ -53,18 +73,24 @@ bool calls_through_register(const PeImage& image, uint32_t routine) {
   return false;
 }
 
+// The tables `routine` runs: through the C runtime library's _initterm,
+// which a start-up linked against that library calls before anything else,
+// then through its direct calls of a table loop, in address order (the
+// routines it calls otherwise are read in turn).
 void collect_tables(const PeImage& image, uint32_t routine, int depth, std::set<uint32_t>& seen,
                     std::vector<InitializerTable>& tables) {
   if (depth > kCallDepth || seen.size() >= kMaxRoutines || !seen.insert(routine).second) return;
+  for (uint16_t k = 0; k < kMaxImportCalls; ++k)
+    if (const std::optional<InitializerTable> t = table_of_call(image, routine, recomp::ImageAnchor::CallImport, k))
+      tables.push_back(*t);
   uint16_t call = 0;
   for (const Instruction& in : recomp::probe_routine(image, routine).code) {
     if (in.kind != Kind::CallRel) continue;
     const uint16_t k = call++;
     if (recomp::section_bytes(image, in.target, true).empty()) continue;
-    const std::optional<uint32_t> begin = call_argument(image, routine, k, 1);
-    const std::optional<uint32_t> end = begin ? call_argument(image, routine, k, 2) : std::nullopt;
-    if (end && bounds_a_table(image, *begin, *end) && calls_through_register(image, in.target)) {
-      tables.push_back({*begin, *end});
+    const std::optional<InitializerTable> table = table_of_call(image, routine, recomp::ImageAnchor::DirectCall, k);
+    if (table && calls_through_register(image, in.target)) {
+      tables.push_back(*table);
       continue;
     }
     collect_tables(image, in.target, depth + 1, seen, tables);

@@ -36,7 +36,8 @@ uint32_t LibraryStart(recomp::GuestContext& ctx, uint32_t instance, uint32_t rea
 // the code the entry reaches (its own and that of the routines it calls
 // directly, a few calls deep), every direct call whose first two arguments
 // bound a table of words inside one section of the library (begin <= end)
-// and whose callee calls through a register, the loop over the table. None
+// and whose callee calls through a register, the loop over the table, and
+// every call of the C runtime library's _initterm with such bounds. None
 // when the entry's code is no such start-up.
 template <class Library>
 const std::vector<InitializerTable>& BindLibraryStart(recomp::GuestContext& ctx, const recomp::PeImage& library);

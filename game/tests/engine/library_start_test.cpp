@@ -136,6 +136,37 @@ ENGINE_TEST_F(LibraryStartTest, AWordNoRoutineServesStopsNamingIt) {
   EXPECT_TRUE(order.empty());
 }
 
+// A start-up linked against the C runtime library runs its table with the
+// library's _initterm, through the import word.
+ENGINE_TEST_F(LibraryStartTest, ATableRunByTheRuntimeLibrarysInittermIsRunToo) {
+  PeBuilder b(kBase, true);
+  const uint32_t slot = kBase + b.imports({{"MSVCRT.dll", {{std::string("_initterm"), 0}}}})[0];
+  b.align(16);
+  Assembler a(b);
+  entry = a.at();
+  const uint32_t begin = kBase + kDataRva, end = begin + 12;
+  a.push(end);
+  a.push(begin);
+  a.call_word(slot);
+  a.raw({0x83, 0xC4, 0x08});              // add esp, 8
+  a.raw({0xB8, 0x01, 0x00, 0x00, 0x00});  // mov eax, 1
+  a.raw({0xC2, 0x0C, 0x00});              // ret 12
+  b.set_entry(entry - kBase);
+  std::vector<uint8_t> data(0x20, 0);
+  for (int k = 0; k < 4; ++k) data[8 + k] = static_cast<uint8_t>(kSecond >> (8 * k));
+  b.add_section({kDataRva, 0x20, data, false, 0xC0000040});
+  std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
+  ASSERT_TRUE(image.has_value());
+  recomp::copy_module_image(ctx, *image);
+  initializer(kSecond, 2);
+  const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, *image);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].begin, begin);
+  EXPECT_EQ(tables[0].end, end);
+  EXPECT_EQ(attach(), 1u);
+  EXPECT_EQ(order, (std::vector<int>{2}));
+}
+
 // An entry that is a DllMain of its own, with no C start-up: served, it runs
 // nothing and answers 1.
 ENGINE_TEST_F(LibraryStartTest, AnEntryWithoutAStartUpRunsNothing) {
