@@ -27,7 +27,8 @@ struct InitializerTable {
 // DllMain's shape (instance, reason, reserved): on DLL_PROCESS_ATTACH (1)
 // runs the tables found when the start was served, every word checked
 // first: a word no routine serves stops the run, naming the library, the
-// word and its table. 1: the library may stay loaded.
+// word and its table. What else the entry's code does (the library's own
+// DllMain behind a C start-up) is not run. 1: the library may stay loaded.
 template <class Library>
 uint32_t LibraryStart(recomp::GuestContext& ctx, uint32_t instance, uint32_t reason, uint32_t reserved);
 
