@@ -2,7 +2,9 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
+#include "cpu/dispatch.h"
 #include "sys/fatal.h"
 
 namespace game::exe {
@@ -18,13 +20,38 @@ std::map<const uint32_t*, std::pair<const ImageEntry*, std::string>>& missing_en
 
 }  // namespace
 
+void reject_shared_words(std::span<const ImageEntry> entries, std::span<recomp::ImageResolution> found) {
+  std::vector<bool> shared(entries.size(), false);
+  std::vector<std::string> why(entries.size());
+  for (size_t i = 0; i < entries.size() && i < found.size(); ++i) {
+    if (!found[i].ok) continue;
+    for (size_t j = i + 1; j < entries.size() && j < found.size(); ++j) {
+      if (!found[j].ok || found[j].value != found[i].value ||
+          !recomp::same_kind_of_place(entries[i].rule, entries[j].rule))
+        continue;
+      const std::string word = recomp::hex_short(found[i].value);
+      if (!shared[i]) why[i] = word + ", which " + entries[j].name + " found too";
+      if (!shared[j]) why[j] = word + ", which " + entries[i].name + " found too";
+      shared[i] = shared[j] = true;
+    }
+  }
+  for (size_t i = 0; i < entries.size() && i < found.size(); ++i)
+    if (shared[i]) found[i] = {false, 0, why[i]};
+}
+
 ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
   ImageStatus status;
   missing_entries().clear();
-  for (const ImageEntry& entry : image_entries()) {
+  const std::span<const ImageEntry> entries = image_entries();
+  std::vector<recomp::ImageResolution> resolved;
+  resolved.reserve(entries.size());
+  for (const ImageEntry& entry : entries) resolved.push_back(recomp::resolve_image_rule(ctx, executable, entry.rule));
+  reject_shared_words(entries, resolved);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ImageEntry& entry = entries[i];
     ++status.total;
     uint32_t* word = entry.word() + entry.index;
-    recomp::ImageResolution found = recomp::resolve_image_rule(ctx, executable, entry.rule);
+    recomp::ImageResolution& found = resolved[i];
     if (found.ok && found.value != 0) {
       *word = found.value;
       ++status.resolved;

@@ -57,10 +57,18 @@ struct ImageStatus {
   std::vector<MissingImageEntry> missing;
 };
 
+// Rows that read places of one kind in one routine
+// (recomp::same_kind_of_place) each name a word of their own: where two of
+// them found the same word, neither can be trusted, and each is left
+// unfound, saying which other row found that word too. `found` holds the
+// resolution of each of `entries`, in order.
+void reject_shared_words(std::span<const ImageEntry> entries, std::span<recomp::ImageResolution> found);
+
 // Resolves every entry against the executable laid out in guest memory and
 // writes each value into its field; entries that fail keep 0 and their
 // reason, reported when first read, as a gap's is: the game runs without
-// them until it reads one.
+// them until it reads one. Rows of one kind that found the same word fail
+// (reject_shared_words).
 ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable);
 
 // The gaps whose word is still 0: those the copy did not give in another

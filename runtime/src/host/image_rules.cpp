@@ -177,7 +177,11 @@ std::string cases_text(const ImageCases& c) {
   const std::string which = describe_switch(c);
   switch (c.scope) {
     case ImageCaseScope::All: return "";
-    case ImageCaseScope::Case: return " in case " + std::to_string(c.case_value) + " of " + which;
+    case ImageCaseScope::Case:
+      if (c.by_call)
+        return " in the case of " + which + " that makes " +
+               call_text(c.call.anchor, c.call.occurrence, c.call.target, c.call.dll, c.call.function);
+      return " in case " + std::to_string(c.case_value) + " of " + which;
     case ImageCaseScope::AnyCase: return " in the cases of " + which;
     case ImageCaseScope::NoCase: return " outside the cases of " + which;
   }
@@ -197,6 +201,9 @@ std::string describe_operand(const OperandRule& o) {
     if (i < steps) text += ", direct call " + std::to_string(o.via[i] + 1) + " into its routine";
   }
   text += ", " + call_text(o.anchor, o.occurrence, o.target, o.dll, o.function) + cases_text(o.cases);
+  if (o.path.given)
+    text += " on the path run with argument " + std::to_string(o.path.argument) + " " + hex_short(o.path.value);
+  if (o.count) text += " (of exactly " + std::to_string(o.count) + ")";
   if (o.read == ImageRead::CaseValue)
     return text + ", the value of the case of " + describe_switch(o.cases) + " that holds it";
   if (o.read == ImageRead::RecordField)
@@ -253,6 +260,41 @@ std::optional<ImageResolution> resolve_image_rule_in_image(const PeImage& image,
 ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, const ImageRule& rule) {
   if (std::optional<ImageResolution> found = resolve_image_rule_in_image(image, rule)) return *found;
   return resolve_image_value(ctx, image, rule);
+}
+
+namespace {
+
+bool same_text(const char* a, const char* b) { return a == b || (a && b && std::string_view(a) == b); }
+
+bool same_cases(const ImageCases& a, const ImageCases& b) {
+  return a.scope == b.scope && a.switch_first == b.switch_first && a.case_switch == b.case_switch &&
+         a.by_call == b.by_call && a.call.anchor == b.call.anchor && a.call.target == b.call.target &&
+         same_text(a.call.dll, b.call.dll) && same_text(a.call.function, b.call.function) &&
+         a.call.occurrence == b.call.occurrence;
+}
+
+}  // namespace
+
+bool same_kind_of_place(const ImageRule& a, const ImageRule& b) {
+  if (a.kind != ImageEntryKind::Operand || b.kind != ImageEntryKind::Operand) return false;
+  if (a.check != b.check || !same_text(a.conversions, b.conversions) || a.size != b.size) return false;
+  const OperandRule& x = a.operand;
+  const OperandRule& y = b.operand;
+  if (x.routine != y.routine || x.from_entry != y.from_entry || x.via_count != y.via_count ||
+      !std::equal(x.via, x.via + std::min<size_t>(x.via_count, std::size(x.via)), y.via))
+    return false;
+  if (x.enters != y.enters || (x.enters && (x.enter_after != y.enter_after || x.enter.anchor != y.enter.anchor ||
+                                            x.enter.target != y.enter.target || !same_text(x.enter.dll, y.enter.dll) ||
+                                            !same_text(x.enter.function, y.enter.function) ||
+                                            x.enter.occurrence != y.enter.occurrence ||
+                                            x.enter.argument != y.enter.argument ||
+                                            !same_cases(x.enter.cases, y.enter.cases) ||
+                                            x.enter.cases.case_value != y.enter.cases.case_value)))
+    return false;
+  return x.anchor == y.anchor && x.target == y.target && same_text(x.dll, y.dll) &&
+         same_text(x.function, y.function) && x.argument == y.argument && same_cases(x.cases, y.cases) &&
+         x.path.given == y.path.given && x.path.argument == y.path.argument && x.read == y.read &&
+         x.field == y.field;
 }
 
 std::string describe_image_rule(const ImageRule& rule) {

@@ -50,11 +50,32 @@ enum class ImageCaseScope : uint8_t {
 };
 
 // The switch a rule means and the places of it that count (see OperandRule).
+// A call that picks a case of a switch by what the case does: the
+// `occurrence`-th (0-based, address order) call of the routine that matches
+// `anchor` (CallTo `target`, CallImport `dll`!`function`).
+struct ImageCaseCall {
+  ImageAnchor anchor = ImageAnchor::CallTo;
+  uint32_t target = 0;
+  const char* dll = nullptr;
+  const char* function = nullptr;
+  uint16_t occurrence = 0;
+};
+
 struct ImageCases {
   ImageCaseScope scope = ImageCaseScope::All;
   uint32_t switch_first = 0;  // the lowest value of the switch meant; 0: any switch
   uint16_t case_switch = 0;   // among the switches that fit, counted from 0
   uint32_t case_value = 0;    // ImageCaseScope::Case
+  bool by_call = false;       // ImageCaseScope::Case: the case is the one whose code holds `call`
+  ImageCaseCall call;
+};
+
+// The path a rule's places lie on: the one the routine runs from its entry
+// when its stack argument `argument` (1 = the first) holds `value`.
+struct ImagePath {
+  bool given = false;
+  uint8_t argument = 1;
+  uint32_t value = 0;
 };
 
 // A call through which a rule steps into another routine: the
@@ -96,10 +117,26 @@ enum class ImageRead : uint8_t {
 // - for DataReference: the referenced address.
 // The reachable code includes the cases of a switch's jump table where the
 // code before the jump bounds its index (cmp reg, n; ja). A call through an
-// import is call [word], call reg after mov reg, [word] (loaded anywhere
-// earlier in address order), or a direct call of a jmp [word] thunk; its
+// import is call [word], call reg where every path to the call last loads
+// reg with mov reg, [word], or a direct call of a jmp [word] thunk; its
 // argument 0 is the word. In one instruction a data reference of its memory
 // operand comes before one of its immediate.
+//
+// Counting is sound only over code the probe read: where a path runs into
+// bytes that are no instruction (or out of the executable's code) or jumps
+// through a table whose cases the probe cannot read, the code after that
+// place may be missing, and a place past it (the place taken, a via step's
+// call, the switch meant, the call that chooses a case) fails the rule, as
+// does any `count`. With `count` set, the places that count must be exactly
+// that many: a rule sets it where the routine's design fixes the number.
+//
+// With `path` given, only the places on the path the routine runs from its
+// entry when its stack argument `path.argument` holds `path.value` count,
+// in the order it runs them: the probe follows the values of the registers
+// through moves, loads of that argument, arithmetic with constants,
+// compares and tests, and takes the branches and jumps through tables they
+// decide. A branch on anything else ends the walk, and the rule fails if
+// its place lies beyond.
 //
 // Other steps: after the first `enter_after` via steps, a rule that
 // `enters` steps into the routine its call site `enter` gives (which must be
@@ -117,7 +154,9 @@ enum class ImageRead : uint8_t {
 // means is the `case_switch`-th of those whose lowest value is
 // `switch_first` (of all, when that is 0) and, for ImageCaseScope::Case, that
 // have a case `case_value`. Its `scope` limits the places that count to the
-// code of its case `case_value`, of any of its cases, or of none.
+// code of its case `case_value`, of any of its cases, or of none. With
+// `by_call`, the case is the one whose code holds the call `call` instead
+// (a case known by what it does, not by its value).
 // Read::CaseValue gives the value of the case of that switch whose code
 // holds the matched place (of cases that share code, the one starting
 // nearest before it), the lowest where several values share that code;
@@ -146,6 +185,8 @@ struct OperandRule {
   uint8_t enter_after = 0;       // the via steps taken before it
   ImageCallSite enter;
   ImageCases cases;              // the places that count
+  ImagePath path;                // only places on this path count, in the order it runs them
+  uint16_t count = 0;            // the number of places that count, where the code's design fixes it; 0: any
   ImageRead read = ImageRead::Operand;
   uint16_t field = 0;            // RecordField: the offset in the record
 };
@@ -246,6 +287,12 @@ ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, cons
 // code) resolved and checked against its image alone, without guest memory;
 // nothing for the kinds the runtime provides at start.
 std::optional<ImageResolution> resolve_image_rule_in_image(const PeImage& image, const ImageRule& rule);
+
+// Whether two rules read places of one kind in one routine, and differ only
+// in which of them they take (the place counted, the case by its value, the
+// value of the path): each names a word of its own, so two such rules that
+// find the same word cannot both be right.
+bool same_kind_of_place(const ImageRule& a, const ImageRule& b);
 
 // A rule as a person reads it, for crash reports: "operand: routine
 // 0x44b220, call 2 to 0x45a100, argument 1; check text". Calls and places

@@ -166,6 +166,7 @@ class Code {
   Code(const PeImage& image, uint32_t entry) : image_(image), routine_(probe_routine(image, entry)) {}
 
   const std::vector<Instruction>& list() const { return routine_.code; }
+  uint32_t entry() const { return routine_.entry; }
 
   // Whether the instruction at `index` starts a block: nothing falls into
   // it from the instruction before, or a branch lands on it.
@@ -176,11 +177,10 @@ class Code {
     return routine_.branch_targets.count(in.address) || before.end() != in.address || !falls_through(before);
   }
 
-  // The instruction that last changed `reg` before `index`: within the
-  // block, or (`across_blocks`) anywhere earlier in address order.
-  std::optional<size_t> last_write(size_t index, uint8_t reg, bool across_blocks) const {
+  // The instruction that last changed `reg` before `index` within its block.
+  std::optional<size_t> last_write(size_t index, uint8_t reg) const {
     for (size_t i = index; i > 0;) {
-      if (!across_blocks && starts_block(i)) return std::nullopt;
+      if (starts_block(i)) return std::nullopt;
       --i;
       if (routine_.code[i].writes & (1u << reg)) return i;
     }
@@ -194,11 +194,98 @@ class Code {
       std::map<uint32_t, Instruction> decoded;
       for (const Instruction& in : routine_.code) decoded.emplace(in.address, in);
       for (const Instruction& in : routine_.code)
-        if (is_table_jump(in))
+        if (is_table_jump(in)) {
           if (std::optional<Switch> s = read_switch(image_, decoded, routine_.branch_targets, in))
             switches_->push_back(std::move(*s));
+          else
+            unread_tables_.insert(in.address);
+        }
     }
     return *switches_;
+  }
+
+  // Where code of the routine may be missing, from the lowest address on:
+  // bytes on a path that are no instruction or no code, or a jump through
+  // a table whose bound the code does not show (whose cases are not read).
+  struct Gap {
+    uint32_t address = 0;
+    bool table = false;  // the jump through a table at `address`
+    std::string what;
+  };
+  std::optional<Gap> gap() const {
+    switches();
+    std::optional<Gap> found;
+    auto lower = [&](uint32_t address, bool table, std::string what) {
+      if (!found || address < found->address) found = Gap{address, table, std::move(what)};
+    };
+    if (routine_.truncated) return Gap{0, false, "the routine is larger than any of the game's"};
+    if (routine_.undecodable)
+      lower(*routine_.undecodable, false, "a path runs into bytes at " + hex_short(*routine_.undecodable) +
+                                              " that are no code the probe reads");
+    for (const std::set<uint32_t>* tables : std::initializer_list<const std::set<uint32_t>*>{&routine_.unread_tables, &unread_tables_})
+      if (!tables->empty())
+        lower(*tables->begin(), true, "the cases of the jump through a table at " + hex_short(*tables->begin()) +
+                                          " are not known (no bound before it, or words that are no code)");
+    return found;
+  }
+
+  // Whether a place at `address` is counted soundly: no code before it may
+  // be missing. A jump through a table whose cases are not known is itself
+  // known.
+  std::optional<std::string> unsound_at(uint32_t address) const {
+    const std::optional<Gap> g = gap();
+    if (!g || address < g->address || (g->table && address == g->address)) return std::nullopt;
+    return g->what;
+  }
+
+  // The instruction index at `address`, if the routine holds one there.
+  std::optional<size_t> index_at(uint32_t address) const {
+    const auto it = std::lower_bound(routine_.code.begin(), routine_.code.end(), address,
+                                     [](const Instruction& in, uint32_t a) { return in.address < a; });
+    if (it == routine_.code.end() || it->address != address) return std::nullopt;
+    return static_cast<size_t>(it - routine_.code.begin());
+  }
+
+  // The instructions control can come from to the one at `index`.
+  const std::vector<size_t>& predecessors(size_t index) const {
+    if (!predecessors_) {
+      predecessors_.emplace(routine_.code.size());
+      for (size_t i = 0; i < routine_.code.size(); ++i) {
+        const Instruction& in = routine_.code[i];
+        auto from = [&](uint32_t to) {
+          if (std::optional<size_t> j = index_at(to)) (*predecessors_)[*j].push_back(i);
+        };
+        if (falls_through(in)) from(in.end());
+        if (in.kind == Kind::JmpRel || in.kind == Kind::Jcc) from(in.target);
+        if (is_table_jump(in))
+          for (const Switch& s : switches())
+            if (s.jump == in.address)
+              for (uint32_t target : std::set<uint32_t>(s.cases.begin(), s.cases.end())) from(target);
+      }
+    }
+    return (*predecessors_)[index];
+  }
+
+  // The instructions that last changed `reg` before `index` on the paths
+  // that lead there: none when one of them comes from the entry without
+  // changing it.
+  std::optional<std::set<size_t>> reaching_writes(size_t index, uint8_t reg) const {
+    std::set<size_t> writes, seen;
+    std::vector<size_t> pending(predecessors(index));
+    if (pending.empty()) return std::nullopt;
+    while (!pending.empty()) {
+      const size_t i = pending.back();
+      pending.pop_back();
+      if (!seen.insert(i).second) continue;
+      if (routine_.code[i].writes & (1u << reg)) {
+        writes.insert(i);
+        continue;
+      }
+      const std::vector<size_t>& before = predecessors(i);
+      if (before.empty()) return std::nullopt;
+      pending.insert(pending.end(), before.begin(), before.end());
+    }
+    return writes;
   }
 
   // The code of the case at `target` of switch `s`: the instructions
@@ -262,18 +349,24 @@ class Code {
   }
 
   // The import word an indirect call goes through, if any: call [word],
-  // call reg after mov reg, [word], or a direct call of a jmp [word].
+  // call reg where every path to the call last loads reg with mov reg,
+  // [word], or a direct call of a jmp [word].
   std::optional<uint32_t> call_word(size_t index) const {
     const Instruction& in = routine_.code[index];
     if (in.kind == Kind::CallIndirect) {
       if (in.memory.absolute()) return in.memory.disp;
       if (in.rm_reg == x86::kNoReg) return std::nullopt;
-      std::optional<size_t> load = last_write(index, in.rm_reg, true);
-      if (!load) return std::nullopt;
-      const Instruction& mov = routine_.code[*load];
-      if (mov.opcode == 0x8B && mov.reg == in.rm_reg && mov.memory.absolute() && !mov.operand16)
-        return mov.memory.disp;
-      return std::nullopt;
+      const std::optional<std::set<size_t>> loads = reaching_writes(index, in.rm_reg);
+      if (!loads || loads->empty()) return std::nullopt;
+      std::optional<uint32_t> word;
+      for (size_t load : *loads) {
+        const Instruction& mov = routine_.code[load];
+        if (mov.opcode != 0x8B || mov.reg != in.rm_reg || !mov.memory.absolute() || mov.operand16 ||
+            (word && *word != mov.memory.disp))
+          return std::nullopt;
+        word = mov.memory.disp;
+      }
+      return word;
     }
     if (in.kind == Kind::CallRel) {
       std::span<const uint8_t> bytes = section_bytes(image_, in.target, true);
@@ -288,6 +381,8 @@ class Code {
   const PeImage& image_;
   ProbedRoutine routine_;
   mutable std::optional<std::vector<Switch>> switches_;
+  mutable std::set<uint32_t> unread_tables_;
+  mutable std::optional<std::vector<std::vector<size_t>>> predecessors_;
   mutable std::map<std::pair<uint32_t, uint32_t>, std::set<uint32_t>> case_codes_;
 };
 
@@ -380,7 +475,7 @@ ImageResolution call_argument(const Code& code, size_t index, const OperandRule&
   const uint8_t reg = in.kind == Kind::PushReg ? in.reg : in.kind == Kind::PushMem ? in.rm_reg : uint8_t{x86::kNoReg};
   if (reg == x86::kNoReg) return {false, 0, which + " is pushed by the instruction at " + hex_short(in.address)};
   const std::string from = which + " is pushed from " + kRegisterNames[reg];
-  std::optional<size_t> load = code.last_write(i, reg, false);
+  std::optional<size_t> load = code.last_write(i, reg);
   if (!load) return {false, 0, from + ", which its block does not load"};
   const Instruction& set = list[*load];
   if (set.kind == Kind::MovRegImm && set.reg == reg) return {true, set.immediate, {}};
@@ -425,6 +520,239 @@ std::vector<Match> anchor_matches(const PeImage& image, const Code& code, const 
   return matches;
 }
 
+// ---- the path a routine runs for a given argument ----
+
+// A register's value on a path: a constant, or the stack pointer at the
+// routine's entry plus a constant.
+struct Value {
+  enum Kind : uint8_t { Unknown, Constant, Stack } kind = Unknown;
+  uint32_t v = 0;
+};
+
+// The flags of the last instruction that set them, as the conditional
+// branches read them.
+struct Flags {
+  bool known = false;
+  bool carry_known = false;
+  bool zero = false, sign = false, carry = false, overflow = false;
+};
+
+Flags flags_of_sub(uint32_t a, uint32_t b) {
+  const uint32_t r = a - b;
+  return {true, true, r == 0, (r >> 31) != 0, a < b, (((a ^ b) & (a ^ r)) >> 31) != 0};
+}
+Flags flags_of_add(uint32_t a, uint32_t b) {
+  const uint32_t r = a + b;
+  return {true, true, r == 0, (r >> 31) != 0, r < a, ((~(a ^ b) & (a ^ r)) >> 31) != 0};
+}
+Flags flags_of_logic(uint32_t r) { return {true, true, r == 0, (r >> 31) != 0, false, false}; }
+
+// Whether a conditional jump with condition `cc` (the low four bits of its
+// opcode) is taken; none when the flags it reads are not known.
+std::optional<bool> condition(uint8_t cc, const Flags& f) {
+  if (!f.known) return std::nullopt;
+  const bool needs_carry = cc == 2 || cc == 3 || cc == 6 || cc == 7;
+  if (needs_carry && !f.carry_known) return std::nullopt;
+  bool taken;
+  switch (cc >> 1) {
+    case 0: taken = f.overflow; break;
+    case 1: taken = f.carry; break;
+    case 2: taken = f.zero; break;
+    case 3: taken = f.carry || f.zero; break;
+    case 4: taken = f.sign; break;
+    case 5: return std::nullopt;  // parity
+    case 6: taken = f.sign != f.overflow; break;
+    default: taken = f.zero || f.sign != f.overflow; break;
+  }
+  return (cc & 1) ? !taken : taken;
+}
+
+// Instructions that leave the flags alone: moves, lea, pushes and pops,
+// string moves and stores, nop.
+bool keeps_flags(const Instruction& in) {
+  const uint16_t op = in.opcode;
+  return (op >= 0x88 && op <= 0x8B) || op == 0x8D || op == 0xC6 || op == 0xC7 || (op >= 0xB0 && op <= 0xBF) ||
+         (op >= 0x50 && op <= 0x5F) || op == 0x68 || op == 0x6A || op == 0x8F || (op >= 0xA0 && op <= 0xA5) ||
+         op == 0xAA || op == 0xAB || op == 0x90 || op == 0x0FB6 || op == 0x0FB7 || op == 0x0FBE ||
+         op == 0x0FBF || (op == 0xFF && in.extension == 6);
+}
+
+// The instructions the routine runs from its entry when its stack argument
+// `path.argument` holds `path.value`, in the order it runs them, as far as
+// the probe can follow: the values of the registers are tracked through
+// moves, loads of the argument, arithmetic with constants, compares and
+// tests, and the path goes through the branches they decide and the jumps
+// through tables they index. `stop` says where and why the walk ended
+// before a return (empty when it reached one).
+std::vector<size_t> walk_path(const PeImage& image, const Code& code, const ImagePath& path, std::string& stop) {
+  const std::vector<Instruction>& list = code.list();
+  std::vector<size_t> run;
+  Value regs[8];
+  regs[x86::kEsp] = {Value::Stack, 0};
+  Flags flags;
+  const uint32_t argument_offset = 4u * path.argument;
+  auto value_of_memory = [&](const x86::Memory& m) -> Value {
+    if (!m.present || m.index != x86::kNoReg || m.base == x86::kNoReg) return {};
+    const Value base = regs[m.base];
+    if (base.kind == Value::Stack && base.v + m.disp == argument_offset) return {Value::Constant, path.value};
+    return {};
+  };
+  // The value an operand of a group-1 instruction or compare reads: its
+  // register or its memory.
+  auto operand = [&](const Instruction& in) -> Value {
+    if (in.rm_reg != x86::kNoReg) return regs[in.rm_reg];
+    return value_of_memory(in.memory);
+  };
+  auto set_reg = [&](uint8_t reg, Value v) {
+    if (reg < 8) regs[reg] = v;
+  };
+  std::optional<size_t> at = code.index_at(code.entry());
+  if (!at) stop = "the routine's entry is no code the probe reads";
+  constexpr size_t kMaxSteps = 100000;
+  while (at && run.size() < kMaxSteps) {
+    const Instruction& in = list[*at];
+    run.push_back(*at);
+    const std::string here = hex_short(in.address);
+    std::optional<uint32_t> next = in.end();
+    const uint16_t op = in.opcode;
+    const bool group1 = (op == 0x81 || op == 0x83) && !in.operand16;
+    const bool acc = !in.operand16 && (op == 0x05 || op == 0x2D || op == 0x3D || op == 0x25 || op == 0xA9);
+    Flags after;  // unknown unless set below
+    bool flags_set = false;
+    auto arith = [&](uint8_t ext, Value a, uint32_t b, uint8_t dest) {
+      if (a.kind != Value::Constant) {
+        if (dest < 8 && ext != 7) set_reg(dest, a.kind == Value::Stack && (ext == 0 || ext == 5)
+                                                    ? Value{Value::Stack, ext == 0 ? a.v + b : a.v - b}
+                                                    : Value{});
+        return;
+      }
+      uint32_t r = a.v;
+      switch (ext) {
+        case 0: after = flags_of_add(a.v, b), r = a.v + b; break;
+        case 5: case 7: after = flags_of_sub(a.v, b), r = a.v - b; break;
+        case 4: r = a.v & b, after = flags_of_logic(r); break;
+        case 1: r = a.v | b, after = flags_of_logic(r); break;
+        case 6: r = a.v ^ b, after = flags_of_logic(r); break;
+        default: set_reg(dest, {}); return;
+      }
+      flags_set = true;
+      if (ext != 7) set_reg(dest, {Value::Constant, r});
+    };
+    switch (in.kind) {
+      case Kind::Ret: return run;
+      case Kind::Invalid: case Kind::Int3:
+        stop = "the path ends at " + here + " in no instruction";
+        return run;
+      case Kind::JmpRel: next = in.target; break;
+      case Kind::Jcc: {
+        const bool plain = (op >= 0x70 && op <= 0x7F) || (op >= 0x0F80 && op <= 0x0F8F);
+        const std::optional<bool> taken = plain ? condition(static_cast<uint8_t>(op & 0xF), flags) : std::nullopt;
+        if (!taken) {
+          stop = "the branch at " + here + " depends on what the probe does not know";
+          return run;
+        }
+        if (*taken) next = in.target;
+        break;
+      }
+      case Kind::JmpIndirect: {
+        const Value index = in.memory.index < 8 ? regs[in.memory.index] : Value{};
+        if (is_table_jump(in) && index.kind == Value::Constant) {
+          std::span<const uint8_t> words = section_bytes(image, in.memory.disp + 4 * index.v);
+          if (words.size() >= 4 && index.v < kMaxCases) {
+            next = read_word(words, 0);
+            break;
+          }
+        }
+        stop = "the jump at " + here + " goes where the probe does not know";
+        return run;
+      }
+      case Kind::CallRel: case Kind::CallIndirect: {
+        // The caller removes the arguments where an add esp follows; else
+        // the callee did, by an amount the call does not show.
+        const bool caller_cleans = *at + 1 < list.size() && list[*at + 1].address == in.end() &&
+                                   (list[*at + 1].opcode == 0x83 || list[*at + 1].opcode == 0x81) &&
+                                   list[*at + 1].rm_reg == x86::kEsp && list[*at + 1].extension == 0;
+        for (uint8_t r : {x86::kEax, x86::kEcx, x86::kEdx}) regs[r] = {};
+        if (!caller_cleans) regs[x86::kEsp] = {};
+        break;
+      }
+      case Kind::MovRegImm: set_reg(in.reg, {Value::Constant, in.immediate}); break;
+      case Kind::Lea: {
+        const x86::Memory& m = in.memory;
+        const Value base = m.base < 8 ? regs[m.base] : Value{Value::Constant, 0};
+        set_reg(in.reg, m.index == x86::kNoReg && base.kind != Value::Unknown ? Value{base.kind, base.v + m.disp}
+                                                                              : Value{});
+        break;
+      }
+      default:
+        if (in.operand16) {
+          for (uint8_t r = 0; r < 8; ++r)
+            if (in.writes & (1u << r)) regs[r] = {};
+        } else if (op == 0x8B) {
+          set_reg(in.reg, in.rm_reg != x86::kNoReg ? regs[in.rm_reg] : value_of_memory(in.memory));
+        } else if (op == 0x89 && in.rm_reg != x86::kNoReg) {
+          set_reg(in.rm_reg, regs[in.reg]);
+        } else if ((op == 0x33 || op == 0x31 || op == 0x2B || op == 0x29) && in.rm_reg == in.reg) {
+          set_reg(in.reg, {Value::Constant, 0});
+          after = flags_of_logic(0), flags_set = true;
+        } else if (group1) {
+          arith(in.extension, operand(in), in.immediate, in.rm_reg);
+        } else if (acc) {
+          const uint8_t ext = op == 0x05 ? 0 : op == 0x2D ? 5 : op == 0x3D ? 7 : 4;
+          arith(ext, regs[x86::kEax], in.immediate, op == 0xA9 ? uint8_t{x86::kNoReg} : uint8_t{x86::kEax});
+        } else if ((op == 0x3B || op == 0x39 || op == 0x85) && in.rm_reg != x86::kNoReg) {
+          const Value a = op == 0x39 ? regs[in.rm_reg] : regs[in.reg];
+          const Value b = op == 0x39 ? regs[in.reg] : regs[in.rm_reg];
+          if (a.kind == Value::Constant && b.kind == Value::Constant)
+            after = op == 0x85 ? flags_of_logic(a.v & b.v) : flags_of_sub(a.v, b.v), flags_set = true;
+        } else if (op >= 0x40 && op <= 0x4F) {
+          const uint8_t r = static_cast<uint8_t>(op & 7);
+          const bool dec = op >= 0x48;
+          if (regs[r].kind == Value::Constant) {
+            after = dec ? flags_of_sub(regs[r].v, 1) : flags_of_add(regs[r].v, 1);
+            after.carry_known = false, flags_set = true;
+            regs[r].v += dec ? ~0u : 1u;
+          } else {
+            regs[r] = {};
+          }
+        } else if ((op == 0x0FB6 || op == 0x8A) && in.memory.present && !in.address16) {
+          // A byte of the image's data: mov reg8 or movzx reg of [table + reg].
+          const x86::Memory& m = in.memory;
+          const Value base = m.base < 8 ? regs[m.base] : Value{Value::Constant, 0};
+          const Value index = m.index < 8 ? regs[m.index] : Value{Value::Constant, 0};
+          Value loaded;
+          if (base.kind == Value::Constant && index.kind == Value::Constant) {
+            std::span<const uint8_t> byte = section_bytes(image, base.v + index.v * m.scale + m.disp);
+            if (!byte.empty()) {
+              if (op == 0x0FB6)
+                loaded = {Value::Constant, byte[0]};
+              else if (in.reg < 4 && regs[in.reg].kind == Value::Constant)
+                loaded = {Value::Constant, (regs[in.reg].v & ~0xFFu) | byte[0]};
+            }
+          }
+          set_reg(op == 0x0FB6 || in.reg < 4 ? in.reg : static_cast<uint8_t>(in.reg - 4), loaded);
+        } else if (is_push(in) || (op >= 0x58 && op <= 0x5F) || (op == 0x8F && in.extension == 0)) {
+          const bool pop = !is_push(in);
+          if (pop && op != 0x8F) regs[op - 0x58] = {};
+          if (regs[x86::kEsp].kind == Value::Stack) regs[x86::kEsp].v += pop ? 4u : ~3u;
+        } else {
+          for (uint8_t r = 0; r < 8; ++r)
+            if (in.writes & (1u << r)) regs[r] = {};
+        }
+        break;
+    }
+    if (flags_set)
+      flags = after;
+    else if (!keeps_flags(in) && in.kind != Kind::JmpRel && in.kind != Kind::Jcc)
+      flags = {};
+    if (!next) return run;
+    at = code.index_at(*next);
+    if (!at) stop = "the path leaves the probed code at " + hex_short(*next);
+  }
+  if (at) stop = "the path runs longer than any of the game's";
+  return run;
+}
+
 // How the instruction at `index` moves the stack pointer (after less
 // before), where that is known: pushes, pops, add and sub of a constant,
 // and calls whose arguments the caller removes (an add esp follows them).
@@ -464,7 +792,7 @@ ImageResolution record_field(const Code& code, size_t index, size_t stop, const 
   if (in.kind == Kind::PushImm) {
     disp = in.immediate;
   } else if (in.kind == Kind::PushReg) {
-    const std::optional<size_t> load = code.last_write(from, in.reg, false);
+    const std::optional<size_t> load = code.last_write(from, in.reg);
     const Instruction* set = load ? &list[*load] : nullptr;
     if (set && set->kind == Kind::MovRegImm && set->reg == in.reg) {
       disp = set->immediate;
@@ -491,7 +819,7 @@ ImageResolution record_field(const Code& code, size_t index, size_t stop, const 
     const bool store = (at.opcode == 0xC7 || at.opcode == 0x89) && !at.operand16 && m.present && !at.address16;
     if (store && m.base == base && m.index == x86::kNoReg && m.disp == disp + rule.field) {
       if (at.opcode == 0xC7) return {true, at.immediate, {}};
-      const std::optional<size_t> load = code.last_write(j, at.reg, false);
+      const std::optional<size_t> load = code.last_write(j, at.reg);
       if (load && list[*load].kind == Kind::MovRegImm && list[*load].reg == at.reg)
         return {true, list[*load].immediate, {}};
       return {false, 0, which + " is stored at " + hex_short(at.address) + " from " + kRegisterNames[at.reg] +
@@ -530,15 +858,24 @@ std::string switch_text(const ImageCases& cases) {
          (cases.switch_first ? " from " + std::to_string(cases.switch_first) : std::string());
 }
 
+// Whether the place at `address` of the routine counts soundly; else why not.
+std::optional<std::string> unsound_place(const Code& code, uint32_t routine, uint32_t address,
+                                         const std::string& place) {
+  if (std::optional<std::string> why = code.unsound_at(address))
+    return "routine " + hex_short(routine) + ": " + place + " (at " + hex_short(address) +
+           ") cannot be counted, as " + *why;
+  return std::nullopt;
+}
+
 // Keeps the matches that lie where `cases` lets places count; `chosen` is
 // the switch it means (none for ImageCaseScope::All unless `need_switch`),
 // `scope` a text of the limit. An error when there is no such switch.
-std::optional<std::string> limit_to_cases(const Code& code, uint32_t routine, const ImageCases& cases,
-                                          bool need_switch, std::vector<Match>& matches, const Switch*& chosen,
-                                          std::string& scope) {
+std::optional<std::string> limit_to_cases(const PeImage& image, const Code& code, uint32_t routine,
+                                          const ImageCases& cases, bool need_switch, std::vector<Match>& matches,
+                                          const Switch*& chosen, std::string& scope) {
   chosen = nullptr;
   if (cases.scope == ImageCaseScope::All && !need_switch) return std::nullopt;
-  const bool by_value = cases.scope == ImageCaseScope::Case;
+  const bool by_value = cases.scope == ImageCaseScope::Case && !cases.by_call;
   size_t seen = 0;
   for (const Switch& s : code.switches())
     if ((!cases.switch_first || s.bias == cases.switch_first) && (!by_value || code.has_case(s, cases.case_value)) &&
@@ -551,10 +888,38 @@ std::optional<std::string> limit_to_cases(const Code& code, uint32_t routine, co
            (cases.switch_first ? " from " + std::to_string(cases.switch_first) : std::string()) +
            (by_value ? " with a case " + std::to_string(cases.case_value) : std::string()) + ", wanted " +
            switch_text(cases);
-  if (by_value) {
-    const uint32_t start = chosen->by_index[cases.case_value - chosen->bias];
+  if (std::optional<std::string> why = unsound_place(code, routine, chosen->jump, switch_text(cases)))
+    return why;
+  if (cases.scope == ImageCaseScope::Case) {
+    uint32_t value = cases.case_value;
+    if (cases.by_call) {
+      // The case that makes the call.
+      OperandRule call;
+      call.anchor = cases.call.anchor;
+      call.target = cases.call.target;
+      call.dll = cases.call.dll;
+      call.function = cases.call.function;
+      std::optional<uint32_t> word;
+      if (call.anchor == ImageAnchor::CallImport) {
+        word = import_word_of(image, call.dll, call.function, call.target);
+        if (!word) return "the executable does not import " + import_name(call);
+      }
+      const std::vector<Match> calls = anchor_matches(image, code, call, word);
+      const std::string which = anchor_text(call, cases.call.occurrence);
+      if (cases.call.occurrence >= calls.size())
+        return "routine " + hex_short(routine) + " has " + anchor_count(call, calls.size()) + ", wanted " + which +
+               " to choose a case of " + switch_text(cases);
+      const uint32_t at = code.list()[calls[cases.call.occurrence].index].address;
+      if (std::optional<std::string> why = unsound_place(code, routine, at, which)) return why;
+      const std::optional<uint32_t> holding = code.case_holding(*chosen, at);
+      if (!holding) return which + " (at " + hex_short(at) + ") lies in no case of " + switch_text(cases);
+      value = *holding;
+      scope = " in the case of " + switch_text(cases) + " that makes " + which;
+    } else {
+      scope = " in case " + std::to_string(value) + " of " + switch_text(cases);
+    }
+    const uint32_t start = chosen->by_index[value - chosen->bias];
     const std::set<uint32_t>& held = code.case_code(*chosen, start);
-    scope = " in case " + std::to_string(cases.case_value) + " of " + switch_text(cases);
     std::erase_if(matches, [&](const Match& m) { return !held.count(code.list()[m.index].address); });
   } else if (cases.scope != ImageCaseScope::All) {
     const bool inside = cases.scope == ImageCaseScope::AnyCase;
@@ -564,6 +929,30 @@ std::optional<std::string> limit_to_cases(const Code& code, uint32_t routine, co
     });
   }
   return std::nullopt;
+}
+
+// The place `occurrence` of `matches` (the places of `anchor` that count,
+// `scope` their limit), or why there is none: fewer places, another number
+// of them than `count` (where that is not 0), or code before the place (for
+// a count, anywhere) that may be missing. `on_path`: the places lie on a
+// path the probe ran, which no missing code can shift.
+std::optional<std::string> pick_place(const Code& code, uint32_t routine, const OperandRule& anchor,
+                                      size_t occurrence, uint16_t count, const std::vector<Match>& matches,
+                                      const std::string& scope, bool on_path, const std::string& purpose) {
+  const std::string has = "routine " + hex_short(routine) + " has " + anchor_count(anchor, matches.size()) + scope;
+  if (count != 0 && !on_path) {
+    if (const std::optional<Code::Gap> g = code.gap())
+      return has + ", and exactly " + std::to_string(count) + " were wanted, which cannot be told, as " + g->what;
+  }
+  if (count != 0 && matches.size() != count) return has + ", wanted exactly " + std::to_string(count);
+  if (occurrence >= matches.size()) {
+    std::string why = has + ", wanted " + anchor_text(anchor, occurrence) + purpose;
+    if (const std::optional<Code::Gap> g = code.gap(); g && !on_path) why += ", and " + g->what;
+    return why;
+  }
+  if (on_path) return std::nullopt;
+  return unsound_place(code, routine, code.list()[matches[occurrence].index].address,
+                       anchor_text(anchor, occurrence) + scope);
 }
 
 // The routine a call site of `routine` gives: one pushed as an argument of
@@ -586,11 +975,11 @@ ImageResolution enter_routine(const PeImage& image, uint32_t routine, const Imag
   std::vector<Match> matches = anchor_matches(image, code, call, word);
   const Switch* chosen = nullptr;
   std::string scope;
-  if (std::optional<std::string> error = limit_to_cases(code, routine, site.cases, false, matches, chosen, scope))
+  if (std::optional<std::string> error =
+          limit_to_cases(image, code, routine, site.cases, false, matches, chosen, scope))
     return {false, 0, *error};
-  if (site.occurrence >= matches.size())
-    return {false, 0, "routine " + hex_short(routine) + " has " + anchor_count(call, matches.size()) + scope + ", wanted " +
-                          anchor_text(call, site.occurrence) + " to enter"};
+  if (std::optional<std::string> error = pick_place(code, routine, call, site.occurrence, 0, matches, scope, false, " to enter"))
+    return {false, 0, *error};
   ImageResolution r = call_argument(code, matches[site.occurrence].index, call);
   if (r.ok && !is_code(image, r.value))
     return {false, 0, (site.argument ? "argument " + std::to_string(site.argument) + " of " : std::string("")) +
@@ -613,18 +1002,28 @@ std::span<const uint8_t> section_bytes(const PeImage& image, uint32_t address, b
   return std::span<const uint8_t>(image.image).subspan(address - image.base, static_cast<size_t>(end - address));
 }
 
+std::optional<uint32_t> ProbedRoutine::incomplete_from() const {
+  if (truncated) return 0u;
+  std::optional<uint32_t> from = undecodable;
+  if (!unread_tables.empty() && (!from || *unread_tables.begin() < *from)) from = *unread_tables.begin();
+  return from;
+}
+
 ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
   ProbedRoutine routine;
   routine.entry = entry;
   std::map<uint32_t, Instruction> decoded;
   std::vector<uint32_t> pending{entry};
-  while (!pending.empty() && decoded.size() < kMaxInstructions) {
+  while (!pending.empty() && !routine.truncated) {
     uint32_t at = pending.back();
     pending.pop_back();
-    while (!decoded.count(at) && decoded.size() < kMaxInstructions) {
+    while (!decoded.count(at)) {
+      if (decoded.size() >= kMaxInstructions) {
+        routine.truncated = true;
+        break;
+      }
       std::span<const uint8_t> bytes = section_bytes(image, at, true);
-      if (bytes.empty()) break;
-      const Instruction in = x86::decode(bytes, at);
+      const Instruction in = bytes.empty() ? Instruction{} : x86::decode(bytes, at);
       if (!in.valid()) {
         if (!routine.undecodable || at < *routine.undecodable) routine.undecodable = at;
         break;
@@ -634,12 +1033,16 @@ ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
         routine.branch_targets.insert(in.target);
         pending.push_back(in.target);
       }
-      if (is_table_jump(in))
-        if (const std::optional<Switch> cases = read_switch(image, decoded, routine.branch_targets, in))
+      if (is_table_jump(in)) {
+        if (const std::optional<Switch> cases = read_switch(image, decoded, routine.branch_targets, in)) {
           for (uint32_t target : cases->cases) {
             routine.branch_targets.insert(target);
             pending.push_back(target);
           }
+        } else {
+          routine.unread_tables.insert(in.address);
+        }
+      }
       if (!falls_through(in)) break;
       at = in.end();
     }
@@ -667,11 +1070,17 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
     for (const Instruction& in : code.list())
       if (in.kind == Kind::CallRel && seen++ == rule.via[step]) {
         next = in.target;
+        if (std::optional<std::string> why =
+                unsound_place(code, routine, in.address, "direct call " + ordinal(rule.via[step])))
+          return {false, 0, *why};
         break;
       }
-    if (!next)
-      return {false, 0, "routine " + hex_short(routine) + " has " + std::to_string(seen) + " direct calls, wanted call " +
-                            ordinal(rule.via[step])};
+    if (!next) {
+      std::string why = "routine " + hex_short(routine) + " has " + std::to_string(seen) +
+                        " direct calls, wanted call " + ordinal(rule.via[step]);
+      if (const std::optional<Code::Gap> g = code.gap()) why += ", and " + g->what;
+      return {false, 0, why};
+    }
     if (!is_code(image, *next))
       return {false, 0, "direct call " + ordinal(rule.via[step]) + " of routine " + hex_short(routine) + " goes to " +
                             hex_short(*next) + ", outside the executable's code"};
@@ -690,11 +1099,25 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   const Switch* chosen = nullptr;
   std::string scope;
   if (std::optional<std::string> error =
-          limit_to_cases(code, routine, rule.cases, rule.read == ImageRead::CaseValue, matches, chosen, scope))
+          limit_to_cases(image, code, routine, rule.cases, rule.read == ImageRead::CaseValue, matches, chosen, scope))
     return {false, 0, *error};
-  if (rule.occurrence >= matches.size())
-    return {false, 0, "routine " + hex_short(routine) + " has " + anchor_count(rule, matches.size()) + scope +
-                          ", wanted " + anchor_text(rule, rule.occurrence)};
+  if (rule.path.given) {
+    // The places on the path, in the order it runs them.
+    std::string stop;
+    const std::vector<size_t> run = walk_path(image, code, rule.path, stop);
+    std::vector<Match> on_path;
+    for (size_t i : run)
+      for (const Match& m : matches)
+        if (m.index == i) on_path.push_back(m);
+    matches = std::move(on_path);
+    scope += " on the path run with argument " + std::to_string(rule.path.argument) + " " + hex_short(rule.path.value);
+    if (rule.occurrence >= matches.size() && !stop.empty())
+      return {false, 0, "routine " + hex_short(routine) + " has " + anchor_count(rule, matches.size()) + scope +
+                            " as far as the probe follows it, wanted " + anchor_text(rule, rule.occurrence) + ": " + stop};
+  }
+  if (std::optional<std::string> error =
+          pick_place(code, routine, rule, rule.occurrence, rule.count, matches, scope, rule.path.given, ""))
+    return {false, 0, *error};
   const Match& match = matches[rule.occurrence];
   if (rule.read == ImageRead::CaseValue) {
     const uint32_t at = code.list()[match.index].address;
@@ -706,7 +1129,7 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
                            rule.anchor == ImageAnchor::AnyCall || rule.anchor == ImageAnchor::DirectCall;
   if (rule.read == ImageRead::RecordField) {
     if (!call_anchor) return {false, 0, "a record's field is read at a call only"};
-    const size_t stop = rule.occurrence > 0 ? matches[rule.occurrence - 1].index + 1 : 0;
+    const size_t stop = rule.occurrence > 0 && !rule.path.given ? matches[rule.occurrence - 1].index + 1 : 0;
     return record_field(code, match.index, stop, rule);
   }
   if (!call_anchor) return {true, match.value, {}};

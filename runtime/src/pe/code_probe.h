@@ -24,11 +24,21 @@ namespace recomp {
 // the edge of the executable sections. A jump table's cases are followed
 // only where the code before the jump bounds its index (cmp reg, n; ja),
 // so the words after a table are never taken for cases.
+//
+// Where a path ends in bytes that are no instruction, leaves the executable
+// sections, or jumps through a table whose bound the code does not show,
+// the code after that place may be missing: every count of places from
+// there on is unsound (`incomplete_from`).
 struct ProbedRoutine {
   uint32_t entry = 0;
   std::vector<x86::Instruction> code;
   std::set<uint32_t> branch_targets;  // where a jump or branch lands
-  std::optional<uint32_t> undecodable;  // the first bytes on a path that are no instruction
+  std::optional<uint32_t> undecodable;  // the first bytes on a path that are no instruction, or no code
+  std::set<uint32_t> unread_tables;     // jumps through a table whose cases were not followed
+  bool truncated = false;               // the routine is larger than any of the game's
+
+  // The lowest address from which code may be missing.
+  std::optional<uint32_t> incomplete_from() const;
 };
 
 ProbedRoutine probe_routine(const PeImage& image, uint32_t entry);

@@ -265,6 +265,83 @@ class CodeProbeTest : public ::testing::Test {
     switch_unbounded = a.at();
     a.raw({0xFF, 0x24, 0x85}), a.word(cases);
 
+    // push text; call helper; test eax, eax; jz skip; <ff ff: no
+    // instruction>; skip: push format; call helper; ret: the code after
+    // the bytes may hold more calls.
+    undecodable_path = a.at();
+    a.push(text);
+    a.call(helper);
+    a.raw({0x85, 0xC0});
+    const uint32_t skip_bad = a.branch({0x0F, 0x84});
+    a.raw({0xFF, 0xFF});
+    a.land(skip_bad);
+    a.push(format);
+    a.call(helper);
+    a.ret();
+
+    // push text; call helper; test ecx, ecx; jz later; jmp [cases + eax*4]
+    // (nothing bounds eax); later: push format; call helper; ret
+    unread_table = a.at();
+    a.push(text);
+    a.call(helper);
+    a.raw({0x85, 0xC9});
+    const uint32_t later = a.branch({0x0F, 0x84});
+    a.raw({0xFF, 0x24, 0x85}), a.word(cases);
+    a.land(later);
+    a.push(format);
+    a.call(helper);
+    a.ret();
+
+    // test eax, eax; jz other; mov esi, [MessageBoxA]; push text; call esi;
+    // ret; other: push format; call esi (esi is the caller's here); ret
+    call_reg_paths = a.at();
+    a.raw({0x85, 0xC0});
+    const uint32_t other_path = a.branch({0x0F, 0x84});
+    a.raw({0x8B, 0x35}), a.word(message_box_word);
+    a.push(text);
+    a.raw({0xFF, 0xD6});
+    a.ret();
+    a.land(other_path);
+    a.push(format);
+    a.raw({0xFF, 0xD6});
+    a.ret();
+
+    // A text for each result code, as a tree of compares over argument 2:
+    //   push esi; mov eax, [esp+0xc]; cmp eax, 0x88770014; jg high; je c14;
+    //   sub eax, 0x80004001; je c4001; dec eax; je c4002; jmp general;
+    //   high: cmp eax, 0x8877042e; jne general; push file_name; jmp copy;
+    //   c14: push strange_name; jmp copy; c4001: push text; jmp copy;
+    //   c4002: push format; jmp copy; general: push global;
+    //   copy: push [esp+0xc]; call helper; add esp, 8; pop esi; ret
+    text_by_code = a.at();
+    a.raw({0x56, 0x8B, 0x44, 0x24, 0x0C, 0x3D}), a.word(0x88770014u);
+    const uint32_t high = a.branch({0x0F, 0x8F});
+    const uint32_t c14 = a.branch({0x0F, 0x84});
+    a.raw({0x2D}), a.word(0x80004001u);
+    const uint32_t c4001 = a.branch({0x0F, 0x84});
+    a.raw({0x48});
+    const uint32_t c4002 = a.branch({0x0F, 0x84});
+    const uint32_t general1 = a.branch({0xE9});
+    std::vector<uint32_t> copies;
+    a.land(high);
+    a.raw({0x3D}), a.word(0x8877042eu);
+    const uint32_t general2 = a.branch({0x0F, 0x85});
+    a.push(file_name);
+    copies.push_back(a.branch({0xE9}));
+    for (const auto& [slot, pushed] : {std::pair{c14, strange_name}, {c4001, text}, {c4002, format}}) {
+      a.land(slot);
+      a.push(pushed);
+      copies.push_back(a.branch({0xE9}));
+    }
+    a.land(general1);
+    a.land(general2);
+    a.push(global);
+    for (uint32_t slot : copies) a.land(slot);
+    a.raw({0xFF, 0x74, 0x24, 0x0C});
+    a.call(helper);
+    a.raw({0x83, 0xC4, 0x08, 0x5E});
+    a.ret();
+
     b.add_section({kDataRva, 0x200, data, false, 0x40000040});
     b.set_entry(push_address - kBase);
     std::optional<PeImage> parsed = parse_pe_image(b.build());
@@ -297,7 +374,8 @@ class CodeProbeTest : public ::testing::Test {
   uint32_t guid_near_end = 0;
   uint32_t helper = 0, push_address = 0, register_loaded = 0, lea_loaded = 0, through_import = 0, table_jump = 0,
            via_caller = 0, data_between = 0, joined = 0, switch_direct = 0, switch_bytes = 0, switch_unbounded = 0,
-           biased_switch = 0, hands_callback = 0, fills_record = 0;
+           biased_switch = 0, hands_callback = 0, fills_record = 0, undecodable_path = 0, unread_table = 0,
+           call_reg_paths = 0, text_by_code = 0;
 };
 
 ImageResolution found(const PeImage& image, const OperandRule& rule) { return probe_operand(image, rule); }
@@ -346,8 +424,10 @@ TEST_F(CodeProbeTest, FindsEachOperandShape) {
     EXPECT_TRUE(r.ok) << row.what << ": " << r.found;
     EXPECT_EQ(r.value, row.value) << row.what;
   }
+  // The table's words are no code, so its cases are not known: the
+  // reference after it is not counted.
   data.occurrence = 1;
-  EXPECT_EQ(found(image, data).value, global);
+  EXPECT_THAT(found(image, data).found, HasSubstr("are not known"));
   // The entry point the header names stands for the routine.
   OperandRule at_entry = call_to(0, helper, 0, 1);
   at_entry.from_entry = true;
@@ -387,6 +467,103 @@ TEST_F(CodeProbeTest, FollowsTheCasesOfABoundedSwitch) {
   }
   EXPECT_EQ(probe_routine(image, switch_unbounded).code.size(), 1u);
   EXPECT_THAT(found(image, call_to(switch_unbounded, helper, 0, 1)).found, HasSubstr("has 0 calls to"));
+}
+
+// Code the probe cannot read, before a place, leaves the place's rank
+// unknown: bytes that are no instruction, and a jump through a table whose
+// bound the code does not show. Places before them still count.
+TEST_F(CodeProbeTest, PlacesPastCodeItCannotReadDoNotCount) {
+  EXPECT_TRUE(probe_routine(image, undecodable_path).undecodable.has_value());
+  EXPECT_EQ(probe_routine(image, unread_table).unread_tables.size(), 1u);
+  for (uint32_t routine : {undecodable_path, unread_table}) {
+    const ImageResolution before = found(image, call_to(routine, helper, 0, 1));
+    EXPECT_TRUE(before.ok) << before.found;
+    EXPECT_EQ(before.value, text);
+    // The second call is reached past the gap: the code the probe lost may
+    // hold calls of its own.
+    const ImageResolution past = found(image, call_to(routine, helper, 1, 1));
+    EXPECT_FALSE(past.ok) << std::hex << past.value;
+    EXPECT_THAT(past.found, HasSubstr("cannot be counted"));
+    EXPECT_THAT(past.found, HasSubstr(routine == undecodable_path ? "no code the probe reads" : "are not known"));
+    // A count of all places cannot be told at all.
+    OperandRule counted = call_to(routine, helper, 0, 1);
+    counted.count = 2;
+    EXPECT_THAT(found(image, counted).found, HasSubstr("exactly 2 were wanted, which cannot be told"));
+    // Nor can a direct call past the gap lead on.
+    OperandRule via = call_to(routine, helper, 0, 1);
+    via.via_count = 1;
+    via.via[0] = 1;
+    EXPECT_THAT(found(image, via).found, HasSubstr("direct call 2 (at 0x"));
+  }
+}
+
+// Where the code's design fixes how many places a routine has, one more or
+// one fewer fails.
+TEST_F(CodeProbeTest, EnforcesAFixedNumberOfPlaces) {
+  OperandRule rule = call_to(switch_direct, helper, 1, 1);
+  rule.count = 3;
+  const ImageResolution exact = found(image, rule);
+  EXPECT_TRUE(exact.ok) << exact.found;
+  EXPECT_EQ(exact.value, format);
+  for (uint16_t count : {2, 4}) {
+    rule.count = count;
+    const ImageResolution r = found(image, rule);
+    EXPECT_FALSE(r.ok) << count;
+    EXPECT_THAT(r.found, HasSubstr("has 3 calls to 0x"));
+    EXPECT_THAT(r.found, HasSubstr("wanted exactly " + std::to_string(count)));
+  }
+  // Counted among the places the cases let count.
+  rule.cases.scope = ImageCaseScope::Case;
+  rule.cases.case_value = 1001;
+  rule.routine = biased_switch;
+  rule.count = 2;
+  EXPECT_EQ(found(image, rule).value, file_name);
+  rule.count = 1;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 2 calls to 0x"));
+}
+
+// call reg goes through an import word only where every path to the call
+// loads the register from it.
+TEST_F(CodeProbeTest, CallsThroughARegisterLoadedOnTheirOwnPath) {
+  const ImageResolution own = found(image, import_call(call_reg_paths, 0, 1));
+  EXPECT_TRUE(own.ok) << own.found;
+  EXPECT_EQ(own.value, text);
+  // The other path's esi is the caller's, though a load of the word lies
+  // before it in address order.
+  EXPECT_THAT(found(image, import_call(call_reg_paths, 1, 1)).found, HasSubstr("has 1 calls of user32.dll!MessageBoxA"));
+}
+
+// The places on the path a routine runs for one value of its argument: a
+// tree of compares picks each code's text, whatever order the texts lie in.
+TEST_F(CodeProbeTest, FollowsThePathAnArgumentChooses) {
+  const struct {
+    uint32_t code;
+    uint32_t text;
+  } rows[] = {
+      {0x88770014u, strange_name}, {0x80004001u, text},   {0x80004002u, format},
+      {0x8877042eu, file_name},    {0, global},           {0x88770010u, global},
+      {0x80004003u, global},       {0x88770500u, global},
+  };
+  OperandRule rule;
+  rule.routine = text_by_code;
+  rule.anchor = ImageAnchor::DataReference;
+  rule.path.given = true;
+  rule.path.argument = 2;
+  for (const auto& row : rows) {
+    rule.path.value = row.code;
+    const ImageResolution r = found(image, rule);
+    EXPECT_TRUE(r.ok) << std::hex << row.code << ": " << r.found;
+    EXPECT_EQ(r.value, row.text) << std::hex << row.code;
+  }
+  // One text on the path, then the path returns.
+  rule.occurrence = 1;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 1 data references on the path run with argument 2"));
+  // Argument 1 decides nothing: the first branch reads what is not known.
+  rule.occurrence = 0;
+  rule.path.argument = 1;
+  const ImageResolution unknown = found(image, rule);
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_THAT(unknown.found, HasSubstr("depends on what the probe does not know"));
 }
 
 // The code of one case, and the case whose code holds a place: ids less a
@@ -462,6 +639,21 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   rule = call_to(switch_bytes, helper, 1, 1);
   rule.read = ImageRead::CaseValue;
   EXPECT_EQ(found(image, rule).value, 1u);
+
+  // A case chosen by a call it makes: the third call to the helper is case
+  // 1001's first; its second call there pushes file_name.
+  rule = call_to(biased_switch, helper, 1, 1);
+  rule.cases.scope = ImageCaseScope::Case;
+  rule.cases.by_call = true;
+  rule.cases.call.target = helper;
+  rule.cases.call.occurrence = 2;
+  ImageResolution by_call = found(image, rule);
+  EXPECT_TRUE(by_call.ok) << by_call.found;
+  EXPECT_EQ(by_call.value, file_name);
+  rule.cases.call.occurrence = 0;  // the default's call: no case
+  EXPECT_THAT(found(image, rule).found, HasSubstr("lies in no case of switch 1"));
+  rule.cases.call.occurrence = 9;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 7 calls to 0x"));
 }
 
 // A routine handed to a call as an argument, and the direct calls from it.

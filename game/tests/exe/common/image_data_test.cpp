@@ -153,6 +153,81 @@ TEST(ImageEntries, EveryWordOfTheRecordsIsOneEntryOrOneGap) {
       EXPECT_TRUE(record_words.contains(word)) << ::testing::PrintToString(names_there) << " lies outside the records";
 }
 
+// Rows of one kind each name their own word: two that found the same one
+// both fail, naming each other; rows of other kinds may share a word.
+TEST(ImageEntries, RowsOfOneKindThatFindOneWordBothFail) {
+  const auto text_ref = [](uint16_t occurrence, uint32_t case_value) {
+    recomp::OperandRule o;
+    o.routine = 0x401000;
+    o.anchor = ImageAnchor::DataReference;
+    o.occurrence = occurrence;
+    o.cases.scope = recomp::ImageCaseScope::Case;
+    o.cases.case_value = case_value;
+    return recomp::image_rule::operand(o, ImageCheck::Text);
+  };
+  recomp::ImageRule other_routine = text_ref(1, 3);
+  other_routine.operand.routine = 0x402000;
+  recomp::ImageRule other_check = text_ref(1, 3);
+  other_check.check = ImageCheck::FileName;
+  const ImageEntry entries[] = {
+      {"t.player", [] { return static_cast<uint32_t*>(nullptr); }, 0, text_ref(0, 3)},
+      {"t.group", [] { return static_cast<uint32_t*>(nullptr); }, 1, text_ref(1, 3)},
+      {"t.lost", [] { return static_cast<uint32_t*>(nullptr); }, 2, text_ref(0, 49)},
+      {"t.elsewhere", [] { return static_cast<uint32_t*>(nullptr); }, 3, other_routine},
+      {"t.file", [] { return static_cast<uint32_t*>(nullptr); }, 4, other_check},
+  };
+  struct Row {
+    const char* what;
+    std::vector<uint32_t> values;
+    std::vector<const char*> failed;  // "" where the row stands, else a text of its report
+  } rows[] = {
+      {"all different", {0x4c1000, 0x4c1010, 0x4c1020, 0x4c1030, 0x4c1040}, {"", "", "", "", ""}},
+      {"two places of one case",
+       {0x4c1000, 0x4c1000, 0x4c1020, 0x4c1030, 0x4c1040},
+       {"0x4c1000, which t.group found too", "0x4c1000, which t.player found too", "", "", ""}},
+      {"two cases of one switch",
+       {0x4c1000, 0x4c1010, 0x4c1000, 0x4c1030, 0x4c1040},
+       {"which t.lost found too", "", "which t.player found too", "", ""}},
+      {"another routine and another check may share",
+       {0x4c1000, 0x4c1010, 0x4c1020, 0x4c1010, 0x4c1010},
+       {"", "", "", "", ""}},
+  };
+  for (const Row& row : rows) {
+    std::vector<recomp::ImageResolution> found;
+    for (uint32_t v : row.values) found.push_back({true, v, {}});
+    reject_shared_words(entries, found);
+    for (size_t i = 0; i < found.size(); ++i) {
+      const bool stands = *row.failed[i] == 0;
+      EXPECT_EQ(found[i].ok, stands) << row.what << ", " << entries[i].name;
+      if (stands) {
+        EXPECT_EQ(found[i].value, row.values[i]) << row.what << ", " << entries[i].name;
+      } else {
+        EXPECT_THAT(found[i].found, ::testing::HasSubstr(row.failed[i])) << row.what << ", " << entries[i].name;
+      }
+    }
+  }
+  // A row that failed on its own takes no part.
+  std::vector<recomp::ImageResolution> found = {
+      {false, 0x4c1000, "none"}, {true, 0x4c1000, {}}, {true, 0x4c1020, {}}, {true, 0x4c1030, {}}, {true, 0x4c1040, {}}};
+  reject_shared_words(entries, found);
+  EXPECT_TRUE(found[1].ok);
+}
+
+// The table's own rows of one kind are told apart by more than their words:
+// no two are the same rule.
+TEST(ImageEntries, NoTwoRowsOfOneKindTakeTheSamePlace) {
+  const auto entries = image_entries();
+  for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t j = i + 1; j < entries.size(); ++j) {
+      if (!recomp::same_kind_of_place(entries[i].rule, entries[j].rule)) continue;
+      const recomp::OperandRule& a = entries[i].rule.operand;
+      const recomp::OperandRule& b = entries[j].rule.operand;
+      EXPECT_TRUE(a.occurrence != b.occurrence || a.cases.case_value != b.cases.case_value ||
+                  a.path.value != b.path.value)
+          << entries[i].name << " and " << entries[j].name;
+    }
+}
+
 class ImageWordTest : public recomp::testkit::GuestTest {};
 
 // An entry the executable did not give stops the run when read, naming the
