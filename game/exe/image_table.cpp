@@ -1039,15 +1039,19 @@ void add_start_rows(std::vector<ImageEntry>& rows) {
   const auto initializers = [](uint16_t table, uint8_t bound) {
     OperandRule o = import_call(0, {}, "msvcrt.dll", "_initterm", table, bound);
     o.from_entry = true;
+    o.count = 2;
     return rule::operand(o, ImageCheck::Table, nullptr, 4);
   };
   const auto add = [&](const char* name, uint32_t* (*word)(), const recomp::ImageRule& r) {
     rows.push_back({name, word, 0, r});
   };
+  // Each end must bound a table of words of the image with its first word.
   add("start.c_initializers_begin", IMAGE_FIELD(start_image_data, c_initializers_begin), initializers(0, 1));
-  add("start.c_initializers_end", IMAGE_FIELD(start_image_data, c_initializers_end), initializers(0, 2));
+  rows.push_back({"start.c_initializers_end", IMAGE_FIELD(start_image_data, c_initializers_end), 0,
+                  initializers(0, 2), "start.c_initializers_begin"});
   add("start.cpp_initializers_begin", IMAGE_FIELD(start_image_data, cpp_initializers_begin), initializers(1, 1));
-  add("start.cpp_initializers_end", IMAGE_FIELD(start_image_data, cpp_initializers_end), initializers(1, 2));
+  rows.push_back({"start.cpp_initializers_end", IMAGE_FIELD(start_image_data, cpp_initializers_end), 0,
+                  initializers(1, 2), "start.cpp_initializers_begin"});
   add("start.set_app_type_slot", IMAGE_FIELD(start_image_data, set_app_type_slot),
       rule::import("msvcrt.dll", "__set_app_type"));
   add("start.initterm_slot", IMAGE_FIELD(start_image_data, initterm_slot), rule::import("msvcrt.dll", "_initterm"));

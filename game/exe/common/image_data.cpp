@@ -1,10 +1,13 @@
 #include "exe/common/image_data.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cpu/dispatch.h"
+#include "pe/code_probe.h"
 #include "sys/fatal.h"
 
 namespace game::exe {
@@ -39,6 +42,33 @@ void reject_shared_words(std::span<const ImageEntry> entries, std::span<recomp::
     if (shared[i]) found[i] = {false, 0, why[i]};
 }
 
+void check_table_bounds(std::span<const ImageEntry> entries, std::span<recomp::ImageResolution> found,
+                        const recomp::PeImage& executable) {
+  for (size_t end = 0; end < entries.size() && end < found.size(); ++end) {
+    if (!entries[end].table_begin) continue;
+    size_t begin = 0;
+    while (begin < entries.size() && std::string_view(entries[begin].name) != entries[end].table_begin) ++begin;
+    if (begin >= found.size()) {
+      found[end] = {false, 0, std::string("no entry ") + entries[end].table_begin + " gives the table's first word"};
+      continue;
+    }
+    if (!found[begin].ok || !found[end].ok) continue;
+    const uint32_t first = found[begin].value, past = found[end].value;
+    std::string why;
+    if (first % 4 != 0 || past % 4 != 0)
+      why = "are not word-aligned";
+    else if (past < first)
+      why = "are out of order";
+    else if (recomp::section_bytes(executable, first).size() < std::max<uint32_t>(past - first, 1))
+      why = "do not bound a table inside one section of the executable";
+    if (why.empty()) continue;
+    why = "the table's ends " + recomp::hex_short(first) + " (" + entries[begin].name + ") and " +
+          recomp::hex_short(past) + " (" + entries[end].name + ") " + why;
+    found[begin] = {false, 0, why};
+    found[end] = {false, 0, why};
+  }
+}
+
 ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable) {
   ImageStatus status;
   missing_entries().clear();
@@ -47,6 +77,7 @@ ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeIma
   resolved.reserve(entries.size());
   for (const ImageEntry& entry : entries) resolved.push_back(recomp::resolve_image_rule(ctx, executable, entry.rule));
   reject_shared_words(entries, resolved);
+  check_table_bounds(entries, resolved, executable);
   for (size_t i = 0; i < entries.size(); ++i) {
     const ImageEntry& entry = entries[i];
     ++status.total;

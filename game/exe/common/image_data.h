@@ -24,6 +24,9 @@ struct ImageEntry {
   uint32_t* (*word)();  // the first word of the field in its subsystem's record
   uint32_t index;       // the element of an array field, else 0
   recomp::ImageRule rule;
+  // The end (one past the last word) of a table of words whose first word
+  // the entry named here gives; the two must bound a table of the image.
+  const char* table_begin = nullptr;
 };
 
 // Every entry of the executable's image data.
@@ -64,11 +67,18 @@ struct ImageStatus {
 // resolution of each of `entries`, in order.
 void reject_shared_words(std::span<const ImageEntry> entries, std::span<recomp::ImageResolution> found);
 
+// The two ends of each table of words (an entry with `table_begin`, and the
+// entry it names) must be word-aligned, in order and inside one section of
+// `executable`; where not, both fail.
+void check_table_bounds(std::span<const ImageEntry> entries, std::span<recomp::ImageResolution> found,
+                        const recomp::PeImage& executable);
+
 // Resolves every entry against the executable laid out in guest memory and
 // writes each value into its field; entries that fail keep 0 and their
 // reason, reported when first read, as a gap's is: the game runs without
 // them until it reads one. Rows of one kind that found the same word fail
-// (reject_shared_words).
+// (reject_shared_words), as do the ends of a table out of order
+// (check_table_bounds).
 ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeImage& executable);
 
 // The gaps whose word is still 0: those the copy did not give in another

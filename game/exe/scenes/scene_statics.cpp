@@ -226,9 +226,32 @@ void ReportError(GuestContext& ctx, uint32_t self, uint32_t error) {
 
 // ---- the statics in the user's copy ----
 
+// Whether the class table at `table` is the error box reporter's: both its
+// slots name code, and the report operation shows a message box.
+bool reporter_table(const PeImage& image, const StartWords& words, uint32_t table) {
+  if (table == 0 || recomp::section_bytes(image, table).size() < kHandleMessageSlot + 4) return false;
+  for (uint32_t slot : {kDeletingDestructorSlot, kHandleMessageSlot})
+    if (recomp::section_bytes(image, words(table + slot), true).empty()) return false;
+  recomp::OperandRule box;
+  box.routine = words(table + kHandleMessageSlot);
+  box.anchor = recomp::ImageAnchor::CallImport;
+  box.dll = "user32.dll";
+  box.function = "MessageBoxA";
+  box.argument = 0;
+  return recomp::probe_operand(image, box).ok;
+}
+
 SceneStatics FindSceneStatics(const PeImage& executable, uint32_t begin, uint32_t end, const StartWords& words,
                               const std::function<bool(uint32_t)>& served) {
   SceneStatics found;
+  // The reporter is the one static that builds the toolkit's message
+  // handler and installs a class table whose report shows a message box;
+  // other statics may build message handlers of their own. Where two fit,
+  // neither is taken: their initializers stay unserved and stop the run.
+  struct Reporter {
+    uint32_t initializer, table;
+  };
+  std::vector<Reporter> reporters;
   for (uint32_t p = begin; p < end; p += 4) {
     const uint32_t initializer = words(p);
     if (initializer == 0 || served(initializer) || recomp::section_bytes(executable, initializer, true).empty())
@@ -241,17 +264,16 @@ SceneStatics FindSceneStatics(const PeImage& executable, uint32_t begin, uint32_
       found.list_initializer = initializer;
       continue;
     }
-    if (found.reporter_initializer != 0) continue;
     const std::optional<size_t> construct =
         call_bound_to(words, executable, code, harvolink::ConstructToolkitMessageHandler.address);
     if (!construct) continue;
-    found.reporter_initializer = initializer;
     const uint32_t table = installed_table(executable, code, *construct);
-    if (table == 0) continue;
-    found.reporter_table = table;
-    const uint32_t report = words(table + kHandleMessageSlot);
-    if (!recomp::section_bytes(executable, report, true).empty()) take_report_texts(executable, report, found);
+    if (reporter_table(executable, words, table)) reporters.push_back({initializer, table});
   }
+  if (reporters.size() != 1) return found;
+  found.reporter_initializer = reporters[0].initializer;
+  found.reporter_table = reporters[0].table;
+  take_report_texts(executable, words(reporters[0].table + kHandleMessageSlot), found);
   return found;
 }
 

@@ -412,7 +412,10 @@ void ExitErrorBoxReporterStatic(GuestContext& ctx);
 // serves yet, the loaded-object list's is the one whose code (with the
 // routines it calls directly) names both the list and the object lists'
 // class table; the reporter's is the one that calls through an import word
-// bound to the toolkit's message-handler constructor. Serves each there, and
+// bound to the toolkit's message-handler constructor and installs a class
+// table whose report operation shows a message box (other statics may build
+// message handlers of their own; where two fit, neither is taken). Serves
+// each there, and
 // takes from the reporter's code the class table it installs and from that
 // table's report operation the appended line and the box styles. What the
 // code does not show stays unfound: the unserved word stops the

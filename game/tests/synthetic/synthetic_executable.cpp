@@ -198,6 +198,7 @@ Executable build() {
   code.raw({0x6A, 0x01, 0x68}), code.word(line);
   code.raw({0x8B, 0xCE, 0xFF, 0x15}), code.word(exe::toolkit::kConstructStringExSlot);
   code.raw({0x8B, 0x04, 0x85}), code.word(styles);
+  code.raw({0xFF, 0x15}), code.word(exe::kMessageBoxASlot);
   code.raw({0xC3});
   image.put32(table, destructor);
   image.put32(table + 4, report);

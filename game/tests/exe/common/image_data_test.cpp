@@ -213,6 +213,45 @@ TEST(ImageEntries, RowsOfOneKindThatFindOneWordBothFail) {
   EXPECT_TRUE(found[1].ok);
 }
 
+// The ends of a table of words, as _initterm takes them: in order,
+// word-aligned and inside one section.
+TEST(ImageEntries, TheEndsOfATableMustBoundOne) {
+  recomp::PeImage image;
+  image.base = 0x400000;
+  image.image.assign(0x3000, 0);
+  image.sections = {{0x401000, 0x402000, true}, {0x402000, 0x403000, false}};
+  const auto none = [] { return static_cast<uint32_t*>(nullptr); };
+  const ImageEntry entries[] = {
+      {"t.begin", none, 0, recomp::image_rule::given(1)},
+      {"t.end", none, 0, recomp::image_rule::given(1), "t.begin"},
+  };
+  const struct {
+    uint32_t begin, end;
+    const char* failed;  // nullptr: both stand
+  } rows[] = {
+      {0x402100, 0x402130, nullptr},
+      {0x402100, 0x402100, nullptr},  // an empty table
+      {0x402130, 0x402100, "are out of order"},
+      {0x402100, 0x402132, "are not word-aligned"},
+      {0x402102, 0x402132, "are not word-aligned"},
+      {0x402f00, 0x403100, "do not bound a table inside one section"},
+      {0x401f00, 0x402100, "do not bound a table inside one section"},
+      {0x500000, 0x500010, "do not bound a table inside one section"},
+  };
+  for (const auto& row : rows) {
+    std::vector<recomp::ImageResolution> found = {{true, row.begin, {}}, {true, row.end, {}}};
+    check_table_bounds(entries, found, image);
+    for (const recomp::ImageResolution& r : found) {
+      EXPECT_EQ(r.ok, row.failed == nullptr) << std::hex << row.begin << ".." << row.end << ": " << r.found;
+      if (row.failed) {
+        EXPECT_THAT(r.found, ::testing::HasSubstr(row.failed));
+      } else {
+        EXPECT_TRUE(r.value == row.begin || r.value == row.end);
+      }
+    }
+  }
+}
+
 // The table's own rows of one kind are told apart by more than their words:
 // no two are the same rule.
 TEST(ImageEntries, NoTwoRowsOfOneKindTakeTheSamePlace) {

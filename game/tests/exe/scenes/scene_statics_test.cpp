@@ -29,7 +29,10 @@ class SceneStaticsTest : public SceneTest {
     scene_image_data() = {};
     PeBuilder b(kBase, false);
     // The handler's constructor through a word the loader binds.
-    handler_word = kBase + b.imports({{"Harvolink.dll", {{std::string("HandlerCtor"), 0}}}})[0];
+    const std::vector<uint32_t> words = b.imports(
+        {{"Harvolink.dll", {{std::string("HandlerCtor"), 0}}}, {"USER32.dll", {{std::string("MessageBoxA"), 0}}}});
+    handler_word = kBase + words[0];
+    const uint32_t box_word = kBase + words[1];
     b.align(16);
     Assembler a(b);
 
@@ -37,6 +40,7 @@ class SceneStaticsTest : public SceneTest {
     // styles and the static-constructor table, at fixed places.
     reporter = kBase + kDataRva;
     table = reporter + 0x10;
+    other_table = reporter + 0x18;
     line = reporter + 0x20;
     styles = reporter + 0x40;
     constructors = reporter + 0x60;
@@ -69,14 +73,24 @@ class SceneStaticsTest : public SceneTest {
     other_initializer = a.at();
     a.raw({0x33, 0xC0, 0xC3});  // xor eax, eax; ret
 
+    // Another static message handler, whose handling shows no box.
+    other_handler_initializer = a.at();
+    a.raw({0xB9}), a.word(reporter + 0x0c);
+    a.raw({0xFF, 0x15}), a.word(handler_word);
+    a.raw({0xC7, 0x05}), a.word(reporter + 0x0c), a.word(other_table);
+    a.ret();
+    const uint32_t other_handling = a.at();
+    a.raw({0x33, 0xC0, 0xC3});
+
     // The report operation: the line handed to the toolkit string's
-    // constructor, then the style of the code looked up.
+    // constructor, then the style of the code looked up, then the box.
     report = a.at();
     a.raw({0x6A, 0x01});
     a.push(line);
     a.raw({0x8B, 0xCE});  // mov ecx, esi
     a.call_word(game::exe::toolkit::kConstructStringExSlot);
     a.raw({0x8B, 0x04, 0x85}), a.word(styles);  // mov eax, [styles + eax*4]
+    a.call_word(box_word);
     a.ret();
 
     std::vector<uint8_t> data(0x100, 0);
@@ -85,13 +99,16 @@ class SceneStaticsTest : public SceneTest {
     };
     put32(table, report - 0x10);
     put32(table + 4, report);
+    put32(other_table, other_handling);
+    put32(other_table + 4, other_handling);
     const std::string text = "\nGo on?";
     std::copy(text.begin(), text.end(), data.begin() + (line - reporter));
     for (uint32_t i = 0; i < 5; ++i) put32(styles + 4 * i, 0x10 * (i + 1));
     put32(constructors + 4, list_initializer);
     put32(constructors + 8, InitClassRegistry.address);
     put32(constructors + 12, other_initializer);
-    put32(constructors + 16, reporter_initializer);
+    put32(constructors + 16, other_handler_initializer);
+    put32(constructors + 20, reporter_initializer);
     b.add_section({kDataRva, 0x100, data, false, 0xC0000040});
     b.set_entry(list_initializer - kBase);
     std::vector<uint8_t> file = b.build();
@@ -107,19 +124,22 @@ class SceneStaticsTest : public SceneTest {
   ~SceneStaticsTest() override { scene_image_data() = {}; }
 
   recomp::PeImage image;
-  uint32_t handler_word = 0, reporter = 0, table = 0, line = 0, styles = 0, constructors = 0;
-  uint32_t list_initializer = 0, reporter_initializer = 0, other_initializer = 0, report = 0;
+  uint32_t handler_word = 0, reporter = 0, table = 0, other_table = 0, line = 0, styles = 0, constructors = 0;
+  uint32_t list_initializer = 0, reporter_initializer = 0, other_initializer = 0, other_handler_initializer = 0,
+           report = 0;
 };
 
 TEST_F(SceneStaticsTest, ServesEachStaticsInitializerAndTakesTheReportersData) {
   const recomp::GuestFn known = ctx.functions.find(InitClassRegistry.address);
-  BindSceneStatics(ctx, image, constructors, constructors + 20);
+  BindSceneStatics(ctx, image, constructors, constructors + 24);
   EXPECT_EQ(ctx.functions.find(list_initializer), kListInitializer);
   EXPECT_EQ(ctx.functions.find(reporter_initializer), kReporterInitializer);
   EXPECT_EQ(ctx.functions.find(InitClassRegistry.address), known);
   // A static of another module stays unserved, so the constructors' run
   // stops on it naming it.
   EXPECT_FALSE(ctx.functions.contains(other_initializer));
+  // Nor is another static message handler the reporter.
+  EXPECT_FALSE(ctx.functions.contains(other_handler_initializer));
   const SceneImageData& data = scene_image_data();
   EXPECT_EQ(data.error_box_reporter_table, table);
   EXPECT_EQ(data.error_box_line, line);
@@ -129,8 +149,20 @@ TEST_F(SceneStaticsTest, ServesEachStaticsInitializerAndTakesTheReportersData) {
 TEST_F(SceneStaticsTest, AnInitializerThatBuildsNoHandlerIsNotTheReporters) {
   // With the word bound elsewhere, nothing builds the toolkit's handler.
   plant32(handler_word, 0x11002000u);
-  BindSceneStatics(ctx, image, constructors, constructors + 20);
+  BindSceneStatics(ctx, image, constructors, constructors + 24);
   EXPECT_FALSE(ctx.functions.contains(reporter_initializer));
+  EXPECT_EQ(scene_image_data().error_box_reporter_table, 0u);
+  EXPECT_EQ(scene_image_data().error_box_line, 0u);
+  EXPECT_EQ(ctx.functions.find(list_initializer), kListInitializer);
+}
+
+// Two statics that both could be the reporter: neither is taken, so the
+// constructors' run stops on them rather than building the wrong one.
+TEST_F(SceneStaticsTest, TwoStaticsThatFitTheReporterLeaveItUnfound) {
+  plant32(other_table + 4, report);
+  BindSceneStatics(ctx, image, constructors, constructors + 24);
+  EXPECT_FALSE(ctx.functions.contains(reporter_initializer));
+  EXPECT_FALSE(ctx.functions.contains(other_handler_initializer));
   EXPECT_EQ(scene_image_data().error_box_reporter_table, 0u);
   EXPECT_EQ(scene_image_data().error_box_line, 0u);
   EXPECT_EQ(ctx.functions.find(list_initializer), kListInitializer);
