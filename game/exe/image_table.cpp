@@ -5,6 +5,7 @@
 // word no rule finds yet is a gap, with the reason, beside the rows.
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "exe/display/menu_kit.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
+#include "exe/mission/mission_record_decl.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/startup.h"
 #include "exe/players/players.h"
@@ -189,63 +193,89 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   add("net.registry_value", IMAGE_FIELD(net_image_data, registry_value),
       rule::operand(import_call(kShutdownNetwork, {kWriteRunningFlag}, "advapi32.dll", "RegSetValueExA", 0, 2),
                     ImageCheck::Text));
-  // The system events' formats, in the order of their cases: a departure's
-  // kind of another type, the departure, added to and deleted from a group,
-  // then any other type.
-  add("net.destroyed_other_kind_format", IMAGE_FIELD(net_image_data, destroyed_other_kind_format),
-      wsprintf_format(kReceiveNetMessages, {}, 0, "d"));
-  add("net.destroyed_format", IMAGE_FIELD(net_image_data, destroyed_format),
-      wsprintf_format(kReceiveNetMessages, {}, 1, "sds"));
-  add("net.added_to_group_format", IMAGE_FIELD(net_image_data, added_to_group_format),
-      wsprintf_format(kReceiveNetMessages, {}, 2, "dd"));
-  add("net.deleted_from_group_format", IMAGE_FIELD(net_image_data, deleted_from_group_format),
-      wsprintf_format(kReceiveNetMessages, {}, 3, "dd"));
-  add("net.other_system_format", IMAGE_FIELD(net_image_data, other_system_format),
-      wsprintf_format(kReceiveNetMessages, {}, 4, "d"));
+  // The system events' formats, each in its type's case of
+  // ReceiveNetMessages' switch on the system message's type: the
+  // departure's case formats the kind of another type and then the
+  // departure (told apart by their conversions); the cases of a player
+  // added to and deleted from a group format one text each; any other
+  // type's format lies outside the cases. The number in each is fixed.
+  const struct {
+    const char* name;
+    uint32_t* (*word)();
+    std::optional<uint32_t> type;  // none: outside the cases
+    uint16_t occurrence, count;
+    const char* conversions;
+  } formats[] = {
+      {"net.destroyed_other_kind_format", IMAGE_FIELD(net_image_data, destroyed_other_kind_format), 5, 0, 2, "d"},
+      {"net.destroyed_format", IMAGE_FIELD(net_image_data, destroyed_format), 5, 1, 2, "sds"},
+      {"net.added_to_group_format", IMAGE_FIELD(net_image_data, added_to_group_format), 7, 0, 1, "dd"},
+      {"net.deleted_from_group_format", IMAGE_FIELD(net_image_data, deleted_from_group_format), 33, 0, 1, "dd"},
+      {"net.other_system_format", IMAGE_FIELD(net_image_data, other_system_format), std::nullopt, 0, 1, "d"},
+  };
+  for (const auto& f : formats) {
+    recomp::ImageRule r = wsprintf_format(kReceiveNetMessages, {}, f.occurrence, f.conversions);
+    r.operand.count = f.count;
+    r.operand.cases.scope = f.type ? recomp::ImageCaseScope::Case : recomp::ImageCaseScope::NoCase;
+    r.operand.cases.case_value = f.type.value_or(0);
+    add(f.name, f.word, r);
+  }
   // The fixed texts of the system events are copied in the cases of
   // ReceiveNetMessages' switch on the system message's type: the text of a
-  // single-text case is its first data reference; a player's text comes
-  // before a group's, and in the departure's case the player's kind before
-  // the group's.
+  // single-text case is its first data reference.
   const struct {
     const char* name;
     uint32_t* (*word)();
     uint32_t type;
-    uint16_t reference;
   } events[] = {
-      {"net.created_player_text", IMAGE_FIELD(net_image_data, created_player_text), 3, 0},
-      {"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text), 3, 1},
-      {"net.destroyed_player_kind", IMAGE_FIELD(net_image_data, destroyed_player_kind), 5, 0},
-      {"net.destroyed_group_kind", IMAGE_FIELD(net_image_data, destroyed_group_kind), 5, 1},
-      {"net.session_lost_text", IMAGE_FIELD(net_image_data, session_lost_text), 49, 0},
-      {"net.host_text", IMAGE_FIELD(net_image_data, host_text), 257, 0},
-      {"net.player_data_text", IMAGE_FIELD(net_image_data, player_data_text), 258, 0},
-      {"net.group_data_text", IMAGE_FIELD(net_image_data, group_data_text), 258, 1},
-      {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text), 259, 0},
-      {"net.group_name_text", IMAGE_FIELD(net_image_data, group_name_text), 259, 1},
-      {"net.session_desc_text", IMAGE_FIELD(net_image_data, session_desc_text), 260, 0},
-      {"net.group_added_text", IMAGE_FIELD(net_image_data, group_added_text), 261, 0},
-      {"net.group_deleted_text", IMAGE_FIELD(net_image_data, group_deleted_text), 262, 0},
-      {"net.secure_message_text", IMAGE_FIELD(net_image_data, secure_message_text), 263, 0},
-      {"net.start_session_text", IMAGE_FIELD(net_image_data, start_session_text), 264, 0},
-      {"net.chat_text", IMAGE_FIELD(net_image_data, chat_text), 265, 0},
+      {"net.session_lost_text", IMAGE_FIELD(net_image_data, session_lost_text), 49},
+      {"net.host_text", IMAGE_FIELD(net_image_data, host_text), 257},
+      {"net.session_desc_text", IMAGE_FIELD(net_image_data, session_desc_text), 260},
+      {"net.group_added_text", IMAGE_FIELD(net_image_data, group_added_text), 261},
+      {"net.group_deleted_text", IMAGE_FIELD(net_image_data, group_deleted_text), 262},
+      {"net.secure_message_text", IMAGE_FIELD(net_image_data, secure_message_text), 263},
+      {"net.start_session_text", IMAGE_FIELD(net_image_data, start_session_text), 264},
+      {"net.chat_text", IMAGE_FIELD(net_image_data, chat_text), 265},
   };
   for (const auto& e : events) {
-    OperandRule o = data_ref(kReceiveNetMessages, {}, e.reference);
+    OperandRule o = data_ref(kReceiveNetMessages, {}, 0);
     o.cases.scope = recomp::ImageCaseScope::Case;
     o.cases.case_value = e.type;
     add(e.name, e.word, rule::operand(o, ImageCheck::Text));
   }
+  // In the cases of a player or group created, its data or its name set,
+  // and a departure, the case copies one text for a player and another for
+  // a group by the player type the message carries: which of the two its
+  // code holds first is the compiler's choice, and both are plain texts.
+  add_gaps(gaps,
+           "its case copies it or the group's text by the message's player type, and which comes first in the "
+           "case's code is the compiler's choice",
+           {{"net.created_player_text", IMAGE_FIELD(net_image_data, created_player_text)},
+            {"net.destroyed_player_kind", IMAGE_FIELD(net_image_data, destroyed_player_kind)},
+            {"net.player_data_text", IMAGE_FIELD(net_image_data, player_data_text)},
+            {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text)}});
+  add_gaps(gaps,
+           "its case copies it or the player's text by the message's player type, and which comes first in the "
+           "case's code is the compiler's choice",
+           {{"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text)},
+            {"net.destroyed_group_kind", IMAGE_FIELD(net_image_data, destroyed_group_kind)},
+            {"net.group_data_text", IMAGE_FIELD(net_image_data, group_data_text)},
+            {"net.group_name_text", IMAGE_FIELD(net_image_data, group_name_text)}});
   // DPlayErrorText's texts, in the order of the result codes, the general
-  // text last: each case copies its text.
+  // text last: the text the routine copies first on the path it runs for
+  // that code (its second argument), whatever lookup it compiles to; the
+  // general text is the one for DP_OK, which has none of its own.
+  static_assert(kDPlayResultCodes.size() + 1 == std::tuple_size_v<decltype(NetImageData::result_texts)>);
   for (uint32_t n = 0; n < net_image_data().result_texts.size(); ++n) {
     static const std::array<std::string, 47> names = [] {
       std::array<std::string, 47> all;
       for (size_t i = 0; i < all.size(); ++i) all[i] = "net.result_texts[" + std::to_string(i) + "]";
       return all;
     }();
-    add(names[n].c_str(), IMAGE_ARRAY(net_image_data, result_texts),
-        rule::operand(data_ref(kCheckLobbyLaunch, {kDPlayErrorText}, static_cast<uint16_t>(n)), ImageCheck::Text), n);
+    OperandRule o = data_ref(kCheckLobbyLaunch, {kDPlayErrorText}, 0);
+    o.path.given = true;
+    o.path.argument = 2;
+    o.path.value = n < kDPlayResultCodes.size() ? kDPlayResultCodes[n] : kDpOk;
+    add(names[n].c_str(), IMAGE_ARRAY(net_image_data, result_texts), rule::operand(o, ImageCheck::Text), n);
   }
   add("net.direct_play_create_slot", IMAGE_FIELD(net_image_data, direct_play_create_slot),
       rule::import_ordinal("dplayx.dll", 1));
@@ -341,28 +371,36 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   // (appended to the name, then to the version text, with the version text
   // and the version number after it), the date format and wsprintfA's import
   // word; then, for each language, its name, its suffix twice and the
-  // version text.
-  add("lobby.caption_name_base", IMAGE_FIELD(lobby_image_data, caption_name_base),
-      rule::operand(data_ref(kLoadLobbySettings, {}, 0), ImageCheck::Text));
-  add("lobby.version_text_base", IMAGE_FIELD(lobby_image_data, version_text_base),
-      rule::operand(data_ref(kLoadLobbySettings, {}, 1), ImageCheck::Text));
-  add("lobby.version_suffix", IMAGE_FIELD(lobby_image_data, version_suffix),
-      rule::operand(data_ref(kLoadLobbySettings, {}, 3), ImageCheck::Text));
+  // version text. The order of the steps is the routine's own, but how the
+  // compiler writes the copies is not: each text is pinned by a suffix the
+  // code appends twice in a row (to the name, then to the version text),
+  // which a copy written otherwise, or a loop over the languages, would not
+  // show. Its formatting is fixed: the date, then the caption.
+  const auto settings_text = [&](uint16_t occurrence, uint8_t twice_at) {
+    OperandRule o = data_ref(kLoadLobbySettings, {}, occurrence);
+    o.twice_at = twice_at;
+    return rule::operand(o, ImageCheck::Text);
+  };
+  add("lobby.caption_name_base", IMAGE_FIELD(lobby_image_data, caption_name_base), settings_text(0, 4));
+  add("lobby.version_text_base", IMAGE_FIELD(lobby_image_data, version_text_base), settings_text(1, 3));
+  add("lobby.version_suffix", IMAGE_FIELD(lobby_image_data, version_suffix), settings_text(3, 1));
   for (uint32_t i = 0; i < 3; ++i) {
     static const char* const names[] = {"lobby.language_names[0]", "lobby.language_names[1]",
                                         "lobby.language_names[2]"};
     static const char* const suffixes[] = {"lobby.language_suffixes[0]", "lobby.language_suffixes[1]",
                                            "lobby.language_suffixes[2]"};
     const auto first = static_cast<uint16_t>(9 + 4 * i);
-    add(names[i], IMAGE_ARRAY(lobby_image_data, language_names),
-        rule::operand(data_ref(kLoadLobbySettings, {}, first), ImageCheck::Text), i);
+    add(names[i], IMAGE_ARRAY(lobby_image_data, language_names), settings_text(first, 2), i);
     add(suffixes[i], IMAGE_ARRAY(lobby_image_data, language_suffixes),
-        rule::operand(data_ref(kLoadLobbySettings, {}, static_cast<uint16_t>(first + 1)), ImageCheck::Text), i);
+        settings_text(static_cast<uint16_t>(first + 1), 1), i);
   }
-  add("lobby.date_format", IMAGE_FIELD(lobby_image_data, date_format),
-      wsprintf_format(kLoadLobbySettings, {}, 0, "ddd"));
-  add("lobby.caption_format", IMAGE_FIELD(lobby_image_data, caption_format),
-      wsprintf_format(kLoadLobbySettings, {}, 1, "ss"));
+  const auto settings_format = [&](uint16_t occurrence, const char* conversions) {
+    recomp::ImageRule r = wsprintf_format(kLoadLobbySettings, {}, occurrence, conversions);
+    r.operand.count = 2;
+    return r;
+  };
+  add("lobby.date_format", IMAGE_FIELD(lobby_image_data, date_format), settings_format(0, "ddd"));
+  add("lobby.caption_format", IMAGE_FIELD(lobby_image_data, caption_format), settings_format(1, "ss"));
   // PrepareCampaignGame is the new game's action, the first direct call in
   // the start page's code of RunLobbyPage's switch on the page. It names the
   // base game's first mission, else the add-on's, then forms the mission's
@@ -831,41 +869,83 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
            {{"dialogs.mission_file_extension", IMAGE_FIELD(dialogs_image_data, mission_file_extension)},
             {"dialogs.default_mission_file", IMAGE_FIELD(dialogs_image_data, default_mission_file)},
             {"dialogs.default_object_file", IMAGE_FIELD(dialogs_image_data, default_object_file)}});
-  // The open choosers, in action order: scene file, mission, scene objects.
-  const auto open_chooser = [&](uint16_t occurrence) {
-    return import_call(mission, {}, "comdlg32.dll", "GetOpenFileNameA", occurrence, 1);
+  // The actions are the cases of the procedure's switch on the ids from
+  // 1315, in an order of the compiler's; each is known by a call only it
+  // makes: edit messages GetPathEntry, restart engine StartEngine, choose
+  // scene file strncpy, load mission LoadMission, new map CreateMap, apply
+  // (both saves in one case) SaveMissionState. Inside an action its steps
+  // keep their order.
+  constexpr uint32_t kMissionFirstId = 1315;
+  const auto call_to_routine = [](uint32_t target) {
+    recomp::ImageCaseCall c;
+    c.target = target;
+    return c;
+  };
+  const recomp::ImageCaseCall edit_messages = call_to_routine(GetPathEntry.address);
+  const recomp::ImageCaseCall restart_engine = call_to_routine(StartEngine.address);
+  const recomp::ImageCaseCall load_mission = call_to_routine(LoadMission.address);
+  const recomp::ImageCaseCall new_map = call_to_routine(CreateMap.address);
+  const recomp::ImageCaseCall apply = call_to_routine(SaveMissionState.address);
+  recomp::ImageCaseCall choose_scene;
+  choose_scene.anchor = ImageAnchor::CallImport;
+  choose_scene.dll = "msvcrt.dll";
+  choose_scene.function = "strncpy";
+  // The call `o` in the action's case, of which the case makes `count`.
+  const auto in_action = [](OperandRule o, const recomp::ImageCaseCall& action, uint16_t count) {
+    o.cases.scope = recomp::ImageCaseScope::Case;
+    o.cases.switch_first = kMissionFirstId;
+    o.cases.by_call = true;
+    o.cases.call = action;
+    o.count = count;
+    return o;
+  };
+  const auto open_chooser = [&](const recomp::ImageCaseCall& action) {
+    return in_action(import_call(mission, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1), action, 1);
   };
   rows.push_back({"dialogs.scene_filter", IMAGE_FIELD(dialogs_image_data, scene_filter), 0,
-                  chooser_text(open_chooser(0), kChooserFilter, ImageCheck::Text)});
+                  chooser_text(open_chooser(choose_scene), kChooserFilter, ImageCheck::Text)});
   rows.push_back({"dialogs.scene_folder", IMAGE_FIELD(dialogs_image_data, scene_folder), 0,
-                  chooser_text(open_chooser(0), kChooserFolder, ImageCheck::FileName)});
+                  chooser_text(open_chooser(choose_scene), kChooserFolder, ImageCheck::FileName)});
   rows.push_back({"dialogs.mission_filter", IMAGE_FIELD(dialogs_image_data, mission_filter), 0,
-                  chooser_text(open_chooser(1), kChooserFilter, ImageCheck::Text)});
+                  chooser_text(open_chooser(load_mission), kChooserFilter, ImageCheck::Text)});
   rows.push_back({"dialogs.data_folder", IMAGE_FIELD(dialogs_image_data, data_folder), 0,
-                  chooser_text(open_chooser(1), kChooserFolder, ImageCheck::FileName)});
-  rows.push_back({"dialogs.object_filter", IMAGE_FIELD(dialogs_image_data, object_filter), 0,
-                  chooser_text(open_chooser(2), kChooserFilter, ImageCheck::Text)});
+                  chooser_text(open_chooser(load_mission), kChooserFolder, ImageCheck::FileName)});
+  // The message boxes of each action, in its steps: edit messages (no
+  // script, missing file, copy failed), restart engine, load mission, new
+  // map, apply (saved, script question).
   const struct {
     const char* name;
     uint32_t* (*word)();
-    uint16_t box;
+    const recomp::ImageCaseCall* action;
+    uint16_t box, boxes;
     uint8_t argument;
   } boxes[] = {
-      {"dialogs.no_script_text", IMAGE_FIELD(dialogs_image_data, no_script_text), 0, 2},
-      {"dialogs.error_caption", IMAGE_FIELD(dialogs_image_data, error_caption), 0, 3},
-      {"dialogs.missing_messages_text", IMAGE_FIELD(dialogs_image_data, missing_messages_text), 1, 2},
-      {"dialogs.missing_messages_caption", IMAGE_FIELD(dialogs_image_data, missing_messages_caption), 1, 3},
-      {"dialogs.copy_failed_text", IMAGE_FIELD(dialogs_image_data, copy_failed_text), 2, 2},
-      {"dialogs.engine_text", IMAGE_FIELD(dialogs_image_data, engine_text), 3, 2},
-      {"dialogs.notice_caption", IMAGE_FIELD(dialogs_image_data, notice_caption), 3, 3},
-      {"dialogs.loaded_text", IMAGE_FIELD(dialogs_image_data, loaded_text), 4, 2},
-      {"dialogs.new_map_text", IMAGE_FIELD(dialogs_image_data, new_map_text), 5, 2},
-      {"dialogs.question_caption", IMAGE_FIELD(dialogs_image_data, question_caption), 5, 3},
-      {"dialogs.objects_loaded_text", IMAGE_FIELD(dialogs_image_data, objects_loaded_text), 6, 2},
-      {"dialogs.saved_text", IMAGE_FIELD(dialogs_image_data, saved_text), 7, 2},
-      {"dialogs.script_question_text", IMAGE_FIELD(dialogs_image_data, script_question_text), 8, 2},
+      {"dialogs.no_script_text", IMAGE_FIELD(dialogs_image_data, no_script_text), &edit_messages, 0, 3, 2},
+      {"dialogs.error_caption", IMAGE_FIELD(dialogs_image_data, error_caption), &edit_messages, 0, 3, 3},
+      {"dialogs.missing_messages_text", IMAGE_FIELD(dialogs_image_data, missing_messages_text), &edit_messages, 1, 3, 2},
+      {"dialogs.missing_messages_caption", IMAGE_FIELD(dialogs_image_data, missing_messages_caption), &edit_messages, 1,
+       3, 3},
+      {"dialogs.copy_failed_text", IMAGE_FIELD(dialogs_image_data, copy_failed_text), &edit_messages, 2, 3, 2},
+      {"dialogs.engine_text", IMAGE_FIELD(dialogs_image_data, engine_text), &restart_engine, 0, 1, 2},
+      {"dialogs.notice_caption", IMAGE_FIELD(dialogs_image_data, notice_caption), &restart_engine, 0, 1, 3},
+      {"dialogs.loaded_text", IMAGE_FIELD(dialogs_image_data, loaded_text), &load_mission, 0, 1, 2},
+      {"dialogs.new_map_text", IMAGE_FIELD(dialogs_image_data, new_map_text), &new_map, 0, 1, 2},
+      {"dialogs.question_caption", IMAGE_FIELD(dialogs_image_data, question_caption), &new_map, 0, 1, 3},
+      {"dialogs.saved_text", IMAGE_FIELD(dialogs_image_data, saved_text), &apply, 0, 2, 2},
+      {"dialogs.script_question_text", IMAGE_FIELD(dialogs_image_data, script_question_text), &apply, 1, 2, 2},
   };
-  for (const auto& b : boxes) rows.push_back({b.name, b.word, 0, box_text(mission, b.box, b.argument)});
+  for (const auto& b : boxes)
+    rows.push_back({b.name, b.word, 0,
+                    rule::operand(in_action(user32(mission, {}, "MessageBoxA", b.box, b.argument), *b.action, b.boxes),
+                                  ImageCheck::Text)});
+  // The scene-object actions make no call of a known routine that another
+  // action does not make too (the apply action also opens and closes a
+  // file, asks for a file to save to and opens the script file dialog).
+  const char* const unmarked_action =
+      "its action's case makes no call of a known routine that no other case of the procedure makes";
+  add_gaps(gaps, unmarked_action,
+           {{"dialogs.object_filter", IMAGE_FIELD(dialogs_image_data, object_filter)},
+            {"dialogs.objects_loaded_text", IMAGE_FIELD(dialogs_image_data, objects_loaded_text)}});
   // The game saves without telling when it fails; this notice is ours.
   rows.push_back({"dialogs.save_failed_text", IMAGE_FIELD(dialogs_image_data, save_failed_text), 0,
                   rule::own_text("The mission was not saved.")});
@@ -874,37 +954,44 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
                   given_format(0x4c4000u, "sss")});
   rows.push_back({"dialogs.default_messages_format", IMAGE_FIELD(dialogs_image_data, default_messages_format), 0,
                   given_format(0x4c3facu, "ss")});
-  // The language file is the procedure's one sprintf; its wsprintfA, in
-  // action order: message file, template file, editor, editor, object data.
-  rows.push_back({"dialogs.language_file_format", IMAGE_FIELD(dialogs_image_data, language_file_format), 0,
-                  sprintf_format(mission, {}, 0, "s")});
-  rows.push_back({"dialogs.object_data_format", IMAGE_FIELD(dialogs_image_data, object_data_format), 0,
-                  wsprintf_format(mission, {}, 4, "ss")});
-  // Which id runs which action lies in the procedure's switch on the ids
-  // from 1315: the case that makes the action's call. Only the
-  // save-to-own-file id, which shares the apply action's case, follows from
-  // the control it enables.
+  // The language file is the procedure's one sprintf; the object data file
+  // the restart-engine action's one wsprintfA.
+  {
+    recomp::ImageRule language = sprintf_format(mission, {}, 0, "s");
+    language.operand.count = 1;
+    rows.push_back({"dialogs.language_file_format", IMAGE_FIELD(dialogs_image_data, language_file_format), 0, language});
+    rows.push_back({"dialogs.object_data_format", IMAGE_FIELD(dialogs_image_data, object_data_format), 0,
+                    rule::operand(in_action(user32(mission, {}, "wsprintfA", 0, 2), restart_engine, 1),
+                                  ImageCheck::Format, "ss")});
+  }
+  // Which id runs which action: the case that makes the action's own call.
+  // Only the save-to-own-file id, which shares the apply action's case,
+  // follows from the control it enables.
   rows.push_back({"dialogs.mission_save_id", DIALOG_ID(mission_save_id), 0, id(kMissionOwnFileButton)});
-  constexpr uint32_t kMissionFirstId = 1315;
+  const auto only = [](OperandRule o) {
+    o.count = 1;
+    return o;
+  };
+  OperandRule scene_copy = import_call(mission, {}, "msvcrt.dll", "strncpy", 0, 0);
   const struct {
     const char* name;
     uint32_t* (*word)();
     OperandRule call;
   } actions[] = {
-      {"dialogs.mission_close_id", DIALOG_ID(mission_close_id), user32(mission, {}, "EndDialog", 0, 1)},
-      {"dialogs.mission_messages_id", DIALOG_ID(mission_messages_id), user32(mission, {}, "MessageBoxA", 0, 1)},
-      {"dialogs.mission_language_id", DIALOG_ID(mission_language_id), import_call(mission, {}, "msvcrt.dll", "sprintf", 0, 1)},
-      {"dialogs.mission_engine_id", DIALOG_ID(mission_engine_id), user32(mission, {}, "MessageBoxA", 3, 1)},
-      {"dialogs.mission_scene_file_id", DIALOG_ID(mission_scene_file_id), open_chooser(0)},
-      {"dialogs.mission_load_id", DIALOG_ID(mission_load_id), open_chooser(1)},
-      {"dialogs.mission_new_map_id", DIALOG_ID(mission_new_map_id), user32(mission, {}, "MessageBoxA", 5, 1)},
-      {"dialogs.mission_script_file_id", DIALOG_ID(mission_script_file_id),
-       user32(mission, {}, "DialogBoxParamA", 0, 1)},
-      {"dialogs.mission_load_objects_id", DIALOG_ID(mission_load_objects_id), open_chooser(2)},
-      {"dialogs.mission_save_objects_id", DIALOG_ID(mission_save_objects_id),
-       import_call(mission, {}, "comdlg32.dll", "GetSaveFileNameA", 0, 1)},
+      {"dialogs.mission_close_id", DIALOG_ID(mission_close_id), only(user32(mission, {}, "EndDialog", 0, 1))},
+      {"dialogs.mission_messages_id", DIALOG_ID(mission_messages_id), call_to(mission, {}, GetPathEntry.address, 0, 0)},
+      {"dialogs.mission_language_id", DIALOG_ID(mission_language_id),
+       only(import_call(mission, {}, "msvcrt.dll", "sprintf", 0, 1))},
+      {"dialogs.mission_engine_id", DIALOG_ID(mission_engine_id), only(call_to(mission, {}, StartEngine.address, 0, 0))},
+      {"dialogs.mission_scene_file_id", DIALOG_ID(mission_scene_file_id), only(scene_copy)},
+      {"dialogs.mission_load_id", DIALOG_ID(mission_load_id), only(call_to(mission, {}, LoadMission.address, 0, 0))},
+      {"dialogs.mission_new_map_id", DIALOG_ID(mission_new_map_id), only(call_to(mission, {}, CreateMap.address, 0, 0))},
   };
   for (const auto& a : actions) rows.push_back({a.name, a.word, 0, command_id(a.call, kMissionFirstId)});
+  add_gaps(gaps, unmarked_action,
+           {{"dialogs.mission_script_file_id", DIALOG_ID(mission_script_file_id)},
+            {"dialogs.mission_load_objects_id", DIALOG_ID(mission_load_objects_id)},
+            {"dialogs.mission_save_objects_id", DIALOG_ID(mission_save_objects_id)}});
 
   // Mission script file: its first wsprintfA is the edit action's command
   // line, its one MessageBoxA the delete question; LaunchDialogControls is

@@ -204,6 +204,9 @@ std::string describe_operand(const OperandRule& o) {
   if (o.path.given)
     text += " on the path run with argument " + std::to_string(o.path.argument) + " " + hex_short(o.path.value);
   if (o.count) text += " (of exactly " + std::to_string(o.count) + ")";
+  if (o.twice_at)
+    text += ", where places " + std::to_string(o.occurrence + o.twice_at) + " and " +
+            std::to_string(o.occurrence + o.twice_at + 1) + " give one word";
   if (o.read == ImageRead::CaseValue)
     return text + ", the value of the case of " + describe_switch(o.cases) + " that holds it";
   if (o.read == ImageRead::RecordField)

@@ -187,6 +187,10 @@ struct OperandRule {
   ImageCases cases;              // the places that count
   ImagePath path;                // only places on this path count, in the order it runs them
   uint16_t count = 0;            // the number of places that count, where the code's design fixes it; 0: any
+  // n > 0: the places `occurrence` + n - 1 and `occurrence` + n give one
+  // value, a word the code uses twice in a row, which pins where the
+  // places around it lie.
+  uint8_t twice_at = 0;
   ImageRead read = ImageRead::Operand;
   uint16_t field = 0;            // RecordField: the offset in the record
 };

@@ -1119,6 +1119,19 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
           pick_place(code, routine, rule, rule.occurrence, rule.count, matches, scope, rule.path.given, ""))
     return {false, 0, *error};
   const Match& match = matches[rule.occurrence];
+  if (rule.twice_at) {
+    const size_t first = rule.occurrence + rule.twice_at - 1u;
+    if (first + 1 >= matches.size())
+      return {false, 0, "routine " + hex_short(routine) + " has " + anchor_count(rule, matches.size()) + scope +
+                            ", wanted places " + ordinal(first) + " and " + ordinal(first + 1) + " to give one word"};
+    if (matches[first].value != matches[first + 1].value)
+      return {false, 0, anchor_text(rule, first) + " and " + ordinal(first + 1) + " of routine " + hex_short(routine) +
+                            " give " + hex_short(matches[first].value) + " and " + hex_short(matches[first + 1].value) +
+                            ", wanted one word used twice"};
+    if (std::optional<std::string> why =
+            unsound_place(code, routine, code.list()[matches[first + 1].index].address, anchor_text(rule, first + 1)))
+      return {false, 0, *why};
+  }
   if (rule.read == ImageRead::CaseValue) {
     const uint32_t at = code.list()[match.index].address;
     if (std::optional<uint32_t> value = code.case_holding(*chosen, at)) return {true, *value, {}};

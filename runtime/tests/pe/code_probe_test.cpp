@@ -342,6 +342,18 @@ class CodeProbeTest : public ::testing::Test {
     a.raw({0x83, 0xC4, 0x08, 0x5E});
     a.ret();
 
+    // push text; push format; call helper; push format; call helper;
+    // push file_name; call helper; ret: one text referenced twice in a row.
+    twice_refs = a.at();
+    a.push(text);
+    a.push(format);
+    a.call(helper);
+    a.push(format);
+    a.call(helper);
+    a.push(file_name);
+    a.call(helper);
+    a.ret();
+
     b.add_section({kDataRva, 0x200, data, false, 0x40000040});
     b.set_entry(push_address - kBase);
     std::optional<PeImage> parsed = parse_pe_image(b.build());
@@ -375,7 +387,7 @@ class CodeProbeTest : public ::testing::Test {
   uint32_t helper = 0, push_address = 0, register_loaded = 0, lea_loaded = 0, through_import = 0, table_jump = 0,
            via_caller = 0, data_between = 0, joined = 0, switch_direct = 0, switch_bytes = 0, switch_unbounded = 0,
            biased_switch = 0, hands_callback = 0, fills_record = 0, undecodable_path = 0, unread_table = 0,
-           call_reg_paths = 0, text_by_code = 0;
+           call_reg_paths = 0, text_by_code = 0, twice_refs = 0;
 };
 
 ImageResolution found(const PeImage& image, const OperandRule& rule) { return probe_operand(image, rule); }
@@ -520,6 +532,36 @@ TEST_F(CodeProbeTest, EnforcesAFixedNumberOfPlaces) {
   EXPECT_EQ(found(image, rule).value, file_name);
   rule.count = 1;
   EXPECT_THAT(found(image, rule).found, HasSubstr("has 2 calls to 0x"));
+}
+
+// A place pinned by a word the code uses twice in a row next to it: where
+// the places shift, the pair is no longer one word.
+TEST_F(CodeProbeTest, PinsAPlaceByAWordUsedTwice) {
+  OperandRule rule;
+  rule.routine = twice_refs;
+  rule.anchor = ImageAnchor::DataReference;
+  const struct {
+    uint16_t occurrence;
+    uint8_t twice_at;
+    std::optional<uint32_t> value;
+    const char* found;
+  } rows[] = {
+      {0, 2, text, ""},
+      {1, 1, format, ""},
+      {0, 3, std::nullopt, "give 0x"},           // format, then file_name
+      {3, 1, std::nullopt, "wanted places 4 and 5 to give one word"},
+  };
+  for (const auto& row : rows) {
+    rule.occurrence = row.occurrence;
+    rule.twice_at = row.twice_at;
+    const ImageResolution r = found(image, rule);
+    EXPECT_EQ(r.ok, row.value.has_value()) << row.occurrence << "+" << int{row.twice_at} << ": " << r.found;
+    if (row.value) {
+      EXPECT_EQ(r.value, *row.value);
+    } else {
+      EXPECT_THAT(r.found, HasSubstr(row.found));
+    }
+  }
 }
 
 // call reg goes through an import word only where every path to the call
