@@ -22,6 +22,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/startup.h"
+#include "exe/objects/unit_model_names.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
@@ -577,9 +578,24 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
         file_name(reach(init, {2}, ImageAnchor::AnyCall, static_cast<uint16_t>(2 * i), 1)), i);
 
   // CreateUnitModel dispatches the kind twice: the name source, then the
-  // playback set-up.
+  // playback set-up. The name switch's bodies lie in an order of the
+  // compiler's; those that ask for a name of list B (one) and of list D
+  // (two) are known by that call.
   add("scenes.model_name_table", IMAGE_FIELD(scene_image_data, model_name_table),
       switch_table(CreateUnitModel.address, 0, 5 * 4));
+  const auto name_body = [&](uint32_t source, uint16_t occurrence, uint16_t count) {
+    OperandRule o = call_to(CreateUnitModel.address, {}, source, occurrence, 0);
+    o.cases.scope = recomp::ImageCaseScope::AnyCase;
+    o.count = count;
+    o.read = recomp::ImageRead::CaseStart;
+    return rule::operand(o, ImageCheck::Code);
+  };
+  add("scenes.model_list_b_body", IMAGE_FIELD(scene_image_data, model_list_b_body),
+      name_body(GetTypeDataNameB.address, 0, 1));
+  add("scenes.model_list_d_bodies[0]", IMAGE_ARRAY(scene_image_data, model_list_d_bodies),
+      name_body(GetTypeDataNameD.address, 0, 2), 0);
+  add("scenes.model_list_d_bodies[1]", IMAGE_ARRAY(scene_image_data, model_list_d_bodies),
+      name_body(GetTypeDataNameD.address, 1, 2), 1);
   add("scenes.model_setup_table", IMAGE_FIELD(scene_image_data, model_setup_table),
       switch_table(CreateUnitModel.address, 1, 5 * 4));
   // A new instance is hidden through the model instance's hidden-property
@@ -656,13 +672,35 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
   add("sequences.class_sound_format", IMAGE_FIELD(sequence_image_data, class_sound_format),
       format(wsprintf(attack, {}, 7), "s"));
   // BuildDataPath joins directory 8 to the class sound's name, then to the
-  // extra sounds A, B and C in their bodies' order, the voice and the sound
-  // of the first state-5 target.
+  // extra sound in each body of the extra-sound switch, the voice and the
+  // sound of the first state-5 target. The bodies lie in an order of the
+  // compiler's: each is known by the level of its sound (A 80, B 81, C 95),
+  // which it alone holds, and loads its sound's file.
   static const char* const extra_sound_names[] = {"sequences.extra_sound_names[0]", "sequences.extra_sound_names[1]",
                                                   "sequences.extra_sound_names[2]"};
-  for (uint32_t i = 0; i < 3; ++i)
-    add(extra_sound_names[i], IMAGE_ARRAY(sequence_image_data, extra_sound_names),
-        file_name(call_to(attack, {}, BuildDataPath.address, static_cast<uint16_t>(1 + i), 2)), i);
+  static const char* const extra_sound_bodies[] = {"sequences.extra_sound_bodies[0]",
+                                                   "sequences.extra_sound_bodies[1]",
+                                                   "sequences.extra_sound_bodies[2]"};
+  constexpr uint32_t kExtraSoundLevels[3] = {80, 81, 95};
+  constexpr uint16_t kExtraSoundSwitch = 1;
+  for (uint32_t i = 0; i < 3; ++i) {
+    OperandRule level = reach(attack, {}, ImageAnchor::Immediate, 0, 0);
+    level.target = kExtraSoundLevels[i];
+    level.cases.scope = recomp::ImageCaseScope::AnyCase;
+    level.cases.case_switch = kExtraSoundSwitch;
+    level.count = 1;
+    level.read = recomp::ImageRead::CaseStart;
+    add(extra_sound_bodies[i], IMAGE_ARRAY(sequence_image_data, extra_sound_bodies), rule::operand(level, ImageCheck::Code),
+        i);
+    OperandRule load = call_to(attack, {}, BuildDataPath.address, 0, 2);
+    load.cases.scope = recomp::ImageCaseScope::Case;
+    load.cases.case_switch = kExtraSoundSwitch;
+    load.cases.by_call = true;
+    load.cases.call.anchor = ImageAnchor::Immediate;
+    load.cases.call.target = kExtraSoundLevels[i];
+    load.count = 1;
+    add(extra_sound_names[i], IMAGE_ARRAY(sequence_image_data, extra_sound_names), file_name(load), i);
+  }
   add("sequences.target_sound_name", IMAGE_FIELD(sequence_image_data, target_sound_name),
       file_name(call_to(attack, {}, BuildDataPath.address, 5, 2)));
   const char* const attack_data =

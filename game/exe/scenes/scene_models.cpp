@@ -27,13 +27,27 @@ constexpr int32_t kRepeatForever = 100000;
 enum class NameSource { kListB, kListD, kListD2, kFixed, kNone };
 enum class Setup { kLoopingMove, kTimed, kRandomPhase, kNone };
 
-// The name source of a kind: the bodies lie in the order B, D, D, fixed,
-// with the switch's default (no name) after them.
+// The name source of a kind: its body is the one that asks for list B's
+// name, one of the two that ask for list D's, or else the fixed name's
+// body, which lies before the switch's default (no name) in the code.
 NameSource name_source(GuestContext& ctx, uint32_t kind) {
   if (kind >= static_cast<uint32_t>(kModelKinds)) return NameSource::kNone;
-  const uint32_t body = jump_case_in_code_order<kModelKinds>(ctx, image_word(scene_image_data().model_name_table), kind,
-                                                             CreateUnitModel.address, 1, 5);
-  return body > 3 ? NameSource::kNone : static_cast<NameSource>(body);
+  const SceneImageData& data = scene_image_data();
+  const uint32_t table = image_word(data.model_name_table);
+  jump_case_in_code_order<kModelKinds>(ctx, table, kind, CreateUnitModel.address, 1, 5);
+  const uint32_t list_b = image_word(data.model_list_b_body);
+  const uint32_t list_d[2] = {image_word(data.model_list_d_bodies[0]), image_word(data.model_list_d_bodies[1])};
+  const auto named = [&](uint32_t body) { return body == list_b || body == list_d[0] || body == list_d[1]; };
+  const uint32_t body = ctx.read32(table + 4 * kind);
+  if (body == list_b) return NameSource::kListB;
+  if (body == list_d[0]) return NameSource::kListD;
+  if (body == list_d[1]) return NameSource::kListD2;
+  uint32_t fixed = body;
+  for (uint32_t k = 0; k < static_cast<uint32_t>(kModelKinds); ++k) {
+    const uint32_t other = ctx.read32(table + 4 * k);
+    if (!named(other)) fixed = std::min(fixed, other);
+  }
+  return body == fixed ? NameSource::kFixed : NameSource::kNone;
 }
 
 // The set-up of a kind: looping move, timed one-shot, looping random phase,

@@ -169,6 +169,10 @@ struct SceneImageData {
   // float), and CreateInstance's interface name and part texts P and Q.
   uint32_t model_name_table = 0;
   uint32_t model_setup_table = 0;
+  // Where the name table's bodies that ask for a name of list B, and the two
+  // that ask for one of list D, start.
+  uint32_t model_list_b_body = 0;
+  std::array<uint32_t, 2> model_list_d_bodies{};
   uint32_t fixed_model_name = 0;
   uint32_t playback_handler_name = 0;
   uint32_t play_length_scale = 0;

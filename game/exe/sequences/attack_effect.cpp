@@ -425,15 +425,19 @@ void load_sounds(GuestContext& ctx, AttackContext& a) {
 
   ctx.write32(a.sounds + kExtraSound, 0xFFFFFFFFu);
   if (static_cast<uint32_t>(a.attack_class) < kAttackExtraSoundClasses) {
-    const uint32_t cases = image_word(sequence_image_data().extra_sound_cases);
-    const uint32_t body =
-        selected_body(ctx, cases, ctx.read8(switch_byte_table(cases, 4) + static_cast<uint32_t>(a.attack_class)), 4,
-                      PlayAttackEffect.address);
+    // The class's body loads sound A, B or C, each known by its level, or
+    // none.
+    const SequenceImageData& data = sequence_image_data();
+    const uint32_t cases = image_word(data.extra_sound_cases);
+    const uint32_t index = ctx.read8(switch_byte_table(cases, 4) + static_cast<uint32_t>(a.attack_class));
+    selected_body(ctx, cases, index, 4, PlayAttackEffect.address);
+    const uint32_t body = ctx.read32(cases + 4 * index);
     static constexpr int32_t kExtraLevels[3] = {80, 81, 95};
-    if (body < 3) {
-      const uint32_t sound_name = image_word(sequence_image_data().extra_sound_names[body]);
-      copy_guest_text(ctx, name, sound_name, kFileNameSize);
-      load_sound(ctx, a, kExtraSound, name, kExtraLevels[body], "PlayAttackEffect: extra sound");
+    for (size_t sound = 0; sound < std::size(kExtraLevels); ++sound) {
+      if (body != image_word(data.extra_sound_bodies[sound])) continue;
+      copy_guest_text(ctx, name, image_word(data.extra_sound_names[sound]), kFileNameSize);
+      load_sound(ctx, a, kExtraSound, name, kExtraLevels[sound], "PlayAttackEffect: extra sound");
+      break;
     }
   }
 

@@ -94,6 +94,7 @@ struct SequenceImageData {
   uint32_t label_number_format = 0;  // wsprintfA: the cell's number
   uint32_t class_sound_format = 0;   // wsprintfA: the class's sound text
   std::array<uint32_t, 3> extra_sound_names{};  // sounds A, B, C
+  std::array<uint32_t, 3> extra_sound_bodies{}; // where the bodies of the extra-sound switch that load them start
   std::array<uint32_t, 10> voice_names{};       // voice names 1..10
   std::array<uint32_t, 2> launch_point_names{};
   uint32_t summoned_unit_name = 0;

@@ -299,6 +299,18 @@ Executable build() {
     words.insert(words.end(), t.indexes.begin(), t.indexes.end());
     exe.image_data[t.entry] = room.bytes(words);
   }
+  // The bodies of the switches the code tells apart by what they do: the
+  // extra sounds A, B and C in the first three bodies of theirs, the
+  // model names of lists B and D in the first three of theirs.
+  for (const PlacedSwitchTable& t : placed_switch_tables()) {
+    const std::string entry = t.entry;
+    for (size_t i = 0; i < 3 && entry == "sequences.extra_sound_cases"; ++i)
+      exe.image_data["sequences.extra_sound_bodies[" + std::to_string(i) + "]"] = t.cases[i];
+    if (entry != "scenes.model_name_table") continue;
+    exe.image_data["scenes.model_list_b_body"] = t.cases[0];
+    exe.image_data["scenes.model_list_d_bodies[0]"] = t.cases[1];
+    exe.image_data["scenes.model_list_d_bodies[1]"] = t.cases[2];
+  }
   for (const auto& [table, record] : type_locators()) {
     const uint32_t base = room.bytes(std::vector<uint8_t>(24, 0));
     image.put32(base, record);

@@ -209,12 +209,14 @@ std::string describe_operand(const OperandRule& o) {
             std::to_string(o.occurrence + o.twice_at + 1) + " give one word";
   if (o.read == ImageRead::CaseValue)
     return text + ", the value of the case of " + describe_switch(o.cases) + " that holds it";
+  if (o.read == ImageRead::CaseStart)
+    return text + ", the start of the case of " + describe_switch(o.cases) + " that holds it";
   if (o.read == ImageRead::RecordField)
     return text + ", the constant stored at offset " + std::to_string(o.field) + " of the record in argument " +
            std::to_string(o.argument);
   switch (o.anchor) {
     case ImageAnchor::TableJump: return text + ", its table";
-    case ImageAnchor::DataReference: return text;
+    case ImageAnchor::DataReference: case ImageAnchor::Immediate: return text;
     default: break;
   }
   return text + (o.argument == 0 ? ", its target" : ", argument " + std::to_string(o.argument));

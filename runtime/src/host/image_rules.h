@@ -38,6 +38,7 @@ enum class ImageAnchor : uint8_t {
   DirectCall,     // a direct call (call rel32), counted as the via steps count them
   TableJump,      // an indirect jump through a table: jmp [table + reg*4]
   DataReference,  // an immediate or displacement that lies in a section that is not code
+  Immediate,      // an instruction whose immediate is `target`, e.g. push 80
 };
 
 // Which places of a routine an operand rule counts, by the switch that
@@ -50,9 +51,10 @@ enum class ImageCaseScope : uint8_t {
 };
 
 // The switch a rule means and the places of it that count (see OperandRule).
-// A call that picks a case of a switch by what the case does: the
-// `occurrence`-th (0-based, address order) call of the routine that matches
-// `anchor` (CallTo `target`, CallImport `dll`!`function`).
+// A place that picks a case of a switch by what the case does: the
+// `occurrence`-th (0-based, address order) place in the switch's cases that
+// matches `anchor` (CallTo `target`, CallImport `dll`!`function`, Immediate
+// `target`).
 struct ImageCaseCall {
   ImageAnchor anchor = ImageAnchor::CallTo;
   uint32_t target = 0;
@@ -98,6 +100,7 @@ struct ImageCallSite {
 enum class ImageRead : uint8_t {
   Operand,      // what the anchor gives (below)
   CaseValue,    // the value of the case of the switch (`cases`) whose code holds the place
+  CaseStart,    // the address where that case's code starts
   RecordField,  // call anchors: the constant stored at offset `field` of the record passed as argument `argument`
 };
 
@@ -156,7 +159,9 @@ enum class ImageRead : uint8_t {
 // have a case `case_value`. Its `scope` limits the places that count to the
 // code of its case `case_value`, of any of its cases, or of none. With
 // `by_call`, the case is the one whose code holds the call `call` instead
-// (a case known by what it does, not by its value).
+// (a case known by what it does, not by its value), the call counted among
+// the places in the switch's cases. Read::CaseStart gives where the case of
+// that switch whose code holds the matched place starts.
 // Read::CaseValue gives the value of the case of that switch whose code
 // holds the matched place (of cases that share code, the one starting
 // nearest before it), the lowest where several values share that code;

@@ -332,7 +332,7 @@ class Code {
   // The value of the case of `s` whose code holds `address`: of the cases
   // that do (code may be shared), the one starting nearest before it, else
   // nearest after it; its lowest value.
-  std::optional<uint32_t> case_holding(const Switch& s, uint32_t address) const {
+  std::optional<uint32_t> case_holding(const Switch& s, uint32_t address, uint32_t* case_start = nullptr) const {
     std::optional<uint32_t> start, index;
     auto nearer = [&](uint32_t t) {
       if (!start) return true;
@@ -345,6 +345,7 @@ class Code {
       if (case_code(s, t).count(address)) start = t, index = i;
     }
     if (!index) return std::nullopt;
+    if (case_start) *case_start = *start;
     return *index + s.bias;
   }
 
@@ -411,6 +412,7 @@ std::string anchor_text(const OperandRule& rule, size_t n) {
     case ImageAnchor::DirectCall: return "direct call " + ordinal(n);
     case ImageAnchor::TableJump: return "jump through a table " + ordinal(n);
     case ImageAnchor::DataReference: return "data reference " + ordinal(n);
+    case ImageAnchor::Immediate: return "immediate " + std::to_string(rule.target) + " " + ordinal(n);
   }
   return "?";
 }
@@ -425,6 +427,7 @@ std::string anchor_count(const OperandRule& rule, size_t count) {
     case ImageAnchor::DirectCall: return n + " direct calls";
     case ImageAnchor::TableJump: return n + " jumps through a table";
     case ImageAnchor::DataReference: return n + " data references";
+    case ImageAnchor::Immediate: return n + " immediates " + std::to_string(rule.target);
   }
   return "?";
 }
@@ -514,6 +517,9 @@ std::vector<Match> anchor_matches(const PeImage& image, const Code& code, const 
         if (in.memory.present && !in.address16 && is_data(image, in.memory.disp)) matches.push_back({i, in.memory.disp});
         if (in.has_immediate && in.immediate_size == 4 && is_data(image, in.immediate))
           matches.push_back({i, in.immediate});
+        break;
+      case ImageAnchor::Immediate:
+        if (in.has_immediate && in.immediate == rule.target) matches.push_back({i, in.immediate});
         break;
     }
   }
@@ -904,16 +910,15 @@ std::optional<std::string> limit_to_cases(const PeImage& image, const Code& code
         word = import_word_of(image, call.dll, call.function, call.target);
         if (!word) return "the executable does not import " + import_name(call);
       }
-      const std::vector<Match> calls = anchor_matches(image, code, call, word);
+      std::vector<Match> calls = anchor_matches(image, code, call, word);
+      std::erase_if(calls, [&](const Match& m) { return !code.case_holding(*chosen, code.list()[m.index].address); });
       const std::string which = anchor_text(call, cases.call.occurrence);
       if (cases.call.occurrence >= calls.size())
-        return "routine " + hex_short(routine) + " has " + anchor_count(call, calls.size()) + ", wanted " + which +
-               " to choose a case of " + switch_text(cases);
+        return "routine " + hex_short(routine) + " has " + anchor_count(call, calls.size()) + " in the cases of " +
+               switch_text(cases) + ", wanted " + which + " to choose one";
       const uint32_t at = code.list()[calls[cases.call.occurrence].index].address;
       if (std::optional<std::string> why = unsound_place(code, routine, at, which)) return why;
-      const std::optional<uint32_t> holding = code.case_holding(*chosen, at);
-      if (!holding) return which + " (at " + hex_short(at) + ") lies in no case of " + switch_text(cases);
-      value = *holding;
+      value = *code.case_holding(*chosen, at);
       scope = " in the case of " + switch_text(cases) + " that makes " + which;
     } else {
       scope = " in case " + std::to_string(value) + " of " + switch_text(cases);
@@ -1099,7 +1104,8 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   const Switch* chosen = nullptr;
   std::string scope;
   if (std::optional<std::string> error =
-          limit_to_cases(image, code, routine, rule.cases, rule.read == ImageRead::CaseValue, matches, chosen, scope))
+          limit_to_cases(image, code, routine, rule.cases,
+                         rule.read == ImageRead::CaseValue || rule.read == ImageRead::CaseStart, matches, chosen, scope))
     return {false, 0, *error};
   if (rule.path.given) {
     // The places on the path, in the order it runs them.
@@ -1132,9 +1138,11 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
             unsound_place(code, routine, code.list()[matches[first + 1].index].address, anchor_text(rule, first + 1)))
       return {false, 0, *why};
   }
-  if (rule.read == ImageRead::CaseValue) {
+  if (rule.read == ImageRead::CaseValue || rule.read == ImageRead::CaseStart) {
     const uint32_t at = code.list()[match.index].address;
-    if (std::optional<uint32_t> value = code.case_holding(*chosen, at)) return {true, *value, {}};
+    uint32_t start = 0;
+    if (std::optional<uint32_t> value = code.case_holding(*chosen, at, &start))
+      return {true, rule.read == ImageRead::CaseStart ? start : *value, {}};
     return {false, 0, anchor_text(rule, rule.occurrence) + " (at " + hex_short(at) + ") lies in no case of " +
                           switch_text(rule.cases)};
   }

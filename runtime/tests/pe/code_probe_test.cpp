@@ -206,6 +206,7 @@ class CodeProbeTest : public ::testing::Test {
     const std::vector<std::vector<uint32_t>> case_texts = {{text}, {format, file_name}, {strange_name}};
     for (uint32_t i = 0; i < 3; ++i) {
       put_word(cases3_at + 4 * i, a.at());
+      biased_cases.push_back(a.at());
       for (uint32_t t : case_texts[i]) a.push(t), a.call(helper);
       breaks.push_back(a.branch({0xE9}));
     }
@@ -384,6 +385,7 @@ class CodeProbeTest : public ::testing::Test {
   PeImage image;
   uint32_t message_box_word = 0, text = 0, format = 0, strange_name = 0, file_name = 0, table = 0, global = 0;
   uint32_t guid_near_end = 0;
+  std::vector<uint32_t> biased_cases;  // where cases 1000, 1001 and 1002 start
   uint32_t helper = 0, push_address = 0, register_loaded = 0, lea_loaded = 0, through_import = 0, table_jump = 0,
            via_caller = 0, data_between = 0, joined = 0, switch_direct = 0, switch_bytes = 0, switch_unbounded = 0,
            biased_switch = 0, hands_callback = 0, fills_record = 0, undecodable_path = 0, unread_table = 0,
@@ -682,8 +684,9 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   rule.read = ImageRead::CaseValue;
   EXPECT_EQ(found(image, rule).value, 1u);
 
-  // A case chosen by a call it makes: the third call to the helper is case
-  // 1001's first; its second call there pushes file_name.
+  // A case chosen by a place it holds, counted in the switch's cases: the
+  // third call to the helper there is case 1001's second; its second call
+  // pushes file_name. Or by an immediate only case 1000 holds.
   rule = call_to(biased_switch, helper, 1, 1);
   rule.cases.scope = ImageCaseScope::Case;
   rule.cases.by_call = true;
@@ -692,10 +695,22 @@ TEST_F(CodeProbeTest, ReadsTheCasesOfASwitch) {
   ImageResolution by_call = found(image, rule);
   EXPECT_TRUE(by_call.ok) << by_call.found;
   EXPECT_EQ(by_call.value, file_name);
-  rule.cases.call.occurrence = 0;  // the default's call: no case
-  EXPECT_THAT(found(image, rule).found, HasSubstr("lies in no case of switch 1"));
   rule.cases.call.occurrence = 9;
-  EXPECT_THAT(found(image, rule).found, HasSubstr("has 7 calls to 0x"));
+  EXPECT_THAT(found(image, rule).found, HasSubstr("has 4 calls to 0x"));
+  rule.occurrence = 0;
+  rule.cases.call = {ImageAnchor::Immediate, text};
+  EXPECT_EQ(found(image, rule).value, text);
+  // Where the case holding a place starts: calls 2 to 5 lie in cases 1000,
+  // 1001 (two) and 1002.
+  rule = call_to(biased_switch, helper, 0, 1);
+  rule.read = ImageRead::CaseStart;
+  EXPECT_THAT(found(image, rule).found, HasSubstr("lies in no case"));
+  const uint32_t starts[] = {biased_cases[0], biased_cases[1], biased_cases[1], biased_cases[2]};
+  for (rule.occurrence = 1; rule.occurrence < 5; ++rule.occurrence) {
+    const ImageResolution r = found(image, rule);
+    EXPECT_TRUE(r.ok) << r.found;
+    EXPECT_EQ(r.value, starts[rule.occurrence - 1]) << "call " << rule.occurrence;
+  }
 }
 
 // A routine handed to a call as an argument, and the direct calls from it.

@@ -40,6 +40,8 @@ class SceneModelsTest : public SceneTest {
     plant_f32(kScale, 2.0f);
     SceneImageData& data = scene_image_data();
     data.model_name_table = kNameTable;
+    data.model_list_b_body = 0x405700;
+    data.model_list_d_bodies = {0x405710, 0x405720};
     data.model_setup_table = kSetupTable;
     data.play_length_scale = kScale;
     data.fixed_model_name = plant_cstr(kOtherText, "fixed");

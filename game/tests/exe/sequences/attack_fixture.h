@@ -86,6 +86,7 @@ class AttackTest : public SequenceTest {
     plant_cases(kKindCases, 4);
     data.extra_sound_cases = kExtraCases;
     plant_cases(kExtraCases, 4);
+    for (uint32_t i = 0; i < 3; ++i) data.extra_sound_bodies[i] = kCaseBody + 0x10 * i;
     for (uint32_t c = 0; c < 45; ++c) plant8(kExtraIndex + c, 3);
     data.launch_cases = kLaunchCases;
     plant_cases(kLaunchCases, 26);
