@@ -117,7 +117,8 @@ enum class ImageRead : uint8_t {
 //   register loaded with an immediate (or `lea` of an absolute address)
 //   earlier in its block and pushed; argument 0 is the call's own target;
 // - for TableJump: the table's address;
-// - for DataReference: the referenced address.
+// - for DataReference: the referenced address;
+// - for Immediate: the immediate itself.
 // The reachable code includes the cases of a switch's jump table where the
 // code before the jump bounds its index (cmp reg, n; ja). A call through an
 // import is call [word], call reg where every path to the call last loads

@@ -259,6 +259,23 @@ TEST_F(SceneModelsTest, TheThreeSetUps) {
   EXPECT_EQ(library_calls.back(), "AttachModel " + std::to_string(model) + " 1 0");
 }
 
+// The name bodies are known by the name they ask for, wherever the code
+// lays them out: here the fixed name's body comes first and list B's last.
+TEST_F(SceneModelsTest, TheNameSourceFollowsWhatEachBodyAsksFor) {
+  const uint32_t u = standing_unit(1, 4);
+  stand_in_model_files();
+  plant_dwords(kNameTable, {0x405730, 0x405710, 0x405700, 0x405720, 0x405740});
+  scene_image_data().model_list_b_body = 0x405730;
+  scene_image_data().model_list_d_bodies = {0x405720, 0x405710};
+  const char* const names[] = {"walkB", "walkD", "fixed", "walkD"};
+  for (uint32_t kind = 0; kind < 4; ++kind) {
+    EXPECT_EQ(create_model(7, u, kind), 1) << kind;
+    EXPECT_EQ(guest_text(slot(7) + kModelSlotName), names[kind]) << kind;
+  }
+  // Kind 4's body, laid out after the fixed name's, is the default: no name.
+  EXPECT_EQ(create_model(7, u, 4), 0);
+}
+
 TEST_F(SceneModelsTest, FailuresLeaveTheSlotFree) {
   const uint32_t u = standing_unit(1, 4);
   stand_in_model_files();

@@ -249,6 +249,16 @@ TEST_F(PlayAttackEffectTest, ExtraSoundsComeFromTheirSelectorUpToClass44) {
     if (std::string(extra).size() != 0) plays.push_back("PlaySoundChecked(5,0)");
     EXPECT_EQ(entries("PlaySoundChecked"), plays) << attack_class;
   }
+  // A body loads the sound it was found to load, wherever the code lays it
+  // out: here B's body comes first, then C's, then A's.
+  sequence_image_data().extra_sound_bodies = {kCaseBody + 0x20, kCaseBody, kCaseBody + 0x10};
+  for (const auto& [body, extra] : {std::pair{0, "8/extraB.wav:81"}, {1, "8/extraC.wav:95"}, {2, "8/extraA.wav:80"}}) {
+    sounds.clear();
+    plant8(attacker + kUnitClassIndex, 10);
+    plant8(kExtraIndex + 10, static_cast<uint8_t>(body));
+    EXPECT_EQ(attack(2, 2, 4, 2), 1);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"8/c10.wav:10", extra})) << body;
+  }
 }
 
 TEST_F(PlayAttackEffectTest, LaunchAndImpactFollowTheirSelectors) {
