@@ -248,16 +248,13 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   // a group by the player type the message carries: which of the two its
   // code holds first is the compiler's choice, and both are plain texts.
   add_gaps(gaps,
-           "its case copies it or the group's text by the message's player type, and which comes first in the "
-           "case's code is the compiler's choice",
+           "its case copies the player's text or the group's by the message's player type, and which of the two "
+           "comes first in the case's code is the compiler's choice",
            {{"net.created_player_text", IMAGE_FIELD(net_image_data, created_player_text)},
             {"net.destroyed_player_kind", IMAGE_FIELD(net_image_data, destroyed_player_kind)},
             {"net.player_data_text", IMAGE_FIELD(net_image_data, player_data_text)},
-            {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text)}});
-  add_gaps(gaps,
-           "its case copies it or the player's text by the message's player type, and which comes first in the "
-           "case's code is the compiler's choice",
-           {{"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text)},
+            {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text)},
+            {"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text)},
             {"net.destroyed_group_kind", IMAGE_FIELD(net_image_data, destroyed_group_kind)},
             {"net.group_data_text", IMAGE_FIELD(net_image_data, group_data_text)},
             {"net.group_name_text", IMAGE_FIELD(net_image_data, group_name_text)}});

@@ -50,7 +50,6 @@ enum class ImageCaseScope : uint8_t {
   NoCase,   // only places in the code of no case of the switch
 };
 
-// The switch a rule means and the places of it that count (see OperandRule).
 // A place that picks a case of a switch by what the case does: the
 // `occurrence`-th (0-based, address order) place in the switch's cases that
 // matches `anchor` (CallTo `target`, CallImport `dll`!`function`, Immediate
@@ -63,6 +62,7 @@ struct ImageCaseCall {
   uint16_t occurrence = 0;
 };
 
+// The switch a rule means and the places of it that count (see OperandRule).
 struct ImageCases {
   ImageCaseScope scope = ImageCaseScope::All;
   uint32_t switch_first = 0;  // the lowest value of the switch meant; 0: any switch
