@@ -32,12 +32,14 @@ constexpr uint32_t kConstructMessageHandler = 0x11001046u;
 // An executable whose C start-up runs its static constructors with
 // _initterm, one of them the error box reporter's: it builds the toolkit's
 // message handler through an imported word and installs its class table,
-// whose report operation names the line and the box styles.
+// whose report operation names the line and the box styles and shows the
+// box.
 recomp::PeImage executable() {
   PeBuilder b(kBase, false);
   const std::vector<uint32_t> words =
-      b.imports({{"MSVCRT.dll", {{std::string("_initterm"), 0}}}, {"Harvolink.dll", {{std::string("HandlerCtor"), 0}}}});
-  const uint32_t initterm = kBase + words[0], handler = kBase + words[1];
+      b.imports({{"MSVCRT.dll", {{std::string("_initterm"), 0}}}, {"Harvolink.dll", {{std::string("HandlerCtor"), 0}}},
+                 {"USER32.dll", {{std::string("MessageBoxA"), 0}}}});
+  const uint32_t initterm = kBase + words[0], handler = kBase + words[1], box = kBase + words[2];
   b.align(16);
   Assembler a(b);
   const uint32_t reporter = kBase + kDataRva, table = reporter + 0x10, line = reporter + 0x20;
@@ -54,6 +56,7 @@ recomp::PeImage executable() {
   a.raw({0x8B, 0xCE});  // mov ecx, esi
   a.call_word(exe::toolkit::kConstructStringExSlot);
   a.raw({0x8B, 0x04, 0x85}), a.word(styles);  // mov eax, [styles + eax*4]
+  a.call_word(box);
   a.ret();
   const uint32_t entry = a.at();
   a.push(c_table + 4);
