@@ -687,8 +687,8 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
     level.cases.case_switch = kExtraSoundSwitch;
     level.count = 1;
     level.read = recomp::ImageRead::CaseStart;
-    add(extra_sound_bodies[i], IMAGE_ARRAY(sequence_image_data, extra_sound_bodies), rule::operand(level, ImageCheck::Code),
-        i);
+    add(extra_sound_bodies[i], IMAGE_ARRAY(sequence_image_data, extra_sound_bodies),
+        rule::operand(level, ImageCheck::Code), i);
     OperandRule load = call_to(attack, {}, BuildDataPath.address, 0, 2);
     load.cases.scope = recomp::ImageCaseScope::Case;
     load.cases.case_switch = kExtraSoundSwitch;
@@ -957,7 +957,8 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   } boxes[] = {
       {"dialogs.no_script_text", IMAGE_FIELD(dialogs_image_data, no_script_text), &edit_messages, 0, 3, 2},
       {"dialogs.error_caption", IMAGE_FIELD(dialogs_image_data, error_caption), &edit_messages, 0, 3, 3},
-      {"dialogs.missing_messages_text", IMAGE_FIELD(dialogs_image_data, missing_messages_text), &edit_messages, 1, 3, 2},
+      {"dialogs.missing_messages_text", IMAGE_FIELD(dialogs_image_data, missing_messages_text), &edit_messages, 1, 3,
+       2},
       {"dialogs.missing_messages_caption", IMAGE_FIELD(dialogs_image_data, missing_messages_caption), &edit_messages, 1,
        3, 3},
       {"dialogs.copy_failed_text", IMAGE_FIELD(dialogs_image_data, copy_failed_text), &edit_messages, 2, 3, 2},
@@ -994,7 +995,8 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   {
     recomp::ImageRule language = sprintf_format(mission, {}, 0, "s");
     language.operand.count = 1;
-    rows.push_back({"dialogs.language_file_format", IMAGE_FIELD(dialogs_image_data, language_file_format), 0, language});
+    rows.push_back(
+        {"dialogs.language_file_format", IMAGE_FIELD(dialogs_image_data, language_file_format), 0, language});
     rows.push_back({"dialogs.object_data_format", IMAGE_FIELD(dialogs_image_data, object_data_format), 0,
                     rule::operand(in_action(user32(mission, {}, "wsprintfA", 0, 2), restart_engine, 1),
                                   ImageCheck::Format, "ss")});
@@ -1017,10 +1019,12 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
       {"dialogs.mission_messages_id", DIALOG_ID(mission_messages_id), call_to(mission, {}, GetPathEntry.address, 0, 0)},
       {"dialogs.mission_language_id", DIALOG_ID(mission_language_id),
        only(import_call(mission, {}, "msvcrt.dll", "sprintf", 0, 1))},
-      {"dialogs.mission_engine_id", DIALOG_ID(mission_engine_id), only(call_to(mission, {}, StartEngine.address, 0, 0))},
+      {"dialogs.mission_engine_id", DIALOG_ID(mission_engine_id),
+       only(call_to(mission, {}, StartEngine.address, 0, 0))},
       {"dialogs.mission_scene_file_id", DIALOG_ID(mission_scene_file_id), only(scene_copy)},
       {"dialogs.mission_load_id", DIALOG_ID(mission_load_id), only(call_to(mission, {}, LoadMission.address, 0, 0))},
-      {"dialogs.mission_new_map_id", DIALOG_ID(mission_new_map_id), only(call_to(mission, {}, CreateMap.address, 0, 0))},
+      {"dialogs.mission_new_map_id", DIALOG_ID(mission_new_map_id),
+       only(call_to(mission, {}, CreateMap.address, 0, 0))},
   };
   for (const auto& a : actions) rows.push_back({a.name, a.word, 0, command_id(a.call, kMissionFirstId)});
   add_gaps(gaps, unmarked_action,

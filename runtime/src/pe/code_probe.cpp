@@ -222,10 +222,11 @@ class Code {
     if (routine_.undecodable)
       lower(*routine_.undecodable, false, "a path runs into bytes at " + hex_short(*routine_.undecodable) +
                                               " that are no code the probe reads");
-    for (const std::set<uint32_t>* tables : std::initializer_list<const std::set<uint32_t>*>{&routine_.unread_tables, &unread_tables_})
-      if (!tables->empty())
-        lower(*tables->begin(), true, "the cases of the jump through a table at " + hex_short(*tables->begin()) +
-                                          " are not known (no bound before it, or words that are no code)");
+    std::set<uint32_t> tables = unread_tables_;
+    tables.insert(routine_.unread_tables.begin(), routine_.unread_tables.end());
+    if (!tables.empty())
+      lower(*tables.begin(), true, "the cases of the jump through a table at " + hex_short(*tables.begin()) +
+                                       " are not known (no bound before it, or words that are no code)");
     return found;
   }
 
@@ -309,10 +310,9 @@ class Code {
       uint32_t at = pending.back();
       pending.pop_back();
       for (;;) {
-        const auto it = std::lower_bound(routine_.code.begin(), routine_.code.end(), at,
-                                         [](const Instruction& in, uint32_t a) { return in.address < a; });
-        if (it == routine_.code.end() || it->address != at || stops.count(at) || !code.insert(at).second) break;
-        const Instruction& in = *it;
+        const std::optional<size_t> here = index_at(at);
+        if (!here || stops.count(at) || !code.insert(at).second) break;
+        const Instruction& in = routine_.code[*here];
         if (in.kind == Kind::JmpRel || in.kind == Kind::Jcc) pending.push_back(in.target);
         if (is_table_jump(in))
           for (const Switch& inner : switches())
@@ -983,7 +983,8 @@ ImageResolution enter_routine(const PeImage& image, uint32_t routine, const Imag
   if (std::optional<std::string> error =
           limit_to_cases(image, code, routine, site.cases, false, matches, chosen, scope))
     return {false, 0, *error};
-  if (std::optional<std::string> error = pick_place(code, routine, call, site.occurrence, 0, matches, scope, false, " to enter"))
+  if (std::optional<std::string> error =
+          pick_place(code, routine, call, site.occurrence, 0, matches, scope, false, " to enter"))
     return {false, 0, *error};
   ImageResolution r = call_argument(code, matches[site.occurrence].index, call);
   if (r.ok && !is_code(image, r.value))
@@ -1105,7 +1106,8 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   std::string scope;
   if (std::optional<std::string> error =
           limit_to_cases(image, code, routine, rule.cases,
-                         rule.read == ImageRead::CaseValue || rule.read == ImageRead::CaseStart, matches, chosen, scope))
+                         rule.read == ImageRead::CaseValue || rule.read == ImageRead::CaseStart, matches, chosen,
+                         scope))
     return {false, 0, *error};
   if (rule.path.given) {
     // The places on the path, in the order it runs them.
@@ -1119,7 +1121,8 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
     scope += " on the path run with argument " + std::to_string(rule.path.argument) + " " + hex_short(rule.path.value);
     if (rule.occurrence >= matches.size() && !stop.empty())
       return {false, 0, "routine " + hex_short(routine) + " has " + anchor_count(rule, matches.size()) + scope +
-                            " as far as the probe follows it, wanted " + anchor_text(rule, rule.occurrence) + ": " + stop};
+                            " as far as the probe follows it, wanted " + anchor_text(rule, rule.occurrence) + ": " +
+                            stop};
   }
   if (std::optional<std::string> error =
           pick_place(code, routine, rule, rule.occurrence, rule.count, matches, scope, rule.path.given, ""))

@@ -574,7 +574,8 @@ TEST_F(CodeProbeTest, CallsThroughARegisterLoadedOnTheirOwnPath) {
   EXPECT_EQ(own.value, text);
   // The other path's esi is the caller's, though a load of the word lies
   // before it in address order.
-  EXPECT_THAT(found(image, import_call(call_reg_paths, 1, 1)).found, HasSubstr("has 1 calls of user32.dll!MessageBoxA"));
+  EXPECT_THAT(found(image, import_call(call_reg_paths, 1, 1)).found,
+              HasSubstr("has 1 calls of user32.dll!MessageBoxA"));
 }
 
 // The places on the path a routine runs for one value of its argument: a

@@ -208,7 +208,8 @@ TEST(ImageEntries, RowsOfOneKindThatFindOneWordBothFail) {
   }
   // A row that failed on its own takes no part.
   std::vector<recomp::ImageResolution> found = {
-      {false, 0x4c1000, "none"}, {true, 0x4c1000, {}}, {true, 0x4c1020, {}}, {true, 0x4c1030, {}}, {true, 0x4c1040, {}}};
+      {false, 0x4c1000, "none"}, {true, 0x4c1000, {}}, {true, 0x4c1020, {}}, {true, 0x4c1030, {}},
+      {true, 0x4c1040, {}}};
   reject_shared_words(entries, found);
   EXPECT_TRUE(found[1].ok);
 }
