@@ -56,7 +56,9 @@ struct Shape {
   std::vector<Face> faces;
   uint16_t colour;
   std::vector<uint16_t> face_colours = {};  // when set, each face's own
-  bool open = false;                        // a surface whose faces face up, not a solid
+  // When set, a direction each face's outer side lies toward (a surface, not
+  // a solid, whose faces are seen from one side).
+  std::vector<std::array<int32_t, 3>> face_outward = {};
 };
 
 // A box of `width` x `width` on the ground, `height` high.
@@ -81,22 +83,101 @@ Shape ground() {
   return {{{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}, {{0, 1, 2, 3}}, kGroundColour};
 }
 
+// The four sides of a cell.
+constexpr std::array<int32_t, 2> kSides[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int32_t kSkirtBlock = 4;
+
+// A riser: the upright face on the edge from (ex - ax, ey - ay) to
+// (ex + ax, ey + ay), from height `low` up to `high`, turned toward (dx, dy).
+template <class MakeVertex>
+void add_riser(Shape& s, MakeVertex&& vertex, int32_t ex, int32_t ey, int32_t ax, int32_t ay, int32_t low, int32_t high,
+               uint16_t colour, int32_t dx, int32_t dy) {
+  s.faces.push_back({vertex(ex - ax, ey - ay, low), vertex(ex + ax, ey + ay, low), vertex(ex + ax, ey + ay, high),
+                     vertex(ex - ax, ey - ay, high)});
+  s.face_colours.push_back(colour);
+  s.face_outward.push_back({dx, dy, 0});
+}
+
 // The map's landscape: each cell a square at its height, above the origin
-// by the backdrop's depth; the corners that cells at one height share are
-// one vertex.
+// by the backdrop's depth, and a margin of cells around the map at the
+// height of the map's nearest cell; where a cell stands above its
+// neighbour, a riser in its colour closes the step. The corners that cells
+// at one height share are one vertex.
 Shape landscape(const std::vector<GroundCell>& cells) {
   constexpr int32_t h = kCellSize / 2;
-  Shape s{{}, {}, kGroundColour, {}, true};
+  Shape s{{}, {}, kGroundColour};
+  const std::vector<GroundCell> ground = landscape_cells(cells);
+  std::map<std::pair<int32_t, int32_t>, int32_t> heights;
+  for (const GroundCell& c : ground) heights[{c.x, c.y}] = c.height;
+
   std::map<std::array<int32_t, 3>, uint16_t> numbers;
   auto vertex = [&](int32_t x, int32_t y, int32_t z) {
     const auto [at, added] = numbers.try_emplace({x, y, z}, static_cast<uint16_t>(s.vertices.size()));
     if (added) s.vertices.push_back({x, y, z});
     return at->second;
   };
-  for (const GroundCell& c : cells) {
+  for (const GroundCell& c : ground) heights[{c.x, c.y}] = c.height;
+  for (const GroundCell& c : ground) {
     const int32_t x = c.x * kCellSize, y = c.y * kCellSize, z = kBackdropRise + c.height;
+    const uint16_t colour = landscape_colour(c.x, c.y);
     s.faces.push_back({vertex(x - h, y - h, z), vertex(x + h, y - h, z), vertex(x + h, y + h, z), vertex(x - h, y + h, z)});
-    s.face_colours.push_back((c.x + c.y) % 2 == 0 ? kGroundColour : kGroundColourB);
+    s.face_colours.push_back(colour);
+    s.face_outward.push_back({0, 0, 1});
+    // The risers down to the lower neighbours: along the shared edge, from
+    // the neighbour's height up to this cell's.
+    for (const auto& [dx, dy] : kSides) {
+      const auto next = heights.find({c.x + dx, c.y + dy});
+      if (next == heights.end() || next->second >= c.height) continue;
+      add_riser(s, vertex, x + dx * h, y + dy * h, dy * h, dx * h, kBackdropRise + next->second, z, colour, dx, dy);
+    }
+  }
+  // The skirt: blocks of kSkirtBlock x kSkirtBlock cells around the margin,
+  // out to kSkirtCells cells beyond it, each at the height of the map's
+  // nearest cell (the map's height bands line up with the blocks). A
+  // block's edge on the margin's boundary takes the margin's corners on it
+  // too, so that no crack opens between the two.
+  if (ground.empty()) return s;
+  const int32_t gx0 = ground.front().x, gy0 = ground.front().y, gx1 = ground.back().x, gy1 = ground.back().y;
+  const int32_t blocks = kSkirtCells / kSkirtBlock;
+  auto block_height = [&](int32_t bx, int32_t by) {
+    const int32_t cx = gx0 + bx * kSkirtBlock, cy = gy0 + by * kSkirtBlock;  // the block's first cell
+    const auto at = heights.find({std::clamp(cx, gx0, gx1), std::clamp(cy, gy0, gy1)});
+    return at == heights.end() ? 0 : at->second;
+  };
+  auto in_margin = [&](int32_t bx, int32_t by) {
+    return bx >= 0 && by >= 0 && gx0 + bx * kSkirtBlock <= gx1 && gy0 + by * kSkirtBlock <= gy1;
+  };
+  const int32_t bx1 = (gx1 - gx0 + 1 + kSkirtBlock - 1) / kSkirtBlock + blocks, by1 = (gy1 - gy0 + 1 + kSkirtBlock - 1) / kSkirtBlock + blocks;
+  for (int32_t by = -blocks; by < by1; ++by) {
+    for (int32_t bx = -blocks; bx < bx1; ++bx) {
+      if (in_margin(bx, by)) continue;
+      const int32_t height = block_height(bx, by), z = kBackdropRise + height;
+      const int32_t left = (gx0 + bx * kSkirtBlock) * kCellSize - h, bottom = (gy0 + by * kSkirtBlock) * kCellSize - h;
+      constexpr int32_t size = kSkirtBlock * kCellSize;
+      // The corners counter-clockwise from the lower left, with every
+      // corner of a margin cell that lies on an edge.
+      Face face;
+      const int32_t corners[4][2] = {{left, bottom}, {left + size, bottom}, {left + size, bottom + size}, {left, bottom + size}};
+      for (int k = 0; k < 4; ++k) {
+        const auto [ax, ay] = corners[k];
+        const auto [ex, ey] = corners[(k + 1) % 4];
+        for (int32_t step = 0; step < kSkirtBlock; ++step) {
+          const int32_t px = ax + (ex - ax) / kSkirtBlock * step, py = ay + (ey - ay) / kSkirtBlock * step;
+          if (step == 0 || numbers.contains({px, py, z})) face.push_back(vertex(px, py, z));
+        }
+      }
+      const uint16_t colour = landscape_colour(bx, by);
+      s.faces.push_back(face);
+      s.face_colours.push_back(colour);
+      s.face_outward.push_back({0, 0, 1});
+      for (const auto& [dx, dy] : kSides) {
+        if (in_margin(bx + dx, by + dy)) continue;
+        const int32_t next = block_height(bx + dx, by + dy);
+        if (bx + dx < -blocks || by + dy < -blocks || bx + dx >= bx1 || by + dy >= by1 || next >= height) continue;
+        const int32_t half = size / 2, mx = left + half, my = bottom + half;
+        add_riser(s, vertex, mx + dx * half, my + dy * half, dy * half, dx * half, kBackdropRise + next, z, colour, dx, dy);
+      }
+    }
   }
   return s;
 }
@@ -119,7 +200,8 @@ struct Plane {
   std::array<int16_t, 3> normal;
   int32_t distance;
 };
-Plane plane_of(const Shape& s, const Face& f) {
+Plane plane_of(const Shape& s, size_t face) {
+  const Face& f = s.faces.at(face);
   double centre[3] = {0, 0, 0};
   for (const Vertex& v : s.vertices) centre[0] += v.x, centre[1] += v.y, centre[2] += v.z;
   for (double& c : centre) c /= static_cast<double>(s.vertices.size());
@@ -127,14 +209,26 @@ Plane plane_of(const Shape& s, const Face& f) {
     const Vertex& v = s.vertices.at(k);
     return std::array<double, 3>{static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
   };
-  const auto a = at(f[0]), b = at(f[1]), c = at(f[2]);
-  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+  // The normal by the sum over the edges (corners in a row on one edge
+  // count for nothing).
+  const auto a = at(f[0]);
+  double n[3] = {0, 0, 0};
+  for (size_t i = 0; i < f.size(); ++i) {
+    const auto p = at(f[i]), q = at(f[(i + 1) % f.size()]);
+    n[0] += (p[1] - q[1]) * (p[2] + q[2]);
+    n[1] += (p[2] - q[2]) * (p[0] + q[0]);
+    n[2] += (p[0] - q[0]) * (p[1] + q[1]);
+  }
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   for (double& v : n) v /= length;
-  // Outward: away from the centre (a flat shape's faces face up).
+  // Outward: toward the face's given side, or away from the centre.
   const double side = (a[0] - centre[0]) * n[0] + (a[1] - centre[1]) * n[1] + (a[2] - centre[2]) * n[2];
-  if (s.open ? n[2] < 0 : (side < 0 || (side == 0 && n[2] < 0)))
+  bool inward = side < 0 || (side == 0 && n[2] < 0);
+  if (!s.face_outward.empty()) {
+    const auto& o = s.face_outward.at(face);
+    inward = o[0] * n[0] + o[1] * n[1] + o[2] * n[2] < 0;
+  }
+  if (inward)
     for (double& v : n) v = -v;
   Plane p{};
   for (int i = 0; i < 3; ++i) p.normal[i] = static_cast<int16_t>(std::lround(n[i] * 0x4000));
@@ -176,7 +270,7 @@ std::vector<uint8_t> model_object(const Shape& s) {
   }
 
   std::vector<Plane> planes;
-  for (const Face& f : s.faces) planes.push_back(plane_of(s, f));
+  for (size_t k = 0; k < s.faces.size(); ++k) planes.push_back(plane_of(s, k));
   point_at_data(2);
   push16(b, static_cast<uint16_t>(planes.size()));
   for (const Plane& p : planes)
@@ -235,6 +329,26 @@ std::vector<uint8_t> engine_object(const std::string& name) {
 }
 
 std::vector<uint8_t> landscape_object(const std::vector<GroundCell>& cells) { return model_object(landscape(cells)); }
+
+std::vector<GroundCell> landscape_cells(const std::vector<GroundCell>& cells) {
+  std::map<std::pair<int32_t, int32_t>, int32_t> heights;
+  for (const GroundCell& c : cells) heights[{c.x, c.y}] = c.height;
+  if (heights.empty()) return {};
+  const int32_t x0 = std::min_element(cells.begin(), cells.end(), [](auto& a, auto& b) { return a.x < b.x; })->x;
+  const int32_t x1 = std::max_element(cells.begin(), cells.end(), [](auto& a, auto& b) { return a.x < b.x; })->x;
+  const int32_t y0 = std::min_element(cells.begin(), cells.end(), [](auto& a, auto& b) { return a.y < b.y; })->y;
+  const int32_t y1 = std::max_element(cells.begin(), cells.end(), [](auto& a, auto& b) { return a.y < b.y; })->y;
+  std::vector<GroundCell> ground;
+  for (int32_t y = y0 - kLandscapeMargin; y <= y1 + kLandscapeMargin; ++y) {
+    for (int32_t x = x0 - kLandscapeMargin; x <= x1 + kLandscapeMargin; ++x) {
+      // The margin at the height of the map's nearest cell (a map without
+      // that cell: 0).
+      const auto at = heights.find({std::clamp(x, x0, x1), std::clamp(y, y0, y1)});
+      ground.push_back({x, y, at == heights.end() ? 0 : at->second});
+    }
+  }
+  return ground;
+}
 
 // The model commands' table and a clip driver table for each clip class
 // (the drivers' families in order, each with the variant of the class:

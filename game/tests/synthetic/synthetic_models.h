@@ -57,14 +57,26 @@ std::vector<uint8_t> engine_object(const std::string& name);
 // world's origin, which so comes last in the nearest-first order and lies
 // behind everything else; its model rises by as much again. Each cell is a
 // square of the cell's size at its height around the cell's middle
-// (x * 3200, y * 3200), green and lighter green by turns.
+// (x * 3200, y * 3200), green and lighter green by turns, and the map has a
+// margin of kLandscapeMargin cells on every side at the height of the
+// map's nearest cell, so that every cell view the in-game camera's bounds
+// allow (eye over the map, 24000 high, looking 3200 on) shows landscape to
+// the view's edges; beyond the margin a skirt of squares of 4 x 4 cells
+// reaches kSkirtCells further, as far as the chase views look. A cell that
+// stands above its neighbour has a riser in its colour down to it.
 inline constexpr char kBackdropModelResource[] = "backdrop";
 inline constexpr int32_t kCellSize = 3200;
 inline constexpr int32_t kBackdropRise = 1600000;
+inline constexpr int32_t kLandscapeMargin = 4;
+inline constexpr int32_t kSkirtCells = 20;
 struct GroundCell {
   int32_t x, y, height;
 };
 std::vector<uint8_t> landscape_object(const std::vector<GroundCell>& cells);
+// The landscape's cells for the map's `cells`: the map's and the margin's.
+std::vector<GroundCell> landscape_cells(const std::vector<GroundCell>& cells);
+// The colour of the landscape's cell (x, y).
+inline uint16_t landscape_colour(int32_t x, int32_t y) { return (x + y) % 2 == 0 ? kGroundColour : kGroundColourB; }
 
 // The command-table words of the models' commands.
 inline constexpr int16_t kCameraRotationCommand = 0;

@@ -98,8 +98,8 @@ class SyntheticModelsTest : public recomp::testkit::GuestTest {
 };
 
 // The screen distance of a world distance on the ground below the eye.
-float on_screen(int32_t world, int32_t height = 0) {
-  return static_cast<float>(world) * static_cast<float>(kGameProjectionDistance) / static_cast<float>(kEyeHeight - height);
+float on_screen(int32_t world, int32_t height = 0, int32_t eye = kEyeHeight) {
+  return static_cast<float>(world) * static_cast<float>(kGameProjectionDistance) / static_cast<float>(eye - height);
 }
 
 TEST_F(SyntheticModelsTest, EachModelSeenFromAboveQueuesItsUpperFacesInItsColour) {
@@ -154,24 +154,84 @@ TEST_F(SyntheticModelsTest, SeenFromBelowOnlyTheFacesTurnedToTheEyeAreQueued) {
   EXPECT_TRUE(draw(engine_object(kGroundModelResource), 0, 0, 0).empty());
 }
 
-TEST_F(SyntheticModelsTest, TheLandscapeIsACellSquareAtEachCellsHeightBelowTheBackdropsPlace) {
-  // Four cells, two of them raised; the backdrop's place far below makes
-  // up for the rise of its model.
-  const std::vector<GroundCell> cells = {{0, 0, 0}, {1, 0, 0}, {0, 1, 160}, {1, 1, 160}};
+TEST_F(SyntheticModelsTest, TheLandscapeIsACellSquareAtEachCellsHeightWithAMarginAndRisers) {
+  // Four cells, the two of row 1 raised; the backdrop's place far below
+  // makes up for the rise of its model. Seen from 60000 above the origin
+  // the whole landscape lies in the view: the map's four cells and the
+  // margin around them, each in the colour of its place in the chequer,
+  // the margin's rows at the height of the map's row beside them. Row 1
+  // and the margin beyond it stand above row 0 and its margin, so each
+  // column has a riser on the boundary, turned toward the lower row and so
+  // toward the eye; none of the other sides has one.
+  constexpr int32_t kHigh = 60000, kRaised = 160;
+  plant_dwords(kCamera, {0, 0, static_cast<uint32_t>(kHigh),  //
+                         0x4000, 0, 0, 0, 0, 0x4000, 0, 0xffffc000u, 0});
+  call(eng::SetCameraMatrix, kCamera, kCamera + 12);
+  call(eng::BeginFrame);
+  call(eng::ResetObjectLists);
+  const std::vector<GroundCell> cells = {{0, 0, 0}, {1, 0, 0}, {0, 1, kRaised}, {1, 1, kRaised}};
+  const std::vector<GroundCell> ground = landscape_cells(cells);
+  constexpr int32_t kSide = 2 + 2 * kLandscapeMargin;
+  ASSERT_EQ(ground.size(), static_cast<size_t>(kSide * kSide));
   const std::vector<Polygon> polygons = draw(landscape_object(cells), 0, 0, -kBackdropRise);
-  ASSERT_EQ(polygons.size(), 2 * cells.size());
-  std::map<uint16_t, int> colours;
-  for (size_t k = 0; k < cells.size(); ++k) {
-    const Polygon& p = polygons[2 * k];
-    ++colours[p.colour];
-    EXPECT_EQ(polygons[2 * k + 1].colour, p.colour);
-    // The square's middle lies under the cell's middle.
+  // The margin's faces first, then those of the skirt the view holds.
+  ASSERT_GT(polygons.size(), 2u * (ground.size() + kSide));
+
+  auto middle = [](const Polygon& p) {
     float x = 0, y = 0;
     for (const auto& [cx, cy] : p.corners) x += cx / 4, y += cy / 4;
-    EXPECT_NEAR(x, kCentreX + on_screen(kCellSize * cells[k].x, cells[k].height), 1) << k;
-    EXPECT_NEAR(y, kCentreY - on_screen(kCellSize * cells[k].y, cells[k].height), 1) << k;
+    return std::pair{x, y};
+  };
+  size_t at = 0, risers = 0;
+  for (const GroundCell& c : ground) {
+    EXPECT_EQ(c.height, c.y >= 1 ? kRaised : 0) << c.x << ", " << c.y;
+    const uint16_t colour = (c.x + c.y) % 2 == 0 ? kGroundColour : kGroundColourB;
+    for (int winding = 0; winding < 2; ++winding) {
+      const Polygon& p = polygons.at(at++);
+      EXPECT_EQ(p.colour, colour) << c.x << ", " << c.y;
+      const auto [x, y] = middle(p);
+      EXPECT_NEAR(x, kCentreX + on_screen(kCellSize * c.x, c.height, kHigh), 1) << c.x << ", " << c.y;
+      EXPECT_NEAR(y, kCentreY - on_screen(kCellSize * c.y, c.height, kHigh), 1) << c.x << ", " << c.y;
+    }
+    if (c.y != 1) continue;
+    // The riser toward row 0, in the raised cell's colour: a thin strip
+    // along the boundary between the rows, as wide as the cell.
+    ++risers;
+    for (int winding = 0; winding < 2; ++winding) {
+      const Polygon& p = polygons.at(at++);
+      EXPECT_EQ(p.colour, colour) << "riser of " << c.x;
+      float top = 1e9f, bottom = -1e9f, left = 1e9f, right = -1e9f;
+      for (const auto& [x, y] : p.corners)
+        top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+      EXPECT_NEAR(bottom, kCentreY - on_screen(kCellSize / 2, 0, kHigh), 1) << "riser of " << c.x;
+      EXPECT_NEAR(top, kCentreY - on_screen(kCellSize / 2, kRaised, kHigh), 1) << "riser of " << c.x;
+      EXPECT_NEAR(right - left, on_screen(kCellSize, kRaised, kHigh), 2) << "riser of " << c.x;
+    }
   }
-  EXPECT_EQ(colours, (std::map<uint16_t, int>{{kGroundColour, 2}, {kGroundColourB, 2}}));
+  EXPECT_EQ(risers, static_cast<size_t>(kSide));
+  // The skirt lies outside the margin, in the chequer's colours.
+  const float inner = on_screen(kCellSize * kLandscapeMargin + kCellSize / 2, kRaised, kHigh) - 1;
+  for (; at < polygons.size(); ++at) {
+    const Polygon& p = polygons[at];
+    EXPECT_TRUE(p.colour == kGroundColour || p.colour == kGroundColourB) << at;
+    bool outside = false;
+    for (const auto& [x, y] : p.corners) outside = outside || std::fabs(x - kCentreX) > inner || std::fabs(y - kCentreY) > inner;
+    EXPECT_TRUE(outside) << at;
+  }
+}
+
+TEST_F(SyntheticModelsTest, TheMissionsLandscapeFitsTheEnginesVertexTable) {
+  // The engine's per-object vertex tables hold 1000 vertices.
+  std::vector<GroundCell> cells;
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) cells.push_back({x, y, (y / 4) * 160});
+  const std::vector<uint8_t> object = landscape_object(cells);
+  // The vertex list: the second command's data, a count first.
+  const size_t operand = engine::kObjectCommands + 6 + 2;
+  const size_t data = operand + (object[operand] | object[operand + 1] << 8 | object[operand + 2] << 16);
+  const int count = object.at(data) | object.at(data + 1) << 8;
+  EXPECT_GT(count, 24 * 24);
+  EXPECT_LE(count, 1000);
 }
 
 }  // namespace
