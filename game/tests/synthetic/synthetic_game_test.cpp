@@ -335,6 +335,38 @@ std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot, Area 
   return {near, total};
 }
 
+// The sampled pixels (every 2 pixels of 640 x 480 coordinates) of the
+// in-game view that show none of the scene's colours: the landscape's, the
+// models' and the dark marks the game draws over the view (within 8 a
+// channel). A part of the view that no polygon covers keeps what earlier
+// frames left there: the in-game background, or what an earlier camera saw.
+std::vector<std::pair<uint32_t, uint32_t>> foreign_pixels(const recomp::png_test::DecodedPng& shot) {
+  std::vector<uint16_t> colours = {kGroundColour, kGroundColourB};
+  for (const ModelName& m : model_names()) colours.push_back(m.colour);
+  const uint32_t scale = shot.width / 640;
+  std::vector<std::pair<uint32_t, uint32_t>> foreign;
+  for (uint32_t y = 34; y < 374; y += 2) {
+    for (uint32_t x = 60; x < 580; x += 2) {
+      const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
+      bool known = pixel[0] < 32 && pixel[1] < 32 && pixel[2] < 32;
+      for (uint16_t c : colours) {
+        const int want[3] = {(c >> 11 & 31) * 255 / 31, (c >> 5 & 63) * 255 / 63, (c & 31) * 255 / 31};
+        known = known || (std::abs(pixel[0] - want[0]) <= 8 && std::abs(pixel[1] - want[1]) <= 8 &&
+                          std::abs(pixel[2] - want[2]) <= 8);
+      }
+      if (!known) foreign.emplace_back(x, y);
+    }
+  }
+  return foreign;
+}
+
+void expect_only_scene_colours(const recomp::png_test::DecodedPng& shot, const char* what) {
+  ASSERT_GE(shot.width / 640, 1u) << what;
+  const auto foreign = foreign_pixels(shot);
+  EXPECT_TRUE(foreign.empty()) << what << ": " << foreign.size() << " pixels of the view show none of the scene's colours, "
+                               << "the first at " << foreign[0].first << ", " << foreign[0].second;
+}
+
 // Checks the in-game view's picture (below).
 void expect_cells_and_units(const recomp::png_test::DecodedPng& shot);
 
@@ -372,6 +404,24 @@ void expect_cells_and_units(const recomp::png_test::DecodedPng& shot) {
     // The panels left, right and below the view.
     for (const Area panel : {Area{0, 0, 56, 480}, Area{584, 0, 640, 480}, Area{0, 380, 640, 480}})
       EXPECT_EQ(count_colour(shot, panel, colour, 2).first, 0) << what << " outside the view";
+  }
+  expect_only_scene_colours(shot, "the cell view");
+}
+
+// The first round's chase view, which looks far across the map and past
+// its edges: in both engines the landscape fills the view to its edges.
+TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + kEndTurn +
+                             kGoOn + expect_step(exe::kScreenState, 3) + " shot:chase quit";
+  for (const char* command : {"", "Morvanteth.exe -DIRECTX"}) {
+    if (*command) recomp::sys::set_env("RECOMP_COMMAND", command);
+    const GameRun run = run_game(folder, script, "--addon");
+    recomp::sys::unset_env("RECOMP_COMMAND");
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    expect_only_scene_colours(picture(folder, "chase"), *command ? "the software engine's chase view" : "the chase view");
   }
 }
 
