@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -338,23 +341,36 @@ std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot, Area 
 // The sampled pixels (every 2 pixels of 640 x 480 coordinates) of the
 // in-game view that show none of the scene's colours: the landscape's, the
 // models' and the dark marks the game draws over the view (within 8 a
-// channel). A part of the view that no polygon covers keeps what earlier
-// frames left there: the in-game background, or what an earlier camera saw.
+// channel), or a texture's, where a filter may mix its two (within 24). A
+// part of the view that no polygon covers keeps what earlier frames left
+// there: the in-game background, or what an earlier camera saw.
 std::vector<std::pair<uint32_t, uint32_t>> foreign_pixels(const recomp::png_test::DecodedPng& shot) {
-  std::vector<uint16_t> colours = {kGroundColour, kGroundColourB};
-  for (const ModelName& m : model_names()) colours.push_back(m.colour);
+  using Rgb = std::array<double, 3>;
+  auto rgb = [](uint16_t c) { return Rgb{(c >> 11 & 31) * 255.0 / 31, (c >> 5 & 63) * 255.0 / 63, (c & 31) * 255.0 / 31}; };
+  // The colours from a to b, and how near to them.
+  struct Mix {
+    Rgb a, b;
+    double within;
+  };
+  std::vector<Mix> known;
+  for (uint16_t c : {kGroundColour, kGroundColourB}) known.push_back({rgb(c), rgb(c), 8});
+  for (const ModelName& m : model_names()) known.push_back({rgb(m.colour), rgb(m.colour), 8});
+  for (const ModelTexture& t : model_textures()) known.push_back({rgb(t.colours[0]), rgb(t.colours[1]), 24});
   const uint32_t scale = shot.width / 640;
   std::vector<std::pair<uint32_t, uint32_t>> foreign;
   for (uint32_t y = 34; y < 374; y += 2) {
     for (uint32_t x = 60; x < 580; x += 2) {
       const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
-      bool known = pixel[0] < 32 && pixel[1] < 32 && pixel[2] < 32;
-      for (uint16_t c : colours) {
-        const int want[3] = {(c >> 11 & 31) * 255 / 31, (c >> 5 & 63) * 255 / 63, (c & 31) * 255 / 31};
-        known = known || (std::abs(pixel[0] - want[0]) <= 8 && std::abs(pixel[1] - want[1]) <= 8 &&
-                          std::abs(pixel[2] - want[2]) <= 8);
+      bool near = pixel[0] < 32 && pixel[1] < 32 && pixel[2] < 32;  // the dark marks
+      for (const Mix& m : known) {
+        double along = 0, length = 0;
+        for (int c = 0; c < 3; ++c) along += (pixel[c] - m.a[c]) * (m.b[c] - m.a[c]), length += (m.b[c] - m.a[c]) * (m.b[c] - m.a[c]);
+        const double t = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0;
+        double off = 0;
+        for (int c = 0; c < 3; ++c) off = std::max(off, std::fabs(pixel[c] - (m.a[c] + t * (m.b[c] - m.a[c]))));
+        near = near || off <= m.within;
       }
-      if (!known) foreign.emplace_back(x, y);
+      if (!near) foreign.emplace_back(x, y);
     }
   }
   return foreign;
@@ -388,7 +404,9 @@ TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
 }
 
 // The in-game view's picture, in whichever engine drew it: the ground over
-// most of the view and the three units, none of their colours outside it.
+// most of the view and the three units in their textures' colours (the
+// tank's near detail level, hull and turret), none of those colours
+// outside it.
 void expect_cells_and_units(const recomp::png_test::DecodedPng& shot) {
   ASSERT_EQ(shot.width * 3, shot.height * 4);
   ASSERT_GE(shot.width / 640, 1u);
@@ -399,12 +417,17 @@ void expect_cells_and_units(const recomp::png_test::DecodedPng& shot) {
   EXPECT_GT(green, samples / 5) << "green cells";
   EXPECT_GT(lighter, samples / 5) << "lighter green cells";
   EXPECT_GT(green + lighter, samples * 3 / 5) << "the ground over most of the view";
-  for (const auto& [what, colour] : {std::pair{"rifleman", kRifleColour}, {"tank", kTankColour}, {"howitzer", kGunColour}}) {
-    EXPECT_GT(count_colour(shot, view, colour, 2).first, 20) << what;
-    // The panels left, right and below the view.
-    for (const Area panel : {Area{0, 0, 56, 480}, Area{584, 0, 640, 480}, Area{0, 380, 640, 480}})
-      EXPECT_EQ(count_colour(shot, panel, colour, 2).first, 0) << what << " outside the view";
+  for (const ModelTexture& t : model_textures()) {
+    for (uint16_t colour : t.colours) {
+      EXPECT_GT(count_colour(shot, view, colour, 2).first, 10) << t.name << " texture's colour " << colour;
+      // The panels left, right and below the view.
+      for (const Area panel : {Area{0, 0, 56, 480}, Area{584, 0, 640, 480}, Area{0, 380, 640, 480}})
+        EXPECT_EQ(count_colour(shot, panel, colour, 2).first, 0) << t.name << " texture's colour outside the view";
+    }
   }
+  // The models' flat colours are not drawn: their faces are textured.
+  for (const ModelName& m : model_names())
+    if (m.colour != kGroundColour) EXPECT_EQ(count_colour(shot, view, m.colour, 2).first, 0) << m.name;
   expect_only_scene_colours(shot, "the cell view");
 }
 

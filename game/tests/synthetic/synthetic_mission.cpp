@@ -422,7 +422,13 @@ namespace {
 // The object of an engine resource: the backdrop is the missions' landscape
 // (both missions have the same map), the others synthetic_models.h's.
 std::vector<uint8_t> object_of(const std::string& name) {
-  if (name != kBackdropModelResource) return engine_object(name);
+  if (name != kBackdropModelResource) {
+    const std::vector<std::string> names = engine_resource_names();
+    return engine_object(name, [&](const std::string& n) {
+      const auto at = std::find(names.begin(), names.end(), n);
+      return at == names.end() ? -1 : static_cast<int32_t>(at - names.begin());
+    });
+  }
   std::vector<GroundCell> cells;
   for (const MapCellFields& c : first_mission().cells) cells.push_back({c.x, c.y, c.height});
   return landscape_object(cells);
@@ -451,16 +457,25 @@ std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names) {
 }
 
 std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& names) {
+  const std::vector<ModelTexture> models = model_textures();
   std::vector<uint8_t> b(8, 0);
   put32(b, 0, static_cast<int32_t>(engine::kDbinTag));
-  put32(b, 4, static_cast<int32_t>(names.size()));
-  for (size_t k = 0; k < names.size(); ++k) {
+  put32(b, 4, static_cast<int32_t>(names.size() + models.size()));
+  auto add = [&](size_t k, const std::string& name, uint32_t offset, uint32_t length) {
     std::vector<uint8_t> entry(4 + engine::kTextureNameSize + 4 + 4, 0);
     put32(entry, 0, static_cast<int32_t>(k));
-    put_text(entry, 4, names[k], engine::kTextureNameSize);
-    put32(entry, 4 + engine::kTextureNameSize, 0);  // the offset in the texture data
-    put32(entry, 8 + engine::kTextureNameSize, static_cast<int32_t>(exe::kTextureSlotBytes));
+    put_text(entry, 4, name, engine::kTextureNameSize);
+    put32(entry, 4 + engine::kTextureNameSize, static_cast<int32_t>(offset));  // in the texture data
+    put32(entry, 8 + engine::kTextureNameSize, static_cast<int32_t>(length));
     append(b, entry);
+  };
+  for (size_t k = 0; k < names.size(); ++k) add(k, names[k], 0, exe::kTextureSlotBytes);
+  // The models' images after the grey slot, one after the other.
+  uint32_t offset = exe::kTextureSlotBytes;
+  for (const ModelTexture& t : models) {
+    const auto length = static_cast<uint32_t>(texture_image(t).size());
+    add(static_cast<size_t>(t.index), t.name, offset, length);
+    offset += length;
   }
   return b;
 }
@@ -468,6 +483,7 @@ std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& name
 std::vector<uint8_t> texture_data_file() {
   std::vector<uint8_t> b(exe::kTextureSlotBytes, 0);
   for (uint32_t i = 0; i < exe::kTextureSlotBytes; i += 2) put16(b, i, 0x8410);  // mid grey in 5-6-5
+  for (const ModelTexture& t : model_textures()) append(b, texture_image(t));
   return b;
 }
 
@@ -476,6 +492,7 @@ std::vector<std::string> engine_resource_names() {
   for (uint32_t k = 0; k < 10; ++k) names.push_back(feature_name(k));
   for (const char* n : {kMarkerResource, kSensedMarkerResource, kBackdropModelResource}) names.emplace_back(n);
   for (const UnitTypeFacts& t : kUnitTypes) names.emplace_back(t.model);
+  for (const std::string& n : detail_resource_names()) names.push_back(n);
   return names;
 }
 

@@ -169,8 +169,9 @@ inline constexpr char kObjectSetName[] = "Plain";
 // the texture directory and the texture data. The ground and the units'
 // models are the shapes of synthetic_models.h; every other resource is a
 // minimal object (a radius and an empty command list: it draws nothing);
-// every texture of the directory is the one grey 256 x 256 texture of the
-// data file.
+// the textures StartEngine makes resident are the one grey 256 x 256
+// texture the data file starts with, the models' textures VISN images
+// after it.
 
 // The engine's sine table: 2.14 fixed-point sines of 4096 angles a turn,
 // and a quarter turn more for the cosines read from it (10240 bytes).
@@ -183,14 +184,17 @@ std::vector<uint8_t> engine_object_data_file(const std::vector<std::string>& nam
 // of the same names.
 std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names);
 // The "DBIN" texture directory: texture k is `names[k]`, each at offset 0
-// of the texture data, one texture slot long.
+// of the texture data, one texture slot long; then the models' textures
+// (synthetic_models.h), each its image's offset and length.
 std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& names);
-// One texture slot: 256 x 256 16-bit texels of one grey.
+// One texture slot, 256 x 256 16-bit texels of one grey, then the models'
+// texture images.
 std::vector<uint8_t> texture_data_file();
 
 // The engine's resources, in the resource list's order: the ground of
 // every cell, the ten site features, the hover marker, the marker of
-// sensed units, the backdrop, the models of unit types 0..2.
+// sensed units, the backdrop, the models of unit types 0..2, the tank's
+// detail levels.
 std::vector<std::string> engine_resource_names();
 // The textures the engine makes resident when it starts.
 std::vector<std::string> engine_texture_names();

@@ -387,14 +387,32 @@ TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
   // The models' objects start with their commands (synthetic_models_test
   // draws them); the others are empty.
   const std::vector<ModelName> models = model_names();
+  const std::vector<std::string> details = detail_resource_names();
   for (size_t k = 0; k < names.size(); ++k) {
     const uint32_t object = ctx.read32(Startup::kObjectHandleTable + 4 * static_cast<uint32_t>(k));
     const bool model = names[k] == kBackdropModelResource ||
-                       std::any_of(models.begin(), models.end(), [&](const ModelName& m) { return names[k] == m.name; });
-    EXPECT_EQ(ctx.read_i16(object + engine::kObjectCommands), model ? kCameraRotationCommand : -1) << names[k];
+                       std::any_of(models.begin(), models.end(), [&](const ModelName& m) { return names[k] == m.name; }) ||
+                       std::find(details.begin(), details.end(), names[k]) != details.end();
+    EXPECT_EQ(ctx.read_i16(object + engine::kObjectCommands) != -1, model) << names[k];
   }
-  // The textures StartEngine makes resident, each one slot of the data file.
-  EXPECT_EQ(ctx.read_i32(Textures::kTextureCount), 4);
+  // The tank chooses between its detail levels by their handles.
+  const int32_t tank = call(eng::FindNamedResource, unit_type_record(1) + kTypeModelName);
+  const uint32_t choice = ctx.read32(Startup::kObjectHandleTable + 4 * static_cast<uint32_t>(tank)) + engine::kObjectCommands;
+  ASSERT_EQ(ctx.read_i16(choice), kChooseDetailCommand);
+  const uint32_t handles = choice + 2 + ctx.read32(choice + 2);
+  EXPECT_EQ(ctx.read16(handles), 2);
+  for (uint32_t k = 0; k < 2; ++k)
+    EXPECT_EQ(ctx.read_i32(handles + 2 + 4 * k), std::find(names.begin(), names.end(), details[k]) - names.begin()) << k;
+  // The textures StartEngine makes resident, each one slot of the data
+  // file, and the models' textures after them.
+  const std::vector<ModelTexture> textures = model_textures();
+  EXPECT_EQ(ctx.read_i32(Textures::kTextureCount), static_cast<int32_t>(4 + textures.size()));
+  uint32_t offset = kTextureSlotBytes;
+  for (const ModelTexture& t : textures) {
+    EXPECT_EQ(ctx.read32(eng::texture_record(t.index) + engine::kTextureValueA), offset) << t.name;
+    EXPECT_EQ(ctx.read32(eng::texture_record(t.index) + engine::kTextureValueB), texture_image(t).size()) << t.name;
+    offset += static_cast<uint32_t>(texture_image(t).size());
+  }
   for (uint32_t name : kStartTextureNames) {
     const int32_t k = call(eng::FindTextureRecord, name);
     ASSERT_GE(k, 0) << text(name);

@@ -22,6 +22,9 @@
 #include "engine/objects/draw_lists.h"
 #include "engine/software/software.h"
 #include "engine/state/render_state.h"
+#include "engine/textures/texture_cache.h"
+#include "engine/visn/visn.h"
+#include "tests/engine/visn_reference.h"
 
 namespace game::synthetic {
 
@@ -182,18 +185,6 @@ Shape landscape(const std::vector<GroundCell>& cells) {
   return s;
 }
 
-// The shapes of the model names.
-struct NamedShape {
-  const char* name;
-  Shape (*make)();
-};
-const NamedShape kShapes[] = {
-    {kGroundModelResource, ground},
-    {"rifle.3do", [] { return pyramid(1400, 2000, kRifleColour); }},
-    {"tank.3do", [] { return box(2200, 1000, kTankColour); }},
-    {"gun.3do", [] { return box(1200, 2200, kGunColour); }},
-};
-
 // A face's outward unit normal (0x4000 long) and its distance from the
 // origin along it, from the shape's centre.
 struct Plane {
@@ -248,54 +239,126 @@ int32_t radius_of(const Shape& s) {
   return static_cast<int32_t>(std::ceil(r)) + 1;
 }
 
-std::vector<uint8_t> model_object(const Shape& s) {
-  // The four commands and the end, then their data in the same order.
-  std::vector<uint8_t> b(engine::kObjectCommands + 4 * kCommandSize + 2, 0);
-  put32(b, engine::kObjectRadius, static_cast<uint32_t>(radius_of(s)));
-  const int16_t words[4] = {kCameraRotationCommand, kVerticesCommand, kPlanesCommand, kPolygonTreeCommand};
-  for (size_t k = 0; k < 4; ++k) put16(b, engine::kObjectCommands + kCommandSize * k, static_cast<uint16_t>(words[k]));
-  put16(b, engine::kObjectCommands + 4 * kCommandSize, static_cast<uint16_t>(kEndOfCommands));
-  // A command's data lies at its operand's address plus the operand.
-  auto point_at_data = [&](size_t command) {
-    const size_t operand = engine::kObjectCommands + kCommandSize * command + 2;
-    put32(b, operand, static_cast<uint32_t>(b.size() - operand));
-  };
+// An object's command list: each command with its operand, or with data
+// that the object holds after the list (the operand then the distance from
+// its own address to the data).
+class CommandList {
+ public:
+  void add(int16_t word, int32_t operand) { commands_.push_back({word, operand, {}, false}); }
+  void add(int16_t word, std::vector<uint8_t> data) { commands_.push_back({word, 0, std::move(data), true}); }
+  std::vector<uint8_t> object(int32_t radius) const {
+    std::vector<uint8_t> b(engine::kObjectCommands + kCommandSize * commands_.size() + 2, 0);
+    put32(b, engine::kObjectRadius, static_cast<uint32_t>(radius));
+    for (size_t k = 0; k < commands_.size(); ++k) {
+      const Command& c = commands_[k];
+      const size_t at = engine::kObjectCommands + kCommandSize * k;
+      put16(b, at, static_cast<uint16_t>(c.word));
+      put32(b, at + 2, static_cast<uint32_t>(c.has_data ? static_cast<int32_t>(b.size() - (at + 2)) : c.operand));
+      if (c.has_data) b.insert(b.end(), c.data.begin(), c.data.end());
+    }
+    put16(b, engine::kObjectCommands + kCommandSize * commands_.size(), static_cast<uint16_t>(kEndOfCommands));
+    return b;
+  }
 
-  point_at_data(1);
+ private:
+  struct Command {
+    int16_t word;
+    int32_t operand;
+    std::vector<uint8_t> data;
+    bool has_data;
+  };
+  std::vector<Command> commands_;
+};
+
+// How a shape's faces are drawn: the polygons' kind and, for the textured
+// kinds, the texture's record number.
+struct Surface {
+  uint16_t kind = kFlatPolygon;
+  int32_t texture = -1;
+};
+
+std::vector<uint8_t> vertex_data(const Shape& s) {
+  std::vector<uint8_t> b;
   push16(b, static_cast<uint16_t>(s.vertices.size()));
   for (const Vertex& v : s.vertices) {
     push32(b, static_cast<uint32_t>(v.x));
     push32(b, static_cast<uint32_t>(v.y));
     push32(b, static_cast<uint32_t>(v.z));
   }
+  return b;
+}
 
+std::vector<Plane> planes_of(const Shape& s) {
   std::vector<Plane> planes;
   for (size_t k = 0; k < s.faces.size(); ++k) planes.push_back(plane_of(s, k));
-  point_at_data(2);
+  return planes;
+}
+
+std::vector<uint8_t> normal_data(const std::vector<Plane>& planes) {
+  std::vector<uint8_t> b;
   push16(b, static_cast<uint16_t>(planes.size()));
   for (const Plane& p : planes)
     for (int16_t c : p.normal) push16(b, static_cast<uint16_t>(c));
+  return b;
+}
 
-  // One leaf: every face in both windings, each drawn only while the eye
-  // lies on the face's outer side (its plane value, the object's position
-  // along the normal, below minus the face's distance).
-  point_at_data(3);
+// The texture square's corner for corner i of a face of n corners: the
+// square's corners in turn, a triangle's third at the middle of the far
+// side. The corners are the middles of the square's corner texels, so that
+// a filter mixes in nothing from outside it.
+std::pair<int16_t, int16_t> texture_corner(size_t i, size_t n) {
+  constexpr int16_t kNear = kTextureNear, kFar = kTextureFar, kMiddle = (kNear + kFar) / 2;
+  if (n == 3) return i == 0 ? std::pair{kNear, kNear} : i == 1 ? std::pair{kFar, kNear} : std::pair{kMiddle, kFar};
+  const std::pair<int16_t, int16_t> corners[4] = {{kNear, kNear}, {kFar, kNear}, {kFar, kFar}, {kNear, kFar}};
+  return corners[i % 4];
+}
+
+// One leaf: every face in both windings, each drawn only while the eye
+// lies on the face's outer side (its plane value, the object's position
+// along the normal, below minus the face's distance).
+std::vector<uint8_t> tree_data(const Shape& s, const std::vector<Plane>& planes, Surface surface) {
+  std::vector<uint8_t> b;
+  const bool textured = surface.kind != kFlatPolygon;
   push16(b, static_cast<uint16_t>(2 * s.faces.size()));
   for (size_t k = 0; k < s.faces.size(); ++k) {
     for (bool reversed : {false, true}) {
-      Face corners = s.faces[k];
-      if (reversed) std::reverse(corners.begin(), corners.end());
-      const size_t size = 14 + 2 * corners.size();
-      push16(b, 0);                                     // kind: the flat family
-      push16(b, static_cast<uint16_t>(k + 1));          // plane k + 1
+      std::vector<size_t> order(s.faces[k].size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = reversed ? order.size() - 1 - i : i;
+      const size_t n = order.size();
+      const size_t size = 14 + 2 * n + (textured ? 4 * n + 4 : 0);
+      push16(b, surface.kind);
+      push16(b, static_cast<uint16_t>(k + 1));  // plane k + 1
       push32(b, static_cast<uint32_t>(-planes[k].distance));
       push16(b, static_cast<uint16_t>(size));
       push16(b, s.face_colours.empty() ? s.colour : s.face_colours.at(k));
-      push16(b, static_cast<uint16_t>(corners.size()));
-      for (uint16_t c : corners) push16(b, c);
+      push16(b, static_cast<uint16_t>(n));
+      for (size_t i : order) push16(b, s.faces[k][i]);
+      if (!textured) continue;
+      for (size_t i : order) {
+        const auto [u, v] = texture_corner(i, n);
+        push16(b, static_cast<uint16_t>(u));
+        push16(b, static_cast<uint16_t>(v));
+      }
+      push32(b, static_cast<uint32_t>(surface.texture));
     }
   }
   return b;
+}
+
+// The commands that draw a shape: its vertices, its planes and its tree.
+void add_shape(CommandList& list, const Shape& s, Surface surface) {
+  const std::vector<Plane> planes = planes_of(s);
+  list.add(kVerticesCommand, vertex_data(s));
+  list.add(kPlanesCommand, normal_data(planes));
+  list.add(kPolygonTreeCommand, tree_data(s, planes, surface));
+}
+
+// A flat shape, world-aligned.
+std::vector<uint8_t> model_object(const Shape& s) {
+  CommandList list;
+  list.add(kCameraRotationCommand, 0);
+  add_shape(list, s, {});
+  return list.object(radius_of(s));
 }
 
 std::vector<uint8_t> minimal_object() {
@@ -317,14 +380,103 @@ std::array<std::pair<uint32_t, uint32_t>, 2> double_words(uint32_t address, doub
 }  // namespace
 
 std::vector<ModelName> model_names() {
-  std::vector<ModelName> names;
-  for (const NamedShape& s : kShapes) names.push_back({s.name, s.make().colour});
-  return names;
+  return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
+          {"gun.3do", kGunColour}};
 }
 
-std::vector<uint8_t> engine_object(const std::string& name) {
-  for (const NamedShape& s : kShapes)
-    if (name == s.name) return model_object(s.make());
+std::vector<std::string> detail_resource_names() { return {kTankNearResource, kTankFarResource}; }
+
+std::vector<ModelTexture> model_textures() {
+  // Two colours each (luma, blue and red difference of the decoder's
+  // samples), none near another texture's, the models' or the ground's.
+  const struct {
+    const char* name;
+    std::array<int, 3> yuv[2];
+  } kTextures[] = {
+      {"rifle", {{150, 60, 220}, {230, 128, 128}}},  // orange, light grey
+      {"tank", {{170, 170, 40}, {90, 200, 190}}},    // cyan, purple
+      {"turret", {{180, 140, 200}, {60, 190, 110}}},  // pink, navy
+      {"gun", {{100, 220, 100}, {150, 60, 220}}},    // light blue, orange
+  };
+  std::vector<ModelTexture> textures;
+  for (size_t k = 0; k < std::size(kTextures); ++k) {
+    ModelTexture t{kTextures[k].name, kFirstModelTexture + static_cast<int32_t>(k), {}, {}};
+    for (int c = 0; c < 2; ++c) {
+      t.yuv[c] = kTextures[k].yuv[c];
+      t.colours[c] = visn_reference::ref_pixel(t.yuv[c][0], t.yuv[c][1], t.yuv[c][2]);
+    }
+    textures.push_back(t);
+  }
+  return textures;
+}
+
+std::vector<uint8_t> texture_image(const ModelTexture& t) {
+  // 4:4:4 blocks of 8 x 8 texels, band by band, each its U, V and Y block
+  // with nothing but the DC term: the quarters of the square in the two
+  // colours by turns.
+  visn_reference::Encoder e;
+  e.lengths(visn_reference::coefficient_lengths());
+  e.lengths(visn_reference::coefficient_lengths());
+  constexpr int kBlocks = kTextureSide / 8, kQuarter = kBlocks / 2;
+  for (int by = 0; by < kBlocks; ++by) {
+    for (int bx = 0; bx < kBlocks; ++bx) {
+      const std::array<int, 3>& yuv = t.yuv[(bx / kQuarter + by / kQuarter) % 2];
+      for (int component : {1, 2, 0}) e.block({8 * yuv[component], {}});
+    }
+  }
+  return e.image(kTextureSide, kTextureSide, 50, kVisnBlockMode);
+}
+
+std::vector<uint8_t> engine_object(const std::string& name, const std::function<int32_t(const std::string&)>& handle_of) {
+  const std::vector<ModelTexture> textures = model_textures();
+  auto texture = [&](const char* n) {
+    for (const ModelTexture& t : textures)
+      if (std::string(t.name) == n) return t.index;
+    return -1;
+  };
+  if (name == kGroundModelResource) return model_object(ground());
+  if (name == "rifle.3do" || name == "gun.3do") {
+    // Turned by the instance's angles, textured.
+    const bool rifle = name == "rifle.3do";
+    const Shape s = rifle ? pyramid(1400, 2000, kRifleColour) : box(1200, 2200, kGunColour);
+    CommandList list;
+    list.add(kRotateOnCameraCommand, kInstanceAngles);
+    add_shape(list, s, {kTexturedPolygon, texture(rifle ? "rifle" : "gun")});
+    return list.object(radius_of(s));
+  }
+  const Shape hull = box(2200, 1000, kTankColour);
+  if (name == "tank.3do") {
+    // The detail level by the distance: near within kDetailDistance.
+    CommandList list;
+    std::vector<uint8_t> choice;
+    push16(choice, 2);
+    push32(choice, static_cast<uint32_t>(handle_of(kTankNearResource)));
+    push32(choice, static_cast<uint32_t>(handle_of(kTankFarResource)));
+    list.add(kChooseDetailCommand, choice);
+    return list.object(radius_of(hull) + kTurretRise);
+  }
+  if (name == kTankNearResource) {
+    // The hull turned by the instance's angles, the turret on it kept
+    // world-aligned: its vertices and planes after the hull's on the
+    // transform stack.
+    Shape turret = box(1000, 600, kTankColour);
+    for (Vertex& v : turret.vertices) v.z += kTurretRise;
+    CommandList list;
+    list.add(kSelectRoutinesCommand, 0);
+    list.add(kRotateOnCameraCommand, kInstanceAngles);
+    add_shape(list, hull, {kTexturedBPolygon, texture("tank")});
+    std::vector<uint8_t> push;
+    for (uint32_t word : {0u, 0u, 0u, static_cast<uint32_t>(hull.vertices.size()), static_cast<uint32_t>(hull.faces.size()), 0u})
+      push32(push, word);
+    list.add(kPushTransformCommand, push);
+    list.add(kCameraRotationCommand, 0);
+    add_shape(list, turret, {kNearTexturedPolygon, texture("turret")});
+    list.add(kPopTransformCommand, 0);
+    // The first word, which the routine selection compares the depth with,
+    // makes the near level's polygons perspective-correct in the views.
+    return list.object(kNearLevelSize);
+  }
+  if (name == kTankFarResource) return model_object(hull);
   return minimal_object();
 }
 
@@ -350,6 +502,47 @@ std::vector<GroundCell> landscape_cells(const std::vector<GroundCell>& cells) {
   return ground;
 }
 
+// The transform stack's room at the end of the library's data, and a
+// texture slot's size.
+constexpr uint32_t kTransformStackBytes = 0x400;
+constexpr uint32_t kTextureSlotBytes = 0x20000;
+
+// The bytes from `at` on, as dwords (the last filled with zeros).
+void add_byte_words(std::vector<std::pair<uint32_t, uint32_t>>& words, uint32_t at, const std::vector<uint8_t>& bytes) {
+  for (size_t k = 0; k < bytes.size(); k += 4) {
+    uint32_t word = 0;
+    for (size_t i = 0; i < 4 && k + i < bytes.size(); ++i) word |= static_cast<uint32_t>(bytes[k + i]) << (8 * i);
+    words.emplace_back(at + static_cast<uint32_t>(k), word);
+  }
+}
+
+// The VISN decoder's tables of the library image, those the encoder of the
+// textures assumes: the length code's lengths, the coefficient orders, flat
+// quantiser matrices, a straight channel curve, the colour coefficients, the
+// mode routines (4:2:0 and 4:4:4) and first values no image's width or
+// quality equals.
+template <class Library>
+void add_visn_words(std::vector<std::pair<uint32_t, uint32_t>>& words) {
+  using Visn = engine::VisnLayout<Library>;
+  std::vector<uint8_t> order(64), zigzag(64), quant(64, 16), curve(256);
+  for (uint32_t k = 0; k < 64; ++k) order[k] = static_cast<uint8_t>(k), zigzag[k] = visn_reference::kZigzag[k];
+  for (uint32_t i = 0; i < 256; ++i) curve[i] = static_cast<uint8_t>(i);
+  add_byte_words(words, Visn::kLengthCodeLengths, std::vector<uint8_t>(17, 5));
+  add_byte_words(words, Visn::kQuantOrder, order);
+  add_byte_words(words, Visn::kZigzag, zigzag);
+  add_byte_words(words, Visn::kBaseQuantLuma, quant);
+  add_byte_words(words, Visn::kBaseQuantChroma, quant);
+  for (uint32_t k = 0; k < 64; ++k) words.emplace_back(Visn::kQuantScale + 4 * k, 1u << 14);
+  add_byte_words(words, Visn::kChannelCurve, curve);
+  for (uint32_t i = 0; i < 4; ++i)
+    for (const auto& word : double_words(Visn::kColourCoefficients + 8 * i, visn_reference::kCoefficients[i])) words.push_back(word);
+  words.emplace_back(Visn::kModeRoutines, Visn::kMacroblockRows);
+  words.emplace_back(Visn::kModeRoutines + 4, Visn::kRows);
+  words.emplace_back(Visn::kLastQuality, 0xffffffffu);
+  words.emplace_back(Visn::kLastWidth, 0xffffffffu);
+  if constexpr (Visn::kPairOffset != engine::kNone) words.emplace_back(Visn::kPairOffset, 512);
+}
+
 // The model commands' table and a clip driver table for each clip class
 // (the drivers' families in order, each with the variant of the class:
 // none, screen, depth, both), as an engine library's image holds them.
@@ -363,6 +556,18 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
   words.emplace_back(Objects::kModelCommandTable + kVerticesCommand, Geometry::kTransformModelVertices);
   words.emplace_back(Objects::kModelCommandTable + kPlanesCommand, Geometry::kDotNormalsWithPosition);
   words.emplace_back(Objects::kModelCommandTable + kPolygonTreeCommand, Objects::kCmdDrawPolygonTree);
+  words.emplace_back(Objects::kModelCommandTable + kRotateOnCameraCommand, Model::kCmdRotateOnCamera);
+  words.emplace_back(Objects::kModelCommandTable + kPushTransformCommand, Model::kCmdPushTransform);
+  words.emplace_back(Objects::kModelCommandTable + kPopTransformCommand, Model::kCmdPopTransform);
+  words.emplace_back(Objects::kModelCommandTable + kChooseDetailCommand, Model::kCmdChooseDetail[0]);
+  words.emplace_back(Objects::kModelCommandTable + kSelectRoutinesCommand, Model::kSelectRoutinesByDistance);
+  // Detail row 0: the near level within kDetailDistance; the others never.
+  for (uint32_t k = 0; k < 4; ++k)
+    words.emplace_back(Model::kDetailThresholds + 4 * k, k == 0 ? static_cast<uint32_t>(kDetailDistance) : 0x7fffffffu);
+  words.emplace_back(Model::kTransformStackPointer, Model::kDataEnd - kTransformStackBytes);
+  // A texture slot: 256 x 256 texels of 16 bits.
+  words.emplace_back(engine::TextureCacheLayout<Library>::kTextureSlotSize, kTextureSlotBytes);
+  add_visn_words<Library>(words);
   for (uint32_t variant = 0; variant < 4; ++variant) {
     std::vector<uint8_t> table;
     for (const auto& row : drivers) push32(table, row[variant]);
@@ -395,6 +600,11 @@ std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
 
   // The scale of the camera's float matrix: 2.14 to 1.
   words.emplace_back(Geometry::kViewMatrixScale, std::bit_cast<uint32_t>(1.0f / 16384));
+  // Texture coordinates in Glide's texels; no texture emitted yet; every
+  // near-textured polygon near enough to be queued.
+  words.emplace_back(Glide::kTexCoordScale, std::bit_cast<uint32_t>(1.0f / kTexelUnit));
+  words.emplace_back(Glide::kLastEmittedTexture, 0xffffffffu);
+  words.emplace_back(Glide::kNearDetailLimit, std::bit_cast<uint32_t>(1e9f));
   // The render target's two doubles: the side-culling values' scale (they
   // are 16.16) and the depth scale's numerator.
   for (const auto& word : double_words(Render::kSlopeScale, 65536.0)) words.push_back(word);
@@ -469,6 +679,8 @@ std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
   float_word(Software::kDepthRangeRatio, 0.25f);
   float_word(Software::kReciprocalTable, 1.0f);
   float_word(Geometry::kViewMatrixScale, 1.0f / 16384);
+  // Every near-textured polygon near enough to be queued.
+  float_word(Software::kNearDepthThreshold, 1e9f);
   // The render target's doubles, as KOSVELT's.
   for (const auto& word : double_words(Render::kSlopeScale, 65536.0)) words.push_back(word);
   for (const auto& word : double_words(Render::kDepthScaleNumerator, kGameProjectionDistance)) words.push_back(word);

@@ -1,27 +1,37 @@
 // The synthetic engine set's models and what the images of KOSVELT.DLL and
 // Kovra.dll bring for drawing them.
 //
-// A model is an engine object whose command list draws one flat-coloured
-// solid, world-aligned (only the camera turns it):
-//   word 0  the camera's rotation        (CmdRotationCamera)
-//   word 4  its vertices, transformed and projected (TransformModelVertices)
-//   word 8  its face normals dotted with its position (DotNormalsWithPosition)
-//   word 12 its polygon tree: one leaf of flat polygons (CmdDrawPolygonTree)
-// The words index the command table KOSVELT's image holds (below). Each
-// face is a polygon of the flat family (kind 0) tested against its plane,
-// so that only faces turned toward the eye are drawn; each is stored in
-// both windings, and the drivers draw whichever the screen takes.
+// A model is an engine object whose command list draws its solids through
+// the command table KOSVELT's and Kovra's images hold (the words below):
+// a rotation (the camera's, CmdRotationCamera, or the instance's angles on
+// the camera's, CmdRotateOnCamera), its vertices, transformed and projected
+// (TransformModelVertices), its face normals dotted with its position
+// (DotNormalsWithPosition) and its polygon tree, one leaf (CmdDrawPolygonTree).
+// Each face is tested against its plane, so that only faces turned toward
+// the eye are drawn; each is stored in both windings, and the drivers draw
+// whichever the screen takes.
 //
 // The models, in world units around the instance's position (z up; a map
 // cell is 3200 x 3200, its ground object placed at the cell's middle):
 //   ground     a flat square the size of a cell, green (the cells' ground
 //              objects, which the scene does not draw: see the backdrop);
-//   rifle.3do  a pyramid 1400 wide and 2000 high, red;
-//   tank.3do   a box 2200 x 2200 x 1000, blue;
-//   gun.3do    a box 1200 x 1200 x 2200, yellow.
+//   rifle.3do  a pyramid 1400 wide and 2000 high, turned by the instance's
+//              angles, textured "rifle" (the textured family);
+//   gun.3do    a box 1200 x 1200 x 2200, likewise, textured "gun";
+//   tank.3do   a choice of two detail levels by the distance
+//              (CmdChooseDetail, row 0): within kDetailDistance tank.near,
+//              a box 2200 x 2200 x 1000 turned by the instance's angles,
+//              textured "tank" (the family of the object's own drawing
+//              routines, chosen by SelectRoutinesByDistance), with a turret
+//              1000 x 1000 x 600 on it, kept world-aligned and textured
+//              "turret" (the near-textured family, which both engines queue
+//              and draw at the frame's end), drawn between CmdPushTransform
+//              and CmdPopTransform with its vertices and planes after the
+//              hull's; farther, tank.far, the hull alone, flat blue.
 // Every other resource is the minimal object: a radius and an empty list.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,7 +49,36 @@ inline constexpr uint16_t kRifleColour = 0xF800;    // red
 inline constexpr uint16_t kTankColour = 0x001F;     // blue
 inline constexpr uint16_t kGunColour = 0xFFE0;      // yellow
 
-// The resource names that carry a model, with the model's colour.
+// The polygon kinds the models use: byte offsets into the drivers' tables,
+// the same families in both engines (flat; textured; near-textured, which
+// is queued; textured by the object's own routines).
+inline constexpr uint16_t kFlatPolygon = 0, kTexturedPolygon = 8, kNearTexturedPolygon = 16, kTexturedBPolygon = 32;
+
+// The models' textures: VISN images of kTextureSide x kTextureSide texels in
+// the top left of their slot, whose four quarters show two colours by
+// turns; record kFirstModelTexture on, after the textures StartEngine makes
+// resident. The colours are those the decoder makes of the images' samples
+// (luma, blue and red difference).
+inline constexpr int32_t kTextureSide = 64;
+// The polygons' texture coordinates count 128 to a texel (the software
+// engine's edge scan takes them so; KOSVELT's scale of them is 1/128).
+inline constexpr int16_t kTexelUnit = 128;
+// The texture coordinates of a face's corners: the middles of the square's
+// corner texels.
+inline constexpr int16_t kTextureNear = kTexelUnit / 2, kTextureFar = kTextureSide * kTexelUnit - kTexelUnit / 2;
+inline constexpr int32_t kFirstModelTexture = 4;
+inline constexpr uint8_t kVisnBlockMode = 2;  // 4:4:4 blocks, full size
+struct ModelTexture {
+  const char* name;
+  int32_t index;
+  uint16_t colours[2];
+  std::array<int, 3> yuv[2];
+};
+std::vector<ModelTexture> model_textures();
+std::vector<uint8_t> texture_image(const ModelTexture& texture);
+
+// The resource names that carry a model, with the model's flat colour (the
+// textured faces carry it too, unused).
 struct ModelName {
   const char* name;
   uint16_t colour;
@@ -48,9 +87,18 @@ std::vector<ModelName> model_names();
 // The cell's ground model's resource name.
 inline constexpr char kGroundModelResource[] = "ground";
 
-// One engine object: the model of `name` (a name model_names() lists), or
-// the minimal object for any other name.
-std::vector<uint8_t> engine_object(const std::string& name);
+// The tank's detail levels, resources of their own.
+inline constexpr char kTankNearResource[] = "tank.near";
+inline constexpr char kTankFarResource[] = "tank.far";
+std::vector<std::string> detail_resource_names();
+inline constexpr int32_t kDetailDistance = 60000;  // the depth, less the tank's radius
+inline constexpr int32_t kTurretRise = 1000;
+inline constexpr int32_t kNearLevelSize = 8000;
+
+// One engine object: the model of `name` (a name model_names() or
+// detail_resource_names() lists), or the minimal object for any other name;
+// `handle_of` gives the handle of a resource the model chains to.
+std::vector<uint8_t> engine_object(const std::string& name, const std::function<int32_t(const std::string&)>& handle_of);
 
 // The map's landscape, the backdrop's model. The scene draws no cell's
 // ground object: it draws the backdrop, placed kBackdropRise below the
@@ -83,6 +131,14 @@ inline constexpr int16_t kCameraRotationCommand = 0;
 inline constexpr int16_t kVerticesCommand = 4;
 inline constexpr int16_t kPlanesCommand = 8;
 inline constexpr int16_t kPolygonTreeCommand = 12;
+inline constexpr int16_t kRotateOnCameraCommand = 16;
+inline constexpr int16_t kPushTransformCommand = 20;
+inline constexpr int16_t kPopTransformCommand = 24;
+inline constexpr int16_t kChooseDetailCommand = 28;
+inline constexpr int16_t kSelectRoutinesCommand = 32;
+// CmdRotateOnCamera's operand: the angles' offset in the instance's block
+// (the scene's records hold them at +32, their word at +28 being 0).
+inline constexpr int32_t kInstanceAngles = 0;
 
 // The dwords of KOSVELT.DLL's image the models are drawn through, by guest
 // address: the command table's four entries, the four clip classes' driver

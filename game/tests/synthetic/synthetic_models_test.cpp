@@ -9,16 +9,19 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/geometry/clipping.h"
 #include "engine/glide/glide.h"
 #include "engine/interface/interface.h"
+#include "engine/model/model_commands.h"
 #include "engine/objects/draw_lists.h"
 #include "engine/startup/startup.h"
 #include "engine/state/render_state.h"
 #include "guest_test.h"
+#include "synthetic_mission.h"
 #include "synthetic_models.h"
 
 namespace game::synthetic {
@@ -40,6 +43,15 @@ struct Polygon {
   uint16_t colour;
   std::vector<std::pair<float, float>> corners;  // on the screen
 };
+// A textured polygon as its driver is handed it.
+struct TexturedPolygon {
+  uint16_t kind, colour;
+  int32_t texture;
+  std::vector<std::pair<float, float>> corners;   // on the screen
+  std::vector<std::pair<int16_t, int16_t>> uvs;  // texels
+};
+constexpr uint32_t kRecorder = 0x0E000100u;  // the textured families' driver here
+constexpr int32_t kNearHandle = 2, kFarHandle = 3;
 
 class SyntheticModelsTest : public recomp::testkit::GuestTest {
  protected:
@@ -52,6 +64,19 @@ class SyntheticModelsTest : public recomp::testkit::GuestTest {
       return at;
     };
     for (const auto& [address, value] : glide_image_words(place)) plant32(address, value);
+    plant_bytes(engine::GeometryLayout<engine::Kosvelt>::kSineTable, sine_table_file());
+    // The textured families draw at once, through Glide: here a driver that
+    // records what it is handed takes their place in every clip class.
+    for (uint32_t variant = 0; variant < 4; ++variant) {
+      const uint32_t table = ctx.read32(engine::ObjectLayout<engine::Kosvelt>::kClipDriverTables + 4 * variant);
+      for (uint16_t kind : {kTexturedPolygon, kNearTexturedPolygon, kTexturedBPolygon}) {
+        install_function(kRecorder + kind, [this, kind](recomp::GuestContext& c) {
+          record_textured(c, kind);
+          c.esp += 4;
+        });
+        plant32(table + kind, kRecorder + kind);
+      }
+    }
     constexpr int32_t kFar = 0x1000000;
     call(eng::SetWorldBounds, -kFar, -kFar, -kFar, kFar, kFar, kFar);
     call(eng::SetDepthLimit, 0x7fffffff);
@@ -65,8 +90,36 @@ class SyntheticModelsTest : public recomp::testkit::GuestTest {
     call(eng::ResetObjectLists);
   }
 
-  // The polygons the object queues, drawn at (x, y, z), in queue order.
+  // The textured polygon at EDX: its corners, their texture coordinates,
+  // the texture.
+  void record_textured(recomp::GuestContext& c, uint16_t kind) {
+    const uint32_t n = c.read16(c.edx), base = c.read32(engine::ModelLayout<engine::Kosvelt>::kVertexBase);
+    TexturedPolygon p{kind, c.read16(c.edx - 2), c.read_i32(c.edx + 2 + 6 * n), {}, {}};
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t k = (base & 0xffff0000u) | ((base + c.read16(c.edx + 2 + 2 * i)) & 0xffffu);
+      const uint32_t v = engine::GeometryLayout<engine::Kosvelt>::kScreenVertexTable + 8 * k;
+      p.corners.emplace_back(c.read_f32(v), c.read_f32(v + 4));
+      p.uvs.emplace_back(c.read_i16(c.edx + 2 + 2 * n + 4 * i), c.read_i16(c.edx + 4 + 2 * n + 4 * i));
+    }
+    textured.push_back(p);
+  }
+  std::vector<TexturedPolygon> textured;
+
+  // An engine object of the synthetic set, the tank's detail levels under
+  // their handles here.
+  std::vector<uint8_t> object_of(const std::string& name) {
+    auto handle_of = [](const std::string& n) { return n == kTankNearResource ? kNearHandle : n == kTankFarResource ? kFarHandle : -1; };
+    plant_bytes(kObject + 0x10000, engine_object(kTankNearResource, handle_of));
+    plant32(Startup::kObjectHandleTable + 4 * kNearHandle, kObject + 0x10000);
+    plant_bytes(kObject + 0x20000, engine_object(kTankFarResource, handle_of));
+    plant32(Startup::kObjectHandleTable + 4 * kFarHandle, kObject + 0x20000);
+    return engine_object(name, handle_of);
+  }
+
+  // The polygons the object queues, drawn at (x, y, z), in queue order;
+  // those of the textured families in `textured`.
   std::vector<Polygon> draw(const std::vector<uint8_t>& object, int32_t x, int32_t y, int32_t z) {
+    textured.clear();
     plant_bytes(kObject, object);
     plant32(Startup::kObjectHandleTable + 4 * kHandle, kObject);
     plant_bytes(kInstance, std::vector<uint8_t>(128, 0));
@@ -102,56 +155,120 @@ float on_screen(int32_t world, int32_t height = 0, int32_t eye = kEyeHeight) {
   return static_cast<float>(world) * static_cast<float>(kGameProjectionDistance) / static_cast<float>(eye - height);
 }
 
-TEST_F(SyntheticModelsTest, EachModelSeenFromAboveQueuesItsUpperFacesInItsColour) {
+TEST_F(SyntheticModelsTest, EachModelSeenFromAboveDrawsItsUpperFacesInItsColourOrTexture) {
   // Every face comes in both windings; from straight above a box shows its
-  // top, the pyramid its four sides, the ground its one square.
+  // top, the pyramid its four sides, the ground its one square. The tank
+  // near by is its textured hull and turret, far off its flat hull.
+  const std::vector<ModelTexture> textures = model_textures();
   struct Case {
     const char* name;
+    int32_t z;         // the instance's height
     uint16_t colour;
-    size_t polygons;
+    size_t flat;       // queued flat polygons
+    std::vector<std::pair<uint16_t, int32_t>> textured;  // kind and texture of each textured one
     int32_t half_width, top;  // the upper faces' extent around the eye's foot
-  } cases[] = {{kGroundModelResource, kGroundColour, 2, 1600, 0},
-               {"rifle.3do", kRifleColour, 8, 700, 0},
-               {"tank.3do", kTankColour, 2, 1100, 1000},
-               {"gun.3do", kGunColour, 2, 600, 2200}};
-  ASSERT_EQ(model_names().size(), std::size(cases));
+  } cases[] = {
+      {kGroundModelResource, 0, kGroundColour, 2, {}, 1600, 0},
+      {"rifle.3do", 0, kRifleColour, 0, std::vector(8, std::pair{kTexturedPolygon, textures[0].index}), 700, 0},
+      {"tank.3do", 0, kTankColour, 0,
+       {{kTexturedBPolygon, textures[1].index}, {kTexturedBPolygon, textures[1].index},
+        {kNearTexturedPolygon, textures[2].index}, {kNearTexturedPolygon, textures[2].index}},
+       1100, 1000},
+      {"tank.3do", -kDetailDistance, kTankColour, 2, {}, 1100, 1000 - kDetailDistance},
+      {"gun.3do", 0, kGunColour, 0, std::vector(2, std::pair{kTexturedPolygon, textures[3].index}), 600, 2200},
+  };
   for (const Case& c : cases) {
     call(eng::BeginFrame);
     call(eng::ResetObjectLists);
-    const std::vector<Polygon> polygons = draw(engine_object(c.name), 0, 0, 0);
-    ASSERT_EQ(polygons.size(), c.polygons) << c.name;
+    const std::vector<Polygon> polygons = draw(object_of(c.name), 0, 0, c.z);
+    const std::string what = std::string(c.name) + " at " + std::to_string(c.z);
+    ASSERT_EQ(polygons.size(), c.flat) << what;
+    ASSERT_EQ(textured.size(), c.textured.size()) << what;
     const float reach = on_screen(c.half_width, c.top) + 1;
-    for (const Polygon& p : polygons) {
-      EXPECT_EQ(p.colour, c.colour) << c.name;
+    auto expect_on_screen = [&](const std::vector<std::pair<float, float>>& corners) {
       float left = 1e9f, right = -1e9f;
-      for (const auto& [x, y] : p.corners) {
-        EXPECT_LE(std::fabs(x - kCentreX), reach) << c.name;
-        EXPECT_LE(std::fabs(y - kCentreY), reach) << c.name;
+      for (const auto& [x, y] : corners) {
+        EXPECT_LE(std::fabs(x - kCentreX), reach) << what;
+        EXPECT_LE(std::fabs(y - kCentreY), reach) << what;
         left = std::min(left, x), right = std::max(right, x);
       }
-      EXPECT_GT(right - left, 10) << c.name << ": large enough to be seen";
+      EXPECT_GT(right - left, 3) << what << ": large enough to be seen";
+    };
+    for (const Polygon& p : polygons) {
+      EXPECT_EQ(p.colour, c.colour) << what;
+      expect_on_screen(p.corners);
+    }
+    for (size_t k = 0; k < textured.size(); ++k) {
+      const TexturedPolygon& p = textured[k];
+      EXPECT_EQ(std::pair(p.kind, p.texture), c.textured[k]) << what << ", polygon " << k;
+      expect_on_screen(p.corners);
+      // The texture's square over the face: its corners, no two the same.
+      std::set<std::pair<int16_t, int16_t>> uvs(p.uvs.begin(), p.uvs.end());
+      EXPECT_EQ(uvs.size(), p.uvs.size()) << what;
+      for (const auto& [u, v] : p.uvs) {
+        EXPECT_TRUE(u == kTextureNear || u == kTextureFar || u == (kTextureNear + kTextureFar) / 2) << what << ": u " << u;
+        EXPECT_TRUE(v == kTextureNear || v == kTextureFar) << what << ": v " << v;
+      }
     }
   }
   // Any other name is the minimal object, which draws nothing.
   call(eng::BeginFrame);
   call(eng::ResetObjectLists);
-  EXPECT_TRUE(draw(engine_object("marker"), 0, 0, 0).empty());
+  EXPECT_TRUE(draw(object_of("marker"), 0, 0, 0).empty());
+  EXPECT_TRUE(textured.empty());
 }
 
-TEST_F(SyntheticModelsTest, SeenFromBelowOnlyTheFacesTurnedToTheEyeAreQueued) {
+TEST_F(SyntheticModelsTest, TheTanksTurretStaysWorldAlignedWhileTheHullTurnsWithTheInstance) {
+  // The instance turned by an eighth of a turn (its heading, the third of
+  // its angles at +32): the hull's top turns with it, its corners now on
+  // the axes; the turret's stays square to them. The transform stack gives
+  // the hull's rotation back afterwards.
+  plant_bytes(kInstance, std::vector<uint8_t>(128, 0));
+  const std::vector<uint8_t> tank = object_of("tank.3do");
+  plant_bytes(kObject, tank);
+  plant32(Startup::kObjectHandleTable + 4 * kHandle, kObject);
+  plant32(kInstance + 8, kHandle);
+  plant16(kInstance + 36, 512);
+  textured.clear();
+  call(eng::DrawObjectTree, kInstance);
+  call(eng::DrawSortedObjects);
+  ASSERT_EQ(textured.size(), 4u);
+  auto extent = [](const TexturedPolygon& p) {
+    float x = 0, y = 0;
+    for (const auto& [cx, cy] : p.corners) x = std::max(x, std::fabs(cx - kCentreX)), y = std::max(y, std::fabs(cy - kCentreY));
+    return std::pair{x, y};
+  };
+  const float hull = on_screen(1100, 1000), turret = on_screen(500, 1600);
+  for (size_t k = 0; k < 2; ++k) {
+    const auto [x, y] = extent(textured[k]);
+    EXPECT_NEAR(x, hull * std::sqrt(2.0f), 2) << "hull";
+    EXPECT_NEAR(y, hull * std::sqrt(2.0f), 2) << "hull";
+  }
+  for (size_t k = 2; k < 4; ++k) {
+    const auto [x, y] = extent(textured[k]);
+    EXPECT_NEAR(x, turret, 2) << "turret";
+    EXPECT_NEAR(y, turret, 2) << "turret";
+  }
+  EXPECT_EQ(ctx.read32(engine::ModelLayout<engine::Kosvelt>::kCurrentRotation),
+            engine::ModelLayout<engine::Kosvelt>::kComposedRotation);
+  EXPECT_EQ(ctx.read32(engine::ModelLayout<engine::Kosvelt>::kVertexBase), 0u);
+}
+
+TEST_F(SyntheticModelsTest, SeenFromBelowOnlyTheFacesTurnedToTheEyeAreDrawn) {
   // The eye 3000 below the tank's floor, looking straight up: it sees the
-  // box's bottom only. Under the ground it sees nothing.
+  // bottoms of the hull and of the turret (which the hull hides) only.
+  // Under the ground it sees nothing.
   plant_dwords(kCamera, {0, 0, static_cast<uint32_t>(-3000),  //
                          0x4000, 0, 0, 0, 0, 0x4000, 0, 0x4000, 0});
   call(eng::SetCameraMatrix, kCamera, kCamera + 12);
   call(eng::BeginFrame);
   call(eng::ResetObjectLists);
-  const std::vector<Polygon> bottom = draw(engine_object("tank.3do"), 0, 0, 0);
-  EXPECT_EQ(bottom.size(), 2u);
-  for (const Polygon& p : bottom) EXPECT_EQ(p.colour, kTankColour);
+  EXPECT_TRUE(draw(object_of("tank.3do"), 0, 0, 0).empty());
+  ASSERT_EQ(textured.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(textured[k].kind, k < 2 ? kTexturedBPolygon : kNearTexturedPolygon) << k;
   call(eng::BeginFrame);
   call(eng::ResetObjectLists);
-  EXPECT_TRUE(draw(engine_object(kGroundModelResource), 0, 0, 0).empty());
+  EXPECT_TRUE(draw(object_of(kGroundModelResource), 0, 0, 0).empty());
 }
 
 TEST_F(SyntheticModelsTest, TheLandscapeIsACellSquareAtEachCellsHeightWithAMarginAndRisers) {
