@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -386,6 +388,101 @@ void expect_only_scene_colours(const recomp::png_test::DecodedPng& shot, const c
 // Checks the in-game view's picture (below).
 void expect_cells_and_units(const recomp::png_test::DecodedPng& shot);
 
+// The engine's camera, as the script's steps after the shot peek it: the
+// eye's position and the 2.14 matrix (view x, depth and view y by columns).
+struct EngineCamera {
+  uint32_t position, matrix;  // their guest addresses
+  std::string peeks() const {
+    std::string steps;
+    for (uint32_t k = 0; k < 12; ++k) {
+      char step[24];
+      std::snprintf(step, sizeof step, "peek:%x ", k < 3 ? position + 4 * k : matrix + 4 * (k - 3));
+      steps += step;
+    }
+    return steps;
+  }
+};
+constexpr EngineCamera kGlideCamera = {0x1501661cu, 0x15016634u}, kSoftwareCamera = {0x1601a7e0u, 0x1601a7f8u};
+
+// The values the run's "peek" steps reported for `address`, in their order.
+std::vector<int32_t> peeked(const std::string& output, uint32_t address) {
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "peek %x = ", address);
+  std::vector<int32_t> values;
+  for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+    values.push_back(static_cast<int32_t>(std::strtoul(output.c_str() + at + std::strlen(prefix), nullptr, 16)));
+  return values;
+}
+
+// The cell view seen through the engine's camera: for each sampled pixel of
+// the view, the landscape's cell that its ray meets first (the cells of the
+// map and its margin, flat squares at their heights), and the colour that
+// cell has; each pixel that does not show a model, a texture or a mark must
+// show it. Pixels within 3 of a cell's edge (where risers stand) are left
+// out. A part of the view that no polygon covers keeps what the frames of
+// the camera's approach drew there: cells of other places.
+void expect_the_landscape_where_the_camera_looks(const recomp::png_test::DecodedPng& shot, const std::string& output,
+                                                 const EngineCamera& camera) {
+  double eye[3], m[9];
+  for (uint32_t k = 0; k < 12; ++k) {
+    const std::vector<int32_t> v = peeked(output, k < 3 ? camera.position + 4 * k : camera.matrix + 4 * (k - 3));
+    ASSERT_EQ(v.size(), 1u) << "camera word " << k;
+    (k < 3 ? eye[k] : m[k - 3]) = k < 3 ? v[0] : v[0] / 16384.0;
+  }
+  std::vector<GroundCell> map;
+  for (const MapCellFields& c : first_mission().cells) map.push_back({c.x, c.y, c.height});
+  std::map<std::pair<int32_t, int32_t>, int32_t> heights;
+  std::set<int32_t> levels;
+  for (const GroundCell& c : landscape_cells(map)) heights[{c.x, c.y}] = c.height, levels.insert(c.height);
+  // The cell a pixel (640 x 480 coordinates, the view at 60, 34, 520 x 340
+  // wide, its projection distance 520) sees; none: (-1000, -1000).
+  auto cell_at = [&](double px, double py) {
+    const double v[3] = {(px + 0.5 - 60 - 260) / kGameProjectionDistance, 1, (170 - (py + 0.5 - 34)) / kGameProjectionDistance};
+    double d[3];
+    for (int r = 0; r < 3; ++r) d[r] = v[0] * m[3 * r] + v[1] * m[3 * r + 1] + v[2] * m[3 * r + 2];
+    std::pair<int32_t, int32_t> seen{-1000, -1000};
+    double nearest = 1e30;
+    for (int32_t h : levels) {
+      const double t = (h - eye[2]) / d[2];
+      if (!(t > 0) || t >= nearest) continue;
+      const std::pair<int32_t, int32_t> cell{static_cast<int32_t>(std::lround((eye[0] + t * d[0]) / kCellSize)),
+                                             static_cast<int32_t>(std::lround((eye[1] + t * d[1]) / kCellSize))};
+      const auto at = heights.find(cell);
+      if (at != heights.end() && at->second == h) seen = cell, nearest = t;
+    }
+    return seen;
+  };
+  std::vector<uint16_t> others;
+  for (const ModelName& n : model_names())
+    if (n.colour != kGroundColour) others.push_back(n.colour);
+  for (const ModelTexture& t : model_textures()) others.insert(others.end(), std::begin(t.colours), std::end(t.colours));
+  auto near = [](const uint8_t* pixel, uint16_t c) {
+    const int want[3] = {(c >> 11 & 31) * 255 / 31, (c >> 5 & 63) * 255 / 63, (c & 31) * 255 / 31};
+    return std::abs(pixel[0] - want[0]) <= 8 && std::abs(pixel[1] - want[1]) <= 8 && std::abs(pixel[2] - want[2]) <= 8;
+  };
+  const uint32_t scale = shot.width / 640;
+  int checked = 0, wrong = 0;
+  std::pair<uint32_t, uint32_t> first_wrong;
+  for (uint32_t y = 34 + 3; y < 374 - 3; y += 2) {
+    for (uint32_t x = 60 + 3; x < 580 - 3; x += 2) {
+      const auto cell = cell_at(x, y);
+      if (cell != cell_at(x - 3, y) || cell != cell_at(x + 3, y) || cell != cell_at(x, y - 3) || cell != cell_at(x, y + 3))
+        continue;
+      const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
+      if ((pixel[0] < 32 && pixel[1] < 32 && pixel[2] < 32) ||
+          std::any_of(others.begin(), others.end(), [&](uint16_t c) { return near(pixel, c); }))
+        continue;  // a model, or the game's marks
+      ++checked;
+      if (cell.first != -1000 && near(pixel, landscape_colour(cell.first, cell.second))) continue;
+      if (wrong++ == 0) first_wrong = {x, y};
+    }
+  }
+  EXPECT_GT(checked, 30000);
+  // A few pixels where Glide's filter mixes a texture's colours.
+  EXPECT_LT(wrong, checked / 200) << wrong << " of " << checked << " pixels do not show the cell the camera looks at there, "
+                                  << "the first at " << first_wrong.first << ", " << first_wrong.second;
+}
+
 // The campaign's first mission on the in-game screen: its 3D view (60, 34,
 // 520 x 340 of the 640 x 480 screen) looks down on player 0's deployment
 // zone. The map's landscape covers most of it, its cells green and lighter
@@ -396,11 +493,12 @@ TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
-                             expect_step(exe::kScreenState, 3) + " quit";
+                             expect_step(exe::kScreenState, 3) + " " + kGlideCamera.peeks() + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   expect_cells_and_units(picture(folder, "game"));
+  expect_the_landscape_where_the_camera_looks(picture(folder, "game"), run.output, kGlideCamera);
 }
 
 // The in-game view's picture, in whichever engine drew it: the ground over
@@ -473,7 +571,7 @@ TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
-                             expect_step(exe::kScreenState, 3) + " quit";
+                             expect_step(exe::kScreenState, 3) + " " + kSoftwareCamera.peeks() + "quit";
   // The game's command line for this run only: unset again whatever happens.
   struct CommandLine {
     CommandLine() { recomp::sys::set_env("RECOMP_COMMAND", "Morvanteth.exe -DIRECTX"); }
@@ -484,6 +582,7 @@ TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
   EXPECT_THAT(run.output, Not(HasSubstr("Glide at"))) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   expect_cells_and_units(picture(folder, "game"));
+  expect_the_landscape_where_the_camera_looks(picture(folder, "game"), run.output, kSoftwareCamera);
 }
 
 }  // namespace
