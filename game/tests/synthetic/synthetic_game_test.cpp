@@ -366,7 +366,10 @@ std::vector<std::pair<uint32_t, uint32_t>> foreign_pixels(const recomp::png_test
       bool near = pixel[0] < 32 && pixel[1] < 32 && pixel[2] < 32;  // the dark marks
       for (const Mix& m : known) {
         double along = 0, length = 0;
-        for (int c = 0; c < 3; ++c) along += (pixel[c] - m.a[c]) * (m.b[c] - m.a[c]), length += (m.b[c] - m.a[c]) * (m.b[c] - m.a[c]);
+        for (int c = 0; c < 3; ++c) {
+          along += (pixel[c] - m.a[c]) * (m.b[c] - m.a[c]);
+          length += (m.b[c] - m.a[c]) * (m.b[c] - m.a[c]);
+        }
         const double t = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0;
         double off = 0;
         for (int c = 0; c < 3; ++c) off = std::max(off, std::fabs(pixel[c] - (m.a[c] + t * (m.b[c] - m.a[c]))));
@@ -437,7 +440,8 @@ void expect_the_landscape_where_the_camera_looks(const recomp::png_test::Decoded
   // The cell a pixel (640 x 480 coordinates, the view at 60, 34, 520 x 340
   // wide, its projection distance 520) sees; none: (-1000, -1000).
   auto cell_at = [&](double px, double py) {
-    const double v[3] = {(px + 0.5 - 60 - 260) / kGameProjectionDistance, 1, (170 - (py + 0.5 - 34)) / kGameProjectionDistance};
+    const double v[3] = {(px + 0.5 - 60 - 260) / kGameProjectionDistance, 1,
+                         (170 - (py + 0.5 - 34)) / kGameProjectionDistance};
     double d[3];
     for (int r = 0; r < 3; ++r) d[r] = v[0] * m[3 * r] + v[1] * m[3 * r + 1] + v[2] * m[3 * r + 2];
     std::pair<int32_t, int32_t> seen{-1000, -1000};

@@ -24,6 +24,7 @@
 #include "engine/state/render_state.h"
 #include "engine/textures/texture_cache.h"
 #include "engine/visn/visn.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "tests/engine/visn_reference.h"
 
 namespace game::synthetic {
@@ -119,7 +120,6 @@ Shape landscape(const std::vector<GroundCell>& cells) {
     if (added) s.vertices.push_back({x, y, z});
     return at->second;
   };
-  for (const GroundCell& c : ground) heights[{c.x, c.y}] = c.height;
   for (const GroundCell& c : ground) {
     const int32_t x = c.x * kCellSize, y = c.y * kCellSize, z = kBackdropRise + c.height;
     const uint16_t colour = landscape_colour(c.x, c.y);
@@ -150,7 +150,8 @@ Shape landscape(const std::vector<GroundCell>& cells) {
   auto in_margin = [&](int32_t bx, int32_t by) {
     return bx >= 0 && by >= 0 && gx0 + bx * kSkirtBlock <= gx1 && gy0 + by * kSkirtBlock <= gy1;
   };
-  const int32_t bx1 = (gx1 - gx0 + 1 + kSkirtBlock - 1) / kSkirtBlock + blocks, by1 = (gy1 - gy0 + 1 + kSkirtBlock - 1) / kSkirtBlock + blocks;
+  const int32_t bx1 = (gx1 - gx0 + kSkirtBlock) / kSkirtBlock + blocks;
+  const int32_t by1 = (gy1 - gy0 + kSkirtBlock) / kSkirtBlock + blocks;
   for (int32_t by = -blocks; by < by1; ++by) {
     for (int32_t bx = -blocks; bx < bx1; ++bx) {
       if (in_margin(bx, by)) continue;
@@ -160,7 +161,8 @@ Shape landscape(const std::vector<GroundCell>& cells) {
       // The corners counter-clockwise from the lower left, with every
       // corner of a margin cell that lies on an edge.
       Face face;
-      const int32_t corners[4][2] = {{left, bottom}, {left + size, bottom}, {left + size, bottom + size}, {left, bottom + size}};
+      const int32_t corners[4][2] = {
+          {left, bottom}, {left + size, bottom}, {left + size, bottom + size}, {left, bottom + size}};
       for (int k = 0; k < 4; ++k) {
         const auto [ax, ay] = corners[k];
         const auto [ex, ey] = corners[(k + 1) % 4];
@@ -466,8 +468,8 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     list.add(kRotateOnCameraCommand, kInstanceAngles);
     add_shape(list, hull, {kTexturedBPolygon, texture("tank")});
     std::vector<uint8_t> push;
-    for (uint32_t word : {0u, 0u, 0u, static_cast<uint32_t>(hull.vertices.size()), static_cast<uint32_t>(hull.faces.size()), 0u})
-      push32(push, word);
+    const auto vertices = static_cast<uint32_t>(hull.vertices.size()), normals = static_cast<uint32_t>(hull.faces.size());
+    for (uint32_t word : {0u, 0u, 0u, vertices, normals, 0u}) push32(push, word);
     list.add(kPushTransformCommand, push);
     list.add(kCameraRotationCommand, 0);
     add_shape(list, turret, {kNearTexturedPolygon, texture("turret")});
@@ -502,10 +504,8 @@ std::vector<GroundCell> landscape_cells(const std::vector<GroundCell>& cells) {
   return ground;
 }
 
-// The transform stack's room at the end of the library's data, and a
-// texture slot's size.
+// The transform stack's room at the end of the library's data.
 constexpr uint32_t kTransformStackBytes = 0x400;
-constexpr uint32_t kTextureSlotBytes = 0x20000;
 
 // The bytes from `at` on, as dwords (the last filled with zeros).
 void add_byte_words(std::vector<std::pair<uint32_t, uint32_t>>& words, uint32_t at, const std::vector<uint8_t>& bytes) {
@@ -535,7 +535,8 @@ void add_visn_words(std::vector<std::pair<uint32_t, uint32_t>>& words) {
   for (uint32_t k = 0; k < 64; ++k) words.emplace_back(Visn::kQuantScale + 4 * k, 1u << 14);
   add_byte_words(words, Visn::kChannelCurve, curve);
   for (uint32_t i = 0; i < 4; ++i)
-    for (const auto& word : double_words(Visn::kColourCoefficients + 8 * i, visn_reference::kCoefficients[i])) words.push_back(word);
+    for (const auto& word : double_words(Visn::kColourCoefficients + 8 * i, visn_reference::kCoefficients[i]))
+      words.push_back(word);
   words.emplace_back(Visn::kModeRoutines, Visn::kMacroblockRows);
   words.emplace_back(Visn::kModeRoutines + 4, Visn::kRows);
   words.emplace_back(Visn::kLastQuality, 0xffffffffu);
@@ -566,7 +567,7 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
     words.emplace_back(Model::kDetailThresholds + 4 * k, k == 0 ? static_cast<uint32_t>(kDetailDistance) : 0x7fffffffu);
   words.emplace_back(Model::kTransformStackPointer, Model::kDataEnd - kTransformStackBytes);
   // A texture slot: 256 x 256 texels of 16 bits.
-  words.emplace_back(engine::TextureCacheLayout<Library>::kTextureSlotSize, kTextureSlotBytes);
+  words.emplace_back(engine::TextureCacheLayout<Library>::kTextureSlotSize, exe::kTextureSlotBytes);
   add_visn_words<Library>(words);
   for (uint32_t variant = 0; variant < 4; ++variant) {
     std::vector<uint8_t> table;

@@ -141,17 +141,21 @@ inline constexpr int16_t kSelectRoutinesCommand = 32;
 inline constexpr int32_t kInstanceAngles = 0;
 
 // The dwords of KOSVELT.DLL's image the models are drawn through, by guest
-// address: the command table's four entries, the four clip classes' driver
-// tables (the flat family first in each), the vertex lists the drivers
-// gather into, the flat colour parts, the scale of the camera's float
-// matrix, the side-culling scale and the depth scale's numerator (the
-// game's projection distance, so that a vertex's Glide depth is its view
-// depth, as the fog expects). `place` puts bytes behind the image's own
-// range and answers their guest address.
+// address: the command table's entries, the four clip classes' driver
+// tables (the flat family first in each), the detail thresholds, the
+// transform stack's start, the texture slots' size, the VISN decoder's
+// tables, the vertex lists the drivers gather into, the flat colour parts,
+// the scale of the camera's float matrix, the texture coordinates' scale,
+// the near-textured polygons' depth limit, the side-culling scale and the
+// depth scale's numerator (the game's projection distance, so that a
+// vertex's Glide depth is its view depth, as the fog expects). `place` puts
+// bytes behind the image's own range and answers their guest address.
 std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
     const std::function<uint32_t(const std::vector<uint8_t>&)>& place);
 // The same for Kovra.dll's image, drawing in software (-DIRECTX): the
-// command table, the driver tables of its polygon modes, the corner lists
+// command table, the driver tables of its polygon modes, the detail
+// thresholds, the transform stack's start, the texture slots' size, the
+// VISN decoder's tables, the near-textured polygons' depth limit, the corner lists
 // its drivers hand the edge scan, the span routines its start-up puts in the
 // slots, the entry tables of the span routines' unrolled code, the float
 // constants of the edge scan and the span fills, and the same scale and

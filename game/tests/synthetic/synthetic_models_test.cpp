@@ -108,7 +108,9 @@ class SyntheticModelsTest : public recomp::testkit::GuestTest {
   // An engine object of the synthetic set, the tank's detail levels under
   // their handles here.
   std::vector<uint8_t> object_of(const std::string& name) {
-    auto handle_of = [](const std::string& n) { return n == kTankNearResource ? kNearHandle : n == kTankFarResource ? kFarHandle : -1; };
+    auto handle_of = [](const std::string& n) {
+      return n == kTankNearResource ? kNearHandle : n == kTankFarResource ? kFarHandle : -1;
+    };
     plant_bytes(kObject + 0x10000, engine_object(kTankNearResource, handle_of));
     plant32(Startup::kObjectHandleTable + 4 * kNearHandle, kObject + 0x10000);
     plant_bytes(kObject + 0x20000, engine_object(kTankFarResource, handle_of));
@@ -235,7 +237,8 @@ TEST_F(SyntheticModelsTest, TheTanksTurretStaysWorldAlignedWhileTheHullTurnsWith
   ASSERT_EQ(textured.size(), 4u);
   auto extent = [](const TexturedPolygon& p) {
     float x = 0, y = 0;
-    for (const auto& [cx, cy] : p.corners) x = std::max(x, std::fabs(cx - kCentreX)), y = std::max(y, std::fabs(cy - kCentreY));
+    for (const auto& [cx, cy] : p.corners)
+      x = std::max(x, std::fabs(cx - kCentreX)), y = std::max(y, std::fabs(cy - kCentreY));
     return std::pair{x, y};
   };
   const float hull = on_screen(1100, 1000), turret = on_screen(500, 1600);
@@ -332,7 +335,8 @@ TEST_F(SyntheticModelsTest, TheLandscapeIsACellSquareAtEachCellsHeightWithAMargi
     const Polygon& p = polygons[at];
     EXPECT_TRUE(p.colour == kGroundColour || p.colour == kGroundColourB) << at;
     bool outside = false;
-    for (const auto& [x, y] : p.corners) outside = outside || std::fabs(x - kCentreX) > inner || std::fabs(y - kCentreY) > inner;
+    for (const auto& [x, y] : p.corners)
+      outside = outside || std::fabs(x - kCentreX) > inner || std::fabs(y - kCentreY) > inner;
     EXPECT_TRUE(outside) << at;
   }
 }
