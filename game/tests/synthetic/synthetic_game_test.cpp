@@ -340,6 +340,20 @@ std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot, Area 
   return {near, total};
 }
 
+// The 8-bit channels of a 5-6-5 colour.
+std::array<double, 3> rgb_of(uint16_t c) {
+  return {(c >> 11 & 31) * 255.0 / 31, (c >> 5 & 63) * 255.0 / 63, (c & 31) * 255.0 / 31};
+}
+// Whether the pixel is the colour, within 8 a channel; whether it is one
+// of the dark marks the game draws over the in-game view.
+bool near_colour(const uint8_t* pixel, uint16_t c) {
+  const std::array<double, 3> want = rgb_of(c);
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(pixel[i] - want[i]) > 8) return false;
+  return true;
+}
+bool is_mark(const uint8_t* pixel) { return pixel[0] < 32 && pixel[1] < 32 && pixel[2] < 32; }
+
 // The sampled pixels (every 2 pixels of 640 x 480 coordinates) of the
 // in-game view that show none of the scene's colours: the landscape's, the
 // models' and the dark marks the game draws over the view (within 8 a
@@ -347,23 +361,21 @@ std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot, Area 
 // part of the view that no polygon covers keeps what earlier frames left
 // there: the in-game background, or what an earlier camera saw.
 std::vector<std::pair<uint32_t, uint32_t>> foreign_pixels(const recomp::png_test::DecodedPng& shot) {
-  using Rgb = std::array<double, 3>;
-  auto rgb = [](uint16_t c) { return Rgb{(c >> 11 & 31) * 255.0 / 31, (c >> 5 & 63) * 255.0 / 63, (c & 31) * 255.0 / 31}; };
   // The colours from a to b, and how near to them.
   struct Mix {
-    Rgb a, b;
+    std::array<double, 3> a, b;
     double within;
   };
   std::vector<Mix> known;
-  for (uint16_t c : {kGroundColour, kGroundColourB}) known.push_back({rgb(c), rgb(c), 8});
-  for (const ModelName& m : model_names()) known.push_back({rgb(m.colour), rgb(m.colour), 8});
-  for (const ModelTexture& t : model_textures()) known.push_back({rgb(t.colours[0]), rgb(t.colours[1]), 24});
+  for (uint16_t c : {kGroundColour, kGroundColourB}) known.push_back({rgb_of(c), rgb_of(c), 8});
+  for (const ModelName& m : model_names()) known.push_back({rgb_of(m.colour), rgb_of(m.colour), 8});
+  for (const ModelTexture& t : model_textures()) known.push_back({rgb_of(t.colours[0]), rgb_of(t.colours[1]), 24});
   const uint32_t scale = shot.width / 640;
   std::vector<std::pair<uint32_t, uint32_t>> foreign;
   for (uint32_t y = 34; y < 374; y += 2) {
     for (uint32_t x = 60; x < 580; x += 2) {
       const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
-      bool near = pixel[0] < 32 && pixel[1] < 32 && pixel[2] < 32;  // the dark marks
+      bool near = is_mark(pixel);
       for (const Mix& m : known) {
         double along = 0, length = 0;
         for (int c = 0; c < 3; ++c) {
@@ -460,10 +472,6 @@ void expect_the_landscape_where_the_camera_looks(const recomp::png_test::Decoded
   for (const ModelName& n : model_names())
     if (n.colour != kGroundColour) others.push_back(n.colour);
   for (const ModelTexture& t : model_textures()) others.insert(others.end(), std::begin(t.colours), std::end(t.colours));
-  auto near = [](const uint8_t* pixel, uint16_t c) {
-    const int want[3] = {(c >> 11 & 31) * 255 / 31, (c >> 5 & 63) * 255 / 63, (c & 31) * 255 / 31};
-    return std::abs(pixel[0] - want[0]) <= 8 && std::abs(pixel[1] - want[1]) <= 8 && std::abs(pixel[2] - want[2]) <= 8;
-  };
   const uint32_t scale = shot.width / 640;
   int checked = 0, wrong = 0;
   std::pair<uint32_t, uint32_t> first_wrong;
@@ -473,11 +481,10 @@ void expect_the_landscape_where_the_camera_looks(const recomp::png_test::Decoded
       if (cell != cell_at(x - 3, y) || cell != cell_at(x + 3, y) || cell != cell_at(x, y - 3) || cell != cell_at(x, y + 3))
         continue;
       const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
-      if ((pixel[0] < 32 && pixel[1] < 32 && pixel[2] < 32) ||
-          std::any_of(others.begin(), others.end(), [&](uint16_t c) { return near(pixel, c); }))
+      if (is_mark(pixel) || std::any_of(others.begin(), others.end(), [&](uint16_t c) { return near_colour(pixel, c); }))
         continue;  // a model, or the game's marks
       ++checked;
-      if (cell.first != -1000 && near(pixel, landscape_colour(cell.first, cell.second))) continue;
+      if (cell.first != -1000 && near_colour(pixel, landscape_colour(cell.first, cell.second))) continue;
       if (wrong++ == 0) first_wrong = {x, y};
     }
   }
