@@ -1134,14 +1134,36 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
     rows.push_back({b.name, b.word, 0,
                     rule::operand(in_action(user32(mission, {}, "MessageBoxA", b.box, b.argument), *b.action, b.boxes),
                                   ImageCheck::Text)});
-  // The scene-object actions make no call of a known routine that another
-  // action does not make too (the apply action also opens and closes a
-  // file, asks for a file to save to and opens the script file dialog).
+  // The scene-object actions and the script file's make no call of a known
+  // routine that another action does not make too: the apply action (the
+  // case that makes SaveMissionState) also opens and closes a file, asks for
+  // a file to save to and opens the script file dialog. Apart from it, only
+  // saving the objects asks for a file to save to, only the script file's
+  // action opens a dialog, and only loading the objects opens a file besides
+  // saving them.
+  const auto outside_apply = [&](OperandRule o) {
+    o.cases.scope = recomp::ImageCaseScope::AnyCase;
+    o.cases.switch_first = kMissionFirstId;
+    o.cases.bound.kind = ImageBoundKind::OtherCase;
+    o.cases.bound.target = SaveMissionState.address;
+    o.count = 1;
+    return o;
+  };
+  const OperandRule save_objects =
+      outside_apply(import_call(mission, {}, "comdlg32.dll", "GetSaveFileNameA", 0, 1));
+  OperandRule load_objects = outside_apply(call_to(mission, {}, OpenFileReadWrite.address, 0, 0));
+  load_objects.cases.also.kind = ImageBoundKind::OtherCase;
+  load_objects.cases.also.anchor = ImageAnchor::CallImport;
+  load_objects.cases.also.dll = "comdlg32.dll";
+  load_objects.cases.also.function = "GetSaveFileNameA";
+  load_objects.cases.also.skips_case = true;
+  load_objects.cases.also.skipped_case = kApplyCase;
+  rows.push_back({"dialogs.object_filter", IMAGE_FIELD(dialogs_image_data, object_filter), 0,
+                  chooser_text(save_objects, kChooserFilter, ImageCheck::Text)});
   const char* const unmarked_action =
       "its action's case makes no call of a known routine that no other case of the procedure makes";
   add_gaps(gaps, unmarked_action,
-           {{"dialogs.object_filter", IMAGE_FIELD(dialogs_image_data, object_filter)},
-            {"dialogs.objects_loaded_text", IMAGE_FIELD(dialogs_image_data, objects_loaded_text)}});
+           {{"dialogs.objects_loaded_text", IMAGE_FIELD(dialogs_image_data, objects_loaded_text)}});
   // The game saves without telling when it fails; this notice is ours.
   rows.push_back({"dialogs.save_failed_text", IMAGE_FIELD(dialogs_image_data, save_failed_text), 0,
                   rule::own_text("The mission was not saved.")});
@@ -1187,10 +1209,12 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
        only(call_to(mission, {}, CreateMap.address, 0, 0))},
   };
   for (const auto& a : actions) rows.push_back({a.name, a.word, 0, command_id(a.call, kMissionFirstId)});
-  add_gaps(gaps, unmarked_action,
-           {{"dialogs.mission_script_file_id", DIALOG_ID(mission_script_file_id)},
-            {"dialogs.mission_load_objects_id", DIALOG_ID(mission_load_objects_id)},
-            {"dialogs.mission_save_objects_id", DIALOG_ID(mission_save_objects_id)}});
+  rows.push_back({"dialogs.mission_script_file_id", DIALOG_ID(mission_script_file_id), 0,
+                  command_id(outside_apply(user32(mission, {}, "DialogBoxParamA", 0, 1)), kMissionFirstId)});
+  rows.push_back({"dialogs.mission_load_objects_id", DIALOG_ID(mission_load_objects_id), 0,
+                  command_id(load_objects, kMissionFirstId)});
+  rows.push_back({"dialogs.mission_save_objects_id", DIALOG_ID(mission_save_objects_id), 0,
+                  command_id(save_objects, kMissionFirstId)});
 
   // Mission script file: its first wsprintfA is the edit action's command
   // line, its one MessageBoxA the delete question; LaunchDialogControls is

@@ -19,6 +19,7 @@
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/picture_tools.h"
+#include "exe/mission/mission_record_decl.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/text_windows.h"
 #include "exe/scenes/scene_tables.h"
@@ -444,14 +445,15 @@ void patch_table(Image& image, uint32_t table, uint32_t count, uint32_t first, u
 struct MissionShape {
   bool extension_later = false;  // the own file's path is tested before the extension joins it
   bool two_defaults = false;     // the save-as chooser's block copies two texts
+  bool script_apart = false;     // the script file's action opens its dialog through a routine of its own
 };
 
 struct MissionTexts {
-  uint32_t extension = 0, mission = 0, objects = 0;
+  uint32_t extension = 0, mission = 0, objects = 0, objects_filter = 0;
 };
 
 constexpr uint32_t kMissionIds = 163;  // 1315 ..= 1477
-constexpr uint32_t kObjectsId = 1400;
+constexpr uint32_t kScriptFileId = 1330, kLoadObjectsId = 1390, kObjectsId = 1400;
 
 MissionTexts assemble_mission(Image& image, const MissionShape& shape) {
   MissionTexts t;
@@ -494,13 +496,37 @@ MissionTexts assemble_mission(Image& image, const MissionShape& shape) {
   }
   a.mov_esi(t.extension), a.raw({0xF3, 0xA4});
   a.call(kHelpers + 0x30);
+  // Either save: the file opened, the mission saved; then the script file,
+  // and dialog 135 when asked for.
   a.land(tail_slot);
+  a.call(OpenFileReadWrite.address);
+  a.call(SaveMissionState.address);
   a.push8(9);
   a.call(BuildDataPath.address);
   a.raw({0x83, 0xC4, 0x08, 0x50});
   a.push(script);
   a.call(kHelpers + 0x40);
+  a.push8(0), a.push(LaunchDialogProc.address), a.push8(0), a.push(135), a.push8(0);
+  a.call_word(image.dialog_word());
   const uint32_t apply_out = a.jump();
+
+  // The script file: dialog 135.
+  const uint32_t script_file = a.at();
+  if (shape.script_apart) {
+    a.call(kHelpers + 0x50);
+  } else {
+    a.push8(0), a.push(LaunchDialogProc.address), a.push8(0), a.push(135), a.push8(0);
+    a.call_word(image.dialog_word());
+  }
+  const uint32_t script_out = a.jump();
+
+  // Load scene objects: the open chooser, then the file opened.
+  const uint32_t load_objects = a.at();
+  a.store_local(0x2C, objects_filter);
+  a.raw({0x8D, 0x44, 0x24, 0x20, 0x50});
+  a.call_word(image.open_word());
+  a.call(OpenFileReadWrite.address);
+  const uint32_t load_out = a.jump();
 
   // Save scene objects: the default name copied a word at a time.
   const uint32_t objects = a.at();
@@ -511,14 +537,16 @@ MissionTexts assemble_mission(Image& image, const MissionShape& shape) {
   a.raw({0x89, 0x4C, 0x24, 0x64});
   a.raw({0x8D, 0x44, 0x24, 0x20, 0x50});
   a.call_word(image.save_word());
+  a.call(OpenFileReadWrite.address);
   const uint32_t objects_out = a.jump();
 
   a.land(out_slot);
   const uint32_t out = a.at();
-  a.land(apply_out);
-  a.land(objects_out);
+  for (uint32_t slot : {apply_out, script_out, load_out, objects_out}) a.land(slot);
   a.raw({0x33, 0xC0, 0xC2, 0x10, 0x00});  // xor eax, eax; ret 16
-  patch_table(image, table, kMissionIds, 1315, out, {{0x525, apply}, {kObjectsId, objects}});
+  patch_table(image, table, kMissionIds, 1315, out,
+              {{0x525, apply}, {kScriptFileId, script_file}, {kLoadObjectsId, load_objects}, {kObjectsId, objects}});
+  t.objects_filter = objects_filter;
   return t;
 }
 
@@ -530,6 +558,29 @@ TEST(MissionImageRows, TheSavePathsTextsAreTheApplyCasesAndTheObjectChoosers) {
   EXPECT_EQ(find(pe, "dialogs.default_mission_file"), t.mission) << why(pe, "dialogs.default_mission_file");
   // The apply case's chooser comes first; the objects' is the one outside it.
   EXPECT_EQ(find(pe, "dialogs.default_object_file"), t.objects) << why(pe, "dialogs.default_object_file");
+  EXPECT_EQ(find(pe, "dialogs.object_filter"), t.objects_filter) << why(pe, "dialogs.object_filter");
+}
+
+// The actions the apply action shares its calls with: each the one case
+// other than apply's (and, for loading the objects, than saving them) that
+// makes its call.
+TEST(MissionImageRows, TheSceneObjectAndScriptActionsAreTheCasesApartFromApply) {
+  Image image;
+  assemble_mission(image, {});
+  const recomp::PeImage pe = image.build();
+  EXPECT_EQ(find(pe, "dialogs.mission_script_file_id"), kScriptFileId) << why(pe, "dialogs.mission_script_file_id");
+  EXPECT_EQ(find(pe, "dialogs.mission_load_objects_id"), kLoadObjectsId) << why(pe, "dialogs.mission_load_objects_id");
+  EXPECT_EQ(find(pe, "dialogs.mission_save_objects_id"), kObjectsId) << why(pe, "dialogs.mission_save_objects_id");
+
+  // Only apply's case opening dialog 135: the script file's action is not
+  // taken for it.
+  Image apart;
+  assemble_mission(apart, {.script_apart = true});
+  const recomp::PeImage bad = apart.build();
+  EXPECT_EQ(find(bad, "dialogs.mission_script_file_id"), std::nullopt);
+  EXPECT_NE(why(bad, "dialogs.mission_script_file_id").find("has 0 calls of user32.dll!DialogBoxParamA"),
+            std::string::npos)
+      << why(bad, "dialogs.mission_script_file_id");
 }
 
 TEST(MissionImageRows, ASavePathTextNotWhereTheStepsPutItIsNotFound) {
