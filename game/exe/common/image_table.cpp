@@ -301,19 +301,34 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   }
   // In the cases of a player or group created, its data or its name set,
   // and a departure, the case copies one text for a player and another for
-  // a group by the player type the message carries: which of the two its
-  // code holds first is the compiler's choice, and both are plain texts.
-  add_gaps(gaps,
-           "its case copies the player's text or the group's by the message's player type, and which of the two "
-           "comes first in the case's code is the compiler's choice",
-           {{"net.created_player_text", IMAGE_FIELD(net_image_data, created_player_text)},
-            {"net.destroyed_player_kind", IMAGE_FIELD(net_image_data, destroyed_player_kind)},
-            {"net.player_data_text", IMAGE_FIELD(net_image_data, player_data_text)},
-            {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text)},
-            {"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text)},
-            {"net.destroyed_group_kind", IMAGE_FIELD(net_image_data, destroyed_group_kind)},
-            {"net.group_data_text", IMAGE_FIELD(net_image_data, group_data_text)},
-            {"net.group_name_text", IMAGE_FIELD(net_image_data, group_name_text)}});
+  // a group by the player type the message carries: a player's is the text
+  // it copies when the type is DPPLAYERTYPE_PLAYER (1), a group's the one
+  // when it is not (a departure tells a group by DPPLAYERTYPE_GROUP, 0,
+  // since any other type has a format of its own).
+  const struct {
+    const char* name;
+    uint32_t* (*word)();
+    uint32_t type;
+    ImageAnchor when;
+    uint32_t player_type;
+  } kinds_of_player[] = {
+      {"net.created_player_text", IMAGE_FIELD(net_image_data, created_player_text), 3, ImageAnchor::WhenEqual, 1},
+      {"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text), 3, ImageAnchor::WhenNotEqual, 1},
+      {"net.destroyed_player_kind", IMAGE_FIELD(net_image_data, destroyed_player_kind), 5, ImageAnchor::WhenEqual, 1},
+      {"net.destroyed_group_kind", IMAGE_FIELD(net_image_data, destroyed_group_kind), 5, ImageAnchor::WhenEqual, 0},
+      {"net.player_data_text", IMAGE_FIELD(net_image_data, player_data_text), 258, ImageAnchor::WhenEqual, 1},
+      {"net.group_data_text", IMAGE_FIELD(net_image_data, group_data_text), 258, ImageAnchor::WhenNotEqual, 1},
+      {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text), 259, ImageAnchor::WhenEqual, 1},
+      {"net.group_name_text", IMAGE_FIELD(net_image_data, group_name_text), 259, ImageAnchor::WhenNotEqual, 1},
+  };
+  for (const auto& k : kinds_of_player) {
+    OperandRule o = reach(kReceiveNetMessages, {}, k.when, 0, 0);
+    o.target = k.player_type;
+    o.cases.scope = recomp::ImageCaseScope::Case;
+    o.cases.case_value = k.type;
+    o.count = 1;
+    add(k.name, k.word, rule::operand(o, ImageCheck::Text));
+  }
   // DPlayErrorText's texts, in the order of the result codes, the general
   // text last: the text the routine copies first on the path it runs for
   // that code (its second argument), whatever lookup it compiles to; the

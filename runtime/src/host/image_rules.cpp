@@ -243,7 +243,7 @@ std::string describe_operand(const OperandRule& o) {
     case ImageAnchor::TableJump: return text + ", its table";
     case ImageAnchor::DataReference: case ImageAnchor::Immediate: case ImageAnchor::FloatData:
     case ImageAnchor::CopiedText: case ImageAnchor::BesideValue: case ImageAnchor::FieldStore:
-    case ImageAnchor::WhenEqual: case ImageAnchor::CopiedIntoBuffer:
+    case ImageAnchor::WhenEqual: case ImageAnchor::WhenNotEqual: case ImageAnchor::CopiedIntoBuffer:
       return text;
     default: break;
   }

@@ -46,6 +46,7 @@ enum class ImageAnchor : uint8_t {
   BesideValue,    // a data address in a block that also puts the constant `target`
   FieldStore,     // a data address stored into a record beside the constant `target`
   WhenEqual,      // a data address in the code run when a compared value equals `target`
+  WhenNotEqual,   // a data address in the code run when a compared value differs from `target`
   CopiedIntoBuffer,  // a text copied beside a buffer the routine passes to a direct call as argument `argument`
 };
 
@@ -213,10 +214,13 @@ enum class ImageRead : uint8_t {
 // - FieldStore: a data address stored as an immediate at [reg + `field`]
 //   in a block that also stores the constant `target` at [reg +
 //   `beside_field`], the same register;
-// - WhenEqual: an immediate that is a data address in the code the routine
-//   runs when a value it compares equals `target`: cmp x, target (or a
+// - WhenEqual: a data address (an immediate, or a load from a text as
+//   CopiedText counts them) in the code the routine runs when a value it
+//   compares equals `target`: cmp x, target (test reg, reg for 0, or a
 //   chain of sub reg, n and dec reg whose sum is `target`) then je (the
 //   code from its target) or jne (the code after it), to the next block;
+//   WhenNotEqual: the same in the code run when the value differs; an
+//   address that holds no text (a zeroed buffer a text goes into) is none;
 // - CopiedIntoBuffer: a CopiedText place in a straight run of code (no
 //   branch into it or out of it) that also refers to a buffer: a data
 //   address the routine pushes as argument `argument` of one of its direct

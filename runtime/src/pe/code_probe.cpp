@@ -422,6 +422,8 @@ std::string anchor_text(const OperandRule& rule, size_t n) {
       return "data address " + ordinal(n) + " stored at offset " + std::to_string(rule.field) + " beside " +
              std::to_string(rule.target) + " at offset " + std::to_string(rule.beside_field);
     case ImageAnchor::WhenEqual: return "data address " + ordinal(n) + " when a value is " + std::to_string(rule.target);
+    case ImageAnchor::WhenNotEqual:
+      return "data address " + ordinal(n) + " when a value is not " + std::to_string(rule.target);
     case ImageAnchor::CopiedIntoBuffer:
       return "text " + ordinal(n) + " copied beside a buffer in argument " + std::to_string(rule.argument) +
              " of a direct call";
@@ -449,6 +451,7 @@ std::string anchor_count(const OperandRule& rule, size_t count) {
       return n + " data addresses stored at offset " + std::to_string(rule.field) + " beside " +
              std::to_string(rule.target) + " at offset " + std::to_string(rule.beside_field);
     case ImageAnchor::WhenEqual: return n + " data addresses when a value is " + std::to_string(rule.target);
+    case ImageAnchor::WhenNotEqual: return n + " data addresses when a value is not " + std::to_string(rule.target);
     case ImageAnchor::CopiedIntoBuffer:
       return n + " texts copied beside a buffer in argument " + std::to_string(rule.argument) + " of a direct call";
   }
@@ -576,6 +579,10 @@ std::optional<uint32_t> equal_value(const Code& code, size_t index) {
   const Instruction& flags = list[index - 1];
   if ((flags.opcode == 0x83 || flags.opcode == 0x81) && flags.extension == 7 && !flags.operand16) return flags.immediate;
   if (flags.opcode == 0x3D && !flags.operand16) return flags.immediate;  // cmp eax, n
+  // test reg, reg / or reg, reg: the value is 0.
+  if ((flags.opcode == 0x85 || flags.opcode == 0x09 || flags.opcode == 0x0B) && !flags.memory.present &&
+      flags.reg == flags.rm_reg && !flags.operand16)
+    return 0u;
   // sub reg, n / dec reg, after earlier ones of the chain and their branches.
   auto step = [](const Instruction& in, uint8_t& reg) -> std::optional<uint32_t> {
     if (in.operand16) return std::nullopt;
@@ -665,14 +672,18 @@ std::vector<Match> surrounding_matches(const PeImage& image, const Code& code, c
         }
       }
       break;
-    case ImageAnchor::WhenEqual: {
+    case ImageAnchor::WhenEqual:
+    case ImageAnchor::WhenNotEqual: {
+      // The entered code's text addresses: immediates, or loads from a
+      // text (a load from inside one found before is part of its copy).
       std::set<size_t> places;
+      const bool equal = rule.anchor == ImageAnchor::WhenEqual;
       for (size_t i = 0; i < list.size(); ++i) {
         const Instruction& in = list[i];
         const bool je = in.opcode == 0x74 || in.opcode == 0x0F84, jne = in.opcode == 0x75 || in.opcode == 0x0F85;
         if (in.kind != Kind::Jcc || !(je || jne) || equal_value(code, i) != rule.target) continue;
         size_t entry = i + 1;
-        if (je) {
+        if (je == equal) {
           const auto it = std::lower_bound(list.begin(), list.end(), in.target,
                                            [](const Instruction& x, uint32_t a) { return x.address < a; });
           if (it == list.end() || it->address != in.target) continue;
@@ -680,9 +691,17 @@ std::vector<Match> surrounding_matches(const PeImage& image, const Code& code, c
         }
         if (entry >= list.size()) continue;
         for (size_t k = entry, end = block_end(code, entry); k < end; ++k)
-          if (data_immediate(image, list[k])) places.insert(k);
+          if (data_immediate(image, list[k]) || copied_address(image, list[k])) places.insert(k);
       }
-      for (size_t k : places) matches.push_back({k, list[k].immediate});
+      for (size_t k : places) {
+        const uint32_t value = data_immediate(image, list[k]) ? list[k].immediate : *copied_address(image, list[k]);
+        if (text_length(image, value) == 0) continue;  // a zeroed buffer the text goes into
+        const size_t first = block_first(code, k);
+        const bool inside = std::any_of(matches.begin(), matches.end(), [&](const Match& m) {
+          return m.index >= first && value > m.value && value <= m.value + text_length(image, m.value);
+        });
+        if (!inside) matches.push_back({k, value});
+      }
       break;
     }
     case ImageAnchor::CopiedIntoBuffer: {
@@ -728,7 +747,8 @@ std::vector<Match> anchor_matches(const PeImage& image, const Code& code, const 
                                   std::optional<uint32_t> import_word) {
   switch (rule.anchor) {
     case ImageAnchor::FloatData: case ImageAnchor::CopiedText: case ImageAnchor::BesideValue:
-    case ImageAnchor::FieldStore: case ImageAnchor::WhenEqual: case ImageAnchor::CopiedIntoBuffer:
+    case ImageAnchor::FieldStore: case ImageAnchor::WhenEqual: case ImageAnchor::WhenNotEqual:
+    case ImageAnchor::CopiedIntoBuffer:
       return surrounding_matches(image, code, rule);
     default:
       break;

@@ -1170,5 +1170,102 @@ TEST(NetImageRows, AnErrorTextIsTheOneCopiedIntoTheBufferOfDPlayErrorText) {
   EXPECT_EQ(find(bad, "net.session_desc_block_failed_text"), std::nullopt);
 }
 
+// ---- the system messages' player and group texts ----
+
+struct PlayerKindTexts {
+  uint32_t created_player = 0, created_group = 0, destroyed_player = 0, destroyed_group = 0, data_player = 0,
+           data_group = 0, name_player = 0, name_group = 0;
+};
+
+// ReceiveNetMessages' switch on the system message's type, each case telling
+// a player from a group in a way of its own; `bits` tests the created
+// player's type bit by bit instead.
+PlayerKindTexts assemble_system_messages(Image& image, bool bits) {
+  PlayerKindTexts t{image.text("player created"), image.text("group created"), image.text("player"),
+                    image.text("group"), image.text("player data"), image.text("group data"),
+                    image.text("player name"), image.text("group name")};
+  const uint32_t other_format = image.text("type %d");
+  const uint32_t table = image.words(std::vector<uint32_t>(266, 0));
+  Asm a = image.code(ReceiveNetMessages.address);
+  a.raw({0x8B, 0x06});  // mov eax, [esi]: the type
+  const uint32_t out_slot = a.switch_on_eax(0, 265, table);
+  std::vector<uint32_t> outs;
+  const auto copy = [&](uint32_t text) {
+    copy_into(a, text, 0x4f7000);
+    outs.push_back(a.jump());
+  };
+  // Created: cmp type, 1; jne group (or a bit test).
+  const uint32_t created = a.at();
+  if (bits) {
+    a.raw({0xF6, 0x46, 0x04, 0x01});  // test byte [esi+4], 1
+    const uint32_t group = a.branch_if(0x84);
+    copy(t.created_player);
+    a.land(group);
+  } else {
+    a.raw({0x83, 0x7E, 0x04, 0x01});  // cmp dword [esi+4], 1
+    const uint32_t group = a.branch_if(0x85);
+    copy(t.created_player);
+    a.land(group);
+  }
+  copy(t.created_group);
+  // Destroyed: test type, type; je group; dec; jne other.
+  const uint32_t destroyed = a.at();
+  a.raw({0x8B, 0x4E, 0x04, 0x85, 0xC9});  // mov ecx, [esi+4]; test ecx, ecx
+  const uint32_t group = a.branch_if(0x84);
+  a.raw({0x49});  // dec ecx
+  const uint32_t other = a.branch_if(0x85);
+  copy(t.destroyed_player);
+  a.land(group);
+  copy(t.destroyed_group);
+  a.land(other);
+  a.push(other_format);
+  a.call(kHelpers + 0x10);
+  outs.push_back(a.jump());
+  // Data set: dec type; je player.
+  const uint32_t data = a.at();
+  a.raw({0x8B, 0x4E, 0x04, 0x49});  // mov ecx, [esi+4]; dec ecx
+  const uint32_t player = a.branch_if(0x84);
+  copy(t.data_group);
+  a.land(player);
+  copy(t.data_player);
+  // Name set: cmp type, 1; je player.
+  const uint32_t name = a.at();
+  a.raw({0x83, 0x7E, 0x04, 0x01});
+  const uint32_t named = a.branch_if(0x84);
+  copy(t.name_group);
+  a.land(named);
+  copy(t.name_player);
+  a.land(out_slot);
+  const uint32_t out = a.at();
+  for (uint32_t o : outs) a.land(o);
+  a.ret();
+  patch_table(image, table, 266, 0, out, {{3, created}, {5, destroyed}, {258, data}, {259, name}});
+  return t;
+}
+
+TEST(NetImageRows, APlayersTextIsTheOneForTypeOneAndAGroupsTheOther) {
+  Image image;
+  const PlayerKindTexts t = assemble_system_messages(image, false);
+  const recomp::PeImage pe = image.build();
+  const struct {
+    const char* row;
+    uint32_t text;
+  } rows[] = {{"net.created_player_text", t.created_player}, {"net.created_group_text", t.created_group},
+              {"net.destroyed_player_kind", t.destroyed_player}, {"net.destroyed_group_kind", t.destroyed_group},
+              {"net.player_data_text", t.data_player},         {"net.group_data_text", t.data_group},
+              {"net.player_name_text", t.name_player},         {"net.group_name_text", t.name_group}};
+  for (const auto& r : rows) EXPECT_EQ(find(pe, r.row), r.text) << r.row << ": " << why(pe, r.row);
+
+  // A type tested bit by bit tells no player from a group.
+  Image other;
+  assemble_system_messages(other, true);
+  const recomp::PeImage bad = other.build();
+  for (const char* row : {"net.created_player_text", "net.created_group_text"}) {
+    EXPECT_EQ(find(bad, row), std::nullopt) << row;
+    EXPECT_NE(why(bad, row).find("has 0 data addresses when a value is"), std::string::npos) << why(bad, row);
+  }
+  EXPECT_EQ(find(bad, "net.player_name_text"), t.name_player);
+}
+
 }  // namespace
 }  // namespace game::exe
