@@ -1175,9 +1175,9 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   load_objects.cases.also.skipped_case = kApplyCase;
   rows.push_back({"dialogs.object_filter", IMAGE_FIELD(dialogs_image_data, object_filter), 0,
                   chooser_text(save_objects, kChooserFilter, ImageCheck::Text)});
-  const char* const unmarked_action =
-      "its action's case makes no call of a known routine that no other case of the procedure makes";
-  add_gaps(gaps, unmarked_action,
+  add_gaps(gaps,
+           "its action's case is known only as the one apart from apply's and the objects' save that opens a file, "
+           "and the procedure's other cases show message boxes too",
            {{"dialogs.objects_loaded_text", IMAGE_FIELD(dialogs_image_data, objects_loaded_text)}});
   // The game saves without telling when it fails; this notice is ours.
   rows.push_back({"dialogs.save_failed_text", IMAGE_FIELD(dialogs_image_data, save_failed_text), 0,
