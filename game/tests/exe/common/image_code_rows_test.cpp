@@ -425,14 +425,8 @@ TEST(SceneImageRows, TheFixedModelNameAndTheScaleAreTheDispatchesOwnData) {
       << why(bad, "scenes.play_length_scale");
 }
 
-
-// A jump table of `count` words, each `out` except the given cases.
-uint32_t case_table(Image& image, uint32_t count, uint32_t first, uint32_t out,
-                    std::initializer_list<std::pair<uint32_t, uint32_t>> cases) {
-  std::vector<uint32_t> words(count, out);
-  for (const auto& [value, code] : cases) words.at(value - first) = code;
-  return image.words(words);
-}
+// Fills the jump table at `table`: `count` words, each `out` except the
+// given cases.
 void patch_table(Image& image, uint32_t table, uint32_t count, uint32_t first, uint32_t out,
                  std::initializer_list<std::pair<uint32_t, uint32_t>> cases) {
   std::vector<uint32_t> words(count, out);
