@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/dialogs/dialogs.h"
+#include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/menu_kit.h"
+#include "exe/display/text_windows.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
@@ -32,6 +35,10 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/files.h"
+#include "exe/shell/process.h"
+#include "exe/shell/random.h"
+#include "exe/turns/network.h"
 #include "exe/units/units.h"
 
 namespace game::exe {
@@ -39,6 +46,7 @@ namespace game::exe {
 namespace {
 
 using recomp::ImageAnchor;
+using recomp::ImageBoundKind;
 using recomp::ImageCheck;
 using recomp::OperandRule;
 namespace rule = recomp::image_rule;
@@ -147,11 +155,17 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
       rule::storage(kSessionEntrySize * kSessionEntries));
   add("net.session_record", IMAGE_FIELD(net_image_data, session_record), rule::storage(kNetSessionRecordSize));
   add("net.version_text", IMAGE_FIELD(net_image_data, version_text), rule::storage(kNetVersionField));
-  // A text of the game's data, not a global.
-  add_gaps(gaps,
-           "the layer only stores it into descriptions, among references to its globals; no call or count the "
-           "steps fix finds it",
-           {{"net.session_password", IMAGE_FIELD(net_image_data, session_password)}});
+  // A text of the game's data, not a global: a lobby launch stores it as
+  // the session description's password (+52) beside its flags (+4), which
+  // become DPSESSION_KEEPALIVE | DPSESSION_MIGRATEHOST.
+  {
+    OperandRule o = reach(kCheckLobbyLaunch, {}, ImageAnchor::FieldStore, 0, 0);
+    o.field = 52;
+    o.target = 0x44;
+    o.beside_field = 4;
+    o.count = 1;
+    add("net.session_password", IMAGE_FIELD(net_image_data, session_password), rule::operand(o, ImageCheck::Text));
+  }
 
   // The interface id: the second argument of QueryInterface, ConnectFromLobby's
   // fourth call (the flag writer, Connect, its result text, QueryInterface).
@@ -171,16 +185,58 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 0, "d"));
   add("net.join_long_name_format", IMAGE_FIELD(net_image_data, join_long_name_format),
       wsprintf_format(kConnectFromLobby, {kCreateLocalNetPlayer}, 1, "d"));
-  add_gaps(gaps,
-           "the player enumeration callback appends it inline among the references to the player record's fields, "
-           "whose number no step fixes",
-           {{"net.kind_local_text", IMAGE_FIELD(net_image_data, kind_local_text)},
-            {"net.kind_remote_text", IMAGE_FIELD(net_image_data, kind_remote_text)},
-            {"net.kind_group_text", IMAGE_FIELD(net_image_data, kind_group_text)}});
-  add_gaps(gaps, "a plain copy of CreateLocalNetPlayer's, whose order of data references no step fixes",
-           {{"net.local_player_missing_text", IMAGE_FIELD(net_image_data, local_player_missing_text)}});
-  add_gaps(gaps, "a plain copy of UpdateNetSessionDesc's, whose order of data references no step fixes",
-           {{"net.session_desc_block_failed_text", IMAGE_FIELD(net_image_data, session_desc_block_failed_text)}});
+  // The player kinds: the enumeration callback appends the text of the
+  // flags when they are exactly DPENUMPLAYERS_LOCAL, _REMOTE or _GROUP. The
+  // callback is argument 3 (after the interface and the GUID) of
+  // EnumPlayers, the first call of RefreshNetPlayers, which is the first
+  // direct call of CreateLocalNetPlayer.
+  const struct {
+    const char* name;
+    uint32_t* (*word)();
+    uint32_t flags;
+  } kinds[] = {{"net.kind_local_text", IMAGE_FIELD(net_image_data, kind_local_text), 8},
+               {"net.kind_remote_text", IMAGE_FIELD(net_image_data, kind_remote_text), 16},
+               {"net.kind_group_text", IMAGE_FIELD(net_image_data, kind_group_text), 32}};
+  for (const auto& k : kinds) {
+    OperandRule o = reach(kConnectFromLobby, {kCreateLocalNetPlayer, 0}, ImageAnchor::WhenEqual, 0, 0);
+    o.enters = true;
+    o.enter_after = 2;
+    o.enter.anchor = ImageAnchor::AnyCall;
+    o.enter.argument = 3;
+    o.target = k.flags;
+    o.count = 1;
+    add(k.name, k.word, rule::operand(o, ImageCheck::Text));
+  }
+  // CreateLocalNetPlayer copies it into NetErrorText, the buffer its
+  // DPlayErrorText call is given, when the new player is in no slot.
+  {
+    OperandRule o = reach(kConnectFromLobby, {kCreateLocalNetPlayer}, ImageAnchor::CopiedIntoBuffer, 0, 1);
+    o.count = 1;
+    o.cases.uncounted_call = DebugLogStub.address;
+    add("net.local_player_missing_text", IMAGE_FIELD(net_image_data, local_player_missing_text),
+        rule::operand(o, ImageCheck::Text));
+  }
+  // UpdateNetSessionDesc copies it into NetErrorText when the description's
+  // block is not had. The host's start action calls it after binding the
+  // players and before ResetNetworkChat, with the report of its failure
+  // (the layer's error text, then the logger) in between.
+  {
+    OperandRule o = reach(kRunLobbyPage, {}, ImageAnchor::CopiedIntoBuffer, 0, 1);
+    o.count = 1;
+    o.cases.uncounted_call = DebugLogStub.address;
+    o.enters = true;
+    o.enter.anchor = ImageAnchor::DirectCall;
+    o.enter.argument = 0;
+    o.enter.occurrence = 1;
+    o.enter.from_last = true;
+    o.enter.cases.scope = recomp::ImageCaseScope::Case;
+    o.enter.cases.case_value = kLobbyPlayerPage;
+    o.enter.cases.bound.kind = ImageBoundKind::Before;
+    o.enter.cases.bound.target = ResetNetworkChat.address;
+    o.enter.cases.uncounted_call = DebugLogStub.address;
+    add("net.session_desc_block_failed_text", IMAGE_FIELD(net_image_data, session_desc_block_failed_text),
+        rule::operand(o, ImageCheck::Text));
+  }
   // The memory blocks' names only label the blocks.
   add("net.receive_block_name", IMAGE_FIELD(net_image_data, receive_block_name), rule::own_text("net message"));
   add("net.connection_block_name", IMAGE_FIELD(net_image_data, connection_block_name),
@@ -245,19 +301,34 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   }
   // In the cases of a player or group created, its data or its name set,
   // and a departure, the case copies one text for a player and another for
-  // a group by the player type the message carries: which of the two its
-  // code holds first is the compiler's choice, and both are plain texts.
-  add_gaps(gaps,
-           "its case copies the player's text or the group's by the message's player type, and which of the two "
-           "comes first in the case's code is the compiler's choice",
-           {{"net.created_player_text", IMAGE_FIELD(net_image_data, created_player_text)},
-            {"net.destroyed_player_kind", IMAGE_FIELD(net_image_data, destroyed_player_kind)},
-            {"net.player_data_text", IMAGE_FIELD(net_image_data, player_data_text)},
-            {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text)},
-            {"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text)},
-            {"net.destroyed_group_kind", IMAGE_FIELD(net_image_data, destroyed_group_kind)},
-            {"net.group_data_text", IMAGE_FIELD(net_image_data, group_data_text)},
-            {"net.group_name_text", IMAGE_FIELD(net_image_data, group_name_text)}});
+  // a group by the player type the message carries: a player's is the text
+  // it copies when the type is DPPLAYERTYPE_PLAYER (1), a group's the one
+  // when it is not (a departure tells a group by DPPLAYERTYPE_GROUP, 0,
+  // since any other type has a format of its own).
+  const struct {
+    const char* name;
+    uint32_t* (*word)();
+    uint32_t type;
+    ImageAnchor when;
+    uint32_t player_type;
+  } kinds_of_player[] = {
+      {"net.created_player_text", IMAGE_FIELD(net_image_data, created_player_text), 3, ImageAnchor::WhenEqual, 1},
+      {"net.created_group_text", IMAGE_FIELD(net_image_data, created_group_text), 3, ImageAnchor::WhenNotEqual, 1},
+      {"net.destroyed_player_kind", IMAGE_FIELD(net_image_data, destroyed_player_kind), 5, ImageAnchor::WhenEqual, 1},
+      {"net.destroyed_group_kind", IMAGE_FIELD(net_image_data, destroyed_group_kind), 5, ImageAnchor::WhenEqual, 0},
+      {"net.player_data_text", IMAGE_FIELD(net_image_data, player_data_text), 258, ImageAnchor::WhenEqual, 1},
+      {"net.group_data_text", IMAGE_FIELD(net_image_data, group_data_text), 258, ImageAnchor::WhenNotEqual, 1},
+      {"net.player_name_text", IMAGE_FIELD(net_image_data, player_name_text), 259, ImageAnchor::WhenEqual, 1},
+      {"net.group_name_text", IMAGE_FIELD(net_image_data, group_name_text), 259, ImageAnchor::WhenNotEqual, 1},
+  };
+  for (const auto& k : kinds_of_player) {
+    OperandRule o = reach(kReceiveNetMessages, {}, k.when, 0, 0);
+    o.target = k.player_type;
+    o.cases.scope = recomp::ImageCaseScope::Case;
+    o.cases.case_value = k.type;
+    o.count = 1;
+    add(k.name, k.word, rule::operand(o, ImageCheck::Text));
+  }
   // DPlayErrorText's texts, in the order of the result codes, the general
   // text last: the text the routine copies first on the path it runs for
   // that code (its second argument), whatever lookup it compiles to; the
@@ -421,23 +492,68 @@ void add_session_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps
   campaign.argument = 2;
   add("lobby.mission_path_format", IMAGE_FIELD(lobby_image_data, mission_path_format),
       rule::operand(campaign, ImageCheck::Format, "ss"));
-  add_gaps(gaps,
-           "the builders of pages 1 and 12 are called from the start page's actions after set-up calls and reports "
-           "whose number no step fixes",
-           {{"lobby.shared_picture", IMAGE_FIELD(lobby_image_data, shared_picture)}});
+  // The picture of pages 1 and 12: the network game's action shows the
+  // provider page right after ResetNetSession (and the report of its
+  // failure), and the page loads it as its background.
+  {
+    OperandRule o = call_to(kRunLobbyPage, {}, kLoadMenuBackground, 0, 1);
+    o.count = 1;
+    o.enters = true;
+    o.enter.anchor = ImageAnchor::DirectCall;
+    o.enter.argument = 0;
+    o.enter.cases.scope = recomp::ImageCaseScope::Case;
+    o.enter.cases.case_value = kStartPage;
+    o.enter.cases.bound.kind = recomp::ImageBoundKind::After;
+    o.enter.cases.bound.target = kResetNetSession;
+    o.enter.cases.uncounted_call = DebugLogStub.address;
+    add("lobby.shared_picture", IMAGE_FIELD(lobby_image_data, shared_picture),
+        rule::operand(o, ImageCheck::FileName));
+  }
   add("lobby.mission_pattern", IMAGE_FIELD(lobby_image_data, mission_pattern),
       rule::operand(import_call(kEnterLobbyScreen, {kShowSetupPage, kFillMissionList}, "kernel32.dll",
                                "FindFirstFileA", 0, 1),
                     ImageCheck::FileName));
   add("lobby.mission_record_format", IMAGE_FIELD(lobby_image_data, mission_record_format),
       wsprintf_format(kEnterLobbyScreen, {kShowSetupPage, kRefreshSetupPageTexts}, 0, "s"));
-  add_gaps(gaps,
-           "RefreshPlayerPageTexts appends it inline between its many bank-text steps; no call or count the steps "
-           "fix finds it",
-           {{"lobby.version_open", IMAGE_FIELD(lobby_image_data, version_open)},
-            {"lobby.version_close", IMAGE_FIELD(lobby_image_data, version_close)},
-            {"lobby.note_separator", IMAGE_FIELD(lobby_image_data, note_separator)},
-            {"lobby.multi_side_text", IMAGE_FIELD(lobby_image_data, multi_side_text)}});
+  // RefreshPlayerPageTexts: the player page's builder (EnterLobbyScreen's
+  // page builder after the set-up page's) calls it right after its page
+  // script has run. The player lines' step copies three texts between the
+  // closing of window 3 and the first IsNetworkGame (the host's windows):
+  // the default version text it compares with, then the two separators of
+  // the version text. The status note starts with the separator, the first
+  // text after the title item's plain look; the multi-side text is the one
+  // copied when IsMultiSideGame says so.
+  {
+    constexpr uint16_t kShowPlayerPage = kShowSetupPage + 1;
+    const auto texts = [&](ImageBoundKind bound, uint32_t call, uint16_t occurrence) {
+      OperandRule o = reach(kEnterLobbyScreen, {kShowPlayerPage}, ImageAnchor::CopiedText, occurrence, 0);
+      o.enters = true;
+      o.enter_after = 1;
+      o.enter.anchor = ImageAnchor::DirectCall;
+      o.enter.argument = 0;
+      o.enter.cases.bound.kind = ImageBoundKind::After;
+      o.enter.cases.bound.target = RunMenuScript.address;
+      o.enter.cases.uncounted_call = DebugLogStub.address;
+      o.cases.bound.kind = bound;
+      o.cases.bound.target = call;
+      return o;
+    };
+    OperandRule open = texts(ImageBoundKind::After, CloseTextWindow.address, 1);
+    open.cases.bound.occurrence = 2;
+    open.cases.also.kind = ImageBoundKind::Before;
+    open.cases.also.target = IsNetworkGame.address;
+    open.count = 3;
+    OperandRule close = open;
+    close.occurrence = 2;
+    OperandRule multi_side = texts(ImageBoundKind::After, IsMultiSideGame.address, 0);
+    multi_side.cases.bound.in_block = true;
+    add("lobby.version_open", IMAGE_FIELD(lobby_image_data, version_open), rule::operand(open, ImageCheck::Text));
+    add("lobby.version_close", IMAGE_FIELD(lobby_image_data, version_close), rule::operand(close, ImageCheck::Text));
+    add("lobby.note_separator", IMAGE_FIELD(lobby_image_data, note_separator),
+        rule::operand(texts(ImageBoundKind::After, RecolourMenuItem.address, 0), ImageCheck::Text));
+    add("lobby.multi_side_text", IMAGE_FIELD(lobby_image_data, multi_side_text),
+        rule::operand(multi_side, ImageCheck::Text));
+  }
   add("lobby.intro_extras_callback", IMAGE_FIELD(lobby_image_data, intro_extras_callback),
       rule::callback(&emulated<Cdecl, DrawIntroPageExtras>));
   add("lobby.setup_extras_callback", IMAGE_FIELD(lobby_image_data, setup_extras_callback),
@@ -599,9 +715,22 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
   // name, the library's static toolkit string.
   add("scenes.instance_interface_name", IMAGE_FIELD(scene_image_data, instance_interface_name),
       rule::given(kHiddenPropertyName));
-  add_gaps(gaps, "CreateUnitModel reads it in place; no call takes it",
-           {{"scenes.fixed_model_name", IMAGE_FIELD(scene_image_data, fixed_model_name)},
-            {"scenes.play_length_scale", IMAGE_FIELD(scene_image_data, play_length_scale)}});
+  // The fixed name is the one text a name source of the first dispatch
+  // copies (the lists' bodies call their readers, the default is no case);
+  // the scale is the one number of the game's data a set-up of the second
+  // reads (the timed one-shot multiplies the length by it).
+  {
+    OperandRule name = reach(CreateUnitModel.address, {}, ImageAnchor::CopiedText, 0, 0);
+    name.cases.scope = recomp::ImageCaseScope::AnyCase;
+    name.count = 1;
+    add("scenes.fixed_model_name", IMAGE_FIELD(scene_image_data, fixed_model_name), text(name));
+    OperandRule scale = reach(CreateUnitModel.address, {}, ImageAnchor::FloatData, 0, 0);
+    scale.cases.scope = recomp::ImageCaseScope::AnyCase;
+    scale.cases.case_switch = 1;
+    scale.count = 1;
+    add("scenes.play_length_scale", IMAGE_FIELD(scene_image_data, play_length_scale),
+        rule::operand(scale, ImageCheck::Table, nullptr, 4));
+  }
   // The toolkit string's constructor, whose import is known by its word
   // only, takes the texts (this in ECX, then the text and the copy flag):
   // the handler's is the one string the timed set-up's case builds;
@@ -700,17 +829,39 @@ void add_scene_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps) 
   }
   add("sequences.target_sound_name", IMAGE_FIELD(sequence_image_data, target_sound_name),
       file_name(call_to(attack, {}, BuildDataPath.address, 5, 2)));
-  const char* const attack_data =
-      "no call to a known routine or import takes it, and where it stands among PlayAttackEffect's data references "
-      "depends on the whole routine's code";
+  // Each voice goes with its sound id: the name's address stands in the one
+  // block that also puts the id. Names 1 to 3 have ids of their own (50 to
+  // 52 with the first counter); name 4 has 63; names 5 to 7 and 8 to 10
+  // share the ids 56 to 58, told apart by the counter the block turns.
   static const auto voice_names = [] {
     std::array<std::string, std::tuple_size_v<decltype(SequenceImageData::voice_names)>> names;
     for (size_t i = 0; i < names.size(); ++i) names[i] = "sequences.voice_names[" + std::to_string(i) + "]";
     return names;
   }();
-  for (uint32_t i = 0; i < voice_names.size(); ++i)
-    add_gaps(gaps, attack_data, {{voice_names[i].c_str(), IMAGE_ARRAY(sequence_image_data, voice_names), i}});
-  add_gaps(gaps, attack_data, {{"sequences.view_threshold", IMAGE_FIELD(sequence_image_data, view_threshold)}});
+  static_assert(std::tuple_size_v<decltype(SequenceImageData::voice_names)> == 10);
+  const struct {
+    uint32_t id;
+    uint32_t counter;
+  } voices[] = {{50, 0}, {51, 0}, {52, 0}, {63, 0}, {56, kSequenceVoiceCycleA}, {57, kSequenceVoiceCycleA},
+                {58, kSequenceVoiceCycleA}, {56, kSequenceVoiceCycleB}, {57, kSequenceVoiceCycleB},
+                {58, kSequenceVoiceCycleB}};
+  for (uint32_t i = 0; i < voice_names.size(); ++i) {
+    OperandRule o = reach(attack, {}, ImageAnchor::BesideValue, 0, 0);
+    o.target = voices[i].id;
+    o.beside_word = voices[i].counter;
+    o.count = 1;
+    add(voice_names[i].c_str(), IMAGE_ARRAY(sequence_image_data, voice_names), file_name(o), i);
+  }
+  // The cinematic camera compares RandomReal (0, 10) with the threshold at
+  // once: the first number of the game's data read after that call.
+  {
+    OperandRule o = reach(attack, {}, ImageAnchor::FloatData, 0, 0);
+    o.cases.bound.kind = recomp::ImageBoundKind::After;
+    o.cases.bound.target = RandomReal.address;
+    o.cases.bound.in_block = true;
+    add("sequences.view_threshold", IMAGE_FIELD(sequence_image_data, view_threshold),
+        rule::operand(o, ImageCheck::Table, nullptr, 8));
+  }
   // Launch row 1 is the one call of SpawnParticlesFromUnit; row 19 makes the
   // third call of SpawnModelsKind15And11FromUnit (after row 10 and its own
   // first) with the second launch point.
@@ -898,12 +1049,6 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   // flag is its first wsprintfA.
   rows.push_back({"dialogs.flag_format", IMAGE_FIELD(dialogs_image_data, flag_format), 0,
                   wsprintf_format(mission, {0}, 0, "c")});
-  add_gaps(gaps,
-           "the save paths take it through string copies among other data references, not a call's argument or a "
-           "record's field",
-           {{"dialogs.mission_file_extension", IMAGE_FIELD(dialogs_image_data, mission_file_extension)},
-            {"dialogs.default_mission_file", IMAGE_FIELD(dialogs_image_data, default_mission_file)},
-            {"dialogs.default_object_file", IMAGE_FIELD(dialogs_image_data, default_object_file)}});
   // The actions are the cases of the procedure's switch on the ids from
   // 1315, in an order of the compiler's; each is known by a call only it
   // makes: edit messages GetPathEntry, restart engine StartEngine, choose
@@ -937,6 +1082,36 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
   const auto open_chooser = [&](const recomp::ImageCaseCall& action) {
     return in_action(import_call(mission, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1), action, 1);
   };
+  // The save paths. Apply is the case of 1317 (the id of save as); saving
+  // to the mission's own file joins the extension to its BuildDataPath, the
+  // case's first. The save choosers' file buffers are preset with the
+  // default names before GetSaveFileNameA: the mission's in that case, the
+  // scene objects' in the other.
+  constexpr uint32_t kApplyCase = 0x525;
+  {
+    OperandRule o = reach(mission, {}, ImageAnchor::CopiedText, 0, 0);
+    o.cases.scope = recomp::ImageCaseScope::Case;
+    o.cases.switch_first = kMissionFirstId;
+    o.cases.case_value = kApplyCase;
+    o.cases.bound.kind = recomp::ImageBoundKind::After;
+    o.cases.bound.target = BuildDataPath.address;
+    o.cases.bound.in_block = true;
+    rows.push_back({"dialogs.mission_file_extension", IMAGE_FIELD(dialogs_image_data, mission_file_extension), 0,
+                    rule::operand(o, ImageCheck::FileName)});
+    o.cases.bound.kind = recomp::ImageBoundKind::Before;
+    o.cases.bound.anchor = ImageAnchor::CallImport;
+    o.cases.bound.target = 0;
+    o.cases.bound.dll = "comdlg32.dll";
+    o.cases.bound.function = "GetSaveFileNameA";
+    o.count = 1;
+    rows.push_back({"dialogs.default_mission_file", IMAGE_FIELD(dialogs_image_data, default_mission_file), 0,
+                    rule::operand(o, ImageCheck::FileName)});
+    o.cases.scope = recomp::ImageCaseScope::AnyCase;
+    o.cases.bound.skips_case = true;
+    o.cases.bound.skipped_case = kApplyCase;
+    rows.push_back({"dialogs.default_object_file", IMAGE_FIELD(dialogs_image_data, default_object_file), 0,
+                    rule::operand(o, ImageCheck::FileName)});
+  }
   rows.push_back({"dialogs.scene_filter", IMAGE_FIELD(dialogs_image_data, scene_filter), 0,
                   chooser_text(open_chooser(choose_scene), kChooserFilter, ImageCheck::Text)});
   rows.push_back({"dialogs.scene_folder", IMAGE_FIELD(dialogs_image_data, scene_folder), 0,
@@ -974,14 +1149,36 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
     rows.push_back({b.name, b.word, 0,
                     rule::operand(in_action(user32(mission, {}, "MessageBoxA", b.box, b.argument), *b.action, b.boxes),
                                   ImageCheck::Text)});
-  // The scene-object actions make no call of a known routine that another
-  // action does not make too (the apply action also opens and closes a
-  // file, asks for a file to save to and opens the script file dialog).
-  const char* const unmarked_action =
-      "its action's case makes no call of a known routine that no other case of the procedure makes";
-  add_gaps(gaps, unmarked_action,
-           {{"dialogs.object_filter", IMAGE_FIELD(dialogs_image_data, object_filter)},
-            {"dialogs.objects_loaded_text", IMAGE_FIELD(dialogs_image_data, objects_loaded_text)}});
+  // The scene-object actions and the script file's make no call of a known
+  // routine that another action does not make too: the apply action (the
+  // case that makes SaveMissionState) also opens and closes a file, asks for
+  // a file to save to and opens the script file dialog. Apart from it, only
+  // saving the objects asks for a file to save to, only the script file's
+  // action opens a dialog, and only loading the objects opens a file besides
+  // saving them.
+  const auto outside_apply = [&](OperandRule o) {
+    o.cases.scope = recomp::ImageCaseScope::AnyCase;
+    o.cases.switch_first = kMissionFirstId;
+    o.cases.bound.kind = ImageBoundKind::OtherCase;
+    o.cases.bound.target = SaveMissionState.address;
+    o.count = 1;
+    return o;
+  };
+  const OperandRule save_objects =
+      outside_apply(import_call(mission, {}, "comdlg32.dll", "GetSaveFileNameA", 0, 1));
+  OperandRule load_objects = outside_apply(call_to(mission, {}, OpenFileReadWrite.address, 0, 0));
+  load_objects.cases.also.kind = ImageBoundKind::OtherCase;
+  load_objects.cases.also.anchor = ImageAnchor::CallImport;
+  load_objects.cases.also.dll = "comdlg32.dll";
+  load_objects.cases.also.function = "GetSaveFileNameA";
+  load_objects.cases.also.skips_case = true;
+  load_objects.cases.also.skipped_case = kApplyCase;
+  rows.push_back({"dialogs.object_filter", IMAGE_FIELD(dialogs_image_data, object_filter), 0,
+                  chooser_text(save_objects, kChooserFilter, ImageCheck::Text)});
+  add_gaps(gaps,
+           "its action's case is known only as the one apart from apply's and the objects' save that opens a file, "
+           "and the procedure's other cases show message boxes too",
+           {{"dialogs.objects_loaded_text", IMAGE_FIELD(dialogs_image_data, objects_loaded_text)}});
   // The game saves without telling when it fails; this notice is ours.
   rows.push_back({"dialogs.save_failed_text", IMAGE_FIELD(dialogs_image_data, save_failed_text), 0,
                   rule::own_text("The mission was not saved.")});
@@ -1027,10 +1224,12 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
        only(call_to(mission, {}, CreateMap.address, 0, 0))},
   };
   for (const auto& a : actions) rows.push_back({a.name, a.word, 0, command_id(a.call, kMissionFirstId)});
-  add_gaps(gaps, unmarked_action,
-           {{"dialogs.mission_script_file_id", DIALOG_ID(mission_script_file_id)},
-            {"dialogs.mission_load_objects_id", DIALOG_ID(mission_load_objects_id)},
-            {"dialogs.mission_save_objects_id", DIALOG_ID(mission_save_objects_id)}});
+  rows.push_back({"dialogs.mission_script_file_id", DIALOG_ID(mission_script_file_id), 0,
+                  command_id(outside_apply(user32(mission, {}, "DialogBoxParamA", 0, 1)), kMissionFirstId)});
+  rows.push_back({"dialogs.mission_load_objects_id", DIALOG_ID(mission_load_objects_id), 0,
+                  command_id(load_objects, kMissionFirstId)});
+  rows.push_back({"dialogs.mission_save_objects_id", DIALOG_ID(mission_save_objects_id), 0,
+                  command_id(save_objects, kMissionFirstId)});
 
   // Mission script file: its first wsprintfA is the edit action's command
   // line, its one MessageBoxA the delete question; LaunchDialogControls is
@@ -1067,15 +1266,28 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
                   sprintf_format(setup, {2, 0}, 0, "c")});
   rows.push_back({"picture_tools.frame_dialog_proc", IMAGE_FIELD(picture_tools_image_data, frame_dialog_proc), 0,
                   rule::callback(&recomp::emulated<recomp::Stdcall, PictureFrameDialogProc>)});
-  add_gaps(gaps, "the builder appends it to the output prefix with string copies among other data references",
-           {{"picture_tools.set_file_name", IMAGE_FIELD(picture_tools_image_data, set_file_name)},
-            {"picture_tools.index_file_name", IMAGE_FIELD(picture_tools_image_data, index_file_name)}});
-  add_gaps(gaps,
-           "it is copied into the chooser's buffer and appended to the composed text, not a call's argument or a "
-           "record's field",
-           {{"picture_tools.browse_pattern", IMAGE_FIELD(picture_tools_image_data, browse_pattern)}});
+  // ProcessPictureList's first step joins the output prefix to the set
+  // file's name, then to the index file's: its first two copied texts.
+  rows.push_back({"picture_tools.set_file_name", IMAGE_FIELD(picture_tools_image_data, set_file_name), 0,
+                  rule::operand(reach(setup, {2, 0}, ImageAnchor::CopiedText, 0, 0), ImageCheck::FileName)});
+  rows.push_back({"picture_tools.index_file_name", IMAGE_FIELD(picture_tools_image_data, index_file_name), 0,
+                  rule::operand(reach(setup, {2, 0}, ImageAnchor::CopiedText, 1, 0), ImageCheck::FileName)});
   // The browse command's chooser names the default extension.
   const OperandRule browse = import_call(setup, {}, "comdlg32.dll", "GetOpenFileNameA", 0, 1);
+  // Its file buffer is preset with the pattern before the chooser, beside
+  // the copy of the shared text that becomes its folder.
+  {
+    OperandRule o = reach(setup, {}, ImageAnchor::CopiedText, 0, 0);
+    o.cases.bound.kind = recomp::ImageBoundKind::Before;
+    o.cases.bound.anchor = ImageAnchor::CallImport;
+    o.cases.bound.dll = "comdlg32.dll";
+    o.cases.bound.function = "GetOpenFileNameA";
+    o.cases.bound.in_block = true;
+    o.other_than = texts::kEmptyText;
+    o.count = 1;
+    rows.push_back({"picture_tools.browse_pattern", IMAGE_FIELD(picture_tools_image_data, browse_pattern), 0,
+                    rule::operand(o, ImageCheck::FileName)});
+  }
   rows.push_back({"picture_tools.browse_extension", IMAGE_FIELD(picture_tools_image_data, browse_extension), 0,
                   chooser_text(browse, kChooserExtension, ImageCheck::FileName)});
   // The set-up's commands, in its switch on the ids from 1014: browse (the
@@ -1140,19 +1352,54 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
        command_id(frame(user32(0, {}, "EndDialog", 0, 1), ImageCaseScope::All), kFrameFirstId)},
   };
   for (const auto& f : frame_rows) rows.push_back({f.name, f.word, 0, f.rule});
+  // A set just read is redrawn right after its header line: ShowPictureFrame,
+  // then ShowPictureFrameInfo, whose one sprintf writes the frame's seven
+  // numbers.
+  {
+    OperandRule o = frame(import_call(0, {}, "msvcrt.dll", "sprintf", 0, 2), ImageCaseScope::All);
+    o.cases = {};
+    o.count = 1;
+    o.enters_again = true;
+    o.then.anchor = ImageAnchor::DirectCall;
+    o.then.occurrence = 1;
+    o.then.argument = 0;
+    o.then.cases.scope = ImageCaseScope::AnyCase;
+    o.then.cases.switch_first = kFrameFirstId;
+    o.then.cases.bound.kind = recomp::ImageBoundKind::After;
+    o.then.cases.bound.anchor = ImageAnchor::CallImport;
+    o.then.cases.bound.dll = "msvcrt.dll";
+    o.then.cases.bound.function = "sprintf";
+    o.then.cases.uncounted_call = DebugLogStub.address;
+    rows.push_back({"picture_tools.frame_info_format", IMAGE_FIELD(picture_tools_image_data, frame_info_format), 0,
+                    rule::operand(o, ImageCheck::Format, "ddddddd")});
+  }
+  // Exchange reads the number with atoi, save opens the file with
+  // OpenFileReadWrite, and reload reads the set with ReadFileToBlock in a
+  // case other than open's: each the one case that does.
+  const auto only_case = [&](OperandRule o) {
+    o.count = 1;
+    return command_id(frame(o, ImageCaseScope::AnyCase), kFrameFirstId);
+  };
+  OperandRule reload = reach(0, {}, ImageAnchor::CallTo, 0, 1);
+  reload.target = ReadFileToBlock.address;
+  reload.cases.bound.kind = recomp::ImageBoundKind::OtherCase;
+  reload.cases.bound.anchor = ImageAnchor::CallImport;
+  reload.cases.bound.dll = "comdlg32.dll";
+  reload.cases.bound.function = "GetOpenFileNameA";
+  OperandRule save = reach(0, {}, ImageAnchor::CallTo, 0, 1);
+  save.target = OpenFileReadWrite.address;
+  rows.push_back({"picture_tools.frame_exchange_id", TOOL_ID(frame_exchange_id), 0,
+                  only_case(import_call(0, {}, "msvcrt.dll", "atoi", 0, 1))});
+  rows.push_back({"picture_tools.frame_save_id", TOOL_ID(frame_save_id), 0, only_case(save)});
+  rows.push_back({"picture_tools.frame_reload_id", TOOL_ID(frame_reload_id), 0, only_case(reload)});
+  // These cases only step the frame or redraw, through routines of no known
+  // entry that the dialog's other cases call too.
   add_gaps(gaps,
-           "it is ShowPictureFrameInfo's, which only the frame dialog calls, among direct calls whose order across "
-           "its handlers no step fixes",
-           {{"picture_tools.frame_info_format", IMAGE_FIELD(picture_tools_image_data, frame_info_format)}});
-  // These cases step the frame and redraw, or read and write the set
-  // through routines of no known entry.
-  add_gaps(gaps, "its case makes no call of its own that tells it apart",
+           "its case only calls the redraw's routines, which other cases call too, and tests the frame number; "
+           "nothing a call or a constant shows tells it from the other stepping cases",
            {{"picture_tools.frame_previous_id", TOOL_ID(frame_previous_id)},
             {"picture_tools.frame_next_id", TOOL_ID(frame_next_id)},
-            {"picture_tools.frame_exchange_id", TOOL_ID(frame_exchange_id)},
-            {"picture_tools.frame_redraw_id", TOOL_ID(frame_redraw_id)},
-            {"picture_tools.frame_save_id", TOOL_ID(frame_save_id)},
-            {"picture_tools.frame_reload_id", TOOL_ID(frame_reload_id)}});
+            {"picture_tools.frame_redraw_id", TOOL_ID(frame_redraw_id)}});
 #undef DIALOG_ID
 #undef TOOL_ID
 }

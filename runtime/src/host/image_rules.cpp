@@ -172,18 +172,36 @@ std::string call_text(ImageAnchor anchor, uint16_t occurrence, uint32_t target, 
   return describe_anchor(call, occurrence);
 }
 
+// " after call 1 to 0x4638e0 in its block": a call that bounds the places.
+std::string bound_text(const ImageBound& b) {
+  const std::string call = call_text(b.anchor, b.occurrence, b.target, b.dll, b.function) +
+                           (b.skips_case ? " outside case " + std::to_string(b.skipped_case) : std::string());
+  switch (b.kind) {
+    case ImageBoundKind::None: return "";
+    case ImageBoundKind::After: return " after " + call + (b.in_block ? " in its block" : "");
+    case ImageBoundKind::Before: return " before " + call + (b.in_block ? " in its block" : "");
+    case ImageBoundKind::OtherCase: return " outside the case of " + call;
+  }
+  return "";
+}
+std::string bound_text(const ImageCases& c) {
+  return bound_text(c.bound) + bound_text(c.also) +
+         (c.uncounted_call ? ", not counting calls to " + hex_short(c.uncounted_call) : std::string());
+}
+
 // " in case 3 of switch 1 from 1": the places a rule counts.
 std::string cases_text(const ImageCases& c) {
   const std::string which = describe_switch(c);
   switch (c.scope) {
-    case ImageCaseScope::All: return "";
+    case ImageCaseScope::All: return bound_text(c);
     case ImageCaseScope::Case:
       if (c.by_call)
         return " in the case of " + which + " that makes " +
-               call_text(c.call.anchor, c.call.occurrence, c.call.target, c.call.dll, c.call.function);
-      return " in case " + std::to_string(c.case_value) + " of " + which;
-    case ImageCaseScope::AnyCase: return " in the cases of " + which;
-    case ImageCaseScope::NoCase: return " outside the cases of " + which;
+               call_text(c.call.anchor, c.call.occurrence, c.call.target, c.call.dll, c.call.function) +
+               bound_text(c);
+      return " in case " + std::to_string(c.case_value) + " of " + which + bound_text(c);
+    case ImageCaseScope::AnyCase: return " in the cases of " + which + bound_text(c);
+    case ImageCaseScope::NoCase: return " outside the cases of " + which + bound_text(c);
   }
   return "";
 }
@@ -196,11 +214,18 @@ std::string describe_operand(const OperandRule& o) {
       const ImageCallSite& e = o.enter;
       text += ", " + (e.argument ? "argument " + std::to_string(e.argument) + " of " : std::string()) +
               call_text(e.anchor, e.occurrence, e.target, e.dll, e.function) + cases_text(e.cases) +
-              " into its routine";
+              (e.from_last ? ", counted from the last" : "") + " into its routine";
+      if (o.enters_again) {
+        const ImageCallSite& t = o.then;
+        text += ", " + (t.argument ? "argument " + std::to_string(t.argument) + " of " : std::string()) +
+                call_text(t.anchor, t.occurrence, t.target, t.dll, t.function) + cases_text(t.cases) +
+                " into its routine";
+      }
     }
     if (i < steps) text += ", direct call " + std::to_string(o.via[i] + 1) + " into its routine";
   }
-  text += ", " + call_text(o.anchor, o.occurrence, o.target, o.dll, o.function) + cases_text(o.cases);
+  text += ", " + describe_anchor(o, o.occurrence) + cases_text(o.cases) +
+          (o.other_than ? ", not " + hex_short(o.other_than) : std::string());
   if (o.path.given)
     text += " on the path run with argument " + std::to_string(o.path.argument) + " " + hex_short(o.path.value);
   if (o.count) text += " (of exactly " + std::to_string(o.count) + ")";
@@ -216,7 +241,10 @@ std::string describe_operand(const OperandRule& o) {
            std::to_string(o.argument);
   switch (o.anchor) {
     case ImageAnchor::TableJump: return text + ", its table";
-    case ImageAnchor::DataReference: case ImageAnchor::Immediate: return text;
+    case ImageAnchor::DataReference: case ImageAnchor::Immediate: case ImageAnchor::FloatData:
+    case ImageAnchor::CopiedText: case ImageAnchor::BesideValue: case ImageAnchor::FieldStore:
+    case ImageAnchor::WhenEqual: case ImageAnchor::WhenNotEqual: case ImageAnchor::CopiedIntoBuffer:
+      return text;
     default: break;
   }
   return text + (o.argument == 0 ? ", its target" : ", argument " + std::to_string(o.argument));
@@ -271,11 +299,24 @@ namespace {
 
 bool same_text(const char* a, const char* b) { return a == b || (a && b && std::string_view(a) == b); }
 
+bool same_bound(const ImageBound& a, const ImageBound& b) {
+  return a.kind == b.kind && a.anchor == b.anchor && a.target == b.target && same_text(a.dll, b.dll) &&
+         same_text(a.function, b.function) && a.occurrence == b.occurrence && a.in_block == b.in_block &&
+         a.skips_case == b.skips_case && a.skipped_case == b.skipped_case;
+}
+
 bool same_cases(const ImageCases& a, const ImageCases& b) {
   return a.scope == b.scope && a.switch_first == b.switch_first && a.case_switch == b.case_switch &&
          a.by_call == b.by_call && a.call.anchor == b.call.anchor && a.call.target == b.call.target &&
          same_text(a.call.dll, b.call.dll) && same_text(a.call.function, b.call.function) &&
-         a.call.occurrence == b.call.occurrence;
+         a.call.occurrence == b.call.occurrence && same_bound(a.bound, b.bound) && same_bound(a.also, b.also) &&
+         a.uncounted_call == b.uncounted_call;
+}
+
+bool same_site(const ImageCallSite& a, const ImageCallSite& b) {
+  return a.anchor == b.anchor && a.target == b.target && same_text(a.dll, b.dll) && same_text(a.function, b.function) &&
+         a.occurrence == b.occurrence && a.argument == b.argument && same_cases(a.cases, b.cases) &&
+         a.cases.case_value == b.cases.case_value && a.from_last == b.from_last;
 }
 
 }  // namespace
@@ -288,18 +329,14 @@ bool same_kind_of_place(const ImageRule& a, const ImageRule& b) {
   if (x.routine != y.routine || x.from_entry != y.from_entry || x.via_count != y.via_count ||
       !std::equal(x.via, x.via + std::min<size_t>(x.via_count, std::size(x.via)), y.via))
     return false;
-  if (x.enters != y.enters || (x.enters && (x.enter_after != y.enter_after || x.enter.anchor != y.enter.anchor ||
-                                            x.enter.target != y.enter.target || !same_text(x.enter.dll, y.enter.dll) ||
-                                            !same_text(x.enter.function, y.enter.function) ||
-                                            x.enter.occurrence != y.enter.occurrence ||
-                                            x.enter.argument != y.enter.argument ||
-                                            !same_cases(x.enter.cases, y.enter.cases) ||
-                                            x.enter.cases.case_value != y.enter.cases.case_value)))
+  if (x.enters != y.enters || (x.enters && (x.enter_after != y.enter_after || !same_site(x.enter, y.enter))))
     return false;
+  if (x.enters_again != y.enters_again || (x.enters_again && !same_site(x.then, y.then))) return false;
   return x.anchor == y.anchor && x.target == y.target && same_text(x.dll, y.dll) &&
          same_text(x.function, y.function) && x.argument == y.argument && same_cases(x.cases, y.cases) &&
          x.path.given == y.path.given && x.path.argument == y.path.argument && x.read == y.read &&
-         x.field == y.field;
+         x.field == y.field && x.beside_field == y.beside_field && x.beside_word == y.beside_word &&
+         x.other_than == y.other_than;
 }
 
 std::string describe_image_rule(const ImageRule& rule) {

@@ -39,6 +39,34 @@ enum class ImageAnchor : uint8_t {
   TableJump,      // an indirect jump through a table: jmp [table + reg*4]
   DataReference,  // an immediate or displacement that lies in a section that is not code
   Immediate,      // an instruction whose immediate is `target`, e.g. push 80
+  // The anchors below read values from the code around a place (see
+  // OperandRule); each gives a data address.
+  FloatData,      // an x87 instruction that reads its number from a section that is not code
+  CopiedText,     // a data address the code copies a text from
+  BesideValue,    // a data address in a block that also puts the constant `target`
+  FieldStore,     // a data address stored into a record beside the constant `target`
+  WhenEqual,      // a data address in the code run when a compared value equals `target`
+  WhenNotEqual,   // a data address in the code run when a compared value differs from `target`
+  CopiedIntoBuffer,  // a text copied beside a buffer the routine passes to a direct call as argument `argument`
+};
+
+// A call that bounds the places a rule counts (ImageCases::bound).
+enum class ImageBoundKind : uint8_t {
+  None,
+  After,      // only places after the call count
+  Before,     // only places before it
+  OtherCase,  // only places outside the case (of the switch the rule means) whose code holds the call
+};
+struct ImageBound {
+  ImageBoundKind kind = ImageBoundKind::None;
+  ImageAnchor anchor = ImageAnchor::CallTo;  // CallTo, CallImport, AnyCall or DirectCall
+  uint32_t target = 0;
+  const char* dll = nullptr;
+  const char* function = nullptr;
+  uint16_t occurrence = 0;  // among the calls the rule's scope lets count
+  bool in_block = false;    // After and Before: only places in the call's block
+  bool skips_case = false;  // calls in case `skipped_case` of the rule's switch are not counted
+  uint32_t skipped_case = 0;
 };
 
 // Which places of a routine an operand rule counts, by the switch that
@@ -70,6 +98,9 @@ struct ImageCases {
   uint32_t case_value = 0;    // ImageCaseScope::Case
   bool by_call = false;       // ImageCaseScope::Case: the case is the one whose code holds `call`
   ImageCaseCall call;
+  ImageBound bound;           // a call that bounds the places, inside the scope
+  ImageBound also;            // another, taken after it (e.g. the end of the places after `bound`)
+  uint32_t uncounted_call = 0;  // a routine (the debug logger) whose direct calls no call anchor counts
 };
 
 // The path a rule's places lie on: the one the routine runs from its entry
@@ -94,6 +125,7 @@ struct ImageCallSite {
   uint16_t occurrence = 0;
   uint8_t argument = 0;
   ImageCases cases;
+  bool from_last = false;  // `occurrence` counts back from the last match
 };
 
 // What an operand rule reads at the place its anchor matched.
@@ -168,6 +200,40 @@ enum class ImageRead : uint8_t {
 // nearest before it), the lowest where several values share that code;
 // values whose code is the default's are no cases.
 //
+// The places of the anchors that read the code around them (a block here
+// is the code from a branch's landing place, or from where control cannot
+// fall in, to the next such place):
+// - FloatData: an x87 load, arithmetic or compare whose memory operand
+//   lies in a section that is not code (not a store);
+// - CopiedText: push, mov reg or lea of a data address, or a load from one
+//   (mov, movzx, movsx); a load from inside the text that an earlier place
+//   of its block names is part of that copy, not a place of its own;
+// - BesideValue: an immediate that is a data address, in a block that also
+//   puts the constant `target` (push, mov reg, mov [m]) and, when
+//   `beside_word` is not 0, has a memory operand at that word;
+// - FieldStore: a data address stored as an immediate at [reg + `field`]
+//   in a block that also stores the constant `target` at [reg +
+//   `beside_field`], the same register;
+// - WhenEqual: a data address (an immediate, or a load from a text as
+//   CopiedText counts them) in the code the routine runs when a value it
+//   compares equals `target`: cmp x, target (test reg, reg for 0, or a
+//   chain of sub reg, n and dec reg whose sum is `target`) then je (the
+//   code from its target) or jne (the code after it), to the next block;
+//   WhenNotEqual: the same in the code run when the value differs; an
+//   address that holds no text (a zeroed buffer a text goes into) is none;
+// - CopiedIntoBuffer: a CopiedText place in a straight run of code (no
+//   branch into it or out of it) that also refers to a buffer: a data
+//   address the routine pushes as argument `argument` of one of its direct
+//   calls (not those of `cases.uncounted_call`); such a buffer is no copied
+//   text itself.
+// A place whose address is `other_than` is none.
+//
+// Bounds: `cases.bound` names a call (counted among the places the scope
+// lets count); only the places after it, before it or outside the case
+// that holds it count. `cases.uncounted_call` takes the direct calls of a
+// routine out of the call anchors' count, as a failed step's report to the
+// debug logger is no step.
+//
 // Read::RecordField, for the call anchors: argument `argument` of the call
 // is a record's address, an immediate or a register loaded in its block with
 // one or with lea reg, [base + d]; the value is the constant (an immediate,
@@ -190,6 +256,8 @@ struct OperandRule {
   bool enters = false;           // a step through the call site `enter`
   uint8_t enter_after = 0;       // the via steps taken before it
   ImageCallSite enter;
+  bool enters_again = false;     // right after it, a step through the call site `then` of the routine entered
+  ImageCallSite then;
   ImageCases cases;              // the places that count
   ImagePath path;                // only places on this path count, in the order it runs them
   uint16_t count = 0;            // the number of places that count, where the code's design fixes it; 0: any
@@ -198,7 +266,10 @@ struct OperandRule {
   // places around it lie.
   uint8_t twice_at = 0;
   ImageRead read = ImageRead::Operand;
-  uint16_t field = 0;            // RecordField: the offset in the record
+  uint16_t field = 0;            // RecordField: the offset in the record; FieldStore: the text's offset
+  uint16_t beside_field = 0;     // FieldStore: the offset of the constant `target`
+  uint32_t beside_word = 0;      // BesideValue: a word the block also refers to (0: none)
+  uint32_t other_than = 0;       // a data address the anchor does not count (a known buffer)
 };
 
 enum class ImageEntryKind : uint8_t {

@@ -413,6 +413,20 @@ std::string anchor_text(const OperandRule& rule, size_t n) {
     case ImageAnchor::TableJump: return "jump through a table " + ordinal(n);
     case ImageAnchor::DataReference: return "data reference " + ordinal(n);
     case ImageAnchor::Immediate: return "immediate " + std::to_string(rule.target) + " " + ordinal(n);
+    case ImageAnchor::FloatData: return "x87 data operand " + ordinal(n);
+    case ImageAnchor::CopiedText: return "copied text " + ordinal(n);
+    case ImageAnchor::BesideValue:
+      return "data address " + ordinal(n) + " beside the constant " + std::to_string(rule.target) +
+             (rule.beside_word ? " and the word " + hex_short(rule.beside_word) : std::string());
+    case ImageAnchor::FieldStore:
+      return "data address " + ordinal(n) + " stored at offset " + std::to_string(rule.field) + " beside " +
+             std::to_string(rule.target) + " at offset " + std::to_string(rule.beside_field);
+    case ImageAnchor::WhenEqual: return "data address " + ordinal(n) + " when a value is " + std::to_string(rule.target);
+    case ImageAnchor::WhenNotEqual:
+      return "data address " + ordinal(n) + " when a value is not " + std::to_string(rule.target);
+    case ImageAnchor::CopiedIntoBuffer:
+      return "text " + ordinal(n) + " copied beside a buffer in argument " + std::to_string(rule.argument) +
+             " of a direct call";
   }
   return "?";
 }
@@ -428,6 +442,18 @@ std::string anchor_count(const OperandRule& rule, size_t count) {
     case ImageAnchor::TableJump: return n + " jumps through a table";
     case ImageAnchor::DataReference: return n + " data references";
     case ImageAnchor::Immediate: return n + " immediates " + std::to_string(rule.target);
+    case ImageAnchor::FloatData: return n + " x87 data operands";
+    case ImageAnchor::CopiedText: return n + " copied texts";
+    case ImageAnchor::BesideValue:
+      return n + " data addresses beside the constant " + std::to_string(rule.target) +
+             (rule.beside_word ? " and the word " + hex_short(rule.beside_word) : std::string());
+    case ImageAnchor::FieldStore:
+      return n + " data addresses stored at offset " + std::to_string(rule.field) + " beside " +
+             std::to_string(rule.target) + " at offset " + std::to_string(rule.beside_field);
+    case ImageAnchor::WhenEqual: return n + " data addresses when a value is " + std::to_string(rule.target);
+    case ImageAnchor::WhenNotEqual: return n + " data addresses when a value is not " + std::to_string(rule.target);
+    case ImageAnchor::CopiedIntoBuffer:
+      return n + " texts copied beside a buffer in argument " + std::to_string(rule.argument) + " of a direct call";
   }
   return "?";
 }
@@ -486,9 +512,247 @@ ImageResolution call_argument(const Code& code, size_t index, const OperandRule&
   return {false, 0, from + ", loaded at " + hex_short(set.address) + " with no constant"};
 }
 
+// The first instruction of the block that holds the one at `index`, and
+// the one past its last.
+size_t block_first(const Code& code, size_t index) {
+  while (!code.starts_block(index)) --index;
+  return index;
+}
+size_t block_end(const Code& code, size_t index) {
+  size_t end = index + 1;
+  while (end < code.list().size() && !code.starts_block(end)) ++end;
+  return end;
+}
+
+// Whether `in` has a 32-bit immediate that is a data address.
+bool data_immediate(const PeImage& image, const Instruction& in) {
+  return in.has_immediate && in.immediate_size == 4 && is_data(image, in.immediate);
+}
+
+bool absolute_data(const PeImage& image, const Instruction& in) {
+  return in.memory.absolute() && !in.address16 && is_data(image, in.memory.disp);
+}
+
+// Whether `in` puts the constant `value` into a register, onto the stack or
+// into memory.
+bool puts_constant(const Instruction& in, uint32_t value) {
+  const bool put = in.kind == Kind::PushImm || in.kind == Kind::MovRegImm || (in.opcode == 0xC7 && in.memory.present);
+  return put && in.has_immediate && in.immediate == value;
+}
+
+// Whether the x87 instruction `in` reads its memory operand (loads,
+// arithmetic and compares; not the stores and control words).
+bool x87_reads_memory(const Instruction& in) {
+  if (!in.memory.present || in.opcode < 0xD8 || in.opcode > 0xDF) return false;
+  switch (in.opcode) {
+    case 0xD8: case 0xDA: case 0xDC: case 0xDE: return true;
+    case 0xD9: case 0xDD: return in.extension == 0;
+    case 0xDB: return in.extension == 0 || in.extension == 5;
+    case 0xDF: return in.extension == 0 || in.extension == 4 || in.extension == 5;
+    default: return false;
+  }
+}
+
+// The data address `in` copies a text from, if any: push, mov reg or lea of
+// it, or a load from it.
+std::optional<uint32_t> copied_address(const PeImage& image, const Instruction& in) {
+  if ((in.kind == Kind::PushImm || in.kind == Kind::MovRegImm) && data_immediate(image, in)) return in.immediate;
+  const bool load = in.kind == Kind::Lea || in.opcode == 0x8A || in.opcode == 0x8B || in.opcode == 0xA0 ||
+                    in.opcode == 0xA1 || in.opcode == 0x0FB6 || in.opcode == 0x0FBE;
+  if (load && absolute_data(image, in)) return in.memory.disp;
+  return std::nullopt;
+}
+
+// The length of the text at `address`, as far as its section holds it.
+size_t text_length(const PeImage& image, uint32_t address) {
+  const std::span<const uint8_t> bytes = section_bytes(image, address);
+  const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  return static_cast<size_t>(end - bytes.begin());
+}
+
+// How a chain of compares and subtractions ending at the instruction
+// before the branch at `index` tests its value: the constant the branch's
+// "equal" means, if it is one.
+std::optional<uint32_t> equal_value(const Code& code, size_t index) {
+  const std::vector<Instruction>& list = code.list();
+  if (index == 0 || code.starts_block(index)) return std::nullopt;
+  const Instruction& flags = list[index - 1];
+  if ((flags.opcode == 0x83 || flags.opcode == 0x81) && flags.extension == 7 && !flags.operand16) return flags.immediate;
+  if (flags.opcode == 0x3D && !flags.operand16) return flags.immediate;  // cmp eax, n
+  // test reg, reg / or reg, reg: the value is 0.
+  if ((flags.opcode == 0x85 || flags.opcode == 0x09 || flags.opcode == 0x0B) && !flags.memory.present &&
+      flags.reg == flags.rm_reg && !flags.operand16)
+    return 0u;
+  // sub reg, n / dec reg, after earlier ones of the chain and their branches.
+  auto step = [](const Instruction& in, uint8_t& reg) -> std::optional<uint32_t> {
+    if (in.operand16) return std::nullopt;
+    uint8_t r = x86::kNoReg;
+    uint32_t n = 0;
+    if ((in.opcode == 0x83 || in.opcode == 0x81) && in.extension == 5 && !in.memory.present) r = in.rm_reg, n = in.immediate;
+    else if (in.opcode == 0x2D) r = x86::kEax, n = in.immediate;
+    else if (in.opcode >= 0x48 && in.opcode <= 0x4F) r = static_cast<uint8_t>(in.opcode - 0x48), n = 1;
+    else return std::nullopt;
+    if (reg != x86::kNoReg && r != reg) return std::nullopt;
+    reg = r;
+    return n;
+  };
+  uint8_t reg = x86::kNoReg;
+  uint32_t sum = 0;
+  bool any = false;
+  for (size_t k = index; k > 0;) {
+    const Instruction& in = list[--k];
+    if (in.kind == Kind::Jcc && any) {
+      if (code.starts_block(k)) break;
+      continue;
+    }
+    const std::optional<uint32_t> n = step(in, reg);
+    if (!n) break;
+    sum += *n;
+    any = true;
+    if (code.starts_block(k)) break;
+  }
+  if (!any) return std::nullopt;
+  return sum;
+}
+
+// The places of the anchors that read the code around them (image_rules.h).
+std::vector<Match> surrounding_matches(const PeImage& image, const Code& code, const OperandRule& rule) {
+  std::vector<Match> matches;
+  const std::vector<Instruction>& list = code.list();
+  switch (rule.anchor) {
+    case ImageAnchor::FloatData:
+      for (size_t i = 0; i < list.size(); ++i)
+        if (x87_reads_memory(list[i]) && absolute_data(image, list[i])) matches.push_back({i, list[i].memory.disp});
+      break;
+    case ImageAnchor::CopiedText:
+      for (size_t i = 0; i < list.size(); ++i) {
+        const std::optional<uint32_t> from = copied_address(image, list[i]);
+        if (!from) continue;
+        const size_t first = block_first(code, i);
+        const bool inside = std::any_of(matches.begin(), matches.end(), [&](const Match& m) {
+          return m.index >= first && *from > m.value && *from <= m.value + text_length(image, m.value);
+        });
+        if (!inside) matches.push_back({i, *from});
+      }
+      break;
+    case ImageAnchor::BesideValue:
+      for (size_t first = 0; first < list.size();) {
+        const size_t end = block_end(code, first);
+        bool value = false, word = rule.beside_word == 0;
+        for (size_t i = first; i < end; ++i) {
+          value = value || puts_constant(list[i], rule.target);
+          word = word || (list[i].memory.absolute() && list[i].memory.disp == rule.beside_word);
+        }
+        for (size_t i = first; value && word && i < end; ++i)
+          if (data_immediate(image, list[i])) matches.push_back({i, list[i].immediate});
+        first = end;
+      }
+      break;
+    case ImageAnchor::FieldStore:
+      for (size_t i = 0; i < list.size(); ++i) {
+        const Instruction& in = list[i];
+        const x86::Memory& m = in.memory;
+        if (in.opcode != 0xC7 || !m.present || m.base == x86::kNoReg || m.index != x86::kNoReg ||
+            m.disp != rule.field || !data_immediate(image, in))
+          continue;
+        // The constant at the other offset of the same record, the base
+        // register unchanged in between.
+        const size_t first = block_first(code, i), end = block_end(code, i);
+        for (size_t j = first; j < end; ++j) {
+          const Instruction& other = list[j];
+          if (other.opcode != 0xC7 || other.memory.base != m.base || other.memory.index != x86::kNoReg ||
+              other.memory.disp != rule.beside_field || other.immediate != rule.target)
+            continue;
+          bool kept = true;
+          for (size_t k = std::min(i, j) + 1; k < std::max(i, j); ++k) kept = kept && !(list[k].writes & (1u << m.base));
+          if (kept) {
+            matches.push_back({i, in.immediate});
+            break;
+          }
+        }
+      }
+      break;
+    case ImageAnchor::WhenEqual:
+    case ImageAnchor::WhenNotEqual: {
+      // The entered code's text addresses: immediates, or loads from a
+      // text (a load from inside one found before is part of its copy).
+      std::set<size_t> places;
+      const bool equal = rule.anchor == ImageAnchor::WhenEqual;
+      for (size_t i = 0; i < list.size(); ++i) {
+        const Instruction& in = list[i];
+        const bool je = in.opcode == 0x74 || in.opcode == 0x0F84, jne = in.opcode == 0x75 || in.opcode == 0x0F85;
+        if (in.kind != Kind::Jcc || !(je || jne) || equal_value(code, i) != rule.target) continue;
+        size_t entry = i + 1;
+        if (je == equal) {
+          const auto it = std::lower_bound(list.begin(), list.end(), in.target,
+                                           [](const Instruction& x, uint32_t a) { return x.address < a; });
+          if (it == list.end() || it->address != in.target) continue;
+          entry = static_cast<size_t>(it - list.begin());
+        }
+        if (entry >= list.size()) continue;
+        for (size_t k = entry, end = block_end(code, entry); k < end; ++k)
+          if (data_immediate(image, list[k]) || copied_address(image, list[k])) places.insert(k);
+      }
+      for (size_t k : places) {
+        const uint32_t value = data_immediate(image, list[k]) ? list[k].immediate : *copied_address(image, list[k]);
+        if (text_length(image, value) == 0) continue;  // a zeroed buffer the text goes into
+        const size_t first = block_first(code, k);
+        const bool inside = std::any_of(matches.begin(), matches.end(), [&](const Match& m) {
+          return m.index >= first && value > m.value && value <= m.value + text_length(image, m.value);
+        });
+        if (!inside) matches.push_back({k, value});
+      }
+      break;
+    }
+    case ImageAnchor::CopiedIntoBuffer: {
+      // The buffers: data addresses pushed as the argument of a direct call.
+      std::set<uint32_t> buffers;
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].kind == Kind::CallRel && rule.argument != 0 && list[i].target != rule.cases.uncounted_call) {
+          const ImageResolution pushed = call_argument(code, i, rule);
+          if (pushed.ok && is_data(image, pushed.value)) buffers.insert(pushed.value);
+        }
+      auto refers = [&](const Instruction& in) {
+        return (in.memory.absolute() && buffers.count(in.memory.disp)) ||
+               (in.has_immediate && in.immediate_size == 4 && buffers.count(in.immediate));
+      };
+      for (size_t first = 0; first < list.size();) {
+        // A straight run: it ends after a branch, a jump or a return, or
+        // before a place a branch lands on.
+        size_t end = first + 1;
+        while (end < list.size() && !code.starts_block(end) && list[end - 1].kind != Kind::Jcc) ++end;
+        bool beside = false;
+        for (size_t i = first; i < end; ++i) beside = beside || refers(list[i]);
+        for (size_t i = first; beside && i < end; ++i) {
+          const std::optional<uint32_t> from = copied_address(image, list[i]);
+          if (!from || buffers.count(*from)) continue;
+          const bool inside = std::any_of(matches.begin(), matches.end(), [&](const Match& m) {
+            return m.index >= first && *from > m.value && *from <= m.value + text_length(image, m.value);
+          });
+          if (!inside) matches.push_back({i, *from});
+        }
+        first = end;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (rule.other_than != 0) std::erase_if(matches, [&](const Match& m) { return m.value == rule.other_than; });
+  return matches;
+}
+
 // The places in the code where the rule's anchor matches, in address order.
 std::vector<Match> anchor_matches(const PeImage& image, const Code& code, const OperandRule& rule,
                                   std::optional<uint32_t> import_word) {
+  switch (rule.anchor) {
+    case ImageAnchor::FloatData: case ImageAnchor::CopiedText: case ImageAnchor::BesideValue:
+    case ImageAnchor::FieldStore: case ImageAnchor::WhenEqual: case ImageAnchor::WhenNotEqual:
+    case ImageAnchor::CopiedIntoBuffer:
+      return surrounding_matches(image, code, rule);
+    default:
+      break;
+  }
   std::vector<Match> matches;
   const std::vector<Instruction>& list = code.list();
   for (size_t i = 0; i < list.size(); ++i) {
@@ -520,6 +784,8 @@ std::vector<Match> anchor_matches(const PeImage& image, const Code& code, const 
         break;
       case ImageAnchor::Immediate:
         if (in.has_immediate && in.immediate == rule.target) matches.push_back({i, in.immediate});
+        break;
+      default:
         break;
     }
   }
@@ -873,6 +1139,29 @@ std::optional<std::string> unsound_place(const Code& code, uint32_t routine, uin
   return std::nullopt;
 }
 
+// A rule of the call anchor `anchor` (CallTo `target`, CallImport `dll`!
+// `function`, AnyCall or DirectCall), for counting calls.
+OperandRule call_rule(ImageAnchor anchor, uint32_t target, const char* dll, const char* function) {
+  OperandRule call;
+  call.anchor = anchor;
+  call.target = target;
+  call.dll = dll;
+  call.function = function;
+  return call;
+}
+
+// The places of the call anchor of `call` in `code`, or why there are none.
+std::optional<std::string> call_places(const PeImage& image, const Code& code, const OperandRule& call,
+                                       std::vector<Match>& found) {
+  std::optional<uint32_t> word;
+  if (call.anchor == ImageAnchor::CallImport) {
+    word = import_word_of(image, call.dll, call.function, call.target);
+    if (!word) return "the executable does not import " + import_name(call);
+  }
+  found = anchor_matches(image, code, call, word);
+  return std::nullopt;
+}
+
 // Keeps the matches that lie where `cases` lets places count; `chosen` is
 // the switch it means (none for ImageCaseScope::All unless `need_switch`),
 // `scope` a text of the limit. An error when there is no such switch.
@@ -900,17 +1189,9 @@ std::optional<std::string> limit_to_cases(const PeImage& image, const Code& code
     uint32_t value = cases.case_value;
     if (cases.by_call) {
       // The case that makes the call.
-      OperandRule call;
-      call.anchor = cases.call.anchor;
-      call.target = cases.call.target;
-      call.dll = cases.call.dll;
-      call.function = cases.call.function;
-      std::optional<uint32_t> word;
-      if (call.anchor == ImageAnchor::CallImport) {
-        word = import_word_of(image, call.dll, call.function, call.target);
-        if (!word) return "the executable does not import " + import_name(call);
-      }
-      std::vector<Match> calls = anchor_matches(image, code, call, word);
+      const OperandRule call = call_rule(cases.call.anchor, cases.call.target, cases.call.dll, cases.call.function);
+      std::vector<Match> calls;
+      if (std::optional<std::string> error = call_places(image, code, call, calls)) return error;
       std::erase_if(calls, [&](const Match& m) { return !code.case_holding(*chosen, code.list()[m.index].address); });
       const std::string which = anchor_text(call, cases.call.occurrence);
       if (cases.call.occurrence >= calls.size())
@@ -960,31 +1241,108 @@ std::optional<std::string> pick_place(const Code& code, uint32_t routine, const 
                        anchor_text(anchor, occurrence) + scope);
 }
 
+// Takes the direct calls of the routine `cases` does not count out of `found`.
+void drop_uncounted(const Code& code, const ImageCases& cases, std::vector<Match>& found) {
+  if (cases.uncounted_call == 0) return;
+  std::erase_if(found, [&](const Match& m) {
+    const Instruction& in = code.list()[m.index];
+    return in.kind == Kind::CallRel && in.target == cases.uncounted_call;
+  });
+}
+
+// Keeps the matches that lie where `bound` (a bound of `cases`) lets them.
+std::optional<std::string> apply_bound(const PeImage& image, const Code& code, uint32_t routine,
+                                       const ImageCases& cases, const ImageBound& bound, std::vector<Match>& matches,
+                                       const Switch* chosen, std::string& scope) {
+  if (bound.kind == ImageBoundKind::None) return std::nullopt;
+  const std::vector<Instruction>& list = code.list();
+
+  const OperandRule call = call_rule(bound.anchor, bound.target, bound.dll, bound.function);
+  std::vector<Match> calls;
+  if (std::optional<std::string> error = call_places(image, code, call, calls)) return error;
+  drop_uncounted(code, cases, calls);
+  const Switch* same = nullptr;
+  std::string ignored;
+  limit_to_cases(image, code, routine, cases, bound.skips_case, calls, same, ignored);
+  if (bound.skips_case) {
+    if (!same) return "routine " + hex_short(routine) + " has no " + switch_text(cases) + " to skip a case of";
+    std::erase_if(calls, [&](const Match& m) {
+      return code.case_holding(*same, list[m.index].address) == std::optional<uint32_t>(bound.skipped_case);
+    });
+  }
+  if (bound.occurrence >= calls.size())
+    return "routine " + hex_short(routine) + " has " + anchor_count(call, calls.size()) + scope + ", wanted " +
+           anchor_text(call, bound.occurrence) + " to count from";
+  const size_t at = calls[bound.occurrence].index;
+  const std::string which = anchor_text(call, bound.occurrence) + " (at " + hex_short(list[at].address) + ")";
+  // Whether a block starts after `from`, up to `to`.
+  auto block_between = [&](size_t from, size_t to) {
+    for (size_t k = from + 1; k <= to; ++k)
+      if (code.starts_block(k)) return true;
+    return false;
+  };
+  switch (bound.kind) {
+    case ImageBoundKind::After:
+      std::erase_if(matches, [&](const Match& m) { return m.index <= at || (bound.in_block && block_between(at, m.index)); });
+      scope += std::string(" after ") + which + (bound.in_block ? " in its block" : "");
+      break;
+    case ImageBoundKind::Before:
+      std::erase_if(matches, [&](const Match& m) { return m.index >= at || (bound.in_block && block_between(m.index, at)); });
+      scope += std::string(" before ") + which + (bound.in_block ? " in its block" : "");
+      break;
+    case ImageBoundKind::OtherCase: {
+      const std::optional<uint32_t> held = code.case_holding(*chosen, list[at].address);
+      if (!held) return which + " lies in no case of " + switch_text(cases);
+      std::erase_if(matches, [&](const Match& m) { return code.case_holding(*chosen, list[m.index].address) == held; });
+      scope += " outside the case of " + which;
+      break;
+    }
+    case ImageBoundKind::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Keeps the matches that the scope of `cases` lets count (limit_to_cases),
+// without the calls of its uncounted routine, and within its bound.
+std::optional<std::string> limit_places(const PeImage& image, const Code& code, uint32_t routine,
+                                        const ImageCases& cases, bool need_switch, std::vector<Match>& matches,
+                                        const Switch*& chosen, std::string& scope) {
+  drop_uncounted(code, cases, matches);
+  const bool by_case = cases.bound.kind == ImageBoundKind::OtherCase || cases.also.kind == ImageBoundKind::OtherCase;
+  if (std::optional<std::string> error =
+          limit_to_cases(image, code, routine, cases, need_switch || by_case, matches, chosen, scope))
+    return error;
+  for (const ImageBound* b : {&cases.bound, &cases.also})
+    if (std::optional<std::string> error = apply_bound(image, code, routine, cases, *b, matches, chosen, scope))
+      return error;
+  return std::nullopt;
+}
+
 // The routine a call site of `routine` gives: one pushed as an argument of
 // the call, or the call's own target.
 ImageResolution enter_routine(const PeImage& image, uint32_t routine, const ImageCallSite& site) {
-  OperandRule call;
+  OperandRule call = call_rule(site.anchor, site.target, site.dll, site.function);
   call.routine = routine;
-  call.anchor = site.anchor;
-  call.target = site.target;
-  call.dll = site.dll;
-  call.function = site.function;
   call.occurrence = site.occurrence;
   call.argument = site.argument;
-  std::optional<uint32_t> word;
-  if (site.anchor == ImageAnchor::CallImport) {
-    word = import_word_of(image, site.dll, site.function, site.target);
-    if (!word) return {false, 0, "the executable does not import " + import_name(call)};
-  }
   const Code code(image, routine);
-  std::vector<Match> matches = anchor_matches(image, code, call, word);
+  std::vector<Match> matches;
+  if (std::optional<std::string> error = call_places(image, code, call, matches)) return {false, 0, *error};
   const Switch* chosen = nullptr;
   std::string scope;
-  if (std::optional<std::string> error =
-          limit_to_cases(image, code, routine, site.cases, false, matches, chosen, scope))
+  if (std::optional<std::string> error = limit_places(image, code, routine, site.cases, false, matches, chosen, scope))
     return {false, 0, *error};
+  if (site.from_last) {
+    // Counted back from the end: code missing anywhere could hold the last.
+    if (const std::optional<Code::Gap> g = code.gap())
+      return {false, 0, "routine " + hex_short(routine) + " has " + anchor_count(call, matches.size()) + scope +
+                            ", counted from the last, which cannot be told, as " + g->what};
+    std::reverse(matches.begin(), matches.end());
+    scope += ", counted from the last";
+  }
   if (std::optional<std::string> error =
-          pick_place(code, routine, call, site.occurrence, 0, matches, scope, false, " to enter"))
+          pick_place(code, routine, call, site.occurrence, 0, matches, scope, site.from_last, " to enter"))
     return {false, 0, *error};
   ImageResolution r = call_argument(code, matches[site.occurrence].index, call);
   if (r.ok && !is_code(image, r.value))
@@ -1068,6 +1426,11 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
       const ImageResolution entered = enter_routine(image, routine, rule.enter);
       if (!entered.ok) return entered;
       routine = entered.value;
+      if (rule.enters_again) {
+        const ImageResolution again = enter_routine(image, routine, rule.then);
+        if (!again.ok) return again;
+        routine = again.value;
+      }
     }
     if (step == steps) break;
     Code code(image, routine);
@@ -1105,9 +1468,8 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   const Switch* chosen = nullptr;
   std::string scope;
   if (std::optional<std::string> error =
-          limit_to_cases(image, code, routine, rule.cases,
-                         rule.read == ImageRead::CaseValue || rule.read == ImageRead::CaseStart, matches, chosen,
-                         scope))
+          limit_places(image, code, routine, rule.cases,
+                       rule.read == ImageRead::CaseValue || rule.read == ImageRead::CaseStart, matches, chosen, scope))
     return {false, 0, *error};
   if (rule.path.given) {
     // The places on the path, in the order it runs them.

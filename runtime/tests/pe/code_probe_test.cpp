@@ -934,6 +934,132 @@ TEST(ImageRuleText, DescribesAnOperandRuleFully) {
             "that holds it");
 }
 
+// ---- the anchors that read the code around a place ----
+
+// A module of one routine per anchor, its data at kDataRva.
+class SurroundingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PeBuilder b(kBase, false);
+    b.align(16);
+    Assembler a(b);
+    std::vector<uint8_t> data(0x100, 0);
+    auto put_text = [&](uint32_t offset, const std::string& s) {
+      std::copy(s.begin(), s.end(), data.begin() + offset);
+      return kBase + kDataRva + offset;
+    };
+    first = put_text(0x00, "first text");
+    second = put_text(0x20, "second text");
+    number = kBase + kDataRva + 0x40;
+    stored = kBase + kDataRva + 0x48;
+
+    // Copies: first (its second word loaded after it), then in another
+    // block a load from inside first, then second.
+    copies = a.at();
+    a.raw({0xA1}), a.word(first);          // mov eax, [first]
+    a.raw({0x8B, 0x0D}), a.word(first + 4);  // mov ecx, [first + 4]
+    const uint32_t next = a.branch({0xE9});
+    a.land(next);
+    a.raw({0x8A, 0x15}), a.word(first + 8);  // mov dl, [first + 8]
+    a.raw({0xBE}), a.word(second);           // mov esi, second
+    a.raw({0xC7, 0x05}), a.word(stored), a.word(second);  // mov [stored], second: a store, no copy
+    a.ret();
+
+    // Numbers: a store, a load of an integer, a compare.
+    numbers = a.at();
+    a.raw({0xDD, 0x1D}), a.word(stored);  // fstp qword [stored]
+    a.raw({0xDB, 0x05}), a.word(number);  // fild dword [number]
+    a.raw({0xDC, 0x1D}), a.word(stored);  // fcomp qword [stored]
+    a.ret();
+
+    // A chain of decrements: 1 leads to first, 2 to second.
+    decrements = a.at();
+    a.raw({0x48});  // dec eax
+    const uint32_t one = a.branch({0x0F, 0x84});
+    a.raw({0x48});
+    const uint32_t two = a.branch({0x0F, 0x84});
+    a.ret();
+    a.land(one);
+    a.push(first);
+    a.ret();
+    a.land(two);
+    a.push(second);
+    a.ret();
+
+    b.add_section({kDataRva, 0x100, data, false, 0x40000040});
+    b.set_entry(copies - kBase);
+    std::optional<PeImage> parsed = parse_pe_image(b.build());
+    ASSERT_TRUE(parsed);
+    image = std::move(*parsed);
+  }
+  std::vector<uint32_t> all(OperandRule rule) {
+    std::vector<uint32_t> values;
+    for (rule.occurrence = 0;; ++rule.occurrence) {
+      const ImageResolution r = probe_operand(image, rule);
+      if (!r.ok) break;
+      values.push_back(r.value);
+    }
+    return values;
+  }
+  static OperandRule at(uint32_t routine, ImageAnchor anchor) {
+    OperandRule r;
+    r.routine = routine;
+    r.anchor = anchor;
+    return r;
+  }
+
+  PeImage image;
+  uint32_t first = 0, second = 0, number = 0, stored = 0, copies = 0, numbers = 0, decrements = 0;
+};
+
+TEST_F(SurroundingsTest, ACopyIsOnePlaceInItsBlockAndAStoreIsNone) {
+  EXPECT_EQ(all(at(copies, ImageAnchor::CopiedText)), (std::vector<uint32_t>{first, first + 8, second}));
+  OperandRule rule = at(copies, ImageAnchor::CopiedText);
+  rule.other_than = first + 8;
+  rule.count = 2;
+  EXPECT_EQ(all(rule), (std::vector<uint32_t>{first, second}));
+  rule.count = 3;
+  EXPECT_THAT(probe_operand(image, rule).found, HasSubstr("has 2 copied texts, wanted exactly 3"));
+}
+
+TEST_F(SurroundingsTest, OnlyTheNumbersAnX87InstructionReadsCount) {
+  EXPECT_EQ(all(at(numbers, ImageAnchor::FloatData)), (std::vector<uint32_t>{number, stored}));
+}
+
+TEST_F(SurroundingsTest, AChainOfDecrementsTellsWhichValueABranchTakes) {
+  OperandRule rule = at(decrements, ImageAnchor::WhenEqual);
+  rule.target = 1;
+  EXPECT_EQ(all(rule), std::vector<uint32_t>{first});
+  rule.target = 2;
+  EXPECT_EQ(all(rule), std::vector<uint32_t>{second});
+  rule.target = 3;
+  EXPECT_THAT(probe_operand(image, rule).found, HasSubstr("has 0 data addresses when a value is 3"));
+}
+
+TEST(ImageRuleText, DescribesBoundsCountsAndASecondStep) {
+  OperandRule o;
+  o.routine = 0x4321a0;
+  o.anchor = ImageAnchor::CopiedText;
+  o.cases.bound.kind = ImageBoundKind::After;
+  o.cases.bound.target = 0x43aaf0;
+  o.cases.bound.occurrence = 2;
+  o.cases.also.kind = ImageBoundKind::Before;
+  o.cases.also.target = 0x4368a0;
+  o.cases.also.in_block = true;
+  o.cases.uncounted_call = 0x453e00;
+  o.count = 3;
+  o.enters = true;
+  o.enter.anchor = ImageAnchor::DirectCall;
+  o.enter.from_last = true;
+  o.enters_again = true;
+  o.then.anchor = ImageAnchor::DirectCall;
+  o.then.occurrence = 1;
+  EXPECT_EQ(describe_image_rule(image_rule::operand(o, ImageCheck::Text)),
+            "operand: routine 0x4321a0, direct call 1, counted from the last into its routine, direct call 2 into "
+            "its routine, copied text 1 after call 3 to 0x43aaf0 before call 1 to 0x4368a0 in its block, not "
+            "counting calls to 0x453e00 (of exactly 3); check text");
+}
+
 // ---- the compiled corpus ----
 
 std::string text_at(const PeImage& image, uint32_t address) {

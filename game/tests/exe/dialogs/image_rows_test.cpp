@@ -49,9 +49,10 @@ TEST(DialogImageRows, TheFrameDialogIsReachedThroughItsOpener) {
     EXPECT_EQ(o.routine, PictureSetupDialogProc.address);
     EXPECT_EQ(o.enter.argument, 4);
     EXPECT_STREQ(o.enter.function, "DialogBoxParamA");
-    EXPECT_EQ(o.cases.switch_first, 1031u);
+    // A row that steps on from the procedure counts its calls in the switch.
+    EXPECT_EQ(o.enters_again ? o.then.cases.switch_first : o.cases.switch_first, 1031u);
   }
-  EXPECT_EQ(frame_rows, 10u);
+  EXPECT_EQ(frame_rows, 14u);
 }
 
 }  // namespace
