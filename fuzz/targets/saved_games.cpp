@@ -1,13 +1,13 @@
-// Saved games as LoadGame reads them: the size and session checks, then the
+// Saved games as LoadGame reads them: the whole file checked first, then the
 // real loaders of every block (name text, players, turn state, rosters, the
 // mission record with the map cells, unit table and scene tables' section,
 // the requested screen, script state and goals) and the visibility pass
-// after them; the engine, the script file and the music are stood in for,
-// and the mission's object file is a fixed one.
+// after them; the engine, the script run and the music are stood in for,
+// and the mission's script and object file are fixed ones.
 // Whatever the bytes, the load ends, nothing is written beside the scene
 // tables, the map stays within its block and the size the record names,
 // every file is closed, the mission it started ends with every memory
-// block given back, and a file the checks refuse leaves the game as it was.
+// block given back, and a file the load refuses leaves the game as it was.
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"
 #include "exe/turns/turns.h"
+#include "rules/rules_world.h"
 #include "scene_world.h"
 
 namespace recomp::fuzz {
@@ -54,12 +55,18 @@ struct Games : SceneWorld {
       return AllocMemBlock(c, block_out, 16, kText);
     });
     write_file("eng_set.txt", kSeedObjectFile);  // the mission's object file
+    write_file("m07.scr", "the mission's script");
+    plant_cstr(unit_type_record(0) + kTypeModelName, "tank");
+    plant_direction_data(ctx);  // the sight lines of the visibility pass
+    plant_f64(kFireLineMaxSlope, 4000.0);
+    plant_f64(kFireLineMinSlope, -4000.0);
+    resource("tank", kResourceBase + static_cast<int32_t>(resources.size()));
     data_ = guest_bytes(kDataBegin, kDataEnd - kDataBegin);
     world_ = guest_bytes(kInstances, kNames - kInstances);
     blocks_ = blocks_in_use();
   }
 
-  // What the file's checks ask before anything is read.
+  // A file the size, map and session checks refuse.
   static bool fits(std::string_view file) {
     if (file.size() < kMapWidthAt + 8) return false;
     const int64_t width = read_le32(file, kMapWidthAt), height = read_le32(file, kMapWidthAt + 4);
@@ -80,8 +87,8 @@ struct Games : SceneWorld {
     FUZZ_CHECK(open_handles().empty());
     check_gaps();
     check_tables(loaded != 0);
-    if (!fits(file)) {
-      FUZZ_CHECK(loaded == 0);
+    if (!fits(file)) FUZZ_CHECK(loaded == 0);
+    if (loaded == 0) {
       FUZZ_CHECK(guest_bytes(kDataBegin, kDataEnd - kDataBegin) == data_);
       FUZZ_CHECK(guest_bytes(kInstances, kNames - kInstances) == world_);
     }

@@ -1,9 +1,12 @@
 #include "exe/map/map.h"
 
+#include <string_view>
+
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/units/units.h"
 
 namespace game::exe {
 
@@ -158,6 +161,26 @@ GUEST_BODY(LoadMapCells)(GuestContext& ctx, uint32_t file) {
   // The decoration records are placed again from the cells' kinds and
   // counters when the scene objects are loaded.
   ResetCellLinks(ctx);
+  return 1;
+}
+
+int32_t CheckMapCells(GuestContext& ctx, std::string_view cells, uint32_t row_length) {
+  if (row_length == 0 || cells.size() % kMapCellSize != 0) return 0;
+  const auto byte = [&](size_t at) { return static_cast<uint8_t>(cells[at]); };
+  for (size_t i = 0; i * kMapCellSize < cells.size(); ++i) {
+    const size_t cell = i * kMapCellSize;
+    // The sight lines run from the cells' own coordinates across their
+    // occupants.
+    if (byte(cell + kCellGridX) != i % row_length || byte(cell + kCellGridY) != i / row_length) {
+      debug_log(ctx, "check: cell not at its place", static_cast<int32_t>(i));
+      return 0;
+    }
+    const uint32_t occupant = byte(cell + kCellOccupantId) | uint32_t{byte(cell + kCellOccupantId + 1)} << 8;
+    if (occupant != kNoUnit && occupant >= static_cast<uint32_t>(kUnitSlotCount)) {
+      debug_log(ctx, "check: cell occupant out of range", static_cast<int32_t>(i));
+      return 0;
+    }
+  }
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "cpu/routine.h"
 #include "exe/module.h"
@@ -185,6 +186,10 @@ GUEST_ROUTINE(GetCellTerrainByte0, 0x42f6d0, Cdecl, uint32_t(uint32_t cell));
 GUEST_ROUTINE(GetCellTerrainByte1, 0x42f6b0, Cdecl, uint32_t(uint32_t cell));
 // Writes MapCellCount x 23 bytes of cells; 1, or 0 on a failed write.
 GUEST_ROUTINE(SaveMapCells, 0x430fb0, Cdecl, int32_t(uint32_t file));
+// Whether map cells read from a file, in rows of `row_length`, keep their
+// places: every cell's coordinates are its own and its occupant is none or a
+// unit id. 1, or 0.
+int32_t CheckMapCells(GuestContext& ctx, std::string_view cells, uint32_t row_length);
 // Recreates the map and reads the cells back; 1, or 0 on failure.
 GUEST_ROUTINE(LoadMapCells, 0x431000, Cdecl, int32_t(uint32_t file));
 // Every cell: DecorIndex, OverlayIndex and FeatureIndex = 255.

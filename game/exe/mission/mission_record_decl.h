@@ -50,6 +50,10 @@ GUEST_ROUTINE(SaveMissionState, 0x419820, Cdecl, int32_t(uint32_t handle));
 // writes (a mission file or the mission part of a saved game); `mode` 1..4
 // picks the follow-up; 1, or 0 at the first failing step.
 GUEST_ROUTINE(StartMission, 0x4195a0, Cdecl, int32_t(uint32_t handle, int32_t mode));
+// Whether the mission record at `record`, read from a file, can start its
+// mission as far as the record alone tells: its texts end within their
+// fields and its mission script's file is there. 1, or 0.
+int32_t CheckMissionRecord(GuestContext& ctx, uint32_t record);
 // Ends the running mission: music and engine stopped, map, model slots, unit
 // table, emitters and the mission script's block freed.
 GUEST_ROUTINE(EndMission, 0x417d30, Cdecl, int32_t());

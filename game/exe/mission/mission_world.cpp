@@ -70,10 +70,10 @@ void clear_scene(GuestContext& ctx) {
 
 // The texts of a record read from a file must end within their fields: the
 // engine, the object loader and the script file name take them as they are.
-bool record_texts_end_within_fields(GuestContext& ctx) {
-  return ends_within(ctx, kMissionScriptName, mr::kNameSize) &&
-         ends_within(ctx, kMissionObjectSetName, mr::kNameSize) &&
-         ends_within(ctx, kMissionEngineSetName, mr::kEngineSetNameSize);
+bool record_texts_end_within_fields(GuestContext& ctx, uint32_t record) {
+  return ends_within(ctx, record + mr::kScriptName, mr::kNameSize) &&
+         ends_within(ctx, record + mr::kObjectSetName, mr::kNameSize) &&
+         ends_within(ctx, record + mr::kEngineSetName, mr::kEngineSetNameSize);
 }
 
 void restart_music(GuestContext& ctx) {
@@ -206,7 +206,7 @@ GUEST_BODY(StartMission)(GuestContext& ctx, uint32_t handle, int32_t mode) {
   // The file's script block is stale: it names a block of the run that
   // saved it. Until the script is loaded there is none.
   ctx.write32(kMissionScriptBlock, 0xffffffffu);
-  if (!record_texts_end_within_fields(ctx) ||
+  if (!record_texts_end_within_fields(ctx, kMissionRecord) ||
       StartEngine(ctx, kMissionEngineSetName, kMissionScriptName) == 0) {
     debug_log(ctx, kMissionSourceText, 2834);
     return 0;
@@ -258,6 +258,21 @@ GUEST_BODY(StartMission)(GuestContext& ctx, uint32_t handle, int32_t mode) {
       default:
         bad_jump_target(0x4195a0u, target);
     }
+  }
+  return 1;
+}
+
+int32_t CheckMissionRecord(GuestContext& ctx, uint32_t record) {
+  if (!record_texts_end_within_fields(ctx, record)) {
+    debug_log(ctx, "mission record: a text runs past its field");
+    return 0;
+  }
+  GuestFrame frame(ctx);
+  const uint32_t name = frame.alloc(kFormatScratch);
+  if (!format_name(ctx, name, kMissionPathFormat, BuildDataPath(ctx, 9, record + mr::kScriptName)) ||
+      FileExists(ctx, name) == 0) {
+    debug_log(ctx, "mission record: no script file of its name");
+    return 0;
   }
   return 1;
 }

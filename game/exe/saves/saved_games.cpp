@@ -1,5 +1,9 @@
 #include "exe/saves/saved_games.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
@@ -20,6 +24,7 @@
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
 #include "host/imports.h"
+#include "host/script.h"
 
 namespace game::exe {
 
@@ -42,39 +47,107 @@ void slot_path(GuestContext& ctx, int32_t slot, uint32_t name, uint32_t path) {
   copy_guest_text(ctx, path, BuildDataPath(ctx, kSaveDirectory, name), kNameSize);
 }
 
-// A saved game is data from outside: before anything of it replaces the
-// running game, its size must hold every block for the map size it names,
-// and a network game's file must be this session's.
-bool saved_game_fits(GuestContext& ctx, uint32_t path) {
+constexpr uint32_t kMapCellsAt = kSaveMissionRecordAt + kMissionRecordSize;
+constexpr uint32_t kMostSaveBytes = kSaveFixedBytes + kMapCellSize * kMostMapCells;
+constexpr uint32_t kStageChunk = 4096;
+constexpr uint32_t kSaveGameObjectBytes = kSceneModuleBlockSize + kSavedSceneObjectBytes + kSavedCellObjectBytes;
+
+std::string guest_field(GuestContext& ctx, uint32_t at, uint32_t size) {
+  std::string bytes(size, '\0');
+  copy_from_guest(ctx, bytes.data(), at, size);
+  return bytes;
+}
+
+// The bytes of the file that a load reads, up to the size of the largest
+// saved game (an older, longer file keeps a tail no load reads); the file is
+// at its start again afterwards.
+bool stage_saved_game(GuestContext& ctx, uint32_t handle, std::string& bytes) {
   GuestFrame frame(ctx);
-  const uint32_t handle_word = frame.alloc(4);
   const uint32_t size_word = frame.alloc(4);
-  const uint32_t bytes = frame.alloc(8);
-  if (OpenFileReadPlain(ctx, handle_word, path) == 0) return false;
-  const uint32_t handle = ctx.read32(handle_word);
-  auto read_at = [&](uint32_t at, uint32_t count) {
-    // FileSeek moves from the current position; every read starts from 0.
-    guest_fill(ctx, bytes, 0, 8);
-    return FileSeek(ctx, handle, static_cast<int32_t>(at)) == static_cast<int32_t>(at) &&
-           FileRead(ctx, handle, bytes, count) != 0 && FileSeek(ctx, handle, -static_cast<int32_t>(at + count)) == 0;
+  const uint32_t chunk = frame.alloc(kStageChunk);
+  if (FileSize(ctx, handle, size_word) == 0) return false;
+  const uint32_t size = std::min(ctx.read32(size_word), kMostSaveBytes);
+  bytes.resize(size);
+  for (uint32_t at = 0; at < size; at += kStageChunk) {
+    const uint32_t count = std::min(kStageChunk, size - at);
+    if (FileRead(ctx, handle, chunk, count) == 0) return false;
+    copy_from_guest(ctx, &bytes[at], chunk, count);
+  }
+  return FileSeek(ctx, handle, -static_cast<int32_t>(size)) == 0;
+}
+
+// Runs `check` with the engine started as the file's mission would start it
+// (the record at `record`), so that the names the file gives are looked up
+// where the mission would find them; a refused file gets the engine of the
+// running game back.
+template <class Check>
+bool with_engine_of(GuestContext& ctx, uint32_t record, Check check) {
+  const uint32_t started = ctx.read32(kEngineStartedFlag);
+  const std::string scenery = guest_field(ctx, kLastSceneryName, kLastSceneryNameSize);
+  const std::string path = guest_field(ctx, kLastMissionPath, kLastMissionPathSize);
+  const bool engine = StartEngine(ctx, record + mission_record::kEngineSetName,
+                                  record + mission_record::kScriptName) != 0;
+  if (engine && check()) return true;
+  const bool unchanged = started != 0 && ctx.read32(kEngineStartedFlag) != 0 &&
+                         guest_field(ctx, kLastSceneryName, kLastSceneryNameSize) == scenery &&
+                         guest_field(ctx, kLastMissionPath, kLastMissionPathSize) == path;
+  if (!unchanged) {
+    if (started == 0) {
+      StopEngine(ctx);
+    } else {
+      GuestFrame frame(ctx);
+      const uint32_t last_scenery = frame.alloc(kLastSceneryNameSize);
+      const uint32_t last_path = frame.alloc(kLastMissionPathSize);
+      copy_to_guest(ctx, last_scenery, scenery.data(), kLastSceneryNameSize);
+      copy_to_guest(ctx, last_path, path.data(), kLastMissionPathSize);
+      const bool mission = ctx.read32(kMissionWorldActive) != 0;
+      StopEngine(ctx);
+      if (StartEngine(ctx, mission ? kMissionEngineSetName : last_scenery,
+                      mission ? kMissionScriptName : last_path) == 0)
+        debug_log(ctx, "LoadGame: the running game's engine not started again", kSaveSourceText);
+    }
+    copy_to_guest(ctx, kLastSceneryName, scenery.data(), kLastSceneryNameSize);
+    copy_to_guest(ctx, kLastMissionPath, path.data(), kLastMissionPathSize);
+  }
+  return false;
+}
+
+// A saved game is data from outside: before anything of it replaces the
+// running game, every block the load reads must be there for the map size
+// the record names, a network game's file must be this session's, and every
+// count, text and name the mission's start takes from it must hold.
+bool saved_game_sound(GuestContext& ctx, std::string_view file) {
+  if (file.size() < kMapCellsAt) return false;
+  const auto byte = [&](uint32_t at) { return static_cast<uint8_t>(file[at]); };
+  const auto word = [&](uint32_t at) {
+    return static_cast<int32_t>(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | uint32_t{byte(at + 3)} << 24);
   };
-  bool fits = FileSize(ctx, handle, size_word) != 0;
-  const uint32_t size = ctx.read32(size_word);
-  uint8_t mode = 0, network_byte = 0;
-  if (fits && (fits = read_at(kGameModeAt, 3))) {
-    mode = ctx.read8(bytes);
-    network_byte = ctx.read8(bytes + 2);
-  }
-  if (fits && (fits = read_at(kMapSizeAt, 8))) {
-    const int32_t width = ctx.read_i32(bytes), height = ctx.read_i32(bytes + 4);
-    const int64_t cells = int64_t{width} * height;
-    fits = width > 0 && height > 0 && cells <= kMostMapCells &&
-           size >= kSaveFixedBytes + kMapCellSize * static_cast<uint32_t>(cells);
-  }
   const uint32_t network = ctx.read32(kVersionNumber);
-  if (network >= kNetworkCheckFrom && mode != 1 && network_byte != network) fits = false;
-  CloseFileHandle(ctx, handle);
-  return fits;
+  if (network >= kNetworkCheckFrom && byte(kGameModeAt) != 1 && byte(kNetworkByteAt) != network) return false;
+  const int32_t rows = word(kMapSizeAt), row_length = word(kMapSizeAt + 4);
+  if (rows <= 0 || row_length <= 0 || int64_t{rows} * row_length > kMostMapCells) return false;
+  const uint32_t cells = static_cast<uint32_t>(rows * row_length);
+  if (file.size() < kSaveFixedBytes + kMapCellSize * cells) return false;
+
+  const uint32_t units_at = kMapCellsAt + kMapCellSize * cells;
+  const uint32_t section_at = units_at + kUnitTableBytes;
+  const std::string_view section = file.substr(section_at, kSaveGameObjectBytes);
+  GuestFrame frame(ctx);
+  const uint32_t record = frame.alloc(kMissionRecordSize);
+  copy_to_guest(ctx, record, file.data() + kSaveMissionRecordAt, kMissionRecordSize);
+  const std::string_view map_cells = file.substr(kMapCellsAt, kMapCellSize * cells);
+  if (CheckMissionRecord(ctx, record) == 0 || CheckMapCells(ctx, map_cells, static_cast<uint32_t>(row_length)) == 0)
+    return false;
+  return with_engine_of(ctx, record, [&] {
+    return CheckGameObjects(ctx, record, section) != 0 &&
+           CheckUnitTable(ctx, file.substr(units_at, kUnitTableBytes), map_cells,
+                          static_cast<uint32_t>(row_length),
+                          word(section_at + (kCellObjectCount - kSceneModuleBlock))) != 0;
+  });
+}
+
+void say_not_loaded(GuestContext& ctx) {
+  if (ctx.host != nullptr) show_notice(*ctx.host, "The saved game could not be loaded; the game goes on as it was.");
 }
 
 using SaveStep = int32_t (*)(GuestContext&, uint32_t);
@@ -184,17 +257,28 @@ GUEST_BODY(LoadGame)(GuestContext& ctx, int32_t slot) {
   const uint32_t handle_word = frame.alloc(4);
   slot_path(ctx, slot, name, path);
   if (FileExists(ctx, path) == 0) return 0;
-  if (!saved_game_fits(ctx, path)) return 0;
   if (OpenFileReadPlain(ctx, handle_word, path) == 0) {
     debug_log(ctx, 0x4c5dfcu, 1544, kSaveSourceText);
+    say_not_loaded(ctx);
     return 0;
   }
   const uint32_t handle = ctx.read32(handle_word);
   auto fail = [&](uint32_t message, int line) {
     debug_log(ctx, message, line, kSaveSourceText);
     CloseFileHandle(ctx, handle);
+    say_not_loaded(ctx);
     return 0;
   };
+  // The whole file is checked before the first block replaces anything: a
+  // file refused here leaves the game in play as it was.
+  {
+    std::string file;
+    if (!stage_saved_game(ctx, handle, file) || !saved_game_sound(ctx, file)) {
+      CloseFileHandle(ctx, handle);
+      say_not_loaded(ctx);
+      return 0;
+    }
+  }
   if (ReadSaveHeader(ctx, handle) == 0) return fail(0x4c5ca0u, 1554);
   if (LoadPlayerState(ctx, handle) == 0) return fail(0x4c5de8u, 1564);
   if (LoadTurnScreenState(ctx, handle) == 0) return fail(0x4c5dd8u, 1587);

@@ -1,12 +1,14 @@
 // The scene tables and files: name tags of scene objects, the mission's
 // object file, and the object-table section of saved games.
 #include <string>
+#include <string_view>
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
+#include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
@@ -99,7 +101,11 @@ int32_t ReadSceneObjectTag(GuestContext& ctx, uint32_t name, uint32_t tag) {
   return 1;
 }
 
-int32_t FindSceneObjectResource(GuestContext& ctx, uint32_t lead, uint32_t tag, uint32_t handle) {
+namespace {
+
+// FindSceneObjectResource for the mission whose engine text is at
+// `engine_text`.
+int32_t find_tagged_resource(GuestContext& ctx, uint32_t lead, uint32_t tag, uint32_t handle, uint32_t engine_text) {
   const uint32_t tag_char = tag & 0xff;
   if (tag_char == kUntagged) return 1;
   lead &= 0xff;
@@ -115,7 +121,7 @@ int32_t FindSceneObjectResource(GuestContext& ctx, uint32_t lead, uint32_t tag, 
     fits = format_name(ctx, name, image_word(scene_image_data().shared_object_format), number);
   } else {
     fits = format_name(ctx, name, image_word(scene_image_data().mission_object_format), lead, number, tag_char,
-                       GetMissionRecordTextC(ctx));
+                       engine_text);
   }
   if (!fits) {
     debug_log(ctx, "scene object: rebuilt name too long");
@@ -128,6 +134,12 @@ int32_t FindSceneObjectResource(GuestContext& ctx, uint32_t lead, uint32_t tag, 
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int32_t FindSceneObjectResource(GuestContext& ctx, uint32_t lead, uint32_t tag, uint32_t handle) {
+  return find_tagged_resource(ctx, lead, tag, handle, GetMissionRecordTextC(ctx));
 }
 
 // ---- the mission's object file ----
@@ -242,22 +254,68 @@ GUEST_BODY(SaveGameObjects)(GuestContext& ctx, uint32_t file) {
   return 1;
 }
 
+namespace {
+
+// The counts of a module block read from a file bound every later walk of
+// the tables.
+bool object_counts_fit(GuestContext& ctx, uint32_t block) {
+  const int32_t cells = ctx.read_i32(block + (kCellObjectCount - kSceneModuleBlock));
+  const int32_t scenes = ctx.read_i32(block + (kSceneObjectCount - kSceneModuleBlock));
+  const int32_t files = ctx.read_i32(block + (kFileObjectCount - kSceneModuleBlock));
+  return cells >= 0 && cells <= kCellObjectMax && scenes >= 0 && scenes <= kSceneObjectMax && files >= 0 &&
+         files <= kFileObjectMax;
+}
+
+// The name of a mission's object file from the record's engine and object
+// set texts.
+bool file_object_name(GuestContext& ctx, uint32_t name, uint32_t engine_text, uint32_t set_text) {
+  return format_name(ctx, name, kFileObjectNameFormat, engine_text, set_text);
+}
+
+}  // namespace
+
+int32_t CheckGameObjects(GuestContext& ctx, uint32_t record, std::string_view section) {
+  if (section.size() < kSceneModuleBlockSize + kSavedSceneObjectBytes + kSavedCellObjectBytes) {
+    debug_log(ctx, "check: section cut short");
+    return 0;
+  }
+  GuestFrame frame(ctx);
+  const uint32_t block = frame.alloc(kSceneModuleBlockSize);
+  const uint32_t handle = frame.alloc(4);
+  const uint32_t name = frame.alloc(kNameBufferSize);
+  copy_to_guest(ctx, block, section.data(), kSceneModuleBlockSize);
+  if (!object_counts_fit(ctx, block)) {
+    debug_log(ctx, "check: object counts out of range");
+    return 0;
+  }
+  const int32_t scenes = ctx.read_i32(block + (kSceneObjectCount - kSceneModuleBlock));
+  for (int32_t i = 0; i < scenes; ++i) {
+    const size_t at = kSceneModuleBlockSize + kSceneObjectSize * static_cast<size_t>(i) + kSceneObjectTagChar;
+    const uint32_t tag = static_cast<uint8_t>(section[at]) | static_cast<uint32_t>(static_cast<uint8_t>(section[at + 1])) << 8;
+    if (find_tagged_resource(ctx, 'L', tag, handle, record + mission_record::kEngineSetName) == 0) {
+      debug_log(ctx, "check: scene object without its resource", i);
+      return 0;
+    }
+  }
+  if (!file_object_name(ctx, name, record + mission_record::kEngineSetName, record + mission_record::kObjectSetName)) {
+    debug_log(ctx, "check: object file name too long");
+    return 0;
+  }
+  return 1;
+}
+
 GUEST_BODY(LoadGameObjects)(GuestContext& ctx, uint32_t file) {
   ctx.write32(kFileObjectsShown, static_cast<uint32_t>(0));
   {
-    // The counts bound every later walk of the tables: a section whose
-    // counts do not fit them is refused before it replaces anything.
+    // A section whose counts do not fit the tables is refused before it
+    // replaces anything.
     GuestFrame frame(ctx);
     const uint32_t block = frame.alloc(kSceneModuleBlockSize);
     if (FileRead(ctx, file, block, kSceneModuleBlockSize) == 0) {
       debug_log(ctx, "load: object state not read");
       return 0;
     }
-    const int32_t cells = ctx.read_i32(block + (kCellObjectCount - kSceneModuleBlock));
-    const int32_t scenes = ctx.read_i32(block + (kSceneObjectCount - kSceneModuleBlock));
-    const int32_t files = ctx.read_i32(block + (kFileObjectCount - kSceneModuleBlock));
-    if (cells < 0 || cells > kCellObjectMax || scenes < 0 || scenes > kSceneObjectMax || files < 0 ||
-        files > kFileObjectMax) {
+    if (!object_counts_fit(ctx, block)) {
       debug_log(ctx, "load: object counts out of range");
       return 0;
     }
@@ -284,7 +342,7 @@ GUEST_BODY(LoadGameObjects)(GuestContext& ctx, uint32_t file) {
   {
     GuestFrame frame(ctx);
     const uint32_t name = frame.alloc(kNameBufferSize);
-    if (!format_name(ctx, name, kFileObjectNameFormat, GetMissionRecordTextC(ctx), GetMissionRecordTextB(ctx))) {
+    if (!file_object_name(ctx, name, GetMissionRecordTextC(ctx), GetMissionRecordTextB(ctx))) {
       debug_log(ctx, "load: object file name too long");
       return 0;
     }

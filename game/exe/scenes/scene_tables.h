@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "cpu/routine.h"
 #include "exe/module.h"
@@ -364,6 +365,12 @@ GUEST_ROUTINE(DrawSingleInstance, 0x407370, Cdecl, int32_t(int32_t id));
 
 GUEST_ROUTINE(SaveGameObjects, 0x407b20, Cdecl, int32_t(uint32_t file));
 GUEST_ROUTINE(LoadGameObjects, 0x407c70, Cdecl, int32_t(uint32_t file));
+// Whether the scene tables' section of a saved game (module block, scene
+// objects, cell objects) can be loaded for the mission of the record at
+// `record`, with the engine started for that mission: its counts fit the
+// tables, every tagged scene object below the count names a resource the
+// engine has, and the object file's name fits. 1, or 0.
+int32_t CheckGameObjects(GuestContext& ctx, uint32_t record, std::string_view section);
 // The scene-object file of the save and load dialog: records 0..149 alone.
 int32_t SaveSceneObjects(GuestContext& ctx, uint32_t file);
 int32_t LoadSceneObjects(GuestContext& ctx, uint32_t file);

@@ -3,8 +3,10 @@
 // the nearest unit of another side; a record filled from its unit type; a
 // unit's 3D instance; and the unit table as a block of a saved game.
 #include <string>
+#include <string_view>
 
 #include "exe/common/shared_texts.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
 #include "exe/map/map.h"
@@ -153,6 +155,37 @@ GUEST_BODY(CreateUnitInstance)(GuestContext& ctx, uint32_t unit) {
     return 0;
   }
   ctx.write8(unit + kUnitInstance, static_cast<uint8_t>(instance));
+  return 1;
+}
+
+int32_t CheckUnitTable(GuestContext& ctx, std::string_view units, std::string_view cells, uint32_t row_length,
+                       int32_t ground_objects) {
+  if (units.size() < kUnitTableBytes || row_length == 0) return 0;
+  GuestFrame frame(ctx);
+  const uint32_t model = frame.alloc(kTypeModelNameSize);
+  for (uint32_t id = 0; id < static_cast<uint32_t>(kUnitSlotCount); ++id) {
+    const std::string_view unit = units.substr(kUnitRecordSize * id, kUnitRecordSize);
+    if (unit[kUnitInUse] == 0) continue;
+    // As CreateUnitInstance finds them: the cell, its ground object, the model.
+    const uint32_t x = static_cast<uint8_t>(unit[kUnitCellX]), y = static_cast<uint8_t>(unit[kUnitCellY]);
+    const size_t cell = (size_t{y} * row_length + x) * kMapCellSize;
+    if (x >= row_length || cell + kMapCellSize > cells.size()) {
+      debug_log(ctx, "check: unit off the map", id);
+      return 0;
+    }
+    const uint32_t ground = static_cast<uint8_t>(cells[cell + kCellGroundObjectId]) |
+                            static_cast<uint32_t>(static_cast<uint8_t>(cells[cell + kCellGroundObjectId + 1])) << 8;
+    if (static_cast<int32_t>(ground) > ground_objects) {
+      debug_log(ctx, "check: unit on a cell without its ground object", id);
+      return 0;
+    }
+    copy_guest_text(ctx, model, unit_type_record(static_cast<uint8_t>(unit[kUnitTypeIndex])) + kTypeModelName,
+                    kTypeModelNameSize);
+    if (FindEngineResource(ctx, model) == -1) {
+      debug_log(ctx, "check: unit of a model the engine lacks", id);
+      return 0;
+    }
+  }
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "cpu/routine.h"
 #include "exe/shell/memory_helpers.h"
@@ -381,6 +382,13 @@ GUEST_ROUTINE(PlaceUnitNear, 0x479cf0, Cdecl,
 GUEST_ROUTINE(InitUnitFromType, 0x479ba0, Cdecl, int32_t(uint32_t unit, uint32_t type));
 // The unit's 3D instance at its cell; 1, or 0.
 GUEST_ROUTINE(CreateUnitInstance, 0x479ae0, Cdecl, int32_t(uint32_t unit));
+// Whether every unit in use of a unit table read from a file can get its 3D
+// instance on the map of `cells` (rows of `row_length` cells) with
+// `ground_objects` cell objects and the engine started for its mission: its
+// cell is on the map, the cell's ground object is in the table and the
+// engine knows its type's model. 1, or 0.
+int32_t CheckUnitTable(GuestContext& ctx, std::string_view units, std::string_view cells, uint32_t row_length,
+                       int32_t ground_objects);
 // The unit table of a saved game (kUnitTableBytes); 1, or 0.
 GUEST_ROUTINE(SaveUnitTable, 0x4791e0, Cdecl, int32_t(uint32_t file));
 GUEST_ROUTINE(LoadUnitTable, 0x479150, Cdecl, int32_t(uint32_t file));

@@ -1,14 +1,19 @@
 // Saved games over a temporary game folder: the file every module's block
-// goes into, written through a temporary file and checked before it is read
-// back; slot names, labels and the slot-32 file. The blocks of modules this
-// build doesn't have yet are stood in for by fakes that write and read
-// planted guest memory of their real sizes.
+// goes into, written through a temporary file and checked whole before any
+// of it is read back; slot names, labels and the slot-32 file. The blocks of
+// modules this build doesn't have yet are stood in for by fakes that write
+// and read planted guest memory of their real sizes; the checks of the
+// mission part are the real ones, over a mission part that a mission start
+// could take.
 #include "exe/saves/saved_games.h"
 
 #include <string>
 #include <vector>
 
-#include "exe/mission/mission_record_decl.h"
+#include "exe/common/guest_text.h"
+#include "exe/engine_binding/engine_binding.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
@@ -20,8 +25,9 @@
 #include "exe/shell/text_banks.h"
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
-#include "shell/shell_test.h"
+#include "guest_test.h"
 #include "little_endian.h"
+#include "scenes/scene_test.h"
 
 namespace game::exe::test {
 namespace {
@@ -31,16 +37,32 @@ using recomp::GuestContext;
 // Where the stood-in modules keep their blocks.
 constexpr uint32_t kTurnBlock = 0x5229d0u;
 constexpr uint32_t kTurnBytes = 1100;
-constexpr uint32_t kMissionPart = 0x30000000u;  // record, cells, units and scene tables in a row
+constexpr uint32_t kMissionPart = 0x5a000000u;  // record, cells, units and scene tables in a row
 constexpr uint32_t kMissionRecordBytes = 864;
 constexpr uint32_t kScreenWords = 0x4fea50u;
 constexpr uint32_t kScriptVariables = 0x50b850u;
 constexpr uint32_t kStatsBytes = 28;
 constexpr uint32_t kRosterBytes = 5460;
+// The game's data, every block of it compared after a refused load.
+constexpr uint32_t kDataBegin = 0x4f0000u, kDataEnd = 0x530000u;
+
+// The planted game's 20 x 20 map and where its blocks lie, in memory and in
+// its file.
+constexpr uint32_t kRows = 20, kRowLength = 20, kMapCells = kRows * kRowLength;
+constexpr uint32_t kCellsAt = kMissionRecordBytes;
+constexpr uint32_t kUnitsAt = kCellsAt + 23 * kMapCells;
+constexpr uint32_t kSectionAt = kUnitsAt + 18200;
+constexpr uint32_t kFileBytes = 221578;
+constexpr uint32_t kScreenInFile = kFileBytes - 28 - 109 - 12;
+constexpr uint32_t kInFile = kSaveMissionRecordAt;  // the mission part's offset in the file
+constexpr uint32_t kUnitType = 3;
+constexpr uint32_t kPlacedUnits[] = {0, 7, 150};
 
 uint32_t mission_bytes(uint32_t cells) { return kMissionRecordBytes + 23 * cells + 18200 + 724 + 9900 + 175000; }
+constexpr uint32_t section_count(uint32_t global) { return kSectionAt + (global - kSceneModuleBlock); }
+constexpr uint32_t scene_tag(uint32_t n) { return kSectionAt + 724 + kSceneObjectSize * n + kSceneObjectTagChar; }
 
-class SavedGames : public ShellTest {
+class SavedGames : public SceneTest {
  protected:
   SavedGames() {
     stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
@@ -52,8 +74,29 @@ class SavedGames : public ShellTest {
     plant_cstr(texts::kFormatOneText, "%s");
     plant_cstr(kSaveLabelFormat, "%d%c %s");
     plant_cstr(kDefaultPlayerText2, "none");
+    plant_cstr(kMissionPathFormat, "%s.scr");
+    plant_cstr(kFileObjectNameFormat, "%s_%s.txt");
     plant32(kVersionNumber, 150);
+    write_file("m01.scr", "the mission's script");
+    resource("tank", 61);
+    resource("S100.obj", 62);
     stand_in(ReleaseAllModelSlots, [this](GuestContext&) { ++model_releases; });
+    // The engine keeps the names it was started with, and starts no set
+    // named "bad".
+    stand_in(StartEngine, [this](GuestContext& c, uint32_t scenery, uint32_t path) {
+      engine_starts.push_back(guest_text(scenery));
+      if (guest_text(scenery) == "bad") return 0;
+      copy_guest_text(c, kLastSceneryName, scenery, kLastSceneryNameSize);
+      copy_guest_text(c, kLastMissionPath, path, kLastMissionPathSize);
+      c.write32(kEngineStartedFlag, 1);
+      return 1;
+    });
+    stand_in(StopEngine, [](GuestContext& c) {
+      c.write32(kEngineStartedFlag, 0);
+      c.write8(kLastSceneryName, 0);
+      c.write8(kLastMissionPath, 0);
+      return 1;
+    });
     block(SaveTurnScreenState, LoadTurnScreenState, kTurnBlock, [] { return kTurnBytes; });
     block(SaveMissionState, [this] { return mission_bytes(cells()); });
     block(SaveRequestedScreen, LoadRequestedScreen, kScreenWords, [] { return 12u; });
@@ -92,7 +135,13 @@ class SavedGames : public ShellTest {
     return ctx.read32(kMissionPart + 855) * ctx.read32(kMissionPart + 859);
   }
 
-  // Every block's memory filled with a pattern of its own; a 20 x 20 map.
+  // Every block's memory filled with a pattern of its own, over which the
+  // mission part a start takes: its texts, a 20 x 20 map whose cells lie at
+  // their places with some units on them and cell objects 0..3 as their
+  // ground, three units of a type the engine has the
+  // model of, and scene tables of 4 cell objects, an untagged and a tagged
+  // scene object and a file object. The running engine is the one of this
+  // mission.
   void plant_game(uint8_t seed) {
     auto fill = [&](uint32_t at, uint32_t bytes, uint8_t salt) {
       for (uint32_t i = 0; i < bytes; ++i) ctx.write8(at + i, static_cast<uint8_t>(i * 7 + salt + seed));
@@ -102,22 +151,54 @@ class SavedGames : public ShellTest {
     plant8(kSessionByte3, 150);
     fill(kTurnBlock, kTurnBytes, 2);
     fill(kRosterBlock, kRosterBytes, 3);
-    fill(kMissionPart, mission_bytes(400), 4);
-    plant32(kMissionPart + 855, 20);
-    plant32(kMissionPart + 859, 20);
+    fill(kMissionPart, mission_bytes(kMapCells), 4);
+    plant_cstr(kMissionPart + mission_record::kScriptName, "m01");
+    plant_cstr(kMissionPart + mission_record::kObjectSetName, "set");
+    plant_cstr(kMissionPart + mission_record::kEngineSetName, "eng");
+    plant32(kMissionPart + 855, kRows);
+    plant32(kMissionPart + 859, kRowLength);
+    for (uint32_t i = 0; i < kMapCells; ++i) {
+      const uint32_t cell = kMissionPart + kCellsAt + 23 * i;
+      ctx.write16(cell + kCellGroundObjectId, i % 4);
+      ctx.write16(cell + kCellOccupantId, i % 3 == 0 ? kNoUnit : i % 200);
+      plant8(cell + kCellGridX, i % kRowLength);
+      plant8(cell + kCellGridY, i / kRowLength);
+    }
+    for (uint32_t id = 0; id < 200; ++id) plant8(kMissionPart + kUnitsAt + kUnitRecordSize * id + kUnitInUse, 0);
+    for (uint32_t id : kPlacedUnits) {
+      const uint32_t unit = kMissionPart + kUnitsAt + kUnitRecordSize * id;
+      plant8(unit + kUnitInUse, 1);
+      plant8(unit + kUnitCellX, id % kRowLength);
+      plant8(unit + kUnitCellY, id % kRows);
+      plant8(unit + kUnitTypeIndex, kUnitType);
+    }
+    plant_cstr(unit_type_record(kUnitType) + kTypeModelName, "tank");
+    plant32(kMissionPart + section_count(kCellObjectCount), 4);
+    plant32(kMissionPart + section_count(kSceneObjectCount), 2);
+    plant32(kMissionPart + section_count(kFileObjectCount), 1);
+    ctx.write16(kMissionPart + scene_tag(0), 0xFFFF);
+    ctx.write16(kMissionPart + scene_tag(1), 'a' | 100 << 8);
     fill(kScreenWords, 12, 5);
     fill(kScriptVariables, 109, 6);
     fill(kPlayerGoalBlock, kStatsBytes, 7);
+    plant32(kEngineStartedFlag, 1);
+    plant_cstr(kLastSceneryName, "eng");
+    plant_cstr(kLastMissionPath, "m01");
   }
   std::vector<std::string> regions() {
     return {guest_bytes(kPlayerBlock, kPlayerBlockSize), guest_bytes(kTurnBlock, kTurnBytes),
-            guest_bytes(kRosterBlock, kRosterBytes),     guest_bytes(kMissionPart, mission_bytes(400)),
+            guest_bytes(kRosterBlock, kRosterBytes),     guest_bytes(kMissionPart, mission_bytes(kMapCells)),
             guest_bytes(kScreenWords, 12),               guest_bytes(kScriptVariables, 109),
             guest_bytes(kPlayerGoalBlock, kStatsBytes),  guest_bytes(kSaveNameBuffer, kSaveNameSize)};
+  }
+  // The whole game: its data and the stood-in mission part.
+  std::vector<std::string> game() {
+    return {guest_bytes(kDataBegin, kDataEnd - kDataBegin), guest_bytes(kMissionPart, mission_bytes(kMapCells))};
   }
 
   int model_releases = 0;
   std::vector<std::string> steps;
+  std::vector<std::string> engine_starts;
 };
 
 TEST_F(SavedGames, AGameRoundTripsThroughItsFileByteForByte) {
@@ -127,66 +208,139 @@ TEST_F(SavedGames, AGameRoundTripsThroughItsFileByteForByte) {
   EXPECT_EQ(ctx.read32(save_slot(3) + kSaveSlotInUse), 1u);
   EXPECT_EQ(model_releases, 1);
   const std::string file = read_file("game03.sav");
-  EXPECT_EQ(file.size(), 221578u);
+  EXPECT_EQ(file.size(), kFileBytes);
   EXPECT_EQ(file.substr(0, 18), std::string("Before the bridge") + '\0');
   EXPECT_FALSE(file_exists("game03.sav.tmp"));
   EXPECT_TRUE(open_handles().empty());
   const std::vector<std::string> saved = regions();
 
   plant_game(99);
-  plant32(kMissionPart + 855, 20);
-  plant32(kMissionPart + 859, 20);
   ASSERT_EQ(call(LoadGame, 3), 1);
   EXPECT_EQ(regions(), saved);
   EXPECT_EQ(steps, (std::vector<std::string>{"load", "EndMission", "StartMission", "load", "load", "visibility"}));
   EXPECT_TRUE(open_handles().empty());
+  // The file's mission runs on the engine already started for it.
+  EXPECT_EQ(engine_starts, std::vector<std::string>{"eng"});
 }
 
-TEST_F(SavedGames, AFileThatDoesntFitChangesNothing) {
+TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
   plant_game(0);
   ASSERT_EQ(call(SaveGame, 5), 1);
   const std::string good = read_file("game05.sav");
-  auto with = [&](uint32_t at, uint32_t value) {
+  ASSERT_EQ(good.size(), kFileBytes);
+  auto with = [&](std::initializer_list<std::pair<uint32_t, uint32_t>> words) {
     std::string f = good;
-    recomp::testkit::put_le32(f, at, value);
+    for (auto [at, value] : words) recomp::testkit::put_le32(f, at, value);
     return f;
   };
-  struct Case {
-    const char* what;
-    std::string file;
-    uint32_t network;
+  auto with_text = [&](uint32_t at, const std::string& text) {
+    std::string f = good;
+    f.replace(at, text.size() + 1, text + '\0');
+    return f;
   };
-  const uint32_t width_at = kSaveMissionRecordAt + 855, height_at = width_at + 4;
+  auto with_tag = [&](uint32_t n, uint16_t tag) {
+    std::string f = good;
+    f[kInFile + scene_tag(n)] = static_cast<char>(tag & 0xFF);
+    f[kInFile + scene_tag(n) + 1] = static_cast<char>(tag >> 8);
+    return f;
+  };
+  auto with_unit = [&](uint32_t id, uint32_t field, uint8_t value) {
+    std::string f = good;
+    f[kInFile + kUnitsAt + kUnitRecordSize * id + field] = static_cast<char>(value);
+    return f;
+  };
+  auto with_cell = [&](uint32_t n, uint32_t field, uint8_t value) {
+    std::string f = good;
+    f[kInFile + kCellsAt + 23 * n + field] = static_cast<char>(value);
+    return f;
+  };
+  const uint32_t rows_at = kSaveMissionRecordAt + 855, row_length_at = rows_at + 4;
+  const uint32_t record = kSaveMissionRecordAt;
+  struct Case {
+    std::string what;
+    std::string file;
+  };
+  std::vector<Case> cases;
+  // Each block one byte short: the file ends within it.
+  const std::pair<const char*, uint32_t> block_ends[] = {
+      {"name text", 261},      {"player block", 981},      {"turn screen", 2081},     {"rosters", 7541},
+      {"mission record", 8405}, {"map cells", 17605},      {"unit table", 35805},     {"object state", 36529},
+      {"scene objects", 46429}, {"cell objects", kScreenInFile}, {"screen words", kScreenInFile + 12},
+      {"script variables", kScreenInFile + 121}, {"statistics", kFileBytes}};
+  for (auto [block, end] : block_ends) cases.push_back({std::string(block) + " short", good.substr(0, end - 1)});
   // A map over 42 x 42 cells, with the 23 bytes of each cell past the 20 x 20
   // saved there.
-  std::string too_many_cells = with(width_at, 43);
-  recomp::testkit::put_le32(too_many_cells, height_at, 42);
-  too_many_cells += std::string(23 * (43 * 42 - 20 * 20), '\0');
+  std::string too_many_cells = with({{rows_at, 43}, {row_length_at, 42}});
+  too_many_cells += std::string(23 * (43 * 42 - kMapCells), '\0');
   std::string foreign = good;
   foreign[kSavePlayerBlockAt + 464] = 2;  // a network game's file saved by another session
   foreign[kSavePlayerBlockAt + 466] = 0;
-  for (const Case& c : {Case{"one byte short", good.substr(0, good.size() - 1), 150},
-                        Case{"43 x 20 cells without room for them", with(width_at, 43), 150},
-                        Case{"43 x 42 cells with room for them", too_many_cells, 150},
-                        Case{"no cells", with(height_at, 0), 150},
-                        Case{"negative width", with(width_at, 0xFFFFFFECu), 150},
-                        Case{"wrapping size", with(height_at, 0x0C000000u), 150},
-                        Case{"network byte", foreign, 150}, Case{"name text only", good.substr(0, 261), 150}}) {
+  std::string full_script_name = good, full_engine_name = good;
+  full_script_name.replace(record + mission_record::kScriptName, 261, std::string(261, 'm'));
+  full_engine_name.replace(record + mission_record::kEngineSetName, 10, std::string(10, 'e'));
+  const std::vector<Case> more = {
+      {"43 x 20 cells without room for them", with({{rows_at, 43}})},
+      {"43 x 42 cells with room for them", too_many_cells},
+      {"no cells", with({{row_length_at, 0}})},
+      {"negative rows", with({{rows_at, 0xFFFFFFECu}})},
+      {"wrapping size", with({{row_length_at, 0x0C000000u}})},
+      {"network byte", foreign},
+      {"script name without its end", full_script_name},
+      {"engine set name without its end", full_engine_name},
+      {"a mission script that isn't there", with_text(record + mission_record::kScriptName, "m02")},
+      {"an engine set that doesn't start", with_text(record + mission_record::kEngineSetName, "bad")},
+      {"an object file name too long", with_text(record + mission_record::kObjectSetName, std::string(259, 'o'))},
+      {"2,501 cell objects", with({{kInFile + section_count(kCellObjectCount), 2501}})},
+      {"151 scene objects", with({{kInFile + section_count(kSceneObjectCount), 151}})},
+      {"152 file objects", with({{kInFile + section_count(kFileObjectCount), 152}})},
+      {"a negative scene-object count", with({{kInFile + section_count(kSceneObjectCount), 0xFFFFFFFFu}})},
+      {"a shared scene object the engine lacks", with_tag(1, 'a' | 101 << 8)},
+      {"a mission scene object the engine lacks", with_tag(0, 'x' | 12 << 8)},
+      {"a unit past the row's end", with_unit(7, kUnitCellX, kRowLength)},
+      {"a unit below the last row", with_unit(150, kUnitCellY, kRows)},
+      {"a unit of a model the engine lacks", with_unit(0, kUnitTypeIndex, kUnitType + 1)},
+      {"a cell out of its row", with_cell(45, kCellGridX, 6)},
+      {"a cell out of its column", with_cell(45, kCellGridY, 3)},
+      {"a cell occupied by unit 200", with_cell(46, kCellOccupantId, 200)},
+      {"a unit on a cell past the cell objects",
+       [&] {
+         std::string f = good;
+         f[kInFile + kCellsAt + 23 * 7 * (kRowLength + 1) + kCellGroundObjectId] = 5;  // unit 7's cell
+         return f;
+       }()}};
+  cases.insert(cases.end(), more.begin(), more.end());
+  for (const Case& c : cases) {
     write_file("game05.sav", c.file);
     plant_game(42);
-    plant32(kVersionNumber, c.network);
-    const std::vector<std::string> before = regions();
+    const std::vector<std::string> before = game();
     steps.clear();
+    engine_starts.clear();
+    recomp::testkit::CapturedOutput out;
     EXPECT_EQ(call(LoadGame, 5), 0) << c.what;
-    EXPECT_EQ(regions(), before) << c.what;
+    EXPECT_NE(out.text().find("note: The saved game could not be loaded"), std::string::npos) << c.what;
+    EXPECT_TRUE(game() == before) << c.what;
     EXPECT_TRUE(steps.empty()) << c.what;
     EXPECT_TRUE(open_handles().empty()) << c.what;
   }
+  // The mission that would run on another engine set is checked with that
+  // set; refused, the game's own engine is started again.
+  resources.erase("S100.obj");
+  write_file("game05.sav", with_text(record + mission_record::kEngineSetName, "alt"));
+  plant_game(42);
+  std::vector<std::string> before = game();
+  engine_starts.clear();
+  EXPECT_EQ(call(LoadGame, 5), 0);
+  EXPECT_EQ(engine_starts, (std::vector<std::string>{"alt", "eng"}));
+  EXPECT_TRUE(game() == before);
   // Outside a network session any game mode loads.
+  resource("S100.obj", 62);
   write_file("game05.sav", foreign);
   plant32(kVersionNumber, 0);
   EXPECT_EQ(call(LoadGame, 5), 1);
-  EXPECT_EQ(call(LoadGame, 6), 0);  // no file
+  // A slot without a file: nothing to say.
+  recomp::testkit::CapturedOutput out;
+  EXPECT_EQ(call(LoadGame, 6), 0);
+  EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(SavedGames, AFailedSaveKeepsTheEarlierFile) {
