@@ -295,7 +295,8 @@ GUEST_BODY(LoadGame)(GuestContext& ctx, int32_t slot) {
 }
 
 GUEST_BODY(LoadGameAndResume)(GuestContext& ctx, int32_t slot) {
-  ReleaseAllModelSlots(ctx);
+  // The model slots go when the load ends the running mission; a refused
+  // file keeps them with the rest of the game.
   const int32_t before = GetPreviousScreenState(ctx);
   if (LoadGame(ctx, slot) == 0) return 0;
   SetGameViewModeTwo(ctx);

@@ -146,9 +146,9 @@ int32_t FindSceneObjectResource(GuestContext& ctx, uint32_t lead, uint32_t tag, 
 
 namespace {
 
-// The parse of a whole object file held as one text; 1, or 0 when the text
-// ends before the end keyword.
-int32_t parse_file_objects(GuestContext& ctx, uint32_t text) {
+// The parse of a whole object file held as one text, its entries added to
+// the table when `add`; 1, or 0 when the text ends before the end keyword.
+int32_t parse_file_objects(GuestContext& ctx, uint32_t text, bool add) {
   GuestFrame frame(ctx);
   const uint32_t delimiters = frame.alloc(kDelimiterRoom);
   copy_guest_text(ctx, delimiters, image_word(scene_image_data().file_object_delimiters), kDelimiterRoom);
@@ -176,6 +176,7 @@ int32_t parse_file_objects(GuestContext& ctx, uint32_t text) {
         return 0;
       }
     }
+    if (!add) continue;
     if (read_guest_bytes_until_nul(ctx, fields[0], kFileNameBuffer).size() >= kFileNameBuffer) {
       debug_log(ctx, "object file: name too long");
       continue;
@@ -192,9 +193,9 @@ int32_t parse_file_objects(GuestContext& ctx, uint32_t text) {
   return 1;
 }
 
-}  // namespace
-
-int32_t LoadFileObjects(GuestContext& ctx, uint32_t file_name) {
+// LoadFileObjects, or with `add` false only the question whether it would
+// read the file whole.
+int32_t read_file_objects(GuestContext& ctx, uint32_t file_name, bool add) {
   if (FileExists(ctx, file_name) == 0) return 1;
   GuestFrame frame(ctx);
   const uint32_t handle = frame.alloc(4);
@@ -219,13 +220,13 @@ int32_t LoadFileObjects(GuestContext& ctx, uint32_t file_name) {
   }
   const int32_t index = ctx.read_i32(block);
   const uint32_t text = ctx.read32(memory_block_entry(index) + kBlockData);
-  ctx.write32(kFileObjectCount, static_cast<uint32_t>(0));
+  if (add) ctx.write32(kFileObjectCount, static_cast<uint32_t>(0));
   int32_t parsed = 0;
   if (FileRead(ctx, file, text, bytes) == 0) {
     debug_log(ctx, "object file: read failed");
   } else {
     ctx.write8(text + bytes, 0);
-    parsed = parse_file_objects(ctx, text);
+    parsed = parse_file_objects(ctx, text, add);
   }
   const bool closed = CloseFileHandle(ctx, file) != 0;
   const bool freed = FreeMemBlock(ctx, index) != 0;
@@ -235,6 +236,10 @@ int32_t LoadFileObjects(GuestContext& ctx, uint32_t file_name) {
   }
   return parsed;
 }
+
+}  // namespace
+
+int32_t LoadFileObjects(GuestContext& ctx, uint32_t file_name) { return read_file_objects(ctx, file_name, true); }
 
 // ---- saved games ----
 
@@ -301,6 +306,16 @@ int32_t CheckGameObjects(GuestContext& ctx, uint32_t record, std::string_view se
     debug_log(ctx, "check: object file name too long");
     return 0;
   }
+  // The file is read as the load reads it, into a block of its own that is
+  // given back; the block table is left as it was.
+  std::string blocks(kMemoryBlockSize * kMemoryBlockCount, '\0');
+  copy_from_guest(ctx, blocks.data(), kMemoryBlockTable, static_cast<uint32_t>(blocks.size()));
+  const int32_t read = read_file_objects(ctx, BuildDataPath(ctx, kObjectFileDirectory, name), false);
+  copy_to_guest(ctx, kMemoryBlockTable, blocks.data(), static_cast<uint32_t>(blocks.size()));
+  if (read == 0) {
+    debug_log(ctx, "check: object file not read whole");
+    return 0;
+  }
   return 1;
 }
 
@@ -363,11 +378,18 @@ int32_t SaveSceneObjects(GuestContext& ctx, uint32_t file) {
   return 1;
 }
 
+// The records are read aside first: a file that can't give them all leaves
+// the table as it was.
 int32_t LoadSceneObjects(GuestContext& ctx, uint32_t file) {
-  if (FileRead(ctx, file, GetSceneObject(ctx, 0u), kSavedSceneObjectBytes) == 0) {
+  GuestFrame frame(ctx);
+  const uint32_t size = frame.alloc(4);
+  const uint32_t records = frame.alloc(kSavedSceneObjectBytes);
+  if (FileSize(ctx, file, size) == 0 || ctx.read32(size) < kSavedSceneObjectBytes ||
+      FileRead(ctx, file, records, kSavedSceneObjectBytes) == 0) {
     debug_log(ctx, "scene objects not read");
     return 0;
   }
+  guest_copy(ctx, GetSceneObject(ctx, 0u), records, kSavedSceneObjectBytes);
   return 1;
 }
 

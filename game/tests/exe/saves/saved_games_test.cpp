@@ -78,6 +78,8 @@ class SavedGames : public SceneTest {
     plant_cstr(kFileObjectNameFormat, "%s_%s.txt");
     plant32(kVersionNumber, 150);
     write_file("m01.scr", "the mission's script");
+    write_file("eng_set.txt", "x OBJECT hut 0 0 0 1 2 3 0 4 5 6\nENDOFFILE");  // the mission's object file
+    write_file("eng_cut.txt", "x OBJECT hut 0 0 0 1 2 3\n");
     resource("tank", 61);
     resource("S100.obj", 62);
     stand_in(ReleaseAllModelSlots, [this](GuestContext&) { ++model_releases; });
@@ -290,6 +292,7 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
       {"a mission script that isn't there", with_text(record + mission_record::kScriptName, "m02")},
       {"an engine set that doesn't start", with_text(record + mission_record::kEngineSetName, "bad")},
       {"an object file name too long", with_text(record + mission_record::kObjectSetName, std::string(259, 'o'))},
+      {"an object file cut short", with_text(record + mission_record::kObjectSetName, "cut")},
       {"2,501 cell objects", with({{kInFile + section_count(kCellObjectCount), 2501}})},
       {"151 scene objects", with({{kInFile + section_count(kSceneObjectCount), 151}})},
       {"152 file objects", with({{kInFile + section_count(kFileObjectCount), 152}})},
@@ -427,7 +430,41 @@ TEST_F(SavedGames, LoadingFromTheOverlayPicksTheWayBack) {
     EXPECT_EQ(call(LoadGameAndResume, 1), 1);
     EXPECT_EQ(requested, c.code ? std::vector<int32_t>{c.code} : std::vector<int32_t>{}) << c.before << " " << c.after;
   }
+  // No file, or a refused one: no request, and the model slots of the game
+  // in play are kept.
+  stand_in(GetPreviousScreenState, [](GuestContext&) { return 1; });
+  model_releases = 0;
+  requested.clear();
   EXPECT_EQ(call(LoadGameAndResume, 2), 0);
+  write_file("game02.sav", "a damaged game");
+  EXPECT_EQ(call(LoadGameAndResume, 2), 0);
+  EXPECT_EQ(model_releases, 0);
+  EXPECT_TRUE(requested.empty());
+}
+
+TEST_F(SavedGames, TheDialogsSceneObjectFileIsTakenWholeOrNotAtAll) {
+  std::string records(kSavedSceneObjectBytes, '\0');
+  for (uint32_t i = 0; i < kSavedSceneObjectBytes; ++i) records[i] = static_cast<char>(i * 13 + 5);
+  guest_fill(ctx, kScenes, 0x5C, kSavedSceneObjectBytes + kSceneObjectSize);
+  const std::string before = guest_bytes(kScenes, kSavedSceneObjectBytes + kSceneObjectSize);
+  auto load = [&](const std::string& bytes) {
+    write_file("objects.dat", bytes);
+    GuestFrame frame(ctx);
+    const uint32_t word = frame.alloc(4);
+    const uint32_t name = frame.alloc(16);
+    copy_to_guest(ctx, name, "objects.dat", 12);
+    EXPECT_NE(OpenFileReadPlain(ctx, word, name), 0);
+    const int32_t loaded = LoadSceneObjects(ctx, ctx.read32(word));
+    CloseFileHandle(ctx, ctx.read32(word));
+    return loaded;
+  };
+  EXPECT_EQ(load(records.substr(0, kSavedSceneObjectBytes - 1)), 0);
+  EXPECT_EQ(guest_bytes(kScenes, kSavedSceneObjectBytes + kSceneObjectSize), before);
+  EXPECT_EQ(load(records + "tail"), 1);
+  EXPECT_EQ(guest_bytes(kScenes, kSavedSceneObjectBytes), records);
+  EXPECT_EQ(guest_bytes(kScenes + kSavedSceneObjectBytes, kSceneObjectSize),
+            before.substr(kSavedSceneObjectBytes));  // record 150 is not in the file
+  EXPECT_TRUE(open_handles().empty());
 }
 
 }  // namespace
