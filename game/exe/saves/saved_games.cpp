@@ -146,9 +146,11 @@ bool saved_game_sound(GuestContext& ctx, std::string_view file) {
   });
 }
 
-void say_not_loaded(GuestContext& ctx) {
-  if (ctx.host != nullptr) show_notice(*ctx.host, "The saved game could not be loaded; the game goes on as it was.");
+void say(GuestContext& ctx, const char* text) {
+  if (ctx.host != nullptr) show_notice(*ctx.host, text);
 }
+constexpr char kRefusedText[] = "The saved game could not be loaded; the game goes on as it was.";
+constexpr char kCutShortText[] = "The saved game could not be loaded to its end.";
 
 using SaveStep = int32_t (*)(GuestContext&, uint32_t);
 
@@ -259,14 +261,14 @@ GUEST_BODY(LoadGame)(GuestContext& ctx, int32_t slot) {
   if (FileExists(ctx, path) == 0) return 0;
   if (OpenFileReadPlain(ctx, handle_word, path) == 0) {
     debug_log(ctx, 0x4c5dfcu, 1544, kSaveSourceText);
-    say_not_loaded(ctx);
+    say(ctx, kRefusedText);
     return 0;
   }
   const uint32_t handle = ctx.read32(handle_word);
   auto fail = [&](uint32_t message, int line) {
     debug_log(ctx, message, line, kSaveSourceText);
     CloseFileHandle(ctx, handle);
-    say_not_loaded(ctx);
+    say(ctx, kCutShortText);
     return 0;
   };
   // The whole file is checked before the first block replaces anything: a
@@ -275,7 +277,7 @@ GUEST_BODY(LoadGame)(GuestContext& ctx, int32_t slot) {
     std::string file;
     if (!stage_saved_game(ctx, handle, file) || !saved_game_sound(ctx, file)) {
       CloseFileHandle(ctx, handle);
-      say_not_loaded(ctx);
+      say(ctx, kRefusedText);
       return 0;
     }
   }

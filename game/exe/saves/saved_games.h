@@ -43,8 +43,9 @@ inline constexpr uint32_t kSaveFileFormatC = 0x4c5e40u;    // kind 4
 
 inline constexpr int32_t kSaveDirectory = 6;
 // Offsets and sizes of the file's blocks that loading checks before it
-// replaces anything: the player block's game mode and network byte, the
-// mission record's map size, and the size of all blocks but the map cells.
+// replaces anything: the player block (its game mode and network byte), the
+// mission record (its map size and texts), and the size of all blocks but
+// the map cells.
 inline constexpr uint32_t kSavePlayerBlockAt = 261;
 inline constexpr uint32_t kSaveMissionRecordAt = 7541;
 inline constexpr uint32_t kSaveFixedBytes = 212378;
@@ -56,7 +57,9 @@ inline constexpr uint32_t kMostMapCells = 42 * 42;
 // any, is left as it was).
 GUEST_ROUTINE(SaveGame, 0x448ad0, Cdecl, int32_t(int32_t slot));
 // Reads the saved game of `slot` over the running game and restarts its
-// mission; 1, or 0 (a missing, short or foreign file changes nothing).
+// mission; 1, or 0. The whole file is checked first: a missing file, or one
+// whose blocks, counts, texts or names don't hold, or a network game's of
+// another session, changes nothing, and the player is told so.
 GUEST_ROUTINE(LoadGame, 0x448e60, Cdecl, int32_t(int32_t slot));
 // LoadGame for the overlay, then requests the screen to go on with; 1, or 0
 // when the load failed.

@@ -341,9 +341,18 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
   plant32(kVersionNumber, 0);
   EXPECT_EQ(call(LoadGame, 5), 1);
   // A slot without a file: nothing to say.
+  {
+    recomp::testkit::CapturedOutput out;
+    EXPECT_EQ(call(LoadGame, 6), 0);
+    EXPECT_EQ(out.text(), "");
+  }
+  // A mission start that fails past the checks (the machine's, not the
+  // file's) is said to have cut the load short.
+  stand_in(StartMission, [](GuestContext&, uint32_t, int32_t) { return 0; });
   recomp::testkit::CapturedOutput out;
-  EXPECT_EQ(call(LoadGame, 6), 0);
-  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(call(LoadGame, 5), 0);
+  EXPECT_EQ(out.text(), "note: The saved game could not be loaded to its end.\n");
+  EXPECT_TRUE(open_handles().empty());
 }
 
 TEST_F(SavedGames, AFailedSaveKeepsTheEarlierFile) {
