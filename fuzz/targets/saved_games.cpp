@@ -143,7 +143,21 @@ std::vector<std::string> seeds() {
   std::string foreign = network;
   foreign[kSavePlayerBlockAt + 466] = 7;
   const std::string small = saved_game(3, 5, scenes);
-  return {saved_game(4, 4, scenes),
+  // Files that only the checks of the mission part refuse: a scene object
+  // and a unit the engine has no resource for, a unit off the map, a cell
+  // out of its place.
+  const std::string good = saved_game(4, 4, scenes);
+  const size_t cells = kSaveMissionRecordAt + kMissionRecordSize, units = cells + kMapCellSize * 16;
+  auto with = [&](size_t at, uint8_t value) {
+    std::string f = good;
+    f[at] = static_cast<char>(value);
+    return f;
+  };
+  return {good,
+          saved_game(4, 4, scene_section(4, 5, 2, {0xFFFF, 'q' | 7 << 8})),
+          with(units + kUnitRecordSize * 4 + kUnitTypeIndex, 1),
+          with(units + kUnitRecordSize * 4 + kUnitCellX, 4),
+          with(cells + kMapCellSize * 5 + kCellGridX, 3),
           saved_game(4, 4, scenes, 1),
           saved_game(42, 42, scene_section(2500, 150, 151, kSeedTags)),
           network,
