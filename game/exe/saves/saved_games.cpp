@@ -38,6 +38,12 @@ constexpr uint32_t kGameModeAt = kSavePlayerBlockAt + 464;
 constexpr uint32_t kNetworkByteAt = kSavePlayerBlockAt + 466;
 constexpr uint32_t kMapSizeAt = kSaveMissionRecordAt + mission_record::kMapRows;  // rows, then row length
 constexpr uint32_t kNetworkCheckFrom = 150;  // the session layer's value after start-up
+// The mission part's blocks, the largest file a load reads, and the piece
+// in which it is read before it is checked.
+constexpr uint32_t kMapCellsAt = kSaveMissionRecordAt + kMissionRecordSize;
+constexpr uint32_t kSaveGameObjectBytes = kSceneModuleBlockSize + kSavedSceneObjectBytes + kSavedCellObjectBytes;
+constexpr uint32_t kMostSaveBytes = kSaveFixedBytes + kMapCellSize * kMostMapCells;
+constexpr uint32_t kStageChunk = 4096;
 
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < kSaveSlotCount; }
 
@@ -46,11 +52,6 @@ void slot_path(GuestContext& ctx, int32_t slot, uint32_t name, uint32_t path) {
   BuildSaveFileName(ctx, slot, name);
   copy_guest_text(ctx, path, BuildDataPath(ctx, kSaveDirectory, name), kNameSize);
 }
-
-constexpr uint32_t kMapCellsAt = kSaveMissionRecordAt + kMissionRecordSize;
-constexpr uint32_t kMostSaveBytes = kSaveFixedBytes + kMapCellSize * kMostMapCells;
-constexpr uint32_t kStageChunk = 4096;
-constexpr uint32_t kSaveGameObjectBytes = kSceneModuleBlockSize + kSavedSceneObjectBytes + kSavedCellObjectBytes;
 
 std::string guest_field(GuestContext& ctx, uint32_t at, uint32_t size) {
   std::string bytes(size, '\0');
