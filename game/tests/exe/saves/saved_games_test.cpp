@@ -320,8 +320,8 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
     engine_starts.clear();
     recomp::testkit::CapturedOutput out;
     EXPECT_EQ(call(LoadGame, 5), 0) << c.what;
-    EXPECT_NE(out.text().find("note: The saved game could not be loaded"), std::string::npos) << c.what;
-    EXPECT_TRUE(game() == before) << c.what;
+    EXPECT_EQ(out.text(), "note: The saved game could not be loaded; the game goes on as it was.\n") << c.what;
+    EXPECT_TRUE(game() == before) << c.what;  // the screen words among the game's data
     EXPECT_TRUE(steps.empty()) << c.what;
     EXPECT_TRUE(open_handles().empty()) << c.what;
   }
