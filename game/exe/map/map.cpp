@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "exe/common/file_words.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"
@@ -175,7 +176,7 @@ int32_t CheckMapCells(GuestContext& ctx, std::string_view cells, uint32_t row_le
       debug_log(ctx, "check: cell not at its place", static_cast<int32_t>(i));
       return 0;
     }
-    const uint32_t occupant = byte(cell + kCellOccupantId) | uint32_t{byte(cell + kCellOccupantId + 1)} << 8;
+    const uint32_t occupant = file_word16(cells, cell + kCellOccupantId);
     if (occupant != kNoUnit && occupant >= static_cast<uint32_t>(kUnitSlotCount)) {
       debug_log(ctx, "check: cell occupant out of range", static_cast<int32_t>(i));
       return 0;

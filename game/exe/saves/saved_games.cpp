@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "exe/common/file_words.h"
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
@@ -120,9 +121,7 @@ bool with_engine_of(GuestContext& ctx, uint32_t record, Check check) {
 bool saved_game_sound(GuestContext& ctx, std::string_view file) {
   if (file.size() < kMapCellsAt) return false;
   const auto byte = [&](uint32_t at) { return static_cast<uint8_t>(file[at]); };
-  const auto word = [&](uint32_t at) {
-    return static_cast<int32_t>(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | uint32_t{byte(at + 3)} << 24);
-  };
+  const auto word = [&](uint32_t at) { return static_cast<int32_t>(file_word32(file, at)); };
   const uint32_t network = ctx.read32(kVersionNumber);
   if (network >= kNetworkCheckFrom && byte(kGameModeAt) != 1 && byte(kNetworkByteAt) != network) return false;
   const int32_t rows = word(kMapSizeAt), row_length = word(kMapSizeAt + 4);

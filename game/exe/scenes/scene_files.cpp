@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "exe/common/file_words.h"
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
@@ -296,7 +297,7 @@ int32_t CheckGameObjects(GuestContext& ctx, uint32_t record, std::string_view se
   const int32_t scenes = ctx.read_i32(block + (kSceneObjectCount - kSceneModuleBlock));
   for (int32_t i = 0; i < scenes; ++i) {
     const size_t at = kSceneModuleBlockSize + kSceneObjectSize * static_cast<size_t>(i) + kSceneObjectTagChar;
-    const uint32_t tag = static_cast<uint8_t>(section[at]) | static_cast<uint32_t>(static_cast<uint8_t>(section[at + 1])) << 8;
+    const uint32_t tag = file_word16(section, at);
     if (find_tagged_resource(ctx, 'L', tag, handle, record + mission_record::kEngineSetName) == 0) {
       debug_log(ctx, "check: scene object without its resource", i);
       return 0;

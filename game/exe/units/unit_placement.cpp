@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exe/common/shared_texts.h"
+#include "exe/common/file_words.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
@@ -173,8 +174,7 @@ int32_t CheckUnitTable(GuestContext& ctx, std::string_view units, std::string_vi
       debug_log(ctx, "check: unit off the map", id);
       return 0;
     }
-    const uint32_t ground = static_cast<uint8_t>(cells[cell + kCellGroundObjectId]) |
-                            static_cast<uint32_t>(static_cast<uint8_t>(cells[cell + kCellGroundObjectId + 1])) << 8;
+    const uint32_t ground = file_word16(cells, cell + kCellGroundObjectId);
     if (static_cast<int32_t>(ground) > ground_objects) {
       debug_log(ctx, "check: unit on a cell without its ground object", id);
       return 0;
