@@ -25,6 +25,7 @@
 #include "exe/shell/frame.h"
 #include "exe/shell/game_main.h"
 #include "exe/shell/main_window.h"
+#include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/display/display.h"
@@ -240,6 +241,8 @@ Executable build() {
   }
 
   plant_switch_tables(image);
+  // The script reader's tables and the command dispatcher's letters.
+  for (const auto& [address, bytes] : code_tables()) image.put(address, bytes);
 
   // The factor SetViewTarget takes a view's projection distance from when
   // no scale is set. Without it every point of such a view would project
@@ -250,6 +253,12 @@ Executable build() {
   // ground can shoot at one another.
   image.put_f64(exe::kFireLineMaxSlope, kFireLineSlopeLimit);
   image.put_f64(exe::kFireLineMinSlope, -kFireLineSlopeLimit);
+  // The random generators' multiplier, modulus and scale: the minimal
+  // standard generator's, 16807 x n modulo 2^31 - 1, each draw turned into
+  // a fraction below 1.
+  image.put_f64(exe::kRandomMultiplier, 16807.0);
+  image.put_f64(exe::kRandomModulus, 2147483647.0);
+  image.put_f64(exe::kRandomScale, 1.0 / 2147483647.0);
   // The constants the game's arithmetic keeps in its data under their
   // value's name (the zeros are the image's zeros already).
   for (const auto& [address, value] : {std::pair{exe::kRulesOne, 1.0}, {exe::kRulesMinusOne, -1.0},
@@ -362,12 +371,28 @@ Executable build() {
 
 }  // namespace
 
-void plant_code_tables(recomp::GuestContext& ctx) {
-  exe::test::plant_script_tables(ctx);
-  // Every letter starts the search at the first command: the keywords the
-  // synthetic game names are found wherever they stand.
-  for (uint32_t i = 0; i < exe::kScriptCommandLetterCount; ++i)
-    ctx.write32(exe::kScriptCommandLetterTable + 4 * i, exe::command_entry_address(1));
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> code_tables() {
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> tables;
+  for (const exe::test::PlacedScriptTable& t : exe::test::script_class_tables()) tables.emplace_back(t.address, t.bytes);
+
+  // The command dispatcher's letters 'A'..'V': the search for a word starts
+  // at the first command whose keyword begins with its letter, and at the
+  // first command for a letter no keyword begins with.
+  std::map<uint32_t, std::string> texts;
+  for (const auto& [address, text] : start_up_texts()) texts[address] = text;
+  for (const auto& [address, text] : campaign_texts()) texts[address] = text;
+  std::vector<uint8_t> letters;
+  for (uint32_t letter = 0; letter < exe::kScriptCommandLetterCount; ++letter) {
+    int32_t first = 1;
+    for (int32_t k = exe::kScriptCommandCount; k >= 1; --k) {
+      const auto it = texts.find(exe::script_command_keyword(k));
+      if (it != texts.end() && !it->second.empty() && it->second[0] == static_cast<char>('A' + letter)) first = k;
+    }
+    const uint32_t entry = exe::command_entry_address(first);
+    for (int i = 0; i < 4; ++i) letters.push_back(static_cast<uint8_t>(entry >> (8 * i)));
+  }
+  tables.emplace_back(exe::kScriptCommandLetterTable, letters);
+  return tables;
 }
 
 const Executable& executable() {

@@ -13,9 +13,11 @@
 // are 8 or 12 bytes apart, too short for "C:\GAME\" and a folder, and a
 // relative name lands in the game folder all the same.
 //
-// Script keywords are lower case, so that the dispatcher tries every command
-// without its letter table. The command-line words are upper case: the
-// executable converts the command line with _strupr before comparing.
+// Script keywords are upper case, each as long as its place in the image
+// allows (its text, its zero and the fill up to the next multiple of four),
+// as the game's scripts write them. The command-line words are upper case
+// too: the executable converts the command line with _strupr before
+// comparing.
 #pragma once
 
 #include <cstdint>
@@ -68,11 +70,11 @@ std::vector<uint8_t> page_script_file();
 std::vector<uint8_t> prep_script_file();
 
 // The script keywords the files use, and the texts of the text banks.
-inline constexpr char kSetTextKeyword[] = "say";  // its place holds three characters
-inline constexpr char kUnitTypeKeyword[] = "unittype";
-inline constexpr char kUnitClassAKeyword[] = "classa";
-inline constexpr char kUnitClassBKeyword[] = "classb";
-inline constexpr char kWindowKeyword[] = "window";
+inline constexpr char kSetTextKeyword[] = "TXT";  // its place holds three characters
+inline constexpr char kUnitTypeKeyword[] = "DEFINETYPE";
+inline constexpr char kUnitClassAKeyword[] = "DEFINECLASSA";
+inline constexpr char kUnitClassBKeyword[] = "DEFINECLASSB";
+inline constexpr char kWindowKeyword[] = "MENUTEXTWINDOW";
 std::map<int, std::string> main_bank_texts();     // bank 3
 std::map<int, std::string> session_bank_texts();  // the session screen's bank 0
 std::map<int, std::string> prep_bank_texts();     // the between-mission screen's bank 0

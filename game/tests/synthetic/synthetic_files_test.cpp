@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
 #include "exe/scripts/mission_scripts.h"
+#include "exe/scripts/script_commands.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
@@ -40,6 +42,7 @@
 #include "host/imports.h"
 #include "scripts/script_fixture.h"
 #include "synthetic_files.h"
+#include "synthetic_mission.h"
 #include "synthetic_fixture.h"
 #include "temp_folder.h"
 
@@ -87,8 +90,9 @@ class SyntheticFilesTest : public SyntheticFixture<recomp::testkit::GuestTest> {
     plant_image_texts(start_up_image_texts(), kImageTexts, 0x100);
 
     plant_file_imports(kCrtBase);
-    // The scripts' class tables, as the synthetic executable holds them.
-    test::plant_script_tables(ctx);
+    // The scripts' class tables and the dispatcher's letters, as the
+    // synthetic executable holds them.
+    plant_code_tables();
 
     call(InitPathTable);
     call(SetLanguageName, kDialogLanguageName);
@@ -281,6 +285,56 @@ TEST_F(SyntheticFilesTest, TheSoundsAreWholePcmWaves) {
   EXPECT_EQ(ctx.read16(ctx.read32(kFormat)), 1);  // PCM
   EXPECT_EQ(ctx.read32(kBytes), 2205u);
   EXPECT_EQ(ctx.read8(ctx.read32(kSamples)), 0x80);
+}
+
+// The script keywords the image holds: upper case, each as long as its
+// place allows (up to the next keyword's place, the places four-byte
+// aligned), and each found by the dispatcher from the command its first
+// letter's entry in the letter table names.
+TEST(SyntheticScriptKeywords, FillTheirPlacesAndTheirLettersLeadToThem) {
+  std::vector<uint32_t> places = {0x4c58c0, 0x4c58b0, 0x4c589c, 0x4c5890, 0x4c5884, 0x4c5870, 0x4c5864,
+                                  0x4c5854, 0x4c5840, 0x4c5834, 0x4c5824, 0x4c5818, 0x4c580c, 0x4c57fc};
+  places.push_back(0x4c58d0);  // the end of the condition keywords
+  std::map<uint32_t, int32_t> commands;
+  for (int32_t k = 1; k <= kScriptCommandCount; ++k) {
+    places.push_back(script_command_keyword(k));
+    commands[script_command_keyword(k)] = k;
+  }
+  std::sort(places.begin(), places.end());
+  // The one keyword outside the area: the game's next string follows it.
+  constexpr uint32_t kOutsideKeyword = 0x4c3ff8, kAfterOutsideKeyword = 0x4c4000;
+
+  std::map<uint32_t, std::string> texts;
+  for (const auto& [at, text] : start_up_texts()) texts[at] = text;
+  for (const auto& [at, text] : campaign_texts()) texts[at] = text;
+  std::map<uint32_t, uint32_t> letters;
+  for (const auto& [address, bytes] : code_tables()) {
+    if (address != kScriptCommandLetterTable) continue;
+    ASSERT_EQ(bytes.size(), 4 * kScriptCommandLetterCount);
+    for (uint32_t i = 0; i < kScriptCommandLetterCount; ++i)
+      letters['A' + i] = static_cast<uint32_t>(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 |
+                                               bytes[4 * i + 3] << 24);
+  }
+  ASSERT_EQ(letters.size(), kScriptCommandLetterCount);
+
+  int keywords = 0;
+  for (const auto& [at, text] : texts) {
+    if (!std::binary_search(places.begin(), places.end(), at) || at == places.back()) continue;
+    ++keywords;
+    const uint32_t next = at == kOutsideKeyword ? kAfterOutsideKeyword : *std::upper_bound(places.begin(), places.end(), at);
+    const size_t room = next - at;
+    EXPECT_LE(text.size() + 1, room) << text;
+    EXPECT_GE(text.size() + 4, room) << text << " is shorter than its place";
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) << text;
+    if (!commands.contains(at) || !letters.contains(static_cast<uint8_t>(text[0]))) continue;
+    const uint32_t start = letters.at(static_cast<uint8_t>(text[0]));
+    int32_t first = 0;
+    for (int32_t k = 1; k <= kScriptCommandCount; ++k)
+      if (command_entry_address(k) == start) first = k;
+    EXPECT_GE(first, 1) << text << ": the letter table names no command";
+    EXPECT_LE(first, commands.at(at)) << text << ": its letter's search starts after it";
+  }
+  EXPECT_GE(keywords, 9);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
 #include "host/imports.h"
+#include "synthetic_game.h"
 
 namespace game::synthetic {
 
@@ -50,6 +51,12 @@ class SyntheticFixture : public Base {
       *word = this->plant_cstr(at, text);
       at += stride;
     }
+  }
+
+  // The tables the synthetic executable holds in its code section.
+  void plant_code_tables() {
+    for (const auto& [address, bytes] : code_tables())
+      recomp::copy_to_guest(this->ctx, address, bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
 
   // The address of an image-data entry's text: the fixed one of a given

@@ -73,7 +73,6 @@ void paced_frame(recomp::GuestContext& ctx) {
 void plant_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleImage> modules) {
   game::bind_module_starts(ctx, modules);
   const recomp::PeImage& image = modules.front().image;
-  plant_code_tables(ctx);
   ctx.functions.set(exe::GameFrame.address, &paced_frame);
   const std::map<std::string, uint32_t>& planted = executable().image_data;
   size_t found = 0;

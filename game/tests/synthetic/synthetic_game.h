@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace recomp {
@@ -63,9 +64,11 @@ inline constexpr double kViewProjectionFactor = 1.0;
 // height per cell.
 inline constexpr double kFireLineSlopeLimit = 6400.0;
 // The tables of the executable's code section that its readers index by
-// character or letter (the script reader's classes and handlers, the
-// command dispatcher's letters), planted once the image is in guest memory.
-void plant_code_tables(recomp::GuestContext& ctx);
+// character or letter, each at its address: the script reader's classes and
+// handlers, and the command dispatcher's letter table, which starts the
+// search for a word at the first command whose keyword (of those the image
+// holds) begins with the word's letter.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> code_tables();
 
 // The whole folder: the executable, the libraries and the data files.
 Files game_files();

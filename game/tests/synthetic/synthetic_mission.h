@@ -147,10 +147,10 @@ inline constexpr int32_t kLastRound = 2;
 inline constexpr int32_t kPlayerResult = 1;
 
 // The script keywords the mission scripts use.
-inline constexpr char kSetMissionValueKeyword[] = "setvalue";
-inline constexpr char kMissionMessageKeyword[] = "message";
-inline constexpr char kEventEqualsKeyword[] = "eventis";
-inline constexpr char kTurnInRangeKeyword[] = "turnin";
+inline constexpr char kSetMissionValueKeyword[] = "SETMISSIONVALUE";
+inline constexpr char kMissionMessageKeyword[] = "MISSIONMESSAGE";
+inline constexpr char kEventEqualsKeyword[] = "EVENTISEQUALTO";
+inline constexpr char kTurnInRangeKeyword[] = "TURNCOUNTERINRANGE";
 
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";

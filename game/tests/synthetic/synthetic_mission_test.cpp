@@ -83,7 +83,7 @@ class SyntheticMissionTest : public SyntheticFixture<recomp::testkit::GuestTest>
     plant_image_texts(image_texts, kImageTexts, 0x100);
 
     plant_file_imports(kCrtBase);
-    test::plant_script_tables(ctx);
+    plant_code_tables();
 
     call(InitPathTable);
     call(SetLanguageName, kDialogLanguageName);

@@ -206,27 +206,10 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kRoundGoalTable, {0x45fe80, 0x45fe80, 0x45fe80, 0x45fe80}),
 
       // ---- scripts: the mission-script reader and runner, conditions, commands
-      jumps(exe::kScriptStatementHandlers,
-            {0x43f78e, 0x43f7a9, 0x43f819, 0x43f8a0, 0x43f8b8, 0x43f8cb, 0x43f8f6, 0x43f900, 0x43f910}),
-      bytes(exe::kScriptStatementClasses, exe::kScriptStatementHandlers,
-            {0, 6, 6, 2, 6, 6, 6, 4, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 1, 6, 6, 6, 2, 6, 5,
-             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3,
-             6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 2}),
-      jumps(exe::kScriptWordHandlers,
-            {0x440027, 0x43ffe2, 0x440017, 0x44004a, 0x440035, 0x440097, 0x44005c, 0x44005c, 0x44000f, 0x440041}),
-      bytes(exe::kScriptWordClasses, exe::kScriptWordHandlers,
-            {8, 6, 5, 9, 6, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 8, 4, 1, 9, 9, 9,
-             9, 0, 3, 6, 9, 9, 8, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 7, 7, 9, 9, 9, 9, 9, 9, 9,
-             9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 8}),
-      jumps(exe::kScriptBlankHandlers, {0x440259, 0x44025e, 0x440262, 0x440266}),
-      bytes(exe::kScriptBlankClasses, exe::kScriptBlankHandlers,
-            {0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}),
+      // The reader's class and handler tables and the dispatcher's letters
+      // are the executable's code tables (synthetic_game.h).
       jumps(exe::kCellUnitAOwnerTable, {0x440ab0, 0x440ac0, 0x440ad0, 0x440ae0}),
       jumps(exe::kCellUnitBOwnerTable, {0x440be0, 0x440bf0, 0x440c00, 0x440c10}),
-      jumps(exe::kScriptCommandLetterTable,
-            {0x442df9, 0x442f57, 0x44306f, 0x443187, 0x4432e5, 0x443405, 0x44351d, 0x443635,
-             0x443793, 0x4438ab, 0x4439c3, 0x443adb, 0x443c39, 0x443d51, 0x443e69, 0x443fc7,
-             0x4440df, 0x4441f7, 0x44430f, 0x44446d, 0x444585, 0x44469d}),
 
       // ---- rules: directions, attacks, malfunctions, special cells, type rules, tag moves
       jumps(exe::kDirectionAngleTable,
@@ -390,12 +373,22 @@ std::vector<SwitchTable> switch_tables() {
       // the next player plays (3), a remote player or a network game's
       // deployment (0).
       jumps(exe::kTurnResultPhaseTable, {0x47de3c, 0x47ddd2, 0x47dde5, 0x47dde5}),
-      // 11 bodies by behaviour byte
-      jumps(exe::kComputerBehaviourTable, {0x409a1b, 0x409f1c, 0x409e1a, 0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b,
-                                           0x40a10b, 0x40a10b, 0x40a10b, 0x40a10b}),
-      // The phases of the behaviours at 0x409e1a and 0x40a10b.
+      // The bodies by behaviour byte 0..10: the general behaviour, waiting,
+      // the phase tables A and D (holding), the ambush, the phase tables B
+      // and C, the group behaviour (phase table E), phase table F, and
+      // holding again for 9 and 10.
+      jumps(exe::kComputerBehaviourTable, {0x409a1b, 0x409f1c, 0x409e1a, 0x40a10b, 0x409f8d, 0x409ffe, 0x40a08d,
+                                           0x40a175, 0x40a28b, 0x40a10b, 0x40a10b}),
+      // The phases 0..5 of each phase table's behaviour: the bodies that
+      // search as far as the phase reaches come first, those of a fixed reach
+      // in the last phases; the phases after a table's last body do nothing
+      // (the end of the unit's step).
       jumps(exe::kComputerPhaseTableA, {0x409e2a, 0x409e80, 0x409eaa, 0x409ed5, 0x40a36f, 0x40a36f}),
+      jumps(exe::kComputerPhaseTableB, {0x40a00e, 0x40a00e, 0x40a00e, 0x40a00e, 0x40a044, 0x40a36f}),
+      jumps(exe::kComputerPhaseTableC, {0x40a09d, 0x40a09d, 0x40a09d, 0x40a09d, 0x40a0c0, 0x40a0e4}),
       jumps(exe::kComputerPhaseTableD, {0x40a117, 0x40a139, 0x40a15b, 0x40a16f, 0x40a16f, 0x40a16f}),
+      jumps(exe::kComputerPhaseTableE, {0x40a1a3, 0x40a1a3, 0x40a1a3, 0x40a1a3, 0x40a1f6, 0x40a246}),
+      jumps(exe::kComputerPhaseTableF, {0x40a29b, 0x40a29b, 0x40a29b, 0x40a2ee, 0x40a312, 0x40a336}),
       // 6 bodies by reach
       jumps(exe::kComputerReachTable, {0x40a7a7, 0x40a7e2, 0x40a822, 0x40a861, 0x40a8a0, 0x40a8db}),
       // 12 bodies by mode - 1
@@ -612,7 +605,7 @@ std::vector<SwitchTable> switch_tables() {
 
 // Left out, their entries being the game's data that neither a test nor the
 // code gives: the badge table (kPanelBadgeTable), the turn screen's player colours
-// (kPlayerColourTable) and the computer player's phase tables B, C, E and F.
+// (kPlayerColourTable).
 // (The result screen's, the display's, the effects' and the attack visuals'
 // tables above are the synthetic game's own.) The scene and attack-effect tables that the code
 // finds through the image's data (not at fixed addresses) are the image

@@ -13,6 +13,7 @@
 #include "exe/common/image_data.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_files.h"
+#include "synthetic_game.h"
 #include "synthetic_switch_tables.h"
 
 namespace game::synthetic {
@@ -89,6 +90,8 @@ TEST(SyntheticSwitchTables, LieOnNothingElseTheImageHoldsAtAFixedAddress) {
   std::vector<Range> others;
   for (const auto& [address, text] : start_up_texts())
     others.push_back({address, address + static_cast<uint32_t>(text.size()) + 1, "the text \"" + text + "\""});
+  for (const auto& [address, bytes] : code_tables())
+    others.push_back({address, address + static_cast<uint32_t>(bytes.size()), "the code table at " + hex(address)});
   // A class table with the word before it (its locator).
   for (const ClassTable& t : class_tables())
     others.push_back({t.address - 4, t.address + 4 * static_cast<uint32_t>(t.slots.size()), t.name});

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cpu/guest_context.h"
 #include "crt/crt.h"
@@ -42,13 +43,21 @@ inline void put_guest_text(recomp::GuestContext& ctx, uint32_t at, std::string_v
   ctx.write8(at + static_cast<uint32_t>(text.size()), 0);
 }
 
-// Plants the class tables, the end word, the reset text and the empty text.
-inline void plant_script_tables(recomp::GuestContext& ctx) {
-  for (uint32_t i = 0; i < 10; ++i) ctx.write32(kScriptWordHandlers + 4 * i, kWordPlaces[i]);
-  const auto word_class = [&](char c, uint8_t cls) {
-    ctx.write8(kScriptWordClasses + static_cast<uint8_t>(c) - 9, cls);
+// The class and handler tables of the script reader, as a small game's image
+// holds them: each block of bytes at its address.
+struct PlacedScriptTable {
+  uint32_t address;
+  std::vector<uint8_t> bytes;
+};
+inline std::vector<PlacedScriptTable> script_class_tables() {
+  const auto words = [](uint32_t address, std::initializer_list<uint32_t> values) {
+    PlacedScriptTable t{address, {}};
+    for (uint32_t v : values)
+      for (int i = 0; i < 4; ++i) t.bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return t;
   };
-  for (int c = 9; c <= 93; ++c) word_class(static_cast<char>(c), 9);
+  PlacedScriptTable word_classes{kScriptWordClasses, std::vector<uint8_t>(93 - 9 + 1, 9)};
+  const auto word_class = [&](char c, uint8_t cls) { word_classes.bytes[static_cast<uint8_t>(c) - 9] = cls; };
   for (char c : {'\t', ' ', ','}) word_class(c, 8);
   for (char c : {'\n', '\r'}) word_class(c, 6);
   word_class('"', 1);
@@ -61,18 +70,12 @@ inline void plant_script_tables(recomp::GuestContext& ctx) {
   word_class('!', 4);
   word_class('\v', 5);
 
-  ctx.write32(kScriptBlankHandlers + 0, 0x440259u);  // skip
-  ctx.write32(kScriptBlankHandlers + 4, 0x44025eu);  // stop
-  ctx.write32(kScriptBlankHandlers + 8, 0x440262u);
-  ctx.write32(kScriptBlankHandlers + 12, 0x440266u);
-  for (int c = 9; c <= 32; ++c) ctx.write8(kScriptBlankClasses + c - 9, 1);
-  for (int c : {9, 10, 13, 32}) ctx.write8(kScriptBlankClasses + c - 9, 0);
+  // Blanks 9..32: tab, LF, CR and space skipped, the others stop.
+  PlacedScriptTable blank_classes{kScriptBlankClasses, std::vector<uint8_t>(32 - 9 + 1, 1)};
+  for (int c : {9, 10, 13, 32}) blank_classes.bytes[static_cast<size_t>(c - 9)] = 0;
 
-  const uint32_t places[9] = {0x43f78eu, 0x43f7a9u, 0x43f819u, 0x43f8a0u, 0x43f8b8u,
-                              0x43f8cbu, 0x43f8f6u, 0x43f900u, 0x43f910u};
-  for (uint32_t i = 0; i < 9; ++i) ctx.write32(kScriptStatementHandlers + 4 * i, places[i]);
-  const auto statement = [&](char c, uint8_t kind) { ctx.write8(kScriptStatementClasses + c - '#', kind); };
-  for (int c = '#'; c <= '|'; ++c) statement(static_cast<char>(c), 6);
+  PlacedScriptTable statement_classes{kScriptStatementClasses, std::vector<uint8_t>('|' - '#' + 1, 6)};
+  const auto statement = [&](char c, uint8_t kind) { statement_classes.bytes[static_cast<size_t>(c - '#')] = kind; };
   statement('#', 0);
   statement(':', 1);
   for (char c : {'>', '&', '|'}) statement(c, 2);
@@ -80,6 +83,23 @@ inline void plant_script_tables(recomp::GuestContext& ctx) {
   statement('*', 4);
   statement('@', 5);
 
+  return {
+      words(kScriptWordHandlers, {kWordPlaces[0], kWordPlaces[1], kWordPlaces[2], kWordPlaces[3], kWordPlaces[4],
+                                  kWordPlaces[5], kWordPlaces[6], kWordPlaces[7], kWordPlaces[8], kWordPlaces[9]}),
+      word_classes,
+      // skip, stop and the two others
+      words(kScriptBlankHandlers, {0x440259u, 0x44025eu, 0x440262u, 0x440266u}),
+      blank_classes,
+      words(kScriptStatementHandlers,
+            {0x43f78eu, 0x43f7a9u, 0x43f819u, 0x43f8a0u, 0x43f8b8u, 0x43f8cbu, 0x43f8f6u, 0x43f900u, 0x43f910u}),
+      statement_classes,
+  };
+}
+
+// Plants the class tables, the end word, the reset text and the empty text.
+inline void plant_script_tables(recomp::GuestContext& ctx) {
+  for (const PlacedScriptTable& t : script_class_tables())
+    recomp::copy_to_guest(ctx, t.address, t.bytes.data(), static_cast<uint32_t>(t.bytes.size()));
   put_guest_text(ctx, kScriptEndWord, kEndWord);
   put_guest_text(ctx, kScriptResetText, "");
   put_guest_text(ctx, texts::kEmptyText, "");
