@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #endif
 #include "exe/between_missions/prep_screen.h"
+#include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/saves/display_preview.h"
@@ -71,6 +72,9 @@ GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& s
   std::stringstream text;
   text << in.rdbuf();
   run.output = text.str();
+  // No error box in any run: every file the game opens is there and every
+  // step it takes goes through.
+  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
   return run;
 }
 
@@ -132,9 +136,6 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
     EXPECT_THAT(run.output.substr(line, run.output.find('\n', line) - line), HasSubstr(": initializer table 0x"));
   }
   EXPECT_THAT(run.output, HasSubstr("Glide at "));
-  // No error box: every file the start-up opens is there, the object and
-  // model data files of the preload among them.
-  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 
@@ -230,38 +231,139 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
 }
 
-// The mission played: the deployment round ended from the panel, the turn
-// screen between the turns (the script's event of the first turn runs), the
-// first round's turn, in which the tank moves and the howitzer destroys the
-// computer side's scout, saved and loaded again, then ended: the computer side
-// plays its turn, the next round begins, the script gives player 0 its
-// result there and the mission ends on the result screen, which shows the
-// won mission's summary. From there back to the session screen's menu, to
-// the closing page and out of the game, which ends with its own result.
+// The round counter's byte, checked within its dword.
+std::string round_step(uint32_t round) {
+  const uint32_t at = exe::kTurnCounter & ~3u, shift = 8 * (exe::kTurnCounter & 3u);
+  return expect_step(at, round << shift, 0xffu << shift);
+}
+
+// The road to the first round's turn: the deployment round ended from the
+// panel and the turn screen between the turns (the script's event of the
+// first turn runs), then the tank moves and the howitzer destroys the
+// computer side's scout.
+std::string to_the_first_rounds_attack() {
+  return std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+         expect_step(exe::kScreenState, 6) + " " + round_step(1) + " " +
+         expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
+         expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kAttackTheScout;
+}
+
+// The end of a round's turn: the computer side plays, the next round begins
+// (the turn screen) and a click goes on to the in-game screen.
+std::string to_the_next_round(uint32_t round) {
+  return std::string(kEndTurn) + expect_step(exe::kScreenState, 6) + " " + round_step(round) + " " + kGoOn +
+         expect_step(exe::kScreenState, 3) + " ";
+}
+
+// The units of a saved game's mission block.
+struct SavedUnit {
+  std::pair<int, int> at;
+  bool in_use;
+  int points;
+};
+std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, const MissionLayout& mission) {
+  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
+  std::vector<SavedUnit> found;
+  if (saved.size() < units + exe::kUnitRecordSize * mission.units.size()) {
+    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
+    return found;
+  }
+  for (size_t id = 0; id < mission.units.size(); ++id) {
+    const uint8_t* unit = &saved[units + exe::kUnitRecordSize * id];
+    found.push_back({{unit[exe::kUnitCellX], unit[exe::kUnitCellY]}, unit[exe::kUnitInUse] != 0,
+                     unit[exe::kUnitMovesLeft]});
+  }
+  return found;
+}
+
+// Player 0's units after the first round's turn: the tank (unit 1) where
+// the move order took it, the scout (unit 5) destroyed by the howitzer's
+// attack (the artillery never misses and its least damage is more than the
+// scout's hit points), the others where the mission put them.
+constexpr size_t kTank = 1, kComputerRifleman = 3, kComputerTank = 4, kScout = 5;
+void expect_the_first_rounds_moves(const std::vector<SavedUnit>& units, const MissionLayout& mission,
+                                   const char* what) {
+  ASSERT_EQ(units.size(), mission.units.size()) << what;
+  for (size_t id = 0; id <= kScout; ++id) {
+    if (id == kComputerRifleman || id == kComputerTank) continue;
+    const std::pair<int, int> placed{mission.units[id].x, mission.units[id].y};
+    const std::pair<int, int> moved{5, 10};
+    EXPECT_EQ(units[id].at, id == kTank ? moved : placed) << what << ", unit " << id;
+    EXPECT_EQ(units[id].in_use, id != kScout) << what << ", unit " << id;
+  }
+}
+
+// The mission played: the first round's turn, then its end: the computer
+// side plays its turn (the rifleman holds its ground, the tank advances as
+// far as its points take it toward player 0's units), the second round
+// begins (its script event runs) and its turn ends too; the computer side
+// plays again, the third round begins, the script gives player 0 its result
+// there and the mission ends on the result screen, whose summary is the won
+// mission's. From there back to the session screen's menu, to the closing
+// page and out of the game, which ends with its own result.
 TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const uint32_t round = exe::kTurnCounter & ~3u, round_shift = 8 * (exe::kTurnCounter & 3u);
   const std::string script =
-      std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + expect_step(round, 0, 0xffu << round_shift) +
-      " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " + expect_step(round, 1u << round_shift, 0xffu << round_shift) +
-      " " + expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
-      expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kAttackTheScout + kQuickSave + kQuickLoad +
-      expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + kEndTurn +
-      expect_step(round, static_cast<uint32_t>(kLastRound) << round_shift, 0xffu << round_shift) + " " +
-      expect_step(exe::mission_value(0), kPlayerResult) + " " + expect_step(exe::kScreenState, 4) +
-      " shot:result " + kResultSecondPage + kResultLeave + expect_step(exe::kScreenState, 1) + " " + kClosingPage +
-      "shot:closing " + kQuit + "quit";
+      to_the_first_rounds_attack() + to_the_next_round(2) +
+      expect_step(exe::mission_value(kSecondRoundValueIndex), kSecondRoundValue) + " " + kEndTurn +
+      round_step(kLastRound) + " " + expect_step(exe::mission_value(0), kPlayerResult) + " " +
+      expect_step(exe::kScreenState, 4) + " " +
+      // Won: player 0's status, and the summary's window of the next
+      // mission open, the one of playing it again closed.
+      expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusOneGoal) + " " +
+      expect_step(exe::text_window(1) + exe::kWindowOpen, 1) + " " +
+      expect_step(exe::text_window(2) + exe::kWindowOpen, 0) + " shot:result " + kResultSecondPage +
+      kResultLeave + expect_step(exe::kScreenState, 1) + " " + kClosingPage + "shot:closing " + kQuit + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   // The game ends by itself, before the script's last step.
   EXPECT_THAT(run.output, Not(HasSubstr("the script ended the run"))) << run.output;
   EXPECT_THAT(run.output, HasSubstr("the game exited with code 1")) << run.output;
   EXPECT_EQ(run.code, 1) << run.output;
 
-  // The quick save (slot 32) and the game the in-game screen saves on entry
-  // (slot 33) right after it was loaded: the same bytes, but for the
-  // previous screen state, which names the turn screen in the first and the
-  // in-game screen left for the load in the second.
+  // The game the in-game screen saved on entering the second round (slot
+  // 33): player 0's moves of the first round, and the computer side's turn:
+  // the rifleman on its cell, the tank three cells west and two south of
+  // its own, neither with points left.
+  const MissionLayout mission = first_mission();
+  const std::vector<SavedUnit> units = saved_units(file_bytes(folder / "game/Save/Addn33.sav"), mission);
+  expect_the_first_rounds_moves(units, mission, "the second round");
+  ASSERT_EQ(units.size(), mission.units.size());
+  const std::pair<int, int> held{mission.units[kComputerRifleman].x, mission.units[kComputerRifleman].y};
+  const std::pair<int, int> advanced{mission.units[kComputerTank].x - 3, mission.units[kComputerTank].y + 2};
+  EXPECT_EQ(units[kComputerRifleman].at, held);
+  EXPECT_EQ(units[kComputerTank].at, advanced);
+  for (size_t id : {kComputerRifleman, kComputerTank}) {
+    EXPECT_TRUE(units[id].in_use) << "unit " << id;
+    EXPECT_EQ(units[id].points, 0) << "unit " << id;
+  }
+  // The first round's picture: the in-game background around the view;
+  // the result screen's (left of its summary) and the closing page's.
+  expect_bands(picture(folder, "round1"), 40, 50, "in-game screen, round 1", {8u, 200u}, true);
+  expect_bands(picture(folder, "result"), 200, 20, "result screen", {8u, 200u});
+  expect_bands(picture(folder, "closing"), 24, 20, "closing page", {200u, 440u});
+}
+
+// A quick save after the first round's moves, then the round's end: the
+// computer side moves, the round counter goes on, the script sets a mission
+// value; then the quick load. The game the in-game
+// screen saves once it is loaded (slot 33) holds the quick save's bytes
+// (slot 32) but for the previous screen state, which names the turn screen
+// in the first and the in-game screen left for the load in the second: the
+// load put back every block the turn's end changed.
+TEST(SyntheticGame, AQuickLoadPutsBackWhatChangedSinceTheQuickSave) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script =
+      to_the_first_rounds_attack() + kQuickSave + to_the_next_round(2) +
+      expect_step(exe::mission_value(kSecondRoundValueIndex), kSecondRoundValue) + " " + kQuickLoad +
+      expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + round_step(1) +
+      " " + expect_step(exe::mission_value(kSecondRoundValueIndex), 0) + " quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+
   const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
   const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Addn33.sav");
   ASSERT_GT(saved.size(), 100000u);
@@ -272,27 +374,15 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
   ASSERT_EQ(differing.size(), 1u);
   EXPECT_EQ(saved[differing[0]], 6);
   EXPECT_EQ(loaded[differing[0]], 3);
-  // The saved mission: the tank (unit 1) where the move order took it, the
-  // scout (unit 5) destroyed by the howitzer's attack (no hit points left),
-  // the other units where the mission put them.
+  // What the quick save holds: the first round, the first round's moves
+  // with the computer side's units where the mission put them.
+  EXPECT_EQ(saved[exe::kSavePlayerBlockAt + exe::player_block::kTurnCounter], 1);
   const MissionLayout mission = first_mission();
-  constexpr size_t kScout = 5;
-  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
-  ASSERT_GT(saved.size(), units + exe::kUnitRecordSize * mission.units.size());
-  for (size_t id = 0; id < mission.units.size(); ++id) {
-    const uint8_t* unit = &saved[units + exe::kUnitRecordSize * id];
-    const std::pair<int, int> at{unit[exe::kUnitCellX], unit[exe::kUnitCellY]};
-    const std::pair<int, int> placed{mission.units[id].x, mission.units[id].y};
-    const std::pair<int, int> moved{5, 10};
-    EXPECT_EQ(at, id == 1 ? moved : placed) << "unit " << id;
-    EXPECT_EQ(unit[exe::kUnitInUse] == 0, id == kScout) << "unit " << id;
-  }
-  // The first round's picture: the in-game background around the view;
-  // the result screen's (left of its summary) and the closing page's.
-  expect_bands(picture(folder, "round1"), 40, 50, "in-game screen, round 1", {8u, 200u}, true);
-  expect_bands(picture(folder, "result"), 200, 20, "result screen", {8u, 200u});
-  expect_bands(picture(folder, "closing"), 24, 20, "closing page", {200u, 440u});
+  const std::vector<SavedUnit> units = saved_units(saved, mission);
+  expect_the_first_rounds_moves(units, mission, "the quick save");
+  ASSERT_EQ(units.size(), mission.units.size());
+  for (size_t id : {kComputerRifleman, kComputerTank})
+    EXPECT_EQ(units[id].at, (std::pair<int, int>{mission.units[id].x, mission.units[id].y})) << "unit " << id;
 }
 
 // The campaign map's hovered cell follows the mouse: over two lit cells of

@@ -139,8 +139,8 @@ MissionLayout mission_on_the_plain(const std::string& script, const std::string&
       {kPlayer0, 0, 2, 13, kNorth},
       {kPlayer0, 1, 3, 13, kNorth},
       {kPlayer0, 2, 4, 13, kNorth},
-      {kComputerSide, 0, static_cast<uint8_t>(sx - 1), sy, kSouth},
-      {kComputerSide, 1, static_cast<uint8_t>(sx + 1), sy, kSouth},
+      {kComputerSide, 0, static_cast<uint8_t>(sx - 1), sy, kSouth, 3},
+      {kComputerSide, 1, static_cast<uint8_t>(sx + 1), sy, kSouth, 8},
       // A scout of the computer side two cells beside player 0's howitzer,
       // on the same ground: within its reach from the first round on.
       {kComputerSide, 0, 6, 13, kSouth},
@@ -209,6 +209,10 @@ std::vector<uint8_t> mission_script(const std::string& title) {
       "&" + std::string(kTurnInRangeKeyword) + " 0 1",
       std::string(kSetMissionValueKeyword) + " " + n(kFirstTurnValueIndex) + " " + n(kFirstTurnValue),
       std::string(kMissionMessageKeyword) + " " + n(kFirstTurnMessage),
+      "# the second round's start: mission value " + n(kSecondRoundValueIndex) + " := " + n(kSecondRoundValue),
+      ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
+      "&" + std::string(kTurnInRangeKeyword) + " 2 2",
+      std::string(kSetMissionValueKeyword) + " " + n(kSecondRoundValueIndex) + " " + n(kSecondRoundValue),
       "# the start of round " + n(kLastRound) + ": player 0's result, which ends the mission",
       ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
       "&" + std::string(kTurnInRangeKeyword) + " " + n(kLastRound) + " " + n(kLastRound),
@@ -314,6 +318,10 @@ std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
   put8(b, exe::kUnitOwner, u.owner);
   put8(b, exe::kUnitFacing, u.facing);
   put8(b, exe::kUnitTypeIndex, u.type);
+  put8(b, exe::kUnitKind, u.behaviour);
+  put8(b, exe::kUnitKindValue, u.behaviour_value);
+  put8(b, exe::kUnitSavedKind, u.behaviour);
+  put8(b, exe::kUnitSavedKindValue, u.behaviour_value);
   put8(b, exe::kUnitDisplayState, 0);  // shown
   put8(b, exe::kUnitTurnStartX, u.x);
   put8(b, exe::kUnitTurnStartY, u.y);

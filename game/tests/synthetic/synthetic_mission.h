@@ -32,11 +32,14 @@
 //   - player 0's units: ids 0..2 at (2, 13), (3, 13) and (4, 13), the three
 //     unit types 0, 1 and 2, facing north (direction 0);
 //   - the computer side's units (owner 255): ids 3 and 4 at (11, 3) and
-//     (13, 3), either side of the site, types 0 and 1, facing south, and
-//     id 5, type 0, at (6, 13), within reach of player 0's howitzer.
+//     (13, 3), either side of the site, types 0 and 1, facing south, the
+//     rifleman holding its ground (behaviour 3) and the tank advancing
+//     toward player 0's units (behaviour 8), and id 5, type 0, at (6, 13),
+//     within reach of player 0's howitzer.
 // Its script sets mission value 5 to 1 when the mission starts and, at the
 // start of the first turn, mission value 6 to 7 and the mission message 42;
-// at the start of round 2 it gives player 0 a result, which ends the mission.
+// at the start of round 2 mission value 7 to 23, and at the start of round 3
+// it gives player 0 a result, which ends the mission.
 // The second mission, C2.mis, is the same map with the site at (3, 3); the
 // first names it as the next mission. Their records give their entries 1
 // and 2 in the between-mission screen's choice list.
@@ -102,6 +105,11 @@ struct UnitPlacement {
   uint8_t type;    // unit type of the unit definitions
   uint8_t x, y;
   uint8_t facing;  // direction 0..7
+  // The computer side's behaviour (0..10, the behaviour table's index) and
+  // its parameter; the unit's alternate behaviour, which it takes when it
+  // is seen or its wait is over, is the same.
+  uint8_t behaviour = 0;
+  uint8_t behaviour_value = 0;
 };
 // The 91 bytes of unit `id`: its name, hit points and class from the unit
 // type as the synthetic unit definitions give them, its place and owner;
@@ -141,9 +149,11 @@ inline constexpr int32_t kStartValue = 1;
 inline constexpr int32_t kFirstTurnValueIndex = 6;  // mission value set at the first turn's start
 inline constexpr int32_t kFirstTurnValue = 7;
 inline constexpr int32_t kFirstTurnMessage = 42;    // the mission message of the first turn
+inline constexpr int32_t kSecondRoundValueIndex = 7;  // mission value set at the second round's start
+inline constexpr int32_t kSecondRoundValue = 23;
 // The round whose start gives player 0 its result (mission value 0), which
-// ends the mission when that round's first turn ends.
-inline constexpr int32_t kLastRound = 2;
+// ends the mission there, before anybody's turn of that round.
+inline constexpr int32_t kLastRound = 3;
 inline constexpr int32_t kPlayerResult = 1;
 
 // The script keywords the mission scripts use.
