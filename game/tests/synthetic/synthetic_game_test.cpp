@@ -30,6 +30,7 @@
 #include "exe/map/map.h"
 #include "exe/units/units.h"
 #include "exe/saves/saved_games.h"
+#include "exe/turns/turns.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
@@ -47,10 +48,17 @@ struct GameRun {
   std::string output;
 };
 
+// The error boxes the base game's campaign shows on the engine's display
+// page: the synthetic object library has no camera class to make the
+// display's camera of, and the display's clock then has nothing to stop.
+const std::vector<std::string> kDisplayPageBoxes = {"The object library has no class Camera.",
+                                                    "No such clock subscription."};
+
 // Runs the program (this test program in its --run-game mode) headless on
-// the game in `folder` with `script` as its test script.
+// the game in `folder` with `script` as its test script. No run shows an
+// error box but the ones `boxes` names.
 GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& script,
-               const std::string& options = "") {
+                 const std::string& options = "", const std::vector<std::string>& boxes = {}) {
   const std::string output_path = folder / "output.txt";
   const std::optional<std::string> program = recomp::sys::program_file();
   if (!program) return {};
@@ -72,9 +80,16 @@ GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& s
   std::stringstream text;
   text << in.rdbuf();
   run.output = text.str();
-  // No error box in any run: every file the game opens is there and every
-  // step it takes goes through.
-  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
+  // Every file the game opens is there and every step it takes goes
+  // through: a box is an error (its line: "message box: caption: text").
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    constexpr char kBox[] = "message box: ";
+    if (!line.starts_with(kBox)) continue;
+    const size_t text_at = line.find(": ", sizeof kBox - 1);
+    const std::string box = text_at == std::string::npos ? line : line.substr(text_at + 2);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), box), boxes.end()) << line << "\n" << run.output;
+  }
   return run;
 }
 
@@ -148,6 +163,9 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
 // map, and the one on to the in-game screen.
 constexpr char kToTheTurnScreen[] = "click:320,430 frame shot:start click:320,430 frame shot:turn ";
 constexpr char kToTheMap[] = "click:320,240 frame shot:prep ";
+// The base game's campaign first shows the engine's display page, which a
+// click closes.
+constexpr char kPastTheDisplay[] = "click:320,240 frame ";
 // The site of region 51, by the map camera's target, chosen and confirmed:
 // the mission it names is loaded and its briefing opens; the briefing's
 // second part offers the start.
@@ -240,9 +258,11 @@ std::string round_step(uint32_t round) {
 // The road to the first round's turn: the deployment round ended from the
 // panel and the turn screen between the turns (the script's event of the
 // first turn runs), then the tank moves and the howitzer destroys the
-// computer side's scout.
-std::string to_the_first_rounds_attack() {
-  return std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+// computer side's scout. In the add-on's campaign, or with `base` the base
+// game's.
+std::string to_the_first_rounds_attack(bool base = false) {
+  return std::string(kToTheTurnScreen) + kToTheMap + (base ? kPastTheDisplay : "") + kToTheBriefing + kToTheGame +
+         round_step(0) + " " + kEndTurn +
          expect_step(exe::kScreenState, 6) + " " + round_step(1) + " " +
          expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
          expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kAttackTheScout;
@@ -345,27 +365,44 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
   expect_bands(picture(folder, "closing"), 24, 20, "closing page", {200u, 440u});
 }
 
-// A quick save after the first round's moves, then the round's end: the
+// Script steps that spoil the `size` bytes from `address` on, a dword at a
+// time, with mixed bits no block of a saved game holds.
+std::string spoil_steps(uint32_t address, uint32_t size) {
+  std::string steps;
+  char step[48];
+  for (uint32_t at = 0; at + 4 <= size; at += 4) {
+    std::snprintf(step, sizeof step, "poke:%x,%x ", address + at, 0xa55ac33cu ^ (at * 0x01030507u));
+    steps += step;
+  }
+  return steps;
+}
+
+// The base game's campaign (which starts with a roster of three units): a
+// quick save after the first round's moves, then the round's end: the
 // computer side moves, the round counter goes on, the script sets a mission
-// value; then the quick load. The game the in-game
-// screen saves once it is loaded (slot 33) holds the quick save's bytes
-// (slot 32) but for the previous screen state, which names the turn screen
-// in the first and the in-game screen left for the load in the second: the
-// load put back every block the turn's end changed.
+// value. The blocks a one-player mission's turn leaves as they were, the
+// turn screen's, the rosters' and the goal block, are spoiled just before
+// the quick load. The game the in-game screen saves once it is loaded (slot
+// 33) holds the quick save's bytes (slot 32) but for the previous screen
+// state, which names the turn screen in the first and the in-game screen
+// left for the load in the second: the load put back every block.
 TEST(SyntheticGame, AQuickLoadPutsBackWhatChangedSinceTheQuickSave) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script =
-      to_the_first_rounds_attack() + kQuickSave + to_the_next_round(2) +
-      expect_step(exe::mission_value(kSecondRoundValueIndex), kSecondRoundValue) + " " + kQuickLoad +
+      to_the_first_rounds_attack(true) + kQuickSave + to_the_next_round(2) +
+      expect_step(exe::mission_value(kSecondRoundValueIndex), kSecondRoundValue) + " " +
+      spoil_steps(exe::kTurnScreenState, exe::kTurnScreenStateSize) +
+      spoil_steps(exe::kRosterBlock, exe::kRosterSaveBytes) +
+      spoil_steps(exe::kPlayerGoalBlock, exe::kPlayerGoalBlockSize) + kQuickLoad +
       expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + round_step(1) +
       " " + expect_step(exe::mission_value(kSecondRoundValueIndex), 0) + " quit";
-  const GameRun run = run_game(folder, script, "--addon");
+  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 
-  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
-  const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Addn33.sav");
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Game32.sav");
+  const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Game33.sav");
   ASSERT_GT(saved.size(), 100000u);
   ASSERT_EQ(saved.size(), loaded.size());
   std::vector<size_t> differing;
@@ -374,9 +411,13 @@ TEST(SyntheticGame, AQuickLoadPutsBackWhatChangedSinceTheQuickSave) {
   ASSERT_EQ(differing.size(), 1u);
   EXPECT_EQ(saved[differing[0]], 6);
   EXPECT_EQ(loaded[differing[0]], 3);
-  // What the quick save holds: the first round, the first round's moves
-  // with the computer side's units where the mission put them.
+  // What the quick save holds: the first round; the starting roster's
+  // three units; the first round's moves with the computer side's units
+  // where the mission put them.
   EXPECT_EQ(saved[exe::kSavePlayerBlockAt + exe::player_block::kTurnCounter], 1);
+  constexpr size_t kRosterAt = exe::kSavePlayerBlockAt + exe::kPlayerBlockSize + exe::kTurnScreenStateSize;
+  for (size_t entry = 0; entry < 4; ++entry)
+    EXPECT_EQ(saved[kRosterAt + exe::kUnitRecordSize * entry + exe::kUnitInUse] != 0, entry < 3) << "entry " << entry;
   const MissionLayout mission = first_mission();
   const std::vector<SavedUnit> units = saved_units(saved, mission);
   expect_the_first_rounds_moves(units, mission, "the quick save");
@@ -659,7 +700,7 @@ TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
                              expect_step(exe::kDisplaySetUp, 1) + " " + expect_step(exe::kDisplayKind, 0) +
                              " click:320,240 frame " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
                              expect_step(exe::kDisplaySetUp, 0) + " shot:map quit";
-  const GameRun run = run_game(folder, script);
+  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   expect_bands(picture(folder, "map"), 176, 20, "between-mission screen");
