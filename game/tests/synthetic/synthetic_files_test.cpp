@@ -40,7 +40,6 @@
 #include "exe/units/units.h"
 #include "guest_test.h"
 #include "host/imports.h"
-#include "scripts/script_fixture.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
 #include "synthetic_fixture.h"

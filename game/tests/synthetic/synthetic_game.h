@@ -11,10 +11,6 @@
 #include <utility>
 #include <vector>
 
-namespace recomp {
-struct GuestContext;
-}
-
 namespace game::synthetic {
 
 // The files of a game folder, by their path in it ('/' between folders).

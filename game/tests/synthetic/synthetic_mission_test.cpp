@@ -48,7 +48,6 @@
 #include "host/imports.h"
 #include "kostrab/support_exports.h"
 #include "pe/pe_image.h"
-#include "scripts/script_fixture.h"
 #include "synthetic_files.h"
 #include "synthetic_fixture.h"
 #include "synthetic_game.h"
