@@ -86,6 +86,7 @@ GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& s
   for (std::string line; std::getline(lines, line);) {
     constexpr char kBox[] = "message box: ";
     if (!line.starts_with(kBox)) continue;
+    if (line.back() == '\r') line.pop_back();  // a Windows program's line end
     const size_t text_at = line.find(": ", sizeof kBox - 1);
     const std::string box = text_at == std::string::npos ? line : line.substr(text_at + 2);
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), box), boxes.end()) << line << "\n" << run.output;
