@@ -273,15 +273,18 @@ std::vector<uint8_t> unit_definitions_file() {
   // unittype: index, shown value, movement, hit points, strength, front and
   // rear armour, class, category, range, kill value, multi-cell, size;
   // name, model, info letter.
-  // The artillery never misses (a chance of 100 at every distance it
-  // reaches), and its least damage is more than a rifleman's hit points: the
-  // howitzer's attack on the computer side's scout destroys it whatever the
-  // random draws.
+  // The armour and the artillery never miss (a chance of 100 at every
+  // distance they reach), and their least damage is more than a rifleman's
+  // hit points and than any of player 0's units has (the options' softer
+  // units): the howitzer's attack on the computer side's scout and the
+  // computer side's tank's on a unit of player 0 destroy it whatever the
+  // random draws. The tank's range byte is not one that gives a destroyed
+  // unit a voice (the synthetic image holds none).
   return script_file({
       "# the unit classes and types of the synthetic game",
       statement(kUnitClassAKeyword, {0, 1, 1, 80, 30, 1, 1, 1, 1, 1, 0, 1, 0, 255, 255, 10, 0, 0}, {"Infantry"}),
       statement(kUnitClassBKeyword, {0, 255, 0, 0}, {"rifle", "#"}),
-      statement(kUnitClassAKeyword, {1, 1, 4, 60, 50, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 1}, {"Armour"}),
+      statement(kUnitClassAKeyword, {1, 1, 4, 100, 50, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 1}, {"Armour"}),
       statement(kUnitClassBKeyword, {1, 255, 0, 1}, {"cannon", "#"}),
       statement(kUnitClassAKeyword, {2, 2, 8, 100, 70, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 2}, {"Artillery"}),
       statement(kUnitClassBKeyword, {2, 255, 0, 2}, {"gun", "#"}),

@@ -319,9 +319,10 @@ void expect_the_first_rounds_moves(const std::vector<SavedUnit>& units, const Mi
 // side plays its turn (the rifleman holds its ground, the tank advances as
 // far as its points take it toward player 0's units), the second round
 // begins (its script event runs) and its turn ends too; the computer side
-// plays again, the third round begins, the script gives player 0 its result
-// there and the mission ends on the result screen, whose summary is the won
-// mission's. From there back to the session screen's menu, to the closing
+// plays again (its tank destroys one of player 0's units: the armour never
+// misses and its least damage is more than their hit points), the third
+// round begins, the script gives player 0 its result there and the mission
+// ends on the result screen, whose summary is the won mission's. From there back to the session screen's menu, to the closing
 // page and out of the game, which ends with its own result.
 TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
   recomp::testkit::TempFolder folder;
@@ -331,6 +332,9 @@ TEST(SyntheticGame, PlaysTheMissionToItsEndAndQuits) {
       expect_step(exe::mission_value(kSecondRoundValueIndex), kSecondRoundValue) + " " + kEndTurn +
       round_step(kLastRound) + " " + expect_step(exe::mission_value(0), kPlayerResult) + " " +
       expect_step(exe::kScreenState, 4) + " " +
+      // One unit of player 0's lost in the mission, to the computer side.
+      expect_step(exe::player_stats_record(0) + exe::kStatsLossesMission, 1) + " " +
+      expect_step(exe::player_stats_record(0) + exe::kStatsLostToEnemyMission, 1) + " " +
       // Won: player 0's status, and the summary's window of the next
       // mission open, the one of playing it again closed.
       expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusOneGoal) + " " +
