@@ -187,6 +187,7 @@ constexpr uint8_t kSecondMissionEntry = 2;
 // entry in the dispatcher and the address of their keyword.
 constexpr int32_t kSetMissionValueCommand = 68;
 constexpr int32_t kMissionMessageCommand = 84;
+constexpr int32_t kAddMissionValueCommand = 44;
 constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
 constexpr uint32_t kTurnInRangeCondition = 0x4c5870u;
 
@@ -194,6 +195,8 @@ constexpr uint32_t kTurnInRangeCondition = 0x4c5870u;
 // loaded, A = 5 and B = the turn counter at the start of every turn.
 constexpr int kMissionStartEvent = 6;
 constexpr int kTurnStartEvent = 5;
+// A = 1, C = the player, at the end of each player's turn of a round.
+constexpr int kTurnEndEvent = 1;
 
 std::string n(int v) { return std::to_string(v); }
 
@@ -381,6 +384,20 @@ MissionLayout campaign_map() {
   return m;
 }
 
+MissionLayout duel_mission() {
+  MissionLayout m = mission_on_the_plain(kDuelMissionName, "", 0, {12, 3});
+  m.record.mission_type = kDuelMissionKind;
+  m.record.player_balances = {kDuelBalance, kDuelBalance, kDuelBalance, kDuelBalance};
+  constexpr uint8_t kPlayer1 = 1;
+  for (MapCellFields& c : m.cells)
+    if (c.x >= 11 && c.x <= 14 && c.y >= kDeployY0 && c.y <= kDeployY1) c.marker = kPlayer1 + 1;
+  for (const UnitPlacement u : {UnitPlacement{kPlayer1, 0, 12, 13, kNorth}, UnitPlacement{kPlayer1, 1, 13, 13, kNorth}}) {
+    m.cells.at(static_cast<size_t>(u.y * kMapSide + u.x)).occupant = static_cast<uint16_t>(m.units.size());
+    m.units.push_back(u);
+  }
+  return m;
+}
+
 std::vector<uint8_t> mission_file(const MissionLayout& m) {
   std::vector<uint8_t> f = mission_record_bytes(m.record);
   std::vector<int32_t> heights;
@@ -516,6 +533,20 @@ std::vector<std::pair<uint32_t, std::string>> engine_library_texts() {
 
 std::vector<uint8_t> first_mission_script() { return mission_script("the synthetic campaign's first mission"); }
 std::vector<uint8_t> second_mission_script() { return mission_script("the synthetic campaign's second mission"); }
+std::vector<uint8_t> duel_mission_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic game's mission of several sides");
+  // Before the end check: the end of every turn of a round (A = 1, C the
+  // player whose turn ended) counts one in mission value 7 + player.
+  std::string marks;
+  for (int p = 0; p < 2; ++p)
+    marks += ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnEndEvent) + ";\r\n&" +
+             std::string(kEventEqualsKeyword) + " _C " + n(p) + ";\r\n" + kAddMissionValueKeyword + " " +
+             n(kTurnCountIndex + p) + " 1;\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), marks.begin(), marks.end());
+  return script;
+}
+
 std::vector<uint8_t> campaign_map_script() { return script_file({"# the synthetic campaign's map: no events"}); }
 
 void add_campaign_files(Files& files) {
@@ -524,6 +555,9 @@ void add_campaign_files(Files& files) {
   files[first + kScriptExtension] = first_mission_script();
   files[second + kMissionExtension] = mission_file(second_mission());
   files[second + kScriptExtension] = second_mission_script();
+  const std::string duel = kMaps + std::string(kDuelMissionName);
+  files[duel + kMissionExtension] = mission_file(duel_mission());
+  files[duel + kScriptExtension] = duel_mission_script();
   const std::string map = kMaps + std::string(kCampaignMapName);
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
@@ -592,6 +626,7 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       // The script words of the mission scripts.
       {exe::script_command_keyword(kSetMissionValueCommand), kSetMissionValueKeyword},
       {exe::script_command_keyword(kMissionMessageCommand), kMissionMessageKeyword},
+      {exe::script_command_keyword(kAddMissionValueCommand), kAddMissionValueKeyword},
       {kEventEqualsCondition, kEventEqualsKeyword},
       {kTurnInRangeCondition, kTurnInRangeKeyword},
   };

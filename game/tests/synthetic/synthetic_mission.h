@@ -126,6 +126,22 @@ struct MissionLayout {
 MissionLayout first_mission();
 MissionLayout second_mission();
 MissionLayout campaign_map();
+// A mission for a game of several players at one computer, Duel.mis: the
+// first mission's map with player 1's deployment zone (marker 2) at
+// (11..14, 12..14) and two of its units there, a rifleman at (12, 13) and
+// a tank at (13, 13), facing north, besides player 0's three units and the
+// computer side's three. Its kind (3) lists it on the set-up page only
+// for a game of several sides; its balance is shared among the players
+// when the game begins. Its script marks the mission's start and the first
+// turn as the campaign's do, counts the turns of the first round by their
+// player (mission value 7 + player := the round) and at the start of
+// round kLastRound gives player 0 its result.
+MissionLayout duel_mission();
+std::vector<uint8_t> duel_mission_script();
+inline constexpr char kDuelMissionName[] = "Duel";
+inline constexpr uint8_t kDuelMissionKind = 3;
+inline constexpr int32_t kDuelBalance = 3000;
+inline constexpr int32_t kTurnCountIndex = 7;  // mission value 7 + p: player p's ended turns
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
@@ -151,6 +167,7 @@ inline constexpr char kSetMissionValueKeyword[] = "setvalue";
 inline constexpr char kMissionMessageKeyword[] = "message";
 inline constexpr char kEventEqualsKeyword[] = "eventis";
 inline constexpr char kTurnInRangeKeyword[] = "turnin";
+inline constexpr char kAddMissionValueKeyword[] = "addvalue";
 
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";
