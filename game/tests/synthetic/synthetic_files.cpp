@@ -320,16 +320,17 @@ std::vector<PageWindow> one_computer_page_windows() {
   windows.push_back({12, 10, 69, 240, 420});
   windows.push_back({12, 11, 70, 440, 420});
   // Page 10: ten mission rows down the left, back, briefing and start
-  // along the bottom, the seven set-up values down the right, the list's
-  // scroll buttons and the chosen mission's name under the rows.
+  // along the bottom, the seven set-up values and the list's scroll
+  // buttons down the right, the chosen mission's name under the rows.
   for (int w = 0; w < 10; ++w) windows.push_back({10, w, 71, 20, 20 + 32 * w});
   windows.push_back({10, 10, 69, 40, 420});
   windows.push_back({10, 11, 70, 440, 420});
   for (int w = 12; w <= 18; ++w) windows.push_back({10, w, 72, 480, 20 + 40 * (w - 12)});
-  windows.push_back({10, 19, 73, 180, 340});
-  windows.push_back({10, 20, 74, 180, 380});
-  windows.push_back({10, 21, 123, 20, 340});
-  windows.push_back({10, 22, 71, 340, 340});
+  windows.push_back({10, 19, 73, 480, 300});
+  windows.push_back({10, 20, 74, 480, 340});
+  // The page puts the chosen mission's name at x = 210.
+  windows.push_back({10, 21, 123, 210, 340});
+  windows.push_back({10, 22, 71, 210, 380});
   windows.push_back({10, 23, 75, 240, 420});
   return windows;
 }
