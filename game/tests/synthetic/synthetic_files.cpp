@@ -492,6 +492,7 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   t.emplace_back(exe::script_command_keyword(kUnitClassACommand), kUnitClassAKeyword);
   t.emplace_back(exe::script_command_keyword(kUnitClassBCommand), kUnitClassBKeyword);
   t.emplace_back(exe::script_command_keyword(kWindowCommand), kWindowKeyword);
+  t.emplace_back(kEventEqualsCondition, kEventEqualsKeyword);
 
   // The files.
   for (const NamedFile& f : kFonts) add(f);

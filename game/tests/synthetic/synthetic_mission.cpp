@@ -188,7 +188,6 @@ constexpr uint8_t kSecondMissionEntry = 2;
 constexpr int32_t kSetMissionValueCommand = 68;
 constexpr int32_t kMissionMessageCommand = 84;
 constexpr int32_t kAddMissionValueCommand = 44;
-constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
 constexpr uint32_t kTurnInRangeCondition = 0x4c5870u;
 
 // The events the mission script is run for: A = 6 once the mission is
@@ -627,7 +626,6 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       {exe::script_command_keyword(kSetMissionValueCommand), kSetMissionValueKeyword},
       {exe::script_command_keyword(kMissionMessageCommand), kMissionMessageKeyword},
       {exe::script_command_keyword(kAddMissionValueCommand), kAddMissionValueKeyword},
-      {kEventEqualsCondition, kEventEqualsKeyword},
       {kTurnInRangeCondition, kTurnInRangeKeyword},
   };
   for (uint32_t k = 0; k < 10; ++k) t.emplace_back(exe::kFeatureModelFirst + exe::kFeatureModelStride * k, feature_name(k));

@@ -166,6 +166,10 @@ inline constexpr int32_t kPlayerResult = 1;
 inline constexpr char kSetMissionValueKeyword[] = "setvalue";
 inline constexpr char kMissionMessageKeyword[] = "message";
 inline constexpr char kEventEqualsKeyword[] = "eventis";
+// Where the executable keeps that condition's keyword; the session screen's
+// page script tests its selector with it too, so the start-up's texts plant
+// it.
+inline constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
 inline constexpr char kTurnInRangeKeyword[] = "turnin";
 inline constexpr char kAddMissionValueKeyword[] = "addvalue";
 
