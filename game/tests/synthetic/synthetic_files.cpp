@@ -113,6 +113,7 @@ constexpr char kWindowSet[] = "Windows";
 constexpr char kIntroPicture1[] = "Intro1.bmp";
 constexpr char kIntroPicture2[] = "Intro2.bmp";
 constexpr char kStartPicture[] = "Begin.bmp";
+constexpr char kSharedPicture[] = "Shared.bmp";  // pages 1 and 12
 constexpr char kPageScript[] = "Pages.txt";
 constexpr char kClosingPicture[] = "Closing.bmp";
 constexpr char kScrollEndMarker[] = "End";
@@ -414,6 +415,7 @@ void add_start_up_files(Files& files) {
   files[kPictures + std::string(kIntroPicture1)] = screen_picture_file(48);
   files[kPictures + std::string(kIntroPicture2)] = screen_picture_file(80);
   files[kPictures + std::string(kStartPicture)] = screen_picture_file(112);
+  files[kPictures + std::string(kSharedPicture)] = screen_picture_file(56);
   // The waiting picture, named by the session bank's text 0, shown when the
   // screen is entered again.
   files[kPictures + session_bank_texts().at(0)] = screen_picture_file(144);
@@ -549,6 +551,7 @@ std::vector<std::pair<std::string, std::string>> start_up_image_texts() {
       {"lobby.page_script", kPageScript},       {"lobby.closing_picture", kClosingPicture},
       {"lobby.scroll_end_marker", kScrollEndMarker},
       {"lobby.music_track", "1"},               {"lobby.closing_music_track", "3"},
+      {"lobby.shared_picture", kSharedPicture},
       {"pages.default_player_name", kDefaultPlayerName},
   };
 }

@@ -115,10 +115,10 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 
-  // The page keeps the start page's picture (the name of the picture the
-  // real game shows there is not known) and shows its windows on it.
+  // The page shows the picture it shares with the provider page, and its
+  // windows on it.
   const recomp::png_test::DecodedPng one = picture(folder, "one");
-  expect_bands(one, 112, 20, "one-computer page", {8u, 200u});
+  expect_bands(one, 56, 20, "one-computer page", {8u, 200u});
   EXPECT_GT(window_share(one, 12, 0), 0.9) << "the first name window";
   for (int w : {1, 2, 3, 8})
     EXPECT_LT(window_share(one, 12, w), 0.1) << "window " << w << " closed with one player";
