@@ -357,12 +357,12 @@ std::map<int, std::string> main_bank_texts() {
 }
 
 std::map<int, std::string> session_bank_texts() {
-  // From text 161 on, the closing page's scrolling lines (a style digit,
-  // then the text) up to the end marker.
-  // The one-computer page's and the set-up page's texts from 60 on:
+  // From text 60 on, the one-computer page's and the set-up page's texts:
   // player 0's name (the second name window is left empty to be typed),
   // the player counts, the buttons, the game modes (92 mode 3, 91 mode 4),
-  // the player-count labels, the mission's label and the switches.
+  // the player-count labels, the mission's label and the switches. From
+  // text 161 on, the closing page's scrolling lines (a style digit, then
+  // the text) up to the end marker.
   return {{0, "Wait.bmp"}, {1, "Start"},       {2, "Quit"},   {60, "Alda"},     {61, ""},         {62, "Cato"},
           {63, "Dara"},    {64, "1"},          {65, "2"},     {66, "3"},        {67, "4"},        {68, "Load"},
           {69, "Back"},    {70, "Go on"},      {71, "-"},     {72, "0"},        {73, "Up"},       {74, "Down"},

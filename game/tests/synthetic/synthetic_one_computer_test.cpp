@@ -90,6 +90,15 @@ double window_share(const recomp::png_test::DecodedPng& shot, int selector, int 
   return -1;
 }
 
+// Plays the add-on's game in `folder` with `script`, every step of which
+// runs: no error box, no failed check.
+void play(const recomp::testkit::TempFolder& folder, const std::string& script) {
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+}
+
 // The start page's third choice sets up game mode 3 with four slots and
 // shows the set-up page of a game at one computer with one name window;
 // two players open the second name window and the game-mode switch, which
@@ -110,10 +119,7 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
       expect_word(exe::player_name(1), text_word("Bori")) + expect_byte(exe::player_name(1) + 4, 'n') +
       expect_byte(exe::player_name(1) + 5, 0) + expect_byte(exe::kCurrentPlayer, 0) + "shot:setup " + kSeveralSides +
       kChooseRow0 + "shot:chosen quit";
-  const GameRun run = run_game(folder, script, "--addon");
-  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_EQ(run.code, 0) << run.output;
+  play(folder, script);
 
   // The page shows the picture it shares with the provider page, and its
   // windows on it.
@@ -164,10 +170,7 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
       turn_of(exe::kComputerSide, 2) + expect_word(turns_ended_0, 1) + expect_word(turns_ended_1, 1) +
       expect_word(exe::mission_value(0), kPlayerResult) + expect_word(status_0, exe::kStatusOneGoal) +
       expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "shot:result quit";
-  const GameRun run = run_game(folder, script, "--addon");
-  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_EQ(run.code, 0) << run.output;
+  play(folder, script);
 
   // The result screen's summary: a row for each of the two players (its
   // marker in the row's first column), none for a third.

@@ -147,10 +147,6 @@ class LobbyMissions : public LobbyLists {
       plant(c, out, recomp::read_guest_bytes_until_nul(c, text, 300));
       return 1;
     });
-    plant32(kGetCurrentDirectoryASlot, code<uint32_t(uint32_t, uint32_t)>([](GuestContext& c, uint32_t, uint32_t out) {
-              plant(c, out, "C:\\GAME");
-              return 7u;
-            }));
     plant32(kImports + 0x40, code<uint32_t(uint32_t)>([this](GuestContext&, uint32_t path) {
               directories.push_back(read_text(path));
               return 1u;
