@@ -248,8 +248,10 @@ constexpr char kMissionFileFormat[] = "%s.mis";
 constexpr char kScriptFileFormat[] = "%s.scr";
 static_assert(std::string_view(kMissionFileFormat).ends_with(kMissionExtension));
 static_assert(std::string_view(kScriptFileFormat).ends_with(kScriptExtension));
-// The directory of a mission's name, then the name.
-constexpr char kMissionPathJoin[] = "%s%s";
+// The session screen's full name of a mission file: the directory, the
+// bare name (as the set-up page's list gives it) and the extension.
+constexpr char kMissionPathJoin[] = "%s%s.mis";
+static_assert(std::string_view(kMissionPathJoin).ends_with(kMissionExtension));
 // The engine's folders: Objects\ and the engine set's folder, the same for
 // textures, data files and angle tables.
 constexpr char kSceneryFolderFormat[] = "%s\\";
@@ -576,8 +578,8 @@ void add_engine_set(Files& files, const std::string& set) {
 std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
   return {
       // The new game's first mission, in the base game and in the add-on.
-      {"lobby.base_first_mission", std::string(kFirstMissionName) + kMissionExtension},
-      {"lobby.addon_first_mission", std::string(kFirstMissionName) + kMissionExtension},
+      {"lobby.base_first_mission", kFirstMissionName},
+      {"lobby.addon_first_mission", kFirstMissionName},
       {"lobby.mission_path_format", kMissionPathJoin},
       // The set-up page's list of missions and the record it reads.
       {"lobby.mission_pattern", std::string("*") + kMissionExtension},
