@@ -61,13 +61,16 @@ int32_t show_rows(GuestContext& ctx, int32_t list, int32_t top, int32_t rows, bo
   return 1;
 }
 
-uint32_t set_directory(GuestContext& ctx, uint32_t path) {
-  return call_guest<Stdcall, uint32_t(uint32_t)>(
-      ctx, ctx.read32(image_word(lobby_image_data().set_current_directory_slot)), path);
-}
-uint32_t find_first(GuestContext& ctx, uint32_t pattern, uint32_t data) {
+// The runtime keeps the game folder as the current folder for the whole run
+// (its SetCurrentDirectoryA changes nothing), so the search names the
+// mission folder in its pattern instead of entering it.
+uint32_t find_missions(GuestContext& ctx, uint32_t folder, uint32_t search, uint32_t data) {
+  guest_fill(ctx, search, 0, kFindNameRoom);
+  copy_guest_text(ctx, search, folder, kFindNameRoom);
+  append_guest_text(ctx, search, image_word(lobby_image_data().mission_pattern), kFindNameRoom);
+  guest_fill(ctx, data, 0, kFindDataSize);
   return call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(
-      ctx, ctx.read32(image_word(lobby_image_data().find_first_file_slot)), pattern, data);
+      ctx, ctx.read32(image_word(lobby_image_data().find_first_file_slot)), search, data);
 }
 
 // Whether a mission of this kind is listed for the game being set up. The
@@ -135,36 +138,33 @@ static int32_t ShowMissionListRowsBody(GuestContext& ctx, int32_t top) { return 
 int32_t FillMissionList(GuestContext& ctx) {
   const int32_t players = CountActivePlayers(ctx);
   GuestFrame frame(ctx);
-  const uint32_t saved = frame.alloc(kFindNameRoom);
-  const uint32_t path = frame.alloc(kFindNameRoom);
+  const uint32_t folder = frame.alloc(kFindNameRoom);
+  const uint32_t search = frame.alloc(kFindNameRoom);
   const uint32_t data = frame.alloc(kFindDataSize);
   const uint32_t name = frame.alloc(kFindNameRoom);
   const uint32_t text = frame.alloc(kNameRoom);
-  guest_fill(ctx, saved, 0, kFindNameRoom);
-  call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(kGetCurrentDirectoryASlot), kFindNameRoom, saved);
-  set_directory(ctx, GetPathEntry(ctx, 9));
-  const uint32_t pattern = image_word(lobby_image_data().mission_pattern);
-  guest_fill(ctx, data, 0, kFindDataSize);
-  uint32_t handle = find_first(ctx, pattern, data);
+  guest_fill(ctx, folder, 0, kFindNameRoom);
+  copy_guest_text(ctx, folder, GetPathEntry(ctx, 9), kFindNameRoom);
+  uint32_t handle = find_missions(ctx, folder, search, data);
   if (handle == kInvalidHandle) {
-    guest_fill(ctx, path, 0, kFindNameRoom);
-    MakeDataRootPath(ctx, path);
-    append_guest_text(ctx, path, GetPathEntry(ctx, 9), kFindNameRoom);
-    set_directory(ctx, path);
-    handle = find_first(ctx, pattern, data);
-    if (handle == kInvalidHandle) {
-      set_directory(ctx, saved);
-      return 0;
-    }
+    // The mission folder on the data drive.
+    guest_fill(ctx, folder, 0, kFindNameRoom);
+    MakeDataRootPath(ctx, folder);
+    append_guest_text(ctx, folder, GetPathEntry(ctx, 9), kFindNameRoom);
+    handle = find_missions(ctx, folder, search, data);
+    if (handle == kInvalidHandle) return 0;
   }
   ClearMenuListBox(ctx, 0);
   bool more = true;
   while (more) {
     if (ctx.read32(data + kFindAttributes) != kDirectoryOnly) {
-      copy_guest_text(ctx, name, data + kFindName, kFindNameRoom);
+      // The record is read by its folder and name.
+      copy_guest_text(ctx, name, folder, kFindNameRoom);
+      append_guest_text(ctx, name, data + kFindName, kFindNameRoom);
       if (ReadMissionRecord(ctx, name) == 0) debug_log(ctx, "FillMissionList: mission");
       if (admitted(ctx, GetSkipDeploymentFlag(ctx) & 0xff, players)) {
         // The list shows the name without its extension.
+        copy_guest_text(ctx, name, data + kFindName, kFindNameRoom);
         const auto length = static_cast<uint32_t>(read_guest_bytes_until_nul(ctx, name, kFindNameRoom).size());
         ctx.write8(name + (length >= 4 ? length - 4 : 0), 0);
         guest_fill(ctx, text, 0, kNameRoom);
@@ -177,7 +177,6 @@ int32_t FillMissionList(GuestContext& ctx) {
       more = false;
   }
   call_guest<Stdcall, uint32_t(uint32_t)>(ctx, ctx.read32(image_word(lobby_image_data().find_close_slot)), handle);
-  set_directory(ctx, saved);
   return 1;
 }
 

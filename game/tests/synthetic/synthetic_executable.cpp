@@ -23,6 +23,7 @@
 #include "exe/saves/display_preview.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/frame.h"
+#include "exe/turns/turns.h"
 #include "exe/shell/game_main.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/random.h"
@@ -264,6 +265,11 @@ Executable build() {
   for (const auto& [address, value] : {std::pair{exe::kRulesOne, 1.0}, {exe::kRulesMinusOne, -1.0},
                                        {exe::kQuaternionOne, 1.0}, {exe::kBlendOne, 1.0}})
     image.put_f64(address, value);
+  // The balance a game of several sides shares among n players, each
+  // balance x (ShareScaleB - n x ShareScaleA) / n: with two players each
+  // has half of it.
+  image.put_f64(exe::kShareScaleA, kShareScaleA);
+  image.put_f64(exe::kShareScaleB, kShareScaleB);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {

@@ -12,6 +12,7 @@
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/fonts.h"
+#include "exe/display/list_boxes.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
@@ -33,6 +34,7 @@
 #include "exe/units/units.h"
 #include "dialogs/picture_sets.h"
 #include "shell/file_builders.h"
+#include "synthetic_mission.h"
 
 namespace game::synthetic {
 
@@ -111,6 +113,7 @@ constexpr char kWindowSet[] = "Windows";
 constexpr char kIntroPicture1[] = "Intro1.bmp";
 constexpr char kIntroPicture2[] = "Intro2.bmp";
 constexpr char kStartPicture[] = "Begin.bmp";
+constexpr char kSharedPicture[] = "Shared.bmp";  // pages 1 and 12
 constexpr char kPageScript[] = "Pages.txt";
 constexpr char kClosingPicture[] = "Closing.bmp";
 constexpr char kScrollEndMarker[] = "End";
@@ -299,10 +302,45 @@ std::vector<uint8_t> page_script_file() {
   // Window 0 at the bottom (the intro's button, the start page's new game,
   // the closing page's quit); the start page's other choices in a row at
   // the top, the closing page's return to the menu the first of them.
-  std::vector<std::string> statements = {"# the session screen's pages",
-                                         statement(kWindowKeyword, {0, 2, 1, 0, 260, 420, 4, 0})};
+  // Pages 12 and 10 have windows of their own (below); a window the
+  // script has placed keeps its place, so these are for the other pages.
+  const std::string on_page = ">" + std::string(kEventEqualsKeyword) + " _A ";
+  const std::string on_either = "|" + std::string(kEventEqualsKeyword) + " _A ";
+  std::vector<std::string> statements = {"# the session screen's pages", on_page + "12", on_either + "10",
+                                         "^" + statement(kWindowKeyword, {0, 2, 1, 0, 260, 420, 4, 0})};
   for (int w = 1; w <= 5; ++w) statements.push_back(statement(kWindowKeyword, {w, 2, 2, 0, 10 + 125 * (w - 1), 30, 4, 0}));
+  for (const PageWindow& w : one_computer_page_windows()) {
+    if (w.window == 0) statements.push_back(on_page + std::to_string(w.selector));
+    statements.push_back(statement(kWindowKeyword, {w.window, 2, w.text, 0, w.x, w.y, 4, 0}));
+  }
   return script_file(statements);
+}
+
+std::vector<PageWindow> one_computer_page_windows() {
+  std::vector<PageWindow> windows;
+  // Page 12: the players' names (texts 60..63) down the left, the player
+  // counts (texts 64..67) beside them, the game-mode switch under those,
+  // load, back and continue along the bottom.
+  for (int w = 0; w < 4; ++w) windows.push_back({12, w, 60 + w, 60, 80 + 50 * w});
+  for (int w = 4; w < 8; ++w) windows.push_back({12, w, 64 + w - 4, 360, 80 + 50 * (w - 4)});
+  windows.push_back({12, 8, 92, 360, 300});
+  windows.push_back({12, 9, 68, 40, 420});
+  windows.push_back({12, 10, 69, 240, 420});
+  windows.push_back({12, 11, 70, 440, 420});
+  // Page 10: ten mission rows down the left, back, briefing and start
+  // along the bottom, the seven set-up values and the list's scroll
+  // buttons down the right, the chosen mission's name under the rows.
+  for (int w = 0; w < 10; ++w) windows.push_back({10, w, 71, 20, 20 + 32 * w});
+  windows.push_back({10, 10, 69, 40, 420});
+  windows.push_back({10, 11, 70, 440, 420});
+  for (int w = 12; w <= 18; ++w) windows.push_back({10, w, 72, 480, 20 + 40 * (w - 12)});
+  windows.push_back({10, 19, 73, 480, 300});
+  windows.push_back({10, 20, 74, 480, 340});
+  // The page puts the chosen mission's name at x = 210.
+  windows.push_back({10, 21, 123, 210, 340});
+  windows.push_back({10, 22, 71, 210, 380});
+  windows.push_back({10, 23, 75, 240, 420});
+  return windows;
 }
 
 std::vector<uint8_t> prep_script_file() {
@@ -326,9 +364,18 @@ std::map<int, std::string> main_bank_texts() {
 }
 
 std::map<int, std::string> session_bank_texts() {
-  // From text 161 on, the closing page's scrolling lines (a style digit,
-  // then the text) up to the end marker.
-  return {{0, "Wait.bmp"}, {1, "Start"}, {2, "Quit"}, {161, "0Morvanteth"}, {162, "2Synthetic"}, {163, "End"}};
+  // From text 60 on, the one-computer page's and the set-up page's texts:
+  // player 0's name (the second name window is left empty to be typed),
+  // the player counts, the buttons, the game modes (92 mode 3, 91 mode 4),
+  // the player-count labels, the mission's label and the switches. From
+  // text 161 on, the closing page's scrolling lines (a style digit, then
+  // the text) up to the end marker.
+  return {{0, "Wait.bmp"}, {1, "Start"},       {2, "Quit"},   {60, "Alda"},     {61, ""},         {62, "Cato"},
+          {63, "Dara"},    {64, "1"},          {65, "2"},     {66, "3"},        {67, "4"},        {68, "Load"},
+          {69, "Back"},    {70, "Go on"},      {71, "-"},     {72, "0"},        {73, "Up"},       {74, "Down"},
+          {75, "Brief"},   {91, "Passwords"},  {92, "Open"},  {94, "Player"},   {95, "Players"},  {123, "None"},
+          {130, "Share"},  {131, "Own"},       {134, "None"}, {139, "Off"},     {140, "On"},
+          {161, "0Morvanteth"}, {162, "2Synthetic"}, {163, "End"}};
 }
 
 std::map<int, std::string> result_bank_texts() {
@@ -375,6 +422,7 @@ void add_start_up_files(Files& files) {
   files[kPictures + std::string(kIntroPicture1)] = screen_picture_file(48);
   files[kPictures + std::string(kIntroPicture2)] = screen_picture_file(80);
   files[kPictures + std::string(kStartPicture)] = screen_picture_file(112);
+  files[kPictures + std::string(kSharedPicture)] = screen_picture_file(56);
   // The waiting picture, named by the session bank's text 0, shown when the
   // screen is entered again.
   files[kPictures + session_bank_texts().at(0)] = screen_picture_file(144);
@@ -453,6 +501,7 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   t.emplace_back(exe::script_command_keyword(kUnitClassACommand), kUnitClassAKeyword);
   t.emplace_back(exe::script_command_keyword(kUnitClassBCommand), kUnitClassBKeyword);
   t.emplace_back(exe::script_command_keyword(kWindowCommand), kWindowKeyword);
+  t.emplace_back(kEventEqualsCondition, kEventEqualsKeyword);
 
   // The files.
   for (const NamedFile& f : kFonts) add(f);
@@ -493,6 +542,9 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   t.emplace_back(exe::kResultPaletteFormat, "%sResAnim");
   t.emplace_back(exe::kResultMusicText, "3");
   t.emplace_back(exe::kPrepMusicText, "2");
+  // The menu kit's list boxes (the set-up page's missions) are windows of
+  // the system's list-box class.
+  t.emplace_back(exe::kListBoxClassName, "LISTBOX");
   // The music texts are lists of track numbers.
   t.emplace_back(exe::kTrackDelimiters, " ,");
   return t;
@@ -506,6 +558,8 @@ std::vector<std::pair<std::string, std::string>> start_up_image_texts() {
       {"lobby.page_script", kPageScript},       {"lobby.closing_picture", kClosingPicture},
       {"lobby.scroll_end_marker", kScrollEndMarker},
       {"lobby.music_track", "1"},               {"lobby.closing_music_track", "3"},
+      {"lobby.shared_picture", kSharedPicture},
+      {"pages.default_player_name", kDefaultPlayerName},
   };
 }
 

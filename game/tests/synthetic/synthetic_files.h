@@ -65,6 +65,18 @@ std::vector<uint8_t> unit_definitions_file();
 // The session screen's page script: text window 0, the intro's start button
 // and the start page's first choice, under (320, 430).
 std::vector<uint8_t> page_script_file();
+// A text window the page script places on one page only: the page's
+// selector, the window, its bank text and where it stands.
+struct PageWindow {
+  int selector, window, text, x, y;
+};
+// The windows of the set-up page of a game at one computer (selector 12)
+// and of the game set-up page (selector 10); a click at (x + 60, y + 10)
+// lands on a window.
+std::vector<PageWindow> one_computer_page_windows();
+// The name a player of a game at one computer takes when its name window
+// is left empty.
+inline constexpr char kDefaultPlayerName[] = "Nameless";
 // The between-mission screen's page script: four text windows along the
 // bottom, the same on every page.
 std::vector<uint8_t> prep_script_file();

@@ -273,6 +273,16 @@ TEST_F(SyntheticFilesTest, ThePageScriptPutsTheStartButtonUnderTheClick) {
   ASSERT_EQ(call(RunMenuScript, BuildDataPath(ctx, 5, image_text("lobby.page_script"))), 1);
   EXPECT_EQ(text(call(GetTextWindowText, 0)), "Start");
   EXPECT_EQ(call(FindHoveredTextWindow, 320, 430), 0);
+
+  // The pages of a game at one computer (selector 12) and of the game
+  // set-up (10) place windows of their own; every other page those above.
+  for (const int selector : {12, 10}) {
+    ctx.write32(kScriptEventVars, static_cast<uint32_t>(selector));
+    ASSERT_EQ(call(RunMenuScript, BuildDataPath(ctx, 5, image_text("lobby.page_script"))), 1);
+    for (const PageWindow& w : one_computer_page_windows())
+      if (w.selector == selector && w.window != 21)  // the page itself moves 21
+        EXPECT_EQ(call(FindHoveredTextWindow, w.x + 60, w.y + 10), w.window) << "page " << selector;
+  }
 }
 
 TEST_F(SyntheticFilesTest, TheSoundsAreWholePcmWaves) {

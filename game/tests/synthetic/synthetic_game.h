@@ -59,6 +59,9 @@ inline constexpr double kViewProjectionFactor = 1.0;
 // The synthetic game's limit on a fire line's slope, in world units of
 // height per cell.
 inline constexpr double kFireLineSlopeLimit = 6400.0;
+// The factors of the balance a game of several sides shares out.
+inline constexpr double kShareScaleA = 0.25;
+inline constexpr double kShareScaleB = 1.5;
 // The tables of the executable's code section that its readers index by
 // character or letter, each at its address: the script reader's classes and
 // handlers, and the command dispatcher's letter table, which starts the

@@ -34,6 +34,7 @@
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
+#include "synthetic_run.h"
 #include "png_decode.h"
 #include "temp_folder.h"
 
@@ -43,90 +44,11 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct GameRun {
-  int code = -1;
-  std::string output;
-};
-
 // The error boxes the base game's campaign shows on the engine's display
 // page: the synthetic object library has no camera class to make the
 // display's camera of, and the display's clock then has nothing to stop.
 const std::vector<std::string> kDisplayPageBoxes = {"The object library has no class Camera.",
                                                     "No such clock subscription."};
-
-// Runs the program (this test program in its --run-game mode) headless on
-// the game in `folder` with `script` as its test script. No run shows an
-// error box but the ones `boxes` names.
-GameRun run_game(const recomp::testkit::TempFolder& folder, const std::string& script,
-                 const std::string& options = "", const std::vector<std::string>& boxes = {}) {
-  const std::string output_path = folder / "output.txt";
-  const std::optional<std::string> program = recomp::sys::program_file();
-  if (!program) return {};
-  recomp::sys::set_env("RECOMP_HEADLESS", "1");
-  recomp::sys::set_env("RECOMP_SCRIPT", script);
-  recomp::sys::set_env("RECOMP_OUT", folder.path());
-  std::string command = "\"" + *program + "\" --run-game \"" + (folder / "game") + "\" " + options + " > \"" + output_path + "\" 2>&1";
-#ifdef _WIN32
-  command = "\"" + command + "\"";  // cmd takes the outer quotes off
-#endif
-  GameRun run;
-  const int status = std::system(command.c_str());
-#ifdef _WIN32
-  run.code = status;
-#else
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  std::ifstream in(output_path);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.output = text.str();
-  // Every file the game opens is there and every step it takes goes
-  // through: a box is an error (its line: "message box: caption: text").
-  std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);) {
-    constexpr char kBox[] = "message box: ";
-    if (!line.starts_with(kBox)) continue;
-    if (line.back() == '\r') line.pop_back();  // a Windows program's line end
-    const size_t text_at = line.find(": ", sizeof kBox - 1);
-    const std::string box = text_at == std::string::npos ? line : line.substr(text_at + 2);
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), box), boxes.end()) << line << "\n" << run.output;
-  }
-  return run;
-}
-
-// A script step that checks the guest dword at `address` (masked).
-std::string expect_step(uint32_t address, uint32_t value, uint32_t mask = 0xffffffffu) {
-  char step[64];
-  std::snprintf(step, sizeof step, "expect:%x,%x,%x", address, value, mask);
-  return step;
-}
-
-// The picture `name` the script took, decoded.
-recomp::png_test::DecodedPng picture(const recomp::testkit::TempFolder& folder, const std::string& name) {
-  std::string why;
-  std::optional<recomp::png_test::DecodedPng> shot =
-      recomp::png_test::decode_png(recomp::png_test::read_file(folder / (name + ".png")), why);
-  if (!shot) ADD_FAILURE() << name << ": " << why;
-  return shot ? *shot : recomp::png_test::DecodedPng{};
-}
-
-// Row y of a synthetic screen picture has colour first + y / 16 of its
-// palette: red that index, green 255 less it (within the 16-bit screen's
-// precision); with the grey palette of the in-game pictures, all three that
-// index. Checks the rows at column x (640 x 480 coordinates).
-void expect_bands(const recomp::png_test::DecodedPng& shot, int first, uint32_t x, const char* what,
-                  std::initializer_list<uint32_t> rows = {8u, 200u, 400u}, bool grey = false) {
-  ASSERT_EQ(shot.width * 3, shot.height * 4) << what;
-  const uint32_t scale = shot.width / 640;
-  ASSERT_GE(scale, 1u) << what;
-  for (uint32_t y : rows) {
-    const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
-    const int red = first + static_cast<int>(y) / 16;
-    EXPECT_NEAR(pixel[0], red, 8) << what << ", row " << y;
-    EXPECT_NEAR(pixel[1], grey ? red : 255 - red, 8) << what << ", row " << y;
-    EXPECT_NEAR(pixel[2], grey ? red : 0, 8) << what << ", row " << y;
-  }
-}
 
 // The start-up and the first screen: every module loaded and bound, every
 // image-data entry in place, the start-up files read, the sound, network and
@@ -452,28 +374,6 @@ TEST(SyntheticGame, TheMapsHoveredCellFollowsTheMouse) {
   EXPECT_NE(hovered[0], 0u);
   EXPECT_NE(hovered[1], 0u);
   EXPECT_NE(hovered[0], hovered[1]);
-}
-
-// The sampled pixels (every `step` pixels of 640 x 480 coordinates) of the
-// rectangle x0..x1, y0..y1 whose colour is the 5-6-5 `colour`'s, within 24
-// a channel.
-struct Area {
-  uint32_t x0, y0, x1, y1;
-};
-std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot, Area area, uint16_t colour, uint32_t step = 4) {
-  const uint32_t scale = shot.width / 640;
-  const int want[3] = {(colour >> 11 & 31) * 255 / 31, (colour >> 5 & 63) * 255 / 63, (colour & 31) * 255 / 31};
-  int near = 0, total = 0;
-  for (uint32_t y = area.y0; y < area.y1; y += step) {
-    for (uint32_t x = area.x0; x < area.x1; x += step) {
-      const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
-      bool same = true;
-      for (int c = 0; c < 3; ++c) same = same && std::abs(pixel[c] - want[c]) <= 24;
-      near += same ? 1 : 0;
-      ++total;
-    }
-  }
-  return {near, total};
 }
 
 // The 8-bit channels of a 5-6-5 colour.

@@ -187,17 +187,19 @@ constexpr uint8_t kSecondMissionEntry = 2;
 // entry in the dispatcher and the address of their keyword.
 constexpr int32_t kSetMissionValueCommand = 68;
 constexpr int32_t kMissionMessageCommand = 84;
-constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
+constexpr int32_t kAddMissionValueCommand = 44;
 constexpr uint32_t kTurnInRangeCondition = 0x4c5870u;
 
 // The events the mission script is run for: A = 6 once the mission is
 // loaded, A = 5 and B = the turn counter at the start of every turn.
 constexpr int kMissionStartEvent = 6;
 constexpr int kTurnStartEvent = 5;
+// A = 1, C = the player, at the end of each player's turn of a round.
+constexpr int kTurnEndEvent = 1;
 
 std::string n(int v) { return std::to_string(v); }
 
-std::vector<uint8_t> mission_script(const std::string& title) {
+std::vector<uint8_t> mission_script(const std::string& title, int32_t last_round = kLastRound) {
   return script_file({
       "# " + title,
       "# the mission start: mission value " + n(kStartValueIndex) + " := " + n(kStartValue),
@@ -213,9 +215,9 @@ std::vector<uint8_t> mission_script(const std::string& title) {
       ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
       "&" + std::string(kTurnInRangeKeyword) + " 2 2",
       std::string(kSetMissionValueKeyword) + " " + n(kSecondRoundValueIndex) + " " + n(kSecondRoundValue),
-      "# the start of round " + n(kLastRound) + ": player 0's result, which ends the mission",
+      "# the start of round " + n(last_round) + ": player 0's result, which ends the mission",
       ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
-      "&" + std::string(kTurnInRangeKeyword) + " " + n(kLastRound) + " " + n(kLastRound),
+      "&" + std::string(kTurnInRangeKeyword) + " " + n(last_round) + " " + n(last_round),
       std::string(kSetMissionValueKeyword) + " 0 " + n(kPlayerResult),
   });
 }
@@ -250,8 +252,10 @@ constexpr char kMissionFileFormat[] = "%s.mis";
 constexpr char kScriptFileFormat[] = "%s.scr";
 static_assert(std::string_view(kMissionFileFormat).ends_with(kMissionExtension));
 static_assert(std::string_view(kScriptFileFormat).ends_with(kScriptExtension));
-// The directory of a mission's name, then the name.
-constexpr char kMissionPathJoin[] = "%s%s";
+// The session screen's full name of a mission file: the directory, the
+// bare name (as the set-up page's list gives it) and the extension.
+constexpr char kMissionPathJoin[] = "%s%s.mis";
+static_assert(std::string_view(kMissionPathJoin).ends_with(kMissionExtension));
 // The engine's folders: Objects\ and the engine set's folder, the same for
 // textures, data files and angle tables.
 constexpr char kSceneryFolderFormat[] = "%s\\";
@@ -385,6 +389,20 @@ MissionLayout campaign_map() {
         if (r.x == x && r.y == y) c.marker = r.number;
       m.cells.push_back(c);
     }
+  }
+  return m;
+}
+
+MissionLayout duel_mission() {
+  MissionLayout m = mission_on_the_plain(kDuelMissionName, "", 0, {12, 3});
+  m.record.mission_type = kDuelMissionKind;
+  m.record.player_balances = {kDuelBalance, kDuelBalance, kDuelBalance, kDuelBalance};
+  constexpr uint8_t kPlayer1 = 1;
+  for (MapCellFields& c : m.cells)
+    if (c.x >= 11 && c.x <= 14 && c.y >= kDeployY0 && c.y <= kDeployY1) c.marker = kPlayer1 + 1;
+  for (const UnitPlacement u : {UnitPlacement{kPlayer1, 0, 12, 13, kNorth}, UnitPlacement{kPlayer1, 1, 13, 13, kNorth}}) {
+    m.cells.at(static_cast<size_t>(u.y * kMapSide + u.x)).occupant = static_cast<uint16_t>(m.units.size());
+    m.units.push_back(u);
   }
   return m;
 }
@@ -524,6 +542,20 @@ std::vector<std::pair<uint32_t, std::string>> engine_library_texts() {
 
 std::vector<uint8_t> first_mission_script() { return mission_script("the synthetic campaign's first mission"); }
 std::vector<uint8_t> second_mission_script() { return mission_script("the synthetic campaign's second mission"); }
+std::vector<uint8_t> duel_mission_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic game's mission of several sides", kDuelLastRound);
+  // Before the end check: the end of every turn of a round (A = 1, C the
+  // player whose turn ended) counts one in mission value 9 + player.
+  std::string marks;
+  for (int p = 0; p < 2; ++p)
+    marks += ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnEndEvent) + ";\r\n&" +
+             std::string(kEventEqualsKeyword) + " _C " + n(p) + ";\r\n" + kAddMissionValueKeyword + " " +
+             n(kTurnCountIndex + p) + " 1;\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), marks.begin(), marks.end());
+  return script;
+}
+
 std::vector<uint8_t> campaign_map_script() { return script_file({"# the synthetic campaign's map: no events"}); }
 
 void add_campaign_files(Files& files) {
@@ -532,6 +564,9 @@ void add_campaign_files(Files& files) {
   files[first + kScriptExtension] = first_mission_script();
   files[second + kMissionExtension] = mission_file(second_mission());
   files[second + kScriptExtension] = second_mission_script();
+  const std::string duel = kMaps + std::string(kDuelMissionName);
+  files[duel + kMissionExtension] = mission_file(duel_mission());
+  files[duel + kScriptExtension] = duel_mission_script();
   const std::string map = kMaps + std::string(kCampaignMapName);
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
@@ -551,8 +586,8 @@ void add_engine_set(Files& files, const std::string& set) {
 std::vector<std::pair<std::string, std::string>> campaign_image_texts() {
   return {
       // The new game's first mission, in the base game and in the add-on.
-      {"lobby.base_first_mission", std::string(kFirstMissionName) + kMissionExtension},
-      {"lobby.addon_first_mission", std::string(kFirstMissionName) + kMissionExtension},
+      {"lobby.base_first_mission", kFirstMissionName},
+      {"lobby.addon_first_mission", kFirstMissionName},
       {"lobby.mission_path_format", kMissionPathJoin},
       // The set-up page's list of missions and the record it reads.
       {"lobby.mission_pattern", std::string("*") + kMissionExtension},
@@ -600,7 +635,7 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       // The script words of the mission scripts.
       {exe::script_command_keyword(kSetMissionValueCommand), kSetMissionValueKeyword},
       {exe::script_command_keyword(kMissionMessageCommand), kMissionMessageKeyword},
-      {kEventEqualsCondition, kEventEqualsKeyword},
+      {exe::script_command_keyword(kAddMissionValueCommand), kAddMissionValueKeyword},
       {kTurnInRangeCondition, kTurnInRangeKeyword},
   };
   for (uint32_t k = 0; k < 10; ++k) t.emplace_back(exe::kFeatureModelFirst + exe::kFeatureModelStride * k, feature_name(k));

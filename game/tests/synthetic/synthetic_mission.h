@@ -134,6 +134,22 @@ struct MissionLayout {
 MissionLayout first_mission();
 MissionLayout second_mission();
 MissionLayout campaign_map();
+// A mission for a game of several players at one computer, Duel.mis: the
+// first mission's map with player 1's deployment zone (marker 2) at
+// (11..14, 12..14) and two of its units there, a rifleman at (12, 13) and
+// a tank at (13, 13), facing north, besides player 0's three units and the
+// computer side's three. Its kind (3) lists it on the set-up page only
+// for a game of several sides; its balance is shared among the players
+// when the game begins. Its script marks the mission's start and the first
+// turn as the campaign's do, counts the turns of the first round by their
+// player (mission value 9 + player := the round) and at the start of
+// round kDuelLastRound gives player 0 its result.
+MissionLayout duel_mission();
+std::vector<uint8_t> duel_mission_script();
+inline constexpr char kDuelMissionName[] = "Duel";
+inline constexpr uint8_t kDuelMissionKind = 3;
+inline constexpr int32_t kDuelBalance = 3000;
+inline constexpr int32_t kTurnCountIndex = 9;  // mission value 9 + p: player p's ended turns
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
@@ -154,13 +170,21 @@ inline constexpr int32_t kSecondRoundValue = 23;
 // The round whose start gives player 0 its result (mission value 0), which
 // ends the mission there, before anybody's turn of that round.
 inline constexpr int32_t kLastRound = 3;
+// The same for the mission of several sides, whose players' turns are
+// played one after the other: it ends at round 2's start.
+inline constexpr int32_t kDuelLastRound = 2;
 inline constexpr int32_t kPlayerResult = 1;
 
 // The script keywords the mission scripts use.
 inline constexpr char kSetMissionValueKeyword[] = "SETMISSIONVALUE";
 inline constexpr char kMissionMessageKeyword[] = "MISSIONMESSAGE";
 inline constexpr char kEventEqualsKeyword[] = "EVENTISEQUALTO";
+// Where the executable keeps that condition's keyword; the session screen's
+// page script tests its selector with it too, so the start-up's texts plant
+// it.
+inline constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
 inline constexpr char kTurnInRangeKeyword[] = "TURNCOUNTERINRANGE";
+inline constexpr char kAddMissionValueKeyword[] = "ADDMISSIONVALUE";
 
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";

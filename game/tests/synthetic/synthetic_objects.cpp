@@ -111,6 +111,8 @@ void add_object_files(Files& files) {
     files[(model ? kModelPath : kObjectPath) + name] = file_of(name, model ? kModelKind : kObjectKind);
   }
   for (const std::string& name : unit_model_names()) files[kModelPath + name] = file_of(name, kModelKind);
+  files[kModelPath + std::string(kFixedModelName)] =
+      object_data_file({node_source_record(kFixedModelName, kModelKind, unit_model_names().front())});
 }
 
 std::vector<std::pair<std::string, std::string>> object_file_image_texts() {
@@ -119,6 +121,7 @@ std::vector<std::pair<std::string, std::string>> object_file_image_texts() {
       {"scenes.model_folder_name", kModelFolder},
       {"scenes.object_file_pattern", kFilePattern},
       {"scenes.model_file_pattern", kFilePattern},
+      {"scenes.fixed_model_name", kFixedModelName},
   };
   for (int item = 1; item <= kPreloadItems; ++item)
     t.emplace_back("scenes.preload_names[" + std::to_string(item - 1) + "]", preload_item_name(item));

@@ -10,8 +10,9 @@
 //
 // The folders, as the game sees them from its data directory 12 ("Types\"):
 //   Types\Obj\  object files: obj001, obj003, ... (the preload's object items)
-//   Types\Mod\  model files: mod002, mod006, ... (its model items), and the
-//               unit definitions' models rifle.3do, tank.3do and gun.3do
+//   Types\Mod\  model files: mod002, mod006, ... (its model items), the
+//               unit definitions' models rifle.3do, tank.3do and gun.3do,
+//               and the fixed unit model fixed.3do
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,10 @@ std::vector<uint8_t> object_data_file(const std::vector<std::vector<uint8_t>>& r
 std::string preload_item_name(int item);
 // The unit definitions' model names, shipped in the model folder.
 std::vector<std::string> unit_model_names();
+// The model a unit wears for the one kind of unit model whose name is the
+// game's own (not its type's): a model file showing the first unit type's
+// engine resource.
+inline constexpr char kFixedModelName[] = "fixed.3do";
 // Every object and model data file, by its path in the game folder.
 void add_object_files(Files& files);
 // The texts of the image-data entries that name them (entry name as in the

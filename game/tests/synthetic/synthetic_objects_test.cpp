@@ -126,11 +126,13 @@ TEST_F(SyntheticObjectsTest, ThePreloadReadsOneObjectFromEveryFile) {
 }
 
 TEST_F(SyntheticObjectsTest, TheUnitDefinitionsModelsAreModelFiles) {
-  // Every file shipped is one the loaders name; the unit models load as
-  // models of their names.
+  // Every file shipped is one the loaders name; the unit models (and the
+  // fixed one) load as models of their names.
   std::set<std::string> named;
   for (int item = 1; item <= 134; ++item) named.insert(preload_item_name(item));
-  for (const std::string& name : unit_model_names()) {
+  std::vector<std::string> models = unit_model_names();
+  models.emplace_back(kFixedModelName);
+  for (const std::string& name : models) {
     SCOPED_TRACE(name);
     named.insert(name);
     EXPECT_EQ(LoadModelDataFile(ctx, plant_cstr(kName, name)), 1);
@@ -138,7 +140,7 @@ TEST_F(SyntheticObjectsTest, TheUnitDefinitionsModelsAreModelFiles) {
     EXPECT_EQ(name_of(loaded().back()), name);
     EXPECT_EQ(kind_of(loaded().back()), kModelKind);
   }
-  EXPECT_EQ(loaded().size(), unit_model_names().size());
+  EXPECT_EQ(loaded().size(), models.size());
   for (const auto& [path, bytes] : files_) EXPECT_TRUE(named.contains(file_name(path))) << path;
   EXPECT_EQ(files_.size(), named.size());
   EXPECT_TRUE(errors.empty()) << errors.front();

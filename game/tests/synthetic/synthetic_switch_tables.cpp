@@ -520,8 +520,9 @@ std::vector<SwitchTable> switch_tables() {
                                   0x45ba6f, 0x45bb20, 0x45bd23, 0x45bd3f}),
       // windows 0..5
       jumps(exe::kPrepMainWindowTable, {0x45a7a5, 0x45a83e, 0x45b927, 0x45bc03, 0x45bda3, 0x45ffff}),
-      // game modes 1..4
-      jumps(exe::kPrepModeTable, {0x45a7bb, 0x45a7d5, 0x45a7ef, 0x45a7a5}),
+      // game modes 1..4: a network game's leaves with its notice, the
+      // others go on to the turn screen
+      jumps(exe::kPrepModeTable, {0x45a7bb, 0x45a7ef, 0x45a7d5, 0x45a7d5}),
       // windows 0..3
       jumps(exe::kPrepBriefingTable, {0x45a866, 0x45a89f, 0x45a8ba, 0x45a8d5}),
       // 14 case addresses

@@ -127,7 +127,7 @@ class LobbyMissions : public LobbyLists {
     lobby_image_data().find_first_file_slot = kImports + 0x44;
     lobby_image_data().find_next_file_slot = kImports + 0x48;
     lobby_image_data().find_close_slot = kImports + 0x4c;
-    plant_cstr(kDirectory, "MISSIONS");
+    plant_cstr(kDirectory, "MISSIONS\\");
     plant_cstr(kRoot, "D:\\");
     stand_in(GetPathEntry, [](GuestContext&, uint32_t) { return kDirectory; });
     stand_in(MakeDataRootPath, [](GuestContext& c, uint32_t out) {
@@ -139,7 +139,7 @@ class LobbyMissions : public LobbyLists {
     stand_in(ReadMissionRecord, [this](GuestContext& c, uint32_t name) {
       const std::string n = read_text(name);
       for (const FoundFile& f : files)
-        if (f.name == n) kind = f.kind;
+        if (found_in + f.name == n) kind = f.kind;
       return logged("read " + n);
     });
     stand_in(GetSkipDeploymentFlag, [this](GuestContext&) { return uint32_t{kind}; });
@@ -147,17 +147,14 @@ class LobbyMissions : public LobbyLists {
       plant(c, out, recomp::read_guest_bytes_until_nul(c, text, 300));
       return 1;
     });
-    plant32(kGetCurrentDirectoryASlot, code<uint32_t(uint32_t, uint32_t)>([](GuestContext& c, uint32_t, uint32_t out) {
-              plant(c, out, "C:\\GAME");
-              return 7u;
-            }));
     plant32(kImports + 0x40, code<uint32_t(uint32_t)>([this](GuestContext&, uint32_t path) {
               directories.push_back(read_text(path));
               return 1u;
             }));
+    // The runtime's current folder never changes: the search names its folder.
     plant32(kImports + 0x44, code<uint32_t(uint32_t, uint32_t)>([this](GuestContext& c, uint32_t pattern, uint32_t d) {
-              EXPECT_EQ(read_text(pattern), "*.mis");
-              if (directories.back() != found_in || files.empty()) return kInvalidHandle;
+              searched.push_back(read_text(pattern));
+              if (searched.back() != found_in + "*.mis" || files.empty()) return kInvalidHandle;
               next = 0;
               fill(c, d);
               return 0x55u;
@@ -183,8 +180,8 @@ class LobbyMissions : public LobbyLists {
   }
 
   std::vector<FoundFile> files;
-  std::vector<std::string> directories;
-  std::string found_in = "MISSIONS";
+  std::vector<std::string> directories, searched;
+  std::string found_in = "MISSIONS\\";
   size_t next = 0;
   uint8_t kind = 0;
   int32_t players_active = 1;
@@ -197,8 +194,9 @@ TEST_F(LobbyMissions, MissionsAreListedByKindWithoutTheirExtensionAndDirectories
   lists[0] = {"old"};
   EXPECT_EQ(FillMissionList(ctx), 1);
   EXPECT_EQ(lists[0], (std::vector<std::string>{"ARCHDIR", "SOLO0001", ""}));
-  EXPECT_EQ(count("read SUBDIR"), 0);
-  EXPECT_EQ(directories, (std::vector<std::string>{"MISSIONS", "C:\\GAME"}));
+  EXPECT_EQ(count("read MISSIONS\\SUBDIR"), 0);
+  EXPECT_EQ(count("read MISSIONS\\DUEL.MIS"), 1) << "every record is read by its folder";
+  EXPECT_EQ(directories, std::vector<std::string>{}) << "no current folder is entered";
   EXPECT_EQ(count("close 85"), 1);
 
   players_active = 2;
@@ -208,23 +206,23 @@ TEST_F(LobbyMissions, MissionsAreListedByKindWithoutTheirExtensionAndDirectories
 
 TEST_F(LobbyMissions, TheDataDriveIsSearchedWhenTheDirectoryHasNoneAndNothingFoundKeepsTheList) {
   files = {{0x20, "SOLO.MIS", 1}};
-  found_in = "D:\\MISSIONS";
+  found_in = "D:\\MISSIONS\\";
   EXPECT_EQ(FillMissionList(ctx), 1);
   EXPECT_EQ(lists[0], std::vector<std::string>{"SOLO"});
-  EXPECT_EQ(directories, (std::vector<std::string>{"MISSIONS", "D:\\MISSIONS", "C:\\GAME"}));
+  EXPECT_EQ(searched, (std::vector<std::string>{"MISSIONS\\*.mis", "D:\\MISSIONS\\*.mis"}));
+  EXPECT_EQ(count("read D:\\MISSIONS\\SOLO.MIS"), 1);
 
   found_in = "nowhere";
-  directories.clear();
   EXPECT_EQ(FillMissionList(ctx), 0);
   EXPECT_EQ(lists[0], std::vector<std::string>{"SOLO"});
-  EXPECT_EQ(directories.back(), "C:\\GAME");
+  EXPECT_EQ(directories, std::vector<std::string>{});
 }
 
 TEST_F(LobbyMissions, ARefusedItemEndsTheSearch) {
   files = {{0x20, "A.MIS", 1}, {0x20, "B.MIS", 1}, {0x20, "C.MIS", 1}};
   list_room = 1;
   EXPECT_EQ(FillMissionList(ctx), 1);
-  EXPECT_EQ(count("read C.MIS"), 0);
+  EXPECT_EQ(count("read MISSIONS\\C.MIS"), 0);
   EXPECT_EQ(count("close 85"), 1);
 }
 

@@ -1,0 +1,186 @@
+// A game of several players at one computer, played as a whole on the
+// synthetic game: the start page's third choice, the set-up page of such a
+// game and the game set-up page, then two players and the computer side
+// taking turns in a mission of several sides, to its end and the result
+// screen's statistics.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/screens/screens.h"
+#include "synthetic_files.h"
+#include "synthetic_game.h"
+#include "synthetic_mission.h"
+#include "synthetic_run.h"
+#include "temp_folder.h"
+
+namespace game::synthetic {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A script step that checks the guest byte at `address`.
+std::string expect_byte(uint32_t address, uint8_t value) {
+  const uint32_t shift = 8 * (address & 3u);
+  return expect_step(address & ~3u, static_cast<uint32_t>(value) << shift, 0xffu << shift) + " ";
+}
+
+std::string expect_word(uint32_t address, uint32_t value) { return expect_step(address, value) + " "; }
+
+// A click on window `window` of the page of `selector` (the page script's
+// windows of pages 12 and 10), and the frames it takes to be handled.
+std::string click_window(int selector, int window) {
+  for (const PageWindow& w : one_computer_page_windows())
+    if (w.selector == selector && w.window == window)
+      return "click:" + std::to_string(w.x + 60) + "," + std::to_string(w.y + 10) + " frame frame ";
+  ADD_FAILURE() << "no window " << window << " on page " << selector;
+  return "";
+}
+std::string on_players_page(int window) { return click_window(12, window); }
+std::string on_setup_page(int window) { return click_window(10, window); }
+
+// The intro's button, then the start page's third choice (its second
+// window in the top row), which sets up the players' slots for game mode 3.
+constexpr char kToThePlayersPage[] = "click:320,430 frame click:195,40 frame frame ";
+// The players' page: two players (window 5), the second's name typed into
+// its window (ended with Enter), continue (window 11).
+const std::string kTwoPlayers = on_players_page(5);
+const std::string kNameTheSecond = on_players_page(1) + "type:Borin key:13 frame ";
+const std::string kContinue = on_players_page(11);
+// The set-up page: a game of several sides (window 18), which lists the
+// missions for it (the one mission of that kind on row 0), the row chosen,
+// the start (window 11).
+const std::string kSeveralSides = on_setup_page(18);
+const std::string kChooseRow0 = on_setup_page(0);
+const std::string kStart = on_setup_page(11);
+// The turn screen goes on with a click; the between-mission screen's main
+// page leaves with window 0 (the first of its row along the bottom); the
+// in-game panel's end of the turn (right strip, last row).
+constexpr char kGoOn[] = "click:320,240 frame frame ";
+constexpr char kLeavePrep[] = "click:120,430 frame frame ";
+constexpr char kEndTurn[] = "click:613,329 frame frame ";
+
+// The turn screen, the player whose turn it is and the round.
+std::string turn_of(uint8_t player, uint8_t round) {
+  return expect_word(exe::kScreenState, 6) + expect_byte(exe::kCurrentPlayer, player) +
+         expect_byte(exe::kTurnCounter, round);
+}
+
+uint32_t text_word(const char* four) {
+  uint32_t w = 0;
+  for (int i = 3; i >= 0; --i) w = w << 8 | static_cast<uint8_t>(four[i]);
+  return w;
+}
+
+// How much of a window's rectangle (at (x, y), 120 x 20 of 640 x 480
+// coordinates) shows its black frame.
+double window_share(const recomp::png_test::DecodedPng& shot, int selector, int window) {
+  for (const PageWindow& w : one_computer_page_windows()) {
+    if (w.selector != selector || w.window != window) continue;
+    const Area area{static_cast<uint32_t>(w.x + 4), static_cast<uint32_t>(w.y + 4), static_cast<uint32_t>(w.x + 116),
+                    static_cast<uint32_t>(w.y + 16)};
+    const auto [black, samples] = count_colour(shot, area, 0x0000, 2);
+    return samples == 0 ? 0 : static_cast<double>(black) / samples;
+  }
+  return -1;
+}
+
+// Plays the add-on's game in `folder` with `script`, every step of which
+// runs: no error box, no failed check.
+void play(const recomp::testkit::TempFolder& folder, const std::string& script) {
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+}
+
+// The start page's third choice sets up game mode 3 with four slots and
+// shows the set-up page of a game at one computer with one name window;
+// two players open the second name window and the game-mode switch, which
+// goes to mode 4 and back. Continue takes the names (the first the page's,
+// the second typed) into the first two slots, which take part, the other
+// two not, and shows the game set-up page, on which the chosen mission's
+// name appears once a row is chosen.
+TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script =
+      std::string(kToThePlayersPage) + expect_byte(exe::kGameMode, 3) + expect_byte(exe::kPlayerSlotCount, 4) +
+      "shot:one " + kTwoPlayers + "shot:two " + on_players_page(8) + expect_byte(exe::kGameMode, 4) +
+      on_players_page(8) + expect_byte(exe::kGameMode, 3) + kNameTheSecond + kContinue +
+      expect_word(exe::player_slot_state(0), 1) + expect_word(exe::player_slot_state(1), 1) +
+      expect_word(exe::player_slot_state(2), 0) + expect_word(exe::player_slot_state(3), 0) +
+      expect_word(exe::player_name(0), text_word("Alda")) + expect_byte(exe::player_name(0) + 4, 0) +
+      expect_word(exe::player_name(1), text_word("Bori")) + expect_byte(exe::player_name(1) + 4, 'n') +
+      expect_byte(exe::player_name(1) + 5, 0) + expect_byte(exe::kCurrentPlayer, 0) + "shot:setup " + kSeveralSides +
+      kChooseRow0 + "shot:chosen quit";
+  play(folder, script);
+
+  // The page shows the picture it shares with the provider page, and its
+  // windows on it.
+  const recomp::png_test::DecodedPng one = picture(folder, "one");
+  expect_bands(one, 56, 20, "one-computer page", {8u, 200u});
+  EXPECT_GT(window_share(one, 12, 0), 0.9) << "the first name window";
+  for (int w : {1, 2, 3, 8})
+    EXPECT_LT(window_share(one, 12, w), 0.1) << "window " << w << " closed with one player";
+  for (int w : {4, 5, 6, 7, 11}) EXPECT_GT(window_share(one, 12, w), 0.9) << "window " << w;
+  const recomp::png_test::DecodedPng two = picture(folder, "two");
+  for (int w : {0, 1, 8}) EXPECT_GT(window_share(two, 12, w), 0.9) << "window " << w << " with two players";
+  for (int w : {2, 3}) EXPECT_LT(window_share(two, 12, w), 0.1) << "window " << w << " with two players";
+  // Window 21 shows the chosen mission's name, only once it is chosen.
+  EXPECT_LT(window_share(picture(folder, "setup"), 10, 21), 0.1);
+  EXPECT_GT(window_share(picture(folder, "chosen"), 10, 21), 0.9);
+}
+
+// The whole game: the set-up (two players, several sides, the mission of
+// several sides) starts the mission in game mode 3, its balance shared
+// between the two players. In the deployment round each player passes the
+// turn screen, the between-mission screen and the in-game screen in turn;
+// the computer side has no deployment. In round 1 player 0, then player 1,
+// then the computer side play; the script counts the ended turns, and at
+// round 2 gives player 0 its result, which ends the mission: player 0 has
+// won, player 1 is out, and the result screen shows both players' rows.
+TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t turns_ended_0 = exe::kMissionValues + 4 * kTurnCountIndex;
+  const uint32_t turns_ended_1 = turns_ended_0 + 4;
+  const uint32_t status_0 = exe::player_stats_record(0) + exe::kStatsStatus;
+  const uint32_t status_1 = exe::player_stats_record(1) + exe::kStatsStatus;
+  constexpr int32_t kShare = 1500;  // the mission's 3000 x (1.5 - 2 x 0.25) / 2
+  const std::string script =
+      std::string(kToThePlayersPage) + kTwoPlayers + kNameTheSecond + kContinue + kSeveralSides + kChooseRow0 +
+      kStart + "frame " + expect_word(exe::kMissionFileName, text_word(kDuelMissionName)) +
+      expect_byte(exe::kMissionFileName + 4, 0) + expect_byte(exe::kGameMode, 3) +
+      expect_word(exe::kSessionOption1, 1) + expect_word(exe::player_balance(0), kShare) +
+      expect_word(exe::player_balance(1), kShare) + turn_of(0, 0) +
+      // The deployment round: player 0, then player 1.
+      kGoOn + expect_word(exe::kScreenState, 2) + kLeavePrep + expect_word(exe::kScreenState, 3) + kEndTurn +
+      turn_of(1, 0) + kGoOn + expect_word(exe::kScreenState, 2) + kLeavePrep + expect_word(exe::kScreenState, 3) +
+      kEndTurn + turn_of(0, 1) + expect_byte(exe::kPreviousPlayer, exe::kComputerSide) +
+      // Round 1: player 0, player 1, then the computer side's turn.
+      kGoOn + expect_word(exe::kScreenState, 3) + kEndTurn + turn_of(1, 1) + expect_word(turns_ended_0, 1) +
+      expect_word(turns_ended_1, 0) + kGoOn + expect_word(exe::kScreenState, 3) + kEndTurn + "frame " + kGoOn +
+      // Round 2 begins, and the mission ends.
+      turn_of(exe::kComputerSide, 2) + expect_word(turns_ended_0, 1) + expect_word(turns_ended_1, 1) +
+      expect_word(exe::mission_value(0), kPlayerResult) + expect_word(status_0, exe::kStatusOneGoal) +
+      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "shot:result quit";
+  play(folder, script);
+
+  // The result screen's summary: a row for each of the two players (its
+  // marker in the row's first column), none for a third.
+  const recomp::png_test::DecodedPng result = picture(folder, "result");
+  expect_bands(result, 200, 20, "result screen", {8u, 400u});
+  constexpr uint16_t kRowMarker = 0x07e0;
+  for (const uint32_t row : {120u, 200u})
+    EXPECT_GT(count_colour(result, {80, row + 2, 110, row + 14}, kRowMarker, 2).first, 40) << "the row at " << row;
+  EXPECT_EQ(count_colour(result, {80, 282, 110, 294}, kRowMarker, 2).first, 0) << "no third row";
+}
+
+}  // namespace
+}  // namespace game::synthetic
