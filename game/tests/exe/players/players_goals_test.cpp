@@ -97,7 +97,7 @@ TEST_F(PlayerGoals, AfterNinetyRefusedDrawsTheValuesAreTriedInTurn) {
   EXPECT_EQ(goals(1), (std::pair{1, 5}));
 }
 
-TEST_F(PlayerGoals, NoAllowedValueLeavesNine) {
+TEST_F(PlayerGoals, TheValuesTriedInTurnGoUpToEightAndNoAllowedValueLeavesNine) {
   set_slots({1, 1, 0, 0});
   // Values 6, 7 and 8 lead to the "never" body: one player of one can only have 5.
   plant_dwords(kGoalRuleTable, {kRuleBodies[0], kRuleBodies[1], kRuleBodies[2], kRuleBodies[3], kRuleBodies[4],
@@ -106,6 +106,11 @@ TEST_F(PlayerGoals, NoAllowedValueLeavesNine) {
   EXPECT_EQ(call(AssignPlayerGoals, 1), 1);
   // Attempts 90..99 try 0..9: the first goal takes 5, the second finds nothing.
   EXPECT_EQ(goals(0), (std::pair{5, 9}));
+
+  // With value 8 allowed the second goal stops there.
+  plant32(kGoalRuleTable + 7 * 4, kRuleBodies[4]);
+  EXPECT_EQ(call(AssignPlayerGoals, 1), 1);
+  EXPECT_EQ(goals(0), (std::pair{5, 8}));
 }
 
 TEST_F(PlayerGoals, RefusedCallsAndEmptySlots) {
@@ -194,8 +199,10 @@ TEST_F(PlayerGoals, HeldFeatureCells) {
       {"every first-kind cell his", {81, 0, 81, 86}, 0, 81, 1},
       {"a neutral first-kind cell", {81, 80}, 0, 81, 0},
       {"another player's cell", {82, 81}, 0, 81, 0},
+      {"player 3's first-kind cell, the kind's last marker", {81, 84}, 0, 81, 0},
       {"second kind ignores the first", {82, 87, 87}, 1, 87, 1},
       {"second kind", {87, 88}, 1, 87, 0},
+      {"player 3's second-kind cell, the last feature marker", {87, 89}, 1, 87, 0},
       {"a neutral second-kind cell", {85}, 0, 86, 0},
       {"player 3, first kind", {84, 84, 89}, 3, 84, 1},
       {"kind value 85: the default", {81}, 0, 85, 0},
