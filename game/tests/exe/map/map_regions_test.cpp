@@ -1,6 +1,7 @@
 // The mission-choice map: entries highlight their regions as class 3 after a
 // clearing pass; a region number names one cell.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "map/map_fixture.h"
@@ -38,18 +39,28 @@ class MapRegions : public MapTest {
   }
 };
 
-TEST_F(MapRegions, EntryHighlightsItsRegionsInOrder) {
-  entry_body(1, 0x43143a);
-  entry_body(2, 0x431482);
-  entry_body(40, 0x431a85);
-  entry_body(78, 0x431c74);
-  entry_body(79, 0x431c5f);
+TEST_F(MapRegions, EveryCaseBodyHighlightsItsOwnRegionsInOrder) {
   struct Case {
-    int32_t entry;
+    uint32_t body;
     std::vector<int32_t> regions;  // as SetMarkerCellClass is asked
   } cases[] = {
-      {1, {1, 51, 10}}, {2, {1, 4, 53, 54, 11}}, {40, {110, 109}}, {78, {129, 216}},
-      {79, {126, 216}}, {3, {56}},
+      {0x43143a, {1, 51, 10}}, {0x431464, {1, 52}}, {0x431482, {1, 4, 53, 54, 11}}, {0x4314c4, {1, 4, 53, 54}},
+      {0x4314fa, {1, 4, 58}}, {0x431524, {1, 4, 55}}, {0x43154e, {56}}, {0x431560, {57}},
+      {0x431572, {8, 59, 60, 15}}, {0x4315a8, {8, 59, 60}}, {0x4315d2, {8, 61}}, {0x4315f0, {8, 62}},
+      {0x43160e, {8, 63}}, {0x43162c, {8, 64}}, {0x43164a, {2, 65}}, {0x431668, {2, 66}}, {0x431686, {2, 67}},
+      {0x4316a4, {2, 68}}, {0x4316c2, {69, 22}}, {0x4316e0, {70, 6, 23}}, {0x43170a, {71, 72, 6}},
+      {0x431734, {73, 6}}, {0x431752, {74, 5, 6}}, {0x43177c, {75, 6}}, {0x43179a, {76, 6}}, {0x4317b8, {77}},
+      {0x4317ca, {78}}, {0x4317dc, {79, 3}}, {0x4317fa, {80, 3}}, {0x431818, {81}}, {0x43182a, {82, 7}},
+      {0x431848, {83, 7}}, {0x431866, {84}}, {0x431878, {90}}, {0x43188a, {91, 210}}, {0x4318ab, {92, 210}},
+      {0x4318cc, {93, 94, 210}}, {0x4318f9, {95, 211}}, {0x43191a, {96, 211}}, {0x43193b, {97, 211}},
+      {0x43195c, {98, 211}}, {0x43197d, {99, 211}}, {0x43199e, {100, 211}}, {0x4319bf, {101, 212}},
+      {0x4319e0, {102, 212}}, {0x431a01, {103, 212}}, {0x431a22, {104, 105, 212}}, {0x431a4f, {106}},
+      {0x431a61, {107}}, {0x431a73, {108}}, {0x431a85, {110, 109}}, {0x431aa3, {111, 214}},
+      {0x431ac4, {112, 214}}, {0x431ae5, {113, 214}}, {0x431b06, {114, 214}}, {0x431b27, {115, 214}},
+      {0x431b48, {116, 213}}, {0x431b69, {117, 213}}, {0x431b8a, {118}}, {0x431b9c, {119, 120}},
+      {0x431bba, {121, 215}}, {0x431bdb, {122, 215}}, {0x431bfc, {123, 215}}, {0x431c1d, {124, 215}},
+      {0x431c3e, {125, 215}}, {0x431c5f, {126, 216}}, {0x431c65, {127, 216}}, {0x431c6b, {128, 216}},
+      {0x431c74, {129, 216}},
   };
   std::vector<int32_t> asked;
   stand_in(SetMarkerCellClass, [&](recomp::GuestContext& c, int32_t region, int32_t flag) {
@@ -57,13 +68,17 @@ TEST_F(MapRegions, EntryHighlightsItsRegionsInOrder) {
     asked.push_back(region);
     return SetMarkerCellClass.call_original(c, region, flag);
   });
-  for (const Case& c : cases) {
+  // Entry 1 + i leads to body i; the last entries wrap round to the first bodies.
+  const auto count = static_cast<int32_t>(std::size(cases));
+  for (int32_t entry = 1; entry <= 79; ++entry) entry_body(entry, cases[(entry - 1) % count].body);
+  for (int32_t entry = 1; entry <= 79; ++entry) {
+    const Case& c = cases[(entry - 1) % count];
     asked.clear();
-    EXPECT_EQ(call(HighlightMapChoiceEntry, c.entry), 1);
-    EXPECT_EQ(asked, c.regions) << c.entry;
+    EXPECT_EQ(call(HighlightMapChoiceEntry, entry), 1);
+    EXPECT_EQ(asked, c.regions) << entry;
     std::vector<int> cells(c.regions.begin(), c.regions.end());
     std::sort(cells.begin(), cells.end());
-    EXPECT_EQ(highlighted(), cells) << c.entry;  // the last entry's classes are cleared too
+    EXPECT_EQ(highlighted(), cells) << entry;  // the last entry's classes are cleared too
   }
 }
 
