@@ -245,8 +245,16 @@ TEST_F(MapReach, TheSpecialRangeTakesOnlyFreePlainCellsWithinTheRange) {
   plant8(cell(1, 0) + kCellTerrainIndex, 8);
   plant8(cell(2, 0) + kCellMarker, 85);
   plant8(cell(3, 0) + kCellTerrainIndex, 6);
+  // Past the map's cells lies a free plain cell in range: not one of the map's.
+  const uint32_t past = kCells + 5 * kMapCellSize;
+  guest_fill(ctx, past, 0, kMapCellSize);
+  plant8(past + kCellClass, kCellPlain);
+  plant16(past + kCellOccupantId, kNoUnit);
+  plant8(past + kCellGridX, 1);
+  plant8(past + kCellDecorKind, 255);
   EXPECT_EQ(call(MarkSpecialRangeCells, u, 0u), 1);
   EXPECT_EQ(picture()[0], ".s...");
+  EXPECT_EQ(ctx.read8(past + kCellClass), kCellPlain);
 
   struct Case {
     uint32_t field;
