@@ -199,6 +199,15 @@ TEST_F(UnitSight, HiddenOwnerlessUnitsBecomeContactsUnlessASensedUnitStandsBesid
   EXPECT_EQ(state(11), kDisplayHidden);
   EXPECT_EQ(state(12), kDisplayShown);
 
+  // A sensed unit on any of the eight neighbours keeps a unit hidden.
+  for (const auto& [dx, dy] : {std::pair{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}}) {
+    put_unit(3, 6, 4, kNoOwner);
+    put_unit(7, 6 + dx, 4 + dy, kNoOwner);
+    EXPECT_EQ(sight(v, 0, 2), 1);
+    EXPECT_EQ(state(3), kDisplaySensed);
+    EXPECT_EQ(state(7), kDisplayHidden) << dx << " " << dy;
+  }
+
   EXPECT_EQ(call(UpdateUnitSight, 0u, 0u, 2u, kWord), 0);
   free_slot(0);
   EXPECT_EQ(call(UpdateUnitSight, v, 0u, 2u, kWord), 0);
