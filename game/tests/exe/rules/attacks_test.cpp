@@ -54,11 +54,14 @@ class RulesAttackTest : public RulesWorldTest {
     stand_in(GetObjectRecord, [](GuestContext&, uint32_t) { return kRecord; });
     stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kObjects + 32 * id; });
     stand_in(GetInstancePosition, [](GuestContext& c, int32_t, uint32_t x, uint32_t y, uint32_t z) {
-      c.write32(x, 0), c.write32(y, 0), c.write32(z, 0);
+      c.write32(x, 1300), c.write32(y, 2700), c.write32(z, 40);
       return 1;
     });
-    stand_in(OrientInstanceToward, [this](GuestContext&, int32_t id, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                          int32_t bz) { return note("Aim", id, bz), 1; });
+    // The target's ground object.
+    plant32(kObjects + kObjectX, 4400);
+    plant32(kObjects + kObjectY, 1500);
+    stand_in(OrientInstanceToward, [this](GuestContext&, int32_t id, int32_t ax, int32_t ay, int32_t az, int32_t bx,
+                                          int32_t by, int32_t bz) { return note("Aim", id, ax, ay, az, bx, by, bz), 1; });
     stand_in(SetUnitDisplayState, [](GuestContext&, uint32_t, uint32_t) { return 1; });
     stand_in(SetUnitFacing, [this](GuestContext&, int32_t x, int32_t y, uint32_t f) {
       return note("SetUnitFacing", x, y, f), 1;
@@ -241,6 +244,7 @@ TEST_F(RulesAttackTest, TypeRulesAndCounterAbsorption) {
 TEST_F(RulesAttackTest, KillsFriendlyFireAndUncountedTypes) {
   plant8(type_record(kTargetType) + kTypeGainAmount, 8);
   plant8(target + kUnitInUse, 30);
+  plant8(attacker + kUnitInstance, 6);
   EXPECT_EQ(attack_with(kMarkMain, 0), 1);
   EXPECT_EQ(journal_of("Loss"), (Journal{"LossB(2)", "LossC(2)"}));
   EXPECT_EQ(journal_of("KillA"), Journal{"KillA(1)"});
@@ -251,6 +255,8 @@ TEST_F(RulesAttackTest, KillsFriendlyFireAndUncountedTypes) {
   EXPECT_EQ(journal_of("Effect"), Journal{"Effect(1,1,4,1,0,14)"});  // 8 x 1.75
   EXPECT_EQ(journal_of("RemoveUnit"), Journal{"RemoveUnit(4,1)"});
   EXPECT_EQ(mark(4, 1), kMarkDestroyed);
+  // The level aim: from the attacker's place toward the target's ground object at the attacker's height.
+  EXPECT_EQ(journal_of("Aim"), Journal{"Aim(6,1300,2700,40,4400,1500,40)"});
 
   // Friendly fire: a loss and the kill sound, nothing for the attacker.
   journal.clear();
