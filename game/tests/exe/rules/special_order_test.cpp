@@ -88,19 +88,30 @@ class RulesSpecialOrderTest : public RulesWorldTest {
 };
 
 TEST_F(RulesSpecialOrderTest, PickUpsAndTheirEvent) {
+  plant8(actor + 26, 2);
   plant8(actor + 27, 5);
   plant8(actor + 28, 6);
+  plant8(actor + 29, 4);
   struct Case {
     uint8_t tag;
     const char* message;  // the character code of the message
     uint32_t field;
     uint8_t want;
   };
+  // Tags 13..15 raise a mission value instead (below); 22 has the message only.
   const Case cases[] = {
       {12, "Message(2,2,3,2,69,49)", kUnitClassValue, 44},  // 300 as a byte
       {16, "Message(2,2,3,2,69,51)", 27, 6},                  // +27 below 6 rises, +28 at 6 stays
+      {17, "Message(2,2,3,2,69,52)", 26, 3},
+      {18, "Message(2,2,3,2,69,53)", 29, 5},
       {19, "Message(2,2,3,2,69,56)", 58, 4},
+      {20, "Message(2,2,3,2,69,65)", 52, 1},
+      {21, "Message(2,2,3,2,69,57)", 50, 1},
+      {22, "Message(2,2,3,2,69,66)", 29, 5},
       {23, "Message(2,2,3,2,69,67)", 42, 1},
+      {13, "Message(2,2,3,2,69,50)", 29, 5},
+      {14, "Message(2,2,3,2,69,54)", 29, 5},
+      {15, "Message(2,2,3,2,69,55)", 29, 5},
   };
   for (const Case& c : cases) {
     tag(c.tag);
