@@ -171,10 +171,11 @@ TEST_F(AttackAreaTest, ConeKeepsUnitsInTheArcWithAFireLine) {
 }
 
 TEST_F(AttackAreaTest, GradedCellsInTheArc) {
-  for (auto [x, y] : {std::pair{3, 3}, {3, 6}, {6, 0}, {0, 2}}) plant8(cell(x, y) + kCellClass, 31);
+  // The target on (3, 1): (3, 5) lies 4 from it, (3, 6) 5.
+  for (auto [x, y] : {std::pair{3, 3}, {3, 5}, {3, 6}, {6, 0}, {0, 2}}) plant8(cell(x, y) + kCellClass, 31);
   plant8(cell(3, 2) + kCellClass, 35);
-  mark(13, 3, 3, 3, 0, 0);
-  EXPECT_EQ(marks(), "......3\n.......\nM..?...\n...M...\n.......\n.......\n...M...\n");
+  mark(13, 3, 1, 3, 0, 0);
+  EXPECT_EQ(marks(), "......3\n.......\nM..?...\n...M...\n.......\n...M...\n...3...\n");
 }
 
 TEST_F(AttackAreaTest, SpreadMarksUnitsTheAttackerCanHit) {
