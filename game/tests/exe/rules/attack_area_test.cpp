@@ -159,14 +159,15 @@ TEST_F(AttackAreaTest, ConeKeepsUnitsInTheArcWithAFireLine) {
   // Attacker at (3, 0) facing 0 (rows grow): the arc is 0, 5 and 6.
   add_unit(0, 3, 0);
   add_unit(1, 6, 0);  // to the side (direction 3): outside the arc
-  add_unit(2, 1, 1);  // direction 5, 2 from T
+  // The target T on (3, 2).
+  add_unit(2, 1, 1);  // direction 5, 2.24 from T
   add_unit(3, 3, 3);  // ahead
   add_unit(4, 2, 6);  // ground in the way
   add_unit(5, 3, 6);  // its line fails: the grade stays 255
-  add_unit(6, 4, 6);  // clear, 3 from T
-  add_unit(7, 0, 6);  // direction 6, 4.24 from T: counts as 4
-  EXPECT_EQ(mark(11, 3, 3, 3, 0, 0), 1u);
-  EXPECT_EQ(marks(), ".......\n.M.....\n.......\n...M...\n.......\n.......\nM...M..\n");
+  add_unit(6, 4, 6);  // clear, 4.12 from T: counts as 4
+  add_unit(7, 0, 6);  // direction 6, 5 from T: too far
+  EXPECT_EQ(mark(11, 3, 2, 3, 0, 0), 1u);
+  EXPECT_EQ(marks(), ".......\n.M.....\n.......\n...M...\n.......\n.......\n....M..\n");
   EXPECT_EQ(lines.size(), 8u);
 }
 
