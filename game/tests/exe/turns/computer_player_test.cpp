@@ -371,12 +371,14 @@ class ComputerTurnTest : public ComputerPlayerTest {
     stand_in(ChooseMoveAction, [this](recomp::GuestContext&, uint32_t u, int32_t mode, int32_t, int32_t reach) {
       log.push_back("move " + std::to_string((u - kUnitTable) / kUnitRecordSize) + " " + std::to_string(mode) + "/" +
                     std::to_string(reach));
+      move_points.push_back(ctx.read8(u + kUnitMovesLeft));
       return 1;
     });
     stand_in(ChooseAttackAction, [this](recomp::GuestContext& c, uint32_t u, int32_t, int32_t) {
       log.push_back("attack " + std::to_string((u - kUnitTable) / kUnitRecordSize));
-      if (attack_cost == 0) return 1;  // an attack that costs nothing
       const uint8_t p = c.read8(u + kUnitMovesLeft);
+      attack_points.push_back(p);
+      if (attack_cost == 0) return 1;  // an attack that costs nothing
       if (p < attack_cost) return 0;
       c.write8(u + kUnitMovesLeft, static_cast<uint8_t>(p - attack_cost));
       return 1;
@@ -390,6 +392,7 @@ class ComputerTurnTest : public ComputerPlayerTest {
   }
   uint8_t attack_cost = 3;
   std::vector<std::string> log;
+  std::vector<int> move_points, attack_points;  // the points each move and attack saw
   recomp::testkit::Fake* redraw;
 };
 
@@ -430,6 +433,23 @@ TEST_F(ComputerTurnTest, WithoutUnitsOnlyTheStartRedraws) {
   EXPECT_EQ(redraw->count(), 2u);
   EXPECT_EQ(ctx.read32(kComputerTurnValue), 9u);
   EXPECT_EQ(ctx.read32(kComputerRedrawCallback), kRedraw);
+}
+
+TEST_F(ComputerTurnTest, GeneralUnitsMoveWithTwoPointsHeldBack) {
+  plant8(unit_class_record(1) + 47, 1);
+  const uint32_t u = unit(5, 1, 1, 7, 7, 1);
+  plant8(u + kUnitKind, 0);
+  fake(IsUnitTypeInSet.address).returns(0);
+  stand_in(GameRandomInt, [](recomp::GuestContext&, int32_t, int32_t) { return 4; });
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  // The first move of an advancing unit sees two points fewer; its attacks after it the whole seven.
+  ASSERT_EQ(log.size(), 13u);
+  EXPECT_EQ(log[0], "move 5 2/0");
+  EXPECT_EQ(log[1], "attack 5");
+  ASSERT_FALSE(move_points.empty());
+  ASSERT_FALSE(attack_points.empty());
+  EXPECT_EQ(move_points[0], 5);
+  EXPECT_EQ(attack_points[0], 7);
 }
 
 TEST_F(ComputerTurnTest, AGeneralUnitOffTheMapEndsTheTurnWithZero) {
