@@ -9,6 +9,7 @@
 #include "exe/display/presentation.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/sound.h"
@@ -110,13 +111,17 @@ TEST_F(TurnFrameTest, AOnePlayerGameClicksItselfOnAndPhaseTwoNeverPolls) {
   stand_in(IsMultiSideGame, [](recomp::GuestContext&) { return 0; });
   stand_in(GetGameMode, [](recomp::GuestContext&) { return 2u; });
   plant32(kSendMessageASlot, 0x08400300u);
+  plant32(kMainWindow, 0x00c40a26u);
   auto& click = fake(0x08400300u).pops(16).returns(0);
   auto& lock = fake(LockScreen.address).returns(kScreen);
   auto& poll = fake(PlayNetworkOrders.address).returns(1);
   ctx.write32(kTurnPhase, 0);
   EXPECT_EQ(call(UpdateTurnScreen), 1);
   EXPECT_EQ(click.count(), 1u);
+  EXPECT_EQ(click.last().arg(1), 0x00c40a26u);
   EXPECT_EQ(click.last().arg(2), 0x201u);
+  EXPECT_EQ(click.last().arg(3), 0u);
+  EXPECT_EQ(click.last().arg(4), 0u);
   EXPECT_EQ(lock.count(), 0u);
 
   for (uint32_t a : {SaveUnitDisplayStates.address, RestoreUnitDisplayStates.address, SetUnitDisplayMarks.address,
