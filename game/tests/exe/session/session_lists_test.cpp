@@ -103,12 +103,14 @@ TEST_F(LobbyLists, RowsShowFiveItemsFromTheTopCutToTheirFields) {
   EXPECT_EQ(ShowSessionListRows(ctx, 1), 1);
   EXPECT_EQ(windows(5), (std::vector<std::string>{"b", std::string(63, 'c'), "", "", ""}));
   EXPECT_EQ(count("row 4"), 1);
+  EXPECT_EQ(count("row 5"), 0);
   EXPECT_EQ(ShowProviderListRows(ctx, 7), 1);
   EXPECT_EQ(windows(5), std::vector<std::string>(5, ""));
   lists[0] = {"#123456Named", "plain"};
   EXPECT_EQ(ShowMissionListRows(ctx, 0), 1);
   EXPECT_EQ(windows(3), (std::vector<std::string>{"Named", "plain", ""}));
   EXPECT_EQ(count("row 9"), 1);
+  EXPECT_EQ(count("row 10"), 0);
 }
 
 TEST_F(LobbyLists, SessionsWithoutANameAreSkippedAndLongNamesCutToARow) {

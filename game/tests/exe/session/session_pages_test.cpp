@@ -77,8 +77,9 @@ class LobbyClosing : public LobbyTest {
       return logged("text " + std::to_string(font) + " " + read_text(text) + " " + std::to_string(y) + " " +
                     std::to_string(c1));
     });
-    stand_in(MeasureFontText, [](GuestContext& c, int32_t, uint32_t, uint32_t out) {
-      c.write32(out, 40);
+    // Eight pixels a character in the rule's font (11), none in any other.
+    stand_in(MeasureFontText, [this](GuestContext& c, int32_t font, uint32_t text, uint32_t out) {
+      c.write32(out, font == 11 ? static_cast<uint32_t>(8 * read_text(text).size()) : 0u);
       return 1;
     });
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
@@ -105,7 +106,7 @@ TEST_F(LobbyClosing, StylesAdvanceAndRulesWithinTheClipArea) {
   frame();
   EXPECT_EQ(calls, (std::vector<std::string>{"clip 640x400", "text 11 Title 100 65535", "rule 599 101 40 38066",
                                              "rule 599 103 40 38066", "text 11 Sub 130 38066",
-                                             "rule 599 131 40 25388", "text 10 plain 145 65535",
+                                             "rule 599 131 24 25388", "text 10 plain 145 65535",
                                              "text 10 more 175 65535"}));
   EXPECT_EQ(global(&LobbyImageData::scroll_text_top), 99);
 }
@@ -115,7 +116,7 @@ TEST_F(LobbyClosing, RulesOnRow0Or400AreLeftOutButTheirTextIsDrawn) {
     set_global(&LobbyImageData::scroll_text_top, top);
     texts({"3Sub", "#END"});
     frame();
-    EXPECT_EQ(count("rule 599 " + std::to_string(top + 1) + " 40 25388"), 0) << top;
+    EXPECT_EQ(count("rule 599 " + std::to_string(top + 1) + " 24 25388"), 0) << top;
     EXPECT_EQ(count("text 11 Sub " + std::to_string(top) + " 38066"), 1) << top;
   }
 }
