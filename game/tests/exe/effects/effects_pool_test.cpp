@@ -114,7 +114,7 @@ TEST_F(EffectPoolTest, ClearingKeepsTheSharedWords) {
 }
 
 TEST_F(EffectPoolTest, InitAllocatesAndSwitchesTheEmittersOff) {
-  plant8(emitter_slot(4) + kEmitterType, 2);
+  for (int32_t n = 0; n < kEmitterCount; ++n) plant8(emitter_slot(n) + kEmitterType, static_cast<uint8_t>(1 + n % 7));
   plant32(emitter_slot(4) + kEmitterX, 1600);
   plant8(emitter_slot(4) + kEmitterCountdown, 3);
   plant32(memory_block_entry(kPoolBlock) + kBlockInUse, 0);
@@ -123,7 +123,7 @@ TEST_F(EffectPoolTest, InitAllocatesAndSwitchesTheEmittersOff) {
   const int32_t block = ctx.read_i32(kEffectPoolBlockIndex);
   ASSERT_GE(block, 0);
   EXPECT_EQ(ctx.read32(memory_block_entry(block) + kBlockBytes), kEffectPoolBytes);
-  EXPECT_EQ(ctx.read8(emitter_slot(4) + kEmitterType), 0);
+  for (int32_t n = 0; n < kEmitterCount; ++n) EXPECT_EQ(ctx.read8(emitter_slot(n) + kEmitterType), 0) << n;
   EXPECT_EQ(ctx.read_i32(emitter_slot(4) + kEmitterX), 1600);
   EXPECT_EQ(ctx.read8(emitter_slot(4) + kEmitterCountdown), 3);
   EXPECT_EQ(call(FreeEffectPool), 1);
