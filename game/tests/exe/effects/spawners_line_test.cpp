@@ -120,6 +120,18 @@ TEST_F(LineSpawnerTest, ModelTrainBySelector) {
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   EXPECT_EQ(live_records(), 6);
   EXPECT_EQ(effect(5), (Record{26, 0, -2160, 3200, 960, 0, 0, 0, 100, 2080, 0, 0, 255, 5}));
+  // Beyond 5 cells each selector adds its own offset to the target (25600, 3200, 0).
+  plant_map(9, 3);
+  put_unit(1, 0, 1, kType);
+  const std::vector<int32_t> offsets[] = {{-12800, -9600, 6400}, {6400, 3200, 12800}, {-8000, -11200, 4800},
+                                          {6400, 4800, 8000},    {3200, 3200, 9600},  {-12800, -11200, 12800}};
+  for (uint32_t sel = 0; sel < 6; ++sel) {
+    call(ClearEffectPool);
+    EXPECT_EQ(call(SpawnModelTowardCell, 0u, 1u, 8u, 1u, 10u, sel), 1);
+    const auto& o = offsets[sel];
+    EXPECT_EQ(aims.back(), (std::vector<int32_t>{25600 + o[0], 3200 + o[1], o[2]})) << sel;
+  }
+  EXPECT_TRUE(draws.empty());
   // Selector 255 draws its offset and spawns kind 27 at any distance.
   plan({0.5, 0.5, 0.5});
   call(SpawnModelTowardCell, 0u, 1u, 1u, 1u, 10u, 255u);
