@@ -495,7 +495,10 @@ TEST_F(HomingTest, ExplodesOnceAndAboveSignalsOnlyOnArrival) {
   run(0x41f92f, {.vx = 0, .vy = 0, .vz = 0, .size = 5}, 1);  // arrives on its last update
   EXPECT_EQ(smoke->count(), 1u);
   EXPECT_EQ(burst->count(), 1u);
+  EXPECT_EQ(smoke->last().arg(4), 0u);
   EXPECT_EQ(smoke->last().arg(5), 30u);
+  EXPECT_EQ(smoke->last().arg(6), 16u);
+  for (int a = 1; a <= 3; ++a) EXPECT_EQ(burst->last().arg(a), smoke->last().arg(a)) << a;
   EXPECT_EQ(burst->last().arg(4), 1u);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   // Above: aims 1600 higher; running out of life far away signals nothing.
