@@ -636,6 +636,22 @@ ENGINE_TEST_F(GlidePolygons, DriversGatherByVariantAndWrapIndicesInSixteenBits) 
   EXPECT_EQ(ctx.read32(Glide::kCurrentColourWord), 0x1234u);
 }
 
+ENGINE_TEST_F(GlidePolygons, ShadedDriversTakeEachCornersShadeAndTheRecordsRamp) {
+  KOSVELT_ONLY();
+  open_screen();
+  for (uint32_t k : {1u, 2u, 4u}) vertex(k, 100 + 10 * k, 120, 500);
+  for (uint32_t r = 0; r < 4; ++r) plant32(Glide::kShadeRampTable + 4 * r, 0x08720000u + 0x100 * r);
+  plant_f32(Glide::kScratchVertices + 36 * 3 + kVertexAttr, -1.0f);  // past the corners
+  polygon(0, {1, 2, 4}, {1100, 2300, 3700, 2});
+  fake(Clip::kClipPolygonStage1A).does([](recomp::GuestContext&) {});
+  drive(Glide::kDrivers[1][0]);
+  EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + kVertexAttr), 1100.0f);
+  EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + 36 + kVertexAttr), 2300.0f);
+  EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + 2 * 36 + kVertexAttr), 3700.0f);
+  EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + 3 * 36 + kVertexAttr), -1.0f);
+  EXPECT_EQ(ctx.read32(Glide::kCurrentShadeRamp), 0x08720200u);
+}
+
 ENGINE_TEST_F(GlidePolygons, NearTexturedPolygonsQueueOnlyWithANearCorner) {
   KOSVELT_ONLY();
   open_screen();
