@@ -245,6 +245,8 @@ ENGINE_TEST_F(GlideBackEnd, DriverRoutinesSetTheirState) {
   for (const auto& c : cases) EXPECT_EQ(during([&] { run_keeping(c.routine); }), c.expected) << std::hex << c.routine;
   plant16(Glide::kGlideFogEnabled, 1);
   EXPECT_EQ(during([&] { run_keeping(Glide::kDriverFogOn); }), (Calls{{"grFogMode", {2}}}));
+  EXPECT_EQ(during([&] { call(GlideDeactivate); }), (Calls{{"grSstControl", {2}}}));
+  EXPECT_EQ(during([&] { call(GlideActivate); }), (Calls{{"grSstControl", {1}}}));
   // the upload leaves the slot's card address in EDX and the texels in the record
   plant32(Glide::kGlideCardAddresses + 8, 0x40000);
   ctx.eax = 2, ctx.edx = 0x02000000u;
