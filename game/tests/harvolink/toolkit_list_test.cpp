@@ -217,6 +217,15 @@ TEST_F(ToolkitListTest, IteratorCopiesAndAssignments) {
   EXPECT_EQ(ctx.read32(one + kListIterators), copy);
   EXPECT_EQ(call(ToolkitIteratorsEqual, a, copy), 1u);
   EXPECT_EQ(call(ToolkitIteratorsDiffer, a, copy), 0u);
+  // One list at another node, and another list at the same node, differ.
+  plant32(copy + kIteratorCurrent, links[0]);
+  EXPECT_EQ(call(ToolkitIteratorsEqual, a, copy), 0u);
+  EXPECT_EQ(call(ToolkitIteratorsDiffer, a, copy), 1u);
+  plant32(copy + kIteratorCurrent, links[1]);
+  plant32(copy + kIteratorList, two);
+  EXPECT_EQ(call(ToolkitIteratorsEqual, a, copy), 0u);
+  EXPECT_EQ(call(ToolkitIteratorsDiffer, a, copy), 1u);
+  plant32(copy + kIteratorList, one);
 
   EXPECT_EQ(call(AssignToolkitListIterator, copy, copy), copy);
   const uint32_t b = make_iterator(two);

@@ -171,7 +171,7 @@ TEST_F(Path, MakePathStopsAtTheEnginesBufferSize) {
 
 TEST_F(Message, QuietShowsNothing) {
   plant_cstr(kA, "Cannot open textures.dir");
-  for (int32_t quiet : {1, -1, 0x100}) call(LibMessage, kA, quiet);
+  for (int32_t quiet : {1, -1, 0x100}) EXPECT_EQ(call(LibMessage, kA, quiet), 0u) << quiet;
   EXPECT_EQ(owner_window->count(), 0u);
   EXPECT_EQ(message_box->count(), 0u);
 }
