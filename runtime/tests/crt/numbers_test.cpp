@@ -96,6 +96,9 @@ TEST_F(NumbersTest, ControlWordInTheLibrarysTerms) {
   EXPECT_EQ(ctx.fpu_control, 0x0E7F);
   EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("_controlfp", 0x20000u, 0x30000u)), 0x0008031Fu | 0x20000u);  // _PC_24
   EXPECT_EQ(ctx.fpu_control, 0x0C7F);
+  // 64 bits with the invalid-operation exception unmasked: the mask bit goes, the precision bits both come.
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("_controlfp", 0u, 0x30010u)), 0x0008030Fu);
+  EXPECT_EQ(ctx.fpu_control, 0x0F7E);
   EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("_controlfp", 0u, 0x80000u)) & 0x80000u, 0x80000u)
       << "_controlfp leaves the denormal mask alone";
   c<void()>("_fpreset");
