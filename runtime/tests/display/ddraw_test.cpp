@@ -64,7 +64,7 @@ TEST_F(DDrawTest, TablesAreBuiltOnceWithNamedSlots) {
   EXPECT_EQ(ddraw_resolve("DirectDrawEnumerateA"), nullptr);
 }
 
-TEST_F(DDrawTest, CommonMethodsAnswerTheObjectItself) {
+TEST_F(DDrawTest, CommonMethodsAnswerTheObjectItselfAndNoOpMethodsSOk) {
   const uint32_t surface = offscreen(4, 4);
   const uint32_t palette = create_palette(0);
   for (uint32_t object : {direct_draw(), surface, palette}) {
@@ -76,6 +76,17 @@ TEST_F(DDrawTest, CommonMethodsAnswerTheObjectItself) {
   }
   EXPECT_TRUE(host().ddraw->surfaces.contains(surface));  // Release frees nothing
   EXPECT_EQ(method(surface, kIsLost), 0u);
+  // The methods that only answer S_OK, each taking its own arguments off the stack.
+  const uint32_t dd = direct_draw();
+  EXPECT_EQ(method(dd, 0x28), 0u);                 // FlipToGDISurface
+  EXPECT_EQ(method(dd, 0x4C), 0u);                 // RestoreDisplayMode
+  EXPECT_EQ(method(dd, 0x50, 0x104u, 0x11u), 0u);  // SetCooperativeLevel
+  EXPECT_EQ(method(dd, 0x58, 1u, 0u), 0u);         // WaitForVerticalBlank
+  EXPECT_EQ(method(surface, 0x34, 0x200u), 0u);    // GetBltStatus
+  EXPECT_EQ(method(surface, 0x48, 0x200u), 0u);    // GetFlipStatus
+  EXPECT_EQ(method(surface, 0x6C), 0u);            // Restore
+  EXPECT_EQ(method(surface, 0x70, 0u), 0u);        // SetClipper
+  EXPECT_EQ(method(surface, 0x80, 0u), 0u);        // Unlock
 }
 
 TEST_F(DDrawTest, MethodsWithoutEmulationStopTheRunByName) {
