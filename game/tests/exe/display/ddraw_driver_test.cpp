@@ -124,7 +124,7 @@ TEST_F(DDrawDriverTest, WindowStartTakesTheClientPositionAndASurfaceOfItsOwn) {
   EXPECT_EQ(surface(back).height, 480u);
 }
 
-TEST_F(DDrawDriverTest, NarrowModesAskForModeX) {
+TEST_F(DDrawDriverTest, NarrowModesAskForModeXAndEveryModeForItsSize) {
   record_surface_asks();
   std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> modes;
   intercept<SixSig>(dd_table(), kDdSetDisplayMode,
@@ -138,6 +138,22 @@ TEST_F(DDrawDriverTest, NarrowModesAskForModeX) {
   EXPECT_EQ(modes[0], std::make_tuple(320u, 200u, 8u));
   EXPECT_EQ(surface_asks[0].caps, 0x218u | 0x200000u);
   EXPECT_EQ(ctx.read32(kDriverPixelLayout), 0u);  // 8 bits
+
+  // Every mode number asks for its own size and depth, in the order of this image's table.
+  call(ReleaseDirectDraw);
+  modes.clear();
+  for (int32_t mode = 1; mode <= 8; ++mode) {
+    EXPECT_EQ(init(mode, 1), 1) << mode;
+    call(ReleaseDirectDraw);
+  }
+  EXPECT_EQ(modes, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{{640, 480, 8},
+                                                                           {600, 400, 8},
+                                                                           {320, 200, 8},
+                                                                           {320, 240, 8},
+                                                                           {640, 480, 16},
+                                                                           {640, 400, 16},
+                                                                           {320, 200, 16},
+                                                                           {320, 240, 16}}));
 }
 
 TEST_F(DDrawDriverTest, ModeOutsideOneToEightChangesNothing) {
