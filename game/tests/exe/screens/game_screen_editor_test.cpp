@@ -216,6 +216,34 @@ TEST_F(Editor, TheSelectedCellsVariantStepsWithinItsBounds) {
   EXPECT_EQ(ctx.read8(kCell + kCellMarker), 100u);
 }
 
+TEST_F(Editor, ThePreviewTurnsAndTheGroundStepsByEachKeysAmount) {
+  struct Case {
+    char key;
+    int32_t turn, ground;
+  };
+  const Case cases[] = {{'k', -1024, -160}, {'j', 1024, 160}, {'h', -100, 1600}, {'i', 100, -1600}};
+  plant32(kEditorPreview, 1);
+  plant16(kEditorPreviewAngles + 4, 30000);
+  int32_t angle = 30000;
+  plant32(kEditorTool, 1);
+  for (const Case& c : cases) {
+    press(c.key);
+    angle += c.turn;
+    EXPECT_EQ(ctx.read16(kEditorPreviewAngles + 4), angle) << c.key;
+    EXPECT_EQ(fakes["CreateExtraObject"]->last().arg(7), static_cast<uint32_t>(angle)) << c.key;
+  }
+  stand_in(GetCellObject, [](GuestContext&, uint32_t) { return kGroundObject; });
+  select_cell();
+  plant32(kGroundObject + 24, 5000);
+  int32_t height = 5000;
+  plant32(kEditorTool, 5);
+  for (const Case& c : cases) {
+    press(c.key);
+    height += c.ground;
+    EXPECT_EQ(ctx.read_i32(kGroundObject + 24), height) << c.key;
+  }
+}
+
 TEST_F(Editor, PlacingAUnitLeavesTheCellWhenPlaceUnitRefuses) {
   plant32(kEditorTool, 2);
   select_cell();
