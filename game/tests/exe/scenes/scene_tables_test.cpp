@@ -91,10 +91,12 @@ TEST_F(SceneTablesTest, CellObjectsTakeIdsInCallOrderUpToTheirLimit) {
   EXPECT_EQ(ctx.read_i32(cell_object(1) + kObjectX), 200);
 }
 
-TEST_F(SceneTablesTest, SceneObjectsShiftDownWhenOneIsRemoved) {
+TEST_F(SceneTablesTest, SceneObjectsStartClearedAndShiftDownWhenOneIsRemoved) {
   const uint32_t rock = resource("rock", 5);
   call(ClearSceneObjects);
+  for (uint32_t w = 0; w < 9; ++w) plant16(scene_object(1) + kObjectWords + 2 * w, 0x5A5A);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(add_scene(rock, 10 * i), 1);
+  for (uint32_t w = 0; w < 9; ++w) EXPECT_EQ(ctx.read16(scene_object(1) + kObjectWords + 2 * w), 0) << w;
   EXPECT_EQ(ctx.read_i32(scene_object(1) + kObjectValueB), 50);
   EXPECT_EQ(ctx.read8(scene_object(1) + kSceneObjectTagChar), kUntagged);
   EXPECT_EQ(call(GetLastAddedSceneObject), scene_object(2));
