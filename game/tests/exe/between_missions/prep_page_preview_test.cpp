@@ -178,6 +178,34 @@ TEST_F(MissionPreview, MissionNamesByCode) {
   EXPECT_EQ(recomp::read_guest_cstr(ctx, kBuffer), "_C_053");
   EXPECT_EQ(call(GetMissionName, 129, kBuffer), 1);
   EXPECT_EQ(recomp::read_guest_cstr(ctx, kBuffer), "_C_051");
+
+  // Every case body copies its own name: in address order the 8-byte slots
+  // from 0x4cadbc down, but for three shared texts.
+  constexpr uint32_t kBodies[] = {
+      0x45c219, 0x45c223, 0x45c22d, 0x45c237, 0x45c241, 0x45c24b, 0x45c255, 0x45c25f, 0x45c269, 0x45c273,
+      0x45c27d, 0x45c287, 0x45c291, 0x45c29b, 0x45c2a5, 0x45c2af, 0x45c2b9, 0x45c2c3, 0x45c2cd, 0x45c2d7,
+      0x45c2e1, 0x45c2eb, 0x45c2f5, 0x45c2ff, 0x45c309, 0x45c313, 0x45c31d, 0x45c327, 0x45c331, 0x45c33b,
+      0x45c345, 0x45c34f, 0x45c359, 0x45c363, 0x45c36d, 0x45c377, 0x45c381, 0x45c38b, 0x45c395, 0x45c39f,
+      0x45c3a9, 0x45c3b3, 0x45c3bd, 0x45c3c7, 0x45c3d1, 0x45c3db, 0x45c3e5, 0x45c3ef, 0x45c3f9, 0x45c403,
+      0x45c40d, 0x45c417, 0x45c421, 0x45c42b, 0x45c435, 0x45c43f, 0x45c449, 0x45c453, 0x45c45d, 0x45c467,
+      0x45c46e, 0x45c478, 0x45c47f, 0x45c489, 0x45c490, 0x45c497, 0x45c49e, 0x45c4a5, 0x45c4ac, 0x45c4b3,
+      0x45c4ba, 0x45c4c1, 0x45c4c8, 0x45c4cf, 0x45c4d6, 0x45c4dd, 0x45c509};
+  std::vector<uint32_t> names;
+  for (uint32_t i = 0, slot = 0x4cadbc; i < std::size(kBodies); ++i) {
+    names.push_back(i == 0 ? 0x4c4280u : i == 18 ? 0x4c0470u : i == 37 ? 0x4c4288u : slot);
+    if (i != 0 && i != 18 && i != 37) slot -= 8;
+  }
+  // Seven characters and the zero fill each slot.
+  const auto name_of = [](uint32_t i) { return "_N_" + std::to_string(100 + i) + "Z"; };
+  for (uint32_t i = 0; i < std::size(kBodies); ++i) {
+    plant_cstr(names[i], name_of(i));
+    plant32(kMissionNameTable + 4 * i, kBodies[i]);
+  }
+  for (uint32_t i = 0; i < std::size(kBodies); ++i) {
+    plant_cstr(kBuffer, "KEEP");
+    EXPECT_EQ(call(GetMissionName, static_cast<int32_t>(51 + i), kBuffer), 1);
+    EXPECT_EQ(recomp::read_guest_cstr(ctx, kBuffer), name_of(i)) << std::hex << kBodies[i];
+  }
 }
 
 }  // namespace
