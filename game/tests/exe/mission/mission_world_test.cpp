@@ -263,7 +263,9 @@ TEST_F(MissionWorld, InitStopsAtTheFirstMissingFile) {
     results["ReadFileToBlock"] = ++reads < 2 ? 1 : 0;  // the second picture is missing
   };
   results["ReadFileToBlock"] = 1;
+  ctx.write32(kMissionWorldActive, 1);
   EXPECT_EQ(call(InitMissionModule), 0);
+  EXPECT_EQ(ctx.read32(kMissionWorldActive), 0u);  // switched off before the first read
   EXPECT_EQ(count("ReadFileToBlock"), 2u);
   EXPECT_EQ(count("LoadBitmapPalette"), 1u);
   EXPECT_EQ(count("BuildPalette16"), 1u);
