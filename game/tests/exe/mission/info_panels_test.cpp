@@ -274,11 +274,14 @@ TEST_F(UnitInfoPanel, StatePipColumnsAndTexts) {
   }
 }
 
-TEST_F(UnitInfoPanel, WedgeGauge) {
+TEST_F(UnitInfoPanel, StatsBlockPicturesAndWedgeGauge) {
   plant8(unit_class_record(3) + 61, 3);  // no next class
   // used = second: 30 columns; the base below second turns the gauge blue.
   plant8(unit_class_record(3) + 58, 10);
-  EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 3u, 0, 0x4c11ccu, 4, 9, 20u, 20u, 0u, 5, 6, 0u, 0u), 1);
+  plant8(unit_class_record(3) + kClassPicture, 2);
+  EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 3u, 1, 0x4c11ccu, 4, 9, 20u, 20u, 0u, 5, 6, 0u, 0u), 1);
+  // The class picture 33, 7 and the emblem 23, 27 into the block, each at its hot spot.
+  EXPECT_EQ(blits, (std::vector<Blit>{{3, 2, 133 - 3, 207 - 5}, {4, 1, 123 - 2, 227 - 3}, {1, 7, 100, 200}}));
   std::map<int32_t, int32_t> heights;
   std::map<int32_t, int32_t> colours;
   for (auto [x, y, colour] : pixels) {
