@@ -219,7 +219,7 @@ TEST_F(ScriptMapChangesTest, RandomDropsDrawYFirstAndWaitForTheirEffects) {
   EXPECT_EQ(frames, 1);
 }
 
-TEST_F(ScriptMapChangesTest, ScattersDrawXFirstAndStopOutsideTheMap) {
+TEST_F(ScriptMapChangesTest, ScattersDrawXFirstMakeTheirTriesAndStopOutsideTheMap) {
   std::vector<int32_t> values = {1, 1, 2, 1, 3, 1, 9, 1, 4, 4};
   size_t drawn = 0;
   stand_in(GameRandomInt, [&](GuestContext&, int32_t, int32_t) { return values[drawn++]; });
@@ -237,6 +237,14 @@ TEST_F(ScriptMapChangesTest, ScattersDrawXFirstAndStopOutsideTheMap) {
   command(ScriptScatterOnMap, {0, 0, 2, 8, 6, 10});
   EXPECT_EQ(drawn, 8u);  // the fourth try's cell (9, 1) ends the command
   EXPECT_EQ(decorated, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {3, 1}}));
+
+  // Within the map the command makes exactly its count of tries.
+  values = {5, 2, 6, 3, 7, 4, 1, 1};
+  drawn = 0;
+  decorated.clear();
+  command(ScriptScatterOnMap, {0, 0, 2, 8, 6, 3});
+  EXPECT_EQ(drawn, 6u);
+  EXPECT_EQ(decorated, (std::vector<std::pair<int32_t, int32_t>>{{5, 2}, {6, 3}, {7, 4}}));
 }
 
 TEST_F(ScriptMapChangesTest, MapEffectsGetTheirTagsAsBytes) {
