@@ -161,6 +161,9 @@ TEST_F(CdMusicTest, StartUpCountsTheTracksOnce) {
   EXPECT_EQ(commands[2].flags, kMciStatusItem);
   EXPECT_EQ(commands[2].record[2], kMciStatusNumberOfTracks);
   EXPECT_EQ(commands[3].command, kMciClose);
+  EXPECT_EQ(commands[3].device, 1u);
+  EXPECT_EQ(commands[3].flags, 0u);
+  EXPECT_TRUE(commands[3].record.empty());  // no parameter record
 
   struct Case {
     uint32_t on_disc;
