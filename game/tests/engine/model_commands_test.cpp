@@ -121,12 +121,15 @@ ENGINE_TEST_F(ModelCommands, VertexAndNormalLists) {
   plant32(Model::kCurrentRotation, 0);
   run(Model::kCmdTransformVertices, 8);
   EXPECT_EQ(words(Model::kVertexBuffer + 24, 6), (std::vector<int32_t>{11, 22, 33, 6, 25, 36}));
-  const uint32_t identity = 0x08600000u;
-  plant_dwords(identity, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-  plant32(Model::kCurrentRotation, identity);
+  // A turn with every entry non-zero: out i = (m[i] x + m[3 + i] y + m[6 + i] z) >> 14, then the position.
+  const uint32_t turn = 0x08600000u;
+  plant_dwords(turn, {0x4000, 0x2000, static_cast<uint32_t>(-0x1000), 0x1000, 0x4000, 0x2000,
+                      static_cast<uint32_t>(-0x2000), 0x1000, 0x4000});
+  plant32(Model::kCurrentRotation, turn);
+  plant_dwords(kList + 12, {1600, 3200, 3200, static_cast<uint32_t>(-6400), 8000, 9600});
   recomp::guest_fill(ctx, Model::kVertexBuffer, 0, 100);
   run(Model::kCmdTransformVertices, 8);
-  EXPECT_EQ(words(Model::kVertexBuffer + 24, 6), (std::vector<int32_t>{11, 22, 33, 6, 25, 36}));
+  EXPECT_EQ(words(Model::kVertexBuffer + 24, 6), (std::vector<int32_t>{810, 4820, 4430, -9190, 7220, 15230}));
   EXPECT_EQ(ctx.read32(Model::kVertexListCount), 2u);
   // Past the buffer: cut off.
   plant32(Model::kVertexBase, kVertexRecords - 1);
@@ -141,6 +144,16 @@ ENGINE_TEST_F(ModelCommands, VertexAndNormalLists) {
   run(Model::kCmdTransformNormals, 8);
   EXPECT_EQ(ctx.read16(Model::kNormalBuffer + 4), 3u);
   EXPECT_EQ(ctx.read16(Model::kNormalBuffer + 6), 0xEEEEu);  // exactly six bytes
+  // Turned by the same matrix, in 16 bits.
+  plant32(Model::kCurrentRotation, turn);
+  plant16(kList + 2 + 8, 1);
+  plant_dwords(kList + 12, {0x0640u | (static_cast<uint32_t>(static_cast<uint16_t>(-3200)) << 16), 4800});
+  plant16(Model::kNormalBuffer + 6, 0xEEEE);
+  run(Model::kCmdTransformNormals, 8);
+  EXPECT_EQ(static_cast<int16_t>(ctx.read16(Model::kNormalBuffer)), -1600);
+  EXPECT_EQ(static_cast<int16_t>(ctx.read16(Model::kNormalBuffer + 2)), -1200);
+  EXPECT_EQ(static_cast<int16_t>(ctx.read16(Model::kNormalBuffer + 4)), 2800);
+  EXPECT_EQ(ctx.read16(Model::kNormalBuffer + 6), 0xEEEEu);
 }
 
 ENGINE_TEST_F(ModelCommands, PushThenPopRestoresRotationMatrixAndPosition) {
