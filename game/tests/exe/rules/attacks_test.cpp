@@ -61,7 +61,9 @@ class RulesAttackTest : public RulesWorldTest {
     plant32(kObjects + kObjectX, 4400);
     plant32(kObjects + kObjectY, 1500);
     stand_in(OrientInstanceToward, [this](GuestContext&, int32_t id, int32_t ax, int32_t ay, int32_t az, int32_t bx,
-                                          int32_t by, int32_t bz) { return note("Aim", id, ax, ay, az, bx, by, bz), 1; });
+                                          int32_t by, int32_t bz) {
+      return note("Aim", id, ax, ay, az, bx, by, bz), 1;
+    });
     stand_in(SetUnitDisplayState, [](GuestContext&, uint32_t, uint32_t) { return 1; });
     stand_in(SetUnitFacing, [this](GuestContext&, int32_t x, int32_t y, uint32_t f) {
       return note("SetUnitFacing", x, y, f), 1;
