@@ -32,7 +32,6 @@
 #include "exe/saves/saved_games.h"
 #include "exe/turns/turns.h"
 #include "synthetic_game.h"
-#include "synthetic_run.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
 #include "synthetic_run.h"
