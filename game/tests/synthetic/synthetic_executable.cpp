@@ -43,6 +43,7 @@
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
+#include "synthetic_saves.h"
 #include "synthetic_switch_tables.h"
 
 namespace game::synthetic {
@@ -219,6 +220,8 @@ Executable build() {
   for (const auto& [address, text] : start_up_texts()) image.put_text(address, text);
   for (const auto& [address, text] : campaign_texts()) image.put_text(address, text);
   for (const auto& [address, text] : display_texts()) image.put_text(address, text);
+  for (const auto& [address, text] : save_menu_texts()) image.put_text(address, text);
+  for (const auto& [address, value] : save_menu_words()) image.put32(address, value);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16

@@ -5,6 +5,7 @@
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
+#include "synthetic_saves.h"
 
 #include <cstdio>
 #include <deque>
@@ -117,6 +118,7 @@ Files game_files() {
   add_object_files(files);
   add_campaign_files(files);
   add_display_files(files);
+  add_save_menu_files(files);
   return files;
 }
 

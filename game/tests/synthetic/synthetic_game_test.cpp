@@ -81,34 +81,6 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   expect_bands(picture(folder, "intro"), 80, 40, "intro");
 }
 
-// The road into a campaign, the add-on's (the base game's first shows the
-// engine's display page before the map): the script up to the campaign
-// map, and the one on to the in-game screen.
-constexpr char kToTheTurnScreen[] = "click:320,430 frame shot:start click:320,430 frame shot:turn ";
-constexpr char kToTheMap[] = "click:320,240 frame shot:prep ";
-// The base game's campaign first shows the engine's display page, which a
-// click closes.
-constexpr char kPastTheDisplay[] = "click:320,240 frame ";
-// The site of region 51, by the map camera's target, chosen and confirmed:
-// the mission it names is loaded and its briefing opens; the briefing's
-// second part offers the start.
-constexpr char kToTheBriefing[] = "move:324,210 frame click:324,210 frame click:324,210 frame ";
-constexpr char kToTheGame[] = "click:260,430 frame click:520,430 frame frame shot:game ";
-// The in-game panel's buttons: the end of the turn (right strip, last row),
-// quick save (left strip, first row) and quick load of that save (right
-// strip, third row). A click on the turn screen goes on.
-constexpr char kEndTurn[] = "click:613,329 frame frame ";
-constexpr char kQuickSave[] = "click:30,81 frame frame ";
-constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
-constexpr char kGoOn[] = "click:320,240 frame frame ";
-// In the first round's turn, the camera by player 0's units: the tank's
-// cell (3, 13) lies under the view's middle; once it is chosen, (5, 10)
-// lies under (160, 240), where the click orders it to move.
-constexpr char kMoveTheTank[] = "click:320,240 frame frame click:160,240 frame frame frame frame ";
-// Then the game chooses the howitzer (4, 13), and the computer side's scout
-// on (6, 13), within its reach, lies under (280, 300): the click there is
-// the attack.
-constexpr char kAttackTheScout[] = "click:280,300 frame frame frame frame frame ";
 // The result screen's window 0: in a campaign its second page, whose
 // window 0 leaves for the session screen's menu; there the fifth choice
 // opens the closing page, whose window 0 quits the game.
@@ -116,12 +88,6 @@ constexpr char kResultSecondPage[] = "click:120,430 frame frame ";
 constexpr char kResultLeave[] = "click:120,430 frame frame ";
 constexpr char kClosingPage[] = "click:570,40 frame frame ";
 constexpr char kQuit[] = "click:320,430 frame frame ";
-
-// The bytes of a file of the game folder.
-std::vector<uint8_t> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A new campaign from the start page: the intro's button leads to the
 // start page, whose first choice sets up a one-player campaign and goes to

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -128,5 +129,40 @@ inline std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot
   }
   return {near, total};
 }
+
+// The bytes of a file of the game folder.
+inline std::vector<uint8_t> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The road into a campaign, the add-on's (the base game's first shows the
+// engine's display page before the map): the script up to the campaign
+// map, and the one on to the in-game screen.
+inline constexpr char kToTheTurnScreen[] = "click:320,430 frame shot:start click:320,430 frame shot:turn ";
+inline constexpr char kToTheMap[] = "click:320,240 frame shot:prep ";
+// The base game's campaign first shows the engine's display page, which a
+// click closes.
+inline constexpr char kPastTheDisplay[] = "click:320,240 frame ";
+// The site of region 51, by the map camera's target, chosen and confirmed:
+// the mission it names is loaded and its briefing opens; the briefing's
+// second part offers the start.
+inline constexpr char kToTheBriefing[] = "move:324,210 frame click:324,210 frame click:324,210 frame ";
+inline constexpr char kToTheGame[] = "click:260,430 frame click:520,430 frame frame shot:game ";
+// The in-game panel's buttons: the end of the turn (right strip, last row),
+// quick save (left strip, first row) and quick load of that save (right
+// strip, third row). A click on the turn screen goes on.
+inline constexpr char kEndTurn[] = "click:613,329 frame frame ";
+inline constexpr char kQuickSave[] = "click:30,81 frame frame ";
+inline constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
+inline constexpr char kGoOn[] = "click:320,240 frame frame ";
+// In the first round's turn, the camera by player 0's units: the tank's
+// cell (3, 13) lies under the view's middle; once it is chosen, (5, 10)
+// lies under (160, 240), where the click orders it to move.
+inline constexpr char kMoveTheTank[] = "click:320,240 frame frame click:160,240 frame frame frame frame ";
+// Then the game chooses the howitzer (4, 13), and the computer side's scout
+// on (6, 13), within its reach, lies under (280, 300): the click there is
+// the attack.
+inline constexpr char kAttackTheScout[] = "click:280,300 frame frame frame frame frame ";
 
 }  // namespace game::synthetic

@@ -262,8 +262,8 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kButtonTable, {0x41bc8a, 0x41bef2, 0x41c000, 0x41bbe7, 0x41bc29, 0x41c000}),
       // Request codes 0..9 of the panel's commands: none, give up (the
       // give-up command's 1), end the turn (2), quick load 32 (3, the
-      // command offered once slot 32 holds a game), save, quick save (5),
-      // quick loads 33 and 31, load, none.
+      // command offered once slot 32 holds a game), load (save kind 0),
+      // quick save (5), quick loads 33 and 31, save (kind 1), none.
       jumps(exe::kRequestTable,
             {0x41ddf5, 0x41db08, 0x41dba6, 0x41da9c, 0x41da3c, 0x41dad0, 0x41da94, 0x41da98, 0x41da68, 0x41ddf5}),
       // The end of a turn by game mode 1..4: the one-computer body in a
@@ -452,8 +452,12 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kSaveMenuTitleTable, {0x44831b, 0x44831f, 0x448323, 0x448327, 0x44832b}),
       // messages 0x201..0x205
       jumps(exe::kSaveMenuButtonTable, {0x4486eb, 0x44873e, 0x4486eb, 0x4486c0, 0x4486d8}),
-      // by save kind 0..4
-      jumps(exe::kSaveMenuClickTable, {0x449154, 0x44925e, 0x44928e, 0x4492b7, 0x44925e}),
+      // A click on a slot by save kind 0..4: 0 (the start page's and the
+      // in-game screen's loads) loads and resumes, 1 (the between-mission
+      // screen's and the in-game screen's saves) and 3 (the password round's
+      // save) edit the label and save, 2 loads and restarts, 4 (the network
+      // session's) loads and resumes.
+      jumps(exe::kSaveMenuClickTable, {0x44928e, 0x449154, 0x44925e, 0x449154, 0x4492b7}),
       // The display kinds' engine directories: the seven path blocks.
       jumps(exe::kDisplayPathTable, {0x4655ac, 0x465601, 0x465656, 0x4656ab, 0x465700, 0x465755, 0x4657a7}),
       // by display kind; the synthetic game opens kind 0 (a new campaign's

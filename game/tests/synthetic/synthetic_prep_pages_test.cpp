@@ -1,0 +1,376 @@
+// The between-mission screen's pages, the save and load overlay and the
+// password prompt, played as a player would: the whole program on the
+// synthetic game, driven by clicks on the pages' windows and the overlay's
+// rows and by typed text.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "exe/between_missions/password_prompt.h"
+#include "exe/between_missions/prep_screen.h"
+#include "exe/players/players.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
+#include "exe/units/units.h"
+#include "exe/display/line_editor.h"
+#include "exe/saves/save_menu.h"
+#include "exe/saves/saved_games.h"
+#include "exe/screens/screens.h"
+#include "synthetic_game.h"
+#include "synthetic_mission.h"
+#include "synthetic_run.h"
+#include "synthetic_saves.h"
+
+namespace game::synthetic {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The add-on's campaign up to the between-mission screen's map page, and on
+// into the mission's first round (its deployment round ended).
+const std::string kMap = std::string(kToTheTurnScreen) + kToTheMap;
+const std::string kFirstRound = std::string(kToTheBriefing) + kToTheGame + kEndTurn + kGoOn;
+// The map page's window 2 (the third of the row along the bottom) opens the
+// overlay to save (save kind 1); in the mission's rounds the in-game panel's
+// left strip, fourth row, opens it to save (kind 1) and the right strip's
+// second row to load (kind 0); the start page's third choice to load.
+constexpr char kMapSaveWindow[] = "move:400,430 frame click:400,430 frame frame ";
+constexpr char kGameSaveButton[] = "click:30,174 frame frame ";
+constexpr char kGameLoadButton[] = "click:613,112 frame frame ";
+constexpr char kStartPageLoad[] = "click:320,430 frame click:320,40 frame frame ";
+// The start page's fourth choice loads a password game's turn (save kind 2).
+constexpr char kStartPageLoadTurn[] = "click:320,430 frame click:445,40 frame frame ";
+
+// The overlay's list row r and its back button (row 11), in the middle of
+// the list's width; a press in the scroll bar at y.
+std::string row_point(int row) {
+  return std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * row + 7);
+}
+std::string move_to_row(int row) { return "move:" + row_point(row) + " frame "; }
+std::string click_row(int row) { return "move:" + row_point(row) + " frame click:" + row_point(row) + " frame frame "; }
+std::string scroll_to(int y) { return "click:425," + std::to_string(y) + " frame "; }
+
+std::string steps(std::initializer_list<std::string> list) {
+  std::string script;
+  for (const std::string& step : list) script += step + " ";
+  return script;
+}
+
+// The pixel at (x, y) of 640 x 480 coordinates is the 5-6-5 `colour`.
+bool shows_colour(const recomp::png_test::DecodedPng& shot, uint32_t x, uint32_t y, uint16_t colour) {
+  const uint32_t scale = shot.width / 640;
+  if (scale == 0 || shot.width * 3 != shot.height * 4) return false;
+  const uint8_t* pixel = &shot.pixels[3 * (y * scale * shot.width + x * scale)];
+  const int want[3] = {(colour >> 11 & 31) * 255 / 31, (colour >> 5 & 63) * 255 / 63, (colour & 31) * 255 / 31};
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(pixel[c] - want[c]) > 8) return false;
+  return true;
+}
+
+// Expect steps of the label of slot `slot` in the overlay's list: a text of
+// 4 to 7 characters and its end.
+std::string label_steps(int32_t slot, const std::string& label) {
+  uint32_t words[2] = {0, 0};
+  for (size_t i = 0; i < label.size() && i < 7; ++i) words[i / 4] |= uint32_t{static_cast<uint8_t>(label[i])} << 8 * (i % 4);
+  const uint32_t second = static_cast<uint32_t>(label.size()) + 1 - 4;  // bytes of the second word, the end's too
+  const uint32_t at = exe::save_slot(slot) + exe::kSaveSlotLabel;
+  return expect_step(at, words[0]) + " " + expect_step(at + 4, words[1], second >= 4 ? ~0u : (1u << 8 * second) - 1) + " ";
+}
+
+// The name a saved game's file begins with, and the number of files of the
+// list's slots 0 to 29 that exist.
+std::string saved_name(const recomp::testkit::TempFolder& folder, int slot) {
+  char name[32];
+  std::snprintf(name, sizeof name, "game/Save/Addn%02d.sav", slot);
+  const std::vector<uint8_t> bytes = file_bytes(folder / name);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), std::find(bytes.begin(), bytes.end(), 0) - bytes.begin());
+}
+int listed_files(const recomp::testkit::TempFolder& folder) {
+  int count = 0;
+  for (int slot = 0; slot < 30; ++slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "game/Save/Addn%02d.sav", slot);
+    count += file_bytes(folder / name).empty() ? 0 : 1;
+  }
+  return count;
+}
+
+// The map page's save and load window opens the overlay over the screen
+// (state 5, the between-mission screen below it) with everything it loads;
+// the row under the cursor is the slot a click acts on, a press in the
+// scroll bar lists later slots, and the back button returns to the map
+// page, whose screen was never left. Opened again, the list is where it was
+// scrolled to; a click on an empty row starts its label's edit (the slot's
+// number and a mark, then what is typed) and the confirming key saves the
+// campaign into that slot's file and closes the overlay on the map page.
+TEST(SyntheticSaveOverlay, OpensFromTheMapScrollsGoesBackAndSaves) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script =
+      kMap + kMapSaveWindow +
+      steps({expect_step(exe::kScreenState, 5), expect_step(exe::kPreviousScreenState, 2),
+             expect_step(exe::kSaveKind, 1), expect_step(exe::kSaveMenuFirstSlot, 0)}) +
+      move_to_row(4) + "shot:overlay " +
+      steps({expect_step(exe::kSaveMenuHoverItem, 4), expect_step(exe::kSaveMenuCurrentSlot, 4)}) +
+      // 80 of the bar's 160 lines down: slots 10 to 19; near its end 20 to 29.
+      scroll_to(200) + steps({expect_step(exe::kSaveMenuFirstSlot, 10), expect_step(exe::kSaveMenuThumbOffset, 80)}) +
+      move_to_row(3) + steps({expect_step(exe::kSaveMenuCurrentSlot, 13)}) + scroll_to(280) + move_to_row(9) +
+      steps({expect_step(exe::kSaveMenuFirstSlot, 20), expect_step(exe::kSaveMenuCurrentSlot, 29)}) +
+      // The back button: no slot, and the map page again.
+      move_to_row(11) +
+      steps({expect_step(exe::kSaveMenuHoverItem, 10), expect_step(exe::kSaveMenuCurrentSlot, 0xffffffffu)}) +
+      click_row(11) + steps({expect_step(exe::kScreenState, 2), expect_step(exe::kPrepPage, exe::kPrepMapPage)}) +
+      // Again: still scrolled; back to the top, and slot 2 saved as "Camp".
+      "move:320,300 frame " + kMapSaveWindow + steps({expect_step(exe::kScreenState, 5), expect_step(exe::kSaveMenuFirstSlot, 20)}) +
+      scroll_to(119) + click_row(2) +
+      steps({expect_step(exe::kEditLineActive, 1), "type:Camp", "frame", "shot:editing", "key:13", "frame", "frame",
+             expect_step(exe::kEditLineActive, 0), expect_step(exe::kScreenState, 2),
+             expect_step(exe::kPrepPage, exe::kPrepMapPage), "quit"});
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(saved_name(folder, 2), "2_Camp");
+  EXPECT_EQ(listed_files(folder), 1);
+  // The panel picture behind the list, from (px - 22, py - 58), 240 x 300.
+  const recomp::png_test::DecodedPng shot = picture(folder, "overlay");
+  for (const auto& [x, y] : {std::pair{200u, 40u}, {436u, 40u}, {200u, 330u}, {436u, 330u}, {420u, 300u}})
+    EXPECT_TRUE(shows_colour(shot, x, y, kSavePanelColour)) << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{190u, 200u}, {450u, 200u}, {320u, 340u}})
+    EXPECT_FALSE(shows_colour(shot, x, y, kSavePanelColour)) << x << ", " << y;
+}
+
+// The tank's cell in a saved game's file (unit 1 of the first mission).
+std::pair<int, int> tank_cell(const std::vector<uint8_t>& saved) {
+  const MissionLayout mission = first_mission();
+  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
+  const size_t tank = units + exe::kUnitRecordSize * 1;
+  if (saved.size() < tank + exe::kUnitRecordSize) return {-1, -1};
+  return {saved[tank + exe::kUnitCellX], saved[tank + exe::kUnitCellY]};
+}
+
+// In the mission's first round the panel's save button saves into slot 6
+// ("6_Depot"); the tank moves, and the panel's load button loads slot 6
+// back: the game resumes on the in-game screen, which saves the loaded game
+// on entry (slot 33), with the tank where it stood when slot 6 was saved; a
+// quick save (slot 32) before the load has it moved. The next run loads slot
+// 6 from the start page and resumes the mission on the in-game screen.
+TEST(SyntheticSaveOverlay, SavesInTheGameAndLoadsItBackInTheGameAndFromTheStartPage) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t round = exe::kTurnCounter & ~3u, round_shift = 8 * (exe::kTurnCounter & 3u);
+  const std::string in_round_1 = expect_step(round, 1u << round_shift, 0xffu << round_shift);
+  const std::string script =
+      kMap + kFirstRound + kGameSaveButton +
+      steps({expect_step(exe::kScreenState, 5), expect_step(exe::kPreviousScreenState, 3),
+             expect_step(exe::kSaveKind, 1)}) +
+      click_row(6) +
+      steps({expect_step(exe::kEditLineActive, 1), "type:Depot", "frame", "key:13", "frame", "frame",
+             expect_step(exe::kEditLineActive, 0), expect_step(exe::kScreenState, 3)}) +
+      kMoveTheTank + kQuickSave + kGameLoadButton +
+      steps({expect_step(exe::kScreenState, 5), expect_step(exe::kSaveKind, 0)}) + label_steps(6, "6_Depot") +
+      click_row(6) + "frame " + steps({expect_step(exe::kScreenState, 3), in_round_1, "quit"});
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(saved_name(folder, 6), "6_Depot");
+  EXPECT_EQ(listed_files(folder), 1);
+  const std::vector<uint8_t> slot6 = file_bytes(folder / "game/Save/Addn06.sav");
+  const std::vector<uint8_t> quick = file_bytes(folder / "game/Save/Addn32.sav");
+  const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Addn33.sav");
+  ASSERT_GT(slot6.size(), 100000u);
+  EXPECT_EQ(slot6.size(), loaded.size());
+  const MissionLayout mission = first_mission();
+  const std::pair<int, int> placed{mission.units[1].x, mission.units[1].y}, moved{5, 10};
+  EXPECT_EQ(tank_cell(slot6), placed);
+  EXPECT_EQ(tank_cell(quick), moved);
+  EXPECT_EQ(tank_cell(loaded), placed);
+
+  const std::string from_start = std::string(kStartPageLoad) +
+                                 steps({expect_step(exe::kScreenState, 5), expect_step(exe::kPreviousScreenState, 1),
+                                        expect_step(exe::kSaveKind, 0)}) +
+                                 label_steps(6, "6_Depot") + click_row(6) + "frame " +
+                                 steps({expect_step(exe::kScreenState, 3), in_round_1,
+                                        expect_step(exe::kMissionFileName, 0x3143, 0xffffff), "quit"});
+  const GameRun again = run_game(folder, from_start, "--addon");
+  EXPECT_THAT(again.output, HasSubstr("the script ended the run")) << again.output;
+  EXPECT_EQ(again.code, 0) << again.output;
+}
+
+// Makes the campaign's saved game (game mode 1) at `path` one of game mode
+// `mode`; false when the file is no campaign's.
+bool set_game_mode(const std::string& path, uint8_t mode) {
+  std::vector<uint8_t> bytes = file_bytes(path);
+  constexpr size_t kModeAt = exe::kSavePlayerBlockAt + exe::player_block::kGameMode;
+  if (bytes.size() <= kModeAt || bytes[kModeAt] != 1) return false;
+  bytes[kModeAt] = mode;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// The yellow pixels (the entered line's colour, 0xFFE0) of the password
+// prompt's line, from (x + 8, y + 80) on.
+int line_pixels(const recomp::png_test::DecodedPng& shot) {
+  int count = 0;
+  for (uint32_t y = kPasswordPromptY + 76; y < kPasswordPromptY + 92; ++y)
+    for (uint32_t x = kPasswordPromptX + 4; x < kPasswordPromptX + 200; ++x) count += shows_colour(shot, x, y, 0xffe0) ? 1 : 0;
+  return count;
+}
+
+// A game of players with passwords (game mode 4; the synthetic session
+// screen sets none up, so the campaign's save, the tank moved and the
+// computer side's scout destroyed, is made one by its game-mode byte): loaded
+// from the start page, its turn ended on the in-game screen, the player
+// without a password is asked for one (the prompt, state 8, mode 0). A
+// cancelled or empty entry asks again; the entered text, shown masked,
+// becomes the player's password, and the overlay (save kind 3, without a
+// back button) saves the turn into a slot of the turn files, then the game
+// goes back to the session screen. The turn's file keeps the password
+// masked; loaded from the start page's fourth choice it restarts on the turn
+// screen with the password the player gave.
+TEST(SyntheticPasswordPrompt, SetsThePlayersPasswordAndSavesTheTurn) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string save = kMap + kFirstRound + kMoveTheTank + kAttackTheScout + kGameSaveButton + click_row(6) +
+                           steps({"type:Depot", "frame", "key:13", "frame", "frame", expect_step(exe::kScreenState, 3), "quit"});
+  const GameRun saved = run_game(folder, save, "--addon");
+  ASSERT_EQ(saved.code, 0) << saved.output;
+  ASSERT_TRUE(set_game_mode(folder / "game/Save/Addn06.sav", 4));
+
+  const uint32_t password = exe::player_text2(0);
+  const std::string turn =
+      std::string(kStartPageLoad) + click_row(6) + "frame " + steps({expect_step(exe::kScreenState, 3), expect_step(exe::kGameMode, 4, 0xff)}) +
+      kEndTurn +
+      steps({expect_step(exe::kScreenState, 8), expect_step(exe::kPasswordScreenMode, 0), expect_step(exe::kEditLineActive, 1),
+             "shot:prompt",
+             // A cancelled entry and an empty one are not taken: the line is
+             // the cursor mark again and the prompt stays.
+             "type:ab", "frame", "key:27", "frame", "frame", expect_step(exe::kScreenState, 8),
+             expect_step(exe::kEditLineActive, 1), expect_step(exe::kPasswordLine, 0x7c, 0xffff), "key:13", "frame",
+             "frame", expect_step(exe::kScreenState, 8), expect_step(exe::kPasswordLine, 0x7c, 0xffff),
+             "type:secret", "frame", "shot:typed", "key:13", "frame", "frame", expect_step(exe::kScreenState, 5),
+             expect_step(exe::kPreviousScreenState, 8), expect_step(exe::kSaveKind, 3), expect_step(password, 0x72636573),
+             expect_step(password + 4, 0x7465, 0xffffff)}) +
+      click_row(7) + steps({"type:Hot", "frame", "key:13", "frame", "frame", expect_step(exe::kScreenState, 1), "quit"});
+  const GameRun entered = run_game(folder, turn, "--addon");
+  EXPECT_THAT(entered.output, HasSubstr("the script ended the run")) << entered.output;
+  EXPECT_EQ(entered.code, 0) << entered.output;
+  // The prompt's picture, and its line: the cursor mark alone, then the six
+  // typed characters (each the mask glyph) before it.
+  const recomp::png_test::DecodedPng prompt = picture(folder, "prompt");
+  EXPECT_TRUE(shows_colour(prompt, kPasswordPromptX - 20, kPasswordPromptY - 56, kSavePanelColour));
+  EXPECT_TRUE(shows_colour(prompt, kPasswordPromptX + 216, kPasswordPromptY + 240, kSavePanelColour));
+  const int mark = line_pixels(prompt), typed = line_pixels(picture(folder, "typed"));
+  EXPECT_GT(mark, 0);
+  EXPECT_GE(typed, 5 * mark);
+  // The turn's file: its name, the game mode, and the password masked.
+  char name[32];
+  std::snprintf(name, sizeof name, "game/Save/AddnP%02d.sav", 7);
+  const std::vector<uint8_t> file = file_bytes(folder / name);
+  const size_t text2 = exe::kSavePlayerBlockAt + (password - exe::kMissionFileName);
+  ASSERT_GT(file.size(), text2 + exe::kPlayerText2Size);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data())), "7_Hot");
+  const std::string plain = "secret";
+  const uint8_t mask = file[text2] ^ static_cast<uint8_t>(plain[0]);
+  EXPECT_NE(mask, 0);
+  for (size_t i = 0; i < exe::kPlayerText2Size; ++i)
+    EXPECT_EQ(file[text2 + i] ^ mask, i < plain.size() ? static_cast<uint8_t>(plain[i]) : 0) << i;
+
+  const std::string load = std::string(kStartPageLoadTurn) +
+                           steps({expect_step(exe::kScreenState, 5), expect_step(exe::kSaveKind, 2)}) + label_steps(7, "7_Hot") +
+                           click_row(7) + "frame " +
+                           steps({expect_step(exe::kScreenState, 6), expect_step(exe::kGameMode, 4, 0xff),
+                                  expect_step(password, 0x72636573), expect_step(password + 4, 0x7465, 0xffffff), "quit"});
+  const GameRun loaded = run_game(folder, load, "--addon");
+  EXPECT_THAT(loaded.output, HasSubstr("the script ended the run")) << loaded.output;
+  EXPECT_EQ(loaded.code, 0) << loaded.output;
+}
+
+// The mean difference of the two pictures' channels over `area` (640 x 480
+// coordinates, every fourth pixel).
+double mean_difference(const recomp::png_test::DecodedPng& a, const recomp::png_test::DecodedPng& b, uint32_t x0,
+                       uint32_t y0, uint32_t x1, uint32_t y1) {
+  const uint32_t scale = a.width / 640;
+  if (scale == 0 || a.width != b.width || a.height != b.height) return -1;
+  double sum = 0;
+  int n = 0;
+  for (uint32_t y = y0; y < y1; y += 4)
+    for (uint32_t x = x0; x < x1; x += 4, ++n) {
+      const size_t at = 3 * (size_t{y} * scale * a.width + size_t{x} * scale);
+      for (int c = 0; c < 3; ++c) sum += std::abs(a.pixels[at + c] - b.pixels[at + c]) / 3.0;
+    }
+  return n ? sum / n : -1;
+}
+
+// Between the missions of a game of several players at one computer (game
+// mode 3; the campaign's save from the map page made one by its game-mode
+// byte, loaded from the start page), the screen opens on the main page over
+// the dimmed map. Its second window opens the map overview (the mission's
+// cells over the middle of the view), whose first window goes back to the
+// main page; the main page's fourth window opens the roster page.
+TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheRoster) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string save = kMap + kMapSaveWindow + click_row(6) +
+                           steps({"type:Turn", "frame", "key:13", "frame", "frame", expect_step(exe::kScreenState, 2), "quit"});
+  const GameRun saved = run_game(folder, save, "--addon");
+  ASSERT_EQ(saved.code, 0) << saved.output;
+  ASSERT_TRUE(set_game_mode(folder / "game/Save/Addn06.sav", 3));
+
+  const std::string script =
+      std::string(kStartPageLoad) + click_row(6) + "frame " +
+      steps({expect_step(exe::kScreenState, 2), expect_step(exe::kGameMode, 3, 0xff),
+             expect_step(exe::kPrepPage, exe::kPrepMainPage), "shot:main"}) +
+      "move:260,430 frame click:260,430 frame frame " +
+      steps({expect_step(exe::kPrepPage, exe::kPrepOverviewPage), "shot:overview"}) +
+      "move:120,430 frame click:120,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
+      "move:540,430 frame click:540,430 frame frame " +
+      steps({expect_step(exe::kPrepPage, exe::kPrepRosterPage), expect_step(exe::kScreenState, 2), "quit"});
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  // The overview is drawn over the middle of the view (65, 57, 518 x 306),
+  // the screen around the view stays as it was.
+  const recomp::png_test::DecodedPng main = picture(folder, "main"), overview = picture(folder, "overview");
+  EXPECT_GT(mean_difference(main, overview, 200, 180, 360, 330), 20);
+  EXPECT_LT(mean_difference(main, overview, 0, 0, 640, 52), 1);
+  EXPECT_LT(mean_difference(main, overview, 0, 60, 60, 360), 1);
+  EXPECT_LT(mean_difference(main, overview, 588, 60, 640, 360), 1);
+}
+
+// The briefing of the campaign's first mission, chosen on the map page: its
+// first part offers the first part again (window 2) and the second (window
+// 1), not yet the start (window 3); the second part offers the start but
+// not window 2. Window 0 goes back to the map page with the mission's site
+// still chosen, whose window 0 leaves for the session screen's menu.
+TEST(SyntheticPrepPages, TheBriefingsPartsAndTheWayBackToTheMenu) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  auto window = [](int w) {
+    const std::string at = std::to_string(120 + 140 * w) + ",430";
+    return "move:" + at + " frame click:" + at + " frame frame ";
+  };
+  auto on = [](int32_t page, int32_t part) {
+    return steps({expect_step(exe::kPrepPage, static_cast<uint32_t>(page)), expect_step(exe::kPrepBriefingPart, static_cast<uint32_t>(part))});
+  };
+  const std::string script = kMap + kToTheBriefing + on(exe::kPrepBriefingPage, 0) + window(3) +
+                             on(exe::kPrepBriefingPage, 0) + window(2) + on(exe::kPrepBriefingPage, 0) + window(1) +
+                             on(exe::kPrepBriefingPage, 1) + window(2) + on(exe::kPrepBriefingPage, 1) + window(0) +
+                             steps({expect_step(exe::kScreenState, 2), expect_step(exe::kPrepPage, exe::kPrepMapPage),
+                                    expect_step(exe::kPrepSelectedCellSet, 51)}) +
+                             window(0) + steps({expect_step(exe::kScreenState, 1), "quit"});
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+}
+
+}  // namespace
+}  // namespace game::synthetic

@@ -1,0 +1,33 @@
+// The synthetic game's save and load overlay and the password prompt: their
+// text bank, sounds, picture and palette, and the executable's texts and
+// words they read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "synthetic_game.h"
+
+namespace game::synthetic {
+
+// The list panel's origin: rows 0 to 9 from y 122 on, 15 pixels apart, the
+// back button below them; the scroll bar (x 410..440) beside the list.
+inline constexpr int32_t kSavePanelX = 220;
+inline constexpr int32_t kSavePanelY = 95;
+// The password prompt's origin: its picture (the overlay's) from
+// (x - 22, y - 58), its prompt at (x + 8, y + 50), the entered line 30 lower.
+inline constexpr int32_t kPasswordPromptX = 220;
+inline constexpr int32_t kPasswordPromptY = 170;
+// The panel picture's colour (5-6-5), the palette's entry 1.
+inline constexpr uint16_t kSavePanelColour = 0x4419;
+
+// The overlay's files, which the password prompt shares.
+void add_save_menu_files(Files& files);
+// The executable's texts that name them, and the edit's marks.
+std::vector<std::pair<uint32_t, std::string>> save_menu_texts();
+// The executable's words the overlay and the prompt read: their origins.
+std::vector<std::pair<uint32_t, uint32_t>> save_menu_words();
+
+}  // namespace game::synthetic
