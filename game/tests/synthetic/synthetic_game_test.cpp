@@ -270,6 +270,17 @@ std::string spoil_steps(uint32_t address, uint32_t size) {
   return steps;
 }
 
+// The same for the rosters' part of a saved game: the first entries and the
+// last ones it holds of each roster, whole (every field of a record, and the
+// ends of the part); spoiling it all would make the script longer than a
+// Windows program's environment takes.
+std::string spoil_roster_steps() {
+  std::string steps;
+  for (const auto& [roster, entry] : {std::pair{0, 0}, {0, 1}, {0, 2}, {0, 29}, {0, 30}, {1, 0}, {1, 1}, {1, 27}, {1, 28}})
+    steps += spoil_steps(exe::roster_entry(roster, entry), exe::kUnitRecordSize);
+  return steps;
+}
+
 // The base game's campaign (which starts with a roster of three units): a
 // quick save after the first round's moves, then the round's end: the
 // computer side moves, the round counter goes on, the script sets a mission
@@ -286,7 +297,7 @@ TEST(SyntheticGame, AQuickLoadPutsBackWhatChangedSinceTheQuickSave) {
       to_the_first_rounds_attack(true) + kQuickSave + to_the_next_round(2) +
       expect_step(exe::mission_value(kSecondRoundValueIndex), kSecondRoundValue) + " " +
       spoil_steps(exe::kTurnScreenState, exe::kTurnScreenStateSize) +
-      spoil_steps(exe::kRosterBlock, exe::kRosterSaveBytes) +
+      spoil_roster_steps() +
       spoil_steps(exe::kPlayerGoalBlock, exe::kPlayerGoalBlockSize) + kQuickLoad +
       expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + round_step(1) +
       " " + expect_step(exe::mission_value(kSecondRoundValueIndex), 0) + " quit";

@@ -38,6 +38,13 @@ inline GameRun run_game(const recomp::testkit::TempFolder& folder, const std::st
   const std::string output_path = folder / "output.txt";
   const std::optional<std::string> program = recomp::sys::program_file();
   if (!program) return {};
+  // A Windows program's environment variable holds at most 32,767
+  // characters: a longer script would arrive cut, and the game would wait
+  // for the rest of it for ever.
+  if (script.size() >= 32767) {
+    ADD_FAILURE() << "the script is " << script.size() << " characters long, too long for a Windows environment";
+    return {};
+  }
   recomp::sys::set_env("RECOMP_HEADLESS", "1");
   recomp::sys::set_env("RECOMP_SCRIPT", script);
   recomp::sys::set_env("RECOMP_OUT", folder.path());
