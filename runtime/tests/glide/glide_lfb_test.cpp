@@ -199,7 +199,7 @@ TEST_F(GlideLfbTest, TwoDimensionalFramesStartFromTheLast3DFrame) {
   EXPECT_EQ(drawn_pixel(50, 50), 0x00FF00u);
   unlock(kWrite, kBack);
   glide("_grBufferSwap@4", {1});
-  EXPECT_TRUE(state().background);
+  EXPECT_TRUE(state().background_live);
 
   // Frame 3: no 3D again. The same background, not frame 2's picture.
   lock(kWrite, kBack);
@@ -211,10 +211,10 @@ TEST_F(GlideLfbTest, TwoDimensionalFramesStartFromTheLast3DFrame) {
   // A 3D frame drops it; a front-buffer lock never prepares.
   glide("_grBufferClear@12", {0x000000, 0, 0});
   glide("_grBufferSwap@4", {1});
-  EXPECT_FALSE(state().background);
+  EXPECT_FALSE(state().background_live);
   lock(kWrite, kFront);
   EXPECT_FALSE(state().back_prepared);
-  EXPECT_FALSE(state().background);
+  EXPECT_FALSE(state().background_live);
 }
 
 TEST_F(GlideLfbTest, TraceLines) {
