@@ -161,6 +161,17 @@ uint32_t grBufferSwap(GuestContext& ctx, uint32_t /*swap_interval*/) {
   return 0;
 }
 
+// Fills a buffer of the frame's size with one value, in bands on the pool.
+template <class T>
+void fill_on_pool(WorkerPool& pool, std::vector<T>& buffer, T value) {
+  constexpr uint32_t kBands = 64;
+  const size_t band = (buffer.size() + kBands - 1) / kBands;
+  pool_for_each(pool, kBands, [&](uint32_t b) {
+    const size_t first = std::min(buffer.size(), size_t{b} * band);
+    std::fill(buffer.begin() + first, buffer.begin() + std::min(buffer.size(), first + band), value);
+  });
+}
+
 uint32_t grBufferClear(GuestContext& ctx, uint32_t color, uint32_t /*alpha*/, uint32_t depth_argument) {
   GlideState* s = glide_state(*ctx.host);
   if (!s) return 0;
@@ -176,13 +187,13 @@ uint32_t grBufferClear(GuestContext& ctx, uint32_t color, uint32_t /*alpha*/, ui
     return 0;
   }
   if (r.depth_mask)
-    std::fill(s->depth.begin(), s->depth.end(),
-              depth == kDepthFarthest ? std::numeric_limits<float>::infinity() : static_cast<float>(depth));
+    fill_on_pool(s->pool, s->depth,
+                 depth == kDepthFarthest ? std::numeric_limits<float>::infinity() : static_cast<float>(depth));
   if (r.color_mask) {
     GlideTiles all;
     all.fill(1);
     glide_note_drawing(*s, s->drawn, all);
-    std::fill(s->color[s->drawn].begin(), s->color[s->drawn].end(), rgb);
+    fill_on_pool(s->pool, s->color[s->drawn], rgb);
   }
   return 0;
 }

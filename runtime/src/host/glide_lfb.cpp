@@ -8,7 +8,6 @@
 // tile, so that a frame copies only where the pictures may differ and a lock
 // costs what the game draws, not the size of the scaled frame.
 #include <algorithm>
-#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -55,20 +54,6 @@ GlideState& open_state(GuestContext& ctx) {
 constexpr uint32_t kBands = kGlideTileRows;  // the compositing's bands of 8 rows, one tile row each
 // Fewer tiles than this to copy are copied on the game thread alone.
 constexpr uint32_t kPooledCopyTiles = 64;
-
-// Runs job(band) once for every band, on the worker pool.
-template <class Job>
-void for_each_band(WorkerPool& pool, const Job& job) {
-  struct Shared {
-    std::atomic<uint32_t> next{0};
-    const Job* job = nullptr;
-  } shared;
-  shared.job = &job;
-  pool_run(pool, &shared, [](void* data) {
-    Shared& s = *static_cast<Shared*>(data);
-    for (uint32_t band; (band = s.next.fetch_add(1)) < kBands;) (*s.job)(band);
-  });
-}
 
 // Copies `count` tiles of tile row `row` from `column` on between two
 // buffers of the frame's size.
@@ -145,7 +130,7 @@ void start_from_background(GlideState& s) {
     }
   };
   if (std::count(off.begin(), off.end(), 1) >= kPooledCopyTiles) {
-    for_each_band(s.pool, band);
+    pool_for_each(s.pool, kBands, band);
   } else {
     for (uint32_t row = 0; row < kBands; ++row) band(row);
   }
@@ -253,7 +238,7 @@ void composite(GlideState& s, uint32_t target) {
   }
   if (s.scale > kGlideMaxScale) fatal("the Glide screen's scale is above " + std::to_string(kGlideMaxScale));
   const uint16_t* pixels = s.lfb_scratch.data();
-  for_each_band(s.pool, [&s, pixels, target](uint32_t row) {
+  pool_for_each(s.pool, kBands, [&s, pixels, target](uint32_t row) {
     for (uint32_t column = 0; column < kGlideTileColumns; ++column) composite_tile(s, pixels, target, row, column);
   });
 }
