@@ -10,9 +10,11 @@
 # computer side's turn itself: the time its whole turn takes, as the game
 # times the call that plays it, and how much of that it sleeps between the
 # frames of its units' moves. Needs the native build (build/) and, for
-# OpenGL, a display (run it under xvfb-run -a without one). Each figure says
-# the rate the game asked for: 30 in the deployment round's view, 20 in the
-# camera's moves; the 60 mode doubles only the 30.
+# OpenGL, a display (run it under xvfb-run -a without one). The game asks
+# for 30 frames a second in the deployment round's view and for 20 in the
+# camera's moves; the 60 mode doubles only the 30. The computer side's turn
+# is measured on the mission and on larger ones with 20, 60 and 100 units a
+# side (the unit table holds 200 units).
 #
 #   bench/synthetic_game.sh [seconds of in-game frames a run, default 5]
 #
@@ -65,8 +67,7 @@ moving() {
 run() {
   local what=$1 renderer=$2 scale=$3 script=$4
   shift 4
-  local -a env=(RECOMP_OUT="$work" RECOMP_SCALE="$scale" RECOMP_GLIDE="$renderer" RECOMP_SCRIPT="$script"
-    RECOMP_TRACE=frames)
+  local -a env=(RECOMP_OUT="$work" RECOMP_SCALE="$scale" RECOMP_GLIDE="$renderer" RECOMP_SCRIPT="$script")
   [ "$renderer" = cpu ] && env+=(RECOMP_HEADLESS=1)
   out=$(env "${env[@]}" "$program" --run-game "$work/game" --addon "$@" 2>&1)
   local code=$?
@@ -82,11 +83,9 @@ run() {
   fi
 }
 
-# The last frame-rate report of $out and the rate the game asked for last
-# before it: "frames-a-second asleep-percent asked".
+# The last frame-rate report of $out: "frames-a-second asleep-percent".
 rate_of() {
-  awk '/^frame limits / { asked = $5 } / frames a second$/ { fps = $1; at = asked }
-       / asleep, / { sub("%", "", $1); asleep = $1 } END { print fps, asleep, at }' <<< "$out"
+  awk '/ frames a second$/ { fps = $1 } / asleep, / { sub("%", "", $1); asleep = $1 } END { print fps, asleep }' <<< "$out"
 }
 
 echo "in-game screen, $seconds seconds of frames a run"
@@ -103,9 +102,9 @@ for renderer in cpu gpu; do
         [ $mode = 60 ] && args=(--mod=frame_limiter:2)
         script=$([ $view = still ] && still || moving)
         if run "the view $view, the $mode mode" "$renderer" "$scale" "$script" "${args[@]}"; then
-          read -r fps asleep asked <<< "$(rate_of)"
-          if [ $mode = 30 ]; then line+=" $view $fps frames a second of $asked ($asleep% asleep),"
-          else line+=" in the 60 mode $fps of $asked;"; fi
+          read -r fps asleep <<< "$(rate_of)"
+          if [ $mode = 30 ]; then line+=" $view $fps frames a second ($asleep% asleep),"
+          else line+=" in the 60 mode $fps;"; fi
         else
           line+=" $view in the $mode mode failed;"
         fi
@@ -118,8 +117,26 @@ done
 # The computer side plays in the first round's end of turn (the deployment
 # round has none); the game prints the time of the call that plays its whole
 # turn, from its first unit's orders to its last unit's moves.
-if run "the computer side's turn" cpu 1 "$to_game $first_round quit"; then
-  turn=$(grep -m1 "^the computer side's turn took" <<< "$out")
-  echo "${turn:-the computer side did not play in the first round}"
-fi
+computer_turn() {
+  local what=$1 script=$2
+  shift 2
+  if run "$what" cpu 1 "$script" "$@"; then
+    local turn
+    turn=$(grep -m1 "^the computer side's turn took" <<< "$out" | sed "s/^the computer side's turn //")
+    echo "$what: ${turn:-the computer side did not play in the first round}"
+  fi
+}
+computer_turn "the computer side's turn, the first mission" "$to_game $first_round quit"
+
+# The same rules on a 32 x 32 map with more units a side, the sides apart:
+# the deployment round and the player's first turn ended at once.
+"$program" --write-bench-missions "$work/game" > "$work/write.txt" 2>&1 || {
+  echo "writing the larger missions failed:" >&2
+  tail -20 "$work/write.txt" >&2
+  exit 1
+}
+for units in 20 60 100; do
+  computer_turn "the computer side's turn, $units units a side" \
+    "$to_game $end_turn click:320,240 frame frame $end_turn frame frame quit" --mission=B$units
+done
 exit $failed
