@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "synthetic_bench_missions.h"
 #include "synthetic_game.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,13 @@ int main(int argc, char** argv) {
   // --run-game FOLDER.
   if (argc == 3 && std::string_view(argv[1]) == "--write-game") {
     game::synthetic::write_folder(game::synthetic::game_files(), argv[2]);
+    return 0;
+  }
+  // The benchmark's larger missions, into a game folder written before.
+  if (argc == 3 && std::string_view(argv[1]) == "--write-bench-missions") {
+    game::synthetic::Files files;
+    game::synthetic::add_bench_missions(files);
+    game::synthetic::write_folder(files, argv[2]);
     return 0;
   }
   ::testing::InitGoogleMock(&argc, argv);

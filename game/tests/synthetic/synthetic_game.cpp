@@ -7,6 +7,7 @@
 #include "synthetic_objects.h"
 #include "synthetic_saves.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/frame.h"
+#include "exe/turns/turns.h"
+#include "host/frame_pacing.h"
 #include "host/host_state.h"
 #include "host/image_rules.h"
 #include "host/script.h"
@@ -67,6 +70,22 @@ void paced_frame(recomp::GuestContext& ctx) {
   later_batches().pop_front();
 }
 
+// The computer side's whole turn, timed for the benchmark: how long it took
+// and how much of it the game slept between the frames it drew meanwhile.
+void timed_computer_turn(recomp::GuestContext& ctx) {
+  recomp::HostState& host = *ctx.host;
+  const auto asleep = [&host] {
+    return (host.pacing ? host.pacing->sleep_seconds : 0.0) + static_cast<double>(host.clocks.idle_total_ns) / 1e9;
+  };
+  const double slept = asleep();
+  const uint64_t start = recomp::sys::monotonic_ns();
+  decltype(exe::RunComputerPlayer)::entry(ctx);
+  const double seconds = static_cast<double>(recomp::sys::monotonic_ns() - start) / 1e9;
+  std::printf("the computer side's turn took %.1f ms, %.1f ms of it asleep between frames\n", seconds * 1e3,
+              std::max(asleep() - slept, 0.0) * 1e3);
+  std::fflush(stdout);
+}
+
 // The image data where the synthetic executable holds it: the entries read
 // from the code are the executable's own values (it has no code that a
 // probe could read them from), every other kind is resolved as the program
@@ -75,6 +94,7 @@ void plant_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleI
   game::bind_module_starts(ctx, modules);
   const recomp::PeImage& image = modules.front().image;
   ctx.functions.set(exe::GameFrame.address, &paced_frame);
+  ctx.functions.set(exe::RunComputerPlayer.address, &timed_computer_turn);
   const std::map<std::string, uint32_t>& planted = executable().image_data;
   size_t found = 0;
   std::string first_missing;

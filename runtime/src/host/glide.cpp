@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -27,7 +28,6 @@ namespace recomp {
 namespace {
 
 constexpr uint32_t kDefaultScale = 3;
-constexpr uint32_t kMaxScale = 6;
 constexpr uint32_t kGrVertexBytes = 60;
 constexpr uint16_t kDepthFarthest = 0xFFFF;
 
@@ -134,7 +134,7 @@ uint32_t grBufferSwap(GuestContext& ctx, uint32_t /*swap_interval*/) {
     glide_flush(*s);
     s->drawn ^= 1;
     if (s->drawn_3d) {
-      s->background.reset();
+      s->background_live = false;
       s->background_saved = false;
     }
     if (s->gl) {
@@ -161,6 +161,17 @@ uint32_t grBufferSwap(GuestContext& ctx, uint32_t /*swap_interval*/) {
   return 0;
 }
 
+// Fills a buffer of the frame's size with one value, in bands on the pool.
+template <class T>
+void fill_on_pool(WorkerPool& pool, std::vector<T>& buffer, T value) {
+  constexpr uint32_t kBands = 64;
+  const size_t band = (buffer.size() + kBands - 1) / kBands;
+  pool_for_each(pool, kBands, [&](uint32_t b) {
+    const size_t first = std::min(buffer.size(), size_t{b} * band);
+    std::fill(buffer.begin() + first, buffer.begin() + std::min(buffer.size(), first + band), value);
+  });
+}
+
 uint32_t grBufferClear(GuestContext& ctx, uint32_t color, uint32_t /*alpha*/, uint32_t depth_argument) {
   GlideState* s = glide_state(*ctx.host);
   if (!s) return 0;
@@ -176,9 +187,14 @@ uint32_t grBufferClear(GuestContext& ctx, uint32_t color, uint32_t /*alpha*/, ui
     return 0;
   }
   if (r.depth_mask)
-    std::fill(s->depth.begin(), s->depth.end(),
-              depth == kDepthFarthest ? std::numeric_limits<float>::infinity() : static_cast<float>(depth));
-  if (r.color_mask) std::fill(s->color[s->drawn].begin(), s->color[s->drawn].end(), rgb);
+    fill_on_pool(s->pool, s->depth,
+                 depth == kDepthFarthest ? std::numeric_limits<float>::infinity() : static_cast<float>(depth));
+  if (r.color_mask) {
+    GlideTiles all;
+    all.fill(1);
+    glide_note_drawing(*s, s->drawn, all);
+    fill_on_pool(s->pool, s->color[s->drawn], rgb);
+  }
   return 0;
 }
 
@@ -328,6 +344,34 @@ uint32_t grAADrawTriangle(GuestContext& ctx, uint32_t a, uint32_t b, uint32_t c,
   return grDrawTriangle(ctx, a, b, c);
 }
 
+// The tiles a batch's triangles can reach: each one's bounding box cut to its
+// clip window and the screen, as the rasteriser bounds it. Triangles with a
+// coordinate that is no finite number are drawn nowhere.
+GlideTiles batch_tiles(const TriangleBatch& batch) {
+  GlideTiles tiles{};
+  for (const BatchTriangle& t : batch.triangles) {
+    if (t.state >= batch.states.size()) continue;
+    const BatchVertex (&v)[3] = t.v;
+    if (!std::isfinite(v[0].x + v[1].x + v[2].x) || !std::isfinite(v[0].y + v[1].y + v[2].y)) continue;
+    const GlideRenderState& st = batch.states[t.state].state;
+    const double min_x = std::floor(std::min({v[0].x, v[1].x, v[2].x}));
+    const double max_x = std::ceil(std::max({v[0].x, v[1].x, v[2].x}));
+    const double min_y = std::floor(std::min({v[0].y, v[1].y, v[2].y}));
+    const double max_y = std::ceil(std::max({v[0].y, v[1].y, v[2].y}));
+    const double x0 = std::max({min_x, static_cast<double>(st.clip_min_x), 0.0});
+    const double x1 = std::min({max_x, static_cast<double>(st.clip_max_x), double{kGlideScreenWidth}});
+    const double y0 = std::max({min_y, static_cast<double>(st.clip_min_y), 0.0});
+    const double y1 = std::min({max_y, static_cast<double>(st.clip_max_y), double{kGlideScreenHeight}});
+    if (!(x0 < x1) || !(y0 < y1)) continue;
+    const auto first_column = static_cast<uint32_t>(x0) / kGlideTileWidth;
+    const auto last_column = (static_cast<uint32_t>(x1) - 1) / kGlideTileWidth;
+    const auto last_row = (static_cast<uint32_t>(y1) - 1) / kGlideTileHeight;
+    for (auto row = static_cast<uint32_t>(y0) / kGlideTileHeight; row <= last_row; ++row)
+      std::fill(&tiles[row * kGlideTileColumns + first_column], &tiles[row * kGlideTileColumns + last_column] + 1, 1);
+  }
+  return tiles;
+}
+
 // A count the game passes as a negative number reads no vertices.
 uint32_t vertex_count(uint32_t n) { return static_cast<int32_t>(n) > 0 ? n : 0; }
 
@@ -373,7 +417,7 @@ uint32_t glide_scale_from_environment() {
   const std::optional<std::string> text = sys::get_env("RECOMP_SCALE");
   const std::optional<uint64_t> n = text ? parse_unsigned_decimal(*text) : std::nullopt;
   if (!n) return kDefaultScale;
-  return static_cast<uint32_t>(std::clamp<uint64_t>(*n, 1, kMaxScale));
+  return static_cast<uint32_t>(std::clamp<uint64_t>(*n, 1, kGlideMaxScale));
 }
 
 void glide_flush(GlideState& s) {
@@ -383,6 +427,7 @@ void glide_flush(GlideState& s) {
   if (s.gl) {
     glide_gl_draw(*s.gl, s.drawn, s.batch);
   } else {
+    glide_note_drawing(s, s.drawn, batch_tiles(s.batch));
     GlideFrameTarget target;
     target.color = s.color[s.drawn].data();
     target.depth = s.depth.data();

@@ -30,6 +30,17 @@ inline constexpr uint32_t kLfbBytes = kLfbPitch * kGlideScreenHeight;
 inline constexpr uint16_t kLfbMarker = 0xF81F;
 // Identifiers of utility-library textures carry this bit in their key.
 inline constexpr uint32_t kUtilityTextureKey = 0x80000000u;
+// The largest scale of the Glide screen.
+inline constexpr uint32_t kGlideMaxScale = 6;
+
+// The screen in tiles of 16 x 8 screen pixels (a tile row is one band of the
+// frame-buffer compositing), by which the processor back end keeps track of
+// where its pictures differ. One byte a tile, so that band jobs can mark
+// their own tiles at the same time.
+inline constexpr uint32_t kGlideTileWidth = 16, kGlideTileHeight = 8;
+inline constexpr uint32_t kGlideTileColumns = kGlideScreenWidth / kGlideTileWidth;   // 40
+inline constexpr uint32_t kGlideTileRows = kGlideScreenHeight / kGlideTileHeight;    // 60
+using GlideTiles = std::array<uint8_t, kGlideTileColumns * kGlideTileRows>;
 
 // One guTexAllocateMemory since the last guTexMemReset.
 struct GlideUtilityTexture {
@@ -82,9 +93,18 @@ struct GlideState {
   bool back_prepared = false;
   GlideSavedRect cursor_image;                  // processor
   std::optional<GlideGlRect> cursor_rect;       // OpenGL: valid when set
-  std::optional<std::vector<uint32_t>> background;  // processor
   bool background_saved = false;                // OpenGL
   std::vector<uint16_t> lfb_scratch;            // host copy of the lock buffer
+
+  // Processor: the background of 2D-only frames is kept without a copy of
+  // the whole frame. Where a colour buffer still holds it, it is taken from
+  // there; `background` holds only the tiles that neither does, saved from a
+  // buffer just before it was drawn over (its memory made once and kept).
+  bool background_live = false;
+  std::vector<uint32_t> background;
+  GlideTiles background_held{};                 // the tiles `background` holds
+  std::array<GlideTiles, 2> off_background{};   // where each colour buffer may differ from it
+  GlideTiles differing{};                       // where the two colour buffers may differ
 
   // Counts and times.
   uint64_t swaps = 0;
@@ -109,6 +129,12 @@ GlideState* glide_state(HostState& host);
 
 // Draws the queued triangles into the drawn buffer and empties the batch.
 void glide_flush(GlideState& state);
+
+// Processor back end: colour buffer `buffer` is about to be drawn over in the
+// tiles flagged in `tiles` (by a batch or a clear). Saves what the
+// background of 2D-only frames still needs from there and notes where the
+// buffers may now differ.
+void glide_note_drawing(GlideState& state, uint32_t buffer, const GlideTiles& tiles);
 
 // The run's Glide statistics; nothing before the screen first opened.
 std::optional<GlideRunStats> glide_run_stats(const HostState& host);

@@ -4,12 +4,14 @@
 // marker onto the frame as a scale x scale block, band by band on the worker
 // pool. Around that, the background of the last 3D frame and the picture
 // under the cursor are kept, so that frames drawing only 2D over an unchanged
-// 3D view come out right.
+// 3D view come out right. On the processor the buffers are followed tile by
+// tile, so that a frame copies only where the pictures may differ and a lock
+// costs what the game draws, not the size of the scaled frame.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -25,8 +27,6 @@ namespace recomp {
 namespace {
 
 constexpr uint32_t kLfbPixels = kGlideScreenWidth * kGlideScreenHeight;
-constexpr uint32_t kBandRows = 8;
-constexpr uint32_t kBands = kGlideScreenHeight / kBandRows;  // 60
 // The cursor region around the mouse, in screen pixels.
 constexpr int64_t kCursorLeft = 16, kCursorTop = 16, kCursorRight = 32, kCursorBottom = 48;
 
@@ -49,11 +49,97 @@ GlideState& open_state(GuestContext& ctx) {
   return *s;
 }
 
+// ---- the processor's buffers by tile ----
+
+constexpr uint32_t kBands = kGlideTileRows;  // the compositing's bands of 8 rows, one tile row each
+// Fewer tiles than this to copy are copied on the game thread alone.
+constexpr uint32_t kPooledCopyTiles = 64;
+
+// Copies `count` tiles of tile row `row` from `column` on between two
+// buffers of the frame's size.
+void copy_tiles(const GlideState& s, const uint32_t* from, uint32_t* to, uint32_t row, uint32_t column,
+                uint32_t count) {
+  const size_t x = size_t{column} * kGlideTileWidth * s.scale;
+  const size_t bytes = size_t{count} * kGlideTileWidth * s.scale * sizeof(uint32_t);
+  const uint32_t first = row * kGlideTileHeight * s.scale;
+  for (uint32_t y = first; y < first + kGlideTileHeight * s.scale; ++y)
+    std::memcpy(to + size_t{y} * s.width + x, from + size_t{y} * s.width + x, bytes);
+}
+
+// Colour buffer `buffer` is about to change in tile `t`. Where it holds the
+// last copy of the background's tile, the tile is saved first. Only the
+// band job of the tile's row (or the game thread) calls this for a tile.
+void note_tile(GlideState& s, uint32_t buffer, uint32_t t) {
+  // A 3D frame's background is dropped at its swap without being used again.
+  if (s.background_live && !s.drawn_3d && !s.off_background[buffer][t] && !s.background_held[t] &&
+      s.off_background[buffer ^ 1][t]) {
+    copy_tiles(s, s.color[buffer].data(), s.background.data(), t / kGlideTileColumns, t % kGlideTileColumns, 1);
+    s.background_held[t] = 1;
+  }
+  s.off_background[buffer][t] = 1;
+  s.differing[t] = 1;
+}
+
 // ---- the back buffer of a 2D-only frame ----
 
-// Starts the drawn buffer from the background of the last 3D frame: the
-// finished frame with the picture saved under the cursor put back, made once
-// and kept until a 3D frame is swapped.
+// The background of the last 3D frame: the finished frame with the picture
+// saved under the cursor put back. The finished buffer holds it but for the
+// cursor's tiles, which are saved with the picture pasted in.
+void make_background(GlideState& s) {
+  const uint32_t finished = s.finished();
+  const size_t pixels = size_t{s.width} * s.height;
+  if (s.background.size() != pixels) s.background.assign(pixels, 0);
+  s.background_held.fill(0);
+  const GlideSavedRect& c = s.cursor_image;
+  const uint32_t rows = c.height();
+  if (c.width > 0 && rows > 0 && c.x < s.width && c.y < s.height) {
+    const uint32_t x1 = std::min(c.x + c.width, s.width), y1 = std::min(c.y + rows, s.height);
+    const uint32_t tile_width = kGlideTileWidth * s.scale, tile_height = kGlideTileHeight * s.scale;
+    for (uint32_t row = c.y / tile_height; row <= (y1 - 1) / tile_height; ++row) {
+      const uint32_t first = c.x / tile_width, last = (x1 - 1) / tile_width;
+      copy_tiles(s, s.color[finished].data(), s.background.data(), row, first, last - first + 1);
+      std::fill_n(&s.background_held[row * kGlideTileColumns + first], last - first + 1, 1);
+    }
+    for (uint32_t r = 0; r < y1 - c.y; ++r)
+      std::copy_n(&c.pixels[size_t{r} * c.width], x1 - c.x, &s.background[size_t{c.y + r} * s.width + c.x]);
+  }
+  s.off_background[finished] = s.background_held;
+  for (size_t t = 0; t < s.differing.size(); ++t)
+    s.off_background[s.drawn][t] = s.differing[t] | s.background_held[t];
+  s.background_live = true;
+}
+
+// Puts the background back into the drawn buffer wherever that may differ
+// from it: from the saved tiles or from the finished buffer.
+void start_from_background(GlideState& s) {
+  const uint32_t drawn = s.drawn, finished = s.finished();
+  const GlideTiles& off = s.off_background[drawn];
+  const auto band = [&s, &off, drawn, finished](uint32_t row) {
+    const uint8_t* held = &s.background_held[row * kGlideTileColumns];
+    const uint8_t* stale = &off[row * kGlideTileColumns];
+    for (uint32_t column = 0; column < kGlideTileColumns;) {
+      if (!stale[column]) {
+        ++column;
+        continue;
+      }
+      uint32_t end = column + 1;
+      while (end < kGlideTileColumns && stale[end] && held[end] == held[column]) ++end;
+      const uint32_t* from = held[column] ? s.background.data() : s.color[finished].data();
+      copy_tiles(s, from, s.color[drawn].data(), row, column, end - column);
+      column = end;
+    }
+  };
+  if (std::count(off.begin(), off.end(), 1) >= kPooledCopyTiles) {
+    pool_for_each(s.pool, kBands, band);
+  } else {
+    for (uint32_t row = 0; row < kBands; ++row) band(row);
+  }
+  s.differing = s.off_background[finished];
+  s.off_background[drawn].fill(0);
+}
+
+// Starts the drawn buffer from the background of the last 3D frame, made
+// once and kept until a 3D frame is swapped.
 void prepare_back_buffer(GlideState& s) {
   if (s.gl) {
     if (!s.background_saved) {
@@ -63,17 +149,8 @@ void prepare_back_buffer(GlideState& s) {
     glide_gl_restore_background(*s.gl, s.drawn);
     return;
   }
-  if (!s.background) {
-    std::vector<uint32_t> background = s.color[s.finished()];
-    const GlideSavedRect& c = s.cursor_image;
-    const uint32_t rows = c.height();
-    for (uint32_t r = 0; r < rows && c.y + r < s.height && c.x < s.width; ++r) {
-      const uint32_t n = std::min(c.width, s.width - c.x);
-      std::copy_n(&c.pixels[size_t{r} * c.width], n, &background[size_t{c.y + r} * s.width + c.x]);
-    }
-    s.background = std::move(background);
-  }
-  std::copy(s.background->begin(), s.background->end(), s.color[s.drawn].begin());
+  if (!s.background_live) make_background(s);
+  start_from_background(s);
 }
 
 // The region around the mouse as it was before this unlock's compositing.
@@ -108,49 +185,49 @@ void save_cursor_region(const HostState& host, GlideState& s) {
 
 // ---- compositing ----
 
-struct CompositeJobs {
-  std::mutex lock;
-  std::vector<uint32_t> bands;  // not yet taken
-  const uint16_t* pixels = nullptr;  // the lock buffer's 640 x 480
-  uint32_t* frame = nullptr;
-  uint32_t width = 0, scale = 1;
-};
-
-// One band of 8 guest rows: each run of drawn pixels is converted once into
-// the first frame row and copied into the other scale - 1.
-void composite_band(const CompositeJobs& j, uint32_t band) {
-  const uint32_t scale = j.scale;
-  for (uint32_t gy = band * kBandRows; gy < (band + 1) * kBandRows; ++gy) {
-    const uint16_t* row = j.pixels + size_t{gy} * kGlideScreenWidth;
-    uint32_t* first = j.frame + size_t{gy} * scale * j.width;
-    uint32_t x = 0;
-    while (x < kGlideScreenWidth) {
-      if (row[x] == kLfbMarker) {
+// Lays the drawn pixels of one tile of the lock buffer onto the target, each
+// as a scale x scale block: every run of drawn pixels is converted once and
+// copied into the scale frame rows of its guest row. A tile whose drawn
+// pixels all hold their colour on the target already is left alone, so that
+// it doesn't count as changed.
+void composite_tile(GlideState& s, const uint16_t* pixels, uint32_t target, uint32_t row, uint32_t column) {
+  struct Run {
+    uint32_t r, x, end;  // row in the tile, columns [x, end) in the tile
+  };
+  Run runs[kGlideTileHeight * kGlideTileWidth / 2];
+  uint32_t colours[kGlideTileHeight][kGlideTileWidth * kGlideMaxScale];
+  const uint32_t scale = s.scale;
+  uint32_t* frame = s.color[target].data();
+  const auto at = [&](uint32_t r, uint32_t x, uint32_t k) {
+    const size_t y = (size_t{row} * kGlideTileHeight + r) * scale + k;
+    return frame + y * s.width + (size_t{column} * kGlideTileWidth + x) * scale;
+  };
+  uint32_t count = 0;
+  bool changed = false;
+  for (uint32_t r = 0; r < kGlideTileHeight; ++r) {
+    const uint16_t* line =
+        pixels + (size_t{row} * kGlideTileHeight + r) * kGlideScreenWidth + size_t{column} * kGlideTileWidth;
+    for (uint32_t x = 0; x < kGlideTileWidth;) {
+      if (line[x] == kLfbMarker) {
         ++x;
         continue;
       }
       uint32_t end = x;
-      for (; end < kGlideScreenWidth && row[end] != kLfbMarker; ++end)
-        std::fill_n(first + size_t{end} * scale, scale, widen_565(row[end]));
-      for (uint32_t r = 1; r < scale; ++r)
-        std::memcpy(first + size_t{r} * j.width + size_t{x} * scale, first + size_t{x} * scale,
-                    size_t{end - x} * scale * sizeof(uint32_t));
+      for (; end < kGlideTileWidth && line[end] != kLfbMarker; ++end)
+        std::fill_n(&colours[r][end * scale], scale, widen_565(line[end]));
+      runs[count++] = Run{r, x, end};
+      for (uint32_t k = 0; k < scale && !changed; ++k)
+        changed = std::memcmp(at(r, x, k), &colours[r][x * scale], size_t{end - x} * scale * sizeof(uint32_t)) != 0;
       x = end;
     }
   }
-}
-
-void composite_worker(void* data) {
-  CompositeJobs& j = *static_cast<CompositeJobs*>(data);
-  for (;;) {
-    uint32_t band;
-    {
-      std::lock_guard l(j.lock);
-      if (j.bands.empty()) return;
-      band = j.bands.back();
-      j.bands.pop_back();
-    }
-    composite_band(j, band);
+  if (!changed) return;
+  note_tile(s, target, row * kGlideTileColumns + column);
+  for (uint32_t i = 0; i < count; ++i) {
+    const Run& run = runs[i];
+    for (uint32_t k = 0; k < scale; ++k)
+      std::memcpy(at(run.r, run.x, k), &colours[run.r][run.x * scale],
+                  size_t{run.end - run.x} * scale * sizeof(uint32_t));
   }
 }
 
@@ -159,14 +236,11 @@ void composite(GlideState& s, uint32_t target) {
     glide_gl_composite_lfb(*s.gl, target, s.lfb_scratch.data());
     return;
   }
-  CompositeJobs jobs;
-  jobs.bands.resize(kBands);
-  for (uint32_t b = 0; b < kBands; ++b) jobs.bands[b] = b;
-  jobs.pixels = s.lfb_scratch.data();
-  jobs.frame = s.color[target].data();
-  jobs.width = s.width;
-  jobs.scale = s.scale;
-  pool_run(s.pool, &jobs, composite_worker);
+  if (s.scale > kGlideMaxScale) fatal("the Glide screen's scale is above " + std::to_string(kGlideMaxScale));
+  const uint16_t* pixels = s.lfb_scratch.data();
+  pool_for_each(s.pool, kBands, [&s, pixels, target](uint32_t row) {
+    for (uint32_t column = 0; column < kGlideTileColumns; ++column) composite_tile(s, pixels, target, row, column);
+  });
 }
 
 void trace_unlock(const GlideState& s, uint32_t buffer) {
@@ -255,6 +329,12 @@ uint32_t grLfbUnlock(GuestContext& ctx, uint32_t type, uint32_t buffer) {
 }
 
 }  // namespace
+
+void glide_note_drawing(GlideState& s, uint32_t buffer, const GlideTiles& tiles) {
+  if (s.gl || buffer > 1) return;
+  for (uint32_t t = 0; t < tiles.size(); ++t)
+    if (tiles[t]) note_tile(s, buffer, t);
+}
 
 GuestFn resolve_glide_lfb(std::string_view name) {
   if (name == "_grLfbLock@24") return emulated<Stdcall, grLfbLock>;

@@ -800,6 +800,45 @@ TEST_F(GlideGl, FrameBufferPictureKeepsMarkerPixelsAndReadsBackAs565) {
   }
 }
 
+// A read lock of a target nothing drew into since the last one is answered
+// from that read-back; every way of drawing into the target reads it anew.
+TEST_F(GlideGl, ReadBacksAreKeptUntilTheTargetChanges) {
+  GlideGlBackendPtr b = backend(2);
+  ASSERT_TRUE(b);
+  std::vector<uint16_t> read(640 * 480, 0);
+  const auto read_now = [&](uint32_t target) {
+    glide_gl_take_stats(*b);
+    std::fill(read.begin(), read.end(), 0x1234);
+    glide_gl_read_lfb(*b, target, read.data());
+    return glide_gl_take_stats(*b).read_backs;
+  };
+  glide_gl_clear(*b, 0, true, 0x336699, false, 0);
+  glide_gl_clear(*b, 1, true, 0xCD3000, false, 0);
+  const uint16_t blue = (0x33 >> 3) << 11 | (0x66 >> 2) << 5 | (0x99 >> 3);
+  const uint16_t red = 25 << 11 | 12 << 5;  // 0xCD3000, widened from 5-6-5 exactly
+  EXPECT_EQ(read_now(0), 1u);
+  EXPECT_EQ(read_now(0), 0u);
+  EXPECT_EQ(read[100 * 640 + 100], blue) << "the kept read-back is handed out whole";
+  EXPECT_EQ(read_now(1), 1u) << "each target keeps its own";
+  EXPECT_EQ(read[100 * 640 + 100], red);
+  EXPECT_EQ(read_now(0), 0u);
+
+  std::vector<uint16_t> picture(640 * 480, 0xF81F);
+  picture[5 * 640 + 7] = 0xFFFF;
+  glide_gl_composite_lfb(*b, 0, picture.data());
+  EXPECT_EQ(read_now(0), 1u);
+  EXPECT_EQ(read[5 * 640 + 7], 0xFFFF);
+  EXPECT_EQ(read_now(1), 0u) << "drawing into one target leaves the other's read-back";
+
+  glide_gl_save_background(*b, 1, std::nullopt);
+  glide_gl_restore_background(*b, 0);
+  EXPECT_EQ(read_now(0), 1u);
+  EXPECT_EQ(read[5 * 640 + 7], red);
+  glide_gl_clear(*b, 0, false, 0, true, 0.5f);
+  EXPECT_EQ(read_now(0), 1u) << "a depth clear reads anew too";
+  EXPECT_EQ(read[5 * 640 + 7], red);
+}
+
 TEST_F(GlideGl, SavedBackgroundCarriesTheCursorRectangleBack) {
   GlideGlBackendPtr b = backend(2);
   ASSERT_TRUE(b);

@@ -1,10 +1,13 @@
 // The linear frame-buffer lock: the marker-filled buffer, compositing at a
 // scale, read locks, the cursor region and the background of 2D-only frames.
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "glide_calls.h"
+#include "host/glide_raster.h"
 #include "host/video/video.h"
 #include "window_check.h"
 
@@ -199,7 +202,7 @@ TEST_F(GlideLfbTest, TwoDimensionalFramesStartFromTheLast3DFrame) {
   EXPECT_EQ(drawn_pixel(50, 50), 0x00FF00u);
   unlock(kWrite, kBack);
   glide("_grBufferSwap@4", {1});
-  EXPECT_TRUE(state().background);
+  EXPECT_TRUE(state().background_live);
 
   // Frame 3: no 3D again. The same background, not frame 2's picture.
   lock(kWrite, kBack);
@@ -211,10 +214,153 @@ TEST_F(GlideLfbTest, TwoDimensionalFramesStartFromTheLast3DFrame) {
   // A 3D frame drops it; a front-buffer lock never prepares.
   glide("_grBufferClear@12", {0x000000, 0, 0});
   glide("_grBufferSwap@4", {1});
-  EXPECT_FALSE(state().background);
+  EXPECT_FALSE(state().background_live);
   lock(kWrite, kFront);
   EXPECT_FALSE(state().back_prepared);
-  EXPECT_FALSE(state().background);
+  EXPECT_FALSE(state().background_live);
+}
+
+// The frames as they were made before the buffers were followed by tile:
+// the background a whole copy of the finished frame with the cursor's
+// picture pasted in, copied whole over the drawn buffer. A run of clears,
+// 2D drawings into both buffers, cursor moves and swaps must give the same
+// pixels in both buffers after every step.
+class FrameModel {
+ public:
+  explicit FrameModel(uint32_t scale) : scale_(scale), width_(640 * scale), height_(480 * scale) {
+    color_[0].assign(size_t{width_} * height_, 0);
+    color_[1] = color_[0];
+  }
+  const std::vector<uint32_t>& buffer(uint32_t i) const { return color_[i]; }
+  uint32_t drawn() const { return drawn_; }
+
+  void clear(uint32_t rgb) {
+    drawn_3d_ = true;
+    std::fill(color_[drawn_].begin(), color_[drawn_].end(), rgb);
+  }
+  // Triangles drawn as the rasteriser draws them, with neither depth test
+  // nor depth writes.
+  void draw(TriangleBatch batch, WorkerPool& pool) {
+    drawn_3d_ = true;
+    std::vector<float> depth(color_[0].size(), 0.0f);
+    GlideFrameTarget target;
+    target.color = color_[drawn_].data();
+    target.depth = depth.data();
+    target.width = width_;
+    target.height = height_;
+    target.scale = scale_;
+    glide_raster_jobs(batch, target, pool);
+  }
+  void lock(bool back) {
+    if (!back || drawn_3d_ || prepared_) return;
+    if (!background_) {
+      background_ = color_[drawn_ ^ 1];
+      for (uint32_t r = 0; r < cursor_height_; ++r)
+        std::copy_n(&cursor_[size_t{r} * cursor_width_], cursor_width_,
+                    &(*background_)[size_t{cursor_y_ + r} * width_ + cursor_x_]);
+    }
+    color_[drawn_] = *background_;
+    prepared_ = true;
+  }
+  void unlock(bool back, const std::vector<uint16_t>& lfb, int32_t mx, int32_t my) {
+    const uint32_t target = back ? drawn_ : drawn_ ^ 1;
+    if (back && drawn_3d_) {
+      const int64_t x0 = std::max<int64_t>(mx - 16, 0) * scale_, y0 = std::max<int64_t>(my - 16, 0) * scale_;
+      const int64_t x1 = std::min<int64_t>(width_, (mx + 32) * int64_t{scale_});
+      const int64_t y1 = std::min<int64_t>(height_, (my + 48) * int64_t{scale_});
+      cursor_x_ = static_cast<uint32_t>(x0);
+      cursor_y_ = static_cast<uint32_t>(y0);
+      cursor_width_ = static_cast<uint32_t>(std::max<int64_t>(x1 - x0, 0));
+      cursor_height_ = cursor_width_ ? static_cast<uint32_t>(std::max<int64_t>(y1 - y0, 0)) : 0;
+      if (cursor_height_ == 0) cursor_width_ = 0;
+      cursor_.clear();
+      for (uint32_t r = 0; r < cursor_height_; ++r)
+        for (uint32_t c = 0; c < cursor_width_; ++c)
+          cursor_.push_back(color_[drawn_][size_t{cursor_y_ + r} * width_ + cursor_x_ + c]);
+    }
+    for (uint32_t y = 0; y < 480; ++y)
+      for (uint32_t x = 0; x < 640; ++x) {
+        const uint16_t p = lfb[y * 640 + x];
+        if (p == 0xF81F) continue;
+        for (uint32_t k = 0; k < scale_ * scale_; ++k)
+          color_[target][size_t{y * scale_ + k / scale_} * width_ + x * scale_ + k % scale_] = widen_565(p);
+      }
+  }
+  void swap() {
+    drawn_ ^= 1;
+    if (drawn_3d_) background_.reset();
+    drawn_3d_ = prepared_ = false;
+  }
+
+ private:
+  uint32_t scale_, width_, height_;
+  std::vector<uint32_t> color_[2];
+  uint32_t drawn_ = 0;
+  bool drawn_3d_ = false, prepared_ = false;
+  std::optional<std::vector<uint32_t>> background_;
+  uint32_t cursor_x_ = 0, cursor_y_ = 0, cursor_width_ = 0, cursor_height_ = 0;
+  std::vector<uint32_t> cursor_;
+};
+
+TEST_F(GlideLfbTest, FollowedBuffersGiveTheFramesOfWholeCopies) {
+  open("2");
+  FrameModel model(2);
+  uint32_t seed = 0x2545F491;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<uint16_t> lfb(640 * 480);
+  uint32_t wrong_steps = 0;
+  for (uint32_t step = 0; step < 400; ++step) {
+    const uint32_t what = next(12);
+    if (what == 0 && next(4) == 0) {
+      const uint32_t rgb = 0x010101 * (next(200) + 20) ^ 0x3C00A5;
+      glide("_grBufferClear@12", {rgb, 0, 0});
+      model.clear(rgb);
+    } else if (what == 0 || what >= 10) {
+      // A small triangle somewhere: the frame becomes a 3D one.
+      constexpr uint32_t kVertices = 0x00600000;
+      const float x = float(next(600)), y = float(next(440)), size = float(4 + next(60));
+      const auto channel = [&] { return float(next(256)); };
+      plant_vertex(kVertices, x, y, channel(), channel(), channel());
+      plant_vertex(kVertices + 60, x + size, y + float(next(9)), channel(), channel(), channel());
+      plant_vertex(kVertices + 120, x + float(next(9)), y + size * 0.75f, channel(), channel(), channel());
+      glide("_grDrawTriangle@12", {kVertices, kVertices + 60, kVertices + 120});
+      model.draw(state().batch, state().pool);
+      glide_flush(state());
+    } else if (what == 1) {
+      glide("_grBufferSwap@4", {1});
+      model.swap();
+    } else {
+      // A few blobs near the cursor's places and in a panel strip, which
+      // keeps the pictures overlapping from frame to frame; the cursor now
+      // and then far away, and at the screen's edges.
+      const bool back = what != 2;
+      if (next(3) == 0) {
+        host().mouse.x = static_cast<int32_t>(next(660));
+        host().mouse.y = static_cast<int32_t>(next(500));
+      } else {
+        host().mouse.x = static_cast<int32_t>(150 + next(40));
+        host().mouse.y = static_cast<int32_t>(100 + next(40));
+      }
+      const uint32_t buffer = lock(kWrite, back ? kBack : kFront);
+      model.lock(back);
+      std::fill(lfb.begin(), lfb.end(), 0xF81F);
+      for (uint32_t blob = next(4); blob-- > 0;) {
+        const uint32_t x0 = 120 + next(120), y0 = blob % 2 ? 90 + next(90) : 440 + next(30), colour = next(0xF81F);
+        for (uint32_t y = y0; y < std::min(y0 + 1 + next(20), 480u); ++y)
+          for (uint32_t x = x0; x < std::min(x0 + 1 + next(30), 640u); ++x) lfb[y * 640 + x] = uint16_t(colour + x);
+      }
+      copy_to_guest(ctx, buffer, lfb.data(), 640 * 480 * 2);
+      unlock(kWrite, back ? kBack : kFront);
+      model.unlock(back, lfb, host().mouse.x, host().mouse.y);
+    }
+    ASSERT_EQ(state().drawn, model.drawn());
+    const bool same = state().color[0] == model.buffer(0) && state().color[1] == model.buffer(1);
+    if (!same && wrong_steps++ < 3) ADD_FAILURE() << "the buffers differ after step " << step << " (kind " << what << ")";
+  }
+  EXPECT_EQ(wrong_steps, 0u);
 }
 
 TEST_F(GlideLfbTest, TraceLines) {

@@ -378,7 +378,7 @@ TEST_F(GlideEntryTest, SwapFinishesTheFrame) {
   open("1");
   EXPECT_EQ(state().drawn, 0u);
   glide("_grBufferClear@12", {0x00FF00, 0, 0});
-  state().background = std::vector<uint32_t>(1, 0);
+  state().background_live = true;
   state().back_prepared = true;
   now += 40'000'000;
   EXPECT_EQ(glide("_grBufferSwap@4", {1}), 0u);
@@ -386,17 +386,17 @@ TEST_F(GlideEntryTest, SwapFinishesTheFrame) {
   EXPECT_EQ(finished_pixel(0, 0), 0x00FF00u);
   EXPECT_FALSE(state().drawn_3d);
   EXPECT_FALSE(state().back_prepared);
-  EXPECT_FALSE(state().background) << "a 3D frame drops the saved background";
+  EXPECT_FALSE(state().background_live) << "a 3D frame drops the saved background";
   EXPECT_EQ(state().swaps, 1u);
   EXPECT_EQ(state().pictures, 1u);
   EXPECT_DOUBLE_EQ(state().longest_frame, 0.04);
 
   // A 2D-only frame keeps the background; a shorter frame leaves the longest.
-  state().background = std::vector<uint32_t>(1, 0);
+  state().background_live = true;
   now += 1'000'000;
   glide("_grBufferSwap@4", {1});
   EXPECT_EQ(state().drawn, 0u);
-  EXPECT_TRUE(state().background);
+  EXPECT_TRUE(state().background_live);
   EXPECT_EQ(state().swaps, 2u);
   EXPECT_DOUBLE_EQ(state().longest_frame, 0.04);
 }

@@ -234,6 +234,11 @@ struct GlideGlBackend {
   GlideGlStats stats;
   std::vector<float> vertices;  // reused from batch to batch
   std::vector<GlideRun> runs;
+
+  // The last read-back of each colour target at 640 x 480, kept until
+  // something draws into the target again.
+  std::array<std::vector<uint16_t>, 2> read_back;
+  std::array<bool, 2> read_back_current{};
 };
 
 namespace {
@@ -306,8 +311,10 @@ gl::GLenum blend_destination(uint32_t glide) {
   }
 }
 
-// The colour target's frame buffer bound for drawing over the whole target.
+// The colour target's frame buffer bound for drawing over the whole target,
+// which makes its last read-back stale.
 void bind_color_target(GlideGlBackend& b, uint32_t target) {
+  b.read_back_current[target] = false;
   const GlTable& g = *b.gl;
   g.glBindFramebuffer(gl::kFramebuffer, b.targets[target].framebuffer);
   g.glViewport(0, 0, b.width, b.height);
@@ -637,13 +644,19 @@ void glide_gl_composite_lfb(GlideGlBackend& b, uint32_t target, const uint16_t* 
 
 void glide_gl_read_lfb(GlideGlBackend& b, uint32_t target, uint16_t* destination) {
   if (target > kColor1 || !destination) return;
-  const GlTable& g = *b.gl;
-  const GlRenderTarget& read_back = b.targets[kReadBack];
-  blit(g, b.targets[target].framebuffer, 0, 0, b.width, b.height, read_back.framebuffer, 0, 0, read_back.width,
-       read_back.height);
-  g.glBindFramebuffer(gl::kFramebuffer, read_back.framebuffer);
-  g.glReadPixels(0, 0, read_back.width, read_back.height, gl::kRgb, gl::kUnsignedShort565, destination);
-  ++b.stats.read_backs;
+  std::vector<uint16_t>& kept = b.read_back[target];
+  if (!b.read_back_current[target]) {
+    const GlTable& g = *b.gl;
+    const GlRenderTarget& read_back = b.targets[kReadBack];
+    blit(g, b.targets[target].framebuffer, 0, 0, b.width, b.height, read_back.framebuffer, 0, 0, read_back.width,
+         read_back.height);
+    g.glBindFramebuffer(gl::kFramebuffer, read_back.framebuffer);
+    kept.resize(size_t{kScreenWidth} * kScreenHeight);
+    g.glReadPixels(0, 0, read_back.width, read_back.height, gl::kRgb, gl::kUnsignedShort565, kept.data());
+    ++b.stats.read_backs;
+    b.read_back_current[target] = true;
+  }
+  std::copy(kept.begin(), kept.end(), destination);
 }
 
 std::optional<GlideGlCapture> glide_gl_capture(GlideGlBackend& b, uint32_t target) {
@@ -677,6 +690,7 @@ void glide_gl_save_background(GlideGlBackend& b, uint32_t target, const std::opt
 
 void glide_gl_restore_background(GlideGlBackend& b, uint32_t target) {
   if (target > kColor1) return;
+  b.read_back_current[target] = false;
   blit(*b.gl, b.targets[kBackground].framebuffer, 0, 0, b.width, b.height, b.targets[target].framebuffer, 0, 0,
        b.width, b.height);
 }

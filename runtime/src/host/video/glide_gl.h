@@ -50,7 +50,8 @@ void glide_gl_clear(GlideGlBackend& backend, uint32_t target, bool clear_color, 
                     bool clear_depth, float depth);
 // 640 x 480 5-6-5 pixels laid over the target, the marker colour 0xF81F left out.
 void glide_gl_composite_lfb(GlideGlBackend& backend, uint32_t target, const uint16_t* pixels);
-// The target scaled to 640 x 480 as 5-6-5 pixels, row 0 first.
+// The target scaled to 640 x 480 as 5-6-5 pixels, row 0 first; read from the
+// card again only when something drew into the target since the last read.
 void glide_gl_read_lfb(GlideGlBackend& backend, uint32_t target, uint16_t* destination);
 std::optional<GlideGlCapture> glide_gl_capture(GlideGlBackend& backend, uint32_t target);
 void glide_gl_save_rect(GlideGlBackend& backend, uint32_t target, int32_t x, int32_t y, int32_t width,
