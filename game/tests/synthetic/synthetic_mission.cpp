@@ -308,7 +308,7 @@ std::vector<std::string> road_statements() {
   missed("&" + words(kVariableAbove, "_E 3"));
   missed("&" + words(kCellIsFree, "11 3"));   // the rifleman's
   missed("&" + words(kCellIsFree, "16 0"));   // off the map
-  missed("&" + words(kCellHasUnit, "0 13 3"));   // not player 0's
+  missed("&" + words(kCellHasUnit, "7 13 3"));   // no owner of the game's
   missed("&" + words(kCellHasUnit, "255 11 3"));  // a rifleman, of a kind the test refuses
   missed("&" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent));
   missed("&" + std::string(kTurnInRangeKeyword) + " 2 2");
