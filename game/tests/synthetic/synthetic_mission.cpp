@@ -214,11 +214,12 @@ constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COP
                    kGetPlayer = {24, "GETPLAYER"}, kGetTag = {25, "GETMARKER"}, kGetTerrain = {26, "GETCELLTERRAIN"},
                    kSetTag = {71, "SETMARKER"}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
                    kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
-                   kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"};
+                   kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
+                   kShiftBlock = {63, "SHIFTBLOCK"};
 constexpr RoadWord kRoadCommands[] = {kSetVariable,  kCopyVariable, kAddToVariable, kAddVariable,
                                       kSubtractFromVariable, kSubtractVariable, kSetRandom, kCountUnits, kGetTurn,
                                       kGetPlayer, kGetTag, kGetTerrain, kSetTag, kSetTerrain, kSetHeight,
-                                      kDestroyUnitA, kDestroyUnitD, kLogVariables, kPlayMusic};
+                                      kDestroyUnitA, kDestroyUnitD, kLogVariables, kPlayMusic, kShiftBlock};
 constexpr RoadWord kEventBelow = {0x4c58b0u, "EVENTISBELOW"}, kEventAbove = {0x4c589cu, "EVENTISGREATERTHAN"},
                    kVariableEquals = {0x4c5890u, "VARISEQUAL"}, kVariablesEqual = {0x4c5884u, "VARSEQUAL"},
                    kVariableBelow = {0x4c5864u, "VARISBELOW"}, kVariableAbove = {0x4c5854u, "VARISGREATER"},
@@ -294,6 +295,11 @@ std::vector<std::string> road_statements() {
   taken({"*", "&" + words(kVariableEquals, "_A 37")});
   // The first turn's mission value, set by the statements before the road.
   taken({"&" + words(kMissionValueIs, n(kFirstTurnValueIndex) + " " + n(kFirstTurnValue))});
+  // The block of cells around (14, 4) carried one cell south, the computer
+  // side's tank with it: (13, 3) left, (13, 4) taken.
+  round_one();
+  s.push_back(words(kShiftBlock, "14 4 1 1"));
+  taken({"&" + words(kCellIsFree, "13 3"), "&" + words(kCellHasUnit, "255 13 4")});
   // The conditions that do not hold, each adding its bit to the other value.
   bit = 1;
   const auto missed = [&](const std::string& condition) {
@@ -307,8 +313,9 @@ std::vector<std::string> road_statements() {
   missed("&" + words(kVariableBelow, "_D 0"));
   missed("&" + words(kVariableAbove, "_E 3"));
   missed("&" + words(kCellIsFree, "11 3"));   // the rifleman's
+  missed("&" + words(kCellIsFree, "13 4"));   // the tank's now
   missed("&" + words(kCellIsFree, "16 0"));   // off the map
-  missed("&" + words(kCellHasUnit, "7 13 3"));   // no owner of the game's
+  missed("&" + words(kCellHasUnit, "7 13 4"));   // no owner of the game's
   missed("&" + words(kCellHasUnit, "255 11 3"));  // a rifleman, of a kind the test refuses
   missed("&" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent));
   missed("&" + std::string(kTurnInRangeKeyword) + " 2 2");

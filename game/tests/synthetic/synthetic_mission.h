@@ -202,15 +202,16 @@ inline constexpr int32_t kRoadMissedIndex = 10;
 inline constexpr int32_t kRoadEventsIndex = 11;
 inline constexpr int32_t kRoadTurnEvent = 0x1, kRoadMoveEvent = 0x100, kRoadAttackEvent = 0x10000;
 // The bits of the conditions that hold, each a family's.
-inline constexpr int32_t kRoadTakenBits = 0x3fff;
+inline constexpr int32_t kRoadTakenBits = 0x7fff;
 // The changes of round 1's start: cell (15, 0) takes terrain kRoadTerrain,
 // cell (15, 1) tag kRoadTag, cell (15, 2) kRoadHeightSteps height steps. The
 // unit-loss scene strikes the first unit on either side of its cell along
 // one axis, which the cell's tag's lowest bit chooses (odd: along x) and
 // which the scene flips: from the untagged cell (9, 3) it strikes along x
 // the computer side's rifleman (11, 3); from (13, 1), tagged kRoadStrikeTag
-// and struck as the tagged cells are, along y its tank (13, 3). The music
-// list becomes tracks 3 and 2.
+// and struck as the tagged cells are, along y its tank, which the block of
+// cells around (14, 4) has carried one cell south to (13, 4) before. The
+// music list becomes tracks 3 and 2.
 inline constexpr uint8_t kRoadTerrain = 4;
 inline constexpr uint8_t kRoadTag = 33;
 inline constexpr int32_t kRoadHeightSteps = 3;
