@@ -38,8 +38,32 @@ class ScriptScenesTest : public ScriptTest {
     });
   }
 
+  // Notes a scene's call as its name and arguments; 0, a scene that could
+  // not be played.
+  int32_t note(const char* name, std::initializer_list<int64_t> v) {
+    std::string line = name;
+    for (int64_t x : v) line += " " + std::to_string(x);
+    noted.push_back(line);
+    return 0;
+  }
+
+  // Runs each case's command alone: the one call it notes is the case's.
+  struct NotedCase {
+    std::function<void()> run;
+    std::string call;
+  };
+  void expect_each_notes(std::initializer_list<NotedCase> cases, const std::function<void(const std::string&)>& after) {
+    for (const NotedCase& c : cases) {
+      noted.clear();
+      c.run();
+      EXPECT_EQ(noted, std::vector<std::string>{c.call}) << c.call;
+      after(c.call);
+    }
+  }
+
   int32_t camera[6] = {1, 2, 3, 4, 5, 6};
   Calls moves;
+  std::vector<std::string> noted;
 };
 
 TEST_F(ScriptScenesTest, CameraCommandsAimAtGroundObjects) {
@@ -108,44 +132,31 @@ TEST_F(ScriptScenesTest, ScenesAndEmittersGetScaledAndCutArguments) {
 // numbers unchanged; a scene that could not be played ends the command all
 // the same.
 TEST_F(ScriptScenesTest, SceneSoundAndMusicCommandsHandOnTheirArguments) {
-  std::vector<std::string> seen;
-  const auto record = [&](const char* name, std::initializer_list<int64_t> v) {
-    std::string line = name;
-    for (int64_t x : v) line += " " + std::to_string(x);
-    seen.push_back(line);
-    return 0;  // not played
-  };
-  stand_in(PlayScriptSequence2, [&](GuestContext&, uint32_t x, uint32_t y) { return record("scene2", {x, y}); });
-  stand_in(PlayScriptSequence3, [&](GuestContext&, uint32_t x, uint32_t y) { return record("scene3", {x, y}); });
-  stand_in(PlayScriptSequence4, [&](GuestContext&, uint32_t x, uint32_t y) { return record("scene4", {x, y}); });
-  stand_in(PlayCellObjectSound, [&](GuestContext&, uint32_t x, uint32_t y) { return record("sound", {x, y}); });
+  stand_in(PlayScriptSequence2, [&](GuestContext&, uint32_t x, uint32_t y) { return note("scene2", {x, y}); });
+  stand_in(PlayScriptSequence3, [&](GuestContext&, uint32_t x, uint32_t y) { return note("scene3", {x, y}); });
+  stand_in(PlayScriptSequence4, [&](GuestContext&, uint32_t x, uint32_t y) { return note("scene4", {x, y}); });
+  stand_in(PlayCellObjectSound, [&](GuestContext&, uint32_t x, uint32_t y) { return note("sound", {x, y}); });
   stand_in(PlayScriptSequence8, [&](GuestContext&, uint32_t x, uint32_t y, int32_t direction, int32_t cells) {
-    return record("scene8", {x, y, direction, cells});
+    return note("scene8", {x, y, direction, cells});
   });
-  stand_in(PlayScriptSequence9, [&](GuestContext&, uint32_t x, uint32_t y) { return record("scene9", {x, y}); });
+  stand_in(PlayScriptSequence9, [&](GuestContext&, uint32_t x, uint32_t y) { return note("scene9", {x, y}); });
   stand_in(SelectMusicTrack, [&](GuestContext&, uint32_t text) {
-    seen.push_back("music " + guest_text(text));
+    noted.push_back("music " + guest_text(text));
     return 1;
   });
-  struct Case {
-    std::function<void()> run;
-    std::string call;
-  } cases[] = {
-      {[&] { command(ScriptPlaySequence2, {0x302, 0x1ff}); }, "scene2 2 255"},
-      {[&] { command(ScriptPlaySequence3, {-3, 0x405}); }, "scene3 253 5"},
-      {[&] { command(ScriptPlaySequence4, {7, 6, 99}); }, "scene4 7 6"},
-      {[&] { command(ScriptPlayCellSound, {0x106, 0x203}); }, "sound 6 3"},
-      {[&] { command(ScriptPlaySequence8, {0x105, 4, -2, 0x10003}); }, "scene8 5 4 -2 65539"},
-      {[&] { command(ScriptPlaySequence8, {1, 2}); }, "scene8 1 2 -1 -1"},
-      {[&] { command(ScriptPlaySequence9, {0x105, -1}); }, "scene9 261 4294967295"},
-      {[&] { command(ScriptPlayMusic, {4}, {"3 1 2"}); }, "music 3 1 2"},
-      {[&] { command(ScriptPlayMusic, {}); }, "music "},
-  };
-  for (const Case& c : cases) {
-    seen.clear();
-    c.run();
-    EXPECT_EQ(seen, std::vector<std::string>{c.call}) << c.call;
-  }
+  expect_each_notes(
+      {
+          {[&] { command(ScriptPlaySequence2, {0x302, 0x1ff}); }, "scene2 2 255"},
+          {[&] { command(ScriptPlaySequence3, {-3, 0x405}); }, "scene3 253 5"},
+          {[&] { command(ScriptPlaySequence4, {7, 6, 99}); }, "scene4 7 6"},
+          {[&] { command(ScriptPlayCellSound, {0x106, 0x203}); }, "sound 6 3"},
+          {[&] { command(ScriptPlaySequence8, {0x105, 4, -2, 0x10003}); }, "scene8 5 4 -2 65539"},
+          {[&] { command(ScriptPlaySequence8, {1, 2}); }, "scene8 1 2 -1 -1"},
+          {[&] { command(ScriptPlaySequence9, {0x105, -1}); }, "scene9 261 4294967295"},
+          {[&] { command(ScriptPlayMusic, {4}, {"3 1 2"}); }, "music 3 1 2"},
+          {[&] { command(ScriptPlayMusic, {}); }, "music "},
+      },
+      [](const std::string&) {});
 }
 
 class ScriptMapChangesTest : public ScriptScenesTest {
@@ -242,39 +253,25 @@ TEST_F(ScriptMapChangesTest, UnitLossesAndDecorations) {
 // numbers as bytes, the strike's direction whole, the tags as bytes; the
 // commands leave the cells' tags to the scenes.
 TEST_F(ScriptMapChangesTest, UnitLossesByCellAndByTag) {
-  std::vector<std::string> scenes;
-  const auto record = [&](const char* name, std::initializer_list<int64_t> v) {
-    std::string line = name;
-    for (int64_t x : v) line += " " + std::to_string(x);
-    scenes.push_back(line);
-    return 0;  // not played: the command ends all the same
-  };
-  stand_in(PlayUnitLossSequence1, [&](GuestContext&, uint32_t x, uint32_t y) { return record("loss1", {x, y}); });
-  stand_in(PlayUnitLossSequence3, [&](GuestContext&, uint32_t x, uint32_t y) { return record("loss3", {x, y}); });
+  stand_in(PlayUnitLossSequence1, [&](GuestContext&, uint32_t x, uint32_t y) { return note("loss1", {x, y}); });
+  stand_in(PlayUnitLossSequence3, [&](GuestContext&, uint32_t x, uint32_t y) { return note("loss3", {x, y}); });
   stand_in(PlayUnitLossSequence4, [&](GuestContext&, uint32_t x, uint32_t y, uint32_t direction) {
-    return record("loss4", {x, y, static_cast<int32_t>(direction)});
+    return note("loss4", {x, y, static_cast<int32_t>(direction)});
   });
   stand_in(PlayUnitLossSequence3OnCellRange,
-           [&](GuestContext&, uint32_t low, uint32_t high) { return record("tagged", {low, high}); });
+           [&](GuestContext&, uint32_t low, uint32_t high) { return note("tagged", {low, high}); });
   set_byte(3, 2, kCellMarker, 5);
-  struct Case {
-    std::function<void()> run;
-    std::string call;
-  } cases[] = {
-      {[&] { command(ScriptDestroyUnitA, {0x103, 0x202}); }, "loss3 3 2"},
-      {[&] { command(ScriptDestroyUnitA, {-1, 4}); }, "loss3 255 4"},
-      {[&] { command(ScriptDestroyUnitB, {3, 2, -7}); }, "loss4 3 2 -7"},
-      {[&] { command(ScriptDestroyUnitB, {0x203, 1, 0x10002}); }, "loss4 3 1 65538"},
-      {[&] { command(ScriptDestroyUnitD, {0x105, 0x2ff}); }, "tagged 5 255"},
-      {[&] { command(ScriptDestroyUnitD, {9, 3}); }, "tagged 9 3"},
-      {[&] { command(ScriptDestroyUnitE, {0x304, 0x405}); }, "loss1 4 5"},
-  };
-  for (const Case& c : cases) {
-    scenes.clear();
-    c.run();
-    EXPECT_EQ(scenes, std::vector<std::string>{c.call}) << c.call;
-    EXPECT_EQ(byte(3, 2, kCellMarker), 5) << c.call;
-  }
+  expect_each_notes(
+      {
+          {[&] { command(ScriptDestroyUnitA, {0x103, 0x202}); }, "loss3 3 2"},
+          {[&] { command(ScriptDestroyUnitA, {-1, 4}); }, "loss3 255 4"},
+          {[&] { command(ScriptDestroyUnitB, {3, 2, -7}); }, "loss4 3 2 -7"},
+          {[&] { command(ScriptDestroyUnitB, {0x203, 1, 0x10002}); }, "loss4 3 1 65538"},
+          {[&] { command(ScriptDestroyUnitD, {0x105, 0x2ff}); }, "tagged 5 255"},
+          {[&] { command(ScriptDestroyUnitD, {9, 3}); }, "tagged 9 3"},
+          {[&] { command(ScriptDestroyUnitE, {0x304, 0x405}); }, "loss1 4 5"},
+      },
+      [&](const std::string& call) { EXPECT_EQ(byte(3, 2, kCellMarker), 5) << call; });
 }
 
 TEST_F(ScriptMapChangesTest, RandomDropsDrawYFirstAndWaitForTheirEffects) {
