@@ -215,11 +215,13 @@ constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COP
                    kSetTag = {71, "SETMARKER"}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
                    kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
                    kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
-                   kShiftBlock = {63, "SHIFTBLOCK"};
+                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, "CREATEUNIT"},
+                   kDestroyUnitE = {17, "KILLAROUND"}, kDestroyUnitB = {18, "KILLINLINE"};
 constexpr RoadWord kRoadCommands[] = {kSetVariable,  kCopyVariable, kAddToVariable, kAddVariable,
                                       kSubtractFromVariable, kSubtractVariable, kSetRandom, kCountUnits, kGetTurn,
                                       kGetPlayer, kGetTag, kGetTerrain, kSetTag, kSetTerrain, kSetHeight,
-                                      kDestroyUnitA, kDestroyUnitD, kLogVariables, kPlayMusic, kShiftBlock};
+                                      kDestroyUnitA, kDestroyUnitD, kLogVariables, kPlayMusic, kShiftBlock,
+                                      kCreateUnit, kDestroyUnitE, kDestroyUnitB};
 constexpr RoadWord kEventBelow = {0x4c58b0u, "EVENTISBELOW"}, kEventAbove = {0x4c589cu, "EVENTISGREATERTHAN"},
                    kVariableEquals = {0x4c5890u, "VARISEQUAL"}, kVariablesEqual = {0x4c5884u, "VARSEQUAL"},
                    kVariableBelow = {0x4c5864u, "VARISBELOW"}, kVariableAbove = {0x4c5854u, "VARISGREATER"},
@@ -300,6 +302,16 @@ std::vector<std::string> road_statements() {
   round_one();
   s.push_back(words(kShiftBlock, "14 4 1 1"));
   taken({"&" + words(kCellIsFree, "13 3"), "&" + words(kCellHasUnit, "255 13 4")});
+  // Two tanks of the computer side's made at (3, 6) and (3, 9); the one
+  // falls to the scene that strikes the cells around (4, 6), the other to
+  // the strike north from (3, 11).
+  round_one();
+  for (const char* at : {"3 6", "3 9"}) s.push_back(words(kCreateUnit, std::string("255 1 0 0 ") + at + " 0"));
+  taken({"&" + words(kCellHasUnit, "255 3 6"), "&" + words(kCellHasUnit, "255 3 9")});
+  round_one();
+  s.push_back(words(kDestroyUnitE, "4 6"));
+  s.push_back(words(kDestroyUnitB, "3 11 1"));
+  taken({"&" + words(kCellIsFree, "3 6"), "&" + words(kCellIsFree, "3 9")});
   // The conditions that do not hold, each adding its bit to the other value.
   bit = 1;
   const auto missed = [&](const std::string& condition) {

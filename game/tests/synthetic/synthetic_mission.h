@@ -202,7 +202,7 @@ inline constexpr int32_t kRoadMissedIndex = 10;
 inline constexpr int32_t kRoadEventsIndex = 11;
 inline constexpr int32_t kRoadTurnEvent = 0x1, kRoadMoveEvent = 0x100, kRoadAttackEvent = 0x10000;
 // The bits of the conditions that hold, each a family's.
-inline constexpr int32_t kRoadTakenBits = 0x7fff;
+inline constexpr int32_t kRoadTakenBits = 0x1ffff;
 // The changes of round 1's start: cell (15, 0) takes terrain kRoadTerrain,
 // cell (15, 1) tag kRoadTag, cell (15, 2) kRoadHeightSteps height steps. The
 // unit-loss scene strikes the first unit on either side of its cell along
@@ -210,8 +210,10 @@ inline constexpr int32_t kRoadTakenBits = 0x7fff;
 // which the scene flips: from the untagged cell (9, 3) it strikes along x
 // the computer side's rifleman (11, 3); from (13, 1), tagged kRoadStrikeTag
 // and struck as the tagged cells are, along y its tank, which the block of
-// cells around (14, 4) has carried one cell south to (13, 4) before. The
-// music list becomes tracks 3 and 2.
+// cells around (14, 4) has carried one cell south to (13, 4) before. Two
+// tanks the script makes for the computer side (ids 6 and 7, at (3, 6) and
+// (3, 9)) fall to the scene that strikes the cells around (4, 6) and to the
+// strike north from (3, 11). The music list becomes tracks 3 and 2.
 inline constexpr uint8_t kRoadTerrain = 4;
 inline constexpr uint8_t kRoadTag = 33;
 inline constexpr int32_t kRoadHeightSteps = 3;

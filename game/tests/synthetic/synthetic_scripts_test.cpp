@@ -98,11 +98,13 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
     EXPECT_EQ(now, c.after) << c.at.first << "," << c.at.second;
   }
   // The computer side's rifleman and tank destroyed by the script, its
-  // scout by the howitzer; player 0's units all there.
+  // scout by the howitzer, the two tanks the script made by the script
+  // too; player 0's units all there.
   const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
                        exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
-  ASSERT_GE(saved.size(), units + exe::kUnitRecordSize * mission.units.size());
-  for (size_t id = 0; id < mission.units.size(); ++id)
+  const size_t made = mission.units.size() + 2;
+  ASSERT_GE(saved.size(), units + exe::kUnitRecordSize * made);
+  for (size_t id = 0; id < made; ++id)
     EXPECT_EQ(saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0, id < 3) << "unit " << id;
 }
 
