@@ -138,12 +138,6 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
 }
 
-// The round counter's byte, checked within its dword.
-std::string round_step(uint32_t round) {
-  const uint32_t at = exe::kTurnCounter & ~3u, shift = 8 * (exe::kTurnCounter & 3u);
-  return expect_step(at, round << shift, 0xffu << shift);
-}
-
 // The road to the first round's turn: the deployment round ended from the
 // panel and the turn screen between the turns (the script's event of the
 // first turn runs), then the tank moves and the howitzer destroys the

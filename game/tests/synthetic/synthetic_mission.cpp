@@ -199,8 +199,151 @@ constexpr int kTurnEndEvent = 1;
 
 std::string n(int v) { return std::to_string(v); }
 
+// The scripts' road: the commands and conditions it uses, by their entry in
+// the dispatcher or the address of their keyword, and their keywords, each
+// as long as its place allows.
+struct RoadWord {
+  uint32_t address;
+  const char* keyword;
+};
+constexpr RoadWord kAddMissionValue = {kAddMissionValueCommand, kAddMissionValueKeyword};  // the campaign's too
+constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COPYFROMVAR"},
+                   kAddToVariable = {91, "ADDTOVAR"}, kAddVariable = {92, "ADDVARIABLE"},
+                   kSubtractFromVariable = {93, "SUBFROMVAR"}, kSubtractVariable = {94, "SUBVARIABLE"},
+                   kSetRandom = {72, "SETRANDOMVAR"}, kCountUnits = {20, "COUNTUNITS"}, kGetTurn = {23, "TURN"},
+                   kGetPlayer = {24, "GETPLAYER"}, kGetTag = {25, "GETMARKER"}, kGetTerrain = {26, "GETCELLTERRAIN"},
+                   kSetTag = {71, "SETMARKER"}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
+                   kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
+                   kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
+                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, "CREATEUNIT"},
+                   kDestroyUnitE = {17, "KILLAROUND"}, kDestroyUnitB = {18, "KILLINLINE"};
+constexpr RoadWord kRoadCommands[] = {kSetVariable,  kCopyVariable, kAddToVariable, kAddVariable,
+                                      kSubtractFromVariable, kSubtractVariable, kSetRandom, kCountUnits, kGetTurn,
+                                      kGetPlayer, kGetTag, kGetTerrain, kSetTag, kSetTerrain, kSetHeight,
+                                      kDestroyUnitA, kDestroyUnitD, kLogVariables, kPlayMusic, kShiftBlock,
+                                      kCreateUnit, kDestroyUnitE, kDestroyUnitB};
+constexpr RoadWord kEventBelow = {0x4c58b0u, "EVENTISBELOW"}, kEventAbove = {0x4c589cu, "EVENTISGREATERTHAN"},
+                   kVariableEquals = {0x4c5890u, "VARISEQUAL"}, kVariablesEqual = {0x4c5884u, "VARSEQUAL"},
+                   kVariableBelow = {0x4c5864u, "VARISBELOW"}, kVariableAbove = {0x4c5854u, "VARISGREATER"},
+                   kMissionValueIs = {0x4c5840u, "MISSIONVALUEEQUALS"}, kCellHasUnit = {0x4c5834u, "CELLHASUNIT"},
+                   kCellIsFree = {0x4c5824u, "CELLISVACANT"};
+constexpr RoadWord kRoadConditions[] = {kEventBelow,   kEventAbove,    kVariableEquals, kVariablesEqual, kVariableBelow,
+                                        kVariableAbove, kMissionValueIs, kCellHasUnit,   kCellIsFree};
+
+std::string words(const RoadWord& w, const std::string& operands) { return std::string(w.keyword) + " " + operands; }
+
+// The road's statements: each trigger a gate (the road's mission value and
+// the event), then its own conditions and one command.
+std::vector<std::string> road_statements() {
+  std::vector<std::string> s = {"# the scripts' road, while mission value " + n(kRoadGateIndex) + " is " + n(kRoadGate)};
+  const auto gate = [&](int event) {
+    s.push_back(">" + words(kMissionValueIs, n(kRoadGateIndex) + " " + n(kRoadGate)));
+    s.push_back("&" + std::string(kEventEqualsKeyword) + " _A " + n(event));
+  };
+  const auto round_one = [&] {
+    gate(kTurnStartEvent);
+    s.push_back("&" + std::string(kTurnInRangeKeyword) + " 1 1");
+  };
+  // The events of player 0's turn, moves and attacks, counted.
+  for (const auto& [event, weight] : {std::pair{1, kRoadTurnEvent}, {2, kRoadMoveEvent}, {3, kRoadAttackEvent}}) {
+    gate(event);
+    s.push_back(words(kAddMissionValue, n(kRoadEventsIndex) + " " + n(weight)));
+  }
+  // Round 1's start: the variables, queries and changes first.
+  round_one();
+  for (const std::string& c : {
+           words(kSetVariable, "_A 40"), words(kAddToVariable, "_A 7"),  // 47
+           words(kSetVariable, "_B 5"), words(kAddVariable, "_A _B"),    // 52
+           words(kSubtractFromVariable, "_A 10"),                        // 42
+           words(kSubtractVariable, "_A _B"),                            // 37
+           words(kCopyVariable, "_C 0 0"),                               // C := A
+           words(kSetRandom, "_D 1"),                                    // 0, the only draw below 1
+           words(kCountUnits, "_E 255"),                                 // the computer side's three
+           words(kGetTurn, "_F"),                                        // 1
+           words(kGetPlayer, "_G"),                                      // none yet: 255
+           words(kSetTerrain, n(kRoadTerrainCell.first) + " " + n(kRoadTerrainCell.second) + " " + n(kRoadTerrain)),
+           words(kGetTerrain, "_H " + n(kRoadTerrainCell.first) + " " + n(kRoadTerrainCell.second)),
+           words(kSetTag, n(kRoadTagCell.first) + " " + n(kRoadTagCell.second) + " " + n(kRoadTag)),
+           words(kGetTag, "_I " + n(kRoadTagCell.first) + " " + n(kRoadTagCell.second)),
+           words(kSetHeight, n(kRoadHeightCell.first) + " " + n(kRoadHeightCell.second) + " " + n(kRoadHeightSteps)),
+           words(kLogVariables, ""),
+           words(kPlayMusic, "\"3 2\""),
+       })
+    s.push_back(c);
+  // Then the conditions that hold, each adding its bit.
+  int32_t bit = 1;
+  const auto taken = [&](std::vector<std::string> conditions) {
+    round_one();
+    for (const std::string& c : conditions) s.push_back(c);
+    s.push_back(words(kAddMissionValue, n(kRoadTakenIndex) + " " + n(bit)));
+    bit <<= 1;
+  };
+  taken({"&" + words(kVariableEquals, "_C 37")});
+  taken({"&" + words(kVariablesEqual, "_A _C")});
+  taken({"&" + words(kVariableBelow, "_D 1"), "&" + words(kVariableEquals, "_D 0")});
+  taken({"&" + words(kVariableAbove, "_E 2"), "&" + words(kVariableEquals, "_E 3")});
+  taken({"&" + words(kVariableEquals, "_F 1"), "&" + words(kVariableEquals, "_G 255")});
+  taken({"&" + words(kVariableEquals, "_H " + n(kRoadTerrain))});
+  taken({"&" + words(kVariableEquals, "_I " + n(kRoadTag))});
+  taken({"&" + words(kEventBelow, "_B 2"), "&" + words(kEventAbove, "_B 0")});
+  // The computer side's tank, of a kind the test takes.
+  taken({"&" + words(kCellHasUnit, "255 13 3"), "&" + words(kCellHasUnit, "254 13 3")});
+  taken({"&" + words(kCellIsFree, n(kRoadTerrainCell.first) + " " + n(kRoadTerrainCell.second))});
+  // (P and false) or true; the variables hold only on the road.
+  taken({"&" + words(kVariableEquals, "_C 99"), "|" + words(kVariableEquals, "_C 37")});
+  // not (P and false), and a variable of the road.
+  taken({"&" + words(kVariableEquals, "_C 99"), "^", "&" + words(kVariableEquals, "_C 37")});
+  // always, and a variable of the road.
+  taken({"*", "&" + words(kVariableEquals, "_A 37")});
+  // The first turn's mission value, set by the statements before the road.
+  taken({"&" + words(kMissionValueIs, n(kFirstTurnValueIndex) + " " + n(kFirstTurnValue))});
+  // The block of cells around (14, 4) carried one cell south, the computer
+  // side's tank with it: (13, 3) left, (13, 4) taken.
+  round_one();
+  s.push_back(words(kShiftBlock, "14 4 1 1"));
+  taken({"&" + words(kCellIsFree, "13 3"), "&" + words(kCellHasUnit, "255 13 4")});
+  // Two tanks of the computer side's made at (3, 6) and (3, 9); the one
+  // falls to the scene that strikes the cells around (4, 6), the other to
+  // the strike north from (3, 11).
+  round_one();
+  for (const char* at : {"3 6", "3 9"}) s.push_back(words(kCreateUnit, std::string("255 1 0 0 ") + at + " 0"));
+  taken({"&" + words(kCellHasUnit, "255 3 6"), "&" + words(kCellHasUnit, "255 3 9")});
+  round_one();
+  s.push_back(words(kDestroyUnitE, "4 6"));
+  s.push_back(words(kDestroyUnitB, "3 11 1"));
+  taken({"&" + words(kCellIsFree, "3 6"), "&" + words(kCellIsFree, "3 9")});
+  // The conditions that do not hold, each adding its bit to the other value.
+  bit = 1;
+  const auto missed = [&](const std::string& condition) {
+    round_one();
+    s.push_back(condition);
+    s.push_back(words(kAddMissionValue, n(kRoadMissedIndex) + " " + n(bit)));
+    bit <<= 1;
+  };
+  missed("&" + words(kVariableEquals, "_C 38"));
+  missed("&" + words(kVariablesEqual, "_A _B"));
+  missed("&" + words(kVariableBelow, "_D 0"));
+  missed("&" + words(kVariableAbove, "_E 3"));
+  missed("&" + words(kCellIsFree, "11 3"));   // the rifleman's
+  missed("&" + words(kCellIsFree, "13 4"));   // the tank's now
+  missed("&" + words(kCellIsFree, "16 0"));   // off the map
+  missed("&" + words(kCellHasUnit, "7 13 4"));   // no owner of the game's
+  missed("&" + words(kCellHasUnit, "255 11 3"));  // a rifleman, of a kind the test refuses
+  missed("&" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent));
+  missed("&" + std::string(kTurnInRangeKeyword) + " 2 2");
+  missed("&" + words(kEventAbove, "_B 1"));
+  // Last, the computer side's rifleman and, from a tagged cell, its tank
+  // destroyed.
+  round_one();
+  s.push_back(words(kDestroyUnitA, n(kRoadStrikeCell.first) + " " + n(kRoadStrikeCell.second)));
+  s.push_back(words(kSetTag, n(kRoadTaggedStrikeCell.first) + " " + n(kRoadTaggedStrikeCell.second) + " " +
+                                 n(kRoadStrikeTag)));
+  s.push_back(words(kDestroyUnitD, n(kRoadStrikeTag) + " " + n(kRoadStrikeTag)));
+  return s;
+}
+
 std::vector<uint8_t> mission_script(const std::string& title, int32_t last_round = kLastRound) {
-  return script_file({
+  std::vector<std::string> statements = {
       "# " + title,
       "# the mission start: mission value " + n(kStartValueIndex) + " := " + n(kStartValue),
       ">" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent),
@@ -219,7 +362,9 @@ std::vector<uint8_t> mission_script(const std::string& title, int32_t last_round
       ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
       "&" + std::string(kTurnInRangeKeyword) + " " + n(last_round) + " " + n(last_round),
       std::string(kSetMissionValueKeyword) + " 0 " + n(kPlayerResult),
-  });
+  };
+  for (std::string& r : road_statements()) statements.push_back(std::move(r));
+  return script_file(statements);
 }
 
 // ---- the engine set ----
@@ -638,6 +783,8 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       {exe::script_command_keyword(kAddMissionValueCommand), kAddMissionValueKeyword},
       {kTurnInRangeCondition, kTurnInRangeKeyword},
   };
+  for (const RoadWord& w : kRoadCommands) t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(w.address)), w.keyword);
+  for (const RoadWord& w : kRoadConditions) t.emplace_back(w.address, w.keyword);
   for (uint32_t k = 0; k < 10; ++k) t.emplace_back(exe::kFeatureModelFirst + exe::kFeatureModelStride * k, feature_name(k));
   return t;
 }

@@ -186,6 +186,41 @@ inline constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
 inline constexpr char kTurnInRangeKeyword[] = "TURNCOUNTERINRANGE";
 inline constexpr char kAddMissionValueKeyword[] = "ADDMISSIONVALUE";
 
+// The scripts' road: statements of the mission scripts that run only once
+// mission value kRoadGateIndex holds kRoadGate, which no event of the game
+// sets (a test pokes it), so the missions play as above without it. At the
+// start of round 1 they work the script variables, query and change map
+// cells and units, destroy two of the computer side's units and choose the
+// music; every condition that holds adds its bit to mission value
+// kRoadTakenIndex, every one that does not to kRoadMissedIndex (which so
+// stays 0), and the events of player 0's turns, moves and attacks count in
+// kRoadEventsIndex (kRoadTurnEvent, kRoadMoveEvent, kRoadAttackEvent each).
+inline constexpr int32_t kRoadGateIndex = 8;
+inline constexpr int32_t kRoadGate = 0x5c3a;
+inline constexpr int32_t kRoadTakenIndex = 9;
+inline constexpr int32_t kRoadMissedIndex = 10;
+inline constexpr int32_t kRoadEventsIndex = 11;
+inline constexpr int32_t kRoadTurnEvent = 0x1, kRoadMoveEvent = 0x100, kRoadAttackEvent = 0x10000;
+// The bits of the conditions that hold, each a family's.
+inline constexpr int32_t kRoadTakenBits = 0x1ffff;
+// The changes of round 1's start: cell (15, 0) takes terrain kRoadTerrain,
+// cell (15, 1) tag kRoadTag, cell (15, 2) kRoadHeightSteps height steps. The
+// unit-loss scene strikes the first unit on either side of its cell along
+// one axis, which the cell's tag's lowest bit chooses (odd: along x) and
+// which the scene flips: from the untagged cell (9, 3) it strikes along x
+// the computer side's rifleman (11, 3); from (13, 1), tagged kRoadStrikeTag
+// and struck as the tagged cells are, along y its tank, which the block of
+// cells around (14, 4) has carried one cell south to (13, 4) before. Two
+// tanks the script makes for the computer side (ids 6 and 7, at (3, 6) and
+// (3, 9)) fall to the scene that strikes the cells around (4, 6) and to the
+// strike north from (3, 11). The music list becomes tracks 3 and 2.
+inline constexpr uint8_t kRoadTerrain = 4;
+inline constexpr uint8_t kRoadTag = 33;
+inline constexpr int32_t kRoadHeightSteps = 3;
+inline constexpr uint8_t kRoadStrikeTag = 41;
+inline constexpr std::pair<uint8_t, uint8_t> kRoadTerrainCell{15, 0}, kRoadTagCell{15, 1}, kRoadHeightCell{15, 2};
+inline constexpr std::pair<uint8_t, uint8_t> kRoadStrikeCell{9, 3}, kRoadTaggedStrikeCell{13, 1};
+
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";
 inline constexpr char kSecondMissionName[] = "C2";

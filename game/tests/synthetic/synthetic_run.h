@@ -20,6 +20,7 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
+#include "exe/players/players.h"
 #include "png_decode.h"
 #include "temp_folder.h"
 
@@ -141,6 +142,12 @@ inline std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot
 inline std::vector<uint8_t> file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The round counter's byte, checked within its dword.
+inline std::string round_step(uint32_t round) {
+  const uint32_t at = exe::kTurnCounter & ~3u, shift = 8 * (exe::kTurnCounter & 3u);
+  return expect_step(at, round << shift, 0xffu << shift);
 }
 
 // The road into a campaign, the add-on's (the base game's first shows the

@@ -1,5 +1,6 @@
 // Camera, scene, emitter and map-change commands on a small planted map, the
 // scenes, the camera and the map effects faked.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/sequences/unit_sequences.h"
+#include "exe/shell/cd_music.h"
 #include "exe/shell/random.h"
 #include "scripts/script_fixture.h"
 
@@ -36,8 +38,32 @@ class ScriptScenesTest : public ScriptTest {
     });
   }
 
+  // Notes a scene's call as its name and arguments; 0, a scene that could
+  // not be played.
+  int32_t note(const char* name, std::initializer_list<int64_t> v) {
+    std::string line = name;
+    for (int64_t x : v) line += " " + std::to_string(x);
+    noted.push_back(line);
+    return 0;
+  }
+
+  // Runs each case's command alone: the one call it notes is the case's.
+  struct NotedCase {
+    std::function<void()> run;
+    std::string call;
+  };
+  void expect_each_notes(std::initializer_list<NotedCase> cases, const std::function<void(const std::string&)>& after) {
+    for (const NotedCase& c : cases) {
+      noted.clear();
+      c.run();
+      EXPECT_EQ(noted, std::vector<std::string>{c.call}) << c.call;
+      after(c.call);
+    }
+  }
+
   int32_t camera[6] = {1, 2, 3, 4, 5, 6};
   Calls moves;
+  std::vector<std::string> noted;
 };
 
 TEST_F(ScriptScenesTest, CameraCommandsAimAtGroundObjects) {
@@ -99,6 +125,38 @@ TEST_F(ScriptScenesTest, ScenesAndEmittersGetScaledAndCutArguments) {
       seen,
       (Calls{
           {16, 32, 48, 64, 80, 96, 0, -16, 0, 128}, {20, 2, 3, 4, 5, 255, 255, 9}, {259, -1, 320}, {3, 255, -5, 6}}));
+}
+
+// The scenes, sounds and music a mission script starts: each command hands
+// its cell on as bytes (or, for scene 9, as whole numbers) and its further
+// numbers unchanged; a scene that could not be played ends the command all
+// the same.
+TEST_F(ScriptScenesTest, SceneSoundAndMusicCommandsHandOnTheirArguments) {
+  stand_in(PlayScriptSequence2, [&](GuestContext&, uint32_t x, uint32_t y) { return note("scene2", {x, y}); });
+  stand_in(PlayScriptSequence3, [&](GuestContext&, uint32_t x, uint32_t y) { return note("scene3", {x, y}); });
+  stand_in(PlayScriptSequence4, [&](GuestContext&, uint32_t x, uint32_t y) { return note("scene4", {x, y}); });
+  stand_in(PlayCellObjectSound, [&](GuestContext&, uint32_t x, uint32_t y) { return note("sound", {x, y}); });
+  stand_in(PlayScriptSequence8, [&](GuestContext&, uint32_t x, uint32_t y, int32_t direction, int32_t cells) {
+    return note("scene8", {x, y, direction, cells});
+  });
+  stand_in(PlayScriptSequence9, [&](GuestContext&, uint32_t x, uint32_t y) { return note("scene9", {x, y}); });
+  stand_in(SelectMusicTrack, [&](GuestContext&, uint32_t text) {
+    noted.push_back("music " + guest_text(text));
+    return 1;
+  });
+  expect_each_notes(
+      {
+          {[&] { command(ScriptPlaySequence2, {0x302, 0x1ff}); }, "scene2 2 255"},
+          {[&] { command(ScriptPlaySequence3, {-3, 0x405}); }, "scene3 253 5"},
+          {[&] { command(ScriptPlaySequence4, {7, 6, 99}); }, "scene4 7 6"},
+          {[&] { command(ScriptPlayCellSound, {0x106, 0x203}); }, "sound 6 3"},
+          {[&] { command(ScriptPlaySequence8, {0x105, 4, -2, 0x10003}); }, "scene8 5 4 -2 65539"},
+          {[&] { command(ScriptPlaySequence8, {1, 2}); }, "scene8 1 2 -1 -1"},
+          {[&] { command(ScriptPlaySequence9, {0x105, -1}); }, "scene9 261 4294967295"},
+          {[&] { command(ScriptPlayMusic, {4}, {"3 1 2"}); }, "music 3 1 2"},
+          {[&] { command(ScriptPlayMusic, {}); }, "music "},
+      },
+      [](const std::string&) {});
 }
 
 class ScriptMapChangesTest : public ScriptScenesTest {
@@ -189,6 +247,31 @@ TEST_F(ScriptMapChangesTest, UnitLossesAndDecorations) {
   command(ScriptRecomputeVisibility, {});
   command(ScriptRecomputeVisibility, {3});
   EXPECT_EQ(sides, (std::vector<uint32_t>{2, 3}));
+}
+
+// The unit-loss scenes a script plays by cell or by tag: the cell's
+// numbers as bytes, the strike's direction whole, the tags as bytes; the
+// commands leave the cells' tags to the scenes.
+TEST_F(ScriptMapChangesTest, UnitLossesByCellAndByTag) {
+  stand_in(PlayUnitLossSequence1, [&](GuestContext&, uint32_t x, uint32_t y) { return note("loss1", {x, y}); });
+  stand_in(PlayUnitLossSequence3, [&](GuestContext&, uint32_t x, uint32_t y) { return note("loss3", {x, y}); });
+  stand_in(PlayUnitLossSequence4, [&](GuestContext&, uint32_t x, uint32_t y, uint32_t direction) {
+    return note("loss4", {x, y, static_cast<int32_t>(direction)});
+  });
+  stand_in(PlayUnitLossSequence3OnCellRange,
+           [&](GuestContext&, uint32_t low, uint32_t high) { return note("tagged", {low, high}); });
+  set_byte(3, 2, kCellMarker, 5);
+  expect_each_notes(
+      {
+          {[&] { command(ScriptDestroyUnitA, {0x103, 0x202}); }, "loss3 3 2"},
+          {[&] { command(ScriptDestroyUnitA, {-1, 4}); }, "loss3 255 4"},
+          {[&] { command(ScriptDestroyUnitB, {3, 2, -7}); }, "loss4 3 2 -7"},
+          {[&] { command(ScriptDestroyUnitB, {0x203, 1, 0x10002}); }, "loss4 3 1 65538"},
+          {[&] { command(ScriptDestroyUnitD, {0x105, 0x2ff}); }, "tagged 5 255"},
+          {[&] { command(ScriptDestroyUnitD, {9, 3}); }, "tagged 9 3"},
+          {[&] { command(ScriptDestroyUnitE, {0x304, 0x405}); }, "loss1 4 5"},
+      },
+      [&](const std::string& call) { EXPECT_EQ(byte(3, 2, kCellMarker), 5) << call; });
 }
 
 TEST_F(ScriptMapChangesTest, RandomDropsDrawYFirstAndWaitForTheirEffects) {

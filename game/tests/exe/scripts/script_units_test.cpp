@@ -1,11 +1,13 @@
 // Unit, event-message, menu-kit, text-bank and list commands, with the
 // routines they call faked.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "exe/common/window_messages.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/list_boxes.h"
+#include "exe/display/markup.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/options.h"
 #include "exe/screens/ingame_screen_decl.h"
@@ -249,6 +251,42 @@ TEST_F(ScriptUnitsTest, MenuKitCommandsHandOnTheirNumbers) {
   command(ScriptMenuKitCommandD, {1, 2, 3, 4, 5});
   command(ScriptMenuKitCommandG, {1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_EQ(windows, (Calls{{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4}, {1, 2, 3, 4, 5, 6, 7}}));
+}
+
+// The menu-kit commands B, C, E and F: their numbers handed on as they
+// stand, the absent ones -1.
+TEST_F(ScriptUnitsTest, MoreMenuKitCommandsHandOnTheirNumbers) {
+  std::vector<std::vector<int32_t>> windows;
+  const auto record = [&](std::initializer_list<int32_t> v) {
+    windows.emplace_back(v);
+    return 1;
+  };
+  stand_in(SelectMarkupSection, [&](GuestContext&, int32_t section) { return record({section}); });
+  stand_in(SetTextWindowBankText, [&](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
+                                      uint32_t g) { return record({a, b, c, d, e, f, static_cast<int32_t>(g)}); });
+  stand_in(SetFramedWindowLeftText, [&](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
+                                        uint32_t g) { return record({a, b, c, d, e, f, static_cast<int32_t>(g)}); });
+  stand_in(SetGreenLabelWindow,
+           [&](GuestContext&, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g) {
+             return record({a, b, c, d, e, f, g});
+           });
+  struct Case {
+    std::function<void()> run;
+    std::vector<int32_t> call;
+  } cases[] = {
+      {[&] { command(ScriptMenuKitCommandB, {0x10203, 7}); }, {0x10203}},
+      {[&] { command(ScriptMenuKitCommandB, {}); }, {-1}},
+      {[&] { command(ScriptMenuKitCommandC, {11, 12, 13, 14, 15, 16, 17, 18}); }, {11, 12, 13, 14, 15, 16, 17}},
+      {[&] { command(ScriptMenuKitCommandC, {21, 22, 23}); }, {21, 22, 23, -1, -1, -1, -1}},
+      {[&] { command(ScriptMenuKitCommandE, {31, -32, 33, 34, 35, 36, 0x10037}); }, {31, -32, 33, 34, 35, 36, 0x10037}},
+      {[&] { command(ScriptMenuKitCommandF, {41, 42, 43, 44, 45, 46, 47, 48}); }, {41, 42, 43, 44, 45, 46, 47}},
+      {[&] { command(ScriptMenuKitCommandF, {51}); }, {51, -1, -1, -1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    windows.clear();
+    c.run();
+    EXPECT_EQ(windows, std::vector<std::vector<int32_t>>{c.call}) << c.call[0];
+  }
 }
 
 }  // namespace

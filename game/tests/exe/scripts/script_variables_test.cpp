@@ -55,6 +55,21 @@ TEST_F(ScriptVariablesTest, StatementsWithoutTheirVariablesChangeNothing) {
   EXPECT_EQ(all_variables(), before);
 }
 
+// The two log commands only hand their operands to the game's logger:
+// the variables, the numbers and the text stay as they were.
+TEST_F(ScriptVariablesTest, TheLogCommandsChangeNothing) {
+  const std::vector<int32_t> before = all_variables();
+  command(ScriptLogVariables, {3, -4}, {}, {2});
+  EXPECT_EQ(num(0), 3);
+  EXPECT_EQ(num(1), -4);
+  EXPECT_EQ(operand(0), 2);
+  const std::string text(99, 'q');  // a whole text slot
+  command(ScriptLogText, {5}, {text});
+  EXPECT_EQ(text_arg(0), text);
+  EXPECT_EQ(num(0), 5);
+  EXPECT_EQ(all_variables(), before);
+}
+
 TEST_F(ScriptVariablesTest, RandomAndCountsComeFromTheirRoutines) {
   std::vector<std::pair<int32_t, int32_t>> draws;
   stand_in(GameRandomInt, [&](GuestContext&, int32_t low, int32_t range) {
