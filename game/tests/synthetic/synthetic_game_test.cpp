@@ -138,12 +138,6 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
 }
 
-// The round counter's byte, checked within its dword.
-std::string round_step(uint32_t round) {
-  const uint32_t at = exe::kTurnCounter & ~3u, shift = 8 * (exe::kTurnCounter & 3u);
-  return expect_step(at, round << shift, 0xffu << shift);
-}
-
 // The road to the first round's turn: the deployment round ended from the
 // panel and the turn screen between the turns (the script's event of the
 // first turn runs), then the tank moves and the howitzer destroys the
@@ -162,28 +156,6 @@ std::string to_the_first_rounds_attack(bool base = false) {
 std::string to_the_next_round(uint32_t round) {
   return std::string(kEndTurn) + expect_step(exe::kScreenState, 6) + " " + round_step(round) + " " + kGoOn +
          expect_step(exe::kScreenState, 3) + " ";
-}
-
-// The units of a saved game's mission block.
-struct SavedUnit {
-  std::pair<int, int> at;
-  bool in_use;
-  int points;
-};
-std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, const MissionLayout& mission) {
-  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
-  std::vector<SavedUnit> found;
-  if (saved.size() < units + exe::kUnitRecordSize * mission.units.size()) {
-    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
-    return found;
-  }
-  for (size_t id = 0; id < mission.units.size(); ++id) {
-    const uint8_t* unit = &saved[units + exe::kUnitRecordSize * id];
-    found.push_back({{unit[exe::kUnitCellX], unit[exe::kUnitCellY]}, unit[exe::kUnitInUse] != 0,
-                     unit[exe::kUnitMovesLeft]});
-  }
-  return found;
 }
 
 // Player 0's units after the first round's turn: the tank (unit 1) where
