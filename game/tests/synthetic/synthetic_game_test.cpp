@@ -158,28 +158,6 @@ std::string to_the_next_round(uint32_t round) {
          expect_step(exe::kScreenState, 3) + " ";
 }
 
-// The units of a saved game's mission block.
-struct SavedUnit {
-  std::pair<int, int> at;
-  bool in_use;
-  int points;
-};
-std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, const MissionLayout& mission) {
-  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
-  std::vector<SavedUnit> found;
-  if (saved.size() < units + exe::kUnitRecordSize * mission.units.size()) {
-    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
-    return found;
-  }
-  for (size_t id = 0; id < mission.units.size(); ++id) {
-    const uint8_t* unit = &saved[units + exe::kUnitRecordSize * id];
-    found.push_back({{unit[exe::kUnitCellX], unit[exe::kUnitCellY]}, unit[exe::kUnitInUse] != 0,
-                     unit[exe::kUnitMovesLeft]});
-  }
-  return found;
-}
-
 // Player 0's units after the first round's turn: the tank (unit 1) where
 // the move order took it, the scout (unit 5) destroyed by the howitzer's
 // attack (the artillery never misses and its least damage is more than the

@@ -517,6 +517,16 @@ MissionLayout first_mission() {
 }
 MissionLayout second_mission() { return mission_on_the_plain(kSecondMissionName, "", kSecondMissionEntry, {3, 3}); }
 
+MissionLayout orders_mission() {
+  MissionLayout m = first_mission();
+  constexpr uint8_t kTowardRow0 = 2;  // toward y - 1
+  m.units.at(1).facing = kTowardRow0;
+  // The cell was one of the deployment zone's, which the first round no
+  // longer uses.
+  m.cells.at(static_cast<size_t>(kPickUpCell.second * m.record.row_length + kPickUpCell.first)).marker = kPickUpTag;
+  return m;
+}
+
 MissionLayout campaign_map() {
   MissionLayout m;
   // No mission follows the map and it has no entry of its own: the screen

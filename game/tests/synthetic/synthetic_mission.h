@@ -150,6 +150,16 @@ inline constexpr char kDuelMissionName[] = "Duel";
 inline constexpr uint8_t kDuelMissionKind = 3;
 inline constexpr int32_t kDuelBalance = 3000;
 inline constexpr int32_t kTurnCountIndex = 9;  // mission value 9 + p: player p's ended turns
+// The first mission set for the orders a player gives from the panel:
+// player 0's tank (unit 1) faces the cell ahead of it toward row 0, whose
+// tag is a pick-up that the special order takes: the one that raises
+// mission value 10 by 50 (the synthetic image's tag table gives tags 11 to
+// 70 the special order's effects in turn, so tag 13 its third).
+MissionLayout orders_mission();
+inline constexpr std::pair<uint8_t, uint8_t> kPickUpCell{3, 12};
+inline constexpr uint8_t kPickUpTag = 13;
+inline constexpr int32_t kPickUpValueIndex = 10;
+inline constexpr int32_t kPickUpValue = 50;
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.

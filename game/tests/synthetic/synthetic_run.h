@@ -20,8 +20,13 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/saves/saved_games.h"
+#include "exe/units/units.h"
 #include "png_decode.h"
+#include "synthetic_mission.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
@@ -178,5 +183,31 @@ inline constexpr char kMoveTheTank[] = "click:320,240 frame frame click:160,240 
 // on (6, 13), within its reach, lies under (280, 300): the click there is
 // the attack.
 inline constexpr char kAttackTheScout[] = "click:280,300 frame frame frame frame frame ";
+
+// The units of a saved game's mission block.
+struct SavedUnit {
+  std::pair<int, int> at;
+  bool in_use;
+  int points;
+  int special_mark;    // the mark an order leaves for the turn
+  int order_code;      // 1: ready to fire at the other sides' units as they act
+  int order_sequence;  // the order in which its owner's ready units fire
+};
+inline std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, const MissionLayout& mission) {
+  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
+  std::vector<SavedUnit> found;
+  if (saved.size() < units + exe::kUnitRecordSize * mission.units.size()) {
+    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
+    return found;
+  }
+  for (size_t id = 0; id < mission.units.size(); ++id) {
+    const uint8_t* unit = &saved[units + exe::kUnitRecordSize * id];
+    found.push_back({{unit[exe::kUnitCellX], unit[exe::kUnitCellY]}, unit[exe::kUnitInUse] != 0,
+                     unit[exe::kUnitMovesLeft], unit[exe::kUnitSpecialMark], unit[exe::kUnitOrderCode],
+                     unit[exe::kUnitOrderSequence]});
+  }
+  return found;
+}
 
 }  // namespace game::synthetic

@@ -1,0 +1,152 @@
+// The orders a player gives from the in-game panel, played in the whole
+// program on the synthetic game's first mission with its units set for them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exe/map/map.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/screens/screens.h"
+#include "exe/units/units.h"
+#include "sys/platform.h"
+#include "synthetic_game.h"
+#include "synthetic_mission.h"
+#include "synthetic_run.h"
+#include "temp_folder.h"
+
+namespace game::synthetic {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The game folder with the orders' mission in place of the campaign's
+// first.
+void write_orders_game(const recomp::testkit::TempFolder& folder) {
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(orders_mission());
+  write_folder(files, folder / "game");
+}
+
+// The road to the first round's turn in the add-on's campaign: the
+// deployment round ended, the turn screen passed.
+std::string to_the_first_round() {
+  return std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+         round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " ";
+}
+
+// The camera starts by player 0's units with the tank's cell under the
+// view's middle: a click there chooses it.
+constexpr char kChooseTheTank[] = "click:320,240 frame frame ";
+
+// A click on the order panel's button in `column` and `row` (three columns
+// of two from (404, 382), 30 x 48 each), in its middle, with the frames the
+// order's scene takes.
+std::string order_button(int column, int row) {
+  return "click:" + std::to_string(exe::kOrderButtonX + exe::kOrderButtonWidth * column + exe::kOrderButtonWidth / 2) +
+         "," + std::to_string(exe::kOrderButtonY + exe::kOrderButtonHeight * row + exe::kOrderButtonHeight / 2) +
+         " frame frame frame frame frame ";
+}
+
+constexpr size_t kTank = 1, kHowitzer = 2, kScout = 5;
+
+// Both engines: Glide (the game's own command line) and the software
+// engine.
+constexpr const char* kEngines[] = {"", "Morvanteth.exe -DIRECTX"};
+
+// A run of the orders' game in the engine `command` names (as in kEngines).
+GameRun run_orders(const recomp::testkit::TempFolder& folder, const std::string& script, const char* command) {
+  // The game's command line for this run only: unset again whatever happens.
+  struct CommandLine {
+    explicit CommandLine(const char* command) {
+      if (*command) recomp::sys::set_env("RECOMP_COMMAND", command);
+    }
+    ~CommandLine() { recomp::sys::unset_env("RECOMP_COMMAND"); }
+  } command_line(command);
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+  EXPECT_EQ(run.code, 0) << command << run.output;
+  EXPECT_EQ(run.output.find("Glide at ") == std::string::npos, *command != 0) << command << run.output;
+  return run;
+}
+
+// The first round played by `orders` (after the tank is chosen), then a
+// quick save: player 0's units as the orders left them.
+std::vector<SavedUnit> units_after(const std::string& orders, const char* command) {
+  recomp::testkit::TempFolder folder;
+  write_orders_game(folder);
+  const std::string script = to_the_first_round() + kChooseTheTank +
+                             expect_step(exe::selection::kSelectedId, kTank, 0xffff) + " " + orders + kQuickSave +
+                             "quit";
+  run_orders(folder, script, command);
+  return saved_units(file_bytes(folder / "game/Save/Addn32.sav"), orders_mission());
+}
+
+// The ready order (the first column's first button): the tank stands ready
+// to fire at the other sides' units as they act, the first of its owner's
+// to do so this mission, and ends its moves for the turn.
+TEST(SyntheticOrders, TheReadyOrderSetsTheUnitReadyToFire) {
+  for (const char* command : kEngines) {
+    const std::vector<SavedUnit> units = units_after(order_button(0, 0), command);
+    ASSERT_EQ(units.size(), orders_mission().units.size()) << command;
+    EXPECT_EQ(units[kTank].order_code, 1) << command;
+    EXPECT_EQ(units[kTank].order_sequence, 1) << command;
+    EXPECT_EQ(units[kTank].points, 0) << command;
+    EXPECT_NE(units[kTank].special_mark, 0) << command;
+    EXPECT_EQ(units[kTank].at, std::make_pair(3, 13)) << command;
+    for (size_t id : {size_t{0}, kHowitzer}) EXPECT_EQ(units[id].order_code, 0) << command << ", unit " << id;
+  }
+}
+
+// The special order (the second column's second button) on the cell ahead
+// of the tank, which holds a pick-up: the tank takes it, which raises
+// mission value 10 by 50, and the order costs it a point and marks it as
+// having acted; it stays on its cell.
+TEST(SyntheticOrders, TheSpecialOrderTakesThePickUpAhead) {
+  const MissionLayout mission = orders_mission();
+  for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    write_orders_game(folder);
+    const std::string script = to_the_first_round() + kChooseTheTank +
+                               expect_step(exe::mission_value(kPickUpValueIndex), 0) + " " + order_button(1, 1) +
+                               expect_step(exe::mission_value(kPickUpValueIndex), kPickUpValue) + " " + kQuickSave +
+                               "quit";
+    run_orders(folder, script, command);
+    const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+    const std::vector<SavedUnit> units = saved_units(saved, mission);
+    ASSERT_EQ(units.size(), mission.units.size()) << command;
+    EXPECT_EQ(units[kTank].at, std::make_pair(3, 13)) << command;
+    EXPECT_NE(units[kTank].special_mark, 0) << command;
+    // The pick-up is gone from its cell.
+    const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                        exe::kMapCellSize * static_cast<size_t>(kPickUpCell.second * mission.record.row_length +
+                                                                kPickUpCell.first);
+    ASSERT_GT(saved.size(), cell + exe::kMapCellSize) << command;
+    EXPECT_EQ(saved[cell + exe::kCellMarker], 0) << command;
+  }
+}
+
+// The ready tank into the computer side's turn: its scout, which the first
+// round leaves alone here, advances beside player 0's howitzer and the
+// fighting there (the ready tank's fire among it) plays its scenes, the
+// units' scene models too, without an error box; the second round begins.
+TEST(SyntheticOrders, TheComputerSidesTurnPlaysOutAgainstAReadyUnit) {
+  const MissionLayout mission = orders_mission();
+  for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    write_orders_game(folder);
+    const std::string script = to_the_first_round() + kChooseTheTank + order_button(0, 0) + kEndTurn +
+                               expect_step(exe::kScreenState, 6) + " " + round_step(2) + " " + kGoOn +
+                               expect_step(exe::kScreenState, 3) + " quit";
+    run_orders(folder, script, command);
+    // The game the in-game screen saved on entering the second round's turn.
+    const std::vector<SavedUnit> units = saved_units(file_bytes(folder / "game/Save/Addn33.sav"), mission);
+    ASSERT_EQ(units.size(), mission.units.size()) << command;
+    EXPECT_EQ(units[kScout].at, std::make_pair(5, 13)) << command;
+  }
+}
+
+}  // namespace
+}  // namespace game::synthetic
