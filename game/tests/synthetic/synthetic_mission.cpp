@@ -342,7 +342,8 @@ std::vector<std::string> road_statements() {
   return s;
 }
 
-std::vector<uint8_t> mission_script(const std::string& title, int32_t last_round = kLastRound) {
+std::vector<uint8_t> mission_script(const std::string& title, int32_t last_round = kLastRound,
+                                    bool road_open = false) {
   std::vector<std::string> statements = {
       "# " + title,
       "# the mission start: mission value " + n(kStartValueIndex) + " := " + n(kStartValue),
@@ -363,6 +364,12 @@ std::vector<uint8_t> mission_script(const std::string& title, int32_t last_round
       "&" + std::string(kTurnInRangeKeyword) + " " + n(last_round) + " " + n(last_round),
       std::string(kSetMissionValueKeyword) + " 0 " + n(kPlayerResult),
   };
+  if (road_open) {
+    // The scripts' road's gate, opened as the mission starts.
+    statements.push_back("# the mission start: the scripts' road opened");
+    statements.push_back(">" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent));
+    statements.push_back(std::string(kSetMissionValueKeyword) + " " + n(kRoadGateIndex) + " " + n(kRoadGate));
+  }
   for (std::string& r : road_statements()) statements.push_back(std::move(r));
   return script_file(statements);
 }
@@ -696,6 +703,9 @@ std::vector<std::pair<uint32_t, std::string>> engine_library_texts() {
 }
 
 std::vector<uint8_t> first_mission_script() { return mission_script("the synthetic campaign's first mission"); }
+std::vector<uint8_t> scripts_road_mission_script() {
+  return mission_script("the synthetic campaign's first mission, its scripts' road open", kLastRound, true);
+}
 std::vector<uint8_t> second_mission_script() { return mission_script("the synthetic campaign's second mission"); }
 std::vector<uint8_t> duel_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic game's mission of several sides", kDuelLastRound);

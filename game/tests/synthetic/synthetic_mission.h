@@ -164,6 +164,7 @@ inline constexpr int32_t kPickUpValue = 50;
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
 std::vector<uint8_t> first_mission_script();
+std::vector<uint8_t> scripts_road_mission_script();
 std::vector<uint8_t> second_mission_script();
 std::vector<uint8_t> campaign_map_script();
 
@@ -197,8 +198,10 @@ inline constexpr char kTurnInRangeKeyword[] = "TURNCOUNTERINRANGE";
 inline constexpr char kAddMissionValueKeyword[] = "ADDMISSIONVALUE";
 
 // The scripts' road: statements of the mission scripts that run only once
-// mission value kRoadGateIndex holds kRoadGate, which no event of the game
-// sets (a test pokes it), so the missions play as above without it. At the
+// mission value kRoadGateIndex holds kRoadGate, which only the first
+// mission's script of that road (scripts_road_mission_script, in place of
+// the first mission's) sets as the mission starts, so the missions play as
+// above without it. At the
 // start of round 1 they work the script variables, query and change map
 // cells and units, destroy two of the computer side's units and choose the
 // music; every condition that holds adds its bit to mission value

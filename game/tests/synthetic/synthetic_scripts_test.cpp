@@ -1,5 +1,5 @@
 // The mission script's commands played through the whole game: the first
-// mission's statements that run once a test opens their gate, checked by
+// mission's statements that run once its script opens their gate, checked by
 // what they change in guest memory and in the game saved after them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
 #include "exe/units/units.h"
+#include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
@@ -24,13 +25,6 @@ namespace game::synthetic {
 namespace {
 
 using ::testing::HasSubstr;
-
-// A script step that sets the guest dword at `address`.
-std::string poke_step(uint32_t address, uint32_t value) {
-  char step[48];
-  std::snprintf(step, sizeof step, "poke:%x,%x", address, value);
-  return step;
-}
 
 // The road's mission values checked: the conditions that hold and those
 // that do not, and the events counted so far.
@@ -47,17 +41,20 @@ const uint8_t* saved_cell(const std::vector<uint8_t>& saved, const MissionLayout
   return cell + exe::kMapCellSize <= saved.size() ? &saved[cell] : nullptr;
 }
 
-// In the first mission with the road's gate open: round 1's start runs the
+// In the first mission with the road's gate open (its script opens it as
+// the mission starts): round 1's start runs the
 // variables, queries, map changes, conditions (every one that holds, none
 // that does not), the music and the two unit-loss scenes; player 0's turn,
 // the tank's move and the howitzer's attack each count their event. The
 // game saved in that turn holds the changed cells and the destroyed units.
 TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   recomp::testkit::TempFolder folder;
-  write_folder(game_files(), folder / "game");
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = scripts_road_mission_script();
+  write_folder(files, folder / "game");
   const std::string script =
       std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + round_step(0) + " " +
-      poke_step(exe::mission_value(kRoadGateIndex), kRoadGate) + " " + kEndTurn + expect_step(exe::kScreenState, 6) +
+      expect_step(exe::mission_value(kRoadGateIndex), kRoadGate) + " " + kEndTurn + expect_step(exe::kScreenState, 6) +
       " " + round_step(1) + " " + road_values(kRoadTurnEvent) +
       // The music list: tracks 3 and 2, then its end.
       expect_step(exe::kMusicTrackList, 3) + " " + expect_step(exe::kMusicTrackList + 4, 2) + " " +
