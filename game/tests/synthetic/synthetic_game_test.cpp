@@ -44,12 +44,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The error boxes the base game's campaign shows on the engine's display
-// page: the synthetic object library has no camera class to make the
-// display's camera of, and the display's clock then has nothing to stop.
-const std::vector<std::string> kDisplayPageBoxes = {"The object library has no class Camera.",
-                                                    "No such clock subscription."};
-
 // The start-up and the first screen: every module loaded and bound, every
 // image-data entry in place, the start-up files read, the sound, network and
 // engine libraries started, the Glide screen open, the object library and
@@ -80,14 +74,6 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   // The intro's second picture starts at colour 80.
   expect_bands(picture(folder, "intro"), 80, 40, "intro");
 }
-
-// The result screen's window 0: in a campaign its second page, whose
-// window 0 leaves for the session screen's menu; there the fifth choice
-// opens the closing page, whose window 0 quits the game.
-constexpr char kResultSecondPage[] = "click:120,430 frame frame ";
-constexpr char kResultLeave[] = "click:120,430 frame frame ";
-constexpr char kClosingPage[] = "click:570,40 frame frame ";
-constexpr char kQuit[] = "click:320,430 frame frame ";
 
 // A new campaign from the start page: the intro's button leads to the
 // start page, whose first choice sets up a one-player campaign and goes to
@@ -136,26 +122,6 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   EXPECT_EQ(run.code, 0) << run.output;
   // Left of the 3D view, between the panel's buttons.
   expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
-}
-
-// The road to the first round's turn: the deployment round ended from the
-// panel and the turn screen between the turns (the script's event of the
-// first turn runs), then the tank moves and the howitzer destroys the
-// computer side's scout. In the add-on's campaign, or with `base` the base
-// game's.
-std::string to_the_first_rounds_attack(bool base = false) {
-  return std::string(kToTheTurnScreen) + kToTheMap + (base ? kPastTheDisplay : "") + kToTheBriefing + kToTheGame +
-         round_step(0) + " " + kEndTurn +
-         expect_step(exe::kScreenState, 6) + " " + round_step(1) + " " +
-         expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
-         expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kAttackTheScout;
-}
-
-// The end of a round's turn: the computer side plays, the next round begins
-// (the turn screen) and a click goes on to the in-game screen.
-std::string to_the_next_round(uint32_t round) {
-  return std::string(kEndTurn) + expect_step(exe::kScreenState, 6) + " " + round_step(round) + " " + kGoOn +
-         expect_step(exe::kScreenState, 3) + " ";
 }
 
 // Player 0's units after the first round's turn: the tank (unit 1) where
@@ -403,16 +369,6 @@ struct EngineCamera {
   }
 };
 constexpr EngineCamera kGlideCamera = {0x1501661cu, 0x15016634u}, kSoftwareCamera = {0x1601a7e0u, 0x1601a7f8u};
-
-// The values the run's "peek" steps reported for `address`, in their order.
-std::vector<int32_t> peeked(const std::string& output, uint32_t address) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "peek %x = ", address);
-  std::vector<int32_t> values;
-  for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
-    values.push_back(static_cast<int32_t>(std::strtoul(output.c_str() + at + std::strlen(prefix), nullptr, 16)));
-  return values;
-}
 
 // The cell view seen through the engine's camera: for each sampled pixel of
 // the view, the landscape's cell that its ray meets first (the cells of the

@@ -177,6 +177,8 @@ struct Region {
   uint8_t number, x, y;
 };
 constexpr Region kRegions[] = {{1, 12, 20}, {51, 18, 17}, {10, 20, 22}, {52, 14, 22}};
+// The text the map's name of site 52 is copied from.
+constexpr uint32_t kSecondSiteMissionName = 0x4cadbcu;
 // The missions' entries in the choice list.
 constexpr uint8_t kFirstMissionEntry = 1;
 constexpr uint8_t kSecondMissionEntry = 2;
@@ -346,9 +348,11 @@ std::vector<uint8_t> mission_script(const std::string& title, int32_t last_round
                                     bool road_open = false) {
   std::vector<std::string> statements = {
       "# " + title,
-      "# the mission start: mission value " + n(kStartValueIndex) + " := " + n(kStartValue),
+      "# the mission start: mission value " + n(kStartValueIndex) + " := " + n(kStartValue) +
+          "; no result yet (the mission values outlive a mission: the last one's result is still there)",
       ">" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent),
       std::string(kSetMissionValueKeyword) + " " + n(kStartValueIndex) + " " + n(kStartValue),
+      std::string(kSetMissionValueKeyword) + " 0 0",
       "# the first turn's start (turn 0 or 1): mission value " + n(kFirstTurnValueIndex) + " := " +
           n(kFirstTurnValue) + ", mission message " + n(kFirstTurnMessage),
       ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent),
@@ -774,6 +778,8 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       // both campaigns begin with the first mission.
       {exe::kStartMissionName1, kFirstMissionName},
       {exe::kStartMissionName2, kFirstMissionName},
+      // The mission the campaign map's site 52 names: the second.
+      {kSecondSiteMissionName, kSecondMissionName},
       // The between-mission screen's campaign map, base game and add-on.
       {exe::kPrepMapMission1, kCampaignMapName},
       {exe::kPrepMapMission2, kCampaignMapName},

@@ -36,7 +36,8 @@
 //     rifleman holding its ground (behaviour 3) and the tank advancing
 //     toward player 0's units (behaviour 8), and id 5, type 0, at (6, 13),
 //     within reach of player 0's howitzer.
-// Its script sets mission value 5 to 1 when the mission starts and, at the
+// Its script sets mission value 5 to 1 and clears player 0's result (value 0,
+// which a mission before may have left) when the mission starts and, at the
 // start of the first turn, mission value 6 to 7 and the mission message 42;
 // at the start of round 2 mission value 7 to 23, and at the start of round 3
 // it gives player 0 a result, which ends the mission.
@@ -49,8 +50,8 @@
 // whose markers carry the choice list's regions: 1 at (12, 20), 51 at
 // (18, 17), 10 at (20, 22) (entry 1 lights these three) and 52 at (14, 22)
 // (entry 2 lights it and region 1). Region 51 names the first mission and
-// lies by the point the map page's camera looks at. Its script has no
-// events.
+// lies by the point the map page's camera looks at, region 52 the second. Its
+// script has no events.
 #pragma once
 
 #include <array>

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -25,6 +26,8 @@
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
 #include "exe/units/units.h"
+#include "exe/screens/screens.h"
+#include "exe/turns/turns.h"
 #include "png_decode.h"
 #include "synthetic_mission.h"
 #include "temp_folder.h"
@@ -208,6 +211,50 @@ inline std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, con
                      unit[exe::kUnitOrderSequence]});
   }
   return found;
+}
+
+// The error boxes the base game's campaign shows on the engine's display
+// page: the synthetic object library has no camera class to make the
+// display's camera of, and the display's clock then has nothing to stop.
+inline const std::vector<std::string> kDisplayPageBoxes = {"The object library has no class Camera.",
+                                                           "No such clock subscription."};
+
+// The result screen's window 0: in a campaign its second page, whose
+// window 0 leaves for the session screen's menu; there the fifth choice
+// opens the closing page, whose window 0 quits the game.
+inline constexpr char kResultSecondPage[] = "click:120,430 frame frame ";
+inline constexpr char kResultLeave[] = "click:120,430 frame frame ";
+inline constexpr char kClosingPage[] = "click:570,40 frame frame ";
+inline constexpr char kQuit[] = "click:320,430 frame frame ";
+
+// The road to the first round's turn: the deployment round ended from the
+// panel and the turn screen between the turns (the script's event of the
+// first turn runs), then the tank moves and the howitzer destroys the
+// computer side's scout. In the add-on's campaign, or with `base` the base
+// game's; the `deployment` steps run in the deployment round.
+inline std::string to_the_first_rounds_attack(bool base = false, const std::string& deployment = "") {
+  return std::string(kToTheTurnScreen) + kToTheMap + (base ? kPastTheDisplay : "") + kToTheBriefing + kToTheGame +
+         deployment + round_step(0) + " " + kEndTurn +
+         expect_step(exe::kScreenState, 6) + " " + round_step(1) + " " +
+         expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
+         expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kAttackTheScout;
+}
+
+// The end of a round's turn: the computer side plays, the next round begins
+// (the turn screen) and a click goes on to the in-game screen.
+inline std::string to_the_next_round(uint32_t round) {
+  return std::string(kEndTurn) + expect_step(exe::kScreenState, 6) + " " + round_step(round) + " " + kGoOn +
+         expect_step(exe::kScreenState, 3) + " ";
+}
+
+// The values the run's "peek" steps reported for `address`, in their order.
+inline std::vector<int32_t> peeked(const std::string& output, uint32_t address) {
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "peek %x = ", address);
+  std::vector<int32_t> values;
+  for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+    values.push_back(static_cast<int32_t>(std::strtoul(output.c_str() + at + std::strlen(prefix), nullptr, 16)));
+  return values;
 }
 
 }  // namespace game::synthetic

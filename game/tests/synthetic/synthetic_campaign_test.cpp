@@ -1,0 +1,193 @@
+// A whole campaign played on the synthetic game: the first mission won, its
+// survivors carried into the second, the second given up, and the way back
+// to the session screen's start page.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "exe/between_missions/prep_screen.h"
+#include "exe/display/text_windows.h"
+#include "exe/players/players.h"
+#include "exe/screens/screens.h"
+#include "exe/units/units.h"
+#include "synthetic_game.h"
+#include "synthetic_mission.h"
+#include "synthetic_run.h"
+
+namespace game::synthetic {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The first mission won, as the whole-mission road plays it: the first
+// round's attack, the second round, and the third round's start, where the
+// script gives player 0 its result and the result screen opens.
+std::string to_the_won_result(const std::string& first_round) {
+  return first_round + to_the_next_round(2) + kEndTurn + expect_step(exe::kScreenState, 4) + " " +
+         expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusOneGoal) + " ";
+}
+
+// The result screen's summary page: window 1 (the next mission, the one the
+// won mission's record names) leads to the turn screen, with the mission
+// file name the second mission's. The second mission's site on the campaign
+// map (region 52, left of the middle of the view with entry 2's camera)
+// chosen and confirmed opens its briefing.
+constexpr char kNextMission[] = "click:260,430 frame frame ";
+constexpr char kToTheSecondBriefing[] = "move:150,200 frame click:150,200 frame click:150,200 frame ";
+// The in-game panel's give-up button (left strip, last row); the game
+// fix's question is answered "Give up" while a script runs.
+constexpr char kGiveUp[] = "click:30,329 frame frame frame ";
+
+// The mission file name's first characters: "C2" and its end.
+constexpr uint32_t kSecondMissionText = 0x3243;
+
+// The campaign's road in the add-on: the first mission won, the next
+// mission chosen on the result screen: the turn screen names the second
+// mission, the campaign map opens on the second mission's entry (whose
+// site is the second region), its briefing and start load it. After its
+// deployment round player 0 gives up: every player is out, and the summary
+// offers neither the next mission nor the same one again (window 0 leaves,
+// window 3 saves). From its second page the campaign leaves for the
+// session screen's start page, with no mission named any more; its picture
+// is the start page's.
+TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndReturnsToTheStartPage) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string script =
+      to_the_won_result(to_the_first_rounds_attack()) + kNextMission + expect_step(exe::kScreenState, 6) + " " +
+      expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " " + kToTheMap +
+      expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
+      expect_step(exe::kPrepMissionOption, 2) + " " + kToTheSecondBriefing +
+      expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " + kToTheGame + expect_step(exe::kScreenState, 3) +
+      " " + expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " " +
+      // The mission's start cleared the first one's result; its deployment
+      // round ends as the first mission's did.
+      expect_step(exe::mission_value(0), 0) + " " + expect_step(exe::mission_value(kStartValueIndex), kStartValue) +
+      " " + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " + round_step(1) + " " + kGoOn +
+      expect_step(exe::kScreenState, 3) + " " +
+      expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusNoGoal) + " " + kGiveUp +
+      expect_step(exe::kScreenState, 4) + " " +
+      expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusOut) + " " +
+      expect_step(exe::text_window(0) + exe::kWindowOpen, 1) + " " +
+      expect_step(exe::text_window(1) + exe::kWindowOpen, 0) + " " +
+      expect_step(exe::text_window(2) + exe::kWindowOpen, 0) + " " +
+      expect_step(exe::text_window(3) + exe::kWindowOpen, 1) + " shot:given_up " + kResultSecondPage +
+      kResultLeave + expect_step(exe::kScreenState, 1) + " " + expect_step(exe::kMissionFileName, 0, 0xff) +
+      " shot:start_again quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("question: Give up? Give up")) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  expect_bands(picture(folder, "given_up"), 200, 20, "result screen", {8u, 200u});
+  expect_bands(picture(folder, "start_again"), 112, 40, "start page");
+}
+
+// The fields of player 0's roster entries 0..3 that the steps of
+// `roster_peeks` report, in the order of the reports.
+constexpr uint32_t kRosterFields[] = {exe::kUnitInUse & ~3u, exe::kUnitCellX & ~3u, exe::kUnitTypeIndex & ~3u};
+constexpr size_t kFields = std::size(kRosterFields);
+std::string roster_peeks() {
+  std::string steps;
+  for (int32_t entry = 0; entry < 4; ++entry) {
+    for (uint32_t field : kRosterFields) {
+      char step[24];
+      std::snprintf(step, sizeof step, "peek:%x ", exe::roster_entry(0, entry) + field);
+      steps += step;
+    }
+  }
+  return steps;
+}
+
+// A roster entry as the peeks saw it.
+struct RosterEntry {
+  bool in_use;
+  uint8_t hit_points, x, y, type, mark;
+};
+// The `report`th report (0, 1, ...) of every entry.
+std::vector<RosterEntry> roster_at(const std::string& output, size_t report) {
+  std::vector<RosterEntry> entries;
+  for (int32_t entry = 0; entry < 4; ++entry) {
+    uint32_t words[kFields] = {};
+    for (size_t f = 0; f < kFields; ++f) {
+      const std::vector<int32_t> v = peeked(output, exe::roster_entry(0, entry) + kRosterFields[f]);
+      if (v.size() <= report) {
+        ADD_FAILURE() << "entry " << entry << ": " << v.size() << " reports";
+        return entries;
+      }
+      words[f] = static_cast<uint32_t>(v[report]);
+    }
+    const auto byte = [&](size_t f, uint32_t offset) { return static_cast<uint8_t>(words[f] >> 8 * (offset & 3u)); };
+    entries.push_back({byte(0, exe::kUnitInUse) != 0, byte(0, exe::kUnitInUse), byte(1, exe::kUnitCellX),
+                       byte(1, exe::kUnitCellY), byte(2, exe::kUnitTypeIndex), byte(2, exe::kUnitRosterMark)});
+  }
+  return entries;
+}
+
+// In the deployment round, with the base game's starting roster chosen
+// from its first entry, two clicks on free cells of player 0's zone, left
+// of its rifleman: the first deploys the roster's first unit on (1, 13),
+// the second the next one on (1, 12).
+constexpr char kDeployTwo[] = "click:320,200 frame frame click:320,290 frame frame ";
+
+// The base game's campaign, whose roster starts with three units: two of
+// them deployed in the first mission's deployment round leave the roster,
+// the third stays. The mission is won with them on the map (the computer
+// side's tank destroys one of the mission's own units, which are no
+// roster's); on the result screen both go back into the roster, in the
+// map's order, with the cells they stood on, and the next mission's turn
+// screen, the second mission's, has the three of them in player 0's
+// roster: the one never deployed first and unchanged.
+TEST(SyntheticCampaign, TheFirstMissionsSurvivorsGoBackIntoTheRosterForTheSecond) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string deployment = roster_peeks() + kDeployTwo + roster_peeks();
+  const std::string script = to_the_won_result(to_the_first_rounds_attack(true, deployment)) + kNextMission +
+                             expect_step(exe::kScreenState, 6) + " " +
+                             expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " " + roster_peeks() +
+                             "quit";
+  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+
+  const std::vector<RosterEntry> start = roster_at(run.output, 0), deployed = roster_at(run.output, 1),
+                                 next = roster_at(run.output, 2);
+  ASSERT_EQ(start.size(), 4u);
+  ASSERT_EQ(deployed.size(), 4u);
+  ASSERT_EQ(next.size(), 4u);
+  // The starting roster: three units, two kinds of them (a starting unit
+  // and generated ones), so that an entry taken for another shows.
+  for (size_t entry = 0; entry < 4; ++entry) EXPECT_EQ(start[entry].in_use, entry < 3) << "entry " << entry;
+  EXPECT_NE(start[0].type * 256 + start[0].mark, start[1].type * 256 + start[1].mark);
+  // Deployed: the third unit moved up to the first entry, nothing else.
+  EXPECT_TRUE(deployed[0].in_use);
+  EXPECT_EQ(deployed[0].type, start[2].type);
+  EXPECT_EQ(deployed[0].mark, start[2].mark);
+  EXPECT_EQ(deployed[0].hit_points, start[2].hit_points);
+  for (size_t entry = 1; entry < 4; ++entry) EXPECT_FALSE(deployed[entry].in_use) << "entry " << entry;
+  // The second mission's roster: the unit kept, then the deployed units by
+  // the map's order: the second one's cell (1, 12) comes before the
+  // first's (1, 13).
+  EXPECT_TRUE(next[0].in_use);
+  EXPECT_EQ(next[0].type, start[2].type);
+  EXPECT_EQ(next[0].mark, start[2].mark);
+  EXPECT_EQ(next[0].hit_points, start[2].hit_points);
+  struct Back {
+    size_t entry, from;
+    uint8_t x, y;
+  } backs[] = {{1, 1, 1, 12}, {2, 0, 1, 13}};
+  for (const Back& b : backs) {
+    EXPECT_TRUE(next[b.entry].in_use) << "entry " << b.entry;
+    EXPECT_EQ(next[b.entry].type, start[b.from].type) << "entry " << b.entry;
+    EXPECT_EQ(next[b.entry].mark, start[b.from].mark) << "entry " << b.entry;
+    EXPECT_EQ(next[b.entry].x, b.x) << "entry " << b.entry;
+    EXPECT_EQ(next[b.entry].y, b.y) << "entry " << b.entry;
+  }
+  EXPECT_FALSE(next[3].in_use);
+}
+
+}  // namespace
+}  // namespace game::synthetic
