@@ -4,19 +4,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "exe/between_missions/prep_screen.h"
 #include "exe/display/text_windows.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
 #include "exe/units/units.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_run.h"
+#include "synthetic_saves.h"
 
 namespace game::synthetic {
 namespace {
@@ -42,6 +48,13 @@ constexpr char kToTheSecondBriefing[] = "move:150,200 frame click:150,200 frame 
 // fix's question is answered "Give up" while a script runs.
 constexpr char kGiveUp[] = "click:30,329 frame frame frame ";
 
+// The start page's third choice opens the save and load overlay to load;
+// a click on the list's row 7, in the middle of its width, loads slot 7.
+constexpr char kStartPageLoad[] = "click:320,430 frame click:320,40 frame frame ";
+const std::string kLoadSlot7 = "move:" + std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * 7 + 7) +
+                               " frame click:" + std::to_string(kSavePanelX + 80) + "," +
+                               std::to_string(kSavePanelY + 29 + 15 * 7 + 7) + " frame frame frame ";
+
 // The mission file name's first characters: "C2" and its end.
 constexpr uint32_t kSecondMissionText = 0x3243;
 
@@ -53,7 +66,8 @@ constexpr uint32_t kSecondMissionText = 0x3243;
 // offers neither the next mission nor the same one again (window 0 leaves,
 // window 3 saves). From its second page the campaign leaves for the
 // session screen's start page, with no mission named any more; its picture
-// is the start page's.
+// is the start page's. A second run loads the second mission's game from
+// the start page.
 TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndReturnsToTheStartPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -84,6 +98,39 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndReturnsToTheStartP
   EXPECT_EQ(run.code, 0) << run.output;
   expect_bands(picture(folder, "given_up"), 200, 20, "result screen", {8u, 200u});
   expect_bands(picture(folder, "start_again"), 112, 40, "start page");
+
+  // The game the in-game screen saved last (slot 33), in the second
+  // mission's first round, put in the overlay's slot 7 and loaded from the
+  // start page: the second mission's first round resumes on the in-game
+  // screen, and the in-game screen saves the loaded game again on entry
+  // with the same units, player 0's where the second mission put them.
+  const std::vector<uint8_t> second = file_bytes(folder / "game/Save/Addn33.sav");
+  ASSERT_GT(second.size(), 100000u);
+  {
+    std::ofstream out(folder / "game/Save/Addn07.sav", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
+  }
+  const std::string from_start = std::string(kStartPageLoad) + expect_step(exe::kScreenState, 5) + " " +
+                                 kLoadSlot7 + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " +
+                                 expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " quit";
+  const GameRun again = run_game(folder, from_start, "--addon");
+  EXPECT_THAT(again.output, HasSubstr("the script ended the run")) << again.output;
+  EXPECT_EQ(again.code, 0) << again.output;
+  const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Addn33.sav");
+  const MissionLayout mission = second_mission();
+  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
+  const size_t unit_bytes = exe::kUnitRecordSize * mission.units.size();
+  ASSERT_GE(loaded.size(), units + unit_bytes);
+  ASSERT_GE(second.size(), units + unit_bytes);
+  EXPECT_TRUE(std::equal(second.begin() + units, second.begin() + units + unit_bytes, loaded.begin() + units));
+  for (size_t id = 0; id < mission.units.size(); ++id) {
+    if (mission.units[id].owner != 0) continue;
+    const uint8_t* unit = &loaded[units + exe::kUnitRecordSize * id];
+    EXPECT_NE(unit[exe::kUnitInUse], 0) << "unit " << id;
+    EXPECT_EQ(unit[exe::kUnitCellX], mission.units[id].x) << "unit " << id;
+    EXPECT_EQ(unit[exe::kUnitCellY], mission.units[id].y) << "unit " << id;
+  }
 }
 
 // The fields of player 0's roster entries 0..3 that the steps of
