@@ -4,19 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exe/between_missions/prep_screen.h"
 #include "exe/display/text_windows.h"
-#include "exe/map/map.h"
-#include "exe/mission/mission.h"
 #include "exe/players/players.h"
-#include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
 #include "exe/units/units.h"
 #include "synthetic_game.h"
@@ -116,20 +113,18 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndReturnsToTheStartP
   const GameRun again = run_game(folder, from_start, "--addon");
   EXPECT_THAT(again.output, HasSubstr("the script ended the run")) << again.output;
   EXPECT_EQ(again.code, 0) << again.output;
-  const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Addn33.sav");
   const MissionLayout mission = second_mission();
-  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
-  const size_t unit_bytes = exe::kUnitRecordSize * mission.units.size();
-  ASSERT_GE(loaded.size(), units + unit_bytes);
-  ASSERT_GE(second.size(), units + unit_bytes);
-  EXPECT_TRUE(std::equal(second.begin() + units, second.begin() + units + unit_bytes, loaded.begin() + units));
+  const std::vector<SavedUnit> before = saved_units(second, mission),
+                               after = saved_units(file_bytes(folder / "game/Save/Addn33.sav"), mission);
+  ASSERT_EQ(before.size(), mission.units.size());
+  ASSERT_EQ(after.size(), mission.units.size());
   for (size_t id = 0; id < mission.units.size(); ++id) {
+    EXPECT_EQ(after[id].at, before[id].at) << "unit " << id;
+    EXPECT_EQ(after[id].in_use, before[id].in_use) << "unit " << id;
+    EXPECT_EQ(after[id].points, before[id].points) << "unit " << id;
     if (mission.units[id].owner != 0) continue;
-    const uint8_t* unit = &loaded[units + exe::kUnitRecordSize * id];
-    EXPECT_NE(unit[exe::kUnitInUse], 0) << "unit " << id;
-    EXPECT_EQ(unit[exe::kUnitCellX], mission.units[id].x) << "unit " << id;
-    EXPECT_EQ(unit[exe::kUnitCellY], mission.units[id].y) << "unit " << id;
+    EXPECT_TRUE(after[id].in_use) << "unit " << id;
+    EXPECT_EQ(after[id].at, (std::pair<int, int>{mission.units[id].x, mission.units[id].y})) << "unit " << id;
   }
 }
 
