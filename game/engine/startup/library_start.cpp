@@ -122,10 +122,21 @@ uint32_t LibraryStart(recomp::GuestContext& ctx, uint32_t, uint32_t reason, uint
   for (const InitializerTable& table : tables)
     for (uint32_t p = table.begin; p < table.end; p += 4) {
       const uint32_t routine = ctx.read32(p);
-      if (routine != 0 && !reaches_routine(ctx, routine))
-        recomp::fatal(std::string(Library::kFileName) + "'s start: the initializer " + recomp::hex8(routine) +
-                      " at " + recomp::hex8(p) + " of its table " + recomp::hex8(table.begin) + ".." +
-                      recomp::hex8(table.end) + " is not known to this build");
+      if (routine != 0 && !reaches_routine(ctx, routine)) {
+        // Appended piece by piece: GCC 12 reports a false bounds warning on
+        // this many joined temporaries.
+        std::string why = Library::kFileName;
+        why += "'s start: the initializer ";
+        why += recomp::hex8(routine);
+        why += " at ";
+        why += recomp::hex8(p);
+        why += " of its table ";
+        why += recomp::hex8(table.begin);
+        why += "..";
+        why += recomp::hex8(table.end);
+        why += " is not known to this build";
+        recomp::fatal(why);
+      }
     }
   for (const InitializerTable& table : tables)
     for (uint32_t p = table.begin; p < table.end; p += 4)

@@ -279,9 +279,11 @@ TEST_F(SyntheticFilesTest, ThePageScriptPutsTheStartButtonUnderTheClick) {
   for (const int selector : {12, 10}) {
     ctx.write32(kScriptEventVars, static_cast<uint32_t>(selector));
     ASSERT_EQ(call(RunMenuScript, BuildDataPath(ctx, 5, image_text("lobby.page_script"))), 1);
-    for (const PageWindow& w : one_computer_page_windows())
-      if (w.selector == selector && w.window != 21)  // the page itself moves 21
+    for (const PageWindow& w : one_computer_page_windows()) {
+      if (w.selector == selector && w.window != 21) {  // the page itself moves 21
         EXPECT_EQ(call(FindHoveredTextWindow, w.x + 60, w.y + 10), w.window) << "page " << selector;
+      }
+    }
   }
 }
 

@@ -476,8 +476,11 @@ void expect_cells_and_units(const recomp::png_test::DecodedPng& shot) {
     }
   }
   // The models' flat colours are not drawn: their faces are textured.
-  for (const ModelName& m : model_names())
-    if (m.colour != kGroundColour) EXPECT_EQ(count_colour(shot, view, m.colour, 2).first, 0) << m.name;
+  for (const ModelName& m : model_names()) {
+    if (m.colour != kGroundColour) {
+      EXPECT_EQ(count_colour(shot, view, m.colour, 2).first, 0) << m.name;
+    }
+  }
   expect_only_scene_colours(shot, "the cell view");
 }
 
