@@ -45,9 +45,8 @@ constexpr char kToTheSecondBriefing[] = "move:150,200 frame click:150,200 frame 
 // fix's question is answered "Give up" while a script runs.
 constexpr char kGiveUp[] = "click:30,329 frame frame frame ";
 
-// The start page's third choice opens the save and load overlay to load;
-// a click on the list's row 7, in the middle of its width, loads slot 7.
-constexpr char kStartPageLoad[] = "click:320,430 frame click:320,40 frame frame ";
+// A click on the overlay list's row 7, in the middle of its width, loads
+// slot 7.
 const std::string kLoadSlot7 = "move:" + std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * 7 + 7) +
                                " frame click:" + std::to_string(kSavePanelX + 80) + "," +
                                std::to_string(kSavePanelY + 29 + 15 * 7 + 7) + " frame frame frame ";

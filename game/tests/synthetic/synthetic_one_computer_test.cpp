@@ -58,12 +58,9 @@ const std::string kContinue = on_players_page(11);
 const std::string kSeveralSides = on_setup_page(18);
 const std::string kChooseRow0 = on_setup_page(0);
 const std::string kStart = on_setup_page(11);
-// The turn screen goes on with a click; the between-mission screen's main
-// page leaves with window 0 (the first of its row along the bottom); the
-// in-game panel's end of the turn (right strip, last row).
-constexpr char kGoOn[] = "click:320,240 frame frame ";
+// The between-mission screen's main page leaves with window 0 (the first
+// of its row along the bottom); kGoOn and kEndTurn are the shared steps.
 constexpr char kLeavePrep[] = "click:120,430 frame frame ";
-constexpr char kEndTurn[] = "click:613,329 frame frame ";
 
 // The turn screen, the player whose turn it is and the round.
 std::string turn_of(uint8_t player, uint8_t round) {

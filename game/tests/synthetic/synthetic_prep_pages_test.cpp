@@ -40,11 +40,10 @@ const std::string kFirstRound = std::string(kToTheBriefing) + kToTheGame + kEndT
 // The map page's window 2 (the third of the row along the bottom) opens the
 // overlay to save (save kind 1); in the mission's rounds the in-game panel's
 // left strip, fourth row, opens it to save (kind 1) and the right strip's
-// second row to load (kind 0); the start page's third choice to load.
+// second row to load (kind 0); kStartPageLoad is the start page's way.
 constexpr char kMapSaveWindow[] = "move:400,430 frame click:400,430 frame frame ";
 constexpr char kGameSaveButton[] = "click:30,174 frame frame ";
 constexpr char kGameLoadButton[] = "click:613,112 frame frame ";
-constexpr char kStartPageLoad[] = "click:320,430 frame click:320,40 frame frame ";
 // The start page's fourth choice loads a password game's turn (save kind 2).
 constexpr char kStartPageLoadTurn[] = "click:320,430 frame click:445,40 frame frame ";
 

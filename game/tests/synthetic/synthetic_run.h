@@ -178,6 +178,8 @@ inline constexpr char kEndTurn[] = "click:613,329 frame frame ";
 inline constexpr char kQuickSave[] = "click:30,81 frame frame ";
 inline constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
 inline constexpr char kGoOn[] = "click:320,240 frame frame ";
+// The start page's third choice opens the save and load overlay to load.
+inline constexpr char kStartPageLoad[] = "click:320,430 frame click:320,40 frame frame ";
 // In the first round's turn, the camera by player 0's units: the tank's
 // cell (3, 13) lies under the view's middle; once it is chosen, (5, 10)
 // lies under (160, 240), where the click orders it to move.
