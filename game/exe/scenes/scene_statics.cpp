@@ -82,26 +82,28 @@ bool in_data(const PeImage& image, uint32_t address) {
   return !recomp::section_bytes(image, address).empty() && recomp::section_bytes(image, address, true).empty();
 }
 
-// The place of the first call through an import word (directly, through a
-// register loaded from it, or through a jmp [word] thunk) that the loader
-// bound to `entry`.
-std::optional<size_t> call_bound_to(const StartWords& words, const PeImage& image, const std::vector<Instruction>& code,
-                                    uint32_t entry) {
-  uint32_t loaded[8] = {};  // the word each register was last loaded from
-  for (size_t i = 0; i < code.size(); ++i) {
-    const Instruction& in = code[i];
-    uint32_t word = 0;
-    if (in.kind == Kind::CallIndirect)
-      word = in.memory.absolute() ? in.memory.disp : (in.rm_reg < 8 ? loaded[in.rm_reg] : 0);
-    if (in.kind == Kind::CallRel) {
-      const std::vector<Instruction> thunk = recomp::probe_routine(image, in.target).code;
-      if (!thunk.empty() && thunk.front().kind == Kind::JmpIndirect && thunk.front().memory.absolute())
-        word = thunk.front().memory.disp;
+// The place in `code` (an initializer's, as initializer_code reads it) of
+// the first call through an import word that the loader bound to `entry`:
+// call [word], call reg where every path to the call loads reg from the
+// word, or a call of a jmp [word] thunk. A register loaded on only some
+// paths to its call does not count.
+std::optional<size_t> call_bound_to(const StartWords& words, const PeImage& image, uint32_t initializer,
+                                    const std::vector<Instruction>& code, uint32_t entry) {
+  // The routines in the order their code lies in `code`: the
+  // initializer's, then each routine it calls directly.
+  std::vector<uint32_t> routines{initializer};
+  const size_t own = recomp::probe_routine(image, initializer).code.size();
+  for (size_t i = 0; i < own && i < code.size(); ++i)
+    if (code[i].kind == Kind::CallRel) routines.push_back(code[i].target);
+  size_t start = 0;
+  for (uint32_t routine : routines) {
+    const size_t size = recomp::probe_routine(image, routine).code.size();
+    for (const recomp::ImportCall& call : recomp::import_calls(image, routine)) {
+      if (words(call.word) != entry) continue;
+      for (size_t i = start; i < start + size && i < code.size(); ++i)
+        if (code[i].address == call.address) return i;
     }
-    if (word != 0 && words(word) == entry) return i;
-    for (uint8_t r = 0; r < 8; ++r)
-      if ((in.writes & (1u << r)) != 0) loaded[r] = 0;
-    if (in.opcode == 0x8B && in.reg < 8 && in.memory.absolute()) loaded[in.reg] = in.memory.disp;
+    start += size;
   }
   return std::nullopt;
 }
@@ -265,7 +267,7 @@ SceneStatics FindSceneStatics(const PeImage& executable, uint32_t begin, uint32_
       continue;
     }
     const std::optional<size_t> construct =
-        call_bound_to(words, executable, code, harvolink::ConstructToolkitMessageHandler.address);
+        call_bound_to(words, executable, initializer, code, harvolink::ConstructToolkitMessageHandler.address);
     if (!construct) continue;
     const uint32_t table = installed_table(executable, code, *construct);
     if (reporter_table(executable, words, table)) reporters.push_back({initializer, table});

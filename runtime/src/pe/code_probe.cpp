@@ -1416,6 +1416,15 @@ ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
   return routine;
 }
 
+std::vector<ImportCall> import_calls(const PeImage& image, uint32_t entry) {
+  std::vector<ImportCall> calls;
+  const Code code(image, entry);
+  for (size_t i = 0; i < code.list().size(); ++i)
+    if (code.list()[i].is_call())
+      if (const std::optional<uint32_t> word = code.call_word(i)) calls.push_back({code.list()[i].address, *word});
+  return calls;
+}
+
 ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
   uint32_t routine = rule.from_entry ? image.entry : rule.routine;
   if (rule.from_entry && routine == 0) return {false, 0, "the executable has no entry point"};

@@ -43,6 +43,15 @@ struct ProbedRoutine {
 
 ProbedRoutine probe_routine(const PeImage& image, uint32_t entry);
 
+// A routine's calls through an import word, in address order: call [word],
+// call reg where every path to the call last loads reg with mov reg, [word],
+// or a direct call of a jmp [word] thunk.
+struct ImportCall {
+  uint32_t address = 0;  // the call's
+  uint32_t word = 0;     // the import word it goes through
+};
+std::vector<ImportCall> import_calls(const PeImage& image, uint32_t entry);
+
 // The bytes of the image from `address` to the end of the section that
 // holds it; empty when no section does.
 std::span<const uint8_t> section_bytes(const PeImage& image, uint32_t address, bool executable_only = false);

@@ -69,6 +69,18 @@ class SceneStaticsTest : public SceneTest {
     a.raw({0x59});
     a.ret();
 
+    // The reporter's built through a register loaded from the bound word,
+    // on every path to the call and on one path only.
+    for (bool every_path : {true, false}) {
+      (every_path ? loaded_reporter_initializer : branchy_reporter_initializer) = a.at();
+      a.raw({0xB9}), a.word(reporter);  // mov ecx, reporter
+      if (!every_path) a.raw({0x85, 0xD2, 0x74, 0x06});  // test edx, edx; jz past the load
+      a.raw({0x8B, 0x05}), a.word(handler_word);  // mov eax, [word]
+      a.raw({0xFF, 0xD0});                          // call eax
+      a.raw({0xC7, 0x05}), a.word(reporter), a.word(table);
+      a.ret();
+    }
+
     // Some other static's initializer.
     other_initializer = a.at();
     a.raw({0x33, 0xC0, 0xC3});  // xor eax, eax; ret
@@ -125,6 +137,7 @@ class SceneStaticsTest : public SceneTest {
 
   recomp::PeImage image;
   uint32_t handler_word = 0, reporter = 0, table = 0, other_table = 0, line = 0, styles = 0, constructors = 0;
+  uint32_t loaded_reporter_initializer = 0, branchy_reporter_initializer = 0;
   uint32_t list_initializer = 0, reporter_initializer = 0, other_initializer = 0, other_handler_initializer = 0,
            report = 0;
 };
@@ -154,6 +167,23 @@ TEST_F(SceneStaticsTest, AnInitializerThatBuildsNoHandlerIsNotTheReporters) {
   EXPECT_EQ(scene_image_data().error_box_reporter_table, 0u);
   EXPECT_EQ(scene_image_data().error_box_line, 0u);
   EXPECT_EQ(ctx.functions.find(list_initializer), kListInitializer);
+}
+
+// The handler's construction counts through a register only where every
+// path to the call loads it from the bound word.
+TEST_F(SceneStaticsTest, AHandlerBuiltThroughARegisterCountsOnlyWhereEveryPathLoadsIt) {
+  for (const bool every_path : {true, false}) {
+    SCOPED_TRACE(every_path ? "loaded on every path" : "loaded on one path");
+    const uint32_t initializer = every_path ? loaded_reporter_initializer : branchy_reporter_initializer;
+    scene_image_data() = {};
+    ctx.functions.erase(reporter_initializer);
+    ctx.functions.erase(loaded_reporter_initializer);
+    ctx.functions.erase(branchy_reporter_initializer);
+    plant32(constructors + 20, initializer);
+    BindSceneStatics(ctx, image, constructors, constructors + 24);
+    EXPECT_EQ(ctx.functions.contains(initializer), every_path);
+    EXPECT_EQ(scene_image_data().error_box_reporter_table, every_path ? table : 0u);
+  }
 }
 
 // Two statics that both could be the reporter: neither is taken, so the
