@@ -129,18 +129,29 @@ recomp::ImageDataCount count_image_data(std::span<const recomp::ModuleImage> mod
   recomp::ImageDataCount count;
   const recomp::PeImage& executable = modules.front().image;
   uint32_t constructors_begin = 0, constructors_end = 0;
-  for (const exe::ImageEntry& entry : exe::image_entries()) {
+  // The same checks as the start's: rows of one kind that find one word,
+  // and a table's ends that bound no table, fail there too. An entry whose
+  // rule reads what only the loaded game holds counts as found.
+  const std::span<const exe::ImageEntry> entries = exe::image_entries();
+  std::vector<recomp::ImageResolution> resolved(entries.size());
+  std::vector<bool> at_load(entries.size(), false);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::optional<recomp::ImageResolution> found = recomp::resolve_image_rule_in_image(executable, entries[i].rule);
+    found ? void(resolved[i] = *found) : void(at_load[i] = true);
+  }
+  exe::reject_shared_words(entries, resolved);
+  exe::check_table_bounds(entries, resolved, executable);
+  for (size_t i = 0; i < entries.size(); ++i) {
     ++count.total;
-    const std::optional<recomp::ImageResolution> found = recomp::resolve_image_rule_in_image(executable, entry.rule);
-    if (!found || (found->ok && found->value != 0)) {
+    if (at_load[i] || (resolved[i].ok && resolved[i].value != 0)) {
       ++count.found;
-      const uint32_t* word = entry.word() + entry.index;
-      if (found && word == &exe::start_image_data().cpp_initializers_begin) constructors_begin = found->value;
-      if (found && word == &exe::start_image_data().cpp_initializers_end) constructors_end = found->value;
+      const uint32_t* word = entries[i].word() + entries[i].index;
+      if (word == &exe::start_image_data().cpp_initializers_begin) constructors_begin = resolved[i].value;
+      if (word == &exe::start_image_data().cpp_initializers_end) constructors_end = resolved[i].value;
       continue;
     }
     ++count.not_found;
-    if (count.first_missing.empty()) count.first_missing = entry.name;
+    if (count.first_missing.empty()) count.first_missing = entries[i].name;
   }
   std::set<uint32_t> served;
   for (const recomp::RoutineInfo& r : recomp::registered_routines()) served.insert(r.address);

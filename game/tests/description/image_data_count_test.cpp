@@ -33,8 +33,9 @@ constexpr uint32_t kConstructMessageHandler = 0x11001046u;
 // _initterm, one of them the error box reporter's: it builds the toolkit's
 // message handler through an imported word and installs its class table,
 // whose report operation names the line and the box styles and shows the
-// box.
-recomp::PeImage executable() {
+// box. With `ends_swapped` the constructors' table is handed over with its
+// ends the wrong way round.
+recomp::PeImage executable(bool ends_swapped = false) {
   PeBuilder b(kBase, false);
   const std::vector<uint32_t> words =
       b.imports({{"MSVCRT.dll", {{std::string("_initterm"), 0}}}, {"Harvolink.dll", {{std::string("HandlerCtor"), 0}}},
@@ -62,8 +63,8 @@ recomp::PeImage executable() {
   a.push(c_table + 4);
   a.push(c_table);
   a.call_word(initterm);
-  a.push(constructors + 8);
-  a.push(constructors);
+  a.push(ends_swapped ? constructors : constructors + 8);
+  a.push(ends_swapped ? constructors + 8 : constructors);
   a.call_word(initterm);
   a.raw({0x83, 0xC4, 0x10});  // add esp, 16
   a.ret();
@@ -122,6 +123,14 @@ TEST(ImageDataCount, CountsEntriesGapsAndTheStaticsWords) {
   // Without the toolkit library nothing is bound to the word either.
   const std::vector<recomp::ModuleImage> alone = {{"morvanteth.exe", executable()}};
   EXPECT_EQ(description().count_image_data(alone).gaps, exe::image_gaps().size());
+
+  // A table's ends out of order are refused as the start refuses them:
+  // both ends are not found, and no static is looked for between them.
+  const std::vector<recomp::ModuleImage> swapped = {{"morvanteth.exe", executable(true)},
+                                                    toolkit(kConstructMessageHandler)};
+  const recomp::ImageDataCount refused = description().count_image_data(swapped);
+  EXPECT_EQ(refused.not_found, count.not_found + 2);
+  EXPECT_EQ(refused.gaps, exe::image_gaps().size());
 }
 
 // The start, on the same copy: its line counts the entries found and not
@@ -155,6 +164,9 @@ TEST_F(ImageDataStart, ReportsWhatTheCopyGivesAndGoesOn) {
        at = text.find("\nimage data not found: ", at + 1))
     ++lines;
   EXPECT_EQ(lines, not_found);
+  // The launcher counts what the start finds, by the same checks.
+  const recomp::ImageDataCount count = description().count_image_data(modules);
+  EXPECT_EQ(count.not_found, not_found);
   // The reporter's static is served where the copy's table names it.
   EXPECT_NE(exe::scene_image_data().error_box_reporter_table, 0u);
   exe::scene_image_data() = {};
