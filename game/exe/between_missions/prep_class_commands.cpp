@@ -33,12 +33,11 @@ void refresh_choice(GuestContext& ctx) {
   else if (mode == kModeOrders) RefreshOrderRecordChoice(ctx);
 }
 
-// The model goes first whenever the page is left or rebuilt; false (reported)
-// when there was none.
-bool remove_model(GuestContext& ctx) {
-  if (RemoveUnitPreviewModel(ctx) != 0) return true;
-  debug_log(ctx, "RunPrepScreenPage: no preview model");
-  return false;
+// The model goes first whenever the page is left or rebuilt. A unit without
+// a model has none to remove: the command goes on all the same, or the page
+// could not be left or rebuilt for such a unit at all.
+void remove_model(GuestContext& ctx) {
+  if (RemoveUnitPreviewModel(ctx) == 0) debug_log(ctx, "RunPrepScreenPage: no preview model");
 }
 
 // The name field's text as the unit's name, within the name's 20 characters.
@@ -61,7 +60,7 @@ void buy_choice(GuestContext& ctx, uint32_t unit) {
     AddPlayerValue(ctx, player, ctx.read8(unit_class_record(ctx.read8(unit + kUnitClassIndex)) + kClassPrice));
     SubtractPlayerValue(ctx, player, ctx.read8(unit_class_record(static_cast<uint32_t>(c)) + kClassPrice));
     if (SetUnitClass(ctx, unit, c, cost) == 0) debug_log(ctx, "RunPrepScreenPage: class not bought");
-    if (!remove_model(ctx)) return;
+    remove_model(ctx);
     UpdateUnitPageControls(ctx);
     RefreshUnitClassChoice(ctx);
   } else if (mode == kModeOrders) {
@@ -70,7 +69,7 @@ void buy_choice(GuestContext& ctx, uint32_t unit) {
       SubtractPlayerValue(ctx, player, ctx.read8(order_record(static_cast<uint32_t>(r)) + kOrderPrice));
       if (ToggleUnitOrder(ctx, unit, r, cost) == 0) debug_log(ctx, "RunPrepScreenPage: order record not bought");
     }
-    if (!remove_model(ctx)) return;
+    remove_model(ctx);
     UpdateUnitPageControls(ctx);
     RefreshOrderRecordChoice(ctx);
   }
@@ -103,7 +102,7 @@ void advance(GuestContext& ctx, uint32_t unit) {
   ctx.write8(unit + kUnitSecondStrength, static_cast<uint8_t>(ctx.read8(unit + kUnitSecondStrength) + 12));
   if (UsePlayerCounter(ctx, GetCurrentPlayer(ctx)) == 0) debug_log(ctx, "RunPrepScreenPage: counter");
   OpenTextWindow(ctx, kUndoWindow);
-  if (!remove_model(ctx)) return;
+  remove_model(ctx);
   UpdateUnitPageControls(ctx);
   refresh_choice(ctx);
 }
@@ -141,14 +140,14 @@ void step_choice(GuestContext& ctx, bool forward) {
 }
 
 void step_unit(GuestContext& ctx, uint32_t unit, int32_t step) {
-  if (!remove_model(ctx)) return;
+  remove_model(ctx);
   store_name(ctx, unit);
   set(ctx, kPrepRosterIndex, word(ctx, kPrepRosterIndex) + step);
   OpenUnitClassPage(ctx, 0);
 }
 
 void open_training_list(GuestContext& ctx, uint32_t unit, int32_t mode) {
-  if (!remove_model(ctx)) return;
+  remove_model(ctx);
   LoadMenuBackground(ctx, kPrepBackgroundName);
   store_name(ctx, unit);
   set_name_text(ctx, unit);
@@ -157,17 +156,20 @@ void open_training_list(GuestContext& ctx, uint32_t unit, int32_t mode) {
 }
 
 void undo(GuestContext& ctx, uint32_t unit) {
-  if (!remove_model(ctx)) return;
+  remove_model(ctx);
   guest_copy(ctx, unit, kPrepSavedRosterUnit, kUnitRecordSize);
   RestorePlayerState(ctx);
   OpenUnitClassPage(ctx, 1);
 }
 
 void leave(GuestContext& ctx, uint32_t unit) {
-  if (!remove_model(ctx)) return;
+  // The model's copy is only the shown unit's while a model is shown: without
+  // one, its instance byte may name another unit's instance by now.
+  const bool shown = word(ctx, kPrepModelShown) != 0;
+  remove_model(ctx);
   FreeUnitPagePicture(ctx);
   LoadMenuBackground(ctx, kPrepBackgroundName);
-  if (RemoveUnitInstance(ctx, kPrepModelUnit) == 0) {
+  if (shown && RemoveUnitInstance(ctx, kPrepModelUnit) == 0) {
     debug_log(ctx, "RunPrepScreenPage: model instance");
     return;
   }
@@ -196,7 +198,7 @@ GUEST_BODY(RunUnitPageCommand)(GuestContext& ctx, int32_t window, uint32_t /*cod
     case 0x45a970: buy_choice(ctx, unit); break;
     case 0x45abfb: rename(ctx, unit); break;
     case 0x45ad2d:  // back to the roster
-      if (!remove_model(ctx)) break;
+      remove_model(ctx);
       store_name(ctx, unit);
       OpenRosterPage(ctx);
       break;

@@ -343,17 +343,75 @@ std::vector<PageWindow> one_computer_page_windows() {
   return windows;
 }
 
+std::vector<PageWindow> prep_page_windows() {
+  std::vector<PageWindow> windows;
+  // The pages that share the row along the bottom (bank text 1).
+  for (int page : {exe::kPrepMainPage, exe::kPrepBriefingPage, exe::kPrepMapPage, exe::kPrepDisplayPage,
+                   exe::kPrepOverviewPage, exe::kPrepEndingPage})
+    for (int w = 0; w < 4; ++w) windows.push_back({page, w, 1, 60 + 140 * w, 420});
+  // The roster page: the rows (their texts the units' names) and their
+  // dismiss controls, the list's controls along the bottom.
+  const int roster = exe::kPrepRosterPage;
+  for (int k = 0; k < 9; ++k) {
+    windows.push_back({roster, k, 3, 130, 80 + 30 * k});
+    windows.push_back({roster, 10 + k, 12, 440, 80 + 30 * k});
+  }
+  windows.push_back({roster, 20, 7, 60, 420});
+  windows.push_back({roster, 21, 8, 200, 420});
+  windows.push_back({roster, 22, 9, 340, 420});
+  windows.push_back({roster, 27, 10, 480, 420});
+  windows.push_back({roster, 28, 11, 480, 380});
+  // The unit page: its commands in three rows, the unit's name (bank text
+  // 110) where the page puts it again on every refresh.
+  const int unit = exe::kPrepUnitPage;
+  windows.push_back({unit, 0, 4, 60, 420});
+  windows.push_back({unit, 1, 3, 200, 420});
+  windows.push_back({unit, 9, 9, 340, 420});
+  windows.push_back({unit, 18, 11, 480, 420});
+  windows.push_back({unit, 2, 6, 60, 380});
+  windows.push_back({unit, 4, 5, 200, 380});
+  windows.push_back({unit, 5, 13, 340, 380});
+  windows.push_back({unit, 8, 14, 480, 380});
+  windows.push_back({unit, 6, 15, 60, 20});
+  windows.push_back({unit, 7, 16, 200, 20});
+  windows.push_back({unit, 20, 6, 340, 20});
+  windows.push_back({unit, 21, 5, 480, 20});
+  windows.push_back({unit, 3, 110, 145, 95});
+  // The training list: its switches along the bottom.
+  for (int w = 0; w < 4; ++w) windows.push_back({exe::kPrepTrainingPage, w, w == 3 ? 16 : 15, 60 + 140 * w, 420});
+  // The purchase window: a window over each offer row, the tabs over the
+  // column of tabs (tab c from y = 66 + 40 c), back along the bottom.
+  const int purchase = exe::kPrepPurchasePage;
+  for (int r = 0; r < 5; ++r) windows.push_back({purchase, r, 4, 200, 65 + 60 * r});
+  for (int c = 0; c < 5; ++c) windows.push_back({purchase, 5 + c, 17 + c, 430, 76 + 40 * c});
+  windows.push_back({purchase, 10, 3, 440, 420});
+  return windows;
+}
+
 std::vector<uint8_t> prep_script_file() {
-  // Every page the same four windows in a row along the bottom: on the map
-  // page 0 leaves, 1 starts the chosen mission, 2 saves and loads; on the
-  // briefing 3 starts the mission.
+  // Each page's windows under a test of event variable A, which holds the
+  // page's number while its opener runs the script.
   std::vector<std::string> statements = {"# the between-mission screen's pages"};
+  int page = -1;
+  for (const PageWindow& w : prep_page_windows()) {
+    if (w.selector != page) {
+      page = w.selector;
+      statements.push_back(">" + std::string(kEventEqualsKeyword) + " _A " + std::to_string(page));
+    }
+    statements.push_back(statement(kWindowKeyword, {w.window, 2, w.text, 0, w.x, w.y, 4, 0}));
+  }
+  return script_file(statements);
+}
+
+std::vector<uint8_t> result_script_file() {
+  // Every page the same four windows in a row along the bottom.
+  std::vector<std::string> statements = {"# the result screen's pages"};
   for (int w = 0; w < 4; ++w) statements.push_back(statement(kWindowKeyword, {w, 2, 1, 0, 60 + 140 * w, 420, 4, 0}));
   return script_file(statements);
 }
 
 std::map<int, std::string> main_bank_texts() {
-  return {{0, "Morvanteth"},
+  std::map<int, std::string> texts = {{0, "Morvanteth"},
           {198, "Commander"},  // the player's name until the options file gives one
           {110, "No 3D card"},
           {111, "The 3D engine could not start."},
@@ -361,6 +419,10 @@ std::map<int, std::string> main_bank_texts() {
           {113, "The music could not start."},
           {114, "Old DirectX"},
           {115, "DirectX 5 or later is needed."}};
+  // The names of the units the between-mission screen's purchase window
+  // offers (texts 140 to 163).
+  for (int n = 140; n <= 163; ++n) texts[n] = "Squad " + std::to_string(n - 139);
+  return texts;
 }
 
 std::map<int, std::string> session_bank_texts() {
@@ -384,7 +446,16 @@ std::map<int, std::string> result_bank_texts() {
   return t;
 }
 
-std::map<int, std::string> prep_bank_texts() { return {{0, "PrepWait.bmp"}, {1, "Map"}, {2, "Start"}}; }
+std::map<int, std::string> prep_bank_texts() {
+  // Text 0 names the picture shown while the screen sets up; then the
+  // pages' window texts. The pages write the texts they show (the roster
+  // page from 84 on, the unit page from 107 on, the training list 155 and
+  // 156) themselves.
+  return {{0, "PrepWait.bmp"}, {1, "Map"},    {2, "Start"},  {3, "Back"},    {4, "Buy"},    {5, "Next"},
+          {6, "Prev"},         {7, "Up"},     {8, "Down"},   {9, "Done"},    {10, "Recruit"}, {11, "Undo"},
+          {12, "Dismiss"},     {13, "Train"}, {14, "Show"},  {15, "Classes"}, {16, "Orders"}, {17, "Foot"},
+          {18, "Armour"},      {19, "Guns"},  {20, "Scouts"}, {21, "Special"}};
+}
 
 // ---- the files and their names ----
 
@@ -461,14 +532,13 @@ void add_start_up_files(Files& files) {
     files[kPictures + std::string(f.text)] = palette;
 
   // The result screen: its text bank (text 0 names the picture shown while
-  // it sets up), background, row pictures, page script (the same windows
-  // as the between-mission screen's) and the animated pictures of its
-  // third page with their palette.
+  // it sets up), background, row pictures, menu script and the animated
+  // pictures of its third page with their palette.
   files[texts + kResultBank.text] = text_bank_file(result_bank_texts());
   files[kPictures + std::string(kResultResources.text)] = screen_picture_file(200);
   files[kPictures + result_bank_texts().at(0)] = screen_picture_file(232);
   files[kSets + std::string(kResultRows.text)] = picture_set_file(8, 40, 16);
-  files[kText + std::string(kResultScript.text)] = prep_script_file();
+  files[kText + std::string(kResultScript.text)] = result_script_file();
   files[kSets + std::string("ResAnim")] = picture_set_file(4, 32, 32);
   files[kPictures + std::string("ResAnim")] = palette;
 }

@@ -77,9 +77,29 @@ std::vector<PageWindow> one_computer_page_windows();
 // The name a player of a game at one computer takes when its name window
 // is left empty.
 inline constexpr char kDefaultPlayerName[] = "Nameless";
-// The between-mission screen's page script: four text windows along the
-// bottom, the same on every page.
+// The between-mission screen's menu script: the windows of each page,
+// built for the page whose number event variable A holds (below).
 std::vector<uint8_t> prep_script_file();
+// The windows of the between-mission screen's pages, by page number (the
+// page's own windows; a click at (x + 60, y + 10) lands on a window):
+//   - main page (0), briefing (1), map page (6), display page (8), map
+//     overview (10) and ending page (11): four windows 0..3 in a row along
+//     the bottom, at x = 60 + 140 w;
+//   - roster page (4): its nine rows 0..8 down the middle and their dismiss
+//     controls 10..18 beside them, scroll up 20, scroll down 21 and done 22
+//     along the bottom, recruit 27 and undo 28 above them;
+//   - unit page (2): accept 0, back to the roster 1, the previous and next
+//     choice 2 and 4, the unit's name 3, advance 5, the training lists of
+//     classes 6 and orders 7, the animation switch 8, leave 9, undo 18, the
+//     previous and next unit 20 and 21;
+//   - training list (5): the mode switch 0, classes 1 and 2, orders 3 along
+//     the bottom (the page lays out its entries' windows from 4 on itself);
+//   - purchase window (9): its five offer rows 0..4, the category tabs 5..9
+//     down the right (categories 0..4), back to the roster 10.
+std::vector<PageWindow> prep_page_windows();
+// The result screen's menu script: four text windows along the bottom, the
+// same on every page.
+std::vector<uint8_t> result_script_file();
 
 // The script keywords the files use, and the texts of the text banks.
 inline constexpr char kSetTextKeyword[] = "TXT";  // its place holds three characters

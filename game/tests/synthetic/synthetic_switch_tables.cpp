@@ -522,8 +522,10 @@ std::vector<SwitchTable> switch_tables() {
       // pages 0..11
       jumps(exe::kPrepPageTable, {0x45a78e, 0x45a84f, 0x45a951, 0x45bda3, 0x45b663, 0x45b938, 0x45bc9b, 0x45bda3,
                                   0x45ba6f, 0x45bb20, 0x45bd23, 0x45bd3f}),
-      // windows 0..5
-      jumps(exe::kPrepMainWindowTable, {0x45a7a5, 0x45a83e, 0x45b927, 0x45bc03, 0x45bda3, 0x45ffff}),
+      // windows 0..5: leave, the map overview, the squad (the roster page;
+      // the page opens it for a player with units), the map page (opened for
+      // a single player of a game of one side), nothing
+      jumps(exe::kPrepMainWindowTable, {0x45a7a5, 0x45a83e, 0x45bc03, 0x45b927, 0x45bda3, 0x45bda3}),
       // game modes 1..4: a network game's leaves with its notice, the
       // others go on to the turn screen
       jumps(exe::kPrepModeTable, {0x45a7bb, 0x45a7ef, 0x45a7d5, 0x45a7d5}),

@@ -220,14 +220,26 @@ TEST_F(UnitPageCommands, SteppingUnitsStoresTheNameWithinItsField) {
   EXPECT_EQ(get32(kPrepRosterIndex), kEntry - 1);
 }
 
-TEST_F(UnitPageCommands, WithoutAModelTheLeavingCommandsStop) {
-  for (int32_t w : {kToRoster, kPreviousUnit, kNextUnit, kClassList, kOrderList, kUndo, kLeave}) {
+// A unit without a model has none to remove: the commands that leave or
+// rebuild the page go on all the same, and leaving removes no instance
+// through the model's copy, which is no longer the shown unit's.
+TEST_F(UnitPageCommands, WithoutAModelTheLeavingCommandsGoOn) {
+  const std::pair<int32_t, std::vector<std::string>> cases[] = {
+      {kToRoster, {"roster page"}},
+      {kNextUnit, {"unit page 0"}},
+      {kClassList, {"background PREP.BMP", "list 1"}},
+      {kUndo, {"restore", "unit page 1"}},
+      {kLeave, {"free pictures", "background PREP.BMP", "main page"}},
+      {kAdvance, {"use counter", "open 18", "controls", "class 0"}},
+  };
+  for (const auto& [w, expected] : cases) {
     set32(kPrepModelShown, 0);
+    set32(kPrepUnitPageMode, 1);
     set32(kPrepRosterIndex, kEntry);
     calls.clear();
     EXPECT_EQ(run(w), 0);
-    EXPECT_TRUE(calls.empty()) << w << ": " << calls.front();
-    EXPECT_EQ(get32(kPrepRosterIndex), kEntry);
+    EXPECT_EQ(calls, expected) << w;
+    if (w == kNextUnit) EXPECT_EQ(get32(kPrepRosterIndex), kEntry + 1);
   }
 }
 
