@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "exe/between_missions/prep_screen.h"
+#include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
+#include "exe/units/units.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
@@ -177,6 +180,95 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
   for (const uint32_t row : {120u, 200u})
     EXPECT_GT(count_colour(result, {80, row + 2, 110, row + 14}, kRowMarker, 2).first, 40) << "the row at " << row;
   EXPECT_EQ(count_colour(result, {80, 282, 110, 294}, kRowMarker, 2).first, 0) << "no third row";
+}
+
+// A click on window `window` of the between-mission screen's page `page`.
+std::string on_prep_page(int page, int window) {
+  for (const PageWindow& w : prep_page_windows())
+    if (w.selector == page && w.window == window) {
+      const std::string at = std::to_string(w.x + 60) + "," + std::to_string(w.y + 10);
+      return "move:" + at + " frame click:" + at + " frame frame ";
+    }
+  ADD_FAILURE() << "no window " << window << " on page " << page;
+  return "";
+}
+
+// A click on the name field of the training list's entry k (the page lays
+// them out two a row, 200 x 30 from (140, 70), 250 apart across and 35
+// down).
+std::string on_training_entry(int k) {
+  const std::string at = std::to_string(240 + 250 * (k % 2)) + "," + std::to_string(85 + 35 * (k / 2));
+  return "move:" + at + " frame click:" + at + " frame frame ";
+}
+
+std::string peek(uint32_t address) {
+  char step[32];
+  std::snprintf(step, sizeof step, "peek:%x ", address);
+  return step;
+}
+
+// The one-computer game of two players in the mission of several sides, up
+// to player 0's between-mission screen in the deployment round.
+const std::string kToTheFirstPrepScreen = std::string(kToThePlayersPage) + kTwoPlayers + kNameTheSecond + kContinue +
+                                          kSeveralSides + kChooseRow0 + kStart + "frame " + turn_of(0, 0) + kGoOn;
+
+// In the deployment round of a game at one computer, player 0 buys a unit
+// and chooses its class: the main page's squad window opens
+// the roster page, whose recruit window opens the purchase window (the
+// session's shared balance is on); its tabs choose the category of the five
+// offer rows, and an offer bought joins the roster, the balance down by its
+// price (ten times its worth in tens). The roster row opens the unit page:
+// the next choice is class 1, bought for its price less the refund of the
+// unit's class, and the page's undo window opens. The training list of classes lists the
+// unit's choices, whose first entry (class 0) goes back to the unit page;
+// leaving it opens the main page, which leaves for the in-game screen.
+TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t unit = exe::roster_entry(0, 0);
+  const uint32_t balance = exe::player_balance(0);
+  const auto offers = [](std::initializer_list<int32_t> ids) {
+    std::string s;
+    uint32_t at = exe::kPrepOfferIds;
+    for (int32_t id : ids) s += expect_word(at, static_cast<uint32_t>(id)), at += 4;
+    return s;
+  };
+  const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
+  const std::string script =
+      kToTheFirstPrepScreen + expect_word(exe::kScreenState, 2) + on_page(exe::kPrepMainPage) + peek(balance) +
+      on_prep_page(exe::kPrepMainPage, 2) + on_page(exe::kPrepRosterPage) + expect_byte(unit + exe::kUnitInUse, 0) +
+      on_prep_page(exe::kPrepRosterPage, 27) + on_page(exe::kPrepPurchasePage) +
+      expect_word(exe::kPrepPurchaseCategory, 1) + offers({10, 11, 12, 13, 14}) +
+      on_prep_page(exe::kPrepPurchasePage, 5) + expect_word(exe::kPrepPurchaseCategory, 0) +
+      offers({0, 1, 2, 3, -1}) + on_prep_page(exe::kPrepPurchasePage, 0) + on_page(exe::kPrepRosterPage) +
+      peek(balance) + peek(unit + 88) + expect_byte(exe::roster_entry(0, 1) + exe::kUnitInUse, 0) +
+      on_prep_page(exe::kPrepRosterPage, 0) + on_page(exe::kPrepUnitPage) + expect_word(exe::kPrepRosterIndex, 0) +
+      on_prep_page(exe::kPrepUnitPage, 4) + expect_word(exe::kPrepClassChoice, 1) +
+      peek(unit + 60) + on_prep_page(exe::kPrepUnitPage, 0) + expect_byte(unit + exe::kUnitClassIndex, 1) +
+      peek(balance) + expect_word(exe::text_window(18) + exe::kWindowOpen, 1) + on_prep_page(exe::kPrepUnitPage, 6) +
+      on_page(exe::kPrepTrainingPage) +
+      expect_word(exe::kPrepUnitPageMode, 1) + on_training_entry(0) +
+      on_page(exe::kPrepUnitPage) + expect_word(exe::kPrepClassChoice, 0) + on_prep_page(exe::kPrepUnitPage, 9) +
+      on_page(exe::kPrepMainPage) + kLeavePrep + expect_word(exe::kScreenState, 3) +
+      expect_byte(unit + exe::kUnitClassIndex, 1) + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  const std::vector<int32_t> money = peeked(run.output, balance);
+  const std::vector<int32_t> worth = peeked(run.output, unit + 88);
+  const std::vector<int32_t> classes = peeked(run.output, unit + 60);
+  ASSERT_EQ(money.size(), 3u);
+  ASSERT_EQ(worth.size(), 1u);
+  ASSERT_EQ(classes.size(), 1u);
+  // The offer's price, cut to tens, is its worth in tens (byte +90).
+  const int32_t price = 10 * (worth[0] >> 16 & 0xff);
+  EXPECT_GT(price, 0);
+  EXPECT_EQ(money[0] - money[1], price);
+  // Class 1 for the unit's class (byte +63): the old one's price back, the
+  // new one's charged.
+  const auto class_price = [](int cls) { return cls == 0 ? 10 : cls == 1 ? 20 : 30; };
+  const int old_class = classes[0] >> 24 & 0xff;
+  EXPECT_EQ(money[2] - money[1], class_price(old_class) - class_price(1));
 }
 
 }  // namespace

@@ -309,13 +309,15 @@ double mean_difference(const recomp::png_test::DecodedPng& a, const recomp::png_
   return n ? sum / n : -1;
 }
 
-// Between the missions of a game of several players at one computer (game
-// mode 3; the campaign's save from the map page made one by its game-mode
-// byte, loaded from the start page), the screen opens on the main page over
-// the dimmed map. Its second window opens the map overview (the mission's
-// cells over the middle of the view), whose first window goes back to the
-// main page; the main page's fourth window opens the roster page.
-TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheRoster) {
+// Between the missions of a game at one computer (game mode 3; the
+// campaign's save from the map page made one by its game-mode byte, loaded
+// from the start page), the screen opens on the main page over the dimmed
+// map. Its second window opens the map overview (the mission's cells over
+// the middle of the view), whose first window goes back to the main page;
+// the squad window (the third) stays closed for a player without units, on
+// the map or in the roster; the fourth window, the single player's, opens
+// the map page.
+TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string save = kMap + kMapSaveWindow + click_row(6) +
@@ -331,8 +333,9 @@ TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheRoster) {
       "move:260,430 frame click:260,430 frame frame " +
       steps({expect_step(exe::kPrepPage, exe::kPrepOverviewPage), "shot:overview"}) +
       "move:120,430 frame click:120,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
+      "move:400,430 frame click:400,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
       "move:540,430 frame click:540,430 frame frame " +
-      steps({expect_step(exe::kPrepPage, exe::kPrepRosterPage), expect_step(exe::kScreenState, 2), "quit"});
+      steps({expect_step(exe::kPrepPage, exe::kPrepMapPage), expect_step(exe::kScreenState, 2), "quit"});
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
