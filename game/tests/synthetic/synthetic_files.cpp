@@ -615,6 +615,8 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   // The menu kit's list boxes (the set-up page's missions) are windows of
   // the system's list-box class.
   t.emplace_back(exe::kListBoxClassName, "LISTBOX");
+  // A recruit's name is its roster entry's number.
+  t.emplace_back(exe::kRosterNameFormat, "%d");
   // The music texts are lists of track numbers.
   t.emplace_back(exe::kTrackDelimiters, " ,");
   return t;

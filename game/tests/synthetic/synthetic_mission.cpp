@@ -563,6 +563,7 @@ MissionLayout duel_mission() {
   MissionLayout m = mission_on_the_plain(kDuelMissionName, "", 0, {12, 3});
   m.record.mission_type = kDuelMissionKind;
   m.record.player_balances = {kDuelBalance, kDuelBalance, kDuelBalance, kDuelBalance};
+  m.record.session_value_a = kDuelRecruitLevel;
   constexpr uint8_t kPlayer1 = 1;
   for (MapCellFields& c : m.cells)
     if (c.x >= 11 && c.x <= 14 && c.y >= kDeployY0 && c.y <= kDeployY1) c.marker = kPlayer1 + 1;

@@ -141,14 +141,17 @@ MissionLayout campaign_map();
 // a tank at (13, 13), facing north, besides player 0's three units and the
 // computer side's three. Its kind (3) lists it on the set-up page only
 // for a game of several sides; its balance is shared among the players
-// when the game begins. Its script marks the mission's start and the first
-// turn as the campaign's do, counts the turns of the first round by their
-// player (mission value 9 + player := the round) and at the start of
-// round kDuelLastRound gives player 0 its result.
+// when the game begins, and the units a player recruits for it start at
+// level kDuelRecruitLevel (its session value A). Its script marks the
+// mission's start and the first turn as the campaign's do, counts the
+// turns of the first round by their player (mission value 9 + player :=
+// the round) and at the start of round kDuelLastRound gives player 0 its
+// result.
 MissionLayout duel_mission();
 std::vector<uint8_t> duel_mission_script();
 inline constexpr char kDuelMissionName[] = "Duel";
 inline constexpr uint8_t kDuelMissionKind = 3;
+inline constexpr int32_t kDuelRecruitLevel = 6;
 inline constexpr int32_t kDuelBalance = 3000;
 inline constexpr int32_t kTurnCountIndex = 9;  // mission value 9 + p: player p's ended turns
 // The first mission set for the orders a player gives from the panel:

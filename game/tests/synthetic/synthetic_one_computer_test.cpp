@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -14,11 +15,15 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
+#include "exe/between_missions/password_prompt.h"
+#include "exe/display/line_editor.h"
+#include "exe/saves/save_menu.h"
 #include "exe/units/units.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_run.h"
+#include "synthetic_saves.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
@@ -269,6 +274,107 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
   const auto class_price = [](int cls) { return cls == 0 ? 10 : cls == 1 ? 20 : 30; };
   const int old_class = classes[0] >> 24 & 0xff;
   EXPECT_EQ(money[2] - money[1], class_price(old_class) - class_price(1));
+}
+
+// The overlay's list row r, clicked.
+std::string click_row(int row) {
+  const std::string at = std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * row + 7);
+  return "move:" + at + " frame click:" + at + " frame frame ";
+}
+// The start page's fourth choice loads a turn of a game with passwords; the
+// session screen comes back to the start page after a turn is saved.
+constexpr char kStartPageLoadTurn[] = "click:445,40 frame frame ";
+
+// A game of players with passwords (game mode 4) at one computer, as a
+// whole: the set-up page's game-mode switch makes it one, and each player's
+// own balance (the set-up page's sharing off) recruits straight from the
+// roster page. Every turn ends in a turn file: a player without a password
+// is asked for one first, then the overlay (save kind 3) saves the turn and
+// the game goes back to the session screen, whose fourth choice loads the
+// next player's turn (save kind 2) onto the turn screen; from round 1 on a
+// player with a password types it there (the prompt in mode 2) before the
+// turn, and a wrong one leaves for the session screen again. In the
+// deployment round player 0 recruits a unit (its class 0's price and 50),
+// raises its training twice (by 12 each, one of the player's three advances
+// each) and spends it on class 1, whose minimums of 2 its four attributes
+// reach at 12 training points a point. After both players' turns of round 1
+// the computer side plays, and round 2 ends the mission on the result
+// screen.
+TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t unit = exe::roster_entry(0, 0);
+  const uint32_t balance = exe::player_balance(0);
+  const uint32_t turns_ended_0 = exe::kMissionValues + 4 * kTurnCountIndex;
+  const uint32_t turns_ended_1 = turns_ended_0 + 4;
+  const uint32_t status_0 = exe::player_stats_record(0) + exe::kStatsStatus;
+  const uint32_t status_1 = exe::player_stats_record(1) + exe::kStatsStatus;
+  const auto on_page = [](int32_t page) { return expect_word(exe::kPrepPage, static_cast<uint32_t>(page)); };
+  // The turn screen of `player` in `round`, loaded from the turn file of
+  // `slot` (a label "<slot>_T").
+  const auto load_turn = [](int slot, uint8_t player, uint8_t round) {
+    return std::string(kStartPageLoadTurn) + expect_word(exe::kScreenState, 5) + expect_word(exe::kSaveKind, 2) +
+           click_row(slot) + "frame " + turn_of(player, round);
+  };
+  const auto check_password = [](const std::string& password) {
+    return std::string(kGoOn) + expect_word(exe::kScreenState, 8) + expect_word(exe::kPasswordScreenMode, 2) +
+           "type:" + password + " key:13 frame frame ";
+  };
+  // The end of a turn: the password asked for first (when `password` is not
+  // empty), then the turn saved into `slot`, and the session screen.
+  const auto end_turn = [](const std::string& password, int slot) {
+    std::string s = kEndTurn;
+    if (!password.empty())
+      s += expect_word(exe::kScreenState, 8) + expect_word(exe::kPasswordScreenMode, 0) + "type:" + password +
+           " key:13 frame frame ";
+    return s + expect_word(exe::kScreenState, 5) + expect_word(exe::kSaveKind, 3) + click_row(slot) +
+           "type:T key:13 frame frame " + expect_word(exe::kScreenState, 1);
+  };
+  const std::string script =
+      std::string(kToThePlayersPage) + kTwoPlayers + kNameTheSecond + on_players_page(8) + kContinue +
+      expect_byte(exe::kGameMode, 4) + kSeveralSides + kChooseRow0 + on_setup_page(14) + kStart + "frame " +
+      expect_byte(exe::kGameMode, 4) + expect_word(exe::kSessionOption2, 0) + turn_of(0, 0) +
+      // Round 0, player 0: a unit recruited and trained.
+      kGoOn + expect_word(exe::kScreenState, 2) + peek(balance) + on_prep_page(exe::kPrepMainPage, 2) +
+      on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 27) + on_page(exe::kPrepRosterPage) +
+      expect_byte(unit + exe::kUnitRosterMark, 1) + expect_byte(unit + exe::kUnitStrength, 12 * kDuelRecruitLevel) +
+      peek(balance) + on_prep_page(exe::kPrepRosterPage, 0) + on_page(exe::kPrepUnitPage) +
+      on_prep_page(exe::kPrepUnitPage, 5) + on_prep_page(exe::kPrepUnitPage, 5) +
+      expect_byte(unit + exe::kUnitAdvanceCount, 2) + expect_byte(exe::player_counter(0), 1) +
+      expect_byte(unit + exe::kUnitSecondStrength, 12 * kDuelRecruitLevel + 24) + on_prep_page(exe::kPrepUnitPage, 4) +
+      expect_word(exe::kPrepClassChoice, 1) + on_prep_page(exe::kPrepUnitPage, 0) +
+      expect_byte(unit + exe::kUnitClassIndex, 1) + expect_byte(unit + exe::kUnitSecondStrength, 0) +
+      expect_byte(unit + exe::kUnitStateBytes, 2) + expect_byte(unit + exe::kUnitStateBytes + 3, 2) + peek(balance) +
+      on_prep_page(exe::kPrepUnitPage, 9) + on_page(exe::kPrepMainPage) + kLeavePrep +
+      expect_word(exe::kScreenState, 3) + end_turn("alda", 0) +
+      expect_word(exe::player_text2(0), text_word("alda")) +
+      // Round 0, player 1.
+      load_turn(0, 1, 0) + kGoOn + expect_word(exe::kScreenState, 2) + kLeavePrep + expect_word(exe::kScreenState, 3) +
+      end_turn("bori", 1) +
+      // Round 1: player 0 mistypes the password, then types it.
+      load_turn(1, 0, 1) + check_password("bori") + expect_word(exe::kScreenState, 8) +
+      expect_word(exe::kPasswordScreenMode, 1) + "key:13 frame frame " + expect_word(exe::kScreenState, 1) +
+      load_turn(1, 0, 1) + check_password("alda") + expect_word(exe::kScreenState, 3) + end_turn("", 2) +
+      load_turn(2, 1, 1) + check_password("bori") + expect_word(exe::kScreenState, 3) + end_turn("", 3) +
+      // The last turn file: the computer side has played, round 2 begins
+      // and ends the mission.
+      std::string(kStartPageLoadTurn) + click_row(3) + "frame " + turn_of(exe::kComputerSide, 2) +
+      expect_word(turns_ended_0, 1) + expect_word(turns_ended_1, 1) +
+      expect_word(exe::mission_value(0), kPlayerResult) + expect_word(status_0, exe::kStatusOneGoal) +
+      expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  for (int slot = 0; slot < 4; ++slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "game/Save/AddnP%02d.sav", slot);
+    const std::vector<uint8_t> bytes = file_bytes(folder / name);
+    EXPECT_EQ(std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)), std::to_string(slot) + "_T");
+  }
+  const std::vector<int32_t> money = peeked(run.output, balance);
+  ASSERT_EQ(money.size(), 3u);
+  EXPECT_EQ(money[0] - money[1], 10 + 50);  // class 0's price and 50
+  EXPECT_EQ(money[1] - money[2], 20 - 10);  // class 1's price less class 0's
 }
 
 }  // namespace
