@@ -29,6 +29,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/units/units.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "synthetic_files.h"
 #include "synthetic_models.h"
 
@@ -169,7 +170,8 @@ MissionLayout mission_on_the_plain(const std::string& script, const std::string&
 
 // The campaign map's regions: the choice list's entry 1 (the first
 // mission) lights regions 1, 51 and 10, entry 2 (the second) regions 1 and
-// 52. One cell carries each region. The map page's camera looks at a fixed
+// 52; region 1's choice flies over mission 1's map. One cell carries each
+// region. The map page's camera looks at a fixed
 // point, (56800, 56800), between cells 17 and 18: region 51, which names
 // the first mission, lies next to it, the others farther away and later in
 // the map's order.
@@ -538,6 +540,8 @@ MissionLayout orders_mission() {
   return m;
 }
 
+MissionLayout flyover_mission() { return mission_on_the_plain(kFlyoverMissionName, "", 0, {3, 3}); }
+
 MissionLayout campaign_map() {
   MissionLayout m;
   // No mission follows the map and it has no entry of its own: the screen
@@ -737,6 +741,10 @@ void add_campaign_files(Files& files) {
   const std::string duel = kMaps + std::string(kDuelMissionName);
   files[duel + kMissionExtension] = mission_file(duel_mission());
   files[duel + kScriptExtension] = duel_mission_script();
+  const std::string flyover = kMaps + std::string(kFlyoverMissionName);
+  files[flyover + kMissionExtension] = mission_file(flyover_mission());
+  files[flyover + kScriptExtension] = script_file({"# the map the campaign map's region 1 flies over: no events"});
+  files["Pictures/" + std::string(kFlyoverPictureFile)] = screen_picture_file(96);
   const std::string map = kMaps + std::string(kCampaignMapName);
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
@@ -781,6 +789,11 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       {exe::kStartMissionName2, kFirstMissionName},
       // The mission the campaign map's site 52 names: the second.
       {kSecondSiteMissionName, kSecondMissionName},
+      // The mission flown over for a region's preview, by its number (the
+      // campaign map's region 1: F1), and the picture shown before the
+      // flight (the engine display page's background too).
+      {exe::kFlyoverMissionFormat, "F%d"},
+      {exe::kFlyoverPicture, kFlyoverPictureFile},
       // The between-mission screen's campaign map, base game and add-on.
       {exe::kPrepMapMission1, kCampaignMapName},
       {exe::kPrepMapMission2, kCampaignMapName},

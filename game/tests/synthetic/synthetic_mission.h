@@ -135,6 +135,12 @@ struct MissionLayout {
 MissionLayout first_mission();
 MissionLayout second_mission();
 MissionLayout campaign_map();
+// The mission the campaign map's region 1 flies over before the roster
+// page opens, F1.mis: the second mission's map under a name of its own,
+// whose script has no events; the picture shown before the flight.
+MissionLayout flyover_mission();
+inline constexpr char kFlyoverMissionName[] = "F1";
+inline constexpr char kFlyoverPictureFile[] = "Flyover.bmp";
 // A mission for a game of several players at one computer, Duel.mis: the
 // first mission's map with player 1's deployment zone (marker 2) at
 // (11..14, 12..14) and two of its units there, a rifleman at (12, 13) and

@@ -23,6 +23,7 @@
 #include "exe/saves/save_menu.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
+#include "exe/display/text_windows.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_run.h"
@@ -55,6 +56,12 @@ std::string row_point(int row) {
 std::string move_to_row(int row) { return "move:" + row_point(row) + " frame "; }
 std::string click_row(int row) { return "move:" + row_point(row) + " frame click:" + row_point(row) + " frame frame "; }
 std::string scroll_to(int y) { return "click:425," + std::to_string(y) + " frame "; }
+
+std::string hex(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", address);
+  return text;
+}
 
 std::string steps(std::initializer_list<std::string> list) {
   std::string script;
@@ -372,6 +379,44 @@ TEST(SyntheticPrepPages, TheBriefingsPartsAndTheWayBackToTheMenu) {
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
+}
+
+// On the campaign's map page the site of region 1 is a preview: chosen and
+// confirmed, it flies over mission 1's map (F1, loaded in the map's place;
+// the synthetic mission has no flight, so the camera stays where the map
+// page had it), keeps that camera for the dimmed map pictures, sets the
+// level range of the unit page's choices (0 to 0) and its first choices
+// (class 1, order record 0, unit classes shown) and opens the roster page,
+// whose recruit window stays closed: the preview does not count as seen
+// for this site. The roster page's done window goes back to the map page,
+// which loads the campaign map again.
+TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t eye = exe::kPrepCameraX, saved = exe::kPrepSavedCamera;
+  const std::string peeks = steps({"peek:" + hex(eye), "peek:" + hex(eye + 4), "peek:" + hex(eye + 8)});
+  const std::string script =
+      kMap + peeks + "move:360,260 frame click:360,260 frame frame " +
+      steps({expect_step(exe::kPrepSelectedCellSet, 1), expect_step(exe::kPrepPage, exe::kPrepMapPage)}) +
+      "click:360,260 frame frame " +
+      steps({expect_step(exe::kPrepPage, exe::kPrepRosterPage), expect_step(exe::kMissionFileName, 0x3146, 0xffffff),
+             expect_step(exe::kPrepMissionListKey & ~3u, 0, 0xffffu << 8 * (exe::kPrepMissionListKey & 3u)),
+             expect_step(exe::kPrepMissionPreviewed & ~3u, 0, 0xffu << 8 * (exe::kPrepMissionPreviewed & 3u)),
+             expect_step(exe::kPrepClassChoice, 1), expect_step(exe::kPrepOrderChoice, 0),
+             expect_step(exe::kPrepUnitPageMode, 1), expect_step(exe::text_window(27) + exe::kWindowOpen, 0),
+             expect_step(saved + 12, 56800), expect_step(saved + 16, 56800), expect_step(saved + 20, 0),
+             "peek:" + hex(saved), "peek:" + hex(saved + 4), "peek:" + hex(saved + 8)}) +
+      "move:400,430 frame click:400,430 frame frame " +
+      steps({expect_step(exe::kPrepPage, exe::kPrepMapPage), expect_step(exe::kMissionFileName, 0x70614d43), "quit"});
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  for (uint32_t k = 0; k < 3; ++k) {
+    const std::vector<int32_t> map_eye = peeked(run.output, eye + 4 * k), kept = peeked(run.output, saved + 4 * k);
+    ASSERT_EQ(map_eye.size(), 1u);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], map_eye[0]) << k;
+  }
 }
 
 }  // namespace

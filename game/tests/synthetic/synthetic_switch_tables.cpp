@@ -571,12 +571,13 @@ std::vector<SwitchTable> switch_tables() {
              0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
              0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219,
              0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219, 0x45c219}),
-      // The first 5 of the 24 case addresses, which the byte table names.
-      jumps(exe::kPreviewCaseTable, {0x45ce75, 0x45c972, 0x45c836, 0x45ce23, 0x45ce3b}),
-      // 216 bytes, codes 1..216
+      // The first 6 of the 24 case addresses, which the byte table names.
+      jumps(exe::kPreviewCaseTable, {0x45ce75, 0x45c972, 0x45c836, 0x45ce23, 0x45ce3b, 0x45c801}),
+      // 216 bytes, codes 1..216: the campaign map's region 1 flies over
+      // mission 1's map
       bytes(
           exe::kPreviewCaseBytes, exe::kPreviewCaseTable,
-          {4, 2, 0, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+          {5, 2, 0, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
