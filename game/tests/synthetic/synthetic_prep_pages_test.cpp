@@ -231,9 +231,9 @@ int line_pixels(const recomp::png_test::DecodedPng& shot) {
   return count;
 }
 
-// A game of players with passwords (game mode 4; the synthetic session
-// screen sets none up, so the campaign's save, the tank moved and the
-// computer side's scout destroyed, is made one by its game-mode byte): loaded
+// A game of players with passwords (game mode 4; here the campaign's save,
+// the tank moved and the computer side's scout destroyed, made one by its
+// game-mode byte; the one-computer tests set one up as players do): loaded
 // from the start page, its turn ended on the in-game screen, the player
 // without a password is asked for one (the prompt, state 8, mode 0). A
 // cancelled or empty entry asks again; the entered text, shown masked,
