@@ -218,19 +218,21 @@ const std::string kToTheFirstPrepScreen = std::string(kToThePlayersPage) + kTwoP
                                           kSeveralSides + kChooseRow0 + kStart + "frame " + turn_of(0, 0) + kGoOn;
 
 // In the deployment round of a game at one computer, player 0 buys a unit
-// and chooses its class: the main page's squad window opens
-// the roster page, whose recruit window opens the purchase window (the
-// session's shared balance is on); its tabs choose the category of the five
-// offer rows, and an offer bought joins the roster, the balance down by its
-// price (ten times its worth in tens). The roster row opens the unit page:
-// the next choice is class 1, bought for its price less the refund of the
-// unit's class, and the page's undo window opens. The training list of classes lists the
+// and chooses its class: the main page's squad window opens the roster
+// page, whose recruit window opens the purchase window (the session's
+// shared balance is on); its tabs choose the category of the five offer
+// rows, and an offer bought joins the roster, the balance down by its
+// price (ten times its worth in tens); a second one bought is dismissed for
+// its worth. The roster row opens the unit page: the next choice is class
+// 1, bought for its price less the refund of the unit's class; the undo
+// window, which the purchase opens, puts back the unit and the balance, and
+// the class is bought again. The training list of classes lists the
 // unit's choices, whose first entry (class 0) goes back to the unit page;
 // leaving it opens the main page, which leaves for the in-game screen.
 TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const uint32_t unit = exe::roster_entry(0, 0);
+  const uint32_t unit = exe::roster_entry(0, 0), second = exe::roster_entry(0, 1);
   const uint32_t balance = exe::player_balance(0);
   const auto offers = [](std::initializer_list<int32_t> ids) {
     std::string s;
@@ -246,13 +248,19 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
       expect_word(exe::kPrepPurchaseCategory, 1) + offers({10, 11, 12, 13, 14}) +
       on_prep_page(exe::kPrepPurchasePage, 5) + expect_word(exe::kPrepPurchaseCategory, 0) +
       offers({0, 1, 2, 3, -1}) + on_prep_page(exe::kPrepPurchasePage, 0) + on_page(exe::kPrepRosterPage) +
-      peek(balance) + peek(unit + 88) + expect_byte(exe::roster_entry(0, 1) + exe::kUnitInUse, 0) +
+      peek(balance) + peek(unit + 88) + expect_byte(second + exe::kUnitInUse, 0) +
+      // A second offer bought, and dismissed for its worth.
+      on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 1) +
+      on_page(exe::kPrepRosterPage) + peek(balance) + peek(second + 88) + on_prep_page(exe::kPrepRosterPage, 11) +
+      on_page(exe::kPrepRosterPage) + expect_byte(second + exe::kUnitInUse, 0) + peek(balance) +
+      // The first unit's class: bought, undone, bought again.
       on_prep_page(exe::kPrepRosterPage, 0) + on_page(exe::kPrepUnitPage) + expect_word(exe::kPrepRosterIndex, 0) +
-      on_prep_page(exe::kPrepUnitPage, 4) + expect_word(exe::kPrepClassChoice, 1) +
-      peek(unit + 60) + on_prep_page(exe::kPrepUnitPage, 0) + expect_byte(unit + exe::kUnitClassIndex, 1) +
-      peek(balance) + expect_word(exe::text_window(18) + exe::kWindowOpen, 1) + on_prep_page(exe::kPrepUnitPage, 6) +
-      on_page(exe::kPrepTrainingPage) +
-      expect_word(exe::kPrepUnitPageMode, 1) + on_training_entry(0) +
+      on_prep_page(exe::kPrepUnitPage, 4) + expect_word(exe::kPrepClassChoice, 1) + peek(unit + 60) +
+      on_prep_page(exe::kPrepUnitPage, 0) + expect_byte(unit + exe::kUnitClassIndex, 1) + peek(balance) +
+      expect_word(exe::text_window(18) + exe::kWindowOpen, 1) + on_prep_page(exe::kPrepUnitPage, 18) +
+      peek(unit + 60) + peek(balance) + expect_word(exe::kPrepClassChoice, 1) + on_prep_page(exe::kPrepUnitPage, 0) +
+      expect_byte(unit + exe::kUnitClassIndex, 1) + on_prep_page(exe::kPrepUnitPage, 6) +
+      on_page(exe::kPrepTrainingPage) + expect_word(exe::kPrepUnitPageMode, 1) + on_training_entry(0) +
       on_page(exe::kPrepUnitPage) + expect_word(exe::kPrepClassChoice, 0) + on_prep_page(exe::kPrepUnitPage, 9) +
       on_page(exe::kPrepMainPage) + kLeavePrep + expect_word(exe::kScreenState, 3) +
       expect_byte(unit + exe::kUnitClassIndex, 1) + "quit";
@@ -260,20 +268,26 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   const std::vector<int32_t> money = peeked(run.output, balance);
-  const std::vector<int32_t> worth = peeked(run.output, unit + 88);
+  const std::vector<int32_t> worth = peeked(run.output, unit + 88), worth2 = peeked(run.output, second + 88);
   const std::vector<int32_t> classes = peeked(run.output, unit + 60);
-  ASSERT_EQ(money.size(), 3u);
+  ASSERT_EQ(money.size(), 6u);
   ASSERT_EQ(worth.size(), 1u);
-  ASSERT_EQ(classes.size(), 1u);
-  // The offer's price, cut to tens, is its worth in tens (byte +90).
-  const int32_t price = 10 * (worth[0] >> 16 & 0xff);
+  ASSERT_EQ(worth2.size(), 1u);
+  ASSERT_EQ(classes.size(), 2u);
+  // An offer's price, cut to tens, is its worth in tens (byte +90); a
+  // dismissed unit's worth comes back.
+  const int32_t price = 10 * (worth[0] >> 16 & 0xff), price2 = 10 * (worth2[0] >> 16 & 0xff);
   EXPECT_GT(price, 0);
   EXPECT_EQ(money[0] - money[1], price);
+  EXPECT_EQ(money[1] - money[2], price2);
+  EXPECT_EQ(money[3], money[1]);
   // Class 1 for the unit's class (byte +63): the old one's price back, the
-  // new one's charged.
+  // new one's charged; undone, the old class and the balance come back.
   const auto class_price = [](int cls) { return cls == 0 ? 10 : cls == 1 ? 20 : 30; };
   const int old_class = classes[0] >> 24 & 0xff;
-  EXPECT_EQ(money[2] - money[1], class_price(old_class) - class_price(1));
+  EXPECT_EQ(money[4] - money[3], class_price(old_class) - class_price(1));
+  EXPECT_EQ(classes[1] >> 24 & 0xff, old_class);
+  EXPECT_EQ(money[5], money[3]);
 }
 
 // The overlay's list row r, clicked.
