@@ -310,8 +310,9 @@ constexpr char kStartPageLoadTurn[] = "click:445,40 frame frame ";
 // turn, and a wrong one leaves for the session screen again. In the
 // deployment round player 0 recruits a unit (its class 0's price and 50),
 // raises its training twice (by 12 each, one of the player's three advances
-// each) and spends it on class 1, whose minimums of 2 its four attributes
-// reach at 12 training points a point. After both players' turns of round 1
+// each), spends it on class 1, whose minimums of 2 its four attributes
+// reach at 12 training points a point, and renames it (its name, its roster
+// entry's number, typed on). After both players' turns of round 1
 // the computer side plays, and round 2 ends the mission on the result
 // screen.
 TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
@@ -359,7 +360,9 @@ TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
       expect_word(exe::kPrepClassChoice, 1) + on_prep_page(exe::kPrepUnitPage, 0) +
       expect_byte(unit + exe::kUnitClassIndex, 1) + expect_byte(unit + exe::kUnitSecondStrength, 0) +
       expect_byte(unit + exe::kUnitStateBytes, 2) + expect_byte(unit + exe::kUnitStateBytes + 3, 2) + peek(balance) +
-      on_prep_page(exe::kPrepUnitPage, 9) + on_page(exe::kPrepMainPage) + kLeavePrep +
+      on_prep_page(exe::kPrepUnitPage, 3) + expect_word(exe::kEditLineActive, 1) + "type:Ace key:13 frame frame " +
+      expect_word(exe::kEditLineActive, 0) + on_prep_page(exe::kPrepUnitPage, 9) + on_page(exe::kPrepMainPage) +
+      expect_word(unit + exe::kUnitName, text_word("1Ace")) + expect_byte(unit + exe::kUnitName + 4, 0) + kLeavePrep +
       expect_word(exe::kScreenState, 3) + end_turn("alda", 0) +
       expect_word(exe::player_text2(0), text_word("alda")) +
       // Round 0, player 1.
