@@ -668,6 +668,165 @@ ENGINE_TEST_F(GlidePolygons, NearTexturedPolygonsQueueOnlyWithANearCorner) {
   EXPECT_EQ(trailer(8), 4u);
 }
 
+// Every driver, by family and clipping variant: which clippers run and in
+// what order (each fake clipper drops the list's first corner, so the count
+// that arrives tells how many ran), whether the corners were gathered whole,
+// what the family's data left in the corners and globals, and where the
+// polygon went: queued (under which mode, texture and colour), drawn at
+// once, or nowhere.
+ENGINE_TEST_F(GlidePolygons, EveryDriverClipsGathersAndOutputsByItsFamily) {
+  KOSVELT_ONLY();
+  open_screen();
+  enum Output { kQueued, kDrawn, kNowhere };
+  enum Data { kNone, kShades, kCoords, kMappedOnly };
+  const uint32_t kA[2] = {Clip::kClipPolygonStage1A, Clip::kClipPolygonStage2A};
+  const uint32_t kB[2] = {Clip::kClipPolygonStage1B, Clip::kClipPolygonStage2B};
+  const uint32_t kC[2] = {Clip::kClipPolygonStage1C, Clip::kClipPolygonStage2C};
+  constexpr uint32_t kUntextured = 0xFFFFFFFFu;
+  const struct Family {
+    const char* name;
+    const uint32_t* clippers;  // depth, screen; null: no clipper set
+    Data data;
+    bool always_full;  // gathered whole without depth clipping too
+    Output output;
+    uint32_t mode;     // queued ones
+    bool textured;     // queued with the record's texture (else -1)
+  } families[10] = {
+      {"flat", kA, kNone, false, kQueued, 6, false},  // FlatQueueMode
+      {"shaded", kB, kShades, false, kQueued, 5, false},
+      {"textured", kC, kCoords, false, kDrawn, 0, true},
+      {"mapped", kC, kMappedOnly, true, kNowhere, 0, true},
+      {"near textured", kC, kCoords, true, kQueued, 4, true},
+      {"additive", kC, kCoords, false, kQueued, 2, true},
+      {"darkening", kC, kCoords, false, kQueued, 3, true},
+      {"disabled", nullptr, kNone, false, kNowhere, 0, false},
+      {"textured B", kC, kCoords, true, kDrawn, 0, true},
+      {"half flat", kA, kNone, false, kQueued, 1, false},
+  };
+  constexpr uint16_t kColour = 0xF81F;  // red 31, green 0, blue 31: halved 0x780F
+  constexpr uint32_t kTexture = 0x2A, kRamp = 0x08720300u, kViewX = 0x40E00000u;  // 7.0f
+  for (uint32_t k = 10; k < 13; ++k) {
+    vertex(k, 100.0f + k, 200.0f + k, 500.0f + k);
+    plant32(Model::kVertexBuffer + 16 * k, kViewX + k);
+    plant32(Glide::kMappedCoords + 4 * k, 0x1000u * k + 0x11u);
+  }
+  plant32(Model::kVertexBase, 10);
+  plant32(Glide::kFlatQueueMode, 6);
+  plant32(Glide::kShadeRampTable + 4 * 3, kRamp);
+  plant_f32(Glide::kNearDetailLimit, 1e9f);
+
+  std::vector<uint32_t> clipped;  // the clippers that ran, in order
+  for (const uint32_t* set : {kA, kB, kC})
+    for (int stage = 0; stage < 2; ++stage)
+      fake(set[stage]).does([&clipped, at = set[stage]](recomp::GuestContext& c) {
+        clipped.push_back(at);
+        c.eax -= 1, c.esi += 4;  // the first corner clipped away
+      });
+  Fake& wrap = fake(Geometry::kWrapTextureCoords);
+  std::vector<std::pair<uint32_t, uint32_t>> drawn;  // count, list
+  fake(Glide::kGlideEmitTextured).does([&](recomp::GuestContext& c) { drawn.emplace_back(c.eax, c.esi); });
+
+  for (uint32_t f = 0; f < 10; ++f) {
+    const Family& family = families[f];
+    for (uint32_t variant = 0; variant < 4; ++variant) {
+      SCOPED_TRACE(std::string(family.name) + ", variant " + std::to_string(variant));
+      const bool depth = variant & 2, screen = variant & 1;
+      std::vector<uint16_t> data;
+      if (family.data == kShades) data = {1100, 2300, 3700, 3};
+      if (family.data == kCoords) data = {16, 0xFFF0, 32, 48, 0x8000, 64, kTexture, 0};
+      if (family.data == kMappedOnly) data = {kTexture, 0};
+      polygon(kColour, {0, 1, 2}, data);
+      plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
+      plant32(Glide::kCurrentColourWord, 0x1234);
+      plant32(Glide::kCurrentShadeRamp, 0x5678);
+      plant32(Textures::kCurrentTexture, 0x99);
+      for (uint32_t i = 0; i < 3; ++i) {
+        plant32(Glide::kScratchVertices + 36 * i + kVertexVx, 0xEEEEEEEEu);
+        plant32(Glide::kScratchVertices + 36 * i + kVertexU, 0xEEEEEEEEu);
+      }
+      clipped.clear();
+      drawn.clear();
+      const size_t wraps = wrap.count();
+      drive(Glide::kDrivers[f][variant]);
+
+      if (!family.clippers) {  // the disabled family: nothing read, nothing written
+        EXPECT_TRUE(clipped.empty());
+        EXPECT_EQ(ctx.read32(Glide::kCurrentColourWord), 0x1234u);
+        EXPECT_EQ(queued_bytes(), 0u);
+        EXPECT_EQ(ctx.read32(Glide::kScratchVertices + kVertexVx), 0xEEEEEEEEu);
+        continue;
+      }
+      std::vector<uint32_t> expected_clippers;
+      if (depth) expected_clippers.push_back(family.clippers[0]);
+      if (screen) expected_clippers.push_back(family.clippers[1]);
+      EXPECT_EQ(clipped, expected_clippers);
+      EXPECT_EQ(ctx.read32(Glide::kCurrentColourWord) & 0xFFFF, f == 9 ? 0x780Fu : kColour);
+      // corner 2 is vertex 12: screen position always, view x only when gathered whole
+      const uint32_t v2 = Glide::kScratchVertices + 72;
+      EXPECT_EQ(ctx.read_f32(v2 + kVertexSx), 112.0f);
+      EXPECT_EQ(ctx.read_f32(v2 + kVertexVz), 512.0f);
+      EXPECT_EQ(ctx.read32(v2 + kVertexVx), family.always_full || depth ? kViewX + 12 : 0xEEEEEEEEu);
+      switch (family.data) {
+        case kShades:
+          EXPECT_EQ(ctx.read_f32(v2 + kVertexAttr), 3700.0f);
+          EXPECT_EQ(ctx.read32(Glide::kCurrentShadeRamp), kRamp);
+          break;
+        case kCoords:  // int16 values as floats
+          EXPECT_EQ(ctx.read_f32(Glide::kScratchVertices + kVertexV), -16.0f);
+          EXPECT_EQ(ctx.read_f32(v2 + kVertexU), -32768.0f);
+          EXPECT_EQ(ctx.read_f32(v2 + kVertexV), 64.0f);
+          EXPECT_EQ(ctx.read32(Textures::kCurrentTexture), kTexture);
+          break;
+        case kMappedOnly:
+          EXPECT_EQ(ctx.read32(v2 + kVertexU), 0xC011u);
+          EXPECT_EQ(ctx.read32(Textures::kCurrentTexture), kTexture);
+          EXPECT_EQ(wrap.count(), wraps + 1);
+          EXPECT_EQ(wrap.last().ecx, 3u);
+          break;
+        case kNone:
+          EXPECT_EQ(ctx.read32(Textures::kCurrentTexture), 0x99u);
+          EXPECT_EQ(ctx.read32(Glide::kCurrentShadeRamp), 0x5678u);
+          break;
+      }
+      if (family.data != kMappedOnly) EXPECT_EQ(wrap.count(), wraps);
+      // what is left after the clippers: 3 corners less one per clipper, the first ones gone
+      const uint32_t left = 3 - static_cast<uint32_t>(expected_clippers.size());
+      const uint32_t first = Glide::kScratchVertices + 36 * (3 - left);
+      switch (family.output) {
+        case kQueued:
+          EXPECT_TRUE(drawn.empty());
+          ASSERT_EQ(queued_bytes(), 36 * (left + 1));
+          EXPECT_EQ(trailer(0), left);
+          EXPECT_EQ(trailer(4) & 0xFFFF, f == 9 ? 0x780Fu : kColour);
+          EXPECT_EQ(trailer(8), family.textured ? kTexture : kUntextured);
+          EXPECT_EQ(trailer(kQueueTrailerRamp), family.data == kShades ? kRamp : 0x5678u);
+          EXPECT_EQ(trailer(kQueueTrailerMode), family.mode);
+          EXPECT_EQ(ctx.read32(Glide::kPolygonQueue + kVertexSx), ctx.read32(first + kVertexSx));
+          break;
+        case kDrawn:
+          EXPECT_EQ(queued_bytes(), 0u);
+          ASSERT_EQ(drawn.size(), 1u);
+          EXPECT_EQ(drawn[0].first, left);
+          EXPECT_EQ(ctx.read32(drawn[0].second), first);
+          break;
+        case kNowhere:
+          EXPECT_EQ(queued_bytes(), 0u);
+          EXPECT_TRUE(drawn.empty());
+          break;
+      }
+    }
+  }
+  // the stand-ins for the software engine's steps do nothing at all
+  for (uint32_t stub : {Glide::kGlideFrameStartStub, Glide::kGlideReturnStub, Glide::kGlideRasteriserStub,
+                        Glide::kGlideFlushPolygonList}) {
+    const uint32_t write_pos = ctx.read32(Glide::kQueueWritePos);
+    EXPECT_TRUE(during([&] { run_keeping(stub, 0x7777, 0x8888); }).empty());
+    EXPECT_EQ(ctx.eax, 0x7777u);
+    EXPECT_EQ(ctx.edx, 0x8888u);
+    EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), write_pos);
+  }
+}
+
 ENGINE_TEST_F(GlideBackEnd, VisnDecodeIgnoresOtherData) {
   KOSVELT_ONLY();
   plant_cstr(kOut, "NOTVISN");
