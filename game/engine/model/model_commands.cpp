@@ -240,8 +240,9 @@ ENGINE_BODY(SelectRoutinesNoDepth)(GuestContext& ctx) {
 ENGINE_BODY(CmdStoreTransform)(GuestContext& ctx) {
   const uint32_t m = current_rotation(ctx);
   if (m == 0) return;
-  // Under WalkModel the word above the list position is its output array.
-  const uint32_t output = ctx.read32(walker_word(ctx));
+  // The walk hands WalkModel's output array to every command in EDI; the
+  // word above the return address is the walker's list position.
+  const uint32_t output = ctx.edi;
   const uint32_t out = output + kTransformRecordSize * u32(command_operand(ctx));
   guest_copy(ctx, out, Objects::kCurrentPosition, 12);
   guest_copy(ctx, out + 12, m, 36);

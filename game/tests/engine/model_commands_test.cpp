@@ -1,5 +1,11 @@
 // The model-command handlers, the routine selectors and the detail thresholds.
 #include "engine/model/model_commands.h"
+
+#include <array>
+
+#include "engine/geometry/collision.h"
+#include "engine/interface/body_entries.h"
+#include "engine/interface/interface.h"
 #include "engine/objects/draw_lists.h"
 #include "engine/state/render_state.h"
 #include "engine_fixture.h"
@@ -202,6 +208,170 @@ ENGINE_TEST_F(ModelCommands, SingleAngleShortcutIsTheSameForBothCameraCommands) 
   run(Model::kCmdRotateOnCamera, 4);
   EXPECT_EQ(full.last().ebx, 1u);
   EXPECT_EQ(full.last().edx, 0x1234u);
+}
+
+// The commands that only point the current rotation somewhere.
+ENGINE_TEST_F(ModelCommands, RotationCommandsPointAtTheirMatrix) {
+  const std::pair<uint32_t, uint32_t> cases[] = {
+      {Model::kCmdRotationNone, 0},
+      {Model::kCmdRotationInstance, kInstance + 28},
+      {Model::kCmdRotationCameraTurn, Render::kCameraTurnRotation},
+      {Model::kCmdRotationCameraTurnB, Render::kCameraTurnRotation},
+      {Model::kCmdRotationFixed, Model::kFixedRotation},
+      {Model::kCmdRotationFixedB, Model::kFixedRotation},
+      {Model::kCmdRotationCamera, Render::kCameraRotation},
+  };
+  for (const auto& [handler, matrix] : cases) {
+    plant32(Model::kCurrentRotation, 0xBAD0u);
+    EXPECT_EQ(run(handler, 12345), kList + 6) << std::hex << handler;
+    EXPECT_EQ(ctx.read32(Model::kCurrentRotation), matrix) << std::hex << handler;
+  }
+}
+
+// The commands that build a rotation from the instance's angles (or its
+// matrix) into ComposedRotation: which builder each calls with what.
+ENGINE_TEST_F(ModelCommands, AngleCommandsBuildIntoTheComposedRotation) {
+  Fake& inverse = fake(Model::kBuildInverseRotationCore);
+  Fake& forward = fake(Model::kBuildRotationCore);
+  Fake& product = fake(Model::kMultiplyMatrix);
+  Fake& turned = fake(Model::kMultiplyMatrixB);
+  // the angles at offset 6 of a parameter block the instance points to
+  constexpr uint32_t kBlock = 0x08510000u;
+  plant32(kInstance + 28, kBlock);
+  plant_bytes(kBlock + 6, {0x11, 0x01, 0x22, 0x02, 0x33, 0x03});
+  struct Case {
+    const char* name;
+    uint32_t handler;
+    Fake* called;
+    std::vector<uint32_t> registers;  // eax, ebx, ecx, edx, esi, edi of the one call
+  } cases[] = {
+      {"inverse, one angle", Model::kCmdRotateInverseOneAngle, &inverse, {0, 0, 0, 0x0111, 0, Model::kComposedRotation}},
+      {"inverse", Model::kCmdRotateInverse, &inverse, {0, 0x0111, 0x0222, 0x0333, 0, Model::kComposedRotation}},
+      {"rotate", Model::kCmdRotate, &forward, {0, 0x0111, 0x0222, 0x0333, 0, Model::kComposedRotation}},
+      {"turn the camera", Model::kCmdTurnCamera, &turned, {0x0111, Render::kCameraRotation, 0, 0, 0, Model::kComposedRotation}},
+      {"instance on camera", Model::kCmdInstanceOnCamera, &product,
+       {0, Render::kCameraRotation, 0, 0, kInstance + 28, Model::kComposedRotation}},
+  };
+  for (Case& c : cases) {
+    for (Fake* f : {&inverse, &forward, &product, &turned}) f->forget_calls();
+    plant32(Model::kCurrentRotation, 0);
+    ctx.eax = ctx.ecx = ctx.edx = 0;
+    run(c.handler, 6);
+    ASSERT_EQ(c.called->count(), 1u) << c.name;
+    EXPECT_EQ(inverse.count() + forward.count() + product.count() + turned.count(), 1u) << c.name;
+    const auto& call = c.called->last();
+    const std::vector<uint32_t> got = {c.called == &turned ? call.eax : 0,
+                                       call.ebx,
+                                       c.called == &turned || c.called == &product ? 0 : call.ecx,
+                                       c.called == &turned || c.called == &product ? 0 : call.edx,
+                                       c.called == &product ? call.esi : 0,
+                                       call.edi};
+    EXPECT_EQ(got, c.registers) << c.name;
+    EXPECT_EQ(ctx.read32(Model::kCurrentRotation), Model::kComposedRotation) << c.name;
+  }
+}
+
+// The pivot: the offset turned by the current rotation moves the position;
+// the inverse rotation of the angles, times a copy of the current rotation,
+// becomes the current one, also when the current one is the composed
+// rotation itself.
+ENGINE_TEST_F(ModelCommands, PivotMovesThePositionByTheTurnedOffset) {
+  Fake& inverse = fake(Model::kBuildInverseRotationCore);
+  Fake& product = fake(Model::kMultiplyMatrix);
+  plant32(kInstance + 28, 0);
+  plant_bytes(kInstance + 32, {0x10, 0, 0x20, 0, 0x30, 0});
+  // a quarter turn about z as rows: x' = -y... (m[i] x + m[3 + i] y + m[6 + i] z) >> 14
+  plant_dwords(Model::kComposedRotation, {0, 0x4000, 0, static_cast<uint32_t>(-0x4000), 0, 0, 0, 0, 0x2000});
+  plant32(Model::kCurrentRotation, Model::kComposedRotation);
+  plant_dwords(Model::kPivotOffset, {100, 200, 300});
+  position(1000, 2000, 3000);
+  run(Model::kCmdPivotRotate, 0);
+  EXPECT_EQ(words(Objects::kCurrentPosition, 3), (std::vector<int32_t>{1000 - 200, 2000 + 100, 3000 + 150}));
+  ASSERT_EQ(inverse.count(), 1u);
+  EXPECT_EQ((std::array{inverse.last().ebx, inverse.last().ecx, inverse.last().edx, inverse.last().edi}),
+            (std::array{0x10u, 0x20u, 0x30u, Model::kLocalRotation}));
+  EXPECT_EQ(words(Model::kRotationSaveArea, 3), (std::vector<int32_t>{0, 0x4000, 0}));
+  ASSERT_EQ(product.count(), 1u);
+  EXPECT_EQ((std::array{product.last().esi, product.last().ebx, product.last().edi}),
+            (std::array{Model::kLocalRotation, Model::kRotationSaveArea, Model::kComposedRotation}));
+  EXPECT_EQ(ctx.read32(Model::kCurrentRotation), Model::kComposedRotation);
+}
+
+// The driver-table steps of every row, and the plain step; the detail
+// choices of rows 2 and 3 read their own thresholds.
+ENGINE_TEST_F(ModelCommands, EveryRowStepsAndChoosesByItsOwnThresholds) {
+  plant32(kObject, 50);  // the distance is the depth less 50
+  for (uint32_t row = 0; row < 4; ++row)
+    plant_dwords(Model::kDetailThresholds + 16 * row, {1000 * (row + 1), 1000 * (row + 1) + 500, 0x7FFFFFFF, 0x7FFFFFFF});
+  for (uint32_t row = 0; row < 4; ++row) {
+    for (const int32_t d : {1000 * static_cast<int32_t>(row + 1) - 1, 1000 * static_cast<int32_t>(row + 1)}) {
+      plant32(Objects::kCurrentDriverTable, 0x2000);
+      plant32(Model::kDriverStepInhibit, 0);
+      position(0, d + 50, 0);
+      run(Model::kCmdStepDriverTableBeyond[row]);
+      EXPECT_EQ(ctx.read32(Objects::kCurrentDriverTable), d < 1000 * static_cast<int32_t>(row + 1) ? 0x2000u : 0x2000u + 176)
+          << "row " << row << ", d " << d;
+    }
+  }
+  for (const uint32_t inhibit : {0u, 1u}) {
+    plant32(Objects::kCurrentDriverTable, 0x2000);
+    plant32(Model::kDriverStepInhibit, inhibit);
+    run(Model::kCmdStepDriverTable);
+    EXPECT_EQ(ctx.read32(Objects::kCurrentDriverTable), inhibit ? 0x2000u : 0x2000u + 176);
+  }
+  const uint32_t objects[2] = {0x08410000u, 0x08420000u};
+  for (uint32_t h = 0; h < 2; ++h) plant32(Startup::kObjectHandleTable + 4 * (20 + h), objects[h]);
+  plant_bytes(kList + 2 + 8, {2, 0, 20, 0, 0, 0, 21, 0, 0, 0});
+  for (uint32_t row : {2u, 3u}) {
+    for (const auto& [d, chosen] : {std::pair{1000 * static_cast<int32_t>(row + 1) - 1, 0}, std::pair{1000 * static_cast<int32_t>(row + 1), 1}}) {
+      plant32(Objects::kCurrentObject, kObject);
+      position(0, d + 50, 0);
+      EXPECT_EQ(run(Model::kCmdChooseDetail[row], 8), objects[chosen] + kObjectListStart + 4) << row << " " << d;
+    }
+  }
+}
+
+ENGINE_TEST_F(ModelCommands, TheSelectorWithoutDepthTestsTakesTheLinearSpans) {
+  plant32(Model::kPolygonClassWord, 6);
+  if constexpr (Library::kGlide) {
+    run(Model::kSelectRoutinesNoDepth);
+    EXPECT_EQ(ctx.read32(Model::kPolygonClassWord), 6u);  // nothing to choose under Glide
+  } else {
+    for (uint32_t slot = 0; slot < 14; ++slot) plant32(Model::kSpanRoutineSlots + 4 * slot, 0xAB00 + slot);
+    run(Model::kSelectRoutinesNoDepth);
+    const uint32_t expected[14] = {0xAB00, kFillSpanSolid, 0xAB02, 0xAB03, 0xAB04, 0xAB05, 0xAB06,
+                                   kScanEdgesB, kDrawSpansTexturedF, 0xAB09, kScanEdgesB, kDrawSpansTexturedD, 0xAB0C, 0xAB0D};
+    for (uint32_t slot = 0; slot < 14; ++slot)
+      EXPECT_EQ(ctx.read32(Model::kSpanRoutineSlots + 4 * slot), expected[slot]) << "slot " << slot;
+  }
+}
+
+// A model's walk list stores its transforms into the array WalkModel was
+// given, record by record, and leaves the model's own data alone.
+ENGINE_TEST_F(ModelCommands, StoredTransformsGoToTheWalksOutputArray) {
+  constexpr uint32_t kModel = 0x08440000u, kOutput = 0x08450000u;
+  constexpr uint32_t kHandle = 7;
+  plant32(Startup::kObjectHandleTable + 4 * kHandle, kModel);
+  plant32(kInstance + kInstanceHandle, kHandle);
+  plant_dwords(kInstance + kInstancePosition, {10, 20, 30});
+  plant32(Objects::kModelCommandTable + 0, Model::kCmdRotationFixed);
+  plant32(Objects::kModelCommandTable + 4, Model::kCmdStoreTransform);
+  plant_dwords(Model::kFixedRotation, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  // the walk list at +0x60: the fixed rotation, then store as record 1, then the end
+  plant32(kModel + kModelWalkList, 0x60 - kModelWalkList);
+  plant_bytes(kModel + 0x60, {0, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0xFF, 0xFF});
+  recomp::guest_fill(ctx, kModel + 0x70, 0xCC, 0x100);
+  recomp::guest_fill(ctx, kOutput, 0xEE, 0x100);
+  call(WalkModel, kInstance, kOutput);
+  EXPECT_EQ(words(kOutput + 48, 12), (std::vector<int32_t>{10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(ctx.read32(kOutput), 0xEEEEEEEEu);  // record 0 untouched
+  EXPECT_EQ(ctx.read32(kOutput + 96), 0xEEEEEEEEu);
+  for (uint32_t at = kModel + 0x70; at < kModel + 0x170; at += 4) ASSERT_EQ(ctx.read32(at), 0xCCCCCCCCu) << std::hex << at;
+  // without a rotation nothing is stored
+  plant32(Objects::kModelCommandTable + 0, Model::kCmdRotationNone);
+  recomp::guest_fill(ctx, kOutput, 0xEE, 0x100);
+  call(WalkModel, kInstance, kOutput);
+  EXPECT_EQ(ctx.read32(kOutput + 48), 0xEEEEEEEEu);
 }
 
 ENGINE_TEST_F(ModelCommands, AListThatChainsToItselfEnds) {
