@@ -192,6 +192,57 @@ ENGINE_TEST_F(Clipping, ScreenCornersInterpolatePerspectiveCorrectly) {
   EXPECT_EQ(ctx.edi, 0x08330004u);
 }
 
+// The three formats clip alike and differ in what their new corners carry:
+// A neither attribute, B the one at +24, C both u and v; what a format does
+// not carry keeps what the pool record held.
+ENGINE_TEST_F(Clipping, EachFormatInterpolatesOnlyItsOwnAttributes) {
+  constexpr uint32_t kKept = 0xEEEEEEEEu;
+  auto spoil_pools = [&] {
+    for (uint32_t k = 0; k < 12; ++k)
+      for (uint32_t field : {kVertexAttr, kVertexV}) plant32(made1(k) + field, kKept), plant32(made2(k) + field, kKept);
+  };
+  const double t1 = 0.5;  // the far corner of edge 0-1 below
+  const double t2 = (100.0 * 100) / ((300.0 - 0) * 300 + 100.0 * 100);  // the left-edge corner's view t
+  const struct {
+    char format;
+    uint32_t stage1, stage2;
+    bool attr, v;
+  } formats[] = {
+      {'A', Clip::kClipPolygonStage1A, Clip::kClipPolygonStage2A, false, false},
+      {'B', Clip::kClipPolygonStage1B, Clip::kClipPolygonStage2B, true, false},
+      {'C', Clip::kClipPolygonStage1C, Clip::kClipPolygonStage2C, true, true},
+  };
+  for (const auto& f : formats) {
+    SCOPED_TRACE(std::string("format ") + f.format);
+    // near and far: one corner beyond the far plane
+    view_corner(0, 0, 0, 500, 1, 2);
+    view_corner(1, 100, 40, 1500, 3, 4);
+    view_corner(2, -50, -20, 500, 5, 6);
+    spoil_pools();
+    Out out = clip(f.stage1, {0, 1, 2});
+    ASSERT_EQ(out.count, 4u);
+    EXPECT_EQ(out.corners, (std::vector<uint32_t>{corner(0), made1(0), made1(1), corner(2)}));
+    EXPECT_FLOAT_EQ(at(made1(0), kVertexSx), 320 + 50 * 0.1f);
+    if (f.attr) EXPECT_FLOAT_EQ(at(made1(0), kVertexAttr), static_cast<float>(2 * t1 + 1));
+    else EXPECT_EQ(ctx.read32(made1(0) + kVertexAttr), kKept);
+    if (f.v) EXPECT_FLOAT_EQ(at(made1(0), kVertexV), static_cast<float>(2 * t1 + 2));
+    else EXPECT_EQ(ctx.read32(made1(0) + kVertexV), kKept);
+    // the screen: an edge entering over the left edge, its attribute (u) 10 to 50
+    screen_corner(0, -100, 100, 100, 10, 20);
+    screen_corner(1, 300, 300, 300, 50, 60);
+    screen_corner(2, 300, 100, 300, 50, 20);
+    spoil_pools();
+    out = clip(f.stage2, {0, 1, 2});
+    ASSERT_EQ(out.count, 4u);
+    EXPECT_EQ(at(made2(0), kVertexSx), 0.0f);
+    EXPECT_FLOAT_EQ(at(made2(0), kVertexVz), static_cast<float>(200 * t2 + 100));
+    if (f.attr) EXPECT_FLOAT_EQ(at(made2(0), kVertexAttr), static_cast<float>(40 * t2 + 10));
+    else EXPECT_EQ(ctx.read32(made2(0) + kVertexAttr), kKept);
+    if (f.v) EXPECT_FLOAT_EQ(at(made2(0), kVertexV), static_cast<float>(40 * t2 + 20));
+    else EXPECT_EQ(ctx.read32(made2(0) + kVertexV), kKept);
+  }
+}
+
 ENGINE_TEST_F(Clipping, MoreNewCornersThanThePoolHoldsAreRefused) {
   // a star of 8 corners each alternating far beyond and in front: 2 new corners per edge
   for (uint32_t k = 0; k < 8; ++k) view_corner(k, static_cast<float>(k), 0, k % 2 ? 5000.0f : 10.0f);
