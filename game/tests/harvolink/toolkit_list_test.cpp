@@ -464,5 +464,86 @@ TEST_F(ToolkitListTest, DeletingDestructorsOfTheListClasses) {
   EXPECT_TRUE(bad_deletes.empty());
 }
 
+// The vector forms of both iterator kinds: every element of the counted
+// array detached from its list, the block released only with bit 0; without
+// bit 1 the scalar form on the one iterator.
+TEST_F(ToolkitListTest, VectorFormsOfBothIteratorKindsDetachEveryElement) {
+  const struct {
+    const char* kind;
+    uint32_t (*construct)(GuestContext&, uint32_t, uint32_t);
+    uint32_t vector;
+  } kinds[] = {
+      {"first kind", [](GuestContext& c, uint32_t it, uint32_t list) { return ConstructToolkitListIterator(c, it, list); },
+       DeleteToolkitListIteratorVector.address},
+      {"second kind", [](GuestContext& c, uint32_t it, uint32_t list) { return ConstructToolkitCursorIterator(c, it, list); },
+       DeleteToolkitCursorIteratorVector.address},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    const uint32_t list = make_list();
+    fill(list, 2);
+    const uint32_t array = recomp::guest_alloc(ctx, 4 + 3 * kIteratorSize);
+    plant32(array, 3);
+    const uint32_t it[3] = {array + 4, array + 4 + kIteratorSize, array + 4 + 2 * kIteratorSize};
+    for (uint32_t e : it) k.construct(ctx, e, list);
+    const uint32_t outside = make_iterator(list);  // not in the array: stays attached
+    for (uint32_t flags : {2u, 3u}) {
+      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(k.vector, it[0], flags)), it[0]);
+      for (uint32_t e : it) EXPECT_EQ(ctx.read32(e + kIteratorNext), 0u) << flags;
+      EXPECT_EQ(ctx.read32(list + kListIterators), outside) << flags;
+      EXPECT_EQ(ctx.read32(outside + kIteratorNext), 0u) << flags;
+      EXPECT_EQ(is_live(array), flags == 2);
+      if (flags == 2)
+        for (uint32_t e : it) k.construct(ctx, e, list);
+    }
+    // the scalar form through the vector entry
+    const uint32_t one = recomp::guest_alloc(ctx, kIteratorSize);
+    k.construct(ctx, one, list);
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(k.vector, one, 1u)), one);
+    EXPECT_FALSE(is_live(one));
+    EXPECT_EQ(ctx.read32(list + kListIterators), outside);
+  }
+  EXPECT_TRUE(bad_deletes.empty());
+}
+
+// The copy of the second kind: the same list and link, attached at the
+// chain's head; a copy of a detached iterator stays detached.
+TEST_F(ToolkitListTest, CursorIteratorCopiesJoinTheOriginalsList) {
+  const uint32_t list = make_list();
+  const auto links = fill(list, 3);
+  const uint32_t original = storage(kIteratorSize);
+  ConstructToolkitCursorIterator(ctx, original, list);
+  plant32(original + kIteratorCurrent, links[2]);
+  const uint32_t copy = storage(kIteratorSize);
+  EXPECT_EQ(call(CopyToolkitCursorIterator, copy, original), copy);
+  EXPECT_EQ(ctx.read32(copy + kIteratorList), list);
+  EXPECT_EQ(current(copy), links[2]);
+  EXPECT_EQ(ctx.read32(list + kListIterators), copy);
+  EXPECT_EQ(ctx.read32(copy + kIteratorNext), original);
+  // removing the link it stands on moves the copy too
+  plant_dwords(0x0E300000u, {0, 0, 0x0E200000u});
+  fake(0x0E200000u).pops(4);
+  plant32(list, 0x0E300000u);
+  call(RemoveToolkitNode, list, links[2]);
+  EXPECT_EQ(current(copy), links[1]);
+
+  const uint32_t detached = storage(kIteratorSize);
+  plant_dwords(detached, {0, 0x1234, 0});
+  const uint32_t other = storage(kIteratorSize);
+  plant32(other + kIteratorNext, 0x5555);
+  call(CopyToolkitCursorIterator, other, detached);
+  EXPECT_EQ(ctx.read32(other + kIteratorList), 0u);
+  EXPECT_EQ(current(other), 0x1234u);
+  EXPECT_EQ(ctx.read32(list + kListIterators), copy);
+}
+
+TEST_F(ToolkitListTest, TheRootObjectIsItsVirtualTable) {
+  const uint32_t object = storage(8);
+  plant_dwords(object, {0xAAAA, 0xBBBB});
+  EXPECT_EQ(call(ConstructToolkitObject, object), object);
+  EXPECT_EQ(ctx.read32(object), kToolkitObjectVtable);
+  EXPECT_EQ(ctx.read32(object + 4), 0xBBBBu);
+}
+
 }  // namespace
 }  // namespace game::harvolink::test

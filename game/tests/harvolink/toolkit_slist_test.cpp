@@ -278,5 +278,39 @@ TEST_F(ToolkitSingleListTest, DestructionLeavesLinksAndCursors) {
   EXPECT_FALSE(is_live(list));
 }
 
+// The vector forms: lists of 16 bytes that keep their links and cursors
+// (the destructor stores the virtual table only), cursors of 12 bytes that
+// leave their list's ring.
+TEST_F(ToolkitSingleListTest, VectorFormsDestroyEveryElementFromTheCount) {
+  const uint32_t lists = recomp::guest_alloc(ctx, 4 + 2 * kToolkitSingleListSize);
+  plant32(lists, 2);
+  const uint32_t first = lists + 4, second = first + kToolkitSingleListSize;
+  for (uint32_t l : {first, second}) ConstructToolkitSingleList(ctx, l), plant32(l, 0x0E400000u);
+  const uint32_t link = append(second, 7);
+  EXPECT_EQ(call(DeleteToolkitSingleListVector, first, 2u), first);
+  EXPECT_EQ(ctx.read32(first), kToolkitSingleListVtable);
+  EXPECT_EQ(ctx.read32(second), kToolkitSingleListVtable);
+  EXPECT_EQ(ctx.read32(second + kSingleFirst), link);
+  EXPECT_TRUE(is_live(lists));
+  EXPECT_EQ(call(DeleteToolkitSingleListVector, first, 3u), first);
+  EXPECT_FALSE(is_live(lists));
+
+  const uint32_t list = make_single();
+  append(list, 1);
+  const uint32_t kept = make_cursor(list);
+  const uint32_t cursors = recomp::guest_alloc(ctx, 4 + 2 * kCursorSize);
+  plant32(cursors, 2);
+  const uint32_t a = cursors + 4, b = a + kCursorSize;
+  ConstructToolkitCursor(ctx, a, list);
+  ConstructToolkitCursor(ctx, b, list);
+  ASSERT_EQ(ring(list).size(), 3u);
+  EXPECT_EQ(call(DeleteToolkitCursorVector, a, 3u), a);
+  EXPECT_EQ(ring(list), (Items{kept}));
+  EXPECT_FALSE(is_live(cursors));
+  EXPECT_EQ(call(DeleteToolkitCursorVector, kept, 1u), kept);  // the scalar form
+  EXPECT_TRUE(ring(list).empty());
+  EXPECT_FALSE(is_live(kept));
+}
+
 }  // namespace
 }  // namespace game::harvolink::test
