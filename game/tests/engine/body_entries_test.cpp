@@ -39,6 +39,7 @@ ENGINE_TEST_F(BodyEntryCalls, ArgumentsTravelInTheBodysRegisters) {
       {"SetModelSphere", BodyEntries::kSetModelSphereCore, [&] { call(SetModelSphere, 1u, 2u, 3); return 77u; }, {3, 0, 0, 0, 1, 2}},
       {"PointVisible", BodyEntries::kPointVisibleCore, [&] { return call(PointVisible, 1, 2, 3); }, {1, 2, 3, 0, 0, 0}},
       {"DrawPolygonA", BodyEntries::kDrawPolygonACore, [&] { call(DrawPolygonA, 4u); return 77u; }, {0, 0, 0, 0, 4, 0}},
+      {"DrawPolygonB", BodyEntries::kDrawPolygonBCore, [&] { call(DrawPolygonB, 4u); return 77u; }, {0, 0, 0, 0, 4, 0}},
       {"DrawPolygonC", BodyEntries::kDrawPolygonCCore, [&] { call(DrawPolygonC, 4u); return 77u; }, {0, 0, 0, 0, 4, 0}},
   };
   for (const Case& c : cases) {

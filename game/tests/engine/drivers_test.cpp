@@ -330,6 +330,18 @@ SOFTWARE_TEST_F(Drivers, QuadEntries) {
   EXPECT_EQ(ctx.read32(Software::kCurrentTexture), 6u);
   EXPECT_EQ(ctx.read32(Software::kQueueBase + 36 * 4 + 24), Software::kDrawPolygonBTail);
   EXPECT_EQ(ctx.read32(Software::kQueueBase + 36 * 4 + 8), 6u);
+  // each entry queues with its own tail, the next record after the last
+  const std::pair<uint32_t, uint32_t> entries[] = {{Software::kDrawPolygonACore, Software::kDrawPolygonATail},
+                                                   {Software::kDrawPolygonCCore, Software::kDrawPolygonCTail}};
+  for (uint32_t k = 0; k < 2; ++k) {
+    plant_dwords(kQuad, {110, 211 + k, 305});
+    plant32(kQuad + 36, 7 + k);
+    run(entries[k].first, {.esi = kQuad});
+    EXPECT_EQ(ctx.read32(kQuad + 4), 11u + k);
+    const uint32_t header = Software::kQueueBase + 36 * (4 + 5 * (k + 1));
+    EXPECT_EQ(ctx.read32(header + 24), entries[k].second) << k;
+    EXPECT_EQ(ctx.read32(header + 8), 7u + k) << k;
+  }
 }
 
 }  // namespace

@@ -827,6 +827,61 @@ ENGINE_TEST_F(GlidePolygons, EveryDriverClipsGathersAndOutputsByItsFamily) {
   }
 }
 
+// The three polygon entry points: the record's position moved into view
+// space, then the clipped quad queued in the entry's mode with the
+// record's texture; at the near distance nothing is queued or changed.
+ENGINE_TEST_F(GlidePolygons, PolygonEntriesQueueTheirQuadInTheirMode) {
+  KOSVELT_ONLY();
+  open_screen();
+  constexpr uint32_t kRecord = 0x08740000u;
+  plant32(Render::kProjectionDistance, 600);
+  plant_dwords(Objects::kCameraPosition, {1000, 2000, 3000});
+  int32_t depth = 0;
+  Fake& rotate = fake(Geometry::kRotateVectorToRegisters).does([&](recomp::GuestContext& c) {
+    c.eax = 11, c.ebx = static_cast<uint32_t>(depth), c.ecx = 33;
+  });
+  uint32_t corners = 4;
+  Fake& quad = fake(Clip::kClipPolygonFull).does([&](recomp::GuestContext& c) {
+    c.eax = corners;
+    c.esi = kLists + 0x100 * 4;
+  });
+  for (uint32_t k = 0; k < 4; ++k) plant_f32(Glide::kScratchVertices + 36 * k, 10.0f * (k + 1));
+  const struct {
+    const char* name;
+    uint32_t entry;
+    uint32_t mode;
+  } entries[] = {{"A", DrawPolygonA.address, 2}, {"B", DrawPolygonB.address, 3}, {"C", DrawPolygonC.address, 4}};
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.name);
+    for (const int32_t d : {600, 601}) {
+      for (const uint32_t left : {4u, 0u}) {
+        plant_dwords(kRecord, {1500, 2600, 3700});
+        plant32(kRecord + 36, 0x33);
+        plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
+        depth = d, corners = left;
+        const size_t rotations = rotate.count(), quads = quad.count();
+        call<Cdecl, void(uint32_t)>(e.entry, kRecord);
+        ASSERT_EQ(rotate.count(), rotations + 1);
+        EXPECT_EQ(ctx.read32(Objects::kCurrentPosition), 500u);  // the record less the camera
+        EXPECT_EQ(ctx.read32(Objects::kCurrentPosition + 8), 700u);
+        const bool beyond = d > 600;
+        EXPECT_EQ(quad.count(), quads + (beyond ? 1 : 0));
+        EXPECT_EQ(ctx.read32(kRecord + 4), beyond ? static_cast<uint32_t>(d) : 2600u);
+        EXPECT_EQ(ctx.read32(kRecord), beyond ? 11u : 1500u);
+        if (!beyond || left == 0) {
+          EXPECT_EQ(queued_bytes(), 0u) << d << " " << left;
+          continue;
+        }
+        ASSERT_EQ(queued_bytes(), 5 * 36u);
+        EXPECT_EQ(trailer(0), 4u);
+        EXPECT_EQ(trailer(8), 0x33u);
+        EXPECT_EQ(trailer(kQueueTrailerMode), e.mode);
+        EXPECT_EQ(ctx.read_f32(Glide::kPolygonQueue + 36 * 3), 40.0f);
+      }
+    }
+  }
+}
+
 ENGINE_TEST_F(GlideBackEnd, VisnDecodeIgnoresOtherData) {
   KOSVELT_ONLY();
   plant_cstr(kOut, "NOTVISN");
