@@ -257,6 +257,57 @@ ENGINE_TEST_F(GlideBackEnd, DriverRoutinesSetTheirState) {
   EXPECT_EQ(ctx.read32(Glide::kGlideTexInfo + 16), 0x02000000u);
 }
 
+// The rest of the driver table, each entry by its table slot (routines
+// with their register input), the single-step exports, which run the same
+// bodies, and the two drawing thunks.
+ENGINE_TEST_F(GlideBackEnd, EveryTableEntryAndSingleStepExportMakesItsCalls) {
+  KOSVELT_ONLY();
+  open_screen();
+  const struct {
+    uint32_t k;  // table entry
+    uint32_t eax;
+    Calls expected;
+  } entries[] = {
+      {0, 0, {{"grSstIdle", {}}}},
+      {1, 2, {{"grBufferSwap", {2}}}},
+      {5, 0, {{"grDepthBufferMode", {2}}}},
+      {6, 0, {{"grDepthBufferMode", {0}}}},
+      {7, 0, {{"grTexCombineFunction", {0, 1}}}},
+      {8, 0, {{"grColorCombine", {3, 8, 1, 2, 0}}}},
+      {9, 0, {{"guColorCombineFunction", {4}}}},
+      {10, 0, {{"grColorCombine", {1, 0, 0, 2, 0}}}},
+      {11, 0, {{"guColorCombineFunction", {4}}}},
+      {14, 0, {{"grAlphaBlendFunction", {4, 4, 4, 0}}, {"grDepthMask", {0}}}},
+      {15, 0, {{"grAlphaBlendFunction", {4, 0, 4, 0}}, {"grDepthMask", {1}}}},
+      {19, 0, {{"grChromakeyMode", {0}}}},
+      {22, 0x80FF2040u, {{"grConstantColorValue", {0x80FF2040u}}}},
+  };
+  plant32(Glide::kGlideCardAddresses + 4 * 5, 0x50000);
+  for (const auto& e : entries) {
+    const uint32_t routine = ctx.read32(Glide::kGlideDriverTable + 4 * e.k);
+    EXPECT_EQ(during([&] { run_keeping(routine, e.eax); }), e.expected) << "entry " << e.k;
+  }
+  EXPECT_EQ(during([&] { run_keeping(ctx.read32(Glide::kGlideDriverTable + 4 * 23), 5); }),
+            (Calls{{"grTexSource", {0, 0x50000, 3, Glide::kGlideTexInfo}}}));
+  // the exports 69 to 74
+  EXPECT_EQ(during([&] { call(GlideSwap, 3u); }), (Calls{{"grBufferSwap", {3}}}));
+  EXPECT_EQ(during([&] { call(GlideDepthOn); }), (Calls{{"grDepthBufferMode", {2}}}));
+  EXPECT_EQ(during([&] { call(GlideDepthOff); }), (Calls{{"grDepthBufferMode", {0}}}));
+  for (const uint16_t fog : {0, 1}) {
+    plant16(Glide::kGlideFogEnabled, fog);
+    EXPECT_EQ(during([&] { call(GlideFogOn); }), fog ? (Calls{{"grFogMode", {2}}}) : Calls{}) << fog;
+    EXPECT_EQ(during([&] { call(GlideFogOff); }), fog ? (Calls{{"grFogMode", {0}}}) : Calls{}) << fog;
+  }
+  // entry 20 is grDrawTriangle, with its three vertices
+  EXPECT_EQ(during([&] {
+              call_guest<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, ctx.read32(Glide::kGlideDriverTable + 80),
+                                                                           0x100u, 0x200u, 0x300u);
+            }),
+            (Calls{{"grDrawTriangle", {0x100, 0x200, 0x300}}}));
+  // the depth buffer's unlock
+  EXPECT_EQ(during([&] { call(GlideUnlockDepthBuffer); }), (Calls{{"grLfbUnlock", {0, 2}}}));
+}
+
 ENGINE_TEST_F(GlideBackEnd, FrameEndClearsTheViewsDepthAndSetsFog) {
   KOSVELT_ONLY();
   plant32(Render::kViewX, 10);
