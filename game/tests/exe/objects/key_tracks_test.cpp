@@ -397,5 +397,50 @@ TEST_F(KeyTracksTest, FindKeysStepsByTheKeySizeAndNeedsAPlaybackOwner) {
   EXPECT_EQ(pair_of(instance, track, 4), std::make_pair(1, 2));
 }
 
+// Each of the six classes through its own entries: its keys taken from a
+// list (only keys of its own class), counted, searched by its key size, and
+// the whole track with its key array deleted.
+TEST_F(KeyTracksTest, EveryTrackClassTakesCountsFindsAndDeletesItsOwnKeys) {
+  const uint32_t set_keys[] = {SetKeysFromListA.address, SetKeysFromListB.address, SetKeysFromListC.address,
+                               SetKeysFromListD.address, SetKeysFromListE.address, SetKeysFromListF.address};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(std::string("track ") + char('A' + i));
+    auto key = [&](const KeyClass& k, float t) {
+      const uint32_t object = guest_alloc(ctx, k.size);
+      call<Thiscall, uint32_t(uint32_t)>(k.constructor, object);
+      plant_f32(object + 4, t);
+      return object;
+    };
+    // a key of the next class is refused, and stays for the destructor
+    const uint32_t refused = make_track(i, {});
+    append_element(refused + kTrackKeyObjects, key(kTracks[(i + 1) % 6]->key, 0));
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(set_keys[i], refused, refused + kTrackKeyObjects)), 0u);
+    EXPECT_EQ(elements_of(refused + kTrackKeyObjects).size(), 1u);
+
+    const uint32_t track = make_track(i, {});
+    for (float t : {0.0f, 1.0f, 2.0f}) append_element(track + kTrackKeyObjects, key(kTracks[i]->key, t));
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(set_keys[i], track, track + kTrackKeyObjects)), 1u);
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(kGetKeyCount[i], track)), 3u);
+    const uint32_t keys = call<Thiscall, uint32_t(uint32_t)>(kGetKeys[i], track);
+    EXPECT_EQ(keys, ctx.read32(track + kTrackKeys));
+    EXPECT_EQ(ctx.read32(keys - 4), 3u);
+    for (uint32_t n = 0; n < 3; ++n) {
+      EXPECT_EQ(ctx.read32(key_at(track, i, n)), kTracks[i]->key.table) << n;
+      EXPECT_EQ(ctx.read_f32(key_at(track, i, n) + 4), static_cast<float>(n)) << n;
+    }
+
+    const uint32_t instance = make_instance();
+    bind(instance, track, i);
+    now = 1.5f;
+    find_keys(instance, i);
+    EXPECT_EQ(pair_of(instance, track, i), std::make_pair(1, 2));
+
+    plant32(track + kRefCount, 0);
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(kDeleteTrack[i], track + kTrackStreamable, 1u)), track);
+    EXPECT_FALSE(host().heap.live_blocks.count(track));
+    EXPECT_FALSE(host().heap.live_blocks.count(keys - 4));
+  }
+}
+
 }  // namespace
 }  // namespace game::exe::test
