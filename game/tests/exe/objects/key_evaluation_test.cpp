@@ -282,5 +282,18 @@ TEST_F(KeyEvaluationTest, ControlQuaternionsOfOneAndTwoKeyTracks) {
   EXPECT_EQ(call(GetLastKeyTimeF, instance), 1.0);
 }
 
+// Every class's copy of GetLastKeyTime steps by its own key size to the
+// last key.
+TEST_F(KeyEvaluationTest, EveryClassFindsItsLastKeysTime) {
+  const uint32_t last[] = {GetLastKeyTimeA.address, GetLastKeyTimeB.address, GetLastKeyTimeC.address,
+                           GetLastKeyTimeD.address, GetLastKeyTimeE.address, GetLastKeyTimeF.address};
+  for (int i = 0; i < 6; ++i) {
+    const uint32_t track = make_track(i, {{0.5f}, {1.25f}, {2.75f}});
+    const uint32_t instance = make_instance();
+    bind(instance, track, i);
+    EXPECT_EQ((call<Thiscall, double(uint32_t)>(last[i], instance)), 2.75) << "track " << char('A' + i);
+  }
+}
+
 }  // namespace
 }  // namespace game::exe::test
