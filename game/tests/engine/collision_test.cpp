@@ -131,6 +131,28 @@ ENGINE_TEST_F(ModelQueries, SphereTouchingBothFacesRecordsBothInTreeOrder) {
   EXPECT_EQ(ctx.read_i32(query_field(kQueryContacts) + kContactSize + 24), 10);
 }
 
+// The register entries of a sphere query: the set-up stores what the
+// export stores, and the instance entry clears the hit flag, tests and
+// answers it, as DrawModel does.
+ENGINE_TEST_F(ModelQueries, RegisterEntriesQueryAsTheExportsDo) {
+  plant32(query_field(kQueryContactCount), 7);
+  call_body(ctx, Collision::kSetModelParamsCore,
+            {.eax = kX, .ebx = kY, .ecx = kZ + 5, .edx = 10, .edi = static_cast<uint32_t>(-10)});
+  EXPECT_EQ(vec(query_field(kQueryCentre)), (V3{kX, kY, kZ + 5}));
+  EXPECT_EQ(field(kQueryRadius), 10);
+  EXPECT_EQ(field(kQueryLowest), -10);
+  EXPECT_EQ(field(kQueryContactCount), 0);
+  ctx.ebp = 0x5150;
+  EXPECT_EQ(call_body(ctx, Collision::kTestModelInstanceEntry, {.ebx = 1, .esi = kInstance}), 2u);
+  EXPECT_EQ(ctx.ebp, 0x5150u);
+  EXPECT_EQ(field(kQueryContactCount), 2);
+  // an instance the sphere misses: the flag of the hit before is cleared
+  plant_instance(kInstance + 0x100, kHandle, {kX + 5000, kY, kZ});
+  EXPECT_EQ(call_body(ctx, Collision::kTestModelInstanceEntry, {.ebx = 1, .esi = kInstance + 0x100}), 0u);
+  EXPECT_EQ(field(kQueryHitFlag), 0);
+  EXPECT_EQ(field(kQueryContactCount), 2);  // the contacts stay until the next set-up
+}
+
 ENGINE_TEST_F(ModelQueries, PlaneDistanceWindowIsInclusive) {
   // from the centre z = 3004, face A lies at distance 4 and face B (reversed normal) at 6
   const struct {

@@ -126,6 +126,13 @@ ENGINE_TEST_F(EngineEntries, GeometryEntriesHandTheirArgumentsToTheirBodies) {
   call(BuildInverseRotation, 1, 2, 3, 0x300u);
   const auto& built = inverse.last();
   EXPECT_EQ(std::vector<uint32_t>({built.ebx, built.ecx, built.edx, built.edi}), (std::vector<uint32_t>{1, 2, 3, 0x300}));
+  // the forward rotation's entry hands the same words to its own body
+  Fake& forward = fake(Entries::kBuildRotationCore);
+  call(BuildRotation, 4, 5, 6, 0x340u);
+  ASSERT_EQ(forward.count(), 1u);
+  EXPECT_EQ(inverse.count(), 1u);
+  EXPECT_EQ(std::vector<uint32_t>({forward.last().ebx, forward.last().ecx, forward.last().edx, forward.last().edi}),
+            (std::vector<uint32_t>{4, 5, 6, 0x340}));
   EXPECT_EQ(call(AngleOfVector, 5, 6), 1234);
   EXPECT_EQ(angle.last().eax, 5u);
   EXPECT_EQ(angle.last().ebx, 6u);

@@ -79,6 +79,19 @@ TEST_F(ToolkitRandomTest, AdditiveGeneratorIsSeededThroughTheLinearOne) {
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0u);  // the local generator's frame is gone
 }
 
+// The default constructor is the constructor with seed 0.
+TEST_F(ToolkitRandomTest, TheDefaultAdditiveGeneratorIsSeededWithZero) {
+  const uint32_t g = storage(kAdditiveRandomSize);
+  EXPECT_EQ(call(ConstructDefaultToolkitAdditiveRandom, g), g);
+  const uint32_t seeded = additive(0);
+  EXPECT_EQ(ctx.read32(g), kToolkitAdditiveRandomVtable);
+  EXPECT_EQ(ctx.read32(g + kRandomIndex), 54u);
+  EXPECT_EQ(table_value(g, 0), 0u);
+  EXPECT_EQ(table_value(g, 1), 1u);  // the linear generator's first value from 0
+  for (uint32_t i = 0; i < 55; ++i) EXPECT_EQ(table_value(g, i), table_value(seeded, i)) << i;
+  EXPECT_NE(ctx.read32(g + kRandomTable), ctx.read32(seeded + kRandomTable));
+}
+
 TEST_F(ToolkitRandomTest, RangesStayBelowTheirBound) {
   for (uint32_t g : {linear(7), additive(7)}) {
     for (int i = 0; i < 200; ++i) {
