@@ -618,7 +618,8 @@ std::vector<uint8_t> arctangent_table_file() {
 namespace {
 // The object of an engine resource: the backdrop is the missions' landscape
 // (both missions have the same map), the others synthetic_models.h's.
-std::vector<uint8_t> object_of(const std::string& name) {
+std::vector<uint8_t> object_of(const std::string& name, const std::map<std::string, std::vector<uint8_t>>& replaced = {}) {
+  if (const auto at = replaced.find(name); at != replaced.end()) return at->second;
   if (name != kBackdropModelResource) {
     const std::vector<std::string> names = engine_resource_names();
     return engine_object(name, [&](const std::string& n) {
@@ -630,15 +631,16 @@ std::vector<uint8_t> object_of(const std::string& name) {
   for (const MapCellFields& c : first_mission().cells) cells.push_back({c.x, c.y, c.height});
   return landscape_object(cells);
 }
-}  // namespace
 
-std::vector<uint8_t> engine_object_data_file(const std::vector<std::string>& names) {
+std::vector<uint8_t> object_data(const std::vector<std::string>& names,
+                                 const std::map<std::string, std::vector<uint8_t>>& replaced) {
   std::vector<uint8_t> b;
-  for (const std::string& name : names) append(b, object_of(name));
+  for (const std::string& name : names) append(b, object_of(name, replaced));
   return b;
 }
 
-std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names) {
+std::vector<uint8_t> resource_list(const std::vector<std::string>& names,
+                                   const std::map<std::string, std::vector<uint8_t>>& replaced) {
   std::vector<uint8_t> b;
   size_t offset = 0;
   for (size_t k = 0; k < names.size(); ++k) {
@@ -647,11 +649,16 @@ std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names) {
     std::copy(names[k].begin(), names[k].end(), record.begin() + 4);
     // One byte the engine ignores, then the object's offset in the data.
     put32(record, static_cast<uint32_t>(4 + names[k].size() + 1), static_cast<int32_t>(offset));
-    offset += object_of(names[k]).size();
+    offset += object_of(names[k], replaced).size();
     append(b, record);
   }
   return b;
 }
+
+}  // namespace
+
+std::vector<uint8_t> engine_object_data_file(const std::vector<std::string>& names) { return object_data(names, {}); }
+std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names) { return resource_list(names, {}); }
 
 std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& names) {
   const std::vector<ModelTexture> models = model_textures();
@@ -750,6 +757,12 @@ void add_campaign_files(Files& files) {
   files[map + kScriptExtension] = campaign_map_script();
 
   add_engine_set(files, kEngineSetFolder);
+}
+
+void replace_engine_objects(Files& files, const std::map<std::string, std::vector<uint8_t>>& objects) {
+  const std::string set = kEngineSetFolder;
+  files[set + kObjectDataFile] = object_data(engine_resource_names(), objects);
+  files[set + kResourceListFile] = resource_list(engine_resource_names(), objects);
 }
 
 void add_engine_set(Files& files, const std::string& set) {

@@ -56,6 +56,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,6 +295,10 @@ std::vector<std::string> engine_texture_names();
 // Every file of an engine set as above, in `folder` of the game folder
 // ("Objects/syn/").
 void add_engine_set(Files& files, const std::string& folder);
+
+// The campaign's engine set with the objects of the resources `objects`
+// names in place of theirs.
+void replace_engine_objects(Files& files, const std::map<std::string, std::vector<uint8_t>>& objects);
 
 // The engine libraries' texts that name the engine set's files, at their
 // places in KOSVELT.DLL and in Kovra.dll (each library reads its own).

@@ -63,6 +63,10 @@ struct Shape {
   // When set, a direction each face's outer side lies toward (a surface, not
   // a solid, whose faces are seen from one side).
   std::vector<std::array<int32_t, 3>> face_outward = {};
+  std::vector<uint16_t> face_kinds = {};  // when set, each face's own polygon kind
+  // Each face in its own winding only (a blended face drawn in both would
+  // blend twice where the screen takes both).
+  bool one_winding = false;
 };
 
 // A box of `width` x `width` on the ground, `height` high.
@@ -320,26 +324,40 @@ std::pair<int16_t, int16_t> texture_corner(size_t i, size_t n) {
 // along the normal, below minus the face's distance).
 std::vector<uint8_t> tree_data(const Shape& s, const std::vector<Plane>& planes, Surface surface) {
   std::vector<uint8_t> b;
-  const bool textured = surface.kind != kFlatPolygon;
-  push16(b, static_cast<uint16_t>(2 * s.faces.size()));
+  push16(b, static_cast<uint16_t>((s.one_winding ? 1 : 2) * s.faces.size()));
   for (size_t k = 0; k < s.faces.size(); ++k) {
+    const uint16_t kind = s.face_kinds.empty() ? surface.kind : s.face_kinds.at(k);
+    // The family data after the corners: none (flat, half flat), a shade a
+    // corner and a ramp (shaded), the texture alone (mapped), or a texture
+    // coordinate pair a corner and the texture (the others, the disabled
+    // kind too: the software engine textures it).
+    const bool none = kind == kFlatPolygon || kind == kHalfFlatPolygon;
+    const bool shaded = kind == kShadedPolygon, mapped = kind == kMappedPolygon;
     for (bool reversed : {false, true}) {
+      if (!reversed && s.one_winding) continue;
       std::vector<size_t> order(s.faces[k].size());
       for (size_t i = 0; i < order.size(); ++i) order[i] = reversed ? order.size() - 1 - i : i;
       const size_t n = order.size();
-      const size_t size = 14 + 2 * n + (textured ? 4 * n + 4 : 0);
-      push16(b, surface.kind);
+      const size_t data = none ? 0 : shaded ? 2 * n + 2 : mapped ? 4 : 4 * n + 4;
+      push16(b, kind);
       push16(b, static_cast<uint16_t>(k + 1));  // plane k + 1
       push32(b, static_cast<uint32_t>(-planes[k].distance));
-      push16(b, static_cast<uint16_t>(size));
+      push16(b, static_cast<uint16_t>(14 + 2 * n + data));
       push16(b, s.face_colours.empty() ? s.colour : s.face_colours.at(k));
       push16(b, static_cast<uint16_t>(n));
       for (size_t i : order) push16(b, s.faces[k][i]);
-      if (!textured) continue;
-      for (size_t i : order) {
-        const auto [u, v] = texture_corner(i, n);
-        push16(b, static_cast<uint16_t>(u));
-        push16(b, static_cast<uint16_t>(v));
+      if (none) continue;
+      if (shaded) {
+        for (size_t i = 0; i < n; ++i) push16(b, static_cast<uint16_t>(kShadeValue));
+        push16(b, 0);  // ramp 0
+        continue;
+      }
+      if (!mapped) {
+        for (size_t i : order) {
+          const auto [u, v] = texture_corner(i, n);
+          push16(b, static_cast<uint16_t>(u));
+          push16(b, static_cast<uint16_t>(v));
+        }
       }
       push32(b, static_cast<uint32_t>(surface.texture));
     }
@@ -367,6 +385,13 @@ std::vector<uint8_t> minimal_object() {
   std::vector<uint8_t> b(engine::kObjectCommands + 2, 0);
   put32(b, engine::kObjectRadius, static_cast<uint32_t>(kMinimalRadius));
   put16(b, engine::kObjectCommands, static_cast<uint16_t>(kEndOfCommands));
+  return b;
+}
+
+// A shade ramp: kShadeRampLength colours, all kShadeColour.
+std::vector<uint8_t> shade_ramp() {
+  std::vector<uint8_t> b;
+  for (int32_t i = 0; i < kShadeRampLength; ++i) push16(b, kShadeColour);
   return b;
 }
 
@@ -480,6 +505,43 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
   }
   if (name == kTankFarResource) return model_object(hull);
   return minimal_object();
+}
+
+std::vector<uint8_t> polygon_kinds_object() {
+  // Tiles of kKindTileSize in rows of five from the lower left, kKindTileRise
+  // above the instance's position, world-aligned, one kind each.
+  Shape s{{}, {}, kGroundColour};
+  s.one_winding = true;
+  const std::vector<PolygonKindTile> tiles = polygon_kind_tiles();
+  for (const PolygonKindTile& t : tiles) {
+    const auto first = static_cast<uint16_t>(s.vertices.size());
+    constexpr int32_t h = kKindTileSize / 2;
+    for (const auto [dx, dy] : {std::pair{-h, -h}, {h, -h}, {h, h}, {-h, h}})
+      s.vertices.push_back({t.x + dx, t.y + dy, kKindTileRise});
+    s.faces.push_back({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                       static_cast<uint16_t>(first + 3)});
+    s.face_colours.push_back(t.colour);
+    s.face_outward.push_back({0, 0, 1});
+    s.face_kinds.push_back(t.kind);
+  }
+  CommandList list;
+  list.add(kCameraRotationCommand, 0);
+  int32_t gun = -1;
+  for (const ModelTexture& t : model_textures())
+    if (std::string(t.name) == "gun") gun = t.index;
+  add_shape(list, s, {kTexturedPolygon, gun});
+  return list.object(radius_of(s));
+}
+
+std::vector<PolygonKindTile> polygon_kind_tiles() {
+  const uint16_t kinds[] = {kFlatPolygon,     kShadedPolygon,   kTexturedPolygon,  kMappedPolygon,   kNearTexturedPolygon,
+                            kAdditivePolygon, kDarkeningPolygon, kDisabledPolygon, kTexturedBPolygon, kHalfFlatPolygon};
+  std::vector<PolygonKindTile> tiles;
+  for (int32_t k = 0; k < 10; ++k) {
+    const uint16_t colour = kinds[k] == kHalfFlatPolygon ? kHalfFlatColour : kKindFlatColour;
+    tiles.push_back({kinds[k], colour, (k % 5 - 2) * kKindTileSize, (k / 5) * kKindTileSize - kKindTileSize / 2});
+  }
+  return tiles;
 }
 
 std::vector<uint8_t> landscape_object(const std::vector<GroundCell>& cells) { return model_object(landscape(cells)); }
@@ -599,6 +661,12 @@ std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
   }
   for (uint32_t v = 0; v < 64; ++v) words.emplace_back(Glide::kFlatGreenParts + 4 * v, expand(v, 6) << 8);
 
+  // Shade ramp 0, of one colour, and the shade levels of a ramp colour's
+  // channels (0 to 63, from none to full).
+  words.emplace_back(Glide::kShadeRampTable, place(shade_ramp()));
+  for (uint32_t v = 0; v < 64; ++v)
+    words.emplace_back(Glide::kShadeLevels + 4 * v, std::bit_cast<uint32_t>(static_cast<float>(v * 255.0 / 63)));
+
   // The scale of the camera's float matrix: 2.14 to 1.
   words.emplace_back(Geometry::kViewMatrixScale, std::bit_cast<uint32_t>(1.0f / 16384));
   // Texture coordinates in Glide's texels; no texture emitted yet; every
@@ -634,11 +702,13 @@ std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
   }
 
   // The span routines the start-up puts in the slots: the flat edges and
-  // fills, the shade ramp's, the textured and perspective ones, the blends.
+  // fills, the shade ramp's, the textured and perspective ones (those of
+  // the polygons drawn at once inserting six interpolants, those of the
+  // queued near ones five), the blends.
   const uint32_t slots[] = {Software::kScanEdgesA,         Software::kFillSpanSolid,          Software::kFillSpanHalf565,
                             Software::kScanEdgesD,         Software::kDrawSpansE,             Software::kScanEdgesB,
                             Software::kDrawSpansTexturedB, Software::kScanEdgesB,             Software::kDrawSpansPerspectiveG,
-                            Software::kDrawSpansPerspectiveG, Software::kScanEdgesB,          Software::kDrawSpansPerspectiveA,
+                            Software::kDrawSpansPerspectiveA, Software::kScanEdgesB,          Software::kDrawSpansPerspectiveA,
                             Software::kDrawSpansBlendH,    Software::kDrawSpansBlendI};
   for (uint32_t k = 0; k < std::size(slots); ++k) words.emplace_back(Software::kDefaultSpanRoutineSlots + 4 * k, slots[k]);
 
@@ -682,6 +752,20 @@ std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
   float_word(Geometry::kViewMatrixScale, 1.0f / 16384);
   // Every near-textured polygon near enough to be queued.
   float_word(Software::kNearDepthThreshold, 1e9f);
+  // Shade ramp 0, as KOSVELT's.
+  words.emplace_back(Software::kShadeRampTable, place(shade_ramp()));
+  // The additive blend's carry flags at 5-6-5 (index words from
+  // kBlendParameters + 0x00, masks from + 0x18): each flag's key bit, where
+  // the span routines put its carry, and the bits of the channel it fills:
+  // the low pixel's red, blue and green, then the high pixel's.
+  const struct {
+    uint32_t index_at, key, mask;
+  } flags[] = {{0x10, 1u << 1, 0xF800u},     {0x08, 1u << 5, 0x001Fu},     {0x00, 1u << 11, 0x07E0u},
+               {0x14, 1u << 0, 0xF8000000u}, {0x0C, 1u << 6, 0x001F0000u}, {0x04, 1u << 12, 0x07E00000u}};
+  for (uint32_t k = 0; k < 6; ++k) {
+    words.emplace_back(Software::kBlendParameters + flags[k].index_at, flags[k].key);
+    words.emplace_back(Software::kBlendParameters + 0x18 + 4 * k, flags[k].mask);
+  }
   // The render target's doubles, as KOSVELT's.
   for (const auto& word : double_words(Render::kSlopeScale, 65536.0)) words.push_back(word);
   for (const auto& word : double_words(Render::kDepthScaleNumerator, kGameProjectionDistance)) words.push_back(word);

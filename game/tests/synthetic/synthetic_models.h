@@ -53,6 +53,13 @@ inline constexpr uint16_t kGunColour = 0xFFE0;      // yellow
 // the same families in both engines (flat; textured; near-textured, which
 // is queued; textured by the object's own routines).
 inline constexpr uint16_t kFlatPolygon = 0, kTexturedPolygon = 8, kNearTexturedPolygon = 16, kTexturedBPolygon = 32;
+// The other kinds, which only the polygon kinds' model (below) uses.
+inline constexpr uint16_t kShadedPolygon = 4, kMappedPolygon = 12, kAdditivePolygon = 20, kDarkeningPolygon = 24,
+                          kDisabledPolygon = 28, kHalfFlatPolygon = 36;
+inline constexpr int16_t kShadeValue = 0x1000;  // every corner's shade on the shaded kind's faces
+// The images' shade ramp 0, which the shaded kind's faces take: one colour.
+inline constexpr uint16_t kShadeColour = 0x801F;  // purple
+inline constexpr int32_t kShadeRampLength = 256;
 
 // The models' textures: VISN images of kTextureSide x kTextureSide texels in
 // the top left of their slot, whose four quarters show two colours by
@@ -99,6 +106,22 @@ inline constexpr int32_t kNearLevelSize = 8000;
 // detail_resource_names() lists), or the minimal object for any other name;
 // `handle_of` gives the handle of a resource the model chains to.
 std::vector<uint8_t> engine_object(const std::string& name, const std::function<int32_t(const std::string&)>& handle_of);
+
+// A model of one tile of each of the ten polygon kinds: squares of
+// kKindTileSize in two rows of five around the instance's position,
+// kKindTileRise above it, world-aligned and facing up; the textured kinds
+// take the gun's texture, the flat kinds kKindFlatColour but the half flat
+// one, kHalfFlatColour.
+inline constexpr int32_t kKindTileSize = 500;
+inline constexpr int32_t kKindTileRise = 40;
+inline constexpr uint16_t kKindFlatColour = 0xF81F;  // magenta
+inline constexpr uint16_t kHalfFlatColour = 0xFFFF;  // white, halved by the kind
+struct PolygonKindTile {
+  uint16_t kind, colour;
+  int32_t x, y;  // the tile's middle, from the instance's position
+};
+std::vector<PolygonKindTile> polygon_kind_tiles();
+std::vector<uint8_t> polygon_kinds_object();
 
 // The map's landscape, the backdrop's model. The scene draws no cell's
 // ground object: it draws the backdrop, placed kBackdropRise below the
