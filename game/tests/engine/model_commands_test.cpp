@@ -356,17 +356,23 @@ ENGINE_TEST_F(ModelCommands, StoredTransformsGoToTheWalksOutputArray) {
   plant_dwords(kInstance + kInstancePosition, {10, 20, 30});
   plant32(Objects::kModelCommandTable + 0, Model::kCmdRotationFixed);
   plant32(Objects::kModelCommandTable + 4, Model::kCmdStoreTransform);
+  // a command that uses EDI for its own ends: the next still gets the output
+  constexpr uint32_t kUsesEdi = 0x08460000u;
+  Fake& uses_edi = fake(kUsesEdi).does([](recomp::GuestContext& c) { c.edi = 0x08470000u; });
+  plant32(Objects::kModelCommandTable + 8, kUsesEdi);
   plant_dwords(Model::kFixedRotation, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-  // the walk list at +0x60: the fixed rotation, then store as record 1, then the end
+  // the walk list at +0x60: the fixed rotation, the command using EDI, then
+  // store as record 1, then the end
   plant32(kModel + kModelWalkList, 0x60 - kModelWalkList);
-  plant_bytes(kModel + 0x60, {0, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0xFF, 0xFF});
-  recomp::guest_fill(ctx, kModel + 0x70, 0xCC, 0x100);
+  plant_bytes(kModel + 0x60, {0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0xFF, 0xFF});
+  recomp::guest_fill(ctx, kModel + 0x78, 0xCC, 0x100);
   recomp::guest_fill(ctx, kOutput, 0xEE, 0x100);
   call(WalkModel, kInstance, kOutput);
+  EXPECT_EQ(uses_edi.count(), 1u);
   EXPECT_EQ(words(kOutput + 48, 12), (std::vector<int32_t>{10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(ctx.read32(kOutput), 0xEEEEEEEEu);  // record 0 untouched
   EXPECT_EQ(ctx.read32(kOutput + 96), 0xEEEEEEEEu);
-  for (uint32_t at = kModel + 0x70; at < kModel + 0x170; at += 4) ASSERT_EQ(ctx.read32(at), 0xCCCCCCCCu) << std::hex << at;
+  for (uint32_t at = kModel + 0x78; at < kModel + 0x178; at += 4) ASSERT_EQ(ctx.read32(at), 0xCCCCCCCCu) << std::hex << at;
   // without a rotation nothing is stored
   plant32(Objects::kModelCommandTable + 0, Model::kCmdRotationNone);
   recomp::guest_fill(ctx, kOutput, 0xEE, 0x100);
