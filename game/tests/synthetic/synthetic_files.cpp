@@ -282,7 +282,10 @@ std::vector<uint8_t> unit_definitions_file() {
   // units): the howitzer's attack on the computer side's scout and the
   // computer side's tank's on a unit of player 0 destroy it whatever the
   // random draws. The tank's range byte is not one that gives a destroyed
-  // unit a voice (the synthetic image holds none).
+  // unit a voice (the synthetic image holds none). The mortar's class (9,
+  // whose attack strikes every unit within reach of the shell's cell) never
+  // misses either, and its damage, 254, takes exactly two hit points from
+  // each unit it strikes.
   return script_file({
       "# the unit classes and types of the synthetic game",
       statement(kUnitClassAKeyword, {0, 1, 1, 80, 30, 1, 1, 1, 1, 1, 0, 1, 0, 255, 255, 10, 0, 0}, {"Infantry"}),
@@ -291,9 +294,12 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitClassBKeyword, {1, 255, 0, 1}, {"cannon", "#"}),
       statement(kUnitClassAKeyword, {2, 2, 8, 100, 70, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 2}, {"Artillery"}),
       statement(kUnitClassBKeyword, {2, 255, 0, 2}, {"gun", "#"}),
+      statement(kUnitClassAKeyword, {9, 1, 6, 100, 254, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 9}, {"Mortars"}),
+      statement(kUnitClassBKeyword, {9, 255, 0, 2}, {"mortar", "#"}),
       statement(kUnitTypeKeyword, {0, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Rifleman", "rifle.3do", "A"}),
       statement(kUnitTypeKeyword, {1, 2, 5, 30, 0, 4, 2, 1, 0, 4, 3, 0, 2}, {"Tank", "tank.3do", "B"}),
       statement(kUnitTypeKeyword, {2, 3, 2, 20, 0, 2, 1, 2, 0, 4, 2, 0, 2}, {"Howitzer", "gun.3do", "C"}),
+      statement(kUnitTypeKeyword, {3, 3, 2, 12, 0, 2, 1, 9, 0, 4, 2, 0, 2}, {"Mortar", "gun.3do", "D"}),
   });
 }
 

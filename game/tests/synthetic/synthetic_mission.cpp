@@ -61,7 +61,7 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
 // ---- the unit types of the synthetic unit definitions ----
 
 // What a mission's unit takes from its type, as unit_definitions_file()
-// defines types 0..2 (the tests check these against the definitions the
+// defines types 0..3 (the tests check these against the definitions the
 // game loads).
 struct UnitTypeFacts {
   const char* name;
@@ -69,8 +69,10 @@ struct UnitTypeFacts {
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr std::array<UnitTypeFacts, 3> kUnitTypes = {{
-    {"Rifleman", 10, 0, "rifle.3do"}, {"Tank", 30, 1, "tank.3do"}, {"Howitzer", 20, 2, "gun.3do"}}};
+constexpr std::array<UnitTypeFacts, 4> kUnitTypes = {{{"Rifleman", 10, 0, "rifle.3do"},
+                                                      {"Tank", 30, 1, "tank.3do"},
+                                                      {"Howitzer", 20, 2, "gun.3do"},
+                                                      {"Mortar", 12, 9, "gun.3do"}}};
 
 // ---- the map ----
 
@@ -487,6 +489,8 @@ std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
   put8(b, exe::kUnitDisplayState, 0);  // shown
   put8(b, exe::kUnitTurnStartX, u.x);
   put8(b, exe::kUnitTurnStartY, u.y);
+  if (u.healing_skill == 1) put8(b, exe::kUnitMode1, 1);
+  if (u.healing_skill == 3) put8(b, exe::kUnitMode3, 1);
   return b;
 }
 
@@ -541,6 +545,14 @@ MissionLayout orders_mission() {
 }
 
 MissionLayout flyover_mission() { return mission_on_the_plain(kFlyoverMissionName, "", 0, {3, 3}); }
+
+MissionLayout area_orders_mission() {
+  MissionLayout m = orders_mission();
+  m.units.at(kMortar).type = kMortarType;
+  m.units.at(kHealer).facing = kTowardMortar;
+  m.units.at(kHealer).healing_skill = 1;
+  return m;
+}
 
 MissionLayout campaign_map() {
   MissionLayout m;
@@ -695,7 +707,9 @@ std::vector<std::string> engine_resource_names() {
   std::vector<std::string> names = {kGroundModelResource};
   for (uint32_t k = 0; k < 10; ++k) names.push_back(feature_name(k));
   for (const char* n : {kMarkerResource, kSensedMarkerResource, kBackdropModelResource}) names.emplace_back(n);
-  for (const UnitTypeFacts& t : kUnitTypes) names.emplace_back(t.model);
+  // One resource a model, which the types that show it share.
+  for (const UnitTypeFacts& t : kUnitTypes)
+    if (std::find(names.begin(), names.end(), t.model) == names.end()) names.emplace_back(t.model);
   for (const std::string& n : detail_resource_names()) names.push_back(n);
   return names;
 }

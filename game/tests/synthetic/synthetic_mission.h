@@ -112,6 +112,9 @@ struct UnitPlacement {
   // is seen or its wait is over, is the same.
   uint8_t behaviour = 0;
   uint8_t behaviour_value = 0;
+  // The order flag of a healing skill the unit holds: 1 heals one hit
+  // point, 3 three; 0 none.
+  uint8_t healing_skill = 0;
 };
 // The 91 bytes of unit `id`: its name, hit points and class from the unit
 // type as the synthetic unit definitions give them, its place and owner;
@@ -171,6 +174,15 @@ inline constexpr std::pair<uint8_t, uint8_t> kPickUpCell{3, 12};
 inline constexpr uint8_t kPickUpTag = 13;
 inline constexpr int32_t kPickUpValueIndex = 10;
 inline constexpr int32_t kPickUpValue = 50;
+// The orders' mission with a mortar (unit type 3, whose attack strikes
+// every unit within reach of the shell's cell, each losing exactly two hit
+// points) in place of player 0's tank (unit 1 on (3, 13)), and player 0's
+// rifleman beside it (unit 0 on (2, 13)) a healer of one hit point a
+// time, facing it.
+MissionLayout area_orders_mission();
+inline constexpr size_t kHealer = 0, kMortar = 1;
+inline constexpr uint8_t kMortarType = 3;
+inline constexpr uint8_t kTowardMortar = 3;  // toward x + 1
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.

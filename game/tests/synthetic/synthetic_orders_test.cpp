@@ -148,5 +148,62 @@ TEST(SyntheticOrders, TheComputerSidesTurnPlaysOutAgainstAReadyUnit) {
   }
 }
 
+// The in-game panel's button of the cell view (right strip, sixth row): the
+// camera high over the chosen unit's cell, which then lies under (320, 240);
+// its neighbours along x under (200, 240) (x - 1) and (420, 240) (x + 1),
+// the cell three further on under (500, 240).
+constexpr char kCellView[] = "click:613,236 frame frame frame ";
+constexpr char kTheChosenUnit[] = "click:320,240 frame frame frame frame frame ";
+constexpr char kTheCellBehind[] = "click:200,240 frame frame frame ";
+constexpr char kThreeCellsOn[] = "click:500,240 frame frame frame frame frame ";
+
+// The mortar's mission (player 0's rifleman a healer facing the mortar) in
+// place of the campaign's first.
+void write_area_orders_game(const recomp::testkit::TempFolder& folder) {
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(area_orders_mission());
+  write_folder(files, folder / "game");
+}
+
+// Three orders of the first round, in the cell view over the chosen unit:
+// - the mortar (chosen as the tank is) fires at the computer side's scout
+//   three cells on: its shell strikes every unit closer than four cells to
+//   the scout's cell, friend or foe, each losing exactly two hit points:
+//   the scout, player 0's howitzer and the mortar itself, not the rifleman
+//   four cells off;
+// - the rifleman, chosen by a click beside the mortar, gives the heal order
+//   (the first column's second button): it heals the wounded mortar in
+//   front of it by its one point, which costs it a point and marks it as
+//   having acted;
+// - a click on the chosen rifleman itself gives the jump order, in place:
+//   it ends the rifleman's moves and marks its jump.
+TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimAndTheHealerAndTheJumpFollow) {
+  const MissionLayout mission = area_orders_mission();
+  for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    write_area_orders_game(folder);
+    const std::string script = to_the_first_round() + kChooseTheTank +
+                               expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " + kCellView +
+                               kThreeCellsOn + expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " +
+                               kTheCellBehind + expect_step(exe::selection::kSelectedId, kHealer, 0xffff) + " " +
+                               order_button(0, 1) + kTheChosenUnit + kQuickSave + "quit";
+    run_orders(folder, script, command);
+    const std::vector<SavedUnit> units = saved_units(file_bytes(folder / "game/Save/Addn32.sav"), mission);
+    ASSERT_EQ(units.size(), mission.units.size()) << command;
+    EXPECT_EQ(units[kScout].hit_points, 10 - 2) << command;
+    EXPECT_EQ(units[kHowitzer].hit_points, 15 - 2) << command;  // its type's 20, at most 15 for a player's unit
+    EXPECT_EQ(units[kMortar].hit_points, 12 - 2 + 1) << command;
+    EXPECT_EQ(units[kHealer].hit_points, 10) << command;
+    // The heal order's mark (3) gave way to the jump's (5), which ended the
+    // rifleman's moves where it stood.
+    EXPECT_EQ(units[kHealer].special_mark, 5) << command;
+    EXPECT_EQ(units[kHealer].points, 0) << command;
+    for (size_t id = 0; id < units.size(); ++id) {
+      EXPECT_EQ(units[id].at, std::make_pair(int{mission.units[id].x}, int{mission.units[id].y})) << command << ", unit " << id;
+      EXPECT_TRUE(units[id].in_use) << command << ", unit " << id;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace game::synthetic

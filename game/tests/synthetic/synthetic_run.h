@@ -197,6 +197,7 @@ struct SavedUnit {
   int special_mark;    // the mark an order leaves for the turn
   int order_code;      // 1: ready to fire at the other sides' units as they act
   int order_sequence;  // the order in which its owner's ready units fire
+  int hit_points;
 };
 inline std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, const MissionLayout& mission) {
   const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
@@ -210,7 +211,7 @@ inline std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, con
     const uint8_t* unit = &saved[units + exe::kUnitRecordSize * id];
     found.push_back({{unit[exe::kUnitCellX], unit[exe::kUnitCellY]}, unit[exe::kUnitInUse] != 0,
                      unit[exe::kUnitMovesLeft], unit[exe::kUnitSpecialMark], unit[exe::kUnitOrderCode],
-                     unit[exe::kUnitOrderSequence]});
+                     unit[exe::kUnitOrderSequence], unit[exe::kUnitInUse]});
   }
   return found;
 }

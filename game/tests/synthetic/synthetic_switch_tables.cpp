@@ -157,9 +157,10 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kActionJumpTable, {0x430000, 0x430020, 0x430040, 0x430080, 0x430300, 0x430300, 0x430300, 0x430300,
                                     0x430300, 0x430300, 0x430300}),
       // Unit classes 0..47 to what a chosen unit of the class can do: the
-      // synthetic game's three (infantry, armour, artillery) act on enemies.
+      // synthetic game's four (infantry, armour, artillery and the mortars
+      // of class 9) act on enemies.
       bytes(exe::kActionByteTable, exe::kActionJumpTable,
-            {3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+            {3, 3, 3, 4, 4, 4, 4, 4, 4, 3, 0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
              4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 3}),
       // 4 entries by direction - 4
       jumps(exe::kDiagonalJumpTable, {0x430530, 0x430500, 0x430510, 0x430520}),
