@@ -237,9 +237,18 @@ TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
   EXPECT_EQ(ctx.read8(tank + 6), 1);    // its class
   EXPECT_EQ(ctx.read8(tank + 125), 'B');
   EXPECT_EQ(text(unit_type_record(2) + 108), "gun.3do");
-  EXPECT_EQ(text(unit_type_record(3) + 108), "");  // no more types
+  // The mortar shows the howitzer's model; its class is 9.
+  const uint32_t mortar = unit_type_record(3);
+  EXPECT_EQ(text(mortar + 8), "Mortar");
+  EXPECT_EQ(text(mortar + 108), "gun.3do");
+  EXPECT_EQ(ctx.read8(mortar + 6), 9);
+  EXPECT_EQ(text(unit_type_record(4) + 108), "");  // no more types
 
-  for (uint32_t cls = 0; cls < 3; ++cls) EXPECT_EQ(ctx.read8(unit_class_record(cls)), 1) << cls;
+  for (uint32_t cls : {0u, 1u, 2u, 9u}) EXPECT_EQ(ctx.read8(unit_class_record(cls)), 1) << cls;
+  const uint32_t mortars = unit_class_record(9);
+  EXPECT_EQ(text(mortars + 1), "Mortars");
+  EXPECT_EQ(ctx.read8(mortars + 48), 100);  // hit chance
+  EXPECT_EQ(ctx.read8(mortars + 49), 254);  // damage: exactly two hit points
   const uint32_t armour = unit_class_record(1);
   EXPECT_EQ(text(armour + 1), "Armour");
   EXPECT_EQ(text(armour + 37), "cannon");
