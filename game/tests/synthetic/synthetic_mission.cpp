@@ -549,8 +549,18 @@ MissionLayout flyover_mission() { return mission_on_the_plain(kFlyoverMissionNam
 MissionLayout area_orders_mission() {
   MissionLayout m = orders_mission();
   m.units.at(kMortar).type = kMortarType;
-  m.units.at(kHealer).facing = kTowardMortar;
+  m.units.at(kHealer).facing = kTowardNextColumn;
   m.units.at(kHealer).healing_skill = 1;
+  return m;
+}
+
+MissionLayout reaction_mission() {
+  MissionLayout m = orders_mission();
+  m.units.at(1).facing = kTowardNextColumn;
+  UnitPlacement& howitzer = m.units.at(2);
+  m.cells.at(static_cast<size_t>(howitzer.y * m.record.row_length + howitzer.x)).occupant = 0xffff;
+  howitzer.y = static_cast<uint8_t>(howitzer.y + 1);
+  m.cells.at(static_cast<size_t>(howitzer.y * m.record.row_length + howitzer.x)).occupant = 2;
   return m;
 }
 

@@ -174,6 +174,8 @@ inline constexpr std::pair<uint8_t, uint8_t> kPickUpCell{3, 12};
 inline constexpr uint8_t kPickUpTag = 13;
 inline constexpr int32_t kPickUpValueIndex = 10;
 inline constexpr int32_t kPickUpValue = 50;
+// The facing toward the next column (x + 1).
+inline constexpr uint8_t kTowardNextColumn = 3;
 // The orders' mission with a mortar (unit type 3, whose attack strikes
 // every unit within reach of the shell's cell, each losing exactly two hit
 // points) in place of player 0's tank (unit 1 on (3, 13)), and player 0's
@@ -182,7 +184,10 @@ inline constexpr int32_t kPickUpValue = 50;
 MissionLayout area_orders_mission();
 inline constexpr size_t kHealer = 0, kMortar = 1;
 inline constexpr uint8_t kMortarType = 3;
-inline constexpr uint8_t kTowardMortar = 3;  // toward x + 1
+// The orders' mission with player 0's tank (unit 1 on (3, 13)) facing
+// the computer side's scout (unit 5 on (6, 13)) and the howitzer (unit 2)
+// a cell south of its place, on (4, 14), out of the line between them.
+MissionLayout reaction_mission();
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.

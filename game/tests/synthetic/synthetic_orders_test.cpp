@@ -128,23 +128,39 @@ TEST(SyntheticOrders, TheSpecialOrderTakesThePickUpAhead) {
   }
 }
 
-// The ready tank into the computer side's turn: its scout, which the first
-// round leaves alone here, advances beside player 0's howitzer and the
-// fighting there (the ready tank's fire among it) plays its scenes, the
-// units' scene models too, without an error box; the second round begins.
+// The ready tank into the computer side's turn, in the mission where it
+// faces the computer side's scout with nothing between them: the scout,
+// which the first round leaves alone here, advances into the tank's arc and
+// reach, and the tank's fire at it as it ends its move (which never misses,
+// and whose least damage is more than the scout's hit points) destroys it
+// before it can attack; the scenes of the fire and the loss play, the
+// units' scene models too, without an error box; player 0 loses nothing.
+// (A destroyed rifleman, its type's range byte 2, counts for nobody.) The
+// second round begins.
 TEST(SyntheticOrders, TheComputerSidesTurnPlaysOutAgainstAReadyUnit) {
-  const MissionLayout mission = orders_mission();
+  const MissionLayout mission = reaction_mission();
   for (const char* command : kEngines) {
     recomp::testkit::TempFolder folder;
-    write_orders_game(folder);
+    Files files = game_files();
+    files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
+    write_folder(files, folder / "game");
     const std::string script = to_the_first_round() + kChooseTheTank + order_button(0, 0) + kEndTurn +
-                               expect_step(exe::kScreenState, 6) + " " + round_step(2) + " " + kGoOn +
+                               expect_step(exe::kScreenState, 6) + " " + round_step(2) + " " +
+                               expect_step(exe::player_stats_record(0) + exe::kStatsLossesMission, 0) + " " + kGoOn +
                                expect_step(exe::kScreenState, 3) + " quit";
     run_orders(folder, script, command);
     // The game the in-game screen saved on entering the second round's turn.
     const std::vector<SavedUnit> units = saved_units(file_bytes(folder / "game/Save/Addn33.sav"), mission);
     ASSERT_EQ(units.size(), mission.units.size()) << command;
     EXPECT_EQ(units[kScout].at, std::make_pair(5, 13)) << command;
+    EXPECT_FALSE(units[kScout].in_use) << command;
+    // Its move ended it: it never attacked (which would have left its order
+    // byte at 4), and player 0's units are whole.
+    EXPECT_EQ(units[kScout].order_code, 0) << command;
+    for (size_t id = 0; id < 3; ++id) {
+      EXPECT_TRUE(units[id].in_use) << command << ", unit " << id;
+      EXPECT_EQ(units[id].hit_points, id == 0 ? 10 : 15) << command << ", unit " << id;
+    }
   }
 }
 
