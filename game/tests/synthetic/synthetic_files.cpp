@@ -300,6 +300,9 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {1, 2, 5, 30, 0, 4, 2, 1, 0, 4, 3, 0, 2}, {"Tank", "tank.3do", "B"}),
       statement(kUnitTypeKeyword, {2, 3, 2, 20, 0, 2, 1, 2, 0, 4, 2, 0, 2}, {"Howitzer", "gun.3do", "C"}),
       statement(kUnitTypeKeyword, {3, 3, 2, 12, 0, 2, 1, 9, 0, 4, 2, 0, 2}, {"Mortar", "gun.3do", "D"}),
+      // A crate: a thing that stands still and that a unit in front of it
+      // can push (type 30 is one of the pushable types).
+      statement(kUnitTypeKeyword, {30, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {"Crate", "rifle.3do", "E"}),
   });
 }
 

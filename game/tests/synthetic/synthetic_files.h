@@ -60,7 +60,7 @@ std::vector<uint8_t> wave_file();
 // game writes one when there is none, but only into a folder that exists.
 std::vector<uint8_t> options_file(const std::string& player_name);
 
-// The unit definitions: four unit classes and four unit types.
+// The unit definitions: four unit classes and five unit types.
 std::vector<uint8_t> unit_definitions_file();
 // The session screen's page script: text window 0, the intro's start button
 // and the start page's first choice, under (320, 430).

@@ -242,7 +242,8 @@ TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
   EXPECT_EQ(text(mortar + 8), "Mortar");
   EXPECT_EQ(text(mortar + 108), "gun.3do");
   EXPECT_EQ(ctx.read8(mortar + 6), 9);
-  EXPECT_EQ(text(unit_type_record(4) + 108), "");  // no more types
+  EXPECT_EQ(text(unit_type_record(4) + 108), "");  // no more types until the crate's
+  EXPECT_EQ(text(unit_type_record(30) + 8), "Crate");
 
   for (uint32_t cls : {0u, 1u, 2u, 9u}) EXPECT_EQ(ctx.read8(unit_class_record(cls)), 1) << cls;
   const uint32_t mortars = unit_class_record(9);

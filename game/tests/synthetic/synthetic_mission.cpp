@@ -10,6 +10,7 @@
 #include "synthetic_mission.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -64,15 +65,22 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
 // defines types 0..3 (the tests check these against the definitions the
 // game loads).
 struct UnitTypeFacts {
+  uint8_t type;
   const char* name;
   uint8_t hit_points;
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr std::array<UnitTypeFacts, 4> kUnitTypes = {{{"Rifleman", 10, 0, "rifle.3do"},
-                                                      {"Tank", 30, 1, "tank.3do"},
-                                                      {"Howitzer", 20, 2, "gun.3do"},
-                                                      {"Mortar", 12, 9, "gun.3do"}}};
+constexpr std::array<UnitTypeFacts, 5> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
+                                                      {1, "Tank", 30, 1, "tank.3do"},
+                                                      {2, "Howitzer", 20, 2, "gun.3do"},
+                                                      {kMortarType, "Mortar", 12, 9, "gun.3do"},
+                                                      {kCrateType, "Crate", 10, 0, "rifle.3do"}}};
+const UnitTypeFacts& unit_type_facts(uint8_t type) {
+  for (const UnitTypeFacts& t : kUnitTypes)
+    if (t.type == type) return t;
+  throw std::out_of_range("no such synthetic unit type");  // only the synthetic definitions' types
+}
 
 // ---- the map ----
 
@@ -470,7 +478,7 @@ std::vector<uint8_t> map_cell_bytes(const MapCellFields& c) {
 }
 
 std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
-  const UnitTypeFacts& type = kUnitTypes.at(u.type);  // only the synthetic definitions' types
+  const UnitTypeFacts& type = unit_type_facts(u.type);
   std::vector<uint8_t> b(exe::kUnitRecordSize, 0);
   put_text(b, exe::kUnitName, type.name, exe::kUnitNameSize);
   put8(b, exe::kUnitInUse, type.hit_points);
@@ -536,7 +544,6 @@ MissionLayout second_mission() { return mission_on_the_plain(kSecondMissionName,
 
 MissionLayout orders_mission() {
   MissionLayout m = first_mission();
-  constexpr uint8_t kTowardRow0 = 2;  // toward y - 1
   m.units.at(1).facing = kTowardRow0;
   // The cell was one of the deployment zone's, which the first round no
   // longer uses.
@@ -551,6 +558,11 @@ MissionLayout area_orders_mission() {
   m.units.at(kMortar).type = kMortarType;
   m.units.at(kHealer).facing = kTowardNextColumn;
   m.units.at(kHealer).healing_skill = 1;
+  m.units.at(2).facing = kTowardRow0;  // the howitzer
+  constexpr uint8_t kHoldGround = 3;  // the computer side's behaviour
+  const UnitPlacement crate{kComputerSide, kCrateType, kCrateCell.first, kCrateCell.second, kTowardRow0, kHoldGround};
+  m.cells.at(static_cast<size_t>(crate.y * m.record.row_length + crate.x)).occupant = static_cast<uint16_t>(m.units.size());
+  m.units.push_back(crate);
   return m;
 }
 

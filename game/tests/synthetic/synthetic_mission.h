@@ -174,16 +174,19 @@ inline constexpr std::pair<uint8_t, uint8_t> kPickUpCell{3, 12};
 inline constexpr uint8_t kPickUpTag = 13;
 inline constexpr int32_t kPickUpValueIndex = 10;
 inline constexpr int32_t kPickUpValue = 50;
-// The facing toward the next column (x + 1).
-inline constexpr uint8_t kTowardNextColumn = 3;
+// The facings toward the next column (x + 1) and toward row 0 (y - 1).
+inline constexpr uint8_t kTowardNextColumn = 3, kTowardRow0 = 2;
 // The orders' mission with a mortar (unit type 3, whose attack strikes
 // every unit within reach of the shell's cell, each losing exactly two hit
 // points) in place of player 0's tank (unit 1 on (3, 13)), and player 0's
 // rifleman beside it (unit 0 on (2, 13)) a healer of one hit point a
-// time, facing it.
+// time, facing it; the howitzer (unit 2 on (4, 13)) faces toward row 0,
+// where a crate of the computer side stands on the next cell (unit 6 on
+// (4, 12), unit type 30, one of the types a unit can push).
 MissionLayout area_orders_mission();
-inline constexpr size_t kHealer = 0, kMortar = 1;
-inline constexpr uint8_t kMortarType = 3;
+inline constexpr size_t kHealer = 0, kMortar = 1, kCrate = 6;
+inline constexpr uint8_t kMortarType = 3, kCrateType = 30;
+inline constexpr std::pair<uint8_t, uint8_t> kCrateCell{4, 12};
 // The orders' mission with player 0's tank (unit 1 on (3, 13)) facing
 // the computer side's scout (unit 5 on (6, 13)) and the howitzer (unit 2)
 // a cell south of its place, on (4, 14), out of the line between them.

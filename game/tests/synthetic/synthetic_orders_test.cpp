@@ -181,19 +181,34 @@ void write_area_orders_game(const recomp::testkit::TempFolder& folder) {
   write_folder(files, folder / "game");
 }
 
-// Three orders of the first round, in the cell view over the chosen unit:
+// The unit id on cell (x, y) of a saved game's map.
+uint16_t saved_occupant(const std::vector<uint8_t>& saved, const MissionLayout& mission, std::pair<int, int> at) {
+  const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                      exe::kMapCellSize * static_cast<size_t>(at.second * mission.record.row_length + at.first);
+  if (saved.size() < cell + exe::kMapCellSize) {
+    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
+    return 0;
+  }
+  return static_cast<uint16_t>(saved[cell + exe::kCellOccupantId] | saved[cell + exe::kCellOccupantId + 1] << 8);
+}
+
+// Four orders of the first round, in the cell view over the chosen unit:
 // - the mortar (chosen as the tank is) fires at the computer side's scout
 //   three cells on: its shell strikes every unit closer than four cells to
 //   the scout's cell, friend or foe, each losing exactly two hit points:
-//   the scout, player 0's howitzer and the mortar itself, not the rifleman
-//   four cells off;
+//   the scout, player 0's howitzer, the crate and the mortar itself, not
+//   the rifleman four cells off;
 // - the rifleman, chosen by a click beside the mortar, gives the heal order
 //   (the first column's second button): it heals the wounded mortar in
 //   front of it by its one point, which costs it a point and marks it as
 //   having acted;
 // - a click on the chosen rifleman itself gives the jump order, in place:
-//   it ends the rifleman's moves and marks its jump.
-TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimAndTheHealerAndTheJumpFollow) {
+//   it ends the rifleman's moves and marks its jump; the game chooses the
+//   nearest unit with moves left, the howitzer;
+// - the howitzer's special order (the second column's second button) on
+//   the crate in front of it pushes the crate toward row 0 as far as a push
+//   goes, four cells, down the slope of the ground.
+TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheJumpAndThePush) {
   const MissionLayout mission = area_orders_mission();
   for (const char* command : kEngines) {
     recomp::testkit::TempFolder folder;
@@ -202,21 +217,33 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimAndTheHealerAndTheJumpFol
                                expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " + kCellView +
                                kThreeCellsOn + expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " +
                                kTheCellBehind + expect_step(exe::selection::kSelectedId, kHealer, 0xffff) + " " +
-                               order_button(0, 1) + kTheChosenUnit + kQuickSave + "quit";
+                               order_button(0, 1) + kTheChosenUnit +
+                               expect_step(exe::selection::kSelectedId, kHowitzer, 0xffff) + " " + order_button(1, 1) +
+                               kQuickSave + "quit";
     run_orders(folder, script, command);
-    const std::vector<SavedUnit> units = saved_units(file_bytes(folder / "game/Save/Addn32.sav"), mission);
+    const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+    const std::vector<SavedUnit> units = saved_units(saved, mission);
     ASSERT_EQ(units.size(), mission.units.size()) << command;
     EXPECT_EQ(units[kScout].hit_points, 10 - 2) << command;
     EXPECT_EQ(units[kHowitzer].hit_points, 15 - 2) << command;  // its type's 20, at most 15 for a player's unit
+    EXPECT_EQ(units[kCrate].hit_points, 10 - 2) << command;
     EXPECT_EQ(units[kMortar].hit_points, 12 - 2 + 1) << command;
     EXPECT_EQ(units[kHealer].hit_points, 10) << command;
     // The heal order's mark (3) gave way to the jump's (5), which ended the
     // rifleman's moves where it stood.
     EXPECT_EQ(units[kHealer].special_mark, 5) << command;
     EXPECT_EQ(units[kHealer].points, 0) << command;
+    // The push cost the howitzer one of its two points.
+    EXPECT_EQ(units[kHowitzer].special_mark, 3) << command;
+    EXPECT_EQ(units[kHowitzer].points, 1) << command;
+    const std::pair<int, int> pushed{kCrateCell.first, kCrateCell.second - 4};
+    EXPECT_EQ(units[kCrate].at, pushed) << command;
+    EXPECT_EQ(saved_occupant(saved, mission, pushed), kCrate) << command;
+    EXPECT_EQ(saved_occupant(saved, mission, kCrateCell), exe::kNoUnitId) << command;
     for (size_t id = 0; id < units.size(); ++id) {
-      EXPECT_EQ(units[id].at, std::make_pair(int{mission.units[id].x}, int{mission.units[id].y})) << command << ", unit " << id;
       EXPECT_TRUE(units[id].in_use) << command << ", unit " << id;
+      if (id == kCrate) continue;
+      EXPECT_EQ(units[id].at, std::make_pair(int{mission.units[id].x}, int{mission.units[id].y})) << command << ", unit " << id;
     }
   }
 }
