@@ -248,5 +248,86 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheJumpAndTheP
   }
 }
 
+// In the deployment round the camera starts by player 0's deployment zone,
+// its free cell (1, 12) under the view's middle; the roster panel's right
+// half (x 221..393, y 386..458) browses forward.
+constexpr char kOnTheFreeZoneCell[] = "click:320,240 frame frame frame ";
+constexpr char kBrowseForward[] = "click:300,420 frame frame ";
+
+// A unit record of a saved game: `id` of the mission block's unit table, or
+// `entry` of player 0's roster.
+const uint8_t* saved_unit_record(const std::vector<uint8_t>& saved, const MissionLayout& mission, size_t id) {
+  const size_t at = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                    exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length) +
+                    exe::kUnitRecordSize * id;
+  if (saved.size() < at + exe::kUnitRecordSize) {
+    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
+    static const uint8_t kNone[exe::kUnitRecordSize] = {};
+    return kNone;
+  }
+  return &saved[at];
+}
+const uint8_t* saved_roster_entry(const std::vector<uint8_t>& saved, size_t entry) {
+  const size_t at = exe::kSavePlayerBlockAt + exe::kPlayerBlockSize + exe::kTurnScreenStateSize +
+                    exe::kUnitRecordSize * entry;
+  if (saved.size() < at + exe::kUnitRecordSize) {
+    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
+    static const uint8_t kNone[exe::kUnitRecordSize] = {};
+    return kNone;
+  }
+  return &saved[at];
+}
+
+// The base game's campaign starts with a roster of three units; its second
+// holds a healing skill, its third a raised attribute (byte +28). In the
+// deployment round player 0 browses to the second, places it on a free cell
+// of its zone (the cells the round shows as player 0's), takes it back with
+// a click on it (it goes to the roster's end) and places what the chosen
+// entry then names, the third. The placed unit takes the first free slot of
+// the unit table with its roster record's values (hit points 10 and one
+// for its strength of 12), turned by the map's quarter (the south-west's
+// facing, 4); the healer is back in the roster, after the first entry.
+TEST(SyntheticOrders, TheRosterDeploymentPlacesTakesBackAndPlacesAgain) {
+  const MissionLayout mission = first_mission();
+  for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    write_folder(game_files(), folder / "game");
+    const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kPastTheDisplay + kToTheBriefing +
+                               kToTheGame + round_step(0) + " " + expect_step(exe::deployment::kChosen, 0) + " " +
+                               kBrowseForward + expect_step(exe::deployment::kChosen, 1) + " " + kOnTheFreeZoneCell +
+                               kOnTheFreeZoneCell + kOnTheFreeZoneCell + expect_step(exe::deployment::kChosen, 1) +
+                               " " + kEndTurn + round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " " +
+                               kQuickSave + "quit";
+    // The game's command line for this run only.
+    struct CommandLine {
+      explicit CommandLine(const char* command) {
+        if (*command) recomp::sys::set_env("RECOMP_COMMAND", command);
+      }
+      ~CommandLine() { recomp::sys::unset_env("RECOMP_COMMAND"); }
+    } command_line(command);
+    const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    EXPECT_EQ(run.code, 0) << command << run.output;
+
+    const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Game32.sav");
+    const size_t placed = mission.units.size();
+    const uint8_t* unit = saved_unit_record(saved, mission, placed);
+    EXPECT_EQ(std::make_pair(int{unit[exe::kUnitCellX]}, int{unit[exe::kUnitCellY]}), std::make_pair(1, 12)) << command;
+    EXPECT_EQ(unit[exe::kUnitOwner], 0) << command;
+    EXPECT_EQ(unit[exe::kUnitInUse], 11) << command;
+    EXPECT_EQ(unit[exe::kUnitStateBytes + 2], 1) << command;  // the third entry's
+    EXPECT_EQ(unit[exe::kUnitMode1], 0) << command;
+    EXPECT_NE(unit[exe::kUnitRosterMark], 0) << command;
+    EXPECT_EQ(unit[exe::kUnitFacing], 4) << command;
+    EXPECT_EQ(saved_occupant(saved, mission, {1, 12}), placed) << command;
+    EXPECT_EQ(saved_unit_record(saved, mission, placed + 1)[exe::kUnitInUse], 0) << command;
+    // The roster: the first entry, then the healer; nothing after it.
+    EXPECT_NE(saved_roster_entry(saved, 0)[exe::kUnitInUse], 0) << command;
+    EXPECT_NE(saved_roster_entry(saved, 1)[exe::kUnitInUse], 0) << command;
+    EXPECT_EQ(saved_roster_entry(saved, 1)[exe::kUnitMode1], 1) << command;
+    EXPECT_EQ(saved_roster_entry(saved, 2)[exe::kUnitInUse], 0) << command;
+  }
+}
+
 }  // namespace
 }  // namespace game::synthetic
