@@ -561,7 +561,9 @@ MissionLayout area_orders_mission() {
   m.units.at(2).facing = kTowardRow0;  // the howitzer
   constexpr uint8_t kHoldGround = 3;  // the computer side's behaviour
   const UnitPlacement crate{kComputerSide, kCrateType, kCrateCell.first, kCrateCell.second, kTowardRow0, kHoldGround};
-  m.cells.at(static_cast<size_t>(crate.y * m.record.row_length + crate.x)).occupant = static_cast<uint16_t>(m.units.size());
+  m.cells.at(static_cast<size_t>(crate.y * m.record.row_length + crate.x)).occupant =
+      static_cast<uint16_t>(m.units.size());
+  m.cells.at(static_cast<size_t>(kCaptureCell.second * m.record.row_length + kCaptureCell.first)).marker = kFreeSite;
   m.units.push_back(crate);
   return m;
 }

@@ -182,11 +182,13 @@ inline constexpr uint8_t kTowardNextColumn = 3, kTowardRow0 = 2;
 // rifleman beside it (unit 0 on (2, 13)) a healer of one hit point a
 // time, facing it; the howitzer (unit 2 on (4, 13)) faces toward row 0,
 // where a crate of the computer side stands on the next cell (unit 6 on
-// (4, 12), unit type 30, one of the types a unit can push).
+// (4, 12), unit type 30, one of the types a unit can push); the cell
+// ahead of the healer's place toward row 0, (2, 12), is a site no side holds
+// yet.
 MissionLayout area_orders_mission();
 inline constexpr size_t kHealer = 0, kMortar = 1, kCrate = 6;
 inline constexpr uint8_t kMortarType = 3, kCrateType = 30;
-inline constexpr std::pair<uint8_t, uint8_t> kCrateCell{4, 12};
+inline constexpr std::pair<uint8_t, uint8_t> kCrateCell{4, 12}, kCaptureCell{2, 12};
 // The orders' mission with player 0's tank (unit 1 on (3, 13)) facing
 // the computer side's scout (unit 5 on (6, 13)) and the howitzer (unit 2)
 // a cell south of its place, on (4, 14), out of the line between them.

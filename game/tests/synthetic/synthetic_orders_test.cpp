@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exe/map/map.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/units/units.h"
@@ -172,6 +173,9 @@ constexpr char kCellView[] = "click:613,236 frame frame frame ";
 constexpr char kTheChosenUnit[] = "click:320,240 frame frame frame frame frame ";
 constexpr char kTheCellBehind[] = "click:200,240 frame frame frame ";
 constexpr char kThreeCellsOn[] = "click:500,240 frame frame frame frame frame ";
+// The cell next to it toward row 0 lies under (320, 330): a click there
+// moves the chosen unit onto it.
+constexpr char kMoveTowardRow0[] = "click:320,330 frame frame frame frame frame frame ";
 
 // The mortar's mission (player 0's rifleman a healer facing the mortar) in
 // place of the campaign's first.
@@ -192,7 +196,7 @@ uint16_t saved_occupant(const std::vector<uint8_t>& saved, const MissionLayout& 
   return static_cast<uint16_t>(saved[cell + exe::kCellOccupantId] | saved[cell + exe::kCellOccupantId + 1] << 8);
 }
 
-// Four orders of the first round, in the cell view over the chosen unit:
+// Five orders of the first round, in the cell view over the chosen unit:
 // - the mortar (chosen as the tank is) fires at the computer side's scout
 //   three cells on: its shell strikes every unit closer than four cells to
 //   the scout's cell, friend or foe, each losing exactly two hit points:
@@ -202,13 +206,15 @@ uint16_t saved_occupant(const std::vector<uint8_t>& saved, const MissionLayout& 
 //   (the first column's second button): it heals the wounded mortar in
 //   front of it by its one point, which costs it a point and marks it as
 //   having acted;
+// - the rifleman moves a cell toward row 0, onto the site there, which it
+//   takes for player 0;
 // - a click on the chosen rifleman itself gives the jump order, in place:
 //   it ends the rifleman's moves and marks its jump; the game chooses the
 //   nearest unit with moves left, the howitzer;
 // - the howitzer's special order (the second column's second button) on
 //   the crate in front of it pushes the crate toward row 0 as far as a push
 //   goes, four cells, down the slope of the ground.
-TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheJumpAndThePush) {
+TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheCaptureTheJumpAndThePush) {
   const MissionLayout mission = area_orders_mission();
   for (const char* command : kEngines) {
     recomp::testkit::TempFolder folder;
@@ -217,7 +223,8 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheJumpAndTheP
                                expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " + kCellView +
                                kThreeCellsOn + expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " +
                                kTheCellBehind + expect_step(exe::selection::kSelectedId, kHealer, 0xffff) + " " +
-                               order_button(0, 1) + kTheChosenUnit +
+                               order_button(0, 1) + kMoveTowardRow0 +
+                               expect_step(exe::selection::kSelectedId, kHealer, 0xffff) + " " + kTheChosenUnit +
                                expect_step(exe::selection::kSelectedId, kHowitzer, 0xffff) + " " + order_button(1, 1) +
                                kQuickSave + "quit";
     run_orders(folder, script, command);
@@ -230,9 +237,17 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheJumpAndTheP
     EXPECT_EQ(units[kMortar].hit_points, 12 - 2 + 1) << command;
     EXPECT_EQ(units[kHealer].hit_points, 10) << command;
     // The heal order's mark (3) gave way to the jump's (5), which ended the
-    // rifleman's moves where it stood.
+    // rifleman's moves where it stood, on the site, now player 0's (tag
+    // 0x51: the free site's 0x50 taken by owner 0).
     EXPECT_EQ(units[kHealer].special_mark, 5) << command;
     EXPECT_EQ(units[kHealer].points, 0) << command;
+    EXPECT_EQ(units[kHealer].at, std::make_pair(int{kCaptureCell.first}, int{kCaptureCell.second})) << command;
+    EXPECT_EQ(saved_occupant(saved, mission, kCaptureCell), kHealer) << command;
+    const size_t site = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                        exe::kMapCellSize * static_cast<size_t>(kCaptureCell.second * mission.record.row_length +
+                                                                kCaptureCell.first);
+    ASSERT_GT(saved.size(), site + exe::kMapCellSize) << command;
+    EXPECT_EQ(saved[site + exe::kCellMarker], exe::kCaptureTagFirst + 1) << command;
     // The push cost the howitzer one of its two points.
     EXPECT_EQ(units[kHowitzer].special_mark, 3) << command;
     EXPECT_EQ(units[kHowitzer].points, 1) << command;
@@ -242,7 +257,7 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheJumpAndTheP
     EXPECT_EQ(saved_occupant(saved, mission, kCrateCell), exe::kNoUnitId) << command;
     for (size_t id = 0; id < units.size(); ++id) {
       EXPECT_TRUE(units[id].in_use) << command << ", unit " << id;
-      if (id == kCrate) continue;
+      if (id == kCrate || id == kHealer) continue;
       EXPECT_EQ(units[id].at, std::make_pair(int{mission.units[id].x}, int{mission.units[id].y})) << command << ", unit " << id;
     }
   }
