@@ -575,6 +575,7 @@ MissionLayout reaction_mission() {
   m.cells.at(static_cast<size_t>(howitzer.y * m.record.row_length + howitzer.x)).occupant = 0xffff;
   howitzer.y = static_cast<uint8_t>(howitzer.y + 1);
   m.cells.at(static_cast<size_t>(howitzer.y * m.record.row_length + howitzer.x)).occupant = 2;
+  m.cells.at(static_cast<size_t>(kLevelCell.second * m.record.row_length + kLevelCell.first)).marker = kRaisedLevelTag;
   return m;
 }
 

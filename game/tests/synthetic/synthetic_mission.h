@@ -191,8 +191,14 @@ inline constexpr uint8_t kMortarType = 3, kCrateType = 30;
 inline constexpr std::pair<uint8_t, uint8_t> kCrateCell{4, 12}, kCaptureCell{2, 12};
 // The orders' mission with player 0's tank (unit 1 on (3, 13)) facing
 // the computer side's scout (unit 5 on (6, 13)) and the howitzer (unit 2)
-// a cell south of its place, on (4, 14), out of the line between them.
+// a cell south of its place, on (4, 14), out of the line between them. The
+// cell between the tank and the scout, (4, 13), has the tag of a raised
+// level that the special order lowers (tag 27: the tag table gives tags 27,
+// 44 and 61 the special order's seventeenth effect, the unit sequence that
+// toggles the level of the cell in front; an odd tag is a raised level).
 MissionLayout reaction_mission();
+inline constexpr std::pair<uint8_t, uint8_t> kLevelCell{4, 13};
+inline constexpr uint8_t kRaisedLevelTag = 27;
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.

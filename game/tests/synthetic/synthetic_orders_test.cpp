@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,8 +131,10 @@ TEST(SyntheticOrders, TheSpecialOrderTakesThePickUpAhead) {
   }
 }
 
-// The ready tank into the computer side's turn, in the mission where it
-// faces the computer side's scout with nothing between them: the scout,
+// The tank's special order on the raised cell in front of it, then the
+// ready order, and the ready tank into the computer side's turn, in the
+// mission where it faces the computer side's scout with nothing between
+// them. The special order's unit sequence lowers the cell's level. The scout,
 // which the first round leaves alone here, advances into the tank's arc and
 // reach, and the tank's fire at it as it ends its move (which never misses,
 // and whose least damage is more than the scout's hit points) destroys it
@@ -145,13 +149,14 @@ TEST(SyntheticOrders, TheComputerSidesTurnPlaysOutAgainstAReadyUnit) {
     Files files = game_files();
     files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
     write_folder(files, folder / "game");
-    const std::string script = to_the_first_round() + kChooseTheTank + order_button(0, 0) + kEndTurn +
-                               expect_step(exe::kScreenState, 6) + " " + round_step(2) + " " +
+    const std::string script = to_the_first_round() + kChooseTheTank + order_button(1, 1) + order_button(0, 0) +
+                               kEndTurn + expect_step(exe::kScreenState, 6) + " " + round_step(2) + " " +
                                expect_step(exe::player_stats_record(0) + exe::kStatsLossesMission, 0) + " " + kGoOn +
                                expect_step(exe::kScreenState, 3) + " quit";
     run_orders(folder, script, command);
     // The game the in-game screen saved on entering the second round's turn.
-    const std::vector<SavedUnit> units = saved_units(file_bytes(folder / "game/Save/Addn33.sav"), mission);
+    const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn33.sav");
+    const std::vector<SavedUnit> units = saved_units(saved, mission);
     ASSERT_EQ(units.size(), mission.units.size()) << command;
     EXPECT_EQ(units[kScout].at, std::make_pair(5, 13)) << command;
     EXPECT_FALSE(units[kScout].in_use) << command;
@@ -162,6 +167,17 @@ TEST(SyntheticOrders, TheComputerSidesTurnPlaysOutAgainstAReadyUnit) {
       EXPECT_TRUE(units[id].in_use) << command << ", unit " << id;
       EXPECT_EQ(units[id].hit_points, id == 0 ? 10 : 15) << command << ", unit " << id;
     }
+    const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                        exe::kMapCellSize * static_cast<size_t>(kLevelCell.second * mission.record.row_length +
+                                                                kLevelCell.first);
+    ASSERT_GT(saved.size(), cell + exe::kMapCellSize) << command;
+    // The lowered level: the tag's low variant, the low level's terrain 1 and
+    // no height.
+    EXPECT_EQ(saved[cell + exe::kCellMarker], kRaisedLevelTag - 1) << command;
+    EXPECT_EQ(saved[cell + exe::kCellTerrainIndex], 1) << command;
+    int32_t height = 0;
+    std::memcpy(&height, &saved[cell + exe::kCellGroundHeight], sizeof height);
+    EXPECT_EQ(height, 0) << command;
   }
 }
 
