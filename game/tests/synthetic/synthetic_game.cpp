@@ -17,6 +17,7 @@
 #include "description.h"
 #include "exe/common/image_data.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/sequences/sequences.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/frame.h"
 #include "exe/turns/turns.h"
@@ -40,34 +41,54 @@ namespace {
 // game's loop draws a frame only when no message waits). A timed "wait"
 // would race with a loaded machine; this follows the game itself.
 constexpr char kFrameMark[] = "frame";
+// The same for a frame of a blocking scene (an attack, a script's scene),
+// which runs its own frames inside the game's: the steps after it wait for
+// the scene's next frame, and so run while the scene plays.
+constexpr char kSceneFrameMark[] = "scene";
 
-std::deque<std::vector<std::string>>& later_batches() {
-  static std::deque<std::vector<std::string>> batches;
+struct Batch {
+  bool scene = false;  // released by a scene's frame, else by the game's
+  std::vector<std::string> steps;
+};
+std::deque<Batch>& later_batches() {
+  static std::deque<Batch> batches;
   return batches;
 }
 
 // Splits the script at its frame marks: the first batch is handed to the
 // runtime as its script, the others are kept for the frames to release.
 std::string take_batches(const std::string& script) {
-  std::vector<std::vector<std::string>> batches(1);
+  std::vector<Batch> batches(1);
   std::istringstream words(script);
   for (std::string word; words >> word;) {
-    if (word == kFrameMark) batches.emplace_back();
-    else batches.back().push_back(word);
+    if (word == kFrameMark) batches.push_back({});
+    else if (word == kSceneFrameMark) batches.push_back({true, {}});
+    else batches.back().steps.push_back(word);
   }
   std::string first;
-  for (const std::string& step : batches.front()) first += step + " ";
+  for (const std::string& step : batches.front().steps) first += step + " ";
   later_batches().assign(batches.begin() + 1, batches.end());
   return first;
+}
+
+// The next batch, when it waits for a frame of the kind just drawn and the
+// steps before it have run.
+void release_batch(recomp::GuestContext& ctx, bool scene) {
+  recomp::ScriptState* script = ctx.host ? ctx.host->script.get() : nullptr;
+  if (!script || !script->pending.empty() || later_batches().empty() || later_batches().front().scene != scene) return;
+  for (const std::string& step : later_batches().front().steps) script->pending.push_back(step);
+  later_batches().pop_front();
 }
 
 // GameFrame, then the next batch once the steps before it have run.
 void paced_frame(recomp::GuestContext& ctx) {
   decltype(exe::GameFrame)::entry(ctx);
-  recomp::ScriptState* script = ctx.host ? ctx.host->script.get() : nullptr;
-  if (!script || !script->pending.empty() || later_batches().empty()) return;
-  for (const std::string& step : later_batches().front()) script->pending.push_back(step);
-  later_batches().pop_front();
+  release_batch(ctx, false);
+}
+// A scene's frame, the same.
+void paced_scene_frame(recomp::GuestContext& ctx) {
+  decltype(exe::StepFrame)::entry(ctx);
+  release_batch(ctx, true);
 }
 
 // The computer side's whole turn, timed for the benchmark: how long it took
@@ -94,6 +115,7 @@ void plant_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleI
   game::bind_module_starts(ctx, modules);
   const recomp::PeImage& image = modules.front().image;
   ctx.functions.set(exe::GameFrame.address, &paced_frame);
+  ctx.functions.set(exe::StepFrame.address, &paced_scene_frame);
   ctx.functions.set(exe::RunComputerPlayer.address, &timed_computer_turn);
   const std::map<std::string, uint32_t>& planted = executable().image_data;
   size_t found = 0;

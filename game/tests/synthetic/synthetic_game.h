@@ -76,7 +76,9 @@ Files game_files();
 // command line, as the program's own entry does, with the image data the
 // synthetic executable holds planted where the real program reads it from
 // the executable's code. A test script's word "frame" holds the steps after
-// it back until the game has handled the input before it and drawn a frame.
+// it back until the game has handled the input before it and drawn a frame;
+// the word "scene" until a blocking scene (an attack, a script's scene) has
+// drawn its next frame, so that they run while the scene plays.
 // Never returns.
 [[noreturn]] void run_program(const std::vector<std::string>& arguments);
 

@@ -226,7 +226,7 @@ constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COP
                    kSubtractFromVariable = {93, "SUBFROMVAR"}, kSubtractVariable = {94, "SUBVARIABLE"},
                    kSetRandom = {72, "SETRANDOMVAR"}, kCountUnits = {20, "COUNTUNITS"}, kGetTurn = {23, "TURN"},
                    kGetPlayer = {24, "GETPLAYER"}, kGetTag = {25, "GETMARKER"}, kGetTerrain = {26, "GETCELLTERRAIN"},
-                   kSetTag = {71, "SETMARKER"}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
+                   kSetTag = {71, kSetTagKeyword}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
                    kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
                    kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
                    kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, "CREATEUNIT"},
@@ -409,6 +409,34 @@ constexpr char kTextureDataFile[] = "tex.dat";
 // The image-data names of the scene's engine resources.
 constexpr char kMarkerResource[] = "marker";
 constexpr char kSensedMarkerResource[] = "sensed";
+
+// ---- the scenes' sounds ----
+
+// The executable's names of the sounds the map's scenes play (each in the
+// sound directory): one short file serves them all. The closest two names
+// lie eight bytes apart.
+constexpr uint32_t kSceneSoundNames[] = {
+    0x4c1100u, 0x4c110cu, 0x4c1118u, 0x4c1124u, 0x4c1154u, 0x4c1188u, 0x4c1218u, 0x4c1268u, 0x4c1278u, 0x4c1288u,
+    0x4c1294u, 0x4c12dcu, 0x4c12e8u, 0x4c12fcu, 0x4c130cu, 0x4c1330u, 0x4c1340u, 0x4c1350u, 0x4c1368u, 0x4c1378u,
+    0x4c1384u, 0x4c13a8u, 0x4c13b4u, 0x4c1420u, 0x4c1430u, 0x4c148cu, 0x4c14b4u, 0x4c14f8u, 0x4c1508u, 0x4c1514u,
+    0x4c1544u, 0x4c1578u, 0x4c159cu, 0x4c15e4u, 0x4c1620u, 0x4c1630u, 0x4c1640u, 0x4c166cu};
+constexpr char kSceneSoundFile[] = "sc.wav";
+static_assert(sizeof kSceneSoundFile <= 8);
+
+// ---- the effects' and decorations' models ----
+
+// The executable's names of the models the effects and the map's
+// decorations take: each names the engine set's one effect model, which
+// draws nothing. The closest two names lie twelve bytes apart.
+constexpr uint32_t kEffectModelNames[] = {
+    0x4c21f8u, 0x4c2204u, 0x4c2210u, 0x4c22b4u, 0x4c22c0u, 0x4c22ccu, 0x4c22d8u, 0x4c22e4u, 0x4c22f4u, 0x4c2304u,
+    0x4c2314u, 0x4c2324u, 0x4c2334u, 0x4c2340u, 0x4c234cu, 0x4c2358u, 0x4c2364u, 0x4c2370u, 0x4c237cu, 0x4c2388u,
+    0x4c2394u, 0x4c23a0u, 0x4c23c4u, 0x4c23d4u, 0x4c23e4u, 0x4c23f4u, 0x4c2404u, 0x4c2410u, 0x4c241cu, 0x4c242cu,
+    0x4c243cu, 0x4c244cu, 0x4c246cu, 0x4c2478u, 0x4c2484u, 0x4c2490u, 0x4c249cu, 0x4c24acu, 0x4c24bcu, 0x4c24c8u,
+    0x4c24d8u, 0x4c24e8u, 0x4c24f8u, 0x4c2504u, 0x4c2510u, 0x4c251cu, 0x4c252cu, 0x4c253cu, 0x4c255cu, 0x4c256cu,
+    0x4c2578u, 0x4c2588u, 0x4c2594u, 0x4c25a0u, 0x4c25acu, 0x4c25ccu, 0x4c25dcu, exe::kDecor1ModelB,
+    exe::kDecor1ModelC, exe::kDecor2Model, exe::kDecor3Model, exe::kDecor4Model1, exe::kDecor4Model2};
+constexpr char kEffectModelResource[] = "fx";
 
 // ---- the folder ----
 
@@ -736,6 +764,7 @@ std::vector<std::string> engine_resource_names() {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (std::find(names.begin(), names.end(), t.model) == names.end()) names.emplace_back(t.model);
   for (const std::string& n : detail_resource_names()) names.push_back(n);
+  names.emplace_back(kEffectModelResource);
   return names;
 }
 
@@ -794,6 +823,7 @@ void add_campaign_files(Files& files) {
   const std::string map = kMaps + std::string(kCampaignMapName);
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
+  files[std::string("Sounds/") + kSceneSoundFile] = wave_file();
 
   add_engine_set(files, kEngineSetFolder);
 }
@@ -877,6 +907,9 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
   };
   for (const RoadWord& w : kRoadCommands) t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(w.address)), w.keyword);
   for (const RoadWord& w : kRoadConditions) t.emplace_back(w.address, w.keyword);
+  for (const ScriptWord& w : kEffectsRoadWords) t.emplace_back(exe::script_command_keyword(w.entry), w.keyword);
+  for (uint32_t name : kSceneSoundNames) t.emplace_back(name, kSceneSoundFile);
+  for (uint32_t name : kEffectModelNames) t.emplace_back(name, kEffectModelResource);
   for (uint32_t k = 0; k < 10; ++k) t.emplace_back(exe::kFeatureModelFirst + exe::kFeatureModelStride * k, feature_name(k));
   return t;
 }
