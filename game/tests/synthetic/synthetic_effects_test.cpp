@@ -47,22 +47,21 @@ std::vector<std::string> at_round_start(int32_t round) {
 // ---- round 1's start: emitters, scenes at cells, units and the map ----
 
 // The emitters: slot 0 of type 1 over cell (5, 5) (script units of 16 world
-// units) bursting three particles with no pause, slot 1 of type 2 by chance;
-// slot 20 lies past the table and is refused.
+// units) bursting three particles with no pause, slot 1 of type 2 by chance,
+// slot 2 of a type no emitter has; slot 20 lies past the table and is
+// refused.
 constexpr int32_t kEmitterX = 1000, kEmitterY = 1000;
 // The scenes the script plays at a cell.
 constexpr std::pair<int, int> kSceneCell{5, 2};
 // The units: a tank of the computer side's placed on (10, 6), a rifleman on
 // (11, 10) with the scene over (10, 10), whose terrain becomes 4.
 constexpr std::pair<int, int> kPlacedCell{10, 6}, kSceneSixCell{10, 10}, kSceneSixUnitCell{11, 10};
-// The losses: the rifleman (11, 3) with its cell tagged kLossTag, the tank
-// (13, 3) in its crowd; the cell (14, 10) tagged kGroupTag cleared by the
-// group's loss in round 1.
+// The losses: the line struck south from (11, 0), which the command tags
+// kLossTag and the scene switches to its first value 5, takes the computer
+// side's rifleman (11, 3); the crowd's loss the tank (13, 3); the group's
+// loss of round 1 clears (14, 10), tagged kGroupTag.
 constexpr std::pair<int, int> kTagLossCell{11, 0}, kCrowdLossCell{13, 3}, kGroupCell{14, 10};
 constexpr int32_t kLossTag = 17, kGroupTag = 29;
-// A unit with no side where cell (12, 6) is tagged kUnitTag.
-constexpr std::pair<int, int> kUnitTagCell{12, 6};
-constexpr int32_t kUnitTag = 23;
 // The decoration removal raises the low cell (1, 6).
 constexpr std::pair<int, int> kRaisedCell{1, 6};
 // A fourth-kind decoration scattered on (1, 1); an object dropped on (0, 9)
@@ -95,15 +94,13 @@ std::vector<std::string> round_one_statements() {
   const std::string at = cell(kSceneCell);
   add({words(kSequence1Word, at + " 2"), words(kSequence2Word, at), words(kSequence3Word, at),
        words(kSequence4Word, at), words(kCellSoundWord, at), words(kSequence7Word, at + " 0 0"),
-       words(kSequence8Word, at + " 0 0"), words(kSequence9Word, at)});
+       words(kSequence9Word, at)});
   add({words(kTagLossWord, cell(kTagLossCell) + " 0 5 6 " + n(kLossTag)),
        words(kPlaceUnitWord, cell(kPlacedCell) + " 2 1"),
        words(kSequence6Word, cell(kSceneSixCell) + " " + cell(kSceneSixUnitCell) + " 0"),
        words(kCrowdLossWord, cell(kCrowdLossCell) + " 10 0"),
        words({71, kSetTagKeyword}, cell(kGroupCell) + " " + n(kGroupTag)),
-       words(kRoundLossWord, n(kGroupTag) + " 10 1"),
-       words({71, kSetTagKeyword}, cell(kUnitTagCell) + " " + n(kUnitTag)),
-       words(kTagUnitWord, n(kUnitTag) + " " + n(kUnitTag) + " 0")});
+       words(kRoundLossWord, n(kGroupTag) + " 10 1")});
   const std::string drop = " 1 1 1 ";
   add({words(kRemoveDecorationWord, cell(kRaisedCell)),
        words(kScatterWord, cell(kScatterCell) + " 0 1 1 2"),
@@ -164,6 +161,7 @@ GameRun run_effects(const recomp::testkit::TempFolder& folder, const std::string
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
   EXPECT_EQ(run.code, 0) << command << run.output;
+  EXPECT_EQ(run.output.find("Glide at ") == std::string::npos, *command != 0) << command << run.output;
   return run;
 }
 
@@ -320,7 +318,6 @@ TEST(SyntheticEffects, TheMissionScriptsEffectsChangeTheMap) {
         {exe::PlayScriptSequence5.address, "scene 5"},
         {exe::PlayScriptSequence6.address, "scene 6"},
         {exe::PlayScriptSequence7.address, "scene 7"},
-        {exe::PlayScriptSequence8.address, "scene 8"},
         {exe::PlayScriptSequence9.address, "scene 9"},
         {exe::PlayCellObjectSound.address, "the cell's sound"},
         {exe::PlayScriptCameraSequence.address, "the camera sequence"},

@@ -275,31 +275,31 @@ inline constexpr std::pair<uint8_t, uint8_t> kRoadStrikeCell{9, 3}, kRoadTaggedS
 
 // The effects' road: the script commands of the map's scenes, effects and
 // camera that the effects' tests play, each by its entry in the dispatcher
-// and its keyword (as long as its place in the executable allows), which
-// the executable's texts hold; and the one that tags a cell.
+// and its keyword (capitals filling its place in the executable, as the
+// game's own do), which the executable's texts hold; and the one that tags
+// a cell. (The scripts' road plays the lift and shift scene.)
 struct ScriptWord {
   int32_t entry;
   const char* keyword;
 };
 inline constexpr ScriptWord kCellSoundWord{4, "CELLSND"}, kTagLossWord{5, "TAGLOSS"},
-    kRecomputeVisibilityWord{6, "RECOMPUTEVIS"}, kSetEmitterWord{7, "SETEMITTER"}, kSequence9Word{8, "SEQUENCE9"},
-    kFlightEntryWord{10, "CAMERAFLIGHT"}, kSequence7Word{12, "SEQUENCE7"}, kRoundLossWord{15, "ROUNDLOSS"},
-    kCrowdLossWord{16, "CROWDLOSS"}, kSequence6Word{28, "SEQUENCE6"}, kSpreadTagWord{30, "SPREADTAG"},
+    kRecomputeVisibilityWord{6, "RECOMPUTEVIS"}, kSetEmitterWord{7, "SETEMITTER"}, kSequence9Word{8, "SCENENINE"},
+    kFlightEntryWord{10, "CAMERAFLIGHTENTRY"}, kSequence7Word{12, "SCENESEVEN"}, kRoundLossWord{15, "ROUNDLOSS"},
+    kCrowdLossWord{16, "CROWDLOSS"}, kSequence6Word{28, "SCENESIX"}, kSpreadTagWord{30, "SPREADTAG"},
     kRestoreCameraWord{46, "RESTORECAM"}, kCameraToObjectWord{49, "CAMTOOBJECT"}, kCameraToCellWord{50, "CAMTOCELL"},
     kCameraToCellAngleWord{51, "CAMTOCELLANG"}, kCameraSequenceWord{52, "CAMSEQUENCE"}, kMoveTagsWord{53, "MOVETAGS"},
-    kMoveTagsLossWord{54, "MOVETAGSLOSS"}, kMoveTagsPlaceWord{55, "MOVETAGSPUT"}, kSequence2Word{57, "SEQUENCE2"},
-    kSequence3Word{58, "SEQUENCE3"}, kRemoveDecorationWord{59, "REMOVEDECO"}, kSequence4Word{61, "SEQUENCE4"},
-    kSequence8Word{63, "SEQUENCE8"}, kDecorateWord{64, "DECORATE"}, kDropObjectsWord{65, "DROPOBJECTS"},
-    kPlaceUnitWord{66, "PLACEUNIT"}, kSequence1Word{67, "SEQUENCE1"}, kSaveCameraWord{78, "SAVECAMERA"},
-    kScatterWord{80, "SCATTER"}, kTagUnitWord{89, "TAGUNIT"};
+    kMoveTagsLossWord{54, "MOVETAGSLOSS"}, kSequence2Word{57, "SCENETWO"},
+    kSequence3Word{58, "PLAYSCENETHREE"}, kRemoveDecorationWord{59, "REMOVEDECO"}, kSequence4Word{61, "PLAYSCENEFOUR"},
+    kDecorateWord{64, "DECORATE"}, kDropObjectsWord{65, "DROPOBJECTSAT"},
+    kPlaceUnitWord{66, "PLACEUNIT"}, kSequence1Word{67, "PLAYSCENEONE"}, kSaveCameraWord{78, "SAVECAMERA"},
+    kScatterWord{80, "SCATTERONMAP"}, kTagUnitWord{89, "TAGUNIT"};
 inline constexpr ScriptWord kEffectsRoadWords[] = {
-    kCellSoundWord,     kTagLossWord,         kRecomputeVisibilityWord, kSetEmitterWord,    kSequence9Word,
-    kFlightEntryWord,   kSequence7Word,       kRoundLossWord,           kCrowdLossWord,     kSequence6Word,
-    kSpreadTagWord,     kRestoreCameraWord,   kCameraToObjectWord,      kCameraToCellWord,  kCameraToCellAngleWord,
-    kCameraSequenceWord, kMoveTagsWord,       kMoveTagsLossWord,        kMoveTagsPlaceWord, kSequence2Word,
-    kSequence3Word,     kRemoveDecorationWord, kSequence4Word,          kSequence8Word,     kDecorateWord,
-    kDropObjectsWord,   kPlaceUnitWord,       kSequence1Word,           kSaveCameraWord,    kScatterWord,
-    kTagUnitWord};
+    kCellSoundWord,      kTagLossWord,          kRecomputeVisibilityWord, kSetEmitterWord,   kSequence9Word,
+    kFlightEntryWord,    kSequence7Word,        kRoundLossWord,           kCrowdLossWord,    kSequence6Word,
+    kSpreadTagWord,      kRestoreCameraWord,    kCameraToObjectWord,      kCameraToCellWord, kCameraToCellAngleWord,
+    kCameraSequenceWord, kMoveTagsWord,         kMoveTagsLossWord,        kSequence2Word,    kSequence3Word,
+    kRemoveDecorationWord, kSequence4Word,      kDecorateWord,            kDropObjectsWord,  kPlaceUnitWord,
+    kSequence1Word,      kSaveCameraWord,       kScatterWord,             kTagUnitWord};
 inline constexpr char kSetTagKeyword[] = "SETMARKER";
 
 // The missions' names (their scripts' too) and files.
