@@ -311,13 +311,14 @@ int fixed_combine(const CombinePlan& p) {
   const bool keep = p.keep != 0, take = p.take != 0, drop = p.drop != 0, add = p.add != 0;
   for (int i = 0; i < raster::kFixedCombineCount; ++i) {
     const raster::FixedCombine& f = raster::kFixedCombines[i];
-    if (f.keep != keep || f.take != take || f.drop != drop || f.add != add || f.invert != p.invert ||
-        f.local != p.local)
-      continue;
+    if (f.keep != keep || f.take != take || f.drop != drop || f.add != add || f.invert != p.invert) continue;
     const bool scaled = take || drop;
     if (scaled && f.factor != factor) continue;
     const bool picks = scaled && (factor == 1 || factor == 2);
     if (picks && f.pick != p.pick) continue;
+    const bool local_used =
+        keep || drop || add || (picks && (p.pick == raster::kLocalChannel || p.pick == raster::kLocalAlpha));
+    if (local_used && f.local != p.local) continue;
     if ((take || (picks && p.pick == raster::kOtherAlpha)) && f.other != p.other) continue;
     return i;
   }
@@ -354,12 +355,30 @@ Shading plan_shading(const DrawState& ds, bool& fast, int& combine) {
   return sh;
 }
 
+// Whether a combine's result depends on the texel: as a term or through
+// its factor. A texel multiplied by a zero coefficient adds nothing but,
+// at most, the sign of a zero, which no later step tells apart.
+bool combine_reads_texel(const CombinePlan& p) {
+  const bool scaled = p.take != 0 || p.drop != 0;
+  const bool factor_reads = scaled && p.sign != 0 &&
+                            (p.pick == raster::kTextureAlpha || (p.pick == raster::kOtherAlpha && p.other == raster::kTexel));
+  return (p.take != 0 && p.other == raster::kTexel) || factor_reads;
+}
+
+// Whether any pixel of a triangle drawn with this shading depends on its
+// texel; where none does, the texture is not sampled at all.
+bool reads_texel(const Shading& sh, bool fast) {
+  const bool alpha_used = sh.alpha_compare < 7 || sh.blend;
+  return fast || sh.chroma_key || combine_reads_texel(sh.color) || (alpha_used && combine_reads_texel(sh.alpha));
+}
+
 // What a triangle's routines are chosen by, besides its texture.
 struct StatePlan {
   Shading shading;
   bool fast = false;  // the texel's colour is the pixel
   int combine = raster::kGeneralCombine;  // the fixed colour combine its routine may use
   bool deferrable = false;  // its pixels' colours depend on nothing but its own values
+  bool samples = false;     // its pixels depend on the texel
 };
 
 // The part of a triangle's shading that comes from its draw state alone.
@@ -367,7 +386,10 @@ StatePlan plan_state(const DrawState& ds) {
   StatePlan plan;
   plan.shading = plan_shading(ds, plan.fast, plan.combine);
   const Shading& sh = plan.shading;
-  plan.deferrable = !sh.blend && sh.alpha_compare >= 7 && !sh.chroma_key;
+  plan.samples = ds.texture != nullptr && reads_texel(sh, plan.fast);
+  // Holding a pixel's values back costs more than working out a colour
+  // that needs no texel.
+  plan.deferrable = !sh.blend && sh.alpha_compare >= 7 && !sh.chroma_key && plan.samples;
   return plan;
 }
 
@@ -494,7 +516,7 @@ void set_up_triangle(const RasterRun& run, const DrawState& ds, const StatePlan&
 
   Shading& sh = out.shading;
   sh = plan.shading;
-  if (ds.texture) choose_level(*ds.texture, v, area, sh);
+  if (plan.samples) choose_level(*ds.texture, v, area, sh);
   const bool textured = sh.texels != nullptr;
   GlideRasterPath path = run.path;
   if (textured && size_t(sh.u_mask + 1) * size_t(sh.v_mask + 1) > kLargestLaneLevel) path = GlideRasterPath::scalar;

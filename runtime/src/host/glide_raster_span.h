@@ -63,6 +63,7 @@ inline constexpr FixedCombine kFixedCombines[] = {
     {kIterated, kTexel, kTextureAlpha, 1, true, true, true, false, false},    // iterated towards texture by its alpha
     {kIterated, kIterated, kLocalChannel, 0, true, false, false, false, false},  // iterated colour
     {kConstant, kIterated, kLocalChannel, 0, true, false, false, false, false},  // constant colour
+    {kIterated, kConstant, kLocalChannel, 3, false, true, false, false, false},  // constant colour as the other
 };
 inline constexpr int kFixedCombineCount = int(sizeof kFixedCombines / sizeof kFixedCombines[0]);
 // The span routines' choice for "no fixed combine".
