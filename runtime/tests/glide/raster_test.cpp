@@ -452,6 +452,13 @@ TEST(GlideRaster, CombinesAndTheAlphaTest) {
       {"texture alpha below the reference", {3, 8, 0, 1, false}, {3, 8, 0, 1, false}, 4, 128, 0x000000, 0x777777},
       {"texture alpha above the reference", {3, 8, 0, 1, false}, {3, 8, 0, 1, false}, 4, 32, 0x000000, 0xC86432},
       {"inverted constant alpha equal to the reference", {3, 8, 0, 1, false}, {1, 0, 1, 0, true}, 2, 0x7F, 0x000000, 0xC86432},
+      // The texel read through a factor or the alpha test alone, and not at all.
+      {"constant as the other input", {3, 8, 1, 2, false}, {1, 0, 0, 0, false}, 7, 0, 0x808080, 0x112233},
+      {"iterated scaled by texture alpha", {3, 4, 0, 0, false}, {1, 0, 0, 0, false}, 7, 0, 0x808080, 0x202020},
+      {"constant colour, texture alpha below the reference", {3, 8, 1, 2, false}, {3, 8, 0, 1, false}, 4, 128,
+       0x000000, 0x777777},
+      {"constant colour, texture alpha above the reference", {3, 8, 1, 2, false}, {3, 8, 0, 1, false}, 4, 32,
+       0x000000, 0x112233},
   };
   for (const Case& c : cases) {
     GlideRenderState state;
