@@ -105,6 +105,7 @@ uint32_t grSstWinOpen(GuestContext& ctx, uint32_t /*hwnd*/, uint32_t /*resolutio
     state->color[0].assign(pixels, 0);
     state->color[1].assign(pixels, 0);
     state->depth.assign(pixels, 0.0f);
+    state->depth_unfilled.assign(state->height, 0);
   }
   if (!state->pool.shared) state->pool = pool_new(pool_size_from_environment());
   if (video && video->kind == RendererKind::sdl_renderer)
@@ -186,9 +187,11 @@ uint32_t grBufferClear(GuestContext& ctx, uint32_t color, uint32_t /*alpha*/, ui
                      depth == kDepthFarthest ? 0.0f : 1.0f / static_cast<float>(depth));
     return 0;
   }
-  if (r.depth_mask)
-    fill_on_pool(s->pool, s->depth,
-                 depth == kDepthFarthest ? std::numeric_limits<float>::infinity() : static_cast<float>(depth));
+  // The depth rows are filled as drawing first reaches them.
+  if (r.depth_mask) {
+    s->depth_clear = depth == kDepthFarthest ? std::numeric_limits<float>::infinity() : static_cast<float>(depth);
+    std::fill(s->depth_unfilled.begin(), s->depth_unfilled.end(), 1);
+  }
   if (r.color_mask) {
     GlideTiles all;
     all.fill(1);
@@ -434,10 +437,17 @@ void glide_flush(GlideState& s) {
     target.width = s.width;
     target.height = s.height;
     target.scale = s.scale;
+    target.depth_unfilled = s.depth_unfilled.size() == s.height ? s.depth_unfilled.data() : nullptr;
+    target.depth_clear = s.depth_clear;
     glide_raster_jobs(s.batch, target, s.pool);
   }
   s.batch.clear();  // and with it the draw states' texture references
   s.stats.batch_seconds += seconds_between(start, sys::monotonic_ns());
+}
+
+float glide_depth_at(const GlideState& s, size_t i) {
+  const size_t row = s.width ? i / s.width : 0;
+  return row < s.depth_unfilled.size() && s.depth_unfilled[row] ? s.depth_clear : s.depth[i];
 }
 
 std::optional<GlideRunStats> glide_run_stats(const HostState& host) {

@@ -73,6 +73,10 @@ struct GlideState {
   GlideGlBackendPtr gl;
   std::array<std::vector<uint32_t>, 2> color;  // 0x00RRGGBB
   std::vector<float> depth;
+  // The rows of `depth` the last clear left to drawing to fill (see
+  // GlideFrameTarget), one byte a row, and the value they hold.
+  std::vector<uint8_t> depth_unfilled;
+  float depth_clear = 0;
   uint32_t drawn = 0;  // the buffer drawn into; the other holds the finished frame
 
   GlideRenderState render;
@@ -135,6 +139,10 @@ void glide_flush(GlideState& state);
 // background of 2D-only frames still needs from there and notes where the
 // buffers may now differ.
 void glide_note_drawing(GlideState& state, uint32_t buffer, const GlideTiles& tiles);
+
+// Processor back end: pixel i of the depth buffer as drawing sees it, a
+// row the last clear left unfilled holding the clear's value.
+float glide_depth_at(const GlideState& state, size_t i);
 
 // The run's Glide statistics; nothing before the screen first opened.
 std::optional<GlideRunStats> glide_run_stats(const HostState& host);

@@ -659,6 +659,17 @@ void resolve_pending(const RasterRun& run, PendingBand& band, int32_t band_first
   }
 }
 
+// Fills the depth rows [first, end) that a clear left unfilled.
+void fill_depth_rows(const GlideFrameTarget& target, int32_t first, int32_t end) {
+  if (!target.depth_unfilled) return;
+  for (int32_t row = first; row < end; ++row) {
+    if (!target.depth_unfilled[row]) continue;
+    float* const line = target.depth + size_t(uint32_t(row)) * target.width;
+    std::fill(line, line + target.width, target.depth_clear);
+    target.depth_unfilled[row] = 0;
+  }
+}
+
 // Every triangle of the batch that reaches rows [first_row, end_row), in
 // queue order.
 void draw_band(const RasterRun& run, int32_t first_row, int32_t end_row) {
@@ -674,6 +685,7 @@ void draw_band(const RasterRun& run, int32_t first_row, int32_t end_row) {
     if (r.first >= end_row || r.end <= first_row) continue;
     const TriangleSetup& t = run.setups[i];
     const int32_t first = std::max(r.first, first_row), end = std::min(r.end, end_row);
+    fill_depth_rows(target, first, end);
     if (t.defer && deferring) {
       const uint32_t id = i;
       each_span(t, first, end, [&](int32_t row, int32_t column, int32_t n, float* at) {

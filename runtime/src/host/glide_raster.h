@@ -17,6 +17,11 @@ struct GlideFrameTarget {
   float* depth = nullptr;
   uint32_t width = 0, height = 0;
   uint32_t scale = 1;
+  // Optional, one byte a row: the rows of `depth` a clear left unfilled.
+  // Drawing fills such a row with `depth_clear` when a triangle first
+  // reaches it and drops its flag; rows nothing reaches stay as they are.
+  uint8_t* depth_unfilled = nullptr;
+  float depth_clear = 0;
 };
 
 // The w that entry i (0..63) of a fog table stands for: 2^(3 + i / 4) / (8 - i % 4),

@@ -197,16 +197,16 @@ TEST_F(GlideEntryTest, ClearFillsWhatTheMasksAllow) {
   glide("_grBufferClear@12", {0x123456, 0, 0xFFFF});
   EXPECT_FALSE(state().drawn_3d);
   EXPECT_EQ(drawn_pixel(5, 5), 0u);
-  EXPECT_EQ(state().depth[0], 0.0f);
+  EXPECT_EQ(glide_depth_at(state(), 0), 0.0f);
 
   // Depth only: 0xFFFF is infinitely far, other values as they are.
   glide("_grDepthMask@4", {1});
   glide("_grBufferClear@12", {0x123456, 0, 0xABCDFFFF});
-  EXPECT_TRUE(std::isinf(state().depth[0]) && state().depth[0] > 0);
-  EXPECT_TRUE(std::isinf(state().depth.back()));
+  EXPECT_TRUE(std::isinf(glide_depth_at(state(), 0)) && glide_depth_at(state(), 0) > 0);
+  EXPECT_TRUE(std::isinf(glide_depth_at(state(), state().depth.size() - 1)));
   EXPECT_FALSE(state().drawn_3d);
   glide("_grBufferClear@12", {0x123456, 0, 0x1234});
-  EXPECT_EQ(state().depth[0], 4660.0f);
+  EXPECT_EQ(glide_depth_at(state(), 0), 4660.0f);
   EXPECT_EQ(drawn_pixel(5, 5), 0u);
 
   // Colour: the low 24 bits, the drawn buffer only, the frame marked 3D.
@@ -217,7 +217,7 @@ TEST_F(GlideEntryTest, ClearFillsWhatTheMasksAllow) {
   EXPECT_EQ(drawn_pixel(5, 5), 0x123456u);
   EXPECT_EQ(drawn_pixel(639, 479), 0x123456u);
   EXPECT_EQ(finished_pixel(5, 5), finished_before);
-  EXPECT_EQ(state().depth[0], 4660.0f);
+  EXPECT_EQ(glide_depth_at(state(), 0), 4660.0f);
 }
 
 TEST_F(GlideEntryTest, ColorCombinePresets) {

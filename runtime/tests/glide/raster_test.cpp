@@ -331,6 +331,40 @@ TEST(GlideRaster, DepthTestKeepsTheNearestPixels) {
     }
 }
 
+// Rows a clear left unfilled are filled with its value where a triangle
+// first reaches them, on one thread or on the pool; the others keep their
+// flag and what they held.
+TEST(GlideRaster, UnfilledDepthRowsTakeTheClearsValueWhereDrawingReachesThem) {
+  GlideRenderState state;
+  state.depth_mode = 1;
+  state.depth_function = 1;  // less
+  state.depth_mask = true;
+  for (WorkerPool* pool : {&single_pool(), &shared_pool()}) {
+    Frame frame(2, 0x123456, 0.5f);  // nearer than every triangle below
+    std::vector<uint8_t> unfilled(frame.height, 1);
+    unfilled[0] = 0;  // a row filled already keeps its value
+    GlideFrameTarget target = frame.target();
+    target.depth_unfilled = unfilled.data();
+    target.depth_clear = 8.0f;
+    TriangleBatch batch;
+    quad(batch, state, nullptr, 0, 0, 10, 10, 0x0000FF, 255, 0.25f);  // w = 4: in front of the clear
+    quad(batch, state, nullptr, 0, 0, 20, 5, 0x00FF00, 255, 0.1f);    // w = 10: behind it
+    // Enough triangles for the pool: the rest lie beyond the frame's rows.
+    for (int i = 0; i < 64; ++i) quad(batch, state, nullptr, 0, 500, 10, 510, 0xFFFFFF, 255, 1.0f);
+    glide_raster_jobs(batch, target, *pool);
+    EXPECT_EQ(frame.at(1, 0), 0x123456u);  // row 0 held 0.5
+    EXPECT_EQ(frame.depth_at(1, 0), 0.5f);
+    EXPECT_EQ(frame.at(1, 1), 0x0000FFu);
+    EXPECT_EQ(frame.depth_at(1, 1), 4.0f);
+    EXPECT_EQ(frame.at(30, 5), 0x123456u);  // behind the clear
+    EXPECT_EQ(frame.depth_at(30, 5), 8.0f);
+    EXPECT_EQ(frame.depth_at(frame.width - 1, 19), 8.0f);  // the whole row is filled
+    for (uint32_t row = 0; row < frame.height; ++row)
+      EXPECT_EQ(unfilled[row], row >= 20 ? 1 : 0) << "row " << row;
+    EXPECT_EQ(frame.depth_at(1, 20), 0.5f);  // no triangle reached it
+  }
+}
+
 TEST(GlideRaster, TheLevelIsChosenFromTheTextureToPixelRatio) {
   // 64 x 64 with four levels, each level one colour.
   auto mipmapped = make_texture({{64, 64}, {32, 32}, {16, 16}, {8, 8}},
