@@ -109,6 +109,11 @@ struct GlideState {
   GlideTiles background_held{};                 // the tiles `background` holds
   std::array<GlideTiles, 2> off_background{};   // where each colour buffer may differ from it
   GlideTiles differing{};                       // where the two colour buffers may differ
+  // Processor: the lock-buffer pixels each colour buffer was last
+  // composited with, and the tiles of each where nothing was drawn since:
+  // compositing the same pixels there again would change nothing.
+  std::array<std::vector<uint16_t>, 2> composited;
+  std::array<GlideTiles, 2> composited_kept{};
 
   // Counts and times.
   uint64_t swaps = 0;

@@ -78,6 +78,7 @@ void note_tile(GlideState& s, uint32_t buffer, uint32_t t) {
   }
   s.off_background[buffer][t] = 1;
   s.differing[t] = 1;
+  s.composited_kept[buffer][t] = 0;
 }
 
 // ---- the back buffer of a 2D-only frame ----
@@ -126,6 +127,8 @@ void start_from_background(GlideState& s) {
       while (end < kGlideTileColumns && stale[end] && held[end] == held[column]) ++end;
       const uint32_t* from = held[column] ? s.background.data() : s.color[finished].data();
       copy_tiles(s, from, s.color[drawn].data(), row, column, end - column);
+      std::fill(&s.composited_kept[drawn][row * kGlideTileColumns + column],
+                &s.composited_kept[drawn][row * kGlideTileColumns + end], 0);
       column = end;
     }
   };
@@ -202,6 +205,29 @@ void composite_tile(GlideState& s, const uint16_t* pixels, uint32_t target, uint
     const size_t y = (size_t{row} * kGlideTileHeight + r) * scale + k;
     return frame + y * s.width + (size_t{column} * kGlideTileWidth + x) * scale;
   };
+  // A tile the game drew nothing on changes nothing. The same pixels again
+  // on a tile nothing was drawn on since change nothing either; the pixels
+  // are kept for the next time.
+  const auto tile_line = [row, column](uint32_t r) {
+    return (size_t{row} * kGlideTileHeight + r) * kGlideScreenWidth + size_t{column} * kGlideTileWidth;
+  };
+  bool untouched = true;
+  for (uint32_t r = 0; r < kGlideTileHeight && untouched; ++r)
+    untouched = std::all_of(pixels + tile_line(r), pixels + tile_line(r) + kGlideTileWidth,
+                            [](uint16_t p) { return p == kLfbMarker; });
+  if (untouched) return;
+  const uint32_t t = row * kGlideTileColumns + column;
+  uint16_t* const kept = s.composited[target].data();
+  bool same = s.composited_kept[target][t] != 0;
+  for (uint32_t r = 0; r < kGlideTileHeight && same; ++r)
+    same = std::memcmp(kept + tile_line(r), pixels + tile_line(r), kGlideTileWidth * sizeof(uint16_t)) == 0;
+  if (same) return;
+  const auto keep = [&] {
+    for (uint32_t r = 0; r < kGlideTileHeight; ++r)
+      std::copy_n(pixels + tile_line(r), kGlideTileWidth, kept + tile_line(r));
+    s.composited_kept[target][t] = 1;
+  };
+
   uint32_t count = 0;
   bool changed = false;
   for (uint32_t r = 0; r < kGlideTileHeight; ++r) {
@@ -221,14 +247,18 @@ void composite_tile(GlideState& s, const uint16_t* pixels, uint32_t target, uint
       x = end;
     }
   }
-  if (!changed) return;
-  note_tile(s, target, row * kGlideTileColumns + column);
+  if (!changed) {
+    keep();
+    return;
+  }
+  note_tile(s, target, t);
   for (uint32_t i = 0; i < count; ++i) {
     const Run& run = runs[i];
     for (uint32_t k = 0; k < scale; ++k)
       std::memcpy(at(run.r, run.x, k), &colours[run.r][run.x * scale],
                   size_t{run.end - run.x} * scale * sizeof(uint32_t));
   }
+  keep();
 }
 
 void composite(GlideState& s, uint32_t target) {
@@ -237,6 +267,7 @@ void composite(GlideState& s, uint32_t target) {
     return;
   }
   if (s.scale > kGlideMaxScale) fatal("the Glide screen's scale is above " + std::to_string(kGlideMaxScale));
+  if (s.composited[target].size() != kLfbPixels) s.composited[target].assign(kLfbPixels, kLfbMarker);
   const uint16_t* pixels = s.lfb_scratch.data();
   pool_for_each(s.pool, kBands, [&s, pixels, target](uint32_t row) {
     for (uint32_t column = 0; column < kGlideTileColumns; ++column) composite_tile(s, pixels, target, row, column);

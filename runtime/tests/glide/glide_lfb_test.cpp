@@ -363,6 +363,72 @@ TEST_F(GlideLfbTest, FollowedBuffersGiveTheFramesOfWholeCopies) {
   EXPECT_EQ(wrong_steps, 0u);
 }
 
+// The game lays the same 2D layer every frame: laid again on a tile that
+// still holds it, it changes nothing, but a tile drawn over since (by a
+// triangle, a clear, another layer or the background put back) takes it
+// again. The same steps as above with one panel picture for every first
+// lock of a frame.
+TEST_F(GlideLfbTest, ARepeatedTwoDLayerGivesTheFramesOfWholeCopies) {
+  open("2");
+  FrameModel model(2);
+  uint32_t seed = 0x1F123BB5;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<uint16_t> panel(640 * 480, 0xF81F), lfb(640 * 480);
+  for (uint32_t y = 0; y < 480; ++y)
+    for (uint32_t x = 0; x < 640; ++x)
+      if (y >= 400 || x < 40 || (x % 64 < 5 && y % 48 < 30)) panel[y * 640 + x] = uint16_t(x * 7 + y * 3);
+  const auto lay = [&](const std::vector<uint16_t>& pixels, bool back) {
+    const uint32_t buffer = lock(kWrite, back ? kBack : kFront);
+    model.lock(back);
+    copy_to_guest(ctx, buffer, pixels.data(), 640 * 480 * 2);
+    unlock(kWrite, back ? kBack : kFront);
+    model.unlock(back, pixels, host().mouse.x, host().mouse.y);
+  };
+  uint32_t wrong_steps = 0;
+  for (uint32_t step = 0; step < 240; ++step) {
+    switch (step % 4) {
+      case 0:
+        if (next(8) == 0) host().mouse.x = int32_t(next(640)), host().mouse.y = int32_t(next(480));
+        lay(panel, next(6) != 0);
+        break;
+      case 1:
+        if (next(5) == 0) {
+          glide("_grBufferClear@12", {0x203040, 0, 0});
+          model.clear(0x203040);
+        } else if (next(2) == 0) {
+          // A triangle that may reach the panel.
+          constexpr uint32_t kVertices = 0x00600000;
+          const float x = float(next(600)), y = float(next(440)), size = float(8 + next(120));
+          plant_vertex(kVertices, x, y, 250, 10, float(next(256)));
+          plant_vertex(kVertices + 60, x + size, y + 3, 10, 250, 10);
+          plant_vertex(kVertices + 120, x + 5, y + size, 10, 10, 250);
+          glide("_grDrawTriangle@12", {kVertices, kVertices + 60, kVertices + 120});
+          model.draw(state().batch, state().pool);
+          glide_flush(state());
+        }
+        break;
+      case 2: {
+        std::fill(lfb.begin(), lfb.end(), 0xF81F);
+        const uint32_t x0 = next(600), y0 = next(440);
+        for (uint32_t y = y0; y < y0 + 30; ++y)
+          for (uint32_t x = x0; x < x0 + 30; ++x) lfb[y * 640 + x] = next(2) ? 0x07E0 : panel[y * 640 + x];
+        lay(next(3) == 0 ? panel : lfb, true);
+        break;
+      }
+      default:
+        glide("_grBufferSwap@4", {1});
+        model.swap();
+    }
+    ASSERT_EQ(state().drawn, model.drawn());
+    const bool same = state().color[0] == model.buffer(0) && state().color[1] == model.buffer(1);
+    if (!same && wrong_steps++ < 3) ADD_FAILURE() << "the buffers differ after step " << step;
+  }
+  EXPECT_EQ(wrong_steps, 0u);
+}
+
 TEST_F(GlideLfbTest, TraceLines) {
   open("1");
   ctx.trace_filter = "lfb";
