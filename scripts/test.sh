@@ -21,12 +21,15 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 [ "${WINDOWS:-1}" = 0 ] || "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og
 
+# Twice as many tests as cores at once: the whole-game runs spend most of
+# their time asleep in the game's own frame pacing, so the others fill in.
+jobs=$(( $(nproc) * 2 ))
 # The window tests need a display: without one, a virtual one when there is.
 run_native() {
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    xvfb-run -a ctest --test-dir "$build" --output-on-failure -j "$jobs"
   else
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
   fi
 }
 run_native
@@ -38,7 +41,7 @@ export WINEPREFIX="$win_build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="msco
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 env -u DISPLAY -u WAYLAND_DISPLAY "$wine" wineboot --init >/dev/null 2>&1 || true
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$win_build" --output-on-failure -j "$(nproc)" || status=$?
+env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$win_build" --output-on-failure -j "$jobs" || status=$?
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 "$wineserver" -k >/dev/null 2>&1 || true
 exit "$status"

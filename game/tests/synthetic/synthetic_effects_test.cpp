@@ -199,7 +199,7 @@ const uint8_t* saved_unit(const std::vector<uint8_t>& saved, uint16_t id) {
 // height given and terrain 2.
 int tagged_neighbours(const std::vector<uint8_t>& saved, std::pair<int, int> at, int32_t tag, int32_t height) {
   int found = 0;
-  for (const auto [dx, dy] : {std::pair{0, 1}, {0, -1}, {-1, 0}, {1, 0}}) {
+  for (const auto& [dx, dy] : {std::pair{0, 1}, {0, -1}, {-1, 0}, {1, 0}}) {
     const uint8_t* c = saved_cell(saved, {at.first + dx, at.second + dy});
     if (c && c[exe::kCellMarker] == tag && c[exe::kCellTerrainIndex] == 2 && cell_height(c) == height) ++found;
   }
@@ -222,200 +222,203 @@ constexpr int32_t kCellWidth = 3200;
 // which live while it plays and are gone when it ends; round 2's start moves
 // the camera and fills the camera flight. Checked in guest memory, in the
 // routines the run entered and in the game saved in round 1.
-TEST(SyntheticEffects, TheMissionScriptsEffectsChangeTheMap) {
-  for (const char* command : kEngines) {
-    recomp::testkit::TempFolder folder;
-    std::string emitters;
-    for (uint32_t k = 0; k < 3 * exe::kEmitterSize / 4; ++k) emitters += peek(exe::kEmitterTable + 4 * k);
-    std::string attack = "click:280,300 ";
-    for (int f = 0; f < 16; ++f) attack += "scene " + peek(exe::kLiveEffectCount);
-    std::string camera;
-    for (uint32_t k = 0; k < 6; ++k) camera += peek(kSavedCamera + 4 * k);
-    std::string flight;
-    for (uint32_t k = 0; k < 9; ++k) flight += peek(exe::kCameraFlightTable + 4 * k);
-    for (uint32_t k = 0; k < 3; ++k) flight += peek(exe::kCameraFlightTable + exe::kFlightLookAt + 4 * k);
-    const std::string script =
-        std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + "profile " +
-        peek(exe::kEffectPoolBlockIndex) + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " +
-        round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " " + emitters +
-        peek(exe::kEffectPoolBlockIndex) + kMoveTheTank + attack + "frame frame " + peek(exe::kLiveEffectCount) +
-        kQuickSave + to_the_next_round(2) + camera + flight + "hits:400000 quit";
-    const GameRun run = run_effects(folder, script, command);
+// The run in the engine `command` names (as in kEngines); each engine's
+// run is a test of its own, so that the two run side by side.
+void play_the_effects(const char* command) {
+  recomp::testkit::TempFolder folder;
+  std::string emitters;
+  for (uint32_t k = 0; k < 3 * exe::kEmitterSize / 4; ++k) emitters += peek(exe::kEmitterTable + 4 * k);
+  std::string attack = "click:280,300 ";
+  for (int f = 0; f < 16; ++f) attack += "scene " + peek(exe::kLiveEffectCount);
+  std::string camera;
+  for (uint32_t k = 0; k < 6; ++k) camera += peek(kSavedCamera + 4 * k);
+  std::string flight;
+  for (uint32_t k = 0; k < 9; ++k) flight += peek(exe::kCameraFlightTable + 4 * k);
+  for (uint32_t k = 0; k < 3; ++k) flight += peek(exe::kCameraFlightTable + exe::kFlightLookAt + 4 * k);
+  const std::string script =
+      std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + "profile " +
+      peek(exe::kEffectPoolBlockIndex) + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " +
+      round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " " + emitters +
+      peek(exe::kEffectPoolBlockIndex) + kMoveTheTank + attack + "frame frame " + peek(exe::kLiveEffectCount) +
+      kQuickSave + to_the_next_round(2) + camera + flight + "hits:400000 quit";
+  const GameRun run = run_effects(folder, script, command);
 
-    // The emitters: slots 0 and 1 as the script set them, slot 2 with a type
-    // no emitter has (whose steps fail without stopping the effects: the
-    // scenes after it still end), slot 20 refused: the word after the table,
-    // the pool's block index, kept.
-    const std::vector<int32_t> pool = peeked(run.output, exe::kEffectPoolBlockIndex);
-    ASSERT_EQ(pool.size(), 2u) << command;
-    EXPECT_EQ(pool[1], pool[0]) << command;
-    const auto emitter = [&](uint32_t slot, uint32_t field) {
-      const uint32_t at = exe::kEmitterTable + exe::kEmitterSize * slot + field;
-      const std::vector<int32_t> word = peeked(run.output, at & ~3u);
-      return word.empty() ? -1 : static_cast<int32_t>(static_cast<uint32_t>(word.front()) >> 8 * (at & 3u) & 0xff);
-    };
-    const auto emitter_word = [&](uint32_t slot, uint32_t field) {
-      const std::vector<int32_t> word = peeked(run.output, exe::kEmitterTable + exe::kEmitterSize * slot + field);
-      return word.empty() ? -1 : word.front();
-    };
-    EXPECT_EQ(emitter(0, exe::kEmitterType), 1) << command;
-    EXPECT_EQ(emitter_word(0, exe::kEmitterX), 16 * kEmitterX) << command;
-    EXPECT_EQ(emitter_word(0, exe::kEmitterY), 16 * kEmitterY) << command;
-    EXPECT_EQ(emitter(0, exe::kEmitterBurst), 3) << command;
-    EXPECT_EQ(emitter_word(0, exe::kEmitterFacing), 2) << command;
-    EXPECT_EQ(emitter(1, exe::kEmitterType), 2) << command;
-    EXPECT_EQ(emitter(1, exe::kEmitterChance), 4) << command;
-    EXPECT_EQ(emitter_word(1, exe::kEmitterSound), -1) << command;
-    EXPECT_EQ(emitter(2, exe::kEmitterType), 8) << command;
+  // The emitters: slots 0 and 1 as the script set them, slot 2 with a type
+  // no emitter has (whose steps fail without stopping the effects: the
+  // scenes after it still end), slot 20 refused: the word after the table,
+  // the pool's block index, kept.
+  const std::vector<int32_t> pool = peeked(run.output, exe::kEffectPoolBlockIndex);
+  ASSERT_EQ(pool.size(), 2u) << command;
+  EXPECT_EQ(pool[1], pool[0]) << command;
+  const auto emitter = [&](uint32_t slot, uint32_t field) {
+    const uint32_t at = exe::kEmitterTable + exe::kEmitterSize * slot + field;
+    const std::vector<int32_t> word = peeked(run.output, at & ~3u);
+    return word.empty() ? -1 : static_cast<int32_t>(static_cast<uint32_t>(word.front()) >> 8 * (at & 3u) & 0xff);
+  };
+  const auto emitter_word = [&](uint32_t slot, uint32_t field) {
+    const std::vector<int32_t> word = peeked(run.output, exe::kEmitterTable + exe::kEmitterSize * slot + field);
+    return word.empty() ? -1 : word.front();
+  };
+  EXPECT_EQ(emitter(0, exe::kEmitterType), 1) << command;
+  EXPECT_EQ(emitter_word(0, exe::kEmitterX), 16 * kEmitterX) << command;
+  EXPECT_EQ(emitter_word(0, exe::kEmitterY), 16 * kEmitterY) << command;
+  EXPECT_EQ(emitter(0, exe::kEmitterBurst), 3) << command;
+  EXPECT_EQ(emitter_word(0, exe::kEmitterFacing), 2) << command;
+  EXPECT_EQ(emitter(1, exe::kEmitterType), 2) << command;
+  EXPECT_EQ(emitter(1, exe::kEmitterChance), 4) << command;
+  EXPECT_EQ(emitter_word(1, exe::kEmitterSound), -1) << command;
+  EXPECT_EQ(emitter(2, exe::kEmitterType), 8) << command;
 
-    // The attack's effects: live in its first frames, gone once it is over.
-    const std::vector<int32_t> live = peeked(run.output, exe::kLiveEffectCount);
-    ASSERT_EQ(live.size(), 17u) << command;
-    EXPECT_GT(live.front(), 0) << command;
-    EXPECT_EQ(live.back(), 0) << command;
+  // The attack's effects: live in its first frames, gone once it is over.
+  const std::vector<int32_t> live = peeked(run.output, exe::kLiveEffectCount);
+  ASSERT_EQ(live.size(), 17u) << command;
+  EXPECT_GT(live.front(), 0) << command;
+  EXPECT_EQ(live.back(), 0) << command;
 
-    // Round 2: the eye went above the tank's old cell (3, 13) at 8 x 1600,
-    // looking down at it; the save kept it there (the camera moves toward its
-    // goal and stops close to it).
-    const std::vector<int32_t> saved_camera = [&] {
-      std::vector<int32_t> v;
-      for (uint32_t k = 0; k < 6; ++k) {
-        const std::vector<int32_t> w = peeked(run.output, kSavedCamera + 4 * k);
-        v.push_back(w.empty() ? 0 : w.back());
-      }
-      return v;
-    }();
-    const int32_t wanted[6] = {3 * kCellWidth, 13 * kCellWidth, 8 * 1600, 3 * kCellWidth, 13 * kCellWidth, 0};
-    for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(saved_camera[k], wanted[k], 200) << command << ", word " << k;
-    // The flight's entry 0: two points and the point it looks at, each in
-    // script units of 16.
-    const int32_t points[] = {2, 0, 100 * 16, 100 * 16, 4000 * 16, 900 * 16, 900 * 16, 4000 * 16};
-    for (uint32_t k = 0; k < 8; ++k) {
-      if (k == 1) continue;  // the read cursor
-      const std::vector<int32_t> w = peeked(run.output, exe::kCameraFlightTable + 4 * k);
-      EXPECT_EQ(w.empty() ? -1 : w.front(), points[k]) << command << ", word " << k;
+  // Round 2: the eye went above the tank's old cell (3, 13) at 8 x 1600,
+  // looking down at it; the save kept it there (the camera moves toward its
+  // goal and stops close to it).
+  const std::vector<int32_t> saved_camera = [&] {
+    std::vector<int32_t> v;
+    for (uint32_t k = 0; k < 6; ++k) {
+      const std::vector<int32_t> w = peeked(run.output, kSavedCamera + 4 * k);
+      v.push_back(w.empty() ? 0 : w.back());
     }
-    const std::vector<int32_t> look = peeked(run.output, exe::kCameraFlightTable + exe::kFlightLookAt);
-    EXPECT_EQ(look.empty() ? -1 : look.front(), 500 * 16) << command;
-
-    // The scenes and spawners the road reached.
-    const std::vector<uint32_t> hits = entered(run.output);
-    struct Reached {
-      uint32_t address;
-      const char* what;
-    } reached[] = {
-        {exe::PlayAttackEffect.address, "the attack"},
-        {exe::SpawnEffect.address, "a spawn"},
-        {exe::StepEffectEmitter.address, "an emitter's step"},
-        {exe::SpawnEmitterModelKind42.address, "emitter type 1's model"},
-        {exe::SpawnEmitterModelKind41.address, "emitter type 2's model"},
-        {exe::SpawnEmitterParticleKind10.address, "emitter type 1's particles"},
-        {exe::SpawnEmitterParticleKind58.address, "emitter type 2's particles"},
-        {exe::PlayScriptSequence1.address, "scene 1"},
-        {exe::PlayScriptSequence2.address, "scene 2"},
-        {exe::PlayScriptSequence3.address, "scene 3"},
-        {exe::PlayScriptSequence4.address, "scene 4"},
-        {exe::PlayScriptSequence5.address, "scene 5"},
-        {exe::PlayScriptSequence6.address, "scene 6"},
-        {exe::PlayScriptSequence7.address, "scene 7"},
-        {exe::PlayScriptSequence9.address, "scene 9"},
-        {exe::PlayCellObjectSound.address, "the cell's sound"},
-        {exe::PlayScriptCameraSequence.address, "the camera sequence"},
-        {exe::PlayDecorationRemovalSequence.address, "the decoration removal"},
-        {exe::PlayUnitLossSequence1.address, "the unit loss where a moved tag lands"},
-        {exe::PlayUnitLossSequence2.address, "the tagged line's loss"},
-        {exe::PlayUnitLossSequence5.address, "the crowd's loss"},
-        {exe::PlayUnitLossSequence6.address, "the group's loss"},
-        {exe::PlayObjectDropSequence.address, "the object drop"},
-        {exe::PlayUnitEmergenceSequence.address, "the emergence"},
-        {exe::PlayEffectFollowSequence.address, "the effect follow"},
-        {exe::PlayEffectFollowSequence2.address, "the second effect follow"},
-        {exe::PlayActionSequence6.address, "the tag's slide"},
-        {exe::SpawnModelsKind0AtCell.address, "scene 5's models"},
-        {exe::SpawnModelsKind1AndParticlesKind51InDirection.address, "the line's flight"},
-        {exe::SpawnParticlesFromUnit.address, "the attack's launch"},
-    };
-    for (const Reached& r : reached)
-      EXPECT_NE(std::find(hits.begin(), hits.end(), r.address), hits.end()) << command << ": " << r.what;
-
-    // The game saved in round 1.
-    const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
-    const auto at = [&](std::pair<int, int> c) {
-      const uint8_t* b = saved_cell(saved, c);
-      if (!b) ADD_FAILURE() << command << ": a saved game of " << saved.size() << " bytes";
-      static const uint8_t none[exe::kMapCellSize] = {};
-      return b ? b : none;
-    };
-    // The line struck south from (11, 0), whose tag the command set and the
-    // scene switched to its first value, took the computer side's rifleman
-    // (11, 3); the crowd's loss its tank (13, 3) and cleared the block
-    // around it; the group's loss cleared (14, 10); the howitzer destroyed
-    // the scout (6, 13).
-    EXPECT_EQ(at(kTagLossCell)[exe::kCellMarker], 5) << command;
-    for (std::pair<int, int> c : {std::pair{11, 3}, std::pair{13, 3}, std::pair{6, 13}})
-      EXPECT_EQ(cell_unit(at(c)), 0xffff) << command << ", " << c.first << "," << c.second;
-    for (int y = 2; y <= 4; ++y)
-      for (int x = 12; x <= 14; ++x) EXPECT_EQ(at({x, y})[exe::kCellTerrainIndex], 4) << command << ", " << x << "," << y;
-    EXPECT_EQ(at(kGroupCell)[exe::kCellTerrainIndex], 4) << command;
-    // The placed tank and the rifleman of scene 6, the computer side's; the
-    // scene's first cell terrain 4.
-    for (const auto& [c, type] : {std::pair{kPlacedCell, 1}, std::pair{kSceneSixUnitCell, 0}}) {
-      const uint16_t id = cell_unit(at(c));
-      const uint8_t* u = id == 0xffff ? nullptr : saved_unit(saved, id);
-      ASSERT_NE(u, nullptr) << command << ", " << c.first << "," << c.second;
-      EXPECT_EQ(u[exe::kUnitTypeIndex], type) << command;
-      EXPECT_EQ(u[exe::kUnitOwner], exe::kNoOwner) << command;
-      EXPECT_EQ(std::make_pair(int{u[exe::kUnitCellX]}, int{u[exe::kUnitCellY]}), c) << command;
-    }
-    EXPECT_EQ(at(kSceneSixCell)[exe::kCellTerrainIndex], 4) << command;
-    // The decoration removal raised its low cell: tag 1, terrain 2, 3200
-    // higher.
-    EXPECT_EQ(at(kRaisedCell)[exe::kCellMarker], 1) << command;
-    EXPECT_EQ(at(kRaisedCell)[exe::kCellTerrainIndex], 2) << command;
-    EXPECT_EQ(cell_height(at(kRaisedCell)), first_mission().cells[6 * 16 + 1].height + kCellWidth) << command;
-    // The scattered decoration of the fourth kind, of group 2 (or 1, which
-    // the decorations' step of a turn turns it into).
-    EXPECT_EQ(at(kScatterCell)[exe::kCellOverlayKind], 4) << command;
-    EXPECT_THAT(at(kScatterCell)[exe::kCellOverlayVariant], AnyOf(1, 2)) << command;
-    // The dropped object's cell: terrain 2, its tag and height.
-    EXPECT_EQ(at(kDropCell)[exe::kCellTerrainIndex], 2) << command;
-    EXPECT_EQ(at(kDropCell)[exe::kCellMarker], kDropTag) << command;
-    EXPECT_EQ(cell_height(at(kDropCell)), 16 * kDropHeight) << command;
-    // Where a unit emerged, the tag and height are gone and the unit stands
-    // there; else the cell is as the drop left it.
-    const uint8_t* emerge = at(kEmergeCell);
-    if (cell_unit(emerge) == 0xffff) {
-      EXPECT_EQ(emerge[exe::kCellMarker], kEmergeTag) << command;
-      EXPECT_EQ(cell_height(emerge), 16 * kDropHeight) << command;
-    } else {
-      EXPECT_EQ(emerge[exe::kCellMarker], 0) << command;
-      EXPECT_EQ(cell_height(emerge), 0) << command;
-    }
-    // The spread tag: one neighbour of its cell took it, at height 1600;
-    // the cell kept it.
-    EXPECT_EQ(at(kSpreadCell)[exe::kCellMarker], kSpreadTag) << command;
-    EXPECT_EQ(tagged_neighbours(saved, kSpreadCell, kSpreadTag, 1600), 1) << command;
-    // The moved tags: gone from their cells (terrain 1, height 0), on one
-    // neighbour each with the cell's height.
-    for (const auto& [c, tag] : {std::pair{kMovedCell, kMovedTag}, std::pair{kMovedLossCell, kMovedLossTag}}) {
-      EXPECT_EQ(at(c)[exe::kCellMarker], 0) << command << ", tag " << tag;
-      EXPECT_EQ(at(c)[exe::kCellTerrainIndex], 1) << command << ", tag " << tag;
-      EXPECT_EQ(cell_height(at(c)), 0) << command << ", tag " << tag;
-      EXPECT_EQ(tagged_neighbours(saved, c, tag, first_mission().cells[13 * 16].height), 1) << command << ", tag " << tag;
-    }
-    // Sixty draws over the block of four cells decorated cells of it with
-    // the second kind, and none beside it.
-    int decorated = 0;
-    for (int y = -1; y <= 2; ++y)
-      for (int x = -1; x <= 2; ++x) {
-        const uint8_t kind = at({kDecoratedBlock.first + x, kDecoratedBlock.second + y})[exe::kCellDecorKind];
-        const bool inside = x >= 0 && x < 2 && y >= 0 && y < 2;
-        EXPECT_EQ(kind, inside && kind == 2 ? 2 : 255) << command << ", " << x << "," << y;
-        decorated += kind == 2 ? 1 : 0;
-      }
-    EXPECT_GE(decorated, 2) << command;
+    return v;
+  }();
+  const int32_t wanted[6] = {3 * kCellWidth, 13 * kCellWidth, 8 * 1600, 3 * kCellWidth, 13 * kCellWidth, 0};
+  for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(saved_camera[k], wanted[k], 200) << command << ", word " << k;
+  // The flight's entry 0: two points and the point it looks at, each in
+  // script units of 16.
+  const int32_t points[] = {2, 0, 100 * 16, 100 * 16, 4000 * 16, 900 * 16, 900 * 16, 4000 * 16};
+  for (uint32_t k = 0; k < 8; ++k) {
+    if (k == 1) continue;  // the read cursor
+    const std::vector<int32_t> w = peeked(run.output, exe::kCameraFlightTable + 4 * k);
+    EXPECT_EQ(w.empty() ? -1 : w.front(), points[k]) << command << ", word " << k;
   }
+  const std::vector<int32_t> look = peeked(run.output, exe::kCameraFlightTable + exe::kFlightLookAt);
+  EXPECT_EQ(look.empty() ? -1 : look.front(), 500 * 16) << command;
+
+  // The scenes and spawners the road reached.
+  const std::vector<uint32_t> hits = entered(run.output);
+  struct Reached {
+    uint32_t address;
+    const char* what;
+  } reached[] = {
+      {exe::PlayAttackEffect.address, "the attack"},
+      {exe::SpawnEffect.address, "a spawn"},
+      {exe::StepEffectEmitter.address, "an emitter's step"},
+      {exe::SpawnEmitterModelKind42.address, "emitter type 1's model"},
+      {exe::SpawnEmitterModelKind41.address, "emitter type 2's model"},
+      {exe::SpawnEmitterParticleKind10.address, "emitter type 1's particles"},
+      {exe::SpawnEmitterParticleKind58.address, "emitter type 2's particles"},
+      {exe::PlayScriptSequence1.address, "scene 1"},
+      {exe::PlayScriptSequence2.address, "scene 2"},
+      {exe::PlayScriptSequence3.address, "scene 3"},
+      {exe::PlayScriptSequence4.address, "scene 4"},
+      {exe::PlayScriptSequence5.address, "scene 5"},
+      {exe::PlayScriptSequence6.address, "scene 6"},
+      {exe::PlayScriptSequence7.address, "scene 7"},
+      {exe::PlayScriptSequence9.address, "scene 9"},
+      {exe::PlayCellObjectSound.address, "the cell's sound"},
+      {exe::PlayScriptCameraSequence.address, "the camera sequence"},
+      {exe::PlayDecorationRemovalSequence.address, "the decoration removal"},
+      {exe::PlayUnitLossSequence1.address, "the unit loss where a moved tag lands"},
+      {exe::PlayUnitLossSequence2.address, "the tagged line's loss"},
+      {exe::PlayUnitLossSequence5.address, "the crowd's loss"},
+      {exe::PlayUnitLossSequence6.address, "the group's loss"},
+      {exe::PlayObjectDropSequence.address, "the object drop"},
+      {exe::PlayUnitEmergenceSequence.address, "the emergence"},
+      {exe::PlayEffectFollowSequence.address, "the effect follow"},
+      {exe::PlayEffectFollowSequence2.address, "the second effect follow"},
+      {exe::PlayActionSequence6.address, "the tag's slide"},
+      {exe::SpawnModelsKind0AtCell.address, "scene 5's models"},
+      {exe::SpawnModelsKind1AndParticlesKind51InDirection.address, "the line's flight"},
+      {exe::SpawnParticlesFromUnit.address, "the attack's launch"},
+  };
+  for (const Reached& r : reached)
+    EXPECT_NE(std::find(hits.begin(), hits.end(), r.address), hits.end()) << command << ": " << r.what;
+
+  // The game saved in round 1.
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  const auto at = [&](std::pair<int, int> c) {
+    const uint8_t* b = saved_cell(saved, c);
+    if (!b) ADD_FAILURE() << command << ": a saved game of " << saved.size() << " bytes";
+    static const uint8_t none[exe::kMapCellSize] = {};
+    return b ? b : none;
+  };
+  // The line struck south from (11, 0), whose tag the command set and the
+  // scene switched to its first value, took the computer side's rifleman
+  // (11, 3); the crowd's loss its tank (13, 3) and cleared the block
+  // around it; the group's loss cleared (14, 10); the howitzer destroyed
+  // the scout (6, 13).
+  EXPECT_EQ(at(kTagLossCell)[exe::kCellMarker], 5) << command;
+  for (std::pair<int, int> c : {std::pair{11, 3}, std::pair{13, 3}, std::pair{6, 13}})
+    EXPECT_EQ(cell_unit(at(c)), 0xffff) << command << ", " << c.first << "," << c.second;
+  for (int y = 2; y <= 4; ++y)
+    for (int x = 12; x <= 14; ++x) EXPECT_EQ(at({x, y})[exe::kCellTerrainIndex], 4) << command << ", " << x << "," << y;
+  EXPECT_EQ(at(kGroupCell)[exe::kCellTerrainIndex], 4) << command;
+  // The placed tank and the rifleman of scene 6, the computer side's; the
+  // scene's first cell terrain 4.
+  for (const auto& [c, type] : {std::pair{kPlacedCell, 1}, std::pair{kSceneSixUnitCell, 0}}) {
+    const uint16_t id = cell_unit(at(c));
+    const uint8_t* u = id == 0xffff ? nullptr : saved_unit(saved, id);
+    ASSERT_NE(u, nullptr) << command << ", " << c.first << "," << c.second;
+    EXPECT_EQ(u[exe::kUnitTypeIndex], type) << command;
+    EXPECT_EQ(u[exe::kUnitOwner], exe::kNoOwner) << command;
+    EXPECT_EQ(std::make_pair(int{u[exe::kUnitCellX]}, int{u[exe::kUnitCellY]}), c) << command;
+  }
+  EXPECT_EQ(at(kSceneSixCell)[exe::kCellTerrainIndex], 4) << command;
+  // The decoration removal raised its low cell: tag 1, terrain 2, 3200
+  // higher.
+  EXPECT_EQ(at(kRaisedCell)[exe::kCellMarker], 1) << command;
+  EXPECT_EQ(at(kRaisedCell)[exe::kCellTerrainIndex], 2) << command;
+  EXPECT_EQ(cell_height(at(kRaisedCell)), first_mission().cells[6 * 16 + 1].height + kCellWidth) << command;
+  // The scattered decoration of the fourth kind, of group 2 (or 1, which
+  // the decorations' step of a turn turns it into).
+  EXPECT_EQ(at(kScatterCell)[exe::kCellOverlayKind], 4) << command;
+  EXPECT_THAT(at(kScatterCell)[exe::kCellOverlayVariant], AnyOf(1, 2)) << command;
+  // The dropped object's cell: terrain 2, its tag and height.
+  EXPECT_EQ(at(kDropCell)[exe::kCellTerrainIndex], 2) << command;
+  EXPECT_EQ(at(kDropCell)[exe::kCellMarker], kDropTag) << command;
+  EXPECT_EQ(cell_height(at(kDropCell)), 16 * kDropHeight) << command;
+  // Where a unit emerged, the tag and height are gone and the unit stands
+  // there; else the cell is as the drop left it.
+  const uint8_t* emerge = at(kEmergeCell);
+  if (cell_unit(emerge) == 0xffff) {
+    EXPECT_EQ(emerge[exe::kCellMarker], kEmergeTag) << command;
+    EXPECT_EQ(cell_height(emerge), 16 * kDropHeight) << command;
+  } else {
+    EXPECT_EQ(emerge[exe::kCellMarker], 0) << command;
+    EXPECT_EQ(cell_height(emerge), 0) << command;
+  }
+  // The spread tag: one neighbour of its cell took it, at height 1600;
+  // the cell kept it.
+  EXPECT_EQ(at(kSpreadCell)[exe::kCellMarker], kSpreadTag) << command;
+  EXPECT_EQ(tagged_neighbours(saved, kSpreadCell, kSpreadTag, 1600), 1) << command;
+  // The moved tags: gone from their cells (terrain 1, height 0), on one
+  // neighbour each with the cell's height.
+  for (const auto& [c, tag] : {std::pair{kMovedCell, kMovedTag}, std::pair{kMovedLossCell, kMovedLossTag}}) {
+    EXPECT_EQ(at(c)[exe::kCellMarker], 0) << command << ", tag " << tag;
+    EXPECT_EQ(at(c)[exe::kCellTerrainIndex], 1) << command << ", tag " << tag;
+    EXPECT_EQ(cell_height(at(c)), 0) << command << ", tag " << tag;
+    EXPECT_EQ(tagged_neighbours(saved, c, tag, first_mission().cells[13 * 16].height), 1) << command << ", tag " << tag;
+  }
+  // Sixty draws over the block of four cells decorated cells of it with
+  // the second kind, and none beside it.
+  int decorated = 0;
+  for (int y = -1; y <= 2; ++y)
+    for (int x = -1; x <= 2; ++x) {
+      const uint8_t kind = at({kDecoratedBlock.first + x, kDecoratedBlock.second + y})[exe::kCellDecorKind];
+      const bool inside = x >= 0 && x < 2 && y >= 0 && y < 2;
+      EXPECT_EQ(kind, inside && kind == 2 ? 2 : 255) << command << ", " << x << "," << y;
+      decorated += kind == 2 ? 1 : 0;
+    }
+  EXPECT_GE(decorated, 2) << command;
 }
+
+TEST(SyntheticEffects, TheMissionScriptsEffectsChangeTheMapUnderGlide) { play_the_effects(kEngines[0]); }
+TEST(SyntheticEffects, TheMissionScriptsEffectsChangeTheMapInTheSoftwareEngine) { play_the_effects(kEngines[1]); }
 
 }  // namespace
 }  // namespace game::synthetic
