@@ -146,15 +146,9 @@ std::vector<uint8_t> effects_script() {
   return script;
 }
 
-constexpr const char* kEngines[] = {"", "Morvanteth.exe -DIRECTX"};
 
 GameRun run_effects(const recomp::testkit::TempFolder& folder, const std::string& script, const char* command) {
-  struct CommandLine {
-    explicit CommandLine(const char* command) {
-      if (*command) recomp::sys::set_env("RECOMP_COMMAND", command);
-    }
-    ~CommandLine() { recomp::sys::unset_env("RECOMP_COMMAND"); }
-  } command_line(command);
+  const EngineCommandLine command_line(command);
   Files files = game_files();
   files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = effects_script();
   write_folder(files, folder / "game");

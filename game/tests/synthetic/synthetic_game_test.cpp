@@ -491,10 +491,11 @@ TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
   write_folder(game_files(), folder / "game");
   const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + kEndTurn +
                              kGoOn + expect_step(exe::kScreenState, 3) + " shot:chase quit";
-  for (const char* command : {"", "Morvanteth.exe -DIRECTX"}) {
-    if (*command) recomp::sys::set_env("RECOMP_COMMAND", command);
-    const GameRun run = run_game(folder, script, "--addon");
-    recomp::sys::unset_env("RECOMP_COMMAND");
+  for (const char* command : kEngines) {
+    const GameRun run = [&] {
+      const EngineCommandLine command_line(command);
+      return run_game(folder, script, "--addon");
+    }();
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
     expect_only_scene_colours(picture(folder, "chase"), *command ? "the software engine's chase view" : "the chase view");
@@ -527,11 +528,7 @@ TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
   write_folder(game_files(), folder / "game");
   const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
                              expect_step(exe::kScreenState, 3) + " " + kSoftwareCamera.peeks() + "quit";
-  // The game's command line for this run only: unset again whatever happens.
-  struct CommandLine {
-    CommandLine() { recomp::sys::set_env("RECOMP_COMMAND", "Morvanteth.exe -DIRECTX"); }
-    ~CommandLine() { recomp::sys::unset_env("RECOMP_COMMAND"); }
-  } command_line;
+  const EngineCommandLine command_line(kEngines[1]);
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_THAT(run.output, Not(HasSubstr("Glide at"))) << run.output;

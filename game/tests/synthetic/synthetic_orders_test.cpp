@@ -55,19 +55,10 @@ std::string order_button(int column, int row) {
 
 constexpr size_t kTank = 1, kHowitzer = 2, kScout = 5;
 
-// Both engines: Glide (the game's own command line) and the software
-// engine.
-constexpr const char* kEngines[] = {"", "Morvanteth.exe -DIRECTX"};
 
 // A run of the orders' game in the engine `command` names (as in kEngines).
 GameRun run_orders(const recomp::testkit::TempFolder& folder, const std::string& script, const char* command) {
-  // The game's command line for this run only: unset again whatever happens.
-  struct CommandLine {
-    explicit CommandLine(const char* command) {
-      if (*command) recomp::sys::set_env("RECOMP_COMMAND", command);
-    }
-    ~CommandLine() { recomp::sys::unset_env("RECOMP_COMMAND"); }
-  } command_line(command);
+  const EngineCommandLine command_line(command);
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
   EXPECT_EQ(run.code, 0) << command << run.output;
@@ -329,13 +320,7 @@ TEST(SyntheticOrders, TheRosterDeploymentPlacesTakesBackAndPlacesAgain) {
                                kOnTheFreeZoneCell + kOnTheFreeZoneCell + expect_step(exe::deployment::kChosen, 1) +
                                " " + kEndTurn + round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " " +
                                kQuickSave + "quit";
-    // The game's command line for this run only.
-    struct CommandLine {
-      explicit CommandLine(const char* command) {
-        if (*command) recomp::sys::set_env("RECOMP_COMMAND", command);
-      }
-      ~CommandLine() { recomp::sys::unset_env("RECOMP_COMMAND"); }
-    } command_line(command);
+    const EngineCommandLine command_line(command);
     const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
     EXPECT_EQ(run.code, 0) << command << run.output;

@@ -152,6 +152,21 @@ inline std::vector<uint8_t> file_bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Both engines: Glide (the game's own command line) and the software
+// engine.
+inline constexpr const char* kEngines[] = {"", "Morvanteth.exe -DIRECTX"};
+
+// The game's command line for the runs in this scope (an empty one keeps
+// the game's own), unset again whatever happens.
+struct EngineCommandLine {
+  explicit EngineCommandLine(const char* command) {
+    if (*command) recomp::sys::set_env("RECOMP_COMMAND", command);
+  }
+  ~EngineCommandLine() { recomp::sys::unset_env("RECOMP_COMMAND"); }
+  EngineCommandLine(const EngineCommandLine&) = delete;
+  EngineCommandLine& operator=(const EngineCommandLine&) = delete;
+};
+
 // The round counter's byte, checked within its dword.
 inline std::string round_step(uint32_t round) {
   const uint32_t at = exe::kTurnCounter & ~3u, shift = 8 * (exe::kTurnCounter & 3u);
