@@ -124,6 +124,31 @@ TEST_F(BridgesTest, AimTurnsColumnOneTowardTheTarget) {
   EXPECT_EQ(ctx.read_f32(kData + 12), 1.5f);  // the translation kept
 }
 
+// Placed at a point and aimed along +y, the object keeps an upright
+// rotation, turned about Z by the product of the three turn constants.
+TEST_F(BridgesTest, BuildRotationPlacesAimsAndTurnsAboutZ) {
+  plant_f64(kAimSideOffset, 1.0);
+  plant_f64(kAimSideLimit, 0.5);
+  const struct {
+    double factor, z, divisor;
+  } cases[] = {{1.0, 1.0, M_PI / 2}, {0.5, 4.0, 0.25}, {2.0, 0.0, 3.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor * c.z * c.divisor);
+    plant_f64(0x4b1320, c.factor);
+    plant_f64(0x4b1350, c.z);
+    plant_f64(0x4b1358, c.divisor);
+    const size_t sets = sets_->count();
+    call(BuildObjectRotation, kObject, 100, 0, -50, 100, 450, -50);
+    ASSERT_EQ(sets_->count(), sets + 1);
+    // What it should be: the identity at (1, 0, -0.5), turned about Z.
+    MatrixSetIdentity(ctx, kData);
+    plant_f32(kData + 12, 1.0f);
+    plant_f32(kData + 44, static_cast<float>(-50 * static_cast<double>(0.01f)));
+    call(MatrixRotateZ, kData, std::bit_cast<uint32_t>(static_cast<float>(c.factor * c.z * c.divisor)));
+    for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ctx.read32(kPlacementMatrix + 4 * i), ctx.read32(kData + 4 * i)) << i;
+  }
+}
+
 TEST_F(BridgesTest, DrawHandleWithoutInterfaceCallsNoRelease) {
   // The root node's virtual base 1 answers no interface.
   const uint32_t root = 0x08203000u;

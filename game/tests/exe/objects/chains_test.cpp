@@ -1,4 +1,5 @@
 #include "exe/objects/components.h"
+#include "exe/objects/component_classes.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
 #include "objects_test.h"
@@ -91,6 +92,37 @@ TEST_F(ChainsTest, CompleteObjectDestructorsResetOnlyTheirRoot) {
     EXPECT_EQ(ctx.read32(object + root), kInterfaceRootTable);
     EXPECT_TRUE(guard_intact(112));
   }
+}
+
+// The large class as a complete object: its list, then its base part, then
+// its InterfaceRoot at +192; the transformed interface base has nothing to
+// destroy and only resets its root at +8.
+TEST_F(ChainsTest, TheLargeAndTransformedInterfaceWholeDestructors) {
+  constexpr uint32_t kLarge = 224;
+  object = guest_alloc(ctx, kLarge + kGuard);
+  for (uint32_t i = 0; i < kLarge + kGuard; i += 4) ctx.write32(object + i, kPattern);
+  make_string("Turret", object + 4);
+  make_list(object + 20);
+  stand_in(DestroyComponentCPart, [this](GuestContext&, uint32_t list) {
+    order.push_back("large@" + std::to_string(list - object));
+  });
+  const size_t strings = live_strings();
+  call(DestroyWholeComponentLarge, object);
+  EXPECT_EQ(order, (std::vector<std::string>{"large@172", "list@20"}));
+  EXPECT_EQ(live_strings(), strings - 1);
+  EXPECT_EQ(ctx.read32(object + 192), kInterfaceRootTable);
+  for (const uint32_t at : {188u, 196u, 200u, 204u, 208u, 212u, 216u, 220u}) EXPECT_EQ(ctx.read32(object + at), kPattern) << at;
+  EXPECT_TRUE(guard_intact(kLarge));
+  EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+
+  order.clear();
+  object = guest_alloc(ctx, 16 + kGuard);
+  for (uint32_t i = 0; i < 16 + kGuard; i += 4) ctx.write32(object + i, kPattern);
+  call(DestroyWholeTransformedInterfaceBase, object);
+  EXPECT_TRUE(order.empty());
+  for (uint32_t at = 0; at < 16; at += 4)
+    EXPECT_EQ(ctx.read32(object + at), at == 8 ? kInterfaceRootTable : kPattern) << at;
+  EXPECT_TRUE(guard_intact(16));
 }
 
 TEST_F(ChainsTest, DeletingDestructors) {

@@ -436,6 +436,14 @@ TEST_F(WideComponentsTest, DeletingFromTheRootTakesThePartsApartInOrder) {
       {"ComponentE", CreateComponentE.address, 152, 116, DeleteComponentE.address, {"base list@28", "first base@8"}},
       {"ComponentF", CreateComponentF.address, 104, 80, DeleteSiblingComponentF.address,
        {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentG", CreateComponentG.address, 104, 80, DeleteSiblingComponentG.address,
+       {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentH", CreateComponentH.address, 104, 80, DeleteSiblingComponentH.address,
+       {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentI", CreateComponentI.address, 104, 80, DeleteSiblingComponentI.address,
+       {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentJ", CreateComponentJ.address, 104, 80, DeleteSiblingComponentJ.address,
+       {"handle@52", "base list@28", "first base@8"}},
       {"ComponentK", CreateComponentK.address, 104, 80, DeleteSiblingComponentK.address,
        {"handle@52", "base list@28", "first base@8"}},
       {"ComponentL", CreateComponentL.address, 100, 76, DeleteComponentL.address,
@@ -450,6 +458,43 @@ TEST_F(WideComponentsTest, DeletingFromTheRootTakesThePartsApartInOrder) {
       SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
       const uint32_t object = next_block(c.size);
       call<Thiscall, uint32_t(uint32_t)>(c.factory, 0x524158u);
+      const size_t strings = live_strings();
+      watch_all(object);
+      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.deleter, object + c.root, flags)), object);
+      EXPECT_EQ(order, c.order);
+      EXPECT_EQ(live_strings(), strings - 1);
+      const bool freed = flags & 1;
+      EXPECT_EQ(host().heap.live_blocks.count(object) == 0, freed);
+      if (!freed) {
+        EXPECT_EQ(ctx.read32(object + c.root), kInterfaceRootTable);
+        EXPECT_TRUE(guard_intact(object, c.size));
+      }
+      EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+    }
+  }
+}
+
+TEST_F(WideComponentsTest, PartsBuiltAloneAreDeletedThroughTheirOwnRoot) {
+  // The common, transformed and large classes as complete objects: their
+  // own deleting destructors take exactly their parts apart.
+  struct Case {
+    const char* name;
+    uint32_t constructor, size, root, deleter;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"ComponentCommon", ConstructComponentCommon.address, 96, 72, DeleteCommonComponent.address,
+       {"handle@52", "base list@28", "first base@8"}},
+      {"ComponentTransformed", ConstructComponentTransformed.address, 152, 116, DeleteTransformedComponent.address,
+       {"base list@28", "first base@8"}},
+      {"ComponentLarge", ConstructComponentLarge.address, 224, 192, DeleteLargeComponent.address,
+       {"large list@172", "base list@20"}},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t flags : {0u, 1u}) {
+      SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
+      const uint32_t object = next_block(c.size);
+      call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.constructor, object, 1u);
       const size_t strings = live_strings();
       watch_all(object);
       EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.deleter, object + c.root, flags)), object);

@@ -2,6 +2,7 @@
 
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/library_classes_decl.h"
+#include "exe/objects/scene_nodes.h"
 #include "exe/objects/streams.h"
 #include "objects_test.h"
 
@@ -108,8 +109,42 @@ TEST_F(FactoriesTest, TheTangentAndSquadClassesFactories) {
   EXPECT_EQ(flags_, (std::vector<uint32_t>{1, 1, 1, 1, 1, 1}));
 }
 
+// The model sources' factories: operator new of the class's size, the
+// constructor as the most-derived object, then Read; a refused Read deletes
+// the object through its Streamable part.
+TEST_F(FactoriesTest, TheNodeAndModelSourceFactories) {
+  const struct {
+    const char* name;
+    uint32_t factory, constructor, size;
+  } cases[] = {
+      {"node source", CreateStreamObjectD.address, ConstructStreamObjectD.address, 64},
+      {"model source", CreateStreamObjectE.address, ConstructStreamObjectE.address, 76},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    flags_.clear();
+    virtual_base_constructor(c.constructor);
+    read_answer_ = 1;
+    const uint32_t part = call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.factory, 0u, make_stream());
+    ASSERT_NE(part, 0u);
+    EXPECT_EQ(guest_block_size(ctx, part - 0x34), c.size);
+    EXPECT_EQ(flags_, std::vector<uint32_t>{1});
+    const size_t deletes = deleted_->count();
+    read_answer_ = 0;
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.factory, 0u, make_stream())), 0u);
+    ASSERT_EQ(deleted_->count(), deletes + 1);
+    EXPECT_EQ(deleted_->last().arg(1), 1u);
+    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  }
+}
+
 TEST_F(FactoriesTest, DescriptorBaseC) {
   const uint32_t object = guest_alloc(ctx, 16);
+  plant_dwords(object, {0x1111, 0x2222});
+  call(DestroyDescriptorBaseC, object);
+  EXPECT_EQ(ctx.read32(object), kDescriptorBaseCTable);
+  EXPECT_EQ(ctx.read32(object + 4), 0x2222u);
+  EXPECT_TRUE(host().heap.live_blocks.count(object));
   EXPECT_EQ(call(DeleteDescriptorBaseC, object, 0u), object);
   EXPECT_EQ(ctx.read32(object), kDescriptorBaseCTable);
   EXPECT_TRUE(host().heap.live_blocks.count(object));

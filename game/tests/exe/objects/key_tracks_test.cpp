@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "exe/objects/streams.h"
+#include "exe/objects/track_keys.h"
+#include "exe/shell/crt_entries.h"
 #include "host/heap.h"
 #include "tracks_test.h"
 
@@ -261,6 +264,45 @@ TEST_F(KeyTracksTest, KeyArrayDeleteDestroysEveryKeyThenTheBlock) {
   EXPECT_TRUE(host().heap.live_blocks.count(one));
   call(DeleteScalarKey, one, 1u);
   EXPECT_FALSE(host().heap.live_blocks.count(one));
+}
+
+// The track key's own deleting destructor is the scalar form: bit 1 does
+// not make it an array delete; only bit 0 frees, the key itself.
+TEST_F(KeyTracksTest, TheTrackKeysDeleteIsScalarWhateverBitOne) {
+  for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(flags);
+    const uint32_t block = guest_alloc(ctx, 4 + 12);
+    plant32(block, 3);  // what an array's count word would be
+    const uint32_t key = block + 4;
+    call(ConstructScalarKey, key);
+    std::vector<uint32_t> destroyed;
+    stand_in(DestroyStreamableBase, [&](GuestContext& c, uint32_t self) {
+      destroyed.push_back(self);
+      DestroyStreamableBase.call_original(c, self);
+    });
+    std::vector<uint32_t> freed;
+    stand_in(OperatorDelete, [&](GuestContext&, uint32_t at) { freed.push_back(at); });
+    EXPECT_EQ(call(DeleteTrackKey, key, flags), key);
+    EXPECT_EQ(destroyed, std::vector<uint32_t>{key});
+    EXPECT_EQ(freed, (flags & 1) ? std::vector<uint32_t>{key} : std::vector<uint32_t>{});
+    EXPECT_EQ(ctx.read32(key), kStreamableTable);
+    EXPECT_EQ(ctx.read32(block), 3u);
+    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  }
+}
+
+// The KeyTrack level's whole-object destructor: its part's destructor on
+// the level's Streamable place (+120), then the Streamable table there.
+TEST_F(KeyTracksTest, TheWholeKeyTrackDestructorTakesTheLevelAtItsStreamablePlace) {
+  const uint32_t object = guest_alloc(ctx, 136);
+  for (uint32_t at = 0; at < 136; at += 4) plant32(object + at, 0x5100u + at);
+  std::vector<std::pair<uint32_t, uint32_t>> parts;  // the address and its word at the time
+  stand_in(DestroyKeyTrackPart, [&](GuestContext& c, uint32_t self) { parts.push_back({self, c.read32(self)}); });
+  call(DestroyKeyTrackWhole, object);
+  EXPECT_EQ(parts, (std::vector<std::pair<uint32_t, uint32_t>>{{object + 120, 0x5100u + 120}}));
+  EXPECT_EQ(ctx.read32(object + 120), 0x4b181cu);
+  for (uint32_t at = 0; at < 136; at += 4)
+    if (at != 120) EXPECT_EQ(ctx.read32(object + at), 0x5100u + at) << at;
 }
 
 TEST_F(KeyTracksTest, KeyUnwindEntriesTakeTheKeyFromTheFrame) {

@@ -309,6 +309,23 @@ TEST_F(SceneTest, AttachBindsTheObjectOrTakesItOutAndReports) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Detaching one object goes through the scene's slot 8 with the object's
+// ComponentInterface (0 for no object) and its children removed too.
+TEST_F(SceneTest, DetachingOneObjectRemovesItThroughSlotEight) {
+  const Component a = component("a");
+  uint32_t remove = 0;
+  auto& removed = fake_code(&remove).pops(8);
+  plant32(kLibrarySceneTable + 4 * 8, remove);
+  call(DetachClockedObject, scene, a.object);
+  call(DetachClockedObject, scene, 0u);
+  ASSERT_EQ(removed.count(), 2u);
+  EXPECT_EQ(removed.calls()[0].ecx, scene);
+  EXPECT_EQ(removed.calls()[0].arg(1), a.interface);
+  EXPECT_EQ(removed.calls()[0].arg(2), 1u);
+  EXPECT_EQ(removed.calls()[1].arg(1), 0u);
+  EXPECT_EQ(removed.calls()[1].arg(2), 1u);
+}
+
 TEST_F(SceneTest, DetachAllEndsEvenWithANullElement) {
   const Component a = component("a");
   append_element(scene + kSceneAttached, 0);

@@ -10,6 +10,7 @@
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/key_evaluation.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/maths.h"
@@ -402,6 +403,14 @@ TEST_F(NodeTest, TheEngineRecordIsHandedOutUnderInterfaceNameC) {
   const uint32_t name = make_string("engine object");
   EXPECT_EQ(call(QueryNodeByName, a + kSceneNodeRoot, name), a);
   EXPECT_EQ(call(GetNodeEngineObject, a), a + kSceneNodeRecord);
+  EXPECT_EQ(call(GetInterfaceNameC, 0x1234u), 0x5242c8u);
+  // Releasing the handed-out interface does nothing to the node.
+  std::vector<uint8_t> before(kSceneNodeRecord + 64), after(before.size());
+  copy_from_guest(ctx, before.data(), a, before.size());
+  ctx.eax = 0x5a5a;
+  call(ReleaseNodeInterface, a);
+  copy_from_guest(ctx, after.data(), a, after.size());
+  EXPECT_EQ(after, before);
   stand_in(QueryByName, [](GuestContext&, uint32_t self, uint32_t) { return self; });
   const uint32_t other = make_string("other");
   EXPECT_EQ(call(QueryNodeByName, a + kSceneNodeRoot, other), a + 44);
@@ -424,6 +433,32 @@ TEST_F(NodeTest, WorldTransformsComposeTheLocalOnesBelowTheRoot) {
     EXPECT_EQ(ctx.read_f32(out + 44), z);
     EXPECT_EQ(ctx.read_f32(out + 0), 1.0f);
   }
+}
+
+// A broadcast hands the value to each node's value interface (operation 4)
+// depth first, a node before its children, children in order of
+// attachment; the rest transform is handed out as a bit-exact copy.
+TEST_F(NodeTest, BroadcastGoesPreOrderAndTheRestTransformIsCopied) {
+  const uint32_t r = node("root"), x = node("x"), y = node("y"), d = node("d");
+  link(r, x);
+  link(r, y);
+  link(x, d);
+  std::vector<std::string> got;
+  stand_in(AnimateNode, [&](GuestContext&, uint32_t self, float value) {
+    got.push_back(node_name(self - kSceneNodeValues) + " " + std::to_string(std::bit_cast<uint32_t>(value)));
+  });
+  call(BroadcastNodeValue, part(r), 0x40490fdbu);
+  EXPECT_EQ(got, (std::vector<std::string>{"root 1078530011", "x 1078530011", "d 1078530011", "y 1078530011"}));
+  got.clear();
+  call(BroadcastNodeValue, part(y), 7u);  // a leaf: itself only
+  EXPECT_EQ(got, (std::vector<std::string>{"y 7"}));
+
+  for (uint32_t i = 0; i < 16; ++i) ctx.write32(x + kSceneNodeRest + 4 * i, i == 5 ? 0x7fc00001u : 0x3f000000u + i);
+  const uint32_t out = block(68);
+  ctx.write32(out + 64, 0xabcdef01u);
+  EXPECT_EQ(call(GetRestTransform, part(x), out), out);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ctx.read32(out + 4 * i), ctx.read32(x + kSceneNodeRest + 4 * i)) << i;
+  EXPECT_EQ(ctx.read32(out + 64), 0xabcdef01u);
 }
 
 TEST_F(NodeTest, ChildrenAreFoundInOrderAndRemovedOnce) {
@@ -602,6 +637,55 @@ TEST_F(ModelTest, AFreshNodeSourceAndItsStreamRecord) {
   call(ConstructStreamObjectD, back, 1u);
   EXPECT_EQ(call(ReadStreamObjectD, back + 60, make_stream(stream_bytes(out))), 1u);
   EXPECT_EQ(text_of(back + 48), "tank");
+}
+
+// The model source: an ObjectGroupB with its own tables and class name,
+// whose record is a version word 0 before the group's.
+TEST_F(ModelTest, AFreshModelSourceAndItsStreamRecord) {
+  plant_dwords(0x4b3938, {0, 68});
+  plant_cstr(0x4f8310, "ModelInstance");
+  std::vector<std::pair<uint32_t, uint32_t>> bases;
+  stand_in(ConstructObjectGroupB, [&](GuestContext& c, uint32_t self, uint32_t most_derived) {
+    bases.push_back({self, most_derived});
+    make_string("", self + 12);
+    return self;
+  });
+  for (const uint32_t most_derived : {1u, 0u}) {
+    SCOPED_TRACE(most_derived);
+    bases.clear();
+    const uint32_t e = block(76);
+    for (uint32_t at = 0; at < 76; at += 4) ctx.write32(e + at, 0xe0e0e0e0u);
+    if (most_derived == 0) ctx.write32(e + 4, 0x4b3938);  // a derived class's constructor put it there
+    EXPECT_EQ(call(ConstructStreamObjectE, e, most_derived), e);
+    EXPECT_EQ(bases, (std::vector<std::pair<uint32_t, uint32_t>>{{e, 0}}));
+    EXPECT_EQ(words(e, 2), (std::vector<int32_t>{int32_t(0x4b395c), int32_t(0x4b3938)}));
+    EXPECT_EQ(ctx.read32(e + 72), 0x4b3944u);
+    EXPECT_EQ(ctx.read32(e + 68), 0u);
+    EXPECT_EQ(text_of(e + 12), "ModelInstance");
+  }
+
+  const uint32_t e = block(76);
+  call(ConstructStreamObjectE, e, 1u);
+  std::vector<uint32_t> group_selves;
+  stand_in(WriteObjectGroupB, [&](GuestContext& c, uint32_t self, uint32_t stream) {
+    group_selves.push_back(self);
+    return WriteU16(c, stream, 0xbeef), 1u;
+  });
+  stand_in(ReadObjectGroupB, [&](GuestContext& c, uint32_t self, uint32_t stream) {
+    group_selves.push_back(self);
+    return (ReadU16(c, stream) & 0xffff) == 0xbeef ? 7u : 0u;
+  });
+  // Version 1: nothing read past the version, the group not asked.
+  const uint32_t refused = make_stream({1, 0, 0xef, 0xbe});
+  EXPECT_EQ(call(ReadStreamObjectE, e + 72, refused), 0u);
+  EXPECT_EQ(stream_cursor(refused), 2u);
+  EXPECT_TRUE(group_selves.empty());
+  const uint32_t out = make_stream();
+  EXPECT_EQ(call(WriteStreamObjectE, e + 72, out), 1u);
+  EXPECT_EQ(stream_bytes(out), (std::vector<uint8_t>{0, 0, 0xef, 0xbe}));
+  EXPECT_EQ(call(ReadStreamObjectE, e + 72, make_stream(stream_bytes(out))), 1u);  // any nonzero answer is 1
+  EXPECT_EQ(call(ReadStreamObjectE, e + 72, make_stream({0, 0, 0, 0})), 0u);
+  EXPECT_EQ(group_selves, (std::vector<uint32_t>{e + 72, e + 72, e + 72}));
 }
 
 TEST_F(ModelTest, BindingCreatesTheRootNodeOrGivesItBack) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "exe/objects/callbacks.h"
+#include "exe/objects/scene_view.h"
 #include "exe/shell/crt_entries.h"
 #include "objects_test.h"
 
@@ -114,6 +115,51 @@ TEST_F(SmallClassesTest, ListHoldersShareTheirElements) {
   const uint32_t cell = call(CopyHolderListCell, holder + 4, ctx.read32(holder + 12));
   EXPECT_EQ(ctx.read32(cell + 8), 0x1111u);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+}
+
+// The deleting destructors that only put their base's table back: the
+// base table at +0, nothing else of the object touched, the object freed
+// when (and only when) bit 0 of the flags is set, and the object returned.
+TEST_F(SmallClassesTest, PlainDeletingDestructorsPutTheBaseTableBackAndFreeOnBitZero) {
+  const struct {
+    const char* name;
+    uint32_t deleter, size, base_table;
+  } cases[] = {
+      {"notification callback", DeleteNotificationCallback.address, 8, 0x4b13a4},
+      {"plain notification callback", DeletePlainNotificationCallback.address, 8, 0x4b13a4},
+      {"view callback", DeleteViewCallback.address, 12, 0x4b13a4},
+      {"list holder base", DeleteListHolderBase.address, 16, 0x4b17f4},
+  };
+  for (const auto& c : cases) {
+    for (const uint32_t flags : {0u, 1u, 2u, 3u}) {
+      SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
+      const uint32_t object = guest_alloc(ctx, c.size);
+      for (uint32_t at = 0; at < c.size; at += 4) ctx.write32(object + at, 0x7100u + at);
+      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.deleter, object, flags)), object);
+      EXPECT_EQ(host().heap.live_blocks.count(object) == 0, (flags & 1) != 0);
+      if (flags & 1) continue;
+      EXPECT_EQ(ctx.read32(object), c.base_table);
+      for (uint32_t at = 4; at < c.size; at += 4) EXPECT_EQ(ctx.read32(object + at), 0x7100u + at) << "+" << at;
+      EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+    }
+  }
+}
+
+TEST_F(SmallClassesTest, DeletingAHolderListEmptiesItThenFreesOnBitZero) {
+  for (const uint32_t flags : {0u, 1u, 2u}) {
+    SCOPED_TRACE(flags);
+    const uint32_t list = make_list();
+    plant32(list, kTables + 0x10);  // a derived class's table, replaced first
+    append_element(list, 0x1111);
+    append_element(list, 0x2222);
+    EXPECT_EQ(call(DeleteHolderList, list, flags), list);
+    EXPECT_EQ(host().heap.live_blocks.count(list) == 0, (flags & 1) != 0);
+    if (!(flags & 1)) {
+      EXPECT_EQ(ctx.read32(list), 0x4b17d4u);
+      EXPECT_TRUE(elements_of(list).empty());
+    }
+    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  }
 }
 
 TEST_F(SmallClassesTest, FunctionCallbacksAndDoNothingOperations) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "exe/objects/component_base.h"
 #include "tracks_test.h"
 
 namespace game::exe::test {
@@ -56,6 +57,8 @@ TEST_F(StreamablesTest, AConstructedObject) {
   EXPECT_EQ(ctx.read32(object + kRefCount), 0u);
   EXPECT_EQ(text_of(object + kObjectClassName), "Unknown");
   EXPECT_EQ(call(StreamableGetObjectName, object), object + kObjectName);
+  EXPECT_EQ(call(StreamableGetClassName, object), object + 12);
+  EXPECT_EQ(text_of(call(StreamableGetClassName, object)), "Unknown");
   EXPECT_EQ(call(StreamableHasObjectName, object, make_string("unnamed")), 1u);
   EXPECT_EQ(call(StreamableHasObjectName, object, make_string("other")), 0u);
 }
@@ -127,6 +130,28 @@ TEST_F(StreamablesTest, DeletingAnObjectReleasesItsChildrenAndNames) {
   const uint32_t other = make_object();
   EXPECT_EQ(DeleteStreamableObject(ctx, other + 52, 1), other);
   EXPECT_FALSE(host().heap.live_blocks.count(other));
+}
+
+// The whole-object destructor of the StreamableObject level takes its part
+// apart (children, names) and leaves the Streamable table at +52; the block
+// stays its owner's. The counted base's part only puts that table back.
+TEST_F(StreamablesTest, WholeObjectAndCountedBaseDestructorsLeaveTheStreamableTable) {
+  const size_t strings = live_strings();
+  const uint32_t object = make_object(), child = make_object();
+  append_object_reference(ctx, object + kObjectChildren, child);
+  const uint32_t kind = ctx.read32(object + kObjectKind);
+  call(DestroyStreamableObjectWhole, object);
+  EXPECT_EQ(ctx.read32(object + 52), 0x4b181cu);
+  EXPECT_EQ(live_strings(), strings);  // its names and the child with its own
+  EXPECT_FALSE(host().heap.live_blocks.count(child));
+  EXPECT_TRUE(host().heap.live_blocks.count(object));
+  EXPECT_EQ(ctx.read32(object + kObjectKind), kind);
+
+  const uint32_t part = guest_alloc(ctx, 20);
+  plant_dwords(part, {0x11, 0x22, 0x33, 0x44, 0x55});
+  call(DestroyCountedBasePart, part);
+  EXPECT_EQ(ctx.read32(part + 12), 0x4b181cu);
+  for (const uint32_t at : {0u, 4u, 8u, 16u}) EXPECT_EQ(ctx.read32(part + at), 0x11u * (at / 4 + 1)) << at;
 }
 
 TEST_F(StreamablesTest, DeleteStreamObjectDFreesTheWholeObject) {
@@ -379,6 +404,36 @@ TEST_F(BindingTest, ResolveBindingPaths) {
   EXPECT_EQ(group_calls + calls, 0);
   // No first object.
   EXPECT_EQ(call(ResolveBinding, component("nobody", {}, "size", group)), 0u);
+}
+
+// Clearing a binding: target, code and resolved flag back to unbound, the
+// attached flag left; the own slot 2 asked, and only a nonzero answer makes
+// the own slot 9 run, with 0 (detach without telling the target).
+TEST_F(BindingTest, ClearingForgetsTheTargetAndDetachesOnlyWhenAttached) {
+  plant32(kUnsetCode, 0xfffffffeu);
+  for (const uint32_t attached : {0u, 1u, 5u}) {
+    SCOPED_TRACE(attached);
+    uint32_t slot2 = 0, slot9 = 0;
+    fake_code(&slot2).returns(attached);
+    auto& detached = fake_code(&slot9).pops(4);
+    const uint32_t comp = guest_alloc(ctx, 72), table = guest_alloc(ctx, 40);
+    plant_dwords(table, {0, 0, slot2, 0, 0, 0, 0, 0, 0, slot9});
+    plant32(comp, table);
+    plant32(comp + kBindResolved, 1);
+    plant32(comp + 48, 0x4848);
+    plant32(comp + kBindTarget, 0x6060);
+    plant32(comp + kBindCode, 9);
+    call(ClearBinding, comp);
+    EXPECT_EQ(ctx.read32(comp + kBindTarget), 0u);
+    EXPECT_EQ(ctx.read32(comp + kBindCode), 0xfffffffeu);
+    EXPECT_EQ(ctx.read32(comp + kBindResolved), 0u);
+    EXPECT_EQ(ctx.read32(comp + 48), 0x4848u);
+    ASSERT_EQ(detached.count(), attached != 0 ? 1u : 0u);
+    if (attached != 0) {
+      EXPECT_EQ(detached.last().ecx, comp);
+      EXPECT_EQ(detached.last().arg(1), 0u);
+    }
+  }
 }
 
 TEST_F(BindingTest, BindAttachDetachAndClear) {

@@ -1,6 +1,7 @@
 #include "exe/objects/typed_lists.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/objects/interfaces.h"
 #include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
 #include "exe/shell/crt_entries.h"
@@ -71,6 +72,25 @@ TEST_F(TypedListsTest, IteratorsAndSmallObjects) {
   EXPECT_EQ(ctx.read32(word), kValueOrderBaseTable);
   call(DestroyClockEventOrder, word);
   EXPECT_EQ(ctx.read32(word), kClockEventOrderBaseTable);
+}
+
+// The root's and the scene's base parts: their own base table first, then
+// the InterfaceRoot's destructor on the same address.
+TEST_F(TypedListsTest, BasePartsStoreTheirTableBeforeTheInterfaceRootsDestructor) {
+  const struct {
+    const char* name;
+    uint32_t destructor, table;
+  } cases[] = {{"root", DestroyLibraryRootBase.address, 0x4b3324}, {"scene", DestroySceneBase.address, 0x4b3214}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t part = guest_alloc(ctx, 8);
+    plant_dwords(part, {0x1234, 0x5678});
+    std::vector<std::pair<uint32_t, uint32_t>> seen;  // the address and its word at the time
+    stand_in(DestroyInterfaceRoot, [&](GuestContext& g, uint32_t at) { seen.push_back({at, g.read32(at)}); });
+    call<Thiscall, void(uint32_t)>(c.destructor, part);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{part, c.table}}));
+    EXPECT_EQ(ctx.read32(part + 4), 0x5678u);
+  }
 }
 
 // The root's and the scene's deleting destructors (slot 0 of their tables):

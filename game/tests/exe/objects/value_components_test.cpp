@@ -260,6 +260,7 @@ TEST_F(ValueComponentsTest, StaticNamesAreBuiltRegisteredAndDestroyedOnce) {
   EXPECT_EQ(text_of(kInterfaceNameA), "PlaybackControl");
   EXPECT_EQ(exit_routines, std::vector<uint32_t>{DestroyInterfaceNameA.address});
   EXPECT_EQ(call(GetInterfaceNameA, 0u), kInterfaceNameA);
+  EXPECT_EQ(call(GetInterfaceNameB, 0x1234u), 0x5242b8u);  // this is not read
   const size_t live = live_strings();
   call(DestroyInterfaceNameA);
   call(DestroyInterfaceNameA);
