@@ -223,6 +223,48 @@ TEST_F(Orders, AUnitLostByItsOwnOrderResetsTheSelection) {
   EXPECT_EQ(blits.size(), 6u);
 }
 
+// The selection's small accessors: each reads or writes the words of its
+// own and nothing around them.
+TEST_F(Orders, SelectionAccessorsTouchOnlyTheirWords) {
+  constexpr uint32_t kFirst = 0x5162e0, kEnd = 0x516318;
+  const auto fill = [&] { guest_fill(ctx, kFirst, 0x6b, kEnd - kFirst); };
+  const auto others_kept = [&](std::initializer_list<std::pair<uint32_t, uint32_t>> written) {
+    for (uint32_t at = kFirst; at < kEnd; ++at) {
+      bool inside = false;
+      for (const auto& [start, size] : written) inside |= at >= start && at < start + size;
+      if (!inside) ASSERT_EQ(ctx.read8(at), 0x6b) << std::hex << at;
+    }
+  };
+
+  fill();
+  call(SetSelection, 0x12345u, -2, 7);
+  EXPECT_EQ(ctx.read16(0x5162f8), 0x2345);
+  EXPECT_EQ(word(0x5162fc), -2);
+  EXPECT_EQ(word(0x516300), 7);
+  others_kept({{0x5162f8, 2}, {0x5162fc, 8}});
+
+  fill();
+  plant32(0x5162e0, 9);
+  plant32(0x5162e4, static_cast<uint32_t>(-1));
+  const uint32_t out = guest_alloc(ctx, 8);
+  plant32(out, 0x55), plant32(out + 4, 0x55);
+  call(GetHoverCell, out, out + 4);
+  EXPECT_EQ(ctx.read_i32(out), 9);
+  EXPECT_EQ(ctx.read_i32(out + 4), -1);
+  others_kept({{0x5162e0, 8}});
+
+  for (const uint32_t action : {0u, 1u, 3u, 0x80000000u}) {
+    plant32(0x516310, action);
+    EXPECT_EQ(call(HasCellAction), action != 0 ? 1 : 0) << action;
+  }
+
+  guest_fill(ctx, 0x5106d0, 0x6b, 12);
+  call(ClearGameViewModeWord);
+  EXPECT_EQ(ctx.read32(0x5106d4), 0u);
+  EXPECT_EQ(ctx.read32(0x5106d0), 0x6b6b6b6bu);
+  EXPECT_EQ(ctx.read32(0x5106d8), 0x6b6b6b6bu);
+}
+
 TEST_F(Orders, SelectionOfOwnAndOtherUnits) {
   local_turn();
   add_unit(9, 5, 5, 2);

@@ -16,6 +16,7 @@
 #include "exe/sequences/unit_sequences.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/random.h"
+#include "exe/shell/sound.h"
 #include "scripts/script_fixture.h"
 
 namespace game::exe::test {
@@ -157,6 +158,32 @@ TEST_F(ScriptScenesTest, SceneSoundAndMusicCommandsHandOnTheirArguments) {
           {[&] { command(ScriptPlayMusic, {}); }, "music "},
       },
       [](const std::string&) {});
+}
+
+// The flight-table command hands its five numbers on unchanged (no byte
+// cuts); the volume command sets one entry of the volume table, and an
+// index past the table changes nothing.
+TEST_F(ScriptScenesTest, FlightAndVolumeCommandsHandOnTheirNumbersWhole) {
+  stand_in(SetCameraFlightEntry, [&](GuestContext&, int32_t n, int32_t s, int32_t a, int32_t b, int32_t c) {
+    return note("flight", {n, s, a, b, c});
+  });
+  expect_each_notes(
+      {
+          {[&] { command(ScriptSetCameraFlightEntry, {3, 1, 0x10203, -4000, 32000}); }, "flight 3 1 66051 -4000 32000"},
+          {[&] { command(ScriptSetCameraFlightEntry, {0x101}); }, "flight 257 -1 -1 -1 -1"},
+      },
+      [](const std::string&) {});
+
+  std::vector<uint8_t> table(121 * 4);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i * 7 + 3);
+  plant_bytes(kSoundVolumeTable, table);
+  command(ScriptSetSoundVolume, {5, 70});
+  ASSERT_EQ(ctx.read_i32(kSoundVolumeTable + 4 * 5), 70);
+  copy_to_guest(ctx, kSoundVolumeTable + 4 * 5, table.data() + 4 * 5, 4);  // as it was
+  for (const int32_t index : {121, -1, 1000}) command(ScriptSetSoundVolume, {index, 70});
+  std::vector<uint8_t> after(table.size());
+  copy_from_guest(ctx, after.data(), kSoundVolumeTable, after.size());
+  EXPECT_EQ(after, table);
 }
 
 class ScriptMapChangesTest : public ScriptScenesTest {
@@ -350,6 +377,16 @@ TEST_F(ScriptMapChangesTest, MapEffectsGetTheirTagsAsBytes) {
   command(ScriptUnitActionA, {1, 2, 300});
   command(ScriptUnitActionB, {0x151}, {"tree.3do"});
   EXPECT_EQ(calls, (Calls{{0x50, 0x59, 0}, {1, 2, 1}, {1, 255, 2}, {1, 2, 300}, {0x51, 1}}));
+
+  // The rectangle effect takes its six numbers whole: no byte cuts.
+  calls.clear();
+  stand_in(ScriptCellEffectC, [&](GuestContext&, int32_t x, int32_t y, int32_t w, int32_t h, int32_t a, int32_t b) {
+    calls.push_back({x, y, w, h, a, b});
+    return 1;
+  });
+  command(ScriptUnitActionC, {0x102, -3, 4, 0x10005, 300, -600});
+  command(ScriptUnitActionC, {1, 2, 3, 4});
+  EXPECT_EQ(calls, (Calls{{0x102, -3, 4, 0x10005, 300, -600}, {1, 2, 3, 4, -1, -1}}));
 }
 
 }  // namespace

@@ -253,6 +253,28 @@ TEST_F(ScriptUnitsTest, MenuKitCommandsHandOnTheirNumbers) {
   EXPECT_EQ(windows, (Calls{{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4}, {1, 2, 3, 4, 5, 6, 7}}));
 }
 
+// The menu picture commands: the picture by its file name (the first text
+// argument), the background cleared and shown, each once and alone.
+TEST_F(ScriptUnitsTest, MenuPictureCommandsCallTheirMenuKitRoutine) {
+  std::vector<std::string> calls;
+  stand_in(LoadMenuPicture, [&](GuestContext& c, uint32_t file) {
+    calls.push_back("load " + read_guest_cstr(c, file) + (file == script_text_arg(0) ? " (T0)" : ""));
+    return 1;
+  });
+  stand_in(ClearMenuBackground, [&](GuestContext&) {
+    calls.push_back("clear");
+    return 1;
+  });
+  stand_in(ShowMenuBackground, [&](GuestContext&) {
+    calls.push_back("show");
+    return 1;
+  });
+  command(ScriptLoadMenuPicture, {}, {"menu\\back.bmp", "other.bmp"});
+  command(ScriptClearMenuBackground, {});
+  command(ScriptShowMenuBackground, {});
+  EXPECT_EQ(calls, (std::vector<std::string>{"load menu\\back.bmp (T0)", "clear", "show"}));
+}
+
 // The menu-kit commands B, C, E and F: their numbers handed on as they
 // stand, the absent ones -1.
 TEST_F(ScriptUnitsTest, MoreMenuKitCommandsHandOnTheirNumbers) {

@@ -196,6 +196,15 @@ TEST_F(NetworkChatTest, ColoursFollowTheTableAndOtherCodesAreWhite) {
   }
 }
 
+TEST_F(NetworkChatTest, TheFixedPlacesDrawTheChatAtTheirCorners) {
+  std::vector<std::pair<int32_t, int32_t>> places;
+  stand_in(DrawChatLines, [&](recomp::GuestContext&, int32_t x, int32_t y) { places.push_back({x, y}); });
+  call(DrawGameChatLines);
+  call(DrawPrepChatLinesUpper);
+  call(DrawPrepChatLinesLower);
+  EXPECT_EQ(places, (std::vector<std::pair<int32_t, int32_t>>{{64, 370}, {67, 360}, {64, 430}}));
+}
+
 TEST_F(NetworkChatTest, DrawingShowsLabelsAndTheTypedLineWhileTyping) {
   struct Drawn {
     std::string text;

@@ -195,6 +195,41 @@ TEST_F(NetworkStatusTest, TheYourTurnNoticeGoesToTheCurrentPlayersSlot) {
   EXPECT_EQ(std::count(sent[0].bytes.begin(), sent[0].bytes.end(), 0), static_cast<long>(kNetMessageSize - 2));
 }
 
+TEST_F(NetworkStatusTest, EachGetterAnswersItsOwnWord) {
+  // Every word holds a value of its own, so a getter that reads a
+  // neighbour's word gives the wrong one.
+  const struct {
+    const char* name;
+    uint32_t getter, word;
+  } cases[] = {
+      {"chat input", GetNetModuleWordA.address, 0x523fec},   {"end notice", GetNetModuleWordB.address, 0x523ff0},
+      {"status notice", GetNetModuleWordC.address, 0x523ff4}, {"sound muted", GetNetModuleWordD.address, 0x523ff8},
+      {"player out", IsLocalPlayerOut.address, 0x523ffc},    {"game ended", GetNetModuleWordE.address, 0x524000},
+      {"setup seen", GetSetupMessageFlag.address, 0x524004},  {"deployment", GetDeploymentSignal.address, 0x524008},
+      {"next turn", GetNextTurnPending.address, 0x524034},
+  };
+  for (const auto& c : cases) plant32(c.word, 0x1000u + (c.word & 0xff));
+  for (const auto& c : cases) EXPECT_EQ((call<recomp::Cdecl, uint32_t()>(c.getter)), 0x1000u + (c.word & 0xff)) << c.name;
+}
+
+TEST_F(NetworkStatusTest, EachSetterStoresAndAnswersItsValueInItsOwnWord) {
+  const struct {
+    const char* name;
+    uint32_t setter, word;
+  } cases[] = {
+      {"player out", SetLocalPlayerOut.address, 0x523ffc}, {"game ended", SetNetModuleWordE.address, 0x524000},
+      {"setup seen", SetSetupMessageFlag.address, 0x524004}, {"deployment", SetDeploymentSignal.address, 0x524008},
+      {"next turn", SetNextTurnPending.address, 0x524034},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    guest_fill(ctx, 0x523fe8, 0x77, 0x50);
+    EXPECT_EQ((call<recomp::Cdecl, uint32_t(uint32_t)>(c.setter, 0xdeadbeefu)), 0xdeadbeefu);
+    for (uint32_t at = 0x523fe8; at < 0x524038; at += 4)
+      EXPECT_EQ(ctx.read32(at), at == c.word ? 0xdeadbeefu : 0x77777777u) << std::hex << at;
+  }
+}
+
 TEST_F(NetworkStatusTest, AccessorsReadAndWriteTheirWords) {
   EXPECT_EQ(call(SetLocalPlayerOut, 1u), 1u);
   EXPECT_EQ(call(IsLocalPlayerOut), 1u);
@@ -282,11 +317,16 @@ TEST_F(RemoteViewTest, TheCameraFliesAndComesBackExactly) {
   });
   auto& set = fake(SetCamera.address).returns(1);
   auto& focus = fake(FocusCameraOnUnit.address);
-  call(FollowRemoteCamera2, 4u, 5u);
-  EXPECT_EQ(six(set.last()), (std::vector<uint32_t>{100, 200, 1600, 300, 400, 1600}));
-  EXPECT_EQ(six(focus.last()), (std::vector<uint32_t>{4, 5, 6, 5, 1, 1}));
-  call(RestoreNetCamera);
-  EXPECT_EQ(six(set.last()), (std::vector<uint32_t>{100, 200, 900, 300, 400, 50}));
+  for (const uint32_t follow : {FollowRemoteCamera.address, FollowRemoteCamera2.address}) {
+    SCOPED_TRACE(follow);
+    call<recomp::Cdecl, void(uint32_t, uint32_t)>(follow, 4u, 5u);
+    EXPECT_EQ(six(set.last()), (std::vector<uint32_t>{100, 200, 1600, 300, 400, 1600}));
+    EXPECT_EQ(six(focus.last()), (std::vector<uint32_t>{4, 5, 6, 5, 1, 1}));
+    eye[2] = 1600, target[2] = 1600;  // the camera as the follow left it
+    call(RestoreNetCamera);
+    EXPECT_EQ(six(set.last()), (std::vector<uint32_t>{100, 200, 900, 300, 400, 50}));
+    eye[2] = 900, target[2] = 50;
+  }
 }
 
 TEST_F(RemoteViewTest, MuteAndRestoreTheSound) {

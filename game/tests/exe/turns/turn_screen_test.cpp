@@ -175,6 +175,17 @@ TEST_F(TurnScreenTest, TheBlockIsSavedAndLoadedByteForByte) {
   EXPECT_EQ(call(LoadTurnScreenState, 5u), 0);
 }
 
+TEST_F(TurnScreenTest, TheActiveFlagIsTheFirstWordOfTheBlockAlone) {
+  std::vector<uint8_t> block(kTurnScreenStateSize, 0x5a);
+  plant_bytes(0x5229d0, block);
+  call(SetTurnScreenActive);
+  EXPECT_EQ(ctx.read32(0x5229d0), 1u);
+  call(ClearTurnScreenActive);
+  EXPECT_EQ(ctx.read32(0x5229d0), 0u);
+  for (uint32_t at = 4; at < kTurnScreenStateSize; ++at) ASSERT_EQ(ctx.read8(0x5229d0 + at), 0x5a) << at;
+  EXPECT_EQ(ctx.read8(0x5229d0 - 1), 0);
+}
+
 TEST_F(TurnScreenTest, ThePictureAreaIsRestoredInPlaceAndTheTableLeftAsFound) {
   call(EnterTurnScreen);
   freed.clear();
