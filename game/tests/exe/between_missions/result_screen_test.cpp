@@ -85,6 +85,58 @@ class ResultScreen : public recomp::testkit::GuestTest {
   uint32_t mode = 1;
 };
 
+// The second and picture pages: no draw hook, no background, their page
+// number in the page word and event variable A, the screen's menu script,
+// then a redraw with the window under the mouse pressed; a failing script
+// answers 0 and draws nothing.
+class ResultPages : public recomp::testkit::GuestTest {
+ protected:
+  ResultPages() {
+    stand_in(SetMenuRedrawCallback, [this](GuestContext&, uint32_t hook) { calls.push_back("hook " + std::to_string(hook)); });
+    stand_in(LoadMenuBackground, [this](GuestContext&, uint32_t) { return calls.push_back("background"), 1; });
+    stand_in(BuildDataPath, [this](GuestContext&, uint32_t dir, uint32_t name) {
+      calls.push_back("path " + std::to_string(dir) + (name == 0x4caee8 ? " script" : " ?"));
+      return 0x08003000u;
+    });
+    stand_in(RunMenuScript, [this](GuestContext& c, uint32_t file) {
+      calls.push_back("script page " + std::to_string(c.read_i32(0x511978)) + " A " +
+                      std::to_string(c.read_i32(0x50bf70)) + (file == 0x08003000u ? "" : " ?"));
+      return script_ok;
+    });
+    stand_in(RedrawResultScreen, [this](GuestContext&) { return calls.push_back("redraw"), 1; });
+    stand_in(GetMouseX, [](GuestContext&) { return 123; });
+    stand_in(GetMouseY, [](GuestContext&) { return 45; });
+    stand_in(PressMenuItem, [this](GuestContext&, int32_t x, int32_t y) {
+      calls.push_back("press " + std::to_string(x) + "," + std::to_string(y));
+      return 1;
+    });
+  }
+  std::vector<std::string> calls;
+  int32_t script_ok = 1;
+};
+
+TEST_F(ResultPages, TheSecondAndPicturePagesRunTheScriptOnTheirPage) {
+  const struct {
+    const char* name;
+    uint32_t opener;
+    int32_t page;
+  } cases[] = {{"second", OpenResultSecondPage.address, 1}, {"picture", OpenResultPicturePage.address, 2}};
+  for (const auto& c : cases) {
+    for (const int32_t ok : {1, 0}) {
+      SCOPED_TRACE(std::string(c.name) + (ok ? " script ok" : " script failed"));
+      calls.clear();
+      script_ok = ok;
+      plant32(0x511978, 9);
+      plant32(0x50bf70, 9);
+      EXPECT_EQ((call<recomp::Cdecl, int32_t()>(c.opener)), ok);
+      const std::string page = std::to_string(c.page);
+      std::vector<std::string> expected = {"hook 0", "path 5 script", "script page " + page + " A " + page};
+      if (ok) expected.insert(expected.end(), {"redraw", "press 123,45"});
+      EXPECT_EQ(calls, expected);
+    }
+  }
+}
+
 TEST_F(ResultScreen, ChoicesFollowTheGamesWindowTable) {
   struct Case {
     int32_t page, window;

@@ -228,6 +228,24 @@ TEST_F(MouseTest, SavedPositionGivesDeltasAndComesBack) {
   EXPECT_EQ(cursor_moves, (std::vector<std::pair<int32_t, int32_t>>{{300, 200}}));
 }
 
+// The three button setters store their byte (the low byte of the argument)
+// in their own place and answer it; the other two bytes are left.
+TEST_F(MouseTest, EachButtonSetterStoresItsOwnByte) {
+  const struct {
+    const char* name;
+    uint32_t setter, at;
+  } cases[] = {{"left", SetLeftButton.address, 0x511b08},
+               {"right", SetRightButton.address, 0x511b09},
+               {"third", SetThirdButton.address, 0x511b0a}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plant32(0x511b08, 0x77777777u);
+    ctx.eax = 0xaabbccddu;
+    EXPECT_EQ((call<recomp::Cdecl, uint8_t(uint8_t)>(c.setter, uint8_t{1})), 1);
+    for (uint32_t at = 0x511b08; at < 0x511b0c; ++at) EXPECT_EQ(ctx.read8(at), at == c.at ? 1 : 0x77) << std::hex << at;
+  }
+}
+
 TEST_F(MouseTest, ResetMouseButtonsShowsKindZeroWithButtonsUp) {
   call(SetLeftButton, uint8_t{1});
   call(SetRightButton, uint8_t{1});

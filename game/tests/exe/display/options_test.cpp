@@ -115,6 +115,21 @@ TEST_F(OptionsTest, AFailedReadOrWriteClosesTheFile) {
   EXPECT_TRUE(open_handles().empty());
 }
 
+// The plain getters: each answers its own word of the record, whatever the
+// words around it hold.
+TEST_F(OptionsTest, PlainGettersAnswerTheirOwnWord) {
+  for (uint32_t w = 0; w < 11; ++w) plant32(0x5129d8 + 4 * w, 0x100 + w);
+  const struct {
+    uint32_t getter;
+    int32_t word;
+  } cases[] = {{GetOptionWord0.address, 0}, {GetOptionWord3.address, 3}, {GetOptionWord5.address, 5},
+               {GetOptionWord7.address, 7}};
+  for (const auto& c : cases)
+    EXPECT_EQ((call<recomp::Cdecl, int32_t()>(c.getter)), 0x100 + c.word) << "word " << c.word;
+  plant32(0x5129ec, static_cast<uint32_t>(-10000));
+  EXPECT_EQ(call(GetOptionWord5), -10000);
+}
+
 TEST_F(OptionsTest, DifficultyIsForcedToOneUnlessOneSidePlaysAlone) {
   struct Case {
     int32_t active, multi_side, result;

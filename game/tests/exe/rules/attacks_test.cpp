@@ -141,6 +141,16 @@ class RulesAttackTest : public RulesWorldTest {
   std::vector<int32_t> rolls;
 };
 
+// Immobilising a unit: mobility state 5, no moves left this turn, and
+// nothing else of the record.
+TEST_F(RulesAttackTest, ImmobilisingSetsTheMobilityStateAndTheMoveAllowance) {
+  const uint32_t unit = recomp::guest_alloc(ctx, 91);
+  for (uint32_t at = 0; at < 91; ++at) ctx.write8(unit + at, static_cast<uint8_t>(at + 1));
+  EXPECT_EQ(call(ImmobiliseUnit, unit), 1);
+  for (uint32_t at = 0; at < 91; ++at)
+    EXPECT_EQ(ctx.read8(unit + at), at == 65 ? 5 : at == 21 ? 0 : static_cast<uint8_t>(at + 1)) << at;
+}
+
 TEST_F(RulesAttackTest, HitsUpToTheChancePlusTen) {
   struct Case {
     bool in_range;

@@ -72,6 +72,29 @@ TEST_F(SceneInstancesTest, SettersWriteTheRecordThenTellTheLibraryObject) {
                                                      "SetObjectTransform " + o + " 4196 -16 0", "BuildObjectRotation"}));
 }
 
+// The angles come from the record (+32, +34, +36), as signed 16-bit words
+// each through its own address; a record not in use or an id outside
+// 0..200 writes nothing.
+TEST_F(SceneInstancesTest, AnglesAreReadFromTheRecordOnlyWhenInUse) {
+  plant8(instance(200) + kInstanceState, kInstanceShown);
+  plant16(instance(200) + 32, 0x0123);
+  plant16(instance(200) + 34, 0xfff0);
+  plant16(instance(200) + 36, 0x0800);
+  const uint32_t out = kWord;
+  plant_dwords(out, {0x55555555u, 0x55555555u});
+  EXPECT_EQ(call(GetInstanceAngles, 200, out, out + 2, out + 4), 1);
+  EXPECT_EQ(ctx.read16(out), 0x0123);
+  EXPECT_EQ(ctx.read16(out + 2), 0xfff0);
+  EXPECT_EQ(ctx.read16(out + 4), 0x0800);
+  EXPECT_EQ(ctx.read16(out + 6), 0x5555);
+  for (int32_t id : {-1, 201, 7}) {
+    plant_dwords(out, {0x55555555u, 0x55555555u});
+    EXPECT_EQ(call(GetInstanceAngles, id, out, out + 2, out + 4), 0) << id;
+    EXPECT_EQ(ctx.read32(out), 0x55555555u) << id;
+    EXPECT_EQ(ctx.read32(out + 4), 0x55555555u) << id;
+  }
+}
+
 TEST_F(SceneInstancesTest, AnUnknownModelLeavesNoHandle) {
   plant8(instance(2) + kInstanceState, kInstanceHidden);
   EXPECT_EQ(call(SetInstanceModel, 2, resource("tank", 12)), 1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "sequences/unit_seq_fixture.h"
@@ -242,6 +243,25 @@ TEST_F(UnitLossTest, StrikeOnAMissingUnitRecordFailsWithTheSoundFreed) {
   EXPECT_EQ(call(PlayUnitLossSequence4, 0u, 0u, 3u), 0);
   EXPECT_EQ(events.back(), "free 0");
   EXPECT_EQ(call(PlayUnitLossSequence4, 9u, 0u, 3u), 0);  // off the map
+}
+
+// Off the map the axis scene fails after loading its two sounds: both are
+// freed, nothing is drawn and no unit is touched.
+TEST_F(UnitLossTest, AxisSceneOffTheMapFailsWithBothSoundsFreed) {
+  plant_map(4, 4);
+  put_unit(1, 1, 1);
+  for (const auto& [x, y] : {std::pair{4u, 1u}, {1u, 9u}, {0xffu, 0u}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    events.clear();
+    frames = 0;
+    EXPECT_EQ(call(PlayUnitLossSequence3, x, y), 0);
+    Script frees = only("free");
+    std::sort(frees.begin(), frees.end());
+    EXPECT_EQ(frees, (Script{"free 0", "free 1"}));
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(count("toward"), 0);
+    EXPECT_TRUE(in_use(1));
+  }
 }
 
 TEST_F(UnitLossTest, CellRangeRunsTheAxisSceneOnCellsInArrayOrder) {

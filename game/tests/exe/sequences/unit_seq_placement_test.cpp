@@ -106,6 +106,40 @@ TEST_F(PlacementSceneTest, RiseAndGlideInPlaceWhenOriginIsDestination) {
   EXPECT_EQ(only("free"), (Script{"free 1", "free 0"}));
 }
 
+// Scene 6 fails at once, with nothing drawn, on a cell off the map, an
+// empty destination or a sound it cannot load; a placement refused in the
+// rise ends it with both sounds freed, B first.
+TEST_F(PlacementSceneTest, SceneSixFailuresEndItWithTheLoadedSoundsFreed) {
+  const struct {
+    const char* name;
+    uint32_t x1, y1, x2, y2;
+    bool failing_load;
+    int refused;
+    int frames;
+    Script frees;
+  } cases[] = {
+      {"origin off the map", 9, 2, 1, 2, false, 0, 0, {}},
+      {"destination off the map", 1, 2, 9, 9, false, 0, 0, {}},
+      {"no unit at the destination", 1, 2, 0, 0, false, 0, 0, {}},
+      {"a sound not loaded", 1, 2, 1, 2, true, 0, 0, {}},
+      {"refused in the rise", 1, 2, 1, 2, false, 2, 4 + 1, {"free 1", "free 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    frames = 0;
+    failing_loads.clear();
+    if (c.failing_load) failing_loads = {-1};
+    refused_placements = c.refused;
+    EXPECT_EQ(call(PlayScriptSequence6, c.x1, c.y1, c.x2, c.y2), 0);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(only("free"), c.frees);
+    EXPECT_EQ(count("spawn9"), 0);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "overlay 4");
+  }
+}
+
 TEST_F(PlacementSceneTest, GlideStepsTruncateTowardZero) {
   put_unit(3, 0, 2, 5);
   instances[5] = {0, 6400, 0};
