@@ -49,6 +49,19 @@ class FileImageTest : public ObjectsTest {
   testkit::TempFolder folder;
 };
 
+// An exception passing the open's frame reaches its frame-handler entry,
+// which hands its function record (in EAX) and the dispatcher's four
+// arguments on to the C runtime's frame handler and answers what it answers.
+TEST_F(FileImageTest, TheOpensFrameHandlerEntryGoesToTheRuntimesHandlerWithItsRecord) {
+  uint32_t handler = 0;
+  auto& handled = fake_code(&handler).returns(1);
+  plant32(kFrameHandlerSlot, handler);
+  EXPECT_EQ((call<Cdecl, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(0x4831aau, 0x11u, 0x22u, 0x33u, 0x44u)), 1u);
+  ASSERT_EQ(handled.count(), 1u);
+  EXPECT_EQ(handled.last().eax, 0x4b8608u);
+  for (uint32_t i = 1; i <= 4; ++i) EXPECT_EQ(handled.last().arg(i), 0x11u * i) << i;
+}
+
 TEST_F(FileImageTest, ReadsAreWholeOrRefused) {
   write_file("ten.bin", "0123456789");
   EXPECT_EQ(open("ten.bin"), kImage);
