@@ -78,7 +78,9 @@ uint32_t UpdateWindow(GuestContext& ctx, uint32_t /*hWnd*/) {
 // ----------------------------------------------------------- the window
 
 uint32_t RegisterClassA(GuestContext& ctx, uint32_t lpWndClass) {
-  message_queue(*ctx.host).window_proc = ctx.read32(lpWndClass + 4);  // WNDCLASSA.lpfnWndProc
+  MessageQueue& queue = message_queue(*ctx.host);
+  queue.class_style = ctx.read32(lpWndClass + 0);      // WNDCLASSA.style
+  queue.window_proc = ctx.read32(lpWndClass + 4);      // WNDCLASSA.lpfnWndProc
   return 1;
 }
 
@@ -116,6 +118,31 @@ uint32_t DestroyWindow(GuestContext& ctx, uint32_t hWnd) {
   return 1;
 }
 
+// The message time of a message posted or handed out now: milliseconds
+// since start.
+uint32_t message_time(const HostState& host) {
+  const uint64_t now = sys::monotonic_ns();
+  return static_cast<uint32_t>((now > host.clocks.start_ns ? now - host.clocks.start_ns : 0) / kNsPerMs);
+}
+
+// The second press of a double click becomes the button's DBLCLK message;
+// every other message stays as it is.
+uint32_t double_click(MessageQueue& queue, uint32_t time_ms, uint32_t message, uint32_t lparam) {
+  if (message != kWmLButtonDown && message != kWmRButtonDown) return message;
+  if (!(queue.class_style & kCsDblClks)) return message;
+  const MessageQueue::Press first = queue.last_press;
+  const auto dx = static_cast<int32_t>(lparam & 0xFFFF) - static_cast<int32_t>(first.lparam & 0xFFFF);
+  const auto dy = static_cast<int32_t>(lparam >> 16) - static_cast<int32_t>(first.lparam >> 16);
+  const bool inside = dx >= -kDoubleClickWidth / 2 && dx < kDoubleClickWidth / 2 &&
+                      dy >= -kDoubleClickHeight / 2 && dy < kDoubleClickHeight / 2;
+  if (first.message == message && time_ms - first.time_ms <= kDoubleClickMs && inside) {
+    queue.last_press = {};
+    return message == kWmLButtonDown ? kWmLButtonDblClk : kWmRButtonDblClk;
+  }
+  queue.last_press = {message, time_ms, lparam};
+  return message;
+}
+
 }  // namespace
 
 MessageQueue& message_queue(HostState& host) {
@@ -124,7 +151,9 @@ MessageQueue& message_queue(HostState& host) {
 }
 
 void post_message(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
-  message_queue(*ctx.host).entries.push_back({message, wparam, lparam});
+  MessageQueue& queue = message_queue(*ctx.host);
+  message = double_click(queue, message_time(*ctx.host), message, lparam);
+  queue.entries.push_back({message, wparam, lparam});
 }
 
 uint32_t cursor_lparam(const HostState& host) {
@@ -159,13 +188,12 @@ bool message_pump(GuestContext& ctx, uint32_t msg, bool remove) {
   const QueuedMessage front = queue.entries.front();
   if (remove) queue.entries.pop_front();
 
-  const uint64_t since_start = sys::monotonic_ns() - host.clocks.start_ns;
   guest_fill(ctx, msg, 0, kMsgSize);
   ctx.write32(msg + 0, host.main_window);
   ctx.write32(msg + 4, front.message);
   ctx.write32(msg + 8, front.wparam);
   ctx.write32(msg + 12, front.lparam);
-  ctx.write32(msg + 16, static_cast<uint32_t>(since_start / kNsPerMs));
+  ctx.write32(msg + 16, message_time(host));
   ctx.write32(msg + 20, static_cast<uint32_t>(host.mouse.x));
   ctx.write32(msg + 24, static_cast<uint32_t>(host.mouse.y));
   return true;

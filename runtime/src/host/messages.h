@@ -32,8 +32,19 @@ inline constexpr uint32_t kWmChar = 0x0102;
 inline constexpr uint32_t kWmMouseMove = 0x0200;
 inline constexpr uint32_t kWmLButtonDown = 0x0201;
 inline constexpr uint32_t kWmLButtonUp = 0x0202;
+inline constexpr uint32_t kWmLButtonDblClk = 0x0203;
 inline constexpr uint32_t kWmRButtonDown = 0x0204;
 inline constexpr uint32_t kWmRButtonUp = 0x0205;
+inline constexpr uint32_t kWmRButtonDblClk = 0x0206;
+
+// WNDCLASSA.style bit: the class's windows get double-click messages.
+inline constexpr uint32_t kCsDblClks = 0x0008;
+// The system's double-click settings: the longest time between the two
+// presses (GetDoubleClickTime) and the rectangle, centred on the first press,
+// that the second must fall in (SM_CXDOUBLECLK x SM_CYDOUBLECLK).
+inline constexpr uint32_t kDoubleClickMs = 500;
+inline constexpr int32_t kDoubleClickWidth = 4;
+inline constexpr int32_t kDoubleClickHeight = 4;
 
 struct QueuedMessage {
   uint32_t message = 0;
@@ -46,6 +57,15 @@ struct QueuedMessage {
 struct MessageQueue {
   std::deque<QueuedMessage> entries;  // front first; grows without bound
   uint32_t window_proc = 0;           // lpfnWndProc of the last class registered
+  uint32_t class_style = 0;           // style of that class (kCsDblClks)
+  // The press that can begin a double click: its button-down message, its
+  // message time and position. message 0: none (at start, and after a
+  // double click, so that a third press begins anew).
+  struct Press {
+    uint32_t message = 0;
+    uint32_t time_ms = 0;
+    uint32_t lparam = 0;
+  } last_press;
   bool shown = false;                 // the main window's first ShowWindow came
   std::shared_ptr<ChildWindows> children;  // the later windows (host/list_boxes.h)
 };
@@ -53,7 +73,10 @@ struct MessageQueue {
 // The run's queue, made on first use.
 MessageQueue& message_queue(HostState& host);
 
-// Appends a message at the back of the queue.
+// Appends a message at the back of the queue. Every mouse-button press of
+// the runtime comes this way: for a window class with kCsDblClks, a press of
+// the same button as the press before, within kDoubleClickMs of it and inside
+// the double-click rectangle around it, is queued as WM_xBUTTONDBLCLK.
 void post_message(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam);
 // The 640 x 480 cursor as a mouse message's lParam: x | y << 16.
 uint32_t cursor_lparam(const HostState& host);

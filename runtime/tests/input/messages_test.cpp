@@ -211,3 +211,90 @@ TEST_F(MessageTest, TheQueueKeepsEveryMessageInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- double clicks ----
+
+struct Press {
+  uint32_t message;
+  uint32_t after_ms;  // since the press before
+  uint32_t x, y;
+};
+struct DoubleClickCase {
+  const char* name;
+  uint32_t class_style;
+  std::vector<Press> presses;
+  std::vector<uint32_t> queued;  // the message each press became
+};
+
+class DoubleClickTest : public MessageTest {
+ protected:
+  std::vector<uint32_t> press_all(const DoubleClickCase& c) {
+    plant32(kWndClass + 0, c.class_style);
+    register_window_proc();
+    for (const Press& p : c.presses) {
+      now += p.after_ms * kMs;
+      post_message(ctx, p.message, p.message == kWmRButtonDown ? 2 : 1, p.x | p.y << 16);
+    }
+    std::vector<uint32_t> out;
+    for (const QueuedMessage& m : drain()) {
+      out.push_back(m.message);
+      EXPECT_EQ(m.wparam, m.message == kWmRButtonDown || m.message == kWmRButtonDblClk ? 2u : 1u);
+    }
+    return out;
+  }
+};
+
+TEST_F(DoubleClickTest, ASecondPressCloseInTimeAndPlaceIsADoubleClick) {
+  constexpr uint32_t L = kWmLButtonDown, R = kWmRButtonDown, LD = kWmLButtonDblClk, RD = kWmRButtonDblClk;
+  const DoubleClickCase cases[] = {
+      {"left twice", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 100, 100}}, {L, LD}},
+      {"right twice", kCsDblClks, {{R, 0, 100, 100}, {R, 500, 100, 100}}, {R, RD}},
+      {"other button", kCsDblClks, {{L, 0, 100, 100}, {R, 10, 100, 100}, {R, 10, 100, 100}}, {L, R, RD}},
+      {"too late", kCsDblClks, {{L, 0, 100, 100}, {L, 501, 100, 100}, {L, 500, 100, 100}}, {L, L, LD}},
+      {"rectangle edges", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 98, 101}}, {L, LD}},
+      {"too far right", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 102, 100}}, {L, L}},
+      {"too far up", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 100, 97}}, {L, L}},
+      {"third press", kCsDblClks, {{L, 0, 5, 5}, {L, 0, 5, 5}, {L, 0, 5, 5}, {L, 0, 5, 5}}, {L, LD, L, LD}},
+      {"class without the style", 0x3, {{L, 0, 100, 100}, {L, 0, 100, 100}}, {L, L}},
+  };
+  for (const DoubleClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    message_queue(host()).last_press = {};
+    EXPECT_EQ(press_all(c), c.queued);
+  }
+}
+
+TEST_F(DoubleClickTest, ReleasesMovesAndKeysLeaveTheFirstPressStanding) {
+  plant32(kWndClass + 0, kCsDblClks);
+  register_window_proc();
+  post_message(ctx, kWmLButtonDown, 1, 7 | 8 << 16);
+  post_message(ctx, kWmLButtonUp, 0, 7 | 8 << 16);
+  post_message(ctx, kWmMouseMove, 0, 300 | 300 << 16);
+  post_message(ctx, kWmKeyDown, 65, 0);
+  now += 200 * kMs;
+  post_message(ctx, kWmLButtonDown, 1, 7 | 8 << 16);
+  EXPECT_EQ(drain().back(), (QueuedMessage{kWmLButtonDblClk, 1, 7 | 8 << 16}));
+}
+
+TEST_F(DoubleClickTest, TheSecondButtonPressOfTheMouseIsQueuedAsADoubleClickButFeedsDirectInputAsAPress) {
+  plant32(kWndClass + 0, kCsDblClks);
+  register_window_proc();
+  give_window();
+  host().mouse.x = 40, host().mouse.y = 50;
+  const uint32_t at = 40 | 50 << 16;
+  handle(button(true, 1));
+  handle(button(false, 1));
+  now += 100 * kMs;
+  handle(button(true, 1));
+  EXPECT_EQ(dik(kDikMouseLeft), 0x80);
+  EXPECT_EQ(dinput_state(host()).press_times[kDikMouseLeft], now);
+  handle(button(false, 1));
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmLButtonDown, 1, at},
+                                                 {kWmLButtonUp, 0, at},
+                                                 {kWmLButtonDblClk, 1, at},
+                                                 {kWmLButtonUp, 0, at}}));
+}
+
+}  // namespace

@@ -112,6 +112,23 @@ TEST_F(RunnerTest, InputStepsPostTheirMessages) {
   }
 }
 
+// The game's window class asks for double clicks: two clicks on one place
+// make one, unless a wait of more than the double-click time parts them.
+TEST_F(RunnerTest, TwoClicksWithoutAWaitAreADoubleClick) {
+  message_queue(host()).class_style = kCsDblClks;
+  const auto buttons = [&] {
+    std::vector<uint32_t> out;
+    for (const QueuedMessage& m : take_messages())
+      if (m.message != kWmMouseMove && m.message != kWmLButtonUp) out.push_back(m.message);
+    return out;
+  };
+  run("click:5,5 click:5,5 click:5,5 wait:0.6 click:5,5");
+  EXPECT_EQ(buttons(), (std::vector<uint32_t>{kWmLButtonDown, kWmLButtonDblClk, kWmLButtonDown}));
+  now += 600 * display_test::kMs;
+  step();
+  EXPECT_EQ(buttons(), (std::vector<uint32_t>{kWmLButtonDown}));
+}
+
 TEST_F(RunnerTest, ThePumpHandsOutWhatItsStepsPosted) {
   script().pending = {"click:5,6", "wait:1", "key:65"};
   constexpr uint32_t kMsg = display_test::kScratch + 0x800;
