@@ -512,7 +512,7 @@ TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
   const std::string script = std::string(kToTheTurnScreen) + kToTheMap + expect_step(exe::kScreenState, 2) + " " +
                              expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " " +
                              expect_step(exe::kDisplaySetUp, 1) + " " + expect_step(exe::kDisplayKind, 0) +
-                             " click:320,240 frame " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
+                             " " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
                              expect_step(exe::kDisplaySetUp, 0) + " shot:map quit";
   const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;

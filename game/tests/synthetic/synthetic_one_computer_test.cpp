@@ -107,7 +107,7 @@ void play(const recomp::testkit::TempFolder& folder, const std::string& script) 
 // The start page's third choice sets up game mode 3 with four slots and
 // shows the set-up page of a game at one computer with one name window;
 // two players open the second name window and the game-mode switch, which
-// goes to mode 4 and back. Continue takes the names (the first the page's,
+// goes to mode 4 and back (clicked again after the double-click time). Continue takes the names (the first the page's,
 // the second typed) into the first two slots, which take part, the other
 // two not, and shows the game set-up page, on which the chosen mission's
 // name appears once a row is chosen.
@@ -117,7 +117,7 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
   const std::string script =
       std::string(kToThePlayersPage) + expect_byte(exe::kGameMode, 3) + expect_byte(exe::kPlayerSlotCount, 4) +
       "shot:one " + kTwoPlayers + "shot:two " + on_players_page(8) + expect_byte(exe::kGameMode, 4) +
-      on_players_page(8) + expect_byte(exe::kGameMode, 3) + kNameTheSecond + kContinue +
+      "wait:0.6 " + on_players_page(8) + expect_byte(exe::kGameMode, 3) + kNameTheSecond + kContinue +
       expect_word(exe::player_slot_state(0), 1) + expect_word(exe::player_slot_state(1), 1) +
       expect_word(exe::player_slot_state(2), 0) + expect_word(exe::player_slot_state(3), 0) +
       expect_word(exe::player_name(0), text_word("Alda")) + expect_byte(exe::player_name(0) + 4, 0) +

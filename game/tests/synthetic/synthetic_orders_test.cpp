@@ -274,6 +274,9 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheCaptureTheJ
 // its free cell (1, 12) under the view's middle; the roster panel's right
 // half (x 221..393, y 386..458) browses forward.
 constexpr char kOnTheFreeZoneCell[] = "click:320,240 frame frame frame ";
+// The next click on the same cell comes after the double-click time, as a
+// player's second and third clicks there would.
+constexpr char kAgain[] = "wait:0.6 ";
 constexpr char kBrowseForward[] = "click:300,420 frame frame ";
 
 // A unit record of a saved game: `id` of the mission block's unit table, or
@@ -317,7 +320,7 @@ TEST(SyntheticOrders, TheRosterDeploymentPlacesTakesBackAndPlacesAgain) {
     const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kPastTheDisplay + kToTheBriefing +
                                kToTheGame + round_step(0) + " " + expect_step(exe::deployment::kChosen, 0) + " " +
                                kBrowseForward + expect_step(exe::deployment::kChosen, 1) + " " + kOnTheFreeZoneCell +
-                               kOnTheFreeZoneCell + kOnTheFreeZoneCell + expect_step(exe::deployment::kChosen, 1) +
+                               kAgain + kOnTheFreeZoneCell + kAgain + kOnTheFreeZoneCell + expect_step(exe::deployment::kChosen, 1) +
                                " " + kEndTurn + round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " " +
                                kQuickSave + "quit";
     const EngineCommandLine command_line(command);

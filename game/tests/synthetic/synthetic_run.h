@@ -175,12 +175,15 @@ inline std::string round_step(uint32_t round) {
 
 // The road into a campaign, the add-on's (the base game's first shows the
 // engine's display page before the map): the script up to the campaign
-// map, and the one on to the in-game screen.
-inline constexpr char kToTheTurnScreen[] = "click:320,430 frame shot:start click:320,430 frame shot:turn ";
+// map, and the one on to the in-game screen. The start page's choice is
+// clicked a few pixels away from the first click: two quick clicks on one
+// spot are a double click, which the start page doesn't take.
+inline constexpr char kToTheTurnScreen[] = "click:320,430 frame shot:start click:326,430 frame shot:turn ";
 inline constexpr char kToTheMap[] = "click:320,240 frame shot:prep ";
 // The base game's campaign first shows the engine's display page, which a
-// click closes.
-inline constexpr char kPastTheDisplay[] = "click:320,240 frame ";
+// click closes (off the spot of the turn screen's click: two quick clicks
+// on one spot are a double click, which doesn't close it).
+inline constexpr char kPastTheDisplay[] = "click:326,240 frame ";
 // The site of region 51, by the map camera's target, chosen and confirmed:
 // the mission it names is loaded and its briefing opens; the briefing's
 // second part offers the start.
@@ -188,11 +191,13 @@ inline constexpr char kToTheBriefing[] = "move:324,210 frame click:324,210 frame
 inline constexpr char kToTheGame[] = "click:260,430 frame click:520,430 frame frame shot:game ";
 // The in-game panel's buttons: the end of the turn (right strip, last row),
 // quick save (left strip, first row) and quick load of that save (right
-// strip, third row). A click on the turn screen goes on.
+// strip, third row). A click on the turn screen goes on; it is made off the
+// middle of the screen, where the in-game screen's clicks that follow it
+// would be taken as its double click.
 inline constexpr char kEndTurn[] = "click:613,329 frame frame ";
 inline constexpr char kQuickSave[] = "click:30,81 frame frame ";
 inline constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
-inline constexpr char kGoOn[] = "click:320,240 frame frame ";
+inline constexpr char kGoOn[] = "click:326,240 frame frame ";
 // The start page's third choice opens the save and load overlay to load.
 inline constexpr char kStartPageLoad[] = "click:320,430 frame click:320,40 frame frame ";
 // In the first round's turn, the camera by player 0's units: the tank's
