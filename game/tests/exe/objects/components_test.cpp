@@ -418,6 +418,25 @@ class WideComponentsTest : public ComponentsTest {
       if (ctx.read32(object + at) != kPattern) return false;
     return true;
   }
+  // The built object at `object` deleted through its root at +`root` by
+  // `deleter` with `flags`: its parts taken apart in `order`, one string
+  // fewer alive, the block freed only for flag bit 0, and otherwise left as
+  // a bare root with the bytes after it untouched.
+  void expect_deleted(uint32_t object, uint32_t size, uint32_t root, uint32_t deleter, uint32_t flags,
+                      const std::vector<std::string>& parts) {
+    const size_t strings = live_strings();
+    watch_all(object);
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(deleter, object + root, flags)), object);
+    EXPECT_EQ(order, parts);
+    EXPECT_EQ(live_strings(), strings - 1);
+    const bool freed = flags & 1;
+    EXPECT_EQ(host().heap.live_blocks.count(object) == 0, freed);
+    if (!freed) {
+      EXPECT_EQ(ctx.read32(object + root), kInterfaceRootTable);
+      EXPECT_TRUE(guard_intact(object, size));
+    }
+    EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  }
 };
 
 TEST_F(WideComponentsTest, DeletingFromTheRootTakesThePartsApartInOrder) {
@@ -458,18 +477,7 @@ TEST_F(WideComponentsTest, DeletingFromTheRootTakesThePartsApartInOrder) {
       SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
       const uint32_t object = next_block(c.size);
       call<Thiscall, uint32_t(uint32_t)>(c.factory, 0x524158u);
-      const size_t strings = live_strings();
-      watch_all(object);
-      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.deleter, object + c.root, flags)), object);
-      EXPECT_EQ(order, c.order);
-      EXPECT_EQ(live_strings(), strings - 1);
-      const bool freed = flags & 1;
-      EXPECT_EQ(host().heap.live_blocks.count(object) == 0, freed);
-      if (!freed) {
-        EXPECT_EQ(ctx.read32(object + c.root), kInterfaceRootTable);
-        EXPECT_TRUE(guard_intact(object, c.size));
-      }
-      EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+      expect_deleted(object, c.size, c.root, c.deleter, flags, c.order);
     }
   }
 }
@@ -495,18 +503,7 @@ TEST_F(WideComponentsTest, PartsBuiltAloneAreDeletedThroughTheirOwnRoot) {
       SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
       const uint32_t object = next_block(c.size);
       call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.constructor, object, 1u);
-      const size_t strings = live_strings();
-      watch_all(object);
-      EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.deleter, object + c.root, flags)), object);
-      EXPECT_EQ(order, c.order);
-      EXPECT_EQ(live_strings(), strings - 1);
-      const bool freed = flags & 1;
-      EXPECT_EQ(host().heap.live_blocks.count(object) == 0, freed);
-      if (!freed) {
-        EXPECT_EQ(ctx.read32(object + c.root), kInterfaceRootTable);
-        EXPECT_TRUE(guard_intact(object, c.size));
-      }
-      EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+      expect_deleted(object, c.size, c.root, c.deleter, flags, c.order);
     }
   }
 }
