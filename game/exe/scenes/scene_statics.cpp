@@ -62,16 +62,30 @@ using recomp::x86::Kind;
 
 // A static initializer's code, with that of the routines it calls directly
 // (construction and the queuing of the exit routine may be routines of
-// their own).
-std::vector<Instruction> initializer_code(const PeImage& image, uint32_t entry) {
-  std::vector<Instruction> code = recomp::probe_routine(image, entry).code;
-  const size_t own = code.size();
+// their own): the initializer's first, then each callee's, and where each
+// routine's lies in it.
+struct InitializerCode {
+  struct Routine {
+    uint32_t entry = 0;
+    size_t start = 0, size = 0;  // its instructions in `code`
+  };
+  std::vector<Instruction> code;
+  std::vector<Routine> routines;
+};
+
+InitializerCode initializer_code(const PeImage& image, uint32_t entry) {
+  InitializerCode found;
+  found.code = recomp::probe_routine(image, entry).code;
+  const size_t own = found.code.size();
+  found.routines.push_back({entry, 0, own});
   for (size_t i = 0; i < own; ++i)
-    if (code[i].kind == Kind::CallRel) {
-      const std::vector<Instruction> callee = recomp::probe_routine(image, code[i].target).code;
-      code.insert(code.end(), callee.begin(), callee.end());
+    if (found.code[i].kind == Kind::CallRel) {
+      const uint32_t callee_entry = found.code[i].target;
+      const std::vector<Instruction> callee = recomp::probe_routine(image, callee_entry).code;
+      found.routines.push_back({callee_entry, found.code.size(), callee.size()});
+      found.code.insert(found.code.end(), callee.begin(), callee.end());
     }
-  return code;
+  return found;
 }
 
 bool names(const Instruction& in, uint32_t value) {
@@ -82,29 +96,18 @@ bool in_data(const PeImage& image, uint32_t address) {
   return !recomp::section_bytes(image, address).empty() && recomp::section_bytes(image, address, true).empty();
 }
 
-// The place in `code` (an initializer's, as initializer_code reads it) of
-// the first call through an import word that the loader bound to `entry`:
-// call [word], call reg where every path to the call loads reg from the
-// word, or a call of a jmp [word] thunk. A register loaded on only some
-// paths to its call does not count.
-std::optional<size_t> call_bound_to(const StartWords& words, const PeImage& image, uint32_t initializer,
-                                    const std::vector<Instruction>& code, uint32_t entry) {
-  // The routines in the order their code lies in `code`: the
-  // initializer's, then each routine it calls directly.
-  std::vector<uint32_t> routines{initializer};
-  const size_t own = recomp::probe_routine(image, initializer).code.size();
-  for (size_t i = 0; i < own && i < code.size(); ++i)
-    if (code[i].kind == Kind::CallRel) routines.push_back(code[i].target);
-  size_t start = 0;
-  for (uint32_t routine : routines) {
-    const size_t size = recomp::probe_routine(image, routine).code.size();
-    for (const recomp::ImportCall& call : recomp::import_calls(image, routine)) {
+// The place in the initializer's code of the first call through an import
+// word that the loader bound to `entry`: call [word], call reg where every
+// path to the call loads reg from the word, or a call of a jmp [word] thunk.
+// A register loaded on only some paths to its call does not count.
+std::optional<size_t> call_bound_to(const StartWords& words, const PeImage& image, const InitializerCode& initializer,
+                                    uint32_t entry) {
+  for (const InitializerCode::Routine& routine : initializer.routines)
+    for (const recomp::ImportCall& call : recomp::import_calls(image, routine.entry)) {
       if (words(call.word) != entry) continue;
-      for (size_t i = start; i < start + size && i < code.size(); ++i)
-        if (code[i].address == call.address) return i;
+      for (size_t i = routine.start; i < routine.start + routine.size; ++i)
+        if (initializer.code[i].address == call.address) return i;
     }
-    start += size;
-  }
   return std::nullopt;
 }
 
@@ -258,7 +261,8 @@ SceneStatics FindSceneStatics(const PeImage& executable, uint32_t begin, uint32_
     const uint32_t initializer = words(p);
     if (initializer == 0 || served(initializer) || recomp::section_bytes(executable, initializer, true).empty())
       continue;
-    const std::vector<Instruction> code = initializer_code(executable, initializer);
+    const InitializerCode read = initializer_code(executable, initializer);
+    const std::vector<Instruction>& code = read.code;
     const auto named = [&](uint32_t value) {
       return std::any_of(code.begin(), code.end(), [&](const Instruction& in) { return names(in, value); });
     };
@@ -267,7 +271,7 @@ SceneStatics FindSceneStatics(const PeImage& executable, uint32_t begin, uint32_
       continue;
     }
     const std::optional<size_t> construct =
-        call_bound_to(words, executable, initializer, code, harvolink::ConstructToolkitMessageHandler.address);
+        call_bound_to(words, executable, read, harvolink::ConstructToolkitMessageHandler.address);
     if (!construct) continue;
     const uint32_t table = installed_table(executable, code, *construct);
     if (reporter_table(executable, words, table)) reporters.push_back({initializer, table});
