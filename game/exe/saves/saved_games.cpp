@@ -15,6 +15,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/screens/screens.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/session/session_screen.h"
@@ -45,6 +46,15 @@ constexpr uint32_t kMapCellsAt = kSaveMissionRecordAt + kMissionRecordSize;
 constexpr uint32_t kSaveGameObjectBytes = kSceneModuleBlockSize + kSavedSceneObjectBytes + kSavedCellObjectBytes;
 constexpr uint32_t kMostSaveBytes = kSaveFixedBytes + kMapCellSize * kMostMapCells;
 constexpr uint32_t kStageChunk = 4096;
+constexpr int32_t kOverlayState = 5;
+
+// The screen states the game's screens have: 1 to 6 and 8 (7 only ever
+// names a return); below the current one there may be none, except below
+// the overlay, whose back button returns to it.
+bool screen_state(int32_t state) { return state >= 1 && state <= 8 && state != 7; }
+bool screen_states_sound(int32_t current, int32_t previous) {
+  return screen_state(current) && (screen_state(previous) || (previous == 0 && current != kOverlayState));
+}
 
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < kSaveSlotCount; }
 
@@ -131,6 +141,12 @@ bool saved_game_sound(GuestContext& ctx, std::string_view file) {
 
   const uint32_t units_at = kMapCellsAt + kMapCellSize * cells;
   const uint32_t section_at = units_at + kUnitTableBytes;
+  // The screen words are put in place as they stand: a state no screen
+  // has would leave the game with nothing to draw or to answer the player.
+  const uint32_t screen_at = section_at + kSaveGameObjectBytes;
+  if (!screen_states_sound(word(screen_at + (kScreenState - kRequestedScreen)),
+                           word(screen_at + (kPreviousScreenState - kRequestedScreen))))
+    return false;
   const std::string_view section = file.substr(section_at, kSaveGameObjectBytes);
   GuestFrame frame(ctx);
   const uint32_t record = frame.alloc(kMissionRecordSize);
@@ -320,17 +336,28 @@ GUEST_BODY(ReadSaveSlotList)(GuestContext& ctx) {
   const uint32_t handle_word = frame.alloc(4);
   // The empty-slot label is formatted from a bank text of any length.
   const uint32_t line = frame.alloc(1024);
+  const uint32_t size_word = frame.alloc(4);
+  auto list_empty = [&](int32_t slot) {
+    FormatSaveSlotLabel(ctx, slot, GetBankText(ctx, 1), line);
+    copy_guest_text(ctx, kSaveNameBuffer, line, kSaveNameSize);
+    copy_guest_text(ctx, save_slot(slot) + kSaveSlotLabel, kSaveNameBuffer, kSaveSlotLabelSize);
+    ctx.write32(save_slot(slot) + kSaveSlotInUse, 0);
+  };
   for (int32_t slot = 0; slot < kListedSaveSlots; ++slot) {
     const uint32_t record = save_slot(slot);
     slot_path(ctx, slot, name, path);
     if (OpenFileReadPlain(ctx, handle_word, path) == 0) {
-      FormatSaveSlotLabel(ctx, slot, GetBankText(ctx, 1), line);
-      copy_guest_text(ctx, kSaveNameBuffer, line, kSaveNameSize);
-      copy_guest_text(ctx, record + kSaveSlotLabel, kSaveNameBuffer, kSaveSlotLabelSize);
-      ctx.write32(record + kSaveSlotInUse, 0);
+      list_empty(slot);
       continue;
     }
     const uint32_t handle = ctx.read32(handle_word);
+    // A file too short to hold a name text is no saved game: its slot is
+    // listed as an empty one rather than under the name last read.
+    if (FileSize(ctx, handle, size_word) != 0 && ctx.read32(size_word) < kSaveNameSize) {
+      CloseFileHandle(ctx, handle);
+      list_empty(slot);
+      continue;
+    }
     if (ReadSaveHeader(ctx, handle) == 0) {
       debug_log(ctx, 0x4c5ca0u, 1106, kSaveSourceText);
       CloseFileHandle(ctx, handle);

@@ -1,9 +1,18 @@
 // The synthetic game's save and load overlay.
 #include "synthetic_saves.h"
 
+#include <algorithm>
+
 #include "exe/between_missions/password_prompt.h"
 #include "exe/display/line_editor.h"
 #include "exe/display/options_panel.h"
+#include "exe/map/map.h"
+#include "exe/mission/mission.h"
+#include "exe/players/players.h"
+#include "exe/saves/saved_games.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/screens/screens.h"
+#include "exe/units/units.h"
 #include "exe/saves/save_menu.h"
 #include "shell/file_builders.h"
 #include "synthetic_files.h"
@@ -68,6 +77,51 @@ std::vector<std::pair<uint32_t, uint32_t>> save_menu_words() {
           {exe::kSaveMenuPanelY, static_cast<uint32_t>(kSavePanelY)},
           {exe::kPasswordBoxX, static_cast<uint32_t>(kPasswordPromptX)},
           {exe::kPasswordBoxY, static_cast<uint32_t>(kPasswordPromptY)}};
+}
+
+std::vector<DamagedSave> damaged_saves(const std::vector<uint8_t>& saved, const MissionLayout& mission) {
+  const size_t cells = static_cast<size_t>(mission.record.rows) * static_cast<size_t>(mission.record.row_length);
+  const size_t cells_at = exe::kSaveMissionRecordAt + exe::kMissionRecordSize;
+  const size_t units_at = cells_at + exe::kMapCellSize * cells;
+  const size_t section_at = units_at + exe::kUnitTableBytes;
+  const size_t cell_objects_at = section_at + exe::kSceneModuleBlockSize + exe::kSavedSceneObjectBytes;
+  const size_t screen_at = cell_objects_at + exe::kSavedCellObjectBytes;
+  const size_t script_at = screen_at + exe::kScreenStateBlockSize;
+  const size_t tank = units_at + exe::kUnitRecordSize * 1;
+  auto cut = [&](size_t size) { return std::vector<uint8_t>(saved.begin(), saved.begin() + std::min(size, saved.size())); };
+  auto with_word = [&](std::initializer_list<std::pair<size_t, uint32_t>> words) {
+    std::vector<uint8_t> f = saved;
+    for (auto [at, value] : words)
+      for (size_t i = 0; i < 4 && at + i < f.size(); ++i) f[at + i] = static_cast<uint8_t>(value >> 8 * i);
+    return f;
+  };
+  auto with_byte = [&](std::initializer_list<std::pair<size_t, uint8_t>> changes) {
+    std::vector<uint8_t> f = saved;
+    for (auto [at, value] : changes)
+      if (at < f.size()) f[at] = value;
+    return f;
+  };
+  const size_t count_at = section_at + (exe::kCellObjectCount - exe::kSceneModuleBlock);
+  const size_t scene_count_at = section_at + (exe::kSceneObjectCount - exe::kSceneModuleBlock);
+  const size_t rows_at = exe::kSaveMissionRecordAt + 855;
+  const size_t mode_at = exe::kSavePlayerBlockAt + exe::player_block::kGameMode;
+  return {
+      {"an empty file", {}},
+      {"a file of zeros", std::vector<uint8_t>(saved.size(), 0)},
+      {"cut inside the name text", cut(100)},
+      {"cut inside the rosters", cut(3000)},
+      {"cut inside the map cells", cut(cells_at + exe::kMapCellSize * cells / 2 + 5)},
+      {"cut inside the cell objects", cut(cell_objects_at + 1000)},
+      {"cut inside the script variables", cut(script_at + 50)},
+      {"a map of 1,000 rows", with_word({{rows_at, 1000}})},
+      {"2,501 cell objects", with_word({{count_at, 2501}})},
+      {"151 scene objects", with_word({{scene_count_at, 151}})},
+      {"the tank past its row's end",
+       with_byte({{tank + exe::kUnitCellX, static_cast<uint8_t>(mission.record.row_length)}})},
+      {"the tank of unit type 200", with_byte({{tank + exe::kUnitTypeIndex, 200}})},
+      {"another session's network game", with_byte({{mode_at, 2}, {mode_at + 2, 7}})},
+      {"screen states 0 and 99", with_word({{screen_at + 4, 0}, {screen_at + 8, 99}})},
+  };
 }
 
 }  // namespace game::synthetic

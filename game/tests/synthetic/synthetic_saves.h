@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "synthetic_game.h"
+#include "synthetic_mission.h"
 
 namespace game::synthetic {
 
@@ -29,5 +30,17 @@ void add_save_menu_files(Files& files);
 std::vector<std::pair<uint32_t, std::string>> save_menu_texts();
 // The executable's words the overlay and the prompt read: their origins.
 std::vector<std::pair<uint32_t, uint32_t>> save_menu_words();
+
+// Damaged copies of a saved game the game wrote for `mission`, each with
+// what was done to it: cut short (inside the name text, a block, the map
+// cells, the cell objects, the script variables), emptied, zeroed, a count
+// or size past the file or the game's table, an index past the map, a unit
+// type or a screen state the game doesn't have, and another session's
+// network game.
+struct DamagedSave {
+  std::string what;
+  std::vector<uint8_t> bytes;
+};
+std::vector<DamagedSave> damaged_saves(const std::vector<uint8_t>& saved, const MissionLayout& mission);
 
 }  // namespace game::synthetic

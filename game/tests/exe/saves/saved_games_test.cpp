@@ -180,7 +180,10 @@ class SavedGames : public SceneTest {
     plant32(kMissionPart + section_count(kFileObjectCount), 1);
     ctx.write16(kMissionPart + scene_tag(0), 0xFFFF);
     ctx.write16(kMissionPart + scene_tag(1), 'a' | 100 << 8);
-    fill(kScreenWords, 12, 5);
+    // Saved from the overlay over the in-game screen.
+    plant32(kScreenWords, 11u + seed);
+    plant32(kScreenWords + 4, 5);
+    plant32(kScreenWords + 8, 3);
     fill(kScriptVariables, 109, 6);
     fill(kPlayerGoalBlock, kStatsBytes, 7);
     plant32(kEngineStartedFlag, 1);
@@ -287,6 +290,11 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
       {"negative rows", with({{rows_at, 0xFFFFFFECu}})},
       {"wrapping size", with({{row_length_at, 0x0C000000u}})},
       {"network byte", foreign},
+      {"no current screen", with({{kScreenInFile + 4, 0}})},
+      {"a current screen of 99", with({{kScreenInFile + 4, 99}})},
+      {"the return code 7 for the current screen", with({{kScreenInFile + 4, 7}})},
+      {"a screen of 9 below", with({{kScreenInFile + 8, 9}})},
+      {"no screen below the overlay", with({{kScreenInFile + 8, 0}})},
       {"script name without its end", full_script_name},
       {"engine set name without its end", full_engine_name},
       {"a mission script that isn't there", with_text(record + mission_record::kScriptName, "m02")},
@@ -339,6 +347,11 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
   resource("S100.obj", 62);
   write_file("game05.sav", foreign);
   plant32(kVersionNumber, 0);
+  EXPECT_EQ(call(LoadGame, 5), 1);
+  // A game saved on a screen with none below it (the in-game screen's
+  // own saves) loads.
+  write_file("game05.sav", with({{kScreenInFile + 4, 3}, {kScreenInFile + 8, 0}}));
+  plant_game(42);
   EXPECT_EQ(call(LoadGame, 5), 1);
   // A slot without a file: nothing to say.
   {
@@ -397,8 +410,16 @@ TEST_F(SavedGames, TheSlotListShowsFileNamesCutToTheLabelAndEmptySlots) {
   plant_cstr(0x08004000u, "free");
   write_file("game00.sav", "Near the ford" + std::string(300, '\0'));
   write_file("game02.sav", std::string(261, 'x'));  // no zero within the name text
+  // Files too short for their name text are listed as empty slots, not
+  // under the name the slot before left in the buffer.
+  write_file("game03.sav", "");
+  write_file("game04.sav", "Cut");
   plant32(save_slot(1) + kSaveSlotInUse, 1);
   ASSERT_EQ(call(ReadSaveSlotList), 1);
+  EXPECT_EQ(guest_text(save_slot(3) + kSaveSlotLabel), "3_ free");
+  EXPECT_EQ(ctx.read32(save_slot(3) + kSaveSlotInUse), 0u);
+  EXPECT_EQ(guest_text(save_slot(4) + kSaveSlotLabel), "4_ free");
+  EXPECT_EQ(ctx.read32(save_slot(4) + kSaveSlotInUse), 0u);
   EXPECT_EQ(guest_text(save_slot(0) + kSaveSlotLabel), "Near the ford");
   EXPECT_EQ(ctx.read32(save_slot(0) + kSaveSlotInUse), 1u);
   EXPECT_EQ(guest_text(save_slot(1) + kSaveSlotLabel), "1_ free");
