@@ -1,13 +1,18 @@
-// Saved games as LoadGame reads them: the whole file checked first, then the
-// real loaders of every block (name text, players, turn state, rosters, the
+// Saved games as the overlay reads them: the slot list's name text, then
+// LoadGameAndResume with LoadGame's check of the whole file and the real
+// loaders of every block (name text, players, turn state, rosters, the
 // mission record with the map cells, unit table and scene tables' section,
-// the requested screen, script state and goals) and the visibility pass
-// after them; the engine, the script run and the music are stood in for,
-// and the mission's script and object file are fixed ones.
+// the requested screen, script state and goals), the visibility pass after
+// them and the request of the screen to go on with; the engine, the script
+// run and the music are stood in for, and the mission's script and object
+// file are fixed ones.
 // Whatever the bytes, the load ends, nothing is written beside the scene
 // tables, the map stays within its block and the size the record names,
 // every file is closed, the mission it started ends with every memory
-// block given back, and a file the load refuses leaves the game as it was.
+// block given back, a file the load refuses leaves the game as it was, a
+// loaded one leaves the game on a screen it has, and the slot list shows a
+// name of at most 127 characters, or an empty slot for a file too short to
+// hold one.
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include "exe/screens/screens.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"
+#include "exe/shell/text_banks.h"
 #include "exe/turns/turns.h"
 #include "rules/rules_world.h"
 #include "scene_world.h"
@@ -33,6 +39,11 @@ constexpr uint32_t kSession = 150;
 // fixture's state at every run.
 constexpr uint32_t kDataBegin = 0x4f0000u, kDataEnd = 0x530000u;
 constexpr uint32_t kMapWidthAt = kSaveMissionRecordAt + 855;
+constexpr uint32_t kEmptySlotText = 0x08004000u;
+// The screen words a game saved from the overlay over the in-game screen
+// holds: the code that opened the overlay, the overlay, the in-game screen.
+constexpr uint32_t kSavedScreenWords[] = {11, 5, 3};
+bool a_screen(int32_t state) { return state >= 1 && state <= 8 && state != 7; }
 
 struct Games : SceneWorld {
   Games() {
@@ -51,6 +62,9 @@ struct Games : SceneWorld {
     stand_in(StopAllEmitters, [](GuestContext&) { return 1; });
     stand_in(ClearEffectPool, [](GuestContext&) { return 1; });
     stand_in(RunScript, [](GuestContext&, int32_t) { return 1; });
+    plant_cstr(kSaveLabelFormat, "%d%c %s");
+    plant_cstr(kEmptySlotText, "free");
+    stand_in(GetBankText, [](GuestContext&, int32_t) { return kEmptySlotText; });
     stand_in(LoadScriptFile, [](GuestContext& c, uint32_t block_out, uint32_t) {
       return AllocMemBlock(c, block_out, 16, kText);
     });
@@ -74,7 +88,13 @@ struct Games : SceneWorld {
     if (file.size() < kSaveFixedBytes + kMapCellSize * static_cast<uint64_t>(width * height)) return false;
     const uint8_t mode = static_cast<uint8_t>(file[kSavePlayerBlockAt + 464]);
     const uint8_t network = static_cast<uint8_t>(file[kSavePlayerBlockAt + 466]);
-    return mode == 1 || network == kSession;
+    if (mode != 1 && network != kSession) return false;
+    const size_t screen = screen_words_at(width * height);
+    const int32_t state = read_le32(file, screen + 4), below = read_le32(file, screen + 8);
+    return a_screen(state) && (a_screen(below) || (below == 0 && state != 5));
+  }
+  static size_t screen_words_at(int64_t cells) {
+    return kSaveFixedBytes + kMapCellSize * static_cast<size_t>(cells) - 28 - 109 - 12;
   }
 
   void run(std::string_view file) {
@@ -83,7 +103,7 @@ struct Games : SceneWorld {
     write_file("game03.sav", std::string(file));
     instances = 0;
 
-    const int32_t loaded = call(LoadGame, kSlot);
+    const int32_t loaded = call(LoadGameAndResume, kSlot);
     FUZZ_CHECK(open_handles().empty());
     check_gaps();
     check_tables(loaded != 0);
@@ -97,11 +117,22 @@ struct Games : SceneWorld {
       FUZZ_CHECK(rows == read_le32(file, kMapWidthAt) && columns == read_le32(file, kMapWidthAt + 4));
       FUZZ_CHECK(ctx.read_i32(kMapCellCount) == rows * columns && rows * columns <= kMapMaxCells);
       FUZZ_CHECK(ctx.read32(kUnitTableBase) != 0);
+      FUZZ_CHECK(a_screen(ctx.read_i32(kScreenState)));
     }
     // The mission the load started ends whole.
     call(EndMission);
     FUZZ_CHECK(ctx.read32(kMissionWorldActive) == 0);
     FUZZ_CHECK(blocks_in_use() == blocks_);
+
+    // The slot list: the file's name text, cut to the label.
+    FUZZ_CHECK(call(ReadSaveSlotList) == 1);
+    FUZZ_CHECK(open_handles().empty());
+    const uint32_t label = save_slot(kSlot) + kSaveSlotLabel;
+    const std::string listed = guest_bytes(label, kSaveSlotLabelSize);
+    FUZZ_CHECK(listed.find('\0') != std::string::npos);
+    const bool named = file.size() >= kSaveNameSize;
+    FUZZ_CHECK(ctx.read32(save_slot(kSlot) + kSaveSlotInUse) == (named ? 1u : 0u));
+    if (named) FUZZ_CHECK(listed.substr(0, listed.find('\0')) == std::string(file.substr(0, file.find('\0'))).substr(0, 127));
   }
 
  private:
@@ -130,7 +161,9 @@ std::string saved_game(uint32_t rows, uint32_t columns, const std::string& scene
     u[kUnitCellX] = static_cast<char>(id % columns);
     u[kUnitOwner] = static_cast<char>(id == 9 ? other : 0);
   }
-  return name + blocks + record + map_cells(rows, columns) + units + scenes + std::string(12 + 109 + 28, '\0');
+  std::string screen;
+  for (uint32_t word : kSavedScreenWords) screen += le32(word);
+  return name + blocks + record + map_cells(rows, columns) + units + scenes + screen + std::string(109 + 28, '\0');
 }
 
 }  // namespace
@@ -163,6 +196,13 @@ std::vector<std::string> seeds() {
           network,
           foreign,
           small.substr(0, small.size() - 1),
+          // No screen to go on with, a name text cut short.
+          [&] {
+            std::string f = good;
+            f.replace(Games::screen_words_at(16) + 4, 4, le32(0));
+            return f;
+          }(),
+          good.substr(0, 100),
           saved_game(4, 4, scene_section(4, 151, 0, kSeedTags))};
 }
 
