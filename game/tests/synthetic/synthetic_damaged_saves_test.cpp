@@ -52,8 +52,8 @@ constexpr char kRefused[] = "note: The saved game could not be loaded; the game 
 // The campaign's first round saved into slot 6 from the in-game panel; its
 // damaged copies fill slots 0 to 5 and 7 on. Loaded from the start page's
 // overlay, each is refused with the game's message and the overlay stays
-// open over the start page, its list where it was; slot 6 then loads and
-// resumes the round. There the panel's load overlay refuses damaged copies
+// open over the start page, its list where it was; slot 6, followed by the
+// tail of a longer file, then loads and resumes the round. There the panel's load overlay refuses damaged copies
 // again, its back button returns to the round, and a quick save holds the
 // very game slot 6 loaded (the in-game screen saved it into slot 33 when
 // the load entered it).
@@ -73,6 +73,11 @@ TEST(SyntheticDamagedSaves, AreRefusedFromTheStartPageAndInTheGame) {
   for (int slot = 0; slots.size() < damaged.size(); ++slot)
     if (slot != 6) slots.push_back(slot);
   for (size_t i = 0; i < damaged.size(); ++i) write_bytes(slot_file(folder, slots[i]), damaged[i].bytes);
+  // Slot 6 keeps the tail of a longer file written before it, which no load
+  // reads.
+  std::vector<uint8_t> with_tail = good;
+  with_tail.resize(good.size() + 4096, 0xEE);
+  write_bytes(slot_file(folder, 6), with_tail);
 
   // Still the overlay over the start page (or over the round), the list
   // scrolled to `first`.
