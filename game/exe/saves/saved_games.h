@@ -58,8 +58,9 @@ inline constexpr uint32_t kMostMapCells = 42 * 42;
 GUEST_ROUTINE(SaveGame, 0x448ad0, Cdecl, int32_t(int32_t slot));
 // Reads the saved game of `slot` over the running game and restarts its
 // mission; 1, or 0. The whole file is checked first: a missing file, or one
-// whose blocks, counts, texts or names don't hold, or a network game's of
-// another session, changes nothing, and the player is told so.
+// whose blocks, counts, texts, names or screen states don't hold, or a
+// network game's of another session, changes nothing, and the player is
+// told so.
 GUEST_ROUTINE(LoadGame, 0x448e60, Cdecl, int32_t(int32_t slot));
 // LoadGame for the overlay, then requests the screen to go on with; 1, or 0
 // when the load failed.
@@ -75,8 +76,9 @@ GUEST_ROUTINE(GetSaveSlotLabel, 0x448a30, Cdecl, uint32_t(int32_t slot));
 GUEST_ROUTINE(BuildSaveFileName, 0x449340, Cdecl, void(int32_t slot, uint32_t dest));
 // wsprintfA(dest, label format, number, 95, text).
 GUEST_ROUTINE(FormatSaveSlotLabel, 0x449320, Cdecl, void(int32_t number, uint32_t text, uint32_t dest));
-// Refills the labels and in-use words of slots 0..29 from their files; 1, or
-// 0 when a file could not be read (later slots keep their records).
+// Refills the labels and in-use words of slots 0..29 from their files (a
+// file too short for its name text is an empty slot); 1, or 0 when a file
+// could not be read (later slots keep their records).
 GUEST_ROUTINE(ReadSaveSlotList, 0x4488b0, Cdecl, int32_t());
 // Removes the file of slot 32 and marks the slot unused when it exists; 1.
 GUEST_ROUTINE(CheckAutoSaveFile, 0x448a50, Cdecl, int32_t());
