@@ -22,6 +22,7 @@
 #include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_one_computer.h"
 #include "synthetic_run.h"
 #include "synthetic_saves.h"
 #include "temp_folder.h"
@@ -31,56 +32,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// A script step that checks the guest byte at `address`.
-std::string expect_byte(uint32_t address, uint8_t value) {
-  const uint32_t shift = 8 * (address & 3u);
-  return expect_step(address & ~3u, static_cast<uint32_t>(value) << shift, 0xffu << shift) + " ";
-}
-
-std::string expect_word(uint32_t address, uint32_t value) { return expect_step(address, value) + " "; }
-
-// A click on window `window` of the page of `selector` (the page script's
-// windows of pages 12 and 10), and the frames it takes to be handled.
-std::string click_window(int selector, int window) {
-  for (const PageWindow& w : one_computer_page_windows())
-    if (w.selector == selector && w.window == window)
-      return "click:" + std::to_string(w.x + 60) + "," + std::to_string(w.y + 10) + " frame frame ";
-  ADD_FAILURE() << "no window " << window << " on page " << selector;
-  return "";
-}
-std::string on_players_page(int window) { return click_window(12, window); }
-std::string on_setup_page(int window) { return click_window(10, window); }
-
-// The intro's button, then the start page's third choice (its second
-// window in the top row), which sets up the players' slots for game mode 3.
-constexpr char kToThePlayersPage[] = "click:320,430 frame click:195,40 frame frame ";
-// The players' page: two players (window 5), the second's name typed into
-// its window (ended with Enter), continue (window 11).
-const std::string kTwoPlayers = on_players_page(5);
-const std::string kNameTheSecond = on_players_page(1) + "type:Borin key:13 frame ";
-const std::string kContinue = on_players_page(11);
-// The set-up page: a game of several sides (window 18), which lists the
-// missions for it (the one mission of that kind on row 0), the row chosen,
-// the start (window 11).
-const std::string kSeveralSides = on_setup_page(18);
-const std::string kChooseRow0 = on_setup_page(0);
-const std::string kStart = on_setup_page(11);
-// The between-mission screen's main page leaves with window 0 (the first
-// of its row along the bottom); kGoOn and kEndTurn are the shared steps.
-constexpr char kLeavePrep[] = "click:120,430 frame frame ";
-
-// The turn screen, the player whose turn it is and the round.
-std::string turn_of(uint8_t player, uint8_t round) {
-  return expect_word(exe::kScreenState, 6) + expect_byte(exe::kCurrentPlayer, player) +
-         expect_byte(exe::kTurnCounter, round);
-}
-
-uint32_t text_word(const char* four) {
-  uint32_t w = 0;
-  for (int i = 3; i >= 0; --i) w = w << 8 | static_cast<uint8_t>(four[i]);
-  return w;
-}
 
 // How much of a window's rectangle (at (x, y), 120 x 20 of 640 x 480
 // coordinates) shows its black frame.
@@ -116,14 +67,14 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
   write_folder(game_files(), folder / "game");
   const std::string script =
       std::string(kToThePlayersPage) + expect_byte(exe::kGameMode, 3) + expect_byte(exe::kPlayerSlotCount, 4) +
-      "shot:one " + kTwoPlayers + "shot:two " + on_players_page(8) + expect_byte(exe::kGameMode, 4) +
-      "wait:0.6 " + on_players_page(8) + expect_byte(exe::kGameMode, 3) + kNameTheSecond + kContinue +
+      "shot:one " + two_players() + "shot:two " + on_players_page(8) + expect_byte(exe::kGameMode, 4) +
+      "wait:0.6 " + on_players_page(8) + expect_byte(exe::kGameMode, 3) + name_the_second() + players_continue() +
       expect_word(exe::player_slot_state(0), 1) + expect_word(exe::player_slot_state(1), 1) +
       expect_word(exe::player_slot_state(2), 0) + expect_word(exe::player_slot_state(3), 0) +
       expect_word(exe::player_name(0), text_word("Alda")) + expect_byte(exe::player_name(0) + 4, 0) +
       expect_word(exe::player_name(1), text_word("Bori")) + expect_byte(exe::player_name(1) + 4, 'n') +
-      expect_byte(exe::player_name(1) + 5, 0) + expect_byte(exe::kCurrentPlayer, 0) + "shot:setup " + kSeveralSides +
-      kChooseRow0 + "shot:chosen quit";
+      expect_byte(exe::player_name(1) + 5, 0) + expect_byte(exe::kCurrentPlayer, 0) + "shot:setup " + several_sides() +
+      choose_row0() + "shot:chosen quit";
   play(folder, script);
 
   // The page shows the picture it shares with the provider page, and its
@@ -159,8 +110,8 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
   const uint32_t status_1 = exe::player_stats_record(1) + exe::kStatsStatus;
   constexpr int32_t kShare = 1500;  // the mission's 3000 x (1.5 - 2 x 0.25) / 2
   const std::string script =
-      std::string(kToThePlayersPage) + kTwoPlayers + kNameTheSecond + kContinue + kSeveralSides + kChooseRow0 +
-      kStart + "frame " + expect_word(exe::kMissionFileName, text_word(kDuelMissionName)) +
+      std::string(kToThePlayersPage) + two_players() + name_the_second() + players_continue() + several_sides() +
+      choose_row0() + start_the_game() + expect_word(exe::kMissionFileName, text_word(kDuelMissionName)) +
       expect_byte(exe::kMissionFileName + 4, 0) + expect_byte(exe::kGameMode, 3) +
       expect_word(exe::kSessionOption1, 1) + expect_word(exe::player_balance(0), kShare) +
       expect_word(exe::player_balance(1), kShare) + turn_of(0, 0) +
@@ -187,17 +138,6 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
   EXPECT_EQ(count_colour(result, {80, 282, 110, 294}, kRowMarker, 2).first, 0) << "no third row";
 }
 
-// A click on window `window` of the between-mission screen's page `page`.
-std::string on_prep_page(int page, int window) {
-  for (const PageWindow& w : prep_page_windows())
-    if (w.selector == page && w.window == window) {
-      const std::string at = std::to_string(w.x + 60) + "," + std::to_string(w.y + 10);
-      return "move:" + at + " frame click:" + at + " frame frame ";
-    }
-  ADD_FAILURE() << "no window " << window << " on page " << page;
-  return "";
-}
-
 // A click on the name field of the training list's entry k (the page lays
 // them out two a row, 200 x 30 from (140, 70), 250 apart across and 35
 // down).
@@ -206,16 +146,9 @@ std::string on_training_entry(int k) {
   return "move:" + at + " frame click:" + at + " frame frame ";
 }
 
-std::string peek(uint32_t address) {
-  char step[32];
-  std::snprintf(step, sizeof step, "peek:%x ", address);
-  return step;
-}
-
 // The one-computer game of two players in the mission of several sides, up
 // to player 0's between-mission screen in the deployment round.
-const std::string kToTheFirstPrepScreen = std::string(kToThePlayersPage) + kTwoPlayers + kNameTheSecond + kContinue +
-                                          kSeveralSides + kChooseRow0 + kStart + "frame " + turn_of(0, 0) + kGoOn;
+const std::string kToTheFirstPrepScreen = two_players_in_the_duel() + kGoOn;
 
 // In the deployment round of a game at one computer, player 0 buys a unit
 // and chooses its class: the main page's squad window opens the roster
@@ -290,15 +223,6 @@ TEST(SyntheticPrepPages, BuysAUnitAndChoosesItsClassInTheDeploymentRound) {
   EXPECT_EQ(money[5], money[3]);
 }
 
-// The overlay's list row r, clicked.
-std::string click_row(int row) {
-  const std::string at = std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * row + 7);
-  return "move:" + at + " frame click:" + at + " frame frame ";
-}
-// The start page's fourth choice loads a turn of a game with passwords; the
-// session screen comes back to the start page after a turn is saved.
-constexpr char kStartPageLoadTurn[] = "click:445,40 frame frame ";
-
 // A game of players with passwords (game mode 4) at one computer, as a
 // whole: the set-up page's game-mode switch makes it one, and each player's
 // own balance (the set-up page's sharing off) recruits straight from the
@@ -346,8 +270,8 @@ TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
            "type:T key:13 frame frame " + expect_word(exe::kScreenState, 1);
   };
   const std::string script =
-      std::string(kToThePlayersPage) + kTwoPlayers + kNameTheSecond + on_players_page(8) + kContinue +
-      expect_byte(exe::kGameMode, 4) + kSeveralSides + kChooseRow0 + on_setup_page(14) + kStart + "frame " +
+      std::string(kToThePlayersPage) + two_players() + name_the_second() + with_passwords() + players_continue() +
+      expect_byte(exe::kGameMode, 4) + several_sides() + choose_row0() + own_balances() + start_the_game() +
       expect_byte(exe::kGameMode, 4) + expect_word(exe::kSessionOption2, 0) + turn_of(0, 0) +
       // Round 0, player 0: a unit recruited and trained.
       kGoOn + expect_word(exe::kScreenState, 2) + peek(balance) + on_prep_page(exe::kPrepMainPage, 2) +
