@@ -643,6 +643,12 @@ MissionLayout duel_mission() {
   return m;
 }
 
+MissionLayout solo_mission() {
+  MissionLayout m = mission_on_the_plain(kSoloMissionName, "", 0, {12, 3});
+  m.record.mission_type = kSoloMissionKind;
+  return m;
+}
+
 std::vector<uint8_t> mission_file(const MissionLayout& m) {
   std::vector<uint8_t> f = mission_record_bytes(m.record);
   std::vector<int32_t> heights;
@@ -816,6 +822,9 @@ void add_campaign_files(Files& files) {
   const std::string duel = kMaps + std::string(kDuelMissionName);
   files[duel + kMissionExtension] = mission_file(duel_mission());
   files[duel + kScriptExtension] = duel_mission_script();
+  const std::string solo = kMaps + std::string(kSoloMissionName);
+  files[solo + kMissionExtension] = mission_file(solo_mission());
+  files[solo + kScriptExtension] = mission_script("the synthetic game's mission for one player at one computer");
   const std::string flyover = kMaps + std::string(kFlyoverMissionName);
   files[flyover + kMissionExtension] = mission_file(flyover_mission());
   files[flyover + kScriptExtension] = script_file({"# the map the campaign map's region 1 flies over: no events"});

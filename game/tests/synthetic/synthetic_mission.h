@@ -164,6 +164,13 @@ inline constexpr uint8_t kDuelMissionKind = 3;
 inline constexpr int32_t kDuelRecruitLevel = 6;
 inline constexpr int32_t kDuelBalance = 3000;
 inline constexpr int32_t kTurnCountIndex = 9;  // mission value 9 + p: player p's ended turns
+// A mission for one player at one computer, Solo.mis: the first mission's
+// map and units under a name of its own, of kind 1, which the set-up page
+// lists only for a game of one player at one computer; a player without a
+// roster has nothing to deploy and starts it at round 1.
+MissionLayout solo_mission();
+inline constexpr char kSoloMissionName[] = "Solo";
+inline constexpr uint8_t kSoloMissionKind = 1;
 // The first mission set for the orders a player gives from the panel:
 // player 0's tank (unit 1) faces the cell ahead of it toward row 0, whose
 // tag is a pick-up that the special order takes: the one that raises

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "exe/display/text_windows.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_one_computer.h"
 #include "synthetic_run.h"
 #include "synthetic_saves.h"
 
@@ -39,22 +39,14 @@ using ::testing::HasSubstr;
 const std::string kMap = std::string(kToTheTurnScreen) + kToTheMap;
 const std::string kFirstRound = std::string(kToTheBriefing) + kToTheGame + kEndTurn + kGoOn;
 // The map page's window 2 (the third of the row along the bottom) opens the
-// overlay to save (save kind 1); in the mission's rounds the in-game panel's
-// left strip, fourth row, opens it to save (kind 1) and the right strip's
-// second row to load (kind 0); kStartPageLoad is the start page's way.
+// overlay to save (save kind 1); in the mission's rounds kGameSaveButton
+// opens it to save (kind 1) and the in-game panel's right strip's second
+// row to load (kind 0); kStartPageLoad is the start page's way.
 constexpr char kMapSaveWindow[] = "move:400,430 frame click:400,430 frame frame ";
-constexpr char kGameSaveButton[] = "click:30,174 frame frame ";
 constexpr char kGameLoadButton[] = "click:613,112 frame frame ";
-// The start page's fourth choice loads a password game's turn (save kind 2).
-constexpr char kStartPageLoadTurn[] = "click:320,430 frame click:445,40 frame frame ";
-
-// The overlay's list row r and its back button (row 11), in the middle of
-// the list's width; a press in the scroll bar at y.
-std::string row_point(int row) {
-  return std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * row + 7);
-}
-std::string move_to_row(int row) { return "move:" + row_point(row) + " frame "; }
-std::string click_row(int row) { return "move:" + row_point(row) + " frame click:" + row_point(row) + " frame frame "; }
+// The overlay's list row r moved over (click_row clicks it; its back
+// button is row 11); a press in the scroll bar at y.
+std::string move_to_row(int row) { return "move:" + overlay_row_point(row) + " frame "; }
 std::string scroll_to(int y) { return "click:425," + std::to_string(y) + " frame "; }
 
 std::string hex(uint32_t address) {
@@ -210,18 +202,6 @@ TEST(SyntheticSaveOverlay, SavesInTheGameAndLoadsItBackInTheGameAndFromTheStartP
   EXPECT_EQ(again.code, 0) << again.output;
 }
 
-// Makes the campaign's saved game (game mode 1) at `path` one of game mode
-// `mode`; false when the file is no campaign's.
-bool set_game_mode(const std::string& path, uint8_t mode) {
-  std::vector<uint8_t> bytes = file_bytes(path);
-  constexpr size_t kModeAt = exe::kSavePlayerBlockAt + exe::player_block::kGameMode;
-  if (bytes.size() <= kModeAt || bytes[kModeAt] != 1) return false;
-  bytes[kModeAt] = mode;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 // The yellow pixels (the entered line's colour, 0xFFE0) of the password
 // prompt's line, from (x + 8, y + 80) on.
 int line_pixels(const recomp::png_test::DecodedPng& shot) {
@@ -231,30 +211,22 @@ int line_pixels(const recomp::png_test::DecodedPng& shot) {
   return count;
 }
 
-// A game of players with passwords (game mode 4; here the campaign's save,
-// the tank moved and the computer side's scout destroyed, made one by its
-// game-mode byte; the one-computer tests set one up as players do): loaded
-// from the start page, its turn ended on the in-game screen, the player
-// without a password is asked for one (the prompt, state 8, mode 0). A
-// cancelled or empty entry asks again; the entered text, shown masked,
-// becomes the player's password, and the overlay (save kind 3, without a
-// back button) saves the turn into a slot of the turn files, then the game
-// goes back to the session screen. The turn's file keeps the password
-// masked; loaded from the start page's fourth choice it restarts on the turn
-// screen with the password the player gave.
+// A game of players with passwords (game mode 4) at one computer, set up
+// on its pages: at the end of player 0's turn in the deployment round the
+// player, who has no password yet, is asked for one (the prompt, state 8,
+// mode 0). A cancelled or empty entry asks again; the entered text, shown
+// masked, becomes the player's password, and the overlay (save kind 3,
+// without a back button) saves the turn into a slot of the turn files,
+// then the game goes back to the session screen. The turn's file keeps the
+// password masked; loaded from the start page's fourth choice it restarts
+// on the turn screen, player 1's turn, with the password player 0 gave.
 TEST(SyntheticPasswordPrompt, SetsThePlayersPasswordAndSavesTheTurn) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string save = kMap + kFirstRound + kMoveTheTank + kAttackTheScout + kGameSaveButton + click_row(6) +
-                           steps({"type:Depot", "frame", "key:13", "frame", "frame", expect_step(exe::kScreenState, 3), "quit"});
-  const GameRun saved = run_game(folder, save, "--addon");
-  ASSERT_EQ(saved.code, 0) << saved.output;
-  ASSERT_TRUE(set_game_mode(folder / "game/Save/Addn06.sav", 4));
-
   const uint32_t password = exe::player_text2(0);
-  const std::string turn =
-      std::string(kStartPageLoad) + click_row(6) + "frame " + steps({expect_step(exe::kScreenState, 3), expect_step(exe::kGameMode, 4, 0xff)}) +
-      kEndTurn +
+  const std::string script =
+      two_players_in_the_duel(true) + expect_byte(exe::kGameMode, 4) + kGoOn + expect_word(exe::kScreenState, 2) +
+      kLeavePrep + expect_word(exe::kScreenState, 3) + kEndTurn +
       steps({expect_step(exe::kScreenState, 8), expect_step(exe::kPasswordScreenMode, 0), expect_step(exe::kEditLineActive, 1),
              "shot:prompt",
              // A cancelled entry and an empty one are not taken: the line is
@@ -265,10 +237,15 @@ TEST(SyntheticPasswordPrompt, SetsThePlayersPasswordAndSavesTheTurn) {
              "type:secret", "frame", "shot:typed", "key:13", "frame", "frame", expect_step(exe::kScreenState, 5),
              expect_step(exe::kPreviousScreenState, 8), expect_step(exe::kSaveKind, 3), expect_step(password, 0x72636573),
              expect_step(password + 4, 0x7465, 0xffffff)}) +
-      click_row(7) + steps({"type:Hot", "frame", "key:13", "frame", "frame", expect_step(exe::kScreenState, 1), "quit"});
-  const GameRun entered = run_game(folder, turn, "--addon");
-  EXPECT_THAT(entered.output, HasSubstr("the script ended the run")) << entered.output;
-  EXPECT_EQ(entered.code, 0) << entered.output;
+      click_row(7) + steps({"type:Hot", "frame", "key:13", "frame", "frame", expect_step(exe::kScreenState, 1)}) +
+      // The turn file loaded again.
+      kStartPageLoadTurn + steps({expect_step(exe::kScreenState, 5), expect_step(exe::kSaveKind, 2)}) +
+      label_steps(7, "7_Hot") + click_row(7) + "frame " + turn_of(1, 0) +
+      steps({expect_step(exe::kGameMode, 4, 0xff), expect_step(password, 0x72636573),
+             expect_step(password + 4, 0x7465, 0xffffff), "quit"});
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
   // The prompt's picture, and its line: the cursor mark alone, then the six
   // typed characters (each the mask glyph) before it.
   const recomp::png_test::DecodedPng prompt = picture(folder, "prompt");
@@ -284,20 +261,12 @@ TEST(SyntheticPasswordPrompt, SetsThePlayersPasswordAndSavesTheTurn) {
   const size_t text2 = exe::kSavePlayerBlockAt + (password - exe::kMissionFileName);
   ASSERT_GT(file.size(), text2 + exe::kPlayerText2Size);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data())), "7_Hot");
+  EXPECT_EQ(file[exe::kSavePlayerBlockAt + exe::player_block::kGameMode], 4);
   const std::string plain = "secret";
   const uint8_t mask = file[text2] ^ static_cast<uint8_t>(plain[0]);
   EXPECT_NE(mask, 0);
   for (size_t i = 0; i < exe::kPlayerText2Size; ++i)
     EXPECT_EQ(file[text2 + i] ^ mask, i < plain.size() ? static_cast<uint8_t>(plain[i]) : 0) << i;
-
-  const std::string load = std::string(kStartPageLoadTurn) +
-                           steps({expect_step(exe::kScreenState, 5), expect_step(exe::kSaveKind, 2)}) + label_steps(7, "7_Hot") +
-                           click_row(7) + "frame " +
-                           steps({expect_step(exe::kScreenState, 6), expect_step(exe::kGameMode, 4, 0xff),
-                                  expect_step(password, 0x72636573), expect_step(password + 4, 0x7465, 0xffffff), "quit"});
-  const GameRun loaded = run_game(folder, load, "--addon");
-  EXPECT_THAT(loaded.output, HasSubstr("the script ended the run")) << loaded.output;
-  EXPECT_EQ(loaded.code, 0) << loaded.output;
 }
 
 // The mean difference of the two pictures' channels over `area` (640 x 480
@@ -316,31 +285,27 @@ double mean_difference(const recomp::png_test::DecodedPng& a, const recomp::png_
   return n ? sum / n : -1;
 }
 
-// Between the missions of a game at one computer (game mode 3; the
-// campaign's save from the map page made one by its game-mode byte, loaded
-// from the start page), the screen opens on the main page over the dimmed
-// map. Its second window opens the map overview (the mission's cells over
-// the middle of the view), whose first window goes back to the main page;
-// the squad window (the third) stays closed for a player without units, on
-// the map or in the roster; the fourth window, the single player's, opens
-// the map page.
+// A game of one player at one computer (game mode 3), set up on its pages:
+// the turn screen of its first round leads to the between-mission screen,
+// which opens on the main page over the dimmed map. Its second window
+// opens the map overview (the mission's cells over the middle of the
+// view), whose first window goes back to the main page; the squad window
+// (the third) is open for a player with units on the map, and the fourth
+// window, the single player's, opens the map page.
 TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string save = kMap + kMapSaveWindow + click_row(6) +
-                           steps({"type:Turn", "frame", "key:13", "frame", "frame", expect_step(exe::kScreenState, 2), "quit"});
-  const GameRun saved = run_game(folder, save, "--addon");
-  ASSERT_EQ(saved.code, 0) << saved.output;
-  ASSERT_TRUE(set_game_mode(folder / "game/Save/Addn06.sav", 3));
-
+  const auto window_open = [](int window, uint32_t open) {
+    return expect_step(exe::text_window(window) + exe::kWindowOpen, open);
+  };
   const std::string script =
-      std::string(kStartPageLoad) + click_row(6) + "frame " +
-      steps({expect_step(exe::kScreenState, 2), expect_step(exe::kGameMode, 3, 0xff),
-             expect_step(exe::kPrepPage, exe::kPrepMainPage), "shot:main"}) +
+      one_player_alone() + expect_byte(exe::kGameMode, 3) + expect_word(exe::kMissionFileName, text_word(kSoloMissionName)) +
+      expect_byte(exe::kMissionFileName + 4, 0) + kGoOn +
+      steps({expect_step(exe::kScreenState, 2), expect_step(exe::kPrepPage, exe::kPrepMainPage), window_open(2, 1),
+             window_open(3, 1), "shot:main"}) +
       "move:260,430 frame click:260,430 frame frame " +
       steps({expect_step(exe::kPrepPage, exe::kPrepOverviewPage), "shot:overview"}) +
       "move:120,430 frame click:120,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
-      "move:400,430 frame click:400,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
       "move:540,430 frame click:540,430 frame frame " +
       steps({expect_step(exe::kPrepPage, exe::kPrepMapPage), expect_step(exe::kScreenState, 2), "quit"});
   const GameRun run = run_game(folder, script, "--addon");

@@ -197,6 +197,9 @@ inline constexpr char kToTheGame[] = "click:260,430 frame click:520,430 frame fr
 inline constexpr char kEndTurn[] = "click:613,329 frame frame ";
 inline constexpr char kQuickSave[] = "click:30,81 frame frame ";
 inline constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
+// The in-game panel's save button (left strip, fourth row) opens the save
+// and load overlay to save (save kind 1).
+inline constexpr char kGameSaveButton[] = "click:30,174 frame frame ";
 inline constexpr char kGoOn[] = "click:326,240 frame frame ";
 // The start page's third choice opens the save and load overlay to load.
 inline constexpr char kStartPageLoad[] = "click:320,430 frame click:320,40 frame frame ";
