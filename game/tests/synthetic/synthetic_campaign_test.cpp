@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -45,11 +44,13 @@ constexpr char kToTheSecondBriefing[] = "move:150,200 frame click:150,200 frame 
 // fix's question is answered "Give up" while a script runs.
 constexpr char kGiveUp[] = "click:30,329 frame frame frame ";
 
-// A click on the overlay list's row 7, in the middle of its width, loads
-// slot 7.
-const std::string kLoadSlot7 = "move:" + std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * 7 + 7) +
-                               " frame click:" + std::to_string(kSavePanelX + 80) + "," +
-                               std::to_string(kSavePanelY + 29 + 15 * 7 + 7) + " frame frame frame ";
+// A click on the overlay list's row 7, in the middle of its width: slot 7
+// saved into (its label typed next) or loaded.
+const std::string kClickSlot7 = "move:" + std::to_string(kSavePanelX + 80) + "," +
+                                std::to_string(kSavePanelY + 29 + 15 * 7 + 7) + " frame click:" +
+                                std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * 7 + 7) +
+                                " frame frame ";
+const std::string kLoadSlot7 = kClickSlot7 + "frame ";
 
 // The mission file name's first characters: "C2" and its end.
 constexpr uint32_t kSecondMissionText = 0x3243;
@@ -79,7 +80,10 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndReturnsToTheStartP
       expect_step(exe::mission_value(0), 0) + " " + expect_step(exe::mission_value(kStartValueIndex), kStartValue) +
       " " + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " + round_step(1) + " " + kGoOn +
       expect_step(exe::kScreenState, 3) + " " +
-      expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusNoGoal) + " " + kGiveUp +
+      expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusNoGoal) + " " +
+      // The round saved into the overlay's slot 7 from the panel.
+      kGameSaveButton + expect_step(exe::kScreenState, 5) + " " + kClickSlot7 + "type:Two key:13 frame frame " +
+      expect_step(exe::kScreenState, 3) + " " + kGiveUp +
       expect_step(exe::kScreenState, 4) + " " +
       expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusOut) + " " +
       expect_step(exe::text_window(0) + exe::kWindowOpen, 1) + " " +
@@ -95,17 +99,14 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndReturnsToTheStartP
   expect_bands(picture(folder, "given_up"), 200, 20, "result screen", {8u, 200u});
   expect_bands(picture(folder, "start_again"), 112, 40, "start page");
 
-  // The game the in-game screen saved last (slot 33), in the second
-  // mission's first round, put in the overlay's slot 7 and loaded from the
-  // start page: the second mission's first round resumes on the in-game
-  // screen, and the in-game screen saves the loaded game again on entry
-  // with the same units, player 0's where the second mission put them.
-  const std::vector<uint8_t> second = file_bytes(folder / "game/Save/Addn33.sav");
+  // The game saved into slot 7 in the second mission's first round, loaded
+  // from the start page: the second mission's first round resumes on the
+  // in-game screen, and the in-game screen saves the loaded game again on
+  // entry (slot 33) with the same units, player 0's where the second
+  // mission put them.
+  const std::vector<uint8_t> second = file_bytes(folder / "game/Save/Addn07.sav");
   ASSERT_GT(second.size(), 100000u);
-  {
-    std::ofstream out(folder / "game/Save/Addn07.sav", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
-  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.data())), "7_Two");
   const std::string from_start = std::string(kStartPageLoad) + expect_step(exe::kScreenState, 5) + " " +
                                  kLoadSlot7 + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " +
                                  expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " quit";
