@@ -25,12 +25,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The overlay's list row r (the back button is row 11) and a press in its
-// scroll bar at y: 119 lists slots 0 to 9, 200 slots 10 to 19.
-std::string list_row(int row) {
-  const std::string at = std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * row + 7);
-  return "move:" + at + " frame click:" + at + " frame frame ";
-}
+// A press in the overlay list's scroll bar at y: 119 lists slots 0 to 9,
+// 200 slots 10 to 19.
 std::string scroll_list(int y) { return "click:425," + std::to_string(y) + " frame "; }
 std::string slot_file(const recomp::testkit::TempFolder& folder, int slot) {
   char name[32];
@@ -61,7 +57,7 @@ TEST(SyntheticDamagedSaves, AreRefusedFromTheStartPageAndInTheGame) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string save = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + kEndTurn +
-                           kGoOn + "click:30,174 frame frame " + list_row(6) +
+                           kGoOn + "click:30,174 frame frame " + click_row(6) +
                            "type:Depot frame key:13 frame frame " + expect_step(exe::kScreenState, 3) + " quit";
   const GameRun saved = run_game(folder, save, "--addon");
   ASSERT_EQ(saved.code, 0) << saved.output;
@@ -89,7 +85,7 @@ TEST(SyntheticDamagedSaves, AreRefusedFromTheStartPageAndInTheGame) {
   int refusals = 0;
   for (size_t i = 0; i < damaged.size(); ++i) {
     if (slots[i] == 10) script += scroll_list(200);
-    script += list_row(slots[i] % 10) + still_open(1, slots[i] < 10 ? 0 : 10);
+    script += click_row(slots[i] % 10) + still_open(1, slots[i] < 10 ? 0 : 10);
   }
   // The empty file and the one cut inside its name text have no name to
   // list: their slots are empty ones, which a click doesn't load; the
@@ -98,15 +94,15 @@ TEST(SyntheticDamagedSaves, AreRefusedFromTheStartPageAndInTheGame) {
   script += expect_step(exe::save_slot(0) + exe::kSaveSlotInUse, 0) + " " +
             expect_step(exe::save_slot(2) + exe::kSaveSlotInUse, 0) + " " +
             expect_step(exe::save_slot(3) + exe::kSaveSlotInUse, 1) + " ";
-  script += scroll_list(119) + list_row(6) + "frame " + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " ";
+  script += scroll_list(119) + click_row(6) + "frame " + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " ";
   // In the round: the zeroed copy, the one cut in its cell objects, the one
   // of 1,000 rows, then 151 scene objects and the screen states.
   script += std::string("click:613,112 frame frame ") + still_open(3, 0);
-  for (int slot : {1, 5, 8}) script += list_row(slot) + still_open(3, 0);
+  for (int slot : {1, 5, 8}) script += click_row(slot) + still_open(3, 0);
   script += scroll_list(200);
-  for (int slot : {10, 14}) script += list_row(slot - 10) + still_open(3, 10);
+  for (int slot : {10, 14}) script += click_row(slot - 10) + still_open(3, 10);
   refusals += 5;
-  script += list_row(11) + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " + kQuickSave +
+  script += click_row(11) + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " + kQuickSave +
             expect_step(exe::kScreenState, 3) + " quit";
 
   const GameRun run = run_game(folder, script, "--addon");

@@ -62,15 +62,6 @@ inline std::string on_prep_page(int page, int window) {
   return "";
 }
 
-// The save and load overlay's list row r (its back button is row 11), in
-// the middle of the list's width, clicked.
-inline std::string overlay_row_point(int row) {
-  return std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * row + 7);
-}
-inline std::string click_row(int row) {
-  return "move:" + overlay_row_point(row) + " frame click:" + overlay_row_point(row) + " frame frame ";
-}
-
 // The intro's button, then the start page's third choice (its second
 // window in the top row), which sets up the players' slots for game mode 3
 // and opens the set-up page of a game at one computer with one player.

@@ -17,6 +17,14 @@ namespace game::synthetic {
 // back button below them; the scroll bar (x 410..440) beside the list.
 inline constexpr int32_t kSavePanelX = 220;
 inline constexpr int32_t kSavePanelY = 95;
+// The save and load overlay's list row r (its back button is row 11), in
+// the middle of the list's width, clicked.
+inline std::string overlay_row_point(int row) {
+  return std::to_string(kSavePanelX + 80) + "," + std::to_string(kSavePanelY + 29 + 15 * row + 7);
+}
+inline std::string click_row(int row) {
+  return "move:" + overlay_row_point(row) + " frame click:" + overlay_row_point(row) + " frame frame ";
+}
 // The password prompt's origin: its picture (the overlay's) from
 // (x - 22, y - 58), its prompt at (x + 8, y + 50), the entered line 30 lower.
 inline constexpr int32_t kPasswordPromptX = 220;
