@@ -303,6 +303,18 @@ std::vector<uint8_t> unit_definitions_file() {
       // A crate: a thing that stands still and that a unit in front of it
       // can push (type 30 is one of the pushable types).
       statement(kUnitTypeKeyword, {30, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {"Crate", "rifle.3do", "E"}),
+      // A walker: armour that stands on its cell and the eight around it.
+      statement(kUnitTypeKeyword, {4, 2, 5, 30, 0, 4, 2, 1, 0, 4, 3, 1, 3}, {"Walker", "tank.3do", "F"}),
+      // Marksmen: their class hits the aimed cell alone, never misses and,
+      // like the mortar's, takes exactly two hit points a hit; a shot limit
+      // of 3 counts their shots (the first two risk no malfunction).
+      statement(kUnitClassAKeyword, {6, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 3, 20, 0, 6}, {"Marksmen"}),
+      statement(kUnitClassBKeyword, {6, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitTypeKeyword, {5, 2, 5, 10, 0, 4, 2, 6, 0, 4, 3, 0, 2}, {"Marksman", "tank.3do", "G"}),
+      // A runner: a rifleman of four hit points, two such hits, whose range
+      // byte (0, not the rifleman's 2) credits its loss to the unit that
+      // destroys it.
+      statement(kUnitTypeKeyword, {6, 1, 3, 4, 0, 1, 1, 0, 0, 0, 1, 0, 1}, {"Runner", "rifle.3do", "H"}),
   });
 }
 

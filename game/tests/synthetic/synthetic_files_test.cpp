@@ -242,10 +242,21 @@ TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
   EXPECT_EQ(text(mortar + 8), "Mortar");
   EXPECT_EQ(text(mortar + 108), "gun.3do");
   EXPECT_EQ(ctx.read8(mortar + 6), 9);
-  EXPECT_EQ(text(unit_type_record(4) + 108), "");  // no more types until the crate's
+  // The walker covers its cell and the eight around it; the marksman's
+  // class hits for exactly two hit points, the runner has four.
+  const uint32_t walker = unit_type_record(4);
+  EXPECT_EQ(text(walker + 8), "Walker");
+  EXPECT_EQ(ctx.read8(walker + 123), 1);
+  EXPECT_EQ(ctx.read8(unit_type_record(3) + 123), 0);
+  EXPECT_EQ(ctx.read8(unit_type_record(5) + 6), 6);
+  EXPECT_EQ(ctx.read8(unit_type_record(6) + 2), 4);
+  EXPECT_EQ(text(unit_type_record(7) + 108), "");  // no more types until the crate's
   EXPECT_EQ(text(unit_type_record(30) + 8), "Crate");
 
-  for (uint32_t cls : {0u, 1u, 2u, 9u}) EXPECT_EQ(ctx.read8(unit_class_record(cls)), 1) << cls;
+  for (uint32_t cls : {0u, 1u, 2u, 6u, 9u}) EXPECT_EQ(ctx.read8(unit_class_record(cls)), 1) << cls;
+  const uint32_t marksmen = unit_class_record(6);
+  EXPECT_EQ(ctx.read8(marksmen + 49), 254);
+  EXPECT_EQ(ctx.read8(marksmen + 58), 3);  // shot limit
   const uint32_t mortars = unit_class_record(9);
   EXPECT_EQ(text(mortars + 1), "Mortars");
   EXPECT_EQ(ctx.read8(mortars + 48), 100);  // hit chance
