@@ -71,11 +71,14 @@ struct UnitTypeFacts {
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr std::array<UnitTypeFacts, 5> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
+constexpr std::array<UnitTypeFacts, 8> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
                                                       {1, "Tank", 30, 1, "tank.3do"},
                                                       {2, "Howitzer", 20, 2, "gun.3do"},
                                                       {kMortarType, "Mortar", 12, 9, "gun.3do"},
-                                                      {kCrateType, "Crate", 10, 0, "rifle.3do"}}};
+                                                      {kCrateType, "Crate", 10, 0, "rifle.3do"},
+                                                      {kWalkerType, "Walker", 30, 1, "tank.3do"},
+                                                      {kMarksmanType, "Marksman", 10, 6, "tank.3do"},
+                                                      {kRunnerType, "Runner", 4, 0, "rifle.3do"}}};
 const UnitTypeFacts& unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (t.type == type) return t;
@@ -604,6 +607,30 @@ MissionLayout reaction_mission() {
   howitzer.y = static_cast<uint8_t>(howitzer.y + 1);
   m.cells.at(static_cast<size_t>(howitzer.y * m.record.row_length + howitzer.x)).occupant = 2;
   m.cells.at(static_cast<size_t>(kLevelCell.second * m.record.row_length + kLevelCell.first)).marker = kRaisedLevelTag;
+  return m;
+}
+
+MissionLayout ready_line_mission() {
+  MissionLayout m = first_mission();
+  const auto cell = [&m](int x, int y) -> MapCellFields& {
+    return m.cells.at(static_cast<size_t>(y * m.record.row_length + x));
+  };
+  for (const UnitPlacement& u : m.units) cell(u.x, u.y).occupant = exe::kNoUnitId;
+  // The computer side's behaviours: holding its ground; waiting, which
+  // first moves toward the nearest unit of another side that is not ready
+  // to fire (no random choice in it).
+  constexpr uint8_t kHoldGround = 3, kWaitThenMove = 1;
+  m.units = {
+      {kPlayer0, kWalkerType, kWalkerCell.first, kWalkerCell.second, kTowardRow0},
+      {kPlayer0, 1, 5, 11, kTowardNextColumn},
+      {kPlayer0, kMarksmanType, 8, 15, kTowardRow0},
+      {kPlayer0, kMarksmanType, 4, 13, kTowardNextColumn},
+      {kComputerSide, 0, 11, 3, kSouth, kHoldGround},
+      {kComputerSide, kRunnerType, 6, 13, kSouth, kWaitThenMove, 3},
+  };
+  for (size_t id = 0; id < m.units.size(); ++id) cell(m.units[id].x, m.units[id].y).occupant = static_cast<uint16_t>(id);
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) cell(kWalkerCell.first + dx, kWalkerCell.second + dy).occupant = kWalker;
   return m;
 }
 

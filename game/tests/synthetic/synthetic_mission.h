@@ -206,6 +206,19 @@ inline constexpr std::pair<uint8_t, uint8_t> kCrateCell{4, 12}, kCaptureCell{2, 
 MissionLayout reaction_mission();
 inline constexpr std::pair<uint8_t, uint8_t> kLevelCell{4, 13};
 inline constexpr uint8_t kRaisedLevelTag = 27;
+// The first mission's map set for the walker's jump and the ready units'
+// fire. Player 0: the walker (unit 0, unit type 4, a unit that covers its
+// cell and the eight around it) on (10, 13); a tank (unit 1) on (5, 11)
+// facing the next column; two marksmen (unit type 5, whose hits take
+// exactly two hit points) on (8, 15) facing toward row 0 (unit 2) and on
+// (4, 13) facing the next column (unit 3). The computer side: a rifleman
+// holding its ground by the site (unit 4 on (11, 3)) and a runner (unit 5,
+// unit type 6, four hit points) on (6, 13) that waits, which first moves
+// toward the nearest unit of another side not ready to fire.
+MissionLayout ready_line_mission();
+inline constexpr uint8_t kWalkerType = 4, kMarksmanType = 5, kRunnerType = 6;
+inline constexpr size_t kWalker = 0;
+inline constexpr std::pair<uint8_t, uint8_t> kWalkerCell{10, 13};
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.

@@ -43,6 +43,7 @@
 #include "exe/shell/game_main.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/process.h"
+#include "exe/units/unit_occupancy.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
 #include "host/imports.h"
@@ -53,6 +54,7 @@
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
+#include "synthetic_switch_tables.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
@@ -319,6 +321,38 @@ TEST_F(SyntheticMissionTest, TheFirstMissionLoadsWithItsMapUnitsAndScript) {
   }
   EXPECT_EQ(call(GetMissionMessageValue), kFirstTurnMessage);
   EXPECT_EQ(text(kMissionMessageText), "42");
+}
+
+// The walker's mission in place of the first: the walker covers its cell
+// and the eight around it, all on one height; it could stand a cell toward
+// row 14 (row 15 has that height too) but not a cell toward row 0, whose row
+// lies a height step lower: there only a jump takes it.
+TEST_F(SyntheticMissionTest, TheWalkerCoversNineCellsOfOneHeight) {
+  write_folder({{std::string("Maps/") + kFirstMissionName + kMissionExtension, mission_file(ready_line_mission())}},
+               folder_.path());
+  set_up_scene_tables();
+  // The neighbour steps go through the game's switch tables.
+  for (const SwitchTable& t : switch_tables()) {
+    for (size_t i = 0; i < t.entries.size(); ++i) {
+      const uint32_t at = t.address + t.entry_size * static_cast<uint32_t>(i);
+      if (t.entry_size == 1) ctx.write8(at, static_cast<uint8_t>(t.entries[i]));
+      else ctx.write32(at, t.entries[i]);
+    }
+  }
+  ASSERT_EQ(PrepareCampaignGame(ctx), 1);
+  ASSERT_EQ(call(LoadMission, 0), 1);
+  const auto [wx, wy] = kWalkerCell;
+  for (int32_t y = wy - 2; y <= wy + 2; ++y) {
+    for (int32_t x = wx - 2; x <= wx + 2; ++x) {
+      const bool covered = std::abs(x - wx) <= 1 && std::abs(y - wy) <= 1;
+      EXPECT_EQ(ctx.read16(call(GetMapCell, x, y) + kCellOccupantId) == kWalker, covered) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(ctx.read8(unit_type_record(kWalkerType) + 123), 1);  // the multi-cell flag
+  const auto walker = static_cast<uint32_t>(kWalker);
+  EXPECT_EQ(call(AreUnitCellsFree, int32_t{wx}, int32_t{wy}, walker), 1);
+  EXPECT_EQ(call(AreUnitCellsFree, int32_t{wx}, wy + 1, walker), 1);
+  EXPECT_EQ(call(AreUnitCellsFree, int32_t{wx}, wy - 1, walker), 0);
 }
 
 TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
