@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
+#include "exe/sequences/unit_sequences.h"
 #include "exe/units/units.h"
 #include "sys/platform.h"
 #include "synthetic_game.h"
@@ -345,6 +348,97 @@ TEST(SyntheticOrders, TheRosterDeploymentPlacesTakesBackAndPlacesAgain) {
     EXPECT_NE(saved_roster_entry(saved, 1)[exe::kUnitInUse], 0) << command;
     EXPECT_EQ(saved_roster_entry(saved, 1)[exe::kUnitMode1], 1) << command;
     EXPECT_EQ(saved_roster_entry(saved, 2)[exe::kUnitInUse], 0) << command;
+  }
+}
+
+// The mission of the marksmen and the walker in place of the campaign's
+// first.
+void write_ready_line_game(const recomp::testkit::TempFolder& folder) {
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(ready_line_mission());
+  write_folder(files, folder / "game");
+}
+
+// In the cell view over the walker, its cell toward row 0: one of the
+// eight it covers besides its own. The walker cannot walk there (its cells
+// toward row 0 would stand a height step lower), so a click on it is the
+// jump order onto it.
+constexpr char kTheWalkersCellTowardRow0[] = "click:320,330 frame frame frame frame frame frame ";
+
+// Whether the run's "hits" step reported `routine` entered `count` times
+// (0: not at all).
+bool entered(const std::string& output, uint32_t routine, int count) {
+  char line[48];
+  std::snprintf(line, sizeof line, "hit %06x ", routine);
+  const size_t at = output.find(line);
+  if (at == std::string::npos) return count == 0;
+  return std::atoi(output.c_str() + at + std::strlen(line)) == count;
+}
+
+// The walker, chosen at the first round's start, jumps onto its cell
+// toward row 0: its jump sequence plays, it then stands on that cell and
+// covers the eight around it (a row further toward row 0 than before) and
+// its moves are over. The game chooses the nearest unit with moves left,
+// the marksman on (8, 15), which player 0 sets ready; then the marksman on
+// (4, 13), then the tank on (5, 11): their reaction numbers are 1, 2 and 3,
+// against their table order (the tank first). That ends player 0's turn.
+// The computer side's runner (four hit points) waits and so walks toward
+// the nearest unit that is not ready, the walker, to (8, 13), within reach
+// and arc of all three. They fire by their numbers: the first marksman's
+// hit takes two hit points, the second marksman's the last two, and the
+// tank, whose hit would destroy the runner on its own, never fires. In
+// table order the tank would destroy it, in reverse order the first
+// marksman; only the second marksman's kill and nobody else's shows the
+// order 1, 2.
+TEST(SyntheticOrders, TheWalkerJumpsThenTheReadyUnitsFireByTheirNumbersAtTheRunner) {
+  const MissionLayout mission = ready_line_mission();
+  constexpr size_t kReadyTank = 1, kFirstMarksman = 2, kSecondMarksman = 3, kRunner = 5;
+  for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    write_ready_line_game(folder);
+    const auto chosen = [](size_t id) { return expect_step(exe::selection::kSelectedId, id, 0xffff) + " "; };
+    const std::string script = to_the_first_round() + chosen(kWalker) + kCellView + "profile " +
+                               kTheWalkersCellTowardRow0 + "hits:400000 " + chosen(kFirstMarksman) + kQuickSave +
+                               order_button(0, 0) + chosen(kSecondMarksman) + order_button(0, 0) +
+                               chosen(kReadyTank) + order_button(0, 0) + expect_step(exe::kScreenState, 6) + " " +
+                               round_step(2) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " quit";
+    const GameRun run = run_orders(folder, script, command);
+    EXPECT_TRUE(entered(run.output, exe::PlayUnitJumpSequence.address, 1)) << command << run.output;
+    EXPECT_TRUE(entered(run.output, exe::ExecuteUnitOrder3.address, 1)) << command;
+    EXPECT_TRUE(entered(run.output, exe::ExecuteMoveOrder.address, 0)) << command;
+
+    // The jump, in the game saved just after it.
+    const std::vector<uint8_t> jumped = file_bytes(folder / "game/Save/Addn32.sav");
+    const std::vector<SavedUnit> after_jump = saved_units(jumped, mission);
+    ASSERT_EQ(after_jump.size(), mission.units.size()) << command;
+    const std::pair<int, int> landed{kWalkerCell.first, kWalkerCell.second - 1};
+    EXPECT_EQ(after_jump[kWalker].at, landed) << command;
+    EXPECT_EQ(after_jump[kWalker].points, 0) << command;
+    EXPECT_EQ(after_jump[kWalker].special_mark, 5) << command;
+    for (int y = landed.second - 2; y <= landed.second + 2; ++y) {
+      for (int x = landed.first - 2; x <= landed.first + 2; ++x) {
+        const bool covered = std::abs(x - landed.first) <= 1 && std::abs(y - landed.second) <= 1;
+        EXPECT_EQ(saved_occupant(jumped, mission, {x, y}), covered ? kWalker : exe::kNoUnitId)
+            << command << ", cell " << x << "," << y;
+      }
+    }
+    for (size_t id = 1; id < after_jump.size(); ++id)
+      EXPECT_EQ(after_jump[id].at, std::make_pair(int{mission.units[id].x}, int{mission.units[id].y}))
+          << command << ", unit " << id;
+
+    // The reaction fire, in the game saved on entering the second round.
+    const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn33.sav");
+    const std::vector<SavedUnit> units = saved_units(saved, mission);
+    ASSERT_EQ(units.size(), mission.units.size()) << command;
+    EXPECT_FALSE(units[kRunner].in_use) << command;
+    EXPECT_EQ(units[kRunner].at, std::make_pair(8, 13)) << command;
+    EXPECT_EQ(saved_occupant(saved, mission, {8, 13}), exe::kNoUnitId) << command;
+    for (size_t id : {kWalker, kReadyTank, kFirstMarksman, kSecondMarksman}) {
+      const uint8_t* unit = saved_unit_record(saved, mission, id);
+      EXPECT_EQ(int{unit[exe::kUnitCounter83]}, id == kSecondMarksman ? 1 : 0) << command << ", unit " << id;
+      EXPECT_EQ(units[id].hit_points, id == kWalker || id == kReadyTank ? 15 : 10) << command << ", unit " << id;
+    }
+    EXPECT_EQ(units[kWalker].at, landed) << command;
   }
 }
 
