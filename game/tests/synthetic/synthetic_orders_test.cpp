@@ -393,53 +393,53 @@ bool entered(const std::string& output, uint32_t routine, int count) {
 TEST(SyntheticOrders, TheWalkerJumpsThenTheReadyUnitsFireByTheirNumbersAtTheRunner) {
   const MissionLayout mission = ready_line_mission();
   constexpr size_t kReadyTank = 1, kFirstMarksman = 2, kSecondMarksman = 3, kRunner = 5;
-  for (const char* command : kEngines) {
-    recomp::testkit::TempFolder folder;
-    write_ready_line_game(folder);
-    const auto chosen = [](size_t id) { return expect_step(exe::selection::kSelectedId, id, 0xffff) + " "; };
-    const std::string script = to_the_first_round() + chosen(kWalker) + kCellView + "profile " +
-                               kTheWalkersCellTowardRow0 + "hits:400000 " + chosen(kFirstMarksman) + kQuickSave +
-                               order_button(0, 0) + chosen(kSecondMarksman) + order_button(0, 0) +
-                               chosen(kReadyTank) + order_button(0, 0) + expect_step(exe::kScreenState, 6) + " " +
-                               round_step(2) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " quit";
-    const GameRun run = run_orders(folder, script, command);
-    EXPECT_TRUE(entered(run.output, exe::PlayUnitJumpSequence.address, 1)) << command << run.output;
-    EXPECT_TRUE(entered(run.output, exe::ExecuteUnitOrder3.address, 1)) << command;
-    EXPECT_TRUE(entered(run.output, exe::ExecuteMoveOrder.address, 0)) << command;
+  // The rules' road, in the game's default engine only: the orders above
+  // show the attacks' and the losses' scenes in both.
+  recomp::testkit::TempFolder folder;
+  write_ready_line_game(folder);
+  const auto chosen = [](size_t id) { return expect_step(exe::selection::kSelectedId, id, 0xffff) + " "; };
+  const std::string script = to_the_first_round() + chosen(kWalker) + kCellView + "profile " +
+                             kTheWalkersCellTowardRow0 + "hits:400000 " + chosen(kFirstMarksman) + kQuickSave +
+                             order_button(0, 0) + chosen(kSecondMarksman) + order_button(0, 0) +
+                             chosen(kReadyTank) + order_button(0, 0) + expect_step(exe::kScreenState, 6) + " " +
+                             round_step(2) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " quit";
+  const GameRun run = run_orders(folder, script, kEngines[0]);
+  EXPECT_TRUE(entered(run.output, exe::PlayUnitJumpSequence.address, 1)) << run.output;
+  EXPECT_TRUE(entered(run.output, exe::ExecuteUnitOrder3.address, 1));
+  EXPECT_TRUE(entered(run.output, exe::ExecuteMoveOrder.address, 0));
 
-    // The jump, in the game saved just after it.
-    const std::vector<uint8_t> jumped = file_bytes(folder / "game/Save/Addn32.sav");
-    const std::vector<SavedUnit> after_jump = saved_units(jumped, mission);
-    ASSERT_EQ(after_jump.size(), mission.units.size()) << command;
-    const std::pair<int, int> landed{kWalkerCell.first, kWalkerCell.second - 1};
-    EXPECT_EQ(after_jump[kWalker].at, landed) << command;
-    EXPECT_EQ(after_jump[kWalker].points, 0) << command;
-    EXPECT_EQ(after_jump[kWalker].special_mark, 5) << command;
-    for (int y = landed.second - 2; y <= landed.second + 2; ++y) {
-      for (int x = landed.first - 2; x <= landed.first + 2; ++x) {
-        const bool covered = std::abs(x - landed.first) <= 1 && std::abs(y - landed.second) <= 1;
-        EXPECT_EQ(saved_occupant(jumped, mission, {x, y}), covered ? kWalker : exe::kNoUnitId)
-            << command << ", cell " << x << "," << y;
-      }
+  // The jump, in the game saved just after it.
+  const std::vector<uint8_t> jumped = file_bytes(folder / "game/Save/Addn32.sav");
+  const std::vector<SavedUnit> after_jump = saved_units(jumped, mission);
+  ASSERT_EQ(after_jump.size(), mission.units.size());
+  const std::pair<int, int> landed{kWalkerCell.first, kWalkerCell.second - 1};
+  EXPECT_EQ(after_jump[kWalker].at, landed);
+  EXPECT_EQ(after_jump[kWalker].points, 0);
+  EXPECT_EQ(after_jump[kWalker].special_mark, 5);
+  for (int y = landed.second - 2; y <= landed.second + 2; ++y) {
+    for (int x = landed.first - 2; x <= landed.first + 2; ++x) {
+      const bool covered = std::abs(x - landed.first) <= 1 && std::abs(y - landed.second) <= 1;
+      EXPECT_EQ(saved_occupant(jumped, mission, {x, y}), covered ? kWalker : exe::kNoUnitId)
+          << "cell " << x << "," << y;
     }
-    for (size_t id = 1; id < after_jump.size(); ++id)
-      EXPECT_EQ(after_jump[id].at, std::make_pair(int{mission.units[id].x}, int{mission.units[id].y}))
-          << command << ", unit " << id;
-
-    // The reaction fire, in the game saved on entering the second round.
-    const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn33.sav");
-    const std::vector<SavedUnit> units = saved_units(saved, mission);
-    ASSERT_EQ(units.size(), mission.units.size()) << command;
-    EXPECT_FALSE(units[kRunner].in_use) << command;
-    EXPECT_EQ(units[kRunner].at, std::make_pair(8, 13)) << command;
-    EXPECT_EQ(saved_occupant(saved, mission, {8, 13}), exe::kNoUnitId) << command;
-    for (size_t id : {kWalker, kReadyTank, kFirstMarksman, kSecondMarksman}) {
-      const uint8_t* unit = saved_unit_record(saved, mission, id);
-      EXPECT_EQ(int{unit[exe::kUnitCounter83]}, id == kSecondMarksman ? 1 : 0) << command << ", unit " << id;
-      EXPECT_EQ(units[id].hit_points, id == kWalker || id == kReadyTank ? 15 : 10) << command << ", unit " << id;
-    }
-    EXPECT_EQ(units[kWalker].at, landed) << command;
   }
+  for (size_t id = 1; id < after_jump.size(); ++id)
+    EXPECT_EQ(after_jump[id].at, std::make_pair(int{mission.units[id].x}, int{mission.units[id].y}))
+        << "unit " << id;
+
+  // The reaction fire, in the game saved on entering the second round.
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn33.sav");
+  const std::vector<SavedUnit> units = saved_units(saved, mission);
+  ASSERT_EQ(units.size(), mission.units.size());
+  EXPECT_FALSE(units[kRunner].in_use);
+  EXPECT_EQ(units[kRunner].at, std::make_pair(8, 13));
+  EXPECT_EQ(saved_occupant(saved, mission, {8, 13}), exe::kNoUnitId);
+  for (size_t id : {kWalker, kReadyTank, kFirstMarksman, kSecondMarksman}) {
+    const uint8_t* unit = saved_unit_record(saved, mission, id);
+    EXPECT_EQ(int{unit[exe::kUnitCounter83]}, id == kSecondMarksman ? 1 : 0) << "unit " << id;
+    EXPECT_EQ(units[id].hit_points, id == kWalker || id == kReadyTank ? 15 : 10) << "unit " << id;
+  }
+  EXPECT_EQ(units[kWalker].at, landed);
 }
 
 }  // namespace
