@@ -34,6 +34,7 @@ struct ScriptState {
   uint64_t frames_at_last_fps = 0;  // frame count the last "fps" step took
   uint64_t last_fps_ns = 0;         // when the last "fps" step ran
   std::map<std::string, SavedShot> shots;  // by picture name; never emptied
+  uint32_t held_buttons = 0;        // MK_ flags of the buttons a "down" holds
 
   // The run this script belongs to, set by script_attach.
   HostState* host = nullptr;

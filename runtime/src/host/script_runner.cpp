@@ -92,25 +92,65 @@ std::string shortest(double value) {
 
 // ---- input ----
 
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) == 0x7F) c = '?';
+  return text;
+}
+
+
 void post(GuestContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
   dinput_from_message(*ctx.host, message, wparam);
   post_message(ctx, message, wparam, lparam);
 }
 
 // "move" and "click": the cursor to X, Y and the mouse message's lParam.
-uint32_t move_cursor(GuestContext& ctx, std::string_view argument) {
+// The move's wParam names the buttons a "down" holds, as Windows' does.
+uint32_t move_cursor(GuestContext& ctx, std::string_view argument, uint32_t held) {
   const std::vector<std::string_view> xy = pieces(argument);
   const uint32_t x = decimal(piece(xy, 0)), y = decimal(piece(xy, 1));
   ctx.host->mouse.x = static_cast<int32_t>(x);
   ctx.host->mouse.y = static_cast<int32_t>(y);
   const uint32_t lparam = x + y * 65536;
-  post(ctx, kWmMouseMove, 0, lparam);
+  post(ctx, kWmMouseMove, held, lparam);
   return lparam;
 }
 
+// "down" and "up": BUTTON (left, right or middle) pressed or released, at
+// X, Y when the step gives them (the cursor moves there first, as "move"
+// does) or where the cursor is. A button stays held from its "down" to its
+// "up", so that moves between them drag.
+void mouse_button(GuestContext& ctx, ScriptState& script, std::string_view name, std::string_view argument) {
+  struct Button {
+    std::string_view name;
+    uint32_t down, up, flag;  // the messages and the MK_ flag
+  };
+  static constexpr Button kButtons[] = {{"left", kWmLButtonDown, kWmLButtonUp, 0x1},
+                                        {"right", kWmRButtonDown, kWmRButtonUp, 0x2},
+                                        {"middle", kWmMButtonDown, kWmMButtonUp, 0x10}};
+  const size_t comma = argument.find(',');
+  const std::string_view which = argument.substr(0, comma);
+  const Button* button = nullptr;
+  for (const Button& b : kButtons)
+    if (b.name == which) button = &b;
+  if (!button) {
+    std::printf("unknown mouse button: %s\n", printable(std::string(which)).c_str());
+    return;
+  }
+  const bool down = name == "down";
+  uint32_t lparam = static_cast<uint32_t>(ctx.host->mouse.x) + static_cast<uint32_t>(ctx.host->mouse.y) * 65536;
+  if (comma != std::string_view::npos) lparam = move_cursor(ctx, argument.substr(comma + 1), script.held_buttons);
+  if (down) script.held_buttons |= button->flag;
+  else script.held_buttons &= ~button->flag;
+  post(ctx, down ? button->down : button->up, script.held_buttons, lparam);
+}
+
+// The keys whose character is their own key code give it after the key
+// goes down, as Windows' keyboard does: backspace, tab, enter, escape and
+// the space bar.
 void press_key(GuestContext& ctx, uint32_t code) {
   post(ctx, kWmKeyDown, code, 0);
-  if (code == 8 || code == 9 || code == 13 || code == 27) post(ctx, kWmChar, code, 0);
+  if (code == 8 || code == 9 || code == 13 || code == 27 || code == 32) post(ctx, kWmChar, code, 0);
   post(ctx, kWmKeyUp, code, 0);
 }
 
@@ -132,12 +172,6 @@ void print_cursor_step(const HostState& host, const char* name, std::string_view
 }
 
 // ---- pictures ----
-
-std::string printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) == 0x7F) c = '?';
-  return text;
-}
 
 // Writes picture `name` into the output folder; false, with the reason
 // printed, when it wasn't written.
@@ -340,9 +374,11 @@ void run_step(GuestContext& ctx, ScriptState& script, const std::string& step) {
   } else if (name == "stats") {
     if (opengl_window) video_toggle_stats(*video);
   } else if (name == "move") {
-    move_cursor(ctx, argument);
+    move_cursor(ctx, argument, script.held_buttons);
+  } else if (name == "down" || name == "up") {
+    mouse_button(ctx, script, name, argument);
   } else if (name == "click") {
-    const uint32_t lparam = move_cursor(ctx, argument);
+    const uint32_t lparam = move_cursor(ctx, argument, script.held_buttons);
     post(ctx, kWmLButtonDown, kMkLButton, lparam);
     post(ctx, kWmLButtonUp, 0, lparam);
   } else if (name == "key") {

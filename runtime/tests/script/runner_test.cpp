@@ -94,6 +94,7 @@ TEST_F(RunnerTest, InputStepsPostTheirMessages) {
       {"key:65", {{kWmKeyDown, 65, 0}, {kWmKeyUp, 65, 0}}, 320, 240},
       {"key:13", {{kWmKeyDown, 13, 0}, {kWmChar, 13, 0}, {kWmKeyUp, 13, 0}}, 320, 240},
       {"key:27", {{kWmKeyDown, 27, 0}, {kWmChar, 27, 0}, {kWmKeyUp, 27, 0}}, 320, 240},
+      {"key:32", {{kWmKeyDown, 32, 0}, {kWmChar, 32, 0}, {kWmKeyUp, 32, 0}}, 320, 240},
       {"key:0x41", {{kWmKeyDown, 0, 0}, {kWmKeyUp, 0, 0}}, 320, 240},
       {"key:4294967296", {{kWmKeyDown, 0, 0}, {kWmKeyUp, 0, 0}}, 320, 240},
       {"type:a1",
@@ -110,6 +111,29 @@ TEST_F(RunnerTest, InputStepsPostTheirMessages) {
     EXPECT_EQ(host().mouse.x, c.x);
     EXPECT_EQ(host().mouse.y, c.y);
   }
+}
+
+// A button held from "down" to "up": the moves between them carry it in
+// their wParam, as do the other buttons' messages meanwhile; a step without
+// a place presses where the cursor is.
+TEST_F(RunnerTest, ButtonsHeldFromDownToUpDragTheMovesBetween) {
+  const uint32_t at_300_200 = 300 + 200 * 65536, at_300_210 = 300 + 210 * 65536, at_5_6 = 5 + 6 * 65536;
+  run("down:right,300,200 move:300,210 down:left move:5,6 up:right up:left,5,6 move:7,8 down:middle up:middle");
+  EXPECT_EQ(take_messages(), (std::vector<QueuedMessage>{{kWmMouseMove, 0, at_300_200},
+                                                         {kWmRButtonDown, 2, at_300_200},
+                                                         {kWmMouseMove, 2, at_300_210},
+                                                         {kWmLButtonDown, 3, at_300_210},
+                                                         {kWmMouseMove, 3, at_5_6},
+                                                         {kWmRButtonUp, 1, at_5_6},
+                                                         {kWmMouseMove, 1, at_5_6},
+                                                         {kWmLButtonUp, 0, at_5_6},
+                                                         {kWmMouseMove, 0, 7 + 8 * 65536},
+                                                         {kWmMButtonDown, 0x10, 7 + 8 * 65536},
+                                                         {kWmMButtonUp, 0, 7 + 8 * 65536}}));
+  EXPECT_EQ(host().mouse.x, 7);
+  EXPECT_EQ(host().mouse.y, 8);
+  EXPECT_EQ(run("down:thumb,1,1 move:2,2"), "unknown mouse button: thumb\n");
+  EXPECT_EQ(take_messages(), (std::vector<QueuedMessage>{{kWmMouseMove, 0, 2 + 2 * 65536}}));
 }
 
 // The game's window class asks for double clicks: two clicks on one place
