@@ -93,13 +93,24 @@ uint32_t GetCursorPos(GuestContext& ctx, uint32_t lpPoint) {
   return 1;
 }
 
-// Places the cursor; nothing is posted. A game that places the cursor while
-// a button is held (dragging) gets relative mouse mode from then on, so the
+// Places the cursor. A cursor that moves gives a mouse move at its new
+// place, as Windows' does: the game's camera drag puts the cursor back and
+// then drops the one move that this causes, so without it the player's next
+// move would be lost instead (and a click before another move would land
+// where the cursor was put back). A game that places the cursor while a
+// button is held (dragging) gets relative mouse mode from then on, so the
 // real pointer can't leave the window and lose the drag.
 uint32_t SetCursorPos(GuestContext& ctx, int32_t x, int32_t y) {
   HostState& host = *ctx.host;
+  const int32_t was_x = host.mouse.x, was_y = host.mouse.y;
   host.mouse.x = std::clamp(x, 0, kScreenWidth - 1);
   host.mouse.y = std::clamp(y, 0, kScreenHeight - 1);
+  if (host.mouse.x != was_x || host.mouse.y != was_y) {
+    // The held buttons' MK_ flags: left, right, middle.
+    const uint32_t b = host.mouse.buttons;
+    const uint32_t held = (b >> 1 & 1u) | (b >> 3 & 1u) << 1 | (b >> 2 & 1u) << 4;
+    post_message(ctx, kWmMouseMove, held, cursor_lparam(host));
+  }
   if (host.video && host.mouse.buttons != 0 && !host.video->input.relative_mouse) {
     video_set_relative_mouse(*host.video);
     host.video->input.relative_mouse = true;

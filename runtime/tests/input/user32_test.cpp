@@ -114,7 +114,26 @@ TEST_F(User32Test, SetCursorPosClampsToTheScreen) {
     EXPECT_EQ(ctx.read_i32(kOut), c.want_x);
     EXPECT_EQ(ctx.read_i32(kOut + 4), c.want_y);
   }
-  EXPECT_TRUE(drain().empty());  // nothing is posted
+}
+
+// The cursor put somewhere else moves the mouse there, with the buttons held
+// meanwhile; put where it is, it posts nothing.
+TEST_F(User32Test, SetCursorPosPostsAMoveWhenTheCursorMoves) {
+  user32("SetCursorPos", 100, 200);
+  drain();
+  host().mouse.buttons = 1u << 3;  // the right button
+  user32("SetCursorPos", 100, 200);
+  EXPECT_TRUE(drain().empty());
+  user32("SetCursorPos", 300, 250);
+  const auto posted = drain();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].message, kWmMouseMove);
+  EXPECT_EQ(posted[0].wparam, 2u);  // MK_RBUTTON
+  EXPECT_EQ(posted[0].lparam, 300u + 250u * 65536);
+  user32("SetCursorPos", 700, 250);  // held to the screen's edge
+  const auto edge = drain();
+  ASSERT_EQ(edge.size(), 1u);
+  EXPECT_EQ(edge[0].lparam, 639u + 250u * 65536);
 }
 
 TEST_F(User32Test, SetCursorPosWhileDraggingSwitchesRelativeMouseOn) {
