@@ -21,6 +21,7 @@
 #include "exe/objects/value_components.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/saves/display_preview.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/frame.h"
 #include "exe/turns/turns.h"
@@ -273,6 +274,9 @@ Executable build() {
   // has half of it.
   image.put_f64(exe::kShareScaleA, kShareScaleA);
   image.put_f64(exe::kShareScaleB, kShareScaleB);
+  // The chase camera's pan by a right-button drag: 100 world units a pixel
+  // along the view's ground step (whose larger part is 1).
+  image.put_f64(exe::view::kPanScale, 100.0);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {

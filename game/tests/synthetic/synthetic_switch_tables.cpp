@@ -180,9 +180,10 @@ std::vector<SwitchTable> switch_tables() {
             {0x431f90, 0x431f80, 0x431f70, 0x431f60, 0x431f50, 0x431f40, 0x431f30, 0x431f20, 0x431f10, 0x431f00}),
 
       // ---- units: facing steps, type sets, unit sounds
-      // facing 0..7
+      // facing 0..7: each the step toward the neighbour cell of the same
+      // direction (kNeighbourJumpTable), the way the unit faces
       jumps(exe::kFacingStepJumpTable,
-            {0x47ac30, 0x47ac10, 0x47ac00, 0x47ac20, 0x47ac70, 0x47ac50, 0x47ac40, 0x47ac60}),
+            {0x47ac00, 0x47ac10, 0x47ac20, 0x47ac30, 0x47ac70, 0x47ac40, 0x47ac60, 0x47ac50}),
       // kTypeSetBodies entries
       jumps(exe::kTypeSetJumpTable, {0x47b610, 0x47b618}),
       // type - 8, types 8..46

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
+#include "exe/map/map.h"
+#include "exe/units/unit_targets.h"
+#include "exe/units/units.h"
+#include "guest_test.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
@@ -42,6 +46,28 @@ std::vector<Range> table_ranges() {
   std::vector<Range> ranges;
   for (const SwitchTable& t : switch_tables()) ranges.push_back({t.address, t.end(), "the table at " + hex(t.address)});
   return ranges;
+}
+
+// A unit's facing steps toward the neighbour cell of the same direction:
+// the camera that looks past a unit looks where its orders go.
+class SyntheticFacings : public recomp::testkit::GuestTest {};
+
+TEST_F(SyntheticFacings, StepTowardTheNeighbourCellOfTheSameDirection) {
+  for (const SwitchTable& t : switch_tables())
+    if (t.address == exe::kFacingStepJumpTable || t.address == exe::kNeighbourJumpTable)
+      for (size_t i = 0; i < t.entries.size(); ++i) plant32(t.address + 4 * static_cast<uint32_t>(i), t.entries[i]);
+  plant32(exe::kMapWidth, 16);
+  plant32(exe::kMapHeight, 16);
+  constexpr uint32_t kUnit = 0x600000, kX = 0x601000, kY = 0x601004, kStepX = 0x601008, kStepY = 0x60100c;
+  plant8(kUnit + exe::kUnitInUse, 1);
+  for (uint8_t facing = 0; facing < 8; ++facing) {
+    SCOPED_TRACE(testing::Message() << "facing " << int{facing});
+    plant8(kUnit + exe::kUnitFacing, facing);
+    ASSERT_EQ(call(exe::GetUnitFacingStep, kUnit, kStepX, kStepY), 1);
+    ASSERT_EQ(call(exe::GetNeighbourCell, facing, 5, 5, kX, kY, 1), 1);
+    EXPECT_EQ(ctx.read_i32(kX) - 5, ctx.read_i32(kStepX));
+    EXPECT_EQ(ctx.read_i32(kY) - 5, ctx.read_i32(kStepY));
+  }
 }
 
 TEST(SyntheticSwitchTables, LieInTheCodeSection) {
