@@ -246,6 +246,25 @@ constexpr RoadWord kEventBelow = {0x4c58b0u, "EVENTISBELOW"}, kEventAbove = {0x4
                    kCellIsFree = {0x4c5824u, "CELLISVACANT"};
 constexpr RoadWord kRoadConditions[] = {kEventBelow,   kEventAbove,    kVariableEquals, kVariablesEqual, kVariableBelow,
                                         kVariableAbove, kMissionValueIs, kCellHasUnit,   kCellIsFree};
+// The second part's.
+constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLogText = {48, "LOGTEXT"},
+                   kSetOptionWord10 = {85, "OPT"}, kDefineTerrain = {73, "DEFINETERRAIN"},
+                   kDefineOrderRecord = {76, "DEFINEORDERREC"}, kDefineTextSet = {83, "DEFINETEXTSET"},
+                   kSetMissionText = {14, "SETMISSIONSUMMARY"}, kSetSoundVolume = {82, "SETSOUNDVOLUME"},
+                   kCreateGroupUnit = {45, "CREATEUNITINGROUP"}, kSetGroupFlags = {47, "SETGROUPUNITSFLAG"},
+                   kChangeUnit = {56, "CHANGEUNIT"}, kClearAdvance = {90, "CLEARADVANCEAT"},
+                   kGetHeight = {27, "GETHEIGHT"}, kCountOwnerInRect = {21, "UNITSOFOWNERIN"},
+                   kCountGroupInRect = {29, "GROUPUNITSINREC"}, kCountGroup = {22, "COUNTGROUPUNITS"},
+                   kMoveTagsEmerge = {55, "TAGSEMERGE"};
+constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
+constexpr RoadWord kRoadSecondCommands[] = {kGoToLabel,       kRunEvent,       kLogText,          kSetOptionWord10,
+                                            kDefineTerrain,   kDefineOrderRecord, kDefineTextSet, kSetMissionText,
+                                            kSetSoundVolume,  kCreateGroupUnit, kSetGroupFlags,   kChangeUnit,
+                                            kClearAdvance,    kGetHeight,      kCountOwnerInRect, kCountGroupInRect,
+                                            kCountGroup,      kMoveTagsEmerge};
+constexpr RoadWord kUnitsLost = {0x4c5818u, "UNITSLOST"}, kCellHasItem = {0x4c580cu, "CELLHASITEM"},
+                   kGroupUnitAt = {0x4c57fcu, "UNITOFGROUPAT"};
+constexpr RoadWord kRoadSecondConditions[] = {kUnitsLost, kCellHasItem, kGroupUnitAt};
 
 std::string words(const RoadWord& w, const std::string& operands) { return std::string(w.keyword) + " " + operands; }
 
@@ -356,6 +375,98 @@ std::vector<std::string> road_statements() {
   s.push_back(words(kSetTag, n(kRoadTaggedStrikeCell.first) + " " + n(kRoadTaggedStrikeCell.second) + " " +
                                  n(kRoadStrikeTag)));
   s.push_back(words(kDestroyUnitD, n(kRoadStrikeTag) + " " + n(kRoadStrikeTag)));
+
+  // The second part: its conditions that hold take the bits after the
+  // first part's, those that do not the bits after its misses.
+  int32_t taken_bit = 1 << 17, missed_bit = 1 << 12;
+  const auto holds = [&](std::vector<std::string> conditions) {
+    round_one();
+    for (const std::string& c : conditions) s.push_back(c);
+    s.push_back(words(kAddMissionValue, n(kRoadTakenIndex) + " " + n(taken_bit)));
+    taken_bit <<= 1;
+  };
+  const auto fails = [&](std::vector<std::string> conditions) {
+    round_one();
+    for (const std::string& c : conditions) s.push_back(c);
+    s.push_back(words(kAddMissionValue, n(kRoadMissedIndex) + " " + n(missed_bit)));
+    missed_bit <<= 1;
+  };
+  const auto cell = [](std::pair<uint8_t, uint8_t> at) { return n(at.first) + " " + n(at.second); };
+  // A jump over a miss to the label below.
+  round_one();
+  s.push_back(words(kGoToLabel, "\"roadjump\""));
+  s.push_back(words(kAddMissionValue, n(kRoadMissedIndex) + " " + n(missed_bit)));
+  missed_bit <<= 1;
+  s.push_back(":roadjump");
+  // The definitions, the option word, the event word, the log and the
+  // volumes.
+  round_one();
+  std::string order;
+  for (uint8_t v : kRoadOrderValues) order += " " + n(v);
+  for (const std::string& c : {
+           words(kDefineTerrain, n(kRoadTerrainRecord) + " " + n(kRoadTerrainValues[0]) + " " +
+                                     n(kRoadTerrainValues[1]) + " " + n(kRoadTerrainValues[2]) + " \"" +
+                                     kRoadTerrainName + "\""),
+           words(kDefineOrderRecord, n(kRoadOrderRecord) + order + " \"" + kRoadOrderName + "\" \"" +
+                                         std::string(1, kRoadOrderLetter) + "\""),
+           // A second definition of the record is refused.
+           words(kDefineOrderRecord, n(kRoadOrderRecord) + " 99 99 99 99 99 99 99 99 99 \"again\" \"X\""),
+           words(kDefineTextSet, n(kRoadTextSet) + " \"" + kRoadSetTexts[0] + "\" \"" + kRoadSetTexts[1] + "\""),
+           words(kSetMissionText, "\"" + std::string(kRoadMissionText) + "\""),
+           words(kSetOptionWord10, n(kRoadOptionWord10)), words(kSetOptionWord10, "4"),
+           words(kRunEvent, ""), words(kLogText, "\"the road's second part\""),
+           words(kSetSoundVolume, n(kRoadVolumeIndex) + " " + n(kRoadVolume)),
+           words(kSetSoundVolume, "120 55"),
+       })
+    s.push_back(c);
+  // The units: a type of the kind the second cell-unit test takes, one of
+  // it, the two tanks of groups 7 and 8, player 0's rifleman of group 9 and
+  // the scene that destroys it.
+  round_one();
+  for (const std::string& c : {
+           words(kUnitType, n(kRoadKindType) + " 0 0 10 0 0 0 0 0 3 0 0 1 \"Beacon\" \"rifle.3do\" \"F\""),
+           words(kCreateUnit, "255 " + n(kRoadKindType) + " 0 0 " + cell(kRoadKindCell) + " 0"),
+           words(kCreateGroupUnit, "255 1 0 0 " + cell(kRoadGroupCell) + " " + n(kRoadGroup)),
+           words(kCreateGroupUnit, "255 1 0 0 " + cell(kRoadControlCell) + " " + n(kRoadControlGroup)),
+           words(kCreateGroupUnit, "0 0 0 2 1 8 9"),  // a starting unit, whose loss counts
+           words(kDestroyUnitE, "2 8"),
+           words(kSetGroupFlags, n(kRoadGroup) + " " + n(kRoadGroupFlags)),
+           words(kChangeUnit, n(kRoadGroup) + " " + n(kRoadGroupBehaviour[0]) + " " + n(kRoadGroupBehaviour[1]) + " " +
+                                  n(kRoadGroupBehaviour[2]) + " " + n(kRoadGroupBehaviour[3])),
+           words(kClearAdvance, cell(kRoadGroupCell)),
+       })
+    s.push_back(c);
+  // The unit tests: player 0's loss, the kind, the group on a cell (its low
+  // byte only).
+  holds({"&" + words(kUnitsLost, "0")});
+  fails({"&" + words(kUnitsLost, "1")});
+  holds({"&" + words(kCellHasItem, "255 " + cell(kRoadKindCell)), "&" + words(kCellHasItem, "254 " + cell(kRoadKindCell))});
+  fails({"&" + words(kCellHasItem, "255 " + cell(kRoadGroupCell))});
+  fails({"&" + words(kCellHasItem, "0 " + cell(kRoadKindCell))});
+  holds({"&" + words(kGroupUnitAt, n(kRoadGroup) + " " + cell(kRoadGroupCell))});
+  holds({"&" + words(kGroupUnitAt, n(256 + kRoadGroup) + " " + cell(kRoadGroupCell))});
+  fails({"&" + words(kGroupUnitAt, n(kRoadControlGroup) + " " + cell(kRoadGroupCell))});
+  fails({"&" + words(kGroupUnitAt, "9 1 8")});  // destroyed
+  // The queries, each into a variable that first holds 99.
+  round_one();
+  for (const char* v : {"_J", "_K", "_L", "_M", "_N", "_O"}) s.push_back(words(kSetVariable, std::string(v) + " 99"));
+  for (const std::string& c : {
+           words(kGetHeight, "_J " + cell(kRoadHeightCell)),       // the first part's 3 steps
+           words(kCountOwnerInRect, "_K 0 0 12 4 14"),             // player 0's three
+           words(kCountOwnerInRect, "_L 0 4 12 0 14"),             // x0 > x1: none
+           words(kCountGroupInRect, "_M " + n(kRoadGroup) + " 0 0 15 15"),
+           words(kCountGroupInRect, "_N " + n(kRoadGroup) + " 0 0 8 15"),  // west of it: none
+           words(kCountGroup, "_O " + n(256 + kRoadControlGroup)),
+       })
+    s.push_back(c);
+  holds({"&" + words(kVariableEquals, "_J " + n(kRoadHeightSteps))});
+  holds({"&" + words(kVariableEquals, "_K 3"), "&" + words(kVariableEquals, "_L 0")});
+  holds({"&" + words(kVariableEquals, "_M 1"), "&" + words(kVariableEquals, "_N 0")});
+  holds({"&" + words(kVariableEquals, "_O 1")});
+  // The tag moved to a neighbour, with the emergence there.
+  round_one();
+  s.push_back(words(kSetTag, cell(kRoadMovedTagCell) + " " + n(kRoadMovedTag)));
+  s.push_back(words(kMoveTagsEmerge, n(kRoadMovedTag) + " " + n(kRoadMovedTag)));
   return s;
 }
 
@@ -943,6 +1054,9 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
   };
   for (const RoadWord& w : kRoadCommands) t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(w.address)), w.keyword);
   for (const RoadWord& w : kRoadConditions) t.emplace_back(w.address, w.keyword);
+  for (const RoadWord& w : kRoadSecondCommands)
+    t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(w.address)), w.keyword);
+  for (const RoadWord& w : kRoadSecondConditions) t.emplace_back(w.address, w.keyword);
   for (const ScriptWord& w : kEffectsRoadWords) t.emplace_back(exe::script_command_keyword(w.entry), w.keyword);
   for (uint32_t name : kSceneSoundNames) t.emplace_back(name, kSceneSoundFile);
   for (uint32_t name : kEffectModelNames) t.emplace_back(name, kEffectModelResource);

@@ -274,7 +274,8 @@ inline constexpr int32_t kRoadMissedIndex = 10;
 inline constexpr int32_t kRoadEventsIndex = 11;
 inline constexpr int32_t kRoadTurnEvent = 0x1, kRoadMoveEvent = 0x100, kRoadAttackEvent = 0x10000;
 // The bits of the conditions that hold, each a family's.
-inline constexpr int32_t kRoadTakenBits = 0x1ffff;
+// The first 17 bits are the road's first part's, the rest its second's.
+inline constexpr int32_t kRoadTakenBits = 0x1ffffff;
 // The changes of round 1's start: cell (15, 0) takes terrain kRoadTerrain,
 // cell (15, 1) tag kRoadTag, cell (15, 2) kRoadHeightSteps height steps. The
 // unit-loss scene strikes the first unit on either side of its cell along
@@ -292,6 +293,37 @@ inline constexpr int32_t kRoadHeightSteps = 3;
 inline constexpr uint8_t kRoadStrikeTag = 41;
 inline constexpr std::pair<uint8_t, uint8_t> kRoadTerrainCell{15, 0}, kRoadTagCell{15, 1}, kRoadHeightCell{15, 2};
 inline constexpr std::pair<uint8_t, uint8_t> kRoadStrikeCell{9, 3}, kRoadTaggedStrikeCell{13, 1};
+// The road's second part, after the first's losses: a jump over a
+// statement to a label, the definitions (terrain record 10, order record 20
+// defined and then refused, text set 100 of two texts, the mission record's
+// first text), option word 10 (2, then 4 refused), the event word cleared,
+// sound volume 96 set (120 refused); unit type 31 defined with the kind that
+// the second cell-unit test takes, one of it made on kRoadKindCell; two
+// tanks of the computer side's, one of group 7 on kRoadGroupCell that the
+// group commands change and one of group 8 on kRoadControlCell that they
+// leave; a rifleman of player 0's of group 9 on (1, 8) destroyed by the
+// scene around (2, 8), which gives player 0 a loss; the queries of a cell's
+// height and of units in rectangles and groups, each tested; and the tag
+// kRoadMovedTag moved from kRoadMovedTagCell to a neighbour, where a unit
+// with no side may emerge.
+inline constexpr int32_t kRoadTerrainRecord = 10;
+inline constexpr uint8_t kRoadTerrainValues[3] = {6, 3, 9};
+inline constexpr char kRoadTerrainName[] = "marsh";
+inline constexpr int32_t kRoadOrderRecord = 20;
+inline constexpr uint8_t kRoadOrderValues[9] = {11, 1, 2, 3, 4, 5, 6, 7, 8};  // numbers 1..9
+inline constexpr char kRoadOrderName[] = "guard", kRoadOrderLetter = 'G';
+inline constexpr int32_t kRoadTextSet = 100;
+inline constexpr char kRoadSetTexts[2][8] = {"north", "south"};
+inline constexpr char kRoadMissionText[] = "road taken";
+inline constexpr int32_t kRoadOptionWord10 = 2;
+inline constexpr int32_t kRoadVolumeIndex = 96, kRoadVolume = 37;
+inline constexpr uint8_t kRoadKindType = 31;
+inline constexpr std::pair<uint8_t, uint8_t> kRoadKindCell{11, 9}, kRoadGroupCell{9, 9}, kRoadControlCell{9, 11};
+inline constexpr uint8_t kRoadGroup = 7, kRoadControlGroup = 8;
+inline constexpr uint8_t kRoadGroupFlags = 77;  // unit byte +85 (a placed unit draws 1..6)
+inline constexpr uint8_t kRoadGroupBehaviour[4] = {4, 9, 3, 2};  // the group change's four numbers
+inline constexpr std::pair<uint8_t, uint8_t> kRoadMovedTagCell{5, 5};
+inline constexpr uint8_t kRoadMovedTag = 47;
 
 // The effects' road: the script commands of the map's scenes, effects and
 // camera that the effects' tests play, each by its entry in the dispatcher

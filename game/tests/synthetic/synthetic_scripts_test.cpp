@@ -4,17 +4,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "exe/display/event_messages.h"
+#include "exe/display/options.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/rules/rules_common.h"
 #include "exe/saves/saved_games.h"
+#include "exe/scripts/script_commands.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
+#include "exe/shell/sound.h"
 #include "exe/units/units.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
@@ -32,6 +39,44 @@ std::string road_values(int32_t events) {
   return expect_step(exe::mission_value(kRoadTakenIndex), kRoadTakenBits) + " " +
          expect_step(exe::mission_value(kRoadMissedIndex), 0) + " " +
          expect_step(exe::mission_value(kRoadEventsIndex), static_cast<uint32_t>(events)) + " ";
+}
+
+// The steps that report the dwords covering guest bytes [at, at + size).
+std::string peeks(uint32_t at, uint32_t size) {
+  std::string steps;
+  for (uint32_t word = at & ~3u; word < at + size; word += 4) {
+    char step[32];
+    std::snprintf(step, sizeof step, "peek:%x ", word);
+    steps += step;
+  }
+  return steps;
+}
+// Those bytes as the last of those steps reported them.
+std::vector<uint8_t> peeked_bytes(const std::string& output, uint32_t at, uint32_t size) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t a = at; a < at + size; ++a) {
+    const std::vector<int32_t> word = peeked(output, a & ~3u);
+    bytes.push_back(word.empty() ? 0xcd : static_cast<uint8_t>(static_cast<uint32_t>(word.back()) >> 8 * (a & 3u)));
+  }
+  return bytes;
+}
+std::string text_at(const std::vector<uint8_t>& bytes, size_t at) {
+  std::string text;
+  for (size_t k = at; k < bytes.size() && bytes[k] != 0; ++k) text += static_cast<char>(bytes[k]);
+  return text;
+}
+
+// The guest words the road's second part changes, reported before round 1
+// and after its start.
+constexpr uint32_t kVolumeWord = exe::kSoundVolumeTable + 4 * kRoadVolumeIndex;
+constexpr uint32_t kPastVolumes = exe::kSoundVolumeTable + 4 * exe::kSoundVolumeCount;
+constexpr uint32_t kTerrainRecordAt = exe::kTerrainTable + exe::kTerrainRecordSize * kRoadTerrainRecord;
+constexpr uint32_t kOrderRecordAt = exe::kOrderRecordTable + exe::kOrderRecordSize * kRoadOrderRecord;
+constexpr uint32_t kTextSetAt = 0x518368u + 120u * kRoadTextSet, kTextSetSize = 120;
+std::string second_part_peeks() {
+  return peeks(exe::option_word(exe::kOptionWord10), 4) + peeks(exe::kEventNumber, 4) + peeks(kVolumeWord, 4) +
+         peeks(kPastVolumes, 4) + peeks(kTerrainRecordAt, exe::kTerrainRecordSize) +
+         peeks(kOrderRecordAt, exe::kOrderRecordSize) + peeks(kTextSetAt, kTextSetSize);
 }
 
 // The bytes of cell (x, y) of a saved game's mission block.
@@ -53,14 +98,14 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = scripts_road_mission_script();
   write_folder(files, folder / "game");
   const std::string script =
-      std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + round_step(0) + " " +
+      std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + "profile " + round_step(0) + " " + second_part_peeks() +
       expect_step(exe::mission_value(kRoadGateIndex), kRoadGate) + " " + kEndTurn + expect_step(exe::kScreenState, 6) +
-      " " + round_step(1) + " " + road_values(kRoadTurnEvent) +
+      " " + round_step(1) + " " + road_values(kRoadTurnEvent) + second_part_peeks() +
       // The music list: tracks 3 and 2, then its end.
       expect_step(exe::kMusicTrackList, 3) + " " + expect_step(exe::kMusicTrackList + 4, 2) + " " +
       expect_step(exe::kMusicTrackList + 8, 0xffffffffu) + " " + kGoOn + kMoveTheTank +
       road_values(kRoadTurnEvent + kRoadMoveEvent) + kAttackTheScout +
-      road_values(kRoadTurnEvent + kRoadMoveEvent + kRoadAttackEvent) + kQuickSave + "quit";
+      road_values(kRoadTurnEvent + kRoadMoveEvent + kRoadAttackEvent) + kQuickSave + "hits:400000 quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
@@ -99,10 +144,114 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   // too; player 0's units all there.
   const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
                        exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
-  const size_t made = mission.units.size() + 2;
-  ASSERT_GE(saved.size(), units + exe::kUnitRecordSize * made);
-  for (size_t id = 0; id < made; ++id)
-    EXPECT_EQ(saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0, id < 3) << "unit " << id;
+  ASSERT_GE(saved.size(), units + exe::kUnitRecordSize * mission.units.size());
+  for (size_t id = 0; id < mission.units.size(); ++id)
+    if (id < 3 || id == 5) EXPECT_EQ(saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0, id < 3) << "unit " << id;
+  for (std::pair<uint8_t, uint8_t> at : {std::pair<uint8_t, uint8_t>{11, 3}, {13, 3}, {13, 4}, {3, 6}, {3, 9}, {6, 13}}) {
+    const uint8_t* cell = saved_cell(saved, mission, at);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell[exe::kCellOccupantId] | cell[exe::kCellOccupantId + 1] << 8, 0xffff) << int{at.first} << "," << int{at.second};
+  }
+  // The second part's units took the free records from the first: the
+  // kind's unit, the two tanks of groups 7 and 8, player 0's rifleman
+  // (destroyed); none of the first part's destroyed units came back.
+  const auto unit_on = [&](std::pair<uint8_t, uint8_t> at) -> const uint8_t* {
+    const uint8_t* cell = saved_cell(saved, mission, at);
+    if (!cell) return nullptr;
+    const uint16_t id = static_cast<uint16_t>(cell[exe::kCellOccupantId] | cell[exe::kCellOccupantId + 1] << 8);
+    return id < 200 && units + exe::kUnitRecordSize * (id + 1u) <= saved.size() ? &saved[units + exe::kUnitRecordSize * id]
+                                                                                 : nullptr;
+  };
+  std::vector<const uint8_t*> second;
+  for (std::pair<uint8_t, uint8_t> at : {kRoadKindCell, kRoadGroupCell, kRoadControlCell}) {
+    second.push_back(unit_on(at));
+    ASSERT_NE(second.back(), nullptr) << int{at.first} << "," << int{at.second};
+    EXPECT_EQ(second.back()[exe::kUnitOwner], exe::kNoOwner);
+    EXPECT_NE(second.back()[exe::kUnitInUse], 0);
+  }
+  EXPECT_EQ(second[0][exe::kUnitTypeIndex], kRoadKindType);
+  int in_use = 0;
+  for (size_t id = 0; id < 200 && units + exe::kUnitRecordSize * (id + 1) <= saved.size(); ++id)
+    in_use += saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0 ? 1 : 0;
+  EXPECT_EQ(in_use, 3 + 3);
+  // The group commands changed group 7's tank and not group 8's: its flags
+  // byte, its behaviour pairs and its advance points cleared.
+  const uint8_t* group = second[1];
+  const uint8_t* control = second[2];
+  EXPECT_EQ(group[exe::kUnitGroupTag], kRoadGroup);
+  EXPECT_EQ(control[exe::kUnitGroupTag], kRoadControlGroup);
+  EXPECT_EQ(group[exe::kUnitRosterValue], kRoadGroupFlags);
+  EXPECT_NE(control[exe::kUnitRosterValue], kRoadGroupFlags);
+  // The command's second number is not read: the last one goes into both
+  // second bytes of the pairs.
+  const uint8_t pairs[4] = {kRoadGroupBehaviour[0], kRoadGroupBehaviour[3], kRoadGroupBehaviour[2],
+                            kRoadGroupBehaviour[3]};
+  for (uint32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(group[exe::kUnitKind + k], pairs[k]) << "byte " << exe::kUnitKind + k;
+    EXPECT_NE(control[exe::kUnitKind + k], pairs[k]) << "byte " << exe::kUnitKind + k;
+  }
+  EXPECT_EQ(group[exe::kUnitClassValue], 0);
+  EXPECT_NE(control[exe::kUnitClassValue], 0);
+  // Player 0's rifleman of the second part is gone and counted as its loss.
+  const uint8_t* lost = saved_cell(saved, mission, {1, 8});
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost[exe::kCellOccupantId] | lost[exe::kCellOccupantId + 1] << 8, 0xffff);
+  // The moved tag: gone from its cell, on one neighbour, or a unit with no
+  // side emerged there and took it.
+  const uint8_t* from = saved_cell(saved, mission, kRoadMovedTagCell);
+  ASSERT_NE(from, nullptr);
+  EXPECT_EQ(from[exe::kCellMarker], 0);
+  int moved = 0;
+  for (const auto& [dx, dy] : {std::pair{0, 1}, {0, -1}, {-1, 0}, {1, 0}}) {
+    const std::pair<uint8_t, uint8_t> at{static_cast<uint8_t>(kRoadMovedTagCell.first + dx),
+                                         static_cast<uint8_t>(kRoadMovedTagCell.second + dy)};
+    const uint8_t* c = saved_cell(saved, mission, at);
+    ASSERT_NE(c, nullptr);
+    const uint8_t* emerged = unit_on(at);
+    if (c[exe::kCellMarker] == kRoadMovedTag) ++moved;
+    else if (emerged && emerged[exe::kUnitOwner] == exe::kNoOwner && c[exe::kCellMarker] == 0) ++moved;
+  }
+  EXPECT_EQ(moved, 1);
+  // The mission record's first text, in the saved game.
+  ASSERT_GT(saved.size(), exe::kSaveMissionRecordAt + sizeof kRoadMissionText);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[exe::kSaveMissionRecordAt])), kRoadMissionText);
+
+  // In memory: option word 10 set and the 4 after it refused, the event
+  // word cleared, volume 96 set and 120 (past the table) refused.
+  const auto before_after = [&](uint32_t address) {
+    const std::vector<int32_t> v = peeked(run.output, address);
+    EXPECT_EQ(v.size(), 2u) << std::hex << address;
+    return v.size() == 2 ? std::pair{v[0], v[1]} : std::pair{-99, -99};
+  };
+  EXPECT_NE(before_after(exe::option_word(exe::kOptionWord10)).first, kRoadOptionWord10);
+  EXPECT_EQ(before_after(exe::option_word(exe::kOptionWord10)).second, kRoadOptionWord10);
+  EXPECT_EQ(before_after(exe::kEventNumber).second, -1);
+  EXPECT_NE(before_after(kVolumeWord).first, kRoadVolume);
+  EXPECT_EQ(before_after(kVolumeWord).second, kRoadVolume);
+  EXPECT_EQ(before_after(kPastVolumes).second, before_after(kPastVolumes).first);
+  // Terrain record 10.
+  const std::vector<uint8_t> terrain = peeked_bytes(run.output, kTerrainRecordAt, exe::kTerrainRecordSize);
+  EXPECT_EQ(std::vector<uint8_t>(terrain.begin(), terrain.begin() + 3),
+            std::vector<uint8_t>(std::begin(kRoadTerrainValues), std::end(kRoadTerrainValues)));
+  EXPECT_EQ(text_at(terrain, exe::kTerrainName), kRoadTerrainName);
+  // Order record 20, as the first definition gave it.
+  const std::vector<uint8_t> order = peeked_bytes(run.output, kOrderRecordAt, exe::kOrderRecordSize);
+  EXPECT_EQ(order[0], 1);
+  EXPECT_EQ(text_at(order, 2), kRoadOrderName);
+  EXPECT_EQ(order[32], kRoadOrderValues[0]);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(order[35 + k], kRoadOrderValues[1 + k]) << "byte " << 35 + k;
+  EXPECT_EQ(order[33], kRoadOrderValues[7]);
+  EXPECT_EQ(order[34], kRoadOrderValues[8]);
+  EXPECT_EQ(order[41], kRoadOrderLetter);
+  // Text set 100: its two texts and four empty ones.
+  const std::vector<uint8_t> set = peeked_bytes(run.output, kTextSetAt, kTextSetSize);
+  for (size_t k = 0; k < 6; ++k) EXPECT_EQ(text_at(set, 20 * k), k < 2 ? kRoadSetTexts[k] : "") << "text " << k;
+  // The log commands, which change nothing, ran.
+  std::vector<uint32_t> hits;
+  for (size_t at = run.output.find("\nhit "); at != std::string::npos; at = run.output.find("\nhit ", at + 1))
+    hits.push_back(static_cast<uint32_t>(std::strtoul(run.output.c_str() + at + 5, nullptr, 16)));
+  for (uint32_t routine : {exe::ScriptLogText.address, exe::ScriptRunEvent.address, exe::ScriptUnitRuleC.address})
+    EXPECT_NE(std::find(hits.begin(), hits.end(), routine), hits.end()) << std::hex << routine;
 }
 
 }  // namespace
