@@ -255,13 +255,14 @@ constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLog
                    kChangeUnit = {56, "CHANGEUNIT"}, kClearAdvance = {90, "CLEARADVANCEAT"},
                    kGetHeight = {27, "GETHEIGHT"}, kCountOwnerInRect = {21, "UNITSOFOWNERIN"},
                    kCountGroupInRect = {29, "GROUPUNITSINREC"}, kCountGroup = {22, "COUNTGROUPUNITS"},
-                   kMoveTagsEmerge = {55, "TAGSEMERGE"};
+                   kMoveTagsEmerge = {55, "TAGSEMERGE"}, kSetMenuArea = {31, "SETMENUORIGIN"},
+                   kDefineMenuItem = {32, "MENUITEM"};
 constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
 constexpr RoadWord kRoadSecondCommands[] = {kGoToLabel,       kRunEvent,       kLogText,          kSetOptionWord10,
                                             kDefineTerrain,   kDefineOrderRecord, kDefineTextSet, kSetMissionText,
                                             kSetSoundVolume,  kCreateGroupUnit, kSetGroupFlags,   kChangeUnit,
                                             kClearAdvance,    kGetHeight,      kCountOwnerInRect, kCountGroupInRect,
-                                            kCountGroup,      kMoveTagsEmerge};
+                                            kCountGroup,      kMoveTagsEmerge, kSetMenuArea,      kDefineMenuItem};
 constexpr RoadWord kUnitsLost = {0x4c5818u, "UNITSLOST"}, kCellHasItem = {0x4c580cu, "CELLHASITEM"},
                    kGroupUnitAt = {0x4c57fcu, "UNITOFGROUPAT"};
 constexpr RoadWord kRoadSecondConditions[] = {kUnitsLost, kCellHasItem, kGroupUnitAt};
@@ -417,6 +418,10 @@ std::vector<std::string> road_statements() {
            words(kRunEvent, ""), words(kLogText, "\"the road's second part\""),
            words(kSetSoundVolume, n(kRoadVolumeIndex) + " " + n(kRoadVolume)),
            words(kSetSoundVolume, "120 55"),
+           words(kSetMenuArea, kRoadMenuArea),
+           words(kDefineMenuItem, n(kRoadMenuItem) + " " + kRoadMenuItemValues),
+           // A second definition of the item is refused.
+           words(kDefineMenuItem, n(kRoadMenuItem) + " 9 9 9 9 9 9 9 9 9 9"),
        })
     s.push_back(c);
   // The units: a type of the kind the second cell-unit test takes, one of

@@ -317,6 +317,11 @@ inline constexpr char kRoadSetTexts[2][8] = {"north", "south"};
 inline constexpr char kRoadMissionText[] = "road taken";
 inline constexpr int32_t kRoadOptionWord10 = 2;
 inline constexpr int32_t kRoadVolumeIndex = 96, kRoadVolume = 37;
+// The menu area's four words, and menu item 29 (font, caption, x, y, the
+// drawing option, colour numbers 1, 6, 9 and 0, alignment), defined once.
+inline constexpr char kRoadMenuArea[] = "10 20 300 400";
+inline constexpr int32_t kRoadMenuItem = 29;
+inline constexpr char kRoadMenuItemValues[] = "2 17 40 50 3 1 6 9 0 1";
 inline constexpr uint8_t kRoadKindType = 31;
 inline constexpr std::pair<uint8_t, uint8_t> kRoadKindCell{11, 9}, kRoadGroupCell{9, 9}, kRoadControlCell{9, 11};
 inline constexpr uint8_t kRoadGroup = 7, kRoadControlGroup = 8;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exe/display/event_messages.h"
+#include "exe/display/menu_kit.h"
 #include "exe/display/options.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
@@ -76,7 +77,8 @@ constexpr uint32_t kTextSetAt = 0x518368u + 120u * kRoadTextSet, kTextSetSize = 
 std::string second_part_peeks() {
   return peeks(exe::option_word(exe::kOptionWord10), 4) + peeks(exe::kEventNumber, 4) + peeks(kVolumeWord, 4) +
          peeks(kPastVolumes, 4) + peeks(kTerrainRecordAt, exe::kTerrainRecordSize) +
-         peeks(kOrderRecordAt, exe::kOrderRecordSize) + peeks(kTextSetAt, kTextSetSize);
+         peeks(kOrderRecordAt, exe::kOrderRecordSize) + peeks(kTextSetAt, kTextSetSize) + peeks(exe::kMenuArea, 16) +
+         peeks(exe::menu_item(kRoadMenuItem), exe::kMenuItemSize);
 }
 
 // The bytes of cell (x, y) of a saved game's mission block.
@@ -246,6 +248,22 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   // Text set 100: its two texts and four empty ones.
   const std::vector<uint8_t> set = peeked_bytes(run.output, kTextSetAt, kTextSetSize);
   for (size_t k = 0; k < 6; ++k) EXPECT_EQ(text_at(set, 20 * k), k < 2 ? kRoadSetTexts[k] : "") << "text " << k;
+  // The menu area and item 29, free before, as the first definition gave
+  // it: colours 1 and 6 of the menu's eight, 9 and 0 white.
+  const int32_t area[4] = {10, 20, 300, 400};
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(before_after(exe::kMenuArea + 4 * k).second, area[k]) << "word " << k;
+  const uint32_t item = exe::menu_item(kRoadMenuItem);
+  EXPECT_EQ(before_after(item + exe::kMenuItemInUse).first, 0);
+  const int32_t words[] = {1, 2, 17, 40, 50, 3};
+  for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(before_after(item + 4 * k).second, words[k]) << "item word " << k;
+  EXPECT_EQ(before_after(item + exe::kMenuItemAlignment).second, 1);
+  const std::vector<uint8_t> colours = peeked_bytes(run.output, item + exe::kMenuItemColour1, 8);
+  const auto colour = [&](int k) { return static_cast<uint16_t>(colours[2 * k] | colours[2 * k + 1] << 8); };
+  EXPECT_NE(colour(0), 0xffff);
+  EXPECT_NE(colour(1), 0xffff);
+  EXPECT_NE(colour(0), colour(1));
+  EXPECT_EQ(colour(2), 0xffff);
+  EXPECT_EQ(colour(3), 0xffff);
   // The log commands, which change nothing, ran.
   std::vector<uint32_t> hits;
   for (size_t at = run.output.find("\nhit "); at != std::string::npos; at = run.output.find("\nhit ", at + 1))
