@@ -256,13 +256,14 @@ constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLog
                    kGetHeight = {27, "GETHEIGHT"}, kCountOwnerInRect = {21, "UNITSOFOWNERIN"},
                    kCountGroupInRect = {29, "GROUPUNITSINREC"}, kCountGroup = {22, "COUNTGROUPUNITS"},
                    kMoveTagsEmerge = {55, "TAGSEMERGE"}, kSetMenuArea = {31, "SETMENUORIGIN"},
-                   kDefineMenuItem = {32, "MENUITEM"};
+                   kDefineMenuItem = {32, "MENUITEM"}, kQueueMessage = {3, "QUEUEMESSAGEFORLATER"};
 constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
 constexpr RoadWord kRoadSecondCommands[] = {kGoToLabel,       kRunEvent,       kLogText,          kSetOptionWord10,
                                             kDefineTerrain,   kDefineOrderRecord, kDefineTextSet, kSetMissionText,
                                             kSetSoundVolume,  kCreateGroupUnit, kSetGroupFlags,   kChangeUnit,
                                             kClearAdvance,    kGetHeight,      kCountOwnerInRect, kCountGroupInRect,
-                                            kCountGroup,      kMoveTagsEmerge, kSetMenuArea,      kDefineMenuItem};
+                                            kCountGroup,      kMoveTagsEmerge, kSetMenuArea,      kDefineMenuItem,
+                                            kQueueMessage};
 constexpr RoadWord kUnitsLost = {0x4c5818u, "UNITSLOST"}, kCellHasItem = {0x4c580cu, "CELLHASITEM"},
                    kGroupUnitAt = {0x4c57fcu, "UNITOFGROUPAT"};
 constexpr RoadWord kRoadSecondConditions[] = {kUnitsLost, kCellHasItem, kGroupUnitAt};
@@ -422,6 +423,8 @@ std::vector<std::string> road_statements() {
            words(kDefineMenuItem, n(kRoadMenuItem) + " " + kRoadMenuItemValues),
            // A second definition of the item is refused.
            words(kDefineMenuItem, n(kRoadMenuItem) + " 9 9 9 9 9 9 9 9 9 9"),
+           // Queued for when a message is closed; none is open.
+           words(kQueueMessage, n(kRoadQueueSlot) + " " + kRoadQueueValues + " \"" + kRoadQueueName + "\" \"K\" \"L\""),
        })
     s.push_back(c);
   // The units: a type of the kind the second cell-unit test takes, one of

@@ -322,6 +322,10 @@ inline constexpr int32_t kRoadVolumeIndex = 96, kRoadVolume = 37;
 inline constexpr char kRoadMenuArea[] = "10 20 300 400";
 inline constexpr int32_t kRoadMenuItem = 29;
 inline constexpr char kRoadMenuItemValues[] = "2 17 40 50 3 1 6 9 0 1";
+// Event message slot 4 queued: its name, box (x, y, width, height), an
+// unused number, its letters K and L.
+inline constexpr int32_t kRoadQueueSlot = 4;
+inline constexpr char kRoadQueueValues[] = "30 40 200 100 7", kRoadQueueName[] = "brief";
 inline constexpr uint8_t kRoadKindType = 31;
 inline constexpr std::pair<uint8_t, uint8_t> kRoadKindCell{11, 9}, kRoadGroupCell{9, 9}, kRoadControlCell{9, 11};
 inline constexpr uint8_t kRoadGroup = 7, kRoadControlGroup = 8;

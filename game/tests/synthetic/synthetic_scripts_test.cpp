@@ -78,7 +78,8 @@ std::string second_part_peeks() {
   return peeks(exe::option_word(exe::kOptionWord10), 4) + peeks(exe::kEventNumber, 4) + peeks(kVolumeWord, 4) +
          peeks(kPastVolumes, 4) + peeks(kTerrainRecordAt, exe::kTerrainRecordSize) +
          peeks(kOrderRecordAt, exe::kOrderRecordSize) + peeks(kTextSetAt, kTextSetSize) + peeks(exe::kMenuArea, 16) +
-         peeks(exe::menu_item(kRoadMenuItem), exe::kMenuItemSize);
+         peeks(exe::menu_item(kRoadMenuItem), exe::kMenuItemSize) +
+         peeks(exe::queued_event(kRoadQueueSlot), exe::kQueuedEventSize);
 }
 
 // The bytes of cell (x, y) of a saved game's mission block.
@@ -264,6 +265,16 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   EXPECT_NE(colour(0), colour(1));
   EXPECT_EQ(colour(2), 0xffff);
   EXPECT_EQ(colour(3), 0xffff);
+  // Event message slot 4, queued.
+  const uint32_t queued = exe::queued_event(kRoadQueueSlot);
+  EXPECT_EQ(before_after(queued + exe::kQueuedUsed).first, 0);
+  EXPECT_EQ(before_after(queued + exe::kQueuedUsed).second, 1);
+  const int32_t box[4] = {30, 40, 200, 100};
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(before_after(queued + exe::kQueuedArea + 4 * k).second, box[k]);
+  const std::vector<uint8_t> message = peeked_bytes(run.output, queued, exe::kQueuedEventSize);
+  EXPECT_EQ(text_at(message, exe::kQueuedName), kRoadQueueName);
+  EXPECT_EQ(message[exe::kQueuedKey1], 'K');
+  EXPECT_EQ(message[exe::kQueuedKey2], 'L');
   // The log commands, which change nothing, ran.
   std::vector<uint32_t> hits;
   for (size_t at = run.output.find("\nhit "); at != std::string::npos; at = run.output.find("\nhit ", at + 1))
