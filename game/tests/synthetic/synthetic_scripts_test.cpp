@@ -148,8 +148,8 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
                        exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
   ASSERT_GE(saved.size(), units + exe::kUnitRecordSize * mission.units.size());
-  for (size_t id = 0; id < mission.units.size(); ++id)
-    if (id < 3 || id == 5) EXPECT_EQ(saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0, id < 3) << "unit " << id;
+  for (size_t id : {0, 1, 2, 5})
+    EXPECT_EQ(saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0, id < 3) << "unit " << id;
   for (std::pair<uint8_t, uint8_t> at : {std::pair<uint8_t, uint8_t>{11, 3}, {13, 3}, {13, 4}, {3, 6}, {3, 9}, {6, 13}}) {
     const uint8_t* cell = saved_cell(saved, mission, at);
     ASSERT_NE(cell, nullptr);
