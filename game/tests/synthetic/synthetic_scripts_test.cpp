@@ -173,10 +173,6 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
     EXPECT_NE(second.back()[exe::kUnitInUse], 0);
   }
   EXPECT_EQ(second[0][exe::kUnitTypeIndex], kRoadKindType);
-  int in_use = 0;
-  for (size_t id = 0; id < 200 && units + exe::kUnitRecordSize * (id + 1) <= saved.size(); ++id)
-    in_use += saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0 ? 1 : 0;
-  EXPECT_EQ(in_use, 3 + 3);
   // The group commands changed group 7's tank and not group 8's: its flags
   // byte, its behaviour pairs and its advance points cleared.
   const uint8_t* group = second[1];
@@ -204,17 +200,23 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   const uint8_t* from = saved_cell(saved, mission, kRoadMovedTagCell);
   ASSERT_NE(from, nullptr);
   EXPECT_EQ(from[exe::kCellMarker], 0);
-  int moved = 0;
+  int moved = 0, emerged = 0;
   for (const auto& [dx, dy] : {std::pair{0, 1}, {0, -1}, {-1, 0}, {1, 0}}) {
     const std::pair<uint8_t, uint8_t> at{static_cast<uint8_t>(kRoadMovedTagCell.first + dx),
                                          static_cast<uint8_t>(kRoadMovedTagCell.second + dy)};
     const uint8_t* c = saved_cell(saved, mission, at);
     ASSERT_NE(c, nullptr);
-    const uint8_t* emerged = unit_on(at);
-    if (c[exe::kCellMarker] == kRoadMovedTag) ++moved;
-    else if (emerged && emerged[exe::kUnitOwner] == exe::kNoOwner && c[exe::kCellMarker] == 0) ++moved;
+    const uint8_t* unit = unit_on(at);
+    if (c[exe::kCellMarker] == kRoadMovedTag && !unit) ++moved;
+    if (c[exe::kCellMarker] == 0 && unit && unit[exe::kUnitOwner] == exe::kNoOwner) ++emerged;
   }
-  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(moved + emerged, 1);
+  // Every unit in use: player 0's three, the second part's three and the
+  // one that emerged.
+  int in_use = 0;
+  for (size_t id = 0; id < 200 && units + exe::kUnitRecordSize * (id + 1) <= saved.size(); ++id)
+    in_use += saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0 ? 1 : 0;
+  EXPECT_EQ(in_use, 3 + 3 + emerged);
   // The mission record's first text, in the saved game.
   ASSERT_GT(saved.size(), exe::kSaveMissionRecordAt + sizeof kRoadMissionText);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[exe::kSaveMissionRecordAt])), kRoadMissionText);
