@@ -413,6 +413,8 @@ std::vector<std::string> road_statements() {
                                          std::string(1, kRoadOrderLetter) + "\""),
            // A second definition of the record is refused.
            words(kDefineOrderRecord, n(kRoadOrderRecord) + " 99 99 99 99 99 99 99 99 99 \"again\" \"X\""),
+           // Six texts, then two, which empty the other four.
+           words(kDefineTextSet, n(kRoadTextSet) + " \"one\" \"two\" \"three\" \"four\" \"five\" \"six\""),
            words(kDefineTextSet, n(kRoadTextSet) + " \"" + kRoadSetTexts[0] + "\" \"" + kRoadSetTexts[1] + "\""),
            words(kSetMissionText, "\"" + std::string(kRoadMissionText) + "\""),
            words(kSetOptionWord10, n(kRoadOptionWord10)), words(kSetOptionWord10, "4"),

@@ -294,18 +294,20 @@ inline constexpr uint8_t kRoadStrikeTag = 41;
 inline constexpr std::pair<uint8_t, uint8_t> kRoadTerrainCell{15, 0}, kRoadTagCell{15, 1}, kRoadHeightCell{15, 2};
 inline constexpr std::pair<uint8_t, uint8_t> kRoadStrikeCell{9, 3}, kRoadTaggedStrikeCell{13, 1};
 // The road's second part, after the first's losses: a jump over a
-// statement to a label, the definitions (terrain record 10, order record 20
-// defined and then refused, text set 100 of two texts, the mission record's
-// first text), option word 10 (2, then 4 refused), the event word cleared,
-// sound volume 96 set (120 refused); unit type 31 defined with the kind that
-// the second cell-unit test takes, one of it made on kRoadKindCell; two
-// tanks of the computer side's, one of group 7 on kRoadGroupCell that the
-// group commands change and one of group 8 on kRoadControlCell that they
-// leave; a rifleman of player 0's of group 9 on (1, 8) destroyed by the
-// scene around (2, 8), which gives player 0 a loss; the queries of a cell's
-// height and of units in rectangles and groups, each tested; and the tag
-// kRoadMovedTag moved from kRoadMovedTagCell to a neighbour, where a unit
-// with no side may emerge.
+// statement to a label; the definitions (terrain record 10, order record 20
+// defined and then refused, text set 100 of six texts and then of two, the
+// mission record's first text); option word 10 (2, then 4 refused), the
+// event word cleared, sound volume 96 set (120 refused), the menu area and
+// menu item 29 (defined once), event message slot 4 queued; unit type 31
+// defined with the kind that the second cell-unit test takes and one of it
+// made on kRoadKindCell; two tanks of the computer side's, one of group 7
+// on kRoadGroupCell that the group commands change and one of group 8 on
+// kRoadControlCell that they leave; a rifleman of player 0's of group 9, a
+// starting unit, made on (1, 8) and destroyed by the scene around (2, 8),
+// which gives player 0 a loss; the queries of a cell's height and of units
+// in rectangles and groups, each tested; and the tag kRoadMovedTag moved
+// from kRoadMovedTagCell to a neighbour, where a unit with no side may
+// emerge.
 inline constexpr int32_t kRoadTerrainRecord = 10;
 inline constexpr uint8_t kRoadTerrainValues[3] = {6, 3, 9};
 inline constexpr char kRoadTerrainName[] = "marsh";
