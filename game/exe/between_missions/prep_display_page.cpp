@@ -28,6 +28,8 @@ constexpr int32_t kRevealRows = 480;
 constexpr int32_t kEndingBank = 3;
 constexpr int32_t kFirstEndingText = 230;
 constexpr int32_t kLastBankText = 399;  // a bank holds texts 0..399
+// The font slot of the title lines' style, which is neither standard font.
+constexpr int32_t kTitleFontSlot = 2;
 
 void set_view(GuestContext& ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
   set(ctx, kPrepViewX, x);
@@ -140,6 +142,9 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
   SetClipRect(ctx, 0, 0, 640, reveal);
   SetFontTarget(ctx, GetFont(ctx, 0), pixels, pitch);
   SetFontTarget(ctx, GetFont(ctx, 1), pixels, pitch);
+  // The title lines' font would otherwise still draw wherever its last user
+  // aimed it: a buffer another screen left, perhaps not even the menu's.
+  SetFontTarget(ctx, kTitleFontSlot, pixels, pitch);
 
   GuestFrame frame(ctx);
   const uint32_t line = frame.alloc(kFormatRoom);
@@ -157,7 +162,7 @@ GUEST_BODY(DrawEndingText)(GuestContext& ctx, uint32_t pixels, int32_t pitch) {
     if (style >= '0' && style <= '4') {
       const uint32_t target = jump_table_target(ctx, kEndingStyleTable, style - '0');
       switch (target) {
-        case 0x457305: DrawFontText(ctx, 2, text, 30, y, 0, 0xfff9, 0x632c, 0, 0, 0); break;
+        case 0x457305: DrawFontText(ctx, kTitleFontSlot, text, 30, y, 0, 0xfff9, 0x632c, 0, 0, 0); break;
         case 0x45733a:
           MeasureFontText(ctx, 1, text, width);
           if (rule >= 1 && rule < 400)

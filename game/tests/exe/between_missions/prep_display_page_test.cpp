@@ -1,6 +1,7 @@
 // The display page (which display, windowed or whole screen, chosen from the
 // finished mission's option byte) and the ending page with its sound and its
 // texts uncovered row by row.
+#include <algorithm>
 #include <cstdio>
 
 #include "exe/between_missions/prep_pages2.h"
@@ -178,6 +179,24 @@ TEST_F(EndingPage, LineStyles) {
                        "text 1 PLAIN 30,104 d69a",  // ... the others by 22
                        "text 1 LAST 30,148 94b2",   // the unknown style drew nothing but moved on
                    }));
+}
+
+TEST_F(EndingPage, EveryFontOfTheColumnDrawsIntoTheScreen) {
+  // The title font (slot 2) is no standard font: left alone it would draw
+  // into whatever its last user aimed it at.
+  stand_in(SetFontTarget, [this](GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
+    char line[64];
+    std::snprintf(line, sizeof line, "target %d %x %d", slot, target, pitch);
+    return logged(line);
+  });
+  lines = {"0TITLE", "#END"};
+  ctx.write32(kPrepEndingReveal, 100);
+  call(DrawEndingText, kScreen, 1280);
+  const auto at = [&](const std::string& line) { return std::find(calls.begin(), calls.end(), line) - calls.begin(); };
+  for (const char* target : {"target 10 c000000 1280", "target 11 c000000 1280", "target 2 c000000 1280"}) {
+    EXPECT_TRUE(called(target)) << target;
+    EXPECT_LT(at(target), at("text 2 TITLE 30,30 fff9")) << target;
+  }
 }
 
 TEST_F(EndingPage, RuleOnlyWithinTheScreenAndTheColumnEndsWithTheBank) {
