@@ -959,6 +959,18 @@ std::vector<uint8_t> duel_mission_script() {
   return script;
 }
 
+std::vector<uint8_t> flyover_mission_script() {
+  // The flight's command: entry 0, selector 0 the look-at point, 1 each
+  // eye position after the last.
+  const std::string flight = std::string(kFlightEntryWord.keyword) + " 0 ";
+  const auto operands = [](const WorldPoint& p) { return n(p.x / 16) + " " + n(p.y / 16) + " " + n(p.z / 16); };
+  std::vector<std::string> statements = {"# the map the campaign map's region 1 flies over: its camera flight",
+                                         ">" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent),
+                                         flight + "0 " + operands(kFlightLookAt)};
+  for (const WorldPoint& p : kFlightPoints) statements.push_back(flight + "1 " + operands(p));
+  return script_file(statements);
+}
+
 std::vector<uint8_t> campaign_map_script() { return script_file({"# the synthetic campaign's map: no events"}); }
 
 void add_campaign_files(Files& files) {
@@ -975,7 +987,7 @@ void add_campaign_files(Files& files) {
   files[solo + kScriptExtension] = mission_script("the synthetic game's mission for one player at one computer");
   const std::string flyover = kMaps + std::string(kFlyoverMissionName);
   files[flyover + kMissionExtension] = mission_file(flyover_mission());
-  files[flyover + kScriptExtension] = script_file({"# the map the campaign map's region 1 flies over: no events"});
+  files[flyover + kScriptExtension] = flyover_mission_script();
   files["Pictures/" + std::string(kFlyoverPictureFile)] = screen_picture_file(96);
   const std::string map = kMaps + std::string(kCampaignMapName);
   files[map + kMissionExtension] = mission_file(campaign_map());

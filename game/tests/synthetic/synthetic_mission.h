@@ -141,10 +141,18 @@ MissionLayout second_mission();
 MissionLayout campaign_map();
 // The mission the campaign map's region 1 flies over before the roster
 // page opens, F1.mis: the second mission's map under a name of its own,
-// whose script has no events; the picture shown before the flight.
+// whose script describes the camera's flight as the mission starts (the
+// look-at point and the eye positions below, in world units: the script
+// gives them a sixteenth of that); the picture shown before the flight.
 MissionLayout flyover_mission();
+std::vector<uint8_t> flyover_mission_script();
 inline constexpr char kFlyoverMissionName[] = "F1";
 inline constexpr char kFlyoverPictureFile[] = "Flyover.bmp";
+struct WorldPoint {
+  int32_t x, y, z;
+};
+inline constexpr WorldPoint kFlightLookAt{25600, 25600, 0};
+inline constexpr WorldPoint kFlightPoints[] = {{6400, 6400, 16000}, {22400, 6400, 16000}, {22400, 22400, 14400}};
 // A mission for a game of several players at one computer, Duel.mis: the
 // first mission's map with player 1's deployment zone (marker 2) at
 // (11..14, 12..14) and two of its units there, a rifleman at (12, 13) and

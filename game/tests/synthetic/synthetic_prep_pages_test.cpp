@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exe/between_missions/password_prompt.h"
+#include "exe/engine_binding/camera.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/players/players.h"
 #include "exe/map/map.h"
@@ -346,42 +347,98 @@ TEST(SyntheticPrepPages, TheBriefingsPartsAndTheWayBackToTheMenu) {
   EXPECT_EQ(run.code, 0) << run.output;
 }
 
+// An eye position the peeks reported, and whether it lies within `reach`
+// of a point on every axis.
+struct Eye {
+  int32_t x, y, z;
+};
+bool within(const Eye& e, const WorldPoint& p, int32_t reach) {
+  return std::abs(e.x - p.x) <= reach && std::abs(e.y - p.y) <= reach && std::abs(e.z - p.z) <= reach;
+}
+// The camera's eye at the `report`th report of the peeks of its three words
+// at `at`.
+std::vector<Eye> eyes(const std::string& output, uint32_t at) {
+  const std::vector<int32_t> x = peeked(output, at), y = peeked(output, at + 4), z = peeked(output, at + 8);
+  std::vector<Eye> found;
+  for (size_t k = 0; k < x.size() && k < y.size() && k < z.size(); ++k) found.push_back({x[k], y[k], z[k]});
+  return found;
+}
+
+// The frames of the preview's flight whose camera the road samples, fewer
+// than the flight takes.
+constexpr int kSampledFlightFrames = 40;
+
 // On the campaign's map page the site of region 1 is a preview: chosen and
-// confirmed, it flies over mission 1's map (F1, loaded in the map's place;
-// the synthetic mission has no flight, so the camera stays where the map
-// page had it), keeps that camera for the dimmed map pictures, sets the
-// level range of the unit page's choices (0 to 0) and its first choices
-// (class 1, order record 0, unit classes shown) and opens the roster page,
-// whose recruit window stays closed: the preview does not count as seen
-// for this site. The roster page's done window goes back to the map page,
-// which loads the campaign map again.
+// confirmed, it flies over mission 1's map (F1, loaded in the map's place):
+// the camera, looking at the point the mission's script gave, glides from
+// the first eye position toward the second, and on toward the third, where
+// the flight ends once it is nearly there. The preview keeps that camera for
+// the dimmed map pictures, sets the level range of the unit page's choices
+// (0 to 0) and its first choices (class 1, order record 0, unit classes
+// shown) and opens the roster page, whose recruit window stays closed: the
+// preview does not count as seen for this site. The roster page's done
+// window goes back to the map page, which loads the campaign map again.
+// Back there the site is still chosen, and a click previews it again: a
+// click while the camera has only just set off ends the flight there, and
+// the roster page opens as before.
 TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const uint32_t eye = exe::kPrepCameraX, saved = exe::kPrepSavedCamera;
-  const std::string peeks = steps({"peek:" + hex(eye), "peek:" + hex(eye + 4), "peek:" + hex(eye + 8)});
-  const std::string script =
-      kMap + peeks + "move:360,260 frame click:360,260 frame frame " +
-      steps({expect_step(exe::kPrepSelectedCellSet, 1), expect_step(exe::kPrepPage, exe::kPrepMapPage)}) +
-      "click:360,260 frame frame " +
+  const uint32_t eye = exe::kCameraBlock + exe::kCameraEye, saved = exe::kPrepSavedCamera;
+  const std::string eye_peeks = steps({"peek:" + hex(eye), "peek:" + hex(eye + 4), "peek:" + hex(eye + 8)});
+  const std::string saved_peeks = steps({"peek:" + hex(saved), "peek:" + hex(saved + 4), "peek:" + hex(saved + 8)});
+  std::string flight;
+  for (int k = 0; k < kSampledFlightFrames; ++k) flight += "scene " + eye_peeks;
+  const std::string choose = "move:360,260 frame click:360,260 frame frame " +
+                             steps({expect_step(exe::kPrepSelectedCellSet, 1), expect_step(exe::kPrepPage, exe::kPrepMapPage)});
+  const std::string on_the_roster_page =
       steps({expect_step(exe::kPrepPage, exe::kPrepRosterPage), expect_step(exe::kMissionFileName, 0x3146, 0xffffff),
              expect_step(exe::kPrepMissionListKey & ~3u, 0, 0xffffu << 8 * (exe::kPrepMissionListKey & 3u)),
              expect_step(exe::kPrepMissionPreviewed & ~3u, 0, 0xffu << 8 * (exe::kPrepMissionPreviewed & 3u)),
              expect_step(exe::kPrepClassChoice, 1), expect_step(exe::kPrepOrderChoice, 0),
              expect_step(exe::kPrepUnitPageMode, 1), expect_step(exe::text_window(27) + exe::kWindowOpen, 0),
-             expect_step(saved + 12, 56800), expect_step(saved + 16, 56800), expect_step(saved + 20, 0),
-             "peek:" + hex(saved), "peek:" + hex(saved + 4), "peek:" + hex(saved + 8)}) +
-      "move:400,430 frame click:400,430 frame frame " +
-      steps({expect_step(exe::kPrepPage, exe::kPrepMapPage), expect_step(exe::kMissionFileName, 0x70614d43), "quit"});
+             expect_step(saved + 12, static_cast<uint32_t>(kFlightLookAt.x)),
+             expect_step(saved + 16, static_cast<uint32_t>(kFlightLookAt.y)),
+             expect_step(saved + 20, static_cast<uint32_t>(kFlightLookAt.z))}) +
+      saved_peeks;
+  const std::string back_to_the_map = "move:400,430 frame click:400,430 frame frame " +
+                                      steps({expect_step(exe::kPrepPage, exe::kPrepMapPage),
+                                             expect_step(exe::kMissionFileName, 0x70614d43)});
+  const std::string script = kMap + choose + "click:360,260 " + flight + "frame frame " + on_the_roster_page +
+                             back_to_the_map + "move:360,260 frame " + steps({expect_step(exe::kPrepSelectedCellSet, 1)}) +
+                             "click:360,260 scene scene scene click:600,30 frame frame " +
+                             on_the_roster_page + back_to_the_map + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
-  for (uint32_t k = 0; k < 3; ++k) {
-    const std::vector<int32_t> map_eye = peeked(run.output, eye + 4 * k), kept = peeked(run.output, saved + 4 * k);
-    ASSERT_EQ(map_eye.size(), 1u);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0], map_eye[0]) << k;
+
+  const std::vector<Eye> path = eyes(run.output, eye), kept = eyes(run.output, saved);
+  ASSERT_EQ(path.size(), static_cast<size_t>(kSampledFlightFrames));
+  ASSERT_EQ(kept.size(), 2u);
+  const WorldPoint first = kFlightPoints[0], second = kFlightPoints[1], last = kFlightPoints[2];
+  // It sets off from the first eye position gently, along the first leg
+  // (x grows, y stays) ...
+  EXPECT_TRUE(within(path[0], first, 100)) << path[0].x << ", " << path[0].y << ", " << path[0].z;
+  EXPECT_GT(path[0].x, first.x);
+  size_t turned = path.size();
+  for (size_t k = 1; k < path.size(); ++k) {
+    EXPECT_GE(path[k].x, path[k - 1].x) << k;
+    if (turned == path.size() && path[k].y > path[k - 1].y + 50) turned = k;
   }
+  // ... gathering speed, until it nears the second and bends toward the
+  // third (y grows).
+  EXPECT_GT(path[10].x - path[9].x, path[1].x - path[0].x);
+  ASSERT_LT(turned, path.size()) << "the camera never turned toward the third point";
+  EXPECT_TRUE(within(path[turned], second, 4000)) << path[turned].x << ", " << path[turned].y;
+  for (size_t k = turned + 1; k < path.size(); ++k) EXPECT_GE(path[k].y, path[k - 1].y) << k;
+  // The flight's end: the third point nearly reached.
+  EXPECT_TRUE(within(kept[0], last, 3200)) << kept[0].x << ", " << kept[0].y << ", " << kept[0].z;
+  EXPECT_FALSE(within(path.back(), last, 3200)) << "the flight is shorter than the frames sampled";
+  // Skipped after its fourth frame: the camera a little way along the first
+  // leg.
+  EXPECT_GT(kept[1].x, first.x);
+  EXPECT_LT(kept[1].x, path[5].x);
+  EXPECT_EQ(kept[1].y, first.y);
 }
 
 }  // namespace
