@@ -1,6 +1,7 @@
 // A whole campaign played on the synthetic game: the first mission won, its
 // survivors carried into the second, the second given up, and the way back
-// to the session screen's start page.
+// to the session screen's start page; the second won from its saved game,
+// and the campaign's ending page.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
+#include "exe/shell/sound.h"
 #include "exe/units/units.h"
+#include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_run.h"
@@ -24,6 +28,7 @@ namespace game::synthetic {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The first mission won, as the whole-mission road plays it: the first
 // round's attack, the second round, and the third round's start, where the
@@ -55,6 +60,59 @@ const std::string kLoadSlot7 = kClickSlot7 + "frame ";
 // The mission file name's first characters: "C2" and its end.
 constexpr uint32_t kSecondMissionText = 0x3243;
 
+// The first palette colour of the session screen's closing page.
+constexpr int kClosingPictureColour = 24;
+// The ending mission's file name: "Fin" and its end.
+constexpr uint32_t kEndingMissionText = 0x006e6946;
+
+// Steps that report the sound slot of the ending page and whether each of
+// the 21 sound slots holds a sound.
+std::string sound_peeks() {
+  char step[24];
+  std::snprintf(step, sizeof step, "peek:%x ", exe::kPrepEndingSound);
+  std::string steps = step;
+  for (int32_t slot = 0; slot < exe::kSoundSlotCount; ++slot) {
+    std::snprintf(step, sizeof step, "peek:%x ", exe::sound_slot(slot) + exe::kSlotInUse);
+    steps += step;
+  }
+  return steps;
+}
+std::string frames(int count) {
+  std::string steps;
+  for (int k = 0; k < count; ++k) steps += "frame ";
+  return steps;
+}
+
+// The ending page's lines as the page lays them out: the text's top row,
+// its style, and how far its text reaches to the right (6 pixels a
+// character from x = 30).
+struct EndingLine {
+  uint32_t y;
+  char style;
+  uint32_t right;
+};
+std::vector<EndingLine> ending_layout() {
+  std::vector<EndingLine> lines;
+  uint32_t y = 30;
+  for (const auto& [n, text] : ending_lines()) {
+    if (text == "end") break;
+    lines.push_back({y, text[0], 30 + 6 * static_cast<uint32_t>(text.size() - 1)});
+    y += text[0] == '2' ? 30 : 22;
+  }
+  return lines;
+}
+// The colour a line's text is drawn in, by its style; 0 for a line the
+// page draws nothing of.
+uint16_t ending_colour(char style) {
+  switch (style) {
+    case '0': return 0xfff9;
+    case '1': case '2': case '4': return 0x94b2;
+    case '3': return 0xd69a;
+    default: return 0;
+  }
+}
+constexpr uint16_t kEndingRuleColour = 0x632c;
+
 // The campaign's road in the add-on: the first mission won, the next
 // mission chosen on the result screen: the turn screen names the second
 // mission, the campaign map opens on the second mission's entry (whose
@@ -64,8 +122,9 @@ constexpr uint32_t kSecondMissionText = 0x3243;
 // window 3 saves). From its second page the campaign leaves for the
 // session screen's start page, with no mission named any more; its picture
 // is the start page's. A second run loads the second mission's game from
-// the start page.
-TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndReturnsToTheStartPage) {
+// the start page, and a third plays it from there to its win and the
+// campaign's ending page.
+TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveToTheEnding) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script =
@@ -126,6 +185,78 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndReturnsToTheStartP
     EXPECT_TRUE(after[id].in_use) << "unit " << id;
     EXPECT_EQ(after[id].at, (std::pair<int, int>{mission.units[id].x, mission.units[id].y})) << "unit " << id;
   }
+
+  // The same game loaded once more and the second mission won: the result
+  // screen's next mission is the one the second names, the campaign's end,
+  // whose option byte (180) opens the between-mission screen on the ending
+  // page: its background, its sound in a slot of its own and its column of
+  // texts uncovered from the top. Its window 0 frees the sound and leaves
+  // for the session screen, which opens on its closing page.
+  const uint32_t reveal_at = exe::kPrepEndingReveal;
+  char reveal[24];
+  std::snprintf(reveal, sizeof reveal, "peek:%x ", reveal_at);
+  const std::string to_the_end =
+      to_the_won_result(std::string(kStartPageLoad) + kLoadSlot7 + expect_step(exe::kScreenState, 3) + " " +
+                        round_step(1) + " ") +
+      kNextMission + expect_step(exe::kScreenState, 6) + " " + expect_step(exe::kMissionFileName, kEndingMissionText) +
+      " " + kToTheMap + expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepEndingPage) +
+      " " + expect_step(exe::kPrepMissionOption, kEndingMissionEntry) + " " + sound_peeks() + frames(30) +
+      "shot:ending_early " + reveal + frames(140) + "shot:ending " + reveal +
+      "move:120,430 frame click:120,430 frame frame " + expect_step(exe::kScreenState, 1) + " " +
+      expect_step(exe::kPrepEndingSound, 0xffffffffu) + " " + sound_peeks() +
+      expect_step(exe::text_window(1) + exe::kWindowOpen, 0) + " shot:after_ending " + kQuit + "quit";
+  const GameRun ending = run_game(folder, to_the_end, "--addon");
+  // The closing page offers only the way out: the game ends by itself,
+  // before the script's last step.
+  EXPECT_THAT(ending.output, Not(HasSubstr("the script ended the run"))) << ending.output;
+  EXPECT_THAT(ending.output, HasSubstr("the game exited with code 1")) << ending.output;
+  EXPECT_EQ(ending.code, 1) << ending.output;
+  // The sound: loaded into a slot on the page, freed when it is left.
+  const std::vector<int32_t> slot = peeked(ending.output, exe::kPrepEndingSound);
+  ASSERT_EQ(slot.size(), 2u) << ending.output;
+  ASSERT_GE(slot[0], 0);
+  ASSERT_LT(slot[0], exe::kSoundSlotCount);
+  const std::vector<int32_t> in_use = peeked(ending.output, exe::sound_slot(slot[0]) + exe::kSlotInUse);
+  ASSERT_EQ(in_use.size(), 2u);
+  EXPECT_NE(in_use[0], 0);
+  EXPECT_EQ(in_use[1], 0);
+  // The column: uncovered down to the reveal's rows, each line in its
+  // style's colour, the underlined line's rule beneath it, the line of no
+  // style empty; nothing below the uncovered rows.
+  const std::vector<int32_t> rows = peeked(ending.output, reveal_at);
+  ASSERT_EQ(rows.size(), 2u);
+  const std::vector<EndingLine> lines = ending_layout();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_GT(rows[0], static_cast<int32_t>(lines[0].y) + 8);
+  EXPECT_LT(rows[0], static_cast<int32_t>(lines[1].y) - 1);
+  EXPECT_GT(rows[1], static_cast<int32_t>(lines.back().y) + 8);
+  const recomp::png_test::DecodedPng early = picture(folder, "ending_early"), shown = picture(folder, "ending");
+  expect_bands(shown, kEndingPictureColour, 600, "ending page");
+  for (const EndingLine& line : lines) {
+    const Area text{30, line.y, line.right, line.y + 8};
+    const uint16_t colour = ending_colour(line.style);
+    for (const uint16_t c : {uint16_t{0xfff9}, uint16_t{0x94b2}, uint16_t{0xd69a}}) {
+      const int found = count_colour(shown, text, c, 1).first;
+      if (c == colour) EXPECT_GT(found, 0) << "line at " << line.y;
+      else EXPECT_EQ(found, 0) << "line at " << line.y << ", colour " << c;
+      const int early_found = count_colour(early, text, c, 1).first;
+      if (c == colour && static_cast<int32_t>(line.y) + 8 < rows[0]) EXPECT_GT(early_found, 0) << "line at " << line.y;
+      if (static_cast<int32_t>(line.y) > rows[0] + 1) EXPECT_EQ(early_found, 0) << "line at " << line.y;
+    }
+    // The rule a row below the line's top, under its text, where the
+    // glyphs' sides do not cover it.
+    const int rule = count_colour(shown, {30, line.y + 1, line.right + 12, line.y + 2}, kEndingRuleColour, 1).first;
+    if (line.style == '1') {
+      EXPECT_GE(rule, static_cast<int>(line.right - 30) / 2) << "line at " << line.y;
+      // It is as long as the text is wide (glyphs and their spacing), no more.
+      EXPECT_EQ(count_colour(shown, {line.right + 12, line.y + 1, 640, line.y + 2}, kEndingRuleColour, 1).first, 0);
+    } else {
+      EXPECT_EQ(rule, 0) << "line at " << line.y;
+    }
+  }
+  for (const uint16_t c : {uint16_t{0xfff9}, uint16_t{0x94b2}, uint16_t{0xd69a}})
+    EXPECT_EQ(count_colour(shown, {0, lines.back().y + 10, 640, 410}, c, 1).first, 0) << c;
+  expect_bands(picture(folder, "after_ending"), kClosingPictureColour, 40, "closing page");
 }
 
 // The fields of player 0's roster entries 0..3 that the steps of

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "exe/between_missions/prep_pages.h"
+#include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/common/shared_texts.h"
@@ -125,6 +126,10 @@ constexpr NamedFile kPrepData = {exe::kPrepDataFileName, "Prep.dat"};
 constexpr NamedFile kPrepBackground = {exe::kPrepBackgroundName, "Prep.bmp"};
 constexpr NamedFile kPrepWindows = {exe::kPrepTextWindowFile, "PrepWin"};
 constexpr NamedFile kPrepScript = {exe::kPrepMenuScript, "Prep.txt"};
+// The ending page's background, and its sound's name in directory 14.
+constexpr NamedFile kEndingPicture = {exe::kEndingBackground, "Ending.bmp"};
+constexpr NamedFile kEndingSound = {exe::kEndingSoundFormat, "%sEnd.wav"};
+constexpr char kSpeech[] = "Speech/";
 
 // The in-game screen's and the turn screen's files and memory-block names.
 constexpr NamedFile kGameBank = {exe::kGameBankName, "Game.txt"};
@@ -443,7 +448,17 @@ std::map<int, std::string> main_bank_texts() {
   // The names of the units the between-mission screen's purchase window
   // offers (texts 140 to 163).
   for (int n = 140; n <= 163; ++n) texts[n] = "Squad " + std::to_string(n - 139);
+  // The ending page's column from text 230 on: each line's style digit,
+  // then its text, up to the end marker (the scripts' end word).
+  for (const auto& [n, line] : ending_lines()) texts[n] = line;
   return texts;
+}
+
+std::vector<std::pair<int, std::string>> ending_lines() {
+  // A line of each style, and one whose first character is no style: it
+  // draws nothing but still takes its rows.
+  return {{230, "0The end"}, {231, "1Synthetic"}, {232, "2Made by the tests"}, {233, "3Played"},
+          {234, "xUnseen"},  {235, "4Farewell"},  {236, "end"}};
 }
 
 std::map<int, std::string> session_bank_texts() {
@@ -538,6 +553,9 @@ void add_start_up_files(Files& files) {
   files[kPictures + prep_bank_texts().at(0)] = screen_picture_file(208);
   files[kSets + std::string(kPrepWindows.text)] = picture_set_file(6, 30, 20);
   files[kText + std::string(kPrepScript.text)] = prep_script_file();
+  // The ending page: its background and its sound.
+  files[kPictures + std::string(kEndingPicture.text)] = screen_picture_file(kEndingPictureColour);
+  files[kSpeech + std::string("End.wav")] = sound;
 
   // The in-game screen and the turn screen: text banks, sounds, the
   // background (8-bit, 640 x 480, read pixel by pixel) and its palette,
@@ -614,7 +632,9 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   add(kStartUpScript);
   add(kSessionBank);
   add(kMenuPalette);
-  for (const NamedFile& f : {kPrepBank0, kPrepBank1, kPrepData, kPrepBackground, kPrepWindows, kPrepScript}) add(f);
+  for (const NamedFile& f : {kPrepBank0, kPrepBank1, kPrepData, kPrepBackground, kPrepWindows, kPrepScript,
+                             kEndingPicture, kEndingSound})
+    add(f);
   for (const NamedFile& f : {kGameBank, kGamePalette, kGameBackground, kOrderButtons, kOrderPalette, kPanelButtons,
                              kPanelPalette, kOverview, kOverviewPalette, kTurnBank, kTurnGauge, kTurnGaugePalette})
     add(f);

@@ -108,6 +108,11 @@ inline constexpr char kUnitClassAKeyword[] = "DEFINECLASSA";
 inline constexpr char kUnitClassBKeyword[] = "DEFINECLASSB";
 inline constexpr char kWindowKeyword[] = "MENUTEXTWINDOW";
 std::map<int, std::string> main_bank_texts();     // bank 3
+// The ending page's lines of bank 3, by their text number, the end marker
+// last.
+std::vector<std::pair<int, std::string>> ending_lines();
+// The first palette colour of the ending page's background picture.
+inline constexpr uint8_t kEndingPictureColour = 128;
 std::map<int, std::string> session_bank_texts();  // the session screen's bank 0
 std::map<int, std::string> prep_bank_texts();     // the between-mission screen's bank 0
 std::map<int, std::string> result_bank_texts();   // the result screen's bank

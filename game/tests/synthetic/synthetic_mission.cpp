@@ -692,7 +692,10 @@ std::vector<uint8_t> object_tables_bytes(int32_t rows, int32_t row_length, const
 MissionLayout first_mission() {
   return mission_on_the_plain(kFirstMissionName, kSecondMissionName, kFirstMissionEntry, {12, 3});
 }
-MissionLayout second_mission() { return mission_on_the_plain(kSecondMissionName, "", kSecondMissionEntry, {3, 3}); }
+MissionLayout second_mission() {
+  return mission_on_the_plain(kSecondMissionName, kEndingMissionName, kSecondMissionEntry, {3, 3});
+}
+MissionLayout ending_mission() { return mission_on_the_plain(kEndingMissionName, "", kEndingMissionEntry, {3, 3}); }
 
 MissionLayout orders_mission() {
   MissionLayout m = first_mission();
@@ -989,6 +992,9 @@ void add_campaign_files(Files& files) {
   files[flyover + kMissionExtension] = mission_file(flyover_mission());
   files[flyover + kScriptExtension] = flyover_mission_script();
   files["Pictures/" + std::string(kFlyoverPictureFile)] = screen_picture_file(96);
+  const std::string ending = kMaps + std::string(kEndingMissionName);
+  files[ending + kMissionExtension] = mission_file(ending_mission());
+  files[ending + kScriptExtension] = script_file({"# the campaign's end: no events"});
   const std::string map = kMaps + std::string(kCampaignMapName);
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();

@@ -42,7 +42,8 @@
 // at the start of round 2 mission value 7 to 23, and at the start of round 3
 // it gives player 0 a result, which ends the mission.
 // The second mission, C2.mis, is the same map with the site at (3, 3); the
-// first names it as the next mission. Their records give their entries 1
+// first names it as the next mission, and it names the campaign's end
+// (below). Their records give their entries 1
 // and 2 in the between-mission screen's choice list.
 //
 // The campaign map, CMap.mis: the mission the between-mission screen's map
@@ -153,6 +154,13 @@ struct WorldPoint {
 };
 inline constexpr WorldPoint kFlightLookAt{25600, 25600, 0};
 inline constexpr WorldPoint kFlightPoints[] = {{6400, 6400, 16000}, {22400, 6400, 16000}, {22400, 22400, 14400}};
+// The mission the second one names as the next: the campaign's end. Its
+// record's option byte B (its entry in the choice list) is 180, which opens
+// the between-mission screen on the ending page; the second mission's map
+// under a name of its own, whose script has no events.
+MissionLayout ending_mission();
+inline constexpr char kEndingMissionName[] = "Fin";
+inline constexpr uint8_t kEndingMissionEntry = 180;
 // A mission for a game of several players at one computer, Duel.mis: the
 // first mission's map with player 1's deployment zone (marker 2) at
 // (11..14, 12..14) and two of its units there, a rifleman at (12, 13) and

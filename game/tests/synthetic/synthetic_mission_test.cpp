@@ -203,7 +203,8 @@ TEST_F(SyntheticMissionTest, TheRecordsReadFieldByField) {
     uint32_t map_entry;
     int32_t side;
   } cases[] = {{kFirstMissionName, kSecondMissionName, kFirstMissionName, 1, 16},
-               {kSecondMissionName, "", kSecondMissionName, 2, 16},
+               {kSecondMissionName, kEndingMissionName, kSecondMissionName, 2, 16},
+               {kEndingMissionName, "", kEndingMissionName, kEndingMissionEntry, 16},
                {kCampaignMapName, "", kCampaignMapName, 0, kCampaignMapSide}};
   for (const Case& c : cases) {
     ASSERT_EQ(call(ReadMissionRecord, mission_path(c.file)), 1) << c.file;
