@@ -21,9 +21,11 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 [ "${WINDOWS:-1}" = 0 ] || "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og
 
-# Twice as many tests as cores at once: the whole-game runs spend most of
-# their time asleep in the game's own frame pacing, so the others fill in.
-jobs=$(( $(nproc) * 2 ))
+# Four times as many tests as cores at once: the whole-game runs spend most
+# of their time asleep in the game's own frame pacing, so the others fill in
+# (on two cores the native tests take two thirds of the time they take with
+# twice as many, the Windows ones nine tenths).
+jobs=$(( $(nproc) * 4 ))
 # The window tests need a display: without one, a virtual one when there is.
 run_native() {
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
