@@ -63,6 +63,12 @@ constexpr uint32_t kEntryTextsEnd = 0x4f0000u;
 // The toolkit's message-handler constructor, as the executable reaches it:
 // an import word of the synthetic image's own.
 constexpr uint32_t kHandlerWord = 0x529ff0u;
+// Doubles of the game's data the effects' spawners and behaviours read.
+constexpr uint32_t kShotSpeed = 0x4b12c8u;       // lobbed shots and rockets (kinds 22, 6, 77)
+constexpr uint32_t kHomingStart = 0x4b12d8u;     // how far behind the launch point homing models start
+constexpr uint32_t kHomingSpeed = 0x4b12d0u;     // their first speed (kinds 26, 27, 61)
+constexpr uint32_t kHomingSteering = 0x4b1238u;  // the steering of the homing behaviours
+constexpr uint32_t kFlyInSpeed = 0x4b1300u;      // the decoration scene's flying model (kind 52)
 constexpr uint32_t kMainRva = recomp::testkit::PeBuilder::kMainRva;
 
 class Image {
@@ -268,6 +274,17 @@ Executable build() {
   // value's name (the zeros are the image's zeros already).
   for (const auto& [address, value] : {std::pair{exe::kRulesOne, 1.0}, {exe::kRulesMinusOne, -1.0},
                                        {exe::kQuaternionOne, 1.0}, {exe::kBlendOne, 1.0}})
+    image.put_f64(address, value);
+  // The speeds of the effects that fly (units a frame along their line's
+  // longer axis, which their spawners' steps measure): a lobbed shot or a
+  // rocket covers the 800 a frame its spawner counts its flight frames by;
+  // the models sent toward a cell's unit leave 1600 behind their launch
+  // point at 800 a frame and are steered toward the unit by 400 a frame
+  // more (their speed settles at 2400); the model the decoration's scene
+  // flies in over the map covers the 368000 from its start to its end
+  // point within the 150 frames of its life.
+  for (const auto& [address, value] : {std::pair{kShotSpeed, 800.0}, {kHomingStart, 1600.0}, {kHomingSpeed, 800.0},
+                                       {kHomingSteering, -400.0}, {kFlyInSpeed, 2480.0}})
     image.put_f64(address, value);
   // The balance a game of several sides shares among n players, each
   // balance x (ShareScaleB - n x ShareScaleA) / n: with two players each

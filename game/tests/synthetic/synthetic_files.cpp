@@ -320,6 +320,24 @@ std::vector<uint8_t> unit_definitions_file() {
       // byte (0, not the rifleman's 2) credits its loss to the unit that
       // destroys it.
       statement(kUnitTypeKeyword, {6, 1, 3, 4, 0, 1, 1, 0, 0, 0, 1, 0, 1}, {"Runner", "rifle.3do", "H"}),
+      // The attack classes' road: four classes of the mortar's sure aim and
+      // damage (exactly two hit points a hit), each shown by launch and
+      // impact effects of its own (the image's attack-effect tables), worn
+      // by four unit types without armour; and a bunker of the computer
+      // side, whose hit points no single blast can take.
+      statement(kUnitClassAKeyword, {16, 1, 6, 100, 254, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 16}, {"Rockets"}),
+      statement(kUnitClassBKeyword, {16, 255, 0, 2}, {"mortar", "#"}),
+      statement(kUnitClassAKeyword, {17, 1, 6, 100, 254, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 17}, {"Lances"}),
+      statement(kUnitClassBKeyword, {17, 255, 0, 2}, {"mortar", "#"}),
+      statement(kUnitClassAKeyword, {18, 1, 6, 100, 254, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 18}, {"Charges"}),
+      statement(kUnitClassBKeyword, {18, 255, 0, 2}, {"mortar", "#"}),
+      statement(kUnitClassAKeyword, {19, 1, 6, 100, 254, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 19}, {"Missiles"}),
+      statement(kUnitClassBKeyword, {19, 255, 0, 2}, {"mortar", "#"}),
+      statement(kUnitTypeKeyword, {9, 3, 2, 12, 0, 0, 0, 16, 0, 4, 2, 0, 2}, {"Rocketeer", "gun.3do", "D"}),
+      statement(kUnitTypeKeyword, {10, 3, 2, 12, 0, 0, 0, 17, 0, 4, 2, 0, 2}, {"Lancer", "gun.3do", "D"}),
+      statement(kUnitTypeKeyword, {11, 3, 2, 12, 0, 0, 0, 18, 0, 4, 2, 0, 2}, {"Sapper", "gun.3do", "D"}),
+      statement(kUnitTypeKeyword, {12, 3, 2, 12, 0, 0, 0, 19, 0, 4, 2, 0, 2}, {"Launcher", "gun.3do", "D"}),
+      statement(kUnitTypeKeyword, {13, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, 0, 2}, {"Bunker", "tank.3do", "E"}),
   });
 }
 

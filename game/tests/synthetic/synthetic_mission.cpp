@@ -71,14 +71,19 @@ struct UnitTypeFacts {
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr std::array<UnitTypeFacts, 8> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
-                                                      {1, "Tank", 30, 1, "tank.3do"},
-                                                      {2, "Howitzer", 20, 2, "gun.3do"},
-                                                      {kMortarType, "Mortar", 12, 9, "gun.3do"},
-                                                      {kCrateType, "Crate", 10, 0, "rifle.3do"},
-                                                      {kWalkerType, "Walker", 30, 1, "tank.3do"},
-                                                      {kMarksmanType, "Marksman", 10, 6, "tank.3do"},
-                                                      {kRunnerType, "Runner", 4, 0, "rifle.3do"}}};
+constexpr std::array<UnitTypeFacts, 13> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
+                                                       {1, "Tank", 30, 1, "tank.3do"},
+                                                       {2, "Howitzer", 20, 2, "gun.3do"},
+                                                       {kMortarType, "Mortar", 12, 9, "gun.3do"},
+                                                       {kCrateType, "Crate", 10, 0, "rifle.3do"},
+                                                       {kWalkerType, "Walker", 30, 1, "tank.3do"},
+                                                       {kMarksmanType, "Marksman", 10, 6, "tank.3do"},
+                                                       {kRunnerType, "Runner", 4, 0, "rifle.3do"},
+                                                       {kAttackerTypes[0], "Rocketeer", 12, kAttackClasses[0], "gun.3do"},
+                                                       {kAttackerTypes[1], "Lancer", 12, kAttackClasses[1], "gun.3do"},
+                                                       {kAttackerTypes[2], "Sapper", 12, kAttackClasses[2], "gun.3do"},
+                                                       {kAttackerTypes[3], "Launcher", 12, kAttackClasses[3], "gun.3do"},
+                                                       {kBunkerType, "Bunker", 200, 0, "tank.3do"}}};
 const UnitTypeFacts& unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (t.type == type) return t;
@@ -755,6 +760,27 @@ MissionLayout ready_line_mission() {
   for (size_t id = 0; id < m.units.size(); ++id) cell(m.units[id].x, m.units[id].y).occupant = static_cast<uint16_t>(id);
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) cell(kWalkerCell.first + dx, kWalkerCell.second + dy).occupant = kWalker;
+  return m;
+}
+
+MissionLayout attack_classes_mission() {
+  MissionLayout m = first_mission();
+  constexpr uint8_t kHoldGround = 3;  // the computer side's behaviour
+  const auto place = [&m](const UnitPlacement& u) {
+    m.cells.at(static_cast<size_t>(u.y * m.record.row_length + u.x)).occupant = static_cast<uint16_t>(m.units.size());
+    m.units.push_back(u);
+  };
+  m.units.at(kFirstAttacker).type = kAttackerTypes[0];
+  m.units.at(kFirstAttacker).facing = kTowardNextColumn;
+  m.units.at(2).facing = kTowardRow0;  // the howitzer
+  for (size_t k = 1; k < 4; ++k)
+    place({kPlayer0, kAttackerTypes[k], kAttackerCells[k].first, kAttackerCells[k].second, kTowardNextColumn});
+  for (size_t k = 1; k < 4; ++k)
+    place({kComputerSide, 0, static_cast<uint8_t>(kAttackerCells[k].first + 3), kAttackerCells[k].second, kSouth,
+           kHoldGround});
+  place({kComputerSide, kCrateType, 4, 12, kTowardRow0, kHoldGround});
+  place({kComputerSide, 0, kBlastRiflemanCell.first, kBlastRiflemanCell.second, kSouth, kHoldGround});
+  place({kComputerSide, kBunkerType, kBunkerCell.first, kBunkerCell.second, kSouth, kHoldGround});
   return m;
 }
 

@@ -235,6 +235,24 @@ MissionLayout ready_line_mission();
 inline constexpr uint8_t kWalkerType = 4, kMarksmanType = 5, kRunnerType = 6;
 inline constexpr size_t kWalker = 0;
 inline constexpr std::pair<uint8_t, uint8_t> kWalkerCell{10, 13};
+// The attack classes' road: the first mission with player 0's tank (unit 1
+// on (3, 13)) in place of the first of four attackers, each of an attack
+// class of its own, on (3, 13), (3, 12), (3, 11) and (2, 12), each three
+// cells from a rifleman of the computer side (the first's the scout on
+// (6, 13)); the howitzer (unit 2 on (4, 13)) faces toward row 0 with the
+// computer side's crate on the next cell, which its push carries to
+// kBlastCell; beside that cell stand a rifleman and a bunker of the
+// computer side, no other unit.
+MissionLayout attack_classes_mission();
+inline constexpr uint8_t kAttackerTypes[] = {9, 10, 11, 12};
+inline constexpr uint8_t kAttackClasses[] = {16, 17, 18, 19};
+inline constexpr uint8_t kBunkerType = 13;
+inline constexpr int32_t kBunkerHitPoints = 200;
+inline constexpr size_t kFirstAttacker = 1;  // then kAttackerIds[1..3]
+inline constexpr size_t kAttackerIds[] = {1, 6, 7, 8}, kTargetIds[] = {5, 9, 10, 11};
+inline constexpr size_t kBlastCrate = 12, kBlastRifleman = 13, kBunker = 14;
+inline constexpr std::pair<uint8_t, uint8_t> kAttackerCells[] = {{3, 13}, {3, 12}, {3, 11}, {2, 12}};
+inline constexpr std::pair<uint8_t, uint8_t> kBlastCell{4, 9}, kBlastRiflemanCell{4, 8}, kBunkerCell{5, 9};
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.

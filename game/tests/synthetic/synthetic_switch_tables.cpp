@@ -59,6 +59,28 @@ SwitchTable bytes(uint32_t address, uint32_t jump_table, std::vector<uint32_t> i
 // The end of an effect's update: the behaviour of every effect kind.
 constexpr uint32_t kEffectStays = 0x420805;
 
+// The behaviours of the effects that fly to where they were sent, chosen by
+// how their spawners launch them (the rest stay put):
+// - kind 22, a shot lobbed toward a cell: its spawner adds 80 a frame of
+//   its flight to the climb, so it falls by 80 a frame (the ballistic
+//   spray, which trails sparks) and signals its hit as its life ends;
+// - kind 6, a rocket from a unit: 40 a frame (the spinning smoke trail,
+//   which also signals at its end);
+// - kinds 25 and 52, the models the decoration's scenes drop and fly in
+//   over the map: they drift and signal at the end of their life;
+// - kinds 26 and 27, the models sent toward a cell's unit: the spawner
+//   gives them the unit's id, so they home in on it and signal.
+std::vector<uint32_t> effect_kinds() {
+  constexpr uint32_t kBallisticSpray = 0x41f6ec, kSmokeTrailSpinning = 0x41f8b6, kDriftThenSignal = 0x41f4c0,
+                     kHomingSignal = 0x42030a;
+  std::vector<uint32_t> kinds(exe::kEffectKindCount, kEffectStays);
+  kinds[22] = kBallisticSpray;
+  kinds[6] = kSmokeTrailSpinning;
+  kinds[25] = kinds[52] = kDriftThenSignal;
+  kinds[26] = kinds[27] = kHomingSignal;
+  return kinds;
+}
+
 // The attack visual of unit types 0..66 (an index into kVisualKindTable):
 // the rifleman level (1), the tank by distance (3), the howitzer by class
 // (0), every other type none (2).
@@ -66,6 +88,31 @@ std::vector<uint32_t> visual_kinds() {
   std::vector<uint32_t> kinds(67, 2);
   kinds[0] = 1, kinds[1] = 3, kinds[2] = 0;
   return kinds;
+}
+
+// The launch body (1..26) and impact entry (1..16) of the attack classes
+// that show their own: the four of the attack classes' road, each a shot of
+// its own kind, and the blast at a cell (class 36), five volleys of models
+// that home in on the cell's unit.
+struct AttackShow {
+  uint8_t attack_class, launch, impact;
+};
+constexpr AttackShow kAttackShows[] = {
+    {16, 5, 3},    // a lobbed shot; nine waves of smoke
+    {17, 11, 8},   // a lance of models and its head; a flash over the ground
+    {18, 3, 11},   // a blast at the attacker's own cell, nothing flies; debris at the target
+    {19, 17, 12},  // a rocket trailing smoke; a model and its particles
+    {36, 16, 1},   // models homing in on the cell's unit; three waves of smoke
+};
+std::vector<uint8_t> attack_launches() {
+  std::vector<uint8_t> slots(exe::kAttackLaunchClasses, 0);
+  for (const AttackShow& a : kAttackShows) slots.at(a.attack_class - 2u) = static_cast<uint8_t>(a.launch - 1);
+  return slots;
+}
+std::vector<uint8_t> attack_impacts() {
+  std::vector<uint8_t> entries(exe::kAttackImpactClasses, 0);
+  for (const AttackShow& a : kAttackShows) entries.at(a.attack_class - 7u) = static_cast<uint8_t>(a.impact - 1);
+  return entries;
 }
 
 }  // namespace
@@ -158,9 +205,9 @@ std::vector<SwitchTable> switch_tables() {
                                     0x430300, 0x430300, 0x430300}),
       // Unit classes 0..47 to what a chosen unit of the class can do: the
       // synthetic game's four (infantry, armour, artillery and the mortars
-      // of class 9) act on enemies.
+      // of class 9) and the attack classes' road's (16..19) act on enemies.
       bytes(exe::kActionByteTable, exe::kActionJumpTable,
-            {3, 3, 3, 4, 4, 4, 4, 4, 4, 3, 0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+            {3, 3, 3, 4, 4, 4, 4, 4, 4, 3, 0, 1, 2, 3, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4,
              4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 3}),
       // 4 entries by direction - 4
       jumps(exe::kDiagonalJumpTable, {0x430530, 0x430500, 0x430510, 0x430520}),
@@ -219,16 +266,18 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kDirectionATable, {0x46a940, 0x46a964, 0x46a958, 0x46a94c, 0x46a952, 0x46a96a, 0x46a946, 0x46a95e}),
       jumps(exe::kDirectionBTable, {0x46a9b0, 0x46a9bc, 0x46a9c8, 0x46a9d4, 0x46a9ce, 0x46a9b6, 0x46a9da, 0x46a9c2}),
       // The effects' behaviour by kind 0..77: in the synthetic game every
-      // effect stays where it was spawned until its life ends.
-      jumps(exe::kEffectKindTable, std::vector<uint32_t>(exe::kEffectKindCount, kEffectStays)),
+      // effect stays where it was spawned until its life ends, but those
+      // that fly somewhere (effect_kinds()).
+      jumps(exe::kEffectKindTable, effect_kinds()),
       // How an attack of a unit type is shown.
       jumps(exe::kVisualKindTable, {0x46b76a, 0x46b771, 0x46b778, 0x46b77f}),
       bytes(exe::kVisualKindBytes, exe::kVisualKindTable, visual_kinds()),
       jumps(exe::kAttackPatternTable, {0x46aa66, 0x46ab0a, 0x46abc0, 0x46abd5, 0x46accd, 0x46ad9f, 0x46adf8, 0x46ae0b,
                                        0x46aebd, 0x46aed2, 0x46af38, 0x46b0c3, 0x46b0d8, 0x46b1c7, 0x46ade5, 0x46ab1a}),
-      // Classes 0..47.
+      // Classes 0..47; the attack classes' road's four (16..19) strike the
+      // target cell alone (80 on it).
       bytes(exe::kAttackPatternBytes, exe::kAttackPatternTable,
-            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0,
+            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0}),
       jumps(exe::kDamageRuleTable, {0x46bacb, 0x46baeb, 0x46bb27, 0x46bb61, 0x46bb6c, 0x46bb80}),
       jumps(exe::kMalfunctionTable, {0x46d1fa, 0x46d29b, 0x46d2d8, 0x46d3b8}),
@@ -646,14 +695,13 @@ std::vector<PlacedSwitchTable> placed_switch_tables() {
       {"scenes.model_setup_table", {model + 0x200, model + 0x210, model + 0x220, model + 0x230, model + 0x230}},
       // An attack's stages: the four kinds of marked cell, each its own
       // body; no extra sound for any class (the fourth body); every class's
-      // launch the first and its impact the first.
+      // launch the first and its impact the first, but the attack classes'
+      // road's (attack_launches(), attack_impacts()).
       {"sequences.kind_cases", bodies(attack + 0x100, 4)},
       {"sequences.extra_sound_cases", bodies(attack + 0x200, 4),
        std::vector<uint8_t>(exe::kAttackExtraSoundClasses, 3)},
-      {"sequences.launch_cases", bodies(attack + 0x300, exe::kAttackLaunchBodies),
-       std::vector<uint8_t>(exe::kAttackLaunchClasses, 0)},
-      {"sequences.impact_cases", bodies(attack + 0x600, exe::kAttackImpactEntries),
-       std::vector<uint8_t>(exe::kAttackImpactClasses, 0)},
+      {"sequences.launch_cases", bodies(attack + 0x300, exe::kAttackLaunchBodies), attack_launches()},
+      {"sequences.impact_cases", bodies(attack + 0x600, exe::kAttackImpactEntries), attack_impacts()},
   };
 }
 

@@ -1,0 +1,202 @@
+// The attacks' own effects played through the whole game: four units of
+// attack classes that each launch and strike with effects of their own fire
+// in turn, and a crate pushed onto a decoration of the second kind, which
+// the mission's script dropped there, sets off the blast at its cell; the
+// effects fly, signal their hit and end, and the wounds are checked in the
+// game saved after them, in both engines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exe/effects/effects.h"
+#include "exe/map/map.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/screens/screens.h"
+#include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/sequences.h"
+#include "exe/saves/saved_games.h"
+#include "exe/units/units.h"
+#include "sys/platform.h"
+#include "synthetic_files.h"
+#include "synthetic_game.h"
+#include "synthetic_mission.h"
+#include "synthetic_run.h"
+#include "temp_folder.h"
+
+namespace game::synthetic {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string n(int32_t v) { return std::to_string(v); }
+
+// The first mission's script, with a decoration of the second kind dropped
+// on the blast's cell at the start of round 1 (the rectangle of that one
+// cell: every draw gives it), after the flight and the fall of its scenes.
+std::vector<uint8_t> attacks_script() {
+  constexpr int kTurnStartEvent = 5;
+  const std::string road = "# the attacks' road: round 1;\r\n>" + std::string(kEventEqualsKeyword) + " _A " +
+                           n(kTurnStartEvent) + ";\r\n&" + kTurnInRangeKeyword + " 1 1;\r\n" + kDecorateWord.keyword +
+                           " " + n(kBlastCell.first) + " " + n(kBlastCell.second) + " 1 1 1 0;\r\n";
+  std::vector<uint8_t> script = first_mission_script();
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), road.begin(), road.end());
+  return script;
+}
+
+std::string peek(uint32_t address) {
+  char step[32];
+  std::snprintf(step, sizeof step, "peek:%x ", address);
+  return step;
+}
+std::string selected(size_t id) { return expect_step(exe::selection::kSelectedId, static_cast<uint32_t>(id), 0xffff) + " "; }
+
+// In the cell view (right strip, sixth row), which its button brings over
+// the chosen unit (choosing another leaves the camera where it is), a
+// click takes the unit drawn nearest to it: the chosen unit's cell lies
+// under (320, 272), the next cells along x 72 pixels to either side of it,
+// the next cell toward row 0 under (320, 345).
+constexpr char kCellView[] = "click:613,236 frame frame frame ";
+constexpr char kChooseTheFirst[] = "click:320,240 frame frame ";
+constexpr char kTheCellBefore[] = "click:248,272 frame frame frame ";
+constexpr char kTheCellAfter[] = "click:392,272 frame frame frame ";
+constexpr char kTheCellTowardRow0[] = "click:320,345 frame frame frame ";
+constexpr char kTheCellBeforeAway[] = "click:248,199 frame frame frame ";  // x - 1, y + 1
+// The special order (the order panel's second column, second row).
+constexpr char kSpecialOrder[] = "click:449,454 frame frame frame frame frame ";
+// An attack three cells on, with the live effects counted over its first
+// frames and once it is over.
+constexpr int kCountedFrames = 10;
+std::string attack_three_cells_on() {
+  std::string s = "click:536,272 ";
+  for (int f = 0; f < kCountedFrames; ++f) s += "scene " + peek(exe::kLiveEffectCount);
+  return s + "frame frame " + peek(exe::kLiveEffectCount);
+}
+
+// The routines a run's "hits" step found entered.
+std::vector<uint32_t> entered(const std::string& output) {
+  std::vector<uint32_t> found;
+  for (size_t at = output.find("\nhit "); at != std::string::npos; at = output.find("\nhit ", at + 1))
+    found.push_back(static_cast<uint32_t>(std::strtoul(output.c_str() + at + 5, nullptr, 16)));
+  return found;
+}
+
+const uint8_t* saved_cell(const std::vector<uint8_t>& saved, const MissionLayout& mission, std::pair<int, int> at) {
+  const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                      exe::kMapCellSize * static_cast<size_t>(at.second * mission.record.row_length + at.first);
+  return cell + exe::kMapCellSize <= saved.size() ? &saved[cell] : nullptr;
+}
+
+// The first round: the howitzer's push carries the crate onto the
+// decoration, whose blast takes the crate and the rifleman beside it and
+// wounds the bunker; then the four attackers fire in turn, each at the
+// rifleman three cells on, which loses exactly two hit points. Checked
+// while it plays (the live effects), in the routines the run entered (each
+// class's launch and impact, the effects' own follow-ups as they fly) and in
+// the game saved in the round.
+void play_the_attacks(const char* command) {
+  const MissionLayout mission = attack_classes_mission();
+  recomp::testkit::TempFolder folder;
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
+  files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = attacks_script();
+  write_folder(files, folder / "game");
+
+  std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + "profile " +
+                       round_step(0) + " " + kEndTurn + round_step(1) + " " + kGoOn +
+                       expect_step(exe::kScreenState, 3) + " " + kChooseTheFirst + selected(kFirstAttacker) +
+                       kCellView + kTheCellAfter + selected(2) + kSpecialOrder + peek(exe::kLiveEffectCount) +
+                       kCellView + kTheCellBefore + selected(kAttackerIds[0]);
+  for (size_t k = 0; k < 4; ++k) {
+    if (k > 0) script += (k < 3 ? kTheCellTowardRow0 : kTheCellBeforeAway) + selected(kAttackerIds[k]) + kCellView;
+    script += attack_three_cells_on();
+  }
+  script += std::string(kQuickSave) + "hits:400000 quit";
+
+  const EngineCommandLine command_line(command);
+  const GameRun run = run_game(folder, script, "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+  EXPECT_EQ(run.code, 0) << command << run.output;
+  EXPECT_EQ(run.output.find("Glide at ") == std::string::npos, *command != 0) << command << run.output;
+
+  // The effects of each attack: live in its first frames, gone once it is
+  // over; none left by the blast either.
+  const std::vector<int32_t> live = peeked(run.output, exe::kLiveEffectCount);
+  ASSERT_EQ(live.size(), 1u + 4u * (kCountedFrames + 1)) << command;
+  EXPECT_EQ(live.front(), 0) << command;
+  for (size_t k = 0; k < 4; ++k) {
+    const auto first = live.begin() + 1 + static_cast<std::ptrdiff_t>(k * (kCountedFrames + 1));
+    EXPECT_GT(*std::max_element(first, first + kCountedFrames), 0) << command << ", attacker " << k;
+    EXPECT_EQ(first[kCountedFrames], 0) << command << ", attacker " << k;
+  }
+
+  // Each class's launch and impact, the scenes' models, and what the
+  // effects start themselves as they fly: the lobbed shot's sparks, the
+  // rocket's smoke, the homing models' steering toward the crate.
+  const std::vector<uint32_t> hits = entered(run.output);
+  struct Reached {
+    uint32_t address;
+    const char* what;
+  } reached[] = {
+      {exe::ScriptCellEffectC.address, "the decoration's command"},
+      {exe::SpawnModelsKind52AtPoint.address, "the model flown in"},
+      {exe::SpawnModelKind25AtCell.address, "the model dropped on the cell"},
+      {exe::ResolveAttack2.address, "the blast at the cell"},
+      {exe::SpawnModelTowardCell.address, "the blast's homing models"},
+      {exe::SpawnParticleRowKind50AtCell.address, "the smoke of the blast and of the lobbed shot"},
+      {exe::SpawnParticlesKind22TowardCell.address, "the lobbed shot"},
+      {exe::SpawnParticlesKind23AtPoint.address, "its sparks in flight"},
+      {exe::SpawnModelsKind12And1TowardCell.address, "the lance"},
+      {exe::SpawnParticleAndModelKind51And34AtPoint.address, "the lance's flash"},
+      {exe::SpawnEffectKind13AtCell.address, "the blast at the sapper's cell"},
+      {exe::SpawnModelsKind20AtCell.address, "its debris and the target's"},
+      {exe::SpawnModelsKind6FromUnit.address, "the rocket"},
+      {exe::SpawnModelAndParticlesKind36And44AtCell.address, "the rocket's impact"},
+  };
+  for (const Reached& r : reached)
+    EXPECT_NE(std::find(hits.begin(), hits.end(), r.address), hits.end()) << command << ": " << r.what;
+
+  // The game saved in round 1.
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  const std::vector<SavedUnit> units = saved_units(saved, mission);
+  ASSERT_EQ(units.size(), mission.units.size()) << command;
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(units[kTargetIds[k]].hit_points, 10 - 2) << command << ", target " << k;
+    EXPECT_TRUE(units[kAttackerIds[k]].in_use) << command << ", attacker " << k;
+    EXPECT_EQ(units[kAttackerIds[k]].hit_points, 12) << command << ", attacker " << k;
+  }
+  // The blast: the crate and the rifleman beside it destroyed (no roll of
+  // its damage is below their hit points) and gone from their cells, the
+  // bunker wounded but standing, the decoration gone.
+  EXPECT_FALSE(units[kBlastCrate].in_use) << command;
+  EXPECT_FALSE(units[kBlastRifleman].in_use) << command;
+  EXPECT_TRUE(units[kBunker].in_use) << command;
+  EXPECT_LT(units[kBunker].hit_points, kBunkerHitPoints) << command;
+  EXPECT_GT(units[kBunker].hit_points, kBunkerHitPoints - 120) << command;
+  for (std::pair<int, int> c : {std::pair<int, int>(kBlastCell), std::pair<int, int>(kBlastRiflemanCell)}) {
+    const uint8_t* cell = saved_cell(saved, mission, c);
+    ASSERT_NE(cell, nullptr) << command;
+    EXPECT_EQ(cell[exe::kCellOccupantId] | cell[exe::kCellOccupantId + 1] << 8, exe::kNoUnitId)
+        << command << ", " << c.first << "," << c.second;
+  }
+  const uint8_t* blast = saved_cell(saved, mission, kBlastCell);
+  ASSERT_NE(blast, nullptr) << command;
+  EXPECT_EQ(blast[exe::kCellDecorKind], exe::kDecorNone) << command;
+}
+
+TEST(SyntheticEffects, TheAttackClassesAndTheBlastAtACellPlayTheirEffectsUnderGlide) {
+  play_the_attacks(kEngines[0]);
+}
+TEST(SyntheticEffects, TheAttackClassesAndTheBlastAtACellPlayTheirEffectsInTheSoftwareEngine) {
+  play_the_attacks(kEngines[1]);
+}
+
+}  // namespace
+}  // namespace game::synthetic
