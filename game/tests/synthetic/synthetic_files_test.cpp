@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -250,7 +251,18 @@ TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
   EXPECT_EQ(ctx.read8(unit_type_record(3) + 123), 0);
   EXPECT_EQ(ctx.read8(unit_type_record(5) + 6), 6);
   EXPECT_EQ(ctx.read8(unit_type_record(6) + 2), 4);
-  EXPECT_EQ(text(unit_type_record(7) + 108), "");  // no more types until the crate's
+  EXPECT_EQ(text(unit_type_record(7) + 108), "");  // none between the runner and the attackers
+  // The attack classes' road's attackers, each of its class, and its bunker.
+  for (size_t k = 0; k < std::size(kAttackerTypes); ++k) {
+    const uint32_t type = unit_type_record(kAttackerTypes[k]);
+    EXPECT_EQ(text(type + 108), "gun.3do") << k;
+    EXPECT_EQ(ctx.read8(type + 6), kAttackClasses[k]) << k;
+    const uint32_t cls = unit_class_record(kAttackClasses[k]);
+    EXPECT_EQ(ctx.read8(cls + 48), 100) << k;  // never misses
+    EXPECT_EQ(ctx.read8(cls + 49), 254) << k;  // exactly two hit points
+  }
+  EXPECT_EQ(ctx.read8(unit_type_record(kBunkerType) + 2), kBunkerHitPoints);
+  EXPECT_EQ(text(unit_type_record(kBunkerType + 1) + 108), "");  // no more types until the crate's
   EXPECT_EQ(text(unit_type_record(30) + 8), "Crate");
 
   for (uint32_t cls : {0u, 1u, 2u, 6u, 9u}) EXPECT_EQ(ctx.read8(unit_class_record(cls)), 1) << cls;
