@@ -16,10 +16,12 @@
 
 #include "description.h"
 #include "exe/common/image_data.h"
+#include "exe/effects/effects.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/frame.h"
+#include "exe/shell/memory_blocks.h"
 #include "exe/turns/turns.h"
 #include "host/frame_pacing.h"
 #include "host/host_state.h"
@@ -45,6 +47,11 @@ constexpr char kFrameMark[] = "frame";
 // which runs its own frames inside the game's: the steps after it wait for
 // the scene's next frame, and so run while the scene plays.
 constexpr char kSceneFrameMark[] = "scene";
+// A word the runner answers itself as its batch is released: one line
+// listing the effect pool's live records, "effects:" and for each its
+// kind/class (both as bytes), so that a test sees which effects live at that
+// frame.
+constexpr char kEffectsMark[] = "effects";
 
 struct Batch {
   bool scene = false;  // released by a scene's frame, else by the game's
@@ -71,12 +78,31 @@ std::string take_batches(const std::string& script) {
   return first;
 }
 
+void print_live_effects(recomp::GuestContext& ctx) {
+  std::string line = "effects:";
+  const int32_t block = ctx.read_i32(exe::kEffectPoolBlockIndex);
+  if (block >= 0 && block < exe::kMemoryBlockCount) {
+    const uint32_t pool = ctx.read32(exe::kMemoryBlockTable + exe::kMemoryBlockSize * static_cast<uint32_t>(block) +
+                                     exe::kBlockData);
+    for (int32_t i = 0; pool != 0 && i < exe::kEffectCount; ++i) {
+      const uint32_t r = pool + exe::kEffectRecordSize * static_cast<uint32_t>(i);
+      if (ctx.read_i32(r + exe::kEffectInUse) == 0) continue;
+      line += " " + std::to_string(ctx.read8(r + exe::kEffectKind)) + "/" + std::to_string(ctx.read8(r + exe::kEffectClass));
+    }
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 // The next batch, when it waits for a frame of the kind just drawn and the
 // steps before it have run.
 void release_batch(recomp::GuestContext& ctx, bool scene) {
   recomp::ScriptState* script = ctx.host ? ctx.host->script.get() : nullptr;
   if (!script || !script->pending.empty() || later_batches().empty() || later_batches().front().scene != scene) return;
-  for (const std::string& step : later_batches().front().steps) script->pending.push_back(step);
+  for (const std::string& step : later_batches().front().steps) {
+    if (step == kEffectsMark) print_live_effects(ctx);
+    else script->pending.push_back(step);
+  }
   later_batches().pop_front();
 }
 
