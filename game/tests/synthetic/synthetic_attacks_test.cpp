@@ -71,38 +71,34 @@ constexpr char kTheCellBefore[] = "click:248,272 frame frame frame ";
 constexpr char kTheCellAfter[] = "click:392,272 frame frame frame ";
 constexpr char kTheCellTowardRow0[] = "click:320,345 frame frame frame ";
 constexpr char kTheCellBeforeAway[] = "click:248,199 frame frame frame ";  // x - 1, y + 1
-// The special order (the order panel's second column, second row), with
-// the live effects listed over the first frames of its scenes (the push's
-// slide and the blast) and once they are over.
-constexpr int kPushFrames = 50;
-std::string special_order() {
-  std::string s = "click:449,454 ";
-  for (int f = 0; f < kPushFrames; ++f) s += "scene effects ";
-  return s + "frame frame frame frame frame effects ";
-}
-// An attack three cells on, with the live effects counted over its first
-// frames and once it is over.
-constexpr int kCountedFrames = 10;
-std::string attack_three_cells_on() {
-  std::string s = "click:536,272 ";
-  for (int f = 0; f < kCountedFrames; ++f) s += "scene effects " + peek(exe::kLiveEffectCount);
-  return s + "frame frame effects " + peek(exe::kLiveEffectCount);
-}
+// The special order (the order panel's second column, second row) and an
+// attack three cells on, each with the live effects listed at every frame
+// of its scenes (for the push, its slide and the blast) and once they are
+// over, and the live effects counted then.
+constexpr char kSpecialOrder[] = "effects click:449,454 frame frame frame frame frame noeffects ";
+std::string attack_three_cells_on() { return "effects click:536,272 frame frame noeffects " + peek(exe::kLiveEffectCount); }
 
-// The live effect records of each "effects" line of a run, by kind/class
-// ("22/2": a particle of kind 22), counted.
+// The live effect records of each frame a run listed, by kind/class
+// ("22/2": a particle of kind 22), counted; one list of frames for each
+// listing, its last the one made when the listing ended.
 using LiveEffects = std::map<std::string, int>;
-std::vector<LiveEffects> listed_effects(const std::string& output) {
-  std::vector<LiveEffects> lists;
+std::vector<std::vector<LiveEffects>> listed_effects(const std::string& output) {
+  std::vector<std::vector<LiveEffects>> listings(1);
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows program's line end
+    if (line == "effects end") {
+      listings.emplace_back();
+      continue;
+    }
     if (!line.starts_with("effects:")) continue;
     std::istringstream words(line.substr(8));
     LiveEffects live;
     for (std::string w; words >> w;) ++live[w];
-    lists.push_back(live);
+    listings.back().push_back(live);
   }
-  return lists;
+  listings.pop_back();
+  return listings;
 }
 int most(const std::vector<LiveEffects>& frames, const std::string& record) {
   int n = 0;
@@ -142,7 +138,7 @@ void play_the_attacks(const char* command) {
   std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + "profile " +
                        round_step(0) + " " + kEndTurn + round_step(1) + " " + kGoOn +
                        expect_step(exe::kScreenState, 3) + " " + kChooseTheFirst + selected(kFirstAttacker) +
-                       kCellView + kTheCellAfter + selected(2) + special_order() + peek(exe::kLiveEffectCount) +
+                       kCellView + kTheCellAfter + selected(2) + kSpecialOrder + peek(exe::kLiveEffectCount) +
                        kCellView + kTheCellBefore + selected(kAttackerIds[0]);
   for (size_t k = 0; k < 4; ++k) {
     if (k > 0) script += (k < 3 ? kTheCellTowardRow0 : kTheCellBeforeAway) + selected(kAttackerIds[k]) + kCellView;
@@ -156,48 +152,43 @@ void play_the_attacks(const char* command) {
   EXPECT_EQ(run.code, 0) << command << run.output;
   EXPECT_EQ(run.output.find("Glide at ") == std::string::npos, *command != 0) << command << run.output;
 
-  // The effects of each attack: live in its first frames, gone once it is
-  // over; none left by the blast either.
+  // No effect is left once the push's scenes and each attack are over.
   const std::vector<int32_t> live = peeked(run.output, exe::kLiveEffectCount);
-  ASSERT_EQ(live.size(), 1u + 4u * (kCountedFrames + 1)) << command;
-  EXPECT_EQ(live.front(), 0) << command;
-  for (size_t k = 0; k < 4; ++k) {
-    const auto first = live.begin() + 1 + static_cast<std::ptrdiff_t>(k * (kCountedFrames + 1));
-    EXPECT_GT(*std::max_element(first, first + kCountedFrames), 0) << command << ", attacker " << k;
-    EXPECT_EQ(first[kCountedFrames], 0) << command << ", attacker " << k;
-  }
+  ASSERT_EQ(live.size(), 5u) << command;
+  for (int32_t n : live) EXPECT_EQ(n, 0) << command;
 
   // The effects themselves, listed frame by frame: the push's scenes, then
-  // each attack's first frames, each followed by the list once it is over.
-  const std::vector<LiveEffects> lists = listed_effects(run.output);
-  ASSERT_EQ(lists.size(), kPushFrames + 1u + 4u * (kCountedFrames + 1)) << command;
-  const auto frames = [&](size_t first, size_t count) {
-    return std::vector<LiveEffects>(lists.begin() + static_cast<std::ptrdiff_t>(first),
-                                    lists.begin() + static_cast<std::ptrdiff_t>(first + count));
-  };
+  // each attack's, each ending with the list once it is over, which is empty.
+  const std::vector<std::vector<LiveEffects>> listings = listed_effects(run.output);
+  ASSERT_EQ(listings.size(), 5u) << command;
+  for (size_t k = 0; k < listings.size(); ++k) {
+    ASSERT_GE(listings[k].size(), 2u) << command << ", listing " << k;
+    EXPECT_TRUE(listings[k].back().empty()) << command << ", listing " << k;
+  }
   // The blast: its homing models (kind 27), which end as they reach the
-  // crate, long before their life of 100 frames would end them.
-  const std::vector<LiveEffects> push = frames(0, kPushFrames);
+  // crate, long before their life of 100 frames would end them, then its
+  // impact's smoke (50).
+  const std::vector<LiveEffects>& push = listings[0];
   const auto homing = std::find_if(push.begin(), push.end(), [](const LiveEffects& f) { return f.contains("27/0"); });
   ASSERT_NE(homing, push.end()) << command;
   EXPECT_GE(homing->at("27/0"), 20) << command;
-  EXPECT_TRUE(std::any_of(homing, push.end(), [](const LiveEffects& f) { return !f.contains("27/0"); })) << command;
-  EXPECT_GT(most(push, "50/2"), 0) << command;  // its impact's smoke
+  const auto arrived = std::find_if(homing, push.end(), [](const LiveEffects& f) { return !f.contains("27/0"); });
+  ASSERT_NE(arrived, push.end()) << command;
+  EXPECT_LT(arrived - homing, 20) << command;
+  EXPECT_GT(most(std::vector<LiveEffects>(homing, push.end()), "50/2"), 0) << command;
   // Each attack's own: the lobbed shot (22) and the sparks it trails (23,
   // ten a frame); the lance's head (1) and body (12), then its impact's flash
   // (51) and fan of models (34); the sapper's blast (13, 20, 5 and smoke 50)
   // at its own cell and at the target; the rocket (6) and its smoke trail
-  // (50, one a frame).
-  const std::vector<std::vector<std::string>> own = {
-      {"22/2", "23/2"}, {"1/0", "12/0", "51/2", "34/0"}, {"13/0", "20/0", "5/0", "50/2"}, {"6/0", "50/2"}};
-  for (size_t k = 0; k < 4; ++k) {
-    const size_t first = kPushFrames + 1 + k * (kCountedFrames + 1);
-    const std::vector<LiveEffects> shown = frames(first, kCountedFrames);
-    for (const std::string& record : own[k]) EXPECT_GT(most(shown, record), 0) << command << ", attacker " << k << ": " << record;
-    EXPECT_TRUE(lists[first + kCountedFrames].empty()) << command << ", attacker " << k;
-  }
-  EXPECT_GE(most(frames(kPushFrames + 1, kCountedFrames), "23/2"), 20) << command;
-  EXPECT_TRUE(lists[kPushFrames].empty()) << command;
+  // (50, one a frame), then its impact's model and particles (36, 44).
+  const std::vector<std::vector<std::string>> own = {{"22/2", "23/2", "50/2"},
+                                                     {"1/0", "12/0", "51/2", "34/0"},
+                                                     {"13/0", "20/0", "5/0", "50/2"},
+                                                     {"6/0", "50/2"}};
+  for (size_t k = 0; k < 4; ++k)
+    for (const std::string& record : own[k])
+      EXPECT_GT(most(listings[k + 1], record), 0) << command << ", attacker " << k << ": " << record;
+  EXPECT_GE(most(listings[1], "23/2"), 20) << command;
 
   // Each class's launch and impact, the scenes' models, and what the
   // effects start themselves as they fly: the lobbed shot's sparks, the

@@ -47,11 +47,17 @@ constexpr char kFrameMark[] = "frame";
 // which runs its own frames inside the game's: the steps after it wait for
 // the scene's next frame, and so run while the scene plays.
 constexpr char kSceneFrameMark[] = "scene";
-// A word the runner answers itself as its batch is released: one line
-// listing the effect pool's live records, "effects:" and for each its
-// kind/class (both as bytes), so that a test sees which effects live at that
-// frame.
+// Words the runner answers itself as their batch is released: "effects"
+// lists the effect pool's live records at every scene frame from then on,
+// one line each ("effects:" and each record's kind/class, both as bytes),
+// until "noeffects" lists them once more and ends the listing with the line
+// "effects end"; so a test sees which effects live in each frame of a scene.
 constexpr char kEffectsMark[] = "effects";
+constexpr char kNoEffectsMark[] = "noeffects";
+bool& listing_effects() {
+  static bool listing = false;
+  return listing;
+}
 
 struct Batch {
   bool scene = false;  // released by a scene's frame, else by the game's
@@ -100,8 +106,15 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
   recomp::ScriptState* script = ctx.host ? ctx.host->script.get() : nullptr;
   if (!script || !script->pending.empty() || later_batches().empty() || later_batches().front().scene != scene) return;
   for (const std::string& step : later_batches().front().steps) {
-    if (step == kEffectsMark) print_live_effects(ctx);
-    else script->pending.push_back(step);
+    if (step == kEffectsMark) {
+      listing_effects() = true;
+    } else if (step == kNoEffectsMark) {
+      print_live_effects(ctx);
+      std::printf("effects end\n");
+      listing_effects() = false;
+    } else {
+      script->pending.push_back(step);
+    }
   }
   later_batches().pop_front();
 }
@@ -114,6 +127,7 @@ void paced_frame(recomp::GuestContext& ctx) {
 // A scene's frame, the same.
 void paced_scene_frame(recomp::GuestContext& ctx) {
   decltype(exe::StepFrame)::entry(ctx);
+  if (listing_effects()) print_live_effects(ctx);
   release_batch(ctx, true);
 }
 

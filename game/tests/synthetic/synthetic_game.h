@@ -78,9 +78,11 @@ Files game_files();
 // the executable's code. A test script's word "frame" holds the steps after
 // it back until the game has handled the input before it and drawn a frame;
 // the word "scene" until a blocking scene (an attack, a script's scene) has
-// drawn its next frame, so that they run while the scene plays. The word
-// "effects", after either mark, prints the effect pool's live records when
-// its batch is released ("effects:" and each record's kind/class).
+// drawn its next frame, so that they run while the scene plays. After
+// either mark, the word "effects" lists the effect pool's live records at
+// every scene frame from then on ("effects:" and each record's
+// kind/class), until "noeffects" lists them once more and prints "effects
+// end".
 // Never returns.
 [[noreturn]] void run_program(const std::vector<std::string>& arguments);
 
