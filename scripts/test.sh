@@ -41,9 +41,14 @@ run_native
 # there, so the window and OpenGL tests skip with their message.
 export WINEPREFIX="$win_build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# One server and the prefix's own background programs for the whole run,
+# started here: background programs that a test's run starts hold that
+# test's output open, and ctest waits for them, holding its slot, until the
+# last Wine program of all has ended.
+"$wineserver" -p
 env -u DISPLAY -u WAYLAND_DISPLAY "$wine" wineboot --init >/dev/null 2>&1 || true
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$win_build" --output-on-failure -j "$jobs" || status=$?
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 "$wineserver" -k >/dev/null 2>&1 || true
 exit "$status"
