@@ -45,9 +45,6 @@ std::string to_the_won_result(const std::string& first_round) {
 // chosen and confirmed opens its briefing.
 constexpr char kNextMission[] = "click:260,430 frame frame ";
 constexpr char kToTheSecondBriefing[] = "move:150,200 frame click:150,200 frame click:150,200 frame ";
-// The in-game panel's give-up button (left strip, last row); the game
-// fix's question is answered "Give up" while a script runs.
-constexpr char kGiveUp[] = "click:30,329 frame frame frame ";
 
 // A click on the overlay list's row 7, in the middle of its width: slot 7
 // saved into (its label typed next) or loaded.

@@ -466,10 +466,30 @@ std::map<int, std::string> main_bank_texts() {
   // The names of the units the between-mission screen's purchase window
   // offers (texts 140 to 163).
   for (int n = 140; n <= 163; ++n) texts[n] = "Squad " + std::to_string(n - 139);
+  // The players' panel: each player's label (texts 80 to 83) and the
+  // goals' texts by goal value (texts 100 to 107).
+  for (const auto& [n, text] : panel_texts()) texts[n] = text;
   // The ending page's column from text 230 on: each line's style digit,
   // then its text, up to the end marker (the scripts' end word).
   for (const auto& [n, line] : ending_lines()) texts[n] = line;
   return texts;
+}
+
+std::vector<std::pair<int, std::string>> panel_texts() {
+  // The goals' texts have letter counts of their own (spaces aside), so a
+  // picture of the panel tells which goal a line shows.
+  return {{80, "First"},
+          {81, "Second"},
+          {82, "Third"},
+          {83, "Fourth"},
+          {100, "None"},
+          {101, "Beat one"},
+          {102, "Beat player two"},
+          {103, "Beat three"},
+          {104, "Beat player four"},
+          {105, "Hold the sites"},
+          {106, "Hold all the posts"},
+          {107, "Last sixteen rounds"}};
 }
 
 std::vector<std::pair<int, std::string>> ending_lines() {

@@ -108,6 +108,8 @@ inline constexpr char kUnitClassAKeyword[] = "DEFINECLASSA";
 inline constexpr char kUnitClassBKeyword[] = "DEFINECLASSB";
 inline constexpr char kWindowKeyword[] = "MENUTEXTWINDOW";
 std::map<int, std::string> main_bank_texts();     // bank 3
+// The players' panel's texts of bank 3, by their text number.
+std::vector<std::pair<int, std::string>> panel_texts();
 // The ending page's lines of bank 3, by their text number, the end marker
 // last.
 std::vector<std::pair<int, std::string>> ending_lines();

@@ -820,6 +820,17 @@ MissionLayout duel_mission() {
   return m;
 }
 
+MissionLayout arena_mission() {
+  MissionLayout m = duel_mission();
+  m.record.script = kArenaMissionName;
+  m.record.mission_type = kArenaMissionKind;
+  for (MapCellFields& c : m.cells) {
+    if (c.x == m.site.first && c.y == m.site.second) c.marker = kFirstKindHeldBy0;
+    if (c.x == kSecondKindSite.first && c.y == kSecondKindSite.second) c.marker = kSecondKindHeldBy0;
+  }
+  return m;
+}
+
 MissionLayout solo_mission() {
   MissionLayout m = mission_on_the_plain(kSoloMissionName, "", 0, {12, 3});
   m.record.mission_type = kSoloMissionKind;
@@ -1011,6 +1022,9 @@ void add_campaign_files(Files& files) {
   const std::string duel = kMaps + std::string(kDuelMissionName);
   files[duel + kMissionExtension] = mission_file(duel_mission());
   files[duel + kScriptExtension] = duel_mission_script();
+  const std::string arena = kMaps + std::string(kArenaMissionName);
+  files[arena + kMissionExtension] = mission_file(arena_mission());
+  files[arena + kScriptExtension] = mission_script("the synthetic game's mission for two players without sides");
   const std::string solo = kMaps + std::string(kSoloMissionName);
   files[solo + kMissionExtension] = mission_file(solo_mission());
   files[solo + kScriptExtension] = mission_script("the synthetic game's mission for one player at one computer");
@@ -1095,6 +1109,8 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       {exe::kGroundModelName, kGroundModelResource},
       // The mission message's text.
       {exe::texts::kFormatOneNumber, "%d"},
+      // The players' panel's line: the player's label and name.
+      {exe::kPanelLineFormat, "%s %s"},
       // The textures the engine makes resident when it starts.
       {exe::kStartTextureNames[0], engine_texture_names()[0]},
       {exe::kStartTextureNames[1], engine_texture_names()[1]},

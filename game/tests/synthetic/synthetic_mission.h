@@ -180,6 +180,19 @@ inline constexpr uint8_t kDuelMissionKind = 3;
 inline constexpr int32_t kDuelRecruitLevel = 6;
 inline constexpr int32_t kDuelBalance = 3000;
 inline constexpr int32_t kTurnCountIndex = 9;  // mission value 9 + p: player p's ended turns
+// A mission for a game of two players at one computer that is not one of
+// several sides, Arena.mis (named to come first in the set-up page's list):
+// the mission of several sides' map and units under a name of its own, of
+// kind 2, with its two sites held by player 0: the map's site (first kind,
+// marker 81) and a second one of the second kind (marker 86) at
+// kSecondKindSite. Player 0 thus holds all the sites of both kinds, player
+// 1 none. Its script is the one-player mission's: no event of it ends such a
+// game, whose end the players' goals decide.
+MissionLayout arena_mission();
+inline constexpr char kArenaMissionName[] = "Arena";
+inline constexpr uint8_t kArenaMissionKind = 2;
+inline constexpr std::pair<uint8_t, uint8_t> kSecondKindSite{20, 5};
+inline constexpr uint8_t kFirstKindHeldBy0 = 81, kSecondKindHeldBy0 = 86;
 // A mission for one player at one computer, Solo.mis: the first mission's
 // map and units under a name of its own, of kind 1, which the set-up page
 // lists only for a game of one player at one computer; a player without a

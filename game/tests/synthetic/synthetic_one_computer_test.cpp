@@ -318,5 +318,108 @@ TEST(SyntheticOneComputer, TwoPlayersWithPasswordsTakeTurnsByTurnFiles) {
   EXPECT_EQ(money[1] - money[2], 20 - 10);  // class 1's price less class 0's
 }
 
+// The letters (spaces aside) of a text of the players' panel: each letter
+// draws one glyph of the synthetic fonts, all of one size.
+int panel_letters(int text) {
+  for (const auto& [n, t] : panel_texts())
+    if (n == text) return static_cast<int>(std::count_if(t.begin(), t.end(), [](char c) { return c != ' '; }));
+  ADD_FAILURE() << "no panel text " << text;
+  return 0;
+}
+
+// Two players at one computer in a game that is not of several sides (the
+// set-up page's switch left off), in the mission Arena, whose two sites
+// player 0 holds. The mission's start gives each player two goals, which
+// player 0's between-mission screen shows in the players' panel. From the
+// end of the deployment round on, after every turn, each player's status is
+// what its goals reach: player 0 one for each site goal it has, player 1
+// none (its sites are player 0's, and nobody has lost a unit). In round 1
+// player 1 saves the game and gives up: its units go, player 0 is the last
+// with units and player 1 is out, which ends the mission on the result
+// screen, player 0's row first with its bonus. (The goals are drawn; this
+// run's draw gives player 0 one site goal, not both, which would end the
+// mission after the deployment round.)
+TEST(SyntheticOneComputer, TwoPlayersWithoutSidesPlayForTheirGoals) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const uint32_t status_0 = exe::player_stats_record(0) + exe::kStatsStatus;
+  const uint32_t status_1 = exe::player_stats_record(1) + exe::kStatsStatus;
+  const std::string statuses = peek(status_0) + peek(status_1);
+  const uint32_t score_0 = exe::player_stats_record(0) + exe::kStatsScoreTotal;
+  const uint32_t score_1 = exe::player_stats_record(1) + exe::kStatsScoreTotal;
+  const std::string script =
+      std::string(kToThePlayersPage) + two_players() + name_the_second() + players_continue() + choose_row0() +
+      start_the_game() + expect_word(exe::kMissionFileName, text_word(kArenaMissionName)) +
+      expect_byte(exe::kGameMode, 3) + expect_word(exe::kSessionOption1, 0) + turn_of(0, 0) +
+      peek(exe::kPlayerGoals) +
+      // The deployment round: player 0's panel, then player 1's turn, after
+      // which the first round begins with the start counts taken.
+      kGoOn + expect_word(exe::kScreenState, 2) + "shot:panel " + kLeavePrep + expect_word(exe::kScreenState, 3) +
+      kEndTurn + turn_of(1, 0) + kGoOn + expect_word(exe::kScreenState, 2) + kLeavePrep +
+      expect_word(exe::kScreenState, 3) + kEndTurn + turn_of(0, 1) + statuses +
+      expect_word(exe::start_unit_count(0), 3) + expect_word(exe::start_unit_count(1), 2) +
+      // Round 1: player 0 plays, player 1 saves and gives up.
+      kGoOn + expect_word(exe::kScreenState, 3) + kEndTurn + turn_of(1, 1) + statuses + kGoOn +
+      expect_word(exe::kScreenState, 3) + kQuickSave + kGiveUp + "frame " + expect_word(exe::kScreenState, 4) +
+      expect_word(status_0, exe::kStatusLastWithUnits) + expect_word(status_1, exe::kStatusOut) + peek(score_0) +
+      peek(score_1) + "shot:result quit";
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, Not(HasSubstr("message box:"))) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  // Two goals each, told apart, of the values a player of two may have:
+  // the other player's loss (1 + the other's index), a site kind (5, 6) or
+  // the rounds (7).
+  const std::vector<int32_t> goal_words = peeked(run.output, exe::kPlayerGoals);
+  ASSERT_EQ(goal_words.size(), 1u);
+  const auto goal = [&](int p, int k) { return static_cast<int>(goal_words[0] >> (16 * p + 8 * k) & 0xff); };
+  for (int p = 0; p < 2; ++p) {
+    EXPECT_NE(goal(p, 0), goal(p, 1)) << "player " << p;
+    for (int k = 0; k < 2; ++k) {
+      const int g = goal(p, k);
+      EXPECT_TRUE(g == 2 - p || (g >= 5 && g <= 7)) << "player " << p << " goal " << k << ": " << g;
+    }
+  }
+  // Player 0 reaches each site goal it has (it holds both kinds), player 1
+  // none, after each turn of round 0's end and round 1.
+  const int sites_0 = (goal(0, 0) == 5 || goal(0, 0) == 6) + (goal(0, 1) == 5 || goal(0, 1) == 6);
+  ASSERT_LT(sites_0, 2) << "this draw ends the mission at the deployment round's end";
+  EXPECT_EQ(peeked(run.output, status_0), std::vector<int32_t>(2, exe::kStatusNoGoal + sites_0));
+  EXPECT_EQ(peeked(run.output, status_1), std::vector<int32_t>(2, exe::kStatusNoGoal));
+  // The mission's score: the bonus of the last with units, and of a player out.
+  EXPECT_EQ(peeked(run.output, score_0), std::vector<int32_t>{300});
+  EXPECT_EQ(peeked(run.output, score_1), std::vector<int32_t>{-100});
+
+  // The saved game ends with the goal block: the goals, then the start
+  // counts.
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  ASSERT_GT(saved.size(), exe::kPlayerGoalBlockSize);
+  const std::vector<uint8_t> block(saved.end() - exe::kPlayerGoalBlockSize, saved.end());
+  EXPECT_EQ(block[0] | block[1] << 8 | block[2] << 16 | block[3] << 24, goal_words[0]);
+  EXPECT_EQ(block[8], 3);
+  EXPECT_EQ(block[12], 2);
+
+  // The panel: each player's line (label and name) and its goals' texts
+  // below, each of as many glyphs as the goal's text has letters.
+  const recomp::png_test::DecodedPng panel = picture(folder, "panel");
+  const int glyph = count_colour(panel, {190, 114, 420, 130}, 0xffff, 1).first / (panel_letters(80) + 4);
+  ASSERT_GT(glyph, 0);
+  EXPECT_EQ(count_colour(panel, {190, 161, 420, 177}, 0xffff, 1).first, glyph * (panel_letters(81) + 5));
+  for (int p = 0; p < 2; ++p)
+    for (int k = 0; k < 2; ++k) {
+      const uint32_t top = 130 + 47 * p + 15 * k;
+      EXPECT_EQ(count_colour(panel, {205, top, 420, top + 15}, 0x9cd3, 1).first,
+                glyph * panel_letters(exe::kGoalText + goal(p, k)))
+          << "player " << p << " goal " << k;
+    }
+
+  // The result screen: player 0's row first (its name over it), player 1's
+  // second.
+  const recomp::png_test::DecodedPng result = picture(folder, "result");
+  EXPECT_EQ(count_colour(result, {240, 110, 400, 127}, 0xffff, 1).first, glyph * 4) << "Alda";
+  EXPECT_EQ(count_colour(result, {240, 190, 400, 207}, 0xffff, 1).first, glyph * 5) << "Borin";
+}
+
 }  // namespace
 }  // namespace game::synthetic

@@ -201,6 +201,9 @@ inline constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
 // and load overlay to save (save kind 1).
 inline constexpr char kGameSaveButton[] = "click:30,174 frame frame ";
 inline constexpr char kGoOn[] = "click:326,240 frame frame ";
+// The in-game panel's give-up button (left strip, last row); the game
+// fix's question is answered "Give up" while a script runs.
+inline constexpr char kGiveUp[] = "click:30,329 frame frame frame ";
 // The start page's third choice opens the save and load overlay to load.
 inline constexpr char kStartPageLoad[] = "click:320,430 frame click:320,40 frame frame ";
 // In the first round's turn, the camera by player 0's units: the tank's
