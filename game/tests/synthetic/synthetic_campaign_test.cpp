@@ -13,6 +13,7 @@
 
 #include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen.h"
+#include "exe/between_missions/result_screen.h"
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
@@ -190,12 +191,23 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
   // texts uncovered from the top. Its window 0 frees the sound and leaves
   // for the session screen, which opens on its closing page.
   const uint32_t reveal_at = exe::kPrepEndingReveal;
+  // Player 0's counter (the low byte of its word) with its units lost to
+  // the enemy in this mission, and the picture page's tick.
+  const uint32_t counter_at = exe::player_counter(0) & ~3u;
+  static_assert((exe::player_counter(0) & 3u) == 0);
+  const uint32_t lost_at = exe::player_stats_record(0) + exe::kStatsLostToEnemyMission;
+  char counter_peek[48], tick_peek[24];
+  std::snprintf(counter_peek, sizeof counter_peek, "peek:%x peek:%x ", counter_at, lost_at);
+  std::snprintf(tick_peek, sizeof tick_peek, "peek:%x ", exe::kResultAnimationTick);
   char reveal[24];
   std::snprintf(reveal, sizeof reveal, "peek:%x ", reveal_at);
   const std::string to_the_end =
       to_the_won_result(std::string(kStartPageLoad) + kLoadSlot7 + expect_step(exe::kScreenState, 3) + " " +
-                        round_step(1) + " ") +
-      kNextMission + expect_step(exe::kScreenState, 6) + " " + expect_step(exe::kMissionFileName, kEndingMissionText) +
+                        round_step(1) + " " + counter_peek) +
+      // The counter reward opens the picture page; its window 0 goes on to
+      // the summary.
+      expect_step(exe::kResultPage, 2) + " " + counter_peek + tick_peek + frames(3) + tick_peek + "shot:picture_page click:120,430 frame frame " +
+      expect_step(exe::kResultPage, 0) + " shot:summary_page " + kNextMission + expect_step(exe::kScreenState, 6) + " " + expect_step(exe::kMissionFileName, kEndingMissionText) +
       " " + kToTheMap + expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepEndingPage) +
       " " + expect_step(exe::kPrepMissionOption, kEndingMissionEntry) + " " + sound_peeks() + frames(30) +
       "shot:ending_early " + reveal + frames(140) + "shot:ending " + reveal +
@@ -213,6 +225,34 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
   ASSERT_EQ(slot.size(), 2u) << ending.output;
   ASSERT_GE(slot[0], 0);
   ASSERT_LT(slot[0], exe::kSoundSlotCount);
+  // The result screen of the won second mission: its counter reward went
+  // to the counter, besides a count for each unit lost to the enemy since
+  // the first peek, and opened the picture page, whose tick rises by one a
+  // frame; the frame drawn (the tick's half before its last rise) fills
+  // the inside of its square, centred on (320, 180), and no other frame
+  // shows. The summary page shows none of it.
+  const std::vector<int32_t> counter = peeked(ending.output, counter_at), lost = peeked(ending.output, lost_at);
+  ASSERT_EQ(counter.size(), 2u);
+  ASSERT_EQ(lost.size(), 2u);
+  EXPECT_EQ((counter[1] & 0xff) - (counter[0] & 0xff), kCounterReward + lost[1] - lost[0]);
+  const std::vector<int32_t> tick = peeked(ending.output, exe::kResultAnimationTick);
+  ASSERT_EQ(tick.size(), 2u);
+  EXPECT_EQ(tick[1], tick[0] + 3);
+  const auto frame_colour = [](int f) {
+    const int grey = kAnimationStep * (f + 1);
+    return static_cast<uint16_t>((grey >> 3) << 11 | (grey >> 2) << 5 | grey >> 3);
+  };
+  const uint32_t half = kResultAnimationSize / 2 - 1;
+  const Area inside{320 - half, 180 - half, 320 + half, 180 + half};
+  const recomp::png_test::DecodedPng picture_page = picture(folder, "picture_page"),
+                                     summary_page = picture(folder, "summary_page");
+  for (int f = 0; f < kResultAnimationFrames; ++f) {
+    const int drawn = count_colour(picture_page, {0, 0, 640, 400}, frame_colour(f), 1).first;
+    EXPECT_EQ(drawn, f == (tick[1] - 1) / 2 ? static_cast<int>(4 * half * half) : 0) << "frame " << f;
+    if (f != (tick[1] - 1) / 2) continue;
+    EXPECT_EQ(count_colour(picture_page, inside, frame_colour(f), 1).first, static_cast<int>(4 * half * half));
+    EXPECT_EQ(count_colour(summary_page, inside, frame_colour(f), 1).first, 0);
+  }
   const std::vector<int32_t> in_use = peeked(ending.output, exe::sound_slot(slot[0]) + exe::kSlotInUse);
   ASSERT_EQ(in_use.size(), 2u);
   EXPECT_NE(in_use[0], 0);

@@ -192,6 +192,20 @@ std::vector<uint8_t> picture_set_file(int count, int width, int height) {
   return bytes(test::picture_set(frames));
 }
 
+std::vector<uint8_t> animation_set_file(int count, int size) {
+  std::vector<test::SetFrame> frames;
+  for (int f = 0; f < count; ++f) {
+    std::string pixels;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+        pixels += static_cast<char>(edge ? kAnimationEdge : kAnimationStep * (f + 1));
+      }
+    frames.push_back({size, size, size / 2, size / 2, pixels});
+  }
+  return bytes(test::picture_set(frames));
+}
+
 std::vector<uint8_t> font_file() {
   // A glyph is a box: its edge in colour 1, its inside empty.
   constexpr int kWidth = 6, kHeight = 8;
@@ -616,7 +630,7 @@ void add_start_up_files(Files& files) {
   files[kPictures + result_bank_texts().at(0)] = screen_picture_file(232);
   files[kSets + std::string(kResultRows.text)] = picture_set_file(8, 40, 16);
   files[kText + std::string(kResultScript.text)] = result_script_file();
-  files[kSets + std::string("ResAnim")] = picture_set_file(4, 32, 32);
+  files[kSets + std::string("ResAnim")] = animation_set_file(kResultAnimationFrames, kResultAnimationSize);
   files[kPictures + std::string("ResAnim")] = palette;
 }
 

@@ -35,6 +35,13 @@ namespace game::synthetic {
 // A picture set of `count` frames of width x height pixels; frame f is
 // filled with colour f + 1 and has its origin at its centre.
 std::vector<uint8_t> picture_set_file(int count, int width, int height);
+// An animated picture set: `count` frames of `size` x `size` whose edge
+// (the first pixel drawn, which the blitter leaves transparent) is colour
+// kAnimationEdge and whose inside is kAnimationStep x (frame + 1).
+std::vector<uint8_t> animation_set_file(int count, int size);
+inline constexpr uint8_t kAnimationEdge = 255;
+inline constexpr uint8_t kAnimationStep = 40;
+inline constexpr int kResultAnimationFrames = 4, kResultAnimationSize = 32;
 // A font: a picture set whose frame c - 32 is the glyph of character c
 // (32..255), each glyph 6 x 8 pixels.
 std::vector<uint8_t> font_file();

@@ -984,7 +984,17 @@ std::vector<uint8_t> first_mission_script() { return mission_script("the synthet
 std::vector<uint8_t> scripts_road_mission_script() {
   return mission_script("the synthetic campaign's first mission, its scripts' road open", kLastRound, true);
 }
-std::vector<uint8_t> second_mission_script() { return mission_script("the synthetic campaign's second mission"); }
+std::vector<uint8_t> second_mission_script() {
+  std::vector<uint8_t> script = mission_script("the synthetic campaign's second mission");
+  // With the result, the counter reward.
+  const std::string reward = ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n&" +
+                             std::string(kTurnInRangeKeyword) + " " + n(kLastRound) + " " + n(kLastRound) + ";\r\n" +
+                             kSetMissionValueKeyword + " " + n(kCounterRewardIndex) + " " + n(kCounterReward) +
+                             ";\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), reward.begin(), reward.end());
+  return script;
+}
 std::vector<uint8_t> duel_mission_script() {
   std::vector<uint8_t> script = mission_script("the synthetic game's mission of several sides", kDuelLastRound);
   // Before the end check: the end of every turn of a round (A = 1, C the

@@ -44,7 +44,10 @@
 // The second mission, C2.mis, is the same map with the site at (3, 3); the
 // first names it as the next mission, and it names the campaign's end
 // (below). Their records give their entries 1
-// and 2 in the between-mission screen's choice list.
+// and 2 in the between-mission screen's choice list. As its result is
+// given, the second mission's script also sets mission value 11, the
+// player's counter reward (kCounterReward), which opens the result screen
+// on its picture page.
 //
 // The campaign map, CMap.mis: the mission the between-mission screen's map
 // page loads (the executable names it), 24 x 24 plain cells without units
@@ -291,6 +294,9 @@ inline constexpr int32_t kLastRound = 3;
 // played one after the other: it ends at round 2's start.
 inline constexpr int32_t kDuelLastRound = 2;
 inline constexpr int32_t kPlayerResult = 1;
+// The second mission's counter reward: mission value 11 at its win.
+inline constexpr int32_t kCounterRewardIndex = 11;
+inline constexpr int32_t kCounterReward = 2;
 
 // The script keywords the mission scripts use.
 inline constexpr char kSetMissionValueKeyword[] = "SETMISSIONVALUE";
