@@ -46,7 +46,8 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # started here: background programs that a test's run starts hold that
 # test's output open, and ctest waits for them, holding its slot, until the
 # last Wine program of all has ended.
-"$wineserver" -p
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p || true
 env -u DISPLAY -u WAYLAND_DISPLAY "$wine" wineboot --init >/dev/null 2>&1 || true
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$win_build" --output-on-failure -j "$jobs" || status=$?
