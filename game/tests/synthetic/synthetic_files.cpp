@@ -272,6 +272,12 @@ std::vector<uint8_t> text_bank_file(const std::map<int, std::string>& texts) {
   return script_file(statements);
 }
 
+std::vector<uint8_t> markup_file(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string text;
+  for (const auto& [keys, entry] : entries) text += "{:" + keys + " " + entry + "{*\r\n";
+  return bytes(text);
+}
+
 std::vector<uint8_t> wave_file() {
   return bytes(test::wave(test::chunk("fmt ", test::kMonoPcmFormat) + test::chunk("data", std::string(2205, '\x80'))));
 }
@@ -458,7 +464,36 @@ std::vector<uint8_t> prep_script_file() {
     }
     statements.push_back(statement(kWindowKeyword, {w.window, 2, w.text, 0, w.x, w.y, 4, 0}));
   }
+  // The main page's menu-kit commands.
+  statements.push_back(">" + std::string(kEventEqualsKeyword) + " _A " + std::to_string(exe::kPrepMainPage));
+  statements.push_back(statement(kLoadMenuPictureCommand.keyword, {}, {kPrepKitPicture}));
+  statements.push_back(kClearMenuBackgroundCommand.keyword);
+  statements.push_back(kShowMenuBackgroundCommand.keyword);
+  statements.push_back(statement(kMarkupPageCommand.keyword, {kPrepKitMarkupSection}));
+  for (const KitWindow& w : prep_kit_windows()) {
+    const char* keyword = "";
+    for (const KitCommand& c : kKitCommands)
+      if (c.entry == w.command) keyword = c.keyword;
+    if (w.command == kPictureButtonCommand.entry)
+      statements.push_back(statement(keyword, {w.window, w.frame, w.x, w.y}));
+    else if (w.command == kGreenLabelCommand.entry || w.command == kGreyLabelCommand.entry)
+      statements.push_back(statement(keyword, {w.window, w.font, w.text, w.x, w.y, w.width, w.height}));
+    else
+      statements.push_back(statement(keyword, {w.window, w.font, w.text, w.frame, w.x, w.y, w.pieces}));
+  }
   return script_file(statements);
+}
+
+std::vector<KitWindow> prep_kit_windows() {
+  // Windows 24..28, which no page of the screen uses, in a row at y = 70
+  // and one at y = 130.
+  return {
+      {kGreenButtonCommand.entry, 24, 2, 2, 0, 100, 70, 4, 0, 0},
+      {kPictureButtonCommand.entry, 25, 0, 0, 0, 250, 70, 0, 0, 0},
+      {kLeftTextButtonCommand.entry, 26, 2, 3, 0, 400, 70, 4, 0, 0},
+      {kGreenLabelCommand.entry, 27, 2, 4, 0, 100, 130, 0, 120, 20},
+      {kGreyLabelCommand.entry, 28, 2, 5, 0, 300, 130, 0, 120, 20},
+  };
 }
 
 std::vector<uint8_t> result_script_file() {
@@ -605,6 +640,7 @@ void add_start_up_files(Files& files) {
   files[kPictures + prep_bank_texts().at(0)] = screen_picture_file(208);
   files[kSets + std::string(kPrepWindows.text)] = picture_set_file(6, 30, 20);
   files[kText + std::string(kPrepScript.text)] = prep_script_file();
+  files[kPictures + std::string(kPrepKitPicture)] = screen_picture_file(kPrepKitPictureColour);
   // The ending page: its background and its sound.
   files[kPictures + std::string(kEndingPicture.text)] = screen_picture_file(kEndingPictureColour);
   files[kSpeech + std::string("End.wav")] = sound;
@@ -662,6 +698,7 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   t.emplace_back(exe::script_command_keyword(kUnitClassACommand), kUnitClassAKeyword);
   t.emplace_back(exe::script_command_keyword(kUnitClassBCommand), kUnitClassBKeyword);
   t.emplace_back(exe::script_command_keyword(kWindowCommand), kWindowKeyword);
+  for (const KitCommand& c : kKitCommands) t.emplace_back(exe::script_command_keyword(c.entry), c.keyword);
   t.emplace_back(kEventEqualsCondition, kEventEqualsKeyword);
 
   // The files.

@@ -59,6 +59,9 @@ std::vector<uint8_t> plain_picture_file(uint8_t first_colour);
 std::vector<uint8_t> script_file(const std::vector<std::string>& statements);
 // A text bank: a script that sets text n to each text.
 std::vector<uint8_t> text_bank_file(const std::map<int, std::string>& texts);
+// A marked-up text file: each entry's header "{:" and its two key
+// characters, a blank, its text and the end mark.
+std::vector<uint8_t> markup_file(const std::vector<std::pair<std::string, std::string>>& entries);
 // A compact-disc track: a short Ogg Vorbis sine, one of the sound tests'.
 std::vector<uint8_t> music_track_file();
 // A WAVE file: a tenth of a second of silence, PCM mono 22050 Hz, 8 bits.
@@ -104,6 +107,23 @@ std::vector<uint8_t> prep_script_file();
 //   - purchase window (9): its five offer rows 0..4, the category tabs 5..9
 //     down the right (categories 0..4), back to the roster 10.
 std::vector<PageWindow> prep_page_windows();
+// The menu kit's other commands, which the main page's part of the
+// between-mission screen's menu script plays after its windows: the menu
+// picture loaded from kPrepKitPicture, the background cleared from it and
+// shown, the marked-up page of section kPrepKitMarkupSection chosen (the
+// screen has none loaded: the choice is refused), and five text windows of
+// the other looks along the top of the page, out of the way of its row
+// along the bottom: a green button, a picture button, a button with its
+// text on the left, a green and a grey label.
+struct KitWindow {
+  int command;  // the script command that opens it
+  int window, font, text, frame, x, y, pieces;  // as the command takes them
+  int width, height;                            // a label's
+};
+std::vector<KitWindow> prep_kit_windows();
+inline constexpr char kPrepKitPicture[] = "PrepKit.bmp";
+inline constexpr uint8_t kPrepKitPictureColour = 96;  // its first palette colour
+inline constexpr int kPrepKitMarkupSection = 2;
 // The result screen's menu script: four text windows along the bottom, the
 // same on every page.
 std::vector<uint8_t> result_script_file();
@@ -114,6 +134,25 @@ inline constexpr char kUnitTypeKeyword[] = "DEFINETYPE";
 inline constexpr char kUnitClassAKeyword[] = "DEFINECLASSA";
 inline constexpr char kUnitClassBKeyword[] = "DEFINECLASSB";
 inline constexpr char kWindowKeyword[] = "MENUTEXTWINDOW";
+// The menu kit's other commands: their entries in the dispatcher and their
+// keywords.
+struct KitCommand {
+  int32_t entry;
+  const char* keyword;
+};
+inline constexpr KitCommand kLoadMenuPictureCommand = {33, "LOADMENUBACKGROUND"},
+                            kClearMenuBackgroundCommand = {34, "CLEARMENUBACKGROUND"},
+                            kShowMenuBackgroundCommand = {35, "SHOWMENUBG"},
+                            kGreenButtonCommand = {37, "MENUGREENTEXTWINDOW"},
+                            kPictureButtonCommand = {38, "MENUPICTURE"},
+                            kLeftTextButtonCommand = {39, "MENULEFTWINDOW"},
+                            kMarkupPageCommand = {40, "MENUMARKUPPAGE"},
+                            kGreenLabelCommand = {41, "MENUGREENLABEL"},
+                            kGreyLabelCommand = {42, "MENUGREYLABELWINDOW"};
+inline constexpr KitCommand kKitCommands[] = {kLoadMenuPictureCommand, kClearMenuBackgroundCommand,
+                                              kShowMenuBackgroundCommand, kGreenButtonCommand,
+                                              kPictureButtonCommand, kLeftTextButtonCommand,
+                                              kMarkupPageCommand, kGreenLabelCommand, kGreyLabelCommand};
 std::map<int, std::string> main_bank_texts();     // bank 3
 // The players' panel's texts of bank 3, by their text number.
 std::vector<std::pair<int, std::string>> panel_texts();

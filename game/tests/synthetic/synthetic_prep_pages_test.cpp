@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@
 #include "exe/mission/mission.h"
 #include "exe/units/units.h"
 #include "exe/display/line_editor.h"
+#include "exe/display/markup.h"
 #include "exe/saves/save_menu.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
 #include "exe/display/text_windows.h"
+#include "synthetic_files.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_one_computer.h"
@@ -286,13 +289,25 @@ double mean_difference(const recomp::png_test::DecodedPng& a, const recomp::png_
   return n ? sum / n : -1;
 }
 
+// The steps that report the records of the text windows the main page's
+// menu-kit commands open.
+std::string kit_peeks() {
+  std::string steps;
+  for (const KitWindow& w : prep_kit_windows()) steps += peeks(exe::text_window(w.window), exe::kTextWindowSize);
+  return steps;
+}
+
 // A game of one player at one computer (game mode 3), set up on its pages:
 // the turn screen of its first round leads to the between-mission screen,
 // which opens on the main page over the dimmed map. Its second window
 // opens the map overview (the mission's cells over the middle of the
 // view), whose first window goes back to the main page; the squad window
 // (the third) is open for a player with units on the map, and the fourth
-// window, the single player's, opens the map page.
+// window, the single player's, opens the map page. The main page's part of
+// the menu script also loads a menu picture of its own, clears the
+// background from it and shows it, asks for a marked-up page the screen has
+// not loaded (refused: none is shown) and opens five windows of the kit's
+// other looks along the top.
 TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -304,6 +319,8 @@ TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
       expect_byte(exe::kMissionFileName + 4, 0) + kGoOn +
       steps({expect_step(exe::kScreenState, 2), expect_step(exe::kPrepPage, exe::kPrepMainPage), window_open(2, 1),
              window_open(3, 1), "shot:main"}) +
+      kit_peeks() +
+      steps({expect_step(exe::markup_section(kPrepKitMarkupSection) + exe::kMarkupShown, 0)}) +
       "move:260,430 frame click:260,430 frame frame " +
       steps({expect_step(exe::kPrepPage, exe::kPrepOverviewPage), "shot:overview"}) +
       "move:120,430 frame click:120,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
@@ -319,6 +336,38 @@ TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
   EXPECT_LT(mean_difference(main, overview, 0, 0, 640, 52), 1);
   EXPECT_LT(mean_difference(main, overview, 0, 60, 60, 360), 1);
   EXPECT_LT(mean_difference(main, overview, 588, 60, 640, 360), 1);
+
+  // The main page's menu-kit commands: the menu picture they loaded is the
+  // background left of the view (and stays for the pages after it) ...
+  expect_bands(main, kPrepKitPictureColour, 20, "the main page's menu picture");
+  // ... and the five windows they opened, where they put them, each in its
+  // look with its bank text and its colours.
+  const std::map<int, std::string> texts = prep_bank_texts();
+  for (const KitWindow& w : prep_kit_windows()) {
+    const std::vector<uint8_t> r = peeked_bytes(run.output, exe::text_window(w.window), exe::kTextWindowSize);
+    const auto word = [&](uint32_t at) {
+      return static_cast<int32_t>(r[at] | r[at + 1] << 8 | r[at + 2] << 16 | static_cast<uint32_t>(r[at + 3]) << 24);
+    };
+    const auto colour = [&](uint32_t at) { return r[at] | r[at + 1] << 8; };
+    SCOPED_TRACE(w.window);
+    EXPECT_EQ(word(exe::kWindowOpen), 1);
+    EXPECT_EQ(word(exe::kWindowX), w.x);
+    EXPECT_EQ(word(exe::kWindowY), w.y);
+    const bool label = w.command == kGreenLabelCommand.entry || w.command == kGreyLabelCommand.entry;
+    const bool picture_button = w.command == kPictureButtonCommand.entry;
+    EXPECT_EQ(r[exe::kWindowStyle], label ? exe::kStyleText : picture_button ? exe::kStylePicture : exe::kStyleFramed);
+    EXPECT_EQ(text_at(r, exe::kWindowText), picture_button ? "" : texts.at(w.text));
+    EXPECT_EQ(word(exe::kWindowFirstFrame), label ? -1 : w.frame);
+    if (label) {
+      EXPECT_EQ(word(exe::kWindowWidth), w.width);
+      EXPECT_EQ(word(exe::kWindowHeight), w.height);
+    }
+    if (!picture_button)
+      EXPECT_EQ(colour(exe::kWindowNormalColour), w.command == kGreyLabelCommand.entry ? 0xCE59 : 0x0780);
+    // The green button centres its text, the other its text on the left.
+    if (w.command == kGreenButtonCommand.entry) EXPECT_EQ(r[exe::kWindowAlign], 1);
+    if (w.command == kLeftTextButtonCommand.entry) EXPECT_EQ(r[exe::kWindowAlign], 0);
+  }
 }
 
 // The briefing of the campaign's first mission, chosen on the map page: its

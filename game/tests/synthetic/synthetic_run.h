@@ -286,4 +286,29 @@ inline std::vector<int32_t> peeked(const std::string& output, uint32_t address) 
   return values;
 }
 
+// The steps that report the dwords covering guest bytes [at, at + size).
+inline std::string peeks(uint32_t at, uint32_t size) {
+  std::string steps;
+  for (uint32_t word = at & ~3u; word < at + size; word += 4) {
+    char step[32];
+    std::snprintf(step, sizeof step, "peek:%x ", word);
+    steps += step;
+  }
+  return steps;
+}
+// Those bytes as the last of those steps reported them.
+inline std::vector<uint8_t> peeked_bytes(const std::string& output, uint32_t at, uint32_t size) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t a = at; a < at + size; ++a) {
+    const std::vector<int32_t> word = peeked(output, a & ~3u);
+    bytes.push_back(word.empty() ? 0xcd : static_cast<uint8_t>(static_cast<uint32_t>(word.back()) >> 8 * (a & 3u)));
+  }
+  return bytes;
+}
+inline std::string text_at(const std::vector<uint8_t>& bytes, size_t at) {
+  std::string text;
+  for (size_t k = at; k < bytes.size() && bytes[k] != 0; ++k) text += static_cast<char>(bytes[k]);
+  return text;
+}
+
 }  // namespace game::synthetic
