@@ -21,6 +21,7 @@
 #include "engine/textures/texture_directory.h"
 #include "exe/between_missions/prep_pages.h"
 #include "exe/common/shared_texts.h"
+#include "exe/display/event_messages.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
@@ -261,14 +262,15 @@ constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLog
                    kGetHeight = {27, "GETHEIGHT"}, kCountOwnerInRect = {21, "UNITSOFOWNERIN"},
                    kCountGroupInRect = {29, "GROUPUNITSINREC"}, kCountGroup = {22, "COUNTGROUPUNITS"},
                    kMoveTagsEmerge = {55, "TAGSEMERGE"}, kSetMenuArea = {31, "SETMENUORIGIN"},
-                   kDefineMenuItem = {32, "MENUITEM"}, kQueueMessage = {3, "QUEUEMESSAGEFORLATER"};
+                   kDefineMenuItem = {32, "MENUITEM"}, kQueueMessage = {3, "QUEUEMESSAGEFORLATER"},
+                   kShowUnitMessage = {11, "UNITMSG"};
 constexpr RoadWord kUnitType = {77, kUnitTypeKeyword};  // the unit definitions' own
 constexpr RoadWord kRoadSecondCommands[] = {kGoToLabel,       kRunEvent,       kLogText,          kSetOptionWord10,
                                             kDefineTerrain,   kDefineOrderRecord, kDefineTextSet, kSetMissionText,
                                             kSetSoundVolume,  kCreateGroupUnit, kSetGroupFlags,   kChangeUnit,
                                             kClearAdvance,    kGetHeight,      kCountOwnerInRect, kCountGroupInRect,
                                             kCountGroup,      kMoveTagsEmerge, kSetMenuArea,      kDefineMenuItem,
-                                            kQueueMessage};
+                                            kQueueMessage,    kShowUnitMessage};
 constexpr RoadWord kUnitsLost = {0x4c5818u, "UNITSLOST"}, kCellHasItem = {0x4c580cu, "CELLHASITEM"},
                    kGroupUnitAt = {0x4c57fcu, "UNITOFGROUPAT"};
 constexpr RoadWord kRoadSecondConditions[] = {kUnitsLost, kCellHasItem, kGroupUnitAt};
@@ -482,6 +484,16 @@ std::vector<std::string> road_statements() {
   round_one();
   s.push_back(words(kSetTag, cell(kRoadMovedTagCell) + " " + n(kRoadMovedTag)));
   s.push_back(words(kMoveTagsEmerge, n(kRoadMovedTag) + " " + n(kRoadMovedTag)));
+  // The event message about player 0's first unit, at the attack of round
+  // 1, and what its closing runs.
+  gate(3);
+  s.push_back("&" + std::string(kTurnInRangeKeyword) + " 1 1");
+  std::string box;
+  for (int32_t v : kRoadMessageBox) box += " " + n(v);
+  s.push_back(words(kShowUnitMessage, "0 0" + box + " " + n(kRoadMessageEvent) + " \"" + kRoadMessageName + "\" \"" +
+                                          kRoadMessageKeys[0] + "\" \"" + kRoadMessageKeys[1] + "\""));
+  gate(kRoadMessageEvent);
+  s.push_back(std::string(kSetMissionValueKeyword) + " " + n(kRoadMessageIndex) + " " + n(kRoadMessageValue));
   return s;
 }
 
@@ -1049,6 +1061,8 @@ void add_campaign_files(Files& files) {
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
   files[std::string("Sounds/") + kSceneSoundFile] = wave_file();
+  // The event texts: the scripts' road's message, and another entry.
+  files[kRoadMessageFile] = markup_file({{"K0", "Not this one."}, {kRoadMessageKeys, kRoadMessageText}});
 
   add_engine_set(files, kEngineSetFolder);
 }
@@ -1131,6 +1145,9 @@ std::vector<std::pair<uint32_t, std::string>> campaign_texts() {
       {exe::script_command_keyword(kMissionMessageCommand), kMissionMessageKeyword},
       {exe::script_command_keyword(kAddMissionValueCommand), kAddMissionValueKeyword},
       {kTurnInRangeCondition, kTurnInRangeKeyword},
+      // The event messages' files.
+      {exe::kEventFileFormat, kEventFileJoin},
+      {exe::kEventFileDirectory, kEventFolder},
   };
   for (const RoadWord& w : kRoadCommands) t.emplace_back(exe::script_command_keyword(static_cast<int32_t>(w.address)), w.keyword);
   for (const RoadWord& w : kRoadConditions) t.emplace_back(w.address, w.keyword);

@@ -388,6 +388,23 @@ inline constexpr uint8_t kRoadGroupFlags = 77;  // unit byte +85 (a placed unit 
 inline constexpr uint8_t kRoadGroupBehaviour[4] = {4, 9, 3, 2};  // the group change's four numbers
 inline constexpr std::pair<uint8_t, uint8_t> kRoadMovedTagCell{5, 5};
 inline constexpr uint8_t kRoadMovedTag = 47;
+// The road's event message: the attack of round 1 opens the message about
+// player 0's first unit (its box, its entry K1 of the marked-up file
+// kRoadMessageName in the language's folder of the event texts); when the
+// player closes it the mission script runs for event kRoadMessageEvent,
+// which sets mission value kRoadMessageIndex.
+inline constexpr char kRoadMessageName[] = "Alert";
+inline constexpr int32_t kRoadMessageBox[4] = {120, 300, 400, 100};  // x, y, width, height
+inline constexpr char kRoadMessageKeys[] = "K1";
+inline constexpr char kRoadMessageText[] = "Your first unit stands ready.@Hold the line.";
+inline constexpr int32_t kRoadMessageEvent = 40;
+inline constexpr int32_t kRoadMessageIndex = 3, kRoadMessageValue = 0x3e5;
+// Where the event texts' files lie: the event texts' folder, the format
+// that joins it, the language and the name, and the file of the road's
+// message in the game folder.
+inline constexpr char kEventFolder[] = "Msg";
+inline constexpr char kEventFileJoin[] = "%s\\%s\\%s.txt";
+inline constexpr char kRoadMessageFile[] = "Text/Msg/English/Alert.txt";
 
 // The effects' road: the script commands of the map's scenes, effects and
 // camera that the effects' tests play, each by its entry in the dispatcher

@@ -42,6 +42,12 @@ std::string road_values(int32_t events) {
          expect_step(exe::mission_value(kRoadEventsIndex), static_cast<uint32_t>(events)) + " ";
 }
 
+std::string hex_word(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", address);
+  return text;
+}
+
 // The guest words the road's second part changes, reported before round 1
 // and after its start.
 constexpr uint32_t kVolumeWord = exe::kSoundVolumeTable + 4 * kRoadVolumeIndex;
@@ -64,6 +70,20 @@ const uint8_t* saved_cell(const std::vector<uint8_t>& saved, const MissionLayout
   return cell + exe::kMapCellSize <= saved.size() ? &saved[cell] : nullptr;
 }
 
+// The howitzer's attack opens the event message about player 0's first
+// unit, shown over the in-game screen and revealed a word a frame; a click
+// closes it, and the mission script runs for its event.
+constexpr uint32_t kMessageValueWord = exe::mission_value(kRoadMessageIndex);
+std::string message_steps() {
+  std::string frames;
+  for (int k = 0; k < 12; ++k) frames += "frame ";
+  return expect_step(exe::kEventMessageOpen, 1) + " " + expect_step(exe::kEventNumber, kRoadMessageEvent) + " " +
+         peeks(exe::kEventTitle, 16) + peeks(exe::kEventTextHeight, 4) + frames + "shot:message " +
+         expect_step(exe::kEventMessageOpen, 1) + " peek:" + hex_word(kMessageValueWord) +
+         " click:320,15 frame frame " + expect_step(exe::kEventMessageOpen, 0) + " " +
+         expect_step(kMessageValueWord, kRoadMessageValue) + " shot:closed ";
+}
+
 // In the first mission with the road's gate open (its script opens it as
 // the mission starts): round 1's start runs the
 // variables, queries, map changes, conditions (every one that holds, none
@@ -83,7 +103,8 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
       expect_step(exe::kMusicTrackList, 3) + " " + expect_step(exe::kMusicTrackList + 4, 2) + " " +
       expect_step(exe::kMusicTrackList + 8, 0xffffffffu) + " " + kGoOn + kMoveTheTank +
       road_values(kRoadTurnEvent + kRoadMoveEvent) + kAttackTheScout +
-      road_values(kRoadTurnEvent + kRoadMoveEvent + kRoadAttackEvent) + kQuickSave + "hits:400000 quit";
+      road_values(kRoadTurnEvent + kRoadMoveEvent + kRoadAttackEvent) + message_steps() + kQuickSave +
+      "hits:400000 quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
@@ -258,6 +279,50 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
     hits.push_back(static_cast<uint32_t>(std::strtoul(run.output.c_str() + at + 5, nullptr, 16)));
   for (uint32_t routine : {exe::ScriptLogText.address, exe::ScriptRunEvent.address, exe::ScriptUnitRuleC.address})
     EXPECT_NE(std::find(hits.begin(), hits.end(), routine), hits.end()) << std::hex << routine;
+
+  // The event message: about player 0's first unit, the rifleman; its text
+  // laid out in the lines up to its entry and its entry's two; the
+  // script's value only once it was closed.
+  EXPECT_EQ(text_at(peeked_bytes(run.output, exe::kEventTitle, 16), 0), "Rifleman");
+  const std::vector<int32_t> height = peeked(run.output, exe::kEventTextHeight);
+  ASSERT_EQ(height.size(), 1u);
+  ASSERT_GT(height[0], 0);
+  ASSERT_EQ(height[0] % 3, 0);
+  const int32_t line = height[0] / 3;
+  const std::vector<int32_t> value = peeked(run.output, kMessageValueWord);
+  ASSERT_EQ(value.size(), 1u);
+  EXPECT_NE(value[0], kRoadMessageValue);
+  // The box: its outline along its top edge and the view inside it tinted
+  // red (only the red of each pixel kept); the text's white glyphs below
+  // it, a line each, placed from the menu area the road set (10, 20) as
+  // the menu screens place their pages; all gone once it is closed.
+  const recomp::png_test::DecodedPng shown = picture(folder, "message"), closed = picture(folder, "closed");
+  const auto at = [](int32_t v) { return static_cast<uint32_t>(v); };
+  const auto [x, y, w, h] = kRoadMessageBox;
+  (void)h;
+  const Area top{at(x - 4), at(y - 4), at(x + w - 8), at(y - 3)};
+  const Area inside{at(x - 2), at(y - 2), at(x + w - 8), at(y - 8 + height[0])};
+  const auto [outline, along] = count_colour(shown, top, 0x6000, 2);
+  EXPECT_GT(outline, along * 9 / 10) << outline << " of " << along;
+  EXPECT_LT(count_colour(closed, top, 0x6000, 2).first, along / 10);
+  const auto reddish = [&](const recomp::png_test::DecodedPng& shot) {
+    int red = 0, total = 0;
+    const uint32_t scale = shot.width / 640;
+    for (uint32_t py = inside.y0; py < inside.y1; py += 2)
+      for (uint32_t px = inside.x0; px < inside.x1; px += 4, ++total) {
+        const uint8_t* pixel = &shot.pixels[3 * (py * scale * shot.width + px * scale)];
+        red += pixel[1] < 16 && pixel[2] < 16 ? 1 : 0;
+      }
+    return std::pair{red, total};
+  };
+  const auto [tinted, pixels] = reddish(shown);
+  EXPECT_GT(tinted, pixels * 7 / 10) << tinted << " of " << pixels;
+  EXPECT_LT(reddish(closed).first, pixels / 10);
+  for (int32_t k = 1; k <= 2; ++k) {
+    const Area text{at(x + 10), at(y + 20 + k * line), at(x + w), at(y + 20 + k * line + 8)};
+    EXPECT_GT(count_colour(shown, text, 0xffff, 1).first, 20) << "line " << k;
+    EXPECT_EQ(count_colour(closed, text, 0xffff, 1).first, 0) << "line " << k;
+  }
 }
 
 }  // namespace
