@@ -289,6 +289,9 @@ double mean_difference(const recomp::png_test::DecodedPng& a, const recomp::png_
   return n ? sum / n : -1;
 }
 
+// The focus key's character, which makes the next open window active.
+constexpr char kFocusNext[] = "type:\x1d";
+
 // The steps that report the records of the text windows the main page's
 // menu-kit commands open.
 std::string kit_peeks() {
@@ -307,7 +310,8 @@ std::string kit_peeks() {
 // the menu script also loads a menu picture of its own, clears the
 // background from it and shows it, asks for a marked-up page the screen has
 // not loaded (refused: none is shown) and opens five windows of the kit's
-// other looks along the top.
+// other looks along the top; from the window last chosen (3) the focus key
+// goes on past the closed windows to the first of them, then the next.
 TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -320,7 +324,9 @@ TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
       steps({expect_step(exe::kScreenState, 2), expect_step(exe::kPrepPage, exe::kPrepMainPage), window_open(2, 1),
              window_open(3, 1), "shot:main"}) +
       kit_peeks() +
-      steps({expect_step(exe::markup_section(kPrepKitMarkupSection) + exe::kMarkupShown, 0)}) +
+      steps({expect_step(exe::markup_section(kPrepKitMarkupSection) + exe::kMarkupShown, 0),
+             expect_step(exe::kActiveTextWindow, 3), kFocusNext, "frame", expect_step(exe::kActiveTextWindow, 24),
+             kFocusNext, "frame", expect_step(exe::kActiveTextWindow, 25)}) +
       "move:260,430 frame click:260,430 frame frame " +
       steps({expect_step(exe::kPrepPage, exe::kPrepOverviewPage), "shot:overview"}) +
       "move:120,430 frame click:120,430 frame frame " + steps({expect_step(exe::kPrepPage, exe::kPrepMainPage)}) +
