@@ -1061,8 +1061,10 @@ void add_campaign_files(Files& files) {
   files[map + kMissionExtension] = mission_file(campaign_map());
   files[map + kScriptExtension] = campaign_map_script();
   files[std::string("Sounds/") + kSceneSoundFile] = wave_file();
-  // The event texts: the scripts' road's message, and another entry.
+  // The event texts: the scripts' road's message, and another entry; the
+  // message it queues.
   files[kRoadMessageFile] = markup_file({{"K0", "Not this one."}, {kRoadMessageKeys, kRoadMessageText}});
+  files[kRoadQueuedMessageFile] = markup_file({{"KL", "Then this one."}});
 
   add_engine_set(files, kEngineSetFolder);
 }

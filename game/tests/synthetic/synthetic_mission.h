@@ -392,7 +392,8 @@ inline constexpr uint8_t kRoadMovedTag = 47;
 // player 0's first unit (its box, its entry K1 of the marked-up file
 // kRoadMessageName in the language's folder of the event texts); when the
 // player closes it the mission script runs for event kRoadMessageEvent,
-// which sets mission value kRoadMessageIndex.
+// which sets mission value kRoadMessageIndex, and the message queued in
+// slot kRoadQueueSlot opens, which the next click closes.
 inline constexpr char kRoadMessageName[] = "Alert";
 inline constexpr int32_t kRoadMessageBox[4] = {120, 300, 400, 100};  // x, y, width, height
 inline constexpr char kRoadMessageKeys[] = "K1";
@@ -405,6 +406,9 @@ inline constexpr int32_t kRoadMessageIndex = 3, kRoadMessageValue = 0x3e5;
 inline constexpr char kEventFolder[] = "Msg";
 inline constexpr char kEventFileJoin[] = "%s\\%s\\%s.txt";
 inline constexpr char kRoadMessageFile[] = "Text/Msg/English/Alert.txt";
+// The file of the message the road queues (kRoadQueueName, its entry KL),
+// which opens when the first is closed.
+inline constexpr char kRoadQueuedMessageFile[] = "Text/Msg/English/brief.txt";
 
 // The effects' road: the script commands of the map's scenes, effects and
 // camera that the effects' tests play, each by its entry in the dispatcher
