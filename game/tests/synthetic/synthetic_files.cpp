@@ -485,14 +485,15 @@ std::vector<uint8_t> prep_script_file() {
 }
 
 std::vector<KitWindow> prep_kit_windows() {
-  // Windows 24..28, which no page of the screen uses, in a row at y = 70
-  // and one at y = 130.
+  // Windows 24..28, which no page of the screen uses: the buttons in a row
+  // at y = 70, the labels at y = 300, clear of the players' panel a game at
+  // one computer shows on the page (190..420 x 114..210).
   return {
       {kGreenButtonCommand.entry, 24, 2, 2, 0, 100, 70, 4, 0, 0},
       {kPictureButtonCommand.entry, 25, 0, 0, 0, 250, 70, 0, 0, 0},
       {kLeftTextButtonCommand.entry, 26, 2, 3, 0, 400, 70, 4, 0, 0},
-      {kGreenLabelCommand.entry, 27, 2, 4, 0, 100, 130, 0, 120, 20},
-      {kGreyLabelCommand.entry, 28, 2, 5, 0, 300, 130, 0, 120, 20},
+      {kGreenLabelCommand.entry, 27, 2, 4, 0, 100, 300, 0, 120, 20},
+      {kGreyLabelCommand.entry, 28, 2, 5, 0, 300, 300, 0, 120, 20},
   };
 }
 

@@ -112,9 +112,9 @@ std::vector<PageWindow> prep_page_windows();
 // picture loaded from kPrepKitPicture, the background cleared from it and
 // shown, the marked-up page of section kPrepKitMarkupSection chosen (the
 // screen has none loaded: the choice is refused), and five text windows of
-// the other looks along the top of the page, out of the way of its row
-// along the bottom: a green button, a picture button, a button with its
-// text on the left, a green and a grey label.
+// the other looks, out of the way of its row along the bottom: a green
+// button, a picture button and a button with its text on the left along
+// the top, a green and a grey label over the view.
 struct KitWindow {
   int command;  // the script command that opens it
   int window, font, text, frame, x, y, pieces;  // as the command takes them

@@ -310,7 +310,7 @@ std::string kit_peeks() {
 // the menu script also loads a menu picture of its own, clears the
 // background from it and shows it, asks for a marked-up page the screen has
 // not loaded (refused: none is shown) and opens five windows of the kit's
-// other looks along the top; from the window last chosen (3) the focus key
+// other looks; from the window last chosen (3) the focus key
 // goes on past the closed windows to the first of them, then the next.
 TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
   recomp::testkit::TempFolder folder;
