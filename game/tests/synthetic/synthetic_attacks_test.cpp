@@ -53,11 +53,6 @@ std::vector<uint8_t> attacks_script() {
   return script;
 }
 
-std::string peek(uint32_t address) {
-  char step[32];
-  std::snprintf(step, sizeof step, "peek:%x ", address);
-  return step;
-}
 std::string selected(size_t id) { return expect_step(exe::selection::kSelectedId, static_cast<uint32_t>(id), 0xffff) + " "; }
 
 // In the cell view (right strip, sixth row), which its button brings over
@@ -114,11 +109,6 @@ std::vector<uint32_t> entered(const std::string& output) {
   return found;
 }
 
-const uint8_t* saved_cell(const std::vector<uint8_t>& saved, const MissionLayout& mission, std::pair<int, int> at) {
-  const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                      exe::kMapCellSize * static_cast<size_t>(at.second * mission.record.row_length + at.first);
-  return cell + exe::kMapCellSize <= saved.size() ? &saved[cell] : nullptr;
-}
 
 // The first round: the howitzer's push carries the crate onto the
 // decoration, whose blast takes the crate and the rifleman beside it and

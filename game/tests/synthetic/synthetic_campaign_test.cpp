@@ -66,13 +66,8 @@ constexpr uint32_t kEndingMissionText = 0x006e6946;
 // Steps that report the sound slot of the ending page and whether each of
 // the 21 sound slots holds a sound.
 std::string sound_peeks() {
-  char step[24];
-  std::snprintf(step, sizeof step, "peek:%x ", exe::kPrepEndingSound);
-  std::string steps = step;
-  for (int32_t slot = 0; slot < exe::kSoundSlotCount; ++slot) {
-    std::snprintf(step, sizeof step, "peek:%x ", exe::sound_slot(slot) + exe::kSlotInUse);
-    steps += step;
-  }
+  std::string steps = peek(exe::kPrepEndingSound);
+  for (int32_t slot = 0; slot < exe::kSoundSlotCount; ++slot) steps += peek(exe::sound_slot(slot) + exe::kSlotInUse);
   return steps;
 }
 std::string frames(int count) {
@@ -196,11 +191,8 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
   const uint32_t counter_at = exe::player_counter(0) & ~3u;
   static_assert((exe::player_counter(0) & 3u) == 0);
   const uint32_t lost_at = exe::player_stats_record(0) + exe::kStatsLostToEnemyMission;
-  char counter_peek[48], tick_peek[24];
-  std::snprintf(counter_peek, sizeof counter_peek, "peek:%x peek:%x ", counter_at, lost_at);
-  std::snprintf(tick_peek, sizeof tick_peek, "peek:%x ", exe::kResultAnimationTick);
-  char reveal[24];
-  std::snprintf(reveal, sizeof reveal, "peek:%x ", reveal_at);
+  const std::string counter_peek = peek(counter_at) + peek(lost_at), tick_peek = peek(exe::kResultAnimationTick);
+  const std::string reveal = peek(reveal_at);
   const std::string to_the_end =
       to_the_won_result(std::string(kStartPageLoad) + kLoadSlot7 + expect_step(exe::kScreenState, 3) + " " +
                         round_step(1) + " " + counter_peek) +

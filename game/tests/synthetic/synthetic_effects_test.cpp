@@ -159,19 +159,6 @@ GameRun run_effects(const recomp::testkit::TempFolder& folder, const std::string
   return run;
 }
 
-std::string peek(uint32_t address) {
-  char step[32];
-  std::snprintf(step, sizeof step, "peek:%x ", address);
-  return step;
-}
-
-// The bytes of cell `at` of the game saved in `saved`.
-const uint8_t* saved_cell(const std::vector<uint8_t>& saved, std::pair<int, int> at) {
-  const MissionLayout mission = first_mission();
-  const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                      exe::kMapCellSize * static_cast<size_t>(at.second * mission.record.row_length + at.first);
-  return cell + exe::kMapCellSize <= saved.size() ? &saved[cell] : nullptr;
-}
 int32_t cell_height(const uint8_t* c) {
   return static_cast<int32_t>(c[exe::kCellGroundHeight] | c[exe::kCellGroundHeight + 1] << 8 |
                               c[exe::kCellGroundHeight + 2] << 16 |
@@ -180,21 +167,13 @@ int32_t cell_height(const uint8_t* c) {
 uint16_t cell_unit(const uint8_t* c) {
   return static_cast<uint16_t>(c[exe::kCellOccupantId] | c[exe::kCellOccupantId + 1] << 8);
 }
-// The unit record `id` of the saved game.
-const uint8_t* saved_unit(const std::vector<uint8_t>& saved, uint16_t id) {
-  const MissionLayout mission = first_mission();
-  const size_t at = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                    exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length) +
-                    exe::kUnitRecordSize * id;
-  return at + exe::kUnitRecordSize <= saved.size() ? &saved[at] : nullptr;
-}
 
 // The edge neighbours of `at` that took a moved or spread tag: the tag, the
 // height given and terrain 2.
 int tagged_neighbours(const std::vector<uint8_t>& saved, std::pair<int, int> at, int32_t tag, int32_t height) {
   int found = 0;
   for (const auto& [dx, dy] : {std::pair{0, 1}, {0, -1}, {-1, 0}, {1, 0}}) {
-    const uint8_t* c = saved_cell(saved, {at.first + dx, at.second + dy});
+    const uint8_t* c = saved_cell(saved, first_mission(), {at.first + dx, at.second + dy});
     if (c && c[exe::kCellMarker] == tag && c[exe::kCellTerrainIndex] == 2 && cell_height(c) == height) ++found;
   }
   return found;
@@ -336,7 +315,7 @@ void play_the_effects(const char* command) {
   // The game saved in round 1.
   const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
   const auto at = [&](std::pair<int, int> c) {
-    const uint8_t* b = saved_cell(saved, c);
+    const uint8_t* b = saved_cell(saved, first_mission(), c);
     if (!b) ADD_FAILURE() << command << ": a saved game of " << saved.size() << " bytes";
     static const uint8_t none[exe::kMapCellSize] = {};
     return b ? b : none;
@@ -356,7 +335,7 @@ void play_the_effects(const char* command) {
   // scene's first cell terrain 4.
   for (const auto& [c, type] : {std::pair{kPlacedCell, 1}, std::pair{kSceneSixUnitCell, 0}}) {
     const uint16_t id = cell_unit(at(c));
-    const uint8_t* u = id == 0xffff ? nullptr : saved_unit(saved, id);
+    const uint8_t* u = id == 0xffff ? nullptr : saved_unit_record(saved, first_mission(), id);
     ASSERT_NE(u, nullptr) << command << ", " << c.first << "," << c.second;
     EXPECT_EQ(u[exe::kUnitTypeIndex], type) << command;
     EXPECT_EQ(u[exe::kUnitOwner], exe::kNoOwner) << command;

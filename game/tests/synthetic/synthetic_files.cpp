@@ -472,7 +472,7 @@ std::vector<uint8_t> prep_script_file() {
   statements.push_back(statement(kMarkupPageCommand.keyword, {kPrepKitMarkupSection}));
   for (const KitWindow& w : prep_kit_windows()) {
     const char* keyword = "";
-    for (const KitCommand& c : kKitCommands)
+    for (const ScriptWord& c : kKitCommands)
       if (c.entry == w.command) keyword = c.keyword;
     if (w.command == kPictureButtonCommand.entry)
       statements.push_back(statement(keyword, {w.window, w.frame, w.x, w.y}));
@@ -699,7 +699,7 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   t.emplace_back(exe::script_command_keyword(kUnitClassACommand), kUnitClassAKeyword);
   t.emplace_back(exe::script_command_keyword(kUnitClassBCommand), kUnitClassBKeyword);
   t.emplace_back(exe::script_command_keyword(kWindowCommand), kWindowKeyword);
-  for (const KitCommand& c : kKitCommands) t.emplace_back(exe::script_command_keyword(c.entry), c.keyword);
+  for (const ScriptWord& c : kKitCommands) t.emplace_back(exe::script_command_keyword(c.entry), c.keyword);
   t.emplace_back(kEventEqualsCondition, kEventEqualsKeyword);
 
   // The files.

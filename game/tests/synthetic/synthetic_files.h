@@ -136,11 +136,7 @@ inline constexpr char kUnitClassBKeyword[] = "DEFINECLASSB";
 inline constexpr char kWindowKeyword[] = "MENUTEXTWINDOW";
 // The menu kit's other commands: their entries in the dispatcher and their
 // keywords.
-struct KitCommand {
-  int32_t entry;
-  const char* keyword;
-};
-inline constexpr KitCommand kLoadMenuPictureCommand = {33, "LOADMENUBACKGROUND"},
+inline constexpr ScriptWord kLoadMenuPictureCommand = {33, "LOADMENUBACKGROUND"},
                             kClearMenuBackgroundCommand = {34, "CLEARMENUBACKGROUND"},
                             kShowMenuBackgroundCommand = {35, "SHOWMENUBG"},
                             kGreenButtonCommand = {37, "MENUGREENTEXTWINDOW"},
@@ -149,7 +145,7 @@ inline constexpr KitCommand kLoadMenuPictureCommand = {33, "LOADMENUBACKGROUND"}
                             kMarkupPageCommand = {40, "MENUMARKUPPAGE"},
                             kGreenLabelCommand = {41, "MENUGREENLABEL"},
                             kGreyLabelCommand = {42, "MENUGREYLABELWINDOW"};
-inline constexpr KitCommand kKitCommands[] = {kLoadMenuPictureCommand, kClearMenuBackgroundCommand,
+inline constexpr ScriptWord kKitCommands[] = {kLoadMenuPictureCommand, kClearMenuBackgroundCommand,
                                               kShowMenuBackgroundCommand, kGreenButtonCommand,
                                               kPictureButtonCommand, kLeftTextButtonCommand,
                                               kMarkupPageCommand, kGreenLabelCommand, kGreyLabelCommand};

@@ -31,6 +31,13 @@ std::string harvolink_export_name(uint32_t entry);
 // executable's strings take over.
 inline constexpr const char* kToolkitTerminatorItem = "ToolkitTerminatorItem";
 
+// A script command the synthetic scripts use: its entry in the script
+// dispatcher and its keyword (the executable's texts hold it).
+struct ScriptWord {
+  int32_t entry;
+  const char* keyword;
+};
+
 // One word of the executable's import address table: the word's address and
 // what the loader binds it to (a function by name, or an ordinal).
 struct ImportWord {

@@ -415,10 +415,6 @@ inline constexpr char kRoadQueuedMessageFile[] = "Text/Msg/English/brief.txt";
 // and its keyword (capitals filling its place in the executable, as the
 // game's own do), which the executable's texts hold; and the one that tags
 // a cell. (The scripts' road plays the lift and shift scene.)
-struct ScriptWord {
-  int32_t entry;
-  const char* keyword;
-};
 inline constexpr ScriptWord kCellSoundWord{4, "CELLSND"}, kTagLossWord{5, "TAGLOSS"},
     kRecomputeVisibilityWord{6, "RECOMPUTEVIS"}, kSetEmitterWord{7, "SETEMITTER"}, kSequence9Word{8, "SCENENINE"},
     kFlightEntryWord{10, "CAMERAFLIGHTENTRY"}, kSequence7Word{12, "SCENESEVEN"}, kRoundLossWord{15, "ROUNDLOSS"},

@@ -33,12 +33,6 @@ inline uint32_t text_word(const char* four) {
   return w;
 }
 
-inline std::string peek(uint32_t address) {
-  char step[32];
-  std::snprintf(step, sizeof step, "peek:%x ", address);
-  return step;
-}
-
 // A click on window `window` of the page of `selector` (the page script's
 // windows of pages 12 and 10), and the frames it takes to be handled.
 inline std::string click_window(int selector, int window) {

@@ -197,13 +197,12 @@ void write_area_orders_game(const recomp::testkit::TempFolder& folder) {
 
 // The unit id on cell (x, y) of a saved game's map.
 uint16_t saved_occupant(const std::vector<uint8_t>& saved, const MissionLayout& mission, std::pair<int, int> at) {
-  const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                      exe::kMapCellSize * static_cast<size_t>(at.second * mission.record.row_length + at.first);
-  if (saved.size() < cell + exe::kMapCellSize) {
+  const uint8_t* cell = saved_cell(saved, mission, at);
+  if (!cell) {
     ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
     return 0;
   }
-  return static_cast<uint16_t>(saved[cell + exe::kCellOccupantId] | saved[cell + exe::kCellOccupantId + 1] << 8);
+  return static_cast<uint16_t>(cell[exe::kCellOccupantId] | cell[exe::kCellOccupantId + 1] << 8);
 }
 
 // Five orders of the first round, in the cell view over the chosen unit:
@@ -282,29 +281,6 @@ constexpr char kOnTheFreeZoneCell[] = "click:320,240 frame frame frame ";
 constexpr char kAgain[] = "wait:0.6 ";
 constexpr char kBrowseForward[] = "click:300,420 frame frame ";
 
-// A unit record of a saved game: `id` of the mission block's unit table, or
-// `entry` of player 0's roster.
-const uint8_t* saved_unit_record(const std::vector<uint8_t>& saved, const MissionLayout& mission, size_t id) {
-  const size_t at = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                    exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length) +
-                    exe::kUnitRecordSize * id;
-  if (saved.size() < at + exe::kUnitRecordSize) {
-    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
-    static const uint8_t kNone[exe::kUnitRecordSize] = {};
-    return kNone;
-  }
-  return &saved[at];
-}
-const uint8_t* saved_roster_entry(const std::vector<uint8_t>& saved, size_t entry) {
-  const size_t at = exe::kSavePlayerBlockAt + exe::kPlayerBlockSize + exe::kTurnScreenStateSize +
-                    exe::kUnitRecordSize * entry;
-  if (saved.size() < at + exe::kUnitRecordSize) {
-    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
-    static const uint8_t kNone[exe::kUnitRecordSize] = {};
-    return kNone;
-  }
-  return &saved[at];
-}
 
 // The base game's campaign starts with a roster of three units; its second
 // holds a healing skill, its third a raised attribute (byte +28). In the

@@ -151,9 +151,7 @@ TEST(SyntheticSaveOverlay, OpensFromTheMapScrollsGoesBackAndSaves) {
 // The tank's cell in a saved game's file (unit 1 of the first mission).
 std::pair<int, int> tank_cell(const std::vector<uint8_t>& saved) {
   const MissionLayout mission = first_mission();
-  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
-  const size_t tank = units + exe::kUnitRecordSize * 1;
+  const size_t tank = saved_unit_at(mission, 1);
   if (saved.size() < tank + exe::kUnitRecordSize) return {-1, -1};
   return {saved[tank + exe::kUnitCellX], saved[tank + exe::kUnitCellY]};
 }

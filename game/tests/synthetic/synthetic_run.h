@@ -225,9 +225,42 @@ struct SavedUnit {
   int order_sequence;  // the order in which its owner's ready units fire
   int hit_points;
 };
+// Where a saved game holds unit record `id` of its mission block, and player
+// 0's roster entry `entry`.
+inline size_t saved_unit_at(const MissionLayout& mission, size_t id) {
+  return exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+         exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length) +
+         exe::kUnitRecordSize * id;
+}
+inline size_t saved_roster_at(size_t entry) {
+  return exe::kSavePlayerBlockAt + exe::kPlayerBlockSize + exe::kTurnScreenStateSize + exe::kUnitRecordSize * entry;
+}
+// The bytes of cell (x, y) of a saved game's map, or nullptr when the file
+// ends before it.
+inline const uint8_t* saved_cell(const std::vector<uint8_t>& saved, const MissionLayout& mission,
+                                 std::pair<int, int> at) {
+  const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
+                      exe::kMapCellSize * static_cast<size_t>(at.second * mission.record.row_length + at.first);
+  return cell + exe::kMapCellSize <= saved.size() ? &saved[cell] : nullptr;
+}
+// The unit record at `at` of a saved game; a record of zeros, and a
+// failure, when the file ends before it.
+inline const uint8_t* saved_record(const std::vector<uint8_t>& saved, size_t at) {
+  if (saved.size() < at + exe::kUnitRecordSize) {
+    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
+    static const uint8_t kNone[exe::kUnitRecordSize] = {};
+    return kNone;
+  }
+  return &saved[at];
+}
+inline const uint8_t* saved_unit_record(const std::vector<uint8_t>& saved, const MissionLayout& mission, size_t id) {
+  return saved_record(saved, saved_unit_at(mission, id));
+}
+inline const uint8_t* saved_roster_entry(const std::vector<uint8_t>& saved, size_t entry) {
+  return saved_record(saved, saved_roster_at(entry));
+}
 inline std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, const MissionLayout& mission) {
-  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
+  const size_t units = saved_unit_at(mission, 0);
   std::vector<SavedUnit> found;
   if (saved.size() < units + exe::kUnitRecordSize * mission.units.size()) {
     ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
@@ -286,14 +319,16 @@ inline std::vector<int32_t> peeked(const std::string& output, uint32_t address) 
   return values;
 }
 
+// The step that reports the dword at `address`.
+inline std::string peek(uint32_t address) {
+  char step[32];
+  std::snprintf(step, sizeof step, "peek:%x ", address);
+  return step;
+}
 // The steps that report the dwords covering guest bytes [at, at + size).
 inline std::string peeks(uint32_t at, uint32_t size) {
   std::string steps;
-  for (uint32_t word = at & ~3u; word < at + size; word += 4) {
-    char step[32];
-    std::snprintf(step, sizeof step, "peek:%x ", word);
-    steps += step;
-  }
+  for (uint32_t word = at & ~3u; word < at + size; word += 4) steps += peek(word);
   return steps;
 }
 // Those bytes as the last of those steps reported them.

@@ -63,12 +63,6 @@ std::string second_part_peeks() {
          peeks(exe::queued_event(kRoadQueueSlot), exe::kQueuedEventSize);
 }
 
-// The bytes of cell (x, y) of a saved game's mission block.
-const uint8_t* saved_cell(const std::vector<uint8_t>& saved, const MissionLayout& mission, std::pair<int, int> at) {
-  const size_t cell = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                      exe::kMapCellSize * static_cast<size_t>(at.second * mission.record.row_length + at.first);
-  return cell + exe::kMapCellSize <= saved.size() ? &saved[cell] : nullptr;
-}
 
 // The howitzer's attack opens the event message about player 0's first
 // unit, shown over the in-game screen and revealed a word a frame; a click
@@ -145,8 +139,7 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   // The computer side's rifleman and tank destroyed by the script, its
   // scout by the howitzer, the two tanks the script made by the script
   // too; player 0's units all there.
-  const size_t units = exe::kSaveMissionRecordAt + exe::kMissionRecordSize +
-                       exe::kMapCellSize * static_cast<size_t>(mission.record.rows * mission.record.row_length);
+  const size_t units = saved_unit_at(mission, 0);
   ASSERT_GE(saved.size(), units + exe::kUnitRecordSize * mission.units.size());
   for (size_t id : {0, 1, 2, 5})
     EXPECT_EQ(saved[units + exe::kUnitRecordSize * id + exe::kUnitInUse] != 0, id < 3) << "unit " << id;
