@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "host/script.h"
 #include "png_decode.h"
 #include "synthetic_run.h"
 #include "sys/platform.h"
@@ -26,6 +27,7 @@
 namespace game::synthetic {
 namespace {
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 // The line that marks the next fenced block of the README as one the tests
@@ -79,19 +81,12 @@ const std::map<std::string, Screen>& known_screens() {
   return screens;
 }
 
+// The share of the pixels that differ, as the script's "changed" step counts it.
 double share_changed(const recomp::png_test::DecodedPng& a, const recomp::png_test::DecodedPng& b) {
-  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 1;
-  size_t differing = 0;
-  for (size_t i = 0; i + 3 <= a.pixels.size(); i += 3)
-    if (a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] || a.pixels[i + 2] != b.pixels[i + 2])
-      ++differing;
-  return static_cast<double>(differing) / static_cast<double>(a.pixels.size() / 3);
+  return recomp::fraction_changed({a.width, a.height, a.pixels}, {b.width, b.height, b.pixels});
 }
 
 TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the README's commands are a Linux shell's";
-#else
   const std::vector<std::string> blocks = marked_blocks(file_text(RECOMP_README));
   ASSERT_FALSE(blocks.empty()) << "no block of " << RECOMP_README << " is marked " << kRunMark;
   std::string commands;
@@ -153,8 +148,12 @@ TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
     }
     before = shot;
   }
-#endif
 }
+#else
+TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
+  GTEST_SKIP() << "the README's commands are a Linux shell's";
+}
+#endif
 
 }  // namespace
 }  // namespace game::synthetic
