@@ -107,9 +107,10 @@ TEST(SyntheticReadme, TheScriptedExampleReachesTheScreensItsPicturesName) {
   const std::optional<std::string> program = recomp::sys::program_file();
   ASSERT_TRUE(program);
   const fs::path build = recomp::sys::to_path(*program).parent_path().parent_path();
-  fs::create_directory(recomp::sys::to_path(folder / "build"));
+  const fs::path clone_build = recomp::sys::to_path(folder / "build");
+  fs::create_directory(clone_build);
   for (const char* programs : {"game", "app"})
-    if (fs::exists(build / programs)) fs::create_directory_symlink(build / programs, recomp::sys::to_path(folder / "build") / programs);
+    if (fs::exists(build / programs)) fs::create_directory_symlink(build / programs, clone_build / programs);
   {
     std::ofstream script(folder / "example.sh", std::ios::binary);
     script << commands;
