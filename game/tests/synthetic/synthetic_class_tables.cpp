@@ -91,8 +91,8 @@ std::string decorated(const char* name) { return std::string(".?AV") + name + "@
 enum ComponentCode : uint32_t {
   kGroupInit, kGroupChildCount, kGroupChild,                            // ComponentA
   kPlaybackInit, kPlaybackUpdate, kPlaybackCollect, kPlaybackFind,      // ComponentB
-  kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPause, kPlaybackTrackTime,
-  kPlaybackIsFinished, kPlaybackSetSpeed, kPlaybackSetRepeat,
+  kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPlay, kPlaybackPause, kPlaybackRewind, kPlaybackTrackTime,
+  kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
   kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
   kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD,
@@ -221,19 +221,27 @@ std::vector<ClassTable> class_tables() {
 
   // The component classes' tables where the program binds them (the words
   // of other slots are 0: nothing of the synthetic game calls them).
-  tables.push_back({0x4b1c14u, {code_word(kGroupInit), 0, code_word(kGroupChildCount), code_word(kGroupChild)},
+  // The slots whose routines the program does not know hold do-nothing
+  // operations of the shape their callers use: a group settles at once and
+  // ignores start, stop and change notices, a playback runs from its
+  // attach on.
+  tables.push_back({0x4b1c14u,
+                    {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, 0, kPassNothingA, 0, kPassNothingB, kKeepOneArg},
                     "ComponentA"});
   tables.push_back({0x4b1e3cu,
-                    {code_word(kPlaybackInit), 0, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0, 0, 0, 0,
-                     0, kAnswerOne, 0, 0, 0, code_word(kPlaybackUpdate)},
+                    {code_word(kPlaybackInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, kAnswerOne, kPassNothingA, 0, kPassNothingB,
+                     code_word(kPlaybackUpdate)},
                     "ComponentB"});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
   tables.push_back({0x4b1d94u, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, code_word(kPlaybackCollect)},
                     "ComponentB.ComponentInterface"});
   tables.push_back({0x4b1ddcu,
-                    {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), 0, code_word(kPlaybackPause), 0,
-                     code_word(kPlaybackTrackTime), code_word(kPlaybackIsFinished), 0, 0, code_word(kPlaybackSetSpeed),
-                     0, 0, 0, 0, 0, code_word(kPlaybackSetRepeat)},
+                    {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), code_word(kPlaybackPlay),
+                     code_word(kPlaybackPause), code_word(kPlaybackRewind), code_word(kPlaybackTrackTime),
+                     code_word(kPlaybackIsFinished), code_word(kPlaybackLength), 0, code_word(kPlaybackSetSpeed), 0,
+                     code_word(kPlaybackSetRangeStart), 0, 0, 0, code_word(kPlaybackSetRepeat)},
                     "ComponentB.PlaybackInterface"});
   tables.push_back({0x4b1fd4u, {0, 0x494880u}, "ComponentC.InterfaceRoot"});
   tables.push_back({0x4b1fa4u, {0, 0x4948a0u}, "ComponentC.ComponentInterface"});
@@ -243,6 +251,9 @@ std::vector<ClassTable> class_tables() {
                     "ComponentD"});
   tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
                     "ComponentD.InterfaceRoot"});
+  // The parameter part's release and flag setter, as the game's motion
+  // control calls them, do nothing here.
+  tables.push_back({0x4b2224u, {0, 0, kKeepNoArgs, 0, kKeepOneArg}, "ComponentD.ComponentWideX"});
   tables.push_back({0x4b21dcu, {0, code_word(kWideRelease), 0, 0, 0, 0, 0, 0, 0, 0, code_word(kWideSum)},
                     "ComponentD.ComponentInterface"});
   tables.push_back({0x4b21a4u,
