@@ -9,6 +9,7 @@
 
 #include "cpu/dispatch.h"
 #include "cpu/routine.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/component_classes.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
@@ -170,6 +171,7 @@ constexpr LibraryBinding kBindings[] = {
     // ComponentE, the transformed component: its fourth virtual base (a
     // scene's camera is placed through slot 1), and its bind, which
     // initialises a scene's camera.
+    entry(0x4b23d4, 0, "ComponentE's InterfaceRoot: deleting destructor", DeleteComponentE.address),
     routine(0x4b236c, 0, "ComponentE's TransformInterface: GetTransform", thiscall<e_get_transform>),
     routine(0x4b236c, 4, "ComponentE's TransformInterface: SetTransform", thiscall<e_set_transform>),
     unidentified(0x4b23ec, 0, "ComponentE: bind (a scene view initialises its camera through it)",
@@ -182,6 +184,8 @@ constexpr LibraryBinding kBindings[] = {
     // the objects it creates (settle, start, stop, change notice) are the
     // group's own operations too, but which of them stands in which slot is
     // not known.
+    entry(0x4b1bfc, 0, "ComponentA's InterfaceRoot: deleting destructor", DeleteComponentA.address),
+    entry(0x4b1bcc, 4, "ComponentA's ComponentInterface: RemoveExtraChildren", 0x4955d0),
     routine(0x4b1c14, 0, "ComponentA: Init", thiscall<ComponentGroupInit>),
     unidentified(0x4b1c14, 4, "ComponentA: IsSettled", kGroupSlotUnknown),
     routine(0x4b1c14, 8, "ComponentA: GetChildCount", thiscall<ComponentGroupChildCount>),
@@ -206,6 +210,10 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b1e3c, 56, "ComponentB: Update", thiscall<UpdatePlayback>),
     entry(0x4b1dc4, 0, "ComponentB's InterfaceRoot: deleting destructor", DeleteComponentBFromRoot.address),
     routine(0x4b1dc4, 4, "ComponentB's InterfaceRoot: FindInterface", thiscall<b_find_interface>),
+    // ComponentB keeps ComponentA's extra child list: its ComponentInterface
+    // (+144) lies 52 bytes beyond the place of ComponentA's (+92), the
+    // distance the second entry of RemoveExtraChildren takes off.
+    entry(0x4b1d94, 4, "ComponentB's ComponentInterface: RemoveExtraChildren", 0x494a10),
     routine(0x4b1d94, 40, "ComponentB's ComponentInterface: CollectTimedEvents", thiscall<b_collect_events>),
     // The playback controls stand in the order of their definitions from
     // slot 2 on; the slots listed are those the library and the game call.
@@ -222,6 +230,7 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b1ddc, 68, "ComponentB's PlaybackInterface: SetRepeatCount", thiscall<p_set_repeat>),
 
     // ComponentC, the scene node: its InterfaceRoot and ComponentInterface.
+    entry(0x4b1fd4, 0, "ComponentC's InterfaceRoot: deleting destructor", DeleteComponentCFromRoot.address),
     entry(0x4b1fd4, 4, "ComponentC's InterfaceRoot: QueryNodeByName", 0x494880),
     entry(0x4b1fa4, 4, "ComponentC's ComponentInterface: RemoveNodeChildren", 0x4948a0),
 

@@ -225,6 +225,8 @@ std::vector<ClassTable> class_tables() {
   // operations of the shape their callers use: a group settles at once and
   // ignores start, stop and change notices, a playback runs from its
   // attach on.
+  tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot"});
+  tables.push_back({0x4b1bccu, {0, 0x4955d0u}, "ComponentA.ComponentInterface"});
   tables.push_back({0x4b1c14u,
                     {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
                      kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, 0, kPassNothingA, 0, kPassNothingB, kKeepOneArg},
@@ -235,7 +237,7 @@ std::vector<ClassTable> class_tables() {
                      code_word(kPlaybackUpdate)},
                     "ComponentB"});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
-  tables.push_back({0x4b1d94u, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, code_word(kPlaybackCollect)},
+  tables.push_back({0x4b1d94u, {0, 0x494a10u, 0, 0, 0, 0, 0, 0, 0, 0, code_word(kPlaybackCollect)},
                     "ComponentB.ComponentInterface"});
   tables.push_back({0x4b1ddcu,
                     {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), code_word(kPlaybackPlay),
@@ -243,7 +245,7 @@ std::vector<ClassTable> class_tables() {
                      code_word(kPlaybackIsFinished), code_word(kPlaybackLength), 0, code_word(kPlaybackSetSpeed), 0,
                      code_word(kPlaybackSetRangeStart), 0, 0, 0, code_word(kPlaybackSetRepeat)},
                     "ComponentB.PlaybackInterface"});
-  tables.push_back({0x4b1fd4u, {0, 0x494880u}, "ComponentC.InterfaceRoot"});
+  tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot"});
   tables.push_back({0x4b1fa4u, {0, 0x4948a0u}, "ComponentC.ComponentInterface"});
   tables.push_back({0x4b2244u,
                     {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0, 0,
@@ -261,6 +263,7 @@ std::vector<ClassTable> class_tables() {
                      0x494ba0u, kPassNothingB},
                     "ComponentD.TransformInterface"});
   tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
+  tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});
   tables.push_back({0x4b23ecu, {code_word(kTransformedBind)}, "ComponentE"});
   // The model source's Streamable part: its Read and Write entries.
   tables.push_back({0x4b3944u, {0, GetClassName.address, 0x4ae400u, 0x4ae410u, WriteObject.address},
