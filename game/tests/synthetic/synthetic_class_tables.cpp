@@ -84,6 +84,27 @@ uint32_t deleter_of(uint32_t table) {
 
 std::string decorated(const char* name) { return std::string(".?AV") + name + "@@"; }
 
+// The component classes' operations that the program binds where the
+// copy's tables name them: made-up words of the synthetic image's code,
+// one for each routine (and for each this-adjusting form of one), in the
+// order a compiler would have placed their code, class by class.
+enum ComponentCode : uint32_t {
+  kGroupInit, kGroupChildCount, kGroupChild,                            // ComponentA
+  kPlaybackInit, kPlaybackUpdate, kPlaybackCollect, kPlaybackFind,      // ComponentB
+  kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPlay, kPlaybackPause, kPlaybackRewind, kPlaybackTrackTime,
+  kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
+  kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
+  kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
+  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD,
+};
+constexpr uint32_t kComponentCode = 0x4afe00u;
+constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 * routine; }
+
+// Operations of this build at their own addresses that fill places of the
+// synthetic tables: do-nothing passes (no arguments, EAX kept) and the
+// playback's run query (no arguments, EAX = 1).
+constexpr uint32_t kPassNothingA = 0x483fc3u, kPassNothingB = 0x483ff1u;
+
 }  // namespace
 
 std::vector<ClassTable> class_tables() {
@@ -197,6 +218,56 @@ std::vector<ClassTable> class_tables() {
                     {DeleteComponentBaseList.address, CopyBaseListElement.address, free_node},
                     "ComponentBaseList"});
   tables.push_back({kHolderListTable, {DeleteHolderList.address, CopyHolderListCell.address, free_node}, "HolderList"});
+
+  // The component classes' tables where the program binds them (the words
+  // of other slots are 0: nothing of the synthetic game calls them).
+  // The slots whose routines the program does not know hold do-nothing
+  // operations of the shape their callers use: a group settles at once and
+  // ignores start, stop and change notices, a playback runs from its
+  // attach on.
+  tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot"});
+  tables.push_back({0x4b1bccu, {0, 0x4955d0u}, "ComponentA.ComponentInterface"});
+  tables.push_back({0x4b1c14u,
+                    {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, 0, kPassNothingA, 0, kPassNothingB, kKeepOneArg},
+                    "ComponentA"});
+  tables.push_back({0x4b1e3cu,
+                    {code_word(kPlaybackInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, kAnswerOne, kPassNothingA, 0, kPassNothingB,
+                     code_word(kPlaybackUpdate)},
+                    "ComponentB"});
+  tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
+  tables.push_back({0x4b1d94u, {0, 0x494a10u, 0, 0, 0, 0, 0, 0, 0, 0, code_word(kPlaybackCollect)},
+                    "ComponentB.ComponentInterface"});
+  tables.push_back({0x4b1ddcu,
+                    {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), code_word(kPlaybackPlay),
+                     code_word(kPlaybackPause), code_word(kPlaybackRewind), code_word(kPlaybackTrackTime),
+                     code_word(kPlaybackIsFinished), code_word(kPlaybackLength), 0, code_word(kPlaybackSetSpeed), 0,
+                     code_word(kPlaybackSetRangeStart), 0, 0, 0, code_word(kPlaybackSetRepeat)},
+                    "ComponentB.PlaybackInterface"});
+  tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot"});
+  tables.push_back({0x4b1fa4u, {0, 0x4948a0u}, "ComponentC.ComponentInterface"});
+  tables.push_back({0x4b2244u,
+                    {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0, 0,
+                     code_word(kWideFindNode)},
+                    "ComponentD"});
+  tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
+                    "ComponentD.InterfaceRoot"});
+  // The parameter part's release and flag setter, as the game's motion
+  // control calls them, do nothing here.
+  tables.push_back({0x4b2224u, {0, 0, kKeepNoArgs, 0, kKeepOneArg}, "ComponentD.ComponentWideX"});
+  tables.push_back({0x4b21dcu, {0, code_word(kWideRelease), 0, 0, 0, 0, 0, 0, 0, 0, code_word(kWideSum)},
+                    "ComponentD.ComponentInterface"});
+  tables.push_back({0x4b21a4u,
+                    {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kPassNothingA,
+                     0x494ba0u, kPassNothingB},
+                    "ComponentD.TransformInterface"});
+  tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
+  tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});
+  tables.push_back({0x4b23ecu, {code_word(kTransformedBind)}, "ComponentE"});
+  // The model source's Streamable part: its Read and Write entries.
+  tables.push_back({0x4b3944u, {0, GetClassName.address, 0x4ae400u, 0x4ae410u, WriteObject.address},
+                    "StreamObjectE.Streamable"});
   return tables;
 }
 

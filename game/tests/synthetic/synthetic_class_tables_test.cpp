@@ -11,6 +11,7 @@
 
 #include "crt/crt.h"
 #include "exe/common/image_data.h"
+#include "exe/objects/library_binding.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/startup.h"
@@ -18,6 +19,7 @@
 #include "guest_test.h"
 #include "host/heap.h"
 #include "synthetic_class_tables.h"
+#include "synthetic_objects.h"
 
 namespace game::synthetic {
 namespace {
@@ -38,14 +40,20 @@ class SyntheticClassTables : public recomp::testkit::GuestTest {
 
 TEST_F(SyntheticClassTables, EverySlotIsARoutineOfTheProgram) {
   // The object lists' operations are served where their table names them,
-  // once the code first builds an object list: at words no routine has yet.
+  // once the code first builds an object list, and the component classes'
+  // where the start binds them: at words no routine has yet.
   const std::vector<ClassTable> tables = class_tables();
   for (const ClassTable& t : tables) {
     if (t.address != exe::kObjectListTable) continue;
     for (uint32_t slot : t.slots) EXPECT_FALSE(ctx.functions.contains(slot)) << std::hex << slot;
   }
   plant_tables();
+  for (const auto& [address, bytes] : object_class_data()) plant_bytes(address, bytes);
   exe::BindObjectListClass(ctx);
+  // Every place the start binds is in the synthetic tables, as the binding
+  // reads them: it stops the test otherwise.
+  exe::BindLibraryTables(ctx, {[](uint32_t address) { return address >= 0x400000u && address < kImageEnd; },
+                               [](uint32_t address) { return address >= 0x401000u && address < kDataStart; }});
   for (const ClassTable& t : tables) {
     for (size_t i = 0; i < t.slots.size(); ++i) {
       if (t.slots[i] == 0) continue;

@@ -130,6 +130,10 @@ std::vector<std::pair<std::string, std::string>> object_file_image_texts() {
 
 // ---- the reader's class data ----
 
+namespace {
+constexpr uint32_t kReadStreamObjectDEntry = 0x4ae330u, kWriteStreamObjectDEntry = 0x4ae340u;
+}  // namespace
+
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
   const uint32_t type = exe::kStaticDescriptors[kNodeSourceRow].type;
   // The type data: two locators (the primary table's, at offset 0, and the
@@ -145,14 +149,14 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
   // The tables: primary (the library object's class name, object name, name
   // test and kind), vb table, then the Streamable part's (deleting
   // destructor, class name, Read, Write, WriteObject). Read and Write are
-  // the routines behind the class's displacement entries, which take off a
-  // displacement word that is 0 in every object the factory makes.
+  // the class's displacement entries, which take off the displacement word
+  // and go on into the routines.
   data.push_back({exe::kStreamObjectDTable - 4,
                   words({primary_locator, exe::StreamableGetClassName.address, exe::StreamableGetObjectName.address,
                          exe::StreamableHasObjectName.address, exe::StreamableGetKind.address})});
   data.push_back({exe::kStreamObjectDVbTable,
                   words({kVbEntryZero, vb_entry_one, streamable_locator, exe::DeleteStreamObjectD.address,
-                         exe::GetClassName.address, exe::ReadStreamObjectD.address, exe::WriteStreamObjectD.address,
+                         exe::GetClassName.address, kReadStreamObjectDEntry, kWriteStreamObjectDEntry,
                          exe::WriteObject.address})});
   // Locator: signature, offset of its table in the object, constructor
   // displacement, type record, hierarchy.
