@@ -14,10 +14,13 @@ win_build=${WIN_BUILD_DIR:-$root/build-win}
 # runs once as a test, so one that no longer builds fails here too); the
 # Windows build is optimised at -O1, and its game code, which the tests under
 # Wine only start and run on the synthetic game, at -Og (which compiles it
-# faster).
+# faster). The native build also checks the bounds of the standard library's
+# containers and spans (_GLIBCXX_ASSERTIONS: an index past the end stops the
+# test that made it, where it would otherwise read or write a neighbour
+# unseen); it is a C++ library's switch, so the C flags go without it.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-"$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-  -DRECOMP_BENCHMARKS=ON
+"$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG -D_GLIBCXX_ASSERTIONS" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DRECOMP_BENCHMARKS=ON
 [ "${WINDOWS:-1}" = 0 ] || "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og
 

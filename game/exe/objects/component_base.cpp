@@ -271,15 +271,51 @@ GUEST_BODY(IgnoreNoticeB)(GuestContext&, uint32_t, float) {}
 
 namespace {
 
-// The common frame of the deleting destructors: the InterfaceRoot R (the
+// The frames of the deleting destructors and their destructor parts keep
+// the address they work from at EBP-16 and follow the state rule of every
+// destructor chain: with n steps, states 0 .. n-1 on entry and n-1-k just
+// before step k, so that an unwind from state s would take the steps from
+// n-s on. Their handler stubs and unwind records lie in the game's copy at
+// places nothing here locates, so the handler word holds 0: a dispatch
+// through one of these frames stops the run there instead of running the
+// clean-up of another routine.
+constexpr uint32_t kStepsKept = 16;
+constexpr uint32_t kUnlocatedHandler = 0;
+
+class StepFrame {
+ public:
+  StepFrame(GuestContext& ctx, uint32_t kept, int32_t steps)
+      : frame_(ctx, EhFrame::Inline{}, kUnlocatedHandler), steps_(steps) {
+    frame_.reserve(kStepsKept - 12);
+    ctx.write32(frame_.local(kStepsKept), kept);
+    for (int32_t state = 0; state < steps; ++state) frame_.state(state);
+  }
+  // Before each step, in order.
+  void next() { frame_.state(steps_ - 1 - ++taken_); }
+
+ private:
+  EhFrame frame_;
+  int32_t steps_;
+  int32_t taken_ = 0;
+};
+
+// Runs `steps` on `self` in order inside a StepFrame that keeps it.
+template <class... Steps>
+void destroy_in_steps(GuestContext& ctx, uint32_t self, Steps&&... steps) {
+  StepFrame frame(ctx, self, static_cast<int32_t>(sizeof...(Steps)));
+  ((frame.next(), steps(self)), ...);
+}
+
+// The common shape of the deleting destructors: the InterfaceRoot R (the
 // address less the displacement word below it) and the object at R - root;
-// `destroy` takes the parts apart, then R's table is reset and the object
-// freed when bit 0 of the flags is set.
-template <class Destroy>
-uint32_t delete_component(GuestContext& ctx, uint32_t self, uint32_t flags, uint32_t root, Destroy&& destroy) {
+// inside the frame, which keeps R, `steps` take the parts apart, then R's
+// table is reset and the object freed when bit 0 of the flags is set.
+template <class... Steps>
+uint32_t delete_component(GuestContext& ctx, uint32_t self, uint32_t flags, uint32_t root, Steps&&... steps) {
   const uint32_t r = self - ctx.read32(self - 4);
   const uint32_t object = r - root;
-  destroy(object);
+  StepFrame frame(ctx, r, static_cast<int32_t>(sizeof...(Steps)));
+  ((frame.next(), steps(object)), ...);
   ctx.write32(r, kInterfaceRootTable);
   if (flags & 1) OperatorDelete(ctx, object);
   return object;
@@ -299,11 +335,10 @@ uint32_t delete_over_common(GuestContext& ctx, uint32_t self, uint32_t flags, ui
 }  // namespace
 
 GUEST_BODY(DeleteComponentA)(GuestContext& ctx, uint32_t self, uint32_t flags) {
-  return delete_component(ctx, self, flags, 84, [&](uint32_t object) {
-    DestroyComponentChildList(ctx, object + 52);
-    DestroyNamedList(ctx, object + 48);
-    DoNothing(ctx, object + 8);
-  });
+  return delete_component(
+      ctx, self, flags, 84, [&](uint32_t object) { DestroyComponentChildList(ctx, object + 52); },
+      [&](uint32_t object) { DestroyNamedList(ctx, object + 48); },
+      [&](uint32_t object) { DoNothing(ctx, object + 8); });
 }
 
 GUEST_BODY(DeleteComponentL)(GuestContext& ctx, uint32_t self, uint32_t flags) {
@@ -340,18 +375,16 @@ GUEST_BODY(DeleteComponentBase)(GuestContext& ctx, uint32_t self, uint32_t flags
 }
 
 GUEST_BODY(DeleteCommonComponent)(GuestContext& ctx, uint32_t self, uint32_t flags) {
-  return delete_component(ctx, self, flags, 72, [&](uint32_t object) {
-    RefHandleRelease(ctx, object + 52);
-    DestroyComponentPartB(ctx, object + 48);
-    DoNothing(ctx, object + 8);
-  });
+  return delete_component(
+      ctx, self, flags, 72, [&](uint32_t object) { RefHandleRelease(ctx, object + 52); },
+      [&](uint32_t object) { DestroyComponentPartB(ctx, object + 48); },
+      [&](uint32_t object) { DoNothing(ctx, object + 8); });
 }
 
 GUEST_BODY(DeleteTransformedComponent)(GuestContext& ctx, uint32_t self, uint32_t flags) {
-  return delete_component(ctx, self, flags, 116, [&](uint32_t object) {
-    DestroyComponentPartC(ctx, object + 116);
-    DoNothing(ctx, object + 8);
-  });
+  return delete_component(
+      ctx, self, flags, 116, [&](uint32_t object) { DestroyComponentPartC(ctx, object + 116); },
+      [&](uint32_t object) { DoNothing(ctx, object + 8); });
 }
 
 GUEST_BODY(DeleteComponentE)(GuestContext& ctx, uint32_t self, uint32_t flags) {
@@ -360,18 +393,22 @@ GUEST_BODY(DeleteComponentE)(GuestContext& ctx, uint32_t self, uint32_t flags) {
 }
 
 GUEST_BODY(DeleteLargeComponent)(GuestContext& ctx, uint32_t self, uint32_t flags) {
-  return delete_component(ctx, self, flags, 192, [&](uint32_t object) {
-    DestroyComponentCPart(ctx, object + 172);
-    DestroyComponentPartB(ctx, object + 40);
-  });
+  return delete_component(
+      ctx, self, flags, 192, [&](uint32_t object) { DestroyComponentCPart(ctx, object + 172); },
+      [&](uint32_t object) { DestroyComponentPartB(ctx, object + 40); });
 }
 
-GUEST_BODY(DestroyValueComponentPart)(GuestContext& ctx, uint32_t self) { ReleaseComponentChildren(ctx, self); }
-GUEST_BODY(DestroySiblingComponentPart)(GuestContext& ctx, uint32_t self) { ReleaseComponentChildren(ctx, self); }
+GUEST_BODY(DestroyValueComponentPart)(GuestContext& ctx, uint32_t self) {
+  destroy_in_steps(ctx, self, [&](uint32_t part) { ReleaseComponentChildren(ctx, part); });
+}
+GUEST_BODY(DestroySiblingComponentPart)(GuestContext& ctx, uint32_t self) {
+  destroy_in_steps(ctx, self, [&](uint32_t part) { ReleaseComponentChildren(ctx, part); });
+}
 
 GUEST_BODY(DestroyTransformedComponentPart)(GuestContext& ctx, uint32_t self) {
-  DestroyComponentPartC(ctx, self);
-  DoNothing(ctx, self - 108);
+  destroy_in_steps(
+      ctx, self, [&](uint32_t root) { DestroyComponentPartC(ctx, root); },
+      [&](uint32_t root) { DoNothing(ctx, root - 108); });
 }
 
 GUEST_BODY(RemoveExtraChildren)(GuestContext& ctx, uint32_t self) {

@@ -406,8 +406,15 @@ uint32_t CollectTimedEvents(GuestContext& ctx, uint32_t self, float step, uint32
   const float total = GetTotalLength(ctx, self);
   if (total < t1) t1 = total;
   const float start = f32(ctx, self, kPlaybackRangeStart), end = f32(ctx, self, kPlaybackRangeEnd);
-  // The cycle count is bounded: a step never walks more than a fixed number
-  // of cycles, and a negative start counts from cycle 0.
+  // The first cycle is the one t0 lies in, counted in 64 bits, and a start
+  // before the track (a negative time, left by a negative speed) counts from
+  // cycle 0: taken as an unsigned count, a start one cycle or more before
+  // zero would skip every marker the step then passes on its way past zero.
+  // A step walks at most kMaxCyclesPerStep cycles: speed, range and repeat
+  // count come from the game's data and scripts, and a long step over the
+  // least cycle would otherwise walk the marker list and make events for
+  // millions of cycles (with a repeat count near 2^32 and ping-pong, for more
+  // cycles than a 32-bit count can hold).
   const int64_t first_cycle = std::max<int64_t>(0, trunc_to_i64(static_cast<double>(t0) / cycle));
   for (int64_t c = first_cycle; static_cast<double>(t1) / cycle > static_cast<double>(c) &&
                                 c < first_cycle + static_cast<int64_t>(kMaxCyclesPerStep);

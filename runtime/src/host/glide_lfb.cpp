@@ -127,8 +127,8 @@ void start_from_background(GlideState& s) {
       while (end < kGlideTileColumns && stale[end] && held[end] == held[column]) ++end;
       const uint32_t* from = held[column] ? s.background.data() : s.color[finished].data();
       copy_tiles(s, from, s.color[drawn].data(), row, column, end - column);
-      std::fill(&s.composited_kept[drawn][row * kGlideTileColumns + column],
-                &s.composited_kept[drawn][row * kGlideTileColumns + end], 0);
+      const auto kept = s.composited_kept[drawn].begin() + row * kGlideTileColumns;
+      std::fill(kept + column, kept + end, 0);
       column = end;
     }
   };

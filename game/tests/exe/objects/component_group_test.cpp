@@ -357,6 +357,12 @@ TEST_F(PlaybackTest, MarkersCrossedByTheStep) {
       {"standing still on a marker", {2}, 2, 1, 0, 1, {{0.0f, {2}}}},
       {"standing still at the start", {0}, 0, 1, 0, 1, {}},
       {"a later cycle: its true delay", {1}, 8, 5, 1, 2, {{3.0f, {1}}}},
+      {"every cycle the step covers", {1, 4}, 3, 18, 1, 3, {{1.0f, {4}}, {8.0f, {1}}, {11.0f, {4}}, {18.0f, {1}}}},
+      // Left before the track by a negative speed: the markers passed on the
+      // way past zero, with the time it takes to reach them.
+      {"from just before the track", {1, 6}, -2, 5, 1, 1, {{3.0f, {1}}}},
+      {"from cycles before the track", {1, 6}, -15, 20, 1, 1, {{16.0f, {1}}}},
+      {"before the track all the step", {1}, -15, 5, 1, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,7 +382,11 @@ TEST_F(PlaybackTest, MarkersCrossedByTheStep) {
 TEST_F(PlaybackTest, AStepCoversABoundedNumberOfCycles) {
   play(0, 0, {0.0005f});  // the least cycle, repeated without end
   ctx.write32(group + kPlaybackRepeat, 0xffffffffu);
-  EXPECT_EQ(collect(1.0e6f, 1).size(), kMaxCyclesPerStep);
+  const auto got = collect(1.0e6f, 1);
+  ASSERT_EQ(got.size(), kMaxCyclesPerStep);
+  // One event per cycle, from the first on, each a cycle after the last.
+  for (size_t c : {size_t{0}, size_t{1}, got.size() - 1})
+    EXPECT_FLOAT_EQ(got[c].delay, static_cast<float>(c) * kMinCycleLength + 0.0005f) << c;
 }
 
 TEST_F(PlaybackTest, MarkersAreVisitedUntilTheVisitorStops) {

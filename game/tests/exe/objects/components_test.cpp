@@ -508,6 +508,64 @@ TEST_F(WideComponentsTest, PartsBuiltAloneAreDeletedThroughTheirOwnRoot) {
   }
 }
 
+TEST_F(WideComponentsTest, DeletingDestructorsKeepTheirFrameThroughEveryStep) {
+  // Each step, as it starts, sees the handler chain of the routines it was
+  // called from: per frame its state and the address it keeps at EBP-16
+  // (offsets from the object). With n steps the states run n-1 down to -1.
+  using Frames = std::vector<std::pair<int32_t, uint32_t>>;
+  struct Case {
+    const char* name;
+    uint32_t deleter, root;
+    std::vector<std::pair<std::string, Frames>> steps;
+  };
+  const Case cases[] = {
+      {"ComponentA", DeleteComponentA.address, 84,
+       {{"child list@52", {{1, 84}}}, {"named list@48", {{0, 84}}}, {"first base@8", {{-1, 84}}}}},
+      {"ComponentL", DeleteComponentL.address, 76, {{"common part@72", {{-1, 72}, {-1, 76}}}}},
+      {"ComponentM", DeleteComponentM.address, 84, {{"common part@72", {{-1, 72}, {-1, 84}}}}},
+      {"ComponentN", DeleteComponentN.address, 136, {{"common part@72", {{-1, 72}, {-1, 136}}}}},
+      {"ComponentF", DeleteSiblingComponentF.address, 80, {{"common part@72", {{-1, 72}, {-1, 80}}}}},
+      {"ComponentK", DeleteSiblingComponentK.address, 80, {{"common part@72", {{-1, 72}, {-1, 80}}}}},
+      {"ComponentBase", DeleteComponentBase.address, 40, {{"named list@40", {{-1, 40}}}}},
+      {"ComponentCommon", DeleteCommonComponent.address, 72,
+       {{"handle@52", {{1, 72}}}, {"ext part@48", {{0, 72}}}, {"first base@8", {{-1, 72}}}}},
+      {"ComponentTransformed", DeleteTransformedComponent.address, 116,
+       {{"transform part@116", {{0, 116}}}, {"first base@8", {{-1, 116}}}}},
+      {"ComponentE", DeleteComponentE.address, 116,
+       {{"transform part@116", {{0, 116}, {-1, 116}}}, {"first base@8", {{-1, 116}, {-1, 116}}}}},
+      {"ComponentLarge", DeleteLargeComponent.address, 192,
+       {{"large list@172", {{0, 192}}}, {"ext part@40", {{-1, 192}}}}},
+  };
+  const uint32_t outside = ctx.read32(ctx.fs_base);
+  uint32_t object = 0;
+  std::vector<std::pair<std::string, Frames>> seen;
+  auto note = [&](GuestContext& c, const char* name, uint32_t at) {
+    Frames frames;
+    for (uint32_t record = c.read32(c.fs_base); record != outside && frames.size() < 8; record = c.read32(record))
+      frames.push_back({c.read_i32(record + 8), c.read32(record - 4) - object});
+    seen.push_back({std::string(name) + "@" + std::to_string(at - object), frames});
+  };
+  stand_in(DestroyComponentChildList, [&](GuestContext& c, uint32_t at) { note(c, "child list", at); });
+  stand_in(DestroyNamedList, [&](GuestContext& c, uint32_t at) { note(c, "named list", at); });
+  stand_in(DoNothing, [&](GuestContext& c, uint32_t at) { note(c, "first base", at); });
+  stand_in(ReleaseComponentChildren, [&](GuestContext& c, uint32_t at) { note(c, "common part", at); });
+  stand_in(RefHandleRelease, [&](GuestContext& c, uint32_t at) { note(c, "handle", at); });
+  stand_in(DestroyComponentPartB, [&](GuestContext& c, uint32_t at) { note(c, "ext part", at); });
+  stand_in(DestroyComponentPartC, [&](GuestContext& c, uint32_t at) { note(c, "transform part", at); });
+  stand_in(DestroyComponentCPart, [&](GuestContext& c, uint32_t at) { note(c, "large list", at); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    object = guest_alloc(ctx, 256);
+    // Entered 12 bytes past the root, the displacement word says so.
+    plant32(object + c.root + 8, 12);
+    EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(c.deleter, object + c.root + 12, 0u)), object);
+    EXPECT_EQ(seen, c.steps);
+    EXPECT_EQ(ctx.read32(object + c.root), kInterfaceRootTable);
+    EXPECT_EQ(ctx.read32(ctx.fs_base), outside);
+  }
+}
+
 TEST_F(WideComponentsTest, DeleteComponentObjectGoesThroughTheRootsSlotZero) {
   const uint32_t object = next_block(360);
   const uint32_t interface = call(CreateComponentC, 0x5241a0u);
@@ -610,6 +668,78 @@ TEST_F(WideComponentsTest, FactoryUnwindActionsDoOneStepInsideTheObject) {
   plant32(ebp - 24, object);
   call<Cdecl, void()>(0x48b930u + 0x527);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
+}
+
+TEST_F(WideComponentsTest, AnExceptionOutOfTheTransformBaseUndoesAllOfComponentE) {
+  // ConstructComponentTransformBase throws while CreateComponentE builds:
+  // the frame handler finds ConstructComponentTransformed's frame at state
+  // 18 and the factory's at state 11, and runs the unwind entries of each
+  // with that frame's EBP before the exception goes on to the caller.
+  struct Thrown {};
+  const uint32_t outside = ctx.read32(ctx.fs_base);
+  const uint32_t object = next_block(152);
+  order.clear();
+  auto note = [this, object](const char* name, uint32_t at) {
+    order.push_back(std::string(name) + "@" + std::to_string(at - object));
+  };
+  stand_in(DestroyWholeTransformedInterfaceBase, [note](GuestContext& c, uint32_t at) {
+    note("first base", at);
+    DestroyWholeTransformedInterfaceBase.call_original(c, at);
+  });
+  stand_in(DestroyInterfaceRootC, [note](GuestContext& c, uint32_t at) {
+    note("transform interface", at);
+    DestroyInterfaceRootC.call_original(c, at);
+  });
+  stand_in(DestroyInterfaceRootB, [note](GuestContext& c, uint32_t at) {
+    note("ext interface", at);
+    DestroyInterfaceRootB.call_original(c, at);
+  });
+  stand_in(DestroyInterfaceRootAt8, [note](GuestContext& c, uint32_t at) {
+    note("interface", at);
+    DestroyInterfaceRootAt8.call_original(c, at);
+  });
+  stand_in(DestroyInterfaceRoot, [note](GuestContext& c, uint32_t at) {
+    note("root", at);
+    DestroyInterfaceRoot.call_original(c, at);
+  });
+  stand_in(OperatorDelete, [note](GuestContext& c, uint32_t block) {
+    note("freed", block);
+    OperatorDelete.call_original(c, block);
+  });
+  struct Frame {
+    uint32_t handler;
+    int32_t state;
+    std::vector<uint32_t> unwind;
+  };
+  const Frame expected[] = {
+      {0x492a1a, 18, {0x4929b3, 0x4929bc, 0x4929d5, 0x4929ee, 0x492a04}},  // ConstructComponentTransformed
+      {0x48b7ea, 11, {0x48b736, 0x48b74f, 0x48b768, 0x48b77e, 0x48b7dd}},  // CreateComponentE
+  };
+  stand_in(ConstructComponentTransformBase, [&](GuestContext& c, uint32_t part, uint32_t) -> uint32_t {
+    EXPECT_EQ(part, object + 8);
+    const uint32_t ebp = c.ebp;
+    uint32_t record = c.read32(c.fs_base);
+    for (const Frame& f : expected) {
+      EXPECT_EQ(c.read32(record + 4), f.handler);
+      EXPECT_EQ(c.read_i32(record + 8), f.state);
+      c.ebp = record + 12;
+      for (uint32_t entry : f.unwind) call_guest<Cdecl, void()>(c, entry);
+      record = c.read32(record);
+    }
+    EXPECT_EQ(record, outside);
+    c.ebp = ebp;
+    throw Thrown{};
+  });
+  const uint32_t esp = ctx.esp, ebp = ctx.ebp;
+  EXPECT_THROW((call_guest<Thiscall, uint32_t(uint32_t)>(ctx, CreateComponentE.address, 0x524158u)), Thrown);
+  // The first base, the interfaces from the last built to the first (the
+  // constructor built none of its own), then the block.
+  EXPECT_EQ(order, (std::vector<std::string>{"first base@0", "transform interface@144", "ext interface@132",
+                                             "interface@124", "root@116", "freed@0"}));
+  EXPECT_FALSE(host().heap.live_blocks.count(object));
+  EXPECT_EQ(ctx.read32(ctx.fs_base), outside);
+  ctx.esp = esp;  // the call's own words, which only its return takes off
+  ctx.ebp = ebp;
 }
 
 TEST_F(WideComponentsTest, ListMembersEmptyThenDestroyAndCopyOnePayload) {
