@@ -3,11 +3,13 @@
 #include "host/launcher/loop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "host/disc.h"
 #include "host/launcher/settings.h"
 #include "sys/files.h"
+#include "sys/platform.h"
 
 namespace recomp {
 
@@ -254,8 +256,11 @@ std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& s) 
   return s.check_warning ? s.check_warning : s.patch_warning;
 }
 
-LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings) {
+LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings,
+                              uint64_t started_ns) {
+  if (started_ns == 0) started_ns = sys::monotonic_ns();
   LauncherSession s = launcher_session(description, window, std::move(settings));
+  bool shown = false;
   for (;;) {
     sdl3::Event e;
     while (s.next == LauncherNext::carry_on && window.SDL_PollEvent(&e)) {
@@ -267,6 +272,12 @@ LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow
     if (s.next == LauncherNext::start && is_disc_image(s.settings.folder)) launcher_unpack(s);
     if (s.next != LauncherNext::carry_on) break;
     launcher_screen(window, description, s.settings, s.status, launcher_shown_warning(s), s.selected, s.advanced);
+    if (!shown) {
+      // How long a person waited for the page, for a report of a slow start.
+      shown = true;
+      std::fprintf(stderr, "launcher page shown %.0f ms after the launcher started\n",
+                   static_cast<double>(sys::monotonic_ns() - started_ns) / 1e6);
+    }
     window.SDL_Delay(16);
   }
   close_path_dialog();
@@ -279,11 +290,12 @@ LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow
 LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings) {
   // Without a display the launcher would wait for ever on a window no one sees.
   if (const SdlLibrary* sdl = load_sdl()) require_display(sdl);
+  const uint64_t started = sys::monotonic_ns();
   load_launcher_settings(settings, description);
   set_current_skin(launcher_skin(description.launcher_skin));
   std::optional<LauncherWindow> window = launcher_open(description);
   if (!window) return {LauncherOutcomeKind::NoWindow, std::move(settings)};
-  return launcher_loop(description, *window, std::move(settings));
+  return launcher_loop(description, *window, std::move(settings), started);
 }
 
 }  // namespace recomp

@@ -87,8 +87,11 @@ void launcher_unpack(LauncherSession& session);
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& session);
 
 // The whole launcher on an open window, until start or quit. Destroys the
-// window when it ends and writes the settings file on start.
-LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings);
+// window when it ends and writes the settings file on start. Its first frame
+// prints how long after `started_ns` (a monotonic reading; 0: now) the page
+// appeared.
+LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings,
+                              uint64_t started_ns = 0);
 // Reads the settings file, sets the skin, opens the window and runs it.
 LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings);
 
