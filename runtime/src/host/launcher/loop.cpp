@@ -60,6 +60,7 @@ void start_button(LauncherSession& s) {
 
 void open_dialog(LauncherSession& s, PathChoice choice) {
   if (s.open_dialog) s.open_dialog(choice, s.settings.folder);
+  launcher_note_dialog_failure(s);
 }
 
 void pointer(LauncherSession& s, float x, float y, bool pressed) {
@@ -91,6 +92,7 @@ LauncherSession launcher_session(const GameDescription& description, const Launc
   s.patch_warning = check_patch_twins(s.settings.folder);
   recheck(s);
   s.selected = s.status.ok ? s.start_position : 0;
+  take_dialog_failure();  // one before this window is none of its own
   s.open_dialog = [&window](PathChoice choice, const std::string& folder) {
     open_path_dialog(choice, window.window, folder);
   };
@@ -214,7 +216,13 @@ std::string launcher_folder_for_path(const std::string& path) {
   return parent.empty() ? path : parent;
 }
 
+void launcher_note_dialog_failure(LauncherSession& s) {
+  if (take_dialog_failure())
+    s.dialog_warning = LauncherWarning{"No zenity or kdialog to choose with", "Drop it here, or pass it as argument"};
+}
+
 void launcher_apply_path(LauncherSession& s, const std::string& path) {
+  s.dialog_warning.reset();
   s.settings.folder = launcher_folder_for_path(path);
   s.status = launcher_game_status(*s.description, s.settings.folder);
   s.patch_warning = check_patch_twins(s.settings.folder);
@@ -253,6 +261,7 @@ void launcher_unpack(LauncherSession& s) {
 }
 
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& s) {
+  if (s.dialog_warning) return s.dialog_warning;
   return s.check_warning ? s.check_warning : s.patch_warning;
 }
 
@@ -267,6 +276,7 @@ LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow
       window.SDL_ConvertEventToRenderCoordinates(window.renderer, &e);
       launcher_handle_event(s, e);
     }
+    launcher_note_dialog_failure(s);
     // A chosen path counts even in the pass that starts or quits.
     if (std::optional<std::string> path = take_pending_path()) launcher_apply_path(s, *path);
     if (s.next == LauncherNext::start && is_disc_image(s.settings.folder)) launcher_unpack(s);
