@@ -52,7 +52,7 @@ ProbedRoutine probe_routine(const PeImage& image, uint32_t entry);
 // reader is in use.
 class CodeReader {
  public:
-  // Some 50 MB of decoded instructions.
+  // About 40 MB of decoded instructions.
   static constexpr size_t kKeptInstructions = size_t{1} << 20;
 
   explicit CodeReader(const PeImage& image, size_t kept_instructions = kKeptInstructions);
