@@ -23,7 +23,7 @@ recomp::PeImage module_of(const uint8_t* data, size_t size) {
   recomp::PeImage image;
   image.base = kBase;
   image.image.assign(kData + kDataSize - kBase, 0);
-  std::memcpy(image.image.data() + (kCode - kBase), data, std::min<size_t>(size, kCodeSize));
+  if (size > 0) std::memcpy(image.image.data() + (kCode - kBase), data, std::min<size_t>(size, kCodeSize));
   for (uint32_t at = 16; at + 8 <= kDataSize; at += 16) std::memcpy(&image.image[kData - kBase + at], "text %d", 8);
   image.sections = {{kCode, kCode + kCodeSize, true}, {kData, kData + kDataSize, false}};
   image.imports = {{"user32.dll", std::string("MessageBoxA"), kData, 0}};
