@@ -59,10 +59,13 @@ TEST(SyntheticLauncher, TheFirstFrameShowsThePage) {
   char line[4096];
   while (shown.empty() && std::fgets(line, sizeof line, err)) {
     output += line;
-    if (std::string_view(line).starts_with("launcher page shown")) {
+    const std::string_view text = line;
+    if (text.starts_with("launcher page shown")) {
       shown = line;
       seen_ms = static_cast<double>(recomp::sys::monotonic_ns() - spawned) / 1e6;
     }
+    // The game's own start: the launcher has gone without a page.
+    if (text.starts_with("image data: ") && text.find(" entries found") != text.npos) break;
   }
   kill(child, SIGTERM);
   int status = 0;
