@@ -141,8 +141,9 @@ recomp::ImageDataCount count_image_data(std::span<const recomp::ModuleImage> mod
   const std::span<const exe::ImageEntry> entries = exe::image_entries();
   std::vector<recomp::ImageResolution> resolved(entries.size());
   std::vector<bool> at_load(entries.size(), false);
+  recomp::CodeReader reader(executable);
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::optional<recomp::ImageResolution> found = recomp::resolve_image_rule_in_image(executable, entries[i].rule);
+    const std::optional<recomp::ImageResolution> found = recomp::resolve_image_rule_in_image(reader, entries[i].rule);
     found ? void(resolved[i] = *found) : void(at_load[i] = true);
   }
   exe::reject_shared_words(entries, resolved);

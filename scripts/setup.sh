@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gcc-mingw-w64-i686 clang-16 xorriso openssl libzydis-dev
   libsdl2-dev libsdl2-2.0-0 libstb-dev zlib1g-dev libgl1 libglx-mesa0 libgl1-mesa-dri xvfb xauth
+  # The launcher's folder and file choosers.
+  zenity
   # The Windows program, cross-built and tested under Wine.
   g++-mingw-w64-x86-64-posix googletest libz-mingw-w64-dev wine64
 )

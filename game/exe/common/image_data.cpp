@@ -75,7 +75,8 @@ ImageStatus resolve_image_entries(recomp::GuestContext& ctx, const recomp::PeIma
   const std::span<const ImageEntry> entries = image_entries();
   std::vector<recomp::ImageResolution> resolved;
   resolved.reserve(entries.size());
-  for (const ImageEntry& entry : entries) resolved.push_back(recomp::resolve_image_rule(ctx, executable, entry.rule));
+  recomp::CodeReader reader(executable);
+  for (const ImageEntry& entry : entries) resolved.push_back(recomp::resolve_image_rule(ctx, reader, entry.rule));
   reject_shared_words(entries, resolved);
   check_table_bounds(entries, resolved, executable);
   for (size_t i = 0; i < entries.size(); ++i) {

@@ -278,21 +278,31 @@ ImageResolution resolve_image_value(GuestContext& ctx, const PeImage& image, con
 
 }  // namespace
 
-std::optional<ImageResolution> resolve_image_rule_in_image(const PeImage& image, const ImageRule& rule) {
+std::optional<ImageResolution> resolve_image_rule_in_image(CodeReader& reader, const ImageRule& rule) {
   ImageResolution found;
   if (rule.kind == ImageEntryKind::Given)
     found = {true, rule.address, {}};
   else if (rule.kind == ImageEntryKind::Operand)
-    found = probe_operand(image, rule.operand);
+    found = probe_operand(reader, rule.operand);
   else
     return std::nullopt;
-  if (found.ok && !meets_check(image, rule, found.value, found.found)) found.ok = false;
+  if (found.ok && !meets_check(reader.image(), rule, found.value, found.found)) found.ok = false;
   return found;
 }
 
+std::optional<ImageResolution> resolve_image_rule_in_image(const PeImage& image, const ImageRule& rule) {
+  CodeReader reader(image);
+  return resolve_image_rule_in_image(reader, rule);
+}
+
+ImageResolution resolve_image_rule(GuestContext& ctx, CodeReader& reader, const ImageRule& rule) {
+  if (std::optional<ImageResolution> found = resolve_image_rule_in_image(reader, rule)) return *found;
+  return resolve_image_value(ctx, reader.image(), rule);
+}
+
 ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, const ImageRule& rule) {
-  if (std::optional<ImageResolution> found = resolve_image_rule_in_image(image, rule)) return *found;
-  return resolve_image_value(ctx, image, rule);
+  CodeReader reader(image);
+  return resolve_image_rule(ctx, reader, rule);
 }
 
 namespace {

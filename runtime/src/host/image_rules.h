@@ -18,6 +18,7 @@
 namespace recomp {
 
 struct GuestContext;
+class CodeReader;  // pe/code_probe.h
 
 // What a resolved value must look like before it is used.
 enum class ImageCheck : uint8_t {
@@ -363,11 +364,15 @@ struct ImageResolution {
 // its layout: sections and imports). Storage, callbacks and own texts take
 // guest memory or import slots from the context.
 ImageResolution resolve_image_rule(GuestContext& ctx, const PeImage& image, const ImageRule& rule);
+// The same for many rules over one image: the reader decodes each routine
+// the rules read once, for all of them.
+ImageResolution resolve_image_rule(GuestContext& ctx, CodeReader& reader, const ImageRule& rule);
 
 // The rules read from the module itself (given addresses and operands of its
 // code) resolved and checked against its image alone, without guest memory;
 // nothing for the kinds the runtime provides at start.
 std::optional<ImageResolution> resolve_image_rule_in_image(const PeImage& image, const ImageRule& rule);
+std::optional<ImageResolution> resolve_image_rule_in_image(CodeReader& reader, const ImageRule& rule);
 
 // Whether two rules read places of one kind in one routine, and differ only
 // in which of them they take (the place counted, the case by its value, the

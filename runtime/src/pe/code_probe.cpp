@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <list>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "cpu/dispatch.h"
 
@@ -52,6 +55,66 @@ bool is_push(const Instruction& in) {
   }
 }
 
+// Where one walk over a routine's code has decoded an instruction: for each
+// byte of the executable sections, the walk that decoded one starting there
+// and its place in that walk's list. Kept in pages made as walks reach them,
+// and reused walk after walk without clearing.
+class WalkMarks {
+ public:
+  explicit WalkMarks(const PeImage& image) {
+    uint32_t low = UINT32_MAX, high = 0;
+    for (const PeSection& s : image.sections)
+      if (s.executable && s.end > s.start) low = std::min(low, s.start), high = std::max(high, s.end);
+    if (low < high) {
+      low_ = low;
+      pages_.resize((uint64_t{high} - low + kPage - 1) / kPage);
+    }
+  }
+
+  void next_walk() {
+    if (++walk_ != 0) return;
+    for (std::unique_ptr<Page>& page : pages_) page.reset();
+    walk_ = 1;
+  }
+
+  bool holds(uint32_t address) const { return slot(address).has_value(); }
+
+  void mark(uint32_t address, uint32_t place) {
+    const uint32_t offset = address - low_;
+    std::unique_ptr<Page>& page = pages_[offset / kPage];
+    if (!page) page = std::make_unique<Page>();
+    page->walk[offset % kPage] = walk_;
+    page->place[offset % kPage] = place;
+  }
+
+  // The place of the instruction this walk decoded nearest before
+  // `address`, at most the longest instruction's length before it.
+  std::optional<uint32_t> before(uint32_t address) const {
+    for (uint32_t back = 1; back <= 15 && back <= address; ++back)
+      if (std::optional<uint32_t> found = slot(address - back)) return found;
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr uint32_t kPage = 4096;
+  struct Page {
+    uint32_t walk[kPage] = {};
+    uint32_t place[kPage] = {};
+  };
+
+  std::optional<uint32_t> slot(uint32_t address) const {
+    const uint32_t offset = address - low_;
+    if (address < low_ || offset / kPage >= pages_.size()) return std::nullopt;
+    const Page* page = pages_[offset / kPage].get();
+    if (!page || page->walk[offset % kPage] != walk_) return std::nullopt;
+    return page->place[offset % kPage];
+  }
+
+  uint32_t low_ = 0;
+  uint32_t walk_ = 0;
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
 // The most cases a table of a switch is read for.
 constexpr uint32_t kMaxCases = 1024;
 
@@ -90,24 +153,29 @@ uint32_t switch_bias(const Instruction& in, uint8_t reg) {
 // (the index is at most n), optionally with the index first looked up in a
 // table of bytes, mov reg8, [bytes + other] or movzx reg, byte [...]. No
 // bound, no cases: the words after a table may be anything.
-std::optional<Switch> read_switch(const PeImage& image, const std::map<uint32_t, Instruction>& decoded,
-                                  const std::set<uint32_t>& targets, const Instruction& jump) {
+// `before(address)` gives the decoded instruction nearest before `address`
+// (at most 15 bytes before it: one that ends there, if any does), or none.
+template <class Before>
+std::optional<Switch> read_switch(const PeImage& image, const Before& before, const std::set<uint32_t>& targets,
+                                  const Instruction& jump) {
   Switch found;
   found.jump = jump.address;
   uint8_t index = jump.memory.index;
   std::optional<uint32_t> byte_table;
   std::optional<uint32_t> above;
   std::optional<uint32_t> bound;
-  auto it = decoded.find(jump.address);
-  // Whether the walk back may go on from `it` to the instruction before.
+  uint32_t cursor = jump.address;
+  const Instruction* it = nullptr;
+  // Whether the walk back may go on from `cursor` to the instruction before.
   auto step_back = [&] {
-    if (it == decoded.begin()) return false;
-    const uint32_t after = it->first;
-    --it;
-    return it->second.end() == after && !targets.count(after) && falls_through(it->second);
+    const uint32_t after = cursor;
+    it = before(after);
+    if (!it) return false;
+    cursor = it->address;
+    return it->end() == after && !targets.count(after) && falls_through(*it);
   };
   while (!bound && step_back()) {
-    const Instruction& in = it->second;
+    const Instruction& in = *it;
     if (in.opcode == 0x77 || in.opcode == 0x0F87) above = in.target;
     const bool compare = (in.opcode == 0x83 || in.opcode == 0x81) && in.extension == 7 && in.rm_reg == index;
     const bool compare_eax = in.opcode == 0x3D && index == x86::kEax && !in.operand16;
@@ -132,8 +200,8 @@ std::optional<Switch> read_switch(const PeImage& image, const std::map<uint32_t,
   if (!bound || *bound >= kMaxCases) return std::nullopt;
   found.default_target = above;
   while (step_back())
-    if (it->second.writes & (1u << index)) {
-      found.bias = switch_bias(it->second, index);
+    if (it->writes & (1u << index)) {
+      found.bias = switch_bias(*it, index);
       break;
     }
   uint32_t count = *bound + 1;
@@ -163,7 +231,7 @@ bool is_table_jump(const Instruction& in) {
 // The code of a routine with the reading of its blocks.
 class Code {
  public:
-  Code(const PeImage& image, uint32_t entry) : image_(image), routine_(probe_routine(image, entry)) {}
+  Code(const PeImage& image, ProbedRoutine routine) : image_(image), routine_(std::move(routine)) {}
 
   const std::vector<Instruction>& list() const { return routine_.code; }
   uint32_t entry() const { return routine_.entry; }
@@ -191,11 +259,15 @@ class Code {
   const std::vector<Switch>& switches() const {
     if (!switches_) {
       switches_.emplace();
-      std::map<uint32_t, Instruction> decoded;
-      for (const Instruction& in : routine_.code) decoded.emplace(in.address, in);
-      for (const Instruction& in : routine_.code)
+      const std::vector<Instruction>& code = routine_.code;
+      const auto before = [&code](uint32_t address) -> const Instruction* {
+        const auto it = std::lower_bound(code.begin(), code.end(), address,
+                                         [](const Instruction& in, uint32_t a) { return in.address < a; });
+        return it == code.begin() ? nullptr : &*std::prev(it);
+      };
+      for (const Instruction& in : code)
         if (is_table_jump(in)) {
-          if (std::optional<Switch> s = read_switch(image_, decoded, routine_.branch_targets, in))
+          if (std::optional<Switch> s = read_switch(image_, before, routine_.branch_targets, in))
             switches_->push_back(std::move(*s));
           else
             unread_tables_.insert(in.address);
@@ -386,6 +458,45 @@ class Code {
   mutable std::optional<std::vector<std::vector<size_t>>> predecessors_;
   mutable std::map<std::pair<uint32_t, uint32_t>, std::set<uint32_t>> case_codes_;
 };
+
+ProbedRoutine walk_routine(const PeImage& image, uint32_t entry, WalkMarks& marks);
+
+}  // namespace
+
+// The routines a reader keeps, the most recently read first, and where each
+// stands in that order.
+struct CodeReader::Routines {
+  explicit Routines(const PeImage& image) : marks(image) {}
+  WalkMarks marks;
+  std::list<std::pair<uint32_t, std::shared_ptr<const Code>>> recent;
+  std::unordered_map<uint32_t, std::list<std::pair<uint32_t, std::shared_ptr<const Code>>>::iterator> by_entry;
+  size_t kept = 0;  // instructions
+};
+
+CodeReader::CodeReader(const PeImage& image, size_t kept_instructions)
+    : image_(image), kept_instructions_(kept_instructions), routines_(std::make_unique<Routines>(image)) {}
+CodeReader::~CodeReader() = default;
+
+namespace {
+
+// The code of the routine at `entry`, read once for every rule.
+std::shared_ptr<const Code> read_code(CodeReader& reader, uint32_t entry) {
+  CodeReader::Routines& r = reader.routines();
+  if (const auto known = r.by_entry.find(entry); known != r.by_entry.end()) {
+    r.recent.splice(r.recent.begin(), r.recent, known->second);
+    return known->second->second;
+  }
+  auto code = std::make_shared<const Code>(reader.image(), walk_routine(reader.image(), entry, r.marks));
+  r.kept += code->list().size();
+  r.recent.emplace_front(entry, code);
+  r.by_entry[entry] = r.recent.begin();
+  while (r.recent.size() > 1 && r.kept > reader.kept_instructions()) {
+    r.kept -= r.recent.back().second->list().size();
+    r.by_entry.erase(r.recent.back().first);
+    r.recent.pop_back();
+  }
+  return code;
+}
 
 // One place an anchor matched: the instruction, and the value it gives.
 struct Match {
@@ -1321,12 +1432,14 @@ std::optional<std::string> limit_places(const PeImage& image, const Code& code, 
 
 // The routine a call site of `routine` gives: one pushed as an argument of
 // the call, or the call's own target.
-ImageResolution enter_routine(const PeImage& image, uint32_t routine, const ImageCallSite& site) {
+ImageResolution enter_routine(CodeReader& reader, uint32_t routine, const ImageCallSite& site) {
+  const PeImage& image = reader.image();
   OperandRule call = call_rule(site.anchor, site.target, site.dll, site.function);
   call.routine = routine;
   call.occurrence = site.occurrence;
   call.argument = site.argument;
-  const Code code(image, routine);
+  const std::shared_ptr<const Code> read = read_code(reader, routine);
+  const Code& code = *read;
   std::vector<Match> matches;
   if (std::optional<std::string> error = call_places(image, code, call, matches)) return {false, 0, *error};
   const Switch* chosen = nullptr;
@@ -1373,15 +1486,22 @@ std::optional<uint32_t> ProbedRoutine::incomplete_from() const {
   return from;
 }
 
-ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
+namespace {
+
+ProbedRoutine walk_routine(const PeImage& image, uint32_t entry, WalkMarks& marks) {
   ProbedRoutine routine;
   routine.entry = entry;
-  std::map<uint32_t, Instruction> decoded;
+  marks.next_walk();
+  std::vector<Instruction>& decoded = routine.code;
+  const auto before = [&](uint32_t address) -> const Instruction* {
+    const std::optional<uint32_t> slot = marks.before(address);
+    return slot ? &decoded[*slot] : nullptr;
+  };
   std::vector<uint32_t> pending{entry};
   while (!pending.empty() && !routine.truncated) {
     uint32_t at = pending.back();
     pending.pop_back();
-    while (!decoded.count(at)) {
+    while (!marks.holds(at)) {
       if (decoded.size() >= kMaxInstructions) {
         routine.truncated = true;
         break;
@@ -1392,13 +1512,14 @@ ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
         if (!routine.undecodable || at < *routine.undecodable) routine.undecodable = at;
         break;
       }
-      decoded.emplace(at, in);
+      marks.mark(at, static_cast<uint32_t>(decoded.size()));
+      decoded.push_back(in);
       if (in.kind == Kind::JmpRel || in.kind == Kind::Jcc) {
         routine.branch_targets.insert(in.target);
         pending.push_back(in.target);
       }
       if (is_table_jump(in)) {
-        if (const std::optional<Switch> cases = read_switch(image, decoded, routine.branch_targets, in)) {
+        if (const std::optional<Switch> cases = read_switch(image, before, routine.branch_targets, in)) {
           for (uint32_t target : cases->cases) {
             routine.branch_targets.insert(target);
             pending.push_back(target);
@@ -1411,14 +1532,22 @@ ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
       at = in.end();
     }
   }
-  routine.code.reserve(decoded.size());
-  for (auto& [address, in] : decoded) routine.code.push_back(in);
+  // In address order.
+  const auto earlier = [](const Instruction& a, const Instruction& b) { return a.address < b.address; };
+  if (!std::is_sorted(decoded.begin(), decoded.end(), earlier)) std::sort(decoded.begin(), decoded.end(), earlier);
   return routine;
+}
+
+}  // namespace
+
+ProbedRoutine probe_routine(const PeImage& image, uint32_t entry) {
+  WalkMarks marks(image);
+  return walk_routine(image, entry, marks);
 }
 
 std::vector<ImportCall> import_calls(const PeImage& image, uint32_t entry) {
   std::vector<ImportCall> calls;
-  const Code code(image, entry);
+  const Code code(image, probe_routine(image, entry));
   for (size_t i = 0; i < code.list().size(); ++i)
     if (code.list()[i].is_call())
       if (const std::optional<uint32_t> word = code.call_word(i)) calls.push_back({code.list()[i].address, *word});
@@ -1426,23 +1555,30 @@ std::vector<ImportCall> import_calls(const PeImage& image, uint32_t entry) {
 }
 
 ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
+  CodeReader reader(image);
+  return probe_operand(reader, rule);
+}
+
+ImageResolution probe_operand(CodeReader& reader, const OperandRule& rule) {
+  const PeImage& image = reader.image();
   uint32_t routine = rule.from_entry ? image.entry : rule.routine;
   if (rule.from_entry && routine == 0) return {false, 0, "the executable has no entry point"};
   if (!is_code(image, routine)) return {false, 0, "routine " + hex_short(routine) + " is not in the executable's code"};
   const size_t steps = std::min<size_t>(rule.via_count, std::size(rule.via));
   for (size_t step = 0; step <= steps; ++step) {
     if (step == rule.enter_after && rule.enters) {
-      const ImageResolution entered = enter_routine(image, routine, rule.enter);
+      const ImageResolution entered = enter_routine(reader, routine, rule.enter);
       if (!entered.ok) return entered;
       routine = entered.value;
       if (rule.enters_again) {
-        const ImageResolution again = enter_routine(image, routine, rule.then);
+        const ImageResolution again = enter_routine(reader, routine, rule.then);
         if (!again.ok) return again;
         routine = again.value;
       }
     }
     if (step == steps) break;
-    Code code(image, routine);
+    const std::shared_ptr<const Code> read = read_code(reader, routine);
+    const Code& code = *read;
     size_t seen = 0;
     std::optional<uint32_t> next;
     for (const Instruction& in : code.list())
@@ -1471,7 +1607,8 @@ ImageResolution probe_operand(const PeImage& image, const OperandRule& rule) {
     if (!import_word) return {false, 0, "the executable does not import " + import_name(rule)};
   }
 
-  Code code(image, routine);
+  const std::shared_ptr<const Code> read = read_code(reader, routine);
+  const Code& code = *read;
   if (code.list().empty()) return {false, 0, "routine " + hex_short(routine) + " is not code"};
   std::vector<Match> matches = anchor_matches(image, code, rule, import_word);
   const Switch* chosen = nullptr;

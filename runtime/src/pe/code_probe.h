@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -43,6 +44,34 @@ struct ProbedRoutine {
 
 ProbedRoutine probe_routine(const PeImage& image, uint32_t entry);
 
+// The routines of one image as the probe reads them, for many rules in a
+// row: each routine is decoded once and its reading (blocks, switches,
+// paths to a place) kept for every rule that reads it, the most recently
+// read ones first, up to a bound on the instructions kept. The answers are
+// those of the probe on its own. The image must stay as it is while the
+// reader is in use.
+class CodeReader {
+ public:
+  // About 40 MB of decoded instructions.
+  static constexpr size_t kKeptInstructions = size_t{1} << 20;
+
+  explicit CodeReader(const PeImage& image, size_t kept_instructions = kKeptInstructions);
+  ~CodeReader();
+  CodeReader(const CodeReader&) = delete;
+  CodeReader& operator=(const CodeReader&) = delete;
+
+  const PeImage& image() const { return image_; }
+  size_t kept_instructions() const { return kept_instructions_; }
+
+  struct Routines;
+  Routines& routines() { return *routines_; }
+
+ private:
+  const PeImage& image_;
+  size_t kept_instructions_;
+  std::unique_ptr<Routines> routines_;
+};
+
 // A routine's calls through an import word, in address order: call [word],
 // call reg where every path to the call last loads reg with mov reg, [word],
 // or a direct call of a jmp [word] thunk.
@@ -59,6 +88,7 @@ std::span<const uint8_t> section_bytes(const PeImage& image, uint32_t address, b
 // The value an operand rule picks from the image's code, or what was found
 // instead. The value is not checked.
 ImageResolution probe_operand(const PeImage& image, const OperandRule& rule);
+ImageResolution probe_operand(CodeReader& reader, const OperandRule& rule);
 
 // How the probe names a rule's anchor at place `n` (from 0), e.g. "call 2 to
 // 0x45a100", and a switch a rule means, e.g. "switch 2 from 1031".

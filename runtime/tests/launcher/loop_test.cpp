@@ -202,6 +202,27 @@ TEST_F(Launcher, TheGameFilesRowsOpenTheirDialogsWhateverTheStep) {
   EXPECT_EQ(dialogs_[3].first, PathChoice::File);
 }
 
+TEST_F(Launcher, WithoutADialogProgramThePageSaysHowElseToNameTheFolder) {
+  // No zenity or kdialog: this test's PATH is empty, and no SDL3 dialogs.
+  const std::string missing = testkit::make_game_folder(fs::path(games_.path()) / "game", GameFolder::missing);
+  LauncherSession s = launcher_session(description_, window_, testkit::launcher_defaults(missing));
+  select(s, DiscImageRow);
+  EXPECT_FALSE(launcher_shown_warning(s));
+  launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
+  const std::optional<LauncherWarning> warning = launcher_shown_warning(s);
+  ASSERT_TRUE(warning);
+  launcher_screen(window_, description_, s.settings, s.status, warning, s.selected, s.advanced);
+  EXPECT_TRUE(canvas_.find_text("No zenity or kdialog to choose with"));
+  EXPECT_TRUE(canvas_.find_text("Drop it here, or pass it as argument"));
+  // Each line fits between the rows' edges.
+  for (const std::string& line : {warning->title, warning->line}) EXPECT_LE(8 * line.size(), 308u - 12u) << line;
+
+  // A folder dropped on the window takes its place.
+  const std::string usable = testkit::make_game_folder(fs::path(games_.path()) / "usable", GameFolder::usable);
+  launcher_apply_path(s, usable);
+  EXPECT_FALSE(launcher_shown_warning(s));
+}
+
 TEST_F(Launcher, TheMouseSelectsAndStepsAtTheValuesEnds) {
   LauncherSession s = session(GameFolder::usable);
   const sdl3::FRect display = launcher_row_rect(3, s.rows.size(), false);

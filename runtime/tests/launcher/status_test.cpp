@@ -476,6 +476,24 @@ TEST_F(DialogPrograms, CancelFailureAndStrangePathsGiveNothing) {
   EXPECT_FALSE(find_dialog_program(PathChoice::Folder, "/"));
 }
 
+TEST_F(DialogPrograms, ADialogThatCannotOpenIsTold) {
+  take_dialog_failure();
+  // Neither zenity nor kdialog on PATH.
+  EXPECT_FALSE(open_path_dialog(PathChoice::Folder, nullptr, ""));
+  EXPECT_TRUE(take_dialog_failure());
+  EXPECT_FALSE(take_dialog_failure()) << "taking it clears it";
+  environment_.set("PATH", std::nullopt);
+  EXPECT_FALSE(open_path_dialog(PathChoice::File, nullptr, ""));
+  EXPECT_TRUE(take_dialog_failure());
+
+  // SDL's dialog fails with a null list; a cancelled one is no failure.
+  const char* const none[] = {nullptr};
+  store_chosen_path(nullptr, none, -1);
+  EXPECT_FALSE(take_dialog_failure());
+  store_chosen_path(nullptr, nullptr, -1);
+  EXPECT_TRUE(take_dialog_failure());
+}
+
 TEST_F(DialogPrograms, TheChoiceArrivesInThePendingPathLater) {
   fake("zenity", "read nothing; echo /games/Morvanteth");  // stdin is empty
   ASSERT_TRUE(open_path_dialog(PathChoice::Folder, nullptr, at("missing")));
@@ -484,8 +502,10 @@ TEST_F(DialogPrograms, TheChoiceArrivesInThePendingPathLater) {
 
 TEST_F(DialogPrograms, OneDialogAtATimeAndClosingDropsItsAnswer) {
   fake("zenity", "sleep 20; echo /late");
+  take_dialog_failure();
   ASSERT_TRUE(open_path_dialog(PathChoice::File, nullptr, ""));
   EXPECT_FALSE(open_path_dialog(PathChoice::File, nullptr, ""));
+  EXPECT_FALSE(take_dialog_failure()) << "a dialog refused while another is open is no failure";
   // Give the program time to start before closing it.
   for (int i = 0; i < 200 && !fs::exists(dir("zenity.args")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

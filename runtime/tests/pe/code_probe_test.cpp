@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pe_builder.h"
+#include "compiled_code.h"
 #include "corpus.h"
 #include "host/image_rules.h"
 
@@ -1230,6 +1231,94 @@ TEST(CodeProbeOnCompiledCode, ReadsCasesCallbacksAndRecords) {
   EXPECT_EQ(text_of(rule), "records: folder");
   rule.field = 8;  // the flags: no constant
   EXPECT_THAT(probe_operand(image, rule).found, HasSubstr("which its block does not load with a constant"));
+}
+
+}  // namespace
+}  // namespace recomp
+
+namespace recomp {
+namespace {
+
+// Routines shaped like a compiler's (calls, import calls, switches, loops,
+// records) and a long stretch of zero bytes, which decodes as one run of
+// instructions longer than any routine, read by many rules through one
+// reader: each rule gets the answer it gets on its own, whether the reader
+// still keeps the routines it read or has let them go.
+TEST(CodeReader, GivesEachRuleTheAnswerItGetsOnItsOwn) {
+  constexpr uint32_t kCode = 0x30000, kZeros = 0x70000, kData = 0x1000;
+  const uint32_t data_rva = 0x1000 + kCode + kZeros + 0x10000;
+  PeBuilder b(kBase, false);
+  const std::vector<uint32_t> iats = b.imports({{"USER32.dll", {{std::string("MessageBoxA"), 0}}}});
+  b.align(16);
+  const uint32_t zeros = kBase + b.add_bytes(std::vector<uint8_t>(kZeros, 0));
+  const uint32_t code = kBase + b.add_bytes(std::vector<uint8_t>(kCode, 0));
+  std::vector<uint8_t> data(kData, 0);
+  for (size_t i = 0; i + 8 < data.size(); i += 16) std::memcpy(&data[i], "text %d", 8);
+  b.add_section({data_rva, kData, data, false, 0x40000040});
+  std::optional<PeImage> parsed = parse_pe_image(b.build());
+  ASSERT_TRUE(parsed);
+  PeImage image = std::move(*parsed);
+  // Only the code after the zeros is filled: the zeros' stretch is given no room.
+  std::fill_n(image.image.begin() + (zeros - kBase), kZeros, uint8_t{0x90});
+  const std::vector<uint32_t> starts = testkit::CompiledCode::fill(image, {}, 7);
+  std::fill_n(image.image.begin() + (zeros - kBase), kZeros, uint8_t{0});
+  ASSERT_GT(starts.size(), 50u);
+  ASSERT_GE(starts.front(), code);
+  image.entry = starts.front();
+
+  std::vector<OperandRule> rules;
+  const ImageAnchor anchors[] = {ImageAnchor::AnyCall,       ImageAnchor::DirectCall, ImageAnchor::CallTo,
+                                 ImageAnchor::CallImport,    ImageAnchor::TableJump,  ImageAnchor::DataReference,
+                                 ImageAnchor::FloatData,     ImageAnchor::CopiedText, ImageAnchor::BesideValue,
+                                 ImageAnchor::FieldStore,    ImageAnchor::WhenEqual,  ImageAnchor::Immediate};
+  for (size_t i = 0; i < starts.size(); i += 3)
+    for (ImageAnchor anchor : anchors) {
+      OperandRule r;
+      r.routine = starts[i];
+      r.anchor = anchor;
+      r.target = anchor == ImageAnchor::CallTo ? starts[(i * 7) % starts.size()] : 5;
+      r.dll = "user32.dll";
+      r.function = "MessageBoxA";
+      r.field = 0x10;
+      r.beside_field = 0x14;
+      r.occurrence = static_cast<uint16_t>(i % 3);
+      r.argument = static_cast<uint8_t>(i % 2);
+      if (i % 4 == 1) r.via[r.via_count++] = static_cast<uint16_t>(i % 5);
+      if (i % 6 == 2) {
+        r.cases.scope = ImageCaseScope::AnyCase;
+        r.read = ImageRead::CaseValue;
+      }
+      if (i % 9 == 4) r.path = {true, 1, static_cast<uint32_t>(i % 4)};
+      if (i % 10 == 3) {
+        r.enters = true;
+        r.enter.anchor = ImageAnchor::DirectCall;
+        r.enter.occurrence = 1;
+      }
+      rules.push_back(r);
+    }
+  for (ImageAnchor anchor : anchors) {
+    OperandRule r;
+    r.routine = zeros + 0x100;
+    r.anchor = anchor;
+    rules.push_back(r);
+  }
+
+  CodeReader kept(image), forgetting(image, 1);
+  size_t ok = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const OperandRule& rule : rules) {
+      const ImageResolution alone = probe_operand(image, rule);
+      for (CodeReader* reader : {&kept, &forgetting}) {
+        const ImageResolution shared = probe_operand(*reader, rule);
+        ASSERT_EQ(shared.ok, alone.ok) << describe_image_rule(image_rule::operand(rule, ImageCheck::None));
+        ASSERT_EQ(shared.value, alone.value) << describe_image_rule(image_rule::operand(rule, ImageCheck::None));
+        ASSERT_EQ(shared.found, alone.found);
+      }
+      ok += alone.ok;
+    }
+  // The rules read real code: many find their place.
+  EXPECT_GT(ok, rules.size() / 2);
+  EXPECT_THAT(probe_operand(kept, rules.back()).found, HasSubstr("larger than any of the game's"));
 }
 
 }  // namespace

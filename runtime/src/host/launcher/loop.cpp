@@ -3,11 +3,13 @@
 #include "host/launcher/loop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "host/disc.h"
 #include "host/launcher/settings.h"
 #include "sys/files.h"
+#include "sys/platform.h"
 
 namespace recomp {
 
@@ -58,6 +60,7 @@ void start_button(LauncherSession& s) {
 
 void open_dialog(LauncherSession& s, PathChoice choice) {
   if (s.open_dialog) s.open_dialog(choice, s.settings.folder);
+  launcher_note_dialog_failure(s);
 }
 
 void pointer(LauncherSession& s, float x, float y, bool pressed) {
@@ -89,6 +92,7 @@ LauncherSession launcher_session(const GameDescription& description, const Launc
   s.patch_warning = check_patch_twins(s.settings.folder);
   recheck(s);
   s.selected = s.status.ok ? s.start_position : 0;
+  take_dialog_failure();  // one before this window is none of its own
   s.open_dialog = [&window](PathChoice choice, const std::string& folder) {
     open_path_dialog(choice, window.window, folder);
   };
@@ -212,7 +216,13 @@ std::string launcher_folder_for_path(const std::string& path) {
   return parent.empty() ? path : parent;
 }
 
+void launcher_note_dialog_failure(LauncherSession& s) {
+  if (take_dialog_failure())
+    s.dialog_warning = LauncherWarning{"No zenity or kdialog to choose with", "Drop it here, or pass it as argument"};
+}
+
 void launcher_apply_path(LauncherSession& s, const std::string& path) {
+  s.dialog_warning.reset();
   s.settings.folder = launcher_folder_for_path(path);
   s.status = launcher_game_status(*s.description, s.settings.folder);
   s.patch_warning = check_patch_twins(s.settings.folder);
@@ -251,22 +261,33 @@ void launcher_unpack(LauncherSession& s) {
 }
 
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& s) {
+  if (s.dialog_warning) return s.dialog_warning;
   return s.check_warning ? s.check_warning : s.patch_warning;
 }
 
-LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings) {
+LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings,
+                              uint64_t started_ns) {
+  if (started_ns == 0) started_ns = sys::monotonic_ns();
   LauncherSession s = launcher_session(description, window, std::move(settings));
+  bool shown = false;
   for (;;) {
     sdl3::Event e;
     while (s.next == LauncherNext::carry_on && window.SDL_PollEvent(&e)) {
       window.SDL_ConvertEventToRenderCoordinates(window.renderer, &e);
       launcher_handle_event(s, e);
     }
+    launcher_note_dialog_failure(s);
     // A chosen path counts even in the pass that starts or quits.
     if (std::optional<std::string> path = take_pending_path()) launcher_apply_path(s, *path);
     if (s.next == LauncherNext::start && is_disc_image(s.settings.folder)) launcher_unpack(s);
     if (s.next != LauncherNext::carry_on) break;
     launcher_screen(window, description, s.settings, s.status, launcher_shown_warning(s), s.selected, s.advanced);
+    if (!shown) {
+      // How long a person waited for the page, for a report of a slow start.
+      shown = true;
+      std::fprintf(stderr, "launcher page shown %.0f ms after the launcher started\n",
+                   static_cast<double>(sys::monotonic_ns() - started_ns) / 1e6);
+    }
     window.SDL_Delay(16);
   }
   close_path_dialog();
@@ -279,11 +300,12 @@ LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow
 LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings) {
   // Without a display the launcher would wait for ever on a window no one sees.
   if (const SdlLibrary* sdl = load_sdl()) require_display(sdl);
+  const uint64_t started = sys::monotonic_ns();
   load_launcher_settings(settings, description);
   set_current_skin(launcher_skin(description.launcher_skin));
   std::optional<LauncherWindow> window = launcher_open(description);
   if (!window) return {LauncherOutcomeKind::NoWindow, std::move(settings)};
-  return launcher_loop(description, *window, std::move(settings));
+  return launcher_loop(description, *window, std::move(settings), started);
 }
 
 }  // namespace recomp

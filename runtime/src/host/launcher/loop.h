@@ -59,6 +59,9 @@ struct LauncherSession {
   GameStatus status;
   std::optional<LauncherWarning> patch_warning;
   std::optional<LauncherWarning> check_warning;
+  // A dialog could not be opened: how else to name the folder. Until a path
+  // is chosen or dropped.
+  std::optional<LauncherWarning> dialog_warning;
   LauncherNext next = LauncherNext::carry_on;
   // Opens the folder or file dialog starting from the current folder; the
   // answer arrives in the pending path.
@@ -75,6 +78,9 @@ void launcher_handle_event(LauncherSession& session, const sdl3::Event& event);
 void launcher_move(LauncherSession& session, int step);
 // Activates (step 0) or steps (-1, +1) the selected row.
 void launcher_activate(LauncherSession& session, int step);
+// After a dialog was asked for (SDL may report its failure later): when it
+// could not be opened, the warning that says how else to name the folder.
+void launcher_note_dialog_failure(LauncherSession& session);
 // A chosen or dropped path becomes the game folder.
 void launcher_apply_path(LauncherSession& session, const std::string& path);
 // The folder a chosen path stands for: a folder or a readable disc image
@@ -83,12 +89,16 @@ std::string launcher_folder_for_path(const std::string& path);
 // Unpacks the disc image the user starts from; on failure the launcher goes
 // on with the message as its status.
 void launcher_unpack(LauncherSession& session);
-// The warning the screen shows: the checks' first, else the patch check's.
+// The warning the screen shows: that no dialog could be opened, else the
+// checks' first, else the patch check's.
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& session);
 
 // The whole launcher on an open window, until start or quit. Destroys the
-// window when it ends and writes the settings file on start.
-LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings);
+// window when it ends and writes the settings file on start. Its first frame
+// prints how long after `started_ns` (a monotonic reading; 0: now) the page
+// appeared.
+LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings,
+                              uint64_t started_ns = 0);
 // Reads the settings file, sets the skin, opens the window and runs it.
 LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings);
 

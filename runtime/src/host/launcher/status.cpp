@@ -94,6 +94,8 @@ std::optional<std::string> g_pending;
 // ---- the dialog program ----
 
 std::atomic<bool> g_dialog_open{false};
+// Set when a dialog could not be opened, until the loop takes it.
+std::atomic<bool> g_dialog_failed{false};
 // Raised by close_path_dialog: the answer of the open program is dropped.
 std::atomic<uint64_t> g_dialog_generation{0};
 
@@ -252,6 +254,7 @@ std::optional<std::string> take_pending_path() {
 }
 
 void store_chosen_path(void*, const char* const* files, int) {
+  if (!files) g_dialog_failed = true;
   if (!files || !files[0]) return;
   store_pending_path(utf8_lossy(files[0]));
 }
@@ -311,7 +314,10 @@ bool open_path_dialog(PathChoice choice, sdl3::Window* window, const std::string
   }
 
   std::optional<DialogProgram> program = find_dialog_program(choice, start);
-  if (!program) return false;
+  if (!program) {
+    g_dialog_failed = true;
+    return false;
+  }
   bool expected = false;
   if (!g_dialog_open.compare_exchange_strong(expected, true)) return false;
   const uint64_t generation = g_dialog_generation.load();
@@ -325,11 +331,14 @@ bool open_path_dialog(PathChoice choice, sdl3::Window* window, const std::string
       256 * 1024, &error);
   if (!thread) {
     g_dialog_open = false;
+    g_dialog_failed = true;
     return false;
   }
   sys::detach_thread(thread);
   return true;
 }
+
+bool take_dialog_failure() { return g_dialog_failed.exchange(false); }
 
 void close_path_dialog() {
   ++g_dialog_generation;

@@ -58,9 +58,15 @@ std::optional<LauncherWarning> check_patch_twins(const std::string& folder);
 std::string dialog_start_folder(const std::string& folder);
 
 // SDL's dialog callback: the first chosen path goes to the pending path; a
-// failed (null list) or cancelled (empty list) dialog changes nothing. Safe
-// to call from any thread.
+// cancelled (empty list) dialog changes nothing, a failed one (null list) is
+// a dialog that could not be opened (take_dialog_failure). Safe to call from
+// any thread.
 void store_chosen_path(void* userdata, const char* const* files, int filter);
+
+// Whether a dialog could not be opened since the last call: no dialog
+// program (zenity or kdialog) was found, or SDL's dialog failed. A dialog
+// refused because another is open is no failure. Taking it clears it.
+bool take_dialog_failure();
 
 // The one pending path of the process, guarded by a lock. A new path
 // replaces one not taken yet; taking it leaves the slot empty. Dropped files
