@@ -96,6 +96,17 @@ class GuestTest : public ::testing::Test {
   GuestContext ctx;
   HostState& host() { return *host_; }
 
+  // The heap gives each block exactly the bytes asked for, followed by guard
+  // bytes; a block whose guard was overwritten fails the test when it ends.
+  // The heap's own tests take the game's layout instead, before allocating.
+  void use_unguarded_heap();
+  // Fails the test for every guard found broken so far (the fixture does it
+  // at the end of every test).
+  void check_heap_guards();
+  // A test that plants bytes past a block's end on purpose, to see that
+  // nothing reads or writes them, puts the guard back once it has looked.
+  void restore_heap_guard(uint32_t block);
+
   // ---- planting data ----
   void plant_bytes(uint32_t at, std::initializer_list<uint8_t> bytes);
   void plant_bytes(uint32_t at, const std::vector<uint8_t>& bytes);
