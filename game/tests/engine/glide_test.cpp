@@ -426,11 +426,62 @@ ENGINE_TEST_F(GlideBackEnd, TextureMemoryIsCutIntoCardSlots) {
   EXPECT_EQ(call(GlideSetTextureMode, 0x8000u), 1u);
   EXPECT_EQ(ctx.read32(Glide::kGlideCardSlotCount), 64u);
   EXPECT_EQ(ctx.read32(Glide::kGlideTexInfo), 1u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardAddresses + 4 * 63), 63 * 0x8000u);
   // the same size: nothing; no size, or one beyond a slot: refused
   EXPECT_TRUE(during([&] { EXPECT_EQ(call(GlideSetTextureMode, 0x8000u), 0x8000u); }).empty());
   EXPECT_TRUE(during([&] { EXPECT_EQ(call(GlideSetTextureMode, 0u), 0u); }).empty());
   EXPECT_EQ(call(GlideSetTextureMode, 0x40000u), 0u);
   EXPECT_EQ(ctx.read32(Glide::kGlideTextureBytes), 0x8000u);
+}
+
+// Every slot of both sizes: its card address, its identifier, its cleared
+// record, and the fifteen arguments of its allocation, from a texture memory
+// that doesn't start at 0.
+ENGINE_TEST_F(GlideBackEnd, EveryCardSlotIsAllocatedWithTheTexturesShape) {
+  KOSVELT_ONLY();
+  results["grTexMinAddress"] = 0x1000;
+  struct Case {
+    uint32_t bytes, count, level, side;
+  } cases[] = {{0x20000, 31, 0, 256}, {0x10000, 63, 1, 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    plant32(Glide::kGlideTextureBytes, c.bytes);
+    for (uint32_t i = 0; i < 64; ++i) {
+      plant32(Glide::kGlideCardSlots + kCardSlotSize * i + 0, 5 + i);
+      plant32(Glide::kGlideCardSlots + kCardSlotSize * i + 4, 7 + i);
+      plant32(Glide::kGlideCardSlots + kCardSlotSize * i + 8, 9 + i);
+    }
+    next_texture_id = 100;
+    const Calls made = during([&] { EXPECT_EQ(run_keeping(Glide::kGlideTextureMemoryInit), 1u); });
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.front(), (GlideCall{"guTexMemReset", {}}));
+    EXPECT_EQ(only(made, "grTexMinAddress"), (Calls{{"grTexMinAddress", {0}}}));
+    EXPECT_EQ(only(made, "grTexMaxAddress"), (Calls{{"grTexMaxAddress", {0}}}));
+    EXPECT_EQ(ctx.read32(Glide::kGlideTexMinAddress), 0x1000u);
+    EXPECT_EQ(ctx.read32(Glide::kGlideTexMaxAddress), 0x400000u);
+    EXPECT_EQ(ctx.read32(Glide::kGlideCardSlotCount), c.count) << "(0x400000 + 8 - 0x1000) / bytes";
+    EXPECT_EQ((std::array{ctx.read32(Glide::kGlideTexInfo), ctx.read32(Glide::kGlideTexInfo + 4),
+                          ctx.read32(Glide::kGlideTexInfo + 8), ctx.read32(Glide::kGlideTexInfo + 12)}),
+              (std::array{c.level, c.level, 3u, 10u}));
+    const Calls sizes = only(made, "grTexTextureMemRequired"), allocations = only(made, "guTexAllocateMemory");
+    ASSERT_EQ(sizes.size(), c.count);
+    ASSERT_EQ(allocations.size(), c.count);
+    const uint32_t need = c.level == 0 ? 0x20000u : 0x8000u;  // what the fake answers
+    for (uint32_t i = 0; i < c.count; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(sizes[i].args, (std::vector<uint32_t>{3, Glide::kGlideTexInfo}));
+      EXPECT_EQ(allocations[i].args, (std::vector<uint32_t>{0, 3, c.side, c.side, 10, 1, c.level, c.level, 3, 1, 1,
+                                                            1, 1, 0, 0}));
+      // Each slot moves on by what the card needs, not by the texture bytes.
+      EXPECT_EQ(ctx.read32(Glide::kGlideCardAddresses + 4 * i), 0x1000u + need * i);
+      EXPECT_EQ(ctx.read32(Glide::kGlideMipMapIds + 4 * i), 100u + i);
+      const uint32_t slot = Glide::kGlideCardSlots + kCardSlotSize * i;
+      EXPECT_EQ((std::array{ctx.read32(slot), ctx.read32(slot + 4), ctx.read32(slot + 8)}),
+                (std::array{0xFFFFFFFFu, 0xFFFFFFFFu, 0u}));
+    }
+    // The slot after the last is not one of them.
+    EXPECT_EQ(ctx.read32(Glide::kGlideCardSlots + kCardSlotSize * c.count), 5 + c.count);
+  }
 }
 
 ENGINE_TEST_F(GlideBackEnd, CardSlotsFillFromTheTopAndReuseOneSlotWithinAFrame) {
