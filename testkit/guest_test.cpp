@@ -81,17 +81,22 @@ GuestTest::GuestTest() {
   add_registered_routines(ctx.functions);
   // Every block gets exactly the bytes it asked for and guard bytes after
   // them, checked when the test ends.
-  if (host_->heap.bump == kHeapStart) host_->heap.guarded = true;
+  if (host_->heap.bump == kHeapStart) host_->heap.guarded = host_->heap.quarantined = true;
 }
+
+void GuestTest::reuse_freed_blocks_at_once() { host_->heap.quarantined = false; }
 
 void GuestTest::use_unguarded_heap() {
   ASSERT_EQ(host_->heap.bump, kHeapStart) << "the heap's mode is set before its first block";
-  host_->heap.guarded = false;
+  host_->heap.guarded = host_->heap.quarantined = false;
 }
 
 void GuestTest::check_heap_guards() {
   for (const HeapGuardFault& f : guest_heap_guard_faults(ctx)) {
-    if (f.header)
+    if (f.after_free)
+      ADD_FAILURE() << "the heap block at " << hex8(f.block) << " of " << f.size
+                    << " bytes was written after it was freed (byte " << f.offset << ")";
+    else if (f.header)
       ADD_FAILURE() << "the header of the heap block at " << hex8(f.block)
                     << " was overwritten: a write past the end of the block below it";
     else

@@ -59,6 +59,31 @@ void find_fault(const GuestContext& ctx, uint32_t block, std::vector<HeapGuardFa
 
 void check_guard(GuestContext& ctx, uint32_t block) { find_fault(ctx, block, ctx.host->heap.guard_faults); }
 
+// A quarantined block written since it was freed.
+void find_write_after_free(const GuestContext& ctx, const GuestHeap::FreedBlock& freed,
+                           std::vector<HeapGuardFault>& faults) {
+  const auto n = static_cast<uint32_t>(freed.bytes.size());
+  for (uint32_t i = 0; i < n; ++i)
+    if (ctx.read8(freed.block + i) != freed.bytes[i]) {
+      faults.push_back({freed.block, n, i, false, true});
+      return;
+    }
+}
+
+// Lets the oldest quarantined blocks go to their free lists while the
+// quarantine holds too much.
+void release_quarantine(GuestContext& ctx) {
+  GuestHeap& heap = ctx.host->heap;
+  while (!heap.quarantine.empty() &&
+         (heap.quarantine.size() > kHeapQuarantineBlocks || heap.quarantine_bytes > kHeapQuarantineBytes)) {
+    const GuestHeap::FreedBlock& oldest = heap.quarantine.front();
+    find_write_after_free(ctx, oldest, heap.guard_faults);
+    heap.quarantine_bytes -= oldest.bytes.size();
+    heap.free_lists[ctx.read32(oldest.block - 16)].push_back(oldest.block);
+    heap.quarantine.pop_front();
+  }
+}
+
 }  // namespace
 
 uint32_t guest_try_alloc(GuestContext& ctx, uint32_t n) {
@@ -104,6 +129,14 @@ bool guest_free(GuestContext& ctx, uint32_t address) {
     return false;
   }
   check_guard(ctx, address);
+  if (heap.guarded && heap.quarantined && header_intact(ctx, address)) {
+    GuestHeap::FreedBlock freed{address, std::vector<uint8_t>(ctx.read32(address - 12))};
+    copy_from_guest(ctx, freed.bytes.data(), address, static_cast<uint32_t>(freed.bytes.size()));
+    heap.quarantine_bytes += freed.bytes.size();
+    heap.quarantine.push_back(std::move(freed));
+    release_quarantine(ctx);
+    return true;
+  }
   heap.free_lists[ctx.read32(address - 16)].push_back(address);
   return true;
 }
@@ -121,6 +154,7 @@ std::vector<HeapGuardFault> guest_heap_guard_faults(const GuestContext& ctx) {
   std::vector<uint32_t> live(ctx.host->heap.live_blocks.begin(), ctx.host->heap.live_blocks.end());
   std::sort(live.begin(), live.end());
   for (uint32_t block : live) find_fault(ctx, block, faults);
+  for (const GuestHeap::FreedBlock& freed : ctx.host->heap.quarantine) find_write_after_free(ctx, freed, faults);
   return faults;
 }
 

@@ -60,15 +60,15 @@ TEST_F(GuardedHeapTest, AFreedOrResizedBlockKeepsItsFaultAndAReusedOneGetsAFresh
   const uint32_t a = guest_alloc(ctx, 10);
   ctx.write32(a + 8, 0x12345678);  // the dword's last two bytes are past the block
   ASSERT_TRUE(guest_free(ctx, a));
-  const uint32_t b = guest_alloc(ctx, 4);
-  EXPECT_EQ(b, a) << "reused from its class";
   auto faults = take_faults();
   ASSERT_EQ(faults.size(), 1u) << "the fault is kept once the block is freed";
   EXPECT_EQ(faults[0].block, a);
   EXPECT_EQ(faults[0].size, 10u);
   EXPECT_EQ(faults[0].offset, 10u);
+  EXPECT_FALSE(faults[0].after_free);
 
   // The new owner's guard starts at its own size.
+  const uint32_t b = guest_alloc(ctx, 4);
   ctx.write32(b, 0xAAAAAAAA);
   EXPECT_TRUE(take_faults().empty());
   ctx.write8(b + 4, 0);
@@ -82,6 +82,34 @@ TEST_F(GuardedHeapTest, AFreedOrResizedBlockKeepsItsFaultAndAReusedOneGetsAFresh
   guest_set_block_size(ctx, b, 3);
   EXPECT_EQ(guest_block_size(ctx, b), 3u);
   EXPECT_EQ(ctx.read8(b + 3), kHeapGuardByte) << "shrunk: the bytes past 3 are guard again";
+  EXPECT_TRUE(take_faults().empty());
+}
+
+TEST_F(GuardedHeapTest, AFreedBlockWaitsBeforeItIsHandedOutAgainAndAWriteToItIsSeen) {
+  const uint32_t a = guest_alloc(ctx, 12);
+  ctx.write32(a, 0x11223344);
+  ASSERT_TRUE(guest_free(ctx, a));
+  EXPECT_EQ(ctx.read32(a), 0x11223344u) << "a freed block keeps its bytes, as the game's heap does";
+  const uint32_t b = guest_alloc(ctx, 12);
+  EXPECT_NE(b, a) << "not at once: a stale pointer to the old record would find the new one";
+
+  // A write through a stale pointer is reported with the byte it hit.
+  ctx.write8(a + 5, 0x99);
+  auto faults = take_faults();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].block, a);
+  EXPECT_EQ(faults[0].offset, 5u);
+  EXPECT_TRUE(faults[0].after_free);
+  ctx.write8(a + 5, 0);  // as it was
+
+  // Once enough others were freed after it, its class hands it out again,
+  // with a fresh guard; the quarantine never holds more than its limit.
+  std::vector<uint32_t> others;
+  for (size_t i = 0; i < kHeapQuarantineBlocks; ++i) others.push_back(guest_alloc(ctx, 16));
+  for (uint32_t o : others) ASSERT_TRUE(guest_free(ctx, o));
+  EXPECT_EQ(host().heap.quarantine.size(), kHeapQuarantineBlocks);
+  EXPECT_EQ(guest_alloc(ctx, 9), a);
+  EXPECT_EQ(ctx.read8(a + 9), kHeapGuardByte);
   EXPECT_TRUE(take_faults().empty());
 }
 
