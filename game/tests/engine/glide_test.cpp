@@ -602,6 +602,62 @@ ENGINE_TEST_F(GlidePolygons, EmittersFillTheVertexBufferAndDraw) {
   EXPECT_EQ(trailer(kQueueTrailerMode), 1u);
 }
 
+// Three vertices that differ in every field: each buffer record takes its
+// own vertex's values, and the record after the last stays as it was.
+ENGINE_TEST_F(GlidePolygons, EveryVertexOfAPolygonTakesItsOwnFields) {
+  KOSVELT_ONLY();
+  open_screen();
+  constexpr uint32_t kRecords = 0x08740000u, kList = 0x08741000u, kRamp = 0x08742000u;
+  for (uint32_t i = 0; i < 3; ++i) {
+    const uint32_t v = kRecords + 0x40 * i;
+    plant32(kList + 4 * i, v);
+    plant_f32(v + 0, 10.0f + 7 * i);
+    plant_f32(v + 4, 20.0f + 3 * i);
+    plant_f32(v + kVertexRz, 0.25f * (i + 1));
+    plant_f32(v + kVertexU, 1.0f + i);
+    plant_f32(v + kVertexV, 8.0f - i);
+  }
+  const uint16_t ramp[3] = {0xF800, 0x07E0, 0x0821};
+  for (uint32_t i = 0; i < 3; ++i) plant16(kRamp + 2 * i, ramp[i]);
+  for (uint32_t i = 0; i < 64; ++i) plant32(Glide::kShadeLevels + 4 * i, 0x100 + i);
+  plant32(Glide::kCurrentShadeRamp, kRamp);
+  plant32(Textures::kCurrentTexture, 9);
+  plant32(Glide::kLastEmittedTexture, 9);
+  const uint32_t g3 = Glide::kGlideVertexBuffer + 3 * 60;
+
+  for (uint32_t emitter : {Glide::kGlideEmitFlat, Glide::kGlideEmitTextured, Glide::kGlideEmitShaded}) {
+    SCOPED_TRACE(emitter);
+    if (emitter == Glide::kGlideEmitShaded)
+      for (uint32_t i = 0; i < 3; ++i) plant_f32(kRecords + 0x40 * i + kVertexAttr, 10.0f + 256 * i);
+    plant32(g3, 0x77777777u);
+    const Calls drawn = during([&] { call_body(ctx, emitter, {.eax = 3, .esi = kList}); });
+    EXPECT_EQ(only(drawn, "grDrawPolygonVertexList"),
+              (Calls{{"grDrawPolygonVertexList", {3, Glide::kGlideVertexBuffer}}}));
+    for (uint32_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const uint32_t g = Glide::kGlideVertexBuffer + 60 * i;
+      const float w = 0.25f * (i + 1) * 2.0f;
+      EXPECT_EQ(ctx.read_f32(g + 0), 10.5f + 7 * i);
+      EXPECT_EQ(ctx.read_f32(g + 4), 21.5f + 3 * i);
+      EXPECT_EQ(ctx.read_f32(g + 32), w);
+      if (emitter == Glide::kGlideEmitTextured) {
+        EXPECT_EQ(ctx.read_f32(g + 36), (1.0f + i) * (w * 4.0f));
+        EXPECT_EQ(ctx.read_f32(g + 40), (8.0f - i) * (w * 4.0f));
+      }
+    }
+    EXPECT_EQ(ctx.read32(g3), 0x77777777u);
+  }
+  // The shades 10, 266 and 522 pick ramp entries 0, 1 and 2: red, green,
+  // and one step of each.
+  const uint32_t colours[3][3] = {{0x100 + 62, 0x100, 0x100}, {0x100, 0x100 + 63, 0x100}, {0x102, 0x101, 0x102}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    const uint32_t g = Glide::kGlideVertexBuffer + 60 * i;
+    EXPECT_EQ((std::array{ctx.read32(g + 12), ctx.read32(g + 16), ctx.read32(g + 20)}),
+              (std::array{colours[i][0], colours[i][1], colours[i][2]}))
+        << "vertex " << i;
+  }
+}
+
 ENGINE_TEST_F(GlidePolygons, TexturedPolygonsDrawAtOnceAndSelectOnlyANewTexture) {
   KOSVELT_ONLY();
   open_screen();
