@@ -552,8 +552,8 @@ double combine_result(double v, bool invert) {
 // A channel drawn from the exact value `expected`: the same integer, or
 // one either side where the value lies within rounding of an integer.
 void expect_channel(uint32_t drawn, double expected, const std::string& what) {
-  const double whole = std::floor(expected), part = expected - whole;
-  if (part < 0.01 || part > 0.99) {
+  const double whole = std::floor(expected), fraction = expected - whole;
+  if (fraction < 0.01 || fraction > 0.99) {
     EXPECT_NEAR(double(drawn), std::round(expected), 1.0) << what;
   } else {
     EXPECT_EQ(double(drawn), whole) << what << " (" << expected << ")";
