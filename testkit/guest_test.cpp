@@ -7,6 +7,8 @@
 #include <iostream>
 #include <mutex>
 
+#include "cpu/dispatch.h"
+#include "host/heap.h"
 #include "host/imports.h"
 #include "sys/platform.h"
 
@@ -77,9 +79,42 @@ GuestTest::GuestTest() {
   ctx.memory = memory_;
   ctx.host = host_.get();
   add_registered_routines(ctx.functions);
+  // Every block gets exactly the bytes it asked for and guard bytes after
+  // them, checked when the test ends.
+  if (host_->heap.bump == kHeapStart) host_->heap.guarded = host_->heap.quarantined = true;
+}
+
+void GuestTest::reuse_freed_blocks_at_once() { host_->heap.quarantined = false; }
+
+void GuestTest::use_unguarded_heap() {
+  ASSERT_EQ(host_->heap.bump, kHeapStart) << "the heap's mode is set before its first block";
+  host_->heap.guarded = host_->heap.quarantined = false;
+}
+
+void GuestTest::check_heap_guards() {
+  for (const HeapGuardFault& f : guest_heap_guard_faults(ctx)) {
+    if (f.after_free)
+      ADD_FAILURE() << "the heap block at " << hex8(f.block) << " of " << f.size
+                    << " bytes was written after it was freed (byte " << f.offset << ")";
+    else if (f.header)
+      ADD_FAILURE() << "the header of the heap block at " << hex8(f.block)
+                    << " was overwritten: a write past the end of the block below it";
+    else
+      ADD_FAILURE() << "the heap block at " << hex8(f.block) << " of " << f.size
+                    << " bytes was written past its end (byte " << f.offset << ")";
+  }
+  host_->heap.guard_faults.clear();
+}
+
+void GuestTest::restore_heap_guard(uint32_t block) {
+  const uint32_t n = guest_block_size(ctx, block);
+  ASSERT_EQ(ctx.read32(block - 16), heap_size_class(n)) << "not a heap block, or its header is overwritten";
+  const uint32_t end = heap_size_class(n) + kHeapGuardBytes;
+  for (uint32_t i = n; i < end; ++i) ctx.write8(block + i, kHeapGuardByte);
 }
 
 GuestTest::~GuestTest() {
+  check_heap_guards();
   {
     std::lock_guard lock(g_slot_lock);
     for (int s : slots_) {

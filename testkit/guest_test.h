@@ -96,6 +96,21 @@ class GuestTest : public ::testing::Test {
   GuestContext ctx;
   HostState& host() { return *host_; }
 
+  // The heap gives each block exactly the bytes asked for, followed by guard
+  // bytes, and holds a freed block back a while before handing it out again;
+  // a block whose guard was overwritten, or that was written after it was
+  // freed, fails the test when it ends. The heap's own tests take the game's
+  // layout instead, before allocating; tests of what a reused block holds
+  // take the game's reuse.
+  void use_unguarded_heap();
+  void reuse_freed_blocks_at_once();
+  // Fails the test for every guard found broken so far (the fixture does it
+  // at the end of every test).
+  void check_heap_guards();
+  // A test that plants bytes past a block's end on purpose, to see that
+  // nothing reads or writes them, puts the guard back once it has looked.
+  void restore_heap_guard(uint32_t block);
+
   // ---- planting data ----
   void plant_bytes(uint32_t at, std::initializer_list<uint8_t> bytes);
   void plant_bytes(uint32_t at, const std::vector<uint8_t>& bytes);

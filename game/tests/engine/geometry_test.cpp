@@ -194,6 +194,12 @@ ENGINE_TEST_F(FixedPointGeometry, ProductsShiftOnceAndRoundDown) {
   plant_matrix(kB, {0x2000, 0, 0, 0x2000, 0, 0, 0x2000, 0, 0});
   run(Geometry::kMultiplyMatrix, {.ebx = kB, .esi = kA, .edi = kOut});
   EXPECT_EQ(ctx.read_i32(kOut), 1);
+  // Two full matrices, worked out by hand: rows of A against columns of B,
+  // where B's transpose or B x A give other numbers.
+  plant_matrix(kA, {1, 2, 3, 4, 5, 6, 7, 8, 10});
+  plant_matrix(kB, {2 * 16384, -16384, 0, 16384, 3 * 16384, 16384, 0, 16384, -2 * 16384});
+  run(Geometry::kMultiplyMatrix, {.ebx = kB, .esi = kA, .edi = kOut});
+  EXPECT_EQ(words(kOut), (std::vector<int32_t>{4, 8, -4, 13, 17, -7, 22, 27, -12}));
 }
 
 ENGINE_TEST_F(FixedPointGeometry, OneAngleTurnsKeepTheUntouchedRowOrColumnExactly) {

@@ -426,11 +426,62 @@ ENGINE_TEST_F(GlideBackEnd, TextureMemoryIsCutIntoCardSlots) {
   EXPECT_EQ(call(GlideSetTextureMode, 0x8000u), 1u);
   EXPECT_EQ(ctx.read32(Glide::kGlideCardSlotCount), 64u);
   EXPECT_EQ(ctx.read32(Glide::kGlideTexInfo), 1u);
+  EXPECT_EQ(ctx.read32(Glide::kGlideCardAddresses + 4 * 63), 63 * 0x8000u);
   // the same size: nothing; no size, or one beyond a slot: refused
   EXPECT_TRUE(during([&] { EXPECT_EQ(call(GlideSetTextureMode, 0x8000u), 0x8000u); }).empty());
   EXPECT_TRUE(during([&] { EXPECT_EQ(call(GlideSetTextureMode, 0u), 0u); }).empty());
   EXPECT_EQ(call(GlideSetTextureMode, 0x40000u), 0u);
   EXPECT_EQ(ctx.read32(Glide::kGlideTextureBytes), 0x8000u);
+}
+
+// Every slot of both sizes: its card address, its identifier, its cleared
+// record, and the fifteen arguments of its allocation, from a texture memory
+// that doesn't start at 0.
+ENGINE_TEST_F(GlideBackEnd, EveryCardSlotIsAllocatedWithTheTexturesShape) {
+  KOSVELT_ONLY();
+  results["grTexMinAddress"] = 0x1000;
+  struct Case {
+    uint32_t bytes, count, level, side;
+  } cases[] = {{0x20000, 31, 0, 256}, {0x10000, 63, 1, 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    plant32(Glide::kGlideTextureBytes, c.bytes);
+    for (uint32_t i = 0; i < 64; ++i) {
+      plant32(Glide::kGlideCardSlots + kCardSlotSize * i + 0, 5 + i);
+      plant32(Glide::kGlideCardSlots + kCardSlotSize * i + 4, 7 + i);
+      plant32(Glide::kGlideCardSlots + kCardSlotSize * i + 8, 9 + i);
+    }
+    next_texture_id = 100;
+    const Calls made = during([&] { EXPECT_EQ(run_keeping(Glide::kGlideTextureMemoryInit), 1u); });
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.front(), (GlideCall{"guTexMemReset", {}}));
+    EXPECT_EQ(only(made, "grTexMinAddress"), (Calls{{"grTexMinAddress", {0}}}));
+    EXPECT_EQ(only(made, "grTexMaxAddress"), (Calls{{"grTexMaxAddress", {0}}}));
+    EXPECT_EQ(ctx.read32(Glide::kGlideTexMinAddress), 0x1000u);
+    EXPECT_EQ(ctx.read32(Glide::kGlideTexMaxAddress), 0x400000u);
+    EXPECT_EQ(ctx.read32(Glide::kGlideCardSlotCount), c.count) << "(0x400000 + 8 - 0x1000) / bytes";
+    EXPECT_EQ((std::array{ctx.read32(Glide::kGlideTexInfo), ctx.read32(Glide::kGlideTexInfo + 4),
+                          ctx.read32(Glide::kGlideTexInfo + 8), ctx.read32(Glide::kGlideTexInfo + 12)}),
+              (std::array{c.level, c.level, 3u, 10u}));
+    const Calls sizes = only(made, "grTexTextureMemRequired"), allocations = only(made, "guTexAllocateMemory");
+    ASSERT_EQ(sizes.size(), c.count);
+    ASSERT_EQ(allocations.size(), c.count);
+    const uint32_t need = c.level == 0 ? 0x20000u : 0x8000u;  // what the fake answers
+    for (uint32_t i = 0; i < c.count; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(sizes[i].args, (std::vector<uint32_t>{3, Glide::kGlideTexInfo}));
+      EXPECT_EQ(allocations[i].args, (std::vector<uint32_t>{0, 3, c.side, c.side, 10, 1, c.level, c.level, 3, 1, 1,
+                                                            1, 1, 0, 0}));
+      // Each slot moves on by what the card needs, not by the texture bytes.
+      EXPECT_EQ(ctx.read32(Glide::kGlideCardAddresses + 4 * i), 0x1000u + need * i);
+      EXPECT_EQ(ctx.read32(Glide::kGlideMipMapIds + 4 * i), 100u + i);
+      const uint32_t slot = Glide::kGlideCardSlots + kCardSlotSize * i;
+      EXPECT_EQ((std::array{ctx.read32(slot), ctx.read32(slot + 4), ctx.read32(slot + 8)}),
+                (std::array{0xFFFFFFFFu, 0xFFFFFFFFu, 0u}));
+    }
+    // The slot after the last is not one of them.
+    EXPECT_EQ(ctx.read32(Glide::kGlideCardSlots + kCardSlotSize * c.count), 5 + c.count);
+  }
 }
 
 ENGINE_TEST_F(GlideBackEnd, CardSlotsFillFromTheTopAndReuseOneSlotWithinAFrame) {
@@ -549,6 +600,62 @@ ENGINE_TEST_F(GlidePolygons, EmittersFillTheVertexBufferAndDraw) {
   drive(Glide::kDrivers[9][0]);
   EXPECT_EQ(trailer(4) & 0xFFFF, 0x7BEFu);
   EXPECT_EQ(trailer(kQueueTrailerMode), 1u);
+}
+
+// Three vertices that differ in every field: each buffer record takes its
+// own vertex's values, and the record after the last stays as it was.
+ENGINE_TEST_F(GlidePolygons, EveryVertexOfAPolygonTakesItsOwnFields) {
+  KOSVELT_ONLY();
+  open_screen();
+  constexpr uint32_t kRecords = 0x08740000u, kList = 0x08741000u, kRamp = 0x08742000u;
+  for (uint32_t i = 0; i < 3; ++i) {
+    const uint32_t v = kRecords + 0x40 * i;
+    plant32(kList + 4 * i, v);
+    plant_f32(v + 0, 10.0f + 7 * i);
+    plant_f32(v + 4, 20.0f + 3 * i);
+    plant_f32(v + kVertexRz, 0.25f * (i + 1));
+    plant_f32(v + kVertexU, 1.0f + i);
+    plant_f32(v + kVertexV, 8.0f - i);
+  }
+  const uint16_t ramp[3] = {0xF800, 0x07E0, 0x0821};
+  for (uint32_t i = 0; i < 3; ++i) plant16(kRamp + 2 * i, ramp[i]);
+  for (uint32_t i = 0; i < 64; ++i) plant32(Glide::kShadeLevels + 4 * i, 0x100 + i);
+  plant32(Glide::kCurrentShadeRamp, kRamp);
+  plant32(Textures::kCurrentTexture, 9);
+  plant32(Glide::kLastEmittedTexture, 9);
+  const uint32_t g3 = Glide::kGlideVertexBuffer + 3 * 60;
+
+  for (uint32_t emitter : {Glide::kGlideEmitFlat, Glide::kGlideEmitTextured, Glide::kGlideEmitShaded}) {
+    SCOPED_TRACE(emitter);
+    if (emitter == Glide::kGlideEmitShaded)
+      for (uint32_t i = 0; i < 3; ++i) plant_f32(kRecords + 0x40 * i + kVertexAttr, 10.0f + 256 * i);
+    plant32(g3, 0x77777777u);
+    const Calls drawn = during([&] { call_body(ctx, emitter, {.eax = 3, .esi = kList}); });
+    EXPECT_EQ(only(drawn, "grDrawPolygonVertexList"),
+              (Calls{{"grDrawPolygonVertexList", {3, Glide::kGlideVertexBuffer}}}));
+    for (uint32_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const uint32_t g = Glide::kGlideVertexBuffer + 60 * i;
+      const float w = 0.25f * (i + 1) * 2.0f;
+      EXPECT_EQ(ctx.read_f32(g + 0), 10.5f + 7 * i);
+      EXPECT_EQ(ctx.read_f32(g + 4), 21.5f + 3 * i);
+      EXPECT_EQ(ctx.read_f32(g + 32), w);
+      if (emitter == Glide::kGlideEmitTextured) {
+        EXPECT_EQ(ctx.read_f32(g + 36), (1.0f + i) * (w * 4.0f));
+        EXPECT_EQ(ctx.read_f32(g + 40), (8.0f - i) * (w * 4.0f));
+      }
+    }
+    EXPECT_EQ(ctx.read32(g3), 0x77777777u);
+  }
+  // The shades 10, 266 and 522 pick ramp entries 0, 1 and 2: red, green,
+  // and one step of each.
+  const uint32_t colours[3][3] = {{0x100 + 62, 0x100, 0x100}, {0x100, 0x100 + 63, 0x100}, {0x102, 0x101, 0x102}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    const uint32_t g = Glide::kGlideVertexBuffer + 60 * i;
+    EXPECT_EQ((std::array{ctx.read32(g + 12), ctx.read32(g + 16), ctx.read32(g + 20)}),
+              (std::array{colours[i][0], colours[i][1], colours[i][2]}))
+        << "vertex " << i;
+  }
 }
 
 ENGINE_TEST_F(GlidePolygons, TexturedPolygonsDrawAtOnceAndSelectOnlyANewTexture) {

@@ -44,6 +44,7 @@ TEST_F(Memory, AllocGivesABlockOfTheSizeAndFreeTakesItBack) {
 }
 
 TEST_F(Memory, AllocAnswersZeroWhenNoMemoryIsLeft) {
+  reuse_freed_blocks_at_once();  // the game's heap hands a freed block out again at once
   // More than the whole heap: malloc's 0, not a stop of the run.
   for (uint32_t bytes : {0x40000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) EXPECT_EQ(call(LibAlloc, bytes), 0u) << bytes;
   // A block on the free list is still handed out when the heap's top is used up.

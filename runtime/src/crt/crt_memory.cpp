@@ -52,7 +52,7 @@ uint32_t crt_realloc(GuestContext& ctx, uint32_t block, uint32_t size) {
   }
   const uint32_t old_size = guest_block_size(ctx, block);
   if (heap_size_class(size) == ctx.read32(block - 16)) {
-    ctx.write32(block - 12, size);  // the block's class still holds it
+    guest_set_block_size(ctx, block, size);  // the block's class still holds it
     return block;
   }
   const uint32_t fresh = try_alloc(ctx, size);
@@ -73,7 +73,7 @@ uint32_t crt_msize(GuestContext& ctx, uint32_t block) {
 // Grows or shrinks a block in place: possible within its size class.
 uint32_t crt_expand(GuestContext& ctx, uint32_t block, uint32_t size) {
   if (!is_live_block(ctx, block) || heap_size_class(size) != ctx.read32(block - 16)) return 0;
-  ctx.write32(block - 12, size);
+  guest_set_block_size(ctx, block, size);
   return block;
 }
 

@@ -1,5 +1,6 @@
 #include "host/heap.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cpu/dispatch.h"
@@ -14,6 +15,77 @@ uint32_t heap_size_class(uint32_t n) {
   return c > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<uint32_t>(c);
 }
 
+namespace {
+
+// Header word 8 of a block that carries a guard.
+constexpr uint32_t kGuardMark = 0x44524147u;
+
+bool has_guard(const GuestContext& ctx, uint32_t block) { return ctx.read32(block - 8) == kGuardMark; }
+
+// The guard runs from the requested size to the end of the class and
+// kHeapGuardBytes beyond it.
+void write_guard(GuestContext& ctx, uint32_t block, uint32_t n) {
+  const uint32_t end = ctx.read32(block - 16) + kHeapGuardBytes;
+  guest_fill(ctx, block + n, kHeapGuardByte, end - n);
+}
+
+constexpr uint32_t kWhole = 0xFFFFFFFFu;
+
+// Offset of the first guard byte that was overwritten, or kWhole.
+uint32_t broken_guard(const GuestContext& ctx, uint32_t block) {
+  const uint32_t n = ctx.read32(block - 12);
+  const uint32_t end = ctx.read32(block - 16) + kHeapGuardBytes;
+  for (uint32_t i = n; i < end; ++i)
+    if (ctx.read8(block + i) != kHeapGuardByte) return i;
+  return kWhole;
+}
+
+// A guarded block's header holds its class, its size of that class and the
+// mark; anything else was written there from outside.
+bool header_intact(const GuestContext& ctx, uint32_t block) {
+  return has_guard(ctx, block) && ctx.read32(block - 16) == heap_size_class(ctx.read32(block - 12));
+}
+
+// Appends the block's fault, if it has one.
+void find_fault(const GuestContext& ctx, uint32_t block, std::vector<HeapGuardFault>& faults) {
+  if (!ctx.host->heap.guarded && !has_guard(ctx, block)) return;
+  const uint32_t n = ctx.read32(block - 12);
+  if (!header_intact(ctx, block)) {
+    faults.push_back({block, n, 0, true});
+    return;
+  }
+  if (const uint32_t at = broken_guard(ctx, block); at != kWhole) faults.push_back({block, n, at, false});
+}
+
+void check_guard(GuestContext& ctx, uint32_t block) { find_fault(ctx, block, ctx.host->heap.guard_faults); }
+
+// A quarantined block written since it was freed.
+void find_write_after_free(const GuestContext& ctx, const GuestHeap::FreedBlock& freed,
+                           std::vector<HeapGuardFault>& faults) {
+  const auto n = static_cast<uint32_t>(freed.bytes.size());
+  for (uint32_t i = 0; i < n; ++i)
+    if (ctx.read8(freed.block + i) != freed.bytes[i]) {
+      faults.push_back({freed.block, n, i, false, true});
+      return;
+    }
+}
+
+// Lets the oldest quarantined blocks go to their free lists while the
+// quarantine holds too much.
+void release_quarantine(GuestContext& ctx) {
+  GuestHeap& heap = ctx.host->heap;
+  while (!heap.quarantine.empty() &&
+         (heap.quarantine.size() > kHeapQuarantineBlocks || heap.quarantine_bytes > kHeapQuarantineBytes)) {
+    const GuestHeap::FreedBlock& oldest = heap.quarantine.front();
+    find_write_after_free(ctx, oldest, heap.guard_faults);
+    heap.quarantine_bytes -= oldest.bytes.size();
+    heap.free_lists[ctx.read32(oldest.block - 16)].push_back(oldest.block);
+    heap.quarantine.pop_front();
+  }
+}
+
+}  // namespace
+
 uint32_t guest_try_alloc(GuestContext& ctx, uint32_t n) {
   GuestHeap& heap = ctx.host->heap;
   const uint32_t c = heap_size_class(n);
@@ -22,15 +94,21 @@ uint32_t guest_try_alloc(GuestContext& ctx, uint32_t n) {
     uint32_t a = it->second.back();
     it->second.pop_back();
     ctx.write32(a - 12, n);
+    if (header_intact(ctx, a)) write_guard(ctx, a, n);
     heap.live_blocks.insert(a);
     return a;
   }
   const uint32_t p = heap.bump;
-  if (uint64_t{p} + c + 16 >= kHeapEnd) return 0;
+  const uint32_t guard = heap.guarded ? kHeapGuardBytes : 0;
+  if (uint64_t{p} + c + 16 + guard >= kHeapEnd) return 0;
   ctx.write32(p, c);
   ctx.write32(p + 4, n);
-  heap.bump = p + c + 16;
+  heap.bump = p + c + 16 + guard;
   heap.live_blocks.insert(p + 16);
+  if (heap.guarded) {
+    ctx.write32(p + 8, kGuardMark);
+    write_guard(ctx, p + 16, n);
+  }
   return p + 16;
 }
 
@@ -50,11 +128,35 @@ bool guest_free(GuestContext& ctx, uint32_t address) {
                  hex8(address).c_str());
     return false;
   }
+  check_guard(ctx, address);
+  if (heap.guarded && heap.quarantined && header_intact(ctx, address)) {
+    GuestHeap::FreedBlock freed{address, std::vector<uint8_t>(ctx.read32(address - 12))};
+    copy_from_guest(ctx, freed.bytes.data(), address, static_cast<uint32_t>(freed.bytes.size()));
+    heap.quarantine_bytes += freed.bytes.size();
+    heap.quarantine.push_back(std::move(freed));
+    release_quarantine(ctx);
+    return true;
+  }
   heap.free_lists[ctx.read32(address - 16)].push_back(address);
   return true;
 }
 
 uint32_t guest_block_size(const GuestContext& ctx, uint32_t address) { return ctx.read32(address - 12); }
+
+void guest_set_block_size(GuestContext& ctx, uint32_t address, uint32_t n) {
+  check_guard(ctx, address);
+  ctx.write32(address - 12, n);
+  if (header_intact(ctx, address)) write_guard(ctx, address, n);
+}
+
+std::vector<HeapGuardFault> guest_heap_guard_faults(const GuestContext& ctx) {
+  std::vector<HeapGuardFault> faults = ctx.host->heap.guard_faults;
+  std::vector<uint32_t> live(ctx.host->heap.live_blocks.begin(), ctx.host->heap.live_blocks.end());
+  std::sort(live.begin(), live.end());
+  for (uint32_t block : live) find_fault(ctx, block, faults);
+  for (const GuestHeap::FreedBlock& freed : ctx.host->heap.quarantine) find_write_after_free(ctx, freed, faults);
+  return faults;
+}
 
 // ---- text ----
 

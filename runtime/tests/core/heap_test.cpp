@@ -12,7 +12,114 @@
 namespace {
 using namespace recomp;
 
-class GuestHeapTest : public testkit::GuestTest {};
+// The game's own layout: blocks of whole classes, no guard bytes.
+class GuestHeapTest : public testkit::GuestTest {
+ protected:
+  GuestHeapTest() { use_unguarded_heap(); }
+};
+
+// The test kit's heap: each block exactly the size asked, guard bytes after.
+class GuardedHeapTest : public testkit::GuestTest {
+ protected:
+  // The guard faults found so far, forgotten so the test can end cleanly.
+  std::vector<HeapGuardFault> take_faults() {
+    auto faults = guest_heap_guard_faults(ctx);
+    host().heap.guard_faults.clear();
+    return faults;
+  }
+};
+
+TEST_F(GuardedHeapTest, AWriteJustPastTheAskedSizeIsSeenWhereverTheBlockEnds) {
+  // The last byte of the request, the first past it, and the last guard
+  // byte (past the class and the extra guard), for sizes inside a class and
+  // at its end.
+  for (uint32_t n : {0u, 1u, 12u, 15u, 16u, 17u, 100u}) {
+    const uint32_t a = guest_alloc(ctx, n);
+    EXPECT_EQ(a % 16, 0u);
+    if (n > 0) ctx.write8(a + n - 1, 0x11);
+    EXPECT_TRUE(take_faults().empty()) << "n = " << n << ": the block's own last byte";
+
+    ctx.write8(a + n, 0x11);
+    auto faults = take_faults();
+    ASSERT_EQ(faults.size(), 1u) << "n = " << n;
+    EXPECT_EQ(faults[0].block, a);
+    EXPECT_EQ(faults[0].size, n);
+    EXPECT_EQ(faults[0].offset, n);
+    ctx.write8(a + n, kHeapGuardByte);
+
+    const uint32_t last = heap_size_class(n) + kHeapGuardBytes - 1;
+    ctx.write8(a + last, 0);
+    faults = take_faults();
+    ASSERT_EQ(faults.size(), 1u) << "n = " << n;
+    EXPECT_EQ(faults[0].offset, last);
+    ctx.write8(a + last, kHeapGuardByte);
+  }
+}
+
+TEST_F(GuardedHeapTest, AFreedOrResizedBlockKeepsItsFaultAndAReusedOneGetsAFreshGuard) {
+  const uint32_t a = guest_alloc(ctx, 10);
+  ctx.write32(a + 8, 0x12345678);  // the dword's last two bytes are past the block
+  ASSERT_TRUE(guest_free(ctx, a));
+  auto faults = take_faults();
+  ASSERT_EQ(faults.size(), 1u) << "the fault is kept once the block is freed";
+  EXPECT_EQ(faults[0].block, a);
+  EXPECT_EQ(faults[0].size, 10u);
+  EXPECT_EQ(faults[0].offset, 10u);
+  EXPECT_FALSE(faults[0].after_free);
+
+  // The new owner's guard starts at its own size.
+  const uint32_t b = guest_alloc(ctx, 4);
+  ctx.write32(b, 0xAAAAAAAA);
+  EXPECT_TRUE(take_faults().empty());
+  ctx.write8(b + 4, 0);
+  EXPECT_EQ(take_faults().size(), 1u);
+  ctx.write8(b + 4, kHeapGuardByte);
+
+  // Resized in place, the guard follows the new size both ways.
+  guest_set_block_size(ctx, b, 14);
+  ctx.write16(b + 12, 0xBEEF);
+  EXPECT_TRUE(take_faults().empty()) << "grown to 14 bytes";
+  guest_set_block_size(ctx, b, 3);
+  EXPECT_EQ(guest_block_size(ctx, b), 3u);
+  EXPECT_EQ(ctx.read8(b + 3), kHeapGuardByte) << "shrunk: the bytes past 3 are guard again";
+  EXPECT_TRUE(take_faults().empty());
+}
+
+TEST_F(GuardedHeapTest, AFreedBlockWaitsBeforeItIsHandedOutAgainAndAWriteToItIsSeen) {
+  const uint32_t a = guest_alloc(ctx, 12);
+  ctx.write32(a, 0x11223344);
+  ASSERT_TRUE(guest_free(ctx, a));
+  EXPECT_EQ(ctx.read32(a), 0x11223344u) << "a freed block keeps its bytes, as the game's heap does";
+  const uint32_t b = guest_alloc(ctx, 12);
+  EXPECT_NE(b, a) << "not at once: a stale pointer to the old record would find the new one";
+
+  // A write through a stale pointer is reported with the byte it hit.
+  ctx.write8(a + 5, 0x99);
+  auto faults = take_faults();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].block, a);
+  EXPECT_EQ(faults[0].offset, 5u);
+  EXPECT_TRUE(faults[0].after_free);
+  ctx.write8(a + 5, 0);  // as it was
+
+  // Once enough others were freed after it, its class hands it out again,
+  // with a fresh guard; the quarantine never holds more than its limit.
+  std::vector<uint32_t> others;
+  for (size_t i = 0; i < kHeapQuarantineBlocks; ++i) others.push_back(guest_alloc(ctx, 16));
+  for (uint32_t o : others) ASSERT_TRUE(guest_free(ctx, o));
+  EXPECT_EQ(host().heap.quarantine.size(), kHeapQuarantineBlocks);
+  EXPECT_EQ(guest_alloc(ctx, 9), a);
+  EXPECT_EQ(ctx.read8(a + 9), kHeapGuardByte);
+  EXPECT_TRUE(take_faults().empty());
+}
+
+TEST_F(GuardedHeapTest, BlocksKeepTheirClassesWithTheGuardBetweenThem) {
+  const uint32_t a = guest_alloc(ctx, 5);
+  EXPECT_EQ(a, kHeapStart + 16);
+  EXPECT_EQ(ctx.read32(a - 16), 16u) << "the class is the game's";
+  EXPECT_EQ(guest_block_size(ctx, a), 5u);
+  EXPECT_EQ(guest_alloc(ctx, 17), a + 16 + kHeapGuardBytes + 16);
+}
 
 TEST_F(GuestHeapTest, RoundsRequestsUpToClassesOfSixteen) {
   struct Case {

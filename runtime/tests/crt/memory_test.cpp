@@ -8,6 +8,7 @@ namespace {
 class MemoryTest : public CrtTest {};
 
 TEST_F(MemoryTest, MallocFreeAndOperatorNewShareTheGuestHeap) {
+  reuse_freed_blocks_at_once();  // the game's heap hands a freed block out again at once
   const uint32_t a = c<uint32_t(uint32_t)>("malloc", 24u);
   EXPECT_EQ(a % 16, 0u);
   EXPECT_EQ(guest_block_size(ctx, a), 24u);
@@ -22,6 +23,7 @@ TEST_F(MemoryTest, MallocFreeAndOperatorNewShareTheGuestHeap) {
 }
 
 TEST_F(MemoryTest, CallocClearsAndRefusesASizeThatOverflows) {
+  reuse_freed_blocks_at_once();  // the game's heap hands a freed block out again at once
   const uint32_t reused = c<uint32_t(uint32_t)>("malloc", 48u);
   guest_fill(ctx, reused, 0xEE, 48);
   c<void(uint32_t)>("free", reused);

@@ -217,6 +217,7 @@ TEST_F(DDrawTest, ColourFillStaysInsideTheSurface) {
   EXPECT_THAT(row(s16, 0, 0, 3), ElementsAre(0x1234, 0x1234, 0x1234));
   EXPECT_THAT(row(s16, 1, 0, 3), ElementsAre(0x1234, 0x1234, 0x1234));
   EXPECT_EQ(ctx.read16(after), 0x5555u);
+  restore_heap_guard(pixels(s16));
   // A negative corner (a huge unsigned one) fills nothing.
   plant_rect(kRect, 0xFFFFFFFF, 0, 2, 2);
   plant32(kFx + 80, 0x7777);

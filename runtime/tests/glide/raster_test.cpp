@@ -509,6 +509,111 @@ TEST(GlideRaster, CombinesAndTheAlphaTest) {
   }
 }
 
+// The combine tables worked out in doubles: the inputs below give every
+// source, alpha and factor a different value, so a wrong entry shows.
+struct CombineInputs {
+  double iterated[3], iterated_alpha, constant[3], constant_alpha, texel[3], texel_alpha;
+};
+double combine_factor(uint32_t factor, double local, double local_alpha, double other_alpha, double texture_alpha) {
+  switch (factor) {
+    case 0: return 0;
+    case 1: return local / 255;
+    case 2: return other_alpha / 255;
+    case 3: return local_alpha / 255;
+    case 4: return texture_alpha / 255;
+    case 9: return (255 - local) / 255;
+    case 10: return (255 - other_alpha) / 255;
+    case 11: return (255 - local_alpha) / 255;
+    case 12: return (255 - texture_alpha) / 255;
+    default: return 1;
+  }
+}
+double combine_function(uint32_t function, double local, double other, double local_alpha, double f) {
+  switch (function) {
+    case 0: return 0;
+    case 1: return local;
+    case 2: return local_alpha;
+    case 3: return other * f;
+    case 4: return local + other * f;
+    case 5: return other * f + local_alpha;
+    case 6: return (other - local) * f;
+    case 7: return local + (other - local) * f;
+    case 8: return (other - local) * f + local_alpha;
+    case 9: return -local * f;
+    case 16: return local - f * local;
+    case 17: return local_alpha - f * local;
+    default: return local;
+  }
+}
+double combine_result(double v, bool invert) {
+  v = std::clamp(v, 0.0, 255.0);
+  return invert ? 255 - v : v;
+}
+// A channel drawn from the exact value `expected`: the same integer, or
+// one either side where the value lies within rounding of an integer.
+void expect_channel(uint32_t drawn, double expected, const std::string& what) {
+  const double whole = std::floor(expected), fraction = expected - whole;
+  if (fraction < 0.01 || fraction > 0.99) {
+    EXPECT_NEAR(double(drawn), std::round(expected), 1.0) << what;
+  } else {
+    EXPECT_EQ(double(drawn), whole) << what << " (" << expected << ")";
+  }
+}
+
+TEST(GlideRaster, EveryCombineFunctionAndFactorFollowsItsFormula) {
+  const CombineInputs in{{90, 60, 30}, 200, {17, 34, 51}, 128, {200, 100, 50}, 64};
+  auto texture = make_texture({{1, 1}}, [](size_t, uint32_t, uint32_t) { return 0x40C86432u; });
+  const uint32_t functions[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 12};
+  const uint32_t factors[] = {0, 1, 2, 3, 4, 9, 10, 11, 12, 7};
+  const uint32_t sources[][2] = {{0, 1}, {1, 2}, {0, 0}};  // local, other
+  Frame frame(1);
+  for (uint32_t function : functions)
+    for (uint32_t factor : factors)
+      for (const auto& source : sources) {
+        const bool invert = (function + factor) % 5 == 0;
+        const std::string what = "function " + std::to_string(function) + ", factor " + std::to_string(factor) +
+                                 ", local " + std::to_string(source[0]) + ", other " + std::to_string(source[1]) +
+                                 (invert ? ", inverted" : "");
+        // The colour combine, channel by channel.
+        GlideRenderState state;
+        state.constant_color = 0x80112233;
+        state.color_combine = {function, factor, source[0], source[1], invert};
+        TriangleBatch batch;
+        quad(batch, state, texture, 0, 0, 4, 4, 0x5A3C1E, 200);
+        draw(batch, frame);
+        const uint32_t pixel = frame.at(1, 1);
+        const double local_alpha = source[0] == 1 ? in.constant_alpha : in.iterated_alpha;
+        const double other_alpha =
+            source[1] == 1 ? in.texel_alpha : source[1] == 2 ? in.constant_alpha : in.iterated_alpha;
+        for (int ch = 0; ch < 3; ++ch) {
+          const double local = source[0] == 1 ? in.constant[ch] : in.iterated[ch];
+          const double other = source[1] == 1 ? in.texel[ch] : source[1] == 2 ? in.constant[ch] : in.iterated[ch];
+          const double f = combine_factor(factor, local, local_alpha, other_alpha, in.texel_alpha);
+          expect_channel(pixel >> (16 - 8 * ch) & 255,
+                         combine_result(combine_function(function, local, other, local_alpha, f), invert),
+                         "colour, " + what + ", channel " + std::to_string(ch));
+        }
+
+        // The alpha combine, seen through blending: a red source over
+        // black leaves 255 times the alpha over 255 in the red channel.
+        GlideRenderState blended;
+        blended.constant_color = 0x80FF0000;
+        blended.color_combine = {1, 0, 1, 0, false};
+        blended.alpha_combine = {function, factor, source[0], source[1], invert};
+        blended.blend_source = 1, blended.blend_destination = 5;
+        std::fill(frame.color.begin(), frame.color.end(), 0u);
+        quad(batch, blended, texture, 0, 0, 4, 4, 0x5A3C1E, 200);
+        draw(batch, frame);
+        const double a_f = combine_factor(factor, local_alpha, local_alpha, other_alpha, in.texel_alpha);
+        const double alpha = combine_result(
+            combine_function(function == 5 || function == 8 || function == 17 ? function - 1 : function,
+                             local_alpha, other_alpha, local_alpha, a_f),
+            invert);
+        // (A pixel off the quad's diagonal, which both triangles draw.)
+        expect_channel(frame.at(2, 1) >> 16 & 255, alpha, "alpha, " + what);
+      }
+}
+
 // A batch that mixes every path: textured and flat, blended and depth-tested.
 TriangleBatch busy_batch(uint32_t count) {
   std::mt19937 random(1997);

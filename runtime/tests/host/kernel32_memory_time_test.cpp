@@ -71,6 +71,7 @@ TEST_F(Kernel32Test, ResolvesExactNamesOnly) {
 // ---- heaps and global memory ----
 
 TEST_F(Kernel32Test, HeapZeroMemoryClearsAReusedBlock) {
+  reuse_freed_blocks_at_once();  // the game's heap hands a freed block out again at once
   const uint32_t first = k32("HeapAlloc", 1, 0, 10);
   guest_memset(ctx, first, 10, 0xAA);
   k32("HeapFree", 1, 0, first);
@@ -130,6 +131,7 @@ TEST_F(Kernel32Test, ReallocatingSomethingThatIsNoBlockCopiesNothing) {
 }
 
 TEST_F(Kernel32Test, GlobalMemoryIsZeroedAndItsHandleIsItsAddress) {
+  reuse_freed_blocks_at_once();  // the game's heap hands a freed block out again at once
   const uint32_t dirty = k32("HeapAlloc", 1, 0, 20);
   guest_memset(ctx, dirty, 20, 0xCC);
   k32("HeapFree", 1, 0, dirty);

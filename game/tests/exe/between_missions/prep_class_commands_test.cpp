@@ -147,22 +147,29 @@ TEST_F(UnitPageCommands, BuyingAClassRefundsTheOldOneAndTakesItEvenWhenUnpaid) {
 
 TEST_F(UnitPageCommands, BuyingAnOrderRecord) {
   set32(kPrepUnitPageMode, 2);
+  add_class(0, "RECRUIT", 1, 40);
   add_order(0, "FIRST", 1, 30);
   add_order(4, "CLIMB", 1, 60);
   set32(kPrepOrderChoice, 4);
+  plant8(unit() + kUnitRosterValue2, 0xEE);
   run(kBuy);
   EXPECT_EQ(balance, 940);
   EXPECT_TRUE(called("take order 4"));
   EXPECT_TRUE(called("order 4"));
-  // Record 0 for a unit holding record 7: nothing is bought, the rest happens.
+  // The worth takes the new record: (class 40 + record 60 + 50) / 10.
+  EXPECT_EQ(ctx.read8(unit() + kUnitRosterValue2), 15);
+  // Record 0 for a unit holding record 7: nothing is bought, the rest
+  // happens, the worth recomputed too.
   set32(kPrepOrderChoice, 0);
   plant8(unit() + kUnitOrderFlags + 7, 1);
+  plant8(unit() + kUnitRosterValue2, 0xEE);
   set32(kPrepModelShown, 1);
   calls.clear();
   run(kBuy);
   EXPECT_EQ(balance, 940);
   EXPECT_FALSE(called("take order 0"));
   EXPECT_TRUE(called("controls"));
+  EXPECT_EQ(ctx.read8(unit() + kUnitRosterValue2), 15);
   EXPECT_EQ(calls.back(), "press");
 }
 

@@ -31,6 +31,7 @@
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
+#include "exe/shell/window_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"
@@ -275,6 +276,61 @@ TEST_F(ResultFrame, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {
     plant32(kCode, 0);
     EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, 0u, 0u), c.handled) << std::hex << c.message;
     EXPECT_EQ(ctx.read32(kCode), c.code) << std::hex << c.message;
+  }
+}
+
+// Every edit code 0 to 11 through the game's two key tables to its body, and
+// a code past them; a character takes the same way as a key.
+TEST_F(ResultFrame, EveryEditCodeReachesItsKeyBody) {
+  plant_bytes(kResultKeyBytes, {0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0});
+  plant_dwords(kResultKeyTable, {0x45dae2, 0x45daf6, 0x45dafd, 0x45db24, 0x45da62, 0x45dc30});
+  stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(HandleOptionsPanel, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(OnMusicNotify, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(MapKeyToEditCode, [](GuestContext& c, int32_t key, uint32_t, uint32_t out) {
+    c.write8(out, static_cast<uint8_t>(key));
+    return 1;
+  });
+  stand_in(MapCharToEditCode, [](GuestContext& c, int32_t ch, uint32_t, uint32_t out) {
+    c.write8(out, static_cast<uint8_t>(ch - 'a'));
+    return 1;
+  });
+  stand_in(FocusPreviousTextWindow, [this](GuestContext&) { return logged("previous"); });
+  stand_in(FocusNextTextWindow, [this](GuestContext&) { return logged("next"); });
+  stand_in(PlayMenuSound, [this](GuestContext&, int32_t n) { return logged("sound " + std::to_string(n)); });
+  stand_in(GetActiveTextWindow, [](GuestContext&) { return 2; });
+  stand_in(DrawMenuWindowsToBackground, [this](GuestContext&, int32_t w) { return logged("draw " + std::to_string(w)); });
+  stand_in(FinishResultScreen, [this](GuestContext& c, int32_t w, uint32_t local) {
+    c.write32(local, 6);
+    return logged("finish " + std::to_string(w));
+  });
+  const std::vector<std::string> focus_previous = {"previous", "sound 0", "draw 2"},
+                                 focus_next = {"next", "sound 0", "draw 2"}, choose = {"sound 1", "finish 2"};
+  struct Case {
+    uint32_t message, wparam;
+    int32_t result;
+    uint32_t code;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0x100, 0, 1, 4, {}},
+      {0x100, 1, 1, 0, focus_previous},
+      {0x100, 2, 1, 0, focus_next},
+      {0x100, 3, 1, 6, choose},
+      {0x100, 4, 0, 0, {}},  // reported: the handler answers 0
+      {0x100, 5, 1, 0, {}},
+      {0x100, 8, 1, 6, choose},
+      {0x100, 10, 1, 0, focus_previous},
+      {0x100, 11, 1, 4, {}},  // the last code
+      {0x100, 12, 1, 0, {}},  // past the table: swallowed
+      {0x102, 'a' + 2, 1, 0, focus_next},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wparam);
+    calls.clear();
+    plant32(kCode, 0);
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, c.wparam, 0u), c.result);
+    EXPECT_EQ(ctx.read32(kCode), c.code);
+    EXPECT_EQ(calls, c.calls);
   }
 }
 

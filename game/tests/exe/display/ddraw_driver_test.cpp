@@ -174,13 +174,15 @@ TEST_F(DDrawDriverTest, EveryFailingStartStepTearsDownAndDestroysTheWindow) {
     SCOPED_TRACE(step);
     recomp::build_ddraw_vtables(ctx);
     const uint32_t dd_vt = dd_table(), surface_vt = surface_table(), clipper_vt = clipper_table();
-    // Keep the tables to put them back afterwards.
-    std::vector<uint32_t> saved_dd, saved_surface, saved_clipper;
-    for (uint32_t i = 0; i < 40; ++i) {
-      saved_dd.push_back(ctx.read32(dd_vt + 4 * i));
-      saved_surface.push_back(ctx.read32(surface_vt + 4 * i));
-      saved_clipper.push_back(ctx.read32(clipper_vt + 4 * i));
-    }
+    // Keep the tables to put them back afterwards, each as long as it is
+    // (the heap blocks after them are the start's objects).
+    auto keep = [&](uint32_t table) {
+      std::vector<uint32_t> words(recomp::guest_block_size(ctx, table) / 4);
+      for (uint32_t i = 0; i < words.size(); ++i) words[i] = ctx.read32(table + 4 * i);
+      return words;
+    };
+    const std::vector<uint32_t> saved_dd = keep(dd_vt), saved_surface = keep(surface_vt),
+                                saved_clipper = keep(clipper_vt);
     const uint32_t saved_create = ctx.read32(kDirectDrawCreateSlot);
     const uint32_t saved_clipper_create = ctx.read32(kDirectDrawCreateClipperSlot);
     const uint32_t code = kDdErrSurfaceLost;
@@ -212,11 +214,9 @@ TEST_F(DDrawDriverTest, EveryFailingStartStepTearsDownAndDestroysTheWindow) {
     for (uint32_t word : {kDirectDraw, kDirectDraw2, kPrimarySurface, kBackSurface, kWindowClipper})
       EXPECT_EQ(ctx.read32(word), 0u) << std::hex << word;
 
-    for (uint32_t i = 0; i < 40; ++i) {
-      plant32(dd_vt + 4 * i, saved_dd[i]);
-      plant32(surface_vt + 4 * i, saved_surface[i]);
-      plant32(clipper_vt + 4 * i, saved_clipper[i]);
-    }
+    for (uint32_t i = 0; i < saved_dd.size(); ++i) plant32(dd_vt + 4 * i, saved_dd[i]);
+    for (uint32_t i = 0; i < saved_surface.size(); ++i) plant32(surface_vt + 4 * i, saved_surface[i]);
+    for (uint32_t i = 0; i < saved_clipper.size(); ++i) plant32(clipper_vt + 4 * i, saved_clipper[i]);
     plant32(kDirectDrawCreateSlot, saved_create);
     plant32(kDirectDrawCreateClipperSlot, saved_clipper_create);
   }

@@ -247,14 +247,17 @@ TEST_F(MarkupTest, ATitleIsLookedForOnlyInsideTheLoadedText) {
   plant_cstr(kBuffer, "untouched");
   EXPECT_EQ(call(CopyMarkupEntryTitle, 0, uint32_t{'B'}, uint32_t{'2'}, kBuffer), 0);
   EXPECT_EQ(guest_text(kBuffer), "untouched");
+  restore_heap_guard(text);
 
   // A title the text ends before its end mark is no title either.
   ASSERT_EQ(call(FreeEventPages, 0), 1);
   ASSERT_EQ(parse("{:A1 cut short"), 1);
   const int32_t second = ctx.read_i32(markup_section(0) + kMarkupBlock);
-  plant_cstr(ctx.read32(memory_block_entry(second) + kBlockData) + 14, "@");
+  const uint32_t second_text = ctx.read32(memory_block_entry(second) + kBlockData);
+  plant_cstr(second_text + 14, "@");
   EXPECT_EQ(call(CopyMarkupEntryTitle, 0, uint32_t{'A'}, uint32_t{'1'}, kBuffer), 0);
   EXPECT_EQ(guest_text(kBuffer), "untouched");
+  restore_heap_guard(second_text);
 }
 
 TEST_F(MarkupTest, ParsingFailures) {

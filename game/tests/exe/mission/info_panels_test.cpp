@@ -312,6 +312,36 @@ TEST_F(UnitInfoPanel, StatsBlockPicturesAndWedgeGauge) {
   EXPECT_EQ(texts.size(), 1u);
 }
 
+// The badge kinds 1 to 5 through the badge table to their frames, at both
+// ends of the range and beyond; and the next-class mark below class 40 and
+// from 40 on.
+TEST_F(UnitInfoPanel, BadgeAndNextClassFramesOfTheClassBlock) {
+  plant_dwords(kPanelBadgeTable, {0x47479b, 0x4747d7, 0x4747f0, 0x4747d7, 0x47479b});
+  struct Case {
+    uint32_t cls, badge;
+    std::vector<Blit> after_block;  // what follows the block frame
+  } cases[] = {
+      {3, 0, {}},
+      {3, 1, {{1, 21, 126, 224}}},
+      {3, 2, {{1, 22, 126, 224}}},
+      {3, 3, {{1, 23, 126, 224}}},
+      {3, 5, {{1, 21, 126, 224}}},
+      {3, 6, {}},
+      {39, 4, {{1, 25, 78, 231}, {1, 22, 126, 224}}},
+      {40, 0, {{1, 24, 78, 231}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    SCOPED_TRACE(c.badge);
+    plant8(unit_class_record(c.cls) + 61, static_cast<uint8_t>(c.cls == 3 ? 3 : c.cls + 1));
+    blits.clear();
+    EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, c.cls, 1, 0x4c11ccu, 4, 9, 0u, 20u, c.badge, 5, 6, 0u, 0u), 1);
+    const auto block = std::find(blits.begin(), blits.end(), Blit{1, 7, 100, 200});
+    ASSERT_NE(block, blits.end());
+    EXPECT_EQ(std::vector<Blit>(block + 1, blits.end()), c.after_block);
+  }
+}
+
 TEST_F(UnitInfoPanel, StatusTags) {
   constexpr uint32_t kTagUnit = 0x08a00000u;
   plant_cstr(kTagUnit, "Rook");

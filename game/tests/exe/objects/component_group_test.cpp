@@ -416,7 +416,7 @@ class WideTest : public GroupTest {
     ctx.write32(vb + 8, 0x1c);
     ctx.write32(wide + 4, vb);
     ctx.write32(wide + 0x20, interface_table("wide"));
-    root = block(16);
+    root = block(0x24);
     names[root] = "root";
     const uint32_t root_vb = block(12);
     ctx.write32(root_vb + 8, 0x1c);

@@ -42,6 +42,40 @@ Quat ref_blend(const Quat& a, const Quat& b, float t_in) {
   return out;
 }
 
+// The other quaternion routines in their stated orders, each stored result
+// rounded to f32. `inverse_zero` and `eps` are the data constants the tests
+// plant.
+Quat ref_multiply(const Quat& a, const Quat& b) {
+  const double ax = a[0], ay = a[1], az = a[2], aw = a[3], bx = b[0], by = b[1], bz = b[2], bw = b[3];
+  return {f(((ay * bz - az * by) + aw * bx) + ax * bw), f(((aw * by - ax * bz) + ay * bw) + az * bx),
+          f(((aw * bz - ay * bx) + az * bw) + ax * by), f(((aw * bw - ay * by) - az * bz) - ax * bx)};
+}
+Quat ref_inverse(const Quat& q, double inverse_zero = 0.0) {
+  const double n = ((d(q[0]) * q[0] + d(q[2]) * q[2]) + d(q[1]) * q[1]) + d(q[3]) * q[3];
+  if (n == inverse_zero) return {-q[0], -q[1], -q[2], q[3]};
+  const double r = 1 / n;
+  return {f(-d(q[0]) * r), f(-d(q[1]) * r), f(-d(q[2]) * r), f(d(q[3]) * r)};
+}
+Quat ref_log(const Quat& q) {
+  const double s = (d(q[0]) * q[0] + d(q[1]) * q[1]) + d(q[2]) * q[2];
+  const double theta = std::atan2(s, d(q[3]));
+  const double k = s > 0 ? theta / s : s;
+  return {f(q[0] * k), f(q[1] * k), f(q[2] * k), 0.0f};
+}
+Quat ref_exp(const Quat& q, double eps = 1e-6) {
+  const double s = (d(q[2]) * q[2] + d(q[1]) * q[1]) + d(q[0]) * q[0];
+  const double k = s <= eps ? 1.0 : std::sin(s) / s;
+  return {f(q[0] * k), f(q[1] * k), f(q[2] * k), f(std::cos(s))};
+}
+// cur exp(factor (log(cur^-1 next) + log(cur^-1 prev))).
+Quat ref_control(const Quat& prev, const Quat& cur, const Quat& next, float factor) {
+  const Quat i = ref_inverse(cur);
+  Quat l1 = ref_log(ref_multiply(i, next));
+  const Quat l2 = ref_log(ref_multiply(i, prev));
+  for (int n = 0; n < 4; ++n) l1[n] = f(d(f(d(l2[n]) + l1[n])) * factor);
+  return ref_multiply(cur, ref_exp(l1));
+}
+
 class KeyEvaluationTest : public TracksTest {
  protected:
   uint32_t quat(const Quat& q) {
@@ -193,6 +227,106 @@ TEST_F(KeyEvaluationTest, QuaternionRoutines) {
   EXPECT_EQ(quat_at(out), (Quat{0, 0, 0, 1}));
 }
 
+// Products worked out by hand: a sign, a swapped component or the order of
+// the factors each gives another quaternion.
+TEST_F(KeyEvaluationTest, QuaternionProductsInBothOrders) {
+  struct Case {
+    Quat a, b, product;
+  } cases[] = {
+      {{1, 2, 3, 4}, {5, 6, 7, 9}, {25, 50, 51, -2}},
+      {{5, 6, 7, 9}, {1, 2, 3, 4}, {33, 34, 59, -2}},
+      {{0, 0, 0, 1}, {0.1f, -0.2f, 0.3f, 0.9f}, {0.1f, -0.2f, 0.3f, 0.9f}},
+      {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},  // i j = k
+      {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, -1, 0}},  // j i = -k
+      {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 0, -1}},  // k k = -1
+  };
+  const uint32_t out = guest_alloc(ctx, 16);
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(QuaternionMultiply, out, quat(c.a), quat(c.b)), out);
+    EXPECT_EQ(quat_at(out), c.product) << c.a[0] << " " << c.b[0];
+    EXPECT_EQ(ref_multiply(c.a, c.b), c.product) << "the reference order agrees";
+  }
+  // Fractions, where the order of the sums decides the last bit; in place
+  // on either input.
+  const Quat a{0.1f, -0.7f, 0.35f, 0.61f}, b{-0.33f, 0.2f, 0.9f, -0.15f};
+  call(QuaternionMultiply, out, quat(a), quat(b));
+  EXPECT_EQ(quat_at(out), ref_multiply(a, b));
+  const uint32_t qa = quat(a), qb = quat(b);
+  call(QuaternionMultiply, qa, qa, qb);
+  EXPECT_EQ(quat_at(qa), ref_multiply(a, b));
+  call(QuaternionMultiply, qb, quat(a), qb);
+  EXPECT_EQ(quat_at(qb), ref_multiply(a, b));
+}
+
+TEST_F(KeyEvaluationTest, InverseLogAndExpScaleEveryComponent) {
+  const uint32_t out = guest_alloc(ctx, 16);
+  // Squared norm 25: the conjugate over 25.
+  call(QuaternionInverse, out, quat({1, 2, -2, 4}));
+  EXPECT_EQ(quat_at(out), (Quat{f(-1 / 25.0), f(-2 / 25.0), f(2 / 25.0), f(4 / 25.0)}));
+  // Log and exp with three different vector components (the squared length
+  // as the angle); exp's w is cos of that length.
+  const Quat q{0.3f, -0.4f, 0.5f, 0.6f};
+  call(QuaternionLog, out, quat(q));
+  EXPECT_EQ(quat_at(out), ref_log(q));
+  const double s = (d(q[0]) * q[0] + d(q[1]) * q[1]) + d(q[2]) * q[2];
+  const double k = std::atan2(s, d(q[3])) / s;
+  EXPECT_EQ(quat_at(out), (Quat{f(q[0] * k), f(q[1] * k), f(q[2] * k), 0}));
+  call(QuaternionExp, out, quat(q));
+  EXPECT_EQ(quat_at(out), (Quat{f(q[0] * std::sin(s) / s), f(q[1] * (std::sin(s) / s)),
+                                f(q[2] * (std::sin(s) / s)), f(std::cos(s))}));
+  EXPECT_EQ(quat_at(out), ref_exp(q));
+}
+
+// The control quaternion against cur exp(-1/4 (log(cur^-1 next) +
+// log(cur^-1 prev))), with neighbours that don't commute with cur and a cur
+// that isn't of unit length.
+TEST_F(KeyEvaluationTest, ControlPointFollowsTheFormula) {
+  struct Case {
+    Quat prev, cur, next;
+  } cases[] = {
+      {{0.6f, 0, 0, 0.8f}, {0, 0, 0.6f, 0.8f}, {0, 0.8f, 0, 0.6f}},
+      {{0.6f, 0, 0, 0.8f}, {0, 0, 1.2f, 1.6f}, {0, 0.8f, 0, 0.6f}},
+      {{0.1f, 0.2f, 0.3f, 0.9f}, {-0.5f, 0.5f, 0.5f, 0.5f}, {0.7f, -0.1f, 0, 0.7f}},
+  };
+  const float factor = ctx.read_f32(kControlFactor);
+  ASSERT_EQ(factor, -0.25f);
+  const uint32_t out = guest_alloc(ctx, 16);
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(ComputeSquadControlPoint, out, quat(c.prev), quat(c.cur), quat(c.next)), out);
+    const Quat expected = ref_control(c.prev, c.cur, c.next, factor);
+    EXPECT_EQ(quat_at(out), expected) << c.cur[0] << " " << c.cur[2];
+    EXPECT_NE(expected, c.cur) << "the neighbours move the control point";
+    // The neighbours' roles matter only through cur's side of each product.
+    EXPECT_NE(expected, ref_control(c.prev, c.next, c.cur, factor));
+  }
+  // The factor is the game's: another value, another point.
+  plant_f32(kControlFactor, -0.5f);
+  const Case& c = cases[2];
+  call(ComputeSquadControlPoint, out, quat(c.prev), quat(c.cur), quat(c.next));
+  EXPECT_EQ(quat_at(out), ref_control(c.prev, c.cur, c.next, -0.5f));
+}
+
+// out = Blend(Blend(p, q, t), Blend(a, b, t), h), h = ((c1 - t) t) c2.
+TEST_F(KeyEvaluationTest, SquadBlendsTheKeyAndControlBlendsByTheCurve) {
+  const Quat p{0, 0, 0.6f, 0.8f}, a{0.6f, 0, 0, 0.8f}, b{0, 0.8f, 0, 0.6f}, q{0, 0.6f, 0, 0.8f};
+  const uint32_t out = guest_alloc(ctx, 16);
+  for (float t : {0.3f, 0.8f}) {
+    const float h = f((d(1.0f) - t) * t * 2.0f);
+    const Quat expected = ref_blend(ref_blend(p, q, t), ref_blend(a, b, t), h);
+    EXPECT_EQ(call(SquadQuaternions, out, quat(p), quat(a), quat(b), quat(q), t), out);
+    EXPECT_EQ(quat_at(out), expected) << "t = " << t;
+    // Swapping the controls, or the keys, gives another answer.
+    EXPECT_NE(expected, ref_blend(ref_blend(p, q, t), ref_blend(b, a, t), h));
+    EXPECT_NE(expected, ref_blend(ref_blend(a, b, t), ref_blend(p, q, t), h));
+  }
+  // The curve's constants are the game's data.
+  plant_f32(kSquadC1, 1.5f);
+  plant_f32(kSquadC2, 0.5f);
+  const float t = 0.3f, h = f((d(1.5f) - t) * t * 0.5f);
+  call(SquadQuaternions, out, quat(p), quat(a), quat(b), quat(q), t);
+  EXPECT_EQ(quat_at(out), ref_blend(ref_blend(p, q, t), ref_blend(a, b, t), h));
+}
+
 TEST_F(KeyEvaluationTest, BlendBranches) {
   const uint32_t out = guest_alloc(ctx, 16);
   const Quat a{0, 0, 0.6f, 0.8f}, b{0, 0.6f, 0, 0.8f};
@@ -276,6 +410,21 @@ TEST_F(KeyEvaluationTest, ControlQuaternionsOfOneAndTwoKeyTracks) {
   EXPECT_EQ(words(k0 + 40, 4), words(expected, 4));
   call(ComputeSquadControlPoint, expected, k0 + 8, k1 + 8, k0 + 8);
   EXPECT_EQ(words(k1 + 24, 4), words(expected, 4));
+  // Three keys, each different: the inner key takes both real neighbours,
+  // the first its next and the last its previous on both sides.
+  const Quat q0{0.6f, 0, 0, 0.8f}, q1{0, 0, 0.6f, 0.8f}, q2{0, 0.8f, 0, 0.6f};
+  const uint32_t three = make_track(5, {{0, q0[0], q0[1], q0[2], q0[3]},
+                                        {1, q1[0], q1[1], q1[2], q1[3]},
+                                        {2, q2[0], q2[1], q2[2], q2[3]}});
+  call(ComputeTrackFControlQuaternions, three);
+  const float factor = ctx.read_f32(kControlFactor);
+  const Quat controls[] = {ref_control(q1, q0, q1, factor), ref_control(q0, q1, q2, factor),
+                           ref_control(q1, q2, q1, factor)};
+  for (uint32_t i = 0; i < 3; ++i) {
+    const uint32_t k = key_at(three, 5, i);
+    EXPECT_EQ(quat_at(k + 40), controls[i]) << "key " << i;
+    EXPECT_EQ(words(k + 24, 4), words(k + 40, 4)) << "key " << i;
+  }
   // GetLastKeyTime of a one-key track.
   const uint32_t instance = make_instance();
   bind(instance, one, 5);

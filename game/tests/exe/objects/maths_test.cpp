@@ -89,6 +89,34 @@ TEST_F(MathsTest, RotationsPostMultiplyAndSkipZeroAngles) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(bits(matrix(kA)[i]), bits(before[i]));
 }
 
+// Every row of a matrix whose elements all differ, against each axis's
+// formula: a sign, a column or a row left out gives another matrix.
+TEST_F(MathsTest, RotationsUpdateEveryRowByTheirAxisFormula) {
+  const std::vector<float> source = {1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15, 16};
+  const float angle = 0.3f;
+  const double S = std::sin(double(angle)), C = std::cos(double(angle));
+  struct Axis {
+    uint32_t rotate;
+    int first, second;                        // the two columns it mixes
+    double first_sign_s, second_sign_s;       // the signs of S in each
+  } axes[] = {
+      {MatrixRotateX.address, 1, 2, +1, -1},  // m1 = C a + S b, m2 = b C - a S
+      {MatrixRotateY.address, 0, 2, -1, +1},  // m0 = C a - S b, m2 = S a + b C
+      {MatrixRotateZ.address, 0, 1, +1, -1},  // m0 = C a + S b, m1 = b C - a S
+  };
+  for (const Axis& axis : axes) {
+    plant_matrix(kA, {1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15, 16});
+    call<Thiscall, void(uint32_t, uint32_t)>(axis.rotate, kA, bits(angle));
+    std::vector<float> expected = source;
+    for (int r = 0; r < 4; ++r) {
+      const double a = source[4 * r + axis.first], b = source[4 * r + axis.second];
+      expected[4 * r + axis.first] = static_cast<float>(C * a + axis.first_sign_s * S * b);
+      expected[4 * r + axis.second] = static_cast<float>(b * C + axis.second_sign_s * a * S);
+    }
+    EXPECT_EQ(matrix(kA), expected) << "axis with columns " << axis.first << " and " << axis.second;
+  }
+}
+
 TEST_F(MathsTest, MultiplyInPlace) {
   plant_matrix(kA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   plant_matrix(kB, {2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3, 0, 0, 0, 1});
@@ -153,6 +181,22 @@ TEST_F(MathsTest, Vectors) {
   EXPECT_EQ(vec(kR), (std::vector<float>{0, 0, 1}));
   call(Vec3Cross, kR, bits(2), bits(3), bits(4), bits(5), bits(6), bits(7));
   EXPECT_EQ(vec(kR), (std::vector<float>{-3, 6, -3}));
+  // Three different components: a swapped or mis-signed term shows.
+  call(Vec3Cross, kR, bits(2), bits(3), bits(5), bits(7), bits(11), bits(13));
+  EXPECT_EQ(vec(kR), (std::vector<float>{-16, 9, 1}));
+  call(Vec3Cross, kR, bits(7), bits(11), bits(13), bits(2), bits(3), bits(5));
+  EXPECT_EQ(vec(kR), (std::vector<float>{16, -9, -1}));
+  // A length of 7 divides every component.
+  plant_matrix(kV, {2, -3, 6});
+  call(Vec3Normalize, kV);
+  EXPECT_EQ(vec(kV), (std::vector<float>{float(2.0 / 7), float(-3.0 / 7), float(6.0 / 7)}));
+
+  // Every element of rows 0 to 2 in its place, the translation included:
+  // (1 2 3 4; 5 6 7 8; 9 10 11 12) times (2, -3, 5, 1).
+  plant_matrix(kA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99, 99, 99, 99});
+  plant_matrix(kV, {2, -3, 5});
+  call(TransformPoint, kR, kV, kA);
+  EXPECT_EQ(vec(kR), (std::vector<float>{15, 35, 55}));
 
   // Row 0 sums y, then z, then x: visible where float rounding tells.
   plant_matrix(kA, {1, 1e8f, -1e8f, 0.5f, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});

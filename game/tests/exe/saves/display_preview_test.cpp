@@ -381,11 +381,90 @@ TEST_F(DisplayPreviewTest, FirstVariantPhasesFollowTheImageAndFailOutsideThem) {
   plant_cstr(0x4cbfc0, "b%d");
   plant_cstr(0x4cbfb8, "");
   ctx.write32(kDisplayPhase, 0);
+  restarts.clear();
+  shutdowns = 0;
   ASSERT_EQ(call(LoadDisplayResources), 1);
   const std::vector<Set> phase0 = sets();
   ASSERT_EQ(phase0.size(), 15u);
   EXPECT_EQ(phase0[14], (Set{"data/a15", "a15", "data/b15", "b15"}));
   EXPECT_TRUE(music.empty());  // the reference text: the music stays
+  EXPECT_TRUE(restarts.empty());
+  EXPECT_EQ(shutdowns, 0);
+
+  // Phase 1: the engine restarted with its own paths after 34 indexed sets.
+  plant_cstr(0x4cbfa4, "%s/r1a");
+  plant_cstr(0x4cbf90, "%s/r1b");
+  plant_cstr(0x4cbf80, "%s/r1c");
+  plant_cstr(0x4cbf68, "%s/m%d");
+  plant_cstr(0x4cbf5c, "m%d");
+  plant_cstr(0x4cbf40, "%s/n%d");
+  plant_cstr(0x4cbf30, "n%d");
+  plant_cstr(0x4cbf28, "trk9");
+  ASSERT_EQ(call(LoadDisplayResources), 1);
+  const std::vector<Set> phase1 = sets();
+  ASSERT_EQ(phase1.size(), 34u);
+  for (size_t i = 0; i < 34; ++i) {
+    const std::string n = std::to_string(i + 1);
+    EXPECT_EQ(phase1[i], (Set{"data/m" + n, "m" + n, "data/n" + n, "n" + n}));
+  }
+  EXPECT_EQ(restarts, (std::vector<std::vector<std::string>>{{"data/r1a", "data/r1b", "data/r1c"}}));
+  EXPECT_EQ(sets_at_restart, 34u);
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_EQ(music.back(), "start");
+  EXPECT_NE(std::find(music.begin(), music.end(), "select trk9"), music.end());
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 2u);
+
+  // Phases 2 and 3: fixed sets, four and seven of them, each string from its
+  // own text; the last phase's music is the reference text itself.
+  const std::vector<std::array<uint32_t, 4>> fixed2 = {{0x4cbed8, 0x4cbecc, 0x4cbeb0, 0x4cbea0},
+                                                       {0x4cbe88, 0x4cbe7c, 0x4cbe60, 0x4cbe50},
+                                                       {0x4cbe38, 0x4cbe2c, 0x4cbe10, 0x4cbe00},
+                                                       {0x4cbde8, 0x4cbddc, 0x4cbdc0, 0x4cbdb0}};
+  const std::vector<std::array<uint32_t, 4>> fixed3 = {
+      {0x4cbd58, 0x4cbd4c, 0x4cbd30, 0x4cbd20}, {0x4cbd08, 0x4cbcfc, 0x4cbce0, 0x4cbcd0},
+      {0x4cbcb8, 0x4cbcac, 0x4cbc90, 0x4cbc80}, {0x4cbc68, 0x4cbc5c, 0x4cbc40, 0x4cbc30},
+      {0x4cbc18, 0x4cbc0c, 0x4cbbf0, 0x4cbbe0}, {0x4cbbc8, 0x4cbbbc, 0x4cbba0, 0x4cbb90},
+      {0x4cbb78, 0x4cbb6c, 0x4cbb50, 0x4cbb40}};
+  struct Later {
+    uint32_t phase;
+    const std::vector<std::array<uint32_t, 4>>* fixed;
+    std::array<uint32_t, 3> paths;
+    uint32_t music;
+  } later[] = {{2, &fixed2, {0x4cbf14, 0x4cbf00, 0x4cbef0}, 0x4cbda8},
+               {3, &fixed3, {0x4cbd94, 0x4cbd80, 0x4cbd70}, 0}};
+  for (const Later& l : later) {
+    SCOPED_TRACE(l.phase);
+    const std::string tag = "p" + std::to_string(l.phase);
+    std::vector<Set> expected;
+    for (size_t k = 0; k < l.fixed->size(); ++k) {
+      const std::string n = tag + "s" + std::to_string(k);
+      const auto& f = (*l.fixed)[k];
+      plant_cstr(f[0], "%s/" + n + "a");
+      plant_cstr(f[1], n + "b");
+      plant_cstr(f[2], "%s/" + n + "c");
+      plant_cstr(f[3], n + "d");
+      expected.push_back({"data/" + n + "a", n + "b", "data/" + n + "c", n + "d"});
+    }
+    for (uint32_t j = 0; j < 3; ++j) plant_cstr(l.paths[j], "%s/" + tag + char('a' + j));
+    if (l.music) plant_cstr(l.music, "trk" + std::to_string(l.phase));
+    restarts.clear();
+    const size_t tracks = music.size();
+    ASSERT_EQ(call(LoadDisplayResources), 1);
+    EXPECT_EQ(sets(), expected);
+    EXPECT_EQ(restarts, (std::vector<std::vector<std::string>>{{"data/" + tag + "a", "data/" + tag + "b",
+                                                                 "data/" + tag + "c"}}));
+    EXPECT_EQ(sets_at_restart, expected.size());
+    EXPECT_EQ(shutdowns, static_cast<int>(l.phase));
+    if (l.music)
+      EXPECT_NE(std::find(music.begin() + static_cast<long>(tracks), music.end(), "select trk2"), music.end());
+    else
+      EXPECT_EQ(music.size(), tracks) << "the reference text: the music stays";
+    EXPECT_EQ(ctx.read32(kDisplayPhase), l.phase + 1);
+  }
+  // The phase after the last fails, the list left empty.
+  EXPECT_EQ(call(LoadDisplayResources), 0);
+  EXPECT_TRUE(sets().empty());
+  EXPECT_EQ(ctx.read32(kDisplayPhase), 4u);
 
   for (uint32_t phase : {4u, 0xFFFFFFFFu}) {
     ctx.write32(kDisplayPhase, phase);

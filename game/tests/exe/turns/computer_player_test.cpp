@@ -416,6 +416,94 @@ TEST_F(ComputerTurnTest, PassesPhasesAndSweepsInOrder) {
   EXPECT_EQ(ctx.read8(first + kUnitMovesLeft), 0);
 }
 
+// Every behaviour of the game's table that runs a phase body, through all six
+// phases of both passes: the moves with their mode, parameter and reach, and
+// the attacks with theirs, phase by phase. Attacks find nothing, so the unit
+// keeps its points and is taken up once in every phase.
+TEST_F(ComputerTurnTest, EveryPhaseBodyOfEveryBehaviour) {
+  plant_dwords(kComputerBehaviourTable, {0x409a1b, 0x409f1c, 0x409e1a, 0x40a10b, 0x409f8d, 0x409ffe, 0x40a08d,
+                                         0x40a175, 0x40a28b, 0x40a10b, 0x40a10b});
+  plant_dwords(kComputerPhaseTableB, {0x40a00e, 0x40a00e, 0x40a00e, 0x40a00e, 0x40a044, 0x40a36f});
+  plant_dwords(kComputerPhaseTableC, {0x40a09d, 0x40a09d, 0x40a09d, 0x40a09d, 0x40a0c0, 0x40a0e4});
+  plant_dwords(kComputerPhaseTableE, {0x40a1a3, 0x40a1a3, 0x40a1a3, 0x40a1a3, 0x40a1f6, 0x40a246});
+  plant_dwords(kComputerPhaseTableF, {0x40a29b, 0x40a29b, 0x40a29b, 0x40a2ee, 0x40a312, 0x40a336});
+  stand_in(ChooseMoveAction, [this](recomp::GuestContext&, uint32_t, int32_t mode, int32_t param, int32_t reach) {
+    log.push_back("move " + std::to_string(mode) + "/" + std::to_string(param) + "/" + std::to_string(reach));
+    return 1;
+  });
+  stand_in(ChooseAttackAction, [this](recomp::GuestContext&, uint32_t, int32_t kind, int32_t group) {
+    log.push_back("attack " + std::to_string(kind) + "/" + std::to_string(group));
+    return 0;
+  });
+  stand_in(CountComputerUnits, [](recomp::GuestContext&, uint32_t) { return 1; });
+  stand_in(MarkUnitsNearComputer, [this](recomp::GuestContext&, uint32_t) {
+    log.push_back("mark");
+    return 1;
+  });
+  stand_in(ChooseComputerTarget, [this](recomp::GuestContext&, uint32_t) {
+    log.push_back("target");
+    return 1;
+  });
+  const std::string A = "attack 8/0", G = "attack 9/3";
+  auto move = [](int mode, int param, int reach) {
+    return "move " + std::to_string(mode) + "/" + std::to_string(param) + "/" + std::to_string(reach);
+  };
+  using Phases = std::array<std::vector<std::string>, 6>;
+  struct Case {
+    const char* what;
+    uint8_t behaviour;
+    Phases phases;
+  } cases[] = {
+      {"ambush", 4, {{{A, move(2, 3, 0), A}, {"mark"}, {}, {}, {}, {}}}},
+      {"hold", 3, {{{A}, {A}, {"target"}, {}, {}, {}}}},
+      {"first table", 2,
+       {{{A, move(2, 0, 0), A}, {A, move(3, 0, 3)}, {A, move(2, 0, 4)}, {A, move(1, 0, 5)}, {}, {}}}},
+      {"second table", 5,
+       {{{move(6, 3, 0), A}, {move(6, 3, 1), A}, {move(6, 3, 2), A}, {move(6, 3, 3), A}, {move(6, 3, 4), A}, {}}}},
+      {"third table", 6,
+       {{{A, move(7, 3, 0)}, {A, move(7, 3, 1)}, {A, move(7, 3, 2)}, {A, move(7, 3, 3)}, {A, move(7, 3, 4)},
+         {move(7, 3, 5)}}}},
+      {"group", 7,
+       {{{G, move(7, 3, 0), G}, {G, move(7, 3, 1), G}, {G, move(7, 3, 2), G}, {G, move(7, 3, 3), G},
+         {G, move(7, 3, 4), G}, {A, move(1, 3, 5)}}}},
+      {"last table", 8,
+       {{{A, move(2, 0, 0), A}, {A, move(2, 0, 1), A}, {A, move(2, 0, 2), A}, {A, move(2, 0, 3)}, {A, move(2, 0, 4)},
+         {A, move(2, 0, 5)}}}},
+  };
+  plant8(unit_class_record(1) + 47, 2);  // acts in both passes
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    const uint32_t u = unit(5, 1, 1, 7, 4, 1);
+    plant8(u + kUnitKind, c.behaviour);
+    plant8(u + kUnitKindValue, 3);
+    plant8(u + kUnitSpecialMark, 0);
+    EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& phase : c.phases) expected.insert(expected.end(), phase.begin(), phase.end());
+    expected.push_back("end 5");  // the finish
+    EXPECT_EQ(log, expected);
+  }
+
+  // The tails: with the order state set, the order and group checks end the
+  // unit's turn after its first body, the hold check takes its points.
+  for (uint8_t behaviour : {uint8_t{5}, uint8_t{7}, uint8_t{3}}) {
+    SCOPED_TRACE(behaviour);
+    log.clear();
+    const uint32_t u = unit(5, 1, 1, 7, 4, 1);
+    plant8(u + kUnitKind, behaviour);
+    plant8(u + kUnitKindValue, 3);
+    plant8(u + kUnitSpecialMark, 1);
+    EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "end 5"), behaviour == 3 ? 0 : 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("move", 0) == 0; }),
+              behaviour == 3 ? 0 : 1);
+    EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
+  }
+}
+
 TEST_F(ComputerTurnTest, AnAttackThatCostsNothingStops) {
   attack_cost = 0;
   plant8(unit_class_record(1) + 47, 2);

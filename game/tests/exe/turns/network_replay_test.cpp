@@ -269,6 +269,17 @@ TEST_F(NetworkReplayTest, SessionNoticesAreLoggedAsTheyAreAndBoundedToKnownSlots
   EXPECT_EQ(removed, (std::vector<uint32_t>{11}));
   EXPECT_EQ(begin.count(), 1u);
   EXPECT_EQ(stats->count(), 0u);
+
+  // In the deployment round a player who goes keeps his units, even the
+  // current one, and the turn doesn't move on.
+  round = 0;
+  session(5, 1, "left early");
+  session(33, 1, "gone early");
+  EXPECT_EQ(call(PlayNetworkOrders), 1);
+  EXPECT_EQ(call(PlayNetworkOrders), 1);
+  EXPECT_EQ(removed.size(), 1u);
+  EXPECT_EQ(begin.count(), 1u);
+  EXPECT_EQ(logged.back(), "gone early");
 }
 
 TEST_F(NetworkReplayTest, ChatLinesAndStrangeKinds) {

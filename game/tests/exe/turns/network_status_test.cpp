@@ -176,6 +176,30 @@ TEST_F(NetworkStatusTest, SessionEventsAreLoggedAsPlainTextAndRemoveOnlyKnownSlo
   EXPECT_EQ(removed.size(), 1u);  // after an end notice nobody loses units
 }
 
+// Round 0 is the deployment round: a player who goes then keeps his units
+// here, whichever event says so; from round 1 on he loses them, unless a
+// notice of either kind came first.
+TEST_F(NetworkStatusTest, APlayerWhoLeavesDuringTheDeploymentRoundKeepsHisUnits) {
+  fake(AddMessageLine.address);
+  round = 0;
+  session_event(5, 1, "gone");
+  session_event(33, 2, "gone too");
+  for (int i = 0; i < 2; ++i) call(PollNetworkStatus);
+  EXPECT_TRUE(removed.empty());
+  EXPECT_TRUE(player_lookups.empty());
+
+  round = 1;
+  session_event(33, 2, "after the deployment");
+  call(PollNetworkStatus);
+  EXPECT_EQ(player_lookups, (std::vector<uint32_t>{2}));
+  EXPECT_EQ(removed.size(), 1u);
+
+  plant32(kStatusNoticeReceived, 1);
+  session_event(5, 1, "after a status notice");
+  call(PollNetworkStatus);
+  EXPECT_EQ(removed.size(), 1u);
+}
+
 TEST_F(NetworkStatusTest, AChatLineOfAnUnknownSenderIsShownWithoutAPlayer) {
   auto& m = event(2, 'h', 4);
   m[7] = 'i';

@@ -299,7 +299,7 @@ TEST_F(TurnMessageTest, PhaseDispatchAndOtherMessages) {
     uint32_t phase;
     int32_t result;
     uint32_t code;
-  } cases[] = {{2, 1, 4}, {4, 0, 0}, {7, 1, 0}, {0, 1, 7}};
+  } cases[] = {{2, 1, 4}, {4, 0, 0}, {7, 1, 0}, {0, 1, 7}, {5, 1, 7}, {6, 1, 7}};  // 6 is the table's last entry
   for (const auto& c : cases) {
     ctx.write32(kTurnPhase, c.phase);
     EXPECT_EQ(message(0x201), c.result) << c.phase;

@@ -187,6 +187,49 @@ TEST_F(TurnSequenceTest, ANetworkGamesFirstTurnIsTheDeploymentRound) {
   EXPECT_EQ(ctx.read32(kTurnPhase), 3u);
 }
 
+// Each of AdvanceTurn's four results through the game's table to its body:
+// the phase, and what else the body does in a network game.
+TEST_F(TurnSequenceTest, EveryTurnResultLeadsToItsPhaseBody) {
+  struct Case {
+    int32_t result;
+    uint32_t mode;
+    uint8_t round;
+    uint32_t phase;
+    size_t pictures, sounds;
+    bool chat_reset, pending_cleared;
+  } cases[] = {
+      {0, 1, 3, 0, 1, 0, false, false},  // the game is over
+      {0, 2, 0, 0, 1, 0, false, false},  // no sound in the deployment round
+      {2, 2, 3, 0, 1, 1, false, false},  // a remote player is next: the sound
+      {1, 1, 3, 1, 1, 0, false, true},
+      {1, 2, 3, 1, 1, 0, true, true},
+      {3, 2, 0, 3, 0, 0, false, false},
+  };
+  plant32(kNextTurnSoundSlot, 17);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    SCOPED_TRACE(c.mode);
+    mode = c.mode;
+    round = c.round;
+    log.clear();
+    ctx.write32(kTurnScreenState, 1);
+    ctx.write32(kTurnPhase, 9);
+    plant32(kNextTurnPending, 1);
+    stand_in(AdvanceTurn, [&c](recomp::GuestContext&, int32_t) { return c.result; });
+    auto& pictures = fake(LoadTurnPictures.address).returns(1);
+    auto& sound = fake(PlaySoundSlot.address).returns(1);
+    EXPECT_EQ(call(BeginNextTurn), 1);
+    EXPECT_EQ(ctx.read32(kTurnPhase), c.phase);
+    EXPECT_EQ(pictures.count(), c.pictures);
+    ASSERT_EQ(sound.count(), c.sounds);
+    if (c.sounds) {
+      EXPECT_EQ((std::array{sound.last().arg(1), sound.last().arg(2)}), (std::array{17u, 0u}));
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "reset chat input"), c.chat_reset ? 1 : 0);
+    EXPECT_EQ(ctx.read32(kNextTurnPending), c.pending_cleared ? 0u : 1u);
+  }
+}
+
 TEST_F(TurnSequenceTest, FailuresEndTheTurnEarly) {
   visibility = 0;
   EXPECT_EQ(call(BeginNextTurn), 0);
