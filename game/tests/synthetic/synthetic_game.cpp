@@ -147,37 +147,27 @@ void timed_computer_turn(recomp::GuestContext& ctx) {
   std::fflush(stdout);
 }
 
-// The image data where the synthetic executable holds it: the entries read
-// from the code are the executable's own values (it has no code that a
-// probe could read them from), every other kind is resolved as the program
-// does.
-void plant_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleImage> modules) {
-  game::bind_module_starts(ctx, modules);
-  const recomp::PeImage& image = modules.front().image;
+// The program's own image-data step, then the test program's frame hooks.
+// The entries whose rules the synthetic code does not serve yet take the
+// values the builder wrote down.
+void resolve_image_data(const recomp::GameDescription& program, recomp::GuestContext& ctx,
+                        std::span<const recomp::ModuleImage> modules) {
+  program.resolve_image_data(ctx, modules);
   ctx.functions.set(exe::GameFrame.address, &paced_frame);
   ctx.functions.set(exe::StepFrame.address, &paced_scene_frame);
   ctx.functions.set(exe::RunComputerPlayer.address, &timed_computer_turn);
-  const std::map<std::string, uint32_t>& planted = executable().image_data;
-  size_t found = 0;
-  std::string first_missing;
+  size_t planted = 0;
   for (const exe::ImageEntry& entry : exe::image_entries()) {
-    uint32_t value = 0;
-    if (entry.rule.kind == recomp::ImageEntryKind::Operand) {
-      if (auto it = planted.find(entry.name); it != planted.end()) value = it->second;
-    } else {
-      const recomp::ImageResolution r = recomp::resolve_image_rule(ctx, image, entry.rule);
-      if (r.ok) value = r.value;
+    if (entry.rule.kind != recomp::ImageEntryKind::Operand || executable().found_in_code.contains(entry.name)) continue;
+    uint32_t& word = *(entry.word() + entry.index);
+    if (word != 0) continue;
+    if (auto it = executable().image_data.find(entry.name); it != executable().image_data.end() && it->second != 0) {
+      word = it->second;
+      ++planted;
     }
-    *(entry.word() + entry.index) = value;
-    if (value != 0) ++found;
-    else if (first_missing.empty()) first_missing = entry.name;
   }
-  std::printf("synthetic image data: %zu of %zu entries planted%s%s\n", found, exe::image_entries().size(),
-              first_missing.empty() ? "" : ", first missing: ", first_missing.c_str());
+  std::printf("synthetic image data: %zu entries planted\n", planted);
   std::fflush(stdout);
-  const exe::StartImageData& start = exe::start_image_data();
-  if (start.cpp_initializers_begin != 0)
-    exe::BindSceneStatics(ctx, image, start.cpp_initializers_begin, start.cpp_initializers_end);
 }
 
 }  // namespace
@@ -208,7 +198,10 @@ void run_program(const std::vector<std::string>& arguments) {
   if (const std::optional<std::string> script = recomp::sys::get_env("RECOMP_SCRIPT"))
     recomp::sys::set_env("RECOMP_SCRIPT", take_batches(*script));
   static recomp::GameDescription description = game::description();
-  description.resolve_image_data = plant_image_data;
+  static const recomp::GameDescription program = game::description();
+  description.resolve_image_data = [](recomp::GuestContext& ctx, std::span<const recomp::ModuleImage> modules) {
+    resolve_image_data(program, ctx, modules);
+  };
   recomp::runtime_main(description, arguments);
   recomp::sys::exit_process(0);
 }

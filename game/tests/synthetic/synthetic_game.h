@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -56,6 +57,8 @@ struct Executable {
   // The value of every image-data entry read from the code (by entry name),
   // where the synthetic image holds it.
   std::map<std::string, uint32_t> image_data;
+  // The entries whose word the program's own rules find in the code.
+  std::set<std::string> found_in_code;
 };
 // The same bytes and values every time.
 const Executable& executable();

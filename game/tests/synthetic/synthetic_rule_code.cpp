@@ -1,0 +1,365 @@
+// The routines' code the image-data rules read (synthetic_rule_code.h).
+//
+// A routine's body is a list of steps, each one instruction or a call with
+// the pushes of its arguments: a direct call, a call through an import
+// word, an indirect call, a store of eax to a data word and a load of a
+// constant into eax. Each rule over the routine asks that the n-th place of
+// one kind (a call to a routine, a call through an import word, any call, a
+// direct call, a data reference, an immediate, a copied text) be a step of
+// its own; the steps are put in order and, where a step has fewer places of
+// its kind before it than its rule counts, steps that make only such places
+// go in before it. Every rule is checked against the finished executable
+// by the program's own probe (synthetic_executable.cpp).
+#include "synthetic_rule_code.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+#include "exe/common/image_data.h"
+#include "host/image_rules.h"
+
+namespace game::synthetic {
+
+namespace {
+
+using recomp::ImageAnchor;
+
+// A kind of place: an anchor with what it names.
+struct Filter {
+  ImageAnchor anchor = ImageAnchor::AnyCall;
+  uint32_t target = 0;  // CallTo: the routine; Immediate: the value
+  uint32_t word = 0;    // CallImport: the import word
+  auto key() const { return std::tuple(static_cast<int>(anchor), target, word); }
+  bool operator<(const Filter& o) const { return key() < o.key(); }
+  bool operator==(const Filter& o) const { return key() == o.key(); }
+};
+
+enum class Op : uint8_t {
+  CallDirect,    // call rel32 to `target`
+  CallHelper,    // call rel32 to the helper routine `target` (its index)
+  CallImport,    // call [target]
+  CallIndirect,  // call eax
+  Store,         // mov [target], eax
+  MovEax,        // mov eax, target
+};
+
+struct Step {
+  Op op = Op::CallIndirect;
+  uint32_t target = 0;
+  std::vector<uint32_t> args;  // argument 1 first; pushed last to first
+};
+
+// One rule's wish: step `step` is the `k`-th place of `filter`.
+struct Wish {
+  Filter filter;
+  uint16_t k = 0;
+  size_t step = 0;
+};
+
+struct Body {
+  uint32_t address = 0;  // 0: a helper, placed in the helpers' section
+  std::vector<Step> steps;
+  std::vector<size_t> order;  // the steps in address order
+  std::vector<Wish> wishes;
+  std::map<std::pair<Filter, uint16_t>, size_t> wished;  // (kind, place) -> step
+  std::map<Filter, uint16_t> counts;                     // kinds whose number of places is fixed
+  std::map<uint16_t, size_t> helpers;                    // direct call -> helper body
+  std::vector<std::string> entries;                      // the rules over it
+  std::set<std::pair<Filter, uint16_t>> twins;           // places p and p + 1 give one word
+};
+
+class Layout {
+ public:
+  explicit Layout(const RuleCodeLayout& in) : in_(in) {}
+
+  bool is_data(uint32_t v) const { return v >= in_.data_begin && v < in_.data_end; }
+
+  // The places of `filter` that step `s` makes, all of them or only those
+  // before its own place (a call's pushes come before it).
+  unsigned places(const Step& s, const Filter& f, bool before_own) const {
+    unsigned n = 0;
+    for (uint32_t a : s.args) n += value_place(a, f, true);
+    if (before_own && (s.op != Op::Store && s.op != Op::MovEax)) return n;
+    if (before_own) return n;
+    switch (s.op) {
+      case Op::CallDirect:
+      case Op::CallHelper:
+        n += f.anchor == ImageAnchor::AnyCall || f.anchor == ImageAnchor::DirectCall ||
+             (f.anchor == ImageAnchor::CallTo && s.op == Op::CallDirect && s.target == f.target);
+        break;
+      case Op::CallImport:
+        n += f.anchor == ImageAnchor::AnyCall || (f.anchor == ImageAnchor::CallImport && f.word == s.target) ||
+             (f.anchor == ImageAnchor::DataReference && is_data(s.target));
+        break;
+      case Op::CallIndirect: n += f.anchor == ImageAnchor::AnyCall; break;
+      case Op::Store: n += f.anchor == ImageAnchor::DataReference && is_data(s.target); break;
+      case Op::MovEax: n += value_place(s.target, f, false); break;
+    }
+    return n;
+  }
+  unsigned value_place(uint32_t v, const Filter& f, bool) const {
+    switch (f.anchor) {
+      case ImageAnchor::DataReference:
+      case ImageAnchor::CopiedText: return is_data(v);
+      case ImageAnchor::Immediate: return v == f.target;
+      default: return 0;
+    }
+  }
+
+  // A step that makes one place of `f` and as few others as can be.
+  Step filler(const Filter& f) const {
+    switch (f.anchor) {
+      case ImageAnchor::CallTo: return {Op::CallDirect, f.target, {}};
+      case ImageAnchor::CallImport: return {Op::CallImport, f.word, {}};
+      case ImageAnchor::AnyCall: return {Op::CallIndirect, 0, {}};
+      case ImageAnchor::DirectCall: return {Op::CallHelper, kBlankHelper, {}};
+      case ImageAnchor::DataReference: return {Op::Store, in_.scratch_word, {}};
+      case ImageAnchor::CopiedText: return {Op::MovEax, in_.scratch_text, {}};
+      case ImageAnchor::Immediate: return {Op::MovEax, f.target, {}};
+      default: break;
+    }
+    throw std::logic_error("synthetic code: no filler for this kind of place");
+  }
+
+  // Orders a body's steps so that every wish holds.
+  void solve(Body& b, const std::string& where) {
+    std::vector<size_t> ids(b.steps.size());
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = i;
+    // Wished steps by their place, lowest first.
+    std::vector<uint16_t> rank(b.steps.size(), 0);
+    for (const Wish& w : b.wishes) rank[w.step] = std::max(rank[w.step], w.k);
+    std::stable_sort(ids.begin(), ids.end(), [&](size_t x, size_t y) { return rank[x] < rank[y]; });
+    b.order = ids;
+    for (int round = 0;; ++round) {
+      if (round > 20000) throw std::logic_error("synthetic code: no layout of " + where + " meets its rules");
+      bool changed = false;
+      for (const Wish& w : b.wishes) {
+        const size_t pos = static_cast<size_t>(std::find(b.order.begin(), b.order.end(), w.step) - b.order.begin());
+        unsigned n = places(b.steps[w.step], w.filter, true);
+        for (size_t i = 0; i < pos; ++i) n += places(b.steps[b.order[i]], w.filter, false);
+        if (n < w.k) {
+          for (unsigned i = n; i < w.k; ++i) {
+            b.steps.push_back(filler(w.filter));
+            b.order.insert(b.order.begin() + static_cast<std::ptrdiff_t>(pos), b.steps.size() - 1);
+          }
+          changed = true;
+          break;
+        }
+        if (n > w.k) {
+          if (pos == 0) throw std::logic_error("synthetic code: " + where + " has too many places before a rule's");
+          std::swap(b.order[pos - 1], b.order[pos]);
+          changed = true;
+          break;
+        }
+      }
+      if (!changed) break;
+    }
+    for (const auto& [f, count] : b.counts) {
+      unsigned n = 0;
+      for (size_t id : b.order) n += places(b.steps[id], f, false);
+      if (n > count) throw std::logic_error("synthetic code: " + where + " has more places than a rule's count");
+      for (; n < count; ++n) {
+        b.steps.push_back(filler(f));
+        b.order.push_back(b.steps.size() - 1);
+      }
+    }
+  }
+
+  static constexpr uint32_t kBlankHelper = 0;  // the helper that only returns
+
+  const RuleCodeLayout& in_;
+};
+
+// The bytes of a body laid at `at`; `helper` gives a helper's address.
+std::vector<uint8_t> emit(const Body& b, uint32_t at, const std::vector<uint32_t>& helper_at) {
+  std::vector<uint8_t> out;
+  auto byte = [&](uint8_t v) { out.push_back(v); };
+  auto word = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  // push ebp; mov ebp, esp
+  byte(0x55), byte(0x8B), byte(0xEC);
+  for (size_t id : b.order) {
+    const Step& s = b.steps[id];
+    for (size_t i = s.args.size(); i > 0; --i) byte(0x68), word(s.args[i - 1]);
+    switch (s.op) {
+      case Op::CallDirect:
+      case Op::CallHelper: {
+        const uint32_t target = s.op == Op::CallDirect ? s.target : helper_at.at(s.target);
+        byte(0xE8);
+        word(target - (at + static_cast<uint32_t>(out.size()) + 4));
+        break;
+      }
+      case Op::CallImport: byte(0xFF), byte(0x15), word(s.target); break;
+      case Op::CallIndirect: byte(0xFF), byte(0xD0); break;
+      case Op::Store: byte(0xA3), word(s.target); break;
+      case Op::MovEax: byte(0xB8), word(s.target); break;
+    }
+  }
+  // pop ebp; ret
+  byte(0x5D), byte(0xC3);
+  return out;
+}
+
+// Whether the code reads a rule's word as this generator lays code: the
+// anchors and reads it knows, with no switch, path or bound.
+bool plain(const recomp::ImageRule& r) {
+  const recomp::OperandRule& o = r.operand;
+  if (r.kind != recomp::ImageEntryKind::Operand || o.enters || o.path.given || o.read != recomp::ImageRead::Operand)
+    return false;
+  if (o.cases.scope != recomp::ImageCaseScope::All || o.cases.bound.kind != recomp::ImageBoundKind::None ||
+      o.cases.also.kind != recomp::ImageBoundKind::None || o.cases.uncounted_call != 0 || o.other_than != 0)
+    return false;
+  switch (o.anchor) {
+    case ImageAnchor::CallTo: case ImageAnchor::CallImport: case ImageAnchor::AnyCall: case ImageAnchor::DirectCall:
+      return true;
+    case ImageAnchor::DataReference: case ImageAnchor::Immediate: case ImageAnchor::CopiedText:
+      return o.argument == 0 || o.anchor != ImageAnchor::CopiedText || true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+RuleCode lay_rule_code(const RuleCodeLayout& in) {
+  Layout layout(in);
+  RuleCode out;
+  // The bodies: those at a routine's address by it, the helpers after.
+  std::vector<std::unique_ptr<Body>> bodies;
+  std::map<uint32_t, size_t> at_address;
+  bodies.push_back(std::make_unique<Body>());  // the blank helper: it only returns
+  auto body_at = [&](uint32_t address) -> size_t {
+    auto [it, made] = at_address.try_emplace(address, bodies.size());
+    if (made) {
+      bodies.push_back(std::make_unique<Body>());
+      bodies.back()->address = address;
+    }
+    return it->second;
+  };
+  auto helper_of = [&](size_t parent, uint16_t call) -> size_t {
+    Body& p = *bodies[parent];
+    auto [it, made] = p.helpers.try_emplace(call, bodies.size());
+    if (made) bodies.push_back(std::make_unique<Body>());
+    return it->second;
+  };
+  auto wish = [&](Body& b, const Filter& f, uint16_t k, const Step& fresh) -> Step& {
+    auto [it, made] = b.wished.try_emplace({f, k}, b.steps.size());
+    if (made) {
+      b.steps.push_back(fresh);
+      b.wishes.push_back({f, k, it->second});
+    }
+    return b.steps[it->second];
+  };
+
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    const recomp::ImageRule& r = entry.rule;
+    if (!plain(r)) continue;
+    const auto value = in.values->find(entry.name);
+    if (value == in.values->end()) continue;
+    const recomp::OperandRule& o = r.operand;
+    const uint32_t v = value->second;
+    size_t at = body_at(o.from_entry ? in.entry : o.routine);
+    for (uint8_t i = 0; i < o.via_count && i < 4; ++i) {
+      const size_t next = helper_of(at, o.via[i]);
+      Body& b = *bodies[at];
+      Step& call = wish(b, {ImageAnchor::DirectCall}, o.via[i], {Op::CallHelper, static_cast<uint32_t>(next), {}});
+      if (call.op != Op::CallHelper || call.target != next)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a direct call is wished twice");
+      at = next;
+    }
+    Body& b = *bodies[at];
+    b.entries.push_back(entry.name);
+    Filter f{o.anchor, o.target, 0};
+    if (o.anchor == ImageAnchor::CallImport)
+      f.word = o.dll || o.function ? in.import_word(o.dll, o.function) : o.target;
+    if (o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall || o.anchor == ImageAnchor::CopiedText ||
+        o.anchor == ImageAnchor::DataReference)
+      f.target = 0;
+    const bool call = o.anchor == ImageAnchor::CallTo || o.anchor == ImageAnchor::CallImport ||
+                      o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall;
+    if (call) {
+      Step fresh;
+      switch (o.anchor) {
+        case ImageAnchor::CallTo: fresh = {Op::CallDirect, o.target, {}}; break;
+        case ImageAnchor::CallImport: fresh = {Op::CallImport, f.word, {}}; break;
+        case ImageAnchor::AnyCall: fresh = {Op::CallIndirect, 0, {}}; break;
+        default: fresh = {Op::CallHelper, Layout::kBlankHelper, {}}; break;
+      }
+      if (o.argument == 0) {
+        if (o.anchor != ImageAnchor::AnyCall && o.anchor != ImageAnchor::DirectCall) continue;
+        fresh = {Op::CallDirect, v, {}};
+      }
+      Step& s = wish(b, f, o.occurrence, fresh);
+      if (o.argument > 0) {
+        if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
+        if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != v)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": an argument is wished twice");
+        s.args[o.argument - 1] = v;
+      }
+    } else {
+      Step& s = wish(b, f, o.occurrence, {Op::MovEax, v, {}});
+      if (s.target != v)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+      if (o.twice_at) b.twins.emplace(f, static_cast<uint16_t>(o.occurrence + o.twice_at - 1));
+    }
+    if (o.count) {
+      auto [it, made] = b.counts.try_emplace(f, o.count);
+      if (!made && it->second != o.count)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two counts of one kind of place");
+    }
+    out.laid.insert(entry.name);
+  }
+
+  // The words used twice: the word of a rule's place there, else a text
+  // of no rule's.
+  for (const auto& body : bodies)
+    for (const auto& [f, first] : body->twins) {
+      uint32_t v = in.scratch_text;
+      for (uint16_t k : {first, static_cast<uint16_t>(first + 1)})
+        if (auto it = body->wished.find({f, k}); it != body->wished.end()) v = body->steps[it->second].target;
+      for (uint16_t k : {first, static_cast<uint16_t>(first + 1)}) {
+        auto [it, made] = body->wished.try_emplace({f, k}, body->steps.size());
+        if (made) {
+          body->steps.push_back({Op::MovEax, v, {}});
+          body->wishes.push_back({f, k, it->second});
+        } else if (body->steps[it->second].target != v) {
+          throw std::logic_error("synthetic code: a word used twice is two rules' words");
+        }
+      }
+    }
+  for (size_t i = 0; i < bodies.size(); ++i)
+    layout.solve(*bodies[i], bodies[i]->address ? "routine " + std::to_string(bodies[i]->address) : "a helper");
+
+  // The helpers' addresses, then every body's bytes.
+  std::vector<uint32_t> helper_at(bodies.size(), 0);
+  uint32_t next = in.helpers_begin;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (bodies[i]->address) {
+      helper_at[i] = bodies[i]->address;
+      continue;
+    }
+    helper_at[i] = next;
+    next += static_cast<uint32_t>(emit(*bodies[i], next, std::vector<uint32_t>(bodies.size(), next)).size());
+    next = (next + 15) & ~15u;
+    if (next > in.helpers_end) throw std::logic_error("synthetic code: the helpers' section is full");
+  }
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const Body& b = *bodies[i];
+    std::vector<uint8_t> bytes = emit(b, helper_at[i], helper_at);
+    if (b.address) {
+      const auto after = std::upper_bound(in.routines->begin(), in.routines->end(), b.address);
+      const uint32_t size = static_cast<uint32_t>(bytes.size());
+      if ((after != in.routines->end() && b.address + size > *after) || !in.free(b.address, size))
+        throw std::logic_error("synthetic code: the body of routine " + std::to_string(b.address) + " (" +
+                               std::to_string(size) + " bytes) runs into the image's next routine or data");
+    }
+    out.bodies.emplace_back(helper_at[i], std::move(bytes));
+  }
+  return out;
+}
+
+}  // namespace game::synthetic
