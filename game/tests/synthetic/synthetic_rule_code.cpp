@@ -70,6 +70,12 @@ struct Body {
   std::map<uint16_t, size_t> helpers;                    // direct call -> helper body
   std::vector<std::string> entries;                      // the rules over it
   std::set<std::pair<Filter, uint16_t>> twins;           // places p and p + 1 give one word
+  // The paths the routine runs by the value of its stack argument
+  // `path_argument`: the body of each, as a body of its own; the steps
+  // above run when the argument holds none of their values.
+  uint8_t path_argument = 0;
+  std::map<uint32_t, size_t> paths;
+  bool on_path = false;  // a path's steps, laid inside its routine's body
 };
 
 class Layout {
@@ -174,15 +180,48 @@ class Layout {
   const RuleCodeLayout& in_;
 };
 
+void steps(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, uint32_t at,
+           const std::vector<uint32_t>& helper_at, std::vector<uint8_t>& out);
+
 // The bytes of a body laid at `at`; `helper` gives a helper's address.
-std::vector<uint8_t> emit(const Body& b, uint32_t at, const std::vector<uint32_t>& helper_at) {
+std::vector<uint8_t> emit(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, uint32_t at,
+                          const std::vector<uint32_t>& helper_at) {
   std::vector<uint8_t> out;
   auto byte = [&](uint8_t v) { out.push_back(v); };
   auto word = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
+  auto patch = [&](size_t slot) {
+    const uint32_t rel = static_cast<uint32_t>(out.size() - (slot + 4));
+    for (int i = 0; i < 4; ++i) out[slot + i] = static_cast<uint8_t>(rel >> (8 * i));
+  };
   // push ebp; mov ebp, esp
   byte(0x55), byte(0x8B), byte(0xEC);
+  if (!b.paths.empty()) {
+    // mov eax, [ebp + 4 + 4n]: the argument the paths part by.
+    byte(0x8B), byte(0x45), byte(static_cast<uint8_t>(4 + 4 * b.path_argument));
+    for (const auto& [value, path] : b.paths) {
+      byte(0x3D), word(value);  // cmp eax, value
+      byte(0x0F), byte(0x85);   // jne the next path
+      const size_t slot = out.size();
+      word(0);
+      steps(bodies, *bodies[path], at, helper_at, out);
+      byte(0x5D), byte(0xC3);
+      patch(slot);
+    }
+  }
+  steps(bodies, b, at, helper_at, out);
+  // pop ebp; ret
+  byte(0x5D), byte(0xC3);
+  return out;
+}
+
+void steps(const std::vector<std::unique_ptr<Body>>&, const Body& b, uint32_t at,
+           const std::vector<uint32_t>& helper_at, std::vector<uint8_t>& out) {
+  auto byte = [&](uint8_t v) { out.push_back(v); };
+  auto word = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
   for (size_t id : b.order) {
     const Step& s = b.steps[id];
     for (size_t i = s.args.size(); i > 0; --i) byte(0x68), word(s.args[i - 1]);
@@ -200,16 +239,13 @@ std::vector<uint8_t> emit(const Body& b, uint32_t at, const std::vector<uint32_t
       case Op::MovEax: byte(0xB8), word(s.target); break;
     }
   }
-  // pop ebp; ret
-  byte(0x5D), byte(0xC3);
-  return out;
 }
 
 // Whether the code reads a rule's word as this generator lays code: the
 // anchors and reads it knows, with no switch, path or bound.
 bool plain(const recomp::ImageRule& r) {
   const recomp::OperandRule& o = r.operand;
-  if (r.kind != recomp::ImageEntryKind::Operand || o.enters || o.path.given || o.read != recomp::ImageRead::Operand)
+  if (r.kind != recomp::ImageEntryKind::Operand || o.enters || o.read != recomp::ImageRead::Operand)
     return false;
   if (o.cases.scope != recomp::ImageCaseScope::All || o.cases.bound.kind != recomp::ImageBoundKind::None ||
       o.cases.also.kind != recomp::ImageBoundKind::None || o.cases.uncounted_call != 0 || o.other_than != 0)
@@ -270,6 +306,18 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       if (call.op != Op::CallHelper || call.target != next)
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a direct call is wished twice");
       at = next;
+    }
+    if (o.path.given) {
+      Body& owner = *bodies[at];
+      if (owner.path_argument != 0 && owner.path_argument != o.path.argument)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": paths by two arguments");
+      owner.path_argument = o.path.argument;
+      auto [it, made] = owner.paths.try_emplace(o.path.value, bodies.size());
+      if (made) {
+        bodies.push_back(std::make_unique<Body>());
+        bodies.back()->on_path = true;
+      }
+      at = it->second;
     }
     Body& b = *bodies[at];
     b.entries.push_back(entry.name);
@@ -338,18 +386,19 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
   std::vector<uint32_t> helper_at(bodies.size(), 0);
   uint32_t next = in.helpers_begin;
   for (size_t i = 0; i < bodies.size(); ++i) {
-    if (bodies[i]->address) {
+    if (bodies[i]->address || bodies[i]->on_path) {
       helper_at[i] = bodies[i]->address;
       continue;
     }
     helper_at[i] = next;
-    next += static_cast<uint32_t>(emit(*bodies[i], next, std::vector<uint32_t>(bodies.size(), next)).size());
+    next += static_cast<uint32_t>(emit(bodies, *bodies[i], next, std::vector<uint32_t>(bodies.size(), next)).size());
     next = (next + 15) & ~15u;
     if (next > in.helpers_end) throw std::logic_error("synthetic code: the helpers' section is full");
   }
   for (size_t i = 0; i < bodies.size(); ++i) {
     const Body& b = *bodies[i];
-    std::vector<uint8_t> bytes = emit(b, helper_at[i], helper_at);
+    if (b.on_path) continue;
+    std::vector<uint8_t> bytes = emit(bodies, b, helper_at[i], helper_at);
     if (b.address) {
       const auto after = std::upper_bound(in.routines->begin(), in.routines->end(), b.address);
       const uint32_t size = static_cast<uint32_t>(bytes.size());
