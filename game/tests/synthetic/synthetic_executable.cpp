@@ -196,7 +196,7 @@ uint32_t filler(Room& room, const exe::ImageEntry& entry, uint32_t& number) {
   return number++;
 }
 
-Executable build() {
+Executable build(const ExecutableChange& change) {
   Executable exe;
   Image image;
 
@@ -400,8 +400,11 @@ Executable build() {
   for (const recomp::TranslatedFunction& f : game::description().translated_functions)
     if (f.address >= kBase + kMainRva && f.address < kDataStart) routines.push_back(static_cast<uint32_t>(f.address));
   std::sort(routines.begin(), routines.end());
+  std::map<std::string, uint32_t> values = exe.image_data;
+  if (!change.entry.empty()) values.at(change.entry) = values.at(change.word_of);
   RuleCodeLayout layout;
-  layout.values = &exe.image_data;
+  layout.values = &values;
+  layout.moved_routine = change.moved_routine;
   layout.entry = kEntry;
   layout.import_word = [&](const char* dll, const char* function) -> uint32_t {
     for (const auto& w : words)
@@ -470,7 +473,7 @@ Executable build() {
     wrong += std::string("\n  ") + entry.name + ": wanted " + recomp::hex_short(wanted) + ", " +
              (r && r->ok ? "found " + recomp::hex_short(r->value) : "found none: " + (r ? r->found : std::string()));
   }
-  if (!wrong.empty()) std::fprintf(stderr, "synthetic image: rules that miss their word:%s\n", wrong.c_str());
+  if (!wrong.empty() && change.moved_routine == 0 && change.entry.empty()) std::fprintf(stderr, "synthetic image: rules that miss their word:%s\n", wrong.c_str());
   return exe;
 }
 
@@ -500,8 +503,10 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> code_tables() {
   return tables;
 }
 
+Executable executable_with(const ExecutableChange& change) { return build(change); }
+
 const Executable& executable() {
-  static const Executable built = build();
+  static const Executable built = build(ExecutableChange{});
   return built;
 }
 

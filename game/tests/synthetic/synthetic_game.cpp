@@ -183,8 +183,14 @@ void write_folder(const Files& files, const std::filesystem::path& folder) {
 }
 
 Files game_files() {
-  Files files;
+  Files files = game_files(ExecutableChange{});
   files["Morvanteth.exe"] = executable().file;
+  return files;
+}
+
+Files game_files(const ExecutableChange& change) {
+  Files files;
+  if (change.moved_routine != 0 || !change.entry.empty()) files["Morvanteth.exe"] = executable_with(change).file;
   add_libraries(files);
   add_start_up_files(files);
   add_object_files(files);

@@ -386,7 +386,8 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
   std::vector<uint32_t> helper_at(bodies.size(), 0);
   uint32_t next = in.helpers_begin;
   for (size_t i = 0; i < bodies.size(); ++i) {
-    if (bodies[i]->address || bodies[i]->on_path) {
+    const bool moved = bodies[i]->address != 0 && bodies[i]->address == in.moved_routine;
+    if ((bodies[i]->address && !moved) || bodies[i]->on_path) {
       helper_at[i] = bodies[i]->address;
       continue;
     }
@@ -399,7 +400,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     const Body& b = *bodies[i];
     if (b.on_path) continue;
     std::vector<uint8_t> bytes = emit(bodies, b, helper_at[i], helper_at);
-    if (b.address) {
+    if (b.address && b.address != in.moved_routine) {
       const auto after = std::upper_bound(in.routines->begin(), in.routines->end(), b.address);
       const uint32_t size = static_cast<uint32_t>(bytes.size());
       if ((after != in.routines->end() && b.address + size > *after) || !in.free(b.address, size))
@@ -408,6 +409,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     }
     out.bodies.emplace_back(helper_at[i], std::move(bytes));
   }
+  if (in.moved_routine) out.bodies.emplace_back(in.moved_routine, std::vector<uint8_t>{0xC3});
   return out;
 }
 

@@ -37,6 +37,9 @@ struct RuleCodeLayout {
   uint32_t helpers_begin = 0, helpers_end = 0;
   // Data addresses: [data_begin, data_end).
   uint32_t data_begin = 0, data_end = 0;
+  // A routine whose code is laid in the helpers' section instead, its entry
+  // holding only a return (0: none): a copy whose code moved.
+  uint32_t moved_routine = 0;
 };
 
 struct RuleCode {
