@@ -421,7 +421,9 @@ Executable build(const ExecutableChange& change) {
   layout.helpers_end = kHelpersEnd;
   layout.data_begin = kDataStart;
   layout.data_end = kImageEnd;
+  layout.reserve_data = [&](uint32_t size) { return room.zeros(size); };
   const RuleCode laid = lay_rule_code(layout);
+  for (const auto& [address, table] : laid.data) image.put(address, table);
   std::vector<uint8_t> helpers(kHelpersEnd - kHelpers, 0xCC);
   for (const auto& [address, body] : laid.bodies) {
     if (address >= kHelpers) std::copy(body.begin(), body.end(), helpers.begin() + (address - kHelpers));

@@ -45,6 +45,9 @@ enum class Op : uint8_t {
   CallIndirect,  // call eax
   Store,         // mov [target], eax
   MovEax,        // mov eax, target
+  // cmp ecx, target (test ecx, ecx for 0); jne; then the text args[0]
+  // (when equal) and args[1] (when not), each 0 for none.
+  When,
 };
 
 struct Step {
@@ -76,6 +79,15 @@ struct Body {
   uint8_t path_argument = 0;
   std::map<uint32_t, size_t> paths;
   bool on_path = false;  // a path's steps, laid inside its routine's body
+  // The switch on the routine's first argument, by the values of its
+  // cases: the body of each, as a body of its own, laid before the steps
+  // above (which run after the switch, at its join).
+  uint32_t switch_first = 0;
+  std::map<uint32_t, size_t> cases;
+  bool in_case = false;  // a case's steps, laid inside its routine's body
+  // Kinds of place whose places in the cases count too (the whole routine's).
+  std::set<Filter> whole;
+  uint32_t table = 0;  // the switch's jump table
 };
 
 class Layout {
@@ -88,7 +100,8 @@ class Layout {
   // before its own place (a call's pushes come before it).
   unsigned places(const Step& s, const Filter& f, bool before_own) const {
     unsigned n = 0;
-    for (uint32_t a : s.args) n += value_place(a, f, true);
+    if (s.op != Op::When)
+      for (uint32_t a : s.args) n += value_place(a, f, true);
     if (before_own && (s.op != Op::Store && s.op != Op::MovEax)) return n;
     if (before_own) return n;
     switch (s.op) {
@@ -104,6 +117,14 @@ class Layout {
       case Op::CallIndirect: n += f.anchor == ImageAnchor::AnyCall; break;
       case Op::Store: n += f.anchor == ImageAnchor::DataReference && is_data(s.target); break;
       case Op::MovEax: n += value_place(s.target, f, false); break;
+      case Op::When:
+        for (size_t i = 0; i < 2 && i < s.args.size(); ++i)
+          if (s.args[i] != 0) {
+            n += f.anchor == ImageAnchor::DataReference || f.anchor == ImageAnchor::CopiedText;
+            n += f.target == s.target && f.anchor == (i == 0 ? ImageAnchor::WhenEqual : ImageAnchor::WhenNotEqual);
+          }
+        n += f.anchor == ImageAnchor::Immediate && s.target != 0 && f.target == s.target;
+        break;
     }
     return n;
   }
@@ -126,13 +147,24 @@ class Layout {
       case ImageAnchor::DataReference: return {Op::Store, in_.scratch_word, {}};
       case ImageAnchor::CopiedText: return {Op::MovEax, in_.scratch_text, {}};
       case ImageAnchor::Immediate: return {Op::MovEax, f.target, {}};
+      case ImageAnchor::WhenEqual: return {Op::When, f.target, {in_.scratch_text, 0}};
+      case ImageAnchor::WhenNotEqual: return {Op::When, f.target, {0, in_.scratch_text}};
       default: break;
     }
     throw std::logic_error("synthetic code: no filler for this kind of place");
   }
 
   // Orders a body's steps so that every wish holds.
-  void solve(Body& b, const std::string& where) {
+  // The places of `f` the cases of `b` make, which lie before its steps.
+  unsigned case_places(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, const Filter& f) const {
+    unsigned n = 0;
+    if (!b.whole.contains(f)) return 0;
+    for (const auto& [value, c] : b.cases)
+      for (size_t id : bodies[c]->order) n += places(bodies[c]->steps[id], f, false);
+    return n;
+  }
+
+  void solve(const std::vector<std::unique_ptr<Body>>& bodies, Body& b, const std::string& where) {
     std::vector<size_t> ids(b.steps.size());
     for (size_t i = 0; i < ids.size(); ++i) ids[i] = i;
     // Wished steps by their place, lowest first.
@@ -145,7 +177,7 @@ class Layout {
       bool changed = false;
       for (const Wish& w : b.wishes) {
         const size_t pos = static_cast<size_t>(std::find(b.order.begin(), b.order.end(), w.step) - b.order.begin());
-        unsigned n = places(b.steps[w.step], w.filter, true);
+        unsigned n = places(b.steps[w.step], w.filter, true) + case_places(bodies, b, w.filter);
         for (size_t i = 0; i < pos; ++i) n += places(b.steps[b.order[i]], w.filter, false);
         if (n < w.k) {
           for (unsigned i = n; i < w.k; ++i) {
@@ -165,7 +197,7 @@ class Layout {
       if (!changed) break;
     }
     for (const auto& [f, count] : b.counts) {
-      unsigned n = 0;
+      unsigned n = case_places(bodies, b, f);
       for (size_t id : b.order) n += places(b.steps[id], f, false);
       if (n > count) throw std::logic_error("synthetic code: " + where + " has more places than a rule's count");
       for (; n < count; ++n) {
@@ -185,7 +217,8 @@ void steps(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, uint
 
 // The bytes of a body laid at `at`; `helper` gives a helper's address.
 std::vector<uint8_t> emit(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, uint32_t at,
-                          const std::vector<uint32_t>& helper_at) {
+                          const std::vector<uint32_t>& helper_at, std::map<size_t, uint32_t>& case_at,
+                          std::map<const Body*, uint32_t>& join_at) {
   std::vector<uint8_t> out;
   auto byte = [&](uint8_t v) { out.push_back(v); };
   auto word = [&](uint32_t v) {
@@ -209,6 +242,29 @@ std::vector<uint8_t> emit(const std::vector<std::unique_ptr<Body>>& bodies, cons
       byte(0x5D), byte(0xC3);
       patch(slot);
     }
+  }
+  if (!b.cases.empty()) {
+    // mov eax, [ebp + 8]; sub eax, first; cmp eax, last; ja join;
+    // jmp [table + eax*4]; each case, then jmp join.
+    const uint32_t last = b.cases.rbegin()->first - b.switch_first;
+    byte(0x8B), byte(0x45), byte(0x08);
+    if (b.switch_first != 0) byte(0x2D), word(b.switch_first);
+    byte(0x3D), word(last);
+    byte(0x0F), byte(0x87);
+    const size_t to_join = out.size();
+    word(0);
+    byte(0xFF), byte(0x24), byte(0x85), word(b.table);
+    std::vector<size_t> joins;
+    for (const auto& [value, c] : b.cases) {
+      case_at[c] = at + static_cast<uint32_t>(out.size());
+      steps(bodies, *bodies[c], at, helper_at, out);
+      byte(0xE9);
+      joins.push_back(out.size());
+      word(0);
+    }
+    patch(to_join);
+    for (size_t slot : joins) patch(slot);
+    join_at[&b] = at + static_cast<uint32_t>(out.size());
   }
   steps(bodies, b, at, helper_at, out);
   // pop ebp; ret
@@ -237,6 +293,19 @@ void steps(const std::vector<std::unique_ptr<Body>>&, const Body& b, uint32_t at
       case Op::CallIndirect: byte(0xFF), byte(0xD0); break;
       case Op::Store: byte(0xA3), word(s.target); break;
       case Op::MovEax: byte(0xB8), word(s.target); break;
+      case Op::When: {
+        if (s.target == 0) byte(0x85), byte(0xC9);                 // test ecx, ecx
+        else byte(0x81), byte(0xF9), word(s.target);               // cmp ecx, target
+        const bool both = s.args.size() > 1 && s.args[1] != 0;
+        byte(0x75), byte(both ? 7 : 5);                            // jne over the equal text
+        if (s.args[0] != 0) byte(0xB8), word(s.args[0]);
+        else byte(0x33), byte(0xC0), byte(0x90), byte(0x90), byte(0x90);  // xor eax, eax
+        if (both) {
+          byte(0xEB), byte(5);                                     // jmp over the other
+          byte(0xB8), word(s.args[1]);
+        }
+        break;
+      }
     }
   }
 }
@@ -247,14 +316,17 @@ bool plain(const recomp::ImageRule& r) {
   const recomp::OperandRule& o = r.operand;
   if (r.kind != recomp::ImageEntryKind::Operand || o.enters || o.read != recomp::ImageRead::Operand)
     return false;
-  if (o.cases.scope != recomp::ImageCaseScope::All || o.cases.bound.kind != recomp::ImageBoundKind::None ||
+  const bool one_switch = o.cases.case_switch == 0 && !o.cases.by_call;
+  if (o.cases.scope == recomp::ImageCaseScope::AnyCase || !one_switch ||
+      o.cases.bound.kind != recomp::ImageBoundKind::None ||
       o.cases.also.kind != recomp::ImageBoundKind::None || o.cases.uncounted_call != 0 || o.other_than != 0)
     return false;
   switch (o.anchor) {
     case ImageAnchor::CallTo: case ImageAnchor::CallImport: case ImageAnchor::AnyCall: case ImageAnchor::DirectCall:
       return true;
     case ImageAnchor::DataReference: case ImageAnchor::Immediate: case ImageAnchor::CopiedText:
-      return o.argument == 0 || o.anchor != ImageAnchor::CopiedText || true;
+    case ImageAnchor::WhenEqual: case ImageAnchor::WhenNotEqual:
+      return true;
     default: return false;
   }
 }
@@ -319,6 +391,22 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       }
       at = it->second;
     }
+    if (o.cases.scope != recomp::ImageCaseScope::All) {
+      Body& owner = *bodies[at];
+      if (!owner.cases.empty() && owner.switch_first != o.cases.switch_first)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two switches");
+      owner.switch_first = o.cases.switch_first;
+      if (o.cases.scope == recomp::ImageCaseScope::Case) {
+        if (o.cases.case_value < o.cases.switch_first || o.cases.case_value - o.cases.switch_first > 1024)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a case out of the switch");
+        auto [it, made] = owner.cases.try_emplace(o.cases.case_value, bodies.size());
+        if (made) {
+          bodies.push_back(std::make_unique<Body>());
+          bodies.back()->in_case = true;
+        }
+        at = it->second;
+      }
+    }
     Body& b = *bodies[at];
     b.entries.push_back(entry.name);
     Filter f{o.anchor, o.target, 0};
@@ -348,12 +436,25 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
           throw std::logic_error(std::string("synthetic code: ") + entry.name + ": an argument is wished twice");
         s.args[o.argument - 1] = v;
       }
+    } else if (o.anchor == ImageAnchor::WhenEqual || o.anchor == ImageAnchor::WhenNotEqual) {
+      const bool equal = o.anchor == ImageAnchor::WhenEqual;
+      // One compare gives the texts of both of its outcomes.
+      const Filter other{equal ? ImageAnchor::WhenNotEqual : ImageAnchor::WhenEqual, o.target, 0};
+      if (auto it = b.wished.find({other, o.occurrence}); it != b.wished.end() && !b.wished.contains({f, o.occurrence})) {
+        b.wished[{f, o.occurrence}] = it->second;
+        b.wishes.push_back({f, o.occurrence, it->second});
+        b.steps[it->second].args[equal ? 0 : 1] = v;
+      }
+      const Step& s = wish(b, f, o.occurrence, {Op::When, o.target, {equal ? v : 0, equal ? 0 : v}});
+      if (s.args[equal ? 0 : 1] != v)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
     } else {
       Step& s = wish(b, f, o.occurrence, {Op::MovEax, v, {}});
       if (s.target != v)
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
       if (o.twice_at) b.twins.emplace(f, static_cast<uint16_t>(o.occurrence + o.twice_at - 1));
     }
+    if (o.cases.scope == recomp::ImageCaseScope::All) b.whole.insert(f);
     if (o.count) {
       auto [it, made] = b.counts.try_emplace(f, o.count);
       if (!made && it->second != o.count)
@@ -379,8 +480,12 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         }
       }
     }
-  for (size_t i = 0; i < bodies.size(); ++i)
-    layout.solve(*bodies[i], bodies[i]->address ? "routine " + std::to_string(bodies[i]->address) : "a helper");
+  // The cases' and paths' bodies first: their routine's count theirs.
+  for (size_t i = bodies.size(); i-- > 0;)
+    layout.solve(bodies, *bodies[i], bodies[i]->address ? "routine " + std::to_string(bodies[i]->address) : "a helper");
+  for (const auto& body : bodies)
+    if (!body->cases.empty())
+      body->table = in.reserve_data(4 * (body->cases.rbegin()->first - body->switch_first + 1));
 
   // The helpers' addresses, then every body's bytes.
   std::vector<uint32_t> helper_at(bodies.size(), 0);
@@ -392,14 +497,29 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       continue;
     }
     helper_at[i] = next;
-    next += static_cast<uint32_t>(emit(bodies, *bodies[i], next, std::vector<uint32_t>(bodies.size(), next)).size());
+    std::map<size_t, uint32_t> cases;
+    std::map<const Body*, uint32_t> joins;
+    next += static_cast<uint32_t>(emit(bodies, *bodies[i], next, std::vector<uint32_t>(bodies.size(), next), cases, joins).size());
     next = (next + 15) & ~15u;
     if (next > in.helpers_end) throw std::logic_error("synthetic code: the helpers' section is full");
   }
   for (size_t i = 0; i < bodies.size(); ++i) {
     const Body& b = *bodies[i];
-    if (b.on_path) continue;
-    std::vector<uint8_t> bytes = emit(bodies, b, helper_at[i], helper_at);
+    if (b.on_path || b.in_case) continue;
+    std::map<size_t, uint32_t> cases;
+    std::map<const Body*, uint32_t> joins;
+    std::vector<uint8_t> bytes = emit(bodies, b, helper_at[i], helper_at, cases, joins);
+    if (!b.cases.empty()) {
+      // The table: each case's start, the join for the values of none.
+      const uint32_t last = b.cases.rbegin()->first - b.switch_first;
+      std::vector<uint8_t> table;
+      for (uint32_t k = 0; k <= last; ++k) {
+        const auto c = b.cases.find(k + b.switch_first);
+        const uint32_t to = c == b.cases.end() ? joins.at(&b) : cases.at(c->second);
+        for (int j = 0; j < 4; ++j) table.push_back(static_cast<uint8_t>(to >> (8 * j)));
+      }
+      out.data.emplace_back(b.table, std::move(table));
+    }
     if (b.address && b.address != in.moved_routine) {
       const auto after = std::upper_bound(in.routines->begin(), in.routines->end(), b.address);
       const uint32_t size = static_cast<uint32_t>(bytes.size());

@@ -40,11 +40,15 @@ struct RuleCodeLayout {
   // A routine whose code is laid in the helpers' section instead, its entry
   // holding only a return (0: none): a copy whose code moved.
   uint32_t moved_routine = 0;
+  // Room for a table of the data of `size` bytes.
+  std::function<uint32_t(uint32_t size)> reserve_data;
 };
 
 struct RuleCode {
   // The bodies, each at its address.
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> bodies;
+  // The tables of the data the code jumps through, each at its address.
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
   // The entries whose rule the code gives its word.
   std::set<std::string> laid;
 };
