@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <optional>
+
+#include "description.h"
+#include "exe/common/image_data.h"
 #include "exe/session/session_screen.h"
+#include "loader/game_description.h"
+#include "loader/game_files.h"
+#include "pe/pe_image.h"
 #include "synthetic_game.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
@@ -30,12 +38,36 @@ std::string stopped_on(const std::string& output) {
   return end == std::string::npos ? std::string() : output.substr(name, end - name);
 }
 
-TEST(SyntheticImageRules, TheCodeGivesEveryEntryItIsLaidFor) {
+// The start's count of the image data, and the launcher's for the same
+// folder: the launcher reads the modules and counts by the same rules, so
+// it names as many entries not found as the start.
+TEST(SyntheticImageRules, TheLauncherCountsWhatTheStartFinds) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const GameRun run = run_game(folder, "quit");
   EXPECT_THAT(run.output, ::testing::Not(HasSubstr("rules that miss their word"))) << run.output;
   EXPECT_EQ(stopped_on(run.output), "") << run.output;
+  unsigned found = 0, total = 0, not_found = 0, gaps = 0;
+  const size_t at = run.output.find("image data: ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + at, "image data: %u of %u entries found, %u not found, %u gaps", &found,
+                        &total, &not_found, &gaps),
+            4);
+
+  const recomp::GameDescription program = game::description();
+  std::vector<recomp::ModuleImage> modules;
+  for (const recomp::ModuleRecord& record : program.modules) {
+    const std::optional<std::string> path = recomp::find_game_file(folder / "game", record.file_name);
+    ASSERT_TRUE(path.has_value()) << record.file_name;
+    std::optional<recomp::PeImage> image = recomp::read_module_image(*path, static_cast<uint32_t>(record.base));
+    ASSERT_TRUE(image.has_value()) << record.file_name;
+    modules.push_back({recomp::lower_module_name(record.file_name), std::move(*image)});
+  }
+  const recomp::ImageDataCount count = program.count_image_data(modules);
+  EXPECT_EQ(count.not_found, not_found);
+  EXPECT_EQ(count.total, exe::image_entries().size() + exe::image_gaps().size());
+  EXPECT_EQ(count.found + count.not_found + count.gaps, count.total);
+  EXPECT_EQ(count.gaps, gaps);
 }
 
 // The start screen's handler's code lies elsewhere in this copy: its
