@@ -88,6 +88,7 @@ struct Body {
   // Kinds of place whose places in the cases count too (the whole routine's).
   std::set<Filter> whole;
   uint32_t table = 0;  // the switch's jump table
+  std::vector<Step> tail;  // steps after all the others, which no rule counts
 };
 
 class Layout {
@@ -278,8 +279,11 @@ void steps(const std::vector<std::unique_ptr<Body>>&, const Body& b, uint32_t at
   auto word = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
-  for (size_t id : b.order) {
-    const Step& s = b.steps[id];
+  std::vector<const Step*> all;
+  for (size_t id : b.order) all.push_back(&b.steps[id]);
+  for (const Step& s : b.tail) all.push_back(&s);
+  for (const Step* step : all) {
+    const Step& s = *step;
     for (size_t i = s.args.size(); i > 0; --i) byte(0x68), word(s.args[i - 1]);
     switch (s.op) {
       case Op::CallDirect:
@@ -314,8 +318,22 @@ void steps(const std::vector<std::unique_ptr<Body>>&, const Body& b, uint32_t at
 // anchors and reads it knows, with no switch, path or bound.
 bool plain(const recomp::ImageRule& r) {
   const recomp::OperandRule& o = r.operand;
-  if (r.kind != recomp::ImageEntryKind::Operand || o.enters || o.read != recomp::ImageRead::Operand)
-    return false;
+  if (r.kind != recomp::ImageEntryKind::Operand || o.read != recomp::ImageRead::Operand) return false;
+  if (o.enters) {
+    // A step into the routine of a direct call in one case of a switch,
+    // after all the direct calls it steps through, and perhaps only
+    // counted after a call to another routine.
+    const recomp::ImageCallSite& e = o.enter;
+    const recomp::ImageBound& bound = e.cases.bound;
+    if (o.enters_again || o.enter_after != o.via_count || e.anchor != ImageAnchor::DirectCall || e.argument != 0 ||
+        e.from_last || e.cases.scope != recomp::ImageCaseScope::Case || e.cases.by_call || e.cases.case_switch != 0 ||
+        e.cases.also.kind != recomp::ImageBoundKind::None)
+      return false;
+    if (bound.kind != recomp::ImageBoundKind::None &&
+        (bound.kind != recomp::ImageBoundKind::After || bound.anchor != ImageAnchor::CallTo || bound.occurrence != 0 ||
+         bound.in_block || bound.skips_case))
+      return false;
+  }
   const bool one_switch = o.cases.case_switch == 0 && !o.cases.by_call;
   if (o.cases.scope == recomp::ImageCaseScope::AnyCase || !one_switch ||
       o.cases.bound.kind != recomp::ImageBoundKind::None ||
@@ -377,6 +395,30 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       Step& call = wish(b, {ImageAnchor::DirectCall}, o.via[i], {Op::CallHelper, static_cast<uint32_t>(next), {}});
       if (call.op != Op::CallHelper || call.target != next)
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a direct call is wished twice");
+      at = next;
+    }
+    if (o.enters) {
+      // The case's direct call, and where a call to another routine bounds
+      // the count, that call and the same direct call again after it, at
+      // the case's end.
+      const recomp::ImageCallSite& e = o.enter;
+      Body& owner = *bodies[at];
+      owner.switch_first = e.cases.switch_first;
+      auto [c, made] = owner.cases.try_emplace(e.cases.case_value, bodies.size());
+      if (made) {
+        bodies.push_back(std::make_unique<Body>());
+        bodies.back()->in_case = true;
+      }
+      const size_t in_case = c->second;
+      const size_t next = helper_of(in_case, e.occurrence);
+      Body& cb = *bodies[in_case];
+      wish(cb, {ImageAnchor::DirectCall}, e.occurrence, {Op::CallHelper, static_cast<uint32_t>(next), {}});
+      if (e.cases.bound.kind == recomp::ImageBoundKind::After) {
+        if (e.occurrence != 0 || !cb.tail.empty())
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a bound this code does not lay");
+        cb.tail.push_back({Op::CallDirect, e.cases.bound.target, {}});
+        cb.tail.push_back({Op::CallHelper, static_cast<uint32_t>(next), {}});
+      }
       at = next;
     }
     if (o.path.given) {
