@@ -422,6 +422,10 @@ Executable build(const ExecutableChange& change) {
   layout.data_begin = kDataStart;
   layout.data_end = kImageEnd;
   layout.reserve_data = [&](uint32_t size) { return room.zeros(size); };
+  layout.scratch_number = room.zeros(8);
+  std::map<std::string, std::pair<std::vector<uint32_t>, std::vector<uint8_t>>> tables;
+  for (const PlacedSwitchTable& t : placed_switch_tables()) tables[t.entry] = {t.cases, t.indexes};
+  layout.switch_tables = &tables;
   const RuleCode laid = lay_rule_code(layout);
   for (const auto& [address, table] : laid.data) image.put(address, table);
   std::vector<uint8_t> helpers(kHelpersEnd - kHelpers, 0xCC);

@@ -48,6 +48,18 @@ enum class Op : uint8_t {
   // cmp ecx, target (test ecx, ecx for 0); jne; then the text args[0]
   // (when equal) and args[1] (when not), each 0 for none.
   When,
+  // In a block of its own: the constant `target` put (mov [args[1]],
+  // target where args[1] is a word, else mov ecx, target) beside the data
+  // address args[0] (mov eax, args[0]).
+  Beside,
+  // In a block of its own: a call to `target`, then fld qword [args[0]].
+  FloatAfterCall,
+  // fld qword [target].
+  Float,
+  // Where the body's switches lie: their jumps, then their cases.
+  Switches,
+  // push target (a small constant: push imm8).
+  Push,
 };
 
 struct Step {
@@ -61,6 +73,24 @@ struct Wish {
   Filter filter;
   uint16_t k = 0;
   size_t step = 0;
+};
+
+// A switch: by its cases' values (laid in value order after the jump), or
+// with a table the game's data gives (`fixed`): its cases' starts by index,
+// a two-level switch's byte table behind them, and each start's body.
+struct Switch {
+  uint32_t first = 0;
+  std::map<uint32_t, size_t> cases;
+  bool fixed = false;
+  uint32_t table = 0;
+  std::vector<uint32_t> starts;
+  std::vector<uint8_t> indexes;
+  std::map<uint32_t, size_t> at_start;
+  // The number of values the jump bounds its index to, less one.
+  uint32_t last() const {
+    if (fixed) return static_cast<uint32_t>((indexes.empty() ? starts.size() : indexes.size()) - 1);
+    return cases.empty() ? 0 : cases.rbegin()->first - first;
+  }
 };
 
 struct Body {
@@ -79,17 +109,22 @@ struct Body {
   uint8_t path_argument = 0;
   std::map<uint32_t, size_t> paths;
   bool on_path = false;  // a path's steps, laid inside its routine's body
-  // The switch on the routine's first argument, by the values of its
-  // cases: the body of each, as a body of its own, laid before the steps
-  // above (which run after the switch, at its join).
-  uint32_t switch_first = 0;
-  std::map<uint32_t, size_t> cases;
+  // The switches on the routine's first argument, in address order: the
+  // body of each case, as a body of its own, laid before the steps above
+  // (which run after the switches, at their join).
+  std::vector<Switch> switches;
   bool in_case = false;  // a case's steps, laid inside its routine's body
   // Kinds of place whose places in the cases count too (the whole routine's).
   std::set<Filter> whole;
-  uint32_t table = 0;  // the switch's jump table
   std::vector<Step> tail;  // steps after all the others, which no rule counts
+  // The places rules counted over all the cases of a switch: (switch, kind)
+  // -> the places seen; (switch, kind, place) -> the case that holds it.
+  std::map<std::pair<uint16_t, Filter>, uint16_t> any_case_seen;
+  std::map<std::tuple<uint16_t, Filter, uint16_t>, size_t> any_case_holder;
 };
+
+// Whether a step's `args` are the arguments it pushes before its call.
+bool pushes_args(Op op) { return op != Op::When && op != Op::Beside && op != Op::FloatAfterCall; }
 
 class Layout {
  public:
@@ -101,7 +136,7 @@ class Layout {
   // before its own place (a call's pushes come before it).
   unsigned places(const Step& s, const Filter& f, bool before_own) const {
     unsigned n = 0;
-    if (s.op != Op::When)
+    if (pushes_args(s.op))
       for (uint32_t a : s.args) n += value_place(a, f, true);
     if (before_own && (s.op != Op::Store && s.op != Op::MovEax)) return n;
     if (before_own) return n;
@@ -126,6 +161,23 @@ class Layout {
           }
         n += f.anchor == ImageAnchor::Immediate && s.target != 0 && f.target == s.target;
         break;
+      case Op::Beside:
+        n += f.anchor == ImageAnchor::Immediate && f.target == s.target;
+        n += f.anchor == ImageAnchor::DataReference && s.args.size() > 1 && is_data(s.args[1]);
+        n += value_place(s.args[0], f, false);
+        n += f.anchor == ImageAnchor::BesideValue && f.target == s.target &&
+             (f.word == 0 || f.word == (s.args.size() > 1 ? s.args[1] : 0));
+        break;
+      case Op::FloatAfterCall:
+        n += f.anchor == ImageAnchor::AnyCall || f.anchor == ImageAnchor::DirectCall ||
+             (f.anchor == ImageAnchor::CallTo && s.target == f.target);
+        n += (f.anchor == ImageAnchor::FloatData || f.anchor == ImageAnchor::DataReference) && is_data(s.args[0]);
+        break;
+      case Op::Float:
+        n += (f.anchor == ImageAnchor::FloatData || f.anchor == ImageAnchor::DataReference) && is_data(s.target);
+        break;
+      case Op::Switches: break;  // counted by the body that holds them
+      case Op::Push: n += value_place(s.target, f, false); break;
     }
     return n;
   }
@@ -147,39 +199,54 @@ class Layout {
       case ImageAnchor::DirectCall: return {Op::CallHelper, kBlankHelper, {}};
       case ImageAnchor::DataReference: return {Op::Store, in_.scratch_word, {}};
       case ImageAnchor::CopiedText: return {Op::MovEax, in_.scratch_text, {}};
-      case ImageAnchor::Immediate: return {Op::MovEax, f.target, {}};
+      case ImageAnchor::Immediate: return {f.target < 0x80 ? Op::Push : Op::MovEax, f.target, {}};
       case ImageAnchor::WhenEqual: return {Op::When, f.target, {in_.scratch_text, 0}};
       case ImageAnchor::WhenNotEqual: return {Op::When, f.target, {0, in_.scratch_text}};
+      case ImageAnchor::FloatData: return {Op::Float, in_.scratch_number, {}};
       default: break;
     }
     throw std::logic_error("synthetic code: no filler for this kind of place");
   }
 
-  // Orders a body's steps so that every wish holds.
-  // The places of `f` the cases of `b` make, which lie before its steps.
-  unsigned case_places(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, const Filter& f) const {
+  // The places of `f` the switches of `b` make: their jumps', and their
+  // cases' where the kind counts in the whole routine.
+  unsigned switch_places(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, const Filter& f) const {
     unsigned n = 0;
-    if (!b.whole.contains(f)) return 0;
-    for (const auto& [value, c] : b.cases)
-      for (size_t id : bodies[c]->order) n += places(bodies[c]->steps[id], f, false);
+    for (const Switch& sw : b.switches) {
+      // The jump: its bound, its table, a two-level switch's byte table.
+      n += f.anchor == ImageAnchor::Immediate && (f.target == sw.last() || (sw.first && f.target == sw.first));
+      n += f.anchor == ImageAnchor::DataReference ? (sw.fixed && !sw.indexes.empty() ? 2 : 1) : 0;
+      if (!b.whole.contains(f)) continue;
+      for (const auto* cases : {&sw.cases, &sw.at_start})
+        for (const auto& [value, c] : *cases)
+          for (size_t id : bodies[c]->order) n += places(bodies[c]->steps[id], f, false);
+    }
     return n;
   }
 
+  // Orders a body's steps so that every wish holds.
   void solve(const std::vector<std::unique_ptr<Body>>& bodies, Body& b, const std::string& where) {
+    if (!b.switches.empty()) b.steps.push_back({Op::Switches, 0, {}});
+    auto places_of = [&](const Step& s, const Filter& f, bool before_own) {
+      return s.op == Op::Switches ? (before_own ? 0u : switch_places(bodies, b, f)) : places(s, f, before_own);
+    };
     std::vector<size_t> ids(b.steps.size());
     for (size_t i = 0; i < ids.size(); ++i) ids[i] = i;
     // Wished steps by their place, lowest first.
     std::vector<uint16_t> rank(b.steps.size(), 0);
     for (const Wish& w : b.wishes) rank[w.step] = std::max(rank[w.step], w.k);
     std::stable_sort(ids.begin(), ids.end(), [&](size_t x, size_t y) { return rank[x] < rank[y]; });
+    // The switches as early as the rules let them be: a case the table
+    // gives starts close behind the routine's entry.
+    if (!b.switches.empty()) std::rotate(ids.begin(), std::find(ids.begin(), ids.end(), ids.size() - 1), std::find(ids.begin(), ids.end(), ids.size() - 1) + 1);
     b.order = ids;
     for (int round = 0;; ++round) {
       if (round > 20000) throw std::logic_error("synthetic code: no layout of " + where + " meets its rules");
       bool changed = false;
       for (const Wish& w : b.wishes) {
         const size_t pos = static_cast<size_t>(std::find(b.order.begin(), b.order.end(), w.step) - b.order.begin());
-        unsigned n = places(b.steps[w.step], w.filter, true) + case_places(bodies, b, w.filter);
-        for (size_t i = 0; i < pos; ++i) n += places(b.steps[b.order[i]], w.filter, false);
+        unsigned n = places_of(b.steps[w.step], w.filter, true);
+        for (size_t i = 0; i < pos; ++i) n += places_of(b.steps[b.order[i]], w.filter, false);
         if (n < w.k) {
           for (unsigned i = n; i < w.k; ++i) {
             b.steps.push_back(filler(w.filter));
@@ -198,8 +265,8 @@ class Layout {
       if (!changed) break;
     }
     for (const auto& [f, count] : b.counts) {
-      unsigned n = case_places(bodies, b, f);
-      for (size_t id : b.order) n += places(b.steps[id], f, false);
+      unsigned n = 0;
+      for (size_t id : b.order) n += places_of(b.steps[id], f, false);
       if (n > count) throw std::logic_error("synthetic code: " + where + " has more places than a rule's count");
       for (; n < count; ++n) {
         b.steps.push_back(filler(f));
@@ -213,14 +280,23 @@ class Layout {
   const RuleCodeLayout& in_;
 };
 
-void steps(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, uint32_t at,
-           const std::vector<uint32_t>& helper_at, std::vector<uint8_t>& out);
+struct Laying {
+  const std::vector<std::unique_ptr<Body>>& bodies;
+  uint32_t at;  // the routine's address
+  const std::vector<uint32_t>& helper_at;
+  std::map<size_t, uint32_t>& case_at;
+  std::map<const Body*, uint32_t>& join_at;
+  std::vector<uint8_t>& out;
+};
+void steps(Laying& l, const Body& b);
+void switches(Laying& l, const Body& b);
 
 // The bytes of a body laid at `at`; `helper` gives a helper's address.
 std::vector<uint8_t> emit(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, uint32_t at,
                           const std::vector<uint32_t>& helper_at, std::map<size_t, uint32_t>& case_at,
                           std::map<const Body*, uint32_t>& join_at) {
   std::vector<uint8_t> out;
+  Laying l{bodies, at, helper_at, case_at, join_at, out};
   auto byte = [&](uint8_t v) { out.push_back(v); };
   auto word = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -239,42 +315,81 @@ std::vector<uint8_t> emit(const std::vector<std::unique_ptr<Body>>& bodies, cons
       byte(0x0F), byte(0x85);   // jne the next path
       const size_t slot = out.size();
       word(0);
-      steps(bodies, *bodies[path], at, helper_at, out);
+      steps(l, *bodies[path]);
       byte(0x5D), byte(0xC3);
       patch(slot);
     }
   }
-  if (!b.cases.empty()) {
-    // mov eax, [ebp + 8]; sub eax, first; cmp eax, last; ja join;
-    // jmp [table + eax*4]; each case, then jmp join.
-    const uint32_t last = b.cases.rbegin()->first - b.switch_first;
-    byte(0x8B), byte(0x45), byte(0x08);
-    if (b.switch_first != 0) byte(0x2D), word(b.switch_first);
-    byte(0x3D), word(last);
-    byte(0x0F), byte(0x87);
-    const size_t to_join = out.size();
-    word(0);
-    byte(0xFF), byte(0x24), byte(0x85), word(b.table);
-    std::vector<size_t> joins;
-    for (const auto& [value, c] : b.cases) {
-      case_at[c] = at + static_cast<uint32_t>(out.size());
-      steps(bodies, *bodies[c], at, helper_at, out);
-      byte(0xE9);
-      joins.push_back(out.size());
-      word(0);
-    }
-    patch(to_join);
-    for (size_t slot : joins) patch(slot);
-    join_at[&b] = at + static_cast<uint32_t>(out.size());
-  }
-  steps(bodies, b, at, helper_at, out);
+  steps(l, b);
   // pop ebp; ret
   byte(0x5D), byte(0xC3);
   return out;
 }
 
-void steps(const std::vector<std::unique_ptr<Body>>&, const Body& b, uint32_t at,
-           const std::vector<uint32_t>& helper_at, std::vector<uint8_t>& out) {
+void switches(Laying& l, const Body& b) {
+  std::vector<uint8_t>& out = l.out;
+  const uint32_t at = l.at;
+  auto byte = [&](uint8_t v) { out.push_back(v); };
+  auto word = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto patch = [&](size_t slot) {
+    const uint32_t rel = static_cast<uint32_t>(out.size() - (slot + 4));
+    for (int i = 0; i < 4; ++i) out[slot + i] = static_cast<uint8_t>(rel >> (8 * i));
+  };
+  if (!b.switches.empty()) {
+    // Each switch: mov eax, [ebp + 8]; sub eax, first; cmp eax, last; ja
+    // the next switch (the join after the last); (movzx eax, byte
+    // [indexes + eax];) jmp [table + eax*4]. Then the cases, each ending
+    // in jmp join: those by value, then those at the starts the table
+    // gives.
+    std::vector<size_t> defaults, joins;
+    for (const Switch& sw : b.switches) {
+      for (size_t slot : defaults) patch(slot);
+      defaults.clear();
+      byte(0x8B), byte(0x45), byte(0x08);
+      if (sw.first != 0) byte(0x2D), word(sw.first);
+      byte(0x3D), word(sw.last());
+      byte(0x0F), byte(0x87);
+      defaults.push_back(out.size());
+      word(0);
+      if (sw.fixed && !sw.indexes.empty())
+        byte(0x0F), byte(0xB6), byte(0x80), word(sw.table + 4 * static_cast<uint32_t>(sw.starts.size()));
+      byte(0xFF), byte(0x24), byte(0x85), word(sw.table);
+    }
+    // A case by value jumps to the join; one at the start its table gives
+    // (with little room before the next) returns.
+    auto lay_case = [&](size_t c, bool returns) {
+      l.case_at[c] = at + static_cast<uint32_t>(out.size());
+      steps(l, *l.bodies[c]);
+      if (returns) {
+        byte(0x5D), byte(0xC3);
+        return;
+      }
+      byte(0xE9);
+      joins.push_back(out.size());
+      word(0);
+    };
+    for (const Switch& sw : b.switches)
+      for (const auto& [value, c] : sw.cases) lay_case(c, false);
+    std::map<uint32_t, size_t> fixed;
+    for (const Switch& sw : b.switches) fixed.insert(sw.at_start.begin(), sw.at_start.end());
+    for (const auto& [start, c] : fixed) {
+      if (at + out.size() > start)
+        throw std::logic_error("synthetic code: the code before " + std::to_string(start) + " runs past it");
+      out.resize(start - at, 0xCC);
+      lay_case(c, true);
+    }
+    for (size_t slot : defaults) patch(slot);
+    for (size_t slot : joins) patch(slot);
+    l.join_at[&b] = at + static_cast<uint32_t>(out.size());
+  }
+}
+
+void steps(Laying& l, const Body& b) {
+  std::vector<uint8_t>& out = l.out;
+  const uint32_t at = l.at;
+  const std::vector<uint32_t>& helper_at = l.helper_at;
   auto byte = [&](uint8_t v) { out.push_back(v); };
   auto word = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -284,7 +399,11 @@ void steps(const std::vector<std::unique_ptr<Body>>&, const Body& b, uint32_t at
   for (const Step& s : b.tail) all.push_back(&s);
   for (const Step* step : all) {
     const Step& s = *step;
-    for (size_t i = s.args.size(); i > 0; --i) byte(0x68), word(s.args[i - 1]);
+    if (pushes_args(s.op))
+      for (size_t i = s.args.size(); i > 0; --i) {
+        if (s.args[i - 1] < 0x80) byte(0x6A), byte(static_cast<uint8_t>(s.args[i - 1]));  // push imm8
+        else byte(0x68), word(s.args[i - 1]);
+      }
     switch (s.op) {
       case Op::CallDirect:
       case Op::CallHelper: {
@@ -310,6 +429,22 @@ void steps(const std::vector<std::unique_ptr<Body>>&, const Body& b, uint32_t at
         }
         break;
       }
+      case Op::Beside:
+        byte(0x74), byte(0x00);  // je to the next instruction: a block starts there
+        if (s.args.size() > 1 && s.args[1] != 0) byte(0xC7), byte(0x05), word(s.args[1]), word(s.target);
+        else byte(0xB9), word(s.target);  // mov ecx, target
+        byte(0xB8), word(s.args[0]);
+        byte(0x74), byte(0x00);
+        break;
+      case Op::FloatAfterCall:
+        byte(0x74), byte(0x00);
+        byte(0xE8), word(s.target - (at + static_cast<uint32_t>(out.size()) + 4));
+        byte(0xDD), byte(0x05), word(s.args[0]);  // fld qword [args[0]]
+        byte(0x74), byte(0x00);
+        break;
+      case Op::Float: byte(0xDD), byte(0x05), word(s.target); break;
+      case Op::Switches: switches(l, b); break;
+      case Op::Push: byte(0x6A), byte(static_cast<uint8_t>(s.target)); break;
     }
   }
 }
@@ -318,7 +453,9 @@ void steps(const std::vector<std::unique_ptr<Body>>&, const Body& b, uint32_t at
 // anchors and reads it knows, with no switch, path or bound.
 bool plain(const recomp::ImageRule& r) {
   const recomp::OperandRule& o = r.operand;
-  if (r.kind != recomp::ImageEntryKind::Operand || o.read != recomp::ImageRead::Operand) return false;
+  if (r.kind != recomp::ImageEntryKind::Operand ||
+      (o.read != recomp::ImageRead::Operand && o.read != recomp::ImageRead::CaseStart))
+    return false;
   if (o.enters) {
     // A step into the routine of a direct call in one case of a switch,
     // after all the direct calls it steps through, and perhaps only
@@ -334,17 +471,23 @@ bool plain(const recomp::ImageRule& r) {
          bound.in_block || bound.skips_case))
       return false;
   }
-  const bool one_switch = o.cases.case_switch == 0 && !o.cases.by_call;
-  if (o.cases.scope == recomp::ImageCaseScope::AnyCase || !one_switch ||
-      o.cases.bound.kind != recomp::ImageBoundKind::None ||
+  const recomp::ImageBound& bound = o.cases.bound;
+  // A float read right after a call, in its block.
+  const bool float_after_call = o.anchor == ImageAnchor::FloatData && bound.kind == recomp::ImageBoundKind::After &&
+                                bound.anchor == ImageAnchor::CallTo && bound.in_block && !bound.skips_case &&
+                                o.cases.scope == recomp::ImageCaseScope::All && o.occurrence == 0;
+  if ((bound.kind != recomp::ImageBoundKind::None && !float_after_call) ||
       o.cases.also.kind != recomp::ImageBoundKind::None || o.cases.uncounted_call != 0 || o.other_than != 0)
     return false;
+  if (o.cases.by_call && o.cases.scope != recomp::ImageCaseScope::Case) return false;
+  if (o.read == recomp::ImageRead::CaseStart && o.cases.scope != recomp::ImageCaseScope::AnyCase) return false;
   switch (o.anchor) {
     case ImageAnchor::CallTo: case ImageAnchor::CallImport: case ImageAnchor::AnyCall: case ImageAnchor::DirectCall:
-      return true;
     case ImageAnchor::DataReference: case ImageAnchor::Immediate: case ImageAnchor::CopiedText:
-    case ImageAnchor::WhenEqual: case ImageAnchor::WhenNotEqual:
+    case ImageAnchor::WhenEqual: case ImageAnchor::WhenNotEqual: case ImageAnchor::BesideValue:
+    case ImageAnchor::FloatData:
       return true;
+    case ImageAnchor::TableJump: return o.cases.scope == recomp::ImageCaseScope::All && o.via_count == 0 && !o.enters;
     default: return false;
   }
 }
@@ -380,10 +523,65 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     }
     return b.steps[it->second];
   };
+  auto switch_of = [&](Body& b, uint16_t which, uint32_t first) -> Switch& {
+    if (which > 16) throw std::logic_error("synthetic code: a switch beyond the ones this code lays");
+    if (b.switches.size() <= which) b.switches.resize(which + 1u);
+    Switch& sw = b.switches[which];
+    if (!sw.fixed && sw.cases.empty()) sw.first = first;
+    else if (first != 0 && sw.first != first) throw std::logic_error("synthetic code: one switch from two values");
+    return sw;
+  };
+  auto new_case = [&]() {
+    bodies.push_back(std::make_unique<Body>());
+    bodies.back()->in_case = true;
+    return bodies.size() - 1;
+  };
+  // The body of case `value` of switch `which` of the body `at`.
+  auto case_of = [&](size_t at, uint16_t which, uint32_t first, uint32_t value, const char* name) -> size_t {
+    const Switch& sw = switch_of(*bodies[at], which, first);
+    if (value < sw.first || value - sw.first > 1024)
+      throw std::logic_error(std::string("synthetic code: ") + name + ": a case out of the switch");
+    if (sw.fixed) {
+      const uint32_t index = value - sw.first;
+      if (index > sw.last()) throw std::logic_error(std::string("synthetic code: ") + name + ": no such case");
+      const uint32_t start = sw.starts.at(sw.indexes.empty() ? index : sw.indexes[index]);
+      return sw.at_start.at(start);
+    }
+    if (auto it = sw.cases.find(value); it != sw.cases.end()) return it->second;
+    const size_t c = new_case();
+    bodies[at]->switches[which].cases[value] = c;
+    return c;
+  };
+
+  // The switches whose table the game's data gives, first: the rules of
+  // their cases look for them.
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    const recomp::ImageRule& r = entry.rule;
+    if (!plain(r) || r.operand.anchor != ImageAnchor::TableJump || !in.switch_tables) continue;
+    const auto table = in.switch_tables->find(entry.name);
+    const auto value = in.values->find(entry.name);
+    if (table == in.switch_tables->end() || value == in.values->end()) continue;
+    const size_t at = body_at(r.operand.routine);
+    Switch& sw = switch_of(*bodies[at], r.operand.occurrence, r.operand.cases.switch_first);
+    if (sw.fixed || !sw.cases.empty()) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two tables");
+    sw.fixed = true;
+    sw.table = value->second;
+    sw.starts = table->second.first;
+    sw.indexes = table->second.second;
+    for (uint8_t index : sw.indexes)
+      if (index >= sw.starts.size()) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a byte past the table");
+    std::vector<uint32_t> starts = sw.starts;
+    for (uint32_t start : starts)
+      if (!bodies[at]->switches[r.operand.occurrence].at_start.contains(start)) {
+        const size_t c = new_case();
+        bodies[at]->switches[r.operand.occurrence].at_start[start] = c;
+      }
+    out.laid.insert(entry.name);
+  }
 
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     const recomp::ImageRule& r = entry.rule;
-    if (!plain(r)) continue;
+    if (!plain(r) || r.operand.anchor == ImageAnchor::TableJump) continue;
     const auto value = in.values->find(entry.name);
     if (value == in.values->end()) continue;
     const recomp::OperandRule& o = r.operand;
@@ -402,14 +600,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       // the count, that call and the same direct call again after it, at
       // the case's end.
       const recomp::ImageCallSite& e = o.enter;
-      Body& owner = *bodies[at];
-      owner.switch_first = e.cases.switch_first;
-      auto [c, made] = owner.cases.try_emplace(e.cases.case_value, bodies.size());
-      if (made) {
-        bodies.push_back(std::make_unique<Body>());
-        bodies.back()->in_case = true;
-      }
-      const size_t in_case = c->second;
+      const size_t in_case = case_of(at, 0, e.cases.switch_first, e.cases.case_value, entry.name);
       const size_t next = helper_of(in_case, e.occurrence);
       Body& cb = *bodies[in_case];
       wish(cb, {ImageAnchor::DirectCall}, e.occurrence, {Op::CallHelper, static_cast<uint32_t>(next), {}});
@@ -433,30 +624,60 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       }
       at = it->second;
     }
-    if (o.cases.scope != recomp::ImageCaseScope::All) {
-      Body& owner = *bodies[at];
-      if (!owner.cases.empty() && owner.switch_first != o.cases.switch_first)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two switches");
-      owner.switch_first = o.cases.switch_first;
-      if (o.cases.scope == recomp::ImageCaseScope::Case) {
-        if (o.cases.case_value < o.cases.switch_first || o.cases.case_value - o.cases.switch_first > 1024)
-          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a case out of the switch");
-        auto [it, made] = owner.cases.try_emplace(o.cases.case_value, bodies.size());
-        if (made) {
-          bodies.push_back(std::make_unique<Body>());
-          bodies.back()->in_case = true;
-        }
-        at = it->second;
-      }
-    }
-    Body& b = *bodies[at];
-    b.entries.push_back(entry.name);
     Filter f{o.anchor, o.target, 0};
     if (o.anchor == ImageAnchor::CallImport)
       f.word = o.dll || o.function ? in.import_word(o.dll, o.function) : o.target;
     if (o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall || o.anchor == ImageAnchor::CopiedText ||
-        o.anchor == ImageAnchor::DataReference)
+        o.anchor == ImageAnchor::DataReference || o.anchor == ImageAnchor::FloatData)
       f.target = 0;
+    if (o.anchor == ImageAnchor::BesideValue) f.word = o.beside_word;
+    uint16_t k = o.occurrence;
+    bool counted = o.count != 0;
+    const uint16_t which = o.cases.case_switch;
+    if (o.cases.scope == recomp::ImageCaseScope::Case) {
+      if (o.cases.by_call) {
+        // The case that makes the call another rule put in one.
+        const recomp::ImageCaseCall& c = o.cases.call;
+        Filter call{c.anchor, c.target, 0};
+        if (c.anchor == ImageAnchor::CallImport) call.word = c.dll || c.function ? in.import_word(c.dll, c.function) : c.target;
+        const auto holder = bodies[at]->any_case_holder.find({which, call, c.occurrence});
+        if (holder == bodies[at]->any_case_holder.end()) continue;
+        at = holder->second;
+      } else {
+        at = case_of(at, which, o.cases.switch_first, o.cases.case_value, entry.name);
+      }
+    } else if (o.cases.scope == recomp::ImageCaseScope::AnyCase) {
+      Body& owner = *bodies[at];
+      Switch& sw = switch_of(owner, which, o.cases.switch_first);
+      size_t c = 0;
+      if (o.read == recomp::ImageRead::CaseStart) {
+        if (!sw.fixed || !sw.at_start.contains(v)) continue;
+        c = sw.at_start.at(v);
+      } else if (sw.fixed) {
+        // The first case no rule put a step in yet, else the first.
+        c = sw.at_start.begin()->second;
+        for (const auto& [start, body] : sw.at_start)
+          if (bodies[body]->steps.empty()) {
+            c = body;
+            break;
+          }
+      } else {
+        c = case_of(at, which, o.cases.switch_first, o.cases.switch_first, entry.name);
+      }
+      // The places of earlier cases come before: one a case.
+      uint16_t before = 0;
+      for (const auto& [key, holder] : owner.any_case_holder)
+        if (std::get<0>(key) == which && std::get<1>(key) == f && std::get<2>(key) < k && holder != c) ++before;
+      owner.any_case_holder[{which, f, k}] = c;
+      k = static_cast<uint16_t>(k - before);
+      counted = false;
+      at = c;
+    } else if (o.cases.scope == recomp::ImageCaseScope::NoCase) {
+      Switch& sw = switch_of(*bodies[at], which, o.cases.switch_first);
+      if (!sw.fixed && sw.cases.empty()) case_of(at, which, o.cases.switch_first, o.cases.switch_first, entry.name);
+    }
+    Body& b = *bodies[at];
+    b.entries.push_back(entry.name);
     const bool call = o.anchor == ImageAnchor::CallTo || o.anchor == ImageAnchor::CallImport ||
                       o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall;
     if (call) {
@@ -471,7 +692,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         if (o.anchor != ImageAnchor::AnyCall && o.anchor != ImageAnchor::DirectCall) continue;
         fresh = {Op::CallDirect, v, {}};
       }
-      Step& s = wish(b, f, o.occurrence, fresh);
+      Step& s = wish(b, f, k, fresh);
       if (o.argument > 0) {
         if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
         if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != v)
@@ -482,22 +703,36 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       const bool equal = o.anchor == ImageAnchor::WhenEqual;
       // One compare gives the texts of both of its outcomes.
       const Filter other{equal ? ImageAnchor::WhenNotEqual : ImageAnchor::WhenEqual, o.target, 0};
-      if (auto it = b.wished.find({other, o.occurrence}); it != b.wished.end() && !b.wished.contains({f, o.occurrence})) {
-        b.wished[{f, o.occurrence}] = it->second;
-        b.wishes.push_back({f, o.occurrence, it->second});
+      if (auto it = b.wished.find({other, k}); it != b.wished.end() && !b.wished.contains({f, k})) {
+        b.wished[{f, k}] = it->second;
+        b.wishes.push_back({f, k, it->second});
         b.steps[it->second].args[equal ? 0 : 1] = v;
       }
-      const Step& s = wish(b, f, o.occurrence, {Op::When, o.target, {equal ? v : 0, equal ? 0 : v}});
+      const Step& s = wish(b, f, k, {Op::When, o.target, {equal ? v : 0, equal ? 0 : v}});
       if (s.args[equal ? 0 : 1] != v)
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+    } else if (o.anchor == ImageAnchor::BesideValue) {
+      const Step& s = wish(b, f, k, {Op::Beside, o.target, {v, o.beside_word}});
+      if (s.args[0] != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+    } else if (o.anchor == ImageAnchor::FloatData && o.cases.bound.kind == recomp::ImageBoundKind::After) {
+      const Filter call{ImageAnchor::CallTo, o.cases.bound.target, 0};
+      const Step& s = wish(b, call, o.cases.bound.occurrence, {Op::FloatAfterCall, o.cases.bound.target, {v}});
+      if (s.op != Op::FloatAfterCall || s.args[0] != v)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a call is wished twice");
+      f = call;
+    } else if (o.anchor == ImageAnchor::FloatData) {
+      const Step& s = wish(b, f, k, {Op::Float, v, {}});
+      if (s.target != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+    } else if (o.anchor == ImageAnchor::Immediate) {
+      wish(b, f, k, {o.target < 0x80 ? Op::Push : Op::MovEax, o.target, {}});
     } else {
-      Step& s = wish(b, f, o.occurrence, {Op::MovEax, v, {}});
+      Step& s = wish(b, f, k, {Op::MovEax, v, {}});
       if (s.target != v)
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
-      if (o.twice_at) b.twins.emplace(f, static_cast<uint16_t>(o.occurrence + o.twice_at - 1));
+      if (o.twice_at) b.twins.emplace(f, static_cast<uint16_t>(k + o.twice_at - 1));
     }
     if (o.cases.scope == recomp::ImageCaseScope::All) b.whole.insert(f);
-    if (o.count) {
+    if (counted) {
       auto [it, made] = b.counts.try_emplace(f, o.count);
       if (!made && it->second != o.count)
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two counts of one kind of place");
@@ -526,8 +761,10 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
   for (size_t i = bodies.size(); i-- > 0;)
     layout.solve(bodies, *bodies[i], bodies[i]->address ? "routine " + std::to_string(bodies[i]->address) : "a helper");
   for (const auto& body : bodies)
-    if (!body->cases.empty())
-      body->table = in.reserve_data(4 * (body->cases.rbegin()->first - body->switch_first + 1));
+    for (Switch& sw : body->switches) {
+      if (!sw.fixed && sw.cases.empty()) throw std::logic_error("synthetic code: a switch with no case");
+      if (!sw.fixed) sw.table = in.reserve_data(4 * (sw.last() + 1));
+    }
 
   // The helpers' addresses, then every body's bytes.
   std::vector<uint32_t> helper_at(bodies.size(), 0);
@@ -551,16 +788,20 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     std::map<size_t, uint32_t> cases;
     std::map<const Body*, uint32_t> joins;
     std::vector<uint8_t> bytes = emit(bodies, b, helper_at[i], helper_at, cases, joins);
-    if (!b.cases.empty()) {
+    for (const Switch& sw : b.switches) {
+      if (sw.fixed) {
+        for (const auto& [start, c] : sw.at_start)
+          if (cases.at(c) != start) throw std::logic_error("synthetic code: a case away from its start");
+        continue;
+      }
       // The table: each case's start, the join for the values of none.
-      const uint32_t last = b.cases.rbegin()->first - b.switch_first;
       std::vector<uint8_t> table;
-      for (uint32_t k = 0; k <= last; ++k) {
-        const auto c = b.cases.find(k + b.switch_first);
-        const uint32_t to = c == b.cases.end() ? joins.at(&b) : cases.at(c->second);
+      for (uint32_t k = 0; k <= sw.last(); ++k) {
+        const auto c = sw.cases.find(k + sw.first);
+        const uint32_t to = c == sw.cases.end() ? joins.at(&b) : cases.at(c->second);
         for (int j = 0; j < 4; ++j) table.push_back(static_cast<uint8_t>(to >> (8 * j)));
       }
-      out.data.emplace_back(b.table, std::move(table));
+      out.data.emplace_back(sw.table, std::move(table));
     }
     if (b.address && b.address != in.moved_routine) {
       const auto after = std::upper_bound(in.routines->begin(), in.routines->end(), b.address);

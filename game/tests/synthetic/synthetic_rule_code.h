@@ -32,6 +32,10 @@ struct RuleCodeLayout {
   // a text of the data their copies name.
   uint32_t scratch_word = 0;
   uint32_t scratch_text = 0;
+  uint32_t scratch_number = 0;  // a double of the data
+  // The jump tables the game's data gives (by the entry that finds each):
+  // their cases' starts by index, and a two-level switch's byte table.
+  const std::map<std::string, std::pair<std::vector<uint32_t>, std::vector<uint8_t>>>* switch_tables = nullptr;
   // A section of code of the synthetic image's own, for the routines the
   // rules reach only through a call (their address is the call's target).
   uint32_t helpers_begin = 0, helpers_end = 0;
