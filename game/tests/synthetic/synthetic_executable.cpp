@@ -427,6 +427,7 @@ Executable build(const ExecutableChange& change) {
   for (const PlacedSwitchTable& t : placed_switch_tables()) tables[t.entry] = {t.cases, t.indexes};
   layout.switch_tables = &tables;
   const RuleCode laid = lay_rule_code(layout);
+  for (const auto& [name, value] : laid.chosen) exe.image_data[name] = value;
   for (const auto& [address, table] : laid.data) image.put(address, table);
   std::vector<uint8_t> helpers(kHelpersEnd - kHelpers, 0xCC);
   for (const auto& [address, body] : laid.bodies) {

@@ -73,6 +73,7 @@ struct Wish {
   Filter filter;
   uint16_t k = 0;
   size_t step = 0;
+  bool whole = false;  // in a case, counted over the whole routine
 };
 
 // A switch: by its cases' values (laid in value order after the jump), or
@@ -86,6 +87,7 @@ struct Switch {
   std::vector<uint32_t> starts;
   std::vector<uint8_t> indexes;
   std::map<uint32_t, size_t> at_start;
+  uint32_t next_value = 0;  // the next case value a rule that reads one gets
   // The number of values the jump bounds its index to, less one.
   uint32_t last() const {
     if (fixed) return static_cast<uint32_t>((indexes.empty() ? starts.size() : indexes.size()) - 1);
@@ -114,6 +116,10 @@ struct Body {
   // (which run after the switches, at their join).
   std::vector<Switch> switches;
   bool in_case = false;  // a case's steps, laid inside its routine's body
+  size_t owner = 0;      // a case's: the body whose switch it is of
+  // Places counted over the whole routine that lie in one of its cases:
+  // (kind, place) -> the case.
+  std::map<std::pair<Filter, uint16_t>, size_t> redirect;
   // Kinds of place whose places in the cases count too (the whole routine's).
   std::set<Filter> whole;
   std::vector<Step> tail;  // steps after all the others, which no rule counts
@@ -224,8 +230,32 @@ class Layout {
     return n;
   }
 
+  // The places of `f` that lie before the case `c` in its routine: the
+  // switches' jumps and the cases laid before it.
+  unsigned before_case(const std::vector<std::unique_ptr<Body>>& bodies, size_t c, const Filter& f) const {
+    const Body& o = *bodies[bodies[c]->owner];
+    unsigned n = 0;
+    for (const Switch& sw : o.switches) {
+      n += f.anchor == ImageAnchor::Immediate && (f.target == sw.last() || (sw.first && f.target == sw.first));
+      n += f.anchor == ImageAnchor::DataReference ? (sw.fixed && !sw.indexes.empty() ? 2 : 1) : 0;
+    }
+    std::vector<size_t> laid;
+    for (const Switch& sw : o.switches)
+      for (const auto& [value, body] : sw.cases) laid.push_back(body);
+    std::map<uint32_t, size_t> fixed;
+    for (const Switch& sw : o.switches) fixed.insert(sw.at_start.begin(), sw.at_start.end());
+    for (const auto& [start, body] : fixed) laid.push_back(body);
+    for (size_t body : laid) {
+      if (body == c) break;
+      for (size_t id : bodies[body]->order) n += places(bodies[body]->steps[id], f, false);
+    }
+    return n;
+  }
+
   // Orders a body's steps so that every wish holds.
   void solve(const std::vector<std::unique_ptr<Body>>& bodies, Body& b, const std::string& where) {
+    const size_t self = static_cast<size_t>(
+        std::find_if(bodies.begin(), bodies.end(), [&](const auto& x) { return x.get() == &b; }) - bodies.begin());
     if (!b.switches.empty()) b.steps.push_back({Op::Switches, 0, {}});
     auto places_of = [&](const Step& s, const Filter& f, bool before_own) {
       return s.op == Op::Switches ? (before_own ? 0u : switch_places(bodies, b, f)) : places(s, f, before_own);
@@ -245,7 +275,7 @@ class Layout {
       bool changed = false;
       for (const Wish& w : b.wishes) {
         const size_t pos = static_cast<size_t>(std::find(b.order.begin(), b.order.end(), w.step) - b.order.begin());
-        unsigned n = places_of(b.steps[w.step], w.filter, true);
+        unsigned n = places_of(b.steps[w.step], w.filter, true) + (w.whole ? before_case(bodies, self, w.filter) : 0u);
         for (size_t i = 0; i < pos; ++i) n += places_of(b.steps[b.order[i]], w.filter, false);
         if (n < w.k) {
           for (unsigned i = n; i < w.k; ++i) {
@@ -454,7 +484,8 @@ void steps(Laying& l, const Body& b) {
 bool plain(const recomp::ImageRule& r) {
   const recomp::OperandRule& o = r.operand;
   if (r.kind != recomp::ImageEntryKind::Operand ||
-      (o.read != recomp::ImageRead::Operand && o.read != recomp::ImageRead::CaseStart))
+      (o.read != recomp::ImageRead::Operand && o.read != recomp::ImageRead::CaseStart &&
+       o.read != recomp::ImageRead::CaseValue))
     return false;
   if (o.enters) {
     // A step into the routine of a direct call in one case of a switch,
@@ -515,11 +546,11 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     if (made) bodies.push_back(std::make_unique<Body>());
     return it->second;
   };
-  auto wish = [&](Body& b, const Filter& f, uint16_t k, const Step& fresh) -> Step& {
+  auto wish = [&](Body& b, const Filter& f, uint16_t k, const Step& fresh, bool whole = false) -> Step& {
     auto [it, made] = b.wished.try_emplace({f, k}, b.steps.size());
     if (made) {
       b.steps.push_back(fresh);
-      b.wishes.push_back({f, k, it->second});
+      b.wishes.push_back({f, k, it->second, whole});
     }
     return b.steps[it->second];
   };
@@ -531,9 +562,10 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     else if (first != 0 && sw.first != first) throw std::logic_error("synthetic code: one switch from two values");
     return sw;
   };
-  auto new_case = [&]() {
+  auto new_case = [&](size_t owner) {
     bodies.push_back(std::make_unique<Body>());
     bodies.back()->in_case = true;
+    bodies.back()->owner = owner;
     return bodies.size() - 1;
   };
   // The body of case `value` of switch `which` of the body `at`.
@@ -548,7 +580,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       return sw.at_start.at(start);
     }
     if (auto it = sw.cases.find(value); it != sw.cases.end()) return it->second;
-    const size_t c = new_case();
+    const size_t c = new_case(at);
     bodies[at]->switches[which].cases[value] = c;
     return c;
   };
@@ -573,15 +605,38 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     std::vector<uint32_t> starts = sw.starts;
     for (uint32_t start : starts)
       if (!bodies[at]->switches[r.operand.occurrence].at_start.contains(start)) {
-        const size_t c = new_case();
+        const size_t c = new_case(at);
         bodies[at]->switches[r.operand.occurrence].at_start[start] = c;
       }
     out.laid.insert(entry.name);
   }
 
+  // The rules that read the value of the case a place lies in: each place
+  // in a case of its own, whose value the code gives the entry.
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    const recomp::ImageRule& r = entry.rule;
+    const recomp::OperandRule& o = r.operand;
+    if (!plain(r) || o.read != recomp::ImageRead::CaseValue || o.via_count != 0 || o.enters || o.path.given ||
+        o.cases.scope != recomp::ImageCaseScope::All)
+      continue;
+    const size_t at = body_at(o.routine);
+    Switch& sw = switch_of(*bodies[at], o.cases.case_switch, o.cases.switch_first);
+    if (sw.fixed) continue;
+    uint32_t value = sw.first + sw.next_value;
+    while (sw.cases.contains(value)) ++value;
+    sw.next_value = value - sw.first + 1;
+    const size_t c = case_of(at, o.cases.case_switch, o.cases.switch_first, value, entry.name);
+    Filter f{o.anchor, o.target, 0};
+    if (o.anchor == ImageAnchor::CallImport) f.word = o.dll || o.function ? in.import_word(o.dll, o.function) : o.target;
+    if (o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall) f.target = 0;
+    if (!bodies[at]->redirect.try_emplace({f, o.occurrence}, c).second) continue;
+    out.chosen[entry.name] = value;
+  }
+
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     const recomp::ImageRule& r = entry.rule;
     if (!plain(r) || r.operand.anchor == ImageAnchor::TableJump) continue;
+    if (r.operand.read == recomp::ImageRead::CaseValue && !out.chosen.contains(entry.name)) continue;
     const auto value = in.values->find(entry.name);
     if (value == in.values->end()) continue;
     const recomp::OperandRule& o = r.operand;
@@ -589,8 +644,17 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     size_t at = body_at(o.from_entry ? in.entry : o.routine);
     for (uint8_t i = 0; i < o.via_count && i < 4; ++i) {
       const size_t next = helper_of(at, o.via[i]);
-      Body& b = *bodies[at];
-      Step& call = wish(b, {ImageAnchor::DirectCall}, o.via[i], {Op::CallHelper, static_cast<uint32_t>(next), {}});
+      // Direct calls are counted over the whole routine, its cases too.
+      bodies[at]->whole.insert(Filter{ImageAnchor::DirectCall});
+      size_t holder = at;
+      bool whole = false;
+      if (auto to = bodies[at]->redirect.find({Filter{ImageAnchor::DirectCall}, o.via[i]}); to != bodies[at]->redirect.end()) {
+        bodies[at]->whole.insert(Filter{ImageAnchor::DirectCall});
+        holder = to->second;
+        whole = true;
+      }
+      Body& b = *bodies[holder];
+      Step& call = wish(b, {ImageAnchor::DirectCall}, o.via[i], {Op::CallHelper, static_cast<uint32_t>(next), {}}, whole);
       if (call.op != Op::CallHelper || call.target != next)
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a direct call is wished twice");
       at = next;
@@ -633,7 +697,15 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     if (o.anchor == ImageAnchor::BesideValue) f.word = o.beside_word;
     uint16_t k = o.occurrence;
     bool counted = o.count != 0;
+    bool whole = false;
     const uint16_t which = o.cases.case_switch;
+    if (o.cases.scope == recomp::ImageCaseScope::All)
+      if (auto to = bodies[at]->redirect.find({f, k}); to != bodies[at]->redirect.end()) {
+        bodies[at]->whole.insert(f);
+        at = to->second;
+        whole = true;
+        counted = false;
+      }
     if (o.cases.scope == recomp::ImageCaseScope::Case) {
       if (o.cases.by_call) {
         // The case that makes the call another rule put in one.
@@ -688,12 +760,12 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         case ImageAnchor::AnyCall: fresh = {Op::CallIndirect, 0, {}}; break;
         default: fresh = {Op::CallHelper, Layout::kBlankHelper, {}}; break;
       }
-      if (o.argument == 0) {
+      if (o.argument == 0 && o.read == recomp::ImageRead::Operand) {
         if (o.anchor != ImageAnchor::AnyCall && o.anchor != ImageAnchor::DirectCall) continue;
         fresh = {Op::CallDirect, v, {}};
       }
-      Step& s = wish(b, f, k, fresh);
-      if (o.argument > 0) {
+      Step& s = wish(b, f, k, fresh, whole);
+      if (o.argument > 0 && o.read == recomp::ImageRead::Operand) {
         if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
         if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != v)
           throw std::logic_error(std::string("synthetic code: ") + entry.name + ": an argument is wished twice");
@@ -757,9 +829,21 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         }
       }
     }
-  // The cases' and paths' bodies first: their routine's count theirs.
-  for (size_t i = bodies.size(); i-- > 0;)
-    layout.solve(bodies, *bodies[i], bodies[i]->address ? "routine " + std::to_string(bodies[i]->address) : "a helper");
+  // The cases' and paths' bodies before their routine's, which counts
+  // theirs; a routine's cases in the order they are laid, as a case counts
+  // those before it.
+  for (size_t i = bodies.size(); i-- > 0;) {
+    Body& b = *bodies[i];
+    if (b.in_case) continue;
+    std::vector<size_t> cases;
+    for (const Switch& sw : b.switches)
+      for (const auto& [value, c] : sw.cases) cases.push_back(c);
+    std::map<uint32_t, size_t> fixed;
+    for (const Switch& sw : b.switches) fixed.insert(sw.at_start.begin(), sw.at_start.end());
+    for (const auto& [start, c] : fixed) cases.push_back(c);
+    for (size_t c : cases) layout.solve(bodies, *bodies[c], "a case");
+    layout.solve(bodies, b, b.address ? "routine " + std::to_string(b.address) : "a helper");
+  }
   for (const auto& body : bodies)
     for (Switch& sw : body->switches) {
       if (!sw.fixed && sw.cases.empty()) throw std::logic_error("synthetic code: a switch with no case");
@@ -771,7 +855,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
   uint32_t next = in.helpers_begin;
   for (size_t i = 0; i < bodies.size(); ++i) {
     const bool moved = bodies[i]->address != 0 && bodies[i]->address == in.moved_routine;
-    if ((bodies[i]->address && !moved) || bodies[i]->on_path) {
+    if ((bodies[i]->address && !moved) || bodies[i]->on_path || bodies[i]->in_case) {
       helper_at[i] = bodies[i]->address;
       continue;
     }

@@ -55,6 +55,9 @@ struct RuleCode {
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
   // The entries whose rule the code gives its word.
   std::set<std::string> laid;
+  // The words the code chose for entries no file depends on (the values of
+  // the cases that hold a rule's place).
+  std::map<std::string, uint32_t> chosen;
 };
 
 RuleCode lay_rule_code(const RuleCodeLayout& layout);
