@@ -66,6 +66,11 @@ struct Step {
   Op op = Op::CallIndirect;
   uint32_t target = 0;
   std::vector<uint32_t> args;  // argument 1 first; pushed last to first
+  // A call's: the fields of the record it is passed (offset -> constant),
+  // stored before its pushes; and the arguments that are a helper's entry
+  // (argument index from 0 -> helper body).
+  std::map<uint16_t, uint32_t> fields;
+  std::map<size_t, size_t> helper_args;
 };
 
 // One rule's wish: step `step` is the `k`-th place of `filter`.
@@ -142,8 +147,11 @@ class Layout {
   // before its own place (a call's pushes come before it).
   unsigned places(const Step& s, const Filter& f, bool before_own) const {
     unsigned n = 0;
+    // The record's stores: the record lies where no data reference counts.
+    for (const auto& [offset, value] : s.fields) n += value_place(value, f, true) - (f.anchor == ImageAnchor::CopiedText);
     if (pushes_args(s.op))
-      for (uint32_t a : s.args) n += value_place(a, f, true);
+      for (size_t i = 0; i < s.args.size(); ++i)
+        if (!s.helper_args.contains(i)) n += value_place(s.args[i], f, true);
     if (before_own && (s.op != Op::Store && s.op != Op::MovEax)) return n;
     if (before_own) return n;
     switch (s.op) {
@@ -312,6 +320,7 @@ class Layout {
 
 struct Laying {
   const std::vector<std::unique_ptr<Body>>& bodies;
+  uint32_t record;  // where the records calls are passed lie
   uint32_t at;  // the routine's address
   const std::vector<uint32_t>& helper_at;
   std::map<size_t, uint32_t>& case_at;
@@ -322,11 +331,11 @@ void steps(Laying& l, const Body& b);
 void switches(Laying& l, const Body& b);
 
 // The bytes of a body laid at `at`; `helper` gives a helper's address.
-std::vector<uint8_t> emit(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, uint32_t at,
+std::vector<uint8_t> emit(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, uint32_t record, uint32_t at,
                           const std::vector<uint32_t>& helper_at, std::map<size_t, uint32_t>& case_at,
                           std::map<const Body*, uint32_t>& join_at) {
   std::vector<uint8_t> out;
-  Laying l{bodies, at, helper_at, case_at, join_at, out};
+  Laying l{bodies, record, at, helper_at, case_at, join_at, out};
   auto byte = [&](uint8_t v) { out.push_back(v); };
   auto word = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -429,10 +438,13 @@ void steps(Laying& l, const Body& b) {
   for (const Step& s : b.tail) all.push_back(&s);
   for (const Step* step : all) {
     const Step& s = *step;
+    for (const auto& [offset, value] : s.fields) byte(0xC7), byte(0x05), word(l.record + offset), word(value);
     if (pushes_args(s.op))
       for (size_t i = s.args.size(); i > 0; --i) {
-        if (s.args[i - 1] < 0x80) byte(0x6A), byte(static_cast<uint8_t>(s.args[i - 1]));  // push imm8
-        else byte(0x68), word(s.args[i - 1]);
+        const auto helper = s.helper_args.find(i - 1);
+        const uint32_t value = helper != s.helper_args.end() ? helper_at.at(helper->second) : s.args[i - 1];
+        if (value < 0x80) byte(0x6A), byte(static_cast<uint8_t>(value));  // push imm8
+        else byte(0x68), word(value);
       }
     switch (s.op) {
       case Op::CallDirect:
@@ -485,7 +497,7 @@ bool plain(const recomp::ImageRule& r) {
   const recomp::OperandRule& o = r.operand;
   if (r.kind != recomp::ImageEntryKind::Operand ||
       (o.read != recomp::ImageRead::Operand && o.read != recomp::ImageRead::CaseStart &&
-       o.read != recomp::ImageRead::CaseValue))
+       o.read != recomp::ImageRead::CaseValue && o.read != recomp::ImageRead::RecordField))
     return false;
   if (o.enters) {
     // A step into the routine of a direct call in one case of a switch,
@@ -493,8 +505,12 @@ bool plain(const recomp::ImageRule& r) {
     // counted after a call to another routine.
     const recomp::ImageCallSite& e = o.enter;
     const recomp::ImageBound& bound = e.cases.bound;
-    if (o.enters_again || o.enter_after != o.via_count || e.anchor != ImageAnchor::DirectCall || e.argument != 0 ||
-        e.from_last || e.cases.scope != recomp::ImageCaseScope::Case || e.cases.by_call || e.cases.case_switch != 0 ||
+    const bool pushed = e.argument != 0 && e.cases.scope == recomp::ImageCaseScope::All &&
+                        e.cases.bound.kind == recomp::ImageBoundKind::None && e.cases.uncounted_call == 0 &&
+                        (e.anchor == ImageAnchor::CallImport || e.anchor == ImageAnchor::CallTo);
+    const bool in_case = e.anchor == ImageAnchor::DirectCall && e.argument == 0 &&
+                         e.cases.scope == recomp::ImageCaseScope::Case && !e.cases.by_call && e.cases.case_switch == 0;
+    if (o.enters_again || o.enter_after != o.via_count || e.from_last || (!pushed && !in_case) ||
         e.cases.also.kind != recomp::ImageBoundKind::None)
       return false;
     if (bound.kind != recomp::ImageBoundKind::None &&
@@ -527,6 +543,10 @@ bool plain(const recomp::ImageRule& r) {
 
 RuleCode lay_rule_code(const RuleCodeLayout& in) {
   Layout layout(in);
+  // The records the calls are passed: at the end of the helpers' section,
+  // code no path reaches, so that their stores are no data references.
+  const uint32_t record = in.helpers_end - 0x100;
+  const uint32_t record_mark = record;
   RuleCode out;
   // The bodies: those at a routine's address by it, the helpers after.
   std::vector<std::unique_ptr<Body>> bodies;
@@ -630,6 +650,9 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     if (o.anchor == ImageAnchor::CallImport) f.word = o.dll || o.function ? in.import_word(o.dll, o.function) : o.target;
     if (o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall) f.target = 0;
     if (!bodies[at]->redirect.try_emplace({f, o.occurrence}, c).second) continue;
+    // The case is the one that makes the call, for the rules that choose
+    // a case so (no place of its kind lies before the switch).
+    bodies[at]->any_case_holder.try_emplace({o.cases.case_switch, f, o.occurrence}, c);
     out.chosen[entry.name] = value;
   }
 
@@ -659,7 +682,31 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a direct call is wished twice");
       at = next;
     }
-    if (o.enters) {
+    if (o.enters && o.enter.argument != 0) {
+      // A routine passed to a call (a dialog's procedure): a helper whose
+      // entry the call pushes.
+      const recomp::ImageCallSite& e = o.enter;
+      Filter call{e.anchor, e.target, 0};
+      Step fresh{Op::CallDirect, e.target, {}};
+      if (e.anchor == ImageAnchor::CallImport) {
+        call = {e.anchor, 0, e.dll || e.function ? in.import_word(e.dll, e.function) : e.target};
+        fresh = {Op::CallImport, call.word, {}};
+      }
+      size_t holder = at;
+      bool whole = false;
+      if (auto to = bodies[at]->redirect.find({call, e.occurrence}); to != bodies[at]->redirect.end()) {
+        bodies[at]->whole.insert(call);
+        holder = to->second;
+        whole = true;
+      }
+      const size_t next = helper_of(at, static_cast<uint16_t>(0x8000u | e.argument));
+      Step& s = wish(*bodies[holder], call, e.occurrence, fresh, whole);
+      if (s.args.size() < e.argument) s.args.resize(e.argument, 0);
+      if (auto h = s.helper_args.find(e.argument - 1u); h != s.helper_args.end() && h->second != next)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two routines passed in one argument");
+      s.helper_args[e.argument - 1u] = next;
+      at = next;
+    } else if (o.enters) {
       // The case's direct call, and where a call to another routine bounds
       // the count, that call and the same direct call again after it, at
       // the case's end.
@@ -765,6 +812,15 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         fresh = {Op::CallDirect, v, {}};
       }
       Step& s = wish(b, f, k, fresh, whole);
+      if (o.read == recomp::ImageRead::RecordField) {
+        if (o.argument == 0 || o.field > 0xF0 || o.field % 4 != 0) continue;
+        if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
+        if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != record_mark)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a record in a wished argument");
+        s.args[o.argument - 1] = record_mark;
+        if (auto [it, made] = s.fields.try_emplace(o.field, v); !made && it->second != v)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a field is wished twice");
+      }
       if (o.argument > 0 && o.read == recomp::ImageRead::Operand) {
         if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
         if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != v)
@@ -862,16 +918,16 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     helper_at[i] = next;
     std::map<size_t, uint32_t> cases;
     std::map<const Body*, uint32_t> joins;
-    next += static_cast<uint32_t>(emit(bodies, *bodies[i], next, std::vector<uint32_t>(bodies.size(), next), cases, joins).size());
+    next += static_cast<uint32_t>(emit(bodies, *bodies[i], record, next, std::vector<uint32_t>(bodies.size(), next), cases, joins).size());
     next = (next + 15) & ~15u;
-    if (next > in.helpers_end) throw std::logic_error("synthetic code: the helpers' section is full");
+    if (next > record) throw std::logic_error("synthetic code: the helpers' section is full");
   }
   for (size_t i = 0; i < bodies.size(); ++i) {
     const Body& b = *bodies[i];
     if (b.on_path || b.in_case) continue;
     std::map<size_t, uint32_t> cases;
     std::map<const Body*, uint32_t> joins;
-    std::vector<uint8_t> bytes = emit(bodies, b, helper_at[i], helper_at, cases, joins);
+    std::vector<uint8_t> bytes = emit(bodies, b, record, helper_at[i], helper_at, cases, joins);
     for (const Switch& sw : b.switches) {
       if (sw.fixed) {
         for (const auto& [start, c] : sw.at_start)
