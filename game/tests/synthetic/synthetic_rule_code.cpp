@@ -523,8 +523,17 @@ bool plain(const recomp::ImageRule& r) {
   const bool float_after_call = o.anchor == ImageAnchor::FloatData && bound.kind == recomp::ImageBoundKind::After &&
                                 bound.anchor == ImageAnchor::CallTo && bound.in_block && !bound.skips_case &&
                                 o.cases.scope == recomp::ImageCaseScope::All && o.occurrence == 0;
-  if ((bound.kind != recomp::ImageBoundKind::None && !float_after_call) ||
-      o.cases.also.kind != recomp::ImageBoundKind::None || o.cases.uncounted_call != 0 || o.other_than != 0)
+  // A bound by the case of another call: the places this code lays lie in
+  // cases of their own.
+  auto other_case = [&](const recomp::ImageBound& b) {
+    return b.kind == recomp::ImageBoundKind::OtherCase && o.cases.scope == recomp::ImageCaseScope::AnyCase &&
+           b.occurrence == 0 && !b.in_block && (b.anchor == ImageAnchor::CallTo || b.anchor == ImageAnchor::CallImport);
+  };
+  const recomp::ImageBound& also = o.cases.also;
+  const bool also_fits = also.kind == recomp::ImageBoundKind::None || other_case(also) ||
+                         (also.kind == recomp::ImageBoundKind::OtherCase && o.read == recomp::ImageRead::CaseValue);
+  if ((bound.kind != recomp::ImageBoundKind::None && !float_after_call && !other_case(bound)) || !also_fits ||
+      o.cases.uncounted_call != 0 || o.other_than != 0)
     return false;
   if (o.cases.by_call && o.cases.scope != recomp::ImageCaseScope::Case) return false;
   if (o.read == recomp::ImageRead::CaseStart && o.cases.scope != recomp::ImageCaseScope::AnyCase) return false;
@@ -636,10 +645,12 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     const recomp::ImageRule& r = entry.rule;
     const recomp::OperandRule& o = r.operand;
-    if (!plain(r) || o.read != recomp::ImageRead::CaseValue || o.via_count != 0 || o.enters || o.path.given ||
-        o.cases.scope != recomp::ImageCaseScope::All)
+    if (!plain(r) || o.read != recomp::ImageRead::CaseValue || o.via_count != 0 || o.path.given ||
+        (o.enters && o.enter.argument == 0) ||
+        (o.cases.scope != recomp::ImageCaseScope::All && o.cases.scope != recomp::ImageCaseScope::AnyCase))
       continue;
-    const size_t at = body_at(o.routine);
+    size_t at = body_at(o.routine);
+    if (o.enters) at = helper_of(at, static_cast<uint16_t>(0x8000u | o.enter.argument));
     Switch& sw = switch_of(*bodies[at], o.cases.case_switch, o.cases.switch_first);
     if (sw.fixed) continue;
     uint32_t value = sw.first + sw.next_value;
@@ -759,8 +770,20 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         const recomp::ImageCaseCall& c = o.cases.call;
         Filter call{c.anchor, c.target, 0};
         if (c.anchor == ImageAnchor::CallImport) call.word = c.dll || c.function ? in.import_word(c.dll, c.function) : c.target;
-        const auto holder = bodies[at]->any_case_holder.find({which, call, c.occurrence});
-        if (holder == bodies[at]->any_case_holder.end()) continue;
+        auto holder = bodies[at]->any_case_holder.find({which, call, c.occurrence});
+        if (holder == bodies[at]->any_case_holder.end()) {
+          // No rule put the call in a case yet: a case of its own that makes it.
+          if (c.occurrence != 0 || (c.anchor != ImageAnchor::CallTo && c.anchor != ImageAnchor::CallImport)) continue;
+          Switch& sw = switch_of(*bodies[at], which, o.cases.switch_first);
+          if (sw.fixed) continue;
+          uint32_t value = sw.first + sw.next_value;
+          while (sw.cases.contains(value)) ++value;
+          sw.next_value = value - sw.first + 1;
+          const size_t made = case_of(at, which, o.cases.switch_first, value, entry.name);
+          wish(*bodies[made], call, 0,
+               c.anchor == ImageAnchor::CallTo ? Step{Op::CallDirect, c.target, {}} : Step{Op::CallImport, call.word, {}});
+          holder = bodies[at]->any_case_holder.try_emplace({which, call, c.occurrence}, made).first;
+        }
         at = holder->second;
       } else {
         at = case_of(at, which, o.cases.switch_first, o.cases.case_value, entry.name);
@@ -769,7 +792,9 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       Body& owner = *bodies[at];
       Switch& sw = switch_of(owner, which, o.cases.switch_first);
       size_t c = 0;
-      if (o.read == recomp::ImageRead::CaseStart) {
+      if (auto to = owner.redirect.find({f, k}); to != owner.redirect.end()) {
+        c = to->second;
+      } else if (o.read == recomp::ImageRead::CaseStart) {
         if (!sw.fixed || !sw.at_start.contains(v)) continue;
         c = sw.at_start.at(v);
       } else if (sw.fixed) {
