@@ -60,6 +60,12 @@ enum class Op : uint8_t {
   Switches,
   // push target (a small constant: push imm8).
   Push,
+  // mov dword [esi + args[1]], target; mov dword [esi + args[2]], args[0]:
+  // the data address args[0] stored into a record beside a constant.
+  FieldStore,
+  // In a straight run of its own: mov eax, args[0] (a text) beside push
+  // args[1] (a buffer); call the blank helper.
+  IntoBuffer,
 };
 
 struct Step {
@@ -71,6 +77,8 @@ struct Step {
   // (argument index from 0 -> helper body).
   std::map<uint16_t, uint32_t> fields;
   std::map<size_t, size_t> helper_args;
+  // A call's: texts copied right before it and right after it, in its block.
+  uint32_t text_before = 0, text_after = 0;
 };
 
 // One rule's wish: step `step` is the `k`-th place of `filter`.
@@ -93,6 +101,8 @@ struct Switch {
   std::vector<uint8_t> indexes;
   std::map<uint32_t, size_t> at_start;
   uint32_t next_value = 0;  // the next case value a rule that reads one gets
+  std::set<uint32_t> named;    // the values rules name (not given to another case)
+  std::set<uint32_t> claimed;  // those of them a case known by its call took
   // The number of values the jump bounds its index to, less one.
   uint32_t last() const {
     if (fixed) return static_cast<uint32_t>((indexes.empty() ? starts.size() : indexes.size()) - 1);
@@ -135,7 +145,9 @@ struct Body {
 };
 
 // Whether a step's `args` are the arguments it pushes before its call.
-bool pushes_args(Op op) { return op != Op::When && op != Op::Beside && op != Op::FloatAfterCall; }
+bool pushes_args(Op op) {
+  return op != Op::When && op != Op::Beside && op != Op::FloatAfterCall && op != Op::FieldStore && op != Op::IntoBuffer;
+}
 
 class Layout {
  public:
@@ -147,6 +159,8 @@ class Layout {
   // before its own place (a call's pushes come before it).
   unsigned places(const Step& s, const Filter& f, bool before_own) const {
     unsigned n = 0;
+    if (s.text_before) n += value_place(s.text_before, f, true);
+    if (!before_own && s.text_after) n += value_place(s.text_after, f, true);
     // The record's stores: the record lies where no data reference counts.
     for (const auto& [offset, value] : s.fields) n += value_place(value, f, true) - (f.anchor == ImageAnchor::CopiedText);
     if (pushes_args(s.op))
@@ -192,6 +206,16 @@ class Layout {
         break;
       case Op::Switches: break;  // counted by the body that holds them
       case Op::Push: n += value_place(s.target, f, false); break;
+      case Op::FieldStore:
+        n += f.anchor == ImageAnchor::Immediate && f.target == s.target;
+        n += f.anchor == ImageAnchor::DataReference && is_data(s.args[0]);
+        n += f.anchor == ImageAnchor::FieldStore && f.target == s.target && f.word == (s.args[2] | s.args[1] << 16);
+        break;
+      case Op::IntoBuffer:
+        n += value_place(s.args[0], f, false) + value_place(s.args[1], f, false);
+        n += f.anchor == ImageAnchor::AnyCall || f.anchor == ImageAnchor::DirectCall;
+        n += f.anchor == ImageAnchor::CopiedIntoBuffer && f.target == s.target;
+        break;
     }
     return n;
   }
@@ -438,6 +462,8 @@ void steps(Laying& l, const Body& b) {
   for (const Step& s : b.tail) all.push_back(&s);
   for (const Step* step : all) {
     const Step& s = *step;
+    if (s.text_before || s.text_after) byte(0x74), byte(0x00);  // a block of its own
+    if (s.text_before) byte(0xB8), word(s.text_before);
     for (const auto& [offset, value] : s.fields) byte(0xC7), byte(0x05), word(l.record + offset), word(value);
     if (pushes_args(s.op))
       for (size_t i = s.args.size(); i > 0; --i) {
@@ -487,7 +513,20 @@ void steps(Laying& l, const Body& b) {
       case Op::Float: byte(0xDD), byte(0x05), word(s.target); break;
       case Op::Switches: switches(l, b); break;
       case Op::Push: byte(0x6A), byte(static_cast<uint8_t>(s.target)); break;
+      case Op::FieldStore:
+        byte(0xC7), byte(0x46), byte(static_cast<uint8_t>(s.args[1])), word(s.target);   // mov [esi + beside], target
+        byte(0xC7), byte(0x46), byte(static_cast<uint8_t>(s.args[2])), word(s.args[0]);  // mov [esi + field], text
+        break;
+      case Op::IntoBuffer:
+        byte(0x74), byte(0x00);
+        byte(0xB8), word(s.args[0]);
+        byte(0x68), word(s.args[1]);
+        byte(0xE8), word(helper_at.at(0) - (at + static_cast<uint32_t>(out.size()) + 4));
+        byte(0x74), byte(0x00);
+        break;
     }
+    if (s.text_after) byte(0xB8), word(s.text_after);
+    if (s.text_before || s.text_after) byte(0x74), byte(0x00);
   }
 }
 
@@ -507,7 +546,8 @@ bool plain(const recomp::ImageRule& r) {
     const recomp::ImageBound& bound = e.cases.bound;
     const bool pushed = e.argument != 0 && e.cases.scope == recomp::ImageCaseScope::All &&
                         e.cases.bound.kind == recomp::ImageBoundKind::None && e.cases.uncounted_call == 0 &&
-                        (e.anchor == ImageAnchor::CallImport || e.anchor == ImageAnchor::CallTo);
+                        (e.anchor == ImageAnchor::CallImport || e.anchor == ImageAnchor::CallTo ||
+                         e.anchor == ImageAnchor::AnyCall);
     const bool in_case = e.anchor == ImageAnchor::DirectCall && e.argument == 0 &&
                          e.cases.scope == recomp::ImageCaseScope::Case && !e.cases.by_call && e.cases.case_switch == 0;
     if (o.enters_again || o.enter_after != o.via_count || e.from_last || (!pushed && !in_case) ||
@@ -532,8 +572,14 @@ bool plain(const recomp::ImageRule& r) {
   const recomp::ImageBound& also = o.cases.also;
   const bool also_fits = also.kind == recomp::ImageBoundKind::None || other_case(also) ||
                          (also.kind == recomp::ImageBoundKind::OtherCase && o.read == recomp::ImageRead::CaseValue);
-  if ((bound.kind != recomp::ImageBoundKind::None && !float_after_call && !other_case(bound)) || !also_fits ||
-      o.cases.uncounted_call != 0 || o.other_than != 0)
+  // A text copied right before or after a call, in its block.
+  const bool beside_call = o.anchor == ImageAnchor::CopiedText && o.occurrence == 0 && bound.in_block &&
+                           (bound.kind == recomp::ImageBoundKind::Before || bound.kind == recomp::ImageBoundKind::After) &&
+                           (bound.anchor == ImageAnchor::CallTo || bound.anchor == ImageAnchor::CallImport) &&
+                           (!bound.skips_case || o.cases.scope == recomp::ImageCaseScope::AnyCase);
+  if ((bound.kind != recomp::ImageBoundKind::None && !float_after_call && !other_case(bound) && !beside_call) ||
+      !also_fits || (o.cases.uncounted_call != 0 && o.anchor != ImageAnchor::CopiedIntoBuffer) ||
+      (o.other_than != 0 && o.anchor != ImageAnchor::CopiedText))
     return false;
   if (o.cases.by_call && o.cases.scope != recomp::ImageCaseScope::Case) return false;
   if (o.read == recomp::ImageRead::CaseStart && o.cases.scope != recomp::ImageCaseScope::AnyCase) return false;
@@ -541,8 +587,9 @@ bool plain(const recomp::ImageRule& r) {
     case ImageAnchor::CallTo: case ImageAnchor::CallImport: case ImageAnchor::AnyCall: case ImageAnchor::DirectCall:
     case ImageAnchor::DataReference: case ImageAnchor::Immediate: case ImageAnchor::CopiedText:
     case ImageAnchor::WhenEqual: case ImageAnchor::WhenNotEqual: case ImageAnchor::BesideValue:
-    case ImageAnchor::FloatData:
+    case ImageAnchor::FloatData: case ImageAnchor::FieldStore:
       return true;
+    case ImageAnchor::CopiedIntoBuffer: return o.argument != 0;
     case ImageAnchor::TableJump: return o.cases.scope == recomp::ImageCaseScope::All && o.via_count == 0 && !o.enters;
     default: return false;
   }
@@ -640,6 +687,22 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     out.laid.insert(entry.name);
   }
 
+  // The values of cases rules name: no case another rule makes takes one.
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    const recomp::OperandRule& o = entry.rule.operand;
+    if (!plain(entry.rule) || o.via_count != 0 || o.enters || o.cases.scope != recomp::ImageCaseScope::Case ||
+        o.cases.by_call)
+      continue;
+    switch_of(*bodies[body_at(o.routine)], o.cases.case_switch, o.cases.switch_first).named.insert(o.cases.case_value);
+  }
+  // A value for a case of no rule's naming.
+  auto free_value = [&](Switch& sw) {
+    uint32_t value = sw.first + sw.next_value;
+    while (sw.cases.contains(value) || sw.named.contains(value)) ++value;
+    sw.next_value = value - sw.first + 1;
+    return value;
+  };
+
   // The rules that read the value of the case a place lies in: each place
   // in a case of its own, whose value the code gives the entry.
   for (const exe::ImageEntry& entry : exe::image_entries()) {
@@ -653,9 +716,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     if (o.enters) at = helper_of(at, static_cast<uint16_t>(0x8000u | o.enter.argument));
     Switch& sw = switch_of(*bodies[at], o.cases.case_switch, o.cases.switch_first);
     if (sw.fixed) continue;
-    uint32_t value = sw.first + sw.next_value;
-    while (sw.cases.contains(value)) ++value;
-    sw.next_value = value - sw.first + 1;
+    const uint32_t value = free_value(sw);
     const size_t c = case_of(at, o.cases.case_switch, o.cases.switch_first, value, entry.name);
     Filter f{o.anchor, o.target, 0};
     if (o.anchor == ImageAnchor::CallImport) f.word = o.dll || o.function ? in.import_word(o.dll, o.function) : o.target;
@@ -699,6 +760,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       const recomp::ImageCallSite& e = o.enter;
       Filter call{e.anchor, e.target, 0};
       Step fresh{Op::CallDirect, e.target, {}};
+      if (e.anchor == ImageAnchor::AnyCall) call = {e.anchor, 0, 0}, fresh = {Op::CallIndirect, 0, {}};
       if (e.anchor == ImageAnchor::CallImport) {
         call = {e.anchor, 0, e.dll || e.function ? in.import_word(e.dll, e.function) : e.target};
         fresh = {Op::CallImport, call.word, {}};
@@ -753,7 +815,20 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         o.anchor == ImageAnchor::DataReference || o.anchor == ImageAnchor::FloatData)
       f.target = 0;
     if (o.anchor == ImageAnchor::BesideValue) f.word = o.beside_word;
+    if (o.anchor == ImageAnchor::FieldStore) f = {o.anchor, o.target, static_cast<uint32_t>(o.field | o.beside_field << 16)};
+    if (o.anchor == ImageAnchor::CopiedIntoBuffer) f = {o.anchor, o.argument, 0};
     uint16_t k = o.occurrence;
+    // A text beside a call: the call's place is the one laid.
+    int text_side = 0;  // 1: before the call, 2: after it
+    if (o.anchor == ImageAnchor::CopiedText && o.cases.bound.in_block &&
+        (o.cases.bound.kind == recomp::ImageBoundKind::Before || o.cases.bound.kind == recomp::ImageBoundKind::After)) {
+      const recomp::ImageBound& bound = o.cases.bound;
+      text_side = bound.kind == recomp::ImageBoundKind::Before ? 1 : 2;
+      f = {bound.anchor, bound.anchor == ImageAnchor::CallTo ? bound.target : 0, 0};
+      if (bound.anchor == ImageAnchor::CallImport)
+        f.word = bound.dll || bound.function ? in.import_word(bound.dll, bound.function) : bound.target;
+      k = bound.occurrence;
+    }
     bool counted = o.count != 0;
     bool whole = false;
     const uint16_t which = o.cases.case_switch;
@@ -774,11 +849,19 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         if (holder == bodies[at]->any_case_holder.end()) {
           // No rule put the call in a case yet: a case of its own that makes it.
           if (c.occurrence != 0 || (c.anchor != ImageAnchor::CallTo && c.anchor != ImageAnchor::CallImport)) continue;
+          // A case a rule names, which the code has to lay anyway, else one
+          // of its own.
           Switch& sw = switch_of(*bodies[at], which, o.cases.switch_first);
           if (sw.fixed) continue;
-          uint32_t value = sw.first + sw.next_value;
-          while (sw.cases.contains(value)) ++value;
-          sw.next_value = value - sw.first + 1;
+          uint32_t value = 0;
+          bool found = false;
+          for (uint32_t named : sw.named)
+            if (!sw.claimed.contains(named)) {
+              value = named, found = true;
+              sw.claimed.insert(named);
+              break;
+            }
+          if (!found) value = free_value(sw);
           const size_t made = case_of(at, which, o.cases.switch_first, value, entry.name);
           wish(*bodies[made], call, 0,
                c.anchor == ImageAnchor::CallTo ? Step{Op::CallDirect, c.target, {}} : Step{Op::CallImport, call.word, {}});
@@ -822,9 +905,17 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     }
     Body& b = *bodies[at];
     b.entries.push_back(entry.name);
-    const bool call = o.anchor == ImageAnchor::CallTo || o.anchor == ImageAnchor::CallImport ||
-                      o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall;
-    if (call) {
+    const bool call = f.anchor == ImageAnchor::CallTo || f.anchor == ImageAnchor::CallImport ||
+                      f.anchor == ImageAnchor::AnyCall || f.anchor == ImageAnchor::DirectCall;
+    if (text_side) {
+      Step& s = wish(b, f, k,
+                     f.anchor == ImageAnchor::CallTo ? Step{Op::CallDirect, f.target, {}} : Step{Op::CallImport, f.word, {}},
+                     whole);
+      uint32_t& text = text_side == 1 ? s.text_before : s.text_after;
+      if (text != 0 && text != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a text is wished twice");
+      text = v;
+      counted = false;
+    } else if (call) {
       Step fresh;
       switch (o.anchor) {
         case ImageAnchor::CallTo: fresh = {Op::CallDirect, o.target, {}}; break;
@@ -864,6 +955,11 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       const Step& s = wish(b, f, k, {Op::When, o.target, {equal ? v : 0, equal ? 0 : v}});
       if (s.args[equal ? 0 : 1] != v)
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+    } else if (o.anchor == ImageAnchor::FieldStore) {
+      if (o.field > 0x7F || o.beside_field > 0x7F) continue;
+      wish(b, f, k, {Op::FieldStore, o.target, {v, o.beside_field, o.field}});
+    } else if (o.anchor == ImageAnchor::CopiedIntoBuffer) {
+      wish(b, f, k, {Op::IntoBuffer, o.argument, {v, in.reserve_data(16)}});
     } else if (o.anchor == ImageAnchor::BesideValue) {
       const Step& s = wish(b, f, k, {Op::Beside, o.target, {v, o.beside_word}});
       if (s.args[0] != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
