@@ -138,6 +138,9 @@ struct Body {
   // Kinds of place whose places in the cases count too (the whole routine's).
   std::set<Filter> whole;
   std::vector<Step> tail;  // steps after all the others, which no rule counts
+  // Texts copied after a call (the n-th to a routine) and perhaps before
+  // another (the first to one): by the two calls, the texts by place.
+  std::map<std::tuple<Filter, uint16_t, Filter, bool>, std::map<uint16_t, uint32_t>> text_runs;
   // The places rules counted over all the cases of a switch: (switch, kind)
   // -> the places seen; (switch, kind, place) -> the case that holds it.
   std::map<std::pair<uint16_t, Filter>, uint16_t> any_case_seen;
@@ -538,26 +541,31 @@ bool plain(const recomp::ImageRule& r) {
       (o.read != recomp::ImageRead::Operand && o.read != recomp::ImageRead::CaseStart &&
        o.read != recomp::ImageRead::CaseValue && o.read != recomp::ImageRead::RecordField))
     return false;
-  if (o.enters) {
-    // A step into the routine of a direct call in one case of a switch,
-    // after all the direct calls it steps through, and perhaps only
-    // counted after a call to another routine.
-    const recomp::ImageCallSite& e = o.enter;
+  // The steps into another routine this code lays: a routine pushed as a
+  // call's argument, a direct call in a case, a direct call counted from
+  // another call.
+  auto site_fits = [](const recomp::ImageCallSite& e) {
     const recomp::ImageBound& bound = e.cases.bound;
     const bool pushed = e.argument != 0 && e.cases.scope == recomp::ImageCaseScope::All &&
-                        e.cases.bound.kind == recomp::ImageBoundKind::None && e.cases.uncounted_call == 0 &&
+                        bound.kind == recomp::ImageBoundKind::None && e.cases.uncounted_call == 0 &&
                         (e.anchor == ImageAnchor::CallImport || e.anchor == ImageAnchor::CallTo ||
                          e.anchor == ImageAnchor::AnyCall);
     const bool in_case = e.anchor == ImageAnchor::DirectCall && e.argument == 0 &&
                          e.cases.scope == recomp::ImageCaseScope::Case && !e.cases.by_call && e.cases.case_switch == 0;
-    if (o.enters_again || o.enter_after != o.via_count || e.from_last || (!pushed && !in_case) ||
+    const bool bounded = e.anchor == ImageAnchor::DirectCall && e.argument == 0 && !e.cases.by_call &&
+                         (bound.kind == recomp::ImageBoundKind::After || bound.kind == recomp::ImageBoundKind::Before) &&
+                         (bound.anchor == ImageAnchor::CallTo || bound.anchor == ImageAnchor::CallImport) &&
+                         bound.occurrence == 0 && !bound.in_block && !bound.skips_case &&
+                         (!e.from_last || bound.kind == recomp::ImageBoundKind::Before) &&
+                         e.cases.scope != recomp::ImageCaseScope::NoCase;
+    if ((!pushed && !in_case && !bounded) || (e.from_last && !bounded) ||
         e.cases.also.kind != recomp::ImageBoundKind::None)
       return false;
-    if (bound.kind != recomp::ImageBoundKind::None &&
-        (bound.kind != recomp::ImageBoundKind::After || bound.anchor != ImageAnchor::CallTo || bound.occurrence != 0 ||
-         bound.in_block || bound.skips_case))
-      return false;
-  }
+    return bounded || bound.kind == recomp::ImageBoundKind::None;
+  };
+  if (o.enters && (o.enter_after != o.via_count || !site_fits(o.enter) || (o.enters_again && !site_fits(o.then))))
+    return false;
+  if (!o.enters && o.enters_again) return false;
   const recomp::ImageBound& bound = o.cases.bound;
   // A float read right after a call, in its block.
   const bool float_after_call = o.anchor == ImageAnchor::FloatData && bound.kind == recomp::ImageBoundKind::After &&
@@ -577,8 +585,17 @@ bool plain(const recomp::ImageRule& r) {
                            (bound.kind == recomp::ImageBoundKind::Before || bound.kind == recomp::ImageBoundKind::After) &&
                            (bound.anchor == ImageAnchor::CallTo || bound.anchor == ImageAnchor::CallImport) &&
                            (!bound.skips_case || o.cases.scope == recomp::ImageCaseScope::AnyCase);
-  if ((bound.kind != recomp::ImageBoundKind::None && !float_after_call && !other_case(bound) && !beside_call) ||
-      !also_fits || (o.cases.uncounted_call != 0 && o.anchor != ImageAnchor::CopiedIntoBuffer) ||
+  // Texts copied after a call, perhaps before another.
+  auto plain_call = [](const recomp::ImageBound& b) {
+    return !b.in_block && !b.skips_case && (b.anchor == ImageAnchor::CallTo || b.anchor == ImageAnchor::CallImport);
+  };
+  const bool text_run = o.anchor == ImageAnchor::CopiedText && o.cases.scope == recomp::ImageCaseScope::All &&
+                        bound.kind == recomp::ImageBoundKind::After && plain_call(bound) &&
+                        (also.kind == recomp::ImageBoundKind::None ||
+                         (also.kind == recomp::ImageBoundKind::Before && plain_call(also) && also.occurrence == 0));
+  if ((bound.kind != recomp::ImageBoundKind::None && !float_after_call && !other_case(bound) && !beside_call &&
+       !text_run) ||
+      (!also_fits && !text_run) || (o.cases.uncounted_call != 0 && o.anchor != ImageAnchor::CopiedIntoBuffer) ||
       (o.other_than != 0 && o.anchor != ImageAnchor::CopiedText))
     return false;
   if (o.cases.by_call && o.cases.scope != recomp::ImageCaseScope::Case) return false;
@@ -728,9 +745,12 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     out.chosen[entry.name] = value;
   }
 
+  // Twice: a rule that counts from a place another rule lays finds it the
+  // second time.
+  for (int pass = 0; pass < 2; ++pass)
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     const recomp::ImageRule& r = entry.rule;
-    if (!plain(r) || r.operand.anchor == ImageAnchor::TableJump) continue;
+    if (!plain(r) || r.operand.anchor == ImageAnchor::TableJump || out.laid.contains(entry.name)) continue;
     if (r.operand.read == recomp::ImageRead::CaseValue && !out.chosen.contains(entry.name)) continue;
     const auto value = in.values->find(entry.name);
     if (value == in.values->end()) continue;
@@ -754,10 +774,15 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a direct call is wished twice");
       at = next;
     }
-    if (o.enters && o.enter.argument != 0) {
+    // The steps into other routines: the call site, and the one after it.
+    bool skip = false;
+    for (int step = 0; o.enters && step < (o.enters_again ? 2 : 1); ++step) {
+    const recomp::ImageCallSite& site = step == 0 ? o.enter : o.then;
+    if (!o.enters) {
+    } else if (site.argument != 0) {
       // A routine passed to a call (a dialog's procedure): a helper whose
       // entry the call pushes.
-      const recomp::ImageCallSite& e = o.enter;
+      const recomp::ImageCallSite& e = site;
       Filter call{e.anchor, e.target, 0};
       Step fresh{Op::CallDirect, e.target, {}};
       if (e.anchor == ImageAnchor::AnyCall) call = {e.anchor, 0, 0}, fresh = {Op::CallIndirect, 0, {}};
@@ -779,11 +804,54 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two routines passed in one argument");
       s.helper_args[e.argument - 1u] = next;
       at = next;
-    } else if (o.enters) {
+    } else if (site.cases.bound.kind != recomp::ImageBoundKind::None &&
+               (site.cases.scope != recomp::ImageCaseScope::Case || site.cases.bound.kind != recomp::ImageBoundKind::After ||
+                site.occurrence != 0)) {
+      // A direct call counted from another call: at the end of the code
+      // that holds them (the routine, a case, the case that makes the
+      // other call), the other call (unless it is laid already), the
+      // direct calls before the one meant, and that one.
+      const recomp::ImageCallSite& e = site;
+      const recomp::ImageBound& bound = e.cases.bound;
+      Filter other{bound.anchor, bound.anchor == ImageAnchor::CallTo ? bound.target : 0, 0};
+      Step other_step{Op::CallDirect, bound.target, {}};
+      if (bound.anchor == ImageAnchor::CallImport) {
+        other.word = bound.dll || bound.function ? in.import_word(bound.dll, bound.function) : bound.target;
+        other_step = {Op::CallImport, other.word, {}};
+      }
+      size_t holder = at;
+      bool laid_already = false;
+      if (e.cases.scope == recomp::ImageCaseScope::Case) {
+        holder = case_of(at, e.cases.case_switch, e.cases.switch_first, e.cases.case_value, entry.name);
+      } else if (e.cases.scope == recomp::ImageCaseScope::AnyCase) {
+        const auto it = bodies[at]->any_case_holder.find({e.cases.case_switch, other, 0});
+        if (it == bodies[at]->any_case_holder.end()) { skip = true; break; }
+        holder = it->second;
+        laid_already = true;
+      }
+      auto [h, made] = bodies[holder]->helpers.try_emplace(static_cast<uint16_t>(0x4000u | e.occurrence), bodies.size());
+      if (made) {
+        bodies.push_back(std::make_unique<Body>());
+        std::vector<Step>& tail = bodies[holder]->tail;
+        const Step meant{Op::CallHelper, static_cast<uint32_t>(h->second), {}};
+        const Step blank{Op::CallHelper, Layout::kBlankHelper, {}};
+        if (bound.kind == recomp::ImageBoundKind::After) {
+          if (!laid_already) tail.push_back(other_step);
+          tail.insert(tail.end(), e.occurrence, blank);
+          tail.push_back(meant);
+        } else {
+          if (!e.from_last) tail.insert(tail.end(), e.occurrence, blank);
+          tail.push_back(meant);
+          if (e.from_last) tail.insert(tail.end(), e.occurrence, blank);
+          tail.push_back(other_step);
+        }
+      }
+      at = h->second;
+    } else {
       // The case's direct call, and where a call to another routine bounds
       // the count, that call and the same direct call again after it, at
       // the case's end.
-      const recomp::ImageCallSite& e = o.enter;
+      const recomp::ImageCallSite& e = site;
       const size_t in_case = case_of(at, 0, e.cases.switch_first, e.cases.case_value, entry.name);
       const size_t next = helper_of(in_case, e.occurrence);
       Body& cb = *bodies[in_case];
@@ -796,6 +864,8 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
       }
       at = next;
     }
+    }
+    if (skip) continue;
     if (o.path.given) {
       Body& owner = *bodies[at];
       if (owner.path_argument != 0 && owner.path_argument != o.path.argument)
@@ -818,6 +888,22 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     if (o.anchor == ImageAnchor::FieldStore) f = {o.anchor, o.target, static_cast<uint32_t>(o.field | o.beside_field << 16)};
     if (o.anchor == ImageAnchor::CopiedIntoBuffer) f = {o.anchor, o.argument, 0};
     uint16_t k = o.occurrence;
+    if (o.anchor == ImageAnchor::CopiedText && o.cases.bound.kind == recomp::ImageBoundKind::After &&
+        !o.cases.bound.in_block) {
+      auto call_filter = [&](const recomp::ImageBound& b) {
+        Filter c{b.anchor, b.anchor == ImageAnchor::CallTo ? b.target : 0, 0};
+        if (b.anchor == ImageAnchor::CallImport) c.word = b.dll || b.function ? in.import_word(b.dll, b.function) : b.target;
+        return c;
+      };
+      const bool before = o.cases.also.kind == recomp::ImageBoundKind::Before;
+      auto& run = bodies[at]->text_runs[{call_filter(o.cases.bound), o.cases.bound.occurrence,
+                                         before ? call_filter(o.cases.also) : Filter{}, before}];
+      if (auto [it, made] = run.try_emplace(o.occurrence, v); !made && it->second != v)
+        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a text is wished twice");
+      bodies[at]->entries.push_back(entry.name);
+      out.laid.insert(entry.name);
+      continue;
+    }
     // A text beside a call: the call's place is the one laid.
     int text_side = 0;  // 1: before the call, 2: after it
     if (o.anchor == ImageAnchor::CopiedText && o.cases.bound.in_block &&
@@ -1006,6 +1092,24 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
         }
       }
     }
+  // The runs of texts after a call, at the end of their routine: the calls
+  // up to the one counted from, the texts (a text of no rule's where none
+  // is wished), the call they lie before.
+  for (const auto& body : bodies)
+    for (const auto& [calls, texts] : body->text_runs) {
+      const auto& [after, occurrence, before, bounded] = calls;
+      auto step_of = [&](const Filter& c) {
+        return c.anchor == ImageAnchor::CallTo ? Step{Op::CallDirect, c.target, {}} : Step{Op::CallImport, c.word, {}};
+      };
+      body->tail.insert(body->tail.end(), occurrence + 1u, step_of(after));
+      const uint16_t last = texts.rbegin()->first;
+      for (uint16_t k = 0; k <= last; ++k) {
+        const auto it = texts.find(k);
+        body->tail.push_back({Op::MovEax, it != texts.end() ? it->second : in.scratch_text, {}});
+      }
+      if (bounded) body->tail.push_back(step_of(before));
+    }
+
   // The cases' and paths' bodies before their routine's, which counts
   // theirs; a routine's cases in the order they are laid, as a case counts
   // those before it.
