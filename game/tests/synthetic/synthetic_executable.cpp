@@ -468,19 +468,20 @@ Executable build(const ExecutableChange& change) {
   // program's own start reads it.
   const std::optional<recomp::PeImage> parsed = recomp::parse_pe_image(exe.file);
   if (!parsed) throw std::logic_error("synthetic image: the executable does not parse");
+  // (A changed copy is meant to miss some.)
+  if (change.moved_routine != 0 || !change.entry.empty()) return exe;
   std::string wrong;
   for (const exe::ImageEntry& entry : exe::image_entries()) {
-    if (!laid.laid.contains(entry.name)) continue;
+    if (entry.rule.kind != recomp::ImageEntryKind::Operand) continue;
     const std::optional<recomp::ImageResolution> r = recomp::resolve_image_rule_in_image(*parsed, entry.rule);
     const uint32_t wanted = exe.image_data.at(entry.name);
-    if (r && r->ok && r->value == wanted) {
-      exe.found_in_code.insert(entry.name);
-      continue;
-    }
+    if (laid.laid.contains(entry.name) && r && r->ok && r->value == wanted) continue;
     wrong += std::string("\n  ") + entry.name + ": wanted " + recomp::hex_short(wanted) + ", " +
-             (r && r->ok ? "found " + recomp::hex_short(r->value) : "found none: " + (r ? r->found : std::string()));
+             (!laid.laid.contains(entry.name) ? "but no code is laid for its rule"
+              : r && r->ok                    ? "found " + recomp::hex_short(r->value)
+                                              : "found none: " + (r ? r->found : std::string()));
   }
-  if (!wrong.empty() && change.moved_routine == 0 && change.entry.empty()) std::fprintf(stderr, "synthetic image: rules that miss their word:%s\n", wrong.c_str());
+  if (!wrong.empty()) throw std::logic_error("synthetic image: rules that miss their word:" + wrong);
   return exe;
 }
 

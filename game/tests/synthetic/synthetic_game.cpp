@@ -147,27 +147,15 @@ void timed_computer_turn(recomp::GuestContext& ctx) {
   std::fflush(stdout);
 }
 
-// The program's own image-data step, then the test program's frame hooks.
-// The entries whose rules the synthetic code does not serve yet take the
-// values the builder wrote down.
+// The program's own image-data step, then the test program's frame hooks
+// over the routines that draw the game's and a scene's frames and play the
+// computer side's turn; they supply no game data.
 void resolve_image_data(const recomp::GameDescription& program, recomp::GuestContext& ctx,
                         std::span<const recomp::ModuleImage> modules) {
   program.resolve_image_data(ctx, modules);
   ctx.functions.set(exe::GameFrame.address, &paced_frame);
   ctx.functions.set(exe::StepFrame.address, &paced_scene_frame);
   ctx.functions.set(exe::RunComputerPlayer.address, &timed_computer_turn);
-  size_t planted = 0;
-  for (const exe::ImageEntry& entry : exe::image_entries()) {
-    if (entry.rule.kind != recomp::ImageEntryKind::Operand || executable().found_in_code.contains(entry.name)) continue;
-    uint32_t& word = *(entry.word() + entry.index);
-    if (word != 0) continue;
-    if (auto it = executable().image_data.find(entry.name); it != executable().image_data.end() && it->second != 0) {
-      word = it->second;
-      ++planted;
-    }
-  }
-  std::printf("synthetic image data: %zu entries planted\n", planted);
-  std::fflush(stdout);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -54,11 +53,9 @@ std::span<const ImportWord> executable_imports();
 
 struct Executable {
   std::vector<uint8_t> file;
-  // The value of every image-data entry read from the code (by entry name),
-  // where the synthetic image holds it.
+  // The word every image-data entry read from the code gives (by entry
+  // name): the program's own rules find each in the executable's code.
   std::map<std::string, uint32_t> image_data;
-  // The entries whose word the program's own rules find in the code.
-  std::set<std::string> found_in_code;
 };
 // The same bytes and values every time.
 const Executable& executable();
@@ -94,9 +91,8 @@ Files game_files();
 Files game_files(const ExecutableChange& change);
 
 // Runs the program on the folder `arguments[0]` with the rest of its
-// command line, as the program's own entry does, with the image data the
-// synthetic executable holds planted where the real program reads it from
-// the executable's code. A test script's word "frame" holds the steps after
+// command line, as the program's own entry does, its image data found by
+// the program's own start. A test script's word "frame" holds the steps after
 // it back until the game has handled the input before it and drawn a frame;
 // the word "scene" until a blocking scene (an attack, a script's scene) has
 // drawn its next frame, so that they run while the scene plays. After

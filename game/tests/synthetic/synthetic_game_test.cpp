@@ -56,8 +56,9 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   write_folder(game_files(), folder / "game");
   const GameRun run = run_game(folder, "shot:intro quit");
   EXPECT_THAT(run.output, HasSubstr("7 modules loaded"));
-  // The program's own image-data step reads the entries from the code.
-  unsigned found = 0, total = 0, not_found = 1, gaps = 0, planted = 1;
+  // The program's own image-data step finds every entry in the code; of
+  // the gaps, those the scene module's statics give are served.
+  unsigned found = 0, total = 0, not_found = 1, gaps = 0;
   const size_t at = run.output.find("image data: ");
   ASSERT_NE(at, std::string::npos) << run.output;
   ASSERT_EQ(std::sscanf(run.output.c_str() + at, "image data: %u of %u entries found, %u not found, %u gaps", &found,
@@ -65,10 +66,10 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
             4)
       << run.output;
   EXPECT_EQ(total, exe::image_entries().size());
-  const size_t planted_at = run.output.find("synthetic image data: ");
-  ASSERT_NE(planted_at, std::string::npos) << run.output;
-  std::sscanf(run.output.c_str() + planted_at, "synthetic image data: %u entries planted", &planted);
-  EXPECT_EQ(planted, not_found) << run.output;
+  EXPECT_EQ(found, total);
+  EXPECT_EQ(not_found, 0u);
+  EXPECT_EQ(gaps, exe::image_gaps().size() - 3);
+  EXPECT_THAT(run.output, ::testing::Not(HasSubstr("image data not found")));
   // Both engines' starts are served, each with the initializer table its
   // start-up code runs; the Glide engine's runs when the game binds it.
   for (const char* engine : {"kosvelt.dll's start at ", "kovra.dll's start at "}) {

@@ -45,7 +45,6 @@ TEST(SyntheticImageRules, TheLauncherCountsWhatTheStartFinds) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const GameRun run = run_game(folder, "quit");
-  EXPECT_THAT(run.output, ::testing::Not(HasSubstr("rules that miss their word"))) << run.output;
   EXPECT_EQ(stopped_on(run.output), "") << run.output;
   unsigned found = 0, total = 0, not_found = 0, gaps = 0;
   const size_t at = run.output.find("image data: ");
@@ -64,7 +63,9 @@ TEST(SyntheticImageRules, TheLauncherCountsWhatTheStartFinds) {
     modules.push_back({recomp::lower_module_name(record.file_name), std::move(*image)});
   }
   const recomp::ImageDataCount count = program.count_image_data(modules);
+  EXPECT_EQ(not_found, 0u);
   EXPECT_EQ(count.not_found, not_found);
+  EXPECT_EQ(count.found, found + (exe::image_gaps().size() - gaps));
   EXPECT_EQ(count.total, exe::image_entries().size() + exe::image_gaps().size());
   EXPECT_EQ(count.found + count.not_found + count.gaps, count.total);
   EXPECT_EQ(count.gaps, gaps);
