@@ -745,335 +745,338 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
     out.chosen[entry.name] = value;
   }
 
+  // Lays the code one entry's rule reads.
+  auto lay_entry = [&](const exe::ImageEntry& entry) {
+      const recomp::ImageRule& r = entry.rule;
+      if (!plain(r) || r.operand.anchor == ImageAnchor::TableJump || out.laid.contains(entry.name)) return;
+      if (r.operand.read == recomp::ImageRead::CaseValue && !out.chosen.contains(entry.name)) return;
+      const auto value = in.values->find(entry.name);
+      if (value == in.values->end()) return;
+      const recomp::OperandRule& o = r.operand;
+      const uint32_t v = value->second;
+      size_t at = body_at(o.from_entry ? in.entry : o.routine);
+      for (uint8_t i = 0; i < o.via_count && i < 4; ++i) {
+        const size_t next = helper_of(at, o.via[i]);
+        // Direct calls are counted over the whole routine, its cases too.
+        bodies[at]->whole.insert(Filter{ImageAnchor::DirectCall});
+        size_t holder = at;
+        bool whole = false;
+        if (auto to = bodies[at]->redirect.find({Filter{ImageAnchor::DirectCall}, o.via[i]}); to != bodies[at]->redirect.end()) {
+          bodies[at]->whole.insert(Filter{ImageAnchor::DirectCall});
+          holder = to->second;
+          whole = true;
+        }
+        Body& b = *bodies[holder];
+        Step& call = wish(b, {ImageAnchor::DirectCall}, o.via[i], {Op::CallHelper, static_cast<uint32_t>(next), {}}, whole);
+        if (call.op != Op::CallHelper || call.target != next)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a direct call is wished twice");
+        at = next;
+      }
+      // The steps into other routines: the call site, and the one after it.
+      bool skip = false;
+      for (int step = 0; o.enters && step < (o.enters_again ? 2 : 1); ++step) {
+        const recomp::ImageCallSite& site = step == 0 ? o.enter : o.then;
+        if (!o.enters) {
+        } else if (site.argument != 0) {
+          // A routine passed to a call (a dialog's procedure): a helper whose
+          // entry the call pushes.
+          const recomp::ImageCallSite& e = site;
+          Filter call{e.anchor, e.target, 0};
+          Step fresh{Op::CallDirect, e.target, {}};
+          if (e.anchor == ImageAnchor::AnyCall) call = {e.anchor, 0, 0}, fresh = {Op::CallIndirect, 0, {}};
+          if (e.anchor == ImageAnchor::CallImport) {
+            call = {e.anchor, 0, e.dll || e.function ? in.import_word(e.dll, e.function) : e.target};
+            fresh = {Op::CallImport, call.word, {}};
+          }
+          size_t holder = at;
+          bool whole = false;
+          if (auto to = bodies[at]->redirect.find({call, e.occurrence}); to != bodies[at]->redirect.end()) {
+            bodies[at]->whole.insert(call);
+            holder = to->second;
+            whole = true;
+          }
+          const size_t next = helper_of(at, static_cast<uint16_t>(0x8000u | e.argument));
+          Step& s = wish(*bodies[holder], call, e.occurrence, fresh, whole);
+          if (s.args.size() < e.argument) s.args.resize(e.argument, 0);
+          if (auto h = s.helper_args.find(e.argument - 1u); h != s.helper_args.end() && h->second != next)
+            throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two routines passed in one argument");
+          s.helper_args[e.argument - 1u] = next;
+          at = next;
+        } else if (site.cases.bound.kind != recomp::ImageBoundKind::None &&
+                   (site.cases.scope != recomp::ImageCaseScope::Case || site.cases.bound.kind != recomp::ImageBoundKind::After ||
+                    site.occurrence != 0)) {
+          // A direct call counted from another call: at the end of the code
+          // that holds them (the routine, a case, the case that makes the
+          // other call), the other call (unless it is laid already), the
+          // direct calls before the one meant, and that one.
+          const recomp::ImageCallSite& e = site;
+          const recomp::ImageBound& bound = e.cases.bound;
+          Filter other{bound.anchor, bound.anchor == ImageAnchor::CallTo ? bound.target : 0, 0};
+          Step other_step{Op::CallDirect, bound.target, {}};
+          if (bound.anchor == ImageAnchor::CallImport) {
+            other.word = bound.dll || bound.function ? in.import_word(bound.dll, bound.function) : bound.target;
+            other_step = {Op::CallImport, other.word, {}};
+          }
+          size_t holder = at;
+          bool laid_already = false;
+          if (e.cases.scope == recomp::ImageCaseScope::Case) {
+            holder = case_of(at, e.cases.case_switch, e.cases.switch_first, e.cases.case_value, entry.name);
+          } else if (e.cases.scope == recomp::ImageCaseScope::AnyCase) {
+            const auto it = bodies[at]->any_case_holder.find({e.cases.case_switch, other, 0});
+            if (it == bodies[at]->any_case_holder.end()) { skip = true; break; }
+            holder = it->second;
+            laid_already = true;
+          }
+          auto [h, made] = bodies[holder]->helpers.try_emplace(static_cast<uint16_t>(0x4000u | e.occurrence), bodies.size());
+          if (made) {
+            bodies.push_back(std::make_unique<Body>());
+            std::vector<Step>& tail = bodies[holder]->tail;
+            const Step meant{Op::CallHelper, static_cast<uint32_t>(h->second), {}};
+            const Step blank{Op::CallHelper, Layout::kBlankHelper, {}};
+            if (bound.kind == recomp::ImageBoundKind::After) {
+              if (!laid_already) tail.push_back(other_step);
+              tail.insert(tail.end(), e.occurrence, blank);
+              tail.push_back(meant);
+            } else {
+              if (!e.from_last) tail.insert(tail.end(), e.occurrence, blank);
+              tail.push_back(meant);
+              if (e.from_last) tail.insert(tail.end(), e.occurrence, blank);
+              tail.push_back(other_step);
+            }
+          }
+          at = h->second;
+        } else {
+          // The case's direct call, and where a call to another routine bounds
+          // the count, that call and the same direct call again after it, at
+          // the case's end.
+          const recomp::ImageCallSite& e = site;
+          const size_t in_case = case_of(at, 0, e.cases.switch_first, e.cases.case_value, entry.name);
+          const size_t next = helper_of(in_case, e.occurrence);
+          Body& cb = *bodies[in_case];
+          wish(cb, {ImageAnchor::DirectCall}, e.occurrence, {Op::CallHelper, static_cast<uint32_t>(next), {}});
+          if (e.cases.bound.kind == recomp::ImageBoundKind::After) {
+            if (e.occurrence != 0 || !cb.tail.empty())
+              throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a bound this code does not lay");
+            cb.tail.push_back({Op::CallDirect, e.cases.bound.target, {}});
+            cb.tail.push_back({Op::CallHelper, static_cast<uint32_t>(next), {}});
+          }
+          at = next;
+        }
+      }
+      if (skip) return;
+      if (o.path.given) {
+        Body& owner = *bodies[at];
+        if (owner.path_argument != 0 && owner.path_argument != o.path.argument)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": paths by two arguments");
+        owner.path_argument = o.path.argument;
+        auto [it, made] = owner.paths.try_emplace(o.path.value, bodies.size());
+        if (made) {
+          bodies.push_back(std::make_unique<Body>());
+          bodies.back()->on_path = true;
+        }
+        at = it->second;
+      }
+      Filter f{o.anchor, o.target, 0};
+      if (o.anchor == ImageAnchor::CallImport)
+        f.word = o.dll || o.function ? in.import_word(o.dll, o.function) : o.target;
+      if (o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall || o.anchor == ImageAnchor::CopiedText ||
+          o.anchor == ImageAnchor::DataReference || o.anchor == ImageAnchor::FloatData)
+        f.target = 0;
+      if (o.anchor == ImageAnchor::BesideValue) f.word = o.beside_word;
+      if (o.anchor == ImageAnchor::FieldStore) f = {o.anchor, o.target, static_cast<uint32_t>(o.field | o.beside_field << 16)};
+      if (o.anchor == ImageAnchor::CopiedIntoBuffer) f = {o.anchor, o.argument, 0};
+      uint16_t k = o.occurrence;
+      if (o.anchor == ImageAnchor::CopiedText && o.cases.bound.kind == recomp::ImageBoundKind::After &&
+          !o.cases.bound.in_block) {
+        auto call_filter = [&](const recomp::ImageBound& b) {
+          Filter c{b.anchor, b.anchor == ImageAnchor::CallTo ? b.target : 0, 0};
+          if (b.anchor == ImageAnchor::CallImport) c.word = b.dll || b.function ? in.import_word(b.dll, b.function) : b.target;
+          return c;
+        };
+        const bool before = o.cases.also.kind == recomp::ImageBoundKind::Before;
+        auto& run = bodies[at]->text_runs[{call_filter(o.cases.bound), o.cases.bound.occurrence,
+                                           before ? call_filter(o.cases.also) : Filter{}, before}];
+        if (auto [it, made] = run.try_emplace(o.occurrence, v); !made && it->second != v)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a text is wished twice");
+        bodies[at]->entries.push_back(entry.name);
+        out.laid.insert(entry.name);
+        return;
+      }
+      // A text beside a call: the call's place is the one laid.
+      int text_side = 0;  // 1: before the call, 2: after it
+      if (o.anchor == ImageAnchor::CopiedText && o.cases.bound.in_block &&
+          (o.cases.bound.kind == recomp::ImageBoundKind::Before || o.cases.bound.kind == recomp::ImageBoundKind::After)) {
+        const recomp::ImageBound& bound = o.cases.bound;
+        text_side = bound.kind == recomp::ImageBoundKind::Before ? 1 : 2;
+        f = {bound.anchor, bound.anchor == ImageAnchor::CallTo ? bound.target : 0, 0};
+        if (bound.anchor == ImageAnchor::CallImport)
+          f.word = bound.dll || bound.function ? in.import_word(bound.dll, bound.function) : bound.target;
+        k = bound.occurrence;
+      }
+      bool counted = o.count != 0;
+      bool whole = false;
+      const uint16_t which = o.cases.case_switch;
+      if (o.cases.scope == recomp::ImageCaseScope::All)
+        if (auto to = bodies[at]->redirect.find({f, k}); to != bodies[at]->redirect.end()) {
+          bodies[at]->whole.insert(f);
+          at = to->second;
+          whole = true;
+          counted = false;
+        }
+      if (o.cases.scope == recomp::ImageCaseScope::Case) {
+        if (o.cases.by_call) {
+          // The case that makes the call another rule put in one.
+          const recomp::ImageCaseCall& c = o.cases.call;
+          Filter call{c.anchor, c.target, 0};
+          if (c.anchor == ImageAnchor::CallImport) call.word = c.dll || c.function ? in.import_word(c.dll, c.function) : c.target;
+          auto holder = bodies[at]->any_case_holder.find({which, call, c.occurrence});
+          if (holder == bodies[at]->any_case_holder.end()) {
+            // No rule put the call in a case yet: a case of its own that makes it.
+            if (c.occurrence != 0 || (c.anchor != ImageAnchor::CallTo && c.anchor != ImageAnchor::CallImport)) return;
+            // A case a rule names, which the code has to lay anyway, else one
+            // of its own.
+            Switch& sw = switch_of(*bodies[at], which, o.cases.switch_first);
+            if (sw.fixed) return;
+            uint32_t value = 0;
+            bool found = false;
+            for (uint32_t named : sw.named)
+              if (!sw.claimed.contains(named)) {
+                value = named, found = true;
+                sw.claimed.insert(named);
+                break;
+              }
+            if (!found) value = free_value(sw);
+            const size_t made = case_of(at, which, o.cases.switch_first, value, entry.name);
+            wish(*bodies[made], call, 0,
+                 c.anchor == ImageAnchor::CallTo ? Step{Op::CallDirect, c.target, {}} : Step{Op::CallImport, call.word, {}});
+            holder = bodies[at]->any_case_holder.try_emplace({which, call, c.occurrence}, made).first;
+          }
+          at = holder->second;
+        } else {
+          at = case_of(at, which, o.cases.switch_first, o.cases.case_value, entry.name);
+        }
+      } else if (o.cases.scope == recomp::ImageCaseScope::AnyCase) {
+        Body& owner = *bodies[at];
+        Switch& sw = switch_of(owner, which, o.cases.switch_first);
+        size_t c = 0;
+        if (auto to = owner.redirect.find({f, k}); to != owner.redirect.end()) {
+          c = to->second;
+        } else if (o.read == recomp::ImageRead::CaseStart) {
+          if (!sw.fixed || !sw.at_start.contains(v)) return;
+          c = sw.at_start.at(v);
+        } else if (sw.fixed) {
+          // The first case no rule put a step in yet, else the first.
+          c = sw.at_start.begin()->second;
+          for (const auto& [start, body] : sw.at_start)
+            if (bodies[body]->steps.empty()) {
+              c = body;
+              break;
+            }
+        } else {
+          c = case_of(at, which, o.cases.switch_first, o.cases.switch_first, entry.name);
+        }
+        // The places of earlier cases come before: one a case.
+        uint16_t before = 0;
+        for (const auto& [key, holder] : owner.any_case_holder)
+          if (std::get<0>(key) == which && std::get<1>(key) == f && std::get<2>(key) < k && holder != c) ++before;
+        owner.any_case_holder[{which, f, k}] = c;
+        k = static_cast<uint16_t>(k - before);
+        counted = false;
+        at = c;
+      } else if (o.cases.scope == recomp::ImageCaseScope::NoCase) {
+        Switch& sw = switch_of(*bodies[at], which, o.cases.switch_first);
+        if (!sw.fixed && sw.cases.empty()) case_of(at, which, o.cases.switch_first, o.cases.switch_first, entry.name);
+      }
+      Body& b = *bodies[at];
+      b.entries.push_back(entry.name);
+      const bool call = f.anchor == ImageAnchor::CallTo || f.anchor == ImageAnchor::CallImport ||
+                        f.anchor == ImageAnchor::AnyCall || f.anchor == ImageAnchor::DirectCall;
+      if (text_side) {
+        Step& s = wish(b, f, k,
+                       f.anchor == ImageAnchor::CallTo ? Step{Op::CallDirect, f.target, {}} : Step{Op::CallImport, f.word, {}},
+                       whole);
+        uint32_t& text = text_side == 1 ? s.text_before : s.text_after;
+        if (text != 0 && text != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a text is wished twice");
+        text = v;
+        counted = false;
+      } else if (call) {
+        Step fresh;
+        switch (o.anchor) {
+          case ImageAnchor::CallTo: fresh = {Op::CallDirect, o.target, {}}; break;
+          case ImageAnchor::CallImport: fresh = {Op::CallImport, f.word, {}}; break;
+          case ImageAnchor::AnyCall: fresh = {Op::CallIndirect, 0, {}}; break;
+          default: fresh = {Op::CallHelper, Layout::kBlankHelper, {}}; break;
+        }
+        if (o.argument == 0 && o.read == recomp::ImageRead::Operand) {
+          if (o.anchor != ImageAnchor::AnyCall && o.anchor != ImageAnchor::DirectCall) return;
+          fresh = {Op::CallDirect, v, {}};
+        }
+        Step& s = wish(b, f, k, fresh, whole);
+        if (o.read == recomp::ImageRead::RecordField) {
+          if (o.argument == 0 || o.field > 0xF0 || o.field % 4 != 0) return;
+          if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
+          if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != record_mark)
+            throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a record in a wished argument");
+          s.args[o.argument - 1] = record_mark;
+          if (auto [it, made] = s.fields.try_emplace(o.field, v); !made && it->second != v)
+            throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a field is wished twice");
+        }
+        if (o.argument > 0 && o.read == recomp::ImageRead::Operand) {
+          if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
+          if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != v)
+            throw std::logic_error(std::string("synthetic code: ") + entry.name + ": an argument is wished twice");
+          s.args[o.argument - 1] = v;
+        }
+      } else if (o.anchor == ImageAnchor::WhenEqual || o.anchor == ImageAnchor::WhenNotEqual) {
+        const bool equal = o.anchor == ImageAnchor::WhenEqual;
+        // One compare gives the texts of both of its outcomes.
+        const Filter other{equal ? ImageAnchor::WhenNotEqual : ImageAnchor::WhenEqual, o.target, 0};
+        if (auto it = b.wished.find({other, k}); it != b.wished.end() && !b.wished.contains({f, k})) {
+          b.wished[{f, k}] = it->second;
+          b.wishes.push_back({f, k, it->second});
+          b.steps[it->second].args[equal ? 0 : 1] = v;
+        }
+        const Step& s = wish(b, f, k, {Op::When, o.target, {equal ? v : 0, equal ? 0 : v}});
+        if (s.args[equal ? 0 : 1] != v)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+      } else if (o.anchor == ImageAnchor::FieldStore) {
+        if (o.field > 0x7F || o.beside_field > 0x7F) return;
+        wish(b, f, k, {Op::FieldStore, o.target, {v, o.beside_field, o.field}});
+      } else if (o.anchor == ImageAnchor::CopiedIntoBuffer) {
+        wish(b, f, k, {Op::IntoBuffer, o.argument, {v, in.reserve_data(16)}});
+      } else if (o.anchor == ImageAnchor::BesideValue) {
+        const Step& s = wish(b, f, k, {Op::Beside, o.target, {v, o.beside_word}});
+        if (s.args[0] != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+      } else if (o.anchor == ImageAnchor::FloatData && o.cases.bound.kind == recomp::ImageBoundKind::After) {
+        const Filter call{ImageAnchor::CallTo, o.cases.bound.target, 0};
+        const Step& s = wish(b, call, o.cases.bound.occurrence, {Op::FloatAfterCall, o.cases.bound.target, {v}});
+        if (s.op != Op::FloatAfterCall || s.args[0] != v)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a call is wished twice");
+        f = call;
+      } else if (o.anchor == ImageAnchor::FloatData) {
+        const Step& s = wish(b, f, k, {Op::Float, v, {}});
+        if (s.target != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+      } else if (o.anchor == ImageAnchor::Immediate) {
+        wish(b, f, k, {o.target < 0x80 ? Op::Push : Op::MovEax, o.target, {}});
+      } else {
+        Step& s = wish(b, f, k, {Op::MovEax, v, {}});
+        if (s.target != v)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
+        if (o.twice_at) b.twins.emplace(f, static_cast<uint16_t>(k + o.twice_at - 1));
+      }
+      if (o.cases.scope == recomp::ImageCaseScope::All) b.whole.insert(f);
+      if (counted) {
+        auto [it, made] = b.counts.try_emplace(f, o.count);
+        if (!made && it->second != o.count)
+          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two counts of one kind of place");
+      }
+      out.laid.insert(entry.name);
+  
+  };
   // Twice: a rule that counts from a place another rule lays finds it the
   // second time.
   for (int pass = 0; pass < 2; ++pass)
-  for (const exe::ImageEntry& entry : exe::image_entries()) {
-    const recomp::ImageRule& r = entry.rule;
-    if (!plain(r) || r.operand.anchor == ImageAnchor::TableJump || out.laid.contains(entry.name)) continue;
-    if (r.operand.read == recomp::ImageRead::CaseValue && !out.chosen.contains(entry.name)) continue;
-    const auto value = in.values->find(entry.name);
-    if (value == in.values->end()) continue;
-    const recomp::OperandRule& o = r.operand;
-    const uint32_t v = value->second;
-    size_t at = body_at(o.from_entry ? in.entry : o.routine);
-    for (uint8_t i = 0; i < o.via_count && i < 4; ++i) {
-      const size_t next = helper_of(at, o.via[i]);
-      // Direct calls are counted over the whole routine, its cases too.
-      bodies[at]->whole.insert(Filter{ImageAnchor::DirectCall});
-      size_t holder = at;
-      bool whole = false;
-      if (auto to = bodies[at]->redirect.find({Filter{ImageAnchor::DirectCall}, o.via[i]}); to != bodies[at]->redirect.end()) {
-        bodies[at]->whole.insert(Filter{ImageAnchor::DirectCall});
-        holder = to->second;
-        whole = true;
-      }
-      Body& b = *bodies[holder];
-      Step& call = wish(b, {ImageAnchor::DirectCall}, o.via[i], {Op::CallHelper, static_cast<uint32_t>(next), {}}, whole);
-      if (call.op != Op::CallHelper || call.target != next)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a direct call is wished twice");
-      at = next;
-    }
-    // The steps into other routines: the call site, and the one after it.
-    bool skip = false;
-    for (int step = 0; o.enters && step < (o.enters_again ? 2 : 1); ++step) {
-    const recomp::ImageCallSite& site = step == 0 ? o.enter : o.then;
-    if (!o.enters) {
-    } else if (site.argument != 0) {
-      // A routine passed to a call (a dialog's procedure): a helper whose
-      // entry the call pushes.
-      const recomp::ImageCallSite& e = site;
-      Filter call{e.anchor, e.target, 0};
-      Step fresh{Op::CallDirect, e.target, {}};
-      if (e.anchor == ImageAnchor::AnyCall) call = {e.anchor, 0, 0}, fresh = {Op::CallIndirect, 0, {}};
-      if (e.anchor == ImageAnchor::CallImport) {
-        call = {e.anchor, 0, e.dll || e.function ? in.import_word(e.dll, e.function) : e.target};
-        fresh = {Op::CallImport, call.word, {}};
-      }
-      size_t holder = at;
-      bool whole = false;
-      if (auto to = bodies[at]->redirect.find({call, e.occurrence}); to != bodies[at]->redirect.end()) {
-        bodies[at]->whole.insert(call);
-        holder = to->second;
-        whole = true;
-      }
-      const size_t next = helper_of(at, static_cast<uint16_t>(0x8000u | e.argument));
-      Step& s = wish(*bodies[holder], call, e.occurrence, fresh, whole);
-      if (s.args.size() < e.argument) s.args.resize(e.argument, 0);
-      if (auto h = s.helper_args.find(e.argument - 1u); h != s.helper_args.end() && h->second != next)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two routines passed in one argument");
-      s.helper_args[e.argument - 1u] = next;
-      at = next;
-    } else if (site.cases.bound.kind != recomp::ImageBoundKind::None &&
-               (site.cases.scope != recomp::ImageCaseScope::Case || site.cases.bound.kind != recomp::ImageBoundKind::After ||
-                site.occurrence != 0)) {
-      // A direct call counted from another call: at the end of the code
-      // that holds them (the routine, a case, the case that makes the
-      // other call), the other call (unless it is laid already), the
-      // direct calls before the one meant, and that one.
-      const recomp::ImageCallSite& e = site;
-      const recomp::ImageBound& bound = e.cases.bound;
-      Filter other{bound.anchor, bound.anchor == ImageAnchor::CallTo ? bound.target : 0, 0};
-      Step other_step{Op::CallDirect, bound.target, {}};
-      if (bound.anchor == ImageAnchor::CallImport) {
-        other.word = bound.dll || bound.function ? in.import_word(bound.dll, bound.function) : bound.target;
-        other_step = {Op::CallImport, other.word, {}};
-      }
-      size_t holder = at;
-      bool laid_already = false;
-      if (e.cases.scope == recomp::ImageCaseScope::Case) {
-        holder = case_of(at, e.cases.case_switch, e.cases.switch_first, e.cases.case_value, entry.name);
-      } else if (e.cases.scope == recomp::ImageCaseScope::AnyCase) {
-        const auto it = bodies[at]->any_case_holder.find({e.cases.case_switch, other, 0});
-        if (it == bodies[at]->any_case_holder.end()) { skip = true; break; }
-        holder = it->second;
-        laid_already = true;
-      }
-      auto [h, made] = bodies[holder]->helpers.try_emplace(static_cast<uint16_t>(0x4000u | e.occurrence), bodies.size());
-      if (made) {
-        bodies.push_back(std::make_unique<Body>());
-        std::vector<Step>& tail = bodies[holder]->tail;
-        const Step meant{Op::CallHelper, static_cast<uint32_t>(h->second), {}};
-        const Step blank{Op::CallHelper, Layout::kBlankHelper, {}};
-        if (bound.kind == recomp::ImageBoundKind::After) {
-          if (!laid_already) tail.push_back(other_step);
-          tail.insert(tail.end(), e.occurrence, blank);
-          tail.push_back(meant);
-        } else {
-          if (!e.from_last) tail.insert(tail.end(), e.occurrence, blank);
-          tail.push_back(meant);
-          if (e.from_last) tail.insert(tail.end(), e.occurrence, blank);
-          tail.push_back(other_step);
-        }
-      }
-      at = h->second;
-    } else {
-      // The case's direct call, and where a call to another routine bounds
-      // the count, that call and the same direct call again after it, at
-      // the case's end.
-      const recomp::ImageCallSite& e = site;
-      const size_t in_case = case_of(at, 0, e.cases.switch_first, e.cases.case_value, entry.name);
-      const size_t next = helper_of(in_case, e.occurrence);
-      Body& cb = *bodies[in_case];
-      wish(cb, {ImageAnchor::DirectCall}, e.occurrence, {Op::CallHelper, static_cast<uint32_t>(next), {}});
-      if (e.cases.bound.kind == recomp::ImageBoundKind::After) {
-        if (e.occurrence != 0 || !cb.tail.empty())
-          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a bound this code does not lay");
-        cb.tail.push_back({Op::CallDirect, e.cases.bound.target, {}});
-        cb.tail.push_back({Op::CallHelper, static_cast<uint32_t>(next), {}});
-      }
-      at = next;
-    }
-    }
-    if (skip) continue;
-    if (o.path.given) {
-      Body& owner = *bodies[at];
-      if (owner.path_argument != 0 && owner.path_argument != o.path.argument)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": paths by two arguments");
-      owner.path_argument = o.path.argument;
-      auto [it, made] = owner.paths.try_emplace(o.path.value, bodies.size());
-      if (made) {
-        bodies.push_back(std::make_unique<Body>());
-        bodies.back()->on_path = true;
-      }
-      at = it->second;
-    }
-    Filter f{o.anchor, o.target, 0};
-    if (o.anchor == ImageAnchor::CallImport)
-      f.word = o.dll || o.function ? in.import_word(o.dll, o.function) : o.target;
-    if (o.anchor == ImageAnchor::AnyCall || o.anchor == ImageAnchor::DirectCall || o.anchor == ImageAnchor::CopiedText ||
-        o.anchor == ImageAnchor::DataReference || o.anchor == ImageAnchor::FloatData)
-      f.target = 0;
-    if (o.anchor == ImageAnchor::BesideValue) f.word = o.beside_word;
-    if (o.anchor == ImageAnchor::FieldStore) f = {o.anchor, o.target, static_cast<uint32_t>(o.field | o.beside_field << 16)};
-    if (o.anchor == ImageAnchor::CopiedIntoBuffer) f = {o.anchor, o.argument, 0};
-    uint16_t k = o.occurrence;
-    if (o.anchor == ImageAnchor::CopiedText && o.cases.bound.kind == recomp::ImageBoundKind::After &&
-        !o.cases.bound.in_block) {
-      auto call_filter = [&](const recomp::ImageBound& b) {
-        Filter c{b.anchor, b.anchor == ImageAnchor::CallTo ? b.target : 0, 0};
-        if (b.anchor == ImageAnchor::CallImport) c.word = b.dll || b.function ? in.import_word(b.dll, b.function) : b.target;
-        return c;
-      };
-      const bool before = o.cases.also.kind == recomp::ImageBoundKind::Before;
-      auto& run = bodies[at]->text_runs[{call_filter(o.cases.bound), o.cases.bound.occurrence,
-                                         before ? call_filter(o.cases.also) : Filter{}, before}];
-      if (auto [it, made] = run.try_emplace(o.occurrence, v); !made && it->second != v)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a text is wished twice");
-      bodies[at]->entries.push_back(entry.name);
-      out.laid.insert(entry.name);
-      continue;
-    }
-    // A text beside a call: the call's place is the one laid.
-    int text_side = 0;  // 1: before the call, 2: after it
-    if (o.anchor == ImageAnchor::CopiedText && o.cases.bound.in_block &&
-        (o.cases.bound.kind == recomp::ImageBoundKind::Before || o.cases.bound.kind == recomp::ImageBoundKind::After)) {
-      const recomp::ImageBound& bound = o.cases.bound;
-      text_side = bound.kind == recomp::ImageBoundKind::Before ? 1 : 2;
-      f = {bound.anchor, bound.anchor == ImageAnchor::CallTo ? bound.target : 0, 0};
-      if (bound.anchor == ImageAnchor::CallImport)
-        f.word = bound.dll || bound.function ? in.import_word(bound.dll, bound.function) : bound.target;
-      k = bound.occurrence;
-    }
-    bool counted = o.count != 0;
-    bool whole = false;
-    const uint16_t which = o.cases.case_switch;
-    if (o.cases.scope == recomp::ImageCaseScope::All)
-      if (auto to = bodies[at]->redirect.find({f, k}); to != bodies[at]->redirect.end()) {
-        bodies[at]->whole.insert(f);
-        at = to->second;
-        whole = true;
-        counted = false;
-      }
-    if (o.cases.scope == recomp::ImageCaseScope::Case) {
-      if (o.cases.by_call) {
-        // The case that makes the call another rule put in one.
-        const recomp::ImageCaseCall& c = o.cases.call;
-        Filter call{c.anchor, c.target, 0};
-        if (c.anchor == ImageAnchor::CallImport) call.word = c.dll || c.function ? in.import_word(c.dll, c.function) : c.target;
-        auto holder = bodies[at]->any_case_holder.find({which, call, c.occurrence});
-        if (holder == bodies[at]->any_case_holder.end()) {
-          // No rule put the call in a case yet: a case of its own that makes it.
-          if (c.occurrence != 0 || (c.anchor != ImageAnchor::CallTo && c.anchor != ImageAnchor::CallImport)) continue;
-          // A case a rule names, which the code has to lay anyway, else one
-          // of its own.
-          Switch& sw = switch_of(*bodies[at], which, o.cases.switch_first);
-          if (sw.fixed) continue;
-          uint32_t value = 0;
-          bool found = false;
-          for (uint32_t named : sw.named)
-            if (!sw.claimed.contains(named)) {
-              value = named, found = true;
-              sw.claimed.insert(named);
-              break;
-            }
-          if (!found) value = free_value(sw);
-          const size_t made = case_of(at, which, o.cases.switch_first, value, entry.name);
-          wish(*bodies[made], call, 0,
-               c.anchor == ImageAnchor::CallTo ? Step{Op::CallDirect, c.target, {}} : Step{Op::CallImport, call.word, {}});
-          holder = bodies[at]->any_case_holder.try_emplace({which, call, c.occurrence}, made).first;
-        }
-        at = holder->second;
-      } else {
-        at = case_of(at, which, o.cases.switch_first, o.cases.case_value, entry.name);
-      }
-    } else if (o.cases.scope == recomp::ImageCaseScope::AnyCase) {
-      Body& owner = *bodies[at];
-      Switch& sw = switch_of(owner, which, o.cases.switch_first);
-      size_t c = 0;
-      if (auto to = owner.redirect.find({f, k}); to != owner.redirect.end()) {
-        c = to->second;
-      } else if (o.read == recomp::ImageRead::CaseStart) {
-        if (!sw.fixed || !sw.at_start.contains(v)) continue;
-        c = sw.at_start.at(v);
-      } else if (sw.fixed) {
-        // The first case no rule put a step in yet, else the first.
-        c = sw.at_start.begin()->second;
-        for (const auto& [start, body] : sw.at_start)
-          if (bodies[body]->steps.empty()) {
-            c = body;
-            break;
-          }
-      } else {
-        c = case_of(at, which, o.cases.switch_first, o.cases.switch_first, entry.name);
-      }
-      // The places of earlier cases come before: one a case.
-      uint16_t before = 0;
-      for (const auto& [key, holder] : owner.any_case_holder)
-        if (std::get<0>(key) == which && std::get<1>(key) == f && std::get<2>(key) < k && holder != c) ++before;
-      owner.any_case_holder[{which, f, k}] = c;
-      k = static_cast<uint16_t>(k - before);
-      counted = false;
-      at = c;
-    } else if (o.cases.scope == recomp::ImageCaseScope::NoCase) {
-      Switch& sw = switch_of(*bodies[at], which, o.cases.switch_first);
-      if (!sw.fixed && sw.cases.empty()) case_of(at, which, o.cases.switch_first, o.cases.switch_first, entry.name);
-    }
-    Body& b = *bodies[at];
-    b.entries.push_back(entry.name);
-    const bool call = f.anchor == ImageAnchor::CallTo || f.anchor == ImageAnchor::CallImport ||
-                      f.anchor == ImageAnchor::AnyCall || f.anchor == ImageAnchor::DirectCall;
-    if (text_side) {
-      Step& s = wish(b, f, k,
-                     f.anchor == ImageAnchor::CallTo ? Step{Op::CallDirect, f.target, {}} : Step{Op::CallImport, f.word, {}},
-                     whole);
-      uint32_t& text = text_side == 1 ? s.text_before : s.text_after;
-      if (text != 0 && text != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a text is wished twice");
-      text = v;
-      counted = false;
-    } else if (call) {
-      Step fresh;
-      switch (o.anchor) {
-        case ImageAnchor::CallTo: fresh = {Op::CallDirect, o.target, {}}; break;
-        case ImageAnchor::CallImport: fresh = {Op::CallImport, f.word, {}}; break;
-        case ImageAnchor::AnyCall: fresh = {Op::CallIndirect, 0, {}}; break;
-        default: fresh = {Op::CallHelper, Layout::kBlankHelper, {}}; break;
-      }
-      if (o.argument == 0 && o.read == recomp::ImageRead::Operand) {
-        if (o.anchor != ImageAnchor::AnyCall && o.anchor != ImageAnchor::DirectCall) continue;
-        fresh = {Op::CallDirect, v, {}};
-      }
-      Step& s = wish(b, f, k, fresh, whole);
-      if (o.read == recomp::ImageRead::RecordField) {
-        if (o.argument == 0 || o.field > 0xF0 || o.field % 4 != 0) continue;
-        if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
-        if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != record_mark)
-          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a record in a wished argument");
-        s.args[o.argument - 1] = record_mark;
-        if (auto [it, made] = s.fields.try_emplace(o.field, v); !made && it->second != v)
-          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a field is wished twice");
-      }
-      if (o.argument > 0 && o.read == recomp::ImageRead::Operand) {
-        if (s.args.size() < o.argument) s.args.resize(o.argument, 0);
-        if (s.args[o.argument - 1] != 0 && s.args[o.argument - 1] != v)
-          throw std::logic_error(std::string("synthetic code: ") + entry.name + ": an argument is wished twice");
-        s.args[o.argument - 1] = v;
-      }
-    } else if (o.anchor == ImageAnchor::WhenEqual || o.anchor == ImageAnchor::WhenNotEqual) {
-      const bool equal = o.anchor == ImageAnchor::WhenEqual;
-      // One compare gives the texts of both of its outcomes.
-      const Filter other{equal ? ImageAnchor::WhenNotEqual : ImageAnchor::WhenEqual, o.target, 0};
-      if (auto it = b.wished.find({other, k}); it != b.wished.end() && !b.wished.contains({f, k})) {
-        b.wished[{f, k}] = it->second;
-        b.wishes.push_back({f, k, it->second});
-        b.steps[it->second].args[equal ? 0 : 1] = v;
-      }
-      const Step& s = wish(b, f, k, {Op::When, o.target, {equal ? v : 0, equal ? 0 : v}});
-      if (s.args[equal ? 0 : 1] != v)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
-    } else if (o.anchor == ImageAnchor::FieldStore) {
-      if (o.field > 0x7F || o.beside_field > 0x7F) continue;
-      wish(b, f, k, {Op::FieldStore, o.target, {v, o.beside_field, o.field}});
-    } else if (o.anchor == ImageAnchor::CopiedIntoBuffer) {
-      wish(b, f, k, {Op::IntoBuffer, o.argument, {v, in.reserve_data(16)}});
-    } else if (o.anchor == ImageAnchor::BesideValue) {
-      const Step& s = wish(b, f, k, {Op::Beside, o.target, {v, o.beside_word}});
-      if (s.args[0] != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
-    } else if (o.anchor == ImageAnchor::FloatData && o.cases.bound.kind == recomp::ImageBoundKind::After) {
-      const Filter call{ImageAnchor::CallTo, o.cases.bound.target, 0};
-      const Step& s = wish(b, call, o.cases.bound.occurrence, {Op::FloatAfterCall, o.cases.bound.target, {v}});
-      if (s.op != Op::FloatAfterCall || s.args[0] != v)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a call is wished twice");
-      f = call;
-    } else if (o.anchor == ImageAnchor::FloatData) {
-      const Step& s = wish(b, f, k, {Op::Float, v, {}});
-      if (s.target != v) throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
-    } else if (o.anchor == ImageAnchor::Immediate) {
-      wish(b, f, k, {o.target < 0x80 ? Op::Push : Op::MovEax, o.target, {}});
-    } else {
-      Step& s = wish(b, f, k, {Op::MovEax, v, {}});
-      if (s.target != v)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": a place is wished twice");
-      if (o.twice_at) b.twins.emplace(f, static_cast<uint16_t>(k + o.twice_at - 1));
-    }
-    if (o.cases.scope == recomp::ImageCaseScope::All) b.whole.insert(f);
-    if (counted) {
-      auto [it, made] = b.counts.try_emplace(f, o.count);
-      if (!made && it->second != o.count)
-        throw std::logic_error(std::string("synthetic code: ") + entry.name + ": two counts of one kind of place");
-    }
-    out.laid.insert(entry.name);
-  }
+    for (const exe::ImageEntry& entry : exe::image_entries()) lay_entry(entry);
 
   // The words used twice: the word of a rule's place there, else a text
   // of no rule's.
