@@ -1,15 +1,25 @@
 // The routines' code the image-data rules read (synthetic_rule_code.h).
 //
-// A routine's body is a list of steps, each one instruction or a call with
-// the pushes of its arguments: a direct call, a call through an import
-// word, an indirect call, a store of eax to a data word and a load of a
-// constant into eax. Each rule over the routine asks that the n-th place of
-// one kind (a call to a routine, a call through an import word, any call, a
-// direct call, a data reference, an immediate, a copied text) be a step of
+// A routine's body is a list of steps, each one instruction or a short run
+// of them: a call with the pushes of its arguments (direct, through an
+// import word, indirect; perhaps with the record it is passed stored first,
+// or a text copied right before or after it in its block), a store, a load
+// of a constant, a compare and the texts of its two outcomes, a constant
+// beside a text, a float read, a record's field stores, a text beside a
+// buffer. Each rule over the routine asks that the n-th place of one kind
+// (a call to a routine, a call through an import word, any call, a direct
+// call, a data reference, an immediate, a copied text, ...) be a step of
 // its own; the steps are put in order and, where a step has fewer places of
 // its kind before it than its rule counts, steps that make only such places
-// go in before it. Every rule is checked against the finished executable
-// by the program's own probe (synthetic_executable.cpp).
+// go in before it.
+//
+// A rule's direct calls lead into helper routines of their own (or into
+// the routine a call pushes, a dialog's procedure); a rule's paths, by the
+// value of an argument, become a chain of compares; its switches a jump
+// through a table, each case a body of its own, either at a value of the
+// code's choosing or at the start the game's data gives for it. Every rule
+// is checked against the finished executable by the program's own probe
+// (synthetic_executable.cpp).
 #include "synthetic_rule_code.h"
 
 #include <algorithm>
@@ -147,6 +157,18 @@ struct Body {
   std::map<std::tuple<uint16_t, Filter, uint16_t>, size_t> any_case_holder;
 };
 
+// A body's cases in the order they are laid: those by value, switch by
+// switch, then those at the starts their tables give, by address.
+std::vector<size_t> cases_in_order(const Body& b) {
+  std::vector<size_t> laid;
+  for (const Switch& sw : b.switches)
+    for (const auto& [value, c] : sw.cases) laid.push_back(c);
+  std::map<uint32_t, size_t> fixed;
+  for (const Switch& sw : b.switches) fixed.insert(sw.at_start.begin(), sw.at_start.end());
+  for (const auto& [start, c] : fixed) laid.push_back(c);
+  return laid;
+}
+
 // Whether a step's `args` are the arguments it pushes before its call.
 bool pushes_args(Op op) {
   return op != Op::When && op != Op::Beside && op != Op::FloatAfterCall && op != Op::FieldStore && op != Op::IntoBuffer;
@@ -252,15 +274,19 @@ class Layout {
   // The places of `f` the switches of `b` make: their jumps', and their
   // cases' where the kind counts in the whole routine.
   unsigned switch_places(const std::vector<std::unique_ptr<Body>>& bodies, const Body& b, const Filter& f) const {
+    unsigned n = jump_places(b, f);
+    if (b.whole.contains(f))
+      for (size_t c : cases_in_order(b))
+        for (size_t id : bodies[c]->order) n += places(bodies[c]->steps[id], f, false);
+    return n;
+  }
+  // Those of the switches' jumps: their bounds, their tables, a two-level
+  // switch's byte table.
+  static unsigned jump_places(const Body& b, const Filter& f) {
     unsigned n = 0;
     for (const Switch& sw : b.switches) {
-      // The jump: its bound, its table, a two-level switch's byte table.
       n += f.anchor == ImageAnchor::Immediate && (f.target == sw.last() || (sw.first && f.target == sw.first));
       n += f.anchor == ImageAnchor::DataReference ? (sw.fixed && !sw.indexes.empty() ? 2 : 1) : 0;
-      if (!b.whole.contains(f)) continue;
-      for (const auto* cases : {&sw.cases, &sw.at_start})
-        for (const auto& [value, c] : *cases)
-          for (size_t id : bodies[c]->order) n += places(bodies[c]->steps[id], f, false);
     }
     return n;
   }
@@ -269,18 +295,8 @@ class Layout {
   // switches' jumps and the cases laid before it.
   unsigned before_case(const std::vector<std::unique_ptr<Body>>& bodies, size_t c, const Filter& f) const {
     const Body& o = *bodies[bodies[c]->owner];
-    unsigned n = 0;
-    for (const Switch& sw : o.switches) {
-      n += f.anchor == ImageAnchor::Immediate && (f.target == sw.last() || (sw.first && f.target == sw.first));
-      n += f.anchor == ImageAnchor::DataReference ? (sw.fixed && !sw.indexes.empty() ? 2 : 1) : 0;
-    }
-    std::vector<size_t> laid;
-    for (const Switch& sw : o.switches)
-      for (const auto& [value, body] : sw.cases) laid.push_back(body);
-    std::map<uint32_t, size_t> fixed;
-    for (const Switch& sw : o.switches) fixed.insert(sw.at_start.begin(), sw.at_start.end());
-    for (const auto& [start, body] : fixed) laid.push_back(body);
-    for (size_t body : laid) {
+    unsigned n = jump_places(o, f);
+    for (size_t body : cases_in_order(o)) {
       if (body == c) break;
       for (size_t id : bodies[body]->order) n += places(bodies[body]->steps[id], f, false);
     }
@@ -345,6 +361,7 @@ class Layout {
   const RuleCodeLayout& in_;
 };
 
+// A routine's bytes as they are laid, and where the bodies they call lie.
 struct Laying {
   const std::vector<std::unique_ptr<Body>>& bodies;
   uint32_t record;  // where the records calls are passed lie
@@ -353,6 +370,18 @@ struct Laying {
   std::map<size_t, uint32_t>& case_at;
   std::map<const Body*, uint32_t>& join_at;
   std::vector<uint8_t>& out;
+
+  void byte(uint8_t v) { out.push_back(v); }
+  void word(uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  // The 32-bit displacement at `slot` made to land here.
+  void patch(size_t slot) {
+    const uint32_t rel = static_cast<uint32_t>(out.size() - (slot + 4));
+    for (int i = 0; i < 4; ++i) out[slot + i] = static_cast<uint8_t>(rel >> (8 * i));
+  }
+  // The displacement of a call or jump from here to `target`.
+  uint32_t to(uint32_t target) const { return target - (at + static_cast<uint32_t>(out.size()) + 4); }
 };
 void steps(Laying& l, const Body& b);
 void switches(Laying& l, const Body& b);
@@ -363,46 +392,30 @@ std::vector<uint8_t> emit(const std::vector<std::unique_ptr<Body>>& bodies, cons
                           std::map<const Body*, uint32_t>& join_at) {
   std::vector<uint8_t> out;
   Laying l{bodies, record, at, helper_at, case_at, join_at, out};
-  auto byte = [&](uint8_t v) { out.push_back(v); };
-  auto word = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto patch = [&](size_t slot) {
-    const uint32_t rel = static_cast<uint32_t>(out.size() - (slot + 4));
-    for (int i = 0; i < 4; ++i) out[slot + i] = static_cast<uint8_t>(rel >> (8 * i));
-  };
   // push ebp; mov ebp, esp
-  byte(0x55), byte(0x8B), byte(0xEC);
+  l.byte(0x55), l.byte(0x8B), l.byte(0xEC);
   if (!b.paths.empty()) {
     // mov eax, [ebp + 4 + 4n]: the argument the paths part by.
-    byte(0x8B), byte(0x45), byte(static_cast<uint8_t>(4 + 4 * b.path_argument));
+    l.byte(0x8B), l.byte(0x45), l.byte(static_cast<uint8_t>(4 + 4 * b.path_argument));
     for (const auto& [value, path] : b.paths) {
-      byte(0x3D), word(value);  // cmp eax, value
-      byte(0x0F), byte(0x85);   // jne the next path
+      l.byte(0x3D), l.word(value);  // cmp eax, value
+      l.byte(0x0F), l.byte(0x85);   // jne the next path
       const size_t slot = out.size();
-      word(0);
+      l.word(0);
       steps(l, *bodies[path]);
-      byte(0x5D), byte(0xC3);
-      patch(slot);
+      l.byte(0x5D), l.byte(0xC3);
+      l.patch(slot);
     }
   }
   steps(l, b);
   // pop ebp; ret
-  byte(0x5D), byte(0xC3);
+  l.byte(0x5D), l.byte(0xC3);
   return out;
 }
 
 void switches(Laying& l, const Body& b) {
   std::vector<uint8_t>& out = l.out;
   const uint32_t at = l.at;
-  auto byte = [&](uint8_t v) { out.push_back(v); };
-  auto word = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto patch = [&](size_t slot) {
-    const uint32_t rel = static_cast<uint32_t>(out.size() - (slot + 4));
-    for (int i = 0; i < 4; ++i) out[slot + i] = static_cast<uint8_t>(rel >> (8 * i));
-  };
   if (!b.switches.empty()) {
     // Each switch: mov eax, [ebp + 8]; sub eax, first; cmp eax, last; ja
     // the next switch (the join after the last); (movzx eax, byte
@@ -411,17 +424,17 @@ void switches(Laying& l, const Body& b) {
     // gives.
     std::vector<size_t> defaults, joins;
     for (const Switch& sw : b.switches) {
-      for (size_t slot : defaults) patch(slot);
+      for (size_t slot : defaults) l.patch(slot);
       defaults.clear();
-      byte(0x8B), byte(0x45), byte(0x08);
-      if (sw.first != 0) byte(0x2D), word(sw.first);
-      byte(0x3D), word(sw.last());
-      byte(0x0F), byte(0x87);
+      l.byte(0x8B), l.byte(0x45), l.byte(0x08);
+      if (sw.first != 0) l.byte(0x2D), l.word(sw.first);
+      l.byte(0x3D), l.word(sw.last());
+      l.byte(0x0F), l.byte(0x87);
       defaults.push_back(out.size());
-      word(0);
+      l.word(0);
       if (sw.fixed && !sw.indexes.empty())
-        byte(0x0F), byte(0xB6), byte(0x80), word(sw.table + 4 * static_cast<uint32_t>(sw.starts.size()));
-      byte(0xFF), byte(0x24), byte(0x85), word(sw.table);
+        l.byte(0x0F), l.byte(0xB6), l.byte(0x80), l.word(sw.table + 4 * static_cast<uint32_t>(sw.starts.size()));
+      l.byte(0xFF), l.byte(0x24), l.byte(0x85), l.word(sw.table);
     }
     // A case by value jumps to the join; one at the start its table gives
     // (with little room before the next) returns.
@@ -429,12 +442,12 @@ void switches(Laying& l, const Body& b) {
       l.case_at[c] = at + static_cast<uint32_t>(out.size());
       steps(l, *l.bodies[c]);
       if (returns) {
-        byte(0x5D), byte(0xC3);
+        l.byte(0x5D), l.byte(0xC3);
         return;
       }
-      byte(0xE9);
+      l.byte(0xE9);
       joins.push_back(out.size());
-      word(0);
+      l.word(0);
     };
     for (const Switch& sw : b.switches)
       for (const auto& [value, c] : sw.cases) lay_case(c, false);
@@ -446,90 +459,84 @@ void switches(Laying& l, const Body& b) {
       out.resize(start - at, 0xCC);
       lay_case(c, true);
     }
-    for (size_t slot : defaults) patch(slot);
-    for (size_t slot : joins) patch(slot);
+    for (size_t slot : defaults) l.patch(slot);
+    for (size_t slot : joins) l.patch(slot);
     l.join_at[&b] = at + static_cast<uint32_t>(out.size());
   }
 }
 
 void steps(Laying& l, const Body& b) {
-  std::vector<uint8_t>& out = l.out;
-  const uint32_t at = l.at;
   const std::vector<uint32_t>& helper_at = l.helper_at;
-  auto byte = [&](uint8_t v) { out.push_back(v); };
-  auto word = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
   std::vector<const Step*> all;
   for (size_t id : b.order) all.push_back(&b.steps[id]);
   for (const Step& s : b.tail) all.push_back(&s);
   for (const Step* step : all) {
     const Step& s = *step;
-    if (s.text_before || s.text_after) byte(0x74), byte(0x00);  // a block of its own
-    if (s.text_before) byte(0xB8), word(s.text_before);
-    for (const auto& [offset, value] : s.fields) byte(0xC7), byte(0x05), word(l.record + offset), word(value);
+    if (s.text_before || s.text_after) l.byte(0x74), l.byte(0x00);  // a block of its own
+    if (s.text_before) l.byte(0xB8), l.word(s.text_before);
+    for (const auto& [offset, value] : s.fields) l.byte(0xC7), l.byte(0x05), l.word(l.record + offset), l.word(value);
     if (pushes_args(s.op))
       for (size_t i = s.args.size(); i > 0; --i) {
         const auto helper = s.helper_args.find(i - 1);
         const uint32_t value = helper != s.helper_args.end() ? helper_at.at(helper->second) : s.args[i - 1];
-        if (value < 0x80) byte(0x6A), byte(static_cast<uint8_t>(value));  // push imm8
-        else byte(0x68), word(value);
+        if (value < 0x80) l.byte(0x6A), l.byte(static_cast<uint8_t>(value));  // push imm8
+        else l.byte(0x68), l.word(value);
       }
     switch (s.op) {
       case Op::CallDirect:
       case Op::CallHelper: {
         const uint32_t target = s.op == Op::CallDirect ? s.target : helper_at.at(s.target);
-        byte(0xE8);
-        word(target - (at + static_cast<uint32_t>(out.size()) + 4));
+        l.byte(0xE8);
+        l.word(l.to(target));
         break;
       }
-      case Op::CallImport: byte(0xFF), byte(0x15), word(s.target); break;
-      case Op::CallIndirect: byte(0xFF), byte(0xD0); break;
-      case Op::Store: byte(0xA3), word(s.target); break;
-      case Op::MovEax: byte(0xB8), word(s.target); break;
+      case Op::CallImport: l.byte(0xFF), l.byte(0x15), l.word(s.target); break;
+      case Op::CallIndirect: l.byte(0xFF), l.byte(0xD0); break;
+      case Op::Store: l.byte(0xA3), l.word(s.target); break;
+      case Op::MovEax: l.byte(0xB8), l.word(s.target); break;
       case Op::When: {
-        if (s.target == 0) byte(0x85), byte(0xC9);                 // test ecx, ecx
-        else byte(0x81), byte(0xF9), word(s.target);               // cmp ecx, target
+        if (s.target == 0) l.byte(0x85), l.byte(0xC9);                 // test ecx, ecx
+        else l.byte(0x81), l.byte(0xF9), l.word(s.target);               // cmp ecx, target
         const bool both = s.args.size() > 1 && s.args[1] != 0;
-        byte(0x75), byte(both ? 7 : 5);                            // jne over the equal text
-        if (s.args[0] != 0) byte(0xB8), word(s.args[0]);
-        else byte(0x33), byte(0xC0), byte(0x90), byte(0x90), byte(0x90);  // xor eax, eax
+        l.byte(0x75), l.byte(both ? 7 : 5);                            // jne over the equal text
+        if (s.args[0] != 0) l.byte(0xB8), l.word(s.args[0]);
+        else l.byte(0x33), l.byte(0xC0), l.byte(0x90), l.byte(0x90), l.byte(0x90);  // xor eax, eax
         if (both) {
-          byte(0xEB), byte(5);                                     // jmp over the other
-          byte(0xB8), word(s.args[1]);
+          l.byte(0xEB), l.byte(5);                                     // jmp over the other
+          l.byte(0xB8), l.word(s.args[1]);
         }
         break;
       }
       case Op::Beside:
-        byte(0x74), byte(0x00);  // je to the next instruction: a block starts there
-        if (s.args.size() > 1 && s.args[1] != 0) byte(0xC7), byte(0x05), word(s.args[1]), word(s.target);
-        else byte(0xB9), word(s.target);  // mov ecx, target
-        byte(0xB8), word(s.args[0]);
-        byte(0x74), byte(0x00);
+        l.byte(0x74), l.byte(0x00);  // je to the next instruction: a block starts there
+        if (s.args.size() > 1 && s.args[1] != 0) l.byte(0xC7), l.byte(0x05), l.word(s.args[1]), l.word(s.target);
+        else l.byte(0xB9), l.word(s.target);  // mov ecx, target
+        l.byte(0xB8), l.word(s.args[0]);
+        l.byte(0x74), l.byte(0x00);
         break;
       case Op::FloatAfterCall:
-        byte(0x74), byte(0x00);
-        byte(0xE8), word(s.target - (at + static_cast<uint32_t>(out.size()) + 4));
-        byte(0xDD), byte(0x05), word(s.args[0]);  // fld qword [args[0]]
-        byte(0x74), byte(0x00);
+        l.byte(0x74), l.byte(0x00);
+        l.byte(0xE8), l.word(l.to(s.target));
+        l.byte(0xDD), l.byte(0x05), l.word(s.args[0]);  // fld qword [args[0]]
+        l.byte(0x74), l.byte(0x00);
         break;
-      case Op::Float: byte(0xDD), byte(0x05), word(s.target); break;
+      case Op::Float: l.byte(0xDD), l.byte(0x05), l.word(s.target); break;
       case Op::Switches: switches(l, b); break;
-      case Op::Push: byte(0x6A), byte(static_cast<uint8_t>(s.target)); break;
+      case Op::Push: l.byte(0x6A), l.byte(static_cast<uint8_t>(s.target)); break;
       case Op::FieldStore:
-        byte(0xC7), byte(0x46), byte(static_cast<uint8_t>(s.args[1])), word(s.target);   // mov [esi + beside], target
-        byte(0xC7), byte(0x46), byte(static_cast<uint8_t>(s.args[2])), word(s.args[0]);  // mov [esi + field], text
+        l.byte(0xC7), l.byte(0x46), l.byte(static_cast<uint8_t>(s.args[1])), l.word(s.target);   // mov [esi + beside], target
+        l.byte(0xC7), l.byte(0x46), l.byte(static_cast<uint8_t>(s.args[2])), l.word(s.args[0]);  // mov [esi + field], text
         break;
       case Op::IntoBuffer:
-        byte(0x74), byte(0x00);
-        byte(0xB8), word(s.args[0]);
-        byte(0x68), word(s.args[1]);
-        byte(0xE8), word(helper_at.at(0) - (at + static_cast<uint32_t>(out.size()) + 4));
-        byte(0x74), byte(0x00);
+        l.byte(0x74), l.byte(0x00);
+        l.byte(0xB8), l.word(s.args[0]);
+        l.byte(0x68), l.word(s.args[1]);
+        l.byte(0xE8), l.word(l.to(helper_at.at(0)));
+        l.byte(0x74), l.byte(0x00);
         break;
     }
-    if (s.text_after) byte(0xB8), word(s.text_after);
-    if (s.text_before || s.text_after) byte(0x74), byte(0x00);
+    if (s.text_after) l.byte(0xB8), l.word(s.text_after);
+    if (s.text_before || s.text_after) l.byte(0x74), l.byte(0x00);
   }
 }
 
@@ -1119,13 +1126,7 @@ RuleCode lay_rule_code(const RuleCodeLayout& in) {
   for (size_t i = bodies.size(); i-- > 0;) {
     Body& b = *bodies[i];
     if (b.in_case) continue;
-    std::vector<size_t> cases;
-    for (const Switch& sw : b.switches)
-      for (const auto& [value, c] : sw.cases) cases.push_back(c);
-    std::map<uint32_t, size_t> fixed;
-    for (const Switch& sw : b.switches) fixed.insert(sw.at_start.begin(), sw.at_start.end());
-    for (const auto& [start, c] : fixed) cases.push_back(c);
-    for (size_t c : cases) layout.solve(bodies, *bodies[c], "a case");
+    for (size_t c : cases_in_order(b)) layout.solve(bodies, *bodies[c], "a case");
     layout.solve(bodies, b, b.address ? "routine " + std::to_string(b.address) : "a helper");
   }
   for (const auto& body : bodies)
