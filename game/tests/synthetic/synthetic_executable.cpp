@@ -45,7 +45,12 @@
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
 #include "synthetic_saves.h"
+#include "synthetic_rule_code.h"
 #include "synthetic_switch_tables.h"
+#include "description.h"
+#include "host/image_rules.h"
+#include "pe/pe_image.h"
+#include <cstdio>
 
 namespace game::synthetic {
 
@@ -57,6 +62,11 @@ constexpr uint32_t kDataStart = 0x4b0000u;  // code below, data from here on
 // Places of the synthetic image that the game's own data does not use.
 constexpr uint32_t kCode = 0x4afc00u;           // the entry and the scene statics' code
 constexpr uint32_t kEntry = kCode;
+constexpr uint32_t kStaticsCode = kCode + 0x80;
+// The code section of the image's own: the routines the rules reach only
+// through a call.
+constexpr uint32_t kHelpers = kImageEnd;
+constexpr uint32_t kHelpersEnd = kImageEnd + 0x20000u;
 constexpr uint32_t kStatics = 0x4e8000u;        // the initializer tables, the reporter's data
 constexpr uint32_t kEntryTexts = 0x4e9000u;     // the values of the entries read from code
 constexpr uint32_t kEntryTextsEnd = 0x4f0000u;
@@ -73,12 +83,19 @@ constexpr uint32_t kMainRva = recomp::testkit::PeBuilder::kMainRva;
 
 class Image {
  public:
-  Image() : bytes_(kImageEnd - kBase - kMainRva, 0) {}
+  Image() : bytes_(kImageEnd - kBase - kMainRva, 0), used_(bytes_.size(), false) {}
 
   uint8_t* at(uint32_t address, size_t size) {
     if (address < kBase + kMainRva || address + size > kImageEnd)
       throw std::out_of_range("synthetic image: address outside the image");
+    std::fill_n(used_.begin() + (address - kBase - kMainRva), size, true);
     return &bytes_[address - kBase - kMainRva];
+  }
+  // Whether nothing was written to [address, address + size) yet.
+  bool free(uint32_t address, size_t size) const {
+    if (address < kBase + kMainRva || address + size > kImageEnd) return false;
+    const auto first = used_.begin() + (address - kBase - kMainRva);
+    return std::none_of(first, first + static_cast<std::ptrdiff_t>(size), [](bool u) { return u; });
   }
   void put(uint32_t address, const std::vector<uint8_t>& b) { std::copy(b.begin(), b.end(), at(address, b.size())); }
   void put32(uint32_t address, uint32_t v) { std::memcpy(at(address, 4), &v, 4); }
@@ -87,10 +104,15 @@ class Image {
     std::copy(text.begin(), text.end(), at(address, text.size() + 1));
     *at(address + static_cast<uint32_t>(text.size()), 1) = 0;
   }
+  uint8_t byte(uint32_t address) const {
+    if (address < kBase + kMainRva || address >= kImageEnd) throw std::out_of_range("synthetic image: address outside the image");
+    return bytes_[address - kBase - kMainRva];
+  }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
  private:
   std::vector<uint8_t> bytes_;
+  std::vector<bool> used_;
 };
 
 // Machine code written into the image from `at` on.
@@ -174,18 +196,15 @@ uint32_t filler(Room& room, const exe::ImageEntry& entry, uint32_t& number) {
   return number++;
 }
 
-Executable build() {
+Executable build(const ExecutableChange& change) {
   Executable exe;
   Image image;
-
-  // The entry: the program serves the C start-up there.
-  image.put(kEntry, {0xC3});
 
   // The scene module's two static initializers, in the shape the program
   // recognizes them by, and the reporter's class table and report code.
   const uint32_t reporter = kStatics + 0x100, table = kStatics + 0x110, line = kStatics + 0x120,
                  styles = kStatics + 0x140;
-  Code code(image, kCode + 0x10);
+  Code code(image, kStaticsCode);
   // The exit routines the initializers queue (the program queues its own).
   const uint32_t exit_routine = code.at();
   code.raw({0xC3});
@@ -240,7 +259,7 @@ Executable build() {
   for (const exe::ImageEntry& entry : exe::image_entries()) {
     const recomp::ImageRule& rule = entry.rule;
     if (rule.kind != recomp::ImageEntryKind::Given || rule.address < kBase + 0x1000 || rule.address >= kImageEnd ||
-        *image.at(rule.address, 1) != 0)
+        image.byte(rule.address) != 0)
       continue;
     if (rule.check == recomp::ImageCheck::Format) {
       std::string format;
@@ -370,15 +389,57 @@ Executable build() {
     exe.image_data[entry.name] = filler(room, entry, number);
   }
 
-  // The import directory first, at the start of the code section, where the
-  // image holds nothing (the words themselves go where the code calls
-  // through them); then the rest of the code up to the data's start, then
-  // the data (neither code nor run).
-  recomp::testkit::PeBuilder b(kBase, false);
+  // The routines' code the rules read, giving each entry its word; the
+  // import words that code calls through and the image has no word for get
+  // one of their own.
   std::vector<recomp::testkit::PeBuilder::PlacedImport> words;
   for (const ImportWord& w : executable_imports())
     words.push_back({w.slot - kBase, w.dll, w.function ? std::optional<std::string>(w.function) : std::nullopt,
                      w.ordinal});
+  std::vector<uint32_t> routines;
+  for (const recomp::TranslatedFunction& f : game::description().translated_functions)
+    if (f.address >= kBase + kMainRva && f.address < kDataStart) routines.push_back(static_cast<uint32_t>(f.address));
+  std::sort(routines.begin(), routines.end());
+  std::map<std::string, uint32_t> values = exe.image_data;
+  if (!change.entry.empty()) values.at(change.entry) = values.at(change.word_of);
+  RuleCodeLayout layout;
+  layout.values = &values;
+  layout.moved_routine = change.moved_routine;
+  layout.entry = kEntry;
+  layout.import_word = [&](const char* dll, const char* function) -> uint32_t {
+    for (const auto& w : words)
+      if (w.dll == dll && w.name && *w.name == function) return kBase + w.rva;
+    const uint32_t word = room.zeros(8);
+    words.push_back({word - kBase, dll, std::string(function), 0});
+    return word;
+  };
+  layout.free = [&](uint32_t address, uint32_t size) { return image.free(address, size); };
+  layout.routines = &routines;
+  layout.scratch_word = room.zeros(4);
+  layout.scratch_text = room.text("synthetic");
+  layout.helpers_begin = kHelpers;
+  layout.helpers_end = kHelpersEnd;
+  layout.data_begin = kDataStart;
+  layout.data_end = kImageEnd;
+  layout.reserve_data = [&](uint32_t size) { return room.zeros(size); };
+  layout.scratch_number = room.zeros(8);
+  std::map<std::string, std::pair<std::vector<uint32_t>, std::vector<uint8_t>>> tables;
+  for (const PlacedSwitchTable& t : placed_switch_tables()) tables[t.entry] = {t.cases, t.indexes};
+  layout.switch_tables = &tables;
+  const RuleCode laid = lay_rule_code(layout);
+  for (const auto& [name, value] : laid.chosen) exe.image_data[name] = value;
+  for (const auto& [address, table] : laid.data) image.put(address, table);
+  std::vector<uint8_t> helpers(kHelpersEnd - kHelpers, 0xCC);
+  for (const auto& [address, body] : laid.bodies) {
+    if (address >= kHelpers) std::copy(body.begin(), body.end(), helpers.begin() + (address - kHelpers));
+    else image.put(address, body);
+  }
+
+  // The import directory first, at the start of the code section, where the
+  // image holds nothing (the words themselves go where the code calls
+  // through them); then the rest of the code up to the data's start, then
+  // the data (neither code nor run), then the helpers' code.
+  recomp::testkit::PeBuilder b(kBase, false);
   words.push_back({kHandlerWord - kBase, "harvolink.dll",
                    harvolink_export_name(harvolink::ConstructToolkitMessageHandler.address), 0});
   b.placed_imports(std::move(words));
@@ -394,8 +455,33 @@ Executable build() {
   data.virtual_size = kImageEnd - kDataStart;
   data.raw.assign(bytes.begin() + static_cast<std::ptrdiff_t>(code_size), bytes.end());
   b.add_section(std::move(data));
+  recomp::testkit::PeBuilder::ExtraSection code_of_own;
+  code_of_own.rva = kHelpers - kBase;
+  code_of_own.virtual_size = kHelpersEnd - kHelpers;
+  code_of_own.raw = std::move(helpers);
+  code_of_own.characteristics = 0x60000020;  // code, execute, read
+  b.add_section(std::move(code_of_own));
   b.set_entry(kEntry - kBase);
   exe.file = b.build();
+
+  // Every rule the code was laid for finds its entry's word, as the
+  // program's own start reads it.
+  const std::optional<recomp::PeImage> parsed = recomp::parse_pe_image(exe.file);
+  if (!parsed) throw std::logic_error("synthetic image: the executable does not parse");
+  // (A changed copy is meant to miss some.)
+  if (change.moved_routine != 0 || !change.entry.empty()) return exe;
+  std::string wrong;
+  for (const exe::ImageEntry& entry : exe::image_entries()) {
+    if (entry.rule.kind != recomp::ImageEntryKind::Operand) continue;
+    const std::optional<recomp::ImageResolution> r = recomp::resolve_image_rule_in_image(*parsed, entry.rule);
+    const uint32_t wanted = exe.image_data.at(entry.name);
+    if (laid.laid.contains(entry.name) && r && r->ok && r->value == wanted) continue;
+    wrong += std::string("\n  ") + entry.name + ": wanted " + recomp::hex_short(wanted) + ", " +
+             (!laid.laid.contains(entry.name) ? "but no code is laid for its rule"
+              : r && r->ok                    ? "found " + recomp::hex_short(r->value)
+                                              : "found none: " + (r ? r->found : std::string()));
+  }
+  if (!wrong.empty()) throw std::logic_error("synthetic image: rules that miss their word:" + wrong);
   return exe;
 }
 
@@ -425,8 +511,10 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> code_tables() {
   return tables;
 }
 
+Executable executable_with(const ExecutableChange& change) { return build(change); }
+
 const Executable& executable() {
-  static const Executable built = build();
+  static const Executable built = build(ExecutableChange{});
   return built;
 }
 

@@ -17,7 +17,6 @@
 #include "description.h"
 #include "exe/common/image_data.h"
 #include "exe/effects/effects.h"
-#include "exe/objects/library_binding.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/shell/crt_entries.h"
@@ -29,7 +28,6 @@
 #include "host/image_rules.h"
 #include "host/script.h"
 #include "loader/runtime_main.h"
-#include "pe/code_probe.h"
 #include "sys/fatal.h"
 #include "sys/files.h"
 #include "sys/platform.h"
@@ -149,39 +147,15 @@ void timed_computer_turn(recomp::GuestContext& ctx) {
   std::fflush(stdout);
 }
 
-// The image data where the synthetic executable holds it: the entries read
-// from the code are the executable's own values (it has no code that a
-// probe could read them from), every other kind is resolved as the program
-// does.
-void plant_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleImage> modules) {
-  game::bind_module_starts(ctx, modules);
-  const recomp::PeImage& image = modules.front().image;
+// The program's own image-data step, then the test program's frame hooks
+// over the routines that draw the game's and a scene's frames and play the
+// computer side's turn; they supply no game data.
+void resolve_image_data(const recomp::GameDescription& program, recomp::GuestContext& ctx,
+                        std::span<const recomp::ModuleImage> modules) {
+  program.resolve_image_data(ctx, modules);
   ctx.functions.set(exe::GameFrame.address, &paced_frame);
   ctx.functions.set(exe::StepFrame.address, &paced_scene_frame);
   ctx.functions.set(exe::RunComputerPlayer.address, &timed_computer_turn);
-  const std::map<std::string, uint32_t>& planted = executable().image_data;
-  size_t found = 0;
-  std::string first_missing;
-  for (const exe::ImageEntry& entry : exe::image_entries()) {
-    uint32_t value = 0;
-    if (entry.rule.kind == recomp::ImageEntryKind::Operand) {
-      if (auto it = planted.find(entry.name); it != planted.end()) value = it->second;
-    } else {
-      const recomp::ImageResolution r = recomp::resolve_image_rule(ctx, image, entry.rule);
-      if (r.ok) value = r.value;
-    }
-    *(entry.word() + entry.index) = value;
-    if (value != 0) ++found;
-    else if (first_missing.empty()) first_missing = entry.name;
-  }
-  std::printf("synthetic image data: %zu of %zu entries planted%s%s\n", found, exe::image_entries().size(),
-              first_missing.empty() ? "" : ", first missing: ", first_missing.c_str());
-  std::fflush(stdout);
-  const exe::StartImageData& start = exe::start_image_data();
-  if (start.cpp_initializers_begin != 0)
-    exe::BindSceneStatics(ctx, image, start.cpp_initializers_begin, start.cpp_initializers_end);
-  exe::BindLibraryTables(ctx, {[&](uint32_t address) { return !recomp::section_bytes(image, address).empty(); },
-                               [&](uint32_t address) { return !recomp::section_bytes(image, address, true).empty(); }});
 }
 
 }  // namespace
@@ -197,8 +171,14 @@ void write_folder(const Files& files, const std::filesystem::path& folder) {
 }
 
 Files game_files() {
-  Files files;
+  Files files = game_files(ExecutableChange{});
   files["Morvanteth.exe"] = executable().file;
+  return files;
+}
+
+Files game_files(const ExecutableChange& change) {
+  Files files;
+  if (change.moved_routine != 0 || !change.entry.empty()) files["Morvanteth.exe"] = executable_with(change).file;
   add_libraries(files);
   add_start_up_files(files);
   add_object_files(files);
@@ -212,7 +192,10 @@ void run_program(const std::vector<std::string>& arguments) {
   if (const std::optional<std::string> script = recomp::sys::get_env("RECOMP_SCRIPT"))
     recomp::sys::set_env("RECOMP_SCRIPT", take_batches(*script));
   static recomp::GameDescription description = game::description();
-  description.resolve_image_data = plant_image_data;
+  static const recomp::GameDescription program = game::description();
+  description.resolve_image_data = [](recomp::GuestContext& ctx, std::span<const recomp::ModuleImage> modules) {
+    resolve_image_data(program, ctx, modules);
+  };
   recomp::runtime_main(description, arguments);
   recomp::sys::exit_process(0);
 }

@@ -53,12 +53,21 @@ std::span<const ImportWord> executable_imports();
 
 struct Executable {
   std::vector<uint8_t> file;
-  // The value of every image-data entry read from the code (by entry name),
-  // where the synthetic image holds it.
+  // The word every image-data entry read from the code gives (by entry
+  // name): the program's own rules find each in the executable's code.
   std::map<std::string, uint32_t> image_data;
 };
 // The same bytes and values every time.
 const Executable& executable();
+// A copy of the executable whose code differs from the one the program
+// knows: one routine's code moved away (its entry holds only a return), or
+// one entry's rule given the word another entry of the same kind finds.
+struct ExecutableChange {
+  uint32_t moved_routine = 0;
+  std::string entry;         // the entry whose code gives the word of
+  std::string word_of;       // this one
+};
+Executable executable_with(const ExecutableChange& change);
 // The image's projection factor: a view drawn without a scale of its own
 // has its width as its projection distance, as the unit page's model view
 // has (200 for 200 across).
@@ -78,11 +87,12 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> code_tables();
 
 // The whole folder: the executable, the libraries and the data files.
 Files game_files();
+// The same with a changed executable.
+Files game_files(const ExecutableChange& change);
 
 // Runs the program on the folder `arguments[0]` with the rest of its
-// command line, as the program's own entry does, with the image data the
-// synthetic executable holds planted where the real program reads it from
-// the executable's code. A test script's word "frame" holds the steps after
+// command line, as the program's own entry does, its image data found by
+// the program's own start. A test script's word "frame" holds the steps after
 // it back until the game has handled the input before it and drawn a frame;
 // the word "scene" until a blocking scene (an attack, a script's scene) has
 // drawn its next frame, so that they run while the scene plays. After

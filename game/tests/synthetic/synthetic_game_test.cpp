@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #endif
 #include "exe/between_missions/prep_screen.h"
+#include "exe/common/image_data.h"
 #include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
@@ -55,11 +56,20 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
   write_folder(game_files(), folder / "game");
   const GameRun run = run_game(folder, "shot:intro quit");
   EXPECT_THAT(run.output, HasSubstr("7 modules loaded"));
-  unsigned planted = 0, total = 1;
-  const size_t at = run.output.find("synthetic image data: ");
+  // The program's own image-data step finds every entry in the code; of
+  // the gaps, those the scene module's statics give are served.
+  unsigned found = 0, total = 0, not_found = 1, gaps = 0;
+  const size_t at = run.output.find("image data: ");
   ASSERT_NE(at, std::string::npos) << run.output;
-  std::sscanf(run.output.c_str() + at, "synthetic image data: %u of %u", &planted, &total);
-  EXPECT_EQ(planted, total) << run.output;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + at, "image data: %u of %u entries found, %u not found, %u gaps", &found,
+                        &total, &not_found, &gaps),
+            4)
+      << run.output;
+  EXPECT_EQ(total, exe::image_entries().size());
+  EXPECT_EQ(found, total);
+  EXPECT_EQ(not_found, 0u);
+  EXPECT_EQ(gaps, exe::image_gaps().size() - 3);
+  EXPECT_THAT(run.output, ::testing::Not(HasSubstr("image data not found")));
   // Both engines' starts are served, each with the initializer table its
   // start-up code runs; the Glide engine's runs when the game binds it.
   for (const char* engine : {"kosvelt.dll's start at ", "kovra.dll's start at "}) {

@@ -109,6 +109,14 @@ std::vector<uint8_t> attack_launches() {
   for (const AttackShow& a : kAttackShows) slots.at(a.attack_class - 2u) = static_cast<uint8_t>(a.launch - 1);
   return slots;
 }
+// The extra sound by attack class: none (the fourth body) but for the last
+// three classes, which no unit of the synthetic game has, each the body of
+// one of the three sounds, as the code has a body for each.
+std::vector<uint8_t> extra_sounds() {
+  std::vector<uint8_t> bodies(exe::kAttackExtraSoundClasses, 3);
+  for (uint8_t sound = 0; sound < 3; ++sound) bodies.at(exe::kAttackExtraSoundClasses - 3 + sound) = sound;
+  return bodies;
+}
 std::vector<uint8_t> attack_impacts() {
   std::vector<uint8_t> entries(exe::kAttackImpactClasses, 0);
   for (const AttackShow& a : kAttackShows) entries.at(a.attack_class - 7u) = static_cast<uint8_t>(a.impact - 1);
@@ -694,12 +702,12 @@ std::vector<PlacedSwitchTable> placed_switch_tables() {
       // for the last two.
       {"scenes.model_setup_table", {model + 0x200, model + 0x210, model + 0x220, model + 0x230, model + 0x230}},
       // An attack's stages: the four kinds of marked cell, each its own
-      // body; no extra sound for any class (the fourth body); every class's
-      // launch the first and its impact the first, but the attack classes'
-      // road's (attack_launches(), attack_impacts()).
+      // body; no extra sound but for three classes no unit has (the fourth
+      // body for the others); every class's launch the first and its
+      // impact the first, but the attack classes' road's
+      // (attack_launches(), attack_impacts()).
       {"sequences.kind_cases", bodies(attack + 0x100, 4)},
-      {"sequences.extra_sound_cases", bodies(attack + 0x200, 4),
-       std::vector<uint8_t>(exe::kAttackExtraSoundClasses, 3)},
+      {"sequences.extra_sound_cases", bodies(attack + 0x200, 4), extra_sounds()},
       {"sequences.launch_cases", bodies(attack + 0x300, exe::kAttackLaunchBodies), attack_launches()},
       {"sequences.impact_cases", bodies(attack + 0x600, exe::kAttackImpactEntries), attack_impacts()},
   };
