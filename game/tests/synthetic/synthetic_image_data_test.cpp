@@ -19,7 +19,7 @@ TEST(SyntheticImageData, OneReaderForEveryRuleGivesEachRuleItsOwnAnswer) {
   std::optional<recomp::PeImage> plain = recomp::parse_pe_image(executable().file);
   ASSERT_TRUE(plain);
   const recomp::PeImage filled = game_sized(*plain);
-  size_t found_in_filled = 0, found_in_plain = 0;
+  size_t found_in_filled = 0, found_in_plain = 0, resolvable = 0;
   const recomp::PeImage* both[] = {&*plain, &filled};
   for (const recomp::PeImage* image : both) {
     recomp::CodeReader kept(*image), forgetting(*image, 1);
@@ -28,12 +28,14 @@ TEST(SyntheticImageData, OneReaderForEveryRuleGivesEachRuleItsOwnAnswer) {
       const std::optional<recomp::ImageResolution> last = recomp::resolve_image_rule_in_image(forgetting, entry.rule);
       ASSERT_EQ(shared.has_value(), last.has_value()) << entry.name;
       if (!shared) continue;
+      if (image != &filled) ++resolvable;
       EXPECT_EQ(shared->ok, last->ok) << entry.name;
       EXPECT_EQ(shared->value, last->value) << entry.name;
       EXPECT_EQ(shared->found, last->found) << entry.name;
       (image == &filled ? found_in_filled : found_in_plain) += shared->ok;
-      // Each rule on its own, where its routines are real code (on the
-      // plain executable most walk its empty code to their limit).
+      // Each rule on its own over the filled code (the plain executable's
+      // start runs it so, and every word found there is checked by its
+      // builder).
       if (image != &filled) continue;
       const std::optional<recomp::ImageResolution> alone = recomp::resolve_image_rule_in_image(*image, entry.rule);
       EXPECT_EQ(shared->ok, alone->ok) << entry.name;
@@ -41,8 +43,10 @@ TEST(SyntheticImageData, OneReaderForEveryRuleGivesEachRuleItsOwnAnswer) {
       EXPECT_EQ(shared->found, alone->found) << entry.name;
     }
   }
-  // The filled code gives the rules places to count, and words to find.
-  EXPECT_GT(found_in_filled, found_in_plain);
+  // The synthetic executable's code gives every rule its word, and code
+  // laid into the stretches between its routines takes none away.
+  EXPECT_EQ(found_in_plain, resolvable);
+  EXPECT_EQ(found_in_filled, found_in_plain);
 }
 
 }  // namespace
