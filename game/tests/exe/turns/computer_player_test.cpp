@@ -416,6 +416,86 @@ TEST_F(ComputerTurnTest, PassesPhasesAndSweepsInOrder) {
   EXPECT_EQ(ctx.read8(first + kUnitMovesLeft), 0);
 }
 
+TEST_F(ComputerTurnTest, EachPhaseRunsTheBodyItsTableNames) {
+  constexpr uint32_t kNothing = 0x40a36f;  // a tail: no body of its own
+  struct Case {
+    const char* what;
+    uint32_t behaviour_body, table;
+    std::vector<uint32_t> phases;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"first table", 0x409e1a, kComputerPhaseTableA, {0x409e80, 0x409eaa, 0x409ed5, 0x409e2a, kNothing, kNothing},
+       {"attack 8/0", "move 3/0/3", "attack 8/0", "move 2/0/4", "attack 8/0", "move 1/0/5", "attack 8/0",
+        "move 2/0/3", "attack 8/0", "end"}},
+      {"second table", 0x409ffe, kComputerPhaseTableB, {0x40a044, kNothing, kNothing, 0x40a00e, kNothing, kNothing},
+       {"move 6/3/4", "attack 8/0", "move 6/3/3", "attack 8/0", "end"}},
+      {"third table", 0x40a08d, kComputerPhaseTableC, {0x40a0c0, kNothing, 0x40a09d, kNothing, kNothing, 0x40a0e4},
+       {"attack 8/0", "move 7/3/4", "attack 8/0", "move 7/3/2", "move 7/3/5", "end"}},
+      {"hold", 0x40a10b, kComputerPhaseTableD, {0x40a117, 0x40a15b, 0x40a139, kNothing, kNothing, kNothing},
+       {"attack 8/0", "target", "attack 8/0", "end"}},
+      {"group", 0x40a175, kComputerPhaseTableE, {0x40a1f6, 0x40a1a3, kNothing, kNothing, 0x40a246, kNothing},
+       {"attack 9/3", "move 7/3/4", "attack 9/3", "attack 9/3", "move 7/3/1", "attack 9/3", "attack 8/0",
+        "move 1/3/5", "end"}},
+      {"sixth table", 0x40a28b, kComputerPhaseTableF, {0x40a2ee, kNothing, 0x40a29b, 0x40a312, kNothing, 0x40a336},
+       {"attack 8/0", "move 2/0/3", "attack 8/0", "move 2/0/2", "attack 8/0", "attack 8/0", "move 2/0/4",
+        "attack 8/0", "move 2/0/5", "end"}},
+      {"wait", 0x409f1c, 0, {}, {"attack 8/0", "move 2/3/0", "attack 8/0", "wait", "end"}},
+      {"ambush", 0x409f8d, 0, {}, {"attack 8/0", "move 2/3/0", "attack 8/0", "mark", "end"}},
+  };
+  stand_in(ChooseMoveAction, [this](recomp::GuestContext&, uint32_t, int32_t mode, int32_t param, int32_t reach) {
+    log.push_back("move " + std::to_string(mode) + "/" + std::to_string(param) + "/" + std::to_string(reach));
+    return 1;
+  });
+  stand_in(ChooseAttackAction, [this](recomp::GuestContext&, uint32_t, int32_t kind, int32_t group) {
+    log.push_back("attack " + std::to_string(kind) + "/" + std::to_string(group));
+    return 0;
+  });
+  stand_in(ComputerTurnUnit, [this](recomp::GuestContext& c, uint32_t u) {
+    log.push_back("end");
+    c.write8(u + kUnitMovesLeft, 0);
+    return 1;
+  });
+  stand_in(ChooseComputerTarget, [this](recomp::GuestContext&, uint32_t) {
+    log.push_back("target");
+    return 1;
+  });
+  stand_in(WaitOrSwitchBehaviour, [this](recomp::GuestContext&, uint32_t) {
+    log.push_back("wait");
+    return 1;
+  });
+  stand_in(MarkUnitsNearComputer, [this](recomp::GuestContext&, uint32_t) {
+    log.push_back("mark");
+    return 1;
+  });
+  stand_in(CountComputerUnits, [](recomp::GuestContext&, uint32_t group) { return group == 3 ? 1 : 0; });
+  for (const Case& c : cases) {
+    plant32(kComputerBehaviourTable + 4 * 4, c.behaviour_body);
+    for (uint32_t phase = 0; phase < c.phases.size(); ++phase) plant32(c.table + 4 * phase, c.phases[phase]);
+    // Class rank 0: the unit acts in the second pass only, once through the six phases.
+    const uint32_t u = unit(5, 1, 1, 7, 4);
+    plant8(u + kUnitKind, 4);
+    plant8(u + kUnitKindValue, 3);
+    log.clear();
+    EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1) << c.what;
+    EXPECT_EQ(log, c.calls) << c.what;
+  }
+
+  // With the order state set, the order tail ends the unit's turn, the hold tail takes its points.
+  plant_dwords(kComputerPhaseTableA, {0x409e80, kNothing, kNothing, kNothing, kNothing, kNothing});
+  plant_dwords(kComputerPhaseTableD, {0x40a117, kNothing, kNothing, kNothing, kNothing, kNothing});
+  for (auto [body, calls] : {std::pair{0x409e1au, std::vector<std::string>{"attack 8/0", "move 3/0/3", "end"}},
+                             std::pair{0x40a10bu, std::vector<std::string>{"attack 8/0"}}}) {
+    plant32(kComputerBehaviourTable + 4 * 4, body);
+    const uint32_t u = unit(5, 1, 1, 7, 4);
+    plant8(u + kUnitKind, 4);
+    plant8(u + kUnitSpecialMark, 1);
+    log.clear();
+    EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+    EXPECT_EQ(log, calls) << std::hex << body;
+    EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
+  }
+}
+
 TEST_F(ComputerTurnTest, AnAttackThatCostsNothingStops) {
   attack_cost = 0;
   plant8(unit_class_record(1) + 47, 2);
