@@ -137,6 +137,62 @@ TEST_F(ResultPages, TheSecondAndPicturePagesRunTheScriptOnTheirPage) {
   }
 }
 
+TEST_F(ResultPages, TheSummaryPageShowsTheWindowsOfTheModeAndResult) {
+  plant_dwords(kResultModeTable, {0x45dcee, 0x45ddd2, 0x45dd31, 0x45dd12});
+  plant_dwords(kResultStatusTable, {0x45dd31, 0x45dd48, 0x45dd5e, 0x45dd74, 0x45dd96, 0x45ddd2});
+  uint32_t mode = 1;
+  int32_t status = 0;
+  stand_in(GetGameMode, [&](GuestContext&) { return mode; });
+  stand_in(GetPlayerStatus, [&](GuestContext&, int32_t n) {
+    calls.push_back("status of " + std::to_string(n));
+    return status;
+  });
+  stand_in(OpenTextWindow, [this](GuestContext&, int32_t n) { calls.push_back("open " + std::to_string(n)); });
+  stand_in(CloseTextWindow, [this](GuestContext&, int32_t n) { calls.push_back("close " + std::to_string(n)); });
+  stand_in(SetMenuItemValue, [this](GuestContext&, int32_t n, int32_t v) {
+    return calls.push_back("value " + std::to_string(n) + " " + std::to_string(v)), 1;
+  });
+  stand_in(ClearMenuItemFlag, [this](GuestContext&, int32_t n) {
+    return calls.push_back("clear flag " + std::to_string(n)), 1;
+  });
+  using Calls = std::vector<std::string>;
+  const Calls redraw = {"redraw", "press 123,45"};
+  const auto join = [](Calls a, const Calls& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
+  struct Case {
+    uint32_t mode;
+    int32_t status, result;
+    Calls tail;  // after the script and windows 0 and 3
+  } cases[] = {
+      {1, 0, 0, {"open 3", "status of 0", "open 1", "close 2"}},
+      {1, 1, 1, join({"open 3", "status of 0", "open 1", "close 2"}, redraw)},
+      {1, 2, 1, join({"open 3", "status of 0", "close 1", "open 2"}, redraw)},
+      {1, 3, 1, join({"open 3", "status of 0", "value 2 15", "close 1", "close 2"}, redraw)},
+      {1, 4, 1, join({"open 3", "status of 0", "clear flag 2", "close 1", "close 2"}, redraw)},
+      {1, 5, 1, join({"open 3", "status of 0"}, redraw)},
+      {1, 6, 1, join({"open 3", "status of 0"}, redraw)},  // beyond the table: the windows as the script left them
+      {2, 0, 1, redraw},
+      {3, 0, 0, {"open 1", "close 2"}},
+      {4, 0, 0, {}},  // reported, no redraw
+      {0, 0, 1, redraw},
+      {5, 0, 1, redraw},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode;
+    status = c.status;
+    calls.clear();
+    EXPECT_EQ(call(OpenResultSummaryPage), c.result) << "mode " << c.mode << " status " << c.status;
+    const Calls expected = join({"hook " + std::to_string(DrawResultText.address), "background", "path 5 script",
+                                 "script page 0 A 0", "open 0", "close 3"},
+                                c.tail);
+    EXPECT_EQ(calls, expected) << "mode " << c.mode << " status " << c.status;
+  }
+  // A failed script opens no window.
+  script_ok = 0;
+  calls.clear();
+  EXPECT_EQ(call(OpenResultSummaryPage), 0);
+  EXPECT_EQ(calls.back(), "script page 0 A 0");
+}
+
 TEST_F(ResultScreen, ChoicesFollowTheGamesWindowTable) {
   struct Case {
     int32_t page, window;
