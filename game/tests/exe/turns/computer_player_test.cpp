@@ -126,6 +126,88 @@ TEST_F(MoveTest, AUnitNextToItsGoalStaysWithTheScoreOfItsOwnCell) {
   EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), 0);
 }
 
+TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
+  const uint32_t u = unit(1, 1, 1, 0, 4);
+  const uint32_t enemy = unit(2, 8, 8, 1, 3);
+  plant8(enemy + kUnitGroupTag, 6);
+  const uint32_t other = unit(3, 2, 7, 1, 3);
+  plant8(other + kUnitGroupTag, 5);
+  plant8(cell(3, 3) + kCellMarker, 31);  // a removable decoration
+  plant8(cell(4, 6) + kCellMarker, 5);   // an empty cell marked 5
+  plant8(cell(4, 6) + kCellReachMark, 9);
+  plant8(cell(6, 6) + kCellMarker, 5);   // later, with a mark below twice the first's
+  plant8(cell(6, 6) + kCellReachMark, 17);
+  plant8(cell(2, 7) + kCellMarker, 5);   // a unit's cell marked 5
+  std::vector<std::string> log;
+  const auto id = [](uint32_t unit) { return std::to_string((unit - kUnitTable) / kUnitRecordSize); };
+  const auto at = [this](uint32_t c) {
+    const uint32_t i = (c - kCells) / kMapCellSize;
+    return std::to_string(i % 10) + "," + std::to_string(i / 10);
+  };
+  stand_in(ScoreCellForUnit, [&](recomp::GuestContext&, uint32_t c, uint32_t, uint32_t) {
+    log.push_back("score " + at(c));
+    return 0u;
+  });
+  stand_in(RateCellByTypeA, [&](recomp::GuestContext&, uint32_t, uint32_t b) { return log.push_back("A " + id(b)), 1; });
+  stand_in(RateCellByTypeB, [&](recomp::GuestContext&, uint32_t, uint32_t b) {
+    log.push_back("B " + id(b));
+    return b == enemy ? 1 : 0;
+  });
+  stand_in(RateCellByTypeC, [&](recomp::GuestContext&, uint32_t, uint32_t b, uint32_t n) {
+    log.push_back("C " + id(b) + " " + std::to_string(n));
+    return n == 255 ? 1 : 0;
+  });
+  uint32_t distance_asks = 0;
+  stand_in(RateCellByDistance, [&](recomp::GuestContext&, uint32_t, uint32_t, uint32_t) {
+    ++distance_asks;
+    return 0u;
+  });
+  stand_in(FindRouteTo, [&](recomp::GuestContext&, int32_t, int32_t, int32_t tx, int32_t ty, uint32_t, uint32_t) {
+    log.push_back("route " + std::to_string(tx) + "," + std::to_string(ty));
+    return 0;
+  });
+  using Log = std::vector<std::string>;
+  struct Case {
+    int32_t mode, parameter;
+    Log log;
+  } cases[] = {
+      {1, 0, {"A 1", "score 1,1", "A 3", "score 2,7", "A 2", "score 8,8"}},
+      {2, 0, {"B 1", "B 3", "B 2", "score 8,8"}},
+      {3, 0, {"score 3,3"}},
+      {4, 0, {"C 1 0", "C 1 255", "score 1,1", "C 3 0", "C 3 255", "score 2,7", "C 2 0", "C 2 255", "score 8,8"}},
+      {5, 0, {"C 1 0", "C 1 2", "C 1 255", "score 1,1", "C 3 0", "C 3 2", "C 3 255", "score 2,7", "C 2 0", "C 2 2",
+              "C 2 255", "score 8,8"}},
+      // The first empty cell takes the best place itself with the score 2 x 9, which the
+      // second's mark 17 does not reach: the route goes to the first.
+      {6, 5, {"score 2,7", "route 4,6"}},
+      {7, 6, {"score 8,8"}},
+      {9, 0, {}},
+      {12, 0, {}},
+      {13, 0, {}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    EXPECT_EQ(call(ChooseMoveAction, u, c.mode, c.parameter, 0), 0) << "mode " << c.mode;
+    EXPECT_EQ(log, c.log) << "mode " << c.mode;
+  }
+  EXPECT_EQ(distance_asks, 0u);
+  log.clear();
+  EXPECT_EQ(call(ChooseMoveAction, u, 8, 0, 0), 0);
+  EXPECT_EQ(distance_asks, 100u) << "every cell with a class is rated by its distance";
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MoveTest, TheMiddleReachBodiesSearchWithTheirPoints) {
+  const uint32_t u = unit(1, 4, 4, 0, 200);
+  std::vector<uint32_t> search;
+  stand_in(MarkReachableCells, [&](recomp::GuestContext& c, uint32_t un, int32_t flag, uint32_t, uint32_t) {
+    search.push_back(c.read8(un + kUnitMovesLeft) * 10u + static_cast<uint32_t>(flag));
+    return 1;
+  });
+  for (int32_t reach : {3, 4}) call(ChooseMoveAction, u, 0, 0, reach);
+  EXPECT_EQ(search, (std::vector<uint32_t>{500, 1000}));
+}
+
 TEST_F(MoveTest, AMoveThatUsesTooManyPointsLeavesNone) {
   const uint32_t u = unit(1, 1, 1, 0, 4);
   unit(2, 8, 8, 1, 3);
