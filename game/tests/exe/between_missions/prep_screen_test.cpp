@@ -199,6 +199,32 @@ TEST_F(PrepScreen, EditCodesOutsideTheKeyTableDoNothing) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(PrepScreen, TheChatAndFocusKeysDoTheirOwnThing) {
+  stand_in(StartChatInput, [this](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return logged("chat"); });
+  stand_in(FocusPreviousTextWindow, [this](GuestContext&) { return logged("previous"); });
+  stand_in(FocusNextTextWindow, [this](GuestContext&) { return logged("next"); });
+  stand_in(PlayMenuSound, [this](GuestContext&, int32_t n) { return logged("sound " + std::to_string(n)); });
+  plant32(kActiveTextWindow, 2);
+  stand_in(DrawMenuWindowsToBackground, [this](GuestContext&, int32_t n) { return logged("draw " + std::to_string(n)); });
+  struct Case {
+    uint32_t mode;
+    uint8_t slot;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {1, 0, {}},  // the chat only in a network game
+      {2, 0, {"chat"}},
+      {1, 8, {"previous", "sound 0", "draw 2"}},
+      {1, 9, {"next", "sound 0", "draw 2"}},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode;
+    calls.clear();
+    EXPECT_EQ(key(c.slot), 1) << int{c.slot};
+    EXPECT_EQ(calls, c.calls) << int{c.slot};
+    EXPECT_EQ(ctx.read32(kCode), 0u);
+  }
+}
+
 TEST_F(PrepScreen, TheSelectKeyRunsTheActiveWindowsCommand) {
   EXPECT_EQ(key(1), 1);
   EXPECT_TRUE(calls.empty());
