@@ -11,6 +11,7 @@
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
+#include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/list_boxes.h"
@@ -383,6 +384,29 @@ TEST_F(ResultFrame, KeysAndTheMouseFollowTheGamesKeyTable) {
   calls.clear();
   EXPECT_EQ(call(ResultScreenHandler, 0x100u, kCode, 5u, 0u), 1);
   EXPECT_EQ(calls, (Calls{"sound 0", "draw 2"}));
+}
+
+TEST_F(ResultFrame, TheCursorAndWindowMovesAreAnsweredBeforeTheKeys) {
+  stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(HandleOptionsPanel, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(OnMusicNotify, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(ApplySystemCursor, [this](GuestContext&, uint8_t n) { return static_cast<uint32_t>(logged("cursor " + std::to_string(n))); });
+  stand_in(UpdateWindowOrigin, [this](GuestContext&) { log("origin"); });
+  struct Case {
+    uint32_t message, full_screen;
+    int32_t handled;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0x20, 0, 1, {"cursor 0"}},
+      {0x47, 0, 0, {"origin", "redraw"}},
+      {0x47, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    plant32(kFullScreenFlag, c.full_screen);
+    calls.clear();
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, 0u, 0u), c.handled) << std::hex << c.message;
+    EXPECT_EQ(calls, c.calls) << std::hex << c.message << " " << c.full_screen;
+  }
 }
 
 TEST_F(ResultFrame, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {
