@@ -36,6 +36,7 @@
 #include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
@@ -184,6 +185,34 @@ TEST_F(PrepScreen, ANetworkNoticeLeavesTheScreenOnTheNextMessage) {
   EXPECT_EQ(handle(0x100), 1);
   EXPECT_EQ(ctx.read32(kCode), 0u);
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrepScreen, TheCursorPaintAndWindowMovesEachDoTheirOwnThing) {
+  uint32_t display_flag = 0;
+  stand_in(ApplySystemCursor, [this](GuestContext&, uint8_t n) { return static_cast<uint32_t>(logged("cursor " + std::to_string(n))); });
+  stand_in(GetDisplayFlag, [&](GuestContext&) { return display_flag; });
+  stand_in(UpdateWindowOrigin, [this](GuestContext&) { log("origin"); });
+  stand_in(RedrawPrepScreen, [this](GuestContext&) { return logged("redraw"); });
+  plant32(kAppActive, 1);
+  struct Case {
+    uint32_t message, flag, active;
+    int32_t handled;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0x20, 0, 1, 1, {"cursor 0"}},
+      {0x0f, 1, 1, 0, {"redraw"}},
+      {0x0f, 0, 1, 0, {}},
+      {0x0f, 1, 0, 0, {}},
+      {0x47, 0, 1, 0, {"origin", "redraw"}},
+      {0x47, 1, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    display_flag = c.flag;
+    plant32(kAppActive, c.active);
+    calls.clear();
+    EXPECT_EQ(handle(c.message), c.handled) << std::hex << c.message;
+    EXPECT_EQ(calls, c.calls) << std::hex << c.message << " flag " << c.flag << " active " << c.active;
+  }
 }
 
 TEST_F(PrepScreen, EditCodesOutsideTheKeyTableDoNothing) {
