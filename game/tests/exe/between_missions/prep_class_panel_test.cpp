@@ -144,6 +144,22 @@ TEST_F(UnitClassPanel, PictureSetIsLoadedOncePerName) {
   EXPECT_EQ(get32(kPrepAnimationTick), 0);
 }
 
+TEST_F(UnitClassPanel, EachSpecialPictureTakesItsOwnPalette) {
+  add_class(5, "RIDER", 1, 0);
+  set32(kPrepClassChoice, 5);
+  // Pictures 12 and 17 lie just outside the special ones.
+  const std::pair<uint8_t, std::string> cases[] = {
+      {12, "D:\\C.BMP"},   {13, "D:\\P248.BMP"}, {14, "D:\\P8.BMP"},
+      {15, "D:\\P24.BMP"}, {16, "D:\\P40.BMP"},  {17, "D:\\C.BMP"},
+  };
+  for (const auto& [picture, palette] : cases) {
+    plant8(unit_class_record(5) + prep::kClassPicture, picture);
+    calls.clear();
+    call(DrawUnitClassPanel);
+    EXPECT_TRUE(called("palette " + palette)) << int{picture};
+  }
+}
+
 TEST_F(UnitClassPanel, MissingOrUnfittingPictureLoadsNothing) {
   file_exists = 0;
   call(DrawUnitClassPanel);

@@ -243,6 +243,18 @@ TEST_F(RosterPage, DrawnRowsShowTheirValues) {
   EXPECT_FALSE(called("text C0 245 216 52825"));
 }
 
+TEST_F(RosterPage, TheTableCanNameThePageOpenersTheOtherBodiesEndIn) {
+  stand_in_openers();
+  const std::pair<uint32_t, const char*> openers[] = {
+      {0x45b927, "map page"}, {0x45bd2e, "main page"}, {0x45bc03, "roster page"}, {0x45bda3, nullptr}};
+  for (const auto& [body, opened] : openers) {
+    plant32(kRosterPageTable + 4 * 7, body);
+    calls.clear();
+    EXPECT_EQ(RunRosterPageCommand(ctx, 29, 0u), 0) << std::hex << body;
+    EXPECT_EQ(calls, opened ? std::vector<std::string>{opened} : std::vector<std::string>{}) << std::hex << body;
+  }
+}
+
 TEST_F(RosterPage, RecruitAtExactlyTheCost) {
   stand_in_openers();
   add_unit(0, "ANNA");

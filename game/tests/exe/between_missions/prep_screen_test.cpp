@@ -36,6 +36,7 @@
 #include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
@@ -186,6 +187,34 @@ TEST_F(PrepScreen, ANetworkNoticeLeavesTheScreenOnTheNextMessage) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(PrepScreen, TheCursorPaintAndWindowMovesEachDoTheirOwnThing) {
+  uint32_t display_flag = 0;
+  stand_in(ApplySystemCursor, [this](GuestContext&, uint8_t n) { return static_cast<uint32_t>(logged("cursor " + std::to_string(n))); });
+  stand_in(GetDisplayFlag, [&](GuestContext&) { return display_flag; });
+  stand_in(UpdateWindowOrigin, [this](GuestContext&) { log("origin"); });
+  stand_in(RedrawPrepScreen, [this](GuestContext&) { return logged("redraw"); });
+  plant32(kAppActive, 1);
+  struct Case {
+    uint32_t message, flag, active;
+    int32_t handled;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0x20, 0, 1, 1, {"cursor 0"}},
+      {0x0f, 1, 1, 0, {"redraw"}},
+      {0x0f, 0, 1, 0, {}},
+      {0x0f, 1, 0, 0, {}},
+      {0x47, 0, 1, 0, {"origin", "redraw"}},
+      {0x47, 1, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    display_flag = c.flag;
+    plant32(kAppActive, c.active);
+    calls.clear();
+    EXPECT_EQ(handle(c.message), c.handled) << std::hex << c.message;
+    EXPECT_EQ(calls, c.calls) << std::hex << c.message << " flag " << c.flag << " active " << c.active;
+  }
+}
+
 TEST_F(PrepScreen, EditCodesOutsideTheKeyTableDoNothing) {
   for (uint8_t code : {121, 127, 128, 255}) {
     edit_code = code;
@@ -197,6 +226,32 @@ TEST_F(PrepScreen, EditCodesOutsideTheKeyTableDoNothing) {
   EXPECT_EQ(handle(0x100), 1);
   EXPECT_EQ(key(10), 0);  // the reported case passes the message on
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrepScreen, TheChatAndFocusKeysDoTheirOwnThing) {
+  stand_in(StartChatInput, [this](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return logged("chat"); });
+  stand_in(FocusPreviousTextWindow, [this](GuestContext&) { return logged("previous"); });
+  stand_in(FocusNextTextWindow, [this](GuestContext&) { return logged("next"); });
+  stand_in(PlayMenuSound, [this](GuestContext&, int32_t n) { return logged("sound " + std::to_string(n)); });
+  plant32(kActiveTextWindow, 2);
+  stand_in(DrawMenuWindowsToBackground, [this](GuestContext&, int32_t n) { return logged("draw " + std::to_string(n)); });
+  struct Case {
+    uint32_t mode;
+    uint8_t slot;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {1, 0, {}},  // the chat only in a network game
+      {2, 0, {"chat"}},
+      {1, 8, {"previous", "sound 0", "draw 2"}},
+      {1, 9, {"next", "sound 0", "draw 2"}},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode;
+    calls.clear();
+    EXPECT_EQ(key(c.slot), 1) << int{c.slot};
+    EXPECT_EQ(calls, c.calls) << int{c.slot};
+    EXPECT_EQ(ctx.read32(kCode), 0u);
+  }
 }
 
 TEST_F(PrepScreen, TheSelectKeyRunsTheActiveWindowsCommand) {

@@ -11,6 +11,7 @@
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
+#include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/list_boxes.h"
@@ -138,6 +139,62 @@ TEST_F(ResultPages, TheSecondAndPicturePagesRunTheScriptOnTheirPage) {
   }
 }
 
+TEST_F(ResultPages, TheSummaryPageShowsTheWindowsOfTheModeAndResult) {
+  plant_dwords(kResultModeTable, {0x45dcee, 0x45ddd2, 0x45dd31, 0x45dd12});
+  plant_dwords(kResultStatusTable, {0x45dd31, 0x45dd48, 0x45dd5e, 0x45dd74, 0x45dd96, 0x45ddd2});
+  uint32_t mode = 1;
+  int32_t status = 0;
+  stand_in(GetGameMode, [&](GuestContext&) { return mode; });
+  stand_in(GetPlayerStatus, [&](GuestContext&, int32_t n) {
+    calls.push_back("status of " + std::to_string(n));
+    return status;
+  });
+  stand_in(OpenTextWindow, [this](GuestContext&, int32_t n) { calls.push_back("open " + std::to_string(n)); });
+  stand_in(CloseTextWindow, [this](GuestContext&, int32_t n) { calls.push_back("close " + std::to_string(n)); });
+  stand_in(SetMenuItemValue, [this](GuestContext&, int32_t n, int32_t v) {
+    return calls.push_back("value " + std::to_string(n) + " " + std::to_string(v)), 1;
+  });
+  stand_in(ClearMenuItemFlag, [this](GuestContext&, int32_t n) {
+    return calls.push_back("clear flag " + std::to_string(n)), 1;
+  });
+  using Calls = std::vector<std::string>;
+  const Calls redraw = {"redraw", "press 123,45"};
+  const auto join = [](Calls a, const Calls& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
+  struct Case {
+    uint32_t mode;
+    int32_t status, result;
+    Calls tail;  // after the script and windows 0 and 3
+  } cases[] = {
+      {1, 0, 0, {"open 3", "status of 0", "open 1", "close 2"}},
+      {1, 1, 1, join({"open 3", "status of 0", "open 1", "close 2"}, redraw)},
+      {1, 2, 1, join({"open 3", "status of 0", "close 1", "open 2"}, redraw)},
+      {1, 3, 1, join({"open 3", "status of 0", "value 2 15", "close 1", "close 2"}, redraw)},
+      {1, 4, 1, join({"open 3", "status of 0", "clear flag 2", "close 1", "close 2"}, redraw)},
+      {1, 5, 1, join({"open 3", "status of 0"}, redraw)},
+      {1, 6, 1, join({"open 3", "status of 0"}, redraw)},  // beyond the table: the windows as the script left them
+      {2, 0, 1, redraw},
+      {3, 0, 0, {"open 1", "close 2"}},
+      {4, 0, 0, {}},  // reported, no redraw
+      {0, 0, 1, redraw},
+      {5, 0, 1, redraw},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode;
+    status = c.status;
+    calls.clear();
+    EXPECT_EQ(call(OpenResultSummaryPage), c.result) << "mode " << c.mode << " status " << c.status;
+    const Calls expected = join({"hook " + std::to_string(DrawResultText.address), "background", "path 5 script",
+                                 "script page 0 A 0", "open 0", "close 3"},
+                                c.tail);
+    EXPECT_EQ(calls, expected) << "mode " << c.mode << " status " << c.status;
+  }
+  // A failed script opens no window.
+  script_ok = 0;
+  calls.clear();
+  EXPECT_EQ(call(OpenResultSummaryPage), 0);
+  EXPECT_EQ(calls.back(), "script page 0 A 0");
+}
+
 TEST_F(ResultScreen, ChoicesFollowTheGamesWindowTable) {
   struct Case {
     int32_t page, window;
@@ -254,6 +311,102 @@ TEST_F(ResultFrame, NoFramesNoColoursOrAnotherPageDrawNoPicture) {
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(ctx.read32(kResultAnimationTick), 0u);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "present"), 3);
+}
+
+TEST_F(ResultFrame, KeysAndTheMouseFollowTheGamesKeyTable) {
+  stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(HandleOptionsPanel, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(OnMusicNotify, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  // The key's edit code is its wParam; a character's is wParam - 0x40.
+  stand_in(MapKeyToEditCode, [](GuestContext& c, int32_t key, uint32_t, uint32_t out) {
+    c.write8(out, static_cast<uint8_t>(key));
+    return 1;
+  });
+  stand_in(MapCharToEditCode, [](GuestContext& c, int32_t ch, uint32_t, uint32_t out) {
+    c.write8(out, static_cast<uint8_t>(ch - 0x40));
+    return 1;
+  });
+  stand_in(FocusPreviousTextWindow, [this](GuestContext&) { return logged("previous"); });
+  stand_in(FocusNextTextWindow, [this](GuestContext&) { return logged("next"); });
+  stand_in(PlayMenuSound, [this](GuestContext&, int32_t n) { return logged("sound " + std::to_string(n)); });
+  stand_in(GetActiveTextWindow, [](GuestContext&) { return 2; });
+  stand_in(DrawMenuWindowsToBackground, [this](GuestContext&, int32_t n) { return logged("draw " + std::to_string(n)); });
+  stand_in(FinishResultScreen, [this](GuestContext& c, int32_t window, uint32_t code) {
+    c.write32(code, 16);
+    return logged("finish " + std::to_string(window));
+  });
+  stand_in(ReadMousePosition, [this](GuestContext&) { log("read mouse"); });
+  stand_in(SaveMousePosition, [this](GuestContext&) { log("save mouse"); });
+  stand_in(GetMouseX, [](GuestContext&) { return 300; });
+  stand_in(GetMouseY, [](GuestContext&) { return 200; });
+  stand_in(PressMenuItem, [this](GuestContext&, int32_t x, int32_t y) {
+    return logged("press " + std::to_string(x) + "," + std::to_string(y));
+  });
+  stand_in(SetLeftButton, [this](GuestContext&, uint8_t state) -> uint8_t {
+    log("left " + std::to_string(state));
+    return 0;
+  });
+  // Edit codes 0..5 lead to the six bodies in table order, 6..10 to the last,
+  // 11 (the last code of the table) to the first; the byte after the table too.
+  plant_dwords(kResultKeyTable, {0x45dae2, 0x45daf6, 0x45dafd, 0x45db24, 0x45da62, 0x45dc30});
+  for (uint32_t e = 0; e < 13; ++e) plant8(kResultKeyBytes + e, static_cast<uint8_t>(e < 6 ? e : e < 11 ? 5 : 0));
+  using Calls = std::vector<std::string>;
+  struct Case {
+    uint32_t message, wparam;
+    int32_t handled;
+    uint32_t code;
+    Calls calls;
+  } cases[] = {
+      {0x100, 0, 1, 4, {}},
+      {0x100, 1, 1, 0, {"previous", "sound 0", "draw 2"}},
+      {0x102, 0x42, 1, 0, {"next", "sound 0", "draw 2"}},
+      {0x100, 3, 1, 16, {"sound 1", "finish 2"}},
+      {0x100, 4, 0, 0, {}},
+      {0x100, 10, 1, 0, {}},
+      {0x100, 11, 1, 4, {}},
+      {0x100, 12, 1, 0, {}},  // past the table
+      {0x200, 0, 1, 0, {"read mouse", "press 300,200"}},
+      {0x201, 0, 1, 16, {"left 1", "save mouse", "sound 1", "finish 2"}},
+      {0x203, 0, 1, 16, {"left 1", "save mouse", "sound 1", "finish 2"}},
+      {0x202, 0, 1, 0, {"left 0"}},
+      {0x204, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    plant32(kCode, 0);
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, c.wparam, 0u), c.handled)
+        << std::hex << c.message << " " << c.wparam;
+    EXPECT_EQ(ctx.read32(kCode), c.code) << std::hex << c.message << " " << c.wparam;
+    EXPECT_EQ(calls, c.calls) << std::hex << c.message << " " << c.wparam;
+  }
+  // The shared drawing body on its own.
+  plant32(kResultKeyTable + 4 * 5, 0x45db02);
+  calls.clear();
+  EXPECT_EQ(call(ResultScreenHandler, 0x100u, kCode, 5u, 0u), 1);
+  EXPECT_EQ(calls, (Calls{"sound 0", "draw 2"}));
+}
+
+TEST_F(ResultFrame, TheCursorAndWindowMovesAreAnsweredBeforeTheKeys) {
+  stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(HandleOptionsPanel, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(OnMusicNotify, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(ApplySystemCursor, [this](GuestContext&, uint8_t n) { return static_cast<uint32_t>(logged("cursor " + std::to_string(n))); });
+  stand_in(UpdateWindowOrigin, [this](GuestContext&) { log("origin"); });
+  struct Case {
+    uint32_t message, full_screen;
+    int32_t handled;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0x20, 0, 1, {"cursor 0"}},
+      {0x47, 0, 0, {"origin", "redraw"}},
+      {0x47, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    plant32(kFullScreenFlag, c.full_screen);
+    calls.clear();
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, 0u, 0u), c.handled) << std::hex << c.message;
+    EXPECT_EQ(calls, c.calls) << std::hex << c.message << " " << c.full_screen;
+  }
 }
 
 TEST_F(ResultFrame, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {

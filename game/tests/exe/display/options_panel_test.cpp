@@ -148,6 +148,29 @@ TEST_F(OptionsPanelTest, NothingRunsOutsideTheControlsOrForOtherMessages) {
   EXPECT_EQ(word(0), 1);
 }
 
+TEST_F(OptionsPanelTest, EachControlStepsItsOwnWordBothWays) {
+  struct Case {
+    int32_t control, word;
+    uint32_t message;
+    int32_t from, to;
+  } cases[] = {
+      {0, 0, kLeftDown, 1, -1},          {0, 0, kRightDown, -1, 1},
+      {1, 1, kLeftDown, 0, 50000},       {1, 1, kRightDown, 0, 10000},
+      {2, 3, kLeftDown, 0, -512},        {2, 3, kRightDown, 0, -10000},
+      {3, 5, kLeftDown, -10000, -1024},  {3, 5, kRightDown, -1024, -512},
+      {4, 8, kLeftDown, 1, 3},           {4, 8, kRightDown, 1, 2},
+      {5, 7, kLeftDown, 1, 0},           {5, 7, kRightDown, 0, 1},
+      {6, 9, kLeftDown, 1, 2},           {6, 9, kRightDown, 2, 1},
+      {7, 6, kLeftDown, 0, 2},           {7, 6, kRightDown, 0, 1},
+  };
+  for (const Case& c : cases) {
+    plant32(option_word(c.word), static_cast<uint32_t>(c.from));
+    mouse(16 + 35 * c.control, 460);
+    EXPECT_EQ(click_on(c.message), c.control) << "control " << c.control << " message " << c.message;
+    EXPECT_EQ(word(c.word), c.to) << "control " << c.control << " message " << c.message;
+  }
+}
+
 // One step of a routine from a value: the value after it.
 struct Step {
   const char* routine;

@@ -288,6 +288,39 @@ TEST_F(EmitterTest, SetStoresTheSlotAndItsModel) {
   EXPECT_EQ(model41->count() + model42->count(), 1u);
 }
 
+TEST_F(EmitterTest, EachTypeSetsUpItsModelAndSpawnsItsParticles) {
+  auto& model54 = fake(SpawnEmitterModelKind54.address).returns(1);
+  auto& model55 = fake(SpawnEmitterModelKind55.address).returns(1);
+  auto& model57 = fake(SpawnEmitterModelKind57.address).returns(1);
+  auto& particles58 = fake(SpawnEmitterParticleKind58.address).returns(1);
+  // The last entry of the particle table spawns too, so that its bound shows.
+  plant_dwords(kEmitterParticleTable, {0x41e25e, 0x41e29a, 0x41e2d6, 0x41e2d6, 0x41e2d6, 0x41e2d6, 0x41e29a});
+  const auto counts = [&] {
+    return std::vector<size_t>{model41->count(), model42->count(), model54.count(), model55.count(),
+                               model57.count(),  particles10->count(), particles58.count()};
+  };
+  struct Case {
+    uint32_t type;
+    int32_t set, step;
+    std::vector<size_t> spawned;  // models 41, 42, 54, 55, 57; particles 10, 58
+  } cases[] = {
+      {0, 1, 0, {0, 0, 0, 0, 0, 0, 0}}, {1, 1, 1, {0, 1, 0, 0, 0, 1, 0}}, {2, 1, 1, {1, 0, 0, 0, 0, 0, 1}},
+      {3, 1, 1, {0, 0, 1, 0, 0, 0, 0}}, {4, 1, 1, {0, 0, 0, 1, 0, 0, 0}}, {5, 1, 1, {0, 0, 0, 0, 1, 0, 0}},
+      {6, 0, 1, {0, 0, 0, 0, 0, 0, 0}}, {7, 1, 1, {0, 0, 0, 0, 0, 0, 1}}, {8, 1, 0, {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<size_t> before = counts();
+    EXPECT_EQ(call(SetEffectEmitter, 0u, c.type, 1, 2, 3, 0u, 0u, 0), c.set) << "type " << c.type;
+    EXPECT_EQ(call(StepEffectEmitter, 0u), c.step) << "type " << c.type;
+    std::vector<size_t> after = counts();
+    for (size_t i = 0; i < after.size(); ++i) after[i] -= before[i];
+    EXPECT_EQ(after, c.spawned) << "type " << c.type;
+  }
+  ASSERT_EQ(model54.count(), 1u);
+  EXPECT_EQ(model54.last().arg(1), 16u);
+  EXPECT_EQ(model54.last().arg(3), 48u);
+}
+
 TEST_F(EmitterTest, BurstThenChance) {
   call(SetEffectEmitter, 0u, 1u, 0, 0, 0, 3u, 4u, 0);
   // A new burst of three needs no gate.

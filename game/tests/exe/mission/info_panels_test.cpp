@@ -109,6 +109,16 @@ TEST_F(PanelGraphics, GaugePips) {
   EXPECT_EQ(font_targets.back()[0], 2) << "the font is aimed before the kind is checked";
 }
 
+TEST_F(PanelGraphics, EveryBoxKindHasItsFrame) {
+  // The fixture's table runs backwards: kind k reaches body 5 - k.
+  const int32_t frames[6] = {4, 3, 0, 2, 1, 5};
+  for (uint32_t kind = 0; kind < 6; ++kind) {
+    blits.clear();
+    EXPECT_EQ(call(DrawPanelTextBox, kind, 1, 100, 50, 0u, 0u), 1) << kind;
+    EXPECT_EQ(blits, (std::vector<Blit>{{1, frames[kind], 100, 50}})) << kind;
+  }
+}
+
 TEST_F(PanelGraphics, IconsFallBackToFrame0PastTheirFrames) {
   EXPECT_EQ(call(DrawPanelIconA, 50, 60, 11), 1);
   EXPECT_EQ(call(DrawPanelIconA, 50, 60, 12), 1);
@@ -539,6 +549,25 @@ TEST_F(UnitPurchases, PricesAndTheBudget) {
   for (int32_t bad : {-1, 50}) EXPECT_EQ(call(SetUnitClass, kUnit, bad, kCost), 0);
   EXPECT_EQ(ctx.read8(kUnit + kUnitClassIndex), 49);
   EXPECT_EQ(ctx.read32(kCost), 0xdeadu);
+}
+
+TEST_F(UnitInfoPanel, EveryBadgeKindDrawsItsBadge) {
+  plant8(unit_class_record(3) + 61, 3);
+  plant_dwords(kPanelBadgeTable, {0x4747f0, 0x47479b, 0x4747d7, 0x47479b, 0x4747f0});
+  struct Case {
+    uint32_t badge;
+    int32_t frame;  // -1: none
+  } cases[] = {{0, -1}, {1, 23}, {2, 21}, {3, 22}, {4, 21}, {5, 23}, {6, -1}};
+  for (const Case& c : cases) {
+    blits.clear();
+    EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 3u, 0, 0x4c11ccu, 4, 9, 0u, 0u, c.badge, 5, 6, 0u, 0u), 1);
+    std::vector<Blit> badges;
+    for (const Blit& b : blits)
+      if (b.frame >= 21 && b.frame <= 23) badges.push_back(b);
+    std::vector<Blit> expected;
+    if (c.frame >= 0) expected.push_back({1, c.frame, 126, 224});
+    EXPECT_EQ(badges, expected) << c.badge;
+  }
 }
 
 }  // namespace

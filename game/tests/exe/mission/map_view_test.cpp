@@ -163,6 +163,62 @@ TEST_F(CellInfo, CellLabels) {
   EXPECT_EQ(texts, (std::vector<Text>{{".", 65, 39, 0x8c60}, {"17", 85, 39, 0xce59}}));
 }
 
+TEST_F(CellInfo, EveryTerrainBodyColoursAndNamesItsLabel) {
+  plant_map(2, 1);
+  const uint32_t bodies[] = {0x41802f, 0x418039, 0x418043, 0x418052, 0x418063, 0x418074,
+                             0x418080, 0x418091, 0x4180a2, 0x4180ae, 0x4180bf};
+  for (uint32_t i = 0; i < 11; ++i) plant32(kTerrainLabelTable + 4 * i, bodies[i]);
+  // Terrain t in table order; the fixture names the terrain texts A, B, C, ... in the game's order.
+  const Text expected[] = {
+      {".", 65, 39, 0x8c60}, {".", 65, 39, 0xb5b6}, {"A", 65, 39, 0xc800}, {"B", 65, 39, 0x94a0},
+      {"C", 65, 39, 0x0320}, {"D", 65, 39, 0x001f}, {"E", 65, 39, 0x664c}, {"F", 65, 39, 0x0640},
+      {"G", 65, 39, 0x0019}, {"H", 65, 39, 0xce59}, {"I", 65, 39, 0xce59}, {"J", 65, 39, 0xce59},
+  };
+  for (uint8_t terrain = 0; terrain < 12; ++terrain) {
+    plant8(cell(0, 0) + kCellTerrainIndex, terrain);
+    EXPECT_EQ(draw(5, 1, 0), 1) << "terrain " << int{terrain};
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], expected[terrain]) << "terrain " << int{terrain};
+  }
+}
+
+TEST_F(CellInfo, EveryClassIconBody) {
+  // Classes 11..22 lead to the bodies from the third on, in table order; the
+  // first two need the cursor flag (see above).
+  const uint32_t bodies[] = {0x418274, 0x41827e, 0x418288, 0x418292, 0x41829c, 0x4182a6,
+                             0x4182b0, 0x4182b7, 0x4182be, 0x4182c5, 0x4182cc, 0x4182da};
+  for (uint32_t i = 0; i < 12; ++i) {
+    plant32(kClassIconTable + 4 * i, bodies[i]);
+    plant8(kClassIconIndexTable + 10 + i, static_cast<uint8_t>(i));
+  }
+  struct Case {
+    uint8_t cls;
+    int32_t record, frame;  // record 1: the class icon; record 0: icon 1; -1: nothing
+  } cases[] = {
+      {11, 0, 51}, {12, 0, 43}, {13, 0, 44}, {14, 0, 45}, {15, 0, 46}, {16, 0, 47},
+      {17, 1, 20}, {18, 1, 21}, {19, 1, 19}, {20, 1, 18}, {21, 0, 17}, {22, -1, 0},
+  };
+  plant_map(1, 1);
+  for (const Case& c : cases) {
+    plant8(cell(0, 0) + kCellClass, c.cls);
+    EXPECT_EQ(draw(), 1) << "class " << int{c.cls};
+    const std::vector<Blit> none, one{on_cell(c.record, c.frame, 0, 0)};
+    EXPECT_EQ(blits, c.record < 0 ? none : one) << "class " << int{c.cls};
+  }
+}
+
+TEST_F(CellInfo, FarViewOwnerIconOfEachPlayer) {
+  const uint32_t owners[] = {0x41852a, 0x41852e, 0x418535, 0x41853c};
+  for (uint32_t i = 0; i < 4; ++i) plant32(kOwnerIconTable + 4 * i, owners[i]);
+  plant_map(5, 1);
+  for (uint8_t owner = 0; owner < 4; ++owner) put_unit(static_cast<uint16_t>(owner + 1), owner, 0, owner);
+  put_unit(5, 4, 0, 4);  // no such player: no icon
+  eye_z = 96000;
+  EXPECT_EQ(draw(), 1);
+  EXPECT_EQ(of_record(2), (std::vector<Blit>{on_cell(2, 0, 0, 0), on_cell(2, 1, 1, 0), on_cell(2, 2, 2, 0),
+                                             on_cell(2, 3, 3, 0)}));
+}
+
 TEST_F(CellInfo, SceneObjectNumbersInLabelMode3) {
   plant_map(1, 1);
   draw(3);

@@ -389,6 +389,54 @@ TEST_F(RulesAttackTest, AttackerCaughtInItsOwnAreaEndsWithoutEvent) {
   EXPECT_EQ(attack(), 0);
 }
 
+TEST_F(RulesAttackTest, EachVisualKindAimsByTheHeightDifference) {
+  plant_dwords(kVisualKindTable, {0x46b76a, 0x46b771, 0x46b778, 0x46b77f});  // kinds 1, 3, 4, 2
+  constexpr uint32_t kConstruct = 0x08f00000u, kDestroy = 0x08f00010u;
+  plant32(toolkit::kConstructStringExSlot, kConstruct);
+  plant32(toolkit::kDestroyStringSlot, kDestroy);
+  fake(kConstruct).pops(8);
+  fake(kDestroy);
+  auto& compose = fake(0x42cd80).returns(0);  // ComposeObjectMatrix
+  plant8(attacker + kUnitInstance, 6);
+  // The attacker stands at z 40; h = 240.
+  const std::string level = "Aim(6,1300,2700,40,4400,1500,40)";
+  const auto raised = [](int32_t tz) { return "Aim(6,1300,2700,40,4400,1500," + std::to_string(tz + 240) + ")"; };
+  constexpr int32_t kNear = 40 - 3200, kFar = 40 - 3201;
+  struct Case {
+    uint8_t type, entry, cls;
+    int32_t tz;
+    std::string aim;     // empty: no aim
+    int32_t part_z = 0;  // nonzero: a part aim at this height
+  } cases[] = {
+      {2, 0, 5, kNear, level},        {2, 0, 5, kFar, raised(kFar)},   {2, 0, 3, kFar, raised(kFar)},
+      {2, 0, 47, kFar, raised(kFar)}, {2, 0, 46, kFar, ""},            {2, 0, 13, kFar, "", kFar + 9600},
+      {2, 0, 42, kFar, "", kFar + 9600},
+      {2, 1, 5, kNear, level},        {2, 1, 5, kFar, level},          // kind 3
+      {2, 2, 5, kNear, ""},           {2, 2, 5, kFar, ""},             // kind 4
+      {2, 3, 5, kNear, level},        {2, 3, 5, kFar, raised(kFar)},   // kind 2
+      // The last type of the table, and the first after it (kind 2 whatever its byte).
+      {66, 2, 5, kFar, ""},           {67, 2, 5, kFar, raised(kFar)},
+  };
+  for (const Case& c : cases) {
+    plant8(attacker + kUnitTypeIndex, c.type);
+    plant8(type_record(c.type) + kTypeSizeClass, 3);
+    plant8(kVisualKindBytes + c.type, c.entry);
+    plant8(attacker + kUnitClassIndex, c.cls);
+    plant8(class_record(c.cls) + 57, 255);
+    plant8(class_record(c.cls) + 58, 255);
+    plant32(kObjects + kObjectZ, static_cast<uint32_t>(c.tz));
+    plant8(target + kUnitInUse, 100);
+    journal.clear();
+    const size_t composed = compose.count();
+    area = {{4, 1, kMarkMain}};
+    EXPECT_EQ(attack(), 1) << "type " << int{c.type} << " entry " << int{c.entry} << " class " << int{c.cls};
+    EXPECT_EQ(journal_of("Aim"), c.aim.empty() ? Journal{} : Journal{c.aim})
+        << "type " << int{c.type} << " entry " << int{c.entry} << " class " << int{c.cls} << " tz " << c.tz;
+    ASSERT_EQ(compose.count() - composed, c.part_z != 0 ? 1u : 0u) << "class " << int{c.cls};
+    if (c.part_z != 0) EXPECT_EQ(static_cast<int32_t>(compose.last().arg(5)), c.part_z) << "class " << int{c.cls};
+  }
+}
+
 TEST_F(RulesAttackTest, VisualKindOneAimsAPartOfTheModelAtAFarTarget) {
   // Kind 1 for the attacker's type; the target's ground object stands 3201 below.
   plant32(kVisualKindTable, 0x46b76a);

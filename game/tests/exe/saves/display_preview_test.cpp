@@ -268,6 +268,66 @@ TEST_F(DisplayPreviewTest, SetUpSizesTheViewByOptionWord9) {
   EXPECT_EQ(depth_limits.back(), 0x7FFFFFFF);
 }
 
+TEST_F(DisplayPreviewTest, EachPathBlockRestartsWithItsOwnPaths) {
+  const struct {
+    uint32_t block;
+    std::array<uint32_t, 3> formats;
+  } blocks[] = {
+      {0x4655ac, {0x4cb664, 0x4cb650, 0x4cb640}}, {0x465601, {0x4cb628, 0x4cb610, 0x4cb5fc}},
+      {0x465656, {0x4cb5e4, 0x4cb5cc, 0x4cb5b8}}, {0x4656ab, {0x4cb5a0, 0x4cb588, 0x4cb574}},
+      {0x465700, {0x4cb55c, 0x4cb544, 0x4cb530}}, {0x465755, {0x4cb518, 0x4cb500, 0x4cb4ec}},
+      {0x4657a7, {0x4cb4d8, 0x4cb4c4, 0x4cb4b4}},
+  };
+  // Every format names its block and its place, so a block that takes another's paths shows.
+  for (size_t b = 0; b < std::size(blocks); ++b)
+    for (size_t i = 0; i < 3; ++i)
+      plant_cstr(blocks[b].formats[i], "%s/" + std::to_string(b) + "." + std::to_string(i));
+  for (size_t b = 0; b < std::size(blocks); ++b) {
+    // Kinds 0 and 15, the first and the last of the table, take turns.
+    const uint32_t kind = b % 2 == 0 ? 0 : 15;
+    plant8(kDisplayPathIndexes + kind, static_cast<uint8_t>(b));
+    plant32(kDisplayPathTable + 4 * static_cast<uint32_t>(b), blocks[b].block);
+    restarts.clear();
+    call(ResetEngineDisplayState);
+    EXPECT_EQ(call(SetUpEngineDisplay, 0, 0, 640, 480, static_cast<int32_t>(kind)), 1) << b;
+    const std::string n = std::to_string(b);
+    EXPECT_EQ(restarts, (std::vector<std::vector<std::string>>{{"data/" + n + ".0", "data/" + n + ".1",
+                                                                "data/" + n + ".2"}}))
+        << std::hex << blocks[b].block;
+  }
+}
+
+TEST_F(DisplayPreviewTest, EachVariantBuildsItsOwnSetsInItsPhases) {
+  plant_dwords(kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606});
+  for (auto [format, text] : std::vector<std::pair<uint32_t, const char*>>{
+           {0x4cbff8, "%s/a%d"}, {0x4cbf68, "%s/b%d"}, {0x4cbed8, "%s/c"}, {0x4cbd58, "%s/d"},
+           {0x4cbb24, "%s/second"}, {0x4cbabc, "f%d"}, {0x4cb9a0, "%s/fourth"}, {0x4cb940, "%s/fifth"},
+           {0x4cb828, "%s/s%d"}, {0x4cb898, "%s/t%d"}, {0x4cb7bc, "%s/v%d"}})
+    plant_cstr(format, text);
+  struct Case {
+    uint32_t variant, phase;
+    int32_t result;
+    size_t sets;
+    std::string first;  // the first text of the first set
+  } cases[] = {
+      {0x465d51, 0, 1, 15, "data/a1"}, {0x465d51, 1, 1, 34, "data/b1"}, {0x465d51, 2, 1, 4, "data/c"},
+      {0x465d51, 3, 1, 7, "data/d"},   {0x466eef, 0, 1, 1, "data/second"}, {0x466eef, 1, 0, 0, ""},
+      {0x46706f, 0, 1, 9, "f1"},       {0x4671f2, 0, 1, 1, "data/fourth"}, {0x467693, 0, 1, 1, "data/fifth"},
+      {0x467693, 1, 0, 0, ""},         {0x467813, 0, 1, 11, "data/s1"},    {0x467813, 1, 1, 21, "data/t1"},
+      {0x467813, 2, 0, 0, ""},         {0x467c41, 0, 1, 8, "data/v1"},     {0x467c41, 1, 0, 0, ""},
+      {0x467df2, 2, 1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    call(ResetEngineDisplayState);
+    open_display(c.variant);
+    ctx.write32(kDisplayPhase, c.phase);
+    EXPECT_EQ(call(LoadDisplayResources), c.result) << std::hex << c.variant << " phase " << c.phase;
+    const std::vector<Set> built = sets();
+    ASSERT_EQ(built.size(), c.sets) << std::hex << c.variant << " phase " << c.phase;
+    if (c.sets != 0) EXPECT_EQ(built[0].first_file, c.first) << std::hex << c.variant << " phase " << c.phase;
+  }
+}
+
 TEST_F(DisplayPreviewTest, SetUpRefusals) {
   call(ResetEngineDisplayState);
   route_kind(2, 0x4011aa, 0x467df2);  // a table entry that leads to no path block

@@ -383,6 +383,18 @@ TEST_F(SaveMenuFrame, RowsButtonAndTitleByKind) {
   EXPECT_EQ(texts.back(), "20 text 18 200,91 65535 1");
 }
 
+TEST_F(SaveMenuFrame, EverySaveKindHasItsTitle) {
+  loaded();
+  const int32_t titles[5] = {10, 11, 12, 13, 18};
+  for (int32_t kind = 0; kind <= 4; ++kind) {
+    texts.clear();
+    plant32(kSaveKind, static_cast<uint32_t>(kind));
+    call(DrawSaveMenu);
+    ASSERT_FALSE(texts.empty()) << kind;
+    EXPECT_EQ(texts.back(), "20 text " + std::to_string(titles[kind]) + " 200,91 65535 1") << kind;
+  }
+}
+
 TEST_F(SaveMenuFrame, WithoutItsResourcesTheOverlayDrawsNothingAndLetsThePlayerOut) {
   plant32(kSaveMenuBackdropBlock, static_cast<uint32_t>(-1));
   plant32(kSaveMenuPictureBlock, static_cast<uint32_t>(-1));

@@ -10,9 +10,11 @@
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/rules/unit_rules.h"
 #include "exe/saves/setup_dialogs.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/game_main.h"
 #include "exe/shell/main_window.h"
@@ -175,6 +177,48 @@ TEST_F(Editor, AToolKeyTwiceLeavesNoToolAndAnEmptyTitle) {
   EXPECT_EQ(fakes["SetClassInAllCells"]->last().arg(1), 1u);
   EXPECT_EQ(press('f'), 1);
   EXPECT_EQ(fakes["SetClassInAllCells"]->count(), 1u);
+}
+
+TEST_F(Editor, EachPlainCommandKeyRunsItsOwnBody) {
+  const auto note = [this](const std::string& line) { log.push_back(line); };
+  stand_in(InitMapCells, [=](GuestContext&) { note("InitMapCells"); });
+  stand_in(MoveCamera, [=](GuestContext&, int32_t dx, int32_t dy, int32_t dz, uint32_t, uint32_t, uint32_t) {
+    note("MoveCamera " + std::to_string(dx) + " " + std::to_string(dy) + " " + std::to_string(dz));
+    return 1;
+  });
+  stand_in(PlayCellObjectSound, [=](GuestContext&, uint32_t x, uint32_t y) {
+    note("Sound " + std::to_string(x) + " " + std::to_string(y));
+    return 1;
+  });
+  stand_in(RunUnitSequence, [=](GuestContext&, int32_t a, int32_t b, int32_t x, int32_t y) {
+    note("Sequence " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(x) + " " + std::to_string(y));
+    return 1;
+  });
+  stand_in(SetClassInAllCells, [=](GuestContext&, uint32_t cls) { note("Class " + std::to_string(cls)); });
+  stand_in(ToggleFileObjects, [=](GuestContext&) { return note("Files"), 1; });
+  stand_in(SetMarkedCellsTerrain, [=](GuestContext&, uint32_t t) { note("Terrain " + std::to_string(t)); });
+  stand_in(MarkDeploymentCorners, [=](GuestContext&) { return note("Corners"), 1; });
+  plant32(kEditorCellX, 5);
+  plant32(kEditorCellY, 6);
+  plant8(kEditorValue, 9);
+  struct Case {
+    char key;
+    uint8_t body;
+    int32_t result;
+    std::string call;
+  } cases[] = {
+      {'m', kNewMap, 1, "InitMapCells"},   {'o', kUp, 1, "MoveCamera 0 0 2000"},
+      {'q', kDown, 1, "MoveCamera 0 0 -2000"}, {'r', kSound, 0, "Sound 5 6"},
+      {'t', kSequence, 0, "Sequence 0 0 5 6"}, {'v', kUnmarkAll, 0, "Class 1"},
+      {'w', kMarkAll, 0, "Class 2"},       {'Y', kFiles, 0, "Files"},
+      {'Z', kTerrain, 0, "Terrain 9"},     {'c', kVariants, 0, "Corners"},
+  };
+  // 'w' is the last command code of the table.
+  for (const Case& c : cases) key(c.key, c.body);
+  for (const Case& c : cases) {
+    EXPECT_EQ(press(static_cast<uint8_t>(c.key)), c.result) << c.key;
+    EXPECT_EQ(log, (std::vector<std::string>{c.call})) << c.key;
+  }
 }
 
 TEST_F(Editor, KeysOutsideTheCommandCodesAreNotTaken) {

@@ -547,6 +547,35 @@ TEST_F(GameHandler, OtherRequests) {
   EXPECT_EQ(fakes["EvaluatePlayerStatus"]->count(), 2u);
 }
 
+TEST_F(GameHandler, TheFirstRequestsAndTheLastCodeOfTheTable) {
+  EXPECT_EQ(call(RunGameScreenRequest, 0u), -2);
+  EXPECT_EQ(fakes["SetSaveKind"]->last().arg(1), 0u);
+  EXPECT_EQ(call(RunGameScreenRequest, 2u), -2);
+  EXPECT_EQ(fakes["LoadGame"]->last().arg(1), 33u) << "the third quick load takes slot 33";
+  // Code 9 is the table's last: an entry naming a load there runs it.
+  plant32(kRequestTable + 4 * 9, 0x41da98);
+  const size_t loads = fakes["LoadGame"]->count();
+  EXPECT_EQ(call(RunGameScreenRequest, 9u), -2);
+  EXPECT_EQ(fakes["LoadGame"]->count(), loads + 1);
+  EXPECT_EQ(fakes["LoadGame"]->last().arg(1), 31u);
+}
+
+TEST_F(GameHandler, ARightPressHoldsTheButtonUnlessItDismissesAMessage) {
+  log.clear();
+  EXPECT_EQ(handle(wm::kWmRButtonDown), 1);
+  EXPECT_TRUE(called("ClearGameViewModeWord"));
+  EXPECT_TRUE(called("SaveMousePosition"));
+  EXPECT_TRUE(called("UpdateGameCursor"));
+  EXPECT_EQ(ctx.read8(kRightButton), 1);
+  plant8(kRightButton, 0);
+  event_open = 1;
+  log.clear();
+  EXPECT_EQ(handle(wm::kWmRButtonDown), 1);
+  EXPECT_TRUE(called("DismissEventMessage"));
+  EXPECT_FALSE(called("UpdateGameCursor"));
+  EXPECT_EQ(ctx.read8(kRightButton), 0);
+}
+
 TEST_F(GameHandler, ShowActionsFlagIsStoredAndReturned) {
   EXPECT_EQ(call(SetShowActionsFlag, 1), 1);
   EXPECT_EQ(ctx.read32(kViewChanged), 1u);

@@ -165,6 +165,63 @@ TEST_F(OrderPanel, KeysByThePlantedTables) {
   EXPECT_EQ(issued, 7);
 }
 
+TEST_F(OrderPanel, EveryKeyBodyLeadsToItsButton) {
+  select(4, 3, 3);
+  plant8(unit(4) + kUnitBonusMoves, 2);  // kind 2 available
+  link_two = 1;                          // kind 8 too
+  // Key table entries in order: the kind each body gives and that kind's place.
+  struct Case {
+    uint8_t entry;
+    int32_t kind, column, row;
+  } cases[] = {{0, 1, 0, 0}, {1, 2, 1, 0}, {2, 5, 2, 0}, {3, 7, 1, 1}, {4, 8, 2, 1}, {5, 3, 0, 1}};
+  // D and W are the first and the last key of the table.
+  for (const char key : {'D', 'W'}) {
+    for (const Case& c : cases) {
+      plant8(kOrderKeyBytes + static_cast<uint32_t>(key - 68), c.entry);
+      set_word(selection::kCurrentColumn, -1);
+      set_word(selection::kCurrentRow, -1);
+      EXPECT_EQ(call(UpdateOrderPanel, -1, -1, static_cast<uint32_t>(key)), c.kind) << key << " entry " << int{c.entry};
+      EXPECT_EQ(word(selection::kCurrentColumn), c.column) << key << " entry " << int{c.entry};
+      EXPECT_EQ(word(selection::kCurrentRow), c.row) << key << " entry " << int{c.entry};
+    }
+  }
+  // Just outside the range: C and X give kind 0 whatever the table holds.
+  plant8(kOrderKeyBytes + 20, 0);
+  for (const char key : {'C', 'X'}) {
+    EXPECT_EQ(call(UpdateOrderPanel, -1, -1, static_cast<uint32_t>(key)), 0) << key;
+  }
+}
+
+TEST_F(OrderPanel, EveryButtonHasItsHint) {
+  select(4, 3, 3);
+  set_mouse(420, 400);
+  constexpr uint32_t kText = 0x09600000u;
+  plant_cstr(kText, "hint");
+  std::vector<int32_t> texts;
+  stand_in(GetTextBank, [](recomp::GuestContext&) { return 2; });
+  stand_in(SelectTextBank, [](recomp::GuestContext&, int32_t) { return 1; });
+  stand_in(GetBankText, [&](recomp::GuestContext&, int32_t n) {
+    texts.push_back(n);
+    return kText;
+  });
+  stand_in(SetFontTarget, [](recomp::GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
+  stand_in(DrawFontText, [](recomp::GuestContext&, int32_t, uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                            uint32_t, uint32_t, int32_t) { return 1; });
+  // Kinds 1, 2, 3, 5, 7, 8 in their places.
+  for (auto [column, row] : {std::pair{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1}, {2, 1}}) {
+    set_word(selection::kCurrentColumn, column);
+    set_word(selection::kCurrentRow, row);
+    call(DrawOrderButtonHint, kOffscreen, 1280, 2);
+  }
+  EXPECT_EQ(texts, (std::vector<int32_t>{40, 41, 42, 43, 44, 45}));
+  // A kind whose entry leads to the no-text body draws nothing.
+  plant_table(kOrderHintTable, {0x4720ab, 0x472069, 0x47206d, 0x4720ab, 0x472071, 0x4720ab, 0x472075, 0x472079});
+  set_word(selection::kCurrentColumn, 0);
+  set_word(selection::kCurrentRow, 0);
+  call(DrawOrderButtonHint, kOffscreen, 1280, 2);
+  EXPECT_EQ(texts.size(), 6u);
+}
+
 TEST_F(OrderPanel, HighlightFollowsThePointerWithItsSound) {
   select(4, 3, 3);
   plant32(selection::kHighlightSound, 11);

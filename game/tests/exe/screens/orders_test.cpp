@@ -333,6 +333,38 @@ TEST_F(Orders, SpecialOrdersByTheirTable) {
   EXPECT_EQ(ctx.read8(unit(3) + kUnitMovesLeft), 3);
 }
 
+TEST_F(Orders, EachSpecialOrderBodyRunsItsRule) {
+  local_turn();
+  plant_table(kSpecialOrderTable, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x473433, 0x47347a, 0x4734b6, 0x473433});
+  std::vector<std::string> rules;
+  int32_t neighbour_done = 1;
+  stand_in(StepUnitFlag21, [&](recomp::GuestContext&, uint32_t) { return rules.push_back("step flag"), 1; });
+  stand_in(SetUnitFlag21, [&](recomp::GuestContext&, uint32_t) { return rules.push_back("set flag"), 1; });
+  stand_in(ExecuteNeighbourOrder, [&](recomp::GuestContext&, uint32_t) {
+    rules.push_back("neighbour");
+    return neighbour_done;
+  });
+  stand_in(AdvanceUnitClass, [&](recomp::GuestContext&, uint32_t) { return rules.push_back("advance"), 1; });
+  struct Case {
+    int32_t kind, neighbour;
+    std::string rule;
+    uint8_t moves, mark;
+  } cases[] = {
+      {2, 1, "step flag", 4, 3}, {3, 1, "neighbour", 3, 3}, {3, 0, "neighbour", 4, 3},
+      {4, 1, "advance", 4, 0},   {6, 1, "set flag", 4, 3},
+  };
+  for (const Case& c : cases) {
+    plant8(unit(3) + kUnitMovesLeft, 4);
+    plant8(unit(3) + kUnitSpecialMark, 0);
+    neighbour_done = c.neighbour;
+    rules.clear();
+    EXPECT_EQ(call(IssueSpecialOrder, 2, 2, c.kind), 1) << c.kind;
+    EXPECT_EQ(rules, std::vector<std::string>{c.rule}) << c.kind;
+    EXPECT_EQ(ctx.read8(unit(3) + kUnitMovesLeft), c.moves) << c.kind << " " << c.neighbour;
+    EXPECT_EQ(ctx.read8(unit(3) + kUnitSpecialMark), c.mark) << c.kind;
+  }
+}
+
 TEST_F(Orders, ArrivalsTellARefusalFromSlotZero) {
   constexpr uint32_t kRecord = 0x09500000u;
   int32_t answer = 0;

@@ -217,6 +217,23 @@ TEST_F(Panel, KeysAndClicks) {
   EXPECT_EQ(commands.back(), 0);
 }
 
+TEST_F(Panel, EveryKeyBodyGivesItsButton) {
+  // Key table entries 2..18 in order, each with the button code its body gives.
+  constexpr int32_t kCodes[19] = {0, 0, 8, 7, 16, 10, 12, 9, 13, 14, 15, 1, 2, 3, 4, 5, 6, 11, 0};
+  for (uint32_t entry = 2; entry < 19; ++entry) {
+    plant8(game_panel::kKeyBytes + 'A', static_cast<uint8_t>(entry));
+    commands.clear();
+    EXPECT_EQ(call(PressGamePanelKey, static_cast<uint32_t>('A')), 7);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], kCodes[entry]) << "entry " << entry;
+    if (kCodes[entry] == 0) continue;
+    // The key lights the button's place as the pointer would.
+    EXPECT_EQ(call(GetPanelButtonIndex, word(game_panel::kHoverStrip), word(game_panel::kHoverRow)), kCodes[entry])
+        << "entry " << entry;
+  }
+  EXPECT_TRUE(log.empty()) << "only the first two entries turn the view";
+}
+
 TEST_F(Panel, RightButtonRelease) {
   int32_t frame_up = 0;
   stand_in(GetObjectModuleValue, [&](recomp::GuestContext&) { return frame_up; });
@@ -281,6 +298,30 @@ TEST_F(Panel, ButtonNamesAreBounded) {
   set_word(game_panel::kHoverFrame, -1);
   call(DrawGamePanelTexts, kOffscreen, 1280, 0);
   EXPECT_EQ(texts.size(), 2u);
+}
+
+TEST_F(Panel, EveryButtonHasItsName) {
+  plant_table(game_panel::kTextTable, {0x4517e1, 0x4517e5, 0x4517e9, 0x4517ed, 0x4517f1, 0x4517f5, 0x4517f9, 0x4517fd,
+                                       0x451801, 0x451805, 0x451809, 0x45180d, 0x451811, 0x451815, 0x451826, 0x45182a});
+  constexpr uint32_t kText = 0x09600000u;
+  plant_cstr(kText, "name");
+  std::vector<int32_t> texts;
+  stand_in(GetTextBank, [](recomp::GuestContext&) { return 3; });
+  stand_in(SelectTextBank, [](recomp::GuestContext&, int32_t) { return 1; });
+  stand_in(GetBankText, [&](recomp::GuestContext&, int32_t n) {
+    texts.push_back(n);
+    return kText;
+  });
+  stand_in(SetFontTarget, [](recomp::GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
+  stand_in(DrawFontText, [](recomp::GuestContext&, int32_t, uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                            uint32_t, uint32_t, int32_t) { return 1; });
+  set_word(game_panel::kHoverFrame, 2);
+  for (int32_t code = 1; code <= 16; ++code) {
+    ASSERT_EQ(call(GetPanelButtonIndexB, code, game_panel::kHoverStrip, game_panel::kHoverRow), 1);
+    call(DrawGamePanelTexts, kOffscreen, 1280, 0);
+  }
+  // Code 14 names text 32 while the panel mode word is 0.
+  EXPECT_EQ(texts, (std::vector<int32_t>{30, 25, 24, 29, 28, 35, 38, 36, 34, 31, 27, 26, 37, 32, 39, 46}));
 }
 
 TEST_F(Panel, GraphicsAreFreedOnce) {

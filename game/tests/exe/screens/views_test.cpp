@@ -2,6 +2,7 @@
 // view-line search, the clear height, the camera control by mouse, and the
 // in-game menu commands.
 #include <cmath>
+#include <sstream>
 
 #include "controls_fixture.h"
 #include "exe/display/event_messages.h"
@@ -513,6 +514,68 @@ TEST_F(MenuCommands, OutsideTheTableAndThePanelToggle) {
   EXPECT_EQ(word(game_panel::kLitRow), 4);
   EXPECT_EQ(word(game_panel::kHoverFrame), -1);
   EXPECT_EQ(call(GameMenuCommand, 10), 2);
+}
+
+TEST_F(MenuCommands, EveryCommandRunsItsOwnBody) {
+  const auto logs = [this](const char* what) {
+    return [this, what](recomp::GuestContext&) {
+      log.push_back(what);
+      return 1;
+    };
+  };
+  stand_in(FocusOnNextPlayerUnit, logs("focus"));
+  stand_in(ShowMapOverview, logs("overview"));
+  stand_in(InitCameraPresets, logs("presets"));
+  stand_in(SetCellView, logs("cell view"));
+  stand_in(SetUnitEyeView, logs("eye view"));
+  stand_in(SetViewMode2, logs("view 2"));
+  set_turn(0);
+  struct Case {
+    int32_t command, result;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {3, 4, {}},  {4, 3, {}},  {5, 8, {}},  {6, 7, {}},  {7, 6, {}},  {8, 5, {}},  {10, 2, {}},
+      {12, 0, {"focus"}},       {13, 0, {"overview"}},     {14, 0, {"presets", "cell view"}},
+      {15, 0, {"eye view"}},    {16, 0, {"view 2"}},
+  };
+  for (const Case& c : cases) {
+    set_word(view::kMode, 3);
+    set_word(game_panel::kHoverFrame, 20);
+    log.clear();
+    EXPECT_EQ(call(GameMenuCommand, c.command), c.result) << "command " << c.command;
+    EXPECT_EQ(log, c.calls) << "command " << c.command;
+    // Only the four reset bodies hand the hovered button on.
+    const bool reset = c.command >= 3 && c.command <= 6;
+    EXPECT_EQ(word(game_panel::kHoverFrame), reset ? -1 : 20) << "command " << c.command;
+    EXPECT_EQ(word(view::kMode), c.command == 13 ? view::kModeOverview : 3) << "command " << c.command;
+  }
+  // The cell view sets its presets up only in round 0.
+  set_turn(1);
+  log.clear();
+  EXPECT_EQ(call(GameMenuCommand, 14), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"cell view"}));
+
+  // The mission message: its page alone, a request for the player panel otherwise.
+  std::vector<std::string> opened;
+  stand_in(GetMissionFileName, [](recomp::GuestContext&) { return 0x09710000u; });
+  stand_in(OpenMessageFile, [&](recomp::GuestContext&, uint32_t name, int32_t x, int32_t y, int32_t w, int32_t h,
+                                int32_t dim, uint32_t k1, uint32_t k2) {
+    std::ostringstream out;
+    out << std::hex << name << std::dec << " " << x << "," << y << " " << w << "x" << h << " " << dim << " " << k1
+        << " " << k2;
+    opened.push_back(out.str());
+    return 1;
+  });
+  set_word(view::kPlayerPanelRequest, 0);
+  EXPECT_EQ(call(GameMenuCommand, 2), 0);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(word(view::kPlayerPanelRequest), 1);
+  stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 1; });
+  stand_in(IsMultiSideGame, [](recomp::GuestContext&) { return 0; });
+  set_word(view::kPlayerPanelRequest, 0);
+  EXPECT_EQ(call(GameMenuCommand, 2), 0);
+  EXPECT_EQ(opened, (std::vector<std::string>{"9710000 220,100 200x300 0 66 48"}));
+  EXPECT_EQ(word(view::kPlayerPanelRequest), 0);
 }
 
 TEST_F(MenuCommands, NextUnitWithoutUnitsOnlyReappliesTheView) {

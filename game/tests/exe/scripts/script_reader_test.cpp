@@ -92,6 +92,32 @@ TEST_F(ScriptReaderTest, WordsFollowTheClassTable) {
   }
 }
 
+TEST_F(ScriptReaderTest, AClassThatEndsTheWordEndsItEvenInsideQuotes) {
+  // '=' takes the class whose handler ends the word and consumes the character.
+  // ']' (93) is the last character of the class table; the byte after the
+  // table, which '^' would index, says "drop", but '^' is a plain character.
+  plant8(kScriptWordClasses + '=' - 9, 2);
+  plant8(kScriptWordClasses + '^' - 9, 3);
+  struct Case {
+    std::string text;
+    std::string word;
+    uint32_t position, quoted;
+  } cases[] = {
+      {"ab=cd", "ab", 3, 0},
+      {"\"a=b\"", "a", 3, 1},
+      {"=x", "", 1, 0},
+      {"a]b", "a", 2, 0},
+      {"a^b ", "a^b", 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(read_word(c.text), 1);
+    EXPECT_EQ(word(), c.word);
+    EXPECT_EQ(position(), c.position);
+    EXPECT_EQ(quoted(), c.quoted);
+  }
+}
+
 TEST_F(ScriptReaderTest, LinesEndOnlyAtCarriageReturnLineFeed) {
   script("ab\rc\r\nd");
   EXPECT_EQ(call(SkipScriptLine, 0, kPosition), 1);

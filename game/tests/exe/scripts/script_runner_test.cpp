@@ -72,6 +72,22 @@ TEST_F(ScriptRunnerTest, RunsThatDoNotReachTheirEndFail) {
   }
 }
 
+TEST_F(ScriptRunnerTest, ASkippedWordIsReadAndPassedOver) {
+  EXPECT_EQ(run("@name a 1; :end"), 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"a 1"}));
+  EXPECT_EQ(run("@\"two words\" b 2; :end"), 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"b 2"}));
+  // Under a false flag too; the flag stays as it was.
+  EXPECT_EQ(run(">EvIs _A 9; @name c 3; * d 4; :end"), 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"d 4"}));
+  // A word that cannot be read ends the run: what follows is not taken for
+  // a command.
+  EXPECT_EQ(run("a 1; @\x0b; b 2; :end"), 0);
+  EXPECT_EQ(commands, (std::vector<std::string>{"a 1"}));
+  EXPECT_EQ(run("a 1; @" + std::string(105, 'x') + " b 2; :end"), 0);
+  EXPECT_EQ(commands, (std::vector<std::string>{"a 1"}));
+}
+
 TEST_F(ScriptRunnerTest, BlocksOutsideTheRunnersRangeOrNotInUseAreRefused) {
   plant_script_block(ctx, 100, ":end");
   EXPECT_EQ(call(RunScript, 100), 0);

@@ -300,6 +300,87 @@ TEST_F(PlayAttackEffectTest, LaunchAndImpactFollowTheirSelectors) {
   }
 }
 
+TEST_F(PlayAttackEffectTest, EveryLaunchRowStartsItsOwnEffects) {
+  // Class 6 has no impact stage: what is spawned is the launch and the
+  // target's own result, which shows the impact style the row left.
+  const std::string plain = "SpawnModelsKind18WithParticlesKind51AtCell(4,2";
+  const std::string style1 = "SpawnParticlesKind60TowardCell(2,2,4,2,1", style2 = "SpawnParticlesKind60AtCell(4,2",
+                    style3 = "SpawnModelsKind17And43AtCell(4,2";
+  const std::string toward = "SpawnModelTowardCell(2,2,4,2,10,255";
+  struct Case {
+    int row;
+    std::vector<std::string> spawned;
+  };
+  const Case cases[] = {
+      {2, {style3}},
+      {3, {"SpawnParticlesKind50AtCell(2,2,0", "SpawnModelsKind20AtCell(2,2", "SpawnModelKind5AtCell(2,2",
+           "SpawnEffectKind13AtCell(2,2,2", style1}},
+      {4, {"SpawnParticlesKind47AtCell(2,2", style1}},
+      {6, {"SpawnParticlesKind32FromUnit(2,2,4,2,1,0", plain}},
+      {8, {"SpawnParticlesKind69FromUnit(2,2,4,2,10,1", plain}},
+      {9, {plain}},
+      {10, {"SpawnModelsKind15And11FromUnit(2,2,4,2,10,1", plain}},
+      {11, {"SpawnModelsKind12And1TowardCell(2,2,4,2", plain}},
+      {12, {"SpawnModelsKind61FromUnit(2,2,4,2,0", style1}},
+      {14, {"SpawnParticlesKind49FromUnit(2,2,4,2,10", style2}},
+      {15, {"SpawnModelTowardCell(2,2,4,2,10,0", style1}},
+      {16, {toward, toward, toward, toward, toward, style1}},
+      {17, {"SpawnModelsKind6FromUnit(2,2,4,2,1", plain}},
+      {20, {"SpawnModelsKind15And11FromUnit(2,2,4,2,9,1", plain}},
+      {22, {"SpawnParticlesKind70And71FromUnit(2,2,4,2,1", plain}},
+      {23, {"SpawnModelsKind1FromUnit(2,2,4,2", plain}},
+      {24, {"SpawnModelsKind38TowardCell(2,2,4,2", plain}},
+      {25, {"SpawnModelsKind11And15FromUnit(2,2,4,2", plain}},
+      {26, {"SpawnModelsKind15And11FromUnit(2,2,4,2,5,1", plain}},
+  };
+  plant8(attacker + kUnitClassIndex, 6);
+  for (const Case& c : cases) {
+    journal.clear();
+    launch_row(6, static_cast<uint8_t>(c.row));
+    EXPECT_EQ(attack(2, 2, 4, 2), 1) << "row " << c.row;
+    std::vector<std::string> spawned;
+    for (const auto& e : journal)
+      if (e.rfind("Spawn", 0) == 0) spawned.push_back(e);
+    ASSERT_EQ(spawned.size(), c.spawned.size()) << "row " << c.row;
+    for (size_t i = 0; i < spawned.size(); ++i)
+      EXPECT_EQ(spawned[i].rfind(c.spawned[i], 0), 0u) << "row " << c.row << ": " << spawned[i];
+  }
+}
+
+TEST_F(PlayAttackEffectTest, EveryImpactEntrySpawnsAtTheTarget) {
+  launch_row(kClass, 26);
+  const std::string launched = "SpawnModelsKind15And11FromUnit(2,2,4,2,5,1";
+  const std::string plain = "SpawnModelsKind18WithParticlesKind51AtCell(4,2";
+  struct Case {
+    int entry;
+    std::vector<std::string> impact;
+  };
+  const Case cases[] = {
+      {2, {"SpawnParticleRowKind50AtCell(4,2,0,1"}},
+      {4, {"SpawnModelsKind8AtCell(4,2"}},
+      {5, {"SpawnModelsKind24AtCell(4,2"}},
+      {6, {"SpawnModelsKind72AtCell(4,2,150", "SpawnParticlesKind75AtCell(4,2"}},
+      {9, {"SpawnParticlesKind9AtCell(4,2"}},
+      {13, {"SpawnParticlesKind50AtCell(4,2,0", "SpawnModelsKind20AtCell(4,2", "SpawnModelKind5AtCell(4,2"}},
+      {14, {}},
+      {16, {}},
+  };
+  for (const Case& c : cases) {
+    journal.clear();
+    impact_entry(kClass, static_cast<uint8_t>(c.entry));
+    EXPECT_EQ(attack(2, 2, 4, 2), 1) << "entry " << c.entry;
+    std::vector<std::string> expected{launched};
+    expected.insert(expected.end(), c.impact.begin(), c.impact.end());
+    expected.push_back(plain);
+    std::vector<std::string> spawned;
+    for (const auto& e : journal)
+      if (e.rfind("Spawn", 0) == 0) spawned.push_back(e);
+    ASSERT_EQ(spawned.size(), expected.size()) << "entry " << c.entry;
+    for (size_t i = 0; i < spawned.size(); ++i)
+      EXPECT_EQ(spawned[i].rfind(expected[i], 0), 0u) << "entry " << c.entry << ": " << spawned[i];
+  }
+}
+
 TEST_F(PlayAttackEffectTest, ASecondLaunchPointLeftUnresolvedStopsNamingItsEntry) {
   plant8(attacker + kUnitClassIndex, kClass);
   launch_row(kClass, 19);

@@ -206,6 +206,28 @@ TEST_F(LobbyMissions, MissionsAreListedByKindWithoutTheirExtensionAndDirectories
   EXPECT_EQ(lists[0], (std::vector<std::string>{"DUEL"})) << "a second player changes the rule";
 }
 
+TEST_F(LobbyMissions, EachKindIsListedByItsRule) {
+  files = {{0x20, "K0.MIS", 0}, {0x20, "K1.MIS", 1}, {0x20, "K2.MIS", 2}, {0x20, "K3.MIS", 3},
+           {0x20, "K4.MIS", 4}, {0x20, "K5.MIS", 5}, {0x20, "K6.MIS", 6}};
+  struct Case {
+    uint32_t mode;
+    int32_t players, option1;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {3, 1, 0, {"K1"}},             {2, 1, 0, {"K2", "K4", "K5"}}, {2, 1, 1, {"K3", "K4", "K5"}},
+      {4, 1, 0, {"K2", "K4"}},       {4, 1, 1, {}},                 {1, 2, 1, {"K3", "K4"}},
+      {1, 2, 0, {"K2", "K4"}},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode;
+    players_active = c.players;
+    set_global(&LobbyImageData::pending_option1, c.option1);
+    lists[0].clear();
+    EXPECT_EQ(FillMissionList(ctx), 1);
+    EXPECT_EQ(lists[0], c.listed) << "mode " << c.mode << " players " << c.players << " option " << c.option1;
+  }
+}
+
 TEST_F(LobbyMissions, TheDataDriveIsSearchedWhenTheDirectoryHasNoneAndNothingFoundKeepsTheList) {
   files = {{0x20, "SOLO.MIS", 1}};
   found_in = "D:\\MISSIONS\\";

@@ -4,6 +4,7 @@
 #include "exe/between_missions/result_screen.h"
 #include "exe/common/kernel_imports.h"
 #include "exe/dialogs/file_helpers.h"
+#include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/fonts.h"
@@ -20,6 +21,7 @@
 #include "exe/session/session_pages.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/main_window.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
 #include "exe/shell/text_banks.h"
@@ -247,6 +249,48 @@ TEST_F(LobbyHandler, AClickGoesToThePageLogicUnlessALineIsBeingEdited) {
   active = -1;
   EXPECT_EQ(handle(513), 1);
   EXPECT_EQ(count("page logic -1"), 0);
+}
+
+TEST_F(LobbyHandler, TheWindowAndButtonMessagesEachDoTheirOwnThing) {
+  uint32_t display_flag = 0;
+  std::vector<std::string> done;
+  const auto note = [&](const std::string& s) { done.push_back(s); };
+  stand_in(ApplySystemCursor, [=](GuestContext&, int32_t n) { return note("cursor " + std::to_string(n)), 1; });
+  stand_in(GetDisplayFlag, [&](GuestContext&) { return display_flag; });
+  stand_in(UpdateWindowOrigin, [=](GuestContext&) { return note("origin"), 1; });
+  stand_in(DrawLobbyScreen, [=](GuestContext&) { return note("draw"), 1; });
+  stand_in(SetCursorKind, [=](GuestContext&, uint8_t k) { return note("kind " + std::to_string(k)), 0; });
+  stand_in(SetLeftButton, [=](GuestContext&, uint8_t v) { return note("left " + std::to_string(v)), v; });
+  stand_in(SetRightButton, [=](GuestContext&, uint8_t v) { return note("right " + std::to_string(v)), v; });
+  stand_in(DismissEventMessage, [=](GuestContext&) { return note("dismiss"), 1; });
+  plant32(kAppActive, 1);
+  struct Case {
+    uint32_t message, flag;
+    int32_t result;
+    std::vector<std::string> done;
+  } cases[] = {
+      {wm::kWmSetCursor, 0, 1, {"cursor 0"}},
+      {wm::kWmPaint, 1, 0, {"draw"}},
+      {wm::kWmPaint, 0, 0, {}},
+      {wm::kWmWindowPosChanged, 0, 0, {"origin", "draw"}},
+      {wm::kWmWindowPosChanged, 1, 0, {}},
+      {wm::kWmLButtonUp, 0, 1, {"kind 0", "left 0"}},
+      {wm::kWmRButtonDown, 0, 1, {"right 1", "dismiss"}},
+      {wm::kWmRButtonUp, 0, 1, {"right 0"}},
+      {wm::kWmRButtonDblClk, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    display_flag = c.flag;
+    done.clear();
+    EXPECT_EQ(handle(c.message), c.result) << std::hex << c.message;
+    EXPECT_EQ(done, c.done) << std::hex << c.message << " flag " << c.flag;
+  }
+  // A paint while the application is inactive draws nothing.
+  plant32(kAppActive, 0);
+  display_flag = 1;
+  done.clear();
+  EXPECT_EQ(handle(wm::kWmPaint), 0);
+  EXPECT_TRUE(done.empty());
 }
 
 TEST_F(LobbyHandler, MouseMovesAreIgnoredWhileTheChatInputOfANetworkGameIsOpen) {

@@ -461,5 +461,24 @@ TEST_F(SoundTest, ErrorTexts) {
   }
 }
 
+TEST_F(SoundTest, EveryKnownResultHasItsOwnText) {
+  plant_cstr(kDsErrAllocatedText, "allocated");
+  plant_cstr(kDsErrOutOfMemoryText, "out of memory");
+  plant_cstr(kDsErrNoAggregationText, "no aggregation");
+  struct Case {
+    uint32_t result;
+    const char* text;
+    int32_t known;
+  } cases[] = {{kDsErrAllocated, "allocated", 1},
+               {kDsErrOutOfMemory, "out of memory", 1},
+               {kDsErrNoAggregation, "no aggregation", 1},
+               {kDsErrBufferLost, "unknown", 0}};
+  for (const Case& c : cases) {
+    plant_cstr(kBuffer, "old");
+    EXPECT_EQ(call(DSoundErrorText, kBuffer, c.result), c.known) << std::hex << c.result;
+    EXPECT_EQ(guest_text(kBuffer), c.text) << std::hex << c.result;
+  }
+}
+
 }  // namespace
 }  // namespace game::exe::test

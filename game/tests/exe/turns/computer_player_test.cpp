@@ -126,6 +126,88 @@ TEST_F(MoveTest, AUnitNextToItsGoalStaysWithTheScoreOfItsOwnCell) {
   EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), 0);
 }
 
+TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
+  const uint32_t u = unit(1, 1, 1, 0, 4);
+  const uint32_t enemy = unit(2, 8, 8, 1, 3);
+  plant8(enemy + kUnitGroupTag, 6);
+  const uint32_t other = unit(3, 2, 7, 1, 3);
+  plant8(other + kUnitGroupTag, 5);
+  plant8(cell(3, 3) + kCellMarker, 31);  // a removable decoration
+  plant8(cell(4, 6) + kCellMarker, 5);   // an empty cell marked 5
+  plant8(cell(4, 6) + kCellReachMark, 9);
+  plant8(cell(6, 6) + kCellMarker, 5);   // later, with a mark below twice the first's
+  plant8(cell(6, 6) + kCellReachMark, 17);
+  plant8(cell(2, 7) + kCellMarker, 5);   // a unit's cell marked 5
+  std::vector<std::string> log;
+  const auto id = [](uint32_t unit) { return std::to_string((unit - kUnitTable) / kUnitRecordSize); };
+  const auto at = [this](uint32_t c) {
+    const uint32_t i = (c - kCells) / kMapCellSize;
+    return std::to_string(i % 10) + "," + std::to_string(i / 10);
+  };
+  stand_in(ScoreCellForUnit, [&](recomp::GuestContext&, uint32_t c, uint32_t, uint32_t) {
+    log.push_back("score " + at(c));
+    return 0u;
+  });
+  stand_in(RateCellByTypeA, [&](recomp::GuestContext&, uint32_t, uint32_t b) { return log.push_back("A " + id(b)), 1; });
+  stand_in(RateCellByTypeB, [&](recomp::GuestContext&, uint32_t, uint32_t b) {
+    log.push_back("B " + id(b));
+    return b == enemy ? 1 : 0;
+  });
+  stand_in(RateCellByTypeC, [&](recomp::GuestContext&, uint32_t, uint32_t b, uint32_t n) {
+    log.push_back("C " + id(b) + " " + std::to_string(n));
+    return n == 255 ? 1 : 0;
+  });
+  uint32_t distance_asks = 0;
+  stand_in(RateCellByDistance, [&](recomp::GuestContext&, uint32_t, uint32_t, uint32_t) {
+    ++distance_asks;
+    return 0u;
+  });
+  stand_in(FindRouteTo, [&](recomp::GuestContext&, int32_t, int32_t, int32_t tx, int32_t ty, uint32_t, uint32_t) {
+    log.push_back("route " + std::to_string(tx) + "," + std::to_string(ty));
+    return 0;
+  });
+  using Log = std::vector<std::string>;
+  struct Case {
+    int32_t mode, parameter;
+    Log log;
+  } cases[] = {
+      {1, 0, {"A 1", "score 1,1", "A 3", "score 2,7", "A 2", "score 8,8"}},
+      {2, 0, {"B 1", "B 3", "B 2", "score 8,8"}},
+      {3, 0, {"score 3,3"}},
+      {4, 0, {"C 1 0", "C 1 255", "score 1,1", "C 3 0", "C 3 255", "score 2,7", "C 2 0", "C 2 255", "score 8,8"}},
+      {5, 0, {"C 1 0", "C 1 2", "C 1 255", "score 1,1", "C 3 0", "C 3 2", "C 3 255", "score 2,7", "C 2 0", "C 2 2",
+              "C 2 255", "score 8,8"}},
+      // The first empty cell takes the best place itself with the score 2 x 9, which the
+      // second's mark 17 does not reach: the route goes to the first.
+      {6, 5, {"score 2,7", "route 4,6"}},
+      {7, 6, {"score 8,8"}},
+      {9, 0, {}},
+      {12, 0, {}},
+      {13, 0, {}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    EXPECT_EQ(call(ChooseMoveAction, u, c.mode, c.parameter, 0), 0) << "mode " << c.mode;
+    EXPECT_EQ(log, c.log) << "mode " << c.mode;
+  }
+  EXPECT_EQ(distance_asks, 0u);
+  log.clear();
+  EXPECT_EQ(call(ChooseMoveAction, u, 8, 0, 0), 0);
+  EXPECT_EQ(distance_asks, 100u) << "every cell with a class is rated by its distance";
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MoveTest, TheMiddleReachBodiesSearchWithTheirPoints) {
+  const uint32_t u = unit(1, 4, 4, 0, 200);
+  std::vector<uint32_t> search;
+  stand_in(MarkReachableCells, [&](recomp::GuestContext& c, uint32_t un, int32_t flag, uint32_t, uint32_t) {
+    search.push_back(c.read8(un + kUnitMovesLeft) * 10u + static_cast<uint32_t>(flag));
+    return 1;
+  });
+  for (int32_t reach : {3, 4}) call(ChooseMoveAction, u, 0, 0, reach);
+  EXPECT_EQ(search, (std::vector<uint32_t>{500, 1000}));
+}
+
 TEST_F(MoveTest, AMoveThatUsesTooManyPointsLeavesNone) {
   const uint32_t u = unit(1, 1, 1, 0, 4);
   unit(2, 8, 8, 1, 3);
@@ -547,6 +629,86 @@ TEST_F(ComputerTurnTest, AGeneralUnitOffTheMapEndsTheTurnWithZero) {
   fake(IsUnitTypeInSet.address).returns(0);
   EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 0);
   EXPECT_EQ(ctx.read32(kComputerPlayerBusy), 1u);
+}
+
+TEST_F(ComputerTurnTest, EachPhaseRunsTheBodyItsTableNames) {
+  constexpr uint32_t kNothing = 0x40a36f;  // a tail: no body of its own
+  struct Case {
+    const char* what;
+    uint32_t behaviour_body, table;
+    std::vector<uint32_t> phases;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"first table", 0x409e1a, kComputerPhaseTableA, {0x409e80, 0x409eaa, 0x409ed5, 0x409e2a, kNothing, kNothing},
+       {"attack 8/0", "move 3/0/3", "attack 8/0", "move 2/0/4", "attack 8/0", "move 1/0/5", "attack 8/0",
+        "move 2/0/3", "attack 8/0", "end"}},
+      {"second table", 0x409ffe, kComputerPhaseTableB, {0x40a044, kNothing, kNothing, 0x40a00e, kNothing, kNothing},
+       {"move 6/3/4", "attack 8/0", "move 6/3/3", "attack 8/0", "end"}},
+      {"third table", 0x40a08d, kComputerPhaseTableC, {0x40a0c0, kNothing, 0x40a09d, kNothing, kNothing, 0x40a0e4},
+       {"attack 8/0", "move 7/3/4", "attack 8/0", "move 7/3/2", "move 7/3/5", "end"}},
+      {"hold", 0x40a10b, kComputerPhaseTableD, {0x40a117, 0x40a15b, 0x40a139, kNothing, kNothing, kNothing},
+       {"attack 8/0", "target", "attack 8/0", "end"}},
+      {"group", 0x40a175, kComputerPhaseTableE, {0x40a1f6, 0x40a1a3, kNothing, kNothing, 0x40a246, kNothing},
+       {"attack 9/3", "move 7/3/4", "attack 9/3", "attack 9/3", "move 7/3/1", "attack 9/3", "attack 8/0",
+        "move 1/3/5", "end"}},
+      {"sixth table", 0x40a28b, kComputerPhaseTableF, {0x40a2ee, kNothing, 0x40a29b, 0x40a312, kNothing, 0x40a336},
+       {"attack 8/0", "move 2/0/3", "attack 8/0", "move 2/0/2", "attack 8/0", "attack 8/0", "move 2/0/4",
+        "attack 8/0", "move 2/0/5", "end"}},
+      {"wait", 0x409f1c, 0, {}, {"attack 8/0", "move 2/3/0", "attack 8/0", "wait", "end"}},
+      {"ambush", 0x409f8d, 0, {}, {"attack 8/0", "move 2/3/0", "attack 8/0", "mark", "end"}},
+  };
+  stand_in(ChooseMoveAction, [this](recomp::GuestContext&, uint32_t, int32_t mode, int32_t param, int32_t reach) {
+    log.push_back("move " + std::to_string(mode) + "/" + std::to_string(param) + "/" + std::to_string(reach));
+    return 1;
+  });
+  stand_in(ChooseAttackAction, [this](recomp::GuestContext&, uint32_t, int32_t kind, int32_t group) {
+    log.push_back("attack " + std::to_string(kind) + "/" + std::to_string(group));
+    return 0;
+  });
+  stand_in(ComputerTurnUnit, [this](recomp::GuestContext& c, uint32_t u) {
+    log.push_back("end");
+    c.write8(u + kUnitMovesLeft, 0);
+    return 1;
+  });
+  stand_in(ChooseComputerTarget, [this](recomp::GuestContext&, uint32_t) {
+    log.push_back("target");
+    return 1;
+  });
+  stand_in(WaitOrSwitchBehaviour, [this](recomp::GuestContext&, uint32_t) {
+    log.push_back("wait");
+    return 1;
+  });
+  stand_in(MarkUnitsNearComputer, [this](recomp::GuestContext&, uint32_t) {
+    log.push_back("mark");
+    return 1;
+  });
+  stand_in(CountComputerUnits, [](recomp::GuestContext&, uint32_t group) { return group == 3 ? 1 : 0; });
+  for (const Case& c : cases) {
+    plant32(kComputerBehaviourTable + 4 * 4, c.behaviour_body);
+    for (uint32_t phase = 0; phase < c.phases.size(); ++phase) plant32(c.table + 4 * phase, c.phases[phase]);
+    // Class rank 0: the unit acts in the second pass only, once through the six phases.
+    const uint32_t u = unit(5, 1, 1, 7, 4);
+    plant8(u + kUnitKind, 4);
+    plant8(u + kUnitKindValue, 3);
+    log.clear();
+    EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1) << c.what;
+    EXPECT_EQ(log, c.calls) << c.what;
+  }
+
+  // With the order state set, the order tail ends the unit's turn, the hold tail takes its points.
+  plant_dwords(kComputerPhaseTableA, {0x409e80, kNothing, kNothing, kNothing, kNothing, kNothing});
+  plant_dwords(kComputerPhaseTableD, {0x40a117, kNothing, kNothing, kNothing, kNothing, kNothing});
+  for (auto [body, calls] : {std::pair{0x409e1au, std::vector<std::string>{"attack 8/0", "move 3/0/3", "end"}},
+                             std::pair{0x40a10bu, std::vector<std::string>{"attack 8/0"}}}) {
+    plant32(kComputerBehaviourTable + 4 * 4, body);
+    const uint32_t u = unit(5, 1, 1, 7, 4);
+    plant8(u + kUnitKind, 4);
+    plant8(u + kUnitSpecialMark, 1);
+    log.clear();
+    EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+    EXPECT_EQ(log, calls) << std::hex << body;
+    EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // bodies' effects on what the frame does.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
@@ -9,6 +11,7 @@
 #include "exe/display/presentation.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
@@ -132,6 +135,64 @@ TEST_F(TurnFrameTest, AOnePlayerGameClicksItselfOnAndPhaseTwoNeverPolls) {
   EXPECT_EQ(call(UpdateTurnScreen), 1);
   EXPECT_EQ(poll.count(), 0u);
   EXPECT_EQ(lock.count(), 2u);
+}
+
+TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae});
+  uint32_t mode = 1;
+  int32_t status = 0, bank = 7;
+  stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
+  stand_in(GetPlayerStatus, [&](recomp::GuestContext&, int32_t) { return status; });
+  stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 2; });
+  stand_in(GetTextBank, [&](recomp::GuestContext&) { return bank; });
+  stand_in(SelectTextBank, [&](recomp::GuestContext&, int32_t b) { return bank = b, 1; });
+  // Text n of bank b reads "b.n", each in its own place.
+  constexpr uint32_t kTexts = 0x09600000u;
+  uint32_t next_text = kTexts;
+  stand_in(GetBankText, [&](recomp::GuestContext&, int32_t n) {
+    plant_cstr(next_text, std::to_string(bank) + "." + std::to_string(n));
+    next_text += 32;
+    return next_text - 32;
+  });
+  stand_in(FormatNetMessageA, [this](recomp::GuestContext&, uint32_t out) { plant_cstr(out, "net"); });
+  plant_cstr(kNetNoticeFormat, "[%s|%s]");
+  plant_cstr(0x4ccff0, "<%s|%s|%s>");
+  fake(PlayNetworkOrders.address).returns(1);
+  fake(DrawGameChatLines.address);
+  fake(LockScreen.address).returns(kScreen);
+  std::vector<std::string> drawn;
+  stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
+                             uint32_t c1, uint32_t c2, uint32_t, uint32_t, int32_t) {
+    if (x == 320) {
+      std::ostringstream line;
+      line << recomp::read_guest_bytes_until_nul(c, text, 200) << "@" << y << " " << std::hex << c1 << "/" << c2;
+      drawn.push_back(line.str());
+    }
+    return 1;
+  });
+  const std::string hint = "3.125@220 9cd3/31a6";
+  struct Case {
+    const char* what;
+    uint32_t phase, mode;
+    int32_t status;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"lost alone", 4, 1, 0, {"0.25@200 ffff/6b4d", hint}},
+      {"won alone", 4, 1, 5, {"0.26@200 ffff/6b4d", hint}},
+      {"over with others", 4, 3, 5, {"0.22@200 ffff/6b4d", hint}},
+      {"a notice alone", 5, 1, 0, {"[3.127|]@200 ffff/632c", hint}},
+      {"a network notice", 5, 2, 0, {"[3.127|net]@200 ffff/632c", hint}},
+      {"a player's notice", 6, 2, 0, {"<3.126|3.128|net>@200 ffff/632c", hint}},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode;
+    status = c.status;
+    bank = 7;
+    drawn.clear();
+    ctx.write32(kTurnPhase, c.phase);
+    EXPECT_EQ(call(UpdateTurnScreen), 1) << c.what;
+    EXPECT_EQ(drawn, c.drawn) << c.what;
+  }
 }
 
 TEST_F(TurnFrameTest, AFailedReplayEndsTheNetworkGame) {

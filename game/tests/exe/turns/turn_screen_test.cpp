@@ -5,6 +5,7 @@
 #include "exe/between_missions/password_prompt.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
+#include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/message_lines.h"
 #include "exe/display/mouse.h"
@@ -315,6 +316,24 @@ TEST_F(TurnMessageTest, PhaseDispatchAndOtherMessages) {
   EXPECT_EQ(message(0x201), 1);
   EXPECT_EQ(begin.count(), 1u);
   EXPECT_EQ(ctx.read32(kNextTurnPending), 0u);
+  EXPECT_EQ(next_screen(), 0u);
+}
+
+TEST_F(TurnMessageTest, ActivationTheCursorAndWindowMovesAreAnswered) {
+  auto& cursor = fake(ApplySystemCursor.address).returns(1);
+  auto& origin = fake(UpdateWindowOrigin.address);
+  ctx.write32(kTurnPhase, 2);
+  EXPECT_EQ(message(0x1c), 1);
+  EXPECT_EQ(cursor.count() + origin.count(), 0u);
+  EXPECT_EQ(message(0x20), 1);
+  ASSERT_EQ(cursor.count(), 1u);
+  EXPECT_EQ(cursor.last().arg(1), 0u);
+  plant32(kFullScreenFlag, 0);
+  EXPECT_EQ(message(0x47), 0);
+  EXPECT_EQ(origin.count(), 1u);
+  plant32(kFullScreenFlag, 1);
+  EXPECT_EQ(message(0x47), 0);
+  EXPECT_EQ(origin.count(), 1u) << "full screen: the window has no origin to follow";
   EXPECT_EQ(next_screen(), 0u);
 }
 
