@@ -10,6 +10,7 @@
 #include "cpu/dispatch.h"
 #include "cpu/routine.h"
 #include "exe/common/image_data.h"
+#include "exe/objects/library_binding.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
 #include "engine/library.h"
@@ -96,6 +97,11 @@ void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::Modul
   const exe::StartImageData& start = exe::start_image_data();
   if (start.cpp_initializers_begin != 0 && start.cpp_initializers_end != 0)
     exe::BindSceneStatics(ctx, executable, start.cpp_initializers_begin, start.cpp_initializers_end);
+  // The object library's operations that only the copy's class tables
+  // locate; a table laid out otherwise stops the start, naming the slot.
+  exe::BindLibraryTables(
+      ctx, {[&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); },
+            [&](uint32_t address) { return !recomp::section_bytes(executable, address, true).empty(); }});
   std::fputs(exe::describe_image_status(status, exe::open_image_gaps()).c_str(), stdout);
   std::fflush(stdout);
 }

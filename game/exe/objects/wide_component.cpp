@@ -233,7 +233,7 @@ uint32_t DeleteComponentWide(GuestContext& ctx, uint32_t self, uint32_t flags) {
   toolkit::clear_list(ctx, created(object));
   toolkit::destroy_list(ctx, created(object));
   DestroyComponentPartA(ctx, self);
-  DestroyComponentPartC(ctx, object + 116);
+  DestroyComponentPartC(ctx, object + kWideTransformPart + 108);
   DoNothing(ctx, object);
   if (flags & 1) OperatorDelete(ctx, object);
   return object;

@@ -69,7 +69,11 @@ void SetParameterValue(GuestContext& ctx, uint32_t self, uint32_t value);
 uint32_t GetParameterVector(GuestContext& ctx, uint32_t self, uint32_t result);
 void SetParameterVector(GuestContext& ctx, uint32_t self, float x, float y, float z);
 
-inline constexpr uint32_t kWideX = 112, kWideTransform = 48, kWideBaseRoot = 48, kWideBaseInterface = 56;
+// The ComponentWideX part (+8, the sub-object over ComponentPartA), the
+// ComponentTransformBase part (+12) with its matrix, and the interface
+// positions its ComponentBase part's operations are reached with.
+inline constexpr uint32_t kWideX = 8, kWideTransformPart = 12, kWideTransform = kWideTransformPart + 40,
+                          kWideBaseRoot = kWideTransformPart + 40, kWideBaseInterface = kWideTransformPart + 48;
 // Deleting destructors: the whole ComponentWide entered at its ComponentWideX
 // part, and two data-less interfaces built alone; each answers the object's start.
 uint32_t DeleteComponentWide(GuestContext& ctx, uint32_t self, uint32_t flags);

@@ -526,7 +526,7 @@ TEST_F(WideTest, DeletingTheWideComponentEmptiesItsListFirst) {
   stand_in(DoNothing, [&](GuestContext&, uint32_t) { order.push_back("nothing"); });
   stand_in(OperatorDelete, [&](GuestContext&, uint32_t b) { freed.push_back(b); });
   EXPECT_EQ(DeleteComponentWide(ctx, wide + kWideX, 0u), wide);
-  EXPECT_EQ(order, (std::vector<std::string>{"x part 112", "base part 116 list 0", "nothing"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"x part 8", "base part 120 list 0", "nothing"}));
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(DeleteComponentWide(ctx, wide + kWideX, 1u), wide);
   EXPECT_EQ(freed, std::vector<uint32_t>{wide});

@@ -1,0 +1,280 @@
+#include "exe/objects/library_binding.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "cpu/dispatch.h"
+#include "cpu/routine.h"
+#include "exe/objects/component_classes.h"
+#include "exe/objects/component_group.h"
+#include "exe/objects/components.h"
+#include "exe/objects/scene_nodes.h"
+#include "exe/objects/wide_component.h"
+#include "sys/fatal.h"
+
+namespace game::exe {
+
+namespace {
+
+// ---- the this-adjusting entries ----
+
+// An entry that takes the displacement word just below the interface it is
+// entered with off ECX and continues into the routine (the entries of
+// ComponentA's RemoveAllChildren are registered with its own routines).
+template <uint32_t Routine>
+void displaced(GuestContext& ctx) {
+  ctx.ecx -= ctx.read32(ctx.ecx - 4);
+  call_guest_address(ctx, Routine);
+}
+
+const RoutineRegistrar kEntries[] = {
+    {0x494ba0, &displaced<DrawModelInstance.address>, "DrawModelInstance entry"},
+    {0x494a50, &displaced<GetModelProperty.address>, "GetModelProperty entry"},
+    {0x494a60, &displaced<SetModelProperty.address>, "SetModelProperty entry"},
+    {0x494880, &displaced<QueryNodeByName.address>, "QueryNodeByName entry"},
+    {0x4948a0, &displaced<RemoveNodeChildren.address>, "RemoveNodeChildren entry"},
+    {0x4ae330, &displaced<ReadStreamObjectD.address>, "ReadStreamObjectD entry"},
+    {0x4ae340, &displaced<WriteStreamObjectD.address>, "WriteStreamObjectD entry"},
+    {0x4ae400, &displaced<ReadStreamObjectE.address>, "ReadStreamObjectE entry"},
+    {0x4ae410, &displaced<WriteStreamObjectE.address>, "WriteStreamObjectE entry"},
+};
+
+// ---- the routines as their tables reach them ----
+
+// The object an interface belongs to: the interface's displacement word
+// (0 once the object is built) and its place in a finished object.
+uint32_t owner_of(const GuestContext& ctx, uint32_t interface, uint32_t place) {
+  return interface - ctx.read32(interface - 4) - place;
+}
+
+// ComponentD: InterfaceRoot +164, ComponentInterface +172, TransformInterface
+// +192; its ComponentTransformBase part at +12.
+constexpr uint32_t kDRoot = 164, kDInterface = 172, kDTransform = 192, kDTransformPart = 12;
+uint32_t d_get_transform(GuestContext& ctx, uint32_t self, uint32_t result) {
+  return GetTransform(ctx, owner_of(ctx, self, kDTransform) + kDTransformPart, result);
+}
+void d_set_transform(GuestContext& ctx, uint32_t self, uint32_t matrix) {
+  WideSetTransform(ctx, owner_of(ctx, self, kDTransform), matrix);
+}
+void d_update(GuestContext& ctx, uint32_t self, uint32_t value) {
+  UpdateCreatedObjects(ctx, owner_of(ctx, self, kDTransform), value);
+}
+uint32_t d_find_interface(GuestContext& ctx, uint32_t self, uint32_t name) {
+  return WideFindInterface(ctx, owner_of(ctx, self, kDRoot), name);
+}
+void d_release_children(GuestContext& ctx, uint32_t self) {
+  ReleaseWideChildren(ctx, owner_of(ctx, self, kDInterface));
+}
+uint32_t d_sum_queries(GuestContext& ctx, uint32_t self, uint32_t a, uint32_t b, uint32_t c) {
+  return SumCreatedObjectQueries(ctx, owner_of(ctx, self, kDInterface), a, b, c);
+}
+
+// ComponentE: TransformInterface +144; its transform part at +8.
+constexpr uint32_t kETransform = 144, kETransformPart = 8;
+uint32_t e_get_transform(GuestContext& ctx, uint32_t self, uint32_t result) {
+  return GetTransform(ctx, owner_of(ctx, self, kETransform) + kETransformPart, result);
+}
+void e_set_transform(GuestContext& ctx, uint32_t self, uint32_t matrix) {
+  SetTransform(ctx, owner_of(ctx, self, kETransform) + kETransformPart, matrix);
+}
+
+// ComponentB: InterfaceRoot +136, ComponentInterface +144, and its
+// PlaybackInterface, a plain base at +80.
+constexpr uint32_t kBRoot = 136, kBInterface = 144;
+uint32_t b_find_interface(GuestContext& ctx, uint32_t self, uint32_t name) {
+  return PlaybackFindInterface(ctx, owner_of(ctx, self, kBRoot), name);
+}
+uint32_t b_collect_events(GuestContext& ctx, uint32_t self, float step, uint32_t request, uint32_t out) {
+  return CollectTimedEvents(ctx, owner_of(ctx, self, kBInterface), step, request, out);
+}
+void p_no_op(GuestContext& ctx, uint32_t self) { PlaybackNoOp(ctx, self - kPlaybackInterface); }
+uint32_t p_is_playing(GuestContext& ctx, uint32_t self) { return PlaybackIsPlaying(ctx, self - kPlaybackInterface); }
+void p_pause(GuestContext& ctx, uint32_t self) { PlaybackPause(ctx, self - kPlaybackInterface); }
+float p_track_time(GuestContext& ctx, uint32_t self) { return PlaybackGetTrackTime(ctx, self - kPlaybackInterface); }
+uint32_t p_is_finished(GuestContext& ctx, uint32_t self) { return PlaybackIsFinished(ctx, self - kPlaybackInterface); }
+void p_set_speed(GuestContext& ctx, uint32_t self, float speed) {
+  PlaybackSetSpeed(ctx, self - kPlaybackInterface, speed);
+}
+void p_set_repeat(GuestContext& ctx, uint32_t self, uint32_t count) {
+  PlaybackSetRepeatCount(ctx, self - kPlaybackInterface, count);
+}
+
+// ---- the list ----
+
+using K = LibraryPlaceKind;
+template <auto Fn>
+constexpr GuestFn thiscall = &emulated<Thiscall, Fn>;
+
+constexpr LibraryBinding routine(uint32_t table, uint32_t slot, const char* what, GuestFn fn) {
+  return {{table, slot, what}, K::Routine, fn};
+}
+constexpr LibraryBinding entry(uint32_t table, uint32_t slot, const char* what, uint32_t address) {
+  return {{table, slot, what}, K::Entry, nullptr, address};
+}
+constexpr LibraryBinding unidentified(uint32_t table, uint32_t slot, const char* what, const char* missing) {
+  return {{table, slot, what}, K::Unidentified, nullptr, 0, 0, missing};
+}
+
+// Slots are byte offsets. The tables are those the classes' constructors
+// store; an interface reached as a virtual base is entered with its own
+// address, a primary table with the object's start.
+constexpr LibraryBinding kBindings[] = {
+    // ComponentD, the model instance: its primary table (what the scene's
+    // attach hands out), its InterfaceRoot, ComponentInterface and
+    // TransformInterface (its fourth virtual base and the interface the
+    // scene's clock steps and passes reach).
+    entry(0x4b2244, 0, "ComponentD: bind", BindModelInstance.address),
+    routine(0x4b2244, 4, "ComponentD: AddCreatedObject (attach a model)", thiscall<AddCreatedObject>),
+    routine(0x4b2244, 8, "ComponentD: RemoveCreatedObject (detach a model)", thiscall<RemoveCreatedObject>),
+    routine(0x4b2244, 28, "ComponentD: FindTreeNode (a node by name)", thiscall<FindTreeNode>),
+    entry(0x4b220c, 0, "ComponentD's InterfaceRoot: deleting destructor", DeleteComponentDFromRoot.address),
+    routine(0x4b220c, 4, "ComponentD's InterfaceRoot: FindInterface", thiscall<d_find_interface>),
+    entry(0x4b220c, 12, "ComponentD's InterfaceRoot: GetModelProperty", 0x494a50),
+    entry(0x4b220c, 16, "ComponentD's InterfaceRoot: SetModelProperty", 0x494a60),
+    routine(0x4b21dc, 4, "ComponentD's ComponentInterface: ReleaseChildren", thiscall<d_release_children>),
+    routine(0x4b21dc, 40, "ComponentD's ComponentInterface: SumCreatedObjectQueries", thiscall<d_sum_queries>),
+    routine(0x4b21a4, 0, "ComponentD's TransformInterface: GetTransform", thiscall<d_get_transform>),
+    routine(0x4b21a4, 4, "ComponentD's TransformInterface: SetTransform", thiscall<d_set_transform>),
+    routine(0x4b21a4, 8, "ComponentD's TransformInterface: UpdateCreatedObjects (the clock step)",
+            thiscall<d_update>),
+    {{0x4b21a4, 12, "ComponentD's TransformInterface: the draw pass"}, K::EntryAmong, nullptr, 0x494ba0, 20},
+    unidentified(0x4b21a4, 12, "ComponentD's TransformInterface: a per-frame pass",
+                 "its routine is not known: the draw pass is the entry 0x494ba0, and which of the others is "
+                 "the wide component's do-nothing operation is not known"),
+    unidentified(0x4b21a4, 16, "ComponentD's TransformInterface: a per-frame pass",
+                 "its routine is not known: the draw pass is the entry 0x494ba0, and which of the others is "
+                 "the wide component's do-nothing operation is not known"),
+    unidentified(0x4b21a4, 20, "ComponentD's TransformInterface: a per-frame pass",
+                 "its routine is not known: the draw pass is the entry 0x494ba0, and which of the others is "
+                 "the wide component's do-nothing operation is not known"),
+
+    // ComponentE, the transformed component: its fourth virtual base (a
+    // scene's camera is placed through slot 1), and its bind, which
+    // initialises a scene's camera.
+    routine(0x4b236c, 0, "ComponentE's TransformInterface: GetTransform", thiscall<e_get_transform>),
+    routine(0x4b236c, 4, "ComponentE's TransformInterface: SetTransform", thiscall<e_set_transform>),
+    unidentified(0x4b23ec, 0, "ComponentE: bind (a scene view initialises its camera through it)",
+                 "no routine of this build is known for the transformed component's bind"),
+
+    // ComponentA, the component group, and ComponentB, the playback
+    // component built on it: their primary tables, ComponentB's
+    // InterfaceRoot, ComponentInterface and PlaybackInterface.
+    routine(0x4b1c14, 0, "ComponentA: Init", thiscall<ComponentGroupInit>),
+    routine(0x4b1c14, 8, "ComponentA: GetChildCount", thiscall<ComponentGroupChildCount>),
+    routine(0x4b1c14, 12, "ComponentA: GetChild", thiscall<ComponentGroupChild>),
+    routine(0x4b1e3c, 0, "ComponentB: Init", thiscall<InitPlayback>),
+    routine(0x4b1e3c, 8, "ComponentB: GetChildCount", thiscall<ComponentGroupChildCount>),
+    routine(0x4b1e3c, 12, "ComponentB: GetChild", thiscall<ComponentGroupChild>),
+    routine(0x4b1e3c, 56, "ComponentB: Update", thiscall<UpdatePlayback>),
+    unidentified(0x4b1e3c, 40, "ComponentB: the query that lets its playback run",
+                 "its routine is not known (a no-argument operation whose nonzero answer lets the playback run)"),
+    entry(0x4b1dc4, 0, "ComponentB's InterfaceRoot: deleting destructor", DeleteComponentBFromRoot.address),
+    routine(0x4b1dc4, 4, "ComponentB's InterfaceRoot: FindInterface", thiscall<b_find_interface>),
+    routine(0x4b1d94, 40, "ComponentB's ComponentInterface: CollectTimedEvents", thiscall<b_collect_events>),
+    routine(0x4b1ddc, 8, "ComponentB's PlaybackInterface: release (does nothing)", thiscall<p_no_op>),
+    routine(0x4b1ddc, 12, "ComponentB's PlaybackInterface: IsPlaying", thiscall<p_is_playing>),
+    routine(0x4b1ddc, 20, "ComponentB's PlaybackInterface: Pause", thiscall<p_pause>),
+    routine(0x4b1ddc, 28, "ComponentB's PlaybackInterface: GetTrackTime", thiscall<p_track_time>),
+    routine(0x4b1ddc, 32, "ComponentB's PlaybackInterface: IsFinished", thiscall<p_is_finished>),
+    routine(0x4b1ddc, 44, "ComponentB's PlaybackInterface: SetSpeed", thiscall<p_set_speed>),
+    routine(0x4b1ddc, 68, "ComponentB's PlaybackInterface: SetRepeatCount", thiscall<p_set_repeat>),
+
+    // ComponentC, the scene node: its InterfaceRoot and ComponentInterface.
+    entry(0x4b1fd4, 4, "ComponentC's InterfaceRoot: QueryNodeByName", 0x494880),
+    entry(0x4b1fa4, 4, "ComponentC's ComponentInterface: RemoveNodeChildren", 0x4948a0),
+
+    // The node and model sources' Streamable tables: Read and Write.
+    entry(0x4b390c, 8, "StreamObjectD's Streamable: Read", 0x4ae330),
+    entry(0x4b390c, 12, "StreamObjectD's Streamable: Write", 0x4ae340),
+    entry(0x4b3944, 8, "StreamObjectE's Streamable: Read", 0x4ae400),
+    entry(0x4b3944, 12, "StreamObjectE's Streamable: Write", 0x4ae410),
+};
+
+std::string place_text(const LibraryTablePlace& place) {
+  return "the class table " + recomp::hex8(place.table) + ", slot " + std::to_string(place.slot / 4) + " (" +
+         place.what + ")";
+}
+
+template <size_t I>
+void stop_unidentified(GuestContext& ctx) {
+  const LibraryBinding& b = kBindings[I];
+  fatal("the game called " + place_text(b.place) + ", at " + recomp::hex8(ctx.read32(b.place.table + b.place.slot)) +
+        ": " + b.missing);
+}
+
+template <size_t... I>
+constexpr std::array<GuestFn, sizeof...(I)> unidentified_stops(std::index_sequence<I...>) {
+  return {&stop_unidentified<I>...};
+}
+constexpr auto kStops = unidentified_stops(std::make_index_sequence<std::size(kBindings)>{});
+
+[[noreturn]] void refuse(const LibraryBinding& b, const std::string& why) {
+  fatal("the object library can't bind " + place_text(b.place) + ": " + why);
+}
+
+}  // namespace
+
+std::span<const LibraryBinding> library_bindings() { return kBindings; }
+
+void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
+  if (std::none_of(std::begin(kBindings), std::end(kBindings),
+                   [&](const LibraryBinding& b) { return image.holds(b.place.table); }))
+    return;
+  // The word each routine was bound at, and by which place.
+  std::map<uint32_t, size_t> claimed;
+  const auto word_of = [&](const LibraryBinding& b, uint32_t slot) { return ctx.read32(b.place.table + slot); };
+  const auto require_code = [&](const LibraryBinding& b, uint32_t word) {
+    if (!image.is_code(word)) refuse(b, "its word " + recomp::hex8(word) + " is no code of the executable");
+  };
+  for (size_t i = 0; i < std::size(kBindings); ++i) {
+    const LibraryBinding& b = kBindings[i];
+    if (!image.holds(b.place.table)) refuse(b, "the executable has no table there");
+    const uint32_t word = word_of(b, b.place.slot);
+    switch (b.kind) {
+      case K::Routine: {
+        require_code(b, word);
+        if (const auto it = claimed.find(word); it != claimed.end()) {
+          if (kBindings[it->second].routine != b.routine)
+            refuse(b, "its word " + recomp::hex8(word) + " is also " + place_text(kBindings[it->second].place) +
+                          ", a different routine");
+          break;
+        }
+        const GuestFn there = ctx.functions.find(word);
+        if (there != nullptr && there != b.routine)
+          refuse(b, "its word " + recomp::hex8(word) + " already runs another routine of this build");
+        recomp::replace_function(ctx, word, b.routine);
+        claimed.emplace(word, i);
+        break;
+      }
+      case K::Entry:
+        if (word != b.entry) refuse(b, "it holds " + recomp::hex8(word) + ", not the entry " + recomp::hex8(b.entry));
+        break;
+      case K::EntryAmong: {
+        bool found = false;
+        for (uint32_t slot = b.place.slot; slot <= b.last_slot; slot += 4) found = found || word_of(b, slot) == b.entry;
+        if (!found)
+          refuse(b, "none of slots " + std::to_string(b.place.slot / 4) + " to " + std::to_string(b.last_slot / 4) +
+                        " holds the entry " + recomp::hex8(b.entry));
+        break;
+      }
+      case K::Unidentified:
+        require_code(b, word);
+        break;
+    }
+  }
+  // A place whose routine is not known stops the game when it is called,
+  // unless its word already runs a routine: an entry of this build or a
+  // routine bound above.
+  for (size_t i = 0; i < std::size(kBindings); ++i) {
+    const LibraryBinding& b = kBindings[i];
+    if (b.kind != K::Unidentified) continue;
+    const uint32_t word = word_of(b, b.place.slot);
+    if (ctx.functions.find(word) == nullptr) recomp::replace_function(ctx, word, kStops[i]);
+  }
+}
+
+}  // namespace game::exe
