@@ -84,6 +84,93 @@ uint32_t deleter_of(uint32_t table) {
 
 std::string decorated(const char* name) { return std::string(".?AV") + name + "@@"; }
 
+// ---- the component classes' tables ----
+
+// The code of the component classes' operations that the program serves
+// where the copy's tables name them: one word each, in the classes' order
+// and each class's operations in their order, after the streams' code.
+enum LibraryOperation : uint32_t {
+  kGroupInit, kGroupChildCount, kGroupChild,
+  kPlaybackInit, kPlaybackRuns, kPlaybackUpdate, kPlaybackFindInterface, kPlaybackEvents,
+  kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPlay, kPlaybackPause, kPlaybackRewind, kPlaybackTrackTime,
+  kPlaybackIsFinished, kPlaybackLength, kPlaybackGetSpeed, kPlaybackSetSpeed, kPlaybackGetRangeStart,
+  kPlaybackSetRangeStart, kPlaybackGetRangeEnd, kPlaybackSetRangeEnd, kPlaybackGetRepeat, kPlaybackSetRepeat,
+  kPlaybackGetReverse, kPlaybackSetReverse, kPlaybackGetPingPong, kPlaybackSetPingPong, kPlaybackMarkers,
+  kWideAdd, kWideRemove, kWideFindNode, kWideFindInterface, kWideReleaseChildren, kWideSumQueries,
+  kWideGetTransform, kWideSetTransform, kWideUpdate, kWidePassA, kWidePassB,
+  kTransformedGetTransform, kTransformedSetTransform, kTransformedBind,
+  kLibraryOperations
+};
+constexpr uint32_t kLibraryCode = 0x4afa00u, kLibraryCodeStep = 8;
+constexpr uint32_t code_of(LibraryOperation op) { return kLibraryCode + kLibraryCodeStep * op; }
+static_assert(code_of(kLibraryOperations) <= 0x4afc00u, "the component code runs into the executable's own");
+
+// The tables the component classes' constructors store, at the addresses
+// the game's code names them. A slot no code of the synthetic game calls
+// is 0. The interfaces every component is built on hold their base
+// operations where a class does not replace them.
+std::vector<ClassTable> component_class_tables() {
+  const std::vector<uint32_t> base_interface = {InitComponent.address,  RemoveAllChildren.address,
+                                                GetNameString.address,  HasName.address,
+                                                QueryContextA.address,  QueryContextB.address,
+                                                GetContext.address,     GetOwnerScene.address,
+                                                AddChild.address,       RemoveChild.address,
+                                                SumChildResults.address};
+  auto interface_with = [&](std::initializer_list<std::pair<size_t, uint32_t>> own) {
+    std::vector<uint32_t> slots = base_interface;
+    for (const auto& [slot, word] : own) slots.at(slot) = word;
+    return slots;
+  };
+  // The playback controls from slot 2 on in the order of their
+  // definitions; those the program serves at their words: the release (the
+  // no-op), the tests, the pause and the track time, the speed and the
+  // repeat count.
+  std::vector<uint32_t> playback(23, 0);
+  for (LibraryOperation op : {kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPause, kPlaybackTrackTime,
+                              kPlaybackIsFinished, kPlaybackSetSpeed, kPlaybackSetRepeat})
+    playback.at(2 + op - kPlaybackNoOp) = code_of(op);
+  std::vector<uint32_t> playback_primary(15, 0);
+  playback_primary[0] = code_of(kPlaybackInit);
+  playback_primary[2] = code_of(kGroupChildCount);
+  playback_primary[3] = code_of(kGroupChild);
+  playback_primary[10] = code_of(kPlaybackRuns);
+  playback_primary[14] = code_of(kPlaybackUpdate);
+  return {
+      // ComponentA, the component group.
+      {0x4b1c14u, {code_of(kGroupInit), 0, code_of(kGroupChildCount), code_of(kGroupChild)}, "ComponentA"},
+      // ComponentB, the playback component: its ComponentInterface,
+      // InterfaceRoot, PlaybackInterface (from its no-op on) and primary
+      // table, one after the other.
+      {0x4b1d94u, interface_with({{10, code_of(kPlaybackEvents)}}), "ComponentB's ComponentInterface"},
+      {0x4b1dc4u, {DeleteComponentBFromRoot.address, code_of(kPlaybackFindInterface), 0, 0, 0},
+       "ComponentB's InterfaceRoot"},
+      {0x4b1ddcu, playback, "ComponentB's PlaybackInterface"},
+      {0x4b1e3cu, playback_primary, "ComponentB"},
+      // ComponentC, the scene node: its ComponentInterface and InterfaceRoot.
+      {0x4b1fa4u, interface_with({{1, 0x4948a0u}}), "ComponentC's ComponentInterface"},
+      {0x4b1fd4u, {0, 0x494880u, 0, 0, 0}, "ComponentC's InterfaceRoot"},
+      // ComponentD, the model instance: its TransformInterface (the three
+      // per-frame passes last, the draw the last of them),
+      // ComponentInterface, InterfaceRoot and primary table.
+      {0x4b21a4u,
+       {code_of(kWideGetTransform), code_of(kWideSetTransform), code_of(kWideUpdate), code_of(kWidePassA),
+        code_of(kWidePassB), 0x494ba0u},
+       "ComponentD's TransformInterface"},
+      {0x4b21dcu, interface_with({{1, code_of(kWideReleaseChildren)}, {10, code_of(kWideSumQueries)}}),
+       "ComponentD's ComponentInterface"},
+      {0x4b220cu, {DeleteComponentDFromRoot.address, code_of(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
+       "ComponentD's InterfaceRoot"},
+      {0x4b2244u,
+       {BindModelInstance.address, code_of(kWideAdd), code_of(kWideRemove), 0, 0, 0, 0, code_of(kWideFindNode)},
+       "ComponentD"},
+      // ComponentE, the transformed component: its TransformInterface and
+      // primary table.
+      {0x4b236cu, {code_of(kTransformedGetTransform), code_of(kTransformedSetTransform)},
+       "ComponentE's TransformInterface"},
+      {0x4b23ecu, {code_of(kTransformedBind)}, "ComponentE"},
+  };
+}
+
 }  // namespace
 
 std::vector<ClassTable> class_tables() {
@@ -197,6 +284,7 @@ std::vector<ClassTable> class_tables() {
                     {DeleteComponentBaseList.address, CopyBaseListElement.address, free_node},
                     "ComponentBaseList"});
   tables.push_back({kHolderListTable, {DeleteHolderList.address, CopyHolderListCell.address, free_node}, "HolderList"});
+  for (const ClassTable& t : component_class_tables()) tables.push_back(t);
   return tables;
 }
 

@@ -11,6 +11,7 @@
 
 #include "crt/crt.h"
 #include "exe/common/image_data.h"
+#include "exe/objects/library_binding.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/startup.h"
@@ -18,6 +19,7 @@
 #include "guest_test.h"
 #include "host/heap.h"
 #include "synthetic_class_tables.h"
+#include "synthetic_objects.h"
 
 namespace game::synthetic {
 namespace {
@@ -46,6 +48,12 @@ TEST_F(SyntheticClassTables, EverySlotIsARoutineOfTheProgram) {
   }
   plant_tables();
   exe::BindObjectListClass(ctx);
+  // The component classes' operations are served where their tables name
+  // them when the executable is loaded (below its data, its code).
+  for (const auto& [address, bytes] : object_class_data())
+    for (size_t i = 0; i < bytes.size(); ++i) plant8(address + static_cast<uint32_t>(i), bytes[i]);
+  exe::BindLibraryTables(ctx, {[](uint32_t address) { return address >= 0x401000u && address < kImageEnd; },
+                               [](uint32_t address) { return address >= 0x401000u && address < kDataStart; }});
   for (const ClassTable& t : tables) {
     for (size_t i = 0; i < t.slots.size(); ++i) {
       if (t.slots[i] == 0) continue;

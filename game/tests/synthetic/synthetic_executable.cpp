@@ -42,6 +42,7 @@
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
+#include "synthetic_library.h"
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
 #include "synthetic_saves.h"
@@ -229,6 +230,7 @@ Executable build() {
   for (const auto& [address, text] : display_texts()) image.put_text(address, text);
   for (const auto& [address, text] : save_menu_texts()) image.put_text(address, text);
   for (const auto& [address, value] : save_menu_words()) image.put32(address, value);
+  for (const auto& [address, text] : library_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16

@@ -172,7 +172,36 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   const char* channels[] = {kPositionChannel, "rotation", "visibility"};
   for (int i = 0; i < 3; ++i) texts.emplace_back(exe::kChannelNameTexts[i], channels[i]);
   texts.emplace_back(exe::kNoParentMarkerText, kNoParentMarker);
+  texts.emplace_back(kLibraryObjectNameCase.text, kLibraryObjectName);
+  texts.emplace_back(kLibraryMoveModelCase.text, kLibraryMoveModel);
+  texts.emplace_back(kLibraryAttackModelCase.text, kLibraryAttackModel);
   return texts;
+}
+
+MissionLayout library_models_mission() {
+  MissionLayout m = first_mission();
+  m.units.at(kLibraryTank).type = kLibraryUnitTypes[0];
+  m.units.at(kLibraryHowitzer).type = kLibraryUnitTypes[1];
+  m.units.at(kLibraryScout).type = kLibraryUnitTypes[2];
+  return m;
+}
+
+Files library_models_game_files() {
+  Files files = game_files();
+  files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(library_models_mission());
+  add_library_model_files(files);
+  // The instance template joins the first object item's file.
+  const std::string first = std::string("Types/Obj/") + preload_item_name(1);
+  const std::string own = std::string("Types/Obj/") + kLibraryObjectName;
+  std::vector<uint8_t>& file = files.at(first);
+  const std::vector<uint8_t>& added = files.at(own);
+  // Both files are a count and the records: the counts add up.
+  const uint32_t count = (file[0] | file[1] << 8 | file[2] << 16 | static_cast<uint32_t>(file[3]) << 24) +
+                         (added[0] | added[1] << 8 | added[2] << 16 | static_cast<uint32_t>(added[3]) << 24);
+  file.insert(file.end(), added.begin() + 4, added.end());
+  for (int i = 0; i < 4; ++i) file[static_cast<size_t>(i)] = static_cast<uint8_t>(count >> 8 * i);
+  files.erase(own);
+  return files;
 }
 
 }  // namespace game::synthetic

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "synthetic_game.h"
+#include "synthetic_mission.h"
 
 namespace game::synthetic {
 
@@ -87,6 +88,17 @@ inline constexpr char kLibraryObjectName[] = "libtank";
 inline constexpr char kLibraryMoveModel[] = "libmove.3do";
 inline constexpr char kLibraryAttackModel[] = "libfire.3do";
 
+// The unit types that wear these models (the first three types' roles: a
+// tank, a howitzer, a rifleman), and the cases of the image's name lists
+// that name them: a case's code and the text it copies.
+inline constexpr uint8_t kLibraryUnitTypes[] = {14, 15, 16};
+struct NameCase {
+  uint32_t body, text;
+};
+inline constexpr NameCase kLibraryObjectNameCase{0x42d0fe, 0x4c092c};  // list A
+inline constexpr NameCase kLibraryMoveModelCase{0x42daa9, 0x4c2974};   // list B
+inline constexpr NameCase kLibraryAttackModelCase{0x42e289, 0x4c2b00}; // list D
+
 // The tracks of the two models and their markers.
 std::vector<PositionKey> move_track_keys();
 std::vector<TrackMarker> move_track_markers();
@@ -100,7 +112,22 @@ void add_library_model_files(Files& files);
 // The texts of the executable the library's readers and the scene nodes
 // compare the files' names with (address, text): the key classes' and the
 // track instance classes' names, the channel names and the no-parent
-// marker of the node trees.
+// marker of the node trees; and the name lists' texts of the models.
 std::vector<std::pair<uint32_t, std::string>> library_texts();
+
+// ---- the road ----
+
+// The first mission with player 0's tank and howitzer and the computer
+// side's scout (units 1, 2 and 5) of the library models' types, in their
+// places: the road's tank moves (its move model plays), the howitzer
+// attacks the scout (its attack model plays) and destroys it (its unit's
+// instance and model go).
+MissionLayout library_models_mission();
+inline constexpr size_t kLibraryTank = 1, kLibraryHowitzer = 2, kLibraryScout = 5;
+// The game folder of that road: the synthetic game with the mission in
+// place of the campaign's first, the models' files, and the instance
+// template among the objects the start-up preloads (in the first object
+// item's file, after its own object).
+Files library_models_game_files();
 
 }  // namespace game::synthetic

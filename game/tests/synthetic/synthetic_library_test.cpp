@@ -48,17 +48,6 @@ class SyntheticLibraryTest : public exe::test::TracksTest {
                  {0, GetClassName.address, ReadStreamObjectE.address, WriteStreamObjectE.address, WriteObject.address});
     casts(kStreamObjectDStreamableTable, -60, {kListElementType});
     casts(kStreamObjectEStreamableTable, -72, {kListElementType});
-    // The object group part of a model source, as its constructor builds it
-    // (a routine of the program without a body yet).
-    stand_in(ConstructObjectGroupB, [this](GuestContext& c, uint32_t self, uint32_t most_derived) {
-      EXPECT_EQ(most_derived, 0u);
-      call(ConstructStreamableObject, self, 0u);
-      make_list(self + kObjectGroupMembers);
-      c.write32(self + kObjectGroupMembers, kObjectListTable);
-      c.write32(self + exe::kObjectKind, 0);
-      c.write32(self + kObjectGroupTree, 0);
-      return self;
-    });
     // The executable's texts the readers compare with.
     for (const auto& [address, text] : library_texts()) plant_cstr(address, text);
     // The classes under the names the synthetic game registers them.
