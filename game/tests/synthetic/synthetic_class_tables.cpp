@@ -105,6 +105,32 @@ constexpr uint32_t kLibraryCode = 0x4afa00u, kLibraryCodeStep = 8;
 constexpr uint32_t code_of(LibraryOperation op) { return kLibraryCode + kLibraryCodeStep * op; }
 static_assert(code_of(kLibraryOperations) <= 0x4afc00u, "the component code runs into the executable's own");
 
+// ---- the model instance's type data ----
+
+// Where the image keeps the component classes' type records: after the
+// object sources' in its statics' page.
+constexpr uint32_t kComponentTypeData = 0x4e8e00u;
+constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24, kNoVbTable = 0xffffffffu;
+
+// The model instance's class tables by the place of their part in the
+// object (as its factory lays it out: the interfaces at +164,
+// +172, +180 and +192, reached through the virtual-base table at +4).
+enum ModelTable : uint32_t { kModelStart, kModelSub, kModelRoot, kModelInterface, kModelExt, kModelTransform, kModelTables };
+constexpr uint32_t kModelTableAt[kModelTables] = {0, 8, 164, 172, 180, 192};
+constexpr uint32_t model_instance_locator(ModelTable part) { return kComponentTypeData + kLocatorSize * part; }
+
+// Its virtual-base tables: A at +4 (the object's), B at +12 (its transform
+// base part's, which starts there), C, D and E of the ComponentInterface,
+// ComponentInterfaceExt and TransformInterface parts; each entry the
+// distance from the table's pointer to a virtual base (entry 0 to its own
+// part's start).
+struct VbTable {
+  uint32_t address, at, part;
+  int count;
+};
+constexpr VbTable kModelVbTables[] = {
+    {0x4b2188u, 4, 0, 5}, {0x4b2170u, 12, 12, 5}, {0x4b2168u, 176, 172, 2}, {0x4b2158u, 184, 180, 3}, {0x4b2148u, 196, 192, 4}};
+
 // The tables the component classes' constructors store, at the addresses
 // the game's code names them. A slot no code of the synthetic game calls
 // is 0. The interfaces every component is built on hold their base
@@ -155,14 +181,16 @@ std::vector<ClassTable> component_class_tables() {
       {0x4b21a4u,
        {code_of(kWideGetTransform), code_of(kWideSetTransform), code_of(kWideUpdate), code_of(kWidePassA),
         code_of(kWidePassB), 0x494ba0u},
-       "ComponentD's TransformInterface"},
+       "ComponentD's TransformInterface", model_instance_locator(kModelTransform)},
+      {0x4b21c4u, {0}, "ComponentD's ComponentInterfaceExt", model_instance_locator(kModelExt)},
       {0x4b21dcu, interface_with({{1, code_of(kWideReleaseChildren)}, {10, code_of(kWideSumQueries)}}),
-       "ComponentD's ComponentInterface"},
+       "ComponentD's ComponentInterface", model_instance_locator(kModelInterface)},
       {0x4b220cu, {DeleteComponentDFromRoot.address, code_of(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
-       "ComponentD's InterfaceRoot"},
+       "ComponentD's InterfaceRoot", model_instance_locator(kModelRoot)},
+      {0x4b2224u, {0}, "ComponentD's part at +8", model_instance_locator(kModelSub)},
       {0x4b2244u,
        {BindModelInstance.address, code_of(kWideAdd), code_of(kWideRemove), 0, 0, 0, 0, code_of(kWideFindNode)},
-       "ComponentD"},
+       "ComponentD", model_instance_locator(kModelStart)},
       // ComponentE, the transformed component: its TransformInterface and
       // primary table.
       {0x4b236cu, {code_of(kTransformedGetTransform), code_of(kTransformedSetTransform)},
@@ -171,7 +199,47 @@ std::vector<ClassTable> component_class_tables() {
   };
 }
 
+std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
+  std::vector<uint8_t> out;
+  for (uint32_t v : values)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> 8 * i));
+  return out;
+}
+
 }  // namespace
+
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
+  // The virtual bases in their order, each table reaching as many of them
+  // as it has entries after the first.
+  const uint32_t interfaces[] = {164, 172, 180, 192};
+  for (const VbTable& t : kModelVbTables) {
+    std::vector<uint8_t> entries = words_of({t.part - t.at});
+    for (int k = 0; k + 1 < t.count; ++k) {
+      const std::vector<uint8_t> e = words_of({interfaces[k] - t.at});
+      entries.insert(entries.end(), e.begin(), e.end());
+    }
+    data.push_back({t.address, entries});
+  }
+  // One locator per class table, then the hierarchy and its bases: the
+  // class itself, the type the scene hands callers (the object's start),
+  // then its ComponentInterface and its TransformInterface, the clocked
+  // object the scene steps, both virtual bases reached through the table
+  // at +4 (entries 2 and 4).
+  const uint32_t type = kStaticDescriptors[20].type;
+  const uint32_t hierarchy = kComponentTypeData + kLocatorSize * kModelTables;
+  const uint32_t bases = hierarchy + kHierarchySize, first_base = bases + 16;
+  for (uint32_t part = 0; part < kModelTables; ++part)
+    data.push_back({model_instance_locator(static_cast<ModelTable>(part)), words_of({0, kModelTableAt[part], 0, type, hierarchy})});
+  data.push_back({hierarchy, words_of({0, 0, 4, bases})});
+  data.push_back({bases, words_of({first_base, first_base + kBaseSize, first_base + 2 * kBaseSize,
+                                   first_base + 3 * kBaseSize})});
+  data.push_back({first_base, words_of({type, 3, 0, kNoVbTable, 0, 0})});
+  data.push_back({first_base + kBaseSize, words_of({kAttachedObjectType, 0, 0, kNoVbTable, 0, 0})});
+  data.push_back({first_base + 2 * kBaseSize, words_of({kComponentInterfaceType, 0, 0, 4, 8, 0})});
+  data.push_back({first_base + 3 * kBaseSize, words_of({kClockedObjectType, 0, 0, 4, 16, 0})});
+  return data;
+}
 
 std::vector<ClassTable> class_tables() {
   std::vector<ClassTable> tables;

@@ -318,8 +318,10 @@ Executable build() {
   // The class tables, the type records and, for the objects whose class
   // name is read through typeid, a locator before the table that leads to
   // the record (with the smallest hierarchy: the class itself).
-  for (const ClassTable& t : class_tables())
+  for (const ClassTable& t : class_tables()) {
     for (size_t i = 0; i < t.slots.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.slots[i]);
+    if (t.locator != 0) image.put32(t.address - 4, t.locator);
+  }
   for (const TypeRecord& r : type_records()) {
     image.put32(r.address, 0);
     image.put32(r.address + 4, 0);

@@ -172,6 +172,9 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   const char* channels[] = {kPositionChannel, "rotation", "visibility"};
   for (int i = 0; i < 3; ++i) texts.emplace_back(exe::kChannelNameTexts[i], channels[i]);
   texts.emplace_back(exe::kNoParentMarkerText, kNoParentMarker);
+  // The class a node source makes when its record does not say (the model
+  // instance's root node's source): the scene node.
+  texts.emplace_back(exe::kStreamObjectDClassText, library_class_name(kSceneNodeRow));
   texts.emplace_back(kLibraryObjectNameCase.text, kLibraryObjectName);
   texts.emplace_back(kLibraryMoveModelCase.text, kLibraryMoveModel);
   texts.emplace_back(kLibraryAttackModelCase.text, kLibraryAttackModel);

@@ -189,6 +189,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
     data.push_back({element_base, words({exe::kListElementType, 0, 0, kNoVbTable, 0, 0})});
     data.push_back({streamable_base, words({exe::kStreamableType, 0, 0, 4, 4, 0})});
   }
+  for (auto& entry : component_type_data()) data.push_back(std::move(entry));
   return data;
 }
 
