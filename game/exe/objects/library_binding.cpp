@@ -9,6 +9,7 @@
 
 #include "cpu/dispatch.h"
 #include "cpu/routine.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/component_classes.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
@@ -93,7 +94,13 @@ uint32_t b_collect_events(GuestContext& ctx, uint32_t self, float step, uint32_t
 }
 void p_no_op(GuestContext& ctx, uint32_t self) { PlaybackNoOp(ctx, self - kPlaybackInterface); }
 uint32_t p_is_playing(GuestContext& ctx, uint32_t self) { return PlaybackIsPlaying(ctx, self - kPlaybackInterface); }
+void p_play(GuestContext& ctx, uint32_t self) { PlaybackPlay(ctx, self - kPlaybackInterface); }
 void p_pause(GuestContext& ctx, uint32_t self) { PlaybackPause(ctx, self - kPlaybackInterface); }
+void p_rewind(GuestContext& ctx, uint32_t self) { PlaybackRewind(ctx, self - kPlaybackInterface); }
+float p_length(GuestContext& ctx, uint32_t self) { return PlaybackGetLength(ctx, self - kPlaybackInterface); }
+void p_set_range_start(GuestContext& ctx, uint32_t self, float value) {
+  PlaybackSetRangeStart(ctx, self - kPlaybackInterface, value);
+}
 float p_track_time(GuestContext& ctx, uint32_t self) { return PlaybackGetTrackTime(ctx, self - kPlaybackInterface); }
 uint32_t p_is_finished(GuestContext& ctx, uint32_t self) { return PlaybackIsFinished(ctx, self - kPlaybackInterface); }
 void p_set_speed(GuestContext& ctx, uint32_t self, float speed) {
@@ -119,6 +126,11 @@ constexpr LibraryBinding unidentified(uint32_t table, uint32_t slot, const char*
   return {{table, slot, what}, K::Unidentified, nullptr, 0, 0, missing};
 }
 
+constexpr const char* kGroupSlotUnknown = "which of the component group's operations stands in this slot is not known";
+
+constexpr const char* kWideXSlotUnknown =
+    "which of the wide component's parameter accessors stands in this slot is not known";
+
 // Slots are byte offsets. The tables are those the classes' constructors
 // store; an interface reached as a virtual base is entered with its own
 // address, a primary table with the object's start.
@@ -141,6 +153,10 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b21a4, 4, "ComponentD's TransformInterface: SetTransform", thiscall<d_set_transform>),
     routine(0x4b21a4, 8, "ComponentD's TransformInterface: UpdateCreatedObjects (the clock step)",
             thiscall<d_update>),
+    unidentified(0x4b2224, 8, "ComponentD's ComponentWideX: the release the game's motion control calls",
+                 kWideXSlotUnknown),
+    unidentified(0x4b2224, 16, "ComponentD's ComponentWideX: the flag setter the game's motion control calls",
+                 kWideXSlotUnknown),
     {{0x4b21a4, 12, "ComponentD's TransformInterface: the draw pass"}, K::EntryAmong, nullptr, 0x494ba0, 20},
     unidentified(0x4b21a4, 12, "ComponentD's TransformInterface: a per-frame pass",
                  "its routine is not known: the draw pass is the entry 0x494ba0, and which of the others is "
@@ -155,6 +171,7 @@ constexpr LibraryBinding kBindings[] = {
     // ComponentE, the transformed component: its fourth virtual base (a
     // scene's camera is placed through slot 1), and its bind, which
     // initialises a scene's camera.
+    entry(0x4b23d4, 0, "ComponentE's InterfaceRoot: deleting destructor", DeleteComponentE.address),
     routine(0x4b236c, 0, "ComponentE's TransformInterface: GetTransform", thiscall<e_get_transform>),
     routine(0x4b236c, 4, "ComponentE's TransformInterface: SetTransform", thiscall<e_set_transform>),
     unidentified(0x4b23ec, 0, "ComponentE: bind (a scene view initialises its camera through it)",
@@ -163,27 +180,57 @@ constexpr LibraryBinding kBindings[] = {
     // ComponentA, the component group, and ComponentB, the playback
     // component built on it: their primary tables, ComponentB's
     // InterfaceRoot, ComponentInterface and PlaybackInterface.
+    // The operations a group calls on its children and a wide component on
+    // the objects it creates (settle, start, stop, change notice) are the
+    // group's own operations too, but which of them stands in which slot is
+    // not known.
+    entry(0x4b1bfc, 0, "ComponentA's InterfaceRoot: deleting destructor", DeleteComponentA.address),
+    entry(0x4b1bcc, 4, "ComponentA's ComponentInterface: RemoveExtraChildren", 0x4955d0),
     routine(0x4b1c14, 0, "ComponentA: Init", thiscall<ComponentGroupInit>),
+    unidentified(0x4b1c14, 4, "ComponentA: IsSettled", kGroupSlotUnknown),
     routine(0x4b1c14, 8, "ComponentA: GetChildCount", thiscall<ComponentGroupChildCount>),
     routine(0x4b1c14, 12, "ComponentA: GetChild", thiscall<ComponentGroupChild>),
+    unidentified(0x4b1c14, 24, "ComponentA: TrySettle", kGroupSlotUnknown),
+    unidentified(0x4b1c14, 32, "ComponentA: Start", kGroupSlotUnknown),
+    unidentified(0x4b1c14, 36, "ComponentA: Stop", kGroupSlotUnknown),
+    unidentified(0x4b1c14, 44, "ComponentA: the operation a start or an attach calls", kGroupSlotUnknown),
+    unidentified(0x4b1c14, 52, "ComponentA: ChildrenChanged", kGroupSlotUnknown),
+    unidentified(0x4b1c14, 56, "ComponentA: Update", kGroupSlotUnknown),
     routine(0x4b1e3c, 0, "ComponentB: Init", thiscall<InitPlayback>),
+    unidentified(0x4b1e3c, 4, "ComponentB: IsSettled", kGroupSlotUnknown),
     routine(0x4b1e3c, 8, "ComponentB: GetChildCount", thiscall<ComponentGroupChildCount>),
     routine(0x4b1e3c, 12, "ComponentB: GetChild", thiscall<ComponentGroupChild>),
-    routine(0x4b1e3c, 56, "ComponentB: Update", thiscall<UpdatePlayback>),
+    unidentified(0x4b1e3c, 24, "ComponentB: TrySettle", kGroupSlotUnknown),
+    unidentified(0x4b1e3c, 32, "ComponentB: Start", kGroupSlotUnknown),
+    unidentified(0x4b1e3c, 36, "ComponentB: Stop", kGroupSlotUnknown),
     unidentified(0x4b1e3c, 40, "ComponentB: the query that lets its playback run",
                  "its routine is not known (a no-argument operation whose nonzero answer lets the playback run)"),
+    unidentified(0x4b1e3c, 44, "ComponentB: the operation a start or an attach calls", kGroupSlotUnknown),
+    unidentified(0x4b1e3c, 52, "ComponentB: ChildrenChanged", kGroupSlotUnknown),
+    routine(0x4b1e3c, 56, "ComponentB: Update", thiscall<UpdatePlayback>),
     entry(0x4b1dc4, 0, "ComponentB's InterfaceRoot: deleting destructor", DeleteComponentBFromRoot.address),
     routine(0x4b1dc4, 4, "ComponentB's InterfaceRoot: FindInterface", thiscall<b_find_interface>),
+    // ComponentB keeps ComponentA's extra child list: its ComponentInterface
+    // (+144) lies 52 bytes beyond the place of ComponentA's (+92), the
+    // distance the second entry of RemoveExtraChildren takes off.
+    entry(0x4b1d94, 4, "ComponentB's ComponentInterface: RemoveExtraChildren", 0x494a10),
     routine(0x4b1d94, 40, "ComponentB's ComponentInterface: CollectTimedEvents", thiscall<b_collect_events>),
+    // The playback controls stand in the order of their definitions from
+    // slot 2 on; the slots listed are those the library and the game call.
     routine(0x4b1ddc, 8, "ComponentB's PlaybackInterface: release (does nothing)", thiscall<p_no_op>),
     routine(0x4b1ddc, 12, "ComponentB's PlaybackInterface: IsPlaying", thiscall<p_is_playing>),
+    routine(0x4b1ddc, 16, "ComponentB's PlaybackInterface: Play", thiscall<p_play>),
     routine(0x4b1ddc, 20, "ComponentB's PlaybackInterface: Pause", thiscall<p_pause>),
+    routine(0x4b1ddc, 24, "ComponentB's PlaybackInterface: Rewind", thiscall<p_rewind>),
     routine(0x4b1ddc, 28, "ComponentB's PlaybackInterface: GetTrackTime", thiscall<p_track_time>),
     routine(0x4b1ddc, 32, "ComponentB's PlaybackInterface: IsFinished", thiscall<p_is_finished>),
+    routine(0x4b1ddc, 36, "ComponentB's PlaybackInterface: GetLength", thiscall<p_length>),
     routine(0x4b1ddc, 44, "ComponentB's PlaybackInterface: SetSpeed", thiscall<p_set_speed>),
+    routine(0x4b1ddc, 52, "ComponentB's PlaybackInterface: SetRangeStart", thiscall<p_set_range_start>),
     routine(0x4b1ddc, 68, "ComponentB's PlaybackInterface: SetRepeatCount", thiscall<p_set_repeat>),
 
     // ComponentC, the scene node: its InterfaceRoot and ComponentInterface.
+    entry(0x4b1fd4, 0, "ComponentC's InterfaceRoot: deleting destructor", DeleteComponentCFromRoot.address),
     entry(0x4b1fd4, 4, "ComponentC's InterfaceRoot: QueryNodeByName", 0x494880),
     entry(0x4b1fa4, 4, "ComponentC's ComponentInterface: RemoveNodeChildren", 0x4948a0),
 

@@ -84,26 +84,26 @@ uint32_t deleter_of(uint32_t table) {
 
 std::string decorated(const char* name) { return std::string(".?AV") + name + "@@"; }
 
-// ---- the component classes' tables ----
-
-// The code of the component classes' operations that the program serves
-// where the copy's tables name them: one word each, in the classes' order
-// and each class's operations in their order, after the streams' code.
-enum LibraryOperation : uint32_t {
-  kGroupInit, kGroupChildCount, kGroupChild,
-  kPlaybackInit, kPlaybackRuns, kPlaybackUpdate, kPlaybackFindInterface, kPlaybackEvents,
+// The component classes' operations that the program binds where the
+// copy's tables name them: made-up words of the synthetic image's code,
+// one for each routine (and for each this-adjusting form of one), in the
+// order a compiler would have placed their code, class by class.
+enum ComponentCode : uint32_t {
+  kGroupInit, kGroupChildCount, kGroupChild,                            // ComponentA
+  kPlaybackInit, kPlaybackUpdate, kPlaybackCollect, kPlaybackFind,      // ComponentB
   kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPlay, kPlaybackPause, kPlaybackRewind, kPlaybackTrackTime,
-  kPlaybackIsFinished, kPlaybackLength, kPlaybackGetSpeed, kPlaybackSetSpeed, kPlaybackGetRangeStart,
-  kPlaybackSetRangeStart, kPlaybackGetRangeEnd, kPlaybackSetRangeEnd, kPlaybackGetRepeat, kPlaybackSetRepeat,
-  kPlaybackGetReverse, kPlaybackSetReverse, kPlaybackGetPingPong, kPlaybackSetPingPong, kPlaybackMarkers,
-  kWideAdd, kWideRemove, kWideFindNode, kWideFindInterface, kWideReleaseChildren, kWideSumQueries,
-  kWideGetTransform, kWideSetTransform, kWideUpdate, kWidePassA, kWidePassB,
-  kTransformedGetTransform, kTransformedSetTransform, kTransformedBind,
-  kLibraryOperations
+  kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
+  kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
+  kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
+  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD,
 };
-constexpr uint32_t kLibraryCode = 0x4afa00u, kLibraryCodeStep = 8;
-constexpr uint32_t code_of(LibraryOperation op) { return kLibraryCode + kLibraryCodeStep * op; }
-static_assert(code_of(kLibraryOperations) <= 0x4afc00u, "the component code runs into the executable's own");
+constexpr uint32_t kComponentCode = 0x4afe00u;
+constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 * routine; }
+
+// Operations of this build at their own addresses that fill places of the
+// synthetic tables: do-nothing passes (no arguments, EAX kept) and the
+// playback's run query (no arguments, EAX = 1).
+constexpr uint32_t kPassNothingA = 0x483fc3u, kPassNothingB = 0x483ff1u;
 
 // ---- the model instance's type data ----
 
@@ -112,9 +112,9 @@ static_assert(code_of(kLibraryOperations) <= 0x4afc00u, "the component code runs
 constexpr uint32_t kComponentTypeData = 0x4e8e00u;
 constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24, kNoVbTable = 0xffffffffu;
 
-// The model instance's class tables by the place of their part in the
-// object (as its factory lays it out: the interfaces at +164,
-// +172, +180 and +192, reached through the virtual-base table at +4).
+// The model instance's class tables by where they lie in the object (as
+// its factory lays it out: the interfaces at +164, +172, +180 and +192,
+// reached through the virtual-base table at +4).
 enum ModelTable : uint32_t { kModelStart, kModelSub, kModelRoot, kModelInterface, kModelExt, kModelTransform, kModelTables };
 constexpr uint32_t kModelTableAt[kModelTables] = {0, 8, 164, 172, 180, 192};
 constexpr uint32_t model_instance_locator(ModelTable part) { return kComponentTypeData + kLocatorSize * part; }
@@ -130,74 +130,6 @@ struct VbTable {
 };
 constexpr VbTable kModelVbTables[] = {
     {0x4b2188u, 4, 0, 5}, {0x4b2170u, 12, 12, 5}, {0x4b2168u, 176, 172, 2}, {0x4b2158u, 184, 180, 3}, {0x4b2148u, 196, 192, 4}};
-
-// The tables the component classes' constructors store, at the addresses
-// the game's code names them. A slot no code of the synthetic game calls
-// is 0. The interfaces every component is built on hold their base
-// operations where a class does not replace them.
-std::vector<ClassTable> component_class_tables() {
-  const std::vector<uint32_t> base_interface = {InitComponent.address,  RemoveAllChildren.address,
-                                                GetNameString.address,  HasName.address,
-                                                QueryContextA.address,  QueryContextB.address,
-                                                GetContext.address,     GetOwnerScene.address,
-                                                AddChild.address,       RemoveChild.address,
-                                                SumChildResults.address};
-  auto interface_with = [&](std::initializer_list<std::pair<size_t, uint32_t>> own) {
-    std::vector<uint32_t> slots = base_interface;
-    for (const auto& [slot, word] : own) slots.at(slot) = word;
-    return slots;
-  };
-  // The playback controls from slot 2 on in the order of their
-  // definitions; those the program serves at their words: the release (the
-  // no-op), the tests, the pause and the track time, the speed and the
-  // repeat count.
-  std::vector<uint32_t> playback(23, 0);
-  for (LibraryOperation op : {kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPause, kPlaybackTrackTime,
-                              kPlaybackIsFinished, kPlaybackSetSpeed, kPlaybackSetRepeat})
-    playback.at(2 + op - kPlaybackNoOp) = code_of(op);
-  std::vector<uint32_t> playback_primary(15, 0);
-  playback_primary[0] = code_of(kPlaybackInit);
-  playback_primary[2] = code_of(kGroupChildCount);
-  playback_primary[3] = code_of(kGroupChild);
-  playback_primary[10] = code_of(kPlaybackRuns);
-  playback_primary[14] = code_of(kPlaybackUpdate);
-  return {
-      // ComponentA, the component group.
-      {0x4b1c14u, {code_of(kGroupInit), 0, code_of(kGroupChildCount), code_of(kGroupChild)}, "ComponentA"},
-      // ComponentB, the playback component: its ComponentInterface,
-      // InterfaceRoot, PlaybackInterface (from its no-op on) and primary
-      // table, one after the other.
-      {0x4b1d94u, interface_with({{10, code_of(kPlaybackEvents)}}), "ComponentB's ComponentInterface"},
-      {0x4b1dc4u, {DeleteComponentBFromRoot.address, code_of(kPlaybackFindInterface), 0, 0, 0},
-       "ComponentB's InterfaceRoot"},
-      {0x4b1ddcu, playback, "ComponentB's PlaybackInterface"},
-      {0x4b1e3cu, playback_primary, "ComponentB"},
-      // ComponentC, the scene node: its ComponentInterface and InterfaceRoot.
-      {0x4b1fa4u, interface_with({{1, 0x4948a0u}}), "ComponentC's ComponentInterface"},
-      {0x4b1fd4u, {0, 0x494880u, 0, 0, 0}, "ComponentC's InterfaceRoot"},
-      // ComponentD, the model instance: its TransformInterface (the three
-      // per-frame passes last, the draw the last of them),
-      // ComponentInterface, InterfaceRoot and primary table.
-      {0x4b21a4u,
-       {code_of(kWideGetTransform), code_of(kWideSetTransform), code_of(kWideUpdate), code_of(kWidePassA),
-        code_of(kWidePassB), 0x494ba0u},
-       "ComponentD's TransformInterface", model_instance_locator(kModelTransform)},
-      {0x4b21c4u, {0}, "ComponentD's ComponentInterfaceExt", model_instance_locator(kModelExt)},
-      {0x4b21dcu, interface_with({{1, code_of(kWideReleaseChildren)}, {10, code_of(kWideSumQueries)}}),
-       "ComponentD's ComponentInterface", model_instance_locator(kModelInterface)},
-      {0x4b220cu, {DeleteComponentDFromRoot.address, code_of(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
-       "ComponentD's InterfaceRoot", model_instance_locator(kModelRoot)},
-      {0x4b2224u, {0}, "ComponentD's part at +8", model_instance_locator(kModelSub)},
-      {0x4b2244u,
-       {BindModelInstance.address, code_of(kWideAdd), code_of(kWideRemove), 0, 0, 0, 0, code_of(kWideFindNode)},
-       "ComponentD", model_instance_locator(kModelStart)},
-      // ComponentE, the transformed component: its TransformInterface and
-      // primary table.
-      {0x4b236cu, {code_of(kTransformedGetTransform), code_of(kTransformedSetTransform)},
-       "ComponentE's TransformInterface"},
-      {0x4b23ecu, {code_of(kTransformedBind)}, "ComponentE"},
-  };
-}
 
 std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
   std::vector<uint8_t> out;
@@ -352,7 +284,71 @@ std::vector<ClassTable> class_tables() {
                     {DeleteComponentBaseList.address, CopyBaseListElement.address, free_node},
                     "ComponentBaseList"});
   tables.push_back({kHolderListTable, {DeleteHolderList.address, CopyHolderListCell.address, free_node}, "HolderList"});
-  for (const ClassTable& t : component_class_tables()) tables.push_back(t);
+
+  // A component's ComponentInterface table holds the base operations where
+  // its class does not replace them.
+  const std::vector<uint32_t> base_interface = {InitComponent.address,  RemoveAllChildren.address,
+                                                GetNameString.address,  HasName.address,
+                                                QueryContextA.address,  QueryContextB.address,
+                                                GetContext.address,     GetOwnerScene.address,
+                                                AddChild.address,       RemoveChild.address,
+                                                SumChildResults.address};
+  auto interface_with = [&](std::initializer_list<std::pair<size_t, uint32_t>> own) {
+    std::vector<uint32_t> slots = base_interface;
+    for (const auto& [slot, word] : own) slots.at(slot) = word;
+    return slots;
+  };
+
+  // The component classes' tables where the program binds them (the words
+  // of other slots are 0: nothing of the synthetic game calls them).
+  // The slots whose routines the program does not know hold do-nothing
+  // operations of the shape their callers use: a group settles at once and
+  // ignores start, stop and change notices, a playback runs from its
+  // attach on.
+  tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot"});
+  tables.push_back({0x4b1bccu, interface_with({{1, 0x4955d0u}}), "ComponentA.ComponentInterface"});
+  tables.push_back({0x4b1c14u,
+                    {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, 0, kPassNothingA, 0, kPassNothingB, kKeepOneArg},
+                    "ComponentA"});
+  tables.push_back({0x4b1e3cu,
+                    {code_word(kPlaybackInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, kAnswerOne, kPassNothingA, 0, kPassNothingB,
+                     code_word(kPlaybackUpdate)},
+                    "ComponentB"});
+  tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
+  tables.push_back({0x4b1d94u, interface_with({{1, 0x494a10u}, {10, code_word(kPlaybackCollect)}}),
+                    "ComponentB.ComponentInterface"});
+  tables.push_back({0x4b1ddcu,
+                    {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), code_word(kPlaybackPlay),
+                     code_word(kPlaybackPause), code_word(kPlaybackRewind), code_word(kPlaybackTrackTime),
+                     code_word(kPlaybackIsFinished), code_word(kPlaybackLength), 0, code_word(kPlaybackSetSpeed), 0,
+                     code_word(kPlaybackSetRangeStart), 0, 0, 0, code_word(kPlaybackSetRepeat)},
+                    "ComponentB.PlaybackInterface"});
+  tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot"});
+  tables.push_back({0x4b1fa4u, interface_with({{1, 0x4948a0u}}), "ComponentC.ComponentInterface"});
+  tables.push_back({0x4b2244u,
+                    {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0, 0,
+                     code_word(kWideFindNode)},
+                    "ComponentD", model_instance_locator(kModelStart)});
+  tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
+                    "ComponentD.InterfaceRoot", model_instance_locator(kModelRoot)});
+  // The parameter part's release and flag setter, as the game's motion
+  // control calls them, do nothing here.
+  tables.push_back({0x4b2224u, {0, 0, kKeepNoArgs, 0, kKeepOneArg}, "ComponentD.ComponentWideX",
+                    model_instance_locator(kModelSub)});
+  tables.push_back({0x4b21c4u, {0}, "ComponentD.ComponentInterfaceExt", model_instance_locator(kModelExt)});
+  tables.push_back({0x4b21dcu, interface_with({{1, code_word(kWideRelease)}, {10, code_word(kWideSum)}}),
+                    "ComponentD.ComponentInterface", model_instance_locator(kModelInterface)});
+  tables.push_back({0x4b21a4u,
+                    {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kPassNothingA,
+                     0x494ba0u, kPassNothingB},
+                    "ComponentD.TransformInterface", model_instance_locator(kModelTransform)});
+  tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
+  tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});
+  tables.push_back({0x4b23ecu, {code_word(kTransformedBind)}, "ComponentE"});
+  // The model source's tables, with its type data, are the object files'
+  // class data (synthetic_objects.h).
   return tables;
 }
 

@@ -40,19 +40,19 @@ class SyntheticClassTables : public recomp::testkit::GuestTest {
 
 TEST_F(SyntheticClassTables, EverySlotIsARoutineOfTheProgram) {
   // The object lists' operations are served where their table names them,
-  // once the code first builds an object list: at words no routine has yet.
+  // once the code first builds an object list, and the component classes'
+  // where the start binds them: at words no routine has yet.
   const std::vector<ClassTable> tables = class_tables();
   for (const ClassTable& t : tables) {
     if (t.address != exe::kObjectListTable) continue;
     for (uint32_t slot : t.slots) EXPECT_FALSE(ctx.functions.contains(slot)) << std::hex << slot;
   }
   plant_tables();
+  for (const auto& [address, bytes] : object_class_data()) plant_bytes(address, bytes);
   exe::BindObjectListClass(ctx);
-  // The component classes' operations are served where their tables name
-  // them when the executable is loaded (below its data, its code).
-  for (const auto& [address, bytes] : object_class_data())
-    for (size_t i = 0; i < bytes.size(); ++i) plant8(address + static_cast<uint32_t>(i), bytes[i]);
-  exe::BindLibraryTables(ctx, {[](uint32_t address) { return address >= 0x401000u && address < kImageEnd; },
+  // Every place the start binds is in the synthetic tables, as the binding
+  // reads them: it stops the test otherwise.
+  exe::BindLibraryTables(ctx, {[](uint32_t address) { return address >= 0x400000u && address < kImageEnd; },
                                [](uint32_t address) { return address >= 0x401000u && address < kDataStart; }});
   for (const ClassTable& t : tables) {
     for (size_t i = 0; i < t.slots.size(); ++i) {

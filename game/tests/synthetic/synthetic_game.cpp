@@ -17,6 +17,7 @@
 #include "description.h"
 #include "exe/common/image_data.h"
 #include "exe/effects/effects.h"
+#include "exe/objects/library_binding.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/shell/crt_entries.h"
@@ -28,6 +29,7 @@
 #include "host/image_rules.h"
 #include "host/script.h"
 #include "loader/runtime_main.h"
+#include "pe/code_probe.h"
 #include "sys/fatal.h"
 #include "sys/files.h"
 #include "sys/platform.h"
@@ -178,6 +180,8 @@ void plant_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleI
   const exe::StartImageData& start = exe::start_image_data();
   if (start.cpp_initializers_begin != 0)
     exe::BindSceneStatics(ctx, image, start.cpp_initializers_begin, start.cpp_initializers_end);
+  exe::BindLibraryTables(ctx, {[&](uint32_t address) { return !recomp::section_bytes(image, address).empty(); },
+                               [&](uint32_t address) { return !recomp::section_bytes(image, address, true).empty(); }});
 }
 
 }  // namespace
