@@ -2,7 +2,9 @@
 // routines and tables the game's code declares.
 #include "synthetic_class_tables.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "exe/objects/bridges.h"
 #include "exe/objects/callbacks.h"
@@ -18,6 +20,7 @@
 #include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/node_hierarchy.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/scene_view.h"
@@ -100,36 +103,81 @@ enum ComponentCode : uint32_t {
 constexpr uint32_t kComponentCode = 0x4afe00u;
 constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 * routine; }
 
+// The scene node's NodeInterface entries that forward to its transform
+// part (ECX less 132), 16 bytes apart in the game's code.
+constexpr uint32_t kNodeForwardEntries = 0x494940u, kNodeForwardStep = 16;
+
 // Operations of this build at their own addresses that fill places of the
 // synthetic tables: do-nothing passes (no arguments, EAX kept) and the
 // playback's run query (no arguments, EAX = 1).
 constexpr uint32_t kPassNothingA = 0x483fc3u, kPassNothingB = 0x483ff1u;
 
-// ---- the model instance's type data ----
+// ---- the component classes' type data ----
 
 // Where the image keeps the component classes' type records: after the
 // object sources' in its statics' page.
 constexpr uint32_t kComponentTypeData = 0x4e8e00u;
 constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24, kNoVbTable = 0xffffffffu;
+// Each class's records take this much room: a locator per table, the
+// hierarchy, its base array and the bases.
+constexpr uint32_t kClassTypeRoom = 0x100;
 
-// The model instance's class tables by where they lie in the object (as
-// its factory lays it out: the interfaces at +164, +172, +180 and +192,
-// reached through the virtual-base table at +4).
-enum ModelTable : uint32_t { kModelStart, kModelSub, kModelRoot, kModelInterface, kModelExt, kModelTransform, kModelTables };
-constexpr uint32_t kModelTableAt[kModelTables] = {0, 8, 164, 172, 180, 192};
-constexpr uint32_t model_instance_locator(ModelTable part) { return kComponentTypeData + kLocatorSize * part; }
-
-// Its virtual-base tables: A at +4 (the object's), B at +12 (its transform
-// base part's, which starts there), C, D and E of the ComponentInterface,
-// ComponentInterfaceExt and TransformInterface parts; each entry the
-// distance from the table's pointer to a virtual base (entry 0 to its own
-// part's start).
+// A virtual-base table: its address, where its pointer lies in the object
+// and where the part it belongs to starts, and how many of the class's
+// virtual bases it reaches (each entry the distance from the pointer to a
+// base, entry 0 to its own part's start).
 struct VbTable {
   uint32_t address, at, part;
-  int count;
+  int bases;
 };
-constexpr VbTable kModelVbTables[] = {
-    {0x4b2188u, 4, 0, 5}, {0x4b2170u, 12, 12, 5}, {0x4b2168u, 176, 172, 2}, {0x4b2158u, 184, 180, 3}, {0x4b2148u, 196, 192, 4}};
+// A base of a class as the run-time casts find it: its type, and where it
+// lies (a member displacement, or an entry of the virtual-base table at +4).
+struct TypeBase {
+  uint32_t type;
+  uint32_t vb_entry;  // 0: at the object's start
+};
+struct ComponentType {
+  int row;                          // in the table of statics: its type record
+  std::vector<uint32_t> table_at;   // where its class tables lie in the object, in their order
+  std::vector<uint32_t> virtual_bases;  // the interfaces' places, in the order of the table at +4
+  std::vector<VbTable> vb_tables;
+  std::vector<TypeBase> bases;      // after the class itself
+};
+
+// The model instance (ComponentD): its tables at +0, +8 and the four
+// interfaces at +164, +172, +180 and +192 (as its factory lays it out);
+// virtual-base tables A at +4 (the object's), B at +12 (its transform base
+// part's, which starts there), C, D and E of the ComponentInterface,
+// ComponentInterfaceExt and TransformInterface parts. The scene hands it
+// out as the type of its start, and steps its TransformInterface.
+// The scene node (ComponentC): its tables at +0 and the four interfaces at
+// +328, +336, +344 and +352 (its NodeInterface); virtual-base tables at
+// +4, +340, +348 and +356.
+enum ComponentTypeIndex : uint32_t { kModelInstanceType, kSceneNodeTypeData, kComponentTypes };
+const ComponentType& component_type(ComponentTypeIndex index) {
+  static const ComponentType kTypes[kComponentTypes] = {
+      {20,
+       {0, 8, 164, 172, 180, 192},
+       {164, 172, 180, 192},
+       {{0x4b2188u, 4, 0, 4}, {0x4b2170u, 12, 12, 4}, {0x4b2168u, 176, 172, 1}, {0x4b2158u, 184, 180, 2},
+        {0x4b2148u, 196, 192, 3}},
+       {{kAttachedObjectType, 0}, {kComponentInterfaceType, 8}, {kClockedObjectType, 16}}},
+      {19,
+       {0, 328, 336, 344, 352},
+       {328, 336, 344, 352},
+       {{0x4b1f28u, 4, 0, 4}, {0x4b1f20u, 340, 336, 1}, {0x4b1f10u, 348, 344, 2}, {0x4b1f00u, 356, 352, 3}},
+       {{kComponentInterfaceType, 8}, {kNodeInterfaceType, 16}}},
+  };
+  return kTypes[index];
+}
+// The locator of a class's table at `at` in its object.
+uint32_t component_locator(ComponentTypeIndex index, uint32_t at) {
+  const std::vector<uint32_t>& places = component_type(index).table_at;
+  const auto it = std::find(places.begin(), places.end(), at);
+  return kComponentTypeData + kClassTypeRoom * index + kLocatorSize * static_cast<uint32_t>(it - places.begin());
+}
+uint32_t model_instance_locator(uint32_t at) { return component_locator(kModelInstanceType, at); }
+uint32_t scene_node_locator(uint32_t at) { return component_locator(kSceneNodeTypeData, at); }
 
 std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
   std::vector<uint8_t> out;
@@ -142,34 +190,43 @@ std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
 
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
-  // The virtual bases in their order, each table reaching as many of them
-  // as it has entries after the first.
-  const uint32_t interfaces[] = {164, 172, 180, 192};
-  for (const VbTable& t : kModelVbTables) {
-    std::vector<uint8_t> entries = words_of({t.part - t.at});
-    for (int k = 0; k + 1 < t.count; ++k) {
-      const std::vector<uint8_t> e = words_of({interfaces[k] - t.at});
-      entries.insert(entries.end(), e.begin(), e.end());
+  for (uint32_t index = 0; index < kComponentTypes; ++index) {
+    const ComponentType& c = component_type(static_cast<ComponentTypeIndex>(index));
+    for (const VbTable& t : c.vb_tables) {
+      std::vector<uint32_t> entries = {t.part - t.at};
+      for (int k = 0; k < t.bases; ++k) entries.push_back(c.virtual_bases[static_cast<size_t>(k)] - t.at);
+      std::vector<uint8_t> bytes;
+      for (uint32_t e : entries) {
+        const std::vector<uint8_t> w = words_of({e});
+        bytes.insert(bytes.end(), w.begin(), w.end());
+      }
+      data.push_back({t.address, bytes});
     }
-    data.push_back({t.address, entries});
+    // One locator per class table, then the hierarchy (single inheritance:
+    // a cast takes the first base of its target's type) and its bases: the
+    // class itself first.
+    const uint32_t type = kStaticDescriptors[c.row].type;
+    const uint32_t start = kComponentTypeData + kClassTypeRoom * index;
+    const uint32_t tables = static_cast<uint32_t>(c.table_at.size()), count = 1 + static_cast<uint32_t>(c.bases.size());
+    const uint32_t hierarchy = start + kLocatorSize * tables, array = hierarchy + kHierarchySize;
+    const uint32_t first_base = array + 4 * count;
+    static_assert(kLocatorSize * 6 + kHierarchySize + 4 * 4 + kBaseSize * 4 <= kClassTypeRoom);
+    for (uint32_t t = 0; t < tables; ++t)
+      data.push_back({start + kLocatorSize * t, words_of({0, c.table_at[t], 0, type, hierarchy})});
+    data.push_back({hierarchy, words_of({0, 0, count, array})});
+    std::vector<uint8_t> bases;
+    for (uint32_t k = 0; k < count; ++k) {
+      const std::vector<uint8_t> w = words_of({first_base + kBaseSize * k});
+      bases.insert(bases.end(), w.begin(), w.end());
+    }
+    data.push_back({array, bases});
+    data.push_back({first_base, words_of({type, count - 1, 0, kNoVbTable, 0, 0})});
+    for (uint32_t k = 1; k < count; ++k) {
+      const TypeBase& b = c.bases[k - 1];
+      data.push_back({first_base + kBaseSize * k, b.vb_entry == 0 ? words_of({b.type, 0, 0, kNoVbTable, 0, 0})
+                                                                  : words_of({b.type, 0, 0, 4, b.vb_entry, 0})});
+    }
   }
-  // One locator per class table, then the hierarchy and its bases: the
-  // class itself, the type the scene hands callers (the object's start),
-  // then its ComponentInterface and its TransformInterface, the clocked
-  // object the scene steps, both virtual bases reached through the table
-  // at +4 (entries 2 and 4).
-  const uint32_t type = kStaticDescriptors[20].type;
-  const uint32_t hierarchy = kComponentTypeData + kLocatorSize * kModelTables;
-  const uint32_t bases = hierarchy + kHierarchySize, first_base = bases + 16;
-  for (uint32_t part = 0; part < kModelTables; ++part)
-    data.push_back({model_instance_locator(static_cast<ModelTable>(part)), words_of({0, kModelTableAt[part], 0, type, hierarchy})});
-  data.push_back({hierarchy, words_of({0, 0, 4, bases})});
-  data.push_back({bases, words_of({first_base, first_base + kBaseSize, first_base + 2 * kBaseSize,
-                                   first_base + 3 * kBaseSize})});
-  data.push_back({first_base, words_of({type, 3, 0, kNoVbTable, 0, 0})});
-  data.push_back({first_base + kBaseSize, words_of({kAttachedObjectType, 0, 0, kNoVbTable, 0, 0})});
-  data.push_back({first_base + 2 * kBaseSize, words_of({kComponentInterfaceType, 0, 0, 4, 8, 0})});
-  data.push_back({first_base + 3 * kBaseSize, words_of({kClockedObjectType, 0, 0, 4, 16, 0})});
   return data;
 }
 
@@ -285,20 +342,6 @@ std::vector<ClassTable> class_tables() {
                     "ComponentBaseList"});
   tables.push_back({kHolderListTable, {DeleteHolderList.address, CopyHolderListCell.address, free_node}, "HolderList"});
 
-  // A component's ComponentInterface table holds the base operations where
-  // its class does not replace them.
-  const std::vector<uint32_t> base_interface = {InitComponent.address,  RemoveAllChildren.address,
-                                                GetNameString.address,  HasName.address,
-                                                QueryContextA.address,  QueryContextB.address,
-                                                GetContext.address,     GetOwnerScene.address,
-                                                AddChild.address,       RemoveChild.address,
-                                                SumChildResults.address};
-  auto interface_with = [&](std::initializer_list<std::pair<size_t, uint32_t>> own) {
-    std::vector<uint32_t> slots = base_interface;
-    for (const auto& [slot, word] : own) slots.at(slot) = word;
-    return slots;
-  };
-
   // The component classes' tables where the program binds them (the words
   // of other slots are 0: nothing of the synthetic game calls them).
   // The slots whose routines the program does not know hold do-nothing
@@ -306,7 +349,7 @@ std::vector<ClassTable> class_tables() {
   // ignores start, stop and change notices, a playback runs from its
   // attach on.
   tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot"});
-  tables.push_back({0x4b1bccu, interface_with({{1, 0x4955d0u}}), "ComponentA.ComponentInterface"});
+  tables.push_back({0x4b1bccu, {0, 0x4955d0u}, "ComponentA.ComponentInterface"});
   tables.push_back({0x4b1c14u,
                     {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
                      kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, 0, kPassNothingA, 0, kPassNothingB, kKeepOneArg},
@@ -317,7 +360,7 @@ std::vector<ClassTable> class_tables() {
                      code_word(kPlaybackUpdate)},
                     "ComponentB"});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
-  tables.push_back({0x4b1d94u, interface_with({{1, 0x494a10u}, {10, code_word(kPlaybackCollect)}}),
+  tables.push_back({0x4b1d94u, {0, 0x494a10u, 0, 0, 0, 0, 0, 0, 0, 0, code_word(kPlaybackCollect)},
                     "ComponentB.ComponentInterface"});
   tables.push_back({0x4b1ddcu,
                     {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), code_word(kPlaybackPlay),
@@ -325,25 +368,47 @@ std::vector<ClassTable> class_tables() {
                      code_word(kPlaybackIsFinished), code_word(kPlaybackLength), 0, code_word(kPlaybackSetSpeed), 0,
                      code_word(kPlaybackSetRangeStart), 0, 0, 0, code_word(kPlaybackSetRepeat)},
                     "ComponentB.PlaybackInterface"});
-  tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot"});
-  tables.push_back({0x4b1fa4u, interface_with({{1, 0x4948a0u}}), "ComponentC.ComponentInterface"});
+  // The scene node: its NodeInterface (the five operations it replaces,
+  // and in the other slots, in their order, the entries that forward to
+  // its transform part), its value interface, ComponentInterface,
+  // InterfaceRoot and primary table.
+  {
+    std::vector<uint32_t> node(16, 0);
+    const std::pair<uint32_t, uint32_t> own[] = {{kNodeInitSlot, InitSceneNode.address},
+                                                 {kNodeAddChildSlot, AddChildNode.address},
+                                                 {kNodeRemoveChildSlot, RemoveChildNode.address},
+                                                 {kNodeVisitSlot, UpdateNodeVisibility.address},
+                                                 {kNodeSetLocalSlot, SetNodeMatrix.address}};
+    for (const auto& [slot, routine] : own) node.at(slot / 4) = routine;
+    uint32_t forward = kNodeForwardEntries;
+    for (uint32_t& word : node)
+      if (word == 0) word = std::exchange(forward, forward + kNodeForwardStep);
+    tables.push_back({0x4b1f44u, node, "ComponentC.NodeInterface", scene_node_locator(352)});
+  }
+  tables.push_back({0x4b1f8cu, {0}, "ComponentC.ValueInterface", scene_node_locator(344)});
+  tables.push_back({0x4b1fa4u, {0, 0x4948a0u}, "ComponentC.ComponentInterface",
+                    scene_node_locator(336)});
+  tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot",
+                    scene_node_locator(328)});
+  tables.push_back({0x4b1fecu, {0, 0, ReleaseNodeInterface.address, GetNodeEngineObject.address}, "ComponentC",
+                    scene_node_locator(0)});
   tables.push_back({0x4b2244u,
                     {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0, 0,
                      code_word(kWideFindNode)},
-                    "ComponentD", model_instance_locator(kModelStart)});
+                    "ComponentD", model_instance_locator(0)});
   tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
-                    "ComponentD.InterfaceRoot", model_instance_locator(kModelRoot)});
+                    "ComponentD.InterfaceRoot", model_instance_locator(164)});
   // The parameter part's release and flag setter, as the game's motion
   // control calls them, do nothing here.
   tables.push_back({0x4b2224u, {0, 0, kKeepNoArgs, 0, kKeepOneArg}, "ComponentD.ComponentWideX",
-                    model_instance_locator(kModelSub)});
-  tables.push_back({0x4b21c4u, {0}, "ComponentD.ComponentInterfaceExt", model_instance_locator(kModelExt)});
-  tables.push_back({0x4b21dcu, interface_with({{1, code_word(kWideRelease)}, {10, code_word(kWideSum)}}),
-                    "ComponentD.ComponentInterface", model_instance_locator(kModelInterface)});
+                    model_instance_locator(8)});
+  tables.push_back({0x4b21c4u, {0}, "ComponentD.ComponentInterfaceExt", model_instance_locator(180)});
+  tables.push_back({0x4b21dcu, {0, code_word(kWideRelease), 0, 0, 0, 0, 0, 0, 0, 0, code_word(kWideSum)},
+                    "ComponentD.ComponentInterface", model_instance_locator(172)});
   tables.push_back({0x4b21a4u,
                     {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kPassNothingA,
                      0x494ba0u, kPassNothingB},
-                    "ComponentD.TransformInterface", model_instance_locator(kModelTransform)});
+                    "ComponentD.TransformInterface", model_instance_locator(192)});
   tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
   tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});
   tables.push_back({0x4b23ecu, {code_word(kTransformedBind)}, "ComponentE"});
