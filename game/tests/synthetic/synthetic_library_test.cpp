@@ -17,6 +17,10 @@
 #include "exe/objects/streamables.h"
 #include "exe/objects/track_keys.h"
 #include "objects/tracks_test.h"
+#include "synthetic_switch_tables.h"
+#include "guest_test.h"
+#include "exe/units/units.h"
+#include "exe/objects/unit_model_names.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_files.h"
 #include "synthetic_library.h"
@@ -200,6 +204,43 @@ TEST_F(SyntheticLibraryTest, TheTextsLieApartFromTheImagesOtherData) {
     ranges.push_back(own);
   }
   EXPECT_EQ(library_texts()[3].second, library_class_name(8));  // track B's key class
+}
+
+
+// The unit types' name lists as the image's switch tables and texts give
+// them: the library models' types name their instance object, move model and
+// attack model; the first three types, in the same roles, name none.
+class SyntheticLibraryNames : public recomp::testkit::GuestTest {};
+
+TEST_F(SyntheticLibraryNames, TheLibraryTypesNameTheirModels) {
+  for (const SwitchTable& t : switch_tables())
+    for (size_t i = 0; i < t.entries.size(); ++i) {
+      const uint32_t at = t.address + t.entry_size * static_cast<uint32_t>(i);
+      if (t.entry_size == 1) plant8(at, static_cast<uint8_t>(t.entries[i]));
+      else plant32(at, t.entries[i]);
+    }
+  for (const auto& [address, text] : library_texts()) plant_cstr(address, text);
+  constexpr uint32_t kUnit = 0x08000000u, kBuffer = 0x08001000u;
+  const uint8_t roles[] = {1, 2, 0};
+  for (size_t k = 0; k < std::size(kLibraryUnitTypes); ++k) {
+    for (const bool library : {true, false}) {
+      const uint8_t type = library ? kLibraryUnitTypes[k] : roles[k];
+      SCOPED_TRACE(testing::Message() << "type " << int{type});
+      plant8(kUnit + kUnitTypeIndex, type);
+      plant8(kUnit + kUnitOwner, 0);
+      using Name = uint32_t (*)(recomp::GuestContext&, uint32_t, uint32_t);
+      const std::pair<Name, const char*> lists[] = {
+          {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameA(c, u, b); }, kLibraryObjectName},
+          {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameB(c, u, b); }, kLibraryMoveModel},
+          {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameD(c, u, b); },
+           kLibraryAttackModel}};
+      for (const auto& [name, expected] : lists) {
+        plant_cstr(kBuffer, "");
+        EXPECT_EQ(name(ctx, kUnit, kBuffer), library ? 1u : 0u);
+        EXPECT_EQ(recomp::read_guest_cstr(ctx, kBuffer), library ? expected : "");
+      }
+    }
+  }
 }
 
 }  // namespace
