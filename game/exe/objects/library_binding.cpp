@@ -178,10 +178,10 @@ constexpr LibraryBinding kBindings[] = {
                  "no routine of this build is known for the transformed component's bind"),
 
     // ComponentA, the component group, and ComponentB, the playback
-    // component built on it: their primary tables, ComponentB's
-    // InterfaceRoot, ComponentInterface and PlaybackInterface.
-    // The operations a group calls on its children and a wide component on
-    // the objects it creates (settle, start, stop, change notice) are the
+    // component built on it: their primary tables, InterfaceRoots and
+    // ComponentInterfaces, and ComponentB's PlaybackInterface. The
+    // operations a group calls on its children and a wide component on the
+    // objects it creates (settle, start, stop, change notice) are the
     // group's own operations too, but which of them stands in which slot is
     // not known.
     entry(0x4b1bfc, 0, "ComponentA's InterfaceRoot: deleting destructor", DeleteComponentA.address),
