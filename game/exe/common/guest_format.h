@@ -8,9 +8,8 @@
 #include <type_traits>
 
 #include "cpu/routine.h"
+#include "exe/common/format_imports.h"
 #include "exe/common/guest_text.h"
-#include "exe/shell/files.h"
-#include "exe/shell/text_banks.h"
 
 namespace game::exe {
 

@@ -80,7 +80,7 @@ inline constexpr uint32_t kDDrawErrorCaseTable = 0x4338f0u;  // codes 0x88760232
 inline constexpr uint32_t kDirectDrawCreateSlot = 0x5254e0u;
 inline constexpr uint32_t kDirectDrawCreateClipperSlot = 0x5254dcu;
 inline constexpr uint32_t kClientToScreenSlot = 0x525804u;
-// DestroyWindow: kDestroyWindowSlot (main_window.h); sprintf: kSprintfSlot (text_banks.h).
+// DestroyWindow: kDestroyWindowSlot (main_window.h); sprintf: kSprintfSlot (format_imports.h).
 
 // Method-table offsets, in the public slot order.
 inline constexpr uint32_t kDdQueryInterface = 0 * 4;

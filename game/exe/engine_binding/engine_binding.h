@@ -140,8 +140,8 @@ inline constexpr uint32_t kSpriteCoordinateOffset = 0x4b1018u;  // double
 // ---- import slots ----
 
 // C runtime: _ftol (kFtolSlot, memory_helpers.h), atoi (kAtoiSlot, cd_music.h),
-// sprintf (kSprintfSlot, text_banks.h), malloc (kMallocSlot, memory_blocks.h);
-// user32 wsprintfA (kWsprintfASlot, files.h); kernel32 LoadLibraryA,
+// sprintf (kSprintfSlot, format_imports.h), malloc (kMallocSlot, memory_blocks.h);
+// user32 wsprintfA (kWsprintfASlot, format_imports.h); kernel32 LoadLibraryA,
 // GetProcAddress, FreeLibrary (system_probe.h), ReadFile (files.h),
 // SetFilePointer (bitmaps.h), CloseHandle (process.h) and these:
 inline constexpr uint32_t kOpenFileSlot = 0x5255e0u;

@@ -179,11 +179,15 @@ constexpr LibraryBinding kBindings[] = {
 
     // ComponentA, the component group, and ComponentB, the playback
     // component built on it: their primary tables, InterfaceRoots and
-    // ComponentInterfaces, and ComponentB's PlaybackInterface. The
-    // operations a group calls on its children and a wide component on the
-    // objects it creates (settle, start, stop, change notice) are the
-    // group's own operations too, but which of them stands in which slot is
-    // not known.
+    // ComponentInterfaces, and ComponentB's PlaybackInterface. Slots 10, 11,
+    // 13 and 14 are the group's own operations of the shapes their callers
+    // need: the playback runs while the group is started (IsStarted), a
+    // child added to a started group is started with the others (StartAll),
+    // a change of the children settles them (SettleChildren), and a group
+    // that plays nothing ignores the step; ComponentB's step is its own
+    // Update. The operations a group calls on its children as a child
+    // itself (settled, settle, start, stop) have no such match among its
+    // operations: which stands in which slot is not known.
     entry(0x4b1bfc, 0, "ComponentA's InterfaceRoot: deleting destructor", DeleteComponentA.address),
     entry(0x4b1bcc, 4, "ComponentA's ComponentInterface: RemoveExtraChildren", 0x4955d0),
     routine(0x4b1c14, 0, "ComponentA: Init", thiscall<ComponentGroupInit>),
@@ -193,9 +197,11 @@ constexpr LibraryBinding kBindings[] = {
     unidentified(0x4b1c14, 24, "ComponentA: TrySettle", kGroupSlotUnknown),
     unidentified(0x4b1c14, 32, "ComponentA: Start", kGroupSlotUnknown),
     unidentified(0x4b1c14, 36, "ComponentA: Stop", kGroupSlotUnknown),
-    unidentified(0x4b1c14, 44, "ComponentA: the operation a start or an attach calls", kGroupSlotUnknown),
-    unidentified(0x4b1c14, 52, "ComponentA: ChildrenChanged", kGroupSlotUnknown),
-    unidentified(0x4b1c14, 56, "ComponentA: Update", kGroupSlotUnknown),
+    routine(0x4b1c14, 40, "ComponentA: IsStarted (the query a playback runs by)", thiscall<ComponentGroupIsStarted>),
+    routine(0x4b1c14, 44, "ComponentA: StartAll (what adding to a started group calls)",
+            thiscall<ComponentGroupStartAll>),
+    routine(0x4b1c14, 52, "ComponentA: SettleChildren (the change notice)", thiscall<ComponentGroupSettleChildren>),
+    routine(0x4b1c14, 56, "ComponentA: the step a group ignores", thiscall<ComponentGroupIgnore>),
     routine(0x4b1e3c, 0, "ComponentB: Init", thiscall<InitPlayback>),
     unidentified(0x4b1e3c, 4, "ComponentB: IsSettled", kGroupSlotUnknown),
     routine(0x4b1e3c, 8, "ComponentB: GetChildCount", thiscall<ComponentGroupChildCount>),
@@ -203,10 +209,10 @@ constexpr LibraryBinding kBindings[] = {
     unidentified(0x4b1e3c, 24, "ComponentB: TrySettle", kGroupSlotUnknown),
     unidentified(0x4b1e3c, 32, "ComponentB: Start", kGroupSlotUnknown),
     unidentified(0x4b1e3c, 36, "ComponentB: Stop", kGroupSlotUnknown),
-    unidentified(0x4b1e3c, 40, "ComponentB: the query that lets its playback run",
-                 "its routine is not known (a no-argument operation whose nonzero answer lets the playback run)"),
-    unidentified(0x4b1e3c, 44, "ComponentB: the operation a start or an attach calls", kGroupSlotUnknown),
-    unidentified(0x4b1e3c, 52, "ComponentB: ChildrenChanged", kGroupSlotUnknown),
+    routine(0x4b1e3c, 40, "ComponentB: IsStarted (the query its playback runs by)", thiscall<ComponentGroupIsStarted>),
+    routine(0x4b1e3c, 44, "ComponentB: StartAll (what adding to a started group calls)",
+            thiscall<ComponentGroupStartAll>),
+    routine(0x4b1e3c, 52, "ComponentB: SettleChildren (the change notice)", thiscall<ComponentGroupSettleChildren>),
     routine(0x4b1e3c, 56, "ComponentB: Update", thiscall<UpdatePlayback>),
     entry(0x4b1dc4, 0, "ComponentB's InterfaceRoot: deleting destructor", DeleteComponentBFromRoot.address),
     routine(0x4b1dc4, 4, "ComponentB's InterfaceRoot: FindInterface", thiscall<b_find_interface>),

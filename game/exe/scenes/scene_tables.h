@@ -135,8 +135,8 @@ inline constexpr uint32_t kSceneSectionBytes =
 inline constexpr uint32_t kFileObjectNameFormat = 0x4c058cu;  // engine text C, object-set name
 inline constexpr uint32_t kInstanceGroupName = 0x4c0020u;     // the library root's name of the instance group
 
-// Texts, tables and statics of the game's image, found in the user's copy
-// when the program starts (image_table.cpp); read them through image_word().
+// Texts, tables and statics of the game's image, found in the user's copy when
+// the program starts (scene_image_rows.cpp); read them through image_word().
 struct SceneImageData {
   uint32_t marker_name = 0;             // hover-marker resource name
   uint32_t sensed_marker_name = 0;      // marker model of sensed instances

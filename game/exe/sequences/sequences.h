@@ -76,7 +76,7 @@ inline constexpr int32_t kFrameBufferHeight = 340;
 inline constexpr uint32_t kStepFrameButtonCases = 0x40bd58u;
 inline constexpr uint32_t kStepFrameButtonIndex = 0x40bd68u;
 // Texts and tables of the game's image, found in the user's copy when the
-// program starts (image_table.cpp); read them through image_word().
+// program starts (sequence_image_rows.cpp); read them through image_word().
 struct SequenceImageData {
   uint32_t frame_block_name = 0;   // memory-block name of the frame buffer
   // Jump tables: the target kind of the marks 90..93 (four bodies, kinds

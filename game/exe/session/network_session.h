@@ -111,11 +111,11 @@ inline constexpr std::array<uint32_t, 46> kDPlayResultCodes = {
 using NetGuid = std::array<uint32_t, 4>;
 
 // The layer's globals, texts, import words and callbacks, found when the
-// program starts (image_table.cpp). A word still 0 when a routine needs it
-// stops the run with a message that names its entry. The exceptions are the
-// session interface and the player table: without them no interface can
-// exist and no enumeration can fill the table, so the layer behaves as
-// without a session and without players.
+// program starts (session_image_rows.cpp). A word still 0 when a routine needs
+// it stops the run with a message that names its entry. The exceptions are the
+// session interface and the player table: without them no interface can exist
+// and no enumeration can fill the table, so the layer behaves as without a
+// session and without players.
 struct NetImageData {
   // Globals.
   uint32_t direct_play_session = 0;  // IDirectPlay2A reference

@@ -89,8 +89,8 @@ inline constexpr int32_t kGameModeWindow = 8;
 inline constexpr int32_t kContinueWindow = 11;
 
 // The texts of the game's data the page logic uses, found in the executable
-// when the program starts (image_table.cpp); the pending set-up of page 10
-// is the screen's (LobbyImageData). A text still 0 when it is needed stops
+// when the program starts (session_image_rows.cpp); the pending set-up of page
+// 10 is the screen's (LobbyImageData). A text still 0 when it is needed stops
 // the run with its name.
 struct SessionPageData {
   uint32_t session_name_format = 0;    // name, hour, minute

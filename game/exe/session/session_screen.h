@@ -81,8 +81,8 @@ inline constexpr int32_t kScrollLastText = 399;  // the session bank's last text
 inline constexpr int32_t kScrollStartRow = 410;
 
 // The session screen's globals, texts, import words and callbacks, found when
-// the program starts (image_table.cpp). A word still 0 when a routine needs
-// it stops the run with a message that names its entry.
+// the program starts (session_image_rows.cpp). A word still 0 when a routine
+// needs it stops the run with a message that names its entry.
 struct LobbyImageData {
   // Globals (int32 unless said otherwise).
   uint32_t enter_intro = 0;      // LobbyEnterIntro

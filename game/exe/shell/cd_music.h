@@ -80,7 +80,7 @@ inline constexpr uint32_t kMixerCloseSlot = 0x525864u;
 inline constexpr uint32_t kGetTickCountSlot = 0x525588u;
 inline constexpr uint32_t kStrtokSlot = 0x525684u;
 inline constexpr uint32_t kAtoiSlot = 0x5256c4u;
-// wsprintfA: kWsprintfASlot (files.h).
+// wsprintfA: kWsprintfASlot (format_imports.h).
 
 // ---- routines ----
 

@@ -27,7 +27,7 @@ inline constexpr uint32_t kPathTexts[kPathDirectoryCount] = {
     0x4cb280u, 0x4cb28cu, 0x4cb29cu, 0x4cb294u, 0x4cb278u, 0x4cb270u, 0x4cb268u, 0u,
     0x4cb260u, 0x4cb2a4u, 0x4cb254u, 0x4cb248u, 0x4cb240u, 0x4cb238u, 0x4cb22cu};
 
-// BuildDataPath joins with kPathJoinFormat through kWsprintfASlot (files.h).
+// BuildDataPath joins with kPathJoinFormat through kWsprintfASlot (format_imports.h).
 
 // ---- routines ----
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/format_imports.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -33,7 +34,7 @@ inline constexpr uint32_t kLlseekSlot = 0x5255b8u;
 inline constexpr uint32_t kReadFileSlot = 0x5255d0u;
 inline constexpr uint32_t kWriteFileSlot = 0x5255b4u;
 inline constexpr uint32_t kGetDriveTypeASlot = 0x5255a8u;
-inline constexpr uint32_t kWsprintfASlot = 0x52584cu;
+// wsprintfA: kWsprintfASlot (common/format_imports.h).
 
 // ---- routines ----
 

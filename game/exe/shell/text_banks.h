@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
+#include "exe/common/format_imports.h"
 #include "exe/module.h"
 
 namespace game::exe {
@@ -46,7 +47,7 @@ inline constexpr uint32_t kTextBankFileNameSize = 260;
 
 // ---- import slots ----
 
-inline constexpr uint32_t kSprintfSlot = 0x5256c0u;
+// sprintf: kSprintfSlot (common/format_imports.h).
 
 // ---- routines ----
 

@@ -92,7 +92,8 @@ std::string decorated(const char* name) { return std::string(".?AV") + name + "@
 // one for each routine (and for each this-adjusting form of one), in the
 // order a compiler would have placed their code, class by class.
 enum ComponentCode : uint32_t {
-  kGroupInit, kGroupChildCount, kGroupChild,                            // ComponentA
+  kGroupInit, kGroupChildCount, kGroupChild, kGroupIsStarted, kGroupStartAll, kGroupSettle,
+  kGroupIgnore,                                                         // ComponentA
   kPlaybackInit, kPlaybackUpdate, kPlaybackCollect, kPlaybackFind,      // ComponentB
   kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPlay, kPlaybackPause, kPlaybackRewind, kPlaybackTrackTime,
   kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
@@ -345,19 +346,19 @@ std::vector<ClassTable> class_tables() {
   // The component classes' tables where the program binds them (the words
   // of other slots are 0: nothing of the synthetic game calls them).
   // The slots whose routines the program does not know hold do-nothing
-  // operations of the shape their callers use: a group settles at once and
-  // ignores start, stop and change notices, a playback runs from its
-  // attach on.
+  // operations of the shape their callers use: a group as a child settles
+  // at once and ignores start and stop.
   tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot"});
   tables.push_back({0x4b1bccu, {0, 0x4955d0u}, "ComponentA.ComponentInterface"});
   tables.push_back({0x4b1c14u,
                     {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
-                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, 0, kPassNothingA, 0, kPassNothingB, kKeepOneArg},
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
+                     code_word(kGroupSettle), code_word(kGroupIgnore)},
                     "ComponentA"});
   tables.push_back({0x4b1e3cu,
                     {code_word(kPlaybackInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
-                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, kAnswerOne, kPassNothingA, 0, kPassNothingB,
-                     code_word(kPlaybackUpdate)},
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
+                     code_word(kGroupSettle), code_word(kPlaybackUpdate)},
                     "ComponentB"});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
   tables.push_back({0x4b1d94u, {0, 0x494a10u, 0, 0, 0, 0, 0, 0, 0, 0, code_word(kPlaybackCollect)},

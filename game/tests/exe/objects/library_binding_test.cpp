@@ -94,6 +94,14 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1ddc, 12), b + 80)), 1u);
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1ddc, 32), b + 80)), 7u);
   EXPECT_EQ((call<Thiscall, float(uint32_t)>(word(0x4b1ddc, 28), b + 80)), 2.25f);
+  // The query its playback runs by is the group's started word, in
+  // ComponentA's table and ComponentB's alike.
+  plant32(b + kGroupStarted, 0);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1e3c, 40), b)), 0u);
+  plant32(b + kGroupStarted, 3);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1e3c, 40), b)), 3u);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1c14, 40), b)), 3u);
+  EXPECT_EQ(word(0x4b1c14, 44), word(0x4b1e3c, 44));  // one StartAll for both classes
 
   // The entries take the displacement word off and go on into their routine.
   uint32_t seen = 0;
@@ -106,7 +114,7 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   // naming the place.
   EXPECT_FATAL((call<Thiscall, void(uint32_t, uint32_t)>(word(0x4b23ec, 0), e, 0u)),
                "the class table 0x004b23ec, slot 0 (ComponentE: bind");
-  EXPECT_FATAL((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1e3c, 40), b)), "0x004b1e3c, slot 10");
+  EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b1e3c, 4), b)), "0x004b1e3c, slot 1");
   EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b21a4, 12), d + 192)), "0x004b21a4, slot 3");
 }
 
