@@ -14,7 +14,9 @@
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/node_hierarchy.h"
 #include "exe/objects/wide_component.h"
+#include "pe/x86_decode.h"
 #include "sys/fatal.h"
 
 namespace game::exe {
@@ -74,6 +76,14 @@ uint32_t d_sum_queries(GuestContext& ctx, uint32_t self, uint32_t a, uint32_t b,
   return SumCreatedObjectQueries(ctx, owner_of(ctx, self, kDInterface), a, b, c);
 }
 
+// How far the this-adjusting entries move ECX from a ComponentInterface to
+// the position the component base's operations expect: ComponentD's base
+// part lies at +12, ComponentC's at +4, and the operations find the part
+// 48 bytes below ECX.
+constexpr uint32_t kBaseInterfaceOffset = 48, kCBasePart = 4;
+constexpr uint32_t kDToBase = kDInterface - kWideBaseInterface;
+constexpr uint32_t kCToBase = kSceneNodeInterface - (kCBasePart + kBaseInterfaceOffset);
+
 // ComponentE: TransformInterface +144; its transform part at +8.
 constexpr uint32_t kETransform = 144, kETransformPart = 8;
 uint32_t e_get_transform(GuestContext& ctx, uint32_t self, uint32_t result) {
@@ -122,6 +132,12 @@ constexpr LibraryBinding routine(uint32_t table, uint32_t slot, const char* what
 constexpr LibraryBinding entry(uint32_t table, uint32_t slot, const char* what, uint32_t address) {
   return {{table, slot, what}, K::Entry, nullptr, address};
 }
+// A place that holds a this-adjusting entry: code that takes `adjust` off
+// ECX and goes on into the routine at `address`.
+constexpr LibraryBinding adjusting(uint32_t table, uint32_t slot, const char* what, uint32_t address,
+                                   uint32_t adjust) {
+  return {{table, slot, what}, K::Adjusting, nullptr, address, 0, nullptr, adjust};
+}
 constexpr LibraryBinding unidentified(uint32_t table, uint32_t slot, const char* what, const char* missing) {
   return {{table, slot, what}, K::Unidentified, nullptr, 0, 0, missing};
 }
@@ -149,6 +165,19 @@ constexpr LibraryBinding kBindings[] = {
     entry(0x4b220c, 16, "ComponentD's InterfaceRoot: SetModelProperty", 0x494a60),
     routine(0x4b21dc, 4, "ComponentD's ComponentInterface: ReleaseChildren", thiscall<d_release_children>),
     routine(0x4b21dc, 40, "ComponentD's ComponentInterface: SumCreatedObjectQueries", thiscall<d_sum_queries>),
+    // Its ComponentInterface keeps the component base's operations but the
+    // two it replaces, entered through this-adjusting entries that move ECX
+    // from the interface (+172) to where the base part's operations expect
+    // it (+60).
+    adjusting(0x4b21dc, 0, "ComponentD's ComponentInterface: InitComponent", InitComponent.address, kDToBase),
+    adjusting(0x4b21dc, 8, "ComponentD's ComponentInterface: GetNameString", GetNameString.address, kDToBase),
+    adjusting(0x4b21dc, 12, "ComponentD's ComponentInterface: HasName", HasName.address, kDToBase),
+    adjusting(0x4b21dc, 16, "ComponentD's ComponentInterface: QueryContextA", QueryContextA.address, kDToBase),
+    adjusting(0x4b21dc, 20, "ComponentD's ComponentInterface: QueryContextB", QueryContextB.address, kDToBase),
+    adjusting(0x4b21dc, 24, "ComponentD's ComponentInterface: GetContext", GetContext.address, kDToBase),
+    adjusting(0x4b21dc, 28, "ComponentD's ComponentInterface: GetOwnerScene", GetOwnerScene.address, kDToBase),
+    adjusting(0x4b21dc, 32, "ComponentD's ComponentInterface: AddChild", AddChild.address, kDToBase),
+    adjusting(0x4b21dc, 36, "ComponentD's ComponentInterface: RemoveChild", RemoveChild.address, kDToBase),
     routine(0x4b21a4, 0, "ComponentD's TransformInterface: GetTransform", thiscall<d_get_transform>),
     routine(0x4b21a4, 4, "ComponentD's TransformInterface: SetTransform", thiscall<d_set_transform>),
     routine(0x4b21a4, 8, "ComponentD's TransformInterface: UpdateCreatedObjects (the clock step)",
@@ -239,6 +268,49 @@ constexpr LibraryBinding kBindings[] = {
     entry(0x4b1fd4, 0, "ComponentC's InterfaceRoot: deleting destructor", DeleteComponentCFromRoot.address),
     entry(0x4b1fd4, 4, "ComponentC's InterfaceRoot: QueryNodeByName", 0x494880),
     entry(0x4b1fa4, 4, "ComponentC's ComponentInterface: RemoveNodeChildren", 0x4948a0),
+    // The other operations of its ComponentInterface (+336) are the
+    // component base's, which expect ECX at its base part's position (+52).
+    adjusting(0x4b1fa4, 0, "ComponentC's ComponentInterface: InitComponent", InitComponent.address, kCToBase),
+    adjusting(0x4b1fa4, 8, "ComponentC's ComponentInterface: GetNameString", GetNameString.address, kCToBase),
+    adjusting(0x4b1fa4, 12, "ComponentC's ComponentInterface: HasName", HasName.address, kCToBase),
+    adjusting(0x4b1fa4, 16, "ComponentC's ComponentInterface: QueryContextA", QueryContextA.address, kCToBase),
+    adjusting(0x4b1fa4, 20, "ComponentC's ComponentInterface: QueryContextB", QueryContextB.address, kCToBase),
+    adjusting(0x4b1fa4, 24, "ComponentC's ComponentInterface: GetContext", GetContext.address, kCToBase),
+    adjusting(0x4b1fa4, 28, "ComponentC's ComponentInterface: GetOwnerScene", GetOwnerScene.address, kCToBase),
+    adjusting(0x4b1fa4, 32, "ComponentC's ComponentInterface: AddChild", AddChild.address, kCToBase),
+    adjusting(0x4b1fa4, 36, "ComponentC's ComponentInterface: RemoveChild", RemoveChild.address, kCToBase),
+    adjusting(0x4b1fa4, 40, "ComponentC's ComponentInterface: SumChildResults", SumChildResults.address, kCToBase),
+    // Its NodeInterface (+352): the five operations the node replaces, and
+    // in every other slot the entry that forwards to its transform part's
+    // operation of that slot (ECX less 132).
+    entry(0x4b1f44, kNodeInitSlot, "ComponentC's NodeInterface: InitSceneNode", InitSceneNode.address),
+    adjusting(0x4b1f44, kNodeIsRootSlot, "ComponentC's NodeInterface: NodeIsRoot", NodeIsRoot.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeParentSlot, "ComponentC's NodeInterface: GetParentNode", GetParentNode.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeOwnerSlot, "ComponentC's NodeInterface: GetNodeOwner", GetNodeOwner.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeChildCountSlot, "ComponentC's NodeInterface: GetNodeChildCount",
+              GetNodeChildCount.address, kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeChildSlot, "ComponentC's NodeInterface: GetNodeChild", GetNodeChild.address,
+              kTransformPartFromNodes),
+    entry(0x4b1f44, kNodeAddChildSlot, "ComponentC's NodeInterface: AddChildNode", AddChildNode.address),
+    entry(0x4b1f44, kNodeRemoveChildSlot, "ComponentC's NodeInterface: RemoveChildNode", RemoveChildNode.address),
+    adjusting(0x4b1f44, kNodeFindSlot, "ComponentC's NodeInterface: FindNodeByName", FindNodeByName.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeBroadcastSlot, "ComponentC's NodeInterface: BroadcastNodeValue",
+              BroadcastNodeValue.address, kTransformPartFromNodes),
+    entry(0x4b1f44, kNodeVisitSlot, "ComponentC's NodeInterface: UpdateNodeVisibility",
+          UpdateNodeVisibility.address),
+    adjusting(0x4b1f44, kNodeRestSlot, "ComponentC's NodeInterface: GetRestTransform", GetRestTransform.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeLocalSlot, "ComponentC's NodeInterface: GetLocalTransform",
+              GetLocalTransform.address, kTransformPartFromNodes),
+    entry(0x4b1f44, kNodeSetLocalSlot, "ComponentC's NodeInterface: SetNodeMatrix", SetNodeMatrix.address),
+    adjusting(0x4b1f44, kNodeWorldSlot, "ComponentC's NodeInterface: GetWorldTransform",
+              GetWorldTransform.address, kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeParentWorldSlot, "ComponentC's NodeInterface: GetParentWorldTransform",
+              GetParentWorldTransform.address, kTransformPartFromNodes),
 
     // The node and model sources' Streamable tables: Read and Write.
     entry(0x4b390c, 8, "StreamObjectD's Streamable: Read", 0x4ae330),
@@ -265,6 +337,43 @@ constexpr std::array<GuestFn, sizeof...(I)> unidentified_stops(std::index_sequen
 }
 constexpr auto kStops = unidentified_stops(std::make_index_sequence<std::size(kBindings)>{});
 
+// The routines a this-adjusting entry of the copy is served with: as its
+// code does, the displacement word below the interface taken off first
+// where the entry does so.
+template <size_t I, bool Displaced>
+void adjusted(GuestContext& ctx) {
+  const LibraryBinding& b = kBindings[I];
+  if constexpr (Displaced) ctx.ecx -= ctx.read32(ctx.ecx - 4);
+  ctx.ecx -= b.adjust;
+  call_guest_address(ctx, b.entry);
+}
+template <bool Displaced, size_t... I>
+constexpr std::array<GuestFn, sizeof...(I)> adjusted_entries(std::index_sequence<I...>) {
+  return {&adjusted<I, Displaced>...};
+}
+constexpr auto kAdjusted = adjusted_entries<false>(std::make_index_sequence<std::size(kBindings)>{});
+constexpr auto kAdjustedDisplaced = adjusted_entries<true>(std::make_index_sequence<std::size(kBindings)>{});
+
+// Whether an address runs a routine of this build, not an entry bound here
+// (an entry that jumps into another is read on to its routine).
+bool is_routine(const GuestContext& ctx, uint32_t address) {
+  const GuestFn fn = ctx.functions.find(address);
+  return fn != nullptr && std::find(kAdjusted.begin(), kAdjusted.end(), fn) == kAdjusted.end() &&
+         std::find(kAdjustedDisplaced.begin(), kAdjustedDisplaced.end(), fn) == kAdjustedDisplaced.end();
+}
+
+// Whether two places of the list may share one word: they bind it alike.
+bool bind_alike(const LibraryBinding& a, const LibraryBinding& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == K::Adjusting) return a.entry == b.entry && a.adjust == b.adjust;
+  return a.routine == b.routine;
+}
+
+// A chain of entries longer than this is no compiler's.
+constexpr int kMaxAdjustingSteps = 4;
+// The longest instruction of an entry.
+constexpr size_t kMaxEntryInstruction = 15;
+
 [[noreturn]] void refuse(const LibraryBinding& b, const std::string& why) {
   fatal("the object library can't bind " + place_text(b.place) + ": " + why);
 }
@@ -272,6 +381,49 @@ constexpr auto kStops = unidentified_stops(std::make_index_sequence<std::size(kB
 }  // namespace
 
 std::span<const LibraryBinding> library_bindings() { return kBindings; }
+
+AdjustingEntryRead ReadAdjustingEntry(const LibraryImage& image, const std::function<bool(uint32_t)>& known,
+                                      uint32_t word) {
+  namespace x86 = recomp::x86;
+  AdjustingEntry found;
+  uint32_t at = word;
+  const auto next = [&]() {
+    const std::span<const uint8_t> bytes = image.code(at);
+    const x86::Instruction in = x86::decode(bytes.first(std::min(bytes.size(), kMaxEntryInstruction)), at);
+    if (in.valid()) at = in.end();
+    return in;
+  };
+  const auto plain = [](const x86::Instruction& in) { return !in.operand16 && !in.address16; };
+  for (int step = 0; step < kMaxAdjustingSteps; ++step) {
+    const uint32_t start = at;
+    const auto refused = [&](const std::string& what) {
+      return AdjustingEntryRead{std::nullopt, "the code at " + recomp::hex8(start) + " " + what};
+    };
+    if (image.code(start).empty()) return refused("is no code of the executable");
+    x86::Instruction in = next();
+    // sub ecx, [ecx-4]
+    if (step == 0 && in.valid() && plain(in) && in.opcode == 0x2B && in.reg == x86::kEcx && in.memory.present &&
+        in.memory.base == x86::kEcx && in.memory.index == x86::kNoReg && in.memory.disp == 0xFFFFFFFCu) {
+      found.displaced = true;
+      in = next();
+    }
+    // sub ecx, n / add ecx, -n
+    const bool immediate_form = in.valid() && plain(in) && (in.opcode == 0x81 || in.opcode == 0x83) &&
+                                !in.memory.present && in.rm_reg == x86::kEcx;
+    if (immediate_form && in.extension == 5) found.adjust += in.immediate;
+    else if (immediate_form && in.extension == 0) found.adjust -= in.immediate;
+    else return refused("is no adjustment of ECX by a constant");
+    in = next();
+    if (!in.valid() || in.kind != x86::Kind::JmpRel) return refused("does not jump on after adjusting ECX");
+    if (known(in.target)) {
+      found.routine = in.target;
+      return {found, {}};
+    }
+    at = in.target;
+  }
+  return {std::nullopt, "the entry at " + recomp::hex8(word) + " reaches no routine of this build in " +
+                            std::to_string(kMaxAdjustingSteps) + " jumps"};
+}
 
 void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
   if (std::none_of(std::begin(kBindings), std::end(kBindings),
@@ -291,7 +443,7 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
       case K::Routine: {
         require_code(b, word);
         if (const auto it = claimed.find(word); it != claimed.end()) {
-          if (kBindings[it->second].routine != b.routine)
+          if (!bind_alike(kBindings[it->second], b))
             refuse(b, "its word " + recomp::hex8(word) + " is also " + place_text(kBindings[it->second].place) +
                           ", a different routine");
           break;
@@ -300,6 +452,28 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
         if (there != nullptr && there != b.routine)
           refuse(b, "its word " + recomp::hex8(word) + " already runs another routine of this build");
         recomp::replace_function(ctx, word, b.routine);
+        claimed.emplace(word, i);
+        break;
+      }
+      case K::Adjusting: {
+        require_code(b, word);
+        if (const auto it = claimed.find(word); it != claimed.end()) {
+          if (!bind_alike(kBindings[it->second], b))
+            refuse(b, "its word " + recomp::hex8(word) + " is also " + place_text(kBindings[it->second].place) +
+                          ", a different routine");
+          break;
+        }
+        const GuestFn there = ctx.functions.find(word);
+        if (there != nullptr && there != kAdjusted[i] && there != kAdjustedDisplaced[i])
+          refuse(b, "its word " + recomp::hex8(word) + " already runs another routine of this build");
+        const AdjustingEntryRead read =
+            ReadAdjustingEntry(image, [&](uint32_t address) { return is_routine(ctx, address); }, word);
+        if (!read.entry) refuse(b, read.refused);
+        if (read.entry->routine != b.entry || read.entry->adjust != b.adjust)
+          refuse(b, "its entry " + recomp::hex8(word) + " takes " + std::to_string(static_cast<int32_t>(read.entry->adjust)) +
+                        " off ECX and goes on at " + recomp::hex8(read.entry->routine) + ", not " +
+                        std::to_string(b.adjust) + " and " + recomp::hex8(b.entry));
+        recomp::replace_function(ctx, word, read.entry->displaced ? kAdjustedDisplaced[i] : kAdjusted[i]);
         claimed.emplace(word, i);
         break;
       }

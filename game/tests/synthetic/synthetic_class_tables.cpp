@@ -108,6 +108,64 @@ constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 
 // part (ECX less 132), 16 bytes apart in the game's code.
 constexpr uint32_t kNodeForwardEntries = 0x494940u, kNodeForwardStep = 16;
 
+// The component classes' this-adjusting entries into the component base's
+// operations: ECX moved from the class's ComponentInterface to where the
+// base part's operations expect it, then a jump to the operation; 16 bytes
+// apart, the scene node's first, each class's in the order of its slots.
+constexpr uint32_t kAdjustingEntries = 0x4afa00u, kAdjustingStep = 16;
+constexpr uint32_t kSceneNodeToBase = 284, kModelInstanceToBase = 112;
+// The base operations in the order of their ComponentInterface slots; 0
+// where the class has its own.
+constexpr uint32_t kBaseOperations[] = {
+    InitComponent.address, 0, GetNameString.address, HasName.address, QueryContextA.address,
+    QueryContextB.address, GetContext.address, GetOwnerScene.address, AddChild.address, RemoveChild.address,
+    SumChildResults.address};
+constexpr size_t kBaseOperationCount = std::size(kBaseOperations);
+
+// sub ecx, n; jmp target; int3 up to the next entry.
+std::vector<uint8_t> adjusting_code(uint32_t at, uint32_t adjust, uint32_t target) {
+  std::vector<uint8_t> code;
+  const auto word = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(v >> 8 * i));
+  };
+  if (adjust < 0x80) {
+    code = {0x83, 0xE9, static_cast<uint8_t>(adjust)};
+  } else {
+    code = {0x81, 0xE9};
+    word(adjust);
+  }
+  code.push_back(0xE9);
+  word(target - (at + static_cast<uint32_t>(code.size()) + 4));
+  code.resize(kAdjustingStep, 0xCC);
+  return code;
+}
+
+// The node's NodeInterface slots that forward to its transform part, in
+// slot order, with the transform part's operation of each.
+struct Forwarded {
+  uint32_t slot, routine;
+};
+constexpr Forwarded kNodeForwarded[] = {
+    {kNodeIsRootSlot, NodeIsRoot.address},         {kNodeParentSlot, GetParentNode.address},
+    {kNodeOwnerSlot, GetNodeOwner.address},        {kNodeChildCountSlot, GetNodeChildCount.address},
+    {kNodeChildSlot, GetNodeChild.address},        {kNodeFindSlot, FindNodeByName.address},
+    {kNodeBroadcastSlot, BroadcastNodeValue.address}, {kNodeRestSlot, GetRestTransform.address},
+    {kNodeLocalSlot, GetLocalTransform.address},   {kNodeWorldSlot, GetWorldTransform.address},
+    {kNodeParentWorldSlot, GetParentWorldTransform.address}};
+
+// A class's ComponentInterface words: its own operations where it has
+// them, else its adjusting entries from `first` on.
+std::vector<uint32_t> interface_words(uint32_t first, std::initializer_list<std::pair<size_t, uint32_t>> own) {
+  std::vector<uint32_t> words(kBaseOperationCount, 0);
+  for (const auto& [slot, word] : own) words[slot] = word;
+  uint32_t next = first;
+  for (size_t slot = 0; slot < kBaseOperationCount; ++slot)
+    if (words[slot] == 0 && kBaseOperations[slot] != 0) words[slot] = std::exchange(next, next + kAdjustingStep);
+  return words;
+}
+constexpr uint32_t kSceneNodeEntries = kAdjustingEntries;
+constexpr uint32_t kModelInstanceEntries = kSceneNodeEntries + kAdjustingStep * (kBaseOperationCount - 1);
+
 // Operations of this build at their own addresses that fill places of the
 // synthetic tables: do-nothing passes (no arguments, EAX kept) and the
 // playback's run query (no arguments, EAX = 1).
@@ -229,6 +287,30 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
     }
   }
   return data;
+}
+
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code() {
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> code;
+  uint32_t forward = kNodeForwardEntries;
+  for (const Forwarded& f : kNodeForwarded) {
+    code.push_back({forward, adjusting_code(forward, exe::kTransformPartFromNodes, f.routine)});
+    forward += kNodeForwardStep;
+  }
+  // The model instance has its own SumChildResults (slot 10).
+  const struct {
+    uint32_t first, adjust;
+    size_t own_slot;
+  } classes[] = {{kSceneNodeEntries, kSceneNodeToBase, 1}, {kModelInstanceEntries, kModelInstanceToBase, 10}};
+  for (const auto& [first, adjust, own_slot] : classes) {
+    uint32_t at = first;
+    for (size_t slot = 0; slot < kBaseOperationCount; ++slot) {
+      const uint32_t routine = kBaseOperations[slot];
+      if (routine == 0 || slot == own_slot) continue;
+      code.push_back({at, adjusting_code(at, adjust, routine)});
+      at += kAdjustingStep;
+    }
+  }
+  return code;
 }
 
 std::vector<ClassTable> class_tables() {
@@ -382,12 +464,11 @@ std::vector<ClassTable> class_tables() {
                                                  {kNodeSetLocalSlot, SetNodeMatrix.address}};
     for (const auto& [slot, routine] : own) node.at(slot / 4) = routine;
     uint32_t forward = kNodeForwardEntries;
-    for (uint32_t& word : node)
-      if (word == 0) word = std::exchange(forward, forward + kNodeForwardStep);
+    for (const Forwarded& f : kNodeForwarded) node.at(f.slot / 4) = std::exchange(forward, forward + kNodeForwardStep);
     tables.push_back({0x4b1f44u, node, "ComponentC.NodeInterface", scene_node_locator(352)});
   }
   tables.push_back({0x4b1f8cu, {0}, "ComponentC.ValueInterface", scene_node_locator(344)});
-  tables.push_back({0x4b1fa4u, {0, 0x4948a0u}, "ComponentC.ComponentInterface",
+  tables.push_back({0x4b1fa4u, interface_words(kSceneNodeEntries, {{1, 0x4948a0u}}), "ComponentC.ComponentInterface",
                     scene_node_locator(336)});
   tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot",
                     scene_node_locator(328)});
@@ -404,7 +485,8 @@ std::vector<ClassTable> class_tables() {
   tables.push_back({0x4b2224u, {0, 0, kKeepNoArgs, 0, kKeepOneArg}, "ComponentD.ComponentWideX",
                     model_instance_locator(8)});
   tables.push_back({0x4b21c4u, {0}, "ComponentD.ComponentInterfaceExt", model_instance_locator(180)});
-  tables.push_back({0x4b21dcu, {0, code_word(kWideRelease), 0, 0, 0, 0, 0, 0, 0, 0, code_word(kWideSum)},
+  tables.push_back({0x4b21dcu,
+                    interface_words(kModelInstanceEntries, {{1, code_word(kWideRelease)}, {10, code_word(kWideSum)}}),
                     "ComponentD.ComponentInterface", model_instance_locator(172)});
   tables.push_back({0x4b21a4u,
                     {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kPassNothingA,

@@ -62,4 +62,8 @@ std::vector<ImageRange> class_data_ranges();
 // hierarchies and their bases) their class tables' locators name.
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data();
 
+// The machine code of the component classes' this-adjusting entries the
+// class tables name, at their addresses in the image's code.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code();
+
 }  // namespace game::synthetic

@@ -53,19 +53,21 @@ TEST_F(SyntheticClassTables, EverySlotIsARoutineOfTheProgram) {
   }
   plant_tables();
   for (const auto& [address, bytes] : object_class_data()) plant_bytes(address, bytes);
+  for (const auto& [address, bytes] : component_entry_code()) plant_bytes(address, bytes);
   exe::BindObjectListClass(ctx);
   // Every place the start binds is in the synthetic tables, as the binding
   // reads them: it stops the test otherwise.
-  exe::BindLibraryTables(ctx, {[](uint32_t address) { return address >= 0x400000u && address < kImageEnd; },
-                               [](uint32_t address) { return address >= 0x401000u && address < kDataStart; }});
-  // But for the scene node's entries that forward its NodeInterface to its
-  // transform part, which the program does not serve yet: a call stops the
-  // game naming the entry.
-  const auto forwarding = [](uint32_t word) { return word >= 0x494940u && word <= 0x4949e0u && word % 16 == 0; };
+  exe::BindLibraryTables(
+      ctx, {[](uint32_t address) { return address >= 0x400000u && address < kImageEnd; },
+            [](uint32_t address) { return address >= 0x401000u && address < kDataStart; },
+            [this](uint32_t address) {
+              if (address < 0x401000u || address >= kDataStart) return std::span<const uint8_t>();
+              return std::span<const uint8_t>(ctx.ptr(address), kDataStart - address);
+            }});
   for (const ClassTable& t : tables) {
     for (size_t i = 0; i < t.slots.size(); ++i) {
       if (t.slots[i] == 0) continue;
-      EXPECT_EQ(ctx.functions.contains(t.slots[i]), !forwarding(t.slots[i]))
+      EXPECT_TRUE(ctx.functions.contains(t.slots[i]))
           << t.name << " slot " << i << ": " << std::hex << t.slots[i] << " is no routine of the program";
     }
   }

@@ -328,6 +328,12 @@ Executable build() {
     image.put_text(r.address + kTypeRecordName, r.decorated_name);
   }
   for (const auto& [address, bytes] : object_class_data()) image.put(address, bytes);
+  for (const auto& [address, bytes] : component_entry_code()) {
+    const uint8_t* there = image.at(address, bytes.size());
+    if (std::any_of(there, there + bytes.size(), [](uint8_t v) { return v != 0; }))
+      throw std::logic_error("synthetic image: an adjusting entry covers other bytes");
+    image.put(address, bytes);
+  }
 
   // The entries that name the run's files, then every other entry read
   // from the code: a value its check accepts.

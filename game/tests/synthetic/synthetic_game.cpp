@@ -181,7 +181,8 @@ void plant_image_data(recomp::GuestContext& ctx, std::span<const recomp::ModuleI
   if (start.cpp_initializers_begin != 0)
     exe::BindSceneStatics(ctx, image, start.cpp_initializers_begin, start.cpp_initializers_end);
   exe::BindLibraryTables(ctx, {[&](uint32_t address) { return !recomp::section_bytes(image, address).empty(); },
-                               [&](uint32_t address) { return !recomp::section_bytes(image, address, true).empty(); }});
+                               [&](uint32_t address) { return !recomp::section_bytes(image, address, true).empty(); },
+                               [&](uint32_t address) { return recomp::section_bytes(image, address, true); }});
 }
 
 }  // namespace
