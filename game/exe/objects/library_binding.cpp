@@ -83,6 +83,9 @@ uint32_t d_sum_queries(GuestContext& ctx, uint32_t self, uint32_t a, uint32_t b,
 constexpr uint32_t kBaseInterfaceOffset = 48, kCBasePart = 4;
 constexpr uint32_t kDToBase = kDInterface - kWideBaseInterface;
 constexpr uint32_t kCToBase = kSceneNodeInterface - (kCBasePart + kBaseInterfaceOffset);
+// ComponentA's (+92); ComponentB's below. Their base part lies at +8.
+constexpr uint32_t kAInterface = 92;
+constexpr uint32_t kAToBase = kAInterface - kGroupBaseInterface;
 
 // ComponentE: TransformInterface +144; its transform part at +8.
 constexpr uint32_t kETransform = 144, kETransformPart = 8;
@@ -96,6 +99,7 @@ void e_set_transform(GuestContext& ctx, uint32_t self, uint32_t matrix) {
 // ComponentB: InterfaceRoot +136, ComponentInterface +144, and its
 // PlaybackInterface, a plain base at +80.
 constexpr uint32_t kBRoot = 136, kBInterface = 144;
+constexpr uint32_t kBToBase = kBInterface - kGroupBaseInterface;
 uint32_t b_find_interface(GuestContext& ctx, uint32_t self, uint32_t name) {
   return PlaybackFindInterface(ctx, owner_of(ctx, self, kBRoot), name);
 }
@@ -159,6 +163,11 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b2244, 4, "ComponentD: AddCreatedObject (attach a model)", thiscall<AddCreatedObject>),
     routine(0x4b2244, 8, "ComponentD: RemoveCreatedObject (detach a model)", thiscall<RemoveCreatedObject>),
     routine(0x4b2244, 28, "ComponentD: FindTreeNode (a node by name)", thiscall<FindTreeNode>),
+    unidentified(0x4b2244, 32, "ComponentD: the notice its node tree gives it when a node is added or removed",
+                 "which of the model instance's operations stands in this slot is not known: its tree's nodes call "
+                 "it with no arguments and use no result, and its primary table has more than one operation of that "
+                 "shape whose slot is not known (RemoveAllCreatedObjects, RefreshCreatedObjects, and perhaps the "
+                 "one that does nothing)"),
     entry(0x4b220c, 0, "ComponentD's InterfaceRoot: deleting destructor", DeleteComponentDFromRoot.address),
     routine(0x4b220c, 4, "ComponentD's InterfaceRoot: FindInterface", thiscall<d_find_interface>),
     entry(0x4b220c, 12, "ComponentD's InterfaceRoot: GetModelProperty", 0x494a50),
@@ -219,6 +228,7 @@ constexpr LibraryBinding kBindings[] = {
     // operations: which stands in which slot is not known.
     entry(0x4b1bfc, 0, "ComponentA's InterfaceRoot: deleting destructor", DeleteComponentA.address),
     entry(0x4b1bcc, 4, "ComponentA's ComponentInterface: RemoveExtraChildren", 0x4955d0),
+    adjusting(0x4b1bcc, 0, "ComponentA's ComponentInterface: InitComponent", InitComponent.address, kAToBase),
     routine(0x4b1c14, 0, "ComponentA: Init", thiscall<ComponentGroupInit>),
     unidentified(0x4b1c14, 4, "ComponentA: IsSettled", kGroupSlotUnknown),
     routine(0x4b1c14, 8, "ComponentA: GetChildCount", thiscall<ComponentGroupChildCount>),
@@ -249,6 +259,7 @@ constexpr LibraryBinding kBindings[] = {
     // (+144) lies 52 bytes beyond the place of ComponentA's (+92), the
     // distance the second entry of RemoveExtraChildren takes off.
     entry(0x4b1d94, 4, "ComponentB's ComponentInterface: RemoveExtraChildren", 0x494a10),
+    adjusting(0x4b1d94, 0, "ComponentB's ComponentInterface: InitComponent", InitComponent.address, kBToBase),
     routine(0x4b1d94, 40, "ComponentB's ComponentInterface: CollectTimedEvents", thiscall<b_collect_events>),
     // The playback controls stand in the order of their definitions from
     // slot 2 on; the slots listed are those the library and the game call.

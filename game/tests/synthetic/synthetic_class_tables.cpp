@@ -99,7 +99,7 @@ enum ComponentCode : uint32_t {
   kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
   kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
-  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD,
+  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideTreeChanged,
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
 constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 * routine; }
@@ -113,7 +113,6 @@ constexpr uint32_t kNodeForwardEntries = 0x494940u, kNodeForwardStep = 16;
 // base part's operations expect it, then a jump to the operation; 16 bytes
 // apart, the scene node's first, each class's in the order of its slots.
 constexpr uint32_t kAdjustingEntries = 0x4afa00u, kAdjustingStep = 16;
-constexpr uint32_t kSceneNodeToBase = 284, kModelInstanceToBase = 112;
 // The base operations in the order of their ComponentInterface slots; 0
 // where the class has its own.
 constexpr uint32_t kBaseOperations[] = {
@@ -153,18 +152,40 @@ constexpr Forwarded kNodeForwarded[] = {
     {kNodeLocalSlot, GetLocalTransform.address},   {kNodeWorldSlot, GetWorldTransform.address},
     {kNodeParentWorldSlot, GetParentWorldTransform.address}};
 
-// A class's ComponentInterface words: its own operations where it has
-// them, else its adjusting entries from `first` on.
-std::vector<uint32_t> interface_words(uint32_t first, std::initializer_list<std::pair<size_t, uint32_t>> own) {
+// The classes whose ComponentInterface reaches the base operations through
+// adjusting entries: where their entries lie, how far they move ECX, and
+// the slots they serve (the others are the class's own).
+struct AdjustedClass {
+  uint32_t first, adjust;
+  std::vector<size_t> slots;
+};
+enum AdjustedClassIndex : size_t { kAdjustedSceneNode, kAdjustedModelInstance, kAdjustedGroup, kAdjustedPlayback };
+const std::vector<AdjustedClass>& adjusted_classes() {
+  static const std::vector<AdjustedClass> kClasses = [] {
+    // The scene node's base part lies at +4, its ComponentInterface at
+    // +336; the model instance's at +12 and +172; the group's and the
+    // playback component's at +8, and +92 and +144.
+    std::vector<AdjustedClass> classes = {{0, 284, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                          {0, 112, {0, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                          {0, 36, {0}},
+                                          {0, 88, {0}}};
+    uint32_t at = kAdjustingEntries;
+    for (AdjustedClass& c : classes) c.first = std::exchange(at, at + kAdjustingStep * static_cast<uint32_t>(c.slots.size()));
+    return classes;
+  }();
+  return kClasses;
+}
+
+// A class's ComponentInterface words: its adjusting entries in the slots
+// they serve, `own` in the others.
+std::vector<uint32_t> interface_words(AdjustedClassIndex index, std::initializer_list<std::pair<size_t, uint32_t>> own) {
+  const AdjustedClass& c = adjusted_classes()[index];
   std::vector<uint32_t> words(kBaseOperationCount, 0);
-  for (const auto& [slot, word] : own) words[slot] = word;
-  uint32_t next = first;
-  for (size_t slot = 0; slot < kBaseOperationCount; ++slot)
-    if (words[slot] == 0 && kBaseOperations[slot] != 0) words[slot] = std::exchange(next, next + kAdjustingStep);
+  for (const auto& [slot, word] : own) words.at(slot) = word;
+  uint32_t next = c.first;
+  for (size_t slot : c.slots) words.at(slot) = std::exchange(next, next + kAdjustingStep);
   return words;
 }
-constexpr uint32_t kSceneNodeEntries = kAdjustingEntries;
-constexpr uint32_t kModelInstanceEntries = kSceneNodeEntries + kAdjustingStep * (kBaseOperationCount - 1);
 
 // Operations of this build at their own addresses that fill places of the
 // synthetic tables: do-nothing passes (no arguments, EAX kept) and the
@@ -296,17 +317,10 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code() {
     code.push_back({forward, adjusting_code(forward, exe::kTransformPartFromNodes, f.routine)});
     forward += kNodeForwardStep;
   }
-  // The model instance has its own SumChildResults (slot 10).
-  const struct {
-    uint32_t first, adjust;
-    size_t own_slot;
-  } classes[] = {{kSceneNodeEntries, kSceneNodeToBase, 1}, {kModelInstanceEntries, kModelInstanceToBase, 10}};
-  for (const auto& [first, adjust, own_slot] : classes) {
-    uint32_t at = first;
-    for (size_t slot = 0; slot < kBaseOperationCount; ++slot) {
-      const uint32_t routine = kBaseOperations[slot];
-      if (routine == 0 || slot == own_slot) continue;
-      code.push_back({at, adjusting_code(at, adjust, routine)});
+  for (const AdjustedClass& c : adjusted_classes()) {
+    uint32_t at = c.first;
+    for (size_t slot : c.slots) {
+      code.push_back({at, adjusting_code(at, c.adjust, kBaseOperations[slot])});
       at += kAdjustingStep;
     }
   }
@@ -431,7 +445,7 @@ std::vector<ClassTable> class_tables() {
   // operations of the shape their callers use: a group as a child settles
   // at once and ignores start and stop.
   tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot"});
-  tables.push_back({0x4b1bccu, {0, 0x4955d0u}, "ComponentA.ComponentInterface"});
+  tables.push_back({0x4b1bccu, interface_words(kAdjustedGroup, {{1, 0x4955d0u}}), "ComponentA.ComponentInterface"});
   tables.push_back({0x4b1c14u,
                     {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
                      kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
@@ -443,7 +457,7 @@ std::vector<ClassTable> class_tables() {
                      code_word(kGroupSettle), code_word(kPlaybackUpdate)},
                     "ComponentB"});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
-  tables.push_back({0x4b1d94u, {0, 0x494a10u, 0, 0, 0, 0, 0, 0, 0, 0, code_word(kPlaybackCollect)},
+  tables.push_back({0x4b1d94u, interface_words(kAdjustedPlayback, {{1, 0x494a10u}, {10, code_word(kPlaybackCollect)}}),
                     "ComponentB.ComponentInterface"});
   tables.push_back({0x4b1ddcu,
                     {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), code_word(kPlaybackPlay),
@@ -468,7 +482,7 @@ std::vector<ClassTable> class_tables() {
     tables.push_back({0x4b1f44u, node, "ComponentC.NodeInterface", scene_node_locator(352)});
   }
   tables.push_back({0x4b1f8cu, {0}, "ComponentC.ValueInterface", scene_node_locator(344)});
-  tables.push_back({0x4b1fa4u, interface_words(kSceneNodeEntries, {{1, 0x4948a0u}}), "ComponentC.ComponentInterface",
+  tables.push_back({0x4b1fa4u, interface_words(kAdjustedSceneNode, {{1, 0x4948a0u}}), "ComponentC.ComponentInterface",
                     scene_node_locator(336)});
   tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot",
                     scene_node_locator(328)});
@@ -476,7 +490,7 @@ std::vector<ClassTable> class_tables() {
                     scene_node_locator(0)});
   tables.push_back({0x4b2244u,
                     {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0, 0,
-                     code_word(kWideFindNode)},
+                     code_word(kWideFindNode), code_word(kWideTreeChanged)},
                     "ComponentD", model_instance_locator(0)});
   tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
                     "ComponentD.InterfaceRoot", model_instance_locator(164)});
@@ -486,7 +500,7 @@ std::vector<ClassTable> class_tables() {
                     model_instance_locator(8)});
   tables.push_back({0x4b21c4u, {0}, "ComponentD.ComponentInterfaceExt", model_instance_locator(180)});
   tables.push_back({0x4b21dcu,
-                    interface_words(kModelInstanceEntries, {{1, code_word(kWideRelease)}, {10, code_word(kWideSum)}}),
+                    interface_words(kAdjustedModelInstance, {{1, code_word(kWideRelease)}, {10, code_word(kWideSum)}}),
                     "ComponentD.ComponentInterface", model_instance_locator(172)});
   tables.push_back({0x4b21a4u,
                     {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kPassNothingA,

@@ -4,13 +4,11 @@
 // howitzer's attack its attack model, and the scout's loss takes its unit's
 // instance and model out of the instance group.
 //
-// Not run yet: the game stops where the instance group first initialises a
-// unit's model instance, at slot 0 of the model instance's ComponentInterface
-// table (0x4b21dc), whose word the start does not bind (the adjusting entry
-// into the component base's initialisation for that class is located by no
-// table or entry the program knows). Past it, the model's root node calls its
-// NodeInterface entries that forward to its transform part (0x494940 to
-// 0x4949e0), which the program does not serve either.
+// Not run yet: the game stops where the first unit's model builds its node
+// tree. A node added under the model's root node tells the tree's owner,
+// the model instance, through slot 8 of its primary table (0x4b2244), and
+// which of the model instance's operations stands there is not known: the
+// start serves the slot with a stop that names it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

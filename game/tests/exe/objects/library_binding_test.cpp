@@ -164,6 +164,9 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   EXPECT_EQ(init_self, node + 52);
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1f44, 4), node + 352)), 5u);
   EXPECT_EQ(root_self, node + 220);
+  // The playback component's (+144) at its base part's +48, the base part at +8.
+  EXPECT_EQ((call<Thiscall, Init>(word(0x4b1d94, 0), b + 144, 0u, 0u, 0u, 0u)), 1u);
+  EXPECT_EQ(init_self, b + 56);
 
   // A place whose routine is not known stops the game when it is called,
   // naming the place.
