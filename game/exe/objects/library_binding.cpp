@@ -162,6 +162,8 @@ constexpr LibraryBinding kBindings[] = {
     entry(0x4b2244, 0, "ComponentD: bind", BindModelInstance.address),
     routine(0x4b2244, 4, "ComponentD: AddCreatedObject (attach a model)", thiscall<AddCreatedObject>),
     routine(0x4b2244, 8, "ComponentD: RemoveCreatedObject (detach a model)", thiscall<RemoveCreatedObject>),
+    routine(0x4b2244, 24, "ComponentD: FindCreatedObject (a child by name, as the game's value access finds it)",
+            thiscall<FindCreatedObject>),
     routine(0x4b2244, 28, "ComponentD: FindTreeNode (a node by name)", thiscall<FindTreeNode>),
     unidentified(0x4b2244, 32, "ComponentD: the notice its node tree gives it when a node is added or removed",
                  "which of the model instance's operations stands in this slot is not known: its tree's nodes call "

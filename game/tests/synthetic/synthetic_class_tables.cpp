@@ -99,7 +99,7 @@ enum ComponentCode : uint32_t {
   kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
   kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
-  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideTreeChanged,
+  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideTreeChanged, kWideFindCreated,
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
 constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 * routine; }
@@ -489,8 +489,8 @@ std::vector<ClassTable> class_tables() {
   tables.push_back({0x4b1fecu, {0, 0, ReleaseNodeInterface.address, GetNodeEngineObject.address}, "ComponentC",
                     scene_node_locator(0)});
   tables.push_back({0x4b2244u,
-                    {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0, 0,
-                     code_word(kWideFindNode), code_word(kWideTreeChanged)},
+                    {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0,
+                     code_word(kWideFindCreated), code_word(kWideFindNode), code_word(kWideTreeChanged)},
                     "ComponentD", model_instance_locator(0)});
   tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
                     "ComponentD.InterfaceRoot", model_instance_locator(164)});

@@ -8,7 +8,10 @@
 // tree. A node added under the model's root node tells the tree's owner,
 // the model instance, through slot 8 of its primary table (0x4b2244), and
 // which of the model instance's operations stands there is not known: the
-// start serves the slot with a stop that names it.
+// start serves the slot with a stop that names it. Past it, the unit's 3D
+// instance asks the model for its value components, and the model makes
+// its component group, an ObjectGroupA, whose constructor (0x49c92b) stores
+// class tables that no place of the program locates.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
