@@ -227,10 +227,21 @@ constexpr LibraryBinding kBindings[] = {
     // that plays nothing ignores the step; ComponentB's step is its own
     // Update. The operations a group calls on its children as a child
     // itself (settled, settle, start, stop) have no such match among its
-    // operations: which stands in which slot is not known.
+    // operations: which stands in which slot is not known. Their
+    // ComponentInterfaces (+92, +144) keep the component base's operations
+    // but the two a group replaces (slots 1 and 10), through adjusting
+    // entries to the base part's position (+56).
     entry(0x4b1bfc, 0, "ComponentA's InterfaceRoot: deleting destructor", DeleteComponentA.address),
     entry(0x4b1bcc, 4, "ComponentA's ComponentInterface: RemoveExtraChildren", 0x4955d0),
     adjusting(0x4b1bcc, 0, "ComponentA's ComponentInterface: InitComponent", InitComponent.address, kAToBase),
+    adjusting(0x4b1bcc, 8, "ComponentA's ComponentInterface: GetNameString", GetNameString.address, kAToBase),
+    adjusting(0x4b1bcc, 12, "ComponentA's ComponentInterface: HasName", HasName.address, kAToBase),
+    adjusting(0x4b1bcc, 16, "ComponentA's ComponentInterface: QueryContextA", QueryContextA.address, kAToBase),
+    adjusting(0x4b1bcc, 20, "ComponentA's ComponentInterface: QueryContextB", QueryContextB.address, kAToBase),
+    adjusting(0x4b1bcc, 24, "ComponentA's ComponentInterface: GetContext", GetContext.address, kAToBase),
+    adjusting(0x4b1bcc, 28, "ComponentA's ComponentInterface: GetOwnerScene", GetOwnerScene.address, kAToBase),
+    adjusting(0x4b1bcc, 32, "ComponentA's ComponentInterface: AddChild", AddChild.address, kAToBase),
+    adjusting(0x4b1bcc, 36, "ComponentA's ComponentInterface: RemoveChild", RemoveChild.address, kAToBase),
     routine(0x4b1c14, 0, "ComponentA: Init", thiscall<ComponentGroupInit>),
     unidentified(0x4b1c14, 4, "ComponentA: IsSettled", kGroupSlotUnknown),
     routine(0x4b1c14, 8, "ComponentA: GetChildCount", thiscall<ComponentGroupChildCount>),
@@ -262,6 +273,14 @@ constexpr LibraryBinding kBindings[] = {
     // distance the second entry of RemoveExtraChildren takes off.
     entry(0x4b1d94, 4, "ComponentB's ComponentInterface: RemoveExtraChildren", 0x494a10),
     adjusting(0x4b1d94, 0, "ComponentB's ComponentInterface: InitComponent", InitComponent.address, kBToBase),
+    adjusting(0x4b1d94, 8, "ComponentB's ComponentInterface: GetNameString", GetNameString.address, kBToBase),
+    adjusting(0x4b1d94, 12, "ComponentB's ComponentInterface: HasName", HasName.address, kBToBase),
+    adjusting(0x4b1d94, 16, "ComponentB's ComponentInterface: QueryContextA", QueryContextA.address, kBToBase),
+    adjusting(0x4b1d94, 20, "ComponentB's ComponentInterface: QueryContextB", QueryContextB.address, kBToBase),
+    adjusting(0x4b1d94, 24, "ComponentB's ComponentInterface: GetContext", GetContext.address, kBToBase),
+    adjusting(0x4b1d94, 28, "ComponentB's ComponentInterface: GetOwnerScene", GetOwnerScene.address, kBToBase),
+    adjusting(0x4b1d94, 32, "ComponentB's ComponentInterface: AddChild", AddChild.address, kBToBase),
+    adjusting(0x4b1d94, 36, "ComponentB's ComponentInterface: RemoveChild", RemoveChild.address, kBToBase),
     routine(0x4b1d94, 40, "ComponentB's ComponentInterface: CollectTimedEvents", thiscall<b_collect_events>),
     // The playback controls stand in the order of their definitions from
     // slot 2 on; the slots listed are those the library and the game call.

@@ -112,7 +112,7 @@ constexpr uint32_t kNodeForwardEntries = 0x494940u, kNodeForwardStep = 16;
 // operations: ECX moved from the class's ComponentInterface to where the
 // base part's operations expect it, then a jump to the operation; 16 bytes
 // apart, the scene node's first, each class's in the order of its slots.
-constexpr uint32_t kAdjustingEntries = 0x4afa00u, kAdjustingStep = 16;
+constexpr uint32_t kAdjustingEntries = 0x4af980u, kAdjustingStep = 16;
 // The base operations in the order of their ComponentInterface slots; 0
 // where the class has its own.
 constexpr uint32_t kBaseOperations[] = {
@@ -167,8 +167,8 @@ const std::vector<AdjustedClass>& adjusted_classes() {
     // playback component's at +8, and +92 and +144.
     std::vector<AdjustedClass> classes = {{0, 284, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                                           {0, 112, {0, 2, 3, 4, 5, 6, 7, 8, 9}},
-                                          {0, 36, {0}},
-                                          {0, 88, {0}}};
+                                          {0, 36, {0, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                          {0, 88, {0, 2, 3, 4, 5, 6, 7, 8, 9}}};
     uint32_t at = kAdjustingEntries;
     for (AdjustedClass& c : classes) c.first = std::exchange(at, at + kAdjustingStep * static_cast<uint32_t>(c.slots.size()));
     return classes;
