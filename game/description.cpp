@@ -101,7 +101,8 @@ void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::Modul
   // locate; a table laid out otherwise stops the start, naming the slot.
   exe::BindLibraryTables(
       ctx, {[&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); },
-            [&](uint32_t address) { return !recomp::section_bytes(executable, address, true).empty(); }});
+            [&](uint32_t address) { return !recomp::section_bytes(executable, address, true).empty(); },
+            [&](uint32_t address) { return recomp::section_bytes(executable, address, true); }});
   std::fputs(exe::describe_image_status(status, exe::open_image_gaps()).c_str(), stdout);
   std::fflush(stdout);
 }

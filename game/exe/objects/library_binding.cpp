@@ -14,7 +14,9 @@
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/node_hierarchy.h"
 #include "exe/objects/wide_component.h"
+#include "pe/x86_decode.h"
 #include "sys/fatal.h"
 
 namespace game::exe {
@@ -74,6 +76,17 @@ uint32_t d_sum_queries(GuestContext& ctx, uint32_t self, uint32_t a, uint32_t b,
   return SumCreatedObjectQueries(ctx, owner_of(ctx, self, kDInterface), a, b, c);
 }
 
+// How far the this-adjusting entries move ECX from a ComponentInterface to
+// the position the component base's operations expect: ComponentD's base
+// part lies at +12, ComponentC's at +4, and the operations find the part
+// 48 bytes below ECX.
+constexpr uint32_t kBaseInterfaceOffset = 48, kCBasePart = 4;
+constexpr uint32_t kDToBase = kDInterface - kWideBaseInterface;
+constexpr uint32_t kCToBase = kSceneNodeInterface - (kCBasePart + kBaseInterfaceOffset);
+// ComponentA's (+92); ComponentB's below. Their base part lies at +8.
+constexpr uint32_t kAInterface = 92;
+constexpr uint32_t kAToBase = kAInterface - kGroupBaseInterface;
+
 // ComponentE: TransformInterface +144; its transform part at +8.
 constexpr uint32_t kETransform = 144, kETransformPart = 8;
 uint32_t e_get_transform(GuestContext& ctx, uint32_t self, uint32_t result) {
@@ -86,6 +99,7 @@ void e_set_transform(GuestContext& ctx, uint32_t self, uint32_t matrix) {
 // ComponentB: InterfaceRoot +136, ComponentInterface +144, and its
 // PlaybackInterface, a plain base at +80.
 constexpr uint32_t kBRoot = 136, kBInterface = 144;
+constexpr uint32_t kBToBase = kBInterface - kGroupBaseInterface;
 uint32_t b_find_interface(GuestContext& ctx, uint32_t self, uint32_t name) {
   return PlaybackFindInterface(ctx, owner_of(ctx, self, kBRoot), name);
 }
@@ -122,6 +136,12 @@ constexpr LibraryBinding routine(uint32_t table, uint32_t slot, const char* what
 constexpr LibraryBinding entry(uint32_t table, uint32_t slot, const char* what, uint32_t address) {
   return {{table, slot, what}, K::Entry, nullptr, address};
 }
+// A place that holds a this-adjusting entry: code that takes `adjust` off
+// ECX and goes on into the routine at `address`.
+constexpr LibraryBinding adjusting(uint32_t table, uint32_t slot, const char* what, uint32_t address,
+                                   uint32_t adjust) {
+  return {{table, slot, what}, K::Adjusting, nullptr, address, 0, nullptr, adjust};
+}
 constexpr LibraryBinding unidentified(uint32_t table, uint32_t slot, const char* what, const char* missing) {
   return {{table, slot, what}, K::Unidentified, nullptr, 0, 0, missing};
 }
@@ -142,13 +162,33 @@ constexpr LibraryBinding kBindings[] = {
     entry(0x4b2244, 0, "ComponentD: bind", BindModelInstance.address),
     routine(0x4b2244, 4, "ComponentD: AddCreatedObject (attach a model)", thiscall<AddCreatedObject>),
     routine(0x4b2244, 8, "ComponentD: RemoveCreatedObject (detach a model)", thiscall<RemoveCreatedObject>),
+    routine(0x4b2244, 24, "ComponentD: FindCreatedObject (a child by name, as the game's value access finds it)",
+            thiscall<FindCreatedObject>),
     routine(0x4b2244, 28, "ComponentD: FindTreeNode (a node by name)", thiscall<FindTreeNode>),
+    unidentified(0x4b2244, 32, "ComponentD: the notice its node tree gives it when a node is added or removed",
+                 "which of the model instance's operations stands in this slot is not known: its tree's nodes call "
+                 "it with no arguments and use no result, and its primary table has more than one operation of that "
+                 "shape whose slot is not known (RemoveAllCreatedObjects, RefreshCreatedObjects, and perhaps the "
+                 "one that does nothing)"),
     entry(0x4b220c, 0, "ComponentD's InterfaceRoot: deleting destructor", DeleteComponentDFromRoot.address),
     routine(0x4b220c, 4, "ComponentD's InterfaceRoot: FindInterface", thiscall<d_find_interface>),
     entry(0x4b220c, 12, "ComponentD's InterfaceRoot: GetModelProperty", 0x494a50),
     entry(0x4b220c, 16, "ComponentD's InterfaceRoot: SetModelProperty", 0x494a60),
     routine(0x4b21dc, 4, "ComponentD's ComponentInterface: ReleaseChildren", thiscall<d_release_children>),
     routine(0x4b21dc, 40, "ComponentD's ComponentInterface: SumCreatedObjectQueries", thiscall<d_sum_queries>),
+    // Its ComponentInterface keeps the component base's operations but the
+    // two it replaces, entered through this-adjusting entries that move ECX
+    // from the interface (+172) to where the base part's operations expect
+    // it (+60).
+    adjusting(0x4b21dc, 0, "ComponentD's ComponentInterface: InitComponent", InitComponent.address, kDToBase),
+    adjusting(0x4b21dc, 8, "ComponentD's ComponentInterface: GetNameString", GetNameString.address, kDToBase),
+    adjusting(0x4b21dc, 12, "ComponentD's ComponentInterface: HasName", HasName.address, kDToBase),
+    adjusting(0x4b21dc, 16, "ComponentD's ComponentInterface: QueryContextA", QueryContextA.address, kDToBase),
+    adjusting(0x4b21dc, 20, "ComponentD's ComponentInterface: QueryContextB", QueryContextB.address, kDToBase),
+    adjusting(0x4b21dc, 24, "ComponentD's ComponentInterface: GetContext", GetContext.address, kDToBase),
+    adjusting(0x4b21dc, 28, "ComponentD's ComponentInterface: GetOwnerScene", GetOwnerScene.address, kDToBase),
+    adjusting(0x4b21dc, 32, "ComponentD's ComponentInterface: AddChild", AddChild.address, kDToBase),
+    adjusting(0x4b21dc, 36, "ComponentD's ComponentInterface: RemoveChild", RemoveChild.address, kDToBase),
     routine(0x4b21a4, 0, "ComponentD's TransformInterface: GetTransform", thiscall<d_get_transform>),
     routine(0x4b21a4, 4, "ComponentD's TransformInterface: SetTransform", thiscall<d_set_transform>),
     routine(0x4b21a4, 8, "ComponentD's TransformInterface: UpdateCreatedObjects (the clock step)",
@@ -179,13 +219,29 @@ constexpr LibraryBinding kBindings[] = {
 
     // ComponentA, the component group, and ComponentB, the playback
     // component built on it: their primary tables, InterfaceRoots and
-    // ComponentInterfaces, and ComponentB's PlaybackInterface. The
-    // operations a group calls on its children and a wide component on the
-    // objects it creates (settle, start, stop, change notice) are the
-    // group's own operations too, but which of them stands in which slot is
-    // not known.
+    // ComponentInterfaces, and ComponentB's PlaybackInterface. Slots 10, 11,
+    // 13 and 14 are the group's own operations of the shapes their callers
+    // need: the playback runs while the group is started (IsStarted), a
+    // child added to a started group is started with the others (StartAll),
+    // a change of the children settles them (SettleChildren), and a group
+    // that plays nothing ignores the step; ComponentB's step is its own
+    // Update. The operations a group calls on its children as a child
+    // itself (settled, settle, start, stop) have no such match among its
+    // operations: which stands in which slot is not known. Their
+    // ComponentInterfaces (+92, +144) keep the component base's operations
+    // but the two a group replaces (slots 1 and 10), through adjusting
+    // entries to the base part's position (+56).
     entry(0x4b1bfc, 0, "ComponentA's InterfaceRoot: deleting destructor", DeleteComponentA.address),
     entry(0x4b1bcc, 4, "ComponentA's ComponentInterface: RemoveExtraChildren", 0x4955d0),
+    adjusting(0x4b1bcc, 0, "ComponentA's ComponentInterface: InitComponent", InitComponent.address, kAToBase),
+    adjusting(0x4b1bcc, 8, "ComponentA's ComponentInterface: GetNameString", GetNameString.address, kAToBase),
+    adjusting(0x4b1bcc, 12, "ComponentA's ComponentInterface: HasName", HasName.address, kAToBase),
+    adjusting(0x4b1bcc, 16, "ComponentA's ComponentInterface: QueryContextA", QueryContextA.address, kAToBase),
+    adjusting(0x4b1bcc, 20, "ComponentA's ComponentInterface: QueryContextB", QueryContextB.address, kAToBase),
+    adjusting(0x4b1bcc, 24, "ComponentA's ComponentInterface: GetContext", GetContext.address, kAToBase),
+    adjusting(0x4b1bcc, 28, "ComponentA's ComponentInterface: GetOwnerScene", GetOwnerScene.address, kAToBase),
+    adjusting(0x4b1bcc, 32, "ComponentA's ComponentInterface: AddChild", AddChild.address, kAToBase),
+    adjusting(0x4b1bcc, 36, "ComponentA's ComponentInterface: RemoveChild", RemoveChild.address, kAToBase),
     routine(0x4b1c14, 0, "ComponentA: Init", thiscall<ComponentGroupInit>),
     unidentified(0x4b1c14, 4, "ComponentA: IsSettled", kGroupSlotUnknown),
     routine(0x4b1c14, 8, "ComponentA: GetChildCount", thiscall<ComponentGroupChildCount>),
@@ -193,9 +249,11 @@ constexpr LibraryBinding kBindings[] = {
     unidentified(0x4b1c14, 24, "ComponentA: TrySettle", kGroupSlotUnknown),
     unidentified(0x4b1c14, 32, "ComponentA: Start", kGroupSlotUnknown),
     unidentified(0x4b1c14, 36, "ComponentA: Stop", kGroupSlotUnknown),
-    unidentified(0x4b1c14, 44, "ComponentA: the operation a start or an attach calls", kGroupSlotUnknown),
-    unidentified(0x4b1c14, 52, "ComponentA: ChildrenChanged", kGroupSlotUnknown),
-    unidentified(0x4b1c14, 56, "ComponentA: Update", kGroupSlotUnknown),
+    routine(0x4b1c14, 40, "ComponentA: IsStarted (the query a playback runs by)", thiscall<ComponentGroupIsStarted>),
+    routine(0x4b1c14, 44, "ComponentA: StartAll (what adding to a started group calls)",
+            thiscall<ComponentGroupStartAll>),
+    routine(0x4b1c14, 52, "ComponentA: SettleChildren (the change notice)", thiscall<ComponentGroupSettleChildren>),
+    routine(0x4b1c14, 56, "ComponentA: the step a group ignores", thiscall<ComponentGroupIgnore>),
     routine(0x4b1e3c, 0, "ComponentB: Init", thiscall<InitPlayback>),
     unidentified(0x4b1e3c, 4, "ComponentB: IsSettled", kGroupSlotUnknown),
     routine(0x4b1e3c, 8, "ComponentB: GetChildCount", thiscall<ComponentGroupChildCount>),
@@ -203,10 +261,10 @@ constexpr LibraryBinding kBindings[] = {
     unidentified(0x4b1e3c, 24, "ComponentB: TrySettle", kGroupSlotUnknown),
     unidentified(0x4b1e3c, 32, "ComponentB: Start", kGroupSlotUnknown),
     unidentified(0x4b1e3c, 36, "ComponentB: Stop", kGroupSlotUnknown),
-    unidentified(0x4b1e3c, 40, "ComponentB: the query that lets its playback run",
-                 "its routine is not known (a no-argument operation whose nonzero answer lets the playback run)"),
-    unidentified(0x4b1e3c, 44, "ComponentB: the operation a start or an attach calls", kGroupSlotUnknown),
-    unidentified(0x4b1e3c, 52, "ComponentB: ChildrenChanged", kGroupSlotUnknown),
+    routine(0x4b1e3c, 40, "ComponentB: IsStarted (the query its playback runs by)", thiscall<ComponentGroupIsStarted>),
+    routine(0x4b1e3c, 44, "ComponentB: StartAll (what adding to a started group calls)",
+            thiscall<ComponentGroupStartAll>),
+    routine(0x4b1e3c, 52, "ComponentB: SettleChildren (the change notice)", thiscall<ComponentGroupSettleChildren>),
     routine(0x4b1e3c, 56, "ComponentB: Update", thiscall<UpdatePlayback>),
     entry(0x4b1dc4, 0, "ComponentB's InterfaceRoot: deleting destructor", DeleteComponentBFromRoot.address),
     routine(0x4b1dc4, 4, "ComponentB's InterfaceRoot: FindInterface", thiscall<b_find_interface>),
@@ -214,6 +272,15 @@ constexpr LibraryBinding kBindings[] = {
     // (+144) lies 52 bytes beyond the place of ComponentA's (+92), the
     // distance the second entry of RemoveExtraChildren takes off.
     entry(0x4b1d94, 4, "ComponentB's ComponentInterface: RemoveExtraChildren", 0x494a10),
+    adjusting(0x4b1d94, 0, "ComponentB's ComponentInterface: InitComponent", InitComponent.address, kBToBase),
+    adjusting(0x4b1d94, 8, "ComponentB's ComponentInterface: GetNameString", GetNameString.address, kBToBase),
+    adjusting(0x4b1d94, 12, "ComponentB's ComponentInterface: HasName", HasName.address, kBToBase),
+    adjusting(0x4b1d94, 16, "ComponentB's ComponentInterface: QueryContextA", QueryContextA.address, kBToBase),
+    adjusting(0x4b1d94, 20, "ComponentB's ComponentInterface: QueryContextB", QueryContextB.address, kBToBase),
+    adjusting(0x4b1d94, 24, "ComponentB's ComponentInterface: GetContext", GetContext.address, kBToBase),
+    adjusting(0x4b1d94, 28, "ComponentB's ComponentInterface: GetOwnerScene", GetOwnerScene.address, kBToBase),
+    adjusting(0x4b1d94, 32, "ComponentB's ComponentInterface: AddChild", AddChild.address, kBToBase),
+    adjusting(0x4b1d94, 36, "ComponentB's ComponentInterface: RemoveChild", RemoveChild.address, kBToBase),
     routine(0x4b1d94, 40, "ComponentB's ComponentInterface: CollectTimedEvents", thiscall<b_collect_events>),
     // The playback controls stand in the order of their definitions from
     // slot 2 on; the slots listed are those the library and the game call.
@@ -233,6 +300,49 @@ constexpr LibraryBinding kBindings[] = {
     entry(0x4b1fd4, 0, "ComponentC's InterfaceRoot: deleting destructor", DeleteComponentCFromRoot.address),
     entry(0x4b1fd4, 4, "ComponentC's InterfaceRoot: QueryNodeByName", 0x494880),
     entry(0x4b1fa4, 4, "ComponentC's ComponentInterface: RemoveNodeChildren", 0x4948a0),
+    // The other operations of its ComponentInterface (+336) are the
+    // component base's, which expect ECX at its base part's position (+52).
+    adjusting(0x4b1fa4, 0, "ComponentC's ComponentInterface: InitComponent", InitComponent.address, kCToBase),
+    adjusting(0x4b1fa4, 8, "ComponentC's ComponentInterface: GetNameString", GetNameString.address, kCToBase),
+    adjusting(0x4b1fa4, 12, "ComponentC's ComponentInterface: HasName", HasName.address, kCToBase),
+    adjusting(0x4b1fa4, 16, "ComponentC's ComponentInterface: QueryContextA", QueryContextA.address, kCToBase),
+    adjusting(0x4b1fa4, 20, "ComponentC's ComponentInterface: QueryContextB", QueryContextB.address, kCToBase),
+    adjusting(0x4b1fa4, 24, "ComponentC's ComponentInterface: GetContext", GetContext.address, kCToBase),
+    adjusting(0x4b1fa4, 28, "ComponentC's ComponentInterface: GetOwnerScene", GetOwnerScene.address, kCToBase),
+    adjusting(0x4b1fa4, 32, "ComponentC's ComponentInterface: AddChild", AddChild.address, kCToBase),
+    adjusting(0x4b1fa4, 36, "ComponentC's ComponentInterface: RemoveChild", RemoveChild.address, kCToBase),
+    adjusting(0x4b1fa4, 40, "ComponentC's ComponentInterface: SumChildResults", SumChildResults.address, kCToBase),
+    // Its NodeInterface (+352): the five operations the node replaces, and
+    // in every other slot the entry that forwards to its transform part's
+    // operation of that slot (ECX less 132).
+    entry(0x4b1f44, kNodeInitSlot, "ComponentC's NodeInterface: InitSceneNode", InitSceneNode.address),
+    adjusting(0x4b1f44, kNodeIsRootSlot, "ComponentC's NodeInterface: NodeIsRoot", NodeIsRoot.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeParentSlot, "ComponentC's NodeInterface: GetParentNode", GetParentNode.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeOwnerSlot, "ComponentC's NodeInterface: GetNodeOwner", GetNodeOwner.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeChildCountSlot, "ComponentC's NodeInterface: GetNodeChildCount",
+              GetNodeChildCount.address, kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeChildSlot, "ComponentC's NodeInterface: GetNodeChild", GetNodeChild.address,
+              kTransformPartFromNodes),
+    entry(0x4b1f44, kNodeAddChildSlot, "ComponentC's NodeInterface: AddChildNode", AddChildNode.address),
+    entry(0x4b1f44, kNodeRemoveChildSlot, "ComponentC's NodeInterface: RemoveChildNode", RemoveChildNode.address),
+    adjusting(0x4b1f44, kNodeFindSlot, "ComponentC's NodeInterface: FindNodeByName", FindNodeByName.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeBroadcastSlot, "ComponentC's NodeInterface: BroadcastNodeValue",
+              BroadcastNodeValue.address, kTransformPartFromNodes),
+    entry(0x4b1f44, kNodeVisitSlot, "ComponentC's NodeInterface: UpdateNodeVisibility",
+          UpdateNodeVisibility.address),
+    adjusting(0x4b1f44, kNodeRestSlot, "ComponentC's NodeInterface: GetRestTransform", GetRestTransform.address,
+              kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeLocalSlot, "ComponentC's NodeInterface: GetLocalTransform",
+              GetLocalTransform.address, kTransformPartFromNodes),
+    entry(0x4b1f44, kNodeSetLocalSlot, "ComponentC's NodeInterface: SetNodeMatrix", SetNodeMatrix.address),
+    adjusting(0x4b1f44, kNodeWorldSlot, "ComponentC's NodeInterface: GetWorldTransform",
+              GetWorldTransform.address, kTransformPartFromNodes),
+    adjusting(0x4b1f44, kNodeParentWorldSlot, "ComponentC's NodeInterface: GetParentWorldTransform",
+              GetParentWorldTransform.address, kTransformPartFromNodes),
 
     // The node and model sources' Streamable tables: Read and Write.
     entry(0x4b390c, 8, "StreamObjectD's Streamable: Read", 0x4ae330),
@@ -259,6 +369,43 @@ constexpr std::array<GuestFn, sizeof...(I)> unidentified_stops(std::index_sequen
 }
 constexpr auto kStops = unidentified_stops(std::make_index_sequence<std::size(kBindings)>{});
 
+// The routines a this-adjusting entry of the copy is served with: as its
+// code does, the displacement word below the interface taken off first
+// where the entry does so.
+template <size_t I, bool Displaced>
+void adjusted(GuestContext& ctx) {
+  const LibraryBinding& b = kBindings[I];
+  if constexpr (Displaced) ctx.ecx -= ctx.read32(ctx.ecx - 4);
+  ctx.ecx -= b.adjust;
+  call_guest_address(ctx, b.entry);
+}
+template <bool Displaced, size_t... I>
+constexpr std::array<GuestFn, sizeof...(I)> adjusted_entries(std::index_sequence<I...>) {
+  return {&adjusted<I, Displaced>...};
+}
+constexpr auto kAdjusted = adjusted_entries<false>(std::make_index_sequence<std::size(kBindings)>{});
+constexpr auto kAdjustedDisplaced = adjusted_entries<true>(std::make_index_sequence<std::size(kBindings)>{});
+
+// Whether an address runs a routine of this build, not an entry bound here
+// (an entry that jumps into another is read on to its routine).
+bool is_routine(const GuestContext& ctx, uint32_t address) {
+  const GuestFn fn = ctx.functions.find(address);
+  return fn != nullptr && std::find(kAdjusted.begin(), kAdjusted.end(), fn) == kAdjusted.end() &&
+         std::find(kAdjustedDisplaced.begin(), kAdjustedDisplaced.end(), fn) == kAdjustedDisplaced.end();
+}
+
+// Whether two places of the list may share one word: they bind it alike.
+bool bind_alike(const LibraryBinding& a, const LibraryBinding& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == K::Adjusting) return a.entry == b.entry && a.adjust == b.adjust;
+  return a.routine == b.routine;
+}
+
+// A chain of entries longer than this is no compiler's.
+constexpr int kMaxAdjustingSteps = 4;
+// The longest instruction of an entry.
+constexpr size_t kMaxEntryInstruction = 15;
+
 [[noreturn]] void refuse(const LibraryBinding& b, const std::string& why) {
   fatal("the object library can't bind " + place_text(b.place) + ": " + why);
 }
@@ -266,6 +413,49 @@ constexpr auto kStops = unidentified_stops(std::make_index_sequence<std::size(kB
 }  // namespace
 
 std::span<const LibraryBinding> library_bindings() { return kBindings; }
+
+AdjustingEntryRead ReadAdjustingEntry(const LibraryImage& image, const std::function<bool(uint32_t)>& known,
+                                      uint32_t word) {
+  namespace x86 = recomp::x86;
+  AdjustingEntry found;
+  uint32_t at = word;
+  const auto next = [&]() {
+    const std::span<const uint8_t> bytes = image.code(at);
+    const x86::Instruction in = x86::decode(bytes.first(std::min(bytes.size(), kMaxEntryInstruction)), at);
+    if (in.valid()) at = in.end();
+    return in;
+  };
+  const auto plain = [](const x86::Instruction& in) { return !in.operand16 && !in.address16; };
+  for (int step = 0; step < kMaxAdjustingSteps; ++step) {
+    const uint32_t start = at;
+    const auto refused = [&](const std::string& what) {
+      return AdjustingEntryRead{std::nullopt, "the code at " + recomp::hex8(start) + " " + what};
+    };
+    if (image.code(start).empty()) return refused("is no code of the executable");
+    x86::Instruction in = next();
+    // sub ecx, [ecx-4]
+    if (step == 0 && in.valid() && plain(in) && in.opcode == 0x2B && in.reg == x86::kEcx && in.memory.present &&
+        in.memory.base == x86::kEcx && in.memory.index == x86::kNoReg && in.memory.disp == 0xFFFFFFFCu) {
+      found.displaced = true;
+      in = next();
+    }
+    // sub ecx, n / add ecx, -n
+    const bool immediate_form = in.valid() && plain(in) && (in.opcode == 0x81 || in.opcode == 0x83) &&
+                                !in.memory.present && in.rm_reg == x86::kEcx;
+    if (immediate_form && in.extension == 5) found.adjust += in.immediate;
+    else if (immediate_form && in.extension == 0) found.adjust -= in.immediate;
+    else return refused("is no adjustment of ECX by a constant");
+    in = next();
+    if (!in.valid() || in.kind != x86::Kind::JmpRel) return refused("does not jump on after adjusting ECX");
+    if (known(in.target)) {
+      found.routine = in.target;
+      return {found, {}};
+    }
+    at = in.target;
+  }
+  return {std::nullopt, "the entry at " + recomp::hex8(word) + " reaches no routine of this build in " +
+                            std::to_string(kMaxAdjustingSteps) + " jumps"};
+}
 
 void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
   if (std::none_of(std::begin(kBindings), std::end(kBindings),
@@ -285,7 +475,7 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
       case K::Routine: {
         require_code(b, word);
         if (const auto it = claimed.find(word); it != claimed.end()) {
-          if (kBindings[it->second].routine != b.routine)
+          if (!bind_alike(kBindings[it->second], b))
             refuse(b, "its word " + recomp::hex8(word) + " is also " + place_text(kBindings[it->second].place) +
                           ", a different routine");
           break;
@@ -294,6 +484,28 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
         if (there != nullptr && there != b.routine)
           refuse(b, "its word " + recomp::hex8(word) + " already runs another routine of this build");
         recomp::replace_function(ctx, word, b.routine);
+        claimed.emplace(word, i);
+        break;
+      }
+      case K::Adjusting: {
+        require_code(b, word);
+        if (const auto it = claimed.find(word); it != claimed.end()) {
+          if (!bind_alike(kBindings[it->second], b))
+            refuse(b, "its word " + recomp::hex8(word) + " is also " + place_text(kBindings[it->second].place) +
+                          ", a different routine");
+          break;
+        }
+        const GuestFn there = ctx.functions.find(word);
+        if (there != nullptr && there != kAdjusted[i] && there != kAdjustedDisplaced[i])
+          refuse(b, "its word " + recomp::hex8(word) + " already runs another routine of this build");
+        const AdjustingEntryRead read =
+            ReadAdjustingEntry(image, [&](uint32_t address) { return is_routine(ctx, address); }, word);
+        if (!read.entry) refuse(b, read.refused);
+        if (read.entry->routine != b.entry || read.entry->adjust != b.adjust)
+          refuse(b, "its entry " + recomp::hex8(word) + " takes " + std::to_string(static_cast<int32_t>(read.entry->adjust)) +
+                        " off ECX and goes on at " + recomp::hex8(read.entry->routine) + ", not " +
+                        std::to_string(b.adjust) + " and " + recomp::hex8(b.entry));
+        recomp::replace_function(ctx, word, read.entry->displaced ? kAdjustedDisplaced[i] : kAdjusted[i]);
         claimed.emplace(word, i);
         break;
       }

@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "cpu/guest_context.h"
 
@@ -38,6 +40,7 @@ enum class LibraryPlaceKind {
   Routine,       // served with `routine`
   Entry,         // must hold `entry`, an entry of this build
   EntryAmong,    // one of the slots from `slot` to `last_slot` must hold `entry`
+  Adjusting,     // must hold code that takes `adjust` off ECX and jumps on into `entry`
   Unidentified,  // served with a stop naming it; `missing` says why
 };
 
@@ -48,17 +51,39 @@ struct LibraryBinding {
   uint32_t entry = 0;
   uint32_t last_slot = 0;
   const char* missing = nullptr;
+  uint32_t adjust = 0;
 };
 
 // Every place the binding reads, in one list.
 std::span<const LibraryBinding> library_bindings();
 
 // What the binding asks of the executable: whether an address lies in its
-// image, and whether it is a word of its code.
+// image, whether it is a word of its code, and the bytes of its code from
+// an address to the end of the section (empty where it has no code).
 struct LibraryImage {
   std::function<bool(uint32_t)> holds;
   std::function<bool(uint32_t)> is_code;
+  std::function<std::span<const uint8_t>(uint32_t)> code;
 };
+
+// A this-adjusting entry as the compiler lays one out for a class whose
+// interface lies elsewhere than the routine expects: optionally
+// `sub ecx, [ecx-4]` (the displacement word below the interface), then
+// `sub ecx, n` or `add ecx, -n`, then a jump to the routine, or to another
+// such entry without a displacement step, whose adjustment adds up.
+struct AdjustingEntry {
+  bool displaced = false;
+  uint32_t adjust = 0;  // taken off ECX, all steps together
+  uint32_t routine = 0;
+};
+struct AdjustingEntryRead {
+  std::optional<AdjustingEntry> entry;
+  std::string refused;  // what was found instead
+};
+// Reads the entry at `word`; `known` says whether an address is a routine
+// of this build.
+AdjustingEntryRead ReadAdjustingEntry(const LibraryImage& image, const std::function<bool(uint32_t)>& known,
+                                      uint32_t word);
 
 // Binds every place of `library_bindings()` from the tables in guest
 // memory. Stops the run, naming the place, at a table laid out otherwise.

@@ -14,6 +14,7 @@
 #include "exe/objects/streamables.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"
+#include "sys/fatal.h"
 
 namespace game::exe {
 
@@ -269,6 +270,20 @@ GUEST_BODY(WriteObjectGroupB)(GuestContext& ctx, uint32_t self, uint32_t stream)
   const uint32_t object = self - kObjectGroupBStreamable;
   write_members_and_tree(ctx, object, stream);
   return WriteStreamableObject(ctx, object + kObjectStreamable, stream);
+}
+
+GUEST_BODY(ConstructObjectGroupB)(GuestContext& ctx, uint32_t self, uint32_t most_derived) {
+  // Only a model source builds a group B, as its base part, and stores its
+  // own tables over the group's; a whole group B would also build its
+  // Streamable base and keep the group's own tables, whose places in the
+  // game's data are not known.
+  if (most_derived != 0) recomp::fatal("ConstructObjectGroupB: the tables of a whole ObjectGroupB are not known");
+  ConstructStreamableObject(ctx, self, 0);
+  tk::construct_list(ctx, self + kObjectGroupMembers);
+  ctx.write32(self + kObjectGroupMembers, kObjectListTable);
+  ctx.write32(self + kObjectKind, 0);
+  ctx.write32(self + kObjectGroupTree, 0);
+  return self;
 }
 
 GUEST_BODY(DestroyObjectGroupB)(GuestContext& ctx, uint32_t self) {

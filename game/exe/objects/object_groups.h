@@ -36,8 +36,10 @@ inline constexpr uint32_t kObjectGroupAStreamable = 84;
 inline constexpr uint32_t kObjectGroupAKind = 2;
 // The constructors of ObjectGroupA and ObjectGroupB as complete objects
 // store the classes' own tables, whose places in the game's data are not
-// known here: they have no body yet (ObjectGroupC builds its ObjectGroupA
-// part with construct_object_group_a_part).
+// known here: ObjectGroupA's has no body yet (ObjectGroupC builds its
+// ObjectGroupA part with construct_object_group_a_part), and
+// ObjectGroupB's builds only the base part of a model source (the flag 0)
+// and stops the run for a whole group.
 GUEST_ROUTINE(ConstructObjectGroupA, 0x49c92b, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 GUEST_ROUTINE(ConstructObjectGroupB, 0x49ffd8, Thiscall, uint32_t(uint32_t self, uint32_t most_derived));
 // `self` = object + 84 (also within an ObjectGroupC). 1, or 0.

@@ -2,7 +2,9 @@
 // routines and tables the game's code declares.
 #include "synthetic_class_tables.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "exe/objects/bridges.h"
 #include "exe/objects/callbacks.h"
@@ -18,6 +20,7 @@
 #include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/node_hierarchy.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/scene_view.h"
@@ -89,23 +92,240 @@ std::string decorated(const char* name) { return std::string(".?AV") + name + "@
 // one for each routine (and for each this-adjusting form of one), in the
 // order a compiler would have placed their code, class by class.
 enum ComponentCode : uint32_t {
-  kGroupInit, kGroupChildCount, kGroupChild,                            // ComponentA
+  kGroupInit, kGroupChildCount, kGroupChild, kGroupIsStarted, kGroupStartAll, kGroupSettle,
+  kGroupIgnore,                                                         // ComponentA
   kPlaybackInit, kPlaybackUpdate, kPlaybackCollect, kPlaybackFind,      // ComponentB
   kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPlay, kPlaybackPause, kPlaybackRewind, kPlaybackTrackTime,
   kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
   kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
-  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD,
+  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideTreeChanged, kWideFindCreated,
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
 constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 * routine; }
+
+// The scene node's NodeInterface entries that forward to its transform
+// part (ECX less 132), 16 bytes apart in the game's code.
+constexpr uint32_t kNodeForwardEntries = 0x494940u, kNodeForwardStep = 16;
+
+// The component classes' this-adjusting entries into the component base's
+// operations: ECX moved from the class's ComponentInterface to where the
+// base part's operations expect it, then a jump to the operation; 16 bytes
+// apart, the scene node's first, each class's in the order of its slots.
+constexpr uint32_t kAdjustingEntries = 0x4af980u, kAdjustingStep = 16;
+// The base operations in the order of their ComponentInterface slots; 0
+// where the class has its own.
+constexpr uint32_t kBaseOperations[] = {
+    InitComponent.address, 0, GetNameString.address, HasName.address, QueryContextA.address,
+    QueryContextB.address, GetContext.address, GetOwnerScene.address, AddChild.address, RemoveChild.address,
+    SumChildResults.address};
+constexpr size_t kBaseOperationCount = std::size(kBaseOperations);
+
+// sub ecx, n; jmp target; int3 up to the next entry.
+std::vector<uint8_t> adjusting_code(uint32_t at, uint32_t adjust, uint32_t target) {
+  std::vector<uint8_t> code;
+  const auto word = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(v >> 8 * i));
+  };
+  if (adjust < 0x80) {
+    code = {0x83, 0xE9, static_cast<uint8_t>(adjust)};
+  } else {
+    code = {0x81, 0xE9};
+    word(adjust);
+  }
+  code.push_back(0xE9);
+  word(target - (at + static_cast<uint32_t>(code.size()) + 4));
+  code.resize(kAdjustingStep, 0xCC);
+  return code;
+}
+
+// The node's NodeInterface slots that forward to its transform part, in
+// slot order, with the transform part's operation of each.
+struct Forwarded {
+  uint32_t slot, routine;
+};
+constexpr Forwarded kNodeForwarded[] = {
+    {kNodeIsRootSlot, NodeIsRoot.address},         {kNodeParentSlot, GetParentNode.address},
+    {kNodeOwnerSlot, GetNodeOwner.address},        {kNodeChildCountSlot, GetNodeChildCount.address},
+    {kNodeChildSlot, GetNodeChild.address},        {kNodeFindSlot, FindNodeByName.address},
+    {kNodeBroadcastSlot, BroadcastNodeValue.address}, {kNodeRestSlot, GetRestTransform.address},
+    {kNodeLocalSlot, GetLocalTransform.address},   {kNodeWorldSlot, GetWorldTransform.address},
+    {kNodeParentWorldSlot, GetParentWorldTransform.address}};
+
+// The classes whose ComponentInterface reaches the base operations through
+// adjusting entries: where their entries lie, how far they move ECX, and
+// the slots they serve (the others are the class's own).
+struct AdjustedClass {
+  uint32_t first, adjust;
+  std::vector<size_t> slots;
+};
+enum AdjustedClassIndex : size_t { kAdjustedSceneNode, kAdjustedModelInstance, kAdjustedGroup, kAdjustedPlayback };
+const std::vector<AdjustedClass>& adjusted_classes() {
+  static const std::vector<AdjustedClass> kClasses = [] {
+    // The scene node's base part lies at +4, its ComponentInterface at
+    // +336; the model instance's at +12 and +172; the group's and the
+    // playback component's at +8, and +92 and +144.
+    std::vector<AdjustedClass> classes = {{0, 284, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                          {0, 112, {0, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                          {0, 36, {0, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                          {0, 88, {0, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    uint32_t at = kAdjustingEntries;
+    for (AdjustedClass& c : classes) c.first = std::exchange(at, at + kAdjustingStep * static_cast<uint32_t>(c.slots.size()));
+    return classes;
+  }();
+  return kClasses;
+}
+
+// A class's ComponentInterface words: its adjusting entries in the slots
+// they serve, `own` in the others.
+std::vector<uint32_t> interface_words(AdjustedClassIndex index, std::initializer_list<std::pair<size_t, uint32_t>> own) {
+  const AdjustedClass& c = adjusted_classes()[index];
+  std::vector<uint32_t> words(kBaseOperationCount, 0);
+  for (const auto& [slot, word] : own) words.at(slot) = word;
+  uint32_t next = c.first;
+  for (size_t slot : c.slots) words.at(slot) = std::exchange(next, next + kAdjustingStep);
+  return words;
+}
 
 // Operations of this build at their own addresses that fill places of the
 // synthetic tables: do-nothing passes (no arguments, EAX kept) and the
 // playback's run query (no arguments, EAX = 1).
 constexpr uint32_t kPassNothingA = 0x483fc3u, kPassNothingB = 0x483ff1u;
 
+// ---- the component classes' type data ----
+
+// Where the image keeps the component classes' type records: after the
+// object sources' in its statics' page.
+constexpr uint32_t kComponentTypeData = 0x4e8e00u;
+constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24, kNoVbTable = 0xffffffffu;
+// Each class's records take this much room: a locator per table, the
+// hierarchy, its base array and the bases.
+constexpr uint32_t kClassTypeRoom = 0x100;
+
+// A virtual-base table: its address, where its pointer lies in the object
+// and where the part it belongs to starts, and how many of the class's
+// virtual bases it reaches (each entry the distance from the pointer to a
+// base, entry 0 to its own part's start).
+struct VbTable {
+  uint32_t address, at, part;
+  int bases;
+};
+// A base of a class as the run-time casts find it: its type, and where it
+// lies (a member displacement, or an entry of the virtual-base table at +4).
+struct TypeBase {
+  uint32_t type;
+  uint32_t vb_entry;  // 0: at the object's start
+};
+struct ComponentType {
+  int row;                          // in the table of statics: its type record
+  std::vector<uint32_t> table_at;   // where its class tables lie in the object, in their order
+  std::vector<uint32_t> virtual_bases;  // the interfaces' places, in the order of the table at +4
+  std::vector<VbTable> vb_tables;
+  std::vector<TypeBase> bases;      // after the class itself
+};
+
+// The model instance (ComponentD): its tables at +0, +8 and the four
+// interfaces at +164, +172, +180 and +192 (as its factory lays it out);
+// virtual-base tables A at +4 (the object's), B at +12 (its transform base
+// part's, which starts there), C, D and E of the ComponentInterface,
+// ComponentInterfaceExt and TransformInterface parts. The scene hands it
+// out as the type of its start, and steps its TransformInterface.
+// The scene node (ComponentC): its tables at +0 and the four interfaces at
+// +328, +336, +344 and +352 (its NodeInterface); virtual-base tables at
+// +4, +340, +348 and +356.
+enum ComponentTypeIndex : uint32_t { kModelInstanceType, kSceneNodeTypeData, kComponentTypes };
+const ComponentType& component_type(ComponentTypeIndex index) {
+  static const ComponentType kTypes[kComponentTypes] = {
+      {20,
+       {0, 8, 164, 172, 180, 192},
+       {164, 172, 180, 192},
+       {{0x4b2188u, 4, 0, 4}, {0x4b2170u, 12, 12, 4}, {0x4b2168u, 176, 172, 1}, {0x4b2158u, 184, 180, 2},
+        {0x4b2148u, 196, 192, 3}},
+       {{kAttachedObjectType, 0}, {kComponentInterfaceType, 8}, {kClockedObjectType, 16}}},
+      {19,
+       {0, 328, 336, 344, 352},
+       {328, 336, 344, 352},
+       {{0x4b1f28u, 4, 0, 4}, {0x4b1f20u, 340, 336, 1}, {0x4b1f10u, 348, 344, 2}, {0x4b1f00u, 356, 352, 3}},
+       {{kComponentInterfaceType, 8}, {kNodeInterfaceType, 16}}},
+  };
+  return kTypes[index];
+}
+// The locator of a class's table at `at` in its object.
+uint32_t component_locator(ComponentTypeIndex index, uint32_t at) {
+  const std::vector<uint32_t>& places = component_type(index).table_at;
+  const auto it = std::find(places.begin(), places.end(), at);
+  return kComponentTypeData + kClassTypeRoom * index + kLocatorSize * static_cast<uint32_t>(it - places.begin());
+}
+uint32_t model_instance_locator(uint32_t at) { return component_locator(kModelInstanceType, at); }
+uint32_t scene_node_locator(uint32_t at) { return component_locator(kSceneNodeTypeData, at); }
+
+std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
+  std::vector<uint8_t> out;
+  for (uint32_t v : values)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> 8 * i));
+  return out;
+}
+
 }  // namespace
+
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
+  for (uint32_t index = 0; index < kComponentTypes; ++index) {
+    const ComponentType& c = component_type(static_cast<ComponentTypeIndex>(index));
+    for (const VbTable& t : c.vb_tables) {
+      std::vector<uint32_t> entries = {t.part - t.at};
+      for (int k = 0; k < t.bases; ++k) entries.push_back(c.virtual_bases[static_cast<size_t>(k)] - t.at);
+      std::vector<uint8_t> bytes;
+      for (uint32_t e : entries) {
+        const std::vector<uint8_t> w = words_of({e});
+        bytes.insert(bytes.end(), w.begin(), w.end());
+      }
+      data.push_back({t.address, bytes});
+    }
+    // One locator per class table, then the hierarchy (single inheritance:
+    // a cast takes the first base of its target's type) and its bases: the
+    // class itself first.
+    const uint32_t type = kStaticDescriptors[c.row].type;
+    const uint32_t start = kComponentTypeData + kClassTypeRoom * index;
+    const uint32_t tables = static_cast<uint32_t>(c.table_at.size()), count = 1 + static_cast<uint32_t>(c.bases.size());
+    const uint32_t hierarchy = start + kLocatorSize * tables, array = hierarchy + kHierarchySize;
+    const uint32_t first_base = array + 4 * count;
+    static_assert(kLocatorSize * 6 + kHierarchySize + 4 * 4 + kBaseSize * 4 <= kClassTypeRoom);
+    for (uint32_t t = 0; t < tables; ++t)
+      data.push_back({start + kLocatorSize * t, words_of({0, c.table_at[t], 0, type, hierarchy})});
+    data.push_back({hierarchy, words_of({0, 0, count, array})});
+    std::vector<uint8_t> bases;
+    for (uint32_t k = 0; k < count; ++k) {
+      const std::vector<uint8_t> w = words_of({first_base + kBaseSize * k});
+      bases.insert(bases.end(), w.begin(), w.end());
+    }
+    data.push_back({array, bases});
+    data.push_back({first_base, words_of({type, count - 1, 0, kNoVbTable, 0, 0})});
+    for (uint32_t k = 1; k < count; ++k) {
+      const TypeBase& b = c.bases[k - 1];
+      data.push_back({first_base + kBaseSize * k, b.vb_entry == 0 ? words_of({b.type, 0, 0, kNoVbTable, 0, 0})
+                                                                  : words_of({b.type, 0, 0, 4, b.vb_entry, 0})});
+    }
+  }
+  return data;
+}
+
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code() {
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> code;
+  uint32_t forward = kNodeForwardEntries;
+  for (const Forwarded& f : kNodeForwarded) {
+    code.push_back({forward, adjusting_code(forward, exe::kTransformPartFromNodes, f.routine)});
+    forward += kNodeForwardStep;
+  }
+  for (const AdjustedClass& c : adjusted_classes()) {
+    uint32_t at = c.first;
+    for (size_t slot : c.slots) {
+      code.push_back({at, adjusting_code(at, c.adjust, kBaseOperations[slot])});
+      at += kAdjustingStep;
+    }
+  }
+  return code;
+}
 
 std::vector<ClassTable> class_tables() {
   std::vector<ClassTable> tables;
@@ -222,22 +442,22 @@ std::vector<ClassTable> class_tables() {
   // The component classes' tables where the program binds them (the words
   // of other slots are 0: nothing of the synthetic game calls them).
   // The slots whose routines the program does not know hold do-nothing
-  // operations of the shape their callers use: a group settles at once and
-  // ignores start, stop and change notices, a playback runs from its
-  // attach on.
+  // operations of the shape their callers use: a group as a child settles
+  // at once and ignores start and stop.
   tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot"});
-  tables.push_back({0x4b1bccu, {0, 0x4955d0u}, "ComponentA.ComponentInterface"});
+  tables.push_back({0x4b1bccu, interface_words(kAdjustedGroup, {{1, 0x4955d0u}}), "ComponentA.ComponentInterface"});
   tables.push_back({0x4b1c14u,
                     {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
-                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, 0, kPassNothingA, 0, kPassNothingB, kKeepOneArg},
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
+                     code_word(kGroupSettle), code_word(kGroupIgnore)},
                     "ComponentA"});
   tables.push_back({0x4b1e3cu,
                     {code_word(kPlaybackInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
-                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, kAnswerOne, kPassNothingA, 0, kPassNothingB,
-                     code_word(kPlaybackUpdate)},
+                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
+                     code_word(kGroupSettle), code_word(kPlaybackUpdate)},
                     "ComponentB"});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
-  tables.push_back({0x4b1d94u, {0, 0x494a10u, 0, 0, 0, 0, 0, 0, 0, 0, code_word(kPlaybackCollect)},
+  tables.push_back({0x4b1d94u, interface_words(kAdjustedPlayback, {{1, 0x494a10u}, {10, code_word(kPlaybackCollect)}}),
                     "ComponentB.ComponentInterface"});
   tables.push_back({0x4b1ddcu,
                     {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), code_word(kPlaybackPlay),
@@ -245,29 +465,52 @@ std::vector<ClassTable> class_tables() {
                      code_word(kPlaybackIsFinished), code_word(kPlaybackLength), 0, code_word(kPlaybackSetSpeed), 0,
                      code_word(kPlaybackSetRangeStart), 0, 0, 0, code_word(kPlaybackSetRepeat)},
                     "ComponentB.PlaybackInterface"});
-  tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot"});
-  tables.push_back({0x4b1fa4u, {0, 0x4948a0u}, "ComponentC.ComponentInterface"});
+  // The scene node: its NodeInterface (the five operations it replaces,
+  // and in the other slots, in their order, the entries that forward to
+  // its transform part), its value interface, ComponentInterface,
+  // InterfaceRoot and primary table.
+  {
+    std::vector<uint32_t> node(16, 0);
+    const std::pair<uint32_t, uint32_t> own[] = {{kNodeInitSlot, InitSceneNode.address},
+                                                 {kNodeAddChildSlot, AddChildNode.address},
+                                                 {kNodeRemoveChildSlot, RemoveChildNode.address},
+                                                 {kNodeVisitSlot, UpdateNodeVisibility.address},
+                                                 {kNodeSetLocalSlot, SetNodeMatrix.address}};
+    for (const auto& [slot, routine] : own) node.at(slot / 4) = routine;
+    uint32_t forward = kNodeForwardEntries;
+    for (const Forwarded& f : kNodeForwarded) node.at(f.slot / 4) = std::exchange(forward, forward + kNodeForwardStep);
+    tables.push_back({0x4b1f44u, node, "ComponentC.NodeInterface", scene_node_locator(352)});
+  }
+  tables.push_back({0x4b1f8cu, {0}, "ComponentC.ValueInterface", scene_node_locator(344)});
+  tables.push_back({0x4b1fa4u, interface_words(kAdjustedSceneNode, {{1, 0x4948a0u}}), "ComponentC.ComponentInterface",
+                    scene_node_locator(336)});
+  tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot",
+                    scene_node_locator(328)});
+  tables.push_back({0x4b1fecu, {0, 0, ReleaseNodeInterface.address, GetNodeEngineObject.address}, "ComponentC",
+                    scene_node_locator(0)});
   tables.push_back({0x4b2244u,
-                    {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0, 0,
-                     code_word(kWideFindNode)},
-                    "ComponentD"});
+                    {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0,
+                     code_word(kWideFindCreated), code_word(kWideFindNode), code_word(kWideTreeChanged)},
+                    "ComponentD", model_instance_locator(0)});
   tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
-                    "ComponentD.InterfaceRoot"});
+                    "ComponentD.InterfaceRoot", model_instance_locator(164)});
   // The parameter part's release and flag setter, as the game's motion
   // control calls them, do nothing here.
-  tables.push_back({0x4b2224u, {0, 0, kKeepNoArgs, 0, kKeepOneArg}, "ComponentD.ComponentWideX"});
-  tables.push_back({0x4b21dcu, {0, code_word(kWideRelease), 0, 0, 0, 0, 0, 0, 0, 0, code_word(kWideSum)},
-                    "ComponentD.ComponentInterface"});
+  tables.push_back({0x4b2224u, {0, 0, kKeepNoArgs, 0, kKeepOneArg}, "ComponentD.ComponentWideX",
+                    model_instance_locator(8)});
+  tables.push_back({0x4b21c4u, {0}, "ComponentD.ComponentInterfaceExt", model_instance_locator(180)});
+  tables.push_back({0x4b21dcu,
+                    interface_words(kAdjustedModelInstance, {{1, code_word(kWideRelease)}, {10, code_word(kWideSum)}}),
+                    "ComponentD.ComponentInterface", model_instance_locator(172)});
   tables.push_back({0x4b21a4u,
                     {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kPassNothingA,
                      0x494ba0u, kPassNothingB},
-                    "ComponentD.TransformInterface"});
+                    "ComponentD.TransformInterface", model_instance_locator(192)});
   tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
   tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});
   tables.push_back({0x4b23ecu, {code_word(kTransformedBind)}, "ComponentE"});
-  // The model source's Streamable part: its Read and Write entries.
-  tables.push_back({0x4b3944u, {0, GetClassName.address, 0x4ae400u, 0x4ae410u, WriteObject.address},
-                    "StreamObjectE.Streamable"});
+  // The model source's tables, with its type data, are the object files'
+  // class data (synthetic_objects.h).
   return tables;
 }
 

@@ -18,6 +18,9 @@ struct ClassTable {
   uint32_t address;
   std::vector<uint32_t> slots;
   const char* name;
+  // The complete-object locator the word before the table names (0: none,
+  // or one the type data below gives).
+  uint32_t locator = 0;
 };
 // Every class table the start-up and the first screens reach, at the
 // addresses the game's code stores them; no two overlap, nor the word before
@@ -53,5 +56,14 @@ struct ImageRange {
   std::string what;
 };
 std::vector<ImageRange> class_data_ranges();
+
+// The component classes' own type data, at fixed addresses of the image:
+// their virtual-base tables and the run-time type records (locators, class
+// hierarchies and their bases) their class tables' locators name.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data();
+
+// The machine code of the component classes' this-adjusting entries the
+// class tables name, at their addresses in the image's code.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code();
 
 }  // namespace game::synthetic

@@ -7,12 +7,16 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crt/crt.h"
 #include "exe/common/image_data.h"
 #include "exe/objects/library_binding.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/component_base.h"
+#include "exe/objects/scene_nodes.h"
+#include "exe/objects/library_scene.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/startup.h"
 #include "exe/scenes/scene_tables.h"
@@ -49,11 +53,17 @@ TEST_F(SyntheticClassTables, EverySlotIsARoutineOfTheProgram) {
   }
   plant_tables();
   for (const auto& [address, bytes] : object_class_data()) plant_bytes(address, bytes);
+  for (const auto& [address, bytes] : component_entry_code()) plant_bytes(address, bytes);
   exe::BindObjectListClass(ctx);
   // Every place the start binds is in the synthetic tables, as the binding
   // reads them: it stops the test otherwise.
-  exe::BindLibraryTables(ctx, {[](uint32_t address) { return address >= 0x400000u && address < kImageEnd; },
-                               [](uint32_t address) { return address >= 0x401000u && address < kDataStart; }});
+  exe::BindLibraryTables(
+      ctx, {[](uint32_t address) { return address >= 0x400000u && address < kImageEnd; },
+            [](uint32_t address) { return address >= 0x401000u && address < kDataStart; },
+            [this](uint32_t address) {
+              if (address < 0x401000u || address >= kDataStart) return std::span<const uint8_t>();
+              return std::span<const uint8_t>(ctx.ptr(address), kDataStart - address);
+            }});
   for (const ClassTable& t : tables) {
     for (size_t i = 0; i < t.slots.size(); ++i) {
       if (t.slots[i] == 0) continue;
@@ -136,6 +146,54 @@ TEST_F(SyntheticClassTables, TypeNamesAreTheClassNames) {
   for (const auto& [address, _] : expected)
     EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const TypeRecord& r) { return r.address == address; }))
         << std::hex << address;
+}
+
+TEST_F(SyntheticClassTables, TheModelInstanceAndTheSceneNodeCastAsTheSceneCastsThem) {
+  // A model instance and a scene node as their factories leave them: each
+  // table and virtual-base table where the object's layout has it.
+  const auto dynamic_cast_fn = recomp::crt_install_for_tests(ctx, kCrtBase).at("__RTDynamicCast");
+  plant_tables();
+  for (const auto& [address, bytes] : object_class_data()) plant_bytes(address, bytes);
+  for (const TypeRecord& r : type_records()) plant_cstr(r.address + kTypeRecordName, r.decorated_name);
+  for (const ClassTable& t : class_tables())
+    if (t.locator != 0) plant32(t.address - 4, t.locator);
+  const uint32_t model = 0x08200000u, node = 0x08300000u;
+  plant_dwords(model, {0x4b2244u, 0x4b2188u, 0x4b2224u, 0x4b2170u});
+  for (const auto& [at, table] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {164, 0x4b220cu}, {172, 0x4b21dcu}, {176, 0x4b2168u}, {180, 0x4b21c4u}, {184, 0x4b2158u},
+           {192, 0x4b21a4u}, {196, 0x4b2148u}})
+    plant32(model + at, table);
+  plant_dwords(node, {0x4b1fecu, 0x4b1f28u});
+  for (const auto& [at, table] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {328, 0x4b1fd4u}, {336, 0x4b1fa4u}, {340, 0x4b1f20u}, {344, 0x4b1f8cu}, {348, 0x4b1f10u},
+           {352, 0x4b1f44u}, {356, 0x4b1f00u}})
+    plant32(node + at, table);
+  // The object's virtual-base table reaches the four interfaces.
+  for (const auto& [object, interfaces] : std::vector<std::pair<uint32_t, std::vector<uint32_t>>>{
+           {model, {164, 172, 180, 192}}, {node, {328, 336, 344, 352}}})
+    for (uint32_t k = 1; k <= 4; ++k)
+      EXPECT_EQ(4 + ctx.read32(ctx.read32(object + 4) + 4 * k), interfaces[k - 1]) << std::hex << object << " " << k;
+  auto cast = [&](uint32_t object, uint32_t from, uint32_t to) {
+    return recomp::call_guest<recomp::Cdecl, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        ctx, dynamic_cast_fn, object, 0u, from, to, 0u);
+  };
+  const struct {
+    uint32_t object, from, to, expected;
+  } casts[] = {
+      // The scene attaches what it made as the clocked object it steps and
+      // hands it out as the type of its start.
+      {model + 172, exe::kComponentInterfaceType, exe::kClockedObjectType, model + 192},
+      {model + 172, exe::kComponentInterfaceType, exe::kAttachedObjectType, model},
+      {model + 192, exe::kClockedObjectType, exe::kAttachedObjectType, model},
+      {model + 172, exe::kComponentInterfaceType, exe::kNodeInterfaceType, 0},
+      // The model's root node: a node interface, and a scene node, never
+      // clocked.
+      {node + 336, exe::kComponentInterfaceType, exe::kNodeInterfaceType, node + 352},
+      {node + 352, exe::kNodeInterfaceType, exe::kSceneNodeType, node},
+      {node + 336, exe::kComponentInterfaceType, exe::kClockedObjectType, 0},
+  };
+  for (const auto& c : casts)
+    EXPECT_EQ(cast(c.object, c.from, c.to), c.expected) << std::hex << c.object << " to " << c.to;
 }
 
 TEST_F(SyntheticClassTables, LocatorsJoinTablesAndRecords) {

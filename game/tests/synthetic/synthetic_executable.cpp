@@ -42,6 +42,7 @@
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
+#include "synthetic_library.h"
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
 #include "synthetic_saves.h"
@@ -248,6 +249,7 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [address, text] : display_texts()) image.put_text(address, text);
   for (const auto& [address, text] : save_menu_texts()) image.put_text(address, text);
   for (const auto& [address, value] : save_menu_words()) image.put32(address, value);
+  for (const auto& [address, text] : library_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16
@@ -335,14 +337,22 @@ Executable build(const ExecutableChange& change) {
   // The class tables, the type records and, for the objects whose class
   // name is read through typeid, a locator before the table that leads to
   // the record (with the smallest hierarchy: the class itself).
-  for (const ClassTable& t : class_tables())
+  for (const ClassTable& t : class_tables()) {
     for (size_t i = 0; i < t.slots.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.slots[i]);
+    if (t.locator != 0) image.put32(t.address - 4, t.locator);
+  }
   for (const TypeRecord& r : type_records()) {
     image.put32(r.address, 0);
     image.put32(r.address + 4, 0);
     image.put_text(r.address + kTypeRecordName, r.decorated_name);
   }
   for (const auto& [address, bytes] : object_class_data()) image.put(address, bytes);
+  for (const auto& [address, bytes] : component_entry_code()) {
+    const uint8_t* there = image.at(address, bytes.size());
+    if (std::any_of(there, there + bytes.size(), [](uint8_t v) { return v != 0; }))
+      throw std::logic_error("synthetic image: an adjusting entry covers other bytes");
+    image.put(address, bytes);
+  }
 
   // The entries that name the run's files, then every other entry read
   // from the code: a value its check accepts.

@@ -358,6 +358,12 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {11, 3, 2, 12, 0, 0, 0, 18, 0, 4, 2, 0, 2}, {"Sapper", "gun.3do", "D"}),
       statement(kUnitTypeKeyword, {12, 3, 2, 12, 0, 0, 0, 19, 0, 4, 2, 0, 2}, {"Launcher", "gun.3do", "D"}),
       statement(kUnitTypeKeyword, {13, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, 0, 2}, {"Bunker", "tank.3do", "E"}),
+      // The library models' road: a tank, a howitzer and a rifleman whose
+      // units also wear the object library's animated models (their names
+      // in the image's name lists), otherwise as the first three types.
+      statement(kUnitTypeKeyword, {14, 2, 5, 30, 0, 4, 2, 1, 0, 4, 3, 0, 2}, {"Cruiser", "tank.3do", "B"}),
+      statement(kUnitTypeKeyword, {15, 3, 2, 20, 0, 2, 1, 2, 0, 4, 2, 0, 2}, {"Cannon", "gun.3do", "C"}),
+      statement(kUnitTypeKeyword, {16, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Trooper", "rifle.3do", "A"}),
   });
 }
 

@@ -42,6 +42,7 @@
 #include "guest_test.h"
 #include "host/imports.h"
 #include "synthetic_files.h"
+#include "synthetic_library.h"
 #include "synthetic_mission.h"
 #include "synthetic_fixture.h"
 #include "temp_folder.h"
@@ -262,7 +263,17 @@ TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
     EXPECT_EQ(ctx.read8(cls + 49), 254) << k;  // exactly two hit points
   }
   EXPECT_EQ(ctx.read8(unit_type_record(kBunkerType) + 2), kBunkerHitPoints);
-  EXPECT_EQ(text(unit_type_record(kBunkerType + 1) + 108), "");  // no more types until the crate's
+  // The library models' types, in the roles of the tank, the howitzer and
+  // the rifleman.
+  const uint8_t roles[] = {1, 2, 0};
+  for (size_t k = 0; k < std::size(kLibraryUnitTypes); ++k) {
+    const uint32_t type = unit_type_record(kLibraryUnitTypes[k]), role = unit_type_record(roles[k]);
+    EXPECT_EQ(text(type + 108), text(role + 108)) << k;
+    EXPECT_EQ(ctx.read8(type + 6), ctx.read8(role + 6)) << k;
+    EXPECT_EQ(ctx.read8(type + 2), ctx.read8(role + 2)) << k;
+  }
+  EXPECT_EQ(kLibraryUnitTypes[0], kBunkerType + 1);
+  EXPECT_EQ(text(unit_type_record(kLibraryUnitTypes[2] + 1) + 108), "");  // no more types until the crate's
   EXPECT_EQ(text(unit_type_record(30) + 8), "Crate");
 
   for (uint32_t cls : {0u, 1u, 2u, 6u, 9u}) EXPECT_EQ(ctx.read8(unit_class_record(cls)), 1) << cls;

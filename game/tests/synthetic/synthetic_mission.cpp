@@ -33,6 +33,7 @@
 #include "exe/units/units.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "synthetic_files.h"
+#include "synthetic_library.h"
 #include "synthetic_models.h"
 
 namespace game::synthetic {
@@ -72,7 +73,7 @@ struct UnitTypeFacts {
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr std::array<UnitTypeFacts, 13> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
+constexpr std::array<UnitTypeFacts, 16> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
                                                        {1, "Tank", 30, 1, "tank.3do"},
                                                        {2, "Howitzer", 20, 2, "gun.3do"},
                                                        {kMortarType, "Mortar", 12, 9, "gun.3do"},
@@ -84,7 +85,10 @@ constexpr std::array<UnitTypeFacts, 13> kUnitTypes = {{{0, "Rifleman", 10, 0, "r
                                                        {kAttackerTypes[1], "Lancer", 12, kAttackClasses[1], "gun.3do"},
                                                        {kAttackerTypes[2], "Sapper", 12, kAttackClasses[2], "gun.3do"},
                                                        {kAttackerTypes[3], "Launcher", 12, kAttackClasses[3], "gun.3do"},
-                                                       {kBunkerType, "Bunker", 200, 0, "tank.3do"}}};
+                                                       {kBunkerType, "Bunker", 200, 0, "tank.3do"},
+                                                       {kLibraryUnitTypes[0], "Cruiser", 30, 1, "tank.3do"},
+                                                       {kLibraryUnitTypes[1], "Cannon", 20, 2, "gun.3do"},
+                                                       {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"}}};
 const UnitTypeFacts& unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (t.type == type) return t;

@@ -37,13 +37,18 @@ constexpr char kSceneNodeClass[] = "ComponentC";
 // Row 3 of the library's table of statics describes the node source.
 constexpr int kNodeSourceRow = 3;
 
-// The node source's class tables (the vb table's second entry: the distance
-// from +4 to the Streamable part at +60).
-constexpr uint32_t kNodeSourceStreamable = 60;
+// The model source's row, and where the node and model sources keep their
+// Streamable parts.
+constexpr int kModelSourceRow = 4;
+constexpr uint32_t kNodeSourceStreamable = 60, kModelSourceStreamable = 72;
+// Their Streamable parts' Read and Write entries, which take off the
+// displacement word before the part.
+constexpr uint32_t kReadNodeSourceEntry = 0x4ae330u, kWriteNodeSourceEntry = 0x4ae340u;
+constexpr uint32_t kReadModelSourceEntry = 0x4ae400u, kWriteModelSourceEntry = 0x4ae410u;
 constexpr uint32_t kVbEntryZero = 0xfffffffcu;  // from +4 back to the object's start
 
-// Where the synthetic image keeps the node source's type data: a place of
-// its statics' page that the game's own data does not use.
+// Where the synthetic image keeps the sources' type data: a place of its
+// statics' page that the game's own data does not use.
 constexpr uint32_t kTypeData = 0x4e8c00u;
 constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24;
 constexpr uint32_t kNoVbTable = 0xffffffffu;
@@ -130,46 +135,61 @@ std::vector<std::pair<std::string, std::string>> object_file_image_texts() {
 
 // ---- the reader's class data ----
 
-namespace {
-constexpr uint32_t kReadStreamObjectDEntry = 0x4ae330u, kWriteStreamObjectDEntry = 0x4ae340u;
-}  // namespace
-
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
-  const uint32_t type = exe::kStaticDescriptors[kNodeSourceRow].type;
-  // The type data: two locators (the primary table's, at offset 0, and the
-  // Streamable table's), one hierarchy and its bases: the class itself, the
-  // list element at the object's start and Streamable, a virtual base.
-  const uint32_t primary_locator = kTypeData, streamable_locator = primary_locator + kLocatorSize;
-  const uint32_t hierarchy = streamable_locator + kLocatorSize;
-  const uint32_t bases = hierarchy + kHierarchySize;
-  const uint32_t own_base = bases + 12, element_base = own_base + kBaseSize, streamable_base = element_base + kBaseSize;
-  const uint32_t vb_entry_one = kNodeSourceStreamable - 4;
-
+  // The two sources the object files hold: the node source and the model
+  // source, each a library object at its start with a virtual Streamable
+  // base. Their tables as the game's code stores them: the vb table (from
+  // +4 back to the start, and to the Streamable part), the Streamable
+  // part's table (deleting destructor, class name, Read, Write,
+  // WriteObject) and the primary table (the library object's class name,
+  // object name, name test and kind), each after its locator's word. Read
+  // and Write are the classes' displacement entries. A model source is
+  // never deleted as a whole: the library keeps what it loads.
+  struct Source {
+    int row;
+    uint32_t primary, vb, streamable, streamable_at;
+    uint32_t destroy, read, write;
+  };
+  const Source sources[] = {
+      {kNodeSourceRow, exe::kStreamObjectDTable, exe::kStreamObjectDVbTable, exe::kStreamObjectDStreamableTable,
+       kNodeSourceStreamable, exe::DeleteStreamObjectD.address, kReadNodeSourceEntry, kWriteNodeSourceEntry},
+      {kModelSourceRow, exe::kStreamObjectETable, exe::kStreamObjectEVbTable, exe::kStreamObjectEStreamableTable,
+       kModelSourceStreamable, 0, kReadModelSourceEntry, kWriteModelSourceEntry},
+  };
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
-  // The tables: primary (the library object's class name, object name, name
-  // test and kind), vb table, then the Streamable part's (deleting
-  // destructor, class name, Read, Write, WriteObject). Read and Write are
-  // the class's displacement entries, which take off the displacement word
-  // and go on into the routines.
-  data.push_back({exe::kStreamObjectDTable - 4,
-                  words({primary_locator, exe::StreamableGetClassName.address, exe::StreamableGetObjectName.address,
-                         exe::StreamableHasObjectName.address, exe::StreamableGetKind.address})});
-  data.push_back({exe::kStreamObjectDVbTable,
-                  words({kVbEntryZero, vb_entry_one, streamable_locator, exe::DeleteStreamObjectD.address,
-                         exe::GetClassName.address, kReadStreamObjectDEntry, kWriteStreamObjectDEntry,
-                         exe::WriteObject.address})});
-  // Locator: signature, offset of its table in the object, constructor
-  // displacement, type record, hierarchy.
-  data.push_back({primary_locator, words({0, 0, 0, type, hierarchy})});
-  data.push_back({streamable_locator, words({0, kNodeSourceStreamable, 0, type, hierarchy})});
-  // Hierarchy: signature, attributes (single inheritance: the cast takes the
-  // first base of the target's type), base count, base array.
-  data.push_back({hierarchy, words({0, 0, 3, bases, own_base, element_base, streamable_base})});
-  // Bases: type, bases it contains, member displacement, vb-table
-  // displacement and the displacement within it, attributes.
-  data.push_back({own_base, words({type, 2, 0, kNoVbTable, 0, 0})});
-  data.push_back({element_base, words({exe::kListElementType, 0, 0, kNoVbTable, 0, 0})});
-  data.push_back({streamable_base, words({exe::kStreamableType, 0, 0, 4, 4, 0})});
+  uint32_t at = kTypeData;
+  for (const Source& c : sources) {
+    const uint32_t type = exe::kStaticDescriptors[c.row].type;
+    // The type data: two locators (the primary table's, at offset 0, and
+    // the Streamable table's), one hierarchy and its bases: the class
+    // itself, the list element at the object's start and Streamable, a
+    // virtual base.
+    const uint32_t primary_locator = at, streamable_locator = primary_locator + kLocatorSize;
+    const uint32_t hierarchy = streamable_locator + kLocatorSize;
+    const uint32_t bases = hierarchy + kHierarchySize;
+    const uint32_t own_base = bases + 12, element_base = own_base + kBaseSize, streamable_base = element_base + kBaseSize;
+    at = streamable_base + kBaseSize;
+
+    data.push_back({c.primary - 4, words({primary_locator, exe::StreamableGetClassName.address,
+                                          exe::StreamableGetObjectName.address, exe::StreamableHasObjectName.address,
+                                          exe::StreamableGetKind.address})});
+    data.push_back({c.vb, words({kVbEntryZero, c.streamable_at - 4})});
+    data.push_back({c.streamable - 4, words({streamable_locator, c.destroy, exe::GetClassName.address, c.read, c.write,
+                                             exe::WriteObject.address})});
+    // Locator: signature, offset of its table in the object, constructor
+    // displacement, type record, hierarchy.
+    data.push_back({primary_locator, words({0, 0, 0, type, hierarchy})});
+    data.push_back({streamable_locator, words({0, c.streamable_at, 0, type, hierarchy})});
+    // Hierarchy: signature, attributes (single inheritance: the cast takes
+    // the first base of the target's type), base count, base array.
+    data.push_back({hierarchy, words({0, 0, 3, bases, own_base, element_base, streamable_base})});
+    // Bases: type, bases it contains, member displacement, vb-table
+    // displacement and the displacement within it, attributes.
+    data.push_back({own_base, words({type, 2, 0, kNoVbTable, 0, 0})});
+    data.push_back({element_base, words({exe::kListElementType, 0, 0, kNoVbTable, 0, 0})});
+    data.push_back({streamable_base, words({exe::kStreamableType, 0, 0, 4, 4, 0})});
+  }
+  for (auto& entry : component_type_data()) data.push_back(std::move(entry));
   return data;
 }
 

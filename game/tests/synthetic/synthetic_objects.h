@@ -59,10 +59,12 @@ std::vector<std::pair<std::string, std::string>> object_file_image_texts();
 
 // ---- the reader's class data ----
 
-// Bytes of the synthetic image at fixed addresses: the node source's three
-// class tables where the game's code stores them, and the complete-object
-// locators before its primary and Streamable tables, whose class hierarchy
-// lists the list-element class the reader casts every object to.
+// Bytes of the synthetic image at fixed addresses: the three class tables
+// of the node source and of the model source (the library's class
+// "StreamObjectE", which the library models' files hold) where the game's
+// code stores them, and the complete-object locators before their primary
+// and Streamable tables, whose class hierarchies list the list-element
+// class the reader casts every object to.
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data();
 
 }  // namespace game::synthetic

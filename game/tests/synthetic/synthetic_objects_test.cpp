@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@
 #include "exe/objects/factories.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/collections.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
@@ -28,6 +32,7 @@
 #include "synthetic_files.h"
 #include "synthetic_fixture.h"
 #include "synthetic_objects.h"
+#include "synthetic_library.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
@@ -39,6 +44,7 @@ using recomp::GuestContext;
 constexpr uint32_t kImageTexts = 0x08400000u;  // the image-data entries' texts
 constexpr uint32_t kName = 0x08500000u;
 constexpr uint32_t kResult = 0x08500100u;
+constexpr uint32_t kTypeLocators = 0x08600000u;
 // The synthetic image's data: from the end of its code to the end of the image.
 constexpr uint32_t kDataStart = 0x4b0000u, kImageEnd = 0x530000u;
 
@@ -76,6 +82,18 @@ class SyntheticObjectsTest : public SyntheticFixture<exe::test::ObjectsTest> {
     for (const TypeRecord& r : type_records()) plant_cstr(r.address + kTypeRecordName, r.decorated_name);
     for (const auto& [address, bytes] : object_class_data())
       for (size_t i = 0; i < bytes.size(); ++i) plant8(address + static_cast<uint32_t>(i), bytes[i]);
+    // The type data of the classes whose objects the code asks for their
+    // type alone, as the executable lays it out in its room.
+    uint32_t room = kTypeLocators;
+    auto take = [&room](uint32_t size) { return std::exchange(room, room + size); };
+    for (const auto& [table, record] : type_locators()) {
+      const uint32_t base = take(24), bases = take(4), hierarchy = take(16), locator = take(20);
+      plant_dwords(base, {record, 0, 0, 0xffffffffu});
+      plant32(bases, base);
+      plant_dwords(hierarchy, {0, 0, 1, bases});
+      plant_dwords(locator, {0, 0, 0, record, hierarchy});
+      plant32(table - 4, locator);
+    }
 
     // The entries read from the code that name the files.
     plant_image_texts(object_file_image_texts(), kImageTexts, 0x20);
@@ -190,6 +208,46 @@ TEST_F(SyntheticObjectsTest, TheClassDataLiesApartFromTheImagesOtherData) {
     }
     ranges.push_back(own);
   }
+}
+
+
+TEST_F(SyntheticObjectsTest, TheLibraryModelsGamePreloadsTheInstanceTemplate) {
+  // The library models' road's game folder: its first object file holds the
+  // instance template after its own node source.
+  Files files;
+  for (const auto& [path, bytes] : library_models_game_files())
+    if (path.starts_with("Types/")) files[path] = bytes;
+  write_folder(files, folder_.path());
+  for (const auto& [address, text] : library_texts()) plant_cstr(address, text);
+  call(ConstructNoParentMarker);  // the start-up's static, which the trees name their root's parent by
+  // The tree's and the model source's classes, registered as the
+  // start-up registers them.
+  describe(library_class_name(0), CreateStreamObjectA.address);
+  describe(library_class_name(1), CreateStreamObjectB.address);
+  describe(library_class_name(4), CreateStreamObjectE.address);
+
+  EXPECT_EQ(PreloadObjectDataFiles(ctx), 1);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  const std::vector<uint32_t> objects = loaded();
+  ASSERT_EQ(objects.size(), 135u);
+  EXPECT_EQ(name_of(objects[0]), preload_item_name(1));
+  const uint32_t source = objects[1];
+  EXPECT_EQ(ctx.read32(source), kStreamObjectETable);
+  EXPECT_EQ(name_of(source), kLibraryObjectName);
+  EXPECT_EQ(kind_of(source), kObjectKind);
+  EXPECT_EQ(ctx.read32(source + kRefCount), 1u);
+  // Its node tree, bound to its two node sources.
+  const uint32_t tree = ctx.read32(source + kObjectGroupTree);
+  ASSERT_NE(tree, 0u);
+  const uint32_t root = ctx.read32(tree + kCollectionRoot);
+  ASSERT_NE(root, 0u);
+  EXPECT_EQ(text_of(root + kNodeName), kHullNode);
+  EXPECT_NE(ctx.read32(root + kNodeReference), 0u);
+  EXPECT_EQ(name_of(objects[2]), preload_item_name(2));
+  // Found by name as the unit type's instance object.
+  make_string(kLibraryObjectName, kName);
+  call(FindObjectByName, kLoadedObjectList, kResult, kName);
+  EXPECT_EQ(ctx.read32(kResult), source);
 }
 
 }  // namespace

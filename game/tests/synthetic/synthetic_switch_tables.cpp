@@ -46,6 +46,7 @@
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_targets.h"
+#include "synthetic_library.h"
 
 namespace game::synthetic {
 
@@ -54,6 +55,14 @@ namespace {
 SwitchTable jumps(uint32_t address, std::vector<uint32_t> cases) { return {address, 4, std::move(cases)}; }
 SwitchTable bytes(uint32_t address, uint32_t jump_table, std::vector<uint32_t> indexes) {
   return {address, 1, std::move(indexes), jump_table};
+}
+
+// A name list's cases by unit type: the library models' types the second
+// case, every other type the first.
+std::vector<uint32_t> library_type_cases() {
+  std::vector<uint32_t> cases(exe::kModelNameTypeCount, 0);
+  for (uint8_t type : kLibraryUnitTypes) cases.at(type) = 1;
+  return cases;
 }
 
 // The end of an effect's update: the behaviour of every effect kind.
@@ -642,17 +651,19 @@ std::vector<SwitchTable> switch_tables() {
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}),
-      // The unit models' piece names by unit type: the synthetic game's units
-      // have no animated library model, no turret, sound or wreck piece
-      // (every type takes the case that answers 0).
-      jumps(exe::kModelNameTypeCasesA, {exe::kModelNameNoneA}),
-      bytes(exe::kModelNameTypeBytesA, exe::kModelNameTypeCasesA, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
-      jumps(exe::kModelNameTypeCasesB, {exe::kModelNameNoneB}),
-      bytes(exe::kModelNameTypeBytesB, exe::kModelNameTypeCasesB, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
+      // The unit models' piece names by unit type: the library models'
+      // types name their instance object (list A), their move model (list B)
+      // and their attack model (list D), each by a case that copies one
+      // text; no type has a turret, sound or wreck piece (list C), and every
+      // other type takes the case that answers 0.
+      jumps(exe::kModelNameTypeCasesA, {exe::kModelNameNoneA, kLibraryObjectNameCase.body}),
+      bytes(exe::kModelNameTypeBytesA, exe::kModelNameTypeCasesA, library_type_cases()),
+      jumps(exe::kModelNameTypeCasesB, {exe::kModelNameNoneB, kLibraryMoveModelCase.body}),
+      bytes(exe::kModelNameTypeBytesB, exe::kModelNameTypeCasesB, library_type_cases()),
       jumps(exe::kModelNameTypeCasesC, {exe::kModelNameNoneC}),
       bytes(exe::kModelNameTypeBytesC, exe::kModelNameTypeCasesC, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
-      jumps(exe::kModelNameTypeCasesD, {exe::kModelNameNoneD}),
-      bytes(exe::kModelNameTypeBytesD, exe::kModelNameTypeCasesD, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
+      jumps(exe::kModelNameTypeCasesD, {exe::kModelNameNoneD, kLibraryAttackModelCase.body}),
+      bytes(exe::kModelNameTypeBytesD, exe::kModelNameTypeCasesD, library_type_cases()),
       // page 0's windows 0..3
       jumps(exe::kResultWindowTable, {0x45e95f, 0x45e986, 0x45e9cb, 0x45ea11}),
       // The summary page's windows by game mode 1..4 (a campaign and the

@@ -2,11 +2,17 @@
 
 #include <functional>
 #include <map>
+#include <span>
+#include <vector>
+
+#include <gmock/gmock.h>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "exe/objects/component_base.h"
 #include "exe/objects/component_group.h"
+#include "exe/objects/node_hierarchy.h"
 #include "exe/objects/scene_nodes.h"
 #include "objects_test.h"
 
@@ -19,6 +25,25 @@ using namespace recomp;
 // routines the copy's tables name are made-up words from kFreshCode on.
 constexpr uint32_t kFreshCode = 0x00680000u, kFreshEnd = 0x00690000u;
 constexpr uint32_t kDraw = 0x494ba0u;
+
+// A this-adjusting entry's code at `at`: optionally sub ecx, [ecx-4], then
+// sub ecx, n (or add ecx, -n), then jmp target.
+struct EntryShape {
+  bool displaced = false;
+  bool add_form = false;
+};
+std::vector<uint8_t> entry_code(uint32_t at, uint32_t adjust, uint32_t target, EntryShape shape = {}) {
+  std::vector<uint8_t> code;
+  const auto word = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(v >> 8 * i));
+  };
+  if (shape.displaced) code = {0x2B, 0x49, 0xFC};
+  code.push_back(0x81), code.push_back(shape.add_form ? 0xC1 : 0xE9);
+  word(shape.add_form ? 0u - adjust : adjust);
+  code.push_back(0xE9);
+  word(target - (at + static_cast<uint32_t>(code.size()) + 4));
+  return code;
+}
 
 class LibraryBindingTest : public ObjectsTest {
  protected:
@@ -39,6 +64,10 @@ class LibraryBindingTest : public ObjectsTest {
         case LibraryPlaceKind::Entry: at = b.entry; break;
         case LibraryPlaceKind::EntryAmong: break;
         case LibraryPlaceKind::Unidentified: at = next += 16; break;
+        case LibraryPlaceKind::Adjusting:
+          at = next += 16;
+          code[at] = entry_code(at, b.adjust, b.entry);
+          break;
       }
     }
     layout[{0x4b21a4u, 16u}] = kDraw;
@@ -46,16 +75,24 @@ class LibraryBindingTest : public ObjectsTest {
 
   void plant_layout() {
     for (const auto& [place, word] : layout) plant32(place.first + place.second, word);
+    for (const auto& [at, bytes] : code) plant_bytes(at, bytes);
   }
-  void bind() {
-    BindLibraryTables(ctx, {[this](uint32_t table) { return !missing_tables.count(table); },
-                            [](uint32_t word) { return (word >= 0x401000u && word < 0x4b0000u) ||
-                                                       (word >= kFreshCode && word < kFreshEnd); }});
+  static bool is_code(uint32_t word) {
+    return (word >= 0x401000u && word < 0x4b0000u) || (word >= kFreshCode && word < kFreshEnd);
   }
+  LibraryImage image() {
+    return {[this](uint32_t table) { return !missing_tables.count(table); }, &is_code,
+            [this](uint32_t address) {
+              if (!is_code(address)) return std::span<const uint8_t>();
+              return std::span<const uint8_t>(ctx.ptr(address), (address < kFreshCode ? 0x4b0000u : kFreshEnd) - address);
+            }};
+  }
+  void bind() { BindLibraryTables(ctx, image()); }
   uint32_t word(uint32_t table, uint32_t slot) { return ctx.read32(table + slot); }
 
  public:
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> layout;
+  std::map<uint32_t, std::vector<uint8_t>> code;
   std::set<uint32_t> missing_tables;
 };
 
@@ -94,6 +131,14 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1ddc, 12), b + 80)), 1u);
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1ddc, 32), b + 80)), 7u);
   EXPECT_EQ((call<Thiscall, float(uint32_t)>(word(0x4b1ddc, 28), b + 80)), 2.25f);
+  // The query its playback runs by is the group's started word, in
+  // ComponentA's table and ComponentB's alike.
+  plant32(b + kGroupStarted, 0);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1e3c, 40), b)), 0u);
+  plant32(b + kGroupStarted, 3);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1e3c, 40), b)), 3u);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1c14, 40), b)), 3u);
+  EXPECT_EQ(word(0x4b1c14, 44), word(0x4b1e3c, 44));  // one StartAll for both classes
 
   // The entries take the displacement word off and go on into their routine.
   uint32_t seen = 0;
@@ -102,11 +147,32 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(word(0x4b220c, 12), d + 164, 0u)), 9u);
   EXPECT_EQ(seen, d + 156);
 
+  // The component base's operations through a class's adjusting entries:
+  // the model instance's ComponentInterface (+172) reaches them at +60, the
+  // scene node's (+336) at +52; the node's NodeInterface entries that
+  // forward to its transform part take 132 off.
+  uint32_t init_self = 0, root_self = 0;
+  stand_in(InitComponent, [&](GuestContext&, uint32_t self, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return init_self = self, 1u;
+  });
+  stand_in(NodeIsRoot, [&](GuestContext&, uint32_t self) { return root_self = self, 5u; });
+  using Init = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+  EXPECT_EQ((call<Thiscall, Init>(word(0x4b21dc, 0), d + 172, 0u, 0u, 0u, 0u)), 1u);
+  EXPECT_EQ(init_self, d + 60);
+  const uint32_t node = kData + 0x3000;
+  EXPECT_EQ((call<Thiscall, Init>(word(0x4b1fa4, 0), node + 336, 0u, 0u, 0u, 0u)), 1u);
+  EXPECT_EQ(init_self, node + 52);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1f44, 4), node + 352)), 5u);
+  EXPECT_EQ(root_self, node + 220);
+  // The playback component's (+144) at its base part's +48, the base part at +8.
+  EXPECT_EQ((call<Thiscall, Init>(word(0x4b1d94, 0), b + 144, 0u, 0u, 0u, 0u)), 1u);
+  EXPECT_EQ(init_self, b + 56);
+
   // A place whose routine is not known stops the game when it is called,
   // naming the place.
   EXPECT_FATAL((call<Thiscall, void(uint32_t, uint32_t)>(word(0x4b23ec, 0), e, 0u)),
                "the class table 0x004b23ec, slot 0 (ComponentE: bind");
-  EXPECT_FATAL((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1e3c, 40), b)), "0x004b1e3c, slot 10");
+  EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b1e3c, 4), b)), "0x004b1e3c, slot 1");
   EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b21a4, 12), d + 192)), "0x004b21a4, slot 3");
 }
 
@@ -115,6 +181,59 @@ TEST_F(LibraryBindingTest, ACopyWithoutTheLibrarysTablesBindsNothing) {
   bind();
   EXPECT_EQ(ctx.functions.find(kFreshCode + 16), nullptr);
 }
+
+// The adjusting entries the compilers of the game's time lay out, and
+// other code that a table word may lead to.
+struct EntryCase {
+  const char* name;
+  std::vector<uint8_t> code;  // at kFreshCode + 0x100; a second entry may follow at + 0x200
+  std::vector<uint8_t> second;
+  bool displaced;
+  uint32_t adjust;  // 0: refused
+  const char* refused;
+};
+constexpr uint32_t kEntryAt = kFreshCode + 0x100, kSecondAt = kFreshCode + 0x200, kTarget = 0x4998cau;
+
+class AdjustingEntryReading : public LibraryBindingTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(AdjustingEntryReading, ReadsTheAdjustmentOrSaysWhatItFound) {
+  const EntryCase& c = GetParam();
+  plant_bytes(kEntryAt, c.code);
+  if (!c.second.empty()) plant_bytes(kSecondAt, c.second);
+  const AdjustingEntryRead read =
+      ReadAdjustingEntry(image(), [](uint32_t address) { return address == kTarget; }, kEntryAt);
+  if (c.adjust == 0) {
+    ASSERT_FALSE(read.entry.has_value());
+    EXPECT_THAT(read.refused, ::testing::HasSubstr(c.refused));
+    return;
+  }
+  ASSERT_TRUE(read.entry.has_value()) << read.refused;
+  EXPECT_EQ(read.entry->displaced, c.displaced);
+  EXPECT_EQ(read.entry->adjust, c.adjust);
+  EXPECT_EQ(read.entry->routine, kTarget);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AdjustingEntryReading,
+    ::testing::Values(
+        EntryCase{"SubtractsAConstant", entry_code(kEntryAt, 112, kTarget), {}, false, 112, nullptr},
+        EntryCase{"ShortForm", {0x83, 0xE9, 0x24, 0xE9, 0xC2, 0x97, 0xE1, 0xFF}, {}, false, 36, nullptr},
+        EntryCase{"AddsTheNegative", entry_code(kEntryAt, 284, kTarget, {false, true}), {}, false, 284, nullptr},
+        EntryCase{"TakesTheDisplacementWordFirst", entry_code(kEntryAt, 156, kTarget, {true, false}), {}, true,
+                  156, nullptr},
+        EntryCase{"JumpsIntoAnotherEntry", entry_code(kEntryAt, 8, kSecondAt), entry_code(kSecondAt, 4, kTarget),
+                  false, 12, nullptr},
+        EntryCase{"AdjustsAnotherRegister", {0x83, 0xEA, 0x04, 0xE9, 0, 0, 0, 0}, {}, false, 0,
+                  "is no adjustment of ECX by a constant"},
+        EntryCase{"IsARoutine", {0x55, 0x8B, 0xEC, 0x5D, 0xC3}, {}, false, 0, "is no adjustment of ECX"},
+        EntryCase{"ReturnsAfterAdjusting", {0x83, 0xE9, 0x04, 0xC3}, {}, false, 0, "does not jump on"},
+        EntryCase{"JumpsToAnUnknownPlace", entry_code(kEntryAt, 8, kSecondAt), {0xCC, 0xCC}, false, 0,
+                  "is no adjustment of ECX"},
+        EntryCase{"JumpsOutOfTheCode", entry_code(kEntryAt, 8, 0x4c0000u), {}, false, 0,
+                  "the code at 0x004c0000 is no code of the executable"},
+        EntryCase{"DisplacesInASecondEntry", entry_code(kEntryAt, 8, kSecondAt),
+                  entry_code(kSecondAt, 4, kTarget, {true, false}), false, 0, "is no adjustment of ECX"}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 // Tables laid out otherwise than the binding knows them: each stops the
 // start, naming the table and the slot.
@@ -160,6 +279,30 @@ INSTANTIATE_TEST_SUITE_P(
         OtherLayout{"NoDrawEntry", [](LibraryBindingTest& t) { t.layout[{0x4b21a4u, 16u}] = kFreshEnd - 4; },
                     "the class table 0x004b21a4, slot 3 (ComponentD's TransformInterface: the draw pass): none of "
                     "slots 3 to 5 holds the entry 0x00494ba0"},
+        OtherLayout{"AnEntryOfAnotherShape",
+                    [](LibraryBindingTest& t) { t.code[t.layout[{0x4b21dcu, 0u}]] = {0x55, 0x8B, 0xEC, 0xC3}; },
+                    "the class table 0x004b21dc, slot 0 (ComponentD's ComponentInterface: InitComponent): the code "
+                    "at 0x"},
+        OtherLayout{"AnEntryWithAnotherAdjustment",
+                    [](LibraryBindingTest& t) {
+                      const uint32_t at = t.layout[{0x4b21dcu, 0u}];
+                      t.code[at] = entry_code(at, 108, 0x4998cau);
+                    },
+                    "slot 0 (ComponentD's ComponentInterface: InitComponent): its entry 0x"},
+        OtherLayout{"AnEntryIntoAnUnknownPlace",
+                    [](LibraryBindingTest& t) {
+                      const uint32_t at = t.layout[{0x4b1f44u, 8u}];
+                      t.code[at] = entry_code(at, 132, kFreshEnd - 0x100);
+                      t.code[kFreshEnd - 0x100] = {0xC3};
+                    },
+                    "the class table 0x004b1f44, slot 2 (ComponentC's NodeInterface: GetParentNode): the code at "
+                    "0x0068ff00 is no adjustment of ECX"},
+        OtherLayout{"AForwardingEntryInTwoSlots",
+                    [](LibraryBindingTest& t) { t.layout[{0x4b1f44u, 8u}] = t.layout[{0x4b1f44u, 4u}]; },
+                    "(ComponentC's NodeInterface: GetParentNode): its word 0x"},
+        OtherLayout{"AForwardingEntryWhereTheNodeHasItsOwn",
+                    [](LibraryBindingTest& t) { t.layout[{0x4b1f44u, 24u}] = t.layout[{0x4b1f44u, 4u}]; },
+                    "the class table 0x004b1f44, slot 6 (ComponentC's NodeInterface: AddChildNode): it holds 0x"},
         OtherLayout{"ATableTheCopyLacks", [](LibraryBindingTest& t) { t.missing_tables.insert(0x4b1ddcu); },
                     "the class table 0x004b1ddc, slot 2 (ComponentB's PlaybackInterface: release (does nothing)): "
                     "the executable has no table there"}),

@@ -45,10 +45,7 @@ class ObjectGroupsTest : public TracksTest {
     const uint32_t group = guest_alloc(ctx, kObjectGroupBSize);
     plant32(group + 4, kGroupBVbTable);
     plant32(group + kObjectGroupBStreamable, kStreamableTable);
-    call(ConstructStreamableObject, group, 0u);
-    toolkit::construct_list(ctx, group + kObjectGroupMembers);
-    plant32(group + kObjectGroupMembers, kObjectListTable);
-    plant32(group + kObjectGroupTree, 0);
+    call(ConstructObjectGroupB, group, 0u);
     plant32(group + kObjectGroupBStreamable - 4, 0);  // the displacement word of a complete object
     return group;
   }
@@ -170,6 +167,24 @@ TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
   EXPECT_EQ(elements_of(other + kObjectGroupMembers).size(), 1u);
   uint32_t stream = make_stream(Record().u16(1).bytes);
   EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable, stream), 0u);
+}
+
+TEST_F(ObjectGroupsTest, GroupBIsBuiltAsABasePartOnly) {
+  // As the base of a model source: an empty group without a tree, of kind 0
+  // (the StreamableObject part's 7 replaced), the derived class's
+  // virtual-base table kept.
+  const uint32_t group = guest_alloc(ctx, kObjectGroupBSize);
+  for (uint32_t at = 0; at < kObjectGroupBSize; at += 4) plant32(group + at, 0xe0e0e0e0u);
+  plant32(group + 4, kGroupBVbTable);
+  EXPECT_EQ(call(ConstructObjectGroupB, group, 0u), group);
+  EXPECT_EQ(ctx.read32(group + 4), kGroupBVbTable);
+  EXPECT_EQ(ctx.read32(group + kObjectKind), 0u);
+  EXPECT_EQ(ctx.read32(group + kRefCount), 0u);
+  EXPECT_EQ(ctx.read32(group + kObjectGroupMembers), kObjectListTable);
+  EXPECT_TRUE(elements_of(group + kObjectGroupMembers).empty());
+  EXPECT_EQ(ctx.read32(group + kObjectGroupTree), 0u);
+  // A whole group would need the group's own tables: the run stops.
+  EXPECT_FATAL(call(ConstructObjectGroupB, guest_alloc(ctx, kObjectGroupBSize), 1u), "whole ObjectGroupB");
 }
 
 TEST_F(ObjectGroupsTest, GroupBBindsItsTreeNodesToItsMembers) {

@@ -1,0 +1,133 @@
+// The synthetic game's animated unit models: object-library files whose
+// objects are a model instance with a node hierarchy, and playback models
+// whose key tracks move a node of that hierarchy and carry timed-event
+// markers.
+//
+// A library unit wears two objects:
+//   - its instance template (kind 0, found by name when the unit's 3D
+//     instance is made): a model source (the library's class
+//     "StreamObjectE", an object group with a node tree) whose record names
+//     the model instance class ("WideComp") as the component the scene
+//     makes of it. Its members are two node sources, the hull and the
+//     turret, showing the engine resources "tank.3do" and "gun.3do"; its
+//     tree hangs the turret under the hull, raised above it.
+//   - its playback models (kind 2, loaded by name when the unit moves or
+//     attacks): an object group of class "ObjectGroupC" whose record names
+//     the playback component ("ComponentB"), with one position track (the
+//     library's "KeyTrackB" of "Vector3Key" keys) that drives the turret
+//     node's position channel, and the track's markers: named times the
+//     playback's timed events report as the track passes them.
+//
+// The move model lifts the turret and lowers it again over its length; the
+// attack model thrusts it forward. Each track's keys start and end at the
+// turret's rest place, so a model at rest shows the unit as the tree builds
+// it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "synthetic_game.h"
+#include "synthetic_mission.h"
+
+namespace game::synthetic {
+
+// One key of a position track: its time and the node's place at it.
+struct PositionKey {
+  float time;
+  float x, y, z;
+};
+// A timed-event marker: a named time of the track.
+struct TrackMarker {
+  float time;
+  std::string name;
+};
+// One node of a model source's tree: its name, its parent's (the tree's
+// no-parent marker for the root), and its rest place.
+struct TreeNode {
+  std::string name, parent;
+  float x = 0, y = 0, z = 0;
+};
+
+// ---- the records, as the library's readers take them ----
+
+// The registered class names of the library's classes, by their row in the
+// table of statics (as the class tables name them).
+std::string library_class_name(int row);
+
+// A model source: its member node sources (name and engine resource), its
+// node tree, then its object record: the component class the scene makes
+// of it, its name and kind. Class-tagged (its class name first).
+std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
+                                         const std::vector<std::pair<std::string, std::string>>& nodes,
+                                         const std::vector<TreeNode>& tree);
+// A playback model: one position track driving `node`'s position channel
+// with `keys` and `markers`, then its object record (the playback
+// component's class, its name and kind). Class-tagged.
+std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind, const std::string& node,
+                                           const std::vector<PositionKey>& keys,
+                                           const std::vector<TrackMarker>& markers);
+
+// ---- the synthetic game's library models ----
+
+// The nodes of every library unit's instance.
+inline constexpr char kHullNode[] = "hull";
+inline constexpr char kTurretNode[] = "turret";
+inline constexpr char kHullResource[] = "tank.3do";
+inline constexpr char kTurretResource[] = "gun.3do";
+// The turret's rest place above the hull's origin, in the model's units.
+inline constexpr float kTurretRestZ = 40.0f;
+// The position channel a track drives, as the scene nodes name it.
+inline constexpr char kPositionChannel[] = "position";
+
+// The instance template's object name, and the playback models' names (the
+// move's and the attack's), as the unit type's name lists give them.
+inline constexpr char kLibraryObjectName[] = "libtank";
+inline constexpr char kLibraryMoveModel[] = "libmove.3do";
+inline constexpr char kLibraryAttackModel[] = "libfire.3do";
+
+// The unit types that wear these models (the first three types' roles: a
+// tank, a howitzer, a rifleman), and the cases of the image's name lists
+// that name them: a case's code and the text it copies.
+inline constexpr uint8_t kLibraryUnitTypes[] = {14, 15, 16};
+struct NameCase {
+  uint32_t body, text;
+};
+inline constexpr NameCase kLibraryObjectNameCase{0x42d0fe, 0x4c092c};  // list A
+inline constexpr NameCase kLibraryMoveModelCase{0x42daa9, 0x4c2974};   // list B
+inline constexpr NameCase kLibraryAttackModelCase{0x42e289, 0x4c2b00}; // list D
+
+// The tracks of the two models and their markers.
+std::vector<PositionKey> move_track_keys();
+std::vector<TrackMarker> move_track_markers();
+std::vector<PositionKey> attack_track_keys();
+std::vector<TrackMarker> attack_track_markers();
+
+// The library's data files of these models, by their paths in the game
+// folder: the instance template in the object folder, the two models in
+// the model folder.
+void add_library_model_files(Files& files);
+// The texts of the executable the library's readers and the scene nodes
+// compare the files' names with (address, text): the key classes' and the
+// track instance classes' names, the channel names and the no-parent
+// marker of the node trees; and the name lists' texts of the models.
+std::vector<std::pair<uint32_t, std::string>> library_texts();
+
+// ---- the road ----
+
+// The first mission with player 0's tank and howitzer and the computer
+// side's scout (units 1, 2 and 5) of the library models' types, in their
+// places: the road's tank moves (its move model plays), the howitzer
+// attacks the scout (its attack model plays) and destroys it (its unit's
+// instance and model go).
+MissionLayout library_models_mission();
+inline constexpr size_t kLibraryTank = 1, kLibraryHowitzer = 2, kLibraryScout = 5;
+// The game folder of that road: the synthetic game with the mission in
+// place of the campaign's first, the models' files, and the instance
+// template among the objects the start-up preloads (in the first object
+// item's file, after its own object).
+Files library_models_game_files();
+
+}  // namespace game::synthetic
