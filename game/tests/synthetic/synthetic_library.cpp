@@ -10,6 +10,7 @@
 #include "exe/objects/startup.h"
 #include "exe/objects/track_keys.h"
 #include "little_endian.h"
+#include "../exe/objects/stream_records.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_objects.h"
 
@@ -39,32 +40,7 @@ constexpr uint16_t kTreeVersion = 1, kTrackVersion = 1, kTrackLevelVersion = 1;
 // The no-parent marker of the node trees (the name of a model's root node).
 constexpr char kNoParentMarker[] = "-";
 
-class Record {
- public:
-  Record& u16(uint32_t v) {
-    append_le16(bytes, v);
-    return *this;
-  }
-  Record& u32(uint32_t v) {
-    append_le32(bytes, v);
-    return *this;
-  }
-  Record& f32(float v) { return u32(std::bit_cast<uint32_t>(v)); }
-  Record& str(const std::string& s) {
-    u32(static_cast<uint32_t>(s.size()));
-    bytes.insert(bytes.end(), s.begin(), s.end());
-    return *this;
-  }
-  Record& add(const std::vector<uint8_t>& b) {
-    bytes.insert(bytes.end(), b.begin(), b.end());
-    return *this;
-  }
-  // The library object's record, without children.
-  Record& object(const std::string& cls, const std::string& name, uint16_t kind) {
-    return u16(0).str(cls).str(name).u16(kind).u32(0);
-  }
-  std::vector<uint8_t> bytes;
-};
+using exe::test::Record;
 
 // A tree node's record: version 0, name, parent, its row-major matrix (the
 // identity moved to the place).

@@ -30,42 +30,11 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
 #include "objects_test.h"
+#include "stream_records.h"
 
 namespace game::exe::test {
 
 inline uint32_t float_bits(float f) { return std::bit_cast<uint32_t>(f); }
-
-// Little-endian record bytes.
-class Record {
- public:
-  Record& u16(uint32_t v) {
-    append_le16(bytes, v);
-    return *this;
-  }
-  Record& u32(uint32_t v) {
-    append_le32(bytes, v);
-    return *this;
-  }
-  Record& f32(float v) { return u32(float_bits(v)); }
-  Record& str(const std::string& s) {
-    u32(static_cast<uint32_t>(s.size()));
-    bytes.insert(bytes.end(), s.begin(), s.end());
-    return *this;
-  }
-  Record& add(const Record& r) {
-    bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
-    return *this;
-  }
-  // The StreamableObject record with no children.
-  Record& object(const std::string& cls, const std::string& name, uint32_t kind) {
-    return u16(0).str(cls).str(name).u16(kind).u32(0);
-  }
-  // The KeyTrackBase record without pairs, then the StreamableObject record.
-  Record& track_base(uint32_t code, const std::string& first, const std::string& second) {
-    return u16(0).u32(code).str(first).str(second).u32(0).object("TrackInstanceA", "track", 3);
-  }
-  std::vector<uint8_t> bytes;
-};
 
 class TracksTest : public ObjectsTest {
  protected:
