@@ -304,10 +304,16 @@ std::vector<uint8_t> unit_definitions_file() {
   // The armour and the artillery never miss (a chance of 100 at every
   // distance they reach), and their least damage is more than a rifleman's
   // hit points and than any of player 0's units has (the options' softer
-  // units): the howitzer's attack on the computer side's scout and the
-  // computer side's tank's on a unit of player 0 destroy it whatever the
-  // random draws. The tank's range byte is not one that gives a destroyed
-  // unit a voice (the synthetic image holds none). The mortar's class (9,
+  // units, though it holds for whole ones too): the howitzer's attack
+  // on the computer side's scout and the computer side's tank's on a unit of
+  // player 0 destroy it whatever the random draws. The armour's attack
+  // strikes its target with 70 of every 100 of its damage, of which the
+  // least roll is half; the target's armour takes up to half its value and
+  // its value less one more. So 100 (70, at least 35) less a tank's front
+  // armour of 4 (at most 5) leaves 30, a whole tank's hit points; with the
+  // two extra rolls of a unit out of cover the sum still stays below 256.
+  // The tank's range byte is not one that gives a destroyed unit a voice
+  // (the synthetic image holds none). The mortar's class (9,
   // whose attack strikes every unit within reach of the shell's cell) never
   // misses either, and its damage, 254, takes exactly two hit points from
   // each unit it strikes.
@@ -315,7 +321,7 @@ std::vector<uint8_t> unit_definitions_file() {
       "# the unit classes and types of the synthetic game",
       statement(kUnitClassAKeyword, {0, 1, 1, 80, 30, 1, 1, 1, 1, 1, 0, 1, 0, 255, 255, 10, 0, 0}, {"Infantry"}),
       statement(kUnitClassBKeyword, {0, 255, 0, 0}, {"rifle", "#"}),
-      statement(kUnitClassAKeyword, {1, 1, 4, 100, 50, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 1}, {"Armour"}),
+      statement(kUnitClassAKeyword, {1, 1, 4, 100, 100, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 1}, {"Armour"}),
       statement(kUnitClassBKeyword, {1, 255, 0, 1}, {"cannon", "#"}),
       statement(kUnitClassAKeyword, {2, 2, 8, 100, 70, 1, 3, 3, 3, 3, 0, 3, 0, 255, 255, 30, 0, 2}, {"Artillery"}),
       statement(kUnitClassBKeyword, {2, 255, 0, 2}, {"gun", "#"}),

@@ -289,6 +289,13 @@ TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
   EXPECT_EQ(text(armour + 37), "cannon");
   EXPECT_EQ(ctx.read8(armour + 47), 4);   // max distance
   EXPECT_EQ(ctx.read8(armour + 61), 255);  // no next class
+  // The armour's strike on its target (70 of every 100 of its damage) at its
+  // least roll, less the most a tank's front armour can take, still takes a
+  // whole tank's hit points: its attack on player 0's tank destroys it
+  // whatever the random draws.
+  const int strike = ctx.read8(armour + 49) * 70 / 100;
+  const int front = ctx.read8(tank + kTypeFrontArmour);
+  EXPECT_GE((strike + 1) / 2 - (front / 2 + front - 1), ctx.read8(tank + kTypeHitPoints));
   EXPECT_EQ(ctx.read8(unit_class_record(3)), 0);
 }
 
