@@ -21,8 +21,16 @@ win_build=${WIN_BUILD_DIR:-$root/build-win}
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG -D_GLIBCXX_ASSERTIONS" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DRECOMP_BENCHMARKS=ON
-[ "${WINDOWS:-1}" = 0 ] || "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og
+# The Windows build runs while the native tests do: those spend most of
+# their time asleep in the game's frame pacing, so the compiler takes the
+# cores they leave. Its output is shown once it has ended.
+win_pid=""
+if [ "${WINDOWS:-1}" != 0 ]; then
+  win_log="$build/windows-build.log"
+  "$root/scripts/build-windows.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DRECOMP_GAME_OPTIMIZATION=-Og >"$win_log" 2>&1 &
+  win_pid=$!
+fi
 
 # Four times as many tests as cores at once: the whole-game runs spend most
 # of their time asleep in the game's own frame pacing, so the others fill in
@@ -37,9 +45,18 @@ run_native() {
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
   fi
 }
-run_native
+native_status=0
+run_native || native_status=$?
 
-[ "${WINDOWS:-1}" = 0 ] && exit 0
+[ -z "$win_pid" ] && exit "$native_status"
+win_build_status=0
+wait "$win_pid" || win_build_status=$?
+cat "$win_log"
+[ "$native_status" = 0 ] || exit "$native_status"
+if [ "$win_build_status" != 0 ]; then
+  echo "the Windows build failed" >&2
+  exit "$win_build_status"
+fi
 # Wine without a display and with a prefix of its own: no SDL3.dll is
 # there, so the window and OpenGL tests skip with their message.
 export WINEPREFIX="$win_build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
