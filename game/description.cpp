@@ -11,6 +11,7 @@
 #include "cpu/routine.h"
 #include "exe/common/image_data.h"
 #include "exe/objects/library_binding.h"
+#include "exe/objects/object_groups.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
 #include "engine/library.h"
@@ -103,6 +104,9 @@ void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::Modul
       ctx, {[&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); },
             [&](uint32_t address) { return !recomp::section_bytes(executable, address, true).empty(); },
             [&](uint32_t address) { return recomp::section_bytes(executable, address, true); }});
+  // A whole ObjectGroupA's class data, which the copy keeps at a place
+  // nothing here locates: made in the program's own memory.
+  exe::MakeObjectGroupAClass(ctx);
   std::fputs(exe::describe_image_status(status, exe::open_image_gaps()).c_str(), stdout);
   std::fflush(stdout);
 }

@@ -1,7 +1,11 @@
 #include "exe/objects/object_groups.h"
 
 #include "exe/objects/collections.h"
+#include "exe/objects/library_root.h"
+#include "exe/objects/lists.h"
 #include "exe/objects/small_classes.h"
+#include "exe/objects/startup.h"
+#include "exe/objects/streamables.h"
 #include "tracks_test.h"
 
 namespace game::exe::test {
@@ -167,6 +171,73 @@ TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {
   EXPECT_EQ(elements_of(other + kObjectGroupMembers).size(), 1u);
   uint32_t stream = make_stream(Record().u16(1).bytes);
   EXPECT_EQ(call(ReadObjectGroupA, other + kObjectGroupAStreamable, stream), 0u);
+}
+
+// The group class's descriptor: the class a group's source asks for by
+// name (its table's name slot answers a string).
+uint32_t group_class_name_string = 0;
+uint32_t answer_group_class_name(GuestContext&, uint32_t) { return group_class_name_string; }
+
+TEST_F(ObjectGroupsTest, AWholeGroupAStandsOnClassDataOfItsOwn) {
+  const ObjectGroupAClass& made = MakeObjectGroupAClass(ctx);
+  const StaticDescriptor& descriptor = kStaticDescriptors[17];
+  group_class_name_string = make_string("GroupClass");
+  plant32(descriptor.object, descriptor.table);
+  plant32(descriptor.table + kDescriptorNameSlot, code_for(&answer_group_class_name));
+
+  const uint32_t group = guest_alloc(ctx, kObjectGroupASize);
+  for (uint32_t at = 0; at < kObjectGroupASize; at += 4) plant32(group + at, 0xe0e0e0e0u);
+  EXPECT_EQ(call(ConstructObjectGroupA, group, 1u), group);
+  EXPECT_EQ(ctx.read32(group), made.table);
+  EXPECT_EQ(ctx.read32(group + 4), made.vb_table);
+  const uint32_t streamable = group + kObjectGroupAStreamable;
+  EXPECT_EQ(streamable_part(ctx, group), streamable);
+  EXPECT_EQ(ctx.read32(streamable), made.streamable_table);
+  EXPECT_EQ(ctx.read32(streamable - 4), 0u);  // a complete object's displacement word
+  EXPECT_EQ(ctx.read32(group + kRefCount), 0u);
+  EXPECT_TRUE(elements_of(group + kObjectGroupMembers).empty());
+  EXPECT_EQ(ctx.read32(group + kObjectGroupTree), 0u);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ctx.read_f32(group + kObjectGroupPosition + 4 * i), 0.0f);
+  // The operations a scene reads off a source, through its own table: the
+  // class name (the group class's), its name and its kind.
+  EXPECT_EQ(text_of(call_virtual<uint32_t(uint32_t)>(ctx, group, 0)), "GroupClass");
+  EXPECT_EQ(call_virtual<uint32_t(uint32_t)>(ctx, group, 4), group + kObjectName);
+  EXPECT_EQ(call_virtual<uint32_t(uint32_t)>(ctx, group, 12), kObjectGroupAKind);
+
+  // Its record through its Streamable table: written, and read into a
+  // second whole group.
+  const uint32_t out = make_stream();
+  EXPECT_EQ(call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, streamable, 12, out), 1u);
+  const uint32_t other = guest_alloc(ctx, kObjectGroupASize);
+  call(ConstructObjectGroupA, other, 1u);
+  EXPECT_EQ(call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, other + kObjectGroupAStreamable, 8,
+                                                         make_stream(stream_bytes(out))),
+            1u);
+  EXPECT_EQ(ctx.read32(other + kObjectKind), kObjectGroupAKind);
+
+  // Its type records: the run-time cast finds its StreamableObject part from
+  // its Streamable part, and typeid names the class.
+  plant_cstr(kStreamableType + 8, ".?AVStreamable@@");
+  plant_cstr(kListElementType + 8, ".?AVStreamableObject@@");
+  const uint32_t dynamic_cast_entry =
+      plant_import("msvcrt.dll!__RTDynamicCast", crt_function("msvcrt.dll", "__RTDynamicCast"));
+  const auto cast = [&](uint32_t object, uint32_t from, uint32_t to) {
+    using Cast = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+    return call<Cdecl, Cast>(dynamic_cast_entry, object, 0u, from, to, 0u);
+  };
+  EXPECT_EQ(cast(streamable, kStreamableType, kListElementType), group);
+  EXPECT_EQ(cast(group, kListElementType, kStreamableType), streamable);
+  EXPECT_EQ(cast(group, kListElementType, made.type), group);
+  const uint32_t type_of = plant_import("msvcrt.dll!__RTtypeid", crt_function("msvcrt.dll", "__RTtypeid"));
+  EXPECT_EQ((call<Cdecl, uint32_t(uint32_t)>(type_of, streamable)), made.type);
+
+  // Its deleting destructor, where a handle's last release reaches it.
+  const uint32_t source = guest_alloc(ctx, 4), handle = guest_alloc(ctx, 4);
+  plant32(source, other);
+  call(RefHandleAssign, handle, source);
+  EXPECT_EQ(ctx.read32(other + kRefCount), 1u);
+  call(RefHandleRelease, handle);
+  EXPECT_FALSE(host().heap.live_blocks.contains(other));
 }
 
 TEST_F(ObjectGroupsTest, GroupBIsBuiltAsABasePartOnly) {
