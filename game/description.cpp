@@ -10,6 +10,7 @@
 #include "cpu/dispatch.h"
 #include "cpu/routine.h"
 #include "exe/common/image_data.h"
+#include "exe/objects/component_group.h"
 #include "exe/objects/library_binding.h"
 #include "exe/objects/object_groups.h"
 #include "exe/scenes/scene_tables.h"
@@ -107,6 +108,9 @@ void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::Modul
   // A whole ObjectGroupA's class data, which the copy keeps at a place
   // nothing here locates: made in the program's own memory.
   exe::MakeObjectGroupAClass(ctx);
+  // What the model instance converts the objects it creates to: a type
+  // only the copy's records of the group class name.
+  exe::FindComponentGroupTypes(ctx, [&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); });
   std::fputs(exe::describe_image_status(status, exe::open_image_gaps()).c_str(), stdout);
   std::fflush(stdout);
 }

@@ -8,10 +8,13 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/animation_helpers.h"
+#include "exe/objects/components.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/value_components.h"
+#include "exe/objects/startup.h"
 #include "exe/shell/crt_entries.h"
+#include "sys/fatal.h"
 
 namespace game::exe {
 
@@ -95,6 +98,38 @@ uint32_t base_collect(GuestContext& ctx, uint32_t self, float step, uint32_t req
 }  // namespace
 
 // ---- ComponentA ----
+
+void FindComponentGroupTypes(GuestContext& ctx, const std::function<bool(uint32_t)>& holds) {
+  if (!holds(kComponentATable)) return;
+  // The group class's row of the table of statics: its type record.
+  const uint32_t group_type = kStaticDescriptors[17].type;
+  const auto refuse = [&](const std::string& what) {
+    recomp::fatal("the object library can't find the component interface's type: the group class's table " +
+                  recomp::hex8(kComponentATable) + " " + what);
+  };
+  const auto in_image = [&](uint32_t address, const char* what) {
+    if (!holds(address)) refuse(std::string("names ") + what + " at " + recomp::hex8(address) + ", outside the executable");
+    return address;
+  };
+  const uint32_t locator = in_image(ctx.read32(kComponentATable - 4), "its locator");
+  if (ctx.read32(locator + 4) != 0) refuse("has a locator for a table that is not at the object's start");
+  if (ctx.read32(locator + 12) != group_type)
+    refuse("has a locator of the type " + recomp::hex8(ctx.read32(locator + 12)) + ", not the group class's " +
+           recomp::hex8(group_type));
+  const uint32_t hierarchy = in_image(ctx.read32(locator + 16), "its hierarchy");
+  // A class's bases: itself, then its primary base at its start.
+  constexpr uint32_t kMostBases = 64;
+  const uint32_t count = ctx.read32(hierarchy + 8);
+  if (count < 2 || count > kMostBases) refuse("has a hierarchy of " + std::to_string(count) + " classes");
+  const uint32_t bases = in_image(ctx.read32(hierarchy + 12), "its base array");
+  const uint32_t own = in_image(ctx.read32(bases), "its own base record"),
+                 first = in_image(ctx.read32(bases + 4), "its first base's record");
+  if (ctx.read32(own) != group_type) refuse("lists another class before its bases");
+  const uint32_t type = in_image(ctx.read32(first), "its first base's type");
+  if (type == group_type || ctx.read32(first + 8) != 0 || ctx.read32(first + 12) != 0xffffffffu)
+    refuse("has no primary base at the object's start");
+  component_group_types.component_object = type;
+}
 
 uint32_t ComponentGroupInit(GuestContext& ctx, uint32_t self, uint32_t handle, uint32_t parent) {
   HeldHandle held(ctx, handle, true);

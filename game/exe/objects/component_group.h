@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "cpu/guest_context.h"
 
@@ -47,6 +48,14 @@ struct ComponentGroupTypes {
   uint32_t timed_object = 0;
 };
 inline ComponentGroupTypes component_group_types;
+// Finds ComponentObjectInterface's type record in the copy: the group
+// class's primary base, as the type records of its primary table name it
+// (the locator in the word before the table, its hierarchy, the base after
+// the class itself). `holds` says whether an address lies in the
+// executable's image. An image without the table has no object library
+// and nothing is set; records laid out otherwise stop the start, saying
+// what was found.
+void FindComponentGroupTypes(GuestContext& ctx, const std::function<bool(uint32_t)>& holds);
 
 // ---- ComponentA ----
 

@@ -26,7 +26,7 @@ constexpr uint32_t kKept = 16, kBuilt = 20;
 constexpr uint32_t kFactoryObject = 52, kFactoryDescriptor = 56;
 
 constexpr uint32_t kAVbTable = 0x4b1bb8, kABaseVbTable = 0x4b1ba8, kAInterfaceVbTable = 0x4b1ba0;
-constexpr uint32_t kATable = 0x4b1c14, kARootTable = 0x4b1bfc, kAInterfaceTable = 0x4b1bcc;
+constexpr uint32_t kARootTable = 0x4b1bfc, kAInterfaceTable = 0x4b1bcc;
 constexpr uint32_t kAFirstBaseTable = 0x4b1cb4, kAFirstBaseRootTable = 0x4b1c9c,
                    kAFirstBaseInterfaceTable = 0x4b1c6c;
 constexpr uint32_t kAFirstBaseAloneVbTable = 0x4b1c58, kAFirstBaseAloneInterfaceVbTable = 0x4b1c50;
@@ -107,7 +107,7 @@ void build_component_a_part(GuestContext& ctx, EhFrame& frame, uint32_t object) 
   frame.state(8);
   frame.state(10);
   for (uint32_t i = 0; i < 3; ++i) ctx.write32(object + kAWords + 4 * i, 0);
-  store_final_tables(ctx, object, kATable, kARootTable, kAInterfaceTable);
+  store_final_tables(ctx, object, kComponentATable, kARootTable, kAInterfaceTable);
 }
 
 const RoutineRegistrar kEntries[] = {

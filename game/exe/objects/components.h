@@ -18,6 +18,8 @@ using namespace recomp;
 
 // ---- ComponentA (100 bytes) ----
 inline constexpr uint32_t kComponentASize = 100;
+// Its primary table (ComponentObjectInterface's operations).
+inline constexpr uint32_t kComponentATable = 0x4b1c14u;
 // ComponentA's factory: its ComponentInterface part (object + 92), or 0.
 GUEST_ROUTINE(CreateComponentA, 0x489740, Thiscall, uint32_t(uint32_t descriptor));
 // The first base of ComponentA, built out of line for ComponentB.

@@ -225,9 +225,11 @@ constexpr LibraryBinding kBindings[] = {
     // child added to a started group is started with the others (StartAll),
     // a change of the children settles them (SettleChildren), and a group
     // that plays nothing ignores the step; ComponentB's step is its own
-    // Update. The operations a group calls on its children as a child
-    // itself (settled, settle, start, stop) have no such match among its
-    // operations: which stands in which slot is not known. Their
+    // Update. Slots 4, 5 and 6 are where the game's value access adds,
+    // removes and finds a group's children by name. The operations a group
+    // calls on its children as a child itself (settled, start, stop) have
+    // no such match among its operations: which stands in which slot is not
+    // known. Their
     // ComponentInterfaces (+92, +144) keep the component base's operations
     // but the two a group replaces (slots 1 and 10), through adjusting
     // entries to the base part's position (+56).
@@ -246,7 +248,10 @@ constexpr LibraryBinding kBindings[] = {
     unidentified(0x4b1c14, 4, "ComponentA: IsSettled", kGroupSlotUnknown),
     routine(0x4b1c14, 8, "ComponentA: GetChildCount", thiscall<ComponentGroupChildCount>),
     routine(0x4b1c14, 12, "ComponentA: GetChild", thiscall<ComponentGroupChild>),
-    unidentified(0x4b1c14, 24, "ComponentA: TrySettle", kGroupSlotUnknown),
+    routine(0x4b1c14, 16, "ComponentA: AddChild (a value component handed to the group)", thiscall<ComponentGroupAddChild>),
+    routine(0x4b1c14, 20, "ComponentA: RemoveChild", thiscall<ComponentGroupRemoveChild>),
+    routine(0x4b1c14, 24, "ComponentA: FindChild (a child by name, as the game's value access finds it)",
+            thiscall<ComponentGroupFindChild>),
     unidentified(0x4b1c14, 32, "ComponentA: Start", kGroupSlotUnknown),
     unidentified(0x4b1c14, 36, "ComponentA: Stop", kGroupSlotUnknown),
     routine(0x4b1c14, 40, "ComponentA: IsStarted (the query a playback runs by)", thiscall<ComponentGroupIsStarted>),
@@ -258,7 +263,10 @@ constexpr LibraryBinding kBindings[] = {
     unidentified(0x4b1e3c, 4, "ComponentB: IsSettled", kGroupSlotUnknown),
     routine(0x4b1e3c, 8, "ComponentB: GetChildCount", thiscall<ComponentGroupChildCount>),
     routine(0x4b1e3c, 12, "ComponentB: GetChild", thiscall<ComponentGroupChild>),
-    unidentified(0x4b1e3c, 24, "ComponentB: TrySettle", kGroupSlotUnknown),
+    routine(0x4b1e3c, 16, "ComponentB: AddChild (a value component handed to the group)", thiscall<ComponentGroupAddChild>),
+    routine(0x4b1e3c, 20, "ComponentB: RemoveChild", thiscall<ComponentGroupRemoveChild>),
+    routine(0x4b1e3c, 24, "ComponentB: FindChild (a child by name, as the game's value access finds it)",
+            thiscall<ComponentGroupFindChild>),
     unidentified(0x4b1e3c, 32, "ComponentB: Start", kGroupSlotUnknown),
     unidentified(0x4b1e3c, 36, "ComponentB: Stop", kGroupSlotUnknown),
     routine(0x4b1e3c, 40, "ComponentB: IsStarted (the query its playback runs by)", thiscall<ComponentGroupIsStarted>),

@@ -100,6 +100,7 @@ enum ComponentCode : uint32_t {
   kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
   kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideTreeChanged, kWideFindCreated,
+  kGroupAddChild, kGroupRemoveChild, kGroupFindChild,                   // ComponentA, on
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
 constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 * routine; }
@@ -194,9 +195,9 @@ constexpr uint32_t kPassNothingA = 0x483fc3u, kPassNothingB = 0x483ff1u;
 
 // ---- the component classes' type data ----
 
-// Where the image keeps the component classes' type records: after the
-// object sources' in its statics' page.
-constexpr uint32_t kComponentTypeData = 0x4e8e00u;
+// Where the image keeps the component classes' type records: the last page
+// of the room the entries' values are written in, which they leave.
+constexpr uint32_t kComponentTypeData = 0x4ef000u;
 constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24, kNoVbTable = 0xffffffffu;
 // Each class's records take this much room: a locator per table, the
 // hierarchy, its base array and the bases.
@@ -214,7 +215,8 @@ struct VbTable {
 // lies (a member displacement, or an entry of the virtual-base table at +4).
 struct TypeBase {
   uint32_t type;
-  uint32_t vb_entry;  // 0: at the object's start
+  uint32_t vb_entry;    // 0: not a virtual base
+  uint32_t member = 0;  // where a base that is not virtual lies
 };
 struct ComponentType {
   int row;                          // in the table of statics: its type record
@@ -233,7 +235,17 @@ struct ComponentType {
 // The scene node (ComponentC): its tables at +0 and the four interfaces at
 // +328, +336, +344 and +352 (its NodeInterface); virtual-base tables at
 // +4, +340, +348 and +356.
-enum ComponentTypeIndex : uint32_t { kModelInstanceType, kSceneNodeTypeData, kComponentTypes };
+// The group (ComponentA): its tables at +0 and the two interfaces at +84
+// and +92; virtual-base tables at +4 (the object's), +8 (its ComponentBase
+// part's, which starts there) and +96 (the ComponentInterface part's). The
+// playback component (ComponentB) adds its PlaybackInterface table at +80
+// and has its interfaces at +136 and +144. Both are ComponentObjectInterfaces
+// at their start, what a model instance converts the objects it creates to.
+enum ComponentTypeIndex : uint32_t {
+  kModelInstanceType, kSceneNodeTypeData, kGroupTypeData, kPlaybackTypeData, kComponentTypes
+};
+// ComponentObjectInterface's type record: after the classes' records.
+constexpr uint32_t kComponentObjectType = kComponentTypeData + kClassTypeRoom * kComponentTypes;
 const ComponentType& component_type(ComponentTypeIndex index) {
   static const ComponentType kTypes[kComponentTypes] = {
       {20,
@@ -247,6 +259,17 @@ const ComponentType& component_type(ComponentTypeIndex index) {
        {328, 336, 344, 352},
        {{0x4b1f28u, 4, 0, 4}, {0x4b1f20u, 340, 336, 1}, {0x4b1f10u, 348, 344, 2}, {0x4b1f00u, 356, 352, 3}},
        {{kComponentInterfaceType, 8}, {kNodeInterfaceType, 16}}},
+      {17,
+       {0, 84, 92},
+       {84, 92},
+       {{0x4b1bb8u, 4, 0, 2}, {0x4b1ba8u, 8, 8, 2}, {0x4b1ba0u, 96, 92, 1}},
+       {{kComponentObjectType, 0}, {kComponentInterfaceType, 8}}},
+      {18,
+       {0, 80, 136, 144},
+       {136, 144},
+       {{0x4b1d80u, 4, 0, 2}, {0x4b1d70u, 8, 8, 2}, {0x4b1d68u, 148, 144, 1}},
+       {{kStaticDescriptors[17].type, 0}, {kComponentObjectType, 0}, {kComponentInterfaceType, 8},
+        {kPlaybackInterfaceType, 0, 80}}},
   };
   return kTypes[index];
 }
@@ -258,6 +281,8 @@ uint32_t component_locator(ComponentTypeIndex index, uint32_t at) {
 }
 uint32_t model_instance_locator(uint32_t at) { return component_locator(kModelInstanceType, at); }
 uint32_t scene_node_locator(uint32_t at) { return component_locator(kSceneNodeTypeData, at); }
+uint32_t group_locator(uint32_t at) { return component_locator(kGroupTypeData, at); }
+uint32_t playback_locator(uint32_t at) { return component_locator(kPlaybackTypeData, at); }
 
 std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
   std::vector<uint8_t> out;
@@ -303,7 +328,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
     data.push_back({first_base, words_of({type, count - 1, 0, kNoVbTable, 0, 0})});
     for (uint32_t k = 1; k < count; ++k) {
       const TypeBase& b = c.bases[k - 1];
-      data.push_back({first_base + kBaseSize * k, b.vb_entry == 0 ? words_of({b.type, 0, 0, kNoVbTable, 0, 0})
+      data.push_back({first_base + kBaseSize * k, b.vb_entry == 0 ? words_of({b.type, 0, b.member, kNoVbTable, 0, 0})
                                                                   : words_of({b.type, 0, 0, 4, b.vb_entry, 0})});
     }
   }
@@ -442,29 +467,31 @@ std::vector<ClassTable> class_tables() {
   // The component classes' tables where the program binds them (the words
   // of other slots are 0: nothing of the synthetic game calls them).
   // The slots whose routines the program does not know hold do-nothing
-  // operations of the shape their callers use: a group as a child settles
-  // at once and ignores start and stop.
-  tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot"});
-  tables.push_back({0x4b1bccu, interface_words(kAdjustedGroup, {{1, 0x4955d0u}}), "ComponentA.ComponentInterface"});
+  // operations of the shape their callers use: a group as a child is
+  // settled at once and ignores start and stop.
+  tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot", group_locator(84)});
+  tables.push_back({0x4b1bccu, interface_words(kAdjustedGroup, {{1, 0x4955d0u}}), "ComponentA.ComponentInterface",
+                    group_locator(92)});
   tables.push_back({0x4b1c14u,
-                    {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
-                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
+                    {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild),
+                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
                      code_word(kGroupSettle), code_word(kGroupIgnore)},
-                    "ComponentA"});
+                    "ComponentA", group_locator(0)});
   tables.push_back({0x4b1e3cu,
-                    {code_word(kPlaybackInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild), 0, 0,
-                     kAnswerOne, 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
+                    {code_word(kPlaybackInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild),
+                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
                      code_word(kGroupSettle), code_word(kPlaybackUpdate)},
-                    "ComponentB"});
-  tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot"});
+                    "ComponentB", playback_locator(0)});
+  tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot",
+                    playback_locator(136)});
   tables.push_back({0x4b1d94u, interface_words(kAdjustedPlayback, {{1, 0x494a10u}, {10, code_word(kPlaybackCollect)}}),
-                    "ComponentB.ComponentInterface"});
+                    "ComponentB.ComponentInterface", playback_locator(144)});
   tables.push_back({0x4b1ddcu,
                     {0, 0, code_word(kPlaybackNoOp), code_word(kPlaybackIsPlaying), code_word(kPlaybackPlay),
                      code_word(kPlaybackPause), code_word(kPlaybackRewind), code_word(kPlaybackTrackTime),
                      code_word(kPlaybackIsFinished), code_word(kPlaybackLength), 0, code_word(kPlaybackSetSpeed), 0,
                      code_word(kPlaybackSetRangeStart), 0, 0, 0, code_word(kPlaybackSetRepeat)},
-                    "ComponentB.PlaybackInterface"});
+                    "ComponentB.PlaybackInterface", playback_locator(80)});
   // The scene node: its NodeInterface (the five operations it replaces,
   // and in the other slots, in their order, the entries that forward to
   // its transform part), its value interface, ComponentInterface,
@@ -538,6 +565,7 @@ std::vector<TypeRecord> type_records() {
       {kTrackKeyType, "TrackKey"},
       // What a component's AddChild casts a new child to (its code's own).
       {0x4f80d0u, "ChildPart"},
+      {kComponentObjectType, "ComponentObject"},
   };
   for (const auto& [address, name] : casts) records.push_back({address, decorated(name)});
   return records;

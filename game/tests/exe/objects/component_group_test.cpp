@@ -13,6 +13,7 @@
 #include "exe/objects/lists.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/small_classes.h"
+#include "exe/objects/startup.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
 
@@ -486,6 +487,48 @@ TEST_F(WideTest, CreatedObjectsComeAndGo) {
   UpdateCreatedObjects(ctx, wide, 8u);
   UpdateCreatedObjects(ctx, wide, 9u);
   EXPECT_EQ(log, std::vector<std::string>{"root.broadcast 8"});
+}
+
+// The component interface's type, read from the group class's type records:
+// its locator, hierarchy and first base, each case one record laid otherwise.
+TEST_F(GroupTest, TheComponentInterfaceTypeIsTheGroupClassPrimaryBase) {
+  const uint32_t group_type = kStaticDescriptors[17].type, records = block(0x100);
+  const uint32_t locator = records, hierarchy = records + 0x20, bases = records + 0x40, own = records + 0x60,
+                 first = records + 0x80, interface_type = records + 0xc0;
+  const auto lay = [&] {
+    plant32(kComponentATable - 4, locator);
+    plant_dwords(locator, {0, 0, 0, group_type, hierarchy});
+    plant_dwords(hierarchy, {0, 0, 3, bases});
+    plant_dwords(bases, {own, first, own});
+    plant_dwords(own, {group_type, 2, 0, 0xffffffffu, 0, 0});
+    plant_dwords(first, {interface_type, 0, 0, 0xffffffffu, 0, 0});
+  };
+  const auto in_image = [](uint32_t address) { return address != 0 && address < 0x60000000u; };
+  lay();
+  component_group_types.component_object = 0;
+  FindComponentGroupTypes(ctx, in_image);
+  EXPECT_EQ(component_group_types.component_object, interface_type);
+  // An executable without the group's table has no library: nothing is read.
+  component_group_types.component_object = 7;
+  FindComponentGroupTypes(ctx, [](uint32_t) { return false; });
+  EXPECT_EQ(component_group_types.component_object, 7u);
+
+  const std::vector<std::pair<std::function<void()>, std::string>> otherwise = {
+      {[&] { plant32(kComponentATable - 4, 0); }, "locator at 0x00000000, outside"},
+      {[&] { plant32(locator + 4, 84); }, "not at the object's start"},
+      {[&] { plant32(locator + 12, interface_type); }, "not the group class's"},
+      {[&] { plant32(hierarchy + 8, 1); }, "a hierarchy of 1 classes"},
+      {[&] { plant32(hierarchy + 8, 100000); }, "a hierarchy of 100000 classes"},
+      {[&] { plant32(own, interface_type); }, "another class before its bases"},
+      {[&] { plant32(first, group_type); }, "no primary base at the object's start"},
+      {[&] { plant32(first + 12, 4); }, "no primary base at the object's start"},
+      {[&] { plant32(first + 8, 80); }, "no primary base at the object's start"},
+  };
+  for (const auto& [change, text] : otherwise) {
+    lay();
+    change();
+    EXPECT_FATAL(FindComponentGroupTypes(ctx, in_image), text);
+  }
 }
 
 TEST_F(WideTest, ReleasingChildrenGivesBackTheRootAndForgetsIt) {
