@@ -1,11 +1,14 @@
 #include "exe/objects/library_binding.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cpu/dispatch.h"
 #include "cpu/routine.h"
@@ -13,6 +16,7 @@
 #include "exe/objects/component_classes.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
+#include "exe/objects/library_scene.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/wide_component.h"
@@ -146,6 +150,26 @@ constexpr LibraryBinding unidentified(uint32_t table, uint32_t slot, const char*
   return {{table, slot, what}, K::Unidentified, nullptr, 0, 0, missing};
 }
 
+// The model instance's operations without arguments and result, one of
+// which its node tree calls whenever a node is added or removed: the
+// refresh calls slots 13, 10 and 11 of each created object; the removal of
+// them all asks for the owner, releases each object with the flag 1 and
+// sets listChanged; the third does nothing.
+constexpr LibraryCandidate kTreeNoticeCandidates[] = {
+    {"RefreshCreatedObjects", thiscall<RefreshCreatedObjects>,
+     {.table_calls = {kObjectChangedSlot, kObjectRunningSlot, kObjectStartedSlot}, .table_call_count = 3}},
+    {"RemoveAllCreatedObjects", thiscall<RemoveAllCreatedObjects>,
+     {.table_calls = {kGetOwnerSceneSlot, kSceneRemoveObjectSlot},
+      .table_call_count = 2,
+      .flag_one_for = kSceneRemoveObjectSlot,
+      .stores_one_at = kWideListChanged}},
+    {"the wide component's operation that does nothing", thiscall<WideNoOp>, {.returns_at_once = true}},
+};
+constexpr LibraryBinding by_code(uint32_t table, uint32_t slot, const char* what,
+                                 std::span<const LibraryCandidate> candidates) {
+  return {{table, slot, what}, K::ByCode, nullptr, 0, 0, nullptr, 0, candidates};
+}
+
 constexpr const char* kGroupSlotUnknown = "which of the component group's operations stands in this slot is not known";
 
 constexpr const char* kWideXSlotUnknown =
@@ -165,11 +189,8 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b2244, 24, "ComponentD: FindCreatedObject (a child by name, as the game's value access finds it)",
             thiscall<FindCreatedObject>),
     routine(0x4b2244, 28, "ComponentD: FindTreeNode (a node by name)", thiscall<FindTreeNode>),
-    unidentified(0x4b2244, 32, "ComponentD: the notice its node tree gives it when a node is added or removed",
-                 "which of the model instance's operations stands in this slot is not known: its tree's nodes call "
-                 "it with no arguments and use no result, and its primary table has more than one operation of that "
-                 "shape whose slot is not known (RemoveAllCreatedObjects, RefreshCreatedObjects, and perhaps the "
-                 "one that does nothing)"),
+    by_code(0x4b2244, 32, "ComponentD: the notice its node tree gives it when a node is added or removed",
+            kTreeNoticeCandidates),
     entry(0x4b220c, 0, "ComponentD's InterfaceRoot: deleting destructor", DeleteComponentDFromRoot.address),
     routine(0x4b220c, 4, "ComponentD's InterfaceRoot: FindInterface", thiscall<d_find_interface>),
     entry(0x4b220c, 12, "ComponentD's InterfaceRoot: GetModelProperty", 0x494a50),
@@ -402,8 +423,11 @@ bool is_routine(const GuestContext& ctx, uint32_t address) {
          std::find(kAdjustedDisplaced.begin(), kAdjustedDisplaced.end(), fn) == kAdjustedDisplaced.end();
 }
 
-// Whether two places of the list may share one word: they bind it alike.
-bool bind_alike(const LibraryBinding& a, const LibraryBinding& b) {
+// Whether two places of the list may share one word: they bind it alike
+// (the places served with a routine, with the routine each serves it with).
+bool bind_alike(const LibraryBinding& a, GuestFn a_routine, const LibraryBinding& b, GuestFn b_routine) {
+  const auto by_routine = [](const LibraryBinding& x) { return x.kind == K::Routine || x.kind == K::ByCode; };
+  if (by_routine(a) && by_routine(b)) return a_routine == b_routine;
   if (a.kind != b.kind) return false;
   if (a.kind == K::Adjusting) return a.entry == b.entry && a.adjust == b.adjust;
   return a.routine == b.routine;
@@ -465,44 +489,238 @@ AdjustingEntryRead ReadAdjustingEntry(const LibraryImage& image, const std::func
                             std::to_string(kMaxAdjustingSteps) + " jumps"};
 }
 
+namespace {
+
+// How far a routine's branches may reach from its entry, and how many of
+// its instructions the reading follows: the routines told apart by their
+// code are short.
+constexpr uint32_t kMaxRoutineSpan = 0x400;
+constexpr size_t kMaxRoutineInstructions = 512;
+
+// What a routine's code does, in the order the reading first reaches it:
+// the fall-through of each branch first, then its target.
+struct CodeReading {
+  enum class Step : uint8_t { TableCall, OtherIndirectCall, PushOne, ConstantStore };
+  struct Event {
+    Step step;
+    uint32_t offset = 0;  // of the table call or the store
+    uint32_t value = 0;   // the constant stored
+  };
+  bool returns_at_once = false;
+  std::vector<Event> events;
+  std::string broken;  // where the code can't be read to its ends
+};
+
+std::string offset_hex(uint32_t value) {
+  char text[12];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
+bool frame_register(uint8_t reg) { return reg == recomp::x86::kEsp || reg == recomp::x86::kEbp; }
+
+CodeReading read_routine(const LibraryImage& image, uint32_t word) {
+  namespace x86 = recomp::x86;
+  CodeReading reading;
+  const auto within = [&](uint32_t address) { return address >= word && address - word < kMaxRoutineSpan; };
+  std::vector<uint32_t> pending = {word};
+  std::set<uint32_t> seen;
+  size_t count = 0;
+  while (!pending.empty()) {
+    uint32_t at = pending.back();
+    pending.pop_back();
+    while (seen.insert(at).second) {
+      if (++count > kMaxRoutineInstructions) {
+        reading.broken = "goes on for more than " + std::to_string(kMaxRoutineInstructions) + " instructions";
+        return reading;
+      }
+      const std::span<const uint8_t> bytes = image.code(at);
+      if (bytes.empty()) {
+        reading.broken = "runs out of the executable's code at " + recomp::hex8(at);
+        return reading;
+      }
+      const x86::Instruction in = x86::decode(bytes.first(std::min(bytes.size(), kMaxEntryInstruction)), at);
+      if (!in.valid()) {
+        reading.broken = "holds no instruction at " + recomp::hex8(at);
+        return reading;
+      }
+      if (at == word && in.kind == x86::Kind::Ret && in.opcode == 0xC3) reading.returns_at_once = true;
+      const auto event = [&](CodeReading::Step step, uint32_t offset = 0, uint32_t value = 0) {
+        reading.events.push_back({step, offset, value});
+      };
+      bool ends = false;
+      switch (in.kind) {
+        case x86::Kind::Ret:
+        case x86::Kind::Int3:
+        case x86::Kind::JmpIndirect:
+          if (in.kind == x86::Kind::JmpIndirect) event(CodeReading::Step::OtherIndirectCall);
+          ends = true;
+          break;
+        case x86::Kind::JmpRel:
+          // A jump out of the routine goes on in another one, as a call would.
+          if (within(in.target)) pending.push_back(in.target);
+          ends = true;
+          break;
+        case x86::Kind::Jcc:
+          if (within(in.target)) pending.push_back(in.target);
+          break;
+        case x86::Kind::CallIndirect:
+          // Through an import word: a routine of another module, as a direct call.
+          if (in.memory.absolute()) break;
+          if (in.memory.present && in.memory.index == x86::kNoReg && !frame_register(in.memory.base) &&
+              !in.operand16)
+            event(CodeReading::Step::TableCall, in.memory.disp);
+          else
+            event(CodeReading::Step::OtherIndirectCall);
+          break;
+        case x86::Kind::PushImm:
+          if (in.immediate == 1) event(CodeReading::Step::PushOne);
+          break;
+        default:
+          // mov r/m, imm into memory outside the stack frame.
+          if ((in.opcode == 0xC6 || in.opcode == 0xC7) && in.extension == 0 && in.memory.present &&
+              !(in.memory.base != x86::kNoReg && frame_register(in.memory.base)))
+            event(CodeReading::Step::ConstantStore, in.memory.disp, in.immediate);
+          break;
+      }
+      if (ends) break;
+      at = in.end();
+    }
+  }
+  return reading;
+}
+
+bool has_shape(const CodeReading& reading, const LibraryCodeShape& shape) {
+  using Step = CodeReading::Step;
+  if (reading.returns_at_once != shape.returns_at_once) return false;
+  std::vector<uint32_t> calls;
+  bool pushed_one = false, flag_pushed = shape.flag_one_for == kNoCodeOffset, stored_one = false;
+  for (const CodeReading::Event& e : reading.events) {
+    switch (e.step) {
+      case Step::OtherIndirectCall: return false;
+      case Step::PushOne: pushed_one = true; break;
+      case Step::TableCall:
+        if (std::find(calls.begin(), calls.end(), e.offset) == calls.end()) calls.push_back(e.offset);
+        if (e.offset == shape.flag_one_for && !flag_pushed) {
+          if (!pushed_one) return false;
+          flag_pushed = true;
+        }
+        break;
+      case Step::ConstantStore:
+        if (e.offset != shape.stores_one_at || e.value != 1) return false;
+        stored_one = true;
+        break;
+    }
+  }
+  return flag_pushed && stored_one == (shape.stores_one_at != kNoCodeOffset) &&
+         std::equal(calls.begin(), calls.end(), shape.table_calls.begin(),
+                    shape.table_calls.begin() + shape.table_call_count) &&
+         calls.size() == shape.table_call_count;
+}
+
+std::string offsets_text(const std::vector<uint32_t>& offsets) {
+  std::string text;
+  for (size_t i = 0; i < offsets.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == offsets.size() ? " and " : ", ") + offset_hex(offsets[i]);
+  return text;
+}
+
+// What the reading found, for a refusal.
+std::string found_text(const CodeReading& reading) {
+  using Step = CodeReading::Step;
+  if (reading.returns_at_once) return "returns at once";
+  std::vector<uint32_t> calls;
+  std::vector<std::string> stores;
+  bool other = false, pushes_one = false;
+  for (const CodeReading::Event& e : reading.events) {
+    if (e.step == Step::TableCall && std::find(calls.begin(), calls.end(), e.offset) == calls.end())
+      calls.push_back(e.offset);
+    if (e.step == Step::ConstantStore) stores.push_back(std::to_string(e.value) + " at " + offset_hex(e.offset));
+    other = other || e.step == Step::OtherIndirectCall;
+    pushes_one = pushes_one || e.step == Step::PushOne;
+  }
+  std::string text = calls.empty() ? "makes no call through a table" : "calls through tables at " + offsets_text(calls);
+  if (other) text += ", calls through a register or an indexed address";
+  if (pushes_one) text += ", pushes 1";
+  for (const std::string& s : stores) text += ", stores " + s;
+  return text;
+}
+
+}  // namespace
+
+CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t word,
+                                         std::span<const LibraryCandidate> candidates) {
+  const CodeReading reading = read_routine(image, word);
+  const std::string code = "the code at " + recomp::hex8(word);
+  if (!reading.broken.empty()) return {std::nullopt, code + " " + reading.broken};
+  std::vector<size_t> fits;
+  for (size_t i = 0; i < candidates.size(); ++i)
+    if (has_shape(reading, candidates[i].shape)) fits.push_back(i);
+  if (fits.size() == 1) return {fits.front(), {}};
+  std::string names;
+  const auto list = [&](const std::vector<size_t>& which) {
+    for (size_t i = 0; i < which.size(); ++i)
+      names += std::string(i == 0 ? "" : i + 1 == which.size() ? " or " : ", ") + candidates[which[i]].name;
+  };
+  if (fits.empty()) {
+    std::vector<size_t> all(candidates.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    list(all);
+    return {std::nullopt, code + " " + found_text(reading) + ": it is none of " + names};
+  }
+  list(fits);
+  return {std::nullopt, code + " " + found_text(reading) + ": it fits more than one of " + names};
+}
+
 void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
   if (std::none_of(std::begin(kBindings), std::end(kBindings),
                    [&](const LibraryBinding& b) { return image.holds(b.place.table); }))
     return;
-  // The word each routine was bound at, and by which place.
-  std::map<uint32_t, size_t> claimed;
+  // The word each routine was bound at, by which place and with what.
+  std::map<uint32_t, std::pair<size_t, GuestFn>> claimed;
   const auto word_of = [&](const LibraryBinding& b, uint32_t slot) { return ctx.read32(b.place.table + slot); };
   const auto require_code = [&](const LibraryBinding& b, uint32_t word) {
     if (!image.is_code(word)) refuse(b, "its word " + recomp::hex8(word) + " is no code of the executable");
+  };
+  // Whether a word was bound already by another place, which must bind it
+  // alike (`routine`: what this place serves it with).
+  const auto already_claimed = [&](size_t i, uint32_t word, GuestFn routine) {
+    const auto it = claimed.find(word);
+    if (it == claimed.end()) return false;
+    const auto& [other, other_routine] = it->second;
+    if (!bind_alike(kBindings[other], other_routine, kBindings[i], routine))
+      refuse(kBindings[i], "its word " + recomp::hex8(word) + " is also " + place_text(kBindings[other].place) +
+                               ", a different routine");
+    return true;
+  };
+  // Serves a word with a routine, unless it runs another one already.
+  const auto serve = [&](size_t i, uint32_t word, GuestFn routine) {
+    if (already_claimed(i, word, routine)) return;
+    const GuestFn there = ctx.functions.find(word);
+    if (there != nullptr && there != routine)
+      refuse(kBindings[i], "its word " + recomp::hex8(word) + " already runs another routine of this build");
+    recomp::replace_function(ctx, word, routine);
+    claimed.emplace(word, std::pair{i, routine});
   };
   for (size_t i = 0; i < std::size(kBindings); ++i) {
     const LibraryBinding& b = kBindings[i];
     if (!image.holds(b.place.table)) refuse(b, "the executable has no table there");
     const uint32_t word = word_of(b, b.place.slot);
     switch (b.kind) {
-      case K::Routine: {
+      case K::Routine:
         require_code(b, word);
-        if (const auto it = claimed.find(word); it != claimed.end()) {
-          if (!bind_alike(kBindings[it->second], b))
-            refuse(b, "its word " + recomp::hex8(word) + " is also " + place_text(kBindings[it->second].place) +
-                          ", a different routine");
-          break;
-        }
-        const GuestFn there = ctx.functions.find(word);
-        if (there != nullptr && there != b.routine)
-          refuse(b, "its word " + recomp::hex8(word) + " already runs another routine of this build");
-        recomp::replace_function(ctx, word, b.routine);
-        claimed.emplace(word, i);
+        serve(i, word, b.routine);
+        break;
+      case K::ByCode: {
+        require_code(b, word);
+        const CodeIdentification found = IdentifyRoutineByCode(image, word, b.candidates);
+        if (!found.candidate) refuse(b, found.refused);
+        serve(i, word, b.candidates[*found.candidate].routine);
         break;
       }
       case K::Adjusting: {
         require_code(b, word);
-        if (const auto it = claimed.find(word); it != claimed.end()) {
-          if (!bind_alike(kBindings[it->second], b))
-            refuse(b, "its word " + recomp::hex8(word) + " is also " + place_text(kBindings[it->second].place) +
-                          ", a different routine");
-          break;
-        }
+        if (already_claimed(i, word, nullptr)) break;
         const GuestFn there = ctx.functions.find(word);
         if (there != nullptr && there != kAdjusted[i] && there != kAdjustedDisplaced[i])
           refuse(b, "its word " + recomp::hex8(word) + " already runs another routine of this build");
@@ -513,8 +731,9 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
           refuse(b, "its entry " + recomp::hex8(word) + " takes " + std::to_string(static_cast<int32_t>(read.entry->adjust)) +
                         " off ECX and goes on at " + recomp::hex8(read.entry->routine) + ", not " +
                         std::to_string(b.adjust) + " and " + recomp::hex8(b.entry));
-        recomp::replace_function(ctx, word, read.entry->displaced ? kAdjustedDisplaced[i] : kAdjusted[i]);
-        claimed.emplace(word, i);
+        const GuestFn adjusted = read.entry->displaced ? kAdjustedDisplaced[i] : kAdjusted[i];
+        recomp::replace_function(ctx, word, adjusted);
+        claimed.emplace(word, std::pair{i, adjusted});
         break;
       }
       case K::Entry:

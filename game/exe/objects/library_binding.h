@@ -12,9 +12,12 @@
 // and the slot: a word that is no code, a word that already runs another
 // routine, one word that two places claim for different routines, an
 // entry where another belongs. A place whose routine is not known here is
-// served with a stop that names the place when the game calls it.
+// served with a stop that names the place when the game calls it. A place
+// that more than one routine of this build fits is told by the code its
+// word leads to: the copy's code must fit exactly one of them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +45,30 @@ enum class LibraryPlaceKind {
   EntryAmong,    // one of the slots from `slot` to `last_slot` must hold `entry`
   Adjusting,     // must hold code that takes `adjust` off ECX and jumps on into `entry`
   Unidentified,  // served with a stop naming it; `missing` says why
+  ByCode,        // served with the one of `candidates` whose shape its code has
+};
+
+// What tells a routine apart by its code, read from its entry along its
+// jumps and branches (not into the routines it calls).
+inline constexpr uint32_t kNoCodeOffset = 0xFFFFFFFFu;
+struct LibraryCodeShape {
+  // A bare ret at the entry: the routine does nothing.
+  bool returns_at_once = false;
+  // Its calls through the table of the object it calls (call [reg+n]), by
+  // the byte offset n, in the order the code first reaches them; it makes
+  // no other call through a table, a register or an indexed address.
+  std::array<uint32_t, 4> table_calls{};
+  uint32_t table_call_count = 0;
+  // The offset of a table call the constant 1 is pushed for beforehand.
+  uint32_t flag_one_for = kNoCodeOffset;
+  // Where it stores the constant 1, at this offset of a pointer; it stores
+  // no other constant outside its own stack frame (none at all without).
+  uint32_t stores_one_at = kNoCodeOffset;
+};
+struct LibraryCandidate {
+  const char* name;
+  recomp::GuestFn routine;
+  LibraryCodeShape shape;
 };
 
 struct LibraryBinding {
@@ -52,6 +79,7 @@ struct LibraryBinding {
   uint32_t last_slot = 0;
   const char* missing = nullptr;
   uint32_t adjust = 0;
+  std::span<const LibraryCandidate> candidates = {};
 };
 
 // Every place the binding reads, in one list.
@@ -84,6 +112,16 @@ struct AdjustingEntryRead {
 // of this build.
 AdjustingEntryRead ReadAdjustingEntry(const LibraryImage& image, const std::function<bool(uint32_t)>& known,
                                       uint32_t word);
+
+// Which of `candidates` the routine at `word` is: the only one whose shape
+// its code has. Refused, saying what the code does, when it has none of
+// them, more than one, or is no code that can be read to its ends.
+struct CodeIdentification {
+  std::optional<size_t> candidate;
+  std::string refused;
+};
+CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t word,
+                                         std::span<const LibraryCandidate> candidates);
 
 // Binds every place of `library_bindings()` from the tables in guest
 // memory. Stops the run, naming the place, at a table laid out otherwise.

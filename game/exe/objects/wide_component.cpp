@@ -178,6 +178,8 @@ uint32_t SumCreatedObjectQueries(GuestContext& ctx, uint32_t self, uint32_t a, u
   return sum;
 }
 
+void WideNoOp(GuestContext&, uint32_t) {}
+
 void ReleaseWideChildren(GuestContext& ctx, uint32_t self) {
   release_all_created(ctx, self);
   const uint32_t root = root_node(ctx, self);

@@ -51,6 +51,8 @@ uint32_t GetCreatedObject(GuestContext& ctx, uint32_t self, uint32_t index);
 uint32_t FindCreatedObject(GuestContext& ctx, uint32_t self, uint32_t key);
 void RefreshCreatedObjects(GuestContext& ctx, uint32_t self);
 uint32_t SumCreatedObjectQueries(GuestContext& ctx, uint32_t self, uint32_t a, uint32_t b, uint32_t c);
+// The operation without arguments that does nothing.
+void WideNoOp(GuestContext& ctx, uint32_t self);
 // Gives back the created objects (newest first), then the root node, whose
 // word is cleared; then ComponentBase's own version.
 void ReleaseWideChildren(GuestContext& ctx, uint32_t self);

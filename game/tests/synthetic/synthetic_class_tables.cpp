@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <utility>
 
 #include "exe/objects/bridges.h"
@@ -11,6 +12,7 @@
 #include "exe/objects/collections.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/component_classes.h"
+#include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
 #include "exe/objects/descriptors.h"
 #include "exe/objects/factories.h"
@@ -29,6 +31,7 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/typed_lists.h"
 #include "exe/objects/value_components.h"
+#include "exe/objects/wide_component.h"
 #include "exe/saves/display_preview.h"
 #include "harvolink/toolkit_list.h"
 
@@ -99,11 +102,57 @@ enum ComponentCode : uint32_t {
   kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
   kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
-  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideTreeChanged, kWideFindCreated,
+  kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideFindCreated,
   kGroupAddChild, kGroupRemoveChild, kGroupFindChild,                   // ComponentA, on
+  kComponentCodeCount
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
 constexpr uint32_t code_word(ComponentCode routine) { return kComponentCode + 8 * routine; }
+
+// The model instance's refresh of its created objects, which its primary
+// table names where its node tree's notice goes: the program tells it by
+// its code, so the image holds that code, after the words above.
+constexpr uint32_t kWideRefreshCode = (code_word(kComponentCodeCount) + 15) & ~15u;
+
+// The refresh as a compiler lays it out: a walk along the links of the
+// created objects' list, the test at the bottom, and for each object its
+// slots 13 and 10, and 11 (out of line) where 10 answered nonzero.
+std::vector<uint8_t> refresh_code() {
+  const auto b = [](uint32_t v) { return static_cast<uint8_t>(v); };
+  const uint32_t list = exe::kWideCreatedObjects;
+  const uint32_t first = list + harvolink::kListFirst, end = list + harvolink::kListSentinel;
+  const auto call_slot = [&](uint32_t slot) {  // mov ecx, [esi+item]; mov eax, [ecx]; call [eax+slot]
+    return std::vector<uint8_t>{0x8B, 0x4E, b(harvolink::kLinkItem), 0x8B, 0x01, 0xFF, 0x50, b(slot)};
+  };
+  std::vector<uint8_t> code = {0x56, 0x57, 0x8B, 0xF9,                          // push esi; push edi; mov edi, ecx
+                               0x8B, 0xB7, b(first), b(first >> 8), 0, 0,       // mov esi, [edi+first]
+                               0x8D, 0xBF, b(end), b(end >> 8), 0, 0};          // lea edi, [edi+end]
+  const auto append = [&](const std::vector<uint8_t>& more) { code.insert(code.end(), more.begin(), more.end()); };
+  const auto jump = [&](uint8_t opcode) {  // a short jump, its distance set later
+    code.insert(code.end(), {opcode, 0});
+    return code.size();
+  };
+  const auto land = [&](size_t jump_end, size_t target) { code[jump_end - 1] = b(target - jump_end); };
+  const size_t to_test = jump(0xEB);
+  const size_t body = code.size();
+  append(call_slot(exe::kObjectChangedSlot));
+  append(call_slot(exe::kObjectRunningSlot));
+  append({0x85, 0xC0});  // test eax, eax
+  const size_t to_start = jump(0x75);
+  const size_t next = code.size();
+  append({0x8B, 0x76, b(harvolink::kLinkNext)});  // mov esi, [esi+next]
+  land(to_test, code.size());
+  append({0x3B, 0xF7});  // cmp esi, edi
+  const size_t to_body = jump(0x75);
+  code[to_body - 1] = b(body - to_body);
+  append({0x5F, 0x5E, 0xC3});
+  land(to_start, code.size());
+  append(call_slot(exe::kObjectStartedSlot));
+  const size_t to_next = jump(0xEB);
+  code[to_next - 1] = b(next - to_next);
+  code.resize((code.size() + 15) & ~size_t{15}, 0xCC);
+  return code;
+}
 
 // The scene node's NodeInterface entries that forward to its transform
 // part (ECX less 132), 16 bytes apart in the game's code.
@@ -349,6 +398,10 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code() {
       at += kAdjustingStep;
     }
   }
+  std::vector<uint8_t> refresh = refresh_code();
+  if (kWideRefreshCode + refresh.size() > kObjectListDelete)
+    throw std::logic_error("synthetic image: the model instance's refresh covers the object lists' words");
+  code.push_back({kWideRefreshCode, std::move(refresh)});
   return code;
 }
 
@@ -517,7 +570,7 @@ std::vector<ClassTable> class_tables() {
                     scene_node_locator(0)});
   tables.push_back({0x4b2244u,
                     {BindModelInstance.address, code_word(kWideAdd), code_word(kWideRemove), 0, 0, 0,
-                     code_word(kWideFindCreated), code_word(kWideFindNode), code_word(kWideTreeChanged)},
+                     code_word(kWideFindCreated), code_word(kWideFindNode), kWideRefreshCode},
                     "ComponentD", model_instance_locator(0)});
   tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
                     "ComponentD.InterfaceRoot", model_instance_locator(164)});

@@ -63,7 +63,8 @@ std::vector<ImageRange> class_data_ranges();
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data();
 
 // The machine code of the component classes' this-adjusting entries the
-// class tables name, at their addresses in the image's code.
+// class tables name, and of the routines the program tells by their code,
+// at their addresses in the image's code.
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code();
 
 }  // namespace game::synthetic

@@ -14,6 +14,7 @@
 #include "exe/objects/component_group.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/wide_component.h"
 #include "objects_test.h"
 
 namespace game::exe::test {
@@ -45,6 +46,153 @@ std::vector<uint8_t> entry_code(uint32_t at, uint32_t adjust, uint32_t target, E
   return code;
 }
 
+// Routines' code with forward and backward short jumps to labels, as the
+// places told by their code read it.
+class Assembly {
+ public:
+  Assembly& operator()(std::initializer_list<uint8_t> bytes) {
+    code_.insert(code_.end(), bytes);
+    return *this;
+  }
+  Assembly& word(uint32_t v) {
+    for (int i = 0; i < 4; ++i) code_.push_back(static_cast<uint8_t>(v >> 8 * i));
+    return *this;
+  }
+  Assembly& label(char name) {
+    labels_[name] = code_.size();
+    return *this;
+  }
+  // jmp (EB) or a jcc (7x) to a label.
+  Assembly& jump(uint8_t opcode, char name) {
+    code_.push_back(opcode);
+    jumps_.push_back({code_.size(), name});
+    code_.push_back(0);
+    return *this;
+  }
+  // mov reg, [ecx or the object's register]; call [reg+offset]: a call
+  // through the table of the object in `object` (an r/m code: 1 ecx, 7 edi).
+  Assembly& table_call(uint8_t object, uint8_t offset) {
+    (*this)({0x8B, static_cast<uint8_t>(object)});  // mov eax, [object]
+    if (object != 1) (*this)({0x8B, static_cast<uint8_t>(0xC8 | object)});  // mov ecx, object
+    return (*this)({0xFF, 0x50, offset});
+  }
+  Assembly& import_call(uint32_t word_at) { return (*this)({0xFF, 0x15}).word(word_at); }
+  std::vector<uint8_t> code() const {
+    std::vector<uint8_t> done = code_;
+    for (const auto& [at, name] : jumps_) done[at] = static_cast<uint8_t>(labels_.at(name) - (at + 1));
+    return done;
+  }
+
+ private:
+  std::vector<uint8_t> code_;
+  std::map<char, size_t> labels_;
+  std::vector<std::pair<size_t, char>> jumps_;
+};
+
+// Import words the shaped routines call through (never run).
+constexpr uint32_t kImportA = 0x4b9000u, kImportB = 0x4b9004u, kImportC = 0x4b9008u, kImportD = 0x4b900cu;
+
+// RefreshCreatedObjects as a compiler lays it out: each created object's
+// slots 13 and 10, and 11 where 10 answered nonzero.
+enum class Refresh {
+  TestFirst,         // the list's links, the end tested before the body
+  BodyAfterAJump,    // the test at the bottom, slot 11's call out of line
+  ThroughAnIterator, // a toolkit iterator on the stack, a frame state word
+  OnlyTwoSlots,      // slot 11's call left out
+  SlotsInAnotherOrder,
+};
+std::vector<uint8_t> refresh_code(Refresh layout) {
+  Assembly a;
+  const auto body_calls = [&](uint8_t object) {
+    a.table_call(object, layout == Refresh::SlotsInAnotherOrder ? 0x28 : 0x34);
+    if (object == 1) a({0x8B, 0x4E, 0x08});  // mov ecx, [esi+8]
+    a.table_call(object, layout == Refresh::SlotsInAnotherOrder ? 0x34 : 0x28);
+  };
+  if (layout == Refresh::ThroughAnIterator) {
+    a({0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10, 0x56, 0x57, 0x8B, 0xF1});  // frame; mov esi, ecx
+    a({0x8D, 0x86, 0x88, 0, 0, 0, 0x50, 0x8D, 0x4D, 0xF0}).import_call(kImportA);
+    a({0xC7, 0x45, 0xFC, 0, 0, 0, 0}).jump(0xEB, 't');  // mov [ebp-4], 0
+    a.label('l')({0x8D, 0x4D, 0xF0}).import_call(kImportB)({0x8B, 0xF8});  // the element: edi
+    body_calls(7);
+    a({0x85, 0xC0}).jump(0x74, 'n').table_call(7, 0x2c);
+    a.label('n')({0x8D, 0x4D, 0xF0}).import_call(kImportC);
+    a.label('t')({0x8D, 0x4D, 0xF0}).import_call(kImportD)({0x85, 0xC0}).jump(0x74, 'l');
+    a({0x8D, 0x4D, 0xF0}).import_call(kImportA)({0x5F, 0x5E, 0x8B, 0xE5, 0x5D, 0xC3});
+    return a.code();
+  }
+  // push esi; push edi; mov edi, ecx; mov esi, [edi+0x90]; lea edi, [edi+0x8c]
+  a({0x56, 0x57, 0x8B, 0xF9, 0x8B, 0xB7, 0x90, 0, 0, 0, 0x8D, 0xBF, 0x8C, 0, 0, 0});
+  const auto item = [&] { a({0x8B, 0x4E, 0x08}); };  // mov ecx, [esi+8]
+  if (layout == Refresh::BodyAfterAJump) {
+    a.jump(0xEB, 't');
+    a.label('l'), item(), body_calls(1);
+    a({0x85, 0xC0}).jump(0x75, 's');
+    a.label('n')({0x8B, 0x76, 0x04});
+    a.label('t')({0x3B, 0xF7}).jump(0x75, 'l')({0x5F, 0x5E, 0xC3});
+    a.label('s'), item(), a.table_call(1, 0x2c).jump(0xEB, 'n');
+    return a.code();
+  }
+  a({0x3B, 0xF7}).jump(0x74, 'd');
+  a.label('l'), item(), body_calls(1);
+  if (layout != Refresh::OnlyTwoSlots) a({0x85, 0xC0}).jump(0x74, 'n'), item(), a.table_call(1, 0x2c);
+  a.label('n')({0x8B, 0x76, 0x04, 0x3B, 0xF7}).jump(0x75, 'l');
+  a.label('d')({0x5F, 0x5E, 0xC3});
+  return a.code();
+}
+
+// The releases of every created object, newest first, through the owner
+// (ComponentInterfaceB's slot 7) with the flag 1: RemoveAllCreatedObjects
+// then sets listChanged (+0x74); the component's ReleaseChildren does not,
+// gives back its root node and goes on in the component base's version.
+enum class Release { RemoveAll, ReleaseChildren, AfterARefresh };
+std::vector<uint8_t> release_code(Release kind) {
+  Assembly a;
+  if (kind == Release::AfterARefresh) {
+    std::vector<uint8_t> refresh = refresh_code(Refresh::TestFirst);
+    refresh.pop_back();  // its ret: the release follows
+    for (uint8_t b : refresh) a({b});
+  }
+  const auto release = [&](std::initializer_list<uint8_t> object_to_eax) {
+    a({0x6A, 0x01})(object_to_eax);                   // push 1; the object
+    a({0x8B, 0x48, 0x04, 0x8B, 0x49, 0x08, 0x8D, 0x4C, 0x01, 0x04, 0x51});  // its part B; push
+    a({0x8B, 0x46, 0x04, 0x8B, 0x48, 0x08, 0x8D, 0x4C, 0x31, 0x04});        // the component's part B
+    a.table_call(1, 0x1c)({0x8B, 0xC8, 0x8B, 0x10, 0xFF, 0x52, 0x20});     // its owner; release
+  };
+  a({0x56, 0x8B, 0xF1}).jump(0xEB, 't');
+  a.label('l');
+  release({0x8B, 0x86, 0x8C, 0, 0, 0, 0x8B, 0x40, 0x08});  // the last link's object
+  a({0x8D, 0x8E, 0x88, 0, 0, 0}).import_call(kImportB);      // remove the last link
+  a.label('t')({0x8D, 0x8E, 0x88, 0, 0, 0}).import_call(kImportC)({0x85, 0xC0}).jump(0x74, 'l');
+  if (kind == Release::ReleaseChildren) {
+    release({0x8B, 0x86, 0x98, 0, 0, 0});                  // the root node
+    a({0x8D, 0x4E, 0x3C, 0x5E, 0xE9}).word(0x1234);        // on into the base's version
+    return a.code();
+  }
+  a({0xC7, 0x46, 0x74, 0x01, 0, 0, 0, 0x5E, 0xC3});        // mov [esi+0x74], 1
+  return a.code();
+}
+
+// AddCreatedObject: the owner's create (its slot 7), the new object's
+// init (slot 0), on failure its release with the flag 0, and with the
+// start flag its slot 11.
+std::vector<uint8_t> add_created_code() {
+  Assembly a;
+  a({0x56, 0x57, 0x8B, 0xF1, 0x8B, 0x46, 0x04, 0x8B, 0x48, 0x08, 0x8D, 0x4C, 0x31, 0x04, 0x51});
+  a.table_call(1, 0x1c)({0xFF, 0x74, 0x24, 0x10, 0x8B, 0xC8, 0x8B, 0x10, 0xFF, 0x52, 0x1C});
+  a({0x85, 0xC0}).jump(0x74, 'd')({0x8B, 0xF8, 0xFF, 0x74, 0x24, 0x14, 0x8B, 0x07, 0x8B, 0xCF, 0xFF, 0x10});
+  a({0x85, 0xC0}).jump(0x75, 'k');
+  a({0x6A, 0x00, 0x8B, 0x46, 0x04, 0x8B, 0x48, 0x08, 0x8D, 0x4C, 0x31, 0x04});
+  a.table_call(1, 0x1c)({0x8B, 0xC8, 0x8B, 0x10, 0xFF, 0x52, 0x20, 0x33, 0xC0}).jump(0xEB, 'd');
+  a.label('k')({0x83, 0x7C, 0x24, 0x10, 0x00}).jump(0x74, 'r').table_call(7, 0x2c);
+  a.label('r')({0x8B, 0xC7});
+  a.label('d')({0x5F, 0x5E, 0xC2, 0x0C, 0x00});
+  return a.code();
+}
+
+// Where the routines told by their code lie in the fixture's code.
+constexpr uint32_t kShapedCode = 0x00688000u;
+constexpr std::pair<uint32_t, uint32_t> kTreeNotice{0x4b2244u, 32u};
+
 class LibraryBindingTest : public ObjectsTest {
  protected:
   LibraryBindingTest() {
@@ -53,7 +201,7 @@ class LibraryBindingTest : public ObjectsTest {
     // entry stands in the middle of the three pass slots, the other two
     // get words of their own.
     std::map<GuestFn, uint32_t> words;
-    uint32_t next = kFreshCode;
+    uint32_t next = kFreshCode, shaped = kShapedCode;
     for (const LibraryBinding& b : library_bindings()) {
       uint32_t& at = layout[{b.place.table, b.place.slot}];
       switch (b.kind) {
@@ -67,6 +215,10 @@ class LibraryBindingTest : public ObjectsTest {
         case LibraryPlaceKind::Adjusting:
           at = next += 16;
           code[at] = entry_code(at, b.adjust, b.entry);
+          break;
+        case LibraryPlaceKind::ByCode:
+          at = shaped += 0x200;
+          code[at] = refresh_code(Refresh::TestFirst);
           break;
       }
     }
@@ -168,6 +320,27 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   EXPECT_EQ((call<Thiscall, Init>(word(0x4b1d94, 0), b + 144, 0u, 0u, 0u, 0u)), 1u);
   EXPECT_EQ(init_self, b + 56);
 
+  // The notice the model instance's tree gives it, told by its code, is
+  // the refresh: each created object's slots 13 and 10, and 11 where 10
+  // answers nonzero.
+  std::vector<std::string> refreshed;
+  const uint32_t wide = kData + 0x4000;
+  make_list(wide + kWideCreatedObjects);
+  for (uint32_t i = 0; i < 2; ++i) {
+    const uint32_t object = kData + 0x5000 + 0x100 * i, table = object + 0x40;
+    plant32(object, table);
+    for (const uint32_t s : {kObjectChangedSlot, kObjectRunningSlot, kObjectStartedSlot})
+      plant32(table + s, ObjectsTest::code([&refreshed, i, s](GuestContext& c) {
+                detail::Shape<Thiscall, uint32_t(uint32_t)>::serve(c, [&](GuestContext&, uint32_t) {
+                  refreshed.push_back(std::to_string(i) + ": " + std::to_string(s / 4));
+                  return s == kObjectRunningSlot ? i : 0u;
+                });
+              }));
+    append_element(wide + kWideCreatedObjects, object);
+  }
+  call<Thiscall, void(uint32_t)>(word(kTreeNotice.first, kTreeNotice.second), wide);
+  EXPECT_EQ(refreshed, (std::vector<std::string>{"0: 13", "0: 10", "1: 13", "1: 10", "1: 11"}));
+
   // A place whose routine is not known stops the game when it is called,
   // naming the place.
   EXPECT_FATAL((call<Thiscall, void(uint32_t, uint32_t)>(word(0x4b23ec, 0), e, 0u)),
@@ -181,6 +354,36 @@ TEST_F(LibraryBindingTest, ACopyWithoutTheLibrarysTablesBindsNothing) {
   bind();
   EXPECT_EQ(ctx.functions.find(kFreshCode + 16), nullptr);
 }
+
+// The model instance's tree notice as the copy's code may lay out each
+// operation it can be: the word is served with that one.
+struct NoticeCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  GuestFn routine;
+};
+class LibraryBindingByCode : public LibraryBindingTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(LibraryBindingByCode, ServesTheWordWithTheRoutineItsCodeIs) {
+  code[layout[kTreeNotice]] = GetParam().code;
+  plant_layout();
+  bind();
+  EXPECT_EQ(ctx.functions.find(word(kTreeNotice.first, kTreeNotice.second)), GetParam().routine);
+  bind();  // binding again changes nothing
+  EXPECT_EQ(ctx.functions.find(word(kTreeNotice.first, kTreeNotice.second)), GetParam().routine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryBindingByCode,
+    ::testing::Values(
+        NoticeCase{"RefreshTestingFirst", refresh_code(Refresh::TestFirst), &emulated<Thiscall, RefreshCreatedObjects>},
+        NoticeCase{"RefreshWithItsBodyAfterAJump", refresh_code(Refresh::BodyAfterAJump),
+                   &emulated<Thiscall, RefreshCreatedObjects>},
+        NoticeCase{"RefreshThroughAnIterator", refresh_code(Refresh::ThroughAnIterator),
+                   &emulated<Thiscall, RefreshCreatedObjects>},
+        NoticeCase{"RemoveAll", release_code(Release::RemoveAll), &emulated<Thiscall, RemoveAllCreatedObjects>},
+        NoticeCase{"NothingAtAll", {0xC3}, &emulated<Thiscall, WideNoOp>}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
 // The adjusting entries the compilers of the game's time lay out, and
 // other code that a table word may lead to.
@@ -303,6 +506,40 @@ INSTANTIATE_TEST_SUITE_P(
         OtherLayout{"AForwardingEntryWhereTheNodeHasItsOwn",
                     [](LibraryBindingTest& t) { t.layout[{0x4b1f44u, 24u}] = t.layout[{0x4b1f44u, 4u}]; },
                     "the class table 0x004b1f44, slot 6 (ComponentC's NodeInterface: AddChildNode): it holds 0x"},
+        OtherLayout{"ANoticeOfAddCreatedObjectsShape",
+                    [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = add_created_code(); },
+                    "the class table 0x004b2244, slot 8 (ComponentD: the notice its node tree gives it when a node "
+                    "is added or removed): the code at 0x00688200 calls through tables at 0x1c, 0x0, 0x20 and 0x2c: "
+                    "it is none of RefreshCreatedObjects, RemoveAllCreatedObjects or the wide component's "
+                    "operation that does nothing"},
+        OtherLayout{"ANoticeCallingTwoOfTheRefreshsSlots",
+                    [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = refresh_code(Refresh::OnlyTwoSlots); },
+                    "slot 8 (ComponentD: the notice its node tree gives it when a node is added or removed): the "
+                    "code at 0x00688200 calls through tables at 0x34 and 0x28: it is none of"},
+        OtherLayout{"ANoticeCallingTheRefreshsSlotsInAnotherOrder",
+                    [](LibraryBindingTest& t) {
+                      t.code[t.layout[kTreeNotice]] = refresh_code(Refresh::SlotsInAnotherOrder);
+                    },
+                    "calls through tables at 0x28, 0x34 and 0x2c: it is none of"},
+        OtherLayout{"ANoticeOfReleaseChildrensShape",
+                    [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = release_code(Release::ReleaseChildren); },
+                    "calls through tables at 0x1c and 0x20, pushes 1: it is none of"},
+        OtherLayout{"ANoticeOfTwoShapesAtOnce",
+                    [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = release_code(Release::AfterARefresh); },
+                    "calls through tables at 0x34, 0x28, 0x2c, 0x1c and 0x20, pushes 1, stores 1 at 0x74: it is "
+                    "none of"},
+        OtherLayout{"ANoticeThatDoesNothingAfterAPush",
+                    [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = {0x6A, 0x01, 0x59, 0xC3}; },
+                    "the code at 0x00688200 makes no call through a table, pushes 1: it is none of"},
+        OtherLayout{"ANoticeRunningOutOfTheCode",
+                    [](LibraryBindingTest& t) {
+                      t.layout[kTreeNotice] = kFreshEnd - 4;
+                      t.code[kFreshEnd - 4] = {0xEB, 0x00, 0x90, 0x90};  // on past the code's end
+                    },
+                    "the code at 0x0068fffc runs out of the executable's code at 0x00690000"},
+        OtherLayout{"ANoticeThatIsNoCode", [](LibraryBindingTest& t) { t.layout[kTreeNotice] = 0x4c0000u; },
+                    "slot 8 (ComponentD: the notice its node tree gives it when a node is added or removed): its "
+                    "word 0x004c0000 is no code"},
         OtherLayout{"ATableTheCopyLacks", [](LibraryBindingTest& t) { t.missing_tables.insert(0x4b1ddcu); },
                     "the class table 0x004b1ddc, slot 2 (ComponentB's PlaybackInterface: release (does nothing)): "
                     "the executable has no table there"}),
