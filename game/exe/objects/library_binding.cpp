@@ -1,8 +1,8 @@
 #include "exe/objects/library_binding.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <set>
