@@ -64,6 +64,16 @@ uint32_t interface_of(const GuestContext& ctx, uint32_t object) {
   return object != 0 ? virtual_base(ctx, object, 4, 2) : 0;
 }
 
+// The ComponentInterface of the component whose base part's operation runs
+// with `self`: these operations are entered at part + 48, where a
+// ComponentBase built alone has its interface; in a larger class the
+// interface lies elsewhere, where the base part's virtual-base table (at
+// the part's start) places it. Their virtual calls on the component go
+// there.
+uint32_t own_interface(const GuestContext& ctx, uint32_t self) {
+  return virtual_base(ctx, self - kPartFromInterface, 0, 2);
+}
+
 // A component's name through slot 2 of its interface.
 uint32_t name_of(GuestContext& ctx, uint32_t interface) {
   return call_virtual<uint32_t(uint32_t)>(ctx, interface, kComponentNameSlot);
@@ -176,7 +186,7 @@ GUEST_BODY(InitComponent)(GuestContext& ctx, uint32_t self, uint32_t, uint32_t n
       // A scene that made nothing, or an object of another class, fails the
       // child as a refused bind does.
       if (child != 0 && call_with_handle_copy(ctx, child, kBindSlot, element, self) != 0) {
-        call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, self, kComponentAddChildSlot, child);
+        call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, own_interface(ctx, self), kComponentAddChildSlot, child);
         return false;
       }
       remove_from_scene(ctx, scene, interface_of(ctx, child), 0);
@@ -187,7 +197,7 @@ GUEST_BODY(InitComponent)(GuestContext& ctx, uint32_t self, uint32_t, uint32_t n
       return true;
     });
     if (failed) {
-      call_virtual<void(uint32_t)>(ctx, self, kComponentRemoveAllSlot);
+      call_virtual<void(uint32_t)>(ctx, own_interface(ctx, self), kComponentRemoveAllSlot);
       result = 0;
     }
   }
@@ -207,13 +217,13 @@ GUEST_BODY(RemoveAllChildren)(GuestContext& ctx, uint32_t self) {
 GUEST_BODY(GetNameString)(GuestContext&, uint32_t self) { return self - kNameFromInterface; }
 
 GUEST_BODY(HasName)(GuestContext& ctx, uint32_t self, uint32_t name) {
-  return tk::compare_string(ctx, name_of(ctx, self), name) == 0 ? 1 : 0;
+  return tk::compare_string(ctx, name_of(ctx, own_interface(ctx, self)), name) == 0 ? 1 : 0;
 }
 
 namespace {
 // The context object's answer in `slot`; 0 while the component has none.
 uint32_t ask_context(GuestContext& ctx, uint32_t self, uint32_t slot) {
-  const uint32_t context = call_virtual<uint32_t(uint32_t)>(ctx, self, kComponentContextSlot);
+  const uint32_t context = call_virtual<uint32_t(uint32_t)>(ctx, own_interface(ctx, self), kComponentContextSlot);
   return context != 0 ? call_virtual<uint32_t(uint32_t)>(ctx, context, slot) : 0;
 }
 }  // namespace
@@ -254,7 +264,7 @@ GUEST_BODY(RemoveChild)(GuestContext& ctx, uint32_t self, uint32_t name) {
     tk::iterator_remove(ctx, iterator);
     return true;
   });
-  if (!removed) report_names(ctx, kNoChildText, {{name, kNoChildMiddle}, {name_of(ctx, self), kNoChildTail}}, 1);
+  if (!removed) report_names(ctx, kNoChildText, {{name, kNoChildMiddle}, {name_of(ctx, own_interface(ctx, self)), kNoChildTail}}, 1);
 }
 
 GUEST_BODY(SumChildResults)(GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }

@@ -18,7 +18,10 @@
 #include "exe/objects/components.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/streamables.h"
 #include "exe/objects/node_hierarchy.h"
+#include "exe/objects/key_tracks.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/wide_component.h"
 #include "pe/x86_decode.h"
 #include "sys/fatal.h"
@@ -378,6 +381,21 @@ constexpr LibraryBinding kBindings[] = {
     entry(0x4b390c, 12, "StreamObjectD's Streamable: Write", 0x4ae340),
     entry(0x4b3944, 8, "StreamObjectE's Streamable: Read", 0x4ae400),
     entry(0x4b3944, 12, "StreamObjectE's Streamable: Write", 0x4ae410),
+
+    // The value sources (KeyTrackBase, what the game's value access makes
+    // a value component from): the deleting destructor a source's last
+    // handle reaches, and its pair list's node copy and node deletion.
+    routine(kKeyTrackBaseStreamableTable, 0, "KeyTrackBase's Streamable: deleting destructor",
+            thiscall<DeleteKeyTrackBase>),
+    routine(kStringPairListTable, 4, "StringPairList: copy of a node", thiscall<CopyStringPairNode>),
+    routine(kStringPairListTable, 8, "StringPairList: deletion of a node", thiscall<DeleteStringPairNode>),
+
+    // The object groups with values (ObjectGroupC, a playback's template):
+    // the deleting destructor, and the value list's node copy and deletion.
+    routine(kObjectGroupCStreamableTable, 0, "ObjectGroupC's Streamable: deleting destructor",
+            thiscall<DeleteObjectGroupC>),
+    routine(kNamedValueListTable, 4, "NamedValueList: copy of a node", thiscall<CopyNamedValueNode>),
+    routine(kNamedValueListTable, 8, "NamedValueList: deletion of a node", thiscall<DeleteNamedValueNode>),
 };
 
 std::string place_text(const LibraryTablePlace& place) {

@@ -23,11 +23,13 @@
 #include "exe/objects/library_scene.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/node_hierarchy.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/scene_view.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
+#include "exe/objects/streamables.h"
 #include "exe/objects/streams.h"
 #include "exe/objects/typed_lists.h"
 #include "exe/objects/value_components.h"
@@ -104,6 +106,8 @@ enum ComponentCode : uint32_t {
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
   kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideFindCreated,
   kGroupAddChild, kGroupRemoveChild, kGroupFindChild,                   // ComponentA, on
+  kValueSourceDelete, kPairCopy, kPairDelete,                           // KeyTrackBase
+  kGroupCDelete, kNamedValueCopy, kNamedValueDelete,                    // ObjectGroupC
   kComponentCodeCount
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
@@ -342,6 +346,8 @@ std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
 
 }  // namespace
 
+uint32_t group_c_delete_word() { return code_word(kGroupCDelete); }
+
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
   for (uint32_t index = 0; index < kComponentTypes; ++index) {
@@ -516,6 +522,13 @@ std::vector<ClassTable> class_tables() {
                     {DeleteComponentBaseList.address, CopyBaseListElement.address, free_node},
                     "ComponentBaseList"});
   tables.push_back({kHolderListTable, {DeleteHolderList.address, CopyHolderListCell.address, free_node}, "HolderList"});
+  // The created-object lists of the model instance and the scene node.
+  tables.push_back({kComponentWideListTable,
+                    {DeleteComponentWideList.address, CopyWideListElement.address, free_node},
+                    "ComponentWideList"});
+  tables.push_back({kComponentLargeListTable,
+                    {DeleteComponentLargeList.address, CopyLargeListElement.address, free_node},
+                    "ComponentLargeList"});
 
   // The component classes' tables where the program binds them (the words
   // of other slots are 0: nothing of the synthetic game calls them).
@@ -561,7 +574,10 @@ std::vector<ClassTable> class_tables() {
     for (const Forwarded& f : kNodeForwarded) node.at(f.slot / 4) = std::exchange(forward, forward + kNodeForwardStep);
     tables.push_back({0x4b1f44u, node, "ComponentC.NodeInterface", scene_node_locator(352)});
   }
-  tables.push_back({0x4b1f8cu, {0}, "ComponentC.ValueInterface", scene_node_locator(344)});
+  tables.push_back({0x4b1f8cu,
+                    {FindNodeValue.address, AttachNodeDriver.address, DetachNodeDriver.address, GetNodeDriver.address,
+                     AnimateNode.address},
+                    "ComponentC.ValueInterface", scene_node_locator(344)});
   tables.push_back({0x4b1fa4u, interface_words(kAdjustedSceneNode, {{1, 0x4948a0u}}), "ComponentC.ComponentInterface",
                     scene_node_locator(336)});
   tables.push_back({0x4b1fd4u, {DeleteComponentCFromRoot.address, 0x494880u}, "ComponentC.InterfaceRoot",
@@ -589,6 +605,24 @@ std::vector<ClassTable> class_tables() {
   tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
   tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});
   tables.push_back({0x4b23ecu, {code_word(kTransformedBind)}, "ComponentE"});
+  // The value sources (KeyTrackBase) the game's value access makes: the
+  // StreamableObject operations, the Streamable part's (deleting
+  // destructor, class name, Read, Write, WriteObject) and the pair list's.
+  tables.push_back({kKeyTrackBaseTable,
+                    {StreamableGetClassName.address, StreamableGetObjectName.address,
+                     StreamableHasObjectName.address, StreamableGetKind.address},
+                    "KeyTrackBase"});
+  tables.push_back({kKeyTrackBaseStreamableTable,
+                    {code_word(kValueSourceDelete), GetClassName.address, ReadKeyTrackBase.address,
+                     WriteKeyTrackBase.address, WriteObject.address},
+                    "KeyTrackBase.Streamable"});
+  tables.push_back({kStringPairListTable, {0, code_word(kPairCopy), code_word(kPairDelete)}, "StringPairList"});
+  // The value groups' (ObjectGroupC) value list and the order its read
+  // sorts by; the group's own tables, with its type data, are the object
+  // files' class data (synthetic_objects.h).
+  tables.push_back({kNamedValueListTable, {0, code_word(kNamedValueCopy), code_word(kNamedValueDelete)},
+                    "NamedValueList"});
+  tables.push_back({kValueOrderTable, {0, NamedValueGreater.address}, "ValueOrder"});
   // The model source's tables, with its type data, are the object files'
   // class data (synthetic_objects.h).
   return tables;

@@ -26,6 +26,9 @@ struct ClassTable {
 // addresses the game's code stores them; no two overlap, nor the word before
 // each (where the compiler keeps the table's locator record).
 std::vector<ClassTable> class_tables();
+// The word of the image's code that a value group's (ObjectGroupC)
+// Streamable table names for its deleting destructor.
+uint32_t group_c_delete_word();
 
 // A run-time type record, as the compiler lays it out: +0 the type_info
 // table (not read by the runtime's emulation), +4 0 (the runtime keeps the

@@ -70,7 +70,7 @@ constexpr uint32_t kHelpers = kImageEnd;
 constexpr uint32_t kHelpersEnd = kImageEnd + 0x20000u;
 constexpr uint32_t kStatics = 0x4e8000u;        // the initializer tables, the reporter's data
 constexpr uint32_t kEntryTexts = 0x4e9000u;     // the values of the entries read from code
-constexpr uint32_t kEntryTextsEnd = 0x4ef000u;  // then the component classes' type records
+constexpr uint32_t kEntryTextsEnd = 0x4ee000u;  // then the object classes' type records
 // The toolkit's message-handler constructor, as the executable reaches it:
 // an import word of the synthetic image's own.
 constexpr uint32_t kHandlerWord = 0x529ff0u;

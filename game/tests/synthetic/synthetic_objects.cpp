@@ -2,14 +2,18 @@
 // them and the node source's class data.
 #include "synthetic_objects.h"
 
+#include <stdexcept>
 #include <cstdio>
 #include <tuple>
 
 #include "exe/objects/collections.h"
+#include "exe/objects/key_tracks.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/object_groups.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/startup.h"
+#include "exe/objects/track_keys.h"
 #include "exe/objects/streamables.h"
 #include "exe/scenes/scene_tables.h"
 #include "little_endian.h"
@@ -40,6 +44,8 @@ constexpr int kNodeSourceRow = 3;
 // The model source's row, and where the node and model sources keep their
 // Streamable parts.
 constexpr int kModelSourceRow = 4;
+// The value group's row (ObjectGroupC).
+constexpr int kValueGroupRow = 2;
 constexpr uint32_t kNodeSourceStreamable = 60, kModelSourceStreamable = 72;
 // Their Streamable parts' Read and Write entries, which take off the
 // displacement word before the part.
@@ -47,9 +53,9 @@ constexpr uint32_t kReadNodeSourceEntry = 0x4ae330u, kWriteNodeSourceEntry = 0x4
 constexpr uint32_t kReadModelSourceEntry = 0x4ae400u, kWriteModelSourceEntry = 0x4ae410u;
 constexpr uint32_t kVbEntryZero = 0xfffffffcu;  // from +4 back to the object's start
 
-// Where the synthetic image keeps the sources' type data: a place of its
-// statics' page that the game's own data does not use.
-constexpr uint32_t kTypeData = 0x4e8c00u;
+// Where the synthetic image keeps the sources' type data: a page of the
+// room the entries' values are written in, which they leave.
+constexpr uint32_t kTypeData = 0x4ee000u, kTypeDataEnd = 0x4ef000u;
 constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24;
 constexpr uint32_t kNoVbTable = 0xffffffffu;
 
@@ -63,6 +69,40 @@ std::vector<uint8_t> words(std::initializer_list<uint32_t> values) {
   for (uint32_t v : values) append_le32(out, v);
   return out;
 }
+std::vector<uint8_t> words_of(const std::vector<uint32_t>& values) {
+  std::vector<uint8_t> out;
+  for (uint32_t v : values) append_le32(out, v);
+  return out;
+}
+
+// The key track classes as the value groups' members are read: the
+// registered rows alternate track and key from KeyTrackA on.
+constexpr int kFirstTrackRow = 5, kTrackClasses = 6;
+struct TrackRoutines {
+  const exe::TrackClass& track;
+  uint32_t destroy, read, write, key_count, keys;
+  uint32_t read_key, write_key, key_time;
+};
+const TrackRoutines kTrackRoutines[kTrackClasses] = {
+    {exe::kTrackA, exe::DeleteKeyTrackA.address, exe::ReadKeyTrackA.address, exe::WriteKeyTrackA.address,
+     exe::GetKeyCountA.address, exe::GetKeysA.address, exe::ReadScalarKey.address, exe::WriteScalarKey.address,
+     exe::GetScalarKeyTime.address},
+    {exe::kTrackB, exe::DeleteKeyTrackB.address, exe::ReadKeyTrackB.address, exe::WriteKeyTrackB.address,
+     exe::GetKeyCountB.address, exe::GetKeysB.address, exe::ReadVector3Key.address, exe::WriteVector3Key.address,
+     exe::GetVector3KeyTime.address},
+    {exe::kTrackC, exe::DeleteKeyTrackC.address, exe::ReadKeyTrackC.address, exe::WriteKeyTrackC.address,
+     exe::GetKeyCountC.address, exe::GetKeysC.address, exe::ReadQuaternionKey.address,
+     exe::WriteQuaternionKey.address, exe::GetQuaternionKeyTime.address},
+    {exe::kTrackD, exe::DeleteKeyTrackD.address, exe::ReadKeyTrackD.address, exe::WriteKeyTrackD.address,
+     exe::GetKeyCountD.address, exe::GetKeysD.address, exe::ReadScalarTangentKey.address,
+     exe::WriteScalarTangentKey.address, exe::GetScalarTangentKeyTime.address},
+    {exe::kTrackE, exe::DeleteKeyTrackE.address, exe::ReadKeyTrackE.address, exe::WriteKeyTrackE.address,
+     exe::GetKeyCountE.address, exe::GetKeysE.address, exe::ReadVector3TangentKey.address,
+     exe::WriteVector3TangentKey.address, exe::GetVector3TangentKeyTime.address},
+    {exe::kTrackF, exe::DeleteKeyTrackF.address, exe::ReadKeyTrackF.address, exe::WriteKeyTrackF.address,
+     exe::GetKeyCountF.address, exe::GetKeysF.address, exe::ReadQuaternionKeyB.address,
+     exe::WriteQuaternionKeyB.address, exe::GetQuaternionKeyBTime.address},
+};
 
 std::vector<uint8_t> file_of(const std::string& name, uint16_t kind) {
   // Each node shows the engine resource of its object's name.
@@ -149,30 +189,49 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
     int row;
     uint32_t primary, vb, streamable, streamable_at;
     uint32_t destroy, read, write;
+    std::vector<uint32_t> more_slots = {};  // the primary table's own slots after the library object's
+    uint32_t more_base = 0;                 // a further base at the object's start
   };
-  const Source sources[] = {
+  std::vector<Source> sources = {
       {kNodeSourceRow, exe::kStreamObjectDTable, exe::kStreamObjectDVbTable, exe::kStreamObjectDStreamableTable,
        kNodeSourceStreamable, exe::DeleteStreamObjectD.address, kReadNodeSourceEntry, kWriteNodeSourceEntry},
       {kModelSourceRow, exe::kStreamObjectETable, exe::kStreamObjectEVbTable, exe::kStreamObjectEStreamableTable,
        kModelSourceStreamable, 0, kReadModelSourceEntry, kWriteModelSourceEntry},
+      // The value groups, a playback model's template.
+      {kValueGroupRow, exe::kObjectGroupCTable, exe::kObjectGroupCVbTable, exe::kObjectGroupCStreamableTable,
+       exe::kObjectGroupCStreamable, group_c_delete_word(), exe::ReadObjectGroupCEntry.address,
+       exe::WriteObjectGroupCEntry.address},
   };
+  // The key tracks a value group holds: their key count and keys after the
+  // library object's operations; they are key tracks at their start.
+  for (int i = 0; i < kTrackClasses; ++i) {
+    const TrackRoutines& t = kTrackRoutines[i];
+    sources.push_back({kFirstTrackRow + 2 * i, t.track.table, t.track.vb_table, t.track.streamable_table,
+                       exe::kTrackStreamable, t.destroy, t.read, t.write, {t.key_count, t.keys},
+                       exe::kKeyTrackType});
+  }
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
   uint32_t at = kTypeData;
   for (const Source& c : sources) {
     const uint32_t type = exe::kStaticDescriptors[c.row].type;
+    const uint32_t base_count = c.more_base != 0 ? 4 : 3;
     // The type data: two locators (the primary table's, at offset 0, and
     // the Streamable table's), one hierarchy and its bases: the class
-    // itself, the list element at the object's start and Streamable, a
-    // virtual base.
+    // itself, the list element at the object's start (and the further
+    // base) and Streamable, a virtual base.
     const uint32_t primary_locator = at, streamable_locator = primary_locator + kLocatorSize;
     const uint32_t hierarchy = streamable_locator + kLocatorSize;
     const uint32_t bases = hierarchy + kHierarchySize;
-    const uint32_t own_base = bases + 12, element_base = own_base + kBaseSize, streamable_base = element_base + kBaseSize;
+    const uint32_t own_base = bases + 4 * base_count, element_base = own_base + kBaseSize;
+    const uint32_t more_base = element_base + kBaseSize;
+    const uint32_t streamable_base = c.more_base != 0 ? more_base + kBaseSize : more_base;
     at = streamable_base + kBaseSize;
 
-    data.push_back({c.primary - 4, words({primary_locator, exe::StreamableGetClassName.address,
-                                          exe::StreamableGetObjectName.address, exe::StreamableHasObjectName.address,
-                                          exe::StreamableGetKind.address})});
+    std::vector<uint32_t> primary = {primary_locator, exe::StreamableGetClassName.address,
+                                     exe::StreamableGetObjectName.address, exe::StreamableHasObjectName.address,
+                                     exe::StreamableGetKind.address};
+    primary.insert(primary.end(), c.more_slots.begin(), c.more_slots.end());
+    data.push_back({c.primary - 4, words_of(primary)});
     data.push_back({c.vb, words({kVbEntryZero, c.streamable_at - 4})});
     data.push_back({c.streamable - 4, words({streamable_locator, c.destroy, exe::GetClassName.address, c.read, c.write,
                                              exe::WriteObject.address})});
@@ -182,13 +241,38 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
     data.push_back({streamable_locator, words({0, c.streamable_at, 0, type, hierarchy})});
     // Hierarchy: signature, attributes (single inheritance: the cast takes
     // the first base of the target's type), base count, base array.
-    data.push_back({hierarchy, words({0, 0, 3, bases, own_base, element_base, streamable_base})});
+    std::vector<uint32_t> array = {own_base, element_base};
+    if (c.more_base != 0) array.push_back(more_base);
+    array.push_back(streamable_base);
+    data.push_back({hierarchy, words({0, 0, base_count, bases})});
+    data.push_back({bases, words_of(array)});
     // Bases: type, bases it contains, member displacement, vb-table
     // displacement and the displacement within it, attributes.
-    data.push_back({own_base, words({type, 2, 0, kNoVbTable, 0, 0})});
+    data.push_back({own_base, words({type, base_count - 1, 0, kNoVbTable, 0, 0})});
     data.push_back({element_base, words({exe::kListElementType, 0, 0, kNoVbTable, 0, 0})});
+    if (c.more_base != 0) data.push_back({more_base, words({c.more_base, 0, 0, kNoVbTable, 0, 0})});
     data.push_back({streamable_base, words({exe::kStreamableType, 0, 0, 4, 4, 0})});
   }
+  // The keys the tracks hold: a table of their own at their start (the
+  // deleting destructor, class name, Read, Write, WriteObject and the
+  // key's time), each a track key.
+  for (int i = 0; i < kTrackClasses; ++i) {
+    const TrackRoutines& t = kTrackRoutines[i];
+    const exe::KeyClass& k = t.track.key;
+    const uint32_t locator = at, hierarchy = locator + kLocatorSize, bases = hierarchy + kHierarchySize;
+    const uint32_t own_base = bases + 8, key_base = own_base + kBaseSize;
+    at = key_base + kBaseSize;
+    data.push_back({k.table - 4, words({locator, k.deleter, exe::GetClassName.address, t.read_key, t.write_key,
+                                        exe::WriteObject.address, t.key_time})});
+    data.push_back({locator, words({0, 0, 0, k.type, hierarchy})});
+    data.push_back({hierarchy, words({0, 0, 2, bases, own_base, key_base})});
+    data.push_back({own_base, words({k.type, 1, 0, kNoVbTable, 0, 0})});
+    data.push_back({key_base, words({exe::kTrackKeyType, 0, 0, kNoVbTable, 0, 0})});
+  }
+  if (at > kTypeDataEnd) throw std::logic_error("synthetic image: the object classes' type data runs out of its room");
+  // The value sources' (KeyTrackBase) virtual-base table: from +4 back to
+  // the start, and to their Streamable part.
+  data.push_back({exe::kKeyTrackBaseVbTable, words({kVbEntryZero, exe::kKeyTrackBaseStreamable - 4})});
   for (auto& entry : component_type_data()) data.push_back(std::move(entry));
   return data;
 }

@@ -329,5 +329,43 @@ TEST_F(ComponentBaseTest, SmallOperations) {
   call(IgnoreNoticeB, part, 1.5f);
 }
 
+// Inside a larger class the base part's operations still run at part + 48,
+// but the component's ComponentInterface lies where the part's virtual-base
+// table puts it: the operations' calls on the component go there, not to
+// whatever the larger class keeps at part + 48.
+TEST_F(ComponentBaseTest, TheBasePartOfALargerClassCallsTheComponentThroughItsInterface) {
+  const uint32_t object = guest_alloc(ctx, 0x100), part = object + 8, interface = object + 0xc0;
+  for (uint32_t i = 0; i < 0x100; i += 4) plant32(object + i, kPattern);
+  const uint32_t vb_table = guest_alloc(ctx, 12);
+  plant_dwords(vb_table, {0, 0xb0, interface - part});
+  plant32(part, vb_table);
+  call(ConstructComponentBase, part, 0u);
+  tk::assign_string(ctx, part + 4, make_string("Turret"));
+  // The larger class's own member at part + 48: a table that answers
+  // nothing the base part asks.
+  const uint32_t decoy = guest_alloc(ctx, 64);
+  for (uint32_t i = 0; i < 64; i += 4) plant32(decoy + i, 0);
+  plant32(part + 48, decoy);
+  // The interface's own name and context slots, as a class over the base
+  // part lays them (through entries back to the part's operations).
+  const uint32_t table = guest_alloc(ctx, 44);
+  for (uint32_t i = 0; i < 44; i += 4) plant32(table + i, 0);
+  plant32(table + kComponentNameSlot,
+          typed<uint32_t(uint32_t)>([part](GuestContext&, uint32_t) { return part + 4; }));
+  plant32(table + kComponentContextSlot, typed<uint32_t(uint32_t)>([part](GuestContext& c, uint32_t) {
+            return c.read32(part + 16);
+          }));
+  plant32(interface, table);
+  EXPECT_EQ(call(HasName, part + 48, make_string("Turret")), 1u);
+  EXPECT_EQ(call(HasName, part + 48, make_string("Hull")), 0u);
+  const uint32_t context = guest_alloc(ctx, 4);
+  plant32(context, kContextTable);
+  plant_dwords(kContextTable, {0, 0, 0, typed<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 33u; }),
+                               typed<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 44u; })});
+  plant32(part + 16, context);
+  EXPECT_EQ(call(QueryContextA, part + 48), 33u);
+  EXPECT_EQ(call(QueryContextB, part + 48), 44u);
+}
+
 }  // namespace
 }  // namespace game::exe::test
