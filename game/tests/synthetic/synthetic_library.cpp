@@ -9,6 +9,7 @@
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 #include "exe/objects/track_keys.h"
+#include "exe/objects/value_components.h"
 #include "little_endian.h"
 #include "../exe/objects/stream_records.h"
 #include "synthetic_class_tables.h"
@@ -27,6 +28,7 @@ constexpr int kTrackBRow = 7, kVector3KeyRow = 8, kPlaybackRow = 18, kSceneNodeR
 // The track instance of each track class, by the track class's row: the
 // six common components after the model instance and ComponentE.
 constexpr int kFirstTrackRow = 5, kFirstTrackInstanceRow = 22;
+constexpr int kScalarComponentRow = 28, kMatrixComponentRow = 30;
 
 // The object kinds of the records inside a model.
 constexpr uint16_t kNodeSourceKind = 1;
@@ -151,6 +153,12 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   // The class a node source makes when its record does not say (the model
   // instance's root node's source): the scene node.
   texts.emplace_back(exe::kStreamObjectDClassText, library_class_name(kSceneNodeRow));
+  // The game's value access: the classes of its value components (the
+  // scalar one, ComponentL, and the matrix one, ComponentN), the separator
+  // of their two names and the name of the group that holds them.
+  texts.emplace_back(exe::kScalarComponentClassText, library_class_name(kScalarComponentRow));
+  texts.emplace_back(exe::kMatrixComponentClassText, library_class_name(kMatrixComponentRow));
+  texts.emplace_back(exe::kValueNameSeparatorText, ".");
   texts.emplace_back(kLibraryObjectNameCase.text, kLibraryObjectName);
   texts.emplace_back(kLibraryMoveModelCase.text, kLibraryMoveModel);
   texts.emplace_back(kLibraryAttackModelCase.text, kLibraryAttackModel);

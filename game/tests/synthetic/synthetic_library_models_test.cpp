@@ -4,14 +4,11 @@
 // howitzer's attack its attack model, and the scout's loss takes its unit's
 // instance and model out of the instance group.
 //
-// Not run yet: the game stops where the first unit's model builds its node
-// tree. A node added under the model's root node tells the tree's owner,
-// the model instance, through slot 8 of its primary table (0x4b2244), and
-// which of the model instance's operations stands there is not known: the
-// start serves the slot with a stop that names it. Past it, the unit's 3D
-// instance asks the model for its value components, and the model makes
-// its component group, an ObjectGroupA, whose constructor (0x49c92b) stores
-// class tables that no place of the program locates.
+// Not run yet: the game stops where the scene makes a unit's first value
+// component (a ComponentL, the scalar one the unit's instance asks for),
+// since the synthetic executable holds no class tables or type records for
+// the common-layout component classes (the value components and the track
+// instances).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
