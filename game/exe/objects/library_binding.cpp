@@ -94,6 +94,17 @@ constexpr uint32_t kCToBase = kSceneNodeInterface - (kCBasePart + kBaseInterface
 constexpr uint32_t kAInterface = 92;
 constexpr uint32_t kAToBase = kAInterface - kGroupBaseInterface;
 
+// The common-layout classes (the track instances ComponentF to ComponentK,
+// the value components ComponentL to ComponentN): their base part lies at
+// +8 and their ComponentInterface 8 bytes past their InterfaceRoot.
+constexpr uint32_t kCommonBasePart = 8;
+constexpr uint32_t common_to_base(uint32_t root) { return root + 8 - (kCommonBasePart + kBaseInterfaceOffset); }
+constexpr uint32_t kSiblingToBase = common_to_base(80), kLToBase = common_to_base(76), kMToBase = common_to_base(84),
+                   kNToBase = common_to_base(136);
+// A track instance's value interface (+96) reaches the value defaults
+// through entries that take 32 off ECX, to the instance's +64.
+constexpr uint32_t kTrackValueToDefaults = 32;
+
 // ComponentE: TransformInterface +144; its transform part at +8.
 constexpr uint32_t kETransform = 144, kETransformPart = 8;
 uint32_t e_get_transform(GuestContext& ctx, uint32_t self, uint32_t result) {
@@ -173,6 +184,29 @@ constexpr LibraryBinding by_code(uint32_t table, uint32_t slot, const char* what
   return {{table, slot, what}, K::ByCode, nullptr, 0, 0, nullptr, 0, candidates};
 }
 
+// A common-layout class's ComponentInterface: the component base's
+// operations, through this-adjusting entries from the interface to the
+// base part's position.
+#define COMMON_INTERFACE(table, name, adjust)                                                                 \
+  adjusting(table, 0, name "'s ComponentInterface: InitComponent", InitComponent.address, adjust),            \
+      adjusting(table, 4, name "'s ComponentInterface: RemoveAllChildren", RemoveAllChildren.address, adjust), \
+      adjusting(table, 8, name "'s ComponentInterface: GetNameString", GetNameString.address, adjust),        \
+      adjusting(table, 12, name "'s ComponentInterface: HasName", HasName.address, adjust),                   \
+      adjusting(table, 16, name "'s ComponentInterface: QueryContextA", QueryContextA.address, adjust),       \
+      adjusting(table, 20, name "'s ComponentInterface: QueryContextB", QueryContextB.address, adjust),       \
+      adjusting(table, 24, name "'s ComponentInterface: GetContext", GetContext.address, adjust),             \
+      adjusting(table, 28, name "'s ComponentInterface: GetOwnerScene", GetOwnerScene.address, adjust),       \
+      adjusting(table, 32, name "'s ComponentInterface: AddChild", AddChild.address, adjust),                 \
+      adjusting(table, 36, name "'s ComponentInterface: RemoveChild", RemoveChild.address, adjust)
+// A track instance's value interface: the value defaults in slots 0 to 3,
+// through entries that take 32 off ECX.
+#define TRACK_VALUE_DEFAULTS(table, name)                                                                        \
+  adjusting(table, 0, name "'s value interface: the code of a name", GetUnsetCode.address, kTrackValueToDefaults), \
+      adjusting(table, 4, name "'s value interface: attach", RejectPair.address, kTrackValueToDefaults),          \
+      adjusting(table, 8, name "'s value interface: detach", IgnoreNoticeA.address, kTrackValueToDefaults),       \
+      adjusting(table, 12, name "'s value interface: the driver of a code", ReturnFalse.address,                  \
+                kTrackValueToDefaults)
+
 constexpr const char* kGroupSlotUnknown = "which of the component group's operations stands in this slot is not known";
 
 constexpr const char* kWideXSlotUnknown =
@@ -250,10 +284,12 @@ constexpr LibraryBinding kBindings[] = {
     // a change of the children settles them (SettleChildren), and a group
     // that plays nothing ignores the step; ComponentB's step is its own
     // Update. Slots 4, 5 and 6 are where the game's value access adds,
-    // removes and finds a group's children by name. The operations a group
-    // calls on its children as a child itself (settled, start, stop) have
-    // no such match among its operations: which stands in which slot is not
-    // known. Their
+    // removes and finds a group's children by name, and slot 1 is where a
+    // member's binding asks the group for the object it looks its target
+    // up in: the group's parent (a settled child answers nonzero there
+    // too). The operations a group calls on its children as a child itself
+    // (start, stop) have no such match among its operations: which stands
+    // in which slot is not known. Their
     // ComponentInterfaces (+92, +144) keep the component base's operations
     // but the two a group replaces (slots 1 and 10), through adjusting
     // entries to the base part's position (+56).
@@ -269,7 +305,8 @@ constexpr LibraryBinding kBindings[] = {
     adjusting(0x4b1bcc, 32, "ComponentA's ComponentInterface: AddChild", AddChild.address, kAToBase),
     adjusting(0x4b1bcc, 36, "ComponentA's ComponentInterface: RemoveChild", RemoveChild.address, kAToBase),
     routine(0x4b1c14, 0, "ComponentA: Init", thiscall<ComponentGroupInit>),
-    unidentified(0x4b1c14, 4, "ComponentA: IsSettled", kGroupSlotUnknown),
+    routine(0x4b1c14, 4, "ComponentA: GetParent (where its members' bindings look their targets up)",
+            thiscall<ComponentGroupGetParent>),
     routine(0x4b1c14, 8, "ComponentA: GetChildCount", thiscall<ComponentGroupChildCount>),
     routine(0x4b1c14, 12, "ComponentA: GetChild", thiscall<ComponentGroupChild>),
     routine(0x4b1c14, 16, "ComponentA: AddChild (a value component handed to the group)", thiscall<ComponentGroupAddChild>),
@@ -284,7 +321,8 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b1c14, 52, "ComponentA: SettleChildren (the change notice)", thiscall<ComponentGroupSettleChildren>),
     routine(0x4b1c14, 56, "ComponentA: the step a group ignores", thiscall<ComponentGroupIgnore>),
     routine(0x4b1e3c, 0, "ComponentB: Init", thiscall<InitPlayback>),
-    unidentified(0x4b1e3c, 4, "ComponentB: IsSettled", kGroupSlotUnknown),
+    routine(0x4b1e3c, 4, "ComponentB: GetParent (where its members' bindings look their targets up)",
+            thiscall<ComponentGroupGetParent>),
     routine(0x4b1e3c, 8, "ComponentB: GetChildCount", thiscall<ComponentGroupChildCount>),
     routine(0x4b1e3c, 12, "ComponentB: GetChild", thiscall<ComponentGroupChild>),
     routine(0x4b1e3c, 16, "ComponentB: AddChild (a value component handed to the group)", thiscall<ComponentGroupAddChild>),
@@ -396,7 +434,27 @@ constexpr LibraryBinding kBindings[] = {
             thiscall<DeleteObjectGroupC>),
     routine(kNamedValueListTable, 4, "NamedValueList: copy of a node", thiscall<CopyNamedValueNode>),
     routine(kNamedValueListTable, 8, "NamedValueList: deletion of a node", thiscall<DeleteNamedValueNode>),
+
+    // The track instances (ComponentF to ComponentK) and the value
+    // components (ComponentL to ComponentN).
+    COMMON_INTERFACE(0x4b251c, "ComponentF", kSiblingToBase),
+    COMMON_INTERFACE(0x4b25ec, "ComponentG", kSiblingToBase),
+    COMMON_INTERFACE(0x4b26bc, "ComponentH", kSiblingToBase),
+    COMMON_INTERFACE(0x4b278c, "ComponentI", kSiblingToBase),
+    COMMON_INTERFACE(0x4b285c, "ComponentJ", kSiblingToBase),
+    COMMON_INTERFACE(0x4b292c, "ComponentK", kSiblingToBase),
+    COMMON_INTERFACE(0x4b29fc, "ComponentL", kLToBase),
+    COMMON_INTERFACE(0x4b2b8c, "ComponentM", kMToBase),
+    COMMON_INTERFACE(0x4b2c54, "ComponentN", kNToBase),
+    TRACK_VALUE_DEFAULTS(0x4b2504, "ComponentF"),
+    TRACK_VALUE_DEFAULTS(0x4b25d4, "ComponentG"),
+    TRACK_VALUE_DEFAULTS(0x4b26a4, "ComponentH"),
+    TRACK_VALUE_DEFAULTS(0x4b2774, "ComponentI"),
+    TRACK_VALUE_DEFAULTS(0x4b2844, "ComponentJ"),
+    TRACK_VALUE_DEFAULTS(0x4b2914, "ComponentK"),
 };
+#undef COMMON_INTERFACE
+#undef TRACK_VALUE_DEFAULTS
 
 std::string place_text(const LibraryTablePlace& place) {
   return "the class table " + recomp::hex8(place.table) + ", slot " + std::to_string(place.slot / 4) + " (" +

@@ -23,6 +23,7 @@
 #include "exe/objects/library_scene.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/node_hierarchy.h"
+#include "exe/objects/key_evaluation.h"
 #include "exe/objects/object_groups.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/scene_nodes.h"
@@ -105,7 +106,7 @@ enum ComponentCode : uint32_t {
   kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
   kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideFindCreated,
-  kGroupAddChild, kGroupRemoveChild, kGroupFindChild,                   // ComponentA, on
+  kGroupAddChild, kGroupRemoveChild, kGroupFindChild, kGroupParent,     // ComponentA, on
   kValueSourceDelete, kPairCopy, kPairDelete,                           // KeyTrackBase
   kGroupCDelete, kNamedValueCopy, kNamedValueDelete,                    // ObjectGroupC
   kComponentCodeCount
@@ -241,6 +242,84 @@ std::vector<uint32_t> interface_words(AdjustedClassIndex index, std::initializer
   return words;
 }
 
+// ---- the common-layout component classes ----
+
+// The track instances (ComponentF to ComponentK, one per key track class in
+// its order) and the value components (ComponentL to ComponentN), as their
+// factories lay them out: InterfaceRoot at `root`, ComponentInterface and
+// the value interface 8 and 16 bytes after it; virtual-base tables at +4,
+// +8 (the base part's), root + 12 and root + 20; the class's own four
+// tables. Their primary tables: the bind, the binding's resolve (settled
+// and settle), attached query (a member's count), group, attach (start)
+// and detach (stop), the evaluation, and for a track instance the time of
+// its last key.
+struct CommonLayoutClass {
+  int row;
+  uint32_t root;
+  uint32_t vb[4], own[4];
+  uint32_t bind, evaluate, last_time, deleter;
+  uint32_t key_search;  // a track instance's value interface slot 4; 0: a value component
+};
+const std::vector<CommonLayoutClass>& common_layout_classes() {
+  static const std::vector<CommonLayoutClass> kClasses = {
+      {22, 80, {0x4b24f0, 0x4b24e0, 0x4b24d8, 0x4b24c8}, {0x4b2564, 0x4b254c, 0x4b251c, 0x4b2504},
+       BindTrackA.address, EvaluateScalarTrack.address, GetLastKeyTimeA.address, DeleteSiblingComponentF.address,
+       FindKeysA.address},
+      {23, 80, {0x4b25c0, 0x4b25b0, 0x4b25a8, 0x4b2598}, {0x4b2634, 0x4b261c, 0x4b25ec, 0x4b25d4},
+       BindTrackB.address, EvaluateVector3Track.address, GetLastKeyTimeB.address, DeleteSiblingComponentG.address,
+       FindKeysB.address},
+      {24, 80, {0x4b2690, 0x4b2680, 0x4b2678, 0x4b2668}, {0x4b2704, 0x4b26ec, 0x4b26bc, 0x4b26a4},
+       BindTrackC.address, EvaluateQuaternionTrack.address, GetLastKeyTimeC.address,
+       DeleteSiblingComponentH.address, FindKeysC.address},
+      {25, 80, {0x4b2760, 0x4b2750, 0x4b2748, 0x4b2738}, {0x4b27d4, 0x4b27bc, 0x4b278c, 0x4b2774},
+       BindTrackD.address, EvaluateScalarTangentTrack.address, GetLastKeyTimeD.address,
+       DeleteSiblingComponentI.address, FindKeysD.address},
+      {26, 80, {0x4b2830, 0x4b2820, 0x4b2818, 0x4b2808}, {0x4b28a4, 0x4b288c, 0x4b285c, 0x4b2844},
+       BindTrackE.address, EvaluateVector3TangentTrack.address, GetLastKeyTimeE.address,
+       DeleteSiblingComponentJ.address, FindKeysE.address},
+      {27, 80, {0x4b2900, 0x4b28f0, 0x4b28e8, 0x4b28d8}, {0x4b2974, 0x4b295c, 0x4b292c, 0x4b2914},
+       BindTrackF.address, EvaluateQuaternionSquadTrack.address, GetLastKeyTimeF.address,
+       DeleteSiblingComponentK.address, FindKeysF.address},
+      {28, 76, {0x4b29d0, 0x4b29c0, 0x4b29b8, 0x4b29a8}, {0x4b2a44, 0x4b2a2c, 0x4b29fc, 0x4b29e4},
+       BindScalarComponentTrack.address, EvaluateScalarComponent.address, 0, DeleteComponentL.address, 0},
+      {29, 84, {0x4b2b60, 0x4b2b50, 0x4b2b48, 0x4b2b38}, {0x4b2bd4, 0x4b2bbc, 0x4b2b8c, 0x4b2b74},
+       0, EvaluateVector3Component.address, 0, DeleteComponentM.address, 0},  // (its bind is not known here)
+      {30, 136, {0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00}, {0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c},
+       BindMatrixComponentTrack.address, EvaluateMatrixComponent.address, 0, DeleteComponentN.address, 0},
+  };
+  return kClasses;
+}
+// Their this-adjusting entries, in the image's own code section: one set
+// of the base operations' entries for each distance (the six track
+// instances share theirs, as a linker folds equal code), then the track
+// instances' entries into the value defaults.
+constexpr uint32_t kCommonBaseSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr uint32_t kCommonBaseOperations[] = {
+    InitComponent.address, RemoveAllChildren.address, GetNameString.address, HasName.address, QueryContextA.address,
+    QueryContextB.address, GetContext.address, GetOwnerScene.address, AddChild.address, RemoveChild.address};
+constexpr uint32_t kValueDefaults[] = {GetUnsetCode.address, RejectPair.address, IgnoreNoticeA.address,
+                                       ReturnFalse.address};
+constexpr uint32_t kTrackValueToDefaults = 32;
+uint32_t common_to_base(const CommonLayoutClass& c) { return c.root + 8 - (8 + 48); }
+std::vector<uint32_t> common_distances() {
+  std::vector<uint32_t> distances;
+  for (const CommonLayoutClass& c : common_layout_classes())
+    if (std::find(distances.begin(), distances.end(), common_to_base(c)) == distances.end())
+      distances.push_back(common_to_base(c));
+  return distances;
+}
+uint32_t common_base_entry(uint32_t distance, size_t slot) {
+  const std::vector<uint32_t> distances = common_distances();
+  const size_t set = static_cast<size_t>(std::find(distances.begin(), distances.end(), distance) - distances.begin());
+  const size_t index = static_cast<size_t>(
+      std::find(std::begin(kCommonBaseSlots), std::end(kCommonBaseSlots), slot) - std::begin(kCommonBaseSlots));
+  return kClassEntryCode + kAdjustingStep * static_cast<uint32_t>(set * std::size(kCommonBaseSlots) + index);
+}
+uint32_t value_default_entry(size_t slot) {
+  return kClassEntryCode +
+         kAdjustingStep * static_cast<uint32_t>(common_distances().size() * std::size(kCommonBaseSlots) + slot);
+}
+
 // Operations of this build at their own addresses that fill places of the
 // synthetic tables: do-nothing passes (no arguments, EAX kept) and the
 // playback's run query (no arguments, EAX = 1).
@@ -294,13 +373,18 @@ struct ComponentType {
 // playback component (ComponentB) adds its PlaybackInterface table at +80
 // and has its interfaces at +136 and +144. Both are ComponentObjectInterfaces
 // at their start, what a model instance converts the objects it creates to.
+// Then the common-layout classes, in the order of their list above:
+// track instances are component objects at their start, value components
+// value components.
 enum ComponentTypeIndex : uint32_t {
-  kModelInstanceType, kSceneNodeTypeData, kGroupTypeData, kPlaybackTypeData, kComponentTypes
+  kModelInstanceType, kSceneNodeTypeData, kGroupTypeData, kPlaybackTypeData, kFirstCommonTypeData,
+  kComponentTypes = kFirstCommonTypeData + 9
 };
 // ComponentObjectInterface's type record: after the classes' records.
 constexpr uint32_t kComponentObjectType = kComponentTypeData + kClassTypeRoom * kComponentTypes;
 const ComponentType& component_type(ComponentTypeIndex index) {
-  static const ComponentType kTypes[kComponentTypes] = {
+  static const std::vector<ComponentType> kTypes = [] {
+  std::vector<ComponentType> types = {
       {20,
        {0, 8, 164, 172, 180, 192},
        {164, 172, 180, 192},
@@ -324,7 +408,18 @@ const ComponentType& component_type(ComponentTypeIndex index) {
        {{kStaticDescriptors[17].type, 0}, {kComponentObjectType, 0}, {kComponentInterfaceType, 8},
         {kPlaybackInterfaceType, 0, 80}}},
   };
-  return kTypes[index];
+  for (const CommonLayoutClass& c : common_layout_classes()) {
+    const uint32_t r = c.root;
+    types.push_back({c.row,
+                     {0, r, r + 8, r + 16},
+                     {r, r + 8, r + 16},
+                     {{c.vb[0], 4, 0, 3}, {c.vb[1], 8, 8, 3}, {c.vb[2], r + 12, r + 8, 1}, {c.vb[3], r + 20, r + 16, 2}},
+                     {{c.key_search != 0 ? kComponentObjectType : kValueComponentType, 0},
+                      {kComponentInterfaceType, 8}}});
+  }
+  return types;
+  }();
+  return kTypes.at(index);
 }
 // The locator of a class's table at `at` in its object.
 uint32_t component_locator(ComponentTypeIndex index, uint32_t at) {
@@ -336,6 +431,9 @@ uint32_t model_instance_locator(uint32_t at) { return component_locator(kModelIn
 uint32_t scene_node_locator(uint32_t at) { return component_locator(kSceneNodeTypeData, at); }
 uint32_t group_locator(uint32_t at) { return component_locator(kGroupTypeData, at); }
 uint32_t playback_locator(uint32_t at) { return component_locator(kPlaybackTypeData, at); }
+uint32_t common_locator(size_t index, uint32_t at) {
+  return component_locator(static_cast<ComponentTypeIndex>(kFirstCommonTypeData + index), at);
+}
 
 std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
   std::vector<uint8_t> out;
@@ -404,6 +502,17 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code() {
       at += kAdjustingStep;
     }
   }
+  for (uint32_t distance : common_distances())
+    for (uint32_t slot : kCommonBaseSlots) {
+      const uint32_t at = common_base_entry(distance, slot);
+      code.push_back({at, adjusting_code(at, distance, kCommonBaseOperations[slot])});
+    }
+  for (size_t slot = 0; slot < std::size(kValueDefaults); ++slot) {
+    const uint32_t at = value_default_entry(slot);
+    code.push_back({at, adjusting_code(at, kTrackValueToDefaults, kValueDefaults[slot])});
+  }
+  if (value_default_entry(std::size(kValueDefaults)) > kClassEntryCodeEnd)
+    throw std::logic_error("synthetic image: the classes' entries run out of their room");
   std::vector<uint8_t> refresh = refresh_code();
   if (kWideRefreshCode + refresh.size() > kObjectListDelete)
     throw std::logic_error("synthetic image: the model instance's refresh covers the object lists' words");
@@ -533,18 +642,18 @@ std::vector<ClassTable> class_tables() {
   // The component classes' tables where the program binds them (the words
   // of other slots are 0: nothing of the synthetic game calls them).
   // The slots whose routines the program does not know hold do-nothing
-  // operations of the shape their callers use: a group as a child is
-  // settled at once and ignores start and stop.
+  // operations of the shape their callers use: a group as a child
+  // ignores start and stop.
   tables.push_back({0x4b1bfcu, {DeleteComponentA.address}, "ComponentA.InterfaceRoot", group_locator(84)});
   tables.push_back({0x4b1bccu, interface_words(kAdjustedGroup, {{1, 0x4955d0u}}), "ComponentA.ComponentInterface",
                     group_locator(92)});
   tables.push_back({0x4b1c14u,
-                    {code_word(kGroupInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild),
+                    {code_word(kGroupInit), code_word(kGroupParent), code_word(kGroupChildCount), code_word(kGroupChild),
                      code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
                      code_word(kGroupSettle), code_word(kGroupIgnore)},
                     "ComponentA", group_locator(0)});
   tables.push_back({0x4b1e3cu,
-                    {code_word(kPlaybackInit), kAnswerOne, code_word(kGroupChildCount), code_word(kGroupChild),
+                    {code_word(kPlaybackInit), code_word(kGroupParent), code_word(kGroupChildCount), code_word(kGroupChild),
                      code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
                      code_word(kGroupSettle), code_word(kPlaybackUpdate)},
                     "ComponentB", playback_locator(0)});
@@ -605,6 +714,33 @@ std::vector<ClassTable> class_tables() {
   tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
   tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});
   tables.push_back({0x4b23ecu, {code_word(kTransformedBind)}, "ComponentE"});
+  // The track instances and value components: primary table, InterfaceRoot
+  // (the deleting destructor), ComponentInterface (the component base's
+  // operations through entries to the base part) and value interface (the
+  // defaults, a track instance's through entries, and its key search).
+  for (size_t i = 0; i < common_layout_classes().size(); ++i) {
+    const CommonLayoutClass& c = common_layout_classes()[i];
+    const char* name = kDescribed[c.row].name;
+    std::vector<uint32_t> primary = {c.bind,      ResolveBinding.address, GetAttachedFlag.address,
+                                     GetBindGroup.address, 0, 0, ResolveBinding.address, 0, AttachBinding.address,
+                                     DetachBinding.address, c.evaluate};
+    if (c.last_time != 0) primary.push_back(c.last_time);
+    tables.push_back({c.own[0], primary, name, common_locator(i, 0)});
+    tables.push_back({c.own[1], {c.deleter}, name, common_locator(i, c.root)});
+    std::vector<uint32_t> interface(kBaseOperationCount, 0);
+    for (uint32_t slot : kCommonBaseSlots) interface.at(slot) = common_base_entry(common_to_base(c), slot);
+    tables.push_back({c.own[2], interface, name, common_locator(i, c.root + 8)});
+    std::vector<uint32_t> values;
+    if (c.key_search != 0) {
+      for (size_t slot = 0; slot < std::size(kValueDefaults); ++slot) values.push_back(value_default_entry(slot));
+      values.push_back(c.key_search);
+    } else {
+      values = {GetUnsetCode.address, RejectPair.address, IgnoreNoticeA.address, ReturnFalse.address,
+                IgnoreNoticeB.address};
+    }
+    tables.push_back({c.own[3], values, name, common_locator(i, c.root + 16)});
+  }
+
   // The value sources (KeyTrackBase) the game's value access makes: the
   // StreamableObject operations, the Streamable part's (deleting
   // destructor, class name, Read, Write, WriteObject) and the pair list's.

@@ -26,6 +26,9 @@ struct ClassTable {
 // addresses the game's code stores them; no two overlap, nor the word before
 // each (where the compiler keeps the table's locator record).
 std::vector<ClassTable> class_tables();
+// The top of the image's own code section, which the rules' code leaves:
+// the common-layout component classes' this-adjusting entries.
+inline constexpr uint32_t kClassEntryCode = 0x54f000u, kClassEntryCodeEnd = 0x550000u;
 // The word of the image's code that a value group's (ObjectGroupC)
 // Streamable table names for its deleting destructor.
 uint32_t group_c_delete_word();

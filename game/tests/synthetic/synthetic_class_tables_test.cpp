@@ -57,12 +57,20 @@ TEST_F(SyntheticClassTables, EverySlotIsARoutineOfTheProgram) {
   exe::BindObjectListClass(ctx);
   // Every place the start binds is in the synthetic tables, as the binding
   // reads them: it stops the test otherwise.
+  // Code: the game's code section and the image's own, whose top holds the
+  // classes' entries.
+  const auto code_end = [](uint32_t address) -> uint32_t {
+    if (address >= 0x401000u && address < kDataStart) return kDataStart;
+    if (address >= kClassEntryCode && address < kClassEntryCodeEnd) return kClassEntryCodeEnd;
+    return 0;
+  };
   exe::BindLibraryTables(
-      ctx, {[](uint32_t address) { return address >= 0x400000u && address < kImageEnd; },
-            [](uint32_t address) { return address >= 0x401000u && address < kDataStart; },
-            [this](uint32_t address) {
-              if (address < 0x401000u || address >= kDataStart) return std::span<const uint8_t>();
-              return std::span<const uint8_t>(ctx.ptr(address), kDataStart - address);
+      ctx, {[](uint32_t address) { return address >= 0x400000u && address < kClassEntryCodeEnd; },
+            [&](uint32_t address) { return code_end(address) != 0; },
+            [&, this](uint32_t address) {
+              const uint32_t end = code_end(address);
+              if (end == 0) return std::span<const uint8_t>();
+              return std::span<const uint8_t>(ctx.ptr(address), end - address);
             }});
   for (const ClassTable& t : tables) {
     for (size_t i = 0; i < t.slots.size(); ++i) {

@@ -68,6 +68,7 @@ constexpr uint32_t kStaticsCode = kCode + 0x80;
 // through a call.
 constexpr uint32_t kHelpers = kImageEnd;
 constexpr uint32_t kHelpersEnd = kImageEnd + 0x20000u;
+static_assert(kClassEntryCodeEnd == kHelpersEnd);
 constexpr uint32_t kStatics = 0x4e8000u;        // the initializer tables, the reporter's data
 constexpr uint32_t kEntryTexts = 0x4e9000u;     // the values of the entries read from code
 constexpr uint32_t kEntryTextsEnd = 0x4ee000u;  // then the object classes' type records
@@ -347,7 +348,12 @@ Executable build(const ExecutableChange& change) {
     image.put_text(r.address + kTypeRecordName, r.decorated_name);
   }
   for (const auto& [address, bytes] : object_class_data()) image.put(address, bytes);
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> own_section_entries;
   for (const auto& [address, bytes] : component_entry_code()) {
+    if (address >= kHelpers) {
+      own_section_entries.push_back({address, bytes});
+      continue;
+    }
     const uint8_t* there = image.at(address, bytes.size());
     if (std::any_of(there, there + bytes.size(), [](uint8_t v) { return v != 0; }))
       throw std::logic_error("synthetic image: an adjusting entry covers other bytes");
@@ -428,7 +434,7 @@ Executable build(const ExecutableChange& change) {
   layout.scratch_word = room.zeros(4);
   layout.scratch_text = room.text("synthetic");
   layout.helpers_begin = kHelpers;
-  layout.helpers_end = kHelpersEnd;
+  layout.helpers_end = kClassEntryCode;
   layout.data_begin = kDataStart;
   layout.data_end = kImageEnd;
   layout.reserve_data = [&](uint32_t size) { return room.zeros(size); };
@@ -444,6 +450,8 @@ Executable build(const ExecutableChange& change) {
     if (address >= kHelpers) std::copy(body.begin(), body.end(), helpers.begin() + (address - kHelpers));
     else image.put(address, body);
   }
+  for (const auto& [address, bytes] : own_section_entries)
+    std::copy(bytes.begin(), bytes.end(), helpers.begin() + (address - kHelpers));
 
   // The import directory first, at the start of the code section, where the
   // image holds nothing (the words themselves go where the code calls

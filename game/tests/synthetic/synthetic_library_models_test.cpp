@@ -3,12 +3,6 @@
 // of the library models' types: the tank's move plays its move model, the
 // howitzer's attack its attack model, and the scout's loss takes its unit's
 // instance and model out of the instance group.
-//
-// Not run yet: the game stops where the scene makes a unit's first value
-// component (a ComponentL, the scalar one the unit's instance asks for),
-// since the synthetic executable holds no class tables or type records for
-// the common-layout component classes (the value components and the track
-// instances).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,7 +31,7 @@ GameRun run_library_models(const recomp::testkit::TempFolder& folder, const std:
 
 // The first round's move and attack with the library models' units, in each
 // engine.
-TEST(SyntheticLibraryModels, DISABLED_TheUnitsModelsPlayFromPlacementToRemoval) {
+TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
   for (const char* command : kEngines) {
     recomp::testkit::TempFolder folder;
     run_library_models(folder, to_the_first_rounds_attack() + "frame frame quit", command);

@@ -345,7 +345,11 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   // naming the place.
   EXPECT_FATAL((call<Thiscall, void(uint32_t, uint32_t)>(word(0x4b23ec, 0), e, 0u)),
                "the class table 0x004b23ec, slot 0 (ComponentE: bind");
-  EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b1e3c, 4), b)), "0x004b1e3c, slot 1");
+  EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b1e3c, 32), b)), "0x004b1e3c, slot 8");
+  // A group's slot 1 answers its parent, where its members' bindings look
+  // their targets up.
+  plant32(b + kGroupParent, 0x5150u);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1e3c, 4), b)), 0x5150u);
   EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b21a4, 12), d + 192)), "0x004b21a4, slot 3");
 }
 
