@@ -6,10 +6,11 @@
 
 #include "exe/objects/library_binding.h"
 #include "fuzz_target.h"
+#include "library_code.h"
 
 namespace {
 
-constexpr uint32_t kCode = 0x401000u;
+constexpr uint32_t kCode = recomp::fuzz::kLibraryCode;
 constexpr uint32_t kRoutine = 0x401800u;
 
 }  // namespace
@@ -34,13 +35,7 @@ std::vector<std::string> seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> code(data, size);
-  const game::exe::LibraryImage image{
-      [](uint32_t) { return true; },
-      [&](uint32_t address) { return address >= kCode && address - kCode < code.size(); },
-      [&](uint32_t address) {
-        if (address < kCode || address - kCode >= code.size()) return std::span<const uint8_t>();
-        return code.subspan(address - kCode);
-      }};
+  const game::exe::LibraryImage image = recomp::fuzz::library_code_image(code);
   const game::exe::AdjustingEntryRead read =
       game::exe::ReadAdjustingEntry(image, [](uint32_t address) { return address == kRoutine; }, kCode);
   if (read.entry) FUZZ_CHECK(read.entry->routine == kRoutine);

@@ -6,10 +6,11 @@
 
 #include "exe/objects/library_binding.h"
 #include "fuzz_target.h"
+#include "library_code.h"
 
 namespace {
 
-constexpr uint32_t kCode = 0x401000u;
+constexpr uint32_t kCode = recomp::fuzz::kLibraryCode;
 
 }  // namespace
 
@@ -37,13 +38,7 @@ std::vector<std::string> seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> code(data, size);
-  const game::exe::LibraryImage image{
-      [](uint32_t) { return true; },
-      [&](uint32_t address) { return address >= kCode && address - kCode < code.size(); },
-      [&](uint32_t address) {
-        if (address < kCode || address - kCode >= code.size()) return std::span<const uint8_t>();
-        return code.subspan(address - kCode);
-      }};
+  const game::exe::LibraryImage image = recomp::fuzz::library_code_image(code);
   for (const game::exe::LibraryBinding& b : game::exe::library_bindings()) {
     if (b.kind != game::exe::LibraryPlaceKind::ByCode) continue;
     const game::exe::CodeIdentification found = game::exe::IdentifyRoutineByCode(image, kCode, b.candidates);
