@@ -279,8 +279,10 @@ uint32_t InitPlayback(GuestContext& ctx, uint32_t self, uint32_t handle, uint32_
   ctx.write_f32(self + kPlaybackLength, 0.0f);
   if (object_call(ctx, self, kObjectChildCountSlot) != 0) {
     const uint32_t child = call_virtual<uint32_t(uint32_t, uint32_t)>(ctx, self, kObjectChildSlot, 0u);
-    const uint32_t timed =
-        DynamicCast(ctx, child, 0, component_group_types.component_object, component_group_types.timed_object, 0);
+    uint32_t timed = 0;
+    for (const uint32_t type : component_group_types.timed_objects)
+      if (timed == 0 && type != 0)
+        timed = DynamicCast(ctx, child, 0, component_group_types.component_object, type, 0);
     if (timed != 0) ctx.write_f32(self + kPlaybackLength, static_cast<float>(call_virtual<double(uint32_t)>(ctx, timed, 44)));
   }
   for (uint32_t at : {kPlaybackTime, kPlaybackTrackTime, kPlaybackRangeStart}) ctx.write_f32(self + at, 0.0f);

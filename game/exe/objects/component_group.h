@@ -15,10 +15,13 @@
 // template handle and the playback words from +88.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include "cpu/guest_context.h"
+#include "exe/objects/startup.h"
 
 namespace game::exe {
 
@@ -40,12 +43,17 @@ inline constexpr uint32_t kObjectInitSlot = 0, kObjectIsSettledSlot = 4, kObject
 inline constexpr uint32_t kOwnerCreateSlot = 28, kOwnerReleaseSlot = 32;
 
 // Run-time type descriptors of the game's data these operations convert
-// to, placed with the operations' own addresses: ComponentObjectInterface
-// (also what a wide component's created objects are), and TimedObject (the
-// first child whose length a playback takes).
+// to: ComponentObjectInterface (also what a wide component's created
+// objects are; read from the copy's type records at the start), and the
+// classes a playback takes its length from, the timed objects: the track
+// instances (ComponentF to ComponentK, one for each key track class),
+// whose slot 11 answers the time of their track's last key. 0: none.
+inline constexpr size_t kTimedObjectClasses = 6;
 struct ComponentGroupTypes {
   uint32_t component_object = 0;
-  uint32_t timed_object = 0;
+  std::array<uint32_t, kTimedObjectClasses> timed_objects = {
+      kStaticDescriptors[22].type, kStaticDescriptors[23].type, kStaticDescriptors[24].type,
+      kStaticDescriptors[25].type, kStaticDescriptors[26].type, kStaticDescriptors[27].type};
 };
 inline ComponentGroupTypes component_group_types;
 // Finds ComponentObjectInterface's type record in the copy: the group

@@ -30,7 +30,7 @@ constexpr uint32_t kObjectType = 0x4f9000u, kTimedType = 0x4f9100u;
 class GroupTest : public AnimationTest {
  protected:
   GroupTest() {
-    component_group_types = {kObjectType, kTimedType};
+    component_group_types = {kObjectType, {kTimedType}};
     stand_in(SumChildResults, [this](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) {
       log.push_back("base collect");
       return 0u;
@@ -289,6 +289,24 @@ class PlaybackTest : public GroupTest {
     return got;
   }
 };
+
+// The program's timed objects: a first child of a track-instance class
+// (ComponentH here) gives a playback its length through its slot 11; a
+// child of another class gives none.
+TEST_F(PlaybackTest, ATrackInstanceIsWhatAPlaybackTakesItsLengthFrom) {
+  component_group_types.timed_objects = ComponentGroupTypes{}.timed_objects;
+  const uint32_t other = child("value");
+  casts[{other, kTimedType}] = other;  // a timed object of the fixture's own, not of the program's
+  ASSERT_EQ(InitPlayback(ctx, group, template_group({library_object("v", other)}, {}), 0u), 1u);
+  EXPECT_EQ(f(kPlaybackLength), 0.0f);
+  // The first child now a track instance.
+  const uint32_t instance = child("track");
+  casts[{instance, kStaticDescriptors[24].type}] = instance;
+  make_list(group + kGroupChildren);  // the group's children forgotten
+  ASSERT_EQ(InitPlayback(ctx, group, template_group({library_object("t", instance)}, {}), 0u), 1u);
+  EXPECT_EQ(f(kPlaybackLength), 4.0f);
+  EXPECT_EQ(f(kPlaybackRangeEnd), 4.0f);
+}
 
 TEST_F(PlaybackTest, UpdatesRunToTheEndOfTheRange) {
   play(0, 2);
