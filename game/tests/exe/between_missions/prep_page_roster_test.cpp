@@ -14,18 +14,16 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kBackground = 0x0b000000u;
-
 // Slots of the planted roster page tables: 0 row, 1 dismiss, 2 up, 3 down,
 // 4 recruit, 5 undo, 6 done, 7 common exit.
-constexpr std::initializer_list<uint32_t> kBodies = {0x45b682, 0x45b713, 0x45b799, 0x45b7c1,
+constexpr std::initializer_list<uint32_t> kRosterBodies = {0x45b682, 0x45b713, 0x45b799, 0x45b7c1,
                                                      0x45b7f8, 0x45b8cb, 0x45b919, 0x45bda3};
 constexpr int32_t kUp = 20, kDown = 21, kRecruit = 27, kUndo = 28, kDone = 22;
 
 class RosterPage : public PrepPageTest {
  protected:
   RosterPage() {
-    plant_dwords(kRosterPageTable, kBodies);
+    plant_dwords(kRosterPageTable, kRosterBodies);
     for (int32_t w = 0; w < 30; ++w) plant8(kRosterPageBytes + w, 7);
     for (int32_t w = 0; w < 9; ++w) plant8(kRosterPageBytes + w, 0);
     for (int32_t w = 10; w < 19; ++w) plant8(kRosterPageBytes + w, 1);
@@ -189,7 +187,7 @@ TEST_F(RosterPage, RowsFollowTheListAndEmptyRowsCloseTheirControls) {
 }
 
 TEST_F(RosterPage, DrawnRowsShowTheirValues) {
-  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kBackground; });
+  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kPrepBackground; });
   stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
   stand_in(IsRgb565, [](GuestContext&) { return 1; });
   stand_in(GetFont, [](GuestContext&, int32_t n) { return n + 10; });

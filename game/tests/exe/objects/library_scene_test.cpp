@@ -23,9 +23,9 @@ namespace tk = game::exe::toolkit;
 
 // The scene with a planted root, descriptors, sources and component objects
 // whose calls go to `log`.
-class SceneTest : public AnimationTest {
+class LibrarySceneTest : public AnimationTest {
  protected:
-  SceneTest() {
+  LibrarySceneTest() {
     auto destroy_list = [this](GuestContext& c, uint32_t list) {
       log.push_back("destroy list");
       tk::clear_list(c, list);
@@ -170,7 +170,7 @@ class SceneTest : public AnimationTest {
   std::map<uint32_t, std::string> names;
 };
 
-TEST_F(SceneTest, ConstructionBuildsAnEmptySceneAndClearsTheReentryFlag) {
+TEST_F(LibrarySceneTest, ConstructionBuildsAnEmptySceneAndClearsTheReentryFlag) {
   EXPECT_EQ(ctx.read32(scene), kLibrarySceneTable);
   EXPECT_EQ(text_of(call(LibrarySceneGetName, scene)), "main");
   EXPECT_EQ(ctx.read32(kClockReentryFlag), 0u);
@@ -183,7 +183,7 @@ TEST_F(SceneTest, ConstructionBuildsAnEmptySceneAndClearsTheReentryFlag) {
   }
 }
 
-TEST_F(SceneTest, CreateFromSourceReportsKindsOutOfRangeAndMissingDescriptors) {
+TEST_F(LibrarySceneTest, CreateFromSourceReportsKindsOutOfRangeAndMissingDescriptors) {
   struct Case {
     int32_t kind;
     bool descriptor;
@@ -206,7 +206,7 @@ TEST_F(SceneTest, CreateFromSourceReportsKindsOutOfRangeAndMissingDescriptors) {
   }
 }
 
-TEST_F(SceneTest, CreateFromSourceAttachesClockedObjectsBeforeInitialisingThem) {
+TEST_F(LibrarySceneTest, CreateFromSourceAttachesClockedObjectsBeforeInitialisingThem) {
   const Component a = component("a"), plain = component("plain", false), refused = component("refused");
   ctx.write32(refused.object + 0x38, 0);  // its init answers 0
   struct Case {
@@ -233,7 +233,7 @@ TEST_F(SceneTest, CreateFromSourceAttachesClockedObjectsBeforeInitialisingThem) 
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SceneTest, CreateByClassReportsAnUnknownClassAndPassesANullHandle) {
+TEST_F(LibrarySceneTest, CreateByClassReportsAnUnknownClassAndPassesANullHandle) {
   const uint32_t name = make_string("obj"), class_name = make_string("Cls");
   by_name = 0;
   EXPECT_EQ(call(LibrarySceneCreateByClass, scene, name, class_name, 0u), 0u);
@@ -247,7 +247,7 @@ TEST_F(SceneTest, CreateByClassReportsAnUnknownClassAndPassesANullHandle) {
   EXPECT_EQ(attached(), std::vector<uint32_t>{a.object});
 }
 
-TEST_F(SceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
+TEST_F(LibrarySceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
   const Component a = component("a"), b = component("b");
   append_element(scene + kSceneAttached, a.object);
   append_element(scene + kSceneAttached, b.object);
@@ -270,7 +270,7 @@ TEST_F(SceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(SceneTest, CountAndIndexSkipObjectsThatQueryContextBMarks) {
+TEST_F(LibrarySceneTest, CountAndIndexSkipObjectsThatQueryContextBMarks) {
   const Component a = component("a"), b = component("b"), c = component("c");
   for (const Component& x : {a, b, c}) append_element(scene + kSceneAttached, x.object);
   ctx.write32(b.interface + 0x10, 1);
@@ -282,7 +282,7 @@ TEST_F(SceneTest, CountAndIndexSkipObjectsThatQueryContextBMarks) {
   EXPECT_EQ(errors, std::vector<std::string>{"[index:2]"});
 }
 
-TEST_F(SceneTest, AttachBindsTheObjectOrTakesItOutAndReports) {
+TEST_F(LibrarySceneTest, AttachBindsTheObjectOrTakesItOutAndReports) {
   const Component a = component("a"), refused = component("refused");
   ctx.write32(refused.object + 0x3c, 0);
   next_object = a.interface;
@@ -311,7 +311,7 @@ TEST_F(SceneTest, AttachBindsTheObjectOrTakesItOutAndReports) {
 
 // Detaching one object goes through the scene's slot 8 with the object's
 // ComponentInterface (0 for no object) and its children removed too.
-TEST_F(SceneTest, DetachingOneObjectRemovesItThroughSlotEight) {
+TEST_F(LibrarySceneTest, DetachingOneObjectRemovesItThroughSlotEight) {
   const Component a = component("a");
   uint32_t remove = 0;
   auto& removed = fake_code(&remove).pops(8);
@@ -326,7 +326,7 @@ TEST_F(SceneTest, DetachingOneObjectRemovesItThroughSlotEight) {
   EXPECT_EQ(removed.calls()[1].arg(2), 1u);
 }
 
-TEST_F(SceneTest, DetachAllEndsEvenWithANullElement) {
+TEST_F(LibrarySceneTest, DetachAllEndsEvenWithANullElement) {
   const Component a = component("a");
   append_element(scene + kSceneAttached, 0);
   append_element(scene + kSceneAttached, a.object);
@@ -335,7 +335,7 @@ TEST_F(SceneTest, DetachAllEndsEvenWithANullElement) {
   EXPECT_EQ(log.back(), "take back a");
 }
 
-TEST_F(SceneTest, TheGameEmptiesItsInstanceGroupThroughTheTable) {
+TEST_F(LibrarySceneTest, TheGameEmptiesItsInstanceGroupThroughTheTable) {
   const Component a = component("a"), b = component("b");
   for (const Component& x : {a, b}) append_element(scene + kSceneAttached, x.object);
   log.clear();
@@ -344,7 +344,7 @@ TEST_F(SceneTest, TheGameEmptiesItsInstanceGroupThroughTheTable) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.remove children", "take back a", "b.remove children", "take back b"}));
 }
 
-TEST_F(SceneTest, PassesRunEachListThenTheViewInOrder) {
+TEST_F(LibrarySceneTest, PassesRunEachListThenTheViewInOrder) {
   const Component a = component("a"), b = component("b");
   for (const Component& x : {a, b}) append_element(scene + kSceneAttached, x.object);
   const uint32_t view = block(8);
@@ -355,7 +355,7 @@ TEST_F(SceneTest, PassesRunEachListThenTheViewInOrder) {
                                            "b.pass5"}));
 }
 
-TEST_F(SceneTest, DestructionDetachesEverythingFirst) {
+TEST_F(LibrarySceneTest, DestructionDetachesEverythingFirst) {
   const Component a = component("a");
   append_element(scene + kSceneAttached, a.object);
   log.clear();
@@ -367,7 +367,7 @@ TEST_F(SceneTest, DestructionDetachesEverythingFirst) {
 // ---- subscriptions and the clock ----
 
 // Sources that append scripted events and listeners that record them.
-class ClockTest : public SceneTest {
+class ClockTest : public LibrarySceneTest {
  public:
   struct Event {
     float delay;
