@@ -197,7 +197,6 @@ constexpr uint32_t kPassNothingA = 0x483fc3u, kPassNothingB = 0x483ff1u;
 // Where the image keeps the component classes' type records: after the
 // object sources' in its statics' page.
 constexpr uint32_t kComponentTypeData = 0x4e8e00u;
-constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24, kNoVbTable = 0xffffffffu;
 // Each class's records take this much room: a locator per table, the
 // hierarchy, its base array and the bases.
 constexpr uint32_t kClassTypeRoom = 0x100;

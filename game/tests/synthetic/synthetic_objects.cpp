@@ -34,12 +34,8 @@ constexpr char kModelPath[] = "Types/Mod/";
 
 // The class of the scene node a node source makes, as its record names it.
 constexpr char kSceneNodeClass[] = "ComponentC";
-// Row 3 of the library's table of statics describes the node source.
-constexpr int kNodeSourceRow = 3;
 
-// The model source's row, and where the node and model sources keep their
-// Streamable parts.
-constexpr int kModelSourceRow = 4;
+// Where the node and model sources keep their Streamable parts.
 constexpr uint32_t kNodeSourceStreamable = 60, kModelSourceStreamable = 72;
 // Their Streamable parts' Read and Write entries, which take off the
 // displacement word before the part.
@@ -50,8 +46,6 @@ constexpr uint32_t kVbEntryZero = 0xfffffffcu;  // from +4 back to the object's 
 // Where the synthetic image keeps the sources' type data: a place of its
 // statics' page that the game's own data does not use.
 constexpr uint32_t kTypeData = 0x4e8c00u;
-constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24;
-constexpr uint32_t kNoVbTable = 0xffffffffu;
 
 void append_string(std::vector<uint8_t>& out, const std::string& text) {
   append_le32(out, static_cast<uint32_t>(text.size()));

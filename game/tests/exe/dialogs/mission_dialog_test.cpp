@@ -25,12 +25,12 @@ namespace {
 using recomp::GuestContext;
 
 enum : uint32_t {
-  kClose = 0x523,
+  kMissionClose = 0x523,
   kLoad = 0x524,
   kMessages = 0x526,
   kEngine = 0x528,
   kSceneFile = 0x529,
-  kNewMap = 0x52B,
+  kMissionNewMap = 0x52B,
   kScriptFile = 0x52C,
   kLoadObjects = 0x52D,
 };
@@ -61,7 +61,7 @@ class MissionDialog : public DialogTest {
     image.script_question_text = image_text("make a script?");
     image.engine_text = image_text("engine");
     image.script_file_format = image_text("%s.scr");
-    image.mission_close_id = kClose;
+    image.mission_close_id = kMissionClose;
     image.mission_messages_id = kMessages;
     image.mission_load_id = kLoad;
     image.loaded_text = image_text("loaded");
@@ -74,7 +74,7 @@ class MissionDialog : public DialogTest {
     image.object_data_format = image_text("%s-%s.obj");
     image.mission_engine_id = kEngine;
     image.mission_scene_file_id = kSceneFile;
-    image.mission_new_map_id = kNewMap;
+    image.mission_new_map_id = kMissionNewMap;
     image.mission_script_file_id = kScriptFile;
     image.mission_load_objects_id = kLoadObjects;
 
@@ -261,7 +261,7 @@ TEST_F(MissionDialog, NewMapsStayInsideTheMapBlock) {
     freed_maps = created_maps = 0;
     item(kMissionMapWidth).text = c.width;
     item(kMissionMapHeight).text = c.height;
-    proc(wm::kWmCommand, kNewMap);
+    proc(wm::kWmCommand, kMissionNewMap);
     EXPECT_EQ(freed_maps, c.made ? 1 : 0) << c.width << " x " << c.height;
     EXPECT_EQ(created_maps, c.made ? 1 : 0) << c.width << " x " << c.height;
     EXPECT_EQ(call(GetMissionMapWidth), c.made ? std::stoi(c.width) : 20) << c.width << " x " << c.height;
@@ -276,7 +276,7 @@ TEST_F(MissionDialog, NewMapsStayInsideTheMapBlock) {
   for (uint32_t answer : {static_cast<uint32_t>(wm::kIdNo), 2u}) {
     freed_maps = 0;
     box_answers = {answer};
-    proc(wm::kWmCommand, kNewMap);
+    proc(wm::kWmCommand, kMissionNewMap);
     EXPECT_EQ(freed_maps, answer == static_cast<uint32_t>(wm::kIdNo) ? 0 : 1) << answer;
   }
 }
@@ -303,7 +303,7 @@ TEST_F(MissionDialog, TheSceneFileNamesTextsBAndC) {
 }
 
 TEST_F(MissionDialog, CommandsOutsideThePlainRangeAndUnopenedFilesDoNothing) {
-  for (uint32_t wparam : {0x10000u | kMissionSaveAsId, 0x10000u | kClose, 0x522u, 0x5C6u}) proc(wm::kWmCommand, wparam);
+  for (uint32_t wparam : {0x10000u | kMissionSaveAsId, 0x10000u | kMissionClose, 0x522u, 0x5C6u}) proc(wm::kWmCommand, wparam);
   EXPECT_TRUE(choosers.empty());
   EXPECT_EQ(end_dialog.count(), 0u);
 
@@ -323,7 +323,7 @@ TEST_F(MissionDialog, CommandsOutsideThePlainRangeAndUnopenedFilesDoNothing) {
 
   proc(wm::kWmCommand, kScriptFile);
   EXPECT_EQ(dialog_box.count(), 1u);
-  proc(wm::kWmCommand, kClose);
+  proc(wm::kWmCommand, kMissionClose);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0u);
 }

@@ -23,7 +23,7 @@ namespace {
 
 using recomp::GuestContext;
 
-enum : uint32_t { kOpen = 1031, kPrevious, kNext, kExchange, kRedraw = 1037, kClose, kSave, kReload };
+enum : uint32_t { kFrameOpen = 1031, kPrevious, kNext, kExchange, kFrameRedraw = 1037, kFrameClose, kSave, kReload };
 
 class PictureFrames : public DialogTest {
  protected:
@@ -41,12 +41,12 @@ class PictureFrames : public DialogTest {
     image.pointer_format = image_text("at %d %d");
     image.candidate_format = image_text("hot %d %d");
     image.frame_info_format = image_text("%d %d %d %d %d %d %d");
-    image.frame_open_id = kOpen;
+    image.frame_open_id = kFrameOpen;
     image.frame_previous_id = kPrevious;
     image.frame_next_id = kNext;
     image.frame_exchange_id = kExchange;
-    image.frame_redraw_id = kRedraw;
-    image.frame_close_id = kClose;
+    image.frame_redraw_id = kFrameRedraw;
+    image.frame_close_id = kFrameClose;
     image.frame_save_id = kSave;
     image.frame_reload_id = kReload;
     picture_frame_dialog_state() = {};
@@ -73,7 +73,7 @@ class PictureFrames : public DialogTest {
   }
   void open(const std::string& name) {
     chooser_answers.push_back(name);
-    proc(wm::kWmCommand, kOpen);
+    proc(wm::kWmCommand, kFrameOpen);
   }
   void point(int32_t x, int32_t y) {
     mouse_x = x;
@@ -120,7 +120,7 @@ TEST_F(PictureFrames, ThePaletteComesFromTheChosenBitmap) {
 TEST_F(PictureFrames, OpeningAndPagingThroughASet) {
   init();
   // Without a set nothing moves, paints or saves.
-  for (uint32_t command : {kPrevious, kNext, kExchange, kRedraw, kSave}) proc(wm::kWmCommand, command);
+  for (uint32_t command : {kPrevious, kNext, kExchange, kFrameRedraw, kSave}) proc(wm::kWmCommand, command);
   EXPECT_EQ(proc(wm::kWmPaint), 1u);
   EXPECT_TRUE(blits.empty());
   EXPECT_EQ(state().current_frame, -1);
@@ -146,7 +146,7 @@ TEST_F(PictureFrames, OpeningAndPagingThroughASet) {
   for (uint32_t wparam : {1u, 2u, 0x10000u | kNext, 1280u}) proc(wm::kWmCommand, wparam);
   EXPECT_EQ(state().current_frame, 1);
   EXPECT_EQ(end_dialog.count(), 0u);
-  proc(wm::kWmCommand, kClose);
+  proc(wm::kWmCommand, kFrameClose);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0xFFFFFFFFu);
 

@@ -37,14 +37,14 @@ constexpr uint32_t kTargets[] = {0x41c2db, 0x41c3a4, 0x41c465, 0x41c530, 0x41c5e
                                  0x41d1ae, 0x41d1c0, 0x41d1ce, 0x41d1ec, 0x41d1fa, 0x41d231, 0x41d4e0};
 enum : uint8_t {
   kTool1, kTool2, kTool4, kTool5, kTool6, kEditUnit, kChoose, kRemove, kPlace, kUnmark, kFirstTable, kMinusFive,
-  kPlusFive, kPlusOne, kMinusOne, kPicture, kNewMap, kUp, kDown, kLeave, kSound, kSequence, kUnmarkAll, kMarkAll,
-  kDigit, kFiles, kTerrain, kVariants, kSaveLoad, kStatistics, kExit
+  kPlusFive, kPlusOne, kMinusOne, kPicture, kEditorNewMap, kEditorUp, kEditorDown, kEditorLeave, kSound, kSequence, kUnmarkAll, kMarkAll,
+  kEditorDigit, kFiles, kTerrain, kVariants, kSaveLoad, kStatistics, kEditorExit
 };
 
 class Editor : public ScreensTest {
  protected:
   Editor() {
-    for (uint32_t code = 0; code < 0x78; ++code) plant8(kEditorCodeBytes + code, kExit);
+    for (uint32_t code = 0; code < 0x78; ++code) plant8(kEditorCodeBytes + code, kEditorExit);
     for (uint32_t k = 0; k < std::size(kTargets); ++k) plant32(kEditorCodeTable + 4 * k, kTargets[k]);
     key('a', kTool1);
     key('u', kTool2);
@@ -59,9 +59,9 @@ class Editor : public ScreensTest {
     key('b', kPicture);
     key('n', kPicture);
     key('p', kPicture);
-    key('l', kLeave);
+    key('l', kEditorLeave);
     key('s', kStatistics);
-    for (char c = '0'; c <= '9'; ++c) key(c, kDigit);
+    for (char c = '0'; c <= '9'; ++c) key(c, kEditorDigit);
     // Tool tables: tools 1..6.
     plant_dwords(0x41d610, {0x41c28a, 0x41c1f3, 0x41c1b5, 0x41c1d7, 0x41c1b5, 0x41c1d7});
     plant_dwords(0x41d628, {0x41cc37, 0x41cbd7, 0x41cc53, 0x41cc53, 0x41cc8d});
@@ -207,8 +207,8 @@ TEST_F(Editor, EachPlainCommandKeyRunsItsOwnBody) {
     int32_t result;
     std::string call;
   } cases[] = {
-      {'m', kNewMap, 1, "InitMapCells"},   {'o', kUp, 1, "MoveCamera 0 0 2000"},
-      {'q', kDown, 1, "MoveCamera 0 0 -2000"}, {'r', kSound, 0, "Sound 5 6"},
+      {'m', kEditorNewMap, 1, "InitMapCells"},   {'o', kEditorUp, 1, "MoveCamera 0 0 2000"},
+      {'q', kEditorDown, 1, "MoveCamera 0 0 -2000"}, {'r', kSound, 0, "Sound 5 6"},
       {'t', kSequence, 0, "Sequence 0 0 5 6"}, {'v', kUnmarkAll, 0, "Class 1"},
       {'w', kMarkAll, 0, "Class 2"},       {'Y', kFiles, 0, "Files"},
       {'Z', kTerrain, 0, "Terrain 9"},     {'c', kVariants, 0, "Corners"},
@@ -226,7 +226,7 @@ TEST_F(Editor, KeysOutsideTheCommandCodesAreNotTaken) {
   EXPECT_EQ(press(0x80), 0);  // a negative code
   EXPECT_EQ(press('w'), 0);   // the table's plain exit
   EXPECT_EQ(call(GameCommandHandler, 0x20u, kEditorNext, 0u, 0u), 1u);
-  plant_dwords(kEditorCodeTable + 4 * kExit, {0x401000});
+  plant_dwords(kEditorCodeTable + 4 * kEditorExit, {0x401000});
   EXPECT_FATAL(press('w'), "");
 }
 
