@@ -7,9 +7,9 @@ namespace {
 
 constexpr uint32_t kCameraOut = 0x08002000u;
 
-class CameraTest : public EngineBindingTest {
+class Camera : public EngineBindingTest {
  protected:
-  CameraTest() {
+  Camera() {
     bind_slots();
     plant32(kCameraLockFlag, 0);
   }
@@ -32,7 +32,7 @@ class CameraTest : public EngineBindingTest {
   }
 };
 
-TEST_F(CameraTest, RotateClampsTheTiltToAQuarterTurn) {
+TEST_F(Camera, RotateClampsTheTiltToAQuarterTurn) {
   struct Case {
     int16_t start;
     uint32_t delta;
@@ -49,7 +49,7 @@ TEST_F(CameraTest, RotateClampsTheTiltToAQuarterTurn) {
   }
 }
 
-TEST_F(CameraTest, AnglesWrapInSixteenBitsAndMoveDoesNotClamp) {
+TEST_F(Camera, AnglesWrapInSixteenBitsAndMoveDoesNotClamp) {
   set_angle(1, 100);
   call(RotateCamera, 0u, 70000u, 0u);  // only 70000 - 65536 = 4464 counts
   EXPECT_EQ(angle(1), static_cast<int16_t>(100 - 4464));
@@ -64,7 +64,7 @@ TEST_F(CameraTest, AnglesWrapInSixteenBitsAndMoveDoesNotClamp) {
   EXPECT_EQ(angle(0), 1024);
 }
 
-TEST_F(CameraTest, ALockedCameraRefusesChanges) {
+TEST_F(Camera, ALockedCameraRefusesChanges) {
   ASSERT_EQ(call(SetCamera, 1, 2, 3, 4, 5, 6), 1);
   EXPECT_EQ(entry(25).last().arg(1), 3u);  // target - eye
   call(LockCamera);
@@ -80,7 +80,7 @@ TEST_F(CameraTest, ALockedCameraRefusesChanges) {
   EXPECT_EQ(call(SetCamera, 10, 20, 30, 40, 50, 60), 1);
 }
 
-TEST_F(CameraTest, RestoreBringsBackEyeTargetAndAngles) {
+TEST_F(Camera, RestoreBringsBackEyeTargetAndAngles) {
   ASSERT_EQ(call(SetCamera, 1, 2, 3, 4, 5, 6), 1);
   set_angle(0, 11);
   set_angle(1, 22);
@@ -98,7 +98,7 @@ TEST_F(CameraTest, RestoreBringsBackEyeTargetAndAngles) {
   EXPECT_EQ(words(kCameraOut, 3), (std::vector<int32_t>{1, 2, 3}));
 }
 
-TEST_F(CameraTest, TiltTurnMatrixDividesTowardZero) {
+TEST_F(Camera, TiltTurnMatrixDividesTowardZero) {
   struct Case {
     int32_t sin_tilt, cos_tilt, sin_turn, cos_turn;
     std::vector<int32_t> matrix;
@@ -116,7 +116,7 @@ TEST_F(CameraTest, TiltTurnMatrixDividesTowardZero) {
   }
 }
 
-TEST_F(CameraTest, DirectionAnglesTurnThenTilt) {
+TEST_F(Camera, DirectionAnglesTurnThenTilt) {
   sin_cos([](int32_t) { return 0; }, [](int32_t) { return 16384; });
   std::vector<std::pair<int32_t, int32_t>> asked;
   install_function(planted_entry(27), [&](recomp::GuestContext& c) {
@@ -135,7 +135,7 @@ TEST_F(CameraTest, DirectionAnglesTurnThenTilt) {
   EXPECT_EQ(ctx.read_i32(kCameraOut), 1000 - 1024);
 }
 
-TEST_F(CameraTest, ProjectionAndRotationHelpersUseTheCameraBlock) {
+TEST_F(Camera, ProjectionAndRotationHelpersUseTheCameraBlock) {
   entry(16).returns(0xFFFF0001u);
   EXPECT_EQ(call(ProjectToScreen, 0x1000u, kCameraOut), 1);
   const auto& p = entry(16).last();

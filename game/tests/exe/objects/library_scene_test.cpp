@@ -23,9 +23,9 @@ namespace tk = game::exe::toolkit;
 
 // The scene with a planted root, descriptors, sources and component objects
 // whose calls go to `log`.
-class LibrarySceneTest : public AnimationTest {
+class SceneTest : public AnimationTest {
  protected:
-  LibrarySceneTest() {
+  SceneTest() {
     auto destroy_list = [this](GuestContext& c, uint32_t list) {
       log.push_back("destroy list");
       tk::clear_list(c, list);
@@ -170,7 +170,7 @@ class LibrarySceneTest : public AnimationTest {
   std::map<uint32_t, std::string> names;
 };
 
-TEST_F(LibrarySceneTest, ConstructionBuildsAnEmptySceneAndClearsTheReentryFlag) {
+TEST_F(SceneTest, ConstructionBuildsAnEmptySceneAndClearsTheReentryFlag) {
   EXPECT_EQ(ctx.read32(scene), kLibrarySceneTable);
   EXPECT_EQ(text_of(call(LibrarySceneGetName, scene)), "main");
   EXPECT_EQ(ctx.read32(kClockReentryFlag), 0u);
@@ -183,7 +183,7 @@ TEST_F(LibrarySceneTest, ConstructionBuildsAnEmptySceneAndClearsTheReentryFlag) 
   }
 }
 
-TEST_F(LibrarySceneTest, CreateFromSourceReportsKindsOutOfRangeAndMissingDescriptors) {
+TEST_F(SceneTest, CreateFromSourceReportsKindsOutOfRangeAndMissingDescriptors) {
   struct Case {
     int32_t kind;
     bool descriptor;
@@ -206,7 +206,7 @@ TEST_F(LibrarySceneTest, CreateFromSourceReportsKindsOutOfRangeAndMissingDescrip
   }
 }
 
-TEST_F(LibrarySceneTest, CreateFromSourceAttachesClockedObjectsBeforeInitialisingThem) {
+TEST_F(SceneTest, CreateFromSourceAttachesClockedObjectsBeforeInitialisingThem) {
   const Component a = component("a"), plain = component("plain", false), refused = component("refused");
   ctx.write32(refused.object + 0x38, 0);  // its init answers 0
   struct Case {
@@ -233,7 +233,7 @@ TEST_F(LibrarySceneTest, CreateFromSourceAttachesClockedObjectsBeforeInitialisin
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(LibrarySceneTest, CreateByClassReportsAnUnknownClassAndPassesANullHandle) {
+TEST_F(SceneTest, CreateByClassReportsAnUnknownClassAndPassesANullHandle) {
   const uint32_t name = make_string("obj"), class_name = make_string("Cls");
   by_name = 0;
   EXPECT_EQ(call(LibrarySceneCreateByClass, scene, name, class_name, 0u), 0u);
@@ -247,7 +247,7 @@ TEST_F(LibrarySceneTest, CreateByClassReportsAnUnknownClassAndPassesANullHandle)
   EXPECT_EQ(attached(), std::vector<uint32_t>{a.object});
 }
 
-TEST_F(LibrarySceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
+TEST_F(SceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
   const Component a = component("a"), b = component("b");
   append_element(scene + kSceneAttached, a.object);
   append_element(scene + kSceneAttached, b.object);
@@ -270,7 +270,7 @@ TEST_F(LibrarySceneTest, RemovalClearsTheViewUnlinksOnceAndHandsTheObjectBack) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(LibrarySceneTest, CountAndIndexSkipObjectsThatQueryContextBMarks) {
+TEST_F(SceneTest, CountAndIndexSkipObjectsThatQueryContextBMarks) {
   const Component a = component("a"), b = component("b"), c = component("c");
   for (const Component& x : {a, b, c}) append_element(scene + kSceneAttached, x.object);
   ctx.write32(b.interface + 0x10, 1);
@@ -282,7 +282,7 @@ TEST_F(LibrarySceneTest, CountAndIndexSkipObjectsThatQueryContextBMarks) {
   EXPECT_EQ(errors, std::vector<std::string>{"[index:2]"});
 }
 
-TEST_F(LibrarySceneTest, AttachBindsTheObjectOrTakesItOutAndReports) {
+TEST_F(SceneTest, AttachBindsTheObjectOrTakesItOutAndReports) {
   const Component a = component("a"), refused = component("refused");
   ctx.write32(refused.object + 0x3c, 0);
   next_object = a.interface;
@@ -311,7 +311,7 @@ TEST_F(LibrarySceneTest, AttachBindsTheObjectOrTakesItOutAndReports) {
 
 // Detaching one object goes through the scene's slot 8 with the object's
 // ComponentInterface (0 for no object) and its children removed too.
-TEST_F(LibrarySceneTest, DetachingOneObjectRemovesItThroughSlotEight) {
+TEST_F(SceneTest, DetachingOneObjectRemovesItThroughSlotEight) {
   const Component a = component("a");
   uint32_t remove = 0;
   auto& removed = fake_code(&remove).pops(8);
@@ -326,7 +326,7 @@ TEST_F(LibrarySceneTest, DetachingOneObjectRemovesItThroughSlotEight) {
   EXPECT_EQ(removed.calls()[1].arg(2), 1u);
 }
 
-TEST_F(LibrarySceneTest, DetachAllEndsEvenWithANullElement) {
+TEST_F(SceneTest, DetachAllEndsEvenWithANullElement) {
   const Component a = component("a");
   append_element(scene + kSceneAttached, 0);
   append_element(scene + kSceneAttached, a.object);
@@ -335,7 +335,7 @@ TEST_F(LibrarySceneTest, DetachAllEndsEvenWithANullElement) {
   EXPECT_EQ(log.back(), "take back a");
 }
 
-TEST_F(LibrarySceneTest, TheGameEmptiesItsInstanceGroupThroughTheTable) {
+TEST_F(SceneTest, TheGameEmptiesItsInstanceGroupThroughTheTable) {
   const Component a = component("a"), b = component("b");
   for (const Component& x : {a, b}) append_element(scene + kSceneAttached, x.object);
   log.clear();
@@ -344,7 +344,7 @@ TEST_F(LibrarySceneTest, TheGameEmptiesItsInstanceGroupThroughTheTable) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.remove children", "take back a", "b.remove children", "take back b"}));
 }
 
-TEST_F(LibrarySceneTest, PassesRunEachListThenTheViewInOrder) {
+TEST_F(SceneTest, PassesRunEachListThenTheViewInOrder) {
   const Component a = component("a"), b = component("b");
   for (const Component& x : {a, b}) append_element(scene + kSceneAttached, x.object);
   const uint32_t view = block(8);
@@ -355,7 +355,7 @@ TEST_F(LibrarySceneTest, PassesRunEachListThenTheViewInOrder) {
                                            "b.pass5"}));
 }
 
-TEST_F(LibrarySceneTest, DestructionDetachesEverythingFirst) {
+TEST_F(SceneTest, DestructionDetachesEverythingFirst) {
   const Component a = component("a");
   append_element(scene + kSceneAttached, a.object);
   log.clear();
@@ -367,7 +367,7 @@ TEST_F(LibrarySceneTest, DestructionDetachesEverythingFirst) {
 // ---- subscriptions and the clock ----
 
 // Sources that append scripted events and listeners that record them.
-class ClockTest : public LibrarySceneTest {
+class ClockTest : public SceneTest {
  public:
   struct Event {
     float delay;

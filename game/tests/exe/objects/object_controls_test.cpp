@@ -18,7 +18,7 @@ using namespace recomp;
 // Library objects whose InterfaceRoot (virtual base 1, 0x10 on) answers its
 // by-name query from a table, and interfaces whose class tables record
 // every call: slot and arguments.
-class ObjectControlsTest : public AnimationTest {
+class ControlsTest : public AnimationTest {
  protected:
   // An object with its InterfaceRoot at +0x14; the root's slot 1 answers
   // `answers` by name address, slot 4 records properties.
@@ -79,7 +79,7 @@ class ObjectControlsTest : public AnimationTest {
   std::vector<std::string> calls;
 };
 
-TEST_F(ObjectControlsTest, InterfacesAreFoundByTheirNameAndCastToTheirClass) {
+TEST_F(ControlsTest, InterfacesAreFoundByTheirNameAndCastToTheirClass) {
   const uint32_t playback = block(8), motion = block(8);
   const uint32_t object = library_object({{kInterfaceNameA, 0x7000}, {kInterfaceNameB, 0x7100}});
   casts[{0x7000, kPlaybackInterfaceType}] = playback;
@@ -94,7 +94,7 @@ TEST_F(ObjectControlsTest, InterfacesAreFoundByTheirNameAndCastToTheirClass) {
   EXPECT_EQ(GetMotionControl(ctx, library_object({})), 0u);
 }
 
-TEST_F(ObjectControlsTest, OperationsGoToTheirSlotsWithTheirArguments) {
+TEST_F(ControlsTest, OperationsGoToTheirSlotsWithTheirArguments) {
   const uint32_t playback = recording_interface({11, 13, 17});
   const uint32_t top = ctx.fpu_top, esp = ctx.esp;
   PlaybackRelease(ctx, playback);
@@ -117,7 +117,7 @@ TEST_F(ObjectControlsTest, OperationsGoToTheirSlotsWithTheirArguments) {
   EXPECT_EQ(calls, (std::vector<std::string>{"slot 4 1", "slot 2"}));
 }
 
-TEST_F(ObjectControlsTest, SetInterfaceFlagSetsAPropertyThroughTheInterfaceRoot) {
+TEST_F(ControlsTest, SetInterfaceFlagSetsAPropertyThroughTheInterfaceRoot) {
   const uint32_t object = library_object({});
   SetInterfaceFlag(ctx, object, 0x5242d0, 1);
   EXPECT_EQ(calls, std::vector<std::string>{"property 5242d0 1"});

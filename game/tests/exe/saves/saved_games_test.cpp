@@ -61,7 +61,7 @@ uint32_t mission_bytes(uint32_t cells) { return kMissionRecordBytes + 23 * cells
 constexpr uint32_t section_count(uint32_t global) { return kSectionAt + (global - kSceneModuleBlock); }
 constexpr uint32_t scene_tag(uint32_t n) { return kSectionAt + 724 + kSceneObjectSize * n + kSceneObjectTagChar; }
 
-class SavedGames : public SceneTest {
+class SavedGames : public PlantedScenesTest {
  protected:
   SavedGames() {
     stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });

@@ -23,7 +23,7 @@ constexpr uint32_t kDataRva = 0x2000u;
 constexpr uint32_t kAtExit = 0x4ae7f0u;
 constexpr uint32_t kConstructMessageHandler = 0x11001046u;
 
-class SceneStaticsTest : public SceneTest {
+class SceneStaticsTest : public PlantedScenesTest {
  protected:
   SceneStaticsTest() {
     scene_image_data() = {};
