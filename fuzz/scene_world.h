@@ -29,7 +29,7 @@ using namespace game::exe::test;
 inline constexpr uint8_t kUntouched = 0xA5;
 inline constexpr int32_t kResourceBase = 60;
 
-class SceneWorld : public SceneTest {
+class SceneWorld : public PlantedScenesTest {
  public:
   void TestBody() override {}
 

@@ -13,7 +13,7 @@
 namespace game::engine::ENGINE_NS::test {
 namespace {
 
-constexpr uint32_t kCorners = 0x08300000u, kList = 0x08310000u, kQuad = 0x08320000u;
+constexpr uint32_t kClipCorners = 0x08300000u, kClipList = 0x08310000u, kQuad = 0x08320000u;
 
 struct Out {
   uint32_t count;
@@ -41,7 +41,7 @@ class Clipping : public EngineTest {
                                          Clip::kQuadCorners + 108});
   }
   // Corner k of the input records.
-  static uint32_t corner(uint32_t k) { return kCorners + kPolygonVertexSize * k; }
+  static uint32_t corner(uint32_t k) { return kClipCorners + kPolygonVertexSize * k; }
   void view_corner(uint32_t k, float vx, float vy, float vz, float attr = 0, float v = 0) {
     plant_f32(corner(k) + kVertexVx, vx);
     plant_f32(corner(k) + kVertexVy, vy);
@@ -58,9 +58,9 @@ class Clipping : public EngineTest {
     plant_f32(corner(k) + kVertexV, v);
   }
   Out clip(uint32_t stage, std::vector<uint32_t> corners) {
-    for (uint32_t k = 0; k < corners.size(); ++k) plant32(kList + 4 * k, corner(corners[k]));
-    plant32(kList + 4 * static_cast<uint32_t>(corners.size()), 0xEEEEEEEEu);
-    const BodyResult r = call_body_registers(ctx, stage, {.eax = static_cast<uint32_t>(corners.size()), .esi = kList});
+    for (uint32_t k = 0; k < corners.size(); ++k) plant32(kClipList + 4 * k, corner(corners[k]));
+    plant32(kClipList + 4 * static_cast<uint32_t>(corners.size()), 0xEEEEEEEEu);
+    const BodyResult r = call_body_registers(ctx, stage, {.eax = static_cast<uint32_t>(corners.size()), .esi = kClipList});
     EXPECT_EQ(ctx.zf, r.eax == 0 ? 1 : 0);
     EXPECT_EQ(ctx.sf, 0);
     EXPECT_EQ(r.edi, r.esi + 4 * r.eax);
@@ -79,7 +79,7 @@ ENGINE_TEST_F(Clipping, InsidePolygonsComeBackAsTheyWere) {
     const Out out = clip(stage, {0, 1, 2, 3});
     EXPECT_EQ(out.list, Clip::kClipList1);
     EXPECT_EQ(out.corners, (std::vector<uint32_t>{corner(0), corner(1), corner(2), corner(3)}));
-    EXPECT_EQ(ctx.read32(kList + 16), corner(0));  // slot n took slot 0
+    EXPECT_EQ(ctx.read32(kClipList + 16), corner(0));  // slot n took slot 0
     EXPECT_EQ(ctx.read32(Clip::kClipPool1Next), Clip::kClipPool1);
   }
   for (uint32_t k = 0; k < 3; ++k) screen_corner(k, k == 0 ? 0.0f : 640.0f, k == 2 ? 480.0f : 0.0f);
@@ -254,7 +254,7 @@ ENGINE_TEST_F(Clipping, MoreNewCornersThanThePoolHoldsAreRefused) {
   EXPECT_EQ(clip(Clip::kClipPolygonStage1A, {0, 1, 2, 3, 4, 5}).count, 12u);
   // a count of 0, a negative one and one past the list's room take nothing
   for (uint32_t n : {0u, 0xFFFFFFFFu, 72u}) {
-    const BodyResult r = call_body_registers(ctx, Clip::kClipPolygonStage1A, {.eax = n, .esi = kList});
+    const BodyResult r = call_body_registers(ctx, Clip::kClipPolygonStage1A, {.eax = n, .esi = kClipList});
     EXPECT_EQ(r.eax, 0u) << n;
     EXPECT_EQ(ctx.zf, 1);
   }

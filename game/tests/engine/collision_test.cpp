@@ -15,7 +15,7 @@
 namespace game::engine::ENGINE_NS::test {
 namespace {
 
-constexpr uint32_t kModel = 0x08200000u, kInstance = 0x08210000u, kHandler = 0x0E000200u;
+constexpr uint32_t kModel = 0x08200000u, kCollisionInstance = 0x08210000u, kHandler = 0x0E000200u;
 constexpr uint32_t kPlanes = 0x08220000u, kPoint = 0x08221000u, kVector = 0x08221010u, kIndex = 0x08221020u;
 constexpr uint32_t kArray = 0x08230000u;
 constexpr int32_t kHandle = 7;
@@ -27,7 +27,7 @@ class ModelQueries : public EngineTest {
  protected:
   ModelQueries() {
     plant32(Startup::kObjectHandleTable + 4 * kHandle, kModel);
-    plant_instance(kInstance, kHandle, {kX, kY, kZ});
+    plant_instance(kCollisionInstance, kHandle, {kX, kY, kZ});
     // box -100 .. 100 on every axis, the cube test
     for (uint32_t i = 0; i < 3; ++i) {
       plant32(kModel + 4 + 8 * i, static_cast<uint32_t>(-100));
@@ -91,13 +91,13 @@ class ModelQueries : public EngineTest {
   }
   uint32_t sphere(V3 centre, int32_t radius, int32_t lowest) {
     call(SetModelParams, centre[0], centre[1], centre[2], radius, lowest);
-    return call(DrawModel, kInstance, 1);
+    return call(DrawModel, kCollisionInstance, 1);
   }
   uint32_t segment(V3 start, V3 vector, int32_t diameter = 0, int32_t mode = kSegmentMode) {
     plant_vec(kPoint, start);
     plant_vec(kVector, vector);
     call(SetModelSphere, kPoint, kVector, diameter);
-    return call(DrawModel, kInstance, mode);
+    return call(DrawModel, kCollisionInstance, mode);
   }
   // The planes GetContactPlanes writes: normal and w each.
   std::vector<std::array<int32_t, 4>> planes() {
@@ -122,7 +122,7 @@ ENGINE_TEST_F(ModelQueries, SphereTouchingBothFacesRecordsBothInTreeOrder) {
   EXPECT_EQ(field(kQueryContactCount), 2);
   EXPECT_EQ(field(kQueryHitFlag), 2);
   EXPECT_EQ(ctx.read32(Objects::kCurrentObject), kModel);
-  EXPECT_EQ(ctx.read32(Objects::kCurrentInstance), kInstance);
+  EXPECT_EQ(ctx.read32(Objects::kCurrentInstance), kCollisionInstance);
   EXPECT_EQ(vec(Objects::kCurrentPosition), (V3{kX, kY, kZ}));
   // face A first, face B with its normal reversed; each plane holds its face
   EXPECT_EQ(planes(), (Planes{{0, 0, 0x4000, -3000}, {0, 0, -0x4000, 3010}}));
@@ -143,12 +143,12 @@ ENGINE_TEST_F(ModelQueries, RegisterEntriesQueryAsTheExportsDo) {
   EXPECT_EQ(field(kQueryLowest), -10);
   EXPECT_EQ(field(kQueryContactCount), 0);
   ctx.ebp = 0x5150;
-  EXPECT_EQ(call_body(ctx, Collision::kTestModelInstanceEntry, {.ebx = 1, .esi = kInstance}), 2u);
+  EXPECT_EQ(call_body(ctx, Collision::kTestModelInstanceEntry, {.ebx = 1, .esi = kCollisionInstance}), 2u);
   EXPECT_EQ(ctx.ebp, 0x5150u);
   EXPECT_EQ(field(kQueryContactCount), 2);
   // an instance the sphere misses: the flag of the hit before is cleared
-  plant_instance(kInstance + 0x100, kHandle, {kX + 5000, kY, kZ});
-  EXPECT_EQ(call_body(ctx, Collision::kTestModelInstanceEntry, {.ebx = 1, .esi = kInstance + 0x100}), 0u);
+  plant_instance(kCollisionInstance + 0x100, kHandle, {kX + 5000, kY, kZ});
+  EXPECT_EQ(call_body(ctx, Collision::kTestModelInstanceEntry, {.ebx = 1, .esi = kCollisionInstance + 0x100}), 0u);
   EXPECT_EQ(field(kQueryHitFlag), 0);
   EXPECT_EQ(field(kQueryContactCount), 2);  // the contacts stay until the next set-up
 }
@@ -171,14 +171,14 @@ ENGINE_TEST_F(ModelQueries, PlaneDistanceWindowIsInclusive) {
 
 ENGINE_TEST_F(ModelQueries, EleventhHitIsReportedButNotRecorded) {
   call(SetModelParams, kX, kY, kZ + 5, 10, -10);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(call(DrawModel, kInstance, 1), 2u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 2u);
   EXPECT_EQ(field(kQueryContactCount), 10);
   const std::vector<uint8_t> kept = [&] {
     std::vector<uint8_t> b(kContactSize * kMaxContacts + 16);
     recomp::copy_from_guest(ctx, b.data(), query_field(kQueryContacts), static_cast<uint32_t>(b.size()));
     return b;
   }();
-  EXPECT_EQ(call(DrawModel, kInstance, 1), 2u);
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 2u);
   EXPECT_EQ(field(kQueryContactCount), 10);
   EXPECT_EQ(field(kQueryHitFlag), 2);
   std::vector<uint8_t> now(kept.size());
@@ -187,7 +187,7 @@ ENGINE_TEST_F(ModelQueries, EleventhHitIsReportedButNotRecorded) {
   EXPECT_EQ(planes().size(), 10u);
   // a count the data holds out of range records nothing and reads back as ten
   ctx.write32(query_field(kQueryContactCount), 0xFFFFFFF0u);
-  EXPECT_EQ(call(DrawModel, kInstance, 1), 2u);
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 2u);
   EXPECT_EQ(call(ScaleModelList, kPlanes), 10u);
 }
 
@@ -235,14 +235,14 @@ ENGINE_TEST_F(ModelQueries, SphereSetUpDerivesItsRadiusAndRoundsTheHalfVector) {
 
 ENGINE_TEST_F(ModelQueries, BoundsTestsPassTouchingBoundsAndModeZeroRunsNoList) {
   // the cube: reach = r + instance radius 20
-  plant_instance(kInstance, kHandle, {kX, kY, kZ}, 20);
+  plant_instance(kCollisionInstance, kHandle, {kX, kY, kZ}, 20);
   const struct {
     V3 centre;
     uint32_t hit;
   } cube[] = {{{kX + 30, kY, kZ}, 1}, {{kX + 31, kY, kZ}, 0}, {{kX, kY - 30, kZ}, 1}, {{kX, kY, kZ - 31}, 0}};
   for (auto c : cube) {
     call(SetModelParams, c.centre[0], c.centre[1], c.centre[2], 10, 0);
-    EXPECT_EQ(call(DrawModel, kInstance, 0), c.hit) << c.centre[0] << " " << c.centre[1] << " " << c.centre[2];
+    EXPECT_EQ(call(DrawModel, kCollisionInstance, 0), c.hit) << c.centre[0] << " " << c.centre[1] << " " << c.centre[2];
   }
   EXPECT_TRUE(commands.empty());
   EXPECT_EQ(field(kQueryMode), 0);
@@ -254,46 +254,46 @@ ENGINE_TEST_F(ModelQueries, BoundsTestsPassTouchingBoundsAndModeZeroRunsNoList) 
   } box[] = {{{kX + 110, kY, kZ}, 1}, {{kX + 111, kY, kZ}, 0}, {{kX, kY - 110, kZ}, 1}, {{kX, kY, kZ - 111}, 0}};
   for (auto c : box) {
     call(SetModelParams, c.centre[0], c.centre[1], c.centre[2], 10, 0);
-    EXPECT_EQ(call(DrawModel, kInstance, 0), c.hit);
+    EXPECT_EQ(call(DrawModel, kCollisionInstance, 0), c.hit);
   }
   EXPECT_TRUE(commands.empty());
   // any non-zero mode other than 2 is the sphere test, through the list and the tree
   call(SetModelParams, kX, kY, kZ + 5, 10, -10);
-  EXPECT_EQ(call(DrawModel, kInstance, 7), 2u);
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 7), 2u);
   EXPECT_EQ(commands.size(), 1u);
 }
 
 ENGINE_TEST_F(ModelQueries, HandlesOutsideTheTableOrEmptyAndMissingDataGiveNoHit) {
   call(SetModelParams, kX, kY, kZ + 5, 10, -10);
   for (int32_t handle : {2500, -1, 0x7FFFFFFF, 3}) {
-    plant_instance(kInstance, handle, {kX, kY, kZ});
-    EXPECT_EQ(call(DrawModel, kInstance, 0), 0u) << handle;
-    EXPECT_EQ(call(DrawModel, kInstance, 1), 0u) << handle;
+    plant_instance(kCollisionInstance, handle, {kX, kY, kZ});
+    EXPECT_EQ(call(DrawModel, kCollisionInstance, 0), 0u) << handle;
+    EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 0u) << handle;
   }
   // the hide bit is no part of the handle
-  plant_instance(kInstance, static_cast<int32_t>(0x80000000u | kHandle), {kX, kY, kZ});
-  EXPECT_EQ(call(DrawModel, kInstance, 1), 2u);
+  plant_instance(kCollisionInstance, static_cast<int32_t>(0x80000000u | kHandle), {kX, kY, kZ});
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 2u);
   // a command code between the table's entries: the list is not run further, no hit
   plant16(kModel + 0x40, 14);
-  EXPECT_EQ(call(DrawModel, kInstance, 1), 0u);
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 0u);
   EXPECT_EQ(commands.size(), 1u);  // the hidden instance's walk only
   plant16(kModel + 0x40, 12);
   // no tree, no collision list
   plant32(kModel + 0x48, 0);
-  EXPECT_EQ(call(DrawModel, kInstance, 1), 0u);
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 0u);
   plant32(kModel + kModelCollisionList, 0);
-  EXPECT_EQ(call(DrawModel, kInstance, 1), 0u);
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 0u);
   EXPECT_EQ(commands.size(), 2u);  // the list without a tree ran its command
   // walking a handle outside the table runs nothing
   commands.clear();
-  plant_instance(kInstance, 2500, {kX, kY, kZ});
-  call(WalkModel, kInstance, 0x1234);
+  plant_instance(kCollisionInstance, 2500, {kX, kY, kZ});
+  call(WalkModel, kCollisionInstance, 0x1234);
   EXPECT_TRUE(commands.empty());
-  EXPECT_EQ(ctx.read32(Objects::kCurrentInstance), kInstance);
+  EXPECT_EQ(ctx.read32(Objects::kCurrentInstance), kCollisionInstance);
 }
 
 ENGINE_TEST_F(ModelQueries, WalkRunsTheWalkListWithItsValue) {
-  call(WalkModel, kInstance, 0x1234);
+  call(WalkModel, kCollisionInstance, 0x1234);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0][2], 0x1234u);
   EXPECT_EQ(commands[0][0], kModel + 0x62u);  // data offset 0 from +0x62
@@ -307,24 +307,24 @@ ENGINE_TEST_F(ModelQueries, MalformedTreesAreBounded) {
   const uint32_t after = query_field(kQueryFaceBuffer) + 4 + 12 * 25;
   plant32(after, 0xC0FFEE);
   plant16(face_a + kFaceCorners, 25);
-  EXPECT_EQ(call(DrawModel, kInstance, 1), 2u);
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 2u);
   EXPECT_EQ(field(kQueryContactCount), 1);  // face B only
   EXPECT_EQ(ctx.read32(after), 0xC0FFEEu);
   plant16(face_a + kFaceCorners, 0);
   call(SetModelParams, kX, kY, kZ + 5, 10, -10);
-  call(DrawModel, kInstance, 1);
+  call(DrawModel, kCollisionInstance, 1);
   EXPECT_EQ(field(kQueryContactCount), 1);
   plant16(face_a + kFaceCorners, 4);
   // a leaf of 0 faces tests none
   plant16(leaf1, 0);
   call(SetModelParams, kX, kY, kZ + 5, 10, -10);
-  call(DrawModel, kInstance, 1);
+  call(DrawModel, kCollisionInstance, 1);
   EXPECT_EQ(field(kQueryContactCount), 1);
   // a split whose second child is itself: the walk ends
   plant16(tree + 8, static_cast<uint16_t>(-2));
   plant16(leaf1, 1);
   call(SetModelParams, kX, kY, kZ + 5, 10, -10);
-  EXPECT_EQ(call(DrawModel, kInstance, 1), 2u);
+  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 2u);
   EXPECT_EQ(field(kQueryContactCount), 10);
 }
 

@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, const GlideCall& c) {
 }
 using Calls = std::vector<GlideCall>;
 
-constexpr uint32_t kFakes = 0x0E200000u, kLockBuffer = 0x03000000u, kOut = 0x08600000u;
+constexpr uint32_t kFakes = 0x0E200000u, kLockBuffer = 0x03000000u, kGlideOut = 0x08600000u;
 
 class GlideBackEnd : public EngineTest {
  protected:
@@ -364,12 +364,12 @@ ENGINE_TEST_F(GlideBackEnd, FogRampIsSmoothedFromTwoBeforeTheFirstFogToFullFog) 
 ENGINE_TEST_F(GlideBackEnd, TwoDLockMisuseFlashesAndChangesNothing) {
   KOSVELT_ONLY();
   plant16(Glide::kGlide2DLocked, 0);
-  const Calls locked = during([&] { EXPECT_EQ(call(GlideBegin2D, kOut, kOut + 4), 1u); });
+  const Calls locked = during([&] { EXPECT_EQ(call(GlideBegin2D, kGlideOut, kGlideOut + 4), 1u); });
   EXPECT_EQ(locked, (Calls{{"grDepthBufferMode", {0}}, {"grDepthMask", {0}}, {"grLfbLock", {1, 1, 0, 0, 1, locked[2].args[5]}}}));
-  EXPECT_EQ(ctx.read32(kOut), kLockBuffer + 0x1000);
-  EXPECT_EQ(ctx.read32(kOut + 4), 1280u);
+  EXPECT_EQ(ctx.read32(kGlideOut), kLockBuffer + 0x1000);
+  EXPECT_EQ(ctx.read32(kGlideOut + 4), 1280u);
   // twice: the flash, no lock
-  const Calls again = during([&] { EXPECT_EQ(call(GlideBegin2D, kOut, kOut + 4), 0u); });
+  const Calls again = during([&] { EXPECT_EQ(call(GlideBegin2D, kGlideOut, kGlideOut + 4), 0u); });
   EXPECT_TRUE(only(again, "grLfbLock").empty());
   EXPECT_EQ(only(again, "grBufferSwap").size(), 30u);
   EXPECT_EQ(names(during([&] { call(GlideEnd2D); })),
@@ -381,7 +381,7 @@ ENGINE_TEST_F(GlideBackEnd, TwoDLockMisuseFlashesAndChangesNothing) {
   // with fog enabled the lock switches it off and the unlock on; a failed pipeline lock is retried without it
   plant16(Glide::kGlideFogEnabled, 1);
   lock_result = 0;
-  const Calls failed = during([&] { EXPECT_EQ(call(GlideBegin2D, kOut, kOut + 4), 0u); });
+  const Calls failed = during([&] { EXPECT_EQ(call(GlideBegin2D, kGlideOut, kGlideOut + 4), 0u); });
   EXPECT_EQ(only(failed, "grFogMode"), (Calls{{"grFogMode", {0}}}));
   ASSERT_EQ(only(failed, "grLfbLock").size(), 2u);
   EXPECT_EQ(only(failed, "grLfbLock")[1].args[4], 0u);
@@ -697,10 +697,10 @@ ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheB
   plant32(Render::kProjectionDistance, 100);
   Fake& full = fake(Clip::kClipPolygonFull).does([](recomp::GuestContext& c) { c.eax = 0xFFFFFFFFu; });
   fake(Geometry::kRotateVectorToRegisters).does([](recomp::GuestContext& c) { c.eax = 1, c.ebx = 500, c.ecx = 2; });
-  call(DrawPolygonA, kOut);
+  call(DrawPolygonA, kGlideOut);
   EXPECT_EQ(full.count(), 1u);
   EXPECT_EQ(queued_bytes(), 0u);
-  EXPECT_EQ(ctx.read32(kOut + 4), 500u);  // the record took its view-space position
+  EXPECT_EQ(ctx.read32(kGlideOut + 4), 500u);  // the record took its view-space position
 }
 
 ENGINE_TEST_F(GlidePolygons, ShadedRampIndicesStayInTheRamp) {
@@ -714,8 +714,8 @@ ENGINE_TEST_F(GlidePolygons, ShadedRampIndicesStayInTheRamp) {
   const uint32_t v = 0x08730000u;
   for (float shade : {16383.0f, 255.9f, 70000.0f, -5.0f}) {
     plant_f32(v + kVertexAttr, shade);
-    plant32(kOut, v);
-    call_body(ctx, Glide::kGlideEmitShaded, {.eax = 1, .esi = kOut});
+    plant32(kGlideOut, v);
+    call_body(ctx, Glide::kGlideEmitShaded, {.eax = 1, .esi = kGlideOut});
     const bool top = shade > 16000;
     EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 12), top ? 0x100u + 62 : 0x100u) << shade;
     EXPECT_EQ(ctx.read32(Glide::kGlideVertexBuffer + 20), 0x100u) << shade;  // never the colour past the ramp
@@ -1042,14 +1042,14 @@ ENGINE_TEST_F(GlidePolygons, PolygonEntriesQueueTheirQuadInTheirMode) {
 
 ENGINE_TEST_F(GlideBackEnd, VisnDecodeIgnoresOtherData) {
   KOSVELT_ONLY();
-  plant_cstr(kOut, "NOTVISN");
+  plant_cstr(kGlideOut, "NOTVISN");
   plant32(0x08610000u, 0x12345678u);
-  ctx.eax = 256, ctx.esi = kOut, ctx.edi = 0x08610000u, ctx.ebx = 1, ctx.ecx = 2, ctx.edx = 3, ctx.ebp = 4;
+  ctx.eax = 256, ctx.esi = kGlideOut, ctx.edi = 0x08610000u, ctx.ebx = 1, ctx.ecx = 2, ctx.edx = 3, ctx.ebp = 4;
   ctx.push32(0);
   recomp::call_guest_address(ctx, Glide::kGlideDecodeVisn);
   EXPECT_EQ(ctx.read32(0x08610000u), 0x12345678u);
   EXPECT_EQ((std::array{ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp}),
-            (std::array{256u, 1u, 2u, 3u, kOut, 0x08610000u, 4u}));
+            (std::array{256u, 1u, 2u, 3u, kGlideOut, 0x08610000u, 4u}));
 }
 
 }  // namespace

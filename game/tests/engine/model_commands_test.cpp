@@ -13,21 +13,21 @@
 namespace game::engine::ENGINE_NS::test {
 namespace {
 
-constexpr uint32_t kList = 0x08300000u;
+constexpr uint32_t kCommandList = 0x08300000u;
 constexpr uint32_t kObject = 0x08400000u;
-constexpr uint32_t kInstance = 0x08500000u;
+constexpr uint32_t kCommandInstance = 0x08500000u;
 
 class ModelCommands : public EngineTest {
  protected:
   ModelCommands() {
     plant32(Objects::kCurrentObject, kObject);
-    plant32(Objects::kCurrentInstance, kInstance);
+    plant32(Objects::kCurrentInstance, kCommandInstance);
   }
-  // Runs `handler` for a command whose operand (at kList + 2) is `operand`;
+  // Runs `handler` for a command whose operand (at kCommandList + 2) is `operand`;
   // where the walker goes on.
   uint32_t run(uint32_t handler, int32_t operand = 0) {
-    plant32(kList + 2, static_cast<uint32_t>(operand));
-    return run_command(ctx, handler, kList + 2, 0);
+    plant32(kCommandList + 2, static_cast<uint32_t>(operand));
+    return run_command(ctx, handler, kCommandList + 2, 0);
   }
   void position(int32_t x, int32_t depth, int32_t y) {
     plant_dwords(Objects::kCurrentPosition, {static_cast<uint32_t>(x), static_cast<uint32_t>(depth), static_cast<uint32_t>(y)});
@@ -85,7 +85,7 @@ ENGINE_TEST_F(ModelCommands, DetailChoiceChainsToTheChosenObject) {
   const uint32_t objects[3] = {0x08410000u, 0x08420000u, 0x08430000u};
   for (uint32_t h = 0; h < 3; ++h) plant32(Startup::kObjectHandleTable + 4 * (10 + h), objects[h]);
   // data: count 3, handles 10, 11, 12 (at the operand's address + 8)
-  plant_bytes(kList + 2 + 8, {3, 0, 10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0});
+  plant_bytes(kCommandList + 2 + 8, {3, 0, 10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0});
   const std::pair<int32_t, int> cases[] = {{99, 0}, {100, 1}, {250, 2}, {1000, 2}};
   for (auto [d, chosen] : cases) {
     plant32(Objects::kCurrentObject, kObject);
@@ -94,11 +94,11 @@ ENGINE_TEST_F(ModelCommands, DetailChoiceChainsToTheChosenObject) {
     EXPECT_EQ(ctx.read32(Objects::kCurrentObject), objects[chosen]);
   }
   // No handles, or an empty entry: the current list goes on.
-  plant_bytes(kList + 2 + 8, {0, 0});
-  EXPECT_EQ(run(Model::kCmdChooseDetail[1], 8), kList + 6);
+  plant_bytes(kCommandList + 2 + 8, {0, 0});
+  EXPECT_EQ(run(Model::kCmdChooseDetail[1], 8), kCommandList + 6);
   plant32(Objects::kCurrentObject, kObject);
-  EXPECT_EQ(run(Model::kCmdChainObject, 13), kList + 6);
-  EXPECT_EQ(run(Model::kCmdChainObject, 2500), kList + 6);
+  EXPECT_EQ(run(Model::kCmdChainObject, 13), kCommandList + 6);
+  EXPECT_EQ(run(Model::kCmdChainObject, 2500), kCommandList + 6);
   EXPECT_EQ(run(Model::kCmdChainObject, 11), objects[1] + kObjectListStart + 4);
 }
 
@@ -122,8 +122,8 @@ ENGINE_TEST_F(ModelCommands, DriverTableSteps) {
 ENGINE_TEST_F(ModelCommands, VertexAndNormalLists) {
   position(10, 20, 30);
   plant32(Model::kVertexBase, 2);
-  plant_bytes(kList + 2 + 8, {2, 0});
-  plant_dwords(kList + 12, {1, 2, 3, static_cast<uint32_t>(-4), 5, 6});
+  plant_bytes(kCommandList + 2 + 8, {2, 0});
+  plant_dwords(kCommandList + 12, {1, 2, 3, static_cast<uint32_t>(-4), 5, 6});
   plant32(Model::kCurrentRotation, 0);
   run(Model::kCmdTransformVertices, 8);
   EXPECT_EQ(words(Model::kVertexBuffer + 24, 6), (std::vector<int32_t>{11, 22, 33, 6, 25, 36}));
@@ -132,7 +132,7 @@ ENGINE_TEST_F(ModelCommands, VertexAndNormalLists) {
   plant_dwords(turn, {0x4000, 0x2000, static_cast<uint32_t>(-0x1000), 0x1000, 0x4000, 0x2000,
                       static_cast<uint32_t>(-0x2000), 0x1000, 0x4000});
   plant32(Model::kCurrentRotation, turn);
-  plant_dwords(kList + 12, {1600, 3200, 3200, static_cast<uint32_t>(-6400), 8000, 9600});
+  plant_dwords(kCommandList + 12, {1600, 3200, 3200, static_cast<uint32_t>(-6400), 8000, 9600});
   recomp::guest_fill(ctx, Model::kVertexBuffer, 0, 100);
   run(Model::kCmdTransformVertices, 8);
   EXPECT_EQ(words(Model::kVertexBuffer + 24, 6), (std::vector<int32_t>{810, 4820, 4430, -9190, 7220, 15230}));
@@ -145,15 +145,15 @@ ENGINE_TEST_F(ModelCommands, VertexAndNormalLists) {
 
   plant32(Model::kCurrentRotation, 0);
   plant32(Objects::kNormalBase, 0);
-  plant_bytes(kList + 2 + 8, {1, 0, 1, 0, 2, 0, 3, 0, 9, 9});
+  plant_bytes(kCommandList + 2 + 8, {1, 0, 1, 0, 2, 0, 3, 0, 9, 9});
   plant32(Model::kNormalBuffer + 4, 0xEEEEEEEEu);
   run(Model::kCmdTransformNormals, 8);
   EXPECT_EQ(ctx.read16(Model::kNormalBuffer + 4), 3u);
   EXPECT_EQ(ctx.read16(Model::kNormalBuffer + 6), 0xEEEEu);  // exactly six bytes
   // Turned by the same matrix, in 16 bits.
   plant32(Model::kCurrentRotation, turn);
-  plant16(kList + 2 + 8, 1);
-  plant_dwords(kList + 12, {0x0640u | (static_cast<uint32_t>(static_cast<uint16_t>(-3200)) << 16), 4800});
+  plant16(kCommandList + 2 + 8, 1);
+  plant_dwords(kCommandList + 12, {0x0640u | (static_cast<uint32_t>(static_cast<uint16_t>(-3200)) << 16), 4800});
   plant16(Model::kNormalBuffer + 6, 0xEEEE);
   run(Model::kCmdTransformNormals, 8);
   EXPECT_EQ(static_cast<int16_t>(ctx.read16(Model::kNormalBuffer)), -1600);
@@ -169,7 +169,7 @@ ENGINE_TEST_F(ModelCommands, PushThenPopRestoresRotationMatrixAndPosition) {
   position(7, 8, 9);
   const uint32_t stack = Render::kCameraRotation + 0x1000;  // room inside the library's data
   plant32(Model::kTransformStackPointer, stack);
-  plant_dwords(kList + 10, {100, 200, 300, 4, 5, 6});
+  plant_dwords(kCommandList + 10, {100, 200, 300, 4, 5, 6});
   run(Model::kCmdPushTransform, 8);
   EXPECT_EQ(ctx.read32(Model::kTransformStackPointer), stack + 52);
   EXPECT_EQ(ctx.read32(Model::kVertexBase), 4u);
@@ -192,8 +192,8 @@ ENGINE_TEST_F(ModelCommands, SingleAngleShortcutIsTheSameForBothCameraCommands) 
   Fake& axis = fake(Model::kBuildAxisRotation);
   Fake& turned = fake(Model::kMultiplyMatrixB);
   Fake& full = fake(Model::kBuildRotationCore);
-  plant32(kInstance + 28, 0);                  // the parameter block inline at +32
-  plant_bytes(kInstance + 32 + 4, {0, 0, 0, 0, 0x34, 0x12});  // angles (0, 0, 0x1234) at offset 4
+  plant32(kCommandInstance + 28, 0);                  // the parameter block inline at +32
+  plant_bytes(kCommandInstance + 32 + 4, {0, 0, 0, 0, 0x34, 0x12});  // angles (0, 0, 0x1234) at offset 4
   run(Model::kCmdRotateOnCamera, 4);
   run(Model::kCmdRotateInverseOnCamera, 4);
   ASSERT_EQ(axis.count(), 2u);
@@ -204,7 +204,7 @@ ENGINE_TEST_F(ModelCommands, SingleAngleShortcutIsTheSameForBothCameraCommands) 
   EXPECT_EQ(ctx.read32(Model::kCurrentRotation), Model::kComposedRotation);
 
   fake(Model::kMultiplyMatrix);
-  plant_bytes(kInstance + 32 + 4, {1, 0, 0, 0, 0x34, 0x12});
+  plant_bytes(kCommandInstance + 32 + 4, {1, 0, 0, 0, 0x34, 0x12});
   run(Model::kCmdRotateOnCamera, 4);
   EXPECT_EQ(full.last().ebx, 1u);
   EXPECT_EQ(full.last().edx, 0x1234u);
@@ -214,7 +214,7 @@ ENGINE_TEST_F(ModelCommands, SingleAngleShortcutIsTheSameForBothCameraCommands) 
 ENGINE_TEST_F(ModelCommands, RotationCommandsPointAtTheirMatrix) {
   const std::pair<uint32_t, uint32_t> cases[] = {
       {Model::kCmdRotationNone, 0},
-      {Model::kCmdRotationInstance, kInstance + 28},
+      {Model::kCmdRotationInstance, kCommandInstance + 28},
       {Model::kCmdRotationCameraTurn, Render::kCameraTurnRotation},
       {Model::kCmdRotationCameraTurnB, Render::kCameraTurnRotation},
       {Model::kCmdRotationFixed, Model::kFixedRotation},
@@ -223,7 +223,7 @@ ENGINE_TEST_F(ModelCommands, RotationCommandsPointAtTheirMatrix) {
   };
   for (const auto& [handler, matrix] : cases) {
     plant32(Model::kCurrentRotation, 0xBAD0u);
-    EXPECT_EQ(run(handler, 12345), kList + 6) << std::hex << handler;
+    EXPECT_EQ(run(handler, 12345), kCommandList + 6) << std::hex << handler;
     EXPECT_EQ(ctx.read32(Model::kCurrentRotation), matrix) << std::hex << handler;
   }
 }
@@ -237,7 +237,7 @@ ENGINE_TEST_F(ModelCommands, AngleCommandsBuildIntoTheComposedRotation) {
   Fake& turned = fake(Model::kMultiplyMatrixB);
   // the angles at offset 6 of a parameter block the instance points to
   constexpr uint32_t kBlock = 0x08510000u;
-  plant32(kInstance + 28, kBlock);
+  plant32(kCommandInstance + 28, kBlock);
   plant_bytes(kBlock + 6, {0x11, 0x01, 0x22, 0x02, 0x33, 0x03});
   struct Case {
     const char* name;
@@ -250,7 +250,7 @@ ENGINE_TEST_F(ModelCommands, AngleCommandsBuildIntoTheComposedRotation) {
       {"rotate", Model::kCmdRotate, &forward, {0, 0x0111, 0x0222, 0x0333, 0, Model::kComposedRotation}},
       {"turn the camera", Model::kCmdTurnCamera, &turned, {0x0111, Render::kCameraRotation, 0, 0, 0, Model::kComposedRotation}},
       {"instance on camera", Model::kCmdInstanceOnCamera, &product,
-       {0, Render::kCameraRotation, 0, 0, kInstance + 28, Model::kComposedRotation}},
+       {0, Render::kCameraRotation, 0, 0, kCommandInstance + 28, Model::kComposedRotation}},
   };
   for (Case& c : cases) {
     for (Fake* f : {&inverse, &forward, &product, &turned}) f->forget_calls();
@@ -278,8 +278,8 @@ ENGINE_TEST_F(ModelCommands, AngleCommandsBuildIntoTheComposedRotation) {
 ENGINE_TEST_F(ModelCommands, PivotMovesThePositionByTheTurnedOffset) {
   Fake& inverse = fake(Model::kBuildInverseRotationCore);
   Fake& product = fake(Model::kMultiplyMatrix);
-  plant32(kInstance + 28, 0);
-  plant_bytes(kInstance + 32, {0x10, 0, 0x20, 0, 0x30, 0});
+  plant32(kCommandInstance + 28, 0);
+  plant_bytes(kCommandInstance + 32, {0x10, 0, 0x20, 0, 0x30, 0});
   // a quarter turn about z as rows: x' = -y... (m[i] x + m[3 + i] y + m[6 + i] z) >> 14
   plant_dwords(Model::kComposedRotation, {0, 0x4000, 0, static_cast<uint32_t>(-0x4000), 0, 0, 0, 0, 0x2000});
   plant32(Model::kCurrentRotation, Model::kComposedRotation);
@@ -321,7 +321,7 @@ ENGINE_TEST_F(ModelCommands, EveryRowStepsAndChoosesByItsOwnThresholds) {
   }
   const uint32_t objects[2] = {0x08410000u, 0x08420000u};
   for (uint32_t h = 0; h < 2; ++h) plant32(Startup::kObjectHandleTable + 4 * (20 + h), objects[h]);
-  plant_bytes(kList + 2 + 8, {2, 0, 20, 0, 0, 0, 21, 0, 0, 0});
+  plant_bytes(kCommandList + 2 + 8, {2, 0, 20, 0, 0, 0, 21, 0, 0, 0});
   for (uint32_t row : {2u, 3u}) {
     for (const auto& [d, chosen] : {std::pair{1000 * static_cast<int32_t>(row + 1) - 1, 0}, std::pair{1000 * static_cast<int32_t>(row + 1), 1}}) {
       plant32(Objects::kCurrentObject, kObject);
@@ -352,8 +352,8 @@ ENGINE_TEST_F(ModelCommands, StoredTransformsGoToTheWalksOutputArray) {
   constexpr uint32_t kModel = 0x08440000u, kOutput = 0x08450000u;
   constexpr uint32_t kHandle = 7;
   plant32(Startup::kObjectHandleTable + 4 * kHandle, kModel);
-  plant32(kInstance + kInstanceHandle, kHandle);
-  plant_dwords(kInstance + kInstancePosition, {10, 20, 30});
+  plant32(kCommandInstance + kInstanceHandle, kHandle);
+  plant_dwords(kCommandInstance + kInstancePosition, {10, 20, 30});
   plant32(Objects::kModelCommandTable + 0, Model::kCmdRotationFixed);
   plant32(Objects::kModelCommandTable + 4, Model::kCmdStoreTransform);
   // a command that uses EDI for its own ends: the next still gets the output
@@ -367,7 +367,7 @@ ENGINE_TEST_F(ModelCommands, StoredTransformsGoToTheWalksOutputArray) {
   plant_bytes(kModel + 0x60, {0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0xFF, 0xFF});
   recomp::guest_fill(ctx, kModel + 0x78, 0xCC, 0x100);
   recomp::guest_fill(ctx, kOutput, 0xEE, 0x100);
-  call(WalkModel, kInstance, kOutput);
+  call(WalkModel, kCommandInstance, kOutput);
   EXPECT_EQ(uses_edi.count(), 1u);
   EXPECT_EQ(words(kOutput + 48, 12), (std::vector<int32_t>{10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(ctx.read32(kOutput), 0xEEEEEEEEu);  // record 0 untouched
@@ -376,7 +376,7 @@ ENGINE_TEST_F(ModelCommands, StoredTransformsGoToTheWalksOutputArray) {
   // without a rotation nothing is stored
   plant32(Objects::kModelCommandTable + 0, Model::kCmdRotationNone);
   recomp::guest_fill(ctx, kOutput, 0xEE, 0x100);
-  call(WalkModel, kInstance, kOutput);
+  call(WalkModel, kCommandInstance, kOutput);
   EXPECT_EQ(ctx.read32(kOutput + 48), 0xEEEEEEEEu);
 }
 

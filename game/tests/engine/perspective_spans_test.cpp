@@ -10,17 +10,15 @@
 namespace game::engine::ENGINE_NS::test {
 namespace {
 
-constexpr uint32_t kSlot = 0x08800000u;
-
 class PerspectiveSpans : public SoftwareTest {
  protected:
   void SetUp() override {
     SoftwareTest::SetUp();
     for (uint32_t v = 0; v < 256; ++v)
-      for (uint32_t u = 0; u < 256; ++u) plant16(kSlot + 512 * v + 2 * u, static_cast<uint16_t>(texel(u, v)));
+      for (uint32_t u = 0; u < 256; ++u) plant16(kSpanTextureSlot + 512 * v + 2 * u, static_cast<uint16_t>(texel(u, v)));
     fake(TextureCache::kTouchTexture).does([](GuestContext& c) {
-      c.ebx = kSlot;
-      c.write32(Software::kSpanTexelBase, kSlot);
+      c.ebx = kSpanTextureSlot;
+      c.write32(Software::kSpanTexelBase, kSpanTextureSlot);
     });
   }
   static uint32_t texel(uint32_t u, uint32_t v) { return 0x100 * (v & 0xFF) + (u & 0xFF) + 1; }
@@ -80,7 +78,7 @@ SOFTWARE_TEST_F(PerspectiveSpans, RatioIsExactAtStretchEnds) {
 }
 
 SOFTWARE_TEST_F(PerspectiveSpans, ColourKeyAndRecording) {
-  plant16(kSlot + 512 * 7 + 2 * 3, 0);
+  plant16(kSpanTextureSlot + 512 * 7 + 2 * 3, 0);
   fill_frame(0x7777, 2);
   answer(Software::kSpanBufferTestDepth, {-6});
   one_line(1, 8, 6, 0, 6);
@@ -136,13 +134,13 @@ SOFTWARE_TEST_F(PerspectiveSpans, EveryEntryContinuesTheRoutine) {
     const uint32_t cursor = family == 0 ? Software::kRunCursorA : Software::kRunCursorG;
     for (uint32_t c = 0; c <= 16; ++c) {
       fill_frame(0, 2);
-      plant32(Software::kSpanTexelBase, kSlot);
+      plant32(Software::kSpanTexelBase, kSpanTextureSlot);
       plant_dwords(Software::kRunList, {static_cast<uint32_t>(-40), 0});
       plant32(cursor, Software::kRunList);
       const uint32_t top = ctx.fpu_top;
       for (int i = 0; i < 6; ++i) ctx.fpu_push(1.0);
       ctx.ebp = 0x0000000A, ctx.esi = 7;
-      ctx.ebx = (kSlot >> 1) | (7u << 8) | 10u;
+      ctx.ebx = (kSpanTextureSlot >> 1) | (7u << 8) | 10u;
       ctx.ecx = 1, ctx.edx = 0;
       const uint32_t at = pixel_at(8, 1);
       plant32(Software::kSpanRunEnd, at + 2 * c);

@@ -6,7 +6,7 @@
 namespace game::engine::ENGINE_NS::test {
 namespace {
 
-constexpr uint32_t kOut = 0x08100000u;
+constexpr uint32_t kStateOut = 0x08100000u;
 
 class RenderState : public EngineTest {
  protected:
@@ -87,8 +87,8 @@ ENGINE_TEST_F(RenderState, TheFrameBracketsTheControlWord) {
   if constexpr (!Library::kGlide) fake(Render::kResetSpanLists);
   call(BeginFrame);
   EXPECT_EQ(ctx.fpu_control, 0x0C7Fu);
-  call(GetStatistics, kOut, kOut + 4, kOut + 8);
-  EXPECT_EQ(ctx.read32(kOut) + ctx.read32(kOut + 4) + ctx.read32(kOut + 8), 0u);
+  call(GetStatistics, kStateOut, kStateOut + 4, kStateOut + 8);
+  EXPECT_EQ(ctx.read32(kStateOut) + ctx.read32(kStateOut + 4) + ctx.read32(kStateOut + 8), 0u);
   EXPECT_EQ(compose.last().eax, Render::kCameraRotation);
   EXPECT_EQ(compose.last().ebx, Render::kCameraRotationFloat);
   EXPECT_EQ(angle.last().eax, 2u);  // row 0, column 1
@@ -117,8 +117,8 @@ ENGINE_TEST_F(RenderState, SpanResetOnlyInKovraAndOnlyWhenNotInhibited) {
   }
   call(EndFrame);
   plant32(Render::kSpanPoolPointer, 0x05000400u);
-  call(GetSpanPoolUse, 0x05000000u, kOut);
-  EXPECT_EQ(ctx.read32(kOut), 0x400u);
+  call(GetSpanPoolUse, 0x05000000u, kStateOut);
+  EXPECT_EQ(ctx.read32(kStateOut), 0x400u);
 }
 
 ENGINE_TEST_F(RenderState, WorldBoundsAndColourConversionOfEveryBit) {
@@ -130,16 +130,16 @@ ENGINE_TEST_F(RenderState, WorldBoundsAndColourConversionOfEveryBit) {
   // lowest green bit (the one 5-5-5 drops) is set in some and not in others,
   // through the lone first pixel of an odd count and both halves of a pair.
   const uint16_t pixels[] = {0xA5E3, 0x5A1C, 0xC7B9, 0x3826, 0x0020};
-  for (size_t i = 0; i < std::size(pixels); ++i) plant16(kOut + 2 * i, pixels[i]);
-  call(ConvertColour, kOut, kOut + 16, static_cast<int32_t>(std::size(pixels)));
+  for (size_t i = 0; i < std::size(pixels); ++i) plant16(kStateOut + 2 * i, pixels[i]);
+  call(ConvertColour, kStateOut, kStateOut + 16, static_cast<int32_t>(std::size(pixels)));
   for (size_t i = 0; i < std::size(pixels); ++i) {
     const uint16_t p = pixels[i];
     const uint16_t red = p >> 11, green = (p >> 5) & 0x3F, blue = p & 0x1F;
-    EXPECT_EQ(ctx.read16(kOut + 16 + 2 * i), (red << 10) | ((green >> 1) << 5) | blue) << "pixel " << i;
+    EXPECT_EQ(ctx.read16(kStateOut + 16 + 2 * i), (red << 10) | ((green >> 1) << 5) | blue) << "pixel " << i;
   }
-  plant16(kOut + 32, 0x1234);
-  call(ConvertColour, kOut, kOut + 32, 1);  // below the contract: nothing
-  EXPECT_EQ(ctx.read16(kOut + 32), 0x1234u);
+  plant16(kStateOut + 32, 0x1234);
+  call(ConvertColour, kStateOut, kStateOut + 32, 1);  // below the contract: nothing
+  EXPECT_EQ(ctx.read16(kStateOut + 32), 0x1234u);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 
 namespace game::engine::ENGINE_NS::test {
 
+// The texture slot the span tests draw from (128 KiB aligned).
+inline constexpr uint32_t kSpanTextureSlot = 0x08800000u;
+
 // A test of Kovra's software back end, registered in Kovra's build only.
 #define SOFTWARE_TEST_F(Fixture, Name)                                                                  \
   class Fixture##_##Name##_Test : public Fixture {                                                      \

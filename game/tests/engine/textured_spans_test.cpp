@@ -9,14 +9,12 @@
 namespace game::engine::ENGINE_NS::test {
 namespace {
 
-constexpr uint32_t kSlot = 0x08800000u;  // a texture slot, 128 KiB aligned
-
 struct FamilyCase {
   const char* name;
   uint32_t head;
   uint32_t insert;  // the test the family calls (0: none)
   uint32_t draw_table, skip_table;
-  const Entries* draw, *skip;
+  const game::engine::Entries* draw, *skip;  // the software back end's tables
   uint32_t entries;
   uint32_t cursor;  // memory word of the run cursor (0: EDX)
 };
@@ -50,7 +48,7 @@ class TexturedSpans : public SoftwareTest {
     SoftwareTest::SetUp();
     // Texel (u, v) = 0x100 v + u + 1 (never 0), as 5-5-5 and 5-6-5 alike.
     for (uint32_t v = 0; v < 256; ++v)
-      for (uint32_t u = 0; u < 256; ++u) plant16(kSlot + 512 * v + 2 * u, static_cast<uint16_t>(texel(u, v)));
+      for (uint32_t u = 0; u < 256; ++u) plant16(kSpanTextureSlot + 512 * v + 2 * u, static_cast<uint16_t>(texel(u, v)));
     touch = &fake(TextureCache::kTouchTexture).does([this](GuestContext& c) {
       c.ebx = touch_answer;
       c.write32(Software::kSpanTexelBase, touch_answer);
@@ -76,7 +74,7 @@ class TexturedSpans : public SoftwareTest {
     plant32(row(y) + kRowRightV, static_cast<uint32_t>(v0 << 16));
   }
   Fake* touch = nullptr;
-  uint32_t touch_answer = kSlot;
+  uint32_t touch_answer = kSpanTextureSlot;
 };
 
 SOFTWARE_TEST_F(TexturedSpans, RunsOfEveryLength) {
@@ -109,7 +107,7 @@ SOFTWARE_TEST_F(TexturedSpans, RunsOfEveryLength) {
 
 SOFTWARE_TEST_F(TexturedSpans, RejectionAndTheTextureTouch) {
   for (const FamilyCase& f : kFamilies) {
-    touch_answer = kSlot;
+    touch_answer = kSpanTextureSlot;
     const size_t touched = touch->count();
     plant32(Software::kPolygonCounter, 0);
     plant32(Software::kEdgeFirstLine, 3);
@@ -140,7 +138,7 @@ SOFTWARE_TEST_F(TexturedSpans, RejectionAndTheTextureTouch) {
     fill_frame(under, 4);
     int calls = 0;
     touch->does([&](GuestContext& c) {
-      c.ebx = ++calls == 1 ? 0 : kSlot;
+      c.ebx = ++calls == 1 ? 0 : kSpanTextureSlot;
       c.write32(Software::kSpanTexelBase, c.ebx);
     });
     run(f.head);
@@ -157,7 +155,7 @@ SOFTWARE_TEST_F(TexturedSpans, RejectionAndTheTextureTouch) {
 SOFTWARE_TEST_F(TexturedSpans, WrapAndSlotBoundary) {
   // v and u past 255 wrap inside the slot; a base off the boundary reads from it.
   answer(Software::kSpanBufferInsert6, {-6});
-  touch_answer = kSlot + 0x1234;
+  touch_answer = kSpanTextureSlot + 0x1234;
   fill_frame(0, 2);
   one_line(1, 8, 13, 253, 255);
   plant32(row(1) + kRowRightV, static_cast<uint32_t>(260 << 16));
@@ -167,7 +165,7 @@ SOFTWARE_TEST_F(TexturedSpans, WrapAndSlotBoundary) {
 }
 
 SOFTWARE_TEST_F(TexturedSpans, ColourKey) {
-  plant16(kSlot + 512 * 5 + 2 * 3, 0);  // texel (3, 5) transparent
+  plant16(kSpanTextureSlot + 512 * 5 + 2 * 3, 0);  // texel (3, 5) transparent
   answer(Software::kSpanBufferTestDepth, {-6});
   fill_frame(0x7777, 2);
   one_line(1, 8, 13, 0, 5);
@@ -185,7 +183,7 @@ SOFTWARE_TEST_F(TexturedSpans, Blends) {
   // A texel of (1, 0) in column 0 of row 0, under one pixel.
   auto blend_one = [&](const char* name, uint16_t under, uint16_t t, int32_t x) {
     const FamilyCase& f = family(name);
-    plant16(kSlot, t);
+    plant16(kSpanTextureSlot, t);
     answer(f.insert, {-1});
     fill_frame(under, 2);
     one_line(1, x, x, 0, 0);
@@ -217,8 +215,8 @@ SOFTWARE_TEST_F(TexturedSpans, PairBlendCarriesAcrossPixels) {
   run(Software::kBuildBlendTables565);
   // Two pixels drawn as one pair at an aligned address: a red overflow of the
   // second pixel comes back into the first pixel's blue (end-around carry).
-  plant16(kSlot, 0x0000);
-  plant16(kSlot + 2, 0x0800);
+  plant16(kSpanTextureSlot, 0x0000);
+  plant16(kSpanTextureSlot + 2, 0x0800);
   answer(Software::kSpanBufferTestDepth, {-2});
   fill_frame(0, 2);
   ctx.write16(pixel_at(8, 1), 0x0000);
@@ -229,7 +227,7 @@ SOFTWARE_TEST_F(TexturedSpans, PairBlendCarriesAcrossPixels) {
   EXPECT_EQ(ctx.read32(pixel_at(8, 1)), expected);
   // J keeps the overflow inside the pixel's spare bit.
   run(Software::kBuildBlendTables555);
-  plant16(kSlot + 2, 0x0400);
+  plant16(kSpanTextureSlot + 2, 0x0400);
   ctx.write16(pixel_at(8, 1), 0x0000);
   ctx.write16(pixel_at(9, 1), 0x7C00);
   run(Software::kDrawSpansBlendJ);
@@ -257,12 +255,12 @@ SOFTWARE_TEST_F(TexturedSpans, EveryEntryContinuesTheRoutine) {
       if (!draw && f.skip == nullptr) continue;
       for (uint32_t c = 0; c < f.entries; ++c) {
         fill_frame(0, 2);
-        plant32(Software::kSpanTexelBase, kSlot);
+        plant32(Software::kSpanTexelBase, kSpanTextureSlot);
         plant_dwords(Software::kRunList, {draw ? static_cast<uint32_t>(-40) : 40u, 2, static_cast<uint32_t>(-3), 0});
         if (f.cursor != 0) plant32(f.cursor, Software::kRunList);
         // u at texel 10, one texel a pixel; v at row 5.
         ctx.ebp = 0x0000000A, ctx.esi = 0x00000005;
-        ctx.ebx = (kSlot >> 1) | (5u << 8) | 10u;
+        ctx.ebx = (kSpanTextureSlot >> 1) | (5u << 8) | 10u;
         if (f.cursor == 0) {
           ctx.ecx = 0x00000001;
           plant32(Software::kSpanFixedStepV, 0);

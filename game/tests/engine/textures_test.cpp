@@ -6,7 +6,7 @@
 namespace game::engine::ENGINE_NS::test {
 namespace {
 
-constexpr uint32_t kName = 0x08100000u;
+constexpr uint32_t kTextureNameText = 0x08100000u;
 
 class TextureDirectory : public EngineTest {
  protected:
@@ -20,8 +20,8 @@ class TextureDirectory : public EngineTest {
     return call(LoadTextureDirectory, kParams);
   }
   int32_t find(const std::string& name) {
-    plant_cstr(kName, name);
-    return call(FindTextureRecord, kName);
+    plant_cstr(kTextureNameText, name);
+    return call(FindTextureRecord, kTextureNameText);
   }
 };
 

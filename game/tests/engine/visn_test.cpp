@@ -14,7 +14,7 @@ namespace game::engine::ENGINE_NS::test {
 namespace {
 
 constexpr uint32_t kImage = 0x08800000u;
-constexpr uint32_t kSlot = 0x08900000u;
+constexpr uint32_t kVisnSlot = 0x08900000u;
 constexpr int kWidth = 256;
 using namespace visn_reference;
 
@@ -27,12 +27,12 @@ class VisnImages : public EngineTest {
   void decode(const std::vector<uint8_t>& image, bool half = false) {
     plant_bytes(kImage, image);
     if (half) {
-      call(VisnDecodeFrameShared, kImage, kSlot, kWidth);
+      call(VisnDecodeFrameShared, kImage, kVisnSlot, kWidth);
     } else {
-      visn_decode(ctx, kImage, kSlot, kWidth, false);
+      visn_decode(ctx, kImage, kVisnSlot, kWidth, false);
     }
   }
-  uint16_t at(int x, int y) { return ctx.read16(kSlot + 2u * static_cast<uint32_t>(y * kWidth + x)); }
+  uint16_t at(int x, int y) { return ctx.read16(kVisnSlot + 2u * static_cast<uint32_t>(y * kWidth + x)); }
 };
 
 ENGINE_TEST_F(VisnImages, MacroblocksDecodeAsTheReferenceDoes) {
@@ -61,7 +61,7 @@ ENGINE_TEST_F(VisnImages, FullAndHalfSizeBlocksDecodeAsTheReferenceDoes) {
     for (int i = 0; i < 64; ++i)
       ASSERT_EQ(at((k % 4) * 8 + i % 8, (k / 4) * 8 + i / 8), ref_pixel(y[i], u[i], v[i])) << k << " " << i;
   }
-  guest_fill(ctx, kSlot, 0, 0x20000);
+  guest_fill(ctx, kVisnSlot, 0, 0x20000);
   // The same stream at half size: 16 x 8 pixels, each the average of four samples.
   call(VisnSetup, 0x565u);  // fresh coefficient blocks, as for the first decode
   decode(image, true);
@@ -131,20 +131,20 @@ ENGINE_TEST_F(VisnImages, MalformedImagesLeaveTheSlotUntouched) {
     cases.push_back({"past the slot and the stream", big});
   }
   for (const Case& c : cases) {
-    guest_fill(ctx, kSlot, 0x5A, 0x20000);
+    guest_fill(ctx, kVisnSlot, 0x5A, 0x20000);
     decode(c.image);
     bool untouched = true;
-    for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kSlot + i) == 0x5A5A5A5Au;
+    for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kVisnSlot + i) == 0x5A5A5A5Au;
     EXPECT_TRUE(untouched) << c.what;
   }
   // A stream that would be read past the texture-file buffer.
   std::vector<uint8_t> image = good;
   image.resize(kVisnMaxSource, 0);
   plant_bytes(kImage, image);
-  guest_fill(ctx, kSlot, 0x5A, 16);
+  guest_fill(ctx, kVisnSlot, 0x5A, 16);
   plant16(kImage + 6, 16 * 200);  // many more bands than the stream holds
-  visn_decode(ctx, kImage, kSlot, kWidth, false);
-  EXPECT_EQ(ctx.read32(kSlot), 0x5A5A5A5Au);
+  visn_decode(ctx, kImage, kVisnSlot, kWidth, false);
+  EXPECT_EQ(ctx.read32(kVisnSlot), 0x5A5A5A5Au);
 }
 
 // Incomplete codes: a stream that reads a prefix or a branch no code word
@@ -196,10 +196,10 @@ ENGINE_TEST_F(VisnImages, PrefixesAnIncompleteCodeLeavesOutAreRefused) {
       e.w.put(c.bits, c.count);
       for (int b = c.in_chroma ? 1 : 3; b < 6; ++b) empty_block(e);
     }
-    guest_fill(ctx, kSlot, 0x5A, 0x20000);
+    guest_fill(ctx, kVisnSlot, 0x5A, 0x20000);
     decode(e.image(16, 16, 50, 0));
     bool untouched = true;
-    for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kSlot + i) == 0x5A5A5A5Au;
+    for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kVisnSlot + i) == 0x5A5A5A5Au;
     EXPECT_EQ(untouched, !c.accepted) << c.what;
   }
 }

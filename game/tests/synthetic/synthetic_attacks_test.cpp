@@ -37,7 +37,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string n(int32_t v) { return std::to_string(v); }
+std::string decimal(int32_t v) { return std::to_string(v); }
 
 // The first mission's script, with a decoration of the second kind dropped
 // on the blast's cell at the start of round 1 (the rectangle of that one
@@ -45,8 +45,8 @@ std::string n(int32_t v) { return std::to_string(v); }
 std::vector<uint8_t> attacks_script() {
   constexpr int kTurnStartEvent = 5;
   const std::string road = "# the attacks' road: round 1;\r\n>" + std::string(kEventEqualsKeyword) + " _A " +
-                           n(kTurnStartEvent) + ";\r\n&" + kTurnInRangeKeyword + " 1 1;\r\n" + kDecorateWord.keyword +
-                           " " + n(kBlastCell.first) + " " + n(kBlastCell.second) + " 1 1 1 0;\r\n";
+                           decimal(kTurnStartEvent) + ";\r\n&" + kTurnInRangeKeyword + " 1 1;\r\n" + kDecorateWord.keyword +
+                           " " + decimal(kBlastCell.first) + " " + decimal(kBlastCell.second) + " 1 1 1 0;\r\n";
   std::vector<uint8_t> script = first_mission_script();
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), road.begin(), road.end());
@@ -100,15 +100,6 @@ int most(const std::vector<LiveEffects>& frames, const std::string& record) {
   for (const LiveEffects& f : frames) n = std::max(n, f.contains(record) ? f.at(record) : 0);
   return n;
 }
-
-// The routines a run's "hits" step found entered.
-std::vector<uint32_t> entered(const std::string& output) {
-  std::vector<uint32_t> found;
-  for (size_t at = output.find("\nhit "); at != std::string::npos; at = output.find("\nhit ", at + 1))
-    found.push_back(static_cast<uint32_t>(std::strtoul(output.c_str() + at + 5, nullptr, 16)));
-  return found;
-}
-
 
 // The first round: the howitzer's push carries the crate onto the
 // decoration, whose blast takes the crate and the rifleman beside it and

@@ -330,7 +330,6 @@ constexpr uint32_t kPassNothingA = 0x483fc3u, kPassNothingB = 0x483ff1u;
 // Where the image keeps the component classes' type records: the last page
 // of the room the entries' values are written in, which they leave.
 constexpr uint32_t kComponentTypeData = 0x4ef000u;
-constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24, kNoVbTable = 0xffffffffu;
 // Each class's records take this much room: a locator per table, the
 // hierarchy, its base array and the bases.
 constexpr uint32_t kClassTypeRoom = 0x100;

@@ -12,6 +12,10 @@
 
 namespace game::synthetic {
 
+// The sizes of a class's type records: a locator, the hierarchy and a base
+// entry; a base's virtual-base table word when it has none.
+inline constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24, kNoVbTable = 0xffffffffu;
+
 // One class table: its address and its words from slot 0 on. A slot no code
 // of the start-up and the first screens calls may be 0.
 struct ClassTable {

@@ -24,15 +24,15 @@
 #include "host/heap.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_objects.h"
+#include "synthetic_game.h"
+#include "test_memory.h"
 
 namespace game::synthetic {
 namespace {
 
 using recomp::Thiscall;
 
-constexpr uint32_t kCrtBase = 0x30000000u;
 // The synthetic image's data: from the end of its code to the end of the image.
-constexpr uint32_t kDataStart = 0x4b0000u, kImageEnd = 0x530000u;
 
 class SyntheticClassTables : public recomp::testkit::GuestTest {
  protected:
@@ -124,7 +124,7 @@ TEST_F(SyntheticClassTables, NoTwoTablesOrRecordsShareBytes) {
 }
 
 TEST_F(SyntheticClassTables, TypeNamesAreTheClassNames) {
-  const uint32_t name = recomp::crt_install_for_tests(ctx, kCrtBase).at("?name@type_info@@QBEPBDXZ");
+  const uint32_t name = recomp::crt_install_for_tests(ctx, exe::test::kTestCrtBase).at("?name@type_info@@QBEPBDXZ");
   std::map<uint32_t, std::string> class_of_table;
   for (const ClassTable& t : class_tables()) class_of_table[t.address] = t.name;
   std::map<uint32_t, std::string> expected;
@@ -159,7 +159,7 @@ TEST_F(SyntheticClassTables, TypeNamesAreTheClassNames) {
 TEST_F(SyntheticClassTables, TheModelInstanceAndTheSceneNodeCastAsTheSceneCastsThem) {
   // A model instance and a scene node as their factories leave them: each
   // table and virtual-base table where the object's layout has it.
-  const auto dynamic_cast_fn = recomp::crt_install_for_tests(ctx, kCrtBase).at("__RTDynamicCast");
+  const auto dynamic_cast_fn = recomp::crt_install_for_tests(ctx, exe::test::kTestCrtBase).at("__RTDynamicCast");
   plant_tables();
   for (const auto& [address, bytes] : object_class_data()) plant_bytes(address, bytes);
   for (const TypeRecord& r : type_records()) plant_cstr(r.address + kTypeRecordName, r.decorated_name);

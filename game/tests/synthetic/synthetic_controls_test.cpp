@@ -36,7 +36,7 @@ namespace {
 using ::testing::HasSubstr;
 
 constexpr int32_t kCell = 3200;
-constexpr size_t kTank = 1;
+constexpr size_t kOrdersMissionTank = 1;
 
 std::string hex_step(const char* word, uint32_t address) {
   char step[48];
@@ -128,7 +128,7 @@ GroundRow ground_row(const recomp::png_test::DecodedPng& shot, uint32_t y) {
 
 TEST(SyntheticControls, TheCameraTheViewsTheOrderKeysAndTheOptionsAnswerThePlayer) {
   const MissionLayout mission = orders_mission();
-  const UnitPlacement& tank = mission.units[kTank];
+  const UnitPlacement& tank = mission.units[kOrdersMissionTank];
   const int32_t tank_x = kCell * tank.x, tank_y = kCell * tank.y;
   const int32_t ceiling = mission.record.camera_distance;  // the mission's camera height limit
   // The camera bounds: 800 to the last cell's place; their middle.
@@ -148,7 +148,7 @@ TEST(SyntheticControls, TheCameraTheViewsTheOrderKeysAndTheOptionsAnswerThePlaye
 
   std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + round_step(0) +
                        " " + kEndTurn + round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) +
-                       " click:320,240 frame frame " + expect_step(exe::selection::kSelectedId, kTank, 0xffff) + " " +
+                       " click:320,240 frame frame " + expect_step(exe::selection::kSelectedId, kOrdersMissionTank, 0xffff) + " " +
                        expect_word(v::kMode, v::kModeChase) + expect_word(v::kChaseQuarter, 0);
   // The chase view's quarter by its two keys: E steps it back, Q on.
   script += "type:E frame frame " + expect_word(v::kChaseQuarter, 3) + chase;
@@ -198,7 +198,7 @@ TEST(SyntheticControls, TheCameraTheViewsTheOrderKeysAndTheOptionsAnswerThePlaye
   // The special order by its key: the tank takes the pick-up ahead.
   script += expect_word(exe::mission_value(kPickUpValueIndex), 0) + "type:W frame frame frame frame frame " +
             expect_word(exe::mission_value(kPickUpValueIndex), kPickUpValue) +
-            expect_step(exe::selection::kSelectedId, kTank, 0xffff) + " ";
+            expect_step(exe::selection::kSelectedId, kOrdersMissionTank, 0xffff) + " ";
   // The panel's key L toggles its mode and the cursor with it.
   script += "type:L frame " + expect_word(exe::game_panel::kMode, 1) + expect_byte(exe::kCursorKind, 10) +
             "type:L frame " + expect_word(exe::game_panel::kMode, 0) + expect_byte(exe::kCursorKind, 0);

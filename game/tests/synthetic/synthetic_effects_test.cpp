@@ -146,7 +146,6 @@ std::vector<uint8_t> effects_script() {
   return script;
 }
 
-
 GameRun run_effects(const recomp::testkit::TempFolder& folder, const std::string& script, const char* command) {
   const EngineCommandLine command_line(command);
   Files files = game_files();
@@ -176,14 +175,6 @@ int tagged_neighbours(const std::vector<uint8_t>& saved, std::pair<int, int> at,
     const uint8_t* c = saved_cell(saved, first_mission(), {at.first + dx, at.second + dy});
     if (c && c[exe::kCellMarker] == tag && c[exe::kCellTerrainIndex] == 2 && cell_height(c) == height) ++found;
   }
-  return found;
-}
-
-// The routines a run's "hits" step found entered.
-std::vector<uint32_t> entered(const std::string& output) {
-  std::vector<uint32_t> found;
-  for (size_t at = output.find("\nhit "); at != std::string::npos; at = output.find("\nhit ", at + 1))
-    found.push_back(static_cast<uint32_t>(std::strtoul(output.c_str() + at + 5, nullptr, 16)));
   return found;
 }
 

@@ -58,8 +58,6 @@ namespace game::synthetic {
 namespace {
 
 constexpr uint32_t kBase = 0x400000u;
-constexpr uint32_t kImageEnd = 0x530000u;
-constexpr uint32_t kDataStart = 0x4b0000u;  // code below, data from here on
 // Places of the synthetic image that the game's own data does not use.
 constexpr uint32_t kCode = 0x4afc00u;           // the entry and the scene statics' code
 constexpr uint32_t kEntry = kCode;

@@ -43,8 +43,6 @@ namespace {
 
 namespace test = exe::test;
 
-std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 // The script commands the files use, by their entry in the dispatcher.
 constexpr int32_t kSetTextCommand = 1;
 constexpr int32_t kWindowCommand = 36;  // a framed text window with a bank text

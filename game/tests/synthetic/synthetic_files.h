@@ -30,6 +30,9 @@
 
 namespace game::synthetic {
 
+// A text's bytes, as a file holds them.
+inline std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
 // ---- one builder per kind of file ----
 
 // A picture set of `count` frames of width x height pixels; frame f is

@@ -46,13 +46,13 @@
 #include "synthetic_mission.h"
 #include "synthetic_fixture.h"
 #include "temp_folder.h"
+#include "test_memory.h"
 
 namespace game::synthetic {
 namespace {
 
 using namespace game::exe;
 
-constexpr uint32_t kCrtBase = 0x30000000u;
 constexpr uint32_t kImageTexts = 0x08000000u;  // the image-data entries' texts
 constexpr uint32_t kWord = 0x08100000u;
 constexpr uint32_t kBuffer = 0x08200000u;
@@ -90,7 +90,7 @@ class SyntheticFilesTest : public SyntheticFixture<recomp::testkit::GuestTest> {
     for (const auto& [at, text] : start_up_texts()) plant_cstr(at, text);
     plant_image_texts(start_up_image_texts(), kImageTexts, 0x100);
 
-    plant_file_imports(kCrtBase);
+    plant_file_imports(exe::test::kTestCrtBase);
     // The scripts' class tables and the dispatcher's letters, as the
     // synthetic executable holds them.
     plant_code_tables();

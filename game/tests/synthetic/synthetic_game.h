@@ -13,6 +13,11 @@
 
 namespace game::synthetic {
 
+// The synthetic image ends at kImageEnd; its code lies below kDataStart, its
+// data from there on.
+inline constexpr uint32_t kImageEnd = 0x530000u;
+inline constexpr uint32_t kDataStart = 0x4b0000u;
+
 // The files of a game folder, by their path in it ('/' between folders).
 using Files = std::map<std::string, std::vector<uint8_t>>;
 void write_folder(const Files& files, const std::filesystem::path& folder);

@@ -138,16 +138,16 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
 // the move order took it, the scout (unit 5) destroyed by the howitzer's
 // attack (the artillery never misses and its least damage is more than the
 // scout's hit points), the others where the mission put them.
-constexpr size_t kTank = 1, kComputerRifleman = 3, kComputerTank = 4, kScout = 5;
+constexpr size_t kPlayerTank = 1, kComputerRifleman = 3, kComputerTank = 4, kPlayerScout = 5;
 void expect_the_first_rounds_moves(const std::vector<SavedUnit>& units, const MissionLayout& mission,
                                    const char* what) {
   ASSERT_EQ(units.size(), mission.units.size()) << what;
-  for (size_t id = 0; id <= kScout; ++id) {
+  for (size_t id = 0; id <= kPlayerScout; ++id) {
     if (id == kComputerRifleman || id == kComputerTank) continue;
     const std::pair<int, int> placed{mission.units[id].x, mission.units[id].y};
     const std::pair<int, int> moved{5, 10};
-    EXPECT_EQ(units[id].at, id == kTank ? moved : placed) << what << ", unit " << id;
-    EXPECT_EQ(units[id].in_use, id != kScout) << what << ", unit " << id;
+    EXPECT_EQ(units[id].at, id == kPlayerTank ? moved : placed) << what << ", unit " << id;
+    EXPECT_EQ(units[id].in_use, id != kPlayerScout) << what << ", unit " << id;
   }
 }
 

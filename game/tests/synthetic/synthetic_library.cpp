@@ -23,11 +23,9 @@ using recomp::testkit::append_le16;
 using recomp::testkit::append_le32;
 
 // Rows of the table of statics.
-constexpr int kCollectionRow = 0, kTreeNodeRow = 1, kGroupCRow = 2, kNodeSourceRow = 3, kModelSourceRow = 4;
+constexpr int kCollectionRow = 0, kTreeNodeRow = 1, kGroupCRow = 2;
 constexpr int kTrackBRow = 7, kVector3KeyRow = 8, kPlaybackRow = 18, kSceneNodeRow = 19, kModelInstanceRow = 20;
-// The track instance of each track class, by the track class's row: the
-// six common components after the model instance and ComponentE.
-constexpr int kFirstTrackRow = 5, kFirstTrackInstanceRow = 22;
+// The value components: the scalar one and the matrix one.
 constexpr int kScalarComponentRow = 28, kMatrixComponentRow = 30;
 
 // The object kinds of the records inside a model.

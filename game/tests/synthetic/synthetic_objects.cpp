@@ -38,13 +38,9 @@ constexpr char kModelPath[] = "Types/Mod/";
 
 // The class of the scene node a node source makes, as its record names it.
 constexpr char kSceneNodeClass[] = "ComponentC";
-// Row 3 of the library's table of statics describes the node source.
-constexpr int kNodeSourceRow = 3;
 
-// The model source's row, and where the node and model sources keep their
-// Streamable parts.
-constexpr int kModelSourceRow = 4;
-// The value group's row (ObjectGroupC).
+// The value group's row (ObjectGroupC), and where the node and model
+// sources keep their Streamable parts.
 constexpr int kValueGroupRow = 2;
 constexpr uint32_t kNodeSourceStreamable = 60, kModelSourceStreamable = 72;
 // Their Streamable parts' Read and Write entries, which take off the
@@ -56,8 +52,6 @@ constexpr uint32_t kVbEntryZero = 0xfffffffcu;  // from +4 back to the object's 
 // Where the synthetic image keeps the sources' type data: a page of the
 // room the entries' values are written in, which they leave.
 constexpr uint32_t kTypeData = 0x4ee000u, kTypeDataEnd = 0x4ef000u;
-constexpr uint32_t kLocatorSize = 20, kHierarchySize = 16, kBaseSize = 24;
-constexpr uint32_t kNoVbTable = 0xffffffffu;
 
 void append_string(std::vector<uint8_t>& out, const std::string& text) {
   append_le32(out, static_cast<uint32_t>(text.size()));
@@ -75,9 +69,8 @@ std::vector<uint8_t> words_of(const std::vector<uint32_t>& values) {
   return out;
 }
 
-// The key track classes as the value groups' members are read: the
-// registered rows alternate track and key from KeyTrackA on.
-constexpr int kFirstTrackRow = 5, kTrackClasses = 6;
+// The key track classes as the value groups' members are read.
+constexpr int kTrackClasses = 6;
 struct TrackRoutines {
   const exe::TrackClass& track;
   uint32_t destroy, read, write, key_count, keys;

@@ -24,6 +24,13 @@
 
 namespace game::synthetic {
 
+// The rows of the library's table of statics that describe the node source
+// and the model source.
+inline constexpr int kNodeSourceRow = 3, kModelSourceRow = 4;
+// The key tracks' rows (KeyTrackA on, each followed by its key class's) and
+// the first track instance's (ComponentF on, one for each track class).
+inline constexpr int kFirstTrackRow = 5, kFirstTrackInstanceRow = 22;
+
 // The library's object kinds the game's look-ups take.
 inline constexpr uint16_t kObjectKind = 0;  // FindObjectByName
 inline constexpr uint16_t kModelKind = 2;   // FindObjectByKindAndName

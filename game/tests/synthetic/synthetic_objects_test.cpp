@@ -34,6 +34,7 @@
 #include "synthetic_objects.h"
 #include "synthetic_library.h"
 #include "temp_folder.h"
+#include "synthetic_game.h"
 
 namespace game::synthetic {
 namespace {
@@ -41,12 +42,11 @@ namespace {
 using namespace game::exe;
 using recomp::GuestContext;
 
-constexpr uint32_t kImageTexts = 0x08400000u;  // the image-data entries' texts
+constexpr uint32_t kObjectImageTexts = 0x08400000u;  // the image-data entries' texts
 constexpr uint32_t kName = 0x08500000u;
 constexpr uint32_t kResult = 0x08500100u;
 constexpr uint32_t kTypeLocators = 0x08600000u;
 // The synthetic image's data: from the end of its code to the end of the image.
-constexpr uint32_t kDataStart = 0x4b0000u, kImageEnd = 0x530000u;
 
 std::string file_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -96,7 +96,7 @@ class SyntheticObjectsTest : public SyntheticFixture<exe::test::ObjectsTest> {
     }
 
     // The entries read from the code that name the files.
-    plant_image_texts(object_file_image_texts(), kImageTexts, 0x20);
+    plant_image_texts(object_file_image_texts(), kObjectImageTexts, 0x20);
 
     // The class registry with the class the files hold, under the name its
     // descriptor's type record gives it, and the empty loaded-object list.
@@ -209,7 +209,6 @@ TEST_F(SyntheticObjectsTest, TheClassDataLiesApartFromTheImagesOtherData) {
     ranges.push_back(own);
   }
 }
-
 
 TEST_F(SyntheticObjectsTest, TheLibraryModelsGamePreloadsTheInstanceTemplate) {
   // The library models' road's game folder: its first object file holds the

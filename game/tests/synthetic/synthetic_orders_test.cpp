@@ -179,7 +179,7 @@ TEST(SyntheticOrders, TheComputerSidesTurnPlaysOutAgainstAReadyUnit) {
 // camera high over the chosen unit's cell, which then lies under (320, 240);
 // its neighbours along x under (200, 240) (x - 1) and (420, 240) (x + 1),
 // the cell three further on under (500, 240).
-constexpr char kCellView[] = "click:613,236 frame frame frame ";
+constexpr char kOrdersCellView[] = "click:613,236 frame frame frame ";
 constexpr char kTheChosenUnit[] = "click:320,240 frame frame frame frame frame ";
 constexpr char kTheCellBehind[] = "click:200,240 frame frame frame ";
 constexpr char kThreeCellsOn[] = "click:500,240 frame frame frame frame frame ";
@@ -229,7 +229,7 @@ TEST(SyntheticOrders, TheMortarsShellWoundsAroundItsAimThenTheHealTheCaptureTheJ
     recomp::testkit::TempFolder folder;
     write_area_orders_game(folder);
     const std::string script = to_the_first_round() + kChooseTheTank +
-                               expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " + kCellView +
+                               expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " + kOrdersCellView +
                                kThreeCellsOn + expect_step(exe::selection::kSelectedId, kMortar, 0xffff) + " " +
                                kTheCellBehind + expect_step(exe::selection::kSelectedId, kHealer, 0xffff) + " " +
                                order_button(0, 1) + kMoveTowardRow0 +
@@ -374,7 +374,7 @@ TEST(SyntheticOrders, TheWalkerJumpsThenTheReadyUnitsFireByTheirNumbersAtTheRunn
   recomp::testkit::TempFolder folder;
   write_ready_line_game(folder);
   const auto chosen = [](size_t id) { return expect_step(exe::selection::kSelectedId, id, 0xffff) + " "; };
-  const std::string script = to_the_first_round() + chosen(kWalker) + kCellView + "profile " +
+  const std::string script = to_the_first_round() + chosen(kWalker) + kOrdersCellView + "profile " +
                              kTheWalkersCellTowardRow0 + "hits:400000 " + chosen(kFirstMarksman) + kQuickSave +
                              order_button(0, 0) + chosen(kSecondMarksman) + order_button(0, 0) +
                              chosen(kReadyTank) + order_button(0, 0) + expect_step(exe::kScreenState, 6) + " " +

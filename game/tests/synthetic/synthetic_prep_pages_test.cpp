@@ -53,7 +53,7 @@ constexpr char kGameLoadButton[] = "click:613,112 frame frame ";
 std::string move_to_row(int row) { return "move:" + overlay_row_point(row) + " frame "; }
 std::string scroll_to(int y) { return "click:425," + std::to_string(y) + " frame "; }
 
-std::string hex(uint32_t address) {
+std::string hex_digits(uint32_t address) {
   char text[16];
   std::snprintf(text, sizeof text, "%x", address);
   return text;
@@ -438,8 +438,8 @@ TEST(SyntheticPrepPages, ARegionsPreviewFliesOverItsMapToTheRosterPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const uint32_t eye = exe::kCameraBlock + exe::kCameraEye, saved = exe::kPrepSavedCamera;
-  const std::string eye_peeks = steps({"peek:" + hex(eye), "peek:" + hex(eye + 4), "peek:" + hex(eye + 8)});
-  const std::string saved_peeks = steps({"peek:" + hex(saved), "peek:" + hex(saved + 4), "peek:" + hex(saved + 8)});
+  const std::string eye_peeks = steps({"peek:" + hex_digits(eye), "peek:" + hex_digits(eye + 4), "peek:" + hex_digits(eye + 8)});
+  const std::string saved_peeks = steps({"peek:" + hex_digits(saved), "peek:" + hex_digits(saved + 4), "peek:" + hex_digits(saved + 8)});
   std::string flight;
   for (int k = 0; k < kSampledFlightFrames; ++k) flight += "scene " + eye_peeks;
   const std::string choose = "move:360,260 frame click:360,260 frame frame " +

@@ -39,6 +39,14 @@ struct GameRun {
   std::string output;
 };
 
+// The routines a run's "hits" step found entered.
+inline std::vector<uint32_t> entered(const std::string& output) {
+  std::vector<uint32_t> found;
+  for (size_t at = output.find("\nhit "); at != std::string::npos; at = output.find("\nhit ", at + 1))
+    found.push_back(static_cast<uint32_t>(std::strtoul(output.c_str() + at + 5, nullptr, 16)));
+  return found;
+}
+
 // Runs the program (this test program in its --run-game mode) headless on
 // the game in `folder` with `script` as its test script. No run shows an
 // error box but the ones `boxes` names.

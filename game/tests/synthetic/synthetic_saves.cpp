@@ -23,8 +23,6 @@ namespace {
 
 namespace test = exe::test;
 
-std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 constexpr char kBankFile[] = "Save.txt";
 constexpr char kClickSoundFile[] = "SaveClk.wav";
 constexpr char kPanelFile[] = "SavePanel";

@@ -24,7 +24,7 @@ namespace game::synthetic {
 namespace {
 
 // The image's code: from its first page to the start of its data.
-constexpr uint32_t kCodeStart = 0x401000u, kDataStart = 0x4b0000u;
+constexpr uint32_t kCodeStart = 0x401000u;
 // The synthetic image's own code (its entry and the static initializers it
 // writes) at the end of the code section.
 constexpr uint32_t kOwnCode = 0x4afc00u;

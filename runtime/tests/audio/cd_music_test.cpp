@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::FloatNear;
 using ::testing::IsEmpty;
 
-constexpr uint32_t kParams = kScratch + 0x100, kOut = kScratch;
+constexpr uint32_t kParams = kScratch + 0x100, kMciOut = kScratch;
 constexpr uint32_t kMciOpen = 0x803, kMciPlay = 0x806, kMciStop = 0x808, kMciStatus = 0x814, kMciSet = 0x80D;
 constexpr uint32_t kTrackTest = 0x514274;
 const QueuedMessage kEndNotice{kMmMciNotify, 1, 1};
@@ -248,11 +248,11 @@ TEST_F(CdMusicTest, TraceLinesNameThePlayAndTheTrack) {
 
 TEST_F(CdMusicTest, MixerOpenAndLineInfo) {
   EXPECT_EQ(mixer("mixerGetNumDevs"), 1u);
-  plant32(kOut, 0xAAAA);
-  EXPECT_EQ(mixer("mixerOpen", kOut, 1u, 0u, 0u, 0u), 11u);
-  EXPECT_EQ(ctx.read32(kOut), 0xAAAAu);
-  EXPECT_EQ(mixer("mixerOpen", kOut, 0u, 0u, 0u, 0u), 0u);
-  EXPECT_EQ(ctx.read32(kOut), 19800u);
+  plant32(kMciOut, 0xAAAA);
+  EXPECT_EQ(mixer("mixerOpen", kMciOut, 1u, 0u, 0u, 0u), 11u);
+  EXPECT_EQ(ctx.read32(kMciOut), 0xAAAAu);
+  EXPECT_EQ(mixer("mixerOpen", kMciOut, 0u, 0u, 0u, 0u), 0u);
+  EXPECT_EQ(ctx.read32(kMciOut), 19800u);
   EXPECT_EQ(mixer("mixerClose", 19800u), 0u);
 
   struct Case {

@@ -8,14 +8,14 @@ using namespace recomp;
 
 class ImportSlotTest : public testkit::GuestTest {};
 
-void answer_seven(GuestContext& ctx) { constant_answer<0, 7>(ctx); }
+void seven_import(GuestContext& ctx) { constant_answer<0, 7>(ctx); }
 
 TEST_F(ImportSlotTest, SlotsAreNumberedFromTheTopRegionAndKeepTheirNames) {
-  EXPECT_EQ(register_import_slot(ctx.import_slots, "kernel32.dll!GetTickCount", answer_seven), 0xF0000000u);
+  EXPECT_EQ(register_import_slot(ctx.import_slots, "kernel32.dll!GetTickCount", seven_import), 0xF0000000u);
   EXPECT_EQ(register_import_slot(ctx.import_slots, "ddraw.dll!DirectDrawEnumerateA", nullptr), 0xF0000001u);
   // The same name again gets a slot of its own: keeping one slot per name is
   // the binder's business.
-  EXPECT_EQ(register_import_slot(ctx.import_slots, "kernel32.dll!GetTickCount", answer_seven), 0xF0000002u);
+  EXPECT_EQ(register_import_slot(ctx.import_slots, "kernel32.dll!GetTickCount", seven_import), 0xF0000002u);
   ASSERT_EQ(ctx.import_slots.size(), 3u);
   EXPECT_EQ(ctx.import_slots[1].name, "ddraw.dll!DirectDrawEnumerateA");
   EXPECT_EQ(ctx.import_slots[1].function, nullptr);

@@ -20,15 +20,15 @@ namespace {
 using namespace recomp;
 
 // Replaces the environment with one variable for as long as it lives.
-class FakeEnvironment {
+class FakePoolEnvironment {
  public:
-  explicit FakeEnvironment(std::optional<std::string> threads) : saved_(sys::hooks().get_env) {
+  explicit FakePoolEnvironment(std::optional<std::string> threads) : saved_(sys::hooks().get_env) {
     sys::hooks().get_env = [threads](const std::string& name) -> std::optional<std::string> {
       if (name == "RECOMP_THREADS") return threads;
       return std::nullopt;
     };
   }
-  ~FakeEnvironment() { sys::hooks().get_env = saved_; }
+  ~FakePoolEnvironment() { sys::hooks().get_env = saved_; }
 
  private:
   decltype(sys::Hooks::get_env) saved_;
@@ -49,7 +49,7 @@ TEST(WorkerPoolSize, ReadsRecompThreadsOrFallsBackToTheMachine) {
       {"1e3", machine},   {"4294967296", machine},  // beyond 32 bits
   };
   for (const Case& c : cases) {
-    FakeEnvironment env(c.value);
+    FakePoolEnvironment env(c.value);
     EXPECT_EQ(pool_size_from_environment(), c.size) << "RECOMP_THREADS=" << c.value.value_or("(unset)");
   }
 }
@@ -84,7 +84,7 @@ TEST(WorkerPool, SizeOneOrZeroRunsOnTheCallerAlone) {
 }
 
 TEST(WorkerPool, PlusFourFromTheEnvironmentGivesThreeWorkersAndFourShares) {
-  FakeEnvironment env("+4");
+  FakePoolEnvironment env("+4");
   WorkerPool pool = pool_new(pool_size_from_environment());
   EXPECT_EQ(pool.workers, 3u);
   Tally tally;

@@ -17,15 +17,15 @@
 namespace {
 using namespace recomp;
 
-struct Frame {
+struct PathFrame {
   uint32_t width, height, scale;
   std::vector<uint32_t> color;
   std::vector<float> depth;
 };
 
 // Noise in both buffers, so that depth tests and blends meet varied values.
-Frame noisy_frame(uint32_t scale) {
-  Frame f{640 * scale, 480 * scale, scale, {}, {}};
+PathFrame noisy_frame(uint32_t scale) {
+  PathFrame f{640 * scale, 480 * scale, scale, {}, {}};
   std::mt19937 random(42);
   std::uniform_real_distribution<float> w(0.5f, 30.0f);
   f.color.resize(size_t(f.width) * f.height);
@@ -155,9 +155,9 @@ WorkerPool& pool_of_one() {
   return pool;
 }
 
-Frame draw_with(GlideRasterPath path, const TriangleBatch& full, uint32_t scale, WorkerPool& pool = pool_of_four()) {
+PathFrame draw_with(GlideRasterPath path, const TriangleBatch& full, uint32_t scale, WorkerPool& pool = pool_of_four()) {
   EXPECT_TRUE(glide_raster_use_path(path));
-  Frame frame = noisy_frame(scale);
+  PathFrame frame = noisy_frame(scale);
   TriangleBatch batch = full;
   glide_raster_jobs(batch, {frame.color.data(), frame.depth.data(), frame.width, frame.height, scale}, pool);
   glide_raster_use_path(glide_raster_best_path());
@@ -165,7 +165,7 @@ Frame draw_with(GlideRasterPath path, const TriangleBatch& full, uint32_t scale,
 }
 
 // Bit patterns, so that not-a-number depths compare as they are stored.
-size_t differing_depths(const Frame& a, const Frame& b) {
+size_t differing_depths(const PathFrame& a, const PathFrame& b) {
   size_t n = 0;
   for (size_t i = 0; i < a.depth.size(); ++i)
     n += std::memcmp(&a.depth[i], &b.depth[i], sizeof(float)) != 0;
@@ -187,14 +187,14 @@ TEST(GlideRasterPaths, EveryPathDrawsTheSameFrameToTheBit) {
 
   for (uint32_t scale : {1u, 3u}) {
     const TriangleBatch batch = every_state_batch(1500, 1997 + scale);
-    const Frame plain = draw_with(GlideRasterPath::scalar, batch, scale);
-    const Frame untouched = noisy_frame(scale);
+    const PathFrame plain = draw_with(GlideRasterPath::scalar, batch, scale);
+    const PathFrame untouched = noisy_frame(scale);
     size_t changed = 0;
     for (size_t i = 0; i < plain.color.size(); ++i) changed += plain.color[i] != untouched.color[i];
     EXPECT_GT(changed, plain.color.size() / 4) << "the batch should cover most of the frame";
 
     for (GlideRasterPath path : wide) {
-      const Frame frame = draw_with(path, batch, scale);
+      const PathFrame frame = draw_with(path, batch, scale);
       size_t colors = 0;
       for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
       EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale;
@@ -213,9 +213,9 @@ TEST(GlideRasterPaths, UsualColourCombinesDrawTheSameFrameToTheBit) {
       {3, 9, 0, 1, false}, {7, 4, 1, 1, false}, {7, 12, 0, 1, false}, {4, 1, 0, 1, false}, {1, 0, 0, 0, true},
       {3, 2, 0, 1, false}, {6, 4, 0, 1, false}, {3, 0, 0, 1, false}};
   const TriangleBatch batch = every_state_batch(1500, 4242, combines);
-  const Frame plain = draw_with(GlideRasterPath::scalar, batch, 1);
+  const PathFrame plain = draw_with(GlideRasterPath::scalar, batch, 1);
   for (GlideRasterPath path : wide_paths()) {
-    const Frame frame = draw_with(path, batch, 1);
+    const PathFrame frame = draw_with(path, batch, 1);
     size_t colors = 0;
     for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
     EXPECT_EQ(colors, 0u) << "path " << int(path);
@@ -231,9 +231,9 @@ TEST(GlideRasterPaths, MagnifiedTexturesDrawTheSameFrameToTheBit) {
   for (const float texels_per_pixel : {0.15f, 0.6f, 0.8f, 0.9f, 0.95f, 1.0f}) {
     for (uint32_t scale : {1u, 2u}) {
       const TriangleBatch batch = every_state_batch(1200, 777 + scale, {}, texels_per_pixel / float(scale));
-      const Frame plain = draw_with(GlideRasterPath::scalar, batch, scale);
+      const PathFrame plain = draw_with(GlideRasterPath::scalar, batch, scale);
       for (GlideRasterPath path : wide_paths()) {
-        const Frame frame = draw_with(path, batch, scale);
+        const PathFrame frame = draw_with(path, batch, scale);
         size_t colors = 0;
         for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];
         EXPECT_EQ(colors, 0u) << "path " << int(path) << " scale " << scale << " texels a pixel " << texels_per_pixel;
@@ -279,10 +279,10 @@ TriangleBatch layered_batch(uint32_t seed) {
 TEST(GlideRasterPaths, LayeredFramesDrawTheSameToTheBit) {
   for (uint32_t scale : {1u, 3u}) {
     const TriangleBatch batch = layered_batch(31 + scale);
-    const Frame plain = draw_with(GlideRasterPath::scalar, batch, scale);
+    const PathFrame plain = draw_with(GlideRasterPath::scalar, batch, scale);
     for (GlideRasterPath path : wide_paths()) {
       for (WorkerPool* pool : {&pool_of_four(), &pool_of_one()}) {
-        const Frame frame = draw_with(path, batch, scale, *pool);
+        const PathFrame frame = draw_with(path, batch, scale, *pool);
         const uint32_t threads = pool->workers + 1;
         size_t colors = 0;
         for (size_t i = 0; i < frame.color.size(); ++i) colors += frame.color[i] != plain.color[i];

@@ -12,7 +12,7 @@
 namespace {
 using namespace recomp;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // A frame of 640·s x 480·s pixels with its depth buffer.
 struct Frame {
@@ -20,7 +20,7 @@ struct Frame {
   std::vector<uint32_t> color;
   std::vector<float> depth;
 
-  explicit Frame(uint32_t s, uint32_t fill = 0, float far = kInf)
+  explicit Frame(uint32_t s, uint32_t fill = 0, float far = kInfinity)
       : scale(s), width(640 * s), height(480 * s), color(size_t(width) * height, fill),
         depth(size_t(width) * height, far) {}
   GlideFrameTarget target() { return {color.data(), depth.data(), width, height, scale}; }
@@ -86,7 +86,7 @@ std::shared_ptr<const GlideTexture> make_texture(std::vector<std::pair<uint32_t,
   return texture;
 }
 
-GlideRenderState textured_state(bool bilinear = false) {
+GlideRenderState textured_raster_state(bool bilinear = false) {
   GlideRenderState state;
   state.color_combine = {3, 8, 0, 1, false};  // the texel as it is
   state.bilinear = bilinear;
@@ -125,7 +125,7 @@ TEST(GlideRaster, GouraudColoursFollowThePixelCentres) {
 TEST(GlideRaster, TexturedRectanglesMapTexelsWithAndWithoutTheFastPath) {
   // 4 x 4 texels stretched over 64 x 64 pixels: blocks of 16 x 16.
   auto texture = make_texture({{4, 4}}, [](size_t, uint32_t x, uint32_t y) { return 0xFF000000u | x << 16 | y << 8 | 7; });
-  GlideRenderState fast = textured_state();
+  GlideRenderState fast = textured_raster_state();
   GlideRenderState general = fast;
   general.alpha_test_function = 6;  // always passes at reference 0, but leaves the fast path
   for (const GlideRenderState& state : {fast, general}) {
@@ -146,7 +146,7 @@ TEST(GlideRaster, PerspectiveCorrectTextureCoordinates) {
   // One triangle whose far corner is at w = 4: u follows s/w over 1/w, not
   // the screen position. 256 texels across, one colour per texel column.
   auto texture = make_texture({{256, 1}}, [](size_t, uint32_t x, uint32_t) { return 0xFF000000u | x; });
-  GlideRenderState state = textured_state();
+  GlideRenderState state = textured_raster_state();
   state.clamp_t = true;
   TriangleBatch batch;
   const BatchVertex near_left = vtx(0, 0, 0xFFFFFF, 255, 1.0f, 0, 0), near_low = vtx(0, 8, 0xFFFFFF, 255, 1.0f, 0, 0);
@@ -211,7 +211,7 @@ TEST(GlideRaster, TrianglesWithoutPixelCentresOrAreaDrawNothing) {
       {vtx(10.95f, 0), vtx(10.55f, 10), vtx(10.95f, 10)},
       {vtx(0, 0), vtx(10, 10), vtx(20, 20)},              // no area
       {vtx(0, 0), vtx(nan, 10), vtx(20, 0)},
-      {vtx(0, 0), vtx(kInf, 10), vtx(20, 0)},
+      {vtx(0, 0), vtx(kInfinity, 10), vtx(20, 0)},
       {vtx(-100, -100), vtx(-10, -100), vtx(-10, -10)},   // off the frame
       {vtx(700, 10), vtx(900, 10), vtx(900, 400)},
       {vtx(10, 500), vtx(100, 500), vtx(100, 600)},
@@ -290,7 +290,7 @@ TEST(GlideRaster, DepthTestKeepsTheNearestPixels) {
   EXPECT_EQ(frame.at(7, 7), 0xFFFFFFu);
   EXPECT_EQ(frame.depth_at(2, 2), 2.0f);
   EXPECT_EQ(frame.depth_at(7, 7), 1.0f);
-  EXPECT_EQ(frame.depth_at(12, 2), kInf);
+  EXPECT_EQ(frame.depth_at(12, 2), kInfinity);
   EXPECT_EQ(frame.count(0x0000FF) + frame.count(0xFFFFFF), 100u);
 
   // Without the mask nothing is written to depth; without a depth mode the
@@ -380,7 +380,7 @@ TEST(GlideRaster, TheLevelIsChosenFromTheTextureToPixelRatio) {
   for (const Case& c : cases) {
     Frame frame(c.scale);
     TriangleBatch batch;
-    quad(batch, textured_state(), mipmapped, 0, 0, c.size, c.size, 0xFFFFFF, 255, 1, 0, 0, 256, 256);
+    quad(batch, textured_raster_state(), mipmapped, 0, 0, c.size, c.size, 0xFFFFFF, 255, 1, 0, 0, 256, 256);
     draw(batch, frame);
     EXPECT_EQ(frame.at(1, 1), (c.level + 1) * 0x111111u) << c.scale << " " << c.size;
   }
@@ -391,7 +391,7 @@ TEST(GlideRaster, TheLevelIsChosenFromTheTextureToPixelRatio) {
                            [](size_t level, uint32_t x, uint32_t y) { return level ? 0xFFFFFFFFu : 0xFF000000u | x << 8 | y; });
   Frame frame(1);
   TriangleBatch batch;
-  quad(batch, textured_state(), wide, 0, 0, 256, 128, 0xFFFFFF, 255, 1, 0, 0, 256, 128);
+  quad(batch, textured_raster_state(), wide, 0, 0, 256, 128, 0xFFFFFF, 255, 1, 0, 0, 256, 128);
   draw(batch, frame);
   for (uint32_t y = 0; y < 128; ++y)
     for (uint32_t x = 0; x < 256; ++x) ASSERT_EQ(frame.at(x, y), x << 8 | y) << x << ", " << y;
@@ -410,7 +410,7 @@ TEST(GlideRaster, BilinearSamplingWrapsOrClampsAtTheBorder) {
   // Wrapping mixes texel 7 (weight 64) with texel 0 (weight 192).
   const Case cases[] = {{false, 0x3FBF00}, {true, 0x00FF00}};
   for (const Case& c : cases) {
-    GlideRenderState state = textured_state(true);
+    GlideRenderState state = textured_raster_state(true);
     state.clamp_s = c.clamp;
     Frame frame(1);
     TriangleBatch batch;
@@ -458,7 +458,7 @@ TEST(GlideRaster, FogBlendsTowardsTheFogColour) {
 
 TEST(GlideRaster, ChromaKeyDropsTexelsOfTheKeyColour) {
   auto texture = make_texture({{2, 1}}, [](size_t, uint32_t x, uint32_t) { return x == 0 ? 0x8000FF00u : 0xFFFF0000u; });
-  GlideRenderState state = textured_state();
+  GlideRenderState state = textured_raster_state();
   state.chroma_key_on = true;
   state.chroma_key_value = 0xAB00FF00;  // the top byte is not compared
   Frame frame(1, 0x123456);

@@ -28,7 +28,7 @@ constexpr uint32_t kBuffer = 0x20000, kCount = 0x30000, kFindData = 0x40000;
 
 using testkit::TempFolder;
 
-void write_file(const std::string& path, const std::string& content) {
+void write_content(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 std::string file_content(const std::string& path) {
@@ -45,7 +45,7 @@ class Kernel32Files : public testkit::GuestTest {
  protected:
   Kernel32Files() {
     fs::create_directories(game / "MAPS");
-    write_file(game / "MAPS/A.DAT", "0123456789");
+    write_content(game / "MAPS/A.DAT", "0123456789");
     host().game_folder = game.path();
   }
 
@@ -152,7 +152,7 @@ TEST_F(Kernel32Files, CreationDispositions) {
   };
   for (const Case& c : cases) {
     fs::remove(game / "F.TXT");
-    if (c.exists) write_file(game / "F.TXT", "old");
+    if (c.exists) write_content(game / "F.TXT", "old");
     host().last_error = 0;
     const uint32_t h = create("C:\\GAME\\F.TXT", c.access, c.disposition);
     EXPECT_EQ(h != kInvalid, c.opens) << c.disposition << " " << c.exists;
@@ -243,7 +243,7 @@ TEST_F(Kernel32Files, SeekingAndLengths) {
 }
 
 TEST_F(Kernel32Files, LargeFilesGiveTheLowDword) {
-  write_file(game / "BIG.DAT", "");
+  write_content(game / "BIG.DAT", "");
   fs::resize_file(game / "BIG.DAT", 0x100000010ull);  // sparse
   const uint32_t h = create("big.dat", kRead, kOpenExisting);
   plant32(kCount, 0xDEAD);
@@ -304,7 +304,7 @@ TEST_F(Kernel32Files, TracedOpensSayWhereTheyLead) {
 
 TEST_F(Kernel32Files, PathsNeverLeaveTheGameFolder) {
   TempFolder outside;
-  write_file(outside / "secret.txt", "secret");
+  write_content(outside / "secret.txt", "secret");
   std::error_code no_links;
   fs::create_directory_symlink(outside.path(), game / "link", no_links);
 
@@ -355,7 +355,7 @@ TEST_F(Kernel32Files, FilesAndFolders) {
   plant_cstr(kPath2, "saves\\copy.dat");
   EXPECT_EQ(k32("CopyFileA", kPath, kPath2, 0u), 1u);
   EXPECT_EQ(file_content(game / "Saves/copy.dat"), "0123456789");
-  write_file(game / "Saves/copy.dat", "mine");
+  write_content(game / "Saves/copy.dat", "mine");
   EXPECT_EQ(k32("CopyFileA", kPath, kPath2, 1u), 0u);  // fail if it exists
   EXPECT_EQ(file_content(game / "Saves/copy.dat"), "mine");
   EXPECT_EQ(k32("CopyFileA", kPath, kPath2, 0u), 1u);
@@ -363,7 +363,7 @@ TEST_F(Kernel32Files, FilesAndFolders) {
 
   plant_cstr(kPath, "saves\\copy.dat");
   plant_cstr(kPath2, "saves\\moved.dat");
-  write_file(game / "Saves/moved.dat", "old");
+  write_content(game / "Saves/moved.dat", "old");
   EXPECT_EQ(k32("MoveFileA", kPath, kPath2), 1u);  // replaces the old one
   EXPECT_EQ(file_content(game / "Saves/moved.dat"), "0123456789");
   EXPECT_EQ(k32("MoveFileA", kPath, kPath2), 0u);
@@ -383,9 +383,9 @@ TEST_F(Kernel32Files, FilesAndFolders) {
 
 TEST_F(Kernel32Files, FolderListings) {
   fs::create_directories(game / "LIST/sub");
-  write_file(game / "LIST/a.dat", "aa");
-  write_file(game / "LIST/B.DAT", "bbbb");
-  write_file(game / "LIST/NOEXT", "");
+  write_content(game / "LIST/a.dat", "aa");
+  write_content(game / "LIST/B.DAT", "bbbb");
+  write_content(game / "LIST/NOEXT", "");
   fs::create_directory(game / "EMPTY");
 
   const auto name = [&] { return guest_text(kFindData + 44); };

@@ -12,7 +12,7 @@ using namespace recomp;
 
 constexpr uint32_t kExeBase = 0x400000, kKovraBase = 0x16000000, kCrtBase = 0x12000000;
 constexpr uint32_t kKovraEntry = 0x16001000, kCrtEntry = 0x12001000;
-constexpr uint32_t kBuffer = 0x30000000;
+constexpr uint32_t kModulesBuffer = 0x30000000;
 
 struct ProcessExit {
   int code;
@@ -63,8 +63,8 @@ class Kernel32ModulesTest : public testkit::GuestTest {
 TEST_F(Kernel32ModulesTest, LoadLibraryFindsALoadedModuleByAnyFormOfItsNameAndRunsItsEntryOnce) {
   testkit::Fake& entry = fake(kKovraEntry).pops(12).returns(1);
   for (const char* name : {"Kovra.DLL", "c:\\game\\kovra.dll", "KOVRA", "C:/GAME/Kovra.dll"}) {
-    plant_cstr(kBuffer, name);
-    EXPECT_EQ(call1("LoadLibraryA", kBuffer), kKovraBase) << name;
+    plant_cstr(kModulesBuffer, name);
+    EXPECT_EQ(call1("LoadLibraryA", kModulesBuffer), kKovraBase) << name;
   }
   ASSERT_EQ(entry.count(), 1u);
   EXPECT_EQ(entry.last().return_address, 0u);
@@ -77,11 +77,11 @@ TEST_F(Kernel32ModulesTest, LoadLibraryFindsALoadedModuleByAnyFormOfItsNameAndRu
 TEST_F(Kernel32ModulesTest, LoadLibraryRunsNoEntryTwiceAndLoadsNothingNew) {
   testkit::Fake& crt_entry = fake(kCrtEntry).pops(12);
   host().last_error = 5;
-  plant_cstr(kBuffer, "MSVCRT.DLL");
-  EXPECT_EQ(call1("LoadLibraryA", kBuffer), kCrtBase);
+  plant_cstr(kModulesBuffer, "MSVCRT.DLL");
+  EXPECT_EQ(call1("LoadLibraryA", kModulesBuffer), kCrtBase);
   EXPECT_EQ(crt_entry.count(), 0u);
-  plant_cstr(kBuffer, "KOSVELT.DLL");
-  EXPECT_EQ(call1("LoadLibraryA", kBuffer), 0u);
+  plant_cstr(kModulesBuffer, "KOSVELT.DLL");
+  EXPECT_EQ(call1("LoadLibraryA", kModulesBuffer), 0u);
   EXPECT_EQ(host().modules.size(), 3u);
   EXPECT_EQ(host().last_error, 5u);
 }
@@ -89,10 +89,10 @@ TEST_F(Kernel32ModulesTest, LoadLibraryRunsNoEntryTwiceAndLoadsNothingNew) {
 TEST_F(Kernel32ModulesTest, GetModuleHandleFindsModulesWithoutRunningTheirEntries) {
   testkit::Fake& entry = fake(kKovraEntry).pops(12);
   EXPECT_EQ(call1("GetModuleHandleA", 0), kExeBase);
-  plant_cstr(kBuffer, "KOVRA.DLL");
-  EXPECT_EQ(call1("GetModuleHandleA", kBuffer), kKovraBase);
-  plant_cstr(kBuffer, "user32.dll");
-  EXPECT_EQ(call1("GetModuleHandleA", kBuffer), 0u);
+  plant_cstr(kModulesBuffer, "KOVRA.DLL");
+  EXPECT_EQ(call1("GetModuleHandleA", kModulesBuffer), kKovraBase);
+  plant_cstr(kModulesBuffer, "user32.dll");
+  EXPECT_EQ(call1("GetModuleHandleA", kModulesBuffer), 0u);
   EXPECT_EQ(entry.count(), 0u);
 }
 
@@ -111,30 +111,30 @@ TEST_F(Kernel32ModulesTest, GetModuleFileNameWritesTheGamePathAndTruncatesAsWind
       {0, 0, nullptr, 0, 122},
   };
   for (const Case& c : cases) {
-    guest_fill(ctx, kBuffer, 0xEE, 64);
+    guest_fill(ctx, kModulesBuffer, 0xEE, 64);
     host().last_error = 0;
-    EXPECT_EQ(call3("GetModuleFileNameA", c.module, kBuffer, c.size), c.result) << c.size;
+    EXPECT_EQ(call3("GetModuleFileNameA", c.module, kModulesBuffer, c.size), c.result) << c.size;
     EXPECT_EQ(host().last_error, c.last_error) << c.size;
     if (c.text) {
-      EXPECT_EQ(read_guest_cstr(ctx, kBuffer), c.text) << c.size;
-      EXPECT_EQ(ctx.read8(kBuffer + std::strlen(c.text) + 1), 0xEE) << "nothing beyond the zero";
+      EXPECT_EQ(read_guest_cstr(ctx, kModulesBuffer), c.text) << c.size;
+      EXPECT_EQ(ctx.read8(kModulesBuffer + std::strlen(c.text) + 1), 0xEE) << "nothing beyond the zero";
     } else {
-      EXPECT_EQ(ctx.read8(kBuffer), 0xEE) << "an empty buffer stays untouched";
+      EXPECT_EQ(ctx.read8(kModulesBuffer), 0xEE) << "an empty buffer stays untouched";
     }
   }
 }
 
 TEST_F(Kernel32ModulesTest, GetProcAddressByOrdinalOrExactName) {
   host().last_error = 7;
-  plant_cstr(kBuffer, "KovraInit");
-  EXPECT_EQ(call2("GetProcAddress", kKovraBase, kBuffer), 0x16002000u);
+  plant_cstr(kModulesBuffer, "KovraInit");
+  EXPECT_EQ(call2("GetProcAddress", kKovraBase, kModulesBuffer), 0x16002000u);
   EXPECT_EQ(call2("GetProcAddress", kKovraBase, 5), 0x16002000u);
   EXPECT_EQ(call2("GetProcAddress", kKovraBase, 6), 0x16002100u);  // an export without a name
-  plant_cstr(kBuffer, "kovrainit");
-  EXPECT_EQ(call2("GetProcAddress", kKovraBase, kBuffer), 0u);
+  plant_cstr(kModulesBuffer, "kovrainit");
+  EXPECT_EQ(call2("GetProcAddress", kKovraBase, kModulesBuffer), 0u);
   EXPECT_EQ(call2("GetProcAddress", kKovraBase, 99), 0u);
-  plant_cstr(kBuffer, "KovraInit");
-  EXPECT_EQ(call2("GetProcAddress", 0x77000000, kBuffer), 0u);  // an emulated system library
+  plant_cstr(kModulesBuffer, "KovraInit");
+  EXPECT_EQ(call2("GetProcAddress", 0x77000000, kModulesBuffer), 0u);  // an emulated system library
   EXPECT_EQ(host().last_error, 7u);
 }
 
@@ -178,18 +178,18 @@ TEST_F(Kernel32ModulesTest, AnEmptyCommandVariableIsNoCommandLineGiven) {
 }
 
 TEST_F(Kernel32ModulesTest, GetStartupInfoFillsOnlyTheRecord) {
-  guest_fill(ctx, kBuffer, 0xEE, 72);
-  EXPECT_EQ(call1("GetStartupInfoA", kBuffer), 0u);
-  EXPECT_EQ(ctx.read32(kBuffer), 68u);
-  for (uint32_t i = 4; i < 68; ++i) ASSERT_EQ(ctx.read8(kBuffer + i), 0) << i;
-  EXPECT_EQ(ctx.read8(kBuffer + 68), 0xEE);
+  guest_fill(ctx, kModulesBuffer, 0xEE, 72);
+  EXPECT_EQ(call1("GetStartupInfoA", kModulesBuffer), 0u);
+  EXPECT_EQ(ctx.read32(kModulesBuffer), 68u);
+  for (uint32_t i = 4; i < 68; ++i) ASSERT_EQ(ctx.read8(kModulesBuffer + i), 0) << i;
+  EXPECT_EQ(ctx.read8(kModulesBuffer + 68), 0xEE);
 }
 
 // ---- process and synchronisation ----
 
 TEST_F(Kernel32ModulesTest, CreateMutexHidesAnExistingMutexButCreateEventLeavesTheLastError) {
   host().last_error = 183;  // ERROR_ALREADY_EXISTS
-  EXPECT_EQ(call3("CreateMutexA", 0, 1, kBuffer), 0x104u);
+  EXPECT_EQ(call3("CreateMutexA", 0, 1, kModulesBuffer), 0x104u);
   EXPECT_EQ(host().last_error, 0u);
   host().last_error = 183;
   EXPECT_EQ((call<Stdcall, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(import("CreateEventA"), 0, 1, 0, 0)),

@@ -7,7 +7,6 @@ namespace {
 using namespace recomp;
 using namespace recomp::input_test;
 
-constexpr uint32_t kOut = kScratch;
 constexpr uint32_t kData = kScratch + 0x100;
 constexpr uint32_t kGuid = kScratch + 0x400;
 

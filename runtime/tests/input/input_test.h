@@ -30,6 +30,8 @@ inline std::ostream& operator<<(std::ostream& os, const QueuedMessage& m) {
 namespace recomp::input_test {
 
 inline constexpr uint32_t kScratch = 0x00500000u;
+// Where a call's answers are written.
+inline constexpr uint32_t kOut = kScratch;
 inline constexpr uint64_t kMs = 1'000'000;
 
 class InputTest : public testkit::GuestTest {

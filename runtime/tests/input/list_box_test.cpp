@@ -12,8 +12,8 @@ using namespace recomp;
 using namespace recomp::input_test;
 
 constexpr uint32_t kClass = kScratch;
-constexpr uint32_t kText = kScratch + 0x100;
-constexpr uint32_t kOut = kScratch + 0x1000;
+constexpr uint32_t kListText = kScratch + 0x100;
+constexpr uint32_t kListOut = kScratch + 0x1000;
 
 class ListBoxTest : public InputTest {
  protected:
@@ -27,8 +27,8 @@ class ListBoxTest : public InputTest {
     return static_cast<int32_t>(user32("SendMessageA", window, message, wparam, lparam));
   }
   int32_t add(uint32_t window, std::string_view text, uint32_t message = kLbAddString) {
-    plant_cstr(kText, text);
-    return send(window, message, 0, kText);
+    plant_cstr(kListText, text);
+    return send(window, message, 0, kListText);
   }
   // Every text in order, read back through the messages.
   std::vector<std::string> texts(uint32_t window, bool combo = false) {
@@ -36,10 +36,10 @@ class ListBoxTest : public InputTest {
     const int32_t count = send(window, combo ? kCbGetCount : kLbGetCount);
     for (int32_t i = 0; i < count; ++i) {
       const int32_t length = send(window, combo ? kCbGetLbTextLen : kLbGetTextLen, static_cast<uint32_t>(i));
-      guest_fill(ctx, kOut, 0xEE, 64);
-      EXPECT_EQ(send(window, combo ? kCbGetLbText : kLbGetText, static_cast<uint32_t>(i), kOut), length);
-      EXPECT_EQ(ctx.read8(kOut + static_cast<uint32_t>(length)), 0);  // terminated
-      out.push_back(read_guest_bytes_until_nul(ctx, kOut, 64));
+      guest_fill(ctx, kListOut, 0xEE, 64);
+      EXPECT_EQ(send(window, combo ? kCbGetLbText : kLbGetText, static_cast<uint32_t>(i), kListOut), length);
+      EXPECT_EQ(ctx.read8(kListOut + static_cast<uint32_t>(length)), 0);  // terminated
+      out.push_back(read_guest_bytes_until_nul(ctx, kListOut, 64));
     }
     return out;
   }
@@ -79,13 +79,13 @@ TEST_F(ListBoxTest, ResetEmptiesOnlyItsOwnList) {
 TEST_F(ListBoxTest, ReadingOutsideTheListAnswersAnErrorAndWritesNothing) {
   const uint32_t list = create("LISTBOX", 0);
   add(list, "only");
-  guest_fill(ctx, kOut, 0xEE, 8);
+  guest_fill(ctx, kListOut, 0xEE, 8);
   for (uint32_t index : {1u, 7u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(send(list, kLbGetText, index, kOut), kLbErr) << index;
+    EXPECT_EQ(send(list, kLbGetText, index, kListOut), kLbErr) << index;
     EXPECT_EQ(send(list, kLbGetTextLen, index), kLbErr) << index;
   }
   EXPECT_EQ(send(list, kLbGetText, 0, 0), kLbErr);  // no buffer
-  EXPECT_EQ(ctx.read32(kOut), 0xEEEEEEEEu);
+  EXPECT_EQ(ctx.read32(kListOut), 0xEEEEEEEEu);
 }
 
 TEST_F(ListBoxTest, AFullListRefusesMoreTexts) {
@@ -107,13 +107,13 @@ TEST_F(ListBoxTest, AComboBoxAnswersItsOwnMessages) {
 
 TEST_F(ListBoxTest, OtherWindowsAndUnknownHandlesAnswerZero) {
   const uint32_t button = create("BUTTON", kLbsSort);
-  plant32(kOut, 0x12345678);
+  plant32(kListOut, 0x12345678);
   for (uint32_t window : {button, 0u, 0xABC0u}) {
     EXPECT_EQ(add(window, "text"), 0) << window;
     EXPECT_EQ(send(window, kLbGetCount), 0) << window;
-    EXPECT_EQ(send(window, kLbGetText, 0, kOut), 0) << window;
+    EXPECT_EQ(send(window, kLbGetText, 0, kListOut), 0) << window;
   }
-  EXPECT_EQ(ctx.read32(kOut), 0x12345678u);
+  EXPECT_EQ(ctx.read32(kListOut), 0x12345678u);
 
   // A class given as an atom is no list either.
   const uint32_t atom = user32("CreateWindowExA", 0u, 0xC001u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u);

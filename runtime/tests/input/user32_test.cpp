@@ -9,9 +9,8 @@ namespace {
 using namespace recomp;
 using namespace recomp::input_test;
 
-constexpr uint32_t kOut = kScratch;
 constexpr uint32_t kFormat = kScratch + 0x1000;
-constexpr uint32_t kText = kScratch + 0x2000;
+constexpr uint32_t kUser32Text = kScratch + 0x2000;
 
 class User32Test : public InputTest {
  protected:
@@ -172,30 +171,30 @@ TEST_F(User32Test, MessageBoxPrintsAndAnswers) {
       {0x10034, 7},   // Yes and No, the answer is no
       {0x03, 7},      // Yes, No and Cancel
   };
-  plant_cstr(kText, "Hello");
-  plant_cstr(kText + 0x100, "Title");
+  plant_cstr(kUser32Text, "Hello");
+  plant_cstr(kUser32Text + 0x100, "Title");
   for (const Case& c : cases) {
     testkit::CapturedOutput output;
-    EXPECT_EQ(user32("MessageBoxA", 0u, kText, kText + 0x100, c.type), c.want) << c.type;
+    EXPECT_EQ(user32("MessageBoxA", 0u, kUser32Text, kUser32Text + 0x100, c.type), c.want) << c.type;
     EXPECT_THAT(output.text(), ::testing::StartsWith("message box: Title: Hello\n"));
   }
   // Headless, a question takes the script's answer and says so.
   host().script_answer = true;
   testkit::CapturedOutput output;
-  EXPECT_EQ(user32("MessageBoxA", 0u, kText, kText + 0x100, 4u), 6u);
+  EXPECT_EQ(user32("MessageBoxA", 0u, kUser32Text, kUser32Text + 0x100, 4u), 6u);
   EXPECT_EQ(output.text(), "message box: Title: Hello\nquestion: Title Yes\n");
 }
 
 TEST_F(User32Test, WsprintfFormatsAsWindowsDoes) {
-  plant_cstr(kText, "ab");
-  plant_cstr(kText + 0x10, "cd");
-  plant_cstr(kText + 0x20, "\xE9t\xE9");
+  plant_cstr(kUser32Text, "ab");
+  plant_cstr(kUser32Text + 0x10, "cd");
+  plant_cstr(kUser32Text + 0x20, "\xE9t\xE9");
   struct Case {
     const char* format;
     std::vector<uint32_t> args;
     std::string want;
   } cases[] = {
-      {"%5s|%-5s|", {kText, kText + 0x10}, "   ab|cd   |"},
+      {"%5s|%-5s|", {kUser32Text, kUser32Text + 0x10}, "   ab|cd   |"},
       {"%x %X %u %d", {255, 255, 0xFFFFFFFF, 0xFFFFFFFF}, "ff FF 4294967295 -1"},
       {"%08.3ld", {42}, "00000042"},
       {"%y%d", {7}, "7"},
@@ -204,8 +203,8 @@ TEST_F(User32Test, WsprintfFormatsAsWindowsDoes) {
       {"%-05d|", {42}, "42   |"},
       {"%+ #i %#x", {7, 255}, "7 ff"},
       {"%hd %lu", {0xFFFF, 3}, "65535 3"},
-      {"%.1s", {kText}, "ab"},
-      {"%s|%s", {0, kText + 0x20}, "|\xE9t\xE9"},
+      {"%.1s", {kUser32Text}, "ab"},
+      {"%s|%s", {0, kUser32Text + 0x20}, "|\xE9t\xE9"},
       {"100%%", {}, "100%"},
       {"end%", {}, "end"},
       {"end%4", {}, "end    "},
@@ -234,18 +233,18 @@ TEST_F(User32Test, WsprintfFormatsAsWindowsDoes) {
 
 TEST_F(User32Test, WvsprintfTakesItsArgumentsFromAnArray) {
   plant_cstr(kFormat, "%d-%s-%c");
-  plant_cstr(kText, "x");
-  plant_dwords(kText + 0x10, {12, kText, 'z'});
-  EXPECT_EQ(user32("wvsprintfA", kOut, kFormat, kText + 0x10), 6u);
+  plant_cstr(kUser32Text, "x");
+  plant_dwords(kUser32Text + 0x10, {12, kUser32Text, 'z'});
+  EXPECT_EQ(user32("wvsprintfA", kOut, kFormat, kUser32Text + 0x10), 6u);
   EXPECT_EQ(out(6), "12-x-z");
 }
 
 TEST_F(User32Test, WsprintfWritesAtMost1024BytesWithTheNul) {
   // A long string, a wide field and plain text all stop at 1023 characters.
   std::string long_text(3000, 'x');
-  plant_cstr(kText, long_text);
+  plant_cstr(kUser32Text, long_text);
   guest_fill(ctx, kOut, 0xCC, 2048);
-  EXPECT_EQ(wsprintf("%s", kText), 1023u);
+  EXPECT_EQ(wsprintf("%s", kUser32Text), 1023u);
   EXPECT_EQ(ctx.read8(kOut + 1022), 'x');
   EXPECT_EQ(ctx.read8(kOut + 1023), 0);
   EXPECT_EQ(ctx.read8(kOut + 1024), 0xCC);

@@ -6,12 +6,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "loader/game_description.h"
 #include "sys/sha256.h"
 
 namespace recomp::testkit {
+
+// A game's check of its texts that finds the German ones missing and offers
+// English in their place.
+inline std::optional<CheckReport> german_check(const std::string&, std::string_view language) {
+  if (language != "German") return std::nullopt;
+  return CheckReport{"German texts missing", "Use English"};
+}
 
 inline std::string launcher_digest(const std::string& bytes) {
   return sha256_hex(sha256_digest({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
@@ -58,6 +68,11 @@ inline LauncherSettings launcher_defaults(const std::string& folder) {
 inline void launcher_write(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string launcher_read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A game folder: both files right, the executable of another release, or

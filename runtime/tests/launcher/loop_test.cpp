@@ -18,6 +18,8 @@
 namespace recomp {
 namespace {
 
+using testkit::german_check;
+
 namespace fs = std::filesystem;
 using enum LauncherRowKind;
 using testkit::FakeCanvas;
@@ -25,11 +27,6 @@ using testkit::GameFolder;
 using testkit::launcher_key;
 using testkit::launcher_mouse;
 using testkit::launcher_pad;
-
-std::optional<CheckReport> german_check(const std::string&, std::string_view language) {
-  if (language != "German") return std::nullopt;
-  return CheckReport{"German texts missing", "Use English"};
-}
 
 class Launcher : public ::testing::Test {
  protected:

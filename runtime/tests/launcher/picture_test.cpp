@@ -23,6 +23,8 @@
 namespace recomp {
 namespace {
 
+using testkit::german_check;
+
 namespace fs = std::filesystem;
 
 struct Picture {
@@ -60,11 +62,6 @@ std::optional<Picture> read_png(const std::string& path) {
   for (size_t y = 0; y < p.height; ++y)
     p.rgb.insert(p.rgb.end(), filtered.begin() + long(y * (row + 1) + 1), filtered.begin() + long((y + 1) * (row + 1)));
   return p;
-}
-
-std::optional<CheckReport> german_check(const std::string&, std::string_view language) {
-  if (language != "German") return std::nullopt;
-  return CheckReport{"German texts missing", "Use English"};
 }
 
 int g_sdl_loads = 0;

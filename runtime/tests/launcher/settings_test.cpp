@@ -15,22 +15,13 @@
 #include "sys/files.h"
 #include "sys/platform.h"
 #include "temp_folder.h"
+#include "launcher_game.h"
 
 namespace {
 using namespace recomp;
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // This game's choices: two renderers, two languages, one add-on and two
 // game-fix options.
@@ -212,8 +203,8 @@ TEST(LauncherSettingsRead, TheCommandLineWins) {
 
 TEST(LauncherSettingsRead, AFolderValueNamingAFileMeansItsFolder) {
   testkit::TempFolder temp;
-  write_file(temp / "game/Morvanteth.exe", "MZ");
-  write_file(temp / "disc.iso", "image");
+  testkit::launcher_write(temp / "game/Morvanteth.exe", "MZ");
+  testkit::launcher_write(temp / "disc.iso", "image");
   EXPECT_EQ(applied("folder=" + (temp / "game/Morvanteth.exe")).folder, temp / "game");
   EXPECT_EQ(applied("folder=" + (temp / "disc.iso")).folder, temp / "disc.iso");
   EXPECT_EQ(applied("folder=" + (temp / "game")).folder, temp / "game");
@@ -292,7 +283,7 @@ TEST_F(LauncherSettingsFile, FirstStartWritesBesideTheProgramAndLaterRunsReadIt)
   LauncherSettings s = defaults();
   s.scale = 5;
   ASSERT_TRUE(save_launcher_settings(s, game()));
-  EXPECT_THAT(read_file(portable()), ::testing::StartsWith("; Launcher settings for this recompiled game\n"));
+  EXPECT_THAT(testkit::launcher_read(portable()), ::testing::StartsWith("; Launcher settings for this recompiled game\n"));
   EXPECT_THAT(files_in(program_), ElementsAre("settings.ini"));  // no temporary file left
   EXPECT_FALSE(fs::exists(preference()));
   EXPECT_EQ(as_path(portable_settings_path()), as_path(portable()));
@@ -308,14 +299,14 @@ TEST_F(LauncherSettingsFile, FirstStartWritesBesideTheProgramAndLaterRunsReadIt)
 TEST_F(LauncherSettingsFile, SomeoneElsesSettingsIniIsNeverTouched) {
   for (const std::string foreign : {"[video]\nscale=6\n", "", "; Launcher settings for this recompiled game",
                                     "; Launcher settings for this recompiled game\r\nscale=6\n", "scale=\xFF\n"}) {
-    write_file(portable(), foreign);
+    testkit::launcher_write(portable(), foreign);
     fs::remove(preference());
     EXPECT_FALSE(portable_settings_path()) << foreign;
     EXPECT_EQ(loaded().scale, 3u) << foreign;
     LauncherSettings s = defaults();
     s.scale = 4;
     ASSERT_TRUE(save_launcher_settings(s, game()));
-    EXPECT_EQ(read_file(portable()), foreign);
+    EXPECT_EQ(testkit::launcher_read(portable()), foreign);
     EXPECT_EQ(loaded().scale, 4u) << foreign;  // from launcher.ini
   }
   EXPECT_THAT(g_pref_asked, ElementsAre("Ostrevane", "Morvanteth"));
@@ -333,7 +324,7 @@ TEST_F(LauncherSettingsFile, AFailedWriteBesideTheProgramFallsBack) {
   s.scale = 1;
   ASSERT_TRUE(save_launcher_settings(s, game()));
   EXPECT_FALSE(fs::exists(temp_ / "gone"));
-  EXPECT_THAT(read_file(preference()), HasSubstr("scale=1\n"));
+  EXPECT_THAT(testkit::launcher_read(preference()), HasSubstr("scale=1\n"));
   // The next run finds no portable file and reads the preference folder's.
   EXPECT_EQ(loaded().scale, 1u);
 }
@@ -342,7 +333,7 @@ TEST_F(LauncherSettingsFile, NoFileLeavesTheSettingsAsTheyWere) {
   const LauncherSettings s = loaded();
   EXPECT_EQ(s.scale, 3u);
   EXPECT_EQ(s.folder, "game");
-  write_file(preference(), "scale=\xC0\x80\n");  // not UTF-8: unreadable
+  testkit::launcher_write(preference(), "scale=\xC0\x80\n");  // not UTF-8: unreadable
   EXPECT_EQ(loaded().scale, 3u);
 }
 

@@ -21,22 +21,13 @@
 #include "sys/platform.h"
 #include "sys/sha256.h"
 #include "temp_folder.h"
+#include "launcher_game.h"
 
 namespace {
 using namespace recomp;
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string digest_of(const std::string& bytes) {
   return sha256_hex(sha256_digest({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
@@ -110,10 +101,10 @@ TEST(LauncherStatus, ReportLinesBecomeShortTexts) {
 class LauncherFolders : public ::testing::Test {
  protected:
   void good_folder(const fs::path& folder) {
-    write_file(folder / "Morvanteth.exe", kExecutable);
-    write_file(folder / "Harvolink.dll", kHarvolink);
-    write_file(folder / "KOSTRAB.DLL", kKostrab);
-    write_file(folder / "Engine.dll", kEngine);
+    testkit::launcher_write(folder / "Morvanteth.exe", kExecutable);
+    testkit::launcher_write(folder / "Harvolink.dll", kHarvolink);
+    testkit::launcher_write(folder / "KOSTRAB.DLL", kKostrab);
+    testkit::launcher_write(folder / "Engine.dll", kEngine);
   }
   static bool have_xorriso() { return std::system("xorriso -version >/dev/null 2>&1") == 0; }
   fs::path make_iso(const fs::path& tree, const std::string& name) {
@@ -146,11 +137,11 @@ TEST_F(LauncherFolders, StatusOfGameFolders) {
   EXPECT_FALSE(two.ok);
 
   good_folder(dir("old"));
-  write_file(dir("old") / "Morvanteth.exe", "MZ an older release");
+  testkit::launcher_write(dir("old") / "Morvanteth.exe", "MZ an older release");
   EXPECT_EQ(launcher_game_status(game, dir("old").string()).text, "From a different version: Morvanteth.exe");
 
   good_folder(dir("mixed"));
-  write_file(dir("mixed") / "Morvanteth.exe", "MZ an older release");
+  testkit::launcher_write(dir("mixed") / "Morvanteth.exe", "MZ an older release");
   for (const char* name : {"Harvolink.dll", "KOSTRAB.DLL", "Engine.dll"}) fs::remove(dir("mixed") / name);
   EXPECT_EQ(launcher_game_status(game, dir("mixed").string()).text, "Game files are missing");
 
@@ -171,7 +162,7 @@ TEST_F(LauncherFolders, StatusCountsTheImageData) {
   fs::create_directories(dir("counted"));
   testkit::PeBuilder::write_file(at("counted") + "/Morvanteth.exe", testkit::PeBuilder(0x400000, false).build());
   testkit::PeBuilder::write_file(at("counted") + "/Harvolink.dll", testkit::PeBuilder(0x11000000, true).build());
-  write_file(dir("counted") / "Engine.dll", "MZ not a program");
+  testkit::launcher_write(dir("counted") / "Engine.dll", "MZ not a program");
 
   ImageDataCount count{5, 5, ""};
   std::vector<std::pair<std::string, uint32_t>> seen;
@@ -192,7 +183,7 @@ TEST_F(LauncherFolders, StatusCountsTheImageData) {
   EXPECT_EQ(partly.text, "Image data: 3 of 7 found");
   EXPECT_TRUE(partly.ok);
 
-  write_file(dir("counted") / "Morvanteth.exe", "MZ not a program");
+  testkit::launcher_write(dir("counted") / "Morvanteth.exe", "MZ not a program");
   const GameStatus unreadable = launcher_game_status(game, at("counted"));
   EXPECT_EQ(unreadable.text, "Unreadable: Morvanteth.exe");
   EXPECT_FALSE(unreadable.ok);
@@ -201,7 +192,7 @@ TEST_F(LauncherFolders, StatusCountsTheImageData) {
 TEST_F(LauncherFolders, StatusOfDiscImages) {
   if (!have_xorriso()) GTEST_SKIP() << "xorriso isn't installed: the disc images can't be made";
   good_folder(dir("tree") / "Game");
-  write_file(dir("tree") / "ReadMe.txt", "read me");
+  testkit::launcher_write(dir("tree") / "ReadMe.txt", "read me");
   const fs::path iso = make_iso(dir("tree"), "disc.iso");
 
   const GameStatus good = launcher_game_status(description_with("Plenn release 1.52e"), iso.string());
@@ -210,17 +201,17 @@ TEST_F(LauncherFolders, StatusOfDiscImages) {
   EXPECT_EQ(launcher_game_status(description_with(""), iso.string()).text, "Disc image found, unpacked at start");
 
   // The directories are intact, the files' data is cut off.
-  const std::string bytes = read_file(iso);
+  const std::string bytes = testkit::launcher_read(iso);
   size_t data = bytes.size();
   for (const std::string* file : {&kExecutable, &kHarvolink, &kKostrab, &kEngine})
     data = std::min(data, bytes.find(file->substr(0, 20)));
   ASSERT_LT(data, bytes.size());
-  write_file(dir("cut.iso"), bytes.substr(0, data + 10));
+  testkit::launcher_write(dir("cut.iso"), bytes.substr(0, data + 10));
   const GameStatus damaged = launcher_game_status(description_with("Plenn release 1.52e"), dir("cut.iso").string());
   EXPECT_EQ(damaged.text, "The disc image is damaged");
   EXPECT_FALSE(damaged.ok);
 
-  write_file(dir("noise.iso"), std::string(100, 'n'));
+  testkit::launcher_write(dir("noise.iso"), std::string(100, 'n'));
   const GameStatus noise = launcher_game_status(description_with("Plenn release 1.52e"), dir("noise.iso").string());
   EXPECT_EQ(noise.text, "Not a disc image this can read");
   EXPECT_FALSE(noise.ok);
@@ -252,7 +243,7 @@ TEST_F(LauncherFolders, PatchTwinsAreCountedPerFolder) {
        LauncherWarning{"Warning: 1 file is there twice", "Patch not copied over the old one?"}},
   };
   for (const auto& c : cases) {
-    for (const std::string& f : c.files) write_file(dir(f), "x");
+    for (const std::string& f : c.files) testkit::launcher_write(dir(f), "x");
     for (const std::string& f : c.folders) fs::create_directories(dir(f));
     const std::string folder = dir(c.files.front().substr(0, 1)).string();
     const std::optional<LauncherWarning> warning = check_patch_twins(folder);
@@ -266,11 +257,11 @@ TEST_F(LauncherFolders, PatchTwinsAreCountedPerFolder) {
 
 TEST_F(LauncherFolders, PatchCheckNamesEachAffectedFolder) {
   if (testkit::ignores_letter_case(at(""))) GTEST_SKIP() << "this file system ignores letter case";
-  write_file(dir("game/A.txt"), "x");
-  write_file(dir("game/a.txt"), "x");
-  write_file(dir("game/sub/B"), "x");
-  write_file(dir("game/sub/b"), "x");
-  write_file(dir("game/clean/c"), "x");
+  testkit::launcher_write(dir("game/A.txt"), "x");
+  testkit::launcher_write(dir("game/a.txt"), "x");
+  testkit::launcher_write(dir("game/sub/B"), "x");
+  testkit::launcher_write(dir("game/sub/b"), "x");
+  testkit::launcher_write(dir("game/clean/c"), "x");
   ::testing::internal::CaptureStderr();
   const std::optional<LauncherWarning> warning = check_patch_twins(dir("game").string());
   const std::string err = ::testing::internal::GetCapturedStderr();
@@ -283,8 +274,8 @@ TEST_F(LauncherFolders, PatchCheckNamesEachAffectedFolder) {
 
 TEST_F(LauncherFolders, LinksToFoldersAreComparedButNotEntered) {
   if (testkit::ignores_letter_case(at(""))) GTEST_SKIP() << "this file system ignores letter case";
-  write_file(dir("game/data/a"), "x");
-  write_file(dir("game/data/A"), "x");
+  testkit::launcher_write(dir("game/data/a"), "x");
+  testkit::launcher_write(dir("game/data/A"), "x");
   fs::create_directory_symlink(dir("game/data"), dir("game/DATA"));  // a twin of "data"
   fs::create_directory_symlink(dir("game"), dir("game/loop"));       // would never end if entered
   ::testing::internal::CaptureStderr();
@@ -296,7 +287,7 @@ TEST_F(LauncherFolders, LinksToFoldersAreComparedButNotEntered) {
 }
 
 TEST_F(LauncherFolders, NothingToListGivesNoWarning) {
-  write_file(dir("disc.iso"), "not a folder");
+  testkit::launcher_write(dir("disc.iso"), "not a folder");
   EXPECT_FALSE(check_patch_twins(dir("disc.iso").string()));
   EXPECT_FALSE(check_patch_twins(dir("missing").string()));
   EXPECT_FALSE(check_patch_twins(""));
@@ -305,7 +296,7 @@ TEST_F(LauncherFolders, NothingToListGivesNoWarning) {
 // ---- shown paths and the dialogs' start ----
 
 TEST_F(LauncherFolders, ShownPathIsCanonicalWhenItExists) {
-  write_file(dir("game/Morvanteth.exe"), "x");
+  testkit::launcher_write(dir("game/Morvanteth.exe"), "x");
   std::error_code no_links;
   fs::create_directory_symlink(dir("game"), dir("link"), no_links);
   if (no_links) GTEST_SKIP() << "this system can't make symbolic links here: " << no_links.message();
@@ -322,7 +313,7 @@ TEST_F(LauncherFolders, DialogsStartInTheFolderOrBesideTheFile) {
   Environment environment;
   environment.set("APPIMAGE", at("apps/Morvanteth.AppImage"));
   fs::create_directories(dir("apps"));
-  write_file(dir("game/Morvanteth.exe"), "x");
+  testkit::launcher_write(dir("game/Morvanteth.exe"), "x");
   const std::string game = fs::canonical(dir("game")).string();
   const char slash = static_cast<char>(fs::path::preferred_separator);
   EXPECT_EQ(dialog_start_folder(at("game")), game + slash);
@@ -398,7 +389,7 @@ class DialogPrograms : public LauncherFolders {
   // "<name>.args", then runs `body`.
   void fake(const std::string& name, const std::string& body, const std::string& folder = "bin") {
     const fs::path path = dir(folder) / name;
-    write_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + at(name + ".args") + "'\n" +
+    testkit::launcher_write(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + at(name + ".args") + "'\n" +
                          body + "\n");
     fs::permissions(path, fs::perms::owner_all);
   }
@@ -559,7 +550,7 @@ TEST_F(DialogPrograms, Sdl3DialogsAreUsedWhereOffered) {
       return nullptr;
     });
   });
-  write_file(dir("game/x"), "x");
+  testkit::launcher_write(dir("game/x"), "x");
   auto* window = reinterpret_cast<sdl3::Window*>(0x1234);
   ASSERT_TRUE(open_path_dialog(PathChoice::Folder, window, at("game")));
   EXPECT_EQ(g_sdl_call.function, "folder");

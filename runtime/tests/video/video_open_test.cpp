@@ -28,7 +28,7 @@ Answers g_answers;
 std::map<std::string, void*> g_symbols;
 std::map<std::string, void*> g_gl;
 
-void log(std::string s) { fake_sdl().calls.push_back(std::move(s)); }
+void sdl_log(std::string s) { fake_sdl().calls.push_back(std::move(s)); }
 template <class T>
 void* any(T f) {
   return reinterpret_cast<void*>(f);
@@ -96,40 +96,40 @@ void fill_sdl() {
   g_symbols["SDL_GL_SwapWindow"] = any(d.SDL_GL_SwapWindow);
   // The window's own.
   g_symbols["SDL_Init"] = any(+[](uint32_t flags) {
-    log("init " + std::to_string(flags));
+    sdl_log("init " + std::to_string(flags));
     return g_answers.init;
   });
   g_symbols["SDL_GetCurrentVideoDriver"] = any(+[] { return g_answers.driver; });
   g_symbols["SDL_GetError"] = any(+[] { return "no video here"; });
   g_symbols["SDL_SetHint"] = any(+[](const char* name, const char* value) {
-    log(std::string("hint ") + name + "=" + value);
+    sdl_log(std::string("hint ") + name + "=" + value);
     return true;
   });
   g_symbols["SDL_CreateWindow"] = any(+[](const char*, int w, int h, uint64_t flags) {
-    log("window " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(flags));
+    sdl_log("window " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(flags));
     return window_tag();
   });
-  g_symbols["SDL_DestroyWindow"] = any(+[](sdl3::Window*) { log("destroy-window"); });
+  g_symbols["SDL_DestroyWindow"] = any(+[](sdl3::Window*) { sdl_log("destroy-window"); });
   g_symbols["SDL_CreateRenderer"] = any(+[](sdl3::Window*, const char*) {
     return reinterpret_cast<sdl3::Renderer*>(uintptr_t{0x400});
   });
   g_symbols["SDL_SetRenderLogicalPresentation"] = any(+[](sdl3::Renderer*, int w, int h, int mode) {
-    log("logical " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(mode));
+    sdl_log("logical " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(mode));
     return true;
   });
   g_symbols["SDL_SetRenderVSync"] = any(+[](sdl3::Renderer*, int v) {
-    log("vsync " + std::to_string(v));
+    sdl_log("vsync " + std::to_string(v));
     return true;
   });
   g_symbols["SDL_GL_SetAttribute"] = any(+[](int a, int v) {
-    log("gl-attribute " + std::to_string(a) + "=" + std::to_string(v));
+    sdl_log("gl-attribute " + std::to_string(a) + "=" + std::to_string(v));
     return true;
   });
   g_symbols["SDL_GL_CreateContext"] = any(+[](sdl3::Window*) {
     return g_answers.context ? reinterpret_cast<sdl3::GLContextState*>(uintptr_t{0x500}) : nullptr;
   });
   g_symbols["SDL_GL_DestroyContext"] = any(+[](sdl3::GLContextState*) {
-    log("destroy-context");
+    sdl_log("destroy-context");
     return true;
   });
   g_symbols["SDL_GL_GetProcAddress"] = any(+[](const char* name) {
@@ -137,7 +137,7 @@ void fill_sdl() {
     return reinterpret_cast<sdl3::FunctionPointer>(it == g_gl.end() ? nullptr : it->second);
   });
   g_symbols["SDL_GL_SetSwapInterval"] = any(+[](int v) {
-    log("swap-interval " + std::to_string(v));
+    sdl_log("swap-interval " + std::to_string(v));
     return true;
   });
   g_symbols["SDL_CreateSurface"] = any(+[](int w, int h, uint32_t) {
@@ -159,11 +159,11 @@ void fill_sdl() {
     return &s;
   });
   g_symbols["SDL_SetWindowIcon"] = any(+[](sdl3::Window*, sdl3::Surface*) {
-    log("icon");
+    sdl_log("icon");
     return true;
   });
   g_symbols["SDL_SetWindowFullscreen"] = any(+[](sdl3::Window*, bool on) {
-    log(std::string("fullscreen ") + (on ? "on" : "off"));
+    sdl_log(std::string("fullscreen ") + (on ? "on" : "off"));
     return true;
   });
   g_symbols["SDL_GetDisplayForWindow"] = any(+[](sdl3::Window*) { return uint32_t{1}; });

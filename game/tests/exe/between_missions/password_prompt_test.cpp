@@ -24,8 +24,8 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kCode = 0x08000000u;
-constexpr uint32_t kScreen = 0x0A000000u;
+constexpr uint32_t kPromptCode = 0x08000000u;
+constexpr uint32_t kPromptScreen = 0x0A000000u;
 
 class PasswordPrompt : public recomp::testkit::GuestTest {
  protected:
@@ -54,9 +54,9 @@ class PasswordPrompt : public recomp::testkit::GuestTest {
       plant_cstr(out, typed);
       return 1;
     });
-    plant32(kCode, 0);
-    EXPECT_EQ(call(PasswordScreenHandler, 0x102u, kCode, 13u, 0u), 1);
-    return ctx.read32(kCode);
+    plant32(kPromptCode, 0);
+    EXPECT_EQ(call(PasswordScreenHandler, 0x102u, kPromptCode, 13u, 0u), 1);
+    return ctx.read32(kPromptCode);
   }
 };
 
@@ -102,20 +102,20 @@ TEST_F(PasswordPrompt, AfterAWrongPasswordAnyPressLeaves) {
   SetPasswordScreenMode(ctx, 1);
   ctx.write32(kEditLineActive, 0);
   for (uint32_t message : {0x200u, 0x202u}) {
-    plant32(kCode, 0);
-    EXPECT_EQ(call(PasswordScreenHandler, message, kCode, 0u, 0u), 0);
-    EXPECT_EQ(ctx.read32(kCode), 0u) << message;
+    plant32(kPromptCode, 0);
+    EXPECT_EQ(call(PasswordScreenHandler, message, kPromptCode, 0u, 0u), 0);
+    EXPECT_EQ(ctx.read32(kPromptCode), 0u) << message;
   }
   for (uint32_t message : {0x100u, 0x102u, 0x201u, 0x204u, 0x207u}) {
-    plant32(kCode, 0);
-    EXPECT_EQ(call(PasswordScreenHandler, message, kCode, 0u, 0u), 0);
-    EXPECT_EQ(ctx.read32(kCode), 4u) << message;
+    plant32(kPromptCode, 0);
+    EXPECT_EQ(call(PasswordScreenHandler, message, kPromptCode, 0u, 0u), 0);
+    EXPECT_EQ(ctx.read32(kPromptCode), 4u) << message;
   }
 }
 
 TEST_F(PasswordPrompt, TheFrameShowsTypedCharactersMasked) {
   std::vector<std::string> texts;
-  stand_in(LockScreen, [](GuestContext&) { return kScreen; });
+  stand_in(LockScreen, [](GuestContext&) { return kPromptScreen; });
   stand_in(UnlockScreen, [](GuestContext&) { return 1; });
   stand_in(GetScreenPitch, [](GuestContext&) { return 1280; });
   stand_in(CopyRows32, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t, uint32_t, uint32_t) {});

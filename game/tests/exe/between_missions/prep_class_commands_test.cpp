@@ -13,7 +13,7 @@ enum : int32_t {
   kBuy = 0, kToRoster = 1, kPreviousChoice = 2, kRename = 3, kNextChoice = 4, kAdvance = 5, kClassList = 6,
   kOrderList = 7, kPictures = 8, kLeave = 9, kUndo = 18, kPreviousUnit = 20, kNextUnit = 21,
 };
-constexpr std::initializer_list<uint32_t> kBodies = {0x45a970, 0x45abfb, 0x45ad2d, 0x45adb9, 0x45af03,
+constexpr std::initializer_list<uint32_t> kClassCommandBodies = {0x45a970, 0x45abfb, 0x45ad2d, 0x45adb9, 0x45af03,
                                                      0x45b07b, 0x45b1c0, 0x45b23e, 0x45b2d6, 0x45b3c9,
                                                      0x45b4bc, 0x45b507, 0x45b583, 0x45b5f0};
 // Training list: 0 other list, 1 classes, 2 classes, 3 orders, 4 reopen, 5 a name field.
@@ -22,7 +22,7 @@ constexpr std::initializer_list<uint32_t> kListBodies = {0x45b957, 0x45b962, 0x4
 class UnitPageCommands : public UnitPageTest {
  protected:
   UnitPageCommands() {
-    plant_dwords(kUnitPageTable, kBodies);
+    plant_dwords(kUnitPageTable, kClassCommandBodies);
     for (int32_t w = 0; w < 22; ++w) plant8(kUnitPageBytes + w, 13);
     const std::pair<int32_t, uint8_t> slots[] = {
         {kBuy, 0},       {kRename, 1},     {kToRoster, 2}, {kAdvance, 3}, {kPreviousChoice, 4},

@@ -15,8 +15,7 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kBackground = 0x0b000000u;
-constexpr uint32_t kScreen = 0x0c000000u;
+constexpr uint32_t kOverviewScreen = 0x0c000000u;
 constexpr uint32_t kCopy = 0x0d000000u;
 
 class OverviewWindow : public PrepPageTest {
@@ -28,12 +27,12 @@ class OverviewWindow : public PrepPageTest {
       camera = {ex, ey, ez, tx, ty, tz};
       return 1;
     });
-    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kBackground; });
+    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kPrepBackground; });
     stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
     stand_in(GetDisplayMode, [this](GuestContext&) { return display_mode; });
     stand_in(SetViewTarget, [this](GuestContext&, uint32_t pixels, int32_t pitch, int32_t x, int32_t y, uint32_t w,
                                    int32_t h, int32_t) {
-      return logged("view " + std::to_string(pixels == kScreen) + " " + std::to_string(pitch) + " " +
+      return logged("view " + std::to_string(pixels == kOverviewScreen) + " " + std::to_string(pitch) + " " +
                     std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h));
     });
     stand_in(DrawSceneObjects, [this](GuestContext&, int32_t) { return logged("objects"); });
@@ -41,10 +40,10 @@ class OverviewWindow : public PrepPageTest {
     stand_in(GetFont, [](GuestContext&, int32_t n) { return 10 + n; });
     stand_in(DrawCellInfo, [this](GuestContext&, uint32_t pixels, int32_t, uint32_t, int32_t, int32_t, int32_t,
                                   int32_t, int32_t cx, int32_t cy, int32_t font, int32_t icons) {
-      return logged("overlay " + std::to_string(pixels == kScreen) + " " + std::to_string(cx) + "," +
+      return logged("overlay " + std::to_string(pixels == kOverviewScreen) + " " + std::to_string(cx) + "," +
                     std::to_string(cy) + " " + std::to_string(font) + " " + std::to_string(icons));
     });
-    stand_in(LockScreen, [this](GuestContext&) { return logged("lock", kScreen); });
+    stand_in(LockScreen, [this](GuestContext&) { return logged("lock", kOverviewScreen); });
     stand_in(UnlockScreen, [this](GuestContext&) { return logged("unlock"); });
     stand_in(LockScreenAlt, [this](GuestContext&) { return logged("lock alt", kCopy); });
     stand_in(UnlockScreenAlt, [this](GuestContext&) { return logged("unlock alt"); });
@@ -52,7 +51,7 @@ class OverviewWindow : public PrepPageTest {
     stand_in(GetDisplayParam, [](GuestContext&, int32_t) { return 2; });
     stand_in(CopyRows32, [this](GuestContext&, uint32_t src, uint32_t dst, int32_t sp, int32_t dp, uint32_t bytes,
                                 uint32_t rows) {
-      log("copy " + std::to_string(src - kCopy) + " " + std::to_string(dst - kBackground) + " " + std::to_string(sp) +
+      log("copy " + std::to_string(src - kCopy) + " " + std::to_string(dst - kPrepBackground) + " " + std::to_string(sp) +
           " " + std::to_string(dp) + " " + std::to_string(bytes) + "x" + std::to_string(rows));
     });
   }

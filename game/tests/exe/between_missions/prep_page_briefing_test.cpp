@@ -20,19 +20,18 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kBackground = 0x0b000000u;
-constexpr uint32_t kDirectory = 0x08400000u;
+constexpr uint32_t kBriefingDirectory = 0x08400000u;
 
 class BriefingWindow : public PrepPageTest {
  protected:
   BriefingWindow() {
     plant_cstr(kPrepPictureFormat, "%s%s");
     plant_cstr(kPrepSpeechFormat, "%s%d.WAV");
-    plant_cstr(kDirectory, "D/");
+    plant_cstr(kBriefingDirectory, "D/");
     plant32(kPrepSelectedCellSet, 11);
     plant32(kPrepBriefingPart, 0);
     plant32(kPrepBriefingSound, static_cast<uint32_t>(-1));
-    stand_in(GetPathEntry, [](GuestContext&, uint32_t) { return kDirectory; });
+    stand_in(GetPathEntry, [](GuestContext&, uint32_t) { return kBriefingDirectory; });
     stand_in(ResetFrameTimer, [](GuestContext&) { return 1; });
     stand_in(GetMissionName, [](GuestContext& c, int32_t code, uint32_t buffer) {
       recomp::write_guest_cstr(c, buffer, "M" + std::to_string(code));
@@ -52,7 +51,7 @@ class BriefingWindow : public PrepPageTest {
     });
     stand_in(PlaySoundSlot, [this](GuestContext&, int32_t slot, uint32_t) { return logged("play " + std::to_string(slot)); });
 
-    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kBackground; });
+    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kPrepBackground; });
     stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
     stand_in(GetFont, [](GuestContext&, int32_t n) { return n; });
@@ -122,7 +121,7 @@ TEST_F(BriefingWindow, FailuresOfScriptAndSound) {
   EXPECT_EQ(calls, std::vector<std::string>{"script"});
   script_ok = 1;
   // A sound path longer than the routine's 263 characters is not made.
-  plant_cstr(kDirectory, std::string(300, 'd'));
+  plant_cstr(kBriefingDirectory, std::string(300, 'd'));
   calls.clear();
   EXPECT_EQ(call(OpenBriefingWindow), 0);
   EXPECT_EQ(calls.back(), "redraw");
@@ -181,7 +180,7 @@ TEST_F(BriefingWindow, SecondPartUsesItemsFromFive) {
 }
 
 TEST_F(BriefingWindow, EveryKeyPresentStillEnds) {
-  plant_cstr(kDirectory, "");
+  plant_cstr(kBriefingDirectory, "");
   for (int k1 = 0; k1 < 256; ++k1)
     for (int k2 = 0; k2 < 256; ++k2) entries[{char(k1), char(k2)}] = "P.BMP";
   files = {"P.BMP"};

@@ -24,6 +24,9 @@
 
 namespace game::exe::test {
 
+// The menu background's pixels that the pages draw over.
+inline constexpr uint32_t kPrepBackground = 0x0b000000u;
+
 using recomp::GuestContext;
 
 class PrepPageTest : public recomp::testkit::GuestTest {

@@ -11,13 +11,12 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kBackground = 0x0b000000u;
-constexpr uint32_t kName = 0x08500000u;
+constexpr uint32_t kMainName = 0x08500000u;
 
 class MainPage : public PrepPageTest {
  protected:
   MainPage() {
-    plant_cstr(kName, "Ada");
+    plant_cstr(kMainName, "Ada");
     plant_cstr(kMissionFileName, "_C_051");
     stand_in(ClearExtraObject, [this](GuestContext&) { return logged("clear extra"); });
     stand_in(RecomputeUnitVisibility, [this](GuestContext&, uint32_t p) { return logged("visibility " + std::to_string(p)); });
@@ -26,10 +25,10 @@ class MainPage : public PrepPageTest {
     stand_in(CountPlayerUnits, [this](GuestContext&, uint32_t) { return on_map; });
     stand_in(CountRosterUnits, [this](GuestContext&, int32_t) { return in_roster; });
     stand_in(GetLocalGamePlayer, [this](GuestContext&) { return local; });
-    stand_in(GetPlayerName, [](GuestContext&, int32_t) { return kName; });
+    stand_in(GetPlayerName, [](GuestContext&, int32_t) { return kMainName; });
     stand_in(GetSessionOption1, [this](GuestContext&) { return option1; });
     stand_in(SetClipRectEdges, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
-    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kBackground; });
+    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kPrepBackground; });
     stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
     stand_in(OpenMessageFile, [this](GuestContext& c, uint32_t name, int32_t x, int32_t y, int32_t w, int32_t h,
                                      int32_t dim, uint32_t k1, uint32_t k2) {

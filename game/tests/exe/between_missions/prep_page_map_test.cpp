@@ -14,8 +14,7 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kPixels = 0x0a000000u;
-constexpr uint32_t kBackground = 0x0b000000u;
+constexpr uint32_t kMapPixels = 0x0a000000u;
 
 class MapPage : public PrepPageTest {
  protected:
@@ -74,7 +73,7 @@ class MapPage : public PrepPageTest {
           std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
       return 1;
     });
-    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kBackground; });
+    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kPrepBackground; });
     stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
     stand_in(DrawMapPreviewObjects, [this](GuestContext&) { return logged("queue"); });
     stand_in(RenderScene, [this](GuestContext&) { return logged("render"); });
@@ -92,14 +91,14 @@ TEST_F(MapPage, TurnSpeedTakesTheStrongerPushAndDiesAwayByHalf) {
   for (const Case& c : {Case{40, 100, 100}, {40, 30, 20}, {40, -100, -100}, {-5, 0, -2}, {1, 0, 0}, {-40, 40, -20}}) {
     plant32(kPrepCameraDelta, static_cast<uint32_t>(c.delta));
     plant32(kPrepCameraStep, 1000);
-    call(DrawMapView, kPixels, 1280, c.turn, 0);
+    call(DrawMapView, kMapPixels, 1280, c.turn, 0);
     EXPECT_EQ(ctx.read_i32(kPrepCameraDelta), c.expected) << c.delta << " " << c.turn;
     EXPECT_EQ(ctx.read_i32(kPrepCameraStep), 1000 + c.expected) << c.delta << " " << c.turn;
   }
   plant32(kPrepCameraDelta, 30);
   std::vector<int32_t> speeds;
   for (int i = 0; i < 5; ++i) {
-    call(DrawMapView, kPixels, 1280, 0, 0);
+    call(DrawMapView, kMapPixels, 1280, 0, 0);
     speeds.push_back(ctx.read_i32(kPrepCameraDelta));
   }
   EXPECT_EQ(speeds, (std::vector<int32_t>{15, 7, 3, 1, 0}));
@@ -108,7 +107,7 @@ TEST_F(MapPage, TurnSpeedTakesTheStrongerPushAndDiesAwayByHalf) {
 TEST_F(MapPage, EyeCirclesTheTargetAndRisesWithinLimits) {
   plant32(kPrepCameraStep, 0x3ff8);  // the speed halves to 8
   plant32(kPrepCameraDelta, 0x10);
-  call(DrawMapView, kPixels, 1280, 0, 100);
+  call(DrawMapView, kMapPixels, 1280, 0, 100);
   EXPECT_EQ(angle, 0x4000u) << "low 16 bits of the step";
   // Offset (-75888, 41312) turned a quarter: (-41312, -75888).
   EXPECT_EQ(eye, (std::array<int32_t, 6>{56800 - 41312, 56800 - 75888, 9188, 56800, 56800, 0}));
@@ -117,7 +116,7 @@ TEST_F(MapPage, EyeCirclesTheTargetAndRisesWithinLimits) {
 
   for (auto [rise, height] : {std::pair{30000, 19200}, {-30000, -9600}, {-2147483647, -9600}}) {
     plant32(kPrepCameraZ, 9088);
-    call(DrawMapView, kPixels, 1280, 0, rise);
+    call(DrawMapView, kMapPixels, 1280, 0, rise);
     EXPECT_EQ(ctx.read_i32(kPrepCameraZ), height) << rise;
     EXPECT_EQ(eye[2], height) << rise;
   }
@@ -125,7 +124,7 @@ TEST_F(MapPage, EyeCirclesTheTargetAndRisesWithinLimits) {
 
 TEST_F(MapPage, OptionWord8DrawsIntoTheMenuBackground) {
   option8 = 1;
-  call(DrawMapView, kPixels, 640, 0, 0);
+  call(DrawMapView, kMapPixels, 640, 0, 0);
   EXPECT_TRUE(called("view 184549376 1280 65 57 518 306"));
   calls.clear();
   call(DrawPrepMapPage);

@@ -12,8 +12,6 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kBackground = 0x0b000000u;
-
 class PurchaseWindow : public PrepPageTest {
  protected:
   PurchaseWindow() {
@@ -29,7 +27,7 @@ class PurchaseWindow : public PrepPageTest {
     plant_cstr(kPrepOfferLabelFormat, "%s");
     plant_cstr(kBankTexts + 64 * 92, "worth");
 
-    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kBackground; });
+    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kPrepBackground; });
     stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
     stand_in(GetFont, [](GuestContext&, int32_t n) { return n; });

@@ -14,25 +14,23 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kBackground = 0x0b000000u;
-
 // Slots of the planted roster page tables: 0 row, 1 dismiss, 2 up, 3 down,
 // 4 recruit, 5 undo, 6 done, 7 common exit.
-constexpr std::initializer_list<uint32_t> kBodies = {0x45b682, 0x45b713, 0x45b799, 0x45b7c1,
+constexpr std::initializer_list<uint32_t> kRosterBodies = {0x45b682, 0x45b713, 0x45b799, 0x45b7c1,
                                                      0x45b7f8, 0x45b8cb, 0x45b919, 0x45bda3};
-constexpr int32_t kUp = 20, kDown = 21, kRecruit = 27, kUndo = 28, kDone = 22;
+constexpr int32_t kRosterUp = 20, kRosterDown = 21, kRecruit = 27, kRosterUndo = 28, kDone = 22;
 
 class RosterPage : public PrepPageTest {
  protected:
   RosterPage() {
-    plant_dwords(kRosterPageTable, kBodies);
+    plant_dwords(kRosterPageTable, kRosterBodies);
     for (int32_t w = 0; w < 30; ++w) plant8(kRosterPageBytes + w, 7);
     for (int32_t w = 0; w < 9; ++w) plant8(kRosterPageBytes + w, 0);
     for (int32_t w = 10; w < 19; ++w) plant8(kRosterPageBytes + w, 1);
-    plant8(kRosterPageBytes + kUp, 2);
-    plant8(kRosterPageBytes + kDown, 3);
+    plant8(kRosterPageBytes + kRosterUp, 2);
+    plant8(kRosterPageBytes + kRosterDown, 3);
     plant8(kRosterPageBytes + kRecruit, 4);
-    plant8(kRosterPageBytes + kUndo, 5);
+    plant8(kRosterPageBytes + kRosterUndo, 5);
     plant8(kRosterPageBytes + kDone, 6);
     plant_cstr(kPrepListSuffix, "*");
     plant_cstr(kPrepFixedCapacity, "-");
@@ -189,7 +187,7 @@ TEST_F(RosterPage, RowsFollowTheListAndEmptyRowsCloseTheirControls) {
 }
 
 TEST_F(RosterPage, DrawnRowsShowTheirValues) {
-  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kBackground; });
+  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kPrepBackground; });
   stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
   stand_in(IsRgb565, [](GuestContext&) { return 1; });
   stand_in(GetFont, [](GuestContext&, int32_t n) { return n + 10; });
@@ -322,8 +320,8 @@ TEST_F(RosterPage, UndoBringsBackTheRosterAndPlayerBlock) {
   add_unit(0, "ANNA");
   guest_copy(ctx, kPrepRosterBackup, roster_entry(player, 0), kRosterSize);
   add_unit(1, "NEW");
-  ctx.write32(window_word(kUndo), 1);
-  EXPECT_EQ(RunRosterPageCommand(ctx, kUndo, 0u), 0);
+  ctx.write32(window_word(kRosterUndo), 1);
+  EXPECT_EQ(RunRosterPageCommand(ctx, kRosterUndo, 0u), 0);
   EXPECT_EQ(ctx.read8(roster_entry(player, 1) + kUnitInUse), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"restore", "close 28", "roster page"}));
 }
@@ -332,11 +330,11 @@ TEST_F(RosterPage, RowsScrollAndDoneCommands) {
   stand_in_openers();
   for (int i = 0; i < 12; ++i) list.push_back("U");
   plant32(kPrepRosterTop, 0);
-  RunRosterPageCommand(ctx, kUp, 0u);
+  RunRosterPageCommand(ctx, kRosterUp, 0u);
   EXPECT_EQ(ctx.read_i32(kPrepRosterTop), 0);
-  for (int i = 0; i < 5; ++i) RunRosterPageCommand(ctx, kDown, 0u);
+  for (int i = 0; i < 5; ++i) RunRosterPageCommand(ctx, kRosterDown, 0u);
   EXPECT_EQ(ctx.read_i32(kPrepRosterTop), 3) << "12 items stop at 3";
-  RunRosterPageCommand(ctx, kUp, 0u);
+  RunRosterPageCommand(ctx, kRosterUp, 0u);
   EXPECT_EQ(ctx.read_i32(kPrepRosterTop), 2);
   EXPECT_EQ(calls, (std::vector<std::string>{"rows 1", "rows 2", "rows 3", "rows 2"}));
   calls.clear();

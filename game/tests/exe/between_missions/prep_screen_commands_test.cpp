@@ -27,7 +27,7 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kCode = 0x08000000u;
+constexpr uint32_t kCommandsCode = 0x08000000u;
 
 class PrepCommands : public recomp::testkit::GuestTest {
  protected:
@@ -152,10 +152,10 @@ TEST_F(PrepCommands, EveryPageHandsItsWindowToTheBodyItsTableNames) {
   for (const Case& c : cases) {
     calls.clear();
     plant32(kPrepPage, static_cast<uint32_t>(c.page));
-    plant32(kCode, 0);
+    plant32(kCommandsCode, 0);
     plant32(kSaveKind, 7);
-    EXPECT_EQ(call(RunPrepScreenPage, c.window, kCode), c.result) << c.page << " " << c.window;
-    EXPECT_EQ(ctx.read32(kCode), c.code) << c.page << " " << c.window;
+    EXPECT_EQ(call(RunPrepScreenPage, c.window, kCommandsCode), c.result) << c.page << " " << c.window;
+    EXPECT_EQ(ctx.read32(kCommandsCode), c.code) << c.page << " " << c.window;
     EXPECT_EQ(calls, c.calls) << c.page << " " << c.window;
     if (c.page == 6 && c.window == 2) {
       EXPECT_EQ(ctx.read32(kSaveKind), 1u);
@@ -166,8 +166,8 @@ TEST_F(PrepCommands, EveryPageHandsItsWindowToTheBodyItsTableNames) {
 TEST_F(PrepCommands, AnUnknownPageHandlerIsTheCommonExit) {
   plant_dwords(kPrepPageTable, {0x45ffff});
   plant32(kPrepPage, 0);
-  plant32(kCode, 0);
-  EXPECT_EQ(call(RunPrepScreenPage, 0, kCode), 0);
+  plant32(kCommandsCode, 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 0, kCommandsCode), 0);
   EXPECT_TRUE(calls.empty());
 }
 
@@ -193,9 +193,9 @@ TEST_F(PrepCommands, TheMainPageLeavesByGameMode) {
     calls.clear();
     mode = c.mode;
     network = c.network;
-    plant32(kCode, 0);
-    EXPECT_EQ(call(RunPrepScreenPage, 0, kCode), c.result) << c.mode;
-    EXPECT_EQ(ctx.read32(kCode), c.code) << c.mode;
+    plant32(kCommandsCode, 0);
+    EXPECT_EQ(call(RunPrepScreenPage, 0, kCommandsCode), c.result) << c.mode;
+    EXPECT_EQ(ctx.read32(kCommandsCode), c.code) << c.mode;
     EXPECT_EQ(calls, c.calls) << c.mode;
   }
 }
@@ -206,7 +206,7 @@ TEST_F(PrepCommands, TheLeaveNoticeCarriesKindAndCodeAndNothingElse) {
   mode = 3;
   network = 1;
   plant32(kPrepPage, 0);
-  EXPECT_EQ(call(RunPrepScreenPage, 0, kCode), -1);
+  EXPECT_EQ(call(RunPrepScreenPage, 0, kCommandsCode), -1);
   ASSERT_EQ(sent.size(), 538u);
   std::vector<uint8_t> expected(538, 0);
   expected[0] = 4;
@@ -218,8 +218,8 @@ TEST_F(PrepCommands, StartingTheMissionKeepsTheRosterForAReplayAndFreesTheBriefi
   plant32(kPrepPage, 1);
   load_sound(kPrepBriefingSound, 3);
   free_result = 1;
-  EXPECT_EQ(call(RunPrepScreenPage, 3, kCode), -1);
-  EXPECT_EQ(ctx.read32(kCode), 16u);
+  EXPECT_EQ(call(RunPrepScreenPage, 3, kCommandsCode), -1);
+  EXPECT_EQ(ctx.read32(kCommandsCode), 16u);
   EXPECT_EQ(calls, (std::vector<std::string>{"dismiss", "free sound 3", "CopyRoster 0 1"}));
   EXPECT_EQ(ctx.read_i32(kPrepBriefingSound), -1);
 }
@@ -232,16 +232,16 @@ TEST_F(PrepCommands, ASoundSlotHoldingNoSoundCountsAsFreed) {
     plant32(kPrepPage, 1);
     plant32(kPrepBriefingSound, static_cast<uint32_t>(none));
     plant32(sound_slot(3) + kSlotInUse, 0);
-    EXPECT_EQ(call(RunPrepScreenPage, 0, kCode), 0) << none;
+    EXPECT_EQ(call(RunPrepScreenPage, 0, kCommandsCode), 0) << none;
     EXPECT_EQ(calls, (std::vector<std::string>{"dismiss", "map page"})) << none;
     EXPECT_EQ(ctx.read_i32(kPrepBriefingSound), -1) << none;
   }
   calls.clear();
   plant32(kPrepPage, 11);
   plant32(kPrepEndingSound, static_cast<uint32_t>(-1));
-  plant32(kCode, 0);
-  EXPECT_EQ(call(RunPrepScreenPage, 0, kCode), -1);
-  EXPECT_EQ(ctx.read32(kCode), 4u);
+  plant32(kCommandsCode, 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 0, kCommandsCode), -1);
+  EXPECT_EQ(ctx.read32(kCommandsCode), 4u);
   EXPECT_EQ(calls, (std::vector<std::string>{"lobby 1"}));
 }
 
@@ -249,9 +249,9 @@ TEST_F(PrepCommands, ALoadedSoundThatCannotBeFreedKeepsThePage) {
   plant32(kPrepPage, 11);
   load_sound(kPrepEndingSound, 5);
   free_result = 0;
-  plant32(kCode, 0);
-  EXPECT_EQ(call(RunPrepScreenPage, 0, kCode), 0);
-  EXPECT_EQ(ctx.read32(kCode), 0u);
+  plant32(kCommandsCode, 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 0, kCommandsCode), 0);
+  EXPECT_EQ(ctx.read32(kCommandsCode), 0u);
   EXPECT_EQ(calls, (std::vector<std::string>{"free sound 5"}));
   EXPECT_EQ(ctx.read_i32(kPrepEndingSound), 5);
 }
@@ -259,22 +259,22 @@ TEST_F(PrepCommands, ALoadedSoundThatCannotBeFreedKeepsThePage) {
 TEST_F(PrepCommands, AFailedDisplayCloseStaysOnTheDisplayPage) {
   plant32(kPrepPage, 8);
   display_result = 0;
-  EXPECT_EQ(call(RunPrepScreenPage, 0, kCode), 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 0, kCommandsCode), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"close display"}));
 }
 
 TEST_F(PrepCommands, TheMapPageStartsOnlyAMissionThatOpenedItsBriefing) {
   plant32(kPrepPage, 6);
   plant32(kPrepSelectedCellSet, 14);
-  plant32(kCode, 9);
+  plant32(kCommandsCode, 9);
   preview_result = 1;  // nothing to load
-  EXPECT_EQ(call(RunPrepScreenPage, 1, kCode), 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 1, kCommandsCode), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"dismiss", "preview 14"}));
   calls.clear();
   plant32(kPrepBriefingSound, 6);
   preview_result = 0;
-  EXPECT_EQ(call(RunPrepScreenPage, 1, kCode), -1);
-  EXPECT_EQ(ctx.read32(kCode), 9u);
+  EXPECT_EQ(call(RunPrepScreenPage, 1, kCommandsCode), -1);
+  EXPECT_EQ(ctx.read32(kCommandsCode), 9u);
   EXPECT_EQ(calls, (std::vector<std::string>{"dismiss", "preview 14", "briefing part 0"}));
   EXPECT_EQ(ctx.read_i32(kPrepBriefingSound), -1);
 }
@@ -310,10 +310,10 @@ TEST_F(PrepMessages, TheDisplayPageAsksForTheNextPageUntilOneIsMissing) {
   plant32(kPrepPage, 8);
   plant32(kPrepSelectedCellSet, 10);
   plant32(kPrepMessagePage, 0);
-  EXPECT_EQ(call(RunPrepScreenPage, 1, kCode), 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 1, kCommandsCode), 0);
   EXPECT_TRUE(calls.empty());
   found = false;
-  EXPECT_EQ(call(RunPrepScreenPage, 1, kCode), 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 1, kCommandsCode), 0);
   EXPECT_EQ(keys, (std::vector<std::string>{"A1", "A2"}));
   EXPECT_EQ(ctx.read_i32(kPrepMessagePage), 2);
   // Mission 10's last page leads on to mission 11.
@@ -322,13 +322,13 @@ TEST_F(PrepMessages, TheDisplayPageAsksForTheNextPageUntilOneIsMissing) {
 
   calls.clear();
   plant32(kPrepSelectedCellSet, 13);
-  EXPECT_EQ(call(RunPrepScreenPage, 1, kCode), 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 1, kCommandsCode), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"dismiss", "map page", "select 13"}));
 
   calls.clear();
   keys.clear();
   plant32(kPrepSelectedCellSet, 4);
-  EXPECT_EQ(call(RunPrepScreenPage, 1, kCode), 0);
+  EXPECT_EQ(call(RunPrepScreenPage, 1, kCommandsCode), 0);
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(calls, (std::vector<std::string>{"dismiss"}));
 }

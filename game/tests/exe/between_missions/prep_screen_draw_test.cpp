@@ -43,20 +43,20 @@
 #include "exe/turns/network.h"
 #include "guest_test.h"
 #include "host/imports.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kScreen = 0x0A000000u;
-constexpr uint32_t kBackground = 0x0B000000u;
-constexpr uint32_t kSet = 0x09000000u;
-constexpr uint32_t kColours = 0x09100000u;
-constexpr uint32_t kCell = 0x08001000u;
-constexpr uint32_t kObject = 0x08002000u;
-constexpr uint32_t kTexts = 0x08200000u;
-constexpr int32_t kPitch = 1280;
+constexpr uint32_t kPrepScreen = 0x0A000000u;
+constexpr uint32_t kDrawBackground = 0x0B000000u;
+constexpr uint32_t kPrepSet = 0x09000000u;
+constexpr uint32_t kPrepColours = 0x09100000u;
+constexpr uint32_t kPrepCell = 0x08001000u;
+constexpr uint32_t kPrepObject = 0x08002000u;
+constexpr uint32_t kPrepTexts = 0x08200000u;
 
 std::string n(int64_t v) { return std::to_string(v); }
 
@@ -71,17 +71,17 @@ class PrepFrame : public recomp::testkit::GuestTest {
     plant_cstr(texts::kFormatOneText, "%s");
     plant_dwords(kPrepFrameBodyTable,
                  {0x454d0e, 0x454581, 0x454ec0, 0x454d39, 0x454ec0, 0x454d6d, 0x454ec0, 0x4543db});
-    stand_in(LockScreen, [](GuestContext&) { return kScreen; });
+    stand_in(LockScreen, [](GuestContext&) { return kPrepScreen; });
     stand_in(UnlockScreen, [](GuestContext&) { return 1; });
-    stand_in(GetScreenPitch, [](GuestContext&) { return kPitch; });
+    stand_in(GetScreenPitch, [](GuestContext&) { return kScreenPitch; });
     stand_in(GetDisplayParam, [](GuestContext&, int32_t) { return 2; });
     stand_in(SetMenuScreenTarget, [](GuestContext&, uint32_t) {});
-    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kBackground; });
+    stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kDrawBackground; });
     stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
     stand_in(ShowMenuBackground, [this](GuestContext&) { return logged("background"); });
     stand_in(LimitFrameRate, [this](GuestContext&, int32_t a, int32_t b) { log("limit " + n(a) + " " + n(b)); });
     stand_in(DrawEventMessage, [this](GuestContext&, uint32_t pixels, int32_t, int32_t) {
-      return logged(pixels == kScreen ? "event on screen" : "event in background");
+      return logged(pixels == kPrepScreen ? "event on screen" : "event in background");
     });
     stand_in(DrawMapView, [this](GuestContext&, uint32_t, int32_t, int32_t turn, int32_t rise) {
       return logged("map view " + n(turn) + " " + n(rise));
@@ -107,7 +107,7 @@ class PrepFrame : public recomp::testkit::GuestTest {
     stand_in(DrawChatLines, [this](GuestContext&, int32_t x, int32_t y) { log("chat " + n(x) + " " + n(y)); });
     stand_in(PresentFrame, [this](GuestContext&, uint32_t, uint32_t) { return logged("present"); });
     stand_in(GetGameMode, [this](GuestContext&) { return mode; });
-    stand_in(GetBankText, [](GuestContext&, int32_t k) { return kTexts + 0x100u * static_cast<uint32_t>(k); });
+    stand_in(GetBankText, [](GuestContext&, int32_t k) { return kPrepTexts + 0x100u * static_cast<uint32_t>(k); });
     mouse_at(0, 0);
   }
   void plant_block(int32_t index, uint32_t data) {
@@ -174,8 +174,8 @@ class PrepUnitFrame : public PrepFrame {
  protected:
   PrepUnitFrame() {
     plant32(kPrepPage, 2);
-    plant_block(7, kSet);
-    plant_block(8, kColours);
+    plant_block(7, kPrepSet);
+    plant_block(8, kPrepColours);
     plant32(kPrepAnimationSet, 7);
     plant32(kPrepAnimationPalette, 8);
     plant32(kPrepAnimationOff, 0);
@@ -185,9 +185,9 @@ class PrepUnitFrame : public PrepFrame {
     stand_in(GetPictureFrameHeight, [this](GuestContext&, int32_t, uint32_t) { return height; });
     stand_in(BlitClippedVariant, [this](GuestContext&, uint32_t set, uint32_t frame, uint32_t dest, int32_t pitch,
                                         int32_t x, int32_t y, uint32_t key) {
-      EXPECT_EQ(set, kSet);
-      EXPECT_EQ(dest, kScreen);  // the blitter places and clips the frame itself
-      EXPECT_EQ(pitch, kPitch);
+      EXPECT_EQ(set, kPrepSet);
+      EXPECT_EQ(dest, kPrepScreen);  // the blitter places and clips the frame itself
+      EXPECT_EQ(pitch, kScreenPitch);
       EXPECT_EQ(key, 255u);
       shown.push_back(static_cast<int32_t>(frame));
       places.push_back({x, y});
@@ -199,7 +199,7 @@ class PrepUnitFrame : public PrepFrame {
       return 1;
     });
     stand_in(DimRect, [this](GuestContext&, uint32_t base, int32_t, int32_t x, int32_t y, int32_t w, int32_t h) {
-      EXPECT_EQ(base, kScreen);
+      EXPECT_EQ(base, kPrepScreen);
       log("dim " + n(x) + " " + n(y) + " " + n(w) + " " + n(h));
     });
     stand_in(DrawFontText, [this](GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
@@ -209,7 +209,7 @@ class PrepUnitFrame : public PrepFrame {
       EXPECT_EQ(align, 0);
       return logged(recomp::read_guest_cstr(c, text) + " at " + n(x) + " " + n(y));
     });
-    for (int32_t k = 160; k <= 173; ++k) plant_cstr(kTexts + 0x100u * static_cast<uint32_t>(k), "tip " + n(k));
+    for (int32_t k = 160; k <= 173; ++k) plant_cstr(kPrepTexts + 0x100u * static_cast<uint32_t>(k), "tip " + n(k));
   }
   uint32_t frames = 3;
   int32_t width = 100, height = 60, text_width = 40;
@@ -264,7 +264,7 @@ TEST_F(PrepUnitFrame, ToolTipsFollowTheRegionsAndStayOnTheScreen) {
     EXPECT_EQ(tip, c.tip) << c.x << " " << c.y << " " << c.width;
   }
   // A tip text is cut at 199 characters.
-  plant_cstr(kTexts + 0x100u * 166, std::string(240, 'w'));
+  plant_cstr(kPrepTexts + 0x100u * 166, std::string(240, 'w'));
   frame_on(2);
   EXPECT_EQ(measured, std::string(199, 'w'));
 }
@@ -296,35 +296,35 @@ class PrepMapFrame : public PrepFrame {
  protected:
   PrepMapFrame() {
     plant32(kPrepPage, 6);
-    plant8(kObject + 68, 5);
-    plant8(kObject + 69, 6);
-    plant8(kCell + 9, 5);
-    plant8(kCell + 10, 6);
+    plant8(kPrepObject + 68, 5);
+    plant8(kPrepObject + 69, 6);
+    plant8(kPrepCell + 9, 5);
+    plant8(kPrepCell + 10, 6);
     stand_in(PickCellAtScreenPoint, [this](GuestContext&, int32_t x, int32_t y, int32_t, int32_t, int32_t,
                                            uint32_t) {
       log("pick " + n(x) + " " + n(y));
       return picked;
     });
-    stand_in(GetMapCell, [](GuestContext&, uint32_t x, uint32_t y) { return x == 5 && y == 6 ? kCell : 0u; });
+    stand_in(GetMapCell, [](GuestContext&, uint32_t x, uint32_t y) { return x == 5 && y == 6 ? kPrepCell : 0u; });
   }
-  uint32_t picked = kObject;
+  uint32_t picked = kPrepObject;
 };
 
 TEST_F(PrepMapFrame, TheHoveredCellFollowsTheMouseInsideTheView) {
   mouse_at(583, 363);
   frame_on(6);
-  EXPECT_EQ(ctx.read32(kPrepHoverCell), kCell);
-  EXPECT_EQ(ctx.read32(kPrepPickedObject), kObject);
+  EXPECT_EQ(ctx.read32(kPrepHoverCell), kPrepCell);
+  EXPECT_EQ(ctx.read32(kPrepPickedObject), kPrepObject);
   EXPECT_EQ(calls[1], "pick 518 306");
   EXPECT_EQ(calls[3], "labels 5 6 255 255");
   // Nothing picked: the hovered cell stays.
   picked = 0;
   mouse_at(65, 57);
   frame_on(6);
-  EXPECT_EQ(ctx.read32(kPrepHoverCell), kCell);
+  EXPECT_EQ(ctx.read32(kPrepHoverCell), kPrepCell);
   EXPECT_EQ(ctx.read32(kPrepPickedObject), 0u);
   // Outside the view: no cell.
-  picked = kObject;
+  picked = kPrepObject;
   mouse_at(584, 363);
   EXPECT_EQ(frame_on(6)[1], "bank 1");
   EXPECT_EQ(ctx.read32(kPrepHoverCell), 0u);
@@ -440,12 +440,12 @@ TEST_F(PrepFrame, AFailedDisplayPreviewClicksTheDisplayPageOn) {
   stand_in(IsEngineDisplaySetUp, [](GuestContext&) { return 1; });
   stand_in(GetOptionWord9, [](GuestContext&) { return 1; });
   stand_in(FillRows32, [this](GuestContext&, uint32_t dst, uint32_t, int32_t, uint32_t bytes, uint32_t rows) {
-    log("clear " + n(dst - kScreen) + " " + n(bytes) + " " + n(rows));
+    log("clear " + n(dst - kPrepScreen) + " " + n(bytes) + " " + n(rows));
   });
   stand_in(PrepareDisplayResources, [this](GuestContext&, uint32_t) { return logged("preview", 0); });
   stand_in(ScaleBlit2x, [this](GuestContext&, uint32_t src, uint32_t dst, int32_t, int32_t, uint32_t bytes,
                                int32_t rows) {
-    log("double " + n(src - kScreen) + " " + n(dst - kBackground) + " " + n(bytes) + " " + n(rows));
+    log("double " + n(src - kPrepScreen) + " " + n(dst - kDrawBackground) + " " + n(bytes) + " " + n(rows));
   });
   plant32(kSendMessageASlot, 0x0C000100u);
   auto& send = fake(0x0C000100u).returns(0).pops(16);
@@ -473,7 +473,7 @@ class PrepBackdrop : public PrepFrame {
     stand_in(SetViewTarget, [this](GuestContext&, uint32_t pixels, int32_t pitch, int32_t x, int32_t y, uint32_t w,
                                    int32_t h, int32_t) {
       EXPECT_EQ((std::vector<int64_t>{x, y, w, h}), (std::vector<int64_t>{65, 57, 518, 306}));
-      return logged(std::string(pixels == kScreen ? "view screen " : "view background ") + n(pitch));
+      return logged(std::string(pixels == kPrepScreen ? "view screen " : "view background ") + n(pitch));
     });
     stand_in(DrawSceneObjects, [this](GuestContext&, int32_t) { return logged("objects"); });
     stand_in(RenderScene, [this](GuestContext&) { return logged("render"); });
@@ -481,7 +481,7 @@ class PrepBackdrop : public PrepFrame {
     stand_in(UnlockScreenAlt, [](GuestContext&) { return 1; });
     stand_in(CopyRows32, [this](GuestContext&, uint32_t src, uint32_t dst, int32_t, int32_t, uint32_t bytes,
                                 uint32_t rows) {
-      log("copy " + n(src - 0x0D000000u) + " " + n(dst - kBackground) + " " + n(bytes) + " " + n(rows));
+      log("copy " + n(src - 0x0D000000u) + " " + n(dst - kDrawBackground) + " " + n(bytes) + " " + n(rows));
     });
     stand_in(GetMissionValueC, [](GuestContext&) { return 16000; });
     stand_in(GetDisplayMode, [this](GuestContext&) { return display_mode; });
@@ -491,7 +491,7 @@ class PrepBackdrop : public PrepFrame {
 
 TEST_F(PrepBackdrop, RendersIntoTheBackgroundAndDarkensItToAQuarter) {
   stand_in(IsRgb565, [](GuestContext&) { return 1; });
-  const uint32_t corner = kBackground + 57 * 1280 + 65 * 2;
+  const uint32_t corner = kDrawBackground + 57 * 1280 + 65 * 2;
   plant16(corner, 0xFFFF);
   plant16(corner + 517 * 2 + 305 * 1280, 0xFFFF);
   plant16(corner - 2, 0xFFFF);  // just outside
@@ -505,7 +505,7 @@ TEST_F(PrepBackdrop, RendersIntoTheBackgroundAndDarkensItToAQuarter) {
 
 TEST_F(PrepBackdrop, TheBoardRendersOnTheScreenAndCopiesTheViewBack) {
   stand_in(DimRect, [this](GuestContext&, uint32_t base, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    log(base == kBackground ? "dim" : "dim elsewhere");
+    log(base == kDrawBackground ? "dim" : "dim elsewhere");
   });
   display_mode = 3;
   for (int k = 0; k < 6; ++k) plant32(kPrepSavedCamera + 4u * static_cast<uint32_t>(k), static_cast<uint32_t>(k + 1));

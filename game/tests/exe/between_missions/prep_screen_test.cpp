@@ -49,8 +49,8 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kCode = 0x08000000u;
-constexpr uint32_t kCell = 0x08001000u;
+constexpr uint32_t kPrepScreenCode = 0x08000000u;
+constexpr uint32_t kScreenCell = 0x08001000u;
 constexpr uint32_t kDataBlock = 6;
 
 class PrepScreen : public recomp::testkit::GuestTest {
@@ -135,8 +135,8 @@ class PrepScreen : public recomp::testkit::GuestTest {
     return result;
   }
   int32_t handle(uint32_t message, uint32_t wparam = 0) {
-    plant32(kCode, 0);
-    return call(PrepScreenHandler, message, kCode, wparam, 0u);
+    plant32(kPrepScreenCode, 0);
+    return call(PrepScreenHandler, message, kPrepScreenCode, wparam, 0u);
   }
   // Edit code 20 + slot reaches key case slot.
   int32_t key(uint8_t slot) {
@@ -177,13 +177,13 @@ TEST_F(PrepScreen, ANetworkNoticeLeavesTheScreenOnTheNextMessage) {
   plant32(kEndNoticeReceived, 0);
   plant32(kStatusNoticeReceived, 1);
   EXPECT_EQ(handle(0x200), 1);
-  EXPECT_EQ(ctx.read32(kCode), 4u);
+  EXPECT_EQ(ctx.read32(kPrepScreenCode), 4u);
   EXPECT_EQ(calls.back(), "chat reset");
   // A message the chat takes goes no further.
   chat_used = 1;
   calls.clear();
   EXPECT_EQ(handle(0x100), 1);
-  EXPECT_EQ(ctx.read32(kCode), 0u);
+  EXPECT_EQ(ctx.read32(kPrepScreenCode), 0u);
   EXPECT_TRUE(calls.empty());
 }
 
@@ -219,7 +219,7 @@ TEST_F(PrepScreen, EditCodesOutsideTheKeyTableDoNothing) {
   for (uint8_t code : {121, 127, 128, 255}) {
     edit_code = code;
     EXPECT_EQ(handle(0x102), 1) << int{code};
-    EXPECT_EQ(ctx.read32(kCode), 0u);
+    EXPECT_EQ(ctx.read32(kPrepScreenCode), 0u);
   }
   EXPECT_TRUE(calls.empty());
   edit_code = 0;  // key byte 11: no action
@@ -250,7 +250,7 @@ TEST_F(PrepScreen, TheChatAndFocusKeysDoTheirOwnThing) {
     calls.clear();
     EXPECT_EQ(key(c.slot), 1) << int{c.slot};
     EXPECT_EQ(calls, c.calls) << int{c.slot};
-    EXPECT_EQ(ctx.read32(kCode), 0u);
+    EXPECT_EQ(ctx.read32(kPrepScreenCode), 0u);
   }
 }
 
@@ -259,14 +259,14 @@ TEST_F(PrepScreen, TheSelectKeyRunsTheActiveWindowsCommand) {
   EXPECT_TRUE(calls.empty());
   plant32(kActiveTextWindow, 3);
   EXPECT_EQ(key(1), 1);
-  EXPECT_EQ(ctx.read32(kCode), 16u);
+  EXPECT_EQ(ctx.read32(kPrepScreenCode), 16u);
   EXPECT_EQ(calls, (std::vector<std::string>{"command 3"}));
 }
 
 TEST_F(PrepScreen, AClickOnAWindowRunsItsCommand) {
   plant32(kActiveTextWindow, 5);
   EXPECT_EQ(handle(0x201), 1);
-  EXPECT_EQ(ctx.read32(kCode), 16u);
+  EXPECT_EQ(ctx.read32(kPrepScreenCode), 16u);
   EXPECT_EQ(ctx.read8(kLeftButton), 1u);
   EXPECT_EQ(calls, (std::vector<std::string>{"command 5"}));
   EXPECT_EQ(handle(0x202), 1);
@@ -366,10 +366,10 @@ class PrepMapClicks : public PrepScreen {
  protected:
   PrepMapClicks() {
     plant32(kPrepPage, 6);
-    plant32(kPrepHoverCell, kCell);
-    plant8(kCell + 9, 12);
-    plant8(kCell + 10, 34);
-    plant8(kCell + 11, 15);
+    plant32(kPrepHoverCell, kScreenCell);
+    plant8(kScreenCell + 9, 12);
+    plant8(kScreenCell + 10, 34);
+    plant8(kScreenCell + 11, 15);
     plant32(kPrepSelectedCellSet, static_cast<uint32_t>(-1));
     plant32(kPrepSelectedCellXY, 0xAABB0000u);
   }
@@ -391,15 +391,15 @@ TEST_F(PrepMapClicks, OnlyClicksInsideTheMapViewChooseASite) {
 TEST_F(PrepMapClicks, ASecondClickOnTheChosenSetStartsIt) {
   mouse_at(300, 200);
   EXPECT_EQ(handle(0x201), 0);
-  plant8(kCell + 11, 16);  // another set in between re-selects
+  plant8(kScreenCell + 11, 16);  // another set in between re-selects
   EXPECT_EQ(handle(0x201), 0);
   EXPECT_EQ(handle(0x203), 1);  // the double click is a press too
-  EXPECT_EQ(ctx.read_i32(kCode), -1);
+  EXPECT_EQ(ctx.read_i32(kPrepScreenCode), -1);
   EXPECT_EQ(calls, (std::vector<std::string>{"select 15", "select 16", "confirm"}));
   confirm_result = 0;
   EXPECT_EQ(handle(0x201), 1);
-  EXPECT_EQ(ctx.read_i32(kCode), 0);
-  plant8(kCell + 11, 0);  // no set at this cell
+  EXPECT_EQ(ctx.read_i32(kPrepScreenCode), 0);
+  plant8(kScreenCell + 11, 0);  // no set at this cell
   calls.clear();
   EXPECT_EQ(handle(0x201), 1);
   EXPECT_TRUE(calls.empty());
@@ -440,12 +440,12 @@ TEST_F(PrepScreen, TheDisplayPageClosesOnKeysSinglePressesAndRightPresses) {
   for (uint32_t message : {0x100u, 0x102u, 0x201u, 0x204u}) {
     calls.clear();
     EXPECT_EQ(handle(message), 1);
-    EXPECT_EQ(ctx.read32(kCode), 4u) << message;
+    EXPECT_EQ(ctx.read32(kPrepScreenCode), 4u) << message;
     EXPECT_EQ(calls, (std::vector<std::string>{"close display page"}));
   }
   calls.clear();
   handle(0x203);
-  EXPECT_EQ(ctx.read32(kCode), 0u);
+  EXPECT_EQ(ctx.read32(kPrepScreenCode), 0u);
   EXPECT_TRUE(calls.empty());
 }
 
@@ -581,9 +581,9 @@ TEST_F(PrepEntry, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {
     call(RedrawPrepScreen);
     EXPECT_TRUE(calls.empty()) << step;
     EXPECT_EQ(handle(0x200), 0);
-    EXPECT_EQ(ctx.read32(kCode), 0u);
+    EXPECT_EQ(ctx.read32(kPrepScreenCode), 0u);
     EXPECT_EQ(handle(0x100), 1);
-    EXPECT_EQ(ctx.read32(kCode), 4u);
+    EXPECT_EQ(ctx.read32(kPrepScreenCode), 4u);
   }
 }
 

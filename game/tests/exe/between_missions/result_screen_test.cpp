@@ -44,11 +44,11 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kScreen = 0x0A000000u;
-constexpr uint32_t kCode = 0x08000000u;
-constexpr uint32_t kSet = 0x09000000u;
-constexpr uint32_t kColours = 0x09100000u;
-constexpr uint32_t kRows = 0x09200000u;
+constexpr uint32_t kResultScreen = 0x0A000000u;
+constexpr uint32_t kResultCode = 0x08000000u;
+constexpr uint32_t kResultSet = 0x09000000u;
+constexpr uint32_t kResultColours = 0x09100000u;
+constexpr uint32_t kResultRows = 0x09200000u;
 
 class ResultScreen : public recomp::testkit::GuestTest {
  protected:
@@ -220,10 +220,10 @@ TEST_F(ResultScreen, ChoicesFollowTheGamesWindowTable) {
     calls.clear();
     mode = c.mode;
     plant32(kResultPage, static_cast<uint32_t>(c.page));
-    plant32(kCode, 0);
+    plant32(kResultCode, 0);
     plant32(kSaveKind, 7);
-    EXPECT_EQ(call(FinishResultScreen, c.window, kCode), c.result) << c.page << " " << c.window;
-    EXPECT_EQ(ctx.read32(kCode), c.code) << c.page << " " << c.window;
+    EXPECT_EQ(call(FinishResultScreen, c.window, kResultCode), c.result) << c.page << " " << c.window;
+    EXPECT_EQ(ctx.read32(kResultCode), c.code) << c.page << " " << c.window;
     EXPECT_EQ(calls, c.calls) << c.page << " " << c.window;
     if (c.window == 3 && c.page == 0) {
       EXPECT_EQ(ctx.read32(kSaveKind), 0u);
@@ -235,7 +235,7 @@ TEST_F(ResultScreen, TheNextMissionsNameStaysInsideTheFileNameBuffer) {
   plant_cstr(0x08002000u, std::string(400, 'm'));
   plant8(kMissionFileName + kMissionFileNameSize, 0x5A);
   plant32(kResultPage, 0);
-  EXPECT_EQ(call(FinishResultScreen, 1, kCode), -1);
+  EXPECT_EQ(call(FinishResultScreen, 1, kResultCode), -1);
   EXPECT_EQ(recomp::read_guest_cstr(ctx, kMissionFileName), std::string(260, 'm'));
   EXPECT_EQ(ctx.read8(kMissionFileName + kMissionFileNameSize), 0x5Au);
 }
@@ -245,15 +245,15 @@ class ResultFrame : public ResultScreen {
   ResultFrame() {
     plant32(kResultRowPicture, 3);
     plant32(memory_block_entry(3) + kBlockInUse, 1);
-    plant32(memory_block_entry(3) + kBlockData, kRows);
+    plant32(memory_block_entry(3) + kBlockData, kResultRows);
     plant32(kResultAnimationSet, 4);
     plant32(memory_block_entry(4) + kBlockInUse, 1);
-    plant32(memory_block_entry(4) + kBlockData, kSet);
+    plant32(memory_block_entry(4) + kBlockData, kResultSet);
     plant32(kResultAnimationPalette, 5);
     plant32(memory_block_entry(5) + kBlockInUse, 1);
-    plant32(memory_block_entry(5) + kBlockData, kColours);
+    plant32(memory_block_entry(5) + kBlockData, kResultColours);
     plant32(kResultPage, 2);
-    stand_in(LockScreen, [](GuestContext&) { return kScreen; });
+    stand_in(LockScreen, [](GuestContext&) { return kResultScreen; });
     stand_in(UnlockScreen, [](GuestContext&) { return 1; });
     stand_in(GetScreenPitch, [](GuestContext&) { return 1280; });
     stand_in(SetMenuScreenTarget, [](GuestContext&, uint32_t) {});
@@ -265,8 +265,8 @@ class ResultFrame : public ResultScreen {
     stand_in(GetPictureFrameHeight, [this](GuestContext&, int32_t, uint32_t) { return height; });
     stand_in(BlitClippedVariant, [this](GuestContext&, uint32_t set, uint32_t frame, uint32_t dest, int32_t pitch,
                                         int32_t x, int32_t y, uint32_t key) {
-      EXPECT_EQ(set, kSet);
-      EXPECT_EQ(dest, kScreen);
+      EXPECT_EQ(set, kResultSet);
+      EXPECT_EQ(dest, kResultScreen);
       EXPECT_EQ(pitch, 1280);
       EXPECT_EQ(key, 255u);
       shown.push_back(static_cast<int32_t>(frame));
@@ -373,16 +373,16 @@ TEST_F(ResultFrame, KeysAndTheMouseFollowTheGamesKeyTable) {
   };
   for (const Case& c : cases) {
     calls.clear();
-    plant32(kCode, 0);
-    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, c.wparam, 0u), c.handled)
+    plant32(kResultCode, 0);
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kResultCode, c.wparam, 0u), c.handled)
         << std::hex << c.message << " " << c.wparam;
-    EXPECT_EQ(ctx.read32(kCode), c.code) << std::hex << c.message << " " << c.wparam;
+    EXPECT_EQ(ctx.read32(kResultCode), c.code) << std::hex << c.message << " " << c.wparam;
     EXPECT_EQ(calls, c.calls) << std::hex << c.message << " " << c.wparam;
   }
   // The shared drawing body on its own.
   plant32(kResultKeyTable + 4 * 5, 0x45db02);
   calls.clear();
-  EXPECT_EQ(call(ResultScreenHandler, 0x100u, kCode, 5u, 0u), 1);
+  EXPECT_EQ(call(ResultScreenHandler, 0x100u, kResultCode, 5u, 0u), 1);
   EXPECT_EQ(calls, (Calls{"sound 0", "draw 2"}));
 }
 
@@ -404,7 +404,7 @@ TEST_F(ResultFrame, TheCursorAndWindowMovesAreAnsweredBeforeTheKeys) {
   for (const Case& c : cases) {
     plant32(kFullScreenFlag, c.full_screen);
     calls.clear();
-    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, 0u, 0u), c.handled) << std::hex << c.message;
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kResultCode, 0u, 0u), c.handled) << std::hex << c.message;
     EXPECT_EQ(calls, c.calls) << std::hex << c.message << " " << c.full_screen;
   }
 }
@@ -426,9 +426,9 @@ TEST_F(ResultFrame, AScreenWhoseEntryFailedDrawsNothingAndCanOnlyBeLeft) {
   for (const Case& c : {Case{0x100, 1, 4}, Case{0x102, 1, 4}, Case{0x201, 1, 4}, Case{0x203, 1, 4},
                         Case{0x200, 0, 0}, Case{0x101, 0, 0}, Case{0x202, 0, 0}, Case{0x204, 0, 0},
                         Case{0x205, 0, 0}}) {
-    plant32(kCode, 0);
-    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, 0u, 0u), c.handled) << std::hex << c.message;
-    EXPECT_EQ(ctx.read32(kCode), c.code) << std::hex << c.message;
+    plant32(kResultCode, 0);
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kResultCode, 0u, 0u), c.handled) << std::hex << c.message;
+    EXPECT_EQ(ctx.read32(kResultCode), c.code) << std::hex << c.message;
   }
 }
 
@@ -480,9 +480,9 @@ TEST_F(ResultFrame, EveryEditCodeReachesItsKeyBody) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wparam);
     calls.clear();
-    plant32(kCode, 0);
-    EXPECT_EQ(call(ResultScreenHandler, c.message, kCode, c.wparam, 0u), c.result);
-    EXPECT_EQ(ctx.read32(kCode), c.code);
+    plant32(kResultCode, 0);
+    EXPECT_EQ(call(ResultScreenHandler, c.message, kResultCode, c.wparam, 0u), c.result);
+    EXPECT_EQ(ctx.read32(kResultCode), c.code);
     EXPECT_EQ(calls, c.calls);
   }
 }
@@ -623,7 +623,7 @@ TEST_F(ResultScreen, FourSlotsTwoActivePlaceTheRowsAndRules) {
   stand_in(MeasureFontText, [](GuestContext&, int32_t, uint32_t, uint32_t) { return 1; });
   stand_in(DrawTopUnitList, [&](GuestContext&, int32_t, int32_t y) { texts.push_back(-y); });
   stand_in(GetMenuFont, [](GuestContext&, int32_t n) { return n; });
-  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kScreen; });
+  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kResultScreen; });
   stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
   stand_in(SetFontTarget, [](GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
   stand_in(SetClipRectEdges, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});

@@ -12,15 +12,14 @@
 #include "host/imports.h"
 #include "shell/shell_test.h"
 #include "little_endian.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kTarget = 0x0A000000u;
-constexpr int32_t kPitch = 1280;
-constexpr uint16_t kUntouched = 0xEEEE;
+constexpr uint32_t kBitmapTarget = 0x0A000000u;
 
 using recomp::testkit::le16;
 using recomp::testkit::le32;
@@ -28,7 +27,7 @@ using recomp::testkit::le32;
 // Pixel (x, y) has index (x + 3y) mod 200 + 1, except index 7 where x = y;
 // colour i is (i, 255 - i, i / 2). Rows bottom-up, padded to four bytes.
 uint8_t index_at(int32_t x, int32_t y) { return x == y ? 7 : static_cast<uint8_t>((x + 3 * y) % 200 + 1); }
-std::string bitmap_file(int32_t width, int32_t height) {
+std::string plain_bitmap_file(int32_t width, int32_t height) {
   std::string data;
   const int32_t stride = (width + 3) & ~3;
   for (int32_t row = height - 1; row >= 0; --row)
@@ -55,14 +54,14 @@ class BitmapFiles : public ShellTest {
     plant_cstr(kPalette16BlockName, "palette16");
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
     stand_in(GetDisplayParam, [](GuestContext&, int32_t n) { return n == 2 ? 2 : 0; });
-    recomp::guest_fill(ctx, kTarget, 0xEE, kPitch * 481);
+    recomp::guest_fill(ctx, kBitmapTarget, 0xEE, kScreenPitch * 481);
   }
   int32_t draw(int32_t width, int32_t height, int32_t x, int32_t y, int32_t key) {
-    write_file("pic.bmp", bitmap_file(width, height));
-    return call(DrawBitmapFile, plant_cstr(kText, "pic.bmp"), kTarget, kPitch, x, y, key);
+    write_file("pic.bmp", plain_bitmap_file(width, height));
+    return call(DrawBitmapFile, plant_cstr(kText, "pic.bmp"), kBitmapTarget, kScreenPitch, x, y, key);
   }
   uint16_t target(int32_t x, int32_t y) {
-    return ctx.read16(kTarget + static_cast<uint32_t>(y * kPitch + 2 * x));
+    return ctx.read16(kBitmapTarget + static_cast<uint32_t>(y * kScreenPitch + 2 * x));
   }
   // Every pixel of the buffer is the bitmap's, at (x, y), where drawn, and
   // untouched elsewhere.
@@ -70,7 +69,7 @@ class BitmapFiles : public ShellTest {
     for (int32_t y = 0; y < 480; ++y)
       for (int32_t x = 0; x < 640; ++x) {
         const bool inside = x >= std::max(x0, 0) && x < right && y >= std::max(y0, 0) && y < bottom;
-        const uint16_t want = inside ? colour(index_at(x - x0, y - y0)) : kUntouched;
+        const uint16_t want = inside ? colour(index_at(x - x0, y - y0)) : kUntouchedPixel16;
         if (target(x, y) != want) {
           ADD_FAILURE() << "pixel " << x << ", " << y << " of a " << width << " x " << height << " bitmap at " << x0
                         << ", " << y0;
@@ -87,7 +86,7 @@ TEST_F(BitmapFiles, ClipsToTheDrawnAreaWhereverTheBitmapLies) {
   for (const Case& c : {Case{640, 480, 0, 0, 639, 479}, Case{100, 50, 600, 20, 639, 70}, Case{30, 20, -10, 5, 20, 25},
                         Case{30, 20, 5, -15, 35, 5}, Case{30, 20, 700, 10, 639, 30}, Case{30, 20, -40, 10, 0, 30},
                         Case{30, 20, 10, 2000000000, 40, 479}}) {
-    recomp::guest_fill(ctx, kTarget, 0xEE, kPitch * 481);
+    recomp::guest_fill(ctx, kBitmapTarget, 0xEE, kScreenPitch * 481);
     EXPECT_EQ(draw(c.width, c.height, c.x, c.y, kBitmapKeyOpaque), 1) << c.x << ", " << c.y;
     expect_drawn(c.x, c.y, c.width, c.height, c.right, c.bottom);
     EXPECT_EQ(call(GetLastBitmapWidth), c.width);
@@ -100,20 +99,20 @@ TEST_F(BitmapFiles, ClipsToTheDrawnAreaWhereverTheBitmapLies) {
 TEST_F(BitmapFiles, KeysLeaveTheirIndexTransparent) {
   // The first pixel (0, 0) has index 7, as every pixel with x = y.
   EXPECT_EQ(draw(20, 10, 0, 0, kBitmapKeyFirstPixel), 1);
-  EXPECT_EQ(target(3, 3), kUntouched);
+  EXPECT_EQ(target(3, 3), kUntouchedPixel16);
   EXPECT_EQ(target(4, 3), colour(index_at(4, 3)));
   EXPECT_EQ(draw(20, 10, 100, 100, index_at(5, 0)), 1);
-  EXPECT_EQ(target(105, 100), kUntouched);
+  EXPECT_EQ(target(105, 100), kUntouchedPixel16);
   EXPECT_EQ(target(103, 103), colour(7));
 }
 
 TEST_F(BitmapFiles, AFailureKeepsNothingAndLeavesTheBufferAlone) {
-  EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "gone.bmp"), kTarget, kPitch, 0, 0, kBitmapKeyOpaque), 0);
-  std::string deep = bitmap_file(8, 8);
+  EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "gone.bmp"), kBitmapTarget, kScreenPitch, 0, 0, kBitmapKeyOpaque), 0);
+  std::string deep = plain_bitmap_file(8, 8);
   deep[28] = 24;  // bits per pixel: the readers take 8-bit pictures only
   write_file("deep.bmp", deep);
-  EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "deep.bmp"), kTarget, kPitch, 0, 0, kBitmapKeyOpaque), 0);
-  EXPECT_EQ(target(0, 0), kUntouched);
+  EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "deep.bmp"), kBitmapTarget, kScreenPitch, 0, 0, kBitmapKeyOpaque), 0);
+  EXPECT_EQ(target(0, 0), kUntouchedPixel16);
   EXPECT_EQ(blocks_in_use(), 0);
   EXPECT_TRUE(open_handles().empty());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/dialog_fixture.h"
+#include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
@@ -17,8 +18,7 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kInit = 0x110, kCommand = 0x111, kPaint = 15;
-enum : uint32_t { kMemory = 1122, kBytes, kGame, kRoster, kDisplay, kClose = 1333 };
+enum : uint32_t { kDebugMemory = 1122, kDebugBytes, kDebugGame, kDebugRoster, kDebugDisplay, kDebugClose = 1333 };
 constexpr uint32_t kBlockData5 = 0x0A000000u;
 
 class DebugDialog : public DialogTest {
@@ -43,12 +43,12 @@ class DebugDialog : public DialogTest {
     const char* display[] = {"no ddraw", "kind", "back", "rgb", "palette"};
     for (size_t i = 0; i < 5; ++i) image.display_texts[i] = image_text(display[i]);
     image.pixel_format_formats = {image_text("bits %u"), image_text("r %x"), image_text("g %x"), image_text("b %x")};
-    image.debug_memory_id = kMemory;
-    image.debug_bytes_id = kBytes;
-    image.debug_game_id = kGame;
-    image.debug_roster_id = kRoster;
-    image.debug_display_id = kDisplay;
-    image.debug_close_id = kClose;
+    image.debug_memory_id = kDebugMemory;
+    image.debug_bytes_id = kDebugBytes;
+    image.debug_game_id = kDebugGame;
+    image.debug_roster_id = kDebugRoster;
+    image.debug_display_id = kDebugDisplay;
+    image.debug_close_id = kDebugClose;
     recomp::guest_fill(ctx, kMemoryBlockTable, 0, kMemoryBlockSize * kMemoryBlockCount);
   }
 
@@ -75,7 +75,7 @@ TEST_F(DebugDialog, TheMemoryViewListsTheFirstHundredEntries) {
   // A name that fills its 50 bytes ends there.
   block(3, 0x4000, 1);
   recomp::guest_fill(ctx, memory_block_entry(3) + kBlockName, 'n', kBlockNameSize);
-  proc(kCommand, kMemory);
+  proc(wm::kWmCommand, kDebugMemory);
   ASSERT_EQ(lines().size(), 100u);
   EXPECT_EQ(lines()[0], "0:100:7:8:alpha");
   EXPECT_EQ(lines()[1], "1 free");
@@ -97,7 +97,7 @@ TEST_F(DebugDialog, TheByteViewReadsOnlyWhatBlockFiveHolds) {
     recomp::guest_fill(ctx, memory_block_entry(5), 0, kMemoryBlockSize);
     for (uint32_t i = 0; i < 1200; ++i) ctx.write8(kBlockData5 + i, static_cast<uint8_t>(i));
     if (c.in_use) block(5, kBlockData5, c.size);
-    proc(kCommand, kBytes);
+    proc(wm::kWmCommand, kDebugBytes);
     ASSERT_EQ(lines().size(), c.lines) << c.size;
     if (c.lines > 2) {
       EXPECT_EQ(lines()[2], "2");
@@ -119,13 +119,13 @@ TEST_F(DebugDialog, TheGameViewListsAllButTheLastSlot) {
     return plant_cstr(kOtherText + 0x100 * static_cast<uint32_t>(n), "t" + std::to_string(n));
   });
   stand_in(GetMissionFileName, [this](GuestContext&) { return plant_cstr(kThirdText, "m1"); });
-  proc(kCommand, kGame);
+  proc(wm::kWmCommand, kDebugGame);
   // Players 0 and 2 (status 7 of player 1 adds nothing), not player 3.
   EXPECT_EQ(lines(), (std::vector<std::string>{"mode 2", "s3", "s5", "now P2 (2)", "4 slots", "m1 turn 17",
                                                "t0/t1/t2/t3"}));
   slots = 1;
   mode = 9;
-  proc(kCommand, kGame);
+  proc(wm::kWmCommand, kDebugGame);
   EXPECT_EQ(lines(), (std::vector<std::string>{"mode ?", "now P2 (2)", "1 slots", "m1 turn 17", "t0/t1/t2/t3"}));
 }
 
@@ -141,14 +141,14 @@ TEST_F(DebugDialog, TheRosterViewSkipsFreeRecords) {
     plant8(unit + kUnitCellY, 20);
     plant8(unit + kUnitOwner, 0);
   }
-  proc(kCommand, kRoster);
+  proc(wm::kWmCommand, kDebugRoster);
   EXPECT_EQ(lines(), (std::vector<std::string>{"0 unit0 1 4 10,20 0", "2 unit2 1 4 12,20 0", "end"}));
 }
 
 TEST_F(DebugDialog, TheDisplayView) {
   stand_in(GetDisplayParam, [](GuestContext&, int32_t n) { return n == 5 ? 1 : 0; });
   plant32(kDirectDraw, 0);
-  proc(kCommand, kDisplay);
+  proc(wm::kWmCommand, kDebugDisplay);
   EXPECT_EQ(lines(), std::vector<std::string>{"no ddraw"});
 
   plant32(kDirectDraw, 0x1234);
@@ -158,21 +158,21 @@ TEST_F(DebugDialog, TheDisplayView) {
   plant32(kPrimaryPixelFormat + 16, 0xF800);
   plant32(kPrimaryPixelFormat + 20, 0x7E0);
   plant32(kPrimaryPixelFormat + 24, 0x1F);
-  proc(kCommand, kDisplay);
+  proc(wm::kWmCommand, kDebugDisplay);
   EXPECT_EQ(lines(), (std::vector<std::string>{"kind", "back", "rgb", "bits 16", "r f800", "g 7e0", "b 1f",
                                                "palette"}));
 }
 
 TEST_F(DebugDialog, MessagesAndCommandGuards) {
-  EXPECT_EQ(proc(kInit), 0u);
+  EXPECT_EQ(proc(wm::kWmInitDialog), 0u);
   EXPECT_EQ(placed, 1);
-  EXPECT_EQ(proc(kPaint), 1u);
+  EXPECT_EQ(proc(wm::kWmPaint), 1u);
   EXPECT_EQ(begin_paint.count(), 1u);
   item(kDebugList).items = {"kept"};
-  for (uint32_t wparam : {0x10000u | kMemory, 0x10000u | kClose, 1121u, 1334u}) EXPECT_EQ(proc(kCommand, wparam), 0u);
+  for (uint32_t wparam : {0x10000u | kDebugMemory, 0x10000u | kDebugClose, 1121u, 1334u}) EXPECT_EQ(proc(wm::kWmCommand, wparam), 0u);
   EXPECT_EQ(lines(), std::vector<std::string>{"kept"});
   EXPECT_EQ(end_dialog.count(), 0u);
-  proc(kCommand, kClose);
+  proc(wm::kWmCommand, kDebugClose);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0u);
 }
@@ -186,15 +186,15 @@ TEST_F(DebugDialog, ATextLeftZeroStopsNamingItsEntry) {
     uint32_t command;
     const char* entry;
   } cases[] = {
-      {&dialogs_image_data().roster_end_text, kRoster, "dialogs.roster_end_text"},
-      {&dialogs_image_data().display_texts[0], kDisplay, "dialogs.display_texts[0]"},
-      {&dialogs_image_data().byte_sum_format, kBytes, "dialogs.byte_sum_format"},
+      {&dialogs_image_data().roster_end_text, kDebugRoster, "dialogs.roster_end_text"},
+      {&dialogs_image_data().display_texts[0], kDebugDisplay, "dialogs.display_texts[0]"},
+      {&dialogs_image_data().byte_sum_format, kDebugBytes, "dialogs.byte_sum_format"},
   };
   stand_in(CountRosterUnits, [](GuestContext&, int32_t) { return 0; });
   for (const auto& c : cases) {
     const uint32_t kept = *c.field;
     *c.field = 0;
-    EXPECT_FATAL(proc(kCommand, c.command), c.entry);
+    EXPECT_FATAL(proc(wm::kWmCommand, c.command), c.entry);
     *c.field = kept;
   }
 }

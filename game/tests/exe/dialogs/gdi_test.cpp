@@ -16,18 +16,18 @@ namespace {
 using recomp::GuestContext;
 using recomp::testkit::Fake;
 
-constexpr uint32_t kSlotOut = 0x08000000u;
-constexpr uint32_t kPalette = 0x08001000u;
-constexpr uint32_t kWindowDc = 0x77;
-constexpr uint32_t kBitmap = 0x900;
-constexpr uint32_t kPixels = 0x0A000000u;
+constexpr uint32_t kGdiSlotOut = 0x08000000u;
+constexpr uint32_t kGdiPalette = 0x08001000u;
+constexpr uint32_t kGdiWindowDc = 0x77;
+constexpr uint32_t kBitmapHandle = 0x900;
+constexpr uint32_t kGdiPixels = 0x0A000000u;
 
 class GdiTest : public recomp::testkit::GuestTest {
  protected:
   GdiTest() {
-    plant32(kMainWindowDC, kWindowDc);
+    plant32(kMainWindowDC, kGdiWindowDc);
     create_dc.returns(36);
-    create_section.returns(kBitmap).does([](GuestContext& c) { c.write32(c.read32(c.esp + 16), kPixels); });
+    create_section.returns(kBitmapHandle).does([](GuestContext& c) { c.write32(c.read32(c.esp + 16), kGdiPixels); });
     select_object.returns(40);
     delete_object.returns(1);
     delete_dc.returns(1);
@@ -64,15 +64,15 @@ class GdiTest : public recomp::testkit::GuestTest {
 };
 
 TEST_F(GdiTest, BuildsTopDownEightBitSectionsInTheFirstFreeSlot) {
-  ASSERT_EQ(call(BuildDibSection, kSlotOut, 640, 480), 1);
-  EXPECT_EQ(ctx.read32(kSlotOut), 0u);
+  ASSERT_EQ(call(BuildDibSection, kGdiSlotOut, 640, 480), 1);
+  EXPECT_EQ(ctx.read32(kGdiSlotOut), 0u);
   EXPECT_EQ(slot_word(0, kDibSectionInUse), 1u);
-  EXPECT_EQ(slot_word(0, kDibSectionPixels), kPixels);
+  EXPECT_EQ(slot_word(0, kDibSectionPixels), kGdiPixels);
   EXPECT_EQ(slot_word(0, kDibSectionPixelCount), 307200u);
   EXPECT_EQ(slot_word(0, kDibSectionWidth), 640u);
   EXPECT_EQ(slot_word(0, kDibSectionHeight), 480u);
   EXPECT_EQ(slot_word(0, kDibSectionDc), 36u);
-  EXPECT_EQ(slot_word(0, kDibSectionBitmap), kBitmap);
+  EXPECT_EQ(slot_word(0, kDibSectionBitmap), kBitmapHandle);
   EXPECT_EQ(slot_word(0, kDibSectionReplaced), 40u);
   EXPECT_EQ(create_dc.last().arg(1), 0u);
   const recomp::testkit::FakeCall& section = create_section.last();
@@ -80,16 +80,16 @@ TEST_F(GdiTest, BuildsTopDownEightBitSectionsInTheFirstFreeSlot) {
   EXPECT_EQ(section.arg(3), 0u);  // DIB_RGB_COLORS
   EXPECT_EQ(section.arg(4), dib_section(0) + kDibSectionPixels);
   EXPECT_EQ(select_object.last().arg(1), 36u);
-  EXPECT_EQ(select_object.last().arg(2), kBitmap);
+  EXPECT_EQ(select_object.last().arg(2), kBitmapHandle);
 
   // Slots fill in order; with all 11 in use the out word is left alone.
   for (uint32_t slot = 1; slot < 11; ++slot) {
-    ASSERT_EQ(call(BuildDibSection, kSlotOut, 8, 8), 1);
-    EXPECT_EQ(ctx.read32(kSlotOut), slot);
+    ASSERT_EQ(call(BuildDibSection, kGdiSlotOut, 8, 8), 1);
+    EXPECT_EQ(ctx.read32(kGdiSlotOut), slot);
   }
-  plant32(kSlotOut, 0xABCD);
-  EXPECT_EQ(call(BuildDibSection, kSlotOut, 8, 8), 0);
-  EXPECT_EQ(ctx.read32(kSlotOut), 0xABCDu);
+  plant32(kGdiSlotOut, 0xABCD);
+  EXPECT_EQ(call(BuildDibSection, kGdiSlotOut, 8, 8), 0);
+  EXPECT_EQ(ctx.read32(kGdiSlotOut), 0xABCDu);
   EXPECT_EQ(create_dc.count(), 11u);
 }
 
@@ -101,7 +101,7 @@ TEST_F(GdiTest, TheSectionHeaderAsksForTopRowFirstAndAGreyRamp) {
     bits = c.read16(info + 14);
     entry7 = c.read32(info + 40 + 4 * 7);
   });
-  ASSERT_EQ(call(BuildDibSection, kSlotOut, 20, 10), 1);
+  ASSERT_EQ(call(BuildDibSection, kGdiSlotOut, 20, 10), 1);
   EXPECT_EQ(static_cast<int32_t>(height), -10);
   EXPECT_EQ(bits, 8u);
   EXPECT_EQ(entry7, 0x0707u);  // blue 7, green 7, red 0
@@ -117,12 +117,12 @@ TEST_F(GdiTest, AFailedStepDeletesWhatWasMadeAndKeepsTheSlotFree) {
                         Case{"SelectObject", &select_object, 1, 1}}) {
     const size_t dcs = delete_dc.count(), objects = delete_object.count();
     c.fails->returns(0);
-    EXPECT_EQ(call(BuildDibSection, kSlotOut, 8, 8), 0) << c.step;
+    EXPECT_EQ(call(BuildDibSection, kGdiSlotOut, 8, 8), 0) << c.step;
     EXPECT_EQ(slot_word(0, kDibSectionInUse), 0u) << c.step;
     EXPECT_EQ(delete_dc.count() - dcs, c.deleted_dcs) << c.step;
     EXPECT_EQ(delete_object.count() - objects, c.deleted_objects) << c.step;
     create_dc.returns(36);
-    create_section.returns(kBitmap);
+    create_section.returns(kBitmapHandle);
     select_object.returns(40);
   }
 }
@@ -131,16 +131,16 @@ TEST_F(GdiTest, ReleasesOnlySlotsInUseAndKeepsThemWhenGdiRefuses) {
   EXPECT_EQ(ReleaseDibSection(ctx, -1), 0);
   EXPECT_EQ(ReleaseDibSection(ctx, 11), 0);
   EXPECT_EQ(ReleaseDibSection(ctx, 0), 0);  // free
-  ASSERT_EQ(call(BuildDibSection, kSlotOut, 8, 8), 1);
+  ASSERT_EQ(call(BuildDibSection, kGdiSlotOut, 8, 8), 1);
   select_object.returns(0);
   EXPECT_EQ(ReleaseDibSection(ctx, 0), 0);
   EXPECT_EQ(slot_word(0, kDibSectionInUse), 1u);
   select_object.returns(40);
   EXPECT_EQ(ReleaseDibSection(ctx, 0), 1);
   EXPECT_EQ(slot_word(0, kDibSectionInUse), 0u);
-  EXPECT_EQ(delete_object.last().arg(1), kBitmap);
+  EXPECT_EQ(delete_object.last().arg(1), kBitmapHandle);
 
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(call(BuildDibSection, kSlotOut, 8, 8), 1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(call(BuildDibSection, kGdiSlotOut, 8, 8), 1);
   ASSERT_EQ(ReleaseDibSection(ctx, 1), 1);
   const size_t before = delete_dc.count();
   call(ReleaseAllDibSections);
@@ -149,8 +149,8 @@ TEST_F(GdiTest, ReleasesOnlySlotsInUseAndKeepsThemWhenGdiRefuses) {
 }
 
 TEST_F(GdiTest, ThePaletteKeepsBlackAndWhiteAtItsEndsAndTheSystemColoursOverThem) {
-  for (uint32_t i = 0; i < 256; ++i) plant32(kPalette + 4 + 4 * i, 0x09000000u | (i << 16) | ((i / 2) << 8) | 200);
-  ASSERT_EQ(call(CreateGdiPalette, kPalette), 1u);
+  for (uint32_t i = 0; i < 256; ++i) plant32(kGdiPalette + 4 + 4 * i, 0x09000000u | (i << 16) | ((i / 2) << 8) | 200);
+  ASSERT_EQ(call(CreateGdiPalette, kGdiPalette), 1u);
   EXPECT_EQ(ctx.read16(kGdiLogicalPalette), 0x300u);
   EXPECT_EQ(ctx.read16(kGdiLogicalPalette + 2), 256u);
   const uint32_t entries = kGdiLogicalPalette + 4;
@@ -161,25 +161,25 @@ TEST_F(GdiTest, ThePaletteKeepsBlackAndWhiteAtItsEndsAndTheSystemColoursOverThem
   EXPECT_EQ(ctx.read32(kGdiColourTable), 0u);
   EXPECT_EQ(ctx.read32(kGdiColourTable + 4 * 255), 0x00FFFFFFu);
   ASSERT_EQ(get_entries.count(), 2u);
-  EXPECT_EQ(get_entries.calls()[0].arg(1), kWindowDc);
+  EXPECT_EQ(get_entries.calls()[0].arg(1), kGdiWindowDc);
   EXPECT_EQ(get_entries.calls()[0].arg(2), 0u);
   EXPECT_EQ(get_entries.calls()[0].arg(3), 10u);
   EXPECT_EQ(get_entries.calls()[0].arg(4), entries);
   EXPECT_EQ(get_entries.calls()[1].arg(2), 246u);
   EXPECT_EQ(get_entries.calls()[1].arg(4), entries + 4 * 246);
   EXPECT_EQ(create_palette.last().arg(1), kGdiLogicalPalette);
-  EXPECT_EQ(select_palette.last().arg(1), kWindowDc);
+  EXPECT_EQ(select_palette.last().arg(1), kGdiWindowDc);
   EXPECT_EQ(select_palette.last().arg(2), 52u);
   EXPECT_EQ(ctx.read32(kGdiReplacedPalette), 52u);
 
   plant32(kGdiReplacedPalette, 0x61);
   create_palette.returns(0);
-  EXPECT_EQ(call(CreateGdiPalette, kPalette), 0u);
+  EXPECT_EQ(call(CreateGdiPalette, kGdiPalette), 0u);
   EXPECT_EQ(ctx.read32(kGdiReplacedPalette), 0x61u);
 }
 
 TEST_F(GdiTest, ColoursAndRealizing) {
-  ASSERT_EQ(call(BuildDibSection, kSlotOut, 8, 8), 1);
+  ASSERT_EQ(call(BuildDibSection, kGdiSlotOut, 8, 8), 1);
   EXPECT_EQ(call(SetDibColours, 0, 0, 255), 1u);
   EXPECT_EQ(set_colours.last().arg(1), 36u);
   EXPECT_EQ(set_colours.last().arg(2), 0u);

@@ -17,8 +17,8 @@ namespace {
 using recomp::GuestContext;
 
 constexpr uint32_t kInfoFile = 0x4c9000u;
-constexpr uint32_t kCell = 0x08000000u;
-constexpr uint32_t kUnit = 0x08001000u;
+constexpr uint32_t kInfoCell = 0x08000000u;
+constexpr uint32_t kInfoUnit = 0x08001000u;
 
 struct Opened {
   std::string file;
@@ -43,12 +43,12 @@ class InfoPages : public recomp::testkit::GuestTest {
                         recomp::read_guest_cstr(c, title)});
       return 0;
     });
-    stand_in(GetMapCell, [](GuestContext&, uint32_t x, uint32_t y) { return x == 3 && y == 4 ? kCell : 0u; });
-    stand_in(GetUnit, [](GuestContext&, uint32_t id) { return id == 17 ? kUnit : 0u; });
-    plant16(kCell + kCellOccupantId, 17);
-    plant_cstr(kUnit + kUnitName, "Harrow");
-    plant8(kUnit + kUnitOwner, 255);
-    plant8(kUnit + kUnitTypeIndex, 12);
+    stand_in(GetMapCell, [](GuestContext&, uint32_t x, uint32_t y) { return x == 3 && y == 4 ? kInfoCell : 0u; });
+    stand_in(GetUnit, [](GuestContext&, uint32_t id) { return id == 17 ? kInfoUnit : 0u; });
+    plant16(kInfoCell + kCellOccupantId, 17);
+    plant_cstr(kInfoUnit + kUnitName, "Harrow");
+    plant8(kInfoUnit + kUnitOwner, 255);
+    plant8(kInfoUnit + kUnitTypeIndex, 12);
     plant8(unit_type_record(12) + 125, 'k');
     plant_cstr(texts::kEmptyText, "shared");
   }
@@ -76,10 +76,10 @@ TEST_F(InfoPages, ACellOpensThePageOfItsUnownedShownUnitsType) {
                         Case{"refused unit", 3, 18, 255, 0, 12, 0}, Case{"a player's unit", 3, 17, 2, 0, 12, 1},
                         Case{"not shown", 3, 17, 255, 1, 12, 1}, Case{"no such type", 3, 17, 255, 0, 101, 1}}) {
     opened.clear();
-    plant16(kCell + kCellOccupantId, c.id);
-    plant8(kUnit + kUnitOwner, c.owner);
-    plant8(kUnit + kUnitDisplayState, c.display);
-    plant8(kUnit + kUnitTypeIndex, c.type);
+    plant16(kInfoCell + kCellOccupantId, c.id);
+    plant8(kInfoUnit + kUnitOwner, c.owner);
+    plant8(kInfoUnit + kUnitDisplayState, c.display);
+    plant8(kInfoUnit + kUnitTypeIndex, c.type);
     EXPECT_EQ(call(ShowCellUnitInfo, c.x, 4u), c.result) << c.what;
     EXPECT_TRUE(opened.empty()) << c.what;
   }

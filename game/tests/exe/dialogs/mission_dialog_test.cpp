@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dialog_fixture.h"
+#include "exe/common/window_messages.h"
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -23,15 +24,13 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kInit = 0x110, kCommand = 0x111;
-constexpr uint32_t kYes = 6, kNo = 7;
 enum : uint32_t {
-  kClose = 0x523,
+  kMissionClose = 0x523,
   kLoad = 0x524,
   kMessages = 0x526,
   kEngine = 0x528,
   kSceneFile = 0x529,
-  kNewMap = 0x52B,
+  kMissionNewMap = 0x52B,
   kScriptFile = 0x52C,
   kLoadObjects = 0x52D,
 };
@@ -62,7 +61,7 @@ class MissionDialog : public DialogTest {
     image.script_question_text = image_text("make a script?");
     image.engine_text = image_text("engine");
     image.script_file_format = image_text("%s.scr");
-    image.mission_close_id = kClose;
+    image.mission_close_id = kMissionClose;
     image.mission_messages_id = kMessages;
     image.mission_load_id = kLoad;
     image.loaded_text = image_text("loaded");
@@ -75,7 +74,7 @@ class MissionDialog : public DialogTest {
     image.object_data_format = image_text("%s-%s.obj");
     image.mission_engine_id = kEngine;
     image.mission_scene_file_id = kSceneFile;
-    image.mission_new_map_id = kNewMap;
+    image.mission_new_map_id = kMissionNewMap;
     image.mission_script_file_id = kScriptFile;
     image.mission_load_objects_id = kLoadObjects;
 
@@ -124,7 +123,7 @@ TEST_F(MissionDialog, TheControlsShowTheRecord) {
   };
   for (const Case& c : {Case{3250, "2"}, Case{-1599, "0"}, Case{-3200, "-2"}, Case{1599, "0"}}) {
     call(SetMissionValueC, c.word_c);
-    EXPECT_EQ(proc(kInit), 0u);
+    EXPECT_EQ(proc(wm::kWmInitDialog), 0u);
     EXPECT_EQ(item(kMissionWordC).text, c.shown) << c.word_c;
   }
   call(SetMissionRecordFlag, uint32_t{'q'});
@@ -135,7 +134,7 @@ TEST_F(MissionDialog, TheControlsShowTheRecord) {
   plant_cstr(kMissionFileName, "m1");
   // Text C fills its ten bytes; the control shows no more of the record.
   recomp::copy_to_guest(ctx, call(GetMissionRecordTextC), "0123456789ZZZ", 13);
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   EXPECT_EQ(item(kMissionFlag).text, "q");
   EXPECT_EQ(item(kMissionPlayerWords[2]).text, "-40");
   EXPECT_EQ(item(kMissionMapWidth).text, "12");
@@ -150,7 +149,7 @@ TEST_F(MissionDialog, TheControlsShowTheRecord) {
   // saved to its own file.
   call(SetSkipDeploymentFlag, 9u);
   plant_cstr(kMissionFileName, "");
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   for (int32_t button : kMissionKindButtons) EXPECT_FALSE(item(button).checked);
   EXPECT_FALSE(item(kMissionOwnFileButton).enabled);
   EXPECT_EQ(placed, 6);  // every fill centres the dialog
@@ -165,7 +164,7 @@ TEST_F(MissionDialog, ApplyTakesTheTypedValuesBack) {
   item(kMissionPlayerWords[0]).text = "1234567";  // limit 5: four digits
   item(kMissionOptionB).text = "300";
   item(kMissionWordA).text = "-5";
-  proc(kCommand, kMissionSaveAsId);  // the save dialog is cancelled
+  proc(wm::kWmCommand, kMissionSaveAsId);  // the save dialog is cancelled
   EXPECT_EQ(call(GetMissionValueC), 3200);
   EXPECT_EQ(call(GetMissionRecordFlag), 'a');
   EXPECT_EQ(text_at(call(GetMissionRecordTextA)), "a mission");
@@ -180,15 +179,15 @@ TEST_F(MissionDialog, ApplyTakesTheTypedValuesBack) {
   item(kMissionFlag).text = "";
   item(kMissionKindButtons[1]).checked = true;
   item(kMissionKindButtons[4]).checked = true;
-  proc(kCommand, kMissionSaveAsId);
+  proc(wm::kWmCommand, kMissionSaveAsId);
   EXPECT_EQ(call(GetMissionRecordFlag), 0);
   EXPECT_EQ(call(GetSkipDeploymentFlag) & 0xFF, 5u);  // the last checked wins
 }
 
 TEST_F(MissionDialog, SaveAsNamesTheMissionAndOffersItsScriptFile) {
   chooser_answers.push_back("new1.msn");
-  box_answers = {1, kYes};
-  proc(kCommand, kMissionSaveAsId);
+  box_answers = {1, wm::kIdYes};
+  proc(wm::kWmCommand, kMissionSaveAsId);
   ASSERT_EQ(choosers.size(), 1u);
   const Chooser& asked = choosers[0];
   EXPECT_TRUE(asked.save);
@@ -214,7 +213,7 @@ TEST_F(MissionDialog, SaveAsNamesTheMissionAndOffersItsScriptFile) {
   // With its script file there the question isn't asked.
   write_file("new1.scr", "");
   boxes.clear();
-  proc(kCommand, kMissionOwnFileButton);
+  proc(wm::kWmCommand, kMissionOwnFileButton);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"saved"});
 }
 
@@ -223,7 +222,7 @@ TEST_F(MissionDialog, AFailedSaveKeepsTheOldFile) {
   write_file("old.msn", "OLD MISSION");
   write_file("old.scr", "");
   save_works = false;
-  proc(kCommand, kMissionOwnFileButton);
+  proc(wm::kWmCommand, kMissionOwnFileButton);
   EXPECT_EQ(read_file("old.msn"), "OLD MISSION");
   EXPECT_FALSE(file_exists("old.msn.new"));
   EXPECT_EQ(box_texts(), std::vector<std::string>{"not saved"});
@@ -231,20 +230,20 @@ TEST_F(MissionDialog, AFailedSaveKeepsTheOldFile) {
 
   // Saved as a new name that fails: the names stay.
   chooser_answers.push_back("other.msn");
-  proc(kCommand, kMissionSaveAsId);
+  proc(wm::kWmCommand, kMissionSaveAsId);
   EXPECT_FALSE(file_exists("other.msn"));
   EXPECT_EQ(text_at(kMissionFileName), "old");
 
   save_works = true;
   boxes.clear();
-  proc(kCommand, kMissionOwnFileButton);
+  proc(wm::kWmCommand, kMissionOwnFileButton);
   EXPECT_EQ(read_file("old.msn"), "MISSION");
   EXPECT_EQ(box_texts(), std::vector<std::string>{"saved"});
 
   // A mission whose file isn't there isn't saved to it.
   plant_cstr(kMissionFileName, "gone");
   boxes.clear();
-  proc(kCommand, kMissionOwnFileButton);
+  proc(wm::kWmCommand, kMissionOwnFileButton);
   EXPECT_FALSE(file_exists("gone.msn"));
   EXPECT_EQ(box_texts(), std::vector<std::string>{"not saved"});
 }
@@ -262,7 +261,7 @@ TEST_F(MissionDialog, NewMapsStayInsideTheMapBlock) {
     freed_maps = created_maps = 0;
     item(kMissionMapWidth).text = c.width;
     item(kMissionMapHeight).text = c.height;
-    proc(kCommand, kNewMap);
+    proc(wm::kWmCommand, kMissionNewMap);
     EXPECT_EQ(freed_maps, c.made ? 1 : 0) << c.width << " x " << c.height;
     EXPECT_EQ(created_maps, c.made ? 1 : 0) << c.width << " x " << c.height;
     EXPECT_EQ(call(GetMissionMapWidth), c.made ? std::stoi(c.width) : 20) << c.width << " x " << c.height;
@@ -274,11 +273,11 @@ TEST_F(MissionDialog, NewMapsStayInsideTheMapBlock) {
   // Only "no" stops before the sizes are read.
   item(kMissionMapWidth).text = "10";
   item(kMissionMapHeight).text = "10";
-  for (uint32_t answer : {kNo, 2u}) {
+  for (uint32_t answer : {static_cast<uint32_t>(wm::kIdNo), 2u}) {
     freed_maps = 0;
     box_answers = {answer};
-    proc(kCommand, kNewMap);
-    EXPECT_EQ(freed_maps, answer == kNo ? 0 : 1) << answer;
+    proc(wm::kWmCommand, kMissionNewMap);
+    EXPECT_EQ(freed_maps, answer == static_cast<uint32_t>(wm::kIdNo) ? 0 : 1) << answer;
   }
 }
 
@@ -293,7 +292,7 @@ TEST_F(MissionDialog, TheSceneFileNamesTextsBAndC) {
                         Case{"my_dir\\abc.scn", "abc", "0123456"}}) {
     plant_cstr(call(GetMissionRecordTextC), "0123456");
     chooser_answers.push_back(c.path);
-    proc(kCommand, kSceneFile);
+    proc(wm::kWmCommand, kSceneFile);
     EXPECT_EQ(text_at(call(GetMissionRecordTextB)), c.text_b) << c.path;
     EXPECT_EQ(text_at(call(GetMissionRecordTextC), 10), c.text_c) << c.path;
     EXPECT_EQ(item(kMissionTextB).text, c.text_b) << c.path;
@@ -304,27 +303,27 @@ TEST_F(MissionDialog, TheSceneFileNamesTextsBAndC) {
 }
 
 TEST_F(MissionDialog, CommandsOutsideThePlainRangeAndUnopenedFilesDoNothing) {
-  for (uint32_t wparam : {0x10000u | kMissionSaveAsId, 0x10000u | kClose, 0x522u, 0x5C6u}) proc(kCommand, wparam);
+  for (uint32_t wparam : {0x10000u | kMissionSaveAsId, 0x10000u | kMissionClose, 0x522u, 0x5C6u}) proc(wm::kWmCommand, wparam);
   EXPECT_TRUE(choosers.empty());
   EXPECT_EQ(end_dialog.count(), 0u);
 
   // Scene objects come only from a file that opened.
   chooser_answers.push_back("no such folder\\x.obj");
-  proc(kCommand, kLoadObjects);
+  proc(wm::kWmCommand, kLoadObjects);
   EXPECT_EQ(choosers.size(), 1u);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(placed, 0);
 
   // The message file of a mission without a path: a notice without owner.
   plant_cstr(call(GetMissionScriptPath), "");
-  EXPECT_EQ(proc(kCommand, kMessages), 1u);
+  EXPECT_EQ(proc(wm::kWmCommand, kMessages), 1u);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, 0u);
   EXPECT_EQ(boxes[0].text, "no script");
 
-  proc(kCommand, kScriptFile);
+  proc(wm::kWmCommand, kScriptFile);
   EXPECT_EQ(dialog_box.count(), 1u);
-  proc(kCommand, kClose);
+  proc(wm::kWmCommand, kMissionClose);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0u);
 }
@@ -341,7 +340,7 @@ TEST_F(MissionDialog, LoadingRestartingAndEditingMessages) {
     return 1;
   });
   chooser_answers.push_back("data\\next.msn");
-  proc(kCommand, kLoad);
+  proc(wm::kWmCommand, kLoad);
   EXPECT_EQ(calls, (std::vector<std::string>{"end", "load 3 next"}));
   for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(ctx.read32(player_slot_state(p)), 1u) << p;
   EXPECT_EQ(call(GetSessionOption1), 1);
@@ -357,7 +356,7 @@ TEST_F(MissionDialog, LoadingRestartingAndEditingMessages) {
   });
   plant_cstr(call(GetMissionRecordTextB), "sceneB");
   item(kMissionTextC).text = "c9";
-  proc(kCommand, kEngine);
+  proc(wm::kWmCommand, kEngine);
   EXPECT_EQ(started, "c9|sceneB");
   EXPECT_EQ(box_texts().back(), "engine");
 
@@ -373,7 +372,7 @@ TEST_F(MissionDialog, LoadingRestartingAndEditingMessages) {
   plant_cstr(call(GetMissionScriptPath), "m2");
   write_file("en_default.txt", "messages");
   boxes.clear();
-  EXPECT_EQ(proc(kCommand, kMessages), 0u);
+  EXPECT_EQ(proc(wm::kWmCommand, kMessages), 0u);
   EXPECT_EQ(read_file("en_m2.txt"), "messages");
   EXPECT_EQ(box_texts(), std::vector<std::string>{"no messages"});
   EXPECT_EQ(boxes[0].owner, 0u);
@@ -382,7 +381,7 @@ TEST_F(MissionDialog, LoadingRestartingAndEditingMessages) {
   // No default to copy: the copy failure is shown, the editor still starts.
   plant_cstr(kLanguageName, "fr");
   boxes.clear();
-  proc(kCommand, kMessages);
+  proc(wm::kWmCommand, kMessages);
   EXPECT_FALSE(file_exists("fr_m2.txt"));
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"no messages", "not copied"}));
   EXPECT_EQ(launched.back(), "editor fr_m2.txt");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/dialog_fixture.h"
+#include "exe/common/window_messages.h"
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/players/players.h"
@@ -15,9 +16,6 @@ namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
-
-constexpr uint32_t kInit = 0x110, kCommand = 0x111, kPaint = 15;
-constexpr uint32_t kYes = 6, kNo = 7;
 
 class MissionScriptDialog : public DialogTest {
  protected:
@@ -62,7 +60,7 @@ class MissionScriptDialog : public DialogTest {
 
 TEST_F(MissionScriptDialog, WithoutANameNothingButCloseIsOffered) {
   name_mission("");
-  EXPECT_EQ(proc(kInit), 0u);
+  EXPECT_EQ(proc(wm::kWmInitDialog), 0u);
   EXPECT_EQ(item(0x55F).text, ".scr");
   EXPECT_EQ(buttons(), "---");
   EXPECT_TRUE(script_table_cleared());
@@ -70,11 +68,11 @@ TEST_F(MissionScriptDialog, WithoutANameNothingButCloseIsOffered) {
   EXPECT_EQ(item(0x571).text, "-");
   EXPECT_EQ(item(0x573).text, "-");
   EXPECT_EQ(placed, 1);
-  EXPECT_EQ(proc(kPaint), 1u);
+  EXPECT_EQ(proc(wm::kWmPaint), 1u);
   EXPECT_EQ(begin_paint.count(), 1u);
   EXPECT_EQ(end_paint.count(), 1u);
 
-  proc(kCommand, kLaunchClose);
+  proc(wm::kWmCommand, kLaunchClose);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(1), kDialog);
   EXPECT_EQ(end_dialog.last().arg(2), 0u);
@@ -82,15 +80,15 @@ TEST_F(MissionScriptDialog, WithoutANameNothingButCloseIsOffered) {
 
 TEST_F(MissionScriptDialog, CreatingTheFileOffersEditAndDelete) {
   name_mission("m1");
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   EXPECT_EQ(buttons(), "C--");
-  proc(kCommand, kLaunchCreate);
+  proc(wm::kWmCommand, kLaunchCreate);
   EXPECT_TRUE(file_exists("m1.scr"));
   EXPECT_EQ(buttons(), "-ED");
   EXPECT_EQ(item(0x55F).text, "m1.scr");
   EXPECT_EQ(placed, 2);
 
-  proc(kCommand, kLaunchEditA);
+  proc(wm::kWmCommand, kLaunchEditA);
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0], "edit \"m1\"");  // the base path, not the script's
   EXPECT_EQ(placed, 2);                   // no refresh
@@ -99,12 +97,12 @@ TEST_F(MissionScriptDialog, CreatingTheFileOffersEditAndDelete) {
 TEST_F(MissionScriptDialog, DeletingAsksFirstAndAlwaysRefreshes) {
   name_mission("m1");
   write_file("m1.scr", "script");
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   EXPECT_EQ(buttons(), "-ED");
   EXPECT_FALSE(script_table_cleared());
 
-  box_answers = {kNo};
-  proc(kCommand, kLaunchEditB);
+  box_answers = {wm::kIdNo};
+  proc(wm::kWmCommand, kLaunchEditB);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, kDialog);
   EXPECT_EQ(boxes[0].text, "delete?");
@@ -113,8 +111,8 @@ TEST_F(MissionScriptDialog, DeletingAsksFirstAndAlwaysRefreshes) {
   EXPECT_TRUE(file_exists("m1.scr"));
   EXPECT_EQ(placed, 2);
 
-  box_answers = {kYes};
-  proc(kCommand, kLaunchEditB);
+  box_answers = {wm::kIdYes};
+  proc(wm::kWmCommand, kLaunchEditB);
   EXPECT_FALSE(file_exists("m1.scr"));
   EXPECT_EQ(buttons(), "C--");
   EXPECT_TRUE(script_table_cleared());
@@ -122,7 +120,7 @@ TEST_F(MissionScriptDialog, DeletingAsksFirstAndAlwaysRefreshes) {
 
 TEST_F(MissionScriptDialog, OnlyPlainClicksInTheRangeAct) {
   name_mission("m1");
-  for (uint32_t wparam : {0x10000u | kLaunchCreate, 0x10000u | kLaunchClose, 0x55Fu, 0x564u}) proc(kCommand, wparam);
+  for (uint32_t wparam : {0x10000u | kLaunchCreate, 0x10000u | kLaunchClose, 0x55Fu, 0x564u}) proc(wm::kWmCommand, wparam);
   EXPECT_FALSE(file_exists("m1.scr"));
   EXPECT_EQ(end_dialog.count(), 0u);
   EXPECT_TRUE(boxes.empty());
@@ -130,7 +128,7 @@ TEST_F(MissionScriptDialog, OnlyPlainClicksInTheRangeAct) {
 
 TEST_F(MissionScriptDialog, AQuoteInTheMissionNameStartsNoEditor) {
   name_mission("a\" & b");
-  proc(kCommand, kLaunchEditA);
+  proc(wm::kWmCommand, kLaunchEditA);
   EXPECT_TRUE(launched.empty());
 }
 

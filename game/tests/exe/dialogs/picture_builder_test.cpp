@@ -18,12 +18,12 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kParams = 0x08030000u;
+constexpr uint32_t kBuilderParams = 0x08030000u;
 constexpr uint32_t kPrefix = 0x08031000u;
-constexpr uint32_t kFace = 0x08032000u;
+constexpr uint32_t kBuilderFace = 0x08032000u;
 constexpr uint32_t kPreviewDc = 0x99;
 
-uint32_t word_at(const std::string& file, size_t at) {
+uint32_t file_word_at(const std::string& file, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(file[at + static_cast<size_t>(i)]);
   return v;
@@ -55,12 +55,12 @@ class PictureBuilder : public DialogTest {
     image.index_file_name = plant_cstr(0x08040010u, "set.idx");
     image.glyph_format = plant_cstr(0x08040020u, "%c");
     plant_cstr(kPrefix, "out_");
-    plant_cstr(kFace, "Serif");
-    recomp::guest_fill(ctx, kParams, 0, kPictureJobParamsSize);
+    plant_cstr(kBuilderFace, "Serif");
+    recomp::guest_fill(ctx, kBuilderParams, 0, kPictureJobParamsSize);
     param(kJobPreviewWidth, 200);
     param(kJobPreviewHeight, 100);
-    plant32(kParams + kJobOutputPrefix, kPrefix);
-    plant32(kParams + kJobFaceName, kFace);
+    plant32(kBuilderParams + kJobOutputPrefix, kPrefix);
+    plant32(kBuilderParams + kJobFaceName, kBuilderFace);
     param(kJobOriginX, 7);
     param(kJobOriginY, 9);
 
@@ -93,8 +93,8 @@ class PictureBuilder : public DialogTest {
     window(kListBox);
   }
 
-  void param(uint32_t field, int32_t value) { plant32(kParams + field, static_cast<uint32_t>(value)); }
-  int32_t run() { return ProcessPictureList(ctx, kPreviewDc, kListBox, kParams); }
+  void param(uint32_t field, int32_t value) { plant32(kBuilderParams + field, static_cast<uint32_t>(value)); }
+  int32_t run() { return ProcessPictureList(ctx, kPreviewDc, kListBox, kBuilderParams); }
   void list(std::vector<std::string> names) { window(kListBox).items = std::move(names); }
 
   // Nothing of a run is left held: files, DIB slots, memory blocks.
@@ -107,7 +107,7 @@ class PictureBuilder : public DialogTest {
 
   // Frame i's record word at `field`.
   static uint32_t record(const std::string& set, uint32_t i, uint32_t field) {
-    return word_at(set, 20 + 36 * i + field);
+    return file_word_at(set, 20 + 36 * i + field);
   }
 
   struct FontAsked {
@@ -128,11 +128,11 @@ TEST_F(PictureBuilder, ListModeEndsAtTheFirstMissingFile) {
   ASSERT_EQ(run(), 1);
   const std::string set = read_file("out_set.pic");
   ASSERT_EQ(set.size(), 20u + 2 * 36 + 8 + 18);
-  EXPECT_EQ(word_at(set, 0), 255u);
-  EXPECT_EQ(word_at(set, 4), 2u);
-  EXPECT_EQ(word_at(set, 8), set.size());
-  EXPECT_EQ(word_at(set, 12), 20u);
-  EXPECT_EQ(word_at(set, 16), 20u + 72);
+  EXPECT_EQ(file_word_at(set, 0), 255u);
+  EXPECT_EQ(file_word_at(set, 4), 2u);
+  EXPECT_EQ(file_word_at(set, 8), set.size());
+  EXPECT_EQ(file_word_at(set, 12), 20u);
+  EXPECT_EQ(file_word_at(set, 16), 20u + 72);
   struct Frame {
     uint32_t width, height, offset, bytes;
   };
@@ -170,8 +170,8 @@ TEST_F(PictureBuilder, ListModeEndsAtTheFirstMissingFile) {
   list({"d.bmp"});
   ASSERT_EQ(run(), 1);
   const std::string second = read_file("out_set.pic");
-  EXPECT_EQ(word_at(second, 4), 1u);
-  EXPECT_EQ(word_at(second, 8), second.size());
+  EXPECT_EQ(file_word_at(second, 4), 1u);
+  EXPECT_EQ(file_word_at(second, 8), second.size());
   EXPECT_EQ(second.size(), 20u + 36 + 4);
 }
 
@@ -216,7 +216,7 @@ TEST_F(PictureBuilder, FontModeMakesOneFramePerCode) {
   EXPECT_EQ(fonts_deleted, 1);
 
   const std::string set = read_file("out_set.pic");
-  EXPECT_EQ(word_at(set, 4), 1u);
+  EXPECT_EQ(file_word_at(set, 4), 1u);
   // Rows 157..160 of the glyph masked to 1, down to row 160 + descent.
   EXPECT_EQ(record(set, 0, kFrameRecordWidth), 3u);
   EXPECT_EQ(record(set, 0, kFrameRecordHeight), 5u);
@@ -243,7 +243,7 @@ TEST_F(PictureBuilder, FontModeMakesOneFramePerCode) {
   param(kJobLastCode, 'c');
   ASSERT_EQ(run(), 1);
   const std::string three = read_file("out_set.pic");
-  EXPECT_EQ(word_at(three, 4), 3u);
+  EXPECT_EQ(file_word_at(three, 4), 3u);
   EXPECT_EQ(record(three, 2, kFrameRecordNumber), 2u);
   EXPECT_EQ(glyph_texts.back(), "c");
 }

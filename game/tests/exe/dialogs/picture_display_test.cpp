@@ -11,22 +11,22 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kSet = 0x08050000u;
-constexpr uint32_t kView = 0x5000;
+constexpr uint32_t kDisplaySet = 0x08050000u;
+constexpr uint32_t kDisplayView = 0x5000;
 
 class PictureDisplay : public DialogTest {
  protected:
   PictureDisplay() {
     picture_tools_image_data() = {};
     picture_tools_image_data().frame_info_format = plant_cstr(0x08040000u, "%d %d %d %d %d %d %d");
-    window(kView).rect[0] = 10;  // a 300 x 200 window
-    window(kView).rect[1] = 20;
-    window(kView).rect[2] = 310;
-    window(kView).rect[3] = 220;
+    window(kDisplayView).rect[0] = 10;  // a 300 x 200 window
+    window(kDisplayView).rect[1] = 20;
+    window(kDisplayView).rect[2] = 310;
+    window(kDisplayView).rect[3] = 220;
   }
   void plant_set(const std::vector<SetFrame>& frames) {
     const std::string set = picture_set(frames);
-    plant_bytes(kSet, std::vector<uint8_t>(set.begin(), set.end()));
+    plant_bytes(kDisplaySet, std::vector<uint8_t>(set.begin(), set.end()));
   }
   // The pixel rows of the last DIB section made, as text rows of byte values.
   std::vector<std::vector<uint8_t>> section_rows() {
@@ -50,7 +50,7 @@ TEST_F(PictureDisplay, AFrameIsCopiedIntoASlotOfAlignedWidthAndStretched) {
   std::string pixels;
   for (int i = 0; i < 13 * 2; ++i) pixels += static_cast<char>(i + 1);
   plant_set({{1, 1, 0, 0, "x"}, {13, 2, 20, 0, pixels}});  // hot spot outside the frame
-  ASSERT_EQ(ShowPictureFrame(ctx, kView, 1, kSet, 0), 1);
+  ASSERT_EQ(ShowPictureFrame(ctx, kDisplayView, 1, kDisplaySet, 0), 1);
   const auto rows = section_rows();
   ASSERT_EQ(rows.size(), 2u);
   ASSERT_EQ(rows[0].size(), 16u);
@@ -72,11 +72,11 @@ TEST_F(PictureDisplay, AFrameIsCopiedIntoASlotOfAlignedWidthAndStretched) {
 
 TEST_F(PictureDisplay, NaturalSizePutsTheHotSpotAtTheCentreUnderACrosshair) {
   plant_set({{4, 3, 2, 1, std::string(12, '\x07')}});
-  ASSERT_EQ(ShowPictureFrame(ctx, kView, 0, kSet, 1), 1);
+  ASSERT_EQ(ShowPictureFrame(ctx, kDisplayView, 0, kDisplaySet, 1), 1);
   const std::vector<std::vector<uint8_t>> expected = {
       {7, 7, 255, 7}, {255, 255, 0xAA, 255}, {7, 7, 255, 7}};
   EXPECT_EQ(section_rows(), expected);
-  EXPECT_EQ(ctx.read8(kSet + 20 + 36), 7);  // the set itself is untouched
+  EXPECT_EQ(ctx.read8(kDisplaySet + 20 + 36), 7);  // the set itself is untouched
   EXPECT_EQ(fill_rect.count(), 1u);  // cleared first
   ASSERT_EQ(blits.size(), 1u);
   EXPECT_EQ((std::vector<int32_t>{blits[0].x, blits[0].y, blits[0].width, blits[0].height}),
@@ -89,7 +89,7 @@ TEST_F(PictureDisplay, NaturalSizePutsTheHotSpotAtTheCentreUnderACrosshair) {
   for (const Case& c : {Case{-1, 5, 151, 95}, Case{4, 0, 146, 100}, Case{0, 0, 150, 100}}) {
     plant_set({{4, 3, c.hot_x, c.hot_y, std::string(12, '\x07')}});
     blits.clear();
-    ASSERT_EQ(ShowPictureFrame(ctx, kView, 0, kSet, 1), 1);
+    ASSERT_EQ(ShowPictureFrame(ctx, kDisplayView, 0, kDisplaySet, 1), 1);
     const bool crosshair = c.hot_x == 0;
     EXPECT_EQ(section_rows()[0][0], crosshair ? 0xAA : 7) << c.hot_x;
     EXPECT_EQ(section_rows()[0][3], crosshair ? 255 : 7) << c.hot_x;
@@ -101,32 +101,32 @@ TEST_F(PictureDisplay, NaturalSizePutsTheHotSpotAtTheCentreUnderACrosshair) {
 TEST_F(PictureDisplay, OtherModesRefusalsAndTheRecordText) {
   plant_set({{4, 3, 2, 1, ""}});
   const size_t sections_before = sections.size();
-  EXPECT_EQ(ShowPictureFrame(ctx, kView, 0, kSet, 2), 1);
+  EXPECT_EQ(ShowPictureFrame(ctx, kDisplayView, 0, kDisplaySet, 2), 1);
   EXPECT_EQ(sections.size(), sections_before + 1);
   EXPECT_TRUE(blits.empty());
   EXPECT_TRUE(slots_free());
 
-  EXPECT_EQ(ShowPictureFrame(ctx, kView, 0, 0, 0), 0);
-  EXPECT_EQ(ShowPictureFrame(ctx, kView, -1, kSet, 0), 0);
-  EXPECT_EQ(ShowPictureFrame(ctx, kView, 1, kSet, 0), 0);  // past the count
+  EXPECT_EQ(ShowPictureFrame(ctx, kDisplayView, 0, 0, 0), 0);
+  EXPECT_EQ(ShowPictureFrame(ctx, kDisplayView, -1, kDisplaySet, 0), 0);
+  EXPECT_EQ(ShowPictureFrame(ctx, kDisplayView, 1, kDisplaySet, 0), 0);  // past the count
   for (int32_t slot = 0; slot < kDibSectionCount; ++slot) plant32(dib_section(slot) + kDibSectionInUse, 1);
-  EXPECT_EQ(ShowPictureFrame(ctx, kView, 0, kSet, 0), 0);
+  EXPECT_EQ(ShowPictureFrame(ctx, kDisplayView, 0, kDisplaySet, 0), 0);
   EXPECT_EQ(sections.size(), sections_before + 1);
 
-  EXPECT_EQ(ShowPictureFrameInfo(ctx, kView, 0, kSet), 1u);
-  EXPECT_EQ(window(kView).text, "0 0 2 4 3 2 1");
+  EXPECT_EQ(ShowPictureFrameInfo(ctx, kDisplayView, 0, kDisplaySet), 1u);
+  EXPECT_EQ(window(kDisplayView).text, "0 0 2 4 3 2 1");
 }
 
 TEST_F(PictureDisplay, ClearingGivesTheContextBackEvenWhenTheFillFails) {
   fill_rect.returns(0);
-  ClearPictureWindow(ctx, kView);
+  ClearPictureWindow(ctx, kDisplayView);
   EXPECT_EQ(fill_rect.count(), 1u);
   EXPECT_EQ(fill_rect.last().arg(3), 40u);  // the stock brush
   EXPECT_EQ(release_dc.count(), 1u);
   EXPECT_EQ(ctx.read32(fill_rect.last().arg(2) + 8), 300u);
 
   get_dc.returns(0);
-  ClearPictureWindow(ctx, kView);
+  ClearPictureWindow(ctx, kDisplayView);
   EXPECT_EQ(fill_rect.count(), 1u);
   EXPECT_EQ(release_dc.count(), 1u);
 }

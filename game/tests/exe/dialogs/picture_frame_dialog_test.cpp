@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/dialog_fixture.h"
+#include "exe/common/window_messages.h"
 #include "dialogs/picture_sets.h"
 #include "exe/common/image_data.h"
 #include "exe/common/shared_texts.h"
@@ -22,8 +23,7 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kInit = 0x110, kCommand = 0x111, kPaint = 15, kDestroy = 2, kMove = 0x200, kClick = 0x201;
-enum : uint32_t { kOpen = 1031, kPrevious, kNext, kExchange, kRedraw = 1037, kClose, kSave, kReload };
+enum : uint32_t { kFrameOpen = 1031, kPrevious, kNext, kExchange, kFrameRedraw = 1037, kFrameClose, kSave, kReload };
 
 class PictureFrames : public DialogTest {
  protected:
@@ -41,12 +41,12 @@ class PictureFrames : public DialogTest {
     image.pointer_format = image_text("at %d %d");
     image.candidate_format = image_text("hot %d %d");
     image.frame_info_format = image_text("%d %d %d %d %d %d %d");
-    image.frame_open_id = kOpen;
+    image.frame_open_id = kFrameOpen;
     image.frame_previous_id = kPrevious;
     image.frame_next_id = kNext;
     image.frame_exchange_id = kExchange;
-    image.frame_redraw_id = kRedraw;
-    image.frame_close_id = kClose;
+    image.frame_redraw_id = kFrameRedraw;
+    image.frame_close_id = kFrameClose;
     image.frame_save_id = kSave;
     image.frame_reload_id = kReload;
     picture_frame_dialog_state() = {};
@@ -69,16 +69,16 @@ class PictureFrames : public DialogTest {
     return PictureFrameDialogProc(ctx, kDialog, message, wparam, 0);
   }
   void init() {
-    proc(kInit);
+    proc(wm::kWmInitDialog);
   }
   void open(const std::string& name) {
     chooser_answers.push_back(name);
-    proc(kCommand, kOpen);
+    proc(wm::kWmCommand, kFrameOpen);
   }
   void point(int32_t x, int32_t y) {
     mouse_x = x;
     mouse_y = y;
-    proc(kMove);
+    proc(wm::kWmMouseMove);
   }
   const PictureFrameDialogState& state() { return picture_frame_dialog_state(); }
   uint32_t set() { return GetMemBlockPtr(ctx, state().set_block); }
@@ -91,7 +91,7 @@ class PictureFrames : public DialogTest {
 
 TEST_F(PictureFrames, ThePaletteComesFromTheChosenBitmap) {
   // Cancelled: no palette, no preset text.
-  EXPECT_EQ(proc(kInit), 0u);
+  EXPECT_EQ(proc(wm::kWmInitDialog), 0u);
   EXPECT_EQ(placed, 1);
   ASSERT_EQ(choosers.size(), 1u);
   const Chooser& asked = choosers[0];
@@ -110,7 +110,7 @@ TEST_F(PictureFrames, ThePaletteComesFromTheChosenBitmap) {
   for (uint32_t i = 0; i < 256; ++i) p.colours.push_back(i * 0x010203u);
   write_file("pal.bmp", bitmap_file(p));
   chooser_answers.push_back("pal.bmp");
-  EXPECT_EQ(proc(kInit), 0u);
+  EXPECT_EQ(proc(wm::kWmInitDialog), 0u);
   EXPECT_EQ(ctx.read8(kGdiLogicalPalette + 4 + 4 * 50), 50);      // red
   EXPECT_EQ(ctx.read8(kGdiLogicalPalette + 4 + 4 * 50 + 2), 150);  // blue
   EXPECT_EQ(item(kFrameFileName).text, "(no set)");
@@ -120,8 +120,8 @@ TEST_F(PictureFrames, ThePaletteComesFromTheChosenBitmap) {
 TEST_F(PictureFrames, OpeningAndPagingThroughASet) {
   init();
   // Without a set nothing moves, paints or saves.
-  for (uint32_t command : {kPrevious, kNext, kExchange, kRedraw, kSave}) proc(kCommand, command);
-  EXPECT_EQ(proc(kPaint), 1u);
+  for (uint32_t command : {kPrevious, kNext, kExchange, kFrameRedraw, kSave}) proc(wm::kWmCommand, command);
+  EXPECT_EQ(proc(wm::kWmPaint), 1u);
   EXPECT_TRUE(blits.empty());
   EXPECT_EQ(state().current_frame, -1);
 
@@ -130,32 +130,32 @@ TEST_F(PictureFrames, OpeningAndPagingThroughASet) {
   EXPECT_EQ(item(kFrameSetHeader).text, "255/3");
   EXPECT_EQ(item(kFrameRecordText).text, "0 0 2 4 3 1 1");
   EXPECT_EQ(state().current_frame, 0);
-  proc(kCommand, kPrevious);
+  proc(wm::kWmCommand, kPrevious);
   EXPECT_EQ(state().current_frame, 0);
-  proc(kCommand, kNext);
-  proc(kCommand, kNext);
+  proc(wm::kWmCommand, kNext);
+  proc(wm::kWmCommand, kNext);
   EXPECT_EQ(item(kFrameRecordText).text, "2 2 2 5 1 4 0");
   const size_t shown = count_sent(control(kFrameRecordText), 12);
-  proc(kCommand, kNext);
+  proc(wm::kWmCommand, kNext);
   EXPECT_EQ(state().current_frame, 2);
   EXPECT_EQ(count_sent(control(kFrameRecordText), 12), shown);
-  proc(kCommand, kPrevious);
+  proc(wm::kWmCommand, kPrevious);
   EXPECT_EQ(state().current_frame, 1);
 
   // Ids outside the dialog's range, or with a notification code, do nothing.
-  for (uint32_t wparam : {1u, 2u, 0x10000u | kNext, 1280u}) proc(kCommand, wparam);
+  for (uint32_t wparam : {1u, 2u, 0x10000u | kNext, 1280u}) proc(wm::kWmCommand, wparam);
   EXPECT_EQ(state().current_frame, 1);
   EXPECT_EQ(end_dialog.count(), 0u);
-  proc(kCommand, kClose);
+  proc(wm::kWmCommand, kFrameClose);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0xFFFFFFFFu);
 
   // Closing gives the block back; the file name stays for the next opening.
-  proc(kDestroy);
+  proc(wm::kWmDestroy);
   EXPECT_EQ(blocks_in_use(), 0);
   init();
   EXPECT_EQ(state().current_frame, -1);
-  proc(kCommand, kReload);
+  proc(wm::kWmCommand, kReload);
   EXPECT_EQ(state().current_frame, 0);
   EXPECT_EQ(blocks_in_use(), 1);
 }
@@ -184,7 +184,7 @@ TEST_F(PictureFrames, ASetThatDoesntFitItsFileIsRefused) {
   };
   init();
   open("a.pic");
-  proc(kCommand, kNext);
+  proc(wm::kWmCommand, kNext);
   for (const Case& c : cases) {
     write_file("bad.pic", c.file);
     open("bad.pic");
@@ -193,11 +193,11 @@ TEST_F(PictureFrames, ASetThatDoesntFitItsFileIsRefused) {
     EXPECT_EQ(GetPictureWord1(ctx, set()), 3u) << c.what;
     EXPECT_EQ(item(kFrameFileName).text, "a.pic") << c.what;
     // Reload reads the refused file again: still refused.
-    proc(kCommand, kReload);
+    proc(wm::kWmCommand, kReload);
     EXPECT_EQ(state().current_frame, 1) << c.what;
   }
   write_file("bad.pic", good);
-  proc(kCommand, kReload);
+  proc(wm::kWmCommand, kReload);
   EXPECT_EQ(state().current_frame, 0);
   EXPECT_EQ(GetPictureWord1(ctx, set()), 1u);
   EXPECT_EQ(blocks_in_use(), 1);
@@ -214,13 +214,13 @@ TEST_F(PictureFrames, ExchangeThenSaveWritesTheRecordsSwapped) {
   // Out of range or negative: nothing; not a number: frame 0 with itself.
   for (const Case& c : {Case{"3", false}, Case{"-1", false}, Case{"x", false}}) {
     item(kFrameExchangeWith).text = c.text;
-    proc(kCommand, kExchange);
+    proc(wm::kWmCommand, kExchange);
     EXPECT_EQ(ctx.read32(set() + 20 + 4), 4u) << c.text;
   }
   item(kFrameExchangeWith).text = "2";
-  proc(kCommand, kExchange);
+  proc(wm::kWmCommand, kExchange);
   EXPECT_EQ(item(kFrameRecordText).text, "0 2 2 5 1 4 0");  // record 2 now shown at position 0
-  proc(kCommand, kSave);
+  proc(wm::kWmCommand, kSave);
   const std::string after = read_file("a.pic");
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(20, 36), before.substr(20 + 72, 36));
@@ -256,7 +256,7 @@ TEST_F(PictureFrames, ThePointerGivesTheHotSpotAClickStores) {
     EXPECT_EQ(state().candidate_y, c.candidate_y) << c.what;
   }
   EXPECT_EQ(item(kFrameCandidate).text, "hot 4 3");
-  proc(kClick);
+  proc(wm::kWmLButtonDown);
   EXPECT_EQ(hot(0, 28), 4);
   EXPECT_EQ(hot(0, 32), 3);
   EXPECT_EQ(blits.back().width, 320);  // redrawn stretched over the view
@@ -266,7 +266,7 @@ TEST_F(PictureFrames, ThePointerGivesTheHotSpotAClickStores) {
   point(421, 170);
   EXPECT_EQ(item(kFramePointer).text, "at -1 -1");
   EXPECT_EQ(state().candidate_x, -1);
-  proc(kClick);
+  proc(wm::kWmLButtonDown);
   EXPECT_EQ(hot(0, 28), 4);
 
   // Natural size: the frame's corner at the centre less the hot spot (4, 3):
@@ -282,8 +282,8 @@ TEST_F(PictureFrames, ThePointerGivesTheHotSpotAClickStores) {
   // after paging applies it to the frame now shown.
   point(100 + 10, 50 + 10);
   EXPECT_EQ(state().candidate_x, 1);
-  proc(kCommand, kNext);
-  proc(kClick);
+  proc(wm::kWmCommand, kNext);
+  proc(wm::kWmLButtonDown);
   EXPECT_EQ(hot(1, 28), 1);
   EXPECT_EQ(hot(1, 32), 1);
   // Redrawn at natural size: 2 x 2 in a slot 4 wide, hot spot at the centre.
@@ -298,7 +298,7 @@ TEST_F(PictureFrames, ThePointerGivesTheHotSpotAClickStores) {
   EXPECT_EQ(item(kFramePointer).text, "at 0 0");
   EXPECT_EQ(state().candidate_x, -1);
   EXPECT_EQ(state().candidate_y, -1);
-  proc(kClick);
+  proc(wm::kWmLButtonDown);
   EXPECT_EQ(hot(1, 28), 1);
 }
 
@@ -314,7 +314,7 @@ TEST_F(PictureFrames, TheTablesProcedureAddressReachesTheDialog) {
   ASSERT_TRUE(found.ok);
   ASSERT_NE(found.value, 0u);
   using ProcFn = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
-  EXPECT_EQ((recomp::call_guest<recomp::Stdcall, ProcFn>(ctx, found.value, kDialog, kPaint, 0u, 0u)), 1u);
+  EXPECT_EQ((recomp::call_guest<recomp::Stdcall, ProcFn>(ctx, found.value, kDialog, wm::kWmPaint, 0u, 0u)), 1u);
   ASSERT_EQ(begin_paint.count(), 1u);
   EXPECT_EQ(begin_paint.last().arg(1), kDialog);
 }

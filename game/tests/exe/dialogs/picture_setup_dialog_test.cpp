@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/dialog_fixture.h"
+#include "exe/common/window_messages.h"
 #include "exe/common/shared_texts.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_tools.h"
@@ -18,9 +19,8 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kInit = 0x110, kCommand = 0x111;
-constexpr uint32_t kBrowse = 1014, kFrames = 1020, kClose = 1021, kRun = 1022;
-constexpr uint32_t kFrameProc = 0x0042F000u;
+constexpr uint32_t kBrowseButton = 1014, kFramesButton = 1020, kCloseButton = 1021, kRunButton = 1022;
+constexpr uint32_t kFrameDialogProc = 0x0042F000u;
 
 class PictureSetup : public DialogTest {
  protected:
@@ -35,11 +35,11 @@ class PictureSetup : public DialogTest {
     image.key_colour_preset = image_text("-1");
     image.browse_pattern = image_text("*.bmp");
     image.browse_extension = image_text("bmp");
-    image.frame_dialog_proc = kFrameProc;
-    image.setup_browse_id = kBrowse;
-    image.setup_frames_id = kFrames;
-    image.setup_close_id = kClose;
-    image.setup_run_id = kRun;
+    image.frame_dialog_proc = kFrameDialogProc;
+    image.setup_browse_id = kBrowseButton;
+    image.setup_frames_id = kFramesButton;
+    image.setup_close_id = kCloseButton;
+    image.setup_run_id = kRunButton;
     plant_cstr(texts::kEmptyText, "S:");
     plant32(kAppInstance, 0x400000);
     plant32(kMainWindow, 0);
@@ -80,7 +80,7 @@ class PictureSetup : public DialogTest {
 
 TEST_F(PictureSetup, OpeningPresetsTheControlsAndListsTheDirectory) {
   item(kSetupBrowseResult).text = "stale";
-  EXPECT_EQ(proc(kInit), 0u);
+  EXPECT_EQ(proc(wm::kWmInitDialog), 0u);
   EXPECT_EQ(placed, 1);
   EXPECT_EQ(item(kSetupSharedText).text, "S:");
   EXPECT_EQ(item(kSetupBrowseResult).text, "");
@@ -99,7 +99,7 @@ TEST_F(PictureSetup, OpeningPresetsTheControlsAndListsTheDirectory) {
 
 TEST_F(PictureSetup, OnlyTheBoundIdsOfTheRangeAct) {
   // Enter, Escape, a single click in the list, an unbound id: nothing.
-  for (uint32_t wparam : {1u, 2u, (1u << 16) | 1293u, 1050u, 1115u, 1013u}) EXPECT_EQ(proc(kCommand, wparam), 0u);
+  for (uint32_t wparam : {1u, 2u, (1u << 16) | 1293u, 1050u, 1115u, 1013u}) EXPECT_EQ(proc(wm::kWmCommand, wparam), 0u);
   EXPECT_EQ(end_dialog.count(), 0u);
   EXPECT_TRUE(choosers.empty());
   EXPECT_EQ(dialog_box.count(), 0u);
@@ -107,18 +107,18 @@ TEST_F(PictureSetup, OnlyTheBoundIdsOfTheRangeAct) {
 
   // A double click relists the box from the chosen entry.
   dir_selection = "a.bmp";
-  proc(kCommand, (2u << 16) | 1293u);
+  proc(wm::kWmCommand, (2u << 16) | 1293u);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0], "a.bmp");
 
-  proc(kCommand, kClose);
+  proc(wm::kWmCommand, kCloseButton);
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(1), kDialog);
   EXPECT_EQ(end_dialog.last().arg(2), 0xFFFFFFFFu);
 }
 
 TEST_F(PictureSetup, BrowseComposesTheSharedTextPathAndPattern) {
-  proc(kCommand, kBrowse);  // cancelled
+  proc(wm::kWmCommand, kBrowseButton);  // cancelled
   ASSERT_EQ(choosers.size(), 1u);
   const Chooser& asked = choosers[0];
   EXPECT_EQ(asked.size, 76u);
@@ -138,7 +138,7 @@ TEST_F(PictureSetup, BrowseComposesTheSharedTextPathAndPattern) {
   for (const Case& c : {Case{"C:\\GAME\\PICS\\a.bmp", "S:C:\\GAME\\*.bmp"}, Case{"0123456789", "S:*.bmp"},
                         Case{"012345678", "S:012345678*.bmp"}}) {
     chooser_answers.push_back(c.path);
-    proc(kCommand, kBrowse);
+    proc(wm::kWmCommand, kBrowseButton);
     EXPECT_EQ(item(kSetupBrowseResult).text, c.text) << c.path;
   }
 }
@@ -147,13 +147,13 @@ TEST_F(PictureSetup, TheFrameDialogRunsInsideTheSavedDirectory) {
   recomp::testkit::Fake& set_directory = by_name("kernel32.dll", "SetCurrentDirectoryA", 4).returns(1);
   std::string restored;
   set_directory.does([&](GuestContext& c) { restored = recomp::read_guest_bytes_until_nul(c, c.read32(c.esp + 4), 300); });
-  proc(kCommand, kFrames);
+  proc(wm::kWmCommand, kFramesButton);
   ASSERT_EQ(dialog_box.count(), 1u);
   const recomp::testkit::FakeCall& opened = dialog_box.last();
   EXPECT_EQ(opened.arg(1), 0x400000u);
   EXPECT_EQ(opened.arg(2), 103u);
   EXPECT_EQ(opened.arg(3), 0u);
-  EXPECT_EQ(opened.arg(4), kFrameProc);
+  EXPECT_EQ(opened.arg(4), kFrameDialogProc);
   EXPECT_EQ(opened.arg(5), 0u);
   ASSERT_EQ(set_directory.count(), 1u);
   EXPECT_EQ(restored, "C:\\GAME");
@@ -178,7 +178,7 @@ TEST_F(PictureSetup, RunningReadsTheControlsIntoTheJob) {
   preview.rect[2] = 205;
   preview.rect[3] = 106;
 
-  proc(kCommand, kRun);
+  proc(wm::kWmCommand, kRunButton);
   EXPECT_EQ(font.height, 24);
   EXPECT_EQ(font.weight, 700);
   EXPECT_EQ(font.italic, 0);
@@ -201,7 +201,7 @@ TEST_F(PictureSetup, RunningReadsTheControlsIntoTheJob) {
   // stays open either way.
   item(kSetupCrop).checked = true;
   item(kSetupItalic).checked = true;
-  proc(kCommand, kRun);
+  proc(wm::kWmCommand, kRunButton);
   EXPECT_EQ(font.italic, 1);
   const std::string cut = read_file("out_xset.pic");
   EXPECT_EQ(word(cut, 20 + 4), 5u);  // nothing drawn: the empty frame

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/dialog_fixture.h"
+#include "exe/common/window_messages.h"
 #include "exe/common/guest_text.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/mission/mission_record_decl.h"
@@ -18,7 +19,6 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kInit = 0x110, kCommand = 0x111, kClose = 0x10, kPaint = 15;
 constexpr uint32_t kSelChange = 1u << 16, kDoubleClick = 2u << 16;
 
 class ScriptList : public DialogTest {
@@ -72,7 +72,7 @@ class ScriptList : public DialogTest {
 };
 
 TEST_F(ScriptList, OpeningShowsTheLastPageAndOption) {
-  EXPECT_EQ(proc(kInit), 0u);
+  EXPECT_EQ(proc(wm::kWmInitDialog), 0u);
   EXPECT_EQ(placed, 1);
   EXPECT_FALSE(item(kScriptTake).enabled);
   EXPECT_TRUE(item(kScriptEnable).checked);
@@ -91,23 +91,23 @@ TEST_F(ScriptList, OpeningShowsTheLastPageAndOption) {
   set_state(kScriptStatePage, 7);
   set_state(kScriptStateOption, -1);
   item(kScriptOption1).checked = true;
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   EXPECT_EQ(loaded.size(), 1u);
   EXPECT_FALSE(item(kScriptOption1).checked);
 }
 
 TEST_F(ScriptList, PageAndOptionButtonsAreKept) {
-  proc(kInit);
-  proc(kCommand, kScriptPageButtons[4]);
+  proc(wm::kWmInitDialog);
+  proc(wm::kWmCommand, kScriptPageButtons[4]);
   EXPECT_EQ(state(kScriptStatePage), 4);
   EXPECT_EQ(lines(), std::vector<std::string>{"[tree>"});
-  proc(kCommand, kScriptOption2);
+  proc(wm::kWmCommand, kScriptOption2);
   EXPECT_EQ(state(kScriptStateOption), 2);
   EXPECT_TRUE(item(kScriptOption2).checked);
   // With a notification code a page button runs nothing.
-  proc(kCommand, kSelChange | static_cast<uint32_t>(kScriptPageButtons[0]));
+  proc(wm::kWmCommand, kSelChange | static_cast<uint32_t>(kScriptPageButtons[0]));
   EXPECT_EQ(state(kScriptStatePage), 4);
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   EXPECT_EQ(lines(), std::vector<std::string>{"[tree>"});
   EXPECT_TRUE(item(kScriptPageButtons[4]).checked);
 }
@@ -118,13 +118,13 @@ TEST_F(ScriptList, TakingALineGivesItsNamePart) {
   };
   for (const Case& c : {Case{"[crate>box", "crate"}, Case{"[no mark", "no mark"}, Case{"", ""}, Case{">", ""},
                         Case{"[" + std::string(30, 'x') + ">", std::string(22, 'x')}}) {
-    proc(kInit);
+    proc(wm::kWmInitDialog);
     lines() = {"first", c.line};
-    proc(kCommand, kSelChange | static_cast<uint32_t>(kScriptList));
+    proc(wm::kWmCommand, kSelChange | static_cast<uint32_t>(kScriptList));
     EXPECT_TRUE(item(kScriptTake).enabled);
     item(kScriptList).selection = 1;
     const size_t ended = end_dialog.count();
-    proc(kCommand, static_cast<uint32_t>(kScriptTake));
+    proc(wm::kWmCommand, static_cast<uint32_t>(kScriptTake));
     EXPECT_EQ(state(kScriptStatePicked), 1) << c.line;
     EXPECT_EQ(chosen(), c.name) << c.line;
     ASSERT_EQ(end_dialog.count(), ended + 1);
@@ -134,35 +134,35 @@ TEST_F(ScriptList, TakingALineGivesItsNamePart) {
 }
 
 TEST_F(ScriptList, ADoubleClickTakesAndClosesWithoutTheTakeButton) {
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   item(kScriptList).selection = 0;
-  proc(kCommand, kDoubleClick | static_cast<uint32_t>(kScriptList));
+  proc(wm::kWmCommand, kDoubleClick | static_cast<uint32_t>(kScriptList));
   EXPECT_FALSE(item(kScriptTake).enabled);
   EXPECT_EQ(chosen(), "barrel");
   EXPECT_EQ(state(kScriptStateMode), 1);  // option 1 is checked
   EXPECT_EQ(end_dialog.count(), 1u);
 
   // Nothing selected: nothing taken, the dialog still closes.
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   item(kScriptList).selection = -1;
-  proc(kCommand, kDoubleClick | static_cast<uint32_t>(kScriptList));
+  proc(wm::kWmCommand, kDoubleClick | static_cast<uint32_t>(kScriptList));
   EXPECT_EQ(state(kScriptStatePicked), 0);
   EXPECT_EQ(chosen(), "");
   EXPECT_EQ(end_dialog.count(), 2u);
 }
 
 TEST_F(ScriptList, CancelAndCloseLeaveNothingPicked) {
-  proc(kInit);
-  proc(kCommand, static_cast<uint32_t>(kScriptCancel));
+  proc(wm::kWmInitDialog);
+  proc(wm::kWmCommand, static_cast<uint32_t>(kScriptCancel));
   EXPECT_EQ(state(kScriptStatePicked), 0);
   EXPECT_EQ(chosen(), "");
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 1u);
 
-  EXPECT_EQ(proc(kClose), 0u);
+  EXPECT_EQ(proc(wm::kWmClose), 0u);
   EXPECT_EQ(destroy_window.count(), 1u);
   EXPECT_EQ(state(kScriptStatePicked), 0);
-  EXPECT_EQ(proc(kPaint), 1u);
+  EXPECT_EQ(proc(wm::kWmPaint), 1u);
 }
 
 TEST_F(ScriptList, TheOptionButtonsGiveTheMode) {
@@ -182,25 +182,25 @@ TEST_F(ScriptList, TheOptionButtonsGiveTheMode) {
 }
 
 TEST_F(ScriptList, UncheckingTheEnableBoxDisablesTheOptionsAndTheResult) {
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   item(kScriptEnable).checked = false;
-  proc(kCommand, static_cast<uint32_t>(kScriptEnable));
+  proc(wm::kWmCommand, static_cast<uint32_t>(kScriptEnable));
   EXPECT_FALSE(item(kScriptOption0).enabled);
   EXPECT_FALSE(item(kScriptOption1).enabled);
   EXPECT_FALSE(item(kScriptOption2).enabled);
   item(kScriptList).selection = 0;
-  proc(kCommand, static_cast<uint32_t>(kScriptTake));
+  proc(wm::kWmCommand, static_cast<uint32_t>(kScriptTake));
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(2), 0u);
   item(kScriptEnable).checked = true;
-  proc(kCommand, static_cast<uint32_t>(kScriptEnable));
+  proc(wm::kWmCommand, static_cast<uint32_t>(kScriptEnable));
   EXPECT_TRUE(item(kScriptOption2).enabled);
 }
 
 TEST_F(ScriptList, RunningAListScript) {
   // The filter is the record's ten-byte text, however it ends.
   recomp::copy_to_guest(ctx, call(GetMissionRecordTextC), "0123456789ABC", 13);
-  proc(kInit);
+  proc(wm::kWmInitDialog);
   EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, kScriptListFilter, 100), "0123456789");
   EXPECT_EQ(ctx.read32(kScriptListBox), control(kScriptList));
 

@@ -11,14 +11,14 @@
 #include "host/imports.h"
 #include "shell/file_builders.h"
 #include "shell/shell_test.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kPath = kText;
-constexpr uint8_t kUntouched = 0xEE;
+constexpr uint32_t kBitmapPath = kText;
 constexpr uint32_t kCanary = 64;  // bytes watched on each side of a destination
 
 std::string bytes(std::initializer_list<int> values) {
@@ -33,21 +33,21 @@ class BitmapTest : public ShellTest {
     plant32(kSetFilePointerSlot,
             plant_import("kernel32.dll!SetFilePointer", recomp::kernel32_resolve("SetFilePointer")));
     plant_cstr(kBitmapWorkBlockName, "bitmap work");
-    plant_cstr(kPath, "pic.bmp");
+    plant_cstr(kBitmapPath, "pic.bmp");
   }
 
   // Loads the picture into a destination of width x height bytes (at least
-  // one) filled with kUntouched, between canaries; its result.
+  // one) filled with kUntouchedByte, between canaries; its result.
   int32_t load(const Picture& p, uint32_t dst_bytes) {
     write_file("pic.bmp", bitmap_file(p));
     dst_bytes_ = dst_bytes;
-    recomp::guest_fill(ctx, kBuffer - kCanary, kUntouched, dst_bytes + 2 * kCanary);
-    return call(LoadBitmapPixels, kPath, kBuffer);
+    recomp::guest_fill(ctx, kBuffer - kCanary, kUntouchedByte, dst_bytes + 2 * kCanary);
+    return call(LoadBitmapPixels, kBitmapPath, kBuffer);
   }
   int32_t load(const Picture& p) { return load(p, static_cast<uint32_t>(p.width * p.height)); }
   std::string dst() { return guest_bytes(kBuffer, dst_bytes_); }
   bool canaries_intact() {
-    const std::string untouched(kCanary, static_cast<char>(kUntouched));
+    const std::string untouched(kCanary, static_cast<char>(kUntouchedByte));
     return guest_bytes(kBuffer - kCanary, kCanary) == untouched &&
            guest_bytes(kBuffer + dst_bytes_, kCanary) == untouched;
   }
@@ -82,7 +82,7 @@ TEST_F(BitmapTest, PlainRowsAreTurnedTopDownWithoutPadding) {
 }
 
 TEST_F(BitmapTest, RunLengthCodesStayInsideThePictureAndTheData) {
-  const char E = static_cast<char>(kUntouched);
+  const char E = static_cast<char>(kUntouchedByte);
   struct Case {
     const char* name;
     int32_t width, height;
@@ -123,7 +123,7 @@ TEST_F(BitmapTest, CodesRunningOffTheEndOfTheDataReadNoFurther) {
   // block (whatever the heap holds there) are not taken as pixels.
   Picture p{4, 1, 8, 1, bytes({1, 5, 1, 6, 1, 7, 0, 5}) + std::string(16, 0x44)};
   ASSERT_EQ(load(p), 1);
-  EXPECT_EQ(dst(), bytes({5, 6, 7, static_cast<char>(kUntouched)}));
+  EXPECT_EQ(dst(), bytes({5, 6, 7, static_cast<char>(kUntouchedByte)}));
   EXPECT_TRUE(canaries_intact());
   expect_clean();
 }
@@ -145,17 +145,17 @@ TEST_F(BitmapTest, PicturesItCannotLoadAreRefusedWithEverythingGivenBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(load(c.picture, 8), 0);
-    EXPECT_EQ(dst(), std::string(8, static_cast<char>(kUntouched)));
+    EXPECT_EQ(dst(), std::string(8, static_cast<char>(kUntouchedByte)));
     expect_clean();
   }
 
-  plant_cstr(kPath, "missing.bmp");
-  EXPECT_EQ(call(LoadBitmapPixels, kPath, kBuffer), 0);
+  plant_cstr(kBitmapPath, "missing.bmp");
+  EXPECT_EQ(call(LoadBitmapPixels, kBitmapPath, kBuffer), 0);
 
   // An encoding it doesn't know leaves the picture alone but is no failure.
-  plant_cstr(kPath, "pic.bmp");
+  plant_cstr(kBitmapPath, "pic.bmp");
   EXPECT_EQ(load(Picture{4, 2, 8, 2, std::string(8, 3)}), 1);
-  EXPECT_EQ(dst(), std::string(8, static_cast<char>(kUntouched)));
+  EXPECT_EQ(dst(), std::string(8, static_cast<char>(kUntouchedByte)));
   expect_clean();
 }
 
@@ -175,21 +175,21 @@ TEST_F(BitmapTest, FailedStepsCloseTheFileAndFreeTheBlock) {
     return header ? FileRead.call_original(c, handle, buffer, count) : 0;
   });
   EXPECT_EQ(load(p), 0);
-  EXPECT_EQ(dst(), std::string(8, static_cast<char>(kUntouched)));
+  EXPECT_EQ(dst(), std::string(8, static_cast<char>(kUntouchedByte)));
   expect_clean();
 }
 
 TEST_F(BitmapTest, HeadersAreReadIntoTheCallersBuffers) {
   write_file("pic.bmp", bitmap_file(Picture{33, 17}));
-  EXPECT_EQ(call(ReadBitmapHeaders, kPath, kBuffer, kBuffer + 0x100), 1);
+  EXPECT_EQ(call(ReadBitmapHeaders, kBitmapPath, kBuffer, kBuffer + 0x100), 1);
   EXPECT_EQ(guest_bytes(kBuffer, 2), "BM");
   EXPECT_EQ(ctx.read32(kBuffer + kBitmapPixelOffset), 14u + 40 + 1024);
   EXPECT_EQ(ctx.read_i32(kBuffer + 0x100 + kBitmapWidth), 33);
   EXPECT_EQ(ctx.read_i32(kBuffer + 0x100 + kBitmapHeight), 17);
   expect_clean();
 
-  plant_cstr(kPath, "missing.bmp");
-  EXPECT_EQ(call(ReadBitmapHeaders, kPath, kBuffer, kBuffer + 0x100), 0);
+  plant_cstr(kBitmapPath, "missing.bmp");
+  EXPECT_EQ(call(ReadBitmapHeaders, kBitmapPath, kBuffer, kBuffer + 0x100), 0);
   expect_clean();
 }
 
@@ -208,7 +208,7 @@ TEST_F(BitmapTest, PaletteEntriesAreTurnedToRedGreenBlueWithinTheRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.first << ".." << c.last);
     for (uint32_t i = 0; i < 258; ++i) plant32(kBuffer + 4 * i, kOld);  // the record and one word behind it
-    ASSERT_EQ(call(LoadBitmapPalette, kPath, kBuffer, c.first, c.last), 1);
+    ASSERT_EQ(call(LoadBitmapPalette, kBitmapPath, kBuffer, c.first, c.last), 1);
     EXPECT_EQ(ctx.read16(kBuffer), 0x300);
     EXPECT_EQ(ctx.read16(kBuffer + 2), 256);
     for (uint32_t i = 0; i < 256; ++i)
@@ -219,9 +219,9 @@ TEST_F(BitmapTest, PaletteEntriesAreTurnedToRedGreenBlueWithinTheRecord) {
 
   // A file cut short inside its colour table: the entries it lacks are black,
   // not the table the last call read.
-  ASSERT_EQ(call(LoadBitmapPalette, kPath, kBuffer, 0, 255), 1);
+  ASSERT_EQ(call(LoadBitmapPalette, kBitmapPath, kBuffer, 0, 255), 1);
   write_file("pic.bmp", bitmap_file(p).substr(0, 14 + 40 + 4 * 10 + 2));
-  ASSERT_EQ(call(LoadBitmapPalette, kPath, kBuffer, 0, 255), 1);
+  ASSERT_EQ(call(LoadBitmapPalette, kBitmapPath, kBuffer, 0, 255), 1);
   for (uint32_t i = 0; i < 10; ++i) ASSERT_EQ(entry(i), expected(i)) << "entry " << i;
   EXPECT_EQ(entry(10), (255u - 10) << 8 | (10u ^ 0x5A) << 16 | 4u << 24);  // its blue and green came
   for (uint32_t i = 11; i < 256; ++i) ASSERT_EQ(entry(i), 4u << 24) << "entry " << i;
@@ -233,7 +233,7 @@ TEST_F(BitmapTest, PaletteEntriesAreTurnedToRedGreenBlueWithinTheRecord) {
     return count == 1024 ? 0 : FileRead.call_original(c, handle, buffer, count);
   });
   for (uint32_t i = 0; i < 256; ++i) plant32(kBuffer + 4 * i, kOld);
-  EXPECT_EQ(call(LoadBitmapPalette, kPath, kBuffer, 0, 255), 0);
+  EXPECT_EQ(call(LoadBitmapPalette, kBitmapPath, kBuffer, 0, 255), 0);
   for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(ctx.read32(kBuffer + 4 * i), kOld) << "word " << i;
   expect_clean();
   stand_in(FileRead, [](GuestContext& c, uint32_t handle, uint32_t buffer, uint32_t count) {
@@ -243,7 +243,7 @@ TEST_F(BitmapTest, PaletteEntriesAreTurnedToRedGreenBlueWithinTheRecord) {
   p.bits = 24;
   write_file("pic.bmp", bitmap_file(p));
   plant32(kBuffer, kOld);
-  EXPECT_EQ(call(LoadBitmapPalette, kPath, kBuffer, 0, 255), 0);
+  EXPECT_EQ(call(LoadBitmapPalette, kBitmapPath, kBuffer, 0, 255), 0);
   EXPECT_EQ(ctx.read32(kBuffer), kOld);
   expect_clean();
 }

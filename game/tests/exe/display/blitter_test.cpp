@@ -10,24 +10,23 @@
 
 #include "exe/display/display.h"
 #include "guest_test.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kSet = 0x08000000u;
-constexpr uint32_t kDest = 0x08100000u;
-constexpr uint32_t kPalette = 0x08200000u;
-constexpr uint32_t kOut = 0x08300000u;
+constexpr uint32_t kBlitterSet = 0x08000000u;
+constexpr uint32_t kBlitterDest = 0x08100000u;
+constexpr uint32_t kBlitterPalette = 0x08200000u;
+constexpr uint32_t kBlitterOut = 0x08300000u;
 
 // The destination: 16 x 12 pixels, rows `pitch` bytes apart (more than a
 // row needs, so a wrong pitch shows), between guard bytes.
 constexpr int32_t kDestWidth = 16;
 constexpr int32_t kDestHeight = 12;
-constexpr uint32_t kGuard = 64;
-constexpr uint8_t kUntouched = 0xEE;
-constexpr uint16_t kUntouched16 = 0xEEEE;
+constexpr uint32_t kBlitterGuard = 64;
 
 struct Frame {
   int32_t width, height;
@@ -40,21 +39,21 @@ struct Frame {
 void plant_set(GuestContext& ctx, const std::vector<Frame>& frames) {
   const uint32_t table = 32;
   const uint32_t area = table + kPictureFrameSize * static_cast<uint32_t>(frames.size()) + 12;
-  recomp::guest_fill(ctx, kSet, 0x5A, area);
-  ctx.write32(kSet + kPictureWord0, 0x1234);
-  ctx.write32(kSet + kPictureFrameCount, static_cast<uint32_t>(frames.size()));
-  ctx.write32(kSet + 8, 0);
-  ctx.write32(kSet + kPictureFrameTable, table);
-  ctx.write32(kSet + kPicturePixelArea, area);
+  recomp::guest_fill(ctx, kBlitterSet, 0x5A, area);
+  ctx.write32(kBlitterSet + kPictureWord0, 0x1234);
+  ctx.write32(kBlitterSet + kPictureFrameCount, static_cast<uint32_t>(frames.size()));
+  ctx.write32(kBlitterSet + 8, 0);
+  ctx.write32(kBlitterSet + kPictureFrameTable, table);
+  ctx.write32(kBlitterSet + kPicturePixelArea, area);
   uint32_t offset = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
-    const uint32_t record = kSet + table + kPictureFrameSize * static_cast<uint32_t>(i);
+    const uint32_t record = kBlitterSet + table + kPictureFrameSize * static_cast<uint32_t>(i);
     ctx.write32(record + kFrameRecordWidth, static_cast<uint32_t>(frames[i].width));
     ctx.write32(record + kFrameRecordHeight, static_cast<uint32_t>(frames[i].height));
     ctx.write32(record + kFrameRecordPixels, offset);
     ctx.write32(record + kFrameRecordOriginX, static_cast<uint32_t>(frames[i].origin_x));
     ctx.write32(record + kFrameRecordOriginY, static_cast<uint32_t>(frames[i].origin_y));
-    recomp::copy_to_guest(ctx, kSet + area + offset, frames[i].pixels.data(),
+    recomp::copy_to_guest(ctx, kBlitterSet + area + offset, frames[i].pixels.data(),
                           static_cast<uint32_t>(frames[i].pixels.size()));
     offset += static_cast<uint32_t>(frames[i].pixels.size()) + 3;  // frames need not be packed
   }
@@ -101,8 +100,8 @@ class BlitterTest : public recomp::testkit::GuestTest {
     });
     stand_in(IsRgb565, [this](GuestContext&) { return layout; });
     // The 16-bit palette: index v becomes 0x1000 + v * 0x11.
-    for (uint32_t v = 0; v < 256; ++v) plant16(kPalette + 2 * v, static_cast<uint16_t>(0x1000 + v * 0x11));
-    plant32(kBlitPalette, kPalette);
+    for (uint32_t v = 0; v < 256; ++v) plant16(kBlitterPalette + 2 * v, static_cast<uint16_t>(0x1000 + v * 0x11));
+    plant32(kBlitPalette, kBlitterPalette);
     set_clip({0, 0, kDestWidth, kDestHeight});
   }
 
@@ -111,14 +110,14 @@ class BlitterTest : public recomp::testkit::GuestTest {
   int32_t pitch() const { return bytes_per_pixel == 1 ? 20 : 40; }
   uint32_t dest_bytes() const { return static_cast<uint32_t>(pitch() * kDestHeight); }
 
-  // Fills the destination and its guards with kUntouched.
-  void clear_dest() { recomp::guest_fill(ctx, kDest - kGuard, kUntouched, dest_bytes() + 2 * kGuard); }
+  // Fills the destination and its guards with kUntouchedByte.
+  void clear_dest() { recomp::guest_fill(ctx, kBlitterDest - kBlitterGuard, kUntouchedByte, dest_bytes() + 2 * kBlitterGuard); }
 
   Grid dest_grid() {
     Grid g = untouched_grid(0);
     for (int32_t y = 0; y < kDestHeight; ++y)
       for (int32_t x = 0; x < kDestWidth; ++x) {
-        const uint32_t at = kDest + static_cast<uint32_t>(y * pitch() + x * bytes_per_pixel);
+        const uint32_t at = kBlitterDest + static_cast<uint32_t>(y * pitch() + x * bytes_per_pixel);
         g[static_cast<size_t>(y)][static_cast<size_t>(x)] = bytes_per_pixel == 1 ? ctx.read8(at) : ctx.read16(at);
       }
     return g;
@@ -126,15 +125,15 @@ class BlitterTest : public recomp::testkit::GuestTest {
 
   // Every byte outside the grid's pixels (guards and row padding) untouched.
   bool only_grid_written() {
-    for (uint32_t at = kDest - kGuard; at < kDest + dest_bytes() + kGuard; ++at) {
-      const int64_t off = int64_t{at} - kDest;
+    for (uint32_t at = kBlitterDest - kBlitterGuard; at < kBlitterDest + dest_bytes() + kBlitterGuard; ++at) {
+      const int64_t off = int64_t{at} - kBlitterDest;
       const bool in_grid = off >= 0 && off < dest_bytes() && (off % pitch()) < kDestWidth * bytes_per_pixel;
-      if (!in_grid && ctx.read8(at) != kUntouched) return false;
+      if (!in_grid && ctx.read8(at) != kUntouchedByte) return false;
     }
     return true;
   }
 
-  uint32_t untouched() const { return bytes_per_pixel == 1 ? kUntouched : kUntouched16; }
+  uint32_t untouched() const { return bytes_per_pixel == 1 ? kUntouchedByte : kUntouchedPixel16; }
 
   int32_t bytes_per_pixel = 1;
   int32_t layout = kLayout565;
@@ -147,26 +146,26 @@ int64_t clipped_rule_16(uint8_t v) { return v == 0 ? -1 : 0x1000 + v * 0x11; }
 
 TEST_F(BlitterTest, AccessorsReadTheSetInPlace) {
   plant_set(ctx, {kHoled, Frame{2, 5, std::vector<uint8_t>(10, 3), -7, 9}});
-  const uint32_t record1 = kSet + 32 + kPictureFrameSize;
-  EXPECT_EQ(call(GetPictureWord0, kSet), 0x1234u);
-  EXPECT_EQ(call(GetPictureWord1, kSet), 2u);
-  EXPECT_EQ(call(GetPictureFrame, 1, kSet), record1);
-  EXPECT_EQ(call(GetPictureFrameWidth, 1, kSet), 2);
-  EXPECT_EQ(call(GetPictureFrameHeight, 1, kSet), 5);
-  EXPECT_EQ(call(GetPictureFrameWord28, 1, kSet), -7);
-  EXPECT_EQ(call(GetPictureFrameWord32, 1, kSet), 9);
-  const uint32_t area = ctx.read32(kSet + kPicturePixelArea);
-  EXPECT_EQ(call(GetPictureFramePixels, 0, kSet), kSet + area);
-  EXPECT_EQ(call(GetPictureFramePixels, 1, kSet), kSet + area + 15);
+  const uint32_t record1 = kBlitterSet + 32 + kPictureFrameSize;
+  EXPECT_EQ(call(GetPictureWord0, kBlitterSet), 0x1234u);
+  EXPECT_EQ(call(GetPictureWord1, kBlitterSet), 2u);
+  EXPECT_EQ(call(GetPictureFrame, 1, kBlitterSet), record1);
+  EXPECT_EQ(call(GetPictureFrameWidth, 1, kBlitterSet), 2);
+  EXPECT_EQ(call(GetPictureFrameHeight, 1, kBlitterSet), 5);
+  EXPECT_EQ(call(GetPictureFrameWord28, 1, kBlitterSet), -7);
+  EXPECT_EQ(call(GetPictureFrameWord32, 1, kBlitterSet), 9);
+  const uint32_t area = ctx.read32(kBlitterSet + kPicturePixelArea);
+  EXPECT_EQ(call(GetPictureFramePixels, 0, kBlitterSet), kBlitterSet + area);
+  EXPECT_EQ(call(GetPictureFramePixels, 1, kBlitterSet), kBlitterSet + area + 15);
 }
 
 TEST_F(BlitterTest, ClipRectangleAndPaletteAreStoredAsGiven) {
   call(SetClipRect, 10, 20, 100, 50);
-  call(GetClipRect, kOut);
-  EXPECT_EQ(ctx.read_i32(kOut + 0), 10);
-  EXPECT_EQ(ctx.read_i32(kOut + 4), 20);
-  EXPECT_EQ(ctx.read_i32(kOut + 8), 110);
-  EXPECT_EQ(ctx.read_i32(kOut + 12), 70);
+  call(GetClipRect, kBlitterOut);
+  EXPECT_EQ(ctx.read_i32(kBlitterOut + 0), 10);
+  EXPECT_EQ(ctx.read_i32(kBlitterOut + 4), 20);
+  EXPECT_EQ(ctx.read_i32(kBlitterOut + 8), 110);
+  EXPECT_EQ(ctx.read_i32(kBlitterOut + 12), 70);
 
   call(SetClipRectEdges, -5, -6, 7, 8);
   EXPECT_EQ(ctx.read_i32(kClipLeft), -5);
@@ -209,7 +208,7 @@ TEST_F(BlitterTest, BlitClippedDrawsExactlyTheVisiblePixels) {
       plant_set(ctx, {*c.frame});
       set_clip(c.clip);
       clear_dest();
-      EXPECT_EQ(call(BlitClipped, kSet, 0u, kDest, pitch(), c.x, c.y), 1);
+      EXPECT_EQ(call(BlitClipped, kBlitterSet, 0u, kBlitterDest, pitch(), c.x, c.y), 1);
       const Grid want = bpp == 1 ? expected_grid(*c.frame, c.x, c.y, c.clip, untouched(), clipped_rule_8)
                                  : expected_grid(*c.frame, c.x, c.y, c.clip, untouched(), clipped_rule_16);
       EXPECT_EQ(dest_grid(), want) << bpp << " bytes, " << c.what;
@@ -221,42 +220,42 @@ TEST_F(BlitterTest, BlitClippedDrawsExactlyTheVisiblePixels) {
 TEST_F(BlitterTest, BlitClippedSpotChecks) {
   plant_set(ctx, {kHoled});
   clear_dest();
-  call(BlitClipped, kSet, 0u, kDest, pitch(), 1, 1);
+  call(BlitClipped, kBlitterSet, 0u, kBlitterDest, pitch(), 1, 1);
   // Row 1 gets 1 2 _ 4 at x = 1..4; the hole keeps the old byte.
-  EXPECT_EQ(ctx.read8(kDest + 20 + 1), 1);
-  EXPECT_EQ(ctx.read8(kDest + 20 + 3), kUntouched);
-  EXPECT_EQ(ctx.read8(kDest + 3 * 20 + 4), 12);
+  EXPECT_EQ(ctx.read8(kBlitterDest + 20 + 1), 1);
+  EXPECT_EQ(ctx.read8(kBlitterDest + 20 + 3), kUntouchedByte);
+  EXPECT_EQ(ctx.read8(kBlitterDest + 3 * 20 + 4), 12);
 
   bytes_per_pixel = 2;
   clear_dest();
-  call(BlitClipped, kSet, 0u, kDest, pitch(), 1, 1);
-  EXPECT_EQ(ctx.read16(kDest + 40 + 2), 0x1011);                     // index 1
-  EXPECT_EQ(ctx.read16(kDest + 3 * 40 + 8), 0x1000 + 12 * 0x11);     // index 12
+  call(BlitClipped, kBlitterSet, 0u, kBlitterDest, pitch(), 1, 1);
+  EXPECT_EQ(ctx.read16(kBlitterDest + 40 + 2), 0x1011);                     // index 1
+  EXPECT_EQ(ctx.read16(kBlitterDest + 3 * 40 + 8), 0x1000 + 12 * 0x11);     // index 12
 }
 
 TEST_F(BlitterTest, OnlyTheLowByteOfTheFrameIndexCounts) {
   const Frame second{2, 1, {9, 8}};
   plant_set(ctx, {kHoled, second});
   clear_dest();
-  call(BlitClipped, kSet, 257u, kDest, pitch(), 0, 0);
-  EXPECT_EQ(dest_grid(), expected_grid(second, 0, 0, {0, 0, kDestWidth, kDestHeight}, kUntouched, clipped_rule_8));
+  call(BlitClipped, kBlitterSet, 257u, kBlitterDest, pitch(), 0, 0);
+  EXPECT_EQ(dest_grid(), expected_grid(second, 0, 0, {0, 0, kDestWidth, kDestHeight}, kUntouchedByte, clipped_rule_8));
 }
 
 TEST_F(BlitterTest, EmptyUnknownFramesAndFailedLocksDrawNothing) {
   plant_set(ctx, {Frame{0, 3, {}}, Frame{3, 0, {}}, Frame{-4, 2, {}}, kHoled});
   for (uint32_t frame : {0u, 1u, 2u, 4u, 200u}) {
     clear_dest();
-    call(BlitClipped, kSet, frame, kDest, pitch(), 2, 2);
-    call(BlitClippedVariant, kSet, frame, kDest, pitch(), 2, 2, 0u);
-    call(BlitGlyph, kSet, frame, kDest, pitch(), 2, 2, 1u, 2u, 3u, 4u);
-    EXPECT_EQ(dest_grid(), untouched_grid(kUntouched)) << "frame " << frame;
+    call(BlitClipped, kBlitterSet, frame, kBlitterDest, pitch(), 2, 2);
+    call(BlitClippedVariant, kBlitterSet, frame, kBlitterDest, pitch(), 2, 2, 0u);
+    call(BlitGlyph, kBlitterSet, frame, kBlitterDest, pitch(), 2, 2, 1u, 2u, 3u, 4u);
+    EXPECT_EQ(dest_grid(), untouched_grid(kUntouchedByte)) << "frame " << frame;
   }
   // A screen lock that failed hands the blitters 0.
-  recomp::guest_fill(ctx, 0, kUntouched, 256);
-  EXPECT_EQ(call(BlitClipped, kSet, 3u, 0u, 16, 0, 0), 1);
-  EXPECT_EQ(call(BlitClippedVariant, kSet, 3u, 0u, 16, 0, 0, 0u), 1);
-  EXPECT_EQ(call(BlitGlyph, kSet, 3u, 0u, 16, 0, 0, 1u, 2u, 3u, 4u), 1);
-  for (uint32_t at = 0; at < 256; ++at) ASSERT_EQ(ctx.read8(at), kUntouched) << at;
+  recomp::guest_fill(ctx, 0, kUntouchedByte, 256);
+  EXPECT_EQ(call(BlitClipped, kBlitterSet, 3u, 0u, 16, 0, 0), 1);
+  EXPECT_EQ(call(BlitClippedVariant, kBlitterSet, 3u, 0u, 16, 0, 0, 0u), 1);
+  EXPECT_EQ(call(BlitGlyph, kBlitterSet, 3u, 0u, 16, 0, 0, 1u, 2u, 3u, 4u), 1);
+  for (uint32_t at = 0; at < 256; ++at) ASSERT_EQ(ctx.read8(at), kUntouchedByte) << at;
   EXPECT_EQ(display_param_calls, 0);
 }
 
@@ -267,14 +266,14 @@ TEST_F(BlitterTest, FarPositionsStopAtTheClipEdge) {
   plant_set(ctx, {kWide});
   set_clip({kMax - 6, 0, kMax, kDestHeight});
   clear_dest();
-  // The first drawn pixel lands on kDest.
-  const uint32_t dest = kDest - static_cast<uint32_t>(kMax - 2);
-  call(BlitClipped, kSet, 0u, dest, pitch(), kMax - 2, 0);
-  EXPECT_EQ(ctx.read8(kDest + 0), 1);
-  EXPECT_EQ(ctx.read8(kDest + 1), 2);
-  EXPECT_EQ(ctx.read8(kDest + 2), kUntouched);
-  EXPECT_EQ(ctx.read8(kDest + 20 + 1), 12);
-  EXPECT_EQ(ctx.read8(kDest + 20 + 2), kUntouched);
+  // The first drawn pixel lands on kBlitterDest.
+  const uint32_t dest = kBlitterDest - static_cast<uint32_t>(kMax - 2);
+  call(BlitClipped, kBlitterSet, 0u, dest, pitch(), kMax - 2, 0);
+  EXPECT_EQ(ctx.read8(kBlitterDest + 0), 1);
+  EXPECT_EQ(ctx.read8(kBlitterDest + 1), 2);
+  EXPECT_EQ(ctx.read8(kBlitterDest + 2), kUntouchedByte);
+  EXPECT_EQ(ctx.read8(kBlitterDest + 20 + 1), 12);
+  EXPECT_EQ(ctx.read8(kBlitterDest + 20 + 2), kUntouchedByte);
 }
 
 TEST_F(BlitterTest, VariantKeyIsTheFirstVisiblePixel) {
@@ -292,7 +291,7 @@ TEST_F(BlitterTest, VariantKeyIsTheFirstVisiblePixel) {
     plant_set(ctx, {keyed});
     set_clip(full);
     clear_dest();
-    EXPECT_EQ(call(BlitClippedVariant, kSet, 0u, kDest, pitch(), 2, 2, 0xFFu), 1);
+    EXPECT_EQ(call(BlitClippedVariant, kBlitterSet, 0u, kBlitterDest, pitch(), 2, 2, 0xFFu), 1);
     EXPECT_EQ(dest_grid(), expected_grid(keyed, 2, 2, full, untouched(), rule(6))) << bpp;
 
     // Clipped at the top by one row and at the left by one column: the key
@@ -300,13 +299,13 @@ TEST_F(BlitterTest, VariantKeyIsTheFirstVisiblePixel) {
     const Clip cut{3, 3, kDestWidth, kDestHeight};
     set_clip(cut);
     clear_dest();
-    call(BlitClippedVariant, kSet, 0u, kDest, pitch(), 2, 2, 0u);
+    call(BlitClippedVariant, kBlitterSet, 0u, kBlitterDest, pitch(), 2, 2, 0u);
     EXPECT_EQ(dest_grid(), expected_grid(keyed, 2, 2, cut, untouched(), rule(6))) << bpp;
     // ...and clipped by two columns the key is row 1, column 2: 7.
     const Clip cut2{4, 3, kDestWidth, kDestHeight};
     set_clip(cut2);
     clear_dest();
-    call(BlitClippedVariant, kSet, 0u, kDest, pitch(), 2, 2, 0u);
+    call(BlitClippedVariant, kBlitterSet, 0u, kBlitterDest, pitch(), 2, 2, 0u);
     EXPECT_EQ(dest_grid(), expected_grid(keyed, 2, 2, cut2, untouched(), rule(7))) << bpp;
     EXPECT_TRUE(only_grid_written());
   }
@@ -320,8 +319,8 @@ TEST_F(BlitterTest, GlyphColoursByMaskValue) {
   // 8-bit: 1..3 their colours, 4 and above colour 4; low bytes only.
   set_clip(clip);
   clear_dest();
-  EXPECT_EQ(call(BlitGlyph, kSet, 0u, kDest, pitch(), 0, 3, 0x111u, 0x222u, 0x333u, 0x344u), 1);
-  EXPECT_EQ(dest_grid(), expected_grid(mask, 0, 3, clip, kUntouched, [](uint8_t v) -> int64_t {
+  EXPECT_EQ(call(BlitGlyph, kBlitterSet, 0u, kBlitterDest, pitch(), 0, 3, 0x111u, 0x222u, 0x333u, 0x344u), 1);
+  EXPECT_EQ(dest_grid(), expected_grid(mask, 0, 3, clip, kUntouchedByte, [](uint8_t v) -> int64_t {
               const int64_t colours[] = {-1, 0x11, 0x22, 0x33, 0x44};
               return colours[v < 4 ? v : 4];
             }));
@@ -338,15 +337,15 @@ TEST_F(BlitterTest, GlyphColoursByMaskValue) {
     };
   };
   clear_dest();
-  call(BlitGlyph, kSet, 0u, kDest, pitch(), 0, 3, 0x1F7E0u, 0x0821u, 0x3333u, 0x4444u);
-  EXPECT_EQ(dest_grid(), expected_grid(mask, 0, 3, clip, kUntouched16, rule16(0xF7E0, 0x0821)));
+  call(BlitGlyph, kBlitterSet, 0u, kBlitterDest, pitch(), 0, 3, 0x1F7E0u, 0x0821u, 0x3333u, 0x4444u);
+  EXPECT_EQ(dest_grid(), expected_grid(mask, 0, 3, clip, kUntouchedPixel16, rule16(0xF7E0, 0x0821)));
   EXPECT_TRUE(only_grid_written());
 
   // 5-5-5: red 0xF800 becomes 0x7C00, 0x07E0 (green) 0x03E0, 0x001F stays.
   layout = kLayout555;
   clear_dest();
-  call(BlitGlyph, kSet, 0u, kDest, pitch(), 0, 3, 0xF800u, 0x07FFu, 0u, 0u);
-  EXPECT_EQ(dest_grid(), expected_grid(mask, 0, 3, clip, kUntouched16, rule16(0x7C00, 0x03FF)));
+  call(BlitGlyph, kBlitterSet, 0u, kBlitterDest, pitch(), 0, 3, 0xF800u, 0x07FFu, 0u, 0u);
+  EXPECT_EQ(dest_grid(), expected_grid(mask, 0, 3, clip, kUntouchedPixel16, rule16(0x7C00, 0x03FF)));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using CreatePaletteSig = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32
 constexpr uint32_t kSlotWord = 0x08000000u;
 constexpr uint32_t kOriginX = 0x08000010u;
 constexpr uint32_t kOriginY = 0x08000014u;
-constexpr uint32_t kPalette = 0x08001000u;
+constexpr uint32_t kDriverPalette = 0x08001000u;
 
 class DDrawDriverTest : public DisplayFixture {
  protected:
@@ -278,8 +278,8 @@ TEST_F(DDrawDriverTest, ReleaseLetsEverythingGoOnce) {
 
   // Full screen: the attached back buffer goes with the primary.
   start_ddraw(1);
-  plant32(kPalette, 0);
-  plant32(kScreenPaletteObject, CreateScreenPalette(ctx, kPalette));
+  plant32(kDriverPalette, 0);
+  plant32(kScreenPaletteObject, CreateScreenPalette(ctx, kDriverPalette));
   const uint32_t primary = ctx.read32(kPrimarySurface), palette = ctx.read32(kScreenPaletteObject),
                  object = ctx.read32(kDirectDraw), clipper = ctx.read32(kWindowClipper);
   call(ReleaseDirectDraw);
@@ -445,8 +445,8 @@ TEST_F(DDrawDriverTest, RestoreSurfacesRestoresEverySurfaceInUse) {
 
 TEST_F(DDrawDriverTest, ScreenPaletteTakesRedGreenBlueOfEveryEntry) {
   start_ddraw(1, kDDrawMode640x480x8);
-  plant32(kPalette, 0x01000300);
-  for (uint32_t i = 0; i < 256; ++i) plant32(kPalette + 4 + 4 * i, i | (255 - i) << 8 | (i / 2) << 16 | 0xFF000000u);
+  plant32(kDriverPalette, 0x01000300);
+  for (uint32_t i = 0; i < 256; ++i) plant32(kDriverPalette + 4 + 4 * i, i | (255 - i) << 8 | (i / 2) << 16 | 0xFF000000u);
   std::vector<uint32_t> flags;
   intercept<CreatePaletteSig>(dd_table(), kDdCreatePalette,
                               [&](GuestContext& c, uint32_t original, uint32_t self, uint32_t f, uint32_t entries,
@@ -456,7 +456,7 @@ TEST_F(DDrawDriverTest, ScreenPaletteTakesRedGreenBlueOfEveryEntry) {
                                 return recomp::call_guest<recomp::Stdcall, CreatePaletteSig>(c, original, self, f,
                                                                                              entries, out, outer);
                               });
-  const uint32_t palette = call(CreateScreenPalette, kPalette);
+  const uint32_t palette = call(CreateScreenPalette, kDriverPalette);
   ASSERT_NE(palette, 0u);
   EXPECT_EQ(flags, std::vector<uint32_t>{4});
   const auto& colours = dd().palettes.at(palette).colours;
@@ -465,7 +465,7 @@ TEST_F(DDrawDriverTest, ScreenPaletteTakesRedGreenBlueOfEveryEntry) {
   EXPECT_EQ(ctx.read32(kScreenPaletteObject), 0u);  // the caller keeps it
 
   fail_method<CreatePaletteSig>(dd_table(), kDdCreatePalette, kDdErrGeneric);
-  EXPECT_EQ(call(CreateScreenPalette, kPalette), 0u);
+  EXPECT_EQ(call(CreateScreenPalette, kDriverPalette), 0u);
 }
 
 TEST_F(DDrawDriverTest, SmallQueries) {

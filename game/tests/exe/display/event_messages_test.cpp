@@ -20,18 +20,18 @@
 #include "exe/shell/text_banks.h"
 #include "guest_test.h"
 #include "host/imports.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kName = 0x08000000u;
+constexpr uint32_t kEventName = 0x08000000u;
 constexpr uint32_t kTitleText = 0x08001000u;
 constexpr uint32_t kDirectoryText = 0x08002000u;
-constexpr uint32_t kPixels = 0x08100000u;
-constexpr int32_t kPitch = 1280;
-constexpr int32_t kScriptBlock = 17;
+constexpr uint32_t kEventPixels = 0x08100000u;
+constexpr int32_t kEventScriptBlock = 17;
 
 // The box styles' blocks in the order the test's jump table names them.
 constexpr uint32_t kStyleBlocks[4] = {0x43ed47u, 0x43ee2bu, 0x43eec2u, 0x43efbeu};
@@ -91,15 +91,15 @@ class EventMessageTest : public recomp::testkit::GuestTest {
     stand_in(DrawMarkupPage, [this](GuestContext&, int32_t s, uint32_t pixels, int32_t pitch, int32_t a, int32_t b,
                                     int32_t c) {
       pages.push_back({s, a, b, c});
-      EXPECT_EQ(pixels, kPixels);
-      EXPECT_EQ(pitch, kPitch);
+      EXPECT_EQ(pixels, kEventPixels);
+      EXPECT_EQ(pitch, kScreenPitch);
       return 1;
     });
     stand_in(SetScriptEventVar, [this](GuestContext&, uint32_t letter, int32_t value) {
       events.push_back({static_cast<int32_t>(letter), value});
       return 1;
     });
-    stand_in(GetMissionScriptBlock, [](GuestContext&) { return kScriptBlock; });
+    stand_in(GetMissionScriptBlock, [](GuestContext&) { return kEventScriptBlock; });
     stand_in(RunScript, [this](GuestContext&, int32_t block) {
       scripts.push_back(block);
       return 1;
@@ -127,10 +127,10 @@ class EventMessageTest : public recomp::testkit::GuestTest {
   }
 
   int32_t open(const std::string& name = "intro", uint32_t style = 0, char k1 = 'A', char k2 = '1') {
-    return call(OpenEventMessage, plant_cstr(kName, name), 100, 200, 300, 150, uint32_t(k1), uint32_t(k2), style);
+    return call(OpenEventMessage, plant_cstr(kEventName, name), 100, 200, 300, 150, uint32_t(k1), uint32_t(k2), style);
   }
   int32_t queue(int32_t slot, const std::string& name, char k1 = 'Q') {
-    return call(QueueEventMessage, slot, plant_cstr(kName, name), 1, 2, 3, 4, uint32_t(k1), uint32_t{'9'});
+    return call(QueueEventMessage, slot, plant_cstr(kEventName, name), 1, 2, 3, 4, uint32_t(k1), uint32_t{'9'});
   }
   int32_t counter(uint32_t k) { return ctx.read_i32(event_counter(k)); }
   std::vector<int32_t> counters() { return {counter(0), counter(1), counter(2), counter(3)}; }
@@ -173,14 +173,14 @@ TEST_F(EventMessageTest, EachOpenerSetsThePageItsStyleAndItsCounters) {
   EXPECT_EQ(counters(), (std::vector<int32_t>{-1, -1, 1, -1}));
   EXPECT_EQ(ctx.read_i32(kEventTextHeight), 60);
 
-  ASSERT_EQ(call(OpenEventMessageForDialog, plant_cstr(kName, "dlg"), 1, 2, 3, 4, uint32_t{'D'}, uint32_t{'1'},
+  ASSERT_EQ(call(OpenEventMessageForDialog, plant_cstr(kEventName, "dlg"), 1, 2, 3, 4, uint32_t{'D'}, uint32_t{'1'},
                  plant_cstr(kTitleText, "Dialog")), 1);
   EXPECT_EQ(frees, (std::vector<int32_t>{2})) << "the open message was dismissed first";
   EXPECT_EQ(ctx.read8(kEventStyle), 2u);
   EXPECT_EQ(counters(), (std::vector<int32_t>{-1, -1, -1, -1}));
   EXPECT_EQ(title(), "Dialog");
 
-  ASSERT_EQ(call(OpenEventMessageAlt, plant_cstr(kName, "evt"), 1, 2, 3, 4, uint32_t{'E'}, uint32_t{'1'},
+  ASSERT_EQ(call(OpenEventMessageAlt, plant_cstr(kEventName, "evt"), 1, 2, 3, 4, uint32_t{'E'}, uint32_t{'1'},
                  plant_cstr(kTitleText, std::string(200, 't')), 42), 1);
   EXPECT_EQ(ctx.read8(kEventStyle), 3u);
   EXPECT_EQ(counters(), (std::vector<int32_t>{-1, 1, -1, 1}));
@@ -190,33 +190,33 @@ TEST_F(EventMessageTest, EachOpenerSetsThePageItsStyleAndItsCounters) {
 
   for (int32_t dim : {1, 0}) {
     SCOPED_TRACE(dim);
-    ASSERT_EQ(call(OpenMessageFile, plant_cstr(kName, "turn"), 1, 2, 3, 4, dim, uint32_t{'T'}, uint32_t{'1'}), 1);
+    ASSERT_EQ(call(OpenMessageFile, plant_cstr(kEventName, "turn"), 1, 2, 3, 4, dim, uint32_t{'T'}, uint32_t{'1'}), 1);
     EXPECT_EQ(parses.back().file, "DATA5\\english\\turn.msg");
     EXPECT_EQ(ctx.read8(kEventStyle), 1u);
     EXPECT_EQ(ctx.read_i32(kEventDimFlag), dim);
     EXPECT_EQ(counters(), dim ? (std::vector<int32_t>{-1, -1, -1, -1}) : (std::vector<int32_t>{-1, 1, -1, 1}));
   }
   EXPECT_EQ(title(), std::string(127, 't')) << "only styles 2 and 3 write the title";
-  EXPECT_EQ(scripts, (std::vector<int32_t>{kScriptBlock})) << "a style-3 message an opener dismisses runs its event";
+  EXPECT_EQ(scripts, (std::vector<int32_t>{kEventScriptBlock})) << "a style-3 message an opener dismisses runs its event";
   EXPECT_EQ(events, (std::vector<std::pair<int32_t, int32_t>>{{'A', 42}}));
 }
 
 TEST_F(EventMessageTest, FallbacksAndFailuresOfOpening) {
   // The dialogs fall back to the entry "**".
   missing_keys = "D";
-  ASSERT_EQ(call(OpenEventMessageForDialog, plant_cstr(kName, "dlg"), 1, 2, 3, 4, uint32_t{'D'}, uint32_t{'1'},
+  ASSERT_EQ(call(OpenEventMessageForDialog, plant_cstr(kEventName, "dlg"), 1, 2, 3, 4, uint32_t{'D'}, uint32_t{'1'},
                  plant_cstr(kTitleText, "T")), 1);
   ASSERT_EQ(parses.size(), 2u);
   EXPECT_EQ(parses[1].key1, '*');
   EXPECT_EQ(parses[1].key2, '*');
   missing_keys = "D*";
-  EXPECT_EQ(call(OpenEventMessageForDialog, plant_cstr(kName, "dlg"), 1, 2, 3, 4, uint32_t{'D'}, uint32_t{'1'},
+  EXPECT_EQ(call(OpenEventMessageForDialog, plant_cstr(kEventName, "dlg"), 1, 2, 3, 4, uint32_t{'D'}, uint32_t{'1'},
                  plant_cstr(kTitleText, "T")), 0);
   EXPECT_EQ(call(GetEventMessageWord), 0) << "a failed opening leaves the message closed";
 
   // A missing message file gives way to the language's one file.
   file_exists = false;
-  ASSERT_EQ(call(OpenMessageFile, plant_cstr(kName, "turn"), 1, 2, 3, 4, 0, uint32_t{'T'}, uint32_t{'1'}), 1);
+  ASSERT_EQ(call(OpenMessageFile, plant_cstr(kEventName, "turn"), 1, 2, 3, 4, 0, uint32_t{'T'}, uint32_t{'1'}), 1);
   EXPECT_EQ(parses.back().file, "DATA5\\english\\all.msg");
 
   // The other openers fail when their entry is missing.
@@ -265,13 +265,13 @@ TEST_F(EventMessageTest, TheQueueOpensOneMessagePerDismissal) {
 
 TEST_F(EventMessageTest, DismissingRunsTheEventOfAStyleThreeMessage) {
   const auto open_alt = [&](int32_t event) {
-    return call(OpenEventMessageAlt, plant_cstr(kName, "evt"), 1, 2, 3, 4, uint32_t{'E'}, uint32_t{'1'},
+    return call(OpenEventMessageAlt, plant_cstr(kEventName, "evt"), 1, 2, 3, 4, uint32_t{'E'}, uint32_t{'1'},
                 plant_cstr(kTitleText, "T"), event);
   };
   ASSERT_EQ(open_alt(7), 1);
   ASSERT_EQ(call(DismissEventMessage), 1);
   EXPECT_EQ(events, (std::vector<std::pair<int32_t, int32_t>>{{'A', 7}}));
-  EXPECT_EQ(scripts, (std::vector<int32_t>{kScriptBlock}));
+  EXPECT_EQ(scripts, (std::vector<int32_t>{kEventScriptBlock}));
   EXPECT_EQ(title(), "T") << "the title stays after dismissal";
 
   ASSERT_EQ(open_alt(-1), 1);
@@ -297,21 +297,21 @@ TEST_F(EventMessageTest, DismissingRunsTheEventOfAStyleThreeMessage) {
 TEST_F(EventMessageTest, DrawingTheTextTheBoxAndTheCounters) {
   record_boxes();
   plant_dwords(kClipRect, {5, 5, 6, 6});
-  EXPECT_EQ(call(DrawEventMessage, kPixels, kPitch, 1), 1);
+  EXPECT_EQ(call(DrawEventMessage, kEventPixels, kScreenPitch, 1), 1);
   EXPECT_EQ(ctx.read_i32(kClipLeft), 0);
   EXPECT_EQ(ctx.read_i32(kClipRight), 640);
   EXPECT_EQ(ctx.read_i32(kClipBottom), 480);
   EXPECT_TRUE(pages.empty()) << "nothing open, nothing drawn";
 
   ASSERT_EQ(open("intro", 1), 1);  // text height 60
-  EXPECT_EQ(call(DrawEventMessage, kPixels, kPitch, 0), 1);
+  EXPECT_EQ(call(DrawEventMessage, kEventPixels, kScreenPitch, 0), 1);
   EXPECT_TRUE(boxes.empty()) << "box flag 0: the text only";
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].s, 2);
   EXPECT_EQ(pages[0].lines, 1);
   EXPECT_EQ(counters(), (std::vector<int32_t>{-1, -1, 2, -1}));
 
-  call(DrawEventMessage, kPixels, kPitch, 1);
+  call(DrawEventMessage, kEventPixels, kScreenPitch, 1);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].what, "tint");
   EXPECT_EQ(boxes[0].x, 94);
@@ -327,10 +327,10 @@ TEST_F(EventMessageTest, DrawingTheTextTheBoxAndTheCounters) {
   // The title styles draw nothing without a title; with one, its text in font 1.
   boxes.clear();
   ctx.write8(kEventStyle, 0);
-  call(DrawEventMessage, kPixels, kPitch, 1);
+  call(DrawEventMessage, kEventPixels, kScreenPitch, 1);
   EXPECT_TRUE(boxes.empty());
   plant_cstr(kEventTitle, "Title");
-  call(DrawEventMessage, kPixels, kPitch, 1);
+  call(DrawEventMessage, kEventPixels, kScreenPitch, 1);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].colour, uint32_t{'G'});
   EXPECT_EQ(boxes[2].what, "title Title font 4");
@@ -342,7 +342,7 @@ TEST_F(EventMessageTest, DrawingTheTextTheBoxAndTheCounters) {
   boxes.clear();
   ctx.write8(kEventStyle, 3);
   plant32(kEventDimFlag, 1);
-  call(DrawEventMessage, kPixels, kPitch, 1);
+  call(DrawEventMessage, kEventPixels, kScreenPitch, 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].what, "dim");
   EXPECT_EQ(boxes[0].height, 150);
@@ -350,14 +350,14 @@ TEST_F(EventMessageTest, DrawingTheTextTheBoxAndTheCounters) {
   // A style beyond 3 draws no box.
   boxes.clear();
   ctx.write8(kEventStyle, 4);
-  call(DrawEventMessage, kPixels, kPitch, 1);
+  call(DrawEventMessage, kEventPixels, kScreenPitch, 1);
   EXPECT_TRUE(boxes.empty());
 
   // Counters stop at their limits.
   plant_dwords(kEventCounters, {49999, 4999, 5000, -1u});
-  call(DrawEventMessage, kPixels, kPitch, 0);
+  call(DrawEventMessage, kEventPixels, kScreenPitch, 0);
   EXPECT_EQ(counters(), (std::vector<int32_t>{50000, 5000, 5000, -1}));
-  call(DrawEventMessage, kPixels, kPitch, 0);
+  call(DrawEventMessage, kEventPixels, kScreenPitch, 0);
   EXPECT_EQ(counters(), (std::vector<int32_t>{50000, 5000, 5000, -1}));
 }
 
@@ -368,7 +368,7 @@ TEST_F(EventMessageTest, TheDialogAndScriptStylesDrawTheirOwnBoxes) {
   auto drawn = [&](uint8_t style) {
     boxes.clear();
     ctx.write8(kEventStyle, style);
-    call(DrawEventMessage, kPixels, kPitch, 1);
+    call(DrawEventMessage, kEventPixels, kScreenPitch, 1);
     std::vector<std::string> out;
     for (const Box& b : boxes)
       out.push_back(b.what + " " + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) +
@@ -397,9 +397,9 @@ class EventBoxTest : public EventMessageTest {
     plant_dwords(kTintJumpTable555, {0x43f2ff, 0x43f308, 0x43f359, 0x43f311, 0x43f31a, 0x43f323, 0x43f37d});
   }
   void fill(uint16_t value) {
-    for (uint32_t i = 0; i < 640 * 480; ++i) ctx.write16(kPixels + 2 * i, value);
+    for (uint32_t i = 0; i < 640 * 480; ++i) ctx.write16(kEventPixels + 2 * i, value);
   }
-  uint16_t pixel(int32_t x, int32_t y) { return ctx.read16(kPixels + 2 * x + kPitch * y); }
+  uint16_t pixel(int32_t x, int32_t y) { return ctx.read16(kEventPixels + 2 * x + kScreenPitch * y); }
 };
 
 TEST_F(EventBoxTest, TintMasksEveryPixelOfTheRectangle) {
@@ -415,7 +415,7 @@ TEST_F(EventBoxTest, TintMasksEveryPixelOfTheRectangle) {
     SCOPED_TRACE(testing::Message() << c.format << " " << c.colour);
     pixel_format = c.format;
     fill(0xFFFF);
-    call(EventBoxTint, kPixels, kPitch, 10, 20, 3, 2, c.colour);
+    call(EventBoxTint, kEventPixels, kScreenPitch, 10, 20, 3, 2, c.colour);
     EXPECT_EQ(pixel(10, 20), c.mask);
     EXPECT_EQ(pixel(12, 21), c.mask);
     EXPECT_EQ(pixel(13, 20), 0xFFFF);
@@ -428,19 +428,19 @@ TEST_F(EventBoxTest, DimHalvesEachChannel) {
   for (int32_t format : {1, 2}) {
     pixel_format = format;
     fill(0xFFFF);
-    call(EventBoxDim, kPixels, kPitch, 0, 0, 2, 2);
+    call(EventBoxDim, kEventPixels, kScreenPitch, 0, 0, 2, 2);
     EXPECT_EQ(pixel(1, 1), format == 1 ? 0x7BEF : 0x7DEF);
     EXPECT_EQ(pixel(2, 1), 0xFFFF);
   }
   pixel_format = 0;
   fill(0xFFFF);
-  call(EventBoxDim, kPixels, kPitch, 0, 0, 2, 2);
+  call(EventBoxDim, kEventPixels, kScreenPitch, 0, 0, 2, 2);
   EXPECT_EQ(pixel(0, 0), 0xFFFF);
 }
 
 TEST_F(EventBoxTest, OutlineCoversOneMoreColumnAndRow) {
   fill(0);
-  call(EventBoxOutline, kPixels, kPitch, 10, 10, 3, 2, 0xABCDu);
+  call(EventBoxOutline, kEventPixels, kScreenPitch, 10, 10, 3, 2, 0xABCDu);
   for (int32_t y = 9; y <= 13; ++y) {
     std::string row;
     for (int32_t x = 9; x <= 14; ++x) row += pixel(x, y) ? '#' : '.';
@@ -449,20 +449,20 @@ TEST_F(EventBoxTest, OutlineCoversOneMoreColumnAndRow) {
     EXPECT_EQ(row, expected[y - 9]);
   }
   fill(0);
-  call(EventBoxOutline, kPixels, kPitch, 10, 10, 0, 2, 0xABCDu);
+  call(EventBoxOutline, kEventPixels, kScreenPitch, 10, 10, 0, 2, 0xABCDu);
   EXPECT_EQ(pixel(10, 10) + pixel(10, 12), 2 * 0xABCD) << "width 0: the two columns coincide";
   EXPECT_EQ(pixel(11, 10), 0);
 }
 
 TEST_F(EventBoxTest, BoxesStayOnTheScreen) {
-  plant_bytes(kPixels - 16, std::vector<uint8_t>(16, 0x11));
-  plant_bytes(kPixels + kPitch * 480, std::vector<uint8_t>(16, 0x11));
-  call(EventBoxOutline, kPixels, kPitch, -6, -24, 700, 520, 0u);
-  call(EventBoxTint, kPixels, kPitch, -6, -24, 700, 520, 0u);
-  call(EventBoxDim, kPixels, kPitch, -6, -24, 700, 520);
+  plant_bytes(kEventPixels - 16, std::vector<uint8_t>(16, 0x11));
+  plant_bytes(kEventPixels + kScreenPitch * 480, std::vector<uint8_t>(16, 0x11));
+  call(EventBoxOutline, kEventPixels, kScreenPitch, -6, -24, 700, 520, 0u);
+  call(EventBoxTint, kEventPixels, kScreenPitch, -6, -24, 700, 520, 0u);
+  call(EventBoxDim, kEventPixels, kScreenPitch, -6, -24, 700, 520);
   for (uint32_t i = 0; i < 16; ++i) {
-    EXPECT_EQ(ctx.read8(kPixels - 16 + i), 0x11);
-    EXPECT_EQ(ctx.read8(kPixels + kPitch * 480 + i), 0x11);
+    EXPECT_EQ(ctx.read8(kEventPixels - 16 + i), 0x11);
+    EXPECT_EQ(ctx.read8(kEventPixels + kScreenPitch * 480 + i), 0x11);
   }
 }
 

@@ -24,34 +24,34 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kDest = 0x08100000u;
-constexpr uint32_t kOtherDest = 0x08180000u;
+constexpr uint32_t kFontDest = 0x08100000u;
+constexpr uint32_t kOtherFontDest = 0x08180000u;
 constexpr uint32_t kTextAt = 0x08200000u;
 constexpr uint32_t kFontName = 0x08210000u;
 constexpr uint32_t kPen = 0x08220000u;
 
-// The destination: 32 x 16 pixels, rows kPitch bytes apart (more than a row
+// The destination: 32 x 16 pixels, rows kFontDestPitch bytes apart (more than a row
 // needs, so a wrong pitch shows).
-constexpr int32_t kWidth = 32;
-constexpr int32_t kHeight = 16;
-constexpr int32_t kPitch = 40;
-constexpr char kUntouched = '.';
+constexpr int32_t kFontDestWidth = 32;
+constexpr int32_t kFontDestHeight = 16;
+constexpr int32_t kFontDestPitch = 40;
+constexpr char kUntouchedCell = '.';
 // At 8 bits per pixel colour n writes the digit n, so a row reads as text.
-constexpr uint32_t kColours[4] = {'1', '2', '3', '4'};
+constexpr uint32_t kGlyphColours[4] = {'1', '2', '3', '4'};
 
-struct Glyph {
+struct FontGlyph {
   int32_t width, height, origin_x, origin_y;
   std::vector<uint8_t> pixels;  // colour selectors, rows top to bottom
 };
 
 // The font: 'A' (frame 33), 'B' (frame 34) and code 255 (frame 223); every
 // other frame is empty. Space width 4, spacing 1.
-const Glyph kA{3, 4, 0, 3, {0, 1, 0, 1, 0, 1, 1, 2, 1, 3, 0, 4}};
-const Glyph kB{2, 3, 1, 2, {1, 1, 2, 0, 1, 1}};
-const Glyph k255{1, 2, 0, 1, {4, 4}};
+const FontGlyph kGlyphA{3, 4, 0, 3, {0, 1, 0, 1, 0, 1, 1, 2, 1, 3, 0, 4}};
+const FontGlyph kGlyphB{2, 3, 1, 2, {1, 1, 2, 0, 1, 1}};
+const FontGlyph kGlyph255{1, 2, 0, 1, {4, 4}};
 constexpr int32_t kSpaceWidth = 4;
 constexpr int32_t kSpacing = 1;
-constexpr int32_t kLineHeight = 15;
+constexpr int32_t kGlyphLineHeight = 15;
 
 // The picture file of the font: header, frame table at +32 (224 frames),
 // pixels after it.
@@ -64,7 +64,7 @@ std::vector<uint8_t> font_file() {
   put32(kPictureFrameTable, kTable);
   put32(kPicturePixelArea, static_cast<int32_t>(area));
   uint32_t offset = 0;
-  for (auto [frame, glyph] : {std::pair{33u, &kA}, std::pair{34u, &kB}, std::pair{223u, &k255}}) {
+  for (auto [frame, glyph] : {std::pair{33u, &kGlyphA}, std::pair{34u, &kGlyphB}, std::pair{223u, &kGlyph255}}) {
     const uint32_t record = kTable + kPictureFrameSize * frame;
     put32(record + kFrameRecordWidth, glyph->width);
     put32(record + kFrameRecordHeight, glyph->height);
@@ -82,7 +82,7 @@ std::vector<uint8_t> font_file() {
 constexpr uint8_t kBox[24] = {0xFF, 0xFF, 0x80, 0x1F, 0x80, 0x1F, 0x80, 0x1F, 0x80, 0x1F, 0x80, 0x1F,
                               0x80, 0x1F, 0x80, 0x1F, 0x80, 0x1F, 0x80, 0x1F, 0x80, 0x1F, 0xFF, 0xFF};
 
-using Grid = std::vector<std::string>;
+using GlyphGrid = std::vector<std::string>;
 
 class FontsTest : public ShellTest {
  protected:
@@ -107,14 +107,14 @@ class FontsTest : public ShellTest {
 
     call(InitFontSlots);
     slot = load();
-    set_clip(0, 0, kWidth, kHeight);
-    call(SetFontTarget, slot, kDest, kPitch);
+    set_clip(0, 0, kFontDestWidth, kFontDestHeight);
+    call(SetFontTarget, slot, kFontDest, kFontDestPitch);
   }
 
   // Loads the font into the first free slot; its number, or -1.
   int32_t load() {
     plant32(kWord, 0xA5A5A5A5u);
-    if (call(LoadFont, kWord, kFontName, kLineHeight, kSpaceWidth, kSpacing) == 0) return -1;
+    if (call(LoadFont, kWord, kFontName, kGlyphLineHeight, kSpaceWidth, kSpacing) == 0) return -1;
     return ctx.read_i32(kWord);
   }
 
@@ -124,40 +124,40 @@ class FontsTest : public ShellTest {
 
   // Clears the destination and draws `text` (raw bytes) at (x, y).
   int32_t draw(std::string_view text, int32_t x, int32_t y, int32_t alignment = 0) {
-    recomp::guest_fill(ctx, kDest - 64, static_cast<uint8_t>(kUntouched), kPitch * kHeight * bytes_per_pixel + 128);
+    recomp::guest_fill(ctx, kFontDest - 64, static_cast<uint8_t>(kUntouchedCell), kFontDestPitch * kFontDestHeight * bytes_per_pixel + 128);
     plant_cstr(kTextAt, text);
-    return call(DrawFontText, slot, kTextAt, x, y, 0xDEADu, kColours[0], kColours[1], kColours[2], kColours[3],
+    return call(DrawFontText, slot, kTextAt, x, y, 0xDEADu, kGlyphColours[0], kGlyphColours[1], kGlyphColours[2], kGlyphColours[3],
                 alignment);
   }
 
   // The 8-bit destination, row by row; the bytes past each row and around the
   // bitmap must be untouched.
-  Grid grid() {
-    Grid g;
-    for (int32_t y = 0; y < kHeight; ++y) {
+  GlyphGrid grid() {
+    GlyphGrid g;
+    for (int32_t y = 0; y < kFontDestHeight; ++y) {
       std::string row;
-      for (int32_t x = 0; x < kPitch; ++x) {
-        const char v = static_cast<char>(ctx.read8(kDest + static_cast<uint32_t>(y * kPitch + x)));
-        if (x < kWidth)
+      for (int32_t x = 0; x < kFontDestPitch; ++x) {
+        const char v = static_cast<char>(ctx.read8(kFontDest + static_cast<uint32_t>(y * kFontDestPitch + x)));
+        if (x < kFontDestWidth)
           row += v;
         else
-          EXPECT_EQ(v, kUntouched) << "past row " << y;
+          EXPECT_EQ(v, kUntouchedCell) << "past row " << y;
       }
       g.push_back(row);
     }
     for (uint32_t k = 1; k <= 64; ++k) {
-      EXPECT_EQ(ctx.read8(kDest - k), static_cast<uint8_t>(kUntouched));
-      EXPECT_EQ(ctx.read8(kDest + kPitch * kHeight - 1 + k), static_cast<uint8_t>(kUntouched));
+      EXPECT_EQ(ctx.read8(kFontDest - k), static_cast<uint8_t>(kUntouchedCell));
+      EXPECT_EQ(ctx.read8(kFontDest + kFontDestPitch * kFontDestHeight - 1 + k), static_cast<uint8_t>(kUntouchedCell));
     }
     return g;
   }
 
   // A grid with `drawn` rows placed from row `top` (each padded to the full
   // width), the rest untouched.
-  static Grid picture(int32_t top, const Grid& drawn) {
-    Grid g(kHeight, std::string(kWidth, kUntouched));
+  static GlyphGrid picture(int32_t top, const GlyphGrid& drawn) {
+    GlyphGrid g(kFontDestHeight, std::string(kFontDestWidth, kUntouchedCell));
     for (size_t r = 0; r < drawn.size(); ++r)
-      g[static_cast<size_t>(top) + r] = drawn[r] + std::string(kWidth - drawn[r].size(), kUntouched);
+      g[static_cast<size_t>(top) + r] = drawn[r] + std::string(kFontDestWidth - drawn[r].size(), kUntouchedCell);
     return g;
   }
 
@@ -177,7 +177,7 @@ class FontsTest : public ShellTest {
   std::vector<std::string> reads;
 };
 
-const Grid kEmpty(kHeight, std::string(kWidth, '.'));
+const GlyphGrid kEmpty(kFontDestHeight, std::string(kFontDestWidth, '.'));
 
 TEST_F(FontsTest, DrawsGlyphsAtTheirOriginsInTheirColours) {
   ASSERT_EQ(slot, 0);
@@ -199,12 +199,12 @@ TEST_F(FontsTest, DrawsGlyphsAtTheirOriginsInTheirColours) {
 TEST_F(FontsTest, AlignsOnTheTextsOwnMeasure) {
   // "AB" is 4 + 3 wide. Centred on 10: the start moves left by 7 / 2 = 3.
   draw("AB", 10, 5, 1);
-  Grid centred = grid();
+  GlyphGrid centred = grid();
   draw("AB", 7, 5, 0);
   EXPECT_EQ(centred, grid());
   // Right-aligned on 20: the text ends there.
   draw("AB", 20, 5, 2);
-  Grid right = grid();
+  GlyphGrid right = grid();
   draw("AB", 13, 5, 0);
   EXPECT_EQ(right, grid());
   // Any other alignment draws from x.
@@ -216,14 +216,14 @@ TEST_F(FontsTest, AlignsOnTheTextsOwnMeasure) {
   EXPECT_EQ(draw(" ", 20, 5, 2), 1);
   EXPECT_EQ(grid(), kEmpty);
   draw(" A", 20, 5, 2);
-  Grid spaced = grid();
+  GlyphGrid spaced = grid();
   draw("A", 16, 5);
   EXPECT_EQ(spaced, grid());
 
   // A carriage return is neither drawn nor moves the pen, yet the alignment
   // measure counts its spacing: "A\rB" ends at 20 - 1.
   draw("A\rB", 20, 5, 2);
-  Grid with_return = grid();
+  GlyphGrid with_return = grid();
   draw("AB", 12, 5);
   EXPECT_EQ(with_return, grid());
 
@@ -248,12 +248,12 @@ TEST_F(FontsTest, MeasuresAndAdvances) {
   // DrawGlyph keeps the caller's pen.
   for (const auto& [character, advance] : {std::pair{'A', 4}, std::pair{' ', 5}, std::pair{'\r', 0}}) {
     plant32(kPen, 3);
-    call(DrawGlyph, kPen, 5, slot, static_cast<uint32_t>(character), kColours[0], kColours[1], kColours[2],
-         kColours[3]);
+    call(DrawGlyph, kPen, 5, slot, static_cast<uint32_t>(character), kGlyphColours[0], kGlyphColours[1], kGlyphColours[2],
+         kGlyphColours[3]);
     EXPECT_EQ(ctx.read_i32(kPen), 3 + advance) << character;
   }
   EXPECT_EQ(call(GetDoubleByteGlyphWidth), 12);
-  EXPECT_EQ(call(GetFontLineHeight, slot), kLineHeight);
+  EXPECT_EQ(call(GetFontLineHeight, slot), kGlyphLineHeight);
   two_byte_language();
   EXPECT_EQ(call(GetFontLineHeight, slot), 12);
 }
@@ -292,7 +292,7 @@ TEST_F(FontsTest, TwoByteCharactersInTheTwoByteLanguage) {
   draw("\x85"
        "A",
        2, 5);
-  Grid unknown = grid();
+  GlyphGrid unknown = grid();
   draw("A", 3, 5);
   EXPECT_EQ(unknown, grid());
 }
@@ -301,18 +301,18 @@ TEST_F(FontsTest, TwoByteGlyphsClipWithEveryEdgeExclusive) {
   two_byte_language();
   // The box spans columns 6..17 and rows 1..12; the clip's left column and
   // top row are its own, so only its right column and bottom row remain.
-  set_clip(6, 1, kWidth, kHeight);
+  set_clip(6, 1, kFontDestWidth, kFontDestHeight);
   draw("\x81\x40", 6, 11);
-  Grid expected = picture(2, {});
+  GlyphGrid expected = picture(2, {});
   for (size_t r = 2; r <= 11; ++r) expected[r][17] = '1';
-  expected[12] = std::string(7, '.') + std::string(11, '1') + std::string(kWidth - 18, '.');
+  expected[12] = std::string(7, '.') + std::string(11, '1') + std::string(kFontDestWidth - 18, '.');
   EXPECT_EQ(grid(), expected);
 
   // One pixel wider on each side: the whole box.
   set_clip(5, 0, 18, 13);
   draw("\x81\x40", 6, 11);
-  Grid box = grid();
-  set_clip(0, 0, kWidth, kHeight);
+  GlyphGrid box = grid();
+  set_clip(0, 0, kFontDestWidth, kFontDestHeight);
   draw("\x81\x40", 6, 11);
   EXPECT_EQ(box, grid());
   EXPECT_EQ(box[1].substr(6, 12), std::string(12, '1'));
@@ -324,11 +324,11 @@ TEST_F(FontsTest, SixteenBitTargets) {
   two_byte_language();
   for (auto [format, red] : {std::pair{kLayout565, uint16_t{0xF800}}, std::pair{kLayout555, uint16_t{0x7C00}}}) {
     layout = format;
-    recomp::guest_fill(ctx, kOtherDest, 0xEE, 2 * kPitch * kHeight);
-    call(SetFontTarget, slot, kOtherDest, 2 * kPitch);
+    recomp::guest_fill(ctx, kOtherFontDest, 0xEE, 2 * kFontDestPitch * kFontDestHeight);
+    call(SetFontTarget, slot, kOtherFontDest, 2 * kFontDestPitch);
     plant_cstr(kTextAt, "A\x81\x40");
     EXPECT_EQ(call(DrawFontText, slot, kTextAt, 0, 11, 0u, 0xF800u, 0x07E0u, 0u, 0u, 0), 1);
-    auto pixel = [&](int32_t x, int32_t y) { return ctx.read16(kOtherDest + static_cast<uint32_t>(y * 2 * kPitch + 2 * x)); };
+    auto pixel = [&](int32_t x, int32_t y) { return ctx.read16(kOtherFontDest + static_cast<uint32_t>(y * 2 * kFontDestPitch + 2 * x)); };
     EXPECT_EQ(pixel(1, 8), red);     // A's top pixel, colour 1
     EXPECT_EQ(pixel(0, 11), 0xEEEE);  // colour 3 is not drawn at 16 bits
     EXPECT_EQ(pixel(4, 1), red);     // the box's corner
@@ -360,7 +360,7 @@ TEST_F(FontsTest, TextWalksStopAtTheTerminator) {
 TEST_F(FontsTest, SlotsAreCheckedWhereTheyMustBe) {
   plant_cstr(kTextAt, "A");
   for (int32_t bad : {-1, 11, 1 /* free */}) {
-    EXPECT_EQ(call(SetFontTarget, bad, kOtherDest, 7), 0) << bad;
+    EXPECT_EQ(call(SetFontTarget, bad, kOtherFontDest, 7), 0) << bad;
     EXPECT_EQ(call(DrawFontText, bad, kTextAt, 2, 5, 0u, 1u, 2u, 3u, 4u, 0), 0) << bad;
     plant32(kOtherWord, 0xA5A5A5A5u);
     EXPECT_EQ(call(MeasureFontText, bad, kTextAt, kOtherWord), 0) << bad;
@@ -376,8 +376,8 @@ TEST_F(FontsTest, SlotsAreCheckedWhereTheyMustBe) {
   call(DrawGlyph, kPen, 5, -1, uint32_t{'A'}, 1u, 2u, 3u, 4u);
   EXPECT_EQ(ctx.read_i32(kPen), 3);
 
-  EXPECT_EQ(call(SetFontTarget, slot, kOtherDest, 77), 1);
-  EXPECT_EQ(ctx.read32(font_slot(slot) + kFontTargetBase), kOtherDest);
+  EXPECT_EQ(call(SetFontTarget, slot, kOtherFontDest, 77), 1);
+  EXPECT_EQ(ctx.read32(font_slot(slot) + kFontTargetBase), kOtherFontDest);
   EXPECT_EQ(ctx.read_i32(font_slot(slot) + kFontTargetPitch), 77);
 }
 
@@ -385,7 +385,7 @@ TEST_F(FontsTest, LoadTakesTheFirstFreeSlotAndFreeReleasesItsBlock) {
   EXPECT_EQ(reads, std::vector<std::string>{"font.pic"});
   const uint32_t record = font_slot(slot);
   EXPECT_EQ(ctx.read32(record + kFontInUse), 1u);
-  EXPECT_EQ(ctx.read_i32(record + kFontLineHeight), kLineHeight);
+  EXPECT_EQ(ctx.read_i32(record + kFontLineHeight), kGlyphLineHeight);
   EXPECT_EQ(ctx.read_i32(record + kFontSpaceWidth), kSpaceWidth);
   EXPECT_EQ(ctx.read_i32(record + kFontSpacing), kSpacing);
   const int32_t block = ctx.read_i32(record + kFontBlock);
@@ -405,10 +405,10 @@ TEST_F(FontsTest, LoadTakesTheFirstFreeSlotAndFreeReleasesItsBlock) {
   EXPECT_EQ(load(), 3);
 
   // Start-up clears the in-use words only.
-  ctx.write32(font_slot(5) + kFontTargetBase, kOtherDest);
+  ctx.write32(font_slot(5) + kFontTargetBase, kOtherFontDest);
   call(InitFontSlots);
   for (int32_t s = 0; s < kFontSlotCount; ++s) EXPECT_EQ(ctx.read32(font_slot(s) + kFontInUse), 0u);
-  EXPECT_EQ(ctx.read32(font_slot(5) + kFontTargetBase), kOtherDest);
+  EXPECT_EQ(ctx.read32(font_slot(5) + kFontTargetBase), kOtherFontDest);
   EXPECT_EQ(ctx.read32(font_slot(5) + kFontSpacing), static_cast<uint32_t>(kSpacing));
 }
 

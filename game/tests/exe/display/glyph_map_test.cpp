@@ -11,8 +11,8 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kOut = 0x08000000u;
-constexpr uint32_t kUntouched = 0xA5A5A5A5u;
+constexpr uint32_t kGlyphOut = 0x08000000u;
+constexpr uint32_t kUntouchedWord = 0xA5A5A5A5u;
 
 struct Segment {
   uint16_t first_code, first_index;
@@ -61,14 +61,14 @@ class GlyphMapTest : public recomp::testkit::GuestTest {
   // The record MapDoubleByteGlyph gives, or 0 when it answers 0 (checking
   // that it then leaves the out-word alone).
   uint32_t record(uint32_t code) {
-    plant32(kOut, kUntouched);
-    const int32_t result = call(MapDoubleByteGlyph, code, kOut);
+    plant32(kGlyphOut, kUntouchedWord);
+    const int32_t result = call(MapDoubleByteGlyph, code, kGlyphOut);
     if (result == 0) {
-      EXPECT_EQ(ctx.read32(kOut), kUntouched) << std::hex << code;
+      EXPECT_EQ(ctx.read32(kGlyphOut), kUntouchedWord) << std::hex << code;
       return 0;
     }
     EXPECT_EQ(result, 1) << std::hex << code;
-    return ctx.read32(kOut);
+    return ctx.read32(kGlyphOut);
   }
 };
 

@@ -20,7 +20,7 @@ using recomp::GuestContext;
 constexpr uint32_t kDisplay = 0x08000000u;
 constexpr uint32_t kStatus = 0x08001000u;
 constexpr uint32_t kKeyData = 0x001C0001u;
-constexpr int32_t kFont = 4;
+constexpr int32_t kEditorFont = 4;
 constexpr uint32_t kGlyphWidth = 10;
 
 // ApplyEditKey's bodies, lowest in the code first, and EditTextLine's.
@@ -59,7 +59,7 @@ class LineEditorTest : public recomp::testkit::GuestTest {
 
     stand_in(MeasureFontText, [this](GuestContext& c, int32_t slot, uint32_t text, uint32_t width_out) {
       measured_slots.push_back(slot);
-      if (slot != kFont) return 0;
+      if (slot != kEditorFont) return 0;
       c.write32(width_out, kGlyphWidth * static_cast<uint32_t>(recomp::read_guest_bytes_until_nul(c, text, 400).size()));
       return 1;
     });
@@ -71,7 +71,7 @@ class LineEditorTest : public recomp::testkit::GuestTest {
     plant8(kEditLineCallerByte, 0);
     plant32(kEditLineMaxWidth, max_width);
     plant32(kEditLineMaxLength, max_length);
-    plant32(kEditLineFont, kFont);
+    plant32(kEditLineFont, kEditorFont);
     plant32(kEditLineDigitsOnly, digits ? 1 : 0);
     plant_cstr(kEditLineSaved, text);
     plant_cstr(kEditLineBuffer, text);
@@ -168,7 +168,7 @@ TEST_F(LineEditorTest, TheBufferHoldsAtMost161Characters) {
 TEST_F(LineEditorTest, WidthIsMeasuredWithTheEditFontAndABadSlotMeasuresNothing) {
   start("ABC", 25, 35);
   type("D");
-  EXPECT_EQ(measured_slots, std::vector<int32_t>{kFont});
+  EXPECT_EQ(measured_slots, std::vector<int32_t>{kEditorFont});
   plant32(kEditLineFont, 99);
   EXPECT_EQ(type("D"), std::vector<int32_t>{1});
   EXPECT_EQ(text(kEditLineBuffer), "ABCD");

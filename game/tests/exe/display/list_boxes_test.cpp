@@ -23,13 +23,13 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kBankTexts = 0x08030000u;
+constexpr uint32_t kListBankTexts = 0x08030000u;
 constexpr uint32_t kLongText = 0x08040000u;
-constexpr uint32_t kOut = 0x08050000u;
+constexpr uint32_t kListOut = 0x08050000u;
 constexpr uint32_t kFakeImport = 0x0E100000u;
-constexpr uint32_t kBackgroundData = 0x08200000u;
+constexpr uint32_t kListBackgroundData = 0x08200000u;
 constexpr uint32_t kFixedColours = 0x08300000u;
-constexpr int32_t kBackgroundBlockIndex = 91, kFixedColoursIndex = 93;
+constexpr int32_t kListBackgroundBlockIndex = 91, kListFixedColoursIndex = 93;
 
 class MenuWindowTest : public recomp::testkit::GuestTest {
  protected:
@@ -37,7 +37,7 @@ class MenuWindowTest : public recomp::testkit::GuestTest {
     plant_dwords(kMenuArea, {40, 30, 0, 0});
     plant_dwords(kMenuFonts, {11, 12, 13, 14, 15});
     stand_in(GetBankText, [this](GuestContext&, int32_t n) {
-      const uint32_t at = kBankTexts + 64 * static_cast<uint32_t>(n & 0xFF);
+      const uint32_t at = kListBankTexts + 64 * static_cast<uint32_t>(n & 0xFF);
       plant_cstr(at, "text " + std::to_string(n));
       return at;
     });
@@ -220,17 +220,17 @@ TEST_F(MenuWindowTest, LongTextsAreCutToTheTextFieldAndBadFontsGiveNoSlot) {
 class MenuDrawTest : public MenuWindowTest {
  protected:
   MenuDrawTest() {
-    const uint32_t bg = memory_block_entry(kBackgroundBlockIndex);
+    const uint32_t bg = memory_block_entry(kListBackgroundBlockIndex);
     plant32(bg + kBlockInUse, 1);
-    plant32(bg + kBlockData, kBackgroundData);
-    plant32(kMenuBackgroundBlock, kBackgroundBlockIndex);
+    plant32(bg + kBlockData, kListBackgroundData);
+    plant32(kMenuBackgroundBlock, kListBackgroundBlockIndex);
     plant32(kMenuBackgroundPitch, 1280);
-    const uint32_t fixed = memory_block_entry(kFixedColoursIndex);
+    const uint32_t fixed = memory_block_entry(kListFixedColoursIndex);
     plant32(fixed + kBlockInUse, 1);
     plant32(fixed + kBlockData, kFixedColours);
-    plant32(kMenuFixedColours, kFixedColoursIndex);
+    plant32(kMenuFixedColours, kListFixedColoursIndex);
     stand_in(DrawTextWindow, [this](GuestContext& c, int32_t n, uint32_t target, int32_t pitch) {
-      EXPECT_EQ(target, kBackgroundData);
+      EXPECT_EQ(target, kListBackgroundData);
       EXPECT_EQ(pitch, 1280);
       drawn.push_back(n);
       palettes.push_back(c.read32(kBlitPalette));
@@ -263,7 +263,7 @@ TEST_F(MenuDrawTest, OneWindowIsDrawnInTheFixedColours) {
   std::vector<int32_t> selected;
   stand_in(SelectTextWindow, [&](GuestContext& c, int32_t n, uint32_t target, int32_t pitch) {
     EXPECT_EQ(c.read32(kBlitPalette), kFixedColours);
-    EXPECT_EQ(target, kBackgroundData);
+    EXPECT_EQ(target, kListBackgroundData);
     selected.push_back(n);
   });
   plant32(kBlitPalette, 0);
@@ -289,8 +289,8 @@ class MenuListTest : public recomp::testkit::GuestTest {
     std::vector<std::string> out;
     const int32_t count = call(GetMenuListCount, l);
     for (int32_t i = 0; i < count; ++i) {
-      EXPECT_EQ(call(GetMenuListItem, l, i, kOut), 1);
-      out.push_back(recomp::read_guest_bytes_until_nul(ctx, kOut, 256));
+      EXPECT_EQ(call(GetMenuListItem, l, i, kListOut), 1);
+      out.push_back(recomp::read_guest_bytes_until_nul(ctx, kListOut, 256));
     }
     return out;
   }
@@ -307,10 +307,10 @@ TEST_F(MenuListTest, TheKitsTwoListsKeepTheirTextsOneOfThemSorted) {
   EXPECT_EQ(items(0), (std::vector<std::string>{"alder", "Heath", "Moor"}));
   EXPECT_EQ(items(1), (std::vector<std::string>{"Moor", "alder", "Heath"}));
 
-  plant32(kOut, 0x12345678);
-  EXPECT_EQ(call(GetMenuListItem, 0, 3, kOut), 0);  // past the end
-  EXPECT_EQ(call(GetMenuListItem, 0, -1, kOut), 0);
-  EXPECT_EQ(ctx.read32(kOut), 0x12345678u);
+  plant32(kListOut, 0x12345678);
+  EXPECT_EQ(call(GetMenuListItem, 0, 3, kListOut), 0);  // past the end
+  EXPECT_EQ(call(GetMenuListItem, 0, -1, kListOut), 0);
+  EXPECT_EQ(ctx.read32(kListOut), 0x12345678u);
 
   EXPECT_EQ(call(ClearMenuListBox, 0), 0);
   EXPECT_EQ(call(GetMenuListCount, 0), 0);
@@ -326,7 +326,7 @@ TEST_F(MenuListTest, ListNumbersOutsideTheKitAreRefusedWithoutAMessage) {
   auto& send = fake(kFakeImport).returns(0).pops(16);
   for (int32_t l : {-1, 3, 100}) {
     EXPECT_EQ(call(AddMenuListItem, l, plant_cstr(kLongText, "x")), 0) << l;
-    EXPECT_EQ(call(GetMenuListItem, l, 0, kOut), 0) << l;
+    EXPECT_EQ(call(GetMenuListItem, l, 0, kListOut), 0) << l;
     EXPECT_EQ(call(GetMenuListCount, l), -1) << l;
     EXPECT_EQ(call(ClearMenuListBox, l), 0) << l;
   }
@@ -336,7 +336,7 @@ TEST_F(MenuListTest, ListNumbersOutsideTheKitAreRefusedWithoutAMessage) {
   for (int32_t answer : {-1, -2}) {
     send.returns(static_cast<uint32_t>(answer));
     EXPECT_EQ(call(AddMenuListItem, 0, kLongText), 0) << answer;
-    EXPECT_EQ(call(GetMenuListItem, 0, 0, kOut), 0) << answer;
+    EXPECT_EQ(call(GetMenuListItem, 0, 0, kListOut), 0) << answer;
   }
   send.returns(4);
   EXPECT_EQ(call(AddMenuListItem, 1, kLongText), 1);

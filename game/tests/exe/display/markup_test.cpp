@@ -18,6 +18,7 @@
 #include "exe/shell/process.h"
 #include "exe/shell/sound.h"
 #include "shell/shell_test.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
@@ -25,10 +26,9 @@ namespace {
 using recomp::GuestContext;
 
 constexpr uint32_t kTemplate = 0x08030000u;
-constexpr uint32_t kPixels = 0x08200000u;
-constexpr uint32_t kHeight = kWord;
-constexpr int32_t kPitch = 1280;
-constexpr int32_t kLineHeight = 12;
+constexpr uint32_t kMarkupPixels = 0x08200000u;
+constexpr uint32_t kMarkupHeightWord = kWord;
+constexpr int32_t kMarkupLineHeight = 12;
 constexpr int32_t kAreaX = 10, kAreaY = 20, kMenuX = 100, kMenuY = 50;
 constexpr int32_t kFontSlot = 3;  // standard font n is slot 3 + n
 constexpr uint32_t kKnownDoubleByte = 0x8A41;
@@ -41,7 +41,7 @@ int32_t glyph_width(uint32_t c) {
   return c == ' ' ? 5 : 10;
 }
 
-struct Glyph {
+struct MarkupGlyph {
   int32_t x, y, slot;
   uint32_t c;  // the character, or the glyph record of a two-byte one
   uint32_t colour1;
@@ -61,7 +61,7 @@ class MarkupTest : public ShellTest {
 
     stand_in(GetFont, [](GuestContext&, int32_t n) { return n == 0 || n == 1 ? kFontSlot + n : -1; });
     stand_in(GetGlyphWidth, [](GuestContext&, int32_t, uint32_t c) { return glyph_width(c); });
-    stand_in(GetFontLineHeight, [](GuestContext&, int32_t) { return kLineHeight; });
+    stand_in(GetFontLineHeight, [](GuestContext&, int32_t) { return kMarkupLineHeight; });
     stand_in(SetFontTarget, [this](GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
       targets.push_back({slot, target, pitch});
       return 1;
@@ -102,7 +102,7 @@ class MarkupTest : public ShellTest {
 
   int32_t parse(const std::string& text, char key1 = '#', char key2 = '#', int32_t s = 0) {
     write_file("page.txt", text);
-    return call(ParseMarkupFile, s, kTemplate, kHeight, static_cast<uint32_t>(key1), static_cast<uint32_t>(key2));
+    return call(ParseMarkupFile, s, kTemplate, kMarkupHeightWord, static_cast<uint32_t>(key1), static_cast<uint32_t>(key2));
   }
   uint32_t field(int32_t s, uint32_t offset) { return ctx.read32(markup_section(s) + offset); }
   std::vector<uint32_t> line_starts(int32_t s = 0) {
@@ -113,19 +113,19 @@ class MarkupTest : public ShellTest {
   }
   int32_t draw(int32_t glyph_limit = -1, int32_t word_limit = -1, int32_t line_limit = -1, int32_t s = 0) {
     glyphs.clear();
-    return call(DrawMarkupPage, s, kPixels, kPitch, glyph_limit, word_limit, line_limit);
+    return call(DrawMarkupPage, s, kMarkupPixels, kScreenPitch, glyph_limit, word_limit, line_limit);
   }
   // The drawn characters, one text per row.
   std::vector<std::string> rows() {
     std::vector<std::string> out;
     int32_t y = INT32_MIN;
-    for (const Glyph& g : glyphs) {
+    for (const MarkupGlyph& g : glyphs) {
       if (g.y != y) out.emplace_back(), y = g.y;
       out.back().push_back(g.c < 256 ? static_cast<char>(g.c) : '*');
     }
     return out;
   }
-  int32_t row_y(int32_t row) { return kMenuY + kAreaY + kLineHeight * (row + 1); }
+  int32_t row_y(int32_t row) { return kMenuY + kAreaY + kMarkupLineHeight * (row + 1); }
 
   struct Target {
     int32_t slot;
@@ -133,7 +133,7 @@ class MarkupTest : public ShellTest {
     int32_t pitch;
   };
   std::vector<Target> targets;
-  std::vector<Glyph> glyphs;
+  std::vector<MarkupGlyph> glyphs;
   std::vector<int32_t> clicks;
   int32_t click_result = 1;
 };
@@ -147,7 +147,7 @@ TEST_F(MarkupTest, AWholeFileIsBrokenAtWordsAndDrawnLineByLine) {
   EXPECT_EQ(field(0, kMarkupLoaded), 1u);
   EXPECT_EQ(field(0, kMarkupFirstLine), 0u);
   EXPECT_EQ(line_starts(), (Starts{0, 6}));
-  EXPECT_EQ(ctx.read_i32(kHeight), 2 * kLineHeight);
+  EXPECT_EQ(ctx.read_i32(kMarkupHeightWord), 2 * kMarkupLineHeight);
   EXPECT_EQ(ctx.read32(kMarkupWordsSounded), 0u);
   EXPECT_TRUE(open_handles().empty());
   EXPECT_EQ(blocks_in_use(), 1);
@@ -160,7 +160,7 @@ TEST_F(MarkupTest, AWholeFileIsBrokenAtWordsAndDrawnLineByLine) {
   EXPECT_EQ(glyphs[0].colour1, 0x1000u);
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_EQ(targets[0].slot, kFontSlot);
-  EXPECT_EQ(targets[0].pixels, kPixels);
+  EXPECT_EQ(targets[0].pixels, kMarkupPixels);
   EXPECT_EQ(ctx.read_i32(kClipLeft), kMenuX + kAreaX);
   EXPECT_EQ(ctx.read_i32(kClipTop), kMenuY + kAreaY);
   EXPECT_EQ(ctx.read_i32(kClipRight), kMenuX + kAreaX + 640);
@@ -190,7 +190,7 @@ TEST_F(MarkupTest, LineBreaks) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(parse(c.text, c.key1, c.key2), 1);
     EXPECT_EQ(line_starts(), c.starts);
-    EXPECT_EQ(ctx.read_i32(kHeight), static_cast<int32_t>(c.starts.size()) * kLineHeight)
+    EXPECT_EQ(ctx.read_i32(kMarkupHeightWord), static_cast<int32_t>(c.starts.size()) * kMarkupLineHeight)
         << "line 0 counts for a named entry too";
     draw();
     EXPECT_EQ(rows(), c.rows);
@@ -205,7 +205,7 @@ TEST_F(MarkupTest, ATextOfMoreLinesThanTheLineStartsHoldStopsBreakingThere) {
   ASSERT_EQ(parse(text), 1);
   EXPECT_EQ(field(0, kMarkupLineCount), 99u);
   EXPECT_EQ(field(0, kMarkupFirstLine), 0u) << "nothing written past the line starts";
-  EXPECT_EQ(ctx.read_i32(kHeight), 99 * kLineHeight);
+  EXPECT_EQ(ctx.read_i32(kMarkupHeightWord), 99 * kMarkupLineHeight);
   draw();
   EXPECT_EQ(rows().size(), 99u) << "the page ends with the last line recorded";
 }
@@ -269,13 +269,13 @@ TEST_F(MarkupTest, ParsingFailures) {
 
   // A missing file.
   set_template(58, 100, "absent.txt");
-  EXPECT_EQ(call(ParseMarkupFile, 0, kTemplate, kHeight, uint32_t{'#'}, uint32_t{'#'}), 0);
+  EXPECT_EQ(call(ParseMarkupFile, 0, kTemplate, kMarkupHeightWord, uint32_t{'#'}, uint32_t{'#'}), 0);
   EXPECT_EQ(blocks_in_use(), 0);
 
   // A name longer than the section's field is refused before anything opens.
   set_template(58, 100, std::string(300, 'n'));
   const size_t opens = creates.size();
-  EXPECT_EQ(call(ParseMarkupFile, 0, kTemplate, kHeight, uint32_t{'#'}, uint32_t{'#'}), 0);
+  EXPECT_EQ(call(ParseMarkupFile, 0, kTemplate, kMarkupHeightWord, uint32_t{'#'}, uint32_t{'#'}), 0);
   EXPECT_EQ(creates.size(), opens);
   EXPECT_EQ(guest_text(markup_section(0) + kMarkupFileName), "absent.txt");
 
@@ -328,7 +328,7 @@ TEST_F(MarkupTest, ColoursFontsAndTheTab) {
   const std::vector<std::vector<uint32_t>> expected_colours = {
       section, {0x94B2, 0x528A, 0x0841, 0}, {0xF800, 0x6000, 0x0800, 0}, section, section, section, section};
   for (size_t i = 0; i < expected_colours.size(); ++i) {
-    const Glyph& g = glyphs[i];
+    const MarkupGlyph& g = glyphs[i];
     EXPECT_EQ((std::vector<uint32_t>{g.colour1, g.colour2, g.colour3, g.colour4}), expected_colours[i]) << i;
   }
   EXPECT_EQ(glyphs[4].slot, kFontSlot);

@@ -32,20 +32,20 @@
 #include "host/imports.h"
 #include "shell/shell_test.h"
 #include "little_endian.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint8_t kUntouched = 0xEE;
-constexpr uint32_t kBankTexts = 0x08030000u;  // where the stand-in text bank keeps its texts
+constexpr uint32_t kMenuBankTexts = 0x08030000u;  // where the stand-in text bank keeps its texts
 constexpr uint32_t kPictureData = 0x08100000u;
-constexpr uint32_t kBackgroundData = 0x08200000u;
-constexpr uint32_t kScreen = 0x08400000u;
+constexpr uint32_t kMenuBackgroundData = 0x08200000u;
+constexpr uint32_t kMenuScreen = 0x08400000u;
 constexpr uint32_t kCallback = 0x0E000000u;
-constexpr int32_t kPictureBlockIndex = 90, kBackgroundBlockIndex = 91, kPictureColoursIndex = 92,
-                  kFixedColoursIndex = 93;
+constexpr int32_t kMenuPictureBlockIndex = 90, kMenuBackgroundBlockIndex = 91, kMenuPictureColoursIndex = 92,
+                  kMenuFixedColoursIndex = 93;
 
 // The colour codes' eight case bodies, in code order, and a table that
 // names them out of order.
@@ -70,10 +70,10 @@ std::string picture_file(int32_t width, int32_t height, Pixel pixel, Colour colo
   return f;
 }
 
-uint8_t pattern(int32_t x, int32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) % 251 + 1); }
+uint8_t menu_pattern(int32_t x, int32_t y) { return static_cast<uint8_t>((x * 7 + y * 3) % 251 + 1); }
 uint32_t grey(uint32_t i) { return i << 16 | i << 8 | i; }
 uint32_t bluish(uint32_t i) { return (255 - i) << 16 | i; }
-uint16_t rgb565(uint32_t rgb) {
+uint16_t menu_rgb565(uint32_t rgb) {
   return static_cast<uint16_t>(((rgb >> 16 & 0xF8) << 8) | ((rgb >> 8 & 0xFC) << 3) | (rgb & 0xFF) >> 3);
 }
 
@@ -84,20 +84,20 @@ class MenuKitTest : public ShellTest {
     plant_cstr(texts::kEmptyText, "");
     // The stand-in text bank: text n is "text n".
     stand_in(GetBankText, [this](GuestContext&, int32_t n) {
-      const uint32_t at = kBankTexts + 64 * static_cast<uint32_t>(n & 0xFF);
+      const uint32_t at = kMenuBankTexts + 64 * static_cast<uint32_t>(n & 0xFF);
       plant_cstr(at, "text " + std::to_string(n));
       return at;
     });
   }
 
-  // A memory block of `bytes` at `data`, filled with kUntouched, as entry `index`.
+  // A memory block of `bytes` at `data`, filled with kUntouchedByte, as entry `index`.
   void plant_block(int32_t index, uint32_t data, uint32_t bytes, int32_t pitch) {
     const uint32_t entry = memory_block_entry(index);
     plant32(entry + kBlockInUse, 1);
     plant32(entry + kBlockData, data);
     plant32(entry + kBlockBytes, bytes);
     plant32(entry + kBlockPitch, static_cast<uint32_t>(pitch));
-    recomp::guest_fill(ctx, data, kUntouched, bytes + 64);
+    recomp::guest_fill(ctx, data, kUntouchedByte, bytes + 64);
   }
   uint32_t item(int32_t n, uint32_t field) { return ctx.read32(menu_item(n) + field); }
   uint16_t colour(int32_t n, int k) { return ctx.read16(menu_item(n) + kMenuItemColour1 + 2 * k); }
@@ -166,7 +166,7 @@ TEST_F(MenuKitTest, ADefinedItemHoldsItsFieldsAndIsNotOverwritten) {
 
 TEST_F(MenuKitTest, ItemNumbersOutsideTheTableAreRefusedWithoutATouch) {
   // The table's neighbours: the area words before, the markup sections after.
-  recomp::guest_fill(ctx, kMenuItemTable - 64, kUntouched, kMenuItemSize * 30 + 128);
+  recomp::guest_fill(ctx, kMenuItemTable - 64, kUntouchedByte, kMenuItemSize * 30 + 128);
   const std::string before = guest_bytes(kMenuItemTable - 64, kMenuItemSize * 30 + 128);
   for (int32_t n : {-1, 30, 31, 1000, INT32_MIN, INT32_MAX}) {
     EXPECT_EQ(call(SetMenuItemFlag, n), 0) << n;
@@ -186,8 +186,8 @@ TEST_F(MenuKitTest, ItemNumbersOutsideTheTableAreRefusedWithoutATouch) {
 TEST_F(MenuKitTest, DrawingAnItemWritesItsCaptionIntoTheBackground) {
   plant_dwords(kMenuArea, {100, 40, 0, 0});
   plant_dwords(kMenuFonts, {11, 12, 13, 14, 15});
-  plant_block(kBackgroundBlockIndex, kBackgroundData, 16, 1280);
-  plant32(kMenuBackgroundBlock, kBackgroundBlockIndex);
+  plant_block(kMenuBackgroundBlockIndex, kMenuBackgroundData, 16, 1280);
+  plant32(kMenuBackgroundBlock, kMenuBackgroundBlockIndex);
   plant32(kMenuBackgroundPitch, 1280);
   std::vector<std::vector<uint32_t>> targets;
   stand_in(SetFontTarget, [&](GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
@@ -228,7 +228,7 @@ TEST_F(MenuKitTest, DrawingAnItemWritesItsCaptionIntoTheBackground) {
   EXPECT_EQ(drawn[0].c4, call(MenuColourFromCode, 4u));
   EXPECT_EQ(drawn[0].alignment, 1);
   EXPECT_EQ(drawn[1].slot, 15);  // font 4: the fifth word
-  EXPECT_EQ(targets[0], (std::vector<uint32_t>{14, kBackgroundData, 1280}));
+  EXPECT_EQ(targets[0], (std::vector<uint32_t>{14, kMenuBackgroundData, 1280}));
   EXPECT_EQ(ctx.read32(kClipRight), 640u);
   EXPECT_EQ(ctx.read32(kClipBottom), 480u);
 
@@ -259,17 +259,17 @@ TEST_F(MenuKitTest, FontsSoundsAndOneLineAccessors) {
 
   call(SetMenuRedrawCallback, 0x401234u);
   EXPECT_EQ(ctx.read32(kMenuRedrawCallback), 0x401234u);
-  call(SetMenuScreenTarget, kScreen);
-  EXPECT_EQ(ctx.read32(kMenuScreenTarget), kScreen);
+  call(SetMenuScreenTarget, kMenuScreen);
+  EXPECT_EQ(ctx.read32(kMenuScreenTarget), kMenuScreen);
   EXPECT_EQ(call(SetMenuArea, 1, 2, 3, 4), 1);
   EXPECT_EQ(guest_bytes(kMenuArea, 16), le32(1) + le32(2) + le32(3) + le32(4));
-  plant_block(kBackgroundBlockIndex, kBackgroundData, 16, 1280);
-  plant32(kMenuBackgroundBlock, kBackgroundBlockIndex);
+  plant_block(kMenuBackgroundBlockIndex, kMenuBackgroundData, 16, 1280);
+  plant32(kMenuBackgroundBlock, kMenuBackgroundBlockIndex);
   plant32(kMenuBackgroundPitch, 1280);
   EXPECT_EQ(call(GetMenuBackgroundValue), 1280u);
-  EXPECT_EQ(call(GetMenuBackgroundPixels), kBackgroundData);
-  plant_block(kPictureColoursIndex, kBuffer, 512, 0);
-  plant32(kMenuPictureColours, kPictureColoursIndex);
+  EXPECT_EQ(call(GetMenuBackgroundPixels), kMenuBackgroundData);
+  plant_block(kMenuPictureColoursIndex, kBuffer, 512, 0);
+  plant32(kMenuPictureColours, kMenuPictureColoursIndex);
   EXPECT_EQ(call(UseMenuPictureColours), kBuffer);
   EXPECT_EQ(ctx.read32(kBlitPalette), kBuffer);
 }
@@ -282,16 +282,16 @@ class MenuBackgroundTest : public MenuKitTest {
 
   MenuBackgroundTest() {
     plant_dwords(kMenuBackgroundModeTable, {kNothing, kCopy, kExpand, kExpand});
-    plant_block(kPictureBlockIndex, kPictureData, kMenuPictureBytes, 640);
-    plant32(kMenuPictureBlock, kPictureBlockIndex);
+    plant_block(kMenuPictureBlockIndex, kPictureData, kMenuPictureBytes, 640);
+    plant32(kMenuPictureBlock, kMenuPictureBlockIndex);
     for (uint32_t i = 0; i < kMenuPictureBytes; i += 4) plant32(kPictureData + i, 0x04030201u + i);
-    plant_block(kPictureColoursIndex, kBuffer, 512, 0);
-    plant32(kMenuPictureColours, kPictureColoursIndex);
+    plant_block(kMenuPictureColoursIndex, kBuffer, 512, 0);
+    plant32(kMenuPictureColours, kMenuPictureColoursIndex);
     for (uint32_t i = 0; i < 256; ++i) plant16(kBuffer + 2 * i, static_cast<uint16_t>(0x1000 + i));
   }
   void background(uint32_t bytes, int32_t pitch) {
-    plant_block(kBackgroundBlockIndex, kBackgroundData, bytes, pitch);
-    plant32(kMenuBackgroundBlock, kBackgroundBlockIndex);
+    plant_block(kMenuBackgroundBlockIndex, kMenuBackgroundData, bytes, pitch);
+    plant32(kMenuBackgroundBlock, kMenuBackgroundBlockIndex);
     plant32(kMenuBackgroundPitch, static_cast<uint32_t>(pitch));
     plant32(kMenuBackgroundHeight, 480);
   }
@@ -302,8 +302,8 @@ TEST_F(MenuBackgroundTest, TheOneByteModeCopiesThePicture) {
   background(kMenuPictureBytes, 640);
   mode(kDisplayDDraw8);
   EXPECT_EQ(call(ClearMenuBackground), 1);
-  EXPECT_EQ(guest_bytes(kBackgroundData, kMenuPictureBytes), guest_bytes(kPictureData, kMenuPictureBytes));
-  EXPECT_EQ(ctx.read8(kBackgroundData + kMenuPictureBytes), kUntouched);
+  EXPECT_EQ(guest_bytes(kMenuBackgroundData, kMenuPictureBytes), guest_bytes(kPictureData, kMenuPictureBytes));
+  EXPECT_EQ(ctx.read8(kMenuBackgroundData + kMenuPictureBytes), kUntouchedByte);
 }
 
 TEST_F(MenuBackgroundTest, TheSixteenBitModesExpandThroughThePictureColours) {
@@ -313,9 +313,9 @@ TEST_F(MenuBackgroundTest, TheSixteenBitModesExpandThroughThePictureColours) {
     EXPECT_EQ(call(ClearMenuBackground), 1);
     for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {5, 17}, {639, 479}}) {
       const uint8_t pixel = ctx.read8(kPictureData + 640 * y + x);
-      EXPECT_EQ(ctx.read16(kBackgroundData + 1280 * y + 2 * x), 0x1000 + pixel) << m << " " << x << "," << y;
+      EXPECT_EQ(ctx.read16(kMenuBackgroundData + 1280 * y + 2 * x), 0x1000 + pixel) << m << " " << x << "," << y;
     }
-    EXPECT_EQ(ctx.read8(kBackgroundData + 1280 * 480), kUntouched);
+    EXPECT_EQ(ctx.read8(kMenuBackgroundData + 1280 * 480), kUntouchedByte);
   }
 }
 
@@ -330,34 +330,34 @@ TEST_F(MenuBackgroundTest, OtherModesAndTooSmallBackgroundsLeaveItAlone) {
     background(c.bytes, c.pitch);
     mode(c.mode);
     EXPECT_EQ(call(ClearMenuBackground), 1);
-    EXPECT_EQ(ctx.read32(kBackgroundData), 0xEEEEEEEEu) << c.mode << " " << c.bytes;
-    EXPECT_EQ(ctx.read8(kBackgroundData + c.bytes), kUntouched) << c.mode << " " << c.bytes;
+    EXPECT_EQ(ctx.read32(kMenuBackgroundData), 0xEEEEEEEEu) << c.mode << " " << c.bytes;
+    EXPECT_EQ(ctx.read8(kMenuBackgroundData + c.bytes), kUntouchedByte) << c.mode << " " << c.bytes;
   }
   // The copy never reads past the picture into a bigger background.
   background(1280 * 480, 1280);
   mode(kDisplayDDraw8);
   call(ClearMenuBackground);
-  EXPECT_EQ(ctx.read8(kBackgroundData + kMenuPictureBytes), kUntouched);
+  EXPECT_EQ(ctx.read8(kMenuBackgroundData + kMenuPictureBytes), kUntouchedByte);
 }
 
 TEST_F(MenuBackgroundTest, ShowingCopiesEveryRowAtTheScreensPitch) {
   background(1280 * 480, 1280);
-  for (uint32_t i = 0; i < 1280 * 480; i += 4) plant32(kBackgroundData + i, i);
+  for (uint32_t i = 0; i < 1280 * 480; i += 4) plant32(kMenuBackgroundData + i, i);
   plant32(kDisplayPitch, 2048);
-  recomp::guest_fill(ctx, kScreen, 0, 2048 * 480);
-  call(SetMenuScreenTarget, kScreen);
+  recomp::guest_fill(ctx, kMenuScreen, 0, 2048 * 480);
+  call(SetMenuScreenTarget, kMenuScreen);
   EXPECT_EQ(call(ShowMenuBackground), 1);
   for (uint32_t row : {0u, 1u, 479u}) {
-    EXPECT_EQ(guest_bytes(kScreen + 2048 * row, 1280), guest_bytes(kBackgroundData + 1280 * row, 1280)) << row;
-    EXPECT_EQ(ctx.read32(kScreen + 2048 * row + 1280), 0u) << row;  // the rest of the screen row
+    EXPECT_EQ(guest_bytes(kMenuScreen + 2048 * row, 1280), guest_bytes(kMenuBackgroundData + 1280 * row, 1280)) << row;
+    EXPECT_EQ(ctx.read32(kMenuScreen + 2048 * row + 1280), 0u) << row;  // the rest of the screen row
   }
 }
 
 TEST_F(MenuBackgroundTest, RedrawComposesInItsOrder) {
   background(1280 * 480, 1280);
   mode(kDisplayGdi);
-  plant_block(kFixedColoursIndex, kBuffer + 0x1000, 512, 0);
-  plant32(kMenuFixedColours, kFixedColoursIndex);
+  plant_block(kMenuFixedColoursIndex, kBuffer + 0x1000, 512, 0);
+  plant32(kMenuFixedColours, kMenuFixedColoursIndex);
   std::vector<std::string> order;
   auto step = [&](const char* name) { return [&order, name](GuestContext&) { order.push_back(name); }; };
   fake(kCallback).does([&](GuestContext& c) {
@@ -385,10 +385,10 @@ TEST_F(MenuBackgroundTest, RedrawComposesInItsOrder) {
 
 TEST_F(MenuKitTest, PressingSoundsOnlyWhenTheHoverMovesToAWindowWithContent) {
   plant_dwords(kMenuSounds, {6, 7, 8});
-  plant_block(kFixedColoursIndex, kBuffer, 512, 0);
-  plant32(kMenuFixedColours, kFixedColoursIndex);
-  plant_block(kBackgroundBlockIndex, kBackgroundData, 16, 1280);
-  plant32(kMenuBackgroundBlock, kBackgroundBlockIndex);
+  plant_block(kMenuFixedColoursIndex, kBuffer, 512, 0);
+  plant32(kMenuFixedColours, kMenuFixedColoursIndex);
+  plant_block(kMenuBackgroundBlockIndex, kMenuBackgroundData, 16, 1280);
+  plant32(kMenuBackgroundBlock, kMenuBackgroundBlockIndex);
   plant32(kMenuBackgroundPitch, 1280);
   plant_cstr(kOtherText, "Start");
   plant_cstr(kThirdText, "");
@@ -411,7 +411,7 @@ TEST_F(MenuKitTest, PressingSoundsOnlyWhenTheHoverMovesToAWindowWithContent) {
                                     uint32_t changed) {
       EXPECT_EQ(x, 100);
       EXPECT_EQ(y, 50);
-      EXPECT_EQ(target, kBackgroundData);
+      EXPECT_EQ(target, kMenuBackgroundData);
       EXPECT_EQ(pitch, 1280);
       EXPECT_EQ(g.read32(kBlitPalette), kBuffer);
       g.write32(changed, static_cast<uint32_t>(c.changed));
@@ -491,7 +491,7 @@ class MenuKitLoadTest : public MenuKitTest {
   }
 
   void write_menu_picture(const std::string& name, int32_t width = 640, int32_t height = 480) {
-    write_file("d0/" + name, picture_file(width, height, pattern, grey));
+    write_file("d0/" + name, picture_file(width, height, menu_pattern, grey));
   }
   void write_fixed_palette() {
     write_file("d0/fixed.bmp", picture_file(4, 2, [](int32_t, int32_t) { return 0; }, bluish));
@@ -533,13 +533,13 @@ TEST_F(MenuKitLoadTest, LoadingBuildsTheBackgroundFromThePicture) {
   EXPECT_EQ(guest_bytes(kMenuBackgroundWidth, 12), le32(640) + le32(480) + le32(1280));
 
   // Pixels top row first, the palette of each file, and the screen palette.
-  EXPECT_EQ(ctx.read8(data_of(kMenuPictureBlock) + 640 * 3 + 10), pattern(10, 3));
+  EXPECT_EQ(ctx.read8(data_of(kMenuPictureBlock) + 640 * 3 + 10), menu_pattern(10, 3));
   EXPECT_EQ(ctx.read8(kMenuPicturePalette + 4 + 4 * 200), 200);
   EXPECT_EQ(ctx.read8(kMenuFixedPalette + 4 + 4 * 10 + 2), 10);  // blue of entry 10
   EXPECT_EQ(screen_palettes, (std::vector<uint32_t>{kMenuPicturePalette}));
-  EXPECT_EQ(ctx.read16(data_of(kMenuFixedColours) + 2 * 10), rgb565(bluish(10)));
+  EXPECT_EQ(ctx.read16(data_of(kMenuFixedColours) + 2 * 10), menu_rgb565(bluish(10)));
   for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {320, 240}, {639, 479}}) {
-    EXPECT_EQ(ctx.read16(data_of(kMenuBackgroundBlock) + 1280 * y + 2 * x), rgb565(grey(pattern(x, y))))
+    EXPECT_EQ(ctx.read16(data_of(kMenuBackgroundBlock) + 1280 * y + 2 * x), menu_rgb565(grey(menu_pattern(x, y))))
         << x << "," << y;
   }
   EXPECT_TRUE(open_handles().empty());
@@ -567,10 +567,10 @@ TEST_F(MenuKitLoadTest, AMissingPictureOrPaletteIsOnlyReported) {
 }
 
 TEST_F(MenuKitLoadTest, APictureOfAnotherSizeIsRefusedBeforeAPixelIsRead) {
-  plant_block(kPictureBlockIndex, kPictureData, kMenuPictureBytes, 640);
-  plant32(kMenuPictureBlock, kPictureBlockIndex);
+  plant_block(kMenuPictureBlockIndex, kPictureData, kMenuPictureBytes, 640);
+  plant32(kMenuPictureBlock, kMenuPictureBlockIndex);
   for (auto [w, h] : {std::pair{800, 600}, {640, 481}, {641, 480}, {320, 240}, {640, -480}}) {
-    write_file("d0/odd.bmp", picture_file(w, h < 0 ? -h : h, pattern, grey));
+    write_file("d0/odd.bmp", picture_file(w, h < 0 ? -h : h, menu_pattern, grey));
     if (h < 0) {  // a top-down picture
       std::string f = read_file("d0/odd.bmp");
       f.replace(22, 4, le32(static_cast<uint32_t>(h)));
@@ -580,7 +580,7 @@ TEST_F(MenuKitLoadTest, APictureOfAnotherSizeIsRefusedBeforeAPixelIsRead) {
     EXPECT_EQ(call(LoadMenuBackground, kOtherText), 0) << w << "x" << h;
   }
   EXPECT_EQ(guest_bytes(kPictureData, kMenuPictureBytes + 64),
-            std::string(kMenuPictureBytes + 64, static_cast<char>(kUntouched)));
+            std::string(kMenuPictureBytes + 64, static_cast<char>(kUntouchedByte)));
   EXPECT_TRUE(screen_palettes.empty());
   EXPECT_TRUE(open_handles().empty());
 }
@@ -588,14 +588,14 @@ TEST_F(MenuKitLoadTest, APictureOfAnotherSizeIsRefusedBeforeAPixelIsRead) {
 TEST_F(MenuKitLoadTest, LoadingAnotherBackgroundRebuildsThePictureColours) {
   write_menu_picture("menu.bmp");
   ASSERT_EQ(call(LoadMenuScreenResources, kText), 1);
-  write_file("d0/second.bmp", picture_file(640, 480, pattern, bluish));
+  write_file("d0/second.bmp", picture_file(640, 480, menu_pattern, bluish));
   const uint32_t colours_before = data_of(kMenuPictureColours);
-  EXPECT_EQ(ctx.read16(colours_before + 2 * 9), rgb565(grey(9)));
+  EXPECT_EQ(ctx.read16(colours_before + 2 * 9), menu_rgb565(grey(9)));
 
   EXPECT_EQ(call(LoadMenuPicture, plant_cstr(kOtherText, "second.bmp")), 1);
-  EXPECT_EQ(ctx.read16(data_of(kMenuPictureColours) + 2 * 9), rgb565(grey(9)));  // not rebuilt
+  EXPECT_EQ(ctx.read16(data_of(kMenuPictureColours) + 2 * 9), menu_rgb565(grey(9)));  // not rebuilt
   EXPECT_EQ(call(LoadMenuBackground, kOtherText), 1);
-  EXPECT_EQ(ctx.read16(data_of(kMenuPictureColours) + 2 * 9), rgb565(bluish(9)));
+  EXPECT_EQ(ctx.read16(data_of(kMenuPictureColours) + 2 * 9), menu_rgb565(bluish(9)));
   EXPECT_EQ(blocks_in_use(), 4);  // the old colour table went
 }
 

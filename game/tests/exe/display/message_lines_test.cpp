@@ -15,7 +15,7 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kFormat = 0x08000000u;
+constexpr uint32_t kLineFormat = 0x08000000u;
 constexpr uint32_t kArgText = 0x08001000u;
 constexpr uint32_t kAfterLines = kMessageLines + kMessageLineSize * kMessageLineCount;
 
@@ -40,7 +40,7 @@ class MessageLinesTest : public recomp::testkit::GuestTest {
     for (uint32_t k = 0; k < kShownMessageLines; ++k) out.push_back(line(k));
     return out;
   }
-  void add(const std::string& text) { call(AddMessageLine, plant_cstr(kFormat, text)); }
+  void add(const std::string& text) { call(AddMessageLine, plant_cstr(kLineFormat, text)); }
 
   struct Drawn {
     int32_t slot;
@@ -61,14 +61,14 @@ TEST_F(MessageLinesTest, ANewMessageMovesTheOthersDownAndTheOldestGoes) {
   EXPECT_EQ(shown(), (Lines{"F", "E", "D", "C", "B"}));
   EXPECT_EQ(line(kExtraMessageLine), "extra");
 
-  call(SetExtraMessageLine, plant_cstr(kFormat, "turn %d"), 12);
+  call(SetExtraMessageLine, plant_cstr(kLineFormat, "turn %d"), 12);
   EXPECT_EQ(line(kExtraMessageLine), "turn 12");
   EXPECT_EQ(shown(), (Lines{"F", "E", "D", "C", "B"})) << "the extra line moves nothing";
 }
 
 TEST_F(MessageLinesTest, MessagesStartWithTheLeadingTextAndAreCutToTheLine) {
   plant_cstr(texts::kEmptyText, "> ");
-  call(AddMessageLine, plant_cstr(kFormat, "%s has %d units"), plant_cstr(kArgText, "Brann"), 7);
+  call(AddMessageLine, plant_cstr(kLineFormat, "%s has %d units"), plant_cstr(kArgText, "Brann"), 7);
   EXPECT_EQ(line(0), "> Brann has 7 units");
 
   const std::string long_text(120, 'x');
@@ -78,12 +78,12 @@ TEST_F(MessageLinesTest, MessagesStartWithTheLeadingTextAndAreCutToTheLine) {
 
   // A message far longer than the 256-byte buffer writes nothing past it.
   plant_bytes(kAfterLines, {0xAB});
-  call(AddMessageLine, plant_cstr(kFormat, "%s%s"), plant_cstr(kArgText, std::string(900, 'y')), kArgText);
+  call(AddMessageLine, plant_cstr(kLineFormat, "%s%s"), plant_cstr(kArgText, std::string(900, 'y')), kArgText);
   EXPECT_EQ(line(0), "> " + std::string(87, 'y'));
   EXPECT_EQ(line(1), "> " + long_text.substr(0, 87));
   EXPECT_EQ(ctx.read8(kAfterLines), 0xAB);
 
-  call(SetExtraMessageLine, plant_cstr(kFormat, "%s"), plant_cstr(kArgText, std::string(300, 'z')));
+  call(SetExtraMessageLine, plant_cstr(kLineFormat, "%s"), plant_cstr(kArgText, std::string(300, 'z')));
   EXPECT_EQ(line(kExtraMessageLine), "> " + std::string(87, 'z'));
   EXPECT_EQ(ctx.read8(kAfterLines), 0xAB);
 }

@@ -26,16 +26,16 @@ using recomp::GuestContext;
 constexpr uint32_t kStubs = 0x0E000000u;
 constexpr uint32_t kCursorSet = 0x08000000u;
 constexpr uint32_t kCursorTable16 = 0x08010000u;
-constexpr uint32_t kScreen = 0x09000000u;
-constexpr int32_t kPictureBlock = 7;
+constexpr uint32_t kCursorScreen = 0x09000000u;
+constexpr int32_t kCursorPictureIndex = 7;
 constexpr int32_t kTableBlock = 8;
 constexpr uint32_t kArrowHandle = 0xA000u;
 constexpr uint32_t kCrossHandle = 0xC000u;
 
-struct Blit {
+struct CursorBlit {
   uint32_t set, frame, dest;
   int32_t pitch, x, y;
-  bool operator==(const Blit&) const = default;
+  bool operator==(const CursorBlit&) const = default;
 };
 
 class MouseTest : public recomp::testkit::GuestTest {
@@ -77,11 +77,11 @@ class MouseTest : public recomp::testkit::GuestTest {
     plant32(kCursorSet + kPictureFrameTable, 0x40);
     plant32(kCursorSet + 0x40 + 2 * kPictureFrameSize + kFrameRecordOriginX, 5);
     plant32(kCursorSet + 0x40 + 2 * kPictureFrameSize + kFrameRecordOriginY, 7);
-    plant32(memory_block_entry(kPictureBlock) + kBlockInUse, 1);
-    plant32(memory_block_entry(kPictureBlock) + kBlockData, kCursorSet);
+    plant32(memory_block_entry(kCursorPictureIndex) + kBlockInUse, 1);
+    plant32(memory_block_entry(kCursorPictureIndex) + kBlockData, kCursorSet);
     plant32(memory_block_entry(kTableBlock) + kBlockInUse, 1);
     plant32(memory_block_entry(kTableBlock) + kBlockData, kCursorTable16);
-    plant32(kCursorPictureBlock, kPictureBlock);
+    plant32(kCursorPictureBlock, kCursorPictureIndex);
     plant32(kCursorPaletteBlock, kTableBlock);
     plant32(kCursorVisible, 1);
   }
@@ -93,16 +93,16 @@ class MouseTest : public recomp::testkit::GuestTest {
     install_function(at, [f](GuestContext& c) mutable { recomp::detail::Shape<recomp::Stdcall, Sig>::serve(c, f); });
   }
 
-  // Software mode with the cursor drawn into kScreen.
+  // Software mode with the cursor drawn into kCursorScreen.
   void software_target() {
     plant32(kSystemCursorFlag, 0);
-    call(SetCursorTarget, kScreen, 1280);
+    call(SetCursorTarget, kCursorScreen, 1280);
   }
 
   std::vector<uint32_t> cursors;  // SetCursor's arguments
   std::vector<std::pair<int32_t, int32_t>> cursor_moves;
   std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> clips;
-  std::vector<Blit> blits;
+  std::vector<CursorBlit> blits;
   int32_t screen_x = 0, screen_y = 0;
 };
 
@@ -172,7 +172,7 @@ TEST_F(MouseTest, DrawCursorPutsTheHotSpotOnTheMouse) {
 
   EXPECT_EQ(call(DrawCursor), 1);
   ASSERT_EQ(blits.size(), 1u);
-  EXPECT_EQ(blits[0], (Blit{kCursorSet, 2, kScreen, 1280, -5, -7}));
+  EXPECT_EQ(blits[0], (CursorBlit{kCursorSet, 2, kCursorScreen, 1280, -5, -7}));
   EXPECT_EQ(ctx.read32(kBlitPalette), kCursorTable16);
   // The area is kept left, right, top, bottom; the clip takes left, top, right, bottom.
   EXPECT_EQ(ctx.read_i32(kClipLeft), 0);
@@ -266,7 +266,7 @@ class CursorStartTest : public MouseTest {
     stand_in(ReadFileToBlock, [this](GuestContext& c, uint32_t name, uint32_t block_out) {
       EXPECT_EQ(name, kCursorPictureName + 4);
       if (!picture_loads) return 0;
-      c.write32(block_out, kPictureBlock);
+      c.write32(block_out, kCursorPictureIndex);
       return 1;
     });
     stand_in(LoadBitmapPalette, [this](GuestContext&, uint32_t path, uint32_t palette, int32_t first, int32_t last) {
@@ -329,7 +329,7 @@ TEST_F(MouseTest, ShutdownRestoresTheClipAndFreesBothBlocksWhateverHappens) {
   });
   EXPECT_EQ(call(ShutdownCursor), 1);
   EXPECT_EQ(clips, (decltype(clips){{100, 101, 102, 103}}));
-  EXPECT_EQ(freed, (std::vector<int32_t>{kPictureBlock, kTableBlock}));
+  EXPECT_EQ(freed, (std::vector<int32_t>{kCursorPictureIndex, kTableBlock}));
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ using recomp::GuestContext;
 constexpr uint32_t kMixerCloseStub = 0x0E000000u;
 constexpr uint32_t kPanelSet = 0x08000000u;
 constexpr uint32_t kPanelTable16 = 0x08010000u;
-constexpr uint32_t kScreen = 0x09000000u;
+constexpr uint32_t kOptionsScreen = 0x09000000u;
 constexpr uint32_t kHints = 0x08020000u;
-constexpr int32_t kClick = 4;
+constexpr int32_t kClickStep = 4;
 constexpr uint32_t kLeftDown = 0x201, kLeftDouble = 0x203, kRightDown = 0x204;
 
 class OptionsPanelTest : public recomp::testkit::GuestTest {
@@ -52,7 +52,7 @@ class OptionsPanelTest : public recomp::testkit::GuestTest {
                  {0x460d8b, 0x460d8f, 0x460d93, 0x460d97, 0x460d9b, 0x460d9f, 0x460da3, 0x460da7});
 
     stand_in(PlaySoundSlot, [this](GuestContext&, int32_t slot, uint32_t flags) {
-      EXPECT_EQ(slot, kClick);
+      EXPECT_EQ(slot, kClickStep);
       EXPECT_EQ(flags, 0u);
       events.push_back("click");
       return 1;
@@ -83,7 +83,7 @@ class OptionsPanelTest : public recomp::testkit::GuestTest {
       });
     });
 
-    plant32(kClickSoundSlot, kClick);
+    plant32(kClickSoundSlot, kClickStep);
     plant32(kDisplayMode, kDisplayDDraw16);
     // The defaults.
     for (auto [n, v] : {std::pair{0, 1}, {1, 25000}, {3, -512}, {5, -512}, {6, 0}, {7, 1}, {8, 2}, {9, 2}})
@@ -306,7 +306,7 @@ class PanelDrawTest : public OptionsPanelTest {
     stand_in(BlitClipped, [this](GuestContext&, uint32_t set, uint32_t frame, uint32_t dest, int32_t pitch,
                                  int32_t x, int32_t y) {
       EXPECT_EQ(set, kPanelSet);
-      EXPECT_EQ(dest, kScreen);
+      EXPECT_EQ(dest, kOptionsScreen);
       EXPECT_EQ(pitch, 1280);
       EXPECT_EQ(y, 450);
       drawn.push_back({static_cast<int32_t>(frame), x});
@@ -326,7 +326,7 @@ class PanelDrawTest : public OptionsPanelTest {
 };
 
 TEST_F(PanelDrawTest, TheStripShowsEachWordsFrame) {
-  call(DrawOptionsPanel, kScreen, 1280);
+  call(DrawOptionsPanel, kOptionsScreen, 1280);
   EXPECT_EQ(drawn, (Frames{{6, 10}, {4, 45}, {10, 80}, {21, 115}, {13, 150}, {15, 185}, {18, 220}, {23, 255}}));
   EXPECT_TRUE(marked.empty());
   EXPECT_EQ(ctx.read32(kBlitPalette), kPanelTable16);
@@ -336,13 +336,13 @@ TEST_F(PanelDrawTest, TheStripShowsEachWordsFrame) {
   // An edited music volume shows the frame drawn before it.
   drawn.clear();
   plant32(option_word(1), 12345);
-  call(DrawOptionsPanel, kScreen, 1280);
+  call(DrawOptionsPanel, kOptionsScreen, 1280);
   EXPECT_EQ(drawn[1], (std::pair{6, 45}));
 
   // Above the strip nothing is drawn.
   drawn.clear();
   mouse(300, 449);
-  call(DrawOptionsPanel, kScreen, 1280);
+  call(DrawOptionsPanel, kOptionsScreen, 1280);
   EXPECT_TRUE(drawn.empty());
 }
 
@@ -350,7 +350,7 @@ TEST_F(PanelDrawTest, DisabledControlsCarryTheMark) {
   sound_state = kSoundNotStarted;
   plant32(kDisplayMode, kDisplayGlide);
   screen_state = 3;
-  call(DrawOptionsPanel, kScreen, 1280);
+  call(DrawOptionsPanel, kOptionsScreen, 1280);
   EXPECT_EQ(drawn.size(), 8u);
   EXPECT_EQ(marked, (Frames{{26, 45}, {26, 80}, {26, 115}, {26, 150}, {26, 220}, {26, 255}}));
 }
@@ -366,7 +366,7 @@ class HintTest : public OptionsPanelTest {
                                                "hint " + std::to_string(n)));
     stand_in(SetFontTarget, [this](GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
       EXPECT_EQ(slot, 2);
-      EXPECT_EQ(target, kScreen);
+      EXPECT_EQ(target, kOptionsScreen);
       EXPECT_EQ(pitch, 1280);
       ++targets;
       return 1;
@@ -405,7 +405,7 @@ TEST_F(HintTest, TheHintStaysOnTheScreen) {
     width = c.width;
     dims.clear();
     mouse(260, 470);  // control 7
-    call(DrawOptionsHint, kScreen, 1280, 2);
+    call(DrawOptionsHint, kOptionsScreen, 1280, 2);
     EXPECT_EQ(drawn_x, c.x) << c.width;
     EXPECT_EQ(drawn_text, "hint 58");
     const std::array<int32_t, 4> box{c.x - 2, 433, c.width + 4, 15};
@@ -418,7 +418,7 @@ TEST_F(HintTest, EachControlHasItsHint) {
   const int32_t texts[] = {50, 51, 52, 54, 55, 56, 57, 58};
   for (int32_t k = 0; k < 8; ++k) {
     mouse(11 + 35 * k, 460);
-    call(DrawOptionsHint, kScreen, 1280, 2);
+    call(DrawOptionsHint, kOptionsScreen, 1280, 2);
     EXPECT_EQ(drawn_text, "hint " + std::to_string(texts[k]));
     EXPECT_EQ(drawn_x, 35 * k + 12);
   }
@@ -427,18 +427,18 @@ TEST_F(HintTest, EachControlHasItsHint) {
 TEST_F(HintTest, ALongHintIsCutToItsBuffer) {
   plant_cstr(kHints, std::string(200, 'h'));
   mouse(30, 460);
-  call(DrawOptionsHint, kScreen, 1280, 2);
+  call(DrawOptionsHint, kOptionsScreen, 1280, 2);
   EXPECT_EQ(measured, std::string(131, 'h'));
 }
 
 TEST_F(HintTest, BandsPastTheControlsDrawNoHint) {
   mouse(300, 460);
-  call(DrawOptionsHint, kScreen, 1280, 2);
+  call(DrawOptionsHint, kOptionsScreen, 1280, 2);
   EXPECT_EQ(targets, 1);
   EXPECT_TRUE(drawn_text.empty());
   EXPECT_EQ(ctx.read_i32(kCurrentTextBank), 1);
   mouse(300, 440);
-  call(DrawOptionsHint, kScreen, 1280, 2);
+  call(DrawOptionsHint, kOptionsScreen, 1280, 2);
   EXPECT_EQ(targets, 1);
 }
 
@@ -453,7 +453,7 @@ class PanelStartTest : public OptionsPanelTest {
       EXPECT_EQ(category, 2);
       EXPECT_EQ(volume_index, -1);
       loaded_volume = volume;
-      c.write32(slot_out, kClick);
+      c.write32(slot_out, kClickStep);
       return fail == 1 ? 0 : 1;
     });
     stand_in(ReadFileToBlock, [this](GuestContext& c, uint32_t name, uint32_t block_out) {
@@ -503,7 +503,7 @@ TEST_F(OptionsPanelTest, FreeingGoesOnPastFailures) {
   plant32(kOptionsPictureBlock, 5);
   plant32(kOptionsPaletteBlock, 6);
   EXPECT_EQ(call(FreeOptionsPanel), 1);
-  EXPECT_EQ(freed, (std::vector<int32_t>{100 + kClick, 5, 6}));
+  EXPECT_EQ(freed, (std::vector<int32_t>{100 + kClickStep, 5, 6}));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kDefaultName = 0x08003000u;
+constexpr uint32_t kOptionsDefaultName = 0x08003000u;
 constexpr char kFile[] = "options.cfg";
 
 using recomp::testkit::le32;
@@ -41,7 +41,7 @@ class OptionsTest : public ShellTest {
     stand_in(ToggleOptionB, [this](GuestContext&, uint8_t direction) { applied.push_back(direction); });
     // Text 198 of bank 3 is the default name; bank 1 is the current one.
     plant32(text_bank(3) + kBankLoaded, 1);
-    plant32(bank_text_slot(3, 198), plant_cstr(kDefaultName, "Player"));
+    plant32(bank_text_slot(3, 198), plant_cstr(kOptionsDefaultName, "Player"));
     plant32(kCurrentTextBank, 1);
     // The record as the data image leaves it.
     for (uint32_t i = 0; i < kOptionsRecordSize; ++i) plant8(kOptionsRecord + i, 0x5A);
@@ -84,7 +84,7 @@ TEST_F(OptionsTest, WordsAnEditedFileGetsWrongAreSetToTheirDefaults) {
 }
 
 TEST_F(OptionsTest, ALongDefaultNameStaysInsideTheRecord) {
-  plant_cstr(kDefaultName, std::string(100, 'x'));
+  plant_cstr(kOptionsDefaultName, std::string(100, 'x'));
   plant8(kOptionsRecord + kOptionsRecordSize, 0x77);
   EXPECT_TRUE(start_options(ctx));
   EXPECT_EQ(guest_text(kOptionsName), std::string(63, 'x'));

@@ -8,19 +8,19 @@
 #include "exe/display/display.h"
 #include "exe/shell/memory_blocks.h"
 #include "shell/shell_test.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kRecord = 0x08100000u;  // a palette record
+constexpr uint32_t kPaletteRecord = 0x08100000u;  // a palette record
 constexpr uint32_t kTable = 0x08200000u;   // a 16-bit table
 constexpr uint32_t kSrc = 0x08300000u;
 constexpr uint32_t kDst = 0x08400000u;
-constexpr uint16_t kUntouched16 = 0xEEEE;
 
-struct Rgb {
+struct PaletteRgb {
   uint8_t r, g, b;
 };
 
@@ -28,7 +28,7 @@ class PaletteTest : public ShellTest {
  protected:
   PaletteTest() { plant_cstr(kPalette16BlockName, "palette16"); }
 
-  void set_entry(uint32_t record, uint32_t i, Rgb c) {
+  void set_entry(uint32_t record, uint32_t i, PaletteRgb c) {
     plant_bytes(record + 4 + 4 * i, {c.r, c.g, c.b, 0x55});
   }
   // A record whose entries are all distinct: i -> (i, 255 - i, i / 2).
@@ -49,7 +49,7 @@ class PaletteTest : public ShellTest {
 
 TEST_F(PaletteTest, BuildPalette16PacksEachFormat) {
   struct Case {
-    Rgb colour;
+    PaletteRgb colour;
     uint16_t in565, in555;
   } cases[] = {
       {{255, 255, 255}, 0xFFFF, 0x7FFF},
@@ -60,12 +60,12 @@ TEST_F(PaletteTest, BuildPalette16PacksEachFormat) {
       {{0, 0xFC, 0}, 0x07E0, 0x03E0},
       {{0, 0, 0xFF}, 0x001F, 0x001F},
   };
-  distinct_palette(kRecord);
-  for (uint32_t i = 0; i < std::size(cases); ++i) set_entry(kRecord, 10 + i, cases[i].colour);
-  set_entry(kRecord, 255, {255, 255, 255});  // white, yet black in the table
+  distinct_palette(kPaletteRecord);
+  for (uint32_t i = 0; i < std::size(cases); ++i) set_entry(kPaletteRecord, 10 + i, cases[i].colour);
+  set_entry(kPaletteRecord, 255, {255, 255, 255});  // white, yet black in the table
 
   for (int32_t format : {kLayout565, kLayout555}) {
-    ASSERT_EQ(call(BuildPalette16, kRecord, kWord, format), 1);
+    ASSERT_EQ(call(BuildPalette16, kPaletteRecord, kWord, format), 1);
     const uint32_t table = built_table();
     EXPECT_EQ(ctx.read32(memory_block_entry(ctx.read_i32(kWord)) + kBlockBytes), 512u);
     for (uint32_t i = 0; i < std::size(cases); ++i)
@@ -79,16 +79,16 @@ TEST_F(PaletteTest, BuildPalette16PacksEachFormat) {
 }
 
 TEST_F(PaletteTest, BuildPalette16Failures) {
-  distinct_palette(kRecord);
+  distinct_palette(kPaletteRecord);
   // An unknown format: 0, the block already taken and named in the word.
   plant32(kWord, 0xFFFFFFFF);
-  EXPECT_EQ(call(BuildPalette16, kRecord, kWord, 0), 0);
+  EXPECT_EQ(call(BuildPalette16, kPaletteRecord, kWord, 0), 0);
   EXPECT_EQ(blocks_in_use(), 1);
   EXPECT_EQ(ctx.read_i32(kWord), 0);
 
   // No block: 0.
   stand_in(AllocMemBlock, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
-  EXPECT_EQ(call(BuildPalette16, kRecord, kOtherWord, kLayout565), 0);
+  EXPECT_EQ(call(BuildPalette16, kPaletteRecord, kOtherWord, kLayout565), 0);
 }
 
 TEST_F(PaletteTest, ExpandersConvertThroughTheTable) {
@@ -101,8 +101,8 @@ TEST_F(PaletteTest, ExpandersConvertThroughTheTable) {
   clear();
   EXPECT_EQ(call(ExpandPixels8To16, kSrc, kDst, kTable, 6), 1);
   for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(ctx.read16(kDst + 2 * k), conv(ctx.read8(kSrc + k))) << k;
-  EXPECT_EQ(ctx.read16(kDst + 12), kUntouched16);
-  EXPECT_EQ(ctx.read16(kDst - 2), kUntouched16);
+  EXPECT_EQ(ctx.read16(kDst + 12), kUntouchedPixel16);
+  EXPECT_EQ(ctx.read16(kDst - 2), kUntouchedPixel16);
 
   // A 3 x 2 rectangle: source rows 10 bytes apart, destination rows 16.
   for (bool keyed : {false, true}) {
@@ -112,7 +112,7 @@ TEST_F(PaletteTest, ExpandersConvertThroughTheTable) {
               1);
     for (uint32_t row = 0; row < 2; ++row)
       for (uint32_t col = 0; col < 8; ++col) {
-        const uint16_t want = col < 3 ? conv(ctx.read8(kSrc + 10 * row + col)) : kUntouched16;
+        const uint16_t want = col < 3 ? conv(ctx.read8(kSrc + 10 * row + col)) : kUntouchedPixel16;
         EXPECT_EQ(ctx.read16(kDst + 16 * row + 2 * col), want) << keyed << " " << row << "," << col;
       }
   }
@@ -123,7 +123,7 @@ TEST_F(PaletteTest, ExpandersConvertThroughTheTable) {
   for (uint32_t row = 0; row < 2; ++row)
     for (uint32_t col = 0; col < 5; ++col) {
       const uint8_t v = ctx.read8(kSrc + 10 * row + col);
-      EXPECT_EQ(ctx.read16(kDst + 16 * row + 2 * col), v == 0 ? kUntouched16 : conv(v)) << row << "," << col;
+      EXPECT_EQ(ctx.read16(kDst + 16 * row + 2 * col), v == 0 ? kUntouchedPixel16 : conv(v)) << row << "," << col;
     }
 
   // Zero or negative sizes, and a failed lock's null destination, convert nothing.
@@ -133,12 +133,12 @@ TEST_F(PaletteTest, ExpandersConvertThroughTheTable) {
   call(ExpandPixelRect8To16, kSrc, kDst, kTable, 10, 16, 0, 2);
   call(ExpandPixelRect8To16, kSrc, kDst, kTable, 10, 16, 3, 0);
   call(ExpandPixelRect8To16Keyed, kSrc, kDst, kTable, 10, 16, 3, -1, 0u);
-  EXPECT_EQ(words(kDst, 16), std::vector<uint16_t>(16, kUntouched16));
+  EXPECT_EQ(words(kDst, 16), std::vector<uint16_t>(16, kUntouchedPixel16));
   recomp::guest_fill(ctx, 0, 0xEE, 64);
   call(ExpandPixels8To16, kSrc, 0u, kTable, 8);
   call(ExpandPixelRect8To16, kSrc, 0u, kTable, 10, 16, 3, 2);
   call(ExpandPixelRect8To16Keyed, kSrc, 0u, kTable, 10, 16, 3, 2, 0u);
-  EXPECT_EQ(words(0, 32), std::vector<uint16_t>(32, kUntouched16));
+  EXPECT_EQ(words(0, 32), std::vector<uint16_t>(32, kUntouchedPixel16));
 }
 
 TEST_F(PaletteTest, PackRgb565) {
@@ -150,49 +150,49 @@ TEST_F(PaletteTest, PackRgb565) {
 }
 
 TEST_F(PaletteTest, NearestEntry) {
-  distinct_palette(kRecord);
-  set_entry(kRecord, 0, {20, 20, 20});
-  set_entry(kRecord, 7, {3, 252, 1});       // the colour of entry 3
-  set_entry(kRecord, 255, {255, 255, 255});  // white, yet taken as black
-  set_entry(kRecord, 40, {1, 1, 1});
-  set_entry(kRecord, 41, {1, 1, 1});
+  distinct_palette(kPaletteRecord);
+  set_entry(kPaletteRecord, 0, {20, 20, 20});
+  set_entry(kPaletteRecord, 7, {3, 252, 1});       // the colour of entry 3
+  set_entry(kPaletteRecord, 255, {255, 255, 255});  // white, yet taken as black
+  set_entry(kPaletteRecord, 40, {1, 1, 1});
+  set_entry(kPaletteRecord, 41, {1, 1, 1});
 
-  EXPECT_EQ(call(FindNearestPaletteEntry, 3, 1u, 254u, kRecord), 3);
-  EXPECT_EQ(call(FindNearestPaletteEntry, 7, 1u, 254u, kRecord), 3);
-  EXPECT_EQ(call(FindNearestPaletteEntry, 255, 1u, 254u, kRecord), 40);   // nearest to black, lower of equals
-  EXPECT_EQ(call(FindNearestPaletteEntry, 41, 1u, 254u, kRecord), 40);
-  EXPECT_EQ(call(FindNearestPaletteEntry, 0, 1u, 254u, kRecord), 40);     // (20,20,20): 40 is nearest
-  EXPECT_EQ(call(FindNearestPaletteEntry, 3, 5u, 4u, kRecord), -1);       // first above last
-  EXPECT_EQ(call(FindNearestPaletteEntry, 3, 100u, 100u, kRecord), 100);  // a one-entry range
+  EXPECT_EQ(call(FindNearestPaletteEntry, 3, 1u, 254u, kPaletteRecord), 3);
+  EXPECT_EQ(call(FindNearestPaletteEntry, 7, 1u, 254u, kPaletteRecord), 3);
+  EXPECT_EQ(call(FindNearestPaletteEntry, 255, 1u, 254u, kPaletteRecord), 40);   // nearest to black, lower of equals
+  EXPECT_EQ(call(FindNearestPaletteEntry, 41, 1u, 254u, kPaletteRecord), 40);
+  EXPECT_EQ(call(FindNearestPaletteEntry, 0, 1u, 254u, kPaletteRecord), 40);     // (20,20,20): 40 is nearest
+  EXPECT_EQ(call(FindNearestPaletteEntry, 3, 5u, 4u, kPaletteRecord), -1);       // first above last
+  EXPECT_EQ(call(FindNearestPaletteEntry, 3, 100u, 100u, kPaletteRecord), 100);  // a one-entry range
   // Equal distances keep the lower index: (10, 0, 0) between (8,0,0) and (12,0,0).
-  set_entry(kRecord, 50, {10, 0, 0});
-  set_entry(kRecord, 60, {12, 0, 0});
-  set_entry(kRecord, 61, {8, 0, 0});
-  EXPECT_EQ(call(FindNearestPaletteEntry, 50, 55u, 70u, kRecord), 60);
+  set_entry(kPaletteRecord, 50, {10, 0, 0});
+  set_entry(kPaletteRecord, 60, {12, 0, 0});
+  set_entry(kPaletteRecord, 61, {8, 0, 0});
+  EXPECT_EQ(call(FindNearestPaletteEntry, 50, 55u, 70u, kPaletteRecord), 60);
 }
 
 TEST_F(PaletteTest, RemapMovesPixelsOffTheEndEntries) {
-  distinct_palette(kRecord);
+  distinct_palette(kPaletteRecord);
   // Distinct 1..254: every one maps to itself.
   std::vector<uint8_t> all(256);
   for (uint32_t i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
   plant_bytes(kSrc, all);
   plant8(kSrc + 256, 0xAB);  // past the count
-  call(RemapPixelsToPalette, kRecord, kSrc, 256);
+  call(RemapPixelsToPalette, kPaletteRecord, kSrc, 256);
   for (uint32_t i = 1; i < 255; ++i) EXPECT_EQ(ctx.read8(kSrc + i), i);
   // 0 (0, 255, 0) is nearest to 1 (1, 254, 0); 255 to the darkest: 1..254 are
   // (i, 255 - i, i / 2), nearest to black around i = 102.
   EXPECT_EQ(ctx.read8(kSrc + 0), 1);
-  EXPECT_EQ(ctx.read8(kSrc + 255), call(FindNearestPaletteEntry, 255, 1u, 254u, kRecord));
+  EXPECT_EQ(ctx.read8(kSrc + 255), call(FindNearestPaletteEntry, 255, 1u, 254u, kPaletteRecord));
   EXPECT_NE(ctx.read8(kSrc + 255), 255);
   EXPECT_EQ(ctx.read8(kSrc + 256), 0xAB);
 
   // A repeated colour maps to its first entry; a count of 0 changes nothing.
-  set_entry(kRecord, 7, {3, 252, 1});
+  set_entry(kPaletteRecord, 7, {3, 252, 1});
   plant_bytes(kSrc, {7, 3, 8, 255});
-  call(RemapPixelsToPalette, kRecord, kSrc, 0);
+  call(RemapPixelsToPalette, kPaletteRecord, kSrc, 0);
   EXPECT_EQ(ctx.read8(kSrc), 7);
-  call(RemapPixelsToPalette, kRecord, kSrc, 3);
+  call(RemapPixelsToPalette, kPaletteRecord, kSrc, 3);
   EXPECT_EQ(ctx.read8(kSrc + 0), 3);
   EXPECT_EQ(ctx.read8(kSrc + 1), 3);
   EXPECT_EQ(ctx.read8(kSrc + 2), 8);

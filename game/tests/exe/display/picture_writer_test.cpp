@@ -14,15 +14,16 @@
 #include "exe/shell/process.h"
 #include "shell/shell_test.h"
 #include "little_endian.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kScreen = 0x09000000u;  // 640 x 480 16-bit pixels
+constexpr uint32_t kWrittenScreen = 0x09000000u;  // 640 x 480 16-bit pixels
 constexpr uint32_t kInGamePicturePrefix = 0x4c2064u;  // the text the in-game screen passes
-constexpr int32_t kScreenPitch = 640;
+constexpr int32_t kWriterPitchPixels = 640;
 constexpr uint32_t kCloseRecorder = 0x0F100000u;
 constexpr uint32_t kFailingWrite = 0x0F100100u;
 
@@ -103,7 +104,7 @@ class PictureWriterTest : public ShellTest {
   }
 
   void plant_pixel(int32_t x, int32_t y, uint16_t p) {
-    plant16(kScreen + 2u * static_cast<uint32_t>(y * kScreenPitch + x), p);
+    plant16(kWrittenScreen + 2u * static_cast<uint32_t>(y * kWriterPitchPixels + x), p);
   }
   uint16_t pattern(int32_t x, int32_t y) { return static_cast<uint16_t>(x * 37 + y * 1013 + 5); }
   void plant_pattern() {
@@ -111,8 +112,8 @@ class PictureWriterTest : public ShellTest {
       for (int32_t x = 0; x < 640; ++x) plant_pixel(x, y, pattern(x, y));
   }
 
-  int32_t write(int32_t x, int32_t y, int32_t w, int32_t h, double scale, uint32_t pixels = kScreen) {
-    return call(WriteBmpFile, kInGamePicturePrefix, x, y, w, h, kScreenPitch, pixels, -1, scale);
+  int32_t write(int32_t x, int32_t y, int32_t w, int32_t h, double scale, uint32_t pixels = kWrittenScreen) {
+    return call(WriteBmpFile, kInGamePicturePrefix, x, y, w, h, kWriterPitchPixels, pixels, -1, scale);
   }
 
   int32_t layout = kLayout565;

@@ -23,24 +23,23 @@
 #include "host/imports.h"
 #include "shell/shell_test.h"
 #include "little_endian.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kScreen = 0x0A000000u;
-constexpr int32_t kPitch = 1280;
+constexpr uint32_t kPictureScreen = 0x0A000000u;
 constexpr uint32_t kSetCursorStub = 0x0E000000u;
-constexpr uint16_t kUntouched = 0xEEEE;
-constexpr char kPictureFile[] = "full.bmp";
+constexpr char kFullPictureFile[] = "full.bmp";
 constexpr char kFontFile[] = "caption.fnt";
 
 using recomp::testkit::le16;
 using recomp::testkit::le32;
 
 // An 8-bit bitmap file; colour i is (i, 255 - i, i / 2).
-std::string bitmap_file(int32_t width, int32_t height, uint32_t compression, const std::string& data) {
+std::string compressed_bitmap_file(int32_t width, int32_t height, uint32_t compression, const std::string& data) {
   constexpr uint32_t kOffBits = 14 + 40 + 1024;
   std::string f = "BM" + le32(kOffBits + static_cast<uint32_t>(data.size())) + le32(0) + le32(kOffBits);
   f += le32(40) + le32(static_cast<uint32_t>(width)) + le32(static_cast<uint32_t>(height)) + le16(1) + le16(8) +
@@ -57,7 +56,7 @@ std::string plain_pixels(int32_t width, int32_t height) {
   return data;
 }
 
-uint16_t rgb565(uint32_t i) {
+uint16_t grey_rgb565(uint32_t i) {
   if (i == 255) return 0;
   const uint32_t r = i, g = 255 - i, b = i / 2;
   return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
@@ -71,10 +70,10 @@ class PictureTest : public ShellTest {
     plant_cstr(kBitmapWorkBlockName, "bitmap work");
     plant_cstr(kPalette16BlockName, "palette16");
     plant_cstr(kFullScreenBlockName, "full screen");
-    plant_cstr(kFullScreenPictureName, kPictureFile);
+    plant_cstr(kFullScreenPictureName, kFullPictureFile);
     plant_cstr(kCaptionFontName, kFontFile);
     plant32(kDisplayPixelLayout, kLayout565);
-    plant32(kDisplayPitch, kPitch);
+    plant32(kDisplayPitch, kScreenPitch);
     stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
     stand_in(AllocMemBlock, [this](GuestContext& c, uint32_t index_out, uint32_t size, uint32_t name) {
       block_sizes.push_back(size);
@@ -82,7 +81,7 @@ class PictureTest : public ShellTest {
     });
     stand_in(LockScreen, [this](GuestContext&) {
       ++locks;
-      return kScreen;
+      return kPictureScreen;
     });
     stand_in(UnlockScreen, [this](GuestContext&) {
       ++unlocks;
@@ -120,14 +119,14 @@ class PictureTest : public ShellTest {
         return 0u;
       });
     });
-    recomp::guest_fill(ctx, kScreen, 0xEE, kPitch * 481);
+    recomp::guest_fill(ctx, kPictureScreen, 0xEE, kScreenPitch * 481);
   }
 
-  uint16_t screen(int32_t x, int32_t y) { return ctx.read16(kScreen + static_cast<uint32_t>(y * kPitch + 2 * x)); }
+  uint16_t screen(int32_t x, int32_t y) { return ctx.read16(kPictureScreen + static_cast<uint32_t>(y * kScreenPitch + 2 * x)); }
   bool screen_untouched() {
     for (int32_t y : {0, 240, 479})
       for (int32_t x : {0, 320, 639})
-        if (screen(x, y) != kUntouched) return false;
+        if (screen(x, y) != kUntouchedPixel16) return false;
     return true;
   }
 
@@ -161,11 +160,11 @@ class PictureTest : public ShellTest {
 };
 
 TEST_F(PictureTest, APictureIsConvertedOntoTheScreenThroughItsPalette) {
-  write_file(kPictureFile, bitmap_file(640, 480, 0, plain_pixels(640, 480)));
-  EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kPictureFile)), 1);
+  write_file(kFullPictureFile, compressed_bitmap_file(640, 480, 0, plain_pixels(640, 480)));
+  EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kFullPictureFile)), 1);
   for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {123, 45}, {250, 5}})
-    EXPECT_EQ(screen(x, y), rgb565(static_cast<uint32_t>((x + y) % 251))) << x << "," << y;
-  EXPECT_EQ(screen(0, 480), kUntouched);
+    EXPECT_EQ(screen(x, y), grey_rgb565(static_cast<uint32_t>((x + y) % 251))) << x << "," << y;
+  EXPECT_EQ(screen(0, 480), kUntouchedPixel16);
   EXPECT_EQ(locks, 1);
   EXPECT_EQ(unlocks, 1);
   EXPECT_TRUE(presents.empty());
@@ -181,18 +180,18 @@ TEST_F(PictureTest, ARunLengthPictureGetsABlockForAllItsPixels) {
     data += std::string{'\xFF', v, '\xFF', v, '\x82', v, '\0', '\0'};
   }
   data += std::string{'\0', '\1'};
-  write_file(kPictureFile, bitmap_file(640, 480, 1, data));
-  EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kPictureFile)), 1);
+  write_file(kFullPictureFile, compressed_bitmap_file(640, 480, 1, data));
+  EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kFullPictureFile)), 1);
   ASSERT_FALSE(block_sizes.empty());
   EXPECT_GE(block_sizes.front(), 640u * 480u);
-  for (int32_t y : {0, 199, 479}) EXPECT_EQ(screen(639, y), rgb565(static_cast<uint32_t>(y % 200))) << y;
+  for (int32_t y : {0, 199, 479}) EXPECT_EQ(screen(639, y), grey_rgb565(static_cast<uint32_t>(y % 200))) << y;
   EXPECT_EQ(blocks_in_use(), 0);
 }
 
 TEST_F(PictureTest, APictureOfAnotherSizeIsRefused) {
   for (auto [w, h] : {std::pair{320, 240}, {1024, 768}, {640, 240}}) {
-    write_file(kPictureFile, bitmap_file(w, h, 0, plain_pixels(w, h)));
-    EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kPictureFile)), 0) << w << "x" << h;
+    write_file(kFullPictureFile, compressed_bitmap_file(w, h, 0, plain_pixels(w, h)));
+    EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kFullPictureFile)), 0) << w << "x" << h;
   }
   EXPECT_EQ(locks, 0);
   EXPECT_TRUE(screen_untouched());
@@ -201,13 +200,13 @@ TEST_F(PictureTest, APictureOfAnotherSizeIsRefused) {
 }
 
 TEST_F(PictureTest, ShowingPutsTheCaptionOnThePictureAndPresentsIt) {
-  write_file(kPictureFile, bitmap_file(640, 480, 0, plain_pixels(640, 480)));
+  write_file(kFullPictureFile, compressed_bitmap_file(640, 480, 0, plain_pixels(640, 480)));
   EXPECT_EQ(call(ShowFullScreenPicture, plant_cstr(kOtherText, "Loading")), 1);
   EXPECT_EQ(cursors, std::vector<uint32_t>{0u});
   EXPECT_EQ(texts, (std::vector<Text>{{9, "Loading", 320, 65, 0xF79E, 0x632C, 1}}));
   EXPECT_EQ(presents, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}}));
   EXPECT_EQ(font_loads, (std::vector<FontLoad>{{kFontFile, 15, 7, 1}}));
-  EXPECT_EQ(font_targets, (std::vector<FontTarget>{{9, kScreen, kPitch}}));
+  EXPECT_EQ(font_targets, (std::vector<FontTarget>{{9, kPictureScreen, kScreenPitch}}));
   EXPECT_EQ(freed_fonts, std::vector<int32_t>{9});
   EXPECT_EQ(ctx.read_i32(kClipRight), 640);
   EXPECT_EQ(ctx.read_i32(kClipBottom), 480);
@@ -224,10 +223,10 @@ TEST_F(PictureTest, AMissingPictureLeavesTheScreenAndTheFontAlone) {
 }
 
 TEST_F(PictureTest, AMissingFontLeavesThePictureUnpresented) {
-  write_file(kPictureFile, bitmap_file(640, 480, 0, plain_pixels(640, 480)));
+  write_file(kFullPictureFile, compressed_bitmap_file(640, 480, 0, plain_pixels(640, 480)));
   font_loads_ok = false;
   EXPECT_EQ(call(ShowFullScreenPicture, plant_cstr(kOtherText, "Loading")), 0);
-  EXPECT_EQ(screen(1, 1), rgb565(2));
+  EXPECT_EQ(screen(1, 1), grey_rgb565(2));
   EXPECT_EQ(font_loads.size(), 1u);
   EXPECT_TRUE(font_targets.empty());
   EXPECT_TRUE(texts.empty());

@@ -17,8 +17,8 @@ using SetPaletteSig = uint32_t(uint32_t, uint32_t);
 using CreatePaletteSig = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
 using ReleaseSig = uint32_t(uint32_t);
 
-constexpr uint32_t kPalette = 0x08001000u;
-constexpr uint32_t kRedraw = 0x0E000600u;
+constexpr uint32_t kPresentPalette = 0x08001000u;
+constexpr uint32_t kRedrawStub = 0x0E000600u;
 
 class PresentationTest : public DisplayFixture {
  protected:
@@ -166,25 +166,25 @@ TEST_F(PresentationTest, EightBitSurfaceOfItsOwnIsCopiedWithBltFast) {
 
 TEST_F(PresentationTest, PaletteOfTheEightBitDirectDrawMode) {
   ASSERT_EQ(InitDisplay(ctx, 2, 1u), 1);
-  plant32(kPalette, 0);
-  plant32(kPalette + 4 + 4 * 9, 0x00332211);
-  EXPECT_EQ(call(SetScreenPalette, kPalette), 1);
+  plant32(kPresentPalette, 0);
+  plant32(kPresentPalette + 4 + 4 * 9, 0x00332211);
+  EXPECT_EQ(call(SetScreenPalette, kPresentPalette), 1);
   const uint32_t palette = ctx.read32(kScreenPaletteObject);
   ASSERT_NE(palette, 0u);
   EXPECT_EQ(dd().screen_palette, palette);
   EXPECT_EQ(dd().palettes.at(palette).colours[9], (std::array<uint8_t, 3>{0x11, 0x22, 0x33}));
-  EXPECT_EQ(gdi, (std::vector<std::string>{"create " + std::to_string(kPalette), "realize 32", "RealizePalette 32"}));
+  EXPECT_EQ(gdi, (std::vector<std::string>{"create " + std::to_string(kPresentPalette), "realize 32", "RealizePalette 32"}));
 
   // No DirectDraw palette: 0, and the word is left at 0.
   fail_method<CreatePaletteSig>(dd_table(), kDdCreatePalette, kDdErrGeneric);
-  EXPECT_EQ(call(SetScreenPalette, kPalette), 0);
+  EXPECT_EQ(call(SetScreenPalette, kPresentPalette), 0);
   EXPECT_EQ(ctx.read32(kScreenPaletteObject), 0u);
 }
 
 TEST_F(PresentationTest, PaletteOfTheWindowPicture) {
   ASSERT_EQ(InitDisplay(ctx, 0, 0u), 1);
-  EXPECT_EQ(call(SetScreenPalette, kPalette), 1);
-  EXPECT_EQ(gdi, (std::vector<std::string>{"create " + std::to_string(kPalette), "realize 32", "colours 3 0 255",
+  EXPECT_EQ(call(SetScreenPalette, kPresentPalette), 1);
+  EXPECT_EQ(gdi, (std::vector<std::string>{"create " + std::to_string(kPresentPalette), "realize 32", "colours 3 0 255",
                                            "RealizePalette 32"}));
 }
 
@@ -192,7 +192,7 @@ TEST_F(PresentationTest, NoPaletteInSixteenBitModes) {
   for (int32_t mode : {kDisplayDDraw16, kDisplayGlide}) {
     plant32(kDisplayMode, mode);
     plant32(kScreenPaletteObject, 0x4444);
-    EXPECT_EQ(call(SetScreenPalette, kPalette), 0);
+    EXPECT_EQ(call(SetScreenPalette, kPresentPalette), 0);
     EXPECT_EQ(ctx.read32(kScreenPaletteObject), 0x4444u);
   }
   EXPECT_TRUE(gdi.empty());
@@ -200,26 +200,26 @@ TEST_F(PresentationTest, NoPaletteInSixteenBitModes) {
 
 TEST_F(PresentationTest, OnlyActivationIsHandled) {
   plant32(kAppActive, 5);
-  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmPaint, 1u, kRedraw), 0);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmPaint, 1u, kRedrawStub), 0);
   EXPECT_EQ(ctx.read32(kAppActive), 5u);
   // Compared as 16 bits.
   plant32(kDisplayMode, kDisplayGlide);
-  EXPECT_EQ(call(HandleDisplayMessage, 0x1001Cu, 1u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, 0x1001Cu, 1u, kRedrawStub), 1);
   EXPECT_EQ(ctx.read32(kAppActive), 1u);
 }
 
 TEST_F(PresentationTest, ActivationRestoresTheSixteenBitDisplayAndRedrawsOnActivation) {
   ASSERT_EQ(InitDisplay(ctx, 3, 1u), 1);
-  auto& redraw = fake(kRedraw).returns(1);
+  auto& redraw = fake(kRedrawStub).returns(1);
   std::vector<uint32_t> restored;
   record_method<ReleaseSig>(surface_table(), kSurfaceRestore, restored);
 
-  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 0u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 0u, kRedrawStub), 1);
   EXPECT_EQ(ctx.read32(kAppActive), 0u);
   EXPECT_EQ(restored.size(), 2u);
   EXPECT_EQ(redraw.count(), 0u);
 
-  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedrawStub), 1);
   EXPECT_EQ(ctx.read32(kAppActive), 1u);
   EXPECT_EQ(restored.size(), 4u);
   EXPECT_EQ(redraw.count(), 1u);
@@ -230,7 +230,7 @@ TEST_F(PresentationTest, ActivationRestoresTheSixteenBitDisplayAndRedrawsOnActiv
 
 TEST_F(PresentationTest, ActivationPutsTheEightBitPaletteBack) {
   ASSERT_EQ(InitDisplay(ctx, 2, 1u), 1);
-  ASSERT_EQ(SetScreenPalette(ctx, kPalette), 1);
+  ASSERT_EQ(SetScreenPalette(ctx, kPresentPalette), 1);
   gdi.clear();
   std::vector<std::pair<uint32_t, uint32_t>> set;
   intercept<SetPaletteSig>(surface_table(), kSurfaceSetPalette,
@@ -238,7 +238,7 @@ TEST_F(PresentationTest, ActivationPutsTheEightBitPaletteBack) {
                              set.emplace_back(self, palette);
                              return 0u;
                            });
-  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedrawStub), 1);
   const uint32_t palette = ctx.read32(kScreenPaletteObject);
   EXPECT_EQ(set, (std::vector<std::pair<uint32_t, uint32_t>>{{ctx.read32(kPrimarySurface), palette},
                                                              {ctx.read32(kBackSurface), palette}}));
@@ -247,7 +247,7 @@ TEST_F(PresentationTest, ActivationPutsTheEightBitPaletteBack) {
 
 TEST_F(PresentationTest, ActivationClearsTheWindowPicture) {
   ASSERT_EQ(InitDisplay(ctx, 0, 0u), 1);
-  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedraw), 1);
+  EXPECT_EQ(call(HandleDisplayMessage, wm::kWmActivateApp, 1u, kRedrawStub), 1);
   ASSERT_EQ(bit_blt.count(), 1u);
   const auto& b = bit_blt.last();
   EXPECT_EQ(std::vector<uint32_t>(b.args, b.args + 8), (std::vector<uint32_t>{kWindowDC, 0, 0, 640, 480, 0, 0, 0}));

@@ -9,17 +9,16 @@
 
 #include "exe/display/display.h"
 #include "guest_test.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kBitmap = 0x08000000u;
-constexpr uint32_t kSource = 0x08100000u;
-constexpr uint32_t kGuard = 64;
-constexpr uint8_t kUntouched = 0xEE;
-constexpr uint16_t kUntouched16 = 0xEEEE;
+constexpr uint32_t kPrimitiveBitmap = 0x08000000u;
+constexpr uint32_t kPrimitiveSource = 0x08100000u;
+constexpr uint32_t kPrimitiveGuard = 64;
 
 // A 16-bit bitmap of 24 x 24 pixels, pitch 64 bytes (32 pixels).
 constexpr int32_t kSize = 24;
@@ -37,22 +36,22 @@ class PrimitivesTest : public recomp::testkit::GuestTest {
     clear();
   }
 
-  void clear() { recomp::guest_fill(ctx, kBitmap - kGuard, kUntouched, kBytes + 2 * kGuard); }
+  void clear() { recomp::guest_fill(ctx, kPrimitiveBitmap - kPrimitiveGuard, kUntouchedByte, kBytes + 2 * kPrimitiveGuard); }
 
-  // The 16-bit pixels that differ from kUntouched16 in the 24 x 24 area, and
+  // The 16-bit pixels that differ from kUntouchedPixel16 in the 24 x 24 area, and
   // whether every byte outside it (guards, row ends) is untouched.
   Points drawn16() {
     Points p;
     for (int32_t y = 0; y < kSize; ++y)
       for (int32_t x = 0; x < kSize; ++x)
-        if (ctx.read16(kBitmap + static_cast<uint32_t>(y * kPitch16 + 2 * x)) != kUntouched16) p.insert({x, y});
+        if (ctx.read16(kPrimitiveBitmap + static_cast<uint32_t>(y * kPitch16 + 2 * x)) != kUntouchedPixel16) p.insert({x, y});
     return p;
   }
   bool outside_untouched(int32_t used_row_bytes) {
-    for (uint32_t at = kBitmap - kGuard; at < kBitmap + kBytes + kGuard; ++at) {
-      const int64_t off = int64_t{at} - kBitmap;
+    for (uint32_t at = kPrimitiveBitmap - kPrimitiveGuard; at < kPrimitiveBitmap + kBytes + kPrimitiveGuard; ++at) {
+      const int64_t off = int64_t{at} - kPrimitiveBitmap;
       if (off >= 0 && off < kBytes && off % kPitch16 < used_row_bytes) continue;
-      if (ctx.read8(at) != kUntouched) return false;
+      if (ctx.read8(at) != kUntouchedByte) return false;
     }
     return true;
   }
@@ -62,32 +61,32 @@ class PrimitivesTest : public recomp::testkit::GuestTest {
 };
 
 TEST_F(PrimitivesTest, PutPixelByFormat) {
-  call(PutPixel, kBitmap, 3, 2, 0xF81Fu, kPitch16, kLayout565);
-  EXPECT_EQ(ctx.read16(kBitmap + 2 * kPitch16 + 6), 0xF81F);
-  call(PutPixel, kBitmap, 4, 2, 0x107E0u, kPitch16, kLayout555);  // green: 0x03E0
-  EXPECT_EQ(ctx.read16(kBitmap + 2 * kPitch16 + 8), 0x03E0);
-  call(PutPixel, kBitmap, 5, 2, 0xF800u, kPitch16, kLayout555);   // red: 0x7C00
-  EXPECT_EQ(ctx.read16(kBitmap + 2 * kPitch16 + 10), 0x7C00);
-  call(PutPixel, kBitmap, 7, 3, 0x1234u, kPitch16, 0);            // 8-bit: the low byte
-  EXPECT_EQ(ctx.read8(kBitmap + 3 * kPitch16 + 7), 0x34);
-  EXPECT_EQ(ctx.read8(kBitmap + 3 * kPitch16 + 8), kUntouched);
+  call(PutPixel, kPrimitiveBitmap, 3, 2, 0xF81Fu, kPitch16, kLayout565);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 2 * kPitch16 + 6), 0xF81F);
+  call(PutPixel, kPrimitiveBitmap, 4, 2, 0x107E0u, kPitch16, kLayout555);  // green: 0x03E0
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 2 * kPitch16 + 8), 0x03E0);
+  call(PutPixel, kPrimitiveBitmap, 5, 2, 0xF800u, kPitch16, kLayout555);   // red: 0x7C00
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 2 * kPitch16 + 10), 0x7C00);
+  call(PutPixel, kPrimitiveBitmap, 7, 3, 0x1234u, kPitch16, 0);            // 8-bit: the low byte
+  EXPECT_EQ(ctx.read8(kPrimitiveBitmap + 3 * kPitch16 + 7), 0x34);
+  EXPECT_EQ(ctx.read8(kPrimitiveBitmap + 3 * kPitch16 + 8), kUntouchedByte);
   EXPECT_EQ((drawn16()), (Points{{3, 2}, {4, 2}, {5, 2}, {3, 3}}));  // (7,3) as a byte shows as pixel 3
 }
 
 TEST_F(PrimitivesTest, PixelsOutsideTheBitmapAreNotDrawn) {
-  recomp::guest_fill(ctx, 0, kUntouched, 64);
+  recomp::guest_fill(ctx, 0, kUntouchedByte, 64);
   for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {32, 0}, {40, 1}, {-100, 5}}) {
-    call(PutPixel, kBitmap, x, y, 0u, kPitch16, kLayout565);
-    call(PutPixel, kBitmap, x * 2, y, 0u, kPitch16, 0);
+    call(PutPixel, kPrimitiveBitmap, x, y, 0u, kPitch16, kLayout565);
+    call(PutPixel, kPrimitiveBitmap, x * 2, y, 0u, kPitch16, 0);
   }
   call(PutPixel, 0u, 1, 1, 0u, kPitch16, kLayout565);  // a failed lock
   EXPECT_TRUE(outside_untouched(0));
-  for (uint32_t at = 0; at < 64; ++at) ASSERT_EQ(ctx.read8(at), kUntouched);
+  for (uint32_t at = 0; at < 64; ++at) ASSERT_EQ(ctx.read8(at), kUntouchedByte);
   // The last pixel of a row is still drawn.
-  call(PutPixel, kBitmap, 31, 0, 0u, kPitch16, kLayout565);
-  EXPECT_EQ(ctx.read16(kBitmap + 62), 0);
-  call(PutPixel, kBitmap, 63, 1, 0u, kPitch16, 0);
-  EXPECT_EQ(ctx.read8(kBitmap + kPitch16 + 63), 0);
+  call(PutPixel, kPrimitiveBitmap, 31, 0, 0u, kPitch16, kLayout565);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 62), 0);
+  call(PutPixel, kPrimitiveBitmap, 63, 1, 0u, kPitch16, 0);
+  EXPECT_EQ(ctx.read8(kPrimitiveBitmap + kPitch16 + 63), 0);
 }
 
 TEST_F(PrimitivesTest, LinesInFourDirections) {
@@ -116,7 +115,7 @@ TEST_F(PrimitivesTest, LinesInFourDirections) {
   };
   for (const Case& c : cases) {
     clear();
-    call(DrawLine, kBitmap, c.x, c.y, c.direction, c.length, 0x1234u, kPitch16, kLayout565);
+    call(DrawLine, kPrimitiveBitmap, c.x, c.y, c.direction, c.length, 0x1234u, kPitch16, kLayout565);
     Points want;
     for (auto [x, y] : c.want)
       if (x < kSize) want.insert({x, y});
@@ -125,13 +124,13 @@ TEST_F(PrimitivesTest, LinesInFourDirections) {
   }
   // The colour goes through PutPixel's conversion.
   clear();
-  call(DrawLine, kBitmap, 1, 1, kRunRight, 2, 0x07E0u, kPitch16, kLayout555);
-  EXPECT_EQ(ctx.read16(kBitmap + kPitch16 + 2), 0x03E0);
+  call(DrawLine, kPrimitiveBitmap, 1, 1, kRunRight, 2, 0x07E0u, kPitch16, kLayout555);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + kPitch16 + 2), 0x03E0);
 }
 
 TEST_F(PrimitivesTest, LineThroughAnUnknownTableEntryStops) {
   plant32(kDrawLineJumpTable + 4, 0x463e00);
-  EXPECT_FATAL(call(DrawLine, kBitmap, 1, 1, kRunRight, 2, 0u, kPitch16, kLayout565), "463e00");
+  EXPECT_FATAL(call(DrawLine, kPrimitiveBitmap, 1, 1, kRunRight, 2, 0u, kPitch16, kLayout565), "463e00");
 }
 
 TEST_F(PrimitivesTest, RectangleOutlines) {
@@ -156,7 +155,7 @@ TEST_F(PrimitivesTest, RectangleOutlines) {
   };
   for (const Case& c : cases) {
     clear();
-    call(DrawRectOutline, kBitmap, c.x, c.y, c.w, c.h, 0x0001u, kPitch16, kLayout565);
+    call(DrawRectOutline, kPrimitiveBitmap, c.x, c.y, c.w, c.h, 0x0001u, kPitch16, kLayout565);
     EXPECT_EQ(drawn16(), c.want) << c.x << "," << c.y << " " << c.w << "x" << c.h;
     EXPECT_TRUE(outside_untouched(kPitch16)) << c.x << "," << c.y << " " << c.w << "x" << c.h;
   }
@@ -166,35 +165,35 @@ TEST_F(PrimitivesTest, ScaleBlit2xDoublesPairsOfPixels) {
   // Two source rows of three pixels, rows 16 bytes apart.
   const uint16_t src[2][3] = {{0x0001, 0x0002, 0x0003}, {0x0011, 0x0012, 0x0013}};
   for (uint32_t r = 0; r < 2; ++r)
-    for (uint32_t c = 0; c < 3; ++c) plant16(kSource + 16 * r + 2 * c, src[r][c]);
+    for (uint32_t c = 0; c < 3; ++c) plant16(kPrimitiveSource + 16 * r + 2 * c, src[r][c]);
 
   // 6 bytes a row: one pair; the third pixel is not copied.
-  call(ScaleBlit2x, kSource, kBitmap, 16, kPitch16, 6u, 2);
-  auto pixel = [&](int32_t x, int32_t y) { return ctx.read16(kBitmap + static_cast<uint32_t>(y * kPitch16 + 2 * x)); };
+  call(ScaleBlit2x, kPrimitiveSource, kPrimitiveBitmap, 16, kPitch16, 6u, 2);
+  auto pixel = [&](int32_t x, int32_t y) { return ctx.read16(kPrimitiveBitmap + static_cast<uint32_t>(y * kPitch16 + 2 * x)); };
   for (int32_t y = 0; y < 4; ++y) {
     const uint16_t* row = src[y / 2];
     EXPECT_EQ(pixel(0, y), row[0]);
     EXPECT_EQ(pixel(1, y), row[0]);
     EXPECT_EQ(pixel(2, y), row[1]);
     EXPECT_EQ(pixel(3, y), row[1]);
-    EXPECT_EQ(pixel(4, y), kUntouched16) << y;
+    EXPECT_EQ(pixel(4, y), kUntouchedPixel16) << y;
   }
-  EXPECT_EQ(pixel(0, 4), kUntouched16);
+  EXPECT_EQ(pixel(0, 4), kUntouchedPixel16);
 
   // Zero rows or a row of under four bytes copy nothing; nor does a null side.
   clear();
-  call(ScaleBlit2x, kSource, kBitmap, 16, kPitch16, 8u, 0);
-  call(ScaleBlit2x, kSource, kBitmap, 16, kPitch16, 3u, 2);
-  call(ScaleBlit2x, 0u, kBitmap, 16, kPitch16, 8u, 2);
-  call(ScaleBlit2x, kSource, 0u, 16, kPitch16, 8u, 2);
+  call(ScaleBlit2x, kPrimitiveSource, kPrimitiveBitmap, 16, kPitch16, 8u, 0);
+  call(ScaleBlit2x, kPrimitiveSource, kPrimitiveBitmap, 16, kPitch16, 3u, 2);
+  call(ScaleBlit2x, 0u, kPrimitiveBitmap, 16, kPitch16, 8u, 2);
+  call(ScaleBlit2x, kPrimitiveSource, 0u, 16, kPitch16, 8u, 2);
   EXPECT_TRUE(drawn16().empty());
 }
 
 TEST_F(PrimitivesTest, DimRectHalvesEachChannel) {
   auto fill16 = [&](uint16_t v) {
-    for (uint32_t i = 0; i < kBytes / 2; ++i) ctx.write16(kBitmap + 2 * i, v);
+    for (uint32_t i = 0; i < kBytes / 2; ++i) ctx.write16(kPrimitiveBitmap + 2 * i, v);
   };
-  auto pixel = [&](int32_t x, int32_t y) { return ctx.read16(kBitmap + static_cast<uint32_t>(y * kPitch16 + 2 * x)); };
+  auto pixel = [&](int32_t x, int32_t y) { return ctx.read16(kPrimitiveBitmap + static_cast<uint32_t>(y * kPitch16 + 2 * x)); };
 
   struct Case {
     int32_t layout;
@@ -209,7 +208,7 @@ TEST_F(PrimitivesTest, DimRectHalvesEachChannel) {
   for (const Case& c : cases) {
     layout = c.layout;
     fill16(c.before);
-    call(DimRect, kBitmap, kPitch16, 2, 3, 4, 2);
+    call(DimRect, kPrimitiveBitmap, kPitch16, 2, 3, 4, 2);
     for (int32_t y = 0; y < 6; ++y)
       for (int32_t x = 0; x < 8; ++x) {
         const bool inside = x >= 2 && x < 6 && y >= 3 && y < 5;
@@ -220,7 +219,7 @@ TEST_F(PrimitivesTest, DimRectHalvesEachChannel) {
   // Unknown format: nothing changes.
   layout = 0;
   fill16(0xFFFF);
-  call(DimRect, kBitmap, kPitch16, 0, 0, 8, 8);
+  call(DimRect, kPrimitiveBitmap, kPitch16, 0, 0, 8, 8);
   EXPECT_EQ(pixel(0, 0), 0xFFFF);
 }
 
@@ -238,10 +237,10 @@ TEST_F(PrimitivesTest, DimRectStaysInsideTheBitmap) {
       {3, 3, 4, -5, 0, 0, 0, 0},      // negative height
   };
   for (const Case& c : cases) {
-    recomp::guest_fill(ctx, kBitmap - kGuard, 0xFF, kBytes + 2 * kGuard);
-    call(DimRect, kBitmap, kPitch16, c.x, c.y, c.w, c.h);
-    for (uint32_t at = kBitmap - kGuard; at < kBitmap + kBytes + kGuard; at += 2) {
-      const int64_t off = int64_t{at} - kBitmap;
+    recomp::guest_fill(ctx, kPrimitiveBitmap - kPrimitiveGuard, 0xFF, kBytes + 2 * kPrimitiveGuard);
+    call(DimRect, kPrimitiveBitmap, kPitch16, c.x, c.y, c.w, c.h);
+    for (uint32_t at = kPrimitiveBitmap - kPrimitiveGuard; at < kPrimitiveBitmap + kBytes + kPrimitiveGuard; at += 2) {
+      const int64_t off = int64_t{at} - kPrimitiveBitmap;
       const int64_t x = off >= 0 ? (off % kPitch16) / 2 : -1, y = off >= 0 ? off / kPitch16 : -1;
       const bool inside = off >= 0 && off < kBytes && x >= c.left && x < c.right && y >= c.top && y < c.bottom;
       ASSERT_EQ(ctx.read16(at), inside ? 0x7BEF : 0xFFFF) << c.x << "," << c.y << " at " << x << "," << y;
@@ -249,12 +248,12 @@ TEST_F(PrimitivesTest, DimRectStaysInsideTheBitmap) {
   }
   // On an 8-bit display the rectangle starts x bytes in, still 16-bit pixels.
   bytes_per_pixel = 1;
-  recomp::guest_fill(ctx, kBitmap - kGuard, 0xFF, kBytes + 2 * kGuard);
-  call(DimRect, kBitmap, kPitch16, 3, 0, 2, 1);
-  EXPECT_EQ(ctx.read16(kBitmap + 1), 0xFFFF);
-  EXPECT_EQ(ctx.read16(kBitmap + 3), 0x7BEF);
-  EXPECT_EQ(ctx.read16(kBitmap + 5), 0x7BEF);
-  EXPECT_EQ(ctx.read16(kBitmap + 7), 0xFFFF);
+  recomp::guest_fill(ctx, kPrimitiveBitmap - kPrimitiveGuard, 0xFF, kBytes + 2 * kPrimitiveGuard);
+  call(DimRect, kPrimitiveBitmap, kPitch16, 3, 0, 2, 1);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 1), 0xFFFF);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 3), 0x7BEF);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 5), 0x7BEF);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 7), 0xFFFF);
   // A failed lock: nothing.
   recomp::guest_fill(ctx, 0, 0xFF, 64);
   call(DimRect, 0u, kPitch16, 0, 0, 4, 4);

@@ -1,4 +1,4 @@
-// Text windows: opening from descriptors, the three looks as the blits and
+// WindowText windows: opening from descriptors, the three looks as the blits and
 // texts they draw, hit shapes, pointer tracking, the focus keys and the
 // per-screen set-up. The picture set, clip rectangle and display values are
 // real; the blitter's draw and the fonts are recording stand-ins.
@@ -14,35 +14,35 @@
 #include "exe/shell/memory_blocks.h"
 #include "exe/dialogs/file_helpers.h"
 #include "guest_test.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kSet = 0x08200000u;
+constexpr uint32_t kWindowSet = 0x08200000u;
 constexpr uint32_t kDescriptor = 0x08000000u;
-constexpr uint32_t kTarget = 0x09000000u;
-constexpr int32_t kPitch = 1280;
+constexpr uint32_t kWindowTarget = 0x09000000u;
 constexpr uint32_t kChanged = 0x08001000u;
-constexpr uint32_t kOutX = 0x08001010u, kOutY = 0x08001014u;
-constexpr uint32_t kPictureFile = 0x08002000u;
+constexpr uint32_t kWindowOutX = 0x08001010u, kWindowOutY = 0x08001014u;
+constexpr uint32_t kWindowPictureFile = 0x08002000u;
 
 // Frame f of the window pictures is 10 + f wide and 20 + f high.
-constexpr int32_t kFrames = 16;
+constexpr int32_t kWindowFrames = 16;
 constexpr int32_t frame_width(int32_t f) { return 10 + f; }
 constexpr int32_t frame_height(int32_t f) { return 20 + f; }
 
 // Windows of these tests start at frame 2: ends 12 and 13 wide, middle 14.
 constexpr int32_t kFirst = 2;
 
-struct Blit {
+struct WindowBlit {
   uint32_t frame;
   int32_t x, y;
-  bool operator==(const Blit&) const = default;
+  bool operator==(const WindowBlit&) const = default;
 };
 
-struct Text {
+struct WindowText {
   int32_t slot;
   std::string text;
   int32_t x, y;
@@ -66,13 +66,13 @@ struct Descriptor {
 class TextWindowTest : public recomp::testkit::GuestTest {
  protected:
   TextWindowTest() {
-    plant32(kSet + kPictureFrameTable, 64);
-    for (int32_t f = 0; f < kFrames; ++f) {
-      const uint32_t record = kSet + 64 + kPictureFrameSize * static_cast<uint32_t>(f);
+    plant32(kWindowSet + kPictureFrameTable, 64);
+    for (int32_t f = 0; f < kWindowFrames; ++f) {
+      const uint32_t record = kWindowSet + 64 + kPictureFrameSize * static_cast<uint32_t>(f);
       plant32(record + kFrameRecordWidth, static_cast<uint32_t>(frame_width(f)));
       plant32(record + kFrameRecordHeight, static_cast<uint32_t>(frame_height(f)));
     }
-    plant32(kWindowPictureSet, kSet);
+    plant32(kWindowPictureSet, kWindowSet);
     // GetDisplayParam: 0 y, 1 x, 2 bytes per pixel, 3 height, 4 width, 5 full screen.
     plant_dwords(kDisplayParamTable, {0x461ea0, 0x461ea6, 0x461ebe, 0x461eb2, 0x461eac, 0x461eb8});
     plant32(kDisplayOriginX, 5);
@@ -82,16 +82,16 @@ class TextWindowTest : public recomp::testkit::GuestTest {
 
     stand_in(BlitClipped, [this](GuestContext& c, uint32_t set, uint32_t frame, uint32_t dest, int32_t pitch, int32_t x,
                                  int32_t y) {
-      EXPECT_EQ(set, kSet);
-      EXPECT_EQ(dest, kTarget);
-      EXPECT_EQ(pitch, kPitch);
+      EXPECT_EQ(set, kWindowSet);
+      EXPECT_EQ(dest, kWindowTarget);
+      EXPECT_EQ(pitch, kScreenPitch);
       blits.push_back({frame, x, y});
       blit_clips.push_back(clip(c));
       return 1;
     });
     stand_in(SetFontTarget, [this](GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
-      EXPECT_EQ(target, kTarget);
-      EXPECT_EQ(pitch, kPitch);
+      EXPECT_EQ(target, kWindowTarget);
+      EXPECT_EQ(pitch, kScreenPitch);
       targeted.push_back(slot);
       return 1;
     });
@@ -161,10 +161,10 @@ class TextWindowTest : public recomp::testkit::GuestTest {
     text_clips.clear();
   }
 
-  std::vector<Blit> blits;
+  std::vector<WindowBlit> blits;
   std::vector<std::vector<int32_t>> blit_clips, text_clips;
   std::vector<int32_t> targeted;
-  std::vector<Text> texts;
+  std::vector<WindowText> texts;
   int32_t text_draws = 1;
 };
 
@@ -265,7 +265,7 @@ TEST_F(TextWindowTest, FramedButtons) {
     uint8_t pieces;
     uint32_t press;
     bool active;
-    std::vector<Blit> blits;
+    std::vector<WindowBlit> blits;
     int32_t text_y;
     uint32_t colour1;
   } cases[] = {
@@ -284,7 +284,7 @@ TEST_F(TextWindowTest, FramedButtons) {
     d.press = c.press;
     open(12, d);
     plant32(kActiveTextWindow, c.active ? 12 : 0xFFFFFFFFu);
-    EXPECT_EQ(call(DrawTextWindow, 12, kTarget, kPitch), 1);
+    EXPECT_EQ(call(DrawTextWindow, 12, kWindowTarget, kScreenPitch), 1);
     EXPECT_EQ(blits, c.blits);
     const int32_t width = field(12, kWindowWidth);
     EXPECT_EQ(blit_clips.back(), (std::vector<int32_t>{100, 50, 100 + width, 50 + frame_height(kFirst)}));
@@ -303,10 +303,10 @@ TEST_F(TextWindowTest, FramedButtons) {
 
 TEST_F(TextWindowTest, PictureButtonsAndTextOnlyWindows) {
   open_button(1, 30, 40);
-  EXPECT_EQ(call(DrawTextWindow, 1, kTarget, kPitch), 1);
+  EXPECT_EQ(call(DrawTextWindow, 1, kWindowTarget, kScreenPitch), 1);
   plant32(kActiveTextWindow, 1);
-  EXPECT_EQ(call(DrawTextWindow, 1, kTarget, kPitch), 1);
-  EXPECT_EQ(blits, (std::vector<Blit>{{kFirst, 30, 40}, {kFirst + 1, 30, 40}}));
+  EXPECT_EQ(call(DrawTextWindow, 1, kWindowTarget, kScreenPitch), 1);
+  EXPECT_EQ(blits, (std::vector<WindowBlit>{{kFirst, 30, 40}, {kFirst + 1, 30, 40}}));
   EXPECT_EQ(blit_clips[0], (std::vector<int32_t>{30, 40, 50, 50}));
   EXPECT_TRUE(texts.empty());
 
@@ -314,9 +314,9 @@ TEST_F(TextWindowTest, PictureButtonsAndTextOnlyWindows) {
   d.style = kStyleText;
   d.first = -1;
   open(2, d);
-  EXPECT_EQ(call(DrawTextWindow, 2, kTarget, kPitch), 1);
+  EXPECT_EQ(call(DrawTextWindow, 2, kWindowTarget, kScreenPitch), 1);
   plant32(kActiveTextWindow, 2);
-  EXPECT_EQ(call(DrawTextWindow, 2, kTarget, kPitch), 1);
+  EXPECT_EQ(call(DrawTextWindow, 2, kWindowTarget, kScreenPitch), 1);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].x, 107);
   EXPECT_EQ(texts[0].y, 50 + 9 + 15);
@@ -331,18 +331,18 @@ TEST_F(TextWindowTest, WhatDrawsNothing) {
   Descriptor d;
   d.style = kStyleReset;
   open(3, d);
-  EXPECT_EQ(call(DrawTextWindow, 3, kTarget, kPitch), 1);
+  EXPECT_EQ(call(DrawTextWindow, 3, kWindowTarget, kScreenPitch), 1);
   open(4, Descriptor{});
   CloseTextWindow(ctx, 4);
-  EXPECT_EQ(call(DrawTextWindow, 4, kTarget, kPitch), 1);  // closed
-  EXPECT_EQ(call(DrawTextWindow, 31, kTarget, kPitch), 0);
-  EXPECT_EQ(call(DrawTextWindow, -1, kTarget, kPitch), 0);
+  EXPECT_EQ(call(DrawTextWindow, 4, kWindowTarget, kScreenPitch), 1);  // closed
+  EXPECT_EQ(call(DrawTextWindow, 31, kWindowTarget, kScreenPitch), 0);
+  EXPECT_EQ(call(DrawTextWindow, -1, kWindowTarget, kScreenPitch), 0);
   EXPECT_TRUE(blits.empty());
   EXPECT_TRUE(texts.empty());
   // A text the font cannot draw still counts as drawn.
   text_draws = 0;
   OpenTextWindow(ctx, 4);
-  EXPECT_EQ(call(DrawTextWindow, 4, kTarget, kPitch), 1);
+  EXPECT_EQ(call(DrawTextWindow, 4, kWindowTarget, kScreenPitch), 1);
   EXPECT_EQ(texts.size(), 1u);
 }
 
@@ -386,7 +386,7 @@ TEST_F(TextWindowTest, PointerTracking) {
   struct Step {
     int32_t x, y;
     int32_t answer, changed;
-    std::vector<Blit> drawn;
+    std::vector<WindowBlit> drawn;
   } steps[] = {
       {5, 5, 3, 1, {{kFirst + 1, 0, 0}}},                      // enters 3
       {6, 6, 3, 0, {}},                                        // still 3: nothing drawn
@@ -398,7 +398,7 @@ TEST_F(TextWindowTest, PointerTracking) {
     SCOPED_TRACE(s.x);
     blits.clear();
     plant32(kChanged, 0xEE);
-    EXPECT_EQ(call(UpdateTextWindows, s.x, s.y, kTarget, kPitch, kChanged), s.answer);
+    EXPECT_EQ(call(UpdateTextWindows, s.x, s.y, kWindowTarget, kScreenPitch, kChanged), s.answer);
     EXPECT_EQ(ctx.read_i32(kChanged), s.changed);
     EXPECT_EQ(blits, s.drawn);
     EXPECT_EQ(active(), s.answer);
@@ -410,11 +410,11 @@ TEST_F(TextWindowTest, PointerTrackingWhileEditingOrWithoutABitmap) {
   open_button(3, 0, 0);
   plant32(kEditLineActive, 1);
   plant32(kChanged, 0xEE);
-  EXPECT_EQ(call(UpdateTextWindows, 5, 5, kTarget, kPitch, kChanged), -1);
+  EXPECT_EQ(call(UpdateTextWindows, 5, 5, kWindowTarget, kScreenPitch, kChanged), -1);
   EXPECT_EQ(ctx.read32(kChanged), 0xEEu);
   EXPECT_EQ(active(), -1);
   plant32(kEditLineActive, 0);
-  EXPECT_EQ(call(UpdateTextWindows, 5, 5, 0u, kPitch, kChanged), -1);
+  EXPECT_EQ(call(UpdateTextWindows, 5, 5, 0u, kScreenPitch, kChanged), -1);
   EXPECT_EQ(ctx.read32(kChanged), 0u);
   EXPECT_EQ(active(), -1);
   EXPECT_TRUE(blits.empty());
@@ -423,18 +423,18 @@ TEST_F(TextWindowTest, PointerTrackingWhileEditingOrWithoutABitmap) {
 TEST_F(TextWindowTest, SelectDrawsBeforeItActivates) {
   open_button(3, 0, 0);
   open_button(5, 100, 0);
-  call(UpdateTextWindows, 5, 5, kTarget, kPitch, kChanged);
+  call(UpdateTextWindows, 5, 5, kWindowTarget, kScreenPitch, kChanged);
   blits.clear();
   // The highlighted window 3 is still the active one while it is redrawn.
-  call(SelectTextWindow, 5, kTarget, kPitch);
-  EXPECT_EQ(blits, (std::vector<Blit>{{kFirst + 1, 0, 0}, {kFirst, 100, 0}}));
+  call(SelectTextWindow, 5, kWindowTarget, kScreenPitch);
+  EXPECT_EQ(blits, (std::vector<WindowBlit>{{kFirst + 1, 0, 0}, {kFirst, 100, 0}}));
   EXPECT_EQ(active(), 5);
   EXPECT_EQ(highlighted(), 5);
   blits.clear();
-  call(SelectTextWindow, 5, kTarget, kPitch);  // already active: now in its active look
-  EXPECT_EQ(blits, (std::vector<Blit>{{kFirst + 1, 100, 0}, {kFirst + 1, 100, 0}}));
+  call(SelectTextWindow, 5, kWindowTarget, kScreenPitch);  // already active: now in its active look
+  EXPECT_EQ(blits, (std::vector<WindowBlit>{{kFirst + 1, 100, 0}, {kFirst + 1, 100, 0}}));
   blits.clear();
-  call(SelectTextWindow, 3, 0u, kPitch);
+  call(SelectTextWindow, 3, 0u, kScreenPitch);
   EXPECT_TRUE(blits.empty());
   EXPECT_EQ(active(), 5);
 }
@@ -494,7 +494,7 @@ TEST_F(TextWindowTest, FocusLooksAtTheTableOnlyAndNotWhileEditing) {
 TEST_F(TextWindowTest, ClosingTheActiveWindow) {
   open_button(3, 0, 0);
   open_button(5, 100, 0);
-  call(UpdateTextWindows, 5, 5, kTarget, kPitch, kChanged);
+  call(UpdateTextWindows, 5, 5, kWindowTarget, kScreenPitch, kChanged);
   CloseTextWindow(ctx, 5);
   EXPECT_EQ(active(), 3);
   EXPECT_EQ(highlighted(), 3);
@@ -523,20 +523,20 @@ TEST_F(TextWindowTest, OpenAndCloseIgnoreNumbersOutsideTheTable) {
 TEST_F(TextWindowTest, Positions) {
   open_button(4, 30, 40);
   EXPECT_EQ(call(SetTextWindowPosition, 4, -1, 100), 1);
-  EXPECT_EQ(call(GetTextWindowPosition, 4, kOutX, kOutY), 1);
-  EXPECT_EQ(ctx.read_i32(kOutX), 30);
-  EXPECT_EQ(ctx.read_i32(kOutY), 100);
+  EXPECT_EQ(call(GetTextWindowPosition, 4, kWindowOutX, kWindowOutY), 1);
+  EXPECT_EQ(ctx.read_i32(kWindowOutX), 30);
+  EXPECT_EQ(ctx.read_i32(kWindowOutY), 100);
   EXPECT_EQ(call(SetTextWindowPosition, 4, 0, -5), 1);
   EXPECT_EQ(field(4, kWindowX), 0);
   EXPECT_EQ(field(4, kWindowY), 100);
   EXPECT_EQ(field(4, kWindowWidth), 20);
 
-  plant32(kOutX, 0xEE);
+  plant32(kWindowOutX, 0xEE);
   for (int32_t n : {-1, 31, 5}) {  // 5 is closed
     EXPECT_EQ(call(SetTextWindowPosition, n, 1, 1), 0) << n;
-    EXPECT_EQ(call(GetTextWindowPosition, n, kOutX, kOutY), 0) << n;
+    EXPECT_EQ(call(GetTextWindowPosition, n, kWindowOutX, kWindowOutY), 0) << n;
   }
-  EXPECT_EQ(ctx.read32(kOutX), 0xEEu);
+  EXPECT_EQ(ctx.read32(kWindowOutX), 0xEEu);
 }
 
 // ---- set-up and reset ----
@@ -573,7 +573,7 @@ class TextWindowSetUpTest : public TextWindowTest {
       return 1;
     });
     stand_in(ReadFileToBlock, [this](GuestContext& c, uint32_t name, uint32_t block_out) {
-      EXPECT_EQ(name, kPictureFile);
+      EXPECT_EQ(name, kWindowPictureFile);
       if (!read_works) return 0;
       c.write32(block_out, 8);
       c.write32(memory_block_entry(8) + kBlockData, 0x0A000000u);
@@ -591,7 +591,7 @@ class TextWindowSetUpTest : public TextWindowTest {
 TEST_F(TextWindowSetUpTest, SetUpAndFree) {
   open_button(3, 0, 0);
   plant32(kHighlightedTextWindow, 3);
-  EXPECT_EQ(call(SetUpTextWindows, kPictureFile), 1);
+  EXPECT_EQ(call(SetUpTextWindows, kWindowPictureFile), 1);
   EXPECT_EQ(IsTextWindowOpen(ctx, 3), 0);
   EXPECT_EQ(active(), -2);
   EXPECT_EQ(highlighted(), -1);
@@ -611,11 +611,11 @@ TEST_F(TextWindowSetUpTest, SetUpAndFree) {
 
 TEST_F(TextWindowSetUpTest, SetUpFailures) {
   alloc_works = false;
-  EXPECT_EQ(call(SetUpTextWindows, kPictureFile), 0);
+  EXPECT_EQ(call(SetUpTextWindows, kWindowPictureFile), 0);
   alloc_works = true;
   read_works = false;
   plant32(kWindowPictureBlock, 8);
-  EXPECT_EQ(call(SetUpTextWindows, kPictureFile), 0);
+  EXPECT_EQ(call(SetUpTextWindows, kWindowPictureFile), 0);
   // The work block is released; the stale picture block is not.
   EXPECT_EQ(call(FreeTextWindows), 0);
   EXPECT_EQ(freed, (std::vector<int32_t>{7, -1}));

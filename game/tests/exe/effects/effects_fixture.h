@@ -27,6 +27,10 @@
 
 namespace game::exe::test {
 
+// The type the spawner tests give their units: size class 2, reach 960,
+// height 160.
+inline constexpr uint8_t kSpawnType = 4;
+
 class EffectsTest : public MapTest {
  protected:
   static constexpr uint32_t kPool = 0x0a000000u;

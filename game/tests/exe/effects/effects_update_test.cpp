@@ -6,7 +6,7 @@ namespace {
 using recomp::GuestContext;
 
 constexpr uint32_t kDrift = 0x41f495u;  // move only
-constexpr uint8_t kKind = 3;
+constexpr uint8_t kUpdatedKind = 3;
 
 // The fields a behaviour changes.
 struct Fields {
@@ -19,7 +19,7 @@ struct Fields {
 class EffectUpdateTest : public EffectsTest {
  protected:
   uint32_t put(const Fields& f, uint8_t life, int32_t index = 0, uint8_t delay = 0) {
-    const uint32_t r = put_effect(index, kKind, life, kEffectActionModel, delay);
+    const uint32_t r = put_effect(index, kUpdatedKind, life, kEffectActionModel, delay);
     plant32(r + kEffectX, static_cast<uint32_t>(f.x));
     plant32(r + kEffectY, static_cast<uint32_t>(f.y));
     plant32(r + kEffectZ, static_cast<uint32_t>(f.z));
@@ -40,7 +40,7 @@ class EffectUpdateTest : public EffectsTest {
   }
   // One update of a record with the behaviour at `entry`.
   int32_t run(uint32_t entry, const Fields& f, uint8_t life, int32_t index = 0) {
-    plant_kind(kKind, entry);
+    plant_kind(kUpdatedKind, entry);
     return call(UpdateEffect, index, put(f, life, index));
   }
   int32_t update(int32_t index) { return call(UpdateEffect, index, record(index)); }
@@ -62,7 +62,7 @@ void expect_fields(const Fields& got, const Fields& want, const char* name) {
 // ---- the common start ----
 
 TEST_F(EffectUpdateTest, ADelayedRecordWaitsThenAges) {
-  plant_kind(kKind, kDrift);
+  plant_kind(kUpdatedKind, kDrift);
   const uint32_t r = put({}, 5, 0, 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(update(0), 1);
   EXPECT_EQ(read(r).x, 1000);
@@ -73,7 +73,7 @@ TEST_F(EffectUpdateTest, ADelayedRecordWaitsThenAges) {
 }
 
 TEST_F(EffectUpdateTest, TheLastUpdateRunsTheBehaviourAndTheNextFrees) {
-  plant_kind(kKind, kDrift);
+  plant_kind(kUpdatedKind, kDrift);
   const uint32_t r = put({}, 1);
   update(0);
   EXPECT_TRUE(live(0));
@@ -85,7 +85,7 @@ TEST_F(EffectUpdateTest, TheLastUpdateRunsTheBehaviourAndTheNextFrees) {
 }
 
 TEST_F(EffectUpdateTest, LifeAndHeight) {
-  plant_kind(kKind, kDrift);
+  plant_kind(kUpdatedKind, kDrift);
   // Life 255 never counts down.
   put({}, 255);
   update(0);
@@ -355,7 +355,7 @@ TEST_F(EffectUpdateTest, GatherAndBurst) {
 
 TEST_F(EffectUpdateTest, SpiralFreesItselfAndStillMoves) {
   const uint32_t r = put({.x = 0, .y = 0, .vx = 3200, .vy = 0, .vz = 0}, 2);
-  plant_kind(kKind, 0x41ed5a);
+  plant_kind(kUpdatedKind, 0x41ed5a);
   update(0);
   EXPECT_FALSE(live(0));
   EXPECT_NE(read(r).x, 0);
@@ -423,7 +423,7 @@ TEST_F(EffectUpdateTest, EndBursts) {
 
 TEST_F(EffectUpdateTest, ModelSwapsAndFountain) {
   const uint32_t r = put({}, 6);
-  plant_kind(kKind, 0x4201c3);
+  plant_kind(kUpdatedKind, 0x4201c3);
   update(0);
   EXPECT_EQ(ctx.read_i32(r + kEffectHandle), kModelHandle);
   EXPECT_EQ(looked_up, std::vector<uint32_t>{0x4c2210u});
@@ -462,7 +462,7 @@ class HomingTest : public EffectUpdateTest {
 
 TEST_F(HomingTest, SteersTowardTheUnit) {
   const uint32_t r = put({.vx = 12, .vy = -5, .vz = 6, .size = 5}, 9);
-  plant_kind(kKind, 0x42030a);
+  plant_kind(kUpdatedKind, 0x42030a);
   EXPECT_EQ(update(0), 1);
   // d = (1, 0, 0): vx = 12 - 2 - 100, vy = -5 (not damped), vz = 6 - 1.
   EXPECT_EQ(read(r).vx, -90);
@@ -474,7 +474,7 @@ TEST_F(HomingTest, SteersTowardTheUnit) {
 }
 
 TEST_F(HomingTest, ArrivalBelow1600OnEveryAxis) {
-  plant_kind(kKind, 0x42030a);
+  plant_kind(kUpdatedKind, 0x42030a);
   instance_position[0] = 1000 + 1600;  // exactly 1600 away after the move: not arrived
   put({.vx = 0, .vy = 0, .vz = 0, .size = 5}, 9);
   plant_f64(0x4b1238, 0.0);
@@ -526,7 +526,7 @@ TEST_F(HomingTest, StraightAboveTheAimPointOnlyDamps) {
   instance_position[1] = 2000;
   instance_position[2] = 90000;
   const uint32_t r = put({.vx = 12, .vy = -12, .vz = 12, .size = 5}, 9);
-  plant_kind(kKind, 0x42030a);
+  plant_kind(kUpdatedKind, 0x42030a);
   update(0);
   EXPECT_EQ(read(r).vx, 10);
   EXPECT_EQ(read(r).vy, -10);

@@ -4,9 +4,7 @@ namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
-using Record = std::vector<int32_t>;
-
-constexpr uint8_t kType = 4;
+using SpawnRecord = std::vector<int32_t>;
 
 class CellSpawnerTest : public EffectsTest {
  protected:
@@ -15,8 +13,8 @@ class CellSpawnerTest : public EffectsTest {
     // Cell (1, 2)'s object stands at (3200, 6400, 500) with a unit of type 4
     // (size class 2) on it.
     plant32(object(1, 2) + kCellObjectZ, 500);
-    put_unit(7, 1, 2, kType);
-    plant8(unit_type_record(kType) + kTypeSizeClass, 2);
+    put_unit(7, 1, 2, kSpawnType);
+    plant8(unit_type_record(kSpawnType) + kTypeSizeClass, 2);
   }
   // Calls a spawner by address with five dword arguments (the spawners read
   // what they take; the caller removes them all).
@@ -119,11 +117,11 @@ TEST_F(CellSpawnerTest, Kind47RingClearsTheSignal) {
   EXPECT_EQ(call(SpawnParticlesKind47AtCell, 1u, 2u), 1);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   EXPECT_EQ(live_records(), 30);
-  const Record first = effect(0);
-  EXPECT_EQ(slice(0, 0, 9), (Record{47, 2, 3200, 6400, 3700, 3, 0, 0, 16}));
+  const SpawnRecord first = effect(0);
+  EXPECT_EQ(slice(0, 0, 9), (SpawnRecord{47, 2, 3200, 6400, 3700, 3, 0, 0, 16}));
   EXPECT_EQ(first[13], 0);
   EXPECT_EQ(effect(29)[13], 29);
-  // Record 0 points 409 steps turned, at four times the ring's radius.
+  // SpawnRecord 0 points 409 steps turned, at four times the ring's radius.
   EXPECT_NEAR(std::hypot(first[9], first[10]), 640, 4);
   EXPECT_TRUE(draws.empty());
 }
@@ -143,7 +141,7 @@ TEST_F(CellSpawnerTest, Kind17And43HandsOverByOption) {
   EXPECT_EQ(call(SpawnModelsKind17And43AtCell, 1u, 2u), 1);
   EXPECT_EQ(kind59->count(), 2u);
   EXPECT_EQ(live_records(), 30);
-  EXPECT_EQ(effect(0), (Record{17, 0, 3200, 6400, 500 + 1200, 0, 0, 0, 15, 25, 50, 750, 0, 0}));
+  EXPECT_EQ(effect(0), (SpawnRecord{17, 0, 3200, 6400, 500 + 1200, 0, 0, 0, 15, 25, 50, 750, 0, 0}));
   EXPECT_EQ(effect(1)[0], 43);
   EXPECT_EQ(effect(1)[11], 750 + 1600);
   EXPECT_EQ(effect(29)[13], 7);
@@ -160,12 +158,12 @@ TEST_F(CellSpawnerTest, Kind13Variants) {
     }
   }
   // Each record faces along its ring direction (speed 10 in variant 256).
-  const Record e = effect(29);
+  const SpawnRecord e = effect(29);
   EXPECT_EQ(angle_calls.back(), (std::vector<int32_t>{3200, 6400, 500, 3200 + e[9] / 10, 6400 + e[10] / 10, 500}));
 }
 
 TEST_F(CellSpawnerTest, Kind14MarkerAroundTheUnit) {
-  plant8(unit_type_record(kType) + kTypeMultiCell, 1);
+  plant8(unit_type_record(kSpawnType) + kTypeMultiCell, 1);
   EXPECT_EQ(call(SpawnEffectKind14AtCell, 1u, 2u), 1);
   ASSERT_EQ(live_records(), 4);
   // The last record stands back on the x axis, 9600 out.
@@ -174,9 +172,9 @@ TEST_F(CellSpawnerTest, Kind14MarkerAroundTheUnit) {
   EXPECT_EQ(effect(3)[9], 3200);
   EXPECT_EQ(effect(3)[10], 6400);
   call(ClearEffectPool);
-  plant8(unit_type_record(kType) + kTypeMultiCell, 2);
+  plant8(unit_type_record(kSpawnType) + kTypeMultiCell, 2);
   call(SpawnEffectKind14AtCell, 1u, 2u);
-  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(slice(i, 2, 4), (Record{3200, 6400}));
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(slice(i, 2, 4), (SpawnRecord{3200, 6400}));
 }
 
 TEST_F(CellSpawnerTest, RingsAndNameCounters) {
@@ -216,7 +214,7 @@ TEST_F(CellSpawnerTest, RingsAndNameCounters) {
 TEST_F(CellSpawnerTest, DebrisAtAHeight) {
   plan({0.5, 0.5, 0.5, 0.5});
   call(SpawnModelsKind0AtCell, 1u, 2u, 7777);
-  EXPECT_EQ(effect(0), (Record{0, 0, 3200, 6400, 7777, 0, 0, 0, 50, -50, -50, -10, 0, 2}));
+  EXPECT_EQ(effect(0), (SpawnRecord{0, 0, 3200, 6400, 7777, 0, 0, 0, 50, -50, -50, -10, 0, 2}));
   EXPECT_EQ(live_records(), 24);
   EXPECT_EQ(looked_up[19], 0x4c23c4u);
   EXPECT_EQ(looked_up[20], 0x4c2324u);
@@ -237,22 +235,22 @@ TEST_F(CellSpawnerTest, UnitRings) {
   EXPECT_EQ(call(SpawnModelPairKind37AtCell, 1u, 2u), 1);
   EXPECT_EQ(got, (std::vector<std::string>{"d", "d", "c", "c", "b", "b", "a", "a"}));
   // A pair shares its angles; the second stands opposite the first.
-  const Record a = effect(0), b = effect(1);
+  const SpawnRecord a = effect(0), b = effect(1);
   EXPECT_EQ(a[5], b[5]);
   EXPECT_EQ(a[7], b[7]);
   EXPECT_EQ(a[2] - 3200, 3200 - b[2]);
   EXPECT_EQ(a[4], 500 + 160);
   call(ClearEffectPool);
-  plant8(unit_type_record(kType) + kTypeMultiCell, 7);
+  plant8(unit_type_record(kSpawnType) + kTypeMultiCell, 7);
   call(SpawnModelKind37AtCell, 1u, 2u);
   EXPECT_EQ(live_records(), 4);
-  EXPECT_EQ(slice(2, 2, 5), (Record{3200, 6400, 660}));
+  EXPECT_EQ(slice(2, 2, 5), (SpawnRecord{3200, 6400, 660}));
 }
 
 TEST_F(CellSpawnerTest, RandomBursts) {
   plan({0.5, 0.5, 0.5, 0.9, 0.25, 0.75, 0.5});
   call(SpawnParticlesKind10AtCell, 1u, 2u, 255u);
-  EXPECT_EQ(effect(0), (Record{10, 2, 3200 + 0, 6400 + 400, 500 - 400, 0, 0, 0, 20, 0, 0, 400, 20, 1}));
+  EXPECT_EQ(effect(0), (SpawnRecord{10, 2, 3200 + 0, 6400 + 400, 500 - 400, 0, 0, 0, 20, 0, 0, 400, 20, 1}));
   call(ClearEffectPool);
   call(SpawnModelsKind31AtCell, 1u, 2u);
   EXPECT_EQ(live_records(), 50);
@@ -266,10 +264,10 @@ TEST_F(CellSpawnerTest, RandomBursts) {
   EXPECT_EQ(draws.size(), 30u * 7 + 5u * 6);
   EXPECT_EQ(draws[30 * 7], (std::pair<int32_t, int32_t>{100, 500}));
   call(ClearEffectPool);
-  plant_cstr(unit_type_record(kType) + kTypeModelName, "unit.mdl");
+  plant_cstr(unit_type_record(kSpawnType) + kTypeModelName, "unit.mdl");
   call(SpawnModelsKind3AtCell, 1u, 2u, 9u);
-  EXPECT_EQ(effect(0), (Record{3, 0, 3200, 6400, 500, 0, 0, 0, 10, 0, 0, 800, 0, 9}));
-  EXPECT_EQ(looked_up.back(), unit_type_record(kType) + kTypeModelName);
+  EXPECT_EQ(effect(0), (SpawnRecord{3, 0, 3200, 6400, 500, 0, 0, 0, 10, 0, 0, 800, 0, 9}));
+  EXPECT_EQ(looked_up.back(), unit_type_record(kSpawnType) + kTypeModelName);
 }
 
 TEST_F(CellSpawnerTest, Layers) {
@@ -289,7 +287,7 @@ TEST_F(CellSpawnerTest, Layers) {
   call(ClearEffectPool);
   call(SpawnParticleRowKind50AtCell, 1u, 2u, 0u, 256u);
   EXPECT_EQ(live_records(), 27);
-  EXPECT_EQ(slice(26, 5, 7), (Record{3, 4}));
+  EXPECT_EQ(slice(26, 5, 7), (SpawnRecord{3, 4}));
   call(ClearEffectPool);
   call(SpawnParticlesKind10And50AtCell, 1u, 2u, 0u);
   EXPECT_EQ(live_records(), 27);
@@ -297,7 +295,7 @@ TEST_F(CellSpawnerTest, Layers) {
   EXPECT_EQ(effect(1)[13], 2);
   call(ClearEffectPool);
   call(SpawnParticlesKind75AtCell, 1u, 2u, 0u);
-  EXPECT_EQ(effect(1), (Record{75, 2, 3200, 6400, 2100, 0, 0, 0, 6, 0, 0, 480, 25, 0}));
+  EXPECT_EQ(effect(1), (SpawnRecord{75, 2, 3200, 6400, 2100, 0, 0, 0, 6, 0, 0, 480, 25, 0}));
 }
 
 TEST_F(CellSpawnerTest, FallingModelLife) {
@@ -309,7 +307,7 @@ TEST_F(CellSpawnerTest, FallingModelLife) {
     EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
     EXPECT_EQ(live_records(), life == 0 ? 0 : 1) << z;
     if (life != 0) {
-      EXPECT_EQ(effect(0), (Record{25, 0, 3200, 6400, 48000, 0, 64, 0, life, 0, 0, -800, 0, 4}));
+      EXPECT_EQ(effect(0), (SpawnRecord{25, 0, 3200, 6400, 48000, 0, 64, 0, life, 0, 0, -800, 0, 4}));
     }
   }
 }
@@ -317,7 +315,7 @@ TEST_F(CellSpawnerTest, FallingModelLife) {
 TEST_F(CellSpawnerTest, ColumnsAndBursts) {
   plan({0.5, 0.5});
   call(SpawnParticlesKind65AtCell, 1u, 2u, 2u, 2u);
-  EXPECT_EQ(effect(0), (Record{65, 2, 3200 - 1600, 6400 - 1600, 500, 5, 0, 0, 70, 6400, 6400, 3200, 5, 0}));
+  EXPECT_EQ(effect(0), (SpawnRecord{65, 2, 3200 - 1600, 6400 - 1600, 500, 5, 0, 0, 70, 6400, 6400, 3200, 5, 0}));
   EXPECT_EQ(effect(199)[13], 19);
   EXPECT_EQ(effect(199)[4], 500 + 3184);
   call(ClearEffectPool);
@@ -430,7 +428,7 @@ TEST_F(ColumnTest, Kind18WithParticlesByUnitType) {
   std::vector<std::string> names = {"series4", "series4"};  // the two models take the series' last name
   for (const char* lead : {"model0", "model1", "model2"}) add_column(names, lead);
   EXPECT_EQ(looked_up_names, names);
-  EXPECT_EQ(effect(2), (Record{51, 2, 3200, 6400, 660, 7, 0, 0, 16, 0, 0, 0, 25, 0}));
+  EXPECT_EQ(effect(2), (SpawnRecord{51, 2, 3200, 6400, 660, 7, 0, 0, 16, 0, 0, 0, 25, 0}));
   EXPECT_EQ(effect(3)[4], 1160);
   // Type 56: the one model in all four passes.
   call(ClearEffectPool);

@@ -4,9 +4,7 @@ namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
-using Record = std::vector<int32_t>;
-
-constexpr uint8_t kType = 4;  // size class 2: reach 960, height 160
+using SpawnRecord = std::vector<int32_t>;
 
 // A 6 x 3 map of cell objects at height 0, the acting unit (id 1) on (0, 1)
 // and the scale constants planted as round numbers: D(a) = a's low byte x 10.
@@ -14,8 +12,8 @@ class LineSpawnerTest : public EffectsTest {
  protected:
   LineSpawnerTest() {
     plant_map(6, 3);
-    put_unit(1, 0, 1, kType);
-    plant8(unit_type_record(kType) + kTypeSizeClass, 2);
+    put_unit(1, 0, 1, kSpawnType);
+    plant8(unit_type_record(kSpawnType) + kTypeSizeClass, 2);
     for (uint32_t a = 0x4b1240; a <= 0x4b1310; a += 8) plant_f64(a, (a & 0xff) * 10.0);
   }
   int32_t spawner(uint32_t address, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e = 0,
@@ -57,7 +55,7 @@ TEST_F(LineSpawnerTest, Kind22FlightFrames) {
   // Neighbours: n = 3200 / 800 - 2 = 2.
   EXPECT_EQ(call(SpawnParticlesKind22TowardCell, 0u, 1u, 1u, 1u), 1);
   // d = (1, 0, -960 / 3200): v = (2000, 0, trunc(-0.3 x 2000)).
-  EXPECT_EQ(effect(0), (Record{22, 2, 2000, 3200, 960 - 600, 3, 0, 0, 2, 2000, 0, -600 + 80, 15, 0}));
+  EXPECT_EQ(effect(0), (SpawnRecord{22, 2, 2000, 3200, 960 - 600, 3, 0, 0, 2, 2000, 0, -600 + 80, 15, 0}));
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   // The same cell: no flight, no record, the signal 1 (0 / 0 direction is 0).
   EXPECT_EQ(call(SpawnParticlesKind22TowardCell, 0u, 1u, 0u, 1u), 1);
@@ -119,10 +117,10 @@ TEST_F(LineSpawnerTest, ModelTrainBySelector) {
   EXPECT_TRUE(draws.empty());
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   EXPECT_EQ(live_records(), 6);
-  EXPECT_EQ(effect(5), (Record{26, 0, -2160, 3200, 960, 0, 0, 0, 100, 2080, 0, 0, 255, 5}));
+  EXPECT_EQ(effect(5), (SpawnRecord{26, 0, -2160, 3200, 960, 0, 0, 0, 100, 2080, 0, 0, 255, 5}));
   // Beyond 5 cells each selector adds its own offset to the target (25600, 3200, 0).
   plant_map(9, 3);
-  put_unit(1, 0, 1, kType);
+  put_unit(1, 0, 1, kSpawnType);
   const std::vector<int32_t> offsets[] = {{-12800, -9600, 6400}, {6400, 3200, 12800}, {-8000, -11200, 4800},
                                           {6400, 4800, 8000},    {3200, 3200, 9600},  {-12800, -11200, 12800}};
   for (uint32_t sel = 0; sel < 6; ++sel) {
@@ -148,12 +146,12 @@ TEST_F(LineSpawnerTest, TrailBetweenCells) {
   EXPECT_EQ(call(SpawnParticlesKind62TowardCell, 0u, 1u, 5u, 1u, 3), 1);
   ASSERT_EQ(live_records(), 5 + 6);
   // D(0x4b12b8) = 1840: the first particle lies two steps out.
-  EXPECT_EQ(effect(0), (Record{62, 2, 3680, 3200, 3200, 0, 3, 0, 7, 0, 0, 0, 25, 0}));
+  EXPECT_EQ(effect(0), (SpawnRecord{62, 2, 3680, 3200, 3200, 0, 3, 0, 7, 0, 0, 0, 25, 0}));
   EXPECT_EQ(effect(4)[2], 6 * 1840);
   std::vector<int32_t> delays;
   for (int32_t i = 5; i < 11; ++i) delays.push_back(effect(i)[13]);
   EXPECT_EQ(delays, (std::vector<int32_t>{5, 5, 6, 6, 7, 7}));
-  EXPECT_EQ(slice(6, 5, 7), (Record{2, 0}));
+  EXPECT_EQ(slice(6, 5, 7), (SpawnRecord{2, 0}));
   EXPECT_EQ(draws.size(), 12u);
   // A step count below 1 lays no trail, only the burst.
   for (int32_t steps : {0, -4}) {
@@ -170,7 +168,7 @@ TEST_F(LineSpawnerTest, ColumnAlongADirection) {
   EXPECT_EQ(call(SpawnModelsKind1AndParticlesKind51InDirection, 2u, 1u, 3u, 0x100u), 1);
   ASSERT_EQ(live_records(), 3);
   // Toward larger x: the particles stand D(0x4b1270) = 1120 back.
-  EXPECT_EQ(effect(2), (Record{51, 2, 6400 - 1120, 3200, -2400 + 1600, 5, 0, 0, 16, 0, 0, 0, 10, 0}));
+  EXPECT_EQ(effect(2), (SpawnRecord{51, 2, 6400 - 1120, 3200, -2400 + 1600, 5, 0, 0, 16, 0, 0, 0, 10, 0}));
   call(ClearEffectPool);
   call(SpawnModelsKind1AndParticlesKind51InDirection, 2u, 1u, 0u, 2u);
   ASSERT_EQ(live_records(), 3 + 6);
@@ -180,8 +178,8 @@ TEST_F(LineSpawnerTest, ColumnAlongADirection) {
   // No direction: everything stands at the cell.
   call(ClearEffectPool);
   call(SpawnModelsKind1AndParticlesKind51InDirection, 2u, 1u, 4u, 1u);
-  EXPECT_EQ(slice(0, 2, 4), (Record{6400, 3200}));
-  EXPECT_EQ(slice(3, 2, 4), (Record{6400, 3200}));
+  EXPECT_EQ(slice(0, 2, 4), (SpawnRecord{6400, 3200}));
+  EXPECT_EQ(slice(3, 2, 4), (SpawnRecord{6400, 3200}));
   EXPECT_TRUE(draws.empty());
 }
 
@@ -195,13 +193,13 @@ TEST_F(LineSpawnerTest, Kind72AtCellDrawsEightPerModel) {
 }
 
 TEST_F(LineSpawnerTest, SprayModesAndOptions) {
-  put_unit(2, 2, 1, kType, 0);
+  put_unit(2, 2, 1, kSpawnType, 0);
   option_word10 = 1;
   // The same cell in mode 1: no direction is asked for.
   EXPECT_EQ(call(SpawnParticlesKind60TowardCell, 2u, 1u, 2u, 1u, 1u), 1);
   EXPECT_EQ(headings, 0);
   EXPECT_EQ(live_records(), 15);
-  EXPECT_EQ(effect(0), (Record{60, 2, 6400, 3200, 160, 5, 0, 0, 8, -200, -200, 100, 5, 0}));
+  EXPECT_EQ(effect(0), (SpawnRecord{60, 2, 6400, 3200, 160, 5, 0, 0, 8, -200, -200, 100, 5, 0}));
   // Mode 0 on the same cell: the undefined direction counts as 0.
   call(ClearEffectPool);
   call(SpawnParticlesKind60TowardCell, 2u, 1u, 2u, 1u, 0u);
@@ -226,7 +224,7 @@ TEST_F(LineSpawnerTest, SprayModesAndOptions) {
   call(ClearEffectPool);
   draws.clear();
   call(SpawnParticlesKind60TowardCell, 0u, 1u, 2u, 1u, 1u);
-  EXPECT_EQ(effect(14), (Record{17, 0, 6400, 3200, 160, 0, 0, 0, 8, -200, -200, 100, 0, 7}));
+  EXPECT_EQ(effect(14), (SpawnRecord{17, 0, 6400, 3200, 160, 0, 0, 0, 8, -200, -200, 100, 0, 7}));
   EXPECT_EQ(draws[1], (std::pair<int32_t, int32_t>{-200, 400}));
   option_word10 = 3;
   draws.clear();
@@ -242,11 +240,11 @@ TEST_F(LineSpawnerTest, SprayModesAndOptions) {
 }
 
 TEST_F(LineSpawnerTest, Kind50SprayTowardTheAttacker) {
-  put_unit(2, 2, 1, kType, 0);
+  put_unit(2, 2, 1, kSpawnType, 0);
   EXPECT_EQ(call(SpawnParticlesKind50TowardCell, 0u, 1u, 2u, 1u, 0u), 1);
   ASSERT_EQ(live_records(), 4);
   // Back toward the source: d = (-1, 0, 0); r1 = -D(0x4b1260) = -960.
-  EXPECT_EQ(effect(3), (Record{50, 2, 6400 + 880, 3200, 160, 1, 0, 0, 8, -960, 0, 100, 10, 1}));
+  EXPECT_EQ(effect(3), (SpawnRecord{50, 2, 6400 + 880, 3200, 160, 1, 0, 0, 8, -960, 0, 100, 10, 1}));
   EXPECT_EQ(draws.size(), 16u);
 }
 

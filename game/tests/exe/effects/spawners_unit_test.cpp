@@ -4,9 +4,8 @@ namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
-using Record = std::vector<int32_t>;
+using SpawnRecord = std::vector<int32_t>;
 
-constexpr uint8_t kType = 4;  // size class 2: reach 960
 constexpr uint32_t kPart = 0x4c10d8u;
 constexpr uint32_t kInstances = 0x0a200000u;
 constexpr uint32_t kStringNew = 0x0a300000u;
@@ -18,8 +17,8 @@ class UnitSpawnerTest : public EffectsTest {
  protected:
   UnitSpawnerTest() {
     plant_map(6, 3);
-    unit = put_unit(1, 0, 1, kType, 0, 4);
-    plant8(unit_type_record(kType) + kTypeSizeClass, 2);
+    unit = put_unit(1, 0, 1, kSpawnType, 0, 4);
+    plant8(unit_type_record(kSpawnType) + kTypeSizeClass, 2);
     for (uint32_t a = 0x4b1240; a <= 0x4b1310; a += 8) plant_f64(a, (a & 0xff) * 10.0);
     stand_in(GetObjectRecord, [](GuestContext&, uint32_t n) { return n == 4 ? kInstances + 77 * 4 : 0u; });
     plant32(0x525714, kStringNew);
@@ -77,8 +76,8 @@ TEST_F(UnitSpawnerTest, ModelShotsTwoCellsAway) {
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   // n = 6400 / 2240 - 1 = 1; the shot starts at P + s with s the spread less
   // the direction's step: (-160 - 1280, -160, -80).
-  EXPECT_EQ(effect(0), (Record{15, 0, -1440, 3040, 880, effect(0)[5], 0, effect(0)[7], 1, -1440, -160, -80, 0, 0}));
-  EXPECT_EQ(effect(1), (Record{11, 0, 480, 3253, 960, effect(1)[5], 0, effect(1)[7], 20, 0, 1360, 320, 0, 0}));
+  EXPECT_EQ(effect(0), (SpawnRecord{15, 0, -1440, 3040, 880, effect(0)[5], 0, effect(0)[7], 1, -1440, -160, -80, 0, 0}));
+  EXPECT_EQ(effect(1), (SpawnRecord{11, 0, 480, 3253, 960, effect(1)[5], 0, effect(1)[7], 20, 0, 1360, 320, 0, 0}));
   EXPECT_EQ(particles50->last().arg(1), static_cast<uint32_t>(-288));
   // Adjacent: no flight, so the kind-15 record has life 0 and isn't taken.
   call(ClearEffectPool);
@@ -139,7 +138,7 @@ TEST_F(UnitSpawnerTest, PairedShotsAndBeam) {
   EXPECT_EQ(effect(14)[13], 24);  // shot 7: 280 mod 256
   EXPECT_EQ(effect(15)[13], 25);
   // n = |0 + 1840 - 6400| / 1600 = 2.
-  EXPECT_EQ(effect(0), (Record{32, 2, 1840, 3200, 960, 3, 0, 0, 2, 1840, 0, 0, 40, 0}));
+  EXPECT_EQ(effect(0), (SpawnRecord{32, 2, 1840, 3200, 960, 3, 0, 0, 2, 1840, 0, 0, 40, 0}));
   for (auto [tx, steps] : {std::pair{2u, 5}, {1u, 2}, {0u, 0}}) {
     call(ClearEffectPool);
     plant32(kEffectHitSignal, 0);
@@ -169,7 +168,7 @@ TEST_F(UnitSpawnerTest, SourcePointOnTheModelPart) {
   EXPECT_EQ(string_new->last().arg(1), kPart);
   EXPECT_EQ(string_new->last().arg(2), 1u);
   EXPECT_EQ(string_delete->count(), 1u);
-  EXPECT_EQ(slice(0, 2, 5), (Record{100, 3200, 3000}));
+  EXPECT_EQ(slice(0, 2, 5), (SpawnRecord{100, 3200, 3000}));
 }
 
 TEST_F(UnitSpawnerTest, BallisticModels) {
@@ -207,7 +206,7 @@ TEST_F(UnitSpawnerTest, ScatteredPair) {
   EXPECT_EQ(call(SpawnModelsKind61FromUnit, 0u, 1u, 2u, 1u), 1);
   EXPECT_EQ(draws.size(), 3u);
   ASSERT_EQ(live_records(), 2);
-  EXPECT_EQ(effect(1), (Record{61, 0, 0, 3200, 960, 0, 0, 0, 100, 2080, 0, -312, 255, 1}));
+  EXPECT_EQ(effect(1), (SpawnRecord{61, 0, 0, 3200, 960, 0, 0, 0, 100, 2080, 0, -312, 255, 1}));
   EXPECT_EQ(names, (std::vector<std::string>{"high", "high"}));  // the draw above the threshold
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
 }
@@ -238,7 +237,7 @@ TEST_F(UnitSpawnerTest, ParticleStream) {
   // Four passes without a sweep; the first starts at the source point.
   call(SpawnParticlesKind49FromUnit, 0u, 1u, 5u, 1u, 4u);
   ASSERT_EQ(live_records(), 20);
-  EXPECT_EQ(slice(0, 2, 5), (Record{0, 3200, 960}));
+  EXPECT_EQ(slice(0, 2, 5), (SpawnRecord{0, 3200, 960}));
   EXPECT_EQ(effect(0)[8], 10);  // 16000 / 1600
   EXPECT_EQ(effect(19)[13], 3);
   EXPECT_EQ(effect(19)[12], 7);  // k = 21: 21 / 3 added to the draw 0
@@ -260,9 +259,9 @@ TEST_F(UnitSpawnerTest, ParticleStream) {
   plant32(object(1, 1) + kCellObjectX, 3000);
   call(ClearEffectPool);
   call(SpawnParticlesKind49FromUnit, 0u, 1u, 1u, 1u, 1u);
-  EXPECT_EQ(slice(0, 2, 5), (Record{0, 3200, 960}));
-  EXPECT_EQ(slice(1, 2, 5), (Record{3000, 3200, 800}));
-  EXPECT_EQ(slice(4, 9, 12), (Record{0, 0, 0}));
+  EXPECT_EQ(slice(0, 2, 5), (SpawnRecord{0, 3200, 960}));
+  EXPECT_EQ(slice(1, 2, 5), (SpawnRecord{3000, 3200, 800}));
+  EXPECT_EQ(slice(4, 9, 12), (SpawnRecord{0, 0, 0}));
 }
 
 TEST_F(UnitSpawnerTest, ParticleLineAndGuidedStream) {
@@ -277,7 +276,7 @@ TEST_F(UnitSpawnerTest, ParticleLineAndGuidedStream) {
   call(ClearEffectPool);
   call(SpawnParticlesKind70And71FromUnit, 0u, 1u, 0u, 1u);
   EXPECT_EQ(live_records(), 1);
-  EXPECT_EQ(effect(0), (Record{71, 2, 0, 3200, 960, 5, 0, 0, 20, 0, 0, 0, 8, 0}));
+  EXPECT_EQ(effect(0), (SpawnRecord{71, 2, 0, 3200, 960, 5, 0, 0, 20, 0, 0, 0, 8, 0}));
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
 
   call(ClearEffectPool);

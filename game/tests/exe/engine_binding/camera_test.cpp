@@ -5,7 +5,7 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kOut = 0x08002000u;
+constexpr uint32_t kCameraOut = 0x08002000u;
 
 class Camera : public EngineBindingTest {
  protected:
@@ -72,8 +72,8 @@ TEST_F(Camera, ALockedCameraRefusesChanges) {
   EXPECT_EQ(call(SetCamera, 10, 20, 30, 40, 50, 60), 0);
   EXPECT_EQ(call(RotateCamera, 1u, 1u, 1u), 0);
   EXPECT_EQ(call(MoveCamera, 1, 1, 1, 1u, 1u, 1u), 0);
-  call(GetCamera, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, kOut + 20);
-  EXPECT_EQ(words(kOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  call(GetCamera, kCameraOut, kCameraOut + 4, kCameraOut + 8, kCameraOut + 12, kCameraOut + 16, kCameraOut + 20);
+  EXPECT_EQ(words(kCameraOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(angle(0), 5);
   EXPECT_EQ(entry(25).count(), 1u);
   call(UnlockCamera);
@@ -89,13 +89,13 @@ TEST_F(Camera, RestoreBringsBackEyeTargetAndAngles) {
   call(MoveCamera, 5, 5, 5, 1u, 2u, 3u);
   call(MoveCamera, 5, 5, 5, 1u, 2u, 3u);
   EXPECT_EQ(call(RestoreCamera), 1);
-  call(GetCamera, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, kOut + 20);
-  EXPECT_EQ(words(kOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
-  call(GetCameraAngles, kOut);
-  EXPECT_EQ(ctx.read_i16(kOut), 11);
-  EXPECT_EQ(ctx.read_i16(kOut + 4), 33);
-  call(GetViewPosition, kOut, kOut + 4, kOut + 8);
-  EXPECT_EQ(words(kOut, 3), (std::vector<int32_t>{1, 2, 3}));
+  call(GetCamera, kCameraOut, kCameraOut + 4, kCameraOut + 8, kCameraOut + 12, kCameraOut + 16, kCameraOut + 20);
+  EXPECT_EQ(words(kCameraOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  call(GetCameraAngles, kCameraOut);
+  EXPECT_EQ(ctx.read_i16(kCameraOut), 11);
+  EXPECT_EQ(ctx.read_i16(kCameraOut + 4), 33);
+  call(GetViewPosition, kCameraOut, kCameraOut + 4, kCameraOut + 8);
+  EXPECT_EQ(words(kCameraOut, 3), (std::vector<int32_t>{1, 2, 3}));
 }
 
 TEST_F(Camera, TiltTurnMatrixDividesTowardZero) {
@@ -111,8 +111,8 @@ TEST_F(Camera, TiltTurnMatrixDividesTowardZero) {
   for (const Case& c : cases) {
     sin_cos([&](int32_t a) { return a == 7 ? c.sin_tilt : c.sin_turn; },
             [&](int32_t a) { return a == 7 ? c.cos_tilt : c.cos_turn; });
-    call(BuildTiltTurnMatrix, 7, 9, kOut);
-    EXPECT_EQ(words(kOut, 9), c.matrix);
+    call(BuildTiltTurnMatrix, 7, 9, kCameraOut);
+    EXPECT_EQ(words(kCameraOut, 9), c.matrix);
   }
 }
 
@@ -129,25 +129,25 @@ TEST_F(Camera, DirectionAnglesTurnThenTilt) {
     recomp::detail::Shape<recomp::Cdecl, void(uint32_t, uint32_t, uint32_t)>::serve(
         c, [&](recomp::GuestContext& g, uint32_t v, uint32_t m, uint32_t r) { recomp::guest_copy(g, r, v, 12); });
   });
-  call(DirectionAngles, 1, 2, 3, 11, 22, 33, 0u, kOut, kOut + 4);
+  call(DirectionAngles, 1, 2, 3, 11, 22, 33, 0u, kCameraOut, kCameraOut + 4);
   EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{10, 20}, {20, 30}}));
-  EXPECT_EQ(ctx.read_i32(kOut + 4), 300);
-  EXPECT_EQ(ctx.read_i32(kOut), 1000 - 1024);
+  EXPECT_EQ(ctx.read_i32(kCameraOut + 4), 300);
+  EXPECT_EQ(ctx.read_i32(kCameraOut), 1000 - 1024);
 }
 
 TEST_F(Camera, ProjectionAndRotationHelpersUseTheCameraBlock) {
   entry(16).returns(0xFFFF0001u);
-  EXPECT_EQ(call(ProjectToScreen, 0x1000u, kOut), 1);
+  EXPECT_EQ(call(ProjectToScreen, 0x1000u, kCameraOut), 1);
   const auto& p = entry(16).last();
   EXPECT_EQ(p.arg(2), kCameraBlock + kCameraMatrix);
   EXPECT_EQ(p.arg(3), kCameraBlock + kCameraEye);
   EXPECT_EQ(words(p.arg(4), 3), (std::vector<int32_t>{0, 0, 0}));
-  EXPECT_EQ(p.arg(5), kOut);
+  EXPECT_EQ(p.arg(5), kCameraOut);
   entry(16).returns(0xFFFF);
-  EXPECT_EQ(call(ProjectToScreen, 0x1000u, kOut), -1);
+  EXPECT_EQ(call(ProjectToScreen, 0x1000u, kCameraOut), -1);
 
-  plant_bytes(kOut, {0xFF, 0xFF, 2, 0, 0x00, 0x80});
-  EXPECT_EQ(call(RotatePointByAngles, 0x1000u, kOut, 0x2000u), 1);
+  plant_bytes(kCameraOut, {0xFF, 0xFF, 2, 0, 0x00, 0x80});
+  EXPECT_EQ(call(RotatePointByAngles, 0x1000u, kCameraOut, 0x2000u), 1);
   const auto& r = entry(13).last();
   EXPECT_EQ(std::vector<int32_t>({static_cast<int32_t>(r.arg(1)), static_cast<int32_t>(r.arg(2)),
                                   static_cast<int32_t>(r.arg(3))}),

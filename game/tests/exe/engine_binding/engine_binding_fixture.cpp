@@ -15,6 +15,7 @@
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"
 #include "host/imports.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 
@@ -22,7 +23,6 @@ using recomp::GuestContext;
 using recomp::Stdcall;
 
 namespace {
-constexpr uint32_t kCrtBase = 0x30000000u;
 constexpr uint32_t kLoadLibraryFake = 0x0E000000u;
 constexpr uint32_t kGetProcAddressFake = 0x0E000010u;
 constexpr uint32_t kFreeLibraryFake = 0x0E000020u;
@@ -99,7 +99,7 @@ EngineBindingTest::EngineBindingTest() {
   kernel32(kReadFileSlot, "ReadFile");
   kernel32(kCloseHandleSlot, "CloseHandle");
   plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
-  const auto crt = recomp::crt_install_for_tests(ctx, kCrtBase);
+  const auto crt = recomp::crt_install_for_tests(ctx, kTestCrtBase);
   plant32(kMallocSlot, crt.at("malloc"));
   plant32(kFreeSlot, crt.at("free"));
   plant32(kFtolSlot, crt.at("_ftol"));

@@ -9,7 +9,7 @@ namespace game::exe::test {
 namespace {
 
 constexpr uint32_t kScenery = 0x08001000u;
-constexpr uint32_t kPath = 0x08001100u;
+constexpr uint32_t kStartPath = 0x08001100u;
 constexpr uint32_t kOtherPath = 0x08001200u;
 constexpr uint32_t kPixelFormatWord = 0x512aa0u;
 
@@ -28,7 +28,7 @@ class EngineStart : public EngineBindingTest {
     plant32(kTextureMemoryAddress, 0x02001234u);
     entry(66).returns(7);  // FindTexture
     plant_cstr(kScenery, "ab1");
-    plant_cstr(kPath, "missions\\one.mis");
+    plant_cstr(kStartPath, "missions\\one.mis");
     plant_cstr(kOtherPath, "missions\\two.mis");
   }
   int count(const std::string& name) { return static_cast<int>(std::count(log.begin(), log.end(), name)); }
@@ -36,7 +36,7 @@ class EngineStart : public EngineBindingTest {
 
 TEST_F(EngineStart, FillsEngineParamsByteForByte) {
   plant_bytes(kEngineParams + 12, {1, 2, 3, 4, 5, 6, 7, 8});
-  EXPECT_EQ(call(StartEngine, kScenery, kPath), 1);
+  EXPECT_EQ(call(StartEngine, kScenery, kStartPath), 1);
   EXPECT_EQ(ctx.read32(kEngineParams + kParamsBitsPerPixel), 16u);
   EXPECT_EQ(ctx.read32(kEngineParams + kParamsTextureSlotCount), 25u);
   EXPECT_EQ(ctx.read32(kEngineParams + kParamsTextureMemory), 0x02020000u);
@@ -66,7 +66,7 @@ TEST_F(EngineStart, FillsEngineParamsByteForByte) {
 TEST_F(EngineStart, OnlyTheFifteenBitFormatGivesFifteenBits) {
   for (uint32_t format : {0u, 1u, 2u, 3u}) {
     plant32(kPixelFormatWord, format);
-    call(RestartEngine, kPath, kPath, kPath);
+    call(RestartEngine, kStartPath, kStartPath, kStartPath);
     EXPECT_EQ(ctx.read32(kEngineParams + kParamsBitsPerPixel), format == 2 ? 15u : 16u) << format;
     EXPECT_EQ(entry(53).last().arg(1), format == 2 ? 0x555u : 0x565u);
   }
@@ -77,11 +77,11 @@ TEST_F(EngineStart, TheShortcutHoldsOnlyForNamesOfAtMostThreeCharacters) {
     const char* scenery;
     uint32_t second_path;
     bool shortcut;
-  } cases[] = {{"ab1", kPath, true}, {"abcd", kPath, false}, {"ab1", kOtherPath, false}, {"", kPath, true}};
+  } cases[] = {{"ab1", kStartPath, true}, {"abcd", kStartPath, false}, {"ab1", kOtherPath, false}, {"", kStartPath, true}};
   for (const Case& c : cases) {
     plant32(kEngineStartedFlag, 0);
     plant_cstr(kScenery, c.scenery);
-    ASSERT_EQ(call(StartEngine, kScenery, kPath), 1);
+    ASSERT_EQ(call(StartEngine, kScenery, kStartPath), 1);
     log.clear();
     EXPECT_EQ(call(StartEngine, kScenery, c.second_path), 1);
     if (c.shortcut) {
@@ -94,12 +94,12 @@ TEST_F(EngineStart, TheShortcutHoldsOnlyForNamesOfAtMostThreeCharacters) {
 }
 
 TEST_F(EngineStart, AfterARestartTheNextStartNeitherComparesNorStops) {
-  ASSERT_EQ(call(StartEngine, kScenery, kPath), 1);
-  EXPECT_EQ(call(RestartEngine, kPath, kPath, kPath), 1);
+  ASSERT_EQ(call(StartEngine, kScenery, kStartPath), 1);
+  EXPECT_EQ(call(RestartEngine, kStartPath, kStartPath, kStartPath), 1);
   EXPECT_EQ(ctx.read32(kEngineStartedFlag), 0u);
   EXPECT_EQ(guest_text(kLastSceneryName), "");
   log.clear();
-  EXPECT_EQ(call(StartEngine, kScenery, kPath), 1);
+  EXPECT_EQ(call(StartEngine, kScenery, kStartPath), 1);
   EXPECT_EQ(count("EngineShutdown"), 0);
   EXPECT_EQ(count("EngineInit"), 1);
   EXPECT_EQ(ctx.read32(kEngineStartedFlag), 1u);
@@ -108,9 +108,9 @@ TEST_F(EngineStart, AfterARestartTheNextStartNeitherComparesNorStops) {
 TEST_F(EngineStart, RestartKeepsTheSlotCountAndTouchesNoFogBoundsOrTextures) {
   plant32(kEngineParams + kParamsTextureSlotCount, 12);
   plant_cstr(kScenery, "data\\");
-  plant_cstr(kPath, "tex\\");
+  plant_cstr(kStartPath, "tex\\");
   plant_cstr(kOtherPath, "angles\\");
-  EXPECT_EQ(call(RestartEngine, kScenery, kPath, kOtherPath), 1);
+  EXPECT_EQ(call(RestartEngine, kScenery, kStartPath, kOtherPath), 1);
   EXPECT_EQ(ctx.read32(kEngineParams + kParamsTextureSlotCount), 12u);
   EXPECT_EQ(guest_text(kEngineParams + kParamsDataFileDirectory), "data\\");
   EXPECT_EQ(guest_text(kEngineParams + kParamsTextureDirectory), "tex\\");
@@ -123,24 +123,24 @@ TEST_F(EngineStart, AFailedInitLeavesTheEngineStoppedWithoutTextures) {
   plant32(kSpriteTextureIndex, 5);
   plant32(kTextureLoadCount, 9);
   const uint32_t chain = ctx.read32(ctx.fs_base);
-  EXPECT_EQ(call(StartEngine, kScenery, kPath), 0);
+  EXPECT_EQ(call(StartEngine, kScenery, kStartPath), 0);
   EXPECT_EQ(ctx.read32(kEngineStartedFlag), 0u);
   EXPECT_EQ(count("SelectTexture"), 0);
   EXPECT_EQ(ctx.read32(kSpriteTextureIndex), 5u);
   EXPECT_EQ(ctx.read32(kTextureLoadCount), 9u);
   EXPECT_EQ(guest_text(kLastSceneryName), "ab1");
   EXPECT_EQ(ctx.read32(ctx.fs_base), chain);
-  EXPECT_EQ(call(RestartEngine, kPath, kPath, kPath), 0);
+  EXPECT_EQ(call(RestartEngine, kStartPath, kStartPath, kStartPath), 0);
 }
 
 TEST_F(EngineStart, OverlongTextsStayInsideTheirFields) {
   const std::string long_text(600, 'x');
   plant_cstr(kScenery, long_text);
-  plant_cstr(kPath, long_text);
+  plant_cstr(kStartPath, long_text);
   const uint32_t after_path = kLastMissionPath + kLastMissionPathSize;  // the next global
   plant32(after_path, 0x11223344);
   plant32(kEngineParams + 804, 0x55667788);
-  EXPECT_EQ(call(StartEngine, kScenery, kPath), 1);
+  EXPECT_EQ(call(StartEngine, kScenery, kStartPath), 1);
   EXPECT_EQ(guest_text(kLastSceneryName), "xxx");
   EXPECT_EQ(guest_text(kLastMissionPath), std::string(263, 'x'));
   EXPECT_EQ(ctx.read32(after_path), 0x11223344u);
@@ -149,7 +149,7 @@ TEST_F(EngineStart, OverlongTextsStayInsideTheirFields) {
   EXPECT_EQ(ctx.read32(kEngineParams + kParamsTextureLoadCallback), 0x4041d0u);
   EXPECT_EQ(ctx.read32(kEngineParams + 804), 0x55667788u);
 
-  RestartEngine(ctx, kPath, kPath, kPath);
+  RestartEngine(ctx, kStartPath, kStartPath, kStartPath);
   EXPECT_EQ(guest_text(kEngineParams + kParamsTextureDirectory), std::string(259, 'x'));
   EXPECT_EQ(ctx.read32(kEngineParams + kParamsTextureLoadCallback), 0x4041d0u);
 }
@@ -157,7 +157,7 @@ TEST_F(EngineStart, OverlongTextsStayInsideTheirFields) {
 TEST_F(EngineStart, StopShutsDownOnlyAStartedEngine) {
   EXPECT_EQ(call(StopEngine), 1);
   EXPECT_EQ(count("EngineShutdown"), 0);
-  ASSERT_EQ(call(StartEngine, kScenery, kPath), 1);
+  ASSERT_EQ(call(StartEngine, kScenery, kStartPath), 1);
   EXPECT_EQ(call(CallEngineShutdown), 1);
   EXPECT_EQ(ctx.read32(kEngineStartedFlag), 1u);
   EXPECT_EQ(call(StopEngine), 1);

@@ -12,9 +12,9 @@ namespace {
 
 constexpr uint32_t kFileBuffer = 0x05000000u;
 constexpr uint32_t kSlot = 0x06000000u;
-constexpr uint32_t kName = 0x08003000u;
+constexpr uint32_t kTextureNameText = 0x08003000u;
 
-std::string pattern(size_t n, int seed) {
+std::string texture_pattern(size_t n, int seed) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) & 0xFF);
   return s;
@@ -29,7 +29,7 @@ class TextureFiles : public EngineBindingTest {
     plant32(memory_block_entry(3) + kBlockData, kFileBuffer);
     plant_cstr(kEngineParams + kParamsTextureDirectory, "");
     plant_cstr(kTextureDataFileName, "TEXTURES.DAT");
-    file = pattern(3 * kTextureSlotBytes, 1);
+    file = texture_pattern(3 * kTextureSlotBytes, 1);
     write_file("TEXTURES.DAT", file);
   }
   std::string guest(uint32_t at, uint32_t n) {
@@ -87,18 +87,18 @@ TEST_F(TextureFiles, AnOverlongDirectoryKeepsTheNameInsideItsBuffer) {
 }
 
 TEST_F(TextureFiles, ReadTextureFileAllocatesWhenGivenNoDestination) {
-  plant_cstr(kName, "TEXTURES.DAT");
-  const uint32_t buffer = call(ReadTextureFile, kName, 0u, 77u, 500u);
+  plant_cstr(kTextureNameText, "TEXTURES.DAT");
+  const uint32_t buffer = call(ReadTextureFile, kTextureNameText, 0u, 77u, 500u);
   ASSERT_NE(buffer, 0u);
   EXPECT_EQ(guest(buffer, 500), file.substr(77, 500));
 }
 
 TEST_F(TextureFiles, AFailedReadCallIsAFailedTextureRead) {
-  plant_cstr(kName, "TEXTURES.DAT");
+  plant_cstr(kTextureNameText, "TEXTURES.DAT");
   fake(0x0E100000u).returns(0).pops(20);
   plant32(kReadFileSlot, 0x0E100000u);
-  EXPECT_EQ(call(ReadTextureFile, kName, 0u, 0u, 500u), 0u);
-  EXPECT_EQ(call(ReadTextureFile, kName, kSlot, 0u, 500u), 0u);
+  EXPECT_EQ(call(ReadTextureFile, kTextureNameText, 0u, 0u, 500u), 0u);
+  EXPECT_EQ(call(ReadTextureFile, kTextureNameText, kSlot, 0u, 500u), 0u);
   EXPECT_EQ(call(LoadTextureSlot, 0u, kTextureSlotBytes, kSlot), 1);
   EXPECT_EQ(call(GetTextureLoadCount), 1u);
 }

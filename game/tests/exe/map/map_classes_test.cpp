@@ -9,7 +9,7 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kUnits = 0x09500000u;
+constexpr uint32_t kClassUnits = 0x09500000u;
 
 class MapClasses : public MapTest {
  protected:
@@ -106,11 +106,11 @@ TEST_F(MapClasses, AttackClassesDropUnitsOfTypeKindTwo) {
   plant8(unit_type_record(10) + kTypeKind, 2);
   plant8(unit_type_record(11) + kTypeKind, 0);
   const uint8_t types[] = {10, 11, 10, 10};
-  for (uint32_t u = 0; u < 4; ++u) plant8(kUnits + kUnitRecordSize * u + kUnitTypeIndex, types[u]);
+  for (uint32_t u = 0; u < 4; ++u) plant8(kClassUnits + kUnitRecordSize * u + kUnitTypeIndex, types[u]);
   std::vector<uint32_t> asked;
   stand_in(GetUnit, [&](recomp::GuestContext&, uint32_t id) {
     asked.push_back(id);
-    return id < 4 ? kUnits + kUnitRecordSize * id : 0u;
+    return id < 4 ? kClassUnits + kUnitRecordSize * id : 0u;
   });
   set_classes({30, 34, 35, 29, 32, 31, 33, 30});
   occupy(0, 0);

@@ -10,9 +10,9 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kOutX = 0x08030000u;
-constexpr uint32_t kOutY = 0x08030004u;
-constexpr uint32_t kUntouched = 0x5a5a5a5au;
+constexpr uint32_t kNeighbourOutX = 0x08030000u;
+constexpr uint32_t kNeighbourOutY = 0x08030004u;
+constexpr uint32_t kUntouchedAnswer = 0x5a5a5a5au;
 
 // GetNeighbourCell's result and what it left in the two out words.
 struct Answer {
@@ -29,14 +29,14 @@ class MapNeighbours : public MapTest {
   MapNeighbours() { plant_map(5, 4); }
 
   Answer neighbour(int32_t direction, int32_t x, int32_t y, int32_t allow = 1) {
-    plant32(kOutX, kUntouched);
-    plant32(kOutY, kUntouched);
-    const int32_t r = call(GetNeighbourCell, direction, x, y, kOutX, kOutY, allow);
-    return {r, ctx.read_i32(kOutX), ctx.read_i32(kOutY)};
+    plant32(kNeighbourOutX, kUntouchedAnswer);
+    plant32(kNeighbourOutY, kUntouchedAnswer);
+    const int32_t r = call(GetNeighbourCell, direction, x, y, kNeighbourOutX, kNeighbourOutY, allow);
+    return {r, ctx.read_i32(kNeighbourOutX), ctx.read_i32(kNeighbourOutY)};
   }
 };
 
-constexpr int32_t kU = static_cast<int32_t>(kUntouched);
+constexpr int32_t kU = static_cast<int32_t>(kUntouchedAnswer);
 
 TEST_F(MapNeighbours, EachDirectionStepsAsTheTableSays) {
   const Answer expected[] = {

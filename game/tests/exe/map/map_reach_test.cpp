@@ -17,7 +17,7 @@ using recomp::GuestContext;
 constexpr uint32_t kFlag = 0x09200020u;
 constexpr uint32_t kOtherUnits = 0x09200030u;
 constexpr uint32_t kSteps = 0x09200040u;
-constexpr uint32_t kUntouched = 0x5A5A5A5Au;
+constexpr uint32_t kUntouchedReach = 0x5A5A5A5Au;
 
 class MapReach : public UnitWorldTest {
  protected:
@@ -30,7 +30,7 @@ class MapReach : public UnitWorldTest {
     stand_in(Distance, [](GuestContext&, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       return static_cast<int32_t>(std::sqrt(double((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2))));
     });
-    plant32(kFlag, kUntouched);
+    plant32(kFlag, kUntouchedReach);
   }
 
   // The moving unit 5 of player 0 on (x, y) with `moves` left.
@@ -94,7 +94,7 @@ TEST_F(MapReach, UnitsThatNeverMoveLeaveTheMapAndTheFlagAlone) {
     const uint32_t u = mover(2, 2, 3);
     plant8(unit_type_record(1) + kTypeMovement, kind);
     EXPECT_EQ(call(MarkReachableCells, u, 0, kFlag, 0u), 1) << int{kind};
-    EXPECT_EQ(ctx.read32(kFlag), kUntouched);
+    EXPECT_EQ(ctx.read32(kFlag), kUntouchedReach);
     EXPECT_EQ(picture(), (Rows{".....", ".....", ".....", ".....", "....."}));
   }
 }
@@ -288,8 +288,8 @@ class MapRoute : public MapReach {
     // flanked by 0 and 1, 5 by 0 and 3, 6 by 2 and 3, 7 by 2 and 1.
     constexpr uint32_t kBodies = 0x430500u;
     plant_dwords(kDiagonalJumpTable, {kBodies, kBodies + 0x10, kBodies + 0x30, kBodies + 0x20});
-    plant32(kOtherUnits, kUntouched);
-    plant32(kSteps, kUntouched);
+    plant32(kOtherUnits, kUntouchedReach);
+    plant32(kSteps, kUntouchedReach);
   }
   // Marks row by row, one digit (or letter) a cell.
   void plant_marks(const Rows& rows) {

@@ -7,9 +7,9 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kSource = 0x08001000u;
-constexpr uint32_t kOut = 0x08002000u;
-constexpr uint32_t kBankTexts = 0x08003000u;
+constexpr uint32_t kReferenceSource = 0x08001000u;
+constexpr uint32_t kReferenceOut = 0x08002000u;
+constexpr uint32_t kReferencedTexts = 0x08003000u;
 
 class BankTextReferences : public MissionTest {
  protected:
@@ -28,14 +28,14 @@ class BankTextReferences : public MissionTest {
       return n == 7 || n == 12 ? 1 : 0;
     });
     stand_in(GetBankText, [this](recomp::GuestContext&, int32_t n) {
-      return plant_cstr(kBankTexts, n == 7 ? "Seventh Dawn" : "Twelve");
+      return plant_cstr(kReferencedTexts, n == 7 ? "Seventh Dawn" : "Twelve");
     });
   }
   std::string resolve(const std::string& source, int32_t expected_result = 1) {
-    plant_cstr(kSource, source);
-    plant_cstr(kOut, "old");
-    EXPECT_EQ(call(ResolveBankTextReference, kSource, kOut), expected_result) << source;
-    return guest_text(kOut);
+    plant_cstr(kReferenceSource, source);
+    plant_cstr(kReferenceOut, "old");
+    EXPECT_EQ(call(ResolveBankTextReference, kReferenceSource, kReferenceOut), expected_result) << source;
+    return guest_text(kReferenceOut);
   }
 
   int32_t bank = 2;
@@ -71,31 +71,31 @@ TEST_F(BankTextReferences, ResolvesReferencesAndCopiesPlainTexts) {
 }
 
 TEST_F(BankTextReferences, FailuresAndTheBound) {
-  EXPECT_EQ(call(ResolveBankTextReference, 0u, kOut), 0);
+  EXPECT_EQ(call(ResolveBankTextReference, 0u, kReferenceOut), 0);
   bank4_loads = false;
   EXPECT_EQ(resolve("_ab007", 0), "_ab007") << "the destination holds the copy";
   EXPECT_EQ(bank, 2);
   bank4_loads = true;
   // A result longer than the destination's room is cut to it.
   const std::string long_source = "_ab007" + std::string(600, 'z');
-  guest_fill(ctx, kOut + kResolvedTextSize, 0xcc, 16);
+  guest_fill(ctx, kReferenceOut + kResolvedTextSize, 0xcc, 16);
   const std::string out = resolve(long_source);
   EXPECT_EQ(out.size(), kResolvedTextSize - 1);
   EXPECT_EQ(out.substr(0, 13), "#MARKER_ab007");
-  EXPECT_EQ(ctx.read8(kOut + kResolvedTextSize), 0xcc) << "nothing written past the room";
+  EXPECT_EQ(ctx.read8(kReferenceOut + kResolvedTextSize), 0xcc) << "nothing written past the room";
 }
 
 TEST_F(BankTextReferences, MarkedTexts) {
   const std::string resolved = resolve("_ab007");
-  EXPECT_EQ(guest_text(call(SkipHashMarker, kOut)), "_ab007Seventh Dawn");
-  EXPECT_EQ(call(SkipHashMarker, plant_cstr(kSource, "plain")), kSource);
+  EXPECT_EQ(guest_text(call(SkipHashMarker, kReferenceOut)), "_ab007Seventh Dawn");
+  EXPECT_EQ(call(SkipHashMarker, plant_cstr(kReferenceSource, "plain")), kReferenceSource);
   struct Case {
     std::string source, expected;
   } cases[] = {{resolved, "MARKER"}, {"plain", "plain"}, {"#abc", "abc"}};
   for (const Case& c : cases) {
-    plant_cstr(kSource, c.source);
-    EXPECT_EQ(call(CopyHashMarkedText, kSource, kOut), 1);
-    EXPECT_EQ(guest_text(kOut), c.expected) << c.source;
+    plant_cstr(kReferenceSource, c.source);
+    EXPECT_EQ(call(CopyHashMarkedText, kReferenceSource, kReferenceOut), 1);
+    EXPECT_EQ(guest_text(kReferenceOut), c.expected) << c.source;
   }
 }
 

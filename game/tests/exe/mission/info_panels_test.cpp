@@ -30,13 +30,13 @@ namespace {
 constexpr uint32_t kPanelPixels = 0x08800000u;
 constexpr int32_t kPanelPitch = 1280;
 constexpr uint32_t kSets = 0x08100000u;     // slot n's picture set at + n * 0x1000
-constexpr uint32_t kTables = 0x08200000u;   // slot n's colour table at + n * 0x1000
+constexpr uint32_t kColourTables = 0x08200000u;   // slot n's colour table at + n * 0x1000
 
-struct Blit {
+struct InfoPanelBlit {
   int32_t slot, frame, x, y;
-  bool operator==(const Blit&) const = default;
+  bool operator==(const InfoPanelBlit&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Blit& b) {
+std::ostream& operator<<(std::ostream& os, const InfoPanelBlit& b) {
   return os << "{" << b.slot << ", " << b.frame << ", " << b.x << ", " << b.y << "}";
 }
 
@@ -47,7 +47,7 @@ class PanelGraphics : public recomp::testkit::GuestTest {
       const InfoPanelSlot& s = info_panel_slot(n);
       plant32(s.picture_block, 30 + n);
       plant32(s.colour_table, 40 + n);
-      for (auto [index, data] : {std::pair{30 + n, kSets + n * 0x1000}, {40 + n, kTables + n * 0x1000}}) {
+      for (auto [index, data] : {std::pair{30 + n, kSets + n * 0x1000}, {40 + n, kColourTables + n * 0x1000}}) {
         plant32(memory_block_entry(index) + kBlockInUse, 1);
         plant32(memory_block_entry(index) + kBlockData, data);
       }
@@ -57,7 +57,7 @@ class PanelGraphics : public recomp::testkit::GuestTest {
     const uint32_t bodies[] = {0x473f65, 0x473f6c, 0x473f73, 0x473f7a, 0x473f7e, 0x473f85};
     for (uint32_t k = 0; k < 6; ++k) plant32(kPanelBoxFrameTable + 4 * k, bodies[5 - k]);
     stand_in(SetBlitPalette, [this](recomp::GuestContext&, uint32_t table) {
-      palette_slot = static_cast<int32_t>((table - kTables) / 0x1000);
+      palette_slot = static_cast<int32_t>((table - kColourTables) / 0x1000);
       return table;
     });
     stand_in(SetClipRect, [this](recomp::GuestContext&, int32_t, int32_t, int32_t w, int32_t h) {
@@ -83,13 +83,13 @@ class PanelGraphics : public recomp::testkit::GuestTest {
   int32_t palette_slot = -1;
   std::pair<int32_t, int32_t> clip;
   std::vector<std::vector<int32_t>> font_targets;
-  std::vector<Blit> blits;
+  std::vector<InfoPanelBlit> blits;
 };
 
 TEST_F(PanelGraphics, GaugePips) {
   struct Case {
     uint32_t kind, total, filled;
-    std::vector<Blit> expected;
+    std::vector<InfoPanelBlit> expected;
   } cases[] = {
       {0, 0, 0, {{1, 4, 100, 50}}},  // kind 0 reaches the last body: frame 4
       {5, 5, 3, {{1, 5, 100, 50}, {1, 19, 110, 80}, {1, 19, 105, 80}, {1, 19, 100, 80}, {1, 10, 120, 80},
@@ -115,7 +115,7 @@ TEST_F(PanelGraphics, EveryBoxKindHasItsFrame) {
   for (uint32_t kind = 0; kind < 6; ++kind) {
     blits.clear();
     EXPECT_EQ(call(DrawPanelTextBox, kind, 1, 100, 50, 0u, 0u), 1) << kind;
-    EXPECT_EQ(blits, (std::vector<Blit>{{1, frames[kind], 100, 50}})) << kind;
+    EXPECT_EQ(blits, (std::vector<InfoPanelBlit>{{1, frames[kind], 100, 50}})) << kind;
   }
 }
 
@@ -123,7 +123,7 @@ TEST_F(PanelGraphics, IconsFallBackToFrame0PastTheirFrames) {
   EXPECT_EQ(call(DrawPanelIconA, 50, 60, 11), 1);
   EXPECT_EQ(call(DrawPanelIconA, 50, 60, 12), 1);
   EXPECT_EQ(call(DrawPanelIconB, 50, 60, 3), 1);
-  EXPECT_EQ(blits, (std::vector<Blit>{{5, 11, 50 - 12, 60 - 23}, {5, 0, 50 - 1, 60 - 1}, {3, 3, 50 - 4, 60 - 7}}));
+  EXPECT_EQ(blits, (std::vector<InfoPanelBlit>{{5, 11, 50 - 12, 60 - 23}, {5, 0, 50 - 1, 60 - 1}, {3, 3, 50 - 4, 60 - 7}}));
 }
 
 TEST_F(PanelGraphics, PictureBlockStripsEndOnTheLastRow) {
@@ -204,13 +204,13 @@ TEST_F(PanelGraphics, DetailPanelIcons) {
   plant8(kDetailUnit + kUnitOrderFlags + 5, 1);
   call(DrawUnitDetailPanel, kDetailUnit, kPanelPixels, kPanelPitch, 300, 400, 0);
   call(DrawUnitDetailPanel, kDetailUnit, kPanelPixels, kPanelPitch, 300, 400, 1);
-  EXPECT_EQ(blits, (std::vector<Blit>{{2, 2, 316, 397}, {2, 2, 317, 397}}));
+  EXPECT_EQ(blits, (std::vector<InfoPanelBlit>{{2, 2, 316, 397}, {2, 2, 317, 397}}));
 
   // Every flag set to 1; flags 3 and 4 only with a posture code.
   struct Case {
     uint8_t flag_value, posture;
     int32_t layout;
-    std::vector<Blit> expected;
+    std::vector<InfoPanelBlit> expected;
   } cases[] = {
       {1, 1, 0, {{2, 0, 298, 397}, {2, 1, 298, 397}, {2, 2, 316, 397}, {2, 4, 334, 397}, {2, 6, 298, 415},
                  {2, 7, 298, 415}, {2, 5, 334, 433}, {2, 3, 316, 415}, {2, 8, 334, 415}, {2, 9, 334, 415},
@@ -273,14 +273,14 @@ TEST_F(UnitInfoPanel, StatePipColumnsAndTexts) {
     blits.clear();
     texts.clear();
     EXPECT_EQ(call(DrawUnitStateTexts, 4, 0, 0, 1u, c.current, c.maximum, c.count_a, 0u, c.level, 99u, 2u), 1);
-    std::vector<Blit> right;
-    for (const Blit& b : blits) if (b.frame == 9 && b.x == 42) right.push_back(b);
+    std::vector<InfoPanelBlit> right;
+    for (const InfoPanelBlit& b : blits) if (b.frame == 9 && b.x == 42) right.push_back(b);
     ASSERT_EQ(right.size(), 10u) << c.count_a;
     for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(right[k].y, 23 - k * c.spacing) << c.count_a;
     EXPECT_EQ(texts, (std::vector<std::string>{c.level_text, c.pair_text}));
-    EXPECT_EQ(blits.front(), (Blit{1, 11, 0, 0}));
-    EXPECT_EQ(blits[1], (Blit{1, 13, 28 - 14, 13 - 27})) << "kind 1, at its hot spot";
-    EXPECT_EQ(blits.back(), (Blit{1, 10, 44, 28})) << "two badges";
+    EXPECT_EQ(blits.front(), (InfoPanelBlit{1, 11, 0, 0}));
+    EXPECT_EQ(blits[1], (InfoPanelBlit{1, 13, 28 - 14, 13 - 27})) << "kind 1, at its hot spot";
+    EXPECT_EQ(blits.back(), (InfoPanelBlit{1, 10, 44, 28})) << "two badges";
   }
 }
 
@@ -291,7 +291,7 @@ TEST_F(UnitInfoPanel, StatsBlockPicturesAndWedgeGauge) {
   plant8(unit_class_record(3) + kClassPicture, 2);
   EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 3u, 1, 0x4c11ccu, 4, 9, 20u, 20u, 0u, 5, 6, 0u, 0u), 1);
   // The class picture 33, 7 and the emblem 23, 27 into the block, each at its hot spot.
-  EXPECT_EQ(blits, (std::vector<Blit>{{3, 2, 133 - 3, 207 - 5}, {4, 1, 123 - 2, 227 - 3}, {1, 7, 100, 200}}));
+  EXPECT_EQ(blits, (std::vector<InfoPanelBlit>{{3, 2, 133 - 3, 207 - 5}, {4, 1, 123 - 2, 227 - 3}, {1, 7, 100, 200}}));
   std::map<int32_t, int32_t> heights;
   std::map<int32_t, int32_t> colours;
   for (auto [x, y, colour] : pixels) {
@@ -329,7 +329,7 @@ TEST_F(UnitInfoPanel, BadgeAndNextClassFramesOfTheClassBlock) {
   plant_dwords(kPanelBadgeTable, {0x47479b, 0x4747d7, 0x4747f0, 0x4747d7, 0x47479b});
   struct Case {
     uint32_t cls, badge;
-    std::vector<Blit> after_block;  // what follows the block frame
+    std::vector<InfoPanelBlit> after_block;  // what follows the block frame
   } cases[] = {
       {3, 0, {}},
       {3, 1, {{1, 21, 126, 224}}},
@@ -346,9 +346,9 @@ TEST_F(UnitInfoPanel, BadgeAndNextClassFramesOfTheClassBlock) {
     plant8(unit_class_record(c.cls) + 61, static_cast<uint8_t>(c.cls == 3 ? 3 : c.cls + 1));
     blits.clear();
     EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, c.cls, 1, 0x4c11ccu, 4, 9, 0u, 20u, c.badge, 5, 6, 0u, 0u), 1);
-    const auto block = std::find(blits.begin(), blits.end(), Blit{1, 7, 100, 200});
+    const auto block = std::find(blits.begin(), blits.end(), InfoPanelBlit{1, 7, 100, 200});
     ASSERT_NE(block, blits.end());
-    EXPECT_EQ(std::vector<Blit>(block + 1, blits.end()), c.after_block);
+    EXPECT_EQ(std::vector<InfoPanelBlit>(block + 1, blits.end()), c.after_block);
   }
 }
 
@@ -424,12 +424,12 @@ TEST_F(UnitInfoPanel, PanelBlocksByLayout) {
 
 // ---- derived values and purchases ----
 
-constexpr uint32_t kUnit = 0x08a00000u;
+constexpr uint32_t kPurchaseUnit = 0x08a00000u;
 
 class UnitPurchases : public recomp::testkit::GuestTest {
  protected:
   UnitPurchases() {
-    guest_fill(ctx, kUnit, 0, kUnitRecordSize);
+    guest_fill(ctx, kPurchaseUnit, 0, kUnitRecordSize);
     stand_in(GetTypeValuePlusStrength, [](recomp::GuestContext&, uint32_t) { return 0x1107u; });
     stand_in(GetUnitMoveRange, [this](recomp::GuestContext& c, uint32_t unit) {
       // Reads +25 and +65 as they stood before the call.
@@ -452,9 +452,9 @@ class UnitPurchases : public recomp::testkit::GuestTest {
       return raise;
     });
   }
-  uint8_t flag(int32_t i) { return ctx.read8(kUnit + kUnitOrderFlags + static_cast<uint32_t>(i)); }
+  uint8_t flag(int32_t i) { return ctx.read8(kPurchaseUnit + kUnitOrderFlags + static_cast<uint32_t>(i)); }
   void set_flags(std::initializer_list<int32_t> on) {
-    for (int32_t i : on) plant8(kUnit + kUnitOrderFlags + static_cast<uint32_t>(i), 1);
+    for (int32_t i : on) plant8(kPurchaseUnit + kUnitOrderFlags + static_cast<uint32_t>(i), 1);
   }
 
   int32_t raise = 0;
@@ -464,30 +464,30 @@ class UnitPurchases : public recomp::testkit::GuestTest {
 };
 
 TEST_F(UnitPurchases, DerivedValues) {
-  plant8(kUnit + kUnitReadiness, 7);
-  plant8(kUnit + kUnitOrderCode, 5);
-  for (uint32_t at : {57u, 62u, 64u}) plant8(kUnit + at, 0x55);
-  call(ComputeUnitPanelValues, kUnit);
+  plant8(kPurchaseUnit + kUnitReadiness, 7);
+  plant8(kPurchaseUnit + kUnitOrderCode, 5);
+  for (uint32_t at : {57u, 62u, 64u}) plant8(kPurchaseUnit + at, 0x55);
+  call(ComputeUnitPanelValues, kPurchaseUnit);
   EXPECT_EQ(seen_level, 7);
   EXPECT_EQ(seen_order, 5);
   const std::map<uint32_t, uint8_t> expected = {{21, 9}, {22, 7},  {25, 2},  {54, 5},  {55, 4}, {57, 0},
                                                 {58, 0}, {61, 30}, {62, 0},  {64, 0},  {65, 0}, {88, 1}};
-  for (auto [at, value] : expected) EXPECT_EQ(ctx.read8(kUnit + at), value) << "+" << at;
+  for (auto [at, value] : expected) EXPECT_EQ(ctx.read8(kPurchaseUnit + at), value) << "+" << at;
   set_flags({18});
-  call(ComputeUnitPanelValues, kUnit);
-  EXPECT_EQ(ctx.read8(kUnit + 58), 4);
+  call(ComputeUnitPanelValues, kPurchaseUnit);
+  EXPECT_EQ(ctx.read8(kPurchaseUnit + 58), 4);
 
   std::vector<uint32_t> rules;
   stand_in(ReplaceUnitOnCell, [&](recomp::GuestContext&, uint32_t unit, uint32_t target, uint32_t mode) {
     rules = {unit, target, mode};
     return 1u;
   });
-  plant8(kUnit + 57, 3);
-  plant8(kUnit + 21, 0);
-  call(RefreshUnitState, kUnit);
-  EXPECT_EQ(ctx.read8(kUnit + 57), 0);
-  EXPECT_EQ(ctx.read8(kUnit + 21), 9);
-  EXPECT_EQ(rules, (std::vector<uint32_t>{kUnit, 0, 5}));
+  plant8(kPurchaseUnit + 57, 3);
+  plant8(kPurchaseUnit + 21, 0);
+  call(RefreshUnitState, kPurchaseUnit);
+  EXPECT_EQ(ctx.read8(kPurchaseUnit + 57), 0);
+  EXPECT_EQ(ctx.read8(kPurchaseUnit + 21), 9);
+  EXPECT_EQ(rules, (std::vector<uint32_t>{kPurchaseUnit, 0, 5}));
 }
 
 TEST_F(UnitPurchases, OrderGroups) {
@@ -505,10 +505,10 @@ TEST_F(UnitPurchases, OrderGroups) {
       {"no group", {0, 3}, 20, {0, 3, 20}},
   };
   for (const Case& c : cases) {
-    guest_fill(ctx, kUnit + kUnitOrderFlags, 0, kOrderFlagCount);
+    guest_fill(ctx, kPurchaseUnit + kUnitOrderFlags, 0, kOrderFlagCount);
     set_flags(c.before);
     paid_orders.clear();
-    EXPECT_EQ(call(ToggleUnitOrder, kUnit, c.order, kCost), 1) << c.what;
+    EXPECT_EQ(call(ToggleUnitOrder, kPurchaseUnit, c.order, kCost), 1) << c.what;
     std::vector<int32_t> on;
     for (int32_t i = 0; i < kOrderFlagCount; ++i) if (flag(i)) on.push_back(i);
     EXPECT_EQ(on, c.on_after) << c.what;
@@ -523,31 +523,31 @@ TEST_F(UnitPurchases, PricesAndTheBudget) {
     uint32_t cost;
   } cases[] = {{60, 2, 36, 24}, {44, 0, 44, 0}, {10, 1, 254, 12}, {0, 30, 0x98, 360}};
   for (const Case& c : cases) {
-    plant8(kUnit + 24, static_cast<uint8_t>(c.budget));
-    plant8(kUnit + kUnitOrderFlags + 2, 0);
+    plant8(kPurchaseUnit + 24, static_cast<uint8_t>(c.budget));
+    plant8(kPurchaseUnit + kUnitOrderFlags + 2, 0);
     raise = c.raise;
     plant32(kCost, 0xdead);
-    EXPECT_EQ(call(ToggleUnitOrder, kUnit, 2, kCost), 1);
-    EXPECT_EQ(ctx.read8(kUnit + 24), c.budget_after) << c.budget << " " << c.raise;
+    EXPECT_EQ(call(ToggleUnitOrder, kPurchaseUnit, 2, kCost), 1);
+    EXPECT_EQ(ctx.read8(kPurchaseUnit + 24), c.budget_after) << c.budget << " " << c.raise;
     EXPECT_EQ(ctx.read32(kCost), c.cost);
-    plant8(kUnit + 24, static_cast<uint8_t>(c.budget));
+    plant8(kPurchaseUnit + 24, static_cast<uint8_t>(c.budget));
     plant32(kCost, 0xdead);
-    EXPECT_EQ(call(SetUnitClass, kUnit, 49, kCost), 1);
-    EXPECT_EQ(ctx.read8(kUnit + 24), c.budget_after);
+    EXPECT_EQ(call(SetUnitClass, kPurchaseUnit, 49, kCost), 1);
+    EXPECT_EQ(ctx.read8(kPurchaseUnit + 24), c.budget_after);
     EXPECT_EQ(ctx.read32(kCost), c.cost);
-    EXPECT_EQ(ctx.read8(kUnit + kUnitClassIndex), 49);
+    EXPECT_EQ(ctx.read8(kPurchaseUnit + kUnitClassIndex), 49);
   }
   // Switching an order off pays nothing back and recomputes nothing.
-  plant8(kUnit + 22, 0x77);
+  plant8(kPurchaseUnit + 22, 0x77);
   plant32(kCost, 0xdead);
-  EXPECT_EQ(call(ToggleUnitOrder, kUnit, 2, kCost), 1);
+  EXPECT_EQ(call(ToggleUnitOrder, kPurchaseUnit, 2, kCost), 1);
   EXPECT_EQ(flag(2), 0);
   EXPECT_EQ(ctx.read32(kCost), 0xdeadu);
-  EXPECT_EQ(ctx.read8(kUnit + 22), 0x77);
+  EXPECT_EQ(ctx.read8(kPurchaseUnit + 22), 0x77);
   // Indexes out of range change nothing.
-  for (int32_t bad : {-1, 21}) EXPECT_EQ(call(ToggleUnitOrder, kUnit, bad, kCost), 0);
-  for (int32_t bad : {-1, 50}) EXPECT_EQ(call(SetUnitClass, kUnit, bad, kCost), 0);
-  EXPECT_EQ(ctx.read8(kUnit + kUnitClassIndex), 49);
+  for (int32_t bad : {-1, 21}) EXPECT_EQ(call(ToggleUnitOrder, kPurchaseUnit, bad, kCost), 0);
+  for (int32_t bad : {-1, 50}) EXPECT_EQ(call(SetUnitClass, kPurchaseUnit, bad, kCost), 0);
+  EXPECT_EQ(ctx.read8(kPurchaseUnit + kUnitClassIndex), 49);
   EXPECT_EQ(ctx.read32(kCost), 0xdeadu);
 }
 
@@ -561,10 +561,10 @@ TEST_F(UnitInfoPanel, EveryBadgeKindDrawsItsBadge) {
   for (const Case& c : cases) {
     blits.clear();
     EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, 3u, 0, 0x4c11ccu, 4, 9, 0u, 0u, c.badge, 5, 6, 0u, 0u), 1);
-    std::vector<Blit> badges;
-    for (const Blit& b : blits)
+    std::vector<InfoPanelBlit> badges;
+    for (const InfoPanelBlit& b : blits)
       if (b.frame >= 21 && b.frame <= 23) badges.push_back(b);
-    std::vector<Blit> expected;
+    std::vector<InfoPanelBlit> expected;
     if (c.frame >= 0) expected.push_back({1, c.frame, 126, 224});
     EXPECT_EQ(badges, expected) << c.badge;
   }

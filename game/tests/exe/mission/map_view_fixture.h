@@ -33,31 +33,31 @@
 
 namespace game::exe::test {
 
-inline constexpr uint32_t kCells = 0x08100000u;
-inline constexpr uint32_t kObjects = 0x08200000u;   // one ground object per cell, 70 bytes each
-inline constexpr uint32_t kUnits = 0x08300000u;     // unit records by id, 91 bytes each
-inline constexpr uint32_t kMarkers = 0x08400000u;   // nine 64-byte hover markers
-inline constexpr uint32_t kScene = 0x08500000u;     // scene objects, 66 bytes each
-inline constexpr uint32_t kPictures = 0x08600000u;  // record n's picture set at + n * 0x1000
-inline constexpr uint32_t kColours = 0x08700000u;   // record n's colour table at + n * 0x1000
-inline constexpr uint32_t kPixels = 0x08800000u;
-inline constexpr int32_t kPitch = 1280;
-inline constexpr int32_t kBehind = -100000;          // world z of a point behind the camera
+inline constexpr uint32_t kViewCells = 0x08100000u;
+inline constexpr uint32_t kViewObjects = 0x08200000u;   // one ground object per cell, 70 bytes each
+inline constexpr uint32_t kViewUnits = 0x08300000u;     // unit records by id, 91 bytes each
+inline constexpr uint32_t kViewMarkers = 0x08400000u;   // nine 64-byte hover markers
+inline constexpr uint32_t kViewScene = 0x08500000u;     // scene objects, 66 bytes each
+inline constexpr uint32_t kViewPictures = 0x08600000u;  // record n's picture set at + n * 0x1000
+inline constexpr uint32_t kViewColours = 0x08700000u;   // record n's colour table at + n * 0x1000
+inline constexpr uint32_t kViewPixels = 0x08800000u;
+inline constexpr int32_t kViewPitch = 1280;
+inline constexpr int32_t kViewBehind = -100000;          // world z of a point behind the camera
 
-struct Blit {
+struct ViewBlit {
   int32_t record, frame, x, y;
-  bool operator==(const Blit&) const = default;
+  bool operator==(const ViewBlit&) const = default;
 };
-inline std::ostream& operator<<(std::ostream& os, const Blit& b) {
+inline std::ostream& operator<<(std::ostream& os, const ViewBlit& b) {
   return os << "{" << b.record << ", " << b.frame << ", " << b.x << ", " << b.y << "}";
 }
-struct Text {
+struct ViewText {
   std::string text;
   int32_t x, y;
   uint32_t colour;
-  bool operator==(const Text&) const = default;
+  bool operator==(const ViewText&) const = default;
 };
-inline std::ostream& operator<<(std::ostream& os, const Text& t) {
+inline std::ostream& operator<<(std::ostream& os, const ViewText& t) {
   return os << "{\"" << t.text << "\", " << t.x << ", " << t.y << ", " << std::hex << t.colour << std::dec << "}";
 }
 
@@ -77,12 +77,12 @@ class MapViewTest : public recomp::testkit::GuestTest {
     for (uint32_t n = 0; n < kMapIconRecordCount; ++n) {
       plant32(map_icon_record(n), 10 + n);
       plant32(map_icon_record(n) + kMapIconColourTable, 20 + n);
-      plant_block(static_cast<int32_t>(10 + n), kPictures + n * 0x1000);
-      plant_block(static_cast<int32_t>(20 + n), kColours + n * 0x1000);
+      plant_block(static_cast<int32_t>(10 + n), kViewPictures + n * 0x1000);
+      plant_block(static_cast<int32_t>(20 + n), kViewColours + n * 0x1000);
     }
     plant_tables();
 
-    stand_in(GetMapCellBase, [](recomp::GuestContext&) { return kCells; });
+    stand_in(GetMapCellBase, [](recomp::GuestContext&) { return kViewCells; });
     stand_in(GetMapCellCount, [this](recomp::GuestContext&) { return width * height; });
     stand_in(GetMapCell, [this](recomp::GuestContext&, uint32_t x, uint32_t y) {
       x &= 0xff;
@@ -91,9 +91,9 @@ class MapViewTest : public recomp::testkit::GuestTest {
     });
     stand_in(GetCellObject, [this](recomp::GuestContext&, uint32_t id) {
       id &= 0xffff;
-      return id < static_cast<uint32_t>(width * height) ? kObjects + id * kCellObjectSize : 0u;
+      return id < static_cast<uint32_t>(width * height) ? kViewObjects + id * kCellObjectSize : 0u;
     });
-    stand_in(GetUnit, [](recomp::GuestContext&, uint32_t id) { return id < 200 ? kUnits + id * kUnitRecordSize : 0u; });
+    stand_in(GetUnit, [](recomp::GuestContext&, uint32_t id) { return id < 200 ? kViewUnits + id * kUnitRecordSize : 0u; });
     stand_in(ProjectToScreen, [](recomp::GuestContext& c, uint32_t point, uint32_t out) {
       if (c.read_i32(point + 8) < -1000) return 0;
       c.write32(out, static_cast<uint32_t>(c.read_i32(point) / 100));
@@ -110,17 +110,17 @@ class MapViewTest : public recomp::testkit::GuestTest {
     });
     stand_in(SetFontTarget, [](recomp::GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
     stand_in(SetBlitPalette, [this](recomp::GuestContext&, uint32_t palette) {
-      palette_record = static_cast<int32_t>((palette - kColours) / 0x1000);
+      palette_record = static_cast<int32_t>((palette - kViewColours) / 0x1000);
       return palette;
     });
     stand_in(GetPictureFrameWord28, [](recomp::GuestContext&, int32_t frame, uint32_t) { return frame; });
     stand_in(GetPictureFrameWord32, [](recomp::GuestContext&, int32_t frame, uint32_t) { return 2 * frame; });
     stand_in(BlitClipped, [this](recomp::GuestContext&, uint32_t set, uint32_t frame, uint32_t pixels, int32_t pitch,
                                  int32_t x, int32_t y) {
-      const auto record = static_cast<int32_t>((set - kPictures) / 0x1000);
+      const auto record = static_cast<int32_t>((set - kViewPictures) / 0x1000);
       EXPECT_EQ(record, palette_record) << "the record's own colour table is current";
-      EXPECT_EQ(pixels, kPixels);
-      EXPECT_EQ(pitch, kPitch);
+      EXPECT_EQ(pixels, kViewPixels);
+      EXPECT_EQ(pitch, kViewPitch);
       blits.push_back({record, static_cast<int32_t>(frame & 0xff), x, y});
       return 1;
     });
@@ -130,7 +130,7 @@ class MapViewTest : public recomp::testkit::GuestTest {
       return 1;
     });
     stand_in(GetObjectModuleValue, [this](recomp::GuestContext&) { return markers_shown; });
-    stand_in(GetHoverMarker, [](recomp::GuestContext&, int32_t n) { return kMarkers + 64u * static_cast<uint32_t>(n); });
+    stand_in(GetHoverMarker, [](recomp::GuestContext&, int32_t n) { return kViewMarkers + 64u * static_cast<uint32_t>(n); });
     stand_in(GetHoverCell, [this](recomp::GuestContext& c, uint32_t x, uint32_t y) {
       c.write32(x, static_cast<uint32_t>(hover_x));
       c.write32(y, static_cast<uint32_t>(hover_y));
@@ -154,7 +154,7 @@ class MapViewTest : public recomp::testkit::GuestTest {
     stand_in(GetMouseY, [](recomp::GuestContext&) { return 0; });
     stand_in(GetCurrentPlayer, [](recomp::GuestContext&) { return uint8_t{1}; });
     stand_in(GetSceneObjectCount, [this](recomp::GuestContext&) { return scene_count; });
-    stand_in(GetSceneObject, [this](recomp::GuestContext&, int32_t i) { return i < scene_count ? kScene : 0u; });
+    stand_in(GetSceneObject, [this](recomp::GuestContext&, int32_t i) { return i < scene_count ? kViewScene : 0u; });
   }
 
   void plant_block(int32_t index, uint32_t data) {
@@ -180,7 +180,7 @@ class MapViewTest : public recomp::testkit::GuestTest {
   }
 
   uint32_t cell(int32_t x, int32_t y) const {
-    return kCells + static_cast<uint32_t>(y * width + x) * kMapCellSize;
+    return kViewCells + static_cast<uint32_t>(y * width + x) * kMapCellSize;
   }
   // A w x h map of plain cells (class 1), each with its ground object at
   // world (100 * (10 x + 5), 100 * (10 y + 5), 0): view point (10 x + 5, 10 y + 5).
@@ -196,7 +196,7 @@ class MapViewTest : public recomp::testkit::GuestTest {
         plant16(c + kCellOccupantId, 0xffff);
         plant8(c + kCellGridX, static_cast<uint8_t>(x));
         plant8(c + kCellGridY, static_cast<uint8_t>(y));
-        place_object(kObjects + static_cast<uint32_t>(y * w + x) * kCellObjectSize, 100 * (10 * x + 5),
+        place_object(kViewObjects + static_cast<uint32_t>(y * w + x) * kCellObjectSize, 100 * (10 * x + 5),
                      100 * (10 * y + 5), 0);
       }
     }
@@ -207,11 +207,11 @@ class MapViewTest : public recomp::testkit::GuestTest {
     plant32(object + 24, static_cast<uint32_t>(z));
   }
   uint32_t object_of(int32_t x, int32_t y) const {
-    return kObjects + static_cast<uint32_t>(y * width + x) * kCellObjectSize;
+    return kViewObjects + static_cast<uint32_t>(y * width + x) * kCellObjectSize;
   }
   // A unit in use standing on (x, y).
   uint32_t put_unit(uint16_t id, int32_t x, int32_t y, uint8_t owner) {
-    const uint32_t unit = kUnits + id * kUnitRecordSize;
+    const uint32_t unit = kViewUnits + id * kUnitRecordSize;
     guest_fill(ctx, unit, 0, kUnitRecordSize);
     plant8(unit + kUnitInUse, 1);
     plant8(unit + kUnitCellX, static_cast<uint8_t>(x));
@@ -224,13 +224,13 @@ class MapViewTest : public recomp::testkit::GuestTest {
   int32_t draw(uint32_t label_mode = 0, int32_t cursor_x = -1, int32_t cursor_y = -1, int32_t class_icons = 1) {
     blits.clear();
     texts.clear();
-    return call(DrawCellInfo, kPixels, kPitch, label_mode, kViewX, kViewY, kViewW, kViewH, cursor_x, cursor_y, 0,
+    return call(DrawCellInfo, kViewPixels, kViewPitch, label_mode, kViewX, kViewY, kViewW, kViewH, cursor_x, cursor_y, 0,
                 class_icons);
   }
   // The blits of one record.
-  std::vector<Blit> of_record(int32_t record) const {
-    std::vector<Blit> out;
-    for (const Blit& b : blits) if (b.record == record) out.push_back(b);
+  std::vector<ViewBlit> of_record(int32_t record) const {
+    std::vector<ViewBlit> out;
+    for (const ViewBlit& b : blits) if (b.record == record) out.push_back(b);
     return out;
   }
 
@@ -241,8 +241,8 @@ class MapViewTest : public recomp::testkit::GuestTest {
   int32_t hover_x = 0, hover_y = 0, found_index = 0, found_distance = 0;
   int32_t scene_count = 0;
   int32_t palette_record = -1;
-  std::vector<Blit> blits;
-  std::vector<Text> texts;
+  std::vector<ViewBlit> blits;
+  std::vector<ViewText> texts;
   std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> clips;
 };
 

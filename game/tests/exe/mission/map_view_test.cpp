@@ -10,7 +10,7 @@ namespace {
 class CellInfo : public MapViewTest {
  protected:
   // Frame f of record r drawn with its hot spot at the view point of cell (x, y).
-  Blit on_cell(int32_t record, int32_t frame, int32_t x, int32_t y) const {
+  ViewBlit on_cell(int32_t record, int32_t frame, int32_t x, int32_t y) const {
     return {record, frame, kViewX + 10 * x + 5 - frame, kViewY + 10 * y + 5 - 2 * frame};
   }
   void set_blink(bool on) { plant8(kTick100msCount, on ? 1 : 0); }
@@ -31,7 +31,7 @@ TEST_F(CellInfo, CursorCellMovesToTheUnitsOwnCellAndShowsTheClassIcons) {
     const char* what;
     int32_t cursor_x, cursor_y, class_icons;
     uint8_t covered_class;
-    std::vector<Blit> expected;
+    std::vector<ViewBlit> expected;
   } cases[] = {
       {"no cursor cell", -1, -1, 1, 1, {}},
       {"on the covered cell", 3, 0, 1, 1, {on_cell(1, 17, 0, 0), on_cell(1, 33, 1, 0), on_cell(0, 48, 2, 0)}},
@@ -53,10 +53,10 @@ TEST_F(CellInfo, CursorMarkerOnMarkerClassesBlinksTheClassIconAway) {
   plant8(cell(0, 0) + kCellClass, 40);  // class icon 19, and a marker class
   set_blink(false);
   draw(0, 0, 0);
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(1, 19, 0, 0), on_cell(0, 48, 0, 0)}));
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(1, 19, 0, 0), on_cell(0, 48, 0, 0)}));
   set_blink(true);
   draw(0, 0, 0);
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(0, 48, 0, 0)}));
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 48, 0, 0)}));
 }
 
 TEST_F(CellInfo, FarAndNearViewUnitIcons) {
@@ -74,8 +74,8 @@ TEST_F(CellInfo, FarAndNearViewUnitIcons) {
 
   eye_z = 96000;
   EXPECT_EQ(draw(), 1);
-  const Blit sensed{2, 6, kViewX + 15 - 4, kViewY + 5 - 8};  // with the hot spot of frame 4
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(2, 3, 0, 0), sensed, on_cell(2, 4, 2, 0), on_cell(2, 5, 2, 0),
+  const ViewBlit sensed{2, 6, kViewX + 15 - 4, kViewY + 5 - 8};  // with the hot spot of frame 4
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(2, 3, 0, 0), sensed, on_cell(2, 4, 2, 0), on_cell(2, 5, 2, 0),
                                       on_cell(0, 21, 2, 0)}));
   set_fast_blink(false);
   draw();
@@ -83,7 +83,7 @@ TEST_F(CellInfo, FarAndNearViewUnitIcons) {
 
   eye_z = 95999;
   draw();
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(0, 15, 1, 0), on_cell(0, 54, 2, 0)}));
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 15, 1, 0), on_cell(0, 54, 2, 0)}));
 }
 
 TEST_F(CellInfo, LocalUnitNumberAlternatesWithIcon51) {
@@ -94,17 +94,17 @@ TEST_F(CellInfo, LocalUnitNumberAlternatesWithIcon51) {
   plant8(unit + kUnitMovesLeft, 1);
   set_blink(true);
   draw();
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(0, 51, 0, 0), on_cell(0, 15, 0, 0)}));
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 51, 0, 0), on_cell(0, 15, 0, 0)}));
   set_blink(false);
   draw();
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(0, 52, 0, 0)}));
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 52, 0, 0)}));
   plant8(unit + kUnitOrderCode, 1);
   draw();
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(0, 49, 0, 0)}));
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 49, 0, 0)}));
   plant8(unit + kUnitOrderCode, 0);
   plant8(unit + kUnitStatusCountdown, 2);
   draw();
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(0, 50, 0, 0)}));
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 50, 0, 0)}));
 }
 
 TEST_F(CellInfo, NoIconsBelowTheGroundOrWhileMarkersArePlaced) {
@@ -117,8 +117,8 @@ TEST_F(CellInfo, NoIconsBelowTheGroundOrWhileMarkersArePlaced) {
   EXPECT_EQ(texts.size(), 2u) << "labels are still drawn";
   eye_z = 0;
   draw();
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(0, 17, 0, 0)}));
-  place_object(object_of(0, 0), 500, 500, kBehind);
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 17, 0, 0)}));
+  place_object(object_of(0, 0), 500, 500, kViewBehind);
   draw();
   EXPECT_TRUE(blits.empty()) << "a point behind the camera gets no icons";
 }
@@ -131,7 +131,7 @@ TEST_F(CellInfo, CellLabels) {
     uint8_t terrain, cls, kind;
     int32_t z;
     bool fast_blink;
-    Text expected;
+    ViewText expected;
   } cases[] = {
       // Terrain 0 reaches the body of terrain 10 in the fixture's table.
       {"terrain text", 5, 0, 1, 0, 0, false, {"I", 65, 39, 0xce59}},
@@ -158,9 +158,9 @@ TEST_F(CellInfo, CellLabels) {
   }
   // Label mode 4: the unit id; a point behind the camera gets no label.
   put_unit(17, 2, 0, 0);
-  place_object(object_of(1, 0), 0, 0, kBehind);
+  place_object(object_of(1, 0), 0, 0, kViewBehind);
   draw(4);
-  EXPECT_EQ(texts, (std::vector<Text>{{".", 65, 39, 0x8c60}, {"17", 85, 39, 0xce59}}));
+  EXPECT_EQ(texts, (std::vector<ViewText>{{".", 65, 39, 0x8c60}, {"17", 85, 39, 0xce59}}));
 }
 
 TEST_F(CellInfo, EveryTerrainBodyColoursAndNamesItsLabel) {
@@ -169,7 +169,7 @@ TEST_F(CellInfo, EveryTerrainBodyColoursAndNamesItsLabel) {
                              0x418080, 0x418091, 0x4180a2, 0x4180ae, 0x4180bf};
   for (uint32_t i = 0; i < 11; ++i) plant32(kTerrainLabelTable + 4 * i, bodies[i]);
   // Terrain t in table order; the fixture names the terrain texts A, B, C, ... in the game's order.
-  const Text expected[] = {
+  const ViewText expected[] = {
       {".", 65, 39, 0x8c60}, {".", 65, 39, 0xb5b6}, {"A", 65, 39, 0xc800}, {"B", 65, 39, 0x94a0},
       {"C", 65, 39, 0x0320}, {"D", 65, 39, 0x001f}, {"E", 65, 39, 0x664c}, {"F", 65, 39, 0x0640},
       {"G", 65, 39, 0x0019}, {"H", 65, 39, 0xce59}, {"I", 65, 39, 0xce59}, {"J", 65, 39, 0xce59},
@@ -202,7 +202,7 @@ TEST_F(CellInfo, EveryClassIconBody) {
   for (const Case& c : cases) {
     plant8(cell(0, 0) + kCellClass, c.cls);
     EXPECT_EQ(draw(), 1) << "class " << int{c.cls};
-    const std::vector<Blit> none, one{on_cell(c.record, c.frame, 0, 0)};
+    const std::vector<ViewBlit> none, one{on_cell(c.record, c.frame, 0, 0)};
     EXPECT_EQ(blits, c.record < 0 ? none : one) << "class " << int{c.cls};
   }
 }
@@ -215,7 +215,7 @@ TEST_F(CellInfo, FarViewOwnerIconOfEachPlayer) {
   put_unit(5, 4, 0, 4);  // no such player: no icon
   eye_z = 96000;
   EXPECT_EQ(draw(), 1);
-  EXPECT_EQ(of_record(2), (std::vector<Blit>{on_cell(2, 0, 0, 0), on_cell(2, 1, 1, 0), on_cell(2, 2, 2, 0),
+  EXPECT_EQ(of_record(2), (std::vector<ViewBlit>{on_cell(2, 0, 0, 0), on_cell(2, 1, 1, 0), on_cell(2, 2, 2, 0),
                                              on_cell(2, 3, 3, 0)}));
 }
 
@@ -224,11 +224,11 @@ TEST_F(CellInfo, SceneObjectNumbersInLabelMode3) {
   draw(3);
   EXPECT_EQ(texts.size(), 1u) << "an empty table adds nothing";
   scene_count = 3;
-  place_object(kScene, 1000, 2000, 0);
-  place_object(kScene + kSceneObjectSize, 0, 0, kBehind);
-  place_object(kScene + 2 * kSceneObjectSize, 3000, 100, 0);
+  place_object(kViewScene, 1000, 2000, 0);
+  place_object(kViewScene + kSceneObjectSize, 0, 0, kViewBehind);
+  place_object(kViewScene + 2 * kSceneObjectSize, 3000, 100, 0);
   draw(3);
-  EXPECT_EQ(texts, (std::vector<Text>{{"I", 65, 39, 0xce59}, {"0", 70, 54, 0x9cd3}, {"2", 90, 35, 0x9cd3}}));
+  EXPECT_EQ(texts, (std::vector<ViewText>{{"I", 65, 39, 0xce59}, {"0", 70, 54, 0x9cd3}, {"2", 90, 35, 0x9cd3}}));
 }
 
 TEST_F(CellInfo, NeighbourMarkers) {
@@ -238,30 +238,30 @@ TEST_F(CellInfo, NeighbourMarkers) {
   hover_x = hover_y = 1;
   plant8(cell(1, 0) + kCellMarker, 20);     // direction 0 flagged
   plant8(cell(2, 1) + kCellDecorKind, 2);   // direction 1 flagged
-  for (int32_t d = 0; d <= 8; ++d) place_object(kMarkers + 64u * d, 100 * (20 + 10 * d), 100 * 50, 0);
-  place_object(kMarkers + 64u * 3, -100 * 200, 100 * 50, 0);  // far left
-  place_object(kMarkers + 64u * 6, 100 * 2000, 100 * 2000, 0);  // far right and below
-  place_object(kMarkers + 64u * 7, 0, 0, kBehind);
+  for (int32_t d = 0; d <= 8; ++d) place_object(kViewMarkers + 64u * d, 100 * (20 + 10 * d), 100 * 50, 0);
+  place_object(kViewMarkers + 64u * 3, -100 * 200, 100 * 50, 0);  // far left
+  place_object(kViewMarkers + 64u * 6, 100 * 2000, 100 * 2000, 0);  // far right and below
+  place_object(kViewMarkers + 64u * 7, 0, 0, kViewBehind);
   // Direction d is in group d + 1 (the fixture's table); d = 8 is group 5.
-  const Blit centre{3, 5, kViewX + 100 - 5, kViewY + 50 - 10};
-  const Blit d0{3, 7, 73, 70}, d1{3, 14, 82, 68}, d2{3, 3, 91, 66}, d3{3, 4, kViewX - 4, 64}, d4{3, 5, 109, 62},
+  const ViewBlit centre{3, 5, kViewX + 100 - 5, kViewY + 50 - 10};
+  const ViewBlit d0{3, 7, 73, 70}, d1{3, 14, 82, 68}, d2{3, 3, 91, 66}, d3{3, 4, kViewX - 4, 64}, d4{3, 5, 109, 62},
       d5{3, 0, 124, 72}, d6{3, 1, kViewX + kViewW - 9, kViewY + kViewH - 9}, d8{3, 5, 149, 62};
 
   set_blink(true);
   EXPECT_EQ(draw(), 1);
-  EXPECT_EQ(blits, (std::vector<Blit>{centre, d0, d1, d2, d3, d4, d5, d6, d8}))
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{centre, d0, d1, d2, d3, d4, d5, d6, d8}))
       << "nothing found counts as marker 0 at distance 0";
   set_blink(false);
   draw();
-  EXPECT_EQ(blits, (std::vector<Blit>{centre, d2, d3, d4, d5, d6, d8})) << "flagged markers blink";
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{centre, d2, d3, d4, d5, d6, d8})) << "flagged markers blink";
   found_distance = 21;
   draw();
-  EXPECT_EQ(blits, (std::vector<Blit>{centre, d0, d2, d3, d4, d5, d6, d8})) << "far from the mouse: no blinking";
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{centre, d0, d2, d3, d4, d5, d6, d8})) << "far from the mouse: no blinking";
   found_index = 2;
   found_distance = 3;
   draw();
-  const Blit d2_found{3, 9, 91, 66};
-  EXPECT_EQ(blits, (std::vector<Blit>{centre, d2_found, d3, d4, d5, d6, d8}))
+  const ViewBlit d2_found{3, 9, 91, 66};
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{centre, d2_found, d3, d4, d5, d6, d8}))
       << "flagged direction 0, no longer the found one, blinks as frame g + 12";
 }
 
@@ -282,7 +282,7 @@ TEST_F(CellInfo, InconsistentCellsStopTheFrame) {
     markers_shown = 0;
     scene_count = 0;
     EXPECT_EQ(draw(), 0) << c.what;
-    EXPECT_EQ(blits, (std::vector<Blit>{on_cell(0, 17, 0, 0)})) << c.what << ": the cells after it are not drawn";
+    EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 17, 0, 0)})) << c.what << ": the cells after it are not drawn";
   }
 }
 
@@ -290,7 +290,7 @@ class ObjectLabels : public MapViewTest {
  protected:
   ObjectLabels() {
     stand_in(GetFont, [](recomp::GuestContext&, int32_t n) { return n == 0 ? 3 : -1; });
-    stand_in(GetScreenPitch, [](recomp::GuestContext&) { return kPitch; });
+    stand_in(GetScreenPitch, [](recomp::GuestContext&) { return kViewPitch; });
     stand_in(GetBankText, [this](recomp::GuestContext&, int32_t n) {
       return plant_cstr(0x08900000u, n == 9 ? std::string(700, 'n') : "name" + std::to_string(n));
     });
@@ -298,10 +298,10 @@ class ObjectLabels : public MapViewTest {
   int32_t draw_labels(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     blits.clear();
     texts.clear();
-    return call(DrawMapObjectLabels, kPixels, kPitch, x1, y1, x2, y2, 0, 65, 57, 518, 306);
+    return call(DrawMapObjectLabels, kViewPixels, kViewPitch, x1, y1, x2, y2, 0, 65, 57, 518, 306);
   }
   // Frame f drawn with its hot spot at the preview point of cell (x, y).
-  static Blit on_cell(int32_t frame, int32_t x, int32_t y) {
+  static ViewBlit on_cell(int32_t frame, int32_t x, int32_t y) {
     return {2, frame, 65 + 10 * x + 5 - frame, 57 + 10 * y + 5 - 2 * frame};
   }
 };
@@ -317,12 +317,12 @@ TEST_F(ObjectLabels, MarkersIconsAndNames) {
   plant8(cell(1, 0) + kCellMarker, 0);
   plant8(cell(2, 0) + kCellMarker, 60);  // not in state 3
   EXPECT_EQ(draw_labels(0, 0, 0, 0), 1);
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(7, 0, 0), on_cell(7, 1, 0), on_cell(15, 0, 0), on_cell(14, 0, 0)}));
-  EXPECT_EQ(texts, (std::vector<Text>{{"<name5>", 65 + 5 + 15, 57 + 5 + 4, 0xffbd}})) << "one label for both";
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(7, 0, 0), on_cell(7, 1, 0), on_cell(15, 0, 0), on_cell(14, 0, 0)}));
+  EXPECT_EQ(texts, (std::vector<ViewText>{{"<name5>", 65 + 5 + 15, 57 + 5 + 4, 0xffbd}})) << "one label for both";
 
   EXPECT_EQ(draw_labels(1, 0, 2, 0), 1);
   EXPECT_EQ(blits.size(), 2u) << "kind 0 gets no icon";
-  EXPECT_EQ(texts, (std::vector<Text>{{"<name0>", 65 + 15 + 15, 57 + 5 + 4, 0xffbd}}));
+  EXPECT_EQ(texts, (std::vector<ViewText>{{"<name0>", 65 + 15 + 15, 57 + 5 + 4, 0xffbd}}));
 
   // A long name is cut so that the expanded label fits its 512 bytes.
   plant8(cell(1, 0) + kCellMarker, 9);
@@ -333,7 +333,7 @@ TEST_F(ObjectLabels, MarkersIconsAndNames) {
 
   plant16(cell(1, 0) + kCellGroundObjectId, 999);
   EXPECT_EQ(draw_labels(0, 0, 1, 0), 0);
-  EXPECT_EQ(blits, (std::vector<Blit>{on_cell(7, 0, 0)}));
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(7, 0, 0)}));
 }
 
 TEST_F(ObjectLabels, RedrawView) {
@@ -346,10 +346,10 @@ TEST_F(ObjectLabels, RedrawView) {
   });
   stand_in(RenderScene, [&](recomp::GuestContext&) { calls.push_back("RenderScene"); return 1; });
   stand_in(UnlockCamera, [&](recomp::GuestContext&) { calls.push_back("UnlockCamera"); });
-  EXPECT_EQ(call(RedrawView, kPixels, kPitch, 60, 34, 520, 340, 1, 1), 1);
+  EXPECT_EQ(call(RedrawView, kViewPixels, kViewPitch, 60, 34, 520, 340, 1, 1), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"SetViewTarget", "DrawSceneObjects 1", "RenderScene"}));
   calls.clear();
-  EXPECT_EQ(call(RedrawView, kPixels, kPitch, 60, 34, 520, 340, 0, 7), 1);
+  EXPECT_EQ(call(RedrawView, kViewPixels, kViewPitch, 60, 34, 520, 340, 0, 7), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"DrawSceneObjects 7", "UnlockCamera"}));
 }
 

@@ -14,9 +14,9 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kUnit = 0x08a00000u;
+constexpr uint32_t kTemplateUnit = 0x08a00000u;
 constexpr uint32_t kPrice = 0x08b00000u, kLast = 0x08b00004u;
-constexpr uint32_t kNames = 0x08c00000u;
+constexpr uint32_t kTemplateNames = 0x08c00000u;
 const uint32_t kBodyEntries[] = {0x476360, 0x476469, 0x47656c, 0x47665f, 0x47677a, 0x476833, 0x4768c9, 0x47695d,
                                  0x4769f1, 0x476a82, 0x476b42, 0x476c22, 0x476cef, 0x476dd6, 0x476edc, 0x476f56,
                                  0x47705a, 0x477140, 0x4771fa, 0x4772da, 0x477390, 0x477447, 0x4774fe};
@@ -35,7 +35,7 @@ class UnitTemplates : public recomp::testkit::GuestTest {
     });
     stand_in(GetBankText, [this](recomp::GuestContext&, int32_t n) {
       EXPECT_EQ(bank, 3);
-      return plant_cstr(kNames, n == 140 ? std::string(30, 'L') : "name" + std::to_string(n));
+      return plant_cstr(kTemplateNames, n == 140 ? std::string(30, 'L') : "name" + std::to_string(n));
     });
     stand_in(GetCurrentPlayer, [](recomp::GuestContext&) { return uint8_t{2}; });
     stand_in(GetTypeValuePlusStrength, [](recomp::GuestContext&, uint32_t) { return 0x10bu; });
@@ -63,8 +63,8 @@ class UnitTemplates : public recomp::testkit::GuestTest {
   }
   int32_t build(uint32_t templ) {
     bought.clear();
-    guest_fill(ctx, kUnit, 0xaa, kUnitRecordSize);
-    return call(BuildTemplateUnit, kUnit, templ, kPrice, kLast);
+    guest_fill(ctx, kTemplateUnit, 0xaa, kUnitRecordSize);
+    return call(BuildTemplateUnit, kTemplateUnit, templ, kPrice, kLast);
   }
 
   int32_t bank = 1;
@@ -89,14 +89,14 @@ TEST_F(UnitTemplates, FirstBodyBuildsItsUnit) {
   build(0);
   EXPECT_EQ(bought, (std::vector<std::string>{"class 2", "order 8", "order 10", "order 14", "order 5"}));
   EXPECT_EQ(ctx.read_i32(kPrice), 200 + 18 + 20 + 24 + 15 + 120 + 50);
-  EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, kUnit, 64), std::string(20, 'L')) << "the name is cut";
-  EXPECT_EQ(ctx.read8(kUnit + kUnitStrength), 120);
-  EXPECT_EQ(ctx.read8(kUnit + kUnitReadiness), 10);
-  EXPECT_EQ(ctx.read8(kUnit + kUnitInUse), 0x0b);
-  EXPECT_EQ(ctx.read8(kUnit + kUnitOwner), 2);
-  EXPECT_EQ(ctx.read8(kUnit + kUnitTypeIndex), 0);
-  for (uint32_t at : {21u, 26u, 31u, 56u, 61u, 64u, 65u, 70u, 85u}) EXPECT_EQ(ctx.read8(kUnit + at), 0) << at;
-  EXPECT_EQ(ctx.read8(kUnit + 22 + 60), 0xaa) << "bytes outside the list keep their contents";
+  EXPECT_EQ(recomp::read_guest_bytes_until_nul(ctx, kTemplateUnit, 64), std::string(20, 'L')) << "the name is cut";
+  EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitStrength), 120);
+  EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitReadiness), 10);
+  EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitInUse), 0x0b);
+  EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitOwner), 2);
+  EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitTypeIndex), 0);
+  for (uint32_t at : {21u, 26u, 31u, 56u, 61u, 64u, 65u, 70u, 85u}) EXPECT_EQ(ctx.read8(kTemplateUnit + at), 0) << at;
+  EXPECT_EQ(ctx.read8(kTemplateUnit + 22 + 60), 0xaa) << "bytes outside the list keep their contents";
   EXPECT_EQ(advanced, 0);
 }
 
@@ -109,7 +109,7 @@ TEST_F(UnitTemplates, BudgetTakesTheLargestReport) {
   for (const Case& c : cases) {
     reports = c.reports;
     build(0);
-    EXPECT_EQ(ctx.read8(kUnit + 24), c.budget);
+    EXPECT_EQ(ctx.read8(kTemplateUnit + 24), c.budget);
     EXPECT_EQ(ctx.read_i32(kLast), c.last);
   }
 }
@@ -121,8 +121,8 @@ TEST_F(UnitTemplates, TemplateNumbersAndFailures) {
   EXPECT_TRUE(bought.empty());
   EXPECT_EQ(ctx.read_i32(kPrice), 50);
   EXPECT_EQ(ctx.read_i32(kLast), 0);
-  EXPECT_EQ(ctx.read8(kUnit + kUnitInUse), 0xaa) << "no body: +22 keeps its contents";
-  EXPECT_EQ(ctx.read8(kUnit + kUnitName), 0);
+  EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitInUse), 0xaa) << "no body: +22 keeps its contents";
+  EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitName), 0);
 
   // Classes from 20 on advance; template 3 buys class 15, template 8 class 16.
   plant8(kUnitTemplateIndex + 40, 17);  // template 40 -> body 17, class 13
@@ -145,21 +145,21 @@ TEST_F(UnitTemplates, TemplateNumbersAndFailures) {
 }
 
 TEST_F(UnitTemplates, ComputeUnitPrice) {
-  guest_fill(ctx, kUnit, 0, kUnitRecordSize);
-  EXPECT_EQ(call(ComputeUnitPrice, kUnit), 5);
-  plant8(kUnit + kUnitClassIndex, 4);
+  guest_fill(ctx, kTemplateUnit, 0, kUnitRecordSize);
+  EXPECT_EQ(call(ComputeUnitPrice, kTemplateUnit), 5);
+  plant8(kTemplateUnit + kUnitClassIndex, 4);
   plant8(unit_class_record(4) + kClassPrice, 30);
   plant8(kOrderRecordTable + kOrderRecordSize * 2 + kOrderPrice, 40);
   plant8(kOrderRecordTable + kOrderRecordSize * 3 + kOrderPrice, 99);
-  plant8(kUnit + kUnitOrderFlags + 2, 1);
-  plant8(kUnit + kUnitOrderFlags + 3, 2);  // not exactly 1: not counted
-  EXPECT_EQ(call(ComputeUnitPrice, kUnit), (30 + 40 + 50) / 10);
+  plant8(kTemplateUnit + kUnitOrderFlags + 2, 1);
+  plant8(kTemplateUnit + kUnitOrderFlags + 3, 2);  // not exactly 1: not counted
+  EXPECT_EQ(call(ComputeUnitPrice, kTemplateUnit), (30 + 40 + 50) / 10);
   // Order 7 takes order 1's price off: a sum of -61, (-61 + 50) / 10 = -1.
-  guest_fill(ctx, kUnit, 0, kUnitRecordSize);
+  guest_fill(ctx, kTemplateUnit, 0, kUnitRecordSize);
   plant8(unit_class_record(0) + kClassPrice, 0);
   plant8(kOrderRecordTable + kOrderRecordSize * 1 + kOrderPrice, 61);
-  plant8(kUnit + kUnitOrderFlags + 7, 1);
-  EXPECT_EQ(call(ComputeUnitPrice, kUnit), -1);
+  plant8(kTemplateUnit + kUnitOrderFlags + 7, 1);
+  EXPECT_EQ(call(ComputeUnitPrice, kTemplateUnit), -1);
 }
 
 }  // namespace

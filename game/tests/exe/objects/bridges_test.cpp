@@ -18,11 +18,11 @@ using namespace recomp;
 // A library object: +0 its table (slot 7 finds nodes), +4 its virtual-base
 // table (base 4 at +0x20 from +4), its placement part at +0x24 and the
 // placement's matrix kept at +0x40.
-constexpr uint32_t kObject = 0x08200000u;
-constexpr uint32_t kPlacement = kObject + 0x24;
-constexpr uint32_t kPlacementMatrix = kObject + 0x40;
+constexpr uint32_t kBridgeObject = 0x08200000u;
+constexpr uint32_t kPlacement = kBridgeObject + 0x24;
+constexpr uint32_t kPlacementMatrix = kBridgeObject + 0x40;
 constexpr uint32_t kNode = 0x08201000u;
-constexpr uint32_t kOut = 0x08202000u;
+constexpr uint32_t kBridgeOut = 0x08202000u;
 
 class BridgesTest : public ObjectsTest {
  protected:
@@ -48,7 +48,7 @@ class BridgesTest : public ObjectsTest {
     plant_dwords(kTables + 0x940, {0, 0, 0, 0, 0x20});
     plant_dwords(kTables + 0x980, {get, set});
     plant_dwords(kTables + 0x9c0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, node_matrix});
-    plant_dwords(kObject, {kTables + 0x900, kTables + 0x940});
+    plant_dwords(kBridgeObject, {kTables + 0x900, kTables + 0x940});
     plant32(kPlacement, kTables + 0x980);
     plant32(kNode, kTables + 0x9c0);
     MatrixSetIdentity(ctx, kPlacementMatrix);
@@ -58,7 +58,7 @@ class BridgesTest : public ObjectsTest {
     plant_f32(kPlacementMatrix + 28, y);
     plant_f32(kPlacementMatrix + 44, z);
   }
-  std::vector<int32_t> out() { return {ctx.read_i32(kOut), ctx.read_i32(kOut + 4), ctx.read_i32(kOut + 8)}; }
+  std::vector<int32_t> out() { return {ctx.read_i32(kBridgeOut), ctx.read_i32(kBridgeOut + 4), ctx.read_i32(kBridgeOut + 8)}; }
 
   uint32_t node_ = kNode;
   testkit::Fake* nodes_ = nullptr;
@@ -67,25 +67,25 @@ class BridgesTest : public ObjectsTest {
 
 TEST_F(BridgesTest, PositionsTruncateTowardZero) {
   place(-0.009f, 0.0299f, -0.0299f);
-  call(QueryObjectTransformB, kObject, kOut, kOut + 4, kOut + 8);
+  call(QueryObjectTransformB, kBridgeObject, kBridgeOut, kBridgeOut + 4, kBridgeOut + 8);
   EXPECT_EQ(out(), (std::vector<int32_t>{0, 2, -2}));
 
   // The node's origin (1, 0, 0) turned by the placement's rotation, then moved.
   place(0.505f, 0.0199f, 0.0f);
   call(MatrixRotateZ, kPlacementMatrix, std::bit_cast<uint32_t>(static_cast<float>(M_PI / 2)));
-  EXPECT_EQ(call(TransformPointByObject, kObject, 0u, kOut, kOut + 4, kOut + 8), 1u);
+  EXPECT_EQ(call(TransformPointByObject, kBridgeObject, 0u, kBridgeOut, kBridgeOut + 4, kBridgeOut + 8), 1u);
   EXPECT_EQ(out(), (std::vector<int32_t>{50, 101, 0}));
 
-  plant_dwords(kOut, {7, 8, 9});
+  plant_dwords(kBridgeOut, {7, 8, 9});
   node_ = 0;
-  EXPECT_EQ(call(TransformPointByObject, kObject, 0u, kOut, kOut + 4, kOut + 8), 0u);
+  EXPECT_EQ(call(TransformPointByObject, kBridgeObject, 0u, kBridgeOut, kBridgeOut + 4, kBridgeOut + 8), 0u);
   EXPECT_EQ(out(), (std::vector<int32_t>{7, 8, 9}));
 }
 
 TEST_F(BridgesTest, SetPositionKeepsTheRotation) {
   call(MatrixRotateX, kPlacementMatrix, std::bit_cast<uint32_t>(0.3f));
   const uint32_t rotated = ctx.read32(kPlacementMatrix + 20);
-  call(SetObjectPosition, kObject, 300, -200, 5);
+  call(SetObjectPosition, kBridgeObject, 300, -200, 5);
   EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 12), 3.0f);
   EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 28), -2.0f);
   EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 44), static_cast<float>(5 * static_cast<double>(0.01f)));
@@ -100,7 +100,7 @@ TEST_F(BridgesTest, SetTransformTransposesTheEngineMatrixAndKeepsThePosition) {
     for (uint32_t i = 0; i < 9; ++i) c.write32(e + 4 * i, 0x1000 * (i + 1));
   });
   plant32(kBuildInverseRotationSlot, build);
-  call(SetObjectTransform, kObject, 0, 0, 0);
+  call(SetObjectTransform, kBridgeObject, 0, 0, 0);
   ASSERT_EQ(built.count(), 1u);
   EXPECT_EQ(built.last().arg(3), 2048u);
   EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 4), 1.0f);  // (0, 1) = E[3] / 0x4000
@@ -138,7 +138,7 @@ TEST_F(BridgesTest, BuildRotationPlacesAimsAndTurnsAboutZ) {
     plant_f64(0x4b1350, c.z);
     plant_f64(0x4b1358, c.divisor);
     const size_t sets = sets_->count();
-    call(BuildObjectRotation, kObject, 100, 0, -50, 100, 450, -50);
+    call(BuildObjectRotation, kBridgeObject, 100, 0, -50, 100, 450, -50);
     ASSERT_EQ(sets_->count(), sets + 1);
     // What it should be: the identity at (1, 0, -0.5), turned about Z.
     MatrixSetIdentity(ctx, kData);
@@ -161,10 +161,10 @@ TEST_F(BridgesTest, DrawHandleWithoutInterfaceCallsNoRelease) {
   fake_code(&cast).returns(0);
   plant32(kDynamicCastSlot, cast);
   node_ = root;
-  EXPECT_EQ(call(GetObjectDrawHandle, kObject), 0u);
+  EXPECT_EQ(call(GetObjectDrawHandle, kBridgeObject), 0u);
   EXPECT_EQ(nodes_->last().arg(1), kNoParentMarkerString);
   node_ = 0;
-  EXPECT_EQ(call(GetObjectDrawHandle, kObject), 0u);
+  EXPECT_EQ(call(GetObjectDrawHandle, kBridgeObject), 0u);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
 
@@ -189,7 +189,7 @@ TEST_F(BridgesTest, ComposeAimsThePartThroughItsComponent) {
   uint32_t answer = component;
   stand_in(CastObjectPartB, [&](GuestContext&, uint32_t object, uint32_t first, uint32_t second, uint32_t kind) {
     names = {text_of(first), text_of(second)};
-    EXPECT_EQ(object, kObject);
+    EXPECT_EQ(object, kBridgeObject);
     EXPECT_EQ(kind, 101u);
     return answer;
   });
@@ -201,13 +201,13 @@ TEST_F(BridgesTest, ComposeAimsThePartThroughItsComponent) {
   const size_t strings = live_strings();
 
   answer = 0;
-  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 100, 0, 0), 0u);
+  EXPECT_EQ(call(ComposeObjectMatrix, kBridgeObject, 0u, 100, 0, 0), 0u);
   EXPECT_EQ(names, (std::vector<std::string>{"turret", "gun"}));
   EXPECT_EQ(live_strings(), strings);
   EXPECT_EQ(ctx.read32(component + 68), 0xEEEEEEEEu);
 
   answer = component;
-  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 100, 500, 0), component);
+  EXPECT_EQ(call(ComposeObjectMatrix, kBridgeObject, 0u, 100, 500, 0), component);
   EXPECT_EQ(live_strings(), strings);
   // Aimed from the pivot (1, 0, 0) at (1, 5, 0): column 1 points along +y.
   EXPECT_NEAR(ctx.read_f32(component + 68 + 4), 0, 1e-6);
@@ -216,7 +216,7 @@ TEST_F(BridgesTest, ComposeAimsThePartThroughItsComponent) {
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 
   node_ = 0;
-  EXPECT_EQ(call(ComposeObjectMatrix, kObject, 0u, 0, 0, 0), 0u);
+  EXPECT_EQ(call(ComposeObjectMatrix, kBridgeObject, 0u, 0, 0, 0), 0u);
 }
 
 }  // namespace

@@ -9,8 +9,6 @@ namespace {
 
 using namespace recomp;
 
-constexpr uint32_t kPattern = 0xa5a5a5a5u, kGuard = 16;
-
 // A ComponentCommon-shaped object: first base at +0, ComponentBaseExt part
 // at +8 (its name at +12, its list at +28), the handle at +52, the
 // InterfaceRoot at +72; 80 bytes in all.
@@ -27,16 +25,16 @@ class ChainsTest : public ObjectsTest {
     stand_in(DoNothing, [this](GuestContext&, uint32_t part) { order.push_back("first@" + std::to_string(part - object)); });
   }
   uint32_t common(uint32_t handle) {
-    object = guest_alloc(ctx, 80 + kGuard);
-    for (uint32_t i = 0; i < 80 + kGuard; i += 4) ctx.write32(object + i, kPattern);
+    object = guest_alloc(ctx, 80 + kFillGuard);
+    for (uint32_t i = 0; i < 80 + kFillGuard; i += 4) ctx.write32(object + i, kFillPattern);
     make_string("Hull", object + 12);
     make_list(object + 28);
     plant32(object + 52, handle);
     return object;
   }
   bool guard_intact(uint32_t size) {
-    for (uint32_t i = size; i < size + kGuard; i += 4)
-      if (ctx.read32(object + i) != kPattern) return false;
+    for (uint32_t i = size; i < size + kFillGuard; i += 4)
+      if (ctx.read32(object + i) != kFillPattern) return false;
     return true;
   }
   uint32_t object = 0;
@@ -52,7 +50,7 @@ TEST_F(ChainsTest, ReleaseComponentChildrenGoesHandleBaseThenFirstBase) {
     call(ReleaseComponentChildren, object + 72);
     EXPECT_EQ(order, (std::vector<std::string>{handle ? "handle" : "empty handle", "list@28", "first@8"}));
     EXPECT_EQ(live_strings(), strings - 1);
-    EXPECT_EQ(ctx.read32(object + 72), kPattern);  // a base destructor leaves the root alone
+    EXPECT_EQ(ctx.read32(object + 72), kFillPattern);  // a base destructor leaves the root alone
     EXPECT_TRUE(guard_intact(80));
     EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
   }
@@ -76,14 +74,14 @@ TEST_F(ChainsTest, CompleteObjectDestructorsResetOnlyTheirRoot) {
     call<Thiscall, void(uint32_t)>(c.address, object);
     EXPECT_EQ(order, c.order);
     EXPECT_EQ(ctx.read32(object + 72), kInterfaceRootTable);
-    EXPECT_EQ(ctx.read32(object + 76), kPattern);
+    EXPECT_EQ(ctx.read32(object + 76), kFillPattern);
     EXPECT_TRUE(guard_intact(80));
   }
   // The ComponentBaseExt and ComponentTransformBase shapes: the base at +0.
   for (uint32_t address : {DestroyWholeComponentBaseExt.address, DestroyWholeComponentTransformBase.address}) {
     order.clear();
-    object = guest_alloc(ctx, 112 + kGuard);
-    for (uint32_t i = 0; i < 112 + kGuard; i += 4) ctx.write32(object + i, kPattern);
+    object = guest_alloc(ctx, 112 + kFillGuard);
+    for (uint32_t i = 0; i < 112 + kFillGuard; i += 4) ctx.write32(object + i, kFillPattern);
     make_string("x", object + 4);
     make_list(object + 20);
     call<Thiscall, void(uint32_t)>(address, object);
@@ -99,8 +97,8 @@ TEST_F(ChainsTest, CompleteObjectDestructorsResetOnlyTheirRoot) {
 // destroy and only resets its root at +8.
 TEST_F(ChainsTest, TheLargeAndTransformedInterfaceWholeDestructors) {
   constexpr uint32_t kLarge = 224;
-  object = guest_alloc(ctx, kLarge + kGuard);
-  for (uint32_t i = 0; i < kLarge + kGuard; i += 4) ctx.write32(object + i, kPattern);
+  object = guest_alloc(ctx, kLarge + kFillGuard);
+  for (uint32_t i = 0; i < kLarge + kFillGuard; i += 4) ctx.write32(object + i, kFillPattern);
   make_string("Turret", object + 4);
   make_list(object + 20);
   stand_in(DestroyComponentCPart, [this](GuestContext&, uint32_t list) {
@@ -111,17 +109,17 @@ TEST_F(ChainsTest, TheLargeAndTransformedInterfaceWholeDestructors) {
   EXPECT_EQ(order, (std::vector<std::string>{"large@172", "list@20"}));
   EXPECT_EQ(live_strings(), strings - 1);
   EXPECT_EQ(ctx.read32(object + 192), kInterfaceRootTable);
-  for (const uint32_t at : {188u, 196u, 200u, 204u, 208u, 212u, 216u, 220u}) EXPECT_EQ(ctx.read32(object + at), kPattern) << at;
+  for (const uint32_t at : {188u, 196u, 200u, 204u, 208u, 212u, 216u, 220u}) EXPECT_EQ(ctx.read32(object + at), kFillPattern) << at;
   EXPECT_TRUE(guard_intact(kLarge));
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 
   order.clear();
-  object = guest_alloc(ctx, 16 + kGuard);
-  for (uint32_t i = 0; i < 16 + kGuard; i += 4) ctx.write32(object + i, kPattern);
+  object = guest_alloc(ctx, 16 + kFillGuard);
+  for (uint32_t i = 0; i < 16 + kFillGuard; i += 4) ctx.write32(object + i, kFillPattern);
   call(DestroyWholeTransformedInterfaceBase, object);
   EXPECT_TRUE(order.empty());
   for (uint32_t at = 0; at < 16; at += 4)
-    EXPECT_EQ(ctx.read32(object + at), at == 8 ? kInterfaceRootTable : kPattern) << at;
+    EXPECT_EQ(ctx.read32(object + at), at == 8 ? kInterfaceRootTable : kFillPattern) << at;
   EXPECT_TRUE(guard_intact(16));
 }
 

@@ -6,6 +6,7 @@
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
 #include "objects_test.h"
+#include "exe/shell/crt_entries.h"
 
 namespace game::exe::test {
 namespace {
@@ -13,14 +14,12 @@ namespace {
 using namespace recomp;
 namespace tk = game::exe::toolkit;
 
-constexpr uint32_t kPattern = 0xa5a5a5a5u;
-constexpr uint32_t kDynamicCastSlot = 0x5256d4u;
 // The test's own classes: children (a class table the cast accepts, and one
 // it does not), their interfaces' tables, and the source objects' table.
 constexpr uint32_t kChildTable = kTables + 0x1000, kForeignTable = kTables + 0x1020;
 constexpr uint32_t kChildVbTable = kTables + 0x1040, kChildRootTable = kTables + 0x1060,
                    kChildInterfaceTable = kTables + 0x1080, kSourceTable = kTables + 0x10a0,
-                   kSceneTable = kTables + 0x10c0, kContextTable = kTables + 0x10e0;
+                   kBaseSceneTable = kTables + 0x10c0, kContextTable = kTables + 0x10e0;
 
 // A ComponentBase built alone (56 bytes) whose ComponentInterface table (the
 // game's 0x4b33cc) leads to the shared operations, a scene that creates and
@@ -52,8 +51,8 @@ class ComponentBaseTest : public ObjectsTest {
     plant32(kForeignTable, 0);
     // The scene: slot 7 makes the next prepared object, slot 8 notes removals.
     scene = guest_alloc(ctx, 8);
-    plant32(scene, kSceneTable);
-    plant32(kSceneTable + kSceneCreateObjectSlot,
+    plant32(scene, kBaseSceneTable);
+    plant32(kBaseSceneTable + kSceneCreateObjectSlot,
             typed<uint32_t(uint32_t, uint32_t, uint32_t)>([this](GuestContext& c, uint32_t, uint32_t handle, uint32_t parent) {
               creations.push_back({handle, parent});
               RefHandleRelease(c, c.esp + 4);
@@ -62,7 +61,7 @@ class ComponentBaseTest : public ObjectsTest {
               to_create.erase(to_create.begin());
               return made;
             }));
-    plant32(kSceneTable + kSceneRemoveObjectSlot,
+    plant32(kBaseSceneTable + kSceneRemoveObjectSlot,
             typed<void(uint32_t, uint32_t, uint32_t)>([this](GuestContext&, uint32_t, uint32_t interface, uint32_t flag) {
               removals.push_back({interface, flag});
             }));
@@ -95,7 +94,7 @@ class ComponentBaseTest : public ObjectsTest {
   // A ComponentBase built alone with its name, context and owner scene.
   uint32_t component(const std::string& name = "", uint32_t owner = 0) {
     const uint32_t part = guest_alloc(ctx, kComponentBaseSize);
-    for (uint32_t i = 0; i < kComponentBaseSize; i += 4) plant32(part + i, kPattern);
+    for (uint32_t i = 0; i < kComponentBaseSize; i += 4) plant32(part + i, kFillPattern);
     call(ConstructComponentBase, part, 1u);
     ctx.write32(part + kComponentBaseOwnerScene, owner);
     if (!name.empty()) tk::assign_string(ctx, part + 4, make_string(name));
@@ -154,11 +153,11 @@ class ComponentBaseTest : public ObjectsTest {
 
 TEST_F(ComponentBaseTest, ConstructorBuildsAloneOrAsAPartWithDisplacements) {
   const uint32_t part = guest_alloc(ctx, 64);
-  for (uint32_t i = 0; i < 64; i += 4) plant32(part + i, kPattern);
+  for (uint32_t i = 0; i < 64; i += 4) plant32(part + i, kFillPattern);
   EXPECT_EQ(call(ConstructComponentBase, part, 1u), part);
   EXPECT_EQ(ctx.read32(part), 0x4b33b8u);
   EXPECT_EQ(text_of(part + 4), "");
-  EXPECT_EQ(ctx.read32(part + 12), kPattern);  // the owner scene is not written
+  EXPECT_EQ(ctx.read32(part + 12), kFillPattern);  // the owner scene is not written
   EXPECT_EQ(ctx.read32(part + 16), 0u);
   EXPECT_EQ(ctx.read32(part + 20), kComponentBaseListTable);
   EXPECT_TRUE(elements_of(part + 20).empty());
@@ -167,11 +166,11 @@ TEST_F(ComponentBaseTest, ConstructorBuildsAloneOrAsAPartWithDisplacements) {
   EXPECT_EQ(ctx.read32(part + 44), 0u);
   EXPECT_EQ(ctx.read32(part + 48), 0x4b33ccu);
   EXPECT_EQ(ctx.read32(part + 52), 0x4b33b0u);
-  EXPECT_EQ(ctx.read32(part + 56), kPattern);
+  EXPECT_EQ(ctx.read32(part + 56), kFillPattern);
 
   // As a part at +8 of an object whose interfaces lie 20 bytes further out.
   const uint32_t object = guest_alloc(ctx, 100), table = kTables + 0x2000;
-  for (uint32_t i = 0; i < 100; i += 4) plant32(object + i, kPattern);
+  for (uint32_t i = 0; i < 100; i += 4) plant32(object + i, kFillPattern);
   plant_dwords(table, {0, 60, 68});
   plant32(object + 8, table);
   call(ConstructComponentBase, object + 8, 0u);
@@ -179,7 +178,7 @@ TEST_F(ComponentBaseTest, ConstructorBuildsAloneOrAsAPartWithDisplacements) {
   EXPECT_EQ(ctx.read32(object + 76), 0x4b33ccu);
   EXPECT_EQ(ctx.read32(object + 64), 20u);
   EXPECT_EQ(ctx.read32(object + 72), 20u);
-  EXPECT_EQ(ctx.read32(object + 80), kPattern);
+  EXPECT_EQ(ctx.read32(object + 80), kFillPattern);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
 
@@ -335,7 +334,7 @@ TEST_F(ComponentBaseTest, SmallOperations) {
 // whatever the larger class keeps at part + 48.
 TEST_F(ComponentBaseTest, TheBasePartOfALargerClassCallsTheComponentThroughItsInterface) {
   const uint32_t object = guest_alloc(ctx, 0x100), part = object + 8, interface = object + 0xc0;
-  for (uint32_t i = 0; i < 0x100; i += 4) plant32(object + i, kPattern);
+  for (uint32_t i = 0; i < 0x100; i += 4) plant32(object + i, kFillPattern);
   const uint32_t vb_table = guest_alloc(ctx, 12);
   plant_dwords(vb_table, {0, 0xb0, interface - part});
   plant32(part, vb_table);

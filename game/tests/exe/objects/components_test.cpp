@@ -15,8 +15,6 @@ namespace {
 using namespace recomp;
 namespace tk = game::exe::toolkit;
 
-constexpr uint32_t kPattern = 0xa5a5a5a5u, kGuard = 16;
-
 class ComponentsTest : public ObjectsTest {
  protected:
   ComponentsTest() {
@@ -97,8 +95,8 @@ class ComponentsTest : public ObjectsTest {
   // operator new's next block: `size` patterned bytes and a patterned guard
   // past them (0: operator new fails).
   uint32_t next_block(uint32_t size) {
-    const uint32_t block = size ? guest_alloc(ctx, size + kGuard) : 0;
-    for (uint32_t i = 0; block && i < size + kGuard; i += 4) ctx.write32(block + i, kPattern);
+    const uint32_t block = size ? guest_alloc(ctx, size + kFillGuard) : 0;
+    for (uint32_t i = 0; block && i < size + kFillGuard; i += 4) ctx.write32(block + i, kFillPattern);
     stand_in(OperatorNew, [this, block, size](GuestContext&, uint32_t asked) {
       requested = asked;
       (void)size;
@@ -215,11 +213,11 @@ TEST_F(ComponentsTest, FactoriesBuildEveryTableAndLeaveTheRestAsAllocated) {
     EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(c.factory, 0x524158u)), object + c.interface);
     EXPECT_EQ(requested, c.size);
     for (const auto& [offset, value] : c.words) EXPECT_EQ(ctx.read32(object + offset), value) << "+" << offset;
-    for (uint32_t at = 0; at < c.size + kGuard; at += 4) {
+    for (uint32_t at = 0; at < c.size + kFillGuard; at += 4) {
       bool listed = std::find(c.parts.begin(), c.parts.end(), at) != c.parts.end();
       for (const auto& w : c.words) listed |= w.first == at;
       if (!listed) {
-        EXPECT_EQ(ctx.read32(object + at), kPattern) << "+" << at;
+        EXPECT_EQ(ctx.read32(object + at), kFillPattern) << "+" << at;
       }
     }
     EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
@@ -251,7 +249,7 @@ TEST_F(ComponentsTest, ComponentAUnwindActionsDoOneStepEach) {
   plant32(ebp - 24, object);
   auto snapshot = [&] {
     std::vector<uint32_t> words;
-    for (uint32_t at = 0; at < 100 + kGuard; at += 4) words.push_back(ctx.read32(object + at));
+    for (uint32_t at = 0; at < 100 + kFillGuard; at += 4) words.push_back(ctx.read32(object + at));
     return words;
   };
   // Flags never set, the first base's and the interface's parts: no change.
@@ -276,7 +274,7 @@ TEST_F(ComponentsTest, ComponentAUnwindActionsDoOneStepEach) {
   call<Cdecl, void()>(0x489a60u);
   EXPECT_EQ(live_strings(), strings - 1);
   EXPECT_EQ(ctx.read32(object + 48), kInterfaceRootTable);
-  for (uint32_t at = 100; at < 100 + kGuard; at += 4) EXPECT_EQ(ctx.read32(object + at), kPattern);
+  for (uint32_t at = 100; at < 100 + kFillGuard; at += 4) EXPECT_EQ(ctx.read32(object + at), kFillPattern);
   call<Cdecl, void()>(0x489aeau);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
   EXPECT_EQ(ctx.ebp, ebp);
@@ -299,7 +297,7 @@ TEST_F(ComponentsTest, ComponentAFirstBaseConstructor) {
   // Built alone (20 bytes).
   const uint32_t alone = next_block(20);
   EXPECT_EQ(call(ConstructComponentAInterfaceBase, alone, 1u), alone);
-  const std::vector<uint32_t> expected = {0x4b1cb4, 0x4b1c58, 0x4b1c9c, 0x4b1c6c, 0x4b1c50, kPattern};
+  const std::vector<uint32_t> expected = {0x4b1cb4, 0x4b1c58, 0x4b1c9c, 0x4b1c6c, 0x4b1c50, kFillPattern};
   for (uint32_t i = 0; i < expected.size(); ++i) EXPECT_EQ(ctx.read32(alone + 4 * i), expected[i]) << i;
 
   // As a part: +0 and the two words its table at +4 leads to.
@@ -307,7 +305,7 @@ TEST_F(ComponentsTest, ComponentAFirstBaseConstructor) {
   plant_dwords(table, {0, 12, 16});
   plant32(part + 4, table);
   call(ConstructComponentAInterfaceBase, part, 0u);
-  const std::vector<uint32_t> as_part = {0x4b1cb4, table, kPattern, kPattern, 0x4b1c9c, 0x4b1c6c, kPattern};
+  const std::vector<uint32_t> as_part = {0x4b1cb4, table, kFillPattern, kFillPattern, 0x4b1c9c, 0x4b1c6c, kFillPattern};
   for (uint32_t i = 0; i < as_part.size(); ++i) EXPECT_EQ(ctx.read32(part + 4 * i), as_part[i]) << i;
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
@@ -329,7 +327,7 @@ TEST_F(ComponentsTest, DeletingAComponentBFromItsRootTakesItApartInOrder) {
       EXPECT_EQ(ctx.read32(object + 80), kComponentPartATable);
       EXPECT_EQ(ctx.read32(object + 84), 0x7777u);  // the handle word itself is not cleared
       EXPECT_EQ(ctx.read32(object + 144), 0x4b1d94u);
-      for (uint32_t at = 152; at < 152 + kGuard; at += 4) EXPECT_EQ(ctx.read32(object + at), kPattern);
+      for (uint32_t at = 152; at < 152 + kFillGuard; at += 4) EXPECT_EQ(ctx.read32(object + at), kFillPattern);
     }
     EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
   }
@@ -358,7 +356,7 @@ TEST_F(ComponentsTest, ComponentBUnwindActionsStayInsideTheObject) {
   call<Cdecl, void()>(0x48a1ebu);
   EXPECT_EQ(ctx.read32(object + 136), kInterfaceRootTable);
   EXPECT_EQ(ctx.read32(object + 144), 0x4b1d94u);
-  for (uint32_t at = 152; at < 152 + kGuard; at += 4) EXPECT_EQ(ctx.read32(object + at), kPattern);
+  for (uint32_t at = 152; at < 152 + kFillGuard; at += 4) EXPECT_EQ(ctx.read32(object + at), kFillPattern);
   call<Cdecl, void()>(0x48a24du);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
   EXPECT_EQ(ctx.ebp, ebp);
@@ -414,8 +412,8 @@ class WideComponentsTest : public ComponentsTest {
     });
   }
   bool guard_intact(uint32_t object, uint32_t size) {
-    for (uint32_t at = size; at < size + kGuard; at += 4)
-      if (ctx.read32(object + at) != kPattern) return false;
+    for (uint32_t at = size; at < size + kFillGuard; at += 4)
+      if (ctx.read32(object + at) != kFillPattern) return false;
     return true;
   }
   // The built object at `object` deleted through its root at +`root` by
@@ -644,7 +642,7 @@ TEST_F(WideComponentsTest, FactoryUnwindActionsDoOneStepInsideTheObject) {
     const uint32_t object = next_block(c.size);
     call<Thiscall, uint32_t(uint32_t)>(c.factory, 0x524158u);
     std::vector<uint32_t> before;
-    for (uint32_t at = 0; at < c.size + kGuard; at += 4) before.push_back(ctx.read32(object + at));
+    for (uint32_t at = 0; at < c.size + kFillGuard; at += 4) before.push_back(ctx.read32(object + at));
     ctx.ebp = ebp;
     plant32(ebp - c.object_local, object);
     plant32(ebp - 24, object);
@@ -652,7 +650,7 @@ TEST_F(WideComponentsTest, FactoryUnwindActionsDoOneStepInsideTheObject) {
     call<Cdecl, void()>(c.entry);
     // The one step changes its word (a part's own destructor may change
     // more of that part); nothing past the object changes.
-    for (uint32_t at = 0, i = 0; at < c.size + kGuard; at += 4, ++i) {
+    for (uint32_t at = 0, i = 0; at < c.size + kFillGuard; at += 4, ++i) {
       if (at == c.changed) {
         EXPECT_NE(ctx.read32(object + at), before[i]) << "+" << at;
       } else if (c.changed == kNone || at >= c.size) {

@@ -4,6 +4,7 @@
 #include "exe/objects/startup.h"
 #include "exe/shell/crt_entries.h"
 #include "objects_test.h"
+#include "exe/common/toolkit_imports.h"
 
 namespace game::exe::test {
 namespace {
@@ -16,8 +17,7 @@ const char* const kClassNames[20] = {
     "KeyTrackD",  "Vector3KeyB", "KeyTrackE",  "Matrix3Key", "KeyTrackF",  "QuaternionKeyB", "ComponentA",
     "ComponentB", "ComponentC",  "ComponentD", "ComponentE", "ComponentF", "ComponentG",     "ComponentH",
     "ComponentI", "ComponentJ",  "ComponentK", "ComponentL", "ComponentM", "ComponentN"};
-constexpr uint32_t kRootTable = kTables + 0xe00, kRoot = kData + 0x100;
-constexpr uint32_t kDestroyStringSlot = 0x52571cu;
+constexpr uint32_t kRootTable = kTables + 0xe00, kDescriptorRoot = kData + 0x100;
 
 class DescriptorsTest : public ObjectsTest {
  protected:
@@ -26,8 +26,8 @@ class DescriptorsTest : public ObjectsTest {
     added_ = &fake_code(&root_add_).pops(4);
     removed_ = &fake_code(&root_remove_).pops(4);
     plant_dwords(kRootTable, {0, 0, 0, 0, 0, root_add_, root_remove_});
-    plant32(kRoot, kRootTable);
-    plant32(kLibraryRootPointer, kRoot);
+    plant32(kDescriptorRoot, kRootTable);
+    plant32(kLibraryRootPointer, kDescriptorRoot);
     for (int i = 0; i < 20; ++i) {
       const StaticDescriptor& d = kStaticDescriptors[kFirstDescribed + i];
       set_type_name(d.type, std::string("class ") + kClassNames[i]);
@@ -65,7 +65,7 @@ TEST_F(DescriptorsTest, EachConstructorNamesItsClassAndRegistersIt) {
       EXPECT_EQ(call(GetComponentClassName, d.object), d.object + 8);
       EXPECT_EQ(call(GetComponentClassKind, d.object), d.number);
       ASSERT_EQ(added().count(), static_cast<size_t>(i - 5));
-      EXPECT_EQ(added().last().ecx, kRoot);
+      EXPECT_EQ(added().last().ecx, kDescriptorRoot);
       EXPECT_EQ(added().last().arg(1), d.object);
     } else {
       EXPECT_EQ(text_of(d.object + 4), kClassNames[i]);
@@ -111,7 +111,7 @@ TEST_F(DescriptorsTest, ConstructorRegistersWhileItsTemporariesAreAlive) {
 TEST_F(DescriptorsTest, ConstructorUnwindEntriesEachUndoOneStep) {
   uint32_t destroy = 0;
   auto& destroyed = fake_code(&destroy);
-  plant32(kDestroyStringSlot, destroy);
+  plant32(toolkit::kDestroyStringSlot, destroy);
   const uint32_t ebp = 0x09000400u;
   ctx.ebp = ebp;
   plant32(ebp - 16, 0x524158u);  // ComponentA's descriptor
@@ -194,7 +194,7 @@ TEST_F(DescriptorsTest, ADescriptorTurnedAwayTakesOutTheFirstOfItsName) {
 }
 
 TEST_F(DescriptorsTest, DeletingAComponentDescriptorLeavesTheRootWhileThereIsOne) {
-  for (uint32_t root : {kRoot, 0u}) {
+  for (uint32_t root : {kDescriptorRoot, 0u}) {
     SCOPED_TRACE(root);
     plant32(kLibraryRootPointer, root);
     const DescriptorDeleter& d = kComponentDescriptorDeleters[4];
@@ -205,7 +205,7 @@ TEST_F(DescriptorsTest, DeletingAComponentDescriptorLeavesTheRootWhileThereIsOne
     EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(d.address, object, 0u)), object);
     if (root != 0) {
       ASSERT_EQ(removed().count(), removes + 1);
-      EXPECT_EQ(removed().last().ecx, kRoot);
+      EXPECT_EQ(removed().last().ecx, kDescriptorRoot);
       EXPECT_EQ(removed().last().arg(1), object);
     } else {
       EXPECT_EQ(removed().count(), removes);
@@ -229,7 +229,7 @@ TEST_F(DescriptorsTest, DeleterUnregistersWithTheNameAliveAndUnwindsInOrder) {
     state = static_cast<int32_t>(c.read32(c.ebp - 4));
     handler = c.read32(c.ebp - 8);
     kept = c.read32(c.ebp - 16);
-    name = text_of(c.ecx == kRoot ? kept + 8 : 0);
+    name = text_of(c.ecx == kDescriptorRoot ? kept + 8 : 0);
     c.esp += 8;
   });
   call<Thiscall, uint32_t(uint32_t, uint32_t)>(d.address, object, 1u);

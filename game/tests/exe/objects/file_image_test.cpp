@@ -17,7 +17,7 @@ using namespace recomp;
 namespace tk = game::exe::toolkit;
 
 constexpr uint32_t kImage = kData;
-constexpr uint32_t kName = kData + 0x100;
+constexpr uint32_t kImageName = kData + 0x100;
 
 class FileImageTest : public ObjectsTest {
  protected:
@@ -38,8 +38,8 @@ class FileImageTest : public ObjectsTest {
     std::ofstream(folder / name, std::ios::binary) << bytes;
   }
   uint32_t open(const std::string& name) {
-    plant_cstr(kName, name);
-    return call(FileImageOpen, kImage, kName);
+    plant_cstr(kImageName, name);
+    return call(FileImageOpen, kImage, kImageName);
   }
   uint32_t read(uint32_t count) { return call(FileImageRead, kImage, kData + 0x200, count); }
   uint32_t buffer() { return ctx.read32(kImage + 4); }
@@ -151,8 +151,8 @@ TEST_F(FileImageTest, OpenKeepsItsStateAsAByte) {
 TEST_F(FileImageTest, DeletingDestructorsAndTheStaticText) {
   write_file("ten.bin", "0123456789");
   const uint32_t object = guest_alloc(ctx, kFileImageSize);
-  plant_cstr(kName, "ten.bin");
-  call(FileImageOpen, object, kName);
+  plant_cstr(kImageName, "ten.bin");
+  call(FileImageOpen, object, kImageName);
   EXPECT_EQ(call(DeleteFileImage, object, 0u), object);
   EXPECT_TRUE(host().heap.live_blocks.count(object));
   EXPECT_EQ(call(DeleteObjectStream, object, 0u), object);

@@ -10,21 +10,19 @@ namespace {
 using namespace recomp;
 namespace tk = game::exe::toolkit;
 
-constexpr uint32_t kPattern = 0xa5a5a5a5u;
-
 class InterfacesTest : public ObjectsTest {
  protected:
   // A block of `size` bytes with `guard` more past it, all patterned.
   uint32_t patterned(uint32_t size, uint32_t guard = 16) {
     const uint32_t block = guest_alloc(ctx, size + guard);
-    for (uint32_t i = 0; i < size + guard; i += 4) ctx.write32(block + i, kPattern);
+    for (uint32_t i = 0; i < size + guard; i += 4) ctx.write32(block + i, kFillPattern);
     return block;
   }
   // The words of [from, to) that lost the pattern.
   std::vector<uint32_t> written(uint32_t block, uint32_t from, uint32_t to) {
     std::vector<uint32_t> out;
     for (uint32_t i = from; i < to; i += 4)
-      if (ctx.read32(block + i) != kPattern) out.push_back(i);
+      if (ctx.read32(block + i) != kFillPattern) out.push_back(i);
     return out;
   }
   // A list of the given class holding two elements, at a fresh block.
@@ -171,7 +169,7 @@ TEST_F(InterfacesTest, UnwindEntriesOnAPlantedFrame) {
   // The constructor's InterfaceRoot: only once built.
   plant32(ebp - 20, 0);
   call<Cdecl, void()>(0x490b07u);
-  EXPECT_EQ(ctx.read32(object + 8), kPattern);
+  EXPECT_EQ(ctx.read32(object + 8), kFillPattern);
   plant32(ebp - 20, 1);
   call<Cdecl, void()>(0x490b07u);
   EXPECT_EQ(ctx.read32(object + 8), kInterfaceRootTable);

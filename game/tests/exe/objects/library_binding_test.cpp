@@ -399,7 +399,7 @@ struct EntryCase {
   uint32_t adjust;  // 0: refused
   const char* refused;
 };
-constexpr uint32_t kEntryAt = kFreshCode + 0x100, kSecondAt = kFreshCode + 0x200, kTarget = 0x4998cau;
+constexpr uint32_t kEntryAt = kFreshCode + 0x100, kSecondAt = kFreshCode + 0x200, kBindingTarget = 0x4998cau;
 
 class AdjustingEntryReading : public LibraryBindingTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -408,7 +408,7 @@ TEST_P(AdjustingEntryReading, ReadsTheAdjustmentOrSaysWhatItFound) {
   plant_bytes(kEntryAt, c.code);
   if (!c.second.empty()) plant_bytes(kSecondAt, c.second);
   const AdjustingEntryRead read =
-      ReadAdjustingEntry(image(), [](uint32_t address) { return address == kTarget; }, kEntryAt);
+      ReadAdjustingEntry(image(), [](uint32_t address) { return address == kBindingTarget; }, kEntryAt);
   if (c.adjust == 0) {
     ASSERT_FALSE(read.entry.has_value());
     EXPECT_THAT(read.refused, ::testing::HasSubstr(c.refused));
@@ -417,18 +417,18 @@ TEST_P(AdjustingEntryReading, ReadsTheAdjustmentOrSaysWhatItFound) {
   ASSERT_TRUE(read.entry.has_value()) << read.refused;
   EXPECT_EQ(read.entry->displaced, c.displaced);
   EXPECT_EQ(read.entry->adjust, c.adjust);
-  EXPECT_EQ(read.entry->routine, kTarget);
+  EXPECT_EQ(read.entry->routine, kBindingTarget);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AdjustingEntryReading,
     ::testing::Values(
-        EntryCase{"SubtractsAConstant", entry_code(kEntryAt, 112, kTarget), {}, false, 112, nullptr},
+        EntryCase{"SubtractsAConstant", entry_code(kEntryAt, 112, kBindingTarget), {}, false, 112, nullptr},
         EntryCase{"ShortForm", {0x83, 0xE9, 0x24, 0xE9, 0xC2, 0x97, 0xE1, 0xFF}, {}, false, 36, nullptr},
-        EntryCase{"AddsTheNegative", entry_code(kEntryAt, 284, kTarget, {false, true}), {}, false, 284, nullptr},
-        EntryCase{"TakesTheDisplacementWordFirst", entry_code(kEntryAt, 156, kTarget, {true, false}), {}, true,
+        EntryCase{"AddsTheNegative", entry_code(kEntryAt, 284, kBindingTarget, {false, true}), {}, false, 284, nullptr},
+        EntryCase{"TakesTheDisplacementWordFirst", entry_code(kEntryAt, 156, kBindingTarget, {true, false}), {}, true,
                   156, nullptr},
-        EntryCase{"JumpsIntoAnotherEntry", entry_code(kEntryAt, 8, kSecondAt), entry_code(kSecondAt, 4, kTarget),
+        EntryCase{"JumpsIntoAnotherEntry", entry_code(kEntryAt, 8, kSecondAt), entry_code(kSecondAt, 4, kBindingTarget),
                   false, 12, nullptr},
         EntryCase{"AdjustsAnotherRegister", {0x83, 0xEA, 0x04, 0xE9, 0, 0, 0, 0}, {}, false, 0,
                   "is no adjustment of ECX by a constant"},
@@ -439,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"JumpsOutOfTheCode", entry_code(kEntryAt, 8, 0x4c0000u), {}, false, 0,
                   "the code at 0x004c0000 is no code of the executable"},
         EntryCase{"DisplacesInASecondEntry", entry_code(kEntryAt, 8, kSecondAt),
-                  entry_code(kSecondAt, 4, kTarget, {true, false}), false, 0, "is no adjustment of ECX"}),
+                  entry_code(kSecondAt, 4, kBindingTarget, {true, false}), false, 0, "is no adjustment of ECX"}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 // Tables laid out otherwise than the binding knows them: each stops the

@@ -11,7 +11,7 @@ namespace {
 
 using namespace recomp;
 
-constexpr uint32_t kA = kData, kB = kData + 0x40, kR = kData + 0x80, kV = kData + 0xc0, kQ = kData + 0xd0;
+constexpr uint32_t kMatrixA = kData, kMatrixB = kData + 0x40, kR = kData + 0x80, kV = kData + 0xc0, kQ = kData + 0xd0;
 
 uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -39,54 +39,54 @@ class MathsTest : public ObjectsTest {
 };
 
 TEST_F(MathsTest, InitialisersAndTranslation) {
-  guest_fill(ctx, kA, 0x77, 64);
-  EXPECT_EQ(call(MatrixInit, kA, 2), kA);
-  EXPECT_EQ(ctx.read32(kA + 20), 0x77777777u);
-  call(MatrixInit, kA, 1);
-  EXPECT_EQ(matrix(kA), (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  guest_fill(ctx, kMatrixA, 0x77, 64);
+  EXPECT_EQ(call(MatrixInit, kMatrixA, 2), kMatrixA);
+  EXPECT_EQ(ctx.read32(kMatrixA + 20), 0x77777777u);
+  call(MatrixInit, kMatrixA, 1);
+  EXPECT_EQ(matrix(kMatrixA), (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
   plant_matrix(kV, {1.5f, -2, 3});
-  call(MatrixSetTranslation, kA, kV);
-  call(MatrixAddTranslation, kA, kV);
-  EXPECT_EQ(call(MatrixGetTranslation, kA, kR), kR);
+  call(MatrixSetTranslation, kMatrixA, kV);
+  call(MatrixAddTranslation, kMatrixA, kV);
+  EXPECT_EQ(call(MatrixGetTranslation, kMatrixA, kR), kR);
   EXPECT_EQ(vec(kR), (std::vector<float>{3, -4, 6}));
-  call(MatrixSetColumn, kA, 3, bits(7), bits(8), bits(9));
-  EXPECT_EQ(call(MatrixGetElement, kA, 2, 3), 9.0);
-  EXPECT_EQ(ctx.read_f32(kA + 60), 1.0f);  // (3, 3) untouched
-  EXPECT_EQ(call(MatrixElementRef, kA, 1, 2), kA + 24);
-  call(MatrixClearTranslation, kA);
-  EXPECT_EQ(matrix(kA), (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  call(MatrixSetColumn, kMatrixA, 3, bits(7), bits(8), bits(9));
+  EXPECT_EQ(call(MatrixGetElement, kMatrixA, 2, 3), 9.0);
+  EXPECT_EQ(ctx.read_f32(kMatrixA + 60), 1.0f);  // (3, 3) untouched
+  EXPECT_EQ(call(MatrixElementRef, kMatrixA, 1, 2), kMatrixA + 24);
+  call(MatrixClearTranslation, kMatrixA);
+  EXPECT_EQ(matrix(kMatrixA), (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
 }
 
 TEST_F(MathsTest, RotationsPostMultiplyAndSkipZeroAngles) {
   const float quarter = static_cast<float>(M_PI / 2);
   // Rotating the identity by a quarter turn: M × R for each axis.
-  call(MatrixInit, kA, 1);
-  call(MatrixRotateZ, kA, bits(quarter));
+  call(MatrixInit, kMatrixA, 1);
+  call(MatrixRotateZ, kMatrixA, bits(quarter));
   plant_matrix(kV, {1, 0, 0});
-  call(TransformPoint, kR, kV, kA);
+  call(TransformPoint, kR, kV, kMatrixA);
   EXPECT_NEAR(ctx.read_f32(kR), 0, 1e-6);
   EXPECT_NEAR(ctx.read_f32(kR + 4), 1, 1e-6);  // x turns toward y
-  call(MatrixInit, kA, 1);
-  call(MatrixRotateX, kA, bits(quarter));
+  call(MatrixInit, kMatrixA, 1);
+  call(MatrixRotateX, kMatrixA, bits(quarter));
   plant_matrix(kV, {0, 1, 0});
-  call(TransformPoint, kR, kV, kA);
+  call(TransformPoint, kR, kV, kMatrixA);
   EXPECT_NEAR(ctx.read_f32(kR + 8), 1, 1e-6);  // y toward z
-  call(MatrixInit, kA, 1);
-  call(MatrixRotateY, kA, bits(quarter));
+  call(MatrixInit, kMatrixA, 1);
+  call(MatrixRotateY, kMatrixA, bits(quarter));
   plant_matrix(kV, {1, 0, 0});
-  call(TransformPoint, kR, kV, kA);
+  call(TransformPoint, kR, kV, kMatrixA);
   EXPECT_NEAR(ctx.read_f32(kR + 8), -1, 1e-6);  // the Y case's signs the other way round
 
   // -0.0 and +0.0 change nothing and call neither sin nor cos.
   uint32_t sin_fn = 0;
   auto& sines = fake_code(&sin_fn);
   plant32(kSinSlot, sin_fn);
-  plant_matrix(kA, {1, 2, 3, 4, 5, -0.0f, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-  const std::vector<float> before = matrix(kA);
+  plant_matrix(kMatrixA, {1, 2, 3, 4, 5, -0.0f, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  const std::vector<float> before = matrix(kMatrixA);
   for (auto rotate : {MatrixRotateX.address, MatrixRotateY.address, MatrixRotateZ.address})
-    for (float zero : {-0.0f, 0.0f}) call<Thiscall, void(uint32_t, uint32_t)>(rotate, kA, bits(zero));
+    for (float zero : {-0.0f, 0.0f}) call<Thiscall, void(uint32_t, uint32_t)>(rotate, kMatrixA, bits(zero));
   EXPECT_EQ(sines.count(), 0u);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(bits(matrix(kA)[i]), bits(before[i]));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(bits(matrix(kMatrixA)[i]), bits(before[i]));
 }
 
 // Every row of a matrix whose elements all differ, against each axis's
@@ -105,29 +105,29 @@ TEST_F(MathsTest, RotationsUpdateEveryRowByTheirAxisFormula) {
       {MatrixRotateZ.address, 0, 1, +1, -1},  // m0 = C a + S b, m1 = b C - a S
   };
   for (const Axis& axis : axes) {
-    plant_matrix(kA, {1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15, 16});
-    call<Thiscall, void(uint32_t, uint32_t)>(axis.rotate, kA, bits(angle));
+    plant_matrix(kMatrixA, {1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15, 16});
+    call<Thiscall, void(uint32_t, uint32_t)>(axis.rotate, kMatrixA, bits(angle));
     std::vector<float> expected = source;
     for (int r = 0; r < 4; ++r) {
       const double a = source[4 * r + axis.first], b = source[4 * r + axis.second];
       expected[4 * r + axis.first] = static_cast<float>(C * a + axis.first_sign_s * S * b);
       expected[4 * r + axis.second] = static_cast<float>(b * C + axis.second_sign_s * a * S);
     }
-    EXPECT_EQ(matrix(kA), expected) << "axis with columns " << axis.first << " and " << axis.second;
+    EXPECT_EQ(matrix(kMatrixA), expected) << "axis with columns " << axis.first << " and " << axis.second;
   }
 }
 
 TEST_F(MathsTest, MultiplyInPlace) {
-  plant_matrix(kA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-  plant_matrix(kB, {2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3, 0, 0, 0, 1});
+  plant_matrix(kMatrixA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  plant_matrix(kMatrixB, {2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3, 0, 0, 0, 1});
   const std::vector<float> expected = {2, 6, 12, 18, 10, 18, 28, 46, 18, 30, 44, 74, 26, 42, 60, 102};
-  call(MatrixMultiply, kR, kA, kB);
+  call(MatrixMultiply, kR, kMatrixA, kMatrixB);
   EXPECT_EQ(matrix(kR), expected);
-  call(MatrixMultiply, kA, kA, kB);
-  EXPECT_EQ(matrix(kA), expected);
-  plant_matrix(kA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-  call(MatrixMultiply, kB, kA, kB);
-  EXPECT_EQ(matrix(kB), expected);
+  call(MatrixMultiply, kMatrixA, kMatrixA, kMatrixB);
+  EXPECT_EQ(matrix(kMatrixA), expected);
+  plant_matrix(kMatrixA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  call(MatrixMultiply, kMatrixB, kMatrixA, kMatrixB);
+  EXPECT_EQ(matrix(kMatrixB), expected);
 }
 
 TEST_F(MathsTest, InverseOfAnAffineMatrix) {
@@ -147,23 +147,23 @@ TEST_F(MathsTest, InverseOfAnAffineMatrix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (int i = 0; i < 16; ++i) plant_f32(kA + 4 * i, c.source[i]);
+    for (int i = 0; i < 16; ++i) plant_f32(kMatrixA + 4 * i, c.source[i]);
     guest_fill(ctx, kR, 0x55, 64);
-    EXPECT_EQ(call(MatrixInverse, kR, kA), kR);
+    EXPECT_EQ(call(MatrixInverse, kR, kMatrixA), kR);
     EXPECT_EQ(matrix(kR), c.expected);
-    call(MatrixInverse, kA, kA);  // in place
-    EXPECT_EQ(matrix(kA), c.expected);
+    call(MatrixInverse, kMatrixA, kMatrixA);  // in place
+    EXPECT_EQ(matrix(kMatrixA), c.expected);
   }
 }
 
 TEST_F(MathsTest, InverseUndoesARotationAndTranslation) {
-  call(MatrixInit, kA, 1);
-  call(MatrixRotateY, kA, bits(0.7f));
-  call(MatrixRotateX, kA, bits(-1.1f));
+  call(MatrixInit, kMatrixA, 1);
+  call(MatrixRotateY, kMatrixA, bits(0.7f));
+  call(MatrixRotateX, kMatrixA, bits(-1.1f));
   plant_matrix(kV, {3, -5, 7});
-  call(MatrixSetTranslation, kA, kV);
-  call(MatrixInverse, kB, kA);
-  call(MatrixMultiply, kR, kB, kA);
+  call(MatrixSetTranslation, kMatrixA, kV);
+  call(MatrixInverse, kMatrixB, kMatrixA);
+  call(MatrixMultiply, kR, kMatrixB, kMatrixA);
   const std::vector<float> product = matrix(kR);
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], i % 5 == 0 ? 1 : 0, 1e-5) << i;
 }
@@ -193,15 +193,15 @@ TEST_F(MathsTest, Vectors) {
 
   // Every element of rows 0 to 2 in its place, the translation included:
   // (1 2 3 4; 5 6 7 8; 9 10 11 12) times (2, -3, 5, 1).
-  plant_matrix(kA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99, 99, 99, 99});
+  plant_matrix(kMatrixA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99, 99, 99, 99});
   plant_matrix(kV, {2, -3, 5});
-  call(TransformPoint, kR, kV, kA);
+  call(TransformPoint, kR, kV, kMatrixA);
   EXPECT_EQ(vec(kR), (std::vector<float>{15, 35, 55}));
 
   // Row 0 sums y, then z, then x: visible where float rounding tells.
-  plant_matrix(kA, {1, 1e8f, -1e8f, 0.5f, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  plant_matrix(kMatrixA, {1, 1e8f, -1e8f, 0.5f, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   plant_matrix(kV, {1, 1, 1});
-  call(TransformPoint, kV, kV, kA);
+  call(TransformPoint, kV, kV, kMatrixA);
   EXPECT_EQ(vec(kV), (std::vector<float>{1.5f, 1, 1}));
 }
 
@@ -210,8 +210,8 @@ TEST_F(MathsTest, QuaternionMatrixUsesEveryComponentInEveryTerm) {
   // takes the wrong component, sign or scale gives another matrix.
   const float x = 0.1f, y = 0.3f, z = 0.5f, w = 0.8f;
   plant_matrix(kQ, {x, y, z, w});
-  guest_fill(ctx, kA, 0x33, 64);
-  EXPECT_EQ(call(MatrixInitFromQuaternion, kA, kQ), kA);
+  guest_fill(ctx, kMatrixA, 0x33, 64);
+  EXPECT_EQ(call(MatrixInitFromQuaternion, kMatrixA, kQ), kMatrixA);
   const double s = 2.0 / (double(x) * x + double(y) * y + double(z) * z + double(w) * w);
   // The rotation in rows, as the usual formula gives it; the matrix keeps it
   // transposed.
@@ -220,7 +220,7 @@ TEST_F(MathsTest, QuaternionMatrixUsesEveryComponentInEveryTerm) {
       {s * (x * y + w * z), 1 - s * (x * x + z * z), s * (y * z - w * x)},
       {s * (x * z - w * y), s * (y * z + w * x), 1 - s * (x * x + y * y)},
   };
-  const std::vector<float> m = matrix(kA);
+  const std::vector<float> m = matrix(kMatrixA);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[4 * r + c], rotation[c][r], 1e-6) << "row " << r << ", column " << c;
   for (int i : {3, 7, 11, 12, 13, 14}) EXPECT_EQ(m[i], 0.0f) << i;
@@ -231,8 +231,8 @@ TEST_F(MathsTest, QuaternionMatrixOfZeroQuaternion) {
   // A zero quaternion: scale 0, the diagonal holds the starting value.
   plant_f64(kQuaternionOne, 0.75);
   plant_matrix(kQ, {0, 0, 0, 0});
-  call(MatrixFromQuaternion, kA, kQ);
-  EXPECT_EQ(matrix(kA), (std::vector<float>{0.75f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 1}));
+  call(MatrixFromQuaternion, kMatrixA, kQ);
+  EXPECT_EQ(matrix(kMatrixA), (std::vector<float>{0.75f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 1}));
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 
 namespace game::exe::test {
 
+// The fill of memory that a routine must leave alone, and how many bytes
+// past an object's end are watched.
+inline constexpr uint32_t kFillPattern = 0xa5a5a5a5u, kFillGuard = 16;
+
 using recomp::testkit::append_le16;
 using recomp::testkit::append_le32;
 using recomp::testkit::le32_bytes;

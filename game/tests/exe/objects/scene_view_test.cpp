@@ -20,9 +20,9 @@ namespace {
 
 using namespace recomp;
 
-constexpr uint32_t kView = 0x08500000u;
-constexpr uint32_t kRoot = 0x08510000u, kScene = 0x08511000u, kCamera = 0x08512000u;
-constexpr uint32_t kInstance = 0x08513000u, kBound = 0x08514000u, kInterface = 0x08515000u;
+constexpr uint32_t kSceneView = 0x08500000u;
+constexpr uint32_t kViewRoot = 0x08510000u, kViewedScene = 0x08511000u, kCamera = 0x08512000u;
+constexpr uint32_t kViewedInstance = 0x08513000u, kBound = 0x08514000u, kInterface = 0x08515000u;
 constexpr uint32_t kPlaced = 0x08516000u;
 
 // Recording fakes behind every library object and engine slot the view uses;
@@ -47,8 +47,8 @@ class SceneViewTest : public ObjectsTest {
       plant32(slot, logged(name, 0, 0, &engine_[name]));
 
     // The root hands out the scene; the scene makes the camera and instance.
-    object(kRoot, {{7, logged("root.scene", 4, kScene)}, {8, logged("root.release", 4, 0)}});
-    object(kScene, {{6, logged("scene.camera", 12, kCamera)},
+    object(kViewRoot, {{7, logged("root.scene", 4, kViewedScene)}, {8, logged("root.release", 4, 0)}});
+    object(kViewedScene, {{6, logged("scene.camera", 12, kCamera)},
                     {10, logged("scene.instance", 4, 0, &make_instance_)},
                     {11, logged("scene.remove", 4, 0)},
                     {14, logged("scene.step", 0, 0)},
@@ -56,10 +56,10 @@ class SceneViewTest : public ObjectsTest {
                     {19, logged("scene.add_camera", 4, 0)},
                     {20, logged("scene.register", 12, 0, &registers_)},
                     {21, logged("scene.unregister", 12, 0)}});
-    make_instance_->returns(kInstance);
+    make_instance_->returns(kViewedInstance);
     object(kCamera, {{0, logged("camera.handle", 4, 0)}}, {0, 0, 0, 0, 0x1c});
     object(kCamera + 0x20, {{1, logged("camera.place", 4, 0, &camera_placed_)}});
-    object(kInstance, {{1, logged("instance.bind", 12, 0, &bind_)},
+    object(kViewedInstance, {{1, logged("instance.bind", 12, 0, &bind_)},
                        {2, logged("instance.unbind", 4, 0)},
                        {7, logged("instance.find", 4, kPlaced, &find_)}});
     bind_->returns(kBound);
@@ -72,8 +72,8 @@ class SceneViewTest : public ObjectsTest {
                         {11, logged("interface.speed", 4, 0)},
                         {17, logged("interface.loop", 4, 0)}});
     // The view's own operations 1 and 2.
-    object(kView + 0x200, {{1, logged("view.first", 8, 0, &first_op_)}, {2, logged("view.second", 8, 0)}});
-    plant32(kLibraryRootPointer, kRoot);
+    object(kSceneView + 0x200, {{1, logged("view.first", 8, 0, &first_op_)}, {2, logged("view.second", 8, 0)}});
+    plant32(kLibraryRootPointer, kViewRoot);
     for (auto [at, text] : {std::pair{kSceneNameText, "scene"}, {kCameraFirstNameText, "cam"},
                             {kCameraSecondNameText, "era"}, {kCameraPrefixText, "cam"},
                             {kNoObjectsText, "no objects"}, {kNoFirstObjectText, "no first"},
@@ -111,8 +111,8 @@ class SceneViewTest : public ObjectsTest {
     }
   }
   void construct(int32_t height = 480, int32_t half = 0) {
-    call(ConstructSceneView, kView, 10, 20, 320, height, 0x7000u, 99, half);
-    plant32(kView, ctx.read32(kView + 0x200));  // the derived class's table
+    call(ConstructSceneView, kSceneView, 10, 20, 320, height, 0x7000u, 99, half);
+    plant32(kSceneView, ctx.read32(kSceneView + 0x200));  // the derived class's table
   }
   // An element of the view's list: name at slot 1, kind at slot 3.
   void add_element(const std::string& name, uint32_t kind) {
@@ -123,11 +123,11 @@ class SceneViewTest : public ObjectsTest {
     const uint32_t table = guest_alloc(ctx, 16);
     plant_dwords(table, {0, name_fn, 0, kind_fn});
     plant_dwords(e, {table, 0, 1});  // the list's reference
-    append_element(kView + kViewObjects, e);
+    append_element(kSceneView + kViewObjects, e);
   }
   uint32_t process(const std::string& first, const std::string& second, int32_t value) {
     const uint32_t a = make_string(first), b = make_string(second);
-    return call(ProcessObjectLists, kView, ctx.read32(a), ctx.read32(a + 4), ctx.read32(b), ctx.read32(b + 4),
+    return call(ProcessObjectLists, kSceneView, ctx.read32(a), ctx.read32(a + 4), ctx.read32(b), ctx.read32(b + 4),
                 value);
   }
   // A notification whose list holds named values with these names.
@@ -141,7 +141,7 @@ class SceneViewTest : public ObjectsTest {
     }
     return n;
   }
-  uint32_t field(uint32_t offset) { return ctx.read32(kView + offset); }
+  uint32_t field(uint32_t offset) { return ctx.read32(kSceneView + offset); }
 
   std::vector<std::string> log;
   std::map<std::string, testkit::Fake*> engine_;
@@ -154,7 +154,7 @@ TEST_F(SceneViewTest, ConstructionBindsSceneAndCamera) {
   construct();
   EXPECT_EQ(field(kViewPitch), 640u);
   EXPECT_EQ(field(kViewStopped), 1u);
-  EXPECT_EQ(field(kViewScene), kScene);
+  EXPECT_EQ(field(kViewScene), kViewedScene);
   EXPECT_EQ(field(kViewCamera), kCamera);
   EXPECT_EQ(field(kViewDepth), 99u);
   EXPECT_EQ(field(kViewLevel), 100u);
@@ -164,7 +164,7 @@ TEST_F(SceneViewTest, ConstructionBindsSceneAndCamera) {
 
   // Stopped: nothing reaches the scene or the engine.
   log.clear();
-  EXPECT_EQ(call(CallEngineSequence, kView, 0x9000000u, std::bit_cast<uint32_t>(0.5f)), 6u);
+  EXPECT_EQ(call(CallEngineSequence, kSceneView, 0x9000000u, std::bit_cast<uint32_t>(0.5f)), 6u);
   EXPECT_TRUE(log.empty());
 }
 
@@ -174,8 +174,8 @@ TEST_F(SceneViewTest, WithoutALibraryTheViewMakesNoCalls) {
   EXPECT_EQ(field(kViewScene), 0u);
   EXPECT_EQ(field(kViewCamera), 0u);
   EXPECT_EQ(log, std::vector<std::string>{"fog"});
-  call(DeleteSceneView, kView, 0u);
-  EXPECT_EQ(ctx.read32(kView), kSceneViewTable);
+  call(DeleteSceneView, kSceneView, 0u);
+  EXPECT_EQ(ctx.read32(kSceneView), kSceneViewTable);
 }
 
 TEST_F(SceneViewTest, ProcessFailuresAreReportedAndAnswerNine) {
@@ -188,12 +188,12 @@ TEST_F(SceneViewTest, ProcessFailuresAreReportedAndAnswerNine) {
     uint32_t instance, bound;
     const char* report;
   } cases[] = {
-      {"no first object", "ghost", "motion", kInstance, kBound, "no first"},
-      {"no second object of kind 2", "model", "model", kInstance, kBound, "no second"},
+      {"no first object", "ghost", "motion", kViewedInstance, kBound, "no first"},
+      {"no second object of kind 2", "model", "model", kViewedInstance, kBound, "no second"},
       {"no instance", "model", "motion", 0, kBound, "no instance"},
-      {"no bound object", "model", "motion", kInstance, 0, "no bound"},
+      {"no bound object", "model", "motion", kViewedInstance, 0, "no bound"},
   };
-  const uint32_t model = elements_of(kView + kViewObjects)[0];
+  const uint32_t model = elements_of(kSceneView + kViewObjects)[0];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     errors.clear();
@@ -217,7 +217,7 @@ TEST_F(SceneViewTest, DrawingAfterASuccessfulBind) {
   add_element("motion", 2);
   EXPECT_EQ(process("model", "motion", 0), 0u);
   EXPECT_EQ(field(kViewStopped), 0u);
-  EXPECT_EQ(field(kViewInstance), kInstance);
+  EXPECT_EQ(field(kViewInstance), kViewedInstance);
   EXPECT_EQ(field(kViewBound), kBound);
   EXPECT_EQ(field(kViewCameraNumber), 1u);
   ASSERT_EQ(registers_->count(), 2u);
@@ -227,14 +227,14 @@ TEST_F(SceneViewTest, DrawingAfterASuccessfulBind) {
   EXPECT_EQ(ctx.read32(callback), kViewCallbackTable);
   EXPECT_EQ(ctx.read32(callback + 8), MapValueThroughTable.address);
 
-  plant32(kView + kViewCameraNumber, 12);
+  plant32(kSceneView + kViewCameraNumber, 12);
   std::string camera_name;
   find_->does([&](GuestContext& c) {
     log.push_back("instance.find");
     camera_name = text_of(c.read32(c.esp + 4));
   });
   log.clear();
-  EXPECT_EQ(call(CallEngineSequence, kView, 0x9000000u, std::bit_cast<uint32_t>(0.5f)), 0u);
+  EXPECT_EQ(call(CallEngineSequence, kSceneView, 0x9000000u, std::bit_cast<uint32_t>(0.5f)), 0u);
   EXPECT_EQ(log, (std::vector<std::string>{"bound.interface", "interface.stop", "scene.time", "target",
                                            "instance.find", "placed.matrix", "camera.place", "reset", "scene.step",
                                            "begin", "draw", "sorted", "flush", "end", "interface.release"}));
@@ -245,10 +245,10 @@ TEST_F(SceneViewTest, DrawingAfterASuccessfulBind) {
 
   // The interface asks to stop: the frame is not drawn.
   stop_->returns(1);
-  EXPECT_EQ(call(CallEngineSequence, kView, 0x9000000u, 0u), 6u);
+  EXPECT_EQ(call(CallEngineSequence, kSceneView, 0x9000000u, 0u), 6u);
   EXPECT_EQ(field(kViewStopped), 1u);
   // A kind-0 notification stops the view as well.
-  plant32(kView + kViewStopped, 0);
+  plant32(kSceneView + kViewStopped, 0);
   EXPECT_EQ(call(InvokeViewCallback, registers_->calls()[1].arg(3), kBound, 0u), 1u);
   EXPECT_EQ(field(kViewStopped), 1u);
 }
@@ -266,35 +266,35 @@ TEST_F(SceneViewTest, KeywordLines) {
   };
   for (const Case& c : depths) {
     SCOPED_TRACE(c.line);
-    plant32(kView + kViewHeight, static_cast<uint32_t>(c.height));
-    plant32(kView + kViewHalfSize, static_cast<uint32_t>(c.half));
-    plant32(kView + kViewDepth, 77);
-    EXPECT_EQ(call(MapValueThroughTable, kView, kBound, notification({c.line})), 1u);
+    plant32(kSceneView + kViewHeight, static_cast<uint32_t>(c.height));
+    plant32(kSceneView + kViewHalfSize, static_cast<uint32_t>(c.half));
+    plant32(kSceneView + kViewDepth, 77);
+    EXPECT_EQ(call(MapValueThroughTable, kSceneView, kBound, notification({c.line})), 1u);
     EXPECT_EQ(field(kViewDepth), c.depth);
   }
-  plant32(kView + kViewHeight, 480);
-  plant32(kView + kViewHalfSize, 0);
-  call(MapValueThroughTable, kView, kBound, notification({"levl 150 7", "camera 3 camera 5"}));
+  plant32(kSceneView + kViewHeight, 480);
+  plant32(kSceneView + kViewHalfSize, 0);
+  call(MapValueThroughTable, kSceneView, kBound, notification({"levl 150 7", "camera 3 camera 5"}));
   EXPECT_EQ(field(kViewLevel), 100u);
   EXPECT_EQ(field(kViewLevelSecond), 7u);
   EXPECT_EQ(field(kViewCameraNumber), 5u);
-  call(MapValueThroughTable, kView, kBound, notification({"levl 40 2", "play_sound boom 3"}));
+  call(MapValueThroughTable, kSceneView, kBound, notification({"levl 40 2", "play_sound boom 3"}));
   EXPECT_EQ(field(kViewLevel), 40u);
   ASSERT_EQ(first_op_->count(), 1u);
-  EXPECT_EQ(first_op_->last().ecx, kView);
+  EXPECT_EQ(first_op_->last().ecx, kSceneView);
   EXPECT_EQ(first_op_->last().arg(2), 3u);
 
   // A keyword that ends its line takes nothing and ends the line.
   const size_t strings = live_strings();
   for (const char* line : {"camera", "depth", "levl", "levl 30", "play_sound", "play_sound boom", "stop_snd x"})
-    EXPECT_EQ(call(MapValueThroughTable, kView, kBound, notification({line})), 1u) << line;
+    EXPECT_EQ(call(MapValueThroughTable, kSceneView, kBound, notification({line})), 1u) << line;
   EXPECT_EQ(field(kViewCameraNumber), 5u);
   EXPECT_EQ(field(kViewLevel), 30u);
   EXPECT_EQ(first_op_->count(), 1u);
   EXPECT_EQ(live_strings(), strings + 7);  // only the notifications' own names
   // Another source class changes nothing.
   source_casts = false;
-  call(MapValueThroughTable, kView, kBound, notification({"camera 9"}));
+  call(MapValueThroughTable, kSceneView, kBound, notification({"camera 9"}));
   EXPECT_EQ(field(kViewCameraNumber), 5u);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
 }
@@ -307,11 +307,11 @@ TEST_F(SceneViewTest, DestroyUndoesTheBinding) {
   EXPECT_EQ(field(kViewLastValue), 4u);
   EXPECT_EQ(field(kViewCameraNumber), 0u);
   log.clear();
-  EXPECT_EQ(call(DeleteSceneView, kView, 0u), kView);
+  EXPECT_EQ(call(DeleteSceneView, kSceneView, 0u), kSceneView);
   EXPECT_EQ(log, (std::vector<std::string>{"scene.unregister", "scene.unregister", "instance.unbind", "scene.remove",
                                            "root.release"}));
-  EXPECT_EQ(ctx.read32(kView), kSceneViewTable);
-  EXPECT_TRUE(elements_of(kView + kViewObjects).empty());
+  EXPECT_EQ(ctx.read32(kSceneView), kSceneViewTable);
+  EXPECT_TRUE(elements_of(kSceneView + kViewObjects).empty());
 }
 
 }  // namespace
@@ -353,7 +353,7 @@ class LoadObjectFilesTest : public SceneViewTest {
       plant32(nodes[i] + 4, i + 1 == nodes.size() ? sentinel : nodes[i + 1]);
     }
     const uint32_t last = nodes.empty() ? sentinel : nodes.back(), first = nodes.empty() ? sentinel : nodes[0];
-    return call(LoadObjectFiles, kView, kToolkitListTable, last, first, 0u);
+    return call(LoadObjectFiles, kSceneView, kToolkitListTable, last, first, 0u);
   }
 
   std::vector<std::string> opened;
@@ -363,11 +363,11 @@ class LoadObjectFilesTest : public SceneViewTest {
 
 TEST_F(LoadObjectFilesTest, RecordsLoadInOrder) {
   EXPECT_EQ(load({}), 0u);
-  EXPECT_TRUE(elements_of(kView + kViewObjects).empty());
+  EXPECT_TRUE(elements_of(kSceneView + kViewObjects).empty());
 
   contents = {{"a1", {1, 2}}, {"a2", {3}}, {"b1", {4}}, {"b2", {5, 6}}};
   EXPECT_EQ(load({{"a1", "x", "a2", "y"}, {"b1", "x", "b2", "y"}}), 0u);
-  EXPECT_EQ(elements_of(kView + kViewObjects), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(elements_of(kSceneView + kViewObjects), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(opened, (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
   EXPECT_EQ(closed, 4);
   EXPECT_TRUE(errors.empty());
@@ -379,7 +379,7 @@ TEST_F(LoadObjectFilesTest, AFileWithoutObjectsEndsTheLoad) {
   const size_t strings = live_strings();
   EXPECT_EQ(load({{"a1", "x", "missing", "y"}, {"c1", "x", "c2", "y"}}), 9u);
   EXPECT_EQ(errors, std::vector<std::string>{"no objects"});
-  EXPECT_EQ(elements_of(kView + kViewObjects), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(elements_of(kSceneView + kViewObjects), (std::vector<uint32_t>{1, 2}));
   EXPECT_EQ(opened, (std::vector<std::string>{"a1", "missing"}));
   EXPECT_EQ(closed, 2);
   // Only the records' own strings are left; every copy and report is gone.

@@ -8,8 +8,8 @@ namespace {
 
 using namespace recomp;
 
-constexpr uint32_t kUnit = 0x08300000u;
-constexpr uint32_t kBuffer = 0x08301000u;
+constexpr uint32_t kModelUnit = 0x08300000u;
+constexpr uint32_t kModelBuffer = 0x08301000u;
 
 class UnitModelNamesTest : public ObjectsTest {
  protected:
@@ -19,12 +19,12 @@ class UnitModelNamesTest : public ObjectsTest {
     plant32(jump_table + 4 * slot, target);
   }
   void unit(uint8_t owner, uint8_t type, uint8_t unit_class = 0) {
-    plant8(kUnit + 69, owner);
-    plant8(kUnit + 76, type);
-    plant8(kUnit + 63, unit_class);
+    plant8(kModelUnit + 69, owner);
+    plant8(kModelUnit + 76, type);
+    plant8(kModelUnit + 63, unit_class);
   }
-  std::string name() { return read_guest_bytes_until_nul(ctx, kBuffer, 64); }
-  void fill_buffer() { guest_fill(ctx, kBuffer, 0xEE, 32); }
+  std::string name() { return read_guest_bytes_until_nul(ctx, kModelBuffer, 64); }
+  void fill_buffer() { guest_fill(ctx, kModelBuffer, 0xEE, 32); }
 };
 
 TEST_F(UnitModelNamesTest, FunctionAByOwnerClassAndType) {
@@ -50,12 +50,12 @@ TEST_F(UnitModelNamesTest, FunctionAByOwnerClassAndType) {
     SCOPED_TRACE(testing::Message() << int(c.owner) << " " << int(c.type) << " " << int(c.unit_class));
     unit(c.owner, c.type, c.unit_class);
     fill_buffer();
-    EXPECT_EQ(call(GetTypeDataNameA, kUnit, kBuffer), c.result);
+    EXPECT_EQ(call(GetTypeDataNameA, kModelUnit, kModelBuffer), c.result);
     if (c.name) {
       EXPECT_EQ(name(), c.name);
-      EXPECT_EQ(ctx.read8(kBuffer + static_cast<uint32_t>(std::string(c.name).size()) + 1), 0xEE);
+      EXPECT_EQ(ctx.read8(kModelBuffer + static_cast<uint32_t>(std::string(c.name).size()) + 1), 0xEE);
     } else {
-      EXPECT_EQ(ctx.read8(kBuffer), 0xEE);
+      EXPECT_EQ(ctx.read8(kModelBuffer), 0xEE);
     }
   }
 }
@@ -70,13 +70,13 @@ TEST_F(UnitModelNamesTest, FunctionDFallsThroughItsClassBlocks) {
   route_type(0x42e644, 0x42e5d4, 2, 0, 0x42e328);
   for (auto [unit_class, expected] : {std::pair{1, "first"}, {2, "second"}, {50, "fallback"}}) {
     unit(0, 4, static_cast<uint8_t>(unit_class));
-    EXPECT_EQ(call(GetTypeDataNameD, kUnit, kBuffer), 1u);
+    EXPECT_EQ(call(GetTypeDataNameD, kModelUnit, kModelBuffer), 1u);
     EXPECT_EQ(name(), expected);
   }
   // Type 23 is named as type 0.
   route_type(0x42e4ec, 0x42e488, 0, 2, 0x42e423);
   unit(0, 23);
-  EXPECT_EQ(call(GetTypeDataNameD, kUnit, kBuffer), 0u);
+  EXPECT_EQ(call(GetTypeDataNameD, kModelUnit, kModelBuffer), 0u);
 }
 
 TEST_F(UnitModelNamesTest, FunctionCDrawsBetweenTwoNames) {
@@ -93,13 +93,13 @@ TEST_F(UnitModelNamesTest, FunctionCDrawsBetweenTwoNames) {
     return next;
   });
   unit(1, 9);
-  EXPECT_EQ(call(GetTypeDataNameC, kUnit, kBuffer), 1u);
+  EXPECT_EQ(call(GetTypeDataNameC, kModelUnit, kModelBuffer), 1u);
   EXPECT_EQ(name(), "low");
   next = 5.5;
-  call(GetTypeDataNameC, kUnit, kBuffer);
+  call(GetTypeDataNameC, kModelUnit, kModelBuffer);
   EXPECT_EQ(name(), "high");
   next = NAN;
-  call(GetTypeDataNameC, kUnit, kBuffer);
+  call(GetTypeDataNameC, kModelUnit, kModelBuffer);
   EXPECT_EQ(name(), "low");
   EXPECT_EQ(draws, 3);
 }
@@ -110,12 +110,12 @@ TEST_F(UnitModelNamesTest, FunctionBAndAnUnknownTarget) {
   route_type(0x42dc80, 0x42dc1c, 2, 1, 0x42dba2);
   route_type(0x42dc80, 0x42dc1c, 3, 2, 0x401234);
   unit(3, 1);
-  EXPECT_EQ(call(GetTypeDataNameB, kUnit, kBuffer), 1u);
+  EXPECT_EQ(call(GetTypeDataNameB, kModelUnit, kModelBuffer), 1u);
   EXPECT_EQ(name(), "body");
   unit(3, 2);
-  EXPECT_EQ(call(GetTypeDataNameB, kUnit, kBuffer), 0u);
+  EXPECT_EQ(call(GetTypeDataNameB, kModelUnit, kModelBuffer), 0u);
   unit(3, 3);
-  EXPECT_FATAL(GetTypeDataNameB(ctx, kUnit, kBuffer), "jumped to 0x00401234");
+  EXPECT_FATAL(GetTypeDataNameB(ctx, kModelUnit, kModelBuffer), "jumped to 0x00401234");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr uint32_t kTestBodies[] = {0x45fe00u, 0x45fe10u, 0x45fe20u, 0x45fe30u,
 constexpr uint32_t kRoundCounted = 0x45fe80u;
 constexpr uint32_t kRoundPassed = 0x45fe90u;
 
-constexpr uint32_t kCells = 0x09000000u;
+constexpr uint32_t kGoalCells = 0x09000000u;
 
 class PlayerGoals : public PlayersTest {
  protected:
@@ -36,7 +36,7 @@ class PlayerGoals : public PlayersTest {
     plant_dwords(kRoundGoalTable, {kRoundCounted, kRoundCounted, kRoundCounted, kRoundCounted});
     // Kind values 81..84 the first kind, 85 the default, 86..89 the second.
     plant_bytes(kMarkerKindIndex, {0, 0, 0, 0, 2, 1, 1, 1, 1});
-    plant32(kMapCellArray, kCells);
+    plant32(kMapCellArray, kGoalCells);
     plant32(kMapCellCount, 0);
   }
   void set_goals(int32_t p, uint8_t a, uint8_t b) {
@@ -46,7 +46,7 @@ class PlayerGoals : public PlayersTest {
   std::pair<int, int> goals(int32_t p) { return {ctx.read8(player_goal(p, 0)), ctx.read8(player_goal(p, 1))}; }
   void set_markers(std::initializer_list<uint8_t> markers) {
     int32_t i = 0;
-    for (uint8_t m : markers) plant8(kCells + kMapCellSize * i++ + kCellMarker, m);
+    for (uint8_t m : markers) plant8(kGoalCells + kMapCellSize * i++ + kCellMarker, m);
     plant32(kMapCellCount, i);
   }
 };
@@ -211,9 +211,9 @@ TEST_F(PlayerGoals, HeldFeatureCells) {
   };
   for (const Case& c : cases) {
     plant32(kMapCellCount, 0);
-    guest_fill(ctx, kCells, 0, 400);
+    guest_fill(ctx, kGoalCells, 0, 400);
     int32_t i = 0;
-    for (uint8_t m : c.markers) plant8(kCells + kMapCellSize * i++ + kCellMarker, m);
+    for (uint8_t m : c.markers) plant8(kGoalCells + kMapCellSize * i++ + kCellMarker, m);
     plant32(kMapCellCount, i);
     EXPECT_EQ(call(HoldsAllMarkedCells, c.p, c.kind), c.held) << c.what;
   }

@@ -8,12 +8,12 @@
 #include "exe/display/fonts.h"
 #include "exe/shell/text_banks.h"
 #include "players/players_test.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kTarget = 0x0A000000u;
-constexpr int32_t kPitch = 1280;
+constexpr uint32_t kPanelTarget = 0x0A000000u;
 constexpr int32_t kLineFontSlot = 6;
 constexpr int32_t kGoalFontSlot = 5;
 
@@ -50,8 +50,8 @@ class PlayerPanel : public PlayersTest {
     });
     stand_in(GetFont, [](recomp::GuestContext&, int32_t n) { return n == 0 ? kGoalFontSlot : n == 1 ? kLineFontSlot : -1; });
     stand_in(SetFontTarget, [this](recomp::GuestContext&, int32_t slot, uint32_t target, int32_t pitch) {
-      EXPECT_EQ(target, kTarget);
-      EXPECT_EQ(pitch, kPitch);
+      EXPECT_EQ(target, kPanelTarget);
+      EXPECT_EQ(pitch, kScreenPitch);
       targeted.push_back(slot);
       return 1;
     });
@@ -90,7 +90,7 @@ TEST_F(PlayerPanel, DrawsEveryActiveSlotAndPutsTheBankBack) {
   plant8(player_goal(2, 0), 1);
   plant8(player_goal(2, 1), 6);
 
-  EXPECT_EQ(call(DrawPlayerPanel, kTarget, kPitch, 30, 100), 1);
+  EXPECT_EQ(call(DrawPlayerPanel, kPanelTarget, kScreenPitch, 30, 100), 1);
 
   ASSERT_EQ(clip->count(), 1u);
   EXPECT_EQ(clip->last().arg(1), 0u);
@@ -114,7 +114,7 @@ TEST_F(PlayerPanel, AnEmptySlotBelowTheActiveCountLeavesAGapAndLaterSlotsAreNotD
   plant8(player_goal(0, 0), 3);
   plant8(player_goal(0, 1), 4);
   plant8(player_goal(2, 0), 9);  // never looked at
-  EXPECT_EQ(call(DrawPlayerPanel, kTarget, kPitch, 0, 0), 1);
+  EXPECT_EQ(call(DrawPlayerPanel, kPanelTarget, kScreenPitch, 0, 0), 1);
   const std::vector<Drawn> expected = {line("Player 1: Ada", 0, 0), goal("goal 3", 20, 15), goal("goal 4", 20, 30)};
   EXPECT_EQ(drawn, expected);
 
@@ -124,7 +124,7 @@ TEST_F(PlayerPanel, AnEmptySlotBelowTheActiveCountLeavesAGapAndLaterSlotsAreNotD
   plant8(player_goal(1, 0), 1);
   plant8(player_goal(1, 1), 2);
   plant8(player_goal(2, 0), 0);
-  EXPECT_EQ(call(DrawPlayerPanel, kTarget, kPitch, 0, 0), 1);
+  EXPECT_EQ(call(DrawPlayerPanel, kPanelTarget, kScreenPitch, 0, 0), 1);
   ASSERT_EQ(drawn.size(), 6u);
   EXPECT_EQ(drawn[3], line("Player 2: Bo", 0, 47));
 }
@@ -135,7 +135,7 @@ TEST_F(PlayerPanel, AGoalWithoutATextStopsThePanel) {
   plant8(player_goal(0, 1), 9);  // no value could be given
   plant8(player_goal(1, 0), 2);
   plant8(player_goal(1, 1), 3);
-  EXPECT_EQ(call(DrawPlayerPanel, kTarget, kPitch, 10, 10), 0);
+  EXPECT_EQ(call(DrawPlayerPanel, kPanelTarget, kScreenPitch, 10, 10), 0);
   const std::vector<Drawn> expected = {line("Player 1: Ada", 10, 10), goal("goal 1", 30, 25)};
   EXPECT_EQ(drawn, expected);
   EXPECT_EQ(selected, (std::vector<int32_t>{3, 1}));  // the caller's bank again
@@ -144,7 +144,7 @@ TEST_F(PlayerPanel, AGoalWithoutATextStopsThePanel) {
   texts.erase(101);
   drawn.clear();
   selected.clear();
-  EXPECT_EQ(call(DrawPlayerPanel, kTarget, kPitch, 10, 10), 0);
+  EXPECT_EQ(call(DrawPlayerPanel, kPanelTarget, kScreenPitch, 10, 10), 0);
   EXPECT_EQ(drawn.size(), 1u);
   EXPECT_EQ(selected, (std::vector<int32_t>{3, 1}));
 }

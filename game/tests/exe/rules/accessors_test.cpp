@@ -12,18 +12,18 @@ namespace {
 using recomp::GuestContext;
 using test::UnitWorldTest;
 
-constexpr uint32_t kType = 6, kClass = 4, kNextClass = 9;
+constexpr uint32_t kAccessedType = 6, kAccessedClass = 4, kNextClass = 9;
 
 class AccessorsTest : public UnitWorldTest {
  protected:
   AccessorsTest() {
-    u = add_unit(3, 1, 1, kType, 0);
-    plant8(u + kUnitClassIndex, kClass);
+    u = add_unit(3, 1, 1, kAccessedType, 0);
+    plant8(u + kUnitClassIndex, kAccessedClass);
     stand_in(UnitsWithinRange, [this](GuestContext&, uint32_t) { return supported; });
     stand_in(GetOptionWord6, [this](GuestContext&) { return option6; });
   }
   void set(uint32_t field, uint8_t v) { plant8(u + field, v); }
-  void type_byte(uint32_t field, uint8_t v) { plant8(unit_type_record(kType) + field, v); }
+  void type_byte(uint32_t field, uint8_t v) { plant8(unit_type_record(kAccessedType) + field, v); }
   void class_byte(uint32_t cls, uint32_t field, uint8_t v) { plant8(unit_class_record(cls) + field, v); }
 
   uint32_t u = 0;
@@ -40,14 +40,14 @@ TEST_F(AccessorsTest, MoveRangeIsByteArithmetic) {
     uint8_t want;
   };
   const Case cases[] = {
-      {"base", 4, kType, 0, 0, 2, 0, 0, 0, 1, 4},
-      {"bonuses", 4, kType, 1, 0, 2, 1, 0, 1, 1, 7},
-      {"slowed", 4, kType, 0, 1, 2, 0, 0, 0, 1, 3},
-      {"wraps below 0", 0, kType, 0, 1, 2, 0, 0, 0, 1, 0},
-      {"cover 0", 9, kType, 1, 0, 0, 1, 0, 1, 1, 1},
-      {"cover 1", 9, kType, 1, 0, 1, 1, 0, 1, 1, 2},
-      {"mobility 5", 4, kType, 0, 0, 0, 0, 5, 0, 1, 0},
-      {"mobility 6", 4, kType, 0, 0, 2, 0, 6, 0, 1, 0},
+      {"base", 4, kAccessedType, 0, 0, 2, 0, 0, 0, 1, 4},
+      {"bonuses", 4, kAccessedType, 1, 0, 2, 1, 0, 1, 1, 7},
+      {"slowed", 4, kAccessedType, 0, 1, 2, 0, 0, 0, 1, 3},
+      {"wraps below 0", 0, kAccessedType, 0, 1, 2, 0, 0, 0, 1, 0},
+      {"cover 0", 9, kAccessedType, 1, 0, 0, 1, 0, 1, 1, 1},
+      {"cover 1", 9, kAccessedType, 1, 0, 1, 1, 0, 1, 1, 2},
+      {"mobility 5", 4, kAccessedType, 0, 0, 0, 0, 5, 0, 1, 0},
+      {"mobility 6", 4, kAccessedType, 0, 0, 2, 0, 6, 0, 1, 0},
       {"type 50, option 0", 4, 50, 0, 0, 2, 0, 0, 0, 0, 3},
       {"type 50, option 2", 4, 50, 0, 0, 2, 0, 0, 0, 2, 4},
       {"type 50, bad option", 4, 50, 1, 0, 2, 0, 0, 0, 7, 1},
@@ -86,26 +86,26 @@ TEST_F(AccessorsTest, ExperienceLevelsAndHitPoints) {
 }
 
 TEST_F(AccessorsTest, ClassValuesAndTheirDoublings) {
-  class_byte(kClass, 57, 200);
+  class_byte(kAccessedClass, 57, 200);
   EXPECT_EQ(call(GetUnitClassValue, u), 200u);
   set(39, 1);
   EXPECT_EQ(call(GetUnitClassValue, u), 400u);
 
-  class_byte(kClass, kClassBaseHitValue, 60);
-  EXPECT_EQ(call(GetClassValueCapped, u, kClass), 60u);
+  class_byte(kAccessedClass, kClassBaseHitValue, 60);
+  EXPECT_EQ(call(GetClassValueCapped, u, kAccessedClass), 60u);
   set(kUnitHitValueDoubled, 1);
-  EXPECT_EQ(call(GetClassValueCapped, u, kClass), 100u);
-  class_byte(kClass, kClassBaseHitValue, 45);
-  EXPECT_EQ(call(GetClassValueCapped, u, kClass), 90u);
-  class_byte(kClass, kClassBaseHitValue, 120);
+  EXPECT_EQ(call(GetClassValueCapped, u, kAccessedClass), 100u);
+  class_byte(kAccessedClass, kClassBaseHitValue, 45);
+  EXPECT_EQ(call(GetClassValueCapped, u, kAccessedClass), 90u);
+  class_byte(kAccessedClass, kClassBaseHitValue, 120);
   set(kUnitHitValueDoubled, 0);
-  EXPECT_EQ(call(GetClassValueCapped, u, kClass), 100u);
+  EXPECT_EQ(call(GetClassValueCapped, u, kAccessedClass), 100u);
 
-  class_byte(kClass, 58, 200);
+  class_byte(kAccessedClass, 58, 200);
   EXPECT_EQ(call(GetUnitClassValue2, u), 200u);
   set(52, 1);
   EXPECT_EQ(call(GetUnitClassValue2, u), 144u);
-  class_byte(kClass, 58, 255);
+  class_byte(kAccessedClass, 58, 255);
   EXPECT_EQ(call(GetUnitClassValue2, u), 255u);
 }
 
@@ -151,7 +151,7 @@ TEST_F(AccessorsTest, ArmourFromTheTypeOrTheStateBytes) {
 }
 
 TEST_F(AccessorsTest, OrderFlagAndAdvancement) {
-  class_byte(kClass, 50, 3);
+  class_byte(kAccessedClass, 50, 3);
   set(kUnitMovesLeft, 2);
   set(kUnitClassValue, 5);
   EXPECT_EQ(call(GetUnitClassFlag, u), 1u);
@@ -163,7 +163,7 @@ TEST_F(AccessorsTest, OrderFlagAndAdvancement) {
     set(field, old);
   }
 
-  class_byte(kClass, kClassAdvanceTo, kNextClass);
+  class_byte(kAccessedClass, kClassAdvanceTo, kNextClass);
   class_byte(kNextClass, 65, 5);  // points needed
   class_byte(kNextClass, 60, 2);  // moves needed
   EXPECT_EQ(call(GetUnitClassLimit, u), 1u);
@@ -173,7 +173,7 @@ TEST_F(AccessorsTest, OrderFlagAndAdvancement) {
   set(kUnitClassValue, 4);
   EXPECT_EQ(call(GetUnitClassLimit, u), 0u);
   set(kUnitClassValue, 5);
-  class_byte(kClass, kClassAdvanceTo, kClass);  // names itself
+  class_byte(kAccessedClass, kClassAdvanceTo, kAccessedClass);  // names itself
   EXPECT_EQ(call(GetUnitClassLimit, u), 0u);
 }
 

@@ -12,6 +12,7 @@
 #include "exe/units/unit_values.h"
 #include "rules/rules_world.h"
 #include "units/unit_world.h"
+#include "test_memory.h"
 
 namespace game::exe {
 namespace {
@@ -19,10 +20,9 @@ namespace {
 using recomp::GuestContext;
 using test::UnitWorldTest;
 
-constexpr uint32_t kCrtBase = 0x30000000u;
 // The pattern entry points in table order; class k uses entry k, so pattern
 // n is class n - 1 (then the two tails and the final pass alone).
-constexpr uint32_t kPatterns[] = {0x46aa66, 0x46ab0a, 0x46abc0, 0x46abd5, 0x46accd, 0x46ad9f, 0x46adf8,
+constexpr uint32_t kAreaPatterns[] = {0x46aa66, 0x46ab0a, 0x46abc0, 0x46abd5, 0x46accd, 0x46ad9f, 0x46adf8,
                                   0x46ae0b, 0x46aebd, 0x46aed2, 0x46af38, 0x46b0c3, 0x46b0d8, 0x46b1c7,
                                   0x46ade5, 0x46ab1a};
 
@@ -30,10 +30,10 @@ class AttackAreaTest : public UnitWorldTest {
  protected:
   AttackAreaTest() {
     make_map(7, 7);
-    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kCrtBase).at("_ftol"));
+    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, test::kTestCrtBase).at("_ftol"));
     test::plant_direction_data(ctx);
-    for (uint32_t i = 0; i < std::size(kPatterns); ++i) {
-      plant32(kAttackPatternTable + 4 * i, kPatterns[i]);
+    for (uint32_t i = 0; i < std::size(kAreaPatterns); ++i) {
+      plant32(kAttackPatternTable + 4 * i, kAreaPatterns[i]);
       plant8(kAttackPatternBytes + i, static_cast<uint8_t>(i));
     }
     stand_in(GetUnitReach, [](GuestContext&, uint32_t) { return 800; });

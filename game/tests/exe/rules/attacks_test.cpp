@@ -23,11 +23,11 @@ namespace {
 
 using recomp::GuestContext;
 using test::RulesWorldTest;
+using test::kRuleObjects;
 using Journal = std::vector<std::string>;
 
-constexpr uint32_t kRecord = 0x09300000u;
-constexpr uint32_t kObjects = 0x09310000u;
-constexpr uint32_t kClass = 5, kAttackerType = 2, kTargetType = 3;
+constexpr uint32_t kAttackRecord = 0x09300000u;
+constexpr uint32_t kAttackClass = 5, kAttackerType = 2, kTargetType = 3;
 // The six damage-rule blocks, in the order of the game's code.
 constexpr uint32_t kRuleBlocks[6] = {0x46bacb, 0x46baeb, 0x46bb27, 0x46bb61, 0x46bb6c, 0x46bb80};
 
@@ -39,27 +39,27 @@ class RulesAttackTest : public RulesWorldTest {
     // Mark 80 + k selects block k; every type shows with the level aim.
     for (uint32_t k = 0; k < 6; ++k) plant32(kDamageRuleTable + 4 * k, kRuleBlocks[k]);
     plant32(kVisualKindTable, 0x46b771);
-    const uint32_t cls = class_record(kClass);
+    const uint32_t cls = class_record(kAttackClass);
     plant8(cls + 48, 30);   // base hit chance
     plant8(cls + 49, 40);   // damage
     plant8(cls + 57, 255);  // no per-attack cost
     plant8(cls + 58, 255);  // no shot limit
     attacker = add_unit(1, 1, 1, kAttackerType, 0);
     plant8(attacker + kUnitInUse, 10);
-    plant8(attacker + kUnitClassIndex, kClass);
+    plant8(attacker + kUnitClassIndex, kAttackClass);
     target = add_unit(2, 4, 1, kTargetType, 1);
     plant8(target + kUnitInUse, 100);
     plant8(target + kUnitReadiness, 255);
 
-    stand_in(GetObjectRecord, [](GuestContext&, uint32_t) { return kRecord; });
-    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kObjects + 32 * id; });
+    stand_in(GetObjectRecord, [](GuestContext&, uint32_t) { return kAttackRecord; });
+    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kRuleObjects + 32 * id; });
     stand_in(GetInstancePosition, [](GuestContext& c, int32_t, uint32_t x, uint32_t y, uint32_t z) {
       c.write32(x, 1300), c.write32(y, 2700), c.write32(z, 40);
       return 1;
     });
     // The target's ground object.
-    plant32(kObjects + kObjectX, 4400);
-    plant32(kObjects + kObjectY, 1500);
+    plant32(kRuleObjects + kObjectX, 4400);
+    plant32(kRuleObjects + kObjectY, 1500);
     stand_in(OrientInstanceToward, [this](GuestContext&, int32_t id, int32_t ax, int32_t ay, int32_t az, int32_t bx,
                                           int32_t by, int32_t bz) {
       return note("Aim", id, ax, ay, az, bx, by, bz), 1;
@@ -229,11 +229,11 @@ TEST_F(RulesAttackTest, TypeRulesAndCounterAbsorption) {
     make_map(8, 8);
     attacker = add_unit(1, 1, 1, kAttackerType, 0);
     plant8(attacker + kUnitInUse, 10);
-    plant8(attacker + kUnitClassIndex, kClass);
+    plant8(attacker + kUnitClassIndex, kAttackClass);
     target = add_unit(2, 4, 1, c.target_type, 1);
     plant8(target + kUnitInUse, 250);
     plant8(type_record(c.target_type) + kTypeMovement, c.category);
-    plant8(class_record(kClass) + 55, c.weapon);
+    plant8(class_record(kAttackClass) + 55, c.weapon);
     plant8(cell(4, 1) + kCellDecorKind, c.decoration);
     chance = 0;
     EXPECT_EQ(attack_with(kMarkMain, c.roll), 1);
@@ -328,7 +328,7 @@ TEST_F(RulesAttackTest, ExplosionChainRunsMorePassesWithTheRealGenerator) {
 }
 
 TEST_F(RulesAttackTest, AttackerAtItsShotLimitMayNotFire) {
-  plant8(class_record(kClass) + 58, 3);  // shot limit 3
+  plant8(class_record(kAttackClass) + 58, 3);  // shot limit 3
   int malfunctions = 0;
   stand_in(CheckWeaponMalfunction, [&](GuestContext& c, uint32_t u) {
     ++malfunctions;
@@ -353,9 +353,9 @@ TEST_F(RulesAttackTest, AftermathOnTheAttackerAndTheAttackEvent) {
   // The attack aims at the main cell of a multi-cell target hit on a side cell.
   plant8(type_record(kTargetType) + kTypeMultiCell, 1);
   plant16(cell(5, 1) + kCellOccupantId, 2);
-  plant8(class_record(kClass) + 58, 5);
-  plant8(class_record(kClass) + 57, 1);
-  plant8(class_record(kClass) + 65, 7);
+  plant8(class_record(kAttackClass) + 58, 5);
+  plant8(class_record(kAttackClass) + 57, 1);
+  plant8(class_record(kAttackClass) + 65, 7);
   plant8(attacker + 62, 4);
   plant8(attacker + 61, 3);
   plant8(attacker + kUnitSecondStrength, 11);
@@ -424,7 +424,7 @@ TEST_F(RulesAttackTest, EachVisualKindAimsByTheHeightDifference) {
     plant8(attacker + kUnitClassIndex, c.cls);
     plant8(class_record(c.cls) + 57, 255);
     plant8(class_record(c.cls) + 58, 255);
-    plant32(kObjects + kObjectZ, static_cast<uint32_t>(c.tz));
+    plant32(kRuleObjects + kObjectZ, static_cast<uint32_t>(c.tz));
     plant8(target + kUnitInUse, 100);
     journal.clear();
     const size_t composed = compose.count();
@@ -440,8 +440,8 @@ TEST_F(RulesAttackTest, EachVisualKindAimsByTheHeightDifference) {
 TEST_F(RulesAttackTest, VisualKindOneAimsAPartOfTheModelAtAFarTarget) {
   // Kind 1 for the attacker's type; the target's ground object stands 3201 below.
   plant32(kVisualKindTable, 0x46b76a);
-  plant32(kObjects + 32 * 0 + kObjectZ, static_cast<uint32_t>(-3201));
-  plant32(kRecord + 69, 0x5000);
+  plant32(kRuleObjects + 32 * 0 + kObjectZ, static_cast<uint32_t>(-3201));
+  plant32(kAttackRecord + 69, 0x5000);
   constexpr uint32_t kConstruct = 0x08f00000u, kDestroy = 0x08f00010u;
   plant32(toolkit::kConstructStringExSlot, kConstruct);
   plant32(toolkit::kDestroyStringSlot, kDestroy);

@@ -10,6 +10,7 @@
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"
 #include "units/unit_world.h"
+#include "test_memory.h"
 
 namespace game::exe {
 namespace {
@@ -17,9 +18,8 @@ namespace {
 using recomp::GuestContext;
 using test::UnitWorldTest;
 
-constexpr uint32_t kCrtBase = 0x30000000u;
 constexpr uint32_t kChance = 0x09200020u, kDistance = 0x09200024u;
-constexpr uint32_t kUntouched = 0xdeadbeefu;
+constexpr uint32_t kUntouchedCheck = 0xdeadbeefu;
 
 struct LineCall {
   int32_t x1, y1, z1, x2, y2, z2, flag;
@@ -29,7 +29,7 @@ class RulesChecksTest : public UnitWorldTest {
  protected:
   RulesChecksTest() {
     make_map(12, 12);
-    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kCrtBase).at("_ftol"));
+    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, test::kTestCrtBase).at("_ftol"));
     stand_in(GetUnitReach, [](GuestContext& c, uint32_t u) {
       return 800 + 80 * static_cast<int32_t>(c.read8(unit_type_record(c.read8(u + kUnitTypeIndex)) + kTypeSizeClass));
     });
@@ -66,8 +66,8 @@ class RulesChecksTest : public UnitWorldTest {
   void set_height(int32_t x, int32_t y, int32_t z) { plant32(cell(x, y) + kCellGroundHeight, static_cast<uint32_t>(z)); }
 
   uint32_t act(uint32_t a, uint32_t t, uint32_t check_line, uint32_t cls = kClass) {
-    plant32(kChance, kUntouched);
-    plant32(kDistance, kUntouched);
+    plant32(kChance, kUntouchedCheck);
+    plant32(kDistance, kUntouchedCheck);
     return call(CanUnitActOn, a, t, cls, 0u, check_line, kChance, kDistance);
   }
   int32_t chance() { return ctx.read_i32(kChance); }
@@ -185,7 +185,7 @@ TEST_F(RulesChecksTest, FireLineLowersTheChanceAndCarriesHeights) {
   // A failing line leaves the chance unwritten.
   line_fails = true;
   EXPECT_EQ(act(a, t, 1), 0u);
-  EXPECT_EQ(ctx.read32(kChance), kUntouched);
+  EXPECT_EQ(ctx.read32(kChance), kUntouchedCheck);
   EXPECT_EQ(distance(), 4);
 }
 

@@ -9,6 +9,7 @@
 #include "exe/shell/memory_helpers.h"
 #include "rules/rules_world.h"
 #include "units/unit_world.h"
+#include "test_memory.h"
 
 namespace game::exe {
 namespace {
@@ -16,15 +17,14 @@ namespace {
 using recomp::GuestContext;
 using test::UnitWorldTest;
 
-constexpr uint32_t kCrtBase = 0x30000000u;
 constexpr uint32_t kGrade = 0x09200040u;
-constexpr uint32_t kUntouched = 0xdeadbeefu;
+constexpr uint32_t kUntouchedLine = 0xdeadbeefu;
 
 class FireLinesTest : public UnitWorldTest {
  protected:
   FireLinesTest() {
     make_map(12, 12);
-    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kCrtBase).at("_ftol"));
+    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, test::kTestCrtBase).at("_ftol"));
     test::plant_direction_data(ctx);
     plant_f64(kFireLineMaxSlope, 4000.0);
     plant_f64(kFireLineMinSlope, -4000.0);
@@ -35,7 +35,7 @@ class FireLinesTest : public UnitWorldTest {
 
   // One line from (xa, ya) to (xb, yb) at the heights given; answers the result.
   int32_t trace(int32_t xa, int32_t ya, int32_t za, int32_t xb, int32_t yb, int32_t zb, double offset = 0.5) {
-    plant32(kGrade, kUntouched);
+    plant32(kGrade, kUntouchedLine);
     map_asks.clear();
     return call(TraceFireLine, xa, ya, za, xb, yb, zb, offset, kGrade);
   }
@@ -149,7 +149,7 @@ class CheckFireLinesTest : public FireLinesTest {
     });
   }
   int32_t check(int32_t flag) {
-    plant32(kGrade, kUntouched);
+    plant32(kGrade, kUntouchedLine);
     traces.clear();
     return call(CheckFireLines, 1, 2, 100, 7, 8, 200, flag, kGrade);
   }
@@ -200,10 +200,10 @@ TEST_F(CheckFireLinesTest, AFailingLineStopsTheCheckAndLeavesTheGrade) {
   failing = 1;
   EXPECT_EQ(check(1), 0);
   EXPECT_EQ(traces.size(), 2u);
-  EXPECT_EQ(static_cast<uint32_t>(grade()), kUntouched);
+  EXPECT_EQ(static_cast<uint32_t>(grade()), kUntouchedLine);
   failing = 0;
   EXPECT_EQ(check(0), 0);
-  EXPECT_EQ(static_cast<uint32_t>(grade()), kUntouched);
+  EXPECT_EQ(static_cast<uint32_t>(grade()), kUntouchedLine);
 }
 
 }  // namespace

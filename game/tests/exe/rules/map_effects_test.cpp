@@ -17,9 +17,9 @@ namespace {
 
 using recomp::GuestContext;
 using test::RulesWorldTest;
+using test::kRuleObjects;
 using Journal = std::vector<std::string>;
 
-constexpr uint32_t kObjects = 0x09310000u;
 // Draw r of the move table steps (x, y + 1), (x, y - 1), (x - 1, y), (x + 1, y) for r = 0..3.
 constexpr uint32_t kMoveSteps[4] = {0x46fd24, 0x46fd27, 0x46fd2a, 0x46fd2d};
 // Draw r of the spread table steps (x, y - 1), (x, y + 1), (x - 1, y), (x + 1, y).
@@ -38,7 +38,7 @@ class RulesMapEffectTest : public RulesWorldTest {
         plant16(cell(x, y) + kCellGroundObjectId, static_cast<uint16_t>(y * 6 + x));
         plant8(cell(x, y) + kCellFeatureIndex, 255);
       }
-    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kObjects + 32 * id; });
+    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kRuleObjects + 32 * id; });
     stand_in(RemoveMapDecoration, [this](GuestContext&, int32_t n) { return note("RemoveDecoration", n), 1; });
     stand_in(PlayActionSequence6, [this](GuestContext& c, uint32_t at, int32_t r) {
       return note("Slide", c.read8(at + kCellGridX), c.read8(at + kCellGridY), r), 1;
@@ -50,7 +50,7 @@ class RulesMapEffectTest : public RulesWorldTest {
     stand_in(AddSceneObject, [this](GuestContext&, uint32_t name, int32_t, int32_t, int32_t z, uint32_t, uint32_t,
                                     uint32_t) { return note("SceneObject", name, z), 1; });
   }
-  uint32_t object(int32_t x, int32_t y) const { return kObjects + 32 * static_cast<uint32_t>(y * 6 + x); }
+  uint32_t object(int32_t x, int32_t y) const { return kRuleObjects + 32 * static_cast<uint32_t>(y * 6 + x); }
   uint8_t tag(int32_t x, int32_t y) { return ctx.read8(cell(x, y) + kCellMarker); }
   uint8_t terrain_of(int32_t x, int32_t y) { return ctx.read8(cell(x, y) + kCellTerrainIndex); }
   int32_t cells_with_terrain(uint8_t t) {

@@ -25,9 +25,9 @@ namespace {
 
 using recomp::GuestContext;
 using test::RulesWorldTest;
+using test::kRuleObjects;
 using Journal = std::vector<std::string>;
 
-constexpr uint32_t kObjects = 0x09310000u;
 constexpr uint32_t kSpent = 0x09200060u;
 constexpr uint32_t kId = 1;
 
@@ -38,7 +38,7 @@ class RulesMoveTest : public RulesWorldTest {
     plant32(kGameViewMode, 2);
     reset_walker();
 
-    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kObjects + 32 * id; });
+    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kRuleObjects + 32 * id; });
     stand_in(UpdateUnitSight, [this](GuestContext& c, uint32_t, uint32_t x, uint32_t y, uint32_t seen) {
       note("Sight", x, y);
       const bool at_start = x == start_x && y == start_y;
@@ -113,7 +113,7 @@ class RulesMoveTest : public RulesWorldTest {
     for (int32_t y = 0; y < 8; ++y)
       for (int32_t x = 0; x < 8; ++x) {
         plant16(cell(x, y) + kCellGroundObjectId, static_cast<uint16_t>(y * 8 + x));
-        plant32(kObjects + 32 * (y * 8 + x) + kObjectZ, 100);
+        plant32(kRuleObjects + 32 * (y * 8 + x) + kObjectZ, 100);
       }
     walker = add_unit(kId, 1, 1, 1, owner);
     plant8(walker + kUnitMovesLeft, 6);

@@ -26,14 +26,14 @@ using recomp::GuestContext;
 using test::RulesWorldTest;
 using Journal = std::vector<std::string>;
 
-constexpr uint32_t kClass = 6;
+constexpr uint32_t kOrderClass = 6;
 
 class RulesReactionTest : public RulesWorldTest {
  protected:
   RulesReactionTest() {
     make_map(10, 10);
     plant8(kGameMode, 1);
-    plant8(unit_class_record(kClass) + 58, 3);  // shot limit
+    plant8(unit_class_record(kOrderClass) + 58, 3);  // shot limit
     acting = add_unit(1, 5, 5, 1, 0);
     plant8(acting + kUnitInUse, 20);
     stand_in(UnitsWithinRange, [this](GuestContext&, uint32_t) { return support; });
@@ -45,7 +45,7 @@ class RulesReactionTest : public RulesWorldTest {
     stand_in(CanUnitActOn, [this](GuestContext& c, uint32_t r, uint32_t target, uint32_t unit_class, uint32_t,
                                   uint32_t line, uint32_t chance_out, uint32_t) {
       EXPECT_EQ(target, acting);
-      EXPECT_EQ(unit_class, kClass);
+      EXPECT_EQ(unit_class, kOrderClass);
       EXPECT_EQ(line, 1u);
       c.write32(chance_out, c.read8(r + kUnitTurnByte));  // the test's chance
       return 1u;
@@ -67,7 +67,7 @@ class RulesReactionTest : public RulesWorldTest {
   uint32_t ready(uint32_t id, int32_t x, int32_t y, uint8_t number, uint8_t chance = 50, uint8_t owner = 1) {
     const uint32_t r = add_unit(id, x, y, 1, owner);
     plant8(r + kUnitInUse, 10);
-    plant8(r + kUnitClassIndex, kClass);
+    plant8(r + kUnitClassIndex, kOrderClass);
     plant8(r + 65, 1);
     plant8(r + 89, number);
     plant8(r + 61, 5);

@@ -19,6 +19,9 @@
 
 namespace game::exe::test {
 
+// Where the rule tests plant their object records.
+inline constexpr uint32_t kRuleObjects = 0x09310000u;
+
 class RulesWorldTest : public UnitWorldTest {
  protected:
   RulesWorldTest() {

@@ -25,9 +25,9 @@ namespace {
 
 using recomp::GuestContext;
 using test::RulesWorldTest;
+using test::kRuleObjects;
 using Journal = std::vector<std::string>;
 
-constexpr uint32_t kObjects = 0x09310000u;
 constexpr uint32_t kEffectStarts[17] = {0x46dd67, 0x46dd88, 0x46ddc1, 0x46de06, 0x46de4b, 0x46de90,
                                         0x46ded9, 0x46df16, 0x46df51, 0x46df86, 0x46dfb7, 0x46dfe8,
                                         0x46e015, 0x46e046, 0x46e084, 0x46e0bf, 0x46e112};
@@ -42,7 +42,7 @@ class RulesSpecialOrderTest : public RulesWorldTest {
     for (uint32_t k = 0; k < 60; ++k) plant8(kSpecialTagBytes + k, static_cast<uint8_t>(k % 17));
     actor = add_unit(1, 2, 2, 1, 0);
     plant8(actor + kUnitFacing, 2);  // looks at (3, 2)
-    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kObjects + 32 * id; });
+    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return kRuleObjects + 32 * id; });
     stand_in(PlayUnitSound, [this](GuestContext&, uint32_t x, uint32_t y, uint32_t k) {
       return note("Sound", x, y, k), 1;
     });
@@ -74,8 +74,8 @@ class RulesSpecialOrderTest : public RulesWorldTest {
     for (int32_t y = 0; y < 8; ++y)
       for (int32_t x = 0; x < 8; ++x) {
         plant16(cell(x, y) + kCellGroundObjectId, static_cast<uint16_t>(y * 8 + x));
-        plant32(kObjects + 32 * (y * 8 + x) + kObjectX, static_cast<uint32_t>(3200 * x));
-        plant32(kObjects + 32 * (y * 8 + x) + kObjectY, static_cast<uint32_t>(3200 * y));
+        plant32(kRuleObjects + 32 * (y * 8 + x) + kObjectX, static_cast<uint32_t>(3200 * x));
+        plant32(kRuleObjects + 32 * (y * 8 + x) + kObjectY, static_cast<uint32_t>(3200 * y));
       }
   }
   int32_t order() {

@@ -20,7 +20,7 @@ using Journal = std::vector<std::string>;
 
 // The four outcome blocks, in the order of the game's code.
 constexpr uint32_t kJamByKind = 0x46d1fa, kHeavyJam = 0x46d29b, kBlowUp = 0x46d2d8, kNothing = 0x46d3b8;
-constexpr uint32_t kClass = 4;
+constexpr uint32_t kTransitionClass = 4;
 
 class RulesMalfunctionTest : public RulesWorldTest {
  protected:
@@ -28,9 +28,9 @@ class RulesMalfunctionTest : public RulesWorldTest {
     // Entry k of the jump table is block k; rolls 0..30 pick entries 0, 1, 2, 3, 0, 1, ...
     plant_dwords(kMalfunctionTable, {kJamByKind, kHeavyJam, kBlowUp, kNothing});
     for (uint32_t r = 0; r < 31; ++r) plant8(kMalfunctionBytes + r, static_cast<uint8_t>(r % 4));
-    plant8(unit_class_record(kClass) + 58, 6);  // shot limit
+    plant8(unit_class_record(kTransitionClass) + 58, 6);  // shot limit
     unit_ = add_unit(1, 2, 2);
-    plant8(unit_ + kUnitClassIndex, kClass);
+    plant8(unit_ + kUnitClassIndex, kTransitionClass);
     plant8(unit_ + 62, 6);
     plant8(unit_ + 64, 9);
     stand_in(PlayActionSequence1, [this](GuestContext& c, uint32_t x, uint32_t y, uint32_t k) {
@@ -71,7 +71,7 @@ TEST_F(RulesMalfunctionTest, OnlyAtTheLimitAndByTheOutcomeTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.roll);
     plant8(unit_ + 64, 9);
-    plant8(unit_class_record(kClass) + 55, c.weapon_kind);
+    plant8(unit_class_record(kTransitionClass) + 55, c.weapon_kind);
     EXPECT_EQ(check(c.roll), 1);
     EXPECT_EQ(draws_asked.back(), std::make_pair(0, 40));
     EXPECT_EQ(ctx.read8(unit_ + 64), c.state);
@@ -103,12 +103,12 @@ class RulesTransitionTest : public RulesWorldTest {
       return 1;
     });
     unit_ = add_unit(1, 3, 3, 5, 2);
-    plant8(unit_ + kUnitClassIndex, kClass);
-    plant8(unit_class_record(kClass) + 63, 9);  // the class to switch to
+    plant8(unit_ + kUnitClassIndex, kTransitionClass);
+    plant8(unit_class_record(kTransitionClass) + 63, 9);  // the class to switch to
   }
   int32_t apply(uint8_t rule, uint32_t other, int32_t mode) {
-    plant8(unit_class_record(kClass) + 59, rule);
-    plant8(unit_ + kUnitClassIndex, kClass);
+    plant8(unit_class_record(kTransitionClass) + 59, rule);
+    plant8(unit_ + kUnitClassIndex, kTransitionClass);
     return call(ApplyClassTransition, unit_, other, 0, mode);
   }
   uint8_t unit_class() { return ctx.read8(unit_ + kUnitClassIndex); }
@@ -120,35 +120,35 @@ TEST_F(RulesTransitionTest, RuleOneBeforeAnAttackOnAnAdjacentUnitBelowSixteenSte
   for (const auto& [height, switched] : {std::pair<int32_t, bool>{2559, true}, {2560, false}, {-2559, true}}) {
     plant32(cell(4, 3) + kCellGroundHeight, static_cast<uint32_t>(height));
     EXPECT_EQ(apply(1, other, 0), 1);
-    EXPECT_EQ(unit_class(), switched ? 9 : kClass) << height;
+    EXPECT_EQ(unit_class(), switched ? 9 : kTransitionClass) << height;
   }
   plant32(cell(4, 3) + kCellGroundHeight, 0);
   const uint32_t far = add_unit(3, 5, 3);
   EXPECT_EQ(apply(1, far, 0), 1);
-  EXPECT_EQ(unit_class(), kClass);
+  EXPECT_EQ(unit_class(), kTransitionClass);
   plant8(unit_type_record(5) + kTypeMultiCell, 1);  // a multi-cell unit counts one closer
   EXPECT_EQ(apply(1, far, 0), 1);
   EXPECT_EQ(unit_class(), 9);
   EXPECT_EQ(apply(1, 0, 0), 1);
-  EXPECT_EQ(unit_class(), kClass);
+  EXPECT_EQ(unit_class(), kTransitionClass);
 }
 
 TEST_F(RulesTransitionTest, RulesByModeAndUnitHit) {
   // Rule 2 needs a friend with byte +42 set next to it.
   const uint32_t friend_unit = add_unit(2, 2, 2, 1, 2);
   EXPECT_EQ(apply(2, 0, 0), 1);
-  EXPECT_EQ(unit_class(), kClass);
+  EXPECT_EQ(unit_class(), kTransitionClass);
   plant8(friend_unit + 42, 1);
   EXPECT_EQ(apply(2, 0, 0), 1);
   EXPECT_EQ(unit_class(), 9);
   plant8(friend_unit + kUnitOwner, 1);
   EXPECT_EQ(apply(2, 0, 0), 1);
-  EXPECT_EQ(unit_class(), kClass);
+  EXPECT_EQ(unit_class(), kTransitionClass);
   // After the attack: rule 3 always, rule 1 from classes 30..32 only.
   EXPECT_EQ(apply(3, 0, 1), 1);
   EXPECT_EQ(unit_class(), 9);
   EXPECT_EQ(apply(1, 0, 1), 1);
-  EXPECT_EQ(unit_class(), kClass);
+  EXPECT_EQ(unit_class(), kTransitionClass);
   // After a damaging hit: capture, or back into the roster.
   const uint32_t hit = add_unit(3, 5, 5, 1, 1);
   plant8(hit + kUnitMovesLeft, 4);

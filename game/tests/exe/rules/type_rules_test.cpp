@@ -18,19 +18,19 @@ using test::RulesWorldTest;
 using Journal = std::vector<std::string>;
 
 // The rule bodies R1..R6 and the eight patterns of code 6, in code order.
-constexpr uint32_t kBodies[6] = {0x46f279, 0x46f3c5, 0x46f58e, 0x46f5a9, 0x46f76b, 0x46f78a};
-constexpr uint32_t kPatterns[8] = {0x46f5d9, 0x46f5f1, 0x46f609, 0x46f621, 0x46f636, 0x46f64e, 0x46f666, 0x46f67a};
-constexpr uint8_t kType = 20;
+constexpr uint32_t kTypeBodies[6] = {0x46f279, 0x46f3c5, 0x46f58e, 0x46f5a9, 0x46f76b, 0x46f78a};
+constexpr uint32_t kTypePatterns[8] = {0x46f5d9, 0x46f5f1, 0x46f609, 0x46f621, 0x46f636, 0x46f64e, 0x46f666, 0x46f67a};
+constexpr uint8_t kRuleType = 20;
 
 class RulesTypeRuleTest : public RulesWorldTest {
  protected:
   RulesTypeRuleTest() {
     make_map(10, 10);
     // Situation s runs body s (and the sixth, R6, for situation 5).
-    for (uint32_t s = 0; s < 6; ++s) plant32(kTypeRuleTable + 4 * s, kBodies[s]);
+    for (uint32_t s = 0; s < 6; ++s) plant32(kTypeRuleTable + 4 * s, kTypeBodies[s]);
     // Facing f picks pattern 7 - f.
-    for (uint32_t f = 0; f < 8; ++f) plant32(kTrioTable + 4 * f, kPatterns[7 - f]);
-    subject = add_unit(1, 4, 4, kType, 2);
+    for (uint32_t f = 0; f < 8; ++f) plant32(kTrioTable + 4 * f, kTypePatterns[7 - f]);
+    subject = add_unit(1, 4, 4, kRuleType, 2);
     plant8(subject + kUnitInUse, 5);
     plant8(subject + kUnitGroupTag, 33);
     stand_in(RemoveUnit, [this](GuestContext&, uint32_t x, uint32_t y) { return note("RemoveUnit", x, y), 1; });
@@ -48,7 +48,7 @@ class RulesTypeRuleTest : public RulesWorldTest {
     stand_in(GetTypeValuePlusStrength, [](GuestContext&, uint32_t) { return 11u; });
   }
   uint32_t apply(uint8_t code, uint32_t situation, uint32_t other = 0) {
-    plant8(unit_type_record(kType) + kTypeMovement, code);
+    plant8(unit_type_record(kRuleType) + kTypeMovement, code);
     journal.clear();
     return call(ReplaceUnitOnCell, subject, other, situation);
   }

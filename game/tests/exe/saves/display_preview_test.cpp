@@ -26,8 +26,8 @@ namespace {
 using namespace recomp;
 namespace tk = game::exe::toolkit;
 
-constexpr uint32_t kDirectory = 0x08f00000u;
-constexpr uint32_t kPixels = 0x08f10000u;
+constexpr uint32_t kPreviewDirectory = 0x08f00000u;
+constexpr uint32_t kPreviewPixels = 0x08f10000u;
 
 struct Set {
   std::string first_file, first_name, second_file, second_name;
@@ -38,10 +38,10 @@ class DisplayPreviewTest : public ObjectsTest {
  protected:
   DisplayPreviewTest() {
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", user32_resolve("wsprintfA")));
-    plant_cstr(kDirectory, "data");
+    plant_cstr(kPreviewDirectory, "data");
     stand_in(GetPathEntry, [this](GuestContext&, uint32_t directory) {
       path_entries.push_back(directory);
-      return kDirectory;
+      return kPreviewDirectory;
     });
     stand_in(GetOptionWord9, [this](GuestContext&) { return option9; });
     stand_in(GetSpanPoolBlock, [](GuestContext&) { return 0x0a000000u; });
@@ -72,7 +72,7 @@ class DisplayPreviewTest : public ObjectsTest {
     });
     stand_in(CallEngineSequence, [this](GuestContext&, uint32_t self, uint32_t pixels, uint32_t step) {
       EXPECT_EQ(self, ctx.read32(kDisplayObject));
-      EXPECT_EQ(pixels, kPixels);
+      EXPECT_EQ(pixels, kPreviewPixels);
       float f = 0;
       std::memcpy(&f, &step, 4);
       steps.push_back(f);
@@ -605,17 +605,17 @@ TEST_F(DisplayPreviewTest, FramesWalkTheSetsAndThePhases) {
   plant_fourth_variant();
   open_display(0x4671f2);
   // Before the loading starts nothing is drawn.
-  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 0);
+  EXPECT_EQ(call(PrepareDisplayResources, kPreviewPixels), 0);
   EXPECT_TRUE(steps.empty());
   ASSERT_EQ(call(PrepareDisplayResourcesB), 1);
   EXPECT_EQ(call(PrepareDisplayResourcesB), 0);  // loading already
 
   // The music changed: the first frame counts from now.
   tick = 1000;
-  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  EXPECT_EQ(call(PrepareDisplayResources, kPreviewPixels), 1);
   EXPECT_EQ(ctx.read32(kDisplayMusicFlag), 0u);
   tick = 1040;
-  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  EXPECT_EQ(call(PrepareDisplayResources, kPreviewPixels), 1);
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(steps[0], 0.0f);
   EXPECT_FLOAT_EQ(steps[1], 0.04f);
@@ -626,7 +626,7 @@ TEST_F(DisplayPreviewTest, FramesWalkTheSetsAndThePhases) {
   named.clear();
   sequence_results = {6};
   tick = 1100;
-  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  EXPECT_EQ(call(PrepareDisplayResources, kPreviewPixels), 1);
   EXPECT_EQ(steps.size(), 1u);
   EXPECT_EQ(sets().size(), 19u);
   EXPECT_EQ(named.size(), 1u);
@@ -638,7 +638,7 @@ TEST_F(DisplayPreviewTest, FramesWalkTheSetsAndThePhases) {
   ctx.write32(kDisplayMusicFlag, 0);
   sequence_results = {6, 0};
   tick = 1200;
-  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 1);
+  EXPECT_EQ(call(PrepareDisplayResources, kPreviewPixels), 1);
   EXPECT_EQ(steps.size(), 2u);
   EXPECT_FLOAT_EQ(steps[0], 0.16f);
   EXPECT_FLOAT_EQ(steps[1], 0.16f);  // since the frame at 1040: the set end drew no frame of its own
@@ -649,15 +649,15 @@ TEST_F(DisplayPreviewTest, FramesWalkTheSetsAndThePhases) {
   for (uint32_t i = 0; i < 17; ++i) {
     sequence_results = {6, 0};
     steps.clear();
-    ASSERT_EQ(call(PrepareDisplayResources, kPixels), 1);
+    ASSERT_EQ(call(PrepareDisplayResources, kPreviewPixels), 1);
   }
   steps.clear();
   sequence_results = {6};
-  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 0);
+  EXPECT_EQ(call(PrepareDisplayResources, kPreviewPixels), 0);
   EXPECT_EQ(steps.size(), 1u);
   EXPECT_EQ(ctx.read32(kDisplayLoading), 0u);
   steps.clear();
-  EXPECT_EQ(call(PrepareDisplayResources, kPixels), 0);
+  EXPECT_EQ(call(PrepareDisplayResources, kPreviewPixels), 0);
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(live_strings(), strings_at_start);
 }

@@ -33,10 +33,10 @@ namespace {
 using recomp::GuestContext;
 
 constexpr int32_t kPx = 100, kPy = 100;
-constexpr uint32_t kScreen = 0x0A000000u;
-constexpr uint32_t kCode = 0x08000000u;
-constexpr uint32_t kBankTexts = 0x08010000u;
-constexpr int32_t kClickSound = 9;
+constexpr uint32_t kSaveMenuScreen = 0x0A000000u;
+constexpr uint32_t kSaveMenuCode = 0x08000000u;
+constexpr uint32_t kSaveMenuTexts = 0x08010000u;
+constexpr int32_t kClickSoundNumber = 9;
 
 class SaveMenu : public recomp::testkit::GuestTest {
  protected:
@@ -49,11 +49,11 @@ class SaveMenu : public recomp::testkit::GuestTest {
     stand_in(GetMouseX, [this](GuestContext&) { return mouse_x; });
     stand_in(GetMouseY, [this](GuestContext&) { return mouse_y; });
     stand_in(PlaySoundSlot, [this](GuestContext&, int32_t slot, uint32_t) {
-      if (slot == kClickSound) ++clicks;
+      if (slot == kClickSoundNumber) ++clicks;
       else sounds.push_back(slot);
       return 1;
     });
-    plant32(kSaveMenuClickSound, kClickSound);
+    plant32(kSaveMenuClickSound, kClickSoundNumber);
     stand_in(SaveGame, [this](GuestContext&, int32_t slot) { return logged("SaveGame " + std::to_string(slot)); });
     stand_in(LoadGame, [this](GuestContext&, int32_t slot) { return logged("LoadGame " + std::to_string(slot)); });
     stand_in(LoadGameAndResume, [this](GuestContext&, int32_t slot) {
@@ -61,9 +61,9 @@ class SaveMenu : public recomp::testkit::GuestTest {
     });
     stand_in(GetRequestedScreen, [](GuestContext&) { return 13; });
     stand_in(GetFont, [](GuestContext&, int32_t n) { return 20 + n; });
-    stand_in(GetBankText, [](GuestContext&, int32_t n) { return kBankTexts + 64 * static_cast<uint32_t>(n); });
+    stand_in(GetBankText, [](GuestContext&, int32_t n) { return kSaveMenuTexts + 64 * static_cast<uint32_t>(n); });
     for (int32_t n : {0, 10, 11, 12, 13, 18, 19, 104})
-      plant_cstr(kBankTexts + 64 * static_cast<uint32_t>(n), "text " + std::to_string(n));
+      plant_cstr(kSaveMenuTexts + 64 * static_cast<uint32_t>(n), "text " + std::to_string(n));
     plant_cstr(kSaveLabelFormat, "%d%c %s");
     plant_cstr(kSaveMenuNewLabelText, "new");
     plant_cstr(kEditCursorMark, "<");
@@ -94,13 +94,13 @@ class SaveMenu : public recomp::testkit::GuestTest {
     }
   }
   uint32_t handle(uint32_t message, uint32_t wparam = 0) {
-    plant32(kCode, 0);
+    plant32(kSaveMenuCode, 0);
     stand_in(HandleDisplayMessage, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
     stand_in(HandleOptionsPanel, [](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; });
     stand_in(OnMusicNotify, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
     stand_in(SaveMousePosition, [](GuestContext&) {});
     stand_in(ReadMousePosition, [](GuestContext&) {});
-    return static_cast<uint32_t>(call(SaveMenuHandler, message, kCode, wparam, 0u));
+    return static_cast<uint32_t>(call(SaveMenuHandler, message, kSaveMenuCode, wparam, 0u));
   }
 
   int32_t mouse_x = 0, mouse_y = 0;
@@ -167,10 +167,10 @@ TEST_F(SaveMenu, AClickDoesWhatTheTableGivesTheSaveKind) {
     clicks = 0;
     plant32(kSaveKind, static_cast<uint32_t>(c.kind));
     hover_at(150, kPy + 30 + 15 * c.slot);
-    plant32(kCode, 0);
-    call(HandleSaveMenuClick, kCode);
+    plant32(kSaveMenuCode, 0);
+    call(HandleSaveMenuClick, kSaveMenuCode);
     EXPECT_EQ(calls, c.calls) << c.kind << " " << c.slot;
-    EXPECT_EQ(ctx.read32(kCode), c.code) << c.kind << " " << c.slot;
+    EXPECT_EQ(ctx.read32(kSaveMenuCode), c.code) << c.kind << " " << c.slot;
     EXPECT_EQ(clicks, 1u);  // the click, whatever it did
   }
   // The back rows: row 10 plays the click, row 11 doesn't; kind 3 has no way back.
@@ -179,9 +179,9 @@ TEST_F(SaveMenu, AClickDoesWhatTheTableGivesTheSaveKind) {
     clicks = 0;
     plant32(kSaveKind, static_cast<uint32_t>(kind));
     hover_at(150, y);
-    plant32(kCode, 0);
-    call(HandleSaveMenuClick, kCode);
-    EXPECT_EQ(ctx.read32(kCode), code) << y << " kind " << kind;
+    plant32(kSaveMenuCode, 0);
+    call(HandleSaveMenuClick, kSaveMenuCode);
+    EXPECT_EQ(ctx.read32(kSaveMenuCode), code) << y << " kind " << kind;
     EXPECT_EQ(clicks, played) << y << " kind " << kind;
   }
 }
@@ -189,7 +189,7 @@ TEST_F(SaveMenu, AClickDoesWhatTheTableGivesTheSaveKind) {
 TEST_F(SaveMenu, ALabelEditStaysInsideTheLabelAndEndsAsTheKindSays) {
   plant32(kSaveKind, 0);
   hover_at(150, kPy + 30 + 15 * 2);
-  call(HandleSaveMenuClick, kCode);
+  call(HandleSaveMenuClick, kSaveMenuCode);
   const uint32_t label = save_slot(2) + kSaveSlotLabel;
   EXPECT_EQ(recomp::read_guest_cstr(ctx, label), "2_ new<");
   EXPECT_EQ(ctx.read32(kEditLineActive), 1u);
@@ -203,7 +203,7 @@ TEST_F(SaveMenu, ALabelEditStaysInsideTheLabelAndEndsAsTheKindSays) {
   plant32(save_slot(3) + kSaveSlotInUse, 1);
   plant_cstr(save_slot(3) + kSaveSlotLabel, std::string(127, 'L'));
   hover_at(150, kPy + 30 + 15 * 3);
-  call(HandleSaveMenuClick, kCode);
+  call(HandleSaveMenuClick, kSaveMenuCode);
   EXPECT_EQ(ctx.read8(save_slot(3) + kSaveSlotLabel + 127), 0u);
   EXPECT_EQ(ctx.read8(save_slot(4) + kSaveSlotInUse), 0u);
 
@@ -230,7 +230,7 @@ TEST_F(SaveMenu, ALabelEditStaysInsideTheLabelAndEndsAsTheKindSays) {
     loaded();
     EXPECT_EQ(handle(0x102, 13), 1u);
     EXPECT_EQ(calls, c.saved ? std::vector<std::string>{"SaveGame 3"} : std::vector<std::string>{}) << c.label;
-    EXPECT_EQ(ctx.read32(kCode), c.code) << c.kind << " " << c.label;
+    EXPECT_EQ(ctx.read32(kSaveMenuCode), c.code) << c.kind << " " << c.label;
   }
 }
 
@@ -296,7 +296,7 @@ TEST_F(SaveMenu, ACharacterThatConfirmsClicksTheRowUnderTheCursor) {
 class SaveMenuFrame : public SaveMenu {
  protected:
   SaveMenuFrame() {
-    stand_in(LockScreen, [](GuestContext&) { return kScreen; });
+    stand_in(LockScreen, [](GuestContext&) { return kSaveMenuScreen; });
     stand_in(UnlockScreen, [](GuestContext&) { return 1; });
     stand_in(GetScreenPitch, [](GuestContext&) { return 1280; });
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
@@ -404,12 +404,12 @@ TEST_F(SaveMenuFrame, WithoutItsResourcesTheOverlayDrawsNothingAndLetsThePlayerO
   EXPECT_TRUE(texts.empty());
   plant32(kSaveKind, 1);
   EXPECT_EQ(handle(0x200), 1u);
-  EXPECT_EQ(ctx.read32(kCode), 0u);
+  EXPECT_EQ(ctx.read32(kSaveMenuCode), 0u);
   EXPECT_EQ(handle(0x201), 1u);
-  EXPECT_EQ(ctx.read32(kCode), 10u);
+  EXPECT_EQ(ctx.read32(kSaveMenuCode), 10u);
   plant32(kSaveKind, 3);
   EXPECT_EQ(handle(0x102, 13), 1u);
-  EXPECT_EQ(ctx.read32(kCode), 4u);
+  EXPECT_EQ(ctx.read32(kSaveMenuCode), 4u);
 }
 
 }  // namespace

@@ -40,7 +40,6 @@ constexpr uint32_t kTurnBytes = 1100;
 constexpr uint32_t kMissionPart = 0x5a000000u;  // record, cells, units and scene tables in a row
 constexpr uint32_t kMissionRecordBytes = 864;
 constexpr uint32_t kScreenWords = 0x4fea50u;
-constexpr uint32_t kScriptVariables = 0x50b850u;
 constexpr uint32_t kStatsBytes = 28;
 constexpr uint32_t kRosterBytes = 5460;
 // The game's data, every block of it compared after a refused load.
@@ -48,7 +47,7 @@ constexpr uint32_t kDataBegin = 0x4f0000u, kDataEnd = 0x530000u;
 
 // The planted game's 20 x 20 map and where its blocks lie, in memory and in
 // its file.
-constexpr uint32_t kRows = 20, kRowLength = 20, kMapCells = kRows * kRowLength;
+constexpr uint32_t kSavedMapRows = 20, kRowLength = 20, kMapCells = kSavedMapRows * kRowLength;
 constexpr uint32_t kCellsAt = kMissionRecordBytes;
 constexpr uint32_t kUnitsAt = kCellsAt + 23 * kMapCells;
 constexpr uint32_t kSectionAt = kUnitsAt + 18200;
@@ -62,7 +61,7 @@ uint32_t mission_bytes(uint32_t cells) { return kMissionRecordBytes + 23 * cells
 constexpr uint32_t section_count(uint32_t global) { return kSectionAt + (global - kSceneModuleBlock); }
 constexpr uint32_t scene_tag(uint32_t n) { return kSectionAt + 724 + kSceneObjectSize * n + kSceneObjectTagChar; }
 
-class SavedGames : public SceneTest {
+class SavedGames : public PlantedScenesTest {
  protected:
   SavedGames() {
     stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
@@ -157,7 +156,7 @@ class SavedGames : public SceneTest {
     plant_cstr(kMissionPart + mission_record::kScriptName, "m01");
     plant_cstr(kMissionPart + mission_record::kObjectSetName, "set");
     plant_cstr(kMissionPart + mission_record::kEngineSetName, "eng");
-    plant32(kMissionPart + 855, kRows);
+    plant32(kMissionPart + 855, kSavedMapRows);
     plant32(kMissionPart + 859, kRowLength);
     for (uint32_t i = 0; i < kMapCells; ++i) {
       const uint32_t cell = kMissionPart + kCellsAt + 23 * i;
@@ -171,7 +170,7 @@ class SavedGames : public SceneTest {
       const uint32_t unit = kMissionPart + kUnitsAt + kUnitRecordSize * id;
       plant8(unit + kUnitInUse, 1);
       plant8(unit + kUnitCellX, id % kRowLength);
-      plant8(unit + kUnitCellY, id % kRows);
+      plant8(unit + kUnitCellY, id % kSavedMapRows);
       plant8(unit + kUnitTypeIndex, kUnitType);
     }
     plant_cstr(unit_type_record(kUnitType) + kTypeModelName, "tank");
@@ -308,7 +307,7 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
       {"a shared scene object the engine lacks", with_tag(1, 'a' | 101 << 8)},
       {"a mission scene object the engine lacks", with_tag(0, 'x' | 12 << 8)},
       {"a unit past the row's end", with_unit(7, kUnitCellX, kRowLength)},
-      {"a unit below the last row", with_unit(150, kUnitCellY, kRows)},
+      {"a unit below the last row", with_unit(150, kUnitCellY, kSavedMapRows)},
       {"a unit of a model the engine lacks", with_unit(0, kUnitTypeIndex, kUnitType + 1)},
       {"a cell out of its row", with_cell(45, kCellGridX, 6)},
       {"a cell out of its column", with_cell(45, kCellGridY, 3)},

@@ -17,7 +17,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class SceneDrawTest : public SceneTest {
+class SceneDrawTest : public PlantedScenesTest {
  protected:
   static constexpr uint32_t kKindTable = 0x09310000u;
   static constexpr uint32_t kMissionName = 0x09311000u;

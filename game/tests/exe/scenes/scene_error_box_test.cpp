@@ -12,7 +12,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class ErrorBoxTest : public SceneTest {
+class ErrorBoxTest : public PlantedScenesTest {
  protected:
   static constexpr uint32_t kReporter = 0x09500000u;
   static constexpr uint32_t kTable = 0x09500100u;

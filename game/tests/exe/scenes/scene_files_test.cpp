@@ -17,7 +17,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class SceneFilesTest : public SceneTest {
+class SceneFilesTest : public PlantedScenesTest {
  protected:
   SceneFilesTest() {
     resource("tree", 3);

@@ -12,7 +12,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class SceneInstancesTest : public SceneTest {
+class SceneInstancesTest : public PlantedScenesTest {
  protected:
 
   SceneInstancesTest() {

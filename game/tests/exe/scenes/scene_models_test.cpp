@@ -13,7 +13,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class SceneModelsTest : public SceneTest {
+class SceneModelsTest : public PlantedScenesTest {
  protected:
   static constexpr uint32_t kNameTable = 0x09310000u;
   static constexpr uint32_t kSetupTable = 0x09310100u;

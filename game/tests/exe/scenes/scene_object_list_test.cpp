@@ -10,7 +10,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class ObjectListTest : public SceneTest {
+class ObjectListTest : public PlantedScenesTest {
  protected:
   static constexpr uint32_t kObjects = 0x09400000u;
   static constexpr uint32_t kBaseTable = 0x09410000u;   // virtual-base table: entry 1 = 12

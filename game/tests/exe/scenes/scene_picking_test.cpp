@@ -11,7 +11,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class ScenePickingTest : public SceneTest {
+class ScenePickingTest : public PlantedScenesTest {
  protected:
   static constexpr uint32_t kMap = 0x09300000u;
 

@@ -16,7 +16,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class SceneStartupTest : public SceneTest {
+class SceneStartupTest : public PlantedScenesTest {
  protected:
   static constexpr uint32_t kToolkit = 0x09320000u;  // fakes of the toolkit's imports
   static constexpr uint32_t kRootObject = 0x09330000u;

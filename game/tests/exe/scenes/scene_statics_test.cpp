@@ -8,6 +8,7 @@
 #include "pe/pe_image.h"
 #include "pe_builder.h"
 #include "scenes/scene_test.h"
+#include "exe/module.h"
 
 namespace game::exe::test {
 namespace {
@@ -18,27 +19,26 @@ using recomp::testkit::PeBuilder;
 const recomp::GuestFn kListInitializer = &recomp::emulated<recomp::Cdecl, InitLoadedObjectListStatic>;
 const recomp::GuestFn kReporterInitializer = &recomp::emulated<recomp::Cdecl, InitErrorBoxReporterStatic>;
 
-constexpr uint32_t kBase = 0x400000u;
 constexpr uint32_t kDataRva = 0x2000u;
 constexpr uint32_t kAtExit = 0x4ae7f0u;
 constexpr uint32_t kConstructMessageHandler = 0x11001046u;
 
-class SceneStaticsTest : public SceneTest {
+class SceneStaticsTest : public PlantedScenesTest {
  protected:
   SceneStaticsTest() {
     scene_image_data() = {};
-    PeBuilder b(kBase, false);
+    PeBuilder b(kModuleBase, false);
     // The handler's constructor through a word the loader binds.
     const std::vector<uint32_t> words = b.imports(
         {{"Harvolink.dll", {{std::string("HandlerCtor"), 0}}}, {"USER32.dll", {{std::string("MessageBoxA"), 0}}}});
-    handler_word = kBase + words[0];
-    const uint32_t box_word = kBase + words[1];
+    handler_word = kModuleBase + words[0];
+    const uint32_t box_word = kModuleBase + words[1];
     b.align(16);
     Assembler a(b);
 
     // The data: the reporter's object, its class table, the line, the box
     // styles and the static-constructor table, at fixed places.
-    reporter = kBase + kDataRva;
+    reporter = kModuleBase + kDataRva;
     table = reporter + 0x10;
     other_table = reporter + 0x18;
     line = reporter + 0x20;
@@ -122,7 +122,7 @@ class SceneStaticsTest : public SceneTest {
     put32(constructors + 16, other_handler_initializer);
     put32(constructors + 20, reporter_initializer);
     b.add_section({kDataRva, 0x100, data, false, 0xC0000040});
-    b.set_entry(list_initializer - kBase);
+    b.set_entry(list_initializer - kModuleBase);
     std::vector<uint8_t> file = b.build();
     std::optional<recomp::PeImage> parsed = recomp::parse_pe_image(file);
     EXPECT_TRUE(parsed);

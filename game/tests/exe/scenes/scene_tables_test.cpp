@@ -12,7 +12,7 @@ namespace {
 
 using recomp::GuestContext;
 
-class SceneTablesTest : public SceneTest {
+class SceneTablesTest : public PlantedScenesTest {
  protected:
   int32_t add_cell(uint32_t name, int32_t x = 0) {
     return call(AddCellObject, name, x, 2, 3, 4u, 5u, 6u, 7u, 8u, kWord);

@@ -14,7 +14,7 @@ namespace game::exe::test {
 
 using recomp::GuestContext;
 
-SceneTest::SceneTest() {
+PlantedScenesTest::PlantedScenesTest() {
   plant32(kInstanceTable, kInstances);
   plant32(kSceneObjectTable, kScenes);
   plant32(kFileObjectTable, kFiles);
@@ -140,7 +140,7 @@ SceneTest::SceneTest() {
   data.instance_group_name = text("units");
 }
 
-SceneTest::~SceneTest() {
+PlantedScenesTest::~PlantedScenesTest() {
   scene_image_data() = SceneImageData{};
   RemoveAllObjects.reset();
   SetInterfaceFlag.reset();
@@ -157,27 +157,27 @@ SceneTest::~SceneTest() {
   MotionSetFlag.reset();
 }
 
-uint32_t SceneTest::unit(uint32_t id) const { return kUnits + kUnitRecordSize * id; }
+uint32_t PlantedScenesTest::unit(uint32_t id) const { return kUnits + kUnitRecordSize * id; }
 
-uint32_t SceneTest::library_object(uint32_t n, int32_t count) {
+uint32_t PlantedScenesTest::library_object(uint32_t n, int32_t count) {
   const uint32_t object = kLibrary + 0x1000 * (n + 2);
   plant32(object, kObjectTable);
   plant32(object + 8, static_cast<uint32_t>(count));
   return object;
 }
 
-uint32_t SceneTest::text(const std::string& s) {
+uint32_t PlantedScenesTest::text(const std::string& s) {
   const uint32_t at = plant_cstr(next_text_, s);
   next_text_ += static_cast<uint32_t>(s.size()) + 1;
   return at;
 }
 
-uint32_t SceneTest::resource(const std::string& name, int32_t id) {
+uint32_t PlantedScenesTest::resource(const std::string& name, int32_t id) {
   resources[name] = id;
   return unknown(name);
 }
 
-uint32_t SceneTest::unknown(const std::string& name) {
+uint32_t PlantedScenesTest::unknown(const std::string& name) {
   const uint32_t at = plant_cstr(next_name_, name);
   next_name_ += static_cast<uint32_t>(name.size()) + 1;
   return at;

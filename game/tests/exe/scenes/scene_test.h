@@ -14,7 +14,7 @@
 
 namespace game::exe::test {
 
-class SceneTest : public ShellTest {
+class PlantedScenesTest : public ShellTest {
  protected:
   static constexpr uint32_t kInstances = 0x09200000u;
   static constexpr uint32_t kScenes = 0x09210000u;
@@ -25,8 +25,8 @@ class SceneTest : public ShellTest {
   static constexpr uint32_t kImageTexts = 0x09280000u;
   static constexpr uint32_t kValueBFn = 0x09290000u;
 
-  SceneTest();
-  ~SceneTest() override;
+  PlantedScenesTest();
+  ~PlantedScenesTest() override;
 
   // A resource the engine knows, with its id; returns the planted name.
   uint32_t resource(const std::string& name, int32_t id);

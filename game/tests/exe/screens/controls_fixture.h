@@ -37,7 +37,7 @@ inline std::ostream& operator<<(std::ostream& os, const PanelBlit& b) {
   return os << "{" << b.frame << ", " << b.x << ", " << b.y << "}";
 }
 
-class ControlsTest : public recomp::testkit::GuestTest {
+class InGameControlsTest : public recomp::testkit::GuestTest {
  protected:
   static constexpr uint32_t kCells = 0x09000000u;
   static constexpr uint32_t kObjects = 0x09100000u;
@@ -45,7 +45,7 @@ class ControlsTest : public recomp::testkit::GuestTest {
   static constexpr uint32_t kOffscreen = 0x09400000u;
   static constexpr uint32_t kOut = 0x09300000u;  // scratch words for out-arguments
 
-  ControlsTest() {
+  InGameControlsTest() {
     make_map(8, 8);
     plant32(kUnitTableBase, kUnits);
     plant32(kOptionsRecord, 1);  // stereo sign +1

@@ -30,9 +30,9 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kScreen = 0x0a000000;
-constexpr uint32_t kPicture = 0x0a200000;
-constexpr uint32_t kBankTexts = 0x08400000;  // bank text n at kBankTexts + 16 n
+constexpr uint32_t kDrawScreen = 0x0a000000;
+constexpr uint32_t kDrawPicture = 0x0a200000;
+constexpr uint32_t kDrawBankTexts = 0x08400000;  // bank text n at kDrawBankTexts + 16 n
 constexpr uint32_t kNotice = 0x523dec;
 
 struct TextCall {
@@ -54,7 +54,7 @@ class GameDraw : public ScreensTest {
     plant32(kPictureBlock, 3);
     const uint32_t entry = memory_block_entry(3);
     plant32(entry + kBlockInUse, 1);
-    plant32(entry + kBlockData, kPicture);
+    plant32(entry + kBlockData, kDrawPicture);
     plant32(entry + kBlockHeight, 480);
     plant32(entry + kBlockPitch, 1280);
     plant32(kGameViewLeft, 60);
@@ -65,7 +65,7 @@ class GameDraw : public ScreensTest {
     plant32(kHoverCellY, 5);
     plant8(kGameMode, 1);
     plant8(kTurnCounter, 2);
-    for (int n = 0; n < 200; ++n) plant_cstr(kBankTexts + 16 * n, "B" + std::to_string(n));
+    for (int n = 0; n < 200; ++n) plant_cstr(kDrawBankTexts + 16 * n, "B" + std::to_string(n));
     plant_cstr(texts::kFormatOneNumber, "R%d");
     plant_cstr(kRoundMessageFormat, "R%d %s");
     plant_cstr(kTimePerUnitFormat, "%s %d %d %d");
@@ -85,7 +85,7 @@ class GameDraw : public ScreensTest {
       bank = n;
       return 1;
     });
-    stand_in(GetBankText, [](GuestContext&, int32_t n) { return kBankTexts + 16 * static_cast<uint32_t>(n); });
+    stand_in(GetBankText, [](GuestContext&, int32_t n) { return kDrawBankTexts + 16 * static_cast<uint32_t>(n); });
     stand_in(DrawFontText, [this](GuestContext& c, int32_t font, uint32_t at, int32_t x, int32_t y, uint32_t r5,
                                   uint32_t colour, uint32_t second, uint32_t r8, uint32_t r9, int32_t align) {
       EXPECT_EQ(r5 | r8 | r9, 0u);
@@ -172,7 +172,7 @@ class GameDraw : public ScreensTest {
   std::map<std::string, Fake*> fakes;
   std::vector<TextCall> texts;
   std::vector<std::vector<uint32_t>> renders, copies, info;
-  uint32_t screen = kScreen;
+  uint32_t screen = kDrawScreen;
   int32_t option8 = 1, bank = 2, computer_flag = 1, roster = 0, message_value = -1, per_turn = 0;
   int32_t net_b = 0, net_c = 0, panel_request = 0, multi_side = 0;
 };
@@ -181,13 +181,13 @@ TEST_F(GameDraw, TheCachedViewIsRenderedOnlyWhenTheViewChanged) {
   EXPECT_EQ(draw(), 1);
   EXPECT_TRUE(renders.empty());
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(copies[0], (std::vector<uint32_t>{kPicture, kScreen, 1280, 1280, 1280, 480}));
+  EXPECT_EQ(copies[0], (std::vector<uint32_t>{kDrawPicture, kDrawScreen, 1280, 1280, 1280, 480}));
   EXPECT_EQ(info, (std::vector<std::vector<uint32_t>>{{0, 4, 5, 20, 1}}));
 
   call(SetShowActionsFlag, 1);
   call(SetShowActionsFlag, 1);
   draw();
-  EXPECT_EQ(renders, (std::vector<std::vector<uint32_t>>{{kPicture, 1280, 60, 34, 520, 340, 1, 1}}));
+  EXPECT_EQ(renders, (std::vector<std::vector<uint32_t>>{{kDrawPicture, 1280, 60, 34, 520, 340, 1, 1}}));
   EXPECT_EQ(ctx.read32(kViewChanged), 0u);
   draw();
   EXPECT_TRUE(renders.empty());
@@ -210,12 +210,12 @@ TEST_F(GameDraw, WithoutTheCachedViewOnlyTheFrameStripsAreCopied) {
   draw();
   const uint32_t r = 1280, s = 1280;
   EXPECT_EQ(copies, (std::vector<std::vector<uint32_t>>{
-                        {kPicture, kScreen, r, s, r, 34},
-                        {kPicture + 374 * r, kScreen + 374 * s, r, s, r, 106},
-                        {kPicture + 34 * r, kScreen + 34 * s, r, s, 120, 340},
-                        {kPicture + 34 * r + 1160, kScreen + 34 * s + 1160, r, s, 120, 340},
+                        {kDrawPicture, kDrawScreen, r, s, r, 34},
+                        {kDrawPicture + 374 * r, kDrawScreen + 374 * s, r, s, r, 106},
+                        {kDrawPicture + 34 * r, kDrawScreen + 34 * s, r, s, 120, 340},
+                        {kDrawPicture + 34 * r + 1160, kDrawScreen + 34 * s + 1160, r, s, 120, 340},
                     }));
-  EXPECT_EQ(renders, (std::vector<std::vector<uint32_t>>{{kScreen, 1280, 60, 34, 520, 340, 1, 1}}));
+  EXPECT_EQ(renders, (std::vector<std::vector<uint32_t>>{{kDrawScreen, 1280, 60, 34, 520, 340, 1, 1}}));
   EXPECT_EQ(ctx.read32(kViewChanged), 1u);  // only the cached view clears it
 }
 
@@ -267,7 +267,7 @@ TEST_F(GameDraw, TheEditorFillsThePictureAndTakesItsToolsInfoMode) {
     draw(0);
     EXPECT_EQ(info, (std::vector<std::vector<uint32_t>>{{c.mode, 8, 9, 20, 1}})) << c.tool;
   }
-  EXPECT_EQ(fakes["FillRows32"]->last().arg(1), kPicture);
+  EXPECT_EQ(fakes["FillRows32"]->last().arg(1), kDrawPicture);
   EXPECT_EQ(fakes["FillRows32"]->last().arg(2), 0x2222u);
   EXPECT_EQ(fakes["FillRows32"]->last().arg(5), 480u);
   EXPECT_FALSE(called("DrawOptionsPanel"));
@@ -276,8 +276,8 @@ TEST_F(GameDraw, TheEditorFillsThePictureAndTakesItsToolsInfoMode) {
   call(SetShowActionsFlag, 1);
   draw();
   ASSERT_EQ(renders.size(), 2u);
-  EXPECT_EQ(renders[0][0], kPicture);
-  EXPECT_EQ(renders[1][0], kScreen);
+  EXPECT_EQ(renders[0][0], kDrawPicture);
+  EXPECT_EQ(renders[1][0], kDrawScreen);
   // A mode word of 2 draws as in play but without the strip and the panels.
   plant32(kEditorMode, 2);
   draw();

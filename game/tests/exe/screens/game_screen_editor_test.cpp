@@ -25,10 +25,10 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kNext = 0x08000000;
-constexpr uint32_t kCell = 0x08100000;
+constexpr uint32_t kEditorNext = 0x08000000;
+constexpr uint32_t kEditedCell = 0x08100000;
 constexpr uint32_t kGroundObject = 0x08200000;
-constexpr uint32_t kUnitTable = 0x08300000;
+constexpr uint32_t kEditorUnitTable = 0x08300000;
 
 // Command bodies by their place in the planted target table.
 constexpr uint32_t kTargets[] = {0x41c2db, 0x41c3a4, 0x41c465, 0x41c530, 0x41c5ed, 0x41c6b9, 0x41c78a, 0x41c9b8,
@@ -37,14 +37,14 @@ constexpr uint32_t kTargets[] = {0x41c2db, 0x41c3a4, 0x41c465, 0x41c530, 0x41c5e
                                  0x41d1ae, 0x41d1c0, 0x41d1ce, 0x41d1ec, 0x41d1fa, 0x41d231, 0x41d4e0};
 enum : uint8_t {
   kTool1, kTool2, kTool4, kTool5, kTool6, kEditUnit, kChoose, kRemove, kPlace, kUnmark, kFirstTable, kMinusFive,
-  kPlusFive, kPlusOne, kMinusOne, kPicture, kNewMap, kUp, kDown, kLeave, kSound, kSequence, kUnmarkAll, kMarkAll,
-  kDigit, kFiles, kTerrain, kVariants, kSaveLoad, kStatistics, kExit
+  kPlusFive, kPlusOne, kMinusOne, kPicture, kEditorNewMap, kEditorUp, kEditorDown, kEditorLeave, kSound, kSequence, kUnmarkAll, kMarkAll,
+  kEditorDigit, kFiles, kTerrain, kVariants, kSaveLoad, kStatistics, kEditorExit
 };
 
 class Editor : public ScreensTest {
  protected:
   Editor() {
-    for (uint32_t code = 0; code < 0x78; ++code) plant8(kEditorCodeBytes + code, kExit);
+    for (uint32_t code = 0; code < 0x78; ++code) plant8(kEditorCodeBytes + code, kEditorExit);
     for (uint32_t k = 0; k < std::size(kTargets); ++k) plant32(kEditorCodeTable + 4 * k, kTargets[k]);
     key('a', kTool1);
     key('u', kTool2);
@@ -59,9 +59,9 @@ class Editor : public ScreensTest {
     key('b', kPicture);
     key('n', kPicture);
     key('p', kPicture);
-    key('l', kLeave);
+    key('l', kEditorLeave);
     key('s', kStatistics);
-    for (char c = '0'; c <= '9'; ++c) key(c, kDigit);
+    for (char c = '0'; c <= '9'; ++c) key(c, kEditorDigit);
     // Tool tables: tools 1..6.
     plant_dwords(0x41d610, {0x41c28a, 0x41c1f3, 0x41c1b5, 0x41c1d7, 0x41c1b5, 0x41c1d7});
     plant_dwords(0x41d628, {0x41cc37, 0x41cbd7, 0x41cc53, 0x41cc53, 0x41cc8d});
@@ -73,7 +73,7 @@ class Editor : public ScreensTest {
     plant32(kGameViewTop, 34);
     plant32(kGameViewWidth, 520);
     plant32(kGameViewHeight, 340);
-    plant32(kUnitTableBase, kUnitTable);
+    plant32(kUnitTableBase, kEditorUnitTable);
     plant_cstr(0x4c2034, "Objects");
     plant_cstr(0x4c1dd8, "Unmark");
     plant8(kEngineEmptyText, 0);
@@ -90,9 +90,9 @@ class Editor : public ScreensTest {
                              std::to_string(ry) + " " + std::to_string(flag));
                return kGroundObject;
              });
-    stand_in(GetMapCell, [](GuestContext&, uint32_t, uint32_t) { return kCell; });
+    stand_in(GetMapCell, [](GuestContext&, uint32_t, uint32_t) { return kEditedCell; });
     stand_in(PlaceUnit, [this](GuestContext&, uint32_t, uint32_t cell, int32_t slot) {
-      EXPECT_EQ(cell, kCell);
+      EXPECT_EQ(cell, kEditedCell);
       EXPECT_EQ(slot, -1);
       return place_result;
     });
@@ -130,9 +130,9 @@ class Editor : public ScreensTest {
          }) {
       fakes[name] = &logged(name, address);
     }
-    plant8(kCell + kCellGridX, 7);
-    plant8(kCell + kCellGridY, 8);
-    plant16(kCell + kCellOccupantId, kNoUnitId);
+    plant8(kEditedCell + kCellGridX, 7);
+    plant8(kEditedCell + kCellGridY, 8);
+    plant16(kEditedCell + kCellOccupantId, kNoUnitId);
     plant8(kGroundObject + 68, 7);
     plant8(kGroundObject + 69, 8);
     plant32(kEditorMode, 1);
@@ -140,17 +140,17 @@ class Editor : public ScreensTest {
   void key(char c, uint8_t body) { plant8(kEditorCodeBytes + static_cast<uint8_t>(c), body); }
   int32_t press(uint32_t ch) {
     log.clear();
-    return call(GameCommandHandler, wm::kWmChar, kNext, ch, 0u);
+    return call(GameCommandHandler, wm::kWmChar, kEditorNext, ch, 0u);
   }
   int32_t move(int32_t x, int32_t y) {
     log.clear();
     plant32(kMouseX, static_cast<uint32_t>(x));
     plant32(kMouseY, static_cast<uint32_t>(y));
-    return call(GameCommandHandler, wm::kWmMouseMove, kNext, 0u, 0u);
+    return call(GameCommandHandler, wm::kWmMouseMove, kEditorNext, 0u, 0u);
   }
   bool called(const std::string& name) const { return std::find(log.begin(), log.end(), name) != log.end(); }
   void select_cell() {
-    plant32(kEditorCell, kCell);
+    plant32(kEditorCell, kEditedCell);
     plant32(kEditorPick, kGroundObject);
   }
 
@@ -207,8 +207,8 @@ TEST_F(Editor, EachPlainCommandKeyRunsItsOwnBody) {
     int32_t result;
     std::string call;
   } cases[] = {
-      {'m', kNewMap, 1, "InitMapCells"},   {'o', kUp, 1, "MoveCamera 0 0 2000"},
-      {'q', kDown, 1, "MoveCamera 0 0 -2000"}, {'r', kSound, 0, "Sound 5 6"},
+      {'m', kEditorNewMap, 1, "InitMapCells"},   {'o', kEditorUp, 1, "MoveCamera 0 0 2000"},
+      {'q', kEditorDown, 1, "MoveCamera 0 0 -2000"}, {'r', kSound, 0, "Sound 5 6"},
       {'t', kSequence, 0, "Sequence 0 0 5 6"}, {'v', kUnmarkAll, 0, "Class 1"},
       {'w', kMarkAll, 0, "Class 2"},       {'Y', kFiles, 0, "Files"},
       {'Z', kTerrain, 0, "Terrain 9"},     {'c', kVariants, 0, "Corners"},
@@ -225,8 +225,8 @@ TEST_F(Editor, KeysOutsideTheCommandCodesAreNotTaken) {
   EXPECT_EQ(press(0x78), 0);
   EXPECT_EQ(press(0x80), 0);  // a negative code
   EXPECT_EQ(press('w'), 0);   // the table's plain exit
-  EXPECT_EQ(call(GameCommandHandler, 0x20u, kNext, 0u, 0u), 1u);
-  plant_dwords(kEditorCodeTable + 4 * kExit, {0x401000});
+  EXPECT_EQ(call(GameCommandHandler, 0x20u, kEditorNext, 0u, 0u), 1u);
+  plant_dwords(kEditorCodeTable + 4 * kEditorExit, {0x401000});
   EXPECT_FATAL(press('w'), "");
 }
 
@@ -249,15 +249,15 @@ TEST_F(Editor, TheSelectedCellsVariantStepsWithinItsBounds) {
   };
   for (const Case& c : {Case{'k', 4, 4}, Case{'k', 5, 0}, Case{'j', 248, 253}, Case{'j', 249, 249},
                         Case{'h', 253, 254}, Case{'h', 254, 254}, Case{'i', 0, 0}, Case{'i', 1, 0}}) {
-    plant8(kCell + kCellMarker, c.before);
+    plant8(kEditedCell + kCellMarker, c.before);
     EXPECT_EQ(press(c.key), 0);
-    EXPECT_EQ(ctx.read8(kCell + kCellMarker), c.after) << c.key << " " << int(c.before);
+    EXPECT_EQ(ctx.read8(kEditedCell + kCellMarker), c.after) << c.key << " " << int(c.before);
   }
   // With marked cells only they change.
   marked = 1;
-  plant8(kCell + kCellMarker, 100);
+  plant8(kEditedCell + kCellMarker, 100);
   press('h');
-  EXPECT_EQ(ctx.read8(kCell + kCellMarker), 100u);
+  EXPECT_EQ(ctx.read8(kEditedCell + kCellMarker), 100u);
 }
 
 TEST_F(Editor, ThePreviewTurnsAndTheGroundStepsByEachKeysAmount) {
@@ -294,7 +294,7 @@ TEST_F(Editor, PlacingAUnitLeavesTheCellWhenPlaceUnitRefuses) {
   plant32(kEditorUnitReady, 1);
   plant32(kEditorCellX, 7);
   plant32(kEditorCellY, 8);
-  const uint32_t unit0 = kUnitTable;
+  const uint32_t unit0 = kEditorUnitTable;
   struct Case {
     int32_t result;
     uint8_t slot0_in_use, slot0_x;
@@ -302,22 +302,22 @@ TEST_F(Editor, PlacingAUnitLeavesTheCellWhenPlaceUnitRefuses) {
   };
   for (const Case& c : {Case{-1, 0, 0, kNoUnitId}, Case{0, 0, 0, kNoUnitId}, Case{0, 1, 3, kNoUnitId},
                         Case{0, 1, 7, 0}, Case{12, 0, 0, 12}}) {
-    plant16(kCell + kCellOccupantId, kNoUnitId);
+    plant16(kEditedCell + kCellOccupantId, kNoUnitId);
     plant8(unit0 + kUnitInUse, c.slot0_in_use);
     plant8(unit0 + kUnitCellX, c.slot0_x);
     plant8(unit0 + kUnitCellY, 8);
     place_result = c.result;
     EXPECT_EQ(press('g'), 1);
-    EXPECT_EQ(ctx.read16(kCell + kCellOccupantId), c.cell_after) << c.result << " " << int(c.slot0_x);
+    EXPECT_EQ(ctx.read16(kEditedCell + kCellOccupantId), c.cell_after) << c.result << " " << int(c.slot0_x);
     EXPECT_EQ(ctx.read8(kUnitEditCopy + kUnitCellX), 7u);
     EXPECT_EQ(ctx.read8(kUnitEditCopy + kUnitCellY), 8u);
   }
   // An occupied cell is refused before PlaceUnit.
-  plant16(kCell + kCellOccupantId, 3);
+  plant16(kEditedCell + kCellOccupantId, 3);
   const size_t rebuilds = fakes["RebuildUnitInstances"]->count();
   press('g');
   EXPECT_EQ(fakes["RebuildUnitInstances"]->count(), rebuilds);
-  EXPECT_EQ(ctx.read16(kCell + kCellOccupantId), 3u);
+  EXPECT_EQ(ctx.read16(kEditedCell + kCellOccupantId), 3u);
 }
 
 TEST_F(Editor, TheMouseTurnsMovesOrPicksInsideTheViewEdges) {
@@ -329,7 +329,7 @@ TEST_F(Editor, TheMouseTurnsMovesOrPicksInsideTheViewEdges) {
                         Case{581, 100, false}}) {
     plant32(kEditorCell, 0);
     move(c.x, c.y);
-    EXPECT_EQ(ctx.read32(kEditorCell) == kCell, c.picks) << c.x << " " << c.y;
+    EXPECT_EQ(ctx.read32(kEditorCell) == kEditedCell, c.picks) << c.x << " " << c.y;
     if (c.picks) {
       EXPECT_EQ(log[1], "Pick " + std::to_string(c.x - 60) + " " + std::to_string(c.y - 34) + " 50 50 0");
       EXPECT_EQ(ctx.read32(kEditorCellX), 7u);
@@ -363,7 +363,7 @@ TEST_F(Editor, PaintingAndLeavingTheEditor) {
   auto& end = logged("EndPaint", kEnd).pops(8);
   auto& done = logged("PaintDone", kDone).pops(4);
   log.clear();
-  EXPECT_EQ(call(GameCommandHandler, 0x0fu, kNext, 0u, 0u), 1);
+  EXPECT_EQ(call(GameCommandHandler, 0x0fu, kEditorNext, 0u, 0u), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"BeginPaint", "DrawGameScreen 1", "EndPaint", "PaintDone"}));
   EXPECT_EQ(begin.last().arg(1), 0x77u);
   EXPECT_EQ(end.last().arg(2), begin.last().arg(2));
@@ -381,12 +381,12 @@ TEST_F(Editor, PaintingAndLeavingTheEditor) {
   EXPECT_EQ(ctx.read32(kEditorTool), 0u);
   EXPECT_EQ(ctx.read32(kGameViewLeft), 60u);
   EXPECT_EQ(ctx.read32(kTurnScreenState), 1u);
-  EXPECT_EQ(ctx.read32(kNext), 0u);
+  EXPECT_EQ(ctx.read32(kEditorNext), 0u);
   EXPECT_EQ(fakes["SetGameMode"]->last().arg(1), 3u);
 
   // The entry before the handler runs into it.
   log.clear();
-  EXPECT_EQ(call(GameCommandHandlerEntry, wm::kWmChar, kNext, 's', 0u), 1);
+  EXPECT_EQ(call(GameCommandHandlerEntry, wm::kWmChar, kEditorNext, 's', 0u), 1);
   EXPECT_EQ(ctx.read32(kStatisticsLine), 1u);
 }
 

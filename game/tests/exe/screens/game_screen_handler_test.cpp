@@ -30,8 +30,8 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kNext = 0x08000000;
-constexpr uint32_t kUnits = 0x08100000;
+constexpr uint32_t kHandlerNext = 0x08000000;
+constexpr uint32_t kHandlerUnits = 0x08100000;
 constexpr uint32_t kGround = 0x08200000;
 
 class GameHandler : public ScreensTest {
@@ -44,7 +44,7 @@ class GameHandler : public ScreensTest {
     plant_dwords(kRequestTable,
                  {0x41da3c, 0x41da68, 0x41da94, 0x41da98, 0x41da9c, 0x41dad0, 0x41db08, 0x41dba6, 0x41ddf5, 0x41ddf5});
     plant_dwords(kEndTurnModeTable, {0x41dc2e, 0x41dd2e, 0x41dd61, 0x41dd61});
-    plant32(kUnitTableBase, kUnits);
+    plant32(kUnitTableBase, kHandlerUnits);
     stand_in(HandleDisplayMessage, [this](GuestContext&, uint32_t message, uint32_t, uint32_t redraw) {
       log.push_back("HandleDisplayMessage " + std::to_string(message));
       EXPECT_EQ(redraw, ShowGameScreen.address);
@@ -190,13 +190,13 @@ class GameHandler : public ScreensTest {
 
   int32_t handle(uint32_t message, uint32_t wparam = 0, uint32_t lparam = 0) {
     log.clear();
-    plant32(kNext, 0);
-    return call(GameScreenHandler, message, kNext, wparam, lparam);
+    plant32(kHandlerNext, 0);
+    return call(GameScreenHandler, message, kHandlerNext, wparam, lparam);
   }
   bool called(const std::string& name) const { return std::find(log.begin(), log.end(), name) != log.end(); }
-  int32_t next() { return ctx.read_i32(kNext); }
+  int32_t next() { return ctx.read_i32(kHandlerNext); }
   void unit(uint32_t id, uint8_t in_use, uint8_t owner, uint8_t moves) {
-    const uint32_t record = kUnits + id * kUnitRecordSize;
+    const uint32_t record = kHandlerUnits + id * kUnitRecordSize;
     plant8(record + kUnitInUse, in_use);
     plant8(record + kUnitOwner, owner);
     plant8(record + kUnitMovesLeft, moves);
@@ -294,10 +294,10 @@ TEST_F(GameHandler, TimeOverEndsTheTurnOnceAUnitIsSelected) {
   EXPECT_EQ(handle(wm::kWmSetCursor), 1);
   EXPECT_EQ(next(), 0);
   EXPECT_TRUE(called("DisableOrderPanel"));
-  EXPECT_EQ(ctx.read8(kUnits + kUnitMovesLeft), 0u);
-  EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize + kUnitMovesLeft), 3u);
-  EXPECT_EQ(ctx.read8(kUnits + 2 * kUnitRecordSize + kUnitMovesLeft), 3u);
-  EXPECT_EQ(ctx.read8(kUnits + 199 * kUnitRecordSize + kUnitMovesLeft), 0u);
+  EXPECT_EQ(ctx.read8(kHandlerUnits + kUnitMovesLeft), 0u);
+  EXPECT_EQ(ctx.read8(kHandlerUnits + kUnitRecordSize + kUnitMovesLeft), 3u);
+  EXPECT_EQ(ctx.read8(kHandlerUnits + 2 * kUnitRecordSize + kUnitMovesLeft), 3u);
+  EXPECT_EQ(ctx.read8(kHandlerUnits + 199 * kUnitRecordSize + kUnitMovesLeft), 0u);
   // Selected, but a cell action waits.
   selected = 1;
   cell_action = 1;

@@ -11,7 +11,7 @@
 namespace game::exe::test {
 namespace {
 
-class Loading : public ControlsTest {
+class Loading : public InGameControlsTest {
  protected:
   Loading() {
     stand_in(BuildDataPath, [](recomp::GuestContext&, uint32_t directory, uint32_t name) { return name + directory; });

@@ -13,7 +13,7 @@
 namespace game::exe::test {
 namespace {
 
-class OrderClicks : public ControlsTest {
+class OrderClicks : public InGameControlsTest {
  protected:
   OrderClicks() {
     auto order2 = [this](const char* name) {

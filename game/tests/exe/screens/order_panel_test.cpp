@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t kKindBodies[8] = {0x4725d9, 0x4725f4, 0x47261c, 0x4725d9,
                                      0x472641, 0x4725d9, 0x472670, 0x47268b};
 
-class OrderPanel : public ControlsTest {
+class OrderPanel : public InGameControlsTest {
  protected:
   OrderPanel() {
     plant_table(kOrderFrameTable, {kKindBodies[0], kKindBodies[1], kKindBodies[2], kKindBodies[3], kKindBodies[4],

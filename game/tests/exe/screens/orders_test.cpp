@@ -12,7 +12,7 @@
 namespace game::exe::test {
 namespace {
 
-class Orders : public ControlsTest {
+class Orders : public InGameControlsTest {
  protected:
   Orders() {
     stand_in(FindRouteTo, [this](recomp::GuestContext& c, int32_t, int32_t, int32_t, int32_t, uint32_t a, uint32_t s) {

@@ -29,7 +29,7 @@ constexpr uint32_t kKeyBodies[19] = {0x451312, 0x451328, 0x45133b, 0x451342, 0x4
                                      0x45135e, 0x451365, 0x45136c, 0x451373, 0x45137a, 0x451381, 0x451388,
                                      0x45138f, 0x451396, 0x45139d, 0x4513a4, 0x4513ab};
 
-class Panel : public ControlsTest {
+class Panel : public InGameControlsTest {
  protected:
   Panel() {
     for (uint32_t r = 0; r < 9; ++r) {
@@ -341,7 +341,7 @@ TEST_F(Panel, GraphicsAreFreedOnce) {
 
 // ---- the overview map ----
 
-class OverviewMap : public ControlsTest {
+class OverviewMap : public InGameControlsTest {
  protected:
   OverviewMap() {
     make_map(16, 16);
@@ -428,7 +428,7 @@ TEST_F(OverviewMap, ZoomSteps) {
 
 // ---- roster deployment ----
 
-class Roster : public ControlsTest {
+class Roster : public InGameControlsTest {
  protected:
   Roster() {
     make_map(41, 41);

@@ -23,7 +23,7 @@ namespace {
 
 using Six = std::vector<int32_t>;
 
-class Views : public ControlsTest {
+class Views : public InGameControlsTest {
  protected:
   Views() {
     stand_in(GetMissionMapHeight, [this](recomp::GuestContext&) { return columns; });  // 0x419a60: along x

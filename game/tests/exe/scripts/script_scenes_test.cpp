@@ -22,7 +22,7 @@
 namespace game::exe::test {
 namespace {
 
-using Calls = std::vector<std::vector<int32_t>>;
+using SceneCalls = std::vector<std::vector<int32_t>>;
 
 class ScriptScenesTest : public ScriptTest {
  protected:
@@ -63,7 +63,7 @@ class ScriptScenesTest : public ScriptTest {
   }
 
   int32_t camera[6] = {1, 2, 3, 4, 5, 6};
-  Calls moves;
+  SceneCalls moves;
   std::vector<std::string> noted;
 };
 
@@ -72,7 +72,7 @@ TEST_F(ScriptScenesTest, CameraCommandsAimAtGroundObjects) {
   command(ScriptCameraToObject, {2, 1, 3, 0x101, 2});
   command(ScriptCameraToCell, {3, 2});
   command(ScriptCameraToCellAngle, {3, 2});
-  EXPECT_EQ(moves, (Calls{{6400, 3200, -1600, 6400, 3200, 0},
+  EXPECT_EQ(moves, (SceneCalls{{6400, 3200, -1600, 6400, 3200, 0},
                           {6400, 3200, 3200, 9600, 3200, 0},
                           {1, 2, 3, 9600, 6400, 0},
                           {9600, 6400, -3200, 4, 5, 6}}));
@@ -94,12 +94,12 @@ TEST_F(ScriptScenesTest, TheSavedCameraComesBackWithTheActionsShown) {
   command(ScriptSaveCamera, {});
   camera[0] = 99;
   command(ScriptRestoreCamera, {});
-  EXPECT_EQ(moves, (Calls{{1, 2, 3, 4, 5, 6}}));
+  EXPECT_EQ(moves, (SceneCalls{{1, 2, 3, 4, 5, 6}}));
   EXPECT_EQ(flags, std::vector<int32_t>{1});
 }
 
 TEST_F(ScriptScenesTest, ScenesAndEmittersGetScaledAndCutArguments) {
-  Calls seen;
+  SceneCalls seen;
   const auto record = [&](std::initializer_list<int32_t> v) {
     seen.push_back(v);
     return 0;
@@ -124,7 +124,7 @@ TEST_F(ScriptScenesTest, ScenesAndEmittersGetScaledAndCutArguments) {
   command(ScriptPlaySequence7, {259, -1, -5, 6});
   EXPECT_EQ(
       seen,
-      (Calls{
+      (SceneCalls{
           {16, 32, 48, 64, 80, 96, 0, -16, 0, 128}, {20, 2, 3, 4, 5, 255, 255, 9}, {259, -1, 320}, {3, 255, -5, 6}}));
 }
 
@@ -358,7 +358,7 @@ TEST_F(ScriptMapChangesTest, ScattersDrawXFirstMakeTheirTriesAndStopOutsideTheMa
 }
 
 TEST_F(ScriptMapChangesTest, MapEffectsGetTheirTagsAsBytes) {
-  Calls calls;
+  SceneCalls calls;
   stand_in(ScriptCellEffectA, [&](GuestContext&, uint32_t lo, uint32_t hi, int32_t mode) {
     calls.push_back({int32_t(lo), int32_t(hi), mode});
     return 1;
@@ -376,7 +376,7 @@ TEST_F(ScriptMapChangesTest, MapEffectsGetTheirTagsAsBytes) {
   command(ScriptUnitRuleC, {1, -1});
   command(ScriptUnitActionA, {1, 2, 300});
   command(ScriptUnitActionB, {0x151}, {"tree.3do"});
-  EXPECT_EQ(calls, (Calls{{0x50, 0x59, 0}, {1, 2, 1}, {1, 255, 2}, {1, 2, 300}, {0x51, 1}}));
+  EXPECT_EQ(calls, (SceneCalls{{0x50, 0x59, 0}, {1, 2, 1}, {1, 255, 2}, {1, 2, 300}, {0x51, 1}}));
 
   // The rectangle effect takes its six numbers whole: no byte cuts.
   calls.clear();
@@ -386,7 +386,7 @@ TEST_F(ScriptMapChangesTest, MapEffectsGetTheirTagsAsBytes) {
   });
   command(ScriptUnitActionC, {0x102, -3, 4, 0x10005, 300, -600});
   command(ScriptUnitActionC, {1, 2, 3, 4});
-  EXPECT_EQ(calls, (Calls{{0x102, -3, 4, 0x10005, 300, -600}, {1, 2, 3, 4, -1, -1}}));
+  EXPECT_EQ(calls, (SceneCalls{{0x102, -3, 4, 0x10005, 300, -600}, {1, 2, 3, 4, -1, -1}}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kOut = 0x0a500000u;  // x, y, z, last
+constexpr uint32_t kFlightOut = 0x0a500000u;  // x, y, z, last
 
 class SceneFlightTest : public SequenceSceneTest {
  protected:
@@ -42,9 +42,9 @@ class SceneFlightTest : public SequenceSceneTest {
   int32_t set(int32_t n, int32_t selector, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     return call(SetCameraFlightEntry, n, selector, a, b, c);
   }
-  int32_t get(int32_t n, int32_t selector) { return call(GetCameraFlightEntry, n, selector, kOut, kOut + 4, kOut + 8, kOut + 12); }
+  int32_t get(int32_t n, int32_t selector) { return call(GetCameraFlightEntry, n, selector, kFlightOut, kFlightOut + 4, kFlightOut + 8, kFlightOut + 12); }
   std::vector<int32_t> out() {
-    return {ctx.read_i32(kOut), ctx.read_i32(kOut + 4), ctx.read_i32(kOut + 8)};
+    return {ctx.read_i32(kFlightOut), ctx.read_i32(kFlightOut + 4), ctx.read_i32(kFlightOut + 8)};
   }
   // Entry 0 with the look-at point and the eye points, in script units.
   void flight(std::initializer_list<std::vector<int32_t>> points) {
@@ -77,7 +77,7 @@ TEST_F(SceneFlightTest, TheTableTakesNinePointsPerEntryInWorldUnits) {
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(get(4, 1), 1);
     EXPECT_EQ(out(), (std::vector<int32_t>{16 * i, 32 * i, -16 * i}));
-    EXPECT_EQ(ctx.read32(kOut + 12), i == 8 ? 1u : 0u);
+    EXPECT_EQ(ctx.read32(kFlightOut + 12), i == 8 ? 1u : 0u);
   }
   EXPECT_EQ(get(4, 1), 0);  // past the last point
 

@@ -6,7 +6,7 @@ namespace game::exe::test {
 namespace {
 
 using Script = std::vector<std::string>;
-constexpr uint32_t kName = 0x08000000u;
+constexpr uint32_t kDropName = 0x08000000u;
 
 class DropSceneTest : public UnitSeqTest {
  protected:
@@ -20,7 +20,7 @@ TEST_F(DropSceneTest, ObjectFallsFasterEachFrameAndMarksTheCell) {
   std::vector<int32_t> zs;
   on_frame = [this, &zs] { zs.push_back(ctx.read_i32(ctx.read32(kLastSceneObject) + kObjectZ)); };
   fractions = {0.5};
-  EXPECT_EQ(call(PlayObjectDropSequence, 2u, 3u, 0x105u, kName, 4000), 1);
+  EXPECT_EQ(call(PlayObjectDropSequence, 2u, 3u, 0x105u, kDropName, 4000), 1);
   EXPECT_EQ(zs, (std::vector<int32_t>{30400, 28320, 25760, 22720, 19200, 15200, 10720, 5760, 320, -5600, 0, 0, 0}));
   EXPECT_EQ(only("add object"), (Script{"add object 6400 9600 32000 0 0 2047"}));
   EXPECT_EQ(ctx.read_i32(scene_object(0) + kObjectZ), 0);  // landed at the old height
@@ -40,38 +40,38 @@ TEST_F(DropSceneTest, FallFramesFollowTheGroundHeight) {
     plant_map(6, 6);
     plant32(object(1, 1) + kCellObjectZ, static_cast<uint32_t>(gz));
     frames = 0;
-    EXPECT_EQ(call(PlayObjectDropSequence, 1u, 1u, 1u, kName, 0), 1);
+    EXPECT_EQ(call(PlayObjectDropSequence, 1u, 1u, 1u, kDropName, 0), 1);
     EXPECT_EQ(frames, falls + 3) << gz;
   }
 }
 
 TEST_F(DropSceneTest, CameraTurnsOnlyTowardAFarCell) {
   camera = {0, 0, 20000, 3200 + 14400, 3200, 0};
-  EXPECT_EQ(call(PlayObjectDropSequence, 1u, 1u, 1u, kName, 0), 1);
+  EXPECT_EQ(call(PlayObjectDropSequence, 1u, 1u, 1u, kDropName, 0), 1);
   EXPECT_EQ(count("toward"), 0);
   camera = {0, 0, 20000, 3200 - 14401, 3200, 0};
-  EXPECT_EQ(call(PlayObjectDropSequence, 1u, 2u, 1u, kName, 0), 1);
+  EXPECT_EQ(call(PlayObjectDropSequence, 1u, 2u, 1u, kDropName, 0), 1);
   EXPECT_EQ(only("toward"), (Script{"toward 0 0 20000 3200 6400 4800"}));
 }
 
 TEST_F(DropSceneTest, NothingIsDroppedOnATakenCellOrAFullTable) {
   put_unit(1, 1, 1);
-  EXPECT_EQ(call(PlayObjectDropSequence, 1u, 1u, 1u, kName, 0), 1);
+  EXPECT_EQ(call(PlayObjectDropSequence, 1u, 1u, 1u, kDropName, 0), 1);
   scene_object_count = 141;
-  EXPECT_EQ(call(PlayObjectDropSequence, 2u, 2u, 1u, kName, 0), 1);
+  EXPECT_EQ(call(PlayObjectDropSequence, 2u, 2u, 1u, kDropName, 0), 1);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(byte(2, 2, kCellTerrainIndex), 0);
   scene_object_count = 140;
-  EXPECT_EQ(call(PlayObjectDropSequence, 2u, 2u, 1u, kName, 0), 1);
+  EXPECT_EQ(call(PlayObjectDropSequence, 2u, 2u, 1u, kDropName, 0), 1);
   EXPECT_EQ(count("add object"), 1);
-  EXPECT_EQ(call(PlayObjectDropSequence, 9u, 2u, 1u, kName, 0), 0);  // off the map
+  EXPECT_EQ(call(PlayObjectDropSequence, 9u, 2u, 1u, kDropName, 0), 0);  // off the map
 }
 
 TEST_F(DropSceneTest, FailedAddMovesNoOtherObject) {
   const int32_t earlier = put_scene_object(100, 200, 300);
   plant32(kLastSceneObject, scene_object(earlier));
   adds_fail = true;
-  EXPECT_EQ(call(PlayObjectDropSequence, 1u, 1u, 1u, kName, 0), 1);
+  EXPECT_EQ(call(PlayObjectDropSequence, 1u, 1u, 1u, kDropName, 0), 1);
   EXPECT_EQ(ctx.read_i32(scene_object(earlier) + kObjectZ), 300);
   EXPECT_EQ(byte(1, 1, kCellTerrainIndex), 2);
   EXPECT_EQ(frames, 10 + 3);

@@ -7,7 +7,7 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kRecord = kNetScratch + 0x1000;
+constexpr uint32_t kMessageRecord = kNetScratch + 0x1000;
 
 class NetMessages : public NetTest {
  protected:
@@ -18,20 +18,20 @@ class NetMessages : public NetTest {
     put_player(0, 0x100, "Ann");
     put_player(1, 0x101, "Bob");
     put_player(2, 0x102, "Cid");
-    guest_fill(ctx, kRecord, 0x55, kNetMessageSize);
+    guest_fill(ctx, kMessageRecord, 0x55, kNetMessageSize);
   }
   std::vector<uint8_t> record_bytes() {
     std::vector<uint8_t> bytes(kNetMessageSize);
-    recomp::copy_from_guest(ctx, bytes.data(), kRecord, kNetMessageSize);
+    recomp::copy_from_guest(ctx, bytes.data(), kMessageRecord, kNetMessageSize);
     return bytes;
   }
   int32_t receive() {
-    const int32_t taken = call(ReceiveNetMessages, kRecord);
+    const int32_t taken = call(ReceiveNetMessages, kMessageRecord);
     EXPECT_EQ(blocks_allocated, blocks_freed) << "the receive block is freed on every path";
     return taken;
   }
-  std::string event_text() { return read_text(kRecord + kNetMessageEventText); }
-  int32_t event_slot() { return ctx.read_i32(kRecord + kNetMessageEventSlot); }
+  std::string event_text() { return read_text(kMessageRecord + kNetMessageEventText); }
+  int32_t event_slot() { return ctx.read_i32(kMessageRecord + kNetMessageEventSlot); }
 
   // A system message of `size` bytes with dwords at their offsets.
   void system(std::vector<std::pair<uint32_t, uint32_t>> words, size_t size = 52) {
@@ -78,7 +78,7 @@ TEST_F(NetMessages, AFailedSendLeavesItsTextAndNoSessionSendsNothing) {
   plant32(kSession, 0);
   EXPECT_EQ(call(SendNetMessage, 0u, kNetScratch, kNetMessageSize), 0);
   EXPECT_EQ(sent.size(), 1u);
-  EXPECT_EQ(call(ReceiveNetMessages, kRecord), 0);
+  EXPECT_EQ(call(ReceiveNetMessages, kMessageRecord), 0);
   EXPECT_EQ(blocks_allocated, 0);
 }
 
@@ -115,11 +115,11 @@ TEST_F(NetMessages, ShortLongAndForeignMessagesAreDropped) {
     queue.push_back({c.from, c.bytes});
     queue.push_back({0x100, game_message(4, 36, 0)});
     EXPECT_EQ(receive(), 0) << c.what;
-    EXPECT_EQ(ctx.read32(kRecord), 0x55555555u) << c.what << ": the record is not touched";
+    EXPECT_EQ(ctx.read32(kMessageRecord), 0x55555555u) << c.what << ": the record is not touched";
     // The next message is not held up behind it.
     EXPECT_EQ(receive(), 1) << c.what;
-    EXPECT_EQ(ctx.read16(kRecord + kNetMessageCode), 36) << c.what;
-    guest_fill(ctx, kRecord, 0x55, kNetMessageSize);
+    EXPECT_EQ(ctx.read16(kMessageRecord + kNetMessageCode), 36) << c.what;
+    guest_fill(ctx, kMessageRecord, 0x55, kNetMessageSize);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(NetMessages, AMessageClaimingMoreThanAnyBufferTakesNoRoomForIt) {
     receive_rooms.clear();
     queue.push_back({0x102, {}, claimed});
     EXPECT_EQ(receive(), 0) << claimed;
-    EXPECT_EQ(ctx.read32(kRecord), 0x55555555u) << claimed;
+    EXPECT_EQ(ctx.read32(kMessageRecord), 0x55555555u) << claimed;
     EXPECT_EQ(receive_rooms, std::vector<uint32_t>{kNetMessageSize}) << claimed;
   }
 }
@@ -141,9 +141,9 @@ TEST_F(NetMessages, NothingWaitingOrNoBlockLeavesTheRecord) {
   EXPECT_EQ(receive(), 0);
   block_fails = true;
   queue.push_back({0x100, game_message(4, 36, 0)});
-  EXPECT_EQ(call(ReceiveNetMessages, kRecord), 0);
+  EXPECT_EQ(call(ReceiveNetMessages, kMessageRecord), 0);
   EXPECT_EQ(queue.size(), 1u);
-  EXPECT_EQ(ctx.read32(kRecord), 0x55555555u);
+  EXPECT_EQ(ctx.read32(kMessageRecord), 0x55555555u);
 }
 
 TEST_F(NetMessages, DeparturesReportTheSlotByIdThenByName) {
@@ -166,11 +166,11 @@ TEST_F(NetMessages, DeparturesReportTheSlotByIdThenByName) {
   for (const Case& c : cases) {
     system({{0, 5}, {4, c.type}, {8, c.id}, {36, c.name.empty() ? 0 : fake_text(c.name)}});
     EXPECT_EQ(receive(), 1) << c.what;
-    EXPECT_EQ(ctx.read16(kRecord + kNetMessageKind), 3) << c.what;
-    EXPECT_EQ(ctx.read32(kRecord + kNetMessageCode), 5u) << c.what;
+    EXPECT_EQ(ctx.read16(kMessageRecord + kNetMessageKind), 3) << c.what;
+    EXPECT_EQ(ctx.read32(kMessageRecord + kNetMessageCode), 5u) << c.what;
     EXPECT_EQ(event_slot(), c.slot) << c.what;
     EXPECT_EQ(event_text(), c.text) << c.what;
-    EXPECT_EQ(ctx.read32(kRecord + kNetMessageReceived), 52u) << c.what;
+    EXPECT_EQ(ctx.read32(kMessageRecord + kNetMessageReceived), 52u) << c.what;
   }
   EXPECT_EQ(ctx.read32(record(2) + kNetPlayerVersionNumber), 0u);
   EXPECT_EQ(read_text(record(2) + kNetPlayerVersionText), "v0");
@@ -186,8 +186,8 @@ TEST_F(NetMessages, LongNamesAndTextsStayInsideTheirFields) {
   EXPECT_EQ(receive(), 1);
   EXPECT_EQ(event_slot(), 1);
   EXPECT_EQ(event_text().size(), 515u);
-  EXPECT_EQ(ctx.read8(kRecord + 529), 0);
-  EXPECT_EQ(ctx.read32(kRecord + kNetMessageReceived), 52u);
+  EXPECT_EQ(ctx.read8(kMessageRecord + 529), 0);
+  EXPECT_EQ(ctx.read32(kMessageRecord + kNetMessageReceived), 52u);
 }
 
 TEST_F(NetMessages, ACreatedPlayersDataGivesItsVersion) {

@@ -28,12 +28,11 @@
 #include "exe/turns/network.h"
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 
 namespace {
-
-constexpr uint32_t kCrtBase = 0x30000000u;
 
 uint32_t window_field(int32_t n) { return kTextWindowTable + kTextWindowSize * static_cast<uint32_t>(n); }
 
@@ -65,7 +64,7 @@ PageTest::PageTest() {
   plant32(kScreenCode, static_cast<uint32_t>(kUntouchedCode));
   for (int32_t r = 0; r < kProviderRows; ++r) plant32(kRowTable + 4 * static_cast<uint32_t>(r), kNoProvider);
 
-  plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kCrtBase).at("_ftol"));
+  plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kTestCrtBase).at("_ftol"));
   plant32(kSleepSlot, kSleepImport);
   fake(kSleepImport).pops(4).does([this](GuestContext& c) { sleeps.push_back(c.read32(c.esp + 4)); });
   plant32(kGetLocalTimeSlot, kLocalTimeImport);

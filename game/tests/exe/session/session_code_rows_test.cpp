@@ -163,7 +163,7 @@ TEST(NetImageRows, EachKindTextIsTheOneAppendedWhenTheFlagsAreExactlyItsValue) {
       << why(pe, "net.kind_local_text");
 }
 
-constexpr uint32_t kProviderPage = kHelpers + 0x700;
+constexpr uint32_t kProviderPageCode = kHelpers + 0x700;
 
 // RunLobbyPage's start page: the network game's action ends with the
 // provider page after ResetNetSession and the report of its failure.
@@ -185,19 +185,19 @@ uint32_t assemble_start_page(Image& image, bool reset_in_start_page) {
   a.call(DebugLogStub.address);
   a.raw({0x83, 0xC4, 0x04});
   a.land(ok);
-  a.call(kProviderPage);
+  a.call(kProviderPageCode);
   const uint32_t start_out = a.jump();
   const uint32_t intro = a.at();
   if (!reset_in_start_page) a.call(ResetNetSession.address);
   a.call(kHelpers + 0x20);
-  a.call(kProviderPage);
+  a.call(kProviderPageCode);
   a.land(out_slot);
   const uint32_t out = a.at();
   a.land(start_out);
   a.ret();
   patch_table(image, table, 16, 0, out, {{0, start}, {13, intro}});
 
-  Asm p = image.code(kProviderPage);
+  Asm p = image.code(kProviderPageCode);
   p.push8(0), p.call(kHelpers + 0x30);
   p.push(picture), p.call(LoadMenuBackground.address);
   p.raw({0x83, 0xC4, 0x08});
@@ -219,7 +219,6 @@ TEST(LobbyImageRows, TheSharedPictureIsTheProviderPagesBackground) {
   EXPECT_NE(why(bad, "lobby.shared_picture").find("0 calls to 0x434bf0 in case 0 of switch 1"), std::string::npos)
       << why(bad, "lobby.shared_picture");
 }
-
 
 // ---- the player page's texts ----
 

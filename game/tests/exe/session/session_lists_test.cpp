@@ -18,9 +18,9 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kRows = 0x0a700000u;
-constexpr uint32_t kDirectory = 0x0a720000u;
-constexpr uint32_t kRoot = 0x0a721000u;
+constexpr uint32_t kSessionListRows = 0x0a700000u;
+constexpr uint32_t kSessionListDirectory = 0x0a720000u;
+constexpr uint32_t kSessionListRoot = 0x0a721000u;
 
 struct FoundFile {
   uint32_t attributes;
@@ -31,7 +31,7 @@ struct FoundFile {
 class LobbyLists : public LobbyTest {
  protected:
   LobbyLists() {
-    lobby_image_data().provider_rows = kRows;
+    lobby_image_data().provider_rows = kSessionListRows;
     lobby_text(&LobbyImageData::mission_pattern, "*.mis");
     stand_in(ClearMenuListBox, [this](GuestContext&, int32_t l) {
       lists[l].clear();
@@ -61,7 +61,7 @@ class LobbyLists : public LobbyTest {
   }
   std::vector<int32_t> rows() {
     std::vector<int32_t> out;
-    for (uint32_t r = 0; r < 10; ++r) out.push_back(ctx.read_i32(kRows + 4 * r));
+    for (uint32_t r = 0; r < 10; ++r) out.push_back(ctx.read_i32(kSessionListRows + 4 * r));
     return out;
   }
 
@@ -129,9 +129,9 @@ class LobbyMissions : public LobbyLists {
     lobby_image_data().find_first_file_slot = kImports + 0x44;
     lobby_image_data().find_next_file_slot = kImports + 0x48;
     lobby_image_data().find_close_slot = kImports + 0x4c;
-    plant_cstr(kDirectory, "MISSIONS\\");
-    plant_cstr(kRoot, "D:\\");
-    stand_in(GetPathEntry, [](GuestContext&, uint32_t) { return kDirectory; });
+    plant_cstr(kSessionListDirectory, "MISSIONS\\");
+    plant_cstr(kSessionListRoot, "D:\\");
+    stand_in(GetPathEntry, [](GuestContext&, uint32_t) { return kSessionListDirectory; });
     stand_in(MakeDataRootPath, [](GuestContext& c, uint32_t out) {
       plant(c, out, "D:\\");
       return 1;

@@ -9,7 +9,7 @@
 namespace game::exe::test {
 namespace {
 
-uint32_t word_at(const std::vector<uint8_t>& m, size_t at) {
+uint32_t memory_word_at(const std::vector<uint8_t>& m, size_t at) {
   return m[at] | m[at + 1] << 8 | m[at + 2] << 16 | static_cast<uint32_t>(m[at + 3]) << 24;
 }
 
@@ -190,13 +190,13 @@ TEST_F(LobbyPump, JoinsRefreshesAndLeavesResendTheHostsSetup) {
   EXPECT_EQ(global(&LobbyImageData::setup_valid), 1);
   ASSERT_EQ(sent_notices(kNoticeGameSetup).size(), 1u);
   const std::vector<uint8_t> m = sent_notices(kNoticeGameSetup)[0];
-  EXPECT_EQ(word_at(m, kSetupSessionValue6), 6u);
-  EXPECT_EQ(word_at(m, kSetupStartSlot), 0xfeu);
-  for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(word_at(m, kSetupBalances + 4 * p), 100 * (p + 1));
-  EXPECT_EQ(word_at(m, kSetupOption3), 3u);
-  EXPECT_EQ(word_at(m, kSetupOption2), 2u);
-  EXPECT_EQ(word_at(m, kSetupNetworkByte), 0x81u);
-  EXPECT_EQ(word_at(m, kSetupOption1), 1u);
+  EXPECT_EQ(memory_word_at(m, kSetupSessionValue6), 6u);
+  EXPECT_EQ(memory_word_at(m, kSetupStartSlot), 0xfeu);
+  for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(memory_word_at(m, kSetupBalances + 4 * p), 100 * (p + 1));
+  EXPECT_EQ(memory_word_at(m, kSetupOption3), 3u);
+  EXPECT_EQ(memory_word_at(m, kSetupOption2), 2u);
+  EXPECT_EQ(memory_word_at(m, kSetupNetworkByte), 0x81u);
+  EXPECT_EQ(memory_word_at(m, kSetupOption1), 1u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m[kSetupMissionName])), "m07");
   for (size_t i = kSetupMissionName + 4; i < kNetMessageReceived; ++i) ASSERT_EQ(m[i], 0) << "byte " << i;
 

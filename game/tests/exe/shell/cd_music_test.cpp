@@ -9,15 +9,15 @@
 #include "crt/crt.h"
 #include "exe/shell/files.h"
 #include "shell/shell_test.h"
+#include "exe/shell/main_window.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kMainWindowWord = 0x523038u;
-constexpr uint32_t kWindow = 0x0000BEEFu;
-constexpr uint32_t kFakes = 0x0E000000u;  // fake function i at kFakes + 0x10 i
+constexpr uint32_t kMusicWindow = 0x0000BEEFu;
+constexpr uint32_t kMusicFakes = 0x0E000000u;  // fake function i at kMusicFakes + 0x10 i
 
 class CdMusicTest : public ShellTest {
  protected:
@@ -27,7 +27,7 @@ class CdMusicTest : public ShellTest {
   };
 
   CdMusicTest() {
-    plant32(kMainWindowWord, kWindow);
+    plant32(kMainWindow, kMusicWindow);
     plant_cstr(kDataRootPath, "D:\\");
     plant_cstr(kCdElementFormat, "%c:");
     plant_cstr(kCdAliasFormat, "cd%u");
@@ -37,8 +37,8 @@ class CdMusicTest : public ShellTest {
     plant32(kAtoiSlot, plant_import("msvcrt.dll!atoi", recomp::crt_function("msvcrt.dll", "atoi")));
 
     auto slot_fake = [this](int i, uint32_t slot, uint32_t pops) -> recomp::testkit::Fake& {
-      plant32(slot, kFakes + 0x10 * i);
-      return fake(kFakes + 0x10 * i).pops(pops);
+      plant32(slot, kMusicFakes + 0x10 * i);
+      return fake(kMusicFakes + 0x10 * i).pops(pops);
     };
     slot_fake(0, kGetTickCountSlot, 0).returns(1234);
     slot_fake(1, kMciSendCommandASlot, 16).does([this](GuestContext& c) {
@@ -198,7 +198,7 @@ TEST_F(CdMusicTest, TheListPlaysInTurnAndWraps) {
   const Command& played = commands.back();
   EXPECT_EQ(played.device, 0xABCD0001u);
   EXPECT_EQ(played.flags, 13u);  // notify, from, to
-  EXPECT_EQ(played.record[0], kWindow);
+  EXPECT_EQ(played.record[0], kMusicWindow);
 
   // Each successful end starts the next entry; after the last the list starts over.
   for (int i = 0; i < 2; ++i) EXPECT_EQ(call(OnMusicNotify, kMmMciNotify, kMciNotifySuccessful, 0u), 1);

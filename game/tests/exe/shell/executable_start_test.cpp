@@ -7,57 +7,57 @@
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/game_main.h"
 #include "guest_test.h"
+#include "exe/module.h"
 
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kTables = 0x06000000u;   // the two initializer tables
+constexpr uint32_t kInitializerTables = 0x06000000u;   // the two initializer tables
 constexpr uint32_t kWords = 0x06001000u;    // the import words
-constexpr uint32_t kFakes = 0x06002000u;    // what the words reach
-constexpr uint32_t kText = 0x06003000u;     // the command line
-constexpr uint32_t kInstance = 0x00400000u;
+constexpr uint32_t kStartFakes = 0x06002000u;    // what the words reach
+constexpr uint32_t kStartCommandLine = 0x06003000u;     // the command line
 
 class ExecutableStartTest : public recomp::testkit::GuestTest {
  protected:
   ExecutableStartTest() {
     StartImageData& image = start_image_data();
     image = {};
-    image.c_initializers_begin = kTables;
-    image.c_initializers_end = kTables + 8;
-    image.cpp_initializers_begin = kTables + 0x10;
-    image.cpp_initializers_end = kTables + 0x1c;
+    image.c_initializers_begin = kInitializerTables;
+    image.c_initializers_end = kInitializerTables + 8;
+    image.cpp_initializers_begin = kInitializerTables + 0x10;
+    image.cpp_initializers_end = kInitializerTables + 0x1c;
     // [0, c], then [cpp1, 0, cpp2]: empty words are left out.
-    plant_dwords(kTables, {0, kFakes + 0x100});
-    plant_dwords(kTables + 0x10, {kFakes + 0x110, 0, kFakes + 0x120});
+    plant_dwords(kInitializerTables, {0, kStartFakes + 0x100});
+    plant_dwords(kInitializerTables + 0x10, {kStartFakes + 0x110, 0, kStartFakes + 0x120});
     for (uint32_t i = 0; i < 3; ++i)
-      fake(kFakes + 0x100 + 0x10 * i).does([this, i](GuestContext&) { order.push_back("initializer " + std::to_string(i)); });
+      fake(kStartFakes + 0x100 + 0x10 * i).does([this, i](GuestContext&) { order.push_back("initializer " + std::to_string(i)); });
 
     uint32_t* slots[] = {&image.set_app_type_slot, &image.initterm_slot,      &image.getmainargs_slot,
                          &image.command_line_slot, &image.exit_slot,          &image.startup_info_slot,
                          &image.module_handle_slot};
     for (uint32_t i = 0; i < std::size(slots); ++i) {
       *slots[i] = kWords + 4 * i;
-      plant32(kWords + 4 * i, kFakes + 0x10 * i);
+      plant32(kWords + 4 * i, kStartFakes + 0x10 * i);
     }
-    fake(kFakes + 0x00).does([this](GuestContext& c) { order.push_back("app type " + std::to_string(c.read32(c.esp + 4))); });
+    fake(kStartFakes + 0x00).does([this](GuestContext& c) { order.push_back("app type " + std::to_string(c.read32(c.esp + 4))); });
     // _initterm runs the table's routines, skipping empty words.
-    fake(kFakes + 0x10).does([this](GuestContext& c) {
+    fake(kStartFakes + 0x10).does([this](GuestContext& c) {
       const uint32_t begin = c.read32(c.esp + 4), end = c.read32(c.esp + 8);
-      order.push_back("initializers " + std::to_string(begin - kTables));
+      order.push_back("initializers " + std::to_string(begin - kInitializerTables));
       for (uint32_t p = begin; p < end; p += 4)
         if (c.read32(p) != 0) recomp::call_guest<recomp::Cdecl, void()>(c, c.read32(p));
     });
-    fake(kFakes + 0x20).returns(0).does([this](GuestContext&) { order.push_back("arguments"); });
-    fake(kFakes + 0x30).returns(kText).does([this](GuestContext&) { order.push_back("command line"); });
-    fake(kFakes + 0x40).does([this](GuestContext& c) { order.push_back("exit " + std::to_string(c.read32(c.esp + 4))); });
-    fake(kFakes + 0x50).pops(4).does([this](GuestContext& c) {
+    fake(kStartFakes + 0x20).returns(0).does([this](GuestContext&) { order.push_back("arguments"); });
+    fake(kStartFakes + 0x30).returns(kStartCommandLine).does([this](GuestContext&) { order.push_back("command line"); });
+    fake(kStartFakes + 0x40).does([this](GuestContext& c) { order.push_back("exit " + std::to_string(c.read32(c.esp + 4))); });
+    fake(kStartFakes + 0x50).pops(4).does([this](GuestContext& c) {
       const uint32_t info = c.read32(c.esp + 4);
       c.write32(info, 68);
       c.write32(info + 44, startup_flags);
       c.write16(info + 48, 3);  // SW_MAXIMIZE
       order.push_back("start-up record");
     });
-    fake(kFakes + 0x60).returns(kInstance).pops(4).does([this](GuestContext& c) {
+    fake(kStartFakes + 0x60).returns(kModuleBase).pops(4).does([this](GuestContext& c) {
       order.push_back("module handle " + std::to_string(c.read32(c.esp + 4)));
     });
     stand_in(GameWinMain, [this](GuestContext& c, uint32_t instance, uint32_t previous, uint32_t line, int32_t show) {
@@ -73,7 +73,7 @@ class ExecutableStartTest : public recomp::testkit::GuestTest {
 };
 
 TEST_F(ExecutableStartTest, RunsTheInitializersThenTheGameThenExits) {
-  plant_cstr(kText, "Morvanteth.exe -english -3dfx");
+  plant_cstr(kStartCommandLine, "Morvanteth.exe -english -3dfx");
   ExecutableStart(ctx);
   const std::vector<std::string> expected = {
       "app type 2",       "initializers 0", "initializer 0",    "arguments",
@@ -99,7 +99,7 @@ TEST_F(ExecutableStartTest, GivesTheGameTheCommandLineAfterTheProgramsName) {
   };
   for (const Row& row : rows) {
     order.clear();
-    plant_cstr(kText, row.line);
+    plant_cstr(kStartCommandLine, row.line);
     ExecutableStart(ctx);
     ASSERT_EQ(order.size(), 12u) << row.line;
     EXPECT_EQ(order[10], "main 4194304 0 [" + std::string(row.after) + "] 10") << row.line;
@@ -107,7 +107,7 @@ TEST_F(ExecutableStartTest, GivesTheGameTheCommandLineAfterTheProgramsName) {
 }
 
 TEST_F(ExecutableStartTest, TakesTheShowStateTheRecordGives) {
-  plant_cstr(kText, "Morvanteth.exe");
+  plant_cstr(kStartCommandLine, "Morvanteth.exe");
   startup_flags = 1;  // STARTF_USESHOWWINDOW
   ExecutableStart(ctx);
   ASSERT_EQ(order.size(), 12u);
@@ -115,7 +115,7 @@ TEST_F(ExecutableStartTest, TakesTheShowStateTheRecordGives) {
 }
 
 TEST_F(ExecutableStartTest, IsServedAtTheEntryPoint) {
-  plant_cstr(kText, "Morvanteth.exe");
+  plant_cstr(kStartCommandLine, "Morvanteth.exe");
   BindExecutableStart(ctx, 0x4af000u);
   call<recomp::Cdecl, void()>(0x4af000u);
   EXPECT_EQ(order.back(), "exit 1");

@@ -49,21 +49,21 @@
 #include "exe/turns/turns.h"
 #include "guest_test.h"
 #include "host/imports.h"
+#include "exe/module.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kInstance = 0x00400000u;
 constexpr uint32_t kCommandLine = 0x08000000u;
 constexpr uint32_t kSystemFakes = 0x0E000000u;  // system function i at kSystemFakes + 0x10 i
-constexpr uint32_t kWindow = 0x1234u;
-constexpr uint32_t kWindowDc = 32;
+constexpr uint32_t kGameMainWindow = 0x1234u;
+constexpr uint32_t kGameMainWindowDc = 32;
 constexpr uint32_t kScriptPath = 0x08100000u;
-constexpr int32_t kScriptBlock = 17;
+constexpr int32_t kMainScriptBlock = 17;
 constexpr uint32_t kCurrentLanguage = 0x08200000u;  // what GetLanguageName answers
-constexpr uint32_t kBankTexts = 0x09000000u;        // GetBankText(n) answers kBankTexts + n
+constexpr uint32_t kMainBankTexts = 0x09000000u;        // GetBankText(n) answers kMainBankTexts + n
 constexpr uint32_t kTick = 4321;
 
 // What a stand-in was called with: up to ten stack dwords.
@@ -197,13 +197,13 @@ class GameMainTest : public recomp::testkit::GuestTest {
     record(LoadUnitDefinitions, "LoadUnitDefinitions");
     record(CreateMainWindow, "CreateMainWindow");
     hooks["CreateMainWindow"] = [](GuestContext& c, const Call&) {
-      c.write32(kMainWindow, kWindow);
-      c.write32(kMainWindowDC, kWindowDc);
+      c.write32(kMainWindow, kGameMainWindow);
+      c.write32(kMainWindowDC, kGameMainWindowDc);
     };
     record(LoadTextBank, "LoadTextBank");
     record(SelectTextBank, "SelectTextBank");
     record(GetBankText, "GetBankText");
-    hooks["GetBankText"] = [](GuestContext& c, const Call& call) { c.eax = kBankTexts + call.arg(1); };
+    hooks["GetBankText"] = [](GuestContext& c, const Call& call) { c.eax = kMainBankTexts + call.arg(1); };
     record(GetDirectXVersion, "GetDirectXVersion");
     hooks["GetDirectXVersion"] = [this](GuestContext& c, const Call& call) {
       c.write32(call.arg(1), directx_version);
@@ -224,7 +224,7 @@ class GameMainTest : public recomp::testkit::GuestTest {
     record(BuildDataPath, "BuildDataPath");
     results["BuildDataPath"] = kScriptPath;
     record(LoadScriptFile, "LoadScriptFile");
-    hooks["LoadScriptFile"] = [](GuestContext& c, const Call& call) { c.write32(call.arg(1), kScriptBlock); };
+    hooks["LoadScriptFile"] = [](GuestContext& c, const Call& call) { c.write32(call.arg(1), kMainScriptBlock); };
     record(RunScript, "RunScript");
     record(FreeMemBlock, "FreeMemBlock");
     record(InitComputerPlayer, "InitComputerPlayer");
@@ -249,7 +249,7 @@ class GameMainTest : public recomp::testkit::GuestTest {
 
   int32_t run(const std::string& command_line) {
     plant_cstr(kCommandLine, command_line);
-    return call(GameWinMain, kInstance, 0u, kCommandLine, 10);
+    return call(GameWinMain, kModuleBase, 0u, kCommandLine, 10);
   }
 
   std::vector<std::string> names() const {
@@ -310,7 +310,7 @@ TEST_F(GameMainTest, StartsEveryModuleInOrderRunsTheLoopAndShutsDown) {
   EXPECT_EQ(names(), expected);
 
   EXPECT_EQ(only("CreateInstanceMutex").arg(1), kInstanceMutexName);
-  EXPECT_EQ(ctx.read32(kAppInstance), kInstance);
+  EXPECT_EQ(ctx.read32(kAppInstance), kModuleBase);
   EXPECT_EQ(only("SeedRandom").f64(1), double{kTick});
   EXPECT_EQ(only("SeedGameRandom").f64(1), 1.0);
   EXPECT_EQ(text_at(only("FindDataDrive").arg(2)), "PROBE.DAT");
@@ -320,7 +320,7 @@ TEST_F(GameMainTest, StartsEveryModuleInOrderRunsTheLoopAndShutsDown) {
   for (unsigned i = 2; i <= 8; ++i) EXPECT_EQ(picture.arg(i), 0u) << i;
   EXPECT_EQ(picture.f64(9), 0.0);
   EXPECT_EQ(only("LoadUnitDefinitions").arg(1), kUnitDefinitionsFile);
-  EXPECT_EQ(only("CreateMainWindow").arg(1), kInstance);
+  EXPECT_EQ(only("CreateMainWindow").arg(1), kModuleBase);
   EXPECT_EQ(only("CreateMainWindow").arg(2), MainWndProc.address);
   EXPECT_EQ(only("SetPriorityClass").arg(1), 0xFFFFFFFFu);
   EXPECT_EQ(only("SetPriorityClass").arg(2), 0x80u);
@@ -335,7 +335,7 @@ TEST_F(GameMainTest, StartsEveryModuleInOrderRunsTheLoopAndShutsDown) {
   EXPECT_EQ(only("SelectTextBank").arg(1), 3u);
   const Call& black = only("BitBlt");
   const std::vector<uint32_t> blt(black.args, black.args + 9);
-  EXPECT_EQ(blt, (std::vector<uint32_t>{kWindowDc, 0, 0, 640, 480, 0, 0, 0, 0x42}));
+  EXPECT_EQ(blt, (std::vector<uint32_t>{kGameMainWindowDc, 0, 0, 640, 480, 0, 0, 0, 0x42}));
   EXPECT_EQ(only("BindEngineLibrary").arg(1), kOtherEngineLibrary);
   EXPECT_EQ(only("InitDisplay").arg(1), 7u);
   EXPECT_EQ(only("InitDisplay").arg(2), 1u);
@@ -344,8 +344,8 @@ TEST_F(GameMainTest, StartsEveryModuleInOrderRunsTheLoopAndShutsDown) {
   EXPECT_EQ(only("BuildDataPath").arg(1), 5u);
   EXPECT_EQ(only("BuildDataPath").arg(2), kStartUpScriptName);
   EXPECT_EQ(only("LoadScriptFile").arg(2), kScriptPath);
-  EXPECT_EQ(only("RunScript").arg(1), uint32_t{kScriptBlock});
-  EXPECT_EQ(only("FreeMemBlock").arg(1), uint32_t{kScriptBlock});
+  EXPECT_EQ(only("RunScript").arg(1), uint32_t{kMainScriptBlock});
+  EXPECT_EQ(only("FreeMemBlock").arg(1), uint32_t{kMainScriptBlock});
   EXPECT_EQ(only("InitComputerPlayer").arg(1), 1u);
   EXPECT_EQ(only("SetLobbyValue").arg(1), 0u);
   EXPECT_EQ(only("RequestScreen").arg(1), 4u);
@@ -478,7 +478,7 @@ TEST_F(GameMainTest, DialogChoiceSetsEngineStartAndScreen) {
     EXPECT_EQ(only("SetLanguageName").arg(1), kDialogLanguageName);
     const Call& dialog = only("DialogBoxParamA");
     EXPECT_EQ(std::vector<uint32_t>(dialog.args, dialog.args + 5),
-              (std::vector<uint32_t>{kInstance, 101, 0, StartUpDialogProc.address, 0}));
+              (std::vector<uint32_t>{kModuleBase, 101, 0, StartUpDialogProc.address, 0}));
     if (c.result == 0) {
       // A refused choice ends before the window, with nothing given back.
       EXPECT_EQ(names().back(), "DialogBoxParamA");
@@ -564,7 +564,7 @@ TEST_F(GameMainTest, FailingStepEndsTheStartWithZero) {
     EXPECT_EQ(counts["PeekMessageA"], 0);
     // The window handle closed is whatever exists: none before the window.
     const bool windowed = counts["CreateMainWindow"] == 1 && std::string(c.fail) != "CreateMainWindow";
-    for (const Call& d : calls_of("DestroyWindow")) EXPECT_EQ(d.arg(1), windowed ? kWindow : 0u);
+    for (const Call& d : calls_of("DestroyWindow")) EXPECT_EQ(d.arg(1), windowed ? kGameMainWindow : 0u);
   }
 }
 
@@ -580,7 +580,7 @@ TEST_F(GameMainTest, MessageBoxesNameTheirTextsAndOwner) {
       {"GetDirectXVersion", "ddraw", 0x4ff, 0, 114, 115},
       {"BindEngineLibrary", "glide", 0x501, 0, 110, 111},
       {"InitDisplay", "glide", 0x501, 0, 110, 111},
-      {"InitMusic", "ddraw", 0x501, kWindow, 112, 113},
+      {"InitMusic", "ddraw", 0x501, kGameMainWindow, 112, 113},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fail);
@@ -592,8 +592,8 @@ TEST_F(GameMainTest, MessageBoxesNameTheirTextsAndOwner) {
     ASSERT_EQ(run(c.line), 0);
     const Call& message = only("MessageBoxA");
     EXPECT_EQ(message.arg(1), c.owner);
-    EXPECT_EQ(message.arg(2), kBankTexts + c.text);
-    EXPECT_EQ(message.arg(3), kBankTexts + c.caption);
+    EXPECT_EQ(message.arg(2), kMainBankTexts + c.text);
+    EXPECT_EQ(message.arg(3), kMainBankTexts + c.caption);
     EXPECT_EQ(message.arg(4), 0x10u);
   }
 }

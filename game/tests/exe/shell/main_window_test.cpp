@@ -23,6 +23,7 @@
 #include "host/imports.h"
 #include "host/messages.h"
 #include "sys/platform.h"
+#include "exe/module.h"
 
 namespace game::exe::test {
 namespace {
@@ -30,12 +31,9 @@ namespace {
 using recomp::GuestContext;
 using recomp::QueuedMessage;
 
-constexpr uint32_t kInstance = 0x00400000u;
 constexpr uint32_t kMsg = 0x08000000u;
-constexpr uint32_t kRecorders = 0x0E000000u;  // recorder i at kRecorders + 0x10 i
+constexpr uint32_t kWindowRecorders = 0x0E000000u;  // recorder i at kWindowRecorders + 0x10 i
 constexpr uint32_t kNewWindowFn = 0x0E100000u;
-
-constexpr uint32_t kWmShowWindow = 0x18, kWmNcDestroy = 0x82;
 
 // What a screen's handler was given: the message, the code word at the
 // call, wParam and lParam.
@@ -151,7 +149,7 @@ class MainWindowTest : public recomp::testkit::GuestTest {
   // Binds an emulated function to a slot through a recorder.
   void bind(uint32_t slot, const char* name, recomp::GuestFn fn) {
     ASSERT_NE(fn, nullptr) << name;
-    const uint32_t at = kRecorders + 0x10 * bound_++;
+    const uint32_t at = kWindowRecorders + 0x10 * bound_++;
     plant32(slot, at);
     install_function(at, [this, name, fn](GuestContext& c) {
       record(name, c);
@@ -160,7 +158,7 @@ class MainWindowTest : public recomp::testkit::GuestTest {
   }
   // Puts a fake at a slot in place of the emulation: failure injection.
   recomp::testkit::Fake& inject(uint32_t slot, uint32_t result, uint32_t pops) {
-    const uint32_t at = kRecorders + 0x10 * bound_++;
+    const uint32_t at = kWindowRecorders + 0x10 * bound_++;
     plant32(slot, at);
     return fake(at).returns(result).pops(pops);
   }
@@ -190,7 +188,7 @@ class MainWindowTest : public recomp::testkit::GuestTest {
     return call(MainWndProc, 0x1234u, message, wparam, lparam);
   }
 
-  int32_t create() { return call(CreateMainWindow, kInstance, MainWndProc.address); }
+  int32_t create() { return call(CreateMainWindow, kModuleBase, MainWndProc.address); }
 
   // The window as CreateMainWindow leaves it, without going through it.
   void have_window() {
@@ -226,7 +224,7 @@ TEST_F(MainWindowTest, CreatesTheWindowOverTheScreen) {
   EXPECT_EQ(ctx.read32(wc + 4), MainWndProc.address);
   EXPECT_EQ(ctx.read32(wc + 8), 0u);
   EXPECT_EQ(ctx.read32(wc + 12), 0u);
-  EXPECT_EQ(ctx.read32(wc + 16), kInstance);
+  EXPECT_EQ(ctx.read32(wc + 16), kModuleBase);
   EXPECT_EQ(ctx.read32(wc + 20), 20u);  // icon
   EXPECT_EQ(ctx.read32(wc + 24), 16u);  // cursor
   EXPECT_EQ(ctx.read32(wc + 28), 40u);  // stock object
@@ -238,7 +236,7 @@ TEST_F(MainWindowTest, CreatesTheWindowOverTheScreen) {
   EXPECT_EQ(calls_of("LoadIconA")[0].arg(2), 130u);
   const SystemCall made = calls_of("CreateWindowExA").at(0);
   const uint32_t expected[] = {0x100, kMainWindowClassName, kMainWindowClassName, 0x90000000u, 0, 0, 640, 480,
-                               0,     0,                    kInstance,            0};
+                               0,     0,                    kModuleBase,            0};
   for (unsigned i = 0; i < 12; ++i) EXPECT_EQ(made.args[i], expected[i]) << "argument " << i + 1;
   EXPECT_EQ(calls_of("NewWindow").at(0).arg(1), window);
   EXPECT_EQ(calls_of("ShowWindow").at(0).arg(2), 5u);
@@ -246,7 +244,7 @@ TEST_F(MainWindowTest, CreatesTheWindowOverTheScreen) {
 
   // Before any screen state the messages of creation and showing go on to
   // DefWindowProcA.
-  EXPECT_EQ(passed_on(), (std::vector<uint32_t>{wm::kWmCreate, kWmShowWindow, wm::kWmActivateApp, wm::kWmActivate,
+  EXPECT_EQ(passed_on(), (std::vector<uint32_t>{wm::kWmCreate, recomp::kWmShowWindow, wm::kWmActivateApp, wm::kWmActivate,
                                                 wm::kWmSetFocus}));
   std::vector<std::string> order;
   for (const SystemCall& c : system)
@@ -551,13 +549,13 @@ TEST_F(MainWindowTest, AnInactiveApplicationWaitsInsteadOfDrawing) {
   on_handler = [](GuestContext& c, uint32_t message, uint32_t wparam) {
     if (message == wm::kWmActivateApp) c.write32(kAppActive, wparam);
   };
-  install_function(kRecorders + 0x800, [&](GuestContext& c) {
+  install_function(kWindowRecorders + 0x800, [&](GuestContext& c) {
     log("WaitMessage");
     if (++waits == 3) recomp::post_message(c, wm::kWmActivateApp, 1, 0);
     c.eax = 1;
     c.esp += 4;
   });
-  plant32(kWaitMessageSlot, kRecorders + 0x800);
+  plant32(kWaitMessageSlot, kWindowRecorders + 0x800);
   run_message_loop(ctx, kMsg);
   EXPECT_EQ(frames, 2);
   EXPECT_EQ(waits, 3);

@@ -13,13 +13,13 @@
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/process.h"
 #include "host/imports.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 
 using recomp::GuestContext;
 
 namespace {
-constexpr uint32_t kCrtBase = 0x30000000u;
 constexpr uint32_t kRecorders = 0x0F000000u;
 
 using CreateFileASig = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
@@ -89,7 +89,7 @@ ShellTest::ShellTest() {
 
   plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
 
-  const auto crt = recomp::crt_install_for_tests(ctx, kCrtBase);
+  const auto crt = recomp::crt_install_for_tests(ctx, kTestCrtBase);
   plant32(kMallocSlot, crt.at("malloc"));
   plant32(kFreeSlot, crt.at("free"));
   plant32(kFtolSlot, crt.at("_ftol"));

@@ -9,6 +9,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "shell/file_builders.h"
 #include "shell/shell_test.h"
+#include "exe/shell/main_window.h"
 
 namespace game::exe::test {
 namespace {
@@ -16,9 +17,8 @@ namespace {
 using recomp::GuestContext;
 using recomp::testkit::Fake;
 
-constexpr uint32_t kMainWindowWord = 0x523038u;
-constexpr uint32_t kWindow = 0x0000BEEFu;
-constexpr uint32_t kPath = kText;
+constexpr uint32_t kSoundWindow = 0x0000BEEFu;
+constexpr uint32_t kSoundPath = kText;
 
 // The fake DirectSound: functions, objects and their tables in a quiet corner.
 constexpr uint32_t kCreate = 0x0E000000u;
@@ -27,21 +27,21 @@ constexpr uint32_t kDeviceTable = 0x0E100100u;
 constexpr uint32_t kBufferTable = 0x0E100200u;
 constexpr uint32_t kBuffers = 0x0E200000u;       // buffer i at kBuffers + 0x100 i
 constexpr uint32_t kBufferMemory = 0x0E400000u;  // its samples at kBufferMemory + 0x10000 i
-constexpr uint32_t kMethods = 0x0E001000u;       // fake method i at kMethods + 0x10 i
+constexpr uint32_t kSoundMethods = 0x0E001000u;       // fake method i at kSoundMethods + 0x10 i
 
-const std::string kFormat = kMonoPcmFormat;
+const std::string kSoundFormat = kMonoPcmFormat;
 
 class SoundTest : public ShellTest {
  protected:
   SoundTest() {
-    plant32(kMainWindowWord, kWindow);
+    plant32(kMainWindow, kSoundWindow);
     plant32(kDirectSoundCreateSlot, kCreate);
     create = &fake(kCreate).pops(12).does([this](GuestContext& c) {
       c.write32(c.read32(c.esp + 8), kDevice);
       c.eax = create_result;
     });
     auto method = [this](int index, uint32_t pops, uint32_t* result, std::function<void(GuestContext&)> action = {}) {
-      return &fake(kMethods + 0x10 * index).pops(pops).does([result, action](GuestContext& c) {
+      return &fake(kSoundMethods + 0x10 * index).pops(pops).does([result, action](GuestContext& c) {
         if (action) action(c);
         c.eax = *result;
       });
@@ -54,7 +54,7 @@ class SoundTest : public ShellTest {
       descs.push_back(guest_bytes(c.read32(c.esp + 8), kSoundBufferDescSize));
     });
     cooperative = method(2, 12, &cooperative_result);
-    plant_object(kDevice, kDeviceTable, {0, 0, kMethods + 0x00, kMethods + 0x10, 0, 0, kMethods + 0x20});
+    plant_object(kDevice, kDeviceTable, {0, 0, kSoundMethods + 0x00, kSoundMethods + 0x10, 0, 0, kSoundMethods + 0x20});
 
     buffer_release = method(3, 4, &ok);
     lock = method(4, 32, &lock_result, [this](GuestContext& c) {
@@ -77,9 +77,9 @@ class SoundTest : public ShellTest {
     unlock = method(9, 20, &ok);
     restore = method(10, 4, &ok);
     std::vector<uint32_t> table(21, 0);
-    table[2] = kMethods + 0x30, table[11] = kMethods + 0x40, table[12] = kMethods + 0x50;
-    table[15] = kMethods + 0x60, table[16] = kMethods + 0x70, table[17] = kMethods + 0x80;
-    table[19] = kMethods + 0x90, table[20] = kMethods + 0xA0;
+    table[2] = kSoundMethods + 0x30, table[11] = kSoundMethods + 0x40, table[12] = kSoundMethods + 0x50;
+    table[15] = kSoundMethods + 0x60, table[16] = kSoundMethods + 0x70, table[17] = kSoundMethods + 0x80;
+    table[19] = kSoundMethods + 0x90, table[20] = kSoundMethods + 0xA0;
     for (uint32_t i = 0; i < table.size(); ++i) plant32(kBufferTable + 4 * i, table[i]);
 
     plant_cstr(kSoundBlockName, "sound");
@@ -95,9 +95,9 @@ class SoundTest : public ShellTest {
   int32_t load(const std::string& file, int32_t* slot = nullptr, int32_t category = 2, int32_t volume = -300,
                int32_t volume_index = -1) {
     write_file("fx.wav", file);
-    plant_cstr(kPath, "fx.wav");
+    plant_cstr(kSoundPath, "fx.wav");
     plant32(kWord, 0x5A5A5A5Au);
-    const int32_t result = call(LoadSoundSlot, kWord, kPath, category, volume, volume_index);
+    const int32_t result = call(LoadSoundSlot, kWord, kSoundPath, category, volume, volume_index);
     if (slot) *slot = ctx.read_i32(kWord);
     return result;
   }
@@ -128,7 +128,7 @@ TEST_F(SoundTest, StartingAndStoppingTheDevice) {
   EXPECT_EQ(ctx.read32(kSoundDevice), kDevice);
   ASSERT_EQ(cooperative->count(), 1u);
   EXPECT_EQ(cooperative->last().arg(1), kDevice);
-  EXPECT_EQ(cooperative->last().arg(2), kWindow);
+  EXPECT_EQ(cooperative->last().arg(2), kSoundWindow);
   EXPECT_EQ(cooperative->last().arg(3), 1u);  // DSSCL_NORMAL
   for (int32_t i = 0; i < kPlayableSoundSlots; ++i) EXPECT_EQ(record(i, kSlotInUse), 0u) << i;
   EXPECT_EQ(record(20, kSlotInUse), 1u);  // record 20 is not cleared
@@ -160,7 +160,7 @@ TEST_F(SoundTest, AnEffectIsLoadedIntoABufferOfItsOwnAndPlayed) {
   start();
   const std::string samples = "\x10\x20\x30\x40\x50";
   int32_t slot;
-  ASSERT_EQ(load(wave(chunk("fmt ", kFormat) + chunk("data", samples)), &slot, 2, -300), 1);
+  ASSERT_EQ(load(wave(chunk("fmt ", kSoundFormat) + chunk("data", samples)), &slot, 2, -300), 1);
   EXPECT_EQ(slot, 0);
   EXPECT_EQ(record(0, kSlotInUse), 1u);
   EXPECT_EQ(guest_text(sound_slot(0) + kSlotPath), "fx.wav");
@@ -205,27 +205,27 @@ TEST_F(SoundTest, ChunkLayoutsAndFilesThatAreNoSound) {
     int32_t result;
     std::string samples;  // what reaches the buffer
   } cases[] = {
-      {"data before fmt", wave(chunk("data", samples) + chunk("fmt ", kFormat)), 1, samples},
-      {"a list chunk between", wave(chunk("fmt ", kFormat) + chunk("LIST", "xyz") + chunk("data", samples)), 1,
+      {"data before fmt", wave(chunk("data", samples) + chunk("fmt ", kSoundFormat)), 1, samples},
+      {"a list chunk between", wave(chunk("fmt ", kSoundFormat) + chunk("LIST", "xyz") + chunk("data", samples)), 1,
        samples},
       {"odd chunks followed at the next even offset",
-       wave(chunk("junk", "q") + chunk("fmt ", kFormat) + chunk("data", samples)), 1, samples},
+       wave(chunk("junk", "q") + chunk("fmt ", kSoundFormat) + chunk("data", samples)), 1, samples},
       {"samples claiming more than the file holds are cut to it",
-       wave(chunk("fmt ", kFormat) + "data" + le32(1000) + "xyz"), 1, "xyz"},
+       wave(chunk("fmt ", kSoundFormat) + "data" + le32(1000) + "xyz"), 1, "xyz"},
       {"and so are samples of a RIFF length past the file's end",
-       wave(chunk("fmt ", kFormat) + "data" + le32(1000) + "xyz", 0x7FFFFFF0u), 1, "xyz"},
+       wave(chunk("fmt ", kSoundFormat) + "data" + le32(1000) + "xyz", 0x7FFFFFF0u), 1, "xyz"},
       {"even when that length is one byte too long",
-       wave(chunk("fmt ", kFormat) + "data" + le32(1000) + "xyz", 39 + 1), 1, "xyz"},  // "WAVE" and 35 bytes
-      {"not RIFF", "RIFX" + wave(chunk("fmt ", kFormat) + chunk("data", samples)).substr(4), 0, ""},
-      {"not WAVE", "RIFF" + le32(100) + "AVI " + chunk("fmt ", kFormat) + chunk("data", samples), 0, ""},
-      {"a format shorter than WAVEFORMAT", wave(chunk("fmt ", kFormat.substr(0, 12)) + chunk("data", samples)), 0, ""},
+       wave(chunk("fmt ", kSoundFormat) + "data" + le32(1000) + "xyz", 39 + 1), 1, "xyz"},  // "WAVE" and 35 bytes
+      {"not RIFF", "RIFX" + wave(chunk("fmt ", kSoundFormat) + chunk("data", samples)).substr(4), 0, ""},
+      {"not WAVE", "RIFF" + le32(100) + "AVI " + chunk("fmt ", kSoundFormat) + chunk("data", samples), 0, ""},
+      {"a format shorter than WAVEFORMAT", wave(chunk("fmt ", kSoundFormat.substr(0, 12)) + chunk("data", samples)), 0, ""},
       // The old 14-byte record has no bits per sample: the buffer's maker
       // would read them from behind the record, here past the file's end.
       {"a WAVEFORMAT without bits per sample ending the file",
-       wave(chunk("data", samples) + chunk("fmt ", kFormat.substr(0, 14))), 0, ""},
+       wave(chunk("data", samples) + chunk("fmt ", kSoundFormat.substr(0, 14))), 0, ""},
       {"a WAVEFORMAT without bits per sample before the data",
-       wave(chunk("fmt ", kFormat.substr(0, 14)) + chunk("data", samples)), 0, ""},
-      {"no data", wave(chunk("fmt ", kFormat)), 0, ""},
+       wave(chunk("fmt ", kSoundFormat.substr(0, 14)) + chunk("data", samples)), 0, ""},
+      {"no data", wave(chunk("fmt ", kSoundFormat)), 0, ""},
       {"shorter than a RIFF header", "RIFF\x04", 0, ""},
   };
   for (const Case& c : cases) {
@@ -249,7 +249,7 @@ TEST_F(SoundTest, ChunkLayoutsAndFilesThatAreNoSound) {
 }
 
 TEST_F(SoundTest, ParseWaveFileFillsOnlyTheOutputsWanted) {
-  const std::string file = wave(chunk("data", "abcd") + chunk("fmt ", kFormat));
+  const std::string file = wave(chunk("data", "abcd") + chunk("fmt ", kSoundFormat));
   plant_bytes(kBuffer, std::vector<uint8_t>(file.begin(), file.end()));
   const uint32_t format = kWord, samples = kWord + 4, bytes = kWord + 8;
   EXPECT_EQ(call(ParseWaveFile, kBuffer, format, samples, bytes), 1);
@@ -269,7 +269,7 @@ TEST_F(SoundTest, ParseWaveFileFillsOnlyTheOutputsWanted) {
 
 TEST_F(SoundTest, TwentyOneRecordsAndTheIndicesEachOperationTakes) {
   start();
-  const std::string file = wave(chunk("fmt ", kFormat) + chunk("data", "ab"));
+  const std::string file = wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab"));
   for (int32_t i = 0; i < kSoundSlotCount; ++i) {
     int32_t slot;
     ASSERT_EQ(load(file, &slot, 7 + i), 1);
@@ -301,7 +301,7 @@ TEST_F(SoundTest, TwentyOneRecordsAndTheIndicesEachOperationTakes) {
 TEST_F(SoundTest, ControlsStoreTheirValueAndCallTheirMethod) {
   start();
   int32_t slot;
-  ASSERT_EQ(load(wave(chunk("fmt ", kFormat) + chunk("data", "ab")), &slot), 1);
+  ASSERT_EQ(load(wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab")), &slot), 1);
   struct Case {
     int32_t kind;
     uint32_t field;
@@ -354,7 +354,7 @@ TEST_F(SoundTest, VolumesFromTheTable) {
 
   // A load scales its volume through the table; a bad index fails it.
   start();
-  const std::string file = wave(chunk("fmt ", kFormat) + chunk("data", "ab"));
+  const std::string file = wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab"));
   int32_t slot;
   ASSERT_EQ(load(file, &slot, 2, -500, 96), 1);
   EXPECT_EQ(set_volume->last().arg(2), static_cast<uint32_t>(-1500));
@@ -398,7 +398,7 @@ TEST_F(SoundTest, FillingALockedBuffer) {
 
   // A load whose fill fails gives back its buffer and block.
   int32_t slot;
-  EXPECT_EQ(load(wave(chunk("fmt ", kFormat) + chunk("data", "ab")), &slot), 0);
+  EXPECT_EQ(load(wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab")), &slot), 0);
   EXPECT_EQ(slot, -1);
   expect_free(0);
   EXPECT_EQ(buffer_release->count(), 1u);
@@ -408,11 +408,11 @@ TEST_F(SoundTest, FillingALockedBuffer) {
 TEST_F(SoundTest, SilentStateSucceedsWithoutTouchingAnything) {
   start();
   int32_t slot;
-  ASSERT_EQ(load(wave(chunk("fmt ", kFormat) + chunk("data", "ab")), &slot, 5), 1);
+  ASSERT_EQ(load(wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab")), &slot, 5), 1);
   EXPECT_EQ(call(SetSoundState, kSoundSilent), kSoundSilent);
   const size_t opens = creates.size();
 
-  EXPECT_EQ(load(wave(chunk("fmt ", kFormat) + chunk("data", "ab")), &slot), 1);
+  EXPECT_EQ(load(wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab")), &slot), 1);
   EXPECT_EQ(slot, 0x5A5A5A5A);  // not written
   EXPECT_EQ(creates.size(), opens);
   EXPECT_EQ(call(PlaySoundSlot, 0, 0u), 1);
@@ -429,7 +429,7 @@ TEST_F(SoundTest, SilentStateSucceedsWithoutTouchingAnything) {
 TEST_F(SoundTest, WithoutADeviceNothingLoads) {
   // Sound not started: no device to make buffers with.
   int32_t slot;
-  EXPECT_EQ(load(wave(chunk("fmt ", kFormat) + chunk("data", "ab")), &slot), 0);
+  EXPECT_EQ(load(wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab")), &slot), 0);
   EXPECT_EQ(slot, -1);
   EXPECT_EQ(create_buffer->count(), 0u);
   EXPECT_TRUE(creates.empty());
@@ -438,10 +438,10 @@ TEST_F(SoundTest, WithoutADeviceNothingLoads) {
 TEST_F(SoundTest, LongPathsAreCutToTheRecord) {
   start();
   const std::string name(150, 'p');
-  write_file(name, wave(chunk("fmt ", kFormat) + chunk("data", "ab")));
-  plant_cstr(kPath, name);
+  write_file(name, wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab")));
+  plant_cstr(kSoundPath, name);
   plant32(kWord, 0);
-  ASSERT_EQ(call(LoadSoundSlot, kWord, kPath, 2, 0, -1), 1);
+  ASSERT_EQ(call(LoadSoundSlot, kWord, kSoundPath, 2, 0, -1), 1);
   EXPECT_EQ(guest_text(sound_slot(0) + kSlotPath), std::string(99, 'p'));
   EXPECT_EQ(record(0, kSlotBuffer), kBuffers);  // the field behind the path is intact
 }

@@ -18,7 +18,7 @@ namespace {
 using recomp::GuestContext;
 using recomp::testkit::Fake;
 
-constexpr uint32_t kSystem = 0x0E000000u;  // system function i at kSystem + 0x10 i
+constexpr uint32_t kProbeSystem = 0x0E000000u;  // system function i at kProbeSystem + 0x10 i
 
 class ProbeTest : public recomp::testkit::GuestTest {
  protected:
@@ -37,15 +37,15 @@ class ProbeTest : public recomp::testkit::GuestTest {
     plant32(kRegOpenKeyExASlot, plant_import("advapi32.dll!RegOpenKeyExA", recomp::resolve_advapi32("RegOpenKeyExA")));
     // RegCloseKey counted on its way to the emulation.
     const uint32_t close = plant_import("advapi32.dll!RegCloseKey", recomp::resolve_advapi32("RegCloseKey"));
-    install_function(kSystem + 0x100, [this, close](GuestContext& c) {
+    install_function(kProbeSystem + 0x100, [this, close](GuestContext& c) {
       closed.push_back(c.read32(c.esp + 4));
       recomp::call_guest_address(c, close);
     });
-    plant32(kRegCloseKeySlot, kSystem + 0x100);
+    plant32(kRegCloseKeySlot, kProbeSystem + 0x100);
   }
   Fake& system(uint32_t slot, int index, uint32_t pops) {
-    plant32(slot, kSystem + 0x10 * index);
-    return fake(kSystem + 0x10 * index).pops(pops);
+    plant32(slot, kProbeSystem + 0x10 * index);
+    return fake(kProbeSystem + 0x10 * index).pops(pops);
   }
   uint32_t field(uint32_t offset) { return ctx.read32(kSystemProbeRecord + offset); }
 
@@ -137,17 +137,17 @@ TEST_F(ProbeTest, ApplyGivesUpWhenTheProbeFails) {
 
 // ---- the DirectX version ----
 
-constexpr uint32_t kVersion = 0x08000000u;
+constexpr uint32_t kProbeVersion = 0x08000000u;
 constexpr uint32_t kPlatform = 0x08000004u;
 constexpr uint32_t kDdrawModule = 0x10000000u;
 constexpr uint32_t kDx3Module = 0x11000000u;
 constexpr uint32_t kCreateFn = 0x0E200000u;
 constexpr uint32_t kDx3Fn = 0x0E200010u;
-constexpr uint32_t kObject = 0x0E300000u, kObjectTable = 0x0E300100u;
+constexpr uint32_t kProbeObject = 0x0E300000u, kObjectTable = 0x0E300100u;
 constexpr uint32_t kDraw2 = 0x0E310000u;
 constexpr uint32_t kSurface = 0x0E320000u, kSurfaceTable = 0x0E320100u;
 constexpr uint32_t kSurface3 = 0x0E330000u;
-constexpr uint32_t kMethods = 0x0E400000u;  // fake method i at kMethods + 0x10 i
+constexpr uint32_t kProbeMethods = 0x0E400000u;  // fake method i at kProbeMethods + 0x10 i
 
 // What the machine has; each flag takes one step of the check away.
 struct Machine {
@@ -168,8 +168,8 @@ class DirectXTest : public recomp::testkit::GuestTest {
     plant_cstr(kDirectX3EntryName, "Dx3Entry");
     plant_cstr(kDirectDraw2Iid, "IID-DRAW-2------");
     plant_cstr(kDirectDrawSurface3Iid, "IID-SURFACE-3---");
-    plant32(kGetVersionExASlot, kSystem);
-    fake(kSystem).pops(4).does([this, m](GuestContext& g) {
+    plant32(kGetVersionExASlot, kProbeSystem);
+    fake(kProbeSystem).pops(4).does([this, m](GuestContext& g) {
       const uint32_t info = g.read32(g.esp + 4);
       EXPECT_EQ(g.read32(info), 148u);
       g.write32(info + 4, m.major);
@@ -178,37 +178,37 @@ class DirectXTest : public recomp::testkit::GuestTest {
       g.eax = m.version_call;
       log("GetVersionExA");
     });
-    plant32(kLoadLibraryASlot, kSystem + 0x10);
-    fake(kSystem + 0x10).pops(4).does([this, m](GuestContext& g) {
+    plant32(kLoadLibraryASlot, kProbeSystem + 0x10);
+    fake(kProbeSystem + 0x10).pops(4).does([this, m](GuestContext& g) {
       const uint32_t name = g.read32(g.esp + 4);
       g.eax = name == kDirectDrawLibraryName && m.ddraw ? kDdrawModule
               : name == kDirectX3LibraryName && m.dx3  ? kDx3Module
                                                        : 0;
       log("load " + recomp::read_guest_cstr(g, name) + (g.eax ? "" : " (missing)"));
     });
-    plant32(kGetProcAddressSlot, kSystem + 0x20);
-    fake(kSystem + 0x20).pops(8).does([this, m](GuestContext& g) {
+    plant32(kGetProcAddressSlot, kProbeSystem + 0x20);
+    fake(kProbeSystem + 0x20).pops(8).does([this, m](GuestContext& g) {
       const uint32_t module = g.read32(g.esp + 4), name = g.read32(g.esp + 8);
       g.eax = module == kDdrawModule && name == kDirectDrawCreateName && m.create_entry ? kCreateFn
               : module == kDx3Module && name == kDirectX3EntryName && m.dx3_entry     ? kDx3Fn
                                                                                      : 0;
       log("entry " + recomp::read_guest_cstr(g, name) + (g.eax ? "" : " (missing)"));
     });
-    plant32(kFreeLibrarySlot, kSystem + 0x30);
-    fake(kSystem + 0x30).pops(4).returns(1).does([this](GuestContext& g) {
+    plant32(kFreeLibrarySlot, kProbeSystem + 0x30);
+    fake(kProbeSystem + 0x30).pops(4).returns(1).does([this](GuestContext& g) {
       log(g.read32(g.esp + 4) == kDdrawModule ? "free DDRAW.DLL" : "free DX3.DLL");
     });
     fake(kCreateFn).pops(12).does([this, m](GuestContext& g) {
       EXPECT_EQ(g.read32(g.esp + 4), 0u);
       EXPECT_EQ(g.read32(g.esp + 12), 0u);
-      if (m.create_ok) g.write32(g.read32(g.esp + 8), kObject);
+      if (m.create_ok) g.write32(g.read32(g.esp + 8), kProbeObject);
       g.eax = m.create_ok ? 0 : 0x887600E1u;
       log(m.create_ok ? "create" : "create failed");
     });
 
     auto method = [this](int i, uint32_t pops, std::function<uint32_t(GuestContext&)> body) {
-      fake(kMethods + 0x10 * i).pops(pops).does([body](GuestContext& g) { g.eax = body(g); });
-      return kMethods + 0x10 * i;
+      fake(kProbeMethods + 0x10 * i).pops(pops).does([body](GuestContext& g) { g.eax = body(g); });
+      return kProbeMethods + 0x10 * i;
     };
     constexpr uint32_t kFail = 0x80004002u;
     auto query = [this](const char* what, bool ok, uint32_t iid, uint32_t result) {
@@ -221,7 +221,7 @@ class DirectXTest : public recomp::testkit::GuestTest {
     };
     auto release = [this](GuestContext& g) {
       const uint32_t self = g.read32(g.esp + 4);
-      log(self == kObject ? "release object" : self == kDraw2 ? "release draw2"
+      log(self == kProbeObject ? "release object" : self == kDraw2 ? "release draw2"
           : self == kSurface ? "release surface" : "release surface3");
       return 0u;
     };
@@ -248,7 +248,7 @@ class DirectXTest : public recomp::testkit::GuestTest {
     std::vector<uint32_t> table(21, 0);
     table[0] = object_query, table[2] = release_fn, table[6] = create_surface, table[20] = cooperative;
     for (uint32_t i = 0; i < table.size(); ++i) plant32(kObjectTable + 4 * i, table[i]);
-    plant32(kObject, kObjectTable);
+    plant32(kProbeObject, kObjectTable);
     plant_object(kSurface, kSurfaceTable, {surface_query, 0, release_fn});
     plant_object(kDraw2, kSurfaceTable + 0x40, {0, 0, release_fn});
     plant_object(kSurface3, kSurfaceTable + 0x80, {0, 0, release_fn});
@@ -257,10 +257,10 @@ class DirectXTest : public recomp::testkit::GuestTest {
 
   std::pair<uint32_t, uint32_t> check(const Machine& m) {
     set_up(m);
-    plant32(kVersion, 0xAAAA);
+    plant32(kProbeVersion, 0xAAAA);
     plant32(kPlatform, 0xBBBB);
-    call(GetDirectXVersion, kVersion, kPlatform);
-    return {ctx.read32(kVersion), ctx.read32(kPlatform)};
+    call(GetDirectXVersion, kProbeVersion, kPlatform);
+    return {ctx.read32(kProbeVersion), ctx.read32(kPlatform)};
   }
 
   std::vector<std::string> events;
@@ -360,10 +360,10 @@ TEST_F(DirectXTest, OlderSystemsGetTheVersionOfTheLastTestPassed) {
 
 TEST_F(DirectXTest, TheEmulatedWindows98) {
   plant32(kGetVersionExASlot, plant_import("kernel32.dll!GetVersionExA", recomp::kernel32_resolve("GetVersionExA")));
-  plant32(kLoadLibraryASlot, kSystem + 0x10);
-  auto& load = fake(kSystem + 0x10).pops(4);
-  call(GetDirectXVersion, kVersion, kPlatform);
-  EXPECT_EQ(ctx.read32(kVersion), 0x501u);
+  plant32(kLoadLibraryASlot, kProbeSystem + 0x10);
+  auto& load = fake(kProbeSystem + 0x10).pops(4);
+  call(GetDirectXVersion, kProbeVersion, kPlatform);
+  EXPECT_EQ(ctx.read32(kProbeVersion), 0x501u);
   EXPECT_EQ(ctx.read32(kPlatform), 1u);
   EXPECT_EQ(load.count(), 0u);
 }

@@ -14,11 +14,11 @@ namespace {
 using recomp::GuestContext;
 using recomp::testkit::Fake;
 
-constexpr uint32_t kCode = 0x08000000u;
-constexpr uint32_t kFace = 0x08001000u;
-constexpr uint32_t kText = 0x08002000u;
-constexpr uint32_t kSlotOut = 0x08003000u;
-constexpr uint32_t kSystem = 0x0E000000u;  // system function i at kSystem + 0x10 i
+constexpr uint32_t kHelperCode = 0x08000000u;
+constexpr uint32_t kHelperFace = 0x08001000u;
+constexpr uint32_t kHelperText = 0x08002000u;
+constexpr uint32_t kHelperSlotOut = 0x08003000u;
+constexpr uint32_t kHelperSystem = 0x0E000000u;  // system function i at kHelperSystem + 0x10 i
 
 // The cases of the key switch, in the order of the codes they write.
 constexpr uint32_t kKeyCases[] = {0x47eec3, 0x47eecd, 0x47eed7, 0x47eee1, 0x47eeeb, 0x47eef5,
@@ -37,14 +37,14 @@ class EditCodes : public recomp::testkit::GuestTest {
     plant8(kKeyCodeBytes + 31, 7);
   }
   uint8_t key_code(int32_t key) {
-    plant8(kCode, 0xEE);
-    EXPECT_EQ(call(MapKeyToEditCode, key, 0xFFFFFFFFu, kCode), 1) << key;
-    return ctx.read8(kCode);
+    plant8(kHelperCode, 0xEE);
+    EXPECT_EQ(call(MapKeyToEditCode, key, 0xFFFFFFFFu, kHelperCode), 1) << key;
+    return ctx.read8(kHelperCode);
   }
   uint8_t char_code(int32_t ch) {
-    plant8(kCode, 0xEE);
-    EXPECT_EQ(call(MapCharToEditCode, ch, 0xFFFFFFFFu, kCode), 1) << ch;
-    return ctx.read8(kCode);
+    plant8(kHelperCode, 0xEE);
+    EXPECT_EQ(call(MapCharToEditCode, ch, 0xFFFFFFFFu, kHelperCode), 1) << ch;
+    return ctx.read8(kHelperCode);
   }
 };
 
@@ -103,8 +103,8 @@ TEST_F(EditCodes, ControlCharactersGoThroughBothTables) {
 class Placement : public recomp::testkit::GuestTest {
  protected:
   Fake& system(uint32_t slot, int index, uint32_t pops) {
-    plant32(slot, kSystem + 0x10 * index);
-    return fake(kSystem + 0x10 * index).pops(pops);
+    plant32(slot, kHelperSystem + 0x10 * index);
+    return fake(kHelperSystem + 0x10 * index).pops(pops);
   }
 };
 
@@ -170,10 +170,10 @@ class FontSlots : public recomp::testkit::GuestTest {
   using CreateFontSig = uint32_t(int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                                  uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
   FontSlots() {
-    plant_cstr(kFace, "Arial");
-    plant_cstr(kText, "Hello");
-    plant32(kCreateFontASlot, kSystem);
-    install_function(kSystem, [this](GuestContext& c) {
+    plant_cstr(kHelperFace, "Arial");
+    plant_cstr(kHelperText, "Hello");
+    plant32(kCreateFontASlot, kHelperSystem);
+    install_function(kHelperSystem, [this](GuestContext& c) {
       recomp::detail::Shape<recomp::Stdcall, CreateFontSig>::serve(
           c, [this](GuestContext& g, int32_t h, int32_t w, int32_t esc, int32_t orient, int32_t weight, uint32_t it,
                     uint32_t un, uint32_t so, uint32_t cs, uint32_t op, uint32_t cp, uint32_t q, uint32_t pf,
@@ -183,14 +183,14 @@ class FontSlots : public recomp::testkit::GuestTest {
             return next_font;
           });
     });
-    plant32(kSelectObjectSlot, kSystem + 0x10);
-    select = &fake(kSystem + 0x10).pops(8).does([this](GuestContext& g) {
+    plant32(kSelectObjectSlot, kHelperSystem + 0x10);
+    select = &fake(kHelperSystem + 0x10).pops(8).does([this](GuestContext& g) {
       g.eax = selected++ == 0 ? 0x40u : 0x41u;
     });
-    plant32(kTextOutASlot, kSystem + 0x20);
-    text_out = &fake(kSystem + 0x20).pops(20).returns(1);
-    plant32(kDeleteObjectSlot, kSystem + 0x30);
-    remove = &fake(kSystem + 0x30).pops(4).returns(1);
+    plant32(kTextOutASlot, kHelperSystem + 0x20);
+    text_out = &fake(kHelperSystem + 0x20).pops(20).returns(1);
+    plant32(kDeleteObjectSlot, kHelperSystem + 0x30);
+    remove = &fake(kHelperSystem + 0x30).pops(4).returns(1);
   }
   void fill_slots(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
@@ -198,7 +198,7 @@ class FontSlots : public recomp::testkit::GuestTest {
       plant32(gdi_font(i) + kGdiFontHandle, 0x100u + static_cast<uint32_t>(i));
     }
   }
-  int32_t create(int32_t height) { return call(CreateGdiFont, kSlotOut, height, 8, 700, 1, 0, 1, kFace); }
+  int32_t create(int32_t height) { return call(CreateGdiFont, kHelperSlotOut, height, 8, 700, 1, 0, 1, kHelperFace); }
 
   std::vector<std::vector<int64_t>> created;
   std::vector<std::string> faces;
@@ -213,7 +213,7 @@ TEST_F(FontSlots, CreateTakesTheFirstFreeSlot) {
   fill_slots(2);
   plant32(gdi_font(3) + kGdiFontInUse, 1);
   EXPECT_EQ(create(-12), 1);
-  EXPECT_EQ(ctx.read32(kSlotOut), 2u);
+  EXPECT_EQ(ctx.read32(kHelperSlotOut), 2u);
   EXPECT_EQ(ctx.read32(gdi_font(2) + kGdiFontInUse), 1u);
   EXPECT_EQ(ctx.read32(gdi_font(2) + kGdiFontHandle), 0x48u);
   EXPECT_EQ(ctx.read32(gdi_font(2) + kGdiFontHeight), 65524u);  // -12's low 16 bits
@@ -224,24 +224,24 @@ TEST_F(FontSlots, CreateTakesTheFirstFreeSlot) {
 
 TEST_F(FontSlots, CreateRefusesWhenAllSlotsAreTakenOrTheFontIsNotMade) {
   fill_slots(kGdiFontCount);
-  plant32(kSlotOut, 0x99);
+  plant32(kHelperSlotOut, 0x99);
   EXPECT_EQ(create(12), 0);
-  EXPECT_EQ(ctx.read32(kSlotOut), 0x99u);
+  EXPECT_EQ(ctx.read32(kHelperSlotOut), 0x99u);
   EXPECT_TRUE(created.empty());
 
   plant32(gdi_font(10) + kGdiFontInUse, 0);
   next_font = 0;
   EXPECT_EQ(create(12), 0);
-  EXPECT_EQ(ctx.read32(kSlotOut), 10u);
+  EXPECT_EQ(ctx.read32(kHelperSlotOut), 10u);
   EXPECT_EQ(ctx.read32(gdi_font(10) + kGdiFontInUse), 0u);  // still free
   next_font = 0x48;
   EXPECT_EQ(create(12), 1);
-  EXPECT_EQ(ctx.read32(kSlotOut), 10u);
+  EXPECT_EQ(ctx.read32(kHelperSlotOut), 10u);
 }
 
 TEST_F(FontSlots, DrawSelectsTheFontAroundTheText) {
   fill_slots(3);
-  EXPECT_EQ(call(DrawGdiFontText, 2, 0x33u, kText, 15, -4), 1);
+  EXPECT_EQ(call(DrawGdiFontText, 2, 0x33u, kHelperText, 15, -4), 1);
   ASSERT_EQ(select->count(), 2u);
   EXPECT_EQ(select->calls()[0].arg(1), 0x33u);
   EXPECT_EQ(select->calls()[0].arg(2), 0x102u);
@@ -251,7 +251,7 @@ TEST_F(FontSlots, DrawSelectsTheFontAroundTheText) {
   EXPECT_EQ(t.arg(1), 0x33u);
   EXPECT_EQ(t.arg(2), 15u);
   EXPECT_EQ(static_cast<int32_t>(t.arg(3)), -4);
-  EXPECT_EQ(t.arg(4), kText);
+  EXPECT_EQ(t.arg(4), kHelperText);
   EXPECT_EQ(t.arg(5), 5u);
 }
 
@@ -259,7 +259,7 @@ TEST_F(FontSlots, BadOrFreeSlotsAreRefused) {
   fill_slots(kGdiFontCount);
   plant32(gdi_font(4) + kGdiFontInUse, 0);
   plant32(gdi_font(5) + kGdiFontInUse, 2);  // only 1 counts as in use for drawing
-  for (int32_t slot : {-1, 11, 4, 5}) EXPECT_EQ(call(DrawGdiFontText, slot, 0x33u, kText, 0, 0), 0) << slot;
+  for (int32_t slot : {-1, 11, 4, 5}) EXPECT_EQ(call(DrawGdiFontText, slot, 0x33u, kHelperText, 0, 0), 0) << slot;
   for (int32_t slot : {-1, 11, 4}) EXPECT_EQ(call(DeleteGdiFont, slot), 0u) << slot;
   EXPECT_EQ(select->count(), 0u);
   EXPECT_EQ(text_out->count(), 0u);
@@ -275,7 +275,7 @@ TEST_F(FontSlots, DeleteFreesTheSlotOnce) {
   EXPECT_EQ(call(DeleteGdiFont, 10), 0u);
   EXPECT_EQ(remove->count(), 1u);
   EXPECT_EQ(create(10), 1);  // the freed slot is taken again
-  EXPECT_EQ(ctx.read32(kSlotOut), 10u);
+  EXPECT_EQ(ctx.read32(kHelperSlotOut), 10u);
 }
 
 }  // namespace

@@ -16,16 +16,14 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kUnitTable = 0x08200000u;
-constexpr uint32_t kCells = 0x08300000u;  // 10 x 10
-constexpr uint32_t kRedraw = 0x08400400u;
+constexpr uint32_t kRedrawFlag = 0x08400400u;
 
 class ComputerPlayerTest : public TurnsTest {
  protected:
   ComputerPlayerTest() {
-    plant32(kUnitTableBase, kUnitTable);
-    stand_in(GetUnitTableBase, [](recomp::GuestContext&) { return kUnitTable; });
-    stand_in(GetMapCellBase, [](recomp::GuestContext&) { return kCells; });
+    plant32(kUnitTableBase, kTurnUnitTable);
+    stand_in(GetUnitTableBase, [](recomp::GuestContext&) { return kTurnUnitTable; });
+    stand_in(GetMapCellBase, [](recomp::GuestContext&) { return kTurnCells; });
     stand_in(GetMapCellCount, [](recomp::GuestContext&) { return 100; });
     for (uint32_t i = 0; i < 100; ++i) {
       plant8(cell(i % 10, i / 10) + kCellGridX, static_cast<uint8_t>(i % 10));
@@ -34,7 +32,7 @@ class ComputerPlayerTest : public TurnsTest {
     }
     stand_in(GetMapCell, [](recomp::GuestContext&, uint32_t x, uint32_t y) {
       x &= 0xff, y &= 0xff;
-      return x < 10 && y < 10 ? kCells + kMapCellSize * (y * 10 + x) : 0u;
+      return x < 10 && y < 10 ? kTurnCells + kMapCellSize * (y * 10 + x) : 0u;
     });
     stand_in(GetNeighbourCell, [](recomp::GuestContext& c, int32_t d, int32_t x, int32_t y, uint32_t ox, uint32_t oy,
                                   int32_t) {
@@ -46,14 +44,14 @@ class ComputerPlayerTest : public TurnsTest {
       return 1;
     });
     stand_in(GetUnit, [](recomp::GuestContext& c, uint32_t id) {
-      const uint32_t u = kUnitTable + kUnitRecordSize * id;
+      const uint32_t u = kTurnUnitTable + kUnitRecordSize * id;
       return id < 200 && c.read8(u + kUnitInUse) != 0 ? u : 0u;
     });
     clear_marks = &fake(ClearCellMarks.address);
   }
-  static uint32_t cell(uint32_t x, uint32_t y) { return kCells + kMapCellSize * (y * 10 + x); }
+  static uint32_t cell(uint32_t x, uint32_t y) { return kTurnCells + kMapCellSize * (y * 10 + x); }
   uint32_t unit(uint32_t id, uint32_t x, uint32_t y, uint8_t owner, uint8_t points, uint8_t cls = 0) {
-    const uint32_t u = kUnitTable + kUnitRecordSize * id;
+    const uint32_t u = kTurnUnitTable + kUnitRecordSize * id;
     plant8(u + kUnitInUse, 5);
     plant8(u + kUnitCellX, static_cast<uint8_t>(x));
     plant8(u + kUnitCellY, static_cast<uint8_t>(y));
@@ -139,9 +137,9 @@ TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
   plant8(cell(6, 6) + kCellReachMark, 17);
   plant8(cell(2, 7) + kCellMarker, 5);   // a unit's cell marked 5
   std::vector<std::string> log;
-  const auto id = [](uint32_t unit) { return std::to_string((unit - kUnitTable) / kUnitRecordSize); };
+  const auto id = [](uint32_t unit) { return std::to_string((unit - kTurnUnitTable) / kUnitRecordSize); };
   const auto at = [this](uint32_t c) {
-    const uint32_t i = (c - kCells) / kMapCellSize;
+    const uint32_t i = (c - kTurnCells) / kMapCellSize;
     return std::to_string(i % 10) + "," + std::to_string(i / 10);
   };
   stand_in(ScoreCellForUnit, [&](recomp::GuestContext&, uint32_t c, uint32_t, uint32_t) {
@@ -449,15 +447,15 @@ class ComputerTurnTest : public ComputerPlayerTest {
     plant_dwords(0x40a3a8, {0x409e2a, 0x409e80, 0x409eaa, 0x409ed5, 0x40a36f, 0x40a36f});
     plant_dwords(0x40a3f0, {0x40a117, 0x40a139, 0x40a15b, 0x40a16f, 0x40a16f, 0x40a16f});
     fake(ComputerAttack.address).returns(1);
-    redraw = &fake(kRedraw);
+    redraw = &fake(kRedrawFlag);
     stand_in(ChooseMoveAction, [this](recomp::GuestContext&, uint32_t u, int32_t mode, int32_t, int32_t reach) {
-      log.push_back("move " + std::to_string((u - kUnitTable) / kUnitRecordSize) + " " + std::to_string(mode) + "/" +
+      log.push_back("move " + std::to_string((u - kTurnUnitTable) / kUnitRecordSize) + " " + std::to_string(mode) + "/" +
                     std::to_string(reach));
       move_points.push_back(ctx.read8(u + kUnitMovesLeft));
       return 1;
     });
     stand_in(ChooseAttackAction, [this](recomp::GuestContext& c, uint32_t u, int32_t, int32_t) {
-      log.push_back("attack " + std::to_string((u - kUnitTable) / kUnitRecordSize));
+      log.push_back("attack " + std::to_string((u - kTurnUnitTable) / kUnitRecordSize));
       const uint8_t p = c.read8(u + kUnitMovesLeft);
       attack_points.push_back(p);
       if (attack_cost == 0) return 1;  // an attack that costs nothing
@@ -466,7 +464,7 @@ class ComputerTurnTest : public ComputerPlayerTest {
       return 1;
     });
     stand_in(ComputerTurnUnit, [this](recomp::GuestContext& c, uint32_t u) {
-      log.push_back("end " + std::to_string((u - kUnitTable) / kUnitRecordSize));
+      log.push_back("end " + std::to_string((u - kTurnUnitTable) / kUnitRecordSize));
       c.write8(u + kUnitMovesLeft, 0);
       return 1;
     });
@@ -485,7 +483,7 @@ TEST_F(ComputerTurnTest, PassesPhasesAndSweepsInOrder) {
   const uint32_t late = unit(9, 2, 2, 7, 2, 0);
   plant8(late + kUnitKind, 3);
   unit(12, 3, 3, 6, 9, 1);  // another side
-  EXPECT_EQ(call(RunComputerPlayer, 7, 0, kRedraw), 1);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, kRedrawFlag), 1);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "attack 5");
   EXPECT_EQ(log[log.size() - 2], "end 5");
@@ -598,11 +596,11 @@ TEST_F(ComputerTurnTest, AnAttackThatCostsNothingStops) {
 
 TEST_F(ComputerTurnTest, WithoutUnitsOnlyTheStartRedraws) {
   unit(3, 1, 1, 2, 4, 0);
-  EXPECT_EQ(call(RunComputerPlayer, 7, 9, kRedraw), 1);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 9, kRedrawFlag), 1);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(redraw->count(), 2u);
   EXPECT_EQ(ctx.read32(kComputerTurnValue), 9u);
-  EXPECT_EQ(ctx.read32(kComputerRedrawCallback), kRedraw);
+  EXPECT_EQ(ctx.read32(kComputerRedrawCallback), kRedrawFlag);
 }
 
 TEST_F(ComputerTurnTest, GeneralUnitsMoveWithTwoPointsHeldBack) {

@@ -16,7 +16,6 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kCells = 0x08300000u;
 constexpr uint32_t kTimeImport = 0x08400100u;
 
 // NetOrderCodeTable for codes 25..43 as a game could hold it.
@@ -52,9 +51,9 @@ class NetworkReplayTest : public TurnsTest {
     stats = &fake(FlagLocalPlayerWithoutUnits.address);
     stand_in(RemoveAllUnitsOfPlayer, [this](recomp::GuestContext&, uint32_t p) { removed.push_back(p); });
     stand_in(IsCellInLocalView, [this](recomp::GuestContext&, uint32_t x, uint32_t) { return views[x]; });
-    for (uint32_t i = 0; i < 100; ++i) plant16(kCells + 23 * i + 7, 0xffff);
+    for (uint32_t i = 0; i < 100; ++i) plant16(kTurnCells + 23 * i + 7, 0xffff);
     stand_in(GetMapCell, [](recomp::GuestContext&, uint32_t x, uint32_t y) {
-      return x < 10 && y < 10 ? kCells + 23 * (y * 10 + x) : 0u;
+      return x < 10 && y < 10 ? kTurnCells + 23 * (y * 10 + x) : 0u;
     });
     follow = &fake(FollowRemoteCamera.address);
     follow2 = &fake(FollowRemoteCamera2.address);
@@ -75,7 +74,7 @@ class NetworkReplayTest : public TurnsTest {
     incoming.push_back(m);
     return incoming.back();
   }
-  void occupy(uint32_t x, uint32_t y) { plant16(kCells + 23 * (y * 10 + x) + 7, 1); }
+  void occupy(uint32_t x, uint32_t y) { plant16(kTurnCells + 23 * (y * 10 + x) + 7, 1); }
 
   std::deque<std::vector<uint8_t>> incoming;
   std::vector<std::string> logged;
@@ -146,7 +145,7 @@ TEST_F(NetworkReplayTest, TheAttackCameraPicksItsCell) {
   };
   const Case cases[] = {{0, 0, true, true, 0}, {1, 0, true, true, 1}, {1, 0, false, true, 2}, {0, 1, false, false, 0}};
   for (const Case& c : cases) {
-    for (uint32_t i = 0; i < 100; ++i) plant16(kCells + 23 * i + 7, 0xffff);
+    for (uint32_t i = 0; i < 100; ++i) plant16(kTurnCells + 23 * i + 7, 0xffff);
     views[2] = c.attacker_view;
     views[6] = c.target_view;
     if (c.attacker_unit) occupy(2, 3);
@@ -164,7 +163,7 @@ TEST_F(NetworkReplayTest, TheAttackCameraPicksItsCell) {
   }
   // An empty target cell next to a local unit: the camera goes to that unit,
   // and stays where it is when none is found.
-  for (uint32_t i = 0; i < 100; ++i) plant16(kCells + 23 * i + 7, 0xffff);
+  for (uint32_t i = 0; i < 100; ++i) plant16(kTurnCells + 23 * i + 7, 0xffff);
   views[6] = 2;
   stand_in(FindLocalUnitNearCell, [](recomp::GuestContext& c, uint32_t, uint32_t, uint32_t ox, uint32_t oy) {
     c.write32(ox, 5);

@@ -15,9 +15,6 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kUnitTable = 0x08200000u;
-constexpr uint32_t kCells = 0x08300000u;  // 10 x 10 cells of 23 bytes
-
 class NetworkStatusTest : public TurnsTest {
  protected:
   NetworkStatusTest() {
@@ -45,8 +42,8 @@ class NetworkStatusTest : public TurnsTest {
       return 1;
     });
     stand_in(EvaluatePlayerStatus, [](recomp::GuestContext&, int32_t p) { return 40 + p; });
-    plant32(kUnitTableBase, kUnitTable);
-    stand_in(GetUnitTableBase, [](recomp::GuestContext&) { return kUnitTable; });
+    plant32(kUnitTableBase, kTurnUnitTable);
+    stand_in(GetUnitTableBase, [](recomp::GuestContext&) { return kTurnUnitTable; });
   }
 
   std::vector<uint8_t>& event(uint16_t kind, uint16_t code, uint16_t sender) {
@@ -87,11 +84,11 @@ TEST_F(NetworkStatusTest, TheFirstEndNoticeWinsAndRunsTheStatusPass) {
 }
 
 TEST_F(NetworkStatusTest, AUnitRequestIsAnsweredWithEachUnitAndThenTheReply) {
-  plant8(kUnitTable + 3 * kUnitRecordSize + kUnitInUse, 1);
-  plant8(kUnitTable + 3 * kUnitRecordSize + kUnitCellX, 7);
-  plant8(kUnitTable + 3 * kUnitRecordSize + kUnitCellY, 8);
-  plant8(kUnitTable + 3 * kUnitRecordSize + kUnitFacing, 5);
-  plant8(kUnitTable + 9 * kUnitRecordSize + kUnitInUse, 2);
+  plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitInUse, 1);
+  plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitCellX, 7);
+  plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitCellY, 8);
+  plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitFacing, 5);
+  plant8(kTurnUnitTable + 9 * kUnitRecordSize + kUnitInUse, 2);
   plant32(kSleepSlot, 0x08400000u);
   auto& sleep = fake(0x08400000u).pops(4);
   auto& request = event(4, 30, 2);
@@ -271,36 +268,36 @@ std::vector<uint32_t> six(const recomp::testkit::FakeCall& call) { return {call.
 class RemoteViewTest : public NetworkStatusTest {
  protected:
   RemoteViewTest() {
-    for (uint32_t i = 0; i < 100; ++i) plant16(kCells + 23 * i + kCellOccupantId, 0xffff);
+    for (uint32_t i = 0; i < 100; ++i) plant16(kTurnCells + 23 * i + kCellOccupantId, 0xffff);
     stand_in(GetMapCell, [](recomp::GuestContext&, uint32_t x, uint32_t y) {
       x &= 0xff;
       y &= 0xff;
-      return x < 10 && y < 10 ? kCells + 23 * (y * 10 + x) : 0u;
+      return x < 10 && y < 10 ? kTurnCells + 23 * (y * 10 + x) : 0u;
     });
     stand_in(GetUnit, [](recomp::GuestContext& c, uint32_t id) {
-      const uint32_t unit = kUnitTable + kUnitRecordSize * id;
+      const uint32_t unit = kTurnUnitTable + kUnitRecordSize * id;
       return id < 200 && c.read8(unit + kUnitInUse) != 0 ? unit : 0u;
     });
     stand_in(GetLocalGamePlayer, [](recomp::GuestContext&) { return 1; });
     stand_in(RecomputeUnitVisibility, [](recomp::GuestContext& c, uint32_t) {
-      for (uint32_t id = 0; id < 200; ++id) c.write8(kUnitTable + kUnitRecordSize * id + kUnitDisplayState, 3);
-      c.write8(kUnitTable + kUnitRecordSize * 5 + kUnitDisplayState, 0);  // only unit 5 is seen
+      for (uint32_t id = 0; id < 200; ++id) c.write8(kTurnUnitTable + kUnitRecordSize * id + kUnitDisplayState, 3);
+      c.write8(kTurnUnitTable + kUnitRecordSize * 5 + kUnitDisplayState, 0);  // only unit 5 is seen
       return 1;
     });
     stand_in(SaveUnitDisplayStates, [this](recomp::GuestContext& c) {
       saved.resize(200);
-      for (uint32_t id = 0; id < 200; ++id) saved[id] = c.read8(kUnitTable + kUnitRecordSize * id + kUnitDisplayState);
+      for (uint32_t id = 0; id < 200; ++id) saved[id] = c.read8(kTurnUnitTable + kUnitRecordSize * id + kUnitDisplayState);
     });
     stand_in(RestoreUnitDisplayStates, [this](recomp::GuestContext& c) {
-      for (uint32_t id = 0; id < 200; ++id) c.write8(kUnitTable + kUnitRecordSize * id + kUnitDisplayState, saved[id]);
+      for (uint32_t id = 0; id < 200; ++id) c.write8(kTurnUnitTable + kUnitRecordSize * id + kUnitDisplayState, saved[id]);
     });
   }
   void place(uint32_t id, uint32_t x, uint32_t y, uint8_t owner) {
-    const uint32_t unit = kUnitTable + kUnitRecordSize * id;
+    const uint32_t unit = kTurnUnitTable + kUnitRecordSize * id;
     plant8(unit + kUnitInUse, 1);
     plant8(unit + kUnitOwner, owner);
     plant8(unit + kUnitDisplayState, 1);
-    plant16(kCells + 23 * (y * 10 + x) + kCellOccupantId, static_cast<uint16_t>(id));
+    plant16(kTurnCells + 23 * (y * 10 + x) + kCellOccupantId, static_cast<uint16_t>(id));
   }
   std::vector<uint8_t> saved;
 };
@@ -313,7 +310,7 @@ TEST_F(RemoteViewTest, CellsInViewSeenUnitsAndNeighbours) {
     int32_t view;
   } cases[] = {{0, 0, 1}, {1, 1, 2}, {2, 2, 0}, {5, 5, 0}, {12, 3, 0}};
   for (const auto& c : cases) EXPECT_EQ(call(IsCellInLocalView, c.x, c.y), c.view) << c.x << "," << c.y;
-  for (uint32_t id : {5u, 6u}) EXPECT_EQ(ctx.read8(kUnitTable + kUnitRecordSize * id + kUnitDisplayState), 1);
+  for (uint32_t id : {5u, 6u}) EXPECT_EQ(ctx.read8(kTurnUnitTable + kUnitRecordSize * id + kUnitDisplayState), 1);
 
   ctx.write32(kLocalPlayerOut, 1);  // an out player sees every unit
   EXPECT_EQ(call(IsCellInLocalView, 5u, 5u), 1);
@@ -366,12 +363,12 @@ TEST_F(RemoteViewTest, MuteAndRestoreTheSound) {
 
 TEST_F(RemoteViewTest, DisplayMarksTouchOnlyUnitsInUse) {
   place(5, 0, 0, 1);
-  plant8(kUnitTable + kUnitRecordSize * 7 + kUnitDisplayState, 9);
+  plant8(kTurnUnitTable + kUnitRecordSize * 7 + kUnitDisplayState, 9);
   call(SetUnitDisplayMarks);
-  EXPECT_EQ(ctx.read8(kUnitTable + kUnitRecordSize * 5 + kUnitDisplayState), 3);
-  EXPECT_EQ(ctx.read8(kUnitTable + kUnitRecordSize * 7 + kUnitDisplayState), 9);
+  EXPECT_EQ(ctx.read8(kTurnUnitTable + kUnitRecordSize * 5 + kUnitDisplayState), 3);
+  EXPECT_EQ(ctx.read8(kTurnUnitTable + kUnitRecordSize * 7 + kUnitDisplayState), 9);
   call(ClearUnitDisplayMarks);
-  EXPECT_EQ(ctx.read8(kUnitTable + kUnitRecordSize * 5 + kUnitDisplayState), 0);
+  EXPECT_EQ(ctx.read8(kTurnUnitTable + kUnitRecordSize * 5 + kUnitDisplayState), 0);
 }
 
 }  // namespace

@@ -24,14 +24,14 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kPicture = 0x09000000u;
-constexpr uint32_t kScreen = 0x09200000u;
+constexpr uint32_t kFramePicture = 0x09000000u;
+constexpr uint32_t kFrameScreen = 0x09200000u;
 
 class TurnFrameTest : public TurnsTest {
  protected:
   TurnFrameTest() {
     ctx.write32(kTurnPictureBlock, 20);
-    plant32(memory_block_entry(20) + kBlockData, kPicture);
+    plant32(memory_block_entry(20) + kBlockData, kFramePicture);
     plant32(memory_block_entry(20) + kBlockHeight, 480);
     plant32(memory_block_entry(20) + kBlockPitch, 1280);
     ctx.write32(kTurnGaugePictureBlock, 21);
@@ -74,7 +74,7 @@ TEST_F(TurnFrameTest, TheGaugeLightsTheShareOfUnitsThatActed) {
     total = c.total;
     moved = c.moved;
     blit = &fake(BlitClipped.address).returns(1);
-    EXPECT_EQ(call(DrawTurnBanner, 1, kScreen, 2048), 1);
+    EXPECT_EQ(call(DrawTurnBanner, 1, kFrameScreen, 2048), 1);
     EXPECT_EQ(blit->count(), 22u);
     EXPECT_EQ(lit(), c.lit) << c.moved << "/" << c.total;
     EXPECT_EQ(sound->count(), c.sounds) << c.moved << "/" << c.total;
@@ -86,23 +86,23 @@ TEST_F(TurnFrameTest, TheGaugeLightsTheShareOfUnitsThatActed) {
 TEST_F(TurnFrameTest, ASavedGaugeValueIsClampedToTheGauge) {
   ctx.write32(kTurnGaugeShown, 0xffffffffu);
   moved = 3;
-  call(DrawTurnBanner, 1, kScreen, 2048);
+  call(DrawTurnBanner, 1, kFrameScreen, 2048);
   EXPECT_EQ(blit->count(), 22u);
   EXPECT_EQ(lit(), 22);
   EXPECT_EQ(ctx.read32(kTurnGaugeShown), 3u);
   round = 0;
   blit = &fake(BlitClipped.address).returns(1);
-  call(DrawTurnBanner, 1, kScreen, 2048);
+  call(DrawTurnBanner, 1, kFrameScreen, 2048);
   EXPECT_EQ(blit->count(), 0u);
 }
 
 TEST_F(TurnFrameTest, ThePanelsCopyTheFourStrips) {
   round = 0;
-  call(DrawTurnScreenPanels, kScreen);
+  call(DrawTurnScreenPanels, kFrameScreen);
   ASSERT_EQ(copies->count(), 4u);
   const auto& right = copies->calls()[3];
-  EXPECT_EQ(right.arg(1), kPicture + 34 * 1280 + 1160);
-  EXPECT_EQ(right.arg(2), kScreen + 34 * 2048 + 1160);
+  EXPECT_EQ(right.arg(1), kFramePicture + 34 * 1280 + 1160);
+  EXPECT_EQ(right.arg(2), kFrameScreen + 34 * 2048 + 1160);
   EXPECT_EQ(right.arg(5), 120u);
   EXPECT_EQ(right.arg(6), 340u);
   EXPECT_EQ(copies->calls()[1].arg(6), 106u);
@@ -116,7 +116,7 @@ TEST_F(TurnFrameTest, AOnePlayerGameClicksItselfOnAndPhaseTwoNeverPolls) {
   plant32(kSendMessageASlot, 0x08400300u);
   plant32(kMainWindow, 0x00c40a26u);
   auto& click = fake(0x08400300u).pops(16).returns(0);
-  auto& lock = fake(LockScreen.address).returns(kScreen);
+  auto& lock = fake(LockScreen.address).returns(kFrameScreen);
   auto& poll = fake(PlayNetworkOrders.address).returns(1);
   ctx.write32(kTurnPhase, 0);
   EXPECT_EQ(call(UpdateTurnScreen), 1);
@@ -159,7 +159,7 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
   plant_cstr(0x4ccff0, "<%s|%s|%s>");
   fake(PlayNetworkOrders.address).returns(1);
   fake(DrawGameChatLines.address);
-  fake(LockScreen.address).returns(kScreen);
+  fake(LockScreen.address).returns(kFrameScreen);
   std::vector<std::string> drawn;
   stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
                              uint32_t c1, uint32_t c2, uint32_t, uint32_t, int32_t) {
@@ -203,7 +203,7 @@ TEST_F(TurnFrameTest, AFailedReplayEndsTheNetworkGame) {
   stand_in(RemoveAllUnitsOfPlayer, [&](recomp::GuestContext&, uint32_t p) { removed.push_back(p); });
   fake(PlayNetworkOrders.address).returns(0);
   auto& notice = fake(SendCurrentPlayerNotice.address);
-  fake(LockScreen.address).returns(kScreen);
+  fake(LockScreen.address).returns(kFrameScreen);
   fake(DrawGameChatLines.address);
   ctx.write32(kTurnPhase, 0);
   call(UpdateTurnScreen);

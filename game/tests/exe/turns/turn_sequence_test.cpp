@@ -17,8 +17,6 @@
 namespace game::exe::test {
 namespace {
 
-constexpr uint32_t kUnitTable = 0x08200000u;
-
 class TurnSequenceTest : public TurnsTest {
  protected:
   TurnSequenceTest() {
@@ -28,7 +26,7 @@ class TurnSequenceTest : public TurnsTest {
     plant_dwords(kMissionResultTable, {0x47d9a0, 0x47d960, 0x47d970, 0x47d980});
     plant_f64(kShareScaleA, 0.25);
     plant_f64(kShareScaleB, 1.5);
-    stand_in(GetUnitTableBase, [](recomp::GuestContext&) { return kUnitTable; });
+    stand_in(GetUnitTableBase, [](recomp::GuestContext&) { return kTurnUnitTable; });
     auto note = [this](const char* name) {
       return [this, name](recomp::GuestContext&) { log.push_back(name); };
     };

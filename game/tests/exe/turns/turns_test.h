@@ -21,6 +21,10 @@
 
 namespace game::exe::test {
 
+// The unit table and the 10 x 10 cells (23 bytes each) of the turn tests.
+inline constexpr uint32_t kTurnUnitTable = 0x08200000u;
+inline constexpr uint32_t kTurnCells = 0x08300000u;
+
 inline constexpr uint32_t kTurnsScratch = 0x08000000u;  // the tests' own guest buffers
 inline constexpr uint32_t kBankTexts = 0x08100000u;     // bank text n at kBankTexts + 64 n
 

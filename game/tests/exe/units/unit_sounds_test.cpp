@@ -15,13 +15,13 @@
 #include "exe/units/unit_sounds.h"
 #include "host/imports.h"
 #include "units/unit_world.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kCrtBase = 0x30000000u;
 constexpr uint32_t kSoundFolder = 0x09500000u;
 
 // The action switch: seven bodies in code order, then the switch's end.
@@ -35,7 +35,7 @@ constexpr uint32_t kValueBodies[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 3, 9};
 class UnitSoundTest : public UnitWorldTest {
  protected:
   UnitSoundTest() {
-    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kCrtBase).at("_ftol"));
+    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kTestCrtBase).at("_ftol"));
     plant32(kWsprintfASlot, plant_import("user32.dll!wsprintfA", recomp::user32_resolve("wsprintfA")));
     for (uint32_t a = 0; a < 10; ++a) plant32(kUnitSoundActionJumpTable + 4 * a, action_body(kActionBodies[a]));
     for (uint32_t v = 0; v < 12; ++v) plant32(kUnitSoundTextJumpTable + 4 * v, text_body(kValueBodies[v]));

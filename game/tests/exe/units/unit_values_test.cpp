@@ -10,18 +10,17 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 #include "units/unit_world.h"
+#include "test_memory.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
 
-constexpr uint32_t kCrtBase = 0x30000000u;
-
 class UnitValuesTest : public UnitWorldTest {
  protected:
   UnitValuesTest() {
-    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kCrtBase).at("_ftol"));
+    plant32(kFtolSlot, recomp::crt_install_for_tests(ctx, kTestCrtBase).at("_ftol"));
     plant_f32(kGainFirstValue, 2.5f);
     plant_f32(kGainFactor, 0.5f);
     plant_f32(kStrengthCap, 144.0f);
