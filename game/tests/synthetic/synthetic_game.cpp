@@ -17,12 +17,15 @@
 #include "description.h"
 #include "exe/common/image_data.h"
 #include "exe/effects/effects.h"
+#include "exe/objects/animation_helpers.h"
+#include "exe/objects/library_scene.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/turns/turns.h"
+#include "exe/units/units.h"
 #include "host/frame_pacing.h"
 #include "host/host_state.h"
 #include "host/image_rules.h"
@@ -54,6 +57,11 @@ constexpr char kSceneFrameMark[] = "scene";
 // "effects end"; so a test sees which effects live in each frame of a scene.
 constexpr char kEffectsMark[] = "effects";
 constexpr char kNoEffectsMark[] = "noeffects";
+// "models" counts, once, the objects the instance group's scene keeps in
+// its attached-object list and says, for each unit whose 3D instance holds
+// a library object, whether that object is among them:
+// "models: N attached; unit U attached" (or "unit U not attached").
+constexpr char kModelsMark[] = "models";
 bool& listing_effects() {
   static bool listing = false;
   return listing;
@@ -100,13 +108,41 @@ void print_live_effects(recomp::GuestContext& ctx) {
   std::fflush(stdout);
 }
 
+void print_library_models(recomp::GuestContext& ctx) {
+  const uint32_t scene = ctx.read32(exe::kInstanceGroup);
+  std::vector<uint32_t> attached;
+  if (scene != 0)
+    exe::for_each_element(ctx, scene + exe::kSceneAttached, [&](uint32_t object) {
+      attached.push_back(object);
+      return false;
+    });
+  std::string line = "models: " + std::to_string(attached.size()) + " attached;";
+  const uint32_t table = ctx.read32(exe::kInstanceTable);
+  for (uint32_t u = 0; table != 0 && ctx.read32(exe::kUnitTableBase) != 0 && u < static_cast<uint32_t>(exe::kUnitSlotCount); ++u) {
+    const uint32_t unit = exe::unit_record(ctx, u);
+    if (ctx.read8(unit + exe::kUnitInUse) == 0) continue;
+    const uint32_t instance = table + exe::kInstanceSize * ctx.read8(unit + exe::kUnitInstance);
+    const uint32_t object = ctx.read32(instance + exe::kInstanceObject);
+    if (object == 0) continue;
+    // The list holds each object as the clocked object the scene cast it to.
+    const uint32_t clocked = exe::DynamicCast(ctx, exe::component_interface(ctx, object), 0,
+                                              exe::kComponentInterfaceType, exe::kClockedObjectType, 0);
+    const bool found = clocked != 0 && std::find(attached.begin(), attached.end(), clocked) != attached.end();
+    line += " unit " + std::to_string(u) + (found ? " attached" : " not attached");
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 // The next batch, when it waits for a frame of the kind just drawn and the
 // steps before it have run.
 void release_batch(recomp::GuestContext& ctx, bool scene) {
   recomp::ScriptState* script = ctx.host ? ctx.host->script.get() : nullptr;
   if (!script || !script->pending.empty() || later_batches().empty() || later_batches().front().scene != scene) return;
   for (const std::string& step : later_batches().front().steps) {
-    if (step == kEffectsMark) {
+    if (step == kModelsMark) {
+      print_library_models(ctx);
+    } else if (step == kEffectsMark) {
       listing_effects() = true;
     } else if (step == kNoEffectsMark) {
       print_live_effects(ctx);

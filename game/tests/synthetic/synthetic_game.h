@@ -104,7 +104,9 @@ Files game_files(const ExecutableChange& change);
 // either mark, the word "effects" lists the effect pool's live records at
 // every scene frame from then on ("effects:" and each record's
 // kind/class), until "noeffects" lists them once more and prints "effects
-// end".
+// end"; the word "models" lists once which units' library objects the
+// instance group's scene keeps attached ("models: N attached; unit U
+// attached ...").
 // Never returns.
 [[noreturn]] void run_program(const std::vector<std::string>& arguments);
 
