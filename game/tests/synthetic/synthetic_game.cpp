@@ -58,9 +58,10 @@ constexpr char kSceneFrameMark[] = "scene";
 constexpr char kEffectsMark[] = "effects";
 constexpr char kNoEffectsMark[] = "noeffects";
 // "models" counts, once, the objects the instance group's scene keeps in
-// its attached-object list and says, for each unit whose 3D instance holds
-// a library object, whether that object is among them:
-// "models: N attached; unit U attached" (or "unit U not attached").
+// its attached-object list and the subscriptions of its clock, and says,
+// for each unit whose 3D instance holds a library object, whether that
+// object is among the attached ones: "models: N attached, S subscriptions;
+// unit U attached" (or "unit U not attached").
 constexpr char kModelsMark[] = "models";
 bool& listing_effects() {
   static bool listing = false;
@@ -116,7 +117,14 @@ void print_library_models(recomp::GuestContext& ctx) {
       attached.push_back(object);
       return false;
     });
-  std::string line = "models: " + std::to_string(attached.size()) + " attached;";
+  size_t subscriptions = 0;
+  if (scene != 0)
+    exe::for_each_element(ctx, scene + exe::kSceneSubscriptions, [&](uint32_t) {
+      ++subscriptions;
+      return false;
+    });
+  std::string line =
+      "models: " + std::to_string(attached.size()) + " attached, " + std::to_string(subscriptions) + " subscriptions;";
   const uint32_t table = ctx.read32(exe::kInstanceTable);
   for (uint32_t u = 0; table != 0 && ctx.read32(exe::kUnitTableBase) != 0 && u < static_cast<uint32_t>(exe::kUnitSlotCount); ++u) {
     const uint32_t unit = exe::unit_record(ctx, u);

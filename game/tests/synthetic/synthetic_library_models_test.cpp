@@ -46,7 +46,7 @@ std::vector<std::string> models_lines(const std::string& output) {
 }
 
 std::string attached_line(std::initializer_list<size_t> units) {
-  std::string line = "models: " + std::to_string(units.size()) + " attached;";
+  std::string line = "models: " + std::to_string(units.size()) + " attached, 0 subscriptions;";
   for (size_t u : units) line += " unit " + std::to_string(u) + " attached";
   return line;
 }
@@ -55,7 +55,10 @@ std::string attached_line(std::initializer_list<size_t> units) {
 // engine: until the howitzer's attack destroys the scout, the scene keeps
 // all three units' library objects attached; after it, the scout's is gone
 // from the scene's list and its instance holds none, while the other two
-// stay.
+// stay. The attack model's marker callback subscribes to nothing: the
+// registration slot it is handed to (slot 20 of the playback component's
+// ComponentInterface, a word past that table's end) is the playback
+// interface's no-op, so the scene's clock never has a subscription.
 TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
   std::string to_the_attack = to_the_first_rounds_attack();
   ASSERT_TRUE(to_the_attack.ends_with(kAttackTheScout));
