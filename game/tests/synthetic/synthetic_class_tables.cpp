@@ -365,7 +365,8 @@ struct ComponentType {
 // out as the type of its start, and steps its TransformInterface.
 // The scene node (ComponentC): its tables at +0 and the four interfaces at
 // +328, +336, +344 and +352 (its NodeInterface); virtual-base tables at
-// +4, +340, +348 and +356.
+// +4, +340, +348 and +356. Its primary interface, the one its name query
+// hands out to the game's drawing, is the drawing interface.
 // The group (ComponentA): its tables at +0 and the two interfaces at +84
 // and +92; virtual-base tables at +4 (the object's), +8 (its ComponentBase
 // part's, which starts there) and +96 (the ComponentInterface part's). The
@@ -394,7 +395,7 @@ const ComponentType& component_type(ComponentTypeIndex index) {
        {0, 328, 336, 344, 352},
        {328, 336, 344, 352},
        {{0x4b1f28u, 4, 0, 4}, {0x4b1f20u, 340, 336, 1}, {0x4b1f10u, 348, 344, 2}, {0x4b1f00u, 356, 352, 3}},
-       {{kComponentInterfaceType, 8}, {kNodeInterfaceType, 16}}},
+       {{kDrawingInterfaceType, 0, 0}, {kComponentInterfaceType, 8}, {kNodeInterfaceType, 16}}},
       {17,
        {0, 84, 92},
        {84, 92},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/key_evaluation.h"
 #include "exe/objects/maths.h"
@@ -100,6 +101,7 @@ class Image {
   void put(uint32_t address, const std::vector<uint8_t>& b) { std::copy(b.begin(), b.end(), at(address, b.size())); }
   void put32(uint32_t address, uint32_t v) { std::memcpy(at(address, 4), &v, 4); }
   void put_f64(uint32_t address, double v) { std::memcpy(at(address, 8), &v, 8); }
+  void put_f32(uint32_t address, float v) { std::memcpy(at(address, 4), &v, 4); }
   void put_text(uint32_t address, const std::string& text) {
     std::copy(text.begin(), text.end(), at(address, text.size() + 1));
     *at(address + static_cast<uint32_t>(text.size()), 1) = 0;
@@ -314,6 +316,14 @@ Executable build(const ExecutableChange& change) {
   // The chase camera's pan by a right-button drag: 100 world units a pixel
   // along the view's ground step (whose larger part is 1).
   image.put_f64(exe::view::kPanScale, 100.0);
+  // The library's units are the game's world units; the engine's matrices
+  // are 2.14 fixed point, its positions world units: a library object's
+  // placement reaches its scene nodes' engine records unscaled.
+  image.put_f32(exe::kGameToLibraryScale, 1.0f);
+  image.put_f32(exe::kLibraryToGameScale, 1.0f);
+  image.put_f32(exe::kEngineMatrixScale, 1.0f / 16384.0f);
+  image.put_f32(exe::kRotationScale, 16384.0f);
+  image.put_f32(exe::kPositionScale, 1.0f);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {

@@ -60,8 +60,9 @@ constexpr char kNoEffectsMark[] = "noeffects";
 // "models" counts, once, the objects the instance group's scene keeps in
 // its attached-object list and the subscriptions of its clock, and says,
 // for each unit whose 3D instance holds a library object, whether that
-// object is among the attached ones: "models: N attached, S subscriptions;
-// unit U attached" (or "unit U not attached").
+// object is among the attached ones and whether the instance is shown:
+// "models: N attached, S subscriptions; unit U attached shown" ("not
+// attached", "hidden" or "state N" for the others).
 constexpr char kModelsMark[] = "models";
 bool& listing_effects() {
   static bool listing = false;
@@ -136,7 +137,11 @@ void print_library_models(recomp::GuestContext& ctx) {
     const uint32_t clocked = exe::DynamicCast(ctx, exe::component_interface(ctx, object), 0,
                                               exe::kComponentInterfaceType, exe::kClockedObjectType, 0);
     const bool found = clocked != 0 && std::find(attached.begin(), attached.end(), clocked) != attached.end();
-    line += " unit " + std::to_string(u) + (found ? " attached" : " not attached");
+    const uint8_t state = ctx.read8(instance + exe::kInstanceState);
+    line += " unit " + std::to_string(u) + (found ? " attached " : " not attached ") +
+            (state == exe::kInstanceShown    ? "shown"
+             : state == exe::kInstanceHidden ? "hidden"
+                                             : "state " + std::to_string(state));
   }
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);

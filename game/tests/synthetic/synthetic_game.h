@@ -105,8 +105,9 @@ Files game_files(const ExecutableChange& change);
 // every scene frame from then on ("effects:" and each record's
 // kind/class), until "noeffects" lists them once more and prints "effects
 // end"; the word "models" lists once which units' library objects the
-// instance group's scene keeps attached and how many subscriptions its
-// clock has ("models: N attached, S subscriptions; unit U attached ...").
+// instance group's scene keeps attached, whether their instances are
+// shown, and how many subscriptions its clock has ("models: N attached, S
+// subscriptions; unit U attached shown ...").
 // Never returns.
 [[noreturn]] void run_program(const std::vector<std::string>& arguments);
 

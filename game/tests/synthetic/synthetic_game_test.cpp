@@ -364,22 +364,6 @@ void expect_only_scene_colours(const recomp::png_test::DecodedPng& shot, const c
 // Checks the in-game view's picture (below).
 void expect_cells_and_units(const recomp::png_test::DecodedPng& shot);
 
-// The engine's camera, as the script's steps after the shot peek it: the
-// eye's position and the 2.14 matrix (view x, depth and view y by columns).
-struct EngineCamera {
-  uint32_t position, matrix;  // their guest addresses
-  std::string peeks() const {
-    std::string steps;
-    for (uint32_t k = 0; k < 12; ++k) {
-      char step[24];
-      std::snprintf(step, sizeof step, "peek:%x ", k < 3 ? position + 4 * k : matrix + 4 * (k - 3));
-      steps += step;
-    }
-    return steps;
-  }
-};
-constexpr EngineCamera kGlideCamera = {0x1501661cu, 0x15016634u}, kSoftwareCamera = {0x1601a7e0u, 0x1601a7f8u};
-
 // The cell view seen through the engine's camera: for each sampled pixel of
 // the view, the landscape's cell that its ray meets first (the cells of the
 // map and its margin, flat squares at their heights), and the colour that
@@ -389,12 +373,10 @@ constexpr EngineCamera kGlideCamera = {0x1501661cu, 0x15016634u}, kSoftwareCamer
 // the camera's approach drew there: cells of other places.
 void expect_the_landscape_where_the_camera_looks(const recomp::png_test::DecodedPng& shot, const std::string& output,
                                                  const EngineCamera& camera) {
-  double eye[3], m[9];
-  for (uint32_t k = 0; k < 12; ++k) {
-    const std::vector<int32_t> v = peeked(output, k < 3 ? camera.position + 4 * k : camera.matrix + 4 * (k - 3));
-    ASSERT_EQ(v.size(), 1u) << "camera word " << k;
-    (k < 3 ? eye[k] : m[k - 3]) = k < 3 ? v[0] : v[0] / 16384.0;
-  }
+  const std::optional<CameraView> view = camera.read(output);
+  ASSERT_TRUE(view) << "the camera's words not peeked once each";
+  const double* eye = view->eye;
+  const double* m = view->m;
   std::vector<GroundCell> map;
   for (const MapCellFields& c : first_mission().cells) map.push_back({c.x, c.y, c.height});
   std::map<std::pair<int32_t, int32_t>, int32_t> heights;

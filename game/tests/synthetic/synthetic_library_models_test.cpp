@@ -6,7 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -15,6 +18,7 @@
 #include "synthetic_game.h"
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
 
@@ -45,10 +49,70 @@ std::vector<std::string> models_lines(const std::string& output) {
   return lines;
 }
 
+// A "models" line without its instances' states.
+std::string without_states(std::string line) {
+  for (const char* state : {" shown", " hidden"})
+    for (size_t at = line.find(state); at != std::string::npos; at = line.find(state, at)) line.erase(at, std::strlen(state));
+  return line;
+}
+
 std::string attached_line(std::initializer_list<size_t> units) {
   std::string line = "models: " + std::to_string(units.size()) + " attached, 0 subscriptions;";
   for (size_t u : units) line += " unit " + std::to_string(u) + " attached";
   return line;
+}
+
+// A unit's rectangle on the screen: the projection of a box around its
+// library object (the hull, 2200 wide, and the turret on it, the gun's box
+// 2200 high, raised as the instance is), with a pixel of slack.
+struct ScreenBox {
+  double x0, y0, x1, y1;
+  bool holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout& mission, size_t unit) {
+  const UnitPlacement& u = mission.units.at(unit);
+  const auto cell = std::find_if(mission.cells.begin(), mission.cells.end(),
+                                 [&](const MapCellFields& c) { return c.x == u.x && c.y == u.y; });
+  if (cell == mission.cells.end()) return std::nullopt;
+  ScreenBox box{1e9, 1e9, -1e9, -1e9};
+  for (int corner = 0; corner < 8; ++corner) {
+    const auto at = camera.project(u.x * kCellSize + (corner & 1 ? 1300 : -1300),
+                                   u.y * kCellSize + (corner & 2 ? 1300 : -1300), cell->height + (corner & 4 ? 2800 : 0));
+    if (!at) return std::nullopt;
+    box = {std::min(box.x0, at->first - 1), std::min(box.y0, at->second - 1), std::max(box.x1, at->first + 1),
+           std::max(box.y1, at->second + 1)};
+  }
+  return box;
+}
+
+const ModelTexture& texture_named(const char* name) {
+  for (const ModelTexture& t : model_textures())
+    if (std::string(t.name) == name) return t;
+  throw std::out_of_range(name);
+}
+
+// The first round's picture, before the move: each library unit whose
+// instance is shown has its hull's texture colours inside the part of its
+// projected box that the view shows.
+void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
+                                            const std::vector<size_t>& shown) {
+  const MissionLayout mission = library_models_mission();
+  const ModelTexture& hull = texture_named("tank");
+  int checked = 0;
+  for (size_t unit : shown) {
+    const std::optional<ScreenBox> box = unit_box(camera, mission, unit);
+    if (!box) continue;
+    // The part of the box inside the view.
+    const Area area{static_cast<uint32_t>(std::clamp(box->x0, 60.0, 580.0)),
+                    static_cast<uint32_t>(std::clamp(box->y0, 34.0, 374.0)),
+                    static_cast<uint32_t>(std::clamp(box->x1, 60.0, 580.0)),
+                    static_cast<uint32_t>(std::clamp(box->y1, 34.0, 374.0))};
+    if (area.x1 - area.x0 < 8 || area.y1 - area.y0 < 8) continue;
+    ++checked;
+    for (uint16_t colour : hull.colours)
+      EXPECT_GT(count_colour(shot, area, colour, 1).first, 4) << "unit " << unit << ", colour " << colour;
+  }
+  EXPECT_GT(checked, 0) << "no shown library unit in the view";
 }
 
 // The first round's move and attack with the library models' units, in each
@@ -63,10 +127,24 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
   std::string to_the_attack = to_the_first_rounds_attack();
   ASSERT_TRUE(to_the_attack.ends_with(kAttackTheScout));
   to_the_attack.insert(to_the_attack.size() - std::strlen(kAttackTheScout), "models ");
+  const size_t shot_at = to_the_attack.find("shot:round1 ");
+  ASSERT_NE(shot_at, std::string::npos);
   for (const char* command : kEngines) {
+    const EngineCamera& camera = *command == 0 ? kGlideCamera : kSoftwareCamera;
+    std::string script = to_the_attack;
+    script.insert(shot_at + std::strlen("shot:round1 "), camera.peeks() + "models ");
     recomp::testkit::TempFolder folder;
-    const GameRun run = run_library_models(folder, to_the_attack + "models frame frame quit", command);
-    EXPECT_THAT(models_lines(run.output),
+    const GameRun run = run_library_models(folder, script + "models frame frame quit", command);
+    const std::optional<CameraView> view = camera.read(run.output);
+    ASSERT_TRUE(view) << command << run.output;
+    const std::vector<std::string> lines = models_lines(run.output);
+    ASSERT_EQ(lines.size(), 3u) << command << run.output;
+    // The player's two are hidden in the first round; the scout is shown.
+    EXPECT_EQ(lines[0], "models: 3 attached, 0 subscriptions; unit 1 attached hidden unit 2 attached hidden "
+                        "unit 5 attached shown")
+        << command;
+    expect_the_shown_models_in_their_boxes(picture(folder, "round1"), *view, {kLibraryScout});
+    EXPECT_THAT((std::vector{without_states(lines[1]), without_states(lines[2])}),
                 ElementsAre(attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout}),
                             attached_line({kLibraryTank, kLibraryHowitzer})))
         << command << run.output;

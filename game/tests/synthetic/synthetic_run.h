@@ -30,6 +30,7 @@
 #include "exe/turns/turns.h"
 #include "png_decode.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
@@ -317,6 +318,42 @@ inline std::string to_the_next_round(uint32_t round) {
          expect_step(exe::kScreenState, 3) + " ";
 }
 
+// What an engine's camera looked like when a script peeked it: the eye's
+// position and its matrix (view x, depth and view y by columns).
+struct CameraView {
+  double eye[3], m[9];
+  // Where the world point (x, y, z) shows in the in-game view (60, 34, 520
+  // x 340 of the 640 x 480 screen), in screen pixels; nothing when it lies
+  // behind the eye.
+  std::optional<std::pair<double, double>> project(double x, double y, double z) const {
+    const double d[3] = {x - eye[0], y - eye[1], z - eye[2]};
+    double v[3];
+    for (int c = 0; c < 3; ++c) v[c] = d[0] * m[c] + d[1] * m[3 + c] + d[2] * m[6 + c];
+    if (!(v[1] > 0)) return std::nullopt;
+    constexpr double kDistance = kGameProjectionDistance;
+    return std::pair{60 + 260 + kDistance * v[0] / v[1] - 0.5, 34 + 170 - kDistance * v[2] / v[1] - 0.5};
+  }
+};
+
+// The engine's camera, as the script's steps after a shot peek it: the
+// guest addresses of the eye's position and of the 2.14 matrix.
+struct EngineCamera {
+  uint32_t position, matrix;
+  std::string peeks() const {
+    std::string steps;
+    for (uint32_t k = 0; k < 12; ++k) {
+      char step[24];
+      std::snprintf(step, sizeof step, "peek:%x ", k < 3 ? position + 4 * k : matrix + 4 * (k - 3));
+      steps += step;
+    }
+    return steps;
+  }
+  // The camera the run's peeks reported; nothing unless each word was
+  // peeked once.
+  std::optional<CameraView> read(const std::string& output) const;
+};
+inline constexpr EngineCamera kGlideCamera = {0x1501661cu, 0x15016634u}, kSoftwareCamera = {0x1601a7e0u, 0x1601a7f8u};
+
 // The values the run's "peek" steps reported for `address`, in their order.
 inline std::vector<int32_t> peeked(const std::string& output, uint32_t address) {
   char prefix[32];
@@ -325,6 +362,16 @@ inline std::vector<int32_t> peeked(const std::string& output, uint32_t address) 
   for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
     values.push_back(static_cast<int32_t>(std::strtoul(output.c_str() + at + std::strlen(prefix), nullptr, 16)));
   return values;
+}
+
+inline std::optional<CameraView> EngineCamera::read(const std::string& output) const {
+  CameraView view;
+  for (uint32_t k = 0; k < 12; ++k) {
+    const std::vector<int32_t> v = peeked(output, k < 3 ? position + 4 * k : matrix + 4 * (k - 3));
+    if (v.size() != 1) return std::nullopt;
+    (k < 3 ? view.eye[k] : view.m[k - 3]) = k < 3 ? v[0] : v[0] / 16384.0;
+  }
+  return view;
 }
 
 // The step that reports the dword at `address`.
