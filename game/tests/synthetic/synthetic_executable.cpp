@@ -12,6 +12,7 @@
 
 #include "exe/common/image_data.h"
 #include "exe/objects/bridges.h"
+#include "exe/objects/component_base.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/key_evaluation.h"
 #include "exe/objects/maths.h"
@@ -324,6 +325,9 @@ Executable build(const ExecutableChange& change) {
   image.put_f32(exe::kEngineMatrixScale, 1.0f / 16384.0f);
   image.put_f32(exe::kRotationScale, 16384.0f);
   image.put_f32(exe::kPositionScale, 1.0f);
+  // The code a binding holds until it finds its target's value: one that no
+  // value has (a scene node's position is code 0).
+  image.put32(exe::kUnsetCode, 0xffffffffu);
 
   // The static constructors' table, then an empty one of C initializers.
   const uint32_t constructors[] = {

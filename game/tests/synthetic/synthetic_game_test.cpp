@@ -374,7 +374,7 @@ void expect_cells_and_units(const recomp::png_test::DecodedPng& shot);
 void expect_the_landscape_where_the_camera_looks(const recomp::png_test::DecodedPng& shot, const std::string& output,
                                                  const EngineCamera& camera) {
   const std::optional<CameraView> view = camera.read(output);
-  ASSERT_TRUE(view) << "the camera's words not peeked once each";
+  ASSERT_TRUE(view) << "the camera's words not peeked";
   const double* eye = view->eye;
   const double* m = view->m;
   std::vector<GroundCell> map;

@@ -123,10 +123,10 @@ std::vector<TrackMarker> move_track_markers() { return {{2.0f, "lift"}, {6.0f, "
 
 std::vector<PositionKey> attack_track_keys() {
   return {{0.0f, 0.0f, 0.0f, kTurretRestZ},
-          {3.0f, 0.0f, -150.0f, kTurretRestZ},
-          {6.0f, 0.0f, 0.0f, kTurretRestZ}};
+          {30.0f, 0.0f, -1500.0f, kTurretRestZ},
+          {60.0f, 0.0f, 0.0f, kTurretRestZ}};
 }
-std::vector<TrackMarker> attack_track_markers() { return {{3.0f, "fire"}}; }
+std::vector<TrackMarker> attack_track_markers() { return {{30.0f, "fire"}}; }
 
 void add_library_model_files(Files& files) {
   files[std::string("Types/Obj/") + kLibraryObjectName] = object_file(model_source_record(

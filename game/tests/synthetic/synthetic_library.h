@@ -31,6 +31,7 @@
 
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
+#include "synthetic_models.h"
 
 namespace game::synthetic {
 
@@ -75,7 +76,7 @@ std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kin
 // The nodes of every library unit's instance.
 inline constexpr char kHullNode[] = "hull";
 inline constexpr char kTurretNode[] = "turret";
-inline constexpr char kHullResource[] = "tank.3do";
+inline constexpr const char* kHullResource = kHullModelResource;
 inline constexpr char kTurretResource[] = "gun.3do";
 // The turret's rest place above the hull's origin, in the model's units.
 inline constexpr float kTurretRestZ = 40.0f;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -64,20 +65,23 @@ std::string attached_line(std::initializer_list<size_t> units) {
 
 // A unit's rectangle on the screen: the projection of a box around its
 // library object (the hull, 2200 wide, and the turret on it, the gun's box
-// 2200 high, raised as the instance is), with a pixel of slack.
+// 2200 high, raised as the instance is; `reach` more to each side), with a
+// pixel of slack.
 struct ScreenBox {
   double x0, y0, x1, y1;
   bool holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
-std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout& mission, size_t unit) {
+std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout& mission, size_t unit,
+                                  double reach = 0) {
   const UnitPlacement& u = mission.units.at(unit);
   const auto cell = std::find_if(mission.cells.begin(), mission.cells.end(),
                                  [&](const MapCellFields& c) { return c.x == u.x && c.y == u.y; });
   if (cell == mission.cells.end()) return std::nullopt;
   ScreenBox box{1e9, 1e9, -1e9, -1e9};
   for (int corner = 0; corner < 8; ++corner) {
-    const auto at = camera.project(u.x * kCellSize + (corner & 1 ? 1300 : -1300),
-                                   u.y * kCellSize + (corner & 2 ? 1300 : -1300), cell->height + (corner & 4 ? 2800 : 0));
+    const double half = 1300 + reach;
+    const auto at = camera.project(u.x * kCellSize + (corner & 1 ? half : -half),
+                                   u.y * kCellSize + (corner & 2 ? half : -half), cell->height + (corner & 4 ? 2800 : 0));
     if (!at) return std::nullopt;
     box = {std::min(box.x0, at->first - 1), std::min(box.y0, at->second - 1), std::max(box.x1, at->first + 1),
            std::max(box.y1, at->second + 1)};
@@ -98,6 +102,7 @@ void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& 
                                             const std::vector<size_t>& shown) {
   const MissionLayout mission = library_models_mission();
   const ModelTexture& hull = texture_named("tank");
+  const ModelTexture& turret = texture_named("gun");
   int checked = 0;
   for (size_t unit : shown) {
     const std::optional<ScreenBox> box = unit_box(camera, mission, unit);
@@ -109,20 +114,44 @@ void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& 
                     static_cast<uint32_t>(std::clamp(box->y1, 34.0, 374.0))};
     if (area.x1 - area.x0 < 8 || area.y1 - area.y0 < 8) continue;
     ++checked;
-    for (uint16_t colour : hull.colours)
+    for (uint16_t colour : {hull.colours[0], hull.colours[1], turret.colours[0], turret.colours[1]})
       EXPECT_GT(count_colour(shot, area, colour, 1).first, 4) << "unit " << unit << ", colour " << colour;
   }
   EXPECT_GT(checked, 0) << "no shown library unit in the view";
+}
+
+// The 640 x 480 positions of the 3D view (60, 34 to 580, 374) whose pixels
+// differ between two pictures.
+std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_test::DecodedPng& a,
+                                                            const recomp::png_test::DecodedPng& b) {
+  std::vector<std::pair<uint32_t, uint32_t>> changed;
+  const uint32_t scale = a.width / 640;
+  if (scale == 0 || a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size() ||
+      a.pixels.size() < size_t{3} * a.width * a.height) {
+    ADD_FAILURE() << "pictures that cannot be compared";
+    return changed;
+  }
+  for (uint32_t y = 34; y < 374; ++y)
+    for (uint32_t x = 60; x < 580; ++x) {
+      const size_t at = 3 * (size_t{y} * scale * a.width + size_t{x} * scale);
+      if (!std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) changed.push_back({x, y});
+    }
+  return changed;
 }
 
 // The first round's move and attack with the library models' units, in each
 // engine: until the howitzer's attack destroys the scout, the scene keeps
 // all three units' library objects attached; after it, the scout's is gone
 // from the scene's list and its instance holds none, while the other two
-// stay. The attack model's marker callback subscribes to nothing: the
-// registration slot it is handed to (slot 20 of the playback component's
-// ComponentInterface, a word past that table's end) is the playback
-// interface's no-op, so the scene's clock never has a subscription.
+// stay. While the howitzer's attack model plays, each frame of the attack
+// differs from the one before inside the howitzer's box, and nowhere else
+// in the view (the turret node moves on its track; the scene's camera
+// stands still); once the attack is over, the in-game view stands still
+// from frame to frame. The attack model's marker callback subscribes to
+// nothing: the registration slot it is handed to (slot 20 of the playback
+// component's ComponentInterface, a word past that table's end) is the
+// playback interface's no-op, so the scene's clock never has a
+// subscription.
 TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
   std::string to_the_attack = to_the_first_rounds_attack();
   ASSERT_TRUE(to_the_attack.ends_with(kAttackTheScout));
@@ -134,16 +163,39 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     std::string script = to_the_attack;
     script.insert(shot_at + std::strlen("shot:round1 "), camera.peeks() + "models ");
     recomp::testkit::TempFolder folder;
-    const GameRun run = run_library_models(folder, script + "models frame frame quit", command);
+    // The attack's first frames after its click, the camera peeked once
+    // more at the first.
+    script.insert(script.find(' ', script.rfind(kAttackTheScout)) + 1,
+                  "scene shot:attack1 " + camera.peeks() + "scene shot:attack2 scene shot:attack3 ");
+    const GameRun run = run_library_models(
+        folder, script + "models frame frame shot:still1 frame shot:still2 quit", command);
     const std::optional<CameraView> view = camera.read(run.output);
     ASSERT_TRUE(view) << command << run.output;
     const std::vector<std::string> lines = models_lines(run.output);
     ASSERT_EQ(lines.size(), 3u) << command << run.output;
-    // The player's two are hidden in the first round; the scout is shown.
+    // The player's two are hidden in the first round, as they are with the
+    // engine's own models on this road; the scout is shown.
     EXPECT_EQ(lines[0], "models: 3 attached, 0 subscriptions; unit 1 attached hidden unit 2 attached hidden "
                         "unit 5 attached shown")
         << command;
     expect_the_shown_models_in_their_boxes(picture(folder, "round1"), *view, {kLibraryScout});
+    const std::optional<CameraView> attack_view = camera.read(run.output, 1);
+    ASSERT_TRUE(attack_view) << command << run.output;
+    // The box takes in the turret's farthest place on its track.
+    double recoil = 0;
+    for (const PositionKey& k : attack_track_keys()) recoil = std::max({recoil, std::abs(double{k.x}), std::abs(double{k.y})});
+    const std::optional<ScreenBox> howitzer =
+        unit_box(*attack_view, library_models_mission(), kLibraryHowitzer, recoil);
+    ASSERT_TRUE(howitzer);
+    const recomp::png_test::DecodedPng attack[] = {picture(folder, "attack1"), picture(folder, "attack2"),
+                                                   picture(folder, "attack3")};
+    for (int k = 0; k < 2; ++k) {
+      const auto changed = changed_in_view(attack[k], attack[k + 1]);
+      EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
+      for (const auto& [x, y] : changed)
+        ASSERT_TRUE(howitzer->holds(x, y)) << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
+    }
+    EXPECT_TRUE(changed_in_view(picture(folder, "still1"), picture(folder, "still2")).empty()) << command;
     EXPECT_THAT((std::vector{without_states(lines[1]), without_states(lines[2])}),
                 ElementsAre(attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout}),
                             attached_line({kLibraryTank, kLibraryHowitzer})))

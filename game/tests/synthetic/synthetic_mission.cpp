@@ -975,6 +975,7 @@ std::vector<std::string> engine_resource_names() {
     if (std::find(names.begin(), names.end(), t.model) == names.end()) names.emplace_back(t.model);
   for (const std::string& n : detail_resource_names()) names.push_back(n);
   names.emplace_back(kEffectModelResource);
+  names.emplace_back(kHullModelResource);
   return names;
 }
 

@@ -245,6 +245,9 @@ int32_t radius_of(const Shape& s) {
   return static_cast<int32_t>(std::ceil(r)) + 1;
 }
 
+// The object flag under which the engine walks an instance's children.
+constexpr uint16_t kWalkChildrenFlag = 2;
+
 // An object's command list: each command with its operand, or with data
 // that the object holds after the list (the operand then the distance from
 // its own address to the data).
@@ -252,9 +255,10 @@ class CommandList {
  public:
   void add(int16_t word, int32_t operand) { commands_.push_back({word, operand, {}, false}); }
   void add(int16_t word, std::vector<uint8_t> data) { commands_.push_back({word, 0, std::move(data), true}); }
-  std::vector<uint8_t> object(int32_t radius) const {
+  std::vector<uint8_t> object(int32_t radius, uint16_t flags = 0) const {
     std::vector<uint8_t> b(engine::kObjectCommands + kCommandSize * commands_.size() + 2, 0);
     put32(b, engine::kObjectRadius, static_cast<uint32_t>(radius));
+    put16(b, engine::kObjectFlags, flags);
     for (size_t k = 0; k < commands_.size(); ++k) {
       const Command& c = commands_[k];
       const size_t at = engine::kObjectCommands + kCommandSize * k;
@@ -408,7 +412,7 @@ std::array<std::pair<uint32_t, uint32_t>, 2> double_words(uint32_t address, doub
 
 std::vector<ModelName> model_names() {
   return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
-          {"gun.3do", kGunColour}};
+          {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}};
 }
 
 std::vector<std::string> detail_resource_names() { return {kTankNearResource, kTankFarResource}; }
@@ -472,7 +476,7 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     return list.object(radius_of(s));
   }
   const Shape hull = box(2200, 1000, kTankColour);
-  if (name == "tank.3do") {
+  if (name == "tank.3do" || name == kHullModelResource) {
     // The detail level by the distance: near within kDetailDistance.
     CommandList list;
     std::vector<uint8_t> choice;
@@ -480,7 +484,7 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     push32(choice, static_cast<uint32_t>(handle_of(kTankNearResource)));
     push32(choice, static_cast<uint32_t>(handle_of(kTankFarResource)));
     list.add(kChooseDetailCommand, choice);
-    return list.object(radius_of(hull) + kTurretRise);
+    return list.object(radius_of(hull) + kTurretRise, name == kHullModelResource ? kWalkChildrenFlag : 0);
   }
   if (name == kTankNearResource) {
     // The hull turned by the instance's angles, the turret on it kept

@@ -97,6 +97,10 @@ inline constexpr char kGroundModelResource[] = "ground";
 // The tank's detail levels, resources of their own.
 inline constexpr char kTankNearResource[] = "tank.near";
 inline constexpr char kTankFarResource[] = "tank.far";
+// The tank's model as a library model's hull: the same detail levels, its
+// object flagged so that the engine walks the nodes hung under it (the
+// turret node), which it walks under no other model.
+inline constexpr char kHullModelResource[] = "hull.3do";
 std::vector<std::string> detail_resource_names();
 inline constexpr int32_t kDetailDistance = 60000;  // the depth, less the tank's radius
 inline constexpr int32_t kTurretRise = 1000;

@@ -348,9 +348,9 @@ struct EngineCamera {
     }
     return steps;
   }
-  // The camera the run's peeks reported; nothing unless each word was
-  // peeked once.
-  std::optional<CameraView> read(const std::string& output) const;
+  // The camera the run's `nth` peeks of it reported (from 0); nothing
+  // unless each word was peeked that often.
+  std::optional<CameraView> read(const std::string& output, size_t nth = 0) const;
 };
 inline constexpr EngineCamera kGlideCamera = {0x1501661cu, 0x15016634u}, kSoftwareCamera = {0x1601a7e0u, 0x1601a7f8u};
 
@@ -364,12 +364,12 @@ inline std::vector<int32_t> peeked(const std::string& output, uint32_t address) 
   return values;
 }
 
-inline std::optional<CameraView> EngineCamera::read(const std::string& output) const {
+inline std::optional<CameraView> EngineCamera::read(const std::string& output, size_t nth) const {
   CameraView view;
   for (uint32_t k = 0; k < 12; ++k) {
     const std::vector<int32_t> v = peeked(output, k < 3 ? position + 4 * k : matrix + 4 * (k - 3));
-    if (v.size() != 1) return std::nullopt;
-    (k < 3 ? view.eye[k] : view.m[k - 3]) = k < 3 ? v[0] : v[0] / 16384.0;
+    if (v.size() <= nth) return std::nullopt;
+    (k < 3 ? view.eye[k] : view.m[k - 3]) = k < 3 ? v[nth] : v[nth] / 16384.0;
   }
   return view;
 }
