@@ -1,7 +1,8 @@
 // The routines the object library's binding tells apart by the copy's
 // code: any bytes at the word, read along its jumps and branches. The
 // reading names one of the routines it was given or says what it found,
-// and never reads past the code it was given.
+// and never reads past the code it was given; the one-word accessors'
+// reading likewise.
 #include <span>
 
 #include "exe/objects/library_binding.h"
@@ -29,6 +30,9 @@ std::vector<std::string> seeds() {
                   27),
       // nothing
       std::string("\xC3", 1),
+      // a value's query and its setter
+      std::string("\x8B\x41\x70\xC3", 4),
+      std::string("\x8B\x44\x24\x04\x89\x41\x70\xC2\x04\x00", 10),
       // a loop on itself
       std::string("\xEB\xFE", 2),
   };
@@ -45,5 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (found.candidate) FUZZ_CHECK(*found.candidate < b.candidates.size() && found.refused.empty());
     else FUZZ_CHECK(!found.refused.empty());
   }
+  const game::exe::AccessorReading accessor = game::exe::ReadAccessor(image, kCode);
+  FUZZ_CHECK(accessor.kind <= game::exe::AccessorReading::Other);
   return 0;
 }

@@ -184,6 +184,40 @@ constexpr LibraryBinding by_code(uint32_t table, uint32_t slot, const char* what
   return {{table, slot, what}, K::ByCode, nullptr, 0, 0, nullptr, 0, candidates};
 }
 
+// ComponentD's parameter part (ComponentWideX) at +8: its operations the
+// game's motion control calls, told by their code.
+constexpr uint32_t kDWideX = 8;
+constexpr LibraryBinding parameter_access(uint32_t slot, const char* what) {
+  return {{0x4b2224, slot, what},
+          K::ParameterAccess,
+          nullptr,
+          0,
+          0,
+          "its code is none of the parameter part's operations the game can call there: a bare return, the "
+          "parameter value's query or its setter",
+          kDWideX};
+}
+void x_no_op(GuestContext& ctx, uint32_t self) { WideNoOp(ctx, self - kDWideX); }
+uint32_t x_get_value(GuestContext& ctx, uint32_t self) { return GetParameterValue(ctx, self - kDWideX); }
+void x_set_value(GuestContext& ctx, uint32_t self, uint32_t value) { SetParameterValue(ctx, self - kDWideX, value); }
+
+// One of the model instance's three per-frame passes (0x4B21A4 slots 3 to
+// 5): the draw entry, the root node's visit through an entry from this
+// interface (+192) to the ComponentInterfaceD position (+188), or the
+// operation that does nothing.
+constexpr LibraryBinding frame_pass(uint32_t slot) {
+  return {{0x4b21a4, slot, "ComponentD's TransformInterface: a per-frame pass"},
+          K::OneOfThree,
+          thiscall<WideNoOp>,
+          WideVisitTree.address,
+          0,
+          "its code is none of the three passes: the draw entry 0x494ba0, an entry taking 4 off ECX into the "
+          "root node's visit 0x49fa68, or a routine that returns at once",
+          kDTransform - kWideTransformInterface,
+          {},
+          0x494ba0};
+}
+
 // A common-layout class's ComponentInterface: the component base's
 // operations, through this-adjusting entries from the interface to the
 // base part's position.
@@ -208,9 +242,6 @@ constexpr LibraryBinding by_code(uint32_t table, uint32_t slot, const char* what
                 kTrackValueToDefaults)
 
 constexpr const char* kGroupSlotUnknown = "which of the component group's operations stands in this slot is not known";
-
-constexpr const char* kWideXSlotUnknown =
-    "which of the wide component's parameter accessors stands in this slot is not known";
 
 // Slots are byte offsets. The tables are those the classes' constructors
 // store; an interface reached as a virtual base is entered with its own
@@ -251,20 +282,16 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b21a4, 4, "ComponentD's TransformInterface: SetTransform", thiscall<d_set_transform>),
     routine(0x4b21a4, 8, "ComponentD's TransformInterface: UpdateCreatedObjects (the clock step)",
             thiscall<d_update>),
-    unidentified(0x4b2224, 8, "ComponentD's ComponentWideX: the release the game's motion control calls",
-                 kWideXSlotUnknown),
-    unidentified(0x4b2224, 16, "ComponentD's ComponentWideX: the flag setter the game's motion control calls",
-                 kWideXSlotUnknown),
+    parameter_access(8, "ComponentD's ComponentWideX: the release the game's motion control calls"),
+    parameter_access(16, "ComponentD's ComponentWideX: the flag setter the game's motion control calls"),
     {{0x4b21a4, 12, "ComponentD's TransformInterface: the draw pass"}, K::EntryAmong, nullptr, 0x494ba0, 20},
-    unidentified(0x4b21a4, 12, "ComponentD's TransformInterface: a per-frame pass",
-                 "its routine is not known: the draw pass is the entry 0x494ba0, and which of the others is "
-                 "the wide component's do-nothing operation is not known"),
-    unidentified(0x4b21a4, 16, "ComponentD's TransformInterface: a per-frame pass",
-                 "its routine is not known: the draw pass is the entry 0x494ba0, and which of the others is "
-                 "the wide component's do-nothing operation is not known"),
-    unidentified(0x4b21a4, 20, "ComponentD's TransformInterface: a per-frame pass",
-                 "its routine is not known: the draw pass is the entry 0x494ba0, and which of the others is "
-                 "the wide component's do-nothing operation is not known"),
+    // The other two of the three passes are the wide component's two
+    // operations without arguments: the root node's visit (WideVisitTree,
+    // which runs at the ComponentInterfaceD position, +188, 4 below this
+    // interface) and the operation that does nothing.
+    frame_pass(12),
+    frame_pass(16),
+    frame_pass(20),
 
     // ComponentE, the transformed component: its fourth virtual base (a
     // scene's camera is placed through slot 1), and its bind, which
@@ -724,6 +751,33 @@ std::string found_text(const CodeReading& reading) {
 
 }  // namespace
 
+AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word) {
+  namespace x86 = recomp::x86;
+  x86::Instruction in[3];
+  uint32_t at = word;
+  for (x86::Instruction& i : in) {
+    const std::span<const uint8_t> bytes = image.code(at);
+    if (bytes.empty()) return {};
+    i = x86::decode(bytes.first(std::min(bytes.size(), kMaxEntryInstruction)), at);
+    if (!i.valid() || i.kind == x86::Kind::Ret) break;
+    at = i.end();
+  }
+  const auto returns = [](const x86::Instruction& i, uint32_t popped) {
+    return i.kind == x86::Kind::Ret && (popped == 0 ? i.opcode == 0xC3 : i.opcode == 0xC2 && i.immediate == popped);
+  };
+  const auto at_ecx = [](const x86::Instruction& i) {
+    return i.memory.present && i.memory.base == x86::kEcx && i.memory.index == x86::kNoReg && !i.operand16;
+  };
+  if (returns(in[0], 0)) return {AccessorReading::Nothing};
+  if (in[0].opcode == 0x8B && at_ecx(in[0]) && in[0].reg == x86::kEax && returns(in[1], 0))
+    return {AccessorReading::Load, in[0].memory.disp};
+  if (in[0].opcode == 0x8B && in[0].memory.present && in[0].memory.base == x86::kEsp &&
+      in[0].memory.index == x86::kNoReg && in[0].memory.disp == 4 && !in[0].operand16 && in[1].opcode == 0x89 &&
+      at_ecx(in[1]) && in[1].reg == in[0].reg && returns(in[2], 4))
+    return {AccessorReading::Store, in[1].memory.disp};
+  return {};
+}
+
 CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t word,
                                          std::span<const LibraryCandidate> candidates) {
   const CodeReading reading = read_routine(image, word);
@@ -826,6 +880,35 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
       case K::Unidentified:
         require_code(b, word);
         break;
+      case K::OneOfThree: {
+        require_code(b, word);
+        // The entry of this build, or a word that runs one of its routines
+        // or that another place has bound (the same code there), runs as
+        // it is.
+        if (word == b.other_entry || claimed.count(word) != 0 || is_routine(ctx, word)) break;
+        if (read_routine(image, word).returns_at_once) {
+          serve(i, word, b.routine);
+          break;
+        }
+        const AdjustingEntryRead read =
+            ReadAdjustingEntry(image, [&](uint32_t address) { return is_routine(ctx, address); }, word);
+        if (read.entry && !read.entry->displaced && read.entry->routine == b.entry && read.entry->adjust == b.adjust) {
+          recomp::replace_function(ctx, word, kAdjusted[i]);
+          claimed.emplace(word, std::pair{i, kAdjusted[i]});
+        }
+        // Anything else is left to the stop below.
+        break;
+      }
+      case K::ParameterAccess: {
+        require_code(b, word);
+        if (claimed.count(word) != 0 || is_routine(ctx, word)) break;
+        const AccessorReading read = ReadAccessor(image, word);
+        const uint32_t value_at = kWideParameterValue - b.adjust;
+        if (read.kind == AccessorReading::Nothing) serve(i, word, thiscall<x_no_op>);
+        if (read.kind == AccessorReading::Load && read.offset == value_at) serve(i, word, thiscall<x_get_value>);
+        if (read.kind == AccessorReading::Store && read.offset == value_at) serve(i, word, thiscall<x_set_value>);
+        break;
+      }
     }
   }
   // A place whose routine is not known stops the game when it is called,
@@ -833,7 +916,7 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
   // routine bound above.
   for (size_t i = 0; i < std::size(kBindings); ++i) {
     const LibraryBinding& b = kBindings[i];
-    if (b.kind != K::Unidentified) continue;
+    if (b.kind != K::Unidentified && b.kind != K::OneOfThree && b.kind != K::ParameterAccess) continue;
     const uint32_t word = word_of(b, b.place.slot);
     if (ctx.functions.find(word) == nullptr) recomp::replace_function(ctx, word, kStops[i]);
   }

@@ -46,6 +46,20 @@ enum class LibraryPlaceKind {
   Adjusting,     // must hold code that takes `adjust` off ECX and jumps on into `entry`
   Unidentified,  // served with a stop naming it; `missing` says why
   ByCode,        // served with the one of `candidates` whose shape its code has
+  // One of several operations without arguments the table holds in an
+  // order nothing gives: `other_entry` (an entry of this build, bound by its
+  // own place), an entry that takes `adjust` off ECX and jumps on into
+  // `entry`, or code that returns at once (served with `routine`); any
+  // other word is served with a stop naming it, `missing` saying why.
+  OneOfThree,
+  // An operation of the wide component's parameter part (ComponentWideX,
+  // at `adjust` in the component) that the game calls in a slot nothing
+  // gives: served, by its code, as the operation that does nothing (a bare
+  // return), the parameter value's query (a load of it into EAX, then a
+  // return) or its setter (the stack argument stored there, then a return
+  // of 4 bytes); any other word is served with a stop naming it, `missing`
+  // saying why.
+  ParameterAccess,
 };
 
 // What tells a routine apart by its code, read from its entry along its
@@ -80,6 +94,7 @@ struct LibraryBinding {
   const char* missing = nullptr;
   uint32_t adjust = 0;
   std::span<const LibraryCandidate> candidates = {};
+  uint32_t other_entry = 0;
 };
 
 // Every place the binding reads, in one list.
@@ -122,6 +137,17 @@ struct CodeIdentification {
 };
 CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t word,
                                          std::span<const LibraryCandidate> candidates);
+
+// A one-word accessor's code, read straight on to its return: a bare
+// return; a load of [ECX + offset] into EAX, then a return; or the stack
+// argument loaded into a register and stored at [ECX + offset], then a
+// return of its 4 bytes. Other code (or none) is none of them.
+struct AccessorReading {
+  enum Kind : uint8_t { Nothing, Load, Store, Other };
+  Kind kind = Other;
+  uint32_t offset = 0;
+};
+AccessorReading ReadAccessor(const LibraryImage& image, uint32_t word);
 
 // Binds every place of `library_bindings()` from the tables in guest
 // memory. Stops the run, naming the place, at a table laid out otherwise.

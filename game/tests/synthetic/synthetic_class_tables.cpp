@@ -320,10 +320,22 @@ uint32_t value_default_entry(size_t slot) {
          kAdjustingStep * static_cast<uint32_t>(common_distances().size() * std::size(kCommonBaseSlots) + slot);
 }
 
-// Operations of this build at their own addresses that fill places of the
-// synthetic tables: do-nothing passes (no arguments, EAX kept) and the
-// playback's run query (no arguments, EAX = 1).
-constexpr uint32_t kPassNothingA = 0x483fc3u, kPassNothingB = 0x483ff1u;
+// The model instance's two passes besides the draw entry: after the value
+// defaults' entries.
+const uint32_t kVisitPassEntry = value_default_entry(std::size(kValueDefaults));
+const uint32_t kNothingPassEntry = kVisitPassEntry + kAdjustingStep;
+// The model instance's parameter part's (+8) query of its value (+120) and
+// its setter, where the game's motion control releases it and sets its
+// flag.
+const uint32_t kParameterQuery = kNothingPassEntry + kAdjustingStep;
+const uint32_t kParameterSetter = kParameterQuery + kAdjustingStep;
+static_assert(exe::kWideParameterValue - 8 == 0x70, "the parameter value's offset in the code below");
+// The component group's and the playback component's operations as
+// another group's child (start and stop), whose routines nothing
+// identifies: code of their own, a word each, which the start serves with a
+// stop naming the slot (no road of the synthetic game calls them).
+const uint32_t kGroupAsChild = kParameterSetter + kAdjustingStep;
+uint32_t as_child(int table, int stop) { return kGroupAsChild + kAdjustingStep * static_cast<uint32_t>(2 * table + stop); }
 
 // ---- the component classes' type data ----
 
@@ -511,7 +523,17 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code() {
     const uint32_t at = value_default_entry(slot);
     code.push_back({at, adjusting_code(at, kTrackValueToDefaults, kValueDefaults[slot])});
   }
-  if (value_default_entry(std::size(kValueDefaults)) > kClassEntryCodeEnd)
+  // The model instance's per-frame passes besides the draw entry: the root
+  // node's visit, through an entry from its TransformInterface (+192) to
+  // the ComponentInterfaceD position (+188), and an operation that does
+  // nothing.
+  code.push_back({kVisitPassEntry, adjusting_code(kVisitPassEntry, 4, exe::WideVisitTree.address)});
+  code.push_back({kNothingPassEntry, {0xC3}});
+  // mov eax, [ecx+0x70]; ret -- and mov eax, [esp+4]; mov [ecx+0x70], eax; ret 4
+  code.push_back({kParameterQuery, {0x8B, 0x41, 0x70, 0xC3}});
+  code.push_back({kParameterSetter, {0x8B, 0x44, 0x24, 0x04, 0x89, 0x41, 0x70, 0xC2, 0x04, 0x00}});
+  for (int i = 0; i < 4; ++i) code.push_back({as_child(i / 2, i % 2), {0xC3}});
+  if (as_child(2, 0) > kClassEntryCodeEnd)
     throw std::logic_error("synthetic image: the classes' entries run out of their room");
   std::vector<uint8_t> refresh = refresh_code();
   if (kWideRefreshCode + refresh.size() > kObjectListDelete)
@@ -649,12 +671,12 @@ std::vector<ClassTable> class_tables() {
                     group_locator(92)});
   tables.push_back({0x4b1c14u,
                     {code_word(kGroupInit), code_word(kGroupParent), code_word(kGroupChildCount), code_word(kGroupChild),
-                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
+                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, as_child(0, 0), as_child(0, 1), code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
                      code_word(kGroupSettle), code_word(kGroupIgnore)},
                     "ComponentA", group_locator(0)});
   tables.push_back({0x4b1e3cu,
                     {code_word(kPlaybackInit), code_word(kGroupParent), code_word(kGroupChildCount), code_word(kGroupChild),
-                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, kKeepNoArgs, kKeepOneArg, code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
+                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, as_child(1, 0), as_child(1, 1), code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
                      code_word(kGroupSettle), code_word(kPlaybackUpdate)},
                     "ComponentB", playback_locator(0)});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot",
@@ -699,17 +721,17 @@ std::vector<ClassTable> class_tables() {
                     "ComponentD", model_instance_locator(0)});
   tables.push_back({0x4b220cu, {DeleteComponentDFromRoot.address, code_word(kWideFindInterface), 0, 0x494a50u, 0x494a60u},
                     "ComponentD.InterfaceRoot", model_instance_locator(164)});
-  // The parameter part's release and flag setter, as the game's motion
-  // control calls them, do nothing here.
-  tables.push_back({0x4b2224u, {0, 0, kKeepNoArgs, 0, kKeepOneArg}, "ComponentD.ComponentWideX",
+  // The parameter part: its value's query and setter where the game's
+  // motion control releases it and sets its flag.
+  tables.push_back({0x4b2224u, {0, 0, kParameterQuery, 0, kParameterSetter}, "ComponentD.ComponentWideX",
                     model_instance_locator(8)});
   tables.push_back({0x4b21c4u, {0}, "ComponentD.ComponentInterfaceExt", model_instance_locator(180)});
   tables.push_back({0x4b21dcu,
                     interface_words(kAdjustedModelInstance, {{1, code_word(kWideRelease)}, {10, code_word(kWideSum)}}),
                     "ComponentD.ComponentInterface", model_instance_locator(172)});
   tables.push_back({0x4b21a4u,
-                    {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kPassNothingA,
-                     0x494ba0u, kPassNothingB},
+                    {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kVisitPassEntry,
+                     0x494ba0u, kNothingPassEntry},
                     "ComponentD.TransformInterface", model_instance_locator(192)});
   tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
   tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});

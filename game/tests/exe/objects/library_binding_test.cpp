@@ -192,14 +192,19 @@ std::vector<uint8_t> add_created_code() {
 // Where the routines told by their code lie in the fixture's code.
 constexpr uint32_t kShapedCode = 0x00688000u;
 constexpr std::pair<uint32_t, uint32_t> kTreeNotice{0x4b2244u, 32u};
+// The model instance's parameter part's slots the game's motion control
+// calls.
+constexpr std::pair<uint32_t, uint32_t> kParameterRelease{0x4b2224u, 8u}, kParameterFlag{0x4b2224u, 16u};
+// The model instance's per-frame passes besides the draw entry.
+constexpr std::pair<uint32_t, uint32_t> kVisitPass{0x4b21a4u, 12u}, kNothingPass{0x4b21a4u, 20u};
 
 class LibraryBindingTest : public ObjectsTest {
  protected:
   LibraryBindingTest() {
     // Each place gets its routine's own word (one word for one routine,
     // wherever it is bound), an entry the entry it must hold. The draw
-    // entry stands in the middle of the three pass slots, the other two
-    // get words of their own.
+    // entry stands in the middle of the three pass slots, the root node's
+    // visit before it and the operation that does nothing after it.
     std::map<GuestFn, uint32_t> words;
     uint32_t next = kFreshCode, shaped = kShapedCode;
     for (const LibraryBinding& b : library_bindings()) {
@@ -220,9 +225,17 @@ class LibraryBindingTest : public ObjectsTest {
           at = shaped += 0x200;
           code[at] = refresh_code(Refresh::TestFirst);
           break;
+        case LibraryPlaceKind::OneOfThree: at = next += 16; break;
+        case LibraryPlaceKind::ParameterAccess: at = next += 16; break;
       }
     }
+    // The parameter part's (+8) query of its value (+120) where the game
+    // releases it, its setter where the game sets its flag.
+    code[layout[kParameterRelease]] = {0x8B, 0x41, 0x70, 0xC3};
+    code[layout[kParameterFlag]] = {0x8B, 0x44, 0x24, 0x04, 0x89, 0x41, 0x70, 0xC2, 0x04, 0x00};
+    code[layout[kVisitPass]] = entry_code(layout[kVisitPass], 4, WideVisitTree.address);
     layout[{0x4b21a4u, 16u}] = kDraw;
+    code[layout[kNothingPass]] = {0xC3};
   }
 
   void plant_layout() {
@@ -350,8 +363,65 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   // their targets up.
   plant32(b + kGroupParent, 0x5150u);
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b1e3c, 4), b)), 0x5150u);
-  EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b21a4, 12), d + 192)), "0x004b21a4, slot 3");
+
+  // The per-frame passes: the visit runs at the ComponentInterfaceD
+  // position, 4 below the interface; the other pass does nothing.
+  uint32_t visited = 0;
+  stand_in(WideVisitTree, [&](GuestContext&, uint32_t self) { visited = self; });
+  call<Thiscall, void(uint32_t)>(word(kVisitPass.first, kVisitPass.second), d + 192);
+  EXPECT_EQ(visited, d + 188);
+  ctx.eax = 0x1234;
+  call<Thiscall, void(uint32_t)>(word(kNothingPass.first, kNothingPass.second), d + 192);
+  EXPECT_EQ(ctx.eax, 0x1234u);
+
+  // The parameter part's setter and query, told by their code.
+  call<Thiscall, void(uint32_t, uint32_t)>(word(kParameterFlag.first, kParameterFlag.second), d + 8, 0x5A5Au);
+  EXPECT_EQ(ctx.read32(d + kWideParameterValue), 0x5A5Au);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(kParameterRelease.first, kParameterRelease.second), d + 8)),
+            0x5A5Au);
 }
+
+// The parameter part's slots the game calls, by their code: a bare return
+// does nothing; code of another offset or shape stops the game when it is
+// called, naming the slot.
+TEST_F(LibraryBindingTest, TheParameterPartsSlotsAreToldByTheirCode) {
+  code[layout[kParameterRelease]] = {0xC3};
+  code[layout[kParameterFlag]] = {0x8B, 0x44, 0x24, 0x04, 0x89, 0x41, 0x74, 0xC2, 0x04, 0x00};  // +116, not +112
+  plant_layout();
+  bind();
+  const uint32_t d = kData;
+  plant32(d + kWideParameterValue, 7);
+  ctx.eax = 0x1234;
+  call<Thiscall, void(uint32_t)>(word(kParameterRelease.first, kParameterRelease.second), d + 8);
+  EXPECT_EQ(ctx.eax, 0x1234u);
+  EXPECT_FATAL((call<Thiscall, void(uint32_t, uint32_t)>(word(kParameterFlag.first, kParameterFlag.second), d + 8, 1u)),
+               "the class table 0x004b2224, slot 4 (ComponentD's ComponentWideX: the flag setter");
+}
+
+// A pass slot whose code is none of the passes stops the game when it is
+// called, naming the slot; the start binds the rest.
+struct OtherPassCase {
+  const char* name;
+  uint32_t adjust;              // an entry into the visit taking this off ECX; 0: `code`
+  std::vector<uint8_t> code;
+};
+class LibraryBindingOtherPass : public LibraryBindingTest, public ::testing::WithParamInterface<OtherPassCase> {};
+
+TEST_P(LibraryBindingOtherPass, StopsWhenCalled) {
+  const uint32_t at = layout[kVisitPass];
+  code[at] = GetParam().adjust != 0 ? entry_code(at, GetParam().adjust, WideVisitTree.address) : GetParam().code;
+  plant_layout();
+  bind();
+  EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(kVisitPass.first, kVisitPass.second), kData + 192)),
+               "the class table 0x004b21a4, slot 3 (ComponentD's TransformInterface: a per-frame pass)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryBindingOtherPass,
+    ::testing::Values(OtherPassCase{"AnotherAdjustment", 8, {}},
+                      OtherPassCase{"AReturnThatTakesAnArgument", 0, {0xC2, 0x04, 0x00}},
+                      OtherPassCase{"ACallThroughATable", 0, {0x8B, 0x01, 0xFF, 0x50, 0x28, 0xC3}}),
+    [](const ::testing::TestParamInfo<OtherPassCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryBindingTest, ACopyWithoutTheLibrarysTablesBindsNothing) {
   for (const LibraryBinding& b : library_bindings()) missing_tables.insert(b.place.table);
