@@ -402,7 +402,7 @@ TEST_F(LibraryBindingTest, TheParameterPartsSlotsAreToldByTheirCode) {
 // called, naming the slot; the start binds the rest.
 struct OtherPassCase {
   const char* name;
-  uint32_t adjust;              // an entry into the visit taking this off ECX; 0: `code`
+  uint32_t adjust;  // an entry into the visit taking this off ECX; 0: `code`
   std::vector<uint8_t> code;
 };
 class LibraryBindingOtherPass : public LibraryBindingTest, public ::testing::WithParamInterface<OtherPassCase> {};
