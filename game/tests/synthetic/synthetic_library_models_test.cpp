@@ -95,8 +95,8 @@ const ModelTexture& texture_named(const char* name) {
   throw std::out_of_range(name);
 }
 
-// The first round's picture, before the move: each library unit whose
-// instance is shown has its hull's texture colours inside the part of its
+// A picture of the in-game view: each library unit named as shown has its
+// hull's and its turret node's texture colours inside the part of its
 // projected box that the view shows.
 void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
                                             const std::vector<size_t>& shown) {
@@ -117,7 +117,7 @@ void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& 
     for (uint16_t colour : {hull.colours[0], hull.colours[1], turret.colours[0], turret.colours[1]})
       EXPECT_GT(count_colour(shot, area, colour, 1).first, 4) << "unit " << unit << ", colour " << colour;
   }
-  EXPECT_GT(checked, 0) << "no shown library unit in the view";
+  EXPECT_EQ(checked, static_cast<int>(shown.size())) << "shown library units outside the view";
 }
 
 // The 640 x 480 positions of the 3D view (60, 34 to 580, 374) whose pixels
@@ -143,7 +143,9 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
 // engine: until the howitzer's attack destroys the scout, the scene keeps
 // all three units' library objects attached; after it, the scout's is gone
 // from the scene's list and its instance holds none, while the other two
-// stay. While the howitzer's attack model plays, each frame of the attack
+// stay. The shown models stand in their projected boxes: the scout's in
+// the first round, the howitzer's and the scout's in the attack's first
+// frame. While the howitzer's attack model plays, each frame of the attack
 // differs from the one before inside the howitzer's box, and nowhere else
 // in the view (the turret node moves on its track; the scene's camera
 // stands still); once the attack is over, the in-game view stands still
@@ -189,6 +191,8 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     ASSERT_TRUE(howitzer);
     const recomp::png_test::DecodedPng attack[] = {picture(folder, "attack1"), picture(folder, "attack2"),
                                                    picture(folder, "attack3")};
+    // The attack shows both its units: each model in its box.
+    expect_the_shown_models_in_their_boxes(attack[0], *attack_view, {kLibraryHowitzer, kLibraryScout});
     for (int k = 0; k < 2; ++k) {
       const auto changed = changed_in_view(attack[k], attack[k + 1]);
       EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
