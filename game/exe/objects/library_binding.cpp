@@ -197,7 +197,6 @@ constexpr LibraryBinding parameter_access(uint32_t slot, const char* what) {
           "parameter value's query or its setter",
           kDWideX};
 }
-void x_no_op(GuestContext& ctx, uint32_t self) { WideNoOp(ctx, self - kDWideX); }
 uint32_t x_get_value(GuestContext& ctx, uint32_t self) { return GetParameterValue(ctx, self - kDWideX); }
 void x_set_value(GuestContext& ctx, uint32_t self, uint32_t value) { SetParameterValue(ctx, self - kDWideX, value); }
 
@@ -886,7 +885,7 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
         // or that another place has bound (the same code there), runs as
         // it is.
         if (word == b.other_entry || claimed.count(word) != 0 || is_routine(ctx, word)) break;
-        if (read_routine(image, word).returns_at_once) {
+        if (ReadAccessor(image, word).kind == AccessorReading::Nothing) {
           serve(i, word, b.routine);
           break;
         }
@@ -904,9 +903,12 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
         if (claimed.count(word) != 0 || is_routine(ctx, word)) break;
         const AccessorReading read = ReadAccessor(image, word);
         const uint32_t value_at = kWideParameterValue - b.adjust;
-        if (read.kind == AccessorReading::Nothing) serve(i, word, thiscall<x_no_op>);
-        if (read.kind == AccessorReading::Load && read.offset == value_at) serve(i, word, thiscall<x_get_value>);
-        if (read.kind == AccessorReading::Store && read.offset == value_at) serve(i, word, thiscall<x_set_value>);
+        if (read.kind == AccessorReading::Nothing)
+          serve(i, word, thiscall<WideNoOp>);
+        else if (read.kind == AccessorReading::Load && read.offset == value_at)
+          serve(i, word, thiscall<x_get_value>);
+        else if (read.kind == AccessorReading::Store && read.offset == value_at)
+          serve(i, word, thiscall<x_set_value>);
         break;
       }
     }

@@ -16,6 +16,7 @@
 
 #include "description.h"
 #include "exe/common/image_data.h"
+#include "exe/common/toolkit_imports.h"
 #include "exe/effects/effects.h"
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/library_scene.h"
@@ -118,12 +119,7 @@ void print_library_models(recomp::GuestContext& ctx) {
       attached.push_back(object);
       return false;
     });
-  size_t subscriptions = 0;
-  if (scene != 0)
-    exe::for_each_element(ctx, scene + exe::kSceneSubscriptions, [&](uint32_t) {
-      ++subscriptions;
-      return false;
-    });
+  const uint32_t subscriptions = scene != 0 ? exe::toolkit::list_count(ctx, scene + exe::kSceneSubscriptions) : 0;
   std::string line =
       "models: " + std::to_string(attached.size()) + " attached, " + std::to_string(subscriptions) + " subscriptions;";
   const uint32_t table = ctx.read32(exe::kInstanceTable);
