@@ -50,6 +50,14 @@ DIALOGS = "game/exe/dialogs/"
 ENGINE_BUILD = re.compile(r"game::engine::(kovra|kosvelt)::")
 
 
+def routine_name(name):
+    """A translated routine's body by its routine's name; a lambda inside it
+    by that name and "lambda"."""
+    if "_routine::body(" not in name:
+        return name
+    return name.split("_routine::body(")[0] + (" (a lambda in it)" if "{lambda" in name else "")
+
+
 def folder_of(path):
     parts = path.split("/")
     if len(parts) >= 4 and parts[1] in ("exe", "engine"):
@@ -99,8 +107,8 @@ def main():
             f.write(f"{path}:{line} {name}\n")
     with open(os.path.join(out, "routines-never-run.txt"), "w") as f:
         for path, line, name in never:
-            if "_routine::body(" in name:
-                f.write(f"{path}:{line} {name.split('_routine::body(')[0]}\n")
+            if "_routine::body(" in name and "{lambda" not in name:
+                f.write(f"{path}:{line} {routine_name(name)}\n")
     with open(os.path.join(out, "lines-run.txt"), "w") as f:
         for (path, line), n in sorted(lines.items()):
             f.write(f"{path}:{line} {n}\n")
@@ -134,7 +142,7 @@ def main():
         place = places.setdefault((path, line), [0, 0, set()])
         place[0] = max(place[0], n)
         place[1] = max(place[1], size)
-        place[2].add(name.split("_routine::body(")[0] if "_routine::body(" in name else name)
+        place[2].add(routine_name(name))
     with open(os.path.join(out, "routines-never-entered.txt"), "w") as f:
         grouped = defaultdict(list)
         for (path, line), (n, size, names) in places.items():
