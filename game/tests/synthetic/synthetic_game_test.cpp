@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "exe/map/map.h"
 #include "exe/units/units.h"
 #include "exe/saves/saved_games.h"
+#include "exe/shell/random.h"
 #include "exe/turns/turns.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
@@ -132,6 +134,38 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   EXPECT_EQ(run.code, 0) << run.output;
   // Left of the 3D view, between the panel's buttons.
   expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
+}
+
+// A run repeats itself: the in-game screen seeds the game's generator with
+// the tick count as it opens, and two runs of one script reach it at the
+// same tick, with the same seed; a run whose clock starts a second later
+// reaches it a second later. The clock's line says where it started.
+TEST(SyntheticGame, TheInGameScreensSeedFollowsTheRunsClock) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string road = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame;
+  char peeks[64];
+  std::snprintf(peeks, sizeof peeks, "peek:%x peek:%x quit", exe::kGameRandomState, exe::kGameRandomState + 4);
+  const auto seed = [&](const std::string& clock) {
+    const GameRun run = run_game(folder, clock + road + peeks, "--addon");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("clock: the tick count starts at " +
+                                      std::to_string(clock.empty() ? kRunClockTick : kRunClockTick + 1000) + " ms"));
+    uint32_t words[2] = {};
+    for (uint32_t i = 0; i < 2; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "peek %x = 0x", exe::kGameRandomState + 4 * i);
+      const size_t at = run.output.find(line);
+      EXPECT_NE(at, std::string::npos) << run.output;
+      if (at != std::string::npos) words[i] = static_cast<uint32_t>(std::strtoul(run.output.c_str() + at + std::strlen(line), nullptr, 16));
+    }
+    return std::bit_cast<double>(uint64_t{words[1]} << 32 | words[0]);
+  };
+  const double first = seed(""), second = seed(""), later = seed(clock_step(kRunClockTick + 1000));
+  EXPECT_GT(first, kRunClockTick);
+  EXPECT_EQ(first, std::floor(first));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(later, first + 1000);
 }
 
 // Player 0's units after the first round's turn: the tank (unit 1) where

@@ -295,18 +295,18 @@ uint32_t doserrno(GuestContext& ctx) {
 uint32_t getenv_(GuestContext& ctx, uint32_t name) { return 0; }
 
 uint32_t time_(GuestContext& ctx, uint32_t out) {
-  const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+  const auto now = static_cast<uint32_t>(guest_wall_ms(*ctx.host) / 1000);
   if (out != 0) ctx.write32(out, now);
   return now;
 }
 
 // Milliseconds since the run began.
 int32_t clock_(GuestContext& ctx) {
-  return static_cast<int32_t>((sys::monotonic_ns() - ctx.host->clocks.start_ns) / 1000000u);
+  return static_cast<int32_t>((guest_clock_ns(*ctx.host) - ctx.host->clocks.start_ns) / 1000000u);
 }
 
 uint32_t strftime_into(GuestContext& ctx, uint32_t buffer, const char* format) {
-  const std::time_t now = std::time(nullptr);
+  const auto now = static_cast<std::time_t>(guest_wall_ms(*ctx.host) / 1000);
   const std::tm local = sys::local_time(now);
   char text[16];
   std::strftime(text, sizeof text, format, &local);

@@ -392,9 +392,9 @@ uint32_t GetFullPathNameA(GuestContext& ctx, uint32_t name, uint32_t size, uint3
     const size_t slash = full.rfind('\\');
     ctx.write32(file_part, buffer + (slash == std::string::npos ? 0 : static_cast<uint32_t>(slash) + 1));
   }
-  // As Windows: too small a buffer learns the size it needs, terminator
-  // included.
-  return fits ? length : length + 1;
+  // The full path's length, written or not; a caller whose buffer was too
+  // small asks again with more than that.
+  return length;
 }
 
 // ---------------------------------------------------- drives and volumes

@@ -17,6 +17,7 @@
 #include "host/host_state.h"
 #include "sys/text.h"
 #include "host/imports.h"
+#include "host/kernel32.h"
 #include "host/module_loader.h"
 #include "host/registry.h"
 #include "host/script.h"
@@ -53,11 +54,22 @@ std::optional<uint32_t> parse_hex32(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
-// The test script's leading "errors:" step and then its "watch:" step.
+// The test script's leading "clock:" step, then its "errors:" step and then
+// its "watch:" step.
 void take_script_settings(GuestContext& ctx, const std::vector<ModuleImage>& modules) {
   if (!ctx.host->script) return;
   auto& pending = ctx.host->script->pending;
-  constexpr std::string_view kErrors = "errors:", kWatch = "watch:";
+  constexpr std::string_view kClock = "clock:", kErrors = "errors:", kWatch = "watch:";
+  if (!pending.empty() && pending.front().starts_with(kClock)) {
+    const std::string step = std::move(pending.front());
+    pending.pop_front();
+    if (std::optional<uint32_t> tick = parse_unsigned_32(std::string_view(step).substr(kClock.size()))) {
+      start_scripted_clock(*ctx.host, *tick);
+      std::printf("clock: the tick count starts at %u ms and moves only as the game waits\n", *tick);
+    } else {
+      std::printf("clock ignored: its tick count is no decimal number of at most 32 bits\n");
+    }
+  }
   if (!pending.empty() && pending.front().starts_with(kErrors)) {
     const std::string step = std::move(pending.front());
     pending.pop_front();
