@@ -177,7 +177,7 @@ TEST(SyntheticStartChecks, EachDiscImageStartsItsOwnGame) {
 
   const StartRun two = run_program_on(home, second, "quit");
   ASSERT_EQ(two.code, 0) << two.output;
-  const std::string said = " holds other files than this disc's: the disc image is unpacked into ";
+  const std::string said = " holds no complete unpacking of this disc: the disc image is unpacked into ";
   const size_t at = two.output.find(said);
   ASSERT_NE(at, std::string::npos) << two.output;
   const std::string own = two.output.substr(at + said.size(), two.output.find('\n', at) - at - said.size());

@@ -673,7 +673,7 @@ DiscResult<std::string> prepare_game_folder(const GameDescription& description, 
                       (!something_at(joined_path(first, kMarkerName)) && same_modules(description, disc, game_in(first)));
     if (ours && complete(first)) return reused(first);
     target = own;
-    std::printf("%s holds other files than this disc's: the disc image is unpacked into %s\n", first.c_str(),
+    std::printf("%s holds no complete unpacking of this disc: the disc image is unpacked into %s\n", first.c_str(),
                 own.c_str());
     std::fflush(stdout);
   }

@@ -449,12 +449,12 @@ TEST_F(Disc, UnknownDigestsAcceptWholeProgramsAndNameADamagedOne) {
 TEST_F(Disc, AnImageThatDoesNotOpenNamesItsFile) {
   // A cue sheet whose data file isn't there, or can't be read as one.
   const fs::path lost = write_image("lost.cue", "FILE \"Game (Track 1).bin\" BINARY\n");
+  const std::string data = dir_.string() + "/Game (Track 1).bin";  // the sheet's folder as written, and its name
   EXPECT_EQ(check_disc_image(kDescription, lost.string()).error,
-            "Data file missing: Game (Track 1).bin\nThe disc's sectors are in " +
-                (dir_ / "Game (Track 1).bin").string() + ", which isn't there");
+            "Data file missing: Game (Track 1).bin\nThe disc's sectors are in " + data + ", which isn't there");
   fs::create_directories(dir_ / "Game (Track 1).bin");
   EXPECT_THAT(check_disc_image(kDescription, lost.string()).error,
-              StartsWith("Data file can't be opened: Game (Track 1).bin\n" + (dir_ / "Game (Track 1).bin").string() + ": "));
+              StartsWith("Data file can't be opened: Game (Track 1).bin\n" + data + ": "));
   // A ccd's img that holds no file system.
   write_image("clone.ccd", "[CloneCD]\n");
   write_image("clone.img", std::string(40 * kSector, 'j'));
@@ -553,7 +553,7 @@ TEST_F(Disc, EachDiscHasItsOwnFolderAndTheUsersStayAlone) {
   EXPECT_EQ(prepare_game_folder(kDescription, second, nullptr).value, two.value);
   EXPECT_EQ(prepare_game_folder(kDescription, first, nullptr).value, one.value);
   const std::string said = testing::internal::GetCapturedStdout();
-  EXPECT_THAT(said, HasSubstr((dir_ / "game").string() + " holds other files than this disc's: the disc image is "
+  EXPECT_THAT(said, HasSubstr((dir_ / "game").string() + " holds no complete unpacking of this disc: the disc image is "
                               "unpacked into " + fs::path(*two.value).parent_path().string() + "\n"));
   EXPECT_THAT(said, HasSubstr("the disc image's files, unpacked before, are in " + (dir_ / "game").string() + "\n"));
   const std::string own = fs::path(*two.value).parent_path().filename().string();

@@ -201,7 +201,12 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
       description.modules.empty() ? std::string_view() : description.modules.front().version_text;
   if (is_disc_image(folder)) {
     DiscResult<std::string> checked = check_disc_image(description, folder);
-    if (!checked) return {first_line(checked.error), false};
+    if (!checked) {
+      // The status line is its first line; the rest says more.
+      if (checked.error.find('\n') != std::string::npos)
+        std::fprintf(stderr, "launcher: %s: %s\n", folder.c_str(), checked.error.c_str());
+      return {first_line(checked.error), false};
+    }
     if (!version.empty()) return {"Found: " + std::string(version) + ", disc image", true};
     return {"Disc image found, unpacked at start", true};
   }
