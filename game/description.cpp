@@ -217,6 +217,8 @@ const recomp::GameDescription& description() {
       .registry_defaults = {},
       .launcher_skin = "style=leather;background=17161a;panel=1e1d21;selected=2e2c31;border=8e8882;text=cecace;"
                        "value=f2ece4;good=46c85a;bad=e2503c;dim=7e7872",
+      // GameWinMain ends with 0 after a failed start, 1 after a normal end.
+      .failed_start_code = 0,
       .resolve_image_data = resolve_image_data,
       .count_image_data = count_image_data,
   };

@@ -163,7 +163,7 @@ void crt_run_exit_lists(GuestContext& ctx) {
   }
 }
 
-void crt_end_process(uint32_t code) { end_game_process(code); }
+void crt_end_process(GuestContext& ctx, uint32_t code) { end_game_process(ctx, code); }
 
 namespace {
 
@@ -268,9 +268,9 @@ uint32_t dllonexit(GuestContext& ctx, uint32_t routine, uint32_t begin_word, uin
 
 void exit_(GuestContext& ctx, uint32_t code) {
   crt_run_exit_lists(ctx);
-  crt_end_process(code);
+  crt_end_process(ctx, code);
 }
-void exit_now(GuestContext& ctx, uint32_t code) { crt_end_process(code); }
+void exit_now(GuestContext& ctx, uint32_t code) { crt_end_process(ctx, code); }
 void cexit(GuestContext& ctx) { crt_run_exit_lists(ctx); }
 void c_exit(GuestContext& ctx) {}
 

@@ -79,6 +79,11 @@ struct HostState {
   std::span<const uint8_t> icon;
   std::vector<std::string> music_prefixes;
   std::vector<std::pair<std::string, uint32_t>> mod_values;  // (option id, chosen index)
+  // The code the game's entry ends with when its own start fails, if the
+  // game has one; the files the game looked for and didn't find (guest
+  // path, host path), the first ones of the run, to tell when it does.
+  std::optional<uint32_t> failed_start_code;
+  std::vector<std::pair<std::string, std::string>> files_not_found;
 
   // Memory and handles.
   uint32_t last_error = 0;

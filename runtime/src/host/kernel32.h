@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "cpu/guest_context.h"
@@ -16,8 +17,18 @@ GuestFn kernel32_modules_resolve(std::string_view name);  // modules, process, c
 
 // Ends the process the way the game's ExitProcess does: prints "the game
 // exited with code " and the code, then ends with it. The C runtime's exit
-// ends here too.
-[[noreturn]] void end_game_process(uint32_t code);
+// ends here too. A code that tells the game's own start failed (the host
+// state's failed_start_code) is told in a box that names the files the
+// game looked for and didn't find, and ends the process with code 1.
+[[noreturn]] void end_game_process(GuestContext& ctx, uint32_t code);
+
+// Notes a file the game asked to open as an existing one and that isn't
+// there (its guest path and the host path it stands for), for the report
+// of a failed start. Only the first few of a run are kept.
+void note_file_not_found(HostState& host, std::string_view guest_path, const std::string& host_path);
+// The text that tells a failed start of the game: its exit code, the files
+// it looked for and didn't find, the game folder's data folders missing.
+std::string failed_start_text(const HostState& host, uint32_t code);
 
 // GetTickCount: milliseconds since the start of the run (from the scripted
 // clock's first reading on one). A loop that polls for the next millisecond

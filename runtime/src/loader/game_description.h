@@ -97,6 +97,10 @@ struct GameDescription {
   std::vector<MusicPrefix> music_prefixes;
   std::vector<RegistryRow> registry_defaults;
   std::string_view launcher_skin;
+  // The exit code the game's entry ends with when the game's own start
+  // fails (its data missing or damaged), if it has one: the program then
+  // says what the game looked for and didn't find, and ends with code 1.
+  std::optional<uint32_t> failed_start_code;
   // Finds the game's image data (texts, tables, globals the translated code
   // reads) in the executable, the first of the modules (in load order), and
   // serves the modules' starts, once they are laid out in guest memory and

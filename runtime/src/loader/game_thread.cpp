@@ -166,6 +166,7 @@ void run_game(const GameThreadStart& start) {
 
   // 14. The host state's copies of the game and the run's choices.
   host->game_name = std::string(description.name);
+  host->failed_start_code = description.failed_start_code;
   host->command_line = start.command_line;
   host->icon = description.icon;
   host->music_prefixes.clear();

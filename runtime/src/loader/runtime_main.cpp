@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 
 #include "host/disc.h"
@@ -83,9 +84,17 @@ void run_start(const GameDescription& description, const std::vector<std::string
   start.folder = settings.folder;
 
   if (is_disc_image(start.folder)) {
-    DiscResult<std::string> prepared = prepare_game_folder(description, start.folder, [](uint64_t, uint64_t) {});
+    DiscResult<std::string> prepared =
+        prepare_game_folder(description, start.folder, [](uint64_t, uint64_t) { return true; });
+    if (prepared.stopped) {
+      // Asked from outside (an interrupt, SIGTERM): no game, and no box.
+      std::fprintf(stderr, "%s: nothing of it is kept\n", prepared.error.c_str());
+      sys::exit_process(1);
+    }
     if (!prepared) stop_start(description, disc_image_message(description, start.folder, prepared.error));
     start.folder = *prepared.value;
+  } else if (has_disc_image_extension(start.folder) && sys::entry_kind(start.folder) == sys::EntryKind::missing) {
+    stop_start(description, disc_image_message(description, start.folder, "There is no such file"));
   }
 
   if (std::optional<std::string> report = check_game_files(description, start.folder))

@@ -394,12 +394,24 @@ TEST_F(Launcher, StartingFromADiscImageUnpacksItFirst) {
   EXPECT_NE(text.find("folder=" + fs::canonical(home_ / "game/Game").string() + "\n"), std::string::npos)
       << "the unpacked folder, not the image: " << text;
 
-  // A folder in the way: the message becomes the status and the launcher
-  // stays, with the first row selected.
+  // The user's own folder "game" in its place: the disc gets a folder of
+  // its own.
   fs::remove_all(home_ / "game");
   testkit::launcher_write(fs::path(home_.path()) / "game" / "other.txt", "the user's");
   canvas_ = FakeCanvas();
   window_ = testkit::fake_launcher_window(canvas_);
+  LauncherSession own = session_for(image);
+  launcher_handle_event(own, launcher_key(kLauncherKeyReturn));
+  launcher_unpack(own);
+  ASSERT_EQ(own.next, LauncherNext::start);
+  const fs::path own_folder = fs::path(own.settings.folder).parent_path();
+  EXPECT_EQ(own_folder.parent_path(), fs::path(home_.path()));
+  EXPECT_EQ(own_folder.filename().string().substr(0, 5), "game-");
+
+  // Its folder in the way: the message becomes the status and the launcher
+  // stays, with the first row selected.
+  fs::remove_all(own_folder);
+  testkit::launcher_write(own_folder / "other.txt", "the user's too");
   LauncherSession s = session_for(image);
   EXPECT_EQ(s.status.text, "Found: Plenn release 1.52e, disc image");
   launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
@@ -407,9 +419,25 @@ TEST_F(Launcher, StartingFromADiscImageUnpacksItFirst) {
   launcher_unpack(s);
   EXPECT_EQ(s.next, LauncherNext::carry_on);
   EXPECT_FALSE(s.status.ok);
-  EXPECT_FALSE(s.status.text.empty());
+  EXPECT_EQ(s.status.text, own_folder.string() + " is in the way: it holds other files. Move or delete it.");
   EXPECT_EQ(s.selected, 0u);
   EXPECT_EQ(s.settings.folder, image);
+}
+
+// Closing the window while the disc unpacks ends the unpacking there and
+// the launcher with it: nothing unpacked is left, no game starts.
+TEST_F(Launcher, ClosingTheWindowWhileUnpackingQuits) {
+  if (!testkit::have_xorriso()) GTEST_SKIP() << "xorriso isn't installed: no disc image can be made";
+  const std::string image = testkit::make_game_disc(games_.path());
+  ASSERT_FALSE(image.empty());
+  canvas_.events = {launcher_key(kLauncherKeyReturn), testkit::launcher_event(sdl3::kEventQuit)};
+  ::testing::internal::CaptureStderr();
+  LauncherOutcome outcome = launcher_loop(description_, window_, testkit::launcher_defaults(image));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(outcome.kind, LauncherOutcomeKind::Quit);
+  EXPECT_NE(said.find("The unpacking was stopped: nothing of it is kept\n"), std::string::npos) << said;
+  for (const auto& entry : fs::directory_iterator(home_.path()))
+    EXPECT_EQ(entry.path().filename(), "game.lock") << "left behind: " << entry.path();
 }
 
 }  // namespace

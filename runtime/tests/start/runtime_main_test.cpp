@@ -20,6 +20,7 @@
 
 #include "host/video/dialog.h"
 #include "loader/runtime_main.h"
+#include "pe_builder.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
 
@@ -75,9 +76,10 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every module file of the description, with some bytes in each.
+// Every module file of the description, each a small program of its own.
 void install_game(const fs::path& folder) {
-  for (const ModuleRecord& m : description().modules) write_file(folder / m.file_name, "MZ " + std::string(m.file_name));
+  for (const ModuleRecord& m : description().modules)
+    write_file(folder / m.file_name, testkit::small_module(m.file_name, m.base != 0x400000, uint32_t(m.base)));
 }
 
 struct ExitCalled {
@@ -452,6 +454,15 @@ TEST_F(Start, ADiscImageThatCantBeUsed) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].text,
             "Morvanteth can't use this disc image:\nMorvanteth.iso\n\nNot a disc image this can read.\n\n"
+            "Morvanteth needs the Plenn release of Quarrowmere: Morvanteth, version 1.52e.");
+  EXPECT_FALSE(game_saw);
+
+  // An image named that isn't there: no folder of seven missing modules.
+  g_boxes.clear();
+  EXPECT_EQ(start({"Gone.iso"}, recording()), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text,
+            "Morvanteth can't use this disc image:\nGone.iso\n\nThere is no such file.\n\n"
             "Morvanteth needs the Plenn release of Quarrowmere: Morvanteth, version 1.52e.");
   EXPECT_FALSE(game_saw);
 }

@@ -235,11 +235,15 @@ void launcher_unpack(LauncherSession& s) {
   const LauncherWindow& w = *s.window;
   const GameDescription& d = *s.description;
   const std::string name = launcher_upper_case(d.name);
-  // While unpacking, the window stays responsive but input is dropped.
+  // While unpacking, the window stays responsive but input is dropped; a
+  // close of the window (or a quit the system asks for) ends the unpacking
+  // and the launcher.
   const auto drain = [&w] {
+    bool go_on = true;
     sdl3::Event e;
-    while (w.SDL_PollEvent(&e)) {
-    }
+    while (w.SDL_PollEvent(&e))
+      if (e.type == sdl3::kEventQuit) go_on = false;
+    return go_on;
   };
   const auto draw = [&w, &d, &name](const UnpackFrame& frame) {
     const LauncherSkin& skin = current_skin();
@@ -255,7 +259,13 @@ void launcher_unpack(LauncherSession& s) {
     s.settings.folder = *prepared.value;
     return;
   }
-  s.status = GameStatus{prepared.error, false};
+  if (prepared.stopped) {
+    std::fprintf(stderr, "%s: nothing of it is kept\n", prepared.error.c_str());
+    s.next = LauncherNext::quit;
+    return;
+  }
+  std::fprintf(stderr, "launcher: %s\n", prepared.error.c_str());
+  s.status = GameStatus{first_line(prepared.error), false};
   s.next = LauncherNext::carry_on;
   s.selected = 0;
 }
