@@ -263,6 +263,11 @@ struct SdlFunctions {
   sdl3::Texture* (*SDL_CreateTexture)(sdl3::Renderer* renderer, uint32_t format, int access, int w, int h) = nullptr;
   bool (*SDL_HideCursor)() = nullptr;
   bool (*SDL_SetHint)(const char* name, const char* value) = nullptr;
+  // The display's usable area, for the window's size; optional (the window
+  // opens at its full size without them).
+  uint32_t (*SDL_GetPrimaryDisplay)() = nullptr;
+  bool (*SDL_GetDisplayUsableBounds)(uint32_t display, sdl3::Rect* rect) = nullptr;
+  bool (*SDL_SetWindowPosition)(sdl3::Window* window, int x, int y) = nullptr;
   // OpenGL path.
   bool (*SDL_GL_SetAttribute)(int attribute, int value) = nullptr;
   void (*SDL_DestroyWindow)(sdl3::Window* window) = nullptr;

@@ -46,6 +46,7 @@ constexpr const char* kSdl2Name = "libSDL2-2.0.so.0";
   X(SDL_GL_GetProcAddress) X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) X(SDL_GL_GetDrawableSize)       \
   X(SDL_GetWindowSize) X(SDL_CreateRGBSurfaceWithFormat) X(SDL_CreateRGBSurfaceWithFormatFrom)            \
   X(SDL_FreeSurface) X(SDL_ConvertSurfaceFormat) X(SDL_SetWindowIcon) X(SDL_SetWindowFullscreen)         \
+  X(SDL_SetWindowPosition)                                                                             \
   X(SDL_GetWindowDisplayIndex) X(SDL_GetCurrentDisplayMode) X(SDL_GetNumVideoDisplays)                   \
   X(SDL_GetDisplayUsableBounds) X(SDL_SetRelativeMouseMode) X(SDL_WarpMouseInWindow) X(SDL_PollEvent)    \
   X(SDL_GameControllerOpen) X(SDL_NumJoysticks) X(SDL_JoystickGetDeviceInstanceID)                        \
@@ -134,6 +135,10 @@ sdl3::Window* CreateWindow(const char* title, int w, int h, uint64_t flags) {
 void DestroyWindow(sdl3::Window* w) { g2.SDL_DestroyWindow(w2(w)); }
 bool SetWindowIcon(sdl3::Window* w, sdl3::Surface* icon) {
   g2.SDL_SetWindowIcon(w2(w), unwrap(icon));
+  return true;
+}
+bool SetWindowPosition(sdl3::Window* w, int x, int y) {
+  g2.SDL_SetWindowPosition(w2(w), x, y);
   return true;
 }
 bool SetWindowFullscreen(sdl3::Window* w, bool on) {
@@ -475,6 +480,7 @@ const Served kServed[] = {
     RECOMP_SERVE("SDL_DestroyWindow", DestroyWindow),
     RECOMP_SERVE("SDL_SetWindowIcon", SetWindowIcon),
     RECOMP_SERVE("SDL_SetWindowFullscreen", SetWindowFullscreen),
+    RECOMP_SERVE("SDL_SetWindowPosition", SetWindowPosition),
     RECOMP_SERVE("SDL_GetWindowSize", GetWindowSize),
     RECOMP_SERVE("SDL_GetWindowSizeInPixels", GetWindowSizeInPixels),
     RECOMP_SERVE("SDL_SetWindowRelativeMouseMode", SetWindowRelativeMouseMode),

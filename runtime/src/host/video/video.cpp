@@ -19,6 +19,9 @@ namespace {
 
 constexpr int32_t kScreenWidth = 640, kScreenHeight = 480;
 constexpr int kWindowWidth = 1280, kWindowHeight = 960;
+// Room the window's frame and title bar take beside the usable area.
+constexpr int32_t kFrameAllowance = 48;
+constexpr int32_t kTitleAllowance = 40;
 constexpr int kIconSide = 64;
 constexpr uint64_t kDefaultFrameNs = 16'667'000;
 constexpr uint64_t kBlitOnlyDelayNs = 50'000'000;
@@ -46,9 +49,34 @@ void drop_opengl(VideoState& v) {
   v.gl.reset();
 }
 
+// The window at its size, placed where the display asks for that.
+sdl3::Window* create_window(VideoState& v, const std::string& title, const WindowPlacement& place, uint64_t flags) {
+  SdlFunctions& f = v.sdl;
+  sdl3::Window* window = f.SDL_CreateWindow(title.c_str(), place.width, place.height, flags);
+  if (window && place.placed && f.SDL_SetWindowPosition) f.SDL_SetWindowPosition(window, place.x, place.y);
+  return window;
+}
+
+// Where the window goes on the primary display, asked of SDL when it can
+// answer.
+WindowPlacement ask_window_placement(const SdlLibrary* sdl, SdlFunctions& f) {
+  f.SDL_GetPrimaryDisplay = reinterpret_cast<decltype(f.SDL_GetPrimaryDisplay)>(sdl_symbol(sdl, "SDL_GetPrimaryDisplay"));
+  f.SDL_GetDisplayUsableBounds =
+      reinterpret_cast<decltype(f.SDL_GetDisplayUsableBounds)>(sdl_symbol(sdl, "SDL_GetDisplayUsableBounds"));
+  f.SDL_SetWindowPosition = reinterpret_cast<decltype(f.SDL_SetWindowPosition)>(sdl_symbol(sdl, "SDL_SetWindowPosition"));
+  std::optional<sdl3::Rect> usable;
+  sdl3::Rect bounds{};
+  if (f.SDL_GetPrimaryDisplay && f.SDL_GetDisplayUsableBounds) {
+    const uint32_t display = f.SDL_GetPrimaryDisplay();
+    if (display != 0 && f.SDL_GetDisplayUsableBounds(display, &bounds)) usable = bounds;
+  }
+  return game_window_placement(usable);
+}
+
 // The OpenGL path: a 3.3 core context, the presenter and the overlay. False
 // (with everything undone) when any of it can't be had.
-bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title, bool software_allowed) {
+bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title, const WindowPlacement& place,
+                 bool software_allowed) {
   SdlFunctions& f = v.sdl;
   RECOMP_LOOK_UP(SDL_GL_SetAttribute);
   RECOMP_LOOK_UP(SDL_DestroyWindow);
@@ -61,8 +89,7 @@ bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title,
   f.SDL_GL_SetAttribute(sdl3::kGlContextMajorVersion, 3);
   f.SDL_GL_SetAttribute(sdl3::kGlContextMinorVersion, 3);
   f.SDL_GL_SetAttribute(sdl3::kGlContextProfileMask, sdl3::kGlContextProfileCore);
-  v.window = f.SDL_CreateWindow(title.c_str(), kWindowWidth, kWindowHeight,
-                                sdl3::kWindowOpenGL | sdl3::kWindowResizable);
+  v.window = create_window(v, title, place, sdl3::kWindowOpenGL | sdl3::kWindowResizable);
   if (!v.window) return false;
   v.gl_context = f.SDL_GL_CreateContext(v.window);
   if (!v.gl_context) {
@@ -347,11 +374,12 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   }
   f.SDL_Init(sdl3::kInitGamepad);
 
+  const WindowPlacement place = ask_window_placement(sdl, f);
   const std::optional<std::string> glide = sys::get_env("RECOMP_GLIDE");
   bool opengl = false;
-  if (glide != "cpu") opengl = open_opengl(sdl, v, title, glide == "gpu");
+  if (glide != "cpu") opengl = open_opengl(sdl, v, title, place, glide == "gpu");
   if (!opengl) {
-    v.window = f.SDL_CreateWindow(title.c_str(), kWindowWidth, kWindowHeight, sdl3::kWindowResizable);
+    v.window = create_window(v, title, place, sdl3::kWindowResizable);
     if (!v.window) return nullptr;
   }
 
@@ -410,6 +438,23 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   RECOMP_LOOK_UP(SDL_HideCursor);
   v.library = sdl;
   return video;
+}
+
+WindowPlacement game_window_placement(std::optional<sdl3::Rect> usable) {
+  WindowPlacement place;
+  if (!usable || usable->w <= 0 || usable->h <= 0) return place;
+  const int64_t room_w = usable->w, room_h = int64_t{usable->h} - kFrameAllowance;
+  if (room_w >= kWindowWidth && room_h >= kWindowHeight) return place;
+  // Steps of 4 x 3, so that the size is exactly 4:3.
+  const int64_t steps = std::clamp<int64_t>(std::min(room_w / 4, room_h / 3), 80, kWindowWidth / 4);
+  place.width = static_cast<int32_t>(steps * 4);
+  place.height = static_cast<int32_t>(steps * 3);
+  place.placed = true;
+  place.x = static_cast<int32_t>(usable->x + (usable->w - place.width) / 2);
+  const int64_t slack = std::max<int64_t>(int64_t{usable->h} - place.height, 0);
+  const int64_t above = std::max<int64_t>(slack / 2, std::min<int64_t>(slack, kTitleAllowance));
+  place.y = static_cast<int32_t>(usable->y + above);
+  return place;
 }
 
 uint64_t frame_interval_for_rate(float hz) {
