@@ -202,6 +202,9 @@ const recomp::GameDescription& description() {
       .languages = {{"-english", "English"}, {"-german", "German"}},
       .mod_options = {{"frame_limiter", "Frame rate", {"Original", "30", "60"}, 1, false},
                       {"give_up", "Ask before giving up", {"Off", "On"}, 1, false}},
+      .fix_switches = {{"--mission=", "NAME", "every mission load of the run loads the named mission",
+                        "a mission is named by letters, digits and _, at most 12 of them, such as _C_105",
+                        recomp::mods::valid_mission_name}},
       .checks = {recomp::check_german_texts},
       // The digests identify the files of the expected release.
       .modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000},
