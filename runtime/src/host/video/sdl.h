@@ -142,6 +142,17 @@ struct GamepadDeviceEvent {
   uint64_t timestamp;
   uint32_t which;
 };
+struct TouchFingerEvent {
+  uint32_t type;
+  uint32_t reserved;
+  uint64_t timestamp;
+  uint64_t touch_id;
+  uint64_t finger_id;
+  float x, y;  // a fraction of the window's width and height
+  float dx, dy;
+  float pressure;
+  uint32_t window_id;
+};
 struct DropEvent {
   uint32_t type;
   uint32_t reserved;
@@ -162,6 +173,7 @@ union Event {
   GamepadAxisEvent gaxis;
   GamepadButtonEvent gbutton;
   GamepadDeviceEvent gdevice;
+  TouchFingerEvent tfinger;
   DropEvent drop;
   uint8_t padding[128];
 };
@@ -177,6 +189,10 @@ inline constexpr uint32_t kEventMouseMotion = 0x400;
 inline constexpr uint32_t kEventMouseButtonDown = 0x401;
 inline constexpr uint32_t kEventMouseButtonUp = 0x402;
 inline constexpr uint32_t kEventMouseWheel = 0x403;
+inline constexpr uint32_t kEventFingerDown = 0x700;
+inline constexpr uint32_t kEventFingerUp = 0x701;
+inline constexpr uint32_t kEventFingerMotion = 0x702;
+inline constexpr uint32_t kEventFingerCanceled = 0x703;
 inline constexpr uint32_t kEventGamepadAxis = 0x650;
 inline constexpr uint32_t kEventGamepadButtonDown = 0x651;
 inline constexpr uint32_t kEventGamepadButtonUp = 0x652;

@@ -499,12 +499,23 @@ InputEvent input_event_from_sdl(const sdl3::Event& e) {
       out.y = e.motion.y;
       out.xrel = e.motion.xrel;
       out.yrel = e.motion.yrel;
+      out.mouse_id = e.motion.which;
       break;
     case sdl3::kEventMouseButtonDown:
     case sdl3::kEventMouseButtonUp:
       out.x = e.button.x;
       out.y = e.button.y;
       out.button = e.button.button;
+      out.mouse_id = e.button.which;
+      break;
+    case sdl3::kEventFingerDown:
+    case sdl3::kEventFingerUp:
+    case sdl3::kEventFingerMotion:
+    case sdl3::kEventFingerCanceled:
+      out.x = e.tfinger.x;
+      out.y = e.tfinger.y;
+      out.touch_id = e.tfinger.touch_id;
+      out.finger_id = e.tfinger.finger_id;
       break;
     case sdl3::kEventMouseWheel:
       out.x = e.wheel.mouse_x;
@@ -549,8 +560,27 @@ bool poll_screen_event(VideoState& video, InputEvent& event) {
   return true;
 }
 
-void video_set_relative_mouse(VideoState& video) {
-  if (video.window && video.sdl.SDL_SetWindowRelativeMouseMode) video.sdl.SDL_SetWindowRelativeMouseMode(video.window, true);
+void video_set_relative_mouse(VideoState& video, bool on) {
+  if (video.window && video.sdl.SDL_SetWindowRelativeMouseMode) video.sdl.SDL_SetWindowRelativeMouseMode(video.window, on);
+}
+
+void video_warp_cursor(VideoState& video, int32_t x, int32_t y) {
+  SdlFunctions& f = video.sdl;
+  if (!video.window || !f.SDL_WarpMouseInWindow) return;
+  const float sx = static_cast<float>(x) + 0.5f, sy = static_cast<float>(y) + 0.5f;
+  float wx = 0, wy = 0;
+  if (video.kind == RendererKind::sdl_renderer) {
+    if (!video.renderer || !f.SDL_RenderCoordinatesToWindow ||
+        !f.SDL_RenderCoordinatesToWindow(video.renderer, sx, sy, &wx, &wy))
+      return;
+  } else {
+    int32_t w = 0, h = 0;
+    if (!video_event_window_size(video, w, h)) return;
+    const LetterboxRect view = letterbox_rect(w, h, kScreenWidth, kScreenHeight);
+    wx = static_cast<float>(view.x) + sx * static_cast<float>(view.width) / kScreenWidth;
+    wy = static_cast<float>(view.y) + sy * static_cast<float>(view.height) / kScreenHeight;
+  }
+  f.SDL_WarpMouseInWindow(video.window, wx, wy);
 }
 
 void video_toggle_stats(VideoState& video) { video.stats_shown = !video.stats_shown; }
