@@ -22,6 +22,7 @@
 #include "host/launcher.h"
 #include "pe/code_probe.h"
 #include "pe/pe_image.h"
+#include "sys/fatal.h"
 #include "mods.h"
 
 namespace game {
@@ -74,7 +75,7 @@ void bind_module_starts(recomp::GuestContext& ctx, std::span<const recomp::Modul
     for (size_t i = 0; i < tables.size(); ++i)
       line += (i > 0 ? ", " : tables.size() == 1 ? "initializer table " : "initializer tables ") +
               recomp::hex8(tables[i].begin) + ".." + recomp::hex8(tables[i].end);
-    std::printf("%s\n", line.c_str());
+    recomp::print_start_line(stdout, line);
   };
   for (const recomp::ModuleImage& module : modules) {
     if (module.image.base == engine::Kosvelt::kModuleBase) engine.operator()<engine::Kosvelt>(module);
@@ -111,8 +112,7 @@ void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::Modul
   // What the model instance converts the objects it creates to: a type
   // only the copy's records of the group class name.
   exe::FindComponentGroupTypes(ctx, [&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); });
-  std::fputs(exe::describe_image_status(status, exe::open_image_gaps()).c_str(), stdout);
-  std::fflush(stdout);
+  recomp::print_start_line(stdout, exe::describe_image_status(status, exe::open_image_gaps()));
 }
 
 // The export of another module an import names, as the loader binds it;

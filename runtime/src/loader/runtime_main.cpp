@@ -7,6 +7,7 @@
 
 #include "host/disc.h"
 #include "host/launcher.h"
+#include "host/launcher/settings.h"
 #include "host/video/dialog.h"
 #include "loader/game_files.h"
 #include "sys/fatal.h"
@@ -128,8 +129,39 @@ void act_on_arguments(const GameDescription& description, const std::vector<std:
   std::fflush(stdout);
 }
 
+// The folders a crash report goes in: beside the launcher's settings, the
+// program's folder when its settings file is kept there, else the user's
+// preference folder.
+std::vector<std::string> crash_report_folders(const GameDescription& description) {
+  std::vector<std::string> folders;
+  for (const std::optional<std::string>& settings :
+       {portable_settings_path(), launcher_settings_path(description.name)})
+    if (settings) {
+      const std::string folder = sys::path_text(sys::to_path(*settings).parent_path());
+      if (!folder.empty()) folders.push_back(folder);
+    }
+  return folders;
+}
+
+std::string quoted_arguments(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& a : arguments) {
+    if (!text.empty()) text += ' ';
+    const bool plain = !a.empty() && a.find_first_of(" \t\"'") == std::string::npos;
+    text += plain ? a : "\"" + a + "\"";
+  }
+  return text.empty() ? "(none)" : text;
+}
+
+void set_crash_report_lines(const GameDescription& description, std::vector<std::string> lines) {
+  set_crash_report({std::string(description.name) + " " + std::string(description.runtime_version),
+                    [&description] { return crash_report_folders(description); }, std::move(lines)});
+}
+
 void run_start(const GameDescription& description, const std::vector<std::string>& arguments,
                const StartServices& services) {
+  const std::string arguments_line = "Arguments: " + quoted_arguments(arguments);
+  set_crash_report_lines(description, {arguments_line});
   act_on_arguments(description, arguments);
   RunOptions options = read_run_options(description, arguments);
   LauncherSettings& settings = options.settings;
@@ -164,6 +196,8 @@ void run_start(const GameDescription& description, const std::vector<std::string
 
   if (std::optional<std::string> report = check_game_files(description, start.folder))
     stop_start(description, *report);
+  set_crash_report_lines(description, {arguments_line, "Game folder: " + start.folder,
+                                       "The game's command line: " + start.command_line});
 
   // The game runs on a thread of its own with a large stack; this thread
   // only waits for it.

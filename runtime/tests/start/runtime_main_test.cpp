@@ -504,14 +504,26 @@ TEST_F(Start, TheGameRunsOnItsOwnThreadWithWhatTheStartChose) {
   EXPECT_TRUE(g_boxes.empty());
 }
 
+// The crash report goes beside the launcher's settings (here the program's
+// folder, as the settings file would), with what the run started with.
 TEST_F(Start, AFatalStopOfTheGameEndsWithCodeOne) {
   install_game(dir_ / "game");
+  fs::create_directories(dir_ / "program");
+  env["APPIMAGE"] = (dir_ / "program" / "Morvanteth.AppImage").string();
   env["RECOMP_SCRIPT"] = "wait:1";
   game_stops = true;
-  EXPECT_EQ(start({}, recording()), 1);
+  EXPECT_EQ(start({"--addon", "--mod=give_up:off"}, recording()), 1);
   ASSERT_EQ(g_boxes.size(), 1u);  // the crash report's
   EXPECT_THAT(g_boxes[0].text, HasSubstr("the game stopped"));
-  EXPECT_TRUE(fs::exists(dir_ / kCrashLogName));
+  const fs::path log = dir_ / "program" / kCrashLogName;
+  EXPECT_THAT(g_boxes[0].text, ::testing::EndsWith("\n\nThis report is saved in " + fs::absolute(log).string() + "."));
+  EXPECT_FALSE(fs::exists(dir_ / kCrashLogName));
+  std::ifstream in(log, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_THAT(text, HasSubstr("runtime/tests/start/runtime_main_test.cpp:")) << "the place, relative to the project";
+  EXPECT_THAT(text, HasSubstr("\nMorvanteth 0.6-beta, stopped at "));
+  EXPECT_THAT(text, HasSubstr("\nArguments: --addon --mod=give_up:off\nGame folder: game\n"
+                              "The game's command line: Morvanteth.exe -3dfx -english\n"));
 }
 
 TEST_F(Start, TheLauncherChoosesOrQuits) {

@@ -93,7 +93,7 @@ bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title,
   if (!v.window) return false;
   v.gl_context = f.SDL_GL_CreateContext(v.window);
   if (!v.gl_context) {
-    std::printf("no OpenGL 3.3 here, so the processor draws\n");
+    print_start_line(stdout, "no OpenGL 3.3 here, so the processor draws");
     drop_opengl(v);
     return false;
   }
@@ -106,14 +106,14 @@ bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title,
   const std::string renderer = gl_string(*v.gl, gl::kRenderer);
   const std::string version = gl_string(*v.gl, gl::kVersion);
   if (!software_allowed && contains_software_renderer(renderer)) {
-    std::printf("OpenGL here is software (%s), so the processor draws\n", renderer.c_str());
+    print_start_line(stdout, "OpenGL here is software (" + renderer + "), so the processor draws");
     drop_opengl(v);
     return false;
   }
-  std::printf("OpenGL %s on %s\n", version.c_str(), renderer.c_str());
+  print_start_line(stdout, "OpenGL " + version + " on " + renderer);
   GlResult<GlPresenter> presenter = gl_presenter(*v.gl);
   if (auto* error = std::get_if<std::string>(&presenter)) {
-    std::printf("OpenGL can't be used, so the processor draws: %s\n", error->c_str());
+    print_start_line(stdout, "OpenGL can't be used, so the processor draws: " + *error);
     drop_opengl(v);
     return false;
   }
