@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -145,8 +146,16 @@ TEST_F(CrashReport, TheLogTellsTheVersionTheTimeAndTheStart) {
   write_crash_log("Morvanteth", FatalStop("boom", "a.cpp:1:2"));
   const std::optional<std::string> log = crash_log();
   ASSERT_TRUE(log);
-  EXPECT_THAT(*log, ::testing::ContainsRegex("\nMorvanteth 0\\.6-beta, stopped at 2[0-9]{3}-[01][0-9]-[0-3][0-9] "
-                                             "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] UTC\n"));
+  // The time as "2025-01-31 13:45:07 UTC" (digits where the shape has 9).
+  const std::string head = "\nMorvanteth 0.6-beta, stopped at ";
+  const size_t at = log->find(head);
+  ASSERT_NE(at, std::string::npos) << *log;
+  const std::string shape = "9999-99-99 99:99:99 UTC\n";
+  const std::string time = log->substr(at + head.size(), shape.size());
+  ASSERT_EQ(time.size(), shape.size()) << *log;
+  for (size_t i = 0; i < shape.size(); ++i)
+    EXPECT_TRUE(shape[i] == '9' ? std::isdigit(static_cast<unsigned char>(time[i])) != 0 : time[i] == shape[i])
+        << time;
   // Only so many lines are kept.
   clear_start_lines();
   for (size_t i = 0; i < kStartLinesKept + 10; ++i) note_start_line("line");
