@@ -46,6 +46,15 @@ struct ModOption {
   bool launcher_placement = false;
 };
 
+// A switch the game fixes read themselves: the prefix and a value.
+struct FixSwitch {
+  std::string_view prefix;      // e.g. "--mission="
+  std::string_view value_name;  // the value's name in the usage text, e.g. "NAME"
+  std::string_view help;        // what it does, for the usage text
+  std::string_view value_rule;  // what a value must be, for a refusal
+  bool (*valid)(std::string_view value) = nullptr;  // null: any value
+};
+
 struct MusicPrefix {
   std::string_view prefix;  // e.g. "music/Track"
 };
@@ -90,6 +99,7 @@ struct GameDescription {
   std::vector<SwitchRow> renderers;
   std::vector<SwitchRow> languages;
   std::vector<ModOption> mod_options;
+  std::vector<FixSwitch> fix_switches;
   std::vector<CheckFunction> checks;
   std::vector<ModuleRecord> modules;
   std::vector<TranslatedFunction> translated_functions;

@@ -159,9 +159,8 @@ void run_game(const GameThreadStart& start) {
   ctx.write32(kThreadBlock + 0x18, kThreadBlock);
 
   // 12-13. What was put together, and the imports the runtime can't answer.
-  std::printf("%zu modules loaded, %zu functions, %zu imports for the runtime\n", images.size(),
-              ctx.functions.size(), ctx.import_slots.size());
-  std::fflush(stdout);
+  print_start_line(stdout, std::to_string(images.size()) + " modules loaded, " + std::to_string(ctx.functions.size()) +
+                               " functions, " + std::to_string(ctx.import_slots.size()) + " imports for the runtime");
   write_unemulated_imports(ctx);
 
   // 14. The host state's copies of the game and the run's choices.
