@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pe/pe_image.h"
+#include "sys/fatal.h"
 #include "sys/files.h"
 #include "sys/sha256.h"
 
@@ -98,7 +99,7 @@ void warn_unverified_modules(const GameDescription& description,
   std::lock_guard guard(lock);
   if (line == last) return;
   last = line;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  print_start_line(stderr, line);
 }
 
 std::optional<std::string> module_file_problem(std::span<const uint8_t> bytes) {
