@@ -368,6 +368,9 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {14, 2, 5, 30, 0, 4, 2, 1, 0, 4, 3, 0, 2}, {"Cruiser", "tank.3do", "B"}),
       statement(kUnitTypeKeyword, {15, 3, 2, 20, 0, 2, 1, 2, 0, 4, 2, 0, 2}, {"Cannon", "gun.3do", "C"}),
       statement(kUnitTypeKeyword, {16, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Trooper", "rifle.3do", "A"}),
+      // The rules' roads' (synthetic_rules_missions.h): a seeker, a rifleman
+      // of forty moves, whose special orders take the tags ahead of it.
+      statement(kUnitTypeKeyword, {90, 1, 40, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Seeker", "rifle.3do", "A"}),
   });
 }
 

@@ -35,6 +35,7 @@
 #include "synthetic_files.h"
 #include "synthetic_library.h"
 #include "synthetic_models.h"
+#include "synthetic_rules_missions.h"
 
 namespace game::synthetic {
 
@@ -73,7 +74,7 @@ struct UnitTypeFacts {
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr std::array<UnitTypeFacts, 16> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
+constexpr UnitTypeFacts kUnitTypes[] = {{0, "Rifleman", 10, 0, "rifle.3do"},
                                                        {1, "Tank", 30, 1, "tank.3do"},
                                                        {2, "Howitzer", 20, 2, "gun.3do"},
                                                        {kMortarType, "Mortar", 12, 9, "gun.3do"},
@@ -88,7 +89,10 @@ constexpr std::array<UnitTypeFacts, 16> kUnitTypes = {{{0, "Rifleman", 10, 0, "r
                                                        {kBunkerType, "Bunker", 200, 0, "tank.3do"},
                                                        {kLibraryUnitTypes[0], "Cruiser", 30, 1, "tank.3do"},
                                                        {kLibraryUnitTypes[1], "Cannon", 20, 2, "gun.3do"},
-                                                       {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"}}};
+                                                       {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"},
+                                       // The rules' roads' (synthetic_rules_missions.h).
+                                       {kSeekerType, "Seeker", 10, 0, "rifle.3do"},
+};
 const UnitTypeFacts& unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (t.type == type) return t;
@@ -258,7 +262,7 @@ constexpr RoadWord kRoadConditions[] = {kEventBelow,   kEventAbove,    kVariable
                                         kVariableAbove, kMissionValueIs, kCellHasUnit,   kCellIsFree};
 // The second part's.
 constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLogText = {48, "LOGTEXT"},
-                   kSetOptionWord10 = {85, "OPT"}, kDefineTerrain = {73, "DEFINETERRAIN"},
+                   kSetOptionWord10 = {85, "OPT"}, kDefineTerrain = {kDefineTerrainWord.entry, kDefineTerrainWord.keyword},
                    kDefineOrderRecord = {76, "DEFINEORDERREC"}, kDefineTextSet = {83, "DEFINETEXTSET"},
                    kSetMissionText = {14, "SETMISSIONSUMMARY"}, kSetSoundVolume = {82, "SETSOUNDVOLUME"},
                    kCreateGroupUnit = {45, "CREATEUNITINGROUP"}, kSetGroupFlags = {47, "SETGROUPUNITSFLAG"},

@@ -1,0 +1,263 @@
+// The unit rules' roads: missions whose cells, decorations, tags and unit
+// types give the player's orders the rules' other turns (the special
+// order's effects, teleports, decorations that go off), played in the whole
+// program by clicks on the in-game screen.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exe/map/map.h"
+#include "exe/players/players.h"
+#include "exe/rules/unit_rules.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/scenes/scene_tables.h"
+#include "exe/screens/screens.h"
+#include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/unit_sequences.h"
+#include "exe/units/unit_occupancy.h"
+#include "exe/units/units.h"
+#include "synthetic_game.h"
+#include "synthetic_mission.h"
+#include "synthetic_rules_missions.h"
+#include "synthetic_run.h"
+#include "temp_folder.h"
+
+namespace game::synthetic {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::Eq;
+using ::testing::HasSubstr;
+
+// The road to the first round's turn in the add-on's campaign, whose first
+// mission the run's --mission= replaces: the deployment round ended, the
+// turn screen passed.
+std::string to_the_first_round() {
+  return std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn + round_step(1) +
+         " " + expect_step(exe::kScreenState, 3) + " ";
+}
+
+// The in-game panel's next-unit button (left strip, fifth row), and its
+// cell view (right strip, sixth row): the camera high over the chosen
+// unit's cell, which then lies under (317, 272); the next column's cell
+// under (389, 274), the column before's under (246, 270).
+constexpr char kNextUnit[] = "click:30,205 frame frame ";
+constexpr char kCellView[] = "click:613,236 frame frame frame ";
+// The special order: the order panel's second column, second row.
+constexpr char kSpecialOrder[] = "click:449,430 frame frame frame frame frame ";
+// A step of the chosen unit to the next column (or the column before),
+// ending turned that way: pressed on the cell, the pointer moved on to its
+// side, where the facing's handle is, and let go there. Then the cell view
+// over it again.
+std::string step(int dx) {
+  const int x = dx > 0 ? 389 : 246, y = dx > 0 ? 274 : 270, side = dx > 0 ? 23 : -23;
+  const std::string to = std::to_string(x + side) + "," + std::to_string(y);
+  return "down:left," + std::to_string(x) + "," + std::to_string(y) + " frame move:" + to + " frame up:left," + to +
+         " frame frame frame frame frame frame " + kCellView;
+}
+std::string chosen(size_t id) { return expect_step(exe::selection::kSelectedId, static_cast<uint32_t>(id), 0xffff) + " "; }
+
+// How often the run's "hits" step reported `routine` entered (0: not at
+// all).
+int times_entered(const std::string& output, uint32_t routine) {
+  char line[48];
+  std::snprintf(line, sizeof line, "\nhit %06x ", routine);
+  const size_t at = output.find(line);
+  return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + std::strlen(line));
+}
+
+// A run of the rules' game in the engine `command` names (as in kEngines),
+// its mission `mission` in place of the campaign's first.
+GameRun run_rules(const recomp::testkit::TempFolder& folder, const std::string& mission, const std::string& script,
+                  const char* command) {
+  const EngineCommandLine command_line(command);
+  Files files = game_files();
+  add_rules_missions(files);
+  write_folder(files, folder / "game");
+  const GameRun run = run_game(folder, script, "--addon --mission=" + mission);
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+  EXPECT_EQ(run.code, 0) << command << run.output;
+  EXPECT_EQ(run.output.find("Glide at ") == std::string::npos, *command != 0) << command << run.output;
+  return run;
+}
+
+const uint8_t* cell_of(const std::vector<uint8_t>& saved, const MissionLayout& mission, Cell at) {
+  const uint8_t* c = saved_cell(saved, mission, {at.first, at.second});
+  if (c == nullptr) {
+    ADD_FAILURE() << "a saved game of " << saved.size() << " bytes";
+    static const uint8_t kNone[exe::kMapCellSize] = {};
+    return kNone;
+  }
+  return c;
+}
+uint16_t occupant_of(const std::vector<uint8_t>& saved, const MissionLayout& mission, Cell at) {
+  const uint8_t* c = cell_of(saved, mission, at);
+  return static_cast<uint16_t>(c[exe::kCellOccupantId] | c[exe::kCellOccupantId + 1] << 8);
+}
+
+// ---- the special orders' mission ----
+
+// In the first round, one unit after another:
+// - the first seeker gives the special order on each cell of the row ahead
+//   of it, stepping on after each: the pick-ups raise its values, flags and
+//   counter and mission value 10, the messages show, every tag is taken;
+// - the second seeker clears the decoration ahead of it, then steps on,
+//   turning the scene object's part one way and then the other from the
+//   two cells before it, and places a decoration of the first kind on the
+//   cell after them;
+// - the pusher pushes the crate into the pond, where it sinks;
+// - the first traveller steps onto its teleport's entrance and comes out at
+//   the free exit;
+// - the walker steps toward column 0, which brings the decoration of the
+//   second kind beside it: it goes off, and its blast destroys the walker;
+// - the second traveller steps onto the entrance whose exit is held: it is
+//   lost on the entrance.
+// That leaves player 0 no unit with moves: the computer side's turn follows
+// and round 2 begins, where the decoration of the first kind counts one
+// turn down. Then a quick save, a quick load of it (which places the
+// decorations again) and the turn's end, to round 3, where it counts down
+// once more. Checked in the routines the run entered, in the games saved in
+// rounds 2 and 3, in memory and in the pictures of the cell view.
+void play_the_special_orders(const char* command) {
+  const MissionLayout mission = special_mission();
+  recomp::testkit::TempFolder folder;
+  std::string first_seeker = chosen(kFirstSeeker) + kCellView;
+  for (size_t k = 0; k + 1 < std::size(kRowTags); ++k) first_seeker += kSpecialOrder + step(1);
+  first_seeker += kSpecialOrder;
+  const std::string second_seeker = kNextUnit + chosen(kSecondSeeker) + kCellView + kSpecialOrder + step(1) +
+                                    kSpecialOrder + step(1) + kSpecialOrder + step(1) + kSpecialOrder;
+  const std::string pusher = kNextUnit + chosen(kPusher) + kCellView + "shot:push0 " + kSpecialOrder + kCellView +
+                             "shot:push1 ";
+  const std::string free_traveller =
+      kNextUnit + chosen(kFreeTraveller) + kCellView + "shot:travel0 " + step(1) + "shot:travel1 ";
+  const std::string walker = kNextUnit + chosen(kRulesWalker) + kCellView + step(-1);
+  const std::string lost_traveller = chosen(kLostTraveller) + kCellView + step(1);
+  // The last unit's loss leaves player 0 no unit with moves: the turn ends
+  // and the computer side's begins.
+  const std::string script = to_the_first_round() + "profile " + first_seeker + second_seeker + pusher +
+                             free_traveller + walker + lost_traveller + "frame frame " +
+                             expect_step(exe::kScreenState, 3) + " " + round_step(2) + " " + kQuickSave + kQuickLoad +
+                             expect_step(exe::kScreenState, 3) + " " + round_step(2) + " " + to_the_next_round(3) +
+                             peek(exe::mission_value(kSpecialEventsIndex)) + peek(exe::mission_value(kPickUpValueIndex)) +
+                             peek(exe::player_stats_record(0) + exe::kStatsLossesMission) + "hits:400000 quit";
+  const GameRun run = run_rules(folder, kSpecialMissionName, script, command);
+
+  // The scenes the orders played, each as often as the orders met its cause.
+  const struct {
+    uint32_t routine;
+    int times;
+    const char* what;
+  } reached[] = {
+      {exe::PlayObjectEventSequence.address, 13, "the messages of the first seeker's row"},
+      {exe::ClearDecorationAhead.address, 1, "the decoration ahead cleared"},
+      {exe::PlayActionSequence10.address, 1, "its scene"},
+      {exe::PlayActionSequence8.address, 2, "the toggles' scene"},
+      {exe::PlayActionSequence9.address, 1, "the placed decoration's scene"},
+      {exe::PlaySpecialOrderSequence.address, 1, "the push"},
+      {exe::TeleportUnitFromCell.address, 2, "the teleports"},
+      {exe::PlayEffectFollowSequence3.address, 1, "the free exit's scene"},
+      {exe::PlayActionSequence7.address, 1, "the held exit's loss"},
+      {exe::FindNeighbourCellOfKind2.address, 1, "the walker's step by the decoration"},
+      {exe::ResolveAttack2.address, 1, "its blast"},
+      // The special order's, round 2's and round 3's count down, and the
+      // quick load's.
+      {exe::PlaceCellDecoration1.address, 4, "the decoration of the first kind placed"},
+  };
+  for (const auto& r : reached) EXPECT_EQ(times_entered(run.output, r.routine), r.times) << command << ": " << r.what;
+
+  // The game saved quickly in round 2, after the computer side's turn.
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  const std::vector<SavedUnit> units = saved_units(saved, mission);
+  ASSERT_EQ(units.size(), mission.units.size()) << command;
+  // The first seeker: on the row's last cell but one, every pick-up taken:
+  // its three values and the fourth, the advancement points its class
+  // gives (255), the flags and the counter of four.
+  EXPECT_EQ(units[kFirstSeeker].at, std::make_pair(14, 15)) << command;
+  const uint8_t* seeker = saved_unit_record(saved, mission, kFirstSeeker);
+  for (uint32_t at = exe::kUnitStateBytes; at < exe::kUnitStateBytes + 4; ++at)
+    EXPECT_EQ(seeker[at], 1) << command << ", value +" << at;
+  EXPECT_EQ(seeker[exe::kUnitClassValue], 255) << command;
+  for (uint32_t at : {exe::kUnitClassChangeAllowed, exe::kUnitAheadGate, exe::kUnitHasCounter,
+                      exe::kUnitClassValue2Doubled})
+    EXPECT_EQ(seeker[at], 1) << command << ", flag +" << at;
+  EXPECT_EQ(seeker[exe::kUnitCounter], 4) << command;
+  for (uint8_t x = 3; x <= 15; ++x) EXPECT_EQ(cell_of(saved, mission, {x, 15})[exe::kCellMarker], 0) << command << ", x " << int{x};
+  // The second seeker: the decoration ahead of it gone; the toggles' tags
+  // and the scene objects' parts turned one way (10 frames of -80) and the
+  // other; the decoration of the first kind of six turns, one gone at
+  // round 2's start.
+  EXPECT_EQ(units[kSecondSeeker].at, std::make_pair(int{kToggleCells[1].first}, int{kToggleCells[1].second})) << command;
+  EXPECT_EQ(cell_of(saved, mission, kClearedCell)[exe::kCellDecorKind], exe::kNoLink) << command;
+  for (size_t k = 0; k < 2; ++k) EXPECT_EQ(cell_of(saved, mission, kToggleCells[k])[exe::kCellMarker], kToggledTags[k]) << command;
+  const size_t objects_at = saved_unit_at(mission, exe::kUnitSlotCount) + exe::kSceneModuleBlockSize;
+  ASSERT_GT(saved.size(), objects_at + 2 * exe::kSceneObjectSize) << command;
+  for (size_t k = 0; k < 2; ++k) {
+    const size_t at = objects_at + exe::kSceneObjectSize * k + exe::kObjectWords;
+    EXPECT_EQ(static_cast<int16_t>(saved[at] | saved[at + 1] << 8), k == 0 ? -800 : 800) << command << ", object " << k;
+  }
+  const uint8_t* marked = cell_of(saved, mission, kMarkCell);
+  EXPECT_EQ(marked[exe::kCellMarker], kMarkedTag) << command;
+  EXPECT_EQ(marked[exe::kCellDecorKind], 1) << command;
+  EXPECT_EQ(marked[exe::kCellDecorCounter], 5) << command;
+  // The crate sank in the pond; the free traveller stands on its exit; the
+  // other is lost on its entrance, the exit's guard whole; the walker set
+  // off the decoration beside it, whose blast destroyed it.
+  EXPECT_EQ(units[kPusher].at, std::make_pair(int{kPusherCell.first}, int{kPusherCell.second})) << command;
+  EXPECT_FALSE(units[kPondCrate].in_use) << command;
+  for (const Cell& c : {kPondCrateCell, kPondCell}) EXPECT_EQ(occupant_of(saved, mission, c), exe::kNoUnitId) << command;
+  EXPECT_EQ(units[kFreeTraveller].at, std::make_pair(int{kFreeExit.first}, int{kFreeExit.second})) << command;
+  EXPECT_EQ(occupant_of(saved, mission, kFreeExit), kFreeTraveller) << command;
+  EXPECT_EQ(occupant_of(saved, mission, kFreeEntrance), exe::kNoUnitId) << command;
+  EXPECT_FALSE(units[kLostTraveller].in_use) << command;
+  EXPECT_EQ(occupant_of(saved, mission, kGuardedEntrance), exe::kNoUnitId) << command;
+  EXPECT_EQ(units[kExitGuard].hit_points, 10) << command;
+  EXPECT_EQ(occupant_of(saved, mission, kGuardedExit), kExitGuard) << command;
+  EXPECT_FALSE(units[kRulesWalker].in_use) << command;
+  EXPECT_EQ(units[kRulesWalker].at, std::make_pair(kRulesWalkerCell.first - 1, int{kRulesWalkerCell.second})) << command;
+  EXPECT_EQ(cell_of(saved, mission, kMineCell)[exe::kCellDecorKind], exe::kNoLink) << command;
+  // Every special order on a tag raised the script's event; the pick-ups
+  // raised mission value 10 by 20 and 10, and by 50 more when the drawn
+  // tag was the third's. Player 0 lost the walker and the traveller.
+  const std::vector<int32_t> events = peeked(run.output, exe::mission_value(kSpecialEventsIndex));
+  const std::vector<int32_t> value = peeked(run.output, exe::mission_value(kPickUpValueIndex));
+  const std::vector<int32_t> losses = peeked(run.output, exe::player_stats_record(0) + exe::kStatsLossesMission);
+  ASSERT_EQ(events.size(), 1u) << command;
+  EXPECT_EQ(events[0], 16) << command;
+  ASSERT_EQ(value.size(), 1u) << command;
+  EXPECT_THAT(value[0], AnyOf(Eq(30), Eq(80))) << command;
+  ASSERT_EQ(losses.size(), 1u) << command;
+  EXPECT_EQ(losses[0], 2) << command;
+  // Round 3's start counted the decoration down once more.
+  const std::vector<uint8_t> later = file_bytes(folder / "game/Save/Addn33.sav");
+  EXPECT_EQ(later[exe::kSavePlayerBlockAt + exe::player_block::kTurnCounter], 3) << command;
+  EXPECT_EQ(cell_of(later, mission, kMarkCell)[exe::kCellDecorCounter], 4) << command;
+
+  // In the cell view over the pusher the crate's model stands on the next
+  // column's cell before the push, and neither there nor on the pond after
+  // it; over the free traveller, before its step nothing stands two rows
+  // beyond it, after it the exit's guard does.
+  const uint16_t orange = model_textures()[0].colours[0];
+  const auto models = [&](const char* shot, Area box) { return count_colour(picture(folder, shot), box, orange).first; };
+  constexpr Area kNextCell{370, 240, 410, 300}, kPondBox{440, 240, 480, 300}, kOwnCell{297, 240, 337, 300},
+      kTwoRowsOn{297, 105, 337, 165};
+  EXPECT_GT(models("push0", kNextCell), 10) << command;
+  EXPECT_EQ(models("push1", kNextCell), 0) << command;
+  EXPECT_EQ(models("push1", kPondBox), 0) << command;
+  EXPECT_GT(models("travel0", kOwnCell), 10) << command;
+  EXPECT_EQ(models("travel0", kTwoRowsOn), 0) << command;
+  EXPECT_GT(models("travel1", kOwnCell), 10) << command;
+  EXPECT_GT(models("travel1", kTwoRowsOn), 10) << command;
+}
+
+TEST(SyntheticRules, TheSpecialOrdersTeleportsAndMinesGlide) { play_the_special_orders(kEngines[0]); }
+TEST(SyntheticRules, TheSpecialOrdersTeleportsAndMinesSoftwareEngine) { play_the_special_orders(kEngines[1]); }
+
+}  // namespace
+}  // namespace game::synthetic
