@@ -32,6 +32,7 @@
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/units/unit_values.h"
 #include "exe/display/display.h"
 #include "exe/display/menu_kit.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -309,6 +310,12 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [address, value] : {std::pair{kShotSpeed, 800.0}, {kHomingStart, 1600.0}, {kHomingSpeed, 800.0},
                                        {kHomingSteering, -400.0}, {kFlyInSpeed, 2480.0}})
     image.put_f64(address, value);
+  // The strength gain's constants: a gain stops at the cap (the strength
+  // the game stores at or above it, 144); above strength 108 a gain of 1
+  // and any other gain give half of it.
+  image.put_f32(exe::kGainFirstValue, 0.5f);
+  image.put_f32(exe::kGainFactor, 0.5f);
+  image.put_f32(exe::kStrengthCap, 144.0f);
   // The balance a game of several sides shares among n players, each
   // balance x (ShareScaleB - n x ShareScaleA) / n: with two players each
   // has half of it.

@@ -371,6 +371,69 @@ std::vector<uint8_t> unit_definitions_file() {
       // The rules' roads' (synthetic_rules_missions.h): a seeker, a rifleman
       // of forty moves, whose special orders take the tags ahead of it.
       statement(kUnitTypeKeyword, {90, 1, 40, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Seeker", "rifle.3do", "A"}),
+      // The unit rules' road's classes, each of the marksmen's sure aim and
+      // damage: three whose units act on cells and units (the cell
+      // classification's cases of open cells, reachable cells and units
+      // acted on); one of shot limit 0 (every attack risks a malfunction);
+      // one of each transition rule (rules 1 and 2 switching to the plain
+      // class, whose rule 3 switches to the first after its attacks); one
+      // that advances to the next at each turn's start (which takes what it
+      // hits, when the hit leaves it hit points); the third on units is of
+      // shot limit 1. A class from 20 on names itself as its next class,
+      // but the one that advances.
+      statement(kUnitClassAKeyword, {37, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 37}, {"Surveyors"}),
+      statement(kUnitClassBKeyword, {37, 37, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {38, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 38}, {"Orderlies"}),
+      statement(kUnitClassBKeyword, {38, 38, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {39, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 1, 20, 0, 39}, {"Heralds"}),
+      statement(kUnitClassBKeyword, {39, 39, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {40, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 1, 0, 255, 0, 20, 0, 40}, {"Grenadiers"}),
+      statement(kUnitClassBKeyword, {40, 40, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {41, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 1, 43}, {"Lancers"}),
+      statement(kUnitClassBKeyword, {41, 41, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {42, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 2, 43}, {"Partners"}),
+      statement(kUnitClassBKeyword, {42, 42, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {43, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 3, 37}, {"Fusiliers"}),
+      statement(kUnitClassBKeyword, {43, 43, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {44, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 4, 44}, {"Captors"}),
+      statement(kUnitClassBKeyword, {44, 44, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {45, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 5, 45}, {"Banishers"}),
+      statement(kUnitClassBKeyword, {45, 45, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {46, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 46}, {"Duelists"}),
+      statement(kUnitClassBKeyword, {46, 47, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {47, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 47}, {"Champions"}),
+      statement(kUnitClassBKeyword, {47, 47, 0, 1}, {"cannon", "#"}),
+      // And bystanders, which can attack nothing nearer than nine cells.
+      statement(kUnitClassAKeyword, {48, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 48}, {"Bystanders"}),
+      statement(kUnitClassBKeyword, {48, 48, 0, 0}, {"rifle", "#"}),
+      // Its unit types (types 0 to 100 there are): the grenadier of the
+      // malfunctions; the types whose category selects a type rule (9 the
+      // husk, replaced when a hit of weapon kind 1, 2 or 4 leaves it below
+      // 6 hit points; 3 the caller, which brings forth units of the next
+      // type after its attack, the scout, of category 15 (a special range);
+      // 7 the recruit, which becomes the next type after it, the medic,
+      // whose category 2 gives it back its hit points after a move and
+      // whose armour the unit's own values give; 6 the herald, which places
+      // three pickets two cells away after a move; 1 the berserker, which
+      // drops its armour as it attacks; 4 the stalker, which acts only on
+      // units that walked less than three), and the hulk, of no range byte
+      // (whose kills promote a unit), whose loss is worth 8 (and so, in a
+      // campaign, two levels) to the unit that destroys it.
+      statement(kUnitTypeKeyword, {91, 1, 3, 10, 0, 1, 1, 40, 0, 4, 1, 0, 1}, {"Grenadier", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {92, 1, 3, 7, 0, 1, 1, 0, 9, 2, 1, 0, 1}, {"Husk", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {93, 1, 3, 10, 0, 1, 1, 43, 3, 4, 1, 0, 1}, {"Caller", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {94, 1, 3, 10, 0, 1, 1, 37, 15, 4, 1, 0, 1}, {"Scout", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {95, 1, 3, 10, 0, 1, 1, 43, 7, 4, 1, 0, 1}, {"Recruit", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {96, 1, 3, 12, 0, 255, 255, 38, 2, 4, 1, 0, 1}, {"Medic", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {97, 1, 3, 10, 0, 1, 1, 39, 6, 4, 1, 0, 1}, {"Herald", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {98, 1, 3, 10, 0, 4, 2, 43, 1, 4, 1, 0, 1}, {"Berserker", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {99, 1, 3, 10, 0, 1, 1, 43, 4, 4, 1, 0, 1}, {"Stalker", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {100, 1, 3, 2, 0, 1, 1, 0, 0, 0, 8, 0, 1}, {"Hulk", "rifle.3do", "A"}),
+      // The types the type rules place, whatever the mission: the pickets
+      // of category 6 (type 52) and the wreck that replaces a unit of
+      // category 9 (type 54), with no side.
+      statement(kUnitTypeKeyword, {52, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Picket", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {54, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {"Wreck", "rifle.3do", "A"}),
   });
 }
 
@@ -526,6 +589,10 @@ std::map<int, std::string> main_bank_texts() {
           {113, "The music could not start."},
           {114, "Old DirectX"},
           {115, "DirectX 5 or later is needed."}};
+  // The unit-action scenes' captions: a promotion (before its count), a
+  // rest, a unit out of shots and out of points, a weapon blown up, jammed
+  // and badly jammed.
+  for (const auto& [n, text] : action_captions()) texts[n] = text;
   // The names of the units the between-mission screen's purchase window
   // offers (texts 140 to 163).
   for (int n = 140; n <= 163; ++n) texts[n] = "Squad " + std::to_string(n - 139);
@@ -536,6 +603,11 @@ std::map<int, std::string> main_bank_texts() {
   // then its text, up to the end marker (the scripts' end word).
   for (const auto& [n, line] : ending_lines()) texts[n] = line;
   return texts;
+}
+
+std::vector<std::pair<int, std::string>> action_captions() {
+  return {{3, "Promoted by "}, {5, "Rested"},  {6, "No shots left"}, {7, "No points left"},
+          {14, "Blown up"},    {15, "Jammed"}, {16, "Badly jammed"}};
 }
 
 std::vector<std::pair<int, std::string>> panel_texts() {
@@ -691,6 +763,7 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   // The command line and the language.
   t.emplace_back(exe::kInstanceMutexName, "Morvanteth");
   t.emplace_back(exe::texts::kFormatOneText, "%s");
+  t.emplace_back(exe::texts::kFormatTextAndNumber, "%s%d");
   t.emplace_back(exe::kCommandLineDelimiter, " ");
   for (const NamedFile& f : kCommandWords) add(f);
   for (const NamedFile& f : kLanguageNames) add(f);

@@ -92,6 +92,16 @@ constexpr UnitTypeFacts kUnitTypes[] = {{0, "Rifleman", 10, 0, "rifle.3do"},
                                                        {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"},
                                        // The rules' roads' (synthetic_rules_missions.h).
                                        {kSeekerType, "Seeker", 10, 0, "rifle.3do"},
+                                       {kGrenadierType, "Grenadier", 10, 40, "rifle.3do"},
+                                       {kHuskType, "Husk", 7, 0, "rifle.3do"},
+                                       {kCallerType, "Caller", 10, 43, "rifle.3do"},
+                                       {kScoutType, "Scout", 10, 37, "rifle.3do"},
+                                       {kRecruitType, "Recruit", 10, 43, "rifle.3do"},
+                                       {kMedicType, "Medic", 12, 38, "rifle.3do"},
+                                       {kHeraldType, "Herald", 10, 39, "rifle.3do"},
+                                       {kBerserkerType, "Berserker", 10, 43, "rifle.3do"},
+                                       {kStalkerType, "Stalker", 10, 43, "rifle.3do"},
+                                       {kHulkType, "Hulk", 2, 0, "rifle.3do"},
 };
 const UnitTypeFacts& unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)

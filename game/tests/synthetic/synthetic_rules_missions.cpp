@@ -19,6 +19,7 @@ namespace {
 constexpr uint8_t kPlayer0 = 0;
 constexpr uint8_t kComputerSide = exe::kNoOwner;
 constexpr uint8_t kSouth = 2;
+constexpr uint8_t kTowardColumn0 = 1;
 constexpr uint8_t kHoldGround = 3;  // the computer side's behaviour
 constexpr uint8_t kRiflemanType = 0;
 
@@ -73,9 +74,13 @@ struct PlacedObject {
   int32_t x, y, z;
 };
 
-// The mission file of `m` with the scene objects `objects`.
-std::vector<uint8_t> mission_file_with(const MissionLayout& m, const std::vector<PlacedObject>& objects) {
+// The mission file of `m` with the scene objects `objects` and the units'
+// classes `classes` (unit id, class) where they are not their types'.
+std::vector<uint8_t> mission_file_with(const MissionLayout& m, const std::vector<PlacedObject>& objects,
+                                       const std::vector<std::pair<size_t, uint8_t>>& classes = {}) {
   std::vector<uint8_t> file = mission_file(m);
+  const size_t units = exe::kMissionRecordSize + exe::kMapCellSize * m.cells.size();
+  for (const auto& [id, unit_class] : classes) file.at(units + exe::kUnitRecordSize * id + exe::kUnitClassIndex) = unit_class;
   const size_t tables = exe::kMissionRecordSize + exe::kMapCellSize * m.cells.size() + exe::kUnitTableBytes;
   const size_t count_at = tables + (exe::kSceneObjectCount - exe::kSceneModuleBlock);
   const auto put32 = [&](size_t at, int32_t v) {
@@ -154,10 +159,64 @@ std::vector<uint8_t> special_mission_script() {
   return script_file(s);
 }
 
+MissionLayout types_mission() {
+  MissionLayout m = plain_mission(kTypesMissionName);
+  const auto own = [&](uint8_t type, Cell at, uint8_t facing) { place(m, {kPlayer0, type, at.first, at.second, facing}); };
+  own(kSeekerType, kTypesSeekerCell, kTowardNextColumn);
+  own(kStalkerType, kPartnerCell, kTowardNextColumn);
+  own(kMortarType, kTypesMortarCell, kTowardNextColumn);
+  own(kMedicType, kMedicCell, kTowardNextColumn);
+  for (const ColumnAttack& a : kColumnAttacks) own(a.type, {1, a.row}, kTowardNextColumn);
+  own(kStalkerType, kStalkerCell, kTowardNextColumn);
+  own(kScoutType, kScoutCell, kTowardNextColumn);
+  own(kHeraldType, kHeraldCell, kTowardNextColumn);
+  own(kStalkerType, kSentryCell, kTowardNextColumn);
+  own(kRiflemanType, kBaitCell, kTowardNextColumn);
+  const auto theirs = [&](uint8_t type, Cell at) { place(m, {kComputerSide, type, at.first, at.second, kSouth, kHoldGround}); };
+  theirs(kRiflemanType, kMortarTargetCell);
+  for (const ColumnAttack& a : kColumnAttacks) theirs(a.target_type, {a.target_x, a.row});
+  theirs(kRiflemanType, {3, kStalkerCell.second});
+  theirs(kRiflemanType, kStrewnVictimCell);
+  theirs(kRiflemanType, kRaiderCell);
+
+  cell_at(m, {static_cast<uint8_t>(kTypesSeekerCell.first + 1), kTypesSeekerCell.second}).marker = kFlagTag;
+  cell_at(m, {static_cast<uint8_t>(kTypesSeekerCell.first + 2), kTypesSeekerCell.second}).marker = kCounterTag;
+  cell_at(m, kBaitCell).terrain = kCampTerrain;
+  return m;
+}
+
+std::vector<std::pair<size_t, uint8_t>> types_mission_classes() {
+  std::vector<std::pair<size_t, uint8_t>> classes = {{kPartner, kPartnerClass}, {kSentry, kSentryClass}};
+  for (const ColumnAttack& a : kColumnAttacks)
+    if (a.unit_class != kTypesClass) classes.emplace_back(a.id, a.unit_class);
+  for (size_t id = kMortarTarget; id < kRaider; ++id) classes.emplace_back(id, kBystanderClass);
+  classes.emplace_back(kRaider, kFusilierClass);
+  return classes;
+}
+
+std::vector<uint8_t> types_mission_script() {
+  std::vector<std::string> s = {"# the type rules' and transitions' mission"};
+  const auto add = [&](const std::vector<std::string>& trigger, const std::vector<std::string>& commands) {
+    for (const std::string& t : trigger) s.push_back(t);
+    for (const std::string& c : commands) s.push_back(c);
+  };
+  add(on_event(kMissionStartEvent),
+      {std::string(kSetMissionValueKeyword) + " 0 0",
+       words(kDefineTerrainWord, n(kCampTerrain) + " " + n(kCampKind) + " 0 0 \"camp\"")});
+  // An overlay strewn on the cell (at its height): one cell wide and high,
+  // two tries.
+  add(on_event(kTurnStartEvent, 1),
+      {words(kScatterWord, cell(kStrewnCell) + " " + n(kStrewnHeightSteps) + " 1 1 2")});
+  return script_file(s);
+}
+
 void add_rules_missions(Files& files) {
   files[std::string("Maps/") + kSpecialMissionName + kMissionExtension] =
       mission_file_with(special_mission(), special_mission_objects());
   files[std::string("Maps/") + kSpecialMissionName + kScriptExtension] = special_mission_script();
+  files[std::string("Maps/") + kTypesMissionName + kMissionExtension] =
+      mission_file_with(types_mission(), {}, types_mission_classes());
+  files[std::string("Maps/") + kTypesMissionName + kScriptExtension] = types_mission_script();
 }
 
 }  // namespace game::synthetic

@@ -25,6 +25,18 @@ using Cell = std::pair<uint8_t, uint8_t>;
 
 // A seeker: a rifleman of forty moves, the special order's unit.
 inline constexpr uint8_t kSeekerType = 90;
+// The rest, each described with its definition: the grenadier, the husk,
+// the caller and the scout (the type after it), the recruit and the medic
+// (likewise), the herald, the berserker, the stalker, the hulk; the pickets
+// and the wreck the type rules place.
+inline constexpr uint8_t kGrenadierType = 91, kHuskType = 92, kCallerType = 93, kScoutType = 94, kRecruitType = 95,
+                         kMedicType = 96, kHeraldType = 97, kBerserkerType = 98, kStalkerType = 99, kHulkType = 100,
+                         kPicketType = 52, kWreckType = 54;
+// The rules' road's classes (unit_definitions_file()).
+inline constexpr uint8_t kSurveyorClass = 37, kOrderlyClass = 38, kHeraldClass = 39, kGrenadierClass = 40,
+                         kLancerClass = 41, kPartnerClass = 42, kFusilierClass = 43, kCaptorClass = 44,
+                         kBanisherClass = 45, kDuelistClass = 46, kChampionClass = 47, kBystanderClass = 48,
+                         kSentryClass = kHeraldClass;
 
 // ---- the special orders' mission, ru_special ----
 //
@@ -80,6 +92,80 @@ inline constexpr uint8_t kEntranceTerrain = 9, kExitTerrain = 10, kPondTerrain =
 inline constexpr char kToggleModel[] = "tank.3do";
 // Mission value 9 counts the special order's events.
 inline constexpr int32_t kSpecialEventsIndex = 9;
+
+// ---- the type rules' and transitions' mission, ru_types ----
+//
+// Player 0's units in id order, each with what its orders meet:
+//   0 a seeker on (10, 14) facing the next column, whose special orders
+//     take the pick-ups of (11, 14) (its class switch flag) and, a step on,
+//     of (12, 14) (the counter of four);
+//   1 a partner (a stalker of the class whose rule switches to the
+//     fusiliers beside a friend with that flag) on (10, 13), to attack the
+//     computer side's unit on (12, 13);
+//   2 the mortar on (9, 11), whose shell on that unit strikes every unit
+//     within reach: the seeker, whose counter takes it, the partner, the
+//     medic, the herald, itself;
+//   3 the medic on (9, 13) (category 2, the reachable cells' class), to
+//     step toward column 0 after;
+//   4..12 the attackers of column 1, rows 11 down to 3, each facing the
+//     next column with its target on column 3 (the lancer's on column 2,
+//     beside it): a stalker the husk (category 9), the recruit (category 7),
+//     the caller (category 3), the berserker (category 1), the lancer
+//     (rule 1), a stalker, the captor (rule 4) and the banisher (rule 5)
+//     (stalkers of those rules' classes) riflemen, and the promoter (a hulk
+//     of the class that advances at each turn's start) the computer side's
+//     hulk;
+//   13 the stalker on (1, 2) (category 4), a rifleman on (3, 2);
+//   14 the scout on (13, 6) (category 15, the open cells' class);
+//   15 the herald on (13, 10) (category 6, the units acted on's class), to
+//     step toward column 0;
+//   16 the sentry (a stalker of the heralds' class, of shot limit 1) on
+//     (12, 0) facing the next column, to be set ready, and 17 a rifleman on
+//     (12, 2), on a camp (terrain 6, of the kind that refreshes its units at
+//     each turn's start).
+// The computer side's, holding their ground (all but the last bystanders,
+// of a class that attacks nothing nearer than nine cells): the unit the
+// partner and the mortar attack (18), the column's targets (19..27, in its
+// order), the stalker's rifleman (28), a rifleman on (15, 15) (29), beside
+// the cell (14, 15) that the first round's statements strew an overlay on,
+// and a raider (30), a rifleman of the fusiliers' class (sure aim, two hit
+// points a hit, within four cells) on (15, 1), within reach of the sentry
+// and the rifleman by it. A mission start defines the camp's terrain.
+inline constexpr char kTypesMissionName[] = "ru_types";
+MissionLayout types_mission();
+std::vector<uint8_t> types_mission_script();
+inline constexpr size_t kTypesSeeker = 0, kPartner = 1, kTypesMortar = 2, kMedic = 3, kHuskHunter = 4,
+                        kRecruit = 5, kCaller = 6, kBerserker = 7, kLancer = 8, kCharger = 9, kCaptor = 10,
+                        kBanisher = 11, kPromoter = 12, kStalker = 13, kScout = 14, kHerald = 15, kSentry = 16,
+                        kBait = 17;
+inline constexpr size_t kMortarTarget = 18, kFirstColumnTarget = 19, kStalkersTarget = 28, kStrewnVictim = 29,
+                        kRaider = 30;
+inline constexpr Cell kTypesSeekerCell{10, 14}, kPartnerCell{10, 13}, kTypesMortarCell{9, 11}, kMedicCell{9, 13},
+    kMortarTargetCell{12, 13}, kStalkerCell{1, 2}, kScoutCell{13, 6}, kHeraldCell{13, 10}, kSentryCell{13, 1},
+    kBaitCell{12, 2}, kRaiderCell{15, 1}, kStrewnCell{14, 15}, kStrewnVictimCell{15, 15};
+inline constexpr int32_t kStrewnHeightSteps = 3;  // the cell's height, 480
+inline constexpr uint8_t kFlagTag = 23, kCounterTag = 19;
+inline constexpr uint8_t kCampTerrain = 6, kCampKind = 6;
+// The attackers of column 1, by row, each of its type and, where the
+// mission's editor gave it another, its class (kTypesClass: the type's);
+// their targets' types and columns.
+inline constexpr uint8_t kTypesClass = 255;
+struct ColumnAttack {
+  size_t id;
+  uint8_t type, unit_class, row, target_type, target_x;
+};
+inline constexpr ColumnAttack kColumnAttacks[] = {
+    {kHuskHunter, kStalkerType, kTypesClass, 11, kHuskType, 3},
+    {kRecruit, kRecruitType, kTypesClass, 10, 0, 3},
+    {kCaller, kCallerType, kTypesClass, 9, 0, 3},
+    {kBerserker, kBerserkerType, kTypesClass, 8, 0, 3},
+    {kLancer, kStalkerType, kLancerClass, 7, 0, 2},
+    {kCharger, kStalkerType, kTypesClass, 6, 0, 3},
+    {kCaptor, kStalkerType, kCaptorClass, 5, 0, 3},
+    {kBanisher, kStalkerType, kBanisherClass, 4, 0, 3},
+    {kPromoter, kHulkType, kDuelistClass, 3, kHulkType, 3}};
+// The units whose class the mission gives.
+std::vector<std::pair<size_t, uint8_t>> types_mission_classes();
 
 // Every mission of the rules' roads and its script, in Maps/.
 void add_rules_missions(Files& files);

@@ -20,8 +20,10 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "exe/sequences/sequences.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/units/unit_occupancy.h"
+#include "exe/units/unit_values.h"
 #include "exe/units/units.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
@@ -61,6 +63,14 @@ std::string step(int dx) {
   const std::string to = std::to_string(x + side) + "," + std::to_string(y);
   return "down:left," + std::to_string(x) + "," + std::to_string(y) + " frame move:" + to + " frame up:left," + to +
          " frame frame frame frame frame frame " + kCellView;
+}
+// The order panel's button in `column` and `row` (three columns of two
+// from (404, 382), 30 x 48 each), clicked in its middle, with the frames
+// its order takes.
+std::string order_button_click(int column, int row) {
+  return "click:" + std::to_string(exe::kOrderButtonX + exe::kOrderButtonWidth * column + exe::kOrderButtonWidth / 2) +
+         "," + std::to_string(exe::kOrderButtonY + exe::kOrderButtonHeight * row + exe::kOrderButtonHeight / 2) +
+         " frame frame frame frame frame ";
 }
 std::string chosen(size_t id) { return expect_step(exe::selection::kSelectedId, static_cast<uint32_t>(id), 0xffff) + " "; }
 
@@ -258,6 +268,255 @@ void play_the_special_orders(const char* command) {
 
 TEST(SyntheticRules, TheSpecialOrdersTeleportsAndMinesGlide) { play_the_special_orders(kEngines[0]); }
 TEST(SyntheticRules, TheSpecialOrdersTeleportsAndMinesSoftwareEngine) { play_the_special_orders(kEngines[1]); }
+
+// ---- the type rules' and transitions' mission ----
+
+// The text of the `nth` peeks of the words covering [at, at + size), up to
+// its terminator.
+std::string peeked_text(const std::string& output, uint32_t at, uint32_t size, size_t nth) {
+  std::string text;
+  for (uint32_t a = at; a < at + size; ++a) {
+    const std::vector<int32_t> word = peeked(output, a & ~3u);
+    if (word.size() <= nth) return text + "?";
+    const char c = static_cast<char>(static_cast<uint32_t>(word[nth]) >> 8 * (a & 3u));
+    if (c == 0) return text;
+    text += c;
+  }
+  return text;
+}
+
+// The record of the unit on cell `at` of a saved game, or nullptr when the
+// cell holds none.
+const uint8_t* unit_on(const std::vector<uint8_t>& saved, const MissionLayout& mission, Cell at) {
+  const uint16_t id = occupant_of(saved, mission, at);
+  return id == exe::kNoUnitId ? nullptr : saved_unit_record(saved, mission, id);
+}
+
+// The words of the scene caption in a picture, each its number of glyphs:
+// the glyphs' top edges along the caption's first row (y 84), runs of
+// `colour` a glyph apart, wider gaps between words.
+std::vector<int> caption_words(const recomp::png_test::DecodedPng& shot, uint16_t colour) {
+  std::vector<int> words;
+  const uint32_t scale = shot.width / 640;
+  if (scale == 0 || shot.pixels.size() < size_t{3} * shot.width * shot.height) return words;
+  const int want[3] = {(colour >> 11 & 31) * 255 / 31, (colour >> 5 & 63) * 255 / 63, (colour & 31) * 255 / 31};
+  constexpr uint32_t kRow = 84;
+  int run = 0, gap = 0, glyphs = 0;
+  for (uint32_t x = 60; x < 580; ++x) {
+    const uint8_t* pixel = &shot.pixels[3 * (kRow * scale * shot.width + x * scale)];
+    bool on = true;
+    for (int c = 0; c < 3; ++c) on = on && std::abs(pixel[c] - want[c]) <= 24;
+    if (on) {
+      if (run == 0 && glyphs > 0 && gap > 3) words.push_back(glyphs), glyphs = 0;
+      ++run, gap = 0;
+    } else {
+      if (run > 0) ++glyphs;
+      run = 0, ++gap;
+    }
+  }
+  if (glyphs > 0) words.push_back(glyphs);
+  return words;
+}
+
+// In the first round, one unit after another (the next-unit button
+// choosing each in id order):
+// - the seeker takes the class switch flag and, a step on, the counter;
+// - the partner, beside the seeker, switches to the fusiliers (rule 2) and
+//   attacks, after which the fusiliers' rule 3 makes it a surveyor;
+// - the mortar's shell wounds every unit within reach but the seeker,
+//   whose counter takes the hit;
+// - the medic, wounded, steps toward column 0, which gives it back its hit
+//   points (category 2);
+// - the column's attackers: the husk, left with five hit points by a hit
+//   of weapon kind 2, gives way to a wreck of no side (category 9); the
+//   recruit becomes a medic (category 7), its armour from its own values;
+//   the caller brings forth scouts around it (category 3, one draw a side);
+//   the berserker drops its armour (category 1); the lancer, beside its
+//   target, switches to the fusiliers before its attack (rule 1); the
+//   captor takes its target (rule 4); the banisher's target leaves the map
+//   (rule 5); the promoter, a champion since the round's start, destroys
+//   the hulk, which promotes it by two levels, the scene of which shows
+//   its caption;
+// - the stalker (category 4), the scout (category 15) and the herald
+//   (the units acted on) are chosen; the herald steps toward column 0,
+//   which places three pickets two cells from it (category 6);
+// - the sentry is set ready.
+// In the computer side's turn the raider's attack on the sentry has the
+// sentry fire back, its one shot, and round 2 begins, the camp refreshing
+// the rifleman on it; the game saved quickly then holds it all. Round 3's
+// start takes the overlay the first round's statements strewed, and the
+// rifleman beside it, off the map.
+void play_the_type_rules(const char* command) {
+  const MissionLayout mission = types_mission();
+  recomp::testkit::TempFolder folder;
+  const auto attack = [](int x, int y) {
+    return "click:" + std::to_string(x) + "," + std::to_string(y) + " frame frame frame frame frame ";
+  };
+  // In the cell view over the chosen unit, the cell two columns on, and
+  // three columns and two rows on.
+  const std::string two_on = attack(460, 276), mortar_target = attack(525, 135);
+  std::string script = "profile " + to_the_first_round() + chosen(kTypesSeeker) + kCellView + kSpecialOrder + step(1) +
+                       kSpecialOrder;
+  script += kNextUnit + chosen(kPartner) + kCellView + two_on;
+  script += kNextUnit + chosen(kTypesMortar) + kCellView + mortar_target;
+  script += kNextUnit + chosen(kMedic) + kCellView + step(-1);
+  for (const ColumnAttack& a : kColumnAttacks) {
+    script += kNextUnit + chosen(a.id) + kCellView;
+    if (a.id == kLancer) {
+      script += attack(389, 274);
+    } else if (a.id == kPromoter) {
+      // The promotion's scene follows the attack's: its caption shows while
+      // it circles the promoter, from about its 170th frame on.
+      script += "click:460,276 ";
+      for (int f = 1; f <= 200; ++f) {
+        script += "scene ";
+        if (f >= 170 && f % 10 == 0) script += peek(exe::kSequenceOverlayMode) + "shot:promotion" + std::to_string(f) + " ";
+      }
+      script += "frame frame frame " + peeks(exe::kSequenceCaptionText, 16) + peek(exe::kSequenceCaptionColourA);
+    } else {
+      script += two_on;
+    }
+  }
+  for (size_t id : {kStalker, kScout}) script += kNextUnit + chosen(id) + kCellView;
+  script += kNextUnit + chosen(kHerald) + kCellView + step(-1);
+  script += kNextUnit + chosen(kSentry) + kCellView + order_button_click(0, 0);
+  script += to_the_next_round(2) + peeks(exe::kSequenceCaptionText, 8) + kQuickSave + to_the_next_round(3) +
+            "hits:400000 quit";
+  const GameRun run = run_rules(folder, kTypesMissionName, script, command);
+
+  const struct {
+    uint32_t routine;
+    int least;
+    const char* what;
+  } reached[] = {
+      {exe::InitUnitFromType.address, 1, "the recruit's new type"},
+      {exe::AdvanceUnitClass.address, 1, "the duelist's advance"},
+      {exe::DecrementUnitCounter.address, 1, "the counter taking the shell's hit"},
+      {exe::MarkSpecialRangeCells.address, 1, "the scout's special range"},
+      {exe::GetUnitSpecialCode.address, 1, "its code"},
+      {exe::CanUnitReachCell.address, 1, "the open and reachable cells' classes"},
+      {exe::PlayActionSequence4.address, 1, "the promotion's scene"},
+      {exe::PlayActionSequence5.address, 1, "the sentry's last shot"},
+      {exe::PlayActionSequence2.address, 2, "the camp's rest at rounds 2 and 3"},
+      {exe::PlayUnitRemovalSequence.address, 1, "the strewn overlay's removal"},
+      {exe::FindNextFlaggedUnitOfPlayer.address, 1, "the next unit"},
+  };
+  for (const auto& r : reached) EXPECT_GE(times_entered(run.output, r.routine), r.least) << command << ": " << r.what;
+
+  // Round 2's game, saved quickly after the computer side's turn.
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  ASSERT_EQ(saved[exe::kSavePlayerBlockAt + exe::player_block::kTurnCounter], 2) << command;
+  const auto unit = [&](size_t id) { return saved_unit_record(saved, mission, id); };
+  const auto at = [](const uint8_t* u) { return std::make_pair(int{u[exe::kUnitCellX]}, int{u[exe::kUnitCellY]}); };
+  // The seeker's flag and counter, one hit taken.
+  EXPECT_EQ(unit(kTypesSeeker)[exe::kUnitClassChangeAllowed], 1) << command;
+  EXPECT_EQ(unit(kTypesSeeker)[exe::kUnitHasCounter], 1) << command;
+  EXPECT_EQ(unit(kTypesSeeker)[exe::kUnitCounter], 3) << command;
+  EXPECT_EQ(unit(kTypesSeeker)[exe::kUnitInUse], 10) << command;
+  // The shell's two hit points: the partner, the mortar, the herald, the
+  // rifleman on the edge of its reach and its target (which the partner
+  // hit first); the medic's, given back by its step.
+  for (const auto& [id, hit_points] : {std::pair{kPartner, 8}, {kTypesMortar, 10}, {kHerald, 8}, {kStrewnVictim, 8},
+                                       {kMortarTarget, 6}, {kMedic, 12}})
+    EXPECT_EQ(unit(id)[exe::kUnitInUse], hit_points) << command << ", unit " << id;
+  EXPECT_EQ(at(unit(kMedic)), std::make_pair(kMedicCell.first - 1, int{kMedicCell.second})) << command;
+  // The classes: the rules 1 and 2 switched to the fusiliers, whose rule 3
+  // then made surveyors of them, as of every fusilier that attacked; the
+  // captor and the banisher kept theirs; the duelist advanced.
+  for (size_t id : {kPartner, kHuskHunter, kCaller, kBerserker, kLancer, kCharger})
+    EXPECT_EQ(unit(id)[exe::kUnitClassIndex], kSurveyorClass) << command << ", unit " << id;
+  EXPECT_EQ(unit(kCaptor)[exe::kUnitClassIndex], kCaptorClass) << command;
+  EXPECT_EQ(unit(kBanisher)[exe::kUnitClassIndex], kBanisherClass) << command;
+  EXPECT_EQ(unit(kPromoter)[exe::kUnitClassIndex], kChampionClass) << command;
+  // The husk's cell holds a wreck of no side; the recruit is a medic, of
+  // the medic's class and hit points, no armour by its own values; the
+  // berserker dropped its armour.
+  const Cell husk{3, 11};
+  const uint8_t* wreck = unit_on(saved, mission, husk);
+  ASSERT_NE(wreck, nullptr) << command;
+  EXPECT_EQ(wreck[exe::kUnitTypeIndex], kWreckType) << command;
+  EXPECT_EQ(wreck[exe::kUnitOwner], exe::kNoOwner) << command;
+  EXPECT_EQ(unit(kRecruit)[exe::kUnitTypeIndex], kMedicType) << command;
+  EXPECT_EQ(unit(kRecruit)[exe::kUnitClassIndex], kOrderlyClass) << command;
+  EXPECT_EQ(unit(kRecruit)[exe::kUnitInUse], 12) << command;
+  for (size_t id : {kRecruit, kBerserker}) {
+    EXPECT_EQ(unit(id)[exe::kUnitStateCode], 0) << command << ", unit " << id;
+    EXPECT_EQ(unit(id)[exe::kUnitStateCode2], 0) << command << ", unit " << id;
+  }
+  // The caller's scouts: none to four, each on a cell beside it or a free
+  // one next to that, of player 0 (a draw each).
+  int scouts = 0;
+  for (size_t id = mission.units.size(); id < exe::kUnitSlotCount; ++id) {
+    const uint8_t* u = unit(id);
+    if (u[exe::kUnitInUse] == 0 || u[exe::kUnitTypeIndex] != kScoutType) continue;
+    ++scouts;
+    EXPECT_EQ(u[exe::kUnitOwner], 0) << command;
+    EXPECT_LE(std::abs(u[exe::kUnitCellX] - 1) + std::abs(u[exe::kUnitCellY] - kColumnAttacks[2].row), 3) << command;
+  }
+  EXPECT_LE(scouts, 4) << command;
+  // The targets: two hit points each; the captor's taken by player 0; the
+  // banisher's and the hulk gone; the stalker's untouched.
+  for (size_t k = 0; k < std::size(kColumnAttacks); ++k) {
+    const ColumnAttack& a = kColumnAttacks[k];
+    const uint8_t* target = unit_on(saved, mission, {a.target_x, a.row});
+    if (a.id == kBanisher || a.id == kPromoter) {
+      EXPECT_EQ(target, nullptr) << command << ", target of " << a.id;
+      continue;
+    }
+    ASSERT_NE(target, nullptr) << command << ", target of " << a.id;
+    if (a.id == kHuskHunter) continue;
+    EXPECT_EQ(target[exe::kUnitInUse], 8) << command << ", target of " << a.id;
+    EXPECT_EQ(target[exe::kUnitOwner], a.id == kCaptor ? 0 : exe::kNoOwner) << command << ", target of " << a.id;
+  }
+  EXPECT_EQ(unit(kStalkersTarget)[exe::kUnitInUse], 10) << command;
+  // The promoter: the hulk's 8, doubled in the campaign, as rank points:
+  // two levels.
+  EXPECT_EQ(unit(kPromoter)[exe::kUnitSecondStrength], 24) << command;
+  // The pickets, two cells from the herald's new cell by its facing
+  // (toward column 0: the cells behind its left).
+  const Cell herald{static_cast<uint8_t>(kHeraldCell.first - 1), kHeraldCell.second};
+  EXPECT_EQ(at(unit(kHerald)), std::make_pair(int{herald.first}, int{herald.second})) << command;
+  for (const Cell& c : {Cell{10, 9}, Cell{11, 8}, Cell{12, 8}}) {
+    const uint8_t* picket = unit_on(saved, mission, c);
+    ASSERT_NE(picket, nullptr) << command << ", " << int{c.first} << "," << int{c.second};
+    EXPECT_EQ(picket[exe::kUnitTypeIndex], kPicketType) << command;
+    EXPECT_EQ(picket[exe::kUnitOwner], 0) << command;
+  }
+  // The raider's attack and the sentry's one shot back.
+  EXPECT_EQ(unit(kSentry)[exe::kUnitInUse], 8) << command;
+  EXPECT_EQ(unit(kRaider)[exe::kUnitInUse], 8) << command;
+
+  // Round 3's start took the strewn overlay and the rifleman beside it.
+  const std::vector<uint8_t> later = file_bytes(folder / "game/Save/Addn33.sav");
+  EXPECT_EQ(later[exe::kSavePlayerBlockAt + exe::player_block::kTurnCounter], 3) << command;
+  EXPECT_EQ(cell_of(later, mission, kStrewnCell)[exe::kCellOverlayKind], exe::kNoLink) << command;
+  EXPECT_EQ(cell_of(saved, mission, kStrewnCell)[exe::kCellOverlayKind], 4) << command;
+  EXPECT_EQ(occupant_of(later, mission, kStrewnVictimCell), exe::kNoUnitId) << command;
+
+  // The scenes' captions, in the game's caption buffer after them: the
+  // promotion's, and the camp's rest as round 2 began.
+  EXPECT_EQ(peeked_text(run.output, exe::kSequenceCaptionText, 16, 0), "Promoted by 2") << command;
+  EXPECT_EQ(peeked_text(run.output, exe::kSequenceCaptionText, 8, 1), "Rested") << command;
+  const std::vector<int32_t> colours = peeked(run.output, exe::kSequenceCaptionColourA);
+  ASSERT_EQ(colours.size(), 1u) << command;
+  EXPECT_EQ(static_cast<uint32_t>(colours[0]), 0x632cffffu) << command;  // white on grey
+  // While the promotion's scene circled the promoter its caption showed in
+  // white over the view: three words of 8, 2 and 1 glyphs.
+  const std::vector<int32_t> modes = peeked(run.output, exe::kSequenceOverlayMode);
+  ASSERT_EQ(modes.size(), 4u) << command;
+  int captions = 0;
+  for (size_t k = 0; k < modes.size(); ++k) {
+    if (modes[k] != 3) continue;
+    ++captions;
+    EXPECT_EQ(caption_words(picture(folder, "promotion" + std::to_string(170 + 10 * k)), 0xffff),
+              (std::vector<int>{8, 2, 1}))
+        << command << ", frame " << 170 + 10 * k;
+  }
+  EXPECT_GT(captions, 0) << command;
+}
+
+TEST(SyntheticRules, TheTypeRulesAndTransitionsGlide) { play_the_type_rules(kEngines[0]); }
+TEST(SyntheticRules, TheTypeRulesAndTransitionsSoftwareEngine) { play_the_type_rules(kEngines[1]); }
 
 }  // namespace
 }  // namespace game::synthetic

@@ -222,10 +222,12 @@ std::vector<SwitchTable> switch_tables() {
                                     0x430300, 0x430300, 0x430300}),
       // Unit classes 0..47 to what a chosen unit of the class can do: the
       // synthetic game's four (infantry, armour, artillery and the mortars
-      // of class 9) and the attack classes' road's (16..19) act on enemies.
+      // of class 9) and the attack classes' road's (16..19) act on enemies;
+      // the unit rules' road's 37..39 on open cells, reachable cells and
+      // units, its 40..47 on enemies.
       bytes(exe::kActionByteTable, exe::kActionJumpTable,
             {3, 3, 3, 4, 4, 4, 4, 4, 4, 3, 0, 1, 2, 3, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4,
-             4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 3}),
+             4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3}),
       // 4 entries by direction - 4
       jumps(exe::kDiagonalJumpTable, {0x430530, 0x430500, 0x430510, 0x430520}),
       // 8 entries by direction
@@ -291,11 +293,11 @@ std::vector<SwitchTable> switch_tables() {
       bytes(exe::kVisualKindBytes, exe::kVisualKindTable, visual_kinds()),
       jumps(exe::kAttackPatternTable, {0x46aa66, 0x46ab0a, 0x46abc0, 0x46abd5, 0x46accd, 0x46ad9f, 0x46adf8, 0x46ae0b,
                                        0x46aebd, 0x46aed2, 0x46af38, 0x46b0c3, 0x46b0d8, 0x46b1c7, 0x46ade5, 0x46ab1a}),
-      // Classes 0..47; the attack classes' road's four (16..19) strike the
-      // target cell alone (80 on it).
+      // Classes 0..47; the attack classes' road's four (16..19) and the unit
+      // rules' road's (37..47) strike the target cell alone (80 on it).
       bytes(exe::kAttackPatternBytes, exe::kAttackPatternTable,
             {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
-             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0}),
+             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2}),
       jumps(exe::kDamageRuleTable, {0x46bacb, 0x46baeb, 0x46bb27, 0x46bb61, 0x46bb6c, 0x46bb80}),
       jumps(exe::kMalfunctionTable, {0x46d1fa, 0x46d29b, 0x46d2d8, 0x46d3b8}),
       bytes(exe::kMalfunctionBytes, exe::kMalfunctionTable,
@@ -307,7 +309,13 @@ std::vector<SwitchTable> switch_tables() {
           exe::kSpecialTagBytes, exe::kSpecialEffectTable,
           {0,  1,  2,  3,  4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0,  1,  2,  3,  4, 5, 6, 7, 8, 9, 10, 11, 12,
            13, 14, 15, 16, 0, 1, 2, 3, 4, 5, 6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3, 4, 5, 6,  7,  8}),
-      jumps(exe::kTypeRuleTable, {0x46f279, 0x46f3c5, 0x46f58e, 0x46f5a9, 0x46f76b, 0x46f78a}),
+      // The type rules' bodies by situation: before an attack's damage the
+      // armour drop (R5), after it the next types (R2), the cell
+      // classification's question (R3, the one that answers), after a move
+      // the hit points and the pickets (R4), the attack's hit units'
+      // replacement (R1, the one that reads the unit hit), the unit state's
+      // refresh nothing (R6).
+      jumps(exe::kTypeRuleTable, {0x46f76b, 0x46f3c5, 0x46f58e, 0x46f5a9, 0x46f279, 0x46f78a}),
       jumps(exe::kTrioTable, {0x46f67a, 0x46f666, 0x46f64e, 0x46f636, 0x46f621, 0x46f609, 0x46f5f1, 0x46f5d9}),
       jumps(exe::kTagMoveTable, {0x46fd24, 0x46fd27, 0x46fd2a, 0x46fd2d}),
       jumps(exe::kTagSpreadTable, {0x46ffb0, 0x46ffb3, 0x46ffb6, 0x46ffb9}),
