@@ -210,6 +210,19 @@ std::vector<uint8_t> types_mission_script() {
   return script_file(s);
 }
 
+MissionLayout misfire_mission() {
+  MissionLayout m = plain_mission(kMisfireMissionName);
+  for (uint8_t row : kGrenadierRows) place(m, {kPlayer0, kGrenadierType, 1, row, kTowardNextColumn});
+  for (uint8_t row : kGrenadierRows) place(m, {kComputerSide, kRiflemanType, 3, row, kSouth, kHoldGround});
+  return m;
+}
+
+std::vector<std::pair<size_t, uint8_t>> misfire_mission_classes() {
+  std::vector<std::pair<size_t, uint8_t>> classes;
+  for (size_t k = 0; k < std::size(kGrenadierRows); ++k) classes.emplace_back(kFirstBystander + k, kBystanderClass);
+  return classes;
+}
+
 void add_rules_missions(Files& files) {
   files[std::string("Maps/") + kSpecialMissionName + kMissionExtension] =
       mission_file_with(special_mission(), special_mission_objects());
@@ -217,6 +230,11 @@ void add_rules_missions(Files& files) {
   files[std::string("Maps/") + kTypesMissionName + kMissionExtension] =
       mission_file_with(types_mission(), {}, types_mission_classes());
   files[std::string("Maps/") + kTypesMissionName + kScriptExtension] = types_mission_script();
+  files[std::string("Maps/") + kMisfireMissionName + kMissionExtension] =
+      mission_file_with(misfire_mission(), {}, misfire_mission_classes());
+  files[std::string("Maps/") + kMisfireMissionName + kScriptExtension] =
+      script_file({"# the malfunctions' mission", on_event(kMissionStartEvent)[0],
+                   std::string(kSetMissionValueKeyword) + " 0 0"});
 }
 
 }  // namespace game::synthetic

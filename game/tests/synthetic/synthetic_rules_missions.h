@@ -167,6 +167,19 @@ inline constexpr ColumnAttack kColumnAttacks[] = {
 // The units whose class the mission gives.
 std::vector<std::pair<size_t, uint8_t>> types_mission_classes();
 
+// ---- the malfunctions' mission, ru_misfire ----
+//
+// Player 0's five grenadiers (class shot limit 0: every attack risks a
+// malfunction) on column 1, rows 13, 11, 9, 6 and 3, facing the next
+// column, each two cells from a bystander of the computer side on column 3
+// (units 5 to 9, in the same order).
+inline constexpr char kMisfireMissionName[] = "ru_misfire";
+MissionLayout misfire_mission();
+inline constexpr uint8_t kGrenadierRows[5] = {13, 11, 9, 6, 3};
+inline constexpr size_t kFirstBystander = 5;
+// The bystanders, of the class that attacks nothing within reach.
+std::vector<std::pair<size_t, uint8_t>> misfire_mission_classes();
+
 // Every mission of the rules' roads and its script, in Maps/.
 void add_rules_missions(Files& files);
 

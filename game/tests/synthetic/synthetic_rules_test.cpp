@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "exe/effects/effects.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
@@ -41,7 +43,7 @@ using ::testing::HasSubstr;
 // The road to the first round's turn in the add-on's campaign, whose first
 // mission the run's --mission= replaces: the deployment round ended, the
 // turn screen passed.
-std::string to_the_first_round() {
+std::string to_the_rules_first_round() {
   return std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn + round_step(1) +
          " " + expect_step(exe::kScreenState, 3) + " ";
 }
@@ -151,7 +153,7 @@ void play_the_special_orders(const char* command) {
   const std::string lost_traveller = chosen(kLostTraveller) + kCellView + step(1);
   // The last unit's loss leaves player 0 no unit with moves: the turn ends
   // and the computer side's begins.
-  const std::string script = to_the_first_round() + "profile " + first_seeker + second_seeker + pusher +
+  const std::string script = to_the_rules_first_round() + "profile " + first_seeker + second_seeker + pusher +
                              free_traveller + walker + lost_traveller + "frame frame " +
                              expect_step(exe::kScreenState, 3) + " " + round_step(2) + " " + kQuickSave + kQuickLoad +
                              expect_step(exe::kScreenState, 3) + " " + round_step(2) + " " + to_the_next_round(3) +
@@ -355,7 +357,7 @@ void play_the_type_rules(const char* command) {
   // In the cell view over the chosen unit, the cell two columns on, and
   // three columns and two rows on.
   const std::string two_on = attack(460, 276), mortar_target = attack(525, 135);
-  std::string script = "profile " + to_the_first_round() + chosen(kTypesSeeker) + kCellView + kSpecialOrder + step(1) +
+  std::string script = "profile " + to_the_rules_first_round() + chosen(kTypesSeeker) + kCellView + kSpecialOrder + step(1) +
                        kSpecialOrder;
   script += kNextUnit + chosen(kPartner) + kCellView + two_on;
   script += kNextUnit + chosen(kTypesMortar) + kCellView + mortar_target;
@@ -517,6 +519,122 @@ void play_the_type_rules(const char* command) {
 
 TEST(SyntheticRules, TheTypeRulesAndTransitionsGlide) { play_the_type_rules(kEngines[0]); }
 TEST(SyntheticRules, TheTypeRulesAndTransitionsSoftwareEngine) { play_the_type_rules(kEngines[1]); }
+
+// ---- the malfunctions' mission ----
+
+// The step that empties the scene caption (its first word set to 0).
+std::string clear_caption() {
+  char step[40];
+  std::snprintf(step, sizeof step, "poke:%x,0 ", exe::kSequenceCaptionText & ~3u);
+  return step;
+}
+
+// How many pixels of the box (640 x 480 coordinates, each pixel of it)
+// differ between two pictures of one size.
+int pixels_changed(const recomp::png_test::DecodedPng& a, const recomp::png_test::DecodedPng& b, Area box) {
+  const uint32_t scale = a.width / 640;
+  if (scale == 0 || a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size() ||
+      a.pixels.size() < size_t{3} * a.width * a.height)
+    return -1;
+  int changed = 0;
+  for (uint32_t y = box.y0; y < box.y1; ++y)
+    for (uint32_t x = box.x0; x < box.x1; ++x) {
+      const size_t at = 3 * (size_t{y} * scale * a.width + size_t{x} * scale);
+      changed += std::memcmp(&a.pixels[at], &b.pixels[at], 3) != 0 ? 1 : 0;
+    }
+  return changed;
+}
+
+// The outcomes of an attack at a malfunction's risk, by its scene's
+// caption.
+enum Outcome { kClear, kBlownUp, kJammed, kBadlyJammed };
+// The clock of a malfunctions' run in each engine (whose frames take the
+// game's clock on by different waits): from it the five rolls give every
+// outcome, in the order the next-unit button chooses the grenadiers (0, 2,
+// 3, 4, then 1: the button passes the unit beside the blown one by).
+struct MisfireRun {
+  uint32_t clock;
+  Outcome outcomes[5];
+};
+constexpr MisfireRun kMisfireRuns[] = {{69000, {kBlownUp, kBadlyJammed, kJammed, kJammed, kClear}},
+                                       {68000, {kBlownUp, kClear, kBadlyJammed, kJammed, kBadlyJammed}}};
+constexpr size_t kMisfireOrder[5] = {0, 2, 3, 4, 1};
+
+// In the first round each grenadier in turn attacks the bystander two
+// cells on. Its class's shot limit is 0, so each attack first rolls for a
+// malfunction: a grenadier blown up leaves the map, with its scene; one
+// jammed (its class's weapon kind, 1, jams it lightly) or badly jammed
+// keeps its weapon state, 2 or 5, with its scene and the class block's
+// badge on the panel, and its target is untouched; one whose weapon stays
+// clear hits its target for two hit points. Checked in the scenes'
+// captions (the game's caption buffer after each attack), the routines
+// entered, the game saved quickly after them and the panel's pictures
+// before and after each attack.
+void play_the_misfires(const char* command, const MisfireRun& expected) {
+  const MissionLayout mission = misfire_mission();
+  recomp::testkit::TempFolder folder;
+  std::string script = "clock:" + std::to_string(expected.clock) + " profile " + to_the_rules_first_round();
+  for (size_t k = 0; k < std::size(kMisfireOrder); ++k) {
+    const std::string n = std::to_string(k);
+    script += (k == 0 ? std::string() : std::string(kNextUnit)) + chosen(kMisfireOrder[k]) + kCellView + "shot:before" +
+              n + " " + clear_caption() + "click:460,276 frame frame frame frame frame shot:after" + n + " " +
+              peeks(exe::kSequenceCaptionText, 16) + peek(exe::kSequenceCaptionColourA);
+  }
+  script += kQuickSave + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " hits:400000 quit";
+  const GameRun run = run_rules(folder, kMisfireMissionName, script, command);
+
+  // The outcome of each attack, by its scene's caption.
+  const struct {
+    const char* caption;
+    Outcome outcome;
+    int weapon_state;
+  } kOutcomes[] = {{"", kClear, 0}, {"Blown up", kBlownUp, 0}, {"Jammed", kJammed, 2}, {"Badly jammed", kBadlyJammed, 5}};
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  ASSERT_EQ(saved[exe::kSavePlayerBlockAt + exe::player_block::kTurnCounter], 1) << command;
+  const std::vector<int32_t> colours = peeked(run.output, exe::kSequenceCaptionColourA);
+  ASSERT_EQ(colours.size(), std::size(kMisfireOrder)) << command;
+  int scenes = 0;
+  for (size_t k = 0; k < std::size(kMisfireOrder); ++k) {
+    const size_t id = kMisfireOrder[k];
+    const std::string caption = peeked_text(run.output, exe::kSequenceCaptionText, 16, k);
+    const auto* found = std::find_if(std::begin(kOutcomes), std::end(kOutcomes),
+                                     [&](const auto& o) { return caption == o.caption; });
+    ASSERT_NE(found, std::end(kOutcomes)) << command << ", grenadier " << id << ": " << caption;
+    EXPECT_EQ(found->outcome, expected.outcomes[k]) << command << ", grenadier " << id << ": " << caption;
+    const Cell cell{1, kGrenadierRows[id]}, target_cell{3, kGrenadierRows[id]};
+    const uint8_t* grenadier = saved_unit_record(saved, mission, id);
+    const uint8_t* target = saved_unit_record(saved, mission, kFirstBystander + id);
+    EXPECT_EQ(target[exe::kUnitInUse], found->outcome == kClear ? 8 : 10) << command << ", grenadier " << id;
+    EXPECT_EQ(occupant_of(saved, mission, target_cell), kFirstBystander + id) << command << ", grenadier " << id;
+    // The scene draws in red on dark red.
+    if (found->outcome != kClear) {
+      ++scenes;
+      EXPECT_EQ(static_cast<uint32_t>(colours[k]), 0x6000f800u) << command << ", grenadier " << id;
+    }
+    if (found->outcome == kBlownUp) {
+      EXPECT_EQ(grenadier[exe::kUnitInUse], 0) << command << ", grenadier " << id;
+      EXPECT_EQ(occupant_of(saved, mission, cell), exe::kNoUnitId) << command << ", grenadier " << id;
+      continue;
+    }
+    EXPECT_EQ(grenadier[exe::kUnitInUse], 10) << command << ", grenadier " << id;
+    EXPECT_EQ(grenadier[exe::kUnitStatusCountdown], found->weapon_state) << command << ", grenadier " << id;
+    EXPECT_EQ(occupant_of(saved, mission, cell), id) << command << ", grenadier " << id;
+    // The panel, which shows the chosen grenadier before and after its
+    // attack, gains the class block's badge where its weapon jammed, and
+    // nothing changes there where it stayed clear.
+    const int changed =
+        pixels_changed(picture(folder, "before" + std::to_string(k)), picture(folder, "after" + std::to_string(k)),
+                       Area{228, 436, 252, 460});
+    if (found->outcome == kClear) EXPECT_EQ(changed, 0) << command << ", grenadier " << id;
+    else EXPECT_GT(changed, 40) << command << ", grenadier " << id;
+  }
+  EXPECT_EQ(times_entered(run.output, exe::CheckWeaponMalfunction.address), 5) << command;
+  EXPECT_EQ(times_entered(run.output, exe::PlayActionSequence1.address), scenes) << command;
+  EXPECT_EQ(scenes, 4) << command;
+}
+
+TEST(SyntheticRules, TheMalfunctionsGlide) { play_the_misfires(kEngines[0], kMisfireRuns[0]); }
+TEST(SyntheticRules, TheMalfunctionsSoftwareEngine) { play_the_misfires(kEngines[1], kMisfireRuns[1]); }
 
 }  // namespace
 }  // namespace game::synthetic

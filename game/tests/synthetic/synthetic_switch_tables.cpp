@@ -428,6 +428,10 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kNeighbourGroupTable,
             {0x418b5c, 0x418b63, 0x418b6a, 0x418b71, 0x418b78, 0x418b58, 0x418b5c, 0x418b63}),
       jumps(exe::kPanelBoxFrameTable, {0x473f85, 0x473f7e, 0x473f7a, 0x473f73, 0x473f6c, 0x473f65}),
+      // The class block's badge by kind 1..5 (the weapon state and the
+      // status countdown): the first frame for 1 and 2, the second for 3
+      // and 4, the third for 5.
+      jumps(exe::kPanelBadgeTable, {0x47479b, 0x47479b, 0x4747d7, 0x4747d7, 0x4747f0}),
       // Code addresses by body number (the 23 bodies the index table names).
       jumps(exe::kUnitTemplateBodies, {0x476360, 0x476469, 0x47656c, 0x47665f, 0x47677a, 0x476833, 0x4768c9, 0x47695d,
                                        0x4769f1, 0x476a82, 0x476b42, 0x476c22, 0x476cef, 0x476dd6, 0x476edc, 0x476f56,
@@ -692,8 +696,7 @@ std::vector<SwitchTable> switch_tables() {
 }
 
 // Left out, their entries being the game's data that neither a test nor the
-// code gives: the badge table (kPanelBadgeTable), the turn screen's player colours
-// (kPlayerColourTable).
+// code gives: the turn screen's player colours (kPlayerColourTable).
 // (The result screen's, the display's, the effects' and the attack visuals'
 // tables above are the synthetic game's own.) The scene and attack-effect tables that the code
 // finds through the image's data (not at fixed addresses) are the image
