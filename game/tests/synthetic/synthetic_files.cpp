@@ -429,6 +429,24 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {98, 1, 3, 10, 0, 4, 2, 43, 1, 4, 1, 0, 1}, {"Berserker", "rifle.3do", "A"}),
       statement(kUnitTypeKeyword, {99, 1, 3, 10, 0, 1, 1, 43, 4, 4, 1, 0, 1}, {"Stalker", "rifle.3do", "A"}),
       statement(kUnitTypeKeyword, {100, 1, 3, 2, 0, 1, 1, 0, 0, 0, 8, 0, 1}, {"Hulk", "rifle.3do", "A"}),
+      // The attack areas' road's classes (its bombards are seekers of
+      // these classes): each of the marksmen's sure aim and damage within
+      // six cells, of the attack pattern of its number (the image's pattern
+      // table): around the attacker (4, and 3 also through a large unit's
+      // own cell), the scatter (5), the target and its ring (7), the cone
+      // ahead (10), the spread about the target (13).
+      statement(kUnitClassAKeyword, {3, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 3}, {"Sweepers"}),
+      statement(kUnitClassBKeyword, {3, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {4, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 4}, {"Bombards"}),
+      statement(kUnitClassBKeyword, {4, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {5, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 5}, {"Scatterers"}),
+      statement(kUnitClassBKeyword, {5, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {7, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 7}, {"Ringers"}),
+      statement(kUnitClassBKeyword, {7, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {36, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 36}, {"Coners"}),
+      statement(kUnitClassBKeyword, {36, 36, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {8, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 8}, {"Spreaders"}),
+      statement(kUnitClassBKeyword, {8, 255, 0, 1}, {"cannon", "#"}),
       // The types the type rules place, whatever the mission: the pickets
       // of category 6 (type 52) and the wreck that replaces a unit of
       // category 9 (type 54), with no side.

@@ -223,6 +223,26 @@ std::vector<std::pair<size_t, uint8_t>> misfire_mission_classes() {
   return classes;
 }
 
+MissionLayout areas_mission() {
+  MissionLayout m = plain_mission(kAreasMissionName);
+  for (const AreaSlot& slot : kAreaSlots)
+    place(m, {kPlayer0, kSeekerType, slot.attacker.first, slot.attacker.second, kTowardNextColumn});
+  for (size_t k = 0; k < std::size(kAreaSlots); ++k)
+    for (AreaUnit which : {kAreaTarget, kBesideTarget, kBesideBombard, kBehindTarget}) {
+      const Cell at = area_cell(k, which);
+      place(m, {kComputerSide, kRiflemanType, at.first, at.second, kSouth, kHoldGround});
+    }
+  return m;
+}
+
+std::vector<std::pair<size_t, uint8_t>> areas_mission_classes() {
+  std::vector<std::pair<size_t, uint8_t>> classes;
+  for (size_t k = 0; k < std::size(kAreaSlots); ++k) classes.emplace_back(k, kAreaSlots[k].unit_class);
+  for (size_t id = area_unit(0, kAreaTarget); id < area_unit(std::size(kAreaSlots), kAreaTarget); ++id)
+    classes.emplace_back(id, kBystanderClass);
+  return classes;
+}
+
 void add_rules_missions(Files& files) {
   files[std::string("Maps/") + kSpecialMissionName + kMissionExtension] =
       mission_file_with(special_mission(), special_mission_objects());
@@ -234,6 +254,11 @@ void add_rules_missions(Files& files) {
       mission_file_with(misfire_mission(), {}, misfire_mission_classes());
   files[std::string("Maps/") + kMisfireMissionName + kScriptExtension] =
       script_file({"# the malfunctions' mission", on_event(kMissionStartEvent)[0],
+                   std::string(kSetMissionValueKeyword) + " 0 0"});
+  files[std::string("Maps/") + kAreasMissionName + kMissionExtension] =
+      mission_file_with(areas_mission(), {}, areas_mission_classes());
+  files[std::string("Maps/") + kAreasMissionName + kScriptExtension] =
+      script_file({"# the attack areas' mission", on_event(kMissionStartEvent)[0],
                    std::string(kSetMissionValueKeyword) + " 0 0"});
 }
 

@@ -636,5 +636,97 @@ void play_the_misfires(const char* command, const MisfireRun& expected) {
 TEST(SyntheticRules, TheMalfunctionsGlide) { play_the_misfires(kEngines[0], kMisfireRuns[0]); }
 TEST(SyntheticRules, TheMalfunctionsSoftwareEngine) { play_the_misfires(kEngines[1], kMisfireRuns[1]); }
 
+// ---- the attack areas' mission ----
+
+// In the first round each bombard in turn attacks its target, two cells on,
+// and its class's pattern chooses the cells the attack strikes: a main
+// strike (the class's damage, which takes two hit points) or a strike
+// beside it (seven tenths of it, which destroys a rifleman):
+// - around the attacker (classes 4 and 3): the bombard's own cell takes
+//   the main strike and the unit beside it the other; its target and the
+//   units by the target are untouched;
+// - the target and its ring (class 7): the target the main strike, the
+//   units beside and behind it the other; the unit by the bombard, two
+//   cells from the target, untouched;
+// - the cone and the spread (classes 36 and 8): the target and the unit
+//   behind it, on the attacker's line, each a main strike; the unit beside
+//   the target, off the attacker's arc, and the one by the bombard
+//   untouched (the synthetic game's direction thresholds are zero, so a
+//   cell off the attacker's row lies toward a row, off an arc that faces
+//   along it);
+// - the scatter (class 5): eighteen draws of cells within two of the
+//   target and the target itself, whichever units stand there; nothing
+//   further off.
+// Checked in the game saved quickly after the six attacks and in the cell
+// view over the bombards after the first, the third and the fourth.
+void play_the_attack_areas(const char* command) {
+  const MissionLayout mission = areas_mission();
+  recomp::testkit::TempFolder folder;
+  std::string script = "profile " + to_the_rules_first_round();
+  for (size_t k = 0; k < std::size(kAreaSlots); ++k)
+    script += (k == 0 ? std::string() : std::string(kNextUnit)) + chosen(k) + kCellView +
+              "click:460,276 frame frame frame frame frame shot:area" + std::to_string(k) + " ";
+  script += kQuickSave + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " hits:400000 quit";
+  const GameRun run = run_rules(folder, kAreasMissionName, script, command);
+  EXPECT_EQ(times_entered(run.output, exe::MarkAttackArea.address), 6) << command;
+
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  ASSERT_EQ(saved[exe::kSavePlayerBlockAt + exe::player_block::kTurnCounter], 1) << command;
+  const auto hit_points = [&](size_t id) { return int{saved_unit_record(saved, mission, id)[exe::kUnitInUse]}; };
+  constexpr int kWhole = 10, kStruck = 8, kDestroyed = 0;
+  // Each slot's bombard, target, the unit beside the target, by the bombard
+  // and behind the target.
+  const struct {
+    int bombard, target, beside_target, beside_bombard, behind;
+  } kAfter[] = {
+      {kStruck, kWhole, kWhole, kDestroyed, kWhole},      // around the attacker
+      {kStruck, kWhole, kWhole, kDestroyed, kWhole},      // likewise, large units by their own cell
+      {kWhole, kStruck, kDestroyed, kWhole, kDestroyed},  // the target and its ring
+      {kWhole, kStruck, kWhole, kWhole, kStruck},         // the cone
+      {kWhole, kStruck, kWhole, kWhole, kStruck},         // the spread
+  };
+  for (size_t k = 0; k < std::size(kAfter); ++k) {
+    const std::string slot = std::string(command) + ", class " + std::to_string(kAreaSlots[k].unit_class);
+    EXPECT_EQ(hit_points(k), kAfter[k].bombard) << slot;
+    EXPECT_EQ(hit_points(area_unit(k, kAreaTarget)), kAfter[k].target) << slot;
+    EXPECT_EQ(hit_points(area_unit(k, kBesideTarget)), kAfter[k].beside_target) << slot;
+    EXPECT_EQ(hit_points(area_unit(k, kBesideBombard)), kAfter[k].beside_bombard) << slot;
+    EXPECT_EQ(hit_points(area_unit(k, kBehindTarget)), kAfter[k].behind) << slot;
+    for (AreaUnit which : {kAreaTarget, kBesideTarget, kBesideBombard, kBehindTarget})
+      EXPECT_EQ(occupant_of(saved, mission, area_cell(k, which)),
+                hit_points(area_unit(k, which)) == kDestroyed ? exe::kNoUnitId : area_unit(k, which))
+          << slot << ", unit " << which;
+  }
+  // The scatter: the target struck; the bombard, three cells off, whole;
+  // every unit within two of the target whole or struck by one or the
+  // other strike.
+  const size_t scatter = std::size(kAreaSlots) - 1;
+  EXPECT_LT(hit_points(area_unit(scatter, kAreaTarget)), kWhole) << command;
+  EXPECT_EQ(hit_points(scatter), kWhole) << command;
+  for (AreaUnit which : {kBesideTarget, kBesideBombard, kBehindTarget})
+    EXPECT_THAT(hit_points(area_unit(scatter, which)), AnyOf(Eq(kWhole), Eq(kStruck), Eq(kDestroyed))) << command;
+
+  // In the cell view over the bombard after its attack, the models of the
+  // units still standing and none where a unit was destroyed: the own
+  // cell, the target's two columns on, the cell behind it, and the cells a
+  // row lower (below them on the screen).
+  const uint16_t orange = model_textures()[0].colours[0];
+  constexpr Area kOwn{297, 240, 337, 300}, kTarget{440, 240, 480, 300}, kBehind{510, 245, 550, 305},
+      kBelowOwn{300, 325, 340, 370}, kBelowTarget{440, 325, 480, 370};
+  for (size_t k : {size_t{0}, size_t{2}, size_t{3}}) {
+    const recomp::png_test::DecodedPng shot = picture(folder, "area" + std::to_string(k));
+    const auto shows = [&](Area box) { return count_colour(shot, box, orange).first > 10; };
+    const std::string slot = std::string(command) + ", class " + std::to_string(kAreaSlots[k].unit_class);
+    EXPECT_EQ(shows(kOwn), kAfter[k].bombard != kDestroyed) << slot;
+    EXPECT_EQ(shows(kTarget), kAfter[k].target != kDestroyed) << slot;
+    EXPECT_EQ(shows(kBehind), kAfter[k].behind != kDestroyed) << slot;
+    EXPECT_EQ(shows(kBelowOwn), kAfter[k].beside_bombard != kDestroyed) << slot;
+    EXPECT_EQ(shows(kBelowTarget), kAfter[k].beside_target != kDestroyed) << slot;
+  }
+}
+
+TEST(SyntheticRules, TheAttackAreasGlide) { play_the_attack_areas(kEngines[0]); }
+TEST(SyntheticRules, TheAttackAreasSoftwareEngine) { play_the_attack_areas(kEngines[1]); }
+
 }  // namespace
 }  // namespace game::synthetic
