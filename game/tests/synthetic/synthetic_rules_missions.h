@@ -136,7 +136,7 @@ MissionLayout types_mission();
 std::vector<uint8_t> types_mission_script();
 inline constexpr size_t kTypesSeeker = 0, kPartner = 1, kTypesMortar = 2, kMedic = 3, kHuskHunter = 4,
                         kRecruit = 5, kCaller = 6, kBerserker = 7, kLancer = 8, kCharger = 9, kCaptor = 10,
-                        kBanisher = 11, kPromoter = 12, kStalker = 13, kScout = 14, kHerald = 15, kSentry = 16,
+                        kBanisher = 11, kPromoter = 12, kStalker = 13, kTypesScout = 14, kHerald = 15, kSentry = 16,
                         kBait = 17;
 inline constexpr size_t kMortarTarget = 18, kFirstColumnTarget = 19, kStalkersTarget = 28, kStrewnVictim = 29,
                         kRaider = 30;

@@ -379,7 +379,7 @@ void play_the_type_rules(const char* command) {
       script += two_on;
     }
   }
-  for (size_t id : {kStalker, kScout}) script += kNextUnit + chosen(id) + kCellView;
+  for (size_t id : {kStalker, kTypesScout}) script += kNextUnit + chosen(id) + kCellView;
   script += kNextUnit + chosen(kHerald) + kCellView + step(-1);
   script += kNextUnit + chosen(kSentry) + kCellView + order_button_click(0, 0);
   script += to_the_next_round(2) + peeks(exe::kSequenceCaptionText, 8) + kQuickSave + to_the_next_round(3) +
