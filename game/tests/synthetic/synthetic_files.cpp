@@ -432,10 +432,10 @@ std::vector<uint8_t> unit_definitions_file() {
       // The attack areas' road's classes (its bombards are seekers of
       // these classes): each of the marksmen's sure aim and damage within
       // six cells, of the attack pattern of its number (the image's pattern
-      // table): around the attacker (4, and 3 also through a large unit's
-      // own cell), the scatter (5), the target and its ring (7), the cone
-      // ahead (10), the spread about the target (13).
-      statement(kUnitClassAKeyword, {3, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 3}, {"Sweepers"}),
+      // table, but for 3, 8 and 36): around the attacker (4), the target
+      // struck to immobilise it (3), the scatter (5), the target and its
+      // ring (7), the spread about the target (8), the cone ahead (36).
+      statement(kUnitClassAKeyword, {3, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 3}, {"Snares"}),
       statement(kUnitClassBKeyword, {3, 255, 0, 1}, {"cannon", "#"}),
       statement(kUnitClassAKeyword, {4, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 4}, {"Bombards"}),
       statement(kUnitClassBKeyword, {4, 255, 0, 1}, {"cannon", "#"}),

@@ -196,11 +196,11 @@ struct AreaSlot {
   Cell attacker;
 };
 // The classes and their patterns: around the attacker (the units beside
-// it; the second also through a large unit's own cell), the target and
-// its ring, the cone ahead, the spread about the target, the scatter.
-inline constexpr uint8_t kAroundClass = 4, kAroundLargeClass = 3, kRingClass = 7, kConeClass = 36,
+// it), the target struck to immobilise it, the target and its ring, the
+// cone ahead, the spread about the target, the scatter.
+inline constexpr uint8_t kAroundClass = 4, kImmobiliseClass = 3, kRingClass = 7, kConeClass = 36,
                          kSpreadClass = 8, kScatterClass = 5;
-inline constexpr AreaSlot kAreaSlots[6] = {{kAroundClass, {1, 14}},  {kAroundLargeClass, {1, 8}}, {kRingClass, {1, 2}},
+inline constexpr AreaSlot kAreaSlots[6] = {{kAroundClass, {1, 14}},  {kImmobiliseClass, {1, 8}}, {kRingClass, {1, 2}},
                                            {kConeClass, {9, 14}},    {kSpreadClass, {9, 8}},      {kScatterClass, {9, 2}}};
 // The bystanders of slot k: the target, the one beside it, the one beside
 // the bombard, the one behind the target.

@@ -642,9 +642,12 @@ TEST(SyntheticRules, TheMalfunctionsSoftwareEngine) { play_the_misfires(kEngines
 // and its class's pattern chooses the cells the attack strikes: a main
 // strike (the class's damage, which takes two hit points) or a strike
 // beside it (seven tenths of it, which destroys a rifleman):
-// - around the attacker (classes 4 and 3): the bombard's own cell takes
-//   the main strike and the unit beside it the other; its target and the
-//   units by the target are untouched;
+// - around the attacker (class 4): the bombard's own cell takes the main
+//   strike and the unit beside it the other; its target and the units by
+//   the target are untouched;
+// - the immobilising strike (class 3): the target alone, struck for no
+//   damage and, having no counter to take the strike, immobilised (no
+//   moves left);
 // - the target and its ring (class 7): the target the main strike, the
 //   units beside and behind it the other; the unit by the bombard, two
 //   cells from the target, untouched;
@@ -680,7 +683,7 @@ void play_the_attack_areas(const char* command) {
     int bombard, target, beside_target, beside_bombard, behind;
   } kAfter[] = {
       {kStruck, kWhole, kWhole, kDestroyed, kWhole},      // around the attacker
-      {kStruck, kWhole, kWhole, kDestroyed, kWhole},      // likewise, large units by their own cell
+      {kWhole, kWhole, kWhole, kWhole, kWhole},           // the immobilising strike
       {kWhole, kStruck, kDestroyed, kWhole, kDestroyed},  // the target and its ring
       {kWhole, kStruck, kWhole, kWhole, kStruck},         // the cone
       {kWhole, kStruck, kWhole, kWhole, kStruck},         // the spread
@@ -696,6 +699,13 @@ void play_the_attack_areas(const char* command) {
       EXPECT_EQ(occupant_of(saved, mission, area_cell(k, which)),
                 hit_points(area_unit(k, which)) == kDestroyed ? exe::kNoUnitId : area_unit(k, which))
           << slot << ", unit " << which;
+  }
+  // The immobilising strike's target, and no other unit of the slot.
+  constexpr uint8_t kImmobilised = 5;  // the unit's order byte
+  for (AreaUnit which : {kAreaTarget, kBesideTarget, kBesideBombard, kBehindTarget}) {
+    const uint8_t* unit = saved_unit_record(saved, mission, area_unit(1, which));
+    EXPECT_EQ(unit[exe::kUnitOrderCode] == kImmobilised, which == kAreaTarget) << command << ", unit " << which;
+    if (which == kAreaTarget) EXPECT_EQ(unit[exe::kUnitMovesLeft], 0) << command;
   }
   // The scatter: the target struck; the bombard, three cells off, whole;
   // every unit within two of the target whole or struck by one or the

@@ -296,10 +296,11 @@ std::vector<SwitchTable> switch_tables() {
                                        0x46aebd, 0x46aed2, 0x46af38, 0x46b0c3, 0x46b0d8, 0x46b1c7, 0x46ade5, 0x46ab1a}),
       // Classes 0..47; the attack classes' road's four (16..19) and the unit
       // rules' road's (37..47) strike the target cell alone (80 on it); the
-      // attack areas' road's keep the pattern of their number but class 8,
-      // the spread (pattern 13), and class 36, the cone (pattern 10).
+      // attack areas' road's keep the pattern of their number but class 3,
+      // the immobilising strike (pattern 8), class 8, the spread (pattern
+      // 13), and class 36, the cone (pattern 10).
       bytes(exe::kAttackPatternBytes, exe::kAttackPatternTable,
-            {0, 1, 2, 3, 4, 5, 6, 7, 13, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
+            {0, 1, 2, 8, 4, 5, 6, 7, 13, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  10,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2}),
       jumps(exe::kDamageRuleTable, {0x46bacb, 0x46baeb, 0x46bb27, 0x46bb61, 0x46bb6c, 0x46bb80}),
       jumps(exe::kMalfunctionTable, {0x46d1fa, 0x46d29b, 0x46d2d8, 0x46d3b8}),
