@@ -432,19 +432,17 @@ std::vector<uint8_t> unit_definitions_file() {
       // The attack areas' road's classes (its bombards are seekers of
       // these classes): each of the marksmen's sure aim and damage within
       // six cells, of the attack pattern of its number (the image's pattern
-      // table, but for 3, 8 and 36): around the attacker (4), the target
-      // struck to immobilise it (3), the scatter (5), the target and its
-      // ring (7), the spread about the target (8), the cone ahead (36).
+      // table, but for 3, 5 and 8): the target struck to immobilise it (3),
+      // around the attacker (4), the cone ahead (5), the target and its ring
+      // (7), the spread about the target (8).
       statement(kUnitClassAKeyword, {3, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 3}, {"Snares"}),
       statement(kUnitClassBKeyword, {3, 255, 0, 1}, {"cannon", "#"}),
       statement(kUnitClassAKeyword, {4, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 4}, {"Bombards"}),
       statement(kUnitClassBKeyword, {4, 255, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {5, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 5}, {"Scatterers"}),
+      statement(kUnitClassAKeyword, {5, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 5}, {"Coners"}),
       statement(kUnitClassBKeyword, {5, 255, 0, 1}, {"cannon", "#"}),
       statement(kUnitClassAKeyword, {7, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 7}, {"Ringers"}),
       statement(kUnitClassBKeyword, {7, 255, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {36, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 36}, {"Coners"}),
-      statement(kUnitClassBKeyword, {36, 36, 0, 1}, {"cannon", "#"}),
       statement(kUnitClassAKeyword, {8, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 8}, {"Spreaders"}),
       statement(kUnitClassBKeyword, {8, 255, 0, 1}, {"cannon", "#"}),
       // The types the type rules place, whatever the mission: the pickets

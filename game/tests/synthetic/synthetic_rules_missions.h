@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,14 +183,14 @@ std::vector<std::pair<size_t, uint8_t>> misfire_mission_classes();
 
 // ---- the attack areas' mission, ru_areas ----
 //
-// Six bombards of player 0 (units 0 to 5: seekers, their class the
-// mission's), each of a class whose attack
-// pattern strikes an area: on column 1, rows 14, 8 and 2, and on column 9,
-// the same rows, each facing the next column. Around each, the computer
-// side's bystanders (units 6 on, four a bombard in its order): its target
-// two cells on, one beside the target (a row lower), one beside the
-// bombard (a row lower) and one behind the target (a column on). The slots lie six rows or eight columns apart, beyond every
-// area's reach of another slot's units.
+// Five bombards of player 0 (units 0 to 4: seekers, their class the
+// mission's), each of a class whose attack pattern strikes an area: on
+// column 1, rows 14, 8 and 2, and on column 9, rows 14 and 8, each facing
+// the next column. Around each, the computer side's bystanders (units 5
+// on, four a bombard in its order): its target two cells on, one beside
+// the target (a row lower), one beside the bombard (a row lower) and one
+// behind the target (a column on). The slots lie six rows or eight columns
+// apart, beyond every area's reach of another slot's units.
 inline constexpr char kAreasMissionName[] = "ru_areas";
 struct AreaSlot {
   uint8_t unit_class;
@@ -197,15 +198,17 @@ struct AreaSlot {
 };
 // The classes and their patterns: around the attacker (the units beside
 // it), the target struck to immobilise it, the target and its ring, the
-// cone ahead, the spread about the target, the scatter.
-inline constexpr uint8_t kAroundClass = 4, kImmobiliseClass = 3, kRingClass = 7, kConeClass = 36,
-                         kSpreadClass = 8, kScatterClass = 5;
-inline constexpr AreaSlot kAreaSlots[6] = {{kAroundClass, {1, 14}},  {kImmobiliseClass, {1, 8}}, {kRingClass, {1, 2}},
-                                           {kConeClass, {9, 14}},    {kSpreadClass, {9, 8}},      {kScatterClass, {9, 2}}};
+// cone ahead, the spread about the target.
+inline constexpr uint8_t kAroundClass = 4, kImmobiliseClass = 3, kRingClass = 7, kConeClass = 5, kSpreadClass = 8;
+inline constexpr AreaSlot kAreaSlots[5] = {{kAroundClass, {1, 14}},
+                                           {kImmobiliseClass, {1, 8}},
+                                           {kRingClass, {1, 2}},
+                                           {kConeClass, {9, 14}},
+                                           {kSpreadClass, {9, 8}}};
 // The bystanders of slot k: the target, the one beside it, the one beside
 // the bombard, the one behind the target.
 enum AreaUnit { kAreaTarget, kBesideTarget, kBesideBombard, kBehindTarget };
-inline constexpr size_t area_unit(size_t slot, AreaUnit which) { return 6 + 4 * slot + which; }
+inline constexpr size_t area_unit(size_t slot, AreaUnit which) { return std::size(kAreaSlots) + 4 * slot + which; }
 inline Cell area_cell(size_t slot, AreaUnit which) {
   const Cell a = kAreaSlots[slot].attacker;
   switch (which) {

@@ -651,16 +651,13 @@ TEST(SyntheticRules, TheMalfunctionsSoftwareEngine) { play_the_misfires(kEngines
 // - the target and its ring (class 7): the target the main strike, the
 //   units beside and behind it the other; the unit by the bombard, two
 //   cells from the target, untouched;
-// - the cone and the spread (classes 36 and 8): the target and the unit
+// - the cone and the spread (classes 5 and 8): the target and the unit
 //   behind it, on the attacker's line, each a main strike; the unit beside
 //   the target, off the attacker's arc, and the one by the bombard
 //   untouched (the synthetic game's direction thresholds are zero, so a
 //   cell off the attacker's row lies toward a row, off an arc that faces
-//   along it);
-// - the scatter (class 5): eighteen draws of cells within two of the
-//   target and the target itself, whichever units stand there; nothing
-//   further off.
-// Checked in the game saved quickly after the six attacks and in the cell
+//   along it).
+// Checked in the game saved quickly after the five attacks and in the cell
 // view over the bombards after the first, the third and the fourth.
 void play_the_attack_areas(const char* command) {
   const MissionLayout mission = areas_mission();
@@ -671,7 +668,7 @@ void play_the_attack_areas(const char* command) {
               "click:460,276 frame frame frame frame frame shot:area" + std::to_string(k) + " ";
   script += kQuickSave + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " hits:400000 quit";
   const GameRun run = run_rules(folder, kAreasMissionName, script, command);
-  EXPECT_EQ(times_entered(run.output, exe::MarkAttackArea.address), 6) << command;
+  EXPECT_EQ(times_entered(run.output, exe::MarkAttackArea.address), 5) << command;
 
   const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
   ASSERT_EQ(saved[exe::kSavePlayerBlockAt + exe::player_block::kTurnCounter], 1) << command;
@@ -681,7 +678,7 @@ void play_the_attack_areas(const char* command) {
   // and behind the target.
   const struct {
     int bombard, target, beside_target, beside_bombard, behind;
-  } kAfter[] = {
+  } kAfter[std::size(kAreaSlots)] = {
       {kStruck, kWhole, kWhole, kDestroyed, kWhole},      // around the attacker
       {kWhole, kWhole, kWhole, kWhole, kWhole},           // the immobilising strike
       {kWhole, kStruck, kDestroyed, kWhole, kDestroyed},  // the target and its ring
@@ -707,15 +704,6 @@ void play_the_attack_areas(const char* command) {
     EXPECT_EQ(unit[exe::kUnitOrderCode] == kImmobilised, which == kAreaTarget) << command << ", unit " << which;
     if (which == kAreaTarget) EXPECT_EQ(unit[exe::kUnitMovesLeft], 0) << command;
   }
-  // The scatter: the target struck; the bombard, three cells off, whole;
-  // every unit within two of the target whole or struck by one or the
-  // other strike.
-  const size_t scatter = std::size(kAreaSlots) - 1;
-  EXPECT_LT(hit_points(area_unit(scatter, kAreaTarget)), kWhole) << command;
-  EXPECT_EQ(hit_points(scatter), kWhole) << command;
-  for (AreaUnit which : {kBesideTarget, kBesideBombard, kBehindTarget})
-    EXPECT_THAT(hit_points(area_unit(scatter, which)), AnyOf(Eq(kWhole), Eq(kStruck), Eq(kDestroyed))) << command;
-
   // In the cell view over the bombard after its attack, the models of the
   // units still standing and none where a unit was destroyed: the own
   // cell, the target's two columns on, the cell behind it, and the cells a

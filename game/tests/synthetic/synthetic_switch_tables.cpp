@@ -224,11 +224,11 @@ std::vector<SwitchTable> switch_tables() {
       // synthetic game's four (infantry, armour, artillery and the mortars
       // of class 9) and the attack classes' road's (16..19) act on enemies;
       // the unit rules' road's 37..39 on open cells, reachable cells and
-      // units, its 40..47 on enemies, the attack areas' road's (3, 4, 5, 7,
-      // 8 and 36) on enemies.
+      // units, its 40..47 on enemies, the attack areas' road's (3, 4, 5, 7
+      // and 8) on enemies.
       bytes(exe::kActionByteTable, exe::kActionJumpTable,
             {3, 3, 3, 3, 3, 3, 4, 3, 3, 3, 0, 1, 2, 3, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4,
-             4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 3, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3}),
+             4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3}),
       // 4 entries by direction - 4
       jumps(exe::kDiagonalJumpTable, {0x430530, 0x430500, 0x430510, 0x430520}),
       // 8 entries by direction
@@ -297,11 +297,11 @@ std::vector<SwitchTable> switch_tables() {
       // Classes 0..47; the attack classes' road's four (16..19) and the unit
       // rules' road's (37..47) strike the target cell alone (80 on it); the
       // attack areas' road's keep the pattern of their number but class 3,
-      // the immobilising strike (pattern 8), class 8, the spread (pattern
-      // 13), and class 36, the cone (pattern 10).
+      // the immobilising strike (pattern 8), class 5, the cone (pattern 10),
+      // and class 8, the spread (pattern 13).
       bytes(exe::kAttackPatternBytes, exe::kAttackPatternTable,
-            {0, 1, 2, 8, 4, 5, 6, 7, 13, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
-             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  10,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2}),
+            {0, 1, 2, 8, 4, 10, 6, 7, 13, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
+             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2}),
       jumps(exe::kDamageRuleTable, {0x46bacb, 0x46baeb, 0x46bb27, 0x46bb61, 0x46bb6c, 0x46bb80}),
       jumps(exe::kMalfunctionTable, {0x46d1fa, 0x46d29b, 0x46d2d8, 0x46d3b8}),
       bytes(exe::kMalfunctionBytes, exe::kMalfunctionTable,
