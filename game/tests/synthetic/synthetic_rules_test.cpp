@@ -631,6 +631,11 @@ void play_the_misfires(const char* command, const MisfireRun& expected) {
   EXPECT_EQ(times_entered(run.output, exe::CheckWeaponMalfunction.address), 5) << command;
   EXPECT_EQ(times_entered(run.output, exe::PlayActionSequence1.address), scenes) << command;
   EXPECT_EQ(scenes, 4) << command;
+  // Each scene's effect at the grenadier's cell; the blown one's particles
+  // of kinds 50 and 60 (which the attacks themselves do not spawn).
+  EXPECT_GE(times_entered(run.output, exe::SpawnEffectKind14AtCell.address), scenes) << command;
+  EXPECT_EQ(times_entered(run.output, exe::SpawnParticlesKind50AtCell.address), 1) << command;
+  EXPECT_EQ(times_entered(run.output, exe::SpawnParticlesKind60TowardCell.address), 1) << command;
 }
 
 TEST(SyntheticRules, TheMalfunctionsGlide) { play_the_misfires(kEngines[0], kMisfireRuns[0]); }
