@@ -351,7 +351,7 @@ TEST(SyntheticCampaign, TheFirstMissionsSurvivorsGoBackIntoTheRosterForTheSecond
                              expect_step(exe::kScreenState, 6) + " " +
                              expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " " + roster_peeks() +
                              "quit";
-  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+  const GameRun run = run_game(folder, script);
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 

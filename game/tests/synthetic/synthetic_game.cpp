@@ -223,7 +223,7 @@ Files game_files() {
 
 Files game_files(const ExecutableChange& change) {
   Files files;
-  if (change.moved_routine != 0 || !change.entry.empty()) files["Morvanteth.exe"] = executable_with(change).file;
+  if (change.changes()) files["Morvanteth.exe"] = executable_with(change).file;
   add_libraries(files);
   add_start_up_files(files);
   add_object_files(files);

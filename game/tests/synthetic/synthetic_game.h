@@ -71,6 +71,10 @@ struct ExecutableChange {
   uint32_t moved_routine = 0;
   std::string entry;         // the entry whose code gives the word of
   std::string word_of;       // this one
+  // Two words of the image's data (slots of its class tables) that trade
+  // places: a table laid out otherwise (0: none).
+  uint32_t swapped_word = 0, swapped_with = 0;
+  bool changes() const { return moved_routine != 0 || !entry.empty() || swapped_word != 0; }
 };
 Executable executable_with(const ExecutableChange& change);
 // The image's projection factor: a view drawn without a scale of its own

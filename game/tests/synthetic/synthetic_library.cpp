@@ -37,9 +37,6 @@ constexpr uint16_t kTrackKind = 3;
 // level's layout of one key class with named values (version 1).
 constexpr uint16_t kTreeVersion = 1, kTrackVersion = 1, kTrackLevelVersion = 1;
 
-// The no-parent marker of the node trees (the name of a model's root node).
-constexpr char kNoParentMarker[] = "-";
-
 using exe::test::Record;
 
 // A tree node's record: version 0, name, parent, its row-major matrix (the

@@ -80,6 +80,9 @@ inline constexpr const char* kHullResource = kHullModelResource;
 inline constexpr char kTurretResource[] = "gun.3do";
 // The turret's rest place above the hull's origin, in the model's units.
 inline constexpr float kTurretRestZ = 40.0f;
+// The no-parent marker of the node trees (the name of a model's root node's
+// parent).
+inline constexpr char kNoParentMarker[] = "-";
 // The position channel a track drives, as the scene nodes name it.
 inline constexpr char kPositionChannel[] = "position";
 

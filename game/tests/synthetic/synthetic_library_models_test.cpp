@@ -207,5 +207,20 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
   }
 }
 
+// A copy whose camera class (the transformed component) keeps its two
+// small operations in each other's slots: the start reads the code of each
+// and stops before the game begins, naming the table and the slot.
+TEST(SyntheticLibraryModels, ACameraTableLaidOutOtherwiseStopsTheStartNamingTheSlot) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files({.swapped_word = 0x4b23ecu, .swapped_with = 0x4b23f0u}), folder / "game");
+  const GameRun run = run_game(folder, "shot:intro quit");
+  EXPECT_THAT(run.output, HasSubstr("the object library can't bind the class table 0x004b23ec, slot 0 (ComponentE: "
+                                    "the handle it accepts (a scene view gives its camera a null one)): the code at "))
+      << run.output;
+  EXPECT_THAT(run.output, HasSubstr("calls through tables at 0x1c and 0x48: it is not AcceptHandle")) << run.output;
+  EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << run.output;
+  EXPECT_NE(run.code, 0);
+}
+
 }  // namespace
 }  // namespace game::synthetic
