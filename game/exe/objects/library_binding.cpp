@@ -16,6 +16,7 @@
 #include "exe/objects/component_classes.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
+#include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/scene_nodes.h"
@@ -540,6 +541,29 @@ constexpr LibraryBinding kBindings[] = {
             thiscall<DeleteKeyTrackBase>),
     routine(kStringPairListTable, 4, "StringPairList: copy of a node", thiscall<CopyStringPairNode>),
     routine(kStringPairListTable, 8, "StringPairList: deletion of a node", thiscall<DeleteStringPairNode>),
+
+    // The lists of the library root (its descriptors and scenes) and of a
+    // scene's clock (its attached objects and subscriptions, words each,
+    // and its pending events, a holder each): their node copy and node
+    // deletion, which the toolkit's list calls as it copies, unlinks and
+    // empties them.
+    routine(kDescriptorListTable, 4, "RootWordListA (the root's descriptors): copy of a node", thiscall<CopyWordNode>),
+    routine(kDescriptorListTable, 8, "RootWordListA (the root's descriptors): deletion of a node",
+            thiscall<DeleteWordNode>),
+    routine(kSceneListTable, 4, "RootWordListB (the root's scenes): copy of a node", thiscall<CopyWordNode>),
+    routine(kSceneListTable, 8, "RootWordListB (the root's scenes): deletion of a node", thiscall<DeleteWordNode>),
+    routine(kAttachedListTable, 4, "ClockWordListA (a scene's attached objects): copy of a node",
+            thiscall<CopyWordNode>),
+    routine(kAttachedListTable, 8, "ClockWordListA (a scene's attached objects): deletion of a node",
+            thiscall<DeleteWordNode>),
+    routine(kSubscriptionListTable, 4, "ClockWordListB (a scene's subscriptions): copy of a node",
+            thiscall<CopyWordNode>),
+    routine(kSubscriptionListTable, 8, "ClockWordListB (a scene's subscriptions): deletion of a node",
+            thiscall<DeleteWordNode>),
+    routine(kPendingListTable, 4, "ClockHolderList (a scene's pending events): copy of a node",
+            thiscall<CopyHolderNode>),
+    routine(kPendingListTable, 8, "ClockHolderList (a scene's pending events): deletion of a node",
+            thiscall<DeleteHolderNode>),
 
     // The object groups with values (ObjectGroupC, a playback's template):
     // the deleting destructor, and the value list's node copy and deletion.

@@ -110,6 +110,7 @@ enum ComponentCode : uint32_t {
   kValueSourceDelete, kPairCopy, kPairDelete,                           // KeyTrackBase
   kGroupCDelete, kNamedValueCopy, kNamedValueDelete,                    // ObjectGroupC
   kModelSourceDelete,                                                   // StreamObjectE
+  kWordNodeCopy, kWordNodeDelete, kHolderNodeCopy, kHolderNodeDelete,   // the root's and the clock's lists
   kComponentCodeCount
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
@@ -458,7 +459,8 @@ struct ComponentType {
 // part's, which starts there) and +96 (the ComponentInterface part's). The
 // playback component (ComponentB) adds its PlaybackInterface table at +80
 // and has its interfaces at +136 and +144. Both are ComponentObjectInterfaces
-// at their start, what a model instance converts the objects it creates to.
+// at their start, what a model instance converts the objects it creates to
+// and what a notification's callback converts its subject to.
 // Then the common-layout classes, in the order of their list above:
 // track instances are component objects at their start, value components
 // value components.
@@ -473,8 +475,10 @@ enum ComponentTypeIndex : uint32_t {
   kModelInstanceType, kSceneNodeTypeData, kGroupTypeData, kPlaybackTypeData, kTransformedTypeData,
   kFirstCommonTypeData, kComponentTypes = kFirstCommonTypeData + 9
 };
-// ComponentObjectInterface's type record: after the classes' records.
-constexpr uint32_t kComponentObjectType = kComponentTypeData + kClassTypeRoom * kComponentTypes;
+// ComponentObjectInterface's type record: the class a clock
+// subscription's notification casts its subject (a component's
+// ComponentInterface) to, to ask the component for an interface of its.
+constexpr uint32_t kComponentObjectType = kSubjectType;
 const ComponentType& component_type(ComponentTypeIndex index) {
   static const std::vector<ComponentType> kTypes = [] {
   std::vector<ComponentType> types = {
@@ -675,13 +679,15 @@ std::vector<ClassTable> class_tables() {
                      CreateSceneByName.address, DeleteScene.address, 0, FindDescriptorByName.address,
                      FindDescriptorByKindAndName.address},
                     "LibraryRoot"});
-  // Its two word lists. The program serves no node operations of their own;
-  // the toolkit's link copy and release do what those do (copy the word,
-  // free the node), so they stand in for them here and in the other lists
-  // whose cells hold a plain word.
-  const uint32_t copy_word = harvolink::CopyToolkitLink.address, free_node = harvolink::DeleteToolkitNode.address;
-  tables.push_back({kDescriptorListTable, {0, copy_word, free_node}, "DescriptorList"});
-  tables.push_back({kSceneListTable, {0, copy_word, free_node}, "SceneList"});
+  // Its two word lists, and the scene clock's three lists below: the node
+  // operations of a typed list (a word copied, or a holder with a clone of
+  // its object; the node freed), which the program binds where the tables
+  // name them (one shared by the word lists, as a linker folds equal code).
+  tables.push_back({kDescriptorListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "DescriptorList"});
+  tables.push_back({kSceneListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "SceneList"});
+  // The other lists' node deletion where it only frees the node: the
+  // toolkit's release does that, so it stands in for it.
+  const uint32_t free_node = harvolink::DeleteToolkitNode.address;
 
   // The library scene.
   tables.push_back({kLibrarySceneTable,
@@ -708,8 +714,12 @@ std::vector<ClassTable> class_tables() {
                      AddClockSubscription.address,
                      RemoveClockSubscription.address},
                     "LibraryScene"});
-  tables.push_back({kAttachedListTable, {0, copy_word, free_node}, "AttachedObjectList"});
-  tables.push_back({kSubscriptionListTable, {0, copy_word, free_node}, "SubscriptionList"});
+  tables.push_back(
+      {kAttachedListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "AttachedObjectList"});
+  tables.push_back(
+      {kSubscriptionListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "SubscriptionList"});
+  tables.push_back(
+      {kPendingListTable, {0, code_word(kHolderNodeCopy), code_word(kHolderNodeDelete)}, "PendingEventList"});
 
   // The class registry and the object lists.
   tables.push_back({kClassRegistryTable,
@@ -933,7 +943,6 @@ std::vector<TypeRecord> type_records() {
       {kStreamableType, "Streamable"},
       {kListElementType, "LibraryObject"},
       {kComponentInterfaceType, "CompInterface"},
-      {kSubjectType, "Subject"},
       {kInterfaceSourceType, "InterfaceSource"},
       {kPlaybackInterfaceType, "PlaybackInterface"},
       {kDrawingInterfaceType, "DrawingInterface"},

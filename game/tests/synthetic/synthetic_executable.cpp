@@ -385,6 +385,7 @@ Executable build(const ExecutableChange& change) {
   Room room(image, kEntryTexts, kEntryTextsEnd);
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : object_file_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : library_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;
