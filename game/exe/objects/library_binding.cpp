@@ -12,6 +12,7 @@
 
 #include "cpu/dispatch.h"
 #include "cpu/routine.h"
+#include "exe/objects/callbacks.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/component_classes.h"
 #include "exe/objects/component_group.h"
@@ -20,6 +21,7 @@
 #include "exe/objects/library_scene.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/scene_view.h"
 #include "exe/objects/streamables.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/key_tracks.h"
@@ -237,6 +239,8 @@ constexpr LibraryCandidate kTransformedStepCandidates[] = {
     {"a step that does nothing", thiscall<ComponentGroupIgnore>, {.returns_at_once = true, .pops = 4}}};
 constexpr LibraryCandidate kTransformedPassCandidates[] = {
     {"a pass that does nothing", thiscall<WideNoOp>, {.returns_at_once = true, .pops = 0}}};
+constexpr LibraryCandidate kListenerNoticeCandidates[] = {
+    {"a notice that does nothing", thiscall<WideNoOp>, {.returns_at_once = true, .pops = 0}}};
 
 // ComponentD's parameter part (ComponentWideX) at +8: its operations the
 // game's motion control calls, told by their code.
@@ -293,6 +297,17 @@ constexpr LibraryBinding frame_pass(uint32_t slot) {
       adjusting(table, 8, name "'s value interface: detach", IgnoreNoticeA.address, adjust),                 \
       adjusting(table, 12, name "'s value interface: the driver of a code", ReturnFalse.address, adjust),    \
       adjusting(table, 16, name "'s value interface: the time a value is asked for", IgnoreNoticeB.address, adjust)
+// A notification callback's table as a scene's clock calls it: the notice
+// of its subscription's removal told by its code (one that does nothing),
+// the stop test (the answer 1 of ReturnOne, a routine of this build where
+// the copy holds it) and its notification.
+#define LISTENER(table, name, notification)                                                                   \
+  by_code_or_stop(table, 4, name ": the notice of its subscription's removal", kListenerNoticeCandidates,     \
+                  "its code is not a notice that does nothing (a bare return)"),                               \
+      unidentified(table, 8, name ": whether a notification stops the clock's step",                          \
+                   "no routine of this build but ReturnOne (0x0042c490, which says that it does) is known to "  \
+                   "answer it"),                                                                                \
+      entry(table, 12, name ": the notification", notification)
 // A track instance's value interface: the value defaults in slots 0 to 3,
 // through entries that take 32 off ECX.
 #define TRACK_VALUE_DEFAULTS(table, name)                                                                        \
@@ -565,6 +580,14 @@ constexpr LibraryBinding kBindings[] = {
     routine(kPendingListTable, 8, "ClockHolderList (a scene's pending events): deletion of a node",
             thiscall<DeleteHolderNode>),
 
+    // The notification callbacks the game hands a scene's clock as the
+    // listeners of its subscriptions: a model's marker callback and the
+    // scene view's callbacks. The clock tells a listener of its
+    // subscription's removal (slot 1), asks whether an event stops its step
+    // (slot 2) and hands it the notification (slot 3).
+    LISTENER(kMarkerCallbackTable, "MarkerCallback", InvokeMarkerCallback.address),
+    LISTENER(kViewCallbackTable, "ViewCallback", InvokeViewCallback.address),
+
     // The object groups with values (ObjectGroupC, a playback's template):
     // the deleting destructor, and the value list's node copy and deletion.
     routine(kObjectGroupCStreamableTable, 0, "ObjectGroupC's Streamable: deleting destructor",
@@ -593,6 +616,7 @@ constexpr LibraryBinding kBindings[] = {
 #undef COMMON_INTERFACE
 #undef TRACK_VALUE_DEFAULTS
 #undef VALUE_DEFAULTS
+#undef LISTENER
 
 std::string place_text(const LibraryTablePlace& place) {
   return "the class table " + recomp::hex8(place.table) + ", slot " + std::to_string(place.slot / 4) + " (" +

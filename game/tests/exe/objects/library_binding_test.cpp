@@ -263,6 +263,8 @@ std::vector<uint8_t> shaped_code(std::pair<uint32_t, uint32_t> place, uint32_t a
   if (place == kCameraOwner) return matches_owner_code();
   if (place == kCameraStep) return {0xC2, 0x04, 0x00};
   if (place.first == kCameraPass.first) return {0xC3};
+  // The notification callbacks' notice of their subscription's removal.
+  if (place.first == 0x4b138cu || place.first == 0x4b16bcu) return {0xC3};
   return refresh_code(Refresh::TestFirst);
 }
 // The model instance's parameter part's slots the game's motion control
