@@ -386,6 +386,10 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : object_file_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : library_image_texts()) exe.image_data[name] = room.text(text);
+  // The key the script loader and the marked-up pages' loader hand the
+  // descrambler: one constant of their code, as the game's loaders share.
+  exe.image_data["scripts.text_key"] = kSyntheticTextKey;
+  exe.image_data["display.markup_text_key"] = kSyntheticTextKey;
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;

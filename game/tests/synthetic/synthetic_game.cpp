@@ -17,6 +17,7 @@
 #include "description.h"
 #include "exe/common/image_data.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/display/bitmaps.h"
 #include "exe/effects/effects.h"
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/component_group.h"
@@ -241,6 +242,24 @@ Files game_files() {
   return files;
 }
 
+namespace {
+
+// The game's scripts, text banks and marked-up texts (the text folder's
+// files and the missions' scripts), scrambled as the game's own are: the
+// marker, then every byte combined with the key.
+void scramble_texts(Files& files) {
+  for (auto& [name, bytes] : files) {
+    const bool text = name.starts_with("Text/") && name.ends_with(".txt");
+    const bool script = name.starts_with("Maps/") && name.ends_with(".scr");
+    if (!text && !script) continue;
+    std::vector<uint8_t> scrambled = {exe::kScrambleMarker};
+    for (uint8_t b : bytes) scrambled.push_back(static_cast<uint8_t>(b ^ kSyntheticTextKey));
+    bytes = std::move(scrambled);
+  }
+}
+
+}  // namespace
+
 Files game_files(const ExecutableChange& change) {
   Files files;
   if (change.changes()) files["Morvanteth.exe"] = executable_with(change).file;
@@ -250,6 +269,7 @@ Files game_files(const ExecutableChange& change) {
   add_campaign_files(files);
   add_display_files(files);
   add_save_menu_files(files);
+  scramble_texts(files);
   return files;
 }
 

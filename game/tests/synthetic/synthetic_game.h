@@ -67,6 +67,11 @@ const Executable& executable();
 // A copy of the executable whose code differs from the one the program
 // knows: one routine's code moved away (its entry holds only a return), or
 // one entry's rule given the word another entry of the same kind finds.
+// The one-byte key the synthetic game scrambles its scripts and marked-up
+// texts with (each a marker byte, then every byte combined with the key),
+// which its executable's loaders hand the descrambler.
+inline constexpr uint8_t kSyntheticTextKey = 0x5a;
+
 struct ExecutableChange {
   uint32_t moved_routine = 0;
   std::string entry;         // the entry whose code gives the word of
