@@ -73,6 +73,7 @@ constexpr char kModelsMark[] = "models";
 // The playback component's class table, which a model slot's playing
 // controller has.
 constexpr uint32_t kPlaybackClassTable = 0x4b1e3cu;
+constexpr char kClockStep[] = "clock:";
 bool& listing_effects() {
   static bool listing = false;
   return listing;
@@ -88,10 +89,15 @@ std::deque<Batch>& later_batches() {
 }
 
 // Splits the script at its frame marks: the first batch is handed to the
-// runtime as its script, the others are kept for the frames to release.
+// runtime as its script, the others are kept for the frames to release. The
+// first batch begins with the run's clock, kRunClockTick's unless the
+// script's first step names one.
 std::string take_batches(const std::string& script) {
   std::vector<Batch> batches(1);
   std::istringstream words(script);
+  std::string leading;
+  if (!(std::istringstream(script) >> leading) || !leading.starts_with(kClockStep))
+    batches.back().steps.push_back(kClockStep + std::to_string(kRunClockTick));
   for (std::string word; words >> word;) {
     if (word == kFrameMark) batches.push_back({});
     else if (word == kSceneFrameMark) batches.push_back({true, {}});

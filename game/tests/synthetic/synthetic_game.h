@@ -104,6 +104,15 @@ Files game_files();
 // The same with a changed executable.
 Files game_files(const ExecutableChange& change);
 
+// A run's game clock: it starts at kRunClockTick ms unless the script's
+// first step names another tick count, clock_step(tick), and moves only as
+// the game waits, so every run of one script gives the same random draws
+// (the game seeds its generators from the tick count), frames and code. A
+// test whose outcome rests on several draws runs its script from several
+// clocks it names.
+inline constexpr uint32_t kRunClockTick = 60000;
+inline std::string clock_step(uint32_t tick) { return "clock:" + std::to_string(tick) + " "; }
+
 // Runs the program on the folder `arguments[0]` with the rest of its
 // command line, as the program's own entry does, its image data found by
 // the program's own start. A test script's word "frame" holds the steps after

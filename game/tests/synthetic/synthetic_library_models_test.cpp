@@ -89,7 +89,7 @@ std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout&
   return box;
 }
 
-const ModelTexture& texture_named(const char* name) {
+ModelTexture texture_named(const char* name) {
   for (const ModelTexture& t : model_textures())
     if (std::string(t.name) == name) return t;
   throw std::out_of_range(name);
@@ -101,8 +101,8 @@ const ModelTexture& texture_named(const char* name) {
 void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
                                             const std::vector<size_t>& shown) {
   const MissionLayout mission = library_models_mission();
-  const ModelTexture& hull = texture_named("tank");
-  const ModelTexture& turret = texture_named("gun");
+  const ModelTexture hull = texture_named("tank");
+  const ModelTexture turret = texture_named("gun");
   int checked = 0;
   for (size_t unit : shown) {
     const std::optional<ScreenBox> box = unit_box(camera, mission, unit);
@@ -143,9 +143,9 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
 // engine: until the howitzer's attack destroys the scout, the scene keeps
 // all three units' library objects attached; after it, the scout's is gone
 // from the scene's list and its instance holds none, while the other two
-// stay. The shown models stand in their projected boxes: the scout's in
-// the first round, the howitzer's and the scout's in the attack's first
-// frame. The attack model's playback handler subscribes its marker
+// stay. The shown models stand in their projected boxes: all three in the
+// first round, the howitzer's and the scout's in the attack's first frame.
+// The attack model's playback handler subscribes its marker
 // callback to the scene's clock for the model's markers; while the attack
 // model plays, each frame of the attack differs from the one before inside
 // the howitzer's box, and nowhere else in the view (the turret node moves
@@ -183,17 +183,18 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     ASSERT_TRUE(view) << command << run.output;
     const std::vector<std::string> lines = models_lines(run.output);
     ASSERT_EQ(lines.size(), 3u + kAttackFramesShown) << command << run.output;
-    // The player's two are hidden in the first round, as they are with the
-    // engine's own models on this road; the scout is shown.
-    EXPECT_EQ(lines[0], "models: 3 attached, 0 subscriptions; unit 1 attached hidden unit 2 attached hidden "
+    // The first round shows all three: the player's two and the scout its
+    // units see.
+    EXPECT_EQ(lines[0], "models: 3 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown "
                         "unit 5 attached shown")
         << command;
-    expect_the_shown_models_in_their_boxes(picture(folder, "round1"), *view, {kLibraryScout});
+    expect_the_shown_models_in_their_boxes(picture(folder, "round1"), *view,
+                                           {kLibraryTank, kLibraryHowitzer, kLibraryScout});
     // The attack's model subscribes; in the marker's frame its callback
     // pauses it and the subscription goes.
-    const std::string attacking = "models: 3 attached, 1 subscriptions; unit 1 attached hidden unit 2 attached shown "
+    const std::string attacking = "models: 3 attached, 1 subscriptions; unit 1 attached shown unit 2 attached shown "
                                   "unit 5 attached shown; slot 3 unit 2 playing";
-    const std::string paused = "models: 3 attached, 0 subscriptions; unit 1 attached hidden unit 2 attached shown "
+    const std::string paused = "models: 3 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown "
                                "unit 5 attached shown; slot 3 unit 2 paused";
     for (int k = 1; k <= kAttackFramesShown; ++k)
       EXPECT_EQ(lines[1 + static_cast<size_t>(k)], k < marker_frame ? attacking : paused) << command << ", frame " << k;
