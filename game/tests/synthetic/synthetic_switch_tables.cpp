@@ -535,8 +535,9 @@ std::vector<SwitchTable> switch_tables() {
       // The display kinds' loader variants: seven, then the one that builds
       // nothing.
       jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
-      // by display kind: kind 0 shows no resource sets in the synthetic game
-      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {7}),
+      // by display kind: kind 0 shows the one fixed resource set of the
+      // second variant in the synthetic game
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries
