@@ -48,6 +48,24 @@ void Fake::serve(GuestContext& ctx) {
   ctx.esp = sp + 4 + pops_;
 }
 
+namespace {
+const FakeCall kNoCall{};
+}
+
+const FakeCall& Fake::last() const {
+  if (calls_.empty()) {
+    ADD_FAILURE() << "the fake was not called (since its calls were last forgotten)";
+    return kNoCall;
+  }
+  return calls_.back();
+}
+
+const FakeCall& Fake::single() const {
+  if (calls_.size() == 1) return calls_.back();
+  ADD_FAILURE() << "the fake was called " << calls_.size() << " times (since its calls were last forgotten), not once";
+  return calls_.empty() ? kNoCall : calls_.back();
+}
+
 CapturedOutput::CapturedOutput(std::FILE* stream) : stream_(stream) {
   std::fflush(stream_);
   saved_fd_ = dup(fileno(stream_));
