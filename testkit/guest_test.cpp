@@ -100,6 +100,10 @@ GuestTest::GuestTest() {
   // Every block gets exactly the bytes it asked for and guard bytes after
   // them, checked when the test ends.
   if (host_->heap.bump == kHeapStart) host_->heap.guarded = host_->heap.quarantined = true;
+  // The stack below the first ESP holds a pattern, as a debug build fills
+  // a frame's locals, so a local read before it is written reads as a
+  // difference rather than as 0.
+  guest_fill(ctx, kInitialEsp - kUnsetStackBytes, kUnsetStackByte, kUnsetStackBytes);
 }
 
 void GuestTest::reuse_freed_blocks_at_once() { host_->heap.quarantined = false; }

@@ -95,6 +95,10 @@ class CapturedOutput {
   bool done_ = false;
 };
 
+// The guest stack below the first ESP a test starts with holds this byte.
+inline constexpr uint8_t kUnsetStackByte = 0xCC;
+inline constexpr uint32_t kUnsetStackBytes = 64 * 1024;
+
 class GuestTest : public ::testing::Test {
  protected:
   GuestTest();
