@@ -130,6 +130,7 @@ TEST_F(ToolkitListTest, IteratorWalksAndStopsAtTheEnds) {
   EXPECT_EQ(call(ConstructToolkitListIterator, it, list), it);
   EXPECT_EQ(ctx.read32(list + kListIterators), it);
   EXPECT_EQ(current(it), links[0]);
+  EXPECT_EQ(call(IsToolkitIteratorOff, it), 0u);
   EXPECT_EQ(call(IsToolkitIteratorAtFront, it), 1u);
   EXPECT_EQ(call(IsToolkitIteratorOnLast, it), 1u);
   call(RetreatToolkitIterator, it);
@@ -402,6 +403,11 @@ TEST_F(ToolkitListTest, CursorListCopiesAssignsAndEmptiesItself) {
   EXPECT_EQ(call(DeleteToolkitCursorList, cursor_list, 1u), cursor_list);
   EXPECT_FALSE(is_live(cursor_list));
   EXPECT_EQ(live_blocks(), blocks - 5);
+  // Flags without bit 0 destroy the list but keep its storage.
+  const uint32_t kept = storage(kToolkitCursorListSize);
+  call(ConstructToolkitCursorList, kept);
+  EXPECT_EQ(call(DeleteToolkitCursorList, kept, 2u), kept);
+  EXPECT_TRUE(is_live(kept));
   EXPECT_TRUE(bad_deletes.empty());
 }
 
@@ -423,7 +429,7 @@ TEST_F(ToolkitListTest, SmallEntriesActOnTheirWords) {
   plant32(other, 4);
   EXPECT_EQ(call(ToolkitFirstWordsEqualA, o, other), 0u);
   for (auto entry : {ClearToolkitWordPairA.address, ClearToolkitWordPairB.address}) {
-    plant_dwords(o, {5, 6});
+    plant_dwords(o, {0x05050505, 0x06060606});  // every byte set
     EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(entry, o)), o);
     EXPECT_EQ(ctx.read64(o), 0u);
   }
