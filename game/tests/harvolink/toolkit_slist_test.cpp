@@ -238,9 +238,12 @@ TEST_F(ToolkitSingleListTest, CursorCopiesAndAssignments) {
   // Cursors of one list differ by position.
   const uint32_t start = make_cursor(one);
   EXPECT_EQ(call(ToolkitCursorsEqual, x, start), 0u);
-  // Assigned a cursor on no list, a cursor leaves its ring and joins none
-  // (nothing is written where a list at address 0 would keep its ring).
-  plant_dwords(0, {0x11111111, 0x22222222, 0x33333333, 0x44444444});
+  // Assigned a cursor on no list, a cursor leaves its ring and joins none:
+  // nothing is written where a list at address 0 would keep its ring (its
+  // ring's head at 12, empty) nor along a ring walked from address 0 (whose
+  // next word at 8 names the cursor).
+  const std::vector<uint32_t> low = {0x11111111, 0x22222222, x, 0};
+  plant_dwords(0, {low[0], low[1], low[2], low[3]});
   EXPECT_EQ(call(AssignToolkitCursor, x, detached), x);
   EXPECT_EQ(ctx.read32(x + kCursorList), 0u);
   EXPECT_EQ(ring(one), (Items{start}));
@@ -248,7 +251,7 @@ TEST_F(ToolkitSingleListTest, CursorCopiesAndAssignments) {
   const uint32_t empty = make_single();
   call(DetachToolkitCursor, empty, x);
   EXPECT_EQ(ctx.read32(empty + kSingleCursors), 0u);
-  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ctx.read32(4 * k), 0x11111111u * (k + 1)) << k;
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ctx.read32(4 * k), low[k]) << k;
 }
 
 TEST_F(ToolkitSingleListTest, InsertsAroundTheDesignatedElement) {

@@ -356,6 +356,9 @@ TEST_F(GuestHeapTest, CopiesAndFillsWrapAtTheTopOfTheSpace) {
       {"overlap across the wrap, down", 0xFFFFFFFE, 0x00000002, 8},
       {"plain overlap, up", 0x00000004, 0x00000001, 9},
       {"plain overlap, down", 0x00000001, 0x00000004, 9},
+      // A range that ends one byte past the top wraps too.
+      {"source one byte across the top", 0x00000008, 0xFFFFFFFF, 2},
+      {"destination one byte across the top", 0xFFFFFFFF, 0x00000008, 2},
   };
   for (const Case& c : cases) {
     plant_pattern();
@@ -363,6 +366,7 @@ TEST_F(GuestHeapTest, CopiesAndFillsWrapAtTheTopOfTheSpace) {
     model_move(expected, addresses, c.dst, c.src, c.length, ctx);
     guest_copy(ctx, c.dst, c.src, c.length);
     EXPECT_EQ(current(), expected) << c.what;
+    EXPECT_EQ(ctx.memory[0x100000000ull], 0) << c.what << ": nothing is written past the top of the space";
   }
 
   plant_pattern();
