@@ -121,8 +121,10 @@ TEST_F(ToolkitStringTest, InsertOfNothingLeavesTheBlock) {
 
 TEST_F(ToolkitStringTest, InsertIntoItselfUsesTheTextAsItWas) {
   const uint32_t s = make_string("ab");
+  const uint32_t blocks = live_blocks();
   call(InsertToolkitText, s, 1u, s, 2u);
   EXPECT_EQ(text_of(s), "aababb");
+  EXPECT_EQ(live_blocks(), blocks) << "the copy taken first is given back";
   call(AppendToolkitTextOnce, s, s);
   EXPECT_EQ(text_of(s), "aababbaababb");
   EXPECT_TRUE(bad_deletes.empty());

@@ -95,8 +95,10 @@ TEST_F(InstructionHelpers, DivisionByZeroAndSignedOverflowStopTheRun) {
 TEST_F(InstructionHelpers, PushadStoresTheRegistersAndPopadSkipsTheSavedEsp) {
   ctx.eax = 1, ctx.ecx = 2, ctx.edx = 3, ctx.ebx = 4, ctx.ebp = 6, ctx.esi = 7, ctx.edi = 8;
   const uint32_t sp = ctx.esp;
+  ctx.write32(sp - 36, 0x5A5A5A5A);
   pushad(ctx);
   EXPECT_EQ(ctx.esp, sp - 32);
+  EXPECT_EQ(ctx.read32(sp - 36), 0x5A5A5A5Au) << "eight dwords, no more";
   const uint32_t want[8] = {8, 7, 6, sp, 4, 3, 2, 1};  // from the new ESP up
   for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(ctx.read32(ctx.esp + 4 * i), want[i]) << "dword " << i;
 
