@@ -72,8 +72,9 @@ TEST_F(RulesMalfunctionTest, OnlyAtTheLimitAndByTheOutcomeTable) {
     SCOPED_TRACE(c.roll);
     plant8(unit_ + 64, 9);
     plant8(unit_class_record(kTransitionClass) + 55, c.weapon_kind);
+    draws_asked.clear();
     EXPECT_EQ(check(c.roll), 1);
-    EXPECT_EQ(draws_asked.back(), std::make_pair(0, 40));
+    EXPECT_EQ(draws_asked, (std::vector<std::pair<int32_t, int32_t>>{{0, 40}}));
     EXPECT_EQ(ctx.read8(unit_ + 64), c.state);
     EXPECT_EQ(journal, c.scene[0] ? Journal{c.scene} : Journal{});
   }
