@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/shell/data_paths.h"

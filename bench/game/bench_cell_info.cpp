@@ -16,7 +16,6 @@
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/scenes/scene_tables.h"

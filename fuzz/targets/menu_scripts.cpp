@@ -11,7 +11,6 @@
 #include "exe/display/markup.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/text_windows.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/files.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "exe/effects/effects.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"

@@ -10,6 +10,7 @@
 #include "exe/dialogs/dialog_calls.h"
 #include "exe/dialogs/file_helpers.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/shell/files.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"

@@ -11,7 +11,6 @@
 #include "exe/dialogs/picture_internal.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/mouse.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/window_helpers.h"

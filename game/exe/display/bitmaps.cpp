@@ -1,6 +1,5 @@
 #include "exe/display/bitmaps.h"
 
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 

@@ -3,7 +3,6 @@
 #include "exe/effects/effect_behaviours.h"
 #include "exe/effects/effect_helpers.h"
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 
 namespace game::exe::effects {
 

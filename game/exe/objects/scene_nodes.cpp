@@ -1,6 +1,7 @@
 #include "exe/objects/scene_nodes.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/callbacks.h"

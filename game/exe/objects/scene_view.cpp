@@ -4,6 +4,7 @@
 
 #include "exe/common/jump_cases.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/callbacks.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"

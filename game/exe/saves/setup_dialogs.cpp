@@ -6,12 +6,12 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/jump_cases.h"
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/list_boxes.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/mission/info_panels.h"
 #include "exe/objects/scene_view.h"
 #include "exe/rules/unit_rules.h"
@@ -28,6 +28,8 @@
 namespace game::exe {
 
 namespace {
+
+using texts::kEmptyText;
 
 // ---- window services through the import slots ----
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/display/display.h"
@@ -12,7 +13,6 @@
 #include "exe/display/mouse.h"
 #include "exe/display/picture_writer.h"
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
@@ -34,6 +34,8 @@ namespace game::exe {
 using namespace screens_detail;
 
 namespace {
+
+using texts::kEmptyText;
 
 using DialogBoxParamAFn = int32_t(uint32_t instance, uint32_t name, uint32_t parent, uint32_t proc, uint32_t param);
 using PaintFn = uint32_t(uint32_t window, uint32_t paint);

@@ -6,7 +6,6 @@
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_screen_decl.h"

@@ -1,6 +1,5 @@
 #include "exe/shell/sound.h"
 
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
 #include "exe/shell/main_window.h"

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "crt/crt.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/callbacks.h"
 #include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/file_image.h"

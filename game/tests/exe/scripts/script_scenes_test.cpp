@@ -9,7 +9,6 @@
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_screen_decl.h"
 #include "exe/scripts/script_commands.h"
