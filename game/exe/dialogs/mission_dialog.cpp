@@ -8,8 +8,8 @@
 
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialog_calls.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"

@@ -2,8 +2,8 @@
 
 #include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
+#include "exe/display/gdi.h"
 #include "exe/shell/main_window.h"
-#include "exe/dialogs/gdi.h"
 #include "exe/shell/system_probe.h"
 
 namespace game::exe {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "exe/common/guest_format.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/options.h"
@@ -22,6 +21,7 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/sound.h"

@@ -4,7 +4,6 @@
 
 #include "exe/common/guest_text.h"
 #include "exe/common/window_messages.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/ddraw_driver.h"
@@ -21,6 +20,7 @@
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/sound.h"

@@ -2,7 +2,6 @@
 // and right edges, their pictures (with those of the overview map), the
 // highlight and name of the button under the pointer, clicks and keys, and
 // the right button over the 3D view.
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -15,6 +14,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"

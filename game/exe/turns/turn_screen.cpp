@@ -3,7 +3,6 @@
 // pending); leaving releases them. The state block is saved and loaded raw.
 #include <algorithm>
 
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/message_lines.h"
@@ -14,6 +13,7 @@
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_blocks.h"

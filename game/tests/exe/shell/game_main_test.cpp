@@ -13,6 +13,7 @@
 
 #include "crt/crt.h"
 #include "exe/common/shared_texts.h"
+#include "exe/display/gdi.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/display/ddraw_driver.h"
@@ -36,7 +37,6 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens_decl.h"
 #include "exe/shell/sound.h"
-#include "exe/dialogs/gdi.h"
 #include "exe/saves/setup_dialogs.h"
 #include "exe/session/network_session.h"
 #include "exe/shell/startup_decl.h"

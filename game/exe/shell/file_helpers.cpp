@@ -1,4 +1,4 @@
-#include "exe/dialogs/file_helpers.h"
+#include "exe/shell/file_helpers.h"
 
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"

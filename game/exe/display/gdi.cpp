@@ -1,4 +1,4 @@
-#include "exe/dialogs/gdi.h"
+#include "exe/display/gdi.h"
 
 #include "exe/display/presentation.h"
 #include "exe/shell/main_window.h"

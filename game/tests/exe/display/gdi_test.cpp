@@ -1,7 +1,7 @@
 // The DIB slots and the GDI palette against recording fakes of the gdi32
 // functions, reached through the game's import words or, for those whose
 // words the game code doesn't name, the import slots by name.
-#include "exe/dialogs/gdi.h"
+#include "exe/display/gdi.h"
 
 #include <string>
 

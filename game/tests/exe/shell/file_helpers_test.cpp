@@ -1,6 +1,6 @@
 // Whole files into memory blocks, and removing files, over a temporary game
 // folder behind the kernel32 emulation.
-#include "exe/dialogs/file_helpers.h"
+#include "exe/shell/file_helpers.h"
 
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
