@@ -24,7 +24,7 @@
 #include "exe/saves/saved_games.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/screens/screens.h"
-#include "exe/session/session_screen.h"
+#include "exe/net/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/turns.h"

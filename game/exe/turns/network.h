@@ -15,7 +15,7 @@
 #include "exe/common/shared_texts.h"
 #include "exe/common/kernel_imports.h"
 #include "exe/module.h"
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 
 namespace game::exe {
 

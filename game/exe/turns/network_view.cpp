@@ -4,7 +4,7 @@
 #include "exe/common/shared_texts.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
 #include "exe/rules/unit_rules.h"

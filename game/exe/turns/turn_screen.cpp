@@ -10,6 +10,7 @@
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
 #include "exe/mission/mission.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/data_paths.h"
@@ -22,7 +23,6 @@
 #include "exe/turns/network.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/network_session.h"
 #include "exe/turns/turns.h"
 
 namespace game::exe {

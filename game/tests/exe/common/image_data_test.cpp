@@ -12,9 +12,9 @@
 
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
+#include "exe/net/network_session.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
-#include "exe/session/network_session.h"
 #include "exe/session/session_pages.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/crt_entries.h"

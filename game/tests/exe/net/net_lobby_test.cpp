@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "session/net_test.h"
+#include "net/net_test.h"
 
 namespace game::exe::test {
 namespace {

@@ -6,9 +6,8 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
-#include "exe/session/session_screen.h"
-#include "exe/session/network_session.h"
-#include "exe/session/net_internal.h"
+#include "exe/net/net_internal.h"
+#include "exe/net/network_session.h"
 
 namespace game::exe {
 

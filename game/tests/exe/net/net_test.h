@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/system_probe.h"
@@ -55,7 +55,6 @@ inline constexpr uint32_t kBlocks = 0x09800000u;    // memory blocks, 64 KiB eac
 // millions of calls (the fuzz targets) never hands out memory beyond its own.
 inline constexpr uint32_t kBlockSlots = 64;
 inline constexpr uint32_t kNetScratch = 0x08000000u;    // the tests' own buffers
-inline constexpr uint32_t kVersionNumber = 0x522ed0u;
 
 inline constexpr uint32_t kDpErrGeneric = 0x80004005u;
 inline constexpr uint32_t kDpErrInvalidPlayer = 0x88770096u;

@@ -6,7 +6,7 @@
 
 #include "cpu/routine.h"
 #include "exe/common/image_data.h"
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 
 namespace game::exe::net {
 

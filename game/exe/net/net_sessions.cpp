@@ -2,7 +2,7 @@
 // provider: creating the session interface, hosting, joining, closing the
 // session to newcomers and shutting the layer down.
 #include "exe/common/guest_text.h"
-#include "exe/session/net_internal.h"
+#include "exe/net/net_internal.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/process.h"
 

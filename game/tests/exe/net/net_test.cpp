@@ -1,5 +1,5 @@
-#include "session/net_test.h"
 #include "little_endian.h"
+#include "net/net_test.h"
 
 #include <algorithm>
 #include <sstream>

@@ -30,6 +30,12 @@ inline constexpr uint32_t kGamePlayerOfSlot = 0x504618u;  // int32[4], 99 unboun
 inline constexpr uint32_t kSlotOfGamePlayer = 0x504628u;  // int32[4], 99 unbound
 inline constexpr uint32_t kApplicationGuid = 0x4b16e0u;   // 16 bytes
 
+// The local game's version number (150), which the session screen sets and
+// every player's record and version notice carries. Saved games carry its
+// low byte and the loader compares it.
+inline constexpr uint32_t kVersionNumber = 0x522ed0u;
+inline constexpr int32_t kVersionNumberValue = 150;
+
 inline constexpr int32_t kNetRoleNone = 0;
 inline constexpr int32_t kNetRoleHost = 1;
 inline constexpr int32_t kNetRoleJoined = 2;

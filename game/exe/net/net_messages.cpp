@@ -5,7 +5,7 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
-#include "exe/session/net_internal.h"
+#include "exe/net/net_internal.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/process.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "session/net_test.h"
+#include "net/net_test.h"
 
 namespace game::exe::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "session/net_test.h"
 #include "little_endian.h"
+#include "net/net_test.h"
 
 namespace game::exe::test {
 namespace {
