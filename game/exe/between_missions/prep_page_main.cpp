@@ -9,7 +9,6 @@
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -11,7 +11,6 @@
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
 #include "exe/session/session_screen.h"
-#include "exe/shell/startup_decl.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -32,7 +32,7 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/files.h"
 #include "exe/shell/frame.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/text_banks.h"

@@ -20,7 +20,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/screens.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"

@@ -11,8 +11,7 @@
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_internal.h"
 #include "exe/shell/files.h"
-#include "exe/shell/main_window.h"
-#include "exe/shell/game_main.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 
 namespace game::exe::dialog {

@@ -3,7 +3,7 @@
 #include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/gdi.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/system_probe.h"
 
 namespace game::exe {

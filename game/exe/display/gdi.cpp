@@ -1,7 +1,7 @@
 #include "exe/display/gdi.h"
 
 #include "exe/display/presentation.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
 #include "host/imports.h"
 

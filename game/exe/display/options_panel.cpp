@@ -17,7 +17,7 @@
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
 #include "exe/display/primitives.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
 

@@ -6,7 +6,6 @@
 #include "exe/objects/library_scene.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/small_classes.h"
-#include "exe/shell/crt_entries.h"
 
 namespace game::exe {
 

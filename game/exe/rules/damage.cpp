@@ -6,7 +6,7 @@
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/sequences/sequences.h"

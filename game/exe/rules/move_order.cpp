@@ -11,7 +11,7 @@
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"

@@ -17,7 +17,7 @@
 #include "exe/display/presentation.h"
 #include "exe/display/primitives.h"
 #include "exe/saves/saved_games.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/file_helpers.h"

@@ -16,7 +16,7 @@
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/file_helpers.h"

@@ -14,7 +14,7 @@
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
-#include "exe/shell/game_main.h"
+#include "exe/shell/window_helpers.h"
 #include "harvolink/toolkit_message.h"
 #include "host/imports.h"
 #include "pe/code_probe.h"

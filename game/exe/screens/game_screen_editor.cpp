@@ -24,8 +24,8 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/sequence_scenes.h"
-#include "exe/shell/game_main.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/process.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/units/units.h"
 

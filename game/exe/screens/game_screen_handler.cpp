@@ -23,7 +23,7 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
 #include "exe/units/unit_sounds.h"

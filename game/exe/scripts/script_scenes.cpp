@@ -8,7 +8,7 @@
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/screens.h"
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/sequences/unit_sequences.h"

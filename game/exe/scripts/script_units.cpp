@@ -6,7 +6,7 @@
 #include "exe/display/options.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/units/unit_values.h"

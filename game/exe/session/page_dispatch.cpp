@@ -18,7 +18,6 @@
 #include "exe/mission/mission.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/session/page_internal.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"

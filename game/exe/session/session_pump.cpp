@@ -17,7 +17,7 @@
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
 #include "exe/session/session_pages.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"

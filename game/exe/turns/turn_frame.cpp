@@ -17,7 +17,7 @@
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/sound.h"

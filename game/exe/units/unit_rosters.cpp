@@ -7,7 +7,7 @@
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/map/map.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"

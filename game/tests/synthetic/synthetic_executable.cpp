@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
+#include "exe/entry/game_main.h"
 #include "exe/objects/bridges.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/file_image.h"
@@ -27,8 +28,7 @@
 #include "exe/screens/screens.h"
 #include "exe/shell/frame.h"
 #include "exe/turns/turns.h"
-#include "exe/shell/game_main.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_helpers.h"
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"

@@ -18,7 +18,6 @@
 #include "exe/screens/screens.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/sound.h"
-#include "exe/shell/startup_decl.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
 

@@ -4,7 +4,7 @@
 #include "exe/common/window_messages.h"
 #include "exe/display/presentation.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
 #include "host/imports.h"

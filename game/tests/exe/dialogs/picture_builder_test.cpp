@@ -9,6 +9,7 @@
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/gdi.h"
+#include "exe/shell/files.h"
 #include "exe/shell/window_helpers.h"
 #include "host/imports.h"
 #include "shell/file_builders.h"

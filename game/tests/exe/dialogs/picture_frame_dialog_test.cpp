@@ -15,6 +15,7 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/gdi.h"
 #include "exe/display/mouse.h"
+#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "host/imports.h"
 

@@ -14,7 +14,7 @@
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/gdi.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/display/presentation.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/text_banks.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "exe/display/presentation.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
 #include "guest_test.h"
 

@@ -18,7 +18,7 @@
 #include "exe/shell/files.h"
 #include "exe/display/fonts.h"
 #include "exe/display/list_boxes.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/display/markup.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/scripts/mission_scripts.h"

@@ -11,7 +11,7 @@
 #include "exe/objects/lists.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/startup.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/crt_entries.h"
 #include "objects_test.h"

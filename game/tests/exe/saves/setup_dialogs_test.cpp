@@ -10,7 +10,7 @@
 #include "exe/mission/info_panels.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/shell/files.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/window_helpers.h"

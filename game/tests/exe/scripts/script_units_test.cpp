@@ -10,7 +10,7 @@
 #include "exe/display/markup.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/options.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"

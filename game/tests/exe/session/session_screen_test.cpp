@@ -21,7 +21,7 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/file_helpers.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
 #include "exe/shell/text_banks.h"

@@ -9,7 +9,7 @@
 #include "crt/crt.h"
 #include "exe/shell/files.h"
 #include "shell/shell_test.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "exe/shell/memory_blocks.h"
 #include "shell/file_builders.h"
 #include "shell/shell_test.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe::test {
 namespace {

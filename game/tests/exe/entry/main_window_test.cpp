@@ -3,7 +3,9 @@
 // slots; failures are injected by planting fakes at single slots. The
 // screens are stand-ins that record what the window procedure asks of them.
 #include "exe/common/window_messages.h"
-#include "exe/shell/main_window.h"
+#include "exe/entry/game_frame.h"
+#include "exe/entry/main_window.h"
+#include "exe/shell/window_state.h"
 
 #include <deque>
 #include <functional>
@@ -17,7 +19,8 @@
 #include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/session/session_screen.h"
+#include "exe/screens/screens.h"
 #include "exe/turns/turns.h"
 #include "guest_test.h"
 #include "host/imports.h"

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "exe/entry/game_main.h"
 #include "exe/shell/crt_entries.h"
-#include "exe/shell/game_main.h"
+#include "exe/entry/executable_start.h"
 #include "guest_test.h"
 #include "exe/module.h"
 

@@ -25,7 +25,7 @@ inline constexpr uint32_t kEngineKind = 0x50dc24u;        // int32: 0, 2 or 3; 3
 inline constexpr uint32_t kStartMode = 0x50dc28u;         // int32: 7 first screen, 8 first mission at once
 inline constexpr uint32_t kFullScreenWord = 0x50dc60u;    // int32: InitDisplay's full-screen argument
 inline constexpr uint32_t kRunStartUpDialog = 0x50dc64u;  // int32: 1 when the dialog is shown
-inline constexpr uint32_t kAppInstance = 0x523034u;       // the instance handle
+// The instance handle: kAppInstance (process.h).
 
 inline constexpr int32_t kStartNormal = 7;
 inline constexpr int32_t kStartFirstMission = 8;
@@ -87,11 +87,8 @@ inline constexpr uint32_t kGetCurrentProcessSlot = 0x525598u;
 inline constexpr uint32_t kSetPriorityClassSlot = 0x52559cu;
 inline constexpr uint32_t kGetCurrentThreadSlot = 0x5255a0u;
 inline constexpr uint32_t kSetThreadPrioritySlot = 0x5255a4u;
-// The C runtime's letter-case conversion of a text in place; returns the text.
-inline constexpr uint32_t kTextCaseSlot = 0x52560cu;
-inline constexpr uint32_t kDialogBoxParamASlot = 0x525838u;
-inline constexpr uint32_t kMessageBoxASlot = 0x525850u;
-// Also used: GetCurrentDirectoryA (system_probe.h), GetTickCount and strtok
+// Also used: the C runtime's letter-case conversion (memory_helpers.h),
+// DialogBoxParamA and MessageBoxA (window_helpers.h), GetCurrentDirectoryA (system_probe.h), GetTickCount and strtok
 // (cd_music.h), wsprintfA (files.h), BitBlt (presentation.h), GetSystemMetrics,
 // DestroyWindow and the message loop's (main_window.h).
 

@@ -17,16 +17,10 @@ using namespace recomp;
 
 inline constexpr uint32_t kMainWindowClass = 0x50dc38u;  // WNDCLASSA, 40 bytes
 inline constexpr uint32_t kMainWindowClassSize = 40;
-inline constexpr uint32_t kMainWindow = 0x523038u;       // window handle, 0 until created
-inline constexpr uint32_t kMainWindowDC = 0x52303cu;     // GetDC of the main window, kept for the run
-inline constexpr uint32_t kAppActive = 0x523040u;        // int32: frames run while not 0
-// int32: the screens swallow the next mouse move (the one that putting the
-// cursor back makes) while it is not 0.
-inline constexpr uint32_t kMouseMoveSuppressed = 0x523044u;
+// The window's handle, device context, active flag and mouse-move flag, and
+// its class name: shell/window_state.h.
 inline constexpr uint32_t kQuitFlag = 0x50dc2cu;         // int32: the loop ends when not 0
 
-// Class name and title of the window (one text of the game's file).
-inline constexpr uint32_t kMainWindowClassName = 0x4c44fcu;
 inline constexpr uint32_t kMainWindowIcon = 130;  // icon resource id
 
 // The window procedure's switch tables (game's file): the state-to-case
@@ -42,19 +36,16 @@ inline constexpr uint32_t kGameCodeBytes = 0x44a970u;      // codes 4..17
 
 // ---- import slots ----
 
-inline constexpr uint32_t kLoadCursorASlot = 0x5257c8u;
+// LoadCursorA, GetSystemMetrics, CreateWindowExA, DestroyWindow and
+// PeekMessageA, which other modules call too: shell/window_state.h.
 inline constexpr uint32_t kGetStockObjectSlot = 0x525538u;
 inline constexpr uint32_t kLoadIconASlot = 0x5257ccu;
 inline constexpr uint32_t kRegisterClassASlot = 0x5257d0u;
-inline constexpr uint32_t kGetSystemMetricsSlot = 0x52582cu;
-inline constexpr uint32_t kCreateWindowExASlot = 0x5257f4u;
 inline constexpr uint32_t kNewWindowSlot = 0x5257d4u;  // called with the new window before ShowWindow
 // ShowWindow's slot is kShowWindowSlot (process.h).
 inline constexpr uint32_t kGetDCSlot = 0x525808u;
-inline constexpr uint32_t kDestroyWindowSlot = 0x525800u;
 inline constexpr uint32_t kPostQuitMessageSlot = 0x5257dcu;
 inline constexpr uint32_t kDefWindowProcASlot = 0x52583cu;
-inline constexpr uint32_t kPeekMessageASlot = 0x525858u;
 inline constexpr uint32_t kTranslateMessageSlot = 0x5257e4u;
 inline constexpr uint32_t kDispatchMessageASlot = 0x5257ecu;
 inline constexpr uint32_t kWaitMessageSlot = 0x5257e8u;

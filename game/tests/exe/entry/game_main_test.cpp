@@ -2,7 +2,12 @@
 // system function it calls is a recording stand-in that succeeds unless a
 // test makes it fail; the command line goes through the real wsprintfA,
 // strtok and letter-case conversion.
-#include "exe/shell/game_main.h"
+#include "exe/entry/game_main.h"
+#include "exe/entry/game_frame.h"
+#include "exe/entry/main_window.h"
+#include "exe/entry/screen_switch.h"
+#include "exe/shell/memory_helpers.h"
+#include "exe/shell/window_helpers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +29,7 @@
 #include "exe/display/fonts.h"
 #include "exe/shell/frame.h"
 #include "exe/display/line_editor.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/display/mouse.h"
@@ -36,10 +41,10 @@
 #include "exe/shell/random.h"
 #include "exe/saves/save_menu.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/session/session_screen.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/sound.h"
 #include "exe/saves/setup_dialogs.h"
-#include "exe/shell/startup_decl.h"
 #include "exe/sequences/sequences.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"

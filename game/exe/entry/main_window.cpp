@@ -1,4 +1,6 @@
-#include "exe/shell/main_window.h"
+#include "exe/entry/main_window.h"
+#include "exe/entry/game_frame.h"
+#include "exe/shell/window_state.h"
 
 #include "exe/common/window_messages.h"
 #include "exe/shell/frame.h"
@@ -8,7 +10,8 @@
 #include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/result_screen.h"
 #include "exe/saves/save_menu.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/session/session_screen.h"
+#include "exe/screens/screens.h"
 #include "exe/turns/turns.h"
 
 namespace game::exe {
