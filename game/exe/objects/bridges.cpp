@@ -12,7 +12,6 @@
 #include "exe/objects/maths.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
-#include "exe/screens/screens.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {

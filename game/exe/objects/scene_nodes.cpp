@@ -15,7 +15,6 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
-#include "exe/screens/screens.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {

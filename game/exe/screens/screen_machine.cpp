@@ -39,11 +39,4 @@ GUEST_BODY(LoadRequestedScreen)(GuestContext& ctx, uint32_t handle) {
   return FileRead(ctx, handle, kRequestedScreen, kScreenStateBlockSize) != 0 ? 1 : 0;
 }
 
-GUEST_BODY(ReleaseHeldObject)(GuestContext& ctx, uint32_t holder) {
-  const uint32_t object = ctx.read32(holder + 4);
-  if (object == 0) return;
-  // Slot 2 of the object's table returns straight to our caller.
-  call_guest<Thiscall, void(uint32_t)>(ctx, ctx.read32(ctx.read32(object) + 8), object);
-}
-
 }  // namespace game::exe

@@ -162,9 +162,6 @@ GUEST_ROUTINE(GetRequestedScreen, 0x42e900, Cdecl, int32_t());
 // Writes / reads the three screen words of a saved game; 1, or 0.
 GUEST_ROUTINE(SaveRequestedScreen, 0x42e910, Cdecl, int32_t(uint32_t handle));
 GUEST_ROUTINE(LoadRequestedScreen, 0x42e950, Cdecl, int32_t(uint32_t handle));
-// ECX = an object whose second word is an interface: releases it through
-// slot 2 of its table (a this-call), when there is one.
-GUEST_ROUTINE(ReleaseHeldObject, 0x42e680, Thiscall, void(uint32_t holder));
 // SwitchScreen's body and the modules' shutdown after the message loop are
 // the game's entry's (entry/screen_switch.h).
 

@@ -25,7 +25,6 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/saves/display_preview.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/screens/screens.h"
 #include "exe/shell/frame.h"
 #include "exe/turns/turns.h"
 #include "exe/shell/window_helpers.h"

@@ -20,7 +20,6 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
-#include "exe/screens/screens.h"
 
 namespace game::exe::test {
 namespace {

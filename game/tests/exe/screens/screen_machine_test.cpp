@@ -1,5 +1,5 @@
-// The screen state machine's words and their setters, the saved screen
-// words and the held-object release.
+// The screen state machine's words and their setters, and the saved screen
+// words.
 #include "exe/screens/screens.h"
 #include "exe/shell/files.h"
 #include "screens/screens_fixture.h"
@@ -56,21 +56,6 @@ TEST_F(ScreenMachine, TheSavedBlockIsTheThreeWordsByteForByte) {
   result = 0;
   EXPECT_EQ(call(SaveRequestedScreen, 77u), 0);
   EXPECT_EQ(call(LoadRequestedScreen, 77u), 0);
-}
-
-TEST_F(ScreenMachine, AHeldObjectIsReleasedThroughItsThirdSlot) {
-  constexpr uint32_t kHolder = 0x08000000, kObject = 0x08000100, kTable = 0x08000200, kRelease = 0x08000300;
-  plant_object(kObject, kTable, {0, 0, kRelease});
-  auto& release = fake(kRelease).returns(9);
-  plant32(kHolder + 4, kObject);
-  ctx.ecx = kHolder;
-  call(ReleaseHeldObject, kHolder);
-  ASSERT_EQ(release.count(), 1u);
-  EXPECT_EQ(release.last().ecx, kObject);
-  EXPECT_EQ(ctx.eax, 9u);
-  plant32(kHolder + 4, 0);
-  call(ReleaseHeldObject, kHolder);
-  EXPECT_EQ(release.count(), 1u);
 }
 
 }  // namespace
