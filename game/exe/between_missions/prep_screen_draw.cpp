@@ -24,7 +24,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/saves/display_preview.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"

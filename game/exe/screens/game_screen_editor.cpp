@@ -17,6 +17,7 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/saves/setup_dialogs.h"
 #include "exe/scenes/scene_tables.h"

@@ -7,7 +7,7 @@
 #include "exe/mission/info_panels.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"

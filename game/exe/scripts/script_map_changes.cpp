@@ -8,7 +8,7 @@
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/scripts/script_args.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/sequences/unit_sequences.h"

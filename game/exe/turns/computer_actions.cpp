@@ -10,6 +10,7 @@
 #include "exe/map/map.h"
 #include "exe/net/network_session.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/players/players.h"
 #include "exe/sequences/sequence_scenes.h"

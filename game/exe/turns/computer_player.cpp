@@ -5,7 +5,6 @@
 #include "exe/map/map.h"
 #include "exe/net/network_session.h"
 #include "exe/shell/random.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_targets.h"

@@ -15,7 +15,6 @@
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 
 namespace game::exe {

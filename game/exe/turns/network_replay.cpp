@@ -11,7 +11,6 @@
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"

@@ -10,7 +10,6 @@
 #include "exe/shell/process.h"
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/units/unit_sounds.h"

@@ -7,7 +7,6 @@
 #include "exe/net/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/units/units.h"
 

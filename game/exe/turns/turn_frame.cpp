@@ -24,7 +24,6 @@
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"

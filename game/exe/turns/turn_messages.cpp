@@ -12,7 +12,6 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"

@@ -21,7 +21,6 @@
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turns.h"
 

@@ -9,7 +9,7 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"

@@ -8,7 +8,7 @@
 
 #include "exe/map/map.h"
 #include "exe/rules/rules_common.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/units/units.h"
 #include "synthetic_mission.h"
 

@@ -27,7 +27,7 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/rules/rules_common.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/script_commands.h"
 #include "exe/units/units.h"

@@ -30,6 +30,7 @@
 #include "exe/objects/unit_model_names.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/saves/display_preview.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/saves/save_menu.h"

@@ -10,7 +10,7 @@
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/saves/setup_dialogs.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"

@@ -4,7 +4,7 @@
 
 #include "controls_fixture.h"
 #include "exe/map/map.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 #include "little_endian.h"

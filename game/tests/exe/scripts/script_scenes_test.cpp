@@ -9,7 +9,7 @@
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/screens/screens.h"
 #include "exe/players/players.h"
 #include "exe/scripts/script_commands.h"

@@ -4,6 +4,7 @@
 
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"

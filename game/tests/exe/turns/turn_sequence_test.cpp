@@ -2,6 +2,7 @@
 // turn events, the mission result and the computer side's turn.
 #include <gtest/gtest.h>
 
+#include "exe/actions/actions.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"

@@ -14,7 +14,6 @@
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "guest_test.h"
 #include "host/imports.h"

@@ -4,11 +4,12 @@
 // attack leaves on the attacker.
 #include <cstdlib>
 
+#include "exe/actions/actions.h"
+#include "exe/actions/actions_common.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/players/players.h"
-#include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
@@ -23,8 +24,9 @@
 namespace game::exe {
 
 using namespace rules;
+using namespace actions;
 
-namespace rules {
+namespace actions {
 
 void spread_explosion(GuestContext& ctx, uint32_t cell) {
   static constexpr int32_t kOrder[8][2] = {{-1, 0}, {-1, -1}, {-1, 1}, {0, -1}, {1, -1}, {1, 1}, {1, 0}, {0, 1}};
@@ -47,7 +49,7 @@ void immobilise(GuestContext& ctx, uint32_t unit) {
   ctx.write8(unit + kUnitMovesLeft, 0);
 }
 
-}  // namespace rules
+}  // namespace actions
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences.h"

@@ -1,8 +1,9 @@
 // The map effects mission scripts set off: counting units around a cell,
 // turning tagged cells into units, moving and spreading cell tags, scattering
 // second-kind decorations and clearing a group of fourth-kind ones.
+#include "exe/actions/actions.h"
+#include "exe/actions/actions_common.h"
 #include "exe/map/map.h"
-#include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
@@ -13,6 +14,7 @@
 namespace game::exe {
 
 using namespace rules;
+using namespace actions;
 
 namespace {
 

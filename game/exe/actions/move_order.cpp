@@ -2,13 +2,14 @@
 // shown in the 3D view, and takes what the cells it enters do to it.
 #include <cstdlib>
 
+#include "exe/actions/actions.h"
+#include "exe/actions/actions_common.h"
 #include "exe/display/options.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
-#include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
@@ -23,6 +24,7 @@
 namespace game::exe {
 
 using namespace rules;
+using namespace actions;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "exe/display/options.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/sequences/sequence_scenes.h"

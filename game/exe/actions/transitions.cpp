@@ -2,9 +2,10 @@
 // risk of a unit at its shot limit, and the classes' transition rules.
 #include <cstdlib>
 
+#include "exe/actions/actions.h"
+#include "exe/actions/actions_common.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
-#include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequence_scenes.h"
@@ -15,6 +16,7 @@
 namespace game::exe {
 
 using namespace rules;
+using namespace actions;
 
 namespace {
 

@@ -2,11 +2,12 @@
 // there is pushed away, a second-kind decoration is cleared, and otherwise
 // the cell's tag picks one of the effects (pick-ups, toggles, a decoration,
 // a scene) before the special-order event.
+#include "exe/actions/actions.h"
+#include "exe/actions/actions_common.h"
 #include "exe/effects/effects.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
-#include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
@@ -23,6 +24,7 @@
 namespace game::exe {
 
 using namespace rules;
+using namespace actions;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"

@@ -3,6 +3,7 @@
 // the decoration-removal scene for other unit actions.
 #include <algorithm>
 
+#include "exe/actions/actions.h"
 #include "exe/players/players.h"
 #include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"

@@ -2,6 +2,7 @@
 // unit in front or on the healer itself.
 #include <cstdlib>
 
+#include "exe/actions/actions.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"

@@ -1,9 +1,10 @@
 // The damage of one hit, and the blast without an attacker that the
 // second-kind decorations set off. Damage is byte arithmetic throughout.
+#include "exe/actions/actions.h"
+#include "exe/actions/actions_common.h"
 #include "exe/display/options.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
-#include "exe/rules/rules_common.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
@@ -16,6 +17,7 @@
 namespace game::exe {
 
 using namespace rules;
+using namespace actions;
 
 namespace {
 

@@ -2,15 +2,18 @@
 // changes the rules.
 #include <cstdlib>
 
+#include "exe/actions/actions.h"
+#include "exe/actions/actions_common.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/map/map.h"
 #include "exe/objects/bridges.h"
-#include "exe/rules/rules_common.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
 
-namespace game::exe::rules {
+namespace game::exe::actions {
+
+using namespace rules;
 
 namespace {
 
@@ -90,4 +93,4 @@ int64_t aim_attack(GuestContext& ctx, uint32_t attacker, uint32_t record, int32_
   return 0;
 }
 
-}  // namespace game::exe::rules
+}  // namespace game::exe::actions

@@ -10,6 +10,7 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/scripts/mission_scripts.h"
