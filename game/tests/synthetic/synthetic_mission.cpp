@@ -29,7 +29,7 @@
 #include "exe/rules/rules_common.h"
 #include "exe/actions/actions.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/scripts/script_commands.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/units/units.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "synthetic_files.h"

@@ -38,7 +38,6 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/unit_sequences.h"

@@ -11,7 +11,7 @@
 #include "exe/display/menu_kit.h"
 #include "exe/display/options.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/scripts/script_commands.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/unit_values.h"

@@ -5,7 +5,7 @@
 #include "exe/display/event_messages.h"
 #include "exe/display/options.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/scripts/script_commands.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/shell/random.h"
 #include "exe/units/unit_values.h"
 #include "scripts/script_fixture.h"

@@ -7,9 +7,9 @@
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
+#include "exe/script_commands/script_args.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_args.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/units/unit_helpers.h"
 #include "exe/units/units.h"
 

@@ -4,8 +4,8 @@
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/scripts/script_args.h"
-#include "exe/scripts/script_commands.h"
+#include "exe/script_commands/script_args.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"
 

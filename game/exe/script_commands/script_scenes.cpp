@@ -3,14 +3,14 @@
 // are over. Cell coordinates are handed on as low bytes; products of script
 // units wrap in 32 bits.
 #include "exe/effects/effects.h"
+#include "exe/script_commands/script_args.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens.h"
-#include "exe/scripts/script_args.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/sound.h"

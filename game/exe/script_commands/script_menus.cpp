@@ -5,9 +5,9 @@
 #include "exe/display/list_boxes.h"
 #include "exe/display/markup.h"
 #include "exe/display/menu_kit.h"
+#include "exe/script_commands/script_args.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_args.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 

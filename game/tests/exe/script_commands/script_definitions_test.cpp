@@ -4,7 +4,7 @@
 
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
-#include "exe/scripts/script_commands.h"
+#include "exe/script_commands/script_commands.h"
 #include "scripts/script_fixture.h"
 
 namespace game::exe::test {

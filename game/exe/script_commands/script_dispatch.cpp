@@ -4,7 +4,8 @@
 // first equal one runs its handler.
 #include <array>
 
-#include "exe/scripts/script_commands.h"
+#include "exe/script_commands/script_commands.h"
+#include "exe/scripts/mission_scripts.h"
 #include "exe/units/unit_helpers.h"
 
 namespace game::exe {
