@@ -27,7 +27,6 @@
 #include "exe/net/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/text_banks.h"
-#include "exe/turns/turns.h"
 #include "rules/rules_world.h"
 #include "scene_world.h"
 

@@ -6,7 +6,6 @@
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/shell/random.h"

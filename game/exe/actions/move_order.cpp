@@ -14,7 +14,6 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/units/unit_occupancy.h"

@@ -7,7 +7,6 @@
 #include "exe/common/window_messages.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
-#include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
@@ -21,7 +20,6 @@
 #include "exe/shell/data_paths.h"
 #include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/shell/memory_helpers.h"
 #include "exe/shell/text_banks.h"
 
 namespace game::exe {

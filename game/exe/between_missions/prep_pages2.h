@@ -7,7 +7,6 @@
 
 #include "cpu/routine.h"
 #include "exe/common/shared_texts.h"
-#include "exe/between_missions/prep_screen.h"
 #include "exe/module.h"
 #include "exe/scripts/mission_scripts.h"
 

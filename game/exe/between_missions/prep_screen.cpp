@@ -28,7 +28,6 @@
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/saves/display_preview.h"
-#include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"

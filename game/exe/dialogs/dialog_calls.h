@@ -10,7 +10,6 @@
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_internal.h"
-#include "exe/shell/files.h"
 #include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 

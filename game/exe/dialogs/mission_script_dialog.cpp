@@ -9,7 +9,6 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/file_helpers.h"
-#include "exe/shell/process.h"
 #include "exe/shell/window_helpers.h"
 
 namespace game::exe {

@@ -5,7 +5,6 @@
 
 #include "exe/common/shared_texts.h"
 #include "exe/common/window_messages.h"
-#include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_internal.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/gdi.h"

@@ -4,7 +4,6 @@
 #include "exe/common/guest_text.h"
 #include "exe/shell/window_state.h"
 #include "exe/shell/system_probe.h"
-#include "exe/shell/text_banks.h"
 
 namespace game::exe {
 

@@ -2,7 +2,6 @@
 // spinning records, orbits and spirals, and the follow-ups they start.
 #include "exe/effects/effect_behaviours.h"
 #include "exe/effects/effect_helpers.h"
-#include "exe/engine_binding/camera.h"
 
 namespace game::exe::effects {
 

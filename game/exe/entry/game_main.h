@@ -7,10 +7,8 @@
 
 #include "cpu/routine.h"
 #include "exe/common/shared_texts.h"
-#include "exe/display/fonts.h"
 #include "exe/module.h"
 #include "exe/players/players.h"
-#include "exe/units/units.h"
 
 namespace game::exe {
 

@@ -3,7 +3,6 @@
 #include "exe/shell/window_state.h"
 
 #include "exe/common/window_messages.h"
-#include "exe/shell/frame.h"
 #include "exe/common/jump_cases.h"
 #include "exe/shell/process.h"
 #include "exe/between_missions/password_prompt.h"

@@ -6,7 +6,6 @@
 #include "exe/display/fonts.h"
 #include "exe/display/palette.h"
 #include "exe/mission/info_panels.h"
-#include "exe/mission/mission_blocks.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"

@@ -10,7 +10,6 @@
 #include "exe/display/options_panel.h"
 #include "exe/display/palette.h"
 #include "exe/effects/effects.h"
-#include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"

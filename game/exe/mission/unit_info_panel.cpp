@@ -13,7 +13,6 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 

@@ -1,9 +1,7 @@
 // The lobby launch: whether a DirectPlay lobby started the game, its
 // connection settings, and the connection and local player it asks for.
-#include "exe/common/guest_text.h"
 #include "exe/net/net_internal.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/shell/process.h"
 
 namespace game::exe {
 

@@ -8,7 +8,6 @@
 #include "exe/net/net_internal.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
-#include "exe/shell/process.h"
 
 namespace game::exe {
 

@@ -4,7 +4,6 @@
 #include "exe/common/guest_text.h"
 #include "exe/net/net_internal.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/shell/process.h"
 
 namespace game::exe {
 

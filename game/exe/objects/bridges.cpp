@@ -7,7 +7,6 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/callbacks.h"
-#include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/scene_nodes.h"

@@ -7,7 +7,6 @@
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/callbacks.h"
 #include "exe/objects/component_base.h"
-#include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/maths.h"

@@ -17,7 +17,6 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/files.h"
 #include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 #include "exe/shell/system_probe.h"

@@ -11,7 +11,6 @@
 #include "exe/common/toolkit_imports.h"
 #include "exe/common/window_messages.h"
 #include "exe/objects/lists.h"
-#include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/window_helpers.h"

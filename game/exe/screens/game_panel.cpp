@@ -5,7 +5,6 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
-#include "exe/display/fonts.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
@@ -16,7 +15,6 @@
 #include "exe/shell/data_paths.h"
 #include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -20,8 +20,6 @@
 #include "exe/screens/game_screen_internal.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
-#include "exe/sequences/sequence_scenes.h"
-#include "exe/sequences/unit_sequences.h"
 #include "exe/sequences/sequences.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/frame.h"

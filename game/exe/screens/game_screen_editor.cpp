@@ -28,6 +28,7 @@
 #include "exe/shell/process.h"
 #include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/turns/turns.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

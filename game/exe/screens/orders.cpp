@@ -8,7 +8,6 @@
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/actions/actions.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/memory_blocks.h"

@@ -11,10 +11,8 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 #include "exe/players/players.h"
-#include "exe/turns/turns.h"
 
 namespace game::exe {
 

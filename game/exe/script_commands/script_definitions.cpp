@@ -6,7 +6,6 @@
 #include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
-#include "exe/players/players.h"
 #include "exe/script_commands/script_args.h"
 #include "exe/script_commands/script_commands.h"
 #include "exe/scripts/mission_scripts.h"

@@ -8,7 +8,6 @@
 #include "exe/script_commands/script_args.h"
 #include "exe/script_commands/script_commands.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 
 namespace game::exe {

@@ -5,7 +5,6 @@
 #include "exe/effects/effects.h"
 #include "exe/script_commands/script_args.h"
 #include "exe/script_commands/script_commands.h"
-#include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"

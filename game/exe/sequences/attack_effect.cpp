@@ -18,7 +18,6 @@
 #include "exe/sequences/attack_internal.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
-#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"

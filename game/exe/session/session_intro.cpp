@@ -18,7 +18,6 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/frame.h"
-#include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
 
 namespace game::exe {

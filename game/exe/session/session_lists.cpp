@@ -18,8 +18,6 @@
 #include "exe/session/session_screen.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "exe/shell/process.h"
-#include "exe/shell/system_probe.h"
 
 namespace game::exe {
 

@@ -1,6 +1,5 @@
 #include "exe/shell/crt_entries.h"
 
-#include "exe/common/image_data.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "host/host_state.h"

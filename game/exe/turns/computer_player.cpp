@@ -3,9 +3,7 @@
 // behaviour body makes its fixed sequence of action calls.
 #include "exe/common/shared_texts.h"
 #include "exe/map/map.h"
-#include "exe/net/network_session.h"
 #include "exe/shell/random.h"
-#include "exe/screens/ingame_controls.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/units.h"

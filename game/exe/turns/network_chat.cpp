@@ -10,12 +10,9 @@
 #include "exe/display/mouse.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/shell/files.h"
-#include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
-#include "exe/screens/ingame_controls.h"
 
 namespace game::exe {
 

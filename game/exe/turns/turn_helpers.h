@@ -8,7 +8,6 @@
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/turns/network.h"
-#include "exe/screens/ingame_controls.h"
 #include "exe/units/unit_sounds.h"
 
 namespace game::exe {

@@ -2,6 +2,7 @@
 // give-up key in the phase that shows the current player's turn, and on a
 // click or key the decision of what comes next.
 #include "exe/between_missions/password_prompt.h"
+#include "exe/common/kernel_imports.h"
 #include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
@@ -12,7 +13,6 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
-#include "exe/screens/ingame_controls.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"

@@ -10,7 +10,6 @@
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
 #include "exe/mission/mission.h"
-#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/data_paths.h"

@@ -10,7 +10,6 @@
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
 #include "exe/actions/actions.h"
-#include "exe/screens/ingame_controls.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_values.h"

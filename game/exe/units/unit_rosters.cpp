@@ -10,11 +10,9 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/map/map.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/shell/memory_helpers.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/players/players.h"
-#include "exe/shell/random.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 

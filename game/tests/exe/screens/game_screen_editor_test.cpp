@@ -18,6 +18,7 @@
 #include "exe/screens/screens.h"
 #include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/turns/turns.h"
 #include "exe/units/units.h"
 #include "screens/screens_fixture.h"
 
