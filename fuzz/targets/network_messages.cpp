@@ -5,12 +5,12 @@
 // chat lines stay within their fields, and the sound is on again afterwards.
 #include <algorithm>
 
+#include "exe/common/kernel_imports.h"
 #include "exe/display/message_lines.h"
 #include "exe/map/map.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/common/kernel_imports.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"

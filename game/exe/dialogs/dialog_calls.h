@@ -10,8 +10,8 @@
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_internal.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe::dialog {
 

@@ -6,8 +6,8 @@
 #include "exe/dialogs/picture_internal.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/process.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe {
 

@@ -3,8 +3,8 @@
 #include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/gdi.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/system_probe.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe {
 

@@ -1,8 +1,8 @@
 #include "exe/display/gdi.h"
 
 #include "exe/display/presentation.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "host/imports.h"
 
 namespace game::exe {

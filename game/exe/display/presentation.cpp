@@ -5,9 +5,9 @@
 #include "exe/display/display.h"
 #include "exe/display/gdi.h"
 #include "exe/display/mouse.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe {
 

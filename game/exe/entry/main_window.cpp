@@ -1,16 +1,16 @@
 #include "exe/entry/main_window.h"
-#include "exe/entry/game_frame.h"
-#include "exe/shell/window_state.h"
 
-#include "exe/common/window_messages.h"
-#include "exe/common/jump_cases.h"
-#include "exe/shell/process.h"
 #include "exe/between_missions/password_prompt.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/between_missions/result_screen.h"
+#include "exe/common/jump_cases.h"
+#include "exe/common/window_messages.h"
+#include "exe/entry/game_frame.h"
 #include "exe/saves/save_menu.h"
-#include "exe/session/session_screen.h"
 #include "exe/screens/screens.h"
+#include "exe/session/session_screen.h"
+#include "exe/shell/process.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/turns.h"
 
 namespace game::exe {

@@ -23,12 +23,12 @@
 #include "exe/sequences/sequences.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/process.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/turns.h"
 
 namespace game::exe {

@@ -6,8 +6,8 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
-#include "exe/common/shared_texts.h"
 #include "exe/common/jump_cases.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
@@ -17,10 +17,10 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

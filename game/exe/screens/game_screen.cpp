@@ -23,12 +23,12 @@
 #include "exe/sequences/sequences.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/frame.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
 

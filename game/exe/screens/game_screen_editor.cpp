@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "exe/actions/actions.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
 #include "exe/common/window_messages.h"
@@ -17,7 +18,6 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/actions/actions.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/saves/setup_dialogs.h"
 #include "exe/scenes/scene_tables.h"
@@ -26,8 +26,8 @@
 #include "exe/screens/screens.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/process.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/turns.h"
 #include "exe/units/units.h"
 

@@ -15,8 +15,8 @@
 #include "exe/players/players.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/text_banks.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/network.h"
 
 namespace game::exe {

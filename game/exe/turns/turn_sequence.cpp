@@ -1,5 +1,6 @@
 // Turn sequencing: who plays next, the mission script's round and turn
 // events, the mission result, and the computer side's turn.
+#include "exe/actions/actions.h"
 #include "exe/common/jump_cases.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
@@ -9,7 +10,6 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
-#include "exe/actions/actions.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_values.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "exe/players/players.h"
 #include "exe/actions/actions.h"
+#include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/memory_helpers.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crt/crt.h"
+#include "exe/actions/actions.h"
 #include "exe/between_missions/prep_pages.h"
 #include "exe/between_missions/prep_pages2.h"
 #include "exe/between_missions/prep_screen.h"
@@ -28,7 +29,6 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/actions/actions.h"
 #include "exe/saves/display_preview.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/scripts/mission_scripts.h"
@@ -36,10 +36,10 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/files.h"
 #include "exe/shell/frame.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/text_banks.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/network.h"
 #include "guest_test.h"
 #include "host/imports.h"

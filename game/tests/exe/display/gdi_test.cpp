@@ -6,8 +6,8 @@
 #include <string>
 
 #include "exe/display/presentation.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "guest_test.h"
 
 namespace game::exe::test {

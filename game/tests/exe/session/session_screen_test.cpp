@@ -21,11 +21,11 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/file_helpers.h"
-#include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/network.h"
 #include "session/session_test.h"
 

@@ -2,9 +2,9 @@
 // the cell ratings.
 #include <gtest/gtest.h>
 
+#include "exe/actions/actions.h"
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/actions/actions.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"
