@@ -44,14 +44,16 @@ failed=0
 # deployment round, where the game asks for 30 frames a second), each batch
 # of input taken once the game has drawn a frame after the one before. A
 # click on the next page lies a few pixels off the one before: two quick
-# clicks on one spot are a double click, which those pages do not take.
-to_game="click:320,430 frame click:326,430 frame click:320,240 frame move:324,210 frame click:324,210 frame"
+# clicks on one spot are a double click, which those pages do not take. The
+# turn screen on the way passes itself on: one player plays one side.
+to_game="click:320,430 frame click:326,430 frame move:324,210 frame click:324,210 frame"
 to_game+=" click:324,210 frame click:260,430 frame click:520,430 frame frame"
-# The first round: the deployment round ended, the turn screen passed, the
-# tank moved and the howitzer's attack on the computer side's scout, then
-# the end of the player's turn, after which the computer side plays.
+# The first round: the deployment round ended (the turn screen passes
+# itself on), the tank moved and the howitzer's attack on the computer
+# side's scout, then the end of the player's turn, after which the computer
+# side plays.
 end_turn="click:613,329 frame frame"
-first_round="$end_turn click:326,240 frame frame click:320,240 frame frame click:160,240 frame frame frame frame"
+first_round="$end_turn click:320,240 frame frame click:160,240 frame frame frame frame"
 first_round+=" click:280,300 frame frame frame frame frame $end_turn frame frame"
 
 # The script that stands still for the seconds, and the one that moves the
@@ -139,6 +141,6 @@ computer_turn "the computer side's turn, the first mission" "$to_game $first_rou
 }
 for units in 20 60 100; do
   computer_turn "the computer side's turn, $units units a side" \
-    "$to_game $end_turn click:326,240 frame frame $end_turn frame frame quit" --mission=B$units
+    "$to_game $end_turn $end_turn frame frame quit" --mission=B$units
 done
 exit $failed

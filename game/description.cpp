@@ -23,6 +23,7 @@
 #include "host/launcher.h"
 #include "pe/code_probe.h"
 #include "pe/pe_image.h"
+#include "sys/fatal.h"
 #include "mods.h"
 
 namespace game {
@@ -75,7 +76,7 @@ void bind_module_starts(recomp::GuestContext& ctx, std::span<const recomp::Modul
     for (size_t i = 0; i < tables.size(); ++i)
       line += (i > 0 ? ", " : tables.size() == 1 ? "initializer table " : "initializer tables ") +
               recomp::hex8(tables[i].begin) + ".." + recomp::hex8(tables[i].end);
-    std::printf("%s\n", line.c_str());
+    recomp::print_start_line(stdout, line);
   };
   for (const recomp::ModuleImage& module : modules) {
     if (module.image.base == engine::Kosvelt::kModuleBase) engine.operator()<engine::Kosvelt>(module);
@@ -112,8 +113,7 @@ void resolve_image_data(recomp::GuestContext& ctx, std::span<const recomp::Modul
   // What the model instance converts the objects it creates to: a type
   // only the copy's records of the group class name.
   exe::FindComponentGroupTypes(ctx, [&](uint32_t address) { return !recomp::section_bytes(executable, address).empty(); });
-  std::fputs(exe::describe_image_status(status, exe::open_image_gaps()).c_str(), stdout);
-  std::fflush(stdout);
+  recomp::print_start_line(stdout, exe::describe_image_status(status, exe::open_image_gaps()));
 }
 
 // The export of another module an import names, as the loader binds it;
@@ -203,6 +203,9 @@ const recomp::GameDescription& description() {
       .languages = {{"-english", "English"}, {"-german", "German"}},
       .mod_options = {{"frame_limiter", "Frame rate", {"Original", "30", "60"}, 1, false},
                       {"give_up", "Ask before giving up", {"Off", "On"}, 1, false}},
+      .fix_switches = {{"--mission=", "NAME", "every mission load of the run loads the named mission",
+                        "a mission is named by letters, digits and _, at most 12 of them, such as _C_105",
+                        recomp::mods::valid_mission_name}},
       .checks = {recomp::check_german_texts},
       // The digests identify the files of the expected release.
       .modules = {{"Morvanteth.exe", "", "Plenn release 1.52e", 0x400000},
@@ -218,6 +221,8 @@ const recomp::GameDescription& description() {
       .registry_defaults = {},
       .launcher_skin = "style=leather;background=17161a;panel=1e1d21;selected=2e2c31;border=8e8882;text=cecace;"
                        "value=f2ece4;good=46c85a;bad=e2503c;dim=7e7872",
+      // GameWinMain ends with 0 after a failed start, 1 after a normal end.
+      .failed_start_code = 0,
       .resolve_image_data = resolve_image_data,
       .count_image_data = count_image_data,
   };

@@ -18,15 +18,6 @@ namespace {
 constexpr size_t kMaxMissionName = 12;
 constexpr std::string_view kMissionPrefix = "mission=";
 
-bool valid_mission_name(std::string_view name) {
-  if (name.empty() || name.size() > kMaxMissionName) return false;
-  for (char c : name) {
-    const bool ok = c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!ok) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> split_white_space(std::string_view text) {
   std::vector<std::string> words;
   size_t i = 0;
@@ -40,6 +31,15 @@ std::vector<std::string> split_white_space(std::string_view text) {
 }
 
 }  // namespace
+
+bool valid_mission_name(std::string_view name) {
+  if (name.empty() || name.size() > kMaxMissionName) return false;
+  for (char c : name) {
+    const bool ok = c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!ok) return false;
+  }
+  return true;
+}
 
 std::optional<std::string> find_mission_arg(const std::vector<std::string>& program_arguments,
                                             const std::optional<std::string>& recomp_command) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/mod/game_fix.h"
@@ -58,6 +59,9 @@ inline constexpr uint32_t kLimiterWaited = 0x522ef0;
 
 // ---- mission override ----
 
+// A mission's name as "--mission=" takes it: letters, digits and "_", 1 to
+// 12 of them.
+bool valid_mission_name(std::string_view name);
 // The mission argument from the runtime's arguments (after the program's
 // own path) and then the words of RECOMP_COMMAND: the last "mission=" word
 // (with any dashes in front) counts. An invalid name is reported on standard

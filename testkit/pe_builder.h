@@ -355,4 +355,14 @@ class Assembler {
   PeBuilder& b_;
 };
 
+// A whole small 32-bit Windows program (or library) whose one section holds
+// `text`: a module file the game-file checks take as one, its bytes (and so
+// its digest) told apart by the text.
+inline std::string small_module(std::string_view text, bool library = false, uint32_t base = 0x400000) {
+  PeBuilder b(base, library);
+  b.add_text(text);
+  const std::vector<uint8_t> bytes = b.build();
+  return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace recomp::testkit

@@ -1,7 +1,7 @@
 // Disc images: the image's form chosen by the first byte (plain ISO 9660,
 // raw sectors, an mdf, a cue sheet with its data file, a ccd with its img),
-// opened, listed and unpacked into a folder of a temporary folder. Nothing
-// may be written anywhere else.
+// opened, listed, checked as the game's disc and unpacked into a folder of a
+// temporary folder. Nothing may be written anywhere else.
 #include <filesystem>
 #include <fstream>
 
@@ -33,7 +33,14 @@ std::vector<std::string> seeds() {
   img.data(21, "hello");
   img.data(22, "MZ binary");
   const std::string plain = img.text();
-  return {with_form(kIso, plain), with_form(kBin, testkit::to_raw(plain, testkit::RawForm::mode1)),
+  // The same with a Joliet descriptor and no executable by its ISO 9660 name.
+  testkit::HandImage joliet(24);
+  joliet.directory(18, {dir_record("MORVANTE.EXE;1", 22, 9, false)});
+  joliet.data(22, "MZ binary");
+  joliet.bytes[17 * testkit::kIsoSector] = 2;
+  std::copy_n("CD001", 5, &joliet.bytes[17 * testkit::kIsoSector + 1]);
+  std::copy_n("%/E", 3, &joliet.bytes[17 * testkit::kIsoSector + 88]);
+  return {with_form(kIso, plain), with_form(kIso, joliet.text()), with_form(kBin, testkit::to_raw(plain, testkit::RawForm::mode1)),
           with_form(kMdf, testkit::to_raw(plain, testkit::RawForm::mode2_form1)),
           with_form(kCue, testkit::to_raw(plain, testkit::RawForm::mode2_headerless)),
           with_form(kCcd, testkit::to_raw(plain, testkit::RawForm::mode1))};
@@ -76,6 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const fs::path& part : fs::path(file.path)) FUZZ_CHECK(part != "..");
     }
   }
+  // The check of the game's disc (its Joliet and Rock Ridge marks read
+  // when the executable isn't found) says why it refuses, always.
+  GameDescription game;
+  game.name = "Morvanteth";
+  game.modules = {{"Morvanteth.exe", "", "", 0x400000}};
+  const DiscResult<std::string> checked = check_disc_image(game, opened.string());
+  FUZZ_CHECK(checked || !checked.error.empty());
   const fs::path target = root / "game";
   const std::optional<std::string> error = unpack_disc(opened.string(), target.string(), nullptr);
   // What changed lies in the target; a failed unpack leaves nothing at all.

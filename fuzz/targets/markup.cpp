@@ -29,6 +29,8 @@ struct Markup : ShellTest {
     plant_cstr(kLanguageName, "english");
     plant_cstr(kDoubleByteLanguageName, "nihongo");
     plant_cstr(kMarkupBlockName, "markup");
+    // A scrambled page's key, as the start finds it in the loader's code.
+    markup_image_data().text_key = 0x5a;
     plant32(kMenuAreaX, 100);
     plant32(kMenuAreaY, 50);
     plant32(kMenuBackgroundWidth, 640);

@@ -36,6 +36,8 @@ struct Menu : ShellTest {
     for (uint32_t i = 0; i < 8; ++i) plant32(kMenuColourTable + 4 * i, kColourBodies[i]);
     plant_cstr(texts::kEmptyText, "");
     plant_cstr(kScriptBlockName, "script");
+    // A scrambled script's key, as the start finds it in the loader's code.
+    script_image_data().text_key = 0x2d;
     plant_dwords(kMenuFonts, {11, 12, 13, 14, 15});
     stand_in(GetBankText, [this](GuestContext&, int32_t n) {
       const uint32_t at = kBankTexts + 64 * static_cast<uint32_t>(n & 0xFF);

@@ -39,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   if (u32(uint64_t{u32(60)} + 80) > (16u << 20)) return 0;
   std::optional<recomp::PeImage> pe = recomp::parse_pe_image({data, size});
+  // The start's check tells what is wrong with any file it can't take, and
+  // only with those.
+  const std::optional<recomp::PeFileProblem> problem = recomp::pe_file_problem({data, size});
+  FUZZ_CHECK(!problem || !problem->why.empty());
+  FUZZ_CHECK(pe || problem);
   if (!pe) return 0;
   const uint64_t end = uint64_t{pe->base} + pe->image.size();
   auto inside = [&](uint32_t address, uint32_t bytes) {

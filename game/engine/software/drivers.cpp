@@ -234,16 +234,21 @@ void flush(GuestContext& ctx, uint32_t pointer_word, uint32_t base) {
     const uint32_t corners = header - kCornerBytes * count;
     current = corners;
     // VertexPointerList has room for 28 corners and the slot the edge
-    // routine fills; a larger record is skipped.
-    if (count >= kVertexPointerSlots) continue;
-    for (uint32_t k = 0; k < count; ++k) ctx.write32(Software::kVertexPointerList + 4 * k, corners + kCornerBytes * k);
+    // routine fills, the next word being the view's matrix scale; clipping
+    // can leave a polygon of up to 30, and the queue holds up to 48. Such a
+    // polygon's list lives on the stack while it is drawn.
+    if (count > kMaxQueuedCorners) continue;  // no record the drivers queue
+    GuestFrame frame(ctx);
+    const uint32_t list =
+        count < kVertexPointerSlots ? Software::kVertexPointerList : frame.alloc(4 * (count + 1));
+    for (uint32_t k = 0; k < count; ++k) ctx.write32(list + 4 * k, corners + kCornerBytes * k);
     ctx.write32(Software::kFlatColourWord, ctx.read32(header + 4));
     ctx.write32(Software::kCurrentTexture, ctx.read32(header + 8));
     ctx.write32(Software::kCurrentToleranceTable, ctx.read32(header + 12));
     ctx.write32(Software::kSpanRoutineSlots + 4 * kSlotTailCEdges, ctx.read32(header + 16));
     ctx.write32(Software::kSpanRoutineSlots + 4 * kSlotTailC, ctx.read32(header + 20));
     ctx.eax = count;
-    ctx.esi = Software::kVertexPointerList;
+    ctx.esi = list;
     ctx.ebp = header;
     call_at(ctx, ctx.read32(header + 24));
   }

@@ -259,7 +259,7 @@ uint32_t AcceptHandle(GuestContext& ctx, uint32_t, uint32_t handle) {
 
 uint32_t MatchesOwnerQuery(GuestContext& ctx, uint32_t self) {
   const uint32_t owner = owner_of(ctx, self);
-  return owner != 0 && call_virtual<uint32_t(uint32_t)>(ctx, owner, 72) == self ? 1 : 0;
+  return owner != 0 && call_virtual<uint32_t(uint32_t)>(ctx, owner, kSceneGetViewObjectSlot) == self ? 1 : 0;
 }
 
 // ---- ComponentB ----

@@ -129,6 +129,14 @@ GUEST_ROUTINE(DispatchScriptCommand, 0x442de0, Cdecl, int32_t(uint32_t word, int
 
 // ---- script files and the saved state ----
 
+// The executable's image data of the script files: the one-byte key the
+// script loader hands the descrambler for a scrambled file, found in the
+// copy's code.
+struct ScriptImageData {
+  uint32_t text_key = 0;
+};
+ScriptImageData& script_image_data();
+
 // Reads the file at `path` (below 30000 bytes, unscrambled when it carries
 // the marker) into a new memory block, whose index goes to `block_out`; 1, or 0.
 GUEST_ROUTINE(LoadScriptFile, 0x43f540, Cdecl, int32_t(uint32_t block_out, uint32_t path));

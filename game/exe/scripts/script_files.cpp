@@ -36,6 +36,11 @@ constexpr uint32_t kExportTextBase = kMessageFileFormat;  // the first of them
 
 }  // namespace
 
+ScriptImageData& script_image_data() {
+  static ScriptImageData data;
+  return data;
+}
+
 GUEST_BODY(LoadScriptFile)(GuestContext& ctx, uint32_t block_out, uint32_t path) {
   GuestFrame frame(ctx);
   const uint32_t file = frame.alloc(4);
@@ -63,7 +68,8 @@ GUEST_BODY(LoadScriptFile)(GuestContext& ctx, uint32_t block_out, uint32_t path)
   ctx.write8(text + ctx.read32(length), 0);
   // The block's size word keeps the file's length + 1; only the local length
   // loses the marker.
-  UnscrambleBuffer(ctx, text, 1, markup_text_key(ctx, text, ctx.read32(length)), length);
+  UnscrambleBuffer(ctx, text, 1, descrambling_key(ctx, text, ctx.read32(length), script_image_data().text_key),
+                   length);
   if (CloseFileHandle(ctx, handle) == 0) {
     debug_log(ctx, "script not closed");
     return 0;

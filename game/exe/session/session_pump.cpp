@@ -56,6 +56,10 @@ bool bare_file_name(const std::string& name) {
 
 int32_t apply_setup(GuestContext& ctx, uint32_t m) {
   if (IsNetworkGame(ctx) != kNetRoleJoined) return 1;
+  // Only the host sends the set-up (the receive has matched the sender's
+  // slot with the player the network names): a set-up from another player
+  // is none of this session's, and would rewrite the options, balances and
+  // mission the host chose.
   if (ctx.read_i16(m + kNetMessageSender) != kHostNetSlot) return 0;
   const std::string name = recomp::read_guest_bytes_until_nul(ctx, m + kSetupMissionName, kMissionNameLongest + 1);
   const bool usable = bare_file_name(name);
@@ -89,7 +93,13 @@ int32_t apply_setup(GuestContext& ctx, uint32_t m) {
 }
 
 int32_t start_game(GuestContext& ctx, uint32_t m) {
+  // Only the host starts the game: a start from another player would take
+  // this game out of the session while the host still waits on its page.
   if (IsNetworkGame(ctx) != kNetRoleJoined || ctx.read_i16(m + kNetMessageSender) != kHostNetSlot) return 0;
+  // The host draws the number from 1 to 20 and keeps it as its own start
+  // number, which the players' set-up reads when the game begins; any other
+  // number is no host's of this game, and this game would begin otherwise
+  // than the host's.
   const int32_t number = ctx.read_i32(m + kNoticeNumber);
   if (number < kStartNumberLow || number > kStartNumberHigh) return 0;
   SetStartNumber(ctx, number);
@@ -122,6 +132,8 @@ int32_t session_notice(GuestContext& ctx, uint32_t m) {
       refresh_and_draw(ctx);
       return 1;
     case kNoticeHostLeaves:
+      // Only the host closes the session or removes a player; from anyone
+      // else the notice would send this game back to the start page.
       if (sender != kHostNetSlot) return 0;
       wake_handler(ctx, kLobbyActionStartPage);
       return 1;
@@ -161,6 +173,9 @@ int32_t PollLobbyNetwork(GuestContext& ctx) {
   switch (ctx.read16(m + kNetMessageKind)) {
     case kNetChatLine: {
       const int32_t slot = ctx.read_i16(m + kNetMessageSender);
+      // The slot chooses the bank text the line replaces, one of the five
+      // player lines of the page (texts 50 to 54); a slot outside them
+      // would overwrite another of the bank's texts.
       if (slot < 0 || slot >= kNetPlayerSlots) return 0;
       // The line ends within the message, whatever the sender put there.
       constexpr uint32_t kRoom = kNetMessageReceived - kChatText;

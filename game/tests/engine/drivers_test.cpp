@@ -282,12 +282,25 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsNewestFirst) {
   EXPECT_EQ(drawn.size(), 3u);
 }
 
-SOFTWARE_TEST_F(Drivers, FlushSkipsRecordsTooLargeForTheList) {
-  // A clipped polygon of 30 corners queued between two small ones.
-  std::vector<uint32_t> drawn;
-  Fake& tail = fake(0x0C400000u).does([&drawn](GuestContext& c) { drawn.push_back(c.eax); });
+SOFTWARE_TEST_F(Drivers, FlushDrawsPolygonsLargerThanTheList) {
+  // Clipping leaves polygons of up to 30 corners; VertexPointerList holds 28
+  // and the closing slot. Polygons of 3, 29, 30 and 4 corners queued: each is
+  // drawn, newest first, from a list naming its corners in order with a free
+  // slot after them, and nothing is written past VertexPointerList's room.
+  struct Drawn {
+    uint32_t count;
+    bool in_vertex_list, corners_in_order;
+  };
+  std::vector<Drawn> drawn;
+  Fake& tail = fake(0x0C400000u).does([&drawn](GuestContext& c) {
+    bool in_order = true;
+    for (uint32_t k = 0; k < c.eax; ++k) in_order = in_order && c.read32(c.esi + 4 * k) == c.ebp - 36 * (c.eax - k);
+    // The edge routine closes the list with its first corner.
+    c.write32(c.esi + 4 * c.eax, c.read32(c.esi));
+    drawn.push_back({c.eax, c.esi == Software::kVertexPointerList, in_order});
+  });
   uint32_t at = Software::kQueueBase;
-  for (uint32_t n : {3u, 30u, 4u}) {
+  for (uint32_t n : {3u, 29u, 30u, 4u}) {
     at += 36 * n;
     plant_dwords(at, {n, 0, 0, 0, 0, 0, 0x0C400000u});
     at += 36;
@@ -296,14 +309,26 @@ SOFTWARE_TEST_F(Drivers, FlushSkipsRecordsTooLargeForTheList) {
   const uint32_t after_list = Software::kVertexPointerList + 4 * kVertexPointerSlots;
   plant32(after_list, 0x5EED);
   run(Software::kFlushPolygonsCore);
-  EXPECT_EQ(drawn, (std::vector<uint32_t>{4, 3}));
-  EXPECT_EQ(tail.count(), 2u);
+  ASSERT_EQ(drawn.size(), 4u);
+  const Drawn want[] = {{4, true, true}, {30, false, true}, {29, false, true}, {3, true, true}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(drawn[i].count, want[i].count) << i;
+    EXPECT_EQ(drawn[i].in_vertex_list, want[i].in_vertex_list) << i;
+    EXPECT_TRUE(drawn[i].corners_in_order) << i;
+  }
   EXPECT_EQ(ctx.read32(after_list), 0x5EEDu);
-  // A header whose count reaches below the queue's start ends the flush.
+  // A header whose count reaches below the queue's start ends the flush; one
+  // of more corners than the queue takes is passed over.
   plant_dwords(Software::kQueueBase + 36 * 2, {9, 0, 0, 0, 0, 0, 0x0C400000u});
   plant32(Software::kQueuePointer, Software::kQueueBase + 36 * 3);
   run(Software::kFlushPolygonsCore);
-  EXPECT_EQ(tail.count(), 2u);
+  EXPECT_EQ(tail.count(), 4u);
+  plant_dwords(Software::kQueueBase + 36 * 49, {49, 0, 0, 0, 0, 0, 0x0C400000u});
+  plant_dwords(Software::kQueueBase + 36 * 53, {3, 0, 0, 0, 0, 0, 0x0C400000u});
+  plant32(Software::kQueuePointer, Software::kQueueBase + 36 * 54);
+  run(Software::kFlushPolygonsCore);
+  EXPECT_EQ(tail.count(), 5u);
+  EXPECT_EQ(drawn.back().count, 3u);
 }
 
 SOFTWARE_TEST_F(Drivers, QuadEntries) {

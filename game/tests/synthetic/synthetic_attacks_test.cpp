@@ -116,8 +116,8 @@ void play_the_attacks(const char* command) {
   files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = attacks_script();
   write_folder(files, folder / "game");
 
-  std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + "profile " +
-                       round_step(0) + " " + kEndTurn + round_step(1) + " " + kGoOn +
+  std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + "profile " +
+                       round_step(0) + " " + kEndTurn + round_step(1) + " " +
                        expect_step(exe::kScreenState, 3) + " " + kChooseTheFirst + selected(kFirstAttacker) +
                        kCellView + kTheCellAfter + selected(2) + kSpecialOrder + peek(exe::kLiveEffectCount) +
                        kCellView + kTheCellBefore + selected(kAttackerIds[0]);

@@ -41,9 +41,10 @@ std::string to_the_won_result(const std::string& first_round) {
 
 // The result screen's summary page: window 1 (the next mission, the one the
 // won mission's record names) leads to the turn screen, with the mission
-// file name the second mission's. The second mission's site on the campaign
-// map (region 52, left of the middle of the view with entry 2's camera)
-// chosen and confirmed opens its briefing.
+// file name the second mission's, which passes itself on to the campaign
+// map (one player playing one side). The second mission's site on the
+// campaign map (region 52, left of the middle of the view with entry 2's
+// camera) chosen and confirmed opens its briefing.
 constexpr char kNextMission[] = "click:260,430 frame frame ";
 constexpr char kToTheSecondBriefing[] = "move:150,200 frame click:150,200 frame click:150,200 frame ";
 
@@ -60,8 +61,6 @@ constexpr uint32_t kSecondMissionText = 0x3243;
 
 // The first palette colour of the session screen's closing page.
 constexpr int kClosingPictureColour = 24;
-// The ending mission's file name: "Fin" and its end.
-constexpr uint32_t kEndingMissionText = 0x006e6946;
 
 // Steps that report the sound slot of the ending page and whether each of
 // the 21 sound slots holds a sound.
@@ -107,8 +106,8 @@ uint16_t ending_colour(char style) {
 constexpr uint16_t kEndingRuleColour = 0x632c;
 
 // The campaign's road in the add-on: the first mission won, the next
-// mission chosen on the result screen: the turn screen names the second
-// mission, the campaign map opens on the second mission's entry (whose
+// mission chosen on the result screen: past the turn screen, which passes
+// itself on, the campaign map opens on the second mission's entry (whose
 // site is the second region), its briefing and start load it. After its
 // deployment round player 0 gives up: every player is out, and the summary
 // offers neither the next mission nor the same one again (window 0 leaves,
@@ -121,17 +120,15 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script =
-      to_the_won_result(to_the_first_rounds_attack()) + kNextMission + expect_step(exe::kScreenState, 6) + " " +
-      expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " " + kToTheMap +
-      expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
+      to_the_won_result(to_the_first_rounds_attack()) + kNextMission + expect_step(exe::kScreenState, 2) + " " +
+      expect_step(exe::kPreviousScreenState, 6) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
       expect_step(exe::kPrepMissionOption, 2) + " " + kToTheSecondBriefing +
       expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " + kToTheGame + expect_step(exe::kScreenState, 3) +
       " " + expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " " +
       // The mission's start cleared the first one's result; its deployment
       // round ends as the first mission's did.
       expect_step(exe::mission_value(0), 0) + " " + expect_step(exe::mission_value(kStartValueIndex), kStartValue) +
-      " " + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " + round_step(1) + " " + kGoOn +
-      expect_step(exe::kScreenState, 3) + " " +
+      " " + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " +
       expect_step(exe::player_stats_record(0) + exe::kStatsStatus, exe::kStatusNoGoal) + " " +
       // The round saved into the overlay's slot 7 from the panel.
       kGameSaveButton + expect_step(exe::kScreenState, 5) + " " + kClickSlot7 + "type:Two key:13 frame frame " +
@@ -199,9 +196,9 @@ TEST(SyntheticCampaign, WinsTheFirstMissionGivesUpTheSecondAndWinsItFromItsSaveT
       // The counter reward opens the picture page; its window 0 goes on to
       // the summary.
       expect_step(exe::kResultPage, 2) + " " + counter_peek + tick_peek + frames(3) + tick_peek + "shot:picture_page click:120,430 frame frame " +
-      expect_step(exe::kResultPage, 0) + " shot:summary_page " + kNextMission + expect_step(exe::kScreenState, 6) + " " + expect_step(exe::kMissionFileName, kEndingMissionText) +
-      " " + kToTheMap + expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepEndingPage) +
-      " " + expect_step(exe::kPrepMissionOption, kEndingMissionEntry) + " " + sound_peeks() + frames(30) +
+      expect_step(exe::kResultPage, 0) + " shot:summary_page " + kNextMission + expect_step(exe::kScreenState, 2) + " " +
+      expect_step(exe::kPrepPage, exe::kPrepEndingPage) + " " +
+      expect_step(exe::kPrepMissionOption, kEndingMissionEntry) + " " + sound_peeks() + frames(30) +
       "shot:ending_early " + reveal + frames(140) + "shot:ending " + reveal +
       "move:120,430 frame click:120,430 frame frame " + expect_step(exe::kScreenState, 1) + " " +
       expect_step(exe::kPrepEndingSound, 0xffffffffu) + " " + sound_peeks() +
@@ -340,18 +337,16 @@ constexpr char kDeployTwo[] = "click:320,200 frame frame click:320,290 frame fra
 // the third stays. The mission is won with them on the map (the computer
 // side's tank destroys one of the mission's own units, which are no
 // roster's); on the result screen both go back into the roster, in the
-// map's order, with the cells they stood on, and the next mission's turn
-// screen, the second mission's, has the three of them in player 0's
-// roster: the one never deployed first and unchanged.
+// map's order, with the cells they stood on, and past the next mission's
+// turn screen, the second mission's between-mission screen has the three
+// of them in player 0's roster: the one never deployed first and unchanged.
 TEST(SyntheticCampaign, TheFirstMissionsSurvivorsGoBackIntoTheRosterForTheSecond) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string deployment = roster_peeks() + kDeployTwo + roster_peeks();
   const std::string script = to_the_won_result(to_the_first_rounds_attack(true, deployment)) + kNextMission +
-                             expect_step(exe::kScreenState, 6) + " " +
-                             expect_step(exe::kMissionFileName, kSecondMissionText, 0xffffff) + " " + roster_peeks() +
-                             "quit";
-  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+                             expect_step(exe::kScreenState, 2) + " " + roster_peeks() + "quit";
+  const GameRun run = run_game(folder, script);
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 

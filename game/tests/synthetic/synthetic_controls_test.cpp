@@ -145,8 +145,8 @@ TEST(SyntheticControls, TheCameraTheViewsTheOrderKeysAndTheOptionsAnswerThePlaye
   files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
   write_folder(files, folder / "game");
 
-  std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + round_step(0) +
-                       " " + kEndTurn + round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) +
+  std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) +
+                       " " + kEndTurn + round_step(1) + " " + expect_step(exe::kScreenState, 3) +
                        " click:320,240 frame frame " + expect_step(exe::selection::kSelectedId, kOrdersMissionTank, 0xffff) + " " +
                        expect_word(v::kMode, v::kModeChase) + expect_word(v::kChaseQuarter, 0);
   // The chase view's quarter by its two keys: E steps it back, Q on.

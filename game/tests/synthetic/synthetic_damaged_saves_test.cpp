@@ -56,8 +56,8 @@ constexpr char kRefused[] = "note: The saved game could not be loaded; the game 
 TEST(SyntheticDamagedSaves, AreRefusedFromTheStartPageAndInTheGame) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string save = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + kEndTurn +
-                           kGoOn + "click:30,174 frame frame " + click_row(6) +
+  const std::string save = std::string(kToTheMap) + kToTheBriefing + kToTheGame + kEndTurn +
+                           "click:30,174 frame frame " + click_row(6) +
                            "type:Depot frame key:13 frame frame " + expect_step(exe::kScreenState, 3) + " quit";
   const GameRun saved = run_game(folder, save, "--addon");
   ASSERT_EQ(saved.code, 0) << saved.output;

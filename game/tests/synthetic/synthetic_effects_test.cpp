@@ -200,9 +200,9 @@ void play_the_effects(const char* command) {
   for (uint32_t k = 0; k < 9; ++k) flight += peek(exe::kCameraFlightTable + 4 * k);
   for (uint32_t k = 0; k < 3; ++k) flight += peek(exe::kCameraFlightTable + exe::kFlightLookAt + 4 * k);
   const std::string script =
-      std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + "profile " +
-      peek(exe::kEffectPoolBlockIndex) + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 6) + " " +
-      round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " " + emitters +
+      std::string(kToTheMap) + kToTheBriefing + kToTheGame + "profile " +
+      peek(exe::kEffectPoolBlockIndex) + round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 3) + " " +
+      round_step(1) + " " + emitters +
       peek(exe::kEffectPoolBlockIndex) + kMoveTheTank + attack + "frame frame " + peek(exe::kLiveEffectCount) +
       kQuickSave + to_the_next_round(2) + camera + flight + "hits:400000 quit";
   const GameRun run = run_effects(folder, script, command);

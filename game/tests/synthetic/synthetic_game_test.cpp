@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,9 @@
 #include "exe/map/map.h"
 #include "exe/units/units.h"
 #include "exe/saves/saved_games.h"
+#include "exe/shell/random.h"
 #include "exe/turns/turns.h"
+#include "synthetic_display.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
@@ -88,18 +93,18 @@ TEST(SyntheticGame, StartsUpToTheSessionScreensIntro) {
 // A new campaign from the start page: the intro's button leads to the
 // start page, whose first choice sets up a one-player campaign and goes to
 // the turn screen, which loads the campaign's first mission (whose start
-// event the script marks) and, on a click in the deployment round, leads to
-// the between-mission screen, opened on the campaign map's page for the
-// mission's entry in the choice list, whose music plays.
+// event the script marks) and, one player playing one side, passes itself
+// on in the deployment round to the between-mission screen, opened on the
+// campaign map's page for the mission's entry in the choice list, whose
+// music plays.
 TEST(SyntheticGame, StartsACampaignThroughTheTurnScreenOnTheMap) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
   const std::string script =
-      std::string(kToTheTurnScreen) + expect_step(exe::kScreenState, 6) + " " +
-      expect_step(exe::kGameMode, 1, 0xff) + " " + expect_step(exe::kMissionFileName, 0x3143, 0xffffff) + " " +
-      expect_step(exe::mission_value(kStartValueIndex), kStartValue) + " " + kToTheMap +
-      expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
-      expect_step(exe::kPrepMissionOption, 1) + " audio frame frame audio quit";
+      std::string(kToTheMap) + expect_step(exe::kScreenState, 2) + " " + expect_step(exe::kPreviousScreenState, 6) +
+      " " + expect_step(exe::kGameMode, 1, 0xff) + " " + expect_step(exe::mission_value(kStartValueIndex), kStartValue) +
+      " " + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " + expect_step(exe::kPrepMissionOption, 1) +
+      " audio frame frame audio quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
@@ -108,11 +113,9 @@ TEST(SyntheticGame, StartsACampaignThroughTheTurnScreenOnTheMap) {
   const size_t last = run.output.rfind("music peak ");
   ASSERT_NE(last, std::string::npos) << run.output;
   EXPECT_GT(std::strtod(run.output.c_str() + last + 11, nullptr), 0.05) << run.output;
-  // The start page's picture starts at colour 112, the turn screen's (the
-  // in-game background, grey) at 40, the between-mission screen's
-  // background at 176 (left of the map's view).
+  // The start page's picture starts at colour 112, the between-mission
+  // screen's background at 176 (left of the map's view).
   expect_bands(picture(folder, "start"), 112, 40, "start page");
-  expect_bands(picture(folder, "turn"), 40, 40, "turn screen", {8u, 200u}, true);
   expect_bands(picture(folder, "prep"), 176, 20, "between-mission screen");
 }
 
@@ -122,7 +125,7 @@ TEST(SyntheticGame, StartsACampaignThroughTheTurnScreenOnTheMap) {
 TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing +
+  const std::string script = std::string(kToTheMap) + kToTheBriefing +
                              expect_step(exe::kPrepPage, exe::kPrepBriefingPage) + " " +
                              expect_step(exe::kMissionFileName, 0x3143, 0xffffff) + " " + kToTheGame +
                              expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 2) +
@@ -132,6 +135,38 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
   EXPECT_EQ(run.code, 0) << run.output;
   // Left of the 3D view, between the panel's buttons.
   expect_bands(picture(folder, "game"), 40, 50, "in-game screen", {8u, 200u}, true);
+}
+
+// A run repeats itself: the in-game screen seeds the game's generator with
+// the tick count as it opens, and two runs of one script reach it at the
+// same tick, with the same seed; a run whose clock starts a second later
+// reaches it a second later. The clock's line says where it started.
+TEST(SyntheticGame, TheInGameScreensSeedFollowsTheRunsClock) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files(), folder / "game");
+  const std::string road = std::string(kToTheMap) + kToTheBriefing + kToTheGame;
+  char peeks[64];
+  std::snprintf(peeks, sizeof peeks, "peek:%x peek:%x quit", exe::kGameRandomState, exe::kGameRandomState + 4);
+  const auto seed = [&](const std::string& clock) {
+    const GameRun run = run_game(folder, clock + road + peeks, "--addon");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("clock: the tick count starts at " +
+                                      std::to_string(clock.empty() ? kRunClockTick : kRunClockTick + 1000) + " ms"));
+    uint32_t words[2] = {};
+    for (uint32_t i = 0; i < 2; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "peek %x = 0x", exe::kGameRandomState + 4 * i);
+      const size_t at = run.output.find(line);
+      EXPECT_NE(at, std::string::npos) << run.output;
+      if (at != std::string::npos) words[i] = static_cast<uint32_t>(std::strtoul(run.output.c_str() + at + std::strlen(line), nullptr, 16));
+    }
+    return std::bit_cast<double>(uint64_t{words[1]} << 32 | words[0]);
+  };
+  const double first = seed(""), second = seed(""), later = seed(clock_step(kRunClockTick + 1000));
+  EXPECT_GT(first, kRunClockTick);
+  EXPECT_EQ(first, std::floor(first));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(later, first + 1000);
 }
 
 // Player 0's units after the first round's turn: the tank (unit 1) where
@@ -249,7 +284,7 @@ TEST(SyntheticGame, AQuickLoadPutsBackWhatChangedSinceTheQuickSave) {
       spoil_steps(exe::kPlayerGoalBlock, exe::kPlayerGoalBlockSize) + kQuickLoad +
       expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + round_step(1) +
       " " + expect_step(exe::mission_value(kSecondRoundValueIndex), 0) + " quit";
-  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+  const GameRun run = run_game(folder, script);
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 
@@ -286,7 +321,7 @@ TEST(SyntheticGame, TheMapsHoveredCellFollowsTheMouse) {
   write_folder(game_files(), folder / "game");
   char peek[32];
   std::snprintf(peek, sizeof peek, "peek:%x", exe::kPrepHoverCell);
-  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + "move:100,100 frame " + peek +
+  const std::string script = std::string(kToTheMap) + "move:100,100 frame " + peek +
                              " move:500,300 frame " + peek + " quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
@@ -436,7 +471,7 @@ void expect_the_landscape_where_the_camera_looks(const recomp::png_test::Decoded
 TEST(SyntheticGame, TheInGameViewShowsTheMapsCellsAndTheUnits) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
+  const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame +
                              expect_step(exe::kScreenState, 3) + " " + kGlideCamera.peeks() + "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
@@ -476,40 +511,170 @@ void expect_cells_and_units(const recomp::png_test::DecodedPng& shot) {
   expect_only_scene_colours(shot, "the cell view");
 }
 
+// Where a unit of the mission stands on the screen: the projection of the
+// box around its model (its `half` width to each side of the cell's
+// middle, `height` up from the ground), with a pixel of slack, clipped to
+// the in-game view; nothing when the box lies behind the eye or its part in
+// the view is too thin to count colours in.
+std::optional<Area> unit_area(const CameraView& camera, const MissionLayout& mission, size_t unit, double half,
+                              double height) {
+  const UnitPlacement& u = mission.units.at(unit);
+  const auto cell = std::find_if(mission.cells.begin(), mission.cells.end(),
+                                 [&](const MapCellFields& c) { return c.x == u.x && c.y == u.y; });
+  if (cell == mission.cells.end()) return std::nullopt;
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (int corner = 0; corner < 8; ++corner) {
+    const auto at = camera.project(u.x * kCellSize + (corner & 1 ? half : -half),
+                                   u.y * kCellSize + (corner & 2 ? half : -half), cell->height + (corner & 4 ? height : 0));
+    if (!at) return std::nullopt;
+    x0 = std::min(x0, at->first - 1), y0 = std::min(y0, at->second - 1);
+    x1 = std::max(x1, at->first + 1), y1 = std::max(y1, at->second + 1);
+  }
+  const Area area{static_cast<uint32_t>(std::clamp(x0, 60.0, 580.0)), static_cast<uint32_t>(std::clamp(y0, 34.0, 374.0)),
+                  static_cast<uint32_t>(std::clamp(x1, 60.0, 580.0)), static_cast<uint32_t>(std::clamp(y1, 34.0, 374.0))};
+  if (area.x1 - area.x0 < 6 || area.y1 - area.y0 < 6) return std::nullopt;
+  return area;
+}
+
+ModelTexture texture_named(const std::string& name) {
+  for (const ModelTexture& t : model_textures())
+    if (t.name == name) return t;
+  throw std::out_of_range(name);
+}
+
+// Player 0's three units of the first mission as the first round's view
+// shows them: all three in the view, each model's textures inside its
+// projected box (the tank's near detail level, hull and turret, or its far
+// one, flat blue).
+void expect_player_units_in_their_boxes(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
+                                        const char* what) {
+  const MissionLayout mission = first_mission();
+  struct Model {
+    size_t unit;
+    double half, height;
+    std::vector<uint16_t> colours;  // all of them, or (the tank) the near ones or the far one
+  };
+  const ModelTexture rifle = texture_named("rifle"), tank = texture_named("tank"), turret = texture_named("turret"),
+                     gun = texture_named("gun");
+  const Model models[] = {
+      {0, 700, 2000, {rifle.colours[0], rifle.colours[1]}},
+      {1, 1100, 1600, {tank.colours[0], tank.colours[1], turret.colours[0], turret.colours[1]}},
+      {2, 600, 2200, {gun.colours[0], gun.colours[1]}},
+  };
+  int seen = 0;
+  for (const Model& m : models) {
+    const std::optional<Area> area = unit_area(camera, mission, m.unit, m.half, m.height);
+    if (!area) continue;
+    ++seen;
+    bool near = true;
+    for (uint16_t colour : m.colours) near = near && count_colour(shot, *area, colour, 1).first > 3;
+    const bool far = m.unit == 1 && count_colour(shot, *area, kTankColour, 1).first > 3;
+    EXPECT_TRUE(near || far) << what << ": unit " << m.unit << " not drawn in " << area->x0 << ", " << area->y0
+                             << " to " << area->x1 << ", " << area->y1;
+  }
+  EXPECT_EQ(seen, 3) << what << ": units outside the view";
+}
+
 // The first round's chase view, which looks far across the map and past
-// its edges: in both engines the landscape fills the view to its edges.
+// its edges: in both engines the landscape fills the view to its edges,
+// and player 0's three units stand in it, each model inside the box its
+// placement projects to.
 TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
-  recomp::testkit::TempFolder folder;
-  write_folder(game_files(), folder / "game");
-  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + kEndTurn +
-                             kGoOn + expect_step(exe::kScreenState, 3) + " shot:chase quit";
   for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    write_folder(game_files(), folder / "game");
+    const EngineCamera& camera = *command == 0 ? kGlideCamera : kSoftwareCamera;
+    const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + kEndTurn +
+                               expect_step(exe::kScreenState, 3) + " shot:chase " + camera.peeks() + "quit";
     const GameRun run = [&] {
       const EngineCommandLine command_line(command);
       return run_game(folder, script, "--addon");
     }();
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
-    expect_only_scene_colours(picture(folder, "chase"), *command ? "the software engine's chase view" : "the chase view");
+    const char* what = *command ? "the software engine's chase view" : "the chase view";
+    const recomp::png_test::DecodedPng chase = picture(folder, "chase");
+    expect_only_scene_colours(chase, what);
+    const std::optional<CameraView> view = camera.read(run.output);
+    ASSERT_TRUE(view) << what << run.output;
+    expect_player_units_in_their_boxes(chase, *view, what);
   }
+}
+
+// A library model's texture by its name.
+const ModelTexture& texture_named(const char* name) {
+  for (const ModelTexture& t : model_textures())
+    if (std::string(t.name) == name) return t;
+  throw std::out_of_range(name);
 }
 
 // The base game's new campaign: past the turn screen, the between-mission
 // screen opens on the engine's display page over the whole screen (the
-// display set up for kind 0); a click closes the display and leads to the
-// campaign map's page.
+// display set up for kind 0), in each engine. Its scene view makes its
+// camera in the library's scene, the transformed component: the camera
+// accepts the view's null handle, takes the view's placement, and every
+// drawn frame the scene's pass on its view object sends it to the engine,
+// which then has its eye where the view put it and its matrix the
+// identity. The display's one resource set is loaded and bound: the
+// library's model instance stands ahead of the camera, its hull's and
+// turret's texture colours in the box the camera projects the model to.
+// A click closes the display (its view, its camera's scene and the objects
+// it loaded let go) and leads to the campaign map's page; no run shows an
+// error box.
 TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + expect_step(exe::kScreenState, 2) + " " +
-                             expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " " +
-                             expect_step(exe::kDisplaySetUp, 1) + " " + expect_step(exe::kDisplayKind, 0) +
-                             " " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
-                             expect_step(exe::kDisplaySetUp, 0) + " shot:map quit";
-  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
-  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_EQ(run.code, 0) << run.output;
-  expect_bands(picture(folder, "map"), 176, 20, "between-mission screen");
+  const ViewRect display = {0, 0, 640, 480, 640 * kDisplayDepthFactor};
+  for (const char* command : kEngines) {
+    const EngineCamera& engine = *command == 0 ? kGlideCamera : kSoftwareCamera;
+    const std::string script = std::string(kToTheMap) + expect_step(exe::kScreenState, 2) + " " +
+                               expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " " +
+                               expect_step(exe::kDisplaySetUp, 1) + " " + expect_step(exe::kDisplayKind, 0) +
+                               " frame shot:display " + engine.peeks() + kPastTheDisplay +
+                               expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " + expect_step(exe::kDisplaySetUp, 0) +
+                               " shot:map quit";
+    const GameRun run = [&] {
+      const EngineCommandLine command_line(command);
+      return run_game(folder, script);
+    }();
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    EXPECT_EQ(run.code, 0) << command << run.output;
+    expect_bands(picture(folder, "map"), 176, 20, "between-mission screen");
+
+    const std::optional<CameraView> camera = engine.read(run.output);
+    ASSERT_TRUE(camera) << command << run.output;
+    EXPECT_EQ(std::vector(std::begin(camera->eye), std::end(camera->eye)),
+              (std::vector<double>{kDisplayCameraX, kDisplayCameraY, kDisplayCameraZ}))
+        << command;
+    EXPECT_EQ(std::vector(std::begin(camera->m), std::end(camera->m)),
+              (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}))
+        << command;
+    // The model's box (the hull 2200 wide and the turret on it, 2240 high
+    // in all), with some room, as the camera projects it.
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int corner = 0; corner < 8; ++corner) {
+      const auto at = camera->project(kDisplayModelX + (corner & 1 ? 1300 : -1300),
+                                      kDisplayModelY + (corner & 2 ? 1300 : -1300),
+                                      kDisplayModelZ + (corner & 4 ? 2400 : -100), display);
+      ASSERT_TRUE(at) << command;
+      x0 = std::min(x0, at->first), y0 = std::min(y0, at->second);
+      x1 = std::max(x1, at->first), y1 = std::max(y1, at->second);
+    }
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 < 640 && y1 < 480) << command << ": " << x0 << ", " << y0;
+    const Area box{static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1),
+                   static_cast<uint32_t>(y1)};
+    const recomp::png_test::DecodedPng shot = picture(folder, "display");
+    for (const char* texture : {"tank", "gun"})
+      for (uint16_t colour : texture_named(texture).colours) {
+        EXPECT_GT(count_colour(shot, box, colour, 1).first, 400) << command << ", " << texture << " " << colour;
+        // The box holds all of them: none lies beside it.
+        const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
+                               {box.x1 + 1, box.y0, 640, box.y1 + 1}};
+        for (const Area& a : beside)
+          if (a.x1 > a.x0 && a.y1 > a.y0)
+            EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+      }
+  }
 }
 
 // The same road with the software engine (-DIRECTX on the game's command
@@ -518,7 +683,7 @@ TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
 TEST(SyntheticGame, TheSoftwareEngineDrawsTheInGameView) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
+  const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame +
                              expect_step(exe::kScreenState, 3) + " " + kSoftwareCamera.peeks() + "quit";
   const EngineCommandLine command_line(kEngines[1]);
   const GameRun run = run_game(folder, script, "--addon");

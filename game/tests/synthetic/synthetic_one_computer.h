@@ -90,10 +90,13 @@ inline std::string two_players_in_the_duel(bool passwords = false) {
 }
 
 // One player in game mode 3, whose set-up page lists the one-player
-// missions only: the mission Solo, from the intro to the turn screen of its
-// first round, round 0.
+// missions only: the mission Solo, from the intro past the turn screen of
+// its first round, round 0, which one player playing one side passes at
+// once, to the between-mission screen.
 inline std::string one_player_alone() {
-  return std::string(kToThePlayersPage) + players_continue() + choose_row0() + start_the_game() + turn_of(0, 0);
+  return std::string(kToThePlayersPage) + players_continue() + choose_row0() + start_the_game() +
+         expect_word(exe::kScreenState, 2) + expect_word(exe::kPreviousScreenState, 6) +
+         expect_byte(exe::kCurrentPlayer, 0) + expect_byte(exe::kTurnCounter, 0);
 }
 
 // The between-mission screen's main page leaves with window 0 (the first

@@ -101,6 +101,7 @@ TEST(SyntheticOneComputer, TheSetUpPagesPrepareAGameOfTwoPlayers) {
 // then the computer side play; the script counts the ended turns, and at
 // round 2 gives player 0 its result, which ends the mission: player 0 has
 // won, player 1 is out, and the result screen shows both players' rows.
+// Between the turns the turn screen waits on its page for a click.
 TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -117,8 +118,8 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
       expect_word(exe::player_balance(1), kShare) + turn_of(0, 0) +
       // The deployment round: player 0, then player 1.
       kGoOn + expect_word(exe::kScreenState, 2) + kLeavePrep + expect_word(exe::kScreenState, 3) + kEndTurn +
-      turn_of(1, 0) + kGoOn + expect_word(exe::kScreenState, 2) + kLeavePrep + expect_word(exe::kScreenState, 3) +
-      kEndTurn + turn_of(0, 1) + expect_byte(exe::kPreviousPlayer, exe::kComputerSide) +
+      turn_of(1, 0) + "shot:turn " + kGoOn + expect_word(exe::kScreenState, 2) + kLeavePrep +
+      expect_word(exe::kScreenState, 3) + kEndTurn + turn_of(0, 1) + expect_byte(exe::kPreviousPlayer, exe::kComputerSide) +
       // Round 1: player 0, player 1, then the computer side's turn.
       kGoOn + expect_word(exe::kScreenState, 3) + kEndTurn + turn_of(1, 1) + expect_word(turns_ended_0, 1) +
       expect_word(turns_ended_1, 0) + kGoOn + expect_word(exe::kScreenState, 3) + kEndTurn + "frame " + kGoOn +
@@ -128,6 +129,9 @@ TEST(SyntheticOneComputer, TwoPlayersAndTheComputerSideTakeTurnsToTheResult) {
       expect_word(status_1, exe::kStatusOut) + kGoOn + expect_word(exe::kScreenState, 4) + "shot:result quit";
   play(folder, script);
 
+  // The turn screen between the players' turns, over its picture (the
+  // in-game background, grey, from colour 40).
+  expect_bands(picture(folder, "turn"), 40, 40, "turn screen", {8u, 200u}, true);
   // The result screen's summary: a row for each of the two players (its
   // marker in the row's first column), none for a third.
   const recomp::png_test::DecodedPng result = picture(folder, "result");

@@ -39,8 +39,8 @@ void write_orders_game(const recomp::testkit::TempFolder& folder) {
 // The road to the first round's turn in the add-on's campaign: the
 // deployment round ended, the turn screen passed.
 std::string to_the_first_round() {
-  return std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
-         round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " ";
+  return std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+         round_step(1) + " " + expect_step(exe::kScreenState, 3) + " ";
 }
 
 // The camera starts by player 0's units with the tank's cell under the
@@ -144,9 +144,8 @@ TEST(SyntheticOrders, TheComputerSidesTurnPlaysOutAgainstAReadyUnit) {
     files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(mission);
     write_folder(files, folder / "game");
     const std::string script = to_the_first_round() + kChooseTheTank + order_button(1, 1) + order_button(0, 0) +
-                               kEndTurn + expect_step(exe::kScreenState, 6) + " " + round_step(2) + " " +
-                               expect_step(exe::player_stats_record(0) + exe::kStatsLossesMission, 0) + " " + kGoOn +
-                               expect_step(exe::kScreenState, 3) + " quit";
+                               kEndTurn + expect_step(exe::kScreenState, 3) + " " + round_step(2) + " " +
+                               expect_step(exe::player_stats_record(0) + exe::kStatsLossesMission, 0) + " quit";
     run_orders(folder, script, command);
     // The game the in-game screen saved on entering the second round's turn.
     const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn33.sav");
@@ -296,14 +295,14 @@ TEST(SyntheticOrders, TheRosterDeploymentPlacesTakesBackAndPlacesAgain) {
   for (const char* command : kEngines) {
     recomp::testkit::TempFolder folder;
     write_folder(game_files(), folder / "game");
-    const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kPastTheDisplay + kToTheBriefing +
+    const std::string script = std::string(kToTheMap) + kPastTheDisplay + kToTheBriefing +
                                kToTheGame + round_step(0) + " " + expect_step(exe::deployment::kChosen, 0) + " " +
                                kBrowseForward + expect_step(exe::deployment::kChosen, 1) + " " + kOnTheFreeZoneCell +
                                kAgain + kOnTheFreeZoneCell + kAgain + kOnTheFreeZoneCell + expect_step(exe::deployment::kChosen, 1) +
-                               " " + kEndTurn + round_step(1) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " " +
+                               " " + kEndTurn + round_step(1) + " " + expect_step(exe::kScreenState, 3) + " " +
                                kQuickSave + "quit";
     const EngineCommandLine command_line(command);
-    const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+    const GameRun run = run_game(folder, script);
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
     EXPECT_EQ(run.code, 0) << command << run.output;
 
@@ -377,8 +376,8 @@ TEST(SyntheticOrders, TheWalkerJumpsThenTheReadyUnitsFireByTheirNumbersAtTheRunn
   const std::string script = to_the_first_round() + chosen(kWalker) + kOrdersCellView + "profile " +
                              kTheWalkersCellTowardRow0 + "hits:400000 " + chosen(kFirstMarksman) + kQuickSave +
                              order_button(0, 0) + chosen(kSecondMarksman) + order_button(0, 0) +
-                             chosen(kReadyTank) + order_button(0, 0) + expect_step(exe::kScreenState, 6) + " " +
-                             round_step(2) + " " + kGoOn + expect_step(exe::kScreenState, 3) + " quit";
+                             chosen(kReadyTank) + order_button(0, 0) + expect_step(exe::kScreenState, 3) + " " +
+                             round_step(2) + " quit";
   const GameRun run = run_orders(folder, script, kEngines[0]);
   EXPECT_TRUE(entered(run.output, exe::PlayUnitJumpSequence.address, 1)) << run.output;
   EXPECT_TRUE(entered(run.output, exe::ExecuteUnitOrder3.address, 1));

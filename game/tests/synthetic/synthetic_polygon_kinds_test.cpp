@@ -111,7 +111,7 @@ TEST(SyntheticPolygonKinds, EveryKindDrawsAsItsFamilyDoesInBothEngines) {
   Files files = game_files();
   replace_engine_objects(files, {{"gun.3do", polygon_kinds_object()}});
   write_folder(files, folder / "game");
-  const std::string script = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame +
+  const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame +
                              expect_step(exe::kScreenState, 3) + " quit";
   const uint16_t ground = landscape_colour(4, 13);
   std::array<uint16_t, 2> texture{};

@@ -40,8 +40,8 @@ using ::testing::HasSubstr;
 
 // The add-on's campaign up to the between-mission screen's map page, and on
 // into the mission's first round (its deployment round ended).
-const std::string kMap = std::string(kToTheTurnScreen) + kToTheMap;
-const std::string kFirstRound = std::string(kToTheBriefing) + kToTheGame + kEndTurn + kGoOn;
+const std::string kMap = std::string(kToTheMap);
+const std::string kFirstRound = std::string(kToTheBriefing) + kToTheGame + kEndTurn;
 // The map page's window 2 (the third of the row along the bottom) opens the
 // overlay to save (save kind 1); in the mission's rounds kGameSaveButton
 // opens it to save (kind 1) and the in-game panel's right strip's second
@@ -299,17 +299,18 @@ std::string kit_peeks() {
 }
 
 // A game of one player at one computer (game mode 3), set up on its pages:
-// the turn screen of its first round leads to the between-mission screen,
-// which opens on the main page over the dimmed map. Its second window
-// opens the map overview (the mission's cells over the middle of the
-// view), whose first window goes back to the main page; the squad window
-// (the third) is open for a player with units on the map, and the fourth
-// window, the single player's, opens the map page. The main page's part of
-// the menu script also loads a menu picture of its own, clears the
-// background from it and shows it, asks for a marked-up page the screen has
-// not loaded (refused: none is shown) and opens five windows of the kit's
-// other looks; from the window last chosen (3) the focus key
-// goes on past the closed windows to the first of them, then the next.
+// the turn screen of its first round passes itself on to the
+// between-mission screen, which opens on the main page over the dimmed
+// map. Its second window opens the map overview (the mission's cells over
+// the middle of the view), whose first window goes back to the main page;
+// the squad window (the third) is open for a player with units on the
+// map, and the fourth window, the single player's, opens the map page. The
+// main page's part of the menu script also loads a menu picture of its
+// own, clears the background from it and shows it, asks for a marked-up
+// page the screen has not loaded (refused: none is shown) and opens five
+// windows of the kit's other looks; from the window last chosen (3) the
+// focus key goes on past the closed windows to the first of them, then the
+// next.
 TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
@@ -318,8 +319,8 @@ TEST(SyntheticPrepPages, TheMainPageOpensTheOverviewAndTheMapPage) {
   };
   const std::string script =
       one_player_alone() + expect_byte(exe::kGameMode, 3) + expect_word(exe::kMissionFileName, text_word(kSoloMissionName)) +
-      expect_byte(exe::kMissionFileName + 4, 0) + kGoOn +
-      steps({expect_step(exe::kScreenState, 2), expect_step(exe::kPrepPage, exe::kPrepMainPage), window_open(2, 1),
+      expect_byte(exe::kMissionFileName + 4, 0) +
+      steps({expect_step(exe::kPrepPage, exe::kPrepMainPage), window_open(2, 1),
              window_open(3, 1), "shot:main"}) +
       kit_peeks() +
       steps({expect_step(exe::markup_section(kPrepKitMarkupSection) + exe::kMarkupShown, 0),

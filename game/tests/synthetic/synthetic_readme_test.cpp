@@ -75,8 +75,8 @@ struct Screen {
 };
 const std::map<std::string, Screen>& known_screens() {
   static const std::map<std::string, Screen> screens = {
-      {"intro", {80, 40, false}}, {"start", {112, 40, false}}, {"turn", {40, 40, true}},
-      {"prep", {176, 20, false}}, {"game", {40, 50, true}},
+      {"intro", {80, 40, false}}, {"start", {112, 40, false}}, {"prep", {176, 20, false}},
+      {"game", {40, 50, true}},
   };
   return screens;
 }

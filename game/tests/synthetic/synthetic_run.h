@@ -183,14 +183,16 @@ inline std::string round_step(uint32_t round) {
 }
 
 // The road into a campaign, the add-on's (the base game's first shows the
-// engine's display page before the map): the script up to the campaign
-// map, and the one on to the in-game screen. The start page's choice is
-// clicked a few pixels away from the first click: two quick clicks on one
-// spot are a double click, which the start page doesn't take.
-inline constexpr char kToTheTurnScreen[] = "click:320,430 frame shot:start click:326,430 frame shot:turn ";
-inline constexpr char kToTheMap[] = "click:320,240 frame shot:prep ";
+// engine's display page before the map): the start page's first choice
+// sets up a one-player campaign and goes to the turn screen, which loads
+// the campaign's first mission and, one player playing one side, passes
+// itself on in its first frame to the campaign map; then the road on to
+// the in-game screen. The start page's choice is clicked a few pixels away
+// from the first click: two quick clicks on one spot are a double click,
+// which the start page doesn't take.
+inline constexpr char kToTheMap[] = "click:320,430 frame shot:start click:326,430 frame shot:prep ";
 // The base game's campaign first shows the engine's display page, which a
-// click closes (off the spot of the turn screen's click: two quick clicks
+// click closes (off the spot of the start page's click: two quick clicks
 // on one spot are a double click, which doesn't close it).
 inline constexpr char kPastTheDisplay[] = "click:326,240 frame ";
 // The site of region 51, by the map camera's target, chosen and confirmed:
@@ -200,15 +202,18 @@ inline constexpr char kToTheBriefing[] = "move:324,210 frame click:324,210 frame
 inline constexpr char kToTheGame[] = "click:260,430 frame click:520,430 frame frame shot:game ";
 // The in-game panel's buttons: the end of the turn (right strip, last row),
 // quick save (left strip, first row) and quick load of that save (right
-// strip, third row). A click on the turn screen goes on; it is made off the
-// middle of the screen, where the in-game screen's clicks that follow it
-// would be taken as its double click.
+// strip, third row). In a game of one player the end of the turn opens the
+// turn screen, which plays the computer side's turn and passes itself on to
+// the in-game screen of the next round.
 inline constexpr char kEndTurn[] = "click:613,329 frame frame ";
 inline constexpr char kQuickSave[] = "click:30,81 frame frame ";
 inline constexpr char kQuickLoad[] = "click:613,143 frame frame frame ";
 // The in-game panel's save button (left strip, fourth row) opens the save
 // and load overlay to save (save kind 1).
 inline constexpr char kGameSaveButton[] = "click:30,174 frame frame ";
+// With two players the turn screen waits for a click to go on; it is made
+// off the middle of the screen, where the in-game screen's clicks that
+// follow it would be taken as its double click.
 inline constexpr char kGoOn[] = "click:326,240 frame frame ";
 // The in-game panel's give-up button (left strip, last row); the game
 // fix's question is answered "Give up" while a script runs.
@@ -284,12 +289,6 @@ inline std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, con
   return found;
 }
 
-// The error boxes the base game's campaign shows on the engine's display
-// page: the synthetic object library has no camera class to make the
-// display's camera of, and the display's clock then has nothing to stop.
-inline const std::vector<std::string> kDisplayPageBoxes = {"The object library has no class Camera.",
-                                                           "No such clock subscription."};
-
 // The result screen's window 0: in a campaign its second page, whose
 // window 0 leaves for the session screen's menu; there the fifth choice
 // opens the closing page, whose window 0 quits the game.
@@ -299,39 +298,44 @@ inline constexpr char kClosingPage[] = "click:570,40 frame frame ";
 inline constexpr char kQuit[] = "click:320,430 frame frame ";
 
 // The road to the first round's turn: the deployment round ended from the
-// panel and the turn screen between the turns (the script's event of the
-// first turn runs), then the tank moves and the howitzer destroys the
+// panel, through the turn screen between the turns (the script's event of
+// the first turn runs), then the tank moves and the howitzer destroys the
 // computer side's scout. In the add-on's campaign, or with `base` the base
 // game's; the `deployment` steps run in the deployment round.
 inline std::string to_the_first_rounds_attack(bool base = false, const std::string& deployment = "") {
-  return std::string(kToTheTurnScreen) + kToTheMap + (base ? kPastTheDisplay : "") + kToTheBriefing + kToTheGame +
-         deployment + round_step(0) + " " + kEndTurn +
-         expect_step(exe::kScreenState, 6) + " " + round_step(1) + " " +
-         expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " " + kGoOn +
-         expect_step(exe::kScreenState, 3) + " shot:round1 " + kMoveTheTank + kAttackTheScout;
+  return std::string(kToTheMap) + (base ? kPastTheDisplay : "") + kToTheBriefing + kToTheGame + deployment +
+         round_step(0) + " " + kEndTurn + expect_step(exe::kScreenState, 3) + " " + round_step(1) + " " +
+         expect_step(exe::mission_value(kFirstTurnValueIndex), kFirstTurnValue) + " shot:round1 " + kMoveTheTank +
+         kAttackTheScout;
 }
 
 // The end of a round's turn: the computer side plays, the next round begins
-// (the turn screen) and a click goes on to the in-game screen.
+// and the turn screen passes itself on to the in-game screen.
 inline std::string to_the_next_round(uint32_t round) {
-  return std::string(kEndTurn) + expect_step(exe::kScreenState, 6) + " " + round_step(round) + " " + kGoOn +
-         expect_step(exe::kScreenState, 3) + " ";
+  return std::string(kEndTurn) + expect_step(exe::kScreenState, 3) + " " + round_step(round) + " ";
 }
+
+// A 3D view on the 640 x 480 screen: its rectangle and its projection
+// distance; the in-game view's.
+struct ViewRect {
+  double x, y, width, height, distance;
+};
+inline constexpr ViewRect kGameView = {60, 34, 520, 340, kGameProjectionDistance};
 
 // What an engine's camera looked like when a script peeked it: the eye's
 // position and its matrix (view x, depth and view y by columns).
 struct CameraView {
   double eye[3], m[9];
-  // Where the world point (x, y, z) shows in the in-game view (60, 34, 520
-  // x 340 of the 640 x 480 screen), in screen pixels; nothing when it lies
-  // behind the eye.
-  std::optional<std::pair<double, double>> project(double x, double y, double z) const {
+  // Where the world point (x, y, z) shows in `view` (the in-game view
+  // unless said), in screen pixels; nothing when it lies behind the eye.
+  std::optional<std::pair<double, double>> project(double x, double y, double z,
+                                                   const ViewRect& view = kGameView) const {
     const double d[3] = {x - eye[0], y - eye[1], z - eye[2]};
     double v[3];
     for (int c = 0; c < 3; ++c) v[c] = d[0] * m[c] + d[1] * m[3 + c] + d[2] * m[6 + c];
     if (!(v[1] > 0)) return std::nullopt;
-    constexpr double kDistance = kGameProjectionDistance;
-    return std::pair{60 + 260 + kDistance * v[0] / v[1] - 0.5, 34 + 170 - kDistance * v[2] / v[1] - 0.5};
+    return std::pair{view.x + view.width / 2 + view.distance * v[0] / v[1] - 0.5,
+                     view.y + view.height / 2 - view.distance * v[2] / v[1] - 0.5};
   }
 };
 

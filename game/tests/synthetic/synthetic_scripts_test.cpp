@@ -94,12 +94,12 @@ TEST(SyntheticScripts, TheMissionScriptsCommandsChangeTheGame) {
   files[std::string("Maps/") + kFirstMissionName + kScriptExtension] = scripts_road_mission_script();
   write_folder(files, folder / "game");
   const std::string script =
-      std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame + "profile " + round_step(0) + " " + second_part_peeks() +
-      expect_step(exe::mission_value(kRoadGateIndex), kRoadGate) + " " + kEndTurn + expect_step(exe::kScreenState, 6) +
+      std::string(kToTheMap) + kToTheBriefing + kToTheGame + "profile " + round_step(0) + " " + second_part_peeks() +
+      expect_step(exe::mission_value(kRoadGateIndex), kRoadGate) + " " + kEndTurn + expect_step(exe::kScreenState, 3) +
       " " + round_step(1) + " " + road_values(kRoadTurnEvent) + second_part_peeks() +
       // The music list: tracks 3 and 2, then its end.
       expect_step(exe::kMusicTrackList, 3) + " " + expect_step(exe::kMusicTrackList + 4, 2) + " " +
-      expect_step(exe::kMusicTrackList + 8, 0xffffffffu) + " " + kGoOn + kMoveTheTank +
+      expect_step(exe::kMusicTrackList + 8, 0xffffffffu) + " " + kMoveTheTank +
       road_values(kRoadTurnEvent + kRoadMoveEvent) + kAttackTheScout +
       road_values(kRoadTurnEvent + kRoadMoveEvent + kRoadAttackEvent) + message_steps() + kQuickSave +
       "hits:400000 quit";

@@ -439,9 +439,10 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kComputerViewTable, {0x47d900, 0x47d910, 0x47d900, 0x47d900}),
       jumps(exe::kMissionResultTable, {0x47d9a0, 0x47d960, 0x47d970, 0x47d980}),
       // The turn phase by AdvanceTurn's result: the game is over (phase 1),
-      // the next player plays (3), a remote player or a network game's
-      // deployment (0).
-      jumps(exe::kTurnResultPhaseTable, {0x47de3c, 0x47ddd2, 0x47dde5, 0x47dde5}),
+      // the next player plays (0: the next turn's page, which a game of one
+      // player on one side passes at once), a remote player's turn or a
+      // network game's deployment (3: the map as the local player sees it).
+      jumps(exe::kTurnResultPhaseTable, {0x47de3c, 0x47dde5, 0x47ddd2, 0x47ddd2}),
       // The bodies by behaviour byte 0..10: the general behaviour, waiting,
       // the phase tables A and D (holding), the ambush, the phase tables B
       // and C, the group behaviour (phase table E), phase table F, and
@@ -535,8 +536,9 @@ std::vector<SwitchTable> switch_tables() {
       // The display kinds' loader variants: seven, then the one that builds
       // nothing.
       jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
-      // by display kind: kind 0 shows no resource sets in the synthetic game
-      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {7}),
+      // by display kind: kind 0 shows the one fixed resource set of the
+      // second variant in the synthetic game
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries

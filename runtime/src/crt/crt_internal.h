@@ -176,7 +176,7 @@ void crt_console_write(int fd, std::string_view bytes);
 // leaves its list before it runs, so none runs twice.
 void crt_run_exit_lists(GuestContext& ctx);
 // Ends the process the way kernel32's ExitProcess does.
-[[noreturn]] void crt_end_process(uint32_t code);
+[[noreturn]] void crt_end_process(GuestContext& ctx, uint32_t code);
 
 // ---- library starts, run at the DLL entries (crt_startup.cpp, crt_iostream.cpp) ----
 void crt_start_msvcrt(GuestContext& ctx);

@@ -163,7 +163,7 @@ void crt_run_exit_lists(GuestContext& ctx) {
   }
 }
 
-void crt_end_process(uint32_t code) { end_game_process(code); }
+void crt_end_process(GuestContext& ctx, uint32_t code) { end_game_process(ctx, code); }
 
 namespace {
 
@@ -268,9 +268,9 @@ uint32_t dllonexit(GuestContext& ctx, uint32_t routine, uint32_t begin_word, uin
 
 void exit_(GuestContext& ctx, uint32_t code) {
   crt_run_exit_lists(ctx);
-  crt_end_process(code);
+  crt_end_process(ctx, code);
 }
-void exit_now(GuestContext& ctx, uint32_t code) { crt_end_process(code); }
+void exit_now(GuestContext& ctx, uint32_t code) { crt_end_process(ctx, code); }
 void cexit(GuestContext& ctx) { crt_run_exit_lists(ctx); }
 void c_exit(GuestContext& ctx) {}
 
@@ -295,18 +295,18 @@ uint32_t doserrno(GuestContext& ctx) {
 uint32_t getenv_(GuestContext& ctx, uint32_t name) { return 0; }
 
 uint32_t time_(GuestContext& ctx, uint32_t out) {
-  const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+  const auto now = static_cast<uint32_t>(guest_wall_ms(*ctx.host) / 1000);
   if (out != 0) ctx.write32(out, now);
   return now;
 }
 
 // Milliseconds since the run began.
 int32_t clock_(GuestContext& ctx) {
-  return static_cast<int32_t>((sys::monotonic_ns() - ctx.host->clocks.start_ns) / 1000000u);
+  return static_cast<int32_t>((guest_clock_ns(*ctx.host) - ctx.host->clocks.start_ns) / 1000000u);
 }
 
 uint32_t strftime_into(GuestContext& ctx, uint32_t buffer, const char* format) {
-  const std::time_t now = std::time(nullptr);
+  const auto now = static_cast<std::time_t>(guest_wall_ms(*ctx.host) / 1000);
   const std::tm local = sys::local_time(now);
   char text[16];
   std::strftime(text, sizeof text, format, &local);

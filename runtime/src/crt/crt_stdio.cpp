@@ -18,6 +18,7 @@
 #include "crt/crt_internal.h"
 #include "host/heap.h"
 #include "host/host_state.h"
+#include "host/kernel32.h"
 #include "host/paths.h"
 #include "sys/files.h"
 
@@ -613,7 +614,10 @@ int crt_open(GuestContext& ctx, uint32_t path, uint32_t oflag) {
     std::printf("  opening %s as %s %s\n", read_guest_cstr(ctx, path).c_str(), host.c_str(),
                 !host.empty() && sys::entry_kind(host) != sys::EntryKind::missing ? "true" : "false");
   }
-  if (host.empty()) return -1;
+  if (host.empty()) {
+    if (ctx.host) note_file_not_found(*ctx.host, read_guest_cstr(ctx, path), host);
+    return -1;
+  }
   auto& table = descriptors(ctx);
   int fd = 3;
   while (fd < kMaxDescriptors && table.count(fd)) ++fd;
@@ -629,6 +633,8 @@ int crt_open(GuestContext& ctx, uint32_t path, uint32_t oflag) {
   std::error_code error;
   const sys::FileHandle host_file = sys::open_file(host, flags, error);
   if (host_file == sys::kNoFile) {
+    if (ctx.host && !(oflag & kOCreat) && sys::entry_kind(host) == sys::EntryKind::missing)
+      note_file_not_found(*ctx.host, read_guest_cstr(ctx, path), host);
     // A folder (or anything else that isn't a plain file) can't be opened.
     crt_set_errno(ctx, error == std::errc::is_a_directory ? kErrAccess : host_error_to_crt(error));
     return -1;

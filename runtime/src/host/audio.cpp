@@ -14,6 +14,7 @@
 #include "host/heap.h"
 #include "host/host_state.h"
 #include "host/imports.h"
+#include "host/kernel32.h"
 #include "sys/platform.h"
 
 namespace recomp {
@@ -265,7 +266,7 @@ SoundState& sound_state(HostState& host) {
 void mix_audio(GuestContext& ctx) {
   HostState& host = *ctx.host;
   SoundState& state = sound_state(host);
-  const uint64_t now = sys::monotonic_ns();
+  const uint64_t now = guest_clock_ns(host);
   const double elapsed = now > state.last_mix_ns ? static_cast<double>(now - state.last_mix_ns) / kNsPerSecond : 0.0;
   const auto frames = static_cast<uint32_t>(std::floor(std::min(elapsed, kMaxMixSeconds) * kMixRate));
   if (frames == 0) return;

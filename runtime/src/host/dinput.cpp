@@ -10,6 +10,7 @@
 #include "host/com.h"
 #include "host/host_state.h"
 #include "host/imports.h"
+#include "host/kernel32.h"
 #include "host/messages.h"
 #include "sys/platform.h"
 
@@ -106,7 +107,7 @@ uint32_t GetCapabilities(GuestContext& ctx, uint32_t self, uint32_t lpDIDevCaps)
 uint32_t GetDeviceState(GuestContext& ctx, uint32_t self, uint32_t cbData, uint32_t lpvData) {
   HostState& host = *ctx.host;
   DInputState& state = dinput_state(host);
-  apply_due_releases(state, sys::monotonic_ns());
+  apply_due_releases(state, guest_clock_ns(host));
   if (is_keyboard(state, self)) {
     copy_to_guest(ctx, lpvData, state.keys.data(), std::min<uint32_t>(cbData, 256));
     return kDiOk;
@@ -165,7 +166,7 @@ DInputState& dinput_state(HostState& host) {
 void key_event(HostState& host, uint32_t key, bool pressed) {
   if (key >= kDikKeyCount) return;
   DInputState& state = dinput_state(host);
-  const uint64_t now = sys::monotonic_ns();
+  const uint64_t now = guest_clock_ns(host);
   if (pressed) {
     std::erase_if(state.pending_releases, [key](const auto& release) { return release.first == key; });
     state.keys[key] = 0x80;

@@ -10,9 +10,11 @@
 #include <system_error>
 
 #include "host/heap.h"
+#include "pe/pe_image.h"
 #include "host/launcher.h"
 #include "loader/game_files.h"
 #include "sys/files.h"
+#include "sys/platform.h"
 #include "sys/sha256.h"
 
 namespace recomp {
@@ -170,19 +172,14 @@ const DiscFile* find_listed(const std::vector<DiscFile>& files, const std::strin
   return nullptr;
 }
 
-std::string target_folder() {
-  if (std::optional<std::string> folder = program_folder()) return sys::path_text(sys::to_path(*folder) / "game");
-  return "game";
-}
-
 bool something_at(const std::string& path) { return sys::entry_kind(path) != sys::EntryKind::missing; }
+
+constexpr std::string_view kDiscExtensions[] = {".iso", ".bin", ".img", ".mdf", ".cue", ".ccd"};
 
 }  // namespace
 
 bool is_disc_image(const std::string& path) {
-  static constexpr std::string_view kExtensions[] = {".iso", ".bin", ".img", ".mdf", ".cue", ".ccd"};
-  const std::string extension = ascii_lower(sys::path_text(sys::to_path(path).extension()));
-  if (std::find(std::begin(kExtensions), std::end(kExtensions), extension) == std::end(kExtensions)) return false;
+  if (!has_disc_image_extension(path)) return false;
   std::error_code ec;
   return fs::is_regular_file(sys::to_path(path), ec);
 }
@@ -269,11 +266,115 @@ std::vector<DiscFile> list_disc_files(const DiscImage& image) {
   return list;
 }
 
-DiscResult<std::string> check_disc_image(const GameDescription& description, const std::string& path) {
-  using Result = DiscResult<std::string>;
+namespace {
+
+// A disc checked to hold the game: its open image, its files, the game's
+// folder inside it and the digests of the game's modules there.
+struct CheckedDisc {
+  DiscImage image;
+  std::vector<DiscFile> files;
+  std::string prefix;                      // empty or ending with "/", in the disc's own case
+  std::vector<std::string> module_digests;  // in the description's order
+};
+
+// Why the image at `path` doesn't open: its data file is missing or can't be
+// opened, or holds no file system this reads. A first line for short
+// status texts, then what the user should know.
+std::string open_failure(const std::string& path) {
+  const std::string data = data_file_of(path);
+  const bool companion = data != path;  // a cue sheet's or a ccd's data file
+  const std::string name = sys::path_text(sys::to_path(data).filename());
+  if (sys::entry_kind(data) == sys::EntryKind::missing) {
+    if (!companion) return "There is no such file";
+    return "Data file missing: " + name + "\nThe disc's sectors are in " + data + ", which isn't there";
+  }
+  if (sys::entry_kind(data) == sys::EntryKind::folder) {
+    const std::string why = std::make_error_code(std::errc::is_a_directory).message();
+    if (!companion) return "The image can't be opened\n" + path + ": " + why;
+    return "Data file can't be opened: " + name + "\n" + data + ": " + why;
+  }
+  errno = 0;
+  if (std::FILE* file = sys::open_stdio_file(data, "rb")) {
+    std::fclose(file);
+    if (!companion) return "Not a disc image this can read";
+    return "Not a disc image this can read\nIts data file " + data + " holds no ISO 9660 file system this can read";
+  }
+  const std::string why = system_error_text(errno);
+  if (!companion) return "The image can't be opened\n" + path + ": " + why;
+  return "Data file can't be opened: " + name + "\n" + data + ": " + why;
+}
+
+// Whether the disc carries names beside its ISO 9660 ones: a Joliet volume
+// descriptor, or Rock Ridge's marker in the root folder's first record.
+bool has_long_names(const DiscImage& image) {
+  for (uint32_t sector = 16; sector < 16 + 32; ++sector) {
+    DiscResult<std::vector<uint8_t>> d = read_disc_data(image, sector, kDiscUserDataSize);
+    if (!d || std::memcmp(d.value->data() + 1, "CD001", 5) != 0) break;
+    const uint8_t type = (*d.value)[0];
+    if (type == 255) break;  // the set's terminator
+    const uint8_t* escape = d.value->data() + 88;
+    if (type == 2 && escape[0] == '%' && escape[1] == '/' && (escape[2] == '@' || escape[2] == 'C' || escape[2] == 'E'))
+      return true;
+  }
+  DiscResult<std::vector<uint8_t>> volume = read_disc_data(image, 16, kDiscUserDataSize);
+  if (!volume) return false;
+  const uint8_t* root = volume.value->data() + 156;
+  const uint64_t first = uint64_t(le32(root + 2)) + root[1];
+  if (first > UINT32_MAX) return false;
+  DiscResult<std::vector<uint8_t>> dir = read_disc_data(image, static_cast<uint32_t>(first), kDiscUserDataSize);
+  if (!dir) return false;
+  const std::vector<uint8_t>& d = *dir.value;
+  const size_t length = d[0], name_length = d[32];
+  // The system use field follows the name, padded to an even offset.
+  size_t at = 33 + name_length + (name_length % 2 == 0 ? 1 : 0);
+  return length >= at + 6 && length <= d.size() && d[at] == 'S' && d[at + 1] == 'P' && d[at + 4] == 0xBE &&
+         d[at + 5] == 0xEF;
+}
+
+// A listed name that looks like the ISO 9660 short form of `name`: the
+// same extension and a stem that begins as its stem does.
+const DiscFile* short_form_of(const std::vector<DiscFile>& files, std::string_view name) {
+  const std::string lower = ascii_lower(name);
+  const size_t dot = lower.rfind('.');
+  const std::string stem = lower.substr(0, dot), extension = dot == lower.npos ? "" : lower.substr(dot);
+  const size_t kept = std::min<size_t>(stem.size(), 5);
+  for (const DiscFile& f : files) {
+    const std::string file = ascii_lower(f.path.substr(f.path.rfind('/') == std::string::npos ? 0 : f.path.rfind('/') + 1));
+    const size_t file_dot = file.rfind('.');
+    const std::string file_stem = file.substr(0, file_dot);
+    const std::string file_extension = file_dot == file.npos ? "" : file.substr(file_dot);
+    if (file_extension == extension && file_stem.size() <= 8 && file_stem.size() < stem.size() &&
+        file_stem.compare(0, kept, stem, 0, kept) == 0)
+      return &f;
+  }
+  return nullptr;
+}
+
+// What the disc says when it has no file of the executable's name.
+std::string no_executable(const DiscImage& image, const std::vector<DiscFile>& files, std::string_view executable) {
+  const std::string count = std::to_string(files.size());
+  if (!has_long_names(image)) return "Not this game's disc (" + count + " files)";
+  if (const DiscFile* shortened = short_form_of(files, executable))
+    return "The disc's long names can't be read\nOnly its ISO 9660 names are read, and they are shortened forms here (" +
+           shortened->path + " for " + std::string(executable) + ", " + count +
+           " files); its long names are in its Joliet or Rock Ridge records, which this doesn't read. Copy the "
+           "disc's files into a folder and name that folder instead";
+  return "Not this game's disc (" + count + " files)\nOnly its ISO 9660 names are read, not the long names of its "
+         "Joliet or Rock Ridge records: if it is the game's disc, copy its files into a folder and name that folder "
+         "instead";
+}
+
+// A module larger than this is no module of this game (see kMaxImageSize).
+constexpr uint32_t kMaxModuleFile = kMaxImageSize;
+
+DiscResult<CheckedDisc> check_disc(const GameDescription& description, const std::string& path) {
+  using Result = DiscResult<CheckedDisc>;
+  CheckedDisc disc;
   DiscResult<DiscImage> image = open_disc_image(path);
-  if (!image) return Result::fail("Not a disc image this can read");
-  const std::vector<DiscFile> files = list_disc_files(*image.value);
+  if (!image) return Result::fail(open_failure(path));
+  disc.image = std::move(*image.value);
+  disc.files = list_disc_files(disc.image);
+  const std::vector<DiscFile>& files = disc.files;
   if (description.modules.empty()) return Result::fail("Not this game's disc (" + std::to_string(files.size()) + " files)");
 
   // Where the executable is: the root, or a folder holding it.
@@ -286,7 +387,7 @@ DiscResult<std::string> check_disc_image(const GameDescription& description, con
     else if (lower.size() > executable.size() && lower.ends_with("/" + executable))
       prefixes.push_back(lower.substr(0, lower.size() - executable.size()));
   }
-  if (prefixes.empty()) return Result::fail("Not this game's disc (" + std::to_string(files.size()) + " files)");
+  if (prefixes.empty()) return Result::fail(no_executable(disc.image, files, description.modules.front().file_name));
   std::stable_sort(prefixes.begin(), prefixes.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '/') < std::count(b.begin(), b.end(), '/');
   });
@@ -298,53 +399,96 @@ DiscResult<std::string> check_disc_image(const GameDescription& description, con
     }
   }
 
-  const std::string no_bytes = sha256_hex(sha256_digest({}));
+  std::vector<std::pair<std::string_view, std::string>> unverified;
   for (const ModuleRecord& module : description.modules) {
     const DiscFile* file = find_listed(files, prefix + std::string(module.file_name));
     if (!file) return Result::fail("Not on the disc: " + std::string(module.file_name));
     Sha256 sha;
+    std::vector<uint8_t> bytes;  // for a look inside when the digest doesn't tell
     const std::optional<std::string> error =
-        stream_disc_data(*image.value, file->first_sector, file->length, [&](const uint8_t* p, size_t n) {
+        stream_disc_data(disc.image, file->first_sector, file->length, [&](const uint8_t* p, size_t n) {
           sha.update(p, n);
+          if (file->length <= kMaxModuleFile) bytes.insert(bytes.end(), p, p + n);
           return true;
         });
     if (error) return Result::fail("The disc image is damaged");
     const std::string digest = sha256_hex(sha.final());
-    if (!module.digest.empty()) {
-      if (digest != module.digest) return Result::fail("This disc is a different version");
-      continue;
-    }
-    // The release's digest isn't known to this build: see game_files.
-    if (digest == no_bytes) return Result::fail("This disc is a different version");
-    std::fprintf(stderr, "warning: couldn't verify %s on the disc: its SHA-256 is %s, and this build doesn't know the digest of %.*s\n",
-                 file->path.c_str(), digest.c_str(), int(description.expected_release.size()),
-                 description.expected_release.data());
+    disc.module_digests.push_back(digest);
+    if (!module.digest.empty() && digest == module.digest) continue;
+    const std::optional<std::string> problem =
+        file->length > kMaxModuleFile ? std::optional<std::string>("is larger than any module of this game")
+                                      : module_file_problem(bytes);
+    if (problem)
+      return Result::fail("Damaged on the disc: " + std::string(module.file_name) + "\n" + file->path + " " + *problem);
+    if (!module.digest.empty()) return Result::fail("This disc is a different version");
+    unverified.emplace_back(module.file_name, digest);
   }
-  return Result::ok(prefix);
+  warn_unverified_modules(description, unverified);
+  disc.prefix = prefix;
+  return Result::ok(std::move(disc));
 }
 
-DiscResult<std::string> prepare_game_folder(const GameDescription& description, const std::string& path,
-                                            const DiscProgress& progress) {
-  using Result = DiscResult<std::string>;
-  Result checked = check_disc_image(description, path);
-  if (!checked) return checked;
-  const std::string target = target_folder();
-  std::string inside = *checked.value;
-  while (!inside.empty() && inside.back() == '/') inside.pop_back();
-  const std::string game_folder = inside.empty() ? target : sys::path_text(sys::to_path(target) / sys::to_path(inside));
-
-  // Unpacked by an earlier start.
-  if (!check_game_files(description, game_folder)) return Result::ok(game_folder);
-  if (something_at(target)) return Result::fail(target + " is in the way: it holds other files. Move or delete it.");
-  if (std::optional<std::string> error = unpack_disc(path, target, progress)) return Result::fail(*error);
-  return Result::ok(game_folder);
+// What identifies a disc: its volume descriptor (names, dates, sizes) and
+// every file's place and length, as 64 hexadecimal characters. Two images of
+// one disc (an ISO and a cue sheet's raw sectors) give the same.
+std::string disc_identity(const DiscImage& image, const std::vector<DiscFile>& files) {
+  Sha256 sha;
+  if (DiscResult<std::vector<uint8_t>> volume = read_disc_data(image, 16, kDiscUserDataSize)) sha.update(*volume.value);
+  for (const DiscFile& f : files) {
+    sha.update(reinterpret_cast<const uint8_t*>(f.path.data()), f.path.size() + 1);  // with its terminator
+    const uint8_t place[8] = {uint8_t(f.first_sector), uint8_t(f.first_sector >> 8), uint8_t(f.first_sector >> 16),
+                              uint8_t(f.first_sector >> 24), uint8_t(f.length), uint8_t(f.length >> 8),
+                              uint8_t(f.length >> 16), uint8_t(f.length >> 24)};
+    sha.update(place, sizeof place);
+  }
+  return sha256_hex(sha.final());
 }
 
-std::optional<std::string> unpack_disc(const std::string& path, const std::string& target,
-                                       const DiscProgress& progress) {
-  DiscResult<DiscImage> image = open_disc_image(path);
-  if (!image) return image.error;
-  const std::vector<DiscFile> files = list_disc_files(*image.value);
+constexpr std::string_view kMarkerName = "recomp-disc.txt";
+
+// The file an unpacked folder keeps at its top, telling the disc it holds.
+std::string marker_text(const std::string& identity) {
+  return "; Unpacked from a disc image by the recompiled game; delete the folder to unpack the disc again\n"
+         "disc=" + identity + "\n";
+}
+
+// Whether the folder `target` holds the unpacking of the disc `identity`:
+// its marker is exactly that disc's.
+bool holds_disc(const std::string& target, const std::string& identity) {
+  const std::string expected = marker_text(identity);
+  const std::string path = sys::path_text(sys::to_path(target) / kMarkerName);
+  std::error_code error;
+  const sys::FileHandle file = sys::open_file(path, sys::kOpenRead, error);
+  if (file == sys::kNoFile) return false;
+  std::string bytes(expected.size() + 1, '\0');
+  uint64_t have = 0;
+  while (have < bytes.size()) {
+    uint64_t done = 0;
+    if (sys::read_file(file, bytes.data() + have, bytes.size() - have, done) || done == 0) break;
+    have += done;
+  }
+  sys::close_file(file);
+  return have == expected.size() && bytes.compare(0, have, expected) == 0;
+}
+
+// Whether the modules in `folder` are the disc's, byte for byte.
+bool same_modules(const GameDescription& description, const CheckedDisc& disc, const std::string& folder) {
+  for (size_t i = 0; i < description.modules.size() && i < disc.module_digests.size(); ++i) {
+    const std::optional<std::string> path = find_game_file(folder, description.modules[i].file_name);
+    if (!path || sha256_file_hex(*path) != disc.module_digests[i]) return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kStopped = "The unpacking was stopped";
+
+// Unpacks the disc's files into `target`, which must not exist yet, through
+// a working folder beside it; its marker goes in with them. `stopped` tells
+// that the progress callback asked to stop.
+std::optional<std::string> unpack_into(const DiscImage& image, const std::vector<DiscFile>& files,
+                                       const std::string& identity, const std::string& target,
+                                       const DiscProgress& progress, bool& stopped) {
+  stopped = false;
   uint64_t total = 0;
   for (const DiscFile& f : files) total += f.length;
 
@@ -352,8 +496,9 @@ std::optional<std::string> unpack_disc(const std::string& path, const std::strin
   if (something_at(target)) return target + " is in the way: it holds other files. Move or delete it.";
 
   // Everything goes into a working folder beside the target, which becomes
-  // the target only once it is complete; a failed unpack removes it again.
-  const fs::path working = sys::to_path(target).replace_extension("unpacking");
+  // the target only once it is complete; a failed or stopped unpack removes
+  // it again.
+  const fs::path working = sys::to_path(target + ".unpacking");
   std::error_code ec;
   fs::remove_all(working, ec);
   const auto fail = [&](std::string text) -> std::optional<std::string> {
@@ -367,6 +512,12 @@ std::optional<std::string> unpack_disc(const std::string& path, const std::strin
   if (!fs::create_directories(working, ec) && ec) return unpack_error(ec.message());
 
   uint64_t written = 0;
+  // Told after every piece written (1 MiB at most), so that a stop is seen
+  // at once, and after every empty file.
+  const auto tell = [&]() {
+    if (progress && !progress(written, total)) stopped = true;
+    return !stopped;
+  };
   for (const DiscFile& f : files) {
     // A name from the image is untrusted: no root or drive ("C:x" joined on
     // would replace the folder), no "..", and nothing the system would take
@@ -376,6 +527,8 @@ std::optional<std::string> unpack_disc(const std::string& path, const std::strin
     for (const fs::path& part : relative)
       if (plain) plain = sys::plain_entry_name(sys::path_text(part));
     if (!plain) return unpack_error(f.path + " would lie outside the folder");
+    if (ascii_lower(f.path) == kMarkerName)
+      return unpack_error("the disc's own " + f.path + " would be mixed up with the file that tells which disc the folder holds");
     const fs::path destination = working / relative;
     fs::create_directories(destination.parent_path(), ec);
     if (ec) return unpack_error(ec.message());
@@ -385,27 +538,158 @@ std::optional<std::string> unpack_disc(const std::string& path, const std::strin
     if (!out) return unpack_error(system_error_text(errno));
     int write_error = 0;
     const std::optional<std::string> read_error =
-        stream_disc_data(*image.value, f.first_sector, f.length, [&](const uint8_t* p, size_t n) {
+        stream_disc_data(image, f.first_sector, f.length, [&](const uint8_t* p, size_t n) {
           errno = 0;
-          if (std::fwrite(p, 1, n, out.get()) == n) return true;
-          write_error = errno ? errno : EIO;
-          return false;
+          if (std::fwrite(p, 1, n, out.get()) != n) {
+            write_error = errno ? errno : EIO;
+            return false;
+          }
+          written += n;
+          return tell();
         });
     // The file is closed before the working folder goes: a system that
     // keeps open files (Windows) would otherwise keep the folder too.
     if (write_error || read_error) out.reset();
+    if (stopped) return fail(std::string(kStopped));
     if (write_error) return unpack_error(system_error_text(write_error));
     if (read_error) return fail("The image ends early or can't be read at " + f.path + ": " + *read_error);
     errno = 0;
     if (std::fclose(out.release()) != 0) return unpack_error(system_error_text(errno ? errno : EIO));
-
-    written += f.length;
-    if (progress) progress(written, total);
+    if (f.length == 0 && !tell()) return fail(std::string(kStopped));
   }
 
-  fs::rename(working, target, ec);
+  const std::string marker = marker_text(identity);
+  {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
+        sys::open_stdio_file(sys::path_text(working / kMarkerName), "wb"), std::fclose);
+    errno = 0;
+    if (!out || std::fwrite(marker.data(), 1, marker.size(), out.get()) != marker.size() ||
+        std::fclose(out.release()) != 0)
+      return unpack_error(system_error_text(errno ? errno : EIO));
+  }
+  fs::rename(working, sys::to_path(target), ec);
   if (ec) return unpack_error(ec.message());
   return std::nullopt;
+}
+
+// One unpacking beside the program at a time: the lock of a file there,
+// waited for while another program holds it. The progress callback is told
+// (0, total) while waiting and may stop the wait. Without a lock file (a
+// folder that can't be written) there is nothing to hold: the unpack itself
+// says why it fails.
+class UnpackLock {
+ public:
+  UnpackLock(const std::string& path, uint64_t total, const DiscProgress& progress) {
+    bool told = false;
+    for (;;) {
+      bool busy = false;
+      std::error_code error;
+      file_ = sys::try_lock_file(path, busy, error);
+      if (file_ != sys::kNoFile || !busy) return;
+      if (!told) {
+        std::printf("another start is unpacking a disc image beside the program: waiting for it to end\n");
+        std::fflush(stdout);
+        told = true;
+      }
+      if (progress && !progress(0, total)) {
+        stopped_ = true;
+        return;
+      }
+      sys::sleep_ns(50'000'000);
+    }
+  }
+  ~UnpackLock() { sys::close_file(file_); }
+  UnpackLock(const UnpackLock&) = delete;
+  UnpackLock& operator=(const UnpackLock&) = delete;
+  bool stopped() const { return stopped_; }
+
+ private:
+  sys::FileHandle file_ = sys::kNoFile;
+  bool stopped_ = false;
+};
+
+std::string joined_path(const std::string& base, std::string_view name) {
+  return base.empty() ? std::string(name) : sys::path_text(sys::to_path(base) / sys::to_path(name));
+}
+
+}  // namespace
+
+DiscResult<std::string> check_disc_image(const GameDescription& description, const std::string& path) {
+  DiscResult<CheckedDisc> checked = check_disc(description, path);
+  if (!checked) return DiscResult<std::string>::fail(checked.error);
+  return DiscResult<std::string>::ok(checked.value->prefix);
+}
+
+bool has_disc_image_extension(const std::string& path) {
+  const std::string extension = ascii_lower(sys::path_text(sys::to_path(path).extension()));
+  return std::find(std::begin(kDiscExtensions), std::end(kDiscExtensions), extension) != std::end(kDiscExtensions);
+}
+
+DiscResult<std::string> prepare_game_folder(const GameDescription& description, const std::string& path,
+                                            const DiscProgress& progress) {
+  using Result = DiscResult<std::string>;
+  DiscResult<CheckedDisc> checked = check_disc(description, path);
+  if (!checked) return Result::fail(checked.error);
+  const CheckedDisc& disc = *checked.value;
+  const std::string identity = disc_identity(disc.image, disc.files);
+  uint64_t total = 0;
+  for (const DiscFile& f : disc.files) total += f.length;
+
+  // Each disc has its own folder beside the program: "game" for the first,
+  // "game-" and the start of its identity for one whose "game" holds
+  // something else (another disc's files, the user's own).
+  const std::optional<std::string> base = program_folder();
+  const std::string first = joined_path(base.value_or(""), "game");
+  const std::string own = joined_path(base.value_or(""), "game-" + identity.substr(0, 12));
+  std::string inside = disc.prefix;
+  while (!inside.empty() && inside.back() == '/') inside.pop_back();
+  const auto game_in = [&](const std::string& target) {
+    return inside.empty() ? target : sys::path_text(sys::to_path(target) / sys::to_path(inside));
+  };
+  const auto complete = [&](const std::string& target) { return !check_game_files(description, game_in(target)); };
+  const auto reused = [&](const std::string& target) {
+    std::printf("the disc image's files, unpacked before, are in %s\n", target.c_str());
+    std::fflush(stdout);
+    return Result::ok(game_in(target));
+  };
+
+  // A request to end the program (an interrupt, SIGTERM, the console
+  // closed) ends the unpacking there, as the caller's stop does.
+  const sys::StopWatch watch;
+  const DiscProgress watched = [&progress](uint64_t written, uint64_t all) {
+    return !sys::stop_requested() && (!progress || progress(written, all));
+  };
+  const UnpackLock lock(joined_path(base.value_or(""), "game.lock"), total, watched);
+  if (lock.stopped()) return Result::stop(std::string(kStopped));
+  std::string target = first;
+  if (something_at(own)) {
+    if (holds_disc(own, identity) && complete(own)) return reused(own);
+    return Result::fail(own + " is in the way: it holds other files. Move or delete it.");
+  }
+  if (something_at(first)) {
+    // A folder unpacked before folders told their disc holds this disc's
+    // when its modules are the disc's.
+    const bool ours = holds_disc(first, identity) ||
+                      (!something_at(joined_path(first, kMarkerName)) && same_modules(description, disc, game_in(first)));
+    if (ours && complete(first)) return reused(first);
+    target = own;
+    std::printf("%s holds no complete unpacking of this disc: the disc image is unpacked into %s\n", first.c_str(),
+                own.c_str());
+    std::fflush(stdout);
+  }
+  bool stopped = false;
+  if (std::optional<std::string> error = unpack_into(disc.image, disc.files, identity, target, watched, stopped))
+    return stopped ? Result::stop(*error) : Result::fail(*error);
+  return Result::ok(game_in(target));
+}
+
+std::optional<std::string> unpack_disc(const std::string& path, const std::string& target,
+                                       const DiscProgress& progress) {
+  DiscResult<DiscImage> image = open_disc_image(path);
+  if (!image) return image.error;
+  const std::vector<DiscFile> files = list_disc_files(*image.value);
+  bool stopped = false;
+  return unpack_into(*image.value, files, disc_identity(*image.value, files), target, progress, stopped);
 }
 
 }  // namespace recomp

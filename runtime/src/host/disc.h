@@ -5,8 +5,8 @@
 //
 // An image is outside input: names taken from it never lead out of the
 // folder being filled, the sizes it declares are checked against the image's
-// real size and copied in bounded pieces, and an unpack that fails leaves no
-// half-written folder behind.
+// real size and copied in bounded pieces, and an unpack that fails or is
+// stopped leaves no half-written folder behind.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +21,17 @@
 
 namespace recomp {
 
-// A value or the error text that says why there is none.
+// A value or the error text that says why there is none. An error's first
+// line is short enough for the launcher's status line; lines after it say
+// more. `stopped`: the work ended because the caller asked it to.
 template <class T>
 struct DiscResult {
   std::optional<T> value;
   std::string error;
-  static DiscResult ok(T v) { return {std::move(v), {}}; }
-  static DiscResult fail(std::string e) { return {std::nullopt, std::move(e)}; }
+  bool stopped = false;
+  static DiscResult ok(T v) { return {std::move(v), {}, false}; }
+  static DiscResult fail(std::string e) { return {std::nullopt, std::move(e), false}; }
+  static DiscResult stop(std::string e) { return {std::nullopt, std::move(e), true}; }
   explicit operator bool() const { return value.has_value(); }
 };
 
@@ -50,12 +54,18 @@ struct DiscFile {
   uint32_t length = 0;
 };
 
-// (bytes written so far, total bytes of all files), after each file.
-using DiscProgress = std::function<void(uint64_t written, uint64_t total)>;
+// (bytes written so far, total bytes of all files), after every piece of a
+// file written (1 MiB at most, so a few times a second at the least) and
+// after every empty file; (0, total) while another program's unpacking is
+// waited for. Answers whether to go on: false stops the work, which leaves
+// nothing of it behind.
+using DiscProgress = std::function<bool(uint64_t written, uint64_t total)>;
 
 // The path's extension is iso, bin, img, mdf, cue or ccd (any case) and it
 // names an existing regular file.
 bool is_disc_image(const std::string& path);
+// The path's extension alone is one of those.
+bool has_disc_image_extension(const std::string& path);
 
 // Opens the image's data file (the file a cue sheet names, the .img beside a
 // .ccd, otherwise the path itself) and finds its sector layout.
@@ -79,16 +89,28 @@ void walk_disc_directory(const DiscImage& image, uint32_t first_sector, uint32_t
 
 // The folder inside the disc that holds the game (empty or ending with "/"),
 // in the disc's own letter case, once every module file there is right.
+// Errors: the image or its data file missing or unopenable (naming the
+// file), no file system this reads, no executable (saying so when the disc's
+// names are shortened ISO 9660 forms of long Joliet or Rock Ridge ones), a
+// module missing, unreadable, damaged or of another version.
 DiscResult<std::string> check_disc_image(const GameDescription& description, const std::string& path);
 
-// Makes the image's game available as a folder: the earlier unpacked copy
-// beside the program when it is complete, else a new one. Gives the game
-// folder.
+// Makes the image's game available as a folder beside the program, one
+// folder for each disc: "game", or "game-" and the start of the disc's
+// identity (a digest of its volume descriptor and its files' places) when
+// "game" holds something else. A folder that holds this disc's complete
+// unpacking (its file recomp-disc.txt names the disc; for a folder without
+// it, its modules are the disc's) is used as it is; otherwise the disc is
+// unpacked, one program at a time beside the program (the lock of
+// game.lock there, waited for). A request to end the program from outside
+// (sys::StopWatch) stops the unpacking as the progress callback's false
+// does: the result is then `stopped`. Gives the game folder.
 DiscResult<std::string> prepare_game_folder(const GameDescription& description, const std::string& path,
                                             const DiscProgress& progress);
 
-// Unpacks every file of the image into `target`, which must not exist yet.
-// Nothing on success, else the error text.
+// Unpacks every file of the image into `target`, which must not exist yet,
+// with the file that tells which disc it holds. Nothing on success, else
+// the error text.
 std::optional<std::string> unpack_disc(const std::string& path, const std::string& target,
                                        const DiscProgress& progress);
 

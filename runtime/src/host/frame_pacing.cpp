@@ -7,6 +7,7 @@
 
 #include "host/ddraw.h"
 #include "host/host_state.h"
+#include "host/kernel32.h"
 #include "host/script.h"
 #include "host/video/video.h"
 #include "sys/platform.h"
@@ -69,6 +70,7 @@ void wait_next_frame(GuestContext& ctx) {
   }
 
   ddraw.previous_deadline_ns = deadline;
+  guest_frame_shown(host);
   const float frame_ms = static_cast<float>(static_cast<double>(since(now, ddraw.last_frame_ns)) / 1e6);
   ddraw.last_frame_ns = now;
 

@@ -8,6 +8,7 @@
 #include "cpu/routine.h"
 #include "host/dinput.h"
 #include "host/host_state.h"
+#include "host/kernel32.h"
 #include "host/messages.h"
 #include "host/video/events.h"
 #include "sys/platform.h"
@@ -92,7 +93,7 @@ void gamepad_button(GuestContext& ctx, uint32_t button, bool pressed) {
 void gamepad_move_mouse(GuestContext& ctx) {
   HostState& host = *ctx.host;
   GamepadState& pad = gamepad_state(host);
-  const uint64_t now = sys::monotonic_ns();
+  const uint64_t now = guest_clock_ns(host);
   const uint64_t elapsed = now > pad.last_motion_ns ? now - pad.last_motion_ns : 0;
   const float dt = std::min(static_cast<float>(static_cast<double>(elapsed) / 1e9), kMaxStep);
   pad.last_motion_ns = now;

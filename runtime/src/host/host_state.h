@@ -59,6 +59,13 @@ struct Clocks {
   uint64_t idle_total_ns = 0;   // time the game spent sleeping or waiting
   uint32_t last_tick = 0;       // GetTickCount's last reading
   uint32_t tick_repeats = 0;    // how often in a row that reading came again
+  // A script's fixed clock (kernel32.h): the game's time moves only as the
+  // game waits, never with the host's.
+  bool scripted = false;
+  uint32_t start_tick = 0;      // GetTickCount's reading at the start
+  uint64_t scripted_ns = 0;     // the game's time since the start
+  uint64_t paced_ns = 0;        // scripted_ns at the last frame the game paced
+  uint64_t shown_ns = 0;        // scripted_ns at the last frame shown
 };
 
 struct HostState {
@@ -72,6 +79,11 @@ struct HostState {
   std::span<const uint8_t> icon;
   std::vector<std::string> music_prefixes;
   std::vector<std::pair<std::string, uint32_t>> mod_values;  // (option id, chosen index)
+  // The code the game's entry ends with when its own start fails, if the
+  // game has one; the files the game looked for and didn't find (guest
+  // path, host path), the first ones of the run, to tell when it does.
+  std::optional<uint32_t> failed_start_code;
+  std::vector<std::pair<std::string, std::string>> files_not_found;
 
   // Memory and handles.
   uint32_t last_error = 0;

@@ -151,6 +151,10 @@ constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;  // 100 ns ticks fro
 constexpr uint64_t kMsPerDay = 86'400'000;
 constexpr uint32_t kTickRepeatsBeforeYield = 8;
 constexpr uint64_t kTickYieldNs = 200'000;
+// A scripted clock's date at the start: 1998-01-01 12:00 UTC.
+constexpr uint64_t kScriptedWallStartMs = 883'656'000'000;
+// The shortest time between two frames shown on a scripted clock.
+constexpr uint64_t kScriptedFrameNs = 16'666'667;
 
 
 // A loop that polls for the next millisecond gets its first eight equal
@@ -159,7 +163,7 @@ constexpr uint64_t kTickYieldNs = 200'000;
 uint32_t GetTickCount(GuestContext& ctx) { return guest_tick_count(ctx); }
 
 uint32_t Sleep(GuestContext& ctx, uint32_t dwMilliseconds) {
-  idle_sleep(*ctx.host, uint64_t{dwMilliseconds} * kNsPerMs);
+  guest_wait(*ctx.host, uint64_t{dwMilliseconds} * kNsPerMs);
   return 0;
 }
 
@@ -198,10 +202,7 @@ void write_system_time(GuestContext& ctx, uint32_t at, uint64_t ms_since_1970) {
 
 // GetLocalTime and GetSystemTime: local time is UTC.
 uint32_t GetSystemTime(GuestContext& ctx, uint32_t lpSystemTime) {
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  write_system_time(ctx, lpSystemTime, ms > 0 ? static_cast<uint64_t>(ms) : 0);
+  write_system_time(ctx, lpSystemTime, guest_wall_ms(*ctx.host));
   return 0;
 }
 
@@ -551,16 +552,65 @@ void idle_sleep(HostState& host, uint64_t ns) {
 
 uint32_t guest_tick_count(GuestContext& ctx) {
   Clocks& clocks = ctx.host->clocks;
-  const uint64_t now = sys::monotonic_ns();
-  const auto reading = static_cast<uint32_t>((now > clocks.start_ns ? now - clocks.start_ns : 0) / kNsPerMs);
+  const uint64_t now = guest_clock_ns(*ctx.host);
+  const auto reading =
+      clocks.start_tick + static_cast<uint32_t>((now > clocks.start_ns ? now - clocks.start_ns : 0) / kNsPerMs);
   if (reading != clocks.last_tick) {
     clocks.last_tick = reading;
     clocks.tick_repeats = 0;
     return reading;
   }
   if (clocks.tick_repeats < 0xFFFFFFFFu) ++clocks.tick_repeats;
-  if (clocks.tick_repeats >= kTickRepeatsBeforeYield) idle_sleep(*ctx.host, kTickYieldNs);
+  if (clocks.tick_repeats >= kTickRepeatsBeforeYield) guest_wait(*ctx.host, kTickYieldNs);
   return reading;
+}
+
+void start_scripted_clock(HostState& host, uint32_t tick) {
+  Clocks& clocks = host.clocks;
+  clocks.scripted = true;
+  clocks.start_tick = tick;
+  clocks.last_tick = tick;
+  clocks.tick_repeats = 0;
+  clocks.scripted_ns = clocks.paced_ns = clocks.shown_ns = 0;
+  clocks.start_wall_ms = kScriptedWallStartMs;
+}
+
+uint64_t guest_clock_ns(const HostState& host) {
+  const Clocks& clocks = host.clocks;
+  return clocks.scripted ? clocks.start_ns + clocks.scripted_ns : sys::monotonic_ns();
+}
+
+uint64_t guest_wall_ms(const HostState& host) {
+  const Clocks& clocks = host.clocks;
+  if (clocks.scripted) return clocks.start_wall_ms + clocks.scripted_ns / kNsPerMs;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  return ms > 0 ? static_cast<uint64_t>(ms) : 0;
+}
+
+void guest_wait(HostState& host, uint64_t ns) {
+  idle_sleep(host, ns);
+  guest_clock_moves(host, ns);
+}
+
+void guest_clock_moves(HostState& host, uint64_t ns) {
+  Clocks& clocks = host.clocks;
+  if (clocks.scripted) clocks.scripted_ns += std::min(ns, ~clocks.scripted_ns);
+}
+
+void guest_frame_paced(HostState& host, uint64_t period_ns) {
+  Clocks& clocks = host.clocks;
+  if (!clocks.scripted) return;
+  clocks.scripted_ns = std::max(clocks.scripted_ns, clocks.paced_ns + std::min(period_ns, ~clocks.paced_ns));
+  clocks.paced_ns = clocks.scripted_ns;
+}
+
+void guest_frame_shown(HostState& host) {
+  Clocks& clocks = host.clocks;
+  if (!clocks.scripted) return;
+  clocks.scripted_ns = std::max(clocks.scripted_ns, clocks.shown_ns + kScriptedFrameNs);
+  clocks.shown_ns = clocks.scripted_ns;
 }
 
 }  // namespace recomp

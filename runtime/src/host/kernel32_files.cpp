@@ -91,6 +91,10 @@ uint32_t open_guest_file(GuestContext& ctx, std::string_view guest_path, uint32_
   const sys::FileHandle file = open_host_file(host_path, desired_access, disposition);
   if (file == sys::kNoFile) {
     ctx.host->last_error = kErrorFileNotFound;
+    // Asked for as a file that is there: a file of the game that is missing.
+    const bool must_exist = disposition != kCreateNew && disposition != kCreateAlways && disposition != kOpenAlways;
+    if (must_exist && (host_path.empty() || sys::entry_kind(host_path) == sys::EntryKind::missing))
+      note_file_not_found(*ctx.host, guest_path, host_path);
     return kInvalid;
   }
   const uint32_t handle = ctx.host->next_handle();
@@ -392,9 +396,9 @@ uint32_t GetFullPathNameA(GuestContext& ctx, uint32_t name, uint32_t size, uint3
     const size_t slash = full.rfind('\\');
     ctx.write32(file_part, buffer + (slash == std::string::npos ? 0 : static_cast<uint32_t>(slash) + 1));
   }
-  // As Windows: too small a buffer learns the size it needs, terminator
-  // included.
-  return fits ? length : length + 1;
+  // The full path's length, written or not; a caller whose buffer was too
+  // small asks again with more than that.
+  return length;
 }
 
 // ---------------------------------------------------- drives and volumes

@@ -4,7 +4,10 @@
 // Every guest module is laid out and bound at start, so LoadLibraryA only
 // finds one of them and runs its DLL entry the first time. The guest has
 // one thread, so thread identity is fixed and nothing here ever waits.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,6 +18,8 @@
 #include "host/imports.h"
 #include "host/kernel32.h"
 #include "host/module_loader.h"
+#include "host/video/dialog.h"
+#include "sys/files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 
@@ -130,7 +135,7 @@ uint32_t GetStartupInfoA(GuestContext& ctx, uint32_t lp_startup_info) {
 // ---- process ----
 
 
-void ExitProcess(GuestContext&, uint32_t exit_code) { end_game_process(exit_code); }
+void ExitProcess(GuestContext& ctx, uint32_t exit_code) { end_game_process(ctx, exit_code); }
 
 void TerminateProcess(GuestContext&, uint32_t h_process, uint32_t exit_code) {
   std::printf("the game ended itself with code %u\n", exit_code);
@@ -193,8 +198,62 @@ GuestFn kernel32_modules_resolve(std::string_view name) {
   return found != kFunctions.end() ? found->second : nullptr;
 }
 
-void end_game_process(uint32_t code) {
+namespace {
+constexpr size_t kFilesNotFoundKept = 32;
+constexpr size_t kFilesNotFoundShown = 8;
+}  // namespace
+
+void note_file_not_found(HostState& host, std::string_view guest_path, const std::string& host_path) {
+  if (host.files_not_found.size() >= kFilesNotFoundKept) return;
+  for (const auto& [guest, host_form] : host.files_not_found)
+    if (guest == guest_path) return;
+  host.files_not_found.emplace_back(std::string(guest_path), host_path);
+}
+
+std::string failed_start_text(const HostState& host, uint32_t code) {
+  const std::string& name = host.game_name;
+  std::string text = name + "'s own start failed: the game ended with code " + std::to_string(code) +
+                     " before its first screen, without saying why.\n";
+  if (host.files_not_found.empty())
+    return text + "\nEvery file it looked for was there: one of them may be damaged. Copy the game's folder again "
+                  "from its disc or its installed folder.";
+  text += "\nIt looked for these files and didn't find them:\n";
+  const size_t shown = std::min(host.files_not_found.size(), kFilesNotFoundShown);
+  for (size_t i = 0; i < shown; ++i) text += "  " + host.files_not_found[i].first + "\n";
+  if (host.files_not_found.size() > shown)
+    text += "  and " + std::to_string(host.files_not_found.size() - shown) + " more\n";
+  // The data folders it read that the game folder doesn't have: the sign
+  // of a folder that holds the modules alone.
+  std::vector<std::string> folders;
+  const std::filesystem::path root = sys::to_path(host.game_folder);
+  for (const auto& [guest, host_path] : host.files_not_found) {
+    if (host_path.empty()) continue;
+    const std::filesystem::path relative = sys::to_path(host_path).lexically_relative(root);
+    if (relative.empty() || std::distance(relative.begin(), relative.end()) < 2) continue;
+    const std::string folder = sys::path_text(*relative.begin());
+    if (folder == ".." || std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    if (sys::entry_kind(sys::path_text(root / *relative.begin())) == sys::EntryKind::missing) folders.push_back(folder);
+  }
+  if (!folders.empty()) {
+    std::string list;
+    for (size_t i = 0; i < folders.size(); ++i) list += (i ? ", " : "") + folders[i];
+    text += "\nThe game folder, " + host.game_folder + ", has no folder " + list +
+            ": it holds the game's modules but not its data. Name the folder the game was installed in, with "
+            "all of its folders.";
+  } else {
+    text += "\nThe game folder is " + host.game_folder + ".";
+  }
+  return text;
+}
+
+void end_game_process(GuestContext& ctx, uint32_t code) {
   std::printf("the game exited with code %u\n", code);
+  const HostState* host = ctx.host;
+  if (host && host->failed_start_code && *host->failed_start_code == code) {
+    std::fflush(stdout);
+    show_message_box(host->game_name, failed_start_text(*host, code));
+    sys::exit_process(1);
+  }
   sys::exit_process(static_cast<int>(code));
 }
 

@@ -11,6 +11,7 @@
 #include "host/gamepad.h"
 #include "host/host_state.h"
 #include "host/imports.h"
+#include "host/kernel32.h"
 #include "host/list_boxes.h"
 #include "host/script.h"
 #include "host/timers.h"
@@ -42,16 +43,13 @@ uint32_t PeekMessageA(GuestContext& ctx, uint32_t lpMsg, uint32_t /*hWnd*/, uint
 
 uint32_t GetMessageA(GuestContext& ctx, uint32_t lpMsg, uint32_t /*hWnd*/, uint32_t /*wMsgFilterMin*/,
                      uint32_t /*wMsgFilterMax*/) {
-  while (!message_pump(ctx, lpMsg, true)) {
-    const uint64_t before = sys::monotonic_ns();
-    sys::sleep_ns(kNsPerMs);
-    ctx.host->clocks.idle_total_ns += sys::monotonic_ns() - before;
-  }
+  while (!message_pump(ctx, lpMsg, true)) guest_wait(*ctx.host, kNsPerMs);
   return ctx.read32(lpMsg + 4) == kWmQuit ? 0 : 1;
 }
 
-uint32_t WaitMessage(GuestContext&) {
+uint32_t WaitMessage(GuestContext& ctx) {
   sys::sleep_ns(kNsPerMs);
+  guest_clock_moves(*ctx.host, kNsPerMs);
   return 1;
 }
 
@@ -119,10 +117,11 @@ uint32_t DestroyWindow(GuestContext& ctx, uint32_t hWnd) {
 }
 
 // The message time of a message posted or handed out now: milliseconds
-// since start.
+// since start, on the game's clock.
 uint32_t message_time(const HostState& host) {
-  const uint64_t now = sys::monotonic_ns();
-  return static_cast<uint32_t>((now > host.clocks.start_ns ? now - host.clocks.start_ns : 0) / kNsPerMs);
+  const uint64_t now = guest_clock_ns(host);
+  return host.clocks.start_tick +
+         static_cast<uint32_t>((now > host.clocks.start_ns ? now - host.clocks.start_ns : 0) / kNsPerMs);
 }
 
 // The second press of a double click becomes the button's DBLCLK message;

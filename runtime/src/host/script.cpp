@@ -37,7 +37,6 @@ bool plain_picture_name(std::string_view name) {
 std::shared_ptr<ScriptState> script_open() {
   auto state = std::make_shared<ScriptState>();
   state->opened_ns = sys::monotonic_ns();
-  state->wait_until_ns = state->opened_ns;
   state->last_fps_ns = state->opened_ns;
   // Used as given, even when set but empty (the pictures then go to "/").
   if (std::optional<std::string> out = read_text_env("RECOMP_OUT")) state->out_dir = *out;

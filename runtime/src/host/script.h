@@ -30,7 +30,7 @@ struct ScriptState {
   bool has_content = false;         // the text held more than white space
 
   // The runner's own state.
-  uint64_t wait_until_ns = 0;       // no step runs before this reading
+  uint64_t wait_until_ns = 0;       // no step runs before this reading of the game's clock
   uint64_t frames_at_last_fps = 0;  // frame count the last "fps" step took
   uint64_t last_fps_ns = 0;         // when the last "fps" step ran
   std::map<std::string, SavedShot> shots;  // by picture name; never emptied

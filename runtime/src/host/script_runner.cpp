@@ -23,6 +23,7 @@
 #include "host/gamepad.h"
 #include "host/glide.h"
 #include "host/host_state.h"
+#include "host/kernel32.h"
 #include "host/messages.h"
 #include "host/script.h"
 #include "host/video/events.h"
@@ -343,10 +344,11 @@ void audio(HostState& host) {
   std::printf("sound peak %.3f, music peak %.3f\n", sound, music);
 }
 
-// "wait": the next step runs no earlier than the given seconds from now.
-void wait(ScriptState& script, std::string_view argument) {
+// "wait": the next step runs no earlier than the given seconds from now, on
+// the game's clock.
+void wait(const HostState& host, ScriptState& script, std::string_view argument) {
   const double seconds = real(argument);
-  const uint64_t now = sys::monotonic_ns();
+  const uint64_t now = guest_clock_ns(host);
   const double ns = seconds * 1e9;
   const bool usable = std::isfinite(seconds) && seconds >= 0 && ns < kLongestWaitNs &&
                       static_cast<uint64_t>(ns) <= std::numeric_limits<uint64_t>::max() - now;
@@ -366,7 +368,7 @@ void run_step(GuestContext& ctx, ScriptState& script, const std::string& step) {
   const bool opengl_window = video && video->window && video->kind == RendererKind::opengl;
 
   if (name == "wait") {
-    wait(script, argument);
+    wait(host, script, argument);
   } else if (name == "shot") {
     shot(ctx, script, std::string(argument));
   } else if (name == "window") {
@@ -429,6 +431,8 @@ void run_step(GuestContext& ctx, ScriptState& script, const std::string& step) {
     end_run(kExitQuit);
   } else if (name == "launcher") {
     // Taken before the game started.
+  } else if (name == "clock") {
+    std::printf("clock ignored: only the script's first step sets the clock\n");
   } else {
     std::printf("unknown script step: %s\n", printable(step).c_str());
   }
@@ -461,7 +465,7 @@ void script_step(GuestContext& ctx) {
   if (!ctx.host->script) return;
   ScriptState& script = *ctx.host->script;
   while (!script.pending.empty()) {
-    if (sys::monotonic_ns() < script.wait_until_ns) return;
+    if (guest_clock_ns(*ctx.host) < script.wait_until_ns) return;
     const std::string step = std::move(script.pending.front());
     script.pending.pop_front();
     run_step(ctx, script, step);

@@ -99,7 +99,8 @@ uint32_t GetCursorPos(GuestContext& ctx, uint32_t lpPoint) {
 // move would be lost instead (and a click before another move would land
 // where the cursor was put back). A game that places the cursor while a
 // button is held (dragging) gets relative mouse mode from then on, so the
-// real pointer can't leave the window and lose the drag.
+// real pointer can't leave the window and lose the drag; a pointer that
+// gives positions is moved to the cursor's place instead.
 uint32_t SetCursorPos(GuestContext& ctx, int32_t x, int32_t y) {
   HostState& host = *ctx.host;
   const int32_t was_x = host.mouse.x, was_y = host.mouse.y;
@@ -110,6 +111,12 @@ uint32_t SetCursorPos(GuestContext& ctx, int32_t x, int32_t y) {
     const uint32_t b = host.mouse.buttons;
     const uint32_t held = (b >> 1 & 1u) | (b >> 3 & 1u) << 1 | (b >> 2 & 1u) << 4;
     post_message(ctx, kWmMouseMove, held, cursor_lparam(host));
+  }
+  // A pointer that gives positions is put there too, so that its next
+  // position is read from the cursor's new place.
+  if (host.video && host.video->input.absolute) {
+    video_warp_cursor(*host.video, host.mouse.x, host.mouse.y);
+    return 1;
   }
   if (host.video && host.mouse.buttons != 0 && !host.video->input.relative_mouse) {
     video_set_relative_mouse(*host.video);

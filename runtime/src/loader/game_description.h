@@ -46,6 +46,15 @@ struct ModOption {
   bool launcher_placement = false;
 };
 
+// A switch the game fixes read themselves: the prefix and a value.
+struct FixSwitch {
+  std::string_view prefix;      // e.g. "--mission="
+  std::string_view value_name;  // the value's name in the usage text, e.g. "NAME"
+  std::string_view help;        // what it does, for the usage text
+  std::string_view value_rule;  // what a value must be, for a refusal
+  bool (*valid)(std::string_view value) = nullptr;  // null: any value
+};
+
 struct MusicPrefix {
   std::string_view prefix;  // e.g. "music/Track"
 };
@@ -90,6 +99,7 @@ struct GameDescription {
   std::vector<SwitchRow> renderers;
   std::vector<SwitchRow> languages;
   std::vector<ModOption> mod_options;
+  std::vector<FixSwitch> fix_switches;
   std::vector<CheckFunction> checks;
   std::vector<ModuleRecord> modules;
   std::vector<TranslatedFunction> translated_functions;
@@ -97,6 +107,10 @@ struct GameDescription {
   std::vector<MusicPrefix> music_prefixes;
   std::vector<RegistryRow> registry_defaults;
   std::string_view launcher_skin;
+  // The exit code the game's entry ends with when the game's own start
+  // fails (its data missing or damaged), if it has one: the program then
+  // says what the game looked for and didn't find, and ends with code 1.
+  std::optional<uint32_t> failed_start_code;
   // Finds the game's image data (texts, tables, globals the translated code
   // reads) in the executable, the first of the modules (in load order), and
   // serves the modules' starts, once they are laid out in guest memory and

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
-#include "sys/sha256.h"
+#include "pe/pe_image.h"
+#include "sys/fatal.h"
 #include "sys/files.h"
+#include "sys/sha256.h"
 
 namespace recomp {
 
@@ -37,10 +40,22 @@ std::string joined(const std::vector<std::string_view>& names) {
   return text;
 }
 
-// The digest of a file that can't be read is that of no bytes.
-std::string digest_of(const std::string& path) {
-  if (std::optional<std::string> digest = sha256_file_hex(path)) return *digest;
-  return sha256_hex(sha256_digest({}));
+// The whole of a module file, or nothing with the system's error.
+std::optional<std::vector<uint8_t>> read_module_file(const std::string& path, std::error_code& error) {
+  const sys::FileHandle file = sys::open_file(path, sys::kOpenRead, error);
+  if (file == sys::kNoFile) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[1 << 16];
+  for (;;) {
+    uint64_t done = 0;
+    error = sys::read_file(file, buffer, sizeof buffer, done);
+    if (error) break;
+    if (done == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + done);
+  }
+  sys::close_file(file);
+  if (error) return std::nullopt;
+  return bytes;
 }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -70,44 +85,103 @@ std::optional<std::string> find_game_file(const std::string& folder, std::string
   return sys::path_text(path);
 }
 
+void warn_unverified_modules(const GameDescription& description,
+                             const std::vector<std::pair<std::string_view, std::string>>& modules) {
+  if (modules.empty()) return;
+  std::string line = "warning: this build doesn't know the digests of " + std::string(description.expected_release) +
+                     ", so its modules are taken unchecked:";
+  for (size_t i = 0; i < modules.size(); ++i)
+    line += (i ? ", " : " ") + std::string(modules[i].first) + " (SHA-256 " + modules[i].second + ")";
+  // The launcher checks the folder again whenever it changes and the start
+  // once more: the same modules are told once.
+  static std::mutex lock;
+  static std::string last;
+  std::lock_guard guard(lock);
+  if (line == last) return;
+  last = line;
+  print_start_line(stderr, line);
+}
+
+std::optional<std::string> module_file_problem(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return "is empty";
+  if (std::optional<PeFileProblem> problem = pe_file_problem(bytes))
+    return (problem->cut_short ? "is cut short: " : "isn't a 32-bit Windows program: ") + problem->why;
+  return std::nullopt;
+}
+
 std::optional<std::string> check_game_files(const GameDescription& description, const std::string& folder) {
-  const std::string empty_digest = sha256_hex(sha256_digest({}));
-  std::vector<std::string_view> missing, different;
+  std::error_code ec;
+  const std::string name(description.name);
+  const fs::path canonical = fs::canonical(sys::to_path(folder), ec);
+  std::string report = name + " can't start, because of the files in this folder:\n" +
+                       (ec ? folder : sys::path_text(canonical)) + "\n";
+  const std::string ending = "\n" + name + " needs " + std::string(description.expected_release) +
+                             ".\n\nPut this program in the game's folder, or put the game's files in a folder named "
+                             "game beside it, or start it with the folder as its argument.";
+
+  // A folder that is there but can't be listed: its files may all be there.
+  if (sys::entry_kind(folder) != sys::EntryKind::missing) {
+    std::error_code listing;
+    fs::directory_iterator it(sys::to_path(folder), listing);
+    if (listing) return report + "\nThe folder can't be read: " + listing.message() + "\n" + ending;
+  }
+
+  // The lines of the report, in this order, each naming its files.
+  enum Kind { kMissing, kEmpty, kUnreadable, kCutShort, kDamaged, kDifferent, kKinds };
+  static constexpr std::string_view kLines[kKinds] = {"Missing", "Empty", "Can't be read", "Cut short", "Damaged",
+                                                       "From a different version"};
+  std::vector<std::string_view> named[kKinds];
+  std::vector<std::string> details;  // what is wrong with each file, one sentence each
+  std::vector<std::pair<std::string_view, std::string>> unverified;
   for (const ModuleRecord& module : description.modules) {
     const std::optional<std::string> path = find_game_file(folder, module.file_name);
     if (!path) {
-      missing.push_back(module.file_name);
+      named[kMissing].push_back(module.file_name);
       continue;
     }
-    const std::string digest = digest_of(*path);
-    if (!module.digest.empty()) {
-      if (digest != module.digest) different.push_back(module.file_name);
+    std::error_code read_error;
+    const std::optional<std::vector<uint8_t>> bytes = read_module_file(*path, read_error);
+    if (!bytes) {
+      named[kUnreadable].push_back(module.file_name);
+      details.push_back(std::string(module.file_name) + " can't be read: " + read_error.message() + ".");
       continue;
     }
-    // This build doesn't know the release's digest for the file. A file
-    // without bytes (or one that can't be read) is no module of any release;
-    // anything else is taken on trust, and said so.
-    if (digest == empty_digest) {
-      different.push_back(module.file_name);
+    const std::string digest = sha256_hex(sha256_digest(*bytes));
+    if (!module.digest.empty() && digest == module.digest) continue;
+    // Not the release's file (or no digest to tell): what is wrong with it,
+    // else it is another version, or one taken on trust.
+    if (bytes->empty()) {
+      named[kEmpty].push_back(module.file_name);
       continue;
     }
-    std::fprintf(stderr, "warning: couldn't verify %s: its SHA-256 is %s, and this build doesn't know the digest of %.*s\n",
-                 path->c_str(), digest.c_str(), int(description.expected_release.size()),
-                 description.expected_release.data());
+    if (std::optional<PeFileProblem> problem = pe_file_problem(*bytes)) {
+      named[problem->cut_short ? kCutShort : kDamaged].push_back(module.file_name);
+      details.push_back(std::string(module.file_name) + (problem->cut_short ? " is cut short: " : " isn't a 32-bit Windows program: ") +
+                        problem->why + ".");
+      continue;
+    }
+    if (!module.digest.empty())
+      named[kDifferent].push_back(module.file_name);
+    else
+      unverified.emplace_back(module.file_name, digest);
   }
-  if (missing.empty() && different.empty()) return std::nullopt;
-
-  std::error_code ec;
-  const fs::path canonical = fs::canonical(sys::to_path(folder), ec);
-  const std::string name(description.name);
-  std::string report = name + " can't start, because of the files in this folder:\n" +
-                       (ec ? folder : sys::path_text(canonical)) + "\n";
-  if (!missing.empty()) report += "\nMissing: " + joined(missing) + "\n";
-  if (!different.empty()) report += "\nFrom a different version: " + joined(different) + "\n";
-  report += "\n" + name + " needs " + std::string(description.expected_release) +
-            ".\n\nPut this program in the game's folder, or put the game's files in a folder named game beside it, "
-            "or start it with the folder as its argument.";
-  return report;
+  bool any = false;
+  for (size_t k = 0; k < kKinds; ++k) {
+    if (named[k].empty()) continue;
+    any = true;
+    report += "\n" + std::string(kLines[k]) + ": " + joined(named[k]) + "\n";
+  }
+  if (!any) {
+    warn_unverified_modules(description, unverified);
+    return std::nullopt;
+  }
+  if (const size_t spoilt = named[kEmpty].size() + details.size(); spoilt != 0) {
+    report += "\n";
+    for (const std::string& detail : details) report += detail + "\n";
+    report += spoilt == 1 ? "Copy it again from the game's disc or its installed folder.\n"
+                          : "Copy them again from the game's disc or its installed folder.\n";
+  }
+  return report + ending;
 }
 
 }  // namespace recomp

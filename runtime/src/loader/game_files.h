@@ -3,9 +3,13 @@
 // is there and is the expected release.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "loader/game_description.h"
 
@@ -22,9 +26,25 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 std::optional<std::string> find_game_file(const std::string& folder, std::string_view name);
 
 // Nothing when every module file is present and right; otherwise the report
-// for the user, naming the missing files and those of another version.
-// A module whose digest this build doesn't know is accepted with a warning on
-// standard error naming the file and the digest it has.
+// for the user: the heading and the folder, then one line for each cause
+// naming its files ("Missing: ", "Empty: ", "Can't be read: ", "Cut short: ",
+// "Damaged: " for a file that is no 32-bit Windows program, "From a different
+// version: "), a sentence for each file saying what is wrong with it, and the
+// release the game needs. A folder that is there but can't be listed gives
+// the line "The folder can't be read: " and the system's reason instead.
+// A module whose digest this build doesn't know is accepted when it is a
+// whole 32-bit Windows program; one line on standard error names every such
+// module with the digest it has.
 std::optional<std::string> check_game_files(const GameDescription& description, const std::string& folder);
+
+// What is wrong with the bytes of a module file, as the rest of a sentence
+// that begins with its name ("is empty", "is cut short: ...", "isn't a
+// 32-bit Windows program: ..."); nothing for a whole 32-bit Windows program.
+std::optional<std::string> module_file_problem(std::span<const uint8_t> bytes);
+
+// One warning line naming the modules (name, SHA-256) whose digests this
+// build doesn't know; the same line is not printed twice in a row.
+void warn_unverified_modules(const GameDescription& description,
+                             const std::vector<std::pair<std::string_view, std::string>>& modules);
 
 }  // namespace recomp

@@ -17,6 +17,7 @@
 #include "host/host_state.h"
 #include "sys/text.h"
 #include "host/imports.h"
+#include "host/kernel32.h"
 #include "host/module_loader.h"
 #include "host/registry.h"
 #include "host/script.h"
@@ -53,11 +54,22 @@ std::optional<uint32_t> parse_hex32(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
-// The test script's leading "errors:" step and then its "watch:" step.
+// The test script's leading "clock:" step, then its "errors:" step and then
+// its "watch:" step.
 void take_script_settings(GuestContext& ctx, const std::vector<ModuleImage>& modules) {
   if (!ctx.host->script) return;
   auto& pending = ctx.host->script->pending;
-  constexpr std::string_view kErrors = "errors:", kWatch = "watch:";
+  constexpr std::string_view kClock = "clock:", kErrors = "errors:", kWatch = "watch:";
+  if (!pending.empty() && pending.front().starts_with(kClock)) {
+    const std::string step = std::move(pending.front());
+    pending.pop_front();
+    if (std::optional<uint32_t> tick = parse_unsigned_32(std::string_view(step).substr(kClock.size()))) {
+      start_scripted_clock(*ctx.host, *tick);
+      std::printf("clock: the tick count starts at %u ms and moves only as the game waits\n", *tick);
+    } else {
+      std::printf("clock ignored: its tick count is no decimal number of at most 32 bits\n");
+    }
+  }
   if (!pending.empty() && pending.front().starts_with(kErrors)) {
     const std::string step = std::move(pending.front());
     pending.pop_front();
@@ -147,13 +159,13 @@ void run_game(const GameThreadStart& start) {
   ctx.write32(kThreadBlock + 0x18, kThreadBlock);
 
   // 12-13. What was put together, and the imports the runtime can't answer.
-  std::printf("%zu modules loaded, %zu functions, %zu imports for the runtime\n", images.size(),
-              ctx.functions.size(), ctx.import_slots.size());
-  std::fflush(stdout);
+  print_start_line(stdout, std::to_string(images.size()) + " modules loaded, " + std::to_string(ctx.functions.size()) +
+                               " functions, " + std::to_string(ctx.import_slots.size()) + " imports for the runtime");
   write_unemulated_imports(ctx);
 
   // 14. The host state's copies of the game and the run's choices.
   host->game_name = std::string(description.name);
+  host->failed_start_code = description.failed_start_code;
   host->command_line = start.command_line;
   host->icon = description.icon;
   host->music_prefixes.clear();

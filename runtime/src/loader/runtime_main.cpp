@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 
 #include "host/disc.h"
 #include "host/launcher.h"
+#include "host/launcher/settings.h"
 #include "host/video/dialog.h"
 #include "loader/game_files.h"
 #include "sys/fatal.h"
@@ -55,8 +57,112 @@ void export_variable(const std::string& name, const std::string& value) {
   sys::exit_process(1);
 }
 
+// "a", "a or b", "a, b or c".
+std::string listed(const std::vector<std::string>& items, std::string_view last_joint = " or ") {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? std::string(last_joint) : std::string(", ");
+    text += items[i];
+  }
+  return text;
+}
+
+std::vector<std::string> labels(const std::vector<SwitchRow>& rows) {
+  std::vector<std::string> out;
+  for (const SwitchRow& row : rows) out.emplace_back(row.label);
+  return out;
+}
+
+std::vector<std::string> option_ids(const GameDescription& description) {
+  std::vector<std::string> out;
+  for (const ModOption& option : description.mod_options) out.emplace_back(option.id);
+  return out;
+}
+
+bool is_help_argument(std::string_view a) {
+  return equal_ignoring_ascii_case(a, "--help") || equal_ignoring_ascii_case(a, "-help") || a == "-h" || a == "-?" ||
+         a == "/?";
+}
+
+// Every switch, in the order the usage text gives them.
+std::vector<std::string> known_switches(const GameDescription& d) {
+  std::vector<std::string> out{"--play"};
+  for (const AddOn& add_on : d.add_ons) out.emplace_back(add_on.switch_text);
+  out.insert(out.end(), {"--window", "--fullscreen", "--scale=N"});
+  if (!d.renderers.empty()) out.emplace_back("--renderer=NAME");
+  if (!d.languages.empty()) out.emplace_back("--language=NAME");
+  out.emplace_back("--drawing=processor");
+  if (!d.mod_options.empty()) out.insert(out.end(), {"--mod=ID:CHOICE", "--mod-on=ID", "--mod-off=ID"});
+  for (const FixSwitch& fix : d.fix_switches) out.push_back(std::string(fix.prefix) + std::string(fix.value_name));
+  out.emplace_back("--help");
+  return out;
+}
+
+const ModOption* find_option(const GameDescription& d, std::string_view id) {
+  for (const ModOption& option : d.mod_options)
+    if (equal_ignoring_ascii_case(option.id, id)) return &option;
+  return nullptr;
+}
+
+std::string choices_of(const ModOption& option) {
+  std::vector<std::string> choices(option.choices.begin(), option.choices.end());
+  std::string text = std::string(option.id) + " is " + listed(choices);
+  if (!option.choices.empty()) text += " (or 0 to " + std::to_string(option.choices.size() - 1) + ")";
+  return text;
+}
+
+bool names_a_path(const std::string& a) {
+  std::error_code ec;
+  return fs::exists(sys::to_path(a), ec);
+}
+
+// Shows the usage text or a refusal and ends the process; notes are printed.
+void act_on_arguments(const GameDescription& description, const std::vector<std::string>& arguments) {
+  const ArgumentCheck check = check_arguments(description, arguments);
+  if (check.verdict == ArgumentCheck::Verdict::usage) {
+    std::fputs(check.text.c_str(), stdout);
+    std::fflush(stdout);
+    sys::exit_process(0);
+  }
+  if (check.verdict == ArgumentCheck::Verdict::refused) stop_start(description, check.text);
+  for (const std::string& note : check.notes) std::printf("note: %s\n", note.c_str());
+  std::fflush(stdout);
+}
+
+// The folders a crash report goes in: beside the launcher's settings, the
+// program's folder when its settings file is kept there, else the user's
+// preference folder.
+std::vector<std::string> crash_report_folders(const GameDescription& description) {
+  std::vector<std::string> folders;
+  for (const std::optional<std::string>& settings :
+       {portable_settings_path(), launcher_settings_path(description.name)})
+    if (settings) {
+      const std::string folder = sys::path_text(sys::to_path(*settings).parent_path());
+      if (!folder.empty()) folders.push_back(folder);
+    }
+  return folders;
+}
+
+std::string quoted_arguments(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& a : arguments) {
+    if (!text.empty()) text += ' ';
+    const bool plain = !a.empty() && a.find_first_of(" \t\"'") == std::string::npos;
+    text += plain ? a : "\"" + a + "\"";
+  }
+  return text.empty() ? "(none)" : text;
+}
+
+void set_crash_report_lines(const GameDescription& description, std::vector<std::string> lines) {
+  set_crash_report({std::string(description.name) + " " + std::string(description.runtime_version),
+                    [&description] { return crash_report_folders(description); }, std::move(lines)});
+}
+
 void run_start(const GameDescription& description, const std::vector<std::string>& arguments,
                const StartServices& services) {
+  const std::string arguments_line = "Arguments: " + quoted_arguments(arguments);
+  set_crash_report_lines(description, {arguments_line});
+  act_on_arguments(description, arguments);
   RunOptions options = read_run_options(description, arguments);
   LauncherSettings& settings = options.settings;
   // The folder the search found, for a launcher that hands back none.
@@ -83,13 +189,23 @@ void run_start(const GameDescription& description, const std::vector<std::string
   start.folder = settings.folder;
 
   if (is_disc_image(start.folder)) {
-    DiscResult<std::string> prepared = prepare_game_folder(description, start.folder, [](uint64_t, uint64_t) {});
+    DiscResult<std::string> prepared =
+        prepare_game_folder(description, start.folder, [](uint64_t, uint64_t) { return true; });
+    if (prepared.stopped) {
+      // Asked from outside (an interrupt, SIGTERM): no game, and no box.
+      std::fprintf(stderr, "%s: nothing of it is kept\n", prepared.error.c_str());
+      sys::exit_process(1);
+    }
     if (!prepared) stop_start(description, disc_image_message(description, start.folder, prepared.error));
     start.folder = *prepared.value;
+  } else if (has_disc_image_extension(start.folder) && sys::entry_kind(start.folder) == sys::EntryKind::missing) {
+    stop_start(description, disc_image_message(description, start.folder, "There is no such file"));
   }
 
   if (std::optional<std::string> report = check_game_files(description, start.folder))
     stop_start(description, *report);
+  set_crash_report_lines(description, {arguments_line, "Game folder: " + start.folder,
+                                       "The game's command line: " + start.command_line});
 
   // The game runs on a thread of its own with a large stack; this thread
   // only waits for it.
@@ -112,6 +228,136 @@ void run_start(const GameDescription& description, const std::vector<std::string
 }
 
 }  // namespace
+
+ArgumentCheck check_arguments(const GameDescription& d, const std::vector<std::string>& arguments) {
+  ArgumentCheck check;
+  const std::string name(d.name);
+  const auto refuse = [&](const std::string& text) {
+    check.verdict = ArgumentCheck::Verdict::refused;
+    check.text = text;
+    return check;
+  };
+  const auto cannot_use = [&](const std::string& a, const std::string& why) {
+    return refuse(name + " can't use \"" + a + "\": " + why + ".");
+  };
+  const std::string knows = "It knows " + listed(known_switches(d), " and ") + ", and takes one game folder or disc image.";
+  for (const std::string& a : arguments)
+    if (is_help_argument(a)) {
+      check.verdict = ArgumentCheck::Verdict::usage;
+      check.text = usage_text(d);
+      return check;
+    }
+  std::optional<std::string> folder;
+  for (const std::string& a : arguments) {
+    const std::string_view v = a;
+    if (a.size() < 2 || !v.starts_with("--")) {
+      // A folder or image; "-x" only where it names one.
+      if (v.starts_with("-") && a.size() >= 2 && !names_a_path(a))
+        return refuse(name + " doesn't know the option \"" + a + "\", and no file or folder has that name. " + knows);
+      if (folder)
+        return refuse(name + " takes one game folder or disc image: \"" + a + "\" is a second one, after \"" +
+                      *folder + "\".");
+      folder = a;
+      continue;
+    }
+    if (equal_ignoring_ascii_case(v, "--play") || equal_ignoring_ascii_case(v, "--fullscreen") || v == "--window")
+      continue;
+    if (std::any_of(d.add_ons.begin(), d.add_ons.end(),
+                    [&](const AddOn& add_on) { return equal_ignoring_ascii_case(v, add_on.switch_text); }))
+      continue;
+    if (v.starts_with("--scale=")) {
+      const std::optional<uint32_t> scale = parse_scale(v.substr(8));
+      if (!scale) return cannot_use(a, "the 3D resolution is a number from 1 to 6");
+      if (*scale != clamp_scale(*scale))
+        check.notes.push_back(a + ": the 3D resolution goes from 1 to 6, so " + std::to_string(clamp_scale(*scale)) +
+                              " is taken");
+      continue;
+    }
+    if (v.starts_with("--renderer=") && !d.renderers.empty()) {
+      if (!choose_switch_row(d.renderers, "--renderer=", {a}))
+        return cannot_use(a, "the renderer is " + listed(labels(d.renderers)));
+      continue;
+    }
+    if (v.starts_with("--language=") && !d.languages.empty()) {
+      if (!choose_switch_row(d.languages, "--language=", {a}))
+        return cannot_use(a, "the text language is " + listed(labels(d.languages)));
+      continue;
+    }
+    if (v.starts_with("--drawing=")) {
+      const std::string_view how = v.substr(10);
+      if (!equal_ignoring_ascii_case(how, "processor") && !equal_ignoring_ascii_case(how, "card"))
+        return cannot_use(a, "the 3D is drawn by the processor or the graphics card (--drawing=processor, "
+                             "--drawing=card)");
+      continue;
+    }
+    if (!d.mod_options.empty()) {
+      const std::string fixes = "the game fixes are " + listed(option_ids(d), " and ");
+      if (v.starts_with("--mod=")) {
+        const std::string_view rest = v.substr(6);
+        const size_t colon = rest.find(':');
+        if (colon == std::string_view::npos)
+          return cannot_use(a, "a game fix is chosen as --mod=ID:CHOICE, such as --mod=" +
+                                   std::string(d.mod_options.front().id) + ":" +
+                                   std::string(d.mod_options.front().choices.empty()
+                                                   ? std::string_view("0")
+                                                   : d.mod_options.front().choices.back()));
+        const ModOption* option = find_option(d, rest.substr(0, colon));
+        if (!option) return cannot_use(a, fixes);
+        if (!parse_mod_choice(*option, rest.substr(colon + 1))) return cannot_use(a, choices_of(*option));
+        continue;
+      }
+      if (v.starts_with("--mod-on=") || v.starts_with("--mod-off=")) {
+        if (!find_option(d, v.substr(v.find('=') + 1))) return cannot_use(a, fixes);
+        continue;
+      }
+    }
+    const auto fix = std::find_if(d.fix_switches.begin(), d.fix_switches.end(),
+                                  [&](const FixSwitch& f) { return v.starts_with(f.prefix); });
+    if (fix != d.fix_switches.end()) {
+      if (fix->valid && !fix->valid(v.substr(fix->prefix.size())))
+        return cannot_use(a, std::string(fix->value_rule));
+      continue;
+    }
+    return refuse(name + " doesn't know the option \"" + a + "\". " + knows);
+  }
+  return check;
+}
+
+std::string usage_text(const GameDescription& d) {
+  std::string program;
+  for (char c : d.name) program += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  std::vector<std::pair<std::string, std::string>> rows{{"--play", "no launcher: start the game at once"}};
+  for (const AddOn& add_on : d.add_ons)
+    rows.emplace_back(add_on.switch_text, "the add-on, " + std::string(add_on.title));
+  rows.emplace_back("--window", "the launcher's display row starts on \"Window\" rather than full screen");
+  rows.emplace_back("--fullscreen", "with --play: full screen rather than a window");
+  rows.emplace_back("--scale=N", "the 3D resolution, 640 x 480 times N (1 to 6; 3 unless chosen)");
+  if (!d.renderers.empty()) rows.emplace_back("--renderer=NAME", "the game's renderer: " + listed(labels(d.renderers)));
+  if (!d.languages.empty())
+    rows.emplace_back("--language=NAME", "the game's text language: " + listed(labels(d.languages)));
+  rows.emplace_back("--drawing=processor", "Glide's 3D drawn by the processor (--drawing=card: by the graphics card)");
+  for (const ModOption& option : d.mod_options) {
+    std::vector<std::string> choices(option.choices.begin(), option.choices.end());
+    rows.emplace_back("--mod=" + std::string(option.id) + ":CHOICE",
+                      std::string(option.label) + ": " + listed(choices));
+  }
+  if (!d.mod_options.empty()) rows.emplace_back("--mod-on=ID, --mod-off=ID", "a game fix on or off");
+  for (const FixSwitch& fix : d.fix_switches)
+    rows.emplace_back(std::string(fix.prefix) + std::string(fix.value_name), std::string(fix.help));
+  rows.emplace_back("--help", "this text");
+  size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.first.size());
+  std::string text = "Usage: " + program + " [GAME FOLDER or DISC IMAGE] [options]\n\n";
+  text += "Without a folder named it takes the first of these that holds " +
+          (d.modules.empty() ? std::string("the game") : std::string(d.modules.front().file_name)) +
+          ": \"game\" in the current folder, \"game\" beside the program, the current folder, the program's "
+          "folder.\n\n";
+  for (const auto& [switch_text, help] : rows)
+    text += "  " + switch_text + std::string(width + 2 - switch_text.size(), ' ') + help + "\n";
+  text += "\nIn the game: F9 steps the frame limiter (for this run), F10 shows the frame statistics, F11 switches "
+          "full screen.\n";
+  return text;
+}
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   std::vector<std::string> arguments;

@@ -28,6 +28,21 @@ struct RunOptions {
   bool window_switch = false;  // "--window", exactly so, was given
 };
 
+// What the command line asks besides the run options: the usage text
+// ("--help", "-h", "-?", "/?"), or a refusal of the first argument the
+// program doesn't know or can't take (a switch it hasn't, a value its
+// switch hasn't, a second folder), naming it; else the run, with notes on
+// values taken otherwise than written (a scale beyond 1 to 6).
+struct ArgumentCheck {
+  enum class Verdict : uint8_t { run, usage, refused };
+  Verdict verdict = Verdict::run;
+  std::string text;  // the usage text or the refusal
+  std::vector<std::string> notes;
+};
+ArgumentCheck check_arguments(const GameDescription& description, const std::vector<std::string>& arguments);
+// What each switch does, from the description.
+std::string usage_text(const GameDescription& description);
+
 // The command-line arguments without the program's own name.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 

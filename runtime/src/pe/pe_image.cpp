@@ -180,13 +180,39 @@ std::string lower_module_name(std::string_view name) {
   return code_points_to_utf8(cps);
 }
 
-std::optional<PeImage> parse_pe_image(std::span<const uint8_t> file) {
+namespace {
+
+// Lays the file out, or says why it can't: `problem` tells whether the file
+// ends before what its headers describe, and what is wrong.
+std::optional<PeImage> lay_out(std::span<const uint8_t> file, PeFileProblem& problem) {
   const Bytes f{file};
-  if (!f.holds(0, 64)) return std::nullopt;
+  const auto fail = [&](bool cut_short, std::string why) -> std::optional<PeImage> {
+    problem = {cut_short, std::move(why)};
+    return std::nullopt;
+  };
+  const auto ends_inside = [&](std::string_view what) {
+    return "it ends at byte " + std::to_string(file.size()) + ", inside its " + std::string(what);
+  };
+  // A file that begins as a program's does ("MZ") and ends before its
+  // headers do was cut short; anything else without them is no program.
+  const bool program_start = f.holds(0, 2) && file[0] == 'M' && file[1] == 'Z';
+  if (!f.holds(0, 64)) {
+    if (program_start) return fail(true, ends_inside("first header"));
+    return fail(false, "it holds only " + std::to_string(file.size()) + " bytes");
+  }
   const uint64_t h = f.u32(60);
-  if (!f.holds(h, kDirectoryFields)) return std::nullopt;
-  if (f.u32(h) != 0x00004550u) return std::nullopt;  // "PE\0\0"
-  if (f.u16(h + kMachine) != kMachineI386) return std::nullopt;
+  if (!f.holds(h, kDirectoryFields)) {
+    // A PE header that would begin within the first 64 KiB of a longer file
+    // is where a linker puts it.
+    if (program_start && h < 0x10000) return fail(true, ends_inside("headers"));
+    return fail(false, "it has no PE header");
+  }
+  if (f.u32(h) != 0x00004550u) return fail(false, "it has no PE header");  // "PE\0\0"
+  if (const uint16_t machine = f.u16(h + kMachine); machine != kMachineI386) {
+    char text[80];
+    std::snprintf(text, sizeof text, "it is made for another processor (machine type 0x%04X)", machine);
+    return fail(false, text);
+  }
 
   const uint32_t section_count = f.u16(h + kSectionCount);
   const uint64_t section_table = h + 24 + f.u16(h + kOptionalSize);
@@ -198,18 +224,22 @@ std::optional<PeImage> parse_pe_image(std::span<const uint8_t> file) {
 
   // The image must fit the guest's 32-bit space where the file wants it,
   // and stay a size a module of this game can have.
-  if (image_size > kMaxImageSize || uint64_t{base} + image_size > 0x100000000ull) return std::nullopt;
-  if (headers_size > file.size() || headers_size > image_size) return std::nullopt;
-  if (!f.holds(section_table, uint64_t{section_count} * kSectionHeaderSize)) return std::nullopt;
+  if (image_size > kMaxImageSize || uint64_t{base} + image_size > 0x100000000ull)
+    return fail(false, "its headers are damaged (they ask for an image that no module of this game has)");
+  if (headers_size > image_size) return fail(false, "its headers are damaged (they are larger than its image)");
+  if (!f.holds(section_table, uint64_t{section_count} * kSectionHeaderSize)) return fail(true, ends_inside("section table"));
+  if (headers_size > file.size()) return fail(true, ends_inside("headers"));
   // The image holds the headers it is described by, whatever part of them
   // the file's header size says to copy.
-  if (section_table + uint64_t{section_count} * kSectionHeaderSize > image_size) return std::nullopt;
+  if (section_table + uint64_t{section_count} * kSectionHeaderSize > image_size)
+    return fail(false, "its headers are damaged (its section table lies outside its image)");
 
   PeImage pe;
   pe.base = base;
   pe.image.assign(image_size, 0);
   std::memcpy(pe.image.data(), file.data(), headers_size);
 
+  uint64_t raw_end = 0;  // where the sections' data in the file ends
   for (uint32_t s = 0; s < section_count; ++s) {
     const uint64_t at = section_table + uint64_t{s} * kSectionHeaderSize;
     const uint32_t virtual_size = f.u32(at + 8);
@@ -224,6 +254,7 @@ std::optional<PeImage> parse_pe_image(std::span<const uint8_t> file) {
       const uint64_t available = std::min<uint64_t>(length, file.size() - raw_offset);
       std::memcpy(pe.image.data() + rva, file.data() + raw_offset, available);
     }
+    if (length != 0 && raw_offset != 0) raw_end = std::max<uint64_t>(raw_end, uint64_t{raw_offset} + length);
     const uint32_t start = base + rva;
     pe.sections.push_back({start, start + std::max(virtual_size, raw_size), (flags & kSectionExecutable) != 0});
   }
@@ -235,10 +266,29 @@ std::optional<PeImage> parse_pe_image(std::span<const uint8_t> file) {
   if (uint32_t size = f.u32(h + kExportDir + 4); size != 0)
     read_exports(img, base, f.u32(h + kExportDir), size, pe.exports);
   if (f.u32(h + kImportDir + 4) != 0 && !read_imports(img, base, f.u32(h + kImportDir), pe.imports))
-    return std::nullopt;
+    return fail(false, "its import tables are damaged");
   if (uint32_t size = f.u32(h + kRelocDir + 4); size != 0)
     read_relocations(img, base, f.u32(h + kRelocDir), size, pe.relocations);
+  // Laid out as far as the file goes; a whole file holds all of its
+  // sections' data.
+  if (raw_end > file.size())
+    problem = {true, "it ends at byte " + std::to_string(file.size()) + ", but its sections' data runs to byte " +
+                         std::to_string(raw_end)};
   return pe;
+}
+
+}  // namespace
+
+std::optional<PeImage> parse_pe_image(std::span<const uint8_t> file) {
+  PeFileProblem problem;
+  return lay_out(file, problem);
+}
+
+std::optional<PeFileProblem> pe_file_problem(std::span<const uint8_t> file) {
+  PeFileProblem problem;
+  const std::optional<PeImage> pe = lay_out(file, problem);
+  if (pe && problem.why.empty()) return std::nullopt;
+  return problem;
 }
 
 void rebase_image(PeImage& pe, uint32_t new_base) {
@@ -285,9 +335,10 @@ std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path, int
 ModuleImage load_module_image(const std::string& path, uint32_t base) {
   int error = 0;
   std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, error);
-  if (!bytes) fatal(std::string("a game file can't be read: ") + std::strerror(error));
-  std::optional<PeImage> pe = parse_pe_image(*bytes);
-  if (!pe) fatal("a game file isn't a 32-bit Windows program");
+  if (!bytes) fatal("a game file can't be read: " + path + ": " + std::strerror(error));
+  PeFileProblem problem;
+  std::optional<PeImage> pe = lay_out(*bytes, problem);
+  if (!pe) fatal("a game file isn't a 32-bit Windows program: " + path + ": " + problem.why);
   rebase_image(*pe, base);
   return {lower_module_name(sys::path_text(sys::to_path(path).filename())), std::move(*pe)};
 }

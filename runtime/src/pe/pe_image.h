@@ -53,12 +53,25 @@ inline constexpr uint32_t kMaxImageSize = 256u << 20;
 // of its headers, tables or sizes don't fit the file or the image.
 std::optional<PeImage> parse_pe_image(std::span<const uint8_t> file);
 
+// What keeps a file from being a whole 32-bit Windows program, for the
+// user: whether it ends before what its headers describe (a file cut short,
+// by a copy that stopped or a download that broke off) and what is wrong,
+// as a clause ("it has no PE header"). A file cut short in its sections'
+// data still lays out (parse_pe_image copies what there is).
+struct PeFileProblem {
+  bool cut_short = false;
+  std::string why;
+};
+// Nothing for a file that lays out and holds all of its sections' data.
+std::optional<PeFileProblem> pe_file_problem(std::span<const uint8_t> file);
+
 // Moves a laid-out image to `new_base`: every relocated word, the entry,
 // exports, import slots and sections move by the difference.
 void rebase_image(PeImage& image, uint32_t new_base);
 
 // Reads the module file at `path` (the caller found it in the game folder),
-// lays it out and moves it to `base`. A failure stops the run.
+// lays it out and moves it to `base`. A failure stops the run, naming the
+// file and what is wrong with it.
 ModuleImage load_module_image(const std::string& path, uint32_t base);
 // The same without stopping: nothing when the file can't be read or isn't a
 // 32-bit Windows program.

@@ -52,6 +52,14 @@ std::error_code file_size(FileHandle file, uint64_t& size);
 // Shortens the file, or lengthens it with zero bytes; the position stays.
 std::error_code set_file_size(FileHandle file, uint64_t size);
 
+// ---- a lock between programs ----
+// Takes the exclusive lock of the file at `path` (made when missing) without
+// waiting. The open file holds it: close_file, or the end of the process
+// however it ends, gives it back. kNoFile with `busy` set when another
+// program (or another open of the file in this one) holds it; kNoFile with
+// the system's error when the file can't be made or locked.
+FileHandle try_lock_file(const std::string& path, bool& busy, std::error_code& error);
+
 // ---- entries of folders ----
 enum class EntryKind { missing, file, folder, link, other };
 // What is at `path`, a symbolic link (on Windows any reparse point, such as

@@ -67,6 +67,24 @@ std::vector<std::string> program_arguments();
 // ($XDG_DATA_HOME or ~/.local/share; %APPDATA% on Windows), or nothing.
 std::optional<std::string> user_data_folder();
 
+// ---- stop requests ----
+// While a StopWatch lives, a request to end the program from outside (an
+// interrupt from the terminal, SIGTERM or SIGHUP; on Windows Ctrl+C,
+// Ctrl+Break or the console window closed) no longer ends the process at
+// once: it is noted, stop_requested() tells it, and the work that watches
+// ends itself. The handling before it is put back when the last watch ends.
+// On Windows the close of the console waits for that, a few seconds at
+// most, before the system ends the process.
+class StopWatch {
+ public:
+  StopWatch();
+  ~StopWatch();
+  StopWatch(const StopWatch&) = delete;
+  StopWatch& operator=(const StopWatch&) = delete;
+};
+// Whether a stop was requested since the first watch of those alive began.
+bool stop_requested();
+
 // ---- helper programs ----
 // Runs the program at `path` with `arguments` (the first one its own name),
 // its standard input and error at the null device, and gives what it wrote

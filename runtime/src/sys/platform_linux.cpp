@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -302,6 +303,36 @@ void stop_helper_programs() {
 
 char path_list_separator() { return ':'; }
 
+// ---- stop requests ----
+
+namespace {
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t g_stop_requested = 0;
+std::mutex g_watch_lock;
+int g_watches = 0;
+struct sigaction g_before[std::size(kStopSignals)];
+
+void note_stop(int) { g_stop_requested = 1; }
+}  // namespace
+
+StopWatch::StopWatch() {
+  std::lock_guard guard(g_watch_lock);
+  if (g_watches++ > 0) return;
+  g_stop_requested = 0;
+  struct sigaction action {};
+  action.sa_handler = note_stop;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &g_before[i]);
+}
+
+StopWatch::~StopWatch() {
+  std::lock_guard guard(g_watch_lock);
+  if (--g_watches > 0) return;
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &g_before[i], nullptr);
+}
+
+bool stop_requested() { return g_stop_requested != 0; }
+
 // ---- files ----
 
 namespace {
@@ -341,6 +372,26 @@ FileHandle open_file(const std::string& path, uint32_t flags, std::error_code& e
 
 void close_file(FileHandle file) {
   if (file != kNoFile) ::close(fd_of(file));
+}
+
+FileHandle try_lock_file(const std::string& path, bool& busy, std::error_code& error) {
+  busy = false;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = last_errno();
+    return kNoFile;
+  }
+  // A lock of the open file description: a second open in this process is
+  // refused as another program's is, and the lock goes with the last close.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    busy = errno == EWOULDBLOCK;
+    error = last_errno();
+    ::close(fd);
+    return kNoFile;
+  }
+  error.clear();
+  return fd;
 }
 
 std::error_code read_file(FileHandle file, void* destination, uint64_t count, uint64_t& done) {

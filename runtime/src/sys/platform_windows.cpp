@@ -19,6 +19,7 @@
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "sys/files.h"
@@ -432,6 +433,48 @@ void stop_helper_programs() {}
 
 char path_list_separator() { return ';'; }
 
+// ---- stop requests ----
+
+namespace {
+std::atomic<bool> g_stop_requested{false};
+std::atomic<int> g_watches{0};
+std::mutex g_watch_lock;
+
+BOOL WINAPI note_stop(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      g_stop_requested = true;
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // The system ends the process when this returns: give the watching
+      // work a few seconds to end itself first.
+      g_stop_requested = true;
+      for (int waited = 0; g_watches.load() > 0 && waited < 4000; waited += 20) Sleep(20);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+}  // namespace
+
+StopWatch::StopWatch() {
+  std::lock_guard guard(g_watch_lock);
+  if (g_watches.fetch_add(1) > 0) return;
+  g_stop_requested = false;
+  SetConsoleCtrlHandler(note_stop, TRUE);
+}
+
+StopWatch::~StopWatch() {
+  std::lock_guard guard(g_watch_lock);
+  if (g_watches.fetch_sub(1) > 1) return;
+  SetConsoleCtrlHandler(note_stop, FALSE);
+}
+
+bool stop_requested() { return g_stop_requested.load(); }
+
 // ---- files ----
 
 namespace {
@@ -478,6 +521,30 @@ FileHandle open_file(const std::string& path, uint32_t flags, std::error_code& e
 
 void close_file(FileHandle file) {
   if (file != kNoFile) CloseHandle(handle_of(file));
+}
+
+FileHandle try_lock_file(const std::string& path, bool& busy, std::error_code& error) {
+  busy = false;
+  HANDLE h = CreateFileW(system_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = last_error();
+    return kNoFile;
+  }
+  // A lock of this handle: another handle, in this process or another, is
+  // refused; the system gives it back when the handle closes or the
+  // process ends.
+  OVERLAPPED at{};
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    const DWORD code = GetLastError();
+    busy = code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
+    error = std::error_code(static_cast<int>(code), std::system_category());
+    CloseHandle(h);
+    return kNoFile;
+  }
+  error.clear();
+  return reinterpret_cast<FileHandle>(h);
 }
 
 std::error_code read_file(FileHandle file, void* destination, uint64_t count, uint64_t& done) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,8 @@ class CrashReport : public ::testing::Test {
   }
   void TearDown() override {
     sys::unset_env(kFolderVariable);
+    set_crash_report({});
+    clear_start_lines();
     remove_panic_hook();
     set_message_box_sink(nullptr);
     fs::current_path(saved_dir_);
@@ -85,18 +88,103 @@ TEST_F(CrashReport, TextNamesTheGameThenLocationThenMessage) {
     EXPECT_EQ(crash_report_text("Morvanteth", FatalStop(c.message, "runtime/src/x.cpp:12:3")), c.expected);
 }
 
-TEST_F(CrashReport, LogReplacesTheFileInTheWorkingFolderAndShowsTheBox) {
-  {
-    std::ofstream old(kCrashLogName);
-    old << "an older and much longer report that must not survive\n";
-  }
-  write_crash_log("Morvanteth", FatalStop("", "a.cpp:1:2"));
-  const std::string expected = "Morvanteth stopped with an error:\n\na.cpp:1:2:";
-  EXPECT_EQ(crash_log(), expected);  // exactly the text, no line break added
+// Without a place of its own the report goes to the working folder, not the
+// game folder; the box says where it is.
+TEST_F(CrashReport, WithoutAPlaceTheLogGoesToTheWorkingFolder) {
+  const std::string path = write_crash_log("Morvanteth", FatalStop("", "a.cpp:1:2"));
+  EXPECT_EQ(fs::path(path), fs::absolute(dir_ / kCrashLogName));
+  const std::optional<std::string> log = crash_log();
+  ASSERT_TRUE(log);
+  EXPECT_THAT(*log, StartsWith("Morvanteth stopped with an error:\n\na.cpp:1:2:\n\n"));
   EXPECT_FALSE(fs::exists(dir_ / "game" / kCrashLogName));
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].title, "Morvanteth");
-  EXPECT_EQ(g_boxes[0].text, expected);
+  EXPECT_EQ(g_boxes[0].text, "Morvanteth stopped with an error:\n\na.cpp:1:2:\n\nThis report is saved in " + path + ".");
+}
+
+// The report goes to the first folder that takes it, and the three before
+// it are kept, newest first.
+TEST_F(CrashReport, TheLogGoesWhereItIsToldAndKeepsTheEarlierOnes) {
+  fs::create_directories(dir_ / "settings");
+  const std::string gone = (dir_ / "gone").string(), settings = (dir_ / "settings").string();
+  set_crash_report({"Morvanteth 0.6-beta", [gone, settings] { return std::vector<std::string>{gone, settings}; }, {}});
+  for (int i = 1; i <= 5; ++i) {
+    g_boxes.clear();
+    const std::string path = write_crash_log("Morvanteth", FatalStop("stop " + std::to_string(i), "a.cpp:1:2"));
+    EXPECT_EQ(fs::path(path), fs::absolute(dir_ / "settings" / kCrashLogName));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_THAT(g_boxes[0].text, EndsWith("\nstop " + std::to_string(i) + "\n\nThis report is saved in " + path + "."));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "gone"));
+  EXPECT_FALSE(crash_log()) << "not in the working folder";
+  const auto report = [&](const char* name) {
+    std::ifstream in(dir_ / "settings" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_THAT(report(kCrashLogName), HasSubstr("\nstop 5\n"));
+  EXPECT_THAT(report("recomp-crash.1.log"), HasSubstr("\nstop 4\n"));
+  EXPECT_THAT(report("recomp-crash.3.log"), HasSubstr("\nstop 2\n"));
+  EXPECT_FALSE(fs::exists(dir_ / "settings" / "recomp-crash.4.log"));
+}
+
+// Besides the error: the program's version, the time, what the run was
+// started with and the lines its start printed.
+TEST_F(CrashReport, TheLogTellsTheVersionTheTimeAndTheStart) {
+  set_crash_report({"Morvanteth 0.6-beta", nullptr, {"Arguments: game --addon", "Game folder: game"}});
+  clear_start_lines();
+  note_start_line("7 modules loaded, 9025 functions, 3 imports for the runtime");
+  note_start_line("image data: 504 of 504 entries found\nkovra.dll's start at 0x16001000\n");
+  EXPECT_EQ(crash_log_text("Morvanteth", FatalStop("boom", "a.cpp:1:2"), "2025-01-31 13:45:07 UTC"),
+            "Morvanteth stopped with an error:\n\na.cpp:1:2:\nboom\n\n"
+            "Morvanteth 0.6-beta, stopped at 2025-01-31 13:45:07 UTC\n"
+            "Arguments: game --addon\n"
+            "Game folder: game\n"
+            "\nWhat the start printed:\n"
+            "7 modules loaded, 9025 functions, 3 imports for the runtime\n"
+            "image data: 504 of 504 entries found\n"
+            "kovra.dll's start at 0x16001000\n");
+  write_crash_log("Morvanteth", FatalStop("boom", "a.cpp:1:2"));
+  const std::optional<std::string> log = crash_log();
+  ASSERT_TRUE(log);
+  // The time as "2025-01-31 13:45:07 UTC" (digits where the shape has 9).
+  const std::string head = "\nMorvanteth 0.6-beta, stopped at ";
+  const size_t at = log->find(head);
+  ASSERT_NE(at, std::string::npos) << *log;
+  const std::string shape = "9999-99-99 99:99:99 UTC\n";
+  const std::string time = log->substr(at + head.size(), shape.size());
+  ASSERT_EQ(time.size(), shape.size()) << *log;
+  for (size_t i = 0; i < shape.size(); ++i)
+    EXPECT_TRUE(shape[i] == '9' ? std::isdigit(static_cast<unsigned char>(time[i])) != 0 : time[i] == shape[i])
+        << time;
+  // Only so many lines are kept.
+  clear_start_lines();
+  for (size_t i = 0; i < kStartLinesKept + 10; ++i) note_start_line("line");
+  const std::string text = crash_log_text("Morvanteth", FatalStop("", "a.cpp:1:2"), "now");
+  size_t count = 0;
+  for (size_t at = text.find("\nline\n"); at != std::string::npos; at = text.find("\nline\n", at + 1)) ++count;
+  EXPECT_EQ(count, kStartLinesKept);
+}
+
+TEST(SourcePlace, NamedRelativeToTheProject) {
+  const struct {
+    const char* file;
+    const char* source_root;
+    const char* build_root;
+    const char* place;
+  } cases[] = {
+      {"/home/dev/m/game/exe/objects/library_binding.cpp", "/home/dev/m", "/home/dev/m/build",
+       "game/exe/objects/library_binding.cpp"},
+      {"../game/exe/objects/library_binding.cpp", "/home/dev/m", "/home/dev/m/build",
+       "game/exe/objects/library_binding.cpp"},
+      {"../../m/runtime/src/sys/fatal.cpp", "/home/dev/m", "/home/dev/b/native", "runtime/src/sys/fatal.cpp"},
+      {"./../runtime/src/./cpu/../sys/fatal.cpp", "/home/dev/m/", "/home/dev/m/build", "runtime/src/sys/fatal.cpp"},
+      {"C:\\src\\m\\game\\exe\\x.cpp", "C:/src/m", "C:/src/m/build", "game/exe/x.cpp"},
+      {"/usr/include/c++/12/bits/x.h", "/home/dev/m", "/home/dev/m/build", "x.h"},  // not the project's
+      {"/home/dev/mm/game/x.cpp", "/home/dev/m", "/home/dev/m/build", "x.cpp"},     // a folder named alike
+      {"../game/x.cpp", "", "", "game/x.cpp"},                                       // roots unknown
+      {"/home/dev/m/game/x.cpp", "", "", "x.cpp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(project_source_place(c.file, c.source_root, c.build_root), c.place) << c.file;
 }
 
 TEST_F(CrashReport, UnwritableFileStillShowsTheBox) {
@@ -116,11 +204,12 @@ TEST_F(CrashReport, StopWithTheHookReportsThenUnwinds) {
   }
   ASSERT_TRUE(caught);
   EXPECT_EQ(caught->message, "couldn't start the game's thread: no memory");
-  EXPECT_THAT(caught->location, HasSubstr("crash_report_test.cpp:"));
+  // Relative to the project, wherever it was built.
+  EXPECT_THAT(caught->location, StartsWith("runtime/tests/core/crash_report_test.cpp:"));
 
   const auto log = crash_log();
   ASSERT_TRUE(log);
-  EXPECT_EQ(*log, crash_report_text("Morvanteth", *caught));
+  EXPECT_THAT(*log, StartsWith(crash_report_text("Morvanteth", *caught) + "\n\n"));
   EXPECT_THAT(*log, StartsWith("Morvanteth stopped with an error:\n\n"));
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].title, "Morvanteth");
@@ -160,7 +249,7 @@ TEST_F(CrashReport, UncaughtErrorOnAnotherThreadIsReportedAndEndsWithCode1) {
   // The child wrote it here, in the folder it shares with this process.
   const auto log = crash_log();
   ASSERT_TRUE(log);
-  EXPECT_THAT(*log, EndsWith("\nthe pool lost a worker"));
+  EXPECT_THAT(*log, HasSubstr("\nthe pool lost a worker\n\n"));
 }
 
 }  // namespace

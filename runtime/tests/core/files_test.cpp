@@ -118,4 +118,27 @@ TEST(HostFiles, OpenReadWriteSeekAndSize) {
   EXPECT_EQ(sys::entry_kind(temp / "sub"), sys::EntryKind::missing);
 }
 
+// One holder of a file's lock at a time, another open in this process as
+// much as another program; the lock goes with the file's close.
+TEST(HostFiles, AFileLockHasOneHolderUntilItIsClosed) {
+  testkit::TempFolder temp;
+  const std::string path = temp / "game.lock";
+  bool busy = true;
+  std::error_code error;
+  const sys::FileHandle first = sys::try_lock_file(path, busy, error);
+  ASSERT_NE(first, sys::kNoFile) << error.message();
+  EXPECT_FALSE(busy);
+  EXPECT_EQ(sys::try_lock_file(path, busy, error), sys::kNoFile);
+  EXPECT_TRUE(busy);
+  sys::close_file(first);
+  const sys::FileHandle second = sys::try_lock_file(path, busy, error);
+  EXPECT_NE(second, sys::kNoFile) << error.message();
+  EXPECT_FALSE(busy);
+  sys::close_file(second);
+  // A lock file that can't be made is no busy one.
+  EXPECT_EQ(sys::try_lock_file(temp / "no/such/folder/game.lock", busy, error), sys::kNoFile);
+  EXPECT_FALSE(busy);
+  EXPECT_TRUE(error);
+}
+
 }  // namespace

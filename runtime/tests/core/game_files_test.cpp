@@ -6,8 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "sys/files.h"
 #include "loader/game_files.h"
+#include "pe_builder.h"
+#include "sys/files.h"
 #include "sys/sha256.h"
 
 namespace {
@@ -39,7 +40,7 @@ class GameFiles : public ::testing::Test {
     description_.name = "Morvanteth";
     description_.expected_release = "the Plenn release of Quarrowmere: Morvanteth, version 1.52e";
     for (const char* name : {"Morvanteth.exe", "Harvolink.dll", "MSVCRT.DLL"}) {
-      contents_.push_back(std::string("contents of ") + name);
+      contents_.push_back(testkit::small_module(std::string("contents of ") + name));
       digests_.push_back(digest_of(contents_.back()));
     }
     description_.modules = {{"Morvanteth.exe", digests_[0], "Plenn release 1.52e", 0x400000},
@@ -114,17 +115,45 @@ TEST_F(GameFiles, AllRightGivesNothingWhateverElseTheFolderHolds) {
 
 TEST_F(GameFiles, ReportNamesMissingAndDifferentFilesInTheDescriptionsOrder) {
   install(dir_, {"", "Harvolink.dll", ""});
-  write_file(dir_ / "Harvolink.dll", "another build");
+  write_file(dir_ / "Harvolink.dll", testkit::small_module("another build"));
   EXPECT_EQ(check_game_files(description_, dir_.string()),
             heading() + "\nMissing: Morvanteth.exe, MSVCRT.DLL\n" + "\nFrom a different version: Harvolink.dll\n" +
                 ending());
 
-  fs::remove(dir_ / "Harvolink.dll");
-  install(dir_, {"", "", "msvcrt.DLL"});
-  write_file(dir_ / "Morvanteth.exe", "");  // zero bytes: there, but not the release
-  write_file(dir_ / "Harvolink.dll", "another build");
+}
+
+// Each file that is there but can't be the release is named with its own
+// cause, whether this build knows the release's digests or not.
+TEST_F(GameFiles, EachFileThatIsThereButUnusableIsNamedWithItsCause) {
+  const std::string whole = testkit::small_module(std::string(5000, 'w'));
+  for (const bool digests_known : {true, false}) {
+    SCOPED_TRACE(digests_known ? "digests known" : "digests unknown");
+    if (!digests_known)
+      for (ModuleRecord& m : description_.modules) m.digest = "";
+    fs::remove_all(dir_);
+    write_file(dir_ / "Morvanteth.exe", "");                                // no bytes
+    write_file(dir_ / "Harvolink.dll", whole.substr(0, 1500));              // cut in its section's data
+    write_file(dir_ / "MSVCRT.DLL", std::string(3000, '\x5a'));             // no program at all
+    EXPECT_EQ(check_game_files(description_, dir_.string()),
+              heading() + "\nEmpty: Morvanteth.exe\n\nCut short: Harvolink.dll\n\nDamaged: MSVCRT.DLL\n\n" +
+                  "Harvolink.dll is cut short: it ends at byte 1500, but its sections' data runs to byte " +
+                  std::to_string(whole.size()) + ".\n" +
+                  "MSVCRT.DLL isn't a 32-bit Windows program: it has no PE header.\n" +
+                  "Copy them again from the game's disc or its installed folder.\n" + ending());
+  }
+
+  // A file cut inside its headers, and one for another processor.
+  std::vector<uint8_t> wide = testkit::PeBuilder(0x400000, false).build();
+  testkit::PeBuilder::put16(wide, testkit::PeBuilder::kHeader + 4, 0x8664);
+  fs::remove_all(dir_);
+  install(dir_);
+  write_file(dir_ / "Morvanteth.exe", contents_[0].substr(0, 300));
+  write_file(dir_ / "MSVCRT.DLL", std::string(wide.begin(), wide.end()));
   EXPECT_EQ(check_game_files(description_, dir_.string()),
-            heading() + "\nFrom a different version: Morvanteth.exe, Harvolink.dll\n" + ending());
+            heading() + "\nCut short: Morvanteth.exe\n\nDamaged: MSVCRT.DLL\n\n" +
+                "Morvanteth.exe is cut short: it ends at byte 300, inside its section table.\n" +
+                "MSVCRT.DLL isn't a 32-bit Windows program: it is made for another processor (machine type 0x8664).\n" +
+                "Copy them again from the game's disc or its installed folder.\n" + ending());
 }
 
 TEST_F(GameFiles, AFolderThatCantBeResolvedIsShownAsGiven) {
@@ -134,30 +163,53 @@ TEST_F(GameFiles, AFolderThatCantBeResolvedIsShownAsGiven) {
                 "\n\nMissing: Morvanteth.exe, Harvolink.dll, MSVCRT.DLL\n" + ending());
 }
 
-TEST_F(GameFiles, UnknownDigestsAcceptPresentFilesWithAWarning) {
+TEST_F(GameFiles, UnknownDigestsAcceptWholeProgramsWithOneWarningLine) {
   for (ModuleRecord& m : description_.modules) m.digest = "";
   install(dir_);
   testing::internal::CaptureStderr();
   EXPECT_EQ(check_game_files(description_, dir_.string()), std::nullopt);
+  // The same modules again (the launcher checks, then the start): told once.
+  EXPECT_EQ(check_game_files(description_, dir_.string()), std::nullopt);
   const std::string warnings = testing::internal::GetCapturedStderr();
-  EXPECT_THAT(warnings, HasSubstr("couldn't verify " + (dir_ / "Harvolink.dll").string()));
-  EXPECT_THAT(warnings, HasSubstr(digests_[1]));
+  EXPECT_EQ(warnings, "warning: this build doesn't know the digests of " + std::string(description_.expected_release) +
+                          ", so its modules are taken unchecked: Morvanteth.exe (SHA-256 " + digests_[0] +
+                          "), Harvolink.dll (SHA-256 " + digests_[1] + "), MSVCRT.DLL (SHA-256 " + digests_[2] + ")\n");
 
-  // A missing file is still missing; a file of no bytes is no module at all.
+  // A refused folder's modules aren't taken: no warning then.
   fs::remove(dir_ / "Morvanteth.exe");
-  write_file(dir_ / "MSVCRT.DLL", "");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(check_game_files(description_, dir_.string()),
-            heading() + "\nMissing: Morvanteth.exe\n\nFrom a different version: MSVCRT.DLL\n" + ending());
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("MSVCRT.DLL")));
+  EXPECT_EQ(check_game_files(description_, dir_.string()), heading() + "\nMissing: Morvanteth.exe\n" + ending());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(GameFiles, AnUnreadableFileCountsAsEmpty) {
+TEST_F(GameFiles, AFileThatCantBeReadIsNamedWithTheSystemsReason) {
   // A folder under a module's name is found but can't be read as a file.
   install(dir_, {"Morvanteth.exe", "", "MSVCRT.DLL"});
   fs::create_directories(dir_ / "HARVOLINK.dll");
-  EXPECT_EQ(check_game_files(description_, dir_.string()),
-            heading() + "\nFrom a different version: Harvolink.dll\n" + ending());
+  const std::optional<std::string> report = check_game_files(description_, dir_.string());
+  ASSERT_TRUE(report);
+  EXPECT_THAT(*report, HasSubstr("\nCan't be read: Harvolink.dll\n\nHarvolink.dll can't be read: "));
+  EXPECT_THAT(*report, Not(HasSubstr("From a different version")));
+}
+
+TEST_F(GameFiles, AFolderThatIsThereButCantBeListedSaysSo) {
+  // A file in the folder's place can't be listed, as a folder without the
+  // right to read it can't.
+  write_file(dir_ / "game", "not a folder");
+  const std::optional<std::string> report = check_game_files(description_, (dir_ / "game").string());
+  ASSERT_TRUE(report);
+  EXPECT_THAT(*report, HasSubstr("\n\nThe folder can't be read: "));
+  EXPECT_THAT(*report, Not(HasSubstr("Missing")));
+#ifndef _WIN32
+  if (::geteuid() != 0) {  // the superuser reads every folder
+    install(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::none);
+    const std::optional<std::string> locked = check_game_files(description_, (dir_ / "locked").string());
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+    ASSERT_TRUE(locked);
+    EXPECT_THAT(*locked, HasSubstr("\nThe folder can't be read: Permission denied\n"));
+  }
+#endif
 }
 
 }  // namespace

@@ -397,11 +397,45 @@ TEST(PeImageTest, ModuleNamesAreLowerCasedBeyondAscii) {
   for (const Case& c : cases) EXPECT_EQ(lower_module_name(c.in), c.out) << c.in;
 }
 
-TEST(PeImageTest, LoadingStopsTheRunForUnreadableAndForeignFiles) {
+TEST(PeImageTest, LoadingStopsTheRunNamingTheFileAndWhatIsWrong) {
   TempFolder folder;
   PeBuilder::write_file(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
-  EXPECT_FATAL(load_module_image(folder / "absent.dll", 0x11000000), "a game file can't be read");
-  EXPECT_FATAL(load_module_image(folder / "notes.txt", 0x11000000), "a game file isn't a 32-bit Windows program");
+  EXPECT_FATAL(load_module_image(folder / "absent.dll", 0x11000000),
+               "a game file can't be read: " + (folder / "absent.dll") + ": ");
+  EXPECT_FATAL(load_module_image(folder / "notes.txt", 0x11000000),
+               "a game file isn't a 32-bit Windows program: " + (folder / "notes.txt") + ": it holds only 5 bytes");
+}
+
+// What the start's check tells of a file that is no whole program.
+TEST(PeImageTest, TheProblemOfAFileIsToldAsTheUserShouldKnowIt) {
+  const std::vector<uint8_t> good = small_library();
+  EXPECT_EQ(pe_file_problem(good), std::nullopt);
+  constexpr uint32_t h = PeBuilder::kHeader;
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> spoil;
+    bool cut_short;
+    std::string why;
+  } cases[] = {
+      {"a few bytes", [](auto& f) { f.assign({'a', 'b', 'c'}); }, false, "it holds only 3 bytes"},
+      {"cut in the first header", [](auto& f) { f.resize(40); }, true, "it ends at byte 40, inside its first header"},
+      {"cut in the PE header", [](auto& f) { f.resize(h + 100); }, true, "it ends at byte 164, inside its headers"},
+      {"no PE signature", [](auto& f) { f[h] = 'X'; }, false, "it has no PE header"},
+      {"another processor", [](auto& f) { PeBuilder::put16(f, h + 4, 0x1C0); }, false,
+       "it is made for another processor (machine type 0x01C0)"},
+      {"an image too large", [](auto& f) { PeBuilder::put32(f, h + 80, 0x80000000u); }, false,
+       "its headers are damaged (they ask for an image that no module of this game has)"},
+      {"cut in its section's data", [](auto& f) { f.resize(f.size() - 1); }, true,
+       "it ends at byte 1023, but its sections' data runs to byte 1024"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file = good;
+    c.spoil(file);
+    const std::optional<PeFileProblem> problem = pe_file_problem(file);
+    ASSERT_TRUE(problem) << c.what;
+    EXPECT_EQ(problem->cut_short, c.cut_short) << c.what;
+    EXPECT_EQ(problem->why, c.why) << c.what;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <signal.h>
 #endif
 
 #include <gmock/gmock.h>
@@ -309,5 +311,36 @@ TEST_F(PlatformHooks, ExitWithAThrowingHookStaysInTheProcess) {
     EXPECT_EQ(e.code, 3);
   }
 }
+
+
+// ---- stop requests ----
+
+#ifndef _WIN32
+// A stop asked for from outside while a watch lives is noted, and the
+// process lives on; the handling before it comes back after the last one.
+TEST(StopRequests, ASignalUnderAWatchIsNotedAndTheOldHandlingComesBack) {
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTERM, &ignore, &before);
+  {
+    const sys::StopWatch watch;
+    EXPECT_FALSE(sys::stop_requested());
+    {
+      const sys::StopWatch inner;  // nested: the outer one still watches after it
+    }
+    ::raise(SIGTERM);
+    EXPECT_TRUE(sys::stop_requested());
+    ::raise(SIGINT);
+    EXPECT_TRUE(sys::stop_requested());
+  }
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  sigaction(SIGTERM, &before, nullptr);
+  // A new watch starts without the old request.
+  const sys::StopWatch again;
+  EXPECT_FALSE(sys::stop_requested());
+}
+#endif
 
 }  // namespace

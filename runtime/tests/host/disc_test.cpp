@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@
 
 #include "../support/disc_builder.h"
 #include "host/disc.h"
+#include "pe_builder.h"
+#include "sys/files.h"
 #include "sys/platform.h"
 #include "sys/sha256.h"
 
@@ -44,8 +47,8 @@ std::string digest_of(const std::string& bytes) {
 }
 
 // The module files of a small release, and a description that expects them.
-const std::string kExecutable = "MZ executable of the game " + std::string(3000, 'x');
-const std::string kLibrary = "MZ library " + std::string(5000, 'y');
+const std::string kExecutable = testkit::small_module("executable of the game " + std::string(3000, 'x'));
+const std::string kLibrary = testkit::small_module("library " + std::string(5000, 'y'), true, 0x11000000);
 const std::string kExecutableDigest = digest_of(kExecutable);
 const std::string kLibraryDigest = digest_of(kLibrary);
 
@@ -78,15 +81,28 @@ class Disc : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
+  // An image as mkisofs makes it (here xorriso in its mkisofs form), with
+  // its ISO 9660 names in their short forms and `options` ("-J" Joliet
+  // names, "-R" Rock Ridge ones).
+  fs::path make_mkisofs(const fs::path& tree, const std::string& options) {
+    const fs::path iso = dir_ / ("mkisofs-" + std::to_string(++images_) + ".iso");
+    const std::string command =
+        "xorriso -as mkisofs -quiet " + options + " -o '" + iso.string() + "' '" + tree.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return iso;
+  }
+  int images_ = 0;
+
   static bool have_xorriso() { return std::system("xorriso -version >/dev/null 2>&1") == 0; }
 
   // An ISO 9660 image of the folder `tree` made by xorriso, with names kept
   // as written (mixed case, long) and their ";1" versions.
-  fs::path make_iso(const fs::path& tree, const std::string& name = "disc.iso") {
+  fs::path make_iso(const fs::path& tree, const std::string& name = "disc.iso",
+                    const std::string& options = "-compliance iso_9660_level=3:lowercase:full_ascii:deep_paths:"
+                                                 "long_paths -rockridge off -joliet off") {
     const fs::path iso = dir_ / name;
-    const std::string command = "xorriso -outdev '" + iso.string() +
-                                "' -compliance iso_9660_level=3:lowercase:full_ascii:deep_paths:long_paths"
-                                " -rockridge off -joliet off -map '" + tree.string() + "' / >/dev/null 2>&1";
+    const std::string command =
+        "xorriso -outdev '" + iso.string() + "' " + options + " -map '" + tree.string() + "' / >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return iso;
   }
@@ -394,15 +410,80 @@ TEST_F(Disc, ADamagedModuleIsReported) {
   EXPECT_EQ(check_disc_image(kDescription, path.string()).error, "The disc image is damaged");
 }
 
-TEST_F(Disc, UnknownDigestsAreAcceptedButEmptyModulesAreNot) {
+TEST_F(Disc, UnknownDigestsAcceptWholeProgramsAndNameADamagedOne) {
   REQUIRE_XORRISO();
-  const std::string path = release_iso().string();
-  EXPECT_EQ(check_disc_image(test_description("", ""), path).value, "Game/");
-  const fs::path tree = dir_ / "empty";
-  write_file(tree / "Morvanteth.exe", kExecutable);
-  write_file(tree / "Harvolink.dll", "");
-  EXPECT_EQ(check_disc_image(test_description("", ""), make_iso(tree, "empty.iso").string()).error,
-            "This disc is a different version");
+  const std::string program = testkit::small_module(std::string(4000, 'p'));
+  const std::string library = testkit::small_module("library", true, 0x11000000);
+  const fs::path tree = dir_ / "whole";
+  write_file(tree / "Game" / "Morvanteth.exe", program);
+  write_file(tree / "Game" / "Harvolink.dll", library);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(check_disc_image(test_description("", ""), make_iso(tree, "whole.iso").string()).value, "Game/");
+  // One line names the modules taken unchecked, with their digests.
+  const std::string warning = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(warning, HasSubstr("so its modules are taken unchecked: Morvanteth.exe (SHA-256 " + digest_of(program) +
+                                 "), Harvolink.dll (SHA-256 " + digest_of(library) + ")\n"));
+  EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1);
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string error;
+  } cases[] = {
+      {"empty", "", "Damaged on the disc: Harvolink.dll\nGame/Harvolink.dll is empty"},
+      {"cut", program.substr(0, 1000),
+       "Damaged on the disc: Harvolink.dll\nGame/Harvolink.dll is cut short: it ends at byte 1000, but its sections' "
+       "data runs to byte " + std::to_string(program.size())},
+      {"noise", std::string(3000, 'n'),
+       "Damaged on the disc: Harvolink.dll\nGame/Harvolink.dll isn't a 32-bit Windows program: it has no PE header"},
+  };
+  const std::string library_digest = digest_of(library);  // the description only views it
+  for (const auto& c : cases) {
+    write_file(tree / "Game" / "Harvolink.dll", c.bytes);
+    const std::string iso = make_iso(tree, std::string(c.name) + ".iso").string();
+    for (const GameDescription& d : {test_description("", ""), test_description("", library_digest)})
+      EXPECT_EQ(check_disc_image(d, iso).error, c.error) << c.name;
+  }
+}
+
+TEST_F(Disc, AnImageThatDoesNotOpenNamesItsFile) {
+  // A cue sheet whose data file isn't there, or can't be read as one.
+  const fs::path lost = write_image("lost.cue", "FILE \"Game (Track 1).bin\" BINARY\n");
+  const std::string data = dir_.string() + "/Game (Track 1).bin";  // the sheet's folder as written, and its name
+  EXPECT_EQ(check_disc_image(kDescription, lost.string()).error,
+            "Data file missing: Game (Track 1).bin\nThe disc's sectors are in " + data + ", which isn't there");
+  fs::create_directories(dir_ / "Game (Track 1).bin");
+  EXPECT_THAT(check_disc_image(kDescription, lost.string()).error,
+              StartsWith("Data file can't be opened: Game (Track 1).bin\n" + data + ": "));
+  // A ccd's img that holds no file system.
+  write_image("clone.ccd", "[CloneCD]\n");
+  write_image("clone.img", std::string(40 * kSector, 'j'));
+  EXPECT_EQ(check_disc_image(kDescription, (dir_ / "clone.ccd").string()).error,
+            "Not a disc image this can read\nIts data file " + (dir_ / "clone.img").string() +
+                " holds no ISO 9660 file system this can read");
+}
+
+// An image made by the usual tools keeps its long names in its Joliet and
+// Rock Ridge records, and shortened ones in its ISO 9660 records.
+TEST_F(Disc, ShortenedNamesAreToldAsSuch) {
+  REQUIRE_XORRISO();
+  const fs::path tree = dir_ / "tree";
+  write_file(tree / "Game" / "Morvanteth.exe", kExecutable);
+  write_file(tree / "Game" / "Harvolink.dll", kLibrary);
+  for (const char* options : {"-J", "-R", "-J -R"}) {
+    const std::string error = check_disc_image(kDescription, make_mkisofs(tree, options).string()).error;
+    EXPECT_THAT(error, StartsWith("The disc's long names can't be read\nOnly its ISO 9660 names are read, and they are "
+                                  "shortened forms here (GAME/MORVANTE.EXE for Morvanteth.exe, 2 files)"))
+        << options;
+    EXPECT_THAT(error, HasSubstr("Copy the disc's files into a folder and name that folder instead")) << options;
+  }
+  // Another disc with long names: not the game's, and why it may still be.
+  const fs::path other = dir_ / "other";
+  write_file(other / "Setup.exe", "x");
+  EXPECT_THAT(check_disc_image(kDescription, make_mkisofs(other, "-J -R").string()).error,
+              StartsWith("Not this game's disc (1 files)\nOnly its ISO 9660 names are read, not the long names"));
+  // Without such records the Part's plain text.
+  EXPECT_EQ(check_disc_image(kDescription, make_iso(other, "plain.iso").string()).error, "Not this game's disc (1 files)");
 }
 
 // ---- unpacking ----
@@ -411,7 +492,10 @@ TEST_F(Disc, UnpacksOnceBesideTheProgram) {
   REQUIRE_XORRISO();
   const std::string path = release_iso().string();
   std::vector<std::pair<uint64_t, uint64_t>> progress;
-  const auto record = [&](uint64_t done, uint64_t total) { progress.emplace_back(done, total); };
+  const auto record = [&](uint64_t done, uint64_t total) {
+    progress.emplace_back(done, total);
+    return true;
+  };
 
   DiscResult<std::string> folder = prepare_game_folder(kDescription, path, record);
   ASSERT_TRUE(folder) << folder.error;
@@ -419,6 +503,7 @@ TEST_F(Disc, UnpacksOnceBesideTheProgram) {
   EXPECT_EQ(read_file(dir_ / "game" / "Game" / "Morvanteth.exe"), kExecutable);
   EXPECT_EQ(read_file(dir_ / "game" / "Game" / "Maps" / "Level1" / "Cell.DAT"), std::string(9000, 'c'));
   EXPECT_EQ(read_file(dir_ / "game" / "ReadMe.txt"), "read me");
+  EXPECT_THAT(read_file(dir_ / "game" / "recomp-disc.txt"), HasSubstr("\ndisc="));
   EXPECT_FALSE(fs::exists(dir_ / "game.unpacking"));
   const uint64_t total = kExecutable.size() + kLibrary.size() + 10 + 9000 + 7;
   ASSERT_EQ(progress.size(), 5u);
@@ -435,25 +520,144 @@ TEST_F(Disc, UnpacksOnceBesideTheProgram) {
   EXPECT_EQ(read_file(dir_ / "game" / "Game" / "saved.sav"), "the user's game");
 }
 
-TEST_F(Disc, AFolderInTheWayIsLeftAlone) {
+// The names of the folders beside the program, but the image files.
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() != ".iso" && e.path().filename() != "tree" && e.path().filename() != "tree2")
+      names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(Disc, EachDiscHasItsOwnFolderAndTheUsersStayAlone) {
   REQUIRE_XORRISO();
-  const std::string path = release_iso().string();
+  const std::string first = release_iso().string();
+  // A second disc: the same release, another file beside it.
+  const fs::path tree = dir_ / "tree2";
+  write_file(tree / "Game" / "Morvanteth.exe", kExecutable);
+  write_file(tree / "Game" / "Harvolink.dll", kLibrary);
+  write_file(tree / "Game" / "Second.txt", "the second disc");
+  const std::string second = make_iso(tree, "second.iso").string();
+
+  testing::internal::CaptureStdout();
+  DiscResult<std::string> one = prepare_game_folder(kDescription, first, nullptr);
+  DiscResult<std::string> two = prepare_game_folder(kDescription, second, nullptr);
+  ASSERT_TRUE(one) << one.error;
+  ASSERT_TRUE(two) << two.error;
+  EXPECT_EQ(*one.value, (dir_ / "game" / "Game").string());
+  ASSERT_THAT(*two.value, StartsWith((dir_ / "game-").string()));
+  EXPECT_EQ(read_file(fs::path(*two.value) / "Second.txt"), "the second disc");
+  EXPECT_FALSE(fs::exists(dir_ / "game" / "Game" / "Second.txt"));
+  // Each later start finds its own disc's folder, whichever came first.
+  EXPECT_EQ(prepare_game_folder(kDescription, second, nullptr).value, two.value);
+  EXPECT_EQ(prepare_game_folder(kDescription, first, nullptr).value, one.value);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(said, HasSubstr((dir_ / "game").string() + " holds no complete unpacking of this disc: the disc image is "
+                              "unpacked into " + fs::path(*two.value).parent_path().string() + "\n"));
+  EXPECT_THAT(said, HasSubstr("the disc image's files, unpacked before, are in " + (dir_ / "game").string() + "\n"));
+  const std::string own = fs::path(*two.value).parent_path().filename().string();
+  EXPECT_THAT(entries_of(dir_), ElementsAre("game", own, "game.lock"));
+
+  // A folder unpacked before folders told their disc is this disc's when
+  // its modules are the disc's.
+  fs::remove(dir_ / "game" / "recomp-disc.txt");
+  EXPECT_EQ(prepare_game_folder(kDescription, first, nullptr).value, one.value);
+
+  // The user's own folder "game" stays as it is; the disc goes to its own.
+  fs::remove_all(dir_ / "game");
+  fs::remove_all(fs::path(*two.value).parent_path());
   write_file(dir_ / "game" / "notes.txt", "mine");
-  DiscResult<std::string> folder = prepare_game_folder(kDescription, path, nullptr);
-  EXPECT_EQ(folder.error, (dir_ / "game").string() + " is in the way: it holds other files. Move or delete it.");
+  testing::internal::CaptureStdout();
+  one = prepare_game_folder(kDescription, first, nullptr);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(one) << one.error;
+  EXPECT_THAT(*one.value, StartsWith((dir_ / "game-").string()));
   EXPECT_EQ(read_file(dir_ / "game" / "notes.txt"), "mine");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "game"), fs::directory_iterator()), 1);
-  EXPECT_FALSE(fs::exists(dir_ / "game.unpacking"));
 
-  // An empty folder, or a file, in its place is in the way too.
-  fs::remove_all(dir_ / "game");
-  fs::create_directories(dir_ / "game");
-  EXPECT_THAT(prepare_game_folder(kDescription, path, nullptr).error, HasSubstr(" is in the way"));
-  fs::remove_all(dir_ / "game");
-  write_file(dir_ / "game", "a file");
-  EXPECT_THAT(prepare_game_folder(kDescription, path, nullptr).error, HasSubstr(" is in the way"));
-  EXPECT_EQ(read_file(dir_ / "game"), "a file");
+  // The disc's own folder holding anything else is in the way.
+  const fs::path taken = fs::path(*one.value).parent_path();
+  fs::remove_all(taken);
+  write_file(taken / "notes.txt", "also mine");
+  DiscResult<std::string> refused = prepare_game_folder(kDescription, first, nullptr);
+  EXPECT_EQ(refused.error, taken.string() + " is in the way: it holds other files. Move or delete it.");
+  EXPECT_EQ(read_file(taken / "notes.txt"), "also mine");
+  EXPECT_FALSE(fs::exists(taken.string() + ".unpacking"));
 }
+
+// A stop asked for while the disc unpacks (the window closed, SIGTERM)
+// ends it at once and leaves nothing of it behind.
+TEST_F(Disc, AStoppedUnpackLeavesNothingBehind) {
+  REQUIRE_XORRISO();
+  const fs::path tree = dir_ / "tree";
+  write_file(tree / "Game" / "Morvanteth.exe", kExecutable);
+  write_file(tree / "Game" / "Harvolink.dll", kLibrary);
+  write_file(tree / "Game" / "Big.dat", std::string(5u << 20, 'b'));  // five pieces of 1 MiB
+  const std::string path = make_iso(tree).string();
+  int calls = 0;
+  uint64_t seen = 0;
+  DiscResult<std::string> folder = prepare_game_folder(kDescription, path, [&](uint64_t done, uint64_t) {
+    seen = done;
+    return ++calls < 3;
+  });
+  EXPECT_FALSE(folder);
+  EXPECT_TRUE(folder.stopped);
+  EXPECT_EQ(folder.error, "The unpacking was stopped");
+  EXPECT_EQ(calls, 3);
+  EXPECT_LT(seen, 5u << 20);  // inside the big file
+  EXPECT_THAT(entries_of(dir_), ElementsAre("game.lock"));
+}
+
+// One program unpacks at a time: another that holds the lock is waited
+// for, and a stop ends the wait.
+TEST_F(Disc, AnotherProgramsUnpackingIsWaitedFor) {
+  REQUIRE_XORRISO();
+  const std::string path = release_iso().string();
+  bool busy = false;
+  std::error_code error;
+  sys::FileHandle held = sys::try_lock_file((dir_ / "game.lock").string(), busy, error);
+  ASSERT_NE(held, sys::kNoFile) << error.message();
+
+  testing::internal::CaptureStdout();
+  int waits = 0;
+  DiscResult<std::string> stopped = prepare_game_folder(kDescription, path, [&](uint64_t done, uint64_t) {
+    EXPECT_EQ(done, 0u);
+    return ++waits < 2;
+  });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(waits, 2);
+  EXPECT_FALSE(fs::exists(dir_ / "game"));
+
+  // The other program ends its unpacking while this one waits.
+  DiscResult<std::string> folder = prepare_game_folder(kDescription, path, [&](uint64_t done, uint64_t) {
+    if (held != sys::kNoFile) {
+      sys::close_file(held);
+      held = sys::kNoFile;
+    }
+    return true;
+  });
+  EXPECT_THAT(testing::internal::GetCapturedStdout(),
+              HasSubstr("another start is unpacking a disc image beside the program: waiting for it to end\n"));
+  ASSERT_TRUE(folder) << folder.error;
+  EXPECT_EQ(read_file(fs::path(*folder.value) / "Morvanteth.exe"), kExecutable);
+}
+
+#ifndef _WIN32
+// A request to end the program while the disc unpacks stops the unpacking.
+TEST_F(Disc, SigtermWhileUnpackingStopsIt) {
+  REQUIRE_XORRISO();
+  const std::string path = release_iso().string();
+  int calls = 0;
+  DiscResult<std::string> folder = prepare_game_folder(kDescription, path, [&](uint64_t, uint64_t) {
+    if (++calls == 1) ::raise(SIGTERM);  // the process lives on: the unpacking watches for it
+    return true;
+  });
+  EXPECT_TRUE(folder.stopped);
+  EXPECT_EQ(calls, 1);
+  EXPECT_THAT(entries_of(dir_), ElementsAre("game.lock"));
+}
+#endif
 
 TEST_F(Disc, AFailedUnpackLeavesNothingBehind) {
   // The second file's data lies beyond the end of the image.
@@ -492,7 +696,8 @@ TEST_F(Disc, NamesFromTheImageStayInsideTheTarget) {
   std::vector<std::string> everything;
   for (const auto& e : fs::recursive_directory_iterator(dir_))
     if (e.is_regular_file() && e.path().extension() != ".iso") everything.push_back(fs::relative(e.path(), dir_).generic_string());
-  EXPECT_THAT(everything, ElementsAre("inner/game/SAFE"));
+  std::sort(everything.begin(), everything.end());
+  EXPECT_THAT(everything, ElementsAre("inner/game/SAFE", "inner/game/recomp-disc.txt"));
 }
 
 }  // namespace

@@ -481,7 +481,8 @@ TEST_F(Kernel32Files, CurrentFolderAndFullPaths) {
       {"D:\\x\\..\\y.txt", 260, "D:\\x\\..\\y.txt", 13, 8},  // unchanged
       {"D:y", 260, "D:y", 3, 0},
       {"A.DAT", 14, "C:\\GAME\\A.DAT", 13, 8},
-      {"A.DAT", 13, nullptr, 14, 8},  // too small: the size it needs
+      {"A.DAT", 13, nullptr, 13, 8},  // too small: nothing written, the same length
+      {"A.DAT", 0, nullptr, 13, 8},
   };
   for (const Case& c : cases) {
     guest_fill(ctx, kBuffer, 0xAA, 64);

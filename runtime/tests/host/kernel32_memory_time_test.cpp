@@ -6,6 +6,7 @@
 
 #include "guest_test.h"
 #include "host/imports.h"
+#include "host/kernel32.h"
 #include "sys/platform.h"
 
 namespace {
@@ -338,6 +339,37 @@ TEST_F(Kernel32Test, TimeZoneIsUtcWithoutNames) {
   EXPECT_EQ(k32("GetTimeZoneInformation", kScratch), 0u);
   EXPECT_EQ(bytes(kScratch, 172), std::vector<uint8_t>(172, 0));
   EXPECT_EQ(ctx.read8(kScratch + 172), 0x77);
+}
+
+// On a script's clock the host's time moves nothing: the tick count starts
+// at the script's number and moves by what the game waits (sleeps, polls in
+// vain) and at its frames, the game's pace after the last paced frame and
+// 1/60 s after the last frame shown; the host still sleeps as asked. The
+// date starts at noon on 1 January 1998.
+TEST_F(Kernel32ClockTest, AScriptsClockMovesOnlyAsTheGameWaits) {
+  start_scripted_clock(host(), 60000);
+  now += 5'000'000'000;
+  EXPECT_EQ(k32("GetTickCount"), 60000u);
+  EXPECT_EQ(k32("Sleep", 16), 0u);
+  EXPECT_EQ(slept, std::vector<uint64_t>{16'000'000});
+  EXPECT_EQ(k32("GetTickCount"), 60016u);
+  // A loop polling for the next millisecond: the first reading, seven
+  // repeats, then five of 0.2 ms each.
+  int readings = 1;
+  while (k32("GetTickCount") == 60016u) ++readings;
+  EXPECT_EQ(readings, 13);
+  constexpr uint64_t kPeriod30 = 33'333'333;
+  guest_frame_paced(host(), kPeriod30);  // 33.3 ms after the start
+  EXPECT_EQ(k32("GetTickCount"), 60033u);
+  guest_frame_shown(host());  // already later than 1/60 s after the start
+  EXPECT_EQ(k32("GetTickCount"), 60033u);
+  guest_frame_shown(host());
+  EXPECT_EQ(k32("GetTickCount"), 60050u);
+  guest_frame_paced(host(), kPeriod30);
+  EXPECT_EQ(k32("GetTickCount"), 60066u);
+  EXPECT_EQ(guest_clock_ns(host()), host().clocks.start_ns + 2 * kPeriod30);
+  EXPECT_EQ(k32("GetSystemTime", kScratch), 0u);
+  EXPECT_EQ(read_system_time(ctx, kScratch), (SystemTime{1998, 1, 4, 1, 12, 0, 0, 66}));
 }
 
 // ---- the machine ----

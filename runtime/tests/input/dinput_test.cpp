@@ -134,6 +134,26 @@ TEST_F(DInputTest, KeyboardPollCopiesAtMost256Bytes) {
   EXPECT_EQ(ctx.read8(kData + 256), 0xCC);  // the mouse buttons stay out
 }
 
+// A pointer that gives positions (here a touch) moves the mouse device as
+// the cursor moves.
+TEST_F(DInputTest, AbsolutePositionsReachTheMouseDevice) {
+  const uint32_t mouse = create(kGuidSysMouse);
+  host().video = std::make_shared<VideoState>();
+  host().mouse.x = 100;
+  host().mouse.y = 100;
+  EXPECT_EQ(method(mouse, kGetDeviceState, 16u, kData), 0u);
+  InputEvent touch;
+  touch.kind = InputEventKind::finger_down;
+  touch.x = 160;
+  touch.y = 70;
+  touch.touch_id = 3;
+  handle(touch);
+  EXPECT_EQ(method(mouse, kGetDeviceState, 16u, kData), 0u);
+  EXPECT_EQ(ctx.read_i32(kData), 60);
+  EXPECT_EQ(ctx.read_i32(kData + 4), -30);
+  EXPECT_EQ(ctx.read8(kData + 12), 0x80) << "the left button";
+}
+
 TEST_F(DInputTest, MousePollsGiveTheCursorsMotionSinceTheLastPoll) {
   const uint32_t mouse = create(kGuidSysMouse);
   const uint32_t second_mouse = create(kGuidSysMouse);

@@ -286,4 +286,180 @@ TEST(LetterboxMapping, AWindowOnePixelHighStillGivesFiniteMotion) {
   EXPECT_TRUE(std::isfinite(m.yrel));
 }
 
+// ---- pointers that give positions ----
+
+namespace absolute_pointer {
+
+InputEvent from(InputEvent e, uint32_t mouse_id) {
+  e.mouse_id = mouse_id;
+  return e;
+}
+InputEvent finger(InputEventKind kind, float x, float y, uint64_t finger_id = 7, uint64_t touch_id = 3) {
+  InputEvent e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  e.touch_id = touch_id;
+  e.finger_id = finger_id;
+  return e;
+}
+uint32_t at(uint32_t x, uint32_t y) { return x | y << 16; }
+
+}  // namespace absolute_pointer
+
+// A remote desktop's or a virtual machine's pointer: motions whose position
+// moves with no relative motion. From the first one on, the cursor goes
+// where the pointer is, relative mouse mode is off, and a click moves the
+// cursor to its place first.
+TEST_F(EventTest, APointerThatGivesPositionsPutsTheCursorThere) {
+  using namespace absolute_pointer;
+  VideoState& video = give_window();
+  host().mouse = {100, 100, 0};
+  handle(motion(2, 0, 50, 50));
+  EXPECT_EQ(host().mouse.x, 102) << "a mouse moves it by its motion";
+  EXPECT_TRUE(video.input.relative_mouse);
+  drain();
+
+  handle(motion(0, 0, 300.7f, 200.2f));
+  EXPECT_TRUE(video.input.absolute);
+  EXPECT_FALSE(video.input.relative_mouse);
+  handle(motion(5, 5, 310, 205));  // positions count now, not the motion
+  handle(button(true, 1, 400, 50));
+  handle(button(false, 1, 400, 50));
+  handle(motion(0, 0, -20, 700));  // off the screen: held at its edge
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmMouseMove, 0, at(300, 200)},
+                                                 {kWmMouseMove, 0, at(310, 205)},
+                                                 {kWmMouseMove, 0, at(400, 50)},
+                                                 {kWmLButtonDown, 1, at(400, 50)},
+                                                 {kWmLButtonUp, 0, at(400, 50)},
+                                                 {kWmMouseMove, 0, at(0, 479)}}));
+  EXPECT_FALSE(video.input.relative_mouse) << "relative mouse mode stays off";
+}
+
+TEST_F(EventTest, WhatShowsThatAPointerGivesPositions) {
+  using namespace absolute_pointer;
+  const struct {
+    const char* name;
+    std::vector<InputEvent> events;
+    bool absolute;
+  } cases[] = {
+      {"a mouse's motion", {motion(2, 0, 50, 50), motion(3, 1, 53, 51)}, false},
+      {"no motion, the same place", {motion(0, 0, 50, 50), motion(0, 0, 50, 50)}, false},
+      {"less than a pixel away", {motion(0, 0, 50, 50), motion(0, 0, 50.5f, 50.5f)}, false},
+      {"a first motion has nothing to compare with", {motion(0, 0, 50, 50)}, false},
+      {"a position moved without motion", {motion(0, 0, 50, 50), motion(0, 0, 50, 52)}, true},
+      {"a pen's motion", {from(motion(0, 0, 50, 50), kPenMouseId)}, true},
+      {"a pen's click", {from(button(true, 1, 50, 50), kPenMouseId)}, true},
+      {"a touch", {finger(InputEventKind::finger_down, 50, 50)}, true},
+      {"the mouse events made of a touch", {from(motion(4, 4, 50, 50), kTouchMouseId),
+                                            from(motion(0, 0, 90, 90), kTouchMouseId)}, false},
+      {"a touch made of the mouse", {finger(InputEventKind::finger_down, 50, 50, 1, kMouseTouchId)}, false},
+      {"a touch made of a pen", {finger(InputEventKind::finger_down, 50, 50, 1, kPenTouchId)}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoState& video = give_window();
+    for (const InputEvent& e : c.events) handle(e);
+    EXPECT_EQ(video.input.absolute, c.absolute);
+    drain();
+  }
+}
+
+// A touch: the first finger down holds the left button where it touches
+// and drags the cursor; other fingers and the mouse events SDL makes of the
+// touch do nothing.
+TEST_F(EventTest, ATouchClicksAndDragsWhereTheFingerIs) {
+  using namespace absolute_pointer;
+  give_window();
+  host().mouse = {320, 240, 0};
+  handle(from(motion(0, 0, 200, 100), kTouchMouseId));
+  handle(finger(InputEventKind::finger_down, 200.4f, 100.9f));
+  EXPECT_EQ(dik(kDikMouseLeft), 0x80);
+  handle(from(button(true, 1, 200, 100), kTouchMouseId));
+  handle(finger(InputEventKind::finger_down, 500, 400, 8));  // a second finger
+  handle(finger(InputEventKind::finger_motion, 220, 110));
+  handle(finger(InputEventKind::finger_motion, 510, 410, 8));
+  handle(finger(InputEventKind::finger_up, 500, 400, 8));
+  handle(finger(InputEventKind::finger_up, 221, 111));
+  handle(from(button(false, 1, 221, 111), kTouchMouseId));
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmMouseMove, 0, at(200, 100)},
+                                                 {kWmLButtonDown, 1, at(200, 100)},
+                                                 {kWmMouseMove, 0, at(220, 110)},
+                                                 {kWmMouseMove, 0, at(221, 111)},
+                                                 {kWmLButtonUp, 0, at(221, 111)}}));
+  EXPECT_EQ(host().mouse.buttons, 0u);
+
+  // A canceled touch lets go too; then another finger may take over.
+  handle(finger(InputEventKind::finger_down, 10, 10, 9));
+  handle(finger(InputEventKind::finger_canceled, 10, 10, 9));
+  handle(finger(InputEventKind::finger_down, 30, 30, 8));
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmMouseMove, 0, at(10, 10)},
+                                                 {kWmLButtonDown, 1, at(10, 10)},
+                                                 {kWmLButtonUp, 0, at(10, 10)},
+                                                 {kWmMouseMove, 0, at(30, 30)},
+                                                 {kWmLButtonDown, 1, at(30, 30)}}));
+}
+
+// A touch comes as a fraction of the window: on the OpenGL path it is mapped
+// through the window's letterbox as the mouse is.
+TEST(LetterboxMapping, ATouchIsAFractionOfTheWindow) {
+  InputEvent e;
+  e.kind = InputEventKind::finger_motion;
+  e.x = 0.5f;    // the middle of a 1600 x 900 window
+  e.y = 0.25f;
+  map_window_to_screen(1600, 900, e);  // the window layer's mapping takes window units
+  EXPECT_FLOAT_EQ(e.x, (0.5f - 200) * 640 / 1200);
+  InputEvent t;
+  t.kind = InputEventKind::finger_down;
+  t.x = 0.5f;
+  t.y = 0.25f;
+  VideoState video;
+  video.kind = RendererKind::opengl;
+  video.window = reinterpret_cast<sdl3::Window*>(uintptr_t{0x300});
+  video.sdl.SDL_GetWindowSize = [](sdl3::Window*, int* w, int* h) {
+    *w = 1600;
+    *h = 900;
+    return true;
+  };
+  map_event_to_screen(video, t);
+  EXPECT_FLOAT_EQ(t.x, 320);
+  EXPECT_FLOAT_EQ(t.y, 120);
+}
+
+// SetCursorPos with such a pointer puts the real pointer at the cursor's
+// place (its next position then starts there) and leaves relative mouse
+// mode off, even while a button is held.
+TEST_F(EventTest, PlacingTheCursorMovesAPointerThatGivesPositions) {
+  using namespace absolute_pointer;
+  static std::vector<std::pair<float, float>> warps;
+  static std::vector<bool> relative;
+  warps.clear();
+  relative.clear();
+  VideoState& video = give_window();
+  video.kind = RendererKind::opengl;
+  video.window = reinterpret_cast<sdl3::Window*>(uintptr_t{0x300});
+  video.sdl.SDL_GetWindowSize = [](sdl3::Window*, int* w, int* h) {
+    *w = 1600;
+    *h = 900;
+    return true;
+  };
+  video.sdl.SDL_WarpMouseInWindow = [](sdl3::Window*, float x, float y) { warps.emplace_back(x, y); };
+  video.sdl.SDL_SetWindowRelativeMouseMode = [](sdl3::Window*, bool on) {
+    relative.push_back(on);
+    return true;
+  };
+  handle(finger(InputEventKind::finger_down, 0.1f, 0.1f));  // held: the left button
+  EXPECT_EQ(user32("SetCursorPos", 320, 240), 1u);
+  EXPECT_EQ(user32("SetCursorPos", 0, 479), 1u);
+  EXPECT_TRUE(relative.empty()) << "relative mouse mode was never switched on";
+  ASSERT_EQ(warps.size(), 2u);
+  // Each warp lands where the window maps back to the pixel placed.
+  for (size_t i = 0; i < warps.size(); ++i) {
+    InputEvent back = motion(0, 0, warps[i].first, warps[i].second);
+    map_window_to_screen(1600, 900, back);
+    EXPECT_EQ(static_cast<int>(back.x), i == 0 ? 320 : 0);
+    EXPECT_EQ(static_cast<int>(back.y), i == 0 ? 240 : 479);
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "loader/game_description.h"
+#include "pe_builder.h"
 #include "sys/sha256.h"
 
 namespace recomp::testkit {
@@ -28,11 +29,11 @@ inline std::string launcher_digest(const std::string& bytes) {
 }
 
 inline const std::string& launcher_executable() {
-  static const std::string bytes = "MZ the game " + std::string(3000, 'x');
+  static const std::string bytes = small_module("the game " + std::string(3000, 'x'));
   return bytes;
 }
 inline const std::string& launcher_library() {
-  static const std::string bytes = "MZ a library " + std::string(2000, 'y');
+  static const std::string bytes = small_module("a library " + std::string(2000, 'y'), true, 0x11000000);
   return bytes;
 }
 
@@ -82,7 +83,7 @@ inline std::string make_game_folder(const std::filesystem::path& folder, GameFol
   std::filesystem::create_directories(folder);
   if (kind != GameFolder::missing) {
     launcher_write(folder / "Morvanteth.exe",
-                   kind == GameFolder::usable ? launcher_executable() : "MZ another release");
+                   kind == GameFolder::usable ? launcher_executable() : small_module("another release"));
     launcher_write(folder / "Harvolink.dll", launcher_library());
   }
   return folder.string();

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "fake_canvas.h"
+#include "guest_test.h"
 #include "host/launcher/loop.h"
 #include "host/launcher/settings.h"
 #include "launcher_game.h"
@@ -217,7 +218,104 @@ TEST_F(Launcher, WithoutADialogProgramThePageSaysHowElseToNameTheFolder) {
   // A folder dropped on the window takes its place.
   const std::string usable = testkit::make_game_folder(fs::path(games_.path()) / "usable", GameFolder::usable);
   launcher_apply_path(s, usable);
+  ASSERT_TRUE(launcher_shown_warning(s));
+  EXPECT_EQ(launcher_shown_warning(s)->title, "Start game keeps the changed choices") << "the dialog's warning is gone";
+}
+
+// Only "Start game" keeps a changed choice: the page says so once one was
+// changed, and quitting then says it wasn't saved.
+TEST_F(Launcher, AChangedChoiceIsToldToBeKeptOnlyByStarting) {
+  LauncherSession s = session(GameFolder::usable);
   EXPECT_FALSE(launcher_shown_warning(s));
+  select(s, DisplayRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  const std::optional<LauncherWarning> warning = launcher_shown_warning(s);
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->title, "Start game keeps the changed choices");
+  EXPECT_EQ(warning->line, "Quit and Esc leave them unsaved");
+  for (const std::string& line : {warning->title, warning->line}) EXPECT_LE(8 * line.size(), 320u) << line;
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  EXPECT_FALSE(launcher_shown_warning(s)) << "changed back";
+
+  const std::string folder = testkit::make_game_folder(fs::path(games_.path()) / "game", GameFolder::usable);
+  for (bool change : {false, true}) {
+    canvas_ = FakeCanvas();
+    window_ = testkit::fake_launcher_window(canvas_);
+    // From "Start game" up to "Frame rate", which Enter steps; Escape quits.
+    if (change)
+      canvas_.events = {launcher_key(kLauncherKeyUp), launcher_key(kLauncherKeyUp), launcher_key(kLauncherKeyUp),
+                        launcher_key(kLauncherKeyReturn)};
+    canvas_.events.push_back(launcher_key(kLauncherKeyEscape));
+    testkit::CapturedOutput output;
+    const LauncherOutcome quit = launcher_loop(description_, window_, testkit::launcher_defaults(folder));
+    EXPECT_EQ(quit.kind, LauncherOutcomeKind::Quit);
+    EXPECT_EQ(output.text(), change ? "note: the launcher's changed choices weren't saved: only \"Start game\" keeps "
+                                      "them\n"
+                                    : "")
+        << change;
+    EXPECT_FALSE(fs::exists(home_ / "settings.ini"));
+  }
+}
+
+// Settings that can't be saved: the page says so and waits; a second start
+// goes on without them, and each failure names the file tried.
+TEST_F(Launcher, SettingsThatCantBeSavedAreToldBeforeTheGameStarts) {
+  const std::string folder = testkit::make_game_folder(fs::path(games_.path()) / "game", GameFolder::usable);
+  // The program's folder isn't there: no file can go beside it, for any user.
+  sys::hooks().get_env = [this](const std::string& name) -> std::optional<std::string> {
+    if (name == "APPIMAGE") return home_ / "gone/Morvanteth.AppImage";
+    return std::nullopt;
+  };
+  canvas_.events = {launcher_pad(kPadStart), launcher_key(kLauncherKeyDown), launcher_pad(kPadStart)};
+  ::testing::internal::CaptureStderr();
+  const LauncherOutcome start = launcher_loop(description_, window_, testkit::launcher_defaults(folder));
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(start.kind, LauncherOutcomeKind::Start);
+  EXPECT_TRUE(canvas_.events.empty()) << "the first start waited for the second";
+  EXPECT_TRUE(canvas_.find_text("These choices can't be saved here"));
+  EXPECT_TRUE(canvas_.find_text("Start again to play without saving"));
+  const std::string line = "the launcher's settings couldn't be saved in " +
+                           sys::path_text(sys::to_path(home_ / "gone") / "settings.ini") +
+                           ": the next start won't have these choices\n";
+  ASSERT_NE(errors.find(line), std::string::npos) << errors;
+  EXPECT_NE(errors.find(line, errors.find(line) + 1), std::string::npos) << "a line for each start: " << errors;
+  EXPECT_FALSE(fs::exists(home_ / "gone"));
+}
+
+// The settings file standing over the command line's --scale= and --addon:
+// the launcher's first line says so, and its page until a choice is made.
+TEST_F(Launcher, TheSettingsFileReplacingTheCommandLineIsSaidFirst) {
+  testkit::launcher_write(fs::path(home_.path()) / "settings.ini",
+                          "; Launcher settings for this recompiled game\nscale=3\n--addon=0\n");
+  LauncherSettings asked = testkit::launcher_defaults("somewhere");
+  asked.scale = 2;
+  asked.add_on_flags = {true};
+  testkit::CapturedOutput output;
+  const LauncherOutcome outcome = launcher_outcome(description_, asked, {"somewhere", "--scale=2", "--addon"});
+  EXPECT_EQ(outcome.kind, LauncherOutcomeKind::NoWindow);
+  EXPECT_EQ(outcome.settings.scale, 3u);
+  const std::string text = output.text();
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "note: the settings saved in " + sys::path_text(sys::to_path(home_.path()) / "settings.ini") +
+                " replace --scale=2 with scale 3 and --addon with Brakkenvald off; the launcher's page shows what "
+                "starts");
+
+  // On the page: until the first change.
+  const std::string folder = testkit::make_game_folder(fs::path(games_.path()) / "game", GameFolder::usable);
+  const LauncherWarning replaced = replaced_arguments_warning({"--scale=2", "--addon"});
+  EXPECT_EQ(replaced.title, "Saved settings replace the command line:");
+  EXPECT_EQ(replaced.line, "--scale=2 --addon");
+  EXPECT_EQ(replaced_arguments_warning({"--scale=0000000000000000000000002", "--window", "--addon"}).line,
+            "--scale=0000000000000000000000002 --w...");
+  LauncherSession s = session_for(folder);
+  s.replaced_warning = replaced;
+  launcher_handle_event(s, launcher_key(kLauncherKeyDown));  // moving changes nothing
+  launcher_screen(window_, description_, s.settings, s.status, launcher_shown_warning(s), s.selected, s.advanced);
+  EXPECT_TRUE(canvas_.find_text("Saved settings replace the command line:"));
+  EXPECT_TRUE(canvas_.find_text("--scale=2 --addon"));
+  select(s, DisplayRow);
+  launcher_handle_event(s, launcher_key(kLauncherKeyRight));
+  EXPECT_EQ(launcher_shown_warning(s)->title, "Start game keeps the changed choices");
 }
 
 TEST_F(Launcher, TheMouseSelectsAndStepsAtTheValuesEnds) {
@@ -394,12 +492,24 @@ TEST_F(Launcher, StartingFromADiscImageUnpacksItFirst) {
   EXPECT_NE(text.find("folder=" + fs::canonical(home_ / "game/Game").string() + "\n"), std::string::npos)
       << "the unpacked folder, not the image: " << text;
 
-  // A folder in the way: the message becomes the status and the launcher
-  // stays, with the first row selected.
+  // The user's own folder "game" in its place: the disc gets a folder of
+  // its own.
   fs::remove_all(home_ / "game");
   testkit::launcher_write(fs::path(home_.path()) / "game" / "other.txt", "the user's");
   canvas_ = FakeCanvas();
   window_ = testkit::fake_launcher_window(canvas_);
+  LauncherSession own = session_for(image);
+  launcher_handle_event(own, launcher_key(kLauncherKeyReturn));
+  launcher_unpack(own);
+  ASSERT_EQ(own.next, LauncherNext::start);
+  const fs::path own_folder = fs::path(own.settings.folder).parent_path();
+  EXPECT_EQ(own_folder.parent_path(), fs::path(home_.path()));
+  EXPECT_EQ(own_folder.filename().string().substr(0, 5), "game-");
+
+  // Its folder in the way: the message becomes the status and the launcher
+  // stays, with the first row selected.
+  fs::remove_all(own_folder);
+  testkit::launcher_write(own_folder / "other.txt", "the user's too");
   LauncherSession s = session_for(image);
   EXPECT_EQ(s.status.text, "Found: Plenn release 1.52e, disc image");
   launcher_handle_event(s, launcher_key(kLauncherKeyReturn));
@@ -407,9 +517,25 @@ TEST_F(Launcher, StartingFromADiscImageUnpacksItFirst) {
   launcher_unpack(s);
   EXPECT_EQ(s.next, LauncherNext::carry_on);
   EXPECT_FALSE(s.status.ok);
-  EXPECT_FALSE(s.status.text.empty());
+  EXPECT_EQ(s.status.text, own_folder.string() + " is in the way: it holds other files. Move or delete it.");
   EXPECT_EQ(s.selected, 0u);
   EXPECT_EQ(s.settings.folder, image);
+}
+
+// Closing the window while the disc unpacks ends the unpacking there and
+// the launcher with it: nothing unpacked is left, no game starts.
+TEST_F(Launcher, ClosingTheWindowWhileUnpackingQuits) {
+  if (!testkit::have_xorriso()) GTEST_SKIP() << "xorriso isn't installed: no disc image can be made";
+  const std::string image = testkit::make_game_disc(games_.path());
+  ASSERT_FALSE(image.empty());
+  canvas_.events = {launcher_key(kLauncherKeyReturn), testkit::launcher_event(sdl3::kEventQuit)};
+  ::testing::internal::CaptureStderr();
+  LauncherOutcome outcome = launcher_loop(description_, window_, testkit::launcher_defaults(image));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(outcome.kind, LauncherOutcomeKind::Quit);
+  EXPECT_NE(said.find("The unpacking was stopped: nothing of it is kept\n"), std::string::npos) << said;
+  for (const auto& entry : fs::directory_iterator(home_.path()))
+    EXPECT_EQ(entry.path().filename(), "game.lock") << "left behind: " << entry.path();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -43,6 +44,26 @@ LauncherSettings defaults(std::string folder = "game") {
   s.add_on_flags = {false};
   s.mod_values = {1, 1};
   s.fullscreen = true;
+  return s;
+}
+
+// The settings the start hands the launcher for these arguments.
+LauncherSettings read_like_the_start(const std::vector<std::string>& arguments) {
+  LauncherSettings s = defaults();
+  const auto given = [&](std::string_view name) {
+    return std::any_of(arguments.begin(), arguments.end(), [&](const std::string& a) {
+      return a.size() == name.size() && std::equal(a.begin(), a.end(), name.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+             });
+    });
+  };
+  for (const std::string& a : arguments)
+    if (a.starts_with("--scale=") && a.size() > 8 && std::isdigit(static_cast<unsigned char>(a[8]))) {
+      s.scale = static_cast<uint32_t>(std::stoul(a.substr(8)));
+      break;
+    }
+  s.fullscreen = std::find(arguments.begin(), arguments.end(), "--window") == arguments.end();
+  s.add_on_flags = {given("--addon")};
   return s;
 }
 
@@ -209,6 +230,42 @@ TEST(LauncherSettingsRead, AFolderValueNamingAFileMeansItsFolder) {
   EXPECT_EQ(applied("folder=" + (temp / "disc.iso")).folder, temp / "disc.iso");
   EXPECT_EQ(applied("folder=" + (temp / "game")).folder, temp / "game");
   EXPECT_EQ(applied("folder=" + (temp / "gone")).folder, temp / "gone");
+}
+
+// What the file stands over of the command line: its scale, fullscreen and
+// add-on lines, each named with the argument as given.
+TEST(LauncherSettingsRead, TheFileReplacingTheCommandLineIsNamed) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* text;
+    std::vector<std::string> replaced;  // "argument: now"
+  } cases[] = {
+      {"scale", {"--scale=2"}, "scale=3\n", {"--scale=2: scale 3"}},
+      {"the scale the file repeats", {"--scale=3"}, "scale=3\n", {}},
+      {"the first scale that reads", {"--scale=x", "--scale=5"}, "scale=4\n", {"--scale=5: scale 4"}},
+      {"a scale that doesn't read asked nothing", {"--scale=x"}, "scale=4\n", {}},
+      {"--window", {"--window"}, "fullscreen=1\n", {"--window: full screen"}},
+      {"--fullscreen", {"--FullScreen"}, "fullscreen=0\n", {"--FullScreen: a window"}},
+      {"the add-on", {"--ADDON"}, "--addon=0\n", {"--ADDON: Brakkenvald off"}},
+      {"the add-on not asked for", {}, "--addon=1\n", {}},
+      {"what the command line keeps", {"--renderer=Glide", "--language=English"},
+       "renderer=Software\nlanguage=German\n", {}},
+      {"all three", {"--addon", "--window", "--scale=1"}, "scale=6\nfullscreen=1\n--addon=0\n",
+       {"--scale=1: scale 6", "--window: full screen", "--addon: Brakkenvald off"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LauncherSettings asked = read_like_the_start(c.arguments);
+    const LauncherSettings loaded = applied(c.text, c.arguments, asked);
+    std::vector<std::string> got;
+    for (const ReplacedArgument& r : replaced_arguments(asked, loaded, game(), c.arguments))
+      got.push_back(r.argument + ": " + r.now);
+    EXPECT_EQ(got, c.replaced);
+  }
+  EXPECT_EQ(replaced_arguments_note("/home/u/settings.ini", {{"--scale=2", "scale 3"}, {"--addon", "Brakkenvald off"}}),
+            "the settings saved in /home/u/settings.ini replace --scale=2 with scale 3 and --addon with Brakkenvald "
+            "off; the launcher's page shows what starts");
 }
 
 // ---- where the file is ----

@@ -33,10 +33,19 @@ std::string digest_of(const std::string& bytes) {
   return sha256_hex(sha256_digest({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
 }
 
-const std::string kExecutable = "MZ executable " + std::string(3000, 'x');
-const std::string kHarvolink = "MZ Harvolink " + std::string(2000, 'h');
-const std::string kKostrab = "MZ Kostrab " + std::string(2000, 'k');
-const std::string kEngine = "MZ engine " + std::string(2000, 'e');
+const std::string kExecutable = testkit::small_module("executable " + std::string(3000, 'x'));
+const std::string kHarvolink = testkit::small_module("Harvolink " + std::string(2000, 'h'), true, 0x10000000);
+const std::string kKostrab = testkit::small_module("Kostrab " + std::string(2000, 'k'), true, 0x11000000);
+const std::string kEngine = testkit::small_module("engine " + std::string(2000, 'e'), true, 0x12000000);
+
+GameDescription description_with(std::string_view version);
+
+// The same four modules, this build knowing none of their digests.
+GameDescription description_with_unknown_digests() {
+  GameDescription d = description_with("Plenn release 1.52e");
+  for (ModuleRecord& m : d.modules) m.digest = "";
+  return d;
+}
 
 GameDescription description_with(std::string_view version) {
   static const std::string exe = digest_of(kExecutable), harvo = digest_of(kHarvolink), kos = digest_of(kKostrab),
@@ -88,6 +97,17 @@ TEST(LauncherStatus, ReportLinesBecomeShortTexts) {
       {"Missing: A.dll, ", "Missing: A.dll, "},               // two pieces, the empty last one counted
       {"Missing: A.dll, B.dll, ", "Game files are missing"},  // three pieces
       {"Missing files without a colon", "Missing files without a colon"},
+      {"head\n\nEmpty: Morvanteth.exe\n\nMorvanteth.exe is empty.\n", "Empty: Morvanteth.exe"},
+      {"head\n\nCan't be read: Morvanteth.exe, Kovra.dll\n", "Can't be read: Morvanteth.exe, Kovra.dll"},
+      {"head\n\nCut short: Morvanteth.exe\n\nMorvanteth.exe is cut short: it ends at byte 4.\n",
+       "Cut short: Morvanteth.exe"},
+      {"head\n\nDamaged: A.dll, B.dll, C.dll\n", "Game files are damaged"},
+      {"head\n\nEmpty: A, B, C\n", "Game files are empty"},
+      {"head\n\nCan't be read: A, B, C\n", "Game files can't be read"},
+      {"head\n\nCut short: A, B, C\n", "Game files are cut short"},
+      // The first line that names files wins, whatever its kind.
+      {"head\n\nEmpty: A\n\nFrom a different version: B\n", "Empty: A"},
+      {"head\n/x\n\nThe folder can't be read: Permission denied\n", "The folder can't be read"},
       {"Something else went wrong\n", "Game files not found"},
       {"", "Game files not found"},
   };
@@ -137,17 +157,39 @@ TEST_F(LauncherFolders, StatusOfGameFolders) {
   EXPECT_FALSE(two.ok);
 
   good_folder(dir("old"));
-  testkit::launcher_write(dir("old") / "Morvanteth.exe", "MZ an older release");
+  testkit::launcher_write(dir("old") / "Morvanteth.exe", testkit::small_module("an older release"));
   EXPECT_EQ(launcher_game_status(game, dir("old").string()).text, "From a different version: Morvanteth.exe");
 
+  // A copy that can't start is shown as such, naming the file and its cause.
+  const std::string whole = testkit::small_module(std::string(9000, 'x'));
+  const struct {
+    std::string bytes;
+    const char* text;
+  } spoilt[] = {{"", "Empty: Morvanteth.exe"},
+                {whole.substr(0, whole.size() / 2), "Cut short: Morvanteth.exe"},
+                {std::string(4000, 'r'), "Damaged: Morvanteth.exe"}};
+  for (const auto& c : spoilt) {
+    testkit::launcher_write(dir("old") / "Morvanteth.exe", c.bytes);
+    for (const GameDescription& d : {game, description_with_unknown_digests()}) {
+      const GameStatus status = launcher_game_status(d, dir("old").string());
+      EXPECT_EQ(status.text, c.text);
+      EXPECT_FALSE(status.ok) << c.text;
+    }
+  }
+
   good_folder(dir("mixed"));
-  testkit::launcher_write(dir("mixed") / "Morvanteth.exe", "MZ an older release");
+  testkit::launcher_write(dir("mixed") / "Morvanteth.exe", testkit::small_module("an older release"));
   for (const char* name : {"Harvolink.dll", "KOSTRAB.DLL", "Engine.dll"}) fs::remove(dir("mixed") / name);
   EXPECT_EQ(launcher_game_status(game, dir("mixed").string()).text, "Game files are missing");
 
   const GameStatus nothing = launcher_game_status(game, dir("nowhere").string());
   EXPECT_EQ(nothing.text, "Game files are missing");
   EXPECT_FALSE(nothing.ok);
+
+  // A disc image named that isn't there is no folder of missing files.
+  const GameStatus no_image = launcher_game_status(game, dir("gone.iso").string());
+  EXPECT_EQ(no_image.text, "There is no such file");
+  EXPECT_FALSE(no_image.ok);
 }
 
 // The image data: the status says how many of the words the game reads a
@@ -162,7 +204,7 @@ TEST_F(LauncherFolders, StatusCountsTheImageData) {
   fs::create_directories(dir("counted"));
   testkit::PeBuilder::write_file(at("counted") + "/Morvanteth.exe", testkit::PeBuilder(0x400000, false).build());
   testkit::PeBuilder::write_file(at("counted") + "/Harvolink.dll", testkit::PeBuilder(0x11000000, true).build());
-  testkit::launcher_write(dir("counted") / "Engine.dll", "MZ not a program");
+  testkit::PeBuilder::write_file(at("counted") + "/Engine.dll", testkit::PeBuilder(0x15000000, true).build());
 
   ImageDataCount count{5, 5, ""};
   std::vector<std::pair<std::string, uint32_t>> seen;
@@ -173,9 +215,9 @@ TEST_F(LauncherFolders, StatusCountsTheImageData) {
   };
   EXPECT_EQ(launcher_game_status(game, at("counted")).text, "Found: Plenn release 1.52e");
   EXPECT_TRUE(launcher_game_status(game, at("counted")).ok);
-  // The executable first; a library that cannot be read is left out.
-  const std::vector<std::pair<std::string, uint32_t>> expected = {{"morvanteth.exe", 0x400000u},
-                                                                  {"harvolink.dll", 0x11000000u}};
+  // The executable first, then the libraries.
+  const std::vector<std::pair<std::string, uint32_t>> expected = {
+      {"morvanteth.exe", 0x400000u}, {"harvolink.dll", 0x11000000u}, {"engine.dll", 0x15000000u}};
   EXPECT_EQ(seen, expected);
 
   count = {3, 7, "lobby.text_bank_file", 1, 3};
@@ -183,9 +225,13 @@ TEST_F(LauncherFolders, StatusCountsTheImageData) {
   EXPECT_EQ(partly.text, "Image data: 3 of 7 found");
   EXPECT_TRUE(partly.ok);
 
-  testkit::launcher_write(dir("counted") / "Morvanteth.exe", "MZ not a program");
+  // An executable cut short lays out as far as it goes, but it is no copy
+  // that can start: it isn't counted as one.
+  std::vector<uint8_t> cut = testkit::PeBuilder(0x400000, false).build();
+  cut.resize(cut.size() - 100);
+  testkit::PeBuilder::write_file(at("counted") + "/Morvanteth.exe", cut);
   const GameStatus unreadable = launcher_game_status(game, at("counted"));
-  EXPECT_EQ(unreadable.text, "Unreadable: Morvanteth.exe");
+  EXPECT_EQ(unreadable.text, "Cut short: Morvanteth.exe");
   EXPECT_FALSE(unreadable.ok);
 }
 
@@ -588,16 +634,25 @@ TEST(LauncherUnpacking, PercentIsToldOnlyWhenItChanges) {
 TEST(LauncherUnpacking, FramesAreDrawnAfterTheEventsAreDrained) {
   std::vector<std::string> calls;
   std::vector<UnpackFrame> frames;
-  DiscProgress progress = unpack_progress([&] { calls.push_back("drain"); },
-                                          [&](const UnpackFrame& f) {
-                                            calls.push_back("draw");
-                                            frames.push_back(f);
-                                          });
-  progress(0, 200);
-  progress(1, 200);
-  progress(84, 200);
-  progress(84, 200);
-  EXPECT_THAT(calls, ElementsAre("drain", "draw", "drain", "draw"));
+  bool quit = false;
+  DiscProgress progress = unpack_progress(
+      [&] {
+        calls.push_back("drain");
+        return !quit;
+      },
+      [&](const UnpackFrame& f) {
+        calls.push_back("draw");
+        frames.push_back(f);
+      });
+  EXPECT_TRUE(progress(0, 200));
+  EXPECT_TRUE(progress(1, 200));
+  EXPECT_TRUE(progress(84, 200));
+  EXPECT_TRUE(progress(84, 200));
+  // The events are drained at every call: a quit among them stops the
+  // unpacking whether the percentage changed or not.
+  EXPECT_THAT(calls, ElementsAre("drain", "draw", "drain", "drain", "draw", "drain"));
+  quit = true;
+  EXPECT_FALSE(progress(84, 200));
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[1].text, "Unpacking the disc: 42%");
   EXPECT_FLOAT_EQ(frames[1].text_x, (320 - 8 * 23) / 2.0f);

@@ -13,6 +13,7 @@
 #include "host/dinput.h"
 #include "host/gamepad.h"
 #include "host/glide.h"
+#include "host/kernel32.h"
 #include "host/messages.h"
 #include "host/script.h"
 #include "png_decode.h"
@@ -220,6 +221,29 @@ TEST_F(RunnerTest, WaitHoldsTheStepsAfterItUntilItsTimeHasCome) {
   EXPECT_THAT(take_messages(), ElementsAre(QueuedMessage{kWmKeyDown, 4, 0}, QueuedMessage{kWmKeyUp, 4, 0}));
   EXPECT_TRUE(script().pending.empty());
   EXPECT_TRUE(sleeps.empty());  // the runner never sleeps
+}
+
+// On a script's clock a wait is the game's time: the host's passing moves
+// nothing, the game's waiting and frames do; and the double-click time is
+// the game's too. A "clock:" step after the start is only reported.
+TEST_F(RunnerTest, OnAScriptsClockWaitsAndDoubleClicksGoByTheGamesTime) {
+  message_queue(host()).class_style = kCsDblClks;
+  start_scripted_clock(host(), 1000);
+  EXPECT_EQ(run("click:5,5 wait:0.05 click:5,5 clock:7"), "");
+  EXPECT_EQ(take_messages().size(), 3u);
+  now += 5000 * display_test::kMs;
+  step();
+  EXPECT_TRUE(take_messages().empty());
+  guest_frame_shown(host());
+  guest_frame_shown(host());
+  step();
+  EXPECT_TRUE(take_messages().empty()) << "1/30 s of the game's time";
+  guest_frame_shown(host());
+  EXPECT_EQ(step(), "clock ignored: only the script's first step sets the clock\n");
+  // 50 ms after the first click of the game's time: a double click.
+  const std::vector<QueuedMessage> second = take_messages();
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[1].message, kWmLButtonDblClk);
 }
 
 TEST_F(RunnerTest, WaitsOutsideTheStepLanguageAreReportedAndSkipped) {

@@ -8,6 +8,8 @@
 
 #include "pe_builder.h"
 #include "guest_test.h"
+#include "host/host_state.h"
+#include "host/kernel32.h"
 #include "host/registry.h"
 #include "host/script.h"
 #include "loader/game_thread.h"
@@ -54,6 +56,8 @@ struct AtGameEntry {
   std::optional<uint32_t> error_report_address;
   std::map<uint32_t, std::string> watched;
   std::vector<std::string> script_left;
+  bool clock_scripted = false;
+  uint32_t tick = 0;
 };
 AtGameEntry g_at_entry;
 std::vector<uint32_t> g_words_to_read;
@@ -99,6 +103,8 @@ void game_entry_point(GuestContext& ctx) {
   a.error_report_address = ctx.error_report_address;
   a.watched.insert(ctx.watched.begin(), ctx.watched.end());
   a.script_left.assign(host.script->pending.begin(), host.script->pending.end());
+  a.clock_scripted = host.clocks.scripted;
+  a.tick = guest_tick_count(ctx);
   ctx.esp += 4;
 }
 
@@ -327,6 +333,31 @@ TEST_F(GameThreadTest, TakesTheScriptsLeadingErrorsAndWatchStepsAndTheTraceSetti
   EXPECT_THAT(g_at_entry.script_left, ElementsAre("wait:5"));
   EXPECT_EQ(g_at_entry.trace_imports, 1);
   EXPECT_EQ(g_at_entry.trace_filter, "Draw");
+}
+
+// A leading "clock:" step starts the game's clock at its tick count (the
+// start itself waits for nothing, so the game reads it as it is); one that
+// names no 32-bit number is taken and leaves the host's clock.
+TEST_F(GameThreadTest, ALeadingClockStepStartsTheGamesClockAtItsTickCount) {
+  struct Case {
+    const char* script;
+    bool scripted;
+    uint32_t tick;
+    std::vector<std::string> left;
+  } cases[] = {{"clock:60000 errors:401000 quit", true, 60000, {"quit"}},
+               {"clock:4294967295", true, 0xFFFFFFFFu, {}},
+               {"clock:4294967296 quit", false, 0, {"quit"}},
+               {"clock:ten", false, 0, {}},
+               {"errors:401000 clock:5", false, 0, {"clock:5"}}};
+  for (const Case& c : cases) {
+    env_["RECOMP_SCRIPT"] = c.script;
+    g_at_entry = {};
+    run();
+    ASSERT_TRUE(g_at_entry.reached) << c.script;
+    EXPECT_EQ(g_at_entry.clock_scripted, c.scripted) << c.script;
+    if (c.scripted) EXPECT_EQ(g_at_entry.tick, c.tick) << c.script;
+    EXPECT_EQ(g_at_entry.script_left, c.left) << c.script;
+  }
 }
 
 TEST_F(GameThreadTest, AWatchStepFirstLeavesALaterErrorsStepInTheScript) {

@@ -20,6 +20,7 @@
 
 #include "host/video/dialog.h"
 #include "loader/runtime_main.h"
+#include "pe_builder.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
 
@@ -75,9 +76,10 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every module file of the description, with some bytes in each.
+// Every module file of the description, each a small program of its own.
 void install_game(const fs::path& folder) {
-  for (const ModuleRecord& m : description().modules) write_file(folder / m.file_name, "MZ " + std::string(m.file_name));
+  for (const ModuleRecord& m : description().modules)
+    write_file(folder / m.file_name, testkit::small_module(m.file_name, m.base != 0x400000, uint32_t(m.base)));
 }
 
 struct ExitCalled {
@@ -368,6 +370,109 @@ TEST_F(Start, ExportedOptions) {
   EXPECT_THROW(export_run_options(LauncherSettings{}), FatalStop);
 }
 
+// ---- what the command line may hold ----
+
+TEST_F(Start, ArgumentsTheProgramDoesntKnowAreRefusedNamingThem) {
+  const std::string knows =
+      " It knows --play, --addon, --window, --fullscreen, --scale=N, --renderer=NAME, --language=NAME, "
+      "--drawing=processor, --mod=ID:CHOICE, --mod-on=ID, --mod-off=ID and --help, and takes one game folder or disc "
+      "image.";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string refusal;
+  } cases[] = {
+      {{"--bogus"}, "Morvanteth doesn't know the option \"--bogus\"." + knows},
+      {{"game", "--Window"}, "Morvanteth doesn't know the option \"--Window\"." + knows},
+      {{"--addon=1"}, "Morvanteth doesn't know the option \"--addon=1\"." + knows},
+      {{"--"}, "Morvanteth doesn't know the option \"--\"." + knows},
+      {{"--mission=_C_105"}, "Morvanteth doesn't know the option \"--mission=_C_105\"." + knows},  // no such fix here
+      {{"-x"}, "Morvanteth doesn't know the option \"-x\", and no file or folder has that name." + knows},
+      {{"--scale=abc"}, "Morvanteth can't use \"--scale=abc\": the 3D resolution is a number from 1 to 6."},
+      {{"--scale="}, "Morvanteth can't use \"--scale=\": the 3D resolution is a number from 1 to 6."},
+      {{"--scale=4294967296"}, "Morvanteth can't use \"--scale=4294967296\": the 3D resolution is a number from 1 to 6."},
+      {{"--renderer=Foo"}, "Morvanteth can't use \"--renderer=Foo\": the renderer is Glide or Software."},
+      {{"--language=French"}, "Morvanteth can't use \"--language=French\": the text language is English or German."},
+      {{"--drawing=gpu"},
+       "Morvanteth can't use \"--drawing=gpu\": the 3D is drawn by the processor or the graphics card "
+       "(--drawing=processor, --drawing=card)."},
+      {{"--mod=frame_limiter:99"},
+       "Morvanteth can't use \"--mod=frame_limiter:99\": frame_limiter is Original, 30 or 60 (or 0 to 2)."},
+      {{"--mod=fps:1"}, "Morvanteth can't use \"--mod=fps:1\": the game fixes are frame_limiter and give_up."},
+      {{"--mod-on=fps"}, "Morvanteth can't use \"--mod-on=fps\": the game fixes are frame_limiter and give_up."},
+      {{"--mod=give_up"},
+       "Morvanteth can't use \"--mod=give_up\": a game fix is chosen as --mod=ID:CHOICE, such as "
+       "--mod=frame_limiter:60."},
+      {{"one", "two"}, "Morvanteth takes one game folder or disc image: \"two\" is a second one, after \"one\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const ArgumentCheck check = check_arguments(description(), c.arguments);
+    EXPECT_EQ(check.verdict, ArgumentCheck::Verdict::refused);
+    EXPECT_EQ(check.text, c.refusal);
+  }
+  // What it knows, written as it takes them.
+  write_file(dir_ / "-x" / "Morvanteth.exe", "MZ");
+  for (const std::vector<std::string>& known :
+       {std::vector<std::string>{}, {"--PLAY", "--ADDON", "--window", "--FullScreen", "--scale=+2"},
+        {"--renderer=-directx", "--language=german", "--drawing=Processor", "--drawing=card"},
+        {"--mod=FRAME_LIMITER: original ", "--mod=give_up:1", "--mod-on=give_up", "--mod-off=Frame_Limiter"},
+        {"-x"}, {"a"}, {"-"}, {"/games/Morvanteth", "--play"}}) {
+    const ArgumentCheck check = check_arguments(description(), known);
+    EXPECT_EQ(check.verdict, ArgumentCheck::Verdict::run) << (known.empty() ? "" : known[0]) << ": " << check.text;
+    EXPECT_TRUE(check.notes.empty());
+  }
+  // A game fix's own switch, with its rule.
+  GameDescription with_fix = description();
+  with_fix.fix_switches = {{"--mission=", "NAME", "a mission", "a mission is a name such as _C_105",
+                            [](std::string_view v) { return !v.empty() && v.size() <= 12; }}};
+  EXPECT_EQ(check_arguments(with_fix, {"--mission=_C_105"}).verdict, ArgumentCheck::Verdict::run);
+  EXPECT_EQ(check_arguments(with_fix, {"--mission="}).text,
+            "Morvanteth can't use \"--mission=\": a mission is a name such as _C_105.");
+  EXPECT_THAT(check_arguments(with_fix, {"--bogus"}).text, HasSubstr("--mod-off=ID, --mission=NAME and --help"));
+  // A scale beyond 1 to 6 is taken, with a note.
+  EXPECT_THAT(check_arguments(description(), {"--scale=9", "--scale=0"}).notes,
+              ElementsAre("--scale=9: the 3D resolution goes from 1 to 6, so 6 is taken",
+                          "--scale=0: the 3D resolution goes from 1 to 6, so 1 is taken"));
+}
+
+TEST_F(Start, HelpPrintsWhatEachSwitchDoesAndEndsWithCodeZero) {
+  install_game(dir_ / "game");
+  env["RECOMP_HEADLESS"] = "1";
+  for (const char* help : {"--help", "--HELP", "-h", "-?", "/?", "-help"}) {
+    SCOPED_TRACE(help);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(start({"game", help, "--bogus"}, recording()), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, usage_text(description()));
+    EXPECT_FALSE(game_saw);
+    EXPECT_TRUE(g_boxes.empty());
+  }
+  const std::string usage = usage_text(description());
+  EXPECT_THAT(usage, ::testing::StartsWith("Usage: morvanteth [GAME FOLDER or DISC IMAGE] [options]\n"));
+  for (const char* line : {"\n  --scale=N                   the 3D resolution, 640 x 480 times N (1 to 6; 3 unless chosen)\n",
+                           "\n  --renderer=NAME             the game's renderer: Glide or Software\n",
+                           "\n  --mod=frame_limiter:CHOICE  Frame rate: Original, 30 or 60\n",
+                           "F10 shows the frame statistics, F11 switches full screen"})
+    EXPECT_THAT(usage, HasSubstr(line));
+}
+
+TEST_F(Start, ARefusedArgumentStopsTheStartBeforeAnythingElse) {
+  install_game(dir_ / "game");
+  env["RECOMP_HEADLESS"] = "1";
+  EXPECT_EQ(start({"--renderer=Foo"}, recording()), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].title, "Morvanteth");
+  EXPECT_EQ(g_boxes[0].text, "Morvanteth can't use \"--renderer=Foo\": the renderer is Glide or Software.");
+  EXPECT_FALSE(game_saw);
+  EXPECT_FALSE(env.contains("RECOMP_SCALE")) << "nothing exported";
+
+  g_boxes.clear();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(start({"--scale=8", "--play"}, recording()), std::nullopt);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "note: --scale=8: the 3D resolution goes from 1 to 6, so 6 is taken\n");
+  EXPECT_TRUE(game_saw);
+}
+
 // ---- the whole start ----
 
 TEST_F(Start, WithoutGameFilesEveryModuleIsReportedMissing) {
@@ -401,14 +506,26 @@ TEST_F(Start, TheGameRunsOnItsOwnThreadWithWhatTheStartChose) {
   EXPECT_TRUE(g_boxes.empty());
 }
 
+// The crash report goes beside the launcher's settings (here the program's
+// folder, as the settings file would), with what the run started with.
 TEST_F(Start, AFatalStopOfTheGameEndsWithCodeOne) {
   install_game(dir_ / "game");
+  fs::create_directories(dir_ / "program");
+  env["APPIMAGE"] = (dir_ / "program" / "Morvanteth.AppImage").string();
   env["RECOMP_SCRIPT"] = "wait:1";
   game_stops = true;
-  EXPECT_EQ(start({}, recording()), 1);
+  EXPECT_EQ(start({"--addon", "--mod=give_up:off"}, recording()), 1);
   ASSERT_EQ(g_boxes.size(), 1u);  // the crash report's
   EXPECT_THAT(g_boxes[0].text, HasSubstr("the game stopped"));
-  EXPECT_TRUE(fs::exists(dir_ / kCrashLogName));
+  const fs::path log = dir_ / "program" / kCrashLogName;
+  EXPECT_THAT(g_boxes[0].text, ::testing::EndsWith("\n\nThis report is saved in " + fs::absolute(log).string() + "."));
+  EXPECT_FALSE(fs::exists(dir_ / kCrashLogName));
+  std::ifstream in(log, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_THAT(text, HasSubstr("runtime/tests/start/runtime_main_test.cpp:")) << "the place, relative to the project";
+  EXPECT_THAT(text, HasSubstr("\nMorvanteth 0.6-beta, stopped at "));
+  EXPECT_THAT(text, HasSubstr("\nArguments: --addon --mod=give_up:off\nGame folder: game\n"
+                              "The game's command line: Morvanteth.exe -3dfx -english\n"));
 }
 
 TEST_F(Start, TheLauncherChoosesOrQuits) {
@@ -452,6 +569,15 @@ TEST_F(Start, ADiscImageThatCantBeUsed) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].text,
             "Morvanteth can't use this disc image:\nMorvanteth.iso\n\nNot a disc image this can read.\n\n"
+            "Morvanteth needs the Plenn release of Quarrowmere: Morvanteth, version 1.52e.");
+  EXPECT_FALSE(game_saw);
+
+  // An image named that isn't there: no folder of seven missing modules.
+  g_boxes.clear();
+  EXPECT_EQ(start({"Gone.iso"}, recording()), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text,
+            "Morvanteth can't use this disc image:\nGone.iso\n\nThere is no such file.\n\n"
             "Morvanteth needs the Plenn release of Quarrowmere: Morvanteth, version 1.52e.");
   EXPECT_FALSE(game_saw);
 }

@@ -118,6 +118,26 @@ TEST(Sdl2Adapter, EventsComeOutInSdl3Form) {
   EXPECT_FALSE(out.button.down);
   EXPECT_EQ(out.button.y, 6.0f);
 
+  // A touch, and the mouse event SDL makes of it, keep the ids that tell
+  // them apart.
+  e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.which = SDL_TOUCH_MOUSEID;
+  sdl2_event_to_sdl3(&e, out);
+  EXPECT_EQ(input_event_from_sdl(out).mouse_id, kTouchMouseId);
+  e = {};
+  e.type = SDL_FINGERUP;
+  e.tfinger.touchId = SDL_MOUSE_TOUCHID;
+  e.tfinger.fingerId = 9;
+  e.tfinger.x = 0.25f, e.tfinger.y = 0.75f;
+  sdl2_event_to_sdl3(&e, out);
+  const InputEvent finger = input_event_from_sdl(out);
+  EXPECT_EQ(finger.kind, InputEventKind::finger_up);
+  EXPECT_EQ(finger.touch_id, kMouseTouchId);
+  EXPECT_EQ(finger.finger_id, 9u);
+  EXPECT_EQ(finger.x, 0.25f);
+  EXPECT_EQ(finger.y, 0.75f);
+
   e = {};
   e.type = SDL_CONTROLLERAXISMOTION;
   e.caxis.which = 3, e.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT, e.caxis.value = -32768;

@@ -23,6 +23,7 @@ struct Answers {
   std::string renderer = "Fancy Card 9000";
   float refresh_rate = 60;
   const char* driver = "x11";
+  std::optional<sdl3::Rect> usable;  // the primary display's usable area; none: no answer
 };
 Answers g_answers;
 std::map<std::string, void*> g_symbols;
@@ -164,6 +165,16 @@ void fill_sdl() {
   });
   g_symbols["SDL_SetWindowFullscreen"] = any(+[](sdl3::Window*, bool on) {
     sdl_log(std::string("fullscreen ") + (on ? "on" : "off"));
+    return true;
+  });
+  g_symbols["SDL_GetPrimaryDisplay"] = any(+[] { return uint32_t{1}; });
+  g_symbols["SDL_GetDisplayUsableBounds"] = any(+[](uint32_t display, sdl3::Rect* rect) {
+    if (display != 1 || !g_answers.usable) return false;
+    *rect = *g_answers.usable;
+    return true;
+  });
+  g_symbols["SDL_SetWindowPosition"] = any(+[](sdl3::Window*, int x, int y) {
+    sdl_log("position " + std::to_string(x) + "," + std::to_string(y));
     return true;
   });
   g_symbols["SDL_GetDisplayForWindow"] = any(+[](sdl3::Window*) { return uint32_t{1}; });
@@ -335,6 +346,53 @@ TEST_F(VideoOpen, WithoutADisplaySomeoneSeesTheRunStopsWithOneLine) {
               std::string("no display: ") + c.why +
                   "; to run without a window, set RECOMP_HEADLESS=1 or a test script in RECOMP_SCRIPT\n");
     EXPECT_TRUE(calls_starting("window").empty()) << "no window was made";
+  }
+}
+
+// The window fits the display's usable area, 4:3, on both paths; where
+// 1280 x 960 fits, the window system places it as before.
+TEST_F(VideoOpen, TheWindowFitsTheDisplaysUsableArea) {
+  struct Case {
+    const char* name;
+    std::optional<sdl3::Rect> usable;
+    const char* window;    // the size asked for
+    const char* position;  // where it is put; none: left to the window system
+  } cases[] = {
+      {"no answer", std::nullopt, "1280x960", nullptr},
+      {"1920 x 1080 with a task bar", sdl3::Rect{0, 0, 1920, 1040}, "1280x960", nullptr},
+      {"1366 x 768 with a task bar", sdl3::Rect{0, 0, 1366, 728}, "904x678", "position 231,40"},
+      {"1366 x 768, no task bar", sdl3::Rect{0, 0, 1366, 768}, "960x720", "position 203,40"},
+      {"1024 x 768", sdl3::Rect{0, 0, 1024, 768}, "960x720", "position 32,40"},
+      {"800 x 600, a panel on top", sdl3::Rect{0, 28, 800, 572}, "696x522", "position 52,68"},
+      {"1280 x 1024, a task bar", sdl3::Rect{0, 0, 1280, 984}, "1248x936", "position 16,40"},
+      {"a display left of the primary one's origin", sdl3::Rect{-1366, 0, 1366, 728}, "904x678",
+       "position -1135,40"},
+      {"tiny", sdl3::Rect{0, 0, 200, 150}, "320x240", "position -60,0"},
+  };
+  for (const char* glide : {"cpu", "gpu"}) {
+    env["RECOMP_GLIDE"] = glide;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", RECOMP_GLIDE=" + glide);
+      g_answers.usable = c.usable;
+      fake_sdl().calls.clear();
+      ASSERT_TRUE(open());
+      const std::vector<std::string> windows = calls_starting("window");
+      ASSERT_EQ(windows.size(), 1u);
+      EXPECT_EQ(windows[0].substr(7, windows[0].find(' ', 7) - 7), c.window);
+      EXPECT_EQ(calls_starting("position"),
+                c.position ? std::vector<std::string>{c.position} : std::vector<std::string>{});
+    }
+  }
+  // The placement itself: inside the area, exactly 4:3, room for the title.
+  for (const sdl3::Rect area : {sdl3::Rect{0, 0, 1366, 728}, sdl3::Rect{0, 0, 1024, 740}, sdl3::Rect{0, 0, 800, 560},
+                                sdl3::Rect{10, 20, 1600, 852}}) {
+    const WindowPlacement p = game_window_placement(area);
+    ASSERT_TRUE(p.placed);
+    EXPECT_EQ(p.width * 3, p.height * 4);
+    EXPECT_GE(p.x, area.x);
+    EXPECT_LE(p.x + p.width, area.x + area.w);
+    EXPECT_GE(p.y - area.y, 30) << "room for a title bar";
+    EXPECT_LE(p.y + p.height, area.y + area.h);
   }
 }
 

@@ -195,6 +195,49 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
   }
 }
 
+// Phase 3 shows the map while another player plays: as the local player
+// of the network game sees it, between a save of every unit's display
+// state and its restore, so that the units' own states are the turn's
+// again once the frame is drawn; a local player who is out sees every unit
+// unmarked.
+TEST_F(TurnFrameTest, PhaseThreeDrawsTheMapAsTheLocalPlayerSeesIt) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c3ff, 0x47c3ff, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae});
+  plant_dwords(kPlayerColourTable, {0x47d0a0, 0x47d0b0, 0x47d0c0, 0x47d0d0});
+  plant_cstr(0x4ccfe0, "%s %s %s %d");
+  plant_cstr(0x4ccfd4, "%s");
+  stand_in(GetGameMode, [](recomp::GuestContext&) { return 2u; });
+  uint32_t out = 0;
+  stand_in(IsLocalPlayerOut, [&](recomp::GuestContext&) { return out; });
+  stand_in(GetLocalGamePlayer, [](recomp::GuestContext&) { return 2; });
+  std::vector<std::string> steps;
+  const auto step = [&](uint32_t address, const char* name) {
+    fake(address).returns(1).does([&steps, name](recomp::GuestContext&) { steps.push_back(name); });
+  };
+  step(SaveUnitDisplayStates.address, "save");
+  step(RestoreUnitDisplayStates.address, "restore");
+  step(ClearUnitDisplayMarks.address, "unmarked");
+  step(RedrawView.address, "redraw");
+  stand_in(RecomputeUnitVisibility, [&](recomp::GuestContext&, uint32_t player) {
+    steps.push_back("view of " + std::to_string(player));
+    return 1;
+  });
+  for (uint32_t a : {ShowMapOverview.address, DrawCellInfo.address, GetNetModuleWordA.address, GetNetModuleWordE.address,
+                     ResolveBankTextReference.address, DrawGameChatLines.address})
+    fake(a).returns(0);
+  stand_in(SkipHashMarker, [](recomp::GuestContext&, uint32_t text) { return text; });
+  stand_in(GetPlayerName, [](recomp::GuestContext&, int32_t) { return kBankTexts; });
+  stand_in(GetMissionFileName, [](recomp::GuestContext&) { return kBankTexts; });
+  fake(PlayNetworkOrders.address).returns(1);
+  fake(LockScreen.address).returns(kFrameScreen);
+  ctx.write32(kTurnPhase, 3);
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"save", "view of 2", "redraw", "restore"}));
+  steps.clear();
+  out = 1;
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"save", "unmarked", "redraw", "restore"}));
+}
+
 TEST_F(TurnFrameTest, AFailedReplayEndsTheNetworkGame) {
   plant_dwords(kTurnPhaseDrawTable, {0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900});
   stand_in(GetGameMode, [](recomp::GuestContext&) { return 2u; });

@@ -23,6 +23,12 @@ uint64_t wrapped(uint64_t position, int64_t step, uint64_t count) {
   return static_cast<uint64_t>(((p + step) % n + n) % n);
 }
 
+bool same_choices(const LauncherSettings& a, const LauncherSettings& b) {
+  return a.folder == b.folder && a.add_on_flags == b.add_on_flags && a.mod_values == b.mod_values &&
+         a.renderer == b.renderer && a.language == b.language && a.scale == b.scale && a.fullscreen == b.fullscreen &&
+         a.drawing_by_processor == b.drawing_by_processor;
+}
+
 void recheck(LauncherSession& s) {
   s.check_warning.reset();
   if (std::optional<CheckReport> report = run_game_checks(*s.description, s.settings))
@@ -86,6 +92,7 @@ LauncherSession launcher_session(const GameDescription& description, const Launc
   s.description = &description;
   s.window = &window;
   s.settings = std::move(settings);
+  s.opened_with = s.settings;
   s.rows = launcher_rows(description, false);
   s.start_position = launcher_start_position(s.rows);
   s.status = launcher_game_status(description, s.settings.folder);
@@ -161,6 +168,7 @@ void launcher_activate(LauncherSession& s, int step) {
       if (step == 0) s.next = LauncherNext::quit;
       break;
   }
+  s.replaced_warning.reset();  // seen: the page shows the values
   recheck(s);
 }
 
@@ -235,11 +243,15 @@ void launcher_unpack(LauncherSession& s) {
   const LauncherWindow& w = *s.window;
   const GameDescription& d = *s.description;
   const std::string name = launcher_upper_case(d.name);
-  // While unpacking, the window stays responsive but input is dropped.
+  // While unpacking, the window stays responsive but input is dropped; a
+  // close of the window (or a quit the system asks for) ends the unpacking
+  // and the launcher.
   const auto drain = [&w] {
+    bool go_on = true;
     sdl3::Event e;
-    while (w.SDL_PollEvent(&e)) {
-    }
+    while (w.SDL_PollEvent(&e))
+      if (e.type == sdl3::kEventQuit) go_on = false;
+    return go_on;
   };
   const auto draw = [&w, &d, &name](const UnpackFrame& frame) {
     const LauncherSkin& skin = current_skin();
@@ -255,20 +267,52 @@ void launcher_unpack(LauncherSession& s) {
     s.settings.folder = *prepared.value;
     return;
   }
-  s.status = GameStatus{prepared.error, false};
+  if (prepared.stopped) {
+    std::fprintf(stderr, "%s: nothing of it is kept\n", prepared.error.c_str());
+    s.next = LauncherNext::quit;
+    return;
+  }
+  std::fprintf(stderr, "launcher: %s\n", prepared.error.c_str());
+  s.status = GameStatus{first_line(prepared.error), false};
   s.next = LauncherNext::carry_on;
   s.selected = 0;
 }
 
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& s) {
-  if (s.dialog_warning) return s.dialog_warning;
-  return s.check_warning ? s.check_warning : s.patch_warning;
+  for (const std::optional<LauncherWarning>* w :
+       {&s.dialog_warning, &s.save_warning, &s.replaced_warning, &s.check_warning, &s.patch_warning})
+    if (*w) return *w;
+  if (!same_choices(s.settings, s.opened_with))
+    return LauncherWarning{"Start game keeps the changed choices", "Quit and Esc leave them unsaved"};
+  return std::nullopt;
+}
+
+LauncherWarning replaced_arguments_warning(const std::vector<std::string>& arguments) {
+  constexpr size_t kLine = 40;  // characters across the page
+  std::string line;
+  for (const std::string& a : arguments) line += (line.empty() ? "" : " ") + a;
+  if (line.size() > kLine) line = line.substr(0, kLine - 3) + "...";
+  return LauncherWarning{"Saved settings replace the command line:", line};
+}
+
+void launcher_keep_settings(LauncherSession& s) {
+  std::vector<std::string> tried;
+  if (save_launcher_settings(s.settings, *s.description, &tried)) return;
+  std::string where;
+  for (const std::string& path : tried) where += (where.empty() ? "" : " or ") + path;
+  std::fprintf(stderr, "the launcher's settings couldn't be saved%s%s: the next start won't have these choices\n",
+               where.empty() ? ": no folder to keep them in" : " in ", where.c_str());
+  std::fflush(stderr);
+  if (s.save_warning) return;  // the second start goes on without them
+  s.save_warning = LauncherWarning{"These choices can't be saved here", "Start again to play without saving"};
+  s.next = LauncherNext::carry_on;
 }
 
 LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings,
-                              uint64_t started_ns) {
+                              uint64_t started_ns, std::optional<LauncherWarning> replaced) {
   if (started_ns == 0) started_ns = sys::monotonic_ns();
   LauncherSession s = launcher_session(description, window, std::move(settings));
+  s.replaced_warning = std::move(replaced);
   bool shown = false;
   for (;;) {
     sdl3::Event e;
@@ -280,6 +324,7 @@ LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow
     // A chosen path counts even in the pass that starts or quits.
     if (std::optional<std::string> path = take_pending_path()) launcher_apply_path(s, *path);
     if (s.next == LauncherNext::start && is_disc_image(s.settings.folder)) launcher_unpack(s);
+    if (s.next == LauncherNext::start) launcher_keep_settings(s);
     if (s.next != LauncherNext::carry_on) break;
     launcher_screen(window, description, s.settings, s.status, launcher_shown_warning(s), s.selected, s.advanced);
     if (!shown) {
@@ -292,20 +337,40 @@ LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow
   }
   close_path_dialog();
   launcher_close(window);
-  if (s.next == LauncherNext::quit) return {LauncherOutcomeKind::Quit, {}};
-  save_launcher_settings(s.settings, description);
+  if (s.next == LauncherNext::quit) {
+    if (!same_choices(s.settings, s.opened_with))
+      std::printf("note: the launcher's changed choices weren't saved: only \"Start game\" keeps them\n");
+    std::fflush(stdout);
+    return {LauncherOutcomeKind::Quit, {}};
+  }
   return {LauncherOutcomeKind::Start, std::move(s.settings)};
 }
 
-LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings) {
+LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings,
+                                 const std::vector<std::string>& arguments) {
   // Without a display the launcher would wait for ever on a window no one sees.
   if (const SdlLibrary* sdl = load_sdl()) require_display(sdl);
   const uint64_t started = sys::monotonic_ns();
-  load_launcher_settings(settings, description);
+  const LauncherSettings asked = settings;
+  std::optional<LauncherWarning> replaced_warning;
+  if (const std::optional<std::string> file = load_launcher_settings(settings, description, arguments)) {
+    const std::vector<ReplacedArgument> replaced = replaced_arguments(asked, settings, description, arguments);
+    if (!replaced.empty()) {
+      std::printf("note: %s\n", replaced_arguments_note(*file, replaced).c_str());
+      std::fflush(stdout);
+      std::vector<std::string> names;
+      for (const ReplacedArgument& r : replaced) names.push_back(r.argument);
+      replaced_warning = replaced_arguments_warning(names);
+    }
+  }
   set_current_skin(launcher_skin(description.launcher_skin));
   std::optional<LauncherWindow> window = launcher_open(description);
   if (!window) return {LauncherOutcomeKind::NoWindow, std::move(settings)};
-  return launcher_loop(description, *window, std::move(settings), started);
+  return launcher_loop(description, *window, std::move(settings), started, std::move(replaced_warning));
+}
+
+LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings) {
+  return launcher_outcome(description, std::move(settings), sys::program_arguments());
 }
 
 }  // namespace recomp

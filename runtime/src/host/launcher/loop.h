@@ -62,6 +62,14 @@ struct LauncherSession {
   // A dialog could not be opened: how else to name the folder. Until a path
   // is chosen or dropped.
   std::optional<LauncherWarning> dialog_warning;
+  // The settings file replaced what the command line asked: until the
+  // first change on the page.
+  std::optional<LauncherWarning> replaced_warning;
+  // The settings couldn't be saved on a start: a second start goes on
+  // without them.
+  std::optional<LauncherWarning> save_warning;
+  // The settings as the page opened, to tell when the user changed them.
+  LauncherSettings opened_with;
   LauncherNext next = LauncherNext::carry_on;
   // Opens the folder or file dialog starting from the current folder; the
   // answer arrives in the pending path.
@@ -89,17 +97,34 @@ std::string launcher_folder_for_path(const std::string& path);
 // Unpacks the disc image the user starts from; on failure the launcher goes
 // on with the message as its status.
 void launcher_unpack(LauncherSession& session);
-// The warning the screen shows: that no dialog could be opened, else the
-// checks' first, else the patch check's.
+// The warning the screen shows: that no dialog could be opened, else that
+// the settings couldn't be saved, else that the settings file replaced what
+// the command line asked, else the checks' first, else the patch check's,
+// else, once a choice was changed, that only "Start game" keeps it.
 std::optional<LauncherWarning> launcher_shown_warning(const LauncherSession& session);
+// The warning for switches of the command line that the settings file
+// replaced, named in its second line.
+LauncherWarning replaced_arguments_warning(const std::vector<std::string>& arguments);
+// Saves the settings on a start. When that fails the first time, the page
+// stays with a warning and the start waits for a second one, which goes on
+// without them; each failure names the files tried on standard error.
+void launcher_keep_settings(LauncherSession& session);
 
 // The whole launcher on an open window, until start or quit. Destroys the
 // window when it ends and writes the settings file on start. Its first frame
 // prints how long after `started_ns` (a monotonic reading; 0: now) the page
 // appeared.
+// `replaced` is the warning that the settings file replaced switches of the
+// command line.
 LauncherOutcome launcher_loop(const GameDescription& description, LauncherWindow window, LauncherSettings settings,
-                              uint64_t started_ns = 0);
-// Reads the settings file, sets the skin, opens the window and runs it.
+                              uint64_t started_ns = 0, std::optional<LauncherWarning> replaced = std::nullopt);
+// Reads the settings file (saying on standard output, as the launcher's
+// first line, which switches of the command line it replaced), sets the
+// skin, opens the window and runs it.
+// `arguments` are the program's (without the program itself).
+LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings,
+                                 const std::vector<std::string>& arguments);
+// The same with the program's own arguments (sys::program_arguments).
 LauncherOutcome launcher_outcome(const GameDescription& description, LauncherSettings settings);
 
 }  // namespace recomp

@@ -185,17 +185,61 @@ void apply_settings_text(LauncherSettings& settings, const GameDescription& desc
   }
 }
 
-void load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
-                            const std::vector<std::string>& arguments) {
-  std::optional<std::string> text;
-  if (std::optional<std::string> path = portable_settings_path()) text = read_text_file(*path);
+std::optional<std::string> load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
+                                                  const std::vector<std::string>& arguments) {
+  std::optional<std::string> text, read;
+  if (std::optional<std::string> path = portable_settings_path())
+    if ((text = read_text_file(*path))) read = path;
   if (!text)
-    if (std::optional<std::string> path = launcher_settings_path(description.name)) text = read_text_file(*path);
+    if (std::optional<std::string> path = launcher_settings_path(description.name))
+      if ((text = read_text_file(*path))) read = path;
   if (text) apply_settings_text(settings, description, *text, arguments);
+  return read;
 }
 
-void load_launcher_settings(LauncherSettings& settings, const GameDescription& description) {
-  load_launcher_settings(settings, description, sys::program_arguments());
+std::optional<std::string> load_launcher_settings(LauncherSettings& settings, const GameDescription& description) {
+  return load_launcher_settings(settings, description, sys::program_arguments());
+}
+
+std::vector<ReplacedArgument> replaced_arguments(const LauncherSettings& asked, const LauncherSettings& loaded,
+                                                 const GameDescription& description,
+                                                 const std::vector<std::string>& arguments) {
+  std::vector<ReplacedArgument> out;
+  if (loaded.scale != asked.scale)
+    for (const std::string& a : arguments)
+      if (std::string_view(a).starts_with("--scale=") && parse_unsigned_32(std::string_view(a).substr(8))) {
+        out.push_back({a, "scale " + std::to_string(loaded.scale)});
+        break;
+      }
+  if (loaded.fullscreen != asked.fullscreen) {
+    const char* now = loaded.fullscreen ? "full screen" : "a window";
+    const auto window = std::find(arguments.begin(), arguments.end(), "--window");
+    const auto fullscreen = std::find_if(arguments.begin(), arguments.end(),
+                                         [](const std::string& a) { return equal_ignoring_ascii_case(a, "--fullscreen"); });
+    if (window != arguments.end())
+      out.push_back({*window, now});
+    else if (fullscreen != arguments.end())
+      out.push_back({*fullscreen, now});
+  }
+  for (size_t i = 0; i < description.add_ons.size() && i < loaded.add_on_flags.size(); ++i) {
+    const AddOn& add_on = description.add_ons[i];
+    if (loaded.add_on_flags[i]) continue;
+    for (const std::string& a : arguments)
+      if (equal_ignoring_ascii_case(a, add_on.switch_text)) {
+        out.push_back({a, std::string(add_on.title) + " off"});
+        break;
+      }
+  }
+  return out;
+}
+
+std::string replaced_arguments_note(const std::string& path, const std::vector<ReplacedArgument>& replaced) {
+  std::string text = "the settings saved in " + path + " replace ";
+  for (size_t i = 0; i < replaced.size(); ++i) {
+    if (i > 0) text += i + 1 == replaced.size() ? " and " : ", ";
+    text += replaced[i].argument + " with " + replaced[i].now;
+  }
+  return text + "; the launcher's page shows what starts";
 }
 
 std::string settings_file_text(const LauncherSettings& settings, const GameDescription& description) {
@@ -220,12 +264,17 @@ std::string settings_file_text(const LauncherSettings& settings, const GameDescr
   return text;
 }
 
-bool save_launcher_settings(const LauncherSettings& settings, const GameDescription& description) {
+bool save_launcher_settings(const LauncherSettings& settings, const GameDescription& description,
+                            std::vector<std::string>* tried) {
   const std::string text = settings_file_text(settings, description);
-  if (std::optional<std::string> path = portable_settings_path())
+  if (std::optional<std::string> path = portable_settings_path()) {
+    if (tried) tried->push_back(*path);
     if (sys::replace_file(*path, text)) return true;
-  if (std::optional<std::string> path = launcher_settings_path(description.name))
+  }
+  if (std::optional<std::string> path = launcher_settings_path(description.name)) {
+    if (tried) tried->push_back(*path);
     return sys::replace_file(*path, text);
+  }
   return false;
 }
 

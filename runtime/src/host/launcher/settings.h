@@ -44,10 +44,28 @@ void apply_settings_text(LauncherSettings& settings, const GameDescription& desc
 
 // Reads the settings file (the portable one, else the preference folder's)
 // and applies it; a missing, unreadable or non-UTF-8 file changes nothing.
-void load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
-                            const std::vector<std::string>& arguments);
+// The path of the file applied, or nothing.
+std::optional<std::string> load_launcher_settings(LauncherSettings& settings, const GameDescription& description,
+                                                  const std::vector<std::string>& arguments);
 // The same with the program's own arguments (sys::program_arguments).
-void load_launcher_settings(LauncherSettings& settings, const GameDescription& description);
+std::optional<std::string> load_launcher_settings(LauncherSettings& settings, const GameDescription& description);
+
+// What a settings file replaced of what the command line asked: the file's
+// scale, fullscreen and add-on lines stand over "--scale=", "--window" (or
+// "--fullscreen") and an add-on's switch. Each entry is the argument as
+// given and what the file made of it ("--scale=2", "scale 3"); `asked` is the
+// record before the file was applied, `loaded` after.
+struct ReplacedArgument {
+  std::string argument;
+  std::string now;
+};
+std::vector<ReplacedArgument> replaced_arguments(const LauncherSettings& asked, const LauncherSettings& loaded,
+                                                 const GameDescription& description,
+                                                 const std::vector<std::string>& arguments);
+// The line that says so: "the settings saved in PATH replace --scale=2 with
+// scale 3 and --addon with Brakkenvald off; the launcher's page shows what
+// starts".
+std::string replaced_arguments_note(const std::string& path, const std::vector<ReplacedArgument>& replaced);
 
 // The whole text of the settings file for `settings`.
 std::string settings_file_text(const LauncherSettings& settings, const GameDescription& description);
@@ -55,7 +73,8 @@ std::string settings_file_text(const LauncherSettings& settings, const GameDescr
 // Writes the settings file: beside the program when the portable path is
 // given and the write succeeds, else into the preference folder. Each write
 // goes to a temporary file that then replaces the old one. True when one of
-// the writes succeeded (callers may ignore it).
-bool save_launcher_settings(const LauncherSettings& settings, const GameDescription& description);
+// the writes succeeded; `tried`, when given, receives every path tried.
+bool save_launcher_settings(const LauncherSettings& settings, const GameDescription& description,
+                            std::vector<std::string>* tried = nullptr);
 
 }  // namespace recomp

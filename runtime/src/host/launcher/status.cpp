@@ -24,8 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kMissing = "Missing";
-constexpr std::string_view kDifferent = "From a different";
+// The lines of a report that name files, and the text for three or more.
+struct ReportLine {
+  std::string_view start;
+  std::string_view many;
+};
+constexpr ReportLine kReportLines[] = {
+    {"Missing", "Game files are missing"},
+    {"From a different", "Game files are from a different version"},
+    {"Empty", "Game files are empty"},
+    {"Can't be read", "Game files can't be read"},
+    {"Cut short", "Game files are cut short"},
+    {"Damaged", "Game files are damaged"},
+};
+constexpr std::string_view kFolderUnreadable = "The folder can't be read";
 
 // ---- text ----
 
@@ -86,6 +98,12 @@ size_t count_pieces(std::string_view text, std::string_view separator) {
 
 std::string path_text(const fs::path& path) { return utf8_lossy(sys::path_text(path)); }
 
+}  // namespace
+
+std::string first_line(std::string_view text) { return std::string(text.substr(0, text.find('\n'))); }
+
+namespace {
+
 // ---- the pending path ----
 
 std::mutex g_pending_lock;
@@ -125,13 +143,18 @@ std::optional<std::string> find_on_path(std::string_view name) {
 
 GameStatus status_from_report(std::string_view report) {
   std::optional<std::string_view> taken;
+  const ReportLine* kind = nullptr;
   for (size_t start = 0; start <= report.size();) {
     size_t end = report.find('\n', start);
     const bool last = end == report.npos;
     if (last) end = report.size();
     std::string_view line = report.substr(start, end - start);
     if (!last && line.ends_with('\r')) line.remove_suffix(1);
-    if (line.starts_with(kMissing) || line.starts_with(kDifferent)) {
+    // The folder itself: its reason is the system's, told in the report.
+    if (line.starts_with(kFolderUnreadable)) return {std::string(kFolderUnreadable), false};
+    for (const ReportLine& r : kReportLines)
+      if (line.starts_with(r.start)) kind = &r;
+    if (kind) {
       taken = line;
       break;
     }
@@ -140,8 +163,7 @@ GameStatus status_from_report(std::string_view report) {
   }
   if (!taken) return {"Game files not found", false};
   const size_t colon = taken->find(": ");
-  if (colon != taken->npos && count_pieces(taken->substr(colon + 2), ", ") >= 3)
-    return {taken->starts_with(kMissing) ? "Game files are missing" : "Game files are from a different version", false};
+  if (colon != taken->npos && count_pieces(taken->substr(colon + 2), ", ") >= 3) return {std::string(kind->many), false};
   return {std::string(*taken), false};
 }
 
@@ -179,10 +201,18 @@ GameStatus launcher_game_status(const GameDescription& description, const std::s
       description.modules.empty() ? std::string_view() : description.modules.front().version_text;
   if (is_disc_image(folder)) {
     DiscResult<std::string> checked = check_disc_image(description, folder);
-    if (!checked) return {checked.error, false};
+    if (!checked) {
+      // The status line is its first line; the rest says more.
+      if (checked.error.find('\n') != std::string::npos)
+        std::fprintf(stderr, "launcher: %s: %s\n", folder.c_str(), checked.error.c_str());
+      return {first_line(checked.error), false};
+    }
     if (!version.empty()) return {"Found: " + std::string(version) + ", disc image", true};
     return {"Disc image found, unpacked at start", true};
   }
+  // A disc image named that isn't there (a settings file from before).
+  if (has_disc_image_extension(folder) && sys::entry_kind(folder) == sys::EntryKind::missing)
+    return {"There is no such file", false};
   const std::optional<std::string> report = check_game_files(description, folder);
   if (report) return status_from_report(*report);
   if (std::optional<GameStatus> missing = image_data_status(description, folder)) return *missing;
@@ -376,13 +406,14 @@ UnpackFrame unpack_frame(uint64_t percent) {
   return frame;
 }
 
-DiscProgress unpack_progress(std::function<void()> drain_events, std::function<void(const UnpackFrame&)> draw) {
+DiscProgress unpack_progress(std::function<bool()> drain_events, std::function<void(const UnpackFrame&)> draw) {
   auto percent = std::make_shared<UnpackPercent>();
   return [percent, drain_events = std::move(drain_events), draw = std::move(draw)](uint64_t done, uint64_t total) {
-    const std::optional<uint64_t> now = percent->next(done, total);
-    if (!now) return;
-    if (drain_events) drain_events();
-    if (draw) draw(unpack_frame(*now));
+    // Every call: a close of the window must end the unpacking at once,
+    // whether the percentage changed or not.
+    if (drain_events && !drain_events()) return false;
+    if (const std::optional<uint64_t> now = percent->next(done, total); now && draw) draw(unpack_frame(*now));
+    return true;
   };
 }
 

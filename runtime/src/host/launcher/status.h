@@ -34,11 +34,16 @@ struct LauncherWarning {
 
 // ---- game-file status ----
 
+// The text up to its first line break: the short form of a disc's error.
+std::string first_line(std::string_view text);
+
 // The status of a game folder or a disc-image file.
 GameStatus launcher_game_status(const GameDescription& description, const std::string& folder);
-// The short status line for a report of check_game_files: the "Missing: " or
-// "From a different version: " line when it names at most two files, else a
-// general text. Always not ok.
+// The short status line for a report of check_game_files: its first line
+// naming files ("Missing: ", "From a different version: ", "Empty: ", "Can't
+// be read: ", "Cut short: ", "Damaged: ") when it names at most two, else a
+// general text for its kind ("Game files are missing"); "The folder can't be
+// read" for a folder that can't be listed. Always not ok.
 GameStatus status_from_report(std::string_view report);
 
 // ---- patch check ----
@@ -134,11 +139,12 @@ class UnpackPercent {
   uint64_t last_ = UINT64_MAX;  // nothing told yet: the first call always tells
 };
 
-// The progress callback for prepare_game_folder: on every change of the
-// percentage it calls `drain_events` (which should take and drop every
-// pending SDL event, so the window stays responsive while input is ignored)
-// and then `draw` with the frame to show (background, heading, the frame's
-// parts, present).
-DiscProgress unpack_progress(std::function<void()> drain_events, std::function<void(const UnpackFrame&)> draw);
+// The progress callback for prepare_game_folder: on every call it calls
+// `drain_events` (which should take and drop every pending SDL event, so the
+// window stays responsive while input is ignored, and answer false when one
+// asked to quit: the unpacking then stops), and on every change of the
+// percentage `draw` with the frame to show (background, heading, the
+// frame's parts, present).
+DiscProgress unpack_progress(std::function<bool()> drain_events, std::function<void(const UnpackFrame&)> draw);
 
 }  // namespace recomp

@@ -114,6 +114,7 @@ void pace_frame(GuestContext& ctx, double rate) {
   }
   pacing.game_pace = GamePace{period, base};
   pacing.frame_paced = false;
+  guest_frame_paced(*ctx.host, period);
 }
 
 // ---- the game ----

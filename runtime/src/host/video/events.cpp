@@ -92,12 +92,65 @@ float sane_motion(float v) {
   return std::clamp(v, -1e6f, 1e6f);
 }
 
-// The cursor moves by relative motion only, never to the event's position:
-// the real pointer is held in the window by relative mouse mode.
+bool is_finger_event(InputEventKind kind) {
+  return kind == InputEventKind::finger_down || kind == InputEventKind::finger_up ||
+         kind == InputEventKind::finger_motion || kind == InputEventKind::finger_canceled;
+}
+
+// The cursor at a screen position, clamped to the screen; a position that
+// is not a number leaves it.
+void put_cursor(HostState& host, float x, float y) {
+  if (!std::isnan(x)) host.mouse.x = static_cast<int32_t>(std::clamp(std::floor(x), 0.0f, float{kScreenWidth - 1}));
+  if (!std::isnan(y)) host.mouse.y = static_cast<int32_t>(std::clamp(std::floor(y), 0.0f, float{kScreenHeight - 1}));
+}
+
+void post_cursor_move(GuestContext& ctx) {
+  dinput_from_message(*ctx.host, kWmMouseMove, 0);
+  post_message(ctx, kWmMouseMove, 0, cursor_lparam(*ctx.host));
+}
+
+// From now on the pointer's positions move the cursor: relative mouse mode,
+// which would hold a tablet's or a remote pointer still, goes off.
+void become_absolute(HostState& host, WindowInput& input) {
+  if (input.absolute) return;
+  input.absolute = true;
+  input.remainder_x = input.remainder_y = 0;
+  if (host.video && input.relative_mouse) video_set_relative_mouse(*host.video, false);
+  input.relative_mouse = false;
+}
+
+// Moves the cursor to a pointer's position, with the mouse move the game
+// sees when it moved.
+void follow_position(GuestContext& ctx, float x, float y) {
+  HostState& host = *ctx.host;
+  const int32_t was_x = host.mouse.x, was_y = host.mouse.y;
+  put_cursor(host, x, y);
+  if (host.mouse.x != was_x || host.mouse.y != was_y) post_cursor_move(ctx);
+}
+
+// A motion whose position moved a pixel or more while it carries no
+// relative motion comes from a pointer that only gives positions.
+bool moved_without_motion(const WindowInput& input, const InputEvent& event) {
+  if (!input.has_position || event.xrel != 0 || event.yrel != 0) return false;
+  return std::fabs(event.x - input.last_x) >= 1 || std::fabs(event.y - input.last_y) >= 1;
+}
+
+// The cursor moves by relative motion, never to the event's position (the
+// real pointer is held in the window by relative mouse mode), until the
+// pointer shows it gives positions instead.
 void handle_motion(GuestContext& ctx, const InputEvent& event) {
   HostState& host = *ctx.host;
+  if (event.mouse_id == kTouchMouseId) return;  // the touch's own events move it
   WindowInput fallback;  // events without a window carry no remainder over
   WindowInput& input = host.video ? host.video->input : fallback;
+  if (event.mouse_id == kPenMouseId || moved_without_motion(input, event)) become_absolute(host, input);
+  input.has_position = true;
+  input.last_x = event.x;
+  input.last_y = event.y;
+  if (input.absolute) {
+    put_cursor(host, event.x, event.y);
+    return post_cursor_move(ctx);
+  }
   if (host.video && !input.relative_mouse) {
     video_set_relative_mouse(*host.video);
     input.relative_mouse = true;
@@ -111,13 +164,11 @@ void handle_motion(GuestContext& ctx, const InputEvent& event) {
   input.remainder_y = ay - step_y;
   host.mouse.x = std::clamp(host.mouse.x + static_cast<int32_t>(step_x), 0, kScreenWidth - 1);
   host.mouse.y = std::clamp(host.mouse.y + static_cast<int32_t>(step_y), 0, kScreenHeight - 1);
-  dinput_from_message(host, kWmMouseMove, 0);
-  post_message(ctx, kWmMouseMove, 0, cursor_lparam(host));
+  post_cursor_move(ctx);
 }
 
-void handle_button(GuestContext& ctx, const InputEvent& event, bool down) {
+void press(GuestContext& ctx, uint32_t b, bool down) {
   HostState& host = *ctx.host;
-  const uint32_t b = event.button;
   if (b < 32) {
     if (down) host.mouse.buttons |= 1u << b;
     else host.mouse.buttons &= ~(1u << b);
@@ -136,9 +187,48 @@ void handle_button(GuestContext& ctx, const InputEvent& event, bool down) {
   post_message(ctx, message, wparam, cursor_lparam(host));
 }
 
+void handle_button(GuestContext& ctx, const InputEvent& event, bool down) {
+  HostState& host = *ctx.host;
+  if (event.mouse_id == kTouchMouseId) return;  // the touch's own events press it
+  WindowInput fallback;
+  WindowInput& input = host.video ? host.video->input : fallback;
+  if (event.mouse_id == kPenMouseId) become_absolute(host, input);
+  // A pointer that gives positions clicks where it is.
+  if (input.absolute) follow_position(ctx, event.x, event.y);
+  press(ctx, event.button, down);
+}
+
+// The first finger down holds the left button where it touches and moves
+// the cursor while it stays; other fingers are left alone until it lifts.
+void handle_finger(GuestContext& ctx, const InputEvent& event) {
+  HostState& host = *ctx.host;
+  if (event.touch_id == kMouseTouchId || event.touch_id == kPenTouchId) return;  // made from the mouse or a pen
+  WindowInput fallback;
+  WindowInput& input = host.video ? host.video->input : fallback;
+  const bool ours = input.finger_down && input.touch == event.touch_id && input.finger == event.finger_id;
+  switch (event.kind) {
+    case InputEventKind::finger_down:
+      if (input.finger_down) return;
+      become_absolute(host, input);
+      input.finger_down = true;
+      input.touch = event.touch_id;
+      input.finger = event.finger_id;
+      follow_position(ctx, event.x, event.y);
+      return press(ctx, 1, true);
+    case InputEventKind::finger_motion:
+      if (ours) follow_position(ctx, event.x, event.y);
+      return;
+    default:  // up, canceled
+      if (!ours) return;
+      input.finger_down = false;
+      follow_position(ctx, event.x, event.y);
+      return press(ctx, 1, false);
+  }
+}
+
 bool is_mouse_position_event(InputEventKind kind) {
   return kind == InputEventKind::mouse_motion || kind == InputEventKind::mouse_button_down ||
-         kind == InputEventKind::mouse_button_up;
+         kind == InputEventKind::mouse_button_up || is_finger_event(kind);
 }
 
 }  // namespace
@@ -171,7 +261,12 @@ void map_window_to_screen(int32_t window_w, int32_t window_h, InputEvent& event)
 
 void map_event_to_screen(VideoState& video, InputEvent& event) {
   int32_t w = 0, h = 0;
-  if (video_event_window_size(video, w, h)) map_window_to_screen(w, h, event);
+  if (!video_event_window_size(video, w, h)) return;
+  if (is_finger_event(event.kind)) {  // SDL gives a touch as a fraction of the window
+    event.x *= static_cast<float>(w);
+    event.y *= static_cast<float>(h);
+  }
+  map_window_to_screen(w, h, event);
 }
 
 void handle_sdl_event(GuestContext& ctx, const InputEvent& event) {
@@ -187,6 +282,11 @@ void handle_sdl_event(GuestContext& ctx, const InputEvent& event) {
     case InputEventKind::mouse_button_down:
     case InputEventKind::mouse_button_up:
       return handle_button(ctx, event, event.kind == InputEventKind::mouse_button_down);
+    case InputEventKind::finger_down:
+    case InputEventKind::finger_up:
+    case InputEventKind::finger_motion:
+    case InputEventKind::finger_canceled:
+      return handle_finger(ctx, event);
     case InputEventKind::gamepad_axis:
       return post_gamepad_trigger(ctx, event.gamepad_axis, static_cast<float>(event.axis_value) / 32767.0f);
     case InputEventKind::gamepad_button_down:

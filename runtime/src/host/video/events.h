@@ -26,6 +26,10 @@ enum class InputEventKind : uint32_t {
   mouse_button_down = 0x401,
   mouse_button_up = 0x402,
   mouse_wheel = 0x403,
+  finger_down = 0x700,
+  finger_up = 0x701,
+  finger_motion = 0x702,
+  finger_canceled = 0x703,
   gamepad_axis = 0x650,
   gamepad_button_down = 0x651,
   gamepad_button_up = 0x652,
@@ -46,11 +50,17 @@ struct InputEvent {
 
   // Mouse: position and relative motion in window coordinates until
   // `map_event_to_screen` turns them into 640 x 480 screen units; button
-  // number (1 left, 2 middle, 3 right); wheel steps.
+  // number (1 left, 2 middle, 3 right); wheel steps; the mouse's id (SDL's
+  // kTouchMouseId and kPenMouseId for the events a touch or a pen makes).
+  // A touch: its position in the same units (SDL gives it as a fraction of
+  // the window, or in render coordinates once converted), its device and
+  // finger ids.
   float x = 0, y = 0;
   float xrel = 0, yrel = 0;
   uint8_t button = 0;
   float wheel_x = 0, wheel_y = 0;
+  uint32_t mouse_id = 0;
+  uint64_t touch_id = 0, finger_id = 0;
 
   // Window: new size in window coordinates.
   int32_t width = 0, height = 0;
@@ -62,6 +72,13 @@ struct InputEvent {
   uint8_t gamepad_button = 0;
   int16_t axis_value = 0;
 };
+
+// The mouse ids of the mouse events SDL makes from touches and pens, and the
+// touch ids of the touches it makes from the mouse and pens.
+inline constexpr uint32_t kTouchMouseId = 0xFFFFFFFF;
+inline constexpr uint32_t kPenMouseId = 0xFFFFFFFE;
+inline constexpr uint64_t kMouseTouchId = ~uint64_t{0};
+inline constexpr uint64_t kPenTouchId = ~uint64_t{0} - 1;
 
 // SDL keycodes the translation names.
 inline constexpr uint32_t kKeyF9 = 0x40000042;
@@ -85,14 +102,26 @@ void map_event_to_screen(VideoState& video, InputEvent& event);
 // the gamepad, the emulated cursor, and the runtime's own keys F9 (frame
 // limiter), F10 (statistics panel) and F11 (fullscreen), which never reach
 // the game. The quit event ends the process with code 0.
+//
+// The cursor follows the mouse's relative motion, until the pointer shows
+// that it gives positions instead (a tablet's pen, a touch screen, a remote
+// desktop's or a virtual machine's pointer): a pen's mouse event, a touch,
+// or a motion whose position moved by a pixel or more without relative
+// motion. From then on relative mouse mode is off and every position puts
+// the cursor there (a click first moves it to its place). A touch is read
+// from its finger events, the first finger down standing for the left
+// button; the mouse events SDL makes of touches are left aside.
 void handle_sdl_event(GuestContext& ctx, const InputEvent& event);
 
 // What the event handling needs of the window layer. video.cpp defines these
 // over SDL; each must do nothing when the VideoState has no SDL window behind
 // it, which is how tests build one.
 //
-// Switches SDL's relative mouse mode on for the window (sets nothing else).
-void video_set_relative_mouse(VideoState& video);
+// Switches SDL's relative mouse mode on or off for the window (sets nothing
+// else).
+void video_set_relative_mouse(VideoState& video, bool on = true);
+// Puts the real pointer over the middle of the screen pixel x, y.
+void video_warp_cursor(VideoState& video, int32_t x, int32_t y);
 // F10: shows or hides the statistics panel.
 void video_toggle_stats(VideoState& video);
 // F11: flips the fullscreen flag and sets the window's fullscreen state to it.
@@ -110,6 +139,13 @@ bool video_event_window_size(const VideoState& video, int32_t& w, int32_t& h);
 struct WindowInput {
   bool relative_mouse = false;             // relative mouse mode switched on
   float remainder_x = 0, remainder_y = 0;  // fractional motion not yet applied
+  // The pointer gives positions: the cursor follows them (see
+  // handle_sdl_event), for the rest of the run.
+  bool absolute = false;
+  bool has_position = false;  // the last mouse motion's position, on the screen
+  float last_x = 0, last_y = 0;
+  bool finger_down = false;   // the touch that holds the left button
+  uint64_t touch = 0, finger = 0;
 };
 
 }  // namespace recomp

@@ -142,6 +142,17 @@ struct GamepadDeviceEvent {
   uint64_t timestamp;
   uint32_t which;
 };
+struct TouchFingerEvent {
+  uint32_t type;
+  uint32_t reserved;
+  uint64_t timestamp;
+  uint64_t touch_id;
+  uint64_t finger_id;
+  float x, y;  // a fraction of the window's width and height
+  float dx, dy;
+  float pressure;
+  uint32_t window_id;
+};
 struct DropEvent {
   uint32_t type;
   uint32_t reserved;
@@ -162,6 +173,7 @@ union Event {
   GamepadAxisEvent gaxis;
   GamepadButtonEvent gbutton;
   GamepadDeviceEvent gdevice;
+  TouchFingerEvent tfinger;
   DropEvent drop;
   uint8_t padding[128];
 };
@@ -177,6 +189,10 @@ inline constexpr uint32_t kEventMouseMotion = 0x400;
 inline constexpr uint32_t kEventMouseButtonDown = 0x401;
 inline constexpr uint32_t kEventMouseButtonUp = 0x402;
 inline constexpr uint32_t kEventMouseWheel = 0x403;
+inline constexpr uint32_t kEventFingerDown = 0x700;
+inline constexpr uint32_t kEventFingerUp = 0x701;
+inline constexpr uint32_t kEventFingerMotion = 0x702;
+inline constexpr uint32_t kEventFingerCanceled = 0x703;
 inline constexpr uint32_t kEventGamepadAxis = 0x650;
 inline constexpr uint32_t kEventGamepadButtonDown = 0x651;
 inline constexpr uint32_t kEventGamepadButtonUp = 0x652;
@@ -263,6 +279,11 @@ struct SdlFunctions {
   sdl3::Texture* (*SDL_CreateTexture)(sdl3::Renderer* renderer, uint32_t format, int access, int w, int h) = nullptr;
   bool (*SDL_HideCursor)() = nullptr;
   bool (*SDL_SetHint)(const char* name, const char* value) = nullptr;
+  // The display's usable area, for the window's size; optional (the window
+  // opens at its full size without them).
+  uint32_t (*SDL_GetPrimaryDisplay)() = nullptr;
+  bool (*SDL_GetDisplayUsableBounds)(uint32_t display, sdl3::Rect* rect) = nullptr;
+  bool (*SDL_SetWindowPosition)(sdl3::Window* window, int x, int y) = nullptr;
   // OpenGL path.
   bool (*SDL_GL_SetAttribute)(int attribute, int value) = nullptr;
   void (*SDL_DestroyWindow)(sdl3::Window* window) = nullptr;

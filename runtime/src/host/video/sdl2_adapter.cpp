@@ -46,6 +46,7 @@ constexpr const char* kSdl2Name = "libSDL2-2.0.so.0";
   X(SDL_GL_GetProcAddress) X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) X(SDL_GL_GetDrawableSize)       \
   X(SDL_GetWindowSize) X(SDL_CreateRGBSurfaceWithFormat) X(SDL_CreateRGBSurfaceWithFormatFrom)            \
   X(SDL_FreeSurface) X(SDL_ConvertSurfaceFormat) X(SDL_SetWindowIcon) X(SDL_SetWindowFullscreen)         \
+  X(SDL_SetWindowPosition)                                                                             \
   X(SDL_GetWindowDisplayIndex) X(SDL_GetCurrentDisplayMode) X(SDL_GetNumVideoDisplays)                   \
   X(SDL_GetDisplayUsableBounds) X(SDL_SetRelativeMouseMode) X(SDL_WarpMouseInWindow) X(SDL_PollEvent)    \
   X(SDL_GameControllerOpen) X(SDL_NumJoysticks) X(SDL_JoystickGetDeviceInstanceID)                        \
@@ -134,6 +135,10 @@ sdl3::Window* CreateWindow(const char* title, int w, int h, uint64_t flags) {
 void DestroyWindow(sdl3::Window* w) { g2.SDL_DestroyWindow(w2(w)); }
 bool SetWindowIcon(sdl3::Window* w, sdl3::Surface* icon) {
   g2.SDL_SetWindowIcon(w2(w), unwrap(icon));
+  return true;
+}
+bool SetWindowPosition(sdl3::Window* w, int x, int y) {
+  g2.SDL_SetWindowPosition(w2(w), x, y);
   return true;
 }
 bool SetWindowFullscreen(sdl3::Window* w, bool on) {
@@ -330,7 +335,22 @@ bool RenderCoordinatesToWindow(sdl3::Renderer* r, float x, float y, float* wx, f
 }
 // SDL2 already gives the window renderer's mouse events in its logical
 // coordinates.
-bool ConvertEventToRenderCoordinates(sdl3::Renderer*, sdl3::Event*) { return true; }
+// SDL2 has already put mouse events in the renderer's logical coordinates,
+// and a touch as a fraction of the logical view; SDL3 gives a touch in
+// render coordinates once converted.
+bool ConvertEventToRenderCoordinates(sdl3::Renderer* r, sdl3::Event* event) {
+  if (!event) return false;
+  const uint32_t t = event->type;
+  if (t != sdl3::kEventFingerDown && t != sdl3::kEventFingerUp && t != sdl3::kEventFingerMotion &&
+      t != sdl3::kEventFingerCanceled)
+    return true;
+  int w = 0, h = 0;
+  g2.SDL_RenderGetLogicalSize(r2(r), &w, &h);
+  if (w <= 0 || h <= 0) g2.SDL_GetRendererOutputSize(r2(r), &w, &h);
+  event->tfinger.x *= static_cast<float>(w);
+  event->tfinger.y *= static_cast<float>(h);
+  return true;
+}
 
 sdl3::Surface* RenderReadPixels(sdl3::Renderer* r, const sdl3::Rect* rect) {
   // SDL3 reads the whole target; SDL2 reads only its logical viewport, so
@@ -475,6 +495,7 @@ const Served kServed[] = {
     RECOMP_SERVE("SDL_DestroyWindow", DestroyWindow),
     RECOMP_SERVE("SDL_SetWindowIcon", SetWindowIcon),
     RECOMP_SERVE("SDL_SetWindowFullscreen", SetWindowFullscreen),
+    RECOMP_SERVE("SDL_SetWindowPosition", SetWindowPosition),
     RECOMP_SERVE("SDL_GetWindowSize", GetWindowSize),
     RECOMP_SERVE("SDL_GetWindowSizeInPixels", GetWindowSizeInPixels),
     RECOMP_SERVE("SDL_SetWindowRelativeMouseMode", SetWindowRelativeMouseMode),
@@ -616,6 +637,21 @@ void sdl2_event_to_sdl3(const void* sdl2_event, sdl3::Event& out) {
       out.button.clicks = e.button.clicks;
       out.button.x = static_cast<float>(e.button.x);
       out.button.y = static_cast<float>(e.button.y);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      out.type = e.type == SDL_FINGERDOWN ? sdl3::kEventFingerDown
+                 : e.type == SDL_FINGERUP ? sdl3::kEventFingerUp
+                                          : sdl3::kEventFingerMotion;
+      out.tfinger.touch_id = static_cast<uint64_t>(e.tfinger.touchId);
+      out.tfinger.finger_id = static_cast<uint64_t>(e.tfinger.fingerId);
+      out.tfinger.x = e.tfinger.x;
+      out.tfinger.y = e.tfinger.y;
+      out.tfinger.dx = e.tfinger.dx;
+      out.tfinger.dy = e.tfinger.dy;
+      out.tfinger.pressure = e.tfinger.pressure;
+      out.tfinger.window_id = e.tfinger.windowID;
       break;
     case SDL_MOUSEWHEEL:
       out.type = sdl3::kEventMouseWheel;

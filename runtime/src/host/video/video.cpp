@@ -19,6 +19,9 @@ namespace {
 
 constexpr int32_t kScreenWidth = 640, kScreenHeight = 480;
 constexpr int kWindowWidth = 1280, kWindowHeight = 960;
+// Room the window's frame and title bar take beside the usable area.
+constexpr int32_t kFrameAllowance = 48;
+constexpr int32_t kTitleAllowance = 40;
 constexpr int kIconSide = 64;
 constexpr uint64_t kDefaultFrameNs = 16'667'000;
 constexpr uint64_t kBlitOnlyDelayNs = 50'000'000;
@@ -46,9 +49,34 @@ void drop_opengl(VideoState& v) {
   v.gl.reset();
 }
 
+// The window at its size, placed where the display asks for that.
+sdl3::Window* create_window(VideoState& v, const std::string& title, const WindowPlacement& place, uint64_t flags) {
+  SdlFunctions& f = v.sdl;
+  sdl3::Window* window = f.SDL_CreateWindow(title.c_str(), place.width, place.height, flags);
+  if (window && place.placed && f.SDL_SetWindowPosition) f.SDL_SetWindowPosition(window, place.x, place.y);
+  return window;
+}
+
+// Where the window goes on the primary display, asked of SDL when it can
+// answer.
+WindowPlacement ask_window_placement(const SdlLibrary* sdl, SdlFunctions& f) {
+  f.SDL_GetPrimaryDisplay = reinterpret_cast<decltype(f.SDL_GetPrimaryDisplay)>(sdl_symbol(sdl, "SDL_GetPrimaryDisplay"));
+  f.SDL_GetDisplayUsableBounds =
+      reinterpret_cast<decltype(f.SDL_GetDisplayUsableBounds)>(sdl_symbol(sdl, "SDL_GetDisplayUsableBounds"));
+  f.SDL_SetWindowPosition = reinterpret_cast<decltype(f.SDL_SetWindowPosition)>(sdl_symbol(sdl, "SDL_SetWindowPosition"));
+  std::optional<sdl3::Rect> usable;
+  sdl3::Rect bounds{};
+  if (f.SDL_GetPrimaryDisplay && f.SDL_GetDisplayUsableBounds) {
+    const uint32_t display = f.SDL_GetPrimaryDisplay();
+    if (display != 0 && f.SDL_GetDisplayUsableBounds(display, &bounds)) usable = bounds;
+  }
+  return game_window_placement(usable);
+}
+
 // The OpenGL path: a 3.3 core context, the presenter and the overlay. False
 // (with everything undone) when any of it can't be had.
-bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title, bool software_allowed) {
+bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title, const WindowPlacement& place,
+                 bool software_allowed) {
   SdlFunctions& f = v.sdl;
   RECOMP_LOOK_UP(SDL_GL_SetAttribute);
   RECOMP_LOOK_UP(SDL_DestroyWindow);
@@ -61,12 +89,11 @@ bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title,
   f.SDL_GL_SetAttribute(sdl3::kGlContextMajorVersion, 3);
   f.SDL_GL_SetAttribute(sdl3::kGlContextMinorVersion, 3);
   f.SDL_GL_SetAttribute(sdl3::kGlContextProfileMask, sdl3::kGlContextProfileCore);
-  v.window = f.SDL_CreateWindow(title.c_str(), kWindowWidth, kWindowHeight,
-                                sdl3::kWindowOpenGL | sdl3::kWindowResizable);
+  v.window = create_window(v, title, place, sdl3::kWindowOpenGL | sdl3::kWindowResizable);
   if (!v.window) return false;
   v.gl_context = f.SDL_GL_CreateContext(v.window);
   if (!v.gl_context) {
-    std::printf("no OpenGL 3.3 here, so the processor draws\n");
+    print_start_line(stdout, "no OpenGL 3.3 here, so the processor draws");
     drop_opengl(v);
     return false;
   }
@@ -79,14 +106,14 @@ bool open_opengl(const SdlLibrary* sdl, VideoState& v, const std::string& title,
   const std::string renderer = gl_string(*v.gl, gl::kRenderer);
   const std::string version = gl_string(*v.gl, gl::kVersion);
   if (!software_allowed && contains_software_renderer(renderer)) {
-    std::printf("OpenGL here is software (%s), so the processor draws\n", renderer.c_str());
+    print_start_line(stdout, "OpenGL here is software (" + renderer + "), so the processor draws");
     drop_opengl(v);
     return false;
   }
-  std::printf("OpenGL %s on %s\n", version.c_str(), renderer.c_str());
+  print_start_line(stdout, "OpenGL " + version + " on " + renderer);
   GlResult<GlPresenter> presenter = gl_presenter(*v.gl);
   if (auto* error = std::get_if<std::string>(&presenter)) {
-    std::printf("OpenGL can't be used, so the processor draws: %s\n", error->c_str());
+    print_start_line(stdout, "OpenGL can't be used, so the processor draws: " + *error);
     drop_opengl(v);
     return false;
   }
@@ -347,11 +374,12 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   }
   f.SDL_Init(sdl3::kInitGamepad);
 
+  const WindowPlacement place = ask_window_placement(sdl, f);
   const std::optional<std::string> glide = sys::get_env("RECOMP_GLIDE");
   bool opengl = false;
-  if (glide != "cpu") opengl = open_opengl(sdl, v, title, glide == "gpu");
+  if (glide != "cpu") opengl = open_opengl(sdl, v, title, place, glide == "gpu");
   if (!opengl) {
-    v.window = f.SDL_CreateWindow(title.c_str(), kWindowWidth, kWindowHeight, sdl3::kWindowResizable);
+    v.window = create_window(v, title, place, sdl3::kWindowResizable);
     if (!v.window) return nullptr;
   }
 
@@ -412,6 +440,23 @@ std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const
   return video;
 }
 
+WindowPlacement game_window_placement(std::optional<sdl3::Rect> usable) {
+  WindowPlacement place;
+  if (!usable || usable->w <= 0 || usable->h <= 0) return place;
+  const int64_t room_w = usable->w, room_h = int64_t{usable->h} - kFrameAllowance;
+  if (room_w >= kWindowWidth && room_h >= kWindowHeight) return place;
+  // Steps of 4 x 3, so that the size is exactly 4:3.
+  const int64_t steps = std::clamp<int64_t>(std::min(room_w / 4, room_h / 3), 80, kWindowWidth / 4);
+  place.width = static_cast<int32_t>(steps * 4);
+  place.height = static_cast<int32_t>(steps * 3);
+  place.placed = true;
+  place.x = static_cast<int32_t>(usable->x + (usable->w - place.width) / 2);
+  const int64_t slack = std::max<int64_t>(int64_t{usable->h} - place.height, 0);
+  const int64_t above = std::max<int64_t>(slack / 2, std::min<int64_t>(slack, kTitleAllowance));
+  place.y = static_cast<int32_t>(usable->y + above);
+  return place;
+}
+
 uint64_t frame_interval_for_rate(float hz) {
   if (!(hz >= 24.0f)) return kDefaultFrameNs;
   const float seconds = 1.0f / hz;
@@ -454,12 +499,23 @@ InputEvent input_event_from_sdl(const sdl3::Event& e) {
       out.y = e.motion.y;
       out.xrel = e.motion.xrel;
       out.yrel = e.motion.yrel;
+      out.mouse_id = e.motion.which;
       break;
     case sdl3::kEventMouseButtonDown:
     case sdl3::kEventMouseButtonUp:
       out.x = e.button.x;
       out.y = e.button.y;
       out.button = e.button.button;
+      out.mouse_id = e.button.which;
+      break;
+    case sdl3::kEventFingerDown:
+    case sdl3::kEventFingerUp:
+    case sdl3::kEventFingerMotion:
+    case sdl3::kEventFingerCanceled:
+      out.x = e.tfinger.x;
+      out.y = e.tfinger.y;
+      out.touch_id = e.tfinger.touch_id;
+      out.finger_id = e.tfinger.finger_id;
       break;
     case sdl3::kEventMouseWheel:
       out.x = e.wheel.mouse_x;
@@ -504,8 +560,27 @@ bool poll_screen_event(VideoState& video, InputEvent& event) {
   return true;
 }
 
-void video_set_relative_mouse(VideoState& video) {
-  if (video.window && video.sdl.SDL_SetWindowRelativeMouseMode) video.sdl.SDL_SetWindowRelativeMouseMode(video.window, true);
+void video_set_relative_mouse(VideoState& video, bool on) {
+  if (video.window && video.sdl.SDL_SetWindowRelativeMouseMode) video.sdl.SDL_SetWindowRelativeMouseMode(video.window, on);
+}
+
+void video_warp_cursor(VideoState& video, int32_t x, int32_t y) {
+  SdlFunctions& f = video.sdl;
+  if (!video.window || !f.SDL_WarpMouseInWindow) return;
+  const float sx = static_cast<float>(x) + 0.5f, sy = static_cast<float>(y) + 0.5f;
+  float wx = 0, wy = 0;
+  if (video.kind == RendererKind::sdl_renderer) {
+    if (!video.renderer || !f.SDL_RenderCoordinatesToWindow ||
+        !f.SDL_RenderCoordinatesToWindow(video.renderer, sx, sy, &wx, &wy))
+      return;
+  } else {
+    int32_t w = 0, h = 0;
+    if (!video_event_window_size(video, w, h)) return;
+    const LetterboxRect view = letterbox_rect(w, h, kScreenWidth, kScreenHeight);
+    wx = static_cast<float>(view.x) + sx * static_cast<float>(view.width) / kScreenWidth;
+    wy = static_cast<float>(view.y) + sy * static_cast<float>(view.height) / kScreenHeight;
+  }
+  f.SDL_WarpMouseInWindow(video.window, wx, wy);
 }
 
 void video_toggle_stats(VideoState& video) { video.stats_shown = !video.stats_shown; }

@@ -122,8 +122,22 @@ struct VideoState {
   std::vector<uint32_t> converted;  // the last picture as 0x00RRGGBB
 };
 
+// The window's client area and where it goes. On a display whose usable
+// area (without its task bars) holds 1280 x 960 beside 48 pixels for the
+// window's frame and title bar, that size, placed by the window system;
+// otherwise the largest 4:3 size that fits so (320 x 240 at the least),
+// centred across the area and placed below room for the title bar. Without
+// an answer from the display, 1280 x 960.
+struct WindowPlacement {
+  int32_t width = 1280, height = 960;
+  bool placed = false;  // x and y are the client area's place on the desktop
+  int32_t x = 0, y = 0;
+};
+WindowPlacement game_window_placement(std::optional<sdl3::Rect> usable);
+
 // Opens the window (nothing for a headless run, or when no window can be
-// opened). `icon` is 64 x 64 pixels of red, green, blue, alpha bytes.
+// opened). `icon` is 64 x 64 pixels of red, green, blue, alpha bytes. Its
+// size comes from the primary display's usable area (game_window_placement).
 std::shared_ptr<VideoState> video_open(const std::string& title, std::span<const uint8_t> icon);
 
 // The period of the display that shows the window, in ns; 16.667 ms when

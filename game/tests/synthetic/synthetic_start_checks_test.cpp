@@ -1,0 +1,250 @@
+// The program's start on copies of the synthetic game that can't play: a
+// folder of the seven modules without the game's data, an executable cut
+// short, modules of random bytes; and on disc images of it: two images, and
+// a start that waits for another program's unpacking and is ended there.
+// Each says what is wrong, naming the file, and ends with a code not 0.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "description.h"
+#include "host/launcher/status.h"
+#include "loader/game_description.h"
+#include "sys/files.h"
+#include "sys/platform.h"
+#include "synthetic_game.h"
+#include "temp_folder.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace game::synthetic {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kModules[] = {"Morvanteth.exe", "Harvolink.dll", "MSVCRT.DLL", "msvcirt.dll",
+                                    "KOSTRAB.DLL",    "KOSVELT.DLL",   "Kovra.dll"};
+
+struct StartRun {
+  int code = -1;
+  std::string output;
+};
+
+// The program headless on `target` (a folder or a disc image), its
+// settings and unpacked discs beside `home`'s AppImage.
+StartRun run_program_on(const recomp::testkit::TempFolder& home, const std::string& target, const std::string& script) {
+  const std::optional<std::string> program = recomp::sys::program_file();
+  if (!program) return {};
+  const std::string output_path = home / "output.txt";
+  recomp::sys::set_env("RECOMP_HEADLESS", "1");
+  recomp::sys::set_env("RECOMP_SCRIPT", script);
+  recomp::sys::set_env("RECOMP_OUT", home.path());
+  recomp::sys::set_env("APPIMAGE", home / "Morvanteth.AppImage");
+  std::string command = "\"" + *program + "\" --run-game \"" + target + "\" --addon > \"" + output_path + "\" 2>&1";
+#ifdef _WIN32
+  command = "\"" + command + "\"";
+#endif
+  StartRun run;
+  const int status = std::system(command.c_str());
+  recomp::sys::unset_env("APPIMAGE");
+#ifdef _WIN32
+  run.code = status;
+#else
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  std::ifstream in(output_path);
+  std::stringstream text;
+  text << in.rdbuf();
+  run.output = text.str();
+  return run;
+}
+
+Files modules_only() {
+  Files all = game_files(), modules;
+  for (const char* name : kModules) modules[name] = all.at(name);
+  return modules;
+}
+
+// The game's own start fails when its data isn't there: it ends with its
+// code for a failed start, without a word of its own. The program names the
+// files it looked for and the data folder the game folder lacks.
+TEST(SyntheticStartChecks, ModulesWithoutTheGamesDataSayWhatIsMissing) {
+  recomp::testkit::TempFolder home;
+  write_folder(modules_only(), home / "game");
+  const recomp::GameStatus status = recomp::launcher_game_status(game::description(), home / "game");
+  EXPECT_TRUE(status.ok) << status.text;  // the modules are whole: only the game knows its data
+
+  const StartRun run = run_program_on(home, home / "game", "quit");
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("the game exited with code 0\n"));
+  EXPECT_THAT(run.output, HasSubstr("Morvanteth's own start failed: the game ended with code 0 before its first "
+                                    "screen, without saying why.\n\nIt looked for these files and didn't find them:\n"
+                                    "  Sets\\font_0.LIB\n"));
+  EXPECT_THAT(run.output, HasSubstr("The game folder, " + (home / "game") + ", has no folder Sets: it holds the game's "
+                                    "modules but not its data."));
+}
+
+// A copy whose executable was cut short lays out as far as it goes; it is
+// refused before the game starts, on the launcher's page and at the start.
+TEST(SyntheticStartChecks, ACutExecutableIsNamedAndNotStarted) {
+  recomp::testkit::TempFolder home;
+  Files files = game_files();
+  std::vector<uint8_t>& executable = files.at("Morvanteth.exe");
+  const size_t whole = executable.size();
+  executable.resize(whole / 3);
+  write_folder(files, home / "game");
+
+  const recomp::GameStatus status = recomp::launcher_game_status(game::description(), home / "game");
+  EXPECT_EQ(status.text, "Cut short: Morvanteth.exe");
+  EXPECT_FALSE(status.ok);
+
+  const StartRun run = run_program_on(home, home / "game", "quit");
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("\nCut short: Morvanteth.exe\n\nMorvanteth.exe is cut short: it ends at byte " +
+                                    std::to_string(whole / 3) + ", but its sections' data runs to byte " +
+                                    std::to_string(whole) + ".\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr("modules loaded")));
+}
+
+TEST(SyntheticStartChecks, ModulesOfRandomBytesAreEachNamed) {
+  recomp::testkit::TempFolder home;
+  Files files;
+  uint32_t state = 12345;
+  for (const char* name : kModules) {
+    std::vector<uint8_t>& bytes = files[name];
+    for (int i = 0; i < 50000; ++i) bytes.push_back(static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24));
+    bytes[0] = 'X';  // no "MZ" by chance
+  }
+  write_folder(files, home / "game");
+  EXPECT_EQ(recomp::launcher_game_status(game::description(), home / "game").text, "Game files are damaged");
+
+  const StartRun run = run_program_on(home, home / "game", "quit");
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("\nDamaged: Morvanteth.exe, Harvolink.dll, MSVCRT.DLL, msvcirt.dll, KOSTRAB.DLL, "
+                                    "KOSVELT.DLL, Kovra.dll\n"));
+  for (const char* name : kModules)
+    EXPECT_THAT(run.output, HasSubstr(std::string("\n") + name + " isn't a 32-bit Windows program: it has no PE header.\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr("a game file isn't a 32-bit Windows program")));
+}
+
+bool have_xorriso() { return std::system("xorriso -version >/dev/null 2>&1") == 0; }
+
+// The synthetic game on a disc image, its names kept as written; `extra`
+// adds a file that tells the discs apart.
+std::string make_disc(const recomp::testkit::TempFolder& home, const std::string& name, const std::string& extra) {
+  const std::string tree = home / (name + "-tree");
+  write_folder(game_files(), tree);
+  std::ofstream(fs::path(tree) / "Disc.txt") << extra;
+  const std::string iso = home / (name + ".iso");
+  const std::string command = "xorriso -outdev '" + iso +
+                              "' -compliance iso_9660_level=3:lowercase:full_ascii:deep_paths:long_paths"
+                              " -rockridge off -joliet off -map '" + tree + "' / >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return "";
+  fs::remove_all(tree);
+  return iso;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A second disc image starts its own game, not the one unpacked from the
+// first.
+TEST(SyntheticStartChecks, EachDiscImageStartsItsOwnGame) {
+  if (!have_xorriso()) GTEST_SKIP() << "xorriso isn't installed: the disc images can't be made";
+  recomp::testkit::TempFolder home;
+  const std::string first = make_disc(home, "first", "the first disc");
+  const std::string second = make_disc(home, "second", "the second disc");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+
+  const StartRun one = run_program_on(home, first, "quit");
+  ASSERT_EQ(one.code, 0) << one.output;
+  EXPECT_EQ(read_text(fs::path(home.path()) / "game" / "Disc.txt"), "the first disc");
+
+  const StartRun two = run_program_on(home, second, "quit");
+  ASSERT_EQ(two.code, 0) << two.output;
+  const std::string said = " holds no complete unpacking of this disc: the disc image is unpacked into ";
+  const size_t at = two.output.find(said);
+  ASSERT_NE(at, std::string::npos) << two.output;
+  const std::string own = two.output.substr(at + said.size(), two.output.find('\n', at) - at - said.size());
+  EXPECT_EQ(read_text(fs::path(own) / "Disc.txt"), "the second disc");
+  EXPECT_EQ(read_text(fs::path(home.path()) / "game" / "Disc.txt"), "the first disc");
+
+  const StartRun again = run_program_on(home, first, "quit");
+  ASSERT_EQ(again.code, 0) << again.output;
+  EXPECT_THAT(again.output, HasSubstr("the disc image's files, unpacked before, are in " + (home / "game") + "\n"));
+}
+
+#ifndef _WIN32
+// Another program unpacking beside this one is waited for; SIGTERM while
+// waiting (or unpacking) ends the program there, leaving nothing unpacked.
+TEST(SyntheticStartChecks, SigtermWhileWaitingToUnpackEndsTheStart) {
+  if (!have_xorriso()) GTEST_SKIP() << "xorriso isn't installed: the disc image can't be made";
+  recomp::testkit::TempFolder home;
+  const std::string disc = make_disc(home, "disc", "a disc");
+  ASSERT_FALSE(disc.empty());
+  const std::optional<std::string> program = recomp::sys::program_file();
+  ASSERT_TRUE(program);
+  // This test is the other program.
+  bool busy = false;
+  std::error_code error;
+  const recomp::sys::FileHandle lock = recomp::sys::try_lock_file(home / "game.lock", busy, error);
+  ASSERT_NE(lock, recomp::sys::kNoFile) << error.message();
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    setenv("RECOMP_HEADLESS", "1", 1);
+    setenv("RECOMP_SCRIPT", "quit", 1);
+    setenv("APPIMAGE", (home / "Morvanteth.AppImage").c_str(), 1);
+    execl(program->c_str(), program->c_str(), "--run-game", disc.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* from = fdopen(out[0], "r");
+  std::string output;
+  char line[4096];
+  bool waiting = false;
+  while (!waiting && std::fgets(line, sizeof line, from)) {
+    output += line;
+    waiting = std::string_view(line).starts_with("another start is unpacking a disc image beside the program");
+  }
+  kill(child, SIGTERM);
+  while (std::fgets(line, sizeof line, from)) output += line;
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::fclose(from);
+  recomp::sys::close_file(lock);
+  ASSERT_TRUE(waiting) << output;
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself:\n" << output;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+  EXPECT_THAT(output, HasSubstr("The unpacking was stopped: nothing of it is kept\n"));
+  EXPECT_THAT(output, Not(HasSubstr("modules loaded")));
+  for (const auto& entry : fs::directory_iterator(home.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "disc.iso" || name == "game.lock") << "left behind: " << name;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace game::synthetic
