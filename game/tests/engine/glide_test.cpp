@@ -18,6 +18,7 @@
 #include "engine/startup/startup.h"
 #include "engine/textures/texture_cache.h"
 #include "engine/textures/texture_directory.h"
+#include "engine/visn/visn.h"
 #include "engine_fixture.h"
 
 namespace game::engine::ENGINE_NS::test {
@@ -1115,6 +1116,11 @@ ENGINE_TEST_F(GlideBackEnd, VisnDecodeIgnoresOtherData) {
   EXPECT_EQ(ctx.read32(0x08610000u), 0x12345678u);
   EXPECT_EQ((std::array{ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp}),
             (std::array{256u, 1u, 2u, 3u, kGlideOut, 0x08610000u, 4u}));
+  // the export (ordinal 54) hands its arguments to that entry in its registers
+  Fake& entry = fake(Glide::kGlideDecodeVisn);
+  call(VisnDecodeFrame, kGlideOut, 0x08610000u, 128);
+  ASSERT_EQ(entry.count(), 1u);
+  EXPECT_EQ((std::array{entry.last().esi, entry.last().edi, entry.last().eax}), (std::array{kGlideOut, 0x08610000u, 128u}));
 }
 
 }  // namespace
