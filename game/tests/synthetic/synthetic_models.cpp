@@ -596,6 +596,8 @@ std::vector<GroundCell> landscape_cells(const std::vector<GroundCell>& cells) {
 constexpr uint32_t kTransformStackBytes = 0x400;
 // A detail threshold no distance reaches.
 constexpr int32_t kNever = 0x7fffffff;
+// The distance beyond which the road's towers would be drawn flat.
+constexpr int32_t kTowerFlatDistance = 50000;
 
 // The bytes from `at` on, as dwords (the last filled with zeros).
 void add_byte_words(std::vector<std::pair<uint32_t, uint32_t>>& words, uint32_t at, const std::vector<uint8_t>& bytes) {
@@ -675,14 +677,17 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
       {kRotateInverseOnCameraCommand, Model::kCmdRotateInverseOnCamera},
       {kRotationFixedBCommand, Model::kCmdRotationFixedB},
       {kRotationCameraTurnBCommand, Model::kCmdRotationCameraTurnB},
+      {kStepBeyond0Command, Model::kCmdStepDriverTableBeyond[0]},
+      {kStepBeyond1Command, Model::kCmdStepDriverTableBeyond[1]},
+      {kStepBeyond2Command, Model::kCmdStepDriverTableBeyond[2]},
   };
   for (const auto& [word, handler] : road_commands) words.emplace_back(Objects::kModelCommandTable + word, handler);
   // Detail row 0: the near level within kDetailDistance; row 1 the engine
-  // road's three levels; row 3's first the road's driver step (every
+  // road's three levels; rows 2 and 3 the road's driver steps (row 3's every
   // object in front of the eye); the others never.
   const int32_t rows[4][4] = {{kDetailDistance, kNever, kNever, kNever},
                               {kDetailNearLimit, kDetailMidLimit, kNever, kNever},
-                              {kNever, kNever, kNever, kNever},
+                              {kTowerFlatDistance, kNever, kNever, kNever},
                               {0, kNever, kNever, kNever}};
   for (uint32_t r = 0; r < 4; ++r)
     for (uint32_t k = 0; k < 4; ++k)
@@ -1059,6 +1064,7 @@ std::vector<uint8_t> pivot_object() {
   RoadObject o;
   o.radius = kBarrelLength + kPivotBaseHeight;
   o.draw.push_back({kSelectRoutinesCommand, 0});
+  o.draw.push_back({kStepBeyond0Command, 0});
   o.draw.push_back({kCameraRotationCommand, 0});
   add_road_shape(o.draw, base, {});
   std::vector<uint8_t> push;
@@ -1091,6 +1097,7 @@ std::vector<uint8_t> detail_level_object(int level) {
   RoadObject o;
   o.radius = radius_of(s);
   o.draw.push_back({kSelectRoutinesCommand, 0});
+  if (level == 0) o.draw.push_back({kStepBeyond1Command, 0});
   if (level == 1) o.draw.push_back({kStepBeyond3Command, 0});
   if (level == 2) o.draw.push_back({kStepDriverTableCommand, 0});
   o.draw.push_back({kTurnCameraCommand, kInstanceAngles + 4});
@@ -1160,6 +1167,7 @@ std::vector<uint8_t> engine_road_object(const std::string& name,
     RoadObject o = tower_object(kRotateCommand, kInstanceAngles);
     const Shape s = tower();
     o.draw.push_back({kSelectRoutinesCommand, 0});
+    o.draw.push_back({kStepBeyond2Command, 0});
     o.draw.push_back({kRotateOnCameraCommand, kInstanceAngles});
     o.draw.push_back(with_data(kLightCommand, vertex_normal_data(s)));
     add_road_shape(o.draw, s, {kTexturedPolygon, road_texture("en_quad")});

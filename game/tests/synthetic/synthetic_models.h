@@ -183,6 +183,7 @@ inline constexpr int16_t kStepBeyond3Command = 84, kLightCommand = 88, kAngleCoo
 inline constexpr int16_t kSelectXOnlyCommand = 96, kSelectNoDepthCommand = 100, kTurnCameraCommand = 104;
 inline constexpr int16_t kRotateInverseOnCameraCommand = 108, kRotationFixedBCommand = 112;
 inline constexpr int16_t kRotationCameraTurnBCommand = 116;
+inline constexpr int16_t kStepBeyond0Command = 120, kStepBeyond1Command = 124, kStepBeyond2Command = 128;
 // CmdRotateOnCamera's operand: the angles' offset in the instance's block
 // (the scene's records hold them at +32, their word at +28 being 0).
 inline constexpr int32_t kInstanceAngles = 0;
@@ -251,6 +252,9 @@ inline constexpr int32_t kGameProjectionDistance = static_cast<int32_t>(kGameVie
 //                  the images' second driver set, which draws textured faces
 //                  flat (CmdStepDriverTableBeyond, row 3), kDetailMidColour;
 //                  far, stepped always (CmdStepDriverTable), kDetailFarColour;
+//                  the near level would step beyond row 1's first threshold,
+//                  the pivot beyond row 0's, the tower beyond row 2's, none
+//                  of which they reach where they are drawn;
 //   en_marker.3do  a small box drawn after the sorted objects, without the
 //                  depth test in software (SelectRoutinesNoDepth), turned
 //                  by CmdRotateInverseOnCamera, textured "en_wide" (its
