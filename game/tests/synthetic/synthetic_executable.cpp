@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
+#include "exe/entry/game_main.h"
 #include "exe/objects/bridges.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/file_image.h"
@@ -24,18 +25,16 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/saves/display_preview.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/screens/screens.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/shell/frame.h"
 #include "exe/turns/turns.h"
-#include "exe/shell/game_main.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_helpers.h"
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/display/display.h"
 #include "exe/display/menu_kit.h"
 #include "exe/engine_binding/engine_binding.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/shell/crt_entries.h"
 #include "harvolink/toolkit_message.h"
 #include "pe_builder.h"
@@ -282,6 +281,9 @@ Executable build(const ExecutableChange& change) {
   // no scale is set. Without it every point of such a view would project
   // onto the view's centre.
   image.put_f64(exe::kProjectionFactor, kViewProjectionFactor);
+  // The engine display's depth (its projection distance) for a view of
+  // width w: w times this.
+  image.put_f64(exe::kDisplayDepthFactor, kDisplayDepthFactor);
   // The steepest climb and fall a fire line may have (height per cell):
   // two cells' height either way, so that units on the same or nearby
   // ground can shoot at one another.
@@ -351,7 +353,12 @@ Executable build(const ExecutableChange& change) {
   // name is read through typeid, a locator before the table that leads to
   // the record (with the smallest hierarchy: the class itself).
   for (const ClassTable& t : class_tables()) {
-    for (size_t i = 0; i < t.slots.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.slots[i]);
+    for (size_t i = 0; i < t.slots.size(); ++i) {
+      uint32_t at = t.address + 4 * static_cast<uint32_t>(i);
+      if (change.swapped_word != 0 && at == change.swapped_word) at = change.swapped_with;
+      else if (change.swapped_word != 0 && at == change.swapped_with) at = change.swapped_word;
+      image.put32(at, t.slots[i]);
+    }
     if (t.locator != 0) image.put32(t.address - 4, t.locator);
   }
   for (const TypeRecord& r : type_records()) {
@@ -377,6 +384,11 @@ Executable build(const ExecutableChange& change) {
   Room room(image, kEntryTexts, kEntryTextsEnd);
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : object_file_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : library_image_texts()) exe.image_data[name] = room.text(text);
+  // The key the script loader and the marked-up pages' loader hand the
+  // descrambler: one constant of their code, as the game's loaders share.
+  exe.image_data["scripts.text_key"] = kSyntheticTextKey;
+  exe.image_data["display.markup_text_key"] = kSyntheticTextKey;
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;

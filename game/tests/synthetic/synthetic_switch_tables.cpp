@@ -20,6 +20,9 @@
 #include "exe/display/options_panel.h"
 #include "exe/display/primitives.h"
 #include "exe/effects/effects.h"
+#include "exe/entry/game_frame.h"
+#include "exe/entry/game_main.h"
+#include "exe/entry/main_window.h"
 #include "exe/map/map.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
@@ -27,6 +30,7 @@
 #include "exe/objects/unit_model_names.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/saves/display_preview.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/saves/save_menu.h"
@@ -34,13 +38,10 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/shell/frame.h"
-#include "exe/shell/game_main.h"
-#include "exe/shell/main_window.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
 #include "exe/turns/turns.h"
@@ -535,8 +536,9 @@ std::vector<SwitchTable> switch_tables() {
       // The display kinds' loader variants: seven, then the one that builds
       // nothing.
       jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
-      // by display kind: kind 0 shows no resource sets in the synthetic game
-      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {7}),
+      // by display kind: kind 0 shows the one fixed resource set of the
+      // second variant in the synthetic game
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries
