@@ -89,7 +89,8 @@ std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout&
   return box;
 }
 
-ModelTexture texture_named(const char* name) {
+// A texture of the synthetic models by its name.
+ModelTexture library_texture(const char* name) {
   for (const ModelTexture& t : model_textures())
     if (std::string(t.name) == name) return t;
   throw std::out_of_range(name);
@@ -101,8 +102,8 @@ ModelTexture texture_named(const char* name) {
 void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
                                             const std::vector<size_t>& shown) {
   const MissionLayout mission = library_models_mission();
-  const ModelTexture hull = texture_named("tank");
-  const ModelTexture turret = texture_named("gun");
+  const ModelTexture hull = library_texture("tank");
+  const ModelTexture turret = library_texture("gun");
   int checked = 0;
   for (size_t unit : shown) {
     const std::optional<ScreenBox> box = unit_box(camera, mission, unit);

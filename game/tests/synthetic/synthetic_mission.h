@@ -132,11 +132,20 @@ std::vector<uint8_t> object_tables_bytes(int32_t rows, int32_t row_length, const
 
 // ---- the campaign's missions ----
 
+// A scene object the mission file places: an engine resource (untagged) at
+// a world position, turned by its heading (the third of its angles).
+struct SceneObjectPlacement {
+  std::string resource;
+  int32_t x, y, z;
+  uint16_t heading = 0;
+};
+
 struct MissionLayout {
   MissionRecordFields record;
   std::vector<MapCellFields> cells;  // rows x row_length, row by row
   std::vector<UnitPlacement> units;  // ids 0, 1, ... in this order
   std::pair<uint8_t, uint8_t> site;
+  std::vector<SceneObjectPlacement> scene_objects = {};  // none but where a mission says
 };
 // The first and second mission and the campaign map, as the comment above
 // describes them.
@@ -269,6 +278,14 @@ inline constexpr size_t kAttackerIds[] = {1, 6, 7, 8}, kTargetIds[] = {5, 9, 10,
 inline constexpr size_t kBlastCrate = 12, kBlastRifleman = 13, kBunker = 14;
 inline constexpr std::pair<uint8_t, uint8_t> kAttackerCells[] = {{3, 13}, {3, 12}, {3, 11}, {2, 12}};
 inline constexpr std::pair<uint8_t, uint8_t> kBlastCell{4, 9}, kBlastRiflemanCell{4, 8}, kBunkerCell{5, 9};
+// The engine's road (synthetic_models.h): the first mission's map and units
+// under a name of its own, with the road's models standing as scene
+// objects around player 0's units; its script is the first mission's.
+MissionLayout engine_road_mission();
+inline constexpr char kEngineRoadMission[] = "en_models";
+// Where the tower stands that blocks the first round's chase view of player
+// 0's first unit (in cells).
+inline constexpr std::pair<double, double> kBlockingTowerCell{6.54, 14.29};
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
