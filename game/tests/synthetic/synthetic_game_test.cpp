@@ -143,7 +143,7 @@ TEST(SyntheticGame, StartsTheCampaignsFirstMissionFromTheMap) {
 TEST(SyntheticGame, TheInGameScreensSeedFollowsTheRunsClock) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string road = std::string(kToTheTurnScreen) + kToTheMap + kToTheBriefing + kToTheGame;
+  const std::string road = std::string(kToTheMap) + kToTheBriefing + kToTheGame;
   char peeks[64];
   std::snprintf(peeks, sizeof peeks, "peek:%x peek:%x quit", exe::kGameRandomState, exe::kGameRandomState + 4);
   const auto seed = [&](const std::string& clock) {
