@@ -10,7 +10,7 @@
 //     8 cells) puts the computer side's units near it under fire;
 //   2 a rifleman alone in the north-west corner, group kLookoutGroup;
 //   3 a rifleman in the north-west, beside which the timed unit goes off;
-//   4 a tank in the north, group kHuntedGroup;
+//   4 a tank in the north-west, group kHuntedGroup;
 //   5, 6 runners (of a kind the computer's advance goes for) in the
 //     south-west.
 // The computer side (owner 255):

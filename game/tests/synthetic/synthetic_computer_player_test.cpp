@@ -131,9 +131,12 @@ TEST(SyntheticTurns, TheComputerSidesBehavioursPlayTheirTurns) {
   EXPECT_GT(unit(kSaves, cp::kLookout).hit_points, 0) << "player 0's rifleman in the far corner";
 
   // After each computer turn its units have no points left.
-  for (int r = 2; r <= kSaves; ++r)
-    for (size_t id = cp::kAdvancer; id < cp::kUnits; ++id)
-      if (unit(r, id).hit_points != 0) EXPECT_EQ(unit(r, id).points, 0) << "round " << r << ", unit " << id;
+  for (int r = 2; r <= kSaves; ++r) {
+    for (size_t id = cp::kAdvancer; id < cp::kUnits; ++id) {
+      if (unit(r, id).hit_points == 0) continue;
+      EXPECT_EQ(unit(r, id).points, 0) << "round " << r << ", unit " << id;
+    }
+  }
 
   // Waiting: a turn where it stands, then table A, next to the removable
   // decoration in reach.
