@@ -38,15 +38,15 @@
 //     gone is table F's advance;
 //  17 a rifleman hunting a group no unit is in, which at once takes table
 //     B's behaviour: to the cell of marker kGoalMarker;
-//  18..23 gun pits (fixed guns out of reach of player 0's units) of the
+//  18..24 gun pits (fixed guns out of reach of player 0's units) of the
 //     behaviours of tables A, F, B, C (the lookout's group), E (the same)
-//     and D (holding), which search and find no cell to go to in every
-//     phase;
-//  24 a walker (a unit of nine cells) of table B's behaviour, whose marker
+//     and D (holding, behaviours 9 and 10), which search and find no cell
+//     to go to in every phase;
+//  25 a walker (a unit of nine cells) of table B's behaviour, whose marker
 //     is the supply unit's cell, two cells from its own;
-//  25 a jumper advancing (table F): its own moves reach one cell, its jump
+//  26 a jumper advancing (table F): its own moves reach one cell, its jump
 //     seven;
-//  26 a howitzer holding its ground (table D) within reach of player 0's
+//  27 a howitzer holding its ground (table D) within reach of player 0's
 //     units in the south-west.
 // The script defines the timed unit's type (31) as the mission starts and,
 // at round 1's start, places one (owner 252) with a countdown of
@@ -73,6 +73,8 @@ inline constexpr std::pair<uint8_t, uint8_t> kTimedCell{2, 3};
 inline constexpr uint8_t kGeneralBehaviour = 0, kWaitBehaviour = 1, kTableABehaviour = 2, kHoldBehaviour = 3,
                          kAmbushBehaviour = 4, kTableBBehaviour = 5, kTableCBehaviour = 6, kGroupBehaviour = 7,
                          kTableFBehaviour = 8, kIdleBehaviour = 11;
+// Behaviours 9 and 10 hold their ground too (table D).
+inline constexpr uint8_t kHoldBehaviour9 = 9, kHoldBehaviour10 = 10;
 
 inline constexpr uint8_t kHuntedGroup = 5, kLookoutGroup = 6, kAmbushGroup = 3, kQuietGroup = 4, kNoSuchGroup = 9;
 // Each unit with an alternate behaviour of its own is a group of its own:
@@ -92,15 +94,16 @@ inline constexpr size_t kTank = 0, kHowitzer = 1, kLookout = 2, kRifleman = 3, k
                         kSecondRunner = 6;
 inline constexpr size_t kAdvancer = 7, kUnderFire = 8, kWounded = 9, kFarTank = 10, kSupply = 11, kWaiter = 12,
                         kAmbusher = 13, kSleeper = 14, kQuietAmbusher = 15, kHunter = 16, kLostHunter = 17,
-                        kFirstGunPit = 18, kWalker = 24, kJumper = 25, kHolder = 26;
-inline constexpr size_t kGunPits = 6, kUnits = 27;
+                        kFirstGunPit = 18, kWalker = 25, kJumper = 26, kHolder = 27;
+inline constexpr size_t kGunPits = 7, kUnits = 28;
 inline constexpr uint8_t kGunPitBehaviours[kGunPits] = {kTableABehaviour, kTableFBehaviour, kTableBBehaviour,
-                                                        kTableCBehaviour, kGroupBehaviour,  kHoldBehaviour};
+                                                        kTableCBehaviour, kGroupBehaviour,  kHoldBehaviour9,
+                                                        kHoldBehaviour10};
 inline constexpr std::pair<uint8_t, uint8_t> kCells[kUnits] = {
     {2, 13}, {3, 13}, {0, 0}, {2, 2}, {5, 5}, {1, 10}, {0, 14},  // player 0's
     {4, 11}, {7, 10}, {7, 13}, {11, 2}, kSupplyCell, {14, 1},   // 7..12
     {10, 8}, {11, 8}, {13, 0}, {8, 6}, {8, 2},                  // 13..17
-    {15, 0}, {15, 1}, {15, 2}, {15, 3}, {15, 4}, {15, 5},       // the gun pits
+    {15, 0}, {15, 1}, {15, 2}, {15, 3}, {15, 4}, {15, 5}, {14, 0},  // the gun pits
     {14, 8}, {5, 8}, {2, 11}};
 }  // namespace cp
 

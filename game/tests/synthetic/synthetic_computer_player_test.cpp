@@ -86,8 +86,8 @@ Cell cell_of(size_t id) { return {cp::kCells[id].first, cp::kCells[id].second}; 
 //   player 0's;
 // - the holding howitzer attacks from its cell;
 // - the gun pits, the supply unit and the walker never move; the gun pits
-//   keep their behaviours and are given no order, but the holding one,
-//   whose behaviour gives it the order of its class kind;
+//   keep their behaviours and are given no order, but the holding ones,
+//   whose behaviour gives them the order of their class kind;
 // - after each computer turn every unit of the computer side has no points
 //   left.
 TEST(SyntheticTurns, TheComputerSidesBehavioursPlayTheirTurns) {
@@ -217,9 +217,9 @@ TEST(SyntheticTurns, TheComputerSidesBehavioursPlayTheirTurns) {
       const Unit pit = unit(r, cp::kFirstGunPit + k);
       EXPECT_EQ(pit.at, cell_of(cp::kFirstGunPit + k)) << "round " << r << ", gun pit " << k;
       EXPECT_EQ(pit.behaviour, cp::kGunPitBehaviours[k]) << "round " << r << ", gun pit " << k;
-      // The holding one was given the order of its class kind, which ends
-      // its turn; the others none.
-      const bool holds = cp::kGunPitBehaviours[k] == kHoldBehaviour;
+      // The holding ones were given the order of their class kind, which
+      // ends their turn; the others none.
+      const bool holds = cp::kGunPitBehaviours[k] == kHoldBehaviour9 || cp::kGunPitBehaviours[k] == kHoldBehaviour10;
       EXPECT_EQ(pit.order_state, holds ? 3 : 0) << "round " << r << ", gun pit " << k;
     }
     EXPECT_EQ(unit(r, cp::kSupply).at, cell_of(cp::kSupply)) << "round " << r;
