@@ -289,6 +289,10 @@ Executable build(const ExecutableChange& change) {
   // ground can shoot at one another.
   image.put_f64(exe::kFireLineMaxSlope, kFireLineSlopeLimit);
   image.put_f64(exe::kFireLineMinSlope, -kFireLineSlopeLimit);
+  // The computer player's weight of a cell's distance from the farthest
+  // unit of another side: a unit that falls back goes as far from the
+  // enemy as it can.
+  image.put_f64(exe::kDistanceWeight, kComputerDistanceWeight);
   // The random generators' multiplier, modulus and scale: the minimal
   // standard generator's, 16807 x n modulo 2^31 - 1, each draw turned into
   // a fraction below 1.

@@ -32,6 +32,7 @@
 #include "exe/script_commands/script_commands.h"
 #include "exe/units/units.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "synthetic_computer_player.h"
 #include "synthetic_files.h"
 #include "synthetic_library.h"
 #include "synthetic_models.h"
@@ -73,7 +74,7 @@ struct UnitTypeFacts {
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr std::array<UnitTypeFacts, 16> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
+constexpr std::array<UnitTypeFacts, 20> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
                                                        {1, "Tank", 30, 1, "tank.3do"},
                                                        {2, "Howitzer", 20, 2, "gun.3do"},
                                                        {kMortarType, "Mortar", 12, 9, "gun.3do"},
@@ -88,7 +89,11 @@ constexpr std::array<UnitTypeFacts, 16> kUnitTypes = {{{0, "Rifleman", 10, 0, "r
                                                        {kBunkerType, "Bunker", 200, 0, "tank.3do"},
                                                        {kLibraryUnitTypes[0], "Cruiser", 30, 1, "tank.3do"},
                                                        {kLibraryUnitTypes[1], "Cannon", 20, 2, "gun.3do"},
-                                                       {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"}}};
+                                                       {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"},
+                                                       {kJumperType, "Jumper", 10, 0, "rifle.3do"},
+                                                       {kSupplyType, "Supply", 20, 1, "tank.3do"},
+                                                       {kGunPitType, "Gun pit", 20, 2, "gun.3do"},
+                                                       {kScoutType, "Scout", 2, 1, "tank.3do"}}};
 const UnitTypeFacts& unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (t.type == type) return t;
@@ -242,7 +247,7 @@ constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COP
                    kSetTag = {71, kSetTagKeyword}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
                    kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
                    kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
-                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, "CREATEUNIT"},
+                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, kCreateUnitKeyword},
                    kDestroyUnitE = {17, "KILLAROUND"}, kDestroyUnitB = {18, "KILLINLINE"};
 constexpr RoadWord kRoadCommands[] = {kSetVariable,  kCopyVariable, kAddToVariable, kAddVariable,
                                       kSubtractFromVariable, kSubtractVariable, kSetRandom, kCountUnits, kGetTurn,
@@ -665,8 +670,9 @@ std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
   put8(b, exe::kUnitTypeIndex, u.type);
   put8(b, exe::kUnitKind, u.behaviour);
   put8(b, exe::kUnitKindValue, u.behaviour_value);
-  put8(b, exe::kUnitSavedKind, u.behaviour);
-  put8(b, exe::kUnitSavedKindValue, u.behaviour_value);
+  put8(b, exe::kUnitSavedKind, u.alternate == kSameBehaviour ? u.behaviour : u.alternate);
+  put8(b, exe::kUnitSavedKindValue, u.alternate == kSameBehaviour ? u.behaviour_value : u.alternate_value);
+  put8(b, exe::kUnitGroupTag, u.group);
   put8(b, exe::kUnitDisplayState, 0);  // shown
   put8(b, exe::kUnitTurnStartX, u.x);
   put8(b, exe::kUnitTurnStartY, u.y);

@@ -105,6 +105,7 @@ struct MapCellFields {
 // The 23 bytes of a cell: no decoration, overlay or feature.
 std::vector<uint8_t> map_cell_bytes(const MapCellFields& cell);
 
+inline constexpr uint8_t kSameBehaviour = 0xff;
 // A unit of the mission as the map editor places it.
 struct UnitPlacement {
   uint8_t owner;   // player 0..3, or 255 the computer side
@@ -112,13 +113,20 @@ struct UnitPlacement {
   uint8_t x, y;
   uint8_t facing;  // direction 0..7
   // The computer side's behaviour (0..10, the behaviour table's index) and
-  // its parameter; the unit's alternate behaviour, which it takes when it
-  // is seen or its wait is over, is the same.
+  // its parameter.
   uint8_t behaviour = 0;
   uint8_t behaviour_value = 0;
   // The order flag of a healing skill the unit holds: 1 heals one hit
   // point, 3 three; 0 none.
   uint8_t healing_skill = 0;
+  // The unit's group, which scripts and the computer side's behaviours
+  // name (0: the group every unit is in unless its mission says otherwise).
+  uint8_t group = 0;
+  // The alternate behaviour and its parameter, which the unit takes when
+  // its wait is over, it is alerted or the group it hunts is gone;
+  // kSameBehaviour: its own behaviour and parameter.
+  uint8_t alternate = kSameBehaviour;
+  uint8_t alternate_value = 0;
 };
 // The 91 bytes of unit `id`: its name, hit points and class from the unit
 // type as the synthetic unit definitions give them, its place and owner;
@@ -325,6 +333,7 @@ inline constexpr char kEventEqualsKeyword[] = "EVENTISEQUALTO";
 inline constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
 inline constexpr char kTurnInRangeKeyword[] = "TURNCOUNTERINRANGE";
 inline constexpr char kAddMissionValueKeyword[] = "ADDMISSIONVALUE";
+inline constexpr char kCreateUnitKeyword[] = "CREATEUNIT";
 
 // The scripts' road: statements of the mission scripts that run only once
 // mission value kRoadGateIndex holds kRoadGate, which only the first

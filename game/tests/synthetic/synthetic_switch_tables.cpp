@@ -461,9 +461,14 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kComputerPhaseTableF, {0x40a29b, 0x40a29b, 0x40a29b, 0x40a2ee, 0x40a312, 0x40a336}),
       // 6 bodies by reach
       jumps(exe::kComputerReachTable, {0x40a7a7, 0x40a7e2, 0x40a822, 0x40a861, 0x40a8a0, 0x40a8db}),
-      // 12 bodies by mode - 1
+      // 12 bodies by mode - 1: modes 1 to 8 each their goal; of the others
+      // the behaviours use 10 (a unit under fire: the cell farthest from
+      // the farthest enemy) and 11 (the general behaviour's first move:
+      // next to a friend of the support kind, limits 0, 2 and 255); mode 12
+      // the friend by limits 0 and 255; mode 9 none.
       jumps(exe::kComputerGoalTable, {0x40a95f, 0x40a99a, 0x40a9cd, 0x40a9e8, 0x40aa17, 0x40aa9b, 0x40aace, 0x40ab16,
-                                      0x40a950, 0x40a950, 0x40a950, 0x40a950}),
+                                      0x40a950,
+                                      0x40ab16, 0x40aa17, 0x40a9e8}),
       // codes 25..43
       jumps(exe::kNetOrderCodeTable,
             {0x47e86e, 0x47e7a0, 0x47e7e6, 0x47e86e, 0x47e049, 0x47e86e, 0x47e1a4, 0x47df49, 0x47e83b, 0x47e335,
