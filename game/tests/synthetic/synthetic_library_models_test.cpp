@@ -121,7 +121,8 @@ void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& 
 }
 
 // The 640 x 480 positions of the 3D view (60, 34 to 580, 374) whose pixels
-// differ between two pictures.
+// differ between two pictures, but for the ground the effects' particles
+// light (ground's green in both).
 std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_test::DecodedPng& a,
                                                             const recomp::png_test::DecodedPng& b) {
   std::vector<std::pair<uint32_t, uint32_t>> changed;
@@ -134,7 +135,9 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
   for (uint32_t y = 34; y < 374; ++y)
     for (uint32_t x = 60; x < 580; ++x) {
       const size_t at = 3 * (size_t{y} * scale * a.width + size_t{x} * scale);
-      if (!std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) changed.push_back({x, y});
+      if (std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) continue;
+      if (ground_green(&a.pixels[at]) && ground_green(&b.pixels[at])) continue;
+      changed.push_back({x, y});
     }
   return changed;
 }
@@ -147,8 +150,9 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
 // first round, the howitzer's and the scout's in the attack's first frame.
 // While the howitzer's attack model plays, each frame of the attack
 // differs from the one before inside the howitzer's box, and nowhere else
-// in the view (the turret node moves on its track; the scene's camera
-// stands still); once the attack is over, the in-game view stands still
+// in the view but where its shots' particles light the ground and, once
+// they have arrived, where the scout's model is no longer drawn (the turret
+// node moves on its track; the scene's camera stands still); once the attack is over, the in-game view stands still
 // from frame to frame. The attack model's marker callback subscribes to
 // nothing: the registration slot it is handed to (slot 20 of the playback
 // component's ComponentInterface, a word past that table's end) is the
@@ -190,6 +194,8 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     const std::optional<ScreenBox> howitzer =
         unit_box(*attack_view, library_models_mission(), kLibraryHowitzer, recoil);
     ASSERT_TRUE(howitzer);
+    const std::optional<ScreenBox> scout = unit_box(*attack_view, library_models_mission(), kLibraryScout, 0);
+    ASSERT_TRUE(scout);
     const recomp::png_test::DecodedPng attack[] = {picture(folder, "attack1"), picture(folder, "attack2"),
                                                    picture(folder, "attack3")};
     // The attack shows both its units: each model in its box.
@@ -198,7 +204,8 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
       const auto changed = changed_in_view(attack[k], attack[k + 1]);
       EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
       for (const auto& [x, y] : changed)
-        ASSERT_TRUE(howitzer->holds(x, y)) << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
+        ASSERT_TRUE(howitzer->holds(x, y) || scout->holds(x, y))
+            << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
     }
     EXPECT_TRUE(changed_in_view(picture(folder, "still1"), picture(folder, "still2")).empty()) << command;
     EXPECT_THAT((std::vector{without_states(lines[1]), without_states(lines[2])}),
