@@ -41,7 +41,8 @@ constexpr std::pair<uint8_t, uint8_t> across(uint8_t y) { return {kVolleyAttacke
 
 // Mission A: the rows 12 to 3. The first volley's target gives its
 // attacker a promotion; the summoning impact (7) places its unit by the
-// fourth target; the last target, a wide unit on (6, 2), also covers the
+// fourth target; the impacts that lay decorations strike off the road (row
+// 8), whose terrain takes none; the last target, a wide unit on (6, 2), also covers the
 // last row's cell (6, 3), which its attacker aims at.
 std::vector<Volley> volleys_a() {
   return {
@@ -49,8 +50,8 @@ std::vector<Volley> volleys_a() {
       {21, 49, 4, 5, kDummyType, across(11)},      // a ring from the attacker; a flash laid on the cell
       {22, 50, 6, 6, kPostType, across(10)},       // paired shots; a fountain of models
       {23, 51, 7, 7, kDummyType, across(9)},      // a beam of puffs; a unit summoned beside the target
-      {24, 52, 8, 9, kBeaconType, across(8)},     // shots from the unit's part; a wreck laid on the cell
-      {25, 53, 9, 10, kNestType, across(7)},       // nothing flies, no wait; a ring of models and smoke
+      {25, 53, 9, 10, kNestType, across(8)},       // nothing flies, no wait; a ring of models and smoke
+      {24, 52, 8, 9, kBeaconType, across(7)},     // shots from the unit's part; a wreck laid on the cell
       {26, 54, 14, 14, kDummyType, across(6)},     // the long stream; a mark laid on the cell
       {27, 55, 12, 15, kDummyType, across(5)},     // models homing on each marked cell's unit; marks around it
       {44, 56, 13, 16, kDummyType, across(4)},     // the short stream; no impact
