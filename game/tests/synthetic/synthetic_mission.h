@@ -452,9 +452,9 @@ inline constexpr char kObjectSetName[] = "Plain";
 // the texture directory and the texture data. The ground and the units'
 // models are the shapes of synthetic_models.h; every other resource is a
 // minimal object (a radius and an empty command list: it draws nothing);
-// the textures StartEngine makes resident are the one grey 256 x 256
-// texture the data file starts with, the models' textures VISN images
-// after it.
+// the textures StartEngine makes resident are the effects' particles'
+// texture, at the data file's end, and the one grey 256 x 256 texture the
+// data file starts with, the models' textures VISN images after it.
 
 // The engine's sine table: 2.14 fixed-point sines of 4096 angles a turn,
 // and a quarter turn more for the cosines read from it (10240 bytes).

@@ -176,8 +176,9 @@ std::vector<uint32_t> visual_kinds() {
 
 // The launch body (1..26) and impact entry (1..16) of the attack classes
 // that show their own: the four of the attack classes' road, each a shot of
-// its own kind, and the blast at a cell (class 36), five volleys of models
-// that home in on the cell's unit.
+// its own kind, the blast at a cell (class 36), five volleys of models
+// that home in on the cell's unit, and the volleys' classes (their roads'
+// missions, synthetic_volleys.h).
 struct AttackShow {
   uint8_t attack_class, launch, impact;
 };
@@ -804,7 +805,7 @@ std::vector<PlacedSwitchTable> placed_switch_tables() {
       // An attack's stages: the four kinds of marked cell, each its own
       // body; no extra sound but for three classes no unit has (the fourth
       // body for the others); every class's launch the first and its
-      // impact the first, but the attack classes' road's
+      // impact the first, but the attack classes' road's and the volleys'
       // (attack_launches(), attack_impacts()).
       {"sequences.kind_cases", bodies(attack + 0x100, 4)},
       {"sequences.extra_sound_cases", bodies(attack + 0x200, 4), extra_sounds()},
