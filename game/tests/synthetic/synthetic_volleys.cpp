@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "exe/map/map.h"
+#include "exe/scenes/scene_tables.h"
 #include "synthetic_files.h"
 
 namespace game::synthetic {
@@ -108,6 +109,22 @@ MissionLayout volleys_mission(const std::string& name, const std::vector<Volley>
       for (int dx = wide ? -1 : 0; dx <= (wide ? 1 : 0); ++dx) cell(u.x + dx, u.y + dy).occupant = static_cast<uint16_t>(id);
   }
   return m;
+}
+
+std::vector<uint8_t> volleys_script(const std::string& name) {
+  std::vector<uint8_t> script = first_mission_script();
+  if (name != kVolleysMissionB) return script;
+  constexpr int kTurnStartEvent = 5;
+  const std::string at = std::to_string(kVolleyEmittersCell.first * exe::kWorldCell / 16) + " " +
+                         std::to_string(kVolleyEmittersCell.second * exe::kWorldCell / 16);
+  std::string road = "# the volleys' emitters;\r\n";
+  for (int type = 3; type <= 5; ++type)
+    road += ">" + std::string(kEventEqualsKeyword) + " _A " + std::to_string(kTurnStartEvent) + ";\r\n&" +
+            kTurnInRangeKeyword + " 1 1;\r\n" + kSetEmitterWord.keyword + " " + std::to_string(type) + " " +
+            std::to_string(type) + " " + at + " 0 0 0 0;\r\n";
+  const std::string end = ":end\r\n";
+  script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), road.begin(), road.end());
+  return script;
 }
 
 std::vector<std::string> volley_unit_definitions(

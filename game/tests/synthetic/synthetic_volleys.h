@@ -60,6 +60,13 @@ MissionLayout volleys_mission(const std::string& name, const std::vector<Volley>
 inline size_t volley_attacker(size_t k) { return k; }
 inline size_t volley_target(size_t count, size_t k) { return count + k; }
 
+// The missions' script: the first mission's, and for the second mission, at
+// the start of round 1, three emitters of the types whose models no other
+// road's emitters make (3, 4 and 5, kinds 54, 55 and 57) over cell
+// kVolleyEmittersCell.
+std::vector<uint8_t> volleys_script(const std::string& name);
+inline constexpr std::pair<int, int> kVolleyEmittersCell{12, 14};
+
 // The unit definitions' statements of the volleys' classes and types.
 std::vector<std::string> volley_unit_definitions(
     const std::function<std::string(const std::string&, const std::vector<int>&, const std::vector<std::string>&)>&

@@ -79,6 +79,14 @@ std::vector<std::vector<LiveEffects>> listed_effects(const std::string& output) 
 bool lives(const std::vector<LiveEffects>& frames, const std::string& record) {
   return std::any_of(frames.begin(), frames.end(), [&](const LiveEffects& f) { return f.contains(record); });
 }
+// The records of a frame that the effects count (classes 0 and 2: an
+// action's), not the ambient ones of the emitters.
+LiveEffects counted(const LiveEffects& frame) {
+  LiveEffects action;
+  for (const auto& [record, n] : frame)
+    if (record.ends_with("/0") || record.ends_with("/2")) action[record] = n;
+  return action;
+}
 
 // What a volley shows: the records that live while it plays (kind/class) by
 // its launch, its impact, its target's result and what those records start
@@ -210,13 +218,14 @@ std::optional<Area> volley_area(const CameraView& camera, const Volley& v, int32
 using SavedChecks = std::function<void(const std::vector<uint8_t>& saved, const MissionLayout& mission)>;
 
 void play_the_volleys(const char* command, const char* mission_name, const std::vector<Volley>& volleys,
-                      const std::vector<Show>& shows, const std::vector<uint32_t>& spawners, const SavedChecks& also) {
+                      const std::vector<Show>& shows, const std::vector<uint32_t>& spawners,
+                      const std::vector<std::string>& ambient, const SavedChecks& also) {
   ASSERT_EQ(shows.size(), volleys.size());
   const MissionLayout mission = volleys_mission(mission_name, volleys);
   recomp::testkit::TempFolder folder;
   Files files = game_files();
   files[std::string("Maps/") + mission_name + kMissionExtension] = mission_file(mission);
-  files[std::string("Maps/") + mission_name + kScriptExtension] = first_mission_script();
+  files[std::string("Maps/") + mission_name + kScriptExtension] = volleys_script(mission_name);
   write_folder(files, folder / "game");
 
   const EngineCamera& camera = *command == 0 ? kGlideCamera : kSoftwareCamera;
@@ -246,8 +255,10 @@ void play_the_volleys(const char* command, const char* mission_name, const std::
     const std::string what = std::string(command) + ", volley " + std::to_string(k) + " (class " +
                              std::to_string(volleys[k].attack_class) + ")";
     ASSERT_GE(listings[k].size(), 2u) << what;
-    EXPECT_FALSE(listings[k].front().empty()) << what;
-    EXPECT_TRUE(listings[k].back().empty()) << what;
+    EXPECT_FALSE(counted(listings[k].front()).empty()) << what;
+    EXPECT_TRUE(counted(listings[k].back()).empty()) << what;
+    for (const std::string& record : ambient)
+      for (const LiveEffects& frame : listings[k]) EXPECT_TRUE(frame.contains(record)) << what << ": " << record;
     for (const std::string& record : shows[k].records) EXPECT_TRUE(lives(listings[k], record)) << what << ": " << record;
     // Its particles light the ground where the camera shows its cells, and
     // nothing lit it there before the volleys.
@@ -328,6 +339,8 @@ const std::vector<uint32_t> kSpawnersB = {
     exe::SpawnParticlesKind10AtCell.address,  exe::SpawnModelsKind11And15FromUnit.address,
     exe::SpawnModelsKind6FromUnit.address,    exe::SpawnModelsKind3AtCell.address,
     exe::SpawnModelsKind39AtPoint.address,    exe::SpawnParticleRowKind50AtCell.address,
+    exe::SpawnEmitterModelKind54.address,     exe::SpawnEmitterModelKind55.address,
+    exe::SpawnEmitterModelKind57.address,
 };
 
 // Mission A: the trophy's loss gave its attacker three levels of rank (its
@@ -356,6 +369,9 @@ void check_mission_a(const std::vector<uint8_t>& saved, const MissionLayout& mis
     EXPECT_EQ(decoration(saved, mission, c), std::pair(kMark, 3)) << c.first << "," << c.second;
   for (int dy = -1; dy <= 1; ++dy) EXPECT_EQ(decoration(saved, mission, {bx + 1, by + dy}).first, exe::kDecorNone);
 }
+// Mission B's emitters: their models, which never age, in every frame of
+// every volley.
+const std::vector<std::string> kEmitterModels = {"54/1", "55/1", "57/1"};
 // Mission B: a flash and a wreck.
 void check_mission_b(const std::vector<uint8_t>& saved, const MissionLayout& mission) {
   const std::vector<Volley> v = volleys_b();
@@ -364,16 +380,16 @@ void check_mission_b(const std::vector<uint8_t>& saved, const MissionLayout& mis
 }
 
 TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
-  play_the_volleys(kEngines[0], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, check_mission_a);
+  play_the_volleys(kEngines[0], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, check_mission_a);
 }
 TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
-  play_the_volleys(kEngines[1], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, check_mission_a);
+  play_the_volleys(kEngines[1], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, check_mission_a);
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
-  play_the_volleys(kEngines[0], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, check_mission_b);
+  play_the_volleys(kEngines[0], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, check_mission_b);
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
-  play_the_volleys(kEngines[1], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, check_mission_b);
+  play_the_volleys(kEngines[1], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, check_mission_b);
 }
 
 }  // namespace
