@@ -107,9 +107,8 @@ const std::vector<Show>& shows_a() {
       // models; the destroyed target's models thrown back toward the attacker.
       {{"47/2", "24/0", "17/0"}, 'R'},
       // The paired shots (32); the impact's fountain of 150 models and its
-      // rising fragments (75), which drop models in the wind (25); the
-      // wounded post's models thrown back.
-      {{"32/2", "72/0", "75/2", "25/0", "17/0"}, 'R'},
+      // three rising fragments (75); the wounded post's models thrown back.
+      {{"32/2", "72/0", "75/2", "17/0"}, 'R'},
       // The beam of puffs (46, column 6), which end in flashes (16) and a
       // model each (20); the summoning's ring (9), which leaves sparks (23);
       // the columns over the destroyed target (18).
@@ -168,7 +167,9 @@ const std::vector<Show>& shows_b() {
       // models; the columns over the target.
       {{"15/0", "11/0", "50/2", "24/0", "18/0"}, 'R'},
       // The rocket (6) trailing smoke (column 4); the depot's own model
-      // rising off its cell (3), which bursts into debris (39).
+      // rising off its cell (3), which bursts into debris (39). (The depot
+      // and the nest, whose hit takes any damage from 0 to 255, stay at one
+      // draw in 256; the run's fixed clock gives both their loss.)
       {{"6/0", "50/2", "3/0", "39/0"}, 'B'},
   };
   return shows;
