@@ -36,6 +36,7 @@
 #include "dialogs/picture_sets.h"
 #include "shell/file_builders.h"
 #include "synthetic_mission.h"
+#include "synthetic_volleys.h"
 
 namespace game::synthetic {
 
@@ -316,7 +317,7 @@ std::vector<uint8_t> unit_definitions_file() {
   // whose attack strikes every unit within reach of the shell's cell) never
   // misses either, and its damage, 254, takes exactly two hit points from
   // each unit it strikes.
-  return script_file({
+  std::vector<std::string> statements = {
       "# the unit classes and types of the synthetic game",
       statement(kUnitClassAKeyword, {0, 1, 1, 80, 30, 1, 1, 1, 1, 1, 0, 1, 0, 255, 255, 10, 0, 0}, {"Infantry"}),
       statement(kUnitClassBKeyword, {0, 255, 0, 0}, {"rifle", "#"}),
@@ -377,7 +378,9 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {71, 0, 5, 20, 0, 2, 2, 1, 0, 1, 0, 0, 2}, {"Supply", "tank.3do", "B"}),
       statement(kUnitTypeKeyword, {72, 0, 2, 20, 0, 2, 1, 2, 1, 4, 2, 0, 2}, {"Gun pit", "gun.3do", "C"}),
       statement(kUnitTypeKeyword, {73, 0, 4, 2, 0, 1, 1, 1, 0, 4, 1, 0, 2}, {"Scout", "tank.3do", "B"}),
-  });
+  };
+  for (const std::string& v : volley_unit_definitions(statement)) statements.push_back(v);
+  return script_file(statements);
 }
 
 std::vector<uint8_t> page_script_file() {

@@ -122,7 +122,8 @@ void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& 
 }
 
 // The 640 x 480 positions of the 3D view (60, 34 to 580, 374) whose pixels
-// differ between two pictures.
+// differ between two pictures, but for the ground the effects' particles
+// light (ground's green in both).
 std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_test::DecodedPng& a,
                                                             const recomp::png_test::DecodedPng& b) {
   std::vector<std::pair<uint32_t, uint32_t>> changed;
@@ -135,7 +136,9 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
   for (uint32_t y = 34; y < 374; ++y)
     for (uint32_t x = 60; x < 580; ++x) {
       const size_t at = 3 * (size_t{y} * scale * a.width + size_t{x} * scale);
-      if (!std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) changed.push_back({x, y});
+      if (std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) continue;
+      if (ground_green(&a.pixels[at]) && ground_green(&b.pixels[at])) continue;
+      changed.push_back({x, y});
     }
   return changed;
 }
@@ -149,14 +152,16 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
 // The attack model's playback handler subscribes its marker
 // callback to the scene's clock for the model's markers; while the attack
 // model plays, each frame of the attack differs from the one before inside
-// the howitzer's box, and nowhere else in the view (the turret node moves
-// on its track; the scene's camera stands still). In the frame where the
-// track passes its marker (the attack model plays 6 of the track's units a
-// frame), the clock asks the playback for its timed events, the marker's
-// notification reaches the callback, which pauses the playback, and the
-// acted-on subscription goes: from that frame on the turret stands still
-// at its thrust, frame after frame. Once the attack is over, the in-game
-// view stands still from frame to frame.
+// the howitzer's box, and nowhere else in the view but where its shots'
+// particles light the ground and, once they have arrived, where the scout's
+// model is no longer drawn (the turret node moves on its track; the scene's
+// camera stands still). In the frame where the track passes its marker (the
+// attack model plays 6 of the track's units a frame), the clock asks the
+// playback for its timed events, the marker's notification reaches the
+// callback, which pauses the playback, and the acted-on subscription goes:
+// from that frame on the turret stands still at its thrust, frame after
+// frame, and only the scout's box may still change. Once the attack is
+// over, the in-game view stands still from frame to frame.
 constexpr int kAttackFramesShown = 8;
 constexpr float kAttackRate = 6.0f;
 TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
@@ -207,6 +212,8 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     const std::optional<ScreenBox> howitzer =
         unit_box(*attack_view, library_models_mission(), kLibraryHowitzer, recoil);
     ASSERT_TRUE(howitzer);
+    const std::optional<ScreenBox> scout = unit_box(*attack_view, library_models_mission(), kLibraryScout, 0);
+    ASSERT_TRUE(scout);
     std::vector<recomp::png_test::DecodedPng> attack;
     for (int k = 1; k <= kAttackFramesShown; ++k) attack.push_back(picture(folder, "attack" + std::to_string(k)));
     // The attack shows both its units: each model in its box.
@@ -214,12 +221,15 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     for (int k = 1; k < kAttackFramesShown; ++k) {
       const auto changed = changed_in_view(attack[static_cast<size_t>(k) - 1], attack[static_cast<size_t>(k)]);
       if (k >= marker_frame) {
-        EXPECT_TRUE(changed.empty()) << command << ", paused attack frame " << k + 1;
+        for (const auto& [x, y] : changed)
+          ASSERT_TRUE(scout->holds(x, y) && !howitzer->holds(x, y))
+              << command << ", paused attack frame " << k + 1 << ": " << x << ", " << y;
         continue;
       }
       EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
       for (const auto& [x, y] : changed)
-        ASSERT_TRUE(howitzer->holds(x, y)) << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
+        ASSERT_TRUE(howitzer->holds(x, y) || scout->holds(x, y))
+            << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
     }
     EXPECT_TRUE(changed_in_view(picture(folder, "still1"), picture(folder, "still2")).empty()) << command;
     EXPECT_THAT((std::vector{without_states(lines[1]), without_states(lines.back())}),

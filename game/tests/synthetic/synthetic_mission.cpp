@@ -36,6 +36,7 @@
 #include "synthetic_files.h"
 #include "synthetic_library.h"
 #include "synthetic_models.h"
+#include "synthetic_volleys.h"
 
 namespace game::synthetic {
 
@@ -94,9 +95,11 @@ constexpr std::array<UnitTypeFacts, 20> kUnitTypes = {{{0, "Rifleman", 10, 0, "r
                                                        {kSupplyType, "Supply", 20, 1, "tank.3do"},
                                                        {kGunPitType, "Gun pit", 20, 2, "gun.3do"},
                                                        {kScoutType, "Scout", 2, 1, "tank.3do"}}};
-const UnitTypeFacts& unit_type_facts(uint8_t type) {
+UnitTypeFacts unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (t.type == type) return t;
+  if (const std::optional<VolleyTypeFacts> v = volley_type_facts(type))
+    return {type, v->name, v->hit_points, v->unit_class, v->model};
   throw std::out_of_range("no such synthetic unit type");  // only the synthetic definitions' types
 }
 
@@ -656,7 +659,7 @@ std::vector<uint8_t> map_cell_bytes(const MapCellFields& c) {
 }
 
 std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
-  const UnitTypeFacts& type = unit_type_facts(u.type);
+  const UnitTypeFacts type = unit_type_facts(u.type);
   std::vector<uint8_t> b(exe::kUnitRecordSize, 0);
   put_text(b, exe::kUnitName, type.name, exe::kUnitNameSize);
   put8(b, exe::kUnitInUse, type.hit_points);
@@ -1021,9 +1024,12 @@ std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& name
     put32(entry, 8 + engine::kTextureNameSize, static_cast<int32_t>(length));
     append(b, entry);
   };
-  for (size_t k = 0; k < names.size(); ++k) add(k, names[k], 0, exe::kTextureSlotBytes);
-  // The models' images after the grey slot, one after the other.
+  // The models' images after the grey slot, one after the other, then the
+  // particles' slot.
   uint32_t offset = exe::kTextureSlotBytes;
+  for (const ModelTexture& t : models) offset += static_cast<uint32_t>(texture_image(t).size());
+  for (size_t k = 0; k < names.size(); ++k) add(k, names[k], k == 0 ? offset : 0, exe::kTextureSlotBytes);
+  offset = exe::kTextureSlotBytes;
   for (const ModelTexture& t : models) {
     const auto length = static_cast<uint32_t>(texture_image(t).size());
     add(static_cast<size_t>(t.index), t.name, offset, length);
@@ -1036,6 +1042,12 @@ std::vector<uint8_t> texture_data_file() {
   std::vector<uint8_t> b(exe::kTextureSlotBytes, 0);
   for (uint32_t i = 0; i < exe::kTextureSlotBytes; i += 2) put16(b, i, 0x8410);  // mid grey in 5-6-5
   for (const ModelTexture& t : all_model_textures()) append(b, texture_image(t));
+  // The particles' slot: 256 texels a row, each row of cells its colour.
+  constexpr uint32_t kSide = 256, kCell = kSide / kParticleCells;
+  std::vector<uint8_t> particles(exe::kTextureSlotBytes, 0);
+  for (uint32_t y = 0; y < kSide; ++y)
+    for (uint32_t x = 0; x < kSide; ++x) put16(particles, 2 * (y * kSide + x), kParticleColours[y / kCell]);
+  append(b, particles);
   return b;
 }
 

@@ -478,9 +478,9 @@ inline constexpr char kObjectSetName[] = "Plain";
 // the texture directory and the texture data. The ground and the units'
 // models are the shapes of synthetic_models.h; every other resource is a
 // minimal object (a radius and an empty command list: it draws nothing);
-// the textures StartEngine makes resident are the one grey 256 x 256
-// texture the data file starts with, the models' textures VISN images
-// after it.
+// the textures StartEngine makes resident are the effects' particles'
+// texture, at the data file's end, and the one grey 256 x 256 texture the
+// data file starts with, the models' textures VISN images after it.
 
 // The engine's sine table: 2.14 fixed-point sines of 4096 angles a turn,
 // and a quarter turn more for the cosines read from it (10240 bytes).
@@ -493,12 +493,24 @@ std::vector<uint8_t> engine_object_data_file(const std::vector<std::string>& nam
 // of the same names.
 std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names);
 // The "DBIN" texture directory: texture k is `names[k]`, each at offset 0
-// of the texture data, one texture slot long; then the models' textures
-// (synthetic_models.h), each its image's offset and length.
+// of the texture data, one texture slot long, but the first (the effects'
+// particles' texture), whose slot follows the models' images; then the
+// models' textures (synthetic_models.h), each its image's offset and length.
 std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& names);
 // One texture slot, 256 x 256 16-bit texels of one grey, then the models'
-// texture images.
+// texture images, then the particles' slot.
 std::vector<uint8_t> texture_data_file();
+// The particles' texture: cells of 32 x 32 texels, eight a row, whose row a
+// particle's column byte chooses and whose column its row byte (the sprite
+// takes the row byte for its horizontal texture coordinate); each row of
+// cells is one colour (5-6-5). The engines add a particle's colour to what
+// lies under it; these colours have no green, so that a particle over the
+// ground keeps the ground's green and raises its red (columns 0, 3), its
+// blue (1, 4) or both (2, 5, 6, 7), which no model's or texture's colour
+// over the ground does.
+inline constexpr int32_t kParticleCells = 8;
+inline constexpr uint16_t kParticleColours[kParticleCells] = {0xF800, 0x001F, 0xF81F, 0x8000,
+                                                              0x0010, 0x801F, 0xF810, 0x8010};
 
 // The engine's resources, in the resource list's order: the ground of
 // every cell, the ten site features, the hover marker, the marker of

@@ -700,6 +700,14 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
   words.emplace_back(Model::kTransformStackPointer, Model::kDataEnd - kTransformStackBytes);
   // A texture slot: 256 x 256 texels of 16 bits.
   words.emplace_back(engine::TextureCacheLayout<Library>::kTextureSlotSize, exe::kTextureSlotBytes);
+  // The quad of an effect's particle (ClipPolygonFull): its half-extents
+  // are half the edge the effect asks for, its depth for the reciprocal
+  // half its edge nearer, and its four corners those of the quad's
+  // scratch corners, in order.
+  using Clip = engine::ClipLayout<Library>;
+  words.emplace_back(Clip::kQuadExtentScale, std::bit_cast<uint32_t>(0.5f));
+  words.emplace_back(Clip::kQuadDepthBias, std::bit_cast<uint32_t>(0.5f));
+  for (uint32_t k = 0; k < 4; ++k) words.emplace_back(Clip::kQuadCornerList + 4 * k, Clip::kQuadCorners + engine::kPolygonVertexSize * k);
   add_visn_words<Library>(words);
   // The driver tables lie one after the other, kDriverTableStep bytes for
   // the four, each with a spare entry after the families (the flat one);
