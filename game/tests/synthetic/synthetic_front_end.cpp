@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "exe/between_missions/prep_pages.h"
+#include "exe/between_missions/prep_pages2.h"
+#include "exe/between_missions/prep_screen.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/glyph_map.h"
+#include "shell/file_builders.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
 
@@ -88,6 +92,35 @@ void put16(std::vector<uint8_t>& bytes, uint32_t at, uint32_t v) {
 
 std::vector<uint8_t> bank_bytes(const std::map<int, std::string>& texts) { return text_bank_file(texts); }
 
+// A small 8-bit picture of one grey.
+std::vector<uint8_t> grey_picture(int width, int height, uint8_t grey) {
+  exe::test::Picture p;
+  p.width = width, p.height = height;
+  p.data = std::string(static_cast<size_t>(width * height), static_cast<char>(grey));
+  for (uint32_t i = 0; i < 256; ++i) p.colours.push_back(i << 16 | i << 8 | i);
+  return bytes(exe::test::bitmap_file(p));
+}
+
+// The first mission's briefing: its two parts' texts (each ended by the end
+// mark), then the pictures' entries (each ended by a bar).
+std::vector<uint8_t> briefing_file() {
+  std::string f = "{:A0 The ridge lies ahead. Take the site beyond it.{*\r\n";
+  f += "{:C0 Hold it until relieved.{*\r\n";
+  const auto entry = [&](const char* keys, const std::string& text) { f += std::string("{:") + keys + " " + text + "|\r\n"; };
+  entry("00", kBriefingPicture);
+  entry("01", std::to_string(kBriefingPictureAt.x));
+  entry("02", std::to_string(kBriefingPictureAt.y));
+  entry("03", "North");
+  entry("04", "Ridge");
+  entry("10", "Nowhere.bmp");
+  entry("11", kBriefingPicture);
+  entry("50", kBriefingPicture);
+  entry("51", std::to_string(kBriefingPart1At.x));
+  entry("52", std::to_string(kBriefingPart1At.y));
+  entry("53", "South");
+  return bytes(f);
+}
+
 }  // namespace
 
 std::vector<DoubleByteGlyph> double_byte_glyphs() {
@@ -162,8 +195,21 @@ std::map<int, std::string> double_byte_session_texts() {
 
 std::vector<std::pair<uint32_t, std::string>> front_end_texts() {
   return {{exe::kMessageFileFormat, "%s%s\\%s.txt"},
-          {exe::kMessageFallbackFormat, std::string("%s%s\\") + kDefaultMessageFile + ".txt"}};
+          {exe::kMessageFallbackFormat, std::string("%s%s\\") + kDefaultMessageFile + ".txt"},
+          // The briefing's pictures (the pictures' folder, the entry's name)
+          // and its spoken part (the speech folder, the number).
+          {exe::kPrepPictureFormat, "%s%s"},
+          {exe::kPrepSpeechFormat, "%sB%d.wav"},
+          {exe::kPrepKeywordStart, kKeywordStart},
+          {exe::kPrepKeywordAppend, kKeywordAppend},
+          {exe::kPrepKeyword, kKeyword},
+          // The unit page's pictures of classes (the picture sets' folder,
+          // the number) and their palette (the pictures' folder).
+          {exe::kClassPictureFormat, "%sClass%d"},
+          {exe::kClassPaletteFormat, "%sClass.bmp"}};
 }
+
+std::string class_picture_set(int picture) { return "Class" + std::to_string(picture); }
 
 std::string listed_mission_name(int n) {
   char name[16];
@@ -173,6 +219,11 @@ std::string listed_mission_name(int n) {
 
 Files front_end_game_files() {
   Files files = game_files();
+  add_front_end_files(files);
+  return files;
+}
+
+void add_front_end_files(Files& files) {
   // The double-byte language's folder: the English texts, the session
   // screen's in its own characters.
   Files added;
@@ -188,6 +239,16 @@ Files front_end_game_files() {
   files[english + kDefaultMessageFile + ".txt"] = markup_file({{"B0", kDefaultBriefing}});
   files[other + kDefaultMessageFile + ".txt"] =
       markup_file({{"B0", "A \x83\x41\x84\x40 {#2}\x88\x9F\x93\xFA{#0} Ab {\xA7" "1}\x99\x50 end"}});
+  // The first mission's briefing, its pictures and spoken part (the
+  // add-on's number of its site, 51, and 50).
+  files[english + kFirstMissionName + ".txt"] = briefing_file();
+  files[std::string("Pictures/") + kBriefingPicture] =
+      grey_picture(kBriefingPictureWidth, kBriefingPictureHeight, kBriefingPictureColour);
+  files["Speech/B101.wav"] = wave_file();
+  // The unit classes' pictures: animated sets and their palette.
+  for (int picture = 0; picture < 3; ++picture)
+    files["Sets/" + class_picture_set(picture)] = animation_set_file(kResultAnimationFrames, kResultAnimationSize);
+  files["Pictures/Class.bmp"] = palette_file();
   // The Arena under other names, listed with it for two players.
   const std::vector<uint8_t> arena = files.at(std::string("Maps/") + kArenaMissionName + kMissionExtension);
   const std::vector<uint8_t> script = files.at(std::string("Maps/") + kArenaMissionName + kScriptExtension);
@@ -195,7 +256,6 @@ Files front_end_game_files() {
     files["Maps/" + listed_mission_name(n) + kMissionExtension] = arena;
     files["Maps/" + listed_mission_name(n) + kScriptExtension] = script;
   }
-  return files;
 }
 
 }  // namespace game::synthetic

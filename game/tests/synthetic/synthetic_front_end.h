@@ -65,7 +65,32 @@ inline constexpr char kDefaultBriefing[] = "Choose a mission.";
 inline constexpr int kListedMissions = 6;
 std::string listed_mission_name(int n);  // fe_01 ...
 
-// The synthetic game with all of it.
+// ---- the between-mission screen ----
+//
+// The first mission's briefing file (its name the mission's, in the
+// language's text folder): part 0's text and its spoken briefing, part 1's
+// text, and the pictures of both parts: part 0's first picture
+// kBriefingPicture at kBriefingPictureAt, by the screen's right edge, with
+// two caption lines; its second entry names a file there is not, then the
+// picture again, without a place (drawn at 1, 1: its frame cut by the
+// page's top-left corner); part 1's picture at kBriefingPart1At.
+inline constexpr char kBriefingPicture[] = "Brief.bmp";
+inline constexpr int kBriefingPictureWidth = 64, kBriefingPictureHeight = 40;
+inline constexpr uint8_t kBriefingPictureColour = 200;  // its pixels' grey
+struct ScreenPoint {
+  int x, y;
+};
+inline constexpr ScreenPoint kBriefingPictureAt{600, 60}, kBriefingPart1At{420, 200};
+// The keyword of the between-mission screen's commands: its start, the
+// text each append key adds, and the whole keyword (the executable's).
+inline constexpr char kKeywordStart[] = "k", kKeywordAppend[] = "x", kKeyword[] = "kxx";
+// The unit page's picture of a unit class: the picture set of picture
+// number n is "Class" n in the picture sets' folder, its palette one for
+// every class; each an animated set of kResultAnimationFrames frames.
+std::string class_picture_set(int picture);
+
+// The synthetic game with all of it, and all of it added to a game's files.
 Files front_end_game_files();
+void add_front_end_files(Files& files);
 
 }  // namespace game::synthetic
