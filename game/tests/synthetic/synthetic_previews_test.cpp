@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "exe/between_missions/prep_screen.h"
+#include "exe/display/options.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
 #include "exe/units/units.h"
@@ -38,6 +40,12 @@ bool shows(const recomp::png_test::DecodedPng& shot, int x, int y, uint16_t colo
   for (int c = 0; c < 3; ++c)
     if (std::abs(p[c] - want[c]) > 8) return false;
   return true;
+}
+
+uint32_t colour_at(const recomp::png_test::DecodedPng& shot, int x, int y) {
+  const uint32_t scale = shot.width / 640;
+  const uint8_t* p = &shot.pixels[3 * (static_cast<size_t>(y) * scale * shot.width + static_cast<size_t>(x) * scale)];
+  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
 uint16_t grey565(uint8_t g) { return static_cast<uint16_t>((g >> 3) << 11 | (g >> 2) << 5 | g >> 3); }
@@ -181,6 +189,45 @@ TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
   constexpr int kTicks = 2 * kResultAnimationFrames;
   for (int k = 0; k < kTicks; ++k)
     EXPECT_EQ(shown_frames[static_cast<size_t>(k)], (ticks[static_cast<size_t>(k)] + kTicks - 1) % kTicks / 2) << k;
+}
+
+// The share of the 2 x 2 blocks of the area, counted from its top-left
+// corner, whose four pixels are one colour.
+double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
+  int whole = 0, total = 0;
+  for (int y = static_cast<int>(area.y0); y + 1 < static_cast<int>(area.y1); y += 2)
+    for (int x = static_cast<int>(area.x0); x + 1 < static_cast<int>(area.x1); x += 2, ++total) {
+      const uint32_t c = colour_at(shot, x, y);
+      whole += colour_at(shot, x + 1, y) == c && colour_at(shot, x, y + 1) == c && colour_at(shot, x + 1, y + 1) == c;
+    }
+  return total ? static_cast<double>(whole) / total : 0;
+}
+
+// With the software engine, a right press on the options strip's seventh
+// control on the start page switches option word 9 from 2 to 1 (a left
+// click's press and release would step it there and back), and the
+// blocking scenes draw their view at half size and double it onto the
+// screen: in the attack's frame every 2 x 2 block of the view is one
+// colour, and the view shows the scene's many colours. (Drawn whole, the
+// same frame has edges that cut about one block in fourteen.)
+TEST(SyntheticPreviews, TheScenesViewDrawnAtHalfSizeAndDoubled) {
+  recomp::testkit::TempFolder folder;
+  write_folder(front_end_game_files(), folder / "game");
+  const std::string script = std::string("click:320,430 frame down:right,225,460 frame up:right frame ") +
+                             expect_step(exe::option_word(exe::kOptionWord9), 1) + " click:326,430 frame " +
+                             kToTheBriefing + kToTheGame + kEndTurn + expect_step(exe::kScreenState, 3) + " " +
+                             kMoveTheTank + "click:280,300 scene scene scene shot:attack frame frame frame frame quit";
+  const EngineCommandLine command_line(kEngines[1]);
+  const GameRun run = run_game(folder, script, "--addon");
+  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  EXPECT_EQ(run.code, 0) << run.output;
+  const recomp::png_test::DecodedPng attack = picture(folder, "attack");
+  const Area view{60, 34, 580, 374};
+  EXPECT_EQ(whole_blocks(attack, view), 1.0);
+  std::set<uint32_t> colours;
+  for (uint32_t y = view.y0; y < view.y1; ++y)
+    for (uint32_t x = view.x0; x < view.x1; ++x) colours.insert(colour_at(attack, static_cast<int>(x), static_cast<int>(y)));
+  EXPECT_GT(colours.size(), 8u);
 }
 
 }  // namespace
