@@ -388,6 +388,7 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : object_file_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : front_end_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;
     for (uint32_t c : t.cases)

@@ -209,6 +209,12 @@ std::vector<std::pair<uint32_t, std::string>> front_end_texts() {
           {exe::kClassPaletteFormat, "%sClass.bmp"}};
 }
 
+std::vector<std::pair<std::string, std::string>> front_end_image_texts() {
+  return {{"scenes.file_object_delimiters", " \r\n\t"},
+          {"scenes.file_object_end", "END"},
+          {"scenes.file_object_entry", "OBJECT"}};
+}
+
 std::string class_picture_set(int picture) { return "Class" + std::to_string(picture); }
 
 std::string listed_mission_name(int n) {
@@ -249,6 +255,14 @@ void add_front_end_files(Files& files) {
   for (int picture = 0; picture < 3; ++picture)
     files["Sets/" + class_picture_set(picture)] = animation_set_file(kResultAnimationFrames, kResultAnimationSize);
   files["Pictures/Class.bmp"] = palette_file();
+  // The campaign missions' object file.
+  files[kObjectFile] = bytes(
+      "OBJECTS\r\n"
+      "OBJECT tank.3do - - - 64 0 0 - 10 5 -3\r\n"
+      "OBJECT gun.3do - - - 0 32 16 - 100 200 8\r\n"
+      "OBJECT nothing.3do - - - 0 0 0 - 1 1 1\r\n"
+      "END\r\n"
+      "OBJECT rifle.3do - - - 0 0 0 - 2 2 2\r\n");
   // The Arena under other names, listed with it for two players.
   const std::vector<uint8_t> arena = files.at(std::string("Maps/") + kArenaMissionName + kMissionExtension);
   const std::vector<uint8_t> script = files.at(std::string("Maps/") + kArenaMissionName + kScriptExtension);

@@ -89,6 +89,20 @@ inline constexpr char kKeywordStart[] = "k", kKeywordAppend[] = "x", kKeyword[] 
 // every class; each an animated set of kResultAnimationFrames frames.
 std::string class_picture_set(int picture);
 
+// ---- the mission's object file ----
+//
+// The file objects of the campaign's missions (both name the engine set
+// "syn" and the object set "Plain"): the object file "synPlain.obj" in the
+// objects' folder, read when a saved game of such a mission is loaded. Its
+// entries, after its first word: the tank's and the howitzer's models at
+// places and angles of their own, an entry whose model the engine does not
+// know (refused), the end keyword, and an entry after it (never read).
+inline constexpr char kObjectFile[] = "Objects/synPlain.obj";
+inline constexpr int32_t kFileObjectsRead = 2;
+// The texts of the image-data entries read from the code that the object
+// file is read with: its delimiters, its end and entry keywords.
+std::vector<std::pair<std::string, std::string>> front_end_image_texts();
+
 // The synthetic game with all of it, and all of it added to a game's files.
 Files front_end_game_files();
 void add_front_end_files(Files& files);

@@ -14,6 +14,7 @@
 
 #include "exe/between_missions/prep_screen.h"
 #include "exe/display/options.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
 #include "exe/units/units.h"
@@ -209,14 +210,21 @@ double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
 // blocking scenes draw their view at half size and double it onto the
 // screen: in the attack's frame every 2 x 2 block of the view is one
 // colour, and the view shows the scene's many colours. (Drawn whole, the
-// same frame has edges that cut about one block in fourteen.)
-TEST(SyntheticPreviews, TheScenesViewDrawnAtHalfSizeAndDoubled) {
+// same frame has edges that cut about one block in fourteen.) The mission's
+// object file, read as the mission started (its file is a saved game's
+// mission block) and again as a quick save is loaded: the two objects of
+// models the engine knows, before its end keyword, not shown; the game
+// saved on the load's entry keeps their count in its object tables.
+TEST(SyntheticPreviews, TheScenesViewAtHalfSizeAndTheMissionsObjectFile) {
   recomp::testkit::TempFolder folder;
   write_folder(front_end_game_files(), folder / "game");
   const std::string script = std::string("click:320,430 frame down:right,225,460 frame up:right frame ") +
                              expect_step(exe::option_word(exe::kOptionWord9), 1) + " click:326,430 frame " +
                              kToTheBriefing + kToTheGame + kEndTurn + expect_step(exe::kScreenState, 3) + " " +
-                             kMoveTheTank + "click:280,300 scene scene scene shot:attack frame frame frame frame quit";
+                             kMoveTheTank + "click:280,300 scene scene scene shot:attack frame frame frame frame " +
+                             expect_step(exe::kFileObjectCount, kFileObjectsRead) + " " + kQuickSave + kQuickLoad +
+                             expect_step(exe::kFileObjectCount, kFileObjectsRead) + " " +
+                             expect_step(exe::kFileObjectsShown, 0) + " quit";
   const EngineCommandLine command_line(kEngines[1]);
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
@@ -228,6 +236,12 @@ TEST(SyntheticPreviews, TheScenesViewDrawnAtHalfSizeAndDoubled) {
   for (uint32_t y = view.y0; y < view.y1; ++y)
     for (uint32_t x = view.x0; x < view.x1; ++x) colours.insert(colour_at(attack, static_cast<int>(x), static_cast<int>(y)));
   EXPECT_GT(colours.size(), 8u);
+  const std::vector<uint8_t> loaded = file_bytes(folder / "game/Save/Addn33.sav");
+  // The object tables' section follows the mission block's unit table.
+  const size_t count_at = saved_unit_at(first_mission(), exe::kUnitSlotCount) +
+                          (exe::kFileObjectCount - exe::kSceneModuleBlock);
+  ASSERT_GT(loaded.size(), count_at + 4);
+  EXPECT_EQ(loaded[count_at], kFileObjectsRead);
 }
 
 }  // namespace
