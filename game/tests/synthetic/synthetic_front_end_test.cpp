@@ -136,7 +136,9 @@ Shown shown(const std::string& output, int w, size_t nth) {
 // switch of several sides closes the values it decides for and lists the
 // missions of several sides; switched off again it sets the balance to
 // 2000 and lists the twelve missions for two players again, which scroll
-// by ten rows down and up again, and not past either end. The briefing of a
+// by ten rows down and up again, and not past either end. The focus key
+// makes the first row the active window, whose command key chooses its
+// mission. The briefing of a
 // game with no mission chosen yet is the language's default message file,
 // its two-byte characters in the colour marks' colours; back leads to the
 // start page. Every button of the page draws its two-byte characters from
@@ -154,7 +156,11 @@ TEST(SyntheticFrontEnd, TheSetUpPageInTheDoubleByteLanguage) {
                                on_setup_page(16) + on_setup_page(17) + values + on_setup_page(18) + values +
                                again_on_setup_page(18) + values + on_setup_page(20) + values +
                                again_on_setup_page(20) + values + on_setup_page(19) + values +
-                               again_on_setup_page(19) + values + on_setup_page(23) +
+                               again_on_setup_page(19) + values +
+                               // The keys: the next window (the first row), its command (chosen).
+                               "move:320,250 frame down:right,320,250 frame up:right frame type:\x1b frame " +
+                               expect_step(exe::kActiveTextWindow, 0) + " type:\x08 frame " +
+                               expect_step(exe::text_window(21) + exe::kWindowOpen, 1) + " " + on_setup_page(23) +
                                "frame frame frame frame frame frame frame frame shot:brief " + on_setup_page(10) +
                                expect_step(exe::kScreenState, 1) + " " + values + "shot:start quit";
     const EngineCommandLine command_line(command);

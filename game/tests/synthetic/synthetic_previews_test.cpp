@@ -14,6 +14,7 @@
 
 #include "exe/between_missions/prep_screen.h"
 #include "exe/display/options.h"
+#include "exe/engine_binding/camera.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
@@ -102,7 +103,12 @@ TEST(SyntheticPreviews, TheBriefingsPicturesAndTheKeywordCommands) {
       std::string(kToTheMap) + kToTheBriefing + expect_step(exe::kPrepBriefingPart, 0) + " " +
       peek(exe::kPrepBriefingSound) + "frame frame shot:part0 " + bottom_window(1) +
       expect_step(exe::kPrepBriefingPart, 1) + " frame frame shot:part1 " + bottom_window(0) +
-      expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " + peek(exe::player_balance(0)) + flag(0) +
+      expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
+      // A drag with the right button held moves the map's camera.
+      peeks(exe::kCameraBlock + exe::kCameraEye, 12) +
+      "down:right,300,300 frame move:320,310 frame move:330,320 frame up:right frame frame " +
+      peeks(exe::kCameraBlock + exe::kCameraEye, 12) +
+      peek(exe::player_balance(0)) + flag(0) +
       "type:\x16 frame " + flag(1) + "type:\x17 frame type:\x19 frame " + flag(1) + peek(exe::player_balance(0)) +
       "type:\x17 frame type:\x19 frame " + flag(0) + expect_step(exe::player_balance(0), 500) +
       " type:\x16 frame type:\x17 frame type:\x17 frame key:121 frame " + flag(0) + "quit";
@@ -118,6 +124,11 @@ TEST(SyntheticPreviews, TheBriefingsPicturesAndTheKeywordCommands) {
   expect_framed_picture(part0, {1, 1}, "part 0's second picture");
   expect_framed_picture(part1, kBriefingPart1At, "part 1's picture");
   EXPECT_FALSE(shows(part1, kBriefingPictureAt.x + 8, kBriefingPictureAt.y + 8, grey565(kBriefingPictureColour)));
+  // The drag moved the camera's eye.
+  std::vector<std::vector<int32_t>> eye;
+  for (uint32_t k = 0; k < 3; ++k) eye.push_back(peeked(run.output, exe::kCameraBlock + exe::kCameraEye + 4 * k));
+  ASSERT_EQ(eye[0].size(), 2u);
+  EXPECT_TRUE(eye[0][0] != eye[0][1] || eye[1][0] != eye[1][1] || eye[2][0] != eye[2][1]);
   // The balance was not changed by the command typed too soon.
   const std::vector<int32_t> balance = peeked(run.output, exe::player_balance(0));
   ASSERT_EQ(balance.size(), 2u);
