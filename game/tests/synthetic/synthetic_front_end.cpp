@@ -101,11 +101,14 @@ std::vector<uint8_t> grey_picture(int width, int height, uint8_t grey) {
   return bytes(exe::test::bitmap_file(p));
 }
 
-// The first mission's briefing: its two parts' texts (each ended by the end
-// mark), then the pictures' entries (each ended by a bar).
+// The first mission's briefing: its two parts' texts and its in-game
+// message (each ended by the end mark), then the pictures' entries (each
+// ended by a bar).
 std::vector<uint8_t> briefing_file() {
   std::string f = "{:A0 The ridge lies ahead. Take the site beyond it.{*\r\n";
   f += "{:C0 Hold it until relieved.{*\r\n";
+  // The mission's message, which the in-game panel shows.
+  f += "{:B0 Take the site. {#1}Mind the ridge.{#0}{*\r\n";
   const auto entry = [&](const char* keys, const std::string& text) { f += std::string("{:") + keys + " " + text + "|\r\n"; };
   entry("00", kBriefingPicture);
   entry("01", std::to_string(kBriefingPictureAt.x));

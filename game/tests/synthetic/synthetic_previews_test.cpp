@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exe/between_missions/prep_screen.h"
+#include "exe/display/event_messages.h"
 #include "exe/display/options.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/scenes/scene_tables.h"
@@ -225,7 +226,9 @@ double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
 // object file, read as the mission started (its file is a saved game's
 // mission block) and again as a quick save is loaded: the two objects of
 // models the engine knows, before its end keyword, not shown; the game
-// saved on the load's entry keeps their count in its object tables.
+// saved on the load's entry keeps their count in its object tables. The
+// panel's message button opens the mission's message, its page of the
+// briefing file.
 TEST(SyntheticPreviews, TheScenesViewAtHalfSizeAndTheMissionsObjectFile) {
   recomp::testkit::TempFolder folder;
   write_folder(front_end_game_files(), folder / "game");
@@ -235,7 +238,10 @@ TEST(SyntheticPreviews, TheScenesViewAtHalfSizeAndTheMissionsObjectFile) {
                              kMoveTheTank + "click:280,300 scene scene scene shot:attack frame frame frame frame " +
                              expect_step(exe::kFileObjectCount, kFileObjectsRead) + " " + kQuickSave + kQuickLoad +
                              expect_step(exe::kFileObjectCount, kFileObjectsRead) + " " +
-                             expect_step(exe::kFileObjectsShown, 0) + " quit";
+                             expect_step(exe::kFileObjectsShown, 0) + " " +
+                             // The in-game panel's mission message.
+                             "move:613,174 frame click:613,174 frame frame " +
+                             expect_step(exe::kEventMessageOpen, 1) + " quit";
   const EngineCommandLine command_line(kEngines[1]);
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
