@@ -228,20 +228,30 @@ double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
 // models the engine knows, before its end keyword, not shown; the game
 // saved on the load's entry keeps their count in its object tables. The
 // panel's message button opens the mission's message, its page of the
-// briefing file.
+// briefing file. Before the attack the tank's move is pressed and held: the
+// target cell's frame of handles is up while the button is down, and its
+// release moves the tank. Last, the order keys F and S.
 TEST(SyntheticPreviews, TheScenesViewAtHalfSizeAndTheMissionsObjectFile) {
   recomp::testkit::TempFolder folder;
   write_folder(front_end_game_files(), folder / "game");
   const std::string script = std::string("click:320,430 frame down:right,225,460 frame up:right frame ") +
                              expect_step(exe::option_word(exe::kOptionWord9), 1) + " click:326,430 frame " +
                              kToTheBriefing + kToTheGame + kEndTurn + expect_step(exe::kScreenState, 3) + " " +
-                             kMoveTheTank + "click:280,300 scene scene scene shot:attack frame frame frame frame " +
+                             // The tank chosen, and its move's target pressed: while the
+                             // button is held the target cell's frame of handles is up,
+                             // and its release moves the tank.
+                             "click:320,240 frame frame down:left,160,240 frame frame " +
+                             expect_step(exe::kFrameShownWord, 1) + " up:left frame frame frame frame " +
+                             expect_step(exe::kFrameShownWord, 0) + " " +
+                             "click:280,300 scene scene scene shot:attack frame frame frame frame " +
                              expect_step(exe::kFileObjectCount, kFileObjectsRead) + " " + kQuickSave + kQuickLoad +
                              expect_step(exe::kFileObjectCount, kFileObjectsRead) + " " +
                              expect_step(exe::kFileObjectsShown, 0) + " " +
                              // The in-game panel's mission message.
                              "move:613,174 frame click:613,174 frame frame " +
-                             expect_step(exe::kEventMessageOpen, 1) + " quit";
+                             expect_step(exe::kEventMessageOpen, 1) + " " +
+                             // The order keys of the unit chosen: F and S.
+                             "click:320,240 frame frame type:F frame frame type:S frame frame quit";
   const EngineCommandLine command_line(kEngines[1]);
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
