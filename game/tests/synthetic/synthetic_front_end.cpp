@@ -215,7 +215,8 @@ std::vector<std::pair<uint32_t, std::string>> front_end_texts() {
 std::vector<std::pair<std::string, std::string>> front_end_image_texts() {
   return {{"scenes.file_object_delimiters", " \r\n\t"},
           {"scenes.file_object_end", "END"},
-          {"scenes.file_object_entry", "OBJECT"}};
+          {"scenes.file_object_entry", "OBJECT"},
+          {"dialogs.info_file_name", kInfoFile}};
 }
 
 std::string class_picture_set(int picture) { return "Class" + std::to_string(picture); }
@@ -258,6 +259,9 @@ void add_front_end_files(Files& files) {
   for (int picture = 0; picture < 3; ++picture)
     files["Sets/" + class_picture_set(picture)] = animation_set_file(kResultAnimationFrames, kResultAnimationSize);
   files["Pictures/Class.bmp"] = palette_file();
+  // The info pages of units, orders and classes: one page for every record
+  // without a page of its own.
+  files[std::string("Text/Msg/English/") + kInfoFile + ".txt"] = markup_file({{"**", "No notes on this one."}});
   // The campaign missions' object file.
   files[kObjectFile] = bytes(
       "OBJECTS\r\n"

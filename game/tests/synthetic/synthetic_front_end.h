@@ -103,6 +103,10 @@ inline constexpr int32_t kFileObjectsRead = 2;
 // file is read with: its delimiters, its end and entry keywords.
 std::vector<std::pair<std::string, std::string>> front_end_image_texts();
 
+// The info pages' file (in the event texts' folder of the language): the
+// page every record without its own shows.
+inline constexpr char kInfoFile[] = "Info";
+
 // The synthetic game with all of it, and all of it added to a game's files.
 Files front_end_game_files();
 void add_front_end_files(Files& files);

@@ -151,12 +151,25 @@ double changed_share(const recomp::png_test::DecodedPng& a, const recomp::png_te
   return total ? static_cast<double>(changed) / total : -1;
 }
 
-// In a game at one computer's deployment round player 0 buys a unit and
-// opens its unit page: the picture of the unit's class (its picture set
+// A click on the name field of the training list's entry k (the page lays
+// them out two a row, 200 x 30 from (140, 70), 250 apart across and 35
+// down).
+std::string training_entry_click(int k) {
+  const std::string at = std::to_string(240 + 250 * (k % 2)) + "," + std::to_string(85 + 35 * (k / 2));
+  return "move:" + at + " frame click:" + at + " frame frame ";
+}
+
+// In a game at one computer's deployment round player 0 buys two units
+// and opens the first's unit page: the picture of the unit's class (its picture set
 // and the classes' palette, loaded when the page first draws) plays its
 // frames at (500, 200), two drawn frames each, round and round; elsewhere
-// the page stands still. The keyword's third command raises the training
-// of every unit of player 0's roster to its most.
+// the page stands still. Its commands switch the picture off and on,
+// choose the previous choice (before the first class: the first order
+// record, which shows the shared info page),
+// step to the next unit and back and open the training list of order
+// records, switched there to the classes, whose first entry goes back;
+// back on the roster page, the keyword's third command
+// raises the training of every unit of player 0's roster to its most.
 TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
   recomp::testkit::TempFolder folder;
   write_folder(front_end_game_files(), folder / "game");
@@ -165,13 +178,27 @@ TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
   std::string frames;
   for (int k = 0; k < kResultAnimationFrames * 2; ++k)
     frames += peek(exe::kPrepAnimationTick) + "shot:unit" + std::to_string(k) + " frame ";
+  const auto unit_page = [&](int window) { return on_prep_page(exe::kPrepUnitPage, window); };
   const std::string script =
       two_players_in_the_duel() + kGoOn + expect_word(exe::kScreenState, 2) + on_prep_page(exe::kPrepMainPage, 2) +
       on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 0) +
+      on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 27) + on_prep_page(exe::kPrepPurchasePage, 1) +
       on_page(exe::kPrepRosterPage) + on_prep_page(exe::kPrepRosterPage, 0) + on_page(exe::kPrepUnitPage) +
-      "move:320,460 frame " + frames + expect_word(exe::kPrepModelShown, 0) + peek(unit + exe::kUnitSecondStrength) +
+      "move:320,460 frame " + frames + expect_word(exe::kPrepModelShown, 0) +
+      // The picture switched off (the event box in its place) and on
+      // again; the previous choice; the next unit and back.
+      unit_page(8) + expect_word(exe::kPrepAnimationOff, 1) + "wait:0.6 " + unit_page(8) +
+      expect_word(exe::kPrepAnimationOff, 0) + unit_page(2) + expect_word(exe::kPrepUnitPageMode, 2) + "frame shot:classinfo " +
+      unit_page(21) + expect_word(exe::kPrepRosterIndex, 1) + unit_page(20) + expect_word(exe::kPrepRosterIndex, 0) +
+      // The training list of order records (the synthetic game defines
+      // none), switched to the classes, whose first entry goes back.
+      unit_page(7) + on_page(exe::kPrepTrainingPage) + expect_word(exe::kPrepUnitPageMode, 2) +
+      on_prep_page(exe::kPrepTrainingPage, 0) + expect_word(exe::kPrepUnitPageMode, 1) +
+      training_entry_click(0) + on_page(exe::kPrepUnitPage) + expect_word(exe::kPrepUnitPageMode, 1) +
+      "frame frame " + unit_page(1) + on_page(exe::kPrepRosterPage) + peek(unit + exe::kUnitSecondStrength) +
       "type:\x16 frame type:\x17 frame type:\x17 frame type:\x1a frame " + expect_word(exe::kPrepEditFlag, 0) +
-      expect_byte(unit + exe::kUnitSecondStrength, 120) + "quit";
+      expect_byte(unit + exe::kUnitSecondStrength, 120) + expect_byte(exe::roster_entry(0, 1) + exe::kUnitSecondStrength, 120) +
+      "quit";
   const GameRun run = run_game(folder, script, "--addon");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
@@ -198,6 +225,11 @@ TEST(SyntheticPreviews, TheUnitPagesClassPictureAndTheTrainingCommand) {
       EXPECT_EQ(changed_share(before, shot, {0, 240, 460, 440}), 0.0) << k;
     }
   }
+  // Before the first class the choice goes over to the order records,
+  // whose first, without a page of its own, shows the shared info page in
+  // the description box.
+  const recomp::png_test::DecodedPng info = picture(folder, "classinfo");
+  EXPECT_GT(changed_share(picture(folder, "unit0"), info, {405, 140, 575, 250}), 0.02);
   // The counter is a frame ahead of the picture last drawn.
   constexpr int kTicks = 2 * kResultAnimationFrames;
   for (int k = 0; k < kTicks; ++k)
