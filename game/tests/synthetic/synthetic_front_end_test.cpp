@@ -1,8 +1,7 @@
 // The session screen's set-up pages played as a player would, on the
 // synthetic game in its double-byte language: the game set-up page's
 // switches, its mission list scrolled, its briefing and the way back, each
-// button's text drawn in two-byte characters; the start paced by the
-// game's own frame limiter.
+// button's text drawn in two-byte characters.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -127,7 +126,7 @@ Shown shown(const std::string& output, int w, size_t nth) {
 }
 
 // Two players at one computer set up their game in the double-byte
-// language, the intro paced by the game's own frame limiter. On the game
+// language. On the game
 // set-up page each switch steps its value and shows it in its window: the
 // balance in steps of the shared balance's thousands, then, the sharing
 // switched off (which opens the windows of session value 6 and the start
@@ -164,7 +163,7 @@ TEST(SyntheticFrontEnd, TheSetUpPageInTheDoubleByteLanguage) {
                                "frame frame frame frame frame frame frame frame shot:brief " + on_setup_page(10) +
                                expect_step(exe::kScreenState, 1) + " " + values + "shot:start quit";
     const EngineCommandLine command_line(command);
-    const GameRun run = run_game(folder, script, "--addon --mod=frame_limiter:0");
+    const GameRun run = run_game(folder, script, "--addon");
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
     EXPECT_EQ(run.code, 0) << run.output;
 

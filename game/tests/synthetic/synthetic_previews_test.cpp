@@ -248,7 +248,8 @@ double whole_blocks(const recomp::png_test::DecodedPng& shot, Area area) {
   return total ? static_cast<double>(whole) / total : 0;
 }
 
-// With the software engine, a right press on the options strip's seventh
+// With the software engine, paced by the game's own frame limiter
+// (--mod=frame_limiter:0), a right press on the options strip's seventh
 // control on the start page switches option word 9 from 2 to 1 (a left
 // click's press and release would step it there and back), and the
 // blocking scenes draw their view at half size and double it onto the
@@ -285,7 +286,7 @@ TEST(SyntheticPreviews, TheScenesViewAtHalfSizeAndTheMissionsObjectFile) {
                              // The order keys of the unit chosen: F and S.
                              "click:320,240 frame frame type:F frame frame type:S frame frame quit";
   const EngineCommandLine command_line(kEngines[1]);
-  const GameRun run = run_game(folder, script, "--addon");
+  const GameRun run = run_game(folder, script, "--addon --mod=frame_limiter:0");
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
   const recomp::png_test::DecodedPng attack = picture(folder, "attack");
