@@ -927,6 +927,9 @@ std::vector<ClassTable> class_tables() {
   // files' class data (synthetic_objects.h).
   tables.push_back({kNamedValueListTable, {0, code_word(kNamedValueCopy), code_word(kNamedValueDelete)},
                     "NamedValueList"});
+  // The key tracks' list of the key objects a track of the old form reads:
+  // words, as the root's and the clock's lists.
+  tables.push_back({kTrackWordListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "TrackWordList"});
   tables.push_back({kValueOrderTable, {0, NamedValueGreater.address}, "ValueOrder"});
   // The model source's tables, with its type data, are the object files'
   // class data (synthetic_objects.h).

@@ -976,6 +976,8 @@ std::vector<std::string> engine_resource_names() {
   for (const std::string& n : detail_resource_names()) names.push_back(n);
   names.emplace_back(kEffectModelResource);
   names.emplace_back(kHullModelResource);
+  names.emplace_back(kCannonModelResource);
+  names.emplace_back(kBarrelModelResource);
   return names;
 }
 

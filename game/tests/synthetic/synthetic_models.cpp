@@ -412,7 +412,8 @@ std::array<std::pair<uint32_t, uint32_t>, 2> double_words(uint32_t address, doub
 
 std::vector<ModelName> model_names() {
   return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
-          {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}};
+          {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}, {kCannonModelResource, kGunColour},
+          {kBarrelModelResource, kBarrelColour}};
 }
 
 std::vector<std::string> detail_resource_names() { return {kTankNearResource, kTankFarResource}; }
@@ -474,6 +475,20 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     list.add(kRotateOnCameraCommand, kInstanceAngles);
     add_shape(list, s, {kTexturedPolygon, texture(rifle ? "rifle" : "gun")});
     return list.object(radius_of(s));
+  }
+  if (name == kCannonModelResource || name == kBarrelModelResource) {
+    // Turned by the node's world rotation on the camera's; the turret's
+    // object walks the nodes hung under it (the barrel).
+    const bool cannon = name == kCannonModelResource;
+    Shape s = box(cannon ? 1200 : kBarrelWidth, cannon ? 2200 : kBarrelLength, cannon ? kGunColour : kBarrelColour);
+    if (!cannon) {
+      // The bar lies along y, from the origin on, around its axis.
+      for (Vertex& v : s.vertices) v = {v.x, v.z, v.y};
+    }
+    CommandList list;
+    list.add(kInstanceOnCameraCommand, 0);
+    add_shape(list, s, {cannon ? kTexturedPolygon : kFlatPolygon, cannon ? texture("gun") : -1});
+    return list.object(radius_of(s), cannon ? kWalkChildrenFlag : 0);
   }
   const Shape hull = box(2200, 1000, kTankColour);
   if (name == "tank.3do" || name == kHullModelResource) {
@@ -628,6 +643,7 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
   words.emplace_back(Objects::kModelCommandTable + kPopTransformCommand, Model::kCmdPopTransform);
   words.emplace_back(Objects::kModelCommandTable + kChooseDetailCommand, Model::kCmdChooseDetail[0]);
   words.emplace_back(Objects::kModelCommandTable + kSelectRoutinesCommand, Model::kSelectRoutinesByDistance);
+  words.emplace_back(Objects::kModelCommandTable + kInstanceOnCameraCommand, Model::kCmdInstanceOnCamera);
   // Detail row 0: the near level within kDetailDistance; the others never.
   for (uint32_t k = 0; k < 4; ++k)
     words.emplace_back(Model::kDetailThresholds + 4 * k, k == 0 ? static_cast<uint32_t>(kDetailDistance) : 0x7fffffffu);

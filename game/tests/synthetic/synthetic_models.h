@@ -27,7 +27,11 @@
 //              "turret" (the near-textured family, which both engines queue
 //              and draw at the frame's end), drawn between CmdPushTransform
 //              and CmdPopTransform with its vertices and planes after the
-//              hull's; farther, tank.far, the hull alone, flat blue.
+//              hull's; farther, tank.far, the hull alone, flat blue;
+//   cannon.3do the gun's box, turned by the instance's rotation matrix
+//              (CmdInstanceOnCamera: a scene node's world rotation);
+//   barrel.3do a bar reaching along y from the origin, flat green, turned
+//              the same way.
 // Every other resource is the minimal object: a radius and an empty list.
 #pragma once
 
@@ -101,6 +105,15 @@ inline constexpr char kTankFarResource[] = "tank.far";
 // object flagged so that the engine walks the nodes hung under it (the
 // turret node), which it walks under no other model.
 inline constexpr char kHullModelResource[] = "hull.3do";
+// The library models' turned parts, which a scene node's rotation turns
+// (the node's world rotation on the camera's): the turret, the gun's box
+// textured "gun", whose object also walks the nodes hung under it; and the
+// barrel, flat kBarrelColour, kBarrelWidth square and kBarrelLength long
+// from its node's origin along its y axis.
+inline constexpr char kCannonModelResource[] = "cannon.3do";
+inline constexpr char kBarrelModelResource[] = "barrel.3do";
+inline constexpr uint16_t kBarrelColour = 0x07E0;  // green
+inline constexpr int32_t kBarrelWidth = 400, kBarrelLength = 2000;
 std::vector<std::string> detail_resource_names();
 inline constexpr int32_t kDetailDistance = 60000;  // the depth, less the tank's radius
 inline constexpr int32_t kTurretRise = 1000;
@@ -163,6 +176,7 @@ inline constexpr int16_t kPushTransformCommand = 20;
 inline constexpr int16_t kPopTransformCommand = 24;
 inline constexpr int16_t kChooseDetailCommand = 28;
 inline constexpr int16_t kSelectRoutinesCommand = 32;
+inline constexpr int16_t kInstanceOnCameraCommand = 120;
 // CmdRotateOnCamera's operand: the angles' offset in the instance's block
 // (the scene's records hold them at +32, their word at +28 being 0).
 inline constexpr int32_t kInstanceAngles = 0;
