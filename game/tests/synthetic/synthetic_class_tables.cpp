@@ -720,6 +720,9 @@ std::vector<ClassTable> class_tables() {
       {kSubscriptionListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "SubscriptionList"});
   tables.push_back(
       {kPendingListTable, {0, code_word(kHolderNodeCopy), code_word(kHolderNodeDelete)}, "PendingEventList"});
+  // The order the clock sorts a step's pending events by: an event comes
+  // after another when its time is greater.
+  tables.push_back({kClockEventOrderTable, {0, HolderKeyGreater.address}, "ClockEventOrder"});
 
   // The class registry and the object lists.
   tables.push_back({kClassRegistryTable,

@@ -328,6 +328,7 @@ Executable build(const ExecutableChange& change) {
   image.put_f32(exe::kEngineMatrixScale, 1.0f / 16384.0f);
   image.put_f32(exe::kRotationScale, 16384.0f);
   image.put_f32(exe::kPositionScale, 1.0f);
+  if (change.display_time_factor != 0) image.put_f32(exe::kDisplayTimeFactor, change.display_time_factor);
   // The library's maths, as its code's constants: a quaternion's matrix
   // scaled by two over its squared norm, a determinant too small against
   // its terms, the blend's closeness to one and its half turn (pi by a

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "exe/between_missions/prep_screen.h"
+#include "synthetic_display.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
@@ -518,6 +520,84 @@ TEST(SyntheticLibraryModels, ACameraTableLaidOutOtherwiseStopsTheStartNamingTheS
   EXPECT_THAT(run.output, HasSubstr("calls through tables at 0x1c and 0x48: it is not AcceptHandle")) << run.output;
   EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << run.output;
   EXPECT_NE(run.code, 0);
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// The base game's engine display with its clock running (the display's
+// time factor, which the synthetic game's copy otherwise leaves at 0), in
+// each engine: its scene's clock plays the display's playback from the
+// first frame on, which takes the time since the clock's start. The
+// playback passes its markers, whose names are the scene view's keyword
+// lines, and the view takes them: its camera number (2), the depth of its
+// depth keyword's number (30, through the game's table, at the view's full
+// height unscaled: 613), its level and the level's second value (80 and
+// 2); its two clock subscriptions (for the markers and for the playback's
+// end, which lies later) stay. The view then places the engine's camera at
+// the model's camera node, and the picture shows the model from there, at
+// the new depth. Leaving the page deletes the view with its scene.
+TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files({.display_time_factor = 0.0005f}), folder / "game");
+  for (const char* command : kEngines) {
+    const EngineCamera& engine = *command == 0 ? kGlideCamera : kSoftwareCamera;
+    const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
+                               " view frame shot:display view " + engine.peeks() + kPastTheDisplay +
+                               expect_step(exe::kPrepPage, exe::kPrepMapPage) + " view quit";
+    const GameRun run = [&] {
+      const EngineCommandLine command_line(command);
+      return run_game(folder, script);
+    }();
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    EXPECT_EQ(run.code, 0) << command << run.output;
+    std::vector<std::string> views;
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // (Without the nodes the line goes on to list.)
+      if (line.starts_with("view: ")) views.push_back(line.substr(0, line.find(';')));
+    }
+    const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
+                              std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond) +
+                              " stopped 0, 2 subscriptions";
+    EXPECT_THAT(views, ElementsAre(taken, taken, "view: none")) << command << run.output;
+    // The engine's camera is the camera node's: at its place beside and
+    // above the model, looking along y; the picture shows the model (the
+    // hull's and the turret's textures) in the box its projection from
+    // there, at the new depth, gives, and nowhere beside it.
+    const std::optional<CameraView> camera = engine.read(run.output);
+    ASSERT_TRUE(camera) << command << run.output;
+    EXPECT_EQ(std::vector(std::begin(camera->eye), std::end(camera->eye)),
+              (std::vector<double>{kDisplayModelX + kDisplayCameraNodeX, kDisplayModelY + kDisplayCameraNodeY,
+                                   kDisplayModelZ + kDisplayCameraNodeZ}))
+        << command;
+    EXPECT_EQ(std::vector(std::begin(camera->m), std::end(camera->m)), (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}))
+        << command;
+    const ViewRect display = {0, 0, 640, 480, kDisplayDepth};
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int corner = 0; corner < 8; ++corner) {
+      const auto at = camera->project(kDisplayModelX + (corner & 1 ? 1300 : -1300), kDisplayModelY + (corner & 2 ? 1300 : -1300),
+                                      kDisplayModelZ + (corner & 4 ? 2400 : -100), display);
+      ASSERT_TRUE(at) << command;
+      x0 = std::min(x0, at->first), y0 = std::min(y0, at->second);
+      x1 = std::max(x1, at->first), y1 = std::max(y1, at->second);
+    }
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 < 640 && y1 < 480) << x0 << ", " << y0 << ", " << x1 << ", " << y1;
+    const Area box{static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1), static_cast<uint32_t>(y1)};
+    const recomp::png_test::DecodedPng shot = picture(folder, "display");
+    for (const char* texture : {"tank", "gun"})
+      for (uint16_t colour : texture_named(texture).colours) {
+        EXPECT_GT(count_colour(shot, box, colour, 1).first, 100) << command << ", " << texture << " " << colour;
+        const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
+                               {box.x1 + 1, box.y0, 640, box.y1 + 1}};
+        for (const Area& a : beside)
+          if (a.x1 > a.x0 && a.y1 > a.y0) EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+      }
+  }
 }
 
 }  // namespace
