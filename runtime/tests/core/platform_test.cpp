@@ -231,8 +231,49 @@ TEST(Platform, CpuFeaturesAgreeWithTheCompilersOwnQuery) {
   EXPECT_EQ(f.ssse3, bool(__builtin_cpu_supports("ssse3")));
   EXPECT_EQ(f.sse41, bool(__builtin_cpu_supports("sse4.1")));
   EXPECT_EQ(f.avx2, bool(__builtin_cpu_supports("avx2")));
+  EXPECT_EQ(f.avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                          __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"));
   EXPECT_TRUE(!f.sse41 || f.ssse3);
   EXPECT_TRUE(!f.avx2 || f.sse41);
+}
+
+// Each feature from its bit, and the vector registers' features only where
+// the system saves those registers.
+TEST(Platform, CpuFeaturesFromTheProcessorsWords) {
+  constexpr uint32_t kOsxsave = 1u << 27, kSse2 = 1u << 26, kSsse3 = 1u << 9, kSse41 = 1u << 19;
+  constexpr uint32_t kAvx2 = 1u << 5, kAvx512 = 0xC0030000u, kSha = 1u << 29;
+  const struct {
+    const char* what;
+    sys::CpuWords words;
+    bool sse2, ssse3, sse41, avx2, avx512, sha;
+  } cases[] = {
+      {"nothing", {}, false, false, false, false, false, false},
+      {"SSE2 only", {0, kSse2, 0, 0}, true, false, false, false, false, false},
+      {"SSSE3 and SSE4.1", {kSsse3 | kSse41, kSse2, 0, 0}, true, true, true, false, false, false},
+      {"AVX2, YMM saved", {kOsxsave, 0, kAvx2, 0x7}, false, false, false, true, false, false},
+      {"AVX2 without YMM saved", {kOsxsave, 0, kAvx2, 0x3}, false, false, false, false, false, false},
+      {"AVX2 with XCR0 unreadable", {0, 0, kAvx2, 0xE7}, false, false, false, false, false, false},
+      {"AVX2 bit off", {kOsxsave, 0, 0xFFFFFFFFu & ~kAvx2, 0xE7}, false, false, false, false, false, true},
+      {"AVX-512, ZMM saved", {kOsxsave, 0, kAvx2 | kAvx512, 0xE7}, false, false, false, true, true, false},
+      {"AVX-512 and PKRU", {kOsxsave, 0, kAvx2 | kAvx512, 0x2E7}, false, false, false, true, true, false},
+      {"AVX-512 without the mask saved", {kOsxsave, 0, kAvx2 | kAvx512, 0xC7}, false, false, false, true, false,
+       false},
+      {"AVX-512 without the upper ZMM", {kOsxsave, 0, kAvx2 | kAvx512, 0x67}, false, false, false, true, false,
+       false},
+      {"AVX-512 without VL", {kOsxsave, 0, kAvx2 | (kAvx512 & ~0x80000000u), 0xE7}, false, false, false, true,
+       false, false},
+      {"AVX-512 without AVX2", {kOsxsave, 0, kAvx512, 0xE7}, false, false, false, false, false, false},
+      {"SHA", {0, 0, kSha, 0}, false, false, false, false, false, true},
+  };
+  for (const auto& k : cases) {
+    const sys::CpuFeatures f = sys::cpu_features_of(k.words);
+    EXPECT_EQ(f.sse2, k.sse2) << k.what;
+    EXPECT_EQ(f.ssse3, k.ssse3) << k.what;
+    EXPECT_EQ(f.sse41, k.sse41) << k.what;
+    EXPECT_EQ(f.avx2, k.avx2) << k.what;
+    EXPECT_EQ(f.avx512, k.avx512) << k.what;
+    EXPECT_EQ(f.sha, k.sha) << k.what;
+  }
 }
 
 // ---- time, environment, exit ----
