@@ -32,6 +32,7 @@
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/units/unit_values.h"
 #include "exe/display/display.h"
 #include "exe/display/menu_kit.h"
 #include "exe/engine_binding/engine_binding.h"

@@ -460,6 +460,8 @@ inline constexpr ScriptWord kEffectsRoadWords[] = {
     kRemoveDecorationWord, kSequence4Word,      kDecorateWord,            kDropObjectsWord,  kPlaceUnitWord,
     kSequence1Word,      kSaveCameraWord,       kScatterWord,             kTagUnitWord};
 inline constexpr char kSetTagKeyword[] = "SETMARKER";
+// The terrain definition (the scripts' road's, the rules' roads' too).
+inline constexpr ScriptWord kDefineTerrainWord{73, "DEFINETERRAIN"};
 
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";

@@ -52,8 +52,8 @@ std::vector<Volley> volleys_a() {
       {22, 50, 6, 6, kPostType, across(10)},       // paired shots; a fountain of models
       {23, 51, 7, 7, kDummyType, across(9)},      // a beam of puffs; a unit summoned beside the target
       {25, 53, 9, 10, kNestType, across(8)},       // nothing flies, no wait; a ring of models and smoke
-      {24, 52, 8, 9, kBeaconType, across(7)},     // shots from the unit's part; a wreck laid on the cell
-      {26, 54, 14, 14, kDummyType, across(6)},     // the long stream; a mark laid on the cell
+      {24, 68, 8, 9, kBeaconType, across(7)},     // shots from the unit's part; a wreck laid on the cell
+      {26, 69, 14, 14, kDummyType, across(6)},     // the long stream; a mark laid on the cell
       {27, 55, 12, 15, kDummyType, across(5)},     // models homing on each marked cell's unit; marks around it
       {44, 56, 13, 16, kDummyType, across(4)},     // the short stream; no impact
       {29, 57, 10, 2, kBlockhouseType, across(3)},  // ten model shots; three waves of smoke

@@ -34,8 +34,9 @@ inline constexpr uint8_t kSummonedType = 24;    // the unit the summoning impact
 // The class of the targets: no distance it can reach.
 inline constexpr uint8_t kHarmlessClass = 41;
 
-// One volley: the attacker's class and unit type (48 and on), its launch
-// body (1..26) and impact entry (1..16) in the image's tables, the target's
+// One volley: the attacker's class and unit type (48 and on, but 52 and 54,
+// which the type rules place), its launch body (1..26) and impact entry
+// (1..16) in the image's tables, the target's
 // type and its cell, the attacker's on x = kVolleyAttackerColumn of the
 // same row.
 struct Volley {
