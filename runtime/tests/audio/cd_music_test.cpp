@@ -225,6 +225,17 @@ TEST_F(CdMusicTest, NumberOfTracksIsTheHighestOnDisk) {
   EXPECT_EQ(ctx.read32(kParams + 4), 0u);
 }
 
+// Only A to Z fold: the characters just outside the range, @ and [, are
+// no letters (folded, they would read as ` and {).
+TEST_F(CdMusicTest, OnlyTheLettersAToZFoldToLowerCase) {
+  host().cd_music.reset();
+  host().music_prefixes = {"music/Z@[k"};
+  for (const char* f : {"Z@[K05.OGG", "z@[k07.ogg", "z`[k09.ogg", "z@{k11.ogg"}) std::ofstream(track_file(f)) << "x";
+  plant_dwords(kParams, {0, 0xDEAD, 3});
+  EXPECT_EQ(mci(kMciStatus, 0x100), 0u);
+  EXPECT_EQ(ctx.read32(kParams + 4), 7u) << "Z and z alike, no other character folded";
+}
+
 TEST_F(CdMusicTest, StatusItems) {
   struct Case {
     uint32_t flags, item, result;

@@ -273,6 +273,13 @@ TEST_F(DSoundTest, EightBitSamplesAreUnsignedAndAnOddLastByteNeverPlays) {
   const std::vector<float> out = mix_after(frames_ns(3));
   // Two frames of two bytes: the fifth byte never forms a frame (end = 2).
   EXPECT_THAT(out, ElementsAre(0.5f, -1.0f, 0.0f, 127.0f / 128, 0.0f, 0.0f));
+
+  // A mono buffer's last byte is a whole 8-bit sample, and plays.
+  const uint32_t mono = create(0, 2, true, 1, 44100, 8);
+  plant_bytes(memory(mono), {0xC0, 0x40});
+  EXPECT_EQ(method(b, kStop), 0u);
+  EXPECT_EQ(method(mono, kPlay, 0u, 0u, 0u), 0u);
+  EXPECT_THAT(mix_after(frames_ns(3)), ElementsAre(0.5f, 0.5f, -0.5f, -0.5f, 0.0f, 0.0f));
 }
 
 TEST_F(DSoundTest, TwoBuffersAreSummedAndClampedOnlyInWhatIsQueued) {
