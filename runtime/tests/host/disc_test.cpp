@@ -334,6 +334,36 @@ TEST_F(Disc, DamagedDirectoriesAddNothingAndDoNotLoop) {
   }
 }
 
+// A folder's records fill its blocks up to where the next no longer fits;
+// the rest of a block is padding. Each is read, up to the folder's length.
+TEST_F(Disc, AFolderOverSeveralBlocksAndARecordAtItsVeryEnd) {
+  HandImage img(24, 2 * kSector);
+  std::vector<std::vector<uint8_t>> records;
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.DAT", i);
+    records.push_back(dir_record(name, 21, 2, false));
+    names.push_back(name);
+  }
+  img.directory(18, records);
+  img.data(21, "ok");
+  DiscResult<DiscImage> image = open_disc_image(write_image("blocks.iso", img.text()).string());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(paths_of(list_disc_files(*image.value)), names) << "the records of the second block too";
+
+  // The last record (of 34 bytes, a name of one letter) ends where the
+  // folder ends.
+  const std::vector<uint8_t> ok = dir_record("OK.DAT", 21, 2, false), a = dir_record("A", 21, 2, false);
+  ASSERT_EQ(a.size(), 34u);
+  HandImage exact(24, static_cast<uint32_t>(34 + 34 + ok.size() + a.size()));
+  exact.directory(18, {ok, a});
+  exact.data(21, "ok");
+  image = open_disc_image(write_image("exact.iso", exact.text()).string());
+  ASSERT_TRUE(image);
+  EXPECT_THAT(paths_of(list_disc_files(*image.value)), ElementsAre("A", "OK.DAT"));
+}
+
 TEST_F(Disc, ReadsStopAtTheImagesRealEnd) {
   HandImage img(22);
   img.directory(18, {dir_record("BIG.DAT", 20, 100u << 20, false)});  // 100 MiB declared, 2 sectors there
@@ -341,6 +371,7 @@ TEST_F(Disc, ReadsStopAtTheImagesRealEnd) {
   ASSERT_TRUE(image);
   const std::vector<DiscFile> files = list_disc_files(*image.value);
   ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].length, 100u << 20) << "every byte of the length, the highest among them";
   DiscResult<std::vector<uint8_t>> data = read_disc_data(*image.value, files[0].first_sector, files[0].length);
   EXPECT_FALSE(data);
   EXPECT_FALSE(read_disc_data(*image.value, 0xFFFFFFFFu, 0xFFFFFFFFu));
@@ -453,8 +484,16 @@ TEST_F(Disc, AnImageThatDoesNotOpenNamesItsFile) {
   EXPECT_EQ(check_disc_image(kDescription, lost.string()).error,
             "Data file missing: Game (Track 1).bin\nThe disc's sectors are in " + data + ", which isn't there");
   fs::create_directories(dir_ / "Game (Track 1).bin");
-  EXPECT_THAT(check_disc_image(kDescription, lost.string()).error,
-              StartsWith("Data file can't be opened: Game (Track 1).bin\n" + data + ": "));
+  const std::string folder_error = std::make_error_code(std::errc::is_a_directory).message();
+  EXPECT_EQ(check_disc_image(kDescription, lost.string()).error,
+            "Data file can't be opened: Game (Track 1).bin\n" + data + ": " + folder_error);
+  // A plain image: missing, a folder, or no file system.
+  EXPECT_EQ(check_disc_image(kDescription, (dir_ / "gone.iso").string()).error, "There is no such file");
+  fs::create_directories(dir_ / "folder.iso");
+  EXPECT_EQ(check_disc_image(kDescription, (dir_ / "folder.iso").string()).error,
+            "The image can't be opened\n" + (dir_ / "folder.iso").string() + ": " + folder_error);
+  EXPECT_EQ(check_disc_image(kDescription, write_image("junk.iso", std::string(40 * kSector, 'j')).string()).error,
+            "Not a disc image this can read");
   // A ccd's img that holds no file system.
   write_image("clone.ccd", "[CloneCD]\n");
   write_image("clone.img", std::string(40 * kSector, 'j'));
@@ -484,6 +523,29 @@ TEST_F(Disc, ShortenedNamesAreToldAsSuch) {
               StartsWith("Not this game's disc (1 files)\nOnly its ISO 9660 names are read, not the long names"));
   // Without such records the Part's plain text.
   EXPECT_EQ(check_disc_image(kDescription, make_iso(other, "plain.iso").string()).error, "Not this game's disc (1 files)");
+}
+
+// The long names are known by a Joliet descriptor among the volume
+// descriptors; a set without a terminator ends where the image does.
+TEST_F(Disc, AJolietDescriptorAloneTellsOfLongNames) {
+  for (const bool joliet : {true, false}) {
+    HandImage img(24);
+    img.directory(18, {dir_record("SETUP.EXE", 21, 2, false)});
+    img.data(21, "MZ");
+    if (joliet) {
+      uint8_t* d = &img.bytes[17 * kSector];
+      d[0] = 2;
+      std::copy_n("CD001", 5, d + 1);
+      d[6] = 1;
+      std::copy_n("%/E", 3, d + 88);
+    }
+    const std::string error = check_disc_image(kDescription, write_image("hand.iso", img.text()).string()).error;
+    if (joliet) {
+      EXPECT_THAT(error, StartsWith("Not this game's disc (1 files)\nOnly its ISO 9660 names are read, not the long names"));
+    } else {
+      EXPECT_EQ(error, "Not this game's disc (1 files)");
+    }
+  }
 }
 
 // ---- unpacking ----
