@@ -526,24 +526,50 @@ TEST_F(Disc, ShortenedNamesAreToldAsSuch) {
 }
 
 // The long names are known by a Joliet descriptor among the volume
-// descriptors; a set without a terminator ends where the image does.
-TEST_F(Disc, AJolietDescriptorAloneTellsOfLongNames) {
-  for (const bool joliet : {true, false}) {
+// descriptors, or by Rock Ridge's "SP" marker (SP, its length and version,
+// then BE EF) in the system use field of the root's first record; a set of
+// descriptors without a terminator ends where the image does.
+TEST_F(Disc, AJolietDescriptorOrTheRockRidgeMarkerAloneTellsOfLongNames) {
+  struct Case {
+    const char* what;
+    bool joliet;
+    std::vector<uint8_t> system_use;  // of the root's first record
+    bool long_names;
+  } cases[] = {
+      {"plain", false, {}, false},
+      {"Joliet", true, {}, true},
+      {"Rock Ridge", false, {'S', 'P', 7, 1, 0xBE, 0xEF, 0}, true},
+      {"SP without BE EF", false, {'S', 'P', 7, 1, 0xBE, 0x00, 0}, false},
+      {"BE EF without SP", false, {'S', 'Q', 7, 1, 0xBE, 0xEF, 0}, false},
+  };
+  for (const Case& c : cases) {
     HandImage img(24);
     img.directory(18, {dir_record("SETUP.EXE", 21, 2, false)});
     img.data(21, "MZ");
-    if (joliet) {
+    if (c.joliet) {
       uint8_t* d = &img.bytes[17 * kSector];
       d[0] = 2;
       std::copy_n("CD001", 5, d + 1);
       d[6] = 1;
       std::copy_n("%/E", 3, d + 88);
     }
+    if (!c.system_use.empty()) {
+      // The root's own record, longer by its system use field; the others
+      // follow it.
+      std::vector<uint8_t> self = dir_record(std::string(1, '\0'), 18, kSector, true);
+      self.insert(self.end(), c.system_use.begin(), c.system_use.end());
+      if (self.size() % 2) self.push_back(0);
+      self[0] = static_cast<uint8_t>(self.size());
+      std::vector<uint8_t> rest(img.bytes.begin() + 18 * kSector + 34, img.bytes.begin() + 19 * kSector - self.size() + 34);
+      std::copy(self.begin(), self.end(), img.bytes.begin() + 18 * kSector);
+      std::copy(rest.begin(), rest.end(), img.bytes.begin() + 18 * kSector + self.size());
+    }
     const std::string error = check_disc_image(kDescription, write_image("hand.iso", img.text()).string()).error;
-    if (joliet) {
-      EXPECT_THAT(error, StartsWith("Not this game's disc (1 files)\nOnly its ISO 9660 names are read, not the long names"));
+    if (c.long_names) {
+      EXPECT_THAT(error, StartsWith("Not this game's disc (1 files)\nOnly its ISO 9660 names are read, not the long names"))
+          << c.what;
     } else {
-      EXPECT_EQ(error, "Not this game's disc (1 files)");
+      EXPECT_EQ(error, "Not this game's disc (1 files)") << c.what;
     }
   }
 }
@@ -683,8 +709,11 @@ TEST_F(Disc, AnotherProgramsUnpackingIsWaitedFor) {
 
   testing::internal::CaptureStdout();
   int waits = 0;
-  DiscResult<std::string> stopped = prepare_game_folder(kDescription, path, [&](uint64_t done, uint64_t) {
+  // The wait tells of nothing written yet of all the disc's bytes.
+  const uint64_t all = kExecutable.size() + kLibrary.size() + 10 + 9000 + 7;
+  DiscResult<std::string> stopped = prepare_game_folder(kDescription, path, [&](uint64_t done, uint64_t total) {
     EXPECT_EQ(done, 0u);
+    EXPECT_EQ(total, all);
     return ++waits < 2;
   });
   EXPECT_TRUE(stopped.stopped);
