@@ -618,6 +618,26 @@ std::vector<std::string> entries_of(const fs::path& folder) {
   return names;
 }
 
+// The volume descriptor is part of a disc's identity: the same files under
+// another volume name are another disc.
+TEST_F(Disc, TheSameFilesUnderAnotherVolumeNameAreAnotherDisc) {
+  REQUIRE_XORRISO();
+  const std::string first = release_iso().string();
+  const std::string second =
+      make_iso(dir_ / "tree", "renamed.iso",
+               "-compliance iso_9660_level=3:lowercase:full_ascii:deep_paths:long_paths -rockridge off -joliet off "
+               "-volid RENAMED")
+          .string();
+  testing::internal::CaptureStdout();
+  DiscResult<std::string> one = prepare_game_folder(kDescription, first, nullptr);
+  DiscResult<std::string> two = prepare_game_folder(kDescription, second, nullptr);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(one) << one.error;
+  ASSERT_TRUE(two) << two.error;
+  EXPECT_EQ(*one.value, (dir_ / "game" / "Game").string());
+  EXPECT_THAT(*two.value, StartsWith((dir_ / "game-").string()));
+}
+
 TEST_F(Disc, EachDiscHasItsOwnFolderAndTheUsersStayAlone) {
   REQUIRE_XORRISO();
   const std::string first = release_iso().string();
