@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -767,6 +769,36 @@ TEST_F(Disc, SigtermWhileUnpackingStopsIt) {
   EXPECT_TRUE(folder.stopped);
   EXPECT_EQ(calls, 1);
   EXPECT_THAT(entries_of(dir_), ElementsAre("game.lock"));
+}
+#endif
+
+#if !defined(_WIN32)
+// Writes the system refuses (here the process's limit on a file's size): a
+// game file's, then the marker's; each is told with the system's reason and
+// leaves nothing.
+TEST_F(Disc, AWriteTheSystemRefusesIsToldWithItsReason) {
+  HandImage big(24), small(24);
+  big.directory(18, {dir_record("BIG.DAT", 20, 3 * kSector, false)});
+  small.directory(18, {dir_record("A.DAT", 20, 5, false)});
+  small.data(20, "first");
+  const std::string too_large = std::make_error_code(std::errc::file_too_large).message();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const auto& [name, image] : {std::pair<std::string, HandImage*>{"big.iso", &big}, {"small.iso", &small}}) {
+    const fs::path path = write_image(name, image->text());
+    const std::string target = (dir_ / ("game-" + name)).string();
+    rlimit limited = before;
+    limited.rlim_cur = 10;  // more than A.DAT, less than the marker
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::optional<std::string> error = unpack_disc(path.string(), target, nullptr);
+    setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_TRUE(error) << name;
+    EXPECT_EQ(*error, "The disc couldn't be unpacked into " + target + ": " + too_large) << name;
+    EXPECT_FALSE(fs::exists(target)) << name;
+    EXPECT_FALSE(fs::exists(target + ".unpacking")) << name;
+  }
+  std::signal(SIGXFSZ, handler);
 }
 #endif
 
