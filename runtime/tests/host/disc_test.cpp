@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -416,6 +420,21 @@ TEST_F(Disc, CheckFindsTheGameFolderAndItsVersion) {
   for (const Case& c : cases) EXPECT_EQ(check_disc_image(c.description, path).error, c.error);
   EXPECT_EQ(check_disc_image(kDescription, write_image("junk.iso", std::string(40 * kSector, 'j')).string()).error,
             "Not a disc image this can read");
+#if !defined(_WIN32)
+  // One that is there but doesn't open (a socket: opening it fails).
+  const fs::path socket_path = dir_ / "socket.iso";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
+  std::copy_n(socket_path.string().c_str(), socket_path.string().size() + 1, address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(check_disc_image(kDescription, socket_path.string()).error,
+            "The image can't be opened\n" + socket_path.string() + ": " +
+                std::generic_category().message(ENXIO));
+  ::close(sock);
+#endif
 }
 
 TEST_F(Disc, TheShallowestCopyInTheDiscsOwnCase) {
