@@ -45,6 +45,14 @@ TEST_F(PacingTest, HeadlessFlipsAreOneDisplayPeriodApart) {
   EXPECT_EQ(screen_source(host()).last_frame_ns(), now);
 }
 
+TEST_F(PacingTest, AFrameAtItsDeadlineDoesNotSleep) {
+  direct_draw();
+  now += kDisplayNs;
+  wait_next_frame(ctx);
+  EXPECT_TRUE(sleeps.empty());
+  EXPECT_EQ(ddraw().previous_deadline_ns, now);
+}
+
 TEST_F(PacingTest, ALateFrameDoesNotSleep) {
   direct_draw();
   now += 40 * kMs;
@@ -86,6 +94,22 @@ TEST_F(PacingTest, WithVsyncTheDeadlineFollowsTheShownPictureButKeepsItsSpacing)
   // Every paced frame lands in the window's ring.
   ASSERT_EQ(v.frame_times.size(), 2u);
   EXPECT_THAT(v.frame_times[1], FloatNear(108.3335f, 0.001f));
+}
+
+// A game pace of at most half the display's period waits for the shown
+// picture itself, not a nanosecond after it.
+TEST_F(PacingTest, WithVsyncAPaceOfHalfThePeriodOrLessWaitsForTheShownPicture) {
+  for (const uint64_t pace : {kDisplayNs / 2, 5 * kMs}) {
+    SCOPED_TRACE(pace);
+    VideoState& v = video(true);
+    direct_draw();
+    pacing().game_pace = GamePace{pace, now};
+    ddraw().previous_deadline_ns = 0;
+    v.last_present_ns = now + 3 * kMs;
+    sleeps.clear();
+    wait_next_frame(ctx);
+    EXPECT_THAT(sleeps, ElementsAre(3 * kMs));
+  }
 }
 
 TEST_F(PacingTest, TheGamesFrameLimiterWinsWhileItKeepsPacing) {
