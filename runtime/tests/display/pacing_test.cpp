@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display_test.h"
+#include "host/kernel32.h"
 #include "host/script.h"
 
 namespace {
@@ -51,6 +52,18 @@ TEST_F(PacingTest, AFrameAtItsDeadlineDoesNotSleep) {
   wait_next_frame(ctx);
   EXPECT_TRUE(sleeps.empty());
   EXPECT_EQ(ddraw().previous_deadline_ns, now);
+}
+
+// Under a script's clock every paced frame moves the game's time on by a
+// frame at least.
+TEST_F(PacingTest, APacedFrameMovesTheScriptsClockOnByAFrame) {
+  direct_draw();
+  start_scripted_clock(host(), 1000);
+  wait_next_frame(ctx);
+  EXPECT_EQ(host().clocks.scripted_ns, 16'666'667u);
+  EXPECT_EQ(host().clocks.shown_ns, 16'666'667u);
+  wait_next_frame(ctx);
+  EXPECT_EQ(host().clocks.scripted_ns, 2u * 16'666'667u);
 }
 
 TEST_F(PacingTest, ALateFrameDoesNotSleep) {
