@@ -137,6 +137,32 @@ TEST(HostGameFile, WorksOnTheHostFileAndClosesItOnce) {
   EXPECT_EQ(fs::file_size(sys::to_path(path)), 10u);
 }
 
+// Assigning over a host file closes it, and the file assigned takes its
+// place; the one it came from owns nothing after.
+TEST(HostGameFile, AssigningOverAFileClosesItAndTakesTheOther) {
+  testkit::TempFolder temp;
+  std::error_code error;
+  const sys::FileHandle first = sys::open_file(temp / "first", sys::kOpenReadWrite | sys::kOpenCreate, error);
+  const sys::FileHandle second = sys::open_file(temp / "second", sys::kOpenReadWrite | sys::kOpenCreate, error);
+  ASSERT_NE(first, sys::kNoFile);
+  ASSERT_NE(second, sys::kNoFile);
+  {
+    GameFile f = GameFile::host(first);
+    GameFile other = GameFile::host(second);
+    EXPECT_EQ(game_file_write(other, "xyz", 3).value, 3u);
+    f = std::move(other);
+#ifndef _WIN32
+    EXPECT_EQ(::fcntl(static_cast<int>(first), F_GETFD), -1) << "the file assigned over is closed";
+#endif
+    EXPECT_EQ(game_file_len(f), 3u) << "the file assigned is the second";
+    f = GameFile::memory(bytes_0_to(5));
+    EXPECT_EQ(game_file_len(f), 5u);
+#ifndef _WIN32
+    EXPECT_EQ(::fcntl(static_cast<int>(second), F_GETFD), -1);
+#endif
+  }
+}
+
 class RegisteredFiles : public testkit::GuestTest {};
 
 TEST_F(RegisteredFiles, GetTheNextHandlesAndTheirBytes) {
