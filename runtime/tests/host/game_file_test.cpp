@@ -148,11 +148,14 @@ TEST(HostGameFile, AssigningOverAFileClosesItAndTakesTheOther) {
   ASSERT_NE(second, sys::kNoFile);
   {
     GameFile f = GameFile::host(first);
-    GameFile other = GameFile::host(second);
-    EXPECT_EQ(game_file_write(other, "xyz", 3).value, 3u);
-    f = std::move(other);
+    {
+      GameFile other = GameFile::host(second);
+      EXPECT_EQ(game_file_write(other, "xyz", 3).value, 3u);
+      f = std::move(other);
+    }  // the moved-from file closes nothing as it goes
 #ifndef _WIN32
     EXPECT_EQ(::fcntl(static_cast<int>(first), F_GETFD), -1) << "the file assigned over is closed";
+    EXPECT_NE(::fcntl(static_cast<int>(second), F_GETFD), -1) << "the file assigned stays open";
 #endif
     EXPECT_EQ(game_file_len(f), 3u) << "the file assigned is the second";
     f = GameFile::memory(bytes_0_to(5));
