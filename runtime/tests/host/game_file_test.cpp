@@ -55,6 +55,15 @@ TEST(MemoryGameFile, WritesPastTheEndFillTheGapWithZeros) {
   EXPECT_EQ(game_file_write(f, two, 2).value, 2u);
   EXPECT_EQ(f.bytes()[1], 0xAA);
   EXPECT_EQ(game_file_len(f), 12u);
+
+  // Past the end, a write of nothing grows nothing; one of a single byte
+  // fills the gap and adds it.
+  ASSERT_TRUE(game_file_seek(f, SeekOrigin::start, 14).ok());
+  EXPECT_EQ(game_file_write(f, two, 0).value, 0u);
+  EXPECT_EQ(game_file_len(f), 12u);
+  EXPECT_EQ(f.position(), 14u);
+  EXPECT_EQ(game_file_write(f, two + 1, 1).value, 1u);
+  EXPECT_EQ(f.bytes(), (std::vector<uint8_t>{1, 0xAA, 0xBB, 4, 0, 0, 0, 0, 0, 0, 0xAA, 0xBB, 0, 0, 0xBB}));
 }
 
 TEST(MemoryGameFile, FailedSeeksLeaveThePosition) {
