@@ -113,6 +113,13 @@ TEST(MemoryGameFile, SetLengthKeepsThePosition) {
 
   EXPECT_TRUE(game_file_set_len(f, 3).ok());
   EXPECT_EQ(f.bytes(), (std::vector<uint8_t>{0, 0, 0}));
+
+  // The largest buffer there can be is tried (and finds no memory); one
+  // larger can't be.
+  const uint64_t largest = std::vector<uint8_t>().max_size();
+  EXPECT_EQ(game_file_set_len(f, largest).error, std::errc::not_enough_memory);
+  EXPECT_EQ(game_file_set_len(f, largest + 1).error, std::errc::file_too_large);
+  EXPECT_EQ(f.bytes(), (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST(HostGameFile, WorksOnTheHostFileAndClosesItOnce) {
