@@ -9,7 +9,7 @@
 
 // With MUTATE_FIXTURE_INTERRUPT naming a file, the second run of the tests
 // (the first after the unmutated one) stops the tool that started them, as
-// a Ctrl-C would while a fault is planted, and waits to be stopped.
+// a Ctrl-C would while a fault is planted, and waits to be stopped with it.
 TEST(BoundsTest, InterruptsTheToolWhenAsked) {
   const char* counter = std::getenv("MUTATE_FIXTURE_INTERRUPT");
   if (!counter) return;
@@ -17,8 +17,8 @@ TEST(BoundsTest, InterruptsTheToolWhenAsked) {
   std::ifstream(counter) >> runs;
   std::ofstream(counter) << runs + 1;
   if (runs + 1 != 2) return;
-  // Stopped by the tool, never ended by itself: a run that ended first
-  // could be counted before the tool has seen its signal.
+  // The tool's handler ends this run by killing it: until then the run's
+  // end, and the planted fault's verdict, must not reach the tool first.
   kill(getppid(), SIGTERM);
   for (;;) pause();
 }

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "crt/crt.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
