@@ -200,6 +200,14 @@ TEST_F(PlayAttackEffectTest, TheLabelsFollowTheTargetKinds) {
   bank[19] = std::string(60, 'z');
   EXPECT_EQ(attack(2, 2, 4, 2), 1);
   EXPECT_EQ(guest_text(kAttackLabelText), std::string(29, 'z'));
+  // Either alone keeps the label of kind 1.
+  plant8(attacker + kUnitClassIndex, 44);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(guest_text(kAttackLabelText), "miss");
+  plant8(attacker + kUnitClassIndex, 45);
+  plant8(kUnits + kUnitRecordSize * 4 + kUnitOrderCode, 4);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(guest_text(kAttackLabelText), "miss");
 }
 
 TEST_F(PlayAttackEffectTest, VoicesRotateByResultAndRange) {
@@ -249,6 +257,10 @@ TEST_F(PlayAttackEffectTest, ExtraSoundsComeFromTheirSelectorUpToClass44) {
     if (std::string(extra).size() != 0) plays.push_back("PlaySoundChecked(5,0)");
     EXPECT_EQ(entries("PlaySoundChecked"), plays) << attack_class;
   }
+  // A selector byte past the table's four bodies stops the run.
+  plant8(attacker + kUnitClassIndex, 10);
+  plant8(kExtraIndex + 10, 4);
+  EXPECT_FATAL(attack(2, 2, 4, 2), "jumped to 0x00000004");
   // A body loads the sound it was found to load, wherever the code lays it
   // out: here B's body comes first, then C's, then A's.
   sequence_image_data().extra_sound_bodies = {kCaseBody + 0x20, kCaseBody, kCaseBody + 0x10};
@@ -415,7 +427,28 @@ TEST_F(PlayAttackEffectTest, OneCellAttacksHaveNoActingUnit) {
     EXPECT_TRUE(entries("ReleaseUnitModel").empty());
     EXPECT_EQ(guest_text(kSequenceHeadlineText), "");
     EXPECT_EQ(sounds.front(), "8/area.wav:" + std::to_string(expected_class));
+    EXPECT_TRUE(entries("MoveCameraToward").empty());
+    EXPECT_TRUE(entries("FocusCameraOnUnit").empty());
   }
+}
+
+// Only the map's cells are scanned: a marked cell just past the last is not
+// a target (it would have no unit and fail the scan).
+TEST_F(PlayAttackEffectTest, TheScanEndsWithTheMap) {
+  plant8(cell(0, 8) + kCellClass, 93);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(guest_text(kAttackLabelText), "");
+  EXPECT_EQ(ctx.read8(kAttackLabelState), 3);
+}
+
+// A map of one cell is scanned too.
+TEST_F(PlayAttackEffectTest, AOneCellMapIsScanned) {
+  plant_map(1, 1);
+  place_unit(2, 0, 0, 0, kOtherType, 5);
+  mark(0, 0, 91);
+  EXPECT_EQ(attack(0, 0, 0, 0, 0, 5), 1);
+  EXPECT_EQ(guest_text(kAttackLabelText), "miss");
+  EXPECT_EQ(ctx.read8(kAttackLabelState), 1);
 }
 
 TEST_F(PlayAttackEffectTest, TheHeadlineNeedsANumberAndAPlayersUnit) {
@@ -491,6 +524,21 @@ TEST_F(PlayAttackEffectTest, TheCinematicCameraLooksFromBehindTheAttackerOrTheTa
   random_value = 7.0;
   attack(2, 2, 4, 2, 1);
   EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(4000,6400,321,12800,6400,320)"}));
+  journal.clear();
+  random_value = 5.0;  // at the threshold: not below it
+  attack(2, 2, 4, 2, 1);
+  EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(4000,6400,321,12800,6400,320)"}));
+  journal.clear();
+  random_value = 4.9;
+  attack(2, 2, 4, 2, 1);
+  EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(15200,6400,321,6400,6400,320)"}));
+
+  // A target 960 higher: the eye drops by the slope 960 / 6400 over 4800.
+  journal.clear();
+  random_value = 7.0;
+  plant32(object(4, 2) + kCellObjectZ, 960);
+  attack(2, 2, 4, 2, 1);
+  EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(4000,6400,-399,12800,6400,1280)"}));
 }
 
 TEST_F(PlayAttackEffectTest, ThePlainCameraMovesOnlyForAUnitOfNoPlayer) {
