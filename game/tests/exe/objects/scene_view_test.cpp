@@ -175,8 +175,15 @@ TEST_F(SceneViewTest, WithoutALibraryTheViewMakesNoCalls) {
   EXPECT_EQ(field(kViewScene), 0u);
   EXPECT_EQ(field(kViewCamera), 0u);
   EXPECT_EQ(log, std::vector<std::string>{"fog"});
+  std::vector<uint32_t> freed;
+  stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { freed.push_back(block); });
   call(DeleteSceneView, kSceneView, 0u);
   EXPECT_EQ(ctx.read32(kSceneView), kSceneViewTable);
+  EXPECT_TRUE(freed.empty());  // bit 0 alone frees the view
+  call(DeleteSceneView, kSceneView, 2u);
+  EXPECT_TRUE(freed.empty());
+  call(DeleteSceneView, kSceneView, 1u);
+  EXPECT_EQ(freed, std::vector<uint32_t>{kSceneView});
 }
 
 TEST_F(SceneViewTest, ProcessFailuresAreReportedAndAnswerNine) {
