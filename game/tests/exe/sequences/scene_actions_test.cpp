@@ -194,9 +194,8 @@ TEST_F(SceneActionTest, ReadyToFireLineFollowsTheUnitsFlag) {
 }
 
 TEST_F(SceneActionTest, RepairStaysWhereItsOrbitEnded) {
-  // The stack below the scene holds old data, as the game's does: each
-  // rotation's point and angles must be written in full.
-  for (uint32_t a = ctx.esp - 0x4000; a < ctx.esp; ++a) ctx.write8(a, 0xa5);
+  // Each rotation's point and angles are written in full over the stack's
+  // old data.
   EXPECT_EQ(call(PlayActionSequence2, 2u, 2u), 1);
   ASSERT_EQ(rotations.size(), 40u);
   EXPECT_EQ(rotations[0], (std::array<int32_t, 6>{0, 6400, 3200, 0, 0, -40}));

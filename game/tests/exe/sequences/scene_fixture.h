@@ -110,8 +110,11 @@ class SequenceSceneTest : public MapTest {
       ++frames;
       if (on_frame) on_frame(c);
     });
-    stand_in(SetSequenceOverlayMode, [this](recomp::GuestContext&, int32_t mode) {
+    // Like any call, this one leaves old data on the stack below it: what a
+    // scene's locals there hold is what the scene writes.
+    stand_in(SetSequenceOverlayMode, [this](recomp::GuestContext& c, int32_t mode) {
       modes.push_back(mode);
+      for (uint32_t a = c.esp - 0x800; a < c.esp; ++a) c.write8(a, 0xa5);
       return mode;
     });
     stand_in(GetLiveEffectCount, [this](recomp::GuestContext&) { return frames < live_until ? 1 : 0; });

@@ -147,6 +147,15 @@ TEST_F(SceneFlightTest, TheCameraGlidesToTheLastPointAndSlowsDown) {
   EXPECT_TRUE(rects_back());
 }
 
+// Only the segment toward the last point slows down.
+TEST_F(SceneFlightTest, OnlyTheLastSegmentSlowsDown) {
+  flight({{0, 0, 100}, {1000, 0, 100}, {2000, 0, 100}});
+  EXPECT_EQ(call(PlayCameraFlight), 1);
+  // The first segment at cruising speed, the second slowing to a stop.
+  EXPECT_EQ(frames, 61);
+  EXPECT_EQ(camera_sets.back()[0], 29107);
+}
+
 TEST_F(SceneFlightTest, AKeyPressEndsTheFlightAfterItsFrame) {
   flight({{0, 0, 100}, {2000, 0, 100}});
   on_frame = [this](recomp::GuestContext& c) { c.write32(kSequenceSkipFlag, frames == 3 ? 1u : 0u); };
