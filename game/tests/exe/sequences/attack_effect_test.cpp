@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "attack_fixture.h"
+#include "exe/sequences/attack_internal.h"
 
 namespace game::exe::test {
 namespace {
@@ -338,6 +339,7 @@ TEST_F(PlayAttackEffectTest, EveryLaunchRowStartsItsOwnEffects) {
       {15, {"SpawnModelTowardCell(2,2,4,2,10,0", style1}},
       {16, {toward, toward, toward, toward, toward, style1}},
       {17, {"SpawnModelsKind6FromUnit(2,2,4,2,1", plain}},
+      {19, {"SpawnModelsKind15And11FromUnit(2,2,4,2,9,1", "SpawnModelsKind15And11FromUnit(2,2,4,2,9,1", plain}},
       {20, {"SpawnModelsKind15And11FromUnit(2,2,4,2,9,1", plain}},
       {22, {"SpawnParticlesKind70And71FromUnit(2,2,4,2,1", plain}},
       {23, {"SpawnModelsKind1FromUnit(2,2,4,2", plain}},
@@ -407,6 +409,7 @@ TEST_F(PlayAttackEffectTest, CellScansOfTheLaunchCountTheCellsTheyServe) {
     mark(n, 4, static_cast<uint8_t>(80 + n));
   }
   mark(7, 4, 85);  // no unit: not served
+  mark(7, 3, 85);  // nor here, before the others: the scan goes on past it
   launch_row(kClass, 12);
   EXPECT_EQ(attack(2, 2, 4, 2), 1);
   const auto served = entries("SpawnModelsKind61FromUnit");
@@ -414,6 +417,47 @@ TEST_F(PlayAttackEffectTest, CellScansOfTheLaunchCountTheCellsTheyServe) {
   EXPECT_EQ(spawned("SpawnModelsKind61FromUnit", 5),
             (std::vector<std::string>{"(2,2,0,4,0)", "(2,2,1,4,0)", "(2,2,2,4,0)", "(2,2,3,4,1)", "(2,2,4,4,1)",
                                       "(2,2,5,4,1)", "(2,2,6,4,2)"}));
+}
+
+// A hit target of a type that covers several cells: particles from the
+// attacker with count 2, and its own models unless the launch left style 1
+// or 3; style 2 shows only its particles at the cell.
+TEST_F(PlayAttackEffectTest, AWideTargetsResultFollowsTheImpactStyle) {
+  plant8(type_record(kOtherType) + kTypeMultiCell, 1);
+  plant8(attacker + kUnitClassIndex, 6);
+  using Calls = std::vector<std::string>;
+  const Calls toward{"(2,2,4,2,2)"}, models{"(4,2)"};
+  struct Case {
+    int row;
+    Calls toward, models, at_cell;
+  } const cases[] = {{9, toward, models, {}}, {4, toward, {}, {}}, {2, toward, {}, {}}, {14, {}, {}, {"(4,2)"}}};
+  for (const Case& c : cases) {
+    journal.clear();
+    launch_row(6, static_cast<uint8_t>(c.row));
+    EXPECT_EQ(attack(2, 2, 4, 2), 1) << "row " << c.row;
+    EXPECT_EQ(spawned("SpawnParticlesKind60TowardCell", 5), c.toward) << "row " << c.row;
+    EXPECT_EQ(spawned("SpawnModelsKind18AtCell", 2), c.models) << "row " << c.row;
+    EXPECT_EQ(spawned("SpawnParticlesKind60AtCell", 2), c.at_cell) << "row " << c.row;
+  }
+}
+
+// Each label stands where its cell's ground object projects to; a cell that
+// does not project keeps its label's x and puts it on row 0.
+TEST_F(PlayAttackEffectTest, TheLabelsStandWhereTheirCellsProject) {
+  plant32(object(4, 2) + kCellObjectZ, 700);
+  projected_row = 55;
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(entries("ProjectToScreen"), (std::vector<std::string>{"ProjectToScreen(12800,6400,700)"}));
+  EXPECT_EQ(ctx.read_i32(kAttackLabelX), 128);
+  EXPECT_EQ(ctx.read_i32(kAttackLabelY), 55);
+
+  journal.clear();
+  projects = false;
+  plant32(kAttackLabelX, 31);
+  plant32(kAttackLabelY, 77);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(ctx.read_i32(kAttackLabelX), 31);
+  EXPECT_EQ(ctx.read_i32(kAttackLabelY), 0);
 }
 
 TEST_F(PlayAttackEffectTest, OneCellAttacksHaveNoActingUnit) {
@@ -673,6 +717,28 @@ TEST_F(PlayAttackEffectTest, MissingCellsGroundObjectsAndUnitsAreNeverReadThroug
   EXPECT_EQ(entries("ReleaseUnitModel").size(), 1u);
   EXPECT_EQ(entries("FreeSoundChecked").size(), 2u);  // class sound and voice
   EXPECT_EQ(ctx.read_i32(kAttackLabelCount), -1);
+  EXPECT_EQ(text_bank, 1);
+}
+
+// The model is played once more after the labels unless the attacker is of
+// the type that keeps none; a model that cannot play again ends the attack.
+TEST_F(PlayAttackEffectTest, TheModelsReplayNeedsAModelAndEndsTheAttackWhenRefused) {
+  play_length = 3.0f;
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  const size_t replays = entries("UpdateModelSlot").size();
+  EXPECT_GE(replays, 1u);
+
+  journal.clear();
+  plant8(attacker + kUnitTypeIndex, attack::kUnkillableType);
+  plant8(type_record(attack::kUnkillableType) + kTypeSizeClass, 2);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(entries("UpdateModelSlot").size(), replays - 1);
+
+  journal.clear();
+  plant8(attacker + kUnitTypeIndex, kPlainType);
+  GetPlaybackControl.install([this](recomp::GuestContext&, uint32_t) { return note("UpdateModelSlot"), 0u; });
+  EXPECT_EQ(attack(2, 2, 4, 2), 0);
+  EXPECT_EQ(entries("FreeSoundChecked").size(), 2u);
   EXPECT_EQ(text_bank, 1);
 }
 
