@@ -31,6 +31,8 @@ class CollectionsTest : public ObjectsTest {
     set_type_name(kStreamObjectBTable, "class Node");
     uint32_t cast = 0;
     fake_code(&cast).does([](GuestContext& c) {
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);  // a pointer cast from the object's start
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
       const uint32_t object = c.read32(c.esp + 4);
       c.eax = object != 0 && c.read32(object) == kStreamObjectBTable && c.read32(c.esp + 16) == kStreamObjectBType
                   ? object

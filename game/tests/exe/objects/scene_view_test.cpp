@@ -36,6 +36,8 @@ class SceneViewTest : public ObjectsTest {
       plant32(slot, plant_import(std::string("msvcrt.dll!") + name, crt_function("msvcrt.dll", name)));
     uint32_t cast = 0;
     fake_code(&cast).does([this](GuestContext& c) {
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);  // a pointer cast from the object's start
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
       const uint32_t object = c.read32(c.esp + 4), target = c.read32(c.esp + 16);
       c.eax = (target == kSubjectType && !source_casts) ? 0 : object;
     });
