@@ -622,6 +622,17 @@ TEST_F(PlayAttackEffectTest, ThePlainCameraMovesOnlyForAUnitOfNoPlayer) {
   plant16(cell(4, 2) + kCellOccupantId, 0xFFFF);
   attack(2, 2, 4, 2);
   EXPECT_EQ(entries("FocusCameraOnUnit"), (std::vector<std::string>{"FocusCameraOnUnit(2,2,9,5,1,1)"}));
+
+  // Either cell without its ground object: the camera stays.
+  for (const auto& [x, y] : {std::pair{4, 2}, {2, 2}}) {
+    journal.clear();
+    const uint16_t kept = ctx.read16(cell(x, y) + kCellGroundObjectId);
+    plant16(cell(x, y) + kCellGroundObjectId, 0x7000);
+    attack(2, 2, 4, 2);
+    EXPECT_TRUE(entries("FocusCameraOnUnit").empty()) << x;
+    EXPECT_TRUE(entries("MoveCameraToward").empty()) << x;
+    plant16(cell(x, y) + kCellGroundObjectId, kept);
+  }
 }
 
 TEST_F(PlayAttackEffectTest, TheSummoningImpactPlacesAUnitAndKeepsTheAttackModel) {
