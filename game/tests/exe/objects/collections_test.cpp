@@ -208,6 +208,14 @@ TEST_F(CollectionsTest, NodesAndListsDestroyTheirParts) {
   EXPECT_EQ(live_strings(), strings);
   EXPECT_TRUE(host().heap.live_blocks.count(node));
 
+  // A collection's deleting destructor frees its block only with bit 0.
+  for (const uint32_t flags : {0u, 2u, 1u}) {
+    const uint32_t collection = guest_alloc(ctx, kStreamObjectASize);
+    call(ConstructStreamObjectA, collection);
+    EXPECT_EQ(call(DeleteStreamObjectA, collection, flags), collection);
+    EXPECT_EQ(host().heap.live_blocks.count(collection) != 0, (flags & 1) == 0) << flags;
+  }
+
   const uint32_t list = make_list();
   append_element(list, 0x1234);
   const uint32_t copy = call(CopyNodeListCell, list, ctx.read32(list + 8));
