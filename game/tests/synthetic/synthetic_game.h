@@ -79,7 +79,10 @@ struct ExecutableChange {
   // Two words of the image's data (slots of its class tables) that trade
   // places: a table laid out otherwise (0: none).
   uint32_t swapped_word = 0, swapped_with = 0;
-  bool changes() const { return moved_routine != 0 || !entry.empty() || swapped_word != 0; }
+  // The engine display's clock: its scene time a millisecond (0: the
+  // display stands still).
+  float display_time_factor = 0;
+  bool changes() const { return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0; }
 };
 Executable executable_with(const ExecutableChange& change);
 // The image's projection factor: a view drawn without a scale of its own
@@ -89,6 +92,8 @@ inline constexpr double kViewProjectionFactor = 1.0;
 // The synthetic game's limit on a fire line's slope, in world units of
 // height per cell.
 inline constexpr double kFireLineSlopeLimit = 6400.0;
+// The computer player's weight of a cell's distance from the enemy.
+inline constexpr double kComputerDistanceWeight = 2.0;
 // The factors of the balance a game of several sides shares out.
 inline constexpr double kShareScaleA = 0.25;
 inline constexpr double kShareScaleB = 1.5;
