@@ -318,7 +318,9 @@ TEST_F(KeyTracksTest, TheCommonDeleteFreesOnlyWithBitZero) {
     EXPECT_EQ(DeleteKeyTrackCommon(ctx, object + 128, flags), object);
     EXPECT_EQ(parts, std::vector<uint32_t>{object + 120});
     EXPECT_EQ(host().heap.live_blocks.count(object) != 0, (flags & 1) == 0);
-    if ((flags & 1) == 0) EXPECT_EQ(ctx.read32(object + 120), kStreamableTable);
+    if ((flags & 1) == 0) {
+      EXPECT_EQ(ctx.read32(object + 120), kStreamableTable);
+    }
   }
 }
 
