@@ -192,14 +192,18 @@ TEST_F(MapGrid, ClearCellMarksAndResetCellLinksTouchOnlyTheirFields) {
     plant_bytes(cell(i % 3, i / 3), {classes[i], 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                                      20, 21, 22});
   }
+  // The bytes behind the last cell belong to no cell.
+  const uint32_t past = cell(0, 0) + 6 * kMapCellSize;
+  ctx.write8(past + kCellClass, 0x77);
+  ctx.write8(past + kCellReachMark, 0x77);
   call(ClearCellMarks);
+  EXPECT_EQ(ctx.read8(past + kCellClass), 0x77);
+  EXPECT_EQ(ctx.read8(past + kCellReachMark), 0x77);
   for (int32_t i = 0; i < 6; ++i) {
     EXPECT_EQ(guest_bytes(cell(i % 3, i / 3), kMapCellSize),
               std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x00\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16",
                           23));
   }
-  // The byte behind the last cell belongs to no cell.
-  const uint32_t past = cell(0, 0) + 6 * kMapCellSize;
   ctx.write8(past + kCellDecorIndex, 0x77);
   ctx.write8(past + kCellOverlayIndex, 0x77);
   call(ResetCellLinks);
