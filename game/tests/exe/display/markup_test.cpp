@@ -13,6 +13,7 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/fonts.h"
 #include "exe/display/glyph_map.h"
+#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/display/menu_kit.h"
 #include "exe/shell/process.h"
@@ -293,6 +294,20 @@ TEST_F(MarkupTest, ParsingFailures) {
   EXPECT_EQ(parse("ok", '#', '#', 3), 0);
   EXPECT_EQ(parse("ok", '#', '#', -1), 0);
   EXPECT_EQ(blocks_in_use(), 1);
+
+  // A file whose size or text cannot be read is closed again, its block freed.
+  stand_in(FileSize, [](GuestContext&, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(parse("ok", '#', '#', 1), 0);
+  EXPECT_TRUE(open_handles().empty());
+  EXPECT_EQ(blocks_in_use(), 1);  // section 0's
+  stand_in(FileSize, [](GuestContext& c, uint32_t, uint32_t out) {
+    c.write32(out, 2);
+    return 1;
+  });
+  stand_in(FileRead, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(parse("ok", '#', '#', 1), 0);
+  EXPECT_TRUE(open_handles().empty());
+  EXPECT_EQ(blocks_in_use(), 1);  // section 0's
 }
 
 // The loader's key, as the start finds it in the copy's code, for the
