@@ -467,6 +467,19 @@ TEST_F(FontsTest, AFailedLoadKeepsNoStaleBlock) {
   EXPECT_EQ(blocks_in_use(), 1);
 }
 
+// A block freed behind the font's back holds no glyphs any more.
+TEST_F(FontsTest, ABlockFreedBehindTheFontsBackDrawsNothing) {
+  const int32_t block = ctx.read_i32(font_slot(slot) + kFontBlock);
+  ASSERT_EQ(call(FreeMemBlock, block), 1);
+  recomp::guest_fill(ctx, 0, 0x07, 0x1000);  // what a glyph read through no set would take
+  EXPECT_EQ(draw("AB", 2, 5), 1);
+  EXPECT_EQ(grid(), kEmpty);
+  plant32(kPen, 3);
+  call(DrawGlyph, kPen, 5, slot, uint32_t{'A'}, 1u, 2u, 3u, 4u);
+  EXPECT_EQ(ctx.read_i32(kPen), 3 + kSpacing);
+  recomp::guest_fill(ctx, 0, 0, 0x1000);
+}
+
 TEST_F(FontsTest, StandardFonts) {
   std::vector<std::pair<uint32_t, std::string>> paths;
   stand_in(BuildDataPath, [&](GuestContext& c, uint32_t directory, uint32_t name) {
