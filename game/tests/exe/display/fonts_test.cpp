@@ -469,6 +469,7 @@ TEST_F(FontsTest, AFailedLoadKeepsNoStaleBlock) {
 
 // A block freed behind the font's back holds no glyphs any more.
 TEST_F(FontsTest, ABlockFreedBehindTheFontsBackDrawsNothing) {
+  take_freed_blocks_at_once();  // the entry reads free, not held back in use
   const int32_t block = ctx.read_i32(font_slot(slot) + kFontBlock);
   ASSERT_EQ(call(FreeMemBlock, block), 1);
   recomp::guest_fill(ctx, 0, 0x07, 0x1000);  // what a glyph read through no set would take
