@@ -57,7 +57,7 @@ TEST_F(UnitTurns, ReadinessRecoversTowardTheStrengthLevel) {
 }
 
 TEST_F(UnitTurns, TheTurnStartOpensEveryUnitOfThePlayer) {
-  for (uint32_t p = 0; p < 4; ++p) plant32(kOrderSequenceCounters + 4 * p, 9);
+  for (uint32_t p = 0; p < 5; ++p) plant32(kOrderSequenceCounters + 4 * p, 9);  // the fifth word is no counter
   put_unit(5, 4, 3, 1);
   const uint32_t u = unit(5);
   plant8(u + kUnitTurnStartX, 0);
@@ -81,6 +81,7 @@ TEST_F(UnitTurns, TheTurnStartOpensEveryUnitOfThePlayer) {
   EXPECT_EQ(call(BeginPlayerUnitsTurn, 1u), 1);
   EXPECT_EQ(visibility->last().arg(1), 1u);
   for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(counter(p), 0u);
+  EXPECT_EQ(ctx.read32(kOrderSequenceCounters + 16), 9u);
   EXPECT_EQ(field(5, kUnitTurnStartX), 4);
   EXPECT_EQ(field(5, kUnitTurnStartY), 3);
   EXPECT_EQ(field(5, kUnitTurnByte), 0);
