@@ -44,6 +44,13 @@ TEST_F(UnitTable, ANewTableHasNoUnitsAndNoUnitSound) {
   // A failed release is only reported.
   release_sound->returns(0);
   EXPECT_EQ(call(FreeUnitTable), 1);
+
+  // A table made again clears the sound's four words after what they held,
+  // and only those.
+  for (uint32_t word = 1; word <= 5; ++word) plant32(kUnitSoundSlot + 4 * word, 0x5a5a5a5au);
+  EXPECT_EQ(call(CreateUnitTable), 1);
+  for (uint32_t word = 1; word <= 4; ++word) EXPECT_EQ(ctx.read32(kUnitSoundSlot + 4 * word), 0u) << word;
+  EXPECT_EQ(ctx.read32(kUnitSoundSlot + 20), 0x5a5a5a5au);
 }
 
 TEST_F(UnitTable, CreateFailsWhenNoBlockIsFree) {
