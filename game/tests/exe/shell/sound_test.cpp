@@ -464,6 +464,17 @@ TEST_F(SoundTest, WithoutADeviceNothingLoads) {
   EXPECT_TRUE(creates.empty());
 }
 
+TEST_F(SoundTest, AnUnreadableFileGivesItsBlockAndHandleBack) {
+  start();
+  stand_in(FileRead, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  int32_t slot;
+  EXPECT_EQ(load(wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab")), &slot), 0);
+  EXPECT_EQ(slot, -1);
+  EXPECT_EQ(blocks_in_use(), 0);
+  EXPECT_TRUE(open_handles().empty());
+  EXPECT_EQ(create_buffer->count(), 0u);
+}
+
 TEST_F(SoundTest, LongPathsAreCutToTheRecord) {
   start();
   const std::string name(150, 'p');
