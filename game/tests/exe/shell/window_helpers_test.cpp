@@ -264,6 +264,10 @@ TEST_F(FontSlots, BadOrFreeSlotsAreRefused) {
   EXPECT_EQ(select->count(), 0u);
   EXPECT_EQ(text_out->count(), 0u);
   EXPECT_EQ(remove->count(), 0u);
+  // The table's first slot and its last draw.
+  EXPECT_EQ(call(DrawGdiFontText, 0, 0x33u, kHelperText, 0, 0), 1);
+  EXPECT_EQ(call(DrawGdiFontText, kGdiFontCount - 1, 0x33u, kHelperText, 0, 0), 1);
+  EXPECT_EQ(text_out->count(), 2u);
 }
 
 TEST_F(FontSlots, DeleteFreesTheSlotOnce) {
