@@ -202,10 +202,13 @@ TEST_F(UnitTurns, SequencedOrdersNumberThePlayersUnitsWithinATurn) {
   // A unit of no player has no counter: nothing is marked or written.
   class_flag.returns(1);
   put_unit(4, 3, 0, kNoOwner);
+  put_unit(5, 4, 0, 4);
   const std::string around = guest_bytes(kOrderSequenceCounters, 1100);
-  EXPECT_EQ(call(SetUnitOrderBytes, unit(4)), 0);
-  EXPECT_EQ(guest_bytes(kOrderSequenceCounters, 1100), around);
-  EXPECT_EQ(field(4, kUnitOrderCode), 0);
+  for (uint32_t id : {4u, 5u}) {
+    EXPECT_EQ(call(SetUnitOrderBytes, unit(id)), 0) << id;
+    EXPECT_EQ(guest_bytes(kOrderSequenceCounters, 1100), around) << id;
+    EXPECT_EQ(field(id, kUnitOrderCode), 0) << id;
+  }
 }
 
 TEST_F(UnitTurns, RestoredCountersRiseToTheHighestLoadedSequence) {
@@ -219,6 +222,7 @@ TEST_F(UnitTurns, RestoredCountersRiseToTheHighestLoadedSequence) {
   } units[] = {
       {1, 0, kOrderSequenced, 5, true}, {2, 0, kOrderSequenced, 3, true}, {3, 1, kOrderSequenced, 4, true},
       {4, 3, kOrderMovesEnded, 8, true}, {5, 3, kOrderSequenced, 6, false}, {6, kNoOwner, kOrderSequenced, 7, true},
+      {7, 4, kOrderSequenced, 7, true},  // owner 4, the first without a counter
   };
   for (const Unit& u : units) {
     put_unit(u.id, static_cast<int32_t>(u.id), 0, u.owner);
