@@ -271,6 +271,9 @@ TEST_F(FontSlots, BadOrFreeSlotsAreRefused) {
   EXPECT_EQ(call(DrawGdiFontText, 0, 0x33u, kHelperText, 0, 0), 1);
   EXPECT_EQ(call(DrawGdiFontText, kGdiFontCount - 1, 0x33u, kHelperText, 0, 0), 1);
   EXPECT_EQ(text_out->count(), 2u);
+  call(DeleteGdiFont, 0);  // and the first slot is deleted
+  EXPECT_EQ(remove->count(), 1u);
+  EXPECT_EQ(ctx.read32(gdi_font(0) + kGdiFontInUse), 0u);
 }
 
 TEST_F(FontSlots, DeleteFreesTheSlotOnce) {
