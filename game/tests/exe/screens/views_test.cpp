@@ -244,6 +244,35 @@ TEST_F(Views, ChaseWays) {
   EXPECT_EQ(camera(view::kChaseCamera), before);
 }
 
+// Way 0 lowers the eye by |eye x - target x| - 12800 when either distance
+// is below 9600, and only then: one axis near, both far, exactly 9600 far.
+TEST_F(Views, ChaseWayZeroLowersTheEyeOnlyNearTheTarget) {
+  plant_bounds(60800, 60800, 50000);
+  add_unit(2, 5, 5, 0);
+  stand_in(FindClearCameraEye, [](recomp::GuestContext&, uint32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t) {});
+  plant_table(view::kChaseQuarterTable, {0x452c33, 0x452c6c, 0x452c9f, 0x452d02});
+  step[0] = 1, step[1] = 0;
+  const int32_t ez = 1600 + 4800 + 320;  // height 1, no ceiling, no clamp
+  struct Case {
+    uint32_t quarter, distance;
+    int32_t max_x, ex, ey, ez;
+  } cases[] = {
+      {0, 1, 60800, 27200, 17600, ez + 11200 - 12800},  // only y near
+      {2, 1, 60800, 4800, 14400, ez + 11200 - 12800},   // only y near, the other side
+      {0, 8, 60800, 38400, 28800, ez},                  // both far
+      {0, 6, 25600, 25600, 25600, ez},                  // both exactly 9600 away (x clamped)
+      {3, 6, 60800, 800, 25600, ez},                    // x far after the clamp, y exactly 9600 away
+  };
+  for (const Case& k : cases) {
+    plant_bounds(k.max_x, 60800, 50000);
+    set_word(view::kChaseQuarter, static_cast<int32_t>(k.quarter));
+    moves.clear();
+    EXPECT_EQ(call(FocusCameraOnUnit, 5u, 5u, k.distance, 1u, 0u, 1u), 1);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], (Six{k.ex, k.ey, k.ez, 16000, 16000, 320})) << k.quarter << " " << k.distance;
+  }
+}
+
 TEST_F(Views, ClearEyeSearchStopsAfter70Turns) {
   plant_bounds(1000000, 1000000, 1000000);
   int32_t blocked_tests = 0;
@@ -337,7 +366,10 @@ TEST_F(Views, MouseControlPerMode) {
     EXPECT_EQ(log.front(), "clear 20000,2000," + std::to_string(r.to));
     EXPECT_EQ(word(view::kChaseCamera), 30000);
     EXPECT_EQ(cameras.back()[2], r.to + 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"clear 20000,2000," + std::to_string(r.to), "view changed",
+                                             "restore mouse"}));
     EXPECT_EQ(word(kMouseMoveSuppressed), 1);
+    plant32(kMouseMoveSuppressed, 0);
   }
 
   // Panning: an axis whose eye would leave the bounds stays.
@@ -355,6 +387,23 @@ TEST_F(Views, MouseControlPerMode) {
   // DX = -20 x 100 - 0 = -2000 (eye x 21000: out), DY = -20 x 50 = -1000.
   EXPECT_EQ(camera(view::kChaseCamera), (Six{19000, 11000, 3000, 19500, 11500, 0}));
   EXPECT_EQ(log.front(), "clear 21000,11000,3000");
+  // Each axis moves when its eye lands on the bounds (800..20000), not past them.
+  struct Pan {
+    int32_t ex, ey;
+    bool moves_x, moves_y;
+  } pans[] = {{18000, 10000, true, true},  {-1200, 10000, true, true}, {10000, 19000, true, true},
+              {10000, -200, true, true},   {10000, 19500, true, false}, {10000, -300, true, false},
+              {-1300, 10000, false, true}, {18001, 10000, false, true}};
+  for (const Pan& p : pans) {
+    plant_camera(view::kChaseCamera, {p.ex, p.ey, 3000, p.ex + 500, p.ey + 500, 0});
+    log.clear();
+    call(HandleCameraControl, 0, -20);
+    const int32_t x = p.moves_x ? p.ex + 2000 : p.ex, y = p.moves_y ? p.ey + 1000 : p.ey;
+    EXPECT_EQ(camera(view::kChaseCamera), (Six{x, y, 3000, x + 500, y + 500, 0})) << p.ex << "," << p.ey;
+    EXPECT_EQ(log, (std::vector<std::string>{"clear " + std::to_string(p.ex + 2000) + "," +
+                                                 std::to_string(p.ey + 1000) + ",3000",
+                                             "view changed", "restore mouse"}));
+  }
 }
 
 TEST_F(Views, EditorCameraByMouse) {
@@ -379,7 +428,11 @@ TEST_F(Views, EditorCameraByMouse) {
   set_mouse(110, 95);
   plant32(kMouseX + 8, 100);
   plant32(kMouseX + 12, 100);
+  log.clear();
   call(RotateCameraByMouse);
+  EXPECT_EQ(word(kMouseMoveSuppressed), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"view changed"}));
+  plant32(kMouseMoveSuppressed, 0);
   EXPECT_EQ(turns.back(), 1024) << "only the heading turns the direction";
   EXPECT_EQ((Six{word(view::kMouseDirection), word(view::kMouseDirection + 4), word(view::kMouseDirection + 8)}),
             (Six{10, 0, 0}));
@@ -440,6 +493,14 @@ TEST_F(Views, UnitsEyeViewAndTheNextPlayerUnit) {
   EXPECT_EQ(camera(view::kEyeCamera), moves.back());
   EXPECT_EQ(log, (std::vector<std::string>{"cursor 0", "move camera", "draw 1", "draw 0", "cursor 1",
                                            "view changed"}));
+  // A cell without a unit: 0, and nothing moves.
+  const Six before = camera(view::kEyeCamera);
+  log.clear();
+  moves.clear();
+  EXPECT_EQ(call(SetCameraOverCell, 4u, 4u), 0);
+  EXPECT_TRUE(moves.empty());
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(camera(view::kEyeCamera), before);
 
   // One qualifying unit: the first call looks at it, every later one finds none.
   std::vector<uint32_t> asked;
