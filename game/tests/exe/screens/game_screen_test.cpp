@@ -187,12 +187,26 @@ TEST_F(GameScreenEntry, RoundZeroDeploysWithTheCameraPresets) {
 
 TEST_F(GameScreenEntry, TheEntryResetsTheEditorAndViewWords) {
   game(1, 2, 0);
-  for (uint32_t w : {kMouseMoveSuppressed, kEditorMode, kEditorTool, kInfoPanelOff, kStatisticsLine}) plant32(w, 5);
+  const uint32_t zeroed[] = {kMouseMoveSuppressed, kEditorMode, kEditorTool, kInfoPanelOff, kStatisticsLine,
+                             kCameraDrag};
+  for (uint32_t w : zeroed) plant32(w, 5);
   plant8(kEditorValue, 5);
   ASSERT_EQ(call(EnterGameScreen), 1);
-  for (uint32_t w : {kMouseMoveSuppressed, kEditorMode, kEditorTool, kInfoPanelOff, kStatisticsLine})
-    EXPECT_EQ(ctx.read32(w), 0u) << std::hex << w;
+  for (uint32_t w : zeroed) EXPECT_EQ(ctx.read32(w), 0u) << std::hex << w;
   EXPECT_EQ(ctx.read8(kEditorValue), 0u);
+  EXPECT_EQ(ctx.read16(kPanelUnused), 0xffffu);
+  const auto args = [this](const char* name, size_t n) {
+    std::vector<uint32_t> a;
+    for (size_t i = 1; i <= n; ++i) a.push_back(fakes[name]->last().arg(i));
+    return a;
+  };
+  EXPECT_EQ(args("SetSequenceViewRect", 4), (std::vector<uint32_t>{60, 34, 520, 340}));
+  EXPECT_EQ(args("SetSequenceBufferRect", 4), (std::vector<uint32_t>{60, 34, 260, 170}));
+  // The camera starts over cell (1, 1) once the units are refreshed, before the view is chosen.
+  EXPECT_EQ(args("SetCamera", 6), (std::vector<uint32_t>{3200, 3200, 0, 3200, 3200, 3200}));
+  const auto at = [this](const std::string& name) { return std::find(log.begin(), log.end(), name) - log.begin(); };
+  EXPECT_LT(at("RefreshUnitsForTurn"), at("SetCamera"));
+  EXPECT_LT(at("SetCamera"), at("SelectNextUnit 1"));
   // The off-screen picture is the screen's size, the strip its bottom 100 rows.
   const uint32_t picture = memory_block_entry(ctx.read_i32(kPictureBlock));
   const uint32_t strip = memory_block_entry(ctx.read_i32(kStripBlock));
