@@ -576,6 +576,35 @@ TEST_F(GameHandler, ARightPressHoldsTheButtonUnlessItDismissesAMessage) {
   EXPECT_EQ(ctx.read8(kRightButton), 0);
 }
 
+TEST_F(GameHandler, ARightReleaseLetsTheButtonAndTheDragGo) {
+  plant8(kRightButton, 1);
+  plant32(kCameraDrag, 1);
+  log.clear();
+  EXPECT_EQ(handle(wm::kWmRButtonUp), 1);
+  EXPECT_EQ(ctx.read8(kRightButton), 0u);
+  EXPECT_EQ(ctx.read32(kCameraDrag), 0u);
+  EXPECT_TRUE(called("ChangeViewModeByClick"));
+}
+
+TEST_F(GameHandler, TheScreenWaitsOnlyForALonePlayerWithoutReadyUnitsAfterRoundZero) {
+  struct Case {
+    int32_t round, ready, players, multi;
+    int32_t result;
+  } cases[] = {{1, 0, 1, 0, 1}, {3, 0, 1, 0, 1}, {0, 0, 1, 0, 0}, {-1, 0, 1, 0, 0},
+               {1, 1, 1, 0, 0}, {1, 0, 2, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 1, 1, 0}};
+  for (const Case& c : cases) {
+    plant32(kEntryTurn, static_cast<uint32_t>(c.round));
+    plant32(kReadyUnitCount, static_cast<uint32_t>(c.ready));
+    active_players = c.players;
+    multi_side = c.multi;
+    log.clear();
+    EXPECT_EQ(call(UpdateGameScreenWaitState), c.result) << c.round << " " << c.ready << " " << c.players;
+    EXPECT_EQ(log, c.result ? (std::vector<std::string>{"SetCursorVisible 0", "DrawGameScreen 0", "DrawGameScreen 0"})
+                            : std::vector<std::string>{})
+        << c.round << " " << c.ready << " " << c.players;
+  }
+}
+
 TEST_F(GameHandler, ShowActionsFlagIsStoredAndReturned) {
   EXPECT_EQ(call(SetShowActionsFlag, 1), 1);
   EXPECT_EQ(ctx.read32(kViewChanged), 1u);

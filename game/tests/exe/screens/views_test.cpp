@@ -572,9 +572,16 @@ TEST_F(MenuCommands, OutsideTheTableAndThePanelToggle) {
   set_word(game_panel::kHoverRow, 4);
   set_word(game_panel::kHoverFrame, 20);
   EXPECT_EQ(call(GameMenuCommand, 5), 8);
+  EXPECT_EQ(word(game_panel::kLitStrip), 1);
   EXPECT_EQ(word(game_panel::kLitRow), 4);
+  EXPECT_EQ(word(game_panel::kLitFrame), 20);
+  EXPECT_EQ(word(game_panel::kHoverStrip), -1);
+  EXPECT_EQ(word(game_panel::kHoverRow), -1);
   EXPECT_EQ(word(game_panel::kHoverFrame), -1);
   EXPECT_EQ(call(GameMenuCommand, 10), 2);
+  // An entry of the table that leads to no body stops the game.
+  plant32(kMenuCommandTable + 4 * 15, 0x453c92);
+  EXPECT_FATAL(call(GameMenuCommand, 16), "");
 }
 
 TEST_F(MenuCommands, EveryCommandRunsItsOwnBody) {
@@ -637,6 +644,16 @@ TEST_F(MenuCommands, EveryCommandRunsItsOwnBody) {
   EXPECT_EQ(call(GameMenuCommand, 2), 0);
   EXPECT_EQ(opened, (std::vector<std::string>{"9710000 220,100 200x300 0 66 48"}));
   EXPECT_EQ(word(view::kPlayerPanelRequest), 0);
+  // One player of a game of sides, or two players without: the player panel.
+  for (const auto [players, multi] : {std::pair{1, 1}, std::pair{2, 0}}) {
+    stand_in(CountActivePlayers, [players](recomp::GuestContext&) { return players; });
+    stand_in(IsMultiSideGame, [multi](recomp::GuestContext&) { return multi; });
+    set_word(view::kPlayerPanelRequest, 0);
+    opened.clear();
+    EXPECT_EQ(call(GameMenuCommand, 2), 0);
+    EXPECT_TRUE(opened.empty()) << players << " " << multi;
+    EXPECT_EQ(word(view::kPlayerPanelRequest), 1) << players << " " << multi;
+  }
 }
 
 TEST_F(MenuCommands, NextUnitWithoutUnitsOnlyReappliesTheView) {
@@ -670,6 +687,23 @@ TEST_F(MenuCommands, GivingUpInANetworkGame) {
   call(GameMenuCommand, 9);
   EXPECT_EQ(log, (std::vector<std::string>{"send 29", "wait", "send 31", "wait", "remove units of 1", "leave 3"}));
   EXPECT_EQ(sleep->last().arg(1), 1000u);
+}
+
+TEST_F(MenuCommands, GivingUpWithoutSidesSetsEveryPlayersStatusAgain) {
+  set_mode(2);
+  local_slot = 3;
+  local_player = 1;
+  set_turn(0);
+  stand_in(IsMultiSideGame, [](recomp::GuestContext&) { return 0; });
+  stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 3; });
+  stand_in(SetPlayerStatus, [this](recomp::GuestContext&, int32_t player, int32_t status) {
+    log.push_back("status " + std::to_string(player) + " " + std::to_string(status));
+    return 1;
+  });
+  stand_in(EvaluatePlayerStatus, [](recomp::GuestContext&, int32_t player) { return 10 + player; });
+  EXPECT_EQ(call(GameMenuCommand, 9), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"send 25", "remove units of 1", "status 0 5", "status 0 10", "status 1 5",
+                                           "status 1 11", "status 2 5", "status 2 12", "leave 3"}));
 }
 
 TEST_F(MenuCommands, GivingUpAloneSendsNothing) {
