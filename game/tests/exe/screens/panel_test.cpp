@@ -383,8 +383,44 @@ TEST_F(OverviewMap, Points) {
   }
 }
 
+TEST_F(OverviewMap, TheCompassTurnsWithTheCameraAndHonoursHotSpots) {
+  std::vector<int32_t> camera_seen;
+  std::vector<int16_t> turns;
+  uint32_t palette = 0;
+  const uint32_t colours = memory_block_entry(4);
+  plant32(colours + kBlockInUse, 1);
+  plant32(colours + kBlockData, 0x09500000);
+  plant32(game_panel::kOverviewColours, 4);
+  stand_in(SetBlitPalette, [&](recomp::GuestContext&, uint32_t table) { return palette = table; });
+  stand_in(GetCamera, [](recomp::GuestContext& c, uint32_t a, uint32_t b, uint32_t d, uint32_t e, uint32_t f,
+                         uint32_t g) {
+    const uint32_t outs[6] = {a, b, d, e, f, g};
+    for (uint32_t i = 0; i < 6; ++i) c.write32(outs[i], 100 + i);
+  });
+  stand_in(DirectionAngles, [&](recomp::GuestContext& c, int32_t ex, int32_t ey, int32_t ez, int32_t tx, int32_t ty,
+                                int32_t tz, uint32_t, uint32_t, uint32_t heading) {
+    camera_seen = {ex, ey, ez, tx, ty, tz};
+    c.write32(heading, 1024);
+  });
+  stand_in(RotatePointByAngles, [&](recomp::GuestContext& c, uint32_t in, uint32_t angles, uint32_t out) {
+    turns.push_back(static_cast<int16_t>(c.read16(angles + 4)));
+    recomp::guest_copy(c, out, in, 12);
+    return 1;
+  });
+  stand_in(GetPictureFrameWord28, [](recomp::GuestContext&, int32_t frame, uint32_t) { return frame; });
+  stand_in(GetPictureFrameWord32, [](recomp::GuestContext&, int32_t frame, uint32_t) { return 2 * frame; });
+  select(0xffff, -1, -1);
+  EXPECT_EQ(call(DrawOverviewMap, kOffscreen, 1280), 1) << "nothing selected";
+  EXPECT_EQ(palette, 0x09500000u);
+  EXPECT_EQ(camera_seen, (std::vector<int32_t>{100, 101, 102, 103, 104, 105}));
+  EXPECT_EQ(turns, (std::vector<int16_t>(4, 1024)));
+  EXPECT_EQ(blits, (std::vector<PanelBlit>{{6, 546 - 6, 397 - 12}, {7, 546 - 7, 447 - 14}, {8, 521 - 8, 422 - 16},
+                                           {9, 571 - 9, 422 - 18}}));
+}
+
 TEST_F(OverviewMap, MarksAroundTheSelectedUnit) {
-  call(DrawOverviewMap, kOffscreen, 1280);
+  select(0xffff, -1, -1);
+  EXPECT_EQ(call(DrawOverviewMap, kOffscreen, 1280), 1);
   EXPECT_EQ(blits, (std::vector<PanelBlit>{{6, 546, 397}, {7, 546, 447}, {8, 521, 422}, {9, 571, 422}}))
       << "nothing selected: the compass only";
   add_unit(1, 10, 10, 0);
@@ -398,6 +434,9 @@ TEST_F(OverviewMap, MarksAroundTheSelectedUnit) {
   plant8(unit(7) + kUnitDisplayState, 1);
   add_unit(8, 3, 3, 1);
   plant8(unit(8) + kUnitDisplayState, 3);
+  // A record past the table's last slot is no unit.
+  plant8(unit(kUnitSlotCount) + kUnitInUse, 1);
+  plant8(unit(kUnitSlotCount) + kUnitDisplayState, 1);
   blits.clear();
   log.clear();
   EXPECT_EQ(call(DrawOverviewMap, kOffscreen, 1280), 1);
@@ -425,6 +464,7 @@ TEST_F(OverviewMap, ZoomSteps) {
   } cases[] = {
       {545, 420, 40, 1, 35}, {546, 420, 40, 1, 45}, {500, 420, 40, 0, 40}, {592, 420, 40, 0, 40},
       {546, 420, 80, 1, 80}, {545, 420, 20, 1, 20}, {545, 388, 40, 0, 40}, {591, 455, 75, 1, 80},
+      {501, 389, 40, 1, 35}, {546, 420, 79, 1, 84}, {545, 420, 21, 1, 16}, {546, 456, 40, 0, 40},
   };
   for (const Case& c : cases) {
     set_mouse(c.x, c.y);
