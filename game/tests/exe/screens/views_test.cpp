@@ -77,13 +77,17 @@ class Views : public InGameControlsTest {
 TEST_F(Views, OverviewCameraOnA20By12Map) {
   columns = 20;
   rows = 12;
+  for (uint32_t at : {view::kChaseCamera, view::kEyeCamera, view::kCellCamera})
+    plant_camera(at, {7, 7, 7, 7, 7, 7});
   call(InitViewCameras);
+  EXPECT_EQ(camera(view::kChaseCamera), (Six{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(camera(view::kEyeCamera), (Six{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(word(view::kBoundsMax), 60800);
   EXPECT_EQ(word(view::kBoundsMax + 4), 35200);
   EXPECT_EQ(word(view::kBoundsMax + 8), 50);
   EXPECT_EQ(word(view::kBoundsMin + 8), 800);
   EXPECT_EQ(word(view::kOverviewZoom), 40);
-  EXPECT_EQ(camera(view::kCellCamera), (Six{0, 0, 24000, 0, 3200, 0}));
+  EXPECT_EQ(camera(view::kCellCamera), (Six{0, 0, 24000, 0, 3200, 7})) << "the target height is kept";
   set_word(view::kMode, 2);
   EXPECT_EQ(call(SetOverviewMode), 1);
   EXPECT_EQ(word(view::kMode), 0);
@@ -143,6 +147,18 @@ TEST_F(Views, ModesFallBackToTheCellView) {
   set_word(view::kMode, 1);
   EXPECT_EQ(call(SetUnitEyeView), 0);
   EXPECT_EQ(word(view::kMode), 4);
+  EXPECT_EQ(call(GetGameViewMode), 4);
+  // Each mode's own view.
+  std::vector<std::string> views;
+  stand_in(SetViewMode2, [&](recomp::GuestContext&) { return views.push_back("chase"), 1; });
+  stand_in(SetUnitEyeView, [&](recomp::GuestContext&) { return views.push_back("eye"), 1; });
+  stand_in(SetCellView, [&](recomp::GuestContext&) { return views.push_back("cell"), 1; });
+  stand_in(ShowMapOverview, [&](recomp::GuestContext&) { return views.push_back("overview"), 1; });
+  for (int32_t mode : {0, 1, 2, 4, 3}) {
+    set_word(view::kMode, mode);
+    EXPECT_EQ(call(ApplyGameViewMode), 1);
+  }
+  EXPECT_EQ(views, (std::vector<std::string>{"overview", "eye", "chase", "cell", "cell"}));
 }
 
 TEST_F(Views, CellViewWithoutASelection) {
@@ -184,6 +200,30 @@ TEST_F(Views, CameraPresetsFindTheFirstDeploymentCell) {
   EXPECT_EQ(call(InitCameraPresets), 1);
   EXPECT_EQ(cameras, (std::vector<Six>{{16000, 6400, 640, 16000, 6400, 0}}));
   EXPECT_EQ(log.back(), "cell view");
+  // The first and last deployment classes alone; a class on each side is no deployment cell.
+  for (const auto [cls, found] : {std::pair{70, true}, std::pair{73, true}, std::pair{69, false}, std::pair{74, false}}) {
+    set_class(5, 2, kCellPlain);
+    set_class(1, 6, static_cast<uint8_t>(cls));
+    cameras.clear();
+    EXPECT_EQ(call(InitCameraPresets), found ? 1 : 0) << cls;
+    EXPECT_EQ(cameras.back()[0], found ? 3200 : 30800) << cls;
+  }
+  // A deployment cell past the counted cells is not looked at.
+  set_class(1, 6, kCellPlain);
+  stand_in(GetMapCellCount, [this](recomp::GuestContext&) { return width * height - 1; });
+  set_class(width - 1, height - 1, 71);
+  cameras.clear();
+  EXPECT_EQ(call(InitCameraPresets), 0);
+  EXPECT_EQ(cameras.back()[0], 30800);
+  // A deployment cell without a ground object: no camera at all.
+  set_class(width - 1, height - 1, kCellPlain);
+  set_class(1, 6, 70);
+  stand_in(GetCellObject, [](recomp::GuestContext&, uint32_t) { return 0u; });
+  cameras.clear();
+  log.clear();
+  EXPECT_EQ(call(InitCameraPresets), 0);
+  EXPECT_TRUE(cameras.empty());
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(Views, ChaseWays) {
