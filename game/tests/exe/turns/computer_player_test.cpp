@@ -125,6 +125,39 @@ TEST_F(MoveTest, AUnitNextToItsGoalStaysWithTheScoreOfItsOwnCell) {
   EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), 0);
 }
 
+TEST_F(MoveTest, TheBestFreeReachedCellNextToTheGoalWithinTwoHeightSteps) {
+  const uint32_t u = unit(1, 0, 0, 0, 9);
+  plant8(u + kUnitTypeIndex, 4);
+  GuestFrame frame(ctx);
+  const uint32_t score = frame.alloc(4);
+  for (uint32_t i = 0; i < 100; ++i) plant32(cell(i % 10, i / 10) + kCellGroundHeight, 1000);
+  plant32(cell(5, 5) + kCellGroundHeight, 1000);
+  plant8(cell(4, 5) + kCellReachMark, 3);
+  plant32(cell(4, 5) + kCellGroundHeight, 1000 + 3200 + 1599);  // 2 steps up, just
+  plant8(cell(6, 5) + kCellReachMark, 5);
+  plant32(cell(6, 5) + kCellGroundHeight, 1000 - 4800);         // 3 steps down
+  plant8(cell(5, 4) + kCellReachMark, 4);
+  plant8(cell(5, 4) + kCellClass, 11);                           // not reached
+  plant8(cell(7, 5) + kCellReachMark, 8);                        // two cells away
+  plant8(cell(7, 5) + kCellClass, kCellSpecialRange);
+  ctx.write32(score, 0);
+  EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), cell(4, 5));
+  EXPECT_EQ(ctx.read32(score), 3u);
+  // A unit of the 3 x 3 block looks at the neighbours' neighbours too.
+  plant8(unit_type_record(4) + kTypeMultiCell, 1);
+  ctx.write32(score, 0);
+  EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), cell(7, 5));
+  EXPECT_EQ(ctx.read32(score), 8u);
+  // ... and stays where it stands when that is among them.
+  plant16(cell(0, 0) + kCellOccupantId, 0xffff);
+  plant8(u + kUnitCellX, 3);
+  plant8(u + kUnitCellY, 5);
+  plant16(cell(3, 5) + kCellOccupantId, 1);
+  ctx.write32(score, 0);
+  EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), cell(3, 5));
+  EXPECT_EQ(ctx.read32(score), 10000u);
+}
+
 TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
   const uint32_t u = unit(1, 1, 1, 0, 4);
   const uint32_t enemy = unit(2, 8, 8, 1, 3);
@@ -157,9 +190,9 @@ TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
     return n == 255 ? 1 : 0;
   });
   uint32_t distance_asks = 0;
-  stand_in(RateCellByDistance, [&](recomp::GuestContext&, uint32_t, uint32_t, uint32_t) {
+  stand_in(RateCellByDistance, [&](recomp::GuestContext&, uint32_t c, uint32_t, uint32_t) {
     ++distance_asks;
-    return 0u;
+    return c == cell(7, 2) ? c : 0u;
   });
   stand_in(FindRouteTo, [&](recomp::GuestContext&, int32_t, int32_t, int32_t tx, int32_t ty, uint32_t, uint32_t) {
     log.push_back("route " + std::to_string(tx) + "," + std::to_string(ty));
@@ -193,7 +226,7 @@ TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
   log.clear();
   EXPECT_EQ(call(ChooseMoveAction, u, 8, 0, 0), 0);
   EXPECT_EQ(distance_asks, 100u) << "every cell with a class is rated by its distance";
-  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(log, (Log{"route 7,2"})) << "the cell its distance rated best";
 }
 
 TEST_F(MoveTest, TheMiddleReachBodiesSearchWithTheirPoints) {
@@ -328,14 +361,14 @@ TEST_F(ComputerPlayerTest, AttacksPickTheLastCellOfTheBestClassAndAlwaysPay) {
   plant8(unit_class_record(3) + kClassMoveCost, 4);
   plant8(unit_class_record(3) + kClassAttackCost, 9);
   fake(ClassifyCells.address).returns(1);
-  fake(CheckCellClassBand30.address).returns(1);
+  auto& band = fake(CheckCellClassBand30.address).returns(1);
   plant8(cell(2, 2) + kCellClass, 33);
   plant8(cell(3, 3) + kCellClass, 31);
   plant8(cell(6, 1) + kCellClass, 33);
   auto& resolve = fake(ResolveAttack.address).returns(1);
-  fake(ExecuteAttackOrder.address).returns(1);
+  auto& reaction = fake(ExecuteAttackOrder.address).returns(1);
   fake(GetUnitStateCode.address).returns(0x107);
-  fake(GetUnitStateCode2.address).returns(8);
+  fake(GetUnitStateCode2.address).returns(0x208);
   fake(GetUnitClassValue2.address).returns(1);
   ctx.write32(kComputerPlayerFlag, 1);
   EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 1);
@@ -343,7 +376,26 @@ TEST_F(ComputerPlayerTest, AttacksPickTheLastCellOfTheBestClassAndAlwaysPay) {
   EXPECT_EQ(resolve.last().arg(4), 2u);
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 6);
   EXPECT_EQ(ctx.read8(u + kUnitStateCode), 7);
+  EXPECT_EQ(ctx.read8(u + kUnitStateCode2), 8);
   EXPECT_EQ(ctx.read8(u + kUnitOrderCode), 4);
+  EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), 3);
+  EXPECT_EQ(reaction.count(), 1u);
+  EXPECT_EQ(band.count(), 1u);
+  EXPECT_EQ(band.last().arg(1), 0u);
+  // No cell of an attack class: nothing chosen, nothing paid.
+  for (uint32_t x : {2u, 3u, 6u}) plant8(cell(x, x == 6 ? 1 : x) + kCellClass, 0);
+  EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 0);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 6);
+  plant8(cell(2, 2) + kCellClass, 33);
+  plant8(cell(3, 3) + kCellClass, 31);
+  plant8(cell(6, 1) + kCellClass, 33);
+  // Nothing to pay with, at no cost: no attack either.
+  plant8(unit_class_record(3) + kClassMoveCost, 0);
+  plant8(u + kUnitMovesLeft, 0);
+  EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 0);
+  EXPECT_EQ(resolve.count(), 1u);
+  plant8(unit_class_record(3) + kClassMoveCost, 4);
+  plant8(u + kUnitMovesLeft, 6);
 
   ctx.write32(kComputerPlayerFlag, 0);
   EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 1);
@@ -385,10 +437,10 @@ TEST_F(ComputerPlayerTest, SmallActions) {
   plant8(u + 73, 6);
   plant8(u + 74, 9);
   ctx.write8(u + kUnitMovesLeft, 5);
-  call(WaitOrSwitchBehaviour, u);
+  EXPECT_EQ(call(WaitOrSwitchBehaviour, u), 1);
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
   ctx.write8(u + kUnitMovesLeft, 5);
-  call(WaitOrSwitchBehaviour, u);
+  EXPECT_EQ(call(WaitOrSwitchBehaviour, u), 1);
   EXPECT_EQ(ctx.read8(u + kUnitKind), 6);
   EXPECT_EQ(ctx.read8(u + kUnitKindValue), 9);
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 5);
@@ -423,6 +475,16 @@ TEST_F(ComputerPlayerTest, Ratings) {
   EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), cell(4, 5));
   EXPECT_EQ(ctx.read32(best), 18u);
   EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), 0u);
+  // A record past the table's last slot is no enemy.
+  const uint32_t beyond = kTurnUnitTable + kUnitRecordSize * kUnitSlotCount;
+  plant8(beyond + kUnitInUse, 5);
+  plant8(beyond + kUnitOwner, 1);
+  plant8(beyond + kUnitCellX, 9);
+  plant8(beyond + kUnitCellY, 0);
+  ctx.write32(best, 0);
+  EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), cell(4, 5));
+  EXPECT_EQ(ctx.read32(best), 18u);
+  plant8(beyond + kUnitInUse, 0);
 
   EXPECT_EQ(call(CountComputerUnits, 0u), 1);
   EXPECT_EQ(call(CountComputerUnits, 256u), 0);
