@@ -545,16 +545,23 @@ TEST_F(ComputerTurnTest, PassesPhasesAndSweepsInOrder) {
   plant8(first + kUnitKind, 2);
   const uint32_t late = unit(9, 2, 2, 7, 2, 0);
   plant8(late + kUnitKind, 3);
+  plant8(unit_class_record(2) + 47, 1);  // a greatest distance of 1 waits for the second pass too
+  const uint32_t near = unit(10, 4, 4, 7, 2, 2);
+  plant8(near + kUnitKind, 3);
   unit(12, 3, 3, 6, 9, 1);  // another side
   EXPECT_EQ(call(RunComputerPlayer, 7, 0, kRedrawFlag), 1);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "attack 5");
-  EXPECT_EQ(log[log.size() - 2], "end 5");
-  EXPECT_EQ(log.back(), "end 9");
-  // Unit 9 never acts in pass 0: everything of it comes after unit 5's phase-3 move of pass 0.
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(log.end() - 3, log.end())),
+            (std::vector<std::string>{"end 5", "end 9", "end 10"}));
+  // Units 9 and 10 never act in pass 0: everything of them comes after unit 5's phase-3 move of pass 0.
   const auto phase3 = std::find(log.begin(), log.end(), "move 5 1/5");
+  ASSERT_NE(phase3, log.end());
   EXPECT_EQ(std::find(log.begin(), phase3, "attack 9"), phase3);
-  EXPECT_EQ(redraw->count(), 2u + 4u);  // the start, and two per unit ended by the finish
+  EXPECT_EQ(std::find(log.begin(), phase3, "attack 10"), phase3);
+  EXPECT_NE(std::find(phase3, log.end(), "attack 10"), log.end());
+  EXPECT_EQ(redraw->count(), 2u + 6u);  // the start, and two per unit ended by the finish
   EXPECT_EQ(ctx.read32(kComputerPlayerBusy), 0u);
   EXPECT_EQ(ctx.read8(first + kUnitMovesLeft), 0);
 }
@@ -681,6 +688,42 @@ TEST_F(ComputerTurnTest, GeneralUnitsMoveWithTwoPointsHeldBack) {
   ASSERT_FALSE(attack_points.empty());
   EXPECT_EQ(move_points[0], 5);
   EXPECT_EQ(attack_points[0], 7);
+}
+
+TEST_F(ComputerTurnTest, TheGeneralBehaviourClassifiesOtherSidesUnitsWithTenPointsMore) {
+  plant8(unit_class_record(1) + kClassGreatestDistance, 1);
+  const uint32_t u = unit(5, 1, 1, 7, 7, 1);
+  plant8(u + kUnitKind, 0);
+  const uint32_t enemy = unit(6, 8, 8, 3, 4, 2);
+  const uint32_t gone = unit(7, 8, 7, 3, 4, 2);
+  plant8(gone + kUnitInUse, 0);
+  unit(8, 8, 6, 7, 4, 2);       // the same side
+  unit(9, 8, 5, 3, 4, 9);       // a class of the set
+  stand_in(IsUnitTypeInSet, [](recomp::GuestContext&, uint32_t cls) { return cls == 9 ? 1 : 0; });
+  stand_in(GameRandomInt, [](recomp::GuestContext&, int32_t, int32_t) { return 4; });
+  std::vector<std::string> classified;
+  stand_in(ClassifyCells, [&](recomp::GuestContext& c, uint32_t other) {
+    classified.push_back(std::to_string((other - kTurnUnitTable) / kUnitRecordSize) + " " +
+                         std::to_string(c.read8(other + kUnitMovesLeft)));
+    return 1;
+  });
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  ASSERT_FALSE(classified.empty());
+  EXPECT_EQ(classified, std::vector<std::string>(classified.size(), "6 14"));
+  EXPECT_EQ(ctx.read8(enemy + kUnitMovesLeft), 4) << "its own points back";
+}
+
+TEST_F(ComputerTurnTest, TheFinishEndsOnlyThePlayersUnitsInTheTable) {
+  const uint32_t beyond = kTurnUnitTable + kUnitRecordSize * kUnitSlotCount;
+  plant8(beyond + kUnitInUse, 5);
+  plant8(beyond + kUnitOwner, 7);
+  plant8(beyond + kUnitMovesLeft, 4);
+  const uint32_t u = unit(5, 1, 1, 7, 4, 1);
+  plant8(u + kUnitKind, 1);  // waits: keeps its points to the finish
+  plant8(u + kUnitKindValue, 0);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "end 200"), 0);
+  EXPECT_EQ(ctx.read8(beyond + kUnitMovesLeft), 4);
 }
 
 TEST_F(ComputerTurnTest, AGeneralUnitOffTheMapEndsTheTurnWithZero) {
