@@ -318,8 +318,27 @@ TEST_F(RemoteViewTest, CellsInViewSeenUnitsAndNeighbours) {
   EXPECT_EQ(call(IsCellInLocalView, 5u, 5u), 0);
 }
 
+TEST_F(RemoteViewTest, ALocalUnitNearACellIsOneOfItsEightNeighboursOrItself) {
+  place(5, 3, 4, 1);
+  place(6, 8, 8, 2);  // another player's
+  const struct {
+    uint32_t x, y;
+    int32_t near;
+  } cases[] = {{3, 4, 1}, {4, 5, 1}, {2, 3, 1}, {4, 3, 1}, {2, 5, 1}, {5, 4, 0},
+               {3, 6, 0}, {1, 4, 0}, {9, 9, 0}, {0, 0, 0}, {9, 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(call(HasLocalUnitNearCell, c.x, c.y), c.near) << c.x << "," << c.y;
+  // Visibility that cannot be worked out: not in view.
+  stand_in(RecomputeUnitVisibility, [](recomp::GuestContext&, uint32_t) { return 0; });
+  EXPECT_EQ(call(IsCellInLocalView, 3u, 4u), 0);
+}
+
 TEST_F(RemoteViewTest, FindingALocalUnitWritesItsCellOrNothing) {
   place(5, 3, 4, 1);
+  plant32(kTurnsScratch, 77);
+  plant32(kTurnsScratch + 4, 2);
+  call(FindLocalUnitNearCell, 2u, 3u, kTurnsScratch, kTurnsScratch + 4);  // the unit right below
+  EXPECT_EQ(ctx.read32(kTurnsScratch), 3u);
+  EXPECT_EQ(ctx.read32(kTurnsScratch + 4), 4u);
   plant32(kTurnsScratch, 77);
   plant32(kTurnsScratch + 4, 2);
   call(FindLocalUnitNearCell, 7u, 7u, kTurnsScratch, kTurnsScratch + 4);
@@ -341,6 +360,9 @@ TEST_F(RemoteViewTest, TheCameraFliesAndComesBackExactly) {
   for_each_case(std::vector<uint32_t>{FollowRemoteCamera.address, FollowRemoteCamera2.address}, [&](uint32_t follow) {
     call<recomp::Cdecl, void(uint32_t, uint32_t)>(follow, 4u, 5u);
     EXPECT_EQ(six(set.single()), (std::vector<uint32_t>{100, 200, 1600, 300, 400, 1600}));
+    std::vector<uint32_t> kept;
+    for (uint32_t k = 0; k < 6; ++k) kept.push_back(ctx.read32(kSavedNetCamera + 4 * k));
+    EXPECT_EQ(kept, (std::vector<uint32_t>{900, 100, 200, 300, 400, 50})) << "eye z first, then eye x, y and the target";
     EXPECT_EQ(six(focus.single()), (std::vector<uint32_t>{4, 5, 6, 5, 1, 1}));
     eye[2] = 1600, target[2] = 1600;  // the camera as the follow left it
     set.forget_calls();
@@ -369,6 +391,13 @@ TEST_F(RemoteViewTest, DisplayMarksTouchOnlyUnitsInUse) {
   EXPECT_EQ(ctx.read8(kTurnUnitTable + kUnitRecordSize * 7 + kUnitDisplayState), 9);
   call(ClearUnitDisplayMarks);
   EXPECT_EQ(ctx.read8(kTurnUnitTable + kUnitRecordSize * 5 + kUnitDisplayState), 0);
+  // A record past the table's last slot is no unit.
+  const uint32_t beyond = kTurnUnitTable + kUnitRecordSize * kUnitSlotCount;
+  plant8(beyond + kUnitInUse, 1);
+  plant8(beyond + kUnitDisplayState, 9);
+  call(SetUnitDisplayMarks);
+  call(ClearUnitDisplayMarks);
+  EXPECT_EQ(ctx.read8(beyond + kUnitDisplayState), 9);
 }
 
 }  // namespace
