@@ -27,6 +27,7 @@ class NetworkStatusTest : public TurnsTest {
     plant8(kPumpCodeBytes + 1, 3);   // 26: deployment
     plant8(kPumpCodeBytes + 7, 4);   // 32
     plant8(kPumpCodeBytes + 17, 5);  // 42
+    plant8(kPumpCodeBytes + 9, 1);   // 34: a second request code, next to the in-game order 35
     stand_in(ReceiveNetMessages, [this](recomp::GuestContext& c, uint32_t record) {
       if (incoming.empty()) return 0;
       recomp::copy_to_guest(c, record, incoming.front().data(), kNetMessageSize);
@@ -89,6 +90,7 @@ TEST_F(NetworkStatusTest, AUnitRequestIsAnsweredWithEachUnitAndThenTheReply) {
   plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitCellY, 8);
   plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitFacing, 5);
   plant8(kTurnUnitTable + 9 * kUnitRecordSize + kUnitInUse, 2);
+  plant8(kTurnUnitTable + kUnitSlotCount * kUnitRecordSize + kUnitInUse, 1);  // past the table: no unit
   plant32(kSleepSlot, 0x08400000u);
   auto& sleep = fake(0x08400000u).pops(4);
   auto& request = event(4, 30, 2);
@@ -132,6 +134,25 @@ TEST_F(NetworkStatusTest, QuitDeploymentAndSetupCodes) {
   event(4, 10, 1);
   call(PollNetworkStatus);
   EXPECT_EQ(ctx.read32(kSetupMessageSeen), 1u);
+  // Setup codes end at 19; 20..24 and 43 on are nobody's business here.
+  for (const auto [code, seen] : {std::pair{19, 1u}, std::pair{20, 0u}, std::pair{24, 0u}, std::pair{43, 0u}}) {
+    plant32(kSetupMessageSeen, 0);
+    event(4, static_cast<uint16_t>(code), 1);
+    call(PollNetworkStatus);
+    EXPECT_EQ(ctx.read32(kSetupMessageSeen), seen) << code;
+  }
+  EXPECT_EQ(ctx.read32(kEndNoticeReceived), 0u);
+  EXPECT_EQ(ctx.read32(kStatusNoticeReceived), 0u);
+  EXPECT_EQ(removed.size(), 1u);
+  // Code 34 leads to the request body: the empty body is code 35's.
+  round = 3;
+  event(4, 34, 2);
+  call(PollNetworkStatus);
+  EXPECT_EQ(sent.size(), 1u) << "the reply alone: no units";
+  // Code 25, the table's first, is an end notice.
+  event(4, 25, 2);
+  call(PollNetworkStatus);
+  EXPECT_EQ(ctx.read32(kEndNoticeReceived), 1u);
 }
 
 TEST_F(NetworkStatusTest, APlacementGoesToThePlaceOrder) {
@@ -165,9 +186,11 @@ TEST_F(NetworkStatusTest, SessionEventsAreLoggedAsPlainTextAndRemoveOnlyKnownSlo
   EXPECT_EQ(player_lookups, (std::vector<uint32_t>{1}));
 
   session_event(49, 99, "lost");
+  bank = 2;
   call(PollNetworkStatus);
   EXPECT_EQ(ctx.read32(kEndNoticeReceived), 1u);
   EXPECT_EQ(text_at(kNetNoticeText), "B3.199 49");
+  EXPECT_EQ(bank, 2) << "the bank put back";
   session_event(5, 2, "late");
   call(PollNetworkStatus);
   EXPECT_EQ(removed.size(), 1u);  // after an end notice nobody loses units
