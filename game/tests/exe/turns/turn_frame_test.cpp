@@ -195,6 +195,69 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
   }
 }
 
+TEST_F(TurnFrameTest, TheNextTurnBodyNamesTheRoundThePlayerAndWhoIsOut) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c3ff, 0x47c3ff, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae});
+  plant_cstr(texts::kFormatTextAndNumber, "%s%d");
+  plant_cstr(kEndNoticeFormat, "%s|%s|%d");
+  plant_cstr(0x4cd004u, "out:%s|%s|%d|%s");
+  uint32_t mode = 2, pending = 0;
+  int32_t players = 2, multi = 0, bank = 7;
+  stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
+  stand_in(GetNextTurnPending, [&](recomp::GuestContext&) { return pending; });
+  stand_in(CountActivePlayers, [&](recomp::GuestContext&) { return players; });
+  stand_in(IsMultiSideGame, [&](recomp::GuestContext&) { return multi; });
+  stand_in(CountPlayerUnits, [](recomp::GuestContext&, uint32_t p) { return p == 0 ? 0 : 4; });
+  stand_in(GetPlayerName, [this](recomp::GuestContext&, int32_t p) {
+    return plant_cstr(kTurnsScratch + 64 * static_cast<uint32_t>(p), "P" + std::to_string(p));
+  });
+  stand_in(GetTextBank, [&](recomp::GuestContext&) { return bank; });
+  stand_in(SelectTextBank, [&](recomp::GuestContext&, int32_t b) { return bank = b, 1; });
+  uint32_t next_text = 0x09600000u;
+  stand_in(GetBankText, [&](recomp::GuestContext&, int32_t n) {
+    plant_cstr(next_text, std::to_string(bank) + "." + std::to_string(n));
+    next_text += 32;
+    return next_text - 32;
+  });
+  fake(PlayNetworkOrders.address).returns(1);
+  fake(DrawGameChatLines.address);
+  fake(GetNetModuleWordA.address).returns(1);
+  auto& lock = fake(LockScreen.address).returns(kFrameScreen);
+  plant32(kSendMessageASlot, 0x08400300u);
+  auto& click = fake(0x08400300u).pops(16).returns(0);
+  std::vector<std::string> drawn;
+  stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
+                             uint32_t, uint32_t, uint32_t, uint32_t, int32_t) {
+    if (x == 320) drawn.push_back(recomp::read_guest_bytes_until_nul(c, text, 200) + "@" + std::to_string(y));
+    return 1;
+  });
+  const std::string hint = "3.125@220";
+  struct Case {
+    const char* what;
+    uint32_t mode, pending;
+    int32_t players, multi;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"whose turn", 2, 0, 2, 0, {"7.123@190", "P1|3.128|2@160", hint, "out:P0|3.128|1|3.2@260"}},
+      {"the next turn coming", 2, 1, 2, 0, {"7.123@190", "3.132@160", hint, "out:P0|3.128|1|3.2@260"}},
+      {"alone but with sides", 1, 0, 1, 1, {"7.123@190", hint}},
+      {"three players in a game of sides", 3, 0, 3, 1, {"7.123@190", "P1|3.128|2@160", hint, "out:P0|3.128|1|3.2@260"}},
+      {"one of two left", 3, 0, 1, 1, {"7.123@190", "P1|3.128|2@160", hint}},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode, pending = c.pending, players = c.players, multi = c.multi;
+    bank = 7;
+    drawn.clear();
+    const size_t locks = lock.count();
+    guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+    ctx.write32(kTurnPhase, 0);
+    EXPECT_EQ(call(UpdateTurnScreen), 1) << c.what;
+    EXPECT_EQ(drawn, c.drawn) << c.what;
+    EXPECT_EQ(lock.count() - locks, 2u) << c.what << ": the frame goes on";
+    EXPECT_EQ(bank, 7) << c.what;
+  }
+  EXPECT_EQ(click.count(), 0u);
+}
+
 // Phase 3 shows the map while another player plays: as the local player
 // of the network game sees it, between a save of every unit's display
 // state and its restore, so that the units' own states are the turn's
