@@ -495,6 +495,7 @@ TEST_F(GameHandler, EndTurnRequestsByGameMode) {
                                "SetSaveKind"}},
       {2, 3, 2, "x", 16, {"SendNetMessage 140270 538"}},
       {3, 3, 0, "x", 16, {"SetPlayerStatus 0 5", "SetCursorVisible 0", "DrawGameScreen 0", "DrawGameScreen 0"}},
+      {3, 3, 1, "x", 16, {"SetCursorVisible 0", "DrawGameScreen 0", "DrawGameScreen 0"}},  // one unit is not none
       {4, 0, 0, "x", 16, {"SetCursorVisible 0", "DrawGameScreen 0", "DrawGameScreen 0"}},
       {5, 3, 0, "x", -2, {}},
   };

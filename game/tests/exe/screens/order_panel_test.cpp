@@ -243,7 +243,7 @@ TEST_F(OrderPanel, HighlightFollowsThePointerWithItsSound) {
   plant32(selection::kHighlightSound, 11);
   for (uint32_t w : {selection::kLitColumn, selection::kLitRow, selection::kLitFrame}) set_word(w, -1);
   set_mouse(410, 390);  // kind 1, frame 2
-  call(HoverOrderPanel);
+  EXPECT_EQ(call(HoverOrderPanel), 1);
   EXPECT_EQ(blits, (std::vector<PanelBlit>{{3, 404, 382}}));
   EXPECT_EQ(log, (std::vector<std::string>{"pan 11 " + std::to_string(10 * (320 - 410)), "play 11"}));
 
