@@ -96,7 +96,14 @@ class TurnScreenTest : public TurnsTest {
 
 TEST_F(TurnScreenTest, EnteringStartsTheNextTurnUnlessOneIsPending) {
   ctx.write32(kTurnPhase, 6);
+  auto& cameras = fake(InitViewCameras.address);
+  auto& buttons = fake(ResetMouseButtons.address);
+  auto& order_phase = fake(SetOrderPhase.address);
   EXPECT_EQ(call(EnterTurnScreen), 1);
+  EXPECT_EQ(cameras.count(), 1u);
+  EXPECT_EQ(buttons.count(), 1u);
+  ASSERT_EQ(order_phase.count(), 1u);
+  EXPECT_EQ(order_phase.last().arg(1), 1u);
   EXPECT_EQ(turns_begun, 1);
   EXPECT_EQ(ctx.read32(kTurnPhase), 1u);
   EXPECT_EQ(ctx.read32(kTurnViewRect), 60u);
@@ -120,7 +127,7 @@ TEST_F(TurnScreenTest, AOneBytePerPixelDisplayStillHoldsTheWholeBackground) {
   bytes_per_pixel = 1;
   call(EnterTurnScreen);
   ASSERT_FALSE(sizes.empty());
-  EXPECT_GE(sizes[0], 614400u);
+  EXPECT_EQ(sizes[0], 614400u) << "640 x 480 pixels of 2 bytes";
   EXPECT_EQ(ctx.read32(memory_block_entry(ctx.read_i32(kTurnPictureBlock)) + kBlockPitch), 640u);
 }
 
@@ -212,7 +219,11 @@ TEST_F(TurnScreenTest, TheComputerPlayersSoundSlots) {
   EXPECT_EQ(call(GetComputerPlayerFlag), 1);
   EXPECT_EQ(call(SetComputerPlayerBusy, 7), 7);
   EXPECT_EQ(ctx.read32(kComputerPlayerBusy), 7u);
+  ctx.write32(kComputerSoundSlots + 4 * kComputerSoundSlotCount, 5);  // the word after the slots
   EXPECT_EQ(call(ResetComputerPlayer), 1);
+  EXPECT_EQ(ctx.read32(kComputerSoundSlots + 4 * kComputerSoundSlotCount), 5u);
+  EXPECT_EQ(ctx.read_i32(kComputerSoundSlots + 4 * (kComputerSoundSlotCount - 1)), -1);
+  ctx.write32(kComputerSoundSlots + 4 * kComputerSoundSlotCount, 0);
   EXPECT_EQ(call(FreeComputerPlayerSounds), 1);
   EXPECT_TRUE(freed_sounds.empty());
   ctx.write32(kComputerSoundSlots + 4, 0);
