@@ -294,6 +294,32 @@ TEST_F(TurnMessageTest, GivingUpTellsThePeersWithTheRightCode) {
   EXPECT_EQ(statuses[1], (std::pair<int32_t, int32_t>{0, 3}));
 }
 
+TEST_F(TurnMessageTest, AKeyIsReadAsAKeyAndACharacterAsACharacter) {
+  stand_in(MapKeyToEditCode, [](recomp::GuestContext& c, int32_t key, uint32_t, uint32_t out) {
+    c.write8(out, key == 0x70 ? 5 : 0);
+    return 1;
+  });
+  ctx.write32(kTurnPhase, 3);
+  message(0x102, 0x70);  // the character 'p': no give-up
+  EXPECT_TRUE(statuses.empty());
+  message(0x100, 0x70);  // the key whose edit code gives up
+  EXPECT_FALSE(statuses.empty());
+  // Every message goes by the music first.
+  auto& music = fake(OnMusicNotify.address).returns(0);
+  call(TurnScreenMessage, 0x3b9u, kTurnsScratch, 7u, 9u);
+  ASSERT_EQ(music.count(), 1u);
+  EXPECT_EQ((std::array{music.last().arg(1), music.last().arg(2), music.last().arg(3)}), (std::array{0x3b9u, 7u, 9u}));
+}
+
+TEST_F(TurnMessageTest, GivingUpWithTheNextTurnPendingLeavesTheResultScreen) {
+  ctx.write32(kTurnPhase, 3);
+  stand_in(GetNextTurnPending, [](recomp::GuestContext&) { return 1u; });
+  fake(SetNextTurnPending.address).returns(1);
+  fake(BeginNextTurn.address).returns(1);
+  EXPECT_EQ(message(0x102, 5), 1);
+  EXPECT_EQ(next_screen(), 9u) << "the continue body starts the pending turn and writes nothing";
+}
+
 TEST_F(TurnMessageTest, GivingUpWorksOnlyInPhaseThree) {
   ctx.write32(kTurnPhase, 1);
   EXPECT_EQ(message(0x102, 5), 1);
