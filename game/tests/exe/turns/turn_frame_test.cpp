@@ -98,7 +98,7 @@ TEST_F(TurnFrameTest, ASavedGaugeValueIsClampedToTheGauge) {
 
 TEST_F(TurnFrameTest, ThePanelsCopyTheFourStrips) {
   round = 0;
-  call(DrawTurnScreenPanels, kFrameScreen);
+  EXPECT_EQ(call(DrawTurnScreenPanels, kFrameScreen), 1);
   ASSERT_EQ(copies->count(), 4u);
   const auto& right = copies->calls()[3];
   EXPECT_EQ(right.arg(1), kFramePicture + 34 * 1280 + 1160);
@@ -131,10 +131,13 @@ TEST_F(TurnFrameTest, AOnePlayerGameClicksItselfOnAndPhaseTwoNeverPolls) {
                      RecomputeUnitVisibility.address, RedrawView.address, GetPreviousPlayer.address,
                      DrawGameChatLines.address})
     fake(a).returns(1);
+  auto& redraw = fake(RedrawView.address).returns(1);
   ctx.write32(kTurnPhase, 2);
   EXPECT_EQ(call(UpdateTurnScreen), 1);
   EXPECT_EQ(poll.count(), 0u);
   EXPECT_EQ(lock.count(), 2u);
+  ASSERT_EQ(redraw.count(), 1u) << "the computer's turn shows the map";
+  EXPECT_EQ(redraw.last().arg(1), kFrameScreen);
 }
 
 TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
@@ -299,6 +302,141 @@ TEST_F(TurnFrameTest, PhaseThreeDrawsTheMapAsTheLocalPlayerSeesIt) {
   out = 1;
   EXPECT_EQ(call(UpdateTurnScreen), 1);
   EXPECT_EQ(steps, (std::vector<std::string>{"save", "unmarked", "redraw", "restore"}));
+}
+
+TEST_F(TurnFrameTest, ThePlayersViewNamesThePlayerInHisColourAndTheMission) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900});
+  plant_dwords(kPlayerColourTable, {0x47d0a0, 0x47d0b0, 0x47d0c0, 0x47d0d0});
+  plant_cstr(0x4ccfe0, "%s %s %s %d");
+  plant_cstr(0x4ccfd4, "(%s)");
+  uint32_t mode = 1, out = 0, word_e = 0;
+  uint8_t current = 1;
+  stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
+  stand_in(GetCurrentPlayer, [&](recomp::GuestContext&) { return current; });
+  stand_in(IsLocalPlayerOut, [&](recomp::GuestContext&) { return out; });
+  stand_in(GetNetModuleWordE, [&](recomp::GuestContext&) { return word_e; });
+  stand_in(GetPlayerName, [this](recomp::GuestContext&, int32_t) { return plant_cstr(kTurnsScratch, "Pl"); });
+  stand_in(GetMissionFileName, [](recomp::GuestContext&) { return kBankTexts; });
+  stand_in(ResolveBankTextReference, [](recomp::GuestContext& c, uint32_t, uint32_t name) {
+    guest_fill(c, name, 'm', 512);  // a name that fills the buffer, unended
+    return 1;
+  });
+  stand_in(SkipHashMarker, [](recomp::GuestContext&, uint32_t text) { return text; });
+  for (uint32_t a : {SaveUnitDisplayStates.address, RestoreUnitDisplayStates.address, ClearUnitDisplayMarks.address,
+                     RecomputeUnitVisibility.address, ShowMapOverview.address, RedrawView.address,
+                     DrawCellInfo.address, GetNetModuleWordA.address, DrawGameChatLines.address,
+                     GetSessionOption1.address})
+    fake(a).returns(1);
+  fake(GetSessionOption1.address).returns(0);
+  fake(PlayNetworkOrders.address).returns(1);
+  fake(LockScreen.address).returns(kFrameScreen);
+  auto& panel = fake(DrawPlayerPanel.address).returns(1);
+  struct Text {
+    std::string text;
+    int32_t x, y;
+    uint32_t colour;
+  };
+  std::vector<Text> drawn;
+  stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
+                             uint32_t c1, uint32_t, uint32_t, uint32_t, int32_t) {
+    drawn.push_back({recomp::read_guest_bytes_until_nul(c, text, 600), x, y, c1});
+    return 1;
+  });
+  const auto at = [&](int32_t x, int32_t y) {
+    for (const Text& t : drawn)
+      if (t.x == x && t.y == y) return t;
+    return Text{"-", x, y, 0};
+  };
+  ctx.write32(kTurnPhase, 3);
+  struct Case {
+    uint8_t player;
+    uint32_t mode, out, word_e;
+    std::string title, sub;
+    uint32_t colour;
+    size_t panels;
+  } cases[] = {
+      {1, 1, 0, 0, "B3.129 Pl B3.128 2", "-", 0x849f, 0},
+      {0, 1, 1, 0, "B3.129 Pl B3.128 1", "(B3.196)", 0xf986, 0},
+      {2, 2, 0, 1, "B3.129 Pl B3.128 3", "(B3.193)", 0xffe6, 0},
+      {4, 1, 0, 0, "B3.129 Pl B3.128 5", "-", 0xffff, 0},
+  };
+  for (const Case& c : cases) {
+    current = c.player, mode = c.mode, out = c.out, word_e = c.word_e;
+    drawn.clear();
+    guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+    EXPECT_EQ(call(UpdateTurnScreen), 1);
+    EXPECT_EQ(at(320, 54).text, c.title) << int{c.player};
+    EXPECT_EQ(at(320, 54).colour, c.colour) << int{c.player};
+    EXPECT_EQ(at(320, 75).text, c.sub) << int{c.player};
+    EXPECT_EQ(at(580, 370).text, std::string(511, 'm')) << "the mission's name, cut to the buffer";
+  }
+  EXPECT_EQ(panel.count(), 0u) << "no player panel after round 0 or outside a network game";
+  // Round 0 of a network game: the player panel too.
+  round = 0;
+  mode = 2;
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(panel.count(), 1u);
+  mode = 1;
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(panel.count(), 1u);
+}
+
+TEST_F(TurnFrameTest, TheNetworkPartShowsTheRoundOnThePlayersTurn) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900});
+  plant_cstr(texts::kFormatOneNumber, "%d");
+  uint32_t mode = 2, word_a = 0;
+  stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
+  stand_in(GetNetModuleWordA, [&](recomp::GuestContext&) { return word_a; });
+  for (uint32_t a : {SaveUnitDisplayStates.address, RestoreUnitDisplayStates.address, ClearUnitDisplayMarks.address,
+                     RecomputeUnitVisibility.address, ShowMapOverview.address, RedrawView.address,
+                     DrawCellInfo.address, DrawGameChatLines.address, ResolveBankTextReference.address,
+                     DrawPlayerPanel.address, SetUnitDisplayMarks.address, GetPreviousPlayer.address})
+    fake(a).returns(1);
+  stand_in(SkipHashMarker, [](recomp::GuestContext&, uint32_t text) { return text; });
+  stand_in(GetPlayerName, [](recomp::GuestContext&, int32_t) { return kBankTexts; });
+  stand_in(GetMissionFileName, [](recomp::GuestContext&) { return kBankTexts; });
+  auto& orders = fake(PlayNetworkOrders.address).returns(1);
+  fake(LockScreen.address).returns(kFrameScreen);
+  auto& clip = fake(SetClipRectEdges.address).returns(0);
+  std::vector<std::string> drawn;
+  stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
+                             uint32_t, uint32_t, uint32_t, uint32_t, int32_t) {
+    if (y == 22) drawn.push_back(recomp::read_guest_bytes_until_nul(c, text, 100) + "@" + std::to_string(x));
+    return 1;
+  });
+  struct Case {
+    uint32_t mode, phase, word_a;
+    std::vector<std::string> drawn;
+    size_t orders, strip_copies;
+  } cases[] = {
+      {2, 3, 0, {"B3.197@60", "3@560"}, 1, 1},
+      {2, 3, 1, {"B3.197@60"}, 1, 0},
+      {2, 2, 0, {}, 0, 0},
+      {2, 1, 0, {}, 1, 0},
+      {1, 3, 0, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode, word_a = c.word_a;
+    ctx.write32(kTurnPhase, c.phase);
+    drawn.clear();
+    copies->forget_calls();
+    const size_t polled = orders.count();
+    EXPECT_EQ(call(UpdateTurnScreen), 1);
+    EXPECT_EQ(drawn, c.drawn) << c.mode << " " << c.phase << " " << c.word_a;
+    EXPECT_EQ(orders.count() - polled, c.orders) << c.mode << " " << c.phase;
+    size_t strips = 0;
+    for (const auto& call : copies->calls()) {
+      if (call.arg(6) != 16) continue;
+      ++strips;
+      EXPECT_EQ((std::vector<uint32_t>{call.arg(1), call.arg(2), call.arg(3), call.arg(4), call.arg(5)}),
+                (std::vector<uint32_t>{kFramePicture + 6 * 1280 + 900, kFramePicture + 6 * 1280 + 1060, 1280, 1280,
+                                       120}));
+    }
+    EXPECT_EQ(strips, c.strip_copies) << c.mode << " " << c.phase << " " << c.word_a;
+  }
+  EXPECT_EQ((std::vector<uint32_t>{clip.calls()[0].arg(1), clip.calls()[0].arg(2), clip.calls()[0].arg(3),
+                                   clip.calls()[0].arg(4)}),
+            (std::vector<uint32_t>{0, 0, 639, 479}));
 }
 
 TEST_F(TurnFrameTest, AFailedReplayEndsTheNetworkGame) {
