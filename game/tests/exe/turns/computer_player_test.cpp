@@ -713,6 +713,70 @@ TEST_F(ComputerTurnTest, TheGeneralBehaviourClassifiesOtherSidesUnitsWithTenPoin
   EXPECT_EQ(ctx.read8(enemy + kUnitMovesLeft), 4) << "its own points back";
 }
 
+// The general behaviour's roads, one unit each: by its class's greatest
+// distance (1: it advances), its points, its cell's class, its life and the
+// draw of the dice.
+TEST_F(ComputerTurnTest, TheGeneralBehavioursRoads) {
+  fake(IsUnitTypeInSet.address).returns(0);
+  int32_t dice = 15;
+  stand_in(GameRandomInt, [&](recomp::GuestContext&, int32_t, int32_t) { return dice; });
+  stand_in(ChooseComputerTarget, [this](recomp::GuestContext&, uint32_t u) {
+    log.push_back("target " + std::to_string((u - kTurnUnitTable) / kUnitRecordSize));
+    return 1;
+  });
+  const auto count = [this](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+  const auto run = [&](uint8_t distance, uint8_t points, uint8_t cell_class, uint8_t life, int32_t draw) {
+    log.clear();
+    plant8(unit_class_record(1) + kClassGreatestDistance, distance);
+    const uint32_t u = unit(5, 1, 1, 7, points, 1);
+    plant8(u + kUnitKind, 0);
+    plant8(u + kUnitInUse, life);
+    plant8(cell(1, 1) + kCellClass, cell_class);
+    dice = draw;
+    EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  };
+  // High dice, not advancing: the closing step, with its target at 2 points left.
+  run(0, 8, 0, 5, 15);
+  EXPECT_EQ(log, (std::vector<std::string>{"move 5 11/0", "attack 5", "attack 5", "attack 5", "target 5", "end 5"}));
+  // Low dice, not advancing: one attack more; the phases after take the unit up again.
+  run(0, 8, 0, 5, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"move 5 11/0", "attack 5", "attack 5", "attack 5", "attack 5",
+                                           "move 5 2/3", "attack 5", "target 5", "end 5"}));
+  // Advancing with exactly 2 points: the held move first.
+  run(1, 2, 0, 5, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"move 5 2/0", "attack 5", "end 5", "move 5 11/0", "attack 5", "attack 5",
+                                           "move 5 10/2", "attack 5", "move 5 10/2", "attack 5", "end 5"}));
+  // Advancing with 1 point: no held move.
+  run(1, 1, 0, 5, 4);
+  EXPECT_EQ(count("move 5 2/0"), 0);
+  EXPECT_EQ(count("move 5 11/0"), 1);
+  EXPECT_EQ(count("move 5 10/2"), 2);
+  EXPECT_EQ(log.back(), "end 5");
+  // On an attack cell: a unit of little life moves off, a sound one attacks first.
+  run(0, 8, 31, 2, 15);
+  ASSERT_GE(log.size(), 1u);
+  EXPECT_EQ(log[0], "move 5 10/2");
+  run(0, 8, 31, 5, 15);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "attack 5");
+  EXPECT_NE(std::find(log.begin(), log.end(), "move 5 10/3"), log.end());
+}
+
+TEST_F(ComputerTurnTest, APhaseIsSweptAgainWhileAUnitFinishesInIt) {
+  fake(IsUnitTypeInSet.address).returns(0);
+  stand_in(GameRandomInt, [](recomp::GuestContext&, int32_t, int32_t) { return 4; });
+  plant8(unit_class_record(1) + kClassGreatestDistance, 1);
+  const uint32_t a = unit(5, 1, 1, 7, 2, 1);  // finishes in its first phase
+  plant8(a + kUnitKind, 0);
+  const uint32_t b = unit(6, 3, 3, 7, 1, 1);  // keeps its point through the phases
+  plant8(b + kUnitKind, 0);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"move 5 2/0", "attack 5", "end 5", "move 5 11/0", "attack 5", "attack 5",
+                                           "move 5 10/2", "attack 5", "move 5 10/2", "attack 5", "end 5",
+                                           "move 6 11/0", "attack 6", "attack 6", "move 6 10/2", "attack 6",
+                                           "move 6 10/2", "attack 6", "end 6"}));
+}
+
 TEST_F(ComputerTurnTest, TheFinishEndsOnlyThePlayersUnitsInTheTable) {
   const uint32_t beyond = kTurnUnitTable + kUnitRecordSize * kUnitSlotCount;
   plant8(beyond + kUnitInUse, 5);
