@@ -6,14 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
+#include "exe/display/mouse.h"
 #include "exe/display/options_panel.h"
+#include "exe/display/palette.h"
 #include "exe/display/presentation.h"
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
+#include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/text_banks.h"
@@ -176,6 +181,51 @@ TEST_F(PasswordPrompt, TheFramePlacesTheBoxItsTextsAndThePanel) {
     ASSERT_EQ(texts.size(), 3u) << l.line;
     EXPECT_EQ(texts[1].text, l.shown) << l.line << " " << l.editing;
   }
+}
+
+TEST_F(PasswordPrompt, TheEntryLoadsItsFilesAndArmsTheEditor) {
+  int32_t failing = -1, step = 0;
+  std::vector<std::string> palettes;
+  const auto answer = [&] { return step++ == failing ? 0 : 1; };
+  stand_in(SetCursorKind, [](GuestContext&, uint8_t) { return 1; });
+  stand_in(LoadTextBank, [&](GuestContext&, int32_t, uint32_t) { return answer(); });
+  stand_in(BuildDataPath, [](GuestContext&, uint32_t directory, uint32_t name) { return (directory << 24) | name; });
+  stand_in(ReadFileToBlock, [&](GuestContext& c, uint32_t, uint32_t out) {
+    c.write32(out, 3);
+    return answer();
+  });
+  stand_in(LoadBitmapPalette, [&](GuestContext&, uint32_t path, uint32_t, int32_t first, int32_t last) {
+    palettes.push_back(std::to_string(path >> 24) + " " + std::to_string(first) + ".." + std::to_string(last));
+    return answer();
+  });
+  stand_in(SetScreenPalette, [](GuestContext&, uint32_t) { return 1; });
+  stand_in(IsRgb565, [](GuestContext&) { return 1; });
+  stand_in(BuildPalette16, [](GuestContext& c, uint32_t, uint32_t out, int32_t) { return c.write32(out, 4), 1; });
+  stand_in(GetDisplayParam, [](GuestContext&, int32_t) { return 2; });
+  stand_in(AllocMemBlock, [&](GuestContext& c, uint32_t out, uint32_t, uint32_t) {
+    c.write32(out, 5);
+    return answer();
+  });
+  stand_in(LockScreen, [](GuestContext&) { return 0u; });
+  stand_in(UnlockScreen, [](GuestContext&) { return 1; });
+  stand_in(GetFont, [](GuestContext&, int32_t) { return 6; });
+  for (failing = 0; failing < 4; ++failing) {
+    step = 0;
+    EXPECT_EQ(call(EnterPasswordScreen), 0) << "step " << failing;
+  }
+  failing = -1;
+  step = 0;
+  palettes.clear();
+  plant_cstr(kPasswordLine, "old");
+  plant32(kEditLineMaxLength, 99);
+  ctx.write32(kEditLineActive, 0);
+  EXPECT_EQ(call(EnterPasswordScreen), 1);
+  EXPECT_EQ(palettes, (std::vector<std::string>{"0 0..255"}));
+  EXPECT_EQ(ctx.read32(kEditLineActive), 1u);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kPasswordLine), "_") << "an empty line behind the cursor";
+  EXPECT_EQ(ctx.read32(kEditLineMaxLength), 25u);
+  EXPECT_EQ(ctx.read32(kEditLineMaxWidth), 180u);
+  EXPECT_EQ(ctx.read32(kEditLineFont), 6u);
 }
 
 TEST_F(PasswordPrompt, LeavingFreesTheThreeBlocks) {
