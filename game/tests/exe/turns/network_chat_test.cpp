@@ -136,6 +136,22 @@ TEST_F(NetworkChatTest, ALineGoesToEverybodyOnlyWhenEveryPlayerIsChosen) {
   }
 }
 
+TEST_F(NetworkChatTest, AFifthSlotTouchesNoRecipientsNumber) {
+  // Slot 4 has no recipient flag: the word after the four is slot 0's number.
+  session_players = 5;
+  names = {"Ann", "Bob", "Cid", "Dee", "Eve"};
+  local_slot = 4;
+  call(ResetNetworkChat);
+  plant32(kChatRecipientNumbers, 7);
+  key(kKeyDown, 26);
+  key(kKeyDown, 20);
+  typed = "hi";
+  key(kChar, 13);
+  EXPECT_EQ(ctx.read32(kChatRecipientNumbers), 7u);
+  call(ShowNetworkMessage2, 4u);
+  EXPECT_EQ(ctx.read32(kChatRecipientNumbers), 7u);
+}
+
 TEST_F(NetworkChatTest, FunctionKeysAreKeysNotCharacters) {
   // A character whose own code is a function key's chooses nobody.
   stand_in(MapCharToEditCode, [](recomp::GuestContext& c, int32_t, uint32_t, uint32_t out) {

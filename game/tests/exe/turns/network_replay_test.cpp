@@ -227,7 +227,7 @@ TEST_F(NetworkReplayTest, TurnEndsReplayAgainAndTheDefault) {
 
   ctx.write32(kNetGameEnded, 1);
   order(27, {});
-  call(PlayNetworkOrders);
+  EXPECT_EQ(call(PlayNetworkOrders), 1);
   EXPECT_EQ(ctx.read32(kNetGameEnded), 0u);
 
   fake(IsLobbyLaunched.address).returns(0);

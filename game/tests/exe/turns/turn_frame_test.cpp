@@ -162,7 +162,7 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
   plant_cstr(0x4ccff0, "<%s|%s|%s>");
   fake(PlayNetworkOrders.address).returns(1);
   fake(DrawGameChatLines.address);
-  fake(LockScreen.address).returns(kFrameScreen);
+  auto& lock = fake(LockScreen.address).returns(kFrameScreen);
   std::vector<std::string> drawn;
   stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
                              uint32_t c1, uint32_t c2, uint32_t, uint32_t, int32_t) {
@@ -193,8 +193,10 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
     bank = 7;
     drawn.clear();
     ctx.write32(kTurnPhase, c.phase);
+    const size_t locks = lock.count();
     EXPECT_EQ(call(UpdateTurnScreen), 1) << c.what;
     EXPECT_EQ(drawn, c.drawn) << c.what;
+    EXPECT_EQ(lock.count() - locks, 2u) << c.what << ": the frame goes on";
   }
 }
 

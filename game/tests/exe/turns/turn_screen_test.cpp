@@ -311,6 +311,11 @@ TEST_F(TurnMessageTest, AKeyIsReadAsAKeyAndACharacterAsACharacter) {
   EXPECT_EQ((std::array{music.last().arg(1), music.last().arg(2), music.last().arg(3)}), (std::array{0x3b9u, 7u, 9u}));
 }
 
+TEST_F(TurnMessageTest, AMessageTheDisplayTakesIsAnswered) {
+  fake(HandleDisplayMessage.address).returns(1);
+  EXPECT_EQ(message(0x1234), 1);
+}
+
 TEST_F(TurnMessageTest, GivingUpWithTheNextTurnPendingLeavesTheResultScreen) {
   ctx.write32(kTurnPhase, 3);
   stand_in(GetNextTurnPending, [](recomp::GuestContext&) { return 1u; });

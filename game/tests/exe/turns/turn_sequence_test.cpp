@@ -141,6 +141,13 @@ TEST_F(TurnSequenceTest, TheComputerPlaysAfterThePlayerAndTheEventsComeInOrder) 
       "stats", "event A1B2C255", "turn of 0"};                                    // the computer's turn ends
   EXPECT_EQ(log, expected);
   EXPECT_EQ(ctx.read32(kTurnPhase), 1u);
+  // Mode 4, the table's last: the computer's own view again.
+  mode = 4;
+  round = 1;
+  at = 0;
+  log.clear();
+  call(BeginNextTurn);
+  EXPECT_NE(std::find(log.begin(), log.end(), "computer 255 254 phase 2 redraw"), log.end());
 }
 
 TEST_F(TurnSequenceTest, TheDeploymentRoundHasNoTurnEventsAndTheComputerDoesNotPlay) {
