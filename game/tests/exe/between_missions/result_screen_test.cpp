@@ -588,6 +588,39 @@ TEST_F(ResultScreen, APlayersResultTextFollowsItsStatusAndTheSides) {
   }
 }
 
+TEST_F(ResultScreen, OneSlotShowsThePlayersTwoStatsRows) {
+  mode = 1;
+  std::vector<std::vector<int32_t>> rows;
+  std::vector<uint32_t> row_texts;
+  stand_in(DrawResultStatsRow, [&](GuestContext& c, int32_t x, int32_t y, uint32_t label, int32_t a, int32_t b,
+                                   int32_t d, int32_t e) {
+    rows.push_back({x, y, a, b, d, e});
+    row_texts.push_back(c.read8(label));
+    return 1;
+  });
+  for (uint32_t k = 0; k < 8; ++k) plant32(player_stats_record(0) + 4 * k, 100 + k);
+  plant32(player_stats_record(0) + 32, 999);  // past the eight words the rows show
+  stand_in(GetBankText, [](GuestContext&, int32_t) { return 0u; });  // every label missing: drawn empty
+  stand_in(GetPlayerResultText, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(DrawLine, [](GuestContext&, uint32_t, int32_t, int32_t, uint32_t, int32_t, uint32_t, int32_t, int32_t) {});
+  stand_in(DrawFontText, [](GuestContext&, int32_t, uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                            uint32_t, uint32_t, int32_t) { return 1; });
+  stand_in(DrawTopUnitList, [](GuestContext&, int32_t, int32_t) {});
+  stand_in(GetPlayerValue, [](GuestContext&, int32_t) { return 5; });
+  stand_in(GetMissionValue, [](GuestContext&, uint32_t) { return 6; });
+  stand_in(GetPlayerCounter, [](GuestContext&, int32_t) { return 7; });
+  stand_in(GetMenuFont, [](GuestContext&, int32_t n) { return n; });
+  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kResultScreen; });
+  stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
+  stand_in(SetFontTarget, [](GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
+  stand_in(SetClipRectEdges, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+  stand_in(IsRgb565, [](GuestContext&) { return 1; });
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  call(DrawResultText);
+  EXPECT_EQ(rows, (std::vector<std::vector<int32_t>>{{85, 195, 100, 102, 104, 106}, {85, 260, 101, 103, 105, 107}}));
+  EXPECT_EQ(row_texts, (std::vector<uint32_t>{0, 0})) << "missing labels drawn as empty texts";
+}
+
 TEST_F(ResultScreen, FourSlotsTwoActivePlaceTheRowsAndRules) {
   mode = 2;
   std::vector<int32_t> rows, rules, texts;
