@@ -503,7 +503,7 @@ class ResultEntry : public ResultScreen {
       c.write32(out, 6);
       return 1;
     });
-    stand_in(SetUpTextWindows, [](GuestContext&, uint32_t) { return 1; });
+    stand_in(SetUpTextWindows, [this](GuestContext&, uint32_t) { return logged("SetUpTextWindows"); });
     stand_in(LoadBitmapPalette, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t) { return 1; });
     stand_in(BuildPalette16, [](GuestContext&, uint32_t, uint32_t, int32_t) { return 1; });
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
@@ -515,6 +515,29 @@ class ResultEntry : public ResultScreen {
   }
   int32_t value11 = 0;
 };
+
+TEST_F(ResultScreen, TheTopUnitsAreCopiedOrMarkedMissing) {
+  constexpr uint32_t kTable = 0x09800000u;
+  plant32(kUnitTableBase, kTable);
+  for (uint32_t id = 0; id <= kUnitSlotCount; ++id) plant8(kTable + kUnitRecordSize * id + kUnitDisplayState, 7);
+  plant8(kTable + kUnitRecordSize * 5 + kUnitInUse, 1);
+  plant_cstr(kTable + kUnitRecordSize * 5 + kUnitName, "BEST");
+  std::vector<uint16_t> ids = {5, kNoUnitId};
+  stand_in(TakeNextUnitByByte83, [&](GuestContext&, uint32_t) {
+    const uint16_t id = ids.front();
+    ids.erase(ids.begin());
+    return id;
+  });
+  stand_in(GetUnit, [](GuestContext&, uint32_t id) { return id == 5 ? kTable + kUnitRecordSize * 5 : 0u; });
+  plant8(kTopUnitTable + kUnitRecordSize + kUnitInUse, 1);
+  call(CollectTopUnits);
+  EXPECT_EQ(ctx.read16(kResultTopUnitIds), 5u);
+  EXPECT_EQ(ctx.read16(kResultTopUnitIds + 2), kNoUnitId);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kTopUnitTable + kUnitName), "BEST");
+  EXPECT_EQ(ctx.read8(kTopUnitTable + kUnitRecordSize + kUnitInUse), 0u) << "the second place is empty";
+  EXPECT_EQ(ctx.read8(kTable + kUnitRecordSize * 199 + kUnitDisplayState), 0u);
+  EXPECT_EQ(ctx.read8(kTable + kUnitRecordSize * kUnitSlotCount + kUnitDisplayState), 7u) << "no unit past the table";
+}
 
 TEST_F(ResultEntry, OpensOnThePicturePageOnlyForAOnePlayerGameWithAnAward) {
   struct Case {
@@ -531,7 +554,8 @@ TEST_F(ResultEntry, OpensOnThePicturePageOnlyForAOnePlayerGameWithAnAward) {
     ASSERT_EQ(call(EnterResultScreen), 1);
     std::vector<std::string> expected = {"CollectTopUnits"};
     if (c.roster) expected.push_back("GatherRosterUnits");
-    expected.insert(expected.end(), {"AwardMissionResults", c.page, "EndMission", "ResetMouseButtons"});
+    expected.insert(expected.end(), {"AwardMissionResults", "SetUpTextWindows", c.page, "EndMission",
+                                     "ResetMouseButtons"});
     EXPECT_EQ(calls, expected) << c.mode << " " << c.value11;
   }
 }
