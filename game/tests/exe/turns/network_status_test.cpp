@@ -360,10 +360,12 @@ TEST_F(RemoteViewTest, FindingALocalUnitWritesItsCellOrNothing) {
   plant32(kTurnsScratch, 77);
   plant32(kTurnsScratch + 4, 2);
   place(6, 1, 5, 1);  // two rows below: not a neighbour
+  place(7, 1, 1, 1);  // two rows above: not one either
   call(FindLocalUnitNearCell, 2u, 3u, kTurnsScratch, kTurnsScratch + 4);  // the unit right below
   EXPECT_EQ(ctx.read32(kTurnsScratch), 3u);
   EXPECT_EQ(ctx.read32(kTurnsScratch + 4), 4u);
   plant16(kTurnCells + 23 * (5 * 10 + 1) + kCellOccupantId, 0xffff);
+  plant16(kTurnCells + 23 * (1 * 10 + 1) + kCellOccupantId, 0xffff);
   plant32(kTurnsScratch, 77);
   plant32(kTurnsScratch + 4, 2);
   call(FindLocalUnitNearCell, 7u, 7u, kTurnsScratch, kTurnsScratch + 4);
