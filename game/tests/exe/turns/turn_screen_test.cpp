@@ -311,6 +311,14 @@ TEST_F(TurnMessageTest, AKeyIsReadAsAKeyAndACharacterAsACharacter) {
   EXPECT_EQ((std::array{music.last().arg(1), music.last().arg(2), music.last().arg(3)}), (std::array{0x3b9u, 7u, 9u}));
 }
 
+TEST_F(TurnMessageTest, TheChatWordHoldsTheKeysOnlyInANetworkGame) {
+  stand_in(GetNetModuleWordA, [](GuestContext&) { return 1; });
+  ctx.write32(kTurnPhase, 3);
+  mode = 1;
+  message(0x102, 5);
+  EXPECT_FALSE(statuses.empty()) << "outside a network game the key gives up";
+}
+
 TEST_F(TurnMessageTest, AMessageTheDisplayTakesIsAnswered) {
   fake(HandleDisplayMessage.address).returns(1);
   EXPECT_EQ(message(0x1234), 1);
