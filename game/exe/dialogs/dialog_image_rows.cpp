@@ -5,7 +5,6 @@
 
 #include "exe/common/image_rows.h"
 #include "exe/dialogs/dialogs.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/event_messages.h"
@@ -13,6 +12,7 @@
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/process.h"
 
 namespace game::exe {

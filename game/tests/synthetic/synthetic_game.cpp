@@ -1,6 +1,7 @@
 // The synthetic game's folder and the program run on it.
 #include "synthetic_game.h"
 
+#include "exe/entry/game_frame.h"
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
@@ -17,8 +18,10 @@
 #include "description.h"
 #include "exe/common/image_data.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/display/bitmaps.h"
 #include "exe/effects/effects.h"
 #include "exe/objects/animation_helpers.h"
+#include "exe/objects/component_group.h"
 #include "exe/objects/library_scene.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
@@ -63,8 +66,14 @@ constexpr char kNoEffectsMark[] = "noeffects";
 // for each unit whose 3D instance holds a library object, whether that
 // object is among the attached ones and whether the instance is shown:
 // "models: N attached, S subscriptions; unit U attached shown" ("not
-// attached", "hidden" or "state N" for the others).
+// attached", "hidden" or "state N" for the others); then, for each model
+// slot in use, its unit's and whether its playback plays: "; slot K unit U
+// playing" ("paused", "finished", or "attached" for a model that is no
+// playback).
 constexpr char kModelsMark[] = "models";
+// The playback component's class table, which a model slot's playing
+// controller has.
+constexpr uint32_t kPlaybackClassTable = 0x4b1e3cu;
 constexpr char kClockStep[] = "clock:";
 bool& listing_effects() {
   static bool listing = false;
@@ -144,6 +153,19 @@ void print_library_models(recomp::GuestContext& ctx) {
             (state == exe::kInstanceShown    ? "shown"
              : state == exe::kInstanceHidden ? "hidden"
                                              : "state " + std::to_string(state));
+  }
+  const uint32_t slots = exe::scene_image_data().model_slots;
+  for (int32_t k = 0; slots != 0 && table != 0 && k < exe::kModelSlotCount; ++k) {
+    const uint32_t slot = slots + exe::kModelSlotSize * static_cast<uint32_t>(k);
+    if (ctx.read32(slot + exe::kModelSlotInUse) == 0) continue;
+    const uint32_t unit = ctx.read32(slot + exe::kModelSlotUnit), controller = ctx.read32(slot + exe::kModelSlotController);
+    const uint32_t unit_id = (unit - ctx.read32(exe::kUnitTableBase)) / exe::kUnitRecordSize;
+    std::string state = "attached";
+    if (controller != 0 && ctx.read32(controller) == kPlaybackClassTable)
+      state = ctx.read32(controller + exe::kPlaybackFinished) != 0  ? "finished"
+              : ctx.read32(controller + exe::kPlaybackPlaying) != 0 ? "playing"
+                                                                     : "paused";
+    line += "; slot " + std::to_string(k) + " unit " + std::to_string(unit_id) + " " + state;
   }
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
@@ -227,15 +249,34 @@ Files game_files() {
   return files;
 }
 
+namespace {
+
+// The game's scripts, text banks and marked-up texts (the text folder's
+// files and the missions' scripts), scrambled as the game's own are: the
+// marker, then every byte combined with the key.
+void scramble_texts(Files& files) {
+  for (auto& [name, bytes] : files) {
+    const bool text = name.starts_with("Text/") && name.ends_with(".txt");
+    const bool script = name.starts_with("Maps/") && name.ends_with(".scr");
+    if (!text && !script) continue;
+    std::vector<uint8_t> scrambled = {exe::kScrambleMarker};
+    for (uint8_t b : bytes) scrambled.push_back(static_cast<uint8_t>(b ^ kSyntheticTextKey));
+    bytes = std::move(scrambled);
+  }
+}
+
+}  // namespace
+
 Files game_files(const ExecutableChange& change) {
   Files files;
-  if (change.moved_routine != 0 || !change.entry.empty()) files["Morvanteth.exe"] = executable_with(change).file;
+  if (change.changes()) files["Morvanteth.exe"] = executable_with(change).file;
   add_libraries(files);
   add_start_up_files(files);
   add_object_files(files);
   add_campaign_files(files);
   add_display_files(files);
   add_save_menu_files(files);
+  scramble_texts(files);
   return files;
 }
 

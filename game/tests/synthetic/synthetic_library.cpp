@@ -37,9 +37,6 @@ constexpr uint16_t kTrackKind = 3;
 // level's layout of one key class with named values (version 1).
 constexpr uint16_t kTreeVersion = 1, kTrackVersion = 1, kTrackLevelVersion = 1;
 
-// The no-parent marker of the node trees (the name of a model's root node).
-constexpr char kNoParentMarker[] = "-";
-
 using exe::test::Record;
 
 // A tree node's record: version 0, name, parent, its row-major matrix (the
@@ -123,10 +120,10 @@ std::vector<TrackMarker> move_track_markers() { return {{2.0f, "lift"}, {6.0f, "
 
 std::vector<PositionKey> attack_track_keys() {
   return {{0.0f, 0.0f, 0.0f, kTurretRestZ},
-          {30.0f, 0.0f, -1500.0f, kTurretRestZ},
+          {kAttackMarkerTime, 0.0f, -1500.0f, kTurretRestZ},
           {60.0f, 0.0f, 0.0f, kTurretRestZ}};
 }
-std::vector<TrackMarker> attack_track_markers() { return {{30.0f, "fire"}}; }
+std::vector<TrackMarker> attack_track_markers() { return {{kAttackMarkerTime, kAttackMarker}}; }
 
 void add_library_model_files(Files& files) {
   files[std::string("Types/Obj/") + kLibraryObjectName] = object_file(model_source_record(
@@ -161,6 +158,10 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   texts.emplace_back(kLibraryMoveModelCase.text, kLibraryMoveModel);
   texts.emplace_back(kLibraryAttackModelCase.text, kLibraryAttackModel);
   return texts;
+}
+
+std::vector<std::pair<std::string, std::string>> library_image_texts() {
+  return {{"scenes.playback_handler_name", kAttackMarker}};
 }
 
 MissionLayout library_models_mission() {

@@ -80,6 +80,9 @@ inline constexpr const char* kHullResource = kHullModelResource;
 inline constexpr char kTurretResource[] = "gun.3do";
 // The turret's rest place above the hull's origin, in the model's units.
 inline constexpr float kTurretRestZ = 40.0f;
+// The no-parent marker of the node trees (the name of a model's root node's
+// parent).
+inline constexpr char kNoParentMarker[] = "-";
 // The position channel a track drives, as the scene nodes name it.
 inline constexpr char kPositionChannel[] = "position";
 
@@ -100,6 +103,10 @@ inline constexpr NameCase kLibraryObjectNameCase{0x42d0fe, 0x4c092c};  // list A
 inline constexpr NameCase kLibraryMoveModelCase{0x42daa9, 0x4c2974};   // list B
 inline constexpr NameCase kLibraryAttackModelCase{0x42e289, 0x4c2b00}; // list D
 
+// The attack model's marker, at the height of its thrust: the name the
+// game's playback handler answers to, which pauses the playback there.
+inline constexpr char kAttackMarker[] = "fire";
+inline constexpr float kAttackMarkerTime = 30.0f;
 // The tracks of the two models and their markers.
 std::vector<PositionKey> move_track_keys();
 std::vector<TrackMarker> move_track_markers();
@@ -115,6 +122,9 @@ void add_library_model_files(Files& files);
 // track instance classes' names, the channel names and the no-parent
 // marker of the node trees; and the name lists' texts of the models.
 std::vector<std::pair<uint32_t, std::string>> library_texts();
+// The texts of the image-data entries the library models' road depends on
+// (entry name as in the image table): the playback handler's name.
+std::vector<std::pair<std::string, std::string>> library_image_texts();
 
 // ---- the road ----
 

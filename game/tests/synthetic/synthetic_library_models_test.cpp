@@ -89,7 +89,8 @@ std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout&
   return box;
 }
 
-ModelTexture texture_named(const char* name) {
+// A texture of the synthetic models by its name.
+ModelTexture library_texture(const char* name) {
   for (const ModelTexture& t : model_textures())
     if (std::string(t.name) == name) return t;
   throw std::out_of_range(name);
@@ -101,8 +102,8 @@ ModelTexture texture_named(const char* name) {
 void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
                                             const std::vector<size_t>& shown) {
   const MissionLayout mission = library_models_mission();
-  const ModelTexture hull = texture_named("tank");
-  const ModelTexture turret = texture_named("gun");
+  const ModelTexture hull = library_texture("tank");
+  const ModelTexture turret = library_texture("gun");
   int checked = 0;
   for (size_t unit : shown) {
     const std::optional<ScreenBox> box = unit_box(camera, mission, unit);
@@ -121,7 +122,8 @@ void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& 
 }
 
 // The 640 x 480 positions of the 3D view (60, 34 to 580, 374) whose pixels
-// differ between two pictures.
+// differ between two pictures, but for the ground the effects' particles
+// light (ground's green in both).
 std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_test::DecodedPng& a,
                                                             const recomp::png_test::DecodedPng& b) {
   std::vector<std::pair<uint32_t, uint32_t>> changed;
@@ -134,7 +136,9 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
   for (uint32_t y = 34; y < 374; ++y)
     for (uint32_t x = 60; x < 580; ++x) {
       const size_t at = 3 * (size_t{y} * scale * a.width + size_t{x} * scale);
-      if (!std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) changed.push_back({x, y});
+      if (std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) continue;
+      if (ground_green(&a.pixels[at]) && ground_green(&b.pixels[at])) continue;
+      changed.push_back({x, y});
     }
   return changed;
 }
@@ -145,36 +149,46 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
 // from the scene's list and its instance holds none, while the other two
 // stay. The shown models stand in their projected boxes: all three in the
 // first round, the howitzer's and the scout's in the attack's first frame.
-// While the howitzer's attack model plays, each frame of the attack
-// differs from the one before inside the howitzer's box, and nowhere else
-// in the view (the turret node moves on its track; the scene's camera
-// stands still); once the attack is over, the in-game view stands still
-// from frame to frame. The attack model's marker callback subscribes to
-// nothing: the registration slot it is handed to (slot 20 of the playback
-// component's ComponentInterface, a word past that table's end) is the
-// playback interface's no-op, so the scene's clock never has a
-// subscription.
+// The attack model's playback handler subscribes its marker
+// callback to the scene's clock for the model's markers; while the attack
+// model plays, each frame of the attack differs from the one before inside
+// the howitzer's box, and nowhere else in the view but where its shots'
+// particles light the ground and, once they have arrived, where the scout's
+// model is no longer drawn (the turret node moves on its track; the scene's
+// camera stands still). In the frame where the track passes its marker (the
+// attack model plays 6 of the track's units a frame), the clock asks the
+// playback for its timed events, the marker's notification reaches the
+// callback, which pauses the playback, and the acted-on subscription goes:
+// from that frame on the turret stands still at its thrust, frame after
+// frame, and only the scout's box may still change. Once the attack is
+// over, the in-game view stands still from frame to frame.
+constexpr int kAttackFramesShown = 8;
+constexpr float kAttackRate = 6.0f;
 TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
   std::string to_the_attack = to_the_first_rounds_attack();
   ASSERT_TRUE(to_the_attack.ends_with(kAttackTheScout));
   to_the_attack.insert(to_the_attack.size() - std::strlen(kAttackTheScout), "models ");
   const size_t shot_at = to_the_attack.find("shot:round1 ");
   ASSERT_NE(shot_at, std::string::npos);
+  // The attack's frame in which its track passes the marker's time.
+  const int marker_frame = static_cast<int>(std::ceil(kAttackMarkerTime / kAttackRate));
+  ASSERT_LT(marker_frame + 1, kAttackFramesShown);
   for (const char* command : kEngines) {
     const EngineCamera& camera = *command == 0 ? kGlideCamera : kSoftwareCamera;
     std::string script = to_the_attack;
     script.insert(shot_at + std::strlen("shot:round1 "), camera.peeks() + "models ");
     recomp::testkit::TempFolder folder;
-    // The attack's first frames after its click, the camera peeked once
-    // more at the first.
-    script.insert(script.find(' ', script.rfind(kAttackTheScout)) + 1,
-                  "scene shot:attack1 " + camera.peeks() + "scene shot:attack2 scene shot:attack3 ");
+    // The attack's first frames after its click, each shown and listed, the
+    // camera peeked once more at the first.
+    std::string attack_frames = "scene shot:attack1 " + camera.peeks() + "models ";
+    for (int k = 2; k <= kAttackFramesShown; ++k) attack_frames += "scene shot:attack" + std::to_string(k) + " models ";
+    script.insert(script.find(' ', script.rfind(kAttackTheScout)) + 1, attack_frames);
     const GameRun run = run_library_models(
         folder, script + "models frame frame shot:still1 frame shot:still2 quit", command);
     const std::optional<CameraView> view = camera.read(run.output);
     ASSERT_TRUE(view) << command << run.output;
     const std::vector<std::string> lines = models_lines(run.output);
-    ASSERT_EQ(lines.size(), 3u) << command << run.output;
+    ASSERT_EQ(lines.size(), 3u + kAttackFramesShown) << command << run.output;
     // The first round shows all three: the player's two and the scout its
     // units see.
     EXPECT_EQ(lines[0], "models: 3 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown "
@@ -182,6 +196,14 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
         << command;
     expect_the_shown_models_in_their_boxes(picture(folder, "round1"), *view,
                                            {kLibraryTank, kLibraryHowitzer, kLibraryScout});
+    // The attack's model subscribes; in the marker's frame its callback
+    // pauses it and the subscription goes.
+    const std::string attacking = "models: 3 attached, 1 subscriptions; unit 1 attached shown unit 2 attached shown "
+                                  "unit 5 attached shown; slot 3 unit 2 playing";
+    const std::string paused = "models: 3 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown "
+                               "unit 5 attached shown; slot 3 unit 2 paused";
+    for (int k = 1; k <= kAttackFramesShown; ++k)
+      EXPECT_EQ(lines[1 + static_cast<size_t>(k)], k < marker_frame ? attacking : paused) << command << ", frame " << k;
     const std::optional<CameraView> attack_view = camera.read(run.output, 1);
     ASSERT_TRUE(attack_view) << command << run.output;
     // The box takes in the turret's farthest place on its track.
@@ -190,22 +212,46 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     const std::optional<ScreenBox> howitzer =
         unit_box(*attack_view, library_models_mission(), kLibraryHowitzer, recoil);
     ASSERT_TRUE(howitzer);
-    const recomp::png_test::DecodedPng attack[] = {picture(folder, "attack1"), picture(folder, "attack2"),
-                                                   picture(folder, "attack3")};
+    const std::optional<ScreenBox> scout = unit_box(*attack_view, library_models_mission(), kLibraryScout, 0);
+    ASSERT_TRUE(scout);
+    std::vector<recomp::png_test::DecodedPng> attack;
+    for (int k = 1; k <= kAttackFramesShown; ++k) attack.push_back(picture(folder, "attack" + std::to_string(k)));
     // The attack shows both its units: each model in its box.
     expect_the_shown_models_in_their_boxes(attack[0], *attack_view, {kLibraryHowitzer, kLibraryScout});
-    for (int k = 0; k < 2; ++k) {
-      const auto changed = changed_in_view(attack[k], attack[k + 1]);
+    for (int k = 1; k < kAttackFramesShown; ++k) {
+      const auto changed = changed_in_view(attack[static_cast<size_t>(k) - 1], attack[static_cast<size_t>(k)]);
+      if (k >= marker_frame) {
+        for (const auto& [x, y] : changed)
+          ASSERT_TRUE(scout->holds(x, y) && !howitzer->holds(x, y))
+              << command << ", paused attack frame " << k + 1 << ": " << x << ", " << y;
+        continue;
+      }
       EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
       for (const auto& [x, y] : changed)
-        ASSERT_TRUE(howitzer->holds(x, y)) << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
+        ASSERT_TRUE(howitzer->holds(x, y) || scout->holds(x, y))
+            << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
     }
     EXPECT_TRUE(changed_in_view(picture(folder, "still1"), picture(folder, "still2")).empty()) << command;
-    EXPECT_THAT((std::vector{without_states(lines[1]), without_states(lines[2])}),
+    EXPECT_THAT((std::vector{without_states(lines[1]), without_states(lines.back())}),
                 ElementsAre(attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout}),
                             attached_line({kLibraryTank, kLibraryHowitzer})))
         << command << run.output;
   }
+}
+
+// A copy whose camera class (the transformed component) keeps its two
+// small operations in each other's slots: the start reads the code of each
+// and stops before the game begins, naming the table and the slot.
+TEST(SyntheticLibraryModels, ACameraTableLaidOutOtherwiseStopsTheStartNamingTheSlot) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files({.swapped_word = 0x4b23ecu, .swapped_with = 0x4b23f0u}), folder / "game");
+  const GameRun run = run_game(folder, "shot:intro quit");
+  EXPECT_THAT(run.output, HasSubstr("the object library can't bind the class table 0x004b23ec, slot 0 (ComponentE: "
+                                    "the handle it accepts (a scene view gives its camera a null one)): the code at "))
+      << run.output;
+  EXPECT_THAT(run.output, HasSubstr("calls through tables at 0x1c and 0x48: it is not AcceptHandle")) << run.output;
+  EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << run.output;
+  EXPECT_NE(run.code, 0);
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
+#include "exe/display/markup.h"
+#include "exe/net/network_session.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/scripts/mission_scripts.h"
 #include "exe/sequences/sequences.h"
-#include "exe/session/network_session.h"
 #include "exe/session/session_pages.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/crt_entries.h"
@@ -111,6 +113,8 @@ std::vector<ImageRecord> image_records() {
       image_record("sequences.", sequence_image_data()),
       image_record("dialogs.", dialogs_image_data()),
       image_record("picture_tools.", picture_tools_image_data()),
+      image_record("display.", markup_image_data()),
+      image_record("scripts.", script_image_data()),
   };
 }
 

@@ -295,9 +295,16 @@ TEST_F(MarkupTest, ParsingFailures) {
   EXPECT_EQ(blocks_in_use(), 1);
 }
 
-TEST_F(MarkupTest, AScrambledFileReadsAsItsPlainText) {
+// The loader's key, as the start finds it in the copy's code, for the
+// time of a test.
+struct LoaderKey {
+  explicit LoaderKey(uint32_t key) { markup_image_data().text_key = key; }
+  ~LoaderKey() { markup_image_data() = {}; }
+};
+
+TEST_F(MarkupTest, AScrambledFileReadsAsItsPlainTextWithTheLoadersKey) {
+  const LoaderKey key(0x5A);
   std::string scrambled(1, static_cast<char>(254));
-  // Any key: the reader finds it from the text.
   for (char c : std::string("ab cd efg hi")) scrambled.push_back(static_cast<char>(c ^ 0x5A));
   ASSERT_EQ(parse(scrambled), 1);
   EXPECT_EQ(line_starts(), (Starts{0, 6}));
@@ -305,17 +312,14 @@ TEST_F(MarkupTest, AScrambledFileReadsAsItsPlainText) {
   EXPECT_EQ(rows().at(0), "ab cd ");
 }
 
-TEST_F(MarkupTest, TheKeyIsFoundFromTheText) {
-  const std::string plain = "{:ab}Left flank\r\n{:ac}Hold the bridge until dawn\r\n{*";
-  for (const uint8_t key : {0x00, 0x13, 0x5A, 0xA7, 0xFF}) {
-    std::string file(1, static_cast<char>(254));
-    for (char c : plain) file.push_back(static_cast<char>(c ^ key));
-    plant_bytes(kBuffer, std::vector<uint8_t>(file.begin(), file.end()));
-    EXPECT_EQ(markup_text_key(ctx, kBuffer, static_cast<uint32_t>(file.size())), key) << int(key);
-  }
-  // A file without the marker is plain: no key.
-  plant_bytes(kBuffer, std::vector<uint8_t>(plain.begin(), plain.end()));
-  EXPECT_EQ(markup_text_key(ctx, kBuffer, static_cast<uint32_t>(plain.size())), 0);
+// A copy whose key was not found reads its plain files; a scrambled one
+// stops the game, naming the key's entry.
+TEST_F(MarkupTest, WithoutTheKeyAPlainFileReadsAndAScrambledOneStops) {
+  const LoaderKey key(0);
+  ASSERT_EQ(parse("ab cd"), 1);
+  std::string scrambled(1, static_cast<char>(254));
+  for (char c : std::string("ab cd")) scrambled.push_back(static_cast<char>(c ^ 0x5A));
+  EXPECT_FATAL(parse(scrambled, '#', '#', 1), "the game's display.markup_text_key was read before");
 }
 
 TEST_F(MarkupTest, ColoursFontsAndTheTab) {

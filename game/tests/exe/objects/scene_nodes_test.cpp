@@ -7,6 +7,7 @@
 
 #include "animation_test.h"
 #include "crt/crt.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"
@@ -19,7 +20,6 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
-#include "exe/screens/screens_decl.h"
 
 namespace game::exe::test {
 namespace {
@@ -250,6 +250,26 @@ TEST_F(NodeTest, AHigherRankDisplacesTheDriverAndCodesOutOfRangeHoldNothing) {
   // Removing the children lets every driver go.
   call(RemoveNodeChildren, a + kSceneNodeInterface);
   EXPECT_EQ(let_go.back(), (std::pair<uint32_t, uint32_t>{higher, 1}));
+  EXPECT_EQ(call(GetNodeDriver, values_a, 0u), 0u);
+}
+
+// A driver told to go with 1 detaches itself telling its node, which lets
+// go of the driver of that code again: the node has forgotten it by then,
+// so it is told once and the node holds no driver of the code.
+TEST_F(NodeTest, ADriverThatTellsItsNodeWhenLetGoIsToldOnce) {
+  const uint32_t r = node("root"), a = node("a");
+  ctx.write32(a + kSceneNodeParent, ni(r));
+  const uint32_t values_a = a + kSceneNodeValues;
+  const uint32_t d = driver(5, {});
+  int told = 0;
+  ctx.write32(d, table({{5, this_method<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 5u; })},
+                        {9, this_method<void(uint32_t, uint32_t)>([&, values_a](GuestContext& c, uint32_t, uint32_t tell) {
+                           // (At most three times round, should the node keep it.)
+                           if (++told < 3 && tell != 0) DetachNodeDriver(c, values_a, 0u);
+                         })}}));
+  EXPECT_EQ(call(AttachNodeDriver, values_a, 0u, d), 1u);
+  call(DetachNodeDriver, values_a, 0u);
+  EXPECT_EQ(told, 1);
   EXPECT_EQ(call(GetNodeDriver, values_a, 0u), 0u);
 }
 

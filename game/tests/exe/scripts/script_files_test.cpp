@@ -46,7 +46,15 @@ TEST_F(ScriptFilesTest, FilesBelowThirtyThousandBytesLoadWhole) {
   EXPECT_EQ(call(LoadScriptFile, kWord, kText), 0);
 }
 
+// The loader's key, as the start finds it in the copy's code, for the
+// time of a test.
+struct LoaderKey {
+  explicit LoaderKey(uint32_t key) { script_image_data().text_key = key; }
+  ~LoaderKey() { script_image_data() = {}; }
+};
+
 TEST_F(ScriptFilesTest, AScrambledFileLoadsAsItsTextOneByteShorter) {
+  const LoaderKey key(0x5a);
   const std::string text =
       "# the mission script\r\n>EvIs _A 6;\r\n  show \"welcome to the valley\" 1 2;\r\n"
       "  set _B 10;\r\n:end\r\n";
@@ -63,6 +71,14 @@ TEST_F(ScriptFilesTest, AScrambledFileLoadsAsItsTextOneByteShorter) {
   EXPECT_EQ(block_text(4),
             "\xfd"
             "abc");
+}
+
+// A copy whose key was not found loads its plain scripts; a scrambled one
+// stops the game, naming the key's entry.
+TEST_F(ScriptFilesTest, WithoutTheKeyAPlainFileLoadsAndAScrambledOneStops) {
+  const LoaderKey key(0);
+  ASSERT_EQ(load(":end\r\n"), 1);
+  EXPECT_FATAL(load("\xfe" "abc"), "the game's scripts.text_key was read before");
 }
 
 TEST_F(ScriptFilesTest, FreeingABlockNotInUseFails) {
