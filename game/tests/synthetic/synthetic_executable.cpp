@@ -386,6 +386,7 @@ Executable build(const ExecutableChange& change) {
   image.put_f32(exe::kEngineMatrixScale, 1.0f / 16384.0f);
   image.put_f32(exe::kRotationScale, 16384.0f);
   image.put_f32(exe::kPositionScale, 1.0f);
+  if (change.display_time_factor != 0) image.put_f32(exe::kDisplayTimeFactor, change.display_time_factor);
   // The code a binding holds until it finds its target's value: one that no
   // value has (a scene node's position is code 0).
   image.put32(exe::kUnsetCode, 0xffffffffu);

@@ -2,6 +2,7 @@
 #include "synthetic_game.h"
 
 #include "exe/entry/game_frame.h"
+#include "synthetic_closing_display.h"
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
@@ -71,11 +72,18 @@ constexpr char kNoEffectsMark[] = "noeffects";
 // playing" ("paused", "finished", or "attached" for a model that is no
 // playback).
 constexpr char kModelsMark[] = "models";
+// "sets" lists the engine display's resource set after every frame from
+// then on, each time it changes (display_set_line()).
+constexpr char kSetsMark[] = "sets";
 // The playback component's class table, which a model slot's playing
 // controller has.
 constexpr uint32_t kPlaybackClassTable = 0x4b1e3cu;
 constexpr char kClockStep[] = "clock:";
 bool& listing_effects() {
+  static bool listing = false;
+  return listing;
+}
+bool& listing_sets() {
   static bool listing = false;
   return listing;
 }
@@ -179,6 +187,8 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
   for (const std::string& step : later_batches().front().steps) {
     if (step == kModelsMark) {
       print_library_models(ctx);
+    } else if (step == kSetsMark) {
+      listing_sets() = true;
     } else if (step == kEffectsMark) {
       listing_effects() = true;
     } else if (step == kNoEffectsMark) {
@@ -195,6 +205,14 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
 // GameFrame, then the next batch once the steps before it have run.
 void paced_frame(recomp::GuestContext& ctx) {
   decltype(exe::GameFrame)::entry(ctx);
+  if (listing_sets()) {
+    static std::string last;
+    if (std::string line = display_set_line(ctx); line != last) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      last = std::move(line);
+    }
+  }
   release_batch(ctx, false);
 }
 // A scene's frame, the same.

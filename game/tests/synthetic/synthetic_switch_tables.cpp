@@ -624,15 +624,17 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kSaveMenuClickTable, {0x44928e, 0x449154, 0x44925e, 0x449154, 0x4492b7}),
       // The display kinds' engine directories: the seven path blocks.
       jumps(exe::kDisplayPathTable, {0x4655ac, 0x465601, 0x465656, 0x4656ab, 0x465700, 0x465755, 0x4657a7}),
-      // by display kind; the synthetic game opens kind 0 (a new campaign's
-      // display) only, with the first block
-      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0}),
+      // by display kind; the synthetic game opens kinds 0 (a new campaign's
+      // display) and 1 (the display a mission of entry 255 opens), both
+      // with the first block
+      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0, 0}),
       // The display kinds' loader variants: seven, then the one that builds
       // nothing.
       jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
       // by display kind: kind 0 shows the one fixed resource set of the
-      // second variant in the synthetic game
-      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1}),
+      // second variant in the synthetic game, kind 1 the four phases of the
+      // first
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1, 0}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries
