@@ -81,9 +81,11 @@ void expect_model_in_its_box(const recomp::png_test::DecodedPng& shot, const std
       EXPECT_GT(count_colour(shot, box, colour, 1).first, 400) << what << ", " << texture << " " << colour;
       const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
                              {box.x1 + 1, box.y0, 640, box.y1 + 1}};
-      for (const Area& a : beside)
-        if (a.x1 > a.x0 && a.y1 > a.y0)
+      for (const Area& a : beside) {
+        if (a.x1 > a.x0 && a.y1 > a.y0) {
           EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << what << ", " << texture << " " << colour;
+        }
+      }
     }
 }
 
