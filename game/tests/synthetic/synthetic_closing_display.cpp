@@ -50,16 +50,50 @@ const std::vector<PhaseTexts>& phases() {
   return p;
 }
 
+// The fourth variant's, which display kind 14 runs: a fixed set, then,
+// after a restart, sets that keep the first file and object and number the
+// second, the last of them shown twice.
+constexpr SetFormats kMapFirstSet = {0x4cb9a0, 0x4cb994, 0x4cb974, 0x4cb964};
+constexpr uint32_t kMapFirstMusic = 0x4cb95c, kMapSecondMusic = 0x4cb9bc;
+constexpr uint32_t kMapPaths[] = {0x4cba50, 0x4cba38, 0x4cba24};
+constexpr SetFormats kMapNumberedSets = {0x4cba08, 0x4cb9fc, 0x4cb9d8, 0x4cb9c4};
+constexpr char kMapFirstTracks[] = "3", kMapSecondTracks[] = "2";
+
 // The engine set's folder as the texts name it, after the data directory.
 constexpr char kFolderFormat[] = "%sFly\\";
 
+// Every object file's name (without its extension) of the sets' first
+// objects and of their second.
 std::vector<std::string> set_names() {
-  std::vector<std::string> names;
+  std::vector<std::string> names = {"e1", "f"};
   for (const PhaseTexts& p : phases()) {
     const int count = p.count != 0 ? p.count : static_cast<int>(p.sets.size());
     for (int i = 1; i <= count; ++i) names.push_back(p.letter + std::to_string(i));
   }
   return names;
+}
+std::vector<std::string> playback_names() {
+  std::vector<std::string> names;
+  for (const std::string& name : set_names())
+    if (name != "f") names.push_back(name + "p");
+  for (int i = 1; i <= kMapDisplayNumberedSets; ++i) names.push_back("f" + std::to_string(i) + "p");
+  return names;
+}
+
+void add_set_files(Files& files) {
+  // Each set's model instance (the display's) and the playback of its
+  // turret, which holds the turret at rest for the playback's length.
+  const std::vector<TreeNode> tree = {
+      {kHullNode, kNoParentMarker, kDisplayModelX, kDisplayModelY, kDisplayModelZ},
+      {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ}};
+  const std::vector<PositionKey> rest = {{0.0f, 0.0f, 0.0f, kTurretRestZ},
+                                         {kClosingPlayLength, 0.0f, 0.0f, kTurretRestZ}};
+  for (const std::string& name : set_names())
+    files[std::string(kDisplayEngineSetFolder) + name + ".obj"] = object_data_file({model_source_record(
+        name, kObjectKind, {{kHullNode, kHullResource}, {kTurretNode, kTurretResource}}, tree)});
+  for (const std::string& name : playback_names())
+    files[std::string(kDisplayEngineSetFolder) + name + ".obj"] =
+        object_data_file({playback_model_record(name, kModelKind, kTurretNode, rest, {})});
 }
 
 }  // namespace
@@ -92,8 +126,33 @@ std::vector<std::vector<int>> closing_music() {
   return music;
 }
 
+std::vector<ClosingSet> map_display_sets() {
+  const std::string folder = "Screen\\Fly\\";
+  std::vector<ClosingSet> sets = {{1, folder + "e1.obj", "e1", folder + "e1p.obj", "e1p"}};
+  for (int i = 1; i <= kMapDisplayNumberedSets; ++i) {
+    const std::string second = "f" + std::to_string(i) + "p";
+    sets.push_back({2, folder + "f.obj", "f", folder + second + ".obj", second});
+  }
+  sets.push_back(sets.back());
+  return sets;
+}
+
+std::vector<std::vector<int>> map_display_music() { return {{3}, {2}}; }
+
 std::vector<std::pair<uint32_t, std::string>> closing_display_texts() {
-  std::vector<std::pair<uint32_t, std::string>> t;
+  std::vector<std::pair<uint32_t, std::string>> t = {
+      {kMapFirstSet.first_file, std::string(kFolderFormat) + "e1.obj"},
+      {kMapFirstSet.first_object, "e1"},
+      {kMapFirstSet.second_file, std::string(kFolderFormat) + "e1p.obj"},
+      {kMapFirstSet.second_object, "e1p"},
+      {kMapFirstMusic, kMapFirstTracks},
+      {kMapNumberedSets.first_file, std::string(kFolderFormat) + "f.obj"},
+      {kMapNumberedSets.first_object, "f"},
+      {kMapNumberedSets.second_file, std::string(kFolderFormat) + "f%dp.obj"},
+      {kMapNumberedSets.second_object, "f%dp"},
+      {kMapSecondMusic, kMapSecondTracks},
+  };
+  for (uint32_t path : kMapPaths) t.emplace_back(path, kFolderFormat);
   for (const PhaseTexts& p : phases()) {
     for (size_t k = 0; k < p.sets.size(); ++k) {
       const SetFormats& f = p.sets[k];
@@ -116,19 +175,13 @@ Files closing_display_game_files() {
   MissionLayout first = first_mission();
   first.record.preview_camera = kClosingMissionEntry;
   files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(first);
-  // Each set's model instance (the display's) and the playback of its
-  // turret, which holds the turret at rest for the playback's length.
-  const std::vector<TreeNode> tree = {
-      {kHullNode, kNoParentMarker, kDisplayModelX, kDisplayModelY, kDisplayModelZ},
-      {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ}};
-  const std::vector<PositionKey> rest = {{0.0f, 0.0f, 0.0f, kTurretRestZ},
-                                         {kClosingPlayLength, 0.0f, 0.0f, kTurretRestZ}};
-  for (const std::string& name : set_names()) {
-    files[std::string(kDisplayEngineSetFolder) + name + ".obj"] = object_data_file({model_source_record(
-        name, kObjectKind, {{kHullNode, kHullResource}, {kTurretNode, kTurretResource}}, tree)});
-    files[std::string(kDisplayEngineSetFolder) + name + "p.obj"] =
-        object_data_file({playback_model_record(name + "p", kModelKind, kTurretNode, rest, {})});
-  }
+  add_set_files(files);
+  return files;
+}
+
+Files map_display_game_files() {
+  Files files = game_files({.display_time_factor = kClosingTimeFactor});
+  add_set_files(files);
   return files;
 }
 

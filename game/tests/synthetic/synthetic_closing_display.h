@@ -46,8 +46,20 @@ std::vector<ClosingSet> closing_sets();
 // The music track list each phase leaves (its tracks, by phase 1 to 4).
 std::vector<std::vector<int>> closing_music();
 
-// The executable's texts the first variant's sets, engine paths and
-// music are formatted from, at their fixed guest addresses.
+// The display page the campaign map's region 10 opens (display kind 14,
+// in the map page's view) runs the loader's fourth variant, two phases:
+//   1. the fixed set "e1", the music track 3;
+//   2. the engine restarted, 18 sets of the object "f" and the playbacks
+//      "f1p" .. "f18p", then the last of them again, the track 2.
+inline constexpr int kMapDisplayNumberedSets = 18;
+std::vector<ClosingSet> map_display_sets();
+std::vector<std::vector<int>> map_display_music();
+// The synthetic game with the sets' object files and the display's clock
+// running.
+Files map_display_game_files();
+
+// The executable's texts the first and fourth variants' sets, engine paths
+// and music are formatted from, at their fixed guest addresses.
 std::vector<std::pair<uint32_t, std::string>> closing_display_texts();
 // The synthetic game whose first mission has entry 255 (so a new
 // campaign opens on the closing display), with the sets' object files and
@@ -58,7 +70,8 @@ Files closing_display_game_files();
 // whenever it changes: the engine display's current resource set, "set:
 // phase P: FIRST_FILE FIRST_OBJECT SECOND_FILE SECOND_OBJECT; music T ..."
 // (the display's phase count, the set's four texts and the music's track
-// list), or "set: none" while no display shows a set.
+// list), or "set: none" while no display shows a set; a set that follows
+// one of the same texts is listed again.
 std::string display_set_line(recomp::GuestContext& ctx);
 
 }  // namespace game::synthetic

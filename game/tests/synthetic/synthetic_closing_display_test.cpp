@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/between_missions/prep_pages.h"
 #include "exe/between_missions/prep_screen.h"
 #include "exe/saves/display_preview.h"
 #include "exe/screens/screens.h"
@@ -57,15 +58,14 @@ const ModelTexture& display_texture(const char* name) {
 }
 
 // The display's model, the library units' hull and turret, in the box its
-// projection through the camera the run peeked gives,
-// and nowhere beside it.
+// projection through the camera the run peeked gives in the display's view
+// (the whole screen unless said), and nowhere beside it.
 void expect_model_in_its_box(const recomp::png_test::DecodedPng& shot, const std::optional<CameraView>& camera,
-                             const std::string& what) {
+                             const std::string& what, const ViewRect& display = {0, 0, 640, 480, 640 * kDisplayDepthFactor}) {
   ASSERT_TRUE(camera) << what;
   EXPECT_EQ(std::vector(std::begin(camera->eye), std::end(camera->eye)),
             (std::vector<double>{kDisplayCameraX, kDisplayCameraY, kDisplayCameraZ}))
       << what;
-  const ViewRect display = {0, 0, 640, 480, 640 * kDisplayDepthFactor};
   double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
   for (int corner = 0; corner < 8; ++corner) {
     const auto at = camera->project(kDisplayModelX + (corner & 1 ? 1300 : -1300), kDisplayModelY + (corner & 2 ? 1300 : -1300),
@@ -154,6 +154,71 @@ TEST(SyntheticPreviews, TheClosingDisplayShowsEverySetPhaseByPhase) {
     expect_model_in_its_box(picture(folder, "first"), engine.read(run.output, 0), std::string(command) + ", first phase");
     expect_model_in_its_box(picture(folder, "last"), engine.read(run.output, 1), std::string(command) + ", last phase");
     expect_bands(picture(folder, "closing"), kClosingPageColour, 40, "closing page");
+  }
+}
+
+
+// The campaign map's region 10, chosen and confirmed on the map page of a
+// new campaign, opens the display page for display kind 14 in the map
+// page's view, in each engine. Its loader shows the fixed set of its first
+// phase with the music track 3, then, after the engine is restarted, the
+// 18 sets of the second with the track 2, each the same model instance
+// with a playback of its own, and the last of them once more; the view
+// draws its model in the map page's view. Past the last set the display
+// closes (its view, its sets and the engine it started let go) and the map
+// page opens again.
+TEST(SyntheticPreviews, TheMapRegionsDisplayShowsItsSetsInTheMapView) {
+  recomp::testkit::TempFolder folder;
+  write_folder(map_display_game_files(), folder / "game");
+  std::vector<std::string> expected;
+  const std::vector<std::vector<int>> music = map_display_music();
+  for (const ClosingSet& s : map_display_sets()) {
+    std::string line = "set: phase " + std::to_string(s.phase) + ": " + s.first_file + " " + s.first_object + " " +
+                       s.second_file + " " + s.second_object + "; music";
+    for (int track : music.at(static_cast<size_t>(s.phase - 1))) line += " " + std::to_string(track);
+    expected.push_back(line);
+  }
+  expected.push_back("set: none");
+  ASSERT_EQ(expected.size(), 1u + 18u + 1u + 1u);
+  const ViewRect view = {exe::kPrepMapViewX, exe::kPrepMapViewY, exe::kPrepMapViewWidth, exe::kPrepMapViewHeight,
+                         exe::kPrepMapViewWidth * kDisplayDepthFactor};
+  // The region's cell, lit for the first mission, is the one under the
+  // map view's left part.
+  const std::string region = "150,200";
+  for (const char* command : kEngines) {
+    const EngineCamera& engine = *command == 0 ? kGlideCamera : kSoftwareCamera;
+    // The frame of the picture, while the second phase shows its sets, and
+    // the frames played in all (the software engine's display takes longer,
+    // as on the closing display's road).
+    const int shot_frame = *command == 0 ? 10 : 60, last_frame = *command == 0 ? 60 : 160;
+    std::string frames;
+    for (int k = 1; k <= last_frame; ++k) {
+      frames += "frame " + peek(exe::kDisplayPhase);
+      if (k == shot_frame)
+        frames += script_steps({expect_step(exe::kDisplayLoading, 1), expect_step(exe::kDisplayPhase, 2),
+                                expect_step(exe::kPrepViewKeep, 0)}) +
+                  "shot:view " + engine.peeks();
+    }
+    const std::string script =
+        std::string(kToTheMap) + script_steps({expect_step(exe::kPrepPage, exe::kPrepMapPage)}) + "frame move:" + region +
+        " frame click:" + region + " frame frame " + script_steps({expect_step(exe::kPrepSelectedCellSet, 10)}) +
+        "sets click:" + region + " frame " + script_steps({expect_step(exe::kDisplayKind, 14)}) + frames +
+        script_steps({expect_step(exe::kPrepPage, exe::kPrepMapPage), expect_step(exe::kDisplaySetUp, 0)}) + "quit";
+    const GameRun run = [&] {
+      const EngineCommandLine command_line(command);
+      return run_game(folder, script, "--addon");
+    }();
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    EXPECT_EQ(run.code, 0) << command << run.output;
+
+    std::vector<std::string> shown;
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with("set: ")) shown.push_back(line);
+    }
+    EXPECT_THAT(shown, ElementsAreArray(expected)) << command;
+    expect_model_in_its_box(picture(folder, "view"), engine.read(run.output), std::string(command) + ", map view", view);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/library_scene.h"
+#include "exe/saves/display_preview.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/shell/crt_entries.h"
@@ -207,11 +208,14 @@ void paced_frame(recomp::GuestContext& ctx) {
   decltype(exe::GameFrame)::entry(ctx);
   if (listing_sets()) {
     static std::string last;
-    if (std::string line = display_set_line(ctx); line != last) {
+    static uint32_t last_node = 0;
+    const uint32_t node = ctx.read32(exe::kResourceSetIterator + exe::toolkit::kIteratorCell);
+    if (std::string line = display_set_line(ctx); line != last || (node != last_node && line != "set: none")) {
       std::printf("%s\n", line.c_str());
       std::fflush(stdout);
       last = std::move(line);
     }
+    last_node = node;
   }
   release_batch(ctx, false);
 }
