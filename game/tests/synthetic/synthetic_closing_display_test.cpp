@@ -100,7 +100,7 @@ void expect_model_in_its_box(const recomp::png_test::DecodedPng& shot, const std
 // draws its model in the first phase and in the last, after three
 // restarts. Past the last set the display ends the page, and the game
 // goes to the session screen's closing page, whose one way leads out.
-TEST(SyntheticPreviews, TheClosingDisplayShowsEverySetPhaseByPhase) {
+TEST(SyntheticDisplayPages, TheClosingDisplayShowsEverySetPhaseByPhase) {
   recomp::testkit::TempFolder folder;
   write_folder(closing_display_game_files(), folder / "game");
   std::vector<std::string> expected;
@@ -167,7 +167,7 @@ TEST(SyntheticPreviews, TheClosingDisplayShowsEverySetPhaseByPhase) {
 // draws its model in the map page's view. Past the last set the display
 // closes (its view, its sets and the engine it started let go) and the map
 // page opens again.
-TEST(SyntheticPreviews, TheMapRegionsDisplayShowsItsSetsInTheMapView) {
+TEST(SyntheticDisplayPages, TheMapRegionsDisplayShowsItsSetsInTheMapView) {
   recomp::testkit::TempFolder folder;
   write_folder(map_display_game_files(), folder / "game");
   std::vector<std::string> expected;
