@@ -387,6 +387,31 @@ Executable build(const ExecutableChange& change) {
   image.put_f32(exe::kRotationScale, 16384.0f);
   image.put_f32(exe::kPositionScale, 1.0f);
   if (change.display_time_factor != 0) image.put_f32(exe::kDisplayTimeFactor, change.display_time_factor);
+  // The library's maths, as its code's constants: a quaternion's matrix
+  // scaled by two over its squared norm, a determinant too small against
+  // its terms, the blend's closeness to one and its half turn (pi by a
+  // half) for opposite quaternions; the cubic's tangent divisor and its
+  // parameter's range, the key a span too short for interpolation takes
+  // past half of it, the squad's weight 2 t (1 - t) and its control
+  // points' quarter. The bridges' turns are degrees by pi over 180, and the
+  // synthetic models need none (a part points along its y axis, as the aim
+  // turns it); the aim's side vector is always long enough (its length
+  // less one below a thousandth).
+  image.put_f64(exe::kQuaternionScale, 2.0);
+  image.put_f64(exe::kInverseLimit, 1e-10);
+  image.put_f64(exe::kBlendEpsilon, 1e-6);
+  image.put_f64(exe::kOppositeAngleA, 3.14159265358979323846);
+  image.put_f64(exe::kOppositeAngleB, 0.5);
+  image.put_f32(exe::kTangentDivisor, 3.0f);
+  image.put_f32(exe::kParameterRange, 1.0f);
+  image.put_f32(exe::kSwitchPoint, 0.5f);
+  image.put_f32(exe::kSquadC1, 1.0f);
+  image.put_f32(exe::kSquadC2, 2.0f);
+  image.put_f32(exe::kControlFactor, -0.25f);
+  image.put_f64(exe::kTurnFactor, 3.14159265358979323846);
+  image.put_f64(exe::kTurnDivisor, 1.0 / 180.0);
+  image.put_f64(exe::kAimSideOffset, 1.0);
+  image.put_f64(exe::kAimSideLimit, 1e-3);
   // The code a binding holds until it finds its target's value: one that no
   // value has (a scene node's position is code 0).
   image.put32(exe::kUnsetCode, 0xffffffffu);
