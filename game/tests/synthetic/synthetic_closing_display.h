@@ -3,8 +3,8 @@
 // opens (display kind 1), whose loader shows its resource sets phase by
 // phase, one after another, each until its playback ends, restarting the
 // engine before a phase with engine paths of its own and switching the
-// compact disc's music as a phase begins; after the last phase the display
-// closes and the game goes back to the session screen.
+// compact disc's music as a phase begins; after the last phase the page
+// ends and the game goes on to the session screen's closing page.
 //
 // Display kind 1 runs the loader's first variant, four phases:
 //   1. 15 sets by number, "a1" .. "a15", the music track 2;
