@@ -2,6 +2,7 @@
 #include "synthetic_game.h"
 
 #include "exe/entry/game_frame.h"
+#include "synthetic_closing_display.h"
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
@@ -76,6 +77,9 @@ constexpr char kNoEffectsMark[] = "noeffects";
 // playing" ("paused", "finished", or "attached" for a model that is no
 // playback).
 constexpr char kModelsMark[] = "models";
+// "sets" lists the engine display's resource set after every frame from
+// then on, each time it changes (display_set_line()).
+constexpr char kSetsMark[] = "sets";
 // "parts" says, for each unit whose 3D instance holds a library object,
 // where the engine drew the nodes of its tree in the frame before: "parts:
 // unit U object 0x...; node 0x... at X Y Z turn M0 .. M8 shown" for each
@@ -100,6 +104,10 @@ std::vector<uint32_t>& named_blocks() {
 constexpr uint32_t kPlaybackClassTable = 0x4b1e3cu;
 constexpr char kClockStep[] = "clock:";
 bool& listing_effects() {
+  static bool listing = false;
+  return listing;
+}
+bool& listing_sets() {
   static bool listing = false;
   return listing;
 }
@@ -289,6 +297,8 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
       print_named_blocks(ctx);
     } else if (step == kViewMark) {
       print_display_view(ctx);
+    } else if (step == kSetsMark) {
+      listing_sets() = true;
     } else if (step == kEffectsMark) {
       listing_effects() = true;
     } else if (step == kNoEffectsMark) {
@@ -305,6 +315,17 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
 // GameFrame, then the next batch once the steps before it have run.
 void paced_frame(recomp::GuestContext& ctx) {
   decltype(exe::GameFrame)::entry(ctx);
+  if (listing_sets()) {
+    static std::string last;
+    static uint32_t last_node = 0;
+    const uint32_t node = ctx.read32(exe::kResourceSetIterator + exe::toolkit::kIteratorCell);
+    if (std::string line = display_set_line(ctx); line != last || (node != last_node && line != "set: none")) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      last = std::move(line);
+    }
+    last_node = node;
+  }
   release_batch(ctx, false);
 }
 // A scene's frame, the same.

@@ -648,15 +648,17 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kSaveMenuClickTable, {0x44928e, 0x449154, 0x44925e, 0x449154, 0x4492b7}),
       // The display kinds' engine directories: the seven path blocks.
       jumps(exe::kDisplayPathTable, {0x4655ac, 0x465601, 0x465656, 0x4656ab, 0x465700, 0x465755, 0x4657a7}),
-      // by display kind; the synthetic game opens kind 0 (a new campaign's
-      // display) only, with the first block
-      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0}),
+      // by display kind; the synthetic game opens kinds 0 (a new campaign's
+      // display), 1 (the display a mission of entry 255 opens) and 14 (the
+      // campaign map's region 10), all with the first block
+      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
       // The display kinds' loader variants: seven, then the one that builds
       // nothing.
       jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
       // by display kind: kind 0 shows the one fixed resource set of the
-      // second variant in the synthetic game
-      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1}),
+      // second variant in the synthetic game, kind 1 the four phases of the
+      // first, kind 14 the two of the fourth; the others build nothing
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 3, 7}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries
@@ -763,10 +765,11 @@ std::vector<SwitchTable> switch_tables() {
       // The first 6 of the 24 case addresses, which the byte table names.
       jumps(exe::kPreviewCaseTable, {0x45ce75, 0x45c972, 0x45c836, 0x45ce23, 0x45ce3b, 0x45c801}),
       // 216 bytes, codes 1..216: the campaign map's region 1 flies over
-      // mission 1's map
+      // mission 1's map, region 10 opens the display page for display
+      // kind 14
       bytes(
           exe::kPreviewCaseBytes, exe::kPreviewCaseTable,
-          {5, 2, 0, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+          {5, 2, 0, 4, 1, 4, 4, 4, 4, 3, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
