@@ -3,8 +3,6 @@
 // the page drawn with and without limits through stand-ins of the font
 // routines. The title and every glyph drawn come from the loaded text, the
 // line starts stay inside it, and the text's block is given back.
-#include "exe/display/bitmaps.h"
-#include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/display/glyph_map.h"
 #include "exe/display/markup.h"

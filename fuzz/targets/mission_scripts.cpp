@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "exe/scripts/script_commands.h"
 #include "exe/scripts/mission_scripts.h"
 #include "fuzz_target.h"
 #include "scripts/script_fixture.h"

@@ -5,12 +5,12 @@
 
 #include "exe/common/image_rows.h"
 #include "exe/dialogs/dialogs.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/process.h"
 
 namespace game::exe {

@@ -1,8 +1,6 @@
 #include "exe/display/bitmaps.h"
 
 #include "exe/common/image_data.h"
-
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 

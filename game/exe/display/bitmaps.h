@@ -39,9 +39,7 @@ inline constexpr uint8_t kScrambleMarker = 254;
 inline constexpr uint32_t kBitmapsSourceText = 0x4c25fcu;  // source-file text of the log lines
 inline constexpr uint32_t kBitmapWorkBlockName = 0x4c266cu;
 
-// ---- import slots ----
-
-inline constexpr uint32_t kSetFilePointerSlot = 0x5255ccu;
+// SetFilePointer: kSetFilePointerSlot (shell/files.h).
 
 // ---- routines ----
 

@@ -7,7 +7,6 @@
 
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/display/fonts.h"
 #include "exe/display/glyph_map.h"

@@ -6,7 +6,6 @@
 
 #include "cpu/routine.h"
 #include "exe/common/toolkit_imports.h"
-#include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/components.h"
 #include "exe/objects/library_scene.h"

@@ -1,6 +1,7 @@
 #include "exe/objects/scene_nodes.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/callbacks.h"
@@ -14,7 +15,6 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
-#include "exe/screens/screens.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {

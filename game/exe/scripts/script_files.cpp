@@ -6,8 +6,6 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/markup.h"
-#include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"

@@ -13,6 +13,7 @@
 #include "crt/crt.h"
 #include "exe/common/image_data.h"
 #include "exe/objects/library_binding.h"
+#include "exe/objects/library_root.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/scene_nodes.h"

@@ -18,10 +18,11 @@
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/display/options_panel.h"
+#include "exe/entry/game_main.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/screens/screens.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turns.h"
@@ -29,13 +30,13 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "exe/shell/game_main.h"
 #include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 #include "dialogs/picture_sets.h"
 #include "shell/file_builders.h"
 #include "synthetic_mission.h"
+#include "synthetic_volleys.h"
 
 namespace game::synthetic {
 
@@ -280,10 +281,11 @@ std::vector<uint8_t> wave_file() {
   return bytes(test::wave(test::chunk("fmt ", test::kMonoPcmFormat) + test::chunk("data", std::string(2205, '\x80'))));
 }
 
-std::vector<uint8_t> options_file(const std::string& player_name) {
+std::vector<uint8_t> options_file(const std::string& player_name, bool follow_computer_moves) {
   // Stereo as is, loud music, full effects, softer units, the middle
-  // difficulty; the other words as the game writes them for a new player.
-  const int32_t words[] = {1, 25000, 0, 0, 0, -512, 1, 1, 2, 2, 3};
+  // difficulty, the camera following the computer side's moves; the other
+  // words as the game writes them for a new player.
+  const int32_t words[] = {1, 25000, 0, 0, 0, -512, 1, follow_computer_moves ? 1 : 0, 2, 2, 3};
   std::string f;
   for (int32_t w : words) f += test::le32(static_cast<uint32_t>(w));
   std::string name = player_name.substr(0, 63);
@@ -315,7 +317,7 @@ std::vector<uint8_t> unit_definitions_file() {
   // whose attack strikes every unit within reach of the shell's cell) never
   // misses either, and its damage, 254, takes exactly two hit points from
   // each unit it strikes.
-  return script_file({
+  std::vector<std::string> statements = {
       "# the unit classes and types of the synthetic game",
       statement(kUnitClassAKeyword, {0, 1, 1, 80, 30, 1, 1, 1, 1, 1, 0, 1, 0, 255, 255, 10, 0, 0}, {"Infantry"}),
       statement(kUnitClassBKeyword, {0, 255, 0, 0}, {"rifle", "#"}),
@@ -368,7 +370,17 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {14, 2, 5, 30, 0, 4, 2, 1, 0, 4, 3, 0, 2}, {"Cruiser", "tank.3do", "B"}),
       statement(kUnitTypeKeyword, {15, 3, 2, 20, 0, 2, 1, 2, 0, 4, 2, 0, 2}, {"Cannon", "gun.3do", "C"}),
       statement(kUnitTypeKeyword, {16, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Trooper", "rifle.3do", "A"}),
-  });
+      // The computer side's mission: a jumper, a rifleman whose own moves
+      // reach one cell and whose jump (movement 15) seven; a supply unit,
+      // a tank of the support kind (1); a gun pit, a howitzer that cannot
+      // move (movement 1); a scout, armour of two hit points.
+      statement(kUnitTypeKeyword, {70, 0, 1, 10, 0, 1, 1, 0, 15, 0, 1, 0, 1}, {"Jumper", "rifle.3do", "H"}),
+      statement(kUnitTypeKeyword, {71, 0, 5, 20, 0, 2, 2, 1, 0, 1, 0, 0, 2}, {"Supply", "tank.3do", "B"}),
+      statement(kUnitTypeKeyword, {72, 0, 2, 20, 0, 2, 1, 2, 1, 4, 2, 0, 2}, {"Gun pit", "gun.3do", "C"}),
+      statement(kUnitTypeKeyword, {73, 0, 4, 2, 0, 1, 1, 1, 0, 4, 1, 0, 2}, {"Scout", "tank.3do", "B"}),
+  };
+  for (const std::string& v : volley_unit_definitions(statement)) statements.push_back(v);
+  return script_file(statements);
 }
 
 std::vector<uint8_t> page_script_file() {
@@ -614,7 +626,7 @@ void add_start_up_files(Files& files) {
   files[kSets + std::string(kOptionsSet.text)] = picture_set_file(32, 16, 16);
   files[kPictures + std::string(kOptionsPalette.text)] = palette;
   files[kText + std::string(kStartUpScript.text)] = script_file({"# the start-up script"});
-  files[kSave + std::string(kOptionsFile.text)] = options_file("Tester");
+  files[kOptionsFilePath] = options_file("Tester");
 
   // The session screen.
   files[texts + kSessionBank.text] = text_bank_file(session_bank_texts());

@@ -1,6 +1,7 @@
 // The synthetic game's folder and the program run on it.
 #include "synthetic_game.h"
 
+#include "exe/entry/game_frame.h"
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"

@@ -92,6 +92,8 @@ inline constexpr double kViewProjectionFactor = 1.0;
 // The synthetic game's limit on a fire line's slope, in world units of
 // height per cell.
 inline constexpr double kFireLineSlopeLimit = 6400.0;
+// The computer player's weight of a cell's distance from the enemy.
+inline constexpr double kComputerDistanceWeight = 2.0;
 // The factors of the balance a game of several sides shares out.
 inline constexpr double kShareScaleA = 0.25;
 inline constexpr double kShareScaleB = 1.5;

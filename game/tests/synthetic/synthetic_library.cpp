@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "exe/actions/actions.h"
 #include "exe/objects/bridges.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/scene_nodes.h"

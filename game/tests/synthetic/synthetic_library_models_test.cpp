@@ -32,6 +32,7 @@
 namespace game::synthetic {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -86,9 +87,9 @@ std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout&
   if (cell == mission.cells.end()) return std::nullopt;
   ScreenBox box{1e9, 1e9, -1e9, -1e9};
   for (int corner = 0; corner < 8; ++corner) {
-    const double half = kBarrelLength + reach;
+    const double half = kGunBarrelLength + reach;
     const auto at = camera.project(u.x * kCellSize + (corner & 1 ? half : -half), u.y * kCellSize + (corner & 2 ? half : -half),
-                                   cell->height + (corner & 4 ? kBarrelRestZ + 200 + kBarrelLength : 0));
+                                   cell->height + (corner & 4 ? kBarrelRestZ + 200 + kGunBarrelLength : 0));
     if (!at) return std::nullopt;
     box = {std::min(box.x0, at->first - 1), std::min(box.y0, at->second - 1), std::max(box.x1, at->first + 1),
            std::max(box.y1, at->second + 1)};
@@ -96,7 +97,8 @@ std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout&
   return box;
 }
 
-ModelTexture texture_named(const char* name) {
+// A texture of the synthetic models by its name.
+ModelTexture library_texture(const char* name) {
   for (const ModelTexture& t : model_textures())
     if (std::string(t.name) == name) return t;
   throw std::out_of_range(name);
@@ -108,8 +110,8 @@ ModelTexture texture_named(const char* name) {
 void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
                                             const std::vector<size_t>& shown) {
   const MissionLayout mission = library_models_mission();
-  const ModelTexture hull = texture_named("tank");
-  const ModelTexture turret = texture_named("gun");
+  const ModelTexture hull = library_texture("tank");
+  const ModelTexture turret = library_texture("gun");
   int checked = 0;
   for (size_t unit : shown) {
     const std::optional<ScreenBox> box = unit_box(camera, mission, unit);
@@ -128,7 +130,8 @@ void expect_the_shown_models_in_their_boxes(const recomp::png_test::DecodedPng& 
 }
 
 // The 640 x 480 positions of the 3D view (60, 34 to 580, 374) whose pixels
-// differ between two pictures.
+// differ between two pictures, but for the ground the effects' particles
+// light (ground's green in both).
 std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_test::DecodedPng& a,
                                                             const recomp::png_test::DecodedPng& b) {
   std::vector<std::pair<uint32_t, uint32_t>> changed;
@@ -141,7 +144,9 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
   for (uint32_t y = 34; y < 374; ++y)
     for (uint32_t x = 60; x < 580; ++x) {
       const size_t at = 3 * (size_t{y} * scale * a.width + size_t{x} * scale);
-      if (!std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) changed.push_back({x, y});
+      if (std::equal(a.pixels.begin() + at, a.pixels.begin() + at + 3, b.pixels.begin() + at)) continue;
+      if (ground_green(&a.pixels[at]) && ground_green(&b.pixels[at])) continue;
+      changed.push_back({x, y});
     }
   return changed;
 }
@@ -212,7 +217,7 @@ double degrees_between(const std::array<double, 3>& a, const std::array<double, 
 
 // The barrel's screen line: its node's origin and the far end of the bar
 // along the node's y axis, projected, as points a sixteenth of it apart;
-// and how far its edges (kBarrelWidth square around that axis) lie from
+// and how far its edges (kGunBarrelWidth square around that axis) lie from
 // the line on the screen at most.
 struct ScreenLine {
   std::vector<std::pair<double, double>> points;
@@ -222,14 +227,14 @@ ScreenLine barrel_line(const CameraView& camera, const DrawnNode& barrel) {
   ScreenLine line;
   const std::array<double, 3> x = barrel.axis(0), y = barrel.axis(1), z = barrel.axis(2);
   for (int k = 0; k <= 16; ++k) {
-    const double along = kBarrelLength * k / 16.0;
+    const double along = kGunBarrelLength * k / 16.0;
     const double c[3] = {barrel.at[0] + y[0] * along, barrel.at[1] + y[1] * along, barrel.at[2] + y[2] * along};
     const auto p = camera.project(c[0], c[1], c[2]);
     if (!p) continue;
     line.points.push_back(*p);
     for (const double sx : {-1.0, 1.0})
       for (const double sz : {-1.0, 1.0}) {
-        const double h = kBarrelWidth / 2.0;
+        const double h = kGunBarrelWidth / 2.0;
         if (const auto e = camera.project(c[0] + h * (sx * x[0] + sz * z[0]), c[1] + h * (sx * x[1] + sz * z[1]),
                                           c[2] + h * (sx * x[2] + sz * z[2])))
           line.half_width = std::max(line.half_width, std::hypot(e->first - p->first, e->second - p->second));
@@ -243,8 +248,8 @@ std::vector<std::pair<double, double>> barrel_pixels(const recomp::png_test::Dec
   std::vector<std::pair<double, double>> found;
   const uint32_t scale = shot.width / 640;
   if (scale == 0 || shot.pixels.size() < size_t{3} * shot.width * shot.height) return found;
-  const int want[3] = {(kBarrelColour >> 11 & 31) * 255 / 31, (kBarrelColour >> 5 & 63) * 255 / 63,
-                       (kBarrelColour & 31) * 255 / 31};
+  const int want[3] = {(kGunBarrelColour >> 11 & 31) * 255 / 31, (kGunBarrelColour >> 5 & 63) * 255 / 63,
+                       (kGunBarrelColour & 31) * 255 / 31};
   for (uint32_t y = 34; y < 374; ++y)
     for (uint32_t x = 60; x < 580; ++x) {
       const uint8_t* pixel = &shot.pixels[3 * (size_t{y} * scale * shot.width + size_t{x} * scale)];
@@ -298,14 +303,18 @@ void expect_the_barrels_on_their_lines(const recomp::png_test::DecodedPng& shot,
 // The attack model's playback handler subscribes its marker
 // callback to the scene's clock for the model's markers; while the attack
 // model plays, each frame of the attack differs from the one before inside
-// the howitzer's box, and nowhere else in the view (the turret node moves
-// on its track; the scene's camera stands still). In the frame where the
-// track passes its marker (the attack model plays 6 of the track's units a
-// frame), the clock asks the playback for its timed events, the marker's
-// notification reaches the callback, which pauses the playback, and the
-// acted-on subscription goes: from that frame on the turret stands still
-// at its thrust, frame after frame. Once the attack is over, the in-game
-// view stands still from frame to frame.
+// the howitzer's box, and nowhere else in the view but where its shots'
+// particles light the ground and, once they have arrived, where the scout's
+// model is no longer drawn (the turret node moves on its track; the scene's
+// camera stands still). In the frame where the track passes its marker (the
+// attack model plays 6 of the track's units a frame), the clock asks the
+// playback for its timed events, the marker's notification reaches the
+// callback, which pauses the playback, and the acted-on subscription goes:
+// from that frame on the turret stands still at its thrust, frame after
+// frame (the engine draws the howitzer's nodes where it drew them the frame
+// before), while the shots' particles and the struck scout still change the
+// pictures in and around the two units' boxes. Once the attack is over, the
+// in-game view stands still from frame to frame.
 //
 // The parts, as the engine drew them (their engine records) and as the
 // pictures show them: in the first round every turret faces its hull's way
@@ -348,7 +357,7 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     // camera peeked once more at the first.
     std::string attack_frames = "scene shot:attack1 " + camera.peeks() + "models parts ";
     for (int k = 2; k <= kAttackFramesShown; ++k)
-      attack_frames += "scene shot:attack" + std::to_string(k) + " models " + (k == marker_frame - 1 ? "parts " : "");
+      attack_frames += "scene shot:attack" + std::to_string(k) + " models " + (k == marker_frame - 1 || k == marker_frame + 1 || k == kAttackFramesShown ? "parts " : "");
     script.insert(script.find(' ', script.rfind(kAttackTheScout)) + 1, attack_frames);
     const GameRun run = run_library_models(
         folder,
@@ -367,12 +376,16 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
                                            {kLibraryTank, kLibraryHowitzer, kLibraryScout});
     // The attack's model subscribes; in the marker's frame its callback
     // pauses it and the subscription goes.
-    const std::string attacking = "models: 3 attached, 1 subscriptions; unit 1 attached shown unit 2 attached shown "
-                                  "unit 5 attached shown; slot 3 unit 2 playing";
-    const std::string paused = "models: 3 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown "
-                               "unit 5 attached shown; slot 3 unit 2 paused";
+    // (The scout, hit, is in its struck state once the shots arrive.)
+    const auto attack_line = [](bool playing, const char* scout_state) {
+      return std::string("models: 3 attached, ") + (playing ? "1" : "0") +
+             " subscriptions; unit 1 attached shown unit 2 attached shown unit 5 attached " + scout_state +
+             "; slot 3 unit 2 " + (playing ? "playing" : "paused");
+    };
     for (int k = 1; k <= kAttackFramesShown; ++k)
-      EXPECT_EQ(lines[1 + static_cast<size_t>(k)], k < marker_frame ? attacking : paused) << command << ", frame " << k;
+      EXPECT_THAT(lines[1 + static_cast<size_t>(k)],
+                  AnyOf(attack_line(k < marker_frame, "shown"), attack_line(k < marker_frame, "state 5")))
+          << command << ", frame " << k;
     const std::optional<CameraView> attack_view = camera.read(run.output, 3);
     ASSERT_TRUE(attack_view) << command << run.output;
     // The box takes in the turret's farthest place on its track.
@@ -381,19 +394,18 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     const std::optional<ScreenBox> howitzer =
         unit_box(*attack_view, library_models_mission(), kLibraryHowitzer, recoil);
     ASSERT_TRUE(howitzer);
+    const std::optional<ScreenBox> scout = unit_box(*attack_view, library_models_mission(), kLibraryScout, 0);
+    ASSERT_TRUE(scout);
     std::vector<recomp::png_test::DecodedPng> attack;
     for (int k = 1; k <= kAttackFramesShown; ++k) attack.push_back(picture(folder, "attack" + std::to_string(k)));
     // The attack shows both its units: each model in its box.
     expect_the_shown_models_in_their_boxes(attack[0], *attack_view, {kLibraryHowitzer, kLibraryScout});
     for (int k = 1; k < kAttackFramesShown; ++k) {
       const auto changed = changed_in_view(attack[static_cast<size_t>(k) - 1], attack[static_cast<size_t>(k)]);
-      if (k >= marker_frame) {
-        EXPECT_TRUE(changed.empty()) << command << ", paused attack frame " << k + 1;
-        continue;
-      }
-      EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
+      if (k < marker_frame) EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
       for (const auto& [x, y] : changed)
-        ASSERT_TRUE(howitzer->holds(x, y)) << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
+        ASSERT_TRUE(howitzer->holds(x, y) || scout->holds(x, y))
+            << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
     }
     EXPECT_TRUE(changed_in_view(picture(folder, "still1"), picture(folder, "still2")).empty()) << command;
     EXPECT_EQ(without_states(lines[2 + kAttackFramesShown]), attached_line({kLibraryTank, kLibraryHowitzer}))
@@ -403,13 +415,24 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
 
     // ---- the parts ----
     const std::vector<DrawnParts> parts = parts_lines(run.output);
-    ASSERT_EQ(parts.size(), 7u) << command << run.output;
+    ASSERT_EQ(parts.size(), 9u) << command << run.output;
     const DrawnParts &round1 = parts[0], &walk1 = parts[1], &walk2 = parts[2], &aimed = parts[3],
-                     &tilted = parts[4], &after = parts[5], &loaded = parts[6];
+                     &tilted = parts[4], &paused1 = parts[5], &paused2 = parts[6], &after = parts[7],
+                     &loaded = parts[8];
     for (const DrawnParts* p : {&round1, &aimed, &loaded}) ASSERT_EQ(p->size(), 3u) << command << run.output;
     for (const DrawnParts* p : {&walk1, &walk2, &tilted}) ASSERT_EQ(p->size(), 3u) << command << run.output;
+    for (const DrawnParts* p : {&paused1, &paused2}) ASSERT_TRUE(p->contains(kLibraryHowitzer)) << command << run.output;
     ASSERT_EQ(after.size(), 2u) << command << run.output;
-    for (const DrawnParts* p : {&round1, &walk1, &walk2, &aimed, &tilted, &after, &loaded})
+    // Once paused, the howitzer's parts stand still: the engine drew each
+    // node of its model at one place and turn in both paused frames (the
+    // pictures there also change where the shots' particles fly over it).
+    for (size_t n = 0; n < paused1.at(kLibraryHowitzer).nodes.size(); ++n) {
+      const DrawnNode &a = paused1.at(kLibraryHowitzer).nodes[n], &b = paused2.at(kLibraryHowitzer).nodes.at(n);
+      EXPECT_TRUE(std::equal(std::begin(a.at), std::end(a.at), std::begin(b.at)) &&
+                  std::equal(std::begin(a.turn), std::end(a.turn), std::begin(b.turn)))
+          << command << ", node " << n;
+    }
+    for (const DrawnParts* p : {&round1, &walk1, &walk2, &aimed, &tilted, &paused1, &paused2, &after, &loaded})
       for (const auto& [unit, drawn] : *p) {
         ASSERT_EQ(drawn.nodes.size(), 3u) << command << ", unit " << unit << run.output;
         for (const DrawnNode& n : drawn.nodes) EXPECT_TRUE(n.shown) << command << ", unit " << unit;
@@ -443,13 +466,13 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     // track's keys (the frame before the marker's at most the marker's
     // tilt), and shows along its line at both tilts.
     const DrawnNode& turret = aimed.at(kLibraryHowitzer).nodes[kTurret];
-    const DrawnNode& scout = aimed.at(kLibraryScout).nodes[kHull];
+    const DrawnNode& scout_hull = aimed.at(kLibraryScout).nodes[kHull];
     const std::array<double, 3> forward = turret.axis(1);
-    const std::array<double, 3> to_scout = {scout.at[0] - turret.at[0], scout.at[1] - turret.at[1], 0};
+    const std::array<double, 3> to_scout = {scout_hull.at[0] - turret.at[0], scout_hull.at[1] - turret.at[1], 0};
     // (The turret has moved a little on its thrust since it was aimed.)
     EXPECT_LT(degrees_between({forward[0], forward[1], 0}, to_scout), 3.0) << command;
     const double climb = std::asin(forward[2]) * 180.0 / std::acos(-1.0);
-    const double rise = std::atan2(scout.at[2] - turret.at[2], std::hypot(to_scout[0], to_scout[1])) * 180.0 / std::acos(-1.0);
+    const double rise = std::atan2(scout_hull.at[2] - turret.at[2], std::hypot(to_scout[0], to_scout[1])) * 180.0 / std::acos(-1.0);
     EXPECT_GT(climb, rise / 2) << command << ": the turret climbs " << climb << " toward a rise of " << rise;
     EXPECT_LT(climb, rise + 15) << command << ": the turret climbs " << climb << " toward a rise of " << rise;
     EXPECT_GT(degrees_between(forward, round1.at(kLibraryHowitzer).nodes[kTurret].axis(1)), 30.0) << command;

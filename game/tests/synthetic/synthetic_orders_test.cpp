@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "exe/map/map.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/unit_sequences.h"

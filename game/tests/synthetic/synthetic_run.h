@@ -155,6 +155,25 @@ inline std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot
   return {near, total};
 }
 
+// Whether a pixel has the green of one of the landscape's two colours (the
+// effects' particles, whose colours have no green, add to the ground's red
+// and blue but leave its green); and whether it shows a particle there: more
+// red or blue than the ground has.
+inline bool ground_green(const uint8_t* pixel) {
+  for (uint16_t ground : {kGroundColour, kGroundColourB})
+    if (std::abs(pixel[1] - (ground >> 5 & 63) * 255 / 63) <= 8) return true;
+  return false;
+}
+inline bool particle_over_ground(const uint8_t* pixel) {
+  if (!ground_green(pixel)) return false;
+  for (uint16_t ground : {kGroundColour, kGroundColourB}) {
+    if (std::abs(pixel[1] - (ground >> 5 & 63) * 255 / 63) > 8) continue;
+    const int red = (ground >> 11 & 31) * 255 / 31, blue = (ground & 31) * 255 / 31;
+    if (pixel[0] > red + 48 || pixel[2] > blue + 48) return true;
+  }
+  return false;
+}
+
 // The bytes of a file of the game folder.
 inline std::vector<uint8_t> file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

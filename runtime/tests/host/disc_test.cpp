@@ -482,7 +482,7 @@ TEST_F(Disc, ShortenedNamesAreToldAsSuch) {
   write_file(other / "Setup.exe", "x");
   EXPECT_THAT(check_disc_image(kDescription, make_mkisofs(other, "-J -R").string()).error,
               StartsWith("Not this game's disc (1 files)\nOnly its ISO 9660 names are read, not the long names"));
-  // Without such records the Part's plain text.
+  // Without such records, the refusal's plain text alone.
   EXPECT_EQ(check_disc_image(kDescription, make_iso(other, "plain.iso").string()).error, "Not this game's disc (1 files)");
 }
 

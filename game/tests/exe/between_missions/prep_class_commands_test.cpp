@@ -3,6 +3,7 @@
 // lists, undo and leaving; and the training list's commands.
 #include "exe/display/line_editor.h"
 #include "exe/display/mouse.h"
+#include "exe/session/session_screen.h"
 #include "prep_unit_page_fixture.h"
 
 namespace game::exe::test {

@@ -1,7 +1,6 @@
 // The unit page: opening and refreshing, the texts of the chosen class or
 // order record, when the accept, advance, stepping and name controls are
 // open, and the preview model.
-#include "exe/rules/unit_rules.h"
 #include "prep_unit_page_fixture.h"
 
 namespace game::exe::test {

@@ -3,12 +3,12 @@
 // the picture set.
 #include <cstdio>
 
-#include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/palette.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
 #include "prep_unit_page_fixture.h"
 

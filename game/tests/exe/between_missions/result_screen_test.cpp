@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/ddraw_driver.h"
@@ -26,9 +25,10 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"

@@ -190,8 +190,10 @@ TEST_F(EventMessageTest, EachOpenerSetsThePageItsStyleAndItsCounters) {
 
   for (int32_t dim : {1, 0}) {
     SCOPED_TRACE(dim);
+    parses.clear();
     ASSERT_EQ(call(OpenMessageFile, plant_cstr(kEventName, "turn"), 1, 2, 3, 4, dim, uint32_t{'T'}, uint32_t{'1'}), 1);
-    EXPECT_EQ(parses.back().file, "DATA5\\english\\turn.msg");
+    ASSERT_EQ(parses.size(), 1u);
+    EXPECT_EQ(parses[0].file, "DATA5\\english\\turn.msg");
     EXPECT_EQ(ctx.read8(kEventStyle), 1u);
     EXPECT_EQ(ctx.read_i32(kEventDimFlag), dim);
     EXPECT_EQ(counters(), dim ? (std::vector<int32_t>{-1, -1, -1, -1}) : (std::vector<int32_t>{-1, 1, -1, 1}));

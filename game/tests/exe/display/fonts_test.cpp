@@ -13,8 +13,8 @@
 #include "exe/shell/data_paths.h"
 #include "exe/display/display.h"
 #include "exe/display/glyph_map.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/shell/process.h"
 #include "shell/shell_test.h"
 #include "little_endian.h"
@@ -415,6 +415,7 @@ TEST_F(FontsTest, LoadTakesTheFirstFreeSlotAndFreeReleasesItsBlock) {
 // A slot whose file could not be read stays in use, but must not keep the
 // block of the font it held before: that block may belong to someone else.
 TEST_F(FontsTest, AFailedLoadKeepsNoStaleBlock) {
+  take_freed_blocks_at_once();  // the freed block's index goes to the next block at once
   const int32_t old_block = ctx.read_i32(font_slot(slot) + kFontBlock);
   ASSERT_EQ(call(FreeFont, slot), 1);
   plant32(kOtherWord, 0xFFFFFFFFu);

@@ -11,8 +11,8 @@
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/file_helpers.h"
 #include "guest_test.h"
 #include "test_memory.h"
 

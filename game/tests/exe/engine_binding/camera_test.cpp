@@ -38,15 +38,15 @@ TEST_F(Camera, RotateClampsTheTiltToAQuarterTurn) {
     uint32_t delta;
     int16_t result;
   } cases[] = {{1000, static_cast<uint32_t>(-100), 1024}, {-1000, 100, -1024}, {500, 100, 400}, {2000, 0, 1024}};
-  for (const Case& c : cases) {
+  for_each_case(cases, [&](const Case& c) {
     set_angle(0, c.start);
     EXPECT_EQ(call(RotateCamera, c.delta, 0u, 0u), 1);
     EXPECT_EQ(angle(0), c.result) << c.start;
-    const auto& built = entry(13).last();
+    const auto& built = entry(13).single();
     EXPECT_EQ(static_cast<int32_t>(built.arg(1)), c.result);
     EXPECT_EQ(built.arg(4), kCameraBlock + kCameraMatrix);
-    EXPECT_EQ(entry(12).last().arg(1), kCameraBlock + kCameraEye);
-  }
+    EXPECT_EQ(entry(12).single().arg(1), kCameraBlock + kCameraEye);
+  });
 }
 
 TEST_F(Camera, AnglesWrapInSixteenBitsAndMoveDoesNotClamp) {

@@ -60,15 +60,15 @@ TEST_F(EngineFrame, ViewTargetPicksTheProjectionDistance) {
     uint32_t factor, width;
     int32_t scale, distance;
   } cases[] = {{4, 518, 0, 129}, {0, 518, 200, 200}, {0, 200, 200, 200}, {0, 518, 0, 420}, {4, 518, 77, 129}};
-  for (const Case& c : cases) {
+  for_each_case(cases, [&](const Case& c) {
     plant32(kViewFactor, c.factor);
     EXPECT_EQ(call(SetViewTarget, 0x04000000u, 1280, 65, 57, c.width, 306, c.scale), 1);
-    const auto& target = entry(3).last();
+    const auto& target = entry(3).single();
     EXPECT_EQ(static_cast<int32_t>(target.arg(5)), c.distance) << c.factor << " " << c.scale;
     EXPECT_EQ(std::vector<uint32_t>({target.arg(1), target.arg(2), target.arg(3), target.arg(4), target.arg(6),
                                      target.arg(7), target.arg(8)}),
               (std::vector<uint32_t>{65, 57, c.width, 306, 1280, 0x04000000u, 0x03000000u}));
-  }
+  });
   EXPECT_EQ(call(SetViewFactor, 4u), 4u);
   EXPECT_EQ(ctx.read32(kViewFactor), 4u);
 }

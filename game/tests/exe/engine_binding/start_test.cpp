@@ -64,12 +64,12 @@ TEST_F(EngineStart, FillsEngineParamsByteForByte) {
 }
 
 TEST_F(EngineStart, OnlyTheFifteenBitFormatGivesFifteenBits) {
-  for (uint32_t format : {0u, 1u, 2u, 3u}) {
+  for_each_case(std::vector<uint32_t>{0, 1, 2, 3}, [&](uint32_t format) {
     plant32(kPixelFormatWord, format);
     call(RestartEngine, kStartPath, kStartPath, kStartPath);
     EXPECT_EQ(ctx.read32(kEngineParams + kParamsBitsPerPixel), format == 2 ? 15u : 16u) << format;
-    EXPECT_EQ(entry(53).last().arg(1), format == 2 ? 0x555u : 0x565u);
-  }
+    EXPECT_EQ(entry(53).single().arg(1), format == 2 ? 0x555u : 0x565u);
+  });
 }
 
 TEST_F(EngineStart, TheShortcutHoldsOnlyForNamesOfAtMostThreeCharacters) {

@@ -3,7 +3,6 @@
 #include <array>
 #include <vector>
 
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"

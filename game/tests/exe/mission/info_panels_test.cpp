@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -14,6 +13,7 @@
 #include "exe/mission/info_panels.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/units/unit_values.h"

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "crt/crt.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/maths.h"

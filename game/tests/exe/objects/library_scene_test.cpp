@@ -14,6 +14,7 @@
 #include "exe/objects/scene_view.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
+#include "exe/objects/typed_lists.h"
 
 namespace game::exe::test {
 namespace {

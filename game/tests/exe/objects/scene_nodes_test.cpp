@@ -7,6 +7,7 @@
 
 #include "animation_test.h"
 #include "crt/crt.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"
@@ -19,7 +20,6 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
-#include "exe/screens/screens_decl.h"
 
 namespace game::exe::test {
 namespace {

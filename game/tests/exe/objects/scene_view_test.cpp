@@ -4,13 +4,14 @@
 #include <bit>
 
 #include "crt/crt.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/callbacks.h"
 #include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/startup.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/crt_entries.h"
 #include "objects_test.h"

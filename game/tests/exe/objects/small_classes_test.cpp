@@ -181,6 +181,21 @@ TEST_F(SmallClassesTest, FunctionCallbacksAndDoNothingOperations) {
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(0x483fa8u, kData)), 1u);
 }
 
+TEST_F(SmallClassesTest, AHeldObjectIsReleasedThroughItsThirdSlot) {
+  constexpr uint32_t kHolder = 0x08000000, kObject = 0x08000100, kTable = 0x08000200, kRelease = 0x08000300;
+  plant_object(kObject, kTable, {0, 0, kRelease});
+  auto& release = fake(kRelease).returns(9);
+  plant32(kHolder + 4, kObject);
+  ctx.ecx = kHolder;
+  call(ReleaseHeldObject, kHolder);
+  ASSERT_EQ(release.count(), 1u);
+  EXPECT_EQ(release.last().ecx, kObject);
+  EXPECT_EQ(ctx.eax, 9u);
+  plant32(kHolder + 4, 0);
+  call(ReleaseHeldObject, kHolder);
+  EXPECT_EQ(release.count(), 1u);
+}
+
 // ---- notification callbacks ----
 
 class MarkerCallbackTest : public ObjectsTest {

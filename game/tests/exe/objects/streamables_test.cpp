@@ -354,6 +354,7 @@ class BindingTest : public StreamablesTest {
     make_string(value, source + kTrackSecondName);
     for (auto& [member, child] : path) add_pair(source, member, child);
     const uint32_t c = guest_alloc(ctx, 104), table = guest_alloc(ctx, 40);
+    recomp::guest_fill(ctx, c, 0, 104);  // as constructed: bound to nothing yet
     plant_dwords(table, {0, ResolveBinding.address});
     plant32(c, table);
     plant32(c + kBindCode, 0xFFFFFFFFu);

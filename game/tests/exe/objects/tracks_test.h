@@ -243,6 +243,7 @@ class TracksTest : public ObjectsTest {
   // A track instance (104 bytes) whose owner answers `now_` as its time.
   uint32_t make_instance() {
     const uint32_t instance = guest_alloc(ctx, 104), table = guest_alloc(ctx, 16);
+    recomp::guest_fill(ctx, instance, 0, 104);  // as constructed: bound to nothing yet
     const uint32_t owner = guest_alloc(ctx, 96), time_table = guest_alloc(ctx, 32);
     plant_dwords(table, {0, 0, 0, owner_fn()});
     plant32(instance, table);

@@ -3,7 +3,7 @@
 // start counts, the network flag, and the goal block in saved games.
 #include <map>
 
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 #include "exe/turns/network.h"
 #include "exe/shell/text_banks.h"
 #include "players/players_test.h"

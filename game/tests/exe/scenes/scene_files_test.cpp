@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/shell/data_paths.h"

@@ -1,7 +1,6 @@
 // Picking cell objects, scene objects and hover markers from a view point,
 // and the scene object nearest to a world point.
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/shell/memory_helpers.h"
 #include "scenes/scene_test.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "controls_fixture.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/palette.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 
 namespace game::exe::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "controls_fixture.h"
+#include "exe/actions/actions.h"
 #include "exe/map/map.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/units/unit_values.h"
 #include "little_endian.h"

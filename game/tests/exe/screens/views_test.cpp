@@ -13,7 +13,7 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequence_scenes.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_targets.h"
 #include "exe/units/unit_values.h"

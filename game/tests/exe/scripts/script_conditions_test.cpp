@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "exe/scripts/script_commands.h"
+#include "exe/scripts/script_conditions.h"
 #include "scripts/script_fixture.h"
 
 namespace game::exe::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exe/scripts/script_commands.h"
+#include "exe/scripts/mission_scripts.h"
 #include "scripts/script_fixture.h"
 
 namespace game::exe::test {

@@ -52,7 +52,7 @@ TEST_F(SequenceModuleTest, StartUpSetsTheRectanglesAndAZeroedFrameBuffer) {
     EXPECT_EQ(pixels.find_first_not_of('\0'), std::string::npos);
 
     ASSERT_EQ(call(ShutdownSequenceModule), 1);
-    EXPECT_EQ(ctx.read32(entry + kBlockInUse), 0u);
+    EXPECT_TRUE(block_freed(block));
   }
 }
 

@@ -8,8 +8,8 @@
 
 #include "crt/crt.h"
 #include "exe/shell/files.h"
+#include "exe/shell/window_state.h"
 #include "shell/shell_test.h"
-#include "exe/shell/main_window.h"
 
 namespace game::exe::test {
 namespace {

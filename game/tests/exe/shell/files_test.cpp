@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "shell/shell_test.h"

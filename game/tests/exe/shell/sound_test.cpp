@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "exe/shell/memory_blocks.h"
+#include "exe/shell/window_state.h"
 #include "shell/file_builders.h"
 #include "shell/shell_test.h"
-#include "exe/shell/main_window.h"
 
 namespace game::exe::test {
 namespace {

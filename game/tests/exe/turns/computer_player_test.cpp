@@ -2,6 +2,7 @@
 // the cell ratings.
 #include <gtest/gtest.h>
 
+#include "exe/actions/actions.h"
 #include "exe/map/map.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/sequence_scenes.h"

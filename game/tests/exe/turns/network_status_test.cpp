@@ -5,8 +5,8 @@
 #include "exe/display/message_lines.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/session/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
@@ -338,16 +338,16 @@ TEST_F(RemoteViewTest, TheCameraFliesAndComesBackExactly) {
   });
   auto& set = fake(SetCamera.address).returns(1);
   auto& focus = fake(FocusCameraOnUnit.address);
-  for (const uint32_t follow : {FollowRemoteCamera.address, FollowRemoteCamera2.address}) {
-    SCOPED_TRACE(follow);
+  for_each_case(std::vector<uint32_t>{FollowRemoteCamera.address, FollowRemoteCamera2.address}, [&](uint32_t follow) {
     call<recomp::Cdecl, void(uint32_t, uint32_t)>(follow, 4u, 5u);
-    EXPECT_EQ(six(set.last()), (std::vector<uint32_t>{100, 200, 1600, 300, 400, 1600}));
-    EXPECT_EQ(six(focus.last()), (std::vector<uint32_t>{4, 5, 6, 5, 1, 1}));
+    EXPECT_EQ(six(set.single()), (std::vector<uint32_t>{100, 200, 1600, 300, 400, 1600}));
+    EXPECT_EQ(six(focus.single()), (std::vector<uint32_t>{4, 5, 6, 5, 1, 1}));
     eye[2] = 1600, target[2] = 1600;  // the camera as the follow left it
+    set.forget_calls();
     call(RestoreNetCamera);
-    EXPECT_EQ(six(set.last()), (std::vector<uint32_t>{100, 200, 900, 300, 400, 50}));
+    EXPECT_EQ(six(set.single()), (std::vector<uint32_t>{100, 200, 900, 300, 400, 50}));
     eye[2] = 900, target[2] = 50;
-  }
+  });
 }
 
 TEST_F(RemoteViewTest, MuteAndRestoreTheSound) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "exe/between_missions/password_prompt.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
@@ -13,10 +12,11 @@
 #include "exe/display/palette.h"
 #include "exe/display/presentation.h"
 #include "exe/mission/mission.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/session/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_blocks.h"

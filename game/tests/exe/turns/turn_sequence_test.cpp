@@ -2,12 +2,13 @@
 // turn events, the mission result and the computer side's turn.
 #include <gtest/gtest.h>
 
+#include "exe/actions/actions.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/session/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_values.h"

@@ -3,7 +3,6 @@
 // side; records from their type, a unit's 3D instance, and the unit table in
 // saved games.
 #include "exe/common/shared_texts.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"

@@ -4,9 +4,9 @@
 // definitions script, and the 5460-byte roster area of saved games.
 #include "crt/crt.h"
 #include "exe/shell/data_paths.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/players/players.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scripts/mission_scripts.h"

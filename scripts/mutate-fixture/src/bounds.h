@@ -1,0 +1,6 @@
+#pragma once
+
+// Whether value lies in [low, high].
+bool in_range(int value, int low, int high);
+// The value held to at most high.
+int at_most(int value, int high);
