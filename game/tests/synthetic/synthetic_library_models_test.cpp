@@ -613,7 +613,7 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
     const Area box{static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1), static_cast<uint32_t>(y1)};
     const recomp::png_test::DecodedPng shot = picture(folder, "display");
     for (const char* texture : {"tank", "gun"})
-      for (uint16_t colour : texture_named(texture).colours) {
+      for (uint16_t colour : library_texture(texture).colours) {
         EXPECT_GT(count_colour(shot, box, colour, 1).first, 100) << command << ", " << texture << " " << colour;
         const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
                                {box.x1 + 1, box.y0, 640, box.y1 + 1}};

@@ -25,6 +25,7 @@
 #include "engine/textures/texture_cache.h"
 #include "engine/visn/visn.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "synthetic_file_objects.h"
 #include "tests/engine/visn_reference.h"
 
 namespace game::synthetic {
@@ -410,6 +411,10 @@ std::array<std::pair<uint32_t, uint32_t>, 2> double_words(uint32_t address, doub
 
 }  // namespace
 
+std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colour) {
+  return model_object(box(side, height, colour));
+}
+
 std::vector<ModelName> model_names() {
   return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
           {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}, {kCannonModelResource, kGunColour},
@@ -488,6 +493,7 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     return -1;
   };
   if (name.starts_with("en_")) return engine_road_object(name, handle_of);
+  if (is_file_object_resource(name)) return file_object_engine_object(name);
   if (name == kGroundModelResource) return model_object(ground());
   if (name == "rifle.3do" || name == "gun.3do") {
     // Turned by the instance's angles, textured.
