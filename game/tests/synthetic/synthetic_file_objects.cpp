@@ -29,7 +29,10 @@ bool is_file_object_resource(const std::string& name) {
 
 std::vector<uint8_t> file_object_engine_object(const std::string& name) {
   for (const FileObjectModel& m : file_object_models())
-    if (name == m.name) return flat_box_object(m.side, m.height, m.colour);
+    // The dropped objects are solid (the cells under one are laid onto it),
+    // the file objects' posts not.
+    if (name == m.name) return name == kFilePost ? flat_box_object(m.side, m.height, m.colour)
+                                                 : solid_box_object(m.side, m.height, m.colour);
   return {};
 }
 

@@ -3,7 +3,10 @@
 // and a tagged shared object at the start of round 1; a quick save and a
 // quick load of it bind both to the variants their tags name and read the
 // mission's object file into the file-object table, whose objects stay
-// hidden. Checked in guest memory and in the pictures, in both engines.
+// hidden; at round 2's start the script's scene 9 lays the cell under the
+// mission object onto it, sinks the object and takes it out of the table.
+// Checked in guest memory, in the pictures and in the game saved after it,
+// in both engines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "exe/effects/effects.h"
+#include "exe/map/map.h"
+#include "exe/scenes/scene_tables.h"
 #include "exe/screens/screens.h"
+#include "exe/sequences/sequence_scenes.h"
 #include "synthetic_file_objects.h"
 #include "synthetic_files.h"
 #include "synthetic_game.h"
@@ -43,6 +50,11 @@ std::vector<uint8_t> drops_script() {
     road += std::string(kDropObjectsWord.keyword) + " " + n(at.first) + " " + n(at.second) + " 1 1 1 23 2 \"" + name +
             "\";\r\n";
   }
+  // Round 2's start: scene 9 at the tagged object's cell sinks it into the
+  // ground and takes it away.
+  road += ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnStartEvent) + ";\r\n";
+  road += "&" + std::string(kTurnInRangeKeyword) + " 2 2;\r\n";
+  road += std::string(kSequence9Word.keyword) + " " + n(kTaggedCell.first) + " " + n(kTaggedCell.second) + ";\r\n";
   std::vector<uint8_t> script = first_mission_script();
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), road.begin(), road.end());
@@ -116,14 +128,15 @@ void play_the_file_objects(const char* command) {
   const std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
                              expect_step(exe::kScreenState, 3) + " " + round_step(1) +
                              " frame objects shot:dropped " + kQuickSave + kQuickLoad +
-                             "objects shot:loaded frame shot:still quit";
+                             "objects shot:loaded frame shot:still profile " + to_the_next_round(2) +
+                             "frame objects shot:sunk " + kQuickSave + "hits:400000 quit";
   const GameRun run = run_game(folder, script, "--addon");
   ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
   ASSERT_EQ(run.code, 0) << command << run.output;
   EXPECT_EQ(run.output.find("Glide at ") == std::string::npos, *command != 0) << command << run.output;
 
   const std::vector<ObjectTables> tables = objects_lines(run.output);
-  ASSERT_EQ(tables.size(), 2u) << command << run.output;
+  ASSERT_EQ(tables.size(), 3u) << command << run.output;
   const ObjectTables &dropped = tables[0], &loaded = tables[1];
   // The drops: two scene objects where the script dropped them (the
   // middle of each cell's ground, 3200 world units a cell), each with the
@@ -184,6 +197,39 @@ void play_the_file_objects(const char* command) {
     }
     EXPECT_EQ(shown_pixels(picture_taken, kFilePost), 0) << command << ", " << shot;
   }
+
+  // Round 2: scene 9 found the mission object by its cell, probed the
+  // cells' ground through its model (the one cell under it picked, its
+  // terrain 1), burst at the picked cell and sank the object; it is out of
+  // the table, the shared object left as it was, and the pictures show the
+  // one and not the other.
+  const ObjectTables& sunk = tables[2];
+  ASSERT_EQ(sunk.scene.size(), 1u) << command << run.output;
+  EXPECT_EQ(sunk.scene[0].handle, handle_of(kSharedVariant)) << command;
+  EXPECT_EQ(std::vector({sunk.scene[0].x, sunk.scene[0].y, sunk.scene[0].z}),
+            std::vector({loaded.scene[1].x, loaded.scene[1].y, loaded.scene[1].z}))
+      << command;
+  const recomp::png_test::DecodedPng after = picture(folder, "sunk");
+  EXPECT_EQ(shown_pixels(after, kTaggedVariant), 0) << command;
+  EXPECT_GT(shown_pixels(after, kSharedVariant), 50) << command;
+  const std::vector<uint8_t> saved = file_bytes(folder / "game/Save/Addn32.sav");
+  for (int y = 7; y <= 11; ++y)
+    for (int x = 0; x <= 1; ++x) {
+      const uint8_t* c = saved_cell(saved, first_mission(), {x, y});
+      ASSERT_NE(c, nullptr) << command << ", cell " << x << ", " << y;
+      // No cell is left picked; the shared drop's cell keeps the drop's
+      // marking, the one under the sunk object has its new terrain.
+      EXPECT_NE(c[exe::kCellClass], exe::kCellPicked) << command << ", cell " << x << ", " << y;
+      if (x == kTaggedCell.first && y == kTaggedCell.second) EXPECT_EQ(c[exe::kCellTerrainIndex], 1) << command;
+      if (x == kSharedCell.first && y == kSharedCell.second) EXPECT_EQ(c[exe::kCellTerrainIndex], 2) << command;
+    }
+  const std::vector<uint32_t> hits = entered(run.output);
+  for (const auto& [address, what] : {std::pair{exe::PlayScriptSequence9.address, "scene 9"},
+                                      {exe::UpdateCellHeight.address, "the cells laid onto the object"},
+                                      {exe::ProbeModelHeight.address, "the model probe"},
+                                      {exe::SpawnModelKind5AndParticlesKind10AtCell.address, "the burst"},
+                                      {exe::RemoveSceneObject.address, "the removal"}})
+    EXPECT_NE(std::find(hits.begin(), hits.end(), address), hits.end()) << command << ": " << what;
 }
 
 TEST(SyntheticFileObjects, ALoadBindsTheTaggedObjectsAndReadsTheObjectFileGlide) { play_the_file_objects(kEngines[0]); }

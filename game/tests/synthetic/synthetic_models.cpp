@@ -1191,6 +1191,22 @@ std::vector<ModelTexture> engine_road_textures() {
   return textures;
 }
 
+std::vector<uint8_t> solid_box_object(int32_t side, int32_t height, uint16_t colour) {
+  const Shape s = box(side, height, colour);
+  const std::vector<Plane> planes = planes_of(s);
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.flags = kBoxBoundsFlag;
+  o.box = {-side / 2, side / 2, -side / 2, side / 2, 0, height};
+  o.draw.push_back({kCameraRotationCommand, 0});
+  add_road_shape(o.draw, s, {});
+  o.collision = {{kRotationNoneCommand, 0},
+                 with_data(kTransformVerticesCommand, vertex_data(s)),
+                 with_data(kTransformNormalsCommand, normal_data(planes))};
+  o.tree = collision_tree(s, planes);
+  return road_object_bytes(o);
+}
+
 std::vector<uint8_t> engine_road_object(const std::string& name,
                                         const std::function<int32_t(const std::string&)>& handle_of) {
   if (name == kTowerResource) {
