@@ -530,6 +530,50 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
   }
 }
 
+// The first round's attack with the scout at the howitzer's height (the
+// library mission without the scout's rise), in each engine: an attack at
+// level turns the howitzer's whole model, not a part: its object's
+// placement is aimed at the scout's cell at the howitzer's own height, so
+// that in the attack's frames the engine draws the hull facing the scout
+// and upright, where before the attack it faced its own way.
+TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
+  std::string script = to_the_first_rounds_attack();
+  ASSERT_TRUE(script.ends_with(kAttackTheScout));
+  const size_t attack_at = script.rfind(kAttackTheScout) + std::strlen("click:280,300 ");
+  script.insert(attack_at, "scene scene parts ");
+  const size_t shot_at = script.find("shot:round1 ");
+  ASSERT_NE(shot_at, std::string::npos);
+  script.insert(shot_at + std::strlen("shot:round1 "), "parts ");
+  script += "quit";
+  MissionLayout level = library_models_mission();
+  level.cells.at(static_cast<size_t>(level.units.at(kLibraryScout).y * level.record.row_length +
+                                     level.units.at(kLibraryScout).x))
+      .height -= kScoutRise;
+  for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    const EngineCommandLine command_line(command);
+    Files files = library_models_game_files();
+    files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(level);
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script, "--addon");
+    ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    const std::vector<DrawnParts> parts = parts_lines(run.output);
+    ASSERT_EQ(parts.size(), 2u) << command << run.output;
+    for (const DrawnParts& p : parts)
+      ASSERT_TRUE(p.contains(kLibraryHowitzer) && p.contains(kLibraryScout)) << command << run.output;
+    const DrawnNode &before = parts[0].at(kLibraryHowitzer).nodes.at(kHull),
+                    &aimed = parts[1].at(kLibraryHowitzer).nodes.at(kHull),
+                    &scout_hull = parts[0].at(kLibraryScout).nodes.at(kHull);
+    const std::array<double, 3> to_scout = {scout_hull.at[0] - before.at[0], scout_hull.at[1] - before.at[1], 0};
+    const auto level_part = [](std::array<double, 3> v) { return std::array<double, 3>{v[0], v[1], 0}; };
+    EXPECT_GT(degrees_between(level_part(before.axis(1)), to_scout), 10.0) << command;
+    EXPECT_LT(degrees_between(aimed.axis(1), to_scout), 1.0) << command;
+    EXPECT_LT(degrees_between(aimed.axis(2), {0, 0, 1}), 1.0) << command;
+    // The model stays where it stood.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(aimed.at[i], before.at[i], 1.0) << command << ", coordinate " << i;
+  }
+}
+
 // A copy whose camera class (the transformed component) keeps its two
 // small operations in each other's slots: the start reads the code of each
 // and stops before the game begins, naming the table and the slot.
