@@ -26,6 +26,7 @@
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
+#include "synthetic_objects.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
 
@@ -572,6 +573,73 @@ TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
     // The model stays where it stood.
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(aimed.at[i], before.at[i], 1.0) << command << ", coordinate " << i;
   }
+}
+
+// A copy that preloads the library units' idle model (in the first object
+// item's file): in the first round, no order given, the scene's idle slots
+// (1, 2, 4 and 5) now and then take a library unit at random and play the
+// idle model on it for the model's length, then let it go and take another
+// later. Checked in memory, frame after frame.
+TEST(SyntheticLibraryModels, IdleUnitsPlayTheIdleModelForItsLength) {
+  recomp::testkit::TempFolder folder;
+  Files files = library_models_game_files();
+  std::vector<uint8_t>& preload = files.at(std::string("Types/Obj/") + preload_item_name(1));
+  const std::vector<uint8_t> idle = library_idle_model_record();
+  const uint32_t count = (preload[0] | preload[1] << 8 | preload[2] << 16 | static_cast<uint32_t>(preload[3]) << 24) + 1;
+  preload.insert(preload.end(), idle.begin(), idle.end());
+  for (int i = 0; i < 4; ++i) preload[static_cast<size_t>(i)] = static_cast<uint8_t>(count >> 8 * i);
+  write_folder(files, folder / "game");
+  constexpr int kFrames = 90;
+  std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+                       expect_step(exe::kScreenState, 3) + " " + round_step(1) + " ";
+  for (int k = 0; k < kFrames; ++k) script += "frame models ";
+  const GameRun run = run_game(folder, script + "quit", "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  const std::vector<std::string> lines = models_lines(run.output);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kFrames)) << run.output;
+  // Each frame's idle slots in use: slot, unit and state.
+  std::vector<std::map<int, std::pair<int, std::string>>> frames;
+  for (const std::string& line : lines) {
+    std::map<int, std::pair<int, std::string>> slots;
+    for (size_t at = line.find("; slot "); at != std::string::npos; at = line.find("; slot ", at + 1)) {
+      std::istringstream words(line.substr(at + 7));
+      int slot = -1, unit = -1;
+      std::string word, state;
+      words >> slot >> word >> unit >> state;
+      slots[slot] = {unit, state};
+    }
+    frames.push_back(slots);
+  }
+  // Every slot in use is an idle one, on a library unit, playing.
+  int plays = 0;
+  for (size_t f = 0; f < frames.size(); ++f)
+    for (const auto& [slot, held] : frames[f]) {
+      EXPECT_THAT(slot, AnyOf(1, 2, 4, 5)) << "frame " << f;
+      EXPECT_THAT(held.first, AnyOf(static_cast<int>(kLibraryTank), static_cast<int>(kLibraryHowitzer),
+                                    static_cast<int>(kLibraryScout)))
+          << "frame " << f;
+      const bool first = f == 0 || !frames[f - 1].contains(slot);
+      EXPECT_THAT(held.second, first ? std::string("playing") : held.second) << "frame " << f;
+      EXPECT_THAT(held.second, AnyOf("playing", "finished")) << "frame " << f;
+      if (first) ++plays;
+    }
+  EXPECT_GE(plays, 2) << run.output;
+  // A play holds its slot and unit for the frame it begins in and then a
+  // countdown of the model's length (its last key at 8) in frames, 9 in
+  // all, then lets go; the playback itself, at 1.5 a frame, has finished
+  // before that.
+  for (size_t f = 1; f < frames.size(); ++f)
+    for (const auto& [slot, held] : frames[f]) {
+      if (frames[f - 1].contains(slot)) continue;
+      size_t end = f;
+      while (end < frames.size() && frames[end].contains(slot)) {
+        EXPECT_EQ(frames[end].at(slot).first, held.first) << "slot " << slot << ", frame " << end;
+        ++end;
+      }
+      if (end == frames.size()) continue;  // still playing when the run ends
+      EXPECT_EQ(end - f, 9u) << "slot " << slot << " from frame " << f;
+      EXPECT_EQ(frames[end - 1].at(slot).second, "finished") << "slot " << slot << " from frame " << f;
+    }
 }
 
 // A copy whose camera class (the transformed component) keeps its two
