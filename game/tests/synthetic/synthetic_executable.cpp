@@ -43,6 +43,7 @@
 #include "synthetic_display.h"
 #include "synthetic_file_objects.h"
 #include "synthetic_files.h"
+#include "synthetic_front_end.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
@@ -270,6 +271,7 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [address, text] : save_menu_texts()) image.put_text(address, text);
   for (const auto& [address, value] : save_menu_words()) image.put32(address, value);
   for (const auto& [address, text] : library_texts()) image.put_text(address, text);
+  for (const auto& [address, text] : front_end_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16
@@ -295,6 +297,14 @@ Executable build(const ExecutableChange& change) {
   plant_switch_tables(image);
   // The script reader's tables and the command dispatcher's letters.
   for (const auto& [address, bytes] : code_tables()) image.put(address, bytes);
+  // The fonts' glyphs of two-byte characters and the tables that lead to
+  // them, in room nothing else of the image takes.
+  for (const auto& [address, bytes] : double_byte_tables()) {
+    const uint8_t* there = image.at(address, bytes.size());
+    if (std::any_of(there, there + bytes.size(), [](uint8_t v) { return v != 0; }))
+      throw std::logic_error("synthetic image: the glyph tables cover other bytes");
+    image.put(address, bytes);
+  }
 
   // The factor SetViewTarget takes a view's projection distance from when
   // no scale is set. Without it every point of such a view would project
@@ -466,6 +476,7 @@ Executable build(const ExecutableChange& change) {
   exe.image_data["scripts.text_key"] = kSyntheticTextKey;
   exe.image_data["display.markup_text_key"] = kSyntheticTextKey;
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : front_end_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : file_object_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;

@@ -41,9 +41,6 @@ std::vector<std::pair<std::string, std::string>> file_object_image_texts() {
       {"scenes.object_file_extension", kObjectFileExtension},
       {"scenes.shared_object_format", kSharedObjectFormat},
       {"scenes.mission_object_format", kMissionObjectFormat},
-      {"scenes.file_object_delimiters", kObjectFileDelimiters},
-      {"scenes.file_object_end", kObjectFileEnd},
-      {"scenes.file_object_entry", kObjectFileEntry},
   };
 }
 

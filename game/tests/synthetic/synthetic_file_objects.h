@@ -27,7 +27,8 @@ inline constexpr char kObjectFileExtension[] = ".LVO";
 inline constexpr char kSharedObjectFormat[] = "S%03d.lvo";
 inline constexpr char kMissionObjectFormat[] = "%c%03d%c_%s.lvo";
 // The object file's delimiters and keywords (the entry keyword compared over
-// its first five characters, the end keyword over eight).
+// its first five characters, the end keyword over eight), as the front
+// end's image texts give them to the executable.
 inline constexpr char kObjectFileDelimiters[] = " \t\r\n";
 inline constexpr char kObjectFileEntry[] = "OBJECT";
 inline constexpr char kObjectFileEnd[] = "END";
@@ -45,7 +46,8 @@ std::vector<std::string> file_object_resource_names();
 bool is_file_object_resource(const std::string& name);
 std::vector<uint8_t> file_object_engine_object(const std::string& name);
 
-// The executable's texts of the road, by image entry.
+// The executable's texts of the road, by image entry: the tags' extension
+// and the two formats a tagged name is rebuilt by.
 std::vector<std::pair<std::string, std::string>> file_object_image_texts();
 
 // An entry of the object file: its name, angles (a, b, c) and position

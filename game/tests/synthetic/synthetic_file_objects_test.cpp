@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "exe/sequences/sequence_scenes.h"
 #include "synthetic_file_objects.h"
 #include "synthetic_files.h"
+#include "synthetic_front_end.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_run.h"
@@ -230,6 +232,20 @@ void play_the_file_objects(const char* command) {
                                       {exe::SpawnModelKind5AndParticlesKind10AtCell.address, "the burst"},
                                       {exe::RemoveSceneObject.address, "the removal"}})
     EXPECT_NE(std::find(hits.begin(), hits.end(), address), hits.end()) << command << ": " << what;
+}
+
+// The object file this road writes is read by the delimiters and keywords
+// the front end's image texts give the executable.
+TEST(SyntheticFileObjects, TheObjectFileIsWrittenInTheExecutablesWords) {
+  const auto sorted = [](std::string t) {
+    std::sort(t.begin(), t.end());
+    return t;
+  };
+  std::map<std::string, std::string> texts;
+  for (const auto& [name, text] : front_end_image_texts()) texts[name] = text;
+  EXPECT_EQ(sorted(texts["scenes.file_object_delimiters"]), sorted(kObjectFileDelimiters));
+  EXPECT_EQ(texts["scenes.file_object_end"], kObjectFileEnd);
+  EXPECT_EQ(texts["scenes.file_object_entry"], kObjectFileEntry);
 }
 
 TEST(SyntheticFileObjects, ALoadBindsTheTaggedObjectsAndReadsTheObjectFileGlide) { play_the_file_objects(kEngines[0]); }
