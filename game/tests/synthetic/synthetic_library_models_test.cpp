@@ -88,9 +88,9 @@ std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout&
   if (cell == mission.cells.end()) return std::nullopt;
   ScreenBox box{1e9, 1e9, -1e9, -1e9};
   for (int corner = 0; corner < 8; ++corner) {
-    const double half = kGunBarrelLength + reach;
+    const double half = kBarrelLength + reach;
     const auto at = camera.project(u.x * kCellSize + (corner & 1 ? half : -half), u.y * kCellSize + (corner & 2 ? half : -half),
-                                   cell->height + (corner & 4 ? kBarrelRestZ + 200 + kGunBarrelLength : 0));
+                                   cell->height + (corner & 4 ? kBarrelRestZ + 200 + kBarrelLength : 0));
     if (!at) return std::nullopt;
     box = {std::min(box.x0, at->first - 1), std::min(box.y0, at->second - 1), std::max(box.x1, at->first + 1),
            std::max(box.y1, at->second + 1)};
@@ -218,7 +218,7 @@ double degrees_between(const std::array<double, 3>& a, const std::array<double, 
 
 // The barrel's screen line: its node's origin and the far end of the bar
 // along the node's y axis, projected, as points a sixteenth of it apart;
-// and how far its edges (kGunBarrelWidth square around that axis) lie from
+// and how far its edges (kBarrelWidth square around that axis) lie from
 // the line on the screen at most.
 struct ScreenLine {
   std::vector<std::pair<double, double>> points;
@@ -228,14 +228,14 @@ ScreenLine barrel_line(const CameraView& camera, const DrawnNode& barrel) {
   ScreenLine line;
   const std::array<double, 3> x = barrel.axis(0), y = barrel.axis(1), z = barrel.axis(2);
   for (int k = 0; k <= 16; ++k) {
-    const double along = kGunBarrelLength * k / 16.0;
+    const double along = kBarrelLength * k / 16.0;
     const double c[3] = {barrel.at[0] + y[0] * along, barrel.at[1] + y[1] * along, barrel.at[2] + y[2] * along};
     const auto p = camera.project(c[0], c[1], c[2]);
     if (!p) continue;
     line.points.push_back(*p);
     for (const double sx : {-1.0, 1.0})
       for (const double sz : {-1.0, 1.0}) {
-        const double h = kGunBarrelWidth / 2.0;
+        const double h = kBarrelWidth / 2.0;
         if (const auto e = camera.project(c[0] + h * (sx * x[0] + sz * z[0]), c[1] + h * (sx * x[1] + sz * z[1]),
                                           c[2] + h * (sx * x[2] + sz * z[2])))
           line.half_width = std::max(line.half_width, std::hypot(e->first - p->first, e->second - p->second));
@@ -249,8 +249,8 @@ std::vector<std::pair<double, double>> barrel_pixels(const recomp::png_test::Dec
   std::vector<std::pair<double, double>> found;
   const uint32_t scale = shot.width / 640;
   if (scale == 0 || shot.pixels.size() < size_t{3} * shot.width * shot.height) return found;
-  const int want[3] = {(kGunBarrelColour >> 11 & 31) * 255 / 31, (kGunBarrelColour >> 5 & 63) * 255 / 63,
-                       (kGunBarrelColour & 31) * 255 / 31};
+  const int want[3] = {(kBarrelColour >> 11 & 31) * 255 / 31, (kBarrelColour >> 5 & 63) * 255 / 63,
+                       (kBarrelColour & 31) * 255 / 31};
   for (uint32_t y = 34; y < 374; ++y)
     for (uint32_t x = 60; x < 580; ++x) {
       const uint8_t* pixel = &shot.pixels[3 * (size_t{y} * scale * shot.width + size_t{x} * scale)];
@@ -312,10 +312,8 @@ void expect_the_barrels_on_their_lines(const recomp::png_test::DecodedPng& shot,
 // playback for its timed events, the marker's notification reaches the
 // callback, which pauses the playback, and the acted-on subscription goes:
 // from that frame on the turret stands still at its thrust, frame after
-// frame (the engine draws the howitzer's nodes where it drew them the frame
-// before), while the shots' particles and the struck scout still change the
-// pictures in and around the two units' boxes. Once the attack is over, the
-// in-game view stands still from frame to frame.
+// frame (the shots' particles still flying over the two boxes). Once the
+// attack is over, the in-game view stands still from frame to frame.
 //
 // The parts, as the engine drew them (their engine records) and as the
 // pictures show them: in the first round every turret faces its hull's way
@@ -377,16 +375,15 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
                                            {kLibraryTank, kLibraryHowitzer, kLibraryScout});
     // The attack's model subscribes; in the marker's frame its callback
     // pauses it and the subscription goes.
-    // (The scout, hit, is in its struck state once the shots arrive.)
-    const auto attack_line = [](bool playing, const char* scout_state) {
+    // The scout is shown until the howitzer's shots reach it, in the
+    // attack's second frame, and is then in its loss's state.
+    const auto attack_line = [](int k, bool playing) {
       return std::string("models: 3 attached, ") + (playing ? "1" : "0") +
-             " subscriptions; unit 1 attached shown unit 2 attached shown unit 5 attached " + scout_state +
-             "; slot 3 unit 2 " + (playing ? "playing" : "paused");
+             " subscriptions; unit 1 attached shown unit 2 attached shown unit 5 attached " +
+             (k < 2 ? "shown" : "state 5") + "; slot 3 unit 2 " + (playing ? "playing" : "paused");
     };
     for (int k = 1; k <= kAttackFramesShown; ++k)
-      EXPECT_THAT(lines[1 + static_cast<size_t>(k)],
-                  AnyOf(attack_line(k < marker_frame, "shown"), attack_line(k < marker_frame, "state 5")))
-          << command << ", frame " << k;
+      EXPECT_EQ(lines[1 + static_cast<size_t>(k)], attack_line(k, k < marker_frame)) << command << ", frame " << k;
     const std::optional<CameraView> attack_view = camera.read(run.output, 3);
     ASSERT_TRUE(attack_view) << command << run.output;
     // The box takes in the turret's farthest place on its track.
@@ -395,8 +392,8 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     const std::optional<ScreenBox> howitzer =
         unit_box(*attack_view, library_models_mission(), kLibraryHowitzer, recoil);
     ASSERT_TRUE(howitzer);
-    const std::optional<ScreenBox> scout = unit_box(*attack_view, library_models_mission(), kLibraryScout, 0);
-    ASSERT_TRUE(scout);
+    const std::optional<ScreenBox> scout_box = unit_box(*attack_view, library_models_mission(), kLibraryScout, 0);
+    ASSERT_TRUE(scout_box);
     std::vector<recomp::png_test::DecodedPng> attack;
     for (int k = 1; k <= kAttackFramesShown; ++k) attack.push_back(picture(folder, "attack" + std::to_string(k)));
     // The attack shows both its units: each model in its box.
@@ -405,7 +402,7 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
       const auto changed = changed_in_view(attack[static_cast<size_t>(k) - 1], attack[static_cast<size_t>(k)]);
       if (k < marker_frame) EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
       for (const auto& [x, y] : changed)
-        ASSERT_TRUE(howitzer->holds(x, y) || scout->holds(x, y))
+        ASSERT_TRUE(howitzer->holds(x, y) || scout_box->holds(x, y))
             << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
     }
     EXPECT_TRUE(changed_in_view(picture(folder, "still1"), picture(folder, "still2")).empty()) << command;
@@ -467,13 +464,13 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     // track's keys (the frame before the marker's at most the marker's
     // tilt), and shows along its line at both tilts.
     const DrawnNode& turret = aimed.at(kLibraryHowitzer).nodes[kTurret];
-    const DrawnNode& scout_hull = aimed.at(kLibraryScout).nodes[kHull];
+    const DrawnNode& scout = aimed.at(kLibraryScout).nodes[kHull];
     const std::array<double, 3> forward = turret.axis(1);
-    const std::array<double, 3> to_scout = {scout_hull.at[0] - turret.at[0], scout_hull.at[1] - turret.at[1], 0};
+    const std::array<double, 3> to_scout = {scout.at[0] - turret.at[0], scout.at[1] - turret.at[1], 0};
     // (The turret has moved a little on its thrust since it was aimed.)
     EXPECT_LT(degrees_between({forward[0], forward[1], 0}, to_scout), 3.0) << command;
     const double climb = std::asin(forward[2]) * 180.0 / std::acos(-1.0);
-    const double rise = std::atan2(scout_hull.at[2] - turret.at[2], std::hypot(to_scout[0], to_scout[1])) * 180.0 / std::acos(-1.0);
+    const double rise = std::atan2(scout.at[2] - turret.at[2], std::hypot(to_scout[0], to_scout[1])) * 180.0 / std::acos(-1.0);
     EXPECT_GT(climb, rise / 2) << command << ": the turret climbs " << climb << " toward a rise of " << rise;
     EXPECT_LT(climb, rise + 15) << command << ": the turret climbs " << climb << " toward a rise of " << rise;
     EXPECT_GT(degrees_between(forward, round1.at(kLibraryHowitzer).nodes[kTurret].axis(1)), 30.0) << command;
@@ -663,6 +660,13 @@ TEST(SyntheticLibraryModels, ACameraTableLaidOutOtherwiseStopsTheStartNamingTheS
 namespace game::synthetic {
 namespace {
 
+// A model's texture by its name.
+ModelTexture model_texture(const std::string& name) {
+  for (const ModelTexture& t : model_textures())
+    if (t.name == name) return t;
+  throw std::out_of_range(name);
+}
+
 // The base game's engine display with its clock running (the display's
 // time factor, which the synthetic game's copy otherwise leaves at 0), in
 // each engine: its scene's clock plays the display's playback from the
@@ -725,7 +729,7 @@ TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
     const Area box{static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1), static_cast<uint32_t>(y1)};
     const recomp::png_test::DecodedPng shot = picture(folder, "display");
     for (const char* texture : {"tank", "gun"})
-      for (uint16_t colour : library_texture(texture).colours) {
+      for (uint16_t colour : model_texture(texture).colours) {
         EXPECT_GT(count_colour(shot, box, colour, 1).first, 100) << command << ", " << texture << " " << colour;
         const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
                                {box.x1 + 1, box.y0, 640, box.y1 + 1}};

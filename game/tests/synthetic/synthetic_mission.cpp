@@ -1062,9 +1062,9 @@ std::vector<std::string> engine_resource_names() {
   for (const std::string& n : detail_resource_names()) names.push_back(n);
   names.emplace_back(kEffectModelResource);
   names.emplace_back(kHullModelResource);
+  for (const std::string& n : engine_road_resource_names()) names.push_back(n);
   names.emplace_back(kCannonModelResource);
   names.emplace_back(kBarrelModelResource);
-  for (const std::string& n : engine_road_resource_names()) names.push_back(n);
   for (const std::string& n : file_object_resource_names()) names.push_back(n);
   return names;
 }

@@ -418,7 +418,7 @@ std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colo
 std::vector<ModelName> model_names() {
   return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
           {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}, {kCannonModelResource, kGunColour},
-          {kBarrelModelResource, kGunBarrelColour}};
+          {kBarrelModelResource, kBarrelColour}};
 }
 
 std::vector<std::string> detail_resource_names() { return {kTankNearResource, kTankFarResource}; }
@@ -508,7 +508,7 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     // Turned by the node's world rotation on the camera's; the turret's
     // object walks the nodes hung under it (the barrel).
     const bool cannon = name == kCannonModelResource;
-    Shape s = box(cannon ? 1200 : kGunBarrelWidth, cannon ? 2200 : kGunBarrelLength, cannon ? kGunColour : kGunBarrelColour);
+    Shape s = box(cannon ? 1200 : kBarrelWidth, cannon ? 2200 : kBarrelLength, cannon ? kGunColour : kBarrelColour);
     if (!cannon) {
       // The bar lies along y, from the origin on, around its axis.
       for (Vertex& v : s.vertices) v = {v.x, v.z, v.y};
@@ -675,7 +675,6 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
   words.emplace_back(Objects::kModelCommandTable + kPopTransformCommand, Model::kCmdPopTransform);
   words.emplace_back(Objects::kModelCommandTable + kChooseDetailCommand, Model::kCmdChooseDetail[0]);
   words.emplace_back(Objects::kModelCommandTable + kSelectRoutinesCommand, Model::kSelectRoutinesByDistance);
-  words.emplace_back(Objects::kModelCommandTable + kInstanceOnCameraCommand, Model::kCmdInstanceOnCamera);
   // The engine road's models' commands.
   const std::pair<int16_t, uint32_t> road_commands[] = {
       {kTransformVerticesCommand, Model::kCmdTransformVertices},
@@ -704,6 +703,7 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
       {kStepBeyond2Command, Model::kCmdStepDriverTableBeyond[2]},
   };
   for (const auto& [word, handler] : road_commands) words.emplace_back(Objects::kModelCommandTable + word, handler);
+  words.emplace_back(Objects::kModelCommandTable + kInstanceOnCameraCommand, Model::kCmdInstanceOnCamera);
   // Detail row 0: the near level within kDetailDistance; row 1 the engine
   // road's three levels; rows 2 and 3 the road's driver steps (row 3's every
   // object in front of the eye); the others never.
@@ -1087,12 +1087,12 @@ std::vector<uint8_t> plaza_object() {
 std::vector<uint8_t> pivot_object() {
   const Shape base = box(kPivotBaseSide, kPivotBaseHeight, kPivotBaseColour);
   constexpr int32_t h = kBarrelSide / 2;
-  Shape barrel{{{-h, 0, -h}, {h, 0, -h}, {h, kBarrelLength, -h}, {-h, kBarrelLength, -h},
-                {-h, 0, h}, {h, 0, h}, {h, kBarrelLength, h}, {-h, kBarrelLength, h}},
+  Shape barrel{{{-h, 0, -h}, {h, 0, -h}, {h, kPivotBarrelLength, -h}, {-h, kPivotBarrelLength, -h},
+                {-h, 0, h}, {h, 0, h}, {h, kPivotBarrelLength, h}, {-h, kPivotBarrelLength, h}},
                {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}},
                kPivotBaseColour};
   RoadObject o;
-  o.radius = kBarrelLength + kPivotBaseHeight;
+  o.radius = kPivotBarrelLength + kPivotBaseHeight;
   o.draw.push_back({kSelectRoutinesCommand, 0});
   o.draw.push_back({kStepBeyond0Command, 0});
   o.draw.push_back({kCameraRotationCommand, 0});
