@@ -42,6 +42,7 @@
 #include "scripts/script_fixture.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_display.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
 #include "synthetic_front_end.h"
 #include "synthetic_game.h"
@@ -477,6 +478,7 @@ Executable build(const ExecutableChange& change) {
   exe.image_data["display.markup_text_key"] = kSyntheticTextKey;
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : front_end_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : file_object_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;
     for (uint32_t c : t.cases)

@@ -33,6 +33,7 @@
 #include "exe/units/units.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "synthetic_computer_player.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
 #include "synthetic_library.h"
 #include "synthetic_models.h"
@@ -1078,6 +1079,7 @@ std::vector<std::string> engine_resource_names() {
   for (const std::string& n : engine_road_resource_names()) names.push_back(n);
   names.emplace_back(kCannonModelResource);
   names.emplace_back(kBarrelModelResource);
+  for (const std::string& n : file_object_resource_names()) names.push_back(n);
   return names;
 }
 

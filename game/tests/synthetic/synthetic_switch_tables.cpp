@@ -776,16 +776,16 @@ std::vector<SwitchTable> switch_tables() {
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}),
       // The unit models' piece names by unit type: the library models'
-      // types name their instance object (list A), their move model (list B)
-      // and their attack model (list D), each by a case that copies one
-      // text; no type has a turret, sound or wreck piece (list C), and every
-      // other type takes the case that answers 0.
+      // types name their instance object (list A), their move model (list
+      // B), their idle model (list C) and their attack model (list D), each
+      // by a case that copies one text; every other type takes the case
+      // that answers 0.
       jumps(exe::kModelNameTypeCasesA, {exe::kModelNameNoneA, kLibraryObjectNameCase.body}),
       bytes(exe::kModelNameTypeBytesA, exe::kModelNameTypeCasesA, library_type_cases()),
       jumps(exe::kModelNameTypeCasesB, {exe::kModelNameNoneB, kLibraryMoveModelCase.body}),
       bytes(exe::kModelNameTypeBytesB, exe::kModelNameTypeCasesB, library_type_cases()),
-      jumps(exe::kModelNameTypeCasesC, {exe::kModelNameNoneC}),
-      bytes(exe::kModelNameTypeBytesC, exe::kModelNameTypeCasesC, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
+      jumps(exe::kModelNameTypeCasesC, {exe::kModelNameNoneC, kLibraryIdleModelCase.body}),
+      bytes(exe::kModelNameTypeBytesC, exe::kModelNameTypeCasesC, library_type_cases()),
       jumps(exe::kModelNameTypeCasesD, {exe::kModelNameNoneD, kLibraryAttackModelCase.body}),
       bytes(exe::kModelNameTypeBytesD, exe::kModelNameTypeCasesD, library_type_cases()),
       // page 0's windows 0..3

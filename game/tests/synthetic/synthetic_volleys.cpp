@@ -5,6 +5,7 @@
 
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/units/units.h"
 #include "synthetic_files.h"
 
 namespace game::synthetic {
