@@ -13,7 +13,6 @@
 #include "cpu/guest_context.h"
 #include "cpu/routine.h"
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
 #include "guest_world.h"

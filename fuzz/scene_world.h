@@ -10,11 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/units.h"
 #include "fuzz_target.h"

@@ -15,6 +15,7 @@
 #include "exe/objects/object_groups.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"
+#include "exe/entry/executable_start.h"
 #include "engine/library.h"
 #include "engine/startup/library_start.h"
 #include "harvolink/library_start.h"

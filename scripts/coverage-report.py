@@ -29,14 +29,14 @@ import re
 import sys
 from collections import defaultdict
 
-# The files that only a network game runs: the session's network layer and
-# its network pages, and the network parts of the turns.
+# The files that only a network game runs: the network layer, the session
+# screen's network pages, and the network parts of the turns.
 NETWORK_ONLY = [
-    "game/exe/session/net_lobby.cpp",
-    "game/exe/session/net_messages.cpp",
-    "game/exe/session/net_players.cpp",
-    "game/exe/session/net_sessions.cpp",
-    "game/exe/session/net_state.cpp",
+    "game/exe/net/net_lobby.cpp",
+    "game/exe/net/net_messages.cpp",
+    "game/exe/net/net_players.cpp",
+    "game/exe/net/net_sessions.cpp",
+    "game/exe/net/net_state.cpp",
     "game/exe/session/page_connection.cpp",
     "game/exe/session/page_hosting.cpp",
     "game/exe/session/page_players.cpp",

@@ -48,6 +48,24 @@ void Fake::serve(GuestContext& ctx) {
   ctx.esp = sp + 4 + pops_;
 }
 
+namespace {
+const FakeCall kNoCall{};
+}
+
+const FakeCall& Fake::last() const {
+  if (calls_.empty()) {
+    ADD_FAILURE() << "the fake was not called (since its calls were last forgotten)";
+    return kNoCall;
+  }
+  return calls_.back();
+}
+
+const FakeCall& Fake::single() const {
+  if (calls_.size() == 1) return calls_.back();
+  ADD_FAILURE() << "the fake was called " << calls_.size() << " times (since its calls were last forgotten), not once";
+  return calls_.empty() ? kNoCall : calls_.back();
+}
+
 CapturedOutput::CapturedOutput(std::FILE* stream) : stream_(stream) {
   std::fflush(stream_);
   saved_fd_ = dup(fileno(stream_));
@@ -55,6 +73,17 @@ CapturedOutput::CapturedOutput(std::FILE* stream) : stream_(stream) {
 }
 
 CapturedOutput::~CapturedOutput() { text(); }
+
+std::string CapturedOutput::reached() const {
+  std::string bytes;
+  if (std::FILE* f = sys::open_stdio_file(file_.path(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
 
 std::string CapturedOutput::text() {
   if (done_) return text_;
@@ -82,6 +111,10 @@ GuestTest::GuestTest() {
   // Every block gets exactly the bytes it asked for and guard bytes after
   // them, checked when the test ends.
   if (host_->heap.bump == kHeapStart) host_->heap.guarded = host_->heap.quarantined = true;
+  // The stack below the first ESP holds a pattern, as a debug build fills
+  // a frame's locals, so a local read before it is written reads as a
+  // difference rather than as 0.
+  guest_fill(ctx, kInitialEsp - kUnsetStackBytes, kUnsetStackByte, kUnsetStackBytes);
 }
 
 void GuestTest::reuse_freed_blocks_at_once() { host_->heap.quarantined = false; }

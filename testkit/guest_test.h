@@ -58,7 +58,14 @@ class Fake {
   }
   const std::vector<FakeCall>& calls() const { return calls_; }
   size_t count() const { return calls_.size(); }
-  const FakeCall& last() const { return calls_.back(); }
+  // The latest call; with none recorded (since the calls were last
+  // forgotten) the test fails and the call read is all zeros.
+  const FakeCall& last() const;
+  // The one call recorded since the calls were last forgotten; the test
+  // fails when there were none or more. A table of cases forgets the calls
+  // before each case and reads them so (for_each_case), so that a case
+  // whose call is missing is not hidden by the call the case before made.
+  const FakeCall& single() const;
   // Drops the recorded calls: a fixture that lives through many inputs (a
   // fuzz target's) would otherwise keep every call it ever served.
   void forget_calls() { calls_.clear(); }
@@ -79,6 +86,9 @@ class CapturedOutput {
   explicit CapturedOutput(std::FILE* stream = stdout);
   ~CapturedOutput();
   std::string text();  // ends the capture; later calls give the same text
+  // What has reached the stream's descriptor so far, the capture going on;
+  // bytes the C library still holds in the stream's buffer are not in it.
+  std::string reached() const;
 
  private:
   std::FILE* stream_;
@@ -87,6 +97,10 @@ class CapturedOutput {
   std::string text_;
   bool done_ = false;
 };
+
+// The guest stack below the first ESP a test starts with holds this byte.
+inline constexpr uint8_t kUnsetStackByte = 0xCC;
+inline constexpr uint32_t kUnsetStackBytes = 64 * 1024;
 
 class GuestTest : public ::testing::Test {
  protected:
@@ -138,6 +152,18 @@ class GuestTest : public ::testing::Test {
   // Drops the calls every fake has recorded so far.
   void forget_fake_calls() {
     for (auto& f : fakes_) f->forget_calls();
+  }
+  // Runs `check` on every case of a table, the fakes' calls forgotten
+  // before each and the case's place in the table named in any failure
+  // inside it: each case is checked on the calls it made itself.
+  template <class Cases, class F>
+  void for_each_case(const Cases& cases, F check) {
+    size_t index = 0;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "case " << index++ << " of the table");
+      forget_fake_calls();
+      check(c);
+    }
   }
   // Installs a typed stand-in for a declared routine: `f` takes the context
   // and the routine's parameters and returns its result; the routine's

@@ -25,7 +25,6 @@
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
-#include "exe/objects/value_components.h"
 #include "exe/shell/crt_entries.h"
 #include "host/heap.h"
 

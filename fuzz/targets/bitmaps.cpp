@@ -6,7 +6,6 @@
 
 #include "exe/display/bitmaps.h"
 #include "exe/shell/files.h"
-#include "exe/shell/memory_blocks.h"
 #include "fuzz_target.h"
 #include "host/imports.h"
 #include "shell/file_builders.h"

@@ -3,8 +3,6 @@
 // the page drawn with and without limits through stand-ins of the font
 // routines. The title and every glyph drawn come from the loaded text, the
 // line starts stay inside it, and the text's block is given back.
-#include "exe/display/bitmaps.h"
-#include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
 #include "exe/display/glyph_map.h"
 #include "exe/display/markup.h"
@@ -31,6 +29,8 @@ struct Markup : ShellTest {
     plant_cstr(kLanguageName, "english");
     plant_cstr(kDoubleByteLanguageName, "nihongo");
     plant_cstr(kMarkupBlockName, "markup");
+    // A scrambled page's key, as the start finds it in the loader's code.
+    markup_image_data().text_key = 0x5a;
     plant32(kMenuAreaX, 100);
     plant32(kMenuAreaY, 50);
     plant32(kMenuBackgroundWidth, 640);

@@ -11,10 +11,7 @@
 #include "exe/display/markup.h"
 #include "exe/display/menu_kit.h"
 #include "exe/display/text_windows.h"
-#include "exe/engine_binding/engine_binding.h"
-#include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
 #include "fuzz_target.h"
@@ -39,6 +36,8 @@ struct Menu : ShellTest {
     for (uint32_t i = 0; i < 8; ++i) plant32(kMenuColourTable + 4 * i, kColourBodies[i]);
     plant_cstr(texts::kEmptyText, "");
     plant_cstr(kScriptBlockName, "script");
+    // A scrambled script's key, as the start finds it in the loader's code.
+    script_image_data().text_key = 0x2d;
     plant_dwords(kMenuFonts, {11, 12, 13, 14, 15});
     stand_in(GetBankText, [this](GuestContext&, int32_t n) {
       const uint32_t at = kBankTexts + 64 * static_cast<uint32_t>(n & 0xFF);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exe/scripts/script_commands.h"
+#include "exe/scripts/mission_scripts.h"
 #include "fuzz_target.h"
 #include "scripts/script_fixture.h"
 
@@ -23,6 +23,8 @@ constexpr uint8_t kUntouched = 0xA5;
 struct Scripts : ScriptTest {
   Scripts() {
     plant_cstr(kScriptBlockName, "script");
+    // A scrambled script's key, as the start finds it in the loader's code.
+    script_image_data().text_key = 0x2d;
     plant_cstr(0x4c5890u, "VarIs");
     stand_in(DispatchScriptCommand, [](GuestContext&, uint32_t, int32_t, uint32_t) { return 1; });
   }

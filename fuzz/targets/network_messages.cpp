@@ -5,13 +5,13 @@
 // chat lines stay within their fields, and the sound is on again afterwards.
 #include <algorithm>
 
+#include "exe/common/kernel_imports.h"
 #include "exe/display/message_lines.h"
 #include "exe/map/map.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/shell/sound.h"
-#include "exe/session/network_session.h"
-#include "exe/shell/startup_decl.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"

@@ -5,8 +5,8 @@
 // DIB slot.
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/picture_sets.h"
-#include "exe/dialogs/gdi.h"
 #include "exe/dialogs/picture_tools.h"
+#include "exe/display/gdi.h"
 #include "exe/display/mouse.h"
 #include "exe/shell/memory_blocks.h"
 #include "fuzz_target.h"

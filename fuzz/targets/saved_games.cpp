@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "exe/effects/effects.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/screens/screens.h"
-#include "exe/session/session_screen.h"
+#include "exe/net/network_session.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/text_banks.h"
-#include "exe/turns/turns.h"
 #include "rules/rules_world.h"
 #include "scene_world.h"
 

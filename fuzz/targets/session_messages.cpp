@@ -10,7 +10,7 @@
 
 #include "fuzz_target.h"
 #include "little_endian.h"
-#include "session/net_test.h"
+#include "net/net_test.h"
 
 namespace recomp::fuzz {
 namespace {

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "exe/players/players.h"
-#include "exe/session/session_pages.h"
 #include "fuzz_target.h"
 #include "little_endian.h"
 #include "session/session_test.h"

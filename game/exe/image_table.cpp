@@ -9,7 +9,9 @@
 
 #include "exe/common/image_data.h"
 #include "exe/dialogs/dialog_image_rows.h"
+#include "exe/display/display_image_rows.h"
 #include "exe/scenes/scene_image_rows.h"
+#include "exe/scripts/script_image_rows.h"
 #include "exe/sequences/sequence_image_rows.h"
 #include "exe/session/session_image_rows.h"
 #include "exe/shell/start_image_rows.h"
@@ -32,6 +34,8 @@ const ImageTable& image_table() {
     add_scene_rows(all.entries, all.gaps);
     add_sequence_rows(all.entries);
     add_dialog_rows(all.entries, all.gaps);
+    add_display_rows(all.entries);
+    add_script_rows(all.entries);
     return all;
   }();
   return table;

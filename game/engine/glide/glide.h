@@ -148,6 +148,9 @@ inline constexpr uint32_t kCardSlotSize = 16;  // +0 stamp, +4 texture, +8 clear
 inline constexpr uint32_t kMaxCardSlots = 64;
 inline constexpr uint32_t kGlideVertexSize = 60;
 inline constexpr int32_t kMaxGlideVertices = 24;
+// The corners a polygon of 24 may have after clipping: the two stages add at
+// most 12 each, the records of their pools (a convex one gains at most 6).
+inline constexpr int32_t kMaxClippedGlideCorners = 48;
 inline constexpr uint32_t kQueueTrailerMode = 16, kQueueTrailerRamp = 12;
 inline constexpr uint32_t kNoCardSlot = 0xFFFF;
 
@@ -186,7 +189,8 @@ class KeepAllButEax {
 uint32_t call_driver(GuestContext& ctx, uint32_t entry, uint32_t eax = 0, uint32_t edx = 0);
 // Appends the polygon of `n` corners the list names to the Glide queue with
 // the current colour, ramp and the given texture word and mode; false (and
-// nothing written) when the queue is full or n is outside 1 to 24.
+// nothing written) when the queue is full, when n is outside 1 to 48, or
+// when an entry of more than 24 corners would run past the margin.
 bool glide_queue_polygon(GuestContext& ctx, uint32_t list, int32_t n, uint32_t texture, uint32_t mode);
 
 #define GLIDE_BODY_ROUTINE(Name) GUEST_ROUTINE(Name, Glide::k##Name, Raw<0>, void())

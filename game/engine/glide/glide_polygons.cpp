@@ -22,8 +22,11 @@ void put(GuestContext& ctx, uint32_t at, double value) { ctx.write_f32(at, stati
 bool is_texture(uint32_t index) { return index < static_cast<uint32_t>(kTextureRecordCount); }
 uint32_t card_slot(uint32_t k) { return Glide::kGlideCardSlots + kCardSlotSize * k; }
 uint32_t card_slot_count(GuestContext& ctx) { return std::min(ctx.read32(Glide::kGlideCardSlotCount), kMaxCardSlots); }
-// A corner count the vertex buffer and the queue's margin hold.
+// A corner count a polygon record may hold: the scratch vertices' and the
+// vertex lists'.
 bool fits(int32_t n) { return n >= 1 && n <= kMaxGlideVertices; }
+// A corner count the clippers may leave of such a record.
+bool clipped_fits(int32_t n) { return n >= 1 && n <= kMaxClippedGlideCorners; }
 
 }  // namespace
 
@@ -76,13 +79,29 @@ ENGINE_BODY(GlideDecodeVisn)(GuestContext& ctx) {
 
 namespace {
 
-// The screen position and oow of every corner into the vertex buffer; for
-// each corner `more`(corner, buffer vertex, w).
+// Where a polygon of n corners is emitted: the vertex buffer, which holds
+// 24; a polygon that clipping left with more takes room on the stack for
+// the one drawing.
+class EmittedVertices {
+ public:
+  EmittedVertices(GuestContext& ctx, uint32_t n)
+      : frame_(ctx),
+        address_(n <= static_cast<uint32_t>(kMaxGlideVertices) ? Glide::kGlideVertexBuffer
+                                                               : frame_.alloc(kGlideVertexSize * n)) {}
+  uint32_t address() const { return address_; }
+
+ private:
+  GuestFrame frame_;
+  uint32_t address_;
+};
+
+// The screen position and oow of every corner into `buffer`; for each
+// corner `more`(corner, buffer vertex, w).
 template <class More>
-void emit_vertices(GuestContext& ctx, uint32_t n, uint32_t list, More&& more) {
+void emit_vertices(GuestContext& ctx, uint32_t n, uint32_t list, uint32_t buffer, More&& more) {
   const double dx = f(ctx, Glide::kVertexOffsetX), dy = f(ctx, Glide::kVertexOffsetY), scale = f(ctx, Glide::kOowScale);
   for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t v = ctx.read32(list + 4 * i), g = Glide::kGlideVertexBuffer + kGlideVertexSize * i;
+    const uint32_t v = ctx.read32(list + 4 * i), g = buffer + kGlideVertexSize * i;
     put(ctx, g + 0, f(ctx, v + kVertexSx) + dx);
     put(ctx, g + 4, f(ctx, v + kVertexSy) + dy);
     const double w = f(ctx, v + kVertexRz) * scale;
@@ -91,18 +110,19 @@ void emit_vertices(GuestContext& ctx, uint32_t n, uint32_t list, More&& more) {
   }
 }
 
-void draw_vertex_list(GuestContext& ctx, uint32_t n) {
+void draw_vertex_list(GuestContext& ctx, uint32_t n, uint32_t buffer) {
   const uint32_t entry = ctx.read32(Glide::kGlideDriverTable + 4 * kDrawPolygonVertexList);
-  ctx.eax = call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, entry, n, Glide::kGlideVertexBuffer);
+  ctx.eax = call_guest<Stdcall, uint32_t(uint32_t, uint32_t)>(ctx, entry, n, buffer);
 }
 
 }  // namespace
 
 ENGINE_BODY(GlideEmitTextured)(GuestContext& ctx) {
   const int32_t n = static_cast<int32_t>(ctx.eax);
-  if (!fits(n)) return;  // more corners than the vertex buffer holds: not drawn
+  if (!clipped_fits(n)) return;  // no polygon of the engine's: not drawn
+  const EmittedVertices buffer(ctx, static_cast<uint32_t>(n));
   const double scale = f(ctx, Glide::kTexCoordScale);
-  emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, [&](uint32_t v, uint32_t g, double w) {
+  emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [&](uint32_t v, uint32_t g, double w) {
     const double t = w * scale;
     put(ctx, g + 36, f(ctx, v + kVertexU) * t);
     put(ctx, g + 40, f(ctx, v + kVertexV) * t);
@@ -113,26 +133,28 @@ ENGINE_BODY(GlideEmitTextured)(GuestContext& ctx) {
     call_body(ctx, Glide::kGlideSelectTexture, {.eax = texture});
     call_driver(ctx, kUseTexture, ctx.read32(Glide::kGlideCurrentCardSlot));
   }
-  draw_vertex_list(ctx, static_cast<uint32_t>(n));
+  draw_vertex_list(ctx, static_cast<uint32_t>(n), buffer.address());
 }
 
 ENGINE_BODY(GlideEmitFlat)(GuestContext& ctx) {
   const int32_t n = static_cast<int32_t>(ctx.eax);
-  if (!fits(n)) return;
-  emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, [](uint32_t, uint32_t, double) {});
+  if (!clipped_fits(n)) return;
+  const EmittedVertices buffer(ctx, static_cast<uint32_t>(n));
+  emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [](uint32_t, uint32_t, double) {});
   const uint32_t c = ctx.read32(Glide::kCurrentColourWord);
   const uint32_t colour = ctx.read32(Glide::kFlatRedParts + 4 * ((c >> 11) & 31)) |
                           ctx.read32(Glide::kFlatGreenParts + 4 * ((c >> 5) & 63)) |
                           ctx.read32(Glide::kFlatBlueParts + 4 * (c & 31));
   call_driver(ctx, kConstantColour, colour);
-  draw_vertex_list(ctx, static_cast<uint32_t>(n));
+  draw_vertex_list(ctx, static_cast<uint32_t>(n), buffer.address());
 }
 
 ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
   const int32_t n = static_cast<int32_t>(ctx.eax);
-  if (!fits(n)) return;
+  if (!clipped_fits(n)) return;
+  const EmittedVertices buffer(ctx, static_cast<uint32_t>(n));
   const uint32_t ramp = ctx.read32(Glide::kCurrentShadeRamp);
-  emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, [&](uint32_t v, uint32_t g, double) {
+  emit_vertices(ctx, static_cast<uint32_t>(n), ctx.esi, buffer.address(), [&](uint32_t v, uint32_t g, double) {
     const int32_t shade = fist32(ctx, f(ctx, v + kVertexAttr));
     ctx.write32(Glide::kShadeScratch, static_cast<uint32_t>(shade));
     // shades outside 0 to 16383 take the ramp's end entries, never a colour past it
@@ -142,7 +164,7 @@ ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
     ctx.write32(g + 16, ctx.read32(Glide::kShadeLevels + 4 * ((c >> 5) & 63)));
     ctx.write32(g + 20, ctx.read32(Glide::kShadeLevels + 4 * (2 * (c & 31))));
   });
-  draw_vertex_list(ctx, static_cast<uint32_t>(n));
+  draw_vertex_list(ctx, static_cast<uint32_t>(n), buffer.address());
 }
 
 // ---- the queue ----
@@ -150,8 +172,13 @@ ENGINE_BODY(GlideEmitShaded)(GuestContext& ctx) {
 bool glide_queue_polygon(GuestContext& ctx, uint32_t list, int32_t n, uint32_t texture, uint32_t mode) {
   const uint32_t at = ctx.read32(Glide::kQueueWritePos);
   if (at > Glide::kQueueLimit) return false;  // full: dropped
-  if (at < Glide::kPolygonQueue || (at - Glide::kPolygonQueue) % kPolygonVertexSize != 0 || !fits(n)) return false;
+  if (at < Glide::kPolygonQueue || (at - Glide::kPolygonQueue) % kPolygonVertexSize != 0 || !clipped_fits(n))
+    return false;
   const uint32_t corners = static_cast<uint32_t>(n);
+  // The margin after the area holds the last entry of up to 24 corners;
+  // one that clipping left bigger must end before the word after it, the
+  // current texture index, or it is dropped as in a full queue.
+  if (at + kPolygonVertexSize * (corners + 1) > Textures::kCurrentTexture) return false;
   for (uint32_t i = 0; i < corners; ++i)
     guest_copy(ctx, at + kPolygonVertexSize * i, ctx.read32(list + 4 * i), kPolygonVertexSize);
   const uint32_t trailer = at + kPolygonVertexSize * corners;
@@ -242,7 +269,7 @@ void run_driver(GuestContext& ctx, Family family, Variant variant) {
     const BodyResult r = call_body_registers(ctx, clipper, {.eax = static_cast<uint32_t>(count), .esi = list});
     count = static_cast<int32_t>(r.eax);
     list = r.esi;
-    return fits(count);  // nothing left, or more than the buffers hold: neither drawn nor queued
+    return clipped_fits(count);  // nothing left: neither drawn nor queued
   };
   if ((variant == kClipDepth || variant == kClipBoth) && !run_clipper(clip.depth)) return;
   if ((variant == kClipScreen || variant == kClipBoth) && !run_clipper(clip.screen)) return;
@@ -345,15 +372,19 @@ ENGINE_BODY(GlideDrawQueueMode)(GuestContext& ctx) {
   while (p > Glide::kPolygonQueue) {
     const uint32_t t = p - kPolygonVertexSize;
     const uint32_t n = ctx.read32(t);
-    // entries always hold 1 to 24 corners and lie inside the queue: anything else ends the walk
-    if (!fits(static_cast<int32_t>(n)) || t - Glide::kPolygonQueue < kPolygonVertexSize * n) return;
+    // entries hold the corners a clipped polygon may have and lie inside the queue: anything else ends the walk
+    if (!clipped_fits(static_cast<int32_t>(n)) || t - Glide::kPolygonQueue < kPolygonVertexSize * n) return;
     const uint32_t s = t - kPolygonVertexSize * n;
     if (ctx.read32(t + kQueueTrailerMode) == mode) {
-      for (uint32_t i = 0; i < n; ++i) ctx.write32(Glide::kQueueDrawList + 4 * i, s + kPolygonVertexSize * i);
+      // QueueDrawList holds 24 addresses, the Glide flags after it; a bigger
+      // entry's list lives on the stack while it is drawn.
+      GuestFrame frame(ctx);
+      const uint32_t list = n <= static_cast<uint32_t>(kMaxGlideVertices) ? Glide::kQueueDrawList : frame.alloc(4 * n);
+      for (uint32_t i = 0; i < n; ++i) ctx.write32(list + 4 * i, s + kPolygonVertexSize * i);
       ctx.write32(Glide::kCurrentColourWord, ctx.read32(t + 4));
       ctx.write32(Textures::kCurrentTexture, ctx.read32(t + 8));
       ctx.write32(Glide::kCurrentShadeRamp, ctx.read32(t + kQueueTrailerRamp));
-      call_body(ctx, ctx.read32(Glide::kFlushEmitter), {.eax = n, .esi = Glide::kQueueDrawList});
+      call_body(ctx, ctx.read32(Glide::kFlushEmitter), {.eax = n, .esi = list});
     }
     p = s;
   }

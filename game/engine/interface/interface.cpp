@@ -105,8 +105,12 @@ ENGINE_BODY(FindTexture)(GuestContext& ctx, uint32_t name) { return FindTextureR
 ENGINE_BODY(SelectTexture)(GuestContext& ctx, uint32_t name) {
   const int32_t index = FindTextureRecord(ctx, name);
   if (index == -1) return -1;
-  ctx.write32(Textures::kCurrentTexture, static_cast<uint32_t>(index));
-  call_body(ctx, Entries::kTouchTexture);
+  if constexpr (Library::kGlide) {
+    ctx.write32(Textures::kCurrentTexture, static_cast<uint32_t>(index));
+    call_body(ctx, Entries::kTouchTexture);
+  } else {
+    call_body(ctx, Entries::kSetCurrentTexture, {.eax = static_cast<uint32_t>(index)});
+  }
   return index;
 }
 

@@ -55,8 +55,9 @@ struct EntryLayout<Kovra> {
   static constexpr uint32_t kBuildInverseRotationCore = GeometryLayout<Kovra>::kBuildInverseRotationCore;
   static constexpr uint32_t kAngleOfVectorCore = GeometryLayout<Kovra>::kAngleOfVectorCore;
   static constexpr uint32_t kBuildFogTables = 0x1600ef7eu;
-  // Kovra: makes the current texture resident.
+  // Kovra: makes the current texture resident; stores its index first.
   static constexpr uint32_t kTouchTexture = TextureCacheLayout<Kovra>::kTouchTexture;
+  static constexpr uint32_t kSetCurrentTexture = TextureCacheLayout<Kovra>::kSetCurrentTexture;
 };
 
 template <>
@@ -99,6 +100,7 @@ struct EntryLayout<Kosvelt> {
   static constexpr uint32_t kAngleOfVectorCore = GeometryLayout<Kosvelt>::kAngleOfVectorCore;
   static constexpr uint32_t kBuildFogTables = kNone;
   static constexpr uint32_t kTouchTexture = 0x1500cb4eu;  // KOSVELT: GlideSelectTexture, resident on the card
+  static constexpr uint32_t kSetCurrentTexture = kNone;
 };
 
 // InstanceRecord fields the entries touch.

@@ -43,26 +43,6 @@ Format format_of(int mode) {
   return mode == 2 ? Format::kB : Format::kC;
 }
 
-// Appends the polygon whose n corners the list names to the main queue, with
-// the state words its tail needs; dropped when the queue is full, or when it
-// has more corners than the room the queue keeps past its limit.
-void queue_polygon(GuestContext& ctx, uint32_t count, uint32_t list, uint32_t texture, uint32_t tail) {
-  const uint32_t at = ctx.read32(Software::kQueuePointer);
-  if (static_cast<int32_t>(at) >= static_cast<int32_t>(Software::kQueueLimit)) return;
-  if (count > kMaxQueuedCorners) return;
-  for (uint32_t k = 0; k < count; ++k) guest_copy(ctx, at + kCornerBytes * k, ctx.read32(list + 4 * k), kCornerBytes);
-  const uint32_t header = at + kCornerBytes * count;
-  const uint32_t words[7] = {count,
-                             ctx.read32(Software::kFlatColourWord),
-                             texture,
-                             ctx.read32(Software::kCurrentToleranceTable),
-                             ctx.read32(Software::kSpanRoutineSlots + 4 * kSlotTailCEdges),
-                             ctx.read32(Software::kSpanRoutineSlots + 4 * kSlotTailC),
-                             tail};
-  for (uint32_t i = 0; i < 7; ++i) ctx.write32(header + 4 * i, words[i]);
-  ctx.write32(Software::kQueuePointer, header + kCornerBytes);
-}
-
 // Whether some corner the list names lies nearer than NearDepthThreshold.
 bool has_near_corner(const GuestContext& ctx, uint32_t count, uint32_t list) {
   const int32_t threshold = ctx.read_i32(Software::kNearDepthThreshold);
@@ -165,13 +145,14 @@ void drive(GuestContext& ctx, int mode, Variant variant) {
     case 9: return draw_through(ctx, n, list, kSlotObjectEdges, kSlotObject);
     case 5:
       if (!has_near_corner(ctx, n, list)) return draw_through(ctx, n, list, kSlotTexturedEdges, kSlotTextured);
-      return queue_polygon(ctx, n, list, ctx.read32(Software::kCurrentTexture), Software::kDrawPolygonCTail);
+      queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonCTail);
+      return;
     case 8:
       if (!has_near_corner(ctx, n, list)) return draw_through(ctx, n, list, kSlotFlatEdges, kSlotSolid);
       return draw_through(ctx, n, list, kSlotTexturedEdges, kSlotNear);
-    case 6: return queue_polygon(ctx, n, list, ctx.read32(Software::kCurrentTexture), Software::kDrawPolygonATail);
-    case 7: return queue_polygon(ctx, n, list, ctx.read32(Software::kCurrentTexture), Software::kDrawPolygonBTail);
-    case 10: return queue_polygon(ctx, n, list, 0xFFFFFFFFu, Software::kDrawHalfFlatTail);
+    case 6: queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonATail); return;
+    case 7: queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawPolygonBTail); return;
+    case 10: queue_polygon(ctx, list, static_cast<int32_t>(n), Software::kDrawHalfFlatTail, true); return;
   }
 }
 
@@ -214,7 +195,7 @@ void draw_quad(GuestContext& ctx, uint32_t tail) {
   call_at(ctx, Clip::kClipPolygonFull);
   ctx.ebp = ebp;
   if (static_cast<int32_t>(ctx.eax) <= 0) return;
-  queue_polygon(ctx, ctx.eax, ctx.esi, ctx.read32(Software::kCurrentTexture), tail);
+  queue_polygon(ctx, ctx.esi, static_cast<int32_t>(ctx.eax), tail);
 }
 
 // Draws a queue's records newest first, each through its tail with the state

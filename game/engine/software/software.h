@@ -18,6 +18,7 @@
 
 #include "engine/model/model_commands.h"
 #include "engine/module.h"
+#include "engine/queue/polygon_queue.h"
 #include "engine/software/tolerance_tables.h"
 #include "engine/state/render_state.h"
 #include "engine/textures/texture_directory.h"
@@ -69,8 +70,9 @@ namespace game::engine {
   X(kScreenVertexTable, 0x16084a68u) X(kViewVertexTable, 0x160869acu) X(kAngleCoordTable, 0x1608d71cu)     \
   X(kShadeRampTable, 0x1603b088u) X(kNearDepthThreshold, 0x16015034u)                                    \
   X(kCurrentTexture, TextureLayout<Kovra>::kCurrentTexture)      \
-  X(kQueuePointer, 0x160683e8u) X(kQueueBase, 0x160683ecu) X(kQueuePointerB, 0x1607ea3cu)                  \
-  X(kQueueBaseB, 0x1607ea40u) X(kFlushBase, 0x160683e4u) X(kQueueLimit, 0x1607e37cu)                      \
+  X(kQueuePointer, QueueLayout<Kovra>::kMainQueueWritePos) X(kQueueBase, QueueLayout<Kovra>::kMainQueue)     \
+  X(kQueuePointerB, QueueLayout<Kovra>::kSecondQueueWritePos) X(kQueueBaseB, QueueLayout<Kovra>::kSecondQueue) \
+  X(kFlushBase, 0x160683e4u)                                                                              \
   X(kCameraPosition, 0x1601a7e0u) X(kCameraMatrix, RenderLayout<Kovra>::kCameraRotation)                    \
   X(kCurrentObjectPosition, 0x16014064u)
 
@@ -378,7 +380,6 @@ ENGINE_SOFTWARE(EmptyRoutine2);
 // A polygon's corners as the drivers keep them, and the limits they keep.
 inline constexpr uint32_t kCornerBytes = 36;
 inline constexpr uint32_t kMaxCorners = 24;       // the corner lists of the image serve 0..24
-inline constexpr uint32_t kMaxQueuedCorners = 48;  // the room the queue keeps past its limit
 inline constexpr uint32_t kVertexPointerSlots = 29;
 inline constexpr uint32_t kShadeRamps = 32;        // ShadeRampTable's entries
 

@@ -584,7 +584,13 @@ bool visn_decode(GuestContext& ctx, uint32_t image, uint32_t destination, int32_
 ENGINE_BODY(VisnSetup)(GuestContext& ctx, uint32_t format) { visn_setup(ctx, format); }
 
 ENGINE_BODY(VisnDecodeFrame)(GuestContext& ctx, uint32_t image, uint32_t destination, int32_t width) {
-  visn_decode(ctx, image, destination, width, false);
+  if constexpr (Library::kGlide) {
+    // KOSVELT's export runs the Glide back end's entry of the decoder, which
+    // takes the image in ESI, the destination in EDI and the width in EAX.
+    call_body(ctx, Visn::kDecodeFrameCore, {.eax = u32(width), .esi = image, .edi = destination});
+  } else {
+    visn_decode(ctx, image, destination, width, false);
+  }
 }
 
 ENGINE_BODY(VisnDecodeFrameShared)(GuestContext& ctx, uint32_t image, uint32_t destination, int32_t width) {

@@ -5,10 +5,8 @@
 
 #include "exe/common/guest_text.h"
 #include "exe/common/window_messages.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
-#include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
@@ -20,8 +18,8 @@
 #include "exe/saves/save_menu.h"
 #include "exe/saves/saved_games.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/shell/memory_helpers.h"
 #include "exe/shell/text_banks.h"
 
 namespace game::exe {

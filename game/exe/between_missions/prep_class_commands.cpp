@@ -12,7 +12,7 @@
 #include "exe/display/text_windows.h"
 #include "exe/mission/info_panels.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/units/unit_values.h"
 
 namespace game::exe {

@@ -9,7 +9,6 @@
 #include "exe/objects/unit_model_names.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/shell/frame.h"
 #include "exe/units/unit_values.h"
 

@@ -13,7 +13,6 @@
 #include "exe/display/menu_kit.h"
 #include "exe/display/presentation.h"
 #include "exe/display/primitives.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/sound.h"
 

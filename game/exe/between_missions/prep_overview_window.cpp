@@ -12,7 +12,6 @@
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/shell/memory_helpers.h"
 
 namespace game::exe {

@@ -18,7 +18,6 @@
 #include "exe/display/primitives.h"
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/sound.h"

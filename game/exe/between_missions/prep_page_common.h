@@ -11,7 +11,6 @@
 #include "exe/display/mouse.h"
 #include "exe/between_missions/prep_pages.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/scripts/mission_scripts.h"
 

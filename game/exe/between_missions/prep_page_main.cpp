@@ -6,11 +6,9 @@
 #include "exe/display/blitter.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/text_windows.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/screens_decl.h"
-#include "exe/session/session_screen.h"
-#include "exe/session/network_session.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

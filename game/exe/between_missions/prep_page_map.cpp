@@ -16,7 +16,6 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/shell/frame.h"
 
 namespace game::exe {

@@ -15,7 +15,6 @@
 #include "exe/mission/info_panels.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

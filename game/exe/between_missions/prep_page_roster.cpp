@@ -17,7 +17,6 @@
 #include "exe/map/map.h"
 #include "exe/mission/info_panels.h"
 #include "exe/players/players.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

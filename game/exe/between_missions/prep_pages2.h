@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/between_missions/prep_screen.h"
+#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 #include "exe/scripts/mission_scripts.h"
 
@@ -25,7 +25,7 @@ inline constexpr uint32_t kPrepEndingReveal = 0x5107e8u;  // ending page: rows u
 inline constexpr uint32_t kUnitPageBackground = 0x4cab64u;
 inline constexpr uint32_t kUnitPageTwoNumbers = 0x4ca964u;     // bank text 124
 inline constexpr uint32_t kUnitPageNumberFormat = 0x4ca95cu;   // bank text 126
-inline constexpr uint32_t kUnitPageNoValue = 0x4ca958u;        // bank text 128 for 255
+using texts::kUnitPageNoValue;                                // bank text 128 for 255
 inline constexpr uint32_t kClassPictureFormat = 0x4caa38u;     // directory, picture number
 inline constexpr uint32_t kOrderPictureFormat = 0x4ca9b8u;
 inline constexpr uint32_t kClassPaletteFormat = 0x4ca9e8u;     // directory

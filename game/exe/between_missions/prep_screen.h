@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {

@@ -5,13 +5,12 @@
 #include "exe/display/event_messages.h"
 #include "exe/display/mouse.h"
 #include "exe/display/text_windows.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/saves/display_preview.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
 #include "exe/session/session_screen.h"
-#include "exe/session/network_session.h"
-#include "exe/shell/startup_decl.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -9,7 +9,6 @@
 #include "exe/display/menu_kit.h"
 #include "exe/display/primitives.h"
 #include "exe/mission/info_panels.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/units/unit_values.h"
 
 namespace game::exe {

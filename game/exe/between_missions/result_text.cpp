@@ -10,7 +10,6 @@
 #include "exe/display/display.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
-#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"
 

@@ -17,6 +17,9 @@ inline constexpr uint32_t kFormatTextAndNumber = 0x4c12f4u;  // "%s%d"
 // The map view's blank cell label; the file loader also ends its error
 // reports with it.
 inline constexpr uint32_t kCellLabelBlank = 0x4c18b4u;
+// What the unit pages and the unit info panel show for a value a unit has
+// not (the pages' bank text 128, for 255).
+inline constexpr uint32_t kUnitPageNoValue = 0x4ca958u;
 
 // The debug logger's format and the messages that many routines hand it.
 inline constexpr uint32_t kLogFormat = 0x4bfb5cu;

@@ -5,7 +5,6 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/palette.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 

@@ -10,10 +10,8 @@
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_internal.h"
-#include "exe/shell/files.h"
-#include "exe/shell/main_window.h"
-#include "exe/shell/game_main.h"
 #include "exe/shell/process.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe::dialog {
 

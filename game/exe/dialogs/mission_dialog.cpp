@@ -8,7 +8,6 @@
 
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialog_calls.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
@@ -16,6 +15,8 @@
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
+#include "exe/shell/files.h"
 #include "exe/shell/process.h"
 #include "exe/shell/window_helpers.h"
 

@@ -5,11 +5,10 @@
 
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialog_calls.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/process.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/window_helpers.h"
 
 namespace game::exe {

@@ -6,12 +6,11 @@
 #include <algorithm>
 
 #include "exe/common/window_messages.h"
-#include "exe/dialogs/file_helpers.h"
-#include "exe/dialogs/gdi.h"
 #include "exe/dialogs/picture_internal.h"
 #include "exe/display/bitmaps.h"
+#include "exe/display/gdi.h"
 #include "exe/display/palette.h"
-#include "exe/engine_binding/engine_binding.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/window_helpers.h"

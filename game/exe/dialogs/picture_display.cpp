@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "exe/common/window_messages.h"
-#include "exe/dialogs/gdi.h"
 #include "exe/dialogs/picture_internal.h"
+#include "exe/display/gdi.h"
 
 namespace game::exe {
 

@@ -7,12 +7,10 @@
 
 #include "cpu/routine.h"
 #include "exe/common/guest_format.h"
-#include "exe/common/guest_text.h"
 #include "exe/common/image_data.h"
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/text_banks.h"
 #include "host/imports.h"
 #include "sys/fatal.h"
 

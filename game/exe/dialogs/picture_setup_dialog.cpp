@@ -3,12 +3,11 @@
 // file, open the frame dialog, close, and run the builder.
 #include "exe/common/shared_texts.h"
 #include "exe/common/window_messages.h"
-#include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_internal.h"
-#include "exe/display/list_boxes.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/process.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe {
 

@@ -1,6 +1,6 @@
 #include "exe/display/bitmaps.h"
 
-#include "exe/engine_binding/engine_binding.h"
+#include "exe/common/image_data.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 
@@ -213,6 +213,11 @@ GUEST_BODY(LoadBitmapPixels)(GuestContext& ctx, uint32_t path, uint32_t dst) {
     return 0;
   }
   return 1;
+}
+
+uint32_t descrambling_key(GuestContext& ctx, uint32_t buffer, uint32_t length, const uint32_t& key) {
+  if (length < 1 || ctx.read8(buffer) != kScrambleMarker) return 0;  // nothing to unscramble: the key is not used
+  return image_word(key);
 }
 
 GUEST_BODY(UnscrambleBuffer)(GuestContext& ctx, uint32_t buffer, uint32_t mode, uint32_t key, uint32_t length) {

@@ -39,9 +39,7 @@ inline constexpr uint8_t kScrambleMarker = 254;
 inline constexpr uint32_t kBitmapsSourceText = 0x4c25fcu;  // source-file text of the log lines
 inline constexpr uint32_t kBitmapWorkBlockName = 0x4c266cu;
 
-// ---- import slots ----
-
-inline constexpr uint32_t kSetFilePointerSlot = 0x5255ccu;
+// SetFilePointer: kSetFilePointerSlot (shell/files.h).
 
 // ---- routines ----
 
@@ -61,5 +59,11 @@ GUEST_ROUTINE(LoadBitmapPixels, 0x42b800, Cdecl, int32_t(uint32_t path, uint32_t
 // marker in front. The length word follows. Only the low bytes of mode and
 // key count.
 GUEST_ROUTINE(UnscrambleBuffer, 0x438e30, Cdecl, void(uint32_t buffer, uint32_t mode, uint32_t key, uint32_t length));
+
+// The key a loader hands UnscrambleBuffer for the `length` bytes at
+// `buffer`: the image-data word `key` (a constant of the loader's code),
+// read only where the buffer starts with the marker, so that a copy whose
+// key was not found still reads its plain files.
+uint32_t descrambling_key(GuestContext& ctx, uint32_t buffer, uint32_t length, const uint32_t& key);
 
 }  // namespace game::exe

@@ -2,9 +2,8 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
-#include "exe/shell/main_window.h"
 #include "exe/shell/system_probe.h"
-#include "exe/shell/text_banks.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe {
 

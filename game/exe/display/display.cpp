@@ -2,9 +2,9 @@
 
 #include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
-#include "exe/shell/main_window.h"
-#include "exe/dialogs/gdi.h"
+#include "exe/display/gdi.h"
 #include "exe/shell/system_probe.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe {
 

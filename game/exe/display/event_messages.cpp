@@ -13,7 +13,6 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/process.h"
-#include "exe/shell/text_banks.h"
 
 namespace game::exe {
 

@@ -4,8 +4,8 @@
 #include "exe/shell/data_paths.h"
 #include "exe/display/display.h"
 #include "exe/display/glyph_map.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/primitives.h"
 #include "exe/shell/process.h"
 

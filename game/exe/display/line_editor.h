@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/common/window_messages.h"
 #include "exe/module.h"
 
 namespace game::exe {

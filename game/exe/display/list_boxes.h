@@ -7,9 +7,7 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/common/window_messages.h"
 #include "exe/module.h"
-#include "exe/shell/game_main.h"
 
 namespace game::exe {
 

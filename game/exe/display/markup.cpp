@@ -7,7 +7,6 @@
 
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/display/fonts.h"
 #include "exe/display/glyph_map.h"
@@ -189,30 +188,9 @@ void set_colours(uint16_t colours[4], const uint16_t from[4]) { std::memcpy(colo
 // The text is read whole into a memory block; the file is closed, and the
 // block freed, on every failure after they were had. Texts of more than
 // 65535 bytes are refused, since line starts are 16-bit offsets.
-uint8_t markup_text_key(const GuestContext& ctx, uint32_t text, uint32_t size) {
-  if (size < 2 || ctx.read8(text) != kScrambleMarker) return 0;
-  // The first 64 KiB tell the key well enough.
-  const uint32_t length = std::min<uint32_t>(size - 1, 0x10000);
-  std::vector<uint8_t> bytes(length);
-  copy_from_guest(ctx, bytes.data(), text + 1, length);
-  uint8_t best = 0;
-  uint64_t best_score = 0;
-  for (uint32_t key = 0; key < 256; ++key) {
-    uint64_t score = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-      const uint8_t c = bytes[i] ^ key;
-      // Text is mostly blanks and small letters; headers are certain.
-      if (c == ' ') score += 3;
-      else if ((c >= 'a' && c <= 'z') || c == '\r' || c == '\n') score += 2;
-      else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) score += 1;
-      if (c == '{' && i + 1 < length && (bytes[i + 1] ^ key) == ':') score += 16;
-    }
-    if (score > best_score) {
-      best_score = score;
-      best = static_cast<uint8_t>(key);
-    }
-  }
-  return best;
+MarkupImageData& markup_image_data() {
+  static MarkupImageData data;
+  return data;
 }
 
 GUEST_BODY(ParseMarkupFile)(GuestContext& ctx, int32_t s, uint32_t source, uint32_t height_out, uint32_t key1,
@@ -268,7 +246,8 @@ GUEST_BODY(ParseMarkupFile)(GuestContext& ctx, int32_t s, uint32_t source, uint3
     FreeMemBlock(ctx, block);
     return 0;
   }
-  UnscrambleBuffer(ctx, text, 1, markup_text_key(ctx, text, ctx.read32(size_word)), size_word);
+  UnscrambleBuffer(ctx, text, 1, descrambling_key(ctx, text, ctx.read32(size_word), markup_image_data().text_key),
+                   size_word);
   CloseFileHandle(ctx, file);
   const uint32_t size = ctx.read32(size_word);
 

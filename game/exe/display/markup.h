@@ -52,11 +52,13 @@ constexpr uint32_t markup_section(int32_t s) {
 // Texts of the game's file.
 inline constexpr uint32_t kMarkupBlockName = 0x4c458cu;
 
-// The one-byte key a scrambled text file (marker 254, then every byte
-// combined with the key) was made with, found from the text itself: the key
-// under which it reads most like markup ("{:" headers, blanks, letters,
-// digits and line ends). Ties go to the lower key.
-uint8_t markup_text_key(const GuestContext& ctx, uint32_t text, uint32_t size);
+// The executable's image data of the marked-up pages: the one-byte key its
+// text loader hands the descrambler for a scrambled file (marker 254, then
+// every byte combined with the key), found in the copy's code.
+struct MarkupImageData {
+  uint32_t text_key = 0;
+};
+MarkupImageData& markup_image_data();
 
 // ---- routines ----
 

@@ -18,7 +18,6 @@
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
 #include "exe/display/presentation.h"
-#include "exe/shell/process.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
 #include "exe/display/text_windows.h"

@@ -12,7 +12,6 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
-#include "exe/players/players.h"
 
 namespace game::exe {
 

@@ -6,9 +6,9 @@
 #include "exe/display/pictures.h"
 #include "exe/shell/data_paths.h"
 #include "exe/display/display.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/file_helpers.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/palette.h"
 
 namespace game::exe {

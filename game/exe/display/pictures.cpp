@@ -8,7 +8,6 @@
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
 #include "exe/display/display.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/display/fonts.h"
 #include "exe/common/guest_text.h"

@@ -3,11 +3,11 @@
 #include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
+#include "exe/display/gdi.h"
 #include "exe/display/mouse.h"
-#include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
-#include "exe/dialogs/gdi.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe {
 

@@ -7,8 +7,8 @@
 #include "exe/display/fonts.h"
 #include "exe/common/guest_text.h"
 #include "exe/display/line_editor.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/file_helpers.h"
 
 namespace game::exe {
 

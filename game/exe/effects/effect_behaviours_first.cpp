@@ -2,8 +2,6 @@
 // spinning records, orbits and spirals, and the follow-ups they start.
 #include "exe/effects/effect_behaviours.h"
 #include "exe/effects/effect_helpers.h"
-#include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 
 namespace game::exe::effects {
 

@@ -2,7 +2,6 @@
 // spins, smoke trails, fountains, model swaps and end-of-life bursts.
 #include "exe/display/display.h"
 #include "exe/effects/effect_behaviours.h"
-#include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 
 namespace game::exe::effects {

@@ -1,7 +1,6 @@
 #include "exe/effects/effect_helpers.h"
 
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/rules/unit_rules.h"
 
 namespace game::exe::effects {

@@ -1,9 +1,7 @@
 // The pool of effect records: its block, freeing, the small queries, the one
 // function that fills a record, and the frame step and drawing.
 #include "exe/effects/effect_helpers.h"
-#include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
-#include "exe/shell/process.h"
 
 namespace game::exe {
 

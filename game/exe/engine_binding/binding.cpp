@@ -8,10 +8,8 @@
 #include "exe/engine_binding/fault_guard.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/system_probe.h"
-#include "exe/shell/text_banks.h"
 
 namespace game::exe {
 

@@ -1,7 +1,7 @@
 // The executable's side of the 3D engine: the engine library's 86 bound entry
 // points, the engine's start and stop, the frame drawing and the guarded
-// call-through wrappers, and the texture-load callback with its file
-// routines. The camera and the projection helpers are in camera.h.
+// call-through wrappers, and the texture-load callback. The camera and the
+// projection helpers are in camera.h.
 #pragma once
 
 #include <cstdint>
@@ -140,11 +140,9 @@ inline constexpr uint32_t kSpriteCoordinateOffset = 0x4b1018u;  // double
 // ---- import slots ----
 
 // C runtime: _ftol (kFtolSlot, memory_helpers.h), atoi (kAtoiSlot, cd_music.h),
-// sprintf (kSprintfSlot, format_imports.h), malloc (kMallocSlot, memory_blocks.h);
+// sprintf (kSprintfSlot, format_imports.h), free (kFreeSlot, memory_blocks.h);
 // user32 wsprintfA (kWsprintfASlot, format_imports.h); kernel32 LoadLibraryA,
-// GetProcAddress, FreeLibrary (system_probe.h), ReadFile (files.h),
-// SetFilePointer (bitmaps.h), CloseHandle (process.h) and these:
-inline constexpr uint32_t kOpenFileSlot = 0x5255e0u;
+// GetProcAddress, FreeLibrary (system_probe.h) and this:
 inline constexpr uint32_t kGetFileInformationByHandleSlot = 0x5255f0u;
 
 // ---- binding (the game's entry and shut-down call these) ----
@@ -208,7 +206,10 @@ GUEST_ROUTINE(RenderModel, 0x403ff0, Cdecl, int32_t(uint32_t object, int32_t mod
 GUEST_ROUTINE(RenderPolygon, 0x4040a0, Cdecl,
               void(int32_t x, int32_t y, int32_t z, uint32_t cell_a, uint32_t cell_b, uint32_t sixth, uint32_t size));
 
-// ---- the texture-load callback and its files ----
+// ---- the texture-load callback ----
+
+// It reads through the file routines of shell/files.h (OpenFileForRead,
+// ReadFileChunk, CloseFileHandle, AllocateBuffer).
 
 // The engine's TextureLoadCallback: fills the slot from the texture data
 // file, raw (131,072 bytes) or VISN-compressed; always 1.
@@ -217,11 +218,6 @@ GUEST_ROUTINE(LoadTextureSlot, 0x4041d0, Cdecl, int32_t(uint32_t offset, uint32_
 // allocates it); the destination, or 0.
 GUEST_ROUTINE(ReadTextureFile, 0x404300, Cdecl,
               uint32_t(uint32_t name, uint32_t destination, uint32_t offset, uint32_t length));
-GUEST_ROUTINE(OpenFileForRead, 0x4043d0, Cdecl, uint32_t(uint32_t name));
-GUEST_ROUTINE(ReadFileChunk, 0x4043f0, Cdecl, uint32_t(uint32_t handle, uint32_t destination, uint32_t length, uint32_t offset));
-// Closes a file of the game through CloseHandle; its result (non-zero on success).
-GUEST_ROUTINE(CloseFileHandle, 0x4041c0, Cdecl, uint32_t(uint32_t handle));
-GUEST_ROUTINE(AllocateBuffer, 0x4041b0, Cdecl, uint32_t(uint32_t size));
 GUEST_ROUTINE(GetTextureLoadCount, 0x4041a0, Cdecl, uint32_t());
 
 }  // namespace game::exe

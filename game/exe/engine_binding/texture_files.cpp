@@ -1,26 +1,18 @@
-// The engine's texture-load callback and the file routines it reads with.
+// The engine's texture-load callback and the texture file reader under it.
 #include "exe/common/guest_text.h"
-#include "exe/display/bitmaps.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/shell/process.h"
 
 namespace game::exe {
 
 namespace {
 
-using OpenFileFn = uint32_t(uint32_t name, uint32_t record, uint32_t mode);
 using GetFileInformationFn = uint32_t(uint32_t handle, uint32_t info);
-using SetFilePointerFn = uint32_t(uint32_t handle, int32_t distance, uint32_t high, uint32_t method);
-using ReadFileFn = uint32_t(uint32_t handle, uint32_t buffer, uint32_t count, uint32_t count_read, uint32_t overlapped);
-using HandleFn = uint32_t(uint32_t handle);
-using MallocFn = uint32_t(uint32_t size);
 using FreeFn = void(uint32_t block);
 
 constexpr uint32_t kTextureReadFailedText = 0x4bfe5cu;
 constexpr uint32_t kFileInformationFailedText = 0x4bfe78u;
-constexpr uint32_t kOpenFileRecordSize = 136;
 constexpr uint32_t kFileInformationSize = 52;
 constexpr uint32_t kNameSize = 264;
 constexpr uint32_t kVisnRowPixels = 256;
@@ -72,30 +64,6 @@ GUEST_BODY(ReadTextureFile)(GuestContext& ctx, uint32_t name, uint32_t destinati
   // Nobody else knows the buffer this call made.
   if (allocated) call_guest<Cdecl, FreeFn>(ctx, ctx.read32(kFreeSlot), destination);
   return 0;
-}
-
-GUEST_BODY(OpenFileForRead)(GuestContext& ctx, uint32_t name) {
-  GuestFrame frame(ctx);
-  const uint32_t record = frame.alloc(kOpenFileRecordSize);
-  return call_guest<Stdcall, OpenFileFn>(ctx, ctx.read32(kOpenFileSlot), name, record, 0u);
-}
-
-GUEST_BODY(ReadFileChunk)(GuestContext& ctx, uint32_t handle, uint32_t destination, uint32_t length, uint32_t offset) {
-  GuestFrame frame(ctx);
-  const uint32_t high = frame.alloc(4);
-  const uint32_t count = frame.alloc(4);
-  ctx.write32(high, 0);
-  ctx.write32(count, 0);
-  call_guest<Stdcall, SetFilePointerFn>(ctx, ctx.read32(kSetFilePointerSlot), handle, static_cast<int32_t>(offset), high, 0u);
-  return call_guest<Stdcall, ReadFileFn>(ctx, ctx.read32(kReadFileSlot), handle, destination, length, count, 0u);
-}
-
-GUEST_BODY(CloseFileHandle)(GuestContext& ctx, uint32_t handle) {
-  return call_guest<Stdcall, HandleFn>(ctx, ctx.read32(kCloseHandleSlot), handle);
-}
-
-GUEST_BODY(AllocateBuffer)(GuestContext& ctx, uint32_t size) {
-  return call_guest<Cdecl, MallocFn>(ctx, ctx.read32(kMallocSlot), size);
 }
 
 GUEST_BODY(GetTextureLoadCount)(GuestContext& ctx) { return ctx.read32(kTextureLoadCount); }

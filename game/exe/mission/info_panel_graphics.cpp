@@ -1,14 +1,13 @@
 // The five panel pictures with their colour tables, the panel target, and
 // the small drawing routines the unit panels share.
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
 #include "exe/display/fonts.h"
 #include "exe/display/palette.h"
 #include "exe/mission/info_panels.h"
-#include "exe/mission/mission_blocks.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/common/shared_texts.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/module.h"
 

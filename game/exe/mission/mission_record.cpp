@@ -1,7 +1,5 @@
 // The mission record's accessors, reading the record from a mission file and
 // writing the whole mission block into an open file.
-#include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/scenes/scene_tables.h"

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "exe/common/guest_format.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/options.h"
 #include "exe/display/options_panel.h"
 #include "exe/display/palette.h"
 #include "exe/effects/effects.h"
-#include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
@@ -22,6 +20,7 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/sound.h"

@@ -2,7 +2,6 @@
 // the between-mission screen's panels also draw on their own.
 #include <algorithm>
 
-#include "exe/between_missions/prep_pages2.h"
 #include "exe/common/guest_format.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/blitter.h"
@@ -14,7 +13,6 @@
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/rules/unit_rules.h"
-#include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 
@@ -22,6 +20,7 @@ namespace game::exe {
 
 namespace {
 
+using texts::kUnitPageNoValue;
 
 constexpr uint32_t kFormatPair = 0x4ccb64u;
 constexpr uint32_t kTextNoPair = 0x4ccb60u;

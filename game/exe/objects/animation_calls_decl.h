@@ -7,10 +7,8 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
-#include "exe/objects/component_base.h"
 #include "exe/objects/object_groups.h"
 #include "exe/objects/streamables.h"
-#include "exe/objects/typed_lists.h"
 
 namespace game::exe {
 

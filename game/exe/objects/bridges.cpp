@@ -5,13 +5,12 @@
 
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/callbacks.h"
-#include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/library_classes_decl.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {

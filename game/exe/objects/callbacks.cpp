@@ -3,6 +3,7 @@
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/component_base.h"
+#include "exe/objects/library_scene.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/value_components.h"
 #include "exe/shell/crt_entries.h"
@@ -120,9 +121,16 @@ GUEST_BODY(AttachMarkerCallback)(GuestContext& ctx, uint32_t object, uint32_t na
     callback = block != 0 ? ConstructMarkerCallback(ctx, block, name) : 0;
     frame.state(-1);
   }
+  // The object's component interface (its second virtual base) gives its
+  // owner, the scene whose clock runs the object; the scene registers the
+  // callback for the object's notifications of kind 1, the interface being
+  // their subject (the clock asks it for its timed events, and hands the
+  // notifications to the callback with it).
   const uint32_t base = virtual_base(ctx, object, 4, 2);
-  const uint32_t subject = call_virtual<uint32_t(uint32_t)>(ctx, base, 28);
-  return call_virtual<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, base, 80, 1u, subject, callback);
+  const uint32_t owner = call_virtual<uint32_t(uint32_t)>(ctx, base, kGetOwnerSceneSlot);
+  if (owner == 0) return 0;  // an object no scene made: nothing to register with
+  return call_virtual<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(ctx, owner, kSceneAddSubscriptionSlot, 1u,
+                                                                       base, callback);
 }
 
 GUEST_BODY(DeletePlainNotificationCallback)(GuestContext& ctx, uint32_t self, uint32_t flags) {

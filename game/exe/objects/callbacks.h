@@ -36,8 +36,9 @@ GUEST_ROUTINE(DestroyMarkerCallback, 0x42c450, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(ReturnOne, 0x42c490, Cdecl, uint32_t());
 // 0 when an entry of the callback's name started the subject's playback, else 1.
 GUEST_ROUTINE(InvokeMarkerCallback, 0x42c4a0, Thiscall, uint32_t(uint32_t self, uint32_t subject, uint32_t payload));
-// Registers a new MarkerCallback of the name with the object for
-// notifications of kind 1; the registration's answer.
+// Registers a new MarkerCallback of the name for the object's
+// notifications of kind 1, with the scene that owns the object; the
+// registration's answer.
 GUEST_ROUTINE(AttachMarkerCallback, 0x42c5d0, Cdecl, uint32_t(uint32_t object, uint32_t name));
 GUEST_ROUTINE(DeletePlainNotificationCallback, 0x4852f0, Thiscall, uint32_t(uint32_t self, uint32_t flags));
 

@@ -6,7 +6,6 @@
 
 #include "cpu/routine.h"
 #include "exe/common/toolkit_imports.h"
-#include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/components.h"
 #include "exe/objects/library_scene.h"
@@ -260,7 +259,7 @@ uint32_t AcceptHandle(GuestContext& ctx, uint32_t, uint32_t handle) {
 
 uint32_t MatchesOwnerQuery(GuestContext& ctx, uint32_t self) {
   const uint32_t owner = owner_of(ctx, self);
-  return owner != 0 && call_virtual<uint32_t(uint32_t)>(ctx, owner, 72) == self ? 1 : 0;
+  return owner != 0 && call_virtual<uint32_t(uint32_t)>(ctx, owner, kSceneGetViewObjectSlot) == self ? 1 : 0;
 }
 
 // ---- ComponentB ----

@@ -5,7 +5,6 @@
 #include "exe/objects/component_build.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/component_base.h"
-#include "exe/objects/library_classes_decl.h"
 #include "exe/objects/lists.h"
 
 namespace game::exe {

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-#include "exe/engine_binding/engine_binding.h"
-
 namespace game::exe {
 
 // (parent record, child record): link and unlink a child record.

@@ -6,7 +6,6 @@
 #include "exe/objects/key_evaluation.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/registry.h"
-#include "exe/objects/small_classes.h"
 #include "exe/objects/streamables.h"
 #include "exe/objects/streams.h"
 #include "exe/shell/crt_entries.h"

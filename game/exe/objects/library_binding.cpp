@@ -12,12 +12,16 @@
 
 #include "cpu/dispatch.h"
 #include "cpu/routine.h"
+#include "exe/objects/callbacks.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/component_classes.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
+#include "exe/objects/library_root.h"
 #include "exe/objects/library_scene.h"
+#include "exe/objects/lists.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/scene_view.h"
 #include "exe/objects/streamables.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/key_tracks.h"
@@ -105,8 +109,13 @@ constexpr uint32_t kSiblingToBase = common_to_base(80), kLToBase = common_to_bas
 // through entries that take 32 off ECX, to the instance's +64.
 constexpr uint32_t kTrackValueToDefaults = 32;
 
-// ComponentE: TransformInterface +144; its transform part at +8.
-constexpr uint32_t kETransform = 144, kETransformPart = 8;
+// ComponentE: InterfaceRoot +116, ComponentInterface +124, its value
+// interface +132, TransformInterface +144; its transform part at +8, whose
+// first part is the component base part. Each interface is 68 bytes beyond
+// where the base part's operations expect it.
+constexpr uint32_t kETransform = 144, kETransformPart = 8, kEInterface = 124;
+constexpr uint32_t kEToBase = kEInterface - (kETransformPart + kBaseInterfaceOffset);
+static_assert(kEToBase == 68);
 uint32_t e_get_transform(GuestContext& ctx, uint32_t self, uint32_t result) {
   return GetTransform(ctx, owner_of(ctx, self, kETransform) + kETransformPart, result);
 }
@@ -175,14 +184,63 @@ constexpr LibraryCandidate kTreeNoticeCandidates[] = {
     {"RemoveAllCreatedObjects", thiscall<RemoveAllCreatedObjects>,
      {.table_calls = {kGetOwnerSceneSlot, kSceneRemoveObjectSlot},
       .table_call_count = 2,
-      .flag_one_for = kSceneRemoveObjectSlot,
-      .stores_one_at = kWideListChanged}},
-    {"the wide component's operation that does nothing", thiscall<WideNoOp>, {.returns_at_once = true}},
+      .flag_for = kSceneRemoveObjectSlot,
+      .stores_at = kWideListChanged}},
+    {"the wide component's operation that does nothing", thiscall<WideNoOp>, {.returns_at_once = true, .pops = 0}},
 };
 constexpr LibraryBinding by_code(uint32_t table, uint32_t slot, const char* what,
                                  std::span<const LibraryCandidate> candidates) {
   return {{table, slot, what}, K::ByCode, nullptr, 0, 0, nullptr, 0, candidates};
 }
+
+// A place told by its code that the game may never call: code of none of
+// `candidates`' shapes is served with a stop naming the place.
+constexpr LibraryBinding by_code_or_stop(uint32_t table, uint32_t slot, const char* what,
+                                         std::span<const LibraryCandidate> candidates, const char* missing) {
+  return {{table, slot, what}, K::ByCodeOrStop, nullptr, 0, 0, missing, 0, candidates};
+}
+
+// A group's operations as another group's child, which the parent's
+// StartAll and StopAll call on each of its children: its start (slot 8)
+// starts each of its own children (their slot 8) and marks the group
+// started; its stop (slot 9, called with one 32-bit value, 0) stops each
+// child (their slot 9 with 0) and marks the group stopped. The stop is
+// served as its slot is called, removing the value it does not read.
+void group_stop(GuestContext& ctx, uint32_t self, uint32_t) { ComponentGroupStopAll(ctx, self); }
+constexpr LibraryCandidate kGroupStartCandidates[] = {
+    {"StartAll (the children's slot 8, then started 1)", thiscall<ComponentGroupStartAll>,
+     {.table_calls = {kObjectStartSlot}, .table_call_count = 1, .stores_at = kGroupStarted, .stored = 1, .pops = 0}}};
+constexpr LibraryCandidate kGroupStopCandidates[] = {
+    {"StopAll (the children's slot 9 with 0, then started 0, removing its value)", thiscall<group_stop>,
+     {.table_calls = {kObjectStopSlot},
+      .table_call_count = 1,
+      .flag_for = kObjectStopSlot,
+      .flag = 0,
+      .stores_at = kGroupStarted,
+      .stored = 0,
+      .pops = 4}}};
+
+// The camera's (ComponentE's) first two operations: AcceptHandle (one
+// handle by value, which it releases; it answers 1) and MatchesOwnerQuery
+// (whether its owner, the scene, has this very object for its view
+// object), each told by its code: a direct call of the handle's release
+// and a return of the handle's 4 bytes; the owner's query through the
+// component interface, then the owner's slot 18.
+constexpr LibraryCandidate kCameraHandleCandidates[] = {
+    {"AcceptHandle", thiscall<AcceptHandle>, {.calls = RefHandleRelease.address, .pops = 4}}};
+constexpr LibraryCandidate kCameraOwnerCandidates[] = {
+    {"MatchesOwnerQuery", thiscall<MatchesOwnerQuery>,
+     {.table_calls = {kGetOwnerSceneSlot, kSceneGetViewObjectSlot}, .table_call_count = 2, .pops = 0}}};
+// The transformed component's clock step and per-frame passes through its
+// TransformInterface, which the scene calls when it has attached the
+// component: a step that does nothing (a return of the step's 4 bytes) and
+// passes that do nothing (a bare return).
+constexpr LibraryCandidate kTransformedStepCandidates[] = {
+    {"a step that does nothing", thiscall<ComponentGroupIgnore>, {.returns_at_once = true, .pops = 4}}};
+constexpr LibraryCandidate kTransformedPassCandidates[] = {
+    {"a pass that does nothing", thiscall<WideNoOp>, {.returns_at_once = true, .pops = 0}}};
+constexpr LibraryCandidate kListenerNoticeCandidates[] = {
+    {"a notice that does nothing", thiscall<WideNoOp>, {.returns_at_once = true, .pops = 0}}};
 
 // ComponentD's parameter part (ComponentWideX) at +8: its operations the
 // game's motion control calls, told by their code.
@@ -231,6 +289,25 @@ constexpr LibraryBinding frame_pass(uint32_t slot) {
       adjusting(table, 28, name "'s ComponentInterface: GetOwnerScene", GetOwnerScene.address, adjust),       \
       adjusting(table, 32, name "'s ComponentInterface: AddChild", AddChild.address, adjust),                 \
       adjusting(table, 36, name "'s ComponentInterface: RemoveChild", RemoveChild.address, adjust)
+// A value interface whose slots are all the value defaults, through
+// entries that take `adjust` off ECX.
+#define VALUE_DEFAULTS(table, name, adjust)                                                                   \
+  adjusting(table, 0, name "'s value interface: the code of a name", GetUnsetCode.address, adjust),           \
+      adjusting(table, 4, name "'s value interface: attach", RejectPair.address, adjust),                    \
+      adjusting(table, 8, name "'s value interface: detach", IgnoreNoticeA.address, adjust),                 \
+      adjusting(table, 12, name "'s value interface: the driver of a code", ReturnFalse.address, adjust),    \
+      adjusting(table, 16, name "'s value interface: the time a value is asked for", IgnoreNoticeB.address, adjust)
+// A notification callback's table as a scene's clock calls it: the notice
+// of its subscription's removal told by its code (one that does nothing),
+// the stop test (the answer 1 of ReturnOne, a routine of this build where
+// the copy holds it) and its notification.
+#define LISTENER(table, name, notification)                                                                   \
+  by_code_or_stop(table, 4, name ": the notice of its subscription's removal", kListenerNoticeCandidates,     \
+                  "its code is not a notice that does nothing (a bare return)"),                               \
+      unidentified(table, 8, name ": whether a notification stops the clock's step",                          \
+                   "no routine of this build but ReturnOne (0x0042c490, which says that it does) is known to "  \
+                   "answer it"),                                                                                \
+      entry(table, 12, name ": the notification", notification)
 // A track instance's value interface: the value defaults in slots 0 to 3,
 // through entries that take 32 off ECX.
 #define TRACK_VALUE_DEFAULTS(table, name)                                                                        \
@@ -239,8 +316,6 @@ constexpr LibraryBinding frame_pass(uint32_t slot) {
       adjusting(table, 8, name "'s value interface: detach", IgnoreNoticeA.address, kTrackValueToDefaults),       \
       adjusting(table, 12, name "'s value interface: the driver of a code", ReturnFalse.address,                  \
                 kTrackValueToDefaults)
-
-constexpr const char* kGroupSlotUnknown = "which of the component group's operations stands in this slot is not known";
 
 // Slots are byte offsets. The tables are those the classes' constructors
 // store; an interface reached as a virtual base is entered with its own
@@ -292,14 +367,36 @@ constexpr LibraryBinding kBindings[] = {
     frame_pass(16),
     frame_pass(20),
 
-    // ComponentE, the transformed component: its fourth virtual base (a
-    // scene's camera is placed through slot 1), and its bind, which
-    // initialises a scene's camera.
+    // ComponentE, the transformed component, the scene view's camera: its
+    // primary table (the two small operations, and the pass the scene runs
+    // on its view object, which sends the camera to the engine), its
+    // InterfaceRoot, ComponentInterface and value interface (the component
+    // base's operations and the value defaults, through this-adjusting
+    // entries from each interface, +116, +124 and +132, to where the base
+    // part's operations expect it: the base part lies at +8), and its
+    // TransformInterface (its fourth virtual base: a scene's camera is
+    // placed through slot 1, and the scene steps and passes it there).
+    by_code(0x4b23ec, 0, "ComponentE: the handle it accepts (a scene view gives its camera a null one)",
+            kCameraHandleCandidates),
+    by_code(0x4b23ec, 4, "ComponentE: whether the camera may be set (it is its scene's view object)",
+            kCameraOwnerCandidates),
+    entry(0x4b23ec, 8, "ComponentE: the pass a scene runs on its view object (the camera sent to the engine)",
+          SendCameraToEngine.address),
     entry(0x4b23d4, 0, "ComponentE's InterfaceRoot: deleting destructor", DeleteComponentE.address),
+    adjusting(0x4b23d4, 4, "ComponentE's InterfaceRoot: QueryByName", QueryByName.address, kEToBase),
+    COMMON_INTERFACE(0x4b23a4, "ComponentE", kEToBase),
+    adjusting(0x4b23a4, 40, "ComponentE's ComponentInterface: SumChildResults", SumChildResults.address, kEToBase),
+    VALUE_DEFAULTS(0x4b238c, "ComponentE", kEToBase),
     routine(0x4b236c, 0, "ComponentE's TransformInterface: GetTransform", thiscall<e_get_transform>),
     routine(0x4b236c, 4, "ComponentE's TransformInterface: SetTransform", thiscall<e_set_transform>),
-    unidentified(0x4b23ec, 0, "ComponentE: bind (a scene view initialises its camera through it)",
-                 "no routine of this build is known for the transformed component's bind"),
+    by_code_or_stop(0x4b236c, 8, "ComponentE's TransformInterface: the clock step", kTransformedStepCandidates,
+                    "its code is not a step that does nothing (a return of its 4 bytes)"),
+    by_code_or_stop(0x4b236c, 12, "ComponentE's TransformInterface: a per-frame pass", kTransformedPassCandidates,
+                    "its code is not a pass that does nothing (a bare return)"),
+    by_code_or_stop(0x4b236c, 16, "ComponentE's TransformInterface: a per-frame pass", kTransformedPassCandidates,
+                    "its code is not a pass that does nothing (a bare return)"),
+    by_code_or_stop(0x4b236c, 20, "ComponentE's TransformInterface: a per-frame pass", kTransformedPassCandidates,
+                    "its code is not a pass that does nothing (a bare return)"),
 
     // ComponentA, the component group, and ComponentB, the playback
     // component built on it: their primary tables, InterfaceRoots and
@@ -339,8 +436,8 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b1c14, 20, "ComponentA: RemoveChild", thiscall<ComponentGroupRemoveChild>),
     routine(0x4b1c14, 24, "ComponentA: FindChild (a child by name, as the game's value access finds it)",
             thiscall<ComponentGroupFindChild>),
-    unidentified(0x4b1c14, 32, "ComponentA: Start", kGroupSlotUnknown),
-    unidentified(0x4b1c14, 36, "ComponentA: Stop", kGroupSlotUnknown),
+    by_code(0x4b1c14, 32, "ComponentA: Start (as another group's child)", kGroupStartCandidates),
+    by_code(0x4b1c14, 36, "ComponentA: Stop (as another group's child)", kGroupStopCandidates),
     routine(0x4b1c14, 40, "ComponentA: IsStarted (the query a playback runs by)", thiscall<ComponentGroupIsStarted>),
     routine(0x4b1c14, 44, "ComponentA: StartAll (what adding to a started group calls)",
             thiscall<ComponentGroupStartAll>),
@@ -355,8 +452,8 @@ constexpr LibraryBinding kBindings[] = {
     routine(0x4b1e3c, 20, "ComponentB: RemoveChild", thiscall<ComponentGroupRemoveChild>),
     routine(0x4b1e3c, 24, "ComponentB: FindChild (a child by name, as the game's value access finds it)",
             thiscall<ComponentGroupFindChild>),
-    unidentified(0x4b1e3c, 32, "ComponentB: Start", kGroupSlotUnknown),
-    unidentified(0x4b1e3c, 36, "ComponentB: Stop", kGroupSlotUnknown),
+    by_code(0x4b1e3c, 32, "ComponentB: Start (as another group's child)", kGroupStartCandidates),
+    by_code(0x4b1e3c, 36, "ComponentB: Stop (as another group's child)", kGroupStopCandidates),
     routine(0x4b1e3c, 40, "ComponentB: IsStarted (the query its playback runs by)", thiscall<ComponentGroupIsStarted>),
     routine(0x4b1e3c, 44, "ComponentB: StartAll (what adding to a started group calls)",
             thiscall<ComponentGroupStartAll>),
@@ -440,6 +537,12 @@ constexpr LibraryBinding kBindings[] = {
     adjusting(0x4b1f44, kNodeParentWorldSlot, "ComponentC's NodeInterface: GetParentWorldTransform",
               GetParentWorldTransform.address, kTransformPartFromNodes),
 
+    // The model sources (StreamObjectE, the ObjectGroupB layout with
+    // tables of its own and no member of its own): the deleting destructor
+    // a source's last handle reaches (a display's loaded objects are let go
+    // when its view is destroyed).
+    routine(kStreamObjectEStreamableTable, 0, "StreamObjectE's Streamable: deleting destructor",
+            thiscall<DeleteObjectGroupB>),
     // The node and model sources' Streamable tables: Read and Write.
     entry(0x4b390c, 8, "StreamObjectD's Streamable: Read", 0x4ae330),
     entry(0x4b390c, 12, "StreamObjectD's Streamable: Write", 0x4ae340),
@@ -454,12 +557,49 @@ constexpr LibraryBinding kBindings[] = {
     routine(kStringPairListTable, 4, "StringPairList: copy of a node", thiscall<CopyStringPairNode>),
     routine(kStringPairListTable, 8, "StringPairList: deletion of a node", thiscall<DeleteStringPairNode>),
 
+    // The lists of the library root (its descriptors and scenes) and of a
+    // scene's clock (its attached objects and subscriptions, words each,
+    // and its pending events, a holder each): their node copy and node
+    // deletion, which the toolkit's list calls as it copies, unlinks and
+    // empties them.
+    routine(kDescriptorListTable, 4, "RootWordListA (the root's descriptors): copy of a node", thiscall<CopyWordNode>),
+    routine(kDescriptorListTable, 8, "RootWordListA (the root's descriptors): deletion of a node",
+            thiscall<DeleteWordNode>),
+    routine(kSceneListTable, 4, "RootWordListB (the root's scenes): copy of a node", thiscall<CopyWordNode>),
+    routine(kSceneListTable, 8, "RootWordListB (the root's scenes): deletion of a node", thiscall<DeleteWordNode>),
+    routine(kAttachedListTable, 4, "ClockWordListA (a scene's attached objects): copy of a node",
+            thiscall<CopyWordNode>),
+    routine(kAttachedListTable, 8, "ClockWordListA (a scene's attached objects): deletion of a node",
+            thiscall<DeleteWordNode>),
+    routine(kSubscriptionListTable, 4, "ClockWordListB (a scene's subscriptions): copy of a node",
+            thiscall<CopyWordNode>),
+    routine(kSubscriptionListTable, 8, "ClockWordListB (a scene's subscriptions): deletion of a node",
+            thiscall<DeleteWordNode>),
+    routine(kPendingListTable, 4, "ClockHolderList (a scene's pending events): copy of a node",
+            thiscall<CopyHolderNode>),
+    routine(kPendingListTable, 8, "ClockHolderList (a scene's pending events): deletion of a node",
+            thiscall<DeleteHolderNode>),
+
+    // The notification callbacks the game hands a scene's clock as the
+    // listeners of its subscriptions: a model's marker callback and the
+    // scene view's callbacks. The clock tells a listener of its
+    // subscription's removal (slot 1), asks whether an event stops its step
+    // (slot 2) and hands it the notification (slot 3).
+    LISTENER(kMarkerCallbackTable, "MarkerCallback", InvokeMarkerCallback.address),
+    LISTENER(kViewCallbackTable, "ViewCallback", InvokeViewCallback.address),
+
     // The object groups with values (ObjectGroupC, a playback's template):
     // the deleting destructor, and the value list's node copy and deletion.
     routine(kObjectGroupCStreamableTable, 0, "ObjectGroupC's Streamable: deleting destructor",
             thiscall<DeleteObjectGroupC>),
     routine(kNamedValueListTable, 4, "NamedValueList: copy of a node", thiscall<CopyNamedValueNode>),
     routine(kNamedValueListTable, 8, "NamedValueList: deletion of a node", thiscall<DeleteNamedValueNode>),
+    // The key tracks' list of key objects (the keys of a track stored in
+    // the old form, until its read moves them into the key array): words.
+    routine(kTrackWordListTable, 4, "TrackWordList (a key track's key objects): copy of a node",
+            thiscall<CopyWordNode>),
+    routine(kTrackWordListTable, 8, "TrackWordList (a key track's key objects): deletion of a node",
+            thiscall<DeleteWordNode>),
 
     // The track instances (ComponentF to ComponentK) and the value
     // components (ComponentL to ComponentN).
@@ -481,6 +621,8 @@ constexpr LibraryBinding kBindings[] = {
 };
 #undef COMMON_INTERFACE
 #undef TRACK_VALUE_DEFAULTS
+#undef VALUE_DEFAULTS
+#undef LISTENER
 
 std::string place_text(const LibraryTablePlace& place) {
   return "the class table " + recomp::hex8(place.table) + ", slot " + std::to_string(place.slot / 4) + " (" +
@@ -528,7 +670,10 @@ bool is_routine(const GuestContext& ctx, uint32_t address) {
 // Whether two places of the list may share one word: they bind it alike
 // (the places served with a routine, with the routine each serves it with).
 bool bind_alike(const LibraryBinding& a, GuestFn a_routine, const LibraryBinding& b, GuestFn b_routine) {
-  const auto by_routine = [](const LibraryBinding& x) { return x.kind == K::Routine || x.kind == K::ByCode; };
+  const auto by_routine = [](const LibraryBinding& x) {
+    return x.kind == K::Routine || x.kind == K::ByCode || x.kind == K::ByCodeOrStop || x.kind == K::OneOfThree ||
+           x.kind == K::ParameterAccess;
+  };
   if (by_routine(a) && by_routine(b)) return a_routine == b_routine;
   if (a.kind != b.kind) return false;
   if (a.kind == K::Adjusting) return a.entry == b.entry && a.adjust == b.adjust;
@@ -602,11 +747,11 @@ constexpr size_t kMaxRoutineInstructions = 512;
 // What a routine's code does, in the order the reading first reaches it:
 // the fall-through of each branch first, then its target.
 struct CodeReading {
-  enum class Step : uint8_t { TableCall, OtherIndirectCall, PushOne, ConstantStore };
+  enum class Step : uint8_t { TableCall, OtherIndirectCall, PushImmediate, ConstantStore, DirectCall, Return };
   struct Event {
     Step step;
     uint32_t offset = 0;  // of the table call or the store
-    uint32_t value = 0;   // the constant stored
+    uint32_t value = 0;   // the constant pushed or stored, the routine called, the bytes a return removes
   };
   bool returns_at_once = false;
   std::vector<Event> events;
@@ -646,13 +791,18 @@ CodeReading read_routine(const LibraryImage& image, uint32_t word) {
         reading.broken = "holds no instruction at " + recomp::hex8(at);
         return reading;
       }
-      if (at == word && in.kind == x86::Kind::Ret && in.opcode == 0xC3) reading.returns_at_once = true;
+      if (at == word && in.kind == x86::Kind::Ret) reading.returns_at_once = true;
       const auto event = [&](CodeReading::Step step, uint32_t offset = 0, uint32_t value = 0) {
         reading.events.push_back({step, offset, value});
       };
+      // A store into memory outside the stack frame.
+      const bool outside_frame = in.memory.present && !(in.memory.base != x86::kNoReg && frame_register(in.memory.base));
       bool ends = false;
       switch (in.kind) {
         case x86::Kind::Ret:
+          event(CodeReading::Step::Return, 0, in.opcode == 0xC2 ? in.immediate : 0);
+          ends = true;
+          break;
         case x86::Kind::Int3:
         case x86::Kind::JmpIndirect:
           if (in.kind == x86::Kind::JmpIndirect) event(CodeReading::Step::OtherIndirectCall);
@@ -666,6 +816,9 @@ CodeReading read_routine(const LibraryImage& image, uint32_t word) {
         case x86::Kind::Jcc:
           if (within(in.target)) pending.push_back(in.target);
           break;
+        case x86::Kind::CallRel:
+          event(CodeReading::Step::DirectCall, 0, in.target);
+          break;
         case x86::Kind::CallIndirect:
           // Through an import word: a routine of another module, as a direct call.
           if (in.memory.absolute()) break;
@@ -676,13 +829,15 @@ CodeReading read_routine(const LibraryImage& image, uint32_t word) {
             event(CodeReading::Step::OtherIndirectCall);
           break;
         case x86::Kind::PushImm:
-          if (in.immediate == 1) event(CodeReading::Step::PushOne);
+          event(CodeReading::Step::PushImmediate, 0, in.immediate);
           break;
         default:
-          // mov r/m, imm into memory outside the stack frame.
-          if ((in.opcode == 0xC6 || in.opcode == 0xC7) && in.extension == 0 && in.memory.present &&
-              !(in.memory.base != x86::kNoReg && frame_register(in.memory.base)))
+          // mov r/m, imm, and and r/m, 0 (a store of 0), into memory outside
+          // the stack frame.
+          if ((in.opcode == 0xC6 || in.opcode == 0xC7) && in.extension == 0 && outside_frame)
             event(CodeReading::Step::ConstantStore, in.memory.disp, in.immediate);
+          else if ((in.opcode == 0x81 || in.opcode == 0x83) && in.extension == 4 && in.immediate == 0 && outside_frame)
+            event(CodeReading::Step::ConstantStore, in.memory.disp, 0);
           break;
       }
       if (ends) break;
@@ -696,25 +851,30 @@ bool has_shape(const CodeReading& reading, const LibraryCodeShape& shape) {
   using Step = CodeReading::Step;
   if (reading.returns_at_once != shape.returns_at_once) return false;
   std::vector<uint32_t> calls;
-  bool pushed_one = false, flag_pushed = shape.flag_one_for == kNoCodeOffset, stored_one = false;
+  std::set<uint32_t> pushed;
+  bool flag_pushed = shape.flag_for == kNoCodeOffset, stored = false, called = shape.calls == 0;
   for (const CodeReading::Event& e : reading.events) {
     switch (e.step) {
       case Step::OtherIndirectCall: return false;
-      case Step::PushOne: pushed_one = true; break;
+      case Step::PushImmediate: pushed.insert(e.value); break;
       case Step::TableCall:
         if (std::find(calls.begin(), calls.end(), e.offset) == calls.end()) calls.push_back(e.offset);
-        if (e.offset == shape.flag_one_for && !flag_pushed) {
-          if (!pushed_one) return false;
+        if (e.offset == shape.flag_for && !flag_pushed) {
+          if (!pushed.contains(shape.flag)) return false;
           flag_pushed = true;
         }
         break;
       case Step::ConstantStore:
-        if (e.offset != shape.stores_one_at || e.value != 1) return false;
-        stored_one = true;
+        if (e.offset != shape.stores_at || e.value != shape.stored) return false;
+        stored = true;
+        break;
+      case Step::DirectCall: called = called || e.value == shape.calls; break;
+      case Step::Return:
+        if (shape.pops != kAnyPops && e.value != shape.pops) return false;
         break;
     }
   }
-  return flag_pushed && stored_one == (shape.stores_one_at != kNoCodeOffset) &&
+  return flag_pushed && called && stored == (shape.stores_at != kNoCodeOffset) &&
          std::equal(calls.begin(), calls.end(), shape.table_calls.begin(),
                     shape.table_calls.begin() + shape.table_call_count) &&
          calls.size() == shape.table_call_count;
@@ -730,21 +890,28 @@ std::string offsets_text(const std::vector<uint32_t>& offsets) {
 // What the reading found, for a refusal.
 std::string found_text(const CodeReading& reading) {
   using Step = CodeReading::Step;
-  if (reading.returns_at_once) return "returns at once";
-  std::vector<uint32_t> calls;
+  std::vector<uint32_t> calls, pushed, direct, pops;
   std::vector<std::string> stores;
-  bool other = false, pushes_one = false;
+  bool other = false;
+  const auto add = [](std::vector<uint32_t>& to, uint32_t v) {
+    if (std::find(to.begin(), to.end(), v) == to.end()) to.push_back(v);
+  };
   for (const CodeReading::Event& e : reading.events) {
-    if (e.step == Step::TableCall && std::find(calls.begin(), calls.end(), e.offset) == calls.end())
-      calls.push_back(e.offset);
+    if (e.step == Step::TableCall) add(calls, e.offset);
+    if (e.step == Step::PushImmediate) add(pushed, e.value);
+    if (e.step == Step::DirectCall) add(direct, e.value);
+    if (e.step == Step::Return && e.value != 0) add(pops, e.value);
     if (e.step == Step::ConstantStore) stores.push_back(std::to_string(e.value) + " at " + offset_hex(e.offset));
     other = other || e.step == Step::OtherIndirectCall;
-    pushes_one = pushes_one || e.step == Step::PushOne;
   }
+  if (reading.returns_at_once)
+    return pops.empty() ? "returns at once" : "returns at once, removing " + std::to_string(pops.front()) + " bytes";
   std::string text = calls.empty() ? "makes no call through a table" : "calls through tables at " + offsets_text(calls);
   if (other) text += ", calls through a register or an indexed address";
-  if (pushes_one) text += ", pushes 1";
+  for (uint32_t v : pushed) text += ", pushes " + std::to_string(v);
+  for (uint32_t v : direct) text += ", calls " + recomp::hex8(v);
   for (const std::string& s : stores) text += ", stores " + s;
+  for (uint32_t v : pops) text += ", returns removing " + std::to_string(v) + " bytes";
   return text;
 }
 
@@ -791,6 +958,8 @@ CodeIdentification IdentifyRoutineByCode(const LibraryImage& image, uint32_t wor
     for (size_t i = 0; i < which.size(); ++i)
       names += std::string(i == 0 ? "" : i + 1 == which.size() ? " or " : ", ") + candidates[which[i]].name;
   };
+  if (fits.empty() && candidates.size() == 1)
+    return {std::nullopt, code + " " + found_text(reading) + ": it is not " + candidates.front().name};
   if (fits.empty()) {
     std::vector<size_t> all(candidates.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -845,6 +1014,17 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
         const CodeIdentification found = IdentifyRoutineByCode(image, word, b.candidates);
         if (!found.candidate) refuse(b, found.refused);
         serve(i, word, b.candidates[*found.candidate].routine);
+        break;
+      }
+      case K::ByCodeOrStop: {
+        require_code(b, word);
+        // A routine of this build runs as it is; a word another place bound
+        // must be bound alike where its code has a shape here, and runs as
+        // that place bound it where not. Code of none of the shapes is left
+        // to the stop below.
+        if (claimed.count(word) == 0 && is_routine(ctx, word)) break;
+        const CodeIdentification found = IdentifyRoutineByCode(image, word, b.candidates);
+        if (found.candidate) serve(i, word, b.candidates[*found.candidate].routine);
         break;
       }
       case K::Adjusting: {
@@ -918,7 +1098,9 @@ void BindLibraryTables(GuestContext& ctx, const LibraryImage& image) {
   // routine bound above.
   for (size_t i = 0; i < std::size(kBindings); ++i) {
     const LibraryBinding& b = kBindings[i];
-    if (b.kind != K::Unidentified && b.kind != K::OneOfThree && b.kind != K::ParameterAccess) continue;
+    if (b.kind != K::Unidentified && b.kind != K::OneOfThree && b.kind != K::ParameterAccess &&
+        b.kind != K::ByCodeOrStop)
+      continue;
     const uint32_t word = word_of(b, b.place.slot);
     if (ctx.functions.find(word) == nullptr) recomp::replace_function(ctx, word, kStops[i]);
   }

@@ -46,6 +46,10 @@ enum class LibraryPlaceKind {
   Adjusting,     // must hold code that takes `adjust` off ECX and jumps on into `entry`
   Unidentified,  // served with a stop naming it; `missing` says why
   ByCode,        // served with the one of `candidates` whose shape its code has
+  // The same, but a word whose code has none of their shapes (or more than
+  // one) is served with a stop naming it, `missing` saying why: a place
+  // the game may never call in a copy whose class keeps other code there.
+  ByCodeOrStop,
   // One of several operations without arguments the table holds in an
   // order nothing gives: `other_entry` (an entry of this build, bound by its
   // own place), an entry that takes `adjust` off ECX and jumps on into
@@ -65,19 +69,29 @@ enum class LibraryPlaceKind {
 // What tells a routine apart by its code, read from its entry along its
 // jumps and branches (not into the routines it calls).
 inline constexpr uint32_t kNoCodeOffset = 0xFFFFFFFFu;
+inline constexpr uint32_t kAnyPops = 0xFFFFFFFFu;
 struct LibraryCodeShape {
-  // A bare ret at the entry: the routine does nothing.
+  // A return at the entry: the routine does nothing.
   bool returns_at_once = false;
   // Its calls through the table of the object it calls (call [reg+n]), by
   // the byte offset n, in the order the code first reaches them; it makes
   // no other call through a table, a register or an indexed address.
   std::array<uint32_t, 4> table_calls{};
   uint32_t table_call_count = 0;
-  // The offset of a table call the constant 1 is pushed for beforehand.
-  uint32_t flag_one_for = kNoCodeOffset;
-  // Where it stores the constant 1, at this offset of a pointer; it stores
-  // no other constant outside its own stack frame (none at all without).
-  uint32_t stores_one_at = kNoCodeOffset;
+  // The offset of a table call the constant `flag` is pushed for
+  // beforehand.
+  uint32_t flag_for = kNoCodeOffset;
+  uint32_t flag = 1;
+  // Where it stores the constant `stored`, at this offset of a pointer
+  // (mov [reg+n], imm; and [reg+n], 0 for 0); it stores no other constant
+  // outside its own stack frame (none at all without).
+  uint32_t stores_at = kNoCodeOffset;
+  uint32_t stored = 1;
+  // A routine of the executable it calls directly (call rel32); 0: its
+  // direct calls are not looked at.
+  uint32_t calls = 0;
+  // The bytes of stack arguments every return of it removes (ret n).
+  uint32_t pops = kAnyPops;
 };
 struct LibraryCandidate {
   const char* name;

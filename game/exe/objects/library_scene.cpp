@@ -2,12 +2,12 @@
 
 #include "exe/common/toolkit_imports.h"
 #include "exe/objects/animation_helpers.h"
-#include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/scene_view.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
+#include "exe/objects/typed_lists.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {

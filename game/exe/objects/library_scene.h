@@ -38,7 +38,9 @@ inline constexpr uint32_t kPendingListTable = 0x4b3294u;
 // The scene's virtual operations, by byte offset in its table.
 inline constexpr uint32_t kSceneCreateByClassSlot = 24;
 inline constexpr uint32_t kSceneCreateFromSourceSlot = 28;
+inline constexpr uint32_t kSceneGetViewObjectSlot = 72;
 inline constexpr uint32_t kSceneSetViewObjectSlot = 76;
+inline constexpr uint32_t kSceneAddSubscriptionSlot = 80;
 inline constexpr uint32_t kSceneRemoveSubscriptionSlot = 84;
 
 // ClockSubscription (12 bytes): tag, source, listener.

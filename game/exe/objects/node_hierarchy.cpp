@@ -1,12 +1,10 @@
 #include "exe/objects/node_hierarchy.h"
 
 #include "exe/common/toolkit_imports.h"
-#include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/maths.h"
 #include "exe/objects/small_classes.h"
-#include "exe/shell/crt_entries.h"
 
 namespace game::exe {
 

@@ -1,6 +1,7 @@
 #include "exe/objects/scene_nodes.h"
 
 #include "exe/common/toolkit_imports.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/callbacks.h"
@@ -14,7 +15,6 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
-#include "exe/screens/screens.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {
@@ -124,8 +124,12 @@ GUEST_BODY(DetachNodeDriver)(GuestContext& ctx, uint32_t self, uint32_t code) {
   if (code == unset_code(ctx)) return;
   const uint32_t word = driver_word(node_of_values(self), code);
   if (word == 0 || ctx.read32(word) == 0) return;
-  call_virtual<void(uint32_t, uint32_t)>(ctx, ctx.read32(word), kDriverReleaseSlot, 1u);
+  // The driver is forgotten before it is told: told with 1, it detaches
+  // itself telling its target, this node, which then has no driver of the
+  // code left to let go of again.
+  const uint32_t driver = ctx.read32(word);
   ctx.write32(word, 0);
+  call_virtual<void(uint32_t, uint32_t)>(ctx, driver, kDriverReleaseSlot, 1u);
 }
 
 GUEST_BODY(GetNodeDriver)(GuestContext& ctx, uint32_t self, uint32_t code) {

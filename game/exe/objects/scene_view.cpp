@@ -4,9 +4,9 @@
 
 #include "exe/common/jump_cases.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/callbacks.h"
 #include "exe/objects/component_base.h"
-#include "exe/objects/engine_slots_decl.h"
 #include "exe/objects/file_image.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/maths.h"
@@ -14,7 +14,7 @@
 #include "exe/objects/startup.h"
 #include "exe/objects/value_components.h"
 #include "exe/saves/display_preview.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/crt_entries.h"
 

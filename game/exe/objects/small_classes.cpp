@@ -273,4 +273,11 @@ GUEST_BODY(InvokeFunctionCallback)(GuestContext& ctx, uint32_t self, uint32_t a,
   return call_guest<Cdecl, uint32_t(uint32_t, uint32_t)>(ctx, ctx.read32(self + 4), a, b);
 }
 
+GUEST_BODY(ReleaseHeldObject)(GuestContext& ctx, uint32_t holder) {
+  const uint32_t object = ctx.read32(holder + 4);
+  if (object == 0) return;
+  // Slot 2 of the object's table returns straight to our caller.
+  call_guest<Thiscall, void(uint32_t)>(ctx, ctx.read32(ctx.read32(object) + 8), object);
+}
+
 }  // namespace game::exe

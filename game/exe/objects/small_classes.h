@@ -1,7 +1,7 @@
 // The library's small classes and static texts: the no-parent marker and
 // the names of the kind codes, named values, owned-object holders, list
-// holders and their lists, function callbacks, and do-nothing operations
-// the game's tables name.
+// holders and their lists, function callbacks, the release of a held
+// interface, and do-nothing operations the game's tables name.
 #pragma once
 
 #include <cstdint>
@@ -81,5 +81,8 @@ GUEST_ROUTINE(DeleteSelf, 0x48368b, Thiscall, void(uint32_t self));
 // FunctionCallback: +4 a C function of two arguments, +8 a value.
 GUEST_ROUTINE(GetFunctionCallbackValue, 0x483769, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(InvokeFunctionCallback, 0x483785, Thiscall, uint32_t(uint32_t self, uint32_t a, uint32_t b));
+// ECX = an object whose second word is an interface: releases it through
+// slot 2 of its table (a this-call), when there is one.
+GUEST_ROUTINE(ReleaseHeldObject, 0x42e680, Thiscall, void(uint32_t holder));
 
 }  // namespace game::exe

@@ -2,7 +2,6 @@
 
 #include "crt/eh_frame.h"
 #include "exe/common/toolkit_imports.h"
-#include "exe/objects/library_classes_decl.h"
 #include "exe/objects/library_root.h"
 #include "exe/objects/registry.h"
 #include "exe/shell/crt_entries.h"

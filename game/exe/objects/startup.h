@@ -11,7 +11,6 @@
 #include "cpu/routine.h"
 #include "exe/module.h"
 #include "exe/objects/descriptors.h"
-#include "exe/objects/library_classes_decl.h"
 
 namespace game::exe {
 

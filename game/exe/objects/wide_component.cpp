@@ -1,7 +1,6 @@
 #include "exe/objects/wide_component.h"
 
 #include "exe/common/toolkit_imports.h"
-#include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/components.h"
 #include "exe/objects/interfaces.h"

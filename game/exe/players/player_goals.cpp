@@ -6,11 +6,11 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/display/blitter.h"
+#include "exe/net/network_session.h"
 #include "exe/shell/files.h"
 #include "exe/display/fonts.h"
 #include "exe/common/jump_cases.h"
 #include "exe/map/map.h"
-#include "exe/session/network_session.h"
 #include "exe/turns/network.h"
 #include "exe/players/players.h"
 #include "exe/shell/random.h"

@@ -5,14 +5,13 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/common/shared_texts.h"
+#include "exe/net/network_session.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"
 #include "exe/map/map.h"
 #include "exe/display/options.h"
-#include "exe/session/session_screen.h"
-#include "exe/session/network_session.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -10,7 +10,6 @@
 
 #include "cpu/routine.h"
 #include "exe/common/pending_routine.h"
-#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 
 namespace game::exe {

@@ -1,12 +1,11 @@
-// What the rule routines share inside this folder: the meaning the rules give
-// the unit, type and class bytes, walks over the map's cells and the spread
-// of an exploding unit.
+// What the rule routines and the unit actions (actions/) share: the meaning
+// the rules give the unit, type and class bytes, and walks over the map's
+// cells.
 #pragma once
 
 #include <cstdint>
 
 #include "exe/map/map.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/units/units.h"
 
 namespace game::exe::rules {
@@ -63,21 +62,5 @@ bool each_cell(GuestContext& ctx, F&& visit) {
     if (!visit(base + kMapCellSize * static_cast<uint32_t>(i))) return false;
   return true;
 }
-
-// An exploding unit's cell marks its eight neighbours at its own height with
-// the spread mark, in the game's order.
-void spread_explosion(GuestContext& ctx, uint32_t cell);
-
-// The attack resolutions' common ending: every cell marked destroyed that
-// still names a unit loses it. false when a removal failed.
-bool remove_destroyed_units(GuestContext& ctx);
-
-// Turns the attacker's model toward cell (x2, y2) by the visual kind of its
-// type (`record` is its instance record). The answer of the part aim, 0 when
-// none was made, -1 when a lookup failed.
-int64_t aim_attack(GuestContext& ctx, uint32_t attacker, uint32_t record, int32_t x2, int32_t y2);
-
-// Byte +65 = 5, byte +21 = 0.
-void immobilise(GuestContext& ctx, uint32_t unit);
 
 }  // namespace game::exe::rules

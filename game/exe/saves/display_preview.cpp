@@ -14,7 +14,6 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/crt_entries.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/files.h"
 #include "exe/shell/memory_helpers.h"
 
 namespace game::exe {

@@ -7,27 +7,27 @@
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/jump_cases.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/list_boxes.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/mission/info_panels.h"
 #include "exe/objects/scene_view.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/files.h"
-#include "exe/shell/game_main.h"
-#include "exe/shell/main_window.h"
 #include "exe/shell/process.h"
 #include "exe/shell/system_probe.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "exe/units/units.h"
 
 namespace game::exe {
 
 namespace {
+
+using texts::kEmptyText;
 
 // ---- window services through the import slots ----
 

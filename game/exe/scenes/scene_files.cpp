@@ -16,8 +16,8 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "exe/shell/game_main.h"
 #include "exe/shell/memory_blocks.h"
+#include "exe/shell/memory_helpers.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

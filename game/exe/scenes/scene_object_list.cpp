@@ -1,7 +1,6 @@
 // The element handling of the object lists: every element holds one counted
 // reference to its object.
 #include "exe/common/toolkit_imports.h"
-#include "exe/objects/objects_decl.h"
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/crt_entries.h"

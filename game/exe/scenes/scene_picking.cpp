@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/memory_helpers.h"

@@ -8,7 +8,6 @@
 #include "exe/scenes/scene_internal.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/units.h"
 

@@ -6,7 +6,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/players/players.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/sound.h"
 #include "exe/units/units.h"
 

@@ -2,11 +2,9 @@
 // and right edges, their pictures (with those of the overview map), the
 // highlight and name of the button under the pointer, clicks and keys, and
 // the right button over the 3D view.
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
-#include "exe/display/fonts.h"
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/display/palette.h"
@@ -15,8 +13,8 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

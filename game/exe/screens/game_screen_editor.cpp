@@ -4,7 +4,9 @@
 #include <array>
 #include <optional>
 
+#include "exe/actions/actions.h"
 #include "exe/common/guest_text.h"
+#include "exe/common/shared_texts.h"
 #include "exe/common/window_messages.h"
 #include "exe/dialogs/dialogs.h"
 #include "exe/display/display.h"
@@ -12,7 +14,6 @@
 #include "exe/display/mouse.h"
 #include "exe/display/picture_writer.h"
 #include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
@@ -24,9 +25,10 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/sequence_scenes.h"
-#include "exe/shell/game_main.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/process.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
+#include "exe/turns/turns.h"
 #include "exe/units/units.h"
 
 namespace game::exe {
@@ -34,6 +36,8 @@ namespace game::exe {
 using namespace screens_detail;
 
 namespace {
+
+using texts::kEmptyText;
 
 using DialogBoxParamAFn = int32_t(uint32_t instance, uint32_t name, uint32_t parent, uint32_t proc, uint32_t param);
 using PaintFn = uint32_t(uint32_t window, uint32_t paint);

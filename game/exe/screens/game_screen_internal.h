@@ -8,7 +8,6 @@
 #include "exe/common/guest_format.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 
 namespace game::exe::screens_detail {

@@ -186,6 +186,9 @@ inline constexpr uint32_t kMouseDirection = 0x50fe64u;  // three words
 inline constexpr int32_t kModeOverview = 0, kModeUnitEye = 1, kModeChase = 2, kModeCell = 4;
 }  // namespace view
 
+// The in-game view mode 1..4 (dword; GetGameViewMode reads it).
+inline constexpr uint32_t kGameViewMode = view::kMode;
+
 GUEST_ROUTINE(InitViewCameras, 0x453320, Cdecl, void());
 GUEST_ROUTINE(InitCameraPresets, 0x452420, Cdecl, int32_t());
 GUEST_ROUTINE(ApplyGameViewMode, 0x4533d0, Cdecl, int32_t());

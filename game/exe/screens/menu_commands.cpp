@@ -2,9 +2,9 @@
 // the routine's address.
 #include "exe/display/event_messages.h"
 #include "exe/display/mouse.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/network_session.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
 

@@ -1,17 +1,15 @@
 // The order routines: each sends its order to the other players when it is
 // the local player's turn in a network game, then carries it out through the
 // unit rules. Remote games replay a message by calling the same routine.
+#include "exe/actions/actions.h"
 #include "exe/display/blitter.h"
 #include "exe/display/mouse.h"
 #include "exe/map/map.h"
 #include "exe/mission/info_panels.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/rules/unit_rules.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/screens/screens_decl.h"
-#include "exe/screens/ingame_screen_decl.h"
-#include "exe/session/network_session.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/units/unit_values.h"
 #include "exe/units/units.h"

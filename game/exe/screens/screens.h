@@ -1,7 +1,6 @@
 // The screen state machine and the in-game screen (state 3): the three
 // screen words every saved game carries, the in-game screen's entry, exit,
-// message handler, redraw, text overlays and developer-mode editor, and the
-// shutdown of the game's modules.
+// message handler, redraw, text overlays and developer-mode editor.
 //
 // A screen handler is called as (message, address of the next-code word,
 // wParam, lParam) with the code word preset to 0; it answers 0 (pass on to
@@ -12,10 +11,8 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/common/shared_texts.h"
 #include "exe/module.h"
 #include "exe/players/players.h"
-#include "exe/turns/turns.h"
 
 namespace game::exe {
 
@@ -163,12 +160,8 @@ GUEST_ROUTINE(GetRequestedScreen, 0x42e900, Cdecl, int32_t());
 // Writes / reads the three screen words of a saved game; 1, or 0.
 GUEST_ROUTINE(SaveRequestedScreen, 0x42e910, Cdecl, int32_t(uint32_t handle));
 GUEST_ROUTINE(LoadRequestedScreen, 0x42e950, Cdecl, int32_t(uint32_t handle));
-// ECX = an object whose second word is an interface: releases it through
-// slot 2 of its table (a this-call), when there is one.
-GUEST_ROUTINE(ReleaseHeldObject, 0x42e680, Thiscall, void(uint32_t holder));
-// Releases the modules after the message loop; ShutdownNetwork's result in a
-// lobby-launched game, else 0.
-GUEST_ROUTINE(ShutdownAll, 0x42e990, Cdecl, int32_t());
+// SwitchScreen's body and the modules' shutdown after the message loop are
+// the game's entry's (entry/screen_switch.h).
 
 // ---- the in-game screen ----
 

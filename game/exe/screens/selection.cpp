@@ -2,7 +2,6 @@
 // its pictures, which orders the selected unit may give, the highlight under
 // the pointer, the hint line, and orders chosen by key or button.
 #include "exe/common/guest_text.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -18,6 +17,7 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"

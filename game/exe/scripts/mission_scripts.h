@@ -5,8 +5,9 @@
 // again at every game event with the event told in its event variables.
 //
 // The runner's state lies at fixed places of the game's data area and is read
-// and written there by the runner, the tokenizer, the conditions and every
-// command handler (script_commands.h).
+// and written there by the runner, the tokenizer, the conditions
+// (script_conditions.h) and every command handler
+// (script_commands/script_commands.h).
 #pragma once
 
 #include <cstdint>
@@ -121,8 +122,20 @@ GUEST_ROUTINE(ResetScriptVariables, 0x43fc70, Cdecl, void());
 // Sets event variable `letter` ('A'..'[') for the next runs; 1, or 0 for any
 // other letter (the low byte counts).
 GUEST_ROUTINE(SetScriptEventVar, 0x4402a0, Cdecl, int32_t(uint32_t letter, int32_t value));
+// Runs the command whose keyword equals `word`: 1 after a plain command, the
+// go-to-label command's own result, 0 when no keyword matches. The dispatcher
+// and the command handlers are script_commands/'s.
+GUEST_ROUTINE(DispatchScriptCommand, 0x442de0, Cdecl, int32_t(uint32_t word, int32_t block, uint32_t position));
 
 // ---- script files and the saved state ----
+
+// The executable's image data of the script files: the one-byte key the
+// script loader hands the descrambler for a scrambled file, found in the
+// copy's code.
+struct ScriptImageData {
+  uint32_t text_key = 0;
+};
+ScriptImageData& script_image_data();
 
 // Reads the file at `path` (below 30000 bytes, unscrambled when it carries
 // the marker) into a new memory block, whose index goes to `block_out`; 1, or 0.

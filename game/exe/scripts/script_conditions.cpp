@@ -8,7 +8,7 @@
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_commands.h"
+#include "exe/scripts/script_conditions.h"
 #include "exe/units/unit_helpers.h"
 #include "exe/units/units.h"
 

@@ -6,8 +6,6 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/markup.h"
-#include "exe/engine_binding/camera.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
@@ -38,6 +36,11 @@ constexpr uint32_t kExportTextBase = kMessageFileFormat;  // the first of them
 
 }  // namespace
 
+ScriptImageData& script_image_data() {
+  static ScriptImageData data;
+  return data;
+}
+
 GUEST_BODY(LoadScriptFile)(GuestContext& ctx, uint32_t block_out, uint32_t path) {
   GuestFrame frame(ctx);
   const uint32_t file = frame.alloc(4);
@@ -65,7 +68,8 @@ GUEST_BODY(LoadScriptFile)(GuestContext& ctx, uint32_t block_out, uint32_t path)
   ctx.write8(text + ctx.read32(length), 0);
   // The block's size word keeps the file's length + 1; only the local length
   // loses the marker.
-  UnscrambleBuffer(ctx, text, 1, markup_text_key(ctx, text, ctx.read32(length)), length);
+  UnscrambleBuffer(ctx, text, 1, descrambling_key(ctx, text, ctx.read32(length), script_image_data().text_key),
+                   length);
   if (CloseFileHandle(ctx, handle) == 0) {
     debug_log(ctx, "script not closed");
     return 0;

@@ -7,7 +7,6 @@
 
 #include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
-#include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
 #include "exe/scripts/script_text.h"
 #include "exe/shell/cd_music.h"

@@ -4,7 +4,7 @@
 // table; commands are dispatched only while the condition flag holds.
 #include "exe/common/guest_text.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_commands.h"
+#include "exe/scripts/script_conditions.h"
 #include "exe/scripts/script_text.h"
 #include "exe/units/unit_helpers.h"
 

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "cpu/routine.h"
-#include "exe/sequences/sequences.h"
 
 namespace game::exe::attack {
 

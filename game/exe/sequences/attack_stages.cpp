@@ -15,7 +15,6 @@
 #include "exe/sequences/attack_internal.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 
 namespace game::exe::attack {

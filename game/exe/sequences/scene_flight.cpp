@@ -3,6 +3,8 @@
 // entry 0 inside the preview window.
 #include <cmath>
 
+#include "exe/common/guest_format.h"
+#include "exe/common/guest_text.h"
 #include "exe/common/shared_texts.h"
 #include "exe/display/event_messages.h"
 #include "exe/display/mouse.h"
@@ -13,7 +15,6 @@
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
 #include "exe/sequences/scene_helpers.h"
-#include "exe/turns/network_text.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

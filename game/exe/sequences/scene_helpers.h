@@ -15,7 +15,6 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
-#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/data_paths.h"
 
 namespace game::exe::scenes_detail {

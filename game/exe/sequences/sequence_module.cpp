@@ -20,8 +20,8 @@
 #include "exe/sequences/sequences.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/frame.h"
-#include "exe/shell/main_window.h"
 #include "exe/shell/memory_blocks.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/network.h"
 
 namespace game::exe {

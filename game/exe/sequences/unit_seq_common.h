@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "exe/common/shared_texts.h"
 #include "exe/display/options.h"
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
@@ -17,10 +16,8 @@
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/sequence_scenes.h"
-#include "exe/sequences/unit_sequences.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/memory_helpers.h"
-#include "exe/shell/process.h"
 #include "exe/shell/random.h"
 #include "exe/units/units.h"
 

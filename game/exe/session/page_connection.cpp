@@ -4,7 +4,7 @@
 #include "exe/display/list_boxes.h"
 #include "exe/display/pictures.h"
 #include "exe/display/text_windows.h"
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 #include "exe/session/page_internal.h"
 #include "exe/shell/text_banks.h"
 

@@ -3,8 +3,8 @@
 // next).
 #include "exe/common/guest_format.h"
 #include "exe/display/text_windows.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/session/network_session.h"
 #include "exe/session/page_internal.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/turns.h"

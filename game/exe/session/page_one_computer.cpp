@@ -8,7 +8,6 @@
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
 #include "exe/session/page_internal.h"
-#include "exe/shell/text_banks.h"
 
 namespace game::exe {
 

@@ -4,8 +4,8 @@
 #include "exe/common/kernel_imports.h"
 #include "exe/display/display.h"
 #include "exe/display/options.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/session/network_session.h"
 #include "exe/session/page_internal.h"
 #include "exe/turns/network.h"
 

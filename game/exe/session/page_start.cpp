@@ -3,10 +3,10 @@
 // the closing page (quit, or back to the menu with its music).
 #include "exe/display/mouse.h"
 #include "exe/display/text_windows.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
-#include "exe/session/network_session.h"
 #include "exe/session/page_internal.h"
 #include "exe/shell/cd_music.h"
 #include "exe/units/units.h"

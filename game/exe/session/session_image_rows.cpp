@@ -9,7 +9,7 @@
 
 #include "exe/common/image_rows.h"
 #include "exe/display/menu_kit.h"
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 #include "exe/session/session_pages.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include "cpu/routine.h"
 #include "exe/common/image_data.h"
-#include "exe/session/session_screen.h"
 
 namespace game::exe::lobby {
 

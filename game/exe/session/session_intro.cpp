@@ -11,14 +11,13 @@
 #include "exe/display/mouse.h"
 #include "exe/display/primitives.h"
 #include "exe/display/text_windows.h"
+#include "exe/net/net_internal.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/session/net_internal.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/frame.h"
-#include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
 
 namespace game::exe {

@@ -12,14 +12,12 @@
 #include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/session/network_session.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "exe/shell/process.h"
-#include "exe/shell/system_probe.h"
 
 namespace game::exe {
 

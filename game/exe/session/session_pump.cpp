@@ -11,15 +11,12 @@
 #include "exe/display/list_boxes.h"
 #include "exe/display/options.h"
 #include "exe/display/text_windows.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/session/net_internal.h"
-#include "exe/session/network_session.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
-#include "exe/session/session_pages.h"
-#include "exe/shell/main_window.h"
-#include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/network.h"
 
 namespace game::exe {

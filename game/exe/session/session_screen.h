@@ -24,10 +24,7 @@ using namespace recomp;
 
 // ---- data ----
 
-// The local game's version number (150). Saved games carry its low byte and
-// the loader compares it.
-inline constexpr uint32_t kVersionNumber = 0x522ed0u;
-inline constexpr int32_t kVersionNumberValue = 150;
+// The local game's version number: kVersionNumber (net/network_session.h).
 
 // Pages of the session screen.
 inline constexpr int32_t kLobbyStartPage = 0;

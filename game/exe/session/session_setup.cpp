@@ -8,10 +8,8 @@
 #include "exe/players/players.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
-#include "exe/session/session_pages.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "exe/shell/process.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -2,7 +2,7 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/shell/files.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 
 namespace game::exe {
 

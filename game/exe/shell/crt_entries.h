@@ -154,15 +154,7 @@ struct StartImageData {
   uint32_t module_handle_slot = 0;
 };
 StartImageData& start_image_data();
-
-// The executable's C start-up, which the program runs at its entry point:
-// the C initializers, the arguments, the static constructors, then
-// GameWinMain with the module's handle, the command line after the program's
-// name and the start-up show state; the C runtime's exit with its result.
-void ExecutableStart(GuestContext& ctx);
-// Serves ExecutableStart at the executable's entry point (a guest address
-// only the user's copy gives).
-void BindExecutableStart(GuestContext& ctx, uint32_t entry);
+// The start-up itself is the game's entry's (entry/executable_start.h).
 
 // Entries without a typed signature (frame handlers, unwind entries, pure
 // jumps) are registered in tables of RoutineRegistrar:

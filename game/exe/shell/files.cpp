@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "exe/common/guest_format.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/common/guest_text.h"
 #include "exe/shell/memory_blocks.h"
+#include "exe/shell/process.h"
 
 namespace game::exe {
 
@@ -18,6 +18,11 @@ using LlseekFn = int32_t(uint32_t handle, int32_t distance, int32_t origin);
 using ReadWriteFileFn = uint32_t(uint32_t handle, uint32_t buffer, uint32_t count, uint32_t done,
                                  uint32_t overlapped);
 using GetDriveTypeAFn = uint32_t(uint32_t root);
+using OpenFileFn = uint32_t(uint32_t name, uint32_t record, uint32_t mode);
+using SetFilePointerFn = uint32_t(uint32_t handle, int32_t distance, uint32_t high, uint32_t method);
+using ReadFileFn = uint32_t(uint32_t handle, uint32_t buffer, uint32_t count, uint32_t count_read, uint32_t overlapped);
+using HandleFn = uint32_t(uint32_t handle);
+using MallocFn = uint32_t(uint32_t size);
 
 constexpr uint32_t kGenericRead = 0x80000000u;
 constexpr uint32_t kGenericReadWrite = 0xC0000000u;
@@ -38,6 +43,8 @@ constexpr uint32_t kFormatScratch = 1025;
 constexpr uint32_t kRootTextSize = 512;
 constexpr uint32_t kDrivePathSize = 264;
 constexpr uint32_t kDriveRootSize = 4;
+// The OFSTRUCT OpenFile fills.
+constexpr uint32_t kOpenFileRecordSize = 136;
 
 int32_t open_file(GuestContext& ctx, uint32_t handle_out, uint32_t path, uint32_t access, uint32_t disposition) {
   const uint32_t handle = call_guest<Stdcall, CreateFileAFn>(ctx, ctx.read32(kCreateFileASlot), path, access, 0u,
@@ -208,6 +215,30 @@ GUEST_BODY(FindDataDrive)(GuestContext& ctx, uint32_t root_out, uint32_t file_na
     }
   }
   return 0;
+}
+
+GUEST_BODY(OpenFileForRead)(GuestContext& ctx, uint32_t name) {
+  GuestFrame frame(ctx);
+  const uint32_t record = frame.alloc(kOpenFileRecordSize);
+  return call_guest<Stdcall, OpenFileFn>(ctx, ctx.read32(kOpenFileSlot), name, record, 0u);
+}
+
+GUEST_BODY(ReadFileChunk)(GuestContext& ctx, uint32_t handle, uint32_t destination, uint32_t length, uint32_t offset) {
+  GuestFrame frame(ctx);
+  const uint32_t high = frame.alloc(4);
+  const uint32_t count = frame.alloc(4);
+  ctx.write32(high, 0);
+  ctx.write32(count, 0);
+  call_guest<Stdcall, SetFilePointerFn>(ctx, ctx.read32(kSetFilePointerSlot), handle, static_cast<int32_t>(offset), high, 0u);
+  return call_guest<Stdcall, ReadFileFn>(ctx, ctx.read32(kReadFileSlot), handle, destination, length, count, 0u);
+}
+
+GUEST_BODY(CloseFileHandle)(GuestContext& ctx, uint32_t handle) {
+  return call_guest<Stdcall, HandleFn>(ctx, ctx.read32(kCloseHandleSlot), handle);
+}
+
+GUEST_BODY(AllocateBuffer)(GuestContext& ctx, uint32_t size) {
+  return call_guest<Cdecl, MallocFn>(ctx, ctx.read32(kMallocSlot), size);
 }
 
 }  // namespace game::exe

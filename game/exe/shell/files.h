@@ -1,6 +1,7 @@
 // File access: the wrappers every module opens, sizes, positions, reads and
-// writes its files with, joining two files into a third, and the search for
-// the drive that holds the game's data.
+// writes its files with, joining two files into a third, the search for the
+// drive that holds the game's data, and the plain open, read at an offset and
+// close the texture loader reads with.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,10 @@ inline constexpr uint32_t kLlseekSlot = 0x5255b8u;
 inline constexpr uint32_t kReadFileSlot = 0x5255d0u;
 inline constexpr uint32_t kWriteFileSlot = 0x5255b4u;
 inline constexpr uint32_t kGetDriveTypeASlot = 0x5255a8u;
-// wsprintfA: kWsprintfASlot (common/format_imports.h).
+inline constexpr uint32_t kSetFilePointerSlot = 0x5255ccu;
+inline constexpr uint32_t kOpenFileSlot = 0x5255e0u;
+// wsprintfA: kWsprintfASlot (common/format_imports.h); CloseHandle:
+// kCloseHandleSlot (process.h); malloc: kMallocSlot (memory_blocks.h).
 
 // ---- routines ----
 
@@ -64,5 +68,13 @@ GUEST_ROUTINE(GetDataDriveLetter, 0x438f10, Cdecl, uint8_t());
 // The first fixed drive, "A" to "Z", that holds `file_name` at its root: its
 // root text goes to `root_out` and DataRootPath, result 1; else 0.
 GUEST_ROUTINE(FindDataDrive, 0x438f20, Cdecl, int32_t(uint32_t root_out, uint32_t file_name));
+
+// ---- the plain file routines (the texture loader's, and every closing of a file) ----
+
+GUEST_ROUTINE(OpenFileForRead, 0x4043d0, Cdecl, uint32_t(uint32_t name));
+GUEST_ROUTINE(ReadFileChunk, 0x4043f0, Cdecl, uint32_t(uint32_t handle, uint32_t destination, uint32_t length, uint32_t offset));
+// Closes a file of the game through CloseHandle; its result (non-zero on success).
+GUEST_ROUTINE(CloseFileHandle, 0x4041c0, Cdecl, uint32_t(uint32_t handle));
+GUEST_ROUTINE(AllocateBuffer, 0x4041b0, Cdecl, uint32_t(uint32_t size));
 
 }  // namespace game::exe

@@ -1,12 +1,6 @@
 #include "exe/shell/frame.h"
 
 #include "exe/shell/cd_music.h"
-#include "exe/between_missions/password_prompt.h"
-#include "exe/between_missions/prep_screen.h"
-#include "exe/between_missions/result_screen.h"
-#include "exe/saves/save_menu.h"
-#include "exe/screens/screens_decl.h"
-#include "exe/turns/turns.h"
 
 namespace game::exe {
 
@@ -29,25 +23,6 @@ void step_counter(GuestContext& ctx, uint32_t now, uint32_t time, uint32_t count
 }
 
 }  // namespace
-
-GUEST_BODY(GameFrame)(GuestContext& ctx) {
-  MeasureFrameTime(ctx);
-  const int32_t state = GetScreenState(ctx);
-  if (state < 1 || state > 8) return 1;
-  const uint32_t target = jump_table_target(ctx, kFrameCaseTable, static_cast<uint32_t>(state - 1));
-  switch (target) {
-    case 0x44aaf7: UpdateLobbyScreen(ctx); break;
-    case 0x44ab02: DrawGameScreen(ctx, 1); break;
-    case 0x44ab12: DrawPrepScreen(ctx); break;
-    case 0x44ab1d: DrawResultScreen(ctx); break;
-    case 0x44ab28: DrawSaveMenu(ctx); break;
-    case 0x44ab33: DrawPasswordScreen(ctx); break;
-    case 0x44ab3e: UpdateTurnScreen(ctx); break;
-    case 0x44ab43: break;  // no frame routine
-    default: bad_jump_target(GameFrame.address, target);
-  }
-  return 1;
-}
 
 GUEST_BODY(MeasureFrameTime)(GuestContext& ctx) {
   const uint32_t now = tick_count(ctx);

@@ -1,5 +1,5 @@
-// The per-frame routine the message loop runs when no message waits, the
-// game's tick counters, and the frame limiter that the screens' draw routines
+// The game's tick counters, which the per-frame routine steps
+// (entry/game_frame.h), and the frame limiter that the screens' draw routines
 // pace themselves with. Tick counts are GetTickCount milliseconds; their
 // differences are taken as unsigned 32-bit numbers, right across the wrap.
 #pragma once
@@ -35,15 +35,10 @@ inline constexpr uint32_t kFrameStart = 0x522ee8u;       // tick of the last ret
 inline constexpr uint32_t kFrameStatus = 0x522eecu;      // what GetFrameWaited answers
 inline constexpr uint32_t kFrameWaited = 0x522ef0u;      // 1 when the latest limiter call waited
 
-// GameFrame's state-to-case table (8 dwords, game's file).
-inline constexpr uint32_t kFrameCaseTable = 0x44ab4cu;
-
 // GetTickCount's import slot is kGetTickCountSlot (cd_music.h).
 
 // ---- routines ----
 
-// Steps the tick counters, runs the current screen's frame routine; 1.
-GUEST_ROUTINE(GameFrame, 0x44aae0, Cdecl, int32_t());
 // Steps each tick counter at most once when its period has passed.
 GUEST_ROUTINE(MeasureFrameTime, 0x47f190, Cdecl, void());
 // Waits until 1000 / rate_b ms have passed since the frame start. The

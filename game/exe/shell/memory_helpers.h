@@ -17,6 +17,8 @@ inline constexpr uint32_t kPlaneScale = 0x4b1480u;
 // ---- import slots ----
 
 inline constexpr uint32_t kFtolSlot = 0x5256d0u;
+// The C runtime's letter-case conversion of a text in place; returns the text.
+inline constexpr uint32_t kTextCaseSlot = 0x52560cu;
 
 // The C runtime's _ftol through the executable's import slot: the value on
 // the x87 stack truncated toward zero, answered in EDX:EAX; callers keep the

@@ -15,6 +15,8 @@ using namespace recomp;
 
 // ---- data ----
 
+// The instance handle the game's entry was given.
+inline constexpr uint32_t kAppInstance = 0x523034u;
 // Handle of the single-instance mutex; every CreateInstanceMutex writes it.
 inline constexpr uint32_t kInstanceMutex = 0x523048u;
 // The language-name text, zero-terminated, in a buffer of kLanguageNameSize bytes.

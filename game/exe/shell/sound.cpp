@@ -1,9 +1,8 @@
 #include "exe/shell/sound.h"
 
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/common/guest_text.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 
 namespace game::exe {

@@ -4,7 +4,6 @@
 
 #include "exe/common/guest_format.h"
 #include "exe/shell/data_paths.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/scripts/mission_scripts.h"

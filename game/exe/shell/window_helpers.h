@@ -36,6 +36,9 @@ constexpr uint32_t gdi_font(int32_t slot) { return kGdiFontTable + kGdiFontSize 
 
 // ---- import slots ----
 
+// The dialog box and the message box every module opens with.
+inline constexpr uint32_t kDialogBoxParamASlot = 0x525838u;
+inline constexpr uint32_t kMessageBoxASlot = 0x525850u;
 inline constexpr uint32_t kScreenDCSlot = 0x5257f0u;  // the screen's device context (no window)
 inline constexpr uint32_t kGetDeviceCapsSlot = 0x525544u;
 inline constexpr uint32_t kReleaseDCSlot = 0x525828u;

@@ -13,9 +13,7 @@
 
 #include "cpu/routine.h"
 #include "exe/common/shared_texts.h"
-#include "exe/common/kernel_imports.h"
 #include "exe/module.h"
-#include "exe/session/network_session.h"
 
 namespace game::exe {
 

@@ -8,15 +8,11 @@
 #include "exe/display/fonts.h"
 #include "exe/display/line_editor.h"
 #include "exe/display/mouse.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/shell/files.h"
-#include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
-#include "exe/rules/unit_rules.h"
-#include "exe/screens/ingame_controls.h"
-#include "exe/session/network_session.h"
 
 namespace game::exe {
 

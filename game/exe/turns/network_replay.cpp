@@ -5,16 +5,13 @@
 #include <optional>
 
 #include "exe/display/message_lines.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/map/map.h"
-#include "exe/screens/ingame_screen_decl.h"
 #include "exe/shell/sound.h"
-#include "exe/shell/startup_decl.h"
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/network_session.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"

@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "exe/display/message_lines.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
-#include "exe/shell/process.h"
 #include "exe/turns/network.h"
 #include "exe/turns/network_text.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/network_session.h"
 #include "exe/turns/turn_helpers.h"
-#include "exe/units/unit_sounds.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -9,8 +9,6 @@
 
 #include "cpu/routine.h"
 #include "exe/common/guest_format.h"
-#include "exe/common/guest_text.h"
-#include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 
 namespace game::exe {

@@ -4,10 +4,9 @@
 #include "exe/common/shared_texts.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/map/map.h"
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/units/units.h"
 

@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
-#include "exe/screens/ingame_controls.h"
-#include "exe/session/network_session.h"
 #include "exe/units/unit_sounds.h"
 
 namespace game::exe {

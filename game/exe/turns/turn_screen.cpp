@@ -3,7 +3,6 @@
 // pending); leaving releases them. The state block is saved and loaded raw.
 #include <algorithm>
 
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/message_lines.h"
@@ -14,15 +13,14 @@
 #include "exe/players/players.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/files.h"
 #include "exe/shell/frame.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/sound.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/network_session.h"
 #include "exe/turns/turns.h"
 
 namespace game::exe {

@@ -1,16 +1,15 @@
 // Turn sequencing: who plays next, the mission script's round and turn
 // events, the mission result, and the computer side's turn.
+#include "exe/actions/actions.h"
 #include "exe/common/jump_cases.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/mission/mission_record_decl.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/session/network_session.h"
 #include "exe/shell/sound.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
-#include "exe/screens/ingame_controls.h"
 #include "exe/turns/turn_helpers.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_values.h"

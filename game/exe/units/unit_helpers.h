@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "cpu/routine.h"
-#include "exe/shell/memory_helpers.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

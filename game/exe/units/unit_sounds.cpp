@@ -11,7 +11,6 @@
 #include "exe/players/players.h"
 #include "exe/shell/random.h"
 #include "exe/shell/sound.h"
-#include "exe/units/unit_helpers.h"
 #include "exe/units/units.h"
 
 namespace game::exe {

@@ -4,6 +4,7 @@
 #include "engine/glide/glide.h"
 
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/startup/startup.h"
 #include "engine/textures/texture_cache.h"
 #include "engine/textures/texture_directory.h"
+#include "engine/visn/visn.h"
 #include "engine_fixture.h"
 
 namespace game::engine::ENGINE_NS::test {
@@ -103,6 +105,7 @@ class GlideBackEnd : public EngineTest {
       return lock_result;
     }
     if (name == "guFogGenerateLinear" && fog_table) fog_table(args[0]);
+    if (name == "grDrawPolygonVertexList" && on_draw) on_draw(args[0], args[1]);
     return 0;
   }
   // The calls made by `f`, and only those.
@@ -140,6 +143,7 @@ class GlideBackEnd : public EngineTest {
   std::map<std::string, uint32_t> results;
   uint32_t board_type = 0, lock_result = 1, next_texture_id = 0;
   std::function<void(uint32_t)> fog_table;
+  std::function<void(uint32_t count, uint32_t vertices)> on_draw;  // while the vertices are there
 };
 
 #define KOSVELT_ONLY()                                                       \
@@ -682,13 +686,14 @@ ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheB
   EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), 0x15080a14u + 25 * 36);
   drive(Glide::kDrivers[0][0]);
   EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), 0x15080a14u + 25 * 36);
-  // 25 corners: neither queued nor emitted, QueueWritePos (right after the vertex buffer) untouched
+  // a record of 25 corners: neither queued nor emitted, QueueWritePos (right after the vertex buffer)
+  // untouched; nor is a polygon of more corners than clipping leaves, or of none
   plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
   polygon(0, std::vector<int16_t>(25, 0));
   drive(Glide::kDrivers[0][0]);
   EXPECT_EQ(queued_bytes(), 0u);
   for (uint32_t emitter : {Glide::kGlideEmitFlat, Glide::kGlideEmitShaded, Glide::kGlideEmitTextured}) {
-    for (uint32_t n : {0u, 25u, 0xFFFFFFFFu}) {
+    for (uint32_t n : {0u, 49u, 0xFFFFFFFFu}) {
       EXPECT_TRUE(during([&] { call_body(ctx, emitter, {.eax = n, .esi = kLists + 0x100 * 24}); }).empty());
       EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), Glide::kPolygonQueue);
     }
@@ -701,6 +706,67 @@ ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheB
   EXPECT_EQ(full.count(), 1u);
   EXPECT_EQ(queued_bytes(), 0u);
   EXPECT_EQ(ctx.read32(kGlideOut + 4), 500u);  // the record took its view-space position
+}
+
+// A polygon of 24 corners that pokes one corner past each edge of the
+// screen: the screen clip cuts each off and leaves 28, more than the vertex
+// buffer, the queue's draw list and the margin after the queue hold. Drawn
+// at once or queued and flushed, it is drawn whole from room on the stack,
+// and nothing after the buffers is touched; one that would run past the
+// margin is dropped as in a full queue.
+ENGINE_TEST_F(GlidePolygons, PolygonsThatClippingLeavesBiggerThanTheBuffersAreDrawnWhole) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant_f32(Render::kViewWidthF, 640.0f);
+  plant_f32(Render::kViewHeightF, 480.0f);
+  plant_f32(Clip::kClipLowEdge, 0.0f);
+  std::vector<int16_t> corners;
+  for (uint32_t k = 0; k < 24; ++k) {
+    const double a = 3.14159265358979 * k / 12;
+    vertex(k, static_cast<float>(320 + 325 * std::cos(a)), static_cast<float>(240 + 245 * std::sin(a)), 4.0f);
+    corners.push_back(static_cast<int16_t>(k));
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> drawn;  // count, vertex address
+  bool inside = true;
+  on_draw = [&](uint32_t n, uint32_t vertices) {
+    drawn.emplace_back(n, vertices);
+    for (uint32_t i = 0; i < n; ++i) {
+      const float x = ctx.read_f32(vertices + 60 * i), y = ctx.read_f32(vertices + 60 * i + 4);
+      inside = inside && x >= 0.5f && x <= 640.5f && y >= 1.5f && y <= 481.5f;  // the offsets 0.5 and 1.5
+    }
+  };
+  const uint32_t started = ctx.read16(Glide::kGlideStartedFlag);
+  plant32(Textures::kCurrentTexture, 0x55);
+  // textured: drawn at once
+  std::vector<uint16_t> coords(2 * 24, 64);
+  coords.push_back(9), coords.push_back(0);
+  plant32(Glide::kLastEmittedTexture, 9);
+  polygon(0, corners, coords);
+  drive(Glide::kDrivers[2][1]);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first, 28u);
+  EXPECT_NE(drawn[0].second, Glide::kGlideVertexBuffer);
+  EXPECT_TRUE(inside);
+  EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), Glide::kPolygonQueue);  // the word after the vertex buffer
+  // flat: queued whole, then flushed whole
+  plant32(Glide::kFlatQueueMode, 0);
+  polygon(0x07E0, corners);
+  drive(Glide::kDrivers[0][1]);
+  ASSERT_EQ(queued_bytes(), 29 * 36u);
+  EXPECT_EQ(trailer(0), 28u);
+  drawn.clear();
+  call(FlushPolygons);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first, 28u);
+  EXPECT_TRUE(inside);
+  EXPECT_EQ(ctx.read16(Glide::kGlideStartedFlag), started);  // the word after the queue's draw list
+  // the last entry that may begin, 28 corners long, would reach past the margin: dropped
+  plant32(Glide::kQueueWritePos, 0x15080a14u);
+  plant32(Textures::kCurrentTexture, 0x55);
+  drive(Glide::kDrivers[0][1]);
+  EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), 0x15080a14u);
+  EXPECT_EQ(ctx.read32(Textures::kCurrentTexture), 0x55u);
+  on_draw = nullptr;
 }
 
 ENGINE_TEST_F(GlidePolygons, ShadedRampIndicesStayInTheRamp) {
@@ -1050,6 +1116,11 @@ ENGINE_TEST_F(GlideBackEnd, VisnDecodeIgnoresOtherData) {
   EXPECT_EQ(ctx.read32(0x08610000u), 0x12345678u);
   EXPECT_EQ((std::array{ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp}),
             (std::array{256u, 1u, 2u, 3u, kGlideOut, 0x08610000u, 4u}));
+  // the export (ordinal 54) hands its arguments to that entry in its registers
+  Fake& entry = fake(Glide::kGlideDecodeVisn);
+  call(VisnDecodeFrame, kGlideOut, 0x08610000u, 128);
+  ASSERT_EQ(entry.count(), 1u);
+  EXPECT_EQ((std::array{entry.last().esi, entry.last().edi, entry.last().eax}), (std::array{kGlideOut, 0x08610000u, 128u}));
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ TEST_F(LibraryStartTest, RunsTheStaticInitializersOnAttachOnly) {
   EXPECT_EQ((call<recomp::Stdcall, uint32_t(uint32_t, uint32_t, uint32_t)>(kEntry, 0x11000000u, 1u, 0u)), 1u);
   ASSERT_EQ(at_exit->count(), 1u);
   EXPECT_EQ(at_exit->last().arg(1), DestroyToolkitErrorPrefixes.address);
+  // A copy without an entry has nothing to bind.
+  BindLibraryStart(ctx, 0);
+  EXPECT_FALSE(ctx.functions.contains(0));
+}
+
+// The library's exit queue is never run (the process ends without unloading
+// it): queuing answers success, as atexit does.
+TEST_F(LibraryStartTest, TheExitQueueAnswersSuccess) {
+  EXPECT_EQ(ToolkitAtExit.call_original(ctx, DestroyToolkitErrorPrefixes.address), 0u);
 }
 
 }  // namespace

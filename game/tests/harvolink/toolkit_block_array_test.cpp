@@ -46,7 +46,7 @@ class ToolkitBlockArrayTest : public ToolkitTest {
 
   uint32_t make_array(uint32_t count, uint32_t per_block, uint32_t element_size) {
     const uint32_t a = storage(kToolkitBlockArraySize);
-    ConstructToolkitBlockArray(ctx, a, count, per_block, element_size);
+    EXPECT_EQ(call(ConstructToolkitBlockArray, a, count, per_block, element_size), a);
     return a;
   }
   // Block numbers of the block list from its first link on.
@@ -92,6 +92,7 @@ TEST_F(ToolkitBlockArrayTest, ResizeEntersAndLeavesTheUsedPositions) {
       {6, 3, {{'L', 1, 0, 1}, {'L', 0, 3, 3}}, {0}},
       {6, 4, {{'L', 1, 0, 1}}, {0}},
       {5, 7, {{'E', 1, 1, 2}}, {0, 1}},
+      {6, 7, {{'E', 1, 2, 2}}, {0, 1}},
       {7, 5, {{'L', 1, 1, 2}}, {0, 1}},
       {1, 6, {{'E', 0, 1, 3}, {'E', 1, 0, 1}}, {0, 1}},
       {9, 0, {{'L', 2, 0, 0}, {'L', 1, 0, 3}, {'L', 0, 0, 3}}, {}},
@@ -153,6 +154,11 @@ TEST_F(ToolkitBlockArrayTest, ElementAccessGrowsAndWalksTheCursor) {
   EXPECT_EQ(cursor_block(a), 3u);
   ctx.write32(far, 0xFEEDF00D);
   EXPECT_EQ(ctx.read32(call(ToolkitBlockElement, a, 57u)), 0xFEEDF00Du);
+  // A cursor standing off the list starts again from the first block.
+  const uint32_t e31 = element(a, 31);
+  call(MoveToolkitIteratorOffUnchecked, ctx.read32(a + kArrayBlocks) + kCursorListCursor);
+  EXPECT_EQ(call(ToolkitBlockElement, a, 31u), e31);
+  EXPECT_EQ(cursor_block(a), 3u);
 }
 
 TEST_F(ToolkitBlockArrayTest, BlockLengths) {
@@ -208,6 +214,15 @@ TEST_F(ToolkitBlockArrayTest, CopiesOwnTheirBlocks) {
   EXPECT_EQ(ctx.read32(element(b, 4)), 104u);
   EXPECT_EQ(call(AssignToolkitBlockArray, b, b), b);
   EXPECT_EQ(ctx.read32(element(b, 4)), 104u);
+
+  // An array whose block list could not be made copies as one without.
+  const uint32_t bare = make_array(0, 4, 4), bare_copy = storage(kToolkitBlockArraySize);
+  const uint32_t bare_list = ctx.read32(bare + kArrayBlocks);
+  plant32(bare + kArrayBlocks, 0);
+  EXPECT_EQ(call(CopyToolkitBlockArray, bare_copy, bare), bare_copy);
+  EXPECT_EQ(ctx.read32(bare_copy + kArrayBlocks), 0u);
+  plant32(bare + kArrayBlocks, bare_list);
+  call(DestroyToolkitBlockArray, bare);
 
   // Each array releases its own blocks once.
   call(DestroyToolkitBlockArray, copy);

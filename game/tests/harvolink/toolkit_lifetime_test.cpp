@@ -113,8 +113,9 @@ TEST_F(ToolkitLifetimeTest, CopyConstructorsAndOneLineMembers) {
     EXPECT_EQ(ctx.read_i32(o), c.stored) << c.value;
   }
   const uint32_t anything = storage(4);
+  plant32(anything, 0x12345678);
   call(EmptyToolkitDestructor, anything);
-  EXPECT_EQ(ctx.read32(anything), 0u);
+  EXPECT_EQ(ctx.read32(anything), 0x12345678u);
 }
 
 }  // namespace

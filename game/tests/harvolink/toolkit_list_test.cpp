@@ -130,6 +130,7 @@ TEST_F(ToolkitListTest, IteratorWalksAndStopsAtTheEnds) {
   EXPECT_EQ(call(ConstructToolkitListIterator, it, list), it);
   EXPECT_EQ(ctx.read32(list + kListIterators), it);
   EXPECT_EQ(current(it), links[0]);
+  EXPECT_EQ(call(IsToolkitIteratorOff, it), 0u);
   EXPECT_EQ(call(IsToolkitIteratorAtFront, it), 1u);
   EXPECT_EQ(call(IsToolkitIteratorOnLast, it), 1u);
   call(RetreatToolkitIterator, it);
@@ -161,6 +162,10 @@ TEST_F(ToolkitListTest, DetachedIteratorsAndEmptyListsAnswerNo) {
   const uint32_t detached = storage(kIteratorSize);
   call(ConstructDetachedToolkitIterator, detached);
   plant32(detached + kIteratorCurrent, 0x1234);
+  // Were a list at address 0 read, it would hold one link, the one the
+  // detached iterator names, and no iterators.
+  const std::vector<uint32_t> low = {0, 0x1234, 0x1234, 0};
+  plant_dwords(0, {low[0], low[1], low[2], low[3]});
   for (uint32_t it : {on_empty, detached}) {
     EXPECT_EQ(call(IsToolkitIteratorAtBack, it), 0u);
     EXPECT_EQ(call(IsToolkitIteratorAtFront, it), 0u);
@@ -172,7 +177,17 @@ TEST_F(ToolkitListTest, DetachedIteratorsAndEmptyListsAnswerNo) {
   call(MoveToolkitIteratorOff, detached);
   call(RemoveToolkitIteratorNode, detached);
   call(InsertAfterToolkitIterator, detached, 0x5678u);
+  const uint32_t node = recomp::guest_alloc(ctx, kLinkSize);
+  plant_dwords(node, {0x11, 0x22, 0x33});
+  call(InsertToolkitNodeAfterIterator, detached, node);
   EXPECT_EQ(current(detached), 0x1234u);
+  // A copy of a detached iterator is detached too.
+  const uint32_t copy = storage(kIteratorSize);
+  call(CopyToolkitListIterator, copy, detached);
+  EXPECT_EQ(ctx.read32(copy + kIteratorList), 0u);
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ctx.read32(4 * k), low[k]) << k;
+  EXPECT_EQ(ctx.read32(node), 0x11u);
+  EXPECT_EQ(ctx.read32(node + 4), 0x22u);
 }
 
 TEST_F(ToolkitListTest, DestroyingAListDetachesItsIterators) {
@@ -392,6 +407,12 @@ TEST_F(ToolkitListTest, CursorListCopiesAssignsAndEmptiesItself) {
   EXPECT_EQ(items(cursor_list), (Items{1, 2}));
   EXPECT_EQ(call(AssignToolkitList, cursor_list, cursor_list), cursor_list);
   EXPECT_EQ(items(cursor_list), (Items{1, 2}));
+  // Assigned into, a list gives up its own links first.
+  const uint32_t one = make_list();
+  fill(one, 1);
+  EXPECT_EQ(call(AssignToolkitList, cursor_list, one), cursor_list);
+  EXPECT_EQ(items(cursor_list), (Items{1}));
+  EXPECT_EQ(call(AssignToolkitList, cursor_list, copy), cursor_list);
 
   const uint32_t blocks = live_blocks();
   call(DestroyToolkitCursorList, copy);
@@ -402,6 +423,14 @@ TEST_F(ToolkitListTest, CursorListCopiesAssignsAndEmptiesItself) {
   EXPECT_EQ(call(DeleteToolkitCursorList, cursor_list, 1u), cursor_list);
   EXPECT_FALSE(is_live(cursor_list));
   EXPECT_EQ(live_blocks(), blocks - 5);
+  // Flags without bit 0 destroy the list, its links too, but keep its storage.
+  const uint32_t kept = storage(kToolkitCursorListSize);
+  call(ConstructToolkitCursorList, kept);
+  fill(kept, 2);
+  const uint32_t with_links = live_blocks();
+  EXPECT_EQ(call(DeleteToolkitCursorList, kept, 2u), kept);
+  EXPECT_TRUE(is_live(kept));
+  EXPECT_EQ(live_blocks(), with_links - 2);
   EXPECT_TRUE(bad_deletes.empty());
 }
 
@@ -423,7 +452,7 @@ TEST_F(ToolkitListTest, SmallEntriesActOnTheirWords) {
   plant32(other, 4);
   EXPECT_EQ(call(ToolkitFirstWordsEqualA, o, other), 0u);
   for (auto entry : {ClearToolkitWordPairA.address, ClearToolkitWordPairB.address}) {
-    plant_dwords(o, {5, 6});
+    plant_dwords(o, {0x05050505, 0x06060606});  // every byte set
     EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(entry, o)), o);
     EXPECT_EQ(ctx.read64(o), 0u);
   }

@@ -74,6 +74,7 @@ TEST_F(ToolkitMessageTest, MessagesCopyTheirTexts) {
 }
 
 TEST_F(ToolkitMessageTest, TheDispatcherIsMadeOnce) {
+  recomp::guest_fill(ctx, kMessageDispatcher, 0xCD, 12);  // its constructor writes every word
   EXPECT_EQ(call(GetMessageDispatcher), kMessageDispatcher);
   EXPECT_EQ(ctx.read_i32(kMessageDispatcher + kDispatcherThreshold), 2);
   EXPECT_EQ(ctx.read32(kMessageDispatcher + kDispatcherMuted), 0u);

@@ -173,9 +173,10 @@ TEST_F(ToolkitRandomTest, ChiSquareOfEvenAndOfSkewedGenerators) {
   for (const Case& c : cases) {
     const uint32_t g = scripted(c.answer);
     const uint32_t blocks = live_blocks();
+    new_sizes.clear();
     EXPECT_EQ(call(ToolkitChiSquare, g, c.n, c.k), c.expected) << c.name;
     EXPECT_EQ(live_blocks(), blocks) << c.name;  // the counters went
-    EXPECT_EQ(new_sizes.back(), 4 * c.k);
+    EXPECT_EQ(new_sizes, std::vector<uint32_t>{4 * c.k}) << c.name;
   }
 }
 

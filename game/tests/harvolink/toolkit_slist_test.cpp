@@ -137,6 +137,7 @@ TEST_F(ToolkitSingleListTest, CursorWalksToTheTailAndStays) {
   EXPECT_EQ(position(cursor), c);
 
   const uint32_t detached = storage(kCursorSize);
+  plant32(detached + kCursorList, 0);  // on no list
   plant32(detached + kCursorPosition, a);
   call(AdvanceToolkitCursor, detached);
   EXPECT_EQ(position(detached), a);
@@ -168,6 +169,14 @@ TEST_F(ToolkitSingleListTest, RemovingThroughACursor) {
   EXPECT_EQ(values(list), (Items{2, 5}));
   EXPECT_FALSE(is_live(d));
   EXPECT_TRUE(is_live(e));
+
+  // A cursor on no list removes nothing.
+  const uint32_t none = storage(kCursorSize);
+  plant_dwords(none, {0, e, 0});
+  const size_t before = deleted.size();
+  call(RemoveAfterToolkitCursor, none);
+  EXPECT_EQ(deleted.size(), before);
+  EXPECT_EQ(values(list), (Items{2, 5}));
 }
 
 TEST_F(ToolkitSingleListTest, RemovalsMoveEveryCursorOfTheRing) {
@@ -220,10 +229,29 @@ TEST_F(ToolkitSingleListTest, CursorCopiesAndAssignments) {
   EXPECT_EQ(position(copy), b);
   EXPECT_EQ(call(ToolkitCursorsDiffer, x, copy), 1u);
 
-  const uint32_t loose = storage(kCursorSize);
-  EXPECT_EQ(call(CopyToolkitCursor, loose, storage(kCursorSize)), loose);  // of a detached one
+  const uint32_t loose = storage(kCursorSize), detached = storage(kCursorSize);
+  plant_dwords(detached, {0, 0, 0});  // on no list
+  EXPECT_EQ(call(CopyToolkitCursor, loose, detached), loose);
   EXPECT_EQ(ctx.read32(loose + kCursorList), 0u);
   call(DestroyToolkitCursor, loose);
+
+  // Cursors of one list differ by position.
+  const uint32_t start = make_cursor(one);
+  EXPECT_EQ(call(ToolkitCursorsEqual, x, start), 0u);
+  // Assigned a cursor on no list, a cursor leaves its ring and joins none:
+  // nothing is written where a list at address 0 would keep its ring (its
+  // ring's head at 12, empty) nor along a ring walked from address 0 (whose
+  // next word at 8 names the cursor).
+  const std::vector<uint32_t> low = {0x11111111, 0x22222222, x, 0};
+  plant_dwords(0, {low[0], low[1], low[2], low[3]});
+  EXPECT_EQ(call(AssignToolkitCursor, x, detached), x);
+  EXPECT_EQ(ctx.read32(x + kCursorList), 0u);
+  EXPECT_EQ(ring(one), (Items{start}));
+  // Taking a cursor out of a list with none leaves the list alone.
+  const uint32_t empty = make_single();
+  call(DetachToolkitCursor, empty, x);
+  EXPECT_EQ(ctx.read32(empty + kSingleCursors), 0u);
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ctx.read32(4 * k), low[k]) << k;
 }
 
 TEST_F(ToolkitSingleListTest, InsertsAroundTheDesignatedElement) {

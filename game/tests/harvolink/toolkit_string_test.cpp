@@ -18,13 +18,15 @@ TEST_F(ToolkitStringTest, ConstructorsOwnTheirTextBlock) {
   EXPECT_EQ(block_size(string_text(ctx, empty)), 1u);
 
   const uint32_t spaces = storage(8);
-  call(ConstructToolkitStringSized, spaces, 3u);
+  EXPECT_EQ(call(ConstructToolkitStringSized, spaces, 3u), spaces);
+  EXPECT_EQ(ctx.read32(spaces), kToolkitStringVtable);
   EXPECT_EQ(text_of(spaces), "   ");
   EXPECT_EQ(block_size(string_text(ctx, spaces)), 4u);
 
   const uint32_t original = make_string("abc");
   const uint32_t copy = storage(8);
-  call(ConstructToolkitString, copy, original);
+  EXPECT_EQ(call(ConstructToolkitString, copy, original), copy);
+  EXPECT_EQ(ctx.read32(copy), kToolkitStringVtable);
   EXPECT_EQ(text_of(copy), "abc");
   EXPECT_NE(string_text(ctx, copy), string_text(ctx, original));
 
@@ -119,8 +121,10 @@ TEST_F(ToolkitStringTest, InsertOfNothingLeavesTheBlock) {
 
 TEST_F(ToolkitStringTest, InsertIntoItselfUsesTheTextAsItWas) {
   const uint32_t s = make_string("ab");
+  const uint32_t blocks = live_blocks();
   call(InsertToolkitText, s, 1u, s, 2u);
   EXPECT_EQ(text_of(s), "aababb");
+  EXPECT_EQ(live_blocks(), blocks) << "the copy taken first is given back";
   call(AppendToolkitTextOnce, s, s);
   EXPECT_EQ(text_of(s), "aababbaababb");
   EXPECT_TRUE(bad_deletes.empty());
@@ -132,6 +136,9 @@ TEST_F(ToolkitStringTest, InsertWhoseLengthOverflowsStops) {
   const uint32_t before = string_text(ctx, s);
   EXPECT_FATAL(call(InsertToolkitText, s, 0u, piece, 0x10000000u), "can't be made 4294967299 characters long");
   EXPECT_EQ(string_text(ctx, s), before);
+  // 4294967295 characters and the NUL don't fit 32 bits either.
+  const uint32_t one = make_string("a"), two = make_string("01");
+  EXPECT_FATAL(call(InsertToolkitText, one, 0u, two, 0x7FFFFFFFu), "can't be made 4294967295 characters long");
 }
 
 TEST_F(ToolkitStringTest, AppendsOfEveryForm) {
@@ -172,7 +179,7 @@ TEST_F(ToolkitStringTest, EraseTakesAtMostWhatFollowsThePosition) {
     const char* expected;
   } cases[] = {
       {"abcdef", 1, 2, "adef"}, {"abcdef", 2, 99, "ab"}, {"abcdef", 0, 6, ""},
-      {"", 0, 3, ""},           {"abcdef", 6, 2, "abcdef"},
+      {"", 0, 3, ""},           {"abcdef", 6, 2, "abcdef"}, {"a", 0, 1, ""},
       {"abcdef", 9, 2, "abcdef"},  // a position past the end erases nothing
   };
   for (const Case& c : cases) {
@@ -248,7 +255,9 @@ TEST_F(ToolkitStringTest, FindCountsFromTheStartOfTheText) {
     const char* pattern;
     uint32_t start;
     int32_t expected;
-  } cases[] = {{"bc", 0, 1}, {"bc", 2, 4}, {"x", 0, -1}, {"abc", 4, -1}, {"c", 6, -1}, {"c", 50, -1}};
+  } cases[] = {{"bc", 0, 1}, {"bc", 2, 4}, {"x", 0, -1}, {"abc", 4, -1}, {"c", 6, -1}, {"c", 50, -1},
+               {"", 6, 6},  // at the NUL the empty text is found
+               {"", 7, -1}};
   for (const Case& c : cases)
     EXPECT_EQ(call(FindToolkitText, s, make_string(c.pattern), c.start), c.expected) << c.pattern << c.start;
 }
@@ -264,6 +273,7 @@ TEST_F(ToolkitStringTest, ComparisonsFollowTheirFlag) {
   EXPECT_EQ(call(CompareToolkitString, lower, upper, 0u), 0);
   EXPECT_NE(call(CompareToolkitString, lower, upper, 1u), 0);
   EXPECT_EQ(call(CompareToolkitStringPrefix, lower, prefix, 3u, 0u), 0);
+  EXPECT_LT(call(CompareToolkitStringPrefix, lower, prefix, 4u, 0u), 0);  // 'l' before 'p', either case
   EXPECT_NE(call(CompareToolkitStringPrefix, lower, prefix, 3u, 1u), 0);
   EXPECT_LT(call(CompareToolkitStrings, a, b), 0);
   EXPECT_EQ(call(ToolkitStringsEqual, lower, same), 1u);
@@ -339,11 +349,15 @@ TEST_F(ToolkitStringTest, NumberTextsUseTheLibraryFormats) {
   EXPECT_EQ(text_of(r), "2.5");
 
   const uint32_t s = make_string("n=");
-  call(AppendToolkitNumber, s, 5u);
+  EXPECT_EQ(call(AppendToolkitNumber, s, 5u), s);
   call(AppendToolkitInteger, s, 6u);
   call(AppendToolkitReal, s, 0.25);
   EXPECT_EQ(text_of(s), "n=560.25");
 
+  const uint32_t fresh = storage(8), blocks = live_blocks();
+  EXPECT_EQ(call(ToolkitCharText, fresh, 0x42u), fresh);
+  EXPECT_EQ(text_of(fresh), "B");
+  EXPECT_EQ(live_blocks(), blocks + 1) << "the temporary's text went";
   call(ToolkitCharText, r, 0xFFFFFF41u);
   EXPECT_EQ(text_of(r), "A");
   call(ToolkitCharText, r, 0u);
@@ -437,8 +451,14 @@ TEST_F(ToolkitStringTest, TemporariesSitInARegisteredUnwindingFrame) {
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0x6FFFFFF0u);
   EXPECT_EQ(ctx.ebp, 0x1234u);
 
-  // Without the entry's code in memory the handler is 0.
+  // Without the entry's code in memory the handler is 0, and so it is for
+  // a body that doesn't load EAX before calling _EH_prolog, or doesn't call it.
   EXPECT_EQ(unwind_table_of(ctx, ToolkitCharText.address), 0u);
+  plant8(0x11004000u, 0x90);
+  EXPECT_EQ(unwind_table_of(ctx, ConcatToolkitStrings.address), 0u);
+  plant_unwind_entry(ConcatToolkitStrings.address, 0x11004000u, 0x1100a123u);
+  plant8(0x11004005u, 0x90);
+  EXPECT_EQ(unwind_table_of(ctx, ConcatToolkitStrings.address), 0u);
 }
 
 }  // namespace

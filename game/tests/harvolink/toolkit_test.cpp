@@ -261,11 +261,7 @@ uint32_t ToolkitTest::text(std::string_view bytes) {
   return at;
 }
 
-uint32_t ToolkitTest::storage(uint32_t size) {
-  const uint32_t at = recomp::guest_alloc(ctx, size);
-  recomp::guest_fill(ctx, at, 0, size);
-  return at;
-}
+uint32_t ToolkitTest::storage(uint32_t size) { return recomp::guest_alloc(ctx, size); }
 
 uint32_t ToolkitTest::make_string(std::string_view bytes) {
   const uint32_t s = storage(kToolkitStringSize);

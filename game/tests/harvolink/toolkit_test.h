@@ -46,7 +46,8 @@ class ToolkitTest : public recomp::testkit::GuestTest {
   uint32_t text(std::string_view bytes);
   // A ToolkitString holding `bytes`, in fresh 8-byte storage.
   uint32_t make_string(std::string_view bytes);
-  // Storage for an object of `size` bytes, zero-filled.
+  // Storage for an object of `size` bytes, as the heap hands it out (every
+  // byte 0xCD): what constructs the object there must write each word.
   uint32_t storage(uint32_t size);
   std::string text_of(uint32_t string);  // the raw bytes of a ToolkitString's text
   std::string cstr_at(uint32_t address);

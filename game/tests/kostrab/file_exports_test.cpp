@@ -177,7 +177,10 @@ TEST_F(File, LoadFailuresAfterTheOpenCloseTheFileAndFreeOnlyTheirOwnBlock) {
     if (c.fault == Fault::alloc) stand_in(LibAlloc, [](GuestContext&, uint32_t) { return 0u; });
     const uint32_t callers = recomp::guest_alloc(ctx, 16);
     const size_t live = live_blocks();
+    const size_t reads = empty_flag_during_reads.size();
     EXPECT_EQ(call(LibFileLoad, name_text("data.bin"), c.own_buffer ? callers : 0u), 0u);
+    EXPECT_EQ(empty_flag_during_reads.size(), reads + (c.fault == Fault::read ? 1 : 0))
+        << "no read without a buffer to read into";
     EXPECT_EQ(open_files(), 0u);
     EXPECT_EQ(live_blocks(), live);  // a block of the load's own is given back, the caller's stays
     EXPECT_TRUE(host().heap.live_blocks.count(callers));

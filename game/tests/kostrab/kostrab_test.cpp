@@ -44,6 +44,9 @@ KostrabTest::KostrabTest() {
       [this](GuestContext& c, uint32_t handle, uint32_t buffer, uint32_t bytes, uint32_t bytes_read,
              uint32_t overlapped) -> uint32_t {
         empty_flag_during_reads.push_back(c.read32(kLibLastReadEmpty));
+        // The library's handles are not opened for overlapped reads.
+        if (overlapped != 0) ADD_FAILURE() << "ReadFile was given an OVERLAPPED structure";
+        // As Windows does, the count is 0 before anything else is looked at.
         if (bytes_read != 0) c.write32(bytes_read, 0);
         auto it = files_.find(handle);
         if (it == files_.end()) return 0;  // ERROR_INVALID_HANDLE

@@ -134,6 +134,7 @@ TEST_F(Path, MakePathJoinsThePartsThatAreThere) {
       {nullptr, nullptr, nullptr, nullptr, ""},
       {"", "\xE4\x5C", "x", "", "\xE4\x5Cx"},  // a single-byte code page: 0x5C ends the folder
   };
+  plant_cstr(0, "Z");  // a missing part is not read, not even at address 0
   for (const Case& c : cases) {
     guest_fill(ctx, kA, '#', 64);
     auto text = [&](uint32_t at, const char* s) { return s == nullptr ? 0u : plant_cstr(at, s); };

@@ -18,7 +18,7 @@
 
 #include "exe/effects/effects.h"
 #include "exe/map/map.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/sequence_scenes.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "exe/actions/actions.h"
 #include "exe/map/map.h"
 #include "exe/rules/rules_common.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/units/units.h"
 #include "synthetic_mission.h"
 

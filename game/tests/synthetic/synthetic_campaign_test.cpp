@@ -346,7 +346,7 @@ TEST(SyntheticCampaign, TheFirstMissionsSurvivorsGoBackIntoTheRosterForTheSecond
   const std::string deployment = roster_peeks() + kDeployTwo + roster_peeks();
   const std::string script = to_the_won_result(to_the_first_rounds_attack(true, deployment)) + kNextMission +
                              expect_step(exe::kScreenState, 2) + " " + roster_peeks() + "quit";
-  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+  const GameRun run = run_game(folder, script);
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 

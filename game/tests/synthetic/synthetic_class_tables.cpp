@@ -45,11 +45,10 @@ namespace {
 using namespace game::exe;
 
 // The do-nothing operations of the library's small classes, by what they
-// answer: the component descriptors' consent (1), release notice and
-// take-back (nothing) in the synthetic tables.
+// answer: the component descriptors' consent (1) and release notice
+// (nothing) in the synthetic tables.
 constexpr uint32_t kAnswerOne = 0x483fa8u;     // no arguments, EAX = 1
 constexpr uint32_t kKeepNoArgs = 0x483fc3u;    // no arguments, EAX left
-constexpr uint32_t kKeepOneArg = 0x483fd9u;    // one argument, EAX left
 
 // The object lists' three operations are served wherever their class table
 // names them (the code binds them when it first builds a list): three words
@@ -103,12 +102,14 @@ enum ComponentCode : uint32_t {
   kPlaybackInit, kPlaybackUpdate, kPlaybackCollect, kPlaybackFind,      // ComponentB
   kPlaybackNoOp, kPlaybackIsPlaying, kPlaybackPlay, kPlaybackPause, kPlaybackRewind, kPlaybackTrackTime,
   kPlaybackIsFinished, kPlaybackLength, kPlaybackSetSpeed, kPlaybackSetRangeStart, kPlaybackSetRepeat,
-  kTransformGetE, kTransformSetE, kTransformedBind,                     // ComponentE
+  kTransformGetE, kTransformSetE,                                       // ComponentE
   kWideAdd, kWideRemove, kWideFindNode, kWideRelease, kWideSum,         // ComponentWide, ComponentD
   kWideFindInterface, kWideUpdate, kWideSetTransform, kTransformGetD, kWideFindCreated,
   kGroupAddChild, kGroupRemoveChild, kGroupFindChild, kGroupParent,     // ComponentA, on
   kValueSourceDelete, kPairCopy, kPairDelete,                           // KeyTrackBase
   kGroupCDelete, kNamedValueCopy, kNamedValueDelete,                    // ObjectGroupC
+  kModelSourceDelete,                                                   // StreamObjectE
+  kWordNodeCopy, kWordNodeDelete, kHolderNodeCopy, kHolderNodeDelete,   // the root's and the clock's lists
   kComponentCodeCount
 };
 constexpr uint32_t kComponentCode = 0x4afe00u;
@@ -330,12 +331,85 @@ const uint32_t kNothingPassEntry = kVisitPassEntry + kAdjustingStep;
 const uint32_t kParameterQuery = kNothingPassEntry + kAdjustingStep;
 const uint32_t kParameterSetter = kParameterQuery + kAdjustingStep;
 static_assert(exe::kWideParameterValue - 8 == 0x70, "the parameter value's offset in the code below");
-// The component group's and the playback component's operations as
-// another group's child (start and stop), whose routines nothing
-// identifies: code of their own, a word each, which the start serves with a
-// stop naming the slot (no road of the synthetic game calls them).
-const uint32_t kGroupAsChild = kParameterSetter + kAdjustingStep;
-uint32_t as_child(int table, int stop) { return kGroupAsChild + kAdjustingStep * static_cast<uint32_t>(2 * table + stop); }
+// The transformed component's (ComponentE's, the camera's) entries into
+// the component base's operations and the value defaults, from its
+// InterfaceRoot (+116), ComponentInterface (+124) and value interface
+// (+132) to where the operations expect them (its base part lies at +8):
+// 68 bytes off each, in the order of its tables' slots.
+constexpr uint32_t kTransformedToBase = 124 - (8 + 48);
+constexpr uint32_t kTransformedInterfaceOperations[] = {
+    InitComponent.address,  RemoveAllChildren.address, GetNameString.address, HasName.address,
+    QueryContextA.address,  QueryContextB.address,     GetContext.address,    GetOwnerScene.address,
+    AddChild.address,       RemoveChild.address,       SumChildResults.address};
+constexpr uint32_t kTransformedValueOperations[] = {GetUnsetCode.address, RejectPair.address, IgnoreNoticeA.address,
+                                                    ReturnFalse.address, IgnoreNoticeB.address};
+const uint32_t kTransformedRootEntry = kParameterSetter + kAdjustingStep;
+const uint32_t kTransformedInterfaceEntries = kTransformedRootEntry + kAdjustingStep;
+const uint32_t kTransformedValueEntries =
+    kTransformedInterfaceEntries + kAdjustingStep * static_cast<uint32_t>(std::size(kTransformedInterfaceOperations));
+
+// Routines the program tells by their code, as a compiler lays them out,
+// each in 64 bytes of its own after those entries: the camera's two small
+// operations, its clock step and its passes (which do nothing), and a
+// group's start and stop as another group's child (ComponentB keeps
+// ComponentA's).
+enum ShapedRoutine : uint32_t { kCameraHandle, kCameraOwner, kTransformedStep, kTransformedPass, kGroupStart,
+                                kGroupStop, kShapedRoutineCount };
+constexpr uint32_t kShapedRoutineRoom = 64;
+const uint32_t kShapedRoutines =
+    kTransformedValueEntries + kAdjustingStep * static_cast<uint32_t>(std::size(kTransformedValueOperations));
+uint32_t shaped_word(ShapedRoutine routine) { return kShapedRoutines + kShapedRoutineRoom * routine; }
+
+// AcceptHandle: lea ecx, [esp+4]; call RefHandleRelease; mov eax, 1; ret 4.
+// MatchesOwnerQuery: the camera's ComponentInterface through its
+// virtual-base table, its owner (slot 7), the owner's view object (slot
+// 18) compared with the camera.
+std::vector<uint8_t> shaped_code(ShapedRoutine routine, uint32_t at) {
+  const auto b = [](uint32_t v) { return static_cast<uint8_t>(v); };
+  switch (routine) {
+    case kCameraHandle: {
+      const uint32_t call = exe::RefHandleRelease.address - (at + 9);
+      return {0x8D, 0x4C, 0x24, 0x04, 0xE8, b(call), b(call >> 8), b(call >> 16), b(call >> 24),
+              0xB8, 0x01, 0x00, 0x00, 0x00, 0xC2, 0x04, 0x00};
+    }
+    case kCameraOwner:
+      return {0x56, 0x8B, 0xF1,                    // push esi; mov esi, ecx
+              0x8B, 0x46, 0x04, 0x8B, 0x40, 0x08,  // mov eax, [esi+4]; mov eax, [eax+8]
+              0x8D, 0x4C, 0x30, 0x04,              // lea ecx, [eax+esi+4]
+              0x8B, 0x01, 0xFF, 0x50, b(exe::kGetOwnerSceneSlot),         // mov eax, [ecx]; call [eax+28]
+              0x8B, 0xC8, 0x8B, 0x11, 0xFF, 0x52, b(exe::kSceneGetViewObjectSlot),  // its slot 18
+              0x33, 0xC9, 0x3B, 0xC6, 0x0F, 0x94, 0xC1,  // xor ecx, ecx; cmp eax, esi; sete cl
+              0x8B, 0xC1, 0x5E, 0xC3};
+    case kTransformedStep: return {0xC2, 0x04, 0x00};
+    case kTransformedPass: return {0xC3};
+    case kGroupStart:
+    case kGroupStop: {
+      // Along the links of the child list, each child's slot 8 (or slot 9
+      // with 0), then the started word set (or cleared).
+      const bool stop = routine == kGroupStop;
+      const uint32_t first = exe::kGroupChildren + harvolink::kListFirst;
+      const uint32_t end = exe::kGroupChildren + harvolink::kListSentinel;
+      std::vector<uint8_t> code = {0x53, 0x56, 0x57, 0x8B, 0xD9,  // push ebx, esi, edi; mov ebx, ecx
+                                   0x8B, 0x73, b(first), 0x8D, 0x7B, b(end), 0xEB, 0};  // mov esi; lea edi; jmp
+      const size_t body = code.size();
+      if (stop) code.insert(code.end(), {0x6A, 0x00});
+      code.insert(code.end(), {0x8B, 0x4E, b(harvolink::kLinkItem), 0x8B, 0x01, 0xFF, 0x50,
+                               b(stop ? exe::kObjectStopSlot : exe::kObjectStartSlot), 0x8B, 0x76,
+                               b(harvolink::kLinkNext)});
+      code[body - 1] = b(code.size() - body);
+      code.insert(code.end(), {0x3B, 0xF7, 0x75, 0});  // cmp esi, edi; jne body
+      code.back() = b(body - code.size());
+      code.insert(code.end(), {0xC7, 0x43, b(exe::kGroupStarted), b(stop ? 0 : 1), 0, 0, 0});
+      if (!stop) code.insert(code.end(), {0xB8, 0x01, 0, 0, 0});
+      code.insert(code.end(), {0x5F, 0x5E, 0x5B});
+      if (stop) code.insert(code.end(), {0xC2, 0x04, 0x00});
+      else code.push_back(0xC3);
+      return code;
+    }
+    case kShapedRoutineCount: break;
+  }
+  return {};
+}
 
 // ---- the component classes' type data ----
 
@@ -384,16 +458,26 @@ struct ComponentType {
 // part's, which starts there) and +96 (the ComponentInterface part's). The
 // playback component (ComponentB) adds its PlaybackInterface table at +80
 // and has its interfaces at +136 and +144. Both are ComponentObjectInterfaces
-// at their start, what a model instance converts the objects it creates to.
+// at their start, what a model instance converts the objects it creates to
+// and what a notification's callback converts its subject to.
 // Then the common-layout classes, in the order of their list above:
 // track instances are component objects at their start, value components
 // value components.
+// The transformed component (ComponentE), the scene view's camera: its
+// tables at +0 and the four interfaces at +116, +124, +132 and +144;
+// virtual-base tables A at +4, B at +8 (its transform part's, which starts
+// there), C, D and E of the ComponentInterface, value interface and
+// TransformInterface parts. The scene view casts it to the camera class
+// (its start), the scene attaches it as a clocked object (its
+// TransformInterface, which it steps and passes).
 enum ComponentTypeIndex : uint32_t {
-  kModelInstanceType, kSceneNodeTypeData, kGroupTypeData, kPlaybackTypeData, kFirstCommonTypeData,
-  kComponentTypes = kFirstCommonTypeData + 9
+  kModelInstanceType, kSceneNodeTypeData, kGroupTypeData, kPlaybackTypeData, kTransformedTypeData,
+  kFirstCommonTypeData, kComponentTypes = kFirstCommonTypeData + 9
 };
-// ComponentObjectInterface's type record: after the classes' records.
-constexpr uint32_t kComponentObjectType = kComponentTypeData + kClassTypeRoom * kComponentTypes;
+// ComponentObjectInterface's type record: the class a clock
+// subscription's notification casts its subject (a component's
+// ComponentInterface) to, to ask the component for an interface of its.
+constexpr uint32_t kComponentObjectType = kSubjectType;
 const ComponentType& component_type(ComponentTypeIndex index) {
   static const std::vector<ComponentType> kTypes = [] {
   std::vector<ComponentType> types = {
@@ -419,6 +503,12 @@ const ComponentType& component_type(ComponentTypeIndex index) {
        {{0x4b1d80u, 4, 0, 2}, {0x4b1d70u, 8, 8, 2}, {0x4b1d68u, 148, 144, 1}},
        {{kStaticDescriptors[17].type, 0}, {kComponentObjectType, 0}, {kComponentInterfaceType, 8},
         {kPlaybackInterfaceType, 0, 80}}},
+      {21,
+       {0, 116, 124, 132, 144},
+       {116, 124, 132, 144},
+       {{0x4b2350u, 4, 0, 4}, {0x4b2338u, 8, 8, 4}, {0x4b2330u, 128, 124, 1}, {0x4b2320u, 136, 132, 2},
+        {0x4b2310u, 148, 144, 3}},
+       {{kCameraType, 0, 0}, {kComponentInterfaceType, 8}, {kClockedObjectType, 16}}},
   };
   for (const CommonLayoutClass& c : common_layout_classes()) {
     const uint32_t r = c.root;
@@ -443,6 +533,7 @@ uint32_t model_instance_locator(uint32_t at) { return component_locator(kModelIn
 uint32_t scene_node_locator(uint32_t at) { return component_locator(kSceneNodeTypeData, at); }
 uint32_t group_locator(uint32_t at) { return component_locator(kGroupTypeData, at); }
 uint32_t playback_locator(uint32_t at) { return component_locator(kPlaybackTypeData, at); }
+uint32_t transformed_locator(uint32_t at) { return component_locator(kTransformedTypeData, at); }
 uint32_t common_locator(size_t index, uint32_t at) {
   return component_locator(static_cast<ComponentTypeIndex>(kFirstCommonTypeData + index), at);
 }
@@ -457,6 +548,7 @@ std::vector<uint8_t> words_of(std::initializer_list<uint32_t> values) {
 }  // namespace
 
 uint32_t group_c_delete_word() { return code_word(kGroupCDelete); }
+uint32_t model_source_delete_word() { return code_word(kModelSourceDelete); }
 
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_type_data() {
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data;
@@ -532,8 +624,23 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> component_entry_code() {
   // mov eax, [ecx+0x70]; ret -- and mov eax, [esp+4]; mov [ecx+0x70], eax; ret 4
   code.push_back({kParameterQuery, {0x8B, 0x41, 0x70, 0xC3}});
   code.push_back({kParameterSetter, {0x8B, 0x44, 0x24, 0x04, 0x89, 0x41, 0x70, 0xC2, 0x04, 0x00}});
-  for (int i = 0; i < 4; ++i) code.push_back({as_child(i / 2, i % 2), {0xC3}});
-  if (as_child(2, 0) > kClassEntryCodeEnd)
+  code.push_back({kTransformedRootEntry, adjusting_code(kTransformedRootEntry, kTransformedToBase, QueryByName.address)});
+  for (size_t slot = 0; slot < std::size(kTransformedInterfaceOperations); ++slot) {
+    const uint32_t at = kTransformedInterfaceEntries + kAdjustingStep * static_cast<uint32_t>(slot);
+    code.push_back({at, adjusting_code(at, kTransformedToBase, kTransformedInterfaceOperations[slot])});
+  }
+  for (size_t slot = 0; slot < std::size(kTransformedValueOperations); ++slot) {
+    const uint32_t at = kTransformedValueEntries + kAdjustingStep * static_cast<uint32_t>(slot);
+    code.push_back({at, adjusting_code(at, kTransformedToBase, kTransformedValueOperations[slot])});
+  }
+  for (uint32_t r = 0; r < kShapedRoutineCount; ++r) {
+    const ShapedRoutine routine = static_cast<ShapedRoutine>(r);
+    std::vector<uint8_t> bytes = shaped_code(routine, shaped_word(routine));
+    if (bytes.size() > kShapedRoutineRoom) throw std::logic_error("synthetic image: a shaped routine outgrows its room");
+    bytes.resize(kShapedRoutineRoom, 0xCC);
+    code.push_back({shaped_word(routine), std::move(bytes)});
+  }
+  if (shaped_word(kShapedRoutineCount) > kClassEntryCodeEnd)
     throw std::logic_error("synthetic image: the classes' entries run out of their room");
   std::vector<uint8_t> refresh = refresh_code();
   if (kWideRefreshCode + refresh.size() > kObjectListDelete)
@@ -548,7 +655,8 @@ std::vector<ClassTable> class_tables() {
   // The descriptors: a class descriptor's table holds its deleting
   // destructor, GetName and its class's factory; a component descriptor's
   // its deleting destructor, consent, release notice, name, kind, create
-  // and take-back.
+  // and take-back, which deletes the object its scene hands back (one
+  // routine for every class, as a linker folds equal code).
   for (int row = 0; row < kStaticDescriptorCount; ++row) {
     const StaticDescriptor& s = kStaticDescriptors[row];
     const uint32_t deleter = deleter_of(s.table);
@@ -557,7 +665,7 @@ std::vector<ClassTable> class_tables() {
     } else {
       tables.push_back({s.table,
                         {deleter, kAnswerOne, kKeepNoArgs, GetComponentClassName.address,
-                         GetComponentClassKind.address, kDescribed[row].factory, kKeepOneArg},
+                         GetComponentClassKind.address, kDescribed[row].factory, DeleteComponentObject.address},
                         kDescribed[row].name});
     }
   }
@@ -571,13 +679,15 @@ std::vector<ClassTable> class_tables() {
                      CreateSceneByName.address, DeleteScene.address, 0, FindDescriptorByName.address,
                      FindDescriptorByKindAndName.address},
                     "LibraryRoot"});
-  // Its two word lists. The program serves no node operations of their own;
-  // the toolkit's link copy and release do what those do (copy the word,
-  // free the node), so they stand in for them here and in the other lists
-  // whose cells hold a plain word.
-  const uint32_t copy_word = harvolink::CopyToolkitLink.address, free_node = harvolink::DeleteToolkitNode.address;
-  tables.push_back({kDescriptorListTable, {0, copy_word, free_node}, "DescriptorList"});
-  tables.push_back({kSceneListTable, {0, copy_word, free_node}, "SceneList"});
+  // Its two word lists, and the scene clock's three lists below: the node
+  // operations of a typed list (a word copied, or a holder with a clone of
+  // its object; the node freed), which the program binds where the tables
+  // name them (one shared by the word lists, as a linker folds equal code).
+  tables.push_back({kDescriptorListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "DescriptorList"});
+  tables.push_back({kSceneListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "SceneList"});
+  // The other lists' node deletion where it only frees the node: the
+  // toolkit's release does that, so it stands in for it.
+  const uint32_t free_node = harvolink::DeleteToolkitNode.address;
 
   // The library scene.
   tables.push_back({kLibrarySceneTable,
@@ -604,8 +714,15 @@ std::vector<ClassTable> class_tables() {
                      AddClockSubscription.address,
                      RemoveClockSubscription.address},
                     "LibraryScene"});
-  tables.push_back({kAttachedListTable, {0, copy_word, free_node}, "AttachedObjectList"});
-  tables.push_back({kSubscriptionListTable, {0, copy_word, free_node}, "SubscriptionList"});
+  tables.push_back(
+      {kAttachedListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "AttachedObjectList"});
+  tables.push_back(
+      {kSubscriptionListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "SubscriptionList"});
+  tables.push_back(
+      {kPendingListTable, {0, code_word(kHolderNodeCopy), code_word(kHolderNodeDelete)}, "PendingEventList"});
+  // The order the clock sorts a step's pending events by: an event comes
+  // after another when its time is greater.
+  tables.push_back({kClockEventOrderTable, {0, HolderKeyGreater.address}, "ClockEventOrder"});
 
   // The class registry and the object lists.
   tables.push_back({kClassRegistryTable,
@@ -617,7 +734,18 @@ std::vector<ClassTable> class_tables() {
   // callbacks and the display's list of resource sets.
   tables.push_back({kDisplaySceneObjectTable, {DestroyDisplaySceneObject.address}, "DisplaySceneObject"});
   tables.push_back({kSceneViewTable, {DeleteSceneView.address}, "SceneView"});
-  tables.push_back({kViewCallbackTable, {DeleteViewCallback.address, InvokeViewCallback.address}, "ViewCallback"});
+  // The notification callbacks a scene's clock subscriptions hold as their
+  // listeners: the deleting destructor, the notice of the subscription's
+  // removal (nothing to do), whether an event stops the clock's step (each
+  // does: the step ends at the event) and the notification.
+  tables.push_back({kViewCallbackTable,
+                    {DeleteViewCallback.address, kKeepNoArgs, ReturnOne.address, InvokeViewCallback.address},
+                    "ViewCallback"});
+  tables.push_back({kNotificationCallbackTable, {DeleteNotificationCallback.address, kKeepNoArgs, ReturnOne.address, 0},
+                    "NotificationCallback"});
+  tables.push_back({kMarkerCallbackTable,
+                    {DeleteMarkerCallback.address, kKeepNoArgs, ReturnOne.address, InvokeMarkerCallback.address},
+                    "MarkerCallback"});
   tables.push_back({kResourceSetListTable,
                     {DeleteResourceSetList.address, CopyResourceSetNode.address, DeleteResourceSetNode.address},
                     "ResourceSetList"});
@@ -671,13 +799,15 @@ std::vector<ClassTable> class_tables() {
                     group_locator(92)});
   tables.push_back({0x4b1c14u,
                     {code_word(kGroupInit), code_word(kGroupParent), code_word(kGroupChildCount), code_word(kGroupChild),
-                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, as_child(0, 0), as_child(0, 1), code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
-                     code_word(kGroupSettle), code_word(kGroupIgnore)},
+                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0,
+                     shaped_word(kGroupStart), shaped_word(kGroupStop), code_word(kGroupIsStarted),
+                     code_word(kGroupStartAll), 0, code_word(kGroupSettle), code_word(kGroupIgnore)},
                     "ComponentA", group_locator(0)});
   tables.push_back({0x4b1e3cu,
                     {code_word(kPlaybackInit), code_word(kGroupParent), code_word(kGroupChildCount), code_word(kGroupChild),
-                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0, as_child(1, 0), as_child(1, 1), code_word(kGroupIsStarted), code_word(kGroupStartAll), 0,
-                     code_word(kGroupSettle), code_word(kPlaybackUpdate)},
+                     code_word(kGroupAddChild), code_word(kGroupRemoveChild), code_word(kGroupFindChild), 0,
+                     shaped_word(kGroupStart), shaped_word(kGroupStop), code_word(kGroupIsStarted),
+                     code_word(kGroupStartAll), 0, code_word(kGroupSettle), code_word(kPlaybackUpdate)},
                     "ComponentB", playback_locator(0)});
   tables.push_back({0x4b1dc4u, {DeleteComponentBFromRoot.address, code_word(kPlaybackFind)}, "ComponentB.InterfaceRoot",
                     playback_locator(136)});
@@ -733,9 +863,29 @@ std::vector<ClassTable> class_tables() {
                     {code_word(kTransformGetD), code_word(kWideSetTransform), code_word(kWideUpdate), kVisitPassEntry,
                      0x494ba0u, kNothingPassEntry},
                     "ComponentD.TransformInterface", model_instance_locator(192)});
-  tables.push_back({0x4b236cu, {code_word(kTransformGetE), code_word(kTransformSetE)}, "ComponentE.TransformInterface"});
-  tables.push_back({0x4b23d4u, {DeleteComponentE.address}, "ComponentE.InterfaceRoot"});
-  tables.push_back({0x4b23ecu, {code_word(kTransformedBind)}, "ComponentE"});
+  // The transformed component, the scene view's camera: its primary table
+  // (the handle it accepts, whether it is its scene's view object, the pass
+  // that sends it to the engine), InterfaceRoot, ComponentInterface, value
+  // interface and TransformInterface (its placement, and the step and
+  // passes the scene runs on it as a clocked object).
+  tables.push_back({0x4b23ecu,
+                    {shaped_word(kCameraHandle), shaped_word(kCameraOwner), SendCameraToEngine.address},
+                    "ComponentE", transformed_locator(0)});
+  tables.push_back({0x4b23d4u, {DeleteComponentE.address, kTransformedRootEntry}, "ComponentE.InterfaceRoot",
+                    transformed_locator(116)});
+  {
+    std::vector<uint32_t> interface, values;
+    for (size_t slot = 0; slot < std::size(kTransformedInterfaceOperations); ++slot)
+      interface.push_back(kTransformedInterfaceEntries + kAdjustingStep * static_cast<uint32_t>(slot));
+    for (size_t slot = 0; slot < std::size(kTransformedValueOperations); ++slot)
+      values.push_back(kTransformedValueEntries + kAdjustingStep * static_cast<uint32_t>(slot));
+    tables.push_back({0x4b23a4u, interface, "ComponentE.ComponentInterface", transformed_locator(124)});
+    tables.push_back({0x4b238cu, values, "ComponentE.ComponentInterfaceExt", transformed_locator(132)});
+  }
+  tables.push_back({0x4b236cu,
+                    {code_word(kTransformGetE), code_word(kTransformSetE), shaped_word(kTransformedStep),
+                     shaped_word(kTransformedPass), shaped_word(kTransformedPass), shaped_word(kTransformedPass)},
+                    "ComponentE.TransformInterface", transformed_locator(144)});
   // The track instances and value components: primary table, InterfaceRoot
   // (the deleting destructor), ComponentInterface (the component base's
   // operations through entries to the base part) and value interface (the
@@ -780,6 +930,9 @@ std::vector<ClassTable> class_tables() {
   // files' class data (synthetic_objects.h).
   tables.push_back({kNamedValueListTable, {0, code_word(kNamedValueCopy), code_word(kNamedValueDelete)},
                     "NamedValueList"});
+  // The key tracks' list of the key objects a track of the old form reads:
+  // words, as the root's and the clock's lists.
+  tables.push_back({kTrackWordListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "TrackWordList"});
   tables.push_back({kValueOrderTable, {0, NamedValueGreater.address}, "ValueOrder"});
   // The model source's tables, with its type data, are the object files'
   // class data (synthetic_objects.h).
@@ -796,7 +949,6 @@ std::vector<TypeRecord> type_records() {
       {kStreamableType, "Streamable"},
       {kListElementType, "LibraryObject"},
       {kComponentInterfaceType, "CompInterface"},
-      {kSubjectType, "Subject"},
       {kInterfaceSourceType, "InterfaceSource"},
       {kPlaybackInterfaceType, "PlaybackInterface"},
       {kDrawingInterfaceType, "DrawingInterface"},

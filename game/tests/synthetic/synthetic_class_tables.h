@@ -36,6 +36,8 @@ inline constexpr uint32_t kClassEntryCode = 0x54f000u, kClassEntryCodeEnd = 0x55
 // The word of the image's code that a value group's (ObjectGroupC)
 // Streamable table names for its deleting destructor.
 uint32_t group_c_delete_word();
+// And the one a model source's (StreamObjectE) Streamable table names.
+uint32_t model_source_delete_word();
 
 // A run-time type record, as the compiler lays it out: +0 the type_info
 // table (not read by the runtime's emulation), +4 0 (the runtime keeps the

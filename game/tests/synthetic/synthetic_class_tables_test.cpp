@@ -13,9 +13,11 @@
 #include "crt/crt.h"
 #include "exe/common/image_data.h"
 #include "exe/objects/library_binding.h"
+#include "exe/objects/library_root.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/scene_nodes.h"
+#include "exe/objects/scene_view.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/registry.h"
 #include "exe/objects/startup.h"
@@ -165,7 +167,7 @@ TEST_F(SyntheticClassTables, TheModelInstanceAndTheSceneNodeCastAsTheSceneCastsT
   for (const TypeRecord& r : type_records()) plant_cstr(r.address + kTypeRecordName, r.decorated_name);
   for (const ClassTable& t : class_tables())
     if (t.locator != 0) plant32(t.address - 4, t.locator);
-  const uint32_t model = 0x08200000u, node = 0x08300000u;
+  const uint32_t model = 0x08200000u, node = 0x08300000u, camera = 0x08400000u;
   plant_dwords(model, {0x4b2244u, 0x4b2188u, 0x4b2224u, 0x4b2170u});
   for (const auto& [at, table] : std::vector<std::pair<uint32_t, uint32_t>>{
            {164, 0x4b220cu}, {172, 0x4b21dcu}, {176, 0x4b2168u}, {180, 0x4b21c4u}, {184, 0x4b2158u},
@@ -176,9 +178,14 @@ TEST_F(SyntheticClassTables, TheModelInstanceAndTheSceneNodeCastAsTheSceneCastsT
            {328, 0x4b1fd4u}, {336, 0x4b1fa4u}, {340, 0x4b1f20u}, {344, 0x4b1f8cu}, {348, 0x4b1f10u},
            {352, 0x4b1f44u}, {356, 0x4b1f00u}})
     plant32(node + at, table);
+  plant_dwords(camera, {0x4b23ecu, 0x4b2350u, 0x4b2338u});
+  for (const auto& [at, table] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {116, 0x4b23d4u}, {124, 0x4b23a4u}, {128, 0x4b2330u}, {132, 0x4b238cu}, {136, 0x4b2320u},
+           {144, 0x4b236cu}, {148, 0x4b2310u}})
+    plant32(camera + at, table);
   // The object's virtual-base table reaches the four interfaces.
   for (const auto& [object, interfaces] : std::vector<std::pair<uint32_t, std::vector<uint32_t>>>{
-           {model, {164, 172, 180, 192}}, {node, {328, 336, 344, 352}}})
+           {model, {164, 172, 180, 192}}, {node, {328, 336, 344, 352}}, {camera, {116, 124, 132, 144}}})
     for (uint32_t k = 1; k <= 4; ++k)
       EXPECT_EQ(4 + ctx.read32(ctx.read32(object + 4) + 4 * k), interfaces[k - 1]) << std::hex << object << " " << k;
   auto cast = [&](uint32_t object, uint32_t from, uint32_t to) {
@@ -199,6 +206,11 @@ TEST_F(SyntheticClassTables, TheModelInstanceAndTheSceneNodeCastAsTheSceneCastsT
       {node + 336, exe::kComponentInterfaceType, exe::kNodeInterfaceType, node + 352},
       {node + 352, exe::kNodeInterfaceType, exe::kSceneNodeType, node},
       {node + 336, exe::kComponentInterfaceType, exe::kClockedObjectType, 0},
+      // The scene view casts the camera it made to the camera class (its
+      // start), the scene attaches it as a clocked object.
+      {camera + 124, exe::kComponentInterfaceType, exe::kCameraType, camera},
+      {camera + 124, exe::kComponentInterfaceType, exe::kClockedObjectType, camera + 144},
+      {model + 172, exe::kComponentInterfaceType, exe::kCameraType, 0},
   };
   for (const auto& c : casts)
     EXPECT_EQ(cast(c.object, c.from, c.to), c.expected) << std::hex << c.object << " to " << c.to;

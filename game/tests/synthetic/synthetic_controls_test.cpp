@@ -23,7 +23,6 @@
 #include "exe/mission/mission.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
-#include "exe/shell/main_window.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"

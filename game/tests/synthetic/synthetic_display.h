@@ -2,13 +2,22 @@
 // display page opens (the 3D preview shown before a new campaign's map).
 //
 // Its scene view asks the object library for a scene of the display's name
-// and makes its camera there by class; the engine is started again from
-// the display's own engine set, in the data directory 13 ("Screen\"):
+// and makes its camera there by class (the transformed component, whose
+// placement the view sets in front of the scene's origin); the engine is
+// started again from the display's own engine set, in the data directory 13
+// ("Screen\"):
 //   Screen\Fly\  the angle tables, the object data, the resource list, the
 //                texture directory and data, as the campaign's engine set
-//                (Objects\syn\) has them.
-// The display kinds' loader variant shows no resource sets in the synthetic
-// game (see the switch tables), so no object files are named.
+//                (Objects\syn\) has them, and the two object files of the
+//                display's one resource set: the library's model instance
+//                (the hull and the turret of the library units, its tree
+//                placing them ahead of the camera, and a camera node) and a
+//                playback model of its turret, whose markers are the scene
+//                view's keyword lines.
+// The display kind 0 runs the loader variant of one fixed resource set;
+// the display's clock takes no time (its time factor is 0, unless a test's
+// copy gives it one), so the scene stands still and the page stays until
+// it is clicked.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +26,46 @@
 #include <vector>
 
 #include "synthetic_game.h"
+#include "synthetic_library.h"
 
 namespace game::synthetic {
 
 // The display's engine set folder in the game folder.
 inline constexpr char kDisplayEngineSetFolder[] = "Screen/Fly/";
 
+// Where the display's model instance stands in the library's (and the
+// world's) units: its hull's origin, straight ahead of the view's camera,
+// which the view places at (0, -250, 60) looking along y.
+inline constexpr float kDisplayModelX = 0.0f, kDisplayModelY = 5750.0f, kDisplayModelZ = -1340.0f;
+inline constexpr float kDisplayCameraX = 0.0f, kDisplayCameraY = -250.0f, kDisplayCameraZ = 60.0f;
+// The factor of the display's depth (its projection distance): the view's
+// width.
+inline constexpr double kDisplayDepthFactor = 1.0;
+
+// The display's second camera: a node of its model's tree named the
+// camera prefix and 2, placed from the hull's origin (off to the side,
+// above it, looking along y as the hull's axes lie).
+inline constexpr char kDisplayCameraPrefix[] = "cam";
+inline constexpr char kDisplayCameraNode[] = "cam2";
+inline constexpr float kDisplayCameraNodeX = -1500.0f, kDisplayCameraNodeY = -9000.0f, kDisplayCameraNodeZ = 2500.0f;
+// The scene view's keywords: the camera number, the depth (by a number the
+// game's table turns into a projection distance) and the level.
+inline constexpr char kCameraKeyword[] = "camera", kDepthKeyword[] = "depth", kLevelKeyword[] = "level";
+// The display playback's markers: at the first, the view takes camera 2;
+// at the second, depth 30 (a projection distance of 613 for a view of the
+// screen's height, by the game's table of the depths) and the level 80
+// with its second value 2.
+inline constexpr float kDisplayCameraMarkerTime = 0.5f, kDisplayDepthMarkerTime = 1.0f;
+// The display playback's length, in the scene's time.
+inline constexpr float kDisplayPlayLength = 1000.0f;
+inline constexpr int kDisplayDepthNumber = 30, kDisplayDepth = 613, kDisplayLevel = 80, kDisplayLevelSecond = 2;
+std::vector<TrackMarker> display_markers();
 // Every file of the display's engine set, by its path in the game folder.
 void add_display_files(Files& files);
 // The executable's texts of the display at their fixed guest addresses: the
 // scene view's scene and camera names, the formats of the display kinds'
-// engine directories, and the object library's reports the display makes.
+// engine directories and of the resource set's files and objects, and the
+// object library's reports the display makes.
 std::vector<std::pair<uint32_t, std::string>> display_texts();
 
 }  // namespace game::synthetic

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exe/common/image_data.h"
+#include "exe/entry/game_main.h"
 #include "exe/objects/bridges.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/file_image.h"
@@ -24,11 +25,10 @@
 #include "exe/rules/unit_rules.h"
 #include "exe/saves/display_preview.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/screens/screens.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/shell/frame.h"
 #include "exe/turns/turns.h"
-#include "exe/shell/game_main.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_helpers.h"
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
@@ -36,18 +36,20 @@
 #include "exe/display/display.h"
 #include "exe/display/menu_kit.h"
 #include "exe/engine_binding/engine_binding.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/shell/crt_entries.h"
 #include "harvolink/toolkit_message.h"
 #include "pe_builder.h"
 #include "scripts/script_fixture.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_display.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
+#include "synthetic_front_end.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
 #include "synthetic_objects.h"
+#include "exe/units/unit_values.h"
 #include "synthetic_saves.h"
 #include "synthetic_rule_code.h"
 #include "synthetic_switch_tables.h"
@@ -82,6 +84,23 @@ constexpr uint32_t kHomingStart = 0x4b12d8u;     // how far behind the launch po
 constexpr uint32_t kHomingSpeed = 0x4b12d0u;     // their first speed (kinds 26, 27, 61)
 constexpr uint32_t kHomingSteering = 0x4b1238u;  // the steering of the homing behaviours
 constexpr uint32_t kFlyInSpeed = 0x4b1300u;      // the decoration scene's flying model (kind 52)
+constexpr uint32_t kModelChoice = 0x4b1230u;     // a draw above it takes the second model
+constexpr uint32_t kShotStepNear = 0x4b1270u;    // the particle shots from a unit's part (kind 69)
+constexpr uint32_t kShotStep = 0x4b1278u;        // trails, volleys, beams and lances (kinds 73, 74, 15, 1, 12, 38)
+constexpr uint32_t kModelShotStep = 0x4b1280u;   // the model shots (kind 15)
+constexpr uint32_t kSideThrowX = 0x4b1288u;      // the models thrown sideways from a shot (kind 11)
+constexpr uint32_t kSideThrowY = 0x4b1290u;
+constexpr uint32_t kVolleyOffsetA = 0x4b1298u;   // the two shots of a volley beside each other
+constexpr uint32_t kVolleyOffsetB = 0x4b12a0u;
+constexpr uint32_t kVolleyThrowA = 0x4b12a8u;    // a volley's models thrown sideways; the line's speed
+constexpr uint32_t kVolleyThrowB = 0x4b12b0u;
+constexpr uint32_t kParticleShotSpeed = 0x4b12b8u;  // paired shots, streams, fans (kinds 32, 49, 34, 19, 62)
+constexpr uint32_t kBeamSpacing = 0x4b12c0u;     // the beam of puffs (kind 46), a stream's passes
+constexpr uint32_t kLanceAim = 0x4b12e0u;        // the lance's and the column's direction
+constexpr uint32_t kLanceHeadSpeed = 0x4b12e8u;  // the lance's head
+constexpr uint32_t kStreamStep = 0x4b12f0u;      // along a stream's pass (kind 49)
+constexpr uint32_t kLineStep = 0x4b12f8u;        // the line of particles (kind 70)
+constexpr uint32_t kGuidedStep = 0x4b1308u;      // the guided stream (kind 63)
 constexpr uint32_t kMainRva = recomp::testkit::PeBuilder::kMainRva;
 
 class Image {
@@ -253,6 +272,7 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [address, text] : save_menu_texts()) image.put_text(address, text);
   for (const auto& [address, value] : save_menu_words()) image.put32(address, value);
   for (const auto& [address, text] : library_texts()) image.put_text(address, text);
+  for (const auto& [address, text] : front_end_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16
@@ -278,16 +298,31 @@ Executable build(const ExecutableChange& change) {
   plant_switch_tables(image);
   // The script reader's tables and the command dispatcher's letters.
   for (const auto& [address, bytes] : code_tables()) image.put(address, bytes);
+  // The fonts' glyphs of two-byte characters and the tables that lead to
+  // them, in room nothing else of the image takes.
+  for (const auto& [address, bytes] : double_byte_tables()) {
+    const uint8_t* there = image.at(address, bytes.size());
+    if (std::any_of(there, there + bytes.size(), [](uint8_t v) { return v != 0; }))
+      throw std::logic_error("synthetic image: the glyph tables cover other bytes");
+    image.put(address, bytes);
+  }
 
   // The factor SetViewTarget takes a view's projection distance from when
   // no scale is set. Without it every point of such a view would project
   // onto the view's centre.
   image.put_f64(exe::kProjectionFactor, kViewProjectionFactor);
+  // The engine display's depth (its projection distance) for a view of
+  // width w: w times this.
+  image.put_f64(exe::kDisplayDepthFactor, kDisplayDepthFactor);
   // The steepest climb and fall a fire line may have (height per cell):
   // two cells' height either way, so that units on the same or nearby
   // ground can shoot at one another.
   image.put_f64(exe::kFireLineMaxSlope, kFireLineSlopeLimit);
   image.put_f64(exe::kFireLineMinSlope, -kFireLineSlopeLimit);
+  // The computer player's weight of a cell's distance from the farthest
+  // unit of another side: a unit that falls back goes as far from the
+  // enemy as it can.
+  image.put_f64(exe::kDistanceWeight, kComputerDistanceWeight);
   // The random generators' multiplier, modulus and scale: the minimal
   // standard generator's, 16807 x n modulo 2^31 - 1, each draw turned into
   // a fraction below 1.
@@ -310,12 +345,33 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [address, value] : {std::pair{kShotSpeed, 800.0}, {kHomingStart, 1600.0}, {kHomingSpeed, 800.0},
                                        {kHomingSteering, -400.0}, {kFlyInSpeed, 2480.0}})
     image.put_f64(address, value);
-  // The strength gain's constants: a gain stops at the cap (the strength
-  // the game stores at or above it, 144); above strength 108 a gain of 1
-  // and any other gain give half of it.
+  // The gains of experience a kill brings: above strength 108 half a kill's
+  // value (half a point for a value of 1); a strength or rank of 144 is the
+  // most a unit reaches.
   image.put_f32(exe::kGainFirstValue, 0.5f);
   image.put_f32(exe::kGainFactor, 0.5f);
   image.put_f32(exe::kStrengthCap, 144.0f);
+  // An effect's particle shows the whole texture cell its column and row
+  // choose: the sprite's texture corners a cell less a texel apart.
+  image.put_f64(exe::kSpriteCoordinateOffset, -31.0);
+  // The other steps and speeds of the attacks' effects, each along the
+  // direction from the attacker toward its target (the spawners subtract a
+  // step where the game's data holds it negative, and add one where it is
+  // positive): the shots from a unit cover the distance their spawner
+  // counts their flight frames by (1600, 2400 and 2240 a frame); the
+  // models thrown sideways from a shot leave at right angles to it; the
+  // lance's and the beam's models stand 2400 apart, its head flies 2400 a
+  // frame; the beam of puffs steps 960, the line of particles 320, the
+  // guided stream 480; the paired shots, the stream's particles and the
+  // fans of models fly 1600 a frame; the line toward a cell moves on by 200.
+  // A draw of 0..10 above 5 picks the second of two models.
+  for (const auto& [address, value] :
+       {std::pair{kShotStepNear, -1600.0}, {kShotStep, -2400.0}, {kModelShotStep, -2240.0}, {kSideThrowX, -200.0},
+        {kSideThrowY, 200.0}, {kVolleyOffsetA, 200.0}, {kVolleyOffsetB, 200.0}, {kVolleyThrowA, -200.0},
+        {kVolleyThrowB, 200.0}, {kParticleShotSpeed, 1600.0}, {kBeamSpacing, -960.0}, {kLanceAim, -2400.0},
+        {kLanceHeadSpeed, 2400.0}, {kStreamStep, 320.0}, {kLineStep, 320.0}, {kGuidedStep, 480.0},
+        {kModelChoice, 5.0}})
+    image.put_f64(address, value);
   // The balance a game of several sides shares among n players, each
   // balance x (ShareScaleB - n x ShareScaleA) / n: with two players each
   // has half of it.
@@ -332,6 +388,32 @@ Executable build(const ExecutableChange& change) {
   image.put_f32(exe::kEngineMatrixScale, 1.0f / 16384.0f);
   image.put_f32(exe::kRotationScale, 16384.0f);
   image.put_f32(exe::kPositionScale, 1.0f);
+  if (change.display_time_factor != 0) image.put_f32(exe::kDisplayTimeFactor, change.display_time_factor);
+  // The library's maths, as its code's constants: a quaternion's matrix
+  // scaled by two over its squared norm, a determinant too small against
+  // its terms, the blend's closeness to one and its half turn (pi by a
+  // half) for opposite quaternions; the cubic's tangent divisor and its
+  // parameter's range, the key a span too short for interpolation takes
+  // past half of it, the squad's weight 2 t (1 - t) and its control
+  // points' quarter. The bridges' turns are degrees by pi over 180, and the
+  // synthetic models need none (a part points along its y axis, as the aim
+  // turns it); the aim's side vector is always long enough (its length
+  // less one below a thousandth).
+  image.put_f64(exe::kQuaternionScale, 2.0);
+  image.put_f64(exe::kInverseLimit, 1e-10);
+  image.put_f64(exe::kBlendEpsilon, 1e-6);
+  image.put_f64(exe::kOppositeAngleA, 3.14159265358979323846);
+  image.put_f64(exe::kOppositeAngleB, 0.5);
+  image.put_f32(exe::kTangentDivisor, 3.0f);
+  image.put_f32(exe::kParameterRange, 1.0f);
+  image.put_f32(exe::kSwitchPoint, 0.5f);
+  image.put_f32(exe::kSquadC1, 1.0f);
+  image.put_f32(exe::kSquadC2, 2.0f);
+  image.put_f32(exe::kControlFactor, -0.25f);
+  image.put_f64(exe::kTurnFactor, 3.14159265358979323846);
+  image.put_f64(exe::kTurnDivisor, 1.0 / 180.0);
+  image.put_f64(exe::kAimSideOffset, 1.0);
+  image.put_f64(exe::kAimSideLimit, 1e-3);
   // The code a binding holds until it finds its target's value: one that no
   // value has (a scene node's position is code 0).
   image.put32(exe::kUnsetCode, 0xffffffffu);
@@ -358,7 +440,12 @@ Executable build(const ExecutableChange& change) {
   // name is read through typeid, a locator before the table that leads to
   // the record (with the smallest hierarchy: the class itself).
   for (const ClassTable& t : class_tables()) {
-    for (size_t i = 0; i < t.slots.size(); ++i) image.put32(t.address + 4 * static_cast<uint32_t>(i), t.slots[i]);
+    for (size_t i = 0; i < t.slots.size(); ++i) {
+      uint32_t at = t.address + 4 * static_cast<uint32_t>(i);
+      if (change.swapped_word != 0 && at == change.swapped_word) at = change.swapped_with;
+      else if (change.swapped_word != 0 && at == change.swapped_with) at = change.swapped_word;
+      image.put32(at, t.slots[i]);
+    }
     if (t.locator != 0) image.put32(t.address - 4, t.locator);
   }
   for (const TypeRecord& r : type_records()) {
@@ -384,7 +471,14 @@ Executable build(const ExecutableChange& change) {
   Room room(image, kEntryTexts, kEntryTextsEnd);
   for (const auto& [name, text] : start_up_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : object_file_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : library_image_texts()) exe.image_data[name] = room.text(text);
+  // The key the script loader and the marked-up pages' loader hand the
+  // descrambler: one constant of their code, as the game's loaders share.
+  exe.image_data["scripts.text_key"] = kSyntheticTextKey;
+  exe.image_data["display.markup_text_key"] = kSyntheticTextKey;
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : front_end_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : file_object_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;
     for (uint32_t c : t.cases)

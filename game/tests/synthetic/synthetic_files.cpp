@@ -18,10 +18,11 @@
 #include "exe/display/mouse.h"
 #include "exe/display/options.h"
 #include "exe/display/options_panel.h"
+#include "exe/entry/game_main.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/screens/screens.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/turns/turns.h"
@@ -29,13 +30,14 @@
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "exe/shell/game_main.h"
 #include "exe/shell/process.h"
 #include "exe/shell/text_banks.h"
 #include "exe/units/units.h"
 #include "dialogs/picture_sets.h"
 #include "shell/file_builders.h"
 #include "synthetic_mission.h"
+#include "synthetic_rules_missions.h"
+#include "synthetic_volleys.h"
 
 namespace game::synthetic {
 
@@ -280,10 +282,11 @@ std::vector<uint8_t> wave_file() {
   return bytes(test::wave(test::chunk("fmt ", test::kMonoPcmFormat) + test::chunk("data", std::string(2205, '\x80'))));
 }
 
-std::vector<uint8_t> options_file(const std::string& player_name) {
+std::vector<uint8_t> options_file(const std::string& player_name, bool follow_computer_moves) {
   // Stereo as is, loud music, full effects, softer units, the middle
-  // difficulty; the other words as the game writes them for a new player.
-  const int32_t words[] = {1, 25000, 0, 0, 0, -512, 1, 1, 2, 2, 3};
+  // difficulty, the camera following the computer side's moves; the other
+  // words as the game writes them for a new player.
+  const int32_t words[] = {1, 25000, 0, 0, 0, -512, 1, follow_computer_moves ? 1 : 0, 2, 2, 3};
   std::string f;
   for (int32_t w : words) f += test::le32(static_cast<uint32_t>(w));
   std::string name = player_name.substr(0, 63);
@@ -315,7 +318,7 @@ std::vector<uint8_t> unit_definitions_file() {
   // whose attack strikes every unit within reach of the shell's cell) never
   // misses either, and its damage, 254, takes exactly two hit points from
   // each unit it strikes.
-  return script_file({
+  std::vector<std::string> statements = {
       "# the unit classes and types of the synthetic game",
       statement(kUnitClassAKeyword, {0, 1, 1, 80, 30, 1, 1, 1, 1, 1, 0, 1, 0, 255, 255, 10, 0, 0}, {"Infantry"}),
       statement(kUnitClassBKeyword, {0, 255, 0, 0}, {"rifle", "#"}),
@@ -368,9 +371,17 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {14, 2, 5, 30, 0, 4, 2, 1, 0, 4, 3, 0, 2}, {"Cruiser", "tank.3do", "B"}),
       statement(kUnitTypeKeyword, {15, 3, 2, 20, 0, 2, 1, 2, 0, 4, 2, 0, 2}, {"Cannon", "gun.3do", "C"}),
       statement(kUnitTypeKeyword, {16, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Trooper", "rifle.3do", "A"}),
+      // The computer side's mission: a jumper, a rifleman whose own moves
+      // reach one cell and whose jump (movement 15) seven; a supply unit,
+      // a tank of the support kind (1); a gun pit, a howitzer that cannot
+      // move (movement 1); a scout, armour of two hit points.
+      statement(kUnitTypeKeyword, {70, 0, 1, 10, 0, 1, 1, 0, 15, 0, 1, 0, 1}, {"Jumper", "rifle.3do", "H"}),
+      statement(kUnitTypeKeyword, {71, 0, 5, 20, 0, 2, 2, 1, 0, 1, 0, 0, 2}, {"Supply", "tank.3do", "B"}),
+      statement(kUnitTypeKeyword, {72, 0, 2, 20, 0, 2, 1, 2, 1, 4, 2, 0, 2}, {"Gun pit", "gun.3do", "C"}),
+      statement(kUnitTypeKeyword, {73, 0, 4, 2, 0, 1, 1, 1, 0, 4, 1, 0, 2}, {"Scout", "tank.3do", "B"}),
       // The rules' roads' (synthetic_rules_missions.h): a seeker, a rifleman
       // of forty moves, whose special orders take the tags ahead of it.
-      statement(kUnitTypeKeyword, {90, 1, 40, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Seeker", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kSeekerType, 1, 40, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Seeker", "rifle.3do", "A"}),
       // The unit rules' road's classes, each of the marksmen's sure aim and
       // damage: three whose units act on cells and units (the cell
       // classification's cases of open cells, reachable cells and units
@@ -381,31 +392,31 @@ std::vector<uint8_t> unit_definitions_file() {
       // hits, when the hit leaves it hit points); the third on units is of
       // shot limit 1. A class from 20 on names itself as its next class,
       // but the one that advances.
-      statement(kUnitClassAKeyword, {37, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 37}, {"Surveyors"}),
-      statement(kUnitClassBKeyword, {37, 37, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {38, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 38}, {"Orderlies"}),
-      statement(kUnitClassBKeyword, {38, 38, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {39, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 1, 20, 0, 39}, {"Heralds"}),
-      statement(kUnitClassBKeyword, {39, 39, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {40, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 1, 0, 255, 0, 20, 0, 40}, {"Grenadiers"}),
-      statement(kUnitClassBKeyword, {40, 40, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {41, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 1, 43}, {"Lancers"}),
-      statement(kUnitClassBKeyword, {41, 41, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {42, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 2, 43}, {"Partners"}),
-      statement(kUnitClassBKeyword, {42, 42, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {43, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 3, 37}, {"Fusiliers"}),
-      statement(kUnitClassBKeyword, {43, 43, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {44, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 4, 44}, {"Captors"}),
-      statement(kUnitClassBKeyword, {44, 44, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {45, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 5, 45}, {"Banishers"}),
-      statement(kUnitClassBKeyword, {45, 45, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {46, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 46}, {"Duelists"}),
-      statement(kUnitClassBKeyword, {46, 47, 0, 1}, {"cannon", "#"}),
-      statement(kUnitClassAKeyword, {47, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 47}, {"Champions"}),
-      statement(kUnitClassBKeyword, {47, 47, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kSurveyorClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, kSurveyorClass}, {"Surveyors"}),
+      statement(kUnitClassBKeyword, {kSurveyorClass, kSurveyorClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kOrderlyClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, kOrderlyClass}, {"Orderlies"}),
+      statement(kUnitClassBKeyword, {kOrderlyClass, kOrderlyClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kHeraldClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 1, 20, 0, kHeraldClass}, {"Heralds"}),
+      statement(kUnitClassBKeyword, {kHeraldClass, kHeraldClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kGrenadierClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 1, 0, 255, 0, 20, 0, kGrenadierClass}, {"Grenadiers"}),
+      statement(kUnitClassBKeyword, {kGrenadierClass, kGrenadierClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kLancerClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 1, kFusilierClass}, {"Lancers"}),
+      statement(kUnitClassBKeyword, {kLancerClass, kLancerClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kPartnerClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 2, kFusilierClass}, {"Partners"}),
+      statement(kUnitClassBKeyword, {kPartnerClass, kPartnerClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kFusilierClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 3, kSurveyorClass}, {"Fusiliers"}),
+      statement(kUnitClassBKeyword, {kFusilierClass, kFusilierClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kCaptorClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 4, kCaptorClass}, {"Captors"}),
+      statement(kUnitClassBKeyword, {kCaptorClass, kCaptorClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kBanisherClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 5, kBanisherClass}, {"Banishers"}),
+      statement(kUnitClassBKeyword, {kBanisherClass, kBanisherClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kDuelistClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, kDuelistClass}, {"Duelists"}),
+      statement(kUnitClassBKeyword, {kDuelistClass, kChampionClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kChampionClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, kChampionClass}, {"Champions"}),
+      statement(kUnitClassBKeyword, {kChampionClass, kChampionClass, 0, 1}, {"cannon", "#"}),
       // And bystanders, which can attack nothing nearer than nine cells.
-      statement(kUnitClassAKeyword, {48, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 48}, {"Bystanders"}),
-      statement(kUnitClassBKeyword, {48, 48, 0, 0}, {"rifle", "#"}),
+      statement(kUnitClassAKeyword, {kBystanderClass, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, kBystanderClass}, {"Bystanders"}),
+      statement(kUnitClassBKeyword, {kBystanderClass, kBystanderClass, 0, 0}, {"rifle", "#"}),
       // Its unit types (types 0 to 100 there are): the grenadier of the
       // malfunctions; the types whose category selects a type rule (9 the
       // husk, replaced when a hit of weapon kind 1, 2 or 4 leaves it below
@@ -419,16 +430,16 @@ std::vector<uint8_t> unit_definitions_file() {
       // units that walked less than three), and the hulk, of no range byte
       // (whose kills promote a unit), whose loss is worth 8 (and so, in a
       // campaign, two levels) to the unit that destroys it.
-      statement(kUnitTypeKeyword, {91, 1, 3, 10, 0, 1, 1, 40, 0, 4, 1, 0, 1}, {"Grenadier", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {92, 1, 3, 7, 0, 1, 1, 0, 9, 2, 1, 0, 1}, {"Husk", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {93, 1, 3, 10, 0, 1, 1, 43, 3, 4, 1, 0, 1}, {"Caller", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {94, 1, 3, 10, 0, 1, 1, 37, 15, 4, 1, 0, 1}, {"Scout", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {95, 1, 3, 10, 0, 1, 1, 43, 7, 4, 1, 0, 1}, {"Recruit", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {96, 1, 3, 12, 0, 255, 255, 38, 2, 4, 1, 0, 1}, {"Medic", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {97, 1, 3, 10, 0, 1, 1, 39, 6, 4, 1, 0, 1}, {"Herald", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {98, 1, 3, 10, 0, 4, 2, 43, 1, 4, 1, 0, 1}, {"Berserker", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {99, 1, 3, 10, 0, 1, 1, 43, 4, 4, 1, 0, 1}, {"Stalker", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {100, 1, 3, 2, 0, 1, 1, 0, 0, 0, 8, 0, 1}, {"Hulk", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kGrenadierType, 1, 3, 10, 0, 1, 1, kGrenadierClass, 0, 4, 1, 0, 1}, {"Grenadier", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kHuskType, 1, 3, 7, 0, 1, 1, 0, 9, 2, 1, 0, 1}, {"Husk", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kCallerType, 1, 3, 10, 0, 1, 1, kFusilierClass, 3, 4, 1, 0, 1}, {"Caller", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kRulesScoutType, 1, 3, 10, 0, 1, 1, kSurveyorClass, 15, 4, 1, 0, 1}, {"Scout", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kRecruitType, 1, 3, 10, 0, 1, 1, kFusilierClass, 7, 4, 1, 0, 1}, {"Recruit", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kMedicType, 1, 3, 12, 0, 255, 255, kOrderlyClass, 2, 4, 1, 0, 1}, {"Medic", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kHeraldType, 1, 3, 10, 0, 1, 1, kHeraldClass, 6, 4, 1, 0, 1}, {"Herald", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kBerserkerType, 1, 3, 10, 0, 4, 2, kFusilierClass, 1, 4, 1, 0, 1}, {"Berserker", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kStalkerType, 1, 3, 10, 0, 1, 1, kFusilierClass, 4, 4, 1, 0, 1}, {"Stalker", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kHulkType, 1, 3, 2, 0, 1, 1, 0, 0, 0, 8, 0, 1}, {"Hulk", "rifle.3do", "A"}),
       // The attack areas' road's classes (its bombards are seekers of
       // these classes): each of the marksmen's sure aim and damage within
       // six cells, of the attack pattern of its number (the image's pattern
@@ -448,9 +459,11 @@ std::vector<uint8_t> unit_definitions_file() {
       // The types the type rules place, whatever the mission: the pickets
       // of category 6 (type 52) and the wreck that replaces a unit of
       // category 9 (type 54), with no side.
-      statement(kUnitTypeKeyword, {52, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Picket", "rifle.3do", "A"}),
-      statement(kUnitTypeKeyword, {54, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {"Wreck", "rifle.3do", "A"}),
-  });
+      statement(kUnitTypeKeyword, {kPicketType, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Picket", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kWreckType, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {"Wreck", "rifle.3do", "A"}),
+  };
+  for (const std::string& v : volley_unit_definitions(statement)) statements.push_back(v);
+  return script_file(statements);
 }
 
 std::vector<uint8_t> page_script_file() {
@@ -705,7 +718,7 @@ void add_start_up_files(Files& files) {
   files[kSets + std::string(kOptionsSet.text)] = picture_set_file(32, 16, 16);
   files[kPictures + std::string(kOptionsPalette.text)] = palette;
   files[kText + std::string(kStartUpScript.text)] = script_file({"# the start-up script"});
-  files[kSave + std::string(kOptionsFile.text)] = options_file("Tester");
+  files[kOptionsFilePath] = options_file("Tester");
 
   // The session screen.
   files[texts + kSessionBank.text] = text_bank_file(session_bank_texts());

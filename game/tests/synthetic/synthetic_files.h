@@ -71,7 +71,10 @@ std::vector<uint8_t> music_track_file();
 std::vector<uint8_t> wave_file();
 // The options file: eleven option words and the player's 64-byte name. The
 // game writes one when there is none, but only into a folder that exists.
-std::vector<uint8_t> options_file(const std::string& player_name);
+// Without `follow_computer_moves` the camera does not follow the computer
+// side's moves (option word 7).
+std::vector<uint8_t> options_file(const std::string& player_name, bool follow_computer_moves = true);
+inline constexpr char kOptionsFilePath[] = "Save/Options.cfg";
 
 // The unit definitions: four unit classes and five unit types.
 std::vector<uint8_t> unit_definitions_file();

@@ -67,10 +67,22 @@ const Executable& executable();
 // A copy of the executable whose code differs from the one the program
 // knows: one routine's code moved away (its entry holds only a return), or
 // one entry's rule given the word another entry of the same kind finds.
+// The one-byte key the synthetic game scrambles its scripts and marked-up
+// texts with (each a marker byte, then every byte combined with the key),
+// which its executable's loaders hand the descrambler.
+inline constexpr uint8_t kSyntheticTextKey = 0x5a;
+
 struct ExecutableChange {
   uint32_t moved_routine = 0;
   std::string entry;         // the entry whose code gives the word of
   std::string word_of;       // this one
+  // Two words of the image's data (slots of its class tables) that trade
+  // places: a table laid out otherwise (0: none).
+  uint32_t swapped_word = 0, swapped_with = 0;
+  // The engine display's clock: its scene time a millisecond (0: the
+  // display stands still).
+  float display_time_factor = 0;
+  bool changes() const { return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0; }
 };
 Executable executable_with(const ExecutableChange& change);
 // The image's projection factor: a view drawn without a scale of its own
@@ -80,6 +92,8 @@ inline constexpr double kViewProjectionFactor = 1.0;
 // The synthetic game's limit on a fire line's slope, in world units of
 // height per cell.
 inline constexpr double kFireLineSlopeLimit = 6400.0;
+// The computer player's weight of a cell's distance from the enemy.
+inline constexpr double kComputerDistanceWeight = 2.0;
 // The factors of the balance a game of several sides shares out.
 inline constexpr double kShareScaleA = 0.25;
 inline constexpr double kShareScaleB = 1.5;

@@ -15,8 +15,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +36,7 @@
 #include "exe/saves/saved_games.h"
 #include "exe/shell/random.h"
 #include "exe/turns/turns.h"
+#include "synthetic_display.h"
 #include "synthetic_game.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
@@ -283,7 +284,7 @@ TEST(SyntheticGame, AQuickLoadPutsBackWhatChangedSinceTheQuickSave) {
       spoil_steps(exe::kPlayerGoalBlock, exe::kPlayerGoalBlockSize) + kQuickLoad +
       expect_step(exe::kScreenState, 3) + " " + expect_step(exe::kPreviousScreenState, 3) + " " + round_step(1) +
       " " + expect_step(exe::mission_value(kSecondRoundValueIndex), 0) + " quit";
-  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+  const GameRun run = run_game(folder, script);
   EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
   EXPECT_EQ(run.code, 0) << run.output;
 
@@ -602,20 +603,71 @@ TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
 
 // The base game's new campaign: past the turn screen, the between-mission
 // screen opens on the engine's display page over the whole screen (the
-// display set up for kind 0); a click closes the display and leads to the
-// campaign map's page.
+// display set up for kind 0), in each engine. Its scene view makes its
+// camera in the library's scene, the transformed component: the camera
+// accepts the view's null handle, takes the view's placement, and every
+// drawn frame the scene's pass on its view object sends it to the engine,
+// which then has its eye where the view put it and its matrix the
+// identity. The display's one resource set is loaded and bound: the
+// library's model instance stands ahead of the camera, its hull's and
+// turret's texture colours in the box the camera projects the model to.
+// A click closes the display (its view, its camera's scene and the objects
+// it loaded let go) and leads to the campaign map's page; no run shows an
+// error box.
 TEST(SyntheticGame, StartsTheBaseGamesCampaignOnTheDisplayThenTheMap) {
   recomp::testkit::TempFolder folder;
   write_folder(game_files(), folder / "game");
-  const std::string script = std::string(kToTheMap) + expect_step(exe::kScreenState, 2) + " " +
-                             expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " " +
-                             expect_step(exe::kDisplaySetUp, 1) + " " + expect_step(exe::kDisplayKind, 0) +
-                             " " + kPastTheDisplay + expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " +
-                             expect_step(exe::kDisplaySetUp, 0) + " shot:map quit";
-  const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
-  EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
-  EXPECT_EQ(run.code, 0) << run.output;
-  expect_bands(picture(folder, "map"), 176, 20, "between-mission screen");
+  const ViewRect display = {0, 0, 640, 480, 640 * kDisplayDepthFactor};
+  for (const char* command : kEngines) {
+    const EngineCamera& engine = *command == 0 ? kGlideCamera : kSoftwareCamera;
+    const std::string script = std::string(kToTheMap) + expect_step(exe::kScreenState, 2) + " " +
+                               expect_step(exe::kPrepPage, exe::kPrepDisplayPage) + " " +
+                               expect_step(exe::kDisplaySetUp, 1) + " " + expect_step(exe::kDisplayKind, 0) +
+                               " frame shot:display " + engine.peeks() + kPastTheDisplay +
+                               expect_step(exe::kPrepPage, exe::kPrepMapPage) + " " + expect_step(exe::kDisplaySetUp, 0) +
+                               " shot:map quit";
+    const GameRun run = [&] {
+      const EngineCommandLine command_line(command);
+      return run_game(folder, script);
+    }();
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    EXPECT_EQ(run.code, 0) << command << run.output;
+    expect_bands(picture(folder, "map"), 176, 20, "between-mission screen");
+
+    const std::optional<CameraView> camera = engine.read(run.output);
+    ASSERT_TRUE(camera) << command << run.output;
+    EXPECT_EQ(std::vector(std::begin(camera->eye), std::end(camera->eye)),
+              (std::vector<double>{kDisplayCameraX, kDisplayCameraY, kDisplayCameraZ}))
+        << command;
+    EXPECT_EQ(std::vector(std::begin(camera->m), std::end(camera->m)),
+              (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}))
+        << command;
+    // The model's box (the hull 2200 wide and the turret on it, 2240 high
+    // in all), with some room, as the camera projects it.
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int corner = 0; corner < 8; ++corner) {
+      const auto at = camera->project(kDisplayModelX + (corner & 1 ? 1300 : -1300),
+                                      kDisplayModelY + (corner & 2 ? 1300 : -1300),
+                                      kDisplayModelZ + (corner & 4 ? 2400 : -100), display);
+      ASSERT_TRUE(at) << command;
+      x0 = std::min(x0, at->first), y0 = std::min(y0, at->second);
+      x1 = std::max(x1, at->first), y1 = std::max(y1, at->second);
+    }
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 < 640 && y1 < 480) << command << ": " << x0 << ", " << y0;
+    const Area box{static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1),
+                   static_cast<uint32_t>(y1)};
+    const recomp::png_test::DecodedPng shot = picture(folder, "display");
+    for (const char* texture : {"tank", "gun"})
+      for (uint16_t colour : texture_named(texture).colours) {
+        EXPECT_GT(count_colour(shot, box, colour, 1).first, 400) << command << ", " << texture << " " << colour;
+        // The box holds all of them: none lies beside it.
+        const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
+                               {box.x1 + 1, box.y0, 640, box.y1 + 1}};
+        for (const Area& a : beside)
+          if (a.x1 > a.x0 && a.y1 > a.y0)
+            EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+      }
+  }
 }
 
 // The same road with the software engine (-DIRECTX on the game's command

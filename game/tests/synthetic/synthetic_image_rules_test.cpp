@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "description.h"
+#include "host/image_rules.h"
 #include "exe/common/image_data.h"
 #include "exe/session/session_screen.h"
 #include "loader/game_description.h"
@@ -109,6 +110,34 @@ TEST(SyntheticImageRules, TwoEntriesOfOneKindWithOneWordAreBothNamedAndStopTheGa
   const std::string stopped = stopped_on(run.output);
   EXPECT_TRUE(stopped == "lobby.data_file" || stopped == "lobby.text_window_file") << run.output;
   EXPECT_NE(run.code, 0);
+}
+
+// The game's scripts, text banks and marked-up texts are scrambled, and
+// the key they were scrambled with is what the start reads from the copy's
+// code: the argument the script loader and the marked-up pages' loader
+// hand the descrambler.
+TEST(SyntheticImageRules, TheTextKeyIsTheLoadersArgumentToTheDescrambler) {
+  const Files files = game_files();
+  int scrambled = 0;
+  for (const auto& [name, bytes] : files) {
+    if (!(name.starts_with("Text/") && name.ends_with(".txt")) && !(name.starts_with("Maps/") && name.ends_with(".scr")))
+      continue;
+    ASSERT_FALSE(bytes.empty()) << name;
+    EXPECT_EQ(bytes[0], 254) << name;
+    ++scrambled;
+  }
+  EXPECT_GT(scrambled, 20);
+  const std::optional<recomp::PeImage> image = recomp::parse_pe_image(files.at("Morvanteth.exe"));
+  ASSERT_TRUE(image.has_value());
+  for (const char* name : {"scripts.text_key", "display.markup_text_key"}) {
+    const exe::ImageEntry* entry = nullptr;
+    for (const exe::ImageEntry& e : exe::image_entries())
+      if (std::string(e.name) == name) entry = &e;
+    ASSERT_NE(entry, nullptr) << name;
+    const std::optional<recomp::ImageResolution> found = recomp::resolve_image_rule_in_image(*image, entry->rule);
+    ASSERT_TRUE(found && found->ok) << name << ": " << (found ? found->found : std::string());
+    EXPECT_EQ(found->value, kSyntheticTextKey) << name;
+  }
 }
 
 }  // namespace

@@ -27,14 +27,17 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/rules/rules_common.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/scripts/script_commands.h"
+#include "exe/script_commands/script_commands.h"
 #include "exe/units/units.h"
 #include "exe/sequences/sequence_scenes.h"
+#include "synthetic_computer_player.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
 #include "synthetic_library.h"
 #include "synthetic_models.h"
+#include "synthetic_volleys.h"
 #include "synthetic_rules_missions.h"
 
 namespace game::synthetic {
@@ -75,37 +78,43 @@ struct UnitTypeFacts {
   const char* model;  // the engine resource a unit's 3D instance shows
 };
 constexpr UnitTypeFacts kUnitTypes[] = {{0, "Rifleman", 10, 0, "rifle.3do"},
-                                                       {1, "Tank", 30, 1, "tank.3do"},
-                                                       {2, "Howitzer", 20, 2, "gun.3do"},
-                                                       {kMortarType, "Mortar", 12, 9, "gun.3do"},
-                                                       {kCrateType, "Crate", 10, 0, "rifle.3do"},
-                                                       {kWalkerType, "Walker", 30, 1, "tank.3do"},
-                                                       {kMarksmanType, "Marksman", 10, 6, "tank.3do"},
-                                                       {kRunnerType, "Runner", 4, 0, "rifle.3do"},
-                                                       {kAttackerTypes[0], "Rocketeer", 12, kAttackClasses[0], "gun.3do"},
-                                                       {kAttackerTypes[1], "Lancer", 12, kAttackClasses[1], "gun.3do"},
-                                                       {kAttackerTypes[2], "Sapper", 12, kAttackClasses[2], "gun.3do"},
-                                                       {kAttackerTypes[3], "Launcher", 12, kAttackClasses[3], "gun.3do"},
-                                                       {kBunkerType, "Bunker", 200, 0, "tank.3do"},
-                                                       {kLibraryUnitTypes[0], "Cruiser", 30, 1, "tank.3do"},
-                                                       {kLibraryUnitTypes[1], "Cannon", 20, 2, "gun.3do"},
-                                                       {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"},
-                                       // The rules' roads' (synthetic_rules_missions.h).
-                                       {kSeekerType, "Seeker", 10, 0, "rifle.3do"},
-                                       {kGrenadierType, "Grenadier", 10, 40, "rifle.3do"},
-                                       {kHuskType, "Husk", 7, 0, "rifle.3do"},
-                                       {kCallerType, "Caller", 10, 43, "rifle.3do"},
-                                       {kScoutType, "Scout", 10, 37, "rifle.3do"},
-                                       {kRecruitType, "Recruit", 10, 43, "rifle.3do"},
-                                       {kMedicType, "Medic", 12, 38, "rifle.3do"},
-                                       {kHeraldType, "Herald", 10, 39, "rifle.3do"},
-                                       {kBerserkerType, "Berserker", 10, 43, "rifle.3do"},
-                                       {kStalkerType, "Stalker", 10, 43, "rifle.3do"},
-                                       {kHulkType, "Hulk", 2, 0, "rifle.3do"},
+                                        {1, "Tank", 30, 1, "tank.3do"},
+                                        {2, "Howitzer", 20, 2, "gun.3do"},
+                                        {kMortarType, "Mortar", 12, 9, "gun.3do"},
+                                        {kCrateType, "Crate", 10, 0, "rifle.3do"},
+                                        {kWalkerType, "Walker", 30, 1, "tank.3do"},
+                                        {kMarksmanType, "Marksman", 10, 6, "tank.3do"},
+                                        {kRunnerType, "Runner", 4, 0, "rifle.3do"},
+                                        {kAttackerTypes[0], "Rocketeer", 12, kAttackClasses[0], "gun.3do"},
+                                        {kAttackerTypes[1], "Lancer", 12, kAttackClasses[1], "gun.3do"},
+                                        {kAttackerTypes[2], "Sapper", 12, kAttackClasses[2], "gun.3do"},
+                                        {kAttackerTypes[3], "Launcher", 12, kAttackClasses[3], "gun.3do"},
+                                        {kBunkerType, "Bunker", 200, 0, "tank.3do"},
+                                        {kLibraryUnitTypes[0], "Cruiser", 30, 1, "tank.3do"},
+                                        {kLibraryUnitTypes[1], "Cannon", 20, 2, "gun.3do"},
+                                        {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"},
+                                        {kJumperType, "Jumper", 10, 0, "rifle.3do"},
+                                        {kSupplyType, "Supply", 20, 1, "tank.3do"},
+                                        {kGunPitType, "Gun pit", 20, 2, "gun.3do"},
+                                        {kScoutType, "Scout", 2, 1, "tank.3do"},
+                                        // The rules' roads' (synthetic_rules_missions.h).
+                                        {kSeekerType, "Seeker", 10, 0, "rifle.3do"},
+                                        {kGrenadierType, "Grenadier", 10, kGrenadierClass, "rifle.3do"},
+                                        {kHuskType, "Husk", 7, 0, "rifle.3do"},
+                                        {kCallerType, "Caller", 10, kFusilierClass, "rifle.3do"},
+                                        {kRulesScoutType, "Scout", 10, kSurveyorClass, "rifle.3do"},
+                                        {kRecruitType, "Recruit", 10, kFusilierClass, "rifle.3do"},
+                                        {kMedicType, "Medic", 12, kOrderlyClass, "rifle.3do"},
+                                        {kHeraldType, "Herald", 10, kHeraldClass, "rifle.3do"},
+                                        {kBerserkerType, "Berserker", 10, kFusilierClass, "rifle.3do"},
+                                        {kStalkerType, "Stalker", 10, kFusilierClass, "rifle.3do"},
+                                        {kHulkType, "Hulk", 2, 0, "rifle.3do"},
 };
-const UnitTypeFacts& unit_type_facts(uint8_t type) {
+UnitTypeFacts unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (t.type == type) return t;
+  if (const std::optional<VolleyTypeFacts> v = volley_type_facts(type))
+    return {type, v->name, v->hit_points, v->unit_class, v->model};
   throw std::out_of_range("no such synthetic unit type");  // only the synthetic definitions' types
 }
 
@@ -256,7 +265,7 @@ constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COP
                    kSetTag = {71, kSetTagKeyword}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
                    kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
                    kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
-                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, "CREATEUNIT"},
+                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, kCreateUnitKeyword},
                    kDestroyUnitE = {17, "KILLAROUND"}, kDestroyUnitB = {18, "KILLINLINE"};
 constexpr RoadWord kRoadCommands[] = {kSetVariable,  kCopyVariable, kAddToVariable, kAddVariable,
                                       kSubtractFromVariable, kSubtractVariable, kSetRandom, kCountUnits, kGetTurn,
@@ -665,7 +674,7 @@ std::vector<uint8_t> map_cell_bytes(const MapCellFields& c) {
 }
 
 std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
-  const UnitTypeFacts& type = unit_type_facts(u.type);
+  const UnitTypeFacts type = unit_type_facts(u.type);
   std::vector<uint8_t> b(exe::kUnitRecordSize, 0);
   put_text(b, exe::kUnitName, type.name, exe::kUnitNameSize);
   put8(b, exe::kUnitInUse, type.hit_points);
@@ -679,8 +688,9 @@ std::vector<uint8_t> unit_record_bytes(uint16_t id, const UnitPlacement& u) {
   put8(b, exe::kUnitTypeIndex, u.type);
   put8(b, exe::kUnitKind, u.behaviour);
   put8(b, exe::kUnitKindValue, u.behaviour_value);
-  put8(b, exe::kUnitSavedKind, u.behaviour);
-  put8(b, exe::kUnitSavedKindValue, u.behaviour_value);
+  put8(b, exe::kUnitSavedKind, u.alternate == kSameBehaviour ? u.behaviour : u.alternate);
+  put8(b, exe::kUnitSavedKindValue, u.alternate == kSameBehaviour ? u.behaviour_value : u.alternate_value);
+  put8(b, exe::kUnitGroupTag, u.group);
   put8(b, exe::kUnitDisplayState, 0);  // shown
   put8(b, exe::kUnitTurnStartX, u.x);
   put8(b, exe::kUnitTurnStartY, u.y);
@@ -721,6 +731,31 @@ std::vector<uint8_t> object_tables_bytes(int32_t rows, int32_t row_length, const
   append(b, cell_objects);
   return b;
 }
+
+namespace {
+// The scene objects of a mission into its object tables: the count in the
+// module block, the records after it, each untagged, its handle the
+// resource's number in the resource list.
+void place_scene_objects(std::vector<uint8_t>& tables, const std::vector<SceneObjectPlacement>& objects) {
+  using namespace exe;
+  const std::vector<std::string> names = engine_resource_names();
+  const size_t count = std::min(objects.size(), static_cast<size_t>(kSceneObjectMax));
+  put32(tables, kSceneObjectCount - kSceneModuleBlock, static_cast<int32_t>(count));
+  for (size_t i = 0; i < count; ++i) {
+    const SceneObjectPlacement& o = objects[i];
+    const auto name = std::find(names.begin(), names.end(), o.resource);
+    if (name == names.end()) throw std::out_of_range("no such engine resource: " + o.resource);
+    const auto at = static_cast<uint32_t>(kSceneModuleBlockSize + kSceneObjectSize * i);
+    put32(tables, at + kObjectHandle, static_cast<int32_t>(name - names.begin()));
+    put32(tables, at + kObjectX, o.x);
+    put32(tables, at + kObjectY, o.y);
+    put32(tables, at + kObjectZ, o.z);
+    put16(tables, at + kObjectAngle3, o.heading);
+    put8(tables, at + kSceneObjectTagChar, kUntagged);
+    put8(tables, at + kSceneObjectTagNumber, kUntagged);
+  }
+}
+}  // namespace
 
 // ---- the campaign ----
 
@@ -867,6 +902,37 @@ MissionLayout solo_mission() {
   return m;
 }
 
+MissionLayout engine_road_mission() {
+  MissionLayout m = mission_on_the_plain(kEngineRoadMission, "", kFirstMissionEntry, {12, 3});
+  // Each on the ground of its cell (of the map's nearest one, off the map).
+  auto at = [&](const char* resource, double cx, double cy, uint16_t heading = 0) {
+    const int row = std::clamp(static_cast<int>(std::lround(cy)), 0, kMapSide - 1);
+    m.scene_objects.push_back({resource, static_cast<int32_t>(std::lround(cx * exe::kWorldCell)),
+                               static_cast<int32_t>(std::lround(cy * exe::kWorldCell)), row_height(row), heading});
+  };
+  // The floor over player 0's rows and south of the map, under the chase
+  // view's eye.
+  at("en_plaza.3do", 7.5, 33.5);
+  // The towers: the first between the first round's chase view and player
+  // 0's first unit, the others beside that sight line.
+  at(kTowerResource, kBlockingTowerCell.first, kBlockingTowerCell.second, 0x100);
+  at("en_tower2.3do", 9, 12, 0x80);
+  at("en_tower3.3do", 10, 13, 0x180);
+  at("en_tower4.3do", 11, 10);
+  at("en_pivot.3do", 1, 11);
+  at("en_pivot.3do", 3, 11, 0x400);
+  at("en_sprite.3do", 2, 9);
+  at("en_sprite2.3do", -0.5, 9.5);
+  at("en_banner.3do", -1, 12);
+  at("en_banner2.3do", -1, 15);
+  at("en_globe.3do", 1, 14);
+  at("en_detail.3do", 5, 11);
+  at("en_detail.3do", 2, 12);
+  at("en_detail.3do", -1, 11);
+  at("en_marker.3do", 3, 14);
+  return m;
+}
+
 std::vector<uint8_t> mission_file(const MissionLayout& m) {
   std::vector<uint8_t> f = mission_record_bytes(m.record);
   std::vector<int32_t> heights;
@@ -880,7 +946,9 @@ std::vector<uint8_t> mission_file(const MissionLayout& m) {
     std::copy(u.begin(), u.end(), units.begin() + static_cast<std::ptrdiff_t>(id * exe::kUnitRecordSize));
   }
   append(f, units);
-  append(f, object_tables_bytes(m.record.rows, m.record.row_length, heights));
+  std::vector<uint8_t> tables = object_tables_bytes(m.record.rows, m.record.row_length, heights);
+  place_scene_objects(tables, m.scene_objects);
+  append(f, tables);
   return f;
 }
 
@@ -949,8 +1017,17 @@ std::vector<uint8_t> resource_list(const std::vector<std::string>& names,
 std::vector<uint8_t> engine_object_data_file(const std::vector<std::string>& names) { return object_data(names, {}); }
 std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names) { return resource_list(names, {}); }
 
+namespace {
+// The models' textures and the engine road's after them.
+std::vector<ModelTexture> all_model_textures() {
+  std::vector<ModelTexture> textures = model_textures();
+  for (const ModelTexture& t : engine_road_textures()) textures.push_back(t);
+  return textures;
+}
+}  // namespace
+
 std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& names) {
-  const std::vector<ModelTexture> models = model_textures();
+  const std::vector<ModelTexture> models = all_model_textures();
   std::vector<uint8_t> b(8, 0);
   put32(b, 0, static_cast<int32_t>(engine::kDbinTag));
   put32(b, 4, static_cast<int32_t>(names.size() + models.size()));
@@ -962,9 +1039,12 @@ std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& name
     put32(entry, 8 + engine::kTextureNameSize, static_cast<int32_t>(length));
     append(b, entry);
   };
-  for (size_t k = 0; k < names.size(); ++k) add(k, names[k], 0, exe::kTextureSlotBytes);
-  // The models' images after the grey slot, one after the other.
+  // The models' images after the grey slot, one after the other, then the
+  // particles' slot.
   uint32_t offset = exe::kTextureSlotBytes;
+  for (const ModelTexture& t : models) offset += static_cast<uint32_t>(texture_image(t).size());
+  for (size_t k = 0; k < names.size(); ++k) add(k, names[k], k == 0 ? offset : 0, exe::kTextureSlotBytes);
+  offset = exe::kTextureSlotBytes;
   for (const ModelTexture& t : models) {
     const auto length = static_cast<uint32_t>(texture_image(t).size());
     add(static_cast<size_t>(t.index), t.name, offset, length);
@@ -976,7 +1056,13 @@ std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& name
 std::vector<uint8_t> texture_data_file() {
   std::vector<uint8_t> b(exe::kTextureSlotBytes, 0);
   for (uint32_t i = 0; i < exe::kTextureSlotBytes; i += 2) put16(b, i, 0x8410);  // mid grey in 5-6-5
-  for (const ModelTexture& t : model_textures()) append(b, texture_image(t));
+  for (const ModelTexture& t : all_model_textures()) append(b, texture_image(t));
+  // The particles' slot: 256 texels a row, each row of cells its colour.
+  constexpr uint32_t kSide = 256, kCell = kSide / kParticleCells;
+  std::vector<uint8_t> particles(exe::kTextureSlotBytes, 0);
+  for (uint32_t y = 0; y < kSide; ++y)
+    for (uint32_t x = 0; x < kSide; ++x) put16(particles, 2 * (y * kSide + x), kParticleColours[y / kCell]);
+  append(b, particles);
   return b;
 }
 
@@ -990,6 +1076,10 @@ std::vector<std::string> engine_resource_names() {
   for (const std::string& n : detail_resource_names()) names.push_back(n);
   names.emplace_back(kEffectModelResource);
   names.emplace_back(kHullModelResource);
+  for (const std::string& n : engine_road_resource_names()) names.push_back(n);
+  names.emplace_back(kCannonModelResource);
+  names.emplace_back(kBarrelModelResource);
+  for (const std::string& n : file_object_resource_names()) names.push_back(n);
   return names;
 }
 

@@ -105,6 +105,7 @@ struct MapCellFields {
 // The 23 bytes of a cell: no decoration, overlay or feature.
 std::vector<uint8_t> map_cell_bytes(const MapCellFields& cell);
 
+inline constexpr uint8_t kSameBehaviour = 0xff;
 // A unit of the mission as the map editor places it.
 struct UnitPlacement {
   uint8_t owner;   // player 0..3, or 255 the computer side
@@ -112,13 +113,20 @@ struct UnitPlacement {
   uint8_t x, y;
   uint8_t facing;  // direction 0..7
   // The computer side's behaviour (0..10, the behaviour table's index) and
-  // its parameter; the unit's alternate behaviour, which it takes when it
-  // is seen or its wait is over, is the same.
+  // its parameter.
   uint8_t behaviour = 0;
   uint8_t behaviour_value = 0;
   // The order flag of a healing skill the unit holds: 1 heals one hit
   // point, 3 three; 0 none.
   uint8_t healing_skill = 0;
+  // The unit's group, which scripts and the computer side's behaviours
+  // name (0: the group every unit is in unless its mission says otherwise).
+  uint8_t group = 0;
+  // The alternate behaviour and its parameter, which the unit takes when
+  // its wait is over, it is alerted or the group it hunts is gone;
+  // kSameBehaviour: its own behaviour and parameter.
+  uint8_t alternate = kSameBehaviour;
+  uint8_t alternate_value = 0;
 };
 // The 91 bytes of unit `id`: its name, hit points and class from the unit
 // type as the synthetic unit definitions give them, its place and owner;
@@ -132,11 +140,20 @@ std::vector<uint8_t> object_tables_bytes(int32_t rows, int32_t row_length, const
 
 // ---- the campaign's missions ----
 
+// A scene object the mission file places: an engine resource (untagged) at
+// a world position, turned by its heading (the third of its angles).
+struct SceneObjectPlacement {
+  std::string resource;
+  int32_t x, y, z;
+  uint16_t heading = 0;
+};
+
 struct MissionLayout {
   MissionRecordFields record;
   std::vector<MapCellFields> cells;  // rows x row_length, row by row
   std::vector<UnitPlacement> units;  // ids 0, 1, ... in this order
   std::pair<uint8_t, uint8_t> site;
+  std::vector<SceneObjectPlacement> scene_objects = {};  // none but where a mission says
 };
 // The first and second mission and the campaign map, as the comment above
 // describes them.
@@ -269,6 +286,14 @@ inline constexpr size_t kAttackerIds[] = {1, 6, 7, 8}, kTargetIds[] = {5, 9, 10,
 inline constexpr size_t kBlastCrate = 12, kBlastRifleman = 13, kBunker = 14;
 inline constexpr std::pair<uint8_t, uint8_t> kAttackerCells[] = {{3, 13}, {3, 12}, {3, 11}, {2, 12}};
 inline constexpr std::pair<uint8_t, uint8_t> kBlastCell{4, 9}, kBlastRiflemanCell{4, 8}, kBunkerCell{5, 9};
+// The engine's road (synthetic_models.h): the first mission's map and units
+// under a name of its own, with the road's models standing as scene
+// objects around player 0's units; its script is the first mission's.
+MissionLayout engine_road_mission();
+inline constexpr char kEngineRoadMission[] = "en_models";
+// Where the tower stands that blocks the first round's chase view of player
+// 0's first unit (in cells).
+inline constexpr std::pair<double, double> kBlockingTowerCell{6.54, 14.29};
 // The whole mission file of a layout.
 std::vector<uint8_t> mission_file(const MissionLayout& mission);
 // The mission scripts.
@@ -308,6 +333,7 @@ inline constexpr char kEventEqualsKeyword[] = "EVENTISEQUALTO";
 inline constexpr uint32_t kEventEqualsCondition = 0x4c58c0u;
 inline constexpr char kTurnInRangeKeyword[] = "TURNCOUNTERINRANGE";
 inline constexpr char kAddMissionValueKeyword[] = "ADDMISSIONVALUE";
+inline constexpr char kCreateUnitKeyword[] = "CREATEUNIT";
 
 // The scripts' road: statements of the mission scripts that run only once
 // mission value kRoadGateIndex holds kRoadGate, which only the first
@@ -454,9 +480,9 @@ inline constexpr char kObjectSetName[] = "Plain";
 // the texture directory and the texture data. The ground and the units'
 // models are the shapes of synthetic_models.h; every other resource is a
 // minimal object (a radius and an empty command list: it draws nothing);
-// the textures StartEngine makes resident are the one grey 256 x 256
-// texture the data file starts with, the models' textures VISN images
-// after it.
+// the textures StartEngine makes resident are the effects' particles'
+// texture, at the data file's end, and the one grey 256 x 256 texture the
+// data file starts with, the models' textures VISN images after it.
 
 // The engine's sine table: 2.14 fixed-point sines of 4096 angles a turn,
 // and a quarter turn more for the cosines read from it (10240 bytes).
@@ -469,12 +495,24 @@ std::vector<uint8_t> engine_object_data_file(const std::vector<std::string>& nam
 // of the same names.
 std::vector<uint8_t> resource_list_file(const std::vector<std::string>& names);
 // The "DBIN" texture directory: texture k is `names[k]`, each at offset 0
-// of the texture data, one texture slot long; then the models' textures
-// (synthetic_models.h), each its image's offset and length.
+// of the texture data, one texture slot long, but the first (the effects'
+// particles' texture), whose slot follows the models' images; then the
+// models' textures (synthetic_models.h), each its image's offset and length.
 std::vector<uint8_t> texture_directory_file(const std::vector<std::string>& names);
 // One texture slot, 256 x 256 16-bit texels of one grey, then the models'
-// texture images.
+// texture images, then the particles' slot.
 std::vector<uint8_t> texture_data_file();
+// The particles' texture: cells of 32 x 32 texels, eight a row, whose row a
+// particle's column byte chooses and whose column its row byte (the sprite
+// takes the row byte for its horizontal texture coordinate); each row of
+// cells is one colour (5-6-5). The engines add a particle's colour to what
+// lies under it; these colours have no green, so that a particle over the
+// ground keeps the ground's green and raises its red (columns 0, 3), its
+// blue (1, 4) or both (2, 5, 6, 7), which no model's or texture's colour
+// over the ground does.
+inline constexpr int32_t kParticleCells = 8;
+inline constexpr uint16_t kParticleColours[kParticleCells] = {0xF800, 0x001F, 0xF81F, 0x8000,
+                                                              0x0010, 0x801F, 0xF810, 0x8010};
 
 // The engine's resources, in the resource list's order: the ground of
 // every cell, the ten site features, the hover marker, the marker of

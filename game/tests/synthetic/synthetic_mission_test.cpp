@@ -31,6 +31,7 @@
 #include "exe/effects/effects.h"
 #include "exe/engine_binding/camera.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "exe/entry/game_main.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
@@ -40,7 +41,6 @@
 #include "exe/session/session_screen.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "exe/shell/game_main.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/process.h"
 #include "exe/units/unit_occupancy.h"
@@ -49,6 +49,7 @@
 #include "host/imports.h"
 #include "kostrab/support_exports.h"
 #include "pe/pe_image.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
 #include "synthetic_fixture.h"
 #include "synthetic_game.h"
@@ -422,11 +423,14 @@ TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
   // draws them); the others are empty.
   const std::vector<ModelName> models = model_names();
   const std::vector<std::string> details = detail_resource_names();
+  const std::vector<std::string> road = engine_road_resource_names();
   for (size_t k = 0; k < names.size(); ++k) {
     const uint32_t object = ctx.read32(Startup::kObjectHandleTable + 4 * static_cast<uint32_t>(k));
     const bool model = names[k] == kBackdropModelResource ||
                        std::any_of(models.begin(), models.end(), [&](const ModelName& m) { return names[k] == m.name; }) ||
-                       std::find(details.begin(), details.end(), names[k]) != details.end();
+                       std::find(details.begin(), details.end(), names[k]) != details.end() ||
+                       std::find(road.begin(), road.end(), names[k]) != road.end() ||
+                       is_file_object_resource(names[k]);
     EXPECT_EQ(ctx.read_i16(object + engine::kObjectCommands) != -1, model) << names[k];
   }
   // The tank chooses between its detail levels by their handles.
@@ -438,8 +442,9 @@ TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
   for (uint32_t k = 0; k < 2; ++k)
     EXPECT_EQ(ctx.read_i32(handles + 2 + 4 * k), std::find(names.begin(), names.end(), details[k]) - names.begin()) << k;
   // The textures StartEngine makes resident, each one slot of the data
-  // file, and the models' textures after them.
-  const std::vector<ModelTexture> textures = model_textures();
+  // file, and the models' textures after them, then the engine road's.
+  std::vector<ModelTexture> textures = model_textures();
+  for (const ModelTexture& t : engine_road_textures()) textures.push_back(t);
   EXPECT_EQ(ctx.read_i32(Textures::kTextureCount), static_cast<int32_t>(4 + textures.size()));
   uint32_t offset = kTextureSlotBytes;
   for (const ModelTexture& t : textures) {

@@ -25,6 +25,7 @@
 #include "engine/textures/texture_cache.h"
 #include "engine/visn/visn.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "synthetic_file_objects.h"
 #include "tests/engine/visn_reference.h"
 
 namespace game::synthetic {
@@ -392,10 +393,10 @@ std::vector<uint8_t> minimal_object() {
   return b;
 }
 
-// A shade ramp: kShadeRampLength colours, all kShadeColour.
-std::vector<uint8_t> shade_ramp() {
+// A shade ramp: kShadeRampLength colours, all `colour`.
+std::vector<uint8_t> shade_ramp(uint16_t colour = kShadeColour) {
   std::vector<uint8_t> b;
-  for (int32_t i = 0; i < kShadeRampLength; ++i) push16(b, kShadeColour);
+  for (int32_t i = 0; i < kShadeRampLength; ++i) push16(b, colour);
   return b;
 }
 
@@ -410,9 +411,14 @@ std::array<std::pair<uint32_t, uint32_t>, 2> double_words(uint32_t address, doub
 
 }  // namespace
 
+std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colour) {
+  return model_object(box(side, height, colour));
+}
+
 std::vector<ModelName> model_names() {
   return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
-          {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}};
+          {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}, {kCannonModelResource, kGunColour},
+          {kBarrelModelResource, kBarrelColour}};
 }
 
 std::vector<std::string> detail_resource_names() { return {kTankNearResource, kTankFarResource}; }
@@ -442,20 +448,41 @@ std::vector<ModelTexture> model_textures() {
 }
 
 std::vector<uint8_t> texture_image(const ModelTexture& t) {
-  // 4:4:4 blocks of 8 x 8 texels, band by band, each its U, V and Y block
-  // with nothing but the DC term: the quarters of the square in the two
-  // colours by turns.
+  // Blocks band by band, each with nothing but the DC term (and the luma
+  // blocks with the ripple's term, the first after it): the quarters of the
+  // square in the two colours by turns.
   visn_reference::Encoder e;
   e.lengths(visn_reference::coefficient_lengths());
   e.lengths(visn_reference::coefficient_lengths());
-  constexpr int kBlocks = kTextureSide / 8, kQuarter = kBlocks / 2;
-  for (int by = 0; by < kBlocks; ++by) {
-    for (int bx = 0; bx < kBlocks; ++bx) {
-      const std::array<int, 3>& yuv = t.yuv[(bx / kQuarter + by / kQuarter) % 2];
-      for (int component : {1, 2, 0}) e.block({8 * yuv[component], {}});
+  auto luma = [&](int y) {
+    visn_reference::Block b{8 * y, {}};
+    if (t.ripple != 0) b.coded = {t.ripple};
+    return b;
+  };
+  if (t.mode == kVisnMacroblockMode) {
+    // 4:2:0 macroblocks of 16 x 16 texels: U, V, then the four Y blocks.
+    const int blocks = t.side / 16, quarter = blocks / 2;
+    for (int by = 0; by < blocks; ++by) {
+      for (int bx = 0; bx < blocks; ++bx) {
+        const std::array<int, 3>& yuv = t.yuv[(bx / quarter + by / quarter) % 2];
+        e.block({8 * yuv[1], {}});
+        e.block({8 * yuv[2], {}});
+        for (int k = 0; k < 4; ++k) e.block(luma(yuv[0]));
+      }
+    }
+    return e.image(t.side, t.side, t.quality, t.mode);
+  }
+  // 4:4:4 blocks of 8 x 8 texels, each its U, V and Y block; an image twice
+  // the side for the decoder that halves it.
+  const int side = t.mode == kVisnHalfBlockMode ? 2 * t.side : t.side;
+  const int blocks = side / 8, quarter = blocks / 2;
+  for (int by = 0; by < blocks; ++by) {
+    for (int bx = 0; bx < blocks; ++bx) {
+      const std::array<int, 3>& yuv = t.yuv[(bx / quarter + by / quarter) % 2];
+      for (int component : {1, 2, 0}) e.block(component == 0 ? luma(yuv[0]) : visn_reference::Block{8 * yuv[component], {}});
     }
   }
-  return e.image(kTextureSide, kTextureSide, 50, kVisnBlockMode);
+  return e.image(side, side, t.quality, t.mode);
 }
 
 std::vector<uint8_t> engine_object(const std::string& name, const std::function<int32_t(const std::string&)>& handle_of) {
@@ -465,6 +492,8 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
       if (std::string(t.name) == n) return t.index;
     return -1;
   };
+  if (name.starts_with("en_")) return engine_road_object(name, handle_of);
+  if (is_file_object_resource(name)) return file_object_engine_object(name);
   if (name == kGroundModelResource) return model_object(ground());
   if (name == "rifle.3do" || name == "gun.3do") {
     // Turned by the instance's angles, textured.
@@ -474,6 +503,20 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     list.add(kRotateOnCameraCommand, kInstanceAngles);
     add_shape(list, s, {kTexturedPolygon, texture(rifle ? "rifle" : "gun")});
     return list.object(radius_of(s));
+  }
+  if (name == kCannonModelResource || name == kBarrelModelResource) {
+    // Turned by the node's world rotation on the camera's; the turret's
+    // object walks the nodes hung under it (the barrel).
+    const bool cannon = name == kCannonModelResource;
+    Shape s = box(cannon ? 1200 : kBarrelWidth, cannon ? 2200 : kBarrelLength, cannon ? kGunColour : kBarrelColour);
+    if (!cannon) {
+      // The bar lies along y, from the origin on, around its axis.
+      for (Vertex& v : s.vertices) v = {v.x, v.z, v.y};
+    }
+    CommandList list;
+    list.add(kInstanceOnCameraCommand, 0);
+    add_shape(list, s, {cannon ? kTexturedPolygon : kFlatPolygon, cannon ? texture("gun") : -1});
+    return list.object(radius_of(s), cannon ? kWalkChildrenFlag : 0);
   }
   const Shape hull = box(2200, 1000, kTankColour);
   if (name == "tank.3do" || name == kHullModelResource) {
@@ -572,6 +615,10 @@ std::vector<GroundCell> landscape_cells(const std::vector<GroundCell>& cells) {
 
 // The transform stack's room at the end of the library's data.
 constexpr uint32_t kTransformStackBytes = 0x400;
+// A detail threshold no distance reaches.
+constexpr int32_t kNever = 0x7fffffff;
+// The distance beyond which the road's towers would be drawn flat.
+constexpr int32_t kTowerFlatDistance = 50000;
 
 // The bytes from `at` on, as dwords (the last filled with zeros).
 void add_byte_words(std::vector<std::pair<uint32_t, uint32_t>>& words, uint32_t at, const std::vector<uint8_t>& bytes) {
@@ -604,7 +651,7 @@ void add_visn_words(std::vector<std::pair<uint32_t, uint32_t>>& words) {
     for (const auto& word : double_words(Visn::kColourCoefficients + 8 * i, visn_reference::kCoefficients[i]))
       words.push_back(word);
   words.emplace_back(Visn::kModeRoutines, Visn::kMacroblockRows);
-  words.emplace_back(Visn::kModeRoutines + 4, Visn::kRows);
+  words.emplace_back(Visn::kModeRoutines + 4, Visn::kRowsHalf);
   words.emplace_back(Visn::kLastQuality, 0xffffffffu);
   words.emplace_back(Visn::kLastWidth, 0xffffffffu);
   if constexpr (Visn::kPairOffset != engine::kNone) words.emplace_back(Visn::kPairOffset, 512);
@@ -628,18 +675,80 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
   words.emplace_back(Objects::kModelCommandTable + kPopTransformCommand, Model::kCmdPopTransform);
   words.emplace_back(Objects::kModelCommandTable + kChooseDetailCommand, Model::kCmdChooseDetail[0]);
   words.emplace_back(Objects::kModelCommandTable + kSelectRoutinesCommand, Model::kSelectRoutinesByDistance);
-  // Detail row 0: the near level within kDetailDistance; the others never.
-  for (uint32_t k = 0; k < 4; ++k)
-    words.emplace_back(Model::kDetailThresholds + 4 * k, k == 0 ? static_cast<uint32_t>(kDetailDistance) : 0x7fffffffu);
+  // The engine road's models' commands.
+  const std::pair<int16_t, uint32_t> road_commands[] = {
+      {kTransformVerticesCommand, Model::kCmdTransformVertices},
+      {kTransformNormalsCommand, Model::kCmdTransformNormals},
+      {kRotationNoneCommand, Model::kCmdRotationNone},
+      {kRotateCommand, Model::kCmdRotate},
+      {kRotateInverseCommand, Model::kCmdRotateInverse},
+      {kRotateInverseOneAngleCommand, Model::kCmdRotateInverseOneAngle},
+      {kPivotRotateCommand, Model::kCmdPivotRotate},
+      {kRotationFixedCommand, Model::kCmdRotationFixed},
+      {kRotationCameraTurnCommand, Model::kCmdRotationCameraTurn},
+      {kChainObjectCommand, Model::kCmdChainObject},
+      {kChooseDetail1Command, Model::kCmdChooseDetail[1]},
+      {kStepDriverTableCommand, Model::kCmdStepDriverTable},
+      {kStepBeyond3Command, Model::kCmdStepDriverTableBeyond[3]},
+      {kLightCommand, Geometry::kLightVertices},
+      {kAngleCoordsCommand, Geometry::kComputeAngleTexCoords},
+      {kSelectXOnlyCommand, Model::kSelectRoutinesXOnly},
+      {kSelectNoDepthCommand, Model::kSelectRoutinesNoDepth},
+      {kTurnCameraCommand, Model::kCmdTurnCamera},
+      {kRotateInverseOnCameraCommand, Model::kCmdRotateInverseOnCamera},
+      {kRotationFixedBCommand, Model::kCmdRotationFixedB},
+      {kRotationCameraTurnBCommand, Model::kCmdRotationCameraTurnB},
+      {kStepBeyond0Command, Model::kCmdStepDriverTableBeyond[0]},
+      {kStepBeyond1Command, Model::kCmdStepDriverTableBeyond[1]},
+      {kStepBeyond2Command, Model::kCmdStepDriverTableBeyond[2]},
+  };
+  for (const auto& [word, handler] : road_commands) words.emplace_back(Objects::kModelCommandTable + word, handler);
+  words.emplace_back(Objects::kModelCommandTable + kInstanceOnCameraCommand, Model::kCmdInstanceOnCamera);
+  // Detail row 0: the near level within kDetailDistance; row 1 the engine
+  // road's three levels; rows 2 and 3 the road's driver steps (row 3's every
+  // object in front of the eye); the others never.
+  const int32_t rows[4][4] = {{kDetailDistance, kNever, kNever, kNever},
+                              {kDetailNearLimit, kDetailMidLimit, kNever, kNever},
+                              {kTowerFlatDistance, kNever, kNever, kNever},
+                              {0, kNever, kNever, kNever}};
+  for (uint32_t r = 0; r < 4; ++r)
+    for (uint32_t k = 0; k < 4; ++k)
+      words.emplace_back(Model::kDetailThresholds + 16 * r + 4 * k, static_cast<uint32_t>(rows[r][k]));
+  // The fixed rotation: model to view as it is (x across, y the depth, z up).
+  for (uint32_t k = 0; k < 9; ++k) words.emplace_back(Model::kFixedRotation + 4 * k, k % 4 == 0 ? 0x4000u : 0u);
+  // The light: from above and in front, a unit vector.
+  const int32_t light[3] = {0, -0x2D41, 0x2D41};
+  for (uint32_t k = 0; k < 3; ++k) words.emplace_back(Geometry::kLightVector + 4 * k, static_cast<uint32_t>(light[k]));
   words.emplace_back(Model::kTransformStackPointer, Model::kDataEnd - kTransformStackBytes);
   // A texture slot: 256 x 256 texels of 16 bits.
   words.emplace_back(engine::TextureCacheLayout<Library>::kTextureSlotSize, exe::kTextureSlotBytes);
+  // The quad of an effect's particle (ClipPolygonFull): its half-extents
+  // are half the edge the effect asks for, its depth for the reciprocal
+  // half its edge nearer, and its four corners those of the quad's
+  // scratch corners, in order.
+  using Clip = engine::ClipLayout<Library>;
+  words.emplace_back(Clip::kQuadExtentScale, std::bit_cast<uint32_t>(0.5f));
+  words.emplace_back(Clip::kQuadDepthBias, std::bit_cast<uint32_t>(0.5f));
+  for (uint32_t k = 0; k < 4; ++k) words.emplace_back(Clip::kQuadCornerList + 4 * k, Clip::kQuadCorners + engine::kPolygonVertexSize * k);
   add_visn_words<Library>(words);
-  for (uint32_t variant = 0; variant < 4; ++variant) {
-    std::vector<uint8_t> table;
-    for (const auto& row : drivers) push32(table, row[variant]);
-    words.emplace_back(Objects::kClipDriverTables + 4 * variant, place(table));
+  // The driver tables lie one after the other, kDriverTableStep bytes for
+  // the four, each with a spare entry after the families (the flat one);
+  // the second four, which CmdStepDriverTable steps to, draw the textured
+  // families flat in their colour words.
+  constexpr uint32_t kEntries = engine::kDriverTableStep / 16;
+  std::vector<uint8_t> tables;
+  for (bool stepped : {false, true}) {
+    for (uint32_t variant = 0; variant < 4; ++variant) {
+      for (uint32_t kind = 0; kind < kEntries; ++kind) {
+        const bool textured = kind == kTexturedPolygon / 4 || kind == kNearTexturedPolygon / 4 || kind == kTexturedBPolygon / 4;
+        const bool flat = kind >= std::size(drivers) || (stepped && textured);
+        push32(tables, drivers[flat ? 0 : kind][variant]);
+      }
+    }
   }
+  const uint32_t first = place(tables);
+  for (uint32_t variant = 0; variant < 4; ++variant)
+    words.emplace_back(Objects::kClipDriverTables + 4 * variant, first + 4 * kEntries * variant);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
@@ -668,6 +777,7 @@ std::vector<std::pair<uint32_t, uint32_t>> glide_image_words(
   // Shade ramp 0, of one colour, and the shade levels of a ramp colour's
   // channels (0 to 63, from none to full).
   words.emplace_back(Glide::kShadeRampTable, place(shade_ramp()));
+  words.emplace_back(Glide::kShadeRampTable + 4, place(shade_ramp(kPlazaColour)));
   for (uint32_t v = 0; v < 64; ++v)
     words.emplace_back(Glide::kShadeLevels + 4 * v, std::bit_cast<uint32_t>(static_cast<float>(v * 255.0 / 63)));
 
@@ -758,6 +868,7 @@ std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
   float_word(Software::kNearDepthThreshold, 1e9f);
   // Shade ramp 0, as KOSVELT's.
   words.emplace_back(Software::kShadeRampTable, place(shade_ramp()));
+  words.emplace_back(Software::kShadeRampTable + 4, place(shade_ramp(kPlazaColour)));
   // The additive blend's carry flags at 5-6-5 (index words from
   // kBlendParameters + 0x00, masks from + 0x18): each flag's key bit, where
   // the span routines put its carry, and the bits of the channel it fills:
@@ -774,6 +885,388 @@ std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
   for (const auto& word : double_words(Render::kSlopeScale, 65536.0)) words.push_back(word);
   for (const auto& word : double_words(Render::kDepthScaleNumerator, kGameProjectionDistance)) words.push_back(word);
   return words;
+}
+
+// ---- the engine's road ----
+
+namespace {
+
+// A command of a road object: its word with an operand, or with data that
+// the object holds after its lists.
+struct RoadCommand {
+  int16_t word;
+  int32_t operand = 0;
+  std::vector<uint8_t> data = {};
+  bool has_data = false;
+};
+RoadCommand with_data(int16_t word, std::vector<uint8_t> data) { return {word, 0, std::move(data), true}; }
+
+// An object with its draw list and, when it is solid, a collision list and
+// the face tree the collision walk tests.
+struct RoadObject {
+  int32_t radius = kMinimalRadius;
+  uint16_t flags = 0;
+  std::array<int32_t, 6> box{};  // x minimum and maximum, y's, z's, from the instance's position
+  std::vector<RoadCommand> draw = {}, collision = {};
+  std::vector<uint8_t> tree = {};
+};
+constexpr uint16_t kUnsortedFlag = 1, kBoxBoundsFlag = 4;
+constexpr size_t kObjectBox = 4, kObjectCollisionList = 42;
+
+std::vector<uint8_t> road_object_bytes(const RoadObject& o) {
+  const size_t draw_at = engine::kObjectCommands;
+  const size_t collision_at = draw_at + kCommandSize * o.draw.size() + 2;
+  // The collision list's end is followed by its tree's offset.
+  const size_t data_at = collision_at + (o.collision.empty() ? 0 : kCommandSize * o.collision.size() + 6);
+  std::vector<uint8_t> b(data_at, 0);
+  put32(b, engine::kObjectRadius, static_cast<uint32_t>(o.radius));
+  for (size_t k = 0; k < o.box.size(); ++k) put32(b, kObjectBox + 4 * k, static_cast<uint32_t>(o.box[k]));
+  put16(b, engine::kObjectFlags, o.flags);
+  auto write = [&](const std::vector<RoadCommand>& list, size_t at) {
+    for (size_t k = 0; k < list.size(); ++k) {
+      const RoadCommand& c = list[k];
+      const size_t entry = at + kCommandSize * k;
+      put16(b, entry, static_cast<uint16_t>(c.word));
+      put32(b, entry + 2, static_cast<uint32_t>(c.has_data ? static_cast<int32_t>(b.size() - (entry + 2)) : c.operand));
+      if (c.has_data) b.insert(b.end(), c.data.begin(), c.data.end());
+    }
+    put16(b, at + kCommandSize * list.size(), static_cast<uint16_t>(kEndOfCommands));
+  };
+  write(o.draw, draw_at);
+  if (!o.collision.empty()) {
+    put32(b, kObjectCollisionList, static_cast<uint32_t>(collision_at - kObjectCollisionList));
+    write(o.collision, collision_at);
+    const size_t end = collision_at + kCommandSize * o.collision.size();
+    put32(b, end + 2, static_cast<uint32_t>(b.size() - (end + 2)));
+    b.insert(b.end(), o.tree.begin(), o.tree.end());
+  }
+  return b;
+}
+
+// The sum over a face's edges (Newell's), which points to the side from
+// which its corners run counter-clockwise.
+std::array<double, 3> winding_normal(const Shape& s, const Face& f) {
+  std::array<double, 3> n{};
+  for (size_t i = 0; i < f.size(); ++i) {
+    const Vertex &p = s.vertices.at(f[i]), &q = s.vertices.at(f[(i + 1) % f.size()]);
+    n[0] += (1.0 * p.y - q.y) * (1.0 * p.z + q.z);
+    n[1] += (1.0 * p.z - q.z) * (1.0 * p.x + q.x);
+    n[2] += (1.0 * p.x - q.x) * (1.0 * p.y + q.y);
+  }
+  return n;
+}
+
+// The collision walk's face tree: one leaf, every face once, its corners
+// clockwise as seen from outside (the walk's inside test), its normal the
+// plane's, its constant the negated distance of the plane.
+std::vector<uint8_t> collision_tree(const Shape& s, const std::vector<Plane>& planes) {
+  std::vector<uint8_t> b;
+  push16(b, static_cast<uint16_t>(s.faces.size()));
+  for (size_t k = 0; k < s.faces.size(); ++k) {
+    Face f = s.faces[k];
+    const auto w = winding_normal(s, f);
+    if (w[0] * planes[k].normal[0] + w[1] * planes[k].normal[1] + w[2] * planes[k].normal[2] > 0)
+      std::reverse(f.begin(), f.end());
+    push16(b, 0);
+    push16(b, static_cast<uint16_t>(k + 1));
+    push32(b, static_cast<uint32_t>(-planes[k].distance));
+    push16(b, static_cast<uint16_t>(14 + 2 * f.size()));
+    push16(b, 0);
+    push16(b, static_cast<uint16_t>(f.size()));
+    for (uint16_t v : f) push16(b, v);
+  }
+  return b;
+}
+
+// A shape's vertices' directions from its middle: as 2.14 normals (the
+// lighting's), or as they are (the angle coordinates').
+std::array<double, 3> middle_of(const Shape& s) {
+  std::array<double, 3> m{};
+  for (const Vertex& v : s.vertices) m[0] += v.x, m[1] += v.y, m[2] += v.z;
+  for (double& c : m) c /= static_cast<double>(s.vertices.size());
+  return m;
+}
+std::vector<uint8_t> vertex_normal_data(const Shape& s) {
+  const auto m = middle_of(s);
+  std::vector<uint8_t> b;
+  push16(b, static_cast<uint16_t>(s.vertices.size()));
+  for (const Vertex& v : s.vertices) {
+    const double d[3] = {v.x - m[0], v.y - m[1], v.z - m[2]};
+    const double length = std::max(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1.0);
+    for (double c : d) push16(b, static_cast<uint16_t>(static_cast<int16_t>(std::lround(c / length * 0x4000))));
+  }
+  return b;
+}
+std::vector<uint8_t> direction_data(const Shape& s) {
+  const auto m = middle_of(s);
+  std::vector<uint8_t> b;
+  push16(b, static_cast<uint16_t>(s.vertices.size()));
+  for (const Vertex& v : s.vertices)
+    for (double c : {v.x - m[0], v.y - m[1], v.z - m[2]}) push32(b, static_cast<uint32_t>(static_cast<int32_t>(std::lround(c))));
+  return b;
+}
+
+// The draw list's commands of a shape: its vertices, planes and tree.
+void add_road_shape(std::vector<RoadCommand>& list, const Shape& s, Surface surface) {
+  const std::vector<Plane> planes = planes_of(s);
+  list.push_back(with_data(kVerticesCommand, vertex_data(s)));
+  list.push_back(with_data(kPlanesCommand, normal_data(planes)));
+  list.push_back(with_data(kPolygonTreeCommand, tree_data(s, planes, surface)));
+}
+
+int32_t road_texture(const char* name) {
+  for (const ModelTexture& t : engine_road_textures())
+    if (std::string(t.name) == name) return t.index;
+  return -1;
+}
+
+// An upright square of `side` around x = 0, from `rise` up, in the x-z
+// plane, seen from both sides (its two faces turned apart).
+Shape upright_square(int32_t side, int32_t rise, uint16_t colour) {
+  const int32_t h = side / 2;
+  Shape s{{{-h, 0, rise}, {h, 0, rise}, {h, 0, rise + side}, {-h, 0, rise + side}}, {{0, 1, 2, 3}, {0, 1, 2, 3}}, colour};
+  s.face_outward = {{0, -1, 0}, {0, 1, 0}};
+  return s;
+}
+
+// The tower: sides shaded, roof textured, bottom flat.
+Shape tower() {
+  Shape s = box(kTowerSide, kTowerHeight, kShadeColour);
+  s.face_kinds = {kFlatPolygon, kTexturedPolygon, kShadedPolygon, kShadedPolygon, kShadedPolygon, kShadedPolygon};
+  return s;
+}
+
+RoadObject tower_object(int16_t collision_rotation, int32_t rotation_operand) {
+  const Shape s = tower();
+  const std::vector<Plane> planes = planes_of(s);
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.flags = kBoxBoundsFlag;
+  constexpr int32_t reach = kTowerSide * 3 / 4;  // the turned square's
+  o.box = {-reach, reach, -reach, reach, 0, kTowerHeight};
+  o.collision = {{collision_rotation, rotation_operand},
+                 with_data(kTransformVerticesCommand, vertex_data(s)),
+                 with_data(kTransformNormalsCommand, normal_data(planes))};
+  o.tree = collision_tree(s, planes);
+  return o;
+}
+
+// The floor: one square, shaded in ramp 1 with a shade of its own at each
+// corner, both windings.
+std::vector<uint8_t> plaza_object() {
+  constexpr int32_t h = kPlazaSize / 2;
+  Shape s{{{-h, -h, kPlazaRise}, {h, -h, kPlazaRise}, {h, h, kPlazaRise}, {-h, h, kPlazaRise}}, {{0, 1, 2, 3}}, kPlazaColour};
+  s.face_outward = {{0, 0, 1}};
+  const std::vector<Plane> planes = planes_of(s);
+  const int16_t shades[4] = {0x0800, 0x3800, 0x2000, 0x1000};
+  std::vector<uint8_t> tree;
+  push16(tree, 2);
+  for (bool reversed : {false, true}) {
+    push16(tree, kShadedPolygon);
+    push16(tree, 1);
+    push32(tree, static_cast<uint32_t>(-planes[0].distance));
+    push16(tree, static_cast<uint16_t>(14 + 2 * 4 + 2 * 4 + 2));
+    push16(tree, kPlazaColour);
+    push16(tree, 4);
+    for (int i = 0; i < 4; ++i) push16(tree, static_cast<uint16_t>(reversed ? 3 - i : i));
+    for (int i = 0; i < 4; ++i) push16(tree, static_cast<uint16_t>(shades[reversed ? 3 - i : i]));
+    push16(tree, 1);  // ramp 1
+  }
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.draw = {{kSelectRoutinesCommand, 0},
+            {kCameraRotationCommand, 0},
+            with_data(kVerticesCommand, vertex_data(s)),
+            with_data(kPlanesCommand, normal_data(planes)),
+            with_data(kPolygonTreeCommand, tree)};
+  return road_object_bytes(o);
+}
+
+// The pivot: a world-aligned base and a barrel on it turned about the
+// pivot on its top, its vertices and planes after the base's.
+std::vector<uint8_t> pivot_object() {
+  const Shape base = box(kPivotBaseSide, kPivotBaseHeight, kPivotBaseColour);
+  constexpr int32_t h = kBarrelSide / 2;
+  Shape barrel{{{-h, 0, -h}, {h, 0, -h}, {h, kPivotBarrelLength, -h}, {-h, kPivotBarrelLength, -h},
+                {-h, 0, h}, {h, 0, h}, {h, kPivotBarrelLength, h}, {-h, kPivotBarrelLength, h}},
+               {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}},
+               kPivotBaseColour};
+  RoadObject o;
+  o.radius = kPivotBarrelLength + kPivotBaseHeight;
+  o.draw.push_back({kSelectRoutinesCommand, 0});
+  o.draw.push_back({kStepBeyond0Command, 0});
+  o.draw.push_back({kCameraRotationCommand, 0});
+  add_road_shape(o.draw, base, {});
+  std::vector<uint8_t> push;
+  for (int32_t word : {0, 0, kPivotBaseHeight, static_cast<int32_t>(base.vertices.size()),
+                       static_cast<int32_t>(base.faces.size()), 0})
+    push32(push, static_cast<uint32_t>(word));
+  o.draw.push_back(with_data(kPushTransformCommand, push));
+  o.draw.push_back({kPivotRotateCommand, kInstanceAngles});
+  o.draw.push_back(with_data(kLightCommand, vertex_normal_data(barrel)));
+  add_road_shape(o.draw, barrel, {kTexturedPolygon, road_texture("en_half")});
+  o.draw.push_back({kPopTransformCommand, 0});
+  return road_object_bytes(o);
+}
+
+// A square facing the screen, or the camera's heading, by `rotation`.
+std::vector<uint8_t> facing_object(int16_t rotation, uint16_t colour, Surface surface) {
+  const Shape s = upright_square(kSpriteSide, kSpriteRise, colour);
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.draw.push_back({kSelectRoutinesCommand, 0});
+  o.draw.push_back({rotation, 0});
+  add_road_shape(o.draw, s, surface);
+  return road_object_bytes(o);
+}
+
+// The detail level `level` (0 near, 1 middle, 2 far): the same box, its
+// faces textured; the middle and far levels through the stepped driver set.
+std::vector<uint8_t> detail_level_object(int level) {
+  const Shape s = box(kDetailSide, kDetailSide, level == 2 ? kDetailFarColour : kDetailMidColour);
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.draw.push_back({kSelectRoutinesCommand, 0});
+  if (level == 0) o.draw.push_back({kStepBeyond1Command, 0});
+  if (level == 1) o.draw.push_back({kStepBeyond3Command, 0});
+  if (level == 2) o.draw.push_back({kStepDriverTableCommand, 0});
+  o.draw.push_back({kTurnCameraCommand, kInstanceAngles + 4});
+  add_road_shape(o.draw, s, {kTexturedPolygon, road_texture("en_half")});
+  return road_object_bytes(o);
+}
+
+constexpr const char* kDetailLevels[3] = {"en_detail.near", "en_detail.mid", "en_detail.far"};
+
+}  // namespace
+
+std::vector<std::string> engine_road_resource_names() {
+  return {kTowerResource,  "en_tower2.3do",  "en_tower3.3do",  "en_tower4.3do",  "en_pivot.3do",
+          "en_sprite.3do", "en_sprite2.3do", "en_banner.3do",  "en_banner2.3do", "en_globe.3do",
+          "en_detail.3do", kDetailLevels[0], kDetailLevels[1], kDetailLevels[2], "en_marker.3do",
+          "en_plaza.3do"};
+}
+
+std::vector<uint8_t> engine_road_backdrop(const std::vector<GroundCell>& cells) {
+  // The box after the cells: spans tested for cover alone record nothing,
+  // so of the object's own polygons the last drawn is seen.
+  Shape s = landscape(cells);
+  s.face_kinds.assign(s.faces.size(), kFlatPolygon);
+  Shape b = box(kXOnlySide, kXOnlyHeight, kXOnlyColour);
+  const auto first = static_cast<uint16_t>(s.vertices.size());
+  for (const Vertex& v : b.vertices)
+    s.vertices.push_back({v.x + kXOnlyPlace.x, v.y + kXOnlyPlace.y, v.z + kBackdropRise + kXOnlyPlace.z});
+  const std::array<int32_t, 3> outward[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
+  const uint16_t kinds[6] = {kFlatPolygon, kFlatPolygon, kTexturedBPolygon, kTexturedBPolygon, kTexturedBPolygon,
+                             kTexturedBPolygon};
+  for (size_t k = 0; k < b.faces.size(); ++k) {
+    Face f = b.faces[k];
+    for (uint16_t& v : f) v = static_cast<uint16_t>(v + first);
+    s.faces.push_back(f);
+    s.face_colours.push_back(kXOnlyColour);
+    s.face_outward.push_back(outward[k]);
+    s.face_kinds.push_back(kinds[k]);
+  }
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.draw = {{kSelectXOnlyCommand, 0}, {kCameraRotationCommand, 0}};
+  add_road_shape(o.draw, s, {kTexturedBPolygon, road_texture("en_quad")});
+  return road_object_bytes(o);
+}
+
+std::vector<ModelTexture> engine_road_textures() {
+  // Textures of the other codings: 4:2:0 macroblocks whose luma blocks take
+  // a term beyond the code's direct values; 4:4:4 blocks the decoder halves;
+  // a texture as wide as its slot.
+  std::vector<ModelTexture> textures;
+  const int32_t first = kFirstModelTexture + static_cast<int32_t>(model_textures().size());
+  auto add = [&](const char* name, std::array<int, 3> a, std::array<int, 3> b, uint8_t mode, int32_t side,
+                 uint8_t quality, int32_t ripple) {
+    ModelTexture t{name, first + static_cast<int32_t>(textures.size()), {}, {a, b}, mode, side, quality, ripple};
+    for (int c = 0; c < 2; ++c) t.colours[c] = visn_reference::ref_pixel(t.yuv[c][0], t.yuv[c][1], t.yuv[c][2]);
+    textures.push_back(t);
+  };
+  add("en_quad", {200, 40, 120}, {110, 200, 40}, kVisnMacroblockMode, kTextureSide, 100, 59);  // yellow green, sky blue
+  add("en_half", {120, 128, 30}, {210, 90, 160}, kVisnHalfBlockMode, kTextureSide, 50, 0);     // jade, peach
+  add("en_wide", {40, 150, 150}, {170, 100, 60}, kVisnBlockMode, 256, 50, 0);                  // plum, mint
+  return textures;
+}
+
+std::vector<uint8_t> solid_box_object(int32_t side, int32_t height, uint16_t colour) {
+  const Shape s = box(side, height, colour);
+  const std::vector<Plane> planes = planes_of(s);
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.flags = kBoxBoundsFlag;
+  o.box = {-side / 2, side / 2, -side / 2, side / 2, 0, height};
+  o.draw.push_back({kCameraRotationCommand, 0});
+  add_road_shape(o.draw, s, {});
+  o.collision = {{kRotationNoneCommand, 0},
+                 with_data(kTransformVerticesCommand, vertex_data(s)),
+                 with_data(kTransformNormalsCommand, normal_data(planes))};
+  o.tree = collision_tree(s, planes);
+  return road_object_bytes(o);
+}
+
+std::vector<uint8_t> engine_road_object(const std::string& name,
+                                        const std::function<int32_t(const std::string&)>& handle_of) {
+  if (name == kTowerResource) {
+    RoadObject o = tower_object(kRotateCommand, kInstanceAngles);
+    const Shape s = tower();
+    o.draw.push_back({kSelectRoutinesCommand, 0});
+    o.draw.push_back({kStepBeyond2Command, 0});
+    o.draw.push_back({kRotateOnCameraCommand, kInstanceAngles});
+    o.draw.push_back(with_data(kLightCommand, vertex_normal_data(s)));
+    add_road_shape(o.draw, s, {kTexturedPolygon, road_texture("en_quad")});
+    return road_object_bytes(o);
+  }
+  if (name == "en_tower2.3do" || name == "en_tower3.3do" || name == "en_tower4.3do") {
+    // The tower's drawing by its list; the collision geometry turned in a
+    // way of its own (the one angle, the heading, third in the block).
+    RoadObject o = name == "en_tower2.3do"   ? tower_object(kRotateInverseCommand, kInstanceAngles)
+                   : name == "en_tower3.3do" ? tower_object(kRotateInverseOneAngleCommand, kInstanceAngles + 4)
+                                             : tower_object(kRotationNoneCommand, 0);
+    o.draw = {{kChainObjectCommand, handle_of(kTowerResource)}};
+    return road_object_bytes(o);
+  }
+  if (name == "en_pivot.3do") return pivot_object();
+  if (name == "en_sprite.3do" || name == "en_sprite2.3do")
+    return facing_object(name == "en_sprite.3do" ? kRotationFixedCommand : kRotationFixedBCommand, kBannerColour,
+                         {kTexturedPolygon, road_texture("en_quad")});
+  if (name == "en_banner.3do" || name == "en_banner2.3do")
+    return facing_object(name == "en_banner.3do" ? kRotationCameraTurnCommand : kRotationCameraTurnBCommand,
+                         kBannerColour, {});
+  if (name == "en_globe.3do") {
+    const Shape s = box(kGlobeSide, kGlobeSide, 0);
+    RoadObject o;
+    o.radius = radius_of(s);
+    o.draw.push_back({kSelectRoutinesCommand, 0});
+    o.draw.push_back({kRotateOnCameraCommand, kInstanceAngles});
+    o.draw.push_back(with_data(kAngleCoordsCommand, direction_data(s)));
+    add_road_shape(o.draw, s, {kMappedPolygon, road_texture("en_wide")});
+    return road_object_bytes(o);
+  }
+  if (name == "en_detail.3do") {
+    RoadObject o;
+    o.radius = radius_of(box(kDetailSide, kDetailSide, 0));
+    std::vector<uint8_t> choice;
+    push16(choice, 3);
+    for (const char* level : kDetailLevels) push32(choice, static_cast<uint32_t>(handle_of(level)));
+    o.draw = {with_data(kChooseDetail1Command, choice)};
+    return road_object_bytes(o);
+  }
+  for (int level = 0; level < 3; ++level)
+    if (name == kDetailLevels[level]) return detail_level_object(level);
+  if (name == "en_marker.3do") {
+    const Shape s = box(kMarkerSide, kMarkerSide, kXOnlyColour);
+    RoadObject o;
+    o.radius = radius_of(s);
+    o.flags = kUnsortedFlag;
+    o.draw = {{kSelectNoDepthCommand, 0}, {kRotateInverseOnCameraCommand, kInstanceAngles}};
+    add_road_shape(o.draw, s, {kTexturedBPolygon, road_texture("en_wide")});
+    return road_object_bytes(o);
+  }
+  if (name == "en_plaza.3do") return plaza_object();
+  return minimal_object();
 }
 
 }  // namespace game::synthetic

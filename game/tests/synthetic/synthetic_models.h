@@ -27,7 +27,11 @@
 //              "turret" (the near-textured family, which both engines queue
 //              and draw at the frame's end), drawn between CmdPushTransform
 //              and CmdPopTransform with its vertices and planes after the
-//              hull's; farther, tank.far, the hull alone, flat blue.
+//              hull's; farther, tank.far, the hull alone, flat blue;
+//   cannon.3do the gun's box, turned by the instance's rotation matrix
+//              (CmdInstanceOnCamera: a scene node's world rotation);
+//   barrel.3do a bar reaching along y from the origin, flat green, turned
+//              the same way.
 // Every other resource is the minimal object: a radius and an empty list.
 #pragma once
 
@@ -80,7 +84,18 @@ struct ModelTexture {
   int32_t index;
   uint16_t colours[2];
   std::array<int, 3> yuv[2];
+  // How its image is coded: the mode (kVisnBlockMode; kVisnMacroblockMode,
+  // 4:2:0 macroblocks of 16 x 16 texels; kVisnHalfBlockMode, 4:4:4 blocks
+  // the decoder halves, from an image twice the side), the decoded
+  // texture's side, the quality, and a term of the highest frequency in
+  // every luma block (0: none), which stirs the texels around the two
+  // colours by a few steps.
+  uint8_t mode = kVisnBlockMode;
+  int32_t side = kTextureSide;
+  uint8_t quality = 50;
+  int32_t ripple = 0;
 };
+inline constexpr uint8_t kVisnMacroblockMode = 0, kVisnHalfBlockMode = 1;
 std::vector<ModelTexture> model_textures();
 std::vector<uint8_t> texture_image(const ModelTexture& texture);
 
@@ -101,6 +116,15 @@ inline constexpr char kTankFarResource[] = "tank.far";
 // object flagged so that the engine walks the nodes hung under it (the
 // turret node), which it walks under no other model.
 inline constexpr char kHullModelResource[] = "hull.3do";
+// The library models' turned parts, which a scene node's rotation turns
+// (the node's world rotation on the camera's): the turret, the gun's box
+// textured "gun", whose object also walks the nodes hung under it; and the
+// barrel, flat kBarrelColour, kBarrelWidth square and kBarrelLength long
+// from its node's origin along its y axis.
+inline constexpr char kCannonModelResource[] = "cannon.3do";
+inline constexpr char kBarrelModelResource[] = "barrel.3do";
+inline constexpr uint16_t kBarrelColour = 0x07E0;  // green
+inline constexpr int32_t kBarrelWidth = 400, kBarrelLength = 2000;
 std::vector<std::string> detail_resource_names();
 inline constexpr int32_t kDetailDistance = 60000;  // the depth, less the tank's radius
 inline constexpr int32_t kTurretRise = 1000;
@@ -126,6 +150,11 @@ struct PolygonKindTile {
 };
 std::vector<PolygonKindTile> polygon_kind_tiles();
 std::vector<uint8_t> polygon_kinds_object();
+// A box `side` square on the ground and `height` high, flat `colour`, world-aligned.
+std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colour);
+// The same box, solid: with a collision list and face tree, so that the
+// engine's model probe meets it.
+std::vector<uint8_t> solid_box_object(int32_t side, int32_t height, uint16_t colour);
 
 // The map's landscape, the backdrop's model. The scene draws no cell's
 // ground object: it draws the backdrop, placed kBackdropRise below the
@@ -163,6 +192,17 @@ inline constexpr int16_t kPushTransformCommand = 20;
 inline constexpr int16_t kPopTransformCommand = 24;
 inline constexpr int16_t kChooseDetailCommand = 28;
 inline constexpr int16_t kSelectRoutinesCommand = 32;
+// The engine road's models' commands.
+inline constexpr int16_t kTransformVerticesCommand = 36, kTransformNormalsCommand = 40, kRotationNoneCommand = 44;
+inline constexpr int16_t kRotateCommand = 48, kRotateInverseCommand = 52, kRotateInverseOneAngleCommand = 56;
+inline constexpr int16_t kPivotRotateCommand = 60, kRotationFixedCommand = 64, kRotationCameraTurnCommand = 68;
+inline constexpr int16_t kChainObjectCommand = 72, kChooseDetail1Command = 76, kStepDriverTableCommand = 80;
+inline constexpr int16_t kStepBeyond3Command = 84, kLightCommand = 88, kAngleCoordsCommand = 92;
+inline constexpr int16_t kSelectXOnlyCommand = 96, kSelectNoDepthCommand = 100, kTurnCameraCommand = 104;
+inline constexpr int16_t kRotateInverseOnCameraCommand = 108, kRotationFixedBCommand = 112;
+inline constexpr int16_t kRotationCameraTurnBCommand = 116;
+inline constexpr int16_t kStepBeyond0Command = 120, kStepBeyond1Command = 124, kStepBeyond2Command = 128;
+inline constexpr int16_t kInstanceOnCameraCommand = 132;  // after the engine road's
 // CmdRotateOnCamera's operand: the angles' offset in the instance's block
 // (the scene's records hold them at +32, their word at +28 being 0).
 inline constexpr int32_t kInstanceAngles = 0;
@@ -193,5 +233,94 @@ std::vector<std::pair<uint32_t, uint32_t>> software_image_words(
 // view's width (520 pixels).
 inline constexpr int32_t kGameViewWidth = 520;
 inline constexpr int32_t kGameProjectionDistance = static_cast<int32_t>(kGameViewWidth * kViewProjectionFactor);
+
+// ---- the engine's road: what the units' models leave out ----
+//
+// The mission kEngineRoadMission (synthetic_mission.h) stands models of its
+// own on the first mission's map as scene objects, engine resources named
+// en_...; each one's command list takes the engines where no unit's model
+// does:
+//   en_tower.3do   a tower kTowerSide square and kTowerHeight high, turned by
+//                  its heading, its sides shaded (ramp 0), its roof textured
+//                  "en_quad", its vertices lit; it is solid: its collision
+//                  list turns its vertices and normals into the world
+//                  (CmdRotate, CmdTransformVertices, CmdTransformNormals)
+//                  for the face tree the camera's sight line is tested on.
+//                  en_tower2.3do to en_tower4.3do draw by chaining to its list
+//                  (CmdChainObject) and turn their collision geometry with
+//                  CmdRotateInverse, CmdRotateInverseOneAngle and none
+//                  (CmdRotationNone; their heading is 0);
+//   en_pivot.3do   a world-aligned base, flat kPivotBaseColour, with a barrel
+//                  on top turned about its pivot by the heading
+//                  (CmdPushTransform, CmdPivotRotate, CmdPopTransform),
+//                  pointing along +y at heading 0, textured "en_half";
+//   en_sprite.3do  a square facing the screen (CmdRotationFixed; the
+//                  images' fixed rotation is the identity: model to view),
+//                  textured "en_quad"; en_sprite2.3do the same through
+//                  CmdRotationFixedB;
+//   en_banner.3do  an upright square that turns with the camera's heading
+//                  (CmdRotationCameraTurn), flat kBannerColour;
+//                  en_banner2.3do through CmdRotationCameraTurnB;
+//   en_globe.3do   a box whose faces take their texture coordinates from
+//                  the directions of its corners (ComputeAngleTexCoords,
+//                  drawn in mode 4: textured "en_wide" in software,
+//                  nowhere under Glide);
+//   en_detail.3do  three detail levels by distance (CmdChooseDetail, row 1),
+//                  each turned by the heading (CmdTurnCamera): near,
+//                  textured "en_half"; middle, the same faces through
+//                  the images' second driver set, which draws textured faces
+//                  flat (CmdStepDriverTableBeyond, row 3), kDetailMidColour;
+//                  far, stepped always (CmdStepDriverTable), kDetailFarColour;
+//                  the near level would step beyond row 1's first threshold,
+//                  the pivot beyond row 0's, the tower beyond row 2's, none
+//                  of which they reach where they are drawn;
+//   en_marker.3do  a small box drawn after the sorted objects, without the
+//                  depth test in software (SelectRoutinesNoDepth), turned
+//                  by CmdRotateInverseOnCamera, textured "en_wide" (its
+//                  first colour: the faces take the texture's corner);
+//   en_plaza.3do   a floor kPlazaSize square, kPlazaRise above its place,
+//                  shaded in ramp 1 (kPlazaColour), reaching behind the
+//                  in-game camera (the shaded polygons' near clipping).
+// Each of them chooses its drawing routines by distance first
+// (SelectRoutinesByDistance), as the tank's near level does: the routines
+// stay chosen from one object to the next. The road's backdrop
+// (engine_road_backdrop) is the landscape drawn by the object's own
+// routines, which test a span's cover alone and record nothing
+// (SelectRoutinesXOnly): right for the object drawn last, behind all the
+// others (among its own polygons the last drawn is seen); after its cells it
+// holds a box kXOnlySide square and
+// kXOnlyHeight high at kXOnlyPlace, its sides textured "en_quad" in those
+// routines' kind, its roof flat kXOnlyColour.
+inline constexpr char kTowerResource[] = "en_tower.3do";
+inline constexpr int32_t kTowerSide = 2400, kTowerHeight = 20000;
+inline constexpr int32_t kPivotBaseSide = 1600, kPivotBaseHeight = 1400;
+inline constexpr int32_t kPivotBarrelLength = 2600, kBarrelSide = 500;
+inline constexpr int32_t kSpriteSide = 1600, kSpriteRise = 400;
+inline constexpr int32_t kBannerSide = 1600;
+inline constexpr int32_t kGlobeSide = 1600;
+inline constexpr int32_t kDetailSide = 1800;
+inline constexpr int32_t kXOnlySide = 1600, kXOnlyHeight = 1200;
+struct WorldPlace {
+  int32_t x, y, z;
+};
+inline constexpr WorldPlace kXOnlyPlace{-4 * kCellSize, 8 * kCellSize, 2 * 160};  // cell (-4, 8), on its ground
+inline constexpr int32_t kMarkerSide = 700;
+inline constexpr int32_t kPlazaSize = 140000, kPlazaRise = 30;
+inline constexpr uint16_t kPivotBaseColour = 0x4208;   // dark grey
+inline constexpr uint16_t kBannerColour = 0x07E0;      // green
+inline constexpr uint16_t kDetailMidColour = 0xF81F;   // magenta
+inline constexpr uint16_t kDetailFarColour = 0x0010;   // navy
+inline constexpr uint16_t kXOnlyColour = 0xA000;       // dark red
+inline constexpr uint16_t kPlazaColour = 0x8A22;       // brown, shade ramp 1
+// The detail levels' thresholds (detail row 1): the near level below the
+// first, the middle one below the second, the far one beyond.
+inline constexpr int32_t kDetailNearLimit = 25000, kDetailMidLimit = 33000;
+std::vector<std::string> engine_road_resource_names();
+std::vector<uint8_t> engine_road_backdrop(const std::vector<GroundCell>& cells);
+std::vector<uint8_t> engine_road_object(const std::string& name,
+                                        const std::function<int32_t(const std::string&)>& handle_of);
+// The road's textures, after the models' in the texture directory (none of
+// them in a campaign mission's view).
+std::vector<ModelTexture> engine_road_textures();
 
 }  // namespace game::synthetic

@@ -15,6 +15,7 @@
 
 #include "engine/geometry/clipping.h"
 #include "engine/glide/glide.h"
+#include "engine/interface/body_entries.h"
 #include "engine/interface/interface.h"
 #include "engine/model/model_commands.h"
 #include "engine/objects/draw_lists.h"
@@ -353,6 +354,59 @@ TEST_F(SyntheticModelsTest, TheMissionsLandscapeFitsTheEnginesVertexTable) {
   const int count = object.at(data) | object.at(data + 1) << 8;
   EXPECT_GT(count, 24 * 24);
   EXPECT_LE(count, 1000);
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// The road's towers are solid: a sight line through one, as the in-game
+// camera tests it (a segment query, the engine's collision walk over the
+// faces its collision list turns into the world), hits it, whichever way
+// the list turns them; one that passes beside or above it does not, nor
+// one through where the tower would stand unturned but does not.
+TEST_F(SyntheticModelsTest, TheRoadsTowersStopTheSightLinesThroughThemWhicheverWayTheirListsTurnThem) {
+  constexpr uint32_t kStart = 0x08720000u, kVector = 0x08720010u;
+  constexpr int32_t kTowerHandle = 4;
+  plant_bytes(kObject + 0x30000, engine_object(kTowerResource, [](const std::string&) { return -1; }));
+  plant32(Startup::kObjectHandleTable + 4 * kTowerHandle, kObject + 0x30000);
+  auto hits = [&](const char* name, uint16_t heading, std::array<int32_t, 3> from, std::array<int32_t, 3> to) {
+    plant_bytes(kObject, engine_object(name, [](const std::string& n) { return n == kTowerResource ? kTowerHandle : -1; }));
+    plant32(Startup::kObjectHandleTable + 4 * kHandle, kObject);
+    plant_bytes(kInstance, std::vector<uint8_t>(128, 0));
+    plant_dwords(kInstance + engine::kInstancePosition, {10000, 20000, 500});
+    plant32(kInstance + 8, kHandle);
+    plant16(kInstance + 36, heading);  // the third angle, the heading
+    for (uint32_t i = 0; i < 3; ++i) {
+      plant32(kStart + 4 * i, static_cast<uint32_t>(from[i]));
+      plant32(kVector + 4 * i, static_cast<uint32_t>(to[i] - from[i]));
+    }
+    call(eng::SetModelSphere, kStart, kVector, 0);
+    return call(eng::DrawModel, kInstance, 2);
+  };
+  // An eighth of a turn: the square's corners lie along the axes, 0.707 of
+  // its side from its middle; its unturned corners lie beyond its sides.
+  constexpr uint16_t kEighth = 0x200;
+  constexpr int32_t kAlongAxis = kTowerSide * 66 / 100, kOffAxis = kTowerSide * 46 / 100;
+  const struct {
+    const char* what;
+    std::array<int32_t, 3> from, to;
+    bool turned, unturned;  // whether it meets the turned tower, the unturned one
+  } lines[] = {
+      {"straight through", {0, 20000, 5000}, {20000, 20000, 5000}, true, true},
+      {"through the turned corner", {10000 + kAlongAxis, 0, 5000}, {10000 + kAlongAxis, 40000, 5000}, true, false},
+      {"down through the unturned corner", {10000 + kOffAxis, 20000 + kOffAxis, 30000}, {10000 + kOffAxis, 20000 + kOffAxis, 0},
+       false, true},
+      {"above", {0, 20000, kTowerHeight + 1000}, {20000, 20000, kTowerHeight + 1000}, false, false},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.what);
+    for (const char* name : {kTowerResource, "en_tower2.3do", "en_tower3.3do"})
+      EXPECT_EQ(hits(name, kEighth, line.from, line.to), line.turned ? 2u : 0u) << name;
+    EXPECT_EQ(hits("en_tower4.3do", 0, line.from, line.to), line.unturned ? 2u : 0u) << "en_tower4.3do";
+  }
 }
 
 }  // namespace

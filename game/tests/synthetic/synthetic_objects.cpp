@@ -176,8 +176,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
   // part's table (deleting destructor, class name, Read, Write,
   // WriteObject) and the primary table (the library object's class name,
   // object name, name test and kind), each after its locator's word. Read
-  // and Write are the classes' displacement entries. A model source is
-  // never deleted as a whole: the library keeps what it loads.
+  // and Write are the classes' displacement entries.
   struct Source {
     int row;
     uint32_t primary, vb, streamable, streamable_at;
@@ -189,7 +188,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> object_class_data() {
       {kNodeSourceRow, exe::kStreamObjectDTable, exe::kStreamObjectDVbTable, exe::kStreamObjectDStreamableTable,
        kNodeSourceStreamable, exe::DeleteStreamObjectD.address, kReadNodeSourceEntry, kWriteNodeSourceEntry},
       {kModelSourceRow, exe::kStreamObjectETable, exe::kStreamObjectEVbTable, exe::kStreamObjectEStreamableTable,
-       kModelSourceStreamable, 0, kReadModelSourceEntry, kWriteModelSourceEntry},
+       kModelSourceStreamable, model_source_delete_word(), kReadModelSourceEntry, kWriteModelSourceEntry},
       // The value groups, a playback model's template.
       {kValueGroupRow, exe::kObjectGroupCTable, exe::kObjectGroupCVbTable, exe::kObjectGroupCStreamableTable,
        exe::kObjectGroupCStreamable, group_c_delete_word(), exe::ReadObjectGroupCEntry.address,

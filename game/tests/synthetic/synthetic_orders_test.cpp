@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "exe/map/map.h"
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/sequences/unit_sequences.h"
@@ -302,7 +302,7 @@ TEST(SyntheticOrders, TheRosterDeploymentPlacesTakesBackAndPlacesAgain) {
                                " " + kEndTurn + round_step(1) + " " + expect_step(exe::kScreenState, 3) + " " +
                                kQuickSave + "quit";
     const EngineCommandLine command_line(command);
-    const GameRun run = run_game(folder, script, "", kDisplayPageBoxes);
+    const GameRun run = run_game(folder, script);
     EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
     EXPECT_EQ(run.code, 0) << command << run.output;
 

@@ -168,7 +168,7 @@ MissionLayout types_mission() {
   own(kMedicType, kMedicCell, kTowardNextColumn);
   for (const ColumnAttack& a : kColumnAttacks) own(a.type, {1, a.row}, kTowardNextColumn);
   own(kStalkerType, kStalkerCell, kTowardNextColumn);
-  own(kScoutType, kScoutCell, kTowardNextColumn);
+  own(kRulesScoutType, kScoutCell, kTowardNextColumn);
   own(kHeraldType, kHeraldCell, kTowardNextColumn);
   own(kStalkerType, kSentryCell, kTowardNextColumn);
   own(kRiflemanType, kBaitCell, kTowardNextColumn);

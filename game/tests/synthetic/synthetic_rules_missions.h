@@ -30,14 +30,21 @@ inline constexpr uint8_t kSeekerType = 90;
 // the caller and the scout (the type after it), the recruit and the medic
 // (likewise), the herald, the berserker, the stalker, the hulk; the pickets
 // and the wreck the type rules place.
-inline constexpr uint8_t kGrenadierType = 91, kHuskType = 92, kCallerType = 93, kScoutType = 94, kRecruitType = 95,
+inline constexpr uint8_t kGrenadierType = 91, kHuskType = 92, kCallerType = 93, kRulesScoutType = 94, kRecruitType = 95,
                          kMedicType = 96, kHeraldType = 97, kBerserkerType = 98, kStalkerType = 99, kHulkType = 100,
                          kPicketType = 52, kWreckType = 54;
 // The rules' road's classes (unit_definitions_file()).
-inline constexpr uint8_t kSurveyorClass = 37, kOrderlyClass = 38, kHeraldClass = 39, kGrenadierClass = 40,
-                         kLancerClass = 41, kPartnerClass = 42, kFusilierClass = 43, kCaptorClass = 44,
+// Classes the volleys' classes leave free: the three that act on open
+// cells, reachable cells and units where the image's action table already
+// says so (10 to 12), the others on enemies; the duelists', which advance,
+// from 20 on (a class below 20 never advances).
+inline constexpr uint8_t kSurveyorClass = 10, kOrderlyClass = 11, kHeraldClass = 12, kGrenadierClass = 13,
+                         kLancerClass = 14, kPartnerClass = 42, kFusilierClass = 15, kCaptorClass = 37,
                          kBanisherClass = 45, kDuelistClass = 46, kChampionClass = 47, kBystanderClass = 48,
                          kSentryClass = kHeraldClass;
+// Those of them within the image's class tables (0..47) that act on enemies.
+inline constexpr uint8_t kRulesEnemyClasses[] = {kGrenadierClass, kLancerClass, kPartnerClass, kFusilierClass,
+                                                 kCaptorClass,    kBanisherClass, kDuelistClass, kChampionClass};
 
 // ---- the special orders' mission, ru_special ----
 //

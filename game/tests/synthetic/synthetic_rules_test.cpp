@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exe/effects/effects.h"
+#include "exe/actions/actions.h"
 #include "exe/map/map.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
@@ -348,6 +349,9 @@ std::vector<int> caption_words(const recomp::png_test::DecodedPng& shot, uint16_
 // the rifleman on it; the game saved quickly then holds it all. Round 3's
 // start takes the overlay the first round's statements strewed, and the
 // rifleman beside it, off the map.
+// The attack's and the promotion's scene frames the road steps through,
+// and the first of the four it takes a picture of (one every ten).
+constexpr int kPromotionFrames = 100, kFirstCaptionShot = 70;
 void play_the_type_rules(const char* command) {
   const MissionLayout mission = types_mission();
   recomp::testkit::TempFolder folder;
@@ -367,12 +371,13 @@ void play_the_type_rules(const char* command) {
     if (a.id == kLancer) {
       script += attack(389, 274);
     } else if (a.id == kPromoter) {
-      // The promotion's scene follows the attack's: its caption shows while
-      // it circles the promoter, from about its 170th frame on.
+      // The promotion's scene follows the attack's (whose shot flies to the
+      // hulk and ends there): the two take 108 frames, and the caption shows
+      // while the promotion circles the promoter, from about the 75th on.
       script += "click:460,276 ";
-      for (int f = 1; f <= 200; ++f) {
+      for (int f = 1; f <= kPromotionFrames; ++f) {
         script += "scene ";
-        if (f >= 170 && f % 10 == 0) script += peek(exe::kSequenceOverlayMode) + "shot:promotion" + std::to_string(f) + " ";
+        if (f >= kFirstCaptionShot && f % 10 == 0) script += peek(exe::kSequenceOverlayMode) + "shot:promotion" + std::to_string(f) + " ";
       }
       script += "frame frame frame " + peeks(exe::kSequenceCaptionText, 16) + peek(exe::kSequenceCaptionColourA);
     } else {
@@ -450,7 +455,7 @@ void play_the_type_rules(const char* command) {
   int scouts = 0;
   for (size_t id = mission.units.size(); id < exe::kUnitSlotCount; ++id) {
     const uint8_t* u = unit(id);
-    if (u[exe::kUnitInUse] == 0 || u[exe::kUnitTypeIndex] != kScoutType) continue;
+    if (u[exe::kUnitInUse] == 0 || u[exe::kUnitTypeIndex] != kRulesScoutType) continue;
     ++scouts;
     EXPECT_EQ(u[exe::kUnitOwner], 0) << command;
     EXPECT_LE(std::abs(u[exe::kUnitCellX] - 1) + std::abs(u[exe::kUnitCellY] - kColumnAttacks[2].row), 3) << command;
@@ -510,9 +515,9 @@ void play_the_type_rules(const char* command) {
   for (size_t k = 0; k < modes.size(); ++k) {
     if (modes[k] != 3) continue;
     ++captions;
-    EXPECT_EQ(caption_words(picture(folder, "promotion" + std::to_string(170 + 10 * k)), 0xffff),
+    EXPECT_EQ(caption_words(picture(folder, "promotion" + std::to_string(kFirstCaptionShot + 10 * k)), 0xffff),
               (std::vector<int>{8, 2, 1}))
-        << command << ", frame " << 170 + 10 * k;
+        << command << ", frame " << kFirstCaptionShot + 10 * k;
   }
   EXPECT_GT(captions, 0) << command;
 }

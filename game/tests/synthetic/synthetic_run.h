@@ -155,6 +155,25 @@ inline std::pair<int, int> count_colour(const recomp::png_test::DecodedPng& shot
   return {near, total};
 }
 
+// Whether a pixel has the green of one of the landscape's two colours (the
+// effects' particles, whose colours have no green, add to the ground's red
+// and blue but leave its green); and whether it shows a particle there: more
+// red or blue than the ground has.
+inline bool ground_green(const uint8_t* pixel) {
+  for (uint16_t ground : {kGroundColour, kGroundColourB})
+    if (std::abs(pixel[1] - (ground >> 5 & 63) * 255 / 63) <= 8) return true;
+  return false;
+}
+inline bool particle_over_ground(const uint8_t* pixel) {
+  if (!ground_green(pixel)) return false;
+  for (uint16_t ground : {kGroundColour, kGroundColourB}) {
+    if (std::abs(pixel[1] - (ground >> 5 & 63) * 255 / 63) > 8) continue;
+    const int red = (ground >> 11 & 31) * 255 / 31, blue = (ground & 31) * 255 / 31;
+    if (pixel[0] > red + 48 || pixel[2] > blue + 48) return true;
+  }
+  return false;
+}
+
 // The bytes of a file of the game folder.
 inline std::vector<uint8_t> file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -289,12 +308,6 @@ inline std::vector<SavedUnit> saved_units(const std::vector<uint8_t>& saved, con
   return found;
 }
 
-// The error boxes the base game's campaign shows on the engine's display
-// page: the synthetic object library has no camera class to make the
-// display's camera of, and the display's clock then has nothing to stop.
-inline const std::vector<std::string> kDisplayPageBoxes = {"The object library has no class Camera.",
-                                                           "No such clock subscription."};
-
 // The result screen's window 0: in a campaign its second page, whose
 // window 0 leaves for the session screen's menu; there the fifth choice
 // opens the closing page, whose window 0 quits the game.
@@ -321,20 +334,27 @@ inline std::string to_the_next_round(uint32_t round) {
   return std::string(kEndTurn) + expect_step(exe::kScreenState, 3) + " " + round_step(round) + " ";
 }
 
+// A 3D view on the 640 x 480 screen: its rectangle and its projection
+// distance; the in-game view's.
+struct ViewRect {
+  double x, y, width, height, distance;
+};
+inline constexpr ViewRect kGameView = {60, 34, 520, 340, kGameProjectionDistance};
+
 // What an engine's camera looked like when a script peeked it: the eye's
 // position and its matrix (view x, depth and view y by columns).
 struct CameraView {
   double eye[3], m[9];
-  // Where the world point (x, y, z) shows in the in-game view (60, 34, 520
-  // x 340 of the 640 x 480 screen), in screen pixels; nothing when it lies
-  // behind the eye.
-  std::optional<std::pair<double, double>> project(double x, double y, double z) const {
+  // Where the world point (x, y, z) shows in `view` (the in-game view
+  // unless said), in screen pixels; nothing when it lies behind the eye.
+  std::optional<std::pair<double, double>> project(double x, double y, double z,
+                                                   const ViewRect& view = kGameView) const {
     const double d[3] = {x - eye[0], y - eye[1], z - eye[2]};
     double v[3];
     for (int c = 0; c < 3; ++c) v[c] = d[0] * m[c] + d[1] * m[3 + c] + d[2] * m[6 + c];
     if (!(v[1] > 0)) return std::nullopt;
-    constexpr double kDistance = kGameProjectionDistance;
-    return std::pair{60 + 260 + kDistance * v[0] / v[1] - 0.5, 34 + 170 - kDistance * v[2] / v[1] - 0.5};
+    return std::pair{view.x + view.width / 2 + view.distance * v[0] / v[1] - 0.5,
+                     view.y + view.height / 2 - view.distance * v[2] / v[1] - 0.5};
   }
 };
 

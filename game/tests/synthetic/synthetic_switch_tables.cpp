@@ -20,6 +20,9 @@
 #include "exe/display/options_panel.h"
 #include "exe/display/primitives.h"
 #include "exe/effects/effects.h"
+#include "exe/entry/game_frame.h"
+#include "exe/entry/game_main.h"
+#include "exe/entry/main_window.h"
 #include "exe/map/map.h"
 #include "exe/mission/info_panels.h"
 #include "exe/mission/mission.h"
@@ -27,6 +30,7 @@
 #include "exe/objects/unit_model_names.h"
 #include "exe/players/players.h"
 #include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/saves/display_preview.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/saves/save_menu.h"
@@ -34,19 +38,18 @@
 #include "exe/screens/ingame_controls.h"
 #include "exe/screens/screens.h"
 #include "exe/scripts/mission_scripts.h"
-#include "exe/scripts/script_commands.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "exe/sequences/sequences.h"
 #include "exe/sequences/unit_sequences.h"
 #include "exe/shell/frame.h"
-#include "exe/shell/game_main.h"
-#include "exe/shell/main_window.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"
 #include "exe/turns/turns.h"
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_targets.h"
 #include "synthetic_library.h"
+#include "synthetic_rules_missions.h"
+#include "synthetic_volleys.h"
 
 namespace game::synthetic {
 
@@ -65,44 +68,120 @@ std::vector<uint32_t> library_type_cases() {
   return cases;
 }
 
-// The end of an effect's update: the behaviour of every effect kind.
+// The end of an effect's update, for the kinds no spawner of the game
+// makes.
 constexpr uint32_t kEffectStays = 0x420805;
 
-// The behaviours of the effects that fly to where they were sent, chosen by
-// how their spawners launch them (the rest stay put):
-// - kind 22, a shot lobbed toward a cell: its spawner adds 80 a frame of
-//   its flight to the climb, so it falls by 80 a frame (the ballistic
-//   spray, which trails sparks) and signals its hit as its life ends;
-// - kind 6, a rocket from a unit: 40 a frame (the spinning smoke trail,
-//   which also signals at its end);
-// - kinds 25 and 52, the models the decoration's scenes drop and fly in
-//   over the map: they drift and signal at the end of their life;
-// - kinds 26 and 27, the models sent toward a cell's unit: the spawner
-//   gives them the unit's id, so they home in on it and signal.
+// Each effect kind's behaviour, by what the spawners give its records: a
+// burst thrown up falls back (a gravity), a ring or a line spreads or
+// stands, a shot that its spawner sends off with the hit signal cleared
+// signals when its life ends, a model sent toward a unit (the unit's id in
+// its size) homes in on it, a ring whose velocity holds its centre point
+// circles it, a column whose velocity holds a target point gathers there,
+// the ambient models of the emitters turn where they stand. No behaviour
+// spawns its own kind again, and none of the ambient kinds (10, 58 and the
+// emitters' models) spawns a counted record, so that the scenes that wait
+// for the counted records to end do end.
+struct KindBehaviour {
+  uint8_t kind;
+  uint32_t entry;
+};
+constexpr KindBehaviour kKindBehaviours[] = {
+    {0, 0x41fdb0},   // the scene's burst of models over a cell: tumbling, falling slowly
+    {1, 0x41f495},   // the lance's head, the beam and the column of models: drift
+    {3, 0x42004d},   // the destroyed unit's own model rising off its cell: bursts into debris before its end
+    {5, 0x41fe6c},   // debris thrown high: falls back, spinning
+    {6, 0x41f8b6},   // the rocket: trails smoke, falls by 40 a frame and signals at its end
+    {7, 0x41e971},   // what the kind-7 conversion makes of a record: drifts and grows
+    {8, 0x41e792},   // the models at the reach height of a swept cell's unit: tumble, then signal and puff
+    {9, 0x41ee47},   // the ring rising from a cell: rises, then leaves a spark
+    {10, 0x41f0ac},  // the rising particles (the emitters' too): drift and grow, their row late in life
+    {11, 0x41ff6a},  // the models thrown sideways from a shot: fall trailing smoke
+    {12, 0x41f0fb},  // the lance's body: turns at random and signals at its end
+    {13, 0x41f117},  // the ring of models spreading from a cell: slows down
+    {14, 0x41ef0e},  // the four models round a unit (the selection marker): circle its cell
+    {15, 0x41f6c4},  // the shot models: fly, roll and signal at their end
+    {16, 0x41e709},  // a flash model: turns at random
+    {17, 0x4202c8},  // models thrown up from a cell: fall back, spinning
+    {18, 0x41ff28},  // the columns of models thrown up from a unit: fall back, spinning
+    {19, 0x41e9b6},  // the fan of a homing model's explosion: falls fast and signals at its end
+    {20, 0x4207b6},  // the burst of debris models: falls back, spinning slowly
+    {22, 0x41f6ec},  // the lobbed shot: falls by 80 a frame, trails sparks, signals at its end
+    {23, 0x42022f},  // the sparks: fall slowly
+    {24, 0x41f82c},  // the models thrown up at an impact: fall back
+    {25, 0x41e725},  // a model dropped from high over a cell: lands 12800 over the ground, signals, bursts on it
+    {26, 0x41fb8a},  // the models sent toward each marked cell's unit: home in above it and signal
+    {27, 0x42030a},  // the models sent toward the target's unit: home in on it and signal
+    {29, 0x420260},  // the models thrown upward over a cell: fall back
+    {31, 0x41feaf},  // the models thrown up as a unit is removed: fall back tumbling
+    {32, 0x41f5cb},  // the paired particle shots: signal at their end
+    {33, 0x41f018},  // sparks thrown sideways: slow down, their row by life
+    {34, 0x41f3ab},  // the fans of models: fly along their flight, falling
+    {36, 0x41f37c},  // the ring of models over an impact: spreads, sinking
+    {37, 0x41ed5a},  // the ring round a unit: spirals in to its centre
+    {38, 0x41f1ea},  // the line of models toward a cell: sinks, trailing flashes
+    {39, 0x41f870},  // debris models: fall back
+    {40, 0x41e9f8},  // the sparks a flash bursts into: fall and split
+    {41, 0x41e55a},  // emitter model: turns by its velocity
+    {42, 0x41e713},  // emitter model: turns
+    {43, 0x41f166},  // the models thrown up beside kind 17: fall, then burst into sparks
+    {44, 0x41fd7f},  // particles thrown up at an impact: fall back
+    {46, 0x41f2d3},  // the beam's puffs: slow down, then flash
+    {47, 0x41f66b},  // the ring of particles spreading from the attacker: grows and signals at its end
+    {49, 0x420734},  // the stream of particles: signals at its end and leaves smoke
+    {50, 0x41efd9},  // smoke: its row by life
+    {51, 0x41f241},  // a flash: glides, then signals and bursts into sparks
+    {52, 0x41f4c0},  // the model flown in over the map: drifts and signals at its end
+    {54, 0x41e574},  // emitter model: flickers
+    {55, 0x41e6ce},  // emitter model: its words at random
+    {57, 0x41e9a4},  // emitter model: turns
+    {58, 0x41f427},  // the emitters' other particles: sizes at random
+    {59, 0x4200c7},  // a particle sliding away: rises, spraying sparks
+    {60, 0x41eb2e},  // sprays of sparks: fly twice as fast until late in life
+    {61, 0x41f92f},  // the models sent toward a scattered point: home in on the unit and explode
+    {62, 0x41f08c},  // a trail between two cells: drifts, its row late in life
+    {63, 0x41f60a},  // the guided stream: creeps, clearing the hit signal
+    {64, 0x41f448},  // the stream's last particle: signals and flashes every frame
+    {65, 0x41ebf9},  // the column drawn toward another cell: gathers there, then bursts
+    {66, 0x41efa6},  // the column over a cell: rises faster and faster
+    {67, 0x41effb},  // the wide ring below a cell: its row by life
+    {68, 0x41fe29},  // the burst over a dropped unit: falls back
+    {69, 0x41f52b},  // the particle shots from a unit's part: trail sparks, signal at their end
+    {70, 0x4204f4},  // the line of particles: jitters
+    {71, 0x42059a},  // the line's last particle: flickers, signals at its end and leaves smoke
+    {72, 0x4201c3},  // the fans toward a point: fall, their model changing late in life
+    {73, 0x4206d1},  // a trail's head (size 10): bursts into a fan at its end
+    {74, 0x41e7fc},  // a trail: puffs, then signals and turns into kind 7
+    {75, 0x41e631},  // rising fragments: drift in the wind, now and then dropping a model
+    {77, 0x41f75d},  // the ballistic model: trails smoke, falls by 40 a frame and signals at its end
+    // Kinds no spawner makes, given the remaining behaviours.
+    {2, 0x41e5b4},
+    {4, 0x41f4e3},
+    {21, 0x420291},
+    {28, 0x420634},
+    {30, 0x4206ac},
+};
 std::vector<uint32_t> effect_kinds() {
-  constexpr uint32_t kBallisticSpray = 0x41f6ec, kSmokeTrailSpinning = 0x41f8b6, kDriftThenSignal = 0x41f4c0,
-                     kHomingSignal = 0x42030a;
   std::vector<uint32_t> kinds(exe::kEffectKindCount, kEffectStays);
-  kinds[22] = kBallisticSpray;
-  kinds[6] = kSmokeTrailSpinning;
-  kinds[25] = kinds[52] = kDriftThenSignal;
-  kinds[26] = kinds[27] = kHomingSignal;
+  for (const KindBehaviour& k : kKindBehaviours) kinds.at(k.kind) = k.entry;
   return kinds;
 }
 
 // The attack visual of unit types 0..66 (an index into kVisualKindTable):
 // the rifleman level (1), the tank by distance (3), the howitzer by class
-// (0), every other type none (2).
+// (0), every other type none (2); the library models' howitzer by class.
 std::vector<uint32_t> visual_kinds() {
   std::vector<uint32_t> kinds(67, 2);
   kinds[0] = 1, kinds[1] = 3, kinds[2] = 0;
+  kinds[kLibraryUnitTypes[1]] = 0;
   return kinds;
 }
 
 // The launch body (1..26) and impact entry (1..16) of the attack classes
 // that show their own: the four of the attack classes' road, each a shot of
-// its own kind, and the blast at a cell (class 36), five volleys of models
-// that home in on the cell's unit.
+// its own kind, the blast at a cell (class 36), five volleys of models
+// that home in on the cell's unit, and the volleys' classes (their roads'
+// missions, synthetic_volleys.h).
 struct AttackShow {
   uint8_t attack_class, launch, impact;
 };
@@ -116,6 +195,7 @@ constexpr AttackShow kAttackShows[] = {
 std::vector<uint8_t> attack_launches() {
   std::vector<uint8_t> slots(exe::kAttackLaunchClasses, 0);
   for (const AttackShow& a : kAttackShows) slots.at(a.attack_class - 2u) = static_cast<uint8_t>(a.launch - 1);
+  for (const Volley& v : all_volleys()) slots.at(v.attack_class - 2u) = static_cast<uint8_t>(v.launch - 1);
   return slots;
 }
 // The extra sound by attack class: none (the fourth body) but for the last
@@ -129,7 +209,40 @@ std::vector<uint8_t> extra_sounds() {
 std::vector<uint8_t> attack_impacts() {
   std::vector<uint8_t> entries(exe::kAttackImpactClasses, 0);
   for (const AttackShow& a : kAttackShows) entries.at(a.attack_class - 7u) = static_cast<uint8_t>(a.impact - 1);
+  for (const Volley& v : all_volleys()) entries.at(v.attack_class - 7u) = static_cast<uint8_t>(v.impact - 1);
   return entries;
+}
+
+// Unit classes 0..47 to what a chosen unit of the class can do (an entry
+// of kActionJumpTable): the synthetic game's four (infantry, armour,
+// artillery and the mortars of class 9), the attack classes' road's (16..19)
+// and the volleys' classes act on enemies (3); the unit rules' road's
+// surveyors, orderlies and heralds (10..12) on open cells, reachable cells
+// and units, its other classes and the attack areas' road's (3, 4, 5, 7 and
+// 8) on enemies.
+std::vector<uint32_t> class_actions() {
+  std::vector<uint32_t> actions = {3, 3, 3, 4, 4, 4, 4, 4, 4, 3, 0, 1, 2, 3, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4,
+                                   4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 3};
+  for (const Volley& v : all_volleys()) actions.at(v.attack_class) = 3;
+  for (const uint8_t c : kRulesEnemyClasses) actions.at(c) = 3;
+  for (const uint8_t c : {kImmobiliseClass, kAroundClass, kConeClass, kRingClass, kSpreadClass}) actions.at(c) = 3;
+  return actions;
+}
+// Classes 0..47 to their attack pattern (an entry of kAttackPatternTable):
+// the attack classes' road's four (16..19), the volleys' classes and the
+// unit rules' road's strike the target cell alone (80 on it, the table's
+// third pattern); the attack areas' road's keep the pattern of their number
+// but the immobilising strike (pattern 8), the cone (10) and the spread (13).
+std::vector<uint32_t> attack_patterns() {
+  std::vector<uint32_t> patterns = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0};
+  for (const Volley& v : all_volleys()) patterns.at(v.attack_class) = 2;
+  for (const uint8_t c : {kSurveyorClass, kOrderlyClass, kHeraldClass}) patterns.at(c) = 2;
+  for (const uint8_t c : kRulesEnemyClasses) patterns.at(c) = 2;
+  patterns.at(kImmobiliseClass) = 8;
+  patterns.at(kConeClass) = 10;
+  patterns.at(kSpreadClass) = 13;
+  return patterns;
 }
 
 }  // namespace
@@ -220,15 +333,8 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kDecor1ModelJumpTable, {0x42fa20, 0x42fa00, 0x42fa10, 0x42fa20}),
       jumps(exe::kActionJumpTable, {0x430000, 0x430020, 0x430040, 0x430080, 0x430300, 0x430300, 0x430300, 0x430300,
                                     0x430300, 0x430300, 0x430300}),
-      // Unit classes 0..47 to what a chosen unit of the class can do: the
-      // synthetic game's four (infantry, armour, artillery and the mortars
-      // of class 9) and the attack classes' road's (16..19) act on enemies;
-      // the unit rules' road's 37..39 on open cells, reachable cells and
-      // units, its 40..47 on enemies, the attack areas' road's (3, 4, 5, 7
-      // and 8) on enemies.
-      bytes(exe::kActionByteTable, exe::kActionJumpTable,
-            {3, 3, 3, 3, 3, 3, 4, 3, 3, 3, 0, 1, 2, 3, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4,
-             4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3}),
+      // Unit classes 0..47 to what a chosen unit of the class can do.
+      bytes(exe::kActionByteTable, exe::kActionJumpTable, class_actions()),
       // 4 entries by direction - 4
       jumps(exe::kDiagonalJumpTable, {0x430530, 0x430500, 0x430510, 0x430520}),
       // 8 entries by direction
@@ -285,23 +391,15 @@ std::vector<SwitchTable> switch_tables() {
             {0x46a702, 0x46a708, 0x46a70e, 0x46a714, 0x46a736, 0x46a6f0, 0x46a6f6, 0x46a6fc}),
       jumps(exe::kDirectionATable, {0x46a940, 0x46a964, 0x46a958, 0x46a94c, 0x46a952, 0x46a96a, 0x46a946, 0x46a95e}),
       jumps(exe::kDirectionBTable, {0x46a9b0, 0x46a9bc, 0x46a9c8, 0x46a9d4, 0x46a9ce, 0x46a9b6, 0x46a9da, 0x46a9c2}),
-      // The effects' behaviour by kind 0..77: in the synthetic game every
-      // effect stays where it was spawned until its life ends, but those
-      // that fly somewhere (effect_kinds()).
+      // The effects' behaviour by kind 0..77 (effect_kinds()).
       jumps(exe::kEffectKindTable, effect_kinds()),
       // How an attack of a unit type is shown.
       jumps(exe::kVisualKindTable, {0x46b76a, 0x46b771, 0x46b778, 0x46b77f}),
       bytes(exe::kVisualKindBytes, exe::kVisualKindTable, visual_kinds()),
       jumps(exe::kAttackPatternTable, {0x46aa66, 0x46ab0a, 0x46abc0, 0x46abd5, 0x46accd, 0x46ad9f, 0x46adf8, 0x46ae0b,
                                        0x46aebd, 0x46aed2, 0x46af38, 0x46b0c3, 0x46b0d8, 0x46b1c7, 0x46ade5, 0x46ab1a}),
-      // Classes 0..47; the attack classes' road's four (16..19) and the unit
-      // rules' road's (37..47) strike the target cell alone (80 on it); the
-      // attack areas' road's keep the pattern of their number but class 3,
-      // the immobilising strike (pattern 8), class 5, the cone (pattern 10),
-      // and class 8, the spread (pattern 13).
-      bytes(exe::kAttackPatternBytes, exe::kAttackPatternTable,
-            {0, 1, 2, 8, 4, 10, 6, 7, 13, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
-             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2}),
+      // Classes 0..47 to their attack pattern.
+      bytes(exe::kAttackPatternBytes, exe::kAttackPatternTable, attack_patterns()),
       jumps(exe::kDamageRuleTable, {0x46bacb, 0x46baeb, 0x46bb27, 0x46bb61, 0x46bb6c, 0x46bb80}),
       jumps(exe::kMalfunctionTable, {0x46d1fa, 0x46d29b, 0x46d2d8, 0x46d3b8}),
       bytes(exe::kMalfunctionBytes, exe::kMalfunctionTable,
@@ -476,9 +574,14 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kComputerPhaseTableF, {0x40a29b, 0x40a29b, 0x40a29b, 0x40a2ee, 0x40a312, 0x40a336}),
       // 6 bodies by reach
       jumps(exe::kComputerReachTable, {0x40a7a7, 0x40a7e2, 0x40a822, 0x40a861, 0x40a8a0, 0x40a8db}),
-      // 12 bodies by mode - 1
+      // 12 bodies by mode - 1: modes 1 to 8 each their goal; of the others
+      // the behaviours use 10 (a unit under fire: the cell farthest from
+      // the farthest enemy) and 11 (the general behaviour's first move:
+      // next to a friend of the support kind, limits 0, 2 and 255); mode 12
+      // the friend by limits 0 and 255; mode 9 none.
       jumps(exe::kComputerGoalTable, {0x40a95f, 0x40a99a, 0x40a9cd, 0x40a9e8, 0x40aa17, 0x40aa9b, 0x40aace, 0x40ab16,
-                                      0x40a950, 0x40a950, 0x40a950, 0x40a950}),
+                                      0x40a950,
+                                      0x40ab16, 0x40aa17, 0x40a9e8}),
       // codes 25..43
       jumps(exe::kNetOrderCodeTable,
             {0x47e86e, 0x47e7a0, 0x47e7e6, 0x47e86e, 0x47e049, 0x47e86e, 0x47e1a4, 0x47df49, 0x47e83b, 0x47e335,
@@ -545,14 +648,17 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kSaveMenuClickTable, {0x44928e, 0x449154, 0x44925e, 0x449154, 0x4492b7}),
       // The display kinds' engine directories: the seven path blocks.
       jumps(exe::kDisplayPathTable, {0x4655ac, 0x465601, 0x465656, 0x4656ab, 0x465700, 0x465755, 0x4657a7}),
-      // by display kind; the synthetic game opens kind 0 (a new campaign's
-      // display) only, with the first block
-      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0}),
+      // by display kind; the synthetic game opens kinds 0 (a new campaign's
+      // display), 1 (the display a mission of entry 255 opens) and 14 (the
+      // campaign map's region 10), all with the first block
+      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
       // The display kinds' loader variants: seven, then the one that builds
       // nothing.
       jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
-      // by display kind: kind 0 shows no resource sets in the synthetic game
-      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {7}),
+      // by display kind: kind 0 shows the one fixed resource set of the
+      // second variant in the synthetic game, kind 1 the four phases of the
+      // first, kind 14 the two of the fourth; the others build nothing
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 3, 7}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries
@@ -659,26 +765,27 @@ std::vector<SwitchTable> switch_tables() {
       // The first 6 of the 24 case addresses, which the byte table names.
       jumps(exe::kPreviewCaseTable, {0x45ce75, 0x45c972, 0x45c836, 0x45ce23, 0x45ce3b, 0x45c801}),
       // 216 bytes, codes 1..216: the campaign map's region 1 flies over
-      // mission 1's map
+      // mission 1's map, region 10 opens the display page for display
+      // kind 14
       bytes(
           exe::kPreviewCaseBytes, exe::kPreviewCaseTable,
-          {5, 2, 0, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+          {5, 2, 0, 4, 1, 4, 4, 4, 4, 3, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}),
       // The unit models' piece names by unit type: the library models'
-      // types name their instance object (list A), their move model (list B)
-      // and their attack model (list D), each by a case that copies one
-      // text; no type has a turret, sound or wreck piece (list C), and every
-      // other type takes the case that answers 0.
+      // types name their instance object (list A), their move model (list
+      // B), their idle model (list C) and their attack model (list D), each
+      // by a case that copies one text; every other type takes the case
+      // that answers 0.
       jumps(exe::kModelNameTypeCasesA, {exe::kModelNameNoneA, kLibraryObjectNameCase.body}),
       bytes(exe::kModelNameTypeBytesA, exe::kModelNameTypeCasesA, library_type_cases()),
       jumps(exe::kModelNameTypeCasesB, {exe::kModelNameNoneB, kLibraryMoveModelCase.body}),
       bytes(exe::kModelNameTypeBytesB, exe::kModelNameTypeCasesB, library_type_cases()),
-      jumps(exe::kModelNameTypeCasesC, {exe::kModelNameNoneC}),
-      bytes(exe::kModelNameTypeBytesC, exe::kModelNameTypeCasesC, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
+      jumps(exe::kModelNameTypeCasesC, {exe::kModelNameNoneC, kLibraryIdleModelCase.body}),
+      bytes(exe::kModelNameTypeBytesC, exe::kModelNameTypeCasesC, library_type_cases()),
       jumps(exe::kModelNameTypeCasesD, {exe::kModelNameNoneD, kLibraryAttackModelCase.body}),
       bytes(exe::kModelNameTypeBytesD, exe::kModelNameTypeCasesD, library_type_cases()),
       // page 0's windows 0..3
@@ -731,7 +838,7 @@ std::vector<PlacedSwitchTable> placed_switch_tables() {
       // An attack's stages: the four kinds of marked cell, each its own
       // body; no extra sound but for three classes no unit has (the fourth
       // body for the others); every class's launch the first and its
-      // impact the first, but the attack classes' road's
+      // impact the first, but the attack classes' road's and the volleys'
       // (attack_launches(), attack_impacts()).
       {"sequences.kind_cases", bodies(attack + 0x100, 4)},
       {"sequences.extra_sound_cases", bodies(attack + 0x200, 4), extra_sounds()},

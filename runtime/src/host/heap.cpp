@@ -95,6 +95,7 @@ uint32_t guest_try_alloc(GuestContext& ctx, uint32_t n) {
     it->second.pop_back();
     ctx.write32(a - 12, n);
     if (header_intact(ctx, a)) write_guard(ctx, a, n);
+    if (heap.guarded) guest_fill(ctx, a, kHeapUnsetByte, n);
     heap.live_blocks.insert(a);
     return a;
   }
@@ -108,6 +109,7 @@ uint32_t guest_try_alloc(GuestContext& ctx, uint32_t n) {
   if (heap.guarded) {
     ctx.write32(p + 8, kGuardMark);
     write_guard(ctx, p + 16, n);
+    guest_fill(ctx, p + 16, kHeapUnsetByte, n);
   }
   return p + 16;
 }

@@ -35,6 +35,9 @@ struct GuestHeap {
   // the rest of its class and kHeapGuardBytes more, hold kHeapGuardByte, so a
   // write past the end of a block too small for its record is seen. Set
   // before the first allocation; the game's own runs leave it off.
+  // A guarded block is handed out holding kHeapUnsetByte, as a debug heap
+  // fills it, so a word its owner should have written and did not reads as
+  // a difference rather than as the 0 of untouched memory.
   // A freed guarded block keeps its bytes (a copy of them is taken) and
   // waits in the quarantine, oldest first, before its class may hand it out
   // again: a record freed and taken again at once would hide a stale
@@ -51,6 +54,7 @@ struct GuestHeap {
 
 inline constexpr uint32_t kHeapGuardBytes = 16;
 inline constexpr uint8_t kHeapGuardByte = 0xFD;
+inline constexpr uint8_t kHeapUnsetByte = 0xCD;
 inline constexpr size_t kHeapQuarantineBlocks = 64;
 inline constexpr uint64_t kHeapQuarantineBytes = 16u << 20;
 

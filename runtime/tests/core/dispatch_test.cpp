@@ -82,24 +82,47 @@ TEST_F(Dispatch, WatchedFunctionPrintsItsFirstThreeCalls) {
     c.write32(0x20000100, 0xabc);  // an out-parameter, shown after the call
     c.eax = 0x55;
   });
+  for (uint32_t k = 1; k < 9; ++k) plant32(0x20000100 + 4 * k, 0x10 + k);  // the dump's step shows
   CapturedOutput out;
   for (int i = 0; i < 5; ++i) {
-    ctx.push32(0x70000000);   // arg 3: just past the guest addresses, not dumped
+    ctx.push32(7);            // arg 7
+    ctx.push32(0x500000);     // arg 6: an address, but past the five arguments dumped
+    ctx.push32(0x400000);     // arg 5: the lowest address dumped
+    ctx.push32(0x3fffff);     // arg 4: just below the guest addresses, not dumped
+    ctx.push32(0x70000000);   // arg 3: just past them, not dumped
     ctx.push32(0x20000100);   // arg 2: dumped after the call
     ctx.push32(0x3fc00000);   // arg 1: 1.5 as a float, and it looks like an address too
     ctx.push32(0x401000);
     call_guest_address(ctx, 0x14001000);
-    ctx.esp += 12;
+    ctx.esp += 28;
   }
   std::string text = out.text();
   EXPECT_EQ(ctx.watched_calls[0x14001000], 5u);
   const std::string one_call =
-      "LoadThing(3fc00000, 20000100, 70000000, 0, 0, 0, 0) floats (1.500, 0.000, "
+      "LoadThing(3fc00000, 20000100, 70000000, 3fffff, 400000, 500000, 7) floats (1.500, 0.000, "
       "158456325028528675187087900672.000, 0.000, 0.000, 0.000, 0.000)\n"
       "  = eax 55 st0 0.0000 top 0\n"
       "    [3fc00000]: 0 0 0 0 0 0 0 0 0\n"
-      "    [20000100]: abc 0 0 0 0 0 0 0 0\n";
+      "    [20000100]: abc 11 12 13 14 15 16 17 18\n"
+      "    [400000]: 0 0 0 0 0 0 0 0 0\n";
   EXPECT_EQ(text, one_call + one_call + one_call);
+
+  // The highest address dumped.
+  ctx.watched[0x14002000] = "SaveThing";
+  fake(0x14002000);
+  plant32(0x6fffffff, 0x99);
+  CapturedOutput last;
+  for (uint32_t arg : {0u, 0u, 0u, 0u, 0x6fffffffu}) ctx.push32(arg);
+  ctx.push32(0x401000);
+  call_guest_address(ctx, 0x14002000);
+  ctx.esp += 20;
+  EXPECT_THAT(last.text(), testing::EndsWith("\n    [6fffffff]: 99 0 0 0 0 0 0 0 0\n"));
+}
+
+TEST_F(Dispatch, HexTexts) {
+  EXPECT_EQ(hex8(0x1a), "0x0000001a");
+  EXPECT_EQ(hex_short(0x1a), "0x1a");
+  EXPECT_EQ(hex_short(0xFFFFFFFFu), "0xffffffff");
 }
 
 TEST_F(Dispatch, TraceHookCountsEntriesAndReportsGameErrors) {
@@ -122,6 +145,34 @@ TEST_F(Dispatch, TraceHookCountsEntriesAndReportsGameErrors) {
   EXPECT_EQ(out.text(),
             "game error from 0x4055aa: 0x70000000 | bad unit id | 0x3fffff | " + std::string(80, 'x') + " | \n");
   EXPECT_EQ(ctx.hit_counts[0x402000], 1u);
+}
+
+// Where the map's table of 64 slots puts an address first: the top six bits
+// of its Fibonacci hash.
+size_t home_in_64(uint32_t address) { return static_cast<uint32_t>(address * 0x9E3779B1u) >> 26; }
+
+TEST_F(Dispatch, FunctionMapErasureMovesBackTheEntriesThatWrappedPastTheEnd) {
+  // Two addresses whose home is the last slot (the second wraps to slot 0)
+  // and one whose home is slot 0 (pushed to slot 1).
+  std::vector<uint32_t> last, first;
+  for (uint32_t a = 0x400000u; last.size() < 2 || first.empty(); a += 16) {
+    if (home_in_64(a) == 63 && last.size() < 2) last.push_back(a);
+    if (home_in_64(a) == 0 && first.empty()) first.push_back(a);
+  }
+  GuestFn fns[3] = {answer_seven, [](GuestContext&) {}, [](GuestContext& c) { c.eax = 1; }};
+  FunctionMap map;
+  map.set(last[0], fns[0]);
+  map.set(last[1], fns[1]);
+  map.set(first[0], fns[2]);
+  EXPECT_EQ(map.erase(last[0]), fns[0]);
+  EXPECT_EQ(map.find(last[1]), fns[1]);
+  EXPECT_EQ(map.find(first[0]), fns[2]);
+  EXPECT_EQ(map.size(), 2u);
+  // Setting nothing at an address erases it, and gives back what was there.
+  EXPECT_EQ(map.set(last[1], nullptr), fns[1]);
+  EXPECT_EQ(map.find(last[1]), nullptr);
+  EXPECT_EQ(map.find(first[0]), fns[2]);
+  EXPECT_EQ(map.size(), 1u);
 }
 
 TEST_F(Dispatch, FunctionMapKeepsEveryEntryThroughGrowthAndErasure) {

@@ -94,13 +94,14 @@ TEST_F(GuardedHeapTest, AFreedBlockWaitsBeforeItIsHandedOutAgainAndAWriteToItIsS
   EXPECT_NE(b, a) << "not at once: a stale pointer to the old record would find the new one";
 
   // A write through a stale pointer is reported with the byte it hit.
+  const uint8_t held = ctx.read8(a + 5);
   ctx.write8(a + 5, 0x99);
   auto faults = take_faults();
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].block, a);
   EXPECT_EQ(faults[0].offset, 5u);
   EXPECT_TRUE(faults[0].after_free);
-  ctx.write8(a + 5, 0);  // as it was
+  ctx.write8(a + 5, held);  // as it was
 
   // Once enough others were freed after it, its class hands it out again,
   // with a fresh guard; the quarantine never holds more than its limit.
@@ -111,6 +112,28 @@ TEST_F(GuardedHeapTest, AFreedBlockWaitsBeforeItIsHandedOutAgainAndAWriteToItIsS
   EXPECT_EQ(guest_alloc(ctx, 9), a);
   EXPECT_EQ(ctx.read8(a + 9), kHeapGuardByte);
   EXPECT_TRUE(take_faults().empty());
+}
+
+// As a debug heap does, every block comes holding a pattern rather than the
+// zeros of untouched memory: a word its owner forgot to write reads as a
+// difference. A block handed out again holds the pattern afresh.
+TEST_F(GuardedHeapTest, EveryBlockIsHandedOutHoldingTheUnsetPattern) {
+  const uint32_t a = guest_alloc(ctx, 7);
+  for (uint32_t i = 0; i < 7; ++i) EXPECT_EQ(ctx.read8(a + i), kHeapUnsetByte) << i;
+  EXPECT_EQ(ctx.read8(a + 7), kHeapGuardByte);
+  reuse_freed_blocks_at_once();
+  ctx.write32(a, 0);
+  ASSERT_TRUE(guest_free(ctx, a));
+  ASSERT_EQ(guest_alloc(ctx, 5), a);
+  EXPECT_EQ(ctx.read32(a), 0xCDCDCDCDu);
+  EXPECT_EQ(ctx.read8(a + 4), kHeapUnsetByte);
+  EXPECT_EQ(ctx.read8(a + 5), kHeapGuardByte);
+}
+
+TEST_F(GuestHeapTest, TheGamesHeapHandsOutUntouchedMemoryAsItIs) {
+  const uint32_t a = guest_alloc(ctx, 8);
+  EXPECT_EQ(ctx.read32(a), 0u);
+  EXPECT_EQ(ctx.read32(a + 4), 0u);
 }
 
 TEST_F(GuardedHeapTest, BlocksKeepTheirClassesWithTheGuardBetweenThem) {
@@ -333,6 +356,9 @@ TEST_F(GuestHeapTest, CopiesAndFillsWrapAtTheTopOfTheSpace) {
       {"overlap across the wrap, down", 0xFFFFFFFE, 0x00000002, 8},
       {"plain overlap, up", 0x00000004, 0x00000001, 9},
       {"plain overlap, down", 0x00000001, 0x00000004, 9},
+      // A range that ends one byte past the top wraps too.
+      {"source one byte across the top", 0x00000008, 0xFFFFFFFF, 2},
+      {"destination one byte across the top", 0xFFFFFFFF, 0x00000008, 2},
   };
   for (const Case& c : cases) {
     plant_pattern();
@@ -340,6 +366,7 @@ TEST_F(GuestHeapTest, CopiesAndFillsWrapAtTheTopOfTheSpace) {
     model_move(expected, addresses, c.dst, c.src, c.length, ctx);
     guest_copy(ctx, c.dst, c.src, c.length);
     EXPECT_EQ(current(), expected) << c.what;
+    EXPECT_EQ(ctx.memory[0x100000000ull], 0) << c.what << ": nothing is written past the top of the space";
   }
 
   plant_pattern();

@@ -55,6 +55,9 @@ TEST_F(InstructionHelpers, DivisionWritesQuotientAndRemainderAtEachWidth) {
        0x80000000, 0},
       {"idiv16 keeps upper halves", 0xAAAAFFF9, 0xBBBBFFFF, [](GuestContext& c) { idiv_i16(c, 2); }, 0xAAAAFFFD,
        0xBBBBFFFF},
+      // Only -2^31 by -1 overflows: each alone divides (the quotient cut to 16 bits).
+      {"idiv16 by -1", 0x00000064, 0, [](GuestContext& c) { idiv_i16(c, -1); }, 0x0000FF9C, 0},
+      {"idiv16 of -2^31 by 2", 0x00000000, 0x00008000, [](GuestContext& c) { idiv_i16(c, 2); }, 0, 0x00000000},
       {"idiv8", 0xAAAAFFF9, 0, [](GuestContext& c) { idiv_i8(c, 2); }, 0xAAAAFFFD, 0},
       {"idiv8 quotient cut to 8 bits", 0x7FFF, 0, [](GuestContext& c) { idiv_i8(c, 1); }, 0x00FF, 0},
   };
@@ -92,8 +95,10 @@ TEST_F(InstructionHelpers, DivisionByZeroAndSignedOverflowStopTheRun) {
 TEST_F(InstructionHelpers, PushadStoresTheRegistersAndPopadSkipsTheSavedEsp) {
   ctx.eax = 1, ctx.ecx = 2, ctx.edx = 3, ctx.ebx = 4, ctx.ebp = 6, ctx.esi = 7, ctx.edi = 8;
   const uint32_t sp = ctx.esp;
+  ctx.write32(sp - 36, 0x5A5A5A5A);
   pushad(ctx);
   EXPECT_EQ(ctx.esp, sp - 32);
+  EXPECT_EQ(ctx.read32(sp - 36), 0x5A5A5A5Au) << "eight dwords, no more";
   const uint32_t want[8] = {8, 7, 6, sp, 4, 3, 2, 1};  // from the new ESP up
   for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(ctx.read32(ctx.esp + 4 * i), want[i]) << "dword " << i;
 
@@ -248,6 +253,16 @@ TEST_F(InstructionHelpers, StringOpsWrapAtTheTopOfTheAddressSpace) {
   ctx.esi = 0xFFFFFFFE, ctx.edi = 0x4000, ctx.ecx = 2;
   rep_movs(ctx, 2, 1);
   EXPECT_EQ(ctx.read32(0x4000), 0x44332211u);
+
+  // Downwards from just above 0, the run goes on at the top.
+  plant_dwords(0xFFFFFFF8, {0xA1A1A1A1, 0xB2B2B2B2});
+  plant_dwords(0, {0xC3C3C3C3, 0xD4D4D4D4});
+  ctx.df = 1, ctx.esi = 4, ctx.edi = 0x500C, ctx.ecx = 4;
+  rep_movs(ctx, 4, 1);
+  std::vector<uint8_t> run = bytes_at(0xFFFFFFF8, 8);
+  for (uint8_t b : bytes_at(0, 8)) run.push_back(b);
+  EXPECT_EQ(bytes_at(0x5000, 16), run);
+  EXPECT_EQ(ctx.esi, 0xFFFFFFF4u);
 }
 
 TEST_F(InstructionHelpers, RepLodsKeepsTheLastElement) {
@@ -341,6 +356,8 @@ TEST_F(InstructionHelpers, CompareSetsTheFlagsOfCmpAtEachWidth) {
       {1, 0x80, 0x01, 0, 0, 0, 1, 0x7F},
       {1, 0x01, 0x80, 1, 0, 1, 1, 0x81},
       {1, 0x42, 0x42, 0, 1, 0, 0, 0x00},
+      {1, 0xFF, 0x01, 0, 0, 1, 0, 0xFE},  // -1 - 1: negative both before and after, no overflow
+      {1, 0xFF, 0x80, 0, 0, 0, 0, 0x7F},  // -1 - -128: both negative, the difference positive, no overflow
       {2, 0x0001, 0x0002, 1, 0, 1, 0, 0xFF},
       {2, 0x8000, 0x7FFF, 0, 0, 0, 1, 0x01},
       {4, 0x7FFFFFFF, 0xFFFFFFFF, 1, 0, 1, 1, 0x00},

@@ -36,6 +36,11 @@ TEST_F(Routines, AreRegisteredUnderTheirAddressAndCountedWhileTracing) {
   EXPECT_EQ(ctx.hit_counts[Twice.address], 2u);
 }
 
+TEST_F(Routines, AJumpTableEntryNoCaseBeginsAtStopsNamingBoth) {
+  EXPECT_FATAL(bad_jump_target(0x401345, 0x401999),
+               "the switch at 0x00401345 jumped to 0x00401999, where no case begins");
+}
+
 TEST_F(Routines, RegisterArgumentsAndWideStackArguments) {
   EXPECT_EQ(call(RegsAndStack, 1u, 2u, 3.0, 4u), 1234u);
   EXPECT_EQ(ctx.ecx, 1u);

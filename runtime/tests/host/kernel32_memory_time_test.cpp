@@ -72,7 +72,7 @@ TEST_F(Kernel32Test, ResolvesExactNamesOnly) {
 // ---- heaps and global memory ----
 
 TEST_F(Kernel32Test, HeapZeroMemoryClearsAReusedBlock) {
-  reuse_freed_blocks_at_once();  // the game's heap hands a freed block out again at once
+  use_unguarded_heap();  // the game's heap: a freed block is handed out again at once, as it was
   const uint32_t first = k32("HeapAlloc", 1, 0, 10);
   guest_memset(ctx, first, 10, 0xAA);
   k32("HeapFree", 1, 0, first);

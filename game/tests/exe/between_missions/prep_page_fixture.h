@@ -13,7 +13,6 @@
 #include "exe/display/mouse.h"
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
-#include "exe/screens/screens_decl.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"

@@ -2,9 +2,8 @@
 // situation, and the mission's message page or the players' panel.
 #include "exe/display/blitter.h"
 #include "exe/display/event_messages.h"
+#include "exe/net/network_session.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/session/session_screen.h"
-#include "exe/session/network_session.h"
 #include "exe/units/units.h"
 #include "prep_page_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/display.h"
 #include "exe/display/palette.h"
+#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "host/imports.h"
 #include "shell/shell_test.h"

@@ -12,10 +12,10 @@
 
 #include "common/image_rows_fixture.h"
 #include "exe/dialogs/dialogs.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/shell/data_paths.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/process.h"
 
 namespace game::exe {

@@ -4,9 +4,9 @@
 #include "exe/common/window_messages.h"
 #include "exe/display/presentation.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/main_window.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "host/imports.h"
 
 namespace game::exe::test {

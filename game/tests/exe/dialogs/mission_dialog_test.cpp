@@ -16,7 +16,7 @@
 #include "exe/players/players.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/files.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/process.h"
 
 namespace game::exe::test {

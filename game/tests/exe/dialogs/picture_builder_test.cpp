@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "dialogs/dialog_fixture.h"
-#include "exe/dialogs/gdi.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/bitmaps.h"
+#include "exe/display/gdi.h"
+#include "exe/shell/files.h"
 #include "exe/shell/window_helpers.h"
 #include "host/imports.h"
 #include "shell/file_builders.h"

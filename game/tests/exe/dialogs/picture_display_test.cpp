@@ -5,8 +5,8 @@
 
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/picture_sets.h"
-#include "exe/dialogs/gdi.h"
 #include "exe/dialogs/picture_tools.h"
+#include "exe/display/gdi.h"
 
 namespace game::exe::test {
 namespace {

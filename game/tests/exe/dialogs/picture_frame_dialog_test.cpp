@@ -10,11 +10,12 @@
 #include "dialogs/picture_sets.h"
 #include "exe/common/image_data.h"
 #include "exe/common/shared_texts.h"
-#include "exe/dialogs/gdi.h"
 #include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/bitmaps.h"
+#include "exe/display/gdi.h"
 #include "exe/display/mouse.h"
+#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "host/imports.h"
 

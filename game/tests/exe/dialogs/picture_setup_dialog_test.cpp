@@ -11,7 +11,8 @@
 #include "exe/dialogs/picture_tools.h"
 #include "exe/display/list_boxes.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/process.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/window_helpers.h"
 
 namespace game::exe::test {

@@ -10,7 +10,7 @@
 #include "exe/common/window_messages.h"
 #include "exe/display/blitter.h"
 #include "exe/display/fonts.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/display/menu_kit.h"
 #include "exe/shell/text_banks.h"

@@ -15,11 +15,10 @@
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
 #include "exe/display/display.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/display/fonts.h"
 #include "exe/display/list_boxes.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/display/markup.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/scripts/mission_scripts.h"
@@ -160,8 +159,10 @@ TEST_F(MenuKitTest, ADefinedItemHoldsItsFieldsAndIsNotOverwritten) {
 
   EXPECT_EQ(call(SetMenuItemValue, 4, 77), 1);
   EXPECT_EQ(call(GetMenuItemValue, 4), 77);
+  plant32(menu_item(kMenuItemCount) + kMenuItemInUse, 0x5a5a5a5au);  // behind the table
   EXPECT_EQ(call(ClearMenuItems), 1);
   for (int32_t n = 0; n < kMenuItemCount; ++n) EXPECT_EQ(item(n, kMenuItemInUse), 0u) << n;
+  EXPECT_EQ(ctx.read32(menu_item(kMenuItemCount) + kMenuItemInUse), 0x5a5a5a5au);
 }
 
 TEST_F(MenuKitTest, ItemNumbersOutsideTheTableAreRefusedWithoutATouch) {

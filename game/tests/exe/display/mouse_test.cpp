@@ -12,9 +12,9 @@
 #include "exe/display/blitter.h"
 #include "exe/shell/data_paths.h"
 #include "exe/display/display.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/file_helpers.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/memory_blocks.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/palette.h"
 #include "guest_test.h"
 

@@ -23,7 +23,7 @@
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/text_banks.h"

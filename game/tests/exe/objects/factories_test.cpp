@@ -158,13 +158,13 @@ TEST_F(FactoriesTest, UnwindEntriesFreeTheBlock) {
   plant32(0x52563cu, free_fn);
   const uint32_t ebp = 0x09000100u;
   plant32(ebp - 20, 0x7777u);
-  for (uint32_t entry : {0x487dfau, 0x487eeau, 0x48802au, 0x48816au, 0x4882aau, 0x4883edu, 0x4884dau, 0x48861du,
-                         0x48870au, 0x48884du, 0x48893au}) {
-    ctx.ebp = ebp;
-    call<Cdecl, void()>(entry);
-    EXPECT_EQ(freed.last().arg(1), 0x7777u);
-  }
-  EXPECT_EQ(freed.count(), 11u);
+  for_each_case(std::vector<uint32_t>{0x487dfa, 0x487eea, 0x48802a, 0x48816a, 0x4882aa, 0x4883ed, 0x4884da, 0x48861d,
+                                      0x48870a, 0x48884d, 0x48893a},
+                [&](uint32_t entry) {
+                  ctx.ebp = ebp;
+                  call<Cdecl, void()>(entry);
+                  EXPECT_EQ(freed.single().arg(1), 0x7777u);
+                });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "exe/objects/component_base.h"
 #include "exe/objects/component_group.h"
+#include "exe/objects/library_scene.h"
 #include "exe/objects/node_hierarchy.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/wide_component.h"
@@ -189,9 +190,83 @@ std::vector<uint8_t> add_created_code() {
   return a.code();
 }
 
+// A group's start and stop as another group's child: each child's slot 8
+// (or slot 9 with 0) along the links of the group's child list (+52), then
+// the started word (+44) set (or cleared); the stop removes the value it
+// is called with. `through_an_iterator`: the toolkit's iterator on the
+// stack, the word cleared with and.
+std::vector<uint8_t> group_walk_code(bool stop, bool through_an_iterator = false) {
+  Assembly a;
+  const auto call_child = [&](uint8_t object) {
+    if (stop) a({0x6A, 0x00});  // push 0
+    a.table_call(object, stop ? 0x24 : 0x20);
+  };
+  if (through_an_iterator) {
+    a({0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x08, 0x53, 0x57, 0x8B, 0xD9});  // frame; mov ebx, ecx
+    a({0x8D, 0x43, 0x34, 0x50, 0x8D, 0x4D, 0xF8}).import_call(kImportA).jump(0xEB, 't');
+    a.label('l')({0x8D, 0x4D, 0xF8}).import_call(kImportB)({0x8B, 0xF8});  // the element: edi
+    call_child(7);
+    a({0x8D, 0x4D, 0xF8}).import_call(kImportC);
+    a.label('t')({0x8D, 0x4D, 0xF8}).import_call(kImportD)({0x85, 0xC0}).jump(0x74, 'l');
+    a({0x83, 0x63, 0x2C, 0x00});  // and [ebx+0x2c], 0
+    a({0x5F, 0x5B, 0x8B, 0xE5, 0x5D, 0xC2, 0x04, 0x00});
+    return a.code();
+  }
+  // push ebx; push esi; push edi; mov ebx, ecx; mov esi, [ebx+0x3c]; lea edi, [ebx+0x38]
+  a({0x53, 0x56, 0x57, 0x8B, 0xD9, 0x8B, 0x73, 0x3C, 0x8D, 0x7B, 0x38}).jump(0xEB, 't');
+  a.label('l')({0x8B, 0x4E, 0x08});  // mov ecx, [esi+8]
+  call_child(1);
+  a({0x8B, 0x76, 0x04});  // mov esi, [esi+4]
+  a.label('t')({0x3B, 0xF7}).jump(0x75, 'l');
+  a({0xC7, 0x43, 0x2C, stop ? uint8_t{0} : uint8_t{1}, 0, 0, 0});  // mov [ebx+0x2c], 1 or 0
+  if (!stop) a({0xB8, 0x01, 0, 0, 0});                             // mov eax, 1
+  a({0x5F, 0x5E, 0x5B});
+  if (stop) a({0xC2, 0x04, 0x00});
+  else a({0xC3});
+  return a.code();
+}
+
+// The camera's AcceptHandle at `at`: the handle argument released by a
+// direct call (lea ecx, [esp+4]; call RefHandleRelease), 1 answered, the
+// handle's 4 bytes removed. MatchesOwnerQuery: the owner through the
+// component interface's slot 7, its slot 18 compared with the object.
+std::vector<uint8_t> accept_handle_code(uint32_t at, bool releases = true) {
+  Assembly a;
+  if (releases) {
+    a({0x8D, 0x4C, 0x24, 0x04, 0xE8}).word(0x405cd0u - (at + 9));
+  }
+  a({0xB8, 0x01, 0, 0, 0, 0xC2, 0x04, 0x00});
+  return a.code();
+}
+std::vector<uint8_t> matches_owner_code() {
+  Assembly a;
+  a({0x56, 0x8B, 0xF1, 0x8B, 0x46, 0x04, 0x8B, 0x40, 0x08, 0x8D, 0x4C, 0x30, 0x04});  // its component interface
+  a.table_call(1, 0x1c)({0x8B, 0xC8, 0x8B, 0x11, 0xFF, 0x52, 0x48});                 // the owner; its slot 18
+  a({0x33, 0xC9, 0x3B, 0xC6, 0x0F, 0x94, 0xC1, 0x8B, 0xC1, 0x5E, 0xC3});             // == this
+  return a.code();
+}
+
 // Where the routines told by their code lie in the fixture's code.
 constexpr uint32_t kShapedCode = 0x00688000u;
 constexpr std::pair<uint32_t, uint32_t> kTreeNotice{0x4b2244u, 32u};
+constexpr std::pair<uint32_t, uint32_t> kGroupStart{0x4b1c14u, 32u}, kGroupStop{0x4b1c14u, 36u};
+constexpr std::pair<uint32_t, uint32_t> kPlaybackStart{0x4b1e3cu, 32u}, kPlaybackStop{0x4b1e3cu, 36u};
+constexpr std::pair<uint32_t, uint32_t> kCameraHandle{0x4b23ecu, 0u}, kCameraOwner{0x4b23ecu, 4u};
+// The camera's clock step and passes, through its TransformInterface.
+constexpr std::pair<uint32_t, uint32_t> kCameraStep{0x4b236cu, 8u}, kCameraPass{0x4b236cu, 12u};
+
+// The good code of a place told by its code, at `at`.
+std::vector<uint8_t> shaped_code(std::pair<uint32_t, uint32_t> place, uint32_t at) {
+  if (place == kGroupStart || place == kPlaybackStart) return group_walk_code(false);
+  if (place == kGroupStop || place == kPlaybackStop) return group_walk_code(true);
+  if (place == kCameraHandle) return accept_handle_code(at);
+  if (place == kCameraOwner) return matches_owner_code();
+  if (place == kCameraStep) return {0xC2, 0x04, 0x00};
+  if (place.first == kCameraPass.first) return {0xC3};
+  // The notification callbacks' notice of their subscription's removal.
+  if (place.first == 0x4b138cu || place.first == 0x4b16bcu) return {0xC3};
+  return refresh_code(Refresh::TestFirst);
+}
 // The model instance's parameter part's slots the game's motion control
 // calls.
 constexpr std::pair<uint32_t, uint32_t> kParameterRelease{0x4b2224u, 8u}, kParameterFlag{0x4b2224u, 16u};
@@ -222,8 +297,9 @@ class LibraryBindingTest : public ObjectsTest {
           code[at] = entry_code(at, b.adjust, b.entry);
           break;
         case LibraryPlaceKind::ByCode:
+        case LibraryPlaceKind::ByCodeOrStop:
           at = shaped += 0x200;
-          code[at] = refresh_code(Refresh::TestFirst);
+          code[at] = shaped_code({b.place.table, b.place.slot}, at);
           break;
         case LibraryPlaceKind::OneOfThree: at = next += 16; break;
         case LibraryPlaceKind::ParameterAccess: at = next += 16; break;
@@ -354,11 +430,77 @@ TEST_F(LibraryBindingTest, AGoodLayoutBindsEachSlotToItsRoutine) {
   call<Thiscall, void(uint32_t)>(word(kTreeNotice.first, kTreeNotice.second), wide);
   EXPECT_EQ(refreshed, (std::vector<std::string>{"0: 13", "0: 10", "1: 13", "1: 10", "1: 11"}));
 
-  // A place whose routine is not known stops the game when it is called,
-  // naming the place.
-  EXPECT_FATAL((call<Thiscall, void(uint32_t, uint32_t)>(word(0x4b23ec, 0), e, 0u)),
-               "the class table 0x004b23ec, slot 0 (ComponentE: bind");
-  EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(0x4b1e3c, 32), b)), "0x004b1e3c, slot 8");
+  // The camera (ComponentE): the component base's operations through its
+  // ComponentInterface (+124) at its base part's (+8) +48; the handle it
+  // accepts, released, answering 1; whether it is its owner's view object.
+  EXPECT_EQ((call<Thiscall, Init>(word(0x4b23a4, 0), e + 124, 0u, 0u, 0u, 0u)), 1u);
+  EXPECT_EQ(init_self, e + 56);
+  const uint32_t held = kData + 0x6000;
+  plant32(held + 4, kData + 0x6100);  // its virtual-base table: the first base at +20
+  plant32(kData + 0x6104, 16);
+  uint32_t deleted = 0;
+  plant32(held + 20, kData + 0x6200);
+  plant32(kData + 0x6200, ObjectsTest::code([&deleted](GuestContext& c) {
+            detail::Shape<Thiscall, uint32_t(uint32_t, uint32_t)>::serve(
+                c, [&](GuestContext&, uint32_t self, uint32_t) { return deleted = self; });
+          }));
+  plant32(held + 8, 1);  // its last reference
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(word(0x4b23ec, 0), e, held)), 1u);
+  EXPECT_EQ(deleted, held + 20);
+  // The camera's owner answers a view object: the camera, then another.
+  const uint32_t camera = kData + 0x7000, owner = kData + 0x7400;
+  plant32(camera + 4, kData + 0x7300);
+  plant_dwords(kData + 0x7300, {0xfffffffcu, 112, 120});  // its component interface at +124
+  plant32(camera + 124, 0x4b23a4);
+  plant32(camera + 120, 0);
+  plant32(camera + 8 + 12, owner);  // the base part's owner scene
+  uint32_t view_object = camera;
+  plant32(owner, kData + 0x7500);
+  plant32(kData + 0x7500 + kSceneGetViewObjectSlot, ObjectsTest::code([&view_object](GuestContext& c) {
+            detail::Shape<Thiscall, uint32_t(uint32_t)>::serve(c, [&](GuestContext&, uint32_t) { return view_object; });
+          }));
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b23ec, 4), camera)), 1u);
+  view_object = camera + 124;  // another interface of it is not it
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(word(0x4b23ec, 4), camera)), 0u);
+  EXPECT_EQ(word(0x4b23ec, 8), SendCameraToEngine.address);
+  // Its clock step and passes do nothing (the call's checks see the step's
+  // 4 bytes removed).
+  ctx.eax = 0x1234;
+  call<Thiscall, void(uint32_t, float)>(word(kCameraStep.first, kCameraStep.second), camera + 144, 1.0f);
+  for (uint32_t slot : {12u, 16u, 20u}) call<Thiscall, void(uint32_t)>(word(0x4b236c, slot), camera + 144);
+  EXPECT_EQ(ctx.eax, 0x1234u);
+
+  // A group's start and stop as another group's child, told by their code:
+  // each child's start (its slot 8), then the group started; each child's
+  // stop (its slot 9, with 0), then the group stopped.
+  const uint32_t group = kData + 0x8000;
+  make_list(group + kGroupChildren);
+  std::vector<std::string> asked;
+  for (uint32_t i = 0; i < 2; ++i) {
+    const uint32_t child = kData + 0x8400 + 0x100 * i, table = child + 0x40;
+    plant32(child, table);
+    plant32(table + kObjectStartSlot, ObjectsTest::code([&asked, i](GuestContext& c) {
+              detail::Shape<Thiscall, uint32_t(uint32_t)>::serve(c, [&](GuestContext&, uint32_t) {
+                asked.push_back(std::to_string(i) + " start");
+                return 1u;
+              });
+            }));
+    plant32(table + kObjectStopSlot, ObjectsTest::code([&asked, i](GuestContext& c) {
+              detail::Shape<Thiscall, void(uint32_t, uint32_t)>::serve(c, [&](GuestContext&, uint32_t, uint32_t value) {
+                asked.push_back(std::to_string(i) + " stop " + std::to_string(value));
+              });
+            }));
+    append_element(group + kGroupChildren, child);
+  }
+  for (const auto& [start, stop] : {std::pair{kGroupStart, kGroupStop}, std::pair{kPlaybackStart, kPlaybackStop}}) {
+    asked.clear();
+    plant32(group + kGroupStarted, 0);
+    call<Thiscall, uint32_t(uint32_t)>(word(start.first, start.second), group);
+    EXPECT_EQ(ctx.read32(group + kGroupStarted), 1u);
+    call<Thiscall, void(uint32_t, uint32_t)>(word(stop.first, stop.second), group, 0u);
+    EXPECT_EQ(ctx.read32(group + kGroupStarted), 0u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"0 start", "1 start", "0 stop 0", "1 stop 0"}));
+  }
   // A group's slot 1 answers its parent, where its members' bindings look
   // their targets up.
   plant32(b + kGroupParent, 0x5150u);
@@ -422,6 +564,26 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherPassCase{"AReturnThatTakesAnArgument", 0, {0xC2, 0x04, 0x00}},
                       OtherPassCase{"ACallThroughATable", 0, {0x8B, 0x01, 0xFF, 0x50, 0x28, 0xC3}}),
     [](const ::testing::TestParamInfo<OtherPassCase>& info) { return std::string(info.param.name); });
+
+// The camera's step and passes with code other than the do-nothing ones
+// the start knows: the start binds the rest, and a call stops the game
+// naming the slot. A stop that walks the children through the toolkit's
+// iterator and clears the started word with and is the group's stop all
+// the same.
+TEST_F(LibraryBindingTest, TheCamerasStepAndPassesOfOtherCodeStopWhenCalled) {
+  code[layout[kCameraStep]] = {0xC3};
+  code[layout[kCameraPass]] = {0xC2, 0x04, 0x00};
+  code[layout[kGroupStop]] = group_walk_code(true, true);
+  plant_layout();
+  bind();
+  EXPECT_FATAL((call<Thiscall, void(uint32_t, float)>(word(kCameraStep.first, kCameraStep.second), kData, 1.0f)),
+               "the class table 0x004b236c, slot 2 (ComponentE's TransformInterface: the clock step), at 0x");
+  EXPECT_FATAL((call<Thiscall, void(uint32_t)>(word(kCameraPass.first, kCameraPass.second), kData)),
+               "slot 3 (ComponentE's TransformInterface: a per-frame pass), at 0x00688a00: its code is not a pass "
+               "that does nothing (a bare return)");
+  EXPECT_EQ(ctx.functions.find(word(kGroupStop.first, kGroupStop.second)),
+            ctx.functions.find(word(kPlaybackStop.first, kPlaybackStop.second)));
+}
 
 TEST_F(LibraryBindingTest, ACopyWithoutTheLibrarysTablesBindsNothing) {
   for (const LibraryBinding& b : library_bindings()) missing_tables.insert(b.place.table);
@@ -551,8 +713,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "a different routine"},
         OtherLayout{"AMissingWord", [](LibraryBindingTest& t) { t.layout[{0x4b1e3cu, 56u}] = 0; },
                     "the class table 0x004b1e3c, slot 14 (ComponentB: Update): its word 0x00000000 is no code"},
-        OtherLayout{"AMissingUnknownWord", [](LibraryBindingTest& t) { t.layout[{0x4b23ecu, 0u}] = 0x4b2244u; },
-                    "the class table 0x004b23ec, slot 0 (ComponentE: bind"},
+        OtherLayout{"ACameraWordThatIsNoCode", [](LibraryBindingTest& t) { t.layout[{0x4b23ecu, 0u}] = 0x4b2244u; },
+                    "the class table 0x004b23ec, slot 0 (ComponentE: the handle it accepts (a scene view gives its "
+                    "camera a null one)): its word 0x004b2244 is no code"},
+        OtherLayout{"TheCamerasTwoOperationsSwapped",
+                    [](LibraryBindingTest& t) { std::swap(t.layout[kCameraHandle], t.layout[kCameraOwner]); },
+                    "the class table 0x004b23ec, slot 0 (ComponentE: the handle it accepts (a scene view gives its "
+                    "camera a null one)): the code at 0x"},
+        OtherLayout{"ACameraThatKeepsTheHandle",
+                    [](LibraryBindingTest& t) {
+                      t.code[t.layout[kCameraHandle]] = accept_handle_code(t.layout[kCameraHandle], false);
+                    },
+                    "slot 0 (ComponentE: the handle it accepts (a scene view gives its camera a null one)): the code "
+                    "at 0x00688400 makes no call through a table, returns removing 4 bytes: it is not AcceptHandle"},
+        OtherLayout{"ACameraOwnerTestAskingAnotherSlot",
+                    [](LibraryBindingTest& t) {
+                      std::vector<uint8_t> other = matches_owner_code();
+                      other[std::size(other) - 12] = 0x4c;  // its owner's slot 19, not 18
+                      t.code[t.layout[kCameraOwner]] = other;
+                    },
+                    "slot 1 (ComponentE: whether the camera may be set (it is its scene's view object)): the code "
+                    "at 0x00688600 calls through tables at 0x1c and 0x4c: it is not MatchesOwnerQuery"},
+        OtherLayout{"ACameraWithoutItsPass", [](LibraryBindingTest& t) { t.layout[{0x4b23ecu, 8u}] = kDraw; },
+                    "the class table 0x004b23ec, slot 2 (ComponentE: the pass a scene runs on its view object (the "
+                    "camera sent to the engine)): it holds 0x00494ba0, not the entry 0x004a786c"},
+        OtherLayout{"ACameraInterfaceOfAnotherLayout",
+                    [](LibraryBindingTest& t) {
+                      const uint32_t at = t.layout[{0x4b23a4u, 0u}];
+                      t.code[at] = entry_code(at, 64, 0x4998cau);
+                    },
+                    "the class table 0x004b23a4, slot 0 (ComponentE's ComponentInterface: InitComponent): its "
+                    "entry 0x"},
+        OtherLayout{"AGroupsStartInItsStopSlot",
+                    [](LibraryBindingTest& t) { t.code[t.layout[kGroupStop]] = group_walk_code(false); },
+                    "the class table 0x004b1c14, slot 9 (ComponentA: Stop (as another group's child)): the code at "
+                    "0x00689200 calls through tables at 0x20, stores 1 at 0x2c: it is not StopAll"},
+        OtherLayout{"AStopThatRemovesNothing",
+                    [](LibraryBindingTest& t) {
+                      std::vector<uint8_t> stop = group_walk_code(true);
+                      stop.resize(stop.size() - 3);
+                      stop.push_back(0xC3);
+                      t.code[t.layout[kPlaybackStop]] = stop;
+                    },
+                    "slot 9 (ComponentB: Stop (as another group's child)): the code at 0x00689600 calls through "
+                    "tables at 0x24, pushes 0, stores 0 at 0x2c: it is not StopAll"},
         OtherLayout{"NoDrawEntry", [](LibraryBindingTest& t) { t.layout[{0x4b21a4u, 16u}] = kFreshEnd - 4; },
                     "the class table 0x004b21a4, slot 3 (ComponentD's TransformInterface: the draw pass): none of "
                     "slots 3 to 5 holds the entry 0x00494ba0"},
@@ -583,9 +787,9 @@ INSTANTIATE_TEST_SUITE_P(
         OtherLayout{"ANoticeOfAddCreatedObjectsShape",
                     [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = add_created_code(); },
                     "the class table 0x004b2244, slot 8 (ComponentD: the notice its node tree gives it when a node "
-                    "is added or removed): the code at 0x00688200 calls through tables at 0x1c, 0x0, 0x20 and 0x2c: "
-                    "it is none of RefreshCreatedObjects, RemoveAllCreatedObjects or the wide component's "
-                    "operation that does nothing"},
+                    "is added or removed): the code at 0x00688200 calls through tables at 0x1c, 0x0, 0x20 and 0x2c, "
+                    "pushes 0, returns removing 12 bytes: it is none of RefreshCreatedObjects, "
+                    "RemoveAllCreatedObjects or the wide component's operation that does nothing"},
         OtherLayout{"ANoticeCallingTwoOfTheRefreshsSlots",
                     [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = refresh_code(Refresh::OnlyTwoSlots); },
                     "slot 8 (ComponentD: the notice its node tree gives it when a node is added or removed): the "
@@ -611,6 +815,20 @@ INSTANTIATE_TEST_SUITE_P(
                       t.code[kFreshEnd - 4] = {0xEB, 0x00, 0x90, 0x90};  // on past the code's end
                     },
                     "the code at 0x0068fffc runs out of the executable's code at 0x00690000"},
+        OtherLayout{"ANoticeCallingThroughARegister",
+                    [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = {0xFF, 0xD0, 0xC3}; },
+                    "the code at 0x00688200 makes no call through a table, calls through a register or an indexed "
+                    "address: it is none of"},
+        OtherLayout{"ANoticeThatNeverEnds",
+                    [](LibraryBindingTest& t) {
+                      // 600 instructions, then a jump back to the first.
+                      std::vector<uint8_t> loop(600, 0x90);
+                      const int32_t back = -static_cast<int32_t>(loop.size() + 5);
+                      loop.push_back(0xE9);
+                      for (int i = 0; i < 4; ++i) loop.push_back(static_cast<uint8_t>(static_cast<uint32_t>(back) >> (8 * i)));
+                      t.code[t.layout[kTreeNotice]] = loop;
+                    },
+                    "the code at 0x00688200 goes on for more than 512 instructions"},
         OtherLayout{"ANoticeThatIsNoCode", [](LibraryBindingTest& t) { t.layout[kTreeNotice] = 0x4c0000u; },
                     "slot 8 (ComponentD: the notice its node tree gives it when a node is added or removed): its "
                     "word 0x004c0000 is no code"},

@@ -1,7 +1,6 @@
 #include "exe/objects/registry.h"
 
 #include "exe/common/toolkit_imports.h"
-#include "exe/shell/crt_entries.h"
 #include "exe/shell/memory_blocks.h"
 #include "objects_test.h"
 

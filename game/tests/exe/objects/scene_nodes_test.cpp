@@ -7,6 +7,7 @@
 
 #include "animation_test.h"
 #include "crt/crt.h"
+#include "exe/engine_binding/engine_binding.h"
 #include "exe/objects/animation_calls_decl.h"
 #include "exe/objects/component_base.h"
 #include "exe/objects/engine_slots_decl.h"
@@ -19,7 +20,6 @@
 #include "exe/objects/streams.h"
 #include "exe/objects/value_components.h"
 #include "exe/objects/wide_component.h"
-#include "exe/screens/screens_decl.h"
 
 namespace game::exe::test {
 namespace {
@@ -253,6 +253,26 @@ TEST_F(NodeTest, AHigherRankDisplacesTheDriverAndCodesOutOfRangeHoldNothing) {
   EXPECT_EQ(call(GetNodeDriver, values_a, 0u), 0u);
 }
 
+// A driver told to go with 1 detaches itself telling its node, which lets
+// go of the driver of that code again: the node has forgotten it by then,
+// so it is told once and the node holds no driver of the code.
+TEST_F(NodeTest, ADriverThatTellsItsNodeWhenLetGoIsToldOnce) {
+  const uint32_t r = node("root"), a = node("a");
+  ctx.write32(a + kSceneNodeParent, ni(r));
+  const uint32_t values_a = a + kSceneNodeValues;
+  const uint32_t d = driver(5, {});
+  int told = 0;
+  ctx.write32(d, table({{5, this_method<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 5u; })},
+                        {9, this_method<void(uint32_t, uint32_t)>([&, values_a](GuestContext& c, uint32_t, uint32_t tell) {
+                           // (At most three times round, should the node keep it.)
+                           if (++told < 3 && tell != 0) DetachNodeDriver(c, values_a, 0u);
+                         })}}));
+  EXPECT_EQ(call(AttachNodeDriver, values_a, 0u, d), 1u);
+  call(DetachNodeDriver, values_a, 0u);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(call(GetNodeDriver, values_a, 0u), 0u);
+}
+
 TEST_F(NodeTest, AnimatingWithoutDriversRestoresTheRestTransform) {
   const uint32_t r = node("root"), p = node("p"), a = node("a");
   ctx.write32(p + kSceneNodeParent, ni(r));
@@ -396,6 +416,24 @@ TEST_F(NodeTest, VisibilityRunsDownTheHierarchyEachNodeFromItsOwnFlag) {
   ctx.write32(none + kSceneNodeRecord + kRecordResource, kNoResource);
   call(UpdateNodeVisibility, ni(r));
   EXPECT_EQ(engine, (std::vector<std::string>{"show root", "hide a", "show b"}));
+}
+
+// The start-up entries build the names from their texts and queue their
+// destruction for the program's end.
+TEST_F(NodeTest, TheStartUpEntriesBuildTheNamesAndQueueTheirExits) {
+  std::vector<uint32_t> exits;
+  stand_in(AtExit, [&](GuestContext&, uint32_t routine) {
+    exits.push_back(routine);
+    return 0;
+  });
+  const char* const texts[3] = {"position", "rotation", "scale"};
+  for (uint32_t i = 0; i < 3; ++i) plant_cstr(kChannelNameTexts[i], texts[i]);
+  plant_cstr(kInterfaceNameCText, "engine");
+  call(InitChannelNames);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(text_of(kChannelNames + 8 * i), texts[i]) << i;
+  call(InitInterfaceNameC);
+  EXPECT_EQ(text_of(kInterfaceNameC), "engine");
+  EXPECT_EQ(exits, (std::vector<uint32_t>{DestroyChannelNames.address, DestroyInterfaceNameC.address}));
 }
 
 TEST_F(NodeTest, TheEngineRecordIsHandedOutUnderInterfaceNameC) {

@@ -181,6 +181,21 @@ TEST_F(SmallClassesTest, FunctionCallbacksAndDoNothingOperations) {
   EXPECT_EQ((call<Thiscall, uint32_t(uint32_t)>(0x483fa8u, kData)), 1u);
 }
 
+TEST_F(SmallClassesTest, AHeldObjectIsReleasedThroughItsThirdSlot) {
+  constexpr uint32_t kHolder = 0x08000000, kObject = 0x08000100, kTable = 0x08000200, kRelease = 0x08000300;
+  plant_object(kObject, kTable, {0, 0, kRelease});
+  auto& release = fake(kRelease).returns(9);
+  plant32(kHolder + 4, kObject);
+  ctx.ecx = kHolder;
+  call(ReleaseHeldObject, kHolder);
+  ASSERT_EQ(release.count(), 1u);
+  EXPECT_EQ(release.last().ecx, kObject);
+  EXPECT_EQ(ctx.eax, 9u);
+  plant32(kHolder + 4, 0);
+  call(ReleaseHeldObject, kHolder);
+  EXPECT_EQ(release.count(), 1u);
+}
+
 // ---- notification callbacks ----
 
 class MarkerCallbackTest : public ObjectsTest {
@@ -194,7 +209,12 @@ class MarkerCallbackTest : public ObjectsTest {
     plant_dwords(kSubject, {0, kTables + 0xf00});
     plant32(kSubject + 0x20, kTables + 0xf40);
     uint32_t cast = 0;
-    fake_code(&cast).does([this](GuestContext& c) { c.eax = subject_casts_ || c.read32(c.esp + 16) != kSubjectType ? c.read32(c.esp + 4) : 0; });
+    fake_code(&cast).does([this](GuestContext& c) {
+      // A pointer cast from the object's start, as the game makes them all.
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
+      c.eax = subject_casts_ || c.read32(c.esp + 16) != kSubjectType ? c.read32(c.esp + 4) : 0;
+    });
     plant32(kDynamicCastSlot, cast);
     started_ = &fake_code(&start_);
     released_ = &fake_code(&release_);
@@ -239,23 +259,25 @@ TEST_F(MarkerCallbackTest, ActsOnTheFirstEntryOfItsNameThatStartsPlayback) {
 }
 
 TEST_F(MarkerCallbackTest, AttachRegistersForKindOne) {
-  // The object's virtual base 2 (+0x30 from +4) answers a subject and registers.
-  const uint32_t object = 0x08402000u;
-  uint32_t subject = 0, add = 0;
-  fake_code(&subject).returns(0x5151);
+  // The object's virtual base 2 (+0x30 from +4), its component interface,
+  // answers its owner scene (slot 7); the scene registers (slot 20) the
+  // callback for kind 1 with the interface as the subject.
+  const uint32_t object = 0x08402000u, scene = 0x08403000u;
+  uint32_t owner = 0, add = 0;
+  auto& asked = fake_code(&owner).returns(scene);
   auto& added = fake_code(&add).returns(0x99).pops(12);
   plant_dwords(kTables + 0xfc0, {0, 0, 0x30});
-  std::vector<uint32_t> table(21, 0);
-  table[7] = subject;
-  table[20] = add;
-  const uint32_t base_table = guest_alloc(ctx, 84);
-  for (int i = 0; i < 21; ++i) plant32(base_table + 4 * i, table[i]);
+  const uint32_t base_table = guest_alloc(ctx, 44), scene_table = guest_alloc(ctx, 88);
+  plant32(base_table + 28, owner);
+  plant32(scene_table + 80, add);
+  plant32(scene, scene_table);
   plant_dwords(object, {0, kTables + 0xfc0});
   plant32(object + 0x34, base_table);
   EXPECT_EQ(call(AttachMarkerCallback, object, make_string("hit")), 0x99u);
-  EXPECT_EQ(added.last().ecx, object + 0x34);
+  EXPECT_EQ(asked.last().ecx, object + 0x34);
+  EXPECT_EQ(added.last().ecx, scene);
   EXPECT_EQ(added.last().arg(1), 1u);
-  EXPECT_EQ(added.last().arg(2), 0x5151u);
+  EXPECT_EQ(added.last().arg(2), object + 0x34);
   const uint32_t callback = added.last().arg(3);
   EXPECT_EQ(text_of(callback + 4), "hit");
 
@@ -284,6 +306,11 @@ TEST_F(MarkerCallbackTest, AttachRegistersForKindOne) {
   EXPECT_EQ(live_strings(), before);
   EXPECT_EQ(low_words(), low);
   EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
+  // An object without an owner registers nowhere.
+  asked.returns(0);
+  const size_t registrations = added.count();
+  EXPECT_EQ(call(AttachMarkerCallback, object, name), 0u);
+  EXPECT_EQ(added.count(), registrations);
 }
 
 }  // namespace

@@ -166,6 +166,19 @@ TEST_F(StreamablesTest, DeleteStreamObjectDFreesTheWholeObject) {
   EXPECT_EQ(call(DeleteStreamObjectD, object + 60, 1u), object);
   EXPECT_EQ(live_strings(), strings);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
+
+  // Without bit 0 the parts are destroyed and the block stays.
+  const uint32_t kept = guest_alloc(ctx, 64), kept_vb = guest_alloc(ctx, 8);
+  plant_dwords(kept_vb, {0, 56});
+  plant32(kept + 4, kept_vb);
+  plant32(kept + 60, kStreamableTable);
+  call(ConstructStreamableObject, kept, 0u);
+  make_string("model", kept + 48);
+  plant32(kept + 56, 0);
+  EXPECT_EQ(call(DeleteStreamObjectD, kept + 60, 2u), kept);
+  EXPECT_EQ(live_strings(), strings);
+  EXPECT_TRUE(host().heap.live_blocks.count(kept));
+  EXPECT_EQ(ctx.read32(kept + 60), kStreamableTable);
 }
 
 TEST_F(StreamablesTest, TrackBaseRecordWritesPairsSecondFirst) {
@@ -354,6 +367,7 @@ class BindingTest : public StreamablesTest {
     make_string(value, source + kTrackSecondName);
     for (auto& [member, child] : path) add_pair(source, member, child);
     const uint32_t c = guest_alloc(ctx, 104), table = guest_alloc(ctx, 40);
+    recomp::guest_fill(ctx, c, 0, 104);  // as constructed: bound to nothing yet
     plant_dwords(table, {0, ResolveBinding.address});
     plant32(c, table);
     plant32(c + kBindCode, 0xFFFFFFFFu);

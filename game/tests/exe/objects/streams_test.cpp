@@ -83,10 +83,11 @@ TEST_F(StreamsTest, NumbersAndTheirRefusals) {
 
 TEST_F(StreamsTest, ReadU16KeepsTheUpperHalfOfTheStreamsAnswer) {
   uint32_t read = 0;
-  fake_code(&read).returns(0xABCD0000u).pops(8);
+  // The read delivers its two bytes and answers with more than a count.
+  fake_code(&read).returns(0xABCD0000u).pops(8).does([](GuestContext& c) { c.write16(c.read32(c.esp + 4), 0x5678); });
   plant_dwords(kTables, {0, 0, 0, read});
   plant32(kData, kTables);
-  EXPECT_EQ(call(ReadU16, kData), 0xABCD0000u);
+  EXPECT_EQ(call(ReadU16, kData), 0xABCD5678u);
 }
 
 TEST_F(StreamsTest, WritersRoundTrip) {

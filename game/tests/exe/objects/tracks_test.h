@@ -138,6 +138,8 @@ class TracksTest : public ObjectsTest {
 
     uint32_t cast = 0;
     fake_code(&cast).does([this](GuestContext& c) {
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);  // a pointer cast from the object's start
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
       const uint32_t object = c.read32(c.esp + 4), target = c.read32(c.esp + 16);
       c.eax = 0;
       if (object == 0) return;
@@ -243,6 +245,7 @@ class TracksTest : public ObjectsTest {
   // A track instance (104 bytes) whose owner answers `now_` as its time.
   uint32_t make_instance() {
     const uint32_t instance = guest_alloc(ctx, 104), table = guest_alloc(ctx, 16);
+    recomp::guest_fill(ctx, instance, 0, 104);  // as constructed: bound to nothing yet
     const uint32_t owner = guest_alloc(ctx, 96), time_table = guest_alloc(ctx, 32);
     plant_dwords(table, {0, 0, 0, owner_fn()});
     plant32(instance, table);

@@ -2,8 +2,7 @@
 // the second texts that differ from the default masked and the session byte
 // of the moment; read back to the same block; and the spare copy that the
 // between-mission screen takes.
-#include "exe/session/session_screen.h"
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 #include "players/players_test.h"
 
 namespace game::exe::test {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exe/rules/unit_rules.h"
+#include "exe/actions/actions.h"
 #include "exe/shell/random.h"
 #include "rules/rules_world.h"
 #include "units/unit_world.h"

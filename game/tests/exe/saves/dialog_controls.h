@@ -16,7 +16,7 @@
 #include "exe/saves/setup_dialogs.h"
 #include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/game_main.h"
+#include "exe/shell/window_helpers.h"
 #include "guest_test.h"
 #include "host/heap.h"
 

@@ -16,7 +16,7 @@
 #include "exe/display/presentation.h"
 #include "exe/display/primitives.h"
 #include "exe/saves/saved_games.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"

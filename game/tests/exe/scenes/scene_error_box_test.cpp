@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exe/shell/game_main.h"
+#include "exe/shell/window_helpers.h"
 #include "scenes/scene_test.h"
 
 namespace game::exe::test {

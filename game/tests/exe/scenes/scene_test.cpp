@@ -6,7 +6,7 @@
 #include "exe/objects/bridges.h"
 #include "exe/objects/objects_decl.h"
 #include "exe/shell/cd_music.h"
-#include "exe/shell/game_main.h"
+#include "exe/shell/memory_helpers.h"
 #include "exe/units/units.h"
 #include "host/imports.h"
 

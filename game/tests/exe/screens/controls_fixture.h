@@ -16,12 +16,11 @@
 #include "exe/display/options.h"
 #include "exe/map/map.h"
 #include "exe/mission/info_panels.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/screens/ingame_screen_decl.h"
-#include "exe/screens/screens_decl.h"
-#include "exe/session/network_session.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/sound.h"
 #include "exe/units/units.h"
 #include "guest_test.h"
@@ -79,7 +78,7 @@ class InGameControlsTest : public recomp::testkit::GuestTest {
       return 1;
     });
     stand_in(SetShowActionsFlag, [this](recomp::GuestContext&, int32_t v) {
-      log.push_back("view changed");
+      log.push_back(v == 1 ? "view changed" : "view flag " + std::to_string(v));
       return v;
     });
     stand_in(PlaySoundSlot, [this](recomp::GuestContext&, int32_t slot, uint32_t) {

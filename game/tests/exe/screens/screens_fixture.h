@@ -2,6 +2,7 @@
 // the game's formatters and clock, and memory blocks that remember frees.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,7 +46,9 @@ class ScreensTest : public recomp::testkit::GuestTest {
   }
 
   // AllocMemBlock and FreeMemBlock over the real table, with data the test
-  // can see; a free of a block not in use is counted as a double free.
+  // can see; a free of a block not in use is counted as a double free. A
+  // freed entry is held back for the next eight allocations, as the test
+  // heap holds back a freed block, so a stale index never finds a new block.
   void fake_blocks() {
     install_function(AllocMemBlock.address, [this](GuestContext& c) {
       const uint32_t out = c.read32(c.esp + 4);
@@ -58,6 +61,8 @@ class ScreensTest : public recomp::testkit::GuestTest {
       for (int32_t n = 0; n < kMemoryBlockCount; ++n) {
         const uint32_t entry = memory_block_entry(n);
         if (c.read32(entry + kBlockInUse) != 0) continue;
+        if (std::find(freed.end() - std::min<ptrdiff_t>(8, std::ssize(freed)), freed.end(), n) != freed.end())
+          continue;
         c.write32(entry + kBlockInUse, 1);
         c.write32(entry + kBlockData, kBlockMemory + static_cast<uint32_t>(n) * 0x100000u);
         c.write32(entry + kBlockBytes, size);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exe/scripts/script_commands.h"
+#include "exe/scripts/mission_scripts.h"
 #include "scripts/script_fixture.h"
 
 namespace game::exe::test {
@@ -12,7 +12,10 @@ namespace {
 
 class ScriptHostileTest : public ScriptTest {
  protected:
+  ~ScriptHostileTest() override { script_image_data() = {}; }
   ScriptHostileTest() {
+    // The scrambled files' key, as the start finds it in the loader's code.
+    script_image_data().text_key = 0x2d;
     plant_cstr(kScriptBlockName, "script");
     plant_cstr(0x4c5890u, "VarIs");
     // Every command word is accepted and does nothing.

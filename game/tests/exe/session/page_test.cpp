@@ -20,7 +20,7 @@
 #include "exe/players/players.h"
 #include "exe/saves/saved_games.h"
 #include "exe/screens/screens.h"
-#include "exe/screens/screens_decl.h"
+#include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/memory_helpers.h"
 #include "exe/shell/random.h"

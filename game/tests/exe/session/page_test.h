@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exe/session/session_pages.h"
-#include "session/net_test.h"
+#include "net/net_test.h"
 
 namespace game::exe::test {
 

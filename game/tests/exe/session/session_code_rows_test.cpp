@@ -12,7 +12,7 @@
 
 #include "common/image_rows_fixture.h"
 #include "exe/display/menu_kit.h"
-#include "exe/session/network_session.h"
+#include "exe/net/network_session.h"
 #include "exe/session/session_pages.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/data_paths.h"

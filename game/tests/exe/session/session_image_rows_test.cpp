@@ -5,7 +5,7 @@
 
 #include "exe/common/image_data.h"
 #include "host/image_rules.h"
-#include "session/net_test.h"
+#include "net/net_test.h"
 
 namespace game::exe::test {
 namespace {

@@ -6,8 +6,8 @@
 #include "exe/display/menu_kit.h"
 #include "exe/display/text_windows.h"
 #include "exe/mission/mission.h"
+#include "exe/net/net_internal.h"
 #include "exe/players/players.h"
-#include "exe/session/net_internal.h"
 #include "exe/shell/text_banks.h"
 #include "session/session_test.h"
 

@@ -3,7 +3,6 @@
 
 #include "exe/between_missions/result_screen.h"
 #include "exe/common/kernel_imports.h"
-#include "exe/dialogs/file_helpers.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"
 #include "exe/display/event_messages.h"
@@ -21,11 +20,12 @@
 #include "exe/session/session_pages.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/file_helpers.h"
 #include "exe/shell/process.h"
 #include "exe/shell/random.h"
 #include "exe/shell/text_banks.h"
 #include "exe/shell/window_helpers.h"
+#include "exe/shell/window_state.h"
 #include "exe/turns/network.h"
 #include "session/session_test.h"
 

@@ -17,7 +17,7 @@
 #include "exe/display/text_windows.h"
 #include "exe/players/players.h"
 #include "exe/session/session_pages.h"
-#include "exe/shell/main_window.h"
+#include "exe/shell/window_state.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
 #include "little_endian.h"

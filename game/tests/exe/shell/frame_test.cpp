@@ -1,60 +1,14 @@
-// The frame routine, the tick counters and the frame limiter, on the
-// emulated GetTickCount with an injected clock: a busy wait of the limiter
-// reads the clock until the emulation's yield (a sleep) moves it on.
+// The tick counters and the frame limiter, on the emulated GetTickCount
+// with an injected clock: a busy wait of the limiter reads the clock until
+// the emulation's yield (a sleep) moves it on.
 #include "exe/shell/frame.h"
 
-#include <string>
-#include <vector>
-
-#include "exe/shell/cd_music.h"
-#include "exe/between_missions/password_prompt.h"
-#include "exe/between_missions/prep_screen.h"
-#include "exe/between_missions/result_screen.h"
-#include "exe/saves/save_menu.h"
-#include "exe/screens/screens_decl.h"
-#include "exe/turns/turns.h"
-#include "guest_test.h"
-#include "host/imports.h"
-#include "sys/platform.h"
+#include "shell/frame_fixture.h"
 
 namespace game::exe::test {
 namespace {
 
 using recomp::GuestContext;
-
-constexpr uint64_t kMs = 1'000'000;
-
-class FrameTest : public recomp::testkit::GuestTest {
- protected:
-  FrameTest() {
-    recomp::sys::hooks().monotonic_ns = [this] { return now; };
-    recomp::sys::hooks().sleep_ns = [this](uint64_t ns) {
-      now += ns;
-      slept += ns;
-    };
-    host().clocks.start_ns = now;
-    const uint32_t tick = plant_import("kernel32.dll!GetTickCount", recomp::kernel32_resolve("GetTickCount"));
-    install_function(kCountingTick, [this, tick](GuestContext& c) {
-      ++tick_reads;
-      recomp::call_guest_address(c, tick);
-    });
-    plant32(kGetTickCountSlot, kCountingTick);
-  }
-  ~FrameTest() override { recomp::sys::hooks() = recomp::sys::Hooks{}; }
-
-  // Sets the clock to GetTickCount value `ms` (32 bits, so it can stand
-  // just before the wrap).
-  void at_tick(uint32_t ms) { now = host().clocks.start_ns + uint64_t{ms} * kMs; }
-  uint32_t tick() { return static_cast<uint32_t>((now - host().clocks.start_ns) / kMs); }
-  void later(uint32_t ms) { now += uint64_t{ms} * kMs; }
-
-  void limit(int32_t a, int32_t b) { call(LimitFrameRate, a, b); }
-
-  static constexpr uint32_t kCountingTick = 0x0E000000u;
-  uint64_t now = 5'000'000'000'000;
-  uint64_t slept = 0;
-  int tick_reads = 0;
-};
 
 // ---- the limiter ----
 
@@ -94,6 +48,8 @@ TEST_F(FrameTest, TheSecondRateSetsThePeriod) {
       {10, 25, 1, 40, 1},   {20, 20, 0, 50, 1},  {10, 20, 49, 50, 1},
       {30, 10, 33, 33, 0},  // a larger first rate decides first
       {1000, 1000, 0, 1, 1}, {2000, 2000, 0, 0, 0},  // below a millisecond: no period
+      {1, 1, 999, 1000, 1},  {10, 7, 0, 142, 1},     // rate 1: a whole second; 1000 / 7 truncated
+      {1, 20, 0, 50, 1},
   };
   for (const Case& c : cases) {
     plant32(kFrameStart, 2000);
@@ -205,68 +161,6 @@ TEST_F(FrameTest, CountersStepFromTheirOwnLastStep) {
     }
     EXPECT_EQ(ctx.read8(kTick5msCount), gap == 5 ? 5 : 10) << gap;
   }
-}
-
-// ---- the frame routine ----
-
-class GameFrameTest : public FrameTest {
- protected:
-  GameFrameTest() {
-    // The game's table: states 1..8.
-    plant_dwords(kFrameCaseTable,
-                 {0x44aaf7, 0x44ab12, 0x44ab02, 0x44ab1d, 0x44ab28, 0x44ab3e, 0x44ab43, 0x44ab33});
-    stand_in(GetScreenState, [this](GuestContext&) { return state; });
-    auto record = [this](const char* name) {
-      return [this, name](GuestContext&) { ran.push_back(name); };
-    };
-    stand_in(UpdateLobbyScreen, record("lobby"));
-    stand_in(DrawPrepScreen, [this](GuestContext&) {
-      ran.push_back("prep");
-      return 1;
-    });
-    stand_in(DrawGameScreen, [this](GuestContext&, int32_t full) {
-      ran.push_back("game " + std::to_string(full));
-      return 1;
-    });
-    stand_in(DrawResultScreen, [this](GuestContext&) {
-      ran.push_back("result");
-      return 1;
-    });
-    stand_in(DrawSaveMenu, [this](GuestContext&) {
-      ran.push_back("save");
-      return 1;
-    });
-    stand_in(UpdateTurnScreen, [this](GuestContext&) {
-      ran.push_back("turn");
-      return 1;
-    });
-    stand_in(DrawPasswordScreen, [this](GuestContext&) {
-      ran.push_back("password");
-      return 1;
-    });
-  }
-  int32_t state = 0;
-  std::vector<std::string> ran;
-};
-
-TEST_F(GameFrameTest, RunsTheFrameRoutineOfTheState) {
-  const char* expected[] = {"", "lobby", "prep", "game 1", "result", "save", "turn", "", "password", ""};
-  for (int32_t s = -1; s <= 9; ++s) {
-    state = s;
-    ran.clear();
-    plant32(kTick100msTime, 0);
-    at_tick(1000);
-    EXPECT_EQ(call(GameFrame), 1);
-    const std::string want = s >= 0 ? expected[s] : "";
-    EXPECT_EQ(ran, want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want}) << s;
-    EXPECT_EQ(ctx.read32(kTick100msTime), 1000u) << s;  // the counters step in every state
-  }
-}
-
-TEST_F(GameFrameTest, AnImageWithOtherCasesStopsTheRun) {
-  plant32(kFrameCaseTable + 4 * 2, 0x44ab04);
-  state = 3;
-  EXPECT_FATAL(call(GameFrame), "44ab04");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The memory block table: lowest free entry first, a full table, freeing,
 // the index checks of the small accessors, and the owner words.
+#include <gtest/gtest-spi.h>
+
 #include <climits>
 
 #include "exe/shell/memory_blocks.h"
@@ -10,7 +12,10 @@ namespace {
 
 class MemoryBlocks : public ShellTest {
  protected:
-  MemoryBlocks() { plant_cstr(kText, "block"); }
+  MemoryBlocks() {
+    take_freed_blocks_at_once();  // the table's own order of reuse
+    plant_cstr(kText, "block");
+  }
   // Allocates and returns the index, or -1.
   int32_t alloc(uint32_t size = 16) {
     plant32(kWord, 0xA5A5A5A5u);
@@ -25,7 +30,10 @@ TEST_F(MemoryBlocks, AFullTableRefusesAndAFreedEntryIsTakenAgain) {
   EXPECT_EQ(memory_block_entry(100) + kMemoryBlockSize, 0x50fb82u);  // the table's end
 
   plant32(kWord, 0x12345678u);
+  // The word behind the table reads like an entry in use, and is none.
+  plant32(memory_block_entry(kMemoryBlockCount) + kBlockInUse, 1);
   EXPECT_EQ(call(AllocMemBlock, kWord, 16u, kText), 0);
+  plant32(memory_block_entry(kMemoryBlockCount) + kBlockInUse, 0);
   EXPECT_EQ(ctx.read32(kWord), 0x12345678u);  // not written
   EXPECT_EQ(blocks_in_use(), 101);
 
@@ -50,6 +58,14 @@ TEST_F(MemoryBlocks, AnEntryRecordsItsBlockAndStartsWithZeroOwnerWords) {
   EXPECT_EQ(call(GetMemBlockPtr, 0), field(0, kBlockData));
   EXPECT_EQ(guest_text(memory_block_entry(0) + kBlockName), "picture");
   for (uint32_t owner : {kBlockWidth, kBlockHeight, kBlockPitch}) EXPECT_EQ(field(0, owner), 0u);
+
+  // A block without a name leaves none of the one before.
+  FreeMemBlock(ctx, 0);
+  plant32(kWord, 0xA5A5A5A5u);
+  ASSERT_EQ(AllocMemBlock(ctx, kWord, 16, 0), 1);
+  ASSERT_EQ(ctx.read_i32(kWord), 0);
+  EXPECT_EQ(guest_text(memory_block_entry(0) + kBlockName), "");
+  plant_cstr(kText, "block");
 
   // A size of 0 is still a block when malloc gives one.
   const int32_t empty = alloc(0);
@@ -88,6 +104,8 @@ TEST_F(MemoryBlocks, IndicesOutsideTheTableAndFreeEntriesAreRefused) {
   plant32(memory_block_entry(1) + kBlockData, stale);
 
   plant32(memory_block_entry(0) + kBlockWidth, 7);
+  // The entry behind the table reads like one in use, and is none.
+  recomp::guest_copy(ctx, memory_block_entry(kMemoryBlockCount), memory_block_entry(100), 32);
   for (int32_t index : {-1, 101, 1, INT_MIN, INT_MAX}) {
     EXPECT_EQ(call(GetMemBlockPtr, index), 0u) << index;
     EXPECT_EQ(call(SetMemBlockInfo, index, 1, 2, 3), 0) << index;
@@ -132,6 +150,35 @@ TEST_F(MemoryBlocks, FreeAllReturnsEveryBlockInIndexOrder) {
   for (const auto& c : free.calls()) freed.push_back(c.arg(1));
   EXPECT_EQ(freed, expected);
   EXPECT_EQ(blocks_in_use(), 0);
+}
+
+// The fixtures' own table: a freed entry is held back, so the next block
+// gets another index and a stale index to the freed one reaches nothing.
+class HeldBackBlocks : public ShellTest {};
+
+TEST_F(HeldBackBlocks, AFreedEntryIsNotTakenAgainAtOnceAndAStaleIndexReachesNothing) {
+  plant_cstr(kText, "block");
+  ASSERT_EQ(AllocMemBlock(ctx, kWord, 16, kText), 1);
+  const int32_t first = ctx.read_i32(kWord);
+  ASSERT_EQ(FreeMemBlock(ctx, first), 1);
+  EXPECT_TRUE(block_freed(first));
+  EXPECT_EQ(blocks_in_use(), 0);
+  ASSERT_EQ(AllocMemBlock(ctx, kWord, 16, kText), 1);
+  EXPECT_NE(ctx.read_i32(kWord), first);
+  EXPECT_EQ(FreeMemBlock(ctx, first), 0) << "a second free is refused, as the table refuses a free entry";
+  // A write through the stale index is seen.
+  ctx.write8(GetMemBlockPtr(ctx, first) + 3, 0);
+  {
+    testing::TestPartResultArray seen;
+    testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &seen);
+    check_held_back_blocks();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_THAT(seen.GetTestPartResult(0).message(), testing::HasSubstr("written through a stale index (byte 3)"));
+  }
+  // Freeing every block frees the held-back entries too.
+  call(FreeAllMemBlocks);
+  EXPECT_EQ(blocks_in_use(), 0);
+  for (int32_t i = 0; i < kMemoryBlockCount; ++i) EXPECT_EQ(ctx.read32(memory_block_entry(i) + kBlockInUse), 0u) << i;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "crt/crt.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/shell/memory_helpers.h"
@@ -21,6 +20,11 @@ using recomp::GuestContext;
 
 namespace {
 constexpr uint32_t kRecorders = 0x0F000000u;
+// Freed memory blocks' entries held back at once, and the poison their data
+// points to while they are.
+constexpr size_t kHeldBackBlocks = 8;
+constexpr uint32_t kPoisonBytes = 256;
+constexpr uint8_t kPoisonByte = 0xDB;
 
 using CreateFileASig = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
 }  // namespace
@@ -93,9 +97,74 @@ ShellTest::ShellTest() {
   plant32(kMallocSlot, crt.at("malloc"));
   plant32(kFreeSlot, crt.at("free"));
   plant32(kFtolSlot, crt.at("_ftol"));
+
+  // The memory block table's frees, with the freed entries held back.
+  stand_in(FreeMemBlock, [this](GuestContext& c, int32_t index) {
+    if (held_back(index)) return 0;  // refused, as the table refuses a free entry
+    const int32_t freed = FreeMemBlock.call_original(c, index);
+    if (freed == 0 || !hold_back_) return freed;
+    if (poison_ == 0) {
+      poison_ = recomp::guest_alloc(c, kPoisonBytes);
+      recomp::guest_fill(c, poison_, kPoisonByte, kPoisonBytes);
+    }
+    const uint32_t entry = memory_block_entry(index);
+    held_back_.push_back({index, c.read32(entry + kBlockData)});
+    c.write32(entry + kBlockInUse, 1);
+    c.write32(entry + kBlockData, poison_);
+    if (held_back_.size() > kHeldBackBlocks) release_held_back_block();
+    return freed;
+  });
+  // Freeing every block leaves the table empty, the held-back entries too.
+  stand_in(FreeAllMemBlocks, [this](GuestContext& c) {
+    while (!held_back_.empty()) release_held_back_block();
+    const bool hold_back = hold_back_;
+    hold_back_ = false;
+    FreeAllMemBlocks.call_original(c);
+    hold_back_ = hold_back;
+  });
+}
+
+void ShellTest::release_held_back_block() {
+  const HeldBack oldest = held_back_.front();
+  const bool marked = held_back(oldest.index);  // else the table was written over since (a copy put back)
+  held_back_.erase(held_back_.begin());
+  if (!marked) return;
+  const uint32_t entry = memory_block_entry(oldest.index);
+  ctx.write32(entry + kBlockInUse, 0);
+  ctx.write32(entry + kBlockData, oldest.data);
+}
+
+void ShellTest::take_freed_blocks_at_once() {
+  while (!held_back_.empty()) release_held_back_block();
+  hold_back_ = false;
+}
+
+bool ShellTest::block_freed(int32_t index) {
+  return held_back(index) || ctx.read32(memory_block_entry(index) + kBlockInUse) == 0;
+}
+
+bool ShellTest::held_back(int32_t index) const {
+  // Held back while the entry still holds the mark: code that puts back a
+  // copy of the whole table frees it so.
+  const uint32_t entry = memory_block_entry(index);
+  for (const HeldBack& h : held_back_)
+    if (h.index == index)
+      return ctx.read32(entry + kBlockInUse) == 1 && ctx.read32(entry + kBlockData) == poison_;
+  return false;
+}
+
+void ShellTest::check_held_back_blocks() {
+  if (poison_ == 0) return;
+  for (uint32_t i = 0; i < kPoisonBytes; ++i)
+    if (ctx.read8(poison_ + i) != kPoisonByte) {
+      ADD_FAILURE() << "a freed memory block's data was written through a stale index (byte " << i << ")";
+      break;
+    }
+  recomp::guest_fill(ctx, poison_, kPoisonByte, kPoisonBytes);
 }
 
 ShellTest::~ShellTest() {
+  check_held_back_blocks();
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
@@ -123,7 +192,8 @@ std::string ShellTest::guest_bytes(uint32_t at, uint32_t length) {
 
 int ShellTest::blocks_in_use() {
   int n = 0;
-  for (int32_t i = 0; i < kMemoryBlockCount; ++i) n += ctx.read32(memory_block_entry(i) + kBlockInUse) != 0;
+  for (int32_t i = 0; i < kMemoryBlockCount; ++i)
+    n += ctx.read32(memory_block_entry(i) + kBlockInUse) != 0 && !held_back(i);
   return n;
 }
 

@@ -41,8 +41,23 @@ class ShellTest : public recomp::testkit::GuestTest {
 
   // Handles the emulated CreateFileA gave out and CloseHandle has not closed.
   const std::set<uint32_t>& open_handles() const { return open_handles_; }
-  // Memory blocks of the table in use.
+  // Memory blocks of the table in use (those held back after their free
+  // left out).
   int blocks_in_use();
+  // A freed memory block's entry is held back a while, as the test heap
+  // holds back a freed block: it stays taken, its data a poisoned block, so
+  // the next block gets another index and a stale index to the freed one
+  // reaches no other block. A second free through it is refused, as the
+  // table refuses a free entry; a write to the poison fails the test when
+  // it ends. The table's own tests, and those that need the entry taken
+  // again at once, take the game's reuse.
+  void take_freed_blocks_at_once();
+  bool held_back(int32_t index) const;
+  // Whether the entry was freed (free, or held back).
+  bool block_freed(int32_t index);
+  // Fails the test when a held-back entry's poison was written (the
+  // fixture does it when the test ends).
+  void check_held_back_blocks();
 
   // What CreateFileA was asked.
   struct CreateCall {
@@ -53,8 +68,17 @@ class ShellTest : public recomp::testkit::GuestTest {
   int close_calls = 0;
 
  private:
+  void release_held_back_block();
+
   std::filesystem::path folder_;
   std::set<uint32_t> open_handles_;
+  struct HeldBack {
+    int32_t index;
+    uint32_t data;  // the freed block's address, which the table keeps
+  };
+  std::vector<HeldBack> held_back_;  // oldest first
+  bool hold_back_ = true;
+  uint32_t poison_ = 0;
 };
 
 }  // namespace game::exe::test

@@ -9,7 +9,6 @@
 
 #include "crt/crt.h"
 #include "exe/shell/data_paths.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/scripts/mission_scripts.h"

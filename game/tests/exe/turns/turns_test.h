@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "exe/display/line_editor.h"
+#include "exe/net/network_session.h"
 #include "exe/players/players.h"
 #include "exe/shell/files.h"
 #include "exe/shell/text_banks.h"
 #include "exe/turns/network.h"
-#include "exe/rules/unit_rules.h"
 #include "exe/screens/ingame_controls.h"
-#include "exe/session/network_session.h"
 #include "guest_test.h"
 #include "host/imports.h"
 

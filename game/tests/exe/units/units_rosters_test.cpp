@@ -4,9 +4,9 @@
 // definitions script, and the 5460-byte roster area of saved games.
 #include "crt/crt.h"
 #include "exe/shell/data_paths.h"
-#include "exe/engine_binding/engine_binding.h"
 #include "exe/shell/files.h"
-#include "exe/screens/ingame_screen_decl.h"
+#include "exe/screens/ingame_controls.h"
+#include "exe/players/players.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/mission/mission_record_decl.h"
 #include "exe/scripts/mission_scripts.h"
@@ -107,6 +107,12 @@ TEST_F(UnitRosters, CountsTakeTheSlotsBelowTheCountChangesOneMore) {
   EXPECT_EQ(call(AddUnitToRoster, 4, entry(0, 0)), 1);  // rosters 0..4 in a four-slot game
   EXPECT_EQ(call(AddUnitToRoster, 5, entry(0, 0)), 0);
   EXPECT_EQ(call(AddUnitToRoster, 3, entry(0, 0)), 0);  // full
+  // A count past the block (a damaged saved game's) still reaches no roster 5.
+  plant8(kPlayerSlotCount, 5);
+  const std::string before = guest_bytes(entry(4, 0) + 30 * kUnitRecordSize, 2 * kUnitRecordSize);
+  EXPECT_EQ(call(AddUnitToRoster, 5, entry(0, 0)), 0);
+  EXPECT_EQ(call(CountRosterUnits, 5), 0);
+  EXPECT_EQ(guest_bytes(entry(4, 0) + 30 * kUnitRecordSize, 2 * kUnitRecordSize), before);
 }
 
 TEST_F(UnitRosters, RemovalMovesTheLaterEntriesDownAndFreesTheSpare) {
