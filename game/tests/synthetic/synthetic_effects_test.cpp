@@ -78,6 +78,13 @@ constexpr std::pair<int, int> kSpreadCell{9, 5}, kMovedCell{10, 13}, kMovedLossC
 constexpr int32_t kSpreadTag = 25, kMovedTag = 27, kMovedLossTag = 28;
 // The second-kind decorations over the block (12..13, 11..12).
 constexpr std::pair<int, int> kDecoratedBlock{12, 11};
+// An object dropped on (3, 5) with tag kLiftTag, lifted with the rifleman
+// placed on it kLiftFrames frames of 800, then the block around it, with a
+// second rifleman on (4, 5) and a decoration on (2, 4), carried one cell
+// south (direction 1); the emergence at kEmergeCell tried kEmergeTries
+// times, each a draw of 3 in 16 (its first success empties the tag).
+constexpr std::pair<int, int> kLiftCell{3, 5}, kRiderCell{4, 5}, kRideDecorationCell{2, 4};
+constexpr int32_t kLiftTag = 24, kLiftFrames = 4, kLiftStep = 800, kEmergeTries = 24;
 
 std::string cell(std::pair<int, int> at) { return n(at.first) + " " + n(at.second); }
 
@@ -115,6 +122,14 @@ std::vector<std::string> round_one_statements() {
        words(kMoveTagsLossWord, n(kMovedLossTag) + " " + n(kMovedLossTag)),
        words(kDecorateWord, cell(kDecoratedBlock) + " 2 2 5 0"),
        words(kRestoreCameraWord, "")});
+  std::vector<std::string> lift_and_ride = {
+      words(kDropObjectsWord, cell(kLiftCell) + drop + n(kLiftTag) + " " + n(kDropHeight) + " \"sensed\""),
+      words(kPlaceUnitWord, cell(kLiftCell) + " 0 0"), words(kPlaceUnitWord, cell(kRiderCell) + " 0 0"),
+      words(kDecorateWord, cell(kRideDecorationCell) + " 1 1 5 0"),
+      words(kSequence7Word, cell(kLiftCell) + " 0 " + n(kLiftFrames)),
+      words(kShiftBlockWord, cell(kLiftCell) + " 1 1")};
+  for (int k = 0; k < kEmergeTries; ++k) lift_and_ride.push_back(words(kTagUnitWord, n(kEmergeTag) + " " + n(kEmergeTag) + " 0"));
+  add(lift_and_ride);
   return s;
 }
 
@@ -293,6 +308,9 @@ void play_the_effects(const char* command) {
       {exe::PlayUnitLossSequence6.address, "the group's loss"},
       {exe::PlayObjectDropSequence.address, "the object drop"},
       {exe::PlayUnitEmergenceSequence.address, "the emergence"},
+      {exe::SpawnParticlesKind68AtPoint.address, "the emerged unit's burst"},
+      {exe::PlayScriptSequence8.address, "the ride"},
+      {exe::SpawnParticleQuadKind10AtPoint.address, "the ride's dust"},
       {exe::PlayEffectFollowSequence.address, "the effect follow"},
       {exe::PlayEffectFollowSequence2.address, "the second effect follow"},
       {exe::PlayActionSequence6.address, "the tag's slide"},
@@ -346,15 +364,39 @@ void play_the_effects(const char* command) {
   EXPECT_EQ(at(kDropCell)[exe::kCellTerrainIndex], 2) << command;
   EXPECT_EQ(at(kDropCell)[exe::kCellMarker], kDropTag) << command;
   EXPECT_EQ(cell_height(at(kDropCell)), 16 * kDropHeight) << command;
-  // Where a unit emerged, the tag and height are gone and the unit stands
-  // there; else the cell is as the drop left it.
+  // One of the emergence's tries drew its 3 in 16: the tag and height are
+  // gone and a rifleman of no side stands there in the object's place.
   const uint8_t* emerge = at(kEmergeCell);
-  if (cell_unit(emerge) == 0xffff) {
-    EXPECT_EQ(emerge[exe::kCellMarker], kEmergeTag) << command;
-    EXPECT_EQ(cell_height(emerge), 16 * kDropHeight) << command;
+  EXPECT_EQ(emerge[exe::kCellMarker], 0) << command;
+  EXPECT_EQ(cell_height(emerge), 0) << command;
+  const auto unit_at = [&](std::pair<int, int> c) {
+    const uint16_t id = cell_unit(at(c));
+    return id == 0xffff ? nullptr : saved_unit_record(saved, first_mission(), id);
+  };
+  if (const uint8_t* u = unit_at(kEmergeCell)) {
+    EXPECT_EQ(u[exe::kUnitTypeIndex], 0) << command;
+    EXPECT_EQ(u[exe::kUnitOwner], exe::kNoOwner) << command;
   } else {
-    EXPECT_EQ(emerge[exe::kCellMarker], 0) << command;
-    EXPECT_EQ(cell_height(emerge), 0) << command;
+    ADD_FAILURE() << command << ": no unit emerged";
+  }
+  // The lift raised the dropped object's cell kLiftFrames steps; the ride
+  // carried the two riflemen a cell south, and the block's terrain and
+  // decorations with them: the dropped cell's mark to (3, 6), the
+  // decoration to (2, 5), the row it left cleared. Tags and heights stay.
+  EXPECT_EQ(at(kLiftCell)[exe::kCellMarker], kLiftTag) << command;
+  EXPECT_EQ(cell_height(at(kLiftCell)), 16 * kDropHeight + kLiftFrames * kLiftStep) << command;
+  const auto south = [](std::pair<int, int> c) { return std::pair{c.first, c.second + 1}; };
+  for (std::pair<int, int> c : {kLiftCell, kRiderCell}) {
+    EXPECT_EQ(cell_unit(at(c)), 0xffff) << command << ", " << c.first << "," << c.second;
+    const uint8_t* u = unit_at(south(c));
+    ASSERT_NE(u, nullptr) << command << ", " << c.first << "," << c.second;
+    EXPECT_EQ(std::make_pair(int{u[exe::kUnitCellX]}, int{u[exe::kUnitCellY]}), south(c)) << command;
+  }
+  EXPECT_EQ(at(south(kLiftCell))[exe::kCellTerrainIndex], exe::kTerrainMarked) << command;
+  EXPECT_EQ(at(south(kRideDecorationCell))[exe::kCellDecorKind], 2) << command;
+  for (int x = kLiftCell.first - 1; x <= kLiftCell.first + 1; ++x) {
+    EXPECT_EQ(at({x, kLiftCell.second - 1})[exe::kCellTerrainIndex], exe::kTerrainCleared) << command << ", " << x;
+    EXPECT_EQ(at({x, kLiftCell.second - 1})[exe::kCellDecorKind], exe::kDecorNone) << command << ", " << x;
   }
   // The spread tag: one neighbour of its cell took it, at height 1600;
   // the cell kept it.

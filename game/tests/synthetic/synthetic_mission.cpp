@@ -250,7 +250,8 @@ constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COP
                    kSetTag = {71, kSetTagKeyword}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
                    kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
                    kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
-                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, kCreateUnitKeyword},
+                   kShiftBlock = {static_cast<uint32_t>(kShiftBlockWord.entry), kShiftBlockWord.keyword},
+                   kCreateUnit = {43, kCreateUnitKeyword},
                    kDestroyUnitE = {17, "KILLAROUND"}, kDestroyUnitB = {18, "KILLINLINE"};
 constexpr RoadWord kRoadCommands[] = {kSetVariable,  kCopyVariable, kAddToVariable, kAddVariable,
                                       kSubtractFromVariable, kSubtractVariable, kSetRandom, kCountUnits, kGetTurn,

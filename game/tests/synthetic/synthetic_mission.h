@@ -460,6 +460,8 @@ inline constexpr ScriptWord kEffectsRoadWords[] = {
     kRemoveDecorationWord, kSequence4Word,      kDecorateWord,            kDropObjectsWord,  kPlaceUnitWord,
     kSequence1Word,      kSaveCameraWord,       kScatterWord,             kTagUnitWord};
 inline constexpr char kSetTagKeyword[] = "SETMARKER";
+// The scripts' road's block shift (entry 63), which the effects' road plays too.
+inline constexpr ScriptWord kShiftBlockWord{63, "SHIFTBLOCK"};
 
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";
