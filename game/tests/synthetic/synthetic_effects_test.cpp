@@ -128,7 +128,8 @@ std::vector<std::string> round_one_statements() {
       words(kDecorateWord, cell(kRideDecorationCell) + " 1 1 5 0"),
       words(kSequence7Word, cell(kLiftCell) + " 0 " + n(kLiftFrames)),
       words(kShiftBlockWord, cell(kLiftCell) + " 1 1")};
-  for (int k = 0; k < kEmergeTries; ++k) lift_and_ride.push_back(words(kTagUnitWord, n(kEmergeTag) + " " + n(kEmergeTag) + " 0"));
+  for (int k = 0; k < kEmergeTries; ++k)
+    lift_and_ride.push_back(words(kTagUnitWord, n(kEmergeTag) + " " + n(kEmergeTag) + " 0"));
   add(lift_and_ride);
   return s;
 }

@@ -267,7 +267,8 @@ constexpr RoadWord kRoadConditions[] = {kEventBelow,   kEventAbove,    kVariable
                                         kVariableAbove, kMissionValueIs, kCellHasUnit,   kCellIsFree};
 // The second part's.
 constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLogText = {48, "LOGTEXT"},
-                   kSetOptionWord10 = {85, "OPT"}, kDefineTerrain = {73, "DEFINETERRAIN"},
+                   kSetOptionWord10 = {static_cast<uint32_t>(kOptionWord10Word.entry), kOptionWord10Word.keyword},
+                   kDefineTerrain = {73, "DEFINETERRAIN"},
                    kDefineOrderRecord = {76, "DEFINEORDERREC"}, kDefineTextSet = {83, "DEFINETEXTSET"},
                    kSetMissionText = {14, "SETMISSIONSUMMARY"}, kSetSoundVolume = {82, "SETSOUNDVOLUME"},
                    kCreateGroupUnit = {45, "CREATEUNITINGROUP"}, kSetGroupFlags = {47, "SETGROUPUNITSFLAG"},
