@@ -81,8 +81,10 @@ constexpr std::pair<int, int> kDecoratedBlock{12, 11};
 // An object dropped on (3, 5) with tag kLiftTag, lifted with the rifleman
 // placed on it kLiftFrames frames of 800, then the block around it, with a
 // second rifleman on (4, 5) and a decoration on (2, 4), carried one cell
-// south (direction 1); the emergence at kEmergeCell tried kEmergeTries
-// times, each a draw of 3 in 16 (its first success empties the tag).
+// south (direction 1), the object's parts then drawn apart by the
+// decoration removal at the cell, which raises it again; the emergence at
+// kEmergeCell tried kEmergeTries times, each a draw of 3 in 16 (its first
+// success empties the tag).
 constexpr std::pair<int, int> kLiftCell{3, 5}, kRiderCell{4, 5}, kRideDecorationCell{2, 4};
 constexpr int32_t kLiftTag = 24, kLiftFrames = 4, kLiftStep = 800, kEmergeTries = 24;
 
@@ -127,7 +129,7 @@ std::vector<std::string> round_one_statements() {
       words(kPlaceUnitWord, cell(kLiftCell) + " 0 0"), words(kPlaceUnitWord, cell(kRiderCell) + " 0 0"),
       words(kDecorateWord, cell(kRideDecorationCell) + " 1 1 5 0"),
       words(kSequence7Word, cell(kLiftCell) + " 0 " + n(kLiftFrames)),
-      words(kShiftBlockWord, cell(kLiftCell) + " 1 1")};
+      words(kShiftBlockWord, cell(kLiftCell) + " 1 1"), words(kRemoveDecorationWord, cell(kLiftCell))};
   for (int k = 0; k < kEmergeTries; ++k)
     lift_and_ride.push_back(words(kTagUnitWord, n(kEmergeTag) + " " + n(kEmergeTag) + " 0"));
   add(lift_and_ride);
@@ -383,9 +385,12 @@ void play_the_effects(const char* command) {
   // The lift raised the dropped object's cell kLiftFrames steps; the ride
   // carried the two riflemen a cell south, and the block's terrain and
   // decorations with them: the dropped cell's mark to (3, 6), the
-  // decoration to (2, 5), the row it left cleared. Tags and heights stay.
-  EXPECT_EQ(at(kLiftCell)[exe::kCellMarker], kLiftTag) << command;
-  EXPECT_EQ(cell_height(at(kLiftCell)), 16 * kDropHeight + kLiftFrames * kLiftStep) << command;
+  // decoration to (2, 5), the row it left cleared; tags and heights stay.
+  // Then the decoration removal raised the cell a cell's width more, its
+  // tag counted up (even) and its terrain 2.
+  EXPECT_EQ(at(kLiftCell)[exe::kCellMarker], kLiftTag + 1) << command;
+  EXPECT_EQ(at(kLiftCell)[exe::kCellTerrainIndex], 2) << command;
+  EXPECT_EQ(cell_height(at(kLiftCell)), 16 * kDropHeight + kLiftFrames * kLiftStep + kCellWidth) << command;
   const auto south = [](std::pair<int, int> c) { return std::pair{c.first, c.second + 1}; };
   for (std::pair<int, int> c : {kLiftCell, kRiderCell}) {
     EXPECT_EQ(cell_unit(at(c)), 0xffff) << command << ", " << c.first << "," << c.second;
