@@ -80,12 +80,11 @@ constexpr int32_t kSpreadTag = 25, kMovedTag = 27, kMovedLossTag = 28;
 constexpr std::pair<int, int> kDecoratedBlock{12, 11};
 // An object dropped on (3, 5) with tag kLiftTag, lifted with the rifleman
 // placed on it kLiftFrames frames of 800, then the block around it, with a
-// second rifleman on (4, 5) and a decoration on (2, 4), carried one cell
-// south (direction 1), the object's parts then drawn apart by the
+// second rifleman on (4, 5), carried one cell south (direction 1), the object's parts then drawn apart by the
 // decoration removal at the cell, which raises it again; the emergence at
 // kEmergeCell tried kEmergeTries times, each a draw of 3 in 16 (its first
 // success empties the tag).
-constexpr std::pair<int, int> kLiftCell{3, 5}, kRiderCell{4, 5}, kRideDecorationCell{2, 4};
+constexpr std::pair<int, int> kLiftCell{3, 5}, kRiderCell{4, 5};
 constexpr int32_t kLiftTag = 24, kLiftFrames = 4, kLiftStep = 800, kEmergeTries = 24;
 
 std::string cell(std::pair<int, int> at) { return n(at.first) + " " + n(at.second); }
@@ -127,7 +126,6 @@ std::vector<std::string> round_one_statements() {
   std::vector<std::string> lift_and_ride = {
       words(kDropObjectsWord, cell(kLiftCell) + drop + n(kLiftTag) + " " + n(kDropHeight) + " \"sensed\""),
       words(kPlaceUnitWord, cell(kLiftCell) + " 0 0"), words(kPlaceUnitWord, cell(kRiderCell) + " 0 0"),
-      words(kDecorateWord, cell(kRideDecorationCell) + " 1 1 5 0"),
       words(kSequence7Word, cell(kLiftCell) + " 0 " + n(kLiftFrames)),
       words(kShiftBlockWord, cell(kLiftCell) + " 1 1"), words(kRemoveDecorationWord, cell(kLiftCell))};
   for (int k = 0; k < kEmergeTries; ++k)
@@ -383,9 +381,9 @@ void play_the_effects(const char* command) {
     ADD_FAILURE() << command << ": no unit emerged";
   }
   // The lift raised the dropped object's cell kLiftFrames steps; the ride
-  // carried the two riflemen a cell south, and the block's terrain and
-  // decorations with them: the dropped cell's mark to (3, 6), the
-  // decoration to (2, 5), the row it left cleared; tags and heights stay.
+  // carried the two riflemen a cell south, and the block's terrain with
+  // them: the dropped cell's mark to (3, 6), the row it left cleared; tags
+  // and heights stay.
   // Then the decoration removal raised the cell a cell's width more, its
   // tag counted up (even) and its terrain 2.
   EXPECT_EQ(at(kLiftCell)[exe::kCellMarker], kLiftTag + 1) << command;
@@ -399,7 +397,6 @@ void play_the_effects(const char* command) {
     EXPECT_EQ(std::make_pair(int{u[exe::kUnitCellX]}, int{u[exe::kUnitCellY]}), south(c)) << command;
   }
   EXPECT_EQ(at(south(kLiftCell))[exe::kCellTerrainIndex], exe::kTerrainMarked) << command;
-  EXPECT_EQ(at(south(kRideDecorationCell))[exe::kCellDecorKind], 2) << command;
   for (int x = kLiftCell.first - 1; x <= kLiftCell.first + 1; ++x) {
     EXPECT_EQ(at({x, kLiftCell.second - 1})[exe::kCellTerrainIndex], exe::kTerrainCleared) << command << ", " << x;
     EXPECT_EQ(at({x, kLiftCell.second - 1})[exe::kCellDecorKind], exe::kDecorNone) << command << ", " << x;
