@@ -86,6 +86,10 @@ constexpr std::pair<int, int> kDecoratedBlock{12, 11};
 // success empties the tag).
 constexpr std::pair<int, int> kLiftCell{3, 5}, kRiderCell{4, 5};
 constexpr int32_t kLiftTag = 24, kLiftFrames = 4, kLiftStep = 800, kEmergeTries = 24;
+// A second tagged line struck south from (2, 10), toward player 0's
+// rifleman (2, 13), tagged with the scene's first value: the scene plays
+// every other time, and this time only switches the tag to the second.
+constexpr std::pair<int, int> kSkippedLossCell{2, 10}, kSkippedLossUnitCell{2, 13};
 
 std::string cell(std::pair<int, int> at) { return n(at.first) + " " + n(at.second); }
 
@@ -127,7 +131,8 @@ std::vector<std::string> round_one_statements() {
       words(kDropObjectsWord, cell(kLiftCell) + drop + n(kLiftTag) + " " + n(kDropHeight) + " \"sensed\""),
       words(kPlaceUnitWord, cell(kLiftCell) + " 0 0"), words(kPlaceUnitWord, cell(kRiderCell) + " 0 0"),
       words(kSequence7Word, cell(kLiftCell) + " 0 " + n(kLiftFrames)),
-      words(kShiftBlockWord, cell(kLiftCell) + " 1 1"), words(kRemoveDecorationWord, cell(kLiftCell))};
+      words(kShiftBlockWord, cell(kLiftCell) + " 1 1"), words(kRemoveDecorationWord, cell(kLiftCell)),
+      words(kTagLossWord, cell(kSkippedLossCell) + " 0 5 6 5")};
   for (int k = 0; k < kEmergeTries; ++k)
     lift_and_ride.push_back(words(kTagUnitWord, n(kEmergeTag) + " " + n(kEmergeTag) + " 0"));
   add(lift_and_ride);
@@ -336,6 +341,9 @@ void play_the_effects(const char* command) {
   // around it; the group's loss cleared (14, 10); the howitzer destroyed
   // the scout (6, 13).
   EXPECT_EQ(at(kTagLossCell)[exe::kCellMarker], 5) << command;
+  // The second line only switched its tag: player 0's rifleman stands.
+  EXPECT_EQ(at(kSkippedLossCell)[exe::kCellMarker], 6) << command;
+  EXPECT_EQ(cell_unit(at(kSkippedLossUnitCell)), 0) << command;
   for (std::pair<int, int> c : {std::pair{11, 3}, std::pair{13, 3}, std::pair{6, 13}})
     EXPECT_EQ(cell_unit(at(c)), 0xffff) << command << ", " << c.first << "," << c.second;
   for (int y = 2; y <= 4; ++y)
