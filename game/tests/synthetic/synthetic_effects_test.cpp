@@ -90,6 +90,9 @@ constexpr int32_t kLiftTag = 24, kLiftFrames = 4, kLiftStep = 800, kEmergeTries 
 // rifleman (2, 13), tagged with the scene's first value: the scene plays
 // every other time, and this time only switches the tag to the second.
 constexpr std::pair<int, int> kSkippedLossCell{2, 10}, kSkippedLossUnitCell{2, 13};
+// A third struck east (direction 3) along row 2, where no unit stands: the
+// flight plays and strikes nothing.
+constexpr std::pair<int, int> kEmptyLossCell{0, 2};
 
 std::string cell(std::pair<int, int> at) { return n(at.first) + " " + n(at.second); }
 
@@ -132,7 +135,7 @@ std::vector<std::string> round_one_statements() {
       words(kPlaceUnitWord, cell(kLiftCell) + " 0 0"), words(kPlaceUnitWord, cell(kRiderCell) + " 0 0"),
       words(kSequence7Word, cell(kLiftCell) + " 0 " + n(kLiftFrames)),
       words(kShiftBlockWord, cell(kLiftCell) + " 1 1"), words(kRemoveDecorationWord, cell(kLiftCell)),
-      words(kTagLossWord, cell(kSkippedLossCell) + " 0 5 6 5")};
+      words(kTagLossWord, cell(kSkippedLossCell) + " 0 5 6 5"), words(kTagLossWord, cell(kEmptyLossCell) + " 3 5 6 9")};
   for (int k = 0; k < kEmergeTries; ++k)
     lift_and_ride.push_back(words(kTagUnitWord, n(kEmergeTag) + " " + n(kEmergeTag) + " 0"));
   add(lift_and_ride);
@@ -344,6 +347,8 @@ void play_the_effects(const char* command) {
   // The second line only switched its tag: player 0's rifleman stands.
   EXPECT_EQ(at(kSkippedLossCell)[exe::kCellMarker], 6) << command;
   EXPECT_EQ(cell_unit(at(kSkippedLossUnitCell)), 0) << command;
+  // The third, tagged 9, played: its tag switched to the first value.
+  EXPECT_EQ(at(kEmptyLossCell)[exe::kCellMarker], 5) << command;
   for (std::pair<int, int> c : {std::pair{11, 3}, std::pair{13, 3}, std::pair{6, 13}})
     EXPECT_EQ(cell_unit(at(c)), 0xffff) << command << ", " << c.first << "," << c.second;
   for (int y = 2; y <= 4; ++y)
