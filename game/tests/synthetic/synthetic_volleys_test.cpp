@@ -370,16 +370,20 @@ void check_mission_b(const std::vector<uint8_t>& saved, const MissionLayout& mis
 }
 
 TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
-  play_the_volleys(kEngines[0], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, kLossModels, check_mission_a);
+  play_the_volleys(kEngines[0], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, kLossModels,
+                   check_mission_a);
 }
 TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
-  play_the_volleys(kEngines[1], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, kLossModels, check_mission_a);
+  play_the_volleys(kEngines[1], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, kLossModels,
+                   check_mission_a);
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
-  play_the_volleys(kEngines[0], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {}, check_mission_b);
+  play_the_volleys(kEngines[0], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {},
+                   check_mission_b);
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
-  play_the_volleys(kEngines[1], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {}, check_mission_b);
+  play_the_volleys(kEngines[1], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {},
+                   check_mission_b);
 }
 
 }  // namespace
