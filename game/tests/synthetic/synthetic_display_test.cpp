@@ -35,7 +35,8 @@ TEST(SyntheticDisplay, TextsLieOnNoOtherFixedText) {
   for (const exe::ImageEntry& e : exe::image_entries())
     if (e.rule.kind == recomp::ImageEntryKind::Given && !planted_at(e.rule.address))
       texts.push_back({e.rule.address, e.rule.address + 1, e.name});
-  texts.push_back({exe::kCameraPrefixText, exe::kCameraPrefixText + 1, "the camera's prefix"});
+  if (!planted_at(exe::kCameraPrefixText))
+    texts.push_back({exe::kCameraPrefixText, exe::kCameraPrefixText + 1, "the camera's prefix"});
   std::sort(texts.begin(), texts.end(), [](const Placed& a, const Placed& b) { return a.begin < b.begin; });
   for (size_t i = 1; i < texts.size(); ++i)
     EXPECT_LE(texts[i - 1].end, texts[i].begin) << '"' << texts[i - 1].text << "\" and \"" << texts[i].text << '"';

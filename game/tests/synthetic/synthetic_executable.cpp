@@ -42,6 +42,7 @@
 #include "synthetic_class_tables.h"
 #include "synthetic_display.h"
 #include "synthetic_files.h"
+#include "synthetic_front_end.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
@@ -270,6 +271,7 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [address, text] : save_menu_texts()) image.put_text(address, text);
   for (const auto& [address, value] : save_menu_words()) image.put32(address, value);
   for (const auto& [address, text] : library_texts()) image.put_text(address, text);
+  for (const auto& [address, text] : front_end_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16
@@ -295,6 +297,14 @@ Executable build(const ExecutableChange& change) {
   plant_switch_tables(image);
   // The script reader's tables and the command dispatcher's letters.
   for (const auto& [address, bytes] : code_tables()) image.put(address, bytes);
+  // The fonts' glyphs of two-byte characters and the tables that lead to
+  // them, in room nothing else of the image takes.
+  for (const auto& [address, bytes] : double_byte_tables()) {
+    const uint8_t* there = image.at(address, bytes.size());
+    if (std::any_of(there, there + bytes.size(), [](uint8_t v) { return v != 0; }))
+      throw std::logic_error("synthetic image: the glyph tables cover other bytes");
+    image.put(address, bytes);
+  }
 
   // The factor SetViewTarget takes a view's projection distance from when
   // no scale is set. Without it every point of such a view would project
@@ -379,6 +389,32 @@ Executable build(const ExecutableChange& change) {
   image.put_f32(exe::kEngineMatrixScale, 1.0f / 16384.0f);
   image.put_f32(exe::kRotationScale, 16384.0f);
   image.put_f32(exe::kPositionScale, 1.0f);
+  if (change.display_time_factor != 0) image.put_f32(exe::kDisplayTimeFactor, change.display_time_factor);
+  // The library's maths, as its code's constants: a quaternion's matrix
+  // scaled by two over its squared norm, a determinant too small against
+  // its terms, the blend's closeness to one and its half turn (pi by a
+  // half) for opposite quaternions; the cubic's tangent divisor and its
+  // parameter's range, the key a span too short for interpolation takes
+  // past half of it, the squad's weight 2 t (1 - t) and its control
+  // points' quarter. The bridges' turns are degrees by pi over 180, and the
+  // synthetic models need none (a part points along its y axis, as the aim
+  // turns it); the aim's side vector is always long enough (its length
+  // less one below a thousandth).
+  image.put_f64(exe::kQuaternionScale, 2.0);
+  image.put_f64(exe::kInverseLimit, 1e-10);
+  image.put_f64(exe::kBlendEpsilon, 1e-6);
+  image.put_f64(exe::kOppositeAngleA, 3.14159265358979323846);
+  image.put_f64(exe::kOppositeAngleB, 0.5);
+  image.put_f32(exe::kTangentDivisor, 3.0f);
+  image.put_f32(exe::kParameterRange, 1.0f);
+  image.put_f32(exe::kSwitchPoint, 0.5f);
+  image.put_f32(exe::kSquadC1, 1.0f);
+  image.put_f32(exe::kSquadC2, 2.0f);
+  image.put_f32(exe::kControlFactor, -0.25f);
+  image.put_f64(exe::kTurnFactor, 3.14159265358979323846);
+  image.put_f64(exe::kTurnDivisor, 1.0 / 180.0);
+  image.put_f64(exe::kAimSideOffset, 1.0);
+  image.put_f64(exe::kAimSideLimit, 1e-3);
   // The code a binding holds until it finds its target's value: one that no
   // value has (a scene node's position is code 0).
   image.put32(exe::kUnsetCode, 0xffffffffu);
@@ -442,6 +478,7 @@ Executable build(const ExecutableChange& change) {
   exe.image_data["scripts.text_key"] = kSyntheticTextKey;
   exe.image_data["display.markup_text_key"] = kSyntheticTextKey;
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : front_end_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;
     for (uint32_t c : t.cases)

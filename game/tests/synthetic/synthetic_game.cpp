@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -23,6 +24,10 @@
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/library_scene.h"
+#include "exe/objects/scene_nodes.h"
+#include "exe/objects/scene_view.h"
+#include "exe/saves/display_preview.h"
+#include "exe/objects/wide_component.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/shell/crt_entries.h"
@@ -71,6 +76,25 @@ constexpr char kNoEffectsMark[] = "noeffects";
 // playing" ("paused", "finished", or "attached" for a model that is no
 // playback).
 constexpr char kModelsMark[] = "models";
+// "parts" says, for each unit whose 3D instance holds a library object,
+// where the engine drew the nodes of its tree in the frame before: "parts:
+// unit U object 0x...; node 0x... at X Y Z turn M0 .. M8 shown" for each
+// node's engine record below the model's root, depth first (the world
+// position, the 2.14 world rotation by columns, and whether its hide bit
+// is clear); "blocks" then says, for each library object and node a
+// "parts" step named, whether its block is still live: "blocks: 0x... live
+// 0x... freed".
+constexpr char kPartsMark[] = "parts";
+// "view" says what the engine display's scene view holds: "view: camera N
+// depth D level L S stopped F, K subscriptions" (its camera number, depth,
+// level and its second value, its stopped flag, and its scene's clock
+// subscriptions), or "view: none" while the display is not set up.
+constexpr char kViewMark[] = "view";
+constexpr char kBlocksMark[] = "blocks";
+std::vector<uint32_t>& named_blocks() {
+  static std::vector<uint32_t> blocks;
+  return blocks;
+}
 // The playback component's class table, which a model slot's playing
 // controller has.
 constexpr uint32_t kPlaybackClassTable = 0x4b1e3cu;
@@ -171,6 +195,86 @@ void print_library_models(recomp::GuestContext& ctx) {
   std::fflush(stdout);
 }
 
+// "; node 0x... at X Y Z turn M0 .. M8 shown" for each engine record below
+// the root of a library object's model, depth first.
+std::string drawn_nodes(recomp::GuestContext& ctx, uint32_t object, const std::function<std::string(uint32_t)>& name) {
+  std::string line;
+  const uint32_t root = ctx.read32(object + exe::kWideDefaultParent);
+  if (root == 0) return line;
+  // The records below the root's, depth first (each node's first child,
+  // then its siblings), as the engine walks them.
+  std::vector<std::pair<uint32_t, int>> pending = {
+      {ctx.read32(root - exe::kSceneNodeNodes + exe::kSceneNodeRecord + exe::kRecordFirstChild), 0}};
+  for (int n = 0; !pending.empty() && n < 16; ++n) {
+    const auto [record, depth] = pending.back();
+    pending.pop_back();
+    if (record == 0) continue;
+    if (const uint32_t next = ctx.read32(record); next != 0) pending.push_back({next, depth});
+    if (const uint32_t child = ctx.read32(record + exe::kRecordFirstChild); child != 0) pending.push_back({child, depth + 1});
+    line += "; node " + name(record - exe::kSceneNodeRecord) + " at";
+    for (uint32_t i = 0; i < 3; ++i) line += " " + std::to_string(ctx.read_i32(record + exe::kRecordWorldPosition + 4 * i));
+    line += " turn";
+    for (uint32_t i = 0; i < 9; ++i) line += " " + std::to_string(ctx.read_i32(record + exe::kRecordWorldRotation + 4 * i));
+    line += ctx.read32(record + exe::kRecordResource) & 0x80000000u ? " hidden" : " shown";
+  }
+  return line;
+}
+
+std::string block_name(uint32_t block) {
+  if (std::find(named_blocks().begin(), named_blocks().end(), block) == named_blocks().end())
+    named_blocks().push_back(block);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", block);
+  return text;
+}
+
+void print_library_parts(recomp::GuestContext& ctx) {
+  std::string line = "parts:";
+  const uint32_t table = ctx.read32(exe::kInstanceTable);
+  for (uint32_t u = 0; table != 0 && ctx.read32(exe::kUnitTableBase) != 0 && u < static_cast<uint32_t>(exe::kUnitSlotCount); ++u) {
+    const uint32_t unit = exe::unit_record(ctx, u);
+    if (ctx.read8(unit + exe::kUnitInUse) == 0) continue;
+    const uint32_t object = ctx.read32(table + exe::kInstanceSize * ctx.read8(unit + exe::kUnitInstance) + exe::kInstanceObject);
+    if (object == 0) continue;
+    line += (line.size() > 6 ? "; unit " : " unit ") + std::to_string(u) + " object " + block_name(object);
+    line += drawn_nodes(ctx, object, block_name);
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void print_display_view(recomp::GuestContext& ctx) {
+  // The display's object is the view while the display is set up (once
+  // it closes, the word still names the deleted object).
+  const uint32_t view = ctx.read32(exe::kDisplaySetUp) != 0 ? ctx.read32(exe::kDisplayObject) : 0;
+  std::string line = "view: none";
+  if (view != 0) {
+    const uint32_t scene = ctx.read32(view + exe::kViewScene);
+    line = "view: camera " + std::to_string(ctx.read_i32(view + exe::kViewCameraNumber)) + " depth " +
+           std::to_string(ctx.read_i32(view + exe::kViewDepth)) + " level " +
+           std::to_string(ctx.read_i32(view + exe::kViewLevel)) + " " + std::to_string(ctx.read_i32(view + exe::kViewLevelSecond)) +
+           " stopped " + std::to_string(ctx.read32(view + exe::kViewStopped)) + ", " +
+           std::to_string(scene != 0 ? exe::toolkit::list_count(ctx, scene + exe::kSceneSubscriptions) : 0) + " subscriptions";
+    // The view's instance: its model instance, at its start.
+    if (const uint32_t instance = ctx.read32(view + exe::kViewInstance); instance != 0)
+      line += drawn_nodes(ctx, instance, block_name);
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void print_named_blocks(recomp::GuestContext& ctx) {
+  std::string line = "blocks:";
+  for (uint32_t block : named_blocks()) {
+    char text[16];
+    std::snprintf(text, sizeof text, " 0x%x", block);
+    line += text;
+    line += ctx.host->heap.live_blocks.contains(block) ? " live" : " freed";
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 // The next batch, when it waits for a frame of the kind just drawn and the
 // steps before it have run.
 void release_batch(recomp::GuestContext& ctx, bool scene) {
@@ -179,6 +283,12 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
   for (const std::string& step : later_batches().front().steps) {
     if (step == kModelsMark) {
       print_library_models(ctx);
+    } else if (step == kPartsMark) {
+      print_library_parts(ctx);
+    } else if (step == kBlocksMark) {
+      print_named_blocks(ctx);
+    } else if (step == kViewMark) {
+      print_display_view(ctx);
     } else if (step == kEffectsMark) {
       listing_effects() = true;
     } else if (step == kNoEffectsMark) {

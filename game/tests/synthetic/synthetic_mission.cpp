@@ -1064,6 +1064,8 @@ std::vector<std::string> engine_resource_names() {
   names.emplace_back(kEffectModelResource);
   names.emplace_back(kHullModelResource);
   for (const std::string& n : engine_road_resource_names()) names.push_back(n);
+  names.emplace_back(kCannonModelResource);
+  names.emplace_back(kBarrelModelResource);
   return names;
 }
 

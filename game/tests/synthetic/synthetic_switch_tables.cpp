@@ -168,10 +168,11 @@ std::vector<uint32_t> effect_kinds() {
 
 // The attack visual of unit types 0..66 (an index into kVisualKindTable):
 // the rifleman level (1), the tank by distance (3), the howitzer by class
-// (0), every other type none (2).
+// (0), every other type none (2); the library models' howitzer by class.
 std::vector<uint32_t> visual_kinds() {
   std::vector<uint32_t> kinds(67, 2);
   kinds[0] = 1, kinds[1] = 3, kinds[2] = 0;
+  kinds[kLibraryUnitTypes[1]] = 0;
   return kinds;
 }
 
