@@ -265,7 +265,8 @@ constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COP
                    kSetTag = {71, kSetTagKeyword}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
                    kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
                    kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
-                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, kCreateUnitKeyword},
+                   kShiftBlock = {static_cast<uint32_t>(kShiftBlockWord.entry), kShiftBlockWord.keyword},
+                   kCreateUnit = {43, kCreateUnitKeyword},
                    kDestroyUnitE = {17, "KILLAROUND"}, kDestroyUnitB = {18, "KILLINLINE"};
 constexpr RoadWord kRoadCommands[] = {kSetVariable,  kCopyVariable, kAddToVariable, kAddVariable,
                                       kSubtractFromVariable, kSubtractVariable, kSetRandom, kCountUnits, kGetTurn,
@@ -281,7 +282,8 @@ constexpr RoadWord kRoadConditions[] = {kEventBelow,   kEventAbove,    kVariable
                                         kVariableAbove, kMissionValueIs, kCellHasUnit,   kCellIsFree};
 // The second part's.
 constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLogText = {48, "LOGTEXT"},
-                   kSetOptionWord10 = {85, "OPT"}, kDefineTerrain = {kDefineTerrainWord.entry, kDefineTerrainWord.keyword},
+                   kSetOptionWord10 = {static_cast<uint32_t>(kOptionWord10Word.entry), kOptionWord10Word.keyword},
+                   kDefineTerrain = {kDefineTerrainWord.entry, kDefineTerrainWord.keyword},
                    kDefineOrderRecord = {76, "DEFINEORDERREC"}, kDefineTextSet = {83, "DEFINETEXTSET"},
                    kSetMissionText = {14, "SETMISSIONSUMMARY"}, kSetSoundVolume = {82, "SETSOUNDVOLUME"},
                    kCreateGroupUnit = {45, "CREATEUNITINGROUP"}, kSetGroupFlags = {47, "SETGROUPUNITSFLAG"},
