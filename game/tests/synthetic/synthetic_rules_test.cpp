@@ -556,7 +556,8 @@ enum Outcome { kClear, kBlownUp, kJammed, kBadlyJammed };
 // The clock of a malfunctions' run in each engine (whose frames take the
 // game's clock on by different waits): from it the five rolls give every
 // outcome, in the order the next-unit button chooses the grenadiers (0, 2,
-// 3, 4, then 1: the button passes the unit beside the blown one by).
+// 3, 4, then 1: the first one's loss chooses the next unit, which the
+// button then passes by).
 struct MisfireRun {
   uint32_t clock;
   Outcome outcomes[5];
