@@ -74,6 +74,17 @@ CapturedOutput::CapturedOutput(std::FILE* stream) : stream_(stream) {
 
 CapturedOutput::~CapturedOutput() { text(); }
 
+std::string CapturedOutput::reached() const {
+  std::string bytes;
+  if (std::FILE* f = sys::open_stdio_file(file_.path(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
 std::string CapturedOutput::text() {
   if (done_) return text_;
   done_ = true;

@@ -86,6 +86,9 @@ class CapturedOutput {
   explicit CapturedOutput(std::FILE* stream = stdout);
   ~CapturedOutput();
   std::string text();  // ends the capture; later calls give the same text
+  // What has reached the stream's descriptor so far, the capture going on;
+  // bytes the C library still holds in the stream's buffer are not in it.
+  std::string reached() const;
 
  private:
   std::FILE* stream_;

@@ -64,6 +64,7 @@ class ScratchFile {
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
   std::FILE* get() const { return file_; }
+  std::string path() const { return folder_ / "capture"; }
   void close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;

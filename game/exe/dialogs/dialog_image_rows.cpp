@@ -5,7 +5,9 @@
 
 #include "exe/common/image_rows.h"
 #include "exe/dialogs/dialogs.h"
+#include "exe/dialogs/info_pages.h"
 #include "exe/dialogs/picture_tools.h"
+#include "exe/display/event_messages.h"
 #include "exe/engine_binding/engine_binding.h"
 #include "exe/map/map.h"
 #include "exe/mission/mission.h"
@@ -175,6 +177,10 @@ void add_dialog_rows(std::vector<ImageEntry>& rows, std::vector<ImageGap>& gaps)
     rows.push_back({kPageNames[page], IMAGE_ARRAY(dialogs_image_data, page_script_names), page,
                     rule::operand(o, ImageCheck::FileName)});
   }
+  // The info pages' file: the name the openers hand OpenEventMessageForDialog
+  // (its first argument), ShowOrderInfo's one call of it.
+  rows.push_back({"dialogs.info_file_name", IMAGE_FIELD(dialogs_image_data, info_file_name), 0,
+                  file_name(call_to(ShowOrderInfo.address, {}, OpenEventMessageForDialog.address, 0, 1))});
   rows.push_back({"dialogs.script_title_format", IMAGE_FIELD(dialogs_image_data, script_title_format), 0,
                   wsprintf_format(script_list, {}, 0, "s")});
   rows.push_back({"dialogs.script_list_file_format", IMAGE_FIELD(dialogs_image_data, script_list_file_format), 0,

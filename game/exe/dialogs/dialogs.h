@@ -122,6 +122,9 @@ struct DialogsImageData {
   int32_t debug_display_id = 0;
   int32_t debug_close_id = 0;
 
+  // The info pages' marked-up file, which the info-page openers name.
+  uint32_t info_file_name = 0;
+
   // Script list: the seven page scripts, the title and file-name formats.
   std::array<uint32_t, kScriptPageCount> page_script_names{};
   uint32_t script_title_format = 0;      // wsprintfA: mission text C

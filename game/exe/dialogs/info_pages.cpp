@@ -4,7 +4,8 @@
 #include "exe/display/event_messages.h"
 #include "exe/map/map.h"
 #include "exe/units/units.h"
-#include "sys/fatal.h"
+#include "exe/common/image_data.h"
+#include "exe/dialogs/dialogs.h"
 
 namespace game::exe {
 
@@ -23,20 +24,12 @@ constexpr uint32_t kLastOrder = 20;
 constexpr uint32_t kLastUnitClass = 49;
 
 // The info file's name is a text of the game's data that only these openers
-// name: each of them pushes its address right before it calls the opener
-// (push imm32; call rel32). Read it from the code of ShowOrderInfo.
-uint32_t info_file_name(GuestContext& ctx) {
-  const uint32_t entry = ShowOrderInfo.address;
-  for (uint32_t at = entry + 5; at < entry + 0x60; ++at) {
-    if (ctx.read8(at) != 0xE8 || at + 5 + ctx.read32(at + 1) != OpenEventMessageForDialog.address) continue;
-    if (ctx.read8(at - 5) == 0x68) return ctx.read32(at - 4);
-  }
-  recomp::fatal("the game's info-page opener doesn't name its file the way this build reads it");
-}
+// name; the start finds it (dialogs.info_file_name).
+uint32_t info_file_name() { return image_word(dialogs_image_data().info_file_name); }
 
 int32_t open_page(GuestContext& ctx, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t first, uint8_t second,
                   uint32_t title) {
-  OpenEventMessageForDialog(ctx, info_file_name(ctx), x, y, width, height, first, second, title);
+  OpenEventMessageForDialog(ctx, info_file_name(), x, y, width, height, first, second, title);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "exe/objects/components.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/streamables.h"
 
 namespace game::exe {
 
@@ -160,6 +161,7 @@ GUEST_BODY(DestroyWholeTransformedInterfaceBase)(GuestContext& ctx, uint32_t sel
 
 GUEST_BODY(DeleteComponentCommon)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   const uint32_t root = self - ctx.read32(self - 4);
+  DetachBeforeDeleting(ctx, root - kCommonRoot);
   destroy_in_pieces(ctx, root, kKept, kDeleteCommon.handler, {kDeleteCommonRelease});
   ctx.write32(root, kInterfaceRootTable);
   const uint32_t start = root - kCommonRoot;

@@ -7,6 +7,7 @@
 #include "exe/objects/components.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/streamables.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {
@@ -333,6 +334,7 @@ uint32_t delete_component(GuestContext& ctx, uint32_t self, uint32_t flags, uint
 
 // The classes over ComponentCommon: their part's destructor on object + 72.
 uint32_t delete_over_common(GuestContext& ctx, uint32_t self, uint32_t flags, uint32_t root, bool sibling) {
+  DetachBeforeDeleting(ctx, self - ctx.read32(self - 4) - root);
   return delete_component(ctx, self, flags, root, [&](uint32_t object) {
     if (sibling) {
       DestroySiblingComponentPart(ctx, object + 72);

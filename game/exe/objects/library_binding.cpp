@@ -594,6 +594,12 @@ constexpr LibraryBinding kBindings[] = {
             thiscall<DeleteObjectGroupC>),
     routine(kNamedValueListTable, 4, "NamedValueList: copy of a node", thiscall<CopyNamedValueNode>),
     routine(kNamedValueListTable, 8, "NamedValueList: deletion of a node", thiscall<DeleteNamedValueNode>),
+    // The key tracks' list of key objects (the keys of a track stored in
+    // the old form, until its read moves them into the key array): words.
+    routine(kTrackWordListTable, 4, "TrackWordList (a key track's key objects): copy of a node",
+            thiscall<CopyWordNode>),
+    routine(kTrackWordListTable, 8, "TrackWordList (a key track's key objects): deletion of a node",
+            thiscall<DeleteWordNode>),
 
     // The track instances (ComponentF to ComponentK) and the value
     // components (ComponentL to ComponentN).

@@ -515,7 +515,7 @@ GUEST_BODY(ClearBinding)(GuestContext& ctx, uint32_t self) {
   ctx.write32(self + kBindTarget, 0);
   ctx.write32(self + kBindCode, unset_code(ctx));
   ctx.write32(self + kBindResolved, 0);
-  if (call_virtual<uint32_t(uint32_t)>(ctx, self, 8) != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, self, 36, 0u);
+  if (call_virtual<uint32_t(uint32_t)>(ctx, self, 8) != 0) call_virtual<void(uint32_t, uint32_t)>(ctx, self, kBindDetachSlot, 0u);
 }
 
 GUEST_BODY(AttachBinding)(GuestContext& ctx, uint32_t self) {
@@ -525,6 +525,18 @@ GUEST_BODY(AttachBinding)(GuestContext& ctx, uint32_t self) {
   if (call_virtual<uint32_t(uint32_t, uint32_t, uint32_t)>(ctx, target, 4, ctx.read32(self + kBindCode), self) == 0) return 0;
   ctx.write32(self + kBindAttached, 1);
   return 1;
+}
+
+void DetachBeforeDeleting(GuestContext& ctx, uint32_t object) {
+  // The node a component drives keeps it as the driver of its value, and
+  // evaluates it every frame, until it is told to let go: a component
+  // deleted while attached would be evaluated after it is gone. So it
+  // detaches first, telling its target, through its own detach operation
+  // (slot 9), as the binding's clear reaches it; told, the node forgets the
+  // driver before it answers, so nothing comes back. The attached flag is
+  // the binding's (0 or 1; a component leaves its scene only once bound).
+  if (ctx.read32(object + kBindAttached) == 1 && ctx.read32(object + kBindTarget) != 0)
+    call_virtual<void(uint32_t, uint32_t)>(ctx, object, kBindDetachSlot, 1u);
 }
 
 GUEST_BODY(DetachBinding)(GuestContext& ctx, uint32_t self, uint32_t notify) {

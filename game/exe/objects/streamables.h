@@ -161,6 +161,8 @@ inline constexpr uint32_t kBindSource = 52;
 inline constexpr uint32_t kBindGroup = 56;
 inline constexpr uint32_t kBindTarget = 60;
 inline constexpr uint32_t kBindCode = 64;
+// A common component's own detach operation (DetachBinding), by byte offset.
+inline constexpr uint32_t kBindDetachSlot = 36;
 
 // Takes over the by-value handle (released before the return): counts the
 // new source, drops the old one, unresolved and detached; 1.
@@ -176,5 +178,9 @@ GUEST_ROUTINE(ResolveBinding, 0x49afec, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(ClearBinding, 0x49b220, Thiscall, void(uint32_t self));
 GUEST_ROUTINE(AttachBinding, 0x49b287, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(DetachBinding, 0x49b308, Thiscall, void(uint32_t self, uint32_t notify));
+// The first step of a bound common component's deleting destructor: one
+// still attached to its target detaches telling it, so that no scene node
+// keeps a deleted component as its driver.
+void DetachBeforeDeleting(GuestContext& ctx, uint32_t object);
 
 }  // namespace game::exe

@@ -7,6 +7,7 @@
 #include "exe/objects/interfaces.h"
 #include "exe/objects/library_scene.h"
 #include "exe/objects/maths.h"
+#include "exe/objects/streamables.h"
 #include "exe/shell/crt_entries.h"
 
 namespace game::exe {
@@ -140,6 +141,7 @@ GUEST_BODY(EvaluateMatrixComponent)(GuestContext& ctx, uint32_t self, uint32_t o
 GUEST_BODY(DeleteCommonComponentAlt)(GuestContext& ctx, uint32_t self, uint32_t flags) {
   const uint32_t root = self - ctx.read32(self - 4);
   const uint32_t object = root - 72;
+  DetachBeforeDeleting(ctx, object);
   ReleaseComponentChildren(ctx, root);
   ctx.write32(root, kInterfaceRootTable);
   if (flags & 1) OperatorDelete(ctx, object);

@@ -45,11 +45,10 @@ namespace {
 using namespace game::exe;
 
 // The do-nothing operations of the library's small classes, by what they
-// answer: the component descriptors' consent (1), release notice and
-// take-back (nothing) in the synthetic tables.
+// answer: the component descriptors' consent (1) and release notice
+// (nothing) in the synthetic tables.
 constexpr uint32_t kAnswerOne = 0x483fa8u;     // no arguments, EAX = 1
 constexpr uint32_t kKeepNoArgs = 0x483fc3u;    // no arguments, EAX left
-constexpr uint32_t kKeepOneArg = 0x483fd9u;    // one argument, EAX left
 
 // The object lists' three operations are served wherever their class table
 // names them (the code binds them when it first builds a list): three words
@@ -656,7 +655,8 @@ std::vector<ClassTable> class_tables() {
   // The descriptors: a class descriptor's table holds its deleting
   // destructor, GetName and its class's factory; a component descriptor's
   // its deleting destructor, consent, release notice, name, kind, create
-  // and take-back.
+  // and take-back, which deletes the object its scene hands back (one
+  // routine for every class, as a linker folds equal code).
   for (int row = 0; row < kStaticDescriptorCount; ++row) {
     const StaticDescriptor& s = kStaticDescriptors[row];
     const uint32_t deleter = deleter_of(s.table);
@@ -665,7 +665,7 @@ std::vector<ClassTable> class_tables() {
     } else {
       tables.push_back({s.table,
                         {deleter, kAnswerOne, kKeepNoArgs, GetComponentClassName.address,
-                         GetComponentClassKind.address, kDescribed[row].factory, kKeepOneArg},
+                         GetComponentClassKind.address, kDescribed[row].factory, DeleteComponentObject.address},
                         kDescribed[row].name});
     }
   }
@@ -720,6 +720,9 @@ std::vector<ClassTable> class_tables() {
       {kSubscriptionListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "SubscriptionList"});
   tables.push_back(
       {kPendingListTable, {0, code_word(kHolderNodeCopy), code_word(kHolderNodeDelete)}, "PendingEventList"});
+  // The order the clock sorts a step's pending events by: an event comes
+  // after another when its time is greater.
+  tables.push_back({kClockEventOrderTable, {0, HolderKeyGreater.address}, "ClockEventOrder"});
 
   // The class registry and the object lists.
   tables.push_back({kClassRegistryTable,
@@ -927,6 +930,9 @@ std::vector<ClassTable> class_tables() {
   // files' class data (synthetic_objects.h).
   tables.push_back({kNamedValueListTable, {0, code_word(kNamedValueCopy), code_word(kNamedValueDelete)},
                     "NamedValueList"});
+  // The key tracks' list of the key objects a track of the old form reads:
+  // words, as the root's and the clock's lists.
+  tables.push_back({kTrackWordListTable, {0, code_word(kWordNodeCopy), code_word(kWordNodeDelete)}, "TrackWordList"});
   tables.push_back({kValueOrderTable, {0, NamedValueGreater.address}, "ValueOrder"});
   // The model source's tables, with its type data, are the object files'
   // class data (synthetic_objects.h).

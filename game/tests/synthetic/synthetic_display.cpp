@@ -29,6 +29,10 @@ constexpr char kDisplayFolderFormat[] = "%sFly\\";
 constexpr uint32_t kSetFirstFile = 0x4cbb24u, kSetFirstObject = 0x4cbb18u, kSetSecondFile = 0x4cbaf8u,
                    kSetSecondObject = 0x4cbae8u;
 constexpr char kViewObject[] = "view", kPlayObject[] = "play";
+// The scene view's keywords, which the playback's markers name in their
+// lines (the words apart by blanks or commas), and the prefix of the
+// camera nodes of the view's instance.
+constexpr char kLineDelimitersText[] = " ,";
 constexpr char kViewFile[] = "view.obj", kPlayFile[] = "play.obj";
 
 }  // namespace
@@ -36,14 +40,26 @@ constexpr char kViewFile[] = "view.obj", kPlayFile[] = "play.obj";
 void add_display_files(Files& files) {
   add_engine_set(files, kDisplayEngineSetFolder);
   // The model instance: the library units' hull and turret, the hull ahead
-  // of the camera.
+  // of the camera, and a camera node (no resource) beside and above it,
+  // which the view's camera takes only once a marker names its number (the
+  // view starts at camera 1).
   const std::vector<TreeNode> tree = {
       {kHullNode, kNoParentMarker, kDisplayModelX, kDisplayModelY, kDisplayModelZ},
-      {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ}};
+      {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ},
+      {kDisplayCameraNode, kHullNode, kDisplayCameraNodeX, kDisplayCameraNodeY, kDisplayCameraNodeZ}};
   files[std::string(kDisplayEngineSetFolder) + kViewFile] = object_data_file({model_source_record(
-      kViewObject, kObjectKind, {{kHullNode, kHullResource}, {kTurretNode, kTurretResource}}, tree)});
+      kViewObject, kObjectKind,
+      {{kHullNode, kHullResource}, {kTurretNode, kTurretResource}, {kDisplayCameraNode, ""}}, tree)});
+  // The playback: a track keeping the turret shown for the playback's
+  // length (its first track gives it that), then the turret's lift of the
+  // move model, which then rests till the end, its markers the view's
+  // keyword lines.
+  TrackRecord shown{0, kTurretNode, kVisibilityChannel, {{0, 1}, {kDisplayPlayLength, 1}}};
+  TrackRecord lift{1, kTurretNode, kPositionChannel, {}, display_markers()};
+  for (const PositionKey& k : move_track_keys()) lift.keys.push_back({k.time, k.x, k.y, k.z});
+  lift.keys.push_back({kDisplayPlayLength, 0, 0, kTurretRestZ});
   files[std::string(kDisplayEngineSetFolder) + kPlayFile] =
-      object_data_file({playback_model_record(kPlayObject, kModelKind, kTurretNode, move_track_keys(), {})});
+      object_data_file({playback_model_record(kPlayObject, kModelKind, {shown, lift})});
 }
 
 std::vector<std::pair<uint32_t, std::string>> display_texts() {
@@ -62,7 +78,22 @@ std::vector<std::pair<uint32_t, std::string>> display_texts() {
   t.emplace_back(exe::kNoClassText, "The object library has no class ");
   t.emplace_back(exe::kNoClassTail, ".");
   t.emplace_back(exe::kNoSubscriptionText, "No such clock subscription.");
+  // The view's keywords, its line delimiters and its camera nodes' prefix.
+  t.emplace_back(exe::kKeywordFirstOperation, "show");
+  t.emplace_back(exe::kKeywordSecondOperation, "hide");
+  t.emplace_back(exe::kKeywordCamera, kCameraKeyword);
+  t.emplace_back(exe::kKeywordDepth, kDepthKeyword);
+  t.emplace_back(exe::kKeywordLevel, kLevelKeyword);
+  t.emplace_back(exe::kLineDelimiters, kLineDelimitersText);
+  t.emplace_back(exe::kCameraPrefixText, kDisplayCameraPrefix);
   return t;
+}
+
+std::vector<TrackMarker> display_markers() {
+  return {{kDisplayCameraMarkerTime, std::string(kCameraKeyword) + " 2"},
+          {kDisplayDepthMarkerTime, std::string(kDepthKeyword) + " " + std::to_string(kDisplayDepthNumber) + "," +
+                                        kLevelKeyword + " " + std::to_string(kDisplayLevel) + " " +
+                                        std::to_string(kDisplayLevelSecond)}};
 }
 
 }  // namespace game::synthetic

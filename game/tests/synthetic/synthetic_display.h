@@ -11,11 +11,13 @@
 //                (Objects\syn\) has them, and the two object files of the
 //                display's one resource set: the library's model instance
 //                (the hull and the turret of the library units, its tree
-//                placing them ahead of the camera) and a playback model of
-//                its turret.
+//                placing them ahead of the camera, and a camera node) and a
+//                playback model of its turret, whose markers are the scene
+//                view's keyword lines.
 // The display kind 0 runs the loader variant of one fixed resource set;
-// the display's clock takes no time (its time factor is 0), so the scene
-// stands still and the page stays until it is clicked.
+// the display's clock takes no time (its time factor is 0, unless a test's
+// copy gives it one), so the scene stands still and the page stays until
+// it is clicked.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "synthetic_game.h"
+#include "synthetic_library.h"
 
 namespace game::synthetic {
 
@@ -39,6 +42,24 @@ inline constexpr float kDisplayCameraX = 0.0f, kDisplayCameraY = -250.0f, kDispl
 // width.
 inline constexpr double kDisplayDepthFactor = 1.0;
 
+// The display's second camera: a node of its model's tree named the
+// camera prefix and 2, placed from the hull's origin (off to the side,
+// above it, looking along y as the hull's axes lie).
+inline constexpr char kDisplayCameraPrefix[] = "cam";
+inline constexpr char kDisplayCameraNode[] = "cam2";
+inline constexpr float kDisplayCameraNodeX = -1500.0f, kDisplayCameraNodeY = -9000.0f, kDisplayCameraNodeZ = 2500.0f;
+// The scene view's keywords: the camera number, the depth (by a number the
+// game's table turns into a projection distance) and the level.
+inline constexpr char kCameraKeyword[] = "camera", kDepthKeyword[] = "depth", kLevelKeyword[] = "level";
+// The display playback's markers: at the first, the view takes camera 2;
+// at the second, depth 30 (a projection distance of 613 for a view of the
+// screen's height, by the game's table of the depths) and the level 80
+// with its second value 2.
+inline constexpr float kDisplayCameraMarkerTime = 0.5f, kDisplayDepthMarkerTime = 1.0f;
+// The display playback's length, in the scene's time.
+inline constexpr float kDisplayPlayLength = 1000.0f;
+inline constexpr int kDisplayDepthNumber = 30, kDisplayDepth = 613, kDisplayLevel = 80, kDisplayLevelSecond = 2;
+std::vector<TrackMarker> display_markers();
 // Every file of the display's engine set, by its path in the game folder.
 void add_display_files(Files& files);
 // The executable's texts of the display at their fixed guest addresses: the

@@ -197,7 +197,7 @@ void expect_the_models_in_the_chase_view(const RoadRun& r, bool glide) {
 
   for (const SceneObjectPlacement& p : placed("en_pivot.3do")) {
     SCOPED_TRACE(p.heading);
-    const std::optional<Area> area = box_on_screen(camera, p, kPivotBaseSide / 2.0 + kBarrelLength, 0,
+    const std::optional<Area> area = box_on_screen(camera, p, kPivotBaseSide / 2.0 + kPivotBarrelLength, 0,
                                                    kPivotBaseHeight + kBarrelSide);
     ASSERT_TRUE(area);
     EXPECT_TRUE(shows(shot, *area, {kPivotBaseColour, half[0], half[1]})) << "the pivot's base and barrel";
@@ -286,7 +286,7 @@ void expect_the_barrels_turned(const RoadRun& r) {
     const SceneObjectPlacement& p = pivots[k];
     auto middle = [&](uint16_t heading) {
       const double a = 2 * std::numbers::pi * heading / 4096;
-      return box_on_screen(camera, p.x + kBarrelLength / 2.0 * std::sin(a), p.y + kBarrelLength / 2.0 * std::cos(a), p.z,
+      return box_on_screen(camera, p.x + kPivotBarrelLength / 2.0 * std::sin(a), p.y + kPivotBarrelLength / 2.0 * std::cos(a), p.z,
                            kBarrelSide / 2.0, kPivotBaseHeight - kBarrelSide / 2.0, kPivotBaseHeight + kBarrelSide / 2.0);
     };
     const std::optional<Area> own = middle(p.heading), other = middle(pivots[1 - k].heading);

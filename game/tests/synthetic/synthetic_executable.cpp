@@ -32,6 +32,7 @@
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/units/unit_values.h"
 #include "exe/display/display.h"
 #include "exe/display/menu_kit.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -41,7 +42,9 @@
 #include "scripts/script_fixture.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_display.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
+#include "synthetic_front_end.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
@@ -82,6 +85,7 @@ constexpr uint32_t kHomingSpeed = 0x4b12d0u;     // their first speed (kinds 26,
 constexpr uint32_t kHomingSteering = 0x4b1238u;  // the steering of the homing behaviours
 constexpr uint32_t kFlyInSpeed = 0x4b1300u;      // the decoration scene's flying model (kind 52)
 constexpr uint32_t kModelChoice = 0x4b1230u;     // a draw above it takes the second model
+constexpr uint32_t kColumnTypeChoice = 0x4b1268u;  // a draw above it gives unit types 50, 51, 56 plain columns
 constexpr uint32_t kShotStepNear = 0x4b1270u;    // the particle shots from a unit's part (kind 69)
 constexpr uint32_t kShotStep = 0x4b1278u;        // trails, volleys, beams and lances (kinds 73, 74, 15, 1, 12, 38)
 constexpr uint32_t kModelShotStep = 0x4b1280u;   // the model shots (kind 15)
@@ -269,6 +273,7 @@ Executable build(const ExecutableChange& change) {
   for (const auto& [address, text] : save_menu_texts()) image.put_text(address, text);
   for (const auto& [address, value] : save_menu_words()) image.put32(address, value);
   for (const auto& [address, text] : library_texts()) image.put_text(address, text);
+  for (const auto& [address, text] : front_end_texts()) image.put_text(address, text);
 
   // The display kinds' set-ups: the start-up's kinds 0 (a window picture),
   // 3 and 7 (16-bit DirectDraw: the software engine, -DIRECTX, draws at 16
@@ -294,6 +299,14 @@ Executable build(const ExecutableChange& change) {
   plant_switch_tables(image);
   // The script reader's tables and the command dispatcher's letters.
   for (const auto& [address, bytes] : code_tables()) image.put(address, bytes);
+  // The fonts' glyphs of two-byte characters and the tables that lead to
+  // them, in room nothing else of the image takes.
+  for (const auto& [address, bytes] : double_byte_tables()) {
+    const uint8_t* there = image.at(address, bytes.size());
+    if (std::any_of(there, there + bytes.size(), [](uint8_t v) { return v != 0; }))
+      throw std::logic_error("synthetic image: the glyph tables cover other bytes");
+    image.put(address, bytes);
+  }
 
   // The factor SetViewTarget takes a view's projection distance from when
   // no scale is set. Without it every point of such a view would project
@@ -352,13 +365,15 @@ Executable build(const ExecutableChange& change) {
   // frame; the beam of puffs steps 960, the line of particles 320, the
   // guided stream 480; the paired shots, the stream's particles and the
   // fans of models fly 1600 a frame; the line toward a cell moves on by 200.
-  // A draw of 0..10 above 5 picks the second of two models.
+  // A draw of 0..10 above 5 picks the second of two models; no draw of
+  // 0..10 is above 10, so the loss of a unit of type 50, 51 or 56 always
+  // shows its type's own columns.
   for (const auto& [address, value] :
        {std::pair{kShotStepNear, -1600.0}, {kShotStep, -2400.0}, {kModelShotStep, -2240.0}, {kSideThrowX, -200.0},
         {kSideThrowY, 200.0}, {kVolleyOffsetA, 200.0}, {kVolleyOffsetB, 200.0}, {kVolleyThrowA, -200.0},
         {kVolleyThrowB, 200.0}, {kParticleShotSpeed, 1600.0}, {kBeamSpacing, -960.0}, {kLanceAim, -2400.0},
         {kLanceHeadSpeed, 2400.0}, {kStreamStep, 320.0}, {kLineStep, 320.0}, {kGuidedStep, 480.0},
-        {kModelChoice, 5.0}})
+        {kModelChoice, 5.0}, {kColumnTypeChoice, 10.0}})
     image.put_f64(address, value);
   // The balance a game of several sides shares among n players, each
   // balance x (ShareScaleB - n x ShareScaleA) / n: with two players each
@@ -376,6 +391,32 @@ Executable build(const ExecutableChange& change) {
   image.put_f32(exe::kEngineMatrixScale, 1.0f / 16384.0f);
   image.put_f32(exe::kRotationScale, 16384.0f);
   image.put_f32(exe::kPositionScale, 1.0f);
+  if (change.display_time_factor != 0) image.put_f32(exe::kDisplayTimeFactor, change.display_time_factor);
+  // The library's maths, as its code's constants: a quaternion's matrix
+  // scaled by two over its squared norm, a determinant too small against
+  // its terms, the blend's closeness to one and its half turn (pi by a
+  // half) for opposite quaternions; the cubic's tangent divisor and its
+  // parameter's range, the key a span too short for interpolation takes
+  // past half of it, the squad's weight 2 t (1 - t) and its control
+  // points' quarter. The bridges' turns are degrees by pi over 180, and the
+  // synthetic models need none (a part points along its y axis, as the aim
+  // turns it); the aim's side vector is always long enough (its length
+  // less one below a thousandth).
+  image.put_f64(exe::kQuaternionScale, 2.0);
+  image.put_f64(exe::kInverseLimit, 1e-10);
+  image.put_f64(exe::kBlendEpsilon, 1e-6);
+  image.put_f64(exe::kOppositeAngleA, 3.14159265358979323846);
+  image.put_f64(exe::kOppositeAngleB, 0.5);
+  image.put_f32(exe::kTangentDivisor, 3.0f);
+  image.put_f32(exe::kParameterRange, 1.0f);
+  image.put_f32(exe::kSwitchPoint, 0.5f);
+  image.put_f32(exe::kSquadC1, 1.0f);
+  image.put_f32(exe::kSquadC2, 2.0f);
+  image.put_f32(exe::kControlFactor, -0.25f);
+  image.put_f64(exe::kTurnFactor, 3.14159265358979323846);
+  image.put_f64(exe::kTurnDivisor, 1.0 / 180.0);
+  image.put_f64(exe::kAimSideOffset, 1.0);
+  image.put_f64(exe::kAimSideLimit, 1e-3);
   // The code a binding holds until it finds its target's value: one that no
   // value has (a scene node's position is code 0).
   image.put32(exe::kUnsetCode, 0xffffffffu);
@@ -439,6 +480,8 @@ Executable build(const ExecutableChange& change) {
   exe.image_data["scripts.text_key"] = kSyntheticTextKey;
   exe.image_data["display.markup_text_key"] = kSyntheticTextKey;
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : front_end_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : file_object_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;
     for (uint32_t c : t.cases)

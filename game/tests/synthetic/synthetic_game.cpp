@@ -2,6 +2,7 @@
 #include "synthetic_game.h"
 
 #include "exe/entry/game_frame.h"
+#include "synthetic_closing_display.h"
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -23,6 +25,10 @@
 #include "exe/objects/animation_helpers.h"
 #include "exe/objects/component_group.h"
 #include "exe/objects/library_scene.h"
+#include "exe/objects/scene_nodes.h"
+#include "exe/objects/scene_view.h"
+#include "exe/saves/display_preview.h"
+#include "exe/objects/wide_component.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/sequences/sequences.h"
 #include "exe/shell/crt_entries.h"
@@ -71,11 +77,42 @@ constexpr char kNoEffectsMark[] = "noeffects";
 // playing" ("paused", "finished", or "attached" for a model that is no
 // playback).
 constexpr char kModelsMark[] = "models";
+// "sets" lists the engine display's resource set after every frame from
+// then on, each time it changes (display_set_line()).
+constexpr char kSetsMark[] = "sets";
+// "parts" says, for each unit whose 3D instance holds a library object,
+// where the engine drew the nodes of its tree in the frame before: "parts:
+// unit U object 0x...; node 0x... at X Y Z turn M0 .. M8 shown" for each
+// node's engine record below the model's root, depth first (the world
+// position, the 2.14 world rotation by columns, and whether its hide bit
+// is clear); "blocks" then says, for each library object and node a
+// "parts" step named, whether its block is still live: "blocks: 0x... live
+// 0x... freed".
+constexpr char kPartsMark[] = "parts";
+// "view" says what the engine display's scene view holds: "view: camera N
+// depth D level L S stopped F, K subscriptions" (its camera number, depth,
+// level and its second value, its stopped flag, and its scene's clock
+// subscriptions), or "view: none" while the display is not set up.
+constexpr char kViewMark[] = "view";
+constexpr char kBlocksMark[] = "blocks";
+// "objects" says what the scene-object and file-object tables hold:
+// "objects: scene N; H at X Y Z turn A1 A2 A3 tag C T; ... files M shown S;
+// H at X Y Z turn A1 A2 A3; ..." (each record's engine handle, position,
+// angles and, for a scene object, its tag's character and number).
+constexpr char kObjectsMark[] = "objects";
+std::vector<uint32_t>& named_blocks() {
+  static std::vector<uint32_t> blocks;
+  return blocks;
+}
 // The playback component's class table, which a model slot's playing
 // controller has.
 constexpr uint32_t kPlaybackClassTable = 0x4b1e3cu;
 constexpr char kClockStep[] = "clock:";
 bool& listing_effects() {
+  static bool listing = false;
+  return listing;
+}
+bool& listing_sets() {
   static bool listing = false;
   return listing;
 }
@@ -171,6 +208,111 @@ void print_library_models(recomp::GuestContext& ctx) {
   std::fflush(stdout);
 }
 
+// "; node 0x... at X Y Z turn M0 .. M8 shown" for each engine record below
+// the root of a library object's model, depth first.
+std::string drawn_nodes(recomp::GuestContext& ctx, uint32_t object, const std::function<std::string(uint32_t)>& name) {
+  std::string line;
+  const uint32_t root = ctx.read32(object + exe::kWideDefaultParent);
+  if (root == 0) return line;
+  // The records below the root's, depth first (each node's first child,
+  // then its siblings), as the engine walks them.
+  std::vector<std::pair<uint32_t, int>> pending = {
+      {ctx.read32(root - exe::kSceneNodeNodes + exe::kSceneNodeRecord + exe::kRecordFirstChild), 0}};
+  for (int n = 0; !pending.empty() && n < 16; ++n) {
+    const auto [record, depth] = pending.back();
+    pending.pop_back();
+    if (record == 0) continue;
+    if (const uint32_t next = ctx.read32(record); next != 0) pending.push_back({next, depth});
+    if (const uint32_t child = ctx.read32(record + exe::kRecordFirstChild); child != 0) pending.push_back({child, depth + 1});
+    line += "; node " + name(record - exe::kSceneNodeRecord) + " at";
+    for (uint32_t i = 0; i < 3; ++i) line += " " + std::to_string(ctx.read_i32(record + exe::kRecordWorldPosition + 4 * i));
+    line += " turn";
+    for (uint32_t i = 0; i < 9; ++i) line += " " + std::to_string(ctx.read_i32(record + exe::kRecordWorldRotation + 4 * i));
+    line += ctx.read32(record + exe::kRecordResource) & 0x80000000u ? " hidden" : " shown";
+  }
+  return line;
+}
+
+std::string block_name(uint32_t block) {
+  if (std::find(named_blocks().begin(), named_blocks().end(), block) == named_blocks().end())
+    named_blocks().push_back(block);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", block);
+  return text;
+}
+
+void print_library_parts(recomp::GuestContext& ctx) {
+  std::string line = "parts:";
+  const uint32_t table = ctx.read32(exe::kInstanceTable);
+  for (uint32_t u = 0; table != 0 && ctx.read32(exe::kUnitTableBase) != 0 && u < static_cast<uint32_t>(exe::kUnitSlotCount); ++u) {
+    const uint32_t unit = exe::unit_record(ctx, u);
+    if (ctx.read8(unit + exe::kUnitInUse) == 0) continue;
+    const uint32_t object = ctx.read32(table + exe::kInstanceSize * ctx.read8(unit + exe::kUnitInstance) + exe::kInstanceObject);
+    if (object == 0) continue;
+    line += (line.size() > 6 ? "; unit " : " unit ") + std::to_string(u) + " object " + block_name(object);
+    line += drawn_nodes(ctx, object, block_name);
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void print_display_view(recomp::GuestContext& ctx) {
+  // The display's object is the view while the display is set up (once
+  // it closes, the word still names the deleted object).
+  const uint32_t view = ctx.read32(exe::kDisplaySetUp) != 0 ? ctx.read32(exe::kDisplayObject) : 0;
+  std::string line = "view: none";
+  if (view != 0) {
+    const uint32_t scene = ctx.read32(view + exe::kViewScene);
+    line = "view: camera " + std::to_string(ctx.read_i32(view + exe::kViewCameraNumber)) + " depth " +
+           std::to_string(ctx.read_i32(view + exe::kViewDepth)) + " level " +
+           std::to_string(ctx.read_i32(view + exe::kViewLevel)) + " " + std::to_string(ctx.read_i32(view + exe::kViewLevelSecond)) +
+           " stopped " + std::to_string(ctx.read32(view + exe::kViewStopped)) + ", " +
+           std::to_string(scene != 0 ? exe::toolkit::list_count(ctx, scene + exe::kSceneSubscriptions) : 0) + " subscriptions";
+    // The view's instance: its model instance, at its start.
+    if (const uint32_t instance = ctx.read32(view + exe::kViewInstance); instance != 0)
+      line += drawn_nodes(ctx, instance, block_name);
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string object_record(recomp::GuestContext& ctx, uint32_t record) {
+  std::string text = std::to_string(ctx.read_i32(record + exe::kObjectHandle)) + " at";
+  for (uint32_t at : {exe::kObjectX, exe::kObjectY, exe::kObjectZ}) text += " " + std::to_string(ctx.read_i32(record + at));
+  text += " turn";
+  for (uint32_t at : {exe::kObjectAngle1, exe::kObjectAngle2, exe::kObjectAngle3})
+    text += " " + std::to_string(ctx.read16(record + at));
+  return text;
+}
+
+void print_object_tables(recomp::GuestContext& ctx) {
+  const int32_t scenes = std::clamp(ctx.read_i32(exe::kSceneObjectCount), 0, exe::kSceneObjectMax);
+  const int32_t files = std::clamp(ctx.read_i32(exe::kFileObjectCount), 0, exe::kFileObjectMax);
+  std::string line = "objects: scene " + std::to_string(scenes);
+  for (int32_t i = 0; i < scenes; ++i) {
+    const uint32_t record = ctx.read32(exe::kSceneObjectTable) + exe::kSceneObjectSize * static_cast<uint32_t>(i);
+    line += "; " + object_record(ctx, record) + " tag " + std::to_string(ctx.read8(record + exe::kSceneObjectTagChar)) +
+            " " + std::to_string(ctx.read8(record + exe::kSceneObjectTagNumber));
+  }
+  line += "; files " + std::to_string(files) + " shown " + std::to_string(ctx.read_i32(exe::kFileObjectsShown));
+  for (int32_t i = 0; i < files; ++i)
+    line += "; " + object_record(ctx, ctx.read32(exe::kFileObjectTable) + exe::kFileObjectSize * static_cast<uint32_t>(i));
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void print_named_blocks(recomp::GuestContext& ctx) {
+  std::string line = "blocks:";
+  for (uint32_t block : named_blocks()) {
+    char text[16];
+    std::snprintf(text, sizeof text, " 0x%x", block);
+    line += text;
+    line += ctx.host->heap.live_blocks.contains(block) ? " live" : " freed";
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 // The next batch, when it waits for a frame of the kind just drawn and the
 // steps before it have run.
 void release_batch(recomp::GuestContext& ctx, bool scene) {
@@ -179,6 +321,16 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
   for (const std::string& step : later_batches().front().steps) {
     if (step == kModelsMark) {
       print_library_models(ctx);
+    } else if (step == kPartsMark) {
+      print_library_parts(ctx);
+    } else if (step == kBlocksMark) {
+      print_named_blocks(ctx);
+    } else if (step == kViewMark) {
+      print_display_view(ctx);
+    } else if (step == kSetsMark) {
+      listing_sets() = true;
+    } else if (step == kObjectsMark) {
+      print_object_tables(ctx);
     } else if (step == kEffectsMark) {
       listing_effects() = true;
     } else if (step == kNoEffectsMark) {
@@ -195,6 +347,17 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
 // GameFrame, then the next batch once the steps before it have run.
 void paced_frame(recomp::GuestContext& ctx) {
   decltype(exe::GameFrame)::entry(ctx);
+  if (listing_sets()) {
+    static std::string last;
+    static uint32_t last_node = 0;
+    const uint32_t node = ctx.read32(exe::kResourceSetIterator + exe::toolkit::kIteratorCell);
+    if (std::string line = display_set_line(ctx); line != last || (node != last_node && line != "set: none")) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      last = std::move(line);
+    }
+    last_node = node;
+  }
   release_batch(ctx, false);
 }
 // A scene's frame, the same.

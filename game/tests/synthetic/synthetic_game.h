@@ -79,7 +79,10 @@ struct ExecutableChange {
   // Two words of the image's data (slots of its class tables) that trade
   // places: a table laid out otherwise (0: none).
   uint32_t swapped_word = 0, swapped_with = 0;
-  bool changes() const { return moved_routine != 0 || !entry.empty() || swapped_word != 0; }
+  // The engine display's clock: its scene time a millisecond (0: the
+  // display stands still).
+  float display_time_factor = 0;
+  bool changes() const { return moved_routine != 0 || !entry.empty() || swapped_word != 0 || display_time_factor != 0; }
 };
 Executable executable_with(const ExecutableChange& change);
 // The image's projection factor: a view drawn without a scale of its own

@@ -601,13 +601,6 @@ TEST(SyntheticGame, TheChaseViewShowsLandscapeToTheViewsEdgesInBothEngines) {
   }
 }
 
-// A library model's texture by its name.
-const ModelTexture& texture_named(const char* name) {
-  for (const ModelTexture& t : model_textures())
-    if (std::string(t.name) == name) return t;
-  throw std::out_of_range(name);
-}
-
 // The base game's new campaign: past the turn screen, the between-mission
 // screen opens on the engine's display page over the whole screen (the
 // display set up for kind 0), in each engine. Its scene view makes its

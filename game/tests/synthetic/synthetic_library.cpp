@@ -3,13 +3,17 @@
 #include "synthetic_library.h"
 
 #include <bit>
+#include <cmath>
 
+#include "exe/actions/actions.h"
+#include "exe/objects/bridges.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/scene_nodes.h"
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 #include "exe/objects/track_keys.h"
 #include "exe/objects/value_components.h"
+#include "exe/rules/unit_rules.h"
 #include "little_endian.h"
 #include "../exe/objects/stream_records.h"
 #include "synthetic_class_tables.h"
@@ -24,7 +28,9 @@ using recomp::testkit::append_le32;
 
 // Rows of the table of statics.
 constexpr int kCollectionRow = 0, kTreeNodeRow = 1, kGroupCRow = 2;
-constexpr int kTrackBRow = 7, kVector3KeyRow = 8, kPlaybackRow = 18, kSceneNodeRow = 19, kModelInstanceRow = 20;
+constexpr int kPlaybackRow = 18, kSceneNodeRow = 19, kModelInstanceRow = 20;
+// The position tracks' class (KeyTrackB) among the six.
+constexpr int kPositionTrackClass = 1;
 // The value components: the scalar one and the matrix one.
 constexpr int kScalarComponentRow = 28, kMatrixComponentRow = 30;
 
@@ -46,9 +52,47 @@ void tree_node(Record& r, const TreeNode& n) {
   for (int i = 0; i < 16; ++i) r.f32(i == 3 ? n.x : i == 7 ? n.y : i == 11 ? n.z : (i % 5 == 0 ? 1.0f : 0.0f));
 }
 
-// The instance template's tree: the turret under the hull.
+// The instance template's tree: the turret under the hull, the barrel
+// under the turret.
 std::vector<TreeNode> unit_tree() {
-  return {{kHullNode, kNoParentMarker}, {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ}};
+  return {{kHullNode, kNoParentMarker},
+          {kTurretNode, kHullNode, 0.0f, 0.0f, kTurretRestZ},
+          {kBarrelNode, kTurretNode, 0.0f, 0.0f, kBarrelRestZ}};
+}
+
+// One key: its version, then its time and values.
+void key(Record& r, const std::vector<float>& k) {
+  r.u16(0);
+  for (float v : k) r.f32(v);
+}
+
+std::vector<uint8_t> track_record(const TrackRecord& t, const std::string& name) {
+  const int row = kFirstTrackRow + 2 * t.track_class;
+  const std::string key_class = library_class_name(row + 1);
+  Record r;
+  // The key track: version 1 with its keys first, or version 0 without;
+  // then the track level (version 1: no key objects; version 0: the keys
+  // as key objects) with the markers as named values, the target's names
+  // and the track's record, which names the track instance the scene
+  // makes of it.
+  r.str(library_class_name(row)).u16(t.old_form ? 0 : kTrackVersion);
+  if (!t.old_form) {
+    r.u32(static_cast<uint32_t>(t.keys.size()));
+    if (!t.keys.empty()) r.str(key_class);
+    for (const std::vector<float>& k : t.keys) key(r, k);
+    r.u16(kTrackLevelVersion).u32(0);
+  } else {
+    r.u16(0).u32(static_cast<uint32_t>(t.keys.size()));
+    for (const std::vector<float>& k : t.keys) {
+      r.str(key_class);
+      key(r, k);
+    }
+  }
+  r.u32(static_cast<uint32_t>(t.markers.size()));
+  for (const TrackMarker& m : t.markers) r.f32(m.time).str(m.name);
+  r.u16(0).u32(0).str(t.node).str(t.channel).u32(0);
+  r.object(library_class_name(kFirstTrackInstanceRow + t.track_class), name, kTrackKind);
+  return r.bytes;
 }
 
 std::vector<uint8_t> object_file(const std::vector<uint8_t>& record) {
@@ -86,29 +130,33 @@ std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
   return r.bytes;
 }
 
+std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind,
+                                           const std::vector<TrackRecord>& tracks) {
+  Record r;
+  // The group: version 0 (its markers are its tracks'), then its object
+  // group's members, no tree, its object record.
+  r.str(library_class_name(kGroupCRow)).u16(0);
+  r.u16(0).u32(static_cast<uint32_t>(tracks.size()));
+  for (size_t k = 0; k < tracks.size(); ++k)
+    r.add(track_record(tracks[k], name + (k == 0 ? ".track" : ".track" + std::to_string(k + 1))));
+  r.u16(0);
+  r.object(library_class_name(kPlaybackRow), name, kind);
+  return r.bytes;
+}
+
 std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind, const std::string& node,
                                            const std::vector<PositionKey>& keys,
                                            const std::vector<TrackMarker>& markers) {
-  Record track;
-  // The key track: its keys, then the track level (no key objects, the
-  // markers as named values), the target's names and the track's record,
-  // which names the track instance the scene makes of it.
-  track.str(library_class_name(kTrackBRow)).u16(kTrackVersion).u32(static_cast<uint32_t>(keys.size()));
-  if (!keys.empty()) track.str(library_class_name(kVector3KeyRow));
-  for (const PositionKey& k : keys) track.u16(0).f32(k.time).f32(k.x).f32(k.y).f32(k.z);
-  track.u16(kTrackLevelVersion).u32(0).u32(static_cast<uint32_t>(markers.size()));
-  for (const TrackMarker& m : markers) track.f32(m.time).str(m.name);
-  track.u16(0).u32(0).str(node).str(kPositionChannel).u32(0);
-  track.object(library_class_name(kFirstTrackInstanceRow + (kTrackBRow - kFirstTrackRow) / 2), name + ".track",
-               kTrackKind);
+  TrackRecord track{kPositionTrackClass, node, kPositionChannel, {}, markers};
+  for (const PositionKey& k : keys) track.keys.push_back({k.time, k.x, k.y, k.z});
+  return playback_model_record(name, kind, {track});
+}
 
-  Record r;
-  // The group: version 0 (its markers are its track's), then its object
-  // group's members, no tree, its object record.
-  r.str(library_class_name(kGroupCRow)).u16(0);
-  r.u16(0).u32(1).add(track.bytes).u16(0);
-  r.object(library_class_name(kPlaybackRow), name, kind);
-  return r.bytes;
+Rotation turn_about(float ax, float ay, float az, double degrees) {
+  const double half = degrees * std::acos(-1.0) / 360.0;
+  const double s = std::sin(half);
+  return {static_cast<float>(ax * s), static_cast<float>(ay * s), static_cast<float>(az * s),
+          static_cast<float>(std::cos(half))};
 }
 
 std::vector<PositionKey> move_track_keys() {
@@ -125,13 +173,55 @@ std::vector<PositionKey> attack_track_keys() {
 }
 std::vector<TrackMarker> attack_track_markers() { return {{kAttackMarkerTime, kAttackMarker}}; }
 
+namespace {
+std::vector<float> rotation_key(float time, const Rotation& q) { return {time, q.x, q.y, q.z, q.w}; }
+}  // namespace
+
+std::vector<TrackRecord> move_model_tracks() {
+  // The turret's lift through tangent keys (the place, then the incoming
+  // and outgoing tangents, level at each key); the barrel's swing about
+  // the turret's upright axis, to one side, back and to the other; the
+  // barrel shown throughout.
+  TrackRecord lift{4, kTurretNode, kPositionChannel, {}, move_track_markers()};
+  for (const PositionKey& k : move_track_keys()) lift.keys.push_back({k.time, k.x, k.y, k.z, 0, 0, 0, 0, 0, 0});
+  const Rotation rest = turn_about(0, 0, 1, 0), left = turn_about(0, 0, 1, kMoveSwingDegrees),
+                 right = turn_about(0, 0, 1, -kMoveSwingDegrees);
+  TrackRecord swing{5, kBarrelNode, kRotationChannel,
+                    {rotation_key(0, rest), rotation_key(2, left), rotation_key(4, rest), rotation_key(6, right),
+                     rotation_key(8, rest)}};
+  TrackRecord shown{3, kBarrelNode, kVisibilityChannel, {{0, 1, 0, 0}, {8, 1, 0, 0}}, {}, true};
+  return {lift, swing, shown};
+}
+
+std::vector<TrackRecord> attack_model_tracks() {
+  // The turret's thrust, the barrel's tilt up (about the turret's side
+  // axis) to the thrust's height and down again, the barrel shown. (A
+  // quaternion of a turn about an axis makes the library's matrix of the
+  // turn the other way: the tilt up is a negative turn about x.)
+  TrackRecord thrust{kPositionTrackClass, kTurretNode, kPositionChannel, {}, attack_track_markers()};
+  for (const PositionKey& k : attack_track_keys()) thrust.keys.push_back({k.time, k.x, k.y, k.z});
+  const std::vector<PositionKey> keys = attack_track_keys();
+  TrackRecord tilt{2, kBarrelNode, kRotationChannel,
+                   {rotation_key(keys[0].time, turn_about(1, 0, 0, 0)),
+                    rotation_key(keys[1].time, turn_about(1, 0, 0, -kAttackTiltDegrees)),
+                    rotation_key(keys[2].time, turn_about(1, 0, 0, 0))}};
+  TrackRecord shown{0, kBarrelNode, kVisibilityChannel, {{keys.front().time, 1}, {keys.back().time, 1}}};
+  return {thrust, tilt, shown};
+}
+
+std::vector<uint8_t> library_idle_model_record() {
+  return playback_model_record(kLibraryIdleModel, kModelKind, move_model_tracks());
+}
+
 void add_library_model_files(Files& files) {
-  files[std::string("Types/Obj/") + kLibraryObjectName] = object_file(model_source_record(
-      kLibraryObjectName, kObjectKind, {{kHullNode, kHullResource}, {kTurretNode, kTurretResource}}, unit_tree()));
-  files[std::string("Types/Mod/") + kLibraryMoveModel] = object_file(
-      playback_model_record(kLibraryMoveModel, kModelKind, kTurretNode, move_track_keys(), move_track_markers()));
-  files[std::string("Types/Mod/") + kLibraryAttackModel] = object_file(playback_model_record(
-      kLibraryAttackModel, kModelKind, kTurretNode, attack_track_keys(), attack_track_markers()));
+  files[std::string("Types/Obj/") + kLibraryObjectName] = object_file(
+      model_source_record(kLibraryObjectName, kObjectKind,
+                          {{kHullNode, kHullResource}, {kTurretNode, kTurretResource}, {kBarrelNode, kBarrelResource}},
+                          unit_tree()));
+  files[std::string("Types/Mod/") + kLibraryMoveModel] =
+      object_file(playback_model_record(kLibraryMoveModel, kModelKind, move_model_tracks()));
+  files[std::string("Types/Mod/") + kLibraryAttackModel] =
+      object_file(playback_model_record(kLibraryAttackModel, kModelKind, attack_model_tracks()));
 }
 
 std::vector<std::pair<uint32_t, std::string>> library_texts() {
@@ -142,7 +232,7 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
     texts.emplace_back(tracks[i]->class_text, library_class_name(kFirstTrackInstanceRow + i));
     texts.emplace_back(tracks[i]->key.name_text, library_class_name(kFirstTrackRow + 2 * i + 1));
   }
-  const char* channels[] = {kPositionChannel, "rotation", "visibility"};
+  const char* channels[] = {kPositionChannel, kRotationChannel, kVisibilityChannel};
   for (int i = 0; i < 3; ++i) texts.emplace_back(exe::kChannelNameTexts[i], channels[i]);
   texts.emplace_back(exe::kNoParentMarkerText, kNoParentMarker);
   // The class a node source makes when its record does not say (the model
@@ -154,9 +244,14 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   texts.emplace_back(exe::kScalarComponentClassText, library_class_name(kScalarComponentRow));
   texts.emplace_back(exe::kMatrixComponentClassText, library_class_name(kMatrixComponentRow));
   texts.emplace_back(exe::kValueNameSeparatorText, ".");
+  // The part an attack aims (the node whose parent the aim turns) and the
+  // value of that parent its matrix drives.
+  texts.emplace_back(exe::kAimPartName, kBarrelNode);
+  texts.emplace_back(exe::kPartSecondName, kRotationChannel);
   texts.emplace_back(kLibraryObjectNameCase.text, kLibraryObjectName);
   texts.emplace_back(kLibraryMoveModelCase.text, kLibraryMoveModel);
   texts.emplace_back(kLibraryAttackModelCase.text, kLibraryAttackModel);
+  texts.emplace_back(kLibraryIdleModelCase.text, kLibraryIdleModel);
   return texts;
 }
 
@@ -166,6 +261,10 @@ std::vector<std::pair<std::string, std::string>> library_image_texts() {
 
 MissionLayout library_models_mission() {
   MissionLayout m = first_mission();
+  // The scout stands on a rise above the howitzer's ground, far enough
+  // above it that the howitzer's attack aims its turret at it.
+  m.cells.at(static_cast<size_t>(m.units.at(kLibraryScout).y * m.record.row_length + m.units.at(kLibraryScout).x))
+      .height += kScoutRise;
   m.units.at(kLibraryTank).type = kLibraryUnitTypes[0];
   m.units.at(kLibraryHowitzer).type = kLibraryUnitTypes[1];
   m.units.at(kLibraryScout).type = kLibraryUnitTypes[2];

@@ -40,6 +40,12 @@ struct PositionKey {
   float time;
   float x, y, z;
 };
+// A rotation (x, y, z, w: w last), a turn of `degrees` about the axis
+// (ax, ay, az) of unit length.
+struct Rotation {
+  float x, y, z, w;
+};
+Rotation turn_about(float ax, float ay, float az, double degrees);
 // A timed-event marker: a named time of the track.
 struct TrackMarker {
   float time;
@@ -64,22 +70,47 @@ std::string library_class_name(int row);
 std::vector<uint8_t> model_source_record(const std::string& name, uint16_t kind,
                                          const std::vector<std::pair<std::string, std::string>>& nodes,
                                          const std::vector<TreeNode>& tree);
-// A playback model: one position track driving `node`'s position channel
-// with `keys` and `markers`, then its object record (the playback
-// component's class, its name and kind). Class-tagged.
+// One key track of a playback model: its class (0 to 5 for KeyTrackA to
+// KeyTrackF), the node and the channel it drives, its keys (each its time
+// and the floats its key class streams after it: a scalar, a place or a
+// rotation, the tangent keys' value then incoming and outgoing tangents),
+// its markers, and whether it is stored in the old form (version 0: its
+// keys as class-tagged key objects in the track level's record).
+struct TrackRecord {
+  int track_class;
+  std::string node, channel;
+  std::vector<std::vector<float>> keys;
+  std::vector<TrackMarker> markers = {};
+  bool old_form = false;
+};
+// A playback model: an object group of class "ObjectGroupC" with its key
+// tracks (the first one gives the playback its length), then its object
+// record (the playback component's class, its name and kind). Class-tagged.
+std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind,
+                                           const std::vector<TrackRecord>& tracks);
+// The same with one position track driving `node`'s position channel.
 std::vector<uint8_t> playback_model_record(const std::string& name, uint16_t kind, const std::string& node,
                                            const std::vector<PositionKey>& keys,
                                            const std::vector<TrackMarker>& markers);
 
 // ---- the synthetic game's library models ----
 
-// The nodes of every library unit's instance.
+// The nodes of every library unit's instance: the hull, the turret on it
+// and the barrel on the turret, the part that the unit's attack aims at
+// its target by turning the turret (the game's part name).
 inline constexpr char kHullNode[] = "hull";
 inline constexpr char kTurretNode[] = "turret";
+inline constexpr char kBarrelNode[] = "barrel";
 inline constexpr const char* kHullResource = kHullModelResource;
-inline constexpr char kTurretResource[] = "gun.3do";
-// The turret's rest place above the hull's origin, in the model's units.
+inline constexpr const char* kTurretResource = kCannonModelResource;
+inline constexpr const char* kBarrelResource = kBarrelModelResource;
+// The turret's rest place above the hull's origin, and the barrel's above
+// the turret's, in the model's units (the game's world units).
 inline constexpr float kTurretRestZ = 40.0f;
+inline constexpr float kBarrelRestZ = 1600.0f;
+// The channels a track drives, as the scene nodes name them.
+inline constexpr char kRotationChannel[] = "rotation";
+inline constexpr char kVisibilityChannel[] = "visibility";
 // The no-parent marker of the node trees (the name of a model's root node's
 // parent).
 inline constexpr char kNoParentMarker[] = "-";
@@ -102,16 +133,31 @@ struct NameCase {
 inline constexpr NameCase kLibraryObjectNameCase{0x42d0fe, 0x4c092c};  // list A
 inline constexpr NameCase kLibraryMoveModelCase{0x42daa9, 0x4c2974};   // list B
 inline constexpr NameCase kLibraryAttackModelCase{0x42e289, 0x4c2b00}; // list D
+// The idle model (list C), which no file of the game loads: a copy that
+// preloads it has the scene play it on idle library units now and then.
+inline constexpr char kLibraryIdleModel[] = "libidle.3do";
+inline constexpr NameCase kLibraryIdleModelCase{0x42dfd6, 0x4c0618};  // list C
+// The idle model's record (the move model's tracks under its own name).
+std::vector<uint8_t> library_idle_model_record();
 
 // The attack model's marker, at the height of its thrust: the name the
 // game's playback handler answers to, which pauses the playback there.
 inline constexpr char kAttackMarker[] = "fire";
 inline constexpr float kAttackMarkerTime = 30.0f;
-// The tracks of the two models and their markers.
+// The tracks of the two models and their markers. The move model lifts
+// the turret (a cubic track of tangent keys), swings the barrel to each
+// side and back (a rotation track of squad keys), and keeps it shown (a
+// cubic scalar track, in the old form); the attack model thrusts the
+// turret forward (a linear position track), tilts the barrel up and down
+// again (a rotation track of linear keys), and keeps it shown (a linear
+// scalar track).
 std::vector<PositionKey> move_track_keys();
 std::vector<TrackMarker> move_track_markers();
 std::vector<PositionKey> attack_track_keys();
 std::vector<TrackMarker> attack_track_markers();
+inline constexpr double kMoveSwingDegrees = 30.0, kAttackTiltDegrees = 20.0;
+std::vector<TrackRecord> move_model_tracks();
+std::vector<TrackRecord> attack_model_tracks();
 
 // The library's data files of these models, by their paths in the game
 // folder: the instance template in the object folder, the two models in
@@ -135,6 +181,8 @@ std::vector<std::pair<std::string, std::string>> library_image_texts();
 // instance and model go).
 MissionLayout library_models_mission();
 inline constexpr size_t kLibraryTank = 1, kLibraryHowitzer = 2, kLibraryScout = 5;
+// How far the scout's cell rises above the ground of the howitzer's.
+inline constexpr int32_t kScoutRise = 4000;
 // The game folder of that road: the synthetic game with the mission in
 // place of the campaign's first, the models' files, and the instance
 // template among the objects the start-up preloads (in the first object

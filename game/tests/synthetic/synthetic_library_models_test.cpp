@@ -1,13 +1,17 @@
 // Units whose models are the object library's, played in the whole program
 // on the synthetic game's first mission with its tank, howitzer and scout
 // of the library models' types: the tank's move plays its move model, the
-// howitzer's attack its attack model, and the scout's loss takes its unit's
-// instance and library object out of the instance group scene's list.
+// howitzer's attack aims its turret at the scout and plays its attack
+// model, the scout's loss takes its unit's instance and library object out
+// of the instance group scene's list and deletes it, and a quick load of
+// the game saved before the attack deletes the others and makes them anew.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -16,16 +20,20 @@
 #include <string>
 #include <vector>
 
+#include "exe/between_missions/prep_screen.h"
+#include "synthetic_display.h"
 #include "synthetic_game.h"
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
+#include "synthetic_objects.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -64,9 +72,10 @@ std::string attached_line(std::initializer_list<size_t> units) {
 }
 
 // A unit's rectangle on the screen: the projection of a box around its
-// library object (the hull, 2200 wide, and the turret on it, the gun's box
-// 2200 high, raised as the instance is; `reach` more to each side), with a
-// pixel of slack.
+// library object (the hull, 2200 wide, the turret on it, the gun's box 2200
+// high, and the barrel, reaching 2000 from the turret's middle 1600 up it,
+// raised as the instance is; `reach` more to each side), with a pixel of
+// slack.
 struct ScreenBox {
   double x0, y0, x1, y1;
   bool holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
@@ -79,9 +88,9 @@ std::optional<ScreenBox> unit_box(const CameraView& camera, const MissionLayout&
   if (cell == mission.cells.end()) return std::nullopt;
   ScreenBox box{1e9, 1e9, -1e9, -1e9};
   for (int corner = 0; corner < 8; ++corner) {
-    const double half = 1300 + reach;
-    const auto at = camera.project(u.x * kCellSize + (corner & 1 ? half : -half),
-                                   u.y * kCellSize + (corner & 2 ? half : -half), cell->height + (corner & 4 ? 2800 : 0));
+    const double half = kBarrelLength + reach;
+    const auto at = camera.project(u.x * kCellSize + (corner & 1 ? half : -half), u.y * kCellSize + (corner & 2 ? half : -half),
+                                   cell->height + (corner & 4 ? kBarrelRestZ + 200 + kBarrelLength : 0));
     if (!at) return std::nullopt;
     box = {std::min(box.x0, at->first - 1), std::min(box.y0, at->second - 1), std::max(box.x1, at->first + 1),
            std::max(box.y1, at->second + 1)};
@@ -143,6 +152,149 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
   return changed;
 }
 
+// ---- the parts the engine drew ----
+
+// One node of a unit's tree as a "parts" step reported it: its block, the
+// world position and 2.14 rotation (by columns) of its engine record, and
+// whether it is shown. A unit's nodes come in the tree's order: the hull,
+// the turret, the barrel.
+struct DrawnNode {
+  uint32_t block = 0;
+  double at[3] = {};
+  double turn[9] = {};
+  bool shown = false;
+  // The world direction of the node's axis k (its rotation's column k).
+  std::array<double, 3> axis(int k) const {
+    return {turn[3 * k] / 16384.0, turn[3 * k + 1] / 16384.0, turn[3 * k + 2] / 16384.0};
+  }
+};
+struct DrawnUnit {
+  uint32_t object = 0;
+  std::vector<DrawnNode> nodes;
+};
+using DrawnParts = std::map<size_t, DrawnUnit>;
+enum : size_t { kHull, kTurret, kBarrel };
+
+// The "parts" lines of a run, in their order.
+std::vector<DrawnParts> parts_lines(const std::string& output) {
+  std::vector<DrawnParts> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("parts:")) continue;
+    DrawnParts parts;
+    std::istringstream words(line.substr(6));
+    DrawnUnit* unit = nullptr;
+    for (std::string word; words >> word;) {
+      if (word == "unit" || word == "; unit") {
+        size_t id = 0;
+        std::string object;
+        uint32_t address = 0;
+        words >> id >> object >> std::hex >> address >> std::dec;
+        unit = &parts[id];
+        unit->object = address;
+      } else if (word == "node" && unit != nullptr) {
+        DrawnNode n;
+        std::string at, turn, shown;
+        words >> std::hex >> n.block >> std::dec >> at;
+        for (double& v : n.at) words >> v;
+        words >> turn;
+        for (double& v : n.turn) words >> v;
+        words >> shown;
+        if (!shown.empty() && shown.back() == ';') shown.pop_back();
+        n.shown = shown == "shown";
+        unit->nodes.push_back(n);
+      }
+    }
+    lines.push_back(parts);
+  }
+  return lines;
+}
+
+double degrees_between(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  return std::acos(std::clamp(dot / (la * lb), -1.0, 1.0)) * 180.0 / std::acos(-1.0);
+}
+
+// The barrel's screen line: its node's origin and the far end of the bar
+// along the node's y axis, projected, as points a sixteenth of it apart;
+// and how far its edges (kBarrelWidth square around that axis) lie from
+// the line on the screen at most.
+struct ScreenLine {
+  std::vector<std::pair<double, double>> points;
+  double half_width = 0;
+};
+ScreenLine barrel_line(const CameraView& camera, const DrawnNode& barrel) {
+  ScreenLine line;
+  const std::array<double, 3> x = barrel.axis(0), y = barrel.axis(1), z = barrel.axis(2);
+  for (int k = 0; k <= 16; ++k) {
+    const double along = kBarrelLength * k / 16.0;
+    const double c[3] = {barrel.at[0] + y[0] * along, barrel.at[1] + y[1] * along, barrel.at[2] + y[2] * along};
+    const auto p = camera.project(c[0], c[1], c[2]);
+    if (!p) continue;
+    line.points.push_back(*p);
+    for (const double sx : {-1.0, 1.0})
+      for (const double sz : {-1.0, 1.0}) {
+        const double h = kBarrelWidth / 2.0;
+        if (const auto e = camera.project(c[0] + h * (sx * x[0] + sz * z[0]), c[1] + h * (sx * x[1] + sz * z[1]),
+                                          c[2] + h * (sx * x[2] + sz * z[2])))
+          line.half_width = std::max(line.half_width, std::hypot(e->first - p->first, e->second - p->second));
+      }
+  }
+  return line;
+}
+
+// The 640 x 480 positions of the 3D view whose colour is the barrels'.
+std::vector<std::pair<double, double>> barrel_pixels(const recomp::png_test::DecodedPng& shot) {
+  std::vector<std::pair<double, double>> found;
+  const uint32_t scale = shot.width / 640;
+  if (scale == 0 || shot.pixels.size() < size_t{3} * shot.width * shot.height) return found;
+  const int want[3] = {(kBarrelColour >> 11 & 31) * 255 / 31, (kBarrelColour >> 5 & 63) * 255 / 63,
+                       (kBarrelColour & 31) * 255 / 31};
+  for (uint32_t y = 34; y < 374; ++y)
+    for (uint32_t x = 60; x < 580; ++x) {
+      const uint8_t* pixel = &shot.pixels[3 * (size_t{y} * scale * shot.width + size_t{x} * scale)];
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(pixel[c] - want[c]) <= 24;
+      if (same) found.push_back({x, y});
+    }
+  return found;
+}
+double distance_to(const ScreenLine& line, std::pair<double, double> p) {
+  double best = 1e9;
+  for (size_t k = 0; k + 1 < line.points.size(); ++k) {
+    const auto [ax, ay] = line.points[k];
+    const auto [bx, by] = line.points[k + 1];
+    const double dx = bx - ax, dy = by - ay, l = dx * dx + dy * dy;
+    const double t = l > 0 ? std::clamp(((p.first - ax) * dx + (p.second - ay) * dy) / l, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(p.first - (ax + t * dx), p.second - (ay + t * dy)));
+  }
+  return best - line.half_width;
+}
+// How much farther a barrel's pixels may lie from its projected edges: the
+// pixels along an edge.
+constexpr double kNearBarrel = 2;
+
+// A picture of the in-game view: every barrel-coloured pixel lies on the
+// projected line of one of the units' barrels, and each of the `seen`
+// units' barrels shows along its line.
+void expect_the_barrels_on_their_lines(const recomp::png_test::DecodedPng& shot, const CameraView& camera,
+                                       const DrawnParts& parts, const std::vector<size_t>& seen, const std::string& what) {
+  std::map<size_t, ScreenLine> lines;
+  for (const auto& [unit, drawn] : parts)
+    if (drawn.nodes.size() > kBarrel) lines[unit] = barrel_line(camera, drawn.nodes[kBarrel]);
+  std::map<size_t, int> near;
+  int stray = 0;
+  for (const auto& p : barrel_pixels(shot)) {
+    bool on_one = false;
+    for (const auto& [unit, line] : lines)
+      if (distance_to(line, p) <= kNearBarrel) ++near[unit], on_one = true;
+    if (!on_one) ++stray;
+  }
+  EXPECT_EQ(stray, 0) << what << ": barrel pixels on no barrel's line";
+  for (size_t unit : seen) EXPECT_GT(near[unit], 20) << what << ": unit " << unit << "'s barrel";
+}
+
 // The first round's move and attack with the library models' units, in each
 // engine: until the howitzer's attack destroys the scout, the scene keeps
 // all three units' library objects attached; after it, the scout's is gone
@@ -160,35 +312,60 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_in_view(const recomp::png_tes
 // playback for its timed events, the marker's notification reaches the
 // callback, which pauses the playback, and the acted-on subscription goes:
 // from that frame on the turret stands still at its thrust, frame after
-// frame, and only the scout's box may still change. Once the attack is
-// over, the in-game view stands still from frame to frame.
+// frame (the shots' particles still flying over the two boxes). Once the
+// attack is over, the in-game view stands still from frame to frame.
+//
+// The parts, as the engine drew them (their engine records) and as the
+// pictures show them: in the first round every turret faces its hull's way
+// and every barrel lies along its projected line. While the tank walks, its
+// move model swings its barrel (a rotation track of squad keys), which
+// shows at two angles along their lines. The howitzer's attack aims its
+// turret at the scout on its rise (the game's part aim, through a matrix
+// value of the turret's rotation), and its attack model tilts the barrel on
+// the aimed turret (a rotation track of linear keys): the barrel shows
+// along its line at both tilts. Once the attack is over the aim lets go and
+// the turret faces its hull's way again. The scout's loss deletes its
+// library object and its nodes (their blocks are freed); a quick load of
+// the game saved before the attack deletes the other two as well and makes
+// all three anew (every old block freed or taken by the new ones).
 constexpr int kAttackFramesShown = 8;
 constexpr float kAttackRate = 6.0f;
 TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
   std::string to_the_attack = to_the_first_rounds_attack();
   ASSERT_TRUE(to_the_attack.ends_with(kAttackTheScout));
-  to_the_attack.insert(to_the_attack.size() - std::strlen(kAttackTheScout), "models ");
+  to_the_attack.insert(to_the_attack.size() - std::strlen(kAttackTheScout), std::string(kQuickSave) + "models ");
   const size_t shot_at = to_the_attack.find("shot:round1 ");
   ASSERT_NE(shot_at, std::string::npos);
+  const size_t walk_at = to_the_attack.find("click:160,240 ");
+  ASSERT_NE(walk_at, std::string::npos);
   // The attack's frame in which its track passes the marker's time.
   const int marker_frame = static_cast<int>(std::ceil(kAttackMarkerTime / kAttackRate));
   ASSERT_LT(marker_frame + 1, kAttackFramesShown);
   for (const char* command : kEngines) {
     const EngineCamera& camera = *command == 0 ? kGlideCamera : kSoftwareCamera;
     std::string script = to_the_attack;
-    script.insert(shot_at + std::strlen("shot:round1 "), camera.peeks() + "models ");
+    // Two frames of the walk after its first, each shown and its parts
+    // listed, the camera peeked before each (the walk's camera follows the
+    // tank once a frame is drawn); then the first round's picture's camera
+    // (before them in the script).
+    script.insert(walk_at + std::strlen("click:160,240 "), "scene " + camera.peeks() + "scene shot:walk1 parts " +
+                                                              camera.peeks() + "scene shot:walk2 parts ");
+    script.insert(shot_at + std::strlen("shot:round1 "), camera.peeks() + "models parts ");
     recomp::testkit::TempFolder folder;
     // The attack's first frames after its click, each shown and listed, the
     // camera peeked once more at the first.
-    std::string attack_frames = "scene shot:attack1 " + camera.peeks() + "models ";
-    for (int k = 2; k <= kAttackFramesShown; ++k) attack_frames += "scene shot:attack" + std::to_string(k) + " models ";
+    std::string attack_frames = "scene shot:attack1 " + camera.peeks() + "models parts ";
+    for (int k = 2; k <= kAttackFramesShown; ++k)
+      attack_frames += "scene shot:attack" + std::to_string(k) + " models " + (k == marker_frame - 1 || k == marker_frame + 1 || k == kAttackFramesShown ? "parts " : "");
     script.insert(script.find(' ', script.rfind(kAttackTheScout)) + 1, attack_frames);
     const GameRun run = run_library_models(
-        folder, script + "models frame frame shot:still1 frame shot:still2 quit", command);
+        folder,
+        script + "models frame frame shot:still1 frame shot:still2 parts blocks " + kQuickLoad + "models parts blocks quit",
+        command);
     const std::optional<CameraView> view = camera.read(run.output);
     ASSERT_TRUE(view) << command << run.output;
     const std::vector<std::string> lines = models_lines(run.output);
-    ASSERT_EQ(lines.size(), 3u + kAttackFramesShown) << command << run.output;
+    ASSERT_EQ(lines.size(), 4u + kAttackFramesShown) << command << run.output;
     // The first round shows all three: the player's two and the scout its
     // units see.
     EXPECT_EQ(lines[0], "models: 3 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown "
@@ -198,13 +375,16 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
                                            {kLibraryTank, kLibraryHowitzer, kLibraryScout});
     // The attack's model subscribes; in the marker's frame its callback
     // pauses it and the subscription goes.
-    const std::string attacking = "models: 3 attached, 1 subscriptions; unit 1 attached shown unit 2 attached shown "
-                                  "unit 5 attached shown; slot 3 unit 2 playing";
-    const std::string paused = "models: 3 attached, 0 subscriptions; unit 1 attached shown unit 2 attached shown "
-                               "unit 5 attached shown; slot 3 unit 2 paused";
+    // The scout is shown until the howitzer's shots reach it, in the
+    // attack's second frame, and is then in its loss's state.
+    const auto attack_line = [](int k, bool playing) {
+      return std::string("models: 3 attached, ") + (playing ? "1" : "0") +
+             " subscriptions; unit 1 attached shown unit 2 attached shown unit 5 attached " +
+             (k < 2 ? "shown" : "state 5") + "; slot 3 unit 2 " + (playing ? "playing" : "paused");
+    };
     for (int k = 1; k <= kAttackFramesShown; ++k)
-      EXPECT_EQ(lines[1 + static_cast<size_t>(k)], k < marker_frame ? attacking : paused) << command << ", frame " << k;
-    const std::optional<CameraView> attack_view = camera.read(run.output, 1);
+      EXPECT_EQ(lines[1 + static_cast<size_t>(k)], attack_line(k, k < marker_frame)) << command << ", frame " << k;
+    const std::optional<CameraView> attack_view = camera.read(run.output, 3);
     ASSERT_TRUE(attack_view) << command << run.output;
     // The box takes in the turret's farthest place on its track.
     double recoil = 0;
@@ -212,31 +392,251 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     const std::optional<ScreenBox> howitzer =
         unit_box(*attack_view, library_models_mission(), kLibraryHowitzer, recoil);
     ASSERT_TRUE(howitzer);
-    const std::optional<ScreenBox> scout = unit_box(*attack_view, library_models_mission(), kLibraryScout, 0);
-    ASSERT_TRUE(scout);
+    const std::optional<ScreenBox> scout_box = unit_box(*attack_view, library_models_mission(), kLibraryScout, 0);
+    ASSERT_TRUE(scout_box);
     std::vector<recomp::png_test::DecodedPng> attack;
     for (int k = 1; k <= kAttackFramesShown; ++k) attack.push_back(picture(folder, "attack" + std::to_string(k)));
     // The attack shows both its units: each model in its box.
     expect_the_shown_models_in_their_boxes(attack[0], *attack_view, {kLibraryHowitzer, kLibraryScout});
     for (int k = 1; k < kAttackFramesShown; ++k) {
       const auto changed = changed_in_view(attack[static_cast<size_t>(k) - 1], attack[static_cast<size_t>(k)]);
-      if (k >= marker_frame) {
-        for (const auto& [x, y] : changed)
-          ASSERT_TRUE(scout->holds(x, y) && !howitzer->holds(x, y))
-              << command << ", paused attack frame " << k + 1 << ": " << x << ", " << y;
-        continue;
-      }
-      EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
+      if (k < marker_frame) EXPECT_GT(changed.size(), 50u) << command << ", attack frame " << k + 1;
       for (const auto& [x, y] : changed)
-        ASSERT_TRUE(howitzer->holds(x, y) || scout->holds(x, y))
+        ASSERT_TRUE(howitzer->holds(x, y) || scout_box->holds(x, y))
             << command << ", attack frame " << k + 1 << ": " << x << ", " << y;
     }
     EXPECT_TRUE(changed_in_view(picture(folder, "still1"), picture(folder, "still2")).empty()) << command;
-    EXPECT_THAT((std::vector{without_states(lines[1]), without_states(lines.back())}),
-                ElementsAre(attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout}),
-                            attached_line({kLibraryTank, kLibraryHowitzer})))
+    EXPECT_EQ(without_states(lines[2 + kAttackFramesShown]), attached_line({kLibraryTank, kLibraryHowitzer}))
         << command << run.output;
+    EXPECT_EQ(without_states(lines.back()), attached_line({kLibraryTank, kLibraryHowitzer, kLibraryScout}))
+        << command << run.output;
+
+    // ---- the parts ----
+    const std::vector<DrawnParts> parts = parts_lines(run.output);
+    ASSERT_EQ(parts.size(), 9u) << command << run.output;
+    const DrawnParts &round1 = parts[0], &walk1 = parts[1], &walk2 = parts[2], &aimed = parts[3],
+                     &tilted = parts[4], &paused1 = parts[5], &paused2 = parts[6], &after = parts[7],
+                     &loaded = parts[8];
+    for (const DrawnParts* p : {&round1, &aimed, &loaded}) ASSERT_EQ(p->size(), 3u) << command << run.output;
+    for (const DrawnParts* p : {&walk1, &walk2, &tilted}) ASSERT_EQ(p->size(), 3u) << command << run.output;
+    for (const DrawnParts* p : {&paused1, &paused2}) ASSERT_TRUE(p->contains(kLibraryHowitzer)) << command << run.output;
+    ASSERT_EQ(after.size(), 2u) << command << run.output;
+    // Once paused, the howitzer's parts stand still: the engine drew each
+    // node of its model at one place and turn in both paused frames (the
+    // pictures there also change where the shots' particles fly over it).
+    for (size_t n = 0; n < paused1.at(kLibraryHowitzer).nodes.size(); ++n) {
+      const DrawnNode &a = paused1.at(kLibraryHowitzer).nodes[n], &b = paused2.at(kLibraryHowitzer).nodes.at(n);
+      EXPECT_TRUE(std::equal(std::begin(a.at), std::end(a.at), std::begin(b.at)) &&
+                  std::equal(std::begin(a.turn), std::end(a.turn), std::begin(b.turn)))
+          << command << ", node " << n;
+    }
+    for (const DrawnParts* p : {&round1, &walk1, &walk2, &aimed, &tilted, &paused1, &paused2, &after, &loaded})
+      for (const auto& [unit, drawn] : *p) {
+        ASSERT_EQ(drawn.nodes.size(), 3u) << command << ", unit " << unit << run.output;
+        for (const DrawnNode& n : drawn.nodes) EXPECT_TRUE(n.shown) << command << ", unit " << unit;
+      }
+    // At rest every turret faces its hull's way, and the barrels show along
+    // their lines.
+    for (const auto& [unit, drawn] : round1)
+      EXPECT_LT(degrees_between(drawn.nodes[kTurret].axis(1), drawn.nodes[kHull].axis(1)), 0.5) << command;
+    expect_the_barrels_on_their_lines(picture(folder, "round1"), *view, round1,
+                                      {kLibraryTank, kLibraryHowitzer, kLibraryScout}, std::string(command) + ", round 1");
+    // The walk swings the tank's barrel about its turret's upright axis;
+    // each of the two frames shows it along its own line.
+    for (const DrawnParts* p : {&walk1, &walk2}) {
+      const DrawnNode& turret = p->at(kLibraryTank).nodes[kTurret];
+      EXPECT_LT(degrees_between(p->at(kLibraryTank).nodes[kBarrel].axis(2), turret.axis(2)), 0.5) << command;
+    }
+    const double swing1 = degrees_between(walk1.at(kLibraryTank).nodes[kBarrel].axis(1),
+                                          walk1.at(kLibraryTank).nodes[kTurret].axis(1));
+    const double swing2 = degrees_between(walk2.at(kLibraryTank).nodes[kBarrel].axis(1),
+                                          walk2.at(kLibraryTank).nodes[kTurret].axis(1));
+    EXPECT_GT(std::abs(swing1 - swing2), 10.0) << command << ": the barrel at " << swing1 << " and " << swing2;
+    EXPECT_LE(std::max(swing1, swing2), kMoveSwingDegrees + 0.5) << command;
+    for (int k = 1; k <= 2; ++k) {
+      const std::optional<CameraView> walk_view = camera.read(run.output, static_cast<size_t>(k));
+      ASSERT_TRUE(walk_view) << command;
+      expect_the_barrels_on_their_lines(picture(folder, "walk" + std::to_string(k)), *walk_view, k == 1 ? walk1 : walk2,
+                                        {kLibraryTank}, std::string(command) + ", walk frame " + std::to_string(k));
+    }
+    // The attack aims the howitzer's turret at the scout on its rise: its
+    // axis heads for the scout and climbs; the barrel tilts on it, by its
+    // track's keys (the frame before the marker's at most the marker's
+    // tilt), and shows along its line at both tilts.
+    const DrawnNode& turret = aimed.at(kLibraryHowitzer).nodes[kTurret];
+    const DrawnNode& scout = aimed.at(kLibraryScout).nodes[kHull];
+    const std::array<double, 3> forward = turret.axis(1);
+    const std::array<double, 3> to_scout = {scout.at[0] - turret.at[0], scout.at[1] - turret.at[1], 0};
+    // (The turret has moved a little on its thrust since it was aimed.)
+    EXPECT_LT(degrees_between({forward[0], forward[1], 0}, to_scout), 3.0) << command;
+    const double climb = std::asin(forward[2]) * 180.0 / std::acos(-1.0);
+    const double rise = std::atan2(scout.at[2] - turret.at[2], std::hypot(to_scout[0], to_scout[1])) * 180.0 / std::acos(-1.0);
+    EXPECT_GT(climb, rise / 2) << command << ": the turret climbs " << climb << " toward a rise of " << rise;
+    EXPECT_LT(climb, rise + 15) << command << ": the turret climbs " << climb << " toward a rise of " << rise;
+    EXPECT_GT(degrees_between(forward, round1.at(kLibraryHowitzer).nodes[kTurret].axis(1)), 30.0) << command;
+    const auto tilt = [&](const DrawnParts& p) {
+      return degrees_between(p.at(kLibraryHowitzer).nodes[kBarrel].axis(1), p.at(kLibraryHowitzer).nodes[kTurret].axis(1));
+    };
+    EXPECT_LT(tilt(aimed), kAttackTiltDegrees / 3) << command;
+    EXPECT_GT(tilt(tilted), kAttackTiltDegrees / 2) << command;
+    EXPECT_LE(tilt(tilted), kAttackTiltDegrees + 0.5) << command;
+    expect_the_barrels_on_their_lines(attack[0], *attack_view, aimed, {kLibraryHowitzer},
+                                      std::string(command) + ", the attack's first frame");
+    expect_the_barrels_on_their_lines(attack[static_cast<size_t>(marker_frame) - 2], *attack_view, tilted,
+                                      {kLibraryHowitzer}, std::string(command) + ", the tilted barrel");
+    // After the attack the aim has let go.
+    EXPECT_LT(degrees_between(after.at(kLibraryHowitzer).nodes[kTurret].axis(1),
+                              after.at(kLibraryHowitzer).nodes[kHull].axis(1)),
+              0.5)
+        << command;
+
+    // ---- the blocks ----
+    // After the attack: the scout's object and nodes are freed, the others
+    // live; after the quick load every block the old objects had is free
+    // or one of the new objects' (no old object is left behind).
+    const std::vector<std::string> blocks = [&] {
+      std::vector<std::string> found;
+      std::istringstream in(run.output);
+      for (std::string line; std::getline(in, line);)
+        if (line.starts_with("blocks:")) found.push_back(line);
+      return found;
+    }();
+    ASSERT_EQ(blocks.size(), 2u) << command << run.output;
+    const auto state = [](const std::string& line, uint32_t block) {
+      char word[24];
+      std::snprintf(word, sizeof word, " 0x%x ", block);
+      const size_t at = line.find(word);
+      return at == std::string::npos ? std::string("unnamed") : line.substr(at + std::strlen(word), 4) == "live" ? "live" : "freed";
+    };
+    std::vector<uint32_t> old_blocks, new_blocks;
+    for (const auto& [unit, drawn] : round1) {
+      std::vector<uint32_t> unit_blocks = {drawn.object};
+      for (const DrawnNode& n : drawn.nodes) unit_blocks.push_back(n.block);
+      for (uint32_t b : unit_blocks) {
+        EXPECT_EQ(state(blocks[0], b), unit == kLibraryScout ? "freed" : "live") << command << ", unit " << unit;
+        old_blocks.push_back(b);
+      }
+    }
+    for (const auto& [unit, drawn] : loaded) {
+      new_blocks.push_back(drawn.object);
+      for (const DrawnNode& n : drawn.nodes) new_blocks.push_back(n.block);
+    }
+    for (uint32_t b : old_blocks)
+      EXPECT_TRUE(state(blocks[1], b) == "freed" || std::find(new_blocks.begin(), new_blocks.end(), b) != new_blocks.end())
+          << command << std::hex << ": the old block 0x" << b << " is still live";
+    EXPECT_EQ(new_blocks.size(), 12u) << command;
   }
+}
+
+// The first round's attack with the scout at the howitzer's height (the
+// library mission without the scout's rise), in each engine: an attack at
+// level turns the howitzer's whole model, not a part: its object's
+// placement is aimed at the scout's cell at the howitzer's own height, so
+// that in the attack's frames the engine draws the hull facing the scout
+// and upright, where before the attack it faced its own way.
+TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
+  std::string script = to_the_first_rounds_attack();
+  ASSERT_TRUE(script.ends_with(kAttackTheScout));
+  const size_t attack_at = script.rfind(kAttackTheScout) + std::strlen("click:280,300 ");
+  script.insert(attack_at, "scene scene parts ");
+  const size_t shot_at = script.find("shot:round1 ");
+  ASSERT_NE(shot_at, std::string::npos);
+  script.insert(shot_at + std::strlen("shot:round1 "), "parts ");
+  script += "quit";
+  MissionLayout level = library_models_mission();
+  level.cells.at(static_cast<size_t>(level.units.at(kLibraryScout).y * level.record.row_length +
+                                     level.units.at(kLibraryScout).x))
+      .height -= kScoutRise;
+  for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    const EngineCommandLine command_line(command);
+    Files files = library_models_game_files();
+    files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(level);
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script, "--addon");
+    ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    const std::vector<DrawnParts> parts = parts_lines(run.output);
+    ASSERT_EQ(parts.size(), 2u) << command << run.output;
+    for (const DrawnParts& p : parts)
+      ASSERT_TRUE(p.contains(kLibraryHowitzer) && p.contains(kLibraryScout)) << command << run.output;
+    const DrawnNode &before = parts[0].at(kLibraryHowitzer).nodes.at(kHull),
+                    &aimed = parts[1].at(kLibraryHowitzer).nodes.at(kHull),
+                    &scout_hull = parts[0].at(kLibraryScout).nodes.at(kHull);
+    const std::array<double, 3> to_scout = {scout_hull.at[0] - before.at[0], scout_hull.at[1] - before.at[1], 0};
+    const auto level_part = [](std::array<double, 3> v) { return std::array<double, 3>{v[0], v[1], 0}; };
+    EXPECT_GT(degrees_between(level_part(before.axis(1)), to_scout), 10.0) << command;
+    EXPECT_LT(degrees_between(aimed.axis(1), to_scout), 1.0) << command;
+    EXPECT_LT(degrees_between(aimed.axis(2), {0, 0, 1}), 1.0) << command;
+    // The model stays where it stood.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(aimed.at[i], before.at[i], 1.0) << command << ", coordinate " << i;
+  }
+}
+
+// A copy that preloads the library units' idle model (in the first object
+// item's file): in the first round, no order given, the scene's idle slots
+// (1, 2, 4 and 5) now and then take a library unit at random and play the
+// idle model on it for the model's length, then let it go and take another
+// later. Checked in memory, frame after frame.
+TEST(SyntheticLibraryModels, IdleUnitsPlayTheIdleModelForItsLength) {
+  recomp::testkit::TempFolder folder;
+  Files files = library_models_game_files();
+  std::vector<uint8_t>& preload = files.at(std::string("Types/Obj/") + preload_item_name(1));
+  const std::vector<uint8_t> idle = library_idle_model_record();
+  const uint32_t count = (preload[0] | preload[1] << 8 | preload[2] << 16 | static_cast<uint32_t>(preload[3]) << 24) + 1;
+  preload.insert(preload.end(), idle.begin(), idle.end());
+  for (int i = 0; i < 4; ++i) preload[static_cast<size_t>(i)] = static_cast<uint8_t>(count >> 8 * i);
+  write_folder(files, folder / "game");
+  constexpr int kFrames = 90;
+  std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+                       expect_step(exe::kScreenState, 3) + " " + round_step(1) + " ";
+  for (int k = 0; k < kFrames; ++k) script += "frame models ";
+  const GameRun run = run_game(folder, script + "quit", "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  const std::vector<std::string> lines = models_lines(run.output);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kFrames)) << run.output;
+  // Each frame's idle slots in use: slot, unit and state.
+  std::vector<std::map<int, std::pair<int, std::string>>> frames;
+  for (const std::string& line : lines) {
+    std::map<int, std::pair<int, std::string>> slots;
+    for (size_t at = line.find("; slot "); at != std::string::npos; at = line.find("; slot ", at + 1)) {
+      std::istringstream words(line.substr(at + 7));
+      int slot = -1, unit = -1;
+      std::string word, state;
+      words >> slot >> word >> unit >> state;
+      slots[slot] = {unit, state};
+    }
+    frames.push_back(slots);
+  }
+  // Every slot in use is an idle one, on a library unit, playing.
+  int plays = 0;
+  for (size_t f = 0; f < frames.size(); ++f)
+    for (const auto& [slot, held] : frames[f]) {
+      EXPECT_THAT(slot, AnyOf(1, 2, 4, 5)) << "frame " << f;
+      EXPECT_THAT(held.first, AnyOf(static_cast<int>(kLibraryTank), static_cast<int>(kLibraryHowitzer),
+                                    static_cast<int>(kLibraryScout)))
+          << "frame " << f;
+      const bool first = f == 0 || !frames[f - 1].contains(slot);
+      EXPECT_THAT(held.second, first ? std::string("playing") : held.second) << "frame " << f;
+      EXPECT_THAT(held.second, AnyOf("playing", "finished")) << "frame " << f;
+      if (first) ++plays;
+    }
+  EXPECT_GE(plays, 2) << run.output;
+  // A play holds its slot and unit for the frame it begins in and then a
+  // countdown of the model's length (its last key at 8) in frames, 9 in
+  // all, then lets go; the playback itself, at 1.5 a frame, has finished
+  // before that.
+  for (size_t f = 1; f < frames.size(); ++f)
+    for (const auto& [slot, held] : frames[f]) {
+      if (frames[f - 1].contains(slot)) continue;
+      size_t end = f;
+      while (end < frames.size() && frames[end].contains(slot)) {
+        EXPECT_EQ(frames[end].at(slot).first, held.first) << "slot " << slot << ", frame " << end;
+        ++end;
+      }
+      if (end == frames.size()) continue;  // still playing when the run ends
+      EXPECT_EQ(end - f, 9u) << "slot " << slot << " from frame " << f;
+      EXPECT_EQ(frames[end - 1].at(slot).second, "finished") << "slot " << slot << " from frame " << f;
+    }
 }
 
 // A copy whose camera class (the transformed component) keeps its two
@@ -252,6 +652,91 @@ TEST(SyntheticLibraryModels, ACameraTableLaidOutOtherwiseStopsTheStartNamingTheS
   EXPECT_THAT(run.output, HasSubstr("calls through tables at 0x1c and 0x48: it is not AcceptHandle")) << run.output;
   EXPECT_THAT(run.output, ::testing::Not(HasSubstr("saved as intro.png"))) << run.output;
   EXPECT_NE(run.code, 0);
+}
+
+}  // namespace
+}  // namespace game::synthetic
+
+namespace game::synthetic {
+namespace {
+
+// A model's texture by its name.
+ModelTexture model_texture(const std::string& name) {
+  for (const ModelTexture& t : model_textures())
+    if (t.name == name) return t;
+  throw std::out_of_range(name);
+}
+
+// The base game's engine display with its clock running (the display's
+// time factor, which the synthetic game's copy otherwise leaves at 0), in
+// each engine: its scene's clock plays the display's playback from the
+// first frame on, which takes the time since the clock's start. The
+// playback passes its markers, whose names are the scene view's keyword
+// lines, and the view takes them: its camera number (2), the depth of its
+// depth keyword's number (30, through the game's table, at the view's full
+// height unscaled: 613), its level and the level's second value (80 and
+// 2); its two clock subscriptions (for the markers and for the playback's
+// end, which lies later) stay. The view then places the engine's camera at
+// the model's camera node, and the picture shows the model from there, at
+// the new depth. Leaving the page deletes the view with its scene.
+TEST(SyntheticLibraryModels, TheDisplaysMarkersSetItsCameraDepthAndLevel) {
+  recomp::testkit::TempFolder folder;
+  write_folder(game_files({.display_time_factor = 0.0005f}), folder / "game");
+  for (const char* command : kEngines) {
+    const EngineCamera& engine = *command == 0 ? kGlideCamera : kSoftwareCamera;
+    const std::string script = std::string(kToTheMap) + expect_step(exe::kPrepPage, exe::kPrepDisplayPage) +
+                               " view frame shot:display view " + engine.peeks() + kPastTheDisplay +
+                               expect_step(exe::kPrepPage, exe::kPrepMapPage) + " view quit";
+    const GameRun run = [&] {
+      const EngineCommandLine command_line(command);
+      return run_game(folder, script);
+    }();
+    EXPECT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    EXPECT_EQ(run.code, 0) << command << run.output;
+    std::vector<std::string> views;
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // (Without the nodes the line goes on to list.)
+      if (line.starts_with("view: ")) views.push_back(line.substr(0, line.find(';')));
+    }
+    const std::string taken = "view: camera 2 depth " + std::to_string(kDisplayDepth) + " level " +
+                              std::to_string(kDisplayLevel) + " " + std::to_string(kDisplayLevelSecond) +
+                              " stopped 0, 2 subscriptions";
+    EXPECT_THAT(views, ElementsAre(taken, taken, "view: none")) << command << run.output;
+    // The engine's camera is the camera node's: at its place beside and
+    // above the model, looking along y; the picture shows the model (the
+    // hull's and the turret's textures) in the box its projection from
+    // there, at the new depth, gives, and nowhere beside it.
+    const std::optional<CameraView> camera = engine.read(run.output);
+    ASSERT_TRUE(camera) << command << run.output;
+    EXPECT_EQ(std::vector(std::begin(camera->eye), std::end(camera->eye)),
+              (std::vector<double>{kDisplayModelX + kDisplayCameraNodeX, kDisplayModelY + kDisplayCameraNodeY,
+                                   kDisplayModelZ + kDisplayCameraNodeZ}))
+        << command;
+    EXPECT_EQ(std::vector(std::begin(camera->m), std::end(camera->m)), (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}))
+        << command;
+    const ViewRect display = {0, 0, 640, 480, kDisplayDepth};
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int corner = 0; corner < 8; ++corner) {
+      const auto at = camera->project(kDisplayModelX + (corner & 1 ? 1300 : -1300), kDisplayModelY + (corner & 2 ? 1300 : -1300),
+                                      kDisplayModelZ + (corner & 4 ? 2400 : -100), display);
+      ASSERT_TRUE(at) << command;
+      x0 = std::min(x0, at->first), y0 = std::min(y0, at->second);
+      x1 = std::max(x1, at->first), y1 = std::max(y1, at->second);
+    }
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 < 640 && y1 < 480) << x0 << ", " << y0 << ", " << x1 << ", " << y1;
+    const Area box{static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1), static_cast<uint32_t>(y1)};
+    const recomp::png_test::DecodedPng shot = picture(folder, "display");
+    for (const char* texture : {"tank", "gun"})
+      for (uint16_t colour : model_texture(texture).colours) {
+        EXPECT_GT(count_colour(shot, box, colour, 1).first, 100) << command << ", " << texture << " " << colour;
+        const Area beside[] = {{0, 0, 640, box.y0}, {0, box.y1 + 1, 640, 480}, {0, box.y0, box.x0, box.y1 + 1},
+                               {box.x1 + 1, box.y0, 640, box.y1 + 1}};
+        for (const Area& a : beside)
+          if (a.x1 > a.x0 && a.y1 > a.y0) EXPECT_EQ(count_colour(shot, a, colour, 1).first, 0) << command << ", " << texture << " " << colour;
+      }
+  }
 }
 
 }  // namespace

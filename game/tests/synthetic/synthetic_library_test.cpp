@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exe/objects/collections.h"
+#include "exe/objects/factories.h"
 #include "exe/objects/key_tracks.h"
 #include "exe/objects/lists.h"
 #include "exe/objects/object_groups.h"
@@ -60,6 +61,13 @@ class SyntheticLibraryTest : public exe::test::TracksTest {
     describe(library_class_name(2), CreateObjectGroupC.address);
     describe(library_class_name(3), CreateStreamObjectD.address);
     describe(library_class_name(4), CreateStreamObjectE.address);
+    // The key tracks and their keys, rows 5 to 16: each track's class, then
+    // its key class.
+    const uint32_t factories[] = {CreateKeyTrackA.address,  CreateScalarKey.address,   CreateKeyTrackB.address,
+                                  CreateVector3Key.address, CreateKeyTrackC.address,   CreateQuaternionKey.address,
+                                  CreateKeyTrackD.address,  CreateVector3KeyB.address, CreateKeyTrackE.address,
+                                  CreateMatrix3Key.address, CreateKeyTrackF.address,   CreateQuaternionKeyB.address};
+    for (int row = 0; row < 12; ++row) describe(library_class_name(kFirstTrackRow + row), factories[row]);
   }
 
   // The objects of the file at `path`, read as the loaders read it; the
@@ -102,13 +110,13 @@ TEST_F(SyntheticLibraryTest, TheInstanceTemplateIsAModelSourceWithItsTree) {
   // The scene makes the model instance of it.
   EXPECT_EQ(text_of(source + kObjectClassName), library_class_name(20));
 
-  // The members: the hull's and the turret's node sources, each showing
-  // its engine resource and making a scene node.
+  // The members: the hull's, the turret's and the barrel's node sources,
+  // each showing its engine resource and making a scene node.
   const std::vector<uint32_t> members = elements_of(source + kObjectGroupMembers);
-  ASSERT_EQ(members.size(), 2u);
-  const std::pair<const char*, const char*> expected[] = {{kHullNode, kHullResource},
-                                                          {kTurretNode, kTurretResource}};
-  for (size_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(members.size(), 3u);
+  const std::pair<const char*, const char*> expected[] = {
+      {kHullNode, kHullResource}, {kTurretNode, kTurretResource}, {kBarrelNode, kBarrelResource}};
+  for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ctx.read32(members[i]), kStreamObjectDTable);
     EXPECT_EQ(name_of(members[i]), expected[i].first);
@@ -117,30 +125,42 @@ TEST_F(SyntheticLibraryTest, TheInstanceTemplateIsAModelSourceWithItsTree) {
   }
 
   // The tree: the hull at its root, bound to the hull's source, the turret
-  // under it, raised, bound to the turret's.
+  // under it, raised, bound to the turret's, and the barrel under the
+  // turret, raised again, bound to the barrel's.
   const uint32_t tree = ctx.read32(source + kObjectGroupTree);
   ASSERT_NE(tree, 0u);
-  const uint32_t hull = ctx.read32(tree + kCollectionRoot);
-  ASSERT_NE(hull, 0u);
-  EXPECT_EQ(text_of(hull + kNodeName), kHullNode);
-  EXPECT_EQ(ctx.read32(hull + kNodeReference), members[0]);
-  const std::vector<uint32_t> children = nodes_of(hull + kNodeChildren);
-  ASSERT_EQ(children.size(), 1u);
-  const uint32_t turret = children[0];
-  EXPECT_EQ(text_of(turret + kNodeName), kTurretNode);
-  EXPECT_EQ(ctx.read32(turret + kNodeReference), members[1]);
-  EXPECT_EQ(ctx.read_f32(turret + kNodeMatrix + 4 * 11), kTurretRestZ);
-  EXPECT_EQ(ctx.read_f32(turret + kNodeMatrix + 4 * 3), 0.0f);
+  uint32_t node = ctx.read32(tree + kCollectionRoot);
+  const std::pair<const char*, float> chain[] = {{kHullNode, 0.0f}, {kTurretNode, kTurretRestZ}, {kBarrelNode, kBarrelRestZ}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(chain[i].first);
+    ASSERT_NE(node, 0u);
+    EXPECT_EQ(text_of(node + kNodeName), chain[i].first);
+    EXPECT_EQ(ctx.read32(node + kNodeReference), members[i]);
+    EXPECT_EQ(ctx.read_f32(node + kNodeMatrix + 4 * 11), chain[i].second);
+    EXPECT_EQ(ctx.read_f32(node + kNodeMatrix + 4 * 3), 0.0f);
+    const std::vector<uint32_t> children = nodes_of(node + kNodeChildren);
+    ASSERT_EQ(children.size(), i < 2 ? 1u : 0u);
+    node = i < 2 ? children[0] : 0;
+  }
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(SyntheticLibraryTest, ThePlaybackModelsHoldATrackOfTheTurretAndItsMarkers) {
+// Each playback model holds its tracks, each of its class, driving its
+// node's channel with its keys as given (the old form's keys moved from
+// their key objects into the track's array; the squad keys' control
+// quaternions worked out from their neighbours); the group gathers the
+// tracks' markers in time order, all within the first track's keys, which
+// give the playback its length; the position tracks start and end at the
+// turret's rest place.
+TEST_F(SyntheticLibraryTest, ThePlaybackModelsHoldTheirTracksAndMarkers) {
   const struct {
     const char* name;
-    std::vector<PositionKey> keys;
+    std::vector<TrackRecord> tracks;
     std::vector<TrackMarker> markers;
-  } models[] = {{kLibraryMoveModel, move_track_keys(), move_track_markers()},
-                {kLibraryAttackModel, attack_track_keys(), attack_track_markers()}};
+    std::vector<int> classes;
+  } models[] = {{kLibraryMoveModel, move_model_tracks(), move_track_markers(), {4, 5, 3}},
+                {kLibraryAttackModel, attack_model_tracks(), attack_track_markers(), {1, 2, 0}}};
+  const TrackClass* classes[] = {&kTrackA, &kTrackB, &kTrackC, &kTrackD, &kTrackE, &kTrackF};
   for (const auto& m : models) {
     SCOPED_TRACE(m.name);
     const std::vector<uint32_t> objects = read_file(std::string("Types/Mod/") + m.name);
@@ -152,37 +172,56 @@ TEST_F(SyntheticLibraryTest, ThePlaybackModelsHoldATrackOfTheTurretAndItsMarkers
     // The scene makes the playback component of it.
     EXPECT_EQ(text_of(group + kObjectClassName), library_class_name(18));
 
-    // Its one member: the position track of the turret, its keys as given.
     const std::vector<uint32_t> members = elements_of(group + kObjectGroupMembers);
-    ASSERT_EQ(members.size(), 1u);
-    const uint32_t track = members[0];
-    EXPECT_EQ(ctx.read32(track), kTrackB.table);
-    EXPECT_EQ(text_of(track + kTrackFirstName), kTurretNode);
-    EXPECT_EQ(text_of(track + kTrackSecondName), kPositionChannel);
-    EXPECT_EQ(text_of(track + kObjectClassName), library_class_name(23));  // the track instance it makes
-    ASSERT_EQ(ctx.read32(track + kTrackKeyCount), m.keys.size());
-    const uint32_t keys = ctx.read32(track + kTrackKeys);
-    for (size_t k = 0; k < m.keys.size(); ++k) {
-      SCOPED_TRACE(k);
-      const uint32_t key = keys + kTrackB.key.size * static_cast<uint32_t>(k);
-      EXPECT_EQ(ctx.read32(key), kTrackB.key.table);
-      EXPECT_EQ(ctx.read_f32(key + exe::kKeyTime), m.keys[k].time);
-      EXPECT_EQ(ctx.read_f32(key + kKeyValue + 0), m.keys[k].x);
-      EXPECT_EQ(ctx.read_f32(key + kKeyValue + 4), m.keys[k].y);
-      EXPECT_EQ(ctx.read_f32(key + kKeyValue + 8), m.keys[k].z);
+    ASSERT_EQ(members.size(), m.tracks.size());
+    for (size_t i = 0; i < m.tracks.size(); ++i) {
+      const TrackRecord& r = m.tracks[i];
+      SCOPED_TRACE(r.node + "." + r.channel);
+      EXPECT_EQ(r.track_class, m.classes[i]);
+      const TrackClass& t = *classes[r.track_class];
+      const uint32_t track = members[i];
+      EXPECT_EQ(ctx.read32(track), t.table);
+      EXPECT_EQ(text_of(track + kTrackFirstName), r.node);
+      EXPECT_EQ(text_of(track + kTrackSecondName), r.channel);
+      // The track instance it makes.
+      EXPECT_EQ(text_of(track + kObjectClassName), library_class_name(22 + r.track_class));
+      ASSERT_EQ(ctx.read32(track + kTrackKeyCount), r.keys.size());
+      EXPECT_TRUE(elements_of(track + kTrackKeyObjects).empty());
+      const uint32_t keys = ctx.read32(track + kTrackKeys);
+      for (size_t k = 0; k < r.keys.size(); ++k) {
+        SCOPED_TRACE(k);
+        const uint32_t key = keys + t.key.size * static_cast<uint32_t>(k);
+        EXPECT_EQ(ctx.read32(key), t.key.table);
+        ASSERT_EQ(r.keys[k].size(), t.key.streamed_floats + 1);
+        for (size_t f = 0; f < r.keys[k].size(); ++f)
+          EXPECT_EQ(ctx.read_f32(key + exe::kKeyTime + 4 * static_cast<uint32_t>(f)), r.keys[k][f]) << f;
+        if (t.squad) {
+          // The incoming control quaternion is the outgoing one, near a
+          // unit quaternion like the key's (the library's logarithm and
+          // exponential work on the squared length).
+          double norm = 0;
+          for (uint32_t c = 0; c < 16; c += 4) {
+            EXPECT_EQ(ctx.read32(key + 24 + c), ctx.read32(key + 40 + c));
+            norm += ctx.read_f32(key + 40 + c) * ctx.read_f32(key + 40 + c);
+          }
+          EXPECT_NEAR(norm, 1.0, 0.05);
+        }
+      }
+      if (r.channel == kPositionChannel) {
+        EXPECT_EQ(r.keys.front()[3], kTurretRestZ);
+        EXPECT_EQ(r.keys.back()[3], kTurretRestZ);
+      }
     }
-    // The markers: the track's, gathered by the group in time order, all
-    // within the track's keys.
+    EXPECT_TRUE(m.tracks[2].old_form == (m.name == std::string(kLibraryMoveModel)));
+    // The markers: the tracks', gathered by the group in time order, all
+    // within the first track's keys.
     std::vector<std::pair<float, std::string>> markers;
     for (const TrackMarker& t : m.markers) markers.emplace_back(t.time, t.name);
     EXPECT_EQ(values_of(group + kObjectGroupValues), markers);
     for (const TrackMarker& t : m.markers) {
-      EXPECT_GT(t.time, m.keys.front().time);
-      EXPECT_LT(t.time, m.keys.back().time);
+      EXPECT_GT(t.time, m.tracks[0].keys.front()[0]);
+      EXPECT_LT(t.time, m.tracks[0].keys.back()[0]);
     }
-    // The keys start and end at the turret's rest place.
-    EXPECT_EQ(m.keys.front().z, kTurretRestZ);
-    EXPECT_EQ(m.keys.back().z, kTurretRestZ);
   }
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -232,6 +271,7 @@ TEST_F(SyntheticLibraryNames, TheLibraryTypesNameTheirModels) {
       const std::pair<Name, const char*> lists[] = {
           {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameA(c, u, b); }, kLibraryObjectName},
           {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameB(c, u, b); }, kLibraryMoveModel},
+          {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameC(c, u, b); }, kLibraryIdleModel},
           {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameD(c, u, b); },
            kLibraryAttackModel}};
       for (const auto& [name, expected] : lists) {

@@ -25,6 +25,7 @@
 #include "engine/textures/texture_cache.h"
 #include "engine/visn/visn.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "synthetic_file_objects.h"
 #include "tests/engine/visn_reference.h"
 
 namespace game::synthetic {
@@ -410,9 +411,14 @@ std::array<std::pair<uint32_t, uint32_t>, 2> double_words(uint32_t address, doub
 
 }  // namespace
 
+std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colour) {
+  return model_object(box(side, height, colour));
+}
+
 std::vector<ModelName> model_names() {
   return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
-          {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}};
+          {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}, {kCannonModelResource, kGunColour},
+          {kBarrelModelResource, kBarrelColour}};
 }
 
 std::vector<std::string> detail_resource_names() { return {kTankNearResource, kTankFarResource}; }
@@ -487,6 +493,7 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     return -1;
   };
   if (name.starts_with("en_")) return engine_road_object(name, handle_of);
+  if (is_file_object_resource(name)) return file_object_engine_object(name);
   if (name == kGroundModelResource) return model_object(ground());
   if (name == "rifle.3do" || name == "gun.3do") {
     // Turned by the instance's angles, textured.
@@ -496,6 +503,20 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     list.add(kRotateOnCameraCommand, kInstanceAngles);
     add_shape(list, s, {kTexturedPolygon, texture(rifle ? "rifle" : "gun")});
     return list.object(radius_of(s));
+  }
+  if (name == kCannonModelResource || name == kBarrelModelResource) {
+    // Turned by the node's world rotation on the camera's; the turret's
+    // object walks the nodes hung under it (the barrel).
+    const bool cannon = name == kCannonModelResource;
+    Shape s = box(cannon ? 1200 : kBarrelWidth, cannon ? 2200 : kBarrelLength, cannon ? kGunColour : kBarrelColour);
+    if (!cannon) {
+      // The bar lies along y, from the origin on, around its axis.
+      for (Vertex& v : s.vertices) v = {v.x, v.z, v.y};
+    }
+    CommandList list;
+    list.add(kInstanceOnCameraCommand, 0);
+    add_shape(list, s, {cannon ? kTexturedPolygon : kFlatPolygon, cannon ? texture("gun") : -1});
+    return list.object(radius_of(s), cannon ? kWalkChildrenFlag : 0);
   }
   const Shape hull = box(2200, 1000, kTankColour);
   if (name == "tank.3do" || name == kHullModelResource) {
@@ -682,6 +703,7 @@ void add_command_and_driver_words(std::vector<std::pair<uint32_t, uint32_t>>& wo
       {kStepBeyond2Command, Model::kCmdStepDriverTableBeyond[2]},
   };
   for (const auto& [word, handler] : road_commands) words.emplace_back(Objects::kModelCommandTable + word, handler);
+  words.emplace_back(Objects::kModelCommandTable + kInstanceOnCameraCommand, Model::kCmdInstanceOnCamera);
   // Detail row 0: the near level within kDetailDistance; row 1 the engine
   // road's three levels; rows 2 and 3 the road's driver steps (row 3's every
   // object in front of the eye); the others never.
@@ -1065,12 +1087,12 @@ std::vector<uint8_t> plaza_object() {
 std::vector<uint8_t> pivot_object() {
   const Shape base = box(kPivotBaseSide, kPivotBaseHeight, kPivotBaseColour);
   constexpr int32_t h = kBarrelSide / 2;
-  Shape barrel{{{-h, 0, -h}, {h, 0, -h}, {h, kBarrelLength, -h}, {-h, kBarrelLength, -h},
-                {-h, 0, h}, {h, 0, h}, {h, kBarrelLength, h}, {-h, kBarrelLength, h}},
+  Shape barrel{{{-h, 0, -h}, {h, 0, -h}, {h, kPivotBarrelLength, -h}, {-h, kPivotBarrelLength, -h},
+                {-h, 0, h}, {h, 0, h}, {h, kPivotBarrelLength, h}, {-h, kPivotBarrelLength, h}},
                {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}},
                kPivotBaseColour};
   RoadObject o;
-  o.radius = kBarrelLength + kPivotBaseHeight;
+  o.radius = kPivotBarrelLength + kPivotBaseHeight;
   o.draw.push_back({kSelectRoutinesCommand, 0});
   o.draw.push_back({kStepBeyond0Command, 0});
   o.draw.push_back({kCameraRotationCommand, 0});
@@ -1167,6 +1189,22 @@ std::vector<ModelTexture> engine_road_textures() {
   add("en_half", {120, 128, 30}, {210, 90, 160}, kVisnHalfBlockMode, kTextureSide, 50, 0);     // jade, peach
   add("en_wide", {40, 150, 150}, {170, 100, 60}, kVisnBlockMode, 256, 50, 0);                  // plum, mint
   return textures;
+}
+
+std::vector<uint8_t> solid_box_object(int32_t side, int32_t height, uint16_t colour) {
+  const Shape s = box(side, height, colour);
+  const std::vector<Plane> planes = planes_of(s);
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.flags = kBoxBoundsFlag;
+  o.box = {-side / 2, side / 2, -side / 2, side / 2, 0, height};
+  o.draw.push_back({kCameraRotationCommand, 0});
+  add_road_shape(o.draw, s, {});
+  o.collision = {{kRotationNoneCommand, 0},
+                 with_data(kTransformVerticesCommand, vertex_data(s)),
+                 with_data(kTransformNormalsCommand, normal_data(planes))};
+  o.tree = collision_tree(s, planes);
+  return road_object_bytes(o);
 }
 
 std::vector<uint8_t> engine_road_object(const std::string& name,

@@ -27,7 +27,11 @@
 //              "turret" (the near-textured family, which both engines queue
 //              and draw at the frame's end), drawn between CmdPushTransform
 //              and CmdPopTransform with its vertices and planes after the
-//              hull's; farther, tank.far, the hull alone, flat blue.
+//              hull's; farther, tank.far, the hull alone, flat blue;
+//   cannon.3do the gun's box, turned by the instance's rotation matrix
+//              (CmdInstanceOnCamera: a scene node's world rotation);
+//   barrel.3do a bar reaching along y from the origin, flat green, turned
+//              the same way.
 // Every other resource is the minimal object: a radius and an empty list.
 #pragma once
 
@@ -112,6 +116,15 @@ inline constexpr char kTankFarResource[] = "tank.far";
 // object flagged so that the engine walks the nodes hung under it (the
 // turret node), which it walks under no other model.
 inline constexpr char kHullModelResource[] = "hull.3do";
+// The library models' turned parts, which a scene node's rotation turns
+// (the node's world rotation on the camera's): the turret, the gun's box
+// textured "gun", whose object also walks the nodes hung under it; and the
+// barrel, flat kBarrelColour, kBarrelWidth square and kBarrelLength long
+// from its node's origin along its y axis.
+inline constexpr char kCannonModelResource[] = "cannon.3do";
+inline constexpr char kBarrelModelResource[] = "barrel.3do";
+inline constexpr uint16_t kBarrelColour = 0x07E0;  // green
+inline constexpr int32_t kBarrelWidth = 400, kBarrelLength = 2000;
 std::vector<std::string> detail_resource_names();
 inline constexpr int32_t kDetailDistance = 60000;  // the depth, less the tank's radius
 inline constexpr int32_t kTurretRise = 1000;
@@ -137,6 +150,11 @@ struct PolygonKindTile {
 };
 std::vector<PolygonKindTile> polygon_kind_tiles();
 std::vector<uint8_t> polygon_kinds_object();
+// A box `side` square on the ground and `height` high, flat `colour`, world-aligned.
+std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colour);
+// The same box, solid: with a collision list and face tree, so that the
+// engine's model probe meets it.
+std::vector<uint8_t> solid_box_object(int32_t side, int32_t height, uint16_t colour);
 
 // The map's landscape, the backdrop's model. The scene draws no cell's
 // ground object: it draws the backdrop, placed kBackdropRise below the
@@ -184,6 +202,7 @@ inline constexpr int16_t kSelectXOnlyCommand = 96, kSelectNoDepthCommand = 100, 
 inline constexpr int16_t kRotateInverseOnCameraCommand = 108, kRotationFixedBCommand = 112;
 inline constexpr int16_t kRotationCameraTurnBCommand = 116;
 inline constexpr int16_t kStepBeyond0Command = 120, kStepBeyond1Command = 124, kStepBeyond2Command = 128;
+inline constexpr int16_t kInstanceOnCameraCommand = 132;  // after the engine road's
 // CmdRotateOnCamera's operand: the angles' offset in the instance's block
 // (the scene's records hold them at +32, their word at +28 being 0).
 inline constexpr int32_t kInstanceAngles = 0;
@@ -275,7 +294,7 @@ inline constexpr int32_t kGameProjectionDistance = static_cast<int32_t>(kGameVie
 inline constexpr char kTowerResource[] = "en_tower.3do";
 inline constexpr int32_t kTowerSide = 2400, kTowerHeight = 20000;
 inline constexpr int32_t kPivotBaseSide = 1600, kPivotBaseHeight = 1400;
-inline constexpr int32_t kBarrelLength = 2600, kBarrelSide = 500;
+inline constexpr int32_t kPivotBarrelLength = 2600, kBarrelSide = 500;
 inline constexpr int32_t kSpriteSide = 1600, kSpriteRise = 400;
 inline constexpr int32_t kBannerSide = 1600;
 inline constexpr int32_t kGlobeSide = 1600;

@@ -1,6 +1,7 @@
 // The stream library msvcirt.dll: the console streams cout, cerr and clog,
 // their insertions and manipulators, writing through the C library's
 // descriptors 1 and 2 (standard output and standard error).
+#include <algorithm>
 #include <cstdio>
 
 #include "crt/crt_format.h"
@@ -86,8 +87,11 @@ uint32_t endl(GuestContext& ctx, uint32_t stream) {
 uint32_t ends(GuestContext& ctx, uint32_t stream) { return insert_bytes(ctx, stream, std::string_view("\0", 1)); }
 
 uint32_t put(GuestContext& ctx, uint32_t self, uint8_t c) { return insert_char(ctx, self, c); }
+// The count's bytes as they are, NULs among them (no more than the guest
+// space holds); a negative count writes none.
 uint32_t write_bytes(GuestContext& ctx, uint32_t self, uint32_t bytes, int32_t count) {
-  return insert_bytes(ctx, self, guest_bytes(ctx, bytes, count < 0 ? 0 : static_cast<uint64_t>(count)));
+  const uint64_t n = count < 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(count), room_to_top(bytes));
+  return insert_bytes(ctx, self, std::string_view(reinterpret_cast<const char*>(ctx.ptr(bytes)), static_cast<size_t>(n)));
 }
 
 constexpr CrtExport kExports[] = {

@@ -1107,13 +1107,16 @@ std::vector<size_t> walk_path(const PeImage& image, const Code& code, const Imag
           if (base.kind == Value::Constant && index.kind == Value::Constant) {
             std::span<const uint8_t> byte = section_bytes(image, base.v + index.v * m.scale + m.disp);
             if (!byte.empty()) {
+              // mov r8 names AL to BL (ModRM 0 to 3) or AH to BH (4 to 7),
+              // the low byte of a register or the one above it.
+              const uint32_t shift = in.extension >= 4 ? 8 : 0;
               if (op == 0x0FB6)
                 loaded = {Value::Constant, byte[0]};
-              else if (in.reg < 4 && regs[in.reg].kind == Value::Constant)
-                loaded = {Value::Constant, (regs[in.reg].v & ~0xFFu) | byte[0]};
+              else if (regs[in.reg].kind == Value::Constant)
+                loaded = {Value::Constant, (regs[in.reg].v & ~(0xFFu << shift)) | uint32_t{byte[0]} << shift};
             }
           }
-          set_reg(op == 0x0FB6 || in.reg < 4 ? in.reg : static_cast<uint8_t>(in.reg - 4), loaded);
+          set_reg(in.reg, loaded);
         } else if (is_push(in) || (op >= 0x58 && op <= 0x5F) || (op == 0x8F && in.extension == 0)) {
           const bool pop = !is_push(in);
           if (pop && op != 0x8F) regs[op - 0x58] = {};

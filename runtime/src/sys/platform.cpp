@@ -22,31 +22,38 @@ Hooks& hooks() {
 
 // ---- processor features ----
 
-CpuFeatures cpu_features() {
+CpuFeatures cpu_features_of(const CpuWords& w) {
   CpuFeatures f;
+  f.sse2 = (w.leaf1_d >> 26) & 1;
+  f.ssse3 = (w.leaf1_c >> 9) & 1;
+  f.sse41 = (w.leaf1_c >> 19) & 1;
+  // AVX2 instructions fault unless the system saves the YMM registers
+  // (XCR0 bits 1 and 2), whatever the processor itself supports; OSXSAVE
+  // (leaf 1 ECX bit 27) says whether XCR0 can be read at all.
+  const bool xcr0_known = (w.leaf1_c >> 27) & 1;
+  const bool ymm_enabled = xcr0_known && (w.xcr0 & 6u) == 6u;
+  // AVX-512 also needs the mask and both halves of the ZMM registers (bits 5 to 7).
+  const bool zmm_enabled = xcr0_known && (w.xcr0 & 0xE6u) == 0xE6u;
+  f.avx2 = ymm_enabled && ((w.leaf7_b >> 5) & 1);
+  // F (bit 16), DQ (17), BW (30), VL (31).
+  f.avx512 = f.avx2 && zmm_enabled && (w.leaf7_b & 0xC0030000u) == 0xC0030000u;
+  f.sha = (w.leaf7_b >> 29) & 1;
+  return f;
+}
+
+CpuFeatures cpu_features() {
+  CpuWords w;
   unsigned a, b, c, d;
-  bool ymm_enabled = false, zmm_enabled = false;
   if (__get_cpuid(1, &a, &b, &c, &d)) {
-    f.sse2 = (d >> 26) & 1;
-    f.ssse3 = (c >> 9) & 1;
-    f.sse41 = (c >> 19) & 1;
-    // AVX2 instructions fault unless the system saves the YMM registers
-    // (XCR0 bits 1 and 2), whatever the processor itself supports.
+    w.leaf1_c = c, w.leaf1_d = d;
     if ((c >> 27) & 1) {  // OSXSAVE
       unsigned lo, hi;
       __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-      ymm_enabled = (lo & 6u) == 6u;
-      // AVX-512 also needs the mask and both halves of the ZMM registers (bits 5 to 7).
-      zmm_enabled = (lo & 0xE6u) == 0xE6u;
+      w.xcr0 = lo;
     }
   }
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
-    f.avx2 = ymm_enabled && ((b >> 5) & 1);
-    // F (bit 16), DQ (17), BW (30), VL (31).
-    f.avx512 = f.avx2 && zmm_enabled && (b & 0xC0030000u) == 0xC0030000u;
-    f.sha = (b >> 29) & 1;
-  }
-  return f;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) w.leaf7_b = b;
+  return cpu_features_of(w);
 }
 
 // ---- time, environment, exit ----

@@ -50,6 +50,12 @@ struct CpuFeatures {
   bool sha = false;  // the SHA-1/SHA-256 instruction extensions
 };
 CpuFeatures cpu_features();
+// The words the features are read from: CPUID leaf 1's ECX and EDX, leaf
+// 7's EBX (0 without leaf 7), and XCR0 (0 without OSXSAVE).
+struct CpuWords {
+  uint32_t leaf1_c = 0, leaf1_d = 0, leaf7_b = 0, xcr0 = 0;
+};
+CpuFeatures cpu_features_of(const CpuWords& words);
 
 // ---- time, environment, exit ----
 uint64_t monotonic_ns();

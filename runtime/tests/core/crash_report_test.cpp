@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "guest_test.h"
 #include "sys/platform.h"
 #include "host/video/dialog.h"
 #include "sys/fatal.h"
@@ -183,6 +184,9 @@ TEST(SourcePlace, NamedRelativeToTheProject) {
       {"/home/dev/mm/game/x.cpp", "/home/dev/m", "/home/dev/m/build", "x.cpp"},     // a folder named alike
       {"../game/x.cpp", "", "", "game/x.cpp"},                                       // roots unknown
       {"/home/dev/m/game/x.cpp", "", "", "x.cpp"},
+      {"x", "", "", "x"},                                 // one letter
+      {"C:", "/home/dev/m", "/home/dev/m/build", "C:"},  // a drive alone is absolute: no build folder before it
+      {"/home/dev/m", "/home/dev/m", "/home/dev/m/build", "m"},  // the project's folder itself is no place in it
   };
   for (const auto& c : cases) EXPECT_EQ(project_source_place(c.file, c.source_root, c.build_root), c.place) << c.file;
 }
@@ -196,6 +200,7 @@ TEST_F(CrashReport, UnwritableFileStillShowsTheBox) {
 
 TEST_F(CrashReport, StopWithTheHookReportsThenUnwinds) {
   install_panic_hook("Morvanteth");
+  EXPECT_TRUE(panic_hook_installed());
   std::optional<FatalStop> caught;
   try {
     fatal("couldn't start the game's thread: no memory");
@@ -231,6 +236,33 @@ TEST_F(CrashReport, RemovingTheHookGivesBackTheEarlierUncaughtReport) {
   EXPECT_NE(std::get_terminate(), before);
   remove_panic_hook();
   EXPECT_EQ(std::get_terminate(), before);
+}
+
+// A stop nothing catches was reported where it was raised: the end of the
+// process adds no second report.
+TEST_F(CrashReport, AnUncaughtStopIsReportedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not checked on Windows yet: the child process's report isn't seen here";
+#endif
+  EXPECT_EXIT(
+      {
+        install_panic_hook("Morvanteth");
+        std::string error;
+        sys::join_thread(sys::start_thread([] { fatal("the disc went away"); }, 0, &error));
+      },
+      ::testing::ExitedWithCode(1), "the disc went away");
+  const auto log = crash_log();
+  ASSERT_TRUE(log);
+  EXPECT_THAT(*log, HasSubstr("\nthe disc went away\n"));
+  EXPECT_FALSE(fs::exists(dir_ / "recomp-crash.1.log")) << "no second report moved the first one along";
+}
+
+TEST_F(CrashReport, AStartLineIsOutAtOnceAndKept) {
+  testkit::CapturedOutput out;
+  print_start_line(stdout, "loading the game");
+  EXPECT_EQ(out.reached(), "loading the game\n");
+  out.text();
+  EXPECT_THAT(crash_log_text("Morvanteth", FatalStop("", "a.cpp:1:2"), "now"), HasSubstr("\nloading the game\n"));
 }
 
 TEST_F(CrashReport, UncaughtErrorOnAnotherThreadIsReportedAndEndsWithCode1) {

@@ -112,6 +112,14 @@ TEST(HostFiles, OpenReadWriteSeekAndSize) {
   EXPECT_EQ(sys::entry_kind(temp / "b.bin"), sys::EntryKind::missing);
   EXPECT_FALSE(sys::check_access(temp / "a.bin", true, true));
   EXPECT_EQ(sys::check_access(temp / "b.bin", true, false), std::errc::no_such_file_or_directory);
+  // Copying: over a file that is there only when asked to replace it.
+  ASSERT_TRUE(sys::replace_file(temp / "c.bin", "c"));
+  EXPECT_EQ(sys::copy_file(temp / "a.bin", temp / "c.bin", false), std::errc::file_exists);
+  EXPECT_EQ(read_all(temp / "c.bin"), "c");
+  EXPECT_FALSE(sys::copy_file(temp / "a.bin", temp / "c.bin", true));
+  EXPECT_EQ(read_all(temp / "c.bin"), "b");
+  EXPECT_FALSE(sys::copy_file(temp / "a.bin", temp / "d.bin", false));
+  EXPECT_EQ(read_all(temp / "d.bin"), "b");
   EXPECT_FALSE(sys::remove_file(temp / "a.bin"));
   EXPECT_EQ(sys::remove_file(temp / "a.bin"), std::errc::no_such_file_or_directory);
   EXPECT_FALSE(sys::remove_folder(temp / "sub"));
@@ -130,6 +138,7 @@ TEST(HostFiles, AFileLockHasOneHolderUntilItIsClosed) {
   EXPECT_FALSE(busy);
   EXPECT_EQ(sys::try_lock_file(path, busy, error), sys::kNoFile);
   EXPECT_TRUE(busy);
+  EXPECT_TRUE(error) << "the reason it is busy";
   sys::close_file(first);
   const sys::FileHandle second = sys::try_lock_file(path, busy, error);
   EXPECT_NE(second, sys::kNoFile) << error.message();

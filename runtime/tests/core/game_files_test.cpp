@@ -30,6 +30,17 @@ const std::string kAdvice =
     "Put this program in the game's folder, or put the game's files in a folder named game beside it, or start it "
     "with the folder as its argument.";
 
+// The descriptors the process has open (Linux; elsewhere 0, so the count
+// is not compared).
+size_t open_descriptors() {
+  size_t n = 0;
+#if defined(__linux__)
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) ++n;
+#endif
+  return n;
+}
+
 class GameFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,7 +121,22 @@ TEST_F(GameFiles, TwoNamesDifferingOnlyInCaseGiveTheListingsFirst) {
 TEST_F(GameFiles, AllRightGivesNothingWhateverElseTheFolderHolds) {
   install(dir_, {"MORVANTETH.EXE", "harvolink.dll", "msvcrt.dll"});
   for (int i = 0; i < 50; ++i) write_file(dir_ / ("extra" + std::to_string(i) + ".dat"), "extra");
+  const size_t open_before = open_descriptors();
   EXPECT_EQ(check_game_files(description_, dir_.string()), std::nullopt);
+  EXPECT_EQ(open_descriptors(), open_before) << "every module file read is closed again";
+}
+
+TEST(GameFileNames, CompareAsciiLettersWithoutCaseAndEveryOtherByteExactly) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"Game.EXE", "gAME.exe", true}, {"AZ", "az", true},   {"az", "AZ", true},     {"xb", "ab", false},
+      {"ab", "abc", false},           {"[", "{", false},    {"@", "`", false},      {"\xC9", "\xE9", false},
+      {"", "", true},
+  };
+  for (const auto& k : cases) EXPECT_EQ(equal_ignoring_ascii_case(k.a, k.b), k.equal) << k.a << " / " << k.b;
 }
 
 TEST_F(GameFiles, ReportNamesMissingAndDifferentFilesInTheDescriptionsOrder) {

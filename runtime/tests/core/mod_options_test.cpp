@@ -41,6 +41,17 @@ TEST(ModChoice, LabelsFirstThenIndicesBelowTheChoiceCount) {
   for (const auto& c : cases) EXPECT_EQ(parse_mod_choice(kFrameLimiter, c.text), c.expected) << '"' << c.text << '"';
 }
 
+// Twelve choices: indices of two digits, the digit 9, and labels whose
+// letters sit next to the ASCII letters.
+TEST(ModChoice, IndicesOfTwoDigitsAndLabelsBesideTheLetters) {
+  const ModOption twelve{"twelve", "Twelve", {"a", "b", "c", "d", "e", "f", "g", "h", "Zed", "j", "{", "`"}, 0, false};
+  const ChoiceCase cases[] = {
+      {"11", 11}, {"10", 10}, {"9", 9}, {"09", 9}, {"12", std::nullopt}, {":", std::nullopt}, {"1:", std::nullopt},
+      {"zED", 8}, {"ZED", 8}, {"[", std::nullopt}, {"@", std::nullopt}, {"{", 10},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_mod_choice(twelve, c.text), c.expected) << '"' << c.text << '"';
+}
+
 struct OptionsCase {
   const ModOption* option;
   std::vector<std::string> arguments;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -334,6 +337,34 @@ TEST(PeImageTest, ImportsByNameAndOrdinalWithOrWithoutALookupTable) {
     EXPECT_EQ(plain->imports[i].ordinal, expected[i].ordinal) << i;
     EXPECT_EQ(plain->imports[i].slot_address, expected[i].slot) << i;
   }
+  // Moved, the slots move with the module.
+  PeImage moved = *plain;
+  rebase_image(moved, 0x12000000);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(moved.imports[i].slot_address, expected[i].slot + 0x02000000u) << i;
+}
+
+// The import directory's size only says that there is one: a size whose
+// low three bytes are 0 still names the tables.
+TEST(PeImageTest, ImportsAreReadWhateverTheDirectorysSize) {
+  PeBuilder b(0x10000000, true);
+  b.imports({{"KERNEL32.DLL", {{.name = "GetTickCount"}}}});
+  b.set_import_dir(b.import_dir(), 0x01000000);
+  const std::optional<PeImage> pe = parse_pe_image(b.build());
+  ASSERT_TRUE(pe.has_value());
+  ASSERT_EQ(pe->imports.size(), 1u);
+  EXPECT_EQ(pe->imports[0].function, "GetTickCount");
+}
+
+TEST(PeImageTest, ARelocationBlockEndsAtItsSize) {
+  PeBuilder b(0x10000000, true);
+  b.add_dword(0);
+  b.add_dword(0);
+  // The second block's page (0x13000, beyond the image) would read as a
+  // HIGHLOW entry for offset 0 if the first block ran one entry long.
+  b.relocations({{0x1000, {0x3004}}, {0x13000, {0x3008}}});
+  const std::optional<PeImage> pe = parse_pe_image(b.build());
+  ASSERT_TRUE(pe.has_value());
+  EXPECT_THAT(pe->relocations, ElementsAre(0x10001004u));
 }
 
 TEST(PeImageTest, AnImportListWithoutItsEndingEntryStopsAtTheImageEnd) {
@@ -393,6 +424,13 @@ TEST(PeImageTest, ModuleNamesAreLowerCasedBeyondAscii) {
       {"\xD0\x81", "\xD1\x91"},            // Cyrillic io
       {"\xC3\x97", "\xC3\x97"},            // the multiplication sign has no lower case
       {"A\xC4Z", "a\xC4z"},                // not UTF-8: ASCII letters only
+      // The edges of the ranges beyond Latin-1.
+      {"\xC4\x80\xC4\xAE\xC4\xAF", "\xC4\x81\xC4\xAF\xC4\xAF"},  // U+0100, U+012E, U+012F: upper even
+      {"\xC4\xB9\xC4\xBA\xC5\xB9\xC5\xBE", "\xC4\xBA\xC4\xBA\xC5\xBA\xC5\xBE"},  // U+0139, U+013A, U+0179, U+017E: upper odd
+      {"\xC5\xB8", "\xC3\xBF"},                                  // U+0178 to U+00FF
+      {"\xD0\x90\xD0\xAF\xD0\xB0", "\xD0\xB0\xD1\x8F\xD0\xB0"},  // U+0410, U+042F, U+0430
+      {"\xD0\x80\xD0\x8F", "\xD1\x90\xD1\x9F"},                  // U+0400, U+040F
+      {"\xCE\x86\xCE\x91\xCE\xAB\xCE\xA2", "\xCE\xAC\xCE\xB1\xCF\x8B\xCE\xA2"},  // U+0386, U+0391, U+03AB; not U+03A2
   };
   for (const Case& c : cases) EXPECT_EQ(lower_module_name(c.in), c.out) << c.in;
 }
@@ -401,7 +439,13 @@ TEST(PeImageTest, LoadingStopsTheRunNamingTheFileAndWhatIsWrong) {
   TempFolder folder;
   PeBuilder::write_file(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
   EXPECT_FATAL(load_module_image(folder / "absent.dll", 0x11000000),
-               "a game file can't be read: " + (folder / "absent.dll") + ": ");
+               "a game file can't be read: " + (folder / "absent.dll") + ": " + std::strerror(ENOENT));
+#if !defined(_WIN32)
+  // Opened, but no read succeeds: the reason is the read's.
+  std::filesystem::create_directory(folder / "folder.dll");
+  EXPECT_FATAL(load_module_image(folder / "folder.dll", 0x11000000),
+               "a game file can't be read: " + (folder / "folder.dll") + ": " + std::strerror(EISDIR));
+#endif
   EXPECT_FATAL(load_module_image(folder / "notes.txt", 0x11000000),
                "a game file isn't a 32-bit Windows program: " + (folder / "notes.txt") + ": it holds only 5 bytes");
 }

@@ -1,5 +1,7 @@
 #include "sys/platform.h"
 
+#include "guest_test.h"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -7,7 +9,12 @@
 #endif
 #include <windows.h>
 #else
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <unistd.h>
 #endif
 
 #include <gmock/gmock.h>
@@ -15,7 +22,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -222,6 +232,125 @@ TEST(Platform, ADetachedThreadRunsOnWhetherItEndsBeforeOrAfterTheDetach) {
 
 TEST(Platform, AvailableParallelismIsAtLeastOne) { EXPECT_GE(sys::available_parallelism(), 1u); }
 
+#if defined(__linux__)
+// What the process may run on, not the machine's processors.
+TEST(Platform, AvailableParallelismIsWhatTheProcessMayRunOn) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned narrowed = sys::available_parallelism();
+  sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(narrowed, 1u);
+  EXPECT_EQ(sys::available_parallelism(), static_cast<unsigned>(CPU_COUNT(&before)));
+}
+
+// The thread's record lets go of the thread: it runs on detached.
+TEST(Platform, ADetachedThreadIsDetached) {
+  std::promise<void> detached;
+  std::promise<int> state;
+  std::string error;
+  sys::Thread* t = sys::start_thread(
+      [&] {
+        detached.get_future().wait();
+        pthread_attr_t attr;
+        int detach_state = -1;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+          pthread_attr_getdetachstate(&attr, &detach_state);
+          pthread_attr_destroy(&attr);
+        }
+        state.set_value(detach_state);
+      },
+      0, &error);
+  ASSERT_NE(t, nullptr) << error;
+  std::future<int> seen = state.get_future();
+  sys::detach_thread(t);
+  detached.set_value();
+  EXPECT_EQ(seen.get(), PTHREAD_CREATE_DETACHED);
+}
+
+// The size of the process's address space, from the system's own count.
+uint64_t address_space_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7));
+  return 0;
+}
+
+TEST(GuestSpaces, ReleasingAReservationGivesItsAddressesBack) {
+  const uint64_t before = address_space_kib();
+  uint8_t* space = sys::reserve_guest_space();
+  ASSERT_NE(space, nullptr);
+  EXPECT_GE(address_space_kib(), before + sys::kGuestSpaceSize / 1024);
+  sys::release_guest_space(space);
+  EXPECT_LT(address_space_kib(), before + sys::kGuestSpaceSize / 1024);
+  sys::release_guest_space(nullptr);  // nothing to give back
+}
+
+TEST(Platform, FreeingALibraryUnloadsIt) {
+  for (const char* name : {"libbz2.so.1.0", "libz.so.1", "libogg.so.0", "libvorbis.so.0", "libSDL2-2.0.so.0"}) {
+    if (void* held = dlopen(name, RTLD_NOW | RTLD_NOLOAD)) {
+      dlclose(held);
+      continue;  // loaded by something else: it would stay
+    }
+    sys::LibraryHandle library = sys::load_library(name);
+    if (!library) continue;
+    EXPECT_NE(dlopen(name, RTLD_NOW | RTLD_NOLOAD), nullptr) << name;
+    dlclose(library);  // the reference the check took
+    sys::free_library(library);
+    void* after = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(after, nullptr) << name << " is still loaded";
+    if (after) dlclose(after);
+    return;
+  }
+  GTEST_SKIP() << "no library here that nothing else has loaded";
+}
+
+// A sleep after a call that left errno at EINTR still ends.
+TEST(Platform, ASleepEndsWhateverErrnoHeldBefore) {
+  errno = EINTR;
+  sys::sleep_ns(1000);
+  SUCCEED();
+}
+
+// Run as a helper by the test below: prints its own arguments.
+TEST(Platform, PrintsItsArgumentsWhenAsked) {
+  if (!sys::get_env("RECOMP_TEST_PRINT_ARGUMENTS")) return;
+  std::string text;
+  for (const std::string& a : sys::program_arguments()) text += "[" + a + "]";
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+TEST(Platform, ProgramArgumentsAndTheOutputOfAProgramRun) {
+  const std::optional<std::string> self = sys::program_file();
+  ASSERT_TRUE(self);
+  ASSERT_TRUE(sys::set_env("RECOMP_TEST_PRINT_ARGUMENTS", "1"));
+  errno = EINTR;  // left over from before: the read of the output is no interrupted one
+  const std::optional<std::string> printed = sys::run_program_output(
+      *self, {*self, "--gtest_filter=Platform.PrintsItsArgumentsWhenAsked", "", "two words", "odd"}, 4096);
+  sys::unset_env("RECOMP_TEST_PRINT_ARGUMENTS");
+  ASSERT_TRUE(printed);
+  EXPECT_THAT(*printed, ::testing::EndsWith("[--gtest_filter=Platform.PrintsItsArgumentsWhenAsked][][two words][odd]"));
+
+  EXPECT_EQ(sys::run_program_output(*self, {*self, "--gtest_filter=NoSuchTest"}, 0), std::nullopt) << "too much output";
+  const int descriptors_before = ::open("/dev/null", O_RDONLY);
+  ::close(descriptors_before);
+  EXPECT_EQ(sys::run_program_output("/no/such/program", {"x"}, 4096), std::nullopt);
+  const int descriptors_after = ::open("/dev/null", O_RDONLY);
+  ::close(descriptors_after);
+  EXPECT_EQ(descriptors_after, descriptors_before) << "the pipe is closed again";
+  EXPECT_NE(::fcntl(1, F_GETFD), -1) << "standard output is still open";
+}
+#endif
+
 // ---- processor features ----
 
 TEST(Platform, CpuFeaturesAgreeWithTheCompilersOwnQuery) {
@@ -231,8 +360,49 @@ TEST(Platform, CpuFeaturesAgreeWithTheCompilersOwnQuery) {
   EXPECT_EQ(f.ssse3, bool(__builtin_cpu_supports("ssse3")));
   EXPECT_EQ(f.sse41, bool(__builtin_cpu_supports("sse4.1")));
   EXPECT_EQ(f.avx2, bool(__builtin_cpu_supports("avx2")));
+  EXPECT_EQ(f.avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                          __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"));
   EXPECT_TRUE(!f.sse41 || f.ssse3);
   EXPECT_TRUE(!f.avx2 || f.sse41);
+}
+
+// Each feature from its bit, and the vector registers' features only where
+// the system saves those registers.
+TEST(Platform, CpuFeaturesFromTheProcessorsWords) {
+  constexpr uint32_t kOsxsave = 1u << 27, kSse2 = 1u << 26, kSsse3 = 1u << 9, kSse41 = 1u << 19;
+  constexpr uint32_t kAvx2 = 1u << 5, kAvx512 = 0xC0030000u, kSha = 1u << 29;
+  const struct {
+    const char* what;
+    sys::CpuWords words;
+    bool sse2, ssse3, sse41, avx2, avx512, sha;
+  } cases[] = {
+      {"nothing", {}, false, false, false, false, false, false},
+      {"SSE2 only", {0, kSse2, 0, 0}, true, false, false, false, false, false},
+      {"SSSE3 and SSE4.1", {kSsse3 | kSse41, kSse2, 0, 0}, true, true, true, false, false, false},
+      {"AVX2, YMM saved", {kOsxsave, 0, kAvx2, 0x7}, false, false, false, true, false, false},
+      {"AVX2 without YMM saved", {kOsxsave, 0, kAvx2, 0x3}, false, false, false, false, false, false},
+      {"AVX2 with XCR0 unreadable", {0, 0, kAvx2, 0xE7}, false, false, false, false, false, false},
+      {"AVX2 bit off", {kOsxsave, 0, 0xFFFFFFFFu & ~kAvx2, 0xE7}, false, false, false, false, false, true},
+      {"AVX-512, ZMM saved", {kOsxsave, 0, kAvx2 | kAvx512, 0xE7}, false, false, false, true, true, false},
+      {"AVX-512 and PKRU", {kOsxsave, 0, kAvx2 | kAvx512, 0x2E7}, false, false, false, true, true, false},
+      {"AVX-512 without the mask saved", {kOsxsave, 0, kAvx2 | kAvx512, 0xC7}, false, false, false, true, false,
+       false},
+      {"AVX-512 without the upper ZMM", {kOsxsave, 0, kAvx2 | kAvx512, 0x67}, false, false, false, true, false,
+       false},
+      {"AVX-512 without VL", {kOsxsave, 0, kAvx2 | (kAvx512 & ~0x80000000u), 0xE7}, false, false, false, true,
+       false, false},
+      {"AVX-512 without AVX2", {kOsxsave, 0, kAvx512, 0xE7}, false, false, false, false, false, false},
+      {"SHA", {0, 0, kSha, 0}, false, false, false, false, false, true},
+  };
+  for (const auto& k : cases) {
+    const sys::CpuFeatures f = sys::cpu_features_of(k.words);
+    EXPECT_EQ(f.sse2, k.sse2) << k.what;
+    EXPECT_EQ(f.ssse3, k.ssse3) << k.what;
+    EXPECT_EQ(f.sse41, k.sse41) << k.what;
+    EXPECT_EQ(f.avx2, k.avx2) << k.what;
+    EXPECT_EQ(f.avx512, k.avx512) << k.what;
+    EXPECT_EQ(f.sha, k.sha) << k.what;
+  }
 }
 
 // ---- time, environment, exit ----
@@ -261,6 +431,12 @@ TEST_F(PlatformHooks, TheRealServicesWorkWithoutHooks) {
   sys::unset_env(name);
   EXPECT_EQ(sys::get_env(name), std::nullopt);
   EXPECT_FALSE(sys::set_env("BAD=NAME", "x"));
+  EXPECT_EQ(sys::get_env("BAD"), std::nullopt) << "no other variable set instead";
+  EXPECT_FALSE(sys::set_env("", "x"));
+  ASSERT_TRUE(sys::set_env(name, "kept"));
+  sys::unset_env(name + "=kept");
+  EXPECT_EQ(sys::get_env(name), "kept") << "a name with = unsets nothing";
+  sys::unset_env(name);
 
   auto exe = sys::program_file();
   ASSERT_TRUE(exe.has_value());
@@ -304,12 +480,15 @@ TEST_F(PlatformHooks, ExitWithAThrowingHookStaysInTheProcess) {
     int code;
   };
   sys::hooks().exit_process = [](int code) { throw Exited{code}; };
+  testkit::CapturedOutput out;
+  std::fputs("last words", stdout);
   try {
     sys::exit_process(3);
     FAIL() << "exit_process returned";
   } catch (const Exited& e) {
     EXPECT_EQ(e.code, 3);
   }
+  EXPECT_EQ(out.reached(), "last words") << "standard output is flushed first";
 }
 
 

@@ -61,8 +61,15 @@ class CrtTest : public testkit::GuestTest {
     return s;
   }
 
-  int32_t errno_value() { return ctx.read_i32(c<uint32_t()>("_errno")); }
-  void set_errno(int32_t value) { ctx.write32(c<uint32_t()>("_errno"), static_cast<uint32_t>(value)); }
+  // errno's cell, which must be one of its own: address 0 would read back
+  // what was written there too.
+  uint32_t errno_cell() {
+    const uint32_t at = c<uint32_t()>("_errno");
+    EXPECT_NE(at, 0u) << "_errno gives no cell";
+    return at;
+  }
+  int32_t errno_value() { return ctx.read_i32(errno_cell()); }
+  void set_errno(int32_t value) { ctx.write32(errno_cell(), static_cast<uint32_t>(value)); }
 
  private:
   std::unordered_map<std::string, uint32_t> exports_;

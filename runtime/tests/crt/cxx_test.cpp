@@ -78,6 +78,21 @@ TEST_F(CxxTest, DynamicCastThroughMultipleInheritance) {
   EXPECT_EQ(cast(object, a_t, c_t), 0u) << "a base that is not visible";
 }
 
+TEST_F(CxxTest, DynamicCastDownToTheOneOfTwoAmbiguousPartsThatHoldsTheSource) {
+  // X : L, R with L : T and R : T, each T : S; R's part at +16. T and S are
+  // ambiguous in X, so only the down-cast from the S part finds its T.
+  const uint32_t x_t = type(".?AVX@@"), l_t = type(".?AVL@@"), r_t = type(".?AVR@@"), t_t = type(".?AVT@@"),
+                 s_t = type(".?AVS@@");
+  const uint32_t chd = hierarchy(1, {base(x_t, 6), base(l_t, 2), base(t_t, 1, 0, -1, 0, 2), base(s_t, 0, 0, -1, 0, 2),
+                                     base(r_t, 2, 16), base(t_t, 1, 16, -1, 0, 2), base(s_t, 0, 16, -1, 0, 2)});
+  const uint32_t object = dwords({vftable(0, x_t, chd), 0, 0, 0, vftable(16, x_t, chd)});
+
+  EXPECT_EQ(cast(object + 16, s_t, t_t), object + 16) << "R's T, which holds the S part cast from";
+  EXPECT_EQ(cast(object, s_t, t_t), object) << "L's T";
+  EXPECT_EQ(cast(object + 16, s_t, l_t), object) << "across to L, which is not ambiguous";
+  EXPECT_EQ(cast(object + 16, r_t, t_t), 0u) << "up from R to an ambiguous T is no down-cast";
+}
+
 TEST_F(CxxTest, DynamicCastThroughAVirtualBase) {
   // Node : virtual Root. Node's virtual-base table pointer is at +4; the
   // table's entry 1 puts Root 12 bytes beyond it, at +16.
@@ -113,6 +128,8 @@ TEST_F(CxxTest, TypeidAndTypeInfoNames) {
       {".PBD", "char const *"},
       {".PAVUnit@@", "class Unit *"},
       {".?AV?$List@H@@", "?AV?$List@H@@"},  // templates keep their decorated form
+      {".HX", "HX"},                         // a name with more after it keeps its form
+      {".?AVUnit@", "?AVUnit@"},             // and so does one cut short
   };
   for (const Case& k : cases) EXPECT_EQ(read(name_of(type(k.decorated))), k.name) << k.decorated;
 
@@ -130,6 +147,11 @@ TEST_F(CxxTest, ObjectsWithoutTypeInformationStopTheRun) {
   const uint32_t t = type(".?AVA@@");
   const uint32_t bare = dwords({dwords({0, 0x401000}) + 4});  // word -1 of the table is 0
   EXPECT_FATAL(cast(bare, t, t), "no RTTI");
+  // A locator without its hierarchy, and one without the object's type.
+  const uint32_t no_hierarchy = dwords({dwords({dwords({0, 0, 0, t, 0}), 0x401000}) + 4});
+  EXPECT_FATAL(cast(no_hierarchy, t, t), "no RTTI");
+  const uint32_t no_type = dwords({dwords({dwords({0, 0, 0, 0, hierarchy(0, {base(t, 0)})}), 0x401000}) + 4});
+  EXPECT_FATAL((call<Cdecl, uint32_t(uint32_t)>(fn("__RTtypeid"), no_type)), "no RTTI");
   EXPECT_FATAL((call<Cdecl, uint32_t(uint32_t)>(fn("__RTtypeid"), 0u)), "bad_typeid");
   EXPECT_EQ((call<Cdecl, uint32_t(uint32_t)>(fn("__RTCastToVoid"), 0u)), 0u);
 }
@@ -221,6 +243,49 @@ TEST_F(CxxTest, ThrowingEndsTheRunWithTheErrorsText) {
   EXPECT_FATAL((call<Stdcall, void(uint32_t, uint32_t)>(fn("_CxxThrowException"), 0u, 0u)), "rethrown");
 }
 
+// A class derived from exception with the exception part at +8: the text
+// comes from that part, through its what() where that has code (a function,
+// or an import slot with one), else from the part's own text.
+TEST_F(CxxTest, ThrowingReadsTheTextOfTheExceptionPart) {
+  constexpr uint32_t kWhatText = 0x00730000;
+  plant_cstr(kWhatText, "from what()");
+  GuestFn what = [](GuestContext& c) {  // this-call, no arguments
+    c.eax = kWhatText;
+    c.esp += 4;
+  };
+  install_function(0x00401040, what);
+  const uint32_t slot = plant_import("what", what);
+  ASSERT_EQ(slot, kImportSlotBase) << "the first import slot";
+  const uint32_t empty_slot = plant_import("nothing", nullptr);
+  const uint32_t mine_t = type(".?AVDiskError@@"), exception_t = type(".?AVexception@@");
+  const uint32_t types = dwords({2, dwords({0, mine_t, 0, 0xFFFFFFFF, 0, 20, 0}),
+                                 dwords({0, exception_t, 8, 0xFFFFFFFF, 0, 12, 0})});
+  const uint32_t info = dwords({0, 0, 0, types});
+  const struct {
+    const char* how;
+    uint32_t what_slot;  // the exception part's what()
+    bool table;          // whether the part has a table at all
+    const char* text;
+  } cases[] = {
+      {"a function", 0x00401040, true, "from what()"},
+      {"the first import slot", slot, true, "from what()"},
+      {"an import slot without code", empty_slot, true, "own text"},
+      {"one past the last import slot", kImportSlotBase + static_cast<uint32_t>(ctx.import_slots.size()), true,
+       "own text"},
+      {"an address without code", 0x00401020, true, "own text"},
+      {"no table", 0x00401040, false, "own text"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.how);
+    // The part at +0, which is not the exception, has a text of its own.
+    const uint32_t table = k.table ? dwords({0x401000, k.what_slot}) : 0;
+    const uint32_t object =
+        dwords({dwords({0x401000, 0x00401020}), text("wrong part"), table, text("own text"), 0});
+    EXPECT_FATAL((call<Stdcall, void(uint32_t, uint32_t)>(fn("_CxxThrowException"), object, info)),
+                 std::string("class DiskError: ") + k.text);
+  }
+}
+
 TEST_F(CxxTest, TheExceptionClass) {
   const uint32_t e = dwords({0, 0, 0});
   const uint32_t ref = dwords({text("bad thing")});
@@ -236,6 +301,15 @@ TEST_F(CxxTest, TheExceptionClass) {
   call<Thiscall, void(uint32_t)>(fn("??1exception@@UAE@XZ"), e);
   EXPECT_EQ(host().heap.live_blocks.count(what), 0u) << "the destructor frees the text";
 
+  // Assigned from an exception that doesn't own its text: the text is
+  // shared, not copied, and not owned.
+  const uint32_t shared = dwords({0, text("static"), 0});
+  const uint32_t target = dwords({0, 0, 0});
+  call<Thiscall, uint32_t(uint32_t)>(fn("??0exception@@QAE@XZ"), target);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(fn("??4exception@@QAEAAV0@ABV0@@Z"), target, shared)), target);
+  EXPECT_EQ(ctx.read32(target + 4), ctx.read32(shared + 4));
+  EXPECT_EQ(ctx.read32(target + 8), 0u);
+
   const uint32_t plain = dwords({0, 0, 0});
   call<Thiscall, uint32_t(uint32_t)>(fn("??0exception@@QAE@XZ"), plain);
   EXPECT_EQ(read(call<Thiscall, uint32_t(uint32_t)>(fn("?what@exception@@UBEPBDXZ"), plain)), "Unknown exception");
@@ -246,6 +320,17 @@ TEST_F(CxxTest, FrameHandlersLetTheSearchGoOnAndPurecallStops) {
   EXPECT_EQ((call<Cdecl, int32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(fn("_except_handler3"), 0u, 0u, 0u, 0u)), 1);
   EXPECT_FATAL((call<Cdecl, void()>(fn("_purecall"))), "pure virtual function");
   EXPECT_FATAL((call<Cdecl, void()>(fn("?terminate@@YAXXZ"))), "terminate");
+}
+
+TEST_F(CxxTest, TerminateRunsTheHandlerSetOnceThenStops) {
+  testkit::Fake& handler = fake(0x00720000);
+  const uint32_t set = fn("?set_terminate@@YAP6AXXZP6AXXZ@Z");
+  EXPECT_EQ((call<Cdecl, uint32_t(uint32_t)>(set, 0x00720000u)), 0u);
+  EXPECT_EQ((call<Cdecl, uint32_t(uint32_t)>(set, 0x00720000u)), 0x00720000u) << "the handler before";
+  EXPECT_FATAL((call<Cdecl, void()>(fn("?terminate@@YAXXZ"))), "terminate");
+  EXPECT_EQ(handler.count(), 1u);
+  EXPECT_FATAL((call<Cdecl, void()>(fn("?unexpected@@YAXXZ"))), "terminate");
+  EXPECT_EQ(handler.count(), 1u) << "the handler is taken when it runs";
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ TEST_F(FormatTest, IntegersWithFlagsWidthsAndPrecisions) {
   EXPECT_EQ(format("%I64d|%I64u|%I64x", int64_t{-1234567890123}, uint64_t{18446744073709551615ull},
                    uint64_t{0x123456789abcdef0ull}),
             "-1234567890123|18446744073709551615|123456789abcdef0");
+  EXPECT_EQ(format("%I64d|%I64d|%I64i", int64_t{0}, int64_t{-1}, int64_t{1}), "0|-1|1") << "the sign at zero";
   EXPECT_EQ(format("%I32d|%Id", -3, 4), "-3|4");
+  EXPECT_EQ(format("[%9d|%10d|%09d]", 7, 8, 9), "[        7|         8|000000009]") << "every digit of a width";
   EXPECT_EQ(format("%p", 0x12ab), "000012AB");
   EXPECT_EQ(format("%%|100%%"), "%|100%");
 }
@@ -80,6 +82,8 @@ TEST_F(FormatTest, CharactersAndStrings) {
   plant_wstr(wide, {'W', 'i', 0x263A});
   EXPECT_EQ(format("%ls|%S|%lc", wide, wide, 0x41), "Wi?|Wi?|A");
   EXPECT_EQ(format("%hs", text("narrow")), "narrow");
+  // %C is a wide character unless h makes it narrow (its low byte).
+  EXPECT_EQ(format("%C|%hC|%lC|%wC|%c|%hc", 0x263A, 0x263A, 0x263A, 0x263A, 0x263A, 0x263A), "?|:|?|?|:|:");
   EXPECT_EQ(format("%s", text("caf\xE9")), "caf\xE9") << "bytes pass as they are";
 }
 

@@ -32,9 +32,12 @@ TEST_F(MemoryTest, CallocClearsAndRefusesASizeThatOverflows) {
   for (uint32_t i = 0; i < 48; ++i) ASSERT_EQ(ctx.read8(a + i), 0) << i;
 
   const uint32_t bump = host().heap.bump;
-  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("calloc", 0x10000u, 0x10001u)), 0u);
-  EXPECT_EQ(errno_value(), 12) << "ENOMEM";
-  EXPECT_EQ(host().heap.bump, bump) << "no block, not a small one";
+  for (const auto& [count, size] : {std::pair{0x10000u, 0x10001u}, std::pair{0x10000u, 0x10000u}}) {
+    set_errno(0);
+    EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("calloc", count, size)), 0u) << count << " x " << size;
+    EXPECT_EQ(errno_value(), 12) << "ENOMEM";
+    EXPECT_EQ(host().heap.bump, bump) << "no block, not a small one";
+  }
 }
 
 TEST_F(MemoryTest, AFullHeapAnswersZeroToMallocAndStopsOperatorNew) {
@@ -62,8 +65,27 @@ TEST_F(MemoryTest, ReallocMovesKeepsOrFrees) {
   EXPECT_EQ(host().heap.live_blocks.count(n), 1u) << "realloc of null allocates";
 
   const size_t live = host().heap.live_blocks.size();
+  set_errno(0);
+  testkit::CapturedOutput err(stderr);
   EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("realloc", 0x00700010u, 5u)), 0u) << "no heap block: refused";
+  EXPECT_THAT(err.text(), testing::HasSubstr("0x00700010, which is not a live heap block"));
+  EXPECT_EQ(errno_value(), 12) << "ENOMEM";
   EXPECT_EQ(host().heap.live_blocks.size(), live);
+}
+
+TEST_F(MemoryTest, MsizeAndExpandKnowOnlyHeapBlocks) {
+  const uint32_t a = c<uint32_t(uint32_t)>("malloc", 20u);
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("_expand", a, 30u)), a) << "within the block's class";
+  EXPECT_EQ(c<uint32_t(uint32_t)>("_msize", a), 30u);
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("_expand", a, 17u)), a);
+  EXPECT_EQ(guest_block_size(ctx, a), 17u);
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("_expand", a, 1000u)), 0u) << "beyond its class";
+  EXPECT_EQ(guest_block_size(ctx, a), 17u) << "the block stays as it was";
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("_expand", 0x00700010u, 16u)), 0u) << "no heap block";
+
+  set_errno(0);
+  EXPECT_EQ(c<uint32_t(uint32_t)>("_msize", 0x00700010u), 0xFFFFFFFFu);
+  EXPECT_EQ(errno_value(), 22) << "EINVAL";
 }
 
 TEST_F(MemoryTest, VectorIteratorsRunEachElementInOrder) {

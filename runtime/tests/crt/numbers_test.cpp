@@ -70,7 +70,41 @@ TEST_F(NumbersTest, X87HelpersTakeTheirOperandsOnTheStack) {
   EXPECT_EQ(errno_value(), 33) << "EDOM";
 }
 
+// Every x87 helper: its operands taken from the stack, one value left, ESP
+// as it was.
+TEST_F(NumbersTest, EveryX87HelperLeavesItsOneValue) {
+  const struct {
+    const char* name;
+    double x, y;
+    double (*f)(double, double);
+    bool binary;
+  } cases[] = {
+      {"_CIsin", 0.5, 0, [](double x, double) { return std::sin(x); }, false},
+      {"_CIcos", 0.5, 0, [](double x, double) { return std::cos(x); }, false},
+      {"_CItan", 0.5, 0, [](double x, double) { return std::tan(x); }, false},
+      {"_CIasin", 0.5, 0, [](double x, double) { return std::asin(x); }, false},
+      {"_CIacos", 0.5, 0, [](double x, double) { return std::acos(x); }, false},
+      {"_CIatan", 0.5, 0, [](double x, double) { return std::atan(x); }, false},
+      {"_CIsqrt", 0.5, 0, [](double x, double) { return std::sqrt(x); }, false},
+      {"_CIexp", 0.5, 0, [](double x, double) { return std::exp(x); }, false},
+      {"_CIlog", 0.5, 0, [](double x, double) { return std::log(x); }, false},
+      {"_CIlog10", 0.5, 0, [](double x, double) { return std::log10(x); }, false},
+      {"_CIsinh", 0.5, 0, [](double x, double) { return std::sinh(x); }, false},
+      {"_CIcosh", 0.5, 0, [](double x, double) { return std::cosh(x); }, false},
+      {"_CItanh", 0.5, 0, [](double x, double) { return std::tanh(x); }, false},
+      {"_CIatan2", 0.5, 2.0, [](double y, double x) { return std::atan2(y, x); }, true},
+      {"_CIfmod", 5.5, 2.0, [](double x, double y) { return std::fmod(x, y); }, true},
+      {"_CIpow", 0.5, 3.0, [](double x, double y) { return std::pow(x, y); }, true},
+  };
+  for (const auto& k : cases) {
+    const double value = k.binary ? x87(k.name, {k.x, k.y}) : x87(k.name, {k.x});
+    EXPECT_DOUBLE_EQ(value, k.f(k.x, k.y)) << k.name;
+  }
+}
+
 TEST_F(NumbersTest, MathFunctionsTakeDoublesOnTheGuestStack) {
+  EXPECT_EQ((c<double(double, int32_t)>("ldexp", 1.5, 3)), 12.0);
+  EXPECT_EQ((c<double(double, int32_t)>("ldexp", -1.0, -2)), -0.25);
   EXPECT_EQ((c<double(double)>("sqrt", 2.0)), std::sqrt(2.0));
   EXPECT_EQ((c<double(double, double)>("atan2", 1.0, -1.0)), 3 * std::numbers::pi / 4);
   EXPECT_EQ((c<double(double, double)>("fmod", -7.5, 2.0)), -1.5);
@@ -163,7 +197,8 @@ TEST_F(NumbersTest, AtoiAndAtolReadADecimalPrefix) {
     const char* source;
     int32_t value;
   } cases[] = {{"42", 42},   {"  42xyz", 42}, {"\t-17", -17},      {"+5", 5},
-               {"", 0},      {"x1", 0},       {"- 1", 0},          {"4294967297", 1}};
+               {"", 0},      {"x1", 0},       {"- 1", 0},          {"4294967297", 1},
+               {"\r\n\v\f9", 9}, {"\x08" "3", 0},  {"\x0E" "3", 0}};  // the blanks are 9 to 13 and space
   for (const Case& k : cases) {
     EXPECT_EQ(c<int32_t(uint32_t)>("atoi", text(k.source)), k.value) << k.source;
     EXPECT_EQ(c<int32_t(uint32_t)>("atol", text(k.source)), k.value) << k.source;

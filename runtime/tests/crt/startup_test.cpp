@@ -1,7 +1,14 @@
 // Start-up and the end of the process: binding to the modules' exports, the
 // library starts, _initterm, the exit lists and exit.
+#include <algorithm>
+#include <ctime>
+#include <utility>
+#include <vector>
+
 #include "crt_test.h"
+#include "host/heap.h"
 #include "host/imports.h"
+#include "host/kernel32.h"
 #include "sys/platform.h"
 
 namespace recomp::crt_test {
@@ -148,6 +155,65 @@ TEST_F(StartupTest, ArgumentsAndStartUpCells) {
   EXPECT_EQ(c<uint32_t(uint32_t)>("getenv", text("PATH")), 0u);
 }
 
+// The arguments of the command line the library starts with: runs between
+// blanks and tabs, double quotes grouping and dropped.
+TEST_F(StartupTest, TheCommandLineIsSplitIntoArguments) {
+  host().command_line = "  game.exe\t-x \"a b\"c \"\" last  ";
+  host().command_line_a = 0;
+  LoadedModule runtime;
+  runtime.name = "msvcrt.dll";
+  runtime.exports = {{std::string("__argc"), 0x30008000, 1}, {std::string("__argv"), 0x30008010, 2}};
+  host().modules.push_back(runtime);
+  host().crt.reset();
+  bind_crt_exports(ctx);
+
+  const uint32_t argv = ctx.read32(0x30008010);
+  const std::vector<std::string> expected = {"game.exe", "-x", "a bc", "", "last"};
+  ASSERT_EQ(ctx.read32(0x30008000), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(read(ctx.read32(argv + 4 * static_cast<uint32_t>(i))), expected[i]) << "argument " << i;
+  EXPECT_EQ(ctx.read32(argv + 4 * static_cast<uint32_t>(expected.size())), 0u) << "argv ends with a null";
+  EXPECT_EQ(guest_block_size(ctx, argv), 4 * (expected.size() + 1)) << "the array holds the arguments and the null";
+}
+
+TEST_F(StartupTest, TheCellFunctionsAnswerTheirCells) {
+  const std::pair<const char*, const char*> cells[] = {
+      {"__p__fmode", "_fmode"},     {"__p__commode", "_commode"}, {"__p___argc", "__argc"},
+      {"__p___argv", "__argv"},     {"__p__acmdln", "_acmdln"},   {"__p__environ", "_environ"},
+      {"__p___initenv", "__initenv"},
+  };
+  for (const auto& [function, cell] : cells) EXPECT_EQ(c<uint32_t()>(function), fn(cell)) << function;
+}
+
+TEST_F(StartupTest, ARunTimeErrorStopsTheRunWithItsNumber) {
+  EXPECT_FATAL((c<void(int32_t)>("_amsg_exit", 2)), "run-time error R6002");
+}
+
+TEST_F(StartupTest, ClockAndTimeFollowTheGamesClock) {
+  start_scripted_clock(host(), 1000);
+  guest_clock_moves(host(), 2'500'000'000ull);
+  EXPECT_EQ(c<int32_t()>("clock"), 2500) << "milliseconds since the run began";
+  const uint32_t out = buffer(4);
+  const uint32_t now = c<uint32_t(uint32_t)>("time", out);
+  EXPECT_EQ(now, 883656000u + 2) << "1998-01-01 12:00 UTC and 2.5 s";
+  EXPECT_EQ(ctx.read32(out), now);
+}
+
+TEST_F(StartupTest, DateAndTimeTextsAreTheGamesLocalTimeInNineBytes) {
+  start_scripted_clock(host(), 1000);
+  guest_clock_moves(host(), 2'500'000'000ull);
+  const std::tm local = sys::local_time(883656000 + 2);
+  for (const auto& [function, format] : {std::pair{"_strdate", "%m/%d/%y"}, std::pair{"_strtime", "%H:%M:%S"}}) {
+    SCOPED_TRACE(function);
+    char expected[16];
+    ASSERT_EQ(std::strftime(expected, sizeof expected, format, &local), 8u);
+    const uint32_t out = buffer(12);
+    EXPECT_EQ(c<uint32_t(uint32_t)>(function, out), out);
+    EXPECT_EQ(read(out), expected);
+    EXPECT_EQ(ctx.read8(out + 9), 0xCC) << "nine bytes, the NUL among them";
+  }
+}
+
 TEST_F(StartupTest, BindingInstallsKnownExportsAndTheEntryOnly) {
   LoadedModule m;
   m.name = "msvcrt.dll";
@@ -179,6 +245,69 @@ TEST_F(StartupTest, BindingInstallsKnownExportsAndTheEntryOnly) {
   EXPECT_EQ(ctx.read32(0x30008000 + 64 + 12), 2u) << "_iob[2]._flag: written to";
   plant_cstr(0x700000, "four");
   EXPECT_EQ((call<Cdecl, uint32_t(uint32_t)>(0x30000100, 0x700000u)), 4u);
+}
+
+TEST_F(StartupTest, ALibraryWithoutAnEntryStartsWhenBound) {
+  LoadedModule runtime;
+  runtime.name = "msvcrt.dll";
+  runtime.base = 0x30000000;
+  runtime.exports = {{std::string("_iob"), 0x30008000, 1}};
+  LoadedModule streams;
+  streams.name = "msvcirt.dll";
+  streams.base = 0x30100000;
+  streams.exports = {{std::string("?cerr@@3Vostream_withassign@@A"), 0x30108000, 1},
+                     {std::string("??6ostream@@QAEAAV0@PBD@Z"), 0x30100100, 2}};
+  host().modules.push_back(runtime);
+  host().modules.push_back(streams);
+  host().crt.reset();
+  bind_crt_exports(ctx);
+
+  EXPECT_EQ(ctx.read32(0x30008000 + 32 + 16), 1u) << "_iob[1]._file, written by the C library's start";
+  testkit::CapturedOutput err(stderr);
+  EXPECT_EQ((call<Thiscall, uint32_t(uint32_t, uint32_t)>(0x30100100, 0x30108000u, text("cerr"))), 0x30108000u);
+  EXPECT_EQ(err.text(), "cerr") << "the stream library's start knows its console streams";
+}
+
+// The layer laid out for tests as its header says: each library in a
+// megabyte of its own, the functions 16 bytes apart, the data objects after
+// them, each with its room, the entry between the two.
+TEST_F(StartupTest, TheTestLayoutGivesEveryExportARoomOfItsOwn) {
+  const std::pair<std::string, uint32_t> libraries[] = {{"msvcrt.dll", kCrtBase}, {"msvcirt.dll", kCrtBase + 0x100000}};
+  for (const auto& [name, base] : libraries) {
+    SCOPED_TRACE(name);
+    size_t index = host().modules.size();
+    for (size_t i = 0; i < host().modules.size(); ++i) {
+      if (host().modules[i].name == name) index = i;
+    }
+    ASSERT_LT(index, host().modules.size());
+    const LoadedModule& module = host().modules[index];
+    EXPECT_EQ(module.base, base);
+    uint32_t next_function = 0, last_function = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> data;
+    for (const CrtExportName& e : crt_export_names(name)) {
+      const uint32_t at = fn(e.name);
+      EXPECT_GE(at, base) << e.name;
+      EXPECT_LE(at + std::max(e.data_size, 16u), base + 0x100000) << e.name;
+      if (e.data_size != 0) {
+        data.emplace_back(at, e.data_size);
+        continue;
+      }
+      if (next_function != 0) {
+        EXPECT_EQ(at, next_function) << e.name << ": functions 16 bytes apart";
+      }
+      next_function = at + 16;
+      last_function = at;
+    }
+    ASSERT_FALSE(data.empty());
+    std::sort(data.begin(), data.end());
+    for (size_t i = 1; i < data.size(); ++i)
+      EXPECT_GE(data[i].first, data[i - 1].first + data[i - 1].second) << "the data object at " << data[i].first;
+    EXPECT_GT(module.entry, last_function) << "the entry after the functions";
+    EXPECT_LT(module.entry, data.front().first) << "the entry before the data";
+    EXPECT_GT(data.front().first, last_function) << "the data after the functions";
+    call_dll_entry(ctx, index);
+    EXPECT_EQ(ctx.eax, 1u) << "the entry answers TRUE";
+  }
 }
 
 TEST_F(StartupTest, ExportTablesKnowBothLibrariesByTheirExportedNames) {

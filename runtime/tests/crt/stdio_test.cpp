@@ -1,7 +1,11 @@
 // Files and streams: the game-folder view, text and binary modes, the
 // descriptor functions, and the console streams of the stream library.
 #include <stdlib.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -240,10 +244,158 @@ TEST_F(StdioTest, InlineGetcAndPutcGoThroughFilbufAndFlsbuf) {
   EXPECT_EQ(c<int32_t(uint32_t)>("_filbuf", f), -1);
   fclose(f);
   const uint32_t g = fopen("out.txt", "wb");
+  ctx.write32(g + 4, 0xFFFFFFFF);
   EXPECT_EQ((c<int32_t(int32_t, uint32_t)>("_flsbuf", 0x141, g)), 0x41);
+  EXPECT_EQ(ctx.read32(g + 4), 0u) << "the count left at 0";
   fclose(g);
   EXPECT_EQ(file(game_ + "/out.txt"), "A");
 }
+
+// Reads and writes of more than the megabyte the layer moves at a time:
+// each chunk from and to its own place.
+TEST_F(StdioTest, ReadsAndWritesLongerThanAChunk) {
+  constexpr uint32_t kSize = (1u << 20) + 3;
+  const uint32_t data = buffer(kSize);
+  for (uint32_t i = 0; i < kSize; ++i) ctx.write8(data + i, static_cast<uint8_t>('a' + i % 23));
+  const std::string expected(reinterpret_cast<const char*>(ctx.ptr(data)), kSize);
+
+  // _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY
+  const int32_t w = c<int32_t(uint32_t, uint32_t, VarArgs)>("_open", text("big.bin"), 0x8301u, 0x180u);
+  ASSERT_GE(w, 3);
+  EXPECT_EQ((c<int32_t(int32_t, uint32_t, uint32_t)>("_write", w, data, kSize)), static_cast<int32_t>(kSize));
+  c<int32_t(int32_t)>("_close", w);
+  EXPECT_EQ(file(game_ + "/big.bin"), expected) << "_write";
+
+  const uint32_t f = fopen("big2.bin", "wb");
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>("fwrite", data, 1u, kSize, f)), kSize);
+  fclose(f);
+  EXPECT_EQ(file(game_ + "/big2.bin"), expected) << "fwrite";
+
+  // Read back with room to spare: binary mode reads to the end; text mode
+  // gives what one read of the raw bytes (a chunk) leaves.
+  for (const auto& [mode, size] : {std::pair{0x8000u, kSize}, std::pair{0x4000u, 1u << 20}}) {
+    SCOPED_TRACE(mode == 0x8000u ? "binary" : "text");
+    const uint32_t back = buffer(kSize + 16);
+    const int32_t r = c<int32_t(uint32_t, uint32_t, VarArgs)>("_open", text("big.bin"), mode);
+    EXPECT_EQ((c<int32_t(int32_t, uint32_t, uint32_t)>("_read", r, back, kSize + 16)), static_cast<int32_t>(size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx.ptr(back)), size), expected.substr(0, size));
+    c<int32_t(int32_t)>("_close", r);
+  }
+}
+
+TEST_F(StdioTest, FwriteWritesWholeItemsUpToTheTopOfTheSpace) {
+  const uint32_t f = fopen("items.bin", "wb");
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>("fwrite", text("abcdef"), 2u, 3u, f)), 3u);
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>("fwrite", text("x"), 0u, 3u, f)), 0u);
+  plant_cstr(0xFFFFFFF0u, "top of the spac");
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>("fwrite", 0xFFFFFFF0u, 4u, 4u, f)), 4u)
+      << "the last 16 bytes of the space";
+  set_errno(0);
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>("fwrite", 0xFFFFFFF0u, 1u, 17u, f)), 0u)
+      << "past the top";
+  EXPECT_EQ(errno_value(), 22) << "EINVAL";
+  fclose(f);
+  EXPECT_EQ(file(game_ + "/items.bin"), std::string("abcdef") + std::string("top of the spac\0", 16));
+}
+
+TEST_F(StdioTest, TextReadsTranslateWithinOneReadAndStopBeforeCtrlZ) {
+  put_file(game_ + "/t.txt", "a\rb\r\nc\x1A" "de");
+  const int32_t fd = c<int32_t(uint32_t, uint32_t, VarArgs)>("_open", text("t.txt"), 0x4000u);
+  const uint32_t out = buffer(16);
+  EXPECT_EQ((c<int32_t(int32_t, uint32_t, uint32_t)>("_read", fd, out, 9u)), 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx.ptr(out)), 5), "a\rb\nc");
+  EXPECT_EQ(c<int32_t(int32_t)>("_eof", fd), 1) << "at Ctrl-Z";
+  EXPECT_EQ((c<int32_t(int32_t, int32_t, int32_t)>("_lseek", fd, 0, 1)), 6) << "the file left just before Ctrl-Z";
+  c<int32_t(int32_t)>("_close", fd);
+
+  // A CR at the end of a read with a NUL after it: the NUL waits for the
+  // next read, and the file is not at its end.
+  put_file(game_ + "/n.txt", std::string("a\r\0", 3));
+  const int32_t nul = c<int32_t(uint32_t, uint32_t, VarArgs)>("_open", text("n.txt"), 0x4000u);
+  EXPECT_EQ((c<int32_t(int32_t, uint32_t, uint32_t)>("_read", nul, out, 2u)), 2);
+  EXPECT_EQ(c<int32_t(int32_t)>("_eof", nul), 0) << "the NUL read ahead is still to come";
+  ctx.write8(out, 0x55);
+  EXPECT_EQ((c<int32_t(int32_t, uint32_t, uint32_t)>("_read", nul, out, 2u)), 1);
+  EXPECT_EQ(ctx.read8(out), 0);
+  EXPECT_EQ(c<int32_t(int32_t)>("_eof", nul), 1);
+  c<int32_t(int32_t)>("_close", nul);
+}
+
+TEST_F(StdioTest, OpenModesAppendExclusiveAndTheIgnoredLetters) {
+  put_file(game_ + "/log.txt", "one\n");
+  uint32_t f = fopen("log.txt", "ab");
+  ASSERT_NE(f, 0u);
+  c<int32_t(uint32_t, uint32_t)>("fputs", text("two\n"), f);
+  fclose(f);
+  EXPECT_EQ(file(game_ + "/log.txt"), "one\ntwo\n") << "a appends";
+
+  put_file(game_ + "/crlf.txt", "x\r\ny");
+  for (const char* mode : {"rDb", "rcb", "rnSb", "rRTb"}) {
+    SCOPED_TRACE(mode);
+    f = fopen("crlf.txt", mode);
+    ASSERT_NE(f, 0u);
+    const uint32_t out = buffer(8);
+    EXPECT_EQ((c<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>("fread", out, 1u, 8u, f)), 4u)
+        << "the letters before b are skipped, and b holds";
+    fclose(f);
+  }
+
+  // _O_WRONLY | _O_CREAT | _O_EXCL: not over a file that is there.
+  set_errno(0);
+  EXPECT_EQ((c<int32_t(uint32_t, uint32_t, VarArgs)>("_open", text("log.txt"), 0x501u, 0x180u)), -1);
+  EXPECT_EQ(errno_value(), 17) << "EEXIST";
+  const int32_t fresh = c<int32_t(uint32_t, uint32_t, VarArgs)>("_open", text("fresh.txt"), 0x501u, 0x180u);
+  EXPECT_GE(fresh, 3);
+  c<int32_t(int32_t)>("_close", fresh);
+}
+
+TEST_F(StdioTest, ConsoleDescriptorsHaveNoLengthAndPrintfCountsItsText) {
+  set_errno(0);
+  EXPECT_EQ(c<int32_t(int32_t)>("_filelength", 1), -1);
+  EXPECT_EQ(errno_value(), 9) << "EBADF";
+  testkit::CapturedOutput out;
+  EXPECT_EQ((c<int32_t(uint32_t, VarArgs)>("printf", text("%d-%s"), 12, text("ab"))), 5);
+  // vprintf from a guest va_list, answering its count as well.
+  const uint32_t list = buffer(8);
+  ctx.write32(list, 345);
+  ctx.write32(list + 4, text("cde"));
+  EXPECT_EQ((c<int32_t(uint32_t, uint32_t)>("vprintf", text("%d+%s"), list)), 7);
+  EXPECT_EQ(out.text(), "12-ab345+cde");
+}
+
+TEST_F(StdioTest, ClearerrClearsBothTheEndAndTheError) {
+  put_file(game_ + "/e.txt", "");
+  const uint32_t f = fopen("e.txt", "r");
+  EXPECT_EQ(fgetc(f), -1);
+  ctx.write32(f + 12, ctx.read32(f + 12) | 0x20);  // _IOERR
+  c<void(uint32_t)>("clearerr", f);
+  EXPECT_EQ(c<int32_t(uint32_t)>("feof", f), 0);
+  EXPECT_EQ(c<int32_t(uint32_t)>("ferror", f), 0);
+  fclose(f);
+}
+
+#if !defined(_WIN32)
+// A write the system refuses part of the way (here the process's limit on
+// a file's size) answers -1 and sets errno.
+TEST_F(StdioTest, AWriteTheSystemRefusesAnswersMinusOne) {
+  const int32_t fd = c<int32_t(uint32_t, uint32_t, VarArgs)>("_open", text("limited.bin"), 0x8301u, 0x180u);
+  ASSERT_GE(fd, 3);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4;
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  set_errno(0);
+  const int32_t written = c<int32_t(int32_t, uint32_t, uint32_t)>("_write", fd, text("12345678"), 8u);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(written, -1);
+  EXPECT_EQ(errno_value(), 9) << "EBADF";
+  c<int32_t(int32_t)>("_close", fd);
+  EXPECT_EQ(file(game_ + "/limited.bin"), "1234") << "what the system took";
+}
+#endif
 
 }  // namespace
 }  // namespace recomp::crt_test

@@ -1,5 +1,8 @@
 // Byte strings, memory and characters in the "C" locale.
+#include <tuple>
+
 #include "crt_test.h"
+#include "host/heap.h"
 
 namespace recomp::crt_test {
 namespace {
@@ -56,6 +59,17 @@ TEST_F(StringsTest, CountedCopiesPadOrCut) {
   EXPECT_NE(copy, d);
   EXPECT_EQ(read(copy), "abcdxyz");
   EXPECT_EQ(c<uint32_t(uint32_t)>("_strdup", 0u), 0u);
+
+  const uint32_t e = buffer(8, '#');
+  EXPECT_EQ((c<uint32_t(uint32_t, uint32_t)>("strcpy", e, text("hi"))), e);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx.ptr(e)), 4), std::string("hi\0#", 4));
+}
+
+TEST_F(StringsTest, StrdupOnAFullHeapAnswersZeroWithEnomem) {
+  host().heap.bump = kHeapEnd - 0x10;
+  set_errno(0);
+  EXPECT_EQ(c<uint32_t(uint32_t)>("_strdup", text("a text longer than the room left")), 0u);
+  EXPECT_EQ(errno_value(), 12) << "ENOMEM";
 }
 
 TEST_F(StringsTest, Comparisons) {
@@ -82,6 +96,11 @@ TEST_F(StringsTest, Comparisons) {
   plant_bytes(y, {'a', 'b', 0, 'y'});
   EXPECT_EQ((c<int32_t(uint32_t, uint32_t, uint32_t)>("memcmp", x, y, 4u)), -1) << "memcmp passes NULs";
   EXPECT_EQ((c<int32_t(uint32_t, uint32_t, uint32_t)>("memcmp", text("ab"), text("ab"), 0u)), 0);
+  EXPECT_EQ((c<int32_t(uint32_t, uint32_t, uint32_t)>("memcmp", x, y, 3u)), 0) << "no byte past the count";
+  // _memicmp: the difference of the folded bytes, NULs passed.
+  EXPECT_EQ((c<int32_t(uint32_t, uint32_t, uint32_t)>("_memicmp", text("aB"), text("Ad"), 2u)), 'b' - 'd');
+  EXPECT_EQ((c<int32_t(uint32_t, uint32_t, uint32_t)>("_memicmp", x, y, 4u)), 'x' - 'y');
+  EXPECT_EQ((c<int32_t(uint32_t, uint32_t, uint32_t)>("_memicmp", x, y, 3u)), 0);
 }
 
 TEST_F(StringsTest, Searches) {
@@ -117,6 +136,13 @@ TEST_F(StringsTest, InPlaceConversionsAndCharactersKeepToAscii) {
   EXPECT_EQ(c<int32_t(int32_t)>("toupper", 0xE9), 0xE9);
   EXPECT_EQ(c<int32_t(int32_t)>("tolower", 'Q'), 'q');
   EXPECT_EQ(c<int32_t(int32_t)>("tolower", -1), -1);
+  // The ends of both letter ranges and the characters just beyond them.
+  for (const auto& [ch, up, low] : {std::tuple{'a', 'A', 'a'}, std::tuple{'z', 'Z', 'z'}, std::tuple{'A', 'A', 'a'},
+                                     std::tuple{'Z', 'Z', 'z'}, std::tuple{'@', '@', '@'}, std::tuple{'[', '[', '['},
+                                     std::tuple{'`', '`', '`'}, std::tuple{'{', '{', '{'}}) {
+    EXPECT_EQ(c<int32_t(int32_t)>("toupper", ch), up) << ch;
+    EXPECT_EQ(c<int32_t(int32_t)>("tolower", ch), low) << ch;
+  }
   struct Case {
     const char* name;
     int32_t c;
@@ -126,6 +152,8 @@ TEST_F(StringsTest, InPlaceConversionsAndCharactersKeepToAscii) {
       {"isdigit", -1, false},  {"isspace", '\t', true},  {"isspace", 0xA0, false}, {"isxdigit", 'F', true},
       {"isxdigit", 'g', false}, {"isupper", 'A', true},  {"islower", 'A', false}, {"isalnum", '_', false},
       {"ispunct", '_', true},  {"iscntrl", 127, true},   {"isprint", ' ', true},   {"isgraph", ' ', false},
+      {"isalnum", 'a', true},  {"isalnum", 'Z', true},   {"isalnum", '5', true},   {"isgraph", '!', true},
+      {"isgraph", 'A', true},  {"isgraph", 'a', true},   {"isgraph", '0', true},   {"isprint", 'q', true},
   };
   for (const Case& k : cases) EXPECT_EQ(c<int32_t(int32_t)>(k.name, k.c) != 0, k.yes) << k.name << "(" << k.c << ")";
 
@@ -135,6 +163,25 @@ TEST_F(StringsTest, InPlaceConversionsAndCharactersKeepToAscii) {
   EXPECT_EQ(ctx.read16(table + 2 * ' '), 0x48);   // space, blank
   EXPECT_EQ(ctx.read16(table - 2), 0) << "entry -1 (EOF)";
   EXPECT_EQ(ctx.read32(fn("__mb_cur_max")), 1u);
+}
+
+// The classes at both edges of every range the table has, as the library's
+// table holds them: a fault at either end of a range moves one of these.
+TEST_F(StringsTest, ClassificationTableAtTheEdgesOfEveryRange) {
+  const uint32_t table = ctx.read32(fn("_pctype"));
+  const struct {
+    int32_t c;
+    uint16_t bits;
+  } cases[] = {
+      {0, 0x20},     {8, 0x20},     {9, 0x28},     {13, 0x28},    {14, 0x20},    {31, 0x20},    {' ', 0x48},
+      {'!', 0x10},   {'/', 0x10},   {'0', 0x84},   {'9', 0x84},   {':', 0x10},   {'@', 0x10},   {'A', 0x181},
+      {'F', 0x181},  {'G', 0x101},  {'Z', 0x101},  {'[', 0x10},   {'`', 0x10},   {'a', 0x182},  {'f', 0x182},
+      {'g', 0x102},  {'z', 0x102},  {'{', 0x10},   {'~', 0x10},   {127, 0x20},   {128, 0},      {255, 0},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(ctx.read16(table + 2 * static_cast<uint32_t>(k.c)), k.bits) << "_pctype[" << k.c << "]";
+    EXPECT_EQ((c<int32_t(int32_t, int32_t)>("_isctype", k.c, 0x1FF)), k.bits) << "_isctype(" << k.c << ")";
+  }
 }
 
 TEST_F(StringsTest, MemoryFunctions) {

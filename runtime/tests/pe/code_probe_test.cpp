@@ -1037,6 +1037,203 @@ TEST_F(SurroundingsTest, AChainOfDecrementsTellsWhichValueABranchTakes) {
   EXPECT_THAT(probe_operand(image, rule).found, HasSubstr("has 0 data addresses when a value is 3"));
 }
 
+// Routines whose path the argument chooses through flags and registers the
+// probe must work out as the processor does: each pushes `chosen` on the
+// path the processor takes for the value given, `other` on the other one.
+class PathRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PeBuilder b(kBase, false);
+    Assembler a(b);
+    chosen = kBase + kDataRva, other = chosen + 8, byte = chosen + 16;
+    std::vector<uint8_t> data = {'c', 'h', 'o', 's', 'e', 'n', 0, 0, 'o', 't', 'h', 'e', 'r', 0, 0, 0, 9, 0, 0, 0,
+                                 0, 0, 0, 0};  // +20: the index bytes; +24: the cases, each the helper
+    helper = a.at();
+    a.ret();
+    for (int i = 0; i < 2; ++i)
+      for (int k = 0; k < 4; ++k) data.push_back(static_cast<uint8_t>(helper >> (8 * k)));
+    // taken: push chosen; call helper; ret; not taken: push other; ...
+    auto ends = [&](uint32_t slot) {
+      a.push(other);
+      a.call(helper);
+      a.ret();
+      a.land(slot);
+      a.push(chosen);
+      a.call(helper);
+      a.ret();
+    };
+    // mov eax, [esp+4]; cmp eax, 2; jl chosen
+    signed_less = a.at();
+    a.raw({0x8B, 0x44, 0x24, 0x04, 0x83, 0xF8, 0x02});
+    ends(a.branch({0x0F, 0x8C}));
+    // mov eax, [esp+4]; add eax, 0x80000000; jo chosen
+    add_overflows = a.at();
+    a.raw({0x8B, 0x44, 0x24, 0x04, 0x05}), a.word(0x80000000u);
+    ends(a.branch({0x0F, 0x80}));
+    // mov eax, 5; adc eax, 1 (the carry is not known); cmp eax, 5; je chosen
+    with_carry = a.at();
+    a.raw({0xB8}), a.word(5);
+    a.raw({0x83, 0xD0, 0x01, 0x83, 0xF8, 0x05});
+    ends(a.branch({0x0F, 0x84}));
+    // mov eax, 7; mov ah, [byte]; cmp eax, 0x907; je chosen: AH is the
+    // second byte of EAX
+    high_byte = a.at();
+    a.raw({0xB8}), a.word(7);
+    a.raw({0x8A, 0x25}), a.word(byte);
+    a.raw({0x3D}), a.word(0x907);
+    ends(a.branch({0x0F, 0x84}));
+    // mov eax, 0x107; mov al, [byte]; cmp eax, 0x109; je chosen
+    low_byte = a.at();
+    a.raw({0xB8}), a.word(0x107);
+    a.raw({0x8A, 0x05}), a.word(byte);
+    a.raw({0x3D}), a.word(0x109);
+    ends(a.branch({0x0F, 0x84}));
+    // push ss; mov eax, [esp+8]; cmp eax, 2; jl chosen: the argument is
+    // one word further away after the push.
+    pushes_segment = a.at();
+    a.raw({0x16, 0x8B, 0x44, 0x24, 0x08, 0x83, 0xF8, 0x02});
+    ends(a.branch({0x0F, 0x8C}));
+    // mov dword [esi+8], chosen; <mov esi, eax>; mov dword [esi+4], 3; ret:
+    // a text stored beside a constant in one record, the register kept or
+    // not.
+    for (uint32_t* routine : {&field_kept, &field_moved}) {
+      *routine = a.at();
+      a.raw({0xC7, 0x46, 0x08}), a.word(chosen);
+      if (routine == &field_moved) a.raw({0x8B, 0xF0});
+      a.raw({0xC7, 0x46, 0x04}), a.word(3);
+      a.ret();
+    }
+    // cmp eax, 1; ja out; movzx ecx, byte [eax + edx + indices];
+    // jmp [cases + ecx*4]; out: ret. The index byte depends on two
+    // registers, so the bound on eax bounds nothing.
+    two_register_switch = a.at();
+    a.raw({0x83, 0xF8, 0x01});
+    const uint32_t out = a.branch({0x0F, 0x87});
+    a.raw({0x0F, 0xB6, 0x8C, 0x10}), a.word(chosen + 20);
+    table_jump = a.at();
+    a.raw({0xFF, 0x24, 0x8D}), a.word(chosen + 24);
+    a.land(out);
+    a.ret();
+    // hlt ends a path: the bytes after it are none of the routine's.
+    halts = a.at();
+    a.push(chosen);
+    a.call(helper);
+    a.raw({0xF4, 0xFF, 0xFF});
+    // push ecx; pop eax; push ecx; pop edi; mov eax, [esp+4]; cmp eax, 2;
+    // jl chosen: pops of the first and the last register give the stack
+    // its word back.
+    pops = a.at();
+    a.raw({0x51, 0x58, 0x51, 0x5F, 0x8B, 0x44, 0x24, 0x04, 0x83, 0xF8, 0x02});
+    ends(a.branch({0x0F, 0x8C}));
+    // push chosen; call helper, the last bytes of the code: nothing after
+    // the call, not even the section's padding.
+    const uint32_t section_offset = a.at() - kBase - PeBuilder::kMainRva + 10;
+    a.raw(std::vector<uint8_t>((0x200 - section_offset % 0x200) % 0x200, 0xCC));
+    ends_in_a_call = a.at();
+    a.push(chosen);
+    a.call(helper);
+
+    b.add_section({kDataRva, 0x100, data, false, 0x40000040});
+    b.set_entry(helper - kBase);
+    std::optional<PeImage> parsed = parse_pe_image(b.build());
+    ASSERT_TRUE(parsed);
+    image = std::move(*parsed);
+  }
+  // The data reference `occurrence` on the path run with `value`.
+  ImageResolution run(uint32_t routine, uint32_t value, uint32_t occurrence = 0) {
+    OperandRule rule;
+    rule.occurrence = occurrence;
+    rule.routine = routine;
+    rule.anchor = ImageAnchor::DataReference;
+    rule.path.given = true;
+    rule.path.argument = 1;
+    rule.path.value = value;
+    return probe_operand(image, rule);
+  }
+
+  PeImage image;
+  uint32_t chosen = 0, other = 0, byte = 0, helper = 0, signed_less = 0, add_overflows = 0, with_carry = 0,
+           high_byte = 0, low_byte = 0, halts = 0, ends_in_a_call = 0, pushes_segment = 0, field_kept = 0,
+           field_moved = 0, two_register_switch = 0, table_jump = 0, pops = 0;
+};
+
+TEST_F(PathRunnerTest, SignedComparesAndOverflowsAsTheProcessorSetsThem) {
+  const struct {
+    const char* what;
+    uint32_t routine, value, pushed;
+  } cases[] = {
+      {"-2^31 < 2 (the subtraction overflows)", signed_less, 0x80000000u, chosen},
+      {"0 < 2", signed_less, 0, chosen},
+      {"2 < 2", signed_less, 2, other},
+      {"0x7FFFFFFF < 2", signed_less, 0x7FFFFFFFu, other},
+      {"-2^31 + -2^31 overflows", add_overflows, 0x80000000u, chosen},
+      {"1 + -2^31 does not", add_overflows, 1, other},
+      {"0x7FFFFFFF + -2^31 does not", add_overflows, 0x7FFFFFFFu, other},
+      {"0 < 2 after push ss", pushes_segment, 0, chosen},
+      {"5 < 2 after push ss", pushes_segment, 5, other},
+      {"0 < 2 after pops of EAX and EDI", pops, 0, chosen},
+      {"5 < 2 after pops of EAX and EDI", pops, 5, other},
+  };
+  for (const auto& k : cases) {
+    const ImageResolution r = run(k.routine, k.value);
+    EXPECT_TRUE(r.ok) << k.what << ": " << r.found;
+    EXPECT_EQ(r.value, k.pushed) << k.what;
+  }
+}
+
+// The byte loads are data references of their own, the first on their
+// paths.
+TEST_F(PathRunnerTest, ByteLoadsGoIntoTheirByteOfTheRegister) {
+  for (const auto& [what, routine] : {std::pair{"AL", low_byte}, std::pair{"AH", high_byte}}) {
+    const ImageResolution r = run(routine, 0, 1);
+    EXPECT_TRUE(r.ok) << what << ": " << r.found;
+    EXPECT_EQ(r.value, chosen) << "the byte loaded into " << what << ", the rest of EAX kept";
+  }
+}
+
+TEST_F(PathRunnerTest, WhatTheProbeCannotKnowStopsThePath) {
+  const ImageResolution r = run(with_carry, 0);
+  EXPECT_FALSE(r.ok) << r.value;
+  EXPECT_THAT(r.found, HasSubstr("depends on what the probe does not know"));
+}
+
+TEST_F(PathRunnerTest, AFieldStoreCountsOnlyBesideItsConstantInTheSameRecord) {
+  OperandRule rule;
+  rule.anchor = ImageAnchor::FieldStore;
+  rule.field = 8;
+  rule.beside_field = 4;
+  rule.target = 3;
+  rule.routine = field_kept;
+  const ImageResolution kept = probe_operand(image, rule);
+  EXPECT_TRUE(kept.ok) << kept.found;
+  EXPECT_EQ(kept.value, chosen);
+  rule.routine = field_moved;
+  EXPECT_FALSE(probe_operand(image, rule).ok) << "the register names another record after mov esi, eax";
+}
+
+TEST_F(PathRunnerTest, ASwitchWhoseIndexByteTwoRegistersChooseIsNotFollowed) {
+  const ProbedRoutine probed = probe_routine(image, two_register_switch);
+  EXPECT_EQ(probed.unread_tables, std::set<uint32_t>{table_jump});
+  EXPECT_FALSE(probed.branch_targets.count(helper)) << "no case of the table taken";
+}
+
+TEST_F(PathRunnerTest, APathEndsAtHltAndAfterACallAtTheEndOfTheCode) {
+  const ProbedRoutine halted = probe_routine(image, halts);
+  EXPECT_FALSE(halted.undecodable) << "nothing is read after hlt";
+  EXPECT_EQ(halted.code.back().opcode, 0xF4);
+  const ImageResolution r = run(halts, 0);
+  EXPECT_TRUE(r.ok) << r.found;
+  EXPECT_EQ(r.value, chosen);
+
+  const ProbedRoutine ending = probe_routine(image, ends_in_a_call);
+  ASSERT_FALSE(ending.code.empty());
+  EXPECT_EQ(ending.code.back().opcode, 0xE8) << "the call is the code's last instruction";
+  const ImageResolution last = run(ends_in_a_call, 0);
+  EXPECT_TRUE(last.ok) << last.found;
+  EXPECT_EQ(last.value, chosen);
+  EXPECT_THAT(run(ends_in_a_call, 0, 1).found, HasSubstr("the path leaves the probed code"));
+}
+
 TEST(ImageRuleText, DescribesBoundsCountsAndASecondStep) {
   OperandRule o;
   o.routine = 0x4321a0;

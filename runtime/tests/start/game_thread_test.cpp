@@ -19,8 +19,10 @@
 namespace {
 using namespace recomp;
 using testkit::PeBuilder;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::Pair;
 
 // The test game's modules, in load order, with the bases they are placed at.
@@ -320,6 +322,33 @@ TEST_F(GameThreadTest, RunsTheLibraryEntriesInTheirOrderAndNoOthers) {
     EXPECT_FALSE(c.entries_done[kKostrab]);
     EXPECT_FALSE(c.entries_done[kKosvelt]);
   }
+}
+
+// More add-on flags and option values than the description has, and a game
+// without one of the libraries whose entries run: the extra ones and the
+// missing one are passed over.
+TEST_F(GameThreadTest, ExtraChoicesAndAMissingLibraryArePassedOver) {
+  start_.add_on_flags = {true, true};
+  start_.mod_values = {2, 0, 1};
+  description_.modules.erase(description_.modules.begin() + 3);  // msvcirt.dll
+  g_words_to_read = {kAddOnFlag};
+  run();
+  ASSERT_TRUE(g_at_entry.reached);
+  EXPECT_EQ(g_at_entry.words.at(kAddOnFlag), 1u);
+  EXPECT_THAT(g_at_entry.mod_values, ElementsAre(Pair("frame_limiter", 2u), Pair("give_up", 0u)));
+  std::vector<int> calls;
+  for (const EntryCall& c : g_entry_calls) calls.push_back(c.module);
+  EXPECT_THAT(calls, Not(Contains(kMsvcirt)));
+}
+
+TEST_F(GameThreadTest, FewerChoicesThanTheGameOffersSetOnlyThoseGiven) {
+  start_.add_on_flags = {};
+  start_.mod_values = {2};
+  g_words_to_read = {kAddOnFlag};
+  run();
+  ASSERT_TRUE(g_at_entry.reached);
+  EXPECT_EQ(g_at_entry.words.at(kAddOnFlag), 0u);
+  EXPECT_THAT(g_at_entry.mod_values, ElementsAre(Pair("frame_limiter", 2u)));
 }
 
 TEST_F(GameThreadTest, TakesTheScriptsLeadingErrorsAndWatchStepsAndTheTraceSetting) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sys/resource.h>
 #endif
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "guest_test.h"
 #include "host/video/dialog.h"
 #include "loader/runtime_main.h"
 #include "pe_builder.h"
@@ -326,7 +328,9 @@ TEST_F(Start, GameCommandLine) {
       {"Morvanteth.exe -english -3dfx", 1, 1, "Morvanteth.exe -directx -german"},
       {"  Morvanteth.exe\t-ENGLISH  -window -DirectX ", 0, 1, "Morvanteth.exe -window -3dfx -german"},
       {"Morvanteth.exe -english", 7, 9, "Morvanteth.exe"},  // indices outside the tables add nothing
+      {"Morvanteth.exe -english", 2, 2, "Morvanteth.exe"},  // just outside
       {"", 0, 0, "-3dfx -english"},
+      {"Morvanteth.exe\v-english\f-x\r\n-y\n", 0, 0, "Morvanteth.exe -x -y -3dfx -english"},  // every blank
   };
   for (const Case& c : cases) {
     GameDescription d = description();
@@ -449,11 +453,21 @@ TEST_F(Start, HelpPrintsWhatEachSwitchDoesAndEndsWithCodeZero) {
   }
   const std::string usage = usage_text(description());
   EXPECT_THAT(usage, ::testing::StartsWith("Usage: morvanteth [GAME FOLDER or DISC IMAGE] [options]\n"));
+  GameDescription named = description();
+  named.name = "AZ@[ Zulu";
+  EXPECT_THAT(usage_text(named), ::testing::StartsWith("Usage: az@[ zulu ")) << "the name in lower case, letters only";
   for (const char* line : {"\n  --scale=N                   the 3D resolution, 640 x 480 times N (1 to 6; 3 unless chosen)\n",
                            "\n  --renderer=NAME             the game's renderer: Glide or Software\n",
                            "\n  --mod=frame_limiter:CHOICE  Frame rate: Original, 30 or 60\n",
                            "F10 shows the frame statistics, F11 switches full screen"})
     EXPECT_THAT(usage, HasSubstr(line));
+}
+
+TEST(StartArguments, TheProgramsNameAndTheNullAfterTheLastAreLeftOut) {
+  char program[] = "morvanteth", first[] = "game", second[] = "--play";
+  char* argv[] = {program, first, nullptr, second, nullptr};
+  EXPECT_EQ(command_line_arguments(4, argv), (std::vector<std::string>{"game", "", "--play"})) << "a null among them is empty";
+  EXPECT_EQ(command_line_arguments(1, argv), std::vector<std::string>{});
 }
 
 TEST_F(Start, ARefusedArgumentStopsTheStartBeforeAnythingElse) {
@@ -528,6 +542,42 @@ TEST_F(Start, AFatalStopOfTheGameEndsWithCodeOne) {
                               "The game's command line: Morvanteth.exe -3dfx -english\n"));
 }
 
+#if defined(__linux__)
+// A system without room for the game thread's stack (here a limit on the
+// process's address space) stops the start with the reason.
+TEST_F(Start, NoRoomForTheGameThreadStopsTheStart) {
+  install_game(dir_ / "game");
+  std::ifstream status("/proc/self/status");
+  uint64_t size_kib = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) size_kib = std::stoull(line.substr(7));
+  ASSERT_GT(size_kib, 0u);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  rlimit tight = before;
+  tight.rlim_cur = size_kib * 1024 + kGameThreadStackSize / 2;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const std::optional<int> code = start({"game", "--play"}, recording());
+  setrlimit(RLIMIT_AS, &before);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(game_saw) << "no game without its thread";
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_THAT(g_boxes[0].text, HasSubstr("couldn't start the game's thread"));
+}
+#endif
+
+TEST_F(Start, TheCrashReportQuotesAnArgumentWithABlank) {
+  install_game(dir_ / "my game");
+  fs::create_directories(dir_ / "program");
+  env["APPIMAGE"] = (dir_ / "program" / "Morvanteth.AppImage").string();
+  env["RECOMP_SCRIPT"] = "wait:1";
+  game_stops = true;
+  EXPECT_EQ(start({"my game", "--addon"}, recording()), 1);
+  std::ifstream in(dir_ / "program" / kCrashLogName, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_THAT(text, HasSubstr("\nArguments: \"my game\" --addon\n"));
+}
+
 TEST_F(Start, TheLauncherChoosesOrQuits) {
   install_game(dir_ / "here");
   // The launcher gets an empty folder (no argument names one), fullscreen on
@@ -560,6 +610,21 @@ TEST_F(Start, TheLauncherChoosesOrQuits) {
   EXPECT_EQ(start({"nowhere"}, quitting), 0);
   EXPECT_FALSE(game_saw);
   EXPECT_TRUE(g_boxes.empty());
+}
+
+// A note on the arguments is out on the console before the launcher opens.
+TEST_F(Start, ANoteIsOutBeforeTheLauncherOpens) {
+  install_game(dir_ / "here");
+  testkit::CapturedOutput out;
+  std::string reached;
+  StartServices services = recording();
+  services.launcher_run = [&](const GameDescription&, const LauncherSettings& settings) {
+    reached = out.reached();
+    return std::optional<LauncherSettings>(settings);
+  };
+  start({"here", "--scale=9"}, services);
+  EXPECT_THAT(reached, HasSubstr("note: --scale=9: the 3D resolution goes from 1 to 6"));
+  out.text();
 }
 
 TEST_F(Start, ADiscImageThatCantBeUsed) {

@@ -6,3 +6,5 @@ int at_most(int value, int high) {
   if (value > high) return high;
   return value;
 }
+
+#include "span.inc"

@@ -35,3 +35,5 @@ TEST(BoundsTest, AtMostHoldsTheValue) {
   EXPECT_EQ(at_most(50, 10), 10);
   EXPECT_EQ(at_most(5, 10), 5);
 }
+
+TEST(BoundsTest, SpanIsTheWidth) { EXPECT_EQ(span(3, 10), 7); }

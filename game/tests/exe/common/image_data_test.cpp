@@ -236,6 +236,8 @@ TEST(ImageEntries, TheEndsOfATableMustBoundOne) {
   } rows[] = {
       {0x402100, 0x402130, nullptr},
       {0x402100, 0x402100, nullptr},  // an empty table
+      {0x402f00, 0x403000, nullptr},  // a table that ends with its section
+      {0x402ffc, 0x403000, nullptr},
       {0x402130, 0x402100, "are out of order"},
       {0x402100, 0x402132, "are not word-aligned"},
       {0x402102, 0x402132, "are not word-aligned"},
@@ -255,6 +257,68 @@ TEST(ImageEntries, TheEndsOfATableMustBoundOne) {
       }
     }
   }
+}
+
+// A table end whose first word fails on its own stands (its own check is
+// not made on a word nobody found); one that names no entry fails; and the
+// resolutions may be fewer or more than the entries: only those both hold
+// are looked at.
+TEST(ImageEntries, TableEndsAndSharedWordsLookOnlyAtWhatWasFound) {
+  recomp::PeImage image;
+  image.base = 0x400000;
+  image.image.assign(0x3000, 0);
+  image.sections = {{0x402000, 0x403000, false}};
+  const auto none = [] { return static_cast<uint32_t*>(nullptr); };
+  const ImageEntry entries[] = {
+      {"t.begin", none, 0, recomp::image_rule::given(1)},
+      {"t.end", none, 0, recomp::image_rule::given(1), "t.begin"},
+      {"t.stray", none, 0, recomp::image_rule::given(1), "t.nowhere"},
+  };
+
+  // The first word failed (and is misaligned): the end stands.
+  std::vector<recomp::ImageResolution> found = {{false, 0x402102, "none"}, {true, 0x402100, {}}, {false, 0, {}}};
+  check_table_bounds(entries, found, image);
+  EXPECT_TRUE(found[1].ok) << found[1].found;
+  EXPECT_EQ(found[0].found, "none");
+  // The end failed: the first word stands.
+  found = {{true, 0x402102, {}}, {false, 0x402100, "none"}, {false, 0, {}}};
+  check_table_bounds(entries, found, image);
+  EXPECT_TRUE(found[0].ok) << found[0].found;
+
+  // An end that names no entry fails, whatever it found.
+  found = {{true, 0x402100, {}}, {true, 0x402110, {}}, {true, 0x402120, {}}};
+  check_table_bounds(entries, found, image);
+  EXPECT_TRUE(found[0].ok);
+  EXPECT_TRUE(found[1].ok);
+  EXPECT_FALSE(found[2].ok);
+  EXPECT_EQ(found[2].found, "no entry t.nowhere gives the table's first word");
+
+  // Fewer resolutions than entries: the end and its first word are left alone.
+  found = {{true, 0x402100, {}}};
+  check_table_bounds(entries, found, image);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].ok);
+  found = {{true, 0x402100, {}}, {true, 0x402110, {}}};
+  check_table_bounds(std::span(entries, 1), found, image);
+  EXPECT_TRUE(found[0].ok);
+  EXPECT_TRUE(found[1].ok);
+
+  // Shared words among fewer resolutions than entries, and more.
+  recomp::OperandRule o;
+  o.routine = 0x401000;
+  o.anchor = ImageAnchor::DataReference;
+  const recomp::ImageRule place = recomp::image_rule::operand(o, ImageCheck::Text);
+  const ImageEntry given[] = {{"t.a", none, 0, place}, {"t.b", none, 0, place}, {"t.c", none, 0, place}};
+  found = {{true, 0x402100, {}}, {true, 0x402100, {}}};
+  reject_shared_words(given, found);
+  EXPECT_FALSE(found[0].ok);
+  EXPECT_FALSE(found[1].ok);
+  found = {{true, 0x402100, {}}, {true, 0x402100, {}}, {true, 0x402100, {}}, {true, 0x402100, {}}};
+  reject_shared_words(std::span(given, 2), found);
+  EXPECT_FALSE(found[0].ok);
+  EXPECT_FALSE(found[1].ok);
+  EXPECT_TRUE(found[2].ok);
+  EXPECT_TRUE(found[3].ok);
 }
 
 // The table's own rows of one kind are told apart by more than their words:
@@ -378,6 +442,79 @@ TEST_F(LaidOutOtherwise, AnEntryNotFoundIsReportedAndStopsOnlyItsRead) {
   const std::string message = recomp::testkit::fatal_message([&] { image_word(field); });
   EXPECT_THAT(message, ::testing::HasSubstr("the game's " + name + " was not found in this copy"));
   EXPECT_THAT(message, ::testing::HasSubstr(rule));
+}
+
+// The ends of the initializer tables, read from the calls of _initterm at
+// the executable's entry: in order, both ends of each are found; the ends of
+// one table swapped, both of that table are reported and the other stands.
+TEST_F(ImageWordTest, TableEndsFoundOutOfOrderAreReported) {
+  constexpr uint32_t kBase = 0x400000u;
+  const auto resolve = [&](bool swapped) {
+    recomp::testkit::PeBuilder b(kBase, false);
+    const std::vector<uint32_t> iat = b.imports({{"msvcrt.dll", {{"_initterm"}}}});
+    b.align(16);
+    const uint32_t table = kBase + b.add_bytes(std::vector<uint8_t>(0x20, 0));
+    b.set_entry(b.here());
+    recomp::testkit::Assembler a(b);
+    a.push(swapped ? table : table + 8);
+    a.push(swapped ? table + 8 : table);
+    a.call_word(kBase + iat[0]);
+    a.push(table + 0x1c);
+    a.push(table + 0x10);
+    a.call_word(kBase + iat[0]);
+    a.ret();
+    std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
+    EXPECT_TRUE(image.has_value());
+    if (!image) return std::pair<ImageStatus, uint32_t>{};
+    recomp::copy_module_image(ctx, *image);
+    return std::pair{resolve_image_entries(ctx, *image), table};
+  };
+  const auto missing = [](const ImageStatus& status, std::string_view name) -> const MissingImageEntry* {
+    for (const MissingImageEntry& m : status.missing)
+      if (m.name == name) return &m;
+    return nullptr;
+  };
+  const StartImageData kept = start_image_data();
+
+  const auto [in_order, table] = resolve(false);
+  for (const char* name : {"start.c_initializers_begin", "start.c_initializers_end", "start.cpp_initializers_begin",
+                           "start.cpp_initializers_end"})
+    EXPECT_EQ(missing(in_order, name), nullptr) << name;
+  EXPECT_EQ(start_image_data().c_initializers_begin, table);
+  EXPECT_EQ(start_image_data().c_initializers_end, table + 8);
+
+  const auto [swapped, same_table] = resolve(true);
+  for (const char* name : {"start.c_initializers_begin", "start.c_initializers_end"}) {
+    const MissingImageEntry* m = missing(swapped, name);
+    ASSERT_NE(m, nullptr) << name;
+    EXPECT_THAT(m->found, ::testing::HasSubstr("are out of order")) << name;
+  }
+  EXPECT_EQ(start_image_data().c_initializers_begin, 0u);
+  EXPECT_EQ(start_image_data().c_initializers_end, 0u);
+  EXPECT_EQ(missing(swapped, "start.cpp_initializers_begin"), nullptr);
+  EXPECT_EQ(start_image_data().cpp_initializers_end, same_table + 0x1c);
+  start_image_data() = kept;
+}
+
+// A word of the image data read while still 0: one no entry fills stops the
+// run saying so, and an entry's word cleared after a resolve that found it
+// stops naming the entry.
+TEST_F(ImageWordTest, AZeroWordNoResolveExplainsStops) {
+  const uint32_t stray = 0;
+  EXPECT_EQ(recomp::testkit::fatal_message([&] { image_word(stray); }),
+            "an image-data word that no entry fills was read");
+  const auto storage = std::find_if(image_entries().begin(), image_entries().end(),
+                                    [](const ImageEntry& e) { return e.rule.kind == ImageEntryKind::Storage; });
+  ASSERT_NE(storage, image_entries().end());
+  uint32_t& word = *(storage->word() + storage->index);
+  const uint32_t kept = word;
+  resolve_image_entries(ctx, recomp::PeImage{});
+  EXPECT_NE(image_word(word), 0u);
+  word = 0;
+  EXPECT_THAT(recomp::testkit::fatal_message([&] { image_word(word); }),
+              ::testing::HasSubstr(std::string("the game's ") + storage->name +
+                                   " was read before the executable's image data was resolved"));
+  word = kept;
 }
 
 // Only the gaps whose word is still 0 are open.

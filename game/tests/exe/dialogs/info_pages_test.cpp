@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exe/common/shared_texts.h"
+#include "exe/dialogs/dialogs.h"
 #include "exe/display/event_messages.h"
 #include "exe/map/map.h"
 #include "exe/units/units.h"
@@ -30,12 +31,8 @@ struct Opened {
 class InfoPages : public recomp::testkit::GuestTest {
  protected:
   InfoPages() {
-    // The opener's code names the file as the game's does: push name; call.
-    const uint32_t at = ShowOrderInfo.address + 0x30;
-    plant8(at, 0x68);
-    plant32(at + 1, kInfoFile);
-    plant8(at + 5, 0xE8);
-    plant32(at + 6, OpenEventMessageForDialog.address - (at + 10));
+    // The info file, as the start finds its name.
+    dialogs_image_data().info_file_name = kInfoFile;
     plant_cstr(kInfoFile, "info.txt");
     stand_in(OpenEventMessageForDialog, [this](GuestContext& c, uint32_t name, int32_t x, int32_t y, int32_t width,
                                                int32_t height, uint32_t first, uint32_t second, uint32_t title) {
@@ -52,6 +49,7 @@ class InfoPages : public recomp::testkit::GuestTest {
     plant8(unit_type_record(12) + 125, 'k');
     plant_cstr(texts::kEmptyText, "shared");
   }
+  ~InfoPages() override { dialogs_image_data().info_file_name = 0; }
   std::vector<Opened> opened;
 };
 

@@ -67,8 +67,9 @@ class EffectsTest : public MapTest {
     // The direction: x and y over the larger of their magnitudes, the height
     // difference over the horizontal distance; 0 / 0 between equal points.
     stand_in(GetLineStep, [this](recomp::GuestContext& c, int32_t x1, int32_t y1, int32_t z1, int32_t x2,
-                                           int32_t y2, int32_t z2, uint32_t dx, uint32_t dy, uint32_t dz, int32_t) {
+                                           int32_t y2, int32_t z2, uint32_t dx, uint32_t dy, uint32_t dz, int32_t eighths) {
       ++headings;
+      EXPECT_NE(eighths, 0) << "the effects take the slope on eighths of the coordinates";
       const double ax = x2 - static_cast<double>(x1), ay = y2 - static_cast<double>(y1);
       const double m = std::max(std::fabs(ax), std::fabs(ay));
       c.write_f64(dx, ax / m);
@@ -85,8 +86,11 @@ class EffectsTest : public MapTest {
       c.write32(h, static_cast<uint32_t>(std::lround(std::atan2(dy, dx) * 4096 / (2 * M_PI)) & 4095));
       return 1u;
     });
-    // A turn about the vertical axis with the engine's 2.14 sine and cosine.
+    // A turn about the vertical axis with the engine's 2.14 sine and cosine;
+    // the effects never tilt.
     stand_in(RotatePointByAngles, [](recomp::GuestContext& c, uint32_t in, uint32_t angles, uint32_t out) {
+      EXPECT_EQ(c.read16(angles), 0u);
+      EXPECT_EQ(c.read16(angles + 2), 0u);
       const int a = (-c.read16(angles + 4)) & 4095;
       const int64_t cs = std::lround(16384 * std::cos(a * 2 * M_PI / 4096));
       const int64_t sn = std::lround(16384 * std::sin(a * 2 * M_PI / 4096));

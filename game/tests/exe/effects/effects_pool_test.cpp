@@ -84,8 +84,10 @@ TEST_F(EffectPoolTest, FreeEffectBoundsAndReuse) {
 
 TEST_F(EffectPoolTest, FindFirstLiveEffect) {
   plant_dwords(kWord, {111, 222, 333, 444});
+  put_effect(kEffectCount, 0, 5);  // past the pool: not one of its records
   call(FindFirstLiveEffect, kWord, kWord + 4, kWord + 8, kWord + 12);
-  EXPECT_EQ(ctx.read32(kWord + 12), 444u);  // nothing live: nothing written
+  EXPECT_EQ(ctx.read32(kWord), 111u);  // nothing live: nothing written
+  EXPECT_EQ(ctx.read32(kWord + 12), 444u);
   put_effect(7, 0, 5);
   plant32(record(3) + kEffectX, 5);
   plant32(record(3) + kEffectY, 6);
@@ -93,6 +95,7 @@ TEST_F(EffectPoolTest, FindFirstLiveEffect) {
   put_effect(3, 0, 5);
   call(FindFirstLiveEffect, kWord, kWord + 4, kWord + 8, kWord + 12);
   EXPECT_EQ(ctx.read32(kWord), 5u);
+  EXPECT_EQ(ctx.read32(kWord + 4), 6u);
   EXPECT_EQ(ctx.read32(kWord + 8), 7u);
   EXPECT_EQ(ctx.read32(kWord + 12), 3u);
 }
@@ -106,8 +109,10 @@ TEST_F(EffectPoolTest, ClearingKeepsTheSharedWords) {
   EXPECT_EQ(call(GetEffectHitSignal), 1);
   EXPECT_EQ(call(GetLiveEffectCount), 12);
   fill_pool();
+  put_effect(kEffectCount, 0, 5);  // past the pool
   EXPECT_EQ(call(FreeAllEffects), 1);
   EXPECT_EQ(live_records(), 0);
+  EXPECT_TRUE(live(kEffectCount));
   EXPECT_EQ(call(GetLiveEffectCount), 12);
   call(ClearEffectHitSignal);
   EXPECT_EQ(call(GetEffectHitSignal), 0);
@@ -368,10 +373,25 @@ TEST_F(EmitterTest, StopAllSwitchesTheSlotsOff) {
   EXPECT_EQ(call(StopAllEmitters), 1);
   call(SetEffectEmitter, 3u, 1u, 1, 2, 3, 3u, 0u, 0);
   plant32(emitter_slot(3) + kEmitterSound, 5);
+  plant8(emitter_slot(kEmitterCount) + kEmitterType, 2);  // past the slots
+  plant32(emitter_slot(kEmitterCount) + kEmitterSound, 5);
   EXPECT_EQ(call(StopAllEmitters), 1);
   EXPECT_EQ(ctx.read8(emitter_slot(3) + kEmitterType), 0);
   EXPECT_EQ(ctx.read_i32(emitter_slot(3) + kEmitterSound), -1);
   EXPECT_EQ(ctx.read_i32(emitter_slot(3) + kEmitterX), 16);
+  EXPECT_EQ(ctx.read8(emitter_slot(kEmitterCount) + kEmitterType), 2);
+  EXPECT_EQ(ctx.read_i32(emitter_slot(kEmitterCount) + kEmitterSound), 5);
+}
+
+// The step spawns at the slot's own point.
+TEST_F(EmitterTest, TheParticlesSpawnAtTheSlotsPoint) {
+  call(SetEffectEmitter, 2u, 1u, 1, -2, 3, 0u, 0u, 0);
+  particles10->forget_calls();
+  EXPECT_EQ(call(StepEffectEmitter, 2u), 1);
+  const auto& at = particles10->single();
+  EXPECT_EQ(std::vector<int32_t>({static_cast<int32_t>(at.arg(1)), static_cast<int32_t>(at.arg(2)),
+                                  static_cast<int32_t>(at.arg(3))}),
+            (std::vector<int32_t>{16, -32, 48}));
 }
 
 }  // namespace

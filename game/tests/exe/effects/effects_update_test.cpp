@@ -125,8 +125,11 @@ TEST_F(EffectUpdateTest, SharedEndsThroughTheTable) {
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   run(0x4204d5, {}, 1);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
-  run(0x4207f8, {}, 9, 4);
+  EXPECT_EQ(run(0x4207f8, {}, 9, 4), 1);
   EXPECT_FALSE(live(4));
+  plan({0.5});
+  EXPECT_EQ(run(0x42057b, {}, 9), 1);  // the random spin of a whole turn
+  EXPECT_EQ(read(record(0)).ang, 2048);
   run(0x420805, {}, 9, 5);
   EXPECT_EQ(read(record(5)).x, 1000);
 }
@@ -285,6 +288,7 @@ TEST_F(EffectUpdateTest, SinkingSparksThreshold) {
   EXPECT_EQ(sparks->count(), 0u);
   EXPECT_EQ(read(record(0)).z, 3000 - 160);
   EXPECT_EQ(read(record(0)).row, 8);
+  EXPECT_FALSE(live(1)) << "no rising particle before the end of life";
   // Above it: a scattered point, drawn z, y, x, offsets added before truncation.
   plan({0.51, 0.75, 0.5, 0.2505});
   run(0x41e8ad, {}, 1);
@@ -297,6 +301,8 @@ TEST_F(EffectUpdateTest, SinkingSparksThreshold) {
   // Life 0 adds its rising kind-10 particle, random test or not.
   ASSERT_TRUE(live(1));
   EXPECT_EQ(ctx.read8(record(1) + kEffectKind), 10);
+  EXPECT_EQ(ctx.read8(record(1) + kEffectLife), 10);
+  EXPECT_EQ(ctx.read_i16(record(1) + kEffectCol), 4);
   EXPECT_EQ(ctx.read_i32(record(1) + kEffectVz), 800);
   EXPECT_EQ(ctx.read8(record(1) + kEffectSize), 20);
 }
@@ -326,8 +332,10 @@ TEST_F(EffectUpdateTest, SplittingFragments) {
 TEST_F(EffectUpdateTest, DoubleSpeedSpark) {
   run(0x41eb2e, {}, 9);
   EXPECT_EQ(read(record(0)).x, 1020);
+  EXPECT_EQ(draws, (Draws{{0, 7}, {5, 15}}));
   run(0x41eb2e, {.vz = 31}, 5);
   EXPECT_EQ(read(record(0)).x, 1015);
+  EXPECT_EQ(read(record(0)).y, 1970);
   EXPECT_EQ(read(record(0)).z, 3031 - 10);
   EXPECT_EQ(read(record(0)).col, 2);
 }
@@ -342,8 +350,25 @@ TEST_F(EffectUpdateTest, GatherAndBurst) {
   // Not arrived: a quarter of the way.
   run(0x41ebf9, {.x = 1400, .y = 2400, .z = 3400, .vx = 1000, .vy = 2000, .vz = 3000}, 20);
   EXPECT_EQ(read(record(0)).x, 1300);
+  EXPECT_EQ(read(record(0)).y, 2300);
+  EXPECT_EQ(read(record(0)).z, 3300);
   EXPECT_EQ(read(record(0)).row, 3);
   EXPECT_EQ(read(record(0)).size, 5);
+  // Arrival on each axis alone: x and y below 50 away, z at 50 or less.
+  struct Case {
+    Fields f;
+    bool arrived;
+  } cases[] = {
+      {{.x = 1050, .y = 2400, .z = 3400, .vx = 1000, .vy = 2000, .vz = 3000}, false},
+      {{.x = 1400, .y = 2049, .z = 3400, .vx = 1000, .vy = 2000, .vz = 3000}, true},
+      {{.x = 1400, .y = 2050, .z = 3400, .vx = 1000, .vy = 2000, .vz = 3000}, false},
+      {{.x = 1400, .y = 2400, .z = 3050, .vx = 1000, .vy = 2000, .vz = 3000}, true},
+      {{.x = 1400, .y = 2400, .z = 3051, .vx = 1000, .vy = 2000, .vz = 3000}, false},
+  };
+  for (const Case& c : cases) {
+    run(0x41ebf9, c.f, 20);
+    EXPECT_EQ(read(record(0)).row, c.arrived ? 0 : 3) << c.f.x << " " << c.f.y << " " << c.f.z;
+  }
   // Life 10: a new burst velocity, applied backward at once.
   plan({0.0, 0.5, 0.5, 1.0 / 3200});
   run(0x41ebf9, {}, 11);
@@ -361,6 +386,71 @@ TEST_F(EffectUpdateTest, SpiralFreesItselfAndStillMoves) {
   EXPECT_NE(read(r).x, 0);
   ASSERT_EQ(angle_calls.size(), 1u);
   EXPECT_EQ(angle_calls[0], (std::vector<int32_t>{3200, 0, 0, read(r).x, read(r).y, 0}));
+}
+
+// Spiralling in, the distance to the centre (the velocity fields) shrinks
+// by a tenth each update while life is above 3; an orbit keeps it.
+TEST_F(EffectUpdateTest, SpiralsAndOrbitsAboutTheirCentre) {
+  const auto distance = [&](uint32_t r) {
+    return std::hypot(read(r).x - 3200.0, static_cast<double>(read(r).y));
+  };
+  EXPECT_EQ(run(0x41ed5a, {.x = 0, .y = 0, .vx = 3200, .vy = 0, .vz = 0}, 10), 1);
+  EXPECT_NEAR(distance(record(0)), 2880.0, 3.0);
+  EXPECT_EQ(run(0x41ef0e, {.x = 0, .y = 0, .vx = 3200, .vy = 0, .vz = 0}, 9), 1);
+  EXPECT_NEAR(distance(record(0)), 3200.0, 3.0);
+  EXPECT_NE(read(record(0)).y, 0);
+}
+
+// The flicker's word 44 is 1024 below a draw of 50 and 4096 from it on;
+// words 42 and 46 copy the column and the angle.
+TEST_F(EffectUpdateTest, FlickerWords) {
+  for (auto [u, word44] : {std::pair{0.49, 1024}, {0.5, 4096}}) {
+    plan({u});
+    run(0x41e574, {.col = 7, .ang = 9}, 9);
+    const uint32_t r = record(0);
+    EXPECT_EQ(ctx.read_i16(r + kEffectAux44), word44) << u;
+    EXPECT_EQ(ctx.read_i16(r + kEffectAux42), 7);
+    EXPECT_EQ(ctx.read_i16(r + kEffectAux46), 9);
+  }
+}
+
+// The wind drift leaves its moved position in the three words, and one
+// draw in eight (a draw of 0) spawns the kind-25 models there.
+TEST_F(EffectUpdateTest, WindDriftKeepsItsPosition) {
+  auto models = &fake(SpawnModelsKind25AtPoint.address).returns(1);
+  plant32(kLastWindDrift - 4, 0x5a5a5a5a);
+  plant32(kLastWindDrift + 12, 0x5a5a5a5a);
+  plan({0.5});
+  EXPECT_EQ(run(0x41e631, {}, 9), 1);
+  EXPECT_EQ(models->count(), 0u);
+  EXPECT_EQ(std::vector<int32_t>({ctx.read_i32(kLastWindDrift), ctx.read_i32(kLastWindDrift + 4),
+                                  ctx.read_i32(kLastWindDrift + 8)}),
+            (std::vector<int32_t>{1010, 1980, 3030}));
+  EXPECT_EQ(ctx.read32(kLastWindDrift - 4), 0x5a5a5a5au);
+  EXPECT_EQ(ctx.read32(kLastWindDrift + 12), 0x5a5a5a5au);
+  EXPECT_EQ(read(record(0)).vx, 60);
+  EXPECT_EQ(read(record(0)).row, 3);
+  plan({0.05});
+  EXPECT_EQ(run(0x41e631, {}, 9), 1);
+  EXPECT_EQ(models->single().arg(2), 1980u);
+}
+
+// Gliding with drag; at the end of life the burst of kind 40 (20 of them)
+// and the hit signal.
+TEST_F(EffectUpdateTest, GlideDragBurstAndFifthDrag) {
+  auto burst = &fake(SpawnParticlesKind40AtPoint.address).returns(1);
+  plant32(kEffectHitSignal, 0);
+  EXPECT_EQ(run(0x41f241, {.vx = 14, .vy = -14}, 9), 1);
+  expect_fields(read(record(0)), {.x = 1014, .y = 1986, .vx = 12, .vy = -12, .vz = 30, .row = 3}, "glide drag 7");
+  EXPECT_EQ(burst->count(), 0u);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
+  EXPECT_EQ(run(0x41f241, {.vx = 14, .vy = -14}, 1), 1);
+  EXPECT_EQ(burst->single().arg(4), 20u);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
+
+  fake(SpawnModelKind16WithKind20AtPoint.address).returns(1);
+  EXPECT_EQ(run(0x41f2d3, {}, 9), 1);
+  expect_fields(read(record(0)), {.x = 1010, .y = 1980, .z = 3030, .vx = 8, .vy = -16, .vz = 24}, "drag fifth");
 }
 
 TEST_F(EffectUpdateTest, FollowUpsThatEndTheUpdateWithZero) {
@@ -382,7 +472,7 @@ TEST_F(EffectUpdateTest, SmokeTrails) {
   auto smoke = &fake(SpawnParticleKind50AtPoint.address).returns(1);
   // Scattered: size, z, y, x drawn before the move, around the old position.
   plan({0.0, 0.5, 0.5, 0.25});
-  run(0x41f75d, {}, 9);
+  EXPECT_EQ(run(0x41f75d, {}, 9), 1);
   EXPECT_EQ(smoke->last().arg(1), 1000u - 10);
   EXPECT_EQ(smoke->last().arg(3), 3000u);
   EXPECT_EQ(smoke->last().arg(5), 5u);
@@ -394,6 +484,53 @@ TEST_F(EffectUpdateTest, SmokeTrails) {
   EXPECT_EQ(smoke->last().arg(1), 1010u - 50);
   run(0x41ff6a, {}, 9, 1);
   EXPECT_EQ(read(record(1)).ang, 40);
+  // Its smoke: size, then z, y and x each scattered by a draw of its own.
+  plan({0.0, 0.75, 0.25, 0.5});
+  run(0x41ff6a, {}, 9, 1);
+  const auto& puff = smoke->calls().back();
+  EXPECT_EQ(std::vector<int32_t>({static_cast<int32_t>(puff.arg(1)), static_cast<int32_t>(puff.arg(2)),
+                                  static_cast<int32_t>(puff.arg(3)), static_cast<int32_t>(puff.arg(4)),
+                                  static_cast<int32_t>(puff.arg(5)), static_cast<int32_t>(puff.arg(6))}),
+            (std::vector<int32_t>{1010, 1980 - 25, 3030 + 25, 7, 2, 7}));
+  // Spinning: the smoke where the record was, column 4, size 10.
+  EXPECT_EQ(run(0x41f8b6, {}, 9), 1);
+  const auto& spun = smoke->calls().back();
+  EXPECT_EQ(std::vector<uint32_t>({spun.arg(1), spun.arg(2), spun.arg(3), spun.arg(4), spun.arg(5), spun.arg(6)}),
+            (std::vector<uint32_t>{1000, 2000, 3000, 4, 10, 8}));
+  EXPECT_EQ(read(record(0)).ang, 300);
+}
+
+TEST_F(EffectUpdateTest, SpinsSwapsJitterAndFlicker) {
+  auto burst39 = &fake(SpawnModelsKind39AtPoint.address).returns(1);
+  run(0x42004d, {}, 9);
+  EXPECT_EQ(read(record(0)).col, 50);
+  EXPECT_EQ(read(record(0)).row, 50);
+  EXPECT_EQ(read(record(0)).ang, 300);
+  EXPECT_EQ(burst39->count(), 0u);
+
+  // The rising swap takes its model at life 2 only.
+  const uint32_t r = put({}, 4);
+  plant_kind(kUpdatedKind, 0x420291);
+  plant32(r + kEffectHandle, 5);
+  EXPECT_EQ(update(0), 1);  // life 3
+  EXPECT_TRUE(looked_up.empty());
+  EXPECT_EQ(ctx.read_i32(r + kEffectHandle), 5);
+  EXPECT_EQ(update(0), 1);  // life 2
+  EXPECT_EQ(ctx.read_i32(r + kEffectHandle), kModelHandle);
+  EXPECT_EQ(run(0x4201c3, {}, 9), 1);
+
+  draws.clear();
+  run(0x4204f4, {}, 9);
+  EXPECT_EQ(draws, (Draws{{-100, 200}, {-100, 200}, {-100, 200}, {0, 4095}, {0, 4095}, {0, 4095}}));
+
+  auto smoke = &fake(SpawnParticleKind50AtPoint.address).returns(1);
+  plant32(kEffectHitSignal, 0);
+  run(0x42059a, {}, 9);
+  EXPECT_EQ(smoke->count(), 0u);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
+  run(0x42059a, {}, 1);
+  EXPECT_EQ(smoke->single().arg(4), 6u);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
 }
 
 TEST_F(EffectUpdateTest, EndBursts) {
@@ -461,7 +598,7 @@ class HomingTest : public EffectUpdateTest {
 };
 
 TEST_F(HomingTest, SteersTowardTheUnit) {
-  const uint32_t r = put({.vx = 12, .vy = -5, .vz = 6, .size = 5}, 9);
+  const uint32_t r = put({.vx = 12, .vy = -5, .vz = 6, .row = 5, .size = 5}, 9);
   plant_kind(kUpdatedKind, 0x42030a);
   EXPECT_EQ(update(0), 1);
   // d = (1, 0, 0): vx = 12 - 2 - 100, vy = -5 (not damped), vz = 6 - 1.
@@ -485,14 +622,26 @@ TEST_F(HomingTest, ArrivalBelow1600OnEveryAxis) {
   update(0);
   EXPECT_EQ(ctx.read8(record(0) + kEffectLife), 0);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
+  // The other side: 1600 below is not arrived, 1599 is.
+  plant32(kEffectHitSignal, 0);
+  instance_position[0] = 1000 - 1600;
+  put({.vx = 0, .vy = 0, .vz = 0, .size = 5}, 9);
+  update(0);
+  EXPECT_EQ(ctx.read8(record(0) + kEffectLife), 8);
+  instance_position[0] = 1000 - 1599;
+  update(0);
+  EXPECT_EQ(ctx.read8(record(0) + kEffectLife), 0);
 }
 
 TEST_F(HomingTest, ExplodesOnceAndAboveSignalsOnlyOnArrival) {
   auto smoke = &fake(SpawnParticleKind50AtPoint.address).returns(1);
   auto burst = &fake(SpawnModelsKind19AtPoint.address).returns(1);
   plant_f64(0x4b1238, 0.0);
+  instance_position[0] = 90000;
+  EXPECT_EQ(run(0x41f92f, {.vx = 0, .vy = 0, .vz = 0, .size = 5}, 9), 1);  // on its way
+  EXPECT_EQ(smoke->count(), 0u);
   instance_position[0] = 1000;
-  run(0x41f92f, {.vx = 0, .vy = 0, .vz = 0, .size = 5}, 1);  // arrives on its last update
+  EXPECT_EQ(run(0x41f92f, {.vx = 0, .vy = 0, .vz = 0, .size = 5}, 1), 1);  // arrives on its last update
   EXPECT_EQ(smoke->count(), 1u);
   EXPECT_EQ(burst->count(), 1u);
   EXPECT_EQ(smoke->last().arg(4), 0u);
@@ -513,7 +662,8 @@ TEST_F(HomingTest, ExplodesOnceAndAboveSignalsOnlyOnArrival) {
 }
 
 TEST_F(HomingTest, AMissingTargetStopsTheBehaviour) {
-  EXPECT_EQ(run(0x41f92f, {.size = 6}, 9), 0);  // no unit 6
+  EXPECT_EQ(run(0x41fb8a, {.size = 6}, 9), 0);  // no unit 6
+  EXPECT_EQ(run(0x41f92f, {.size = 6}, 9), 0);
   EXPECT_EQ(read(record(0)).x, 1000);
   instance_number = 3;  // the unit's instance has no position
   EXPECT_EQ(run(0x41f92f, {.size = 5}, 9), 0);

@@ -110,6 +110,12 @@ TEST_F(CellSpawnerTest, FullPoolStillDrawsEverything) {
   draws.clear();
   EXPECT_EQ(call(SpawnParticlesKind66AtCell, 1u, 2u), 1);
   EXPECT_EQ(draws.size(), 400u);
+  call(ClearEffectPool);
+  plan({0.25, 0.75});
+  EXPECT_EQ(call(SpawnParticlesKind66AtCell, 1u, 2u), 1);
+  EXPECT_EQ(live_records(), 200);
+  EXPECT_EQ(effect(0), (SpawnRecord{66, 2, 3200 + 800, 6400 - 800, 500, 5, 0, 0, 20, 0, 0, 0, 5, 0}));
+  EXPECT_EQ(slice(199, 4, 5), (SpawnRecord{500 + 16 * 199}));
 }
 
 TEST_F(CellSpawnerTest, Kind47RingClearsTheSignal) {
@@ -171,6 +177,7 @@ TEST_F(CellSpawnerTest, Kind14MarkerAroundTheUnit) {
   EXPECT_NEAR(effect(3)[3], 6400, 8);
   EXPECT_EQ(effect(3)[9], 3200);
   EXPECT_EQ(effect(3)[10], 6400);
+  EXPECT_EQ(effect(3)[8], 15);
   call(ClearEffectPool);
   plant8(unit_type_record(kSpawnType) + kTypeMultiCell, 2);
   call(SpawnEffectKind14AtCell, 1u, 2u);
@@ -184,6 +191,9 @@ TEST_F(CellSpawnerTest, RingsAndNameCounters) {
   EXPECT_EQ(effect(30)[0], 36);
   EXPECT_EQ(effect(30)[4], 3700);
   EXPECT_EQ(effect(30)[13], 10);
+  // The ring's models fly out at four times the turned 160: about 640 in
+  // every direction (each turn of the 2.14 rotation adds a little).
+  for (int32_t i = 30; i < 60; ++i) EXPECT_NEAR(std::hypot(effect(i)[9], effect(i)[10]), 640.0, 80.0) << i;
   // Every fourth model of the ring takes the second name.
   std::vector<std::string> names;
   for (size_t i = 0; i < looked_up.size(); ++i) names.push_back(guest_text(looked_up[i]));
@@ -252,7 +262,14 @@ TEST_F(CellSpawnerTest, RandomBursts) {
   call(SpawnParticlesKind10AtCell, 1u, 2u, 255u);
   EXPECT_EQ(effect(0), (SpawnRecord{10, 2, 3200 + 0, 6400 + 400, 500 - 400, 0, 0, 0, 20, 0, 0, 400, 20, 1}));
   call(ClearEffectPool);
+  plant_cstr(0x4c23e4, "sixteen");
+  plant_cstr(0x4c23d4, "thirty-six");
+  looked_up_names.clear();
   call(SpawnModelsKind31AtCell, 1u, 2u);
+  ASSERT_EQ(looked_up_names.size(), 50u);
+  EXPECT_EQ(looked_up_names[0], "sixteen");
+  EXPECT_EQ(looked_up_names[1], "thirty-six");
+  EXPECT_EQ(looked_up_names[48], "sixteen");
   EXPECT_EQ(live_records(), 50);
   EXPECT_EQ(effect(5)[13], 0);
   EXPECT_EQ(effect(48)[13], 8);
@@ -268,6 +285,34 @@ TEST_F(CellSpawnerTest, RandomBursts) {
   call(SpawnModelsKind3AtCell, 1u, 2u, 9u);
   EXPECT_EQ(effect(0), (SpawnRecord{3, 0, 3200, 6400, 500, 0, 0, 0, 10, 0, 0, 800, 0, 9}));
   EXPECT_EQ(looked_up.back(), unit_type_record(kSpawnType) + kTypeModelName);
+}
+
+// Fifteen passes of two rising particles each, a pass a frame later.
+TEST_F(CellSpawnerTest, BurstOfRisingParticles) {
+  plan({0.5, 0.25, 0.5});
+  EXPECT_EQ(call(SpawnParticleBurstKind10AtCell, 1u, 2u), 1);
+  EXPECT_EQ(live_records(), 30);
+  EXPECT_EQ(effect(0), (SpawnRecord{10, 2, 3200, 6400, 500, 4, 0, 0, 20, 0, -24, 400, 10, 0}));
+  EXPECT_EQ(effect(1)[13], 0);
+  EXPECT_EQ(effect(28)[13], 14);
+  EXPECT_EQ(effect(29)[13], 14);
+}
+
+// Ten pieces of debris, thrown and turned at random, the two names in turn.
+TEST_F(CellSpawnerTest, DebrisAroundTheCell) {
+  plant_cstr(0x4c251c, "even");
+  plant_cstr(0x4c252c, "odd");
+  looked_up_names.clear();
+  plan({0.5, 0.25, 0.5, 0.25, 0.5, 0.75});
+  EXPECT_EQ(call(SpawnModelsKind5AroundCell, 1u, 2u), 1);
+  EXPECT_EQ(live_records(), 10);
+  EXPECT_EQ(effect(0), (SpawnRecord{5, 0, 3200, 6400, 500, 3072, 2048, 1024, 100, 0, -250, 750, 0, 0}));
+  EXPECT_EQ(Draws(draws.begin(), draws.begin() + 6),
+            (Draws{{-500, 1000}, {-500, 1000}, {500, 500}, {0, 4096}, {0, 4096}, {0, 4096}}));
+  ASSERT_EQ(looked_up_names.size(), 10u);
+  EXPECT_EQ(looked_up_names[0], "even");
+  EXPECT_EQ(looked_up_names[1], "odd");
+  EXPECT_EQ(looked_up_names[9], "odd");
 }
 
 TEST_F(CellSpawnerTest, Layers) {
@@ -289,13 +334,21 @@ TEST_F(CellSpawnerTest, Layers) {
   EXPECT_EQ(live_records(), 27);
   EXPECT_EQ(slice(26, 5, 7), (SpawnRecord{3, 4}));
   call(ClearEffectPool);
+  draws.clear();
+  plan({0.5, 0.25, 0.5, 0.5, 0.5, 0.75, 0.25});
   call(SpawnParticlesKind10And50AtCell, 1u, 2u, 0u);
+  EXPECT_EQ(effect(0), (SpawnRecord{50, 2, 3200, 5600, 1300, 0, 0, 0, 8, 0, 0, 0, 12, 0}));
+  EXPECT_EQ(effect(1), (SpawnRecord{10, 2, 3200, 6800, 1020, 4, 0, 0, 12, 0, 0, 800, 10, 2}));
+  EXPECT_EQ(Draws(draws.begin(), draws.begin() + 7),
+            (Draws{{-1600, 3200}, {-1600, 3200}, {0, 1600}, {5, 15}, {-800, 1600}, {-800, 1600}, {0, 800}}));
   EXPECT_EQ(live_records(), 27);
   EXPECT_EQ(effect(18)[5], 2);
   EXPECT_EQ(effect(1)[13], 2);
   call(ClearEffectPool);
   call(SpawnParticlesKind75AtCell, 1u, 2u, 0u);
+  EXPECT_EQ(effect(0), (SpawnRecord{75, 2, 3200, 6400, 2100, 0, 0, 0, 10, 0, 0, 640, 30, 0}));
   EXPECT_EQ(effect(1), (SpawnRecord{75, 2, 3200, 6400, 2100, 0, 0, 0, 6, 0, 0, 480, 25, 0}));
+  EXPECT_EQ(effect(2), (SpawnRecord{75, 2, 3200, 6400, 2100, 0, 0, 0, 5, 0, 0, 320, 20, 0}));
 }
 
 TEST_F(CellSpawnerTest, FallingModelLife) {
@@ -319,7 +372,9 @@ TEST_F(CellSpawnerTest, ColumnsAndBursts) {
   EXPECT_EQ(effect(199)[13], 19);
   EXPECT_EQ(effect(199)[4], 500 + 3184);
   call(ClearEffectPool);
+  plan({0.5, 0.25, 0.5, 0.2});
   call(SpawnParticlesKind60AtCell, 1u, 2u);
+  EXPECT_EQ(effect(0), (SpawnRecord{60, 2, 3200, 6400, 500, 4, 0, 0, 8, 0, -240, 960, 9, 0}));
   EXPECT_EQ(effect(19)[4], 500 + 380);
   EXPECT_EQ(effect(19)[13], 19);
   call(ClearEffectPool);
@@ -327,9 +382,14 @@ TEST_F(CellSpawnerTest, ColumnsAndBursts) {
   EXPECT_EQ(live_records(), 30);
   EXPECT_EQ(effect(0)[4], 2900);
   call(ClearEffectPool);
+  draws.clear();
+  plan({0.25, 0.5, 0.75});
   call(SpawnModelsKind8AtCell, 1u, 2u);
   EXPECT_EQ(live_records(), 3);
-  EXPECT_EQ(effect(0)[4], 500 + 800 + 160);
+  EXPECT_EQ(effect(0), (SpawnRecord{8, 0, 3200, 6400, 1460, 0, 0, 0, 10, 0, 0, 0, 0, 0}));
+  // Each of the others: angle, row and column drawn in that order.
+  EXPECT_EQ(effect(1), (SpawnRecord{8, 0, 3200, 6400, 1460, 3071, 2047, 1023, 20, 0, 0, 0, 0, 3}));
+  EXPECT_EQ(draws, (Draws(6, {0, 4095})));
   EXPECT_EQ(effect(2)[13], 3);
   call(ClearEffectPool);
   draws.clear();
@@ -387,6 +447,7 @@ TEST_F(ColumnTest, Kind18ColumnsByDisplayMode) {
   EXPECT_EQ(effect(0)[4], 500 + 160);
   EXPECT_EQ(effect(1)[8], 30);
   EXPECT_EQ(effect(4)[13], 4);
+  EXPECT_EQ(slice(25, 9, 12), (SpawnRecord{-250, -250, 500}));  // the narrow passes rise by 500 and their draw
   call(ClearEffectPool);
   looked_up_names.clear();
   display_mode = 3;
@@ -430,6 +491,11 @@ TEST_F(ColumnTest, Kind18WithParticlesByUnitType) {
   EXPECT_EQ(looked_up_names, names);
   EXPECT_EQ(effect(2), (SpawnRecord{51, 2, 3200, 6400, 660, 7, 0, 0, 16, 0, 0, 0, 25, 0}));
   EXPECT_EQ(effect(3)[4], 1160);
+  // A pass's lead: half the first two draws as its x and y speed, the third as z.
+  call(ClearEffectPool);
+  plan({0, 0, 0, 0, 0, 0, 0, 0, 0, 0.75, 0.25, 0, 0});
+  call(SpawnModelsKind18WithParticlesKind51AtCell, 1u, 2u);
+  EXPECT_EQ(slice(4, 9, 12), (SpawnRecord{150, -150, 500}));
   // Type 56: the one model in all four passes.
   call(ClearEffectPool);
   plant8(kUnits + kUnitRecordSize * 7 + kUnitTypeIndex, 56);
@@ -439,12 +505,37 @@ TEST_F(ColumnTest, Kind18WithParticlesByUnitType) {
   names = {"series4", "series4"};
   for (int pass = 0; pass < 4; ++pass) add_column(names, "model9");
   EXPECT_EQ(looked_up_names, names);
-  // Above the threshold: the plain columns instead.
+  // Above the threshold: the plain columns instead; at it, the type's own.
   call(ClearEffectPool);
   spray->returns(1);
+  plan({0.5});
+  call(SpawnModelsKind18WithParticlesKind51AtCell, 1u, 2u);
+  EXPECT_EQ(spray->count(), 2u);
+  call(ClearEffectPool);
   plan({0.6});
   call(SpawnModelsKind18WithParticlesKind51AtCell, 1u, 2u);
   EXPECT_EQ(spray->count(), 3u);
+}
+
+// Option word 10 at 1 hands every call over to kind 59; at 2 only those of
+// a unit with an owner.
+TEST_F(ColumnTest, Kind18WithParticlesHandsOverToKind59) {
+  auto kind59 = &fake(SpawnParticlesKind59AtCell.address).returns(0);
+  auto spray = &fake(SpawnParticlesKind60TowardCell.address).returns(1);
+  struct Case {
+    int32_t option;
+    uint8_t owner;
+    bool handed_over;
+  } cases[] = {{1, 255, true}, {2, 0, true}, {2, 255, false}, {3, 0, false}};  // 255: no owner
+  for_each_case(cases, [&](const Case& c) {
+    call(ClearEffectPool);
+    option_word10 = c.option;
+    plant8(kUnits + kUnitRecordSize * 7 + kUnitOwner, c.owner);
+    EXPECT_EQ(call(SpawnModelsKind18WithParticlesKind51AtCell, 1u, 2u), 1);
+    EXPECT_EQ(kind59->count(), c.handed_over ? 1u : 0u);
+    EXPECT_EQ(spray->count(), c.handed_over ? 0u : 1u);
+    EXPECT_EQ(live_records(), c.handed_over ? 0 : 30);
+  });
 }
 
 }  // namespace

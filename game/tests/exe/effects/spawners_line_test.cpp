@@ -36,6 +36,7 @@ TEST_F(LineSpawnerTest, MissingRecordsEndWithoutADraw) {
     plant16(cell(2, 1) + kCellOccupantId, kNoUnit);
   }
   EXPECT_EQ(spawner(SpawnParticlesKind62TowardCell.address, 0, 1, 9, 1, 3), 0);
+  EXPECT_EQ(spawner(SpawnParticlesKind62TowardCell.address, 9, 1, 0, 1, 3), 0);
   EXPECT_EQ(spawner(SpawnModelsKind1AndParticlesKind51InDirection.address, 0, 9, 0, 3), 0);
   EXPECT_EQ(spawner(SpawnModelsKind72AtCell.address, 9, 0, 10, 0), 0);
   for (uint32_t address : {SpawnParticlesKind60TowardCell.address, SpawnParticlesKind50TowardCell.address}) {
@@ -77,8 +78,10 @@ TEST_F(LineSpawnerTest, Kind12And1HeadAndBody) {
   EXPECT_EQ(live_records(), 3 + 8);
   EXPECT_EQ(effect(0)[8], 1);
   EXPECT_EQ(effect(2)[13], 10);
-  // Body pair m = 2 stands 2 x D(0x4b1278) = 2400 back from the launch point.
+  // Body pair m = 2 stands 2 x D(0x4b1278) = 2400 back from the launch point,
+  // and rises by the slope -960 / 9600 over that: 240.
   EXPECT_EQ(effect(5)[2], -2400);
+  EXPECT_EQ(effect(5)[4], 960 + 240);
   EXPECT_EQ(looked_up[3], 0x4c24acu);
   EXPECT_EQ(looked_up[4], 0x4c249cu);
 }
@@ -118,6 +121,24 @@ TEST_F(LineSpawnerTest, ModelTrainBySelector) {
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   EXPECT_EQ(live_records(), 6);
   EXPECT_EQ(effect(5), (SpawnRecord{26, 0, -2160, 3200, 960, 0, 0, 0, 100, 2080, 0, 0, 255, 5}));
+  // A name longer than the 100-byte buffer is cut to 99 characters.
+  call(ClearEffectPool);
+  plant_cstr(0x4c2490, std::string(150, 'n'));
+  std::vector<std::string> names;
+  stand_in(FindEngineResource, [&](GuestContext& c, uint32_t name) {
+    names.push_back(recomp::read_guest_bytes_until_nul(c, name, 512));
+    return kModelHandle;
+  });
+  EXPECT_EQ(call(SpawnModelTowardCell, 0u, 1u, 5u, 1u, 10u, 1u), 1);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], std::string(99, 'n'));
+  // A unit on the target: its id's low byte is every record's size.
+  call(ClearEffectPool);
+  put_unit(3, 5, 1, kSpawnType);
+  EXPECT_EQ(call(SpawnModelTowardCell, 0u, 1u, 5u, 1u, 10u, 1u), 1);
+  EXPECT_EQ(effect(0)[12], 3);
+  plant16(cell(5, 1) + kCellOccupantId, kNoUnit);
+  call(ClearEffectPool);
   // Beyond 5 cells each selector adds its own offset to the target (25600, 3200, 0).
   plant_map(9, 3);
   put_unit(1, 0, 1, kSpawnType);
@@ -175,6 +196,10 @@ TEST_F(LineSpawnerTest, ColumnAlongADirection) {
   EXPECT_EQ(effect(3)[3], 3200 - 2240);  // one step of D(0x4b12e0) back
   EXPECT_EQ(effect(8)[3], 3200 - 4480);
   EXPECT_EQ(effect(8)[4], -2400 + 1600);
+  // A table entry that names no direction's case stops the run.
+  plant32(0x428bd4 + 8, 0x428a31);
+  EXPECT_FATAL(call(SpawnModelsKind1AndParticlesKind51InDirection, 2u, 1u, 2u, 1u), "jumped to 0x00428a31");
+  plant32(0x428bd4 + 8, 0x428a35);
   // No direction: everything stands at the cell.
   call(ClearEffectPool);
   call(SpawnModelsKind1AndParticlesKind51InDirection, 2u, 1u, 4u, 1u);
@@ -200,9 +225,12 @@ TEST_F(LineSpawnerTest, SprayModesAndOptions) {
   EXPECT_EQ(headings, 0);
   EXPECT_EQ(live_records(), 15);
   EXPECT_EQ(effect(0), (SpawnRecord{60, 2, 6400, 3200, 160, 5, 0, 0, 8, -200, -200, 100, 5, 0}));
-  // Mode 0 on the same cell: the undefined direction counts as 0.
+  // Mode 0 on the same cell: the undefined direction counts as 0; each pass
+  // walks x and y by a draw of -800 to 800.
   call(ClearEffectPool);
+  draws.clear();
   call(SpawnParticlesKind60TowardCell, 2u, 1u, 2u, 1u, 0u);
+  EXPECT_EQ(Draws(draws.begin(), draws.begin() + 2), (Draws{{-800, 1600}, {-800, 1600}}));
   EXPECT_EQ(headings, 1);
   EXPECT_EQ(effect(0)[9], -200);
   EXPECT_EQ(effect(0)[2], 6400 - 800);
@@ -214,6 +242,7 @@ TEST_F(LineSpawnerTest, SprayModesAndOptions) {
     EXPECT_EQ(call(SpawnParticlesKind60TowardCell, 0u, 1u, 2u, 1u, 2u), 1);
     EXPECT_EQ(live_records(), 0);
     EXPECT_EQ(draws.size(), 70u);
+    EXPECT_EQ(Draws(draws.begin(), draws.begin() + 2), (Draws{{-4800, 9600}, {-4800, 9600}}));
   }
   // Option 2: a particle for an owned unit, a model for an unowned one.
   option_word10 = 2;

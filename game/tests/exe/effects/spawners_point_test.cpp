@@ -27,7 +27,8 @@ TEST_F(PointSpawnerTest, QuadCornersWithThreeFreeRecords) {
 }
 
 TEST_F(PointSpawnerTest, Kind10And50StartsWithItsSmoke) {
-  call(SpawnParticlesKind10And50AtPoint, 1, 2, 3);
+  EXPECT_EQ(call(SpawnParticlesKind10And50AtPoint, 1, 2, 3), 1);
+  EXPECT_EQ(live_records(), 5);
   EXPECT_EQ(effect(0), (SpawnRecord{50, 2, 1, 2, 3, 4, 0, 0, 3, 0, 0, 0, 10, 0}));
   EXPECT_EQ(effect(1), (SpawnRecord{10, 2, 1, 2, 3, 4, 0, 0, 11, -48, -48, -640, 11, 0}));
   EXPECT_EQ(effect(4)[13], 3);
@@ -62,6 +63,7 @@ TEST_F(PointSpawnerTest, Kind72Fan) {
   plan({0.75, 0.5, 0.0, 0.5, 0.5, 0.5, 0.25, 0.5, 0.5, 0.0, 0.2});
   call(SpawnModelsKind72AtPoint, 0, 0, 0, 1u);
   ASSERT_EQ(draws.size(), 11u);
+  EXPECT_EQ(Draws(draws.begin() + 3, draws.begin() + 6), (Draws{{-160, 320}, {-160, 320}, {-160, 480}}));
   EXPECT_EQ(draws[6], (std::pair<int32_t, int32_t>{0, 4}));
   EXPECT_EQ(draws[7], (std::pair<int32_t, int32_t>{160, 160}));
   const SpawnRecord e = effect(0);
@@ -112,7 +114,7 @@ TEST_F(PointSpawnerTest, RisingParticles) {
   call(SpawnEmitterParticleKind10, 1, 2, 3);
   EXPECT_EQ(effect(0), (SpawnRecord{10, 3, 1, 2, 3, 4, 0, 0, 12, -48, 0, 479, 10, 0}));
   EXPECT_EQ(draws, (Draws{{-48, 96}, {-48, 96}, {320, 160}}));
-  call(SpawnEmitterParticleKind58, 1, 2, 3);
+  EXPECT_EQ(call(SpawnEmitterParticleKind58, 1, 2, 3), 1);
   EXPECT_EQ(effect(1), (SpawnRecord{58, 3, 1, 2, 3, 0, 0, 0, 12, -48, -48, 320, 5, 0}));
   call(SpawnParticleKind10AtPoint, 1, 2, 3);
   EXPECT_EQ(effect(2), (SpawnRecord{10, 2, 1, 2, 3, 4, 0, 0, 20, -48, -48, 320, 10, 0}));
@@ -129,6 +131,7 @@ TEST_F(PointSpawnerTest, Kind20Bursts) {
   plan({0.0, 0.0, 0.95});
   call(SpawnModelsKind20AtPoint, 1, 2, 3, 1u, 0u);
   EXPECT_EQ(effect(0), (SpawnRecord{20, 0, 1, 2, 3, 0, 0, 0, 30, 144, -160, 160, 0, 0}));
+  EXPECT_EQ(draws, (Draws{{5, 10}, {-10, 20}, {-10, 20}}));
   plan({0.0, 0.0, 0.95});
   call(SpawnModelsKind20AtPoint, 1, 2, 3, 1u, 1u);
   EXPECT_EQ(effect(1), (SpawnRecord{20, 0, 1, 2, 3, 0, 0, 0, 5, 288, -320, 160, 0, 0}));
@@ -138,7 +141,7 @@ TEST_F(PointSpawnerTest, Kind20Bursts) {
   EXPECT_EQ(effect(3), (SpawnRecord{16, 0, 1, 2, 3, 0, 0, 0, 4, 0, 0, 0, 0, 7}));
   EXPECT_EQ(looked_up.back(), 0x4c253cu);
   call(SpawnModelKind16AtPoint, 1, 2, 3, 5u);
-  EXPECT_EQ(effect(4)[13], 5);
+  EXPECT_EQ(effect(4), (SpawnRecord{16, 0, 1, 2, 3, 0, 0, 0, 4, 0, 0, 0, 0, 5}));
   EXPECT_EQ(looked_up.back(), 0x4c23e4u);
 }
 
@@ -160,12 +163,24 @@ TEST_F(PointSpawnerTest, FansDrawFourTimesPerModel) {
   EXPECT_EQ(effect(50)[2], 5);
 }
 
+// Each model of a fan flies along the direction to its drawn target at the
+// fan's factor.
+TEST_F(PointSpawnerTest, FanModelsFlyTowardTheirTargets) {
+  plant_f64(0x4b12b8, 100.0);
+  plan({0.75, 0.625, 0.125, 0.0});  // the target (6400, 3200, 0); life 4
+  call(SpawnModelsKind19AtPoint, 0, 0, 0, 1u);
+  EXPECT_EQ(effect(0), (SpawnRecord{19, 0, 0, 0, 0, -1024, 0, 302, 4, 100, 50, 0, 0, 1}));
+}
+
 TEST_F(PointSpawnerTest, Kind52AimsAtItsPointAndClearsTheSignal) {
   plant_f64(0x4b1300, 100.0);
   plant32(kEffectHitSignal, 1);
   call(SpawnModelsKind52AtPoint, 0, 0, 0, 0, -3200, 0);
   EXPECT_EQ(effect(0), (SpawnRecord{52, 0, 0, 0, 0, -1024, 0, 3072, 150, 0, -100, 0, 0, 0}));
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
+  // Up and across: d = (1, -0.5, 1600 / 3577).
+  call(SpawnModelsKind52AtPoint, 0, 0, 0, 3200, -1600, 1600);
+  EXPECT_EQ(slice(1, 9, 12), (SpawnRecord{100, -50, 44}));
   EXPECT_TRUE(draws.empty());
 }
 

@@ -103,12 +103,49 @@ TEST_F(UnitSpawnerTest, FlightFramesByDistance) {
     call(SpawnModelsKind11And15FromUnit, 0u, 1u, tx, 1u);
     EXPECT_EQ(effect(0)[8], volley) << tx;
     EXPECT_EQ(kinds(15), 10);
+    EXPECT_EQ(kinds(11), 10);
     call(ClearEffectPool);
     auto burst = &fake(SpawnModelsKind72AtPoint.address).returns(1);
     call(SpawnParticlesFromUnit, 0u, 1u, tx, 1u, 1u, 1u, kPart);
     EXPECT_EQ(live_records(), trail == 0 ? 0 : 9) << tx;
+    EXPECT_EQ(kinds(74), trail == 0 ? 0 : 8) << tx;  // the trail's last is kind 73
+    EXPECT_EQ(kinds(73), trail == 0 ? 0 : 1) << tx;
     EXPECT_EQ(burst->count(), trail == 0 ? 1u : 0u);
   }
+}
+
+// A volley of kind-11 and kind-15 models two cells along x, every draw 0:
+// the spread step s = (-200 - 1200, -200, -100); the shots start at the
+// unit's reach, the companions a third of s back.
+TEST_F(UnitSpawnerTest, VolleyPlacesItsShotsAndCompanions) {
+  EXPECT_EQ(call(SpawnModelsKind11And15FromUnit, 0u, 1u, 2u, 1u), 1);
+  EXPECT_EQ(effect(0)[4], 960);
+  EXPECT_EQ(slice(2, 0, 5), (SpawnRecord{11, 0, 466, 3266, 1060}));
+  EXPECT_EQ(Draws(draws.begin(), draws.begin() + 5),
+            (Draws{{-200, 400}, {-200, 400}, {-100, 200}, {0, 160}, {0, 160}}));
+}
+
+// The aim's height: the target unit's reach for most, none for the one
+// that only checks the unit is there.
+TEST_F(UnitSpawnerTest, TheAimTakesTheTargetUnitsReach) {
+  plant_f64(0x4b1230, 5.0);
+  const auto volley_vz = [&] {
+    call(ClearEffectPool);
+    call(SpawnModelsKind11And15FromUnit, 0u, 1u, 2u, 1u);
+    return effect(0)[11];
+  };
+  const auto pair_vz = [&] {
+    call(ClearEffectPool);
+    call(SpawnModelsKind61FromUnit, 0u, 1u, 2u, 1u);
+    return effect(0)[11];
+  };
+  const int32_t volley_alone = volley_vz();
+  const int32_t pair_alone = pair_vz();
+  put_unit(2, 2, 1, 6);
+  plant8(unit_type_record(6) + kTypeSizeClass, 7);  // a reach other than the acting unit's
+  EXPECT_NE(volley_vz(), volley_alone);
+  EXPECT_EQ(pair_vz(), pair_alone);
+  EXPECT_EQ(effect(0)[12], 2) << "the target unit's id as the size";
 }
 
 TEST_F(UnitSpawnerTest, NearTargetsAndShotCounts) {
@@ -139,6 +176,10 @@ TEST_F(UnitSpawnerTest, PairedShotsAndBeam) {
   EXPECT_EQ(effect(15)[13], 25);
   // n = |0 + 1840 - 6400| / 1600 = 2.
   EXPECT_EQ(effect(0), (SpawnRecord{32, 2, 1840, 3200, 960, 3, 0, 0, 2, 1840, 0, 0, 40, 0}));
+  call(ClearEffectPool);
+  plan({0.5, 0.25, 0.75});
+  EXPECT_EQ(call(SpawnParticlesKind46FromUnit, 0u, 1u, 2u, 1u), 1);
+  EXPECT_EQ(effect(0), (SpawnRecord{46, 2, 0, 3040, 1120, 6, 0, 0, 8, 0, -160, 160, 5, 0}));
   for (auto [tx, steps] : {std::pair{2u, 5}, {1u, 2}, {0u, 0}}) {
     call(ClearEffectPool);
     plant32(kEffectHitSignal, 0);
@@ -209,6 +250,15 @@ TEST_F(UnitSpawnerTest, ScatteredPair) {
   EXPECT_EQ(effect(1), (SpawnRecord{61, 0, 0, 3200, 960, 0, 0, 0, 100, 2080, 0, -312, 255, 1}));
   EXPECT_EQ(names, (std::vector<std::string>{"high", "high"}));  // the draw above the threshold
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
+  // From six cells on the aim takes the drawn offset.
+  plant_map(7, 3);
+  put_unit(1, 0, 1, kSpawnType, 0, 4);
+  for (uint32_t tx : {5u, 6u}) {
+    call(ClearEffectPool);
+    plan({0.5, 0.75, 0.0});
+    call(SpawnModelsKind61FromUnit, 0u, 1u, tx, 1u);
+    EXPECT_EQ(effect(0)[10] != 0, tx == 6) << tx;
+  }
 }
 
 TEST_F(UnitSpawnerTest, Beam) {
@@ -235,9 +285,11 @@ TEST_F(UnitSpawnerTest, ParticleStream) {
   EXPECT_EQ(live_records(), 0);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
   // Four passes without a sweep; the first starts at the source point.
-  call(SpawnParticlesKind49FromUnit, 0u, 1u, 5u, 1u, 4u);
+  EXPECT_EQ(call(SpawnParticlesKind49FromUnit, 0u, 1u, 5u, 1u, 4u), 1);
   ASSERT_EQ(live_records(), 20);
   EXPECT_EQ(slice(0, 2, 5), (SpawnRecord{0, 3200, 960}));
+  // The next record one spacing D(0x4b12f0) = 2400 along d = (1, 0, -160 / 16000).
+  EXPECT_EQ(slice(1, 2, 5), (SpawnRecord{2400, 3200, 936}));
   EXPECT_EQ(effect(0)[8], 10);  // 16000 / 1600
   EXPECT_EQ(effect(19)[13], 3);
   EXPECT_EQ(effect(19)[12], 7);  // k = 21: 21 / 3 added to the draw 0
@@ -252,6 +304,8 @@ TEST_F(UnitSpawnerTest, ParticleStream) {
   call(SpawnParticlesKind49FromUnit, 0u, 1u, 5u, 1u, 10u);
   EXPECT_EQ(live_records(), 50);
   EXPECT_EQ(turns, (std::vector<int16_t>{-30, -20, -10, 0, 10, 20, 30, 40, 30, 20}));
+  // The turn keeps the aim's height: here the turn moves nothing at all.
+  EXPECT_EQ(slice(1, 2, 5), (SpawnRecord{2400, 3200, 936}));
   // Near the target: each pass's later records sit at the aim, at rest.
   call(ClearEffectPool);
   call(SpawnParticlesKind49FromUnit, 0u, 1u, 1u, 1u, 1u);
@@ -273,6 +327,13 @@ TEST_F(UnitSpawnerTest, ParticleLineAndGuidedStream) {
   EXPECT_EQ(effect(9)[0], 71);
   EXPECT_EQ(effect(9)[2], 9 * 2480);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 0);
+  // 400 away: no record of kind 70 either (400 / 320 - 1 = 0), the signal 1.
+  plant32(object(1, 1) + kCellObjectX, 400);
+  call(ClearEffectPool);
+  plant32(kEffectHitSignal, 0);
+  call(SpawnParticlesKind70And71FromUnit, 0u, 1u, 1u, 1u);
+  EXPECT_EQ(live_records(), 1);
+  EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);
   call(ClearEffectPool);
   call(SpawnParticlesKind70And71FromUnit, 0u, 1u, 0u, 1u);
   EXPECT_EQ(live_records(), 1);
@@ -282,6 +343,7 @@ TEST_F(UnitSpawnerTest, ParticleLineAndGuidedStream) {
   call(ClearEffectPool);
   EXPECT_EQ(call(SpawnParticlesKind63And64FromUnit, 0u, 1u, 1u, 1u), 1);
   EXPECT_EQ(live_records(), 7);
+  EXPECT_EQ(effect(1)[2], effect(0)[2] + 80) << "each record one spacing D(0x4b1308) on";
   EXPECT_EQ(effect(6)[0], 64);
   EXPECT_EQ(effect(6)[8], 1);
   EXPECT_EQ(ctx.read_i32(kEffectHitSignal), 1);

@@ -64,13 +64,19 @@ TEST_F(EngineBinding, AMissingOrdinalEndsTheBindingAndReleasesTheLibrary) {
   EXPECT_EQ(blocks_in_use(), 0);
 }
 
-TEST_F(EngineBinding, WithTwoFreeBlocksTheTextureMemoryIsMissing) {
-  leave_free_blocks(2);
-  plant32(kTextureMemoryAddress, 0x1234);
-  EXPECT_EQ(call(BindEngineLibrary, kLibraryName), 0);
-  EXPECT_EQ(blocks_in_use(), kMemoryBlockCount);
-  EXPECT_EQ(ctx.read32(kTextureMemoryAddress), 0x1234u);
-  for (int n = 1; n <= kEngineEntryCount; ++n) EXPECT_EQ(ctx.read32(engine_slot(n)), planted_entry(n));
+// Each of the three blocks missing in turn ends the binding with 0; the
+// texture memory's address is only taken when all three are there.
+TEST_F(EngineBinding, AnyMissingBlockFailsTheBinding) {
+  for (int free : {0, 1, 2}) {
+    SCOPED_TRACE(free);
+    for (int32_t i = 0; i < kMemoryBlockCount; ++i) plant32(memory_block_entry(i) + kBlockInUse, 0);
+    leave_free_blocks(free);
+    plant32(kTextureMemoryAddress, 0x1234);
+    EXPECT_EQ(call(BindEngineLibrary, kLibraryName), 0);
+    EXPECT_EQ(blocks_in_use(), kMemoryBlockCount);
+    EXPECT_EQ(ctx.read32(kTextureMemoryAddress), 0x1234u);
+    for (int n = 1; n <= kEngineEntryCount; ++n) EXPECT_EQ(ctx.read32(engine_slot(n)), planted_entry(n));
+  }
 }
 
 TEST_F(EngineBinding, UnbindingShutsAStartedEngineDownBeforeReleasingTheLibrary) {

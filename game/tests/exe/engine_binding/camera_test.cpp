@@ -46,7 +46,42 @@ TEST_F(Camera, RotateClampsTheTiltToAQuarterTurn) {
     EXPECT_EQ(static_cast<int32_t>(built.arg(1)), c.result);
     EXPECT_EQ(built.arg(4), kCameraBlock + kCameraMatrix);
     EXPECT_EQ(entry(12).single().arg(1), kCameraBlock + kCameraEye);
+    EXPECT_EQ(entry(12).single().arg(2), kCameraBlock + kCameraMatrix);
   });
+}
+
+// Rotating and moving build the matrix inside their fault guards.
+TEST_F(Camera, RotateAndMoveRunInsideTheirFaultGuards) {
+  EXPECT_EQ(call(RotateCamera, 1u, 2u, 3u), 1);
+  EXPECT_EQ(call(MoveCamera, 1, 2, 3, 1u, 2u, 3u), 1);
+  const Guard rotate{0x4b1060u, 0}, move{0x4b1070u, 0};
+  EXPECT_EQ(log, (std::vector<std::string>{"BuildInverseRotation", "SetCameraMatrix", "BuildInverseRotation",
+                                           "SetCameraMatrix"}));
+  EXPECT_EQ(guards, (std::vector<Guard>{rotate, rotate, move, move}));
+}
+
+// The turns and moves change the three angles and the three eye words and
+// nothing next to them (the pad word after the angles, the target after the eye).
+TEST_F(Camera, TurnsAndMovesStayInsideTheirFields) {
+  plant16(kCameraBlock + kCameraAngles + 6, 0x5A5A);
+  plant_dwords(kCameraBlock + kCameraTarget, {7, 8, 9});
+  plant_dwords(kCameraBlock + kCameraEye, {1000, 2000, 3000});
+  call(RotateCamera, 1u, 2u, 3u);
+  call(MoveCamera, 1, 2, 3, 4u, 5u, 6u);
+  EXPECT_EQ(ctx.read16(kCameraBlock + kCameraAngles + 6), 0x5A5Au);
+  EXPECT_EQ(words(kCameraBlock + kCameraEye, 3), (std::vector<int32_t>{999, 1998, 2997}));
+  EXPECT_EQ(words(kCameraBlock + kCameraTarget, 3), (std::vector<int32_t>{7, 8, 9}));
+  EXPECT_EQ(angle(0), -5);
+  EXPECT_EQ(angle(1), -7);
+  EXPECT_EQ(angle(2), -9);
+
+  plant16(kCameraBlock + kCameraAngles + 6, 0x1111);
+  plant16(kCameraOut + 6, 0x7777);
+  call(GetCameraAngles, kCameraOut);
+  EXPECT_EQ(ctx.read_i16(kCameraOut + 0), -5);
+  EXPECT_EQ(ctx.read_i16(kCameraOut + 2), -7);
+  EXPECT_EQ(ctx.read_i16(kCameraOut + 4), -9);
+  EXPECT_EQ(ctx.read16(kCameraOut + 6), 0x7777u);
 }
 
 TEST_F(Camera, AnglesWrapInSixteenBitsAndMoveDoesNotClamp) {
@@ -65,15 +100,20 @@ TEST_F(Camera, AnglesWrapInSixteenBitsAndMoveDoesNotClamp) {
 }
 
 TEST_F(Camera, ALockedCameraRefusesChanges) {
-  ASSERT_EQ(call(SetCamera, 1, 2, 3, 4, 5, 6), 1);
-  EXPECT_EQ(entry(25).last().arg(1), 3u);  // target - eye
+  ASSERT_EQ(call(SetCamera, 1, 2, 3, 4, 7, 11), 1);
+  const auto& look = entry(25).single();  // target - eye
+  EXPECT_EQ(std::vector<uint32_t>({look.arg(1), look.arg(2), look.arg(3), look.arg(4)}),
+            (std::vector<uint32_t>{3, 5, 8, kCameraBlock + kCameraMatrix}));
+  const auto& set = entry(12).single();
+  EXPECT_EQ(std::vector<uint32_t>({set.arg(1), set.arg(2)}),
+            (std::vector<uint32_t>{kCameraBlock + kCameraEye, kCameraBlock + kCameraMatrix}));
   call(LockCamera);
   set_angle(0, 5);
   EXPECT_EQ(call(SetCamera, 10, 20, 30, 40, 50, 60), 0);
   EXPECT_EQ(call(RotateCamera, 1u, 1u, 1u), 0);
   EXPECT_EQ(call(MoveCamera, 1, 1, 1, 1u, 1u, 1u), 0);
   call(GetCamera, kCameraOut, kCameraOut + 4, kCameraOut + 8, kCameraOut + 12, kCameraOut + 16, kCameraOut + 20);
-  EXPECT_EQ(words(kCameraOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(words(kCameraOut, 6), (std::vector<int32_t>{1, 2, 3, 4, 7, 11}));
   EXPECT_EQ(angle(0), 5);
   EXPECT_EQ(entry(25).count(), 1u);
   call(UnlockCamera);
@@ -111,8 +151,10 @@ TEST_F(Camera, TiltTurnMatrixDividesTowardZero) {
   for (const Case& c : cases) {
     sin_cos([&](int32_t a) { return a == 7 ? c.sin_tilt : c.sin_turn; },
             [&](int32_t a) { return a == 7 ? c.cos_tilt : c.cos_turn; });
+    plant32(kCameraOut + 36, 0x5A5A5A5Au);
     call(BuildTiltTurnMatrix, 7, 9, kCameraOut);
     EXPECT_EQ(words(kCameraOut, 9), c.matrix);
+    EXPECT_EQ(ctx.read32(kCameraOut + 36), 0x5A5A5A5Au);  // nine words only
   }
 }
 

@@ -52,10 +52,14 @@ EngineBindingTest::EngineBindingTest() {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("couldn't make a temporary folder");
   folder_ = pattern;
   host().game_folder = folder_.string();
+  outer_chain_ = ctx.read32(ctx.fs_base);
 
   for (int n = 1; n <= kEngineEntryCount; ++n) {
     recomp::testkit::Fake& f = fake(planted_entry(n));
-    f.does([this, n](GuestContext&) { log.push_back(kEntryNames[n - 1]); });
+    f.does([this, n](GuestContext& c) {
+      log.push_back(kEntryNames[n - 1]);
+      guards.push_back(current_guard(c));
+    });
     entries_[n] = &f;
   }
   entry(1).returns(kEngineStarted);
@@ -110,6 +114,12 @@ EngineBindingTest::EngineBindingTest() {
 EngineBindingTest::~EngineBindingTest() {
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
+}
+
+EngineBindingTest::Guard EngineBindingTest::current_guard(GuestContext& c) const {
+  const uint32_t record = c.read32(c.fs_base);
+  if (record == outer_chain_) return {};
+  return {c.read32(record + 8), c.read32(record + 12)};
 }
 
 void EngineBindingTest::plant_ordinal_texts() {

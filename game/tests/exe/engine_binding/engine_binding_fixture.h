@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ inline constexpr uint32_t kLibraryName = 0x08000000u;
 inline constexpr uint32_t kOtherName = 0x08000100u;
 
 class EngineBindingTest : public recomp::testkit::GuestTest {
+ public:
+  // The fault guard each logged call ran inside (one a call, in order): the
+  // scope table and try level of the record fs:[0] named, or no record (0
+  // and -1) where the chain was what the test started with.
+  struct Guard {
+    uint32_t scope_table = 0, try_level = 0xFFFFFFFFu;
+    bool operator==(const Guard&) const = default;
+  };
+
  protected:
   EngineBindingTest();
   ~EngineBindingTest() override;
@@ -34,6 +44,8 @@ class EngineBindingTest : public recomp::testkit::GuestTest {
   // The fake at the planted entry of `ordinal` (it records into `log`).
   recomp::testkit::Fake& entry(int ordinal) { return *entries_.at(ordinal); }
   std::vector<std::string> log;   // the names of the calls, in order
+  std::vector<Guard> guards;
+  Guard current_guard(recomp::GuestContext& c) const;
   static const char* entry_name(int ordinal);
 
   // LoadLibraryA answers kPlantedLibrary for the text at kLibraryName, else 0;
@@ -49,6 +61,11 @@ class EngineBindingTest : public recomp::testkit::GuestTest {
  private:
   std::map<int, recomp::testkit::Fake*> entries_;
   std::filesystem::path folder_;
+  uint32_t outer_chain_ = 0;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const EngineBindingTest::Guard& g) {
+  return os << "{scope " << std::hex << g.scope_table << ", try level " << g.try_level << std::dec << "}";
+}
 
 }  // namespace game::exe::test

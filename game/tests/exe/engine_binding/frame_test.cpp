@@ -52,6 +52,12 @@ TEST_F(EngineFrame, RenderSceneUnlocksTheGlideScreenAroundTheFrame) {
     EXPECT_EQ(log, expected) << c.mode << " " << c.locked;
     EXPECT_EQ(ctx.read32(kCameraLockFlag), 0u);
   }
+  // BeginFrame comes before the fault guard; the drawing calls run inside it.
+  guards.clear();
+  display(0, 0);
+  call(RenderScene);
+  const Guard none, draw{0x4b1050u, 0};
+  EXPECT_EQ(guards, (std::vector<Guard>{none, draw, draw, draw, draw, draw}));
 }
 
 TEST_F(EngineFrame, ViewTargetPicksTheProjectionDistance) {
@@ -73,20 +79,35 @@ TEST_F(EngineFrame, ViewTargetPicksTheProjectionDistance) {
   EXPECT_EQ(ctx.read32(kViewFactor), 4u);
 }
 
+// Indices 0 to 100 name entries of the table; an entry in use gives its
+// data. Entries out of the range are never read, even where the words
+// there look like a block in use.
 TEST_F(EngineFrame, SpanPoolBlockChecksItsIndexAndEntry) {
-  EXPECT_EQ(call(GetSpanPoolBlock), 0x03000000u);
-  for (int32_t index : {-1, 101, 100}) {
-    plant32(kSpanPoolBlockIndex, static_cast<uint32_t>(index));
-    EXPECT_EQ(call(GetSpanPoolBlock), 0u) << index;
+  for (int32_t index : {-1, 0, 100, 101}) {
+    plant32(memory_block_entry(index) + kBlockInUse, 1);
+    plant32(memory_block_entry(index) + kBlockData, 0x03100000u + static_cast<uint32_t>(index));
   }
+  struct Case {
+    int32_t index;
+    uint32_t data;
+  } cases[] = {{7, 0x03000000u}, {0, 0x03100000u}, {100, 0x03100064u}, {-1, 0}, {101, 0}, {-2147483647 - 1, 0}};
+  for (const Case& c : cases) {
+    plant32(kSpanPoolBlockIndex, static_cast<uint32_t>(c.index));
+    EXPECT_EQ(call(GetSpanPoolBlock), c.data) << c.index;
+  }
+  plant32(kSpanPoolBlockIndex, 7);
+  plant32(memory_block_entry(7) + kBlockInUse, 0);
+  EXPECT_EQ(call(GetSpanPoolBlock), 0u);
 }
 
 TEST_F(EngineFrame, SpanPoolUseIsTheWordTheEngineFills) {
   entry(51).does([this](recomp::GuestContext& c) {
+    guards.push_back(current_guard(c));
     EXPECT_EQ(entry(51).last().arg(1), 0x03000000u);
     c.write32(entry(51).last().arg(2), 4321);
   });
   EXPECT_EQ(call(CheckSpanPoolUse), 4321u);
+  EXPECT_EQ(guards, (std::vector<Guard>{{0x4b10a0u, 0}}));
 }
 
 TEST_F(EngineFrame, RenderPolygonFillsTheSpriteRecord) {
@@ -111,27 +132,30 @@ TEST_F(EngineFrame, WrappersPassTheirArgumentsAndTheEntrysResult) {
     int ordinal;
     std::function<uint32_t()> run;
     std::vector<uint32_t> args;
+    uint32_t scope_table;
   } cases[] = {
-      {2, [&] { return static_cast<uint32_t>(call(FindEngineResource, 0x1111u)); }, {0x1111}},
-      {8, [&] { return call(ResetEngineLists); }, {}},
-      {9, [&] { return call(RenderObjectTree, 0x2222u); }, {0x2222}},
-      {9, [&] { return call(RenderObjectTreeB, 0x2222u); }, {0x2222}},
-      {45, [&] { return call(RenderObjectTreeRange, 0x3333u, 4, 152); }, {0x3333, 4, 152}},
-      {23, [&] { return static_cast<uint32_t>(call(ScaleEngineModelList, 0x4444u)); }, {0x4444}},
-      {50, [&] { return static_cast<uint32_t>(call(SetEngineModelSphere, 0x5555u, 0x6666u, 9)); }, {0x5555, 0x6666, 9}},
-      {49, [&] { return call(CallNoOperation8); }, {}},
-      {83, [&] { return static_cast<uint32_t>(call(SelectEngineTexture, 0x7777u)); }, {0x7777}},
-      {22, [&] { return static_cast<uint32_t>(call(RenderModel, 0x8888u, 2)); }, {0x8888, 2}},
+      {2, [&] { return static_cast<uint32_t>(call(FindEngineResource, 0x1111u)); }, {0x1111}, 0x4b1080u},
+      {8, [&] { return call(ResetEngineLists); }, {}, 0x4b10b0u},
+      {9, [&] { return call(RenderObjectTree, 0x2222u); }, {0x2222}, 0x4b10c0u},
+      {9, [&] { return call(RenderObjectTreeB, 0x2222u); }, {0x2222}, 0x4b10d0u},
+      {45, [&] { return call(RenderObjectTreeRange, 0x3333u, 4, 152); }, {0x3333, 4, 152}, 0x4b10e0u},
+      {23, [&] { return static_cast<uint32_t>(call(ScaleEngineModelList, 0x4444u)); }, {0x4444}, 0x4b10f0u},
+      {50, [&] { return static_cast<uint32_t>(call(SetEngineModelSphere, 0x5555u, 0x6666u, 9)); }, {0x5555, 0x6666, 9},
+       0x4b1100u},
+      {49, [&] { return call(CallNoOperation8); }, {}, 0x4b1110u},
+      {83, [&] { return static_cast<uint32_t>(call(SelectEngineTexture, 0x7777u)); }, {0x7777}, 0x4b1120u},
+      {22, [&] { return static_cast<uint32_t>(call(RenderModel, 0x8888u, 2)); }, {0x8888, 2}, 0x4b1130u},
+      {40, [&] { return (call(GetRenderStatistics, 1u, 2u, 3u), 0x1028u); }, {1, 2, 3}, 0x4b1090u},
   };
   const uint32_t chain = ctx.read32(ctx.fs_base);
-  for (const Case& c : cases) {
+  for_each_case(cases, [&](const Case& c) {
+    guards.clear();
     entry(c.ordinal).returns(0x1000u + static_cast<uint32_t>(c.ordinal));
     EXPECT_EQ(c.run(), 0x1000u + static_cast<uint32_t>(c.ordinal)) << entry_name(c.ordinal);
-    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(entry(c.ordinal).last().arg(i + 1), c.args[i]);
+    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(entry(c.ordinal).single().arg(i + 1), c.args[i]);
+    EXPECT_EQ(guards, (std::vector<Guard>{{c.scope_table, 0}})) << entry_name(c.ordinal);
     EXPECT_EQ(ctx.read32(ctx.fs_base), chain);
-  }
-  call(GetRenderStatistics, 1u, 2u, 3u);
-  EXPECT_EQ(entry(40).last().arg(3), 3u);
+  });
 }
 
 }  // namespace

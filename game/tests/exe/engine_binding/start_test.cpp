@@ -58,9 +58,22 @@ TEST_F(EngineStart, FillsEngineParamsByteForByte) {
   EXPECT_EQ(static_cast<int32_t>(bounds.arg(6)), 4194304);
   EXPECT_EQ(entry(44).last().arg(1), 0x7FFFFFFFu);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(entry(83).calls()[i].arg(1), kStartTextureNames[i]);
+  EXPECT_EQ(entry(66).single().arg(1), kStartTextureNames[0]);
   EXPECT_EQ(ctx.read32(kSpriteTextureIndex), 7u);
   EXPECT_EQ(ctx.read32(kEngineStartedFlag), 1u);
   EXPECT_EQ(ctx.read32(kTextureLoadCount), 0u);
+}
+
+// EngineInit runs inside the start's fault guard (try level 0), the calls
+// before it outside any guard, and each wrapped call inside its own.
+TEST_F(EngineStart, EngineInitRunsInsideTheFaultGuard) {
+  ASSERT_EQ(call(StartEngine, kScenery, kStartPath), 1);
+  const Guard none, init{0x4b1030u, 0}, nop{0x4b1110u, 0}, select{0x4b1120u, 0};
+  EXPECT_EQ(guards, (std::vector<Guard>{none, none, none, none, init, nop, select, select, select, select, none}));
+  guards.clear();
+  ASSERT_EQ(call(RestartEngine, kStartPath, kStartPath, kStartPath), 1);
+  // EngineShutdown (the started engine stopped), VisnSetup, EngineInit, NoOperation8, FindTexture
+  EXPECT_EQ(guards, (std::vector<Guard>{none, none, {0x4b1040u, 0}, nop, none}));
 }
 
 TEST_F(EngineStart, OnlyTheFifteenBitFormatGivesFifteenBits) {
@@ -107,6 +120,8 @@ TEST_F(EngineStart, AfterARestartTheNextStartNeitherComparesNorStops) {
 
 TEST_F(EngineStart, RestartKeepsTheSlotCountAndTouchesNoFogBoundsOrTextures) {
   plant32(kEngineParams + kParamsTextureSlotCount, 12);
+  plant32(kEngineParams + kParamsTextureLoadCallback, 0xBAD0BAD0u);
+  plant32(kSpriteTextureIndex, 0xBAD0BAD0u);
   plant_cstr(kScenery, "data\\");
   plant_cstr(kStartPath, "tex\\");
   plant_cstr(kOtherPath, "angles\\");
@@ -116,6 +131,9 @@ TEST_F(EngineStart, RestartKeepsTheSlotCountAndTouchesNoFogBoundsOrTextures) {
   EXPECT_EQ(guest_text(kEngineParams + kParamsTextureDirectory), "tex\\");
   EXPECT_EQ(guest_text(kEngineParams + kParamsAngleTableDirectory), "angles\\");
   EXPECT_EQ(log, (std::vector<std::string>{"VisnSetup", "EngineInit", "NoOperation8", "FindTexture"}));
+  EXPECT_EQ(ctx.read32(kEngineParams + kParamsTextureLoadCallback), 0x4041d0u);
+  EXPECT_EQ(entry(66).single().arg(1), kStartTextureNames[0]);
+  EXPECT_EQ(ctx.read32(kSpriteTextureIndex), 7u);
 }
 
 TEST_F(EngineStart, AFailedInitLeavesTheEngineStoppedWithoutTextures) {
@@ -166,13 +184,20 @@ TEST_F(EngineStart, StopShutsDownOnlyAStartedEngine) {
   EXPECT_EQ(guest_text(kLastMissionPath), "");
 }
 
+// Only a negative component takes its default; 0 is a colour of its own.
 TEST_F(EngineStart, NegativeFogComponentsTakeTheirDefaults) {
-  call(SetEngineFogColour, -1, 0, 300);
-  const auto& fog = entry(62).last();
-  EXPECT_EQ(std::vector<uint32_t>({fog.arg(1), fog.arg(2), fog.arg(3)}), (std::vector<uint32_t>{240, 0, 300}));
-  call(SetEngineFogColour, 5, -7, -1);
-  EXPECT_EQ(std::vector<uint32_t>({entry(62).last().arg(1), entry(62).last().arg(2), entry(62).last().arg(3)}),
-            (std::vector<uint32_t>{5, 480, 720}));
+  struct Case {
+    int32_t red, green, blue;
+    std::vector<uint32_t> fog;
+  } cases[] = {{-1, 0, 300, {240, 0, 300}},
+               {5, -7, -1, {5, 480, 720}},
+               {0, 0, 0, {0, 0, 0}},
+               {-2147483647 - 1, -1, 1, {240, 480, 1}}};
+  for_each_case(cases, [&](const Case& c) {
+    call(SetEngineFogColour, c.red, c.green, c.blue);
+    const auto& fog = entry(62).single();
+    EXPECT_EQ(std::vector<uint32_t>({fog.arg(1), fog.arg(2), fog.arg(3)}), c.fog);
+  });
 }
 
 }  // namespace

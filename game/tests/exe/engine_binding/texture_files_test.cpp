@@ -1,6 +1,7 @@
 // The texture-load callback: raw and compressed textures from the texture
 // data file, failed reads, and the file routines under it.
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine_binding/engine_binding_fixture.h"
@@ -37,7 +38,15 @@ class TextureFiles : public EngineBindingTest {
     recomp::copy_from_guest(ctx, s.data(), at, n);
     return s;
   }
+  // Records the handles closed, and closes them.
+  void record_closes() {
+    stand_in(CloseFileHandle, [this](recomp::GuestContext& c, uint32_t handle) {
+      closed.push_back(handle);
+      return CloseFileHandle.call_original(c, handle);
+    });
+  }
   std::string file;
+  std::vector<uint32_t> closed;
 };
 
 TEST_F(TextureFiles, ARawTextureIsCopiedIntoTheSlot) {
@@ -79,10 +88,33 @@ TEST_F(TextureFiles, ACompressedLengthPastTheBufferIsNotRead) {
   EXPECT_EQ(call(GetTextureLoadCount), 2u);
 }
 
+// The file's name is the texture directory of EngineParams followed by the
+// data file's name.
+TEST_F(TextureFiles, TheFileLiesInTheTextureDirectory) {
+  std::filesystem::create_directories(std::filesystem::path(host().game_folder) / "tex");
+  const std::string other = texture_pattern(3 * kTextureSlotBytes, 5);
+  write_file("tex/TEXTURES.DAT", other);
+  plant_cstr(kEngineParams + kParamsTextureDirectory, "tex\\");
+  EXPECT_EQ(call(LoadTextureSlot, 1000u, 9000u, kSlot), 1);
+  EXPECT_EQ(guest(kFileBuffer, 9000), other.substr(1000, 9000));
+}
+
+// A directory of 259 characters or more leaves room for only four of the
+// file name's: the name stays inside its 264 bytes.
 TEST_F(TextureFiles, AnOverlongDirectoryKeepsTheNameInsideItsBuffer) {
-  std::filesystem::create_directories(std::filesystem::path(host().game_folder) / "d");
-  plant_cstr(kEngineParams + kParamsTextureDirectory, std::string(300, 'd'));
-  EXPECT_EQ(call(LoadTextureSlot, 0u, 9000u, kSlot), 1);
+  std::string directory;
+  std::filesystem::path folder(host().game_folder);
+  for (int i = 0; i < 129; ++i) {
+    directory += "d\\";
+    folder /= "d";
+  }
+  std::filesystem::create_directories(folder);
+  const std::string cut = texture_pattern(20000, 9);
+  std::ofstream(folder / "dTEXT", std::ios::binary) << cut;
+  std::ofstream(folder / "dTEXTURES.DAT", std::ios::binary) << file;
+  plant_cstr(kEngineParams + kParamsTextureDirectory, directory + std::string(41, 'd'));
+  EXPECT_EQ(call(LoadTextureSlot, 100u, 9000u, kSlot), 1);
+  EXPECT_EQ(guest(kFileBuffer, 9000), cut.substr(100, 9000));
   EXPECT_EQ(call(GetTextureLoadCount), 1u);
 }
 
@@ -93,14 +125,57 @@ TEST_F(TextureFiles, ReadTextureFileAllocatesWhenGivenNoDestination) {
   EXPECT_EQ(guest(buffer, 500), file.substr(77, 500));
 }
 
+// A failed read frees the buffer the call allocated, and only that one; the
+// file is closed on every way out.
 TEST_F(TextureFiles, AFailedReadCallIsAFailedTextureRead) {
   plant_cstr(kTextureNameText, "TEXTURES.DAT");
   fake(0x0E100000u).returns(0).pops(20);
   plant32(kReadFileSlot, 0x0E100000u);
+  std::vector<uint32_t> allocated;
+  stand_in(AllocateBuffer, [&](recomp::GuestContext& c, uint32_t size) {
+    allocated.push_back(AllocateBuffer.call_original(c, size));
+    return allocated.back();
+  });
+  recomp::testkit::Fake& free = fake(0x0E200000u);
+  plant32(kFreeSlot, 0x0E200000u);
+  record_closes();
   EXPECT_EQ(call(ReadTextureFile, kTextureNameText, 0u, 0u, 500u), 0u);
+  ASSERT_EQ(allocated.size(), 1u);
+  EXPECT_EQ(free.single().arg(1), allocated[0]);
+  EXPECT_EQ(closed.size(), 1u);
+  free.forget_calls();
   EXPECT_EQ(call(ReadTextureFile, kTextureNameText, kSlot, 0u, 500u), 0u);
+  EXPECT_EQ(free.count(), 0u);
+  EXPECT_EQ(allocated.size(), 1u);
+  EXPECT_EQ(closed.size(), 2u);
   EXPECT_EQ(call(LoadTextureSlot, 0u, kTextureSlotBytes, kSlot), 1);
   EXPECT_EQ(call(GetTextureLoadCount), 1u);
+}
+
+// A read that succeeds closes the file too and gives the destination.
+TEST_F(TextureFiles, EveryWayOutClosesTheFile) {
+  plant_cstr(kTextureNameText, "TEXTURES.DAT");
+  record_closes();
+  EXPECT_EQ(call(ReadTextureFile, kTextureNameText, kSlot, 0u, 500u), kSlot);
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_NE(closed[0], 0xFFFFFFFFu);
+
+  // The information call fails: nothing is read, the handle is closed all the same.
+  const uint32_t info_slot = ctx.read32(kGetFileInformationByHandleSlot);
+  fake(0x0E300000u).returns(0).pops(8);
+  plant32(kGetFileInformationByHandleSlot, 0x0E300000u);
+  closed.clear();
+  plant32(kSlot, 0x5A5A5A5Au);
+  EXPECT_EQ(call(ReadTextureFile, kTextureNameText, kSlot, 0u, 500u), 0u);
+  EXPECT_EQ(closed.size(), 1u);
+  EXPECT_EQ(ctx.read32(kSlot), 0x5A5A5A5Au);
+  plant32(kGetFileInformationByHandleSlot, info_slot);
+
+  // No memory for the buffer.
+  closed.clear();
+  stand_in(AllocateBuffer, [](recomp::GuestContext&, uint32_t) { return 0u; });
+  EXPECT_EQ(call(ReadTextureFile, kTextureNameText, 0u, 0u, 500u), 0u);
+  EXPECT_EQ(closed.size(), 1u);
 }
 
 }  // namespace

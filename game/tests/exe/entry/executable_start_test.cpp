@@ -48,11 +48,20 @@ class ExecutableStartTest : public recomp::testkit::GuestTest {
       for (uint32_t p = begin; p < end; p += 4)
         if (c.read32(p) != 0) recomp::call_guest<recomp::Cdecl, void()>(c, c.read32(p));
     });
-    fake(kStartFakes + 0x20).returns(0).does([this](GuestContext&) { order.push_back("arguments"); });
+    // __getmainargs(&argc, &argv, &envp, 0, &start-up record): four words
+    // side by side, zeroed.
+    fake(kStartFakes + 0x20).returns(0).does([this](GuestContext& c) {
+      const uint32_t words = c.read32(c.esp + 4);
+      const bool laid_out = c.read32(c.esp + 8) == words + 4 && c.read32(c.esp + 12) == words + 8 &&
+                            c.read32(c.esp + 16) == 0 && c.read32(c.esp + 20) == words + 12;
+      order.push_back(std::string("arguments") + (laid_out ? "" : " (not laid out)") +
+                      (zeroed(c, words, 16) ? "" : " (not zeroed)"));
+    });
     fake(kStartFakes + 0x30).returns(kStartCommandLine).does([this](GuestContext&) { order.push_back("command line"); });
     fake(kStartFakes + 0x40).does([this](GuestContext& c) { order.push_back("exit " + std::to_string(c.read32(c.esp + 4))); });
     fake(kStartFakes + 0x50).pops(4).does([this](GuestContext& c) {
       const uint32_t info = c.read32(c.esp + 4);
+      if (!zeroed(c, info, 68)) order.push_back("start-up record not zeroed");
       c.write32(info, 68);
       c.write32(info + 44, startup_flags);
       c.write16(info + 48, 3);  // SW_MAXIMIZE
@@ -68,6 +77,12 @@ class ExecutableStartTest : public recomp::testkit::GuestTest {
     });
   }
   ~ExecutableStartTest() override { start_image_data() = {}; }
+
+  static bool zeroed(GuestContext& c, uint32_t at, uint32_t bytes) {
+    for (uint32_t i = 0; i < bytes; ++i)
+      if (c.read8(at + i) != 0) return false;
+    return true;
+  }
 
   std::vector<std::string> order;
   uint32_t startup_flags = 0;

@@ -216,6 +216,8 @@ class MainWindowTest : public recomp::testkit::GuestTest {
 // ---- creation ----
 
 TEST_F(MainWindowTest, CreatesTheWindowOverTheScreen) {
+  // Every field of the class record is written, those of 0 too.
+  for (uint32_t i = 0; i < 40; i += 4) plant32(kMainWindowClass + i, 0xA5A5A5A5u);
   EXPECT_EQ(create(), 1);
   const uint32_t window = ctx.read32(kMainWindow);
   EXPECT_NE(window, 0u);

@@ -112,6 +112,14 @@ TEST_F(ScreenSwitch, CodesOutsideTheTableAndTheNoScreenEntryChangeNothing) {
   }
 }
 
+// A table word that names no case of the switch stops the run.
+TEST_F(ScreenSwitch, ATableWordNamingNoCaseStops) {
+  plant32(kScreenCodeTable + 4 * 3, 0x42e6a9);
+  states(7, 5, 3);
+  EXPECT_FATAL(call(SwitchScreen), "jumped to 0x0042e6a9");
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ScreenSwitch, BackTwiceStaysOnThePreviousState) {
   states(6, 5, 3);
   EXPECT_EQ(call(SwitchScreen), 1);

@@ -70,6 +70,21 @@ TEST_F(BankTextReferences, ResolvesReferencesAndCopiesPlainTexts) {
   }
 }
 
+// The three characters are read as a number of their own, whatever lies
+// after them where they are copied: here the stack below holds digits.
+TEST_F(BankTextReferences, TheNumberEndsAfterItsThreeCharacters) {
+  struct Case {
+    std::string source;
+    std::vector<int32_t> asked;
+  } cases[] = {{"_ab0121", {12}}, {"_ab7", {7}}, {"_a", {0}}, {"_ab", {0}}};
+  for (const Case& c : cases) {
+    asked.clear();
+    guest_fill(ctx, ctx.esp - 4096, '9', 4096);
+    resolve(c.source);
+    EXPECT_EQ(asked, c.asked) << c.source;
+  }
+}
+
 TEST_F(BankTextReferences, FailuresAndTheBound) {
   EXPECT_EQ(call(ResolveBankTextReference, 0u, kReferenceOut), 0);
   bank4_loads = false;

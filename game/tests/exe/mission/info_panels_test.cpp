@@ -155,8 +155,12 @@ TEST_F(PanelGraphics, PictureBlockStripsEndOnTheLastRow) {
 
 TEST_F(PanelGraphics, LoadingStopsAtTheFirstMissingFile) {
   std::vector<std::string> calls;
+  std::vector<uint32_t> folders;
   int pictures = 0;
-  stand_in(BuildDataPath, [](recomp::GuestContext&, uint32_t, uint32_t name) { return name; });
+  stand_in(BuildDataPath, [&](recomp::GuestContext&, uint32_t folder, uint32_t name) {
+    folders.push_back(folder);
+    return name;
+  });
   stand_in(ReadFileToBlock, [&](recomp::GuestContext&, uint32_t name, uint32_t block) {
     calls.push_back("picture " + std::to_string(name) + " " + std::to_string(block));
     return ++pictures < 3 ? 1 : 0;
@@ -181,8 +185,21 @@ TEST_F(PanelGraphics, LoadingStopsAtTheFirstMissingFile) {
                        "table " + std::to_string(s(2).palette) + " " + std::to_string(s(2).colour_table) + " 7",
                        "picture " + std::to_string(s(3).picture_name) + " " + std::to_string(s(3).picture_block),
                    }));
+  EXPECT_EQ(folders, (std::vector<uint32_t>{4, 0, 4, 0, 4}));  // pictures from folder 4, palettes from 0
   pictures = -10;
   EXPECT_EQ(call(LoadInfoPanelGraphics), 1);
+}
+
+// Every picture block is freed, then every colour table; a block that was
+// not in use does not stop the rest, and the answer is 1 all the same.
+TEST_F(PanelGraphics, FreeingReleasesEveryBlock) {
+  std::vector<int32_t> freed;
+  stand_in(FreeMemBlock, [&](recomp::GuestContext&, int32_t index) {
+    freed.push_back(index);
+    return index == 33 ? 0 : 1;
+  });
+  EXPECT_EQ(call(FreeInfoPanelGraphics), 1);
+  EXPECT_EQ(freed, (std::vector<int32_t>{31, 32, 33, 34, 35, 41, 42, 43, 44, 45}));
 }
 
 TEST_F(PanelGraphics, DetailPanelIcons) {
@@ -422,6 +439,119 @@ TEST_F(UnitInfoPanel, PanelBlocksByLayout) {
   EXPECT_EQ(calls, (std::vector<std::string>{"caption", "tag", "state", "bars", "value", "detail"}));
 }
 
+// Each block gets the unit's own fields and the values of its getters, at
+// its place beside the panel's corner.
+TEST_F(UnitInfoPanel, PanelBlocksGetTheUnitsValues) {
+  constexpr uint32_t kPanelUnit = 0x08a00000u;
+  for (uint32_t i = 0; i < kUnitRecordSize; ++i) plant8(kPanelUnit + i, static_cast<uint8_t>(100 + i));
+  plant8(kPanelUnit + kUnitTypeIndex, 2);
+  plant8(unit_type_record(2) + kTypeKind, 0);
+  plant8(kPanelUnit + kUnitClassIndex, 4);
+  plant8(unit_class_record(4) + kClassWeaponKind, 9);
+  std::map<std::string, recomp::testkit::Fake*> blocks;
+  for (auto [address, name] : {std::pair{DrawUnitCaption.address, "caption"}, {DrawUnitStatusTag.address, "tag"},
+                               {DrawUnitStateTexts.address, "state"}, {DrawUnitBarsBlock.address, "bars"},
+                               {DrawUnitStatsBlock.address, "class"}, {DrawUnitValueText.address, "value"},
+                               {DrawUnitDetailPanel.address, "detail"}}) {
+    blocks[name] = &fake(address).returns(1);
+  }
+  fake(GetUnitClassValue2.address).returns(0x150);
+  fake(GetTypeValuePlusStrength.address).returns(0x1234);
+  fake(GetUnitStrengthLevel.address).returns(5);
+  fake(GetUnitCounter.address).returns(6);
+  fake(GetUnitHealthClass.address).returns(7);
+  fake(GetUnitClassValue.address).returns(8);
+  EXPECT_EQ(call(DrawUnitInfoPanel, kPanelUnit, kPanelPixels, kPanelPitch, 10, 20, 0, 1, 2), 1);
+  auto field = [&](uint32_t offset) { return static_cast<uint32_t>(ctx.read8(kPanelUnit + offset)); };
+  auto args = [&](const char* name, unsigned n) {
+    std::vector<uint32_t> out;
+    const recomp::testkit::FakeCall& c = blocks[name]->single();
+    for (unsigned i = 1; i <= n; ++i) out.push_back(c.arg(i));
+    return out;
+  };
+  EXPECT_EQ(args("caption", 4), (std::vector<uint32_t>{1, 10, 2, kPanelUnit}));
+  EXPECT_EQ(args("tag", 7), (std::vector<uint32_t>{1, 10, 2, kPanelUnit, (0x150 - field(kUnitRecoveryCounter)) & 0xff,
+                                                   field(kUnitReadiness), field(kUnitClassValue)}));
+  EXPECT_EQ(args("state", 8), (std::vector<uint32_t>{1, 10, 30, 0, field(kUnitInUse), 0x34, field(kUnitStateCode),
+                                                     field(kUnitStateCode2)}));
+  EXPECT_EQ(args("bars", 6), (std::vector<uint32_t>{85, 10, field(kUnitStrength), field(kUnitSecondStrength),
+                                                    field(kUnitAdvanceCount), 7}));
+  EXPECT_EQ(args("class", 8), (std::vector<uint32_t>{1, 155, 20, 4, 9, unit_class_record(4) + kClassName,
+                                                     field(kUnitClassValue), 8}));
+  EXPECT_EQ(args("value", 4), (std::vector<uint32_t>{2, 245, 35, field(kUnitMovesLeft)}));
+  EXPECT_EQ(args("detail", 6), (std::vector<uint32_t>{kPanelUnit, kPanelPixels, static_cast<uint32_t>(kPanelPitch),
+                                                      285, 10, 0}));
+}
+
+// The bars: one pip of frame 9 per 12 of the first amount and two of frame
+// 10 per 12 of the second (12 at most), the third count's marks and up to
+// three advance marks, each 4 or 7 pixels above the one before.
+TEST_F(UnitInfoPanel, BarsBlockStacksItsPips) {
+  struct Case {
+    uint32_t first, second, fourth, third;
+  } cases[] = {{30, 25, 5, 2}, {200, 11, 2, 0}, {11, 160, 0, 1}};
+  for (const Case& c : cases) {
+    blits.clear();
+    EXPECT_EQ(call(DrawUnitBarsBlock, 100, 200, c.first, c.second, c.fourth, c.third), 1);
+    std::vector<InfoPanelBlit> expected{{1, 8, 100, 200}};  // the frame is 60 rows high
+    for (int32_t k = 0; k < static_cast<int32_t>(std::min(c.first / 12, 12u)); ++k)
+      expected.push_back({1, 9, 107, 256 - 4 * k});
+    for (int32_t k = 0; k < static_cast<int32_t>(std::min(c.second / 12, 12u)); ++k) {
+      expected.push_back({1, 10, 102, 255 - 4 * k});
+      expected.push_back({1, 10, 114, 255 - 4 * k});
+    }
+    for (int32_t k = 0; k < static_cast<int32_t>(c.third); ++k) expected.push_back({1, 18, 123, 236 - 7 * k});
+    for (int32_t k = 0; k < static_cast<int32_t>(std::min(c.fourth, 3u)); ++k)
+      expected.push_back({1, 16 - k, 123, 236 - 7 * k});
+    EXPECT_EQ(blits, expected) << c.first << " " << c.second << " " << c.fourth << " " << c.third;
+  }
+}
+
+TEST_F(UnitInfoPanel, ValueTextBesideItsFrame) {
+  EXPECT_EQ(call(DrawUnitValueText, 2, 50, 60, 123), 1);
+  EXPECT_EQ(blits, (std::vector<InfoPanelBlit>{{1, 17, 50, 60}}));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].substr(0, 10), "123@61,74 ");
+  EXPECT_EQ(texts[0].substr(texts[0].size() - 3), " a1");
+}
+
+// Classes 17 to 37 show their name alone; a picture number past the set's
+// frames (12 here) shows frame 0.
+TEST_F(UnitInfoPanel, StatsBlockRangesOfClassAndPicture) {
+  for (uint32_t cls : {16u, 17u, 37u, 38u}) {
+    blits.clear();
+    EXPECT_EQ(call(DrawUnitStatsBlock, 0, 100, 200, cls, 1, 0x4c11ccu, 4, 9, 0u, 20u, 0u, 5, 6, 0u, 0u), 1);
+    EXPECT_EQ(blits.empty(), cls == 17 || cls == 37) << cls;
+  }
+  for (auto [picture, frame] : {std::pair{11, 11}, {12, 0}, {13, 0}}) {
+    plant8(unit_class_record(3) + kClassPicture, static_cast<uint8_t>(picture));
+    blits.clear();
+    call(DrawUnitStatsBlock, 0, 100, 200, 3u, 1, 0x4c11ccu, 4, 9, 0u, 20u, 0u, 5, 6, 0u, 0u);
+    ASSERT_FALSE(blits.empty());
+    EXPECT_EQ(blits[0], (InfoPanelBlit{3, frame, 133 - (frame + 1), 207 - (2 * frame + 1)})) << picture;
+  }
+}
+
+// The wedge is red unless the class's kept amount is below the second amount.
+TEST_F(UnitInfoPanel, WedgeColourByTheKeptAmount) {
+  plant8(unit_class_record(3) + 61, 3);
+  for (auto [kept, red] : {std::pair{19, false}, {20, true}, {21, true}}) {
+    plant8(unit_class_record(3) + 58, static_cast<uint8_t>(kept));
+    pixels.clear();
+    call(DrawUnitStatsBlock, 0, 100, 200, 3u, 1, 0x4c11ccu, 4, 9, 20u, 20u, 0u, 5, 6, 0u, 0u);
+    ASSERT_FALSE(pixels.empty());
+    const int32_t green = (232 & 0xfc) << 3;
+    EXPECT_EQ(pixels.back()[2], red ? ((0xf8 << 8) | green) : (green | (255 >> 3))) << kept;
+  }
+}
+
+// A badge table entry that names no case stops the run, naming the switch.
+TEST_F(UnitInfoPanel, AnUnknownBadgeBodyStops) {
+  plant_dwords(kPanelBadgeTable, {0x47479b, 0x4747d7, 0x474800, 0x4747d7, 0x47479b});
+  EXPECT_FATAL(call(DrawUnitStatsBlock, 0, 100, 200, 3u, 1, 0x4c11ccu, 4, 9, 0u, 20u, 3u, 5, 6, 0u, 0u),
+               "the switch at 0x00474790 jumped to 0x00474800");
+}
+
 // ---- derived values and purchases ----
 
 constexpr uint32_t kPurchaseUnit = 0x08a00000u;
@@ -501,6 +631,8 @@ TEST_F(UnitPurchases, OrderGroups) {
       {"0 and 1 exclude each other", {1}, 0, {0}},
       {"3 and 4", {3, 5}, 4, {4, 5}},
       {"10 to 13", {12, 15}, 11, {11, 15}},
+      {"10 clears 13", {13, 9}, 10, {9, 10}},
+      {"13 clears 10", {10, 14}, 13, {13, 14}},
       {"15 and 16", {15, 2}, 16, {2, 16}},
       {"no group", {0, 3}, 20, {0, 3, 20}},
   };
@@ -510,7 +642,11 @@ TEST_F(UnitPurchases, OrderGroups) {
     paid_orders.clear();
     EXPECT_EQ(call(ToggleUnitOrder, kPurchaseUnit, c.order, kCost), 1) << c.what;
     std::vector<int32_t> on;
-    for (int32_t i = 0; i < kOrderFlagCount; ++i) if (flag(i)) on.push_back(i);
+    for (int32_t i = 0; i < kOrderFlagCount; ++i) {
+      if (flag(i) == 0) continue;
+      on.push_back(i);
+      EXPECT_EQ(flag(i), 1) << c.what << ": flag " << i;
+    }
     EXPECT_EQ(on, c.on_after) << c.what;
     EXPECT_EQ(paid_orders, std::vector<int32_t>{c.order}) << c.what << ": only the order itself is paid";
   }
@@ -527,15 +663,22 @@ TEST_F(UnitPurchases, PricesAndTheBudget) {
     plant8(kPurchaseUnit + kUnitOrderFlags + 2, 0);
     raise = c.raise;
     plant32(kCost, 0xdead);
+    plant8(kPurchaseUnit + kUnitInUse, 0x77);
     EXPECT_EQ(call(ToggleUnitOrder, kPurchaseUnit, 2, kCost), 1);
     EXPECT_EQ(ctx.read8(kPurchaseUnit + 24), c.budget_after) << c.budget << " " << c.raise;
     EXPECT_EQ(ctx.read32(kCost), c.cost);
-    plant8(kPurchaseUnit + 24, static_cast<uint8_t>(c.budget));
-    plant32(kCost, 0xdead);
-    EXPECT_EQ(call(SetUnitClass, kPurchaseUnit, 49, kCost), 1);
-    EXPECT_EQ(ctx.read8(kPurchaseUnit + 24), c.budget_after);
-    EXPECT_EQ(ctx.read32(kCost), c.cost);
-    EXPECT_EQ(ctx.read8(kPurchaseUnit + kUnitClassIndex), 49);
+    EXPECT_EQ(ctx.read8(kPurchaseUnit + kUnitInUse), 7) << "the derived values are computed again";
+    for (int32_t cls : {49, 0}) {
+      plant8(kPurchaseUnit + 24, static_cast<uint8_t>(c.budget));
+      plant32(kCost, 0xdead);
+      plant8(kPurchaseUnit + kUnitInUse, 0x77);
+      EXPECT_EQ(call(SetUnitClass, kPurchaseUnit, cls, kCost), 1);
+      EXPECT_EQ(ctx.read8(kPurchaseUnit + 24), c.budget_after);
+      EXPECT_EQ(ctx.read32(kCost), c.cost);
+      EXPECT_EQ(ctx.read8(kPurchaseUnit + kUnitClassIndex), cls);
+      EXPECT_EQ(ctx.read8(kPurchaseUnit + kUnitInUse), 7) << "the derived values are computed again";
+    }
+    plant8(kPurchaseUnit + kUnitClassIndex, 49);
   }
   // Switching an order off pays nothing back and recomputes nothing.
   plant8(kPurchaseUnit + 22, 0x77);

@@ -48,6 +48,31 @@ TEST_F(CellInfo, CursorCellMovesToTheUnitsOwnCellAndShowsTheClassIcons) {
   EXPECT_EQ(clips.back(), std::make_tuple(kViewX, kViewY, kViewW, kViewH));
 }
 
+// The unit's own cell in both coordinates: a unit at (1, 1) covering (0, 1)
+// and (1, 0) takes the cursor from either.
+TEST_F(CellInfo, TheCursorMovesToBothCoordinatesOfTheUnitsCell) {
+  plant_map(2, 2);
+  put_unit(7, 1, 1, 1);
+  plant16(cell(0, 1) + kCellOccupantId, 7);
+  plant16(cell(1, 0) + kCellOccupantId, 7);
+  for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {1, 1}}) {
+    EXPECT_EQ(draw(0, x, y), 1);
+    EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 48, 1, 1)})) << x << ", " << y;
+  }
+}
+
+// The cursor marker on a unit's cell only for a unit shown (display state 0).
+TEST_F(CellInfo, TheCursorMarkerOnAUnitOnlyWhenItIsShown) {
+  plant_map(2, 1);
+  const uint32_t unit = put_unit(3, 1, 0, 0);
+  for (uint8_t state : {0, 1, 3}) {
+    plant8(unit + kUnitDisplayState, state);
+    EXPECT_EQ(draw(0, 1, 0), 1);
+    const std::vector<ViewBlit> marked{on_cell(0, 48, 1, 0)}, none;
+    EXPECT_EQ(blits, state == 0 ? marked : none) << int{state};
+  }
+}
+
 TEST_F(CellInfo, CursorMarkerOnMarkerClassesBlinksTheClassIconAway) {
   plant_map(1, 1);
   plant8(cell(0, 0) + kCellClass, 40);  // class icon 19, and a marker class
@@ -61,7 +86,7 @@ TEST_F(CellInfo, CursorMarkerOnMarkerClassesBlinksTheClassIconAway) {
 
 TEST_F(CellInfo, FarAndNearViewUnitIcons) {
   plant_map(3, 1);
-  put_unit(1, 0, 0, 0);  // another player's unit, shown
+  plant8(put_unit(1, 0, 0, 0) + kUnitMovesLeft, 3);  // another player's unit, shown: no number
   const uint32_t local = put_unit(2, 1, 0, 1);
   plant8(local + kUnitInUse, 20);
   plant8(local + kUnitMovesLeft, 3);
@@ -107,6 +132,21 @@ TEST_F(CellInfo, LocalUnitNumberAlternatesWithIcon51) {
   EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(0, 50, 0, 0)}));
 }
 
+// Numbers only for the local player's unit on its own cell, and not under
+// class icon 20.
+TEST_F(CellInfo, UnitNumbersOnlyOnTheLocalUnitsOwnCell) {
+  plant_map(3, 1);
+  plant8(cell(0, 0) + kCellClass, 8);  // class icon 20
+  for (auto [id, x] : {std::pair{2, 0}, {3, 1}}) {
+    const uint32_t unit = put_unit(static_cast<uint16_t>(id), x, 0, 1);
+    plant8(unit + kUnitInUse, 20);
+    plant8(unit + kUnitMovesLeft, 3);
+  }
+  plant16(cell(2, 0) + kCellOccupantId, 3);  // unit 3 covers (2, 0) too
+  EXPECT_EQ(draw(), 1);
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(1, 20, 0, 0), on_cell(0, 15, 1, 0)}));
+}
+
 TEST_F(CellInfo, NoIconsBelowTheGroundOrWhileMarkersArePlaced) {
   plant_map(2, 1);
   plant8(cell(0, 0) + kCellClass, 9);  // icon 1 = 17
@@ -141,6 +181,7 @@ TEST_F(CellInfo, CellLabels) {
       {"no decoration", 1, 10, 1, 0, 0, false, {".", 65, 39, 0x8c60}},
       {"height -319", 2, 10, 1, 0, -319, false, {"-1", 65, 39, 0x8c60}},
       {"height 159", 2, 10, 1, 0, 159, false, {"0", 65, 39, 0x8c60}},
+      {"height 3200", 2, 10, 1, 0, 3200, false, {"20", 65, 39, 0x8c60}},
       {"class 2 lit", 5, 10, 2, 0, 0, true, {".", 65, 39, 0xffff}},
       {"class 2 dark", 5, 10, 2, 0, 0, false, {".", 65, 39, 0x0000}},
       {"mode 0x105 is mode 5", 0x105, 10, 1, 0, 0, false, {".", 65, 39, 0x8c60}},
@@ -334,6 +375,43 @@ TEST_F(ObjectLabels, MarkersIconsAndNames) {
   plant16(cell(1, 0) + kCellGroundObjectId, 999);
   EXPECT_EQ(draw_labels(0, 0, 1, 0), 0);
   EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(7, 0, 0)}));
+}
+
+// The selected cells' frames by the kind on them, at each end of each range.
+TEST_F(ObjectLabels, SelectedFramesByKind) {
+  plant_map(1, 1);
+  plant8(cell(0, 0) + kCellClass, 3);
+  struct Case {
+    uint8_t kind;
+    int32_t first, second;  // -1: none
+  } cases[] = {{0, -1, -1},  {1, 15, 14},  {8, 15, 14},  {9, -1, -1},  {10, 12, 11},   {24, 12, 11},
+               {25, -1, -1}, {49, -1, -1}, {50, 9, 8},   {129, 9, 8},  {130, -1, -1},  {209, -1, -1},
+               {210, 15, 14}, {217, 15, 14}, {218, -1, -1}};
+  for (const Case& c : cases) {
+    plant8(cell(0, 0) + kCellMarker, c.kind);
+    EXPECT_EQ(draw_labels(0, 0, 0, 0), 1);
+    std::vector<ViewBlit> expected{on_cell(7, 0, 0)};
+    if (c.first >= 0) expected.push_back(on_cell(c.first, 0, 0));
+    if (c.second >= 0) expected.push_back(on_cell(c.second, 0, 0));
+    EXPECT_EQ(blits, expected) << "kind " << int{c.kind};
+  }
+}
+
+// Only the map's cells are looked at: a marked cell just past the last is not.
+TEST_F(ObjectLabels, NothingPastTheLastCell) {
+  plant_map(2, 1);
+  plant8(cell(1, 0) + kCellClass, 3);
+  plant8(cell(1, 0) + kCellMarker, 5);
+  const uint32_t past = cell(0, 1);  // the cell after the last
+  guest_fill(ctx, past, 0, kMapCellSize);
+  plant8(past + kCellClass, 3);
+  plant8(past + kCellMarker, 5);
+  plant8(past + kCellGridX, 0);
+  plant8(past + kCellGridY, 0);
+  plant16(past + kCellGroundObjectId, 0);
+  EXPECT_EQ(draw_labels(0, 0, 0, 0), 1);
+  EXPECT_EQ(blits, (std::vector<ViewBlit>{on_cell(7, 1, 0)}));
+  EXPECT_TRUE(texts.empty());
 }
 
 TEST_F(ObjectLabels, RedrawView) {

@@ -276,14 +276,41 @@ TEST_F(MissionWorld, InitStopsAtTheFirstMissingFile) {
   EXPECT_EQ(args["BuildPalette16"][0].arg(2), map_icon_record(0) + 0x408);
 
   calls.clear();
+  args.clear();
   reads = -10;
-  plant8(kMapIconCallCounter, 9);
+  plant_bytes(kMapIconCallCounter, {9, 9, 9, 9});
   EXPECT_EQ(call(InitMissionModule), 1);
   EXPECT_EQ(count("BuildPalette16"), 4u);
-  EXPECT_EQ(ctx.read8(kMapIconCallCounter), 0);
+  for (uint32_t n = 0; n < 4; ++n) {  // each record's own palette and colour table
+    EXPECT_EQ(args["ReadFileToBlock"][n].arg(2), map_icon_record(n)) << n;
+    EXPECT_EQ(args["LoadBitmapPalette"][n].arg(2), map_icon_record(n) + 4) << n;
+    EXPECT_EQ(args["BuildPalette16"][n].arg(1), map_icon_record(n) + 4) << n;
+    EXPECT_EQ(args["BuildPalette16"][n].arg(2), map_icon_record(n) + 0x408) << n;
+  }
+  // The three counter bytes are cleared, and only they.
+  EXPECT_EQ(std::vector<uint32_t>({ctx.read8(kMapIconCallCounter), ctx.read8(kMapIconCallCounter + 1),
+                                   ctx.read8(kMapIconCallCounter + 2), ctx.read8(kMapIconCallCounter + 3)}),
+            (std::vector<uint32_t>{0, 0, 0, 9}));
   EXPECT_EQ(args["LoadSoundSlot"][0].arg(1), kMissionModuleSoundSlot);
   EXPECT_EQ(args["LoadSoundSlot"][0].arg(3), 2u);
   EXPECT_EQ(args["LoadSoundSlot"][0].arg(5), 0xffffffffu);
+}
+
+// Shut-down frees the four picture blocks, then the four colour tables,
+// then the sound slot; a failed release does not stop the rest.
+TEST_F(MissionWorld, ShutdownFreesEveryIconBlockAndTheSound) {
+  for (uint32_t n = 0; n < 5; ++n) {  // a fifth record's words, which are not the module's
+    plant32(map_icon_record(n), 31 + n);
+    plant32(map_icon_record(n) + kMapIconColourTable, 41 + n);
+  }
+  plant32(kMissionModuleSoundSlot, 6);
+  results["FreeMemBlock"] = 0;
+  EXPECT_EQ(call(ShutdownMissionModule), 1);
+  std::vector<uint32_t> freed;
+  for (const Call& c : args["FreeMemBlock"]) freed.push_back(c.arg(1));
+  EXPECT_EQ(freed, (std::vector<uint32_t>{31, 32, 33, 34, 41, 42, 43, 44}));
+  ASSERT_EQ(args["FreeSoundSlot"].size(), 1u);
+  EXPECT_EQ(args["FreeSoundSlot"][0].arg(1), 6u);
 }
 
 TEST_F(MissionWorld, SmallResets) {

@@ -83,6 +83,49 @@ TEST_F(UnitTemplates, EveryBodyCostsKPlus50WithFreeClassesAndOrders) {
   EXPECT_EQ(bank, 1) << "the bank is current again";
 }
 
+// What each body buys, in its order, and the strength and level it gives.
+TEST_F(UnitTemplates, EveryBodyBuysItsClassAndOrders) {
+  struct Case {
+    std::vector<std::string> bought;
+    int strength, level;
+  } cases[] = {
+      {{"class 2", "order 8", "order 10", "order 14", "order 5"}, 120, 10},
+      {{"class 4", "order 8", "order 11", "order 14", "order 5"}, 132, 11},
+      {{"class 6", "order 8", "order 12", "order 14", "order 5"}, 144, 12},
+      {{"class 15", "order 8", "order 12", "order 14", "order 4", "order 18"}, 144, 12},
+      {{"class 1", "order 3", "order 14"}, 60, 5},
+      {{"class 2", "order 10"}, 96, 8},
+      {{"class 3", "order 10"}, 96, 8},
+      {{"class 4", "order 10"}, 108, 9},
+      {{"class 16", "order 11"}, 96, 8},
+      {{"class 2", "order 12", "order 14"}, 108, 9},
+      {{"class 5", "order 12", "order 14", "order 3"}, 132, 11},
+      {{"class 6", "order 12", "order 4", "order 14"}, 144, 12},
+      {{"class 14", "order 12", "order 4", "order 14"}, 144, 12},
+      {{"class 11", "order 11", "order 5", "order 4", "order 14"}, 48, 4},
+      {{"class 8", "order 11"}, 144, 12},
+      {{"class 7", "order 13", "order 6", "order 14", "order 3"}, 120, 10},
+      {{"class 10", "order 10", "order 14", "order 5"}, 96, 8},
+      {{"class 13", "order 11", "order 14"}, 120, 10},
+      {{"class 2", "order 0", "order 10", "order 9"}, 120, 10},
+      {{"class 2", "order 1", "order 11"}, 132, 11},
+      {{"class 1", "order 15", "order 10"}, 84, 7},
+      {{"class 1", "order 16", "order 11"}, 84, 7},
+      {{"class 2", "order 7", "order 10", "order 5", "order 14"}, 144, 12},
+  };
+  for (uint32_t t = 0; t < 23; ++t) {
+    EXPECT_EQ(build(t), 1);
+    EXPECT_EQ(bought, cases[t].bought) << "body " << t;
+    EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitStrength), cases[t].strength) << "body " << t;
+    EXPECT_EQ(ctx.read8(kTemplateUnit + kUnitReadiness), cases[t].level) << "body " << t;
+  }
+}
+
+TEST_F(UnitTemplates, AnUnknownBodyStops) {
+  plant32(kUnitTemplateBodies + 4 * 5, 0x476834);
+  EXPECT_FATAL(build(5), "the switch at 0x004762f0 jumped to 0x00476834");
+}
+
 TEST_F(UnitTemplates, FirstBodyBuildsItsUnit) {
   plant8(unit_class_record(2) + kClassPrice, 200);
   for (uint32_t o : {8u, 10u, 14u, 5u}) plant8(kOrderRecordTable + kOrderRecordSize * o + kOrderPrice, 10 + o);
@@ -105,7 +148,10 @@ TEST_F(UnitTemplates, BudgetTakesTheLargestReport) {
     std::deque<int32_t> reports;
     uint8_t budget;
     int32_t last;
-  } cases[] = {{{60, 24, 12, 0, 0}, 60, 0}, {{300, 24, 12, 0, 0}, 44, 0}, {{-5, -7, -1, -9, -3}, 0, -3}};
+  } cases[] = {{{60, 24, 12, 0, 0}, 60, 0},
+               {{300, 24, 12, 0, 0}, 44, 0},
+               {{-5, -7, -1, -9, -3}, 0, -3},
+               {{10, 24, 70, 12, 5}, 70, 5}};  // an order's report is the largest
   for (const Case& c : cases) {
     reports = c.reports;
     build(0);
@@ -117,6 +163,7 @@ TEST_F(UnitTemplates, BudgetTakesTheLargestReport) {
 TEST_F(UnitTemplates, TemplateNumbersAndFailures) {
   build(300);  // 300 & 0xff = 44: body 21
   EXPECT_EQ(bought, (std::vector<std::string>{"class 1", "order 16", "order 11"}));
+  guest_fill(ctx, ctx.esp - 4096, 0xcc, 4096);  // the report word starts as 0 however the stack was left
   build(45);
   EXPECT_TRUE(bought.empty());
   EXPECT_EQ(ctx.read_i32(kPrice), 50);
@@ -153,6 +200,8 @@ TEST_F(UnitTemplates, ComputeUnitPrice) {
   plant8(kOrderRecordTable + kOrderRecordSize * 3 + kOrderPrice, 99);
   plant8(kTemplateUnit + kUnitOrderFlags + 2, 1);
   plant8(kTemplateUnit + kUnitOrderFlags + 3, 2);  // not exactly 1: not counted
+  plant8(kTemplateUnit + kUnitOrderFlags + kOrderFlagCount, 1);  // the byte after the flags: not a flag
+  plant8(kOrderRecordTable + kOrderRecordSize * kOrderFlagCount + kOrderPrice, 70);
   EXPECT_EQ(call(ComputeUnitPrice, kTemplateUnit), (30 + 40 + 50) / 10);
   // Order 7 takes order 1's price off: a sum of -61, (-61 + 50) / 10 = -1.
   guest_fill(ctx, kTemplateUnit, 0, kUnitRecordSize);

@@ -60,8 +60,12 @@ class AnimationTest : public ObjectsTest {
                                                            c.write32(self + 4, c.read32(copy + 4));
                                                            return self;
                                                          });
-    // The run-time cast: answers from `casts`, else 0.
-    stand_in(DynamicCast, [this](GuestContext&, uint32_t object, uint32_t, uint32_t, uint32_t target, uint32_t) {
+    // The run-time cast: answers from `casts`, else 0. The game casts
+    // pointers only, from the object's start.
+    stand_in(DynamicCast, [this](GuestContext&, uint32_t object, uint32_t offset, uint32_t, uint32_t target,
+                                 uint32_t is_reference) {
+      EXPECT_EQ(offset, 0u);
+      EXPECT_EQ(is_reference, 0u);
       if (object == 0) return 0u;
       auto it = casts.find({object, target});
       return it == casts.end() ? 0u : it->second;

@@ -108,6 +108,8 @@ TEST_F(BridgesTest, SetTransformTransposesTheEngineMatrixAndKeepsThePosition) {
   EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 16), 0.5f);  // (1, 0) = E[1]
   EXPECT_EQ(ctx.read32(kPlacementMatrix + 28), 0x80000000u);  // -0.0 kept bit for bit
   EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 44), 7.5f);
+  for (uint32_t column = 0; column < 3; ++column)  // the bottom row stays 0, 0, 0, 1
+    EXPECT_EQ(ctx.read32(kPlacementMatrix + 48 + 4 * column), 0u) << column;
   EXPECT_EQ(ctx.read_f32(kPlacementMatrix + 60), 1.0f);
 }
 

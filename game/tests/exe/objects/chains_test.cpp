@@ -2,6 +2,7 @@
 #include "exe/objects/component_classes.h"
 #include "exe/objects/interfaces.h"
 #include "exe/objects/lists.h"
+#include "exe/objects/streamables.h"
 #include "objects_test.h"
 
 namespace game::exe::test {
@@ -9,9 +10,12 @@ namespace {
 
 using namespace recomp;
 
-// A ComponentCommon-shaped object: first base at +0, ComponentBaseExt part
-// at +8 (its name at +12, its list at +28), the handle at +52, the
-// InterfaceRoot at +72; 80 bytes in all.
+// A ComponentCommon-shaped object: first base at +0, whose table answers
+// the attached flag (slot 2) and detaches (slot 9) as a common component's
+// does, ComponentBaseExt part at +8 (its name at +12, its list at +28), the
+// binding's flags and target from +44 (not attached), the handle at +52,
+// the InterfaceRoot at +72; 80 bytes in all.
+constexpr uint32_t kCommonTable = kTables;
 class ChainsTest : public ObjectsTest {
  protected:
   ChainsTest() {
@@ -27,9 +31,13 @@ class ChainsTest : public ObjectsTest {
   uint32_t common(uint32_t handle) {
     object = guest_alloc(ctx, 80 + kFillGuard);
     for (uint32_t i = 0; i < 80 + kFillGuard; i += 4) ctx.write32(object + i, kFillPattern);
+    plant_dwords(kCommonTable, {0, 0, GetAttachedFlag.address, 0, 0, 0, 0, 0, 0, DetachBinding.address});
+    plant32(object, kCommonTable);
     make_string("Hull", object + 12);
     make_list(object + 28);
+    plant_dwords(object + kBindResolved, {0, 0});
     plant32(object + 52, handle);
+    plant_dwords(object + kBindTarget, {0, 0});
     return object;
   }
   bool guard_intact(uint32_t size) {
@@ -54,6 +62,55 @@ TEST_F(ChainsTest, ReleaseComponentChildrenGoesHandleBaseThenFirstBase) {
     EXPECT_TRUE(guard_intact(80));
     EXPECT_EQ(ctx.read32(ctx.fs_base), 0xFFFFFFFFu);
   }
+}
+
+// A component still attached to the node it drives lets the node go first
+// when it is deleted (the node forgets its driver, then tells it, which
+// finds nothing left to tell); one that is not attached, or whose flags a
+// binding never wrote, leaves its target alone. Either way the parts go as
+// before. The base destructor, which the factories' clean-up also runs on
+// unbound objects, tells nobody.
+TEST_F(ChainsTest, AnAttachedComponentDetachesFromItsTargetBeforeItIsDeleted) {
+  constexpr uint32_t kTarget = kData + 0x100, kTargetTable = kTables + 0x100, kCode = 1;
+  plant32(kTarget, kTargetTable);
+  std::vector<uint32_t> let_go;
+  recomp::testkit::Fake& detach = fake(kTables + 0x200).pops(4).does([&](GuestContext& c) {
+    let_go.push_back(c.read32(c.esp + 4));
+    order.push_back("target lets go");
+  });
+  plant_dwords(kTargetTable, {0, 0, kTables + 0x200});
+  struct Case {
+    const char* name;
+    uint32_t attached;
+    bool deleting, told;
+  };
+  const Case cases[] = {{"attached, deleted", 1, true, true},
+                        {"not attached, deleted", 0, true, false},
+                        {"never bound, deleted", kFillPattern, true, false},
+                        {"attached, base destructor", 1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    order.clear();
+    let_go.clear();
+    common(0x4444);
+    plant32(object + 68, 0);
+    plant_dwords(object + kBindResolved, {1, c.attached});
+    plant_dwords(object + kBindTarget, {kTarget, kCode});
+    if (c.deleting) {
+      EXPECT_EQ(call(DeleteComponentCommon, object + 72, 0u), object);
+    } else {
+      call(ReleaseComponentChildren, object + 72);
+    }
+    std::vector<std::string> expected = {"handle", "list@28", "first@8"};
+    if (c.told) expected.insert(expected.begin(), "target lets go");
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(let_go, c.told ? std::vector<uint32_t>{kCode} : std::vector<uint32_t>{});
+    if (c.told) {
+      EXPECT_EQ(ctx.read32(object + kBindAttached), 0u);
+    }
+    EXPECT_TRUE(guard_intact(80));
+  }
+  EXPECT_EQ(detach.count(), 1u);
 }
 
 TEST_F(ChainsTest, CompleteObjectDestructorsResetOnlyTheirRoot) {

@@ -31,6 +31,8 @@ class CollectionsTest : public ObjectsTest {
     set_type_name(kStreamObjectBTable, "class Node");
     uint32_t cast = 0;
     fake_code(&cast).does([](GuestContext& c) {
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);  // a pointer cast from the object's start
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
       const uint32_t object = c.read32(c.esp + 4);
       c.eax = object != 0 && c.read32(object) == kStreamObjectBTable && c.read32(c.esp + 16) == kStreamObjectBType
                   ? object
@@ -205,6 +207,14 @@ TEST_F(CollectionsTest, NodesAndListsDestroyTheirParts) {
   EXPECT_EQ(ctx.read32(node), 0x4b181cu);  // the Streamable base's table
   EXPECT_EQ(live_strings(), strings);
   EXPECT_TRUE(host().heap.live_blocks.count(node));
+
+  // A collection's deleting destructor frees its block only with bit 0.
+  for (const uint32_t flags : {0u, 2u, 1u}) {
+    const uint32_t collection = guest_alloc(ctx, kStreamObjectASize);
+    call(ConstructStreamObjectA, collection);
+    EXPECT_EQ(call(DeleteStreamObjectA, collection, flags), collection);
+    EXPECT_EQ(host().heap.live_blocks.count(collection) != 0, (flags & 1) == 0) << flags;
+  }
 
   const uint32_t list = make_list();
   append_element(list, 0x1234);

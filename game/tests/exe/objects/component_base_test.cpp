@@ -68,6 +68,8 @@ class ComponentBaseTest : public ObjectsTest {
     // The cast answers objects of the child class.
     uint32_t cast = 0;
     fake_code(&cast).does([](GuestContext& c) {
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);  // a pointer cast from the object's start
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
       const uint32_t object = c.read32(c.esp + 4);
       c.eax = object != 0 && c.read32(object) == kChildTable && c.read32(c.esp + 16) == 0x4f80d0 ? object : 0;
     });

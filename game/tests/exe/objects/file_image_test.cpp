@@ -157,6 +157,7 @@ TEST_F(FileImageTest, DeletingDestructorsAndTheStaticText) {
   EXPECT_TRUE(host().heap.live_blocks.count(object));
   EXPECT_EQ(call(DeleteObjectStream, object, 0u), object);
   EXPECT_EQ(ctx.read32(object), kObjectStreamTable);
+  EXPECT_TRUE(host().heap.live_blocks.count(object));
   call(DeleteFileImage, object, 1u);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
 

@@ -210,7 +210,7 @@ TEST_F(KeyEvaluationTest, QuaternionRoutines) {
   EXPECT_EQ(quat_at(in_place), b);
   // The inverse: the bare conjugate at a squared norm equal to the zero
   // constant (w's bits kept), else scaled.
-  call(QuaternionInverse, out, quat({0, 0, 0, 2}));
+  EXPECT_EQ(call(QuaternionInverse, out, quat({0, 0, 0, 2})), out);
   EXPECT_EQ(words(out, 4), (std::vector<uint32_t>{0x80000000u, 0x80000000u, 0x80000000u, float_bits(0.5f)}));
   const float odd_w = std::bit_cast<float>(0x80000000u);
   call(QuaternionInverse, out, quat({0, 0, 0, odd_w}));
@@ -425,6 +425,12 @@ TEST_F(KeyEvaluationTest, ControlQuaternionsOfOneAndTwoKeyTracks) {
     EXPECT_EQ(quat_at(k + 40), controls[i]) << "key " << i;
     EXPECT_EQ(words(k + 24, 4), words(k + 40, 4)) << "key " << i;
   }
+  // A count without its key array (the block was refused) changes nothing.
+  const uint32_t bare = make_track(5, {});
+  plant32(bare + kTrackKeyCount, 2);
+  const std::vector<uint32_t> before = words(bare, kKeyTrackSize / 4);
+  call(ComputeTrackFControlQuaternions, bare);
+  EXPECT_EQ(words(bare, kKeyTrackSize / 4), before);
   // GetLastKeyTime of a one-key track.
   const uint32_t instance = make_instance();
   bind(instance, one, 5);

@@ -305,6 +305,25 @@ TEST_F(KeyTracksTest, TheWholeKeyTrackDestructorTakesTheLevelAtItsStreamablePlac
     if (at != 120) EXPECT_EQ(ctx.read32(object + at), 0x5100u + at) << at;
 }
 
+// The level's deleting destructor is reached through the streamable part,
+// moved by the adjustment word before it; only bit 0 frees the block.
+TEST_F(KeyTracksTest, TheCommonDeleteFreesOnlyWithBitZero) {
+  std::vector<uint32_t> parts;
+  stand_in(DestroyKeyTrackPart, [&](GuestContext&, uint32_t self) { parts.push_back(self); });
+  for (const uint32_t flags : {0u, 2u, 1u}) {
+    SCOPED_TRACE(flags);
+    const uint32_t object = guest_alloc(ctx, 136);
+    plant32(object + 124, 8);  // the adjustment from the place it is called at
+    parts.clear();
+    EXPECT_EQ(DeleteKeyTrackCommon(ctx, object + 128, flags), object);
+    EXPECT_EQ(parts, std::vector<uint32_t>{object + 120});
+    EXPECT_EQ(host().heap.live_blocks.count(object) != 0, (flags & 1) == 0);
+    if ((flags & 1) == 0) {
+      EXPECT_EQ(ctx.read32(object + 120), kStreamableTable);
+    }
+  }
+}
+
 TEST_F(KeyTracksTest, KeyUnwindEntriesTakeTheKeyFromTheFrame) {
   // Every constructor's two pieces and every destructor's piece leave the
   // Streamable table on the key kept at EBP - 0x10.

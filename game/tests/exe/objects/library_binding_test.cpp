@@ -815,6 +815,20 @@ INSTANTIATE_TEST_SUITE_P(
                       t.code[kFreshEnd - 4] = {0xEB, 0x00, 0x90, 0x90};  // on past the code's end
                     },
                     "the code at 0x0068fffc runs out of the executable's code at 0x00690000"},
+        OtherLayout{"ANoticeCallingThroughARegister",
+                    [](LibraryBindingTest& t) { t.code[t.layout[kTreeNotice]] = {0xFF, 0xD0, 0xC3}; },
+                    "the code at 0x00688200 makes no call through a table, calls through a register or an indexed "
+                    "address: it is none of"},
+        OtherLayout{"ANoticeThatNeverEnds",
+                    [](LibraryBindingTest& t) {
+                      // 600 instructions, then a jump back to the first.
+                      std::vector<uint8_t> loop(600, 0x90);
+                      const int32_t back = -static_cast<int32_t>(loop.size() + 5);
+                      loop.push_back(0xE9);
+                      for (int i = 0; i < 4; ++i) loop.push_back(static_cast<uint8_t>(static_cast<uint32_t>(back) >> (8 * i)));
+                      t.code[t.layout[kTreeNotice]] = loop;
+                    },
+                    "the code at 0x00688200 goes on for more than 512 instructions"},
         OtherLayout{"ANoticeThatIsNoCode", [](LibraryBindingTest& t) { t.layout[kTreeNotice] = 0x4c0000u; },
                     "slot 8 (ComponentD: the notice its node tree gives it when a node is added or removed): its "
                     "word 0x004c0000 is no code"},

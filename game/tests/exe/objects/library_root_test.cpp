@@ -114,6 +114,27 @@ TEST_F(LibraryRootTest, UnregisteringTakesOutTheFirstOfTheSameKindAndName) {
   EXPECT_EQ(elements_of(root + kRootDescriptors), (std::vector<uint32_t>{b}));
 }
 
+// An empty cell among the descriptors is passed over by every walk, and no
+// cell is added when no memory is left for one.
+TEST_F(LibraryRootTest, EmptyCellsArePassedOverAndARefusedCellRegistersNothing) {
+  append_element(root + kRootDescriptors, 0);
+  const uint32_t hull = descriptor("Hull", 3);
+  EXPECT_EQ(call(RegisterDescriptor, root, hull), 1u);
+  const uint32_t name = make_string("Hull");
+  EXPECT_EQ(call(FindDescriptorByName, root, name), hull);
+  EXPECT_EQ(call(FindDescriptorByKindAndName, root, 3u, name), hull);
+  call(UnregisterDescriptor, root, descriptor("Hull", 3));
+  EXPECT_EQ(log, (std::vector<std::string>{"release Hull/3"}));
+  EXPECT_EQ(elements_of(root + kRootDescriptors), (std::vector<uint32_t>{0}));
+
+  stand_in(OperatorNew, [](GuestContext&, uint32_t) { return 0u; });
+  EXPECT_EQ(call(RegisterDescriptor, root, descriptor("Gun", 3)), 0u);
+  EXPECT_EQ(elements_of(root + kRootDescriptors), (std::vector<uint32_t>{0}));
+  log.clear();
+  call(DestroyLibraryRoot, root);
+  EXPECT_EQ(log, (std::vector<std::string>{"scene list", "descriptor list"}));
+}
+
 TEST_F(LibraryRootTest, ScenesAreCreatedUnderFreeNamesAndDeletedByAddress) {
   const uint32_t main = call(CreateSceneByName, root, make_string("main"));
   ASSERT_NE(main, 0u);

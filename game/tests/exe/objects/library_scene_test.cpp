@@ -193,7 +193,9 @@ TEST_F(SceneTest, CreateFromSourceReportsKindsOutOfRangeAndMissingDescriptors) {
   } cases[] = {{7, true, "[kind:n/C]", false},
                {-1, true, "[kind:n/C]", false},
                {3, false, "[none:n/C/kind3]", true},
-               {5, false, "[none:n/C/]", true}};
+               {5, false, "[none:n/C/]", true},
+               {6, false, "[none:n/C/kind6]", true}};  // the last kind with a name
+  make_string("kind6", kObjectKindNames + 8 * 6);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     errors.clear();

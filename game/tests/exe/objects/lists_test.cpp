@@ -27,6 +27,8 @@ class ListsTest : public ObjectsTest {
     // The dynamic cast accepts the elements made here.
     uint32_t cast = 0;
     fake_code(&cast).does([this](GuestContext& c) {
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);  // a pointer cast from the object's start
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
       const uint32_t object = c.read32(c.esp + 4);
       c.eax = names_.count(object) && c.read32(c.esp + 12) == kStreamableType &&
                       c.read32(c.esp + 16) == kListElementType

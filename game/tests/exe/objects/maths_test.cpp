@@ -106,7 +106,10 @@ TEST_F(MathsTest, RotationsUpdateEveryRowByTheirAxisFormula) {
   };
   for (const Axis& axis : axes) {
     plant_matrix(kMatrixA, {1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15, 16});
+    // Four words of another record right after the matrix, not zero.
+    plant_dwords(kMatrixA + 64, {bits(1.5f), bits(2.5f), bits(3.5f), bits(4.5f)});
     call<Thiscall, void(uint32_t, uint32_t)>(axis.rotate, kMatrixA, bits(angle));
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ctx.read_f32(kMatrixA + 64 + 4 * i), 1.5f + static_cast<float>(i));
     std::vector<float> expected = source;
     for (int r = 0; r < 4; ++r) {
       const double a = source[4 * r + axis.first], b = source[4 * r + axis.second];
@@ -121,7 +124,7 @@ TEST_F(MathsTest, MultiplyInPlace) {
   plant_matrix(kMatrixA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   plant_matrix(kMatrixB, {2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3, 0, 0, 0, 1});
   const std::vector<float> expected = {2, 6, 12, 18, 10, 18, 28, 46, 18, 30, 44, 74, 26, 42, 60, 102};
-  call(MatrixMultiply, kR, kMatrixA, kMatrixB);
+  EXPECT_EQ(call(MatrixMultiply, kR, kMatrixA, kMatrixB), kR);
   EXPECT_EQ(matrix(kR), expected);
   call(MatrixMultiply, kMatrixA, kMatrixA, kMatrixB);
   EXPECT_EQ(matrix(kMatrixA), expected);

@@ -66,6 +66,7 @@ using Values = std::vector<std::pair<float, std::string>>;
 
 TEST_F(ObjectGroupsTest, GroupCRecordSortsItsValuesStably) {
   const uint32_t group = make_group_c();
+  EXPECT_EQ(ctx.read32(group), kObjectGroupCTable);
   EXPECT_EQ(ctx.read32(group + kObjectKind), 2u);
   EXPECT_EQ(ctx.read32(group + kObjectGroupCStreamable), kObjectGroupCStreamableTable);
   EXPECT_EQ(ctx.read32(group + 96), 0u);
@@ -121,7 +122,7 @@ TEST_F(ObjectGroupsTest, GroupCGathersTheValuesOfItsTracks) {
   // Freed with the group: every value's name.
   const size_t strings = live_strings();
   EXPECT_EQ(DeleteObjectGroupC(ctx, group + kObjectGroupCStreamable, 1), group);
-  EXPECT_LE(live_strings() + 3, strings);
+  EXPECT_EQ(live_strings() + 9, strings);  // the three values' names and the group part's six
   EXPECT_FALSE(host().heap.live_blocks.count(group));
 }
 
@@ -136,6 +137,11 @@ TEST_F(ObjectGroupsTest, GroupCBadRecords) {
   EXPECT_EQ(call(ReadObjectGroupC, group + kObjectGroupCStreamable, stream), 0u);
   EXPECT_LT(stream_calls.size(), 10u);
   EXPECT_EQ(values_of(group + kObjectGroupValues).size(), 1u);
+  // Values read whole, then a group part of a version it does not know.
+  const uint32_t other = make_group_c();
+  stream = make_stream(Record().u16(1).u32(1).f32(1).str("one").u16(9).u32(0).u16(0).object("Group", "g", 2).bytes);
+  EXPECT_EQ(call(ReadObjectGroupC, other + kObjectGroupCStreamable, stream), 0u);
+  EXPECT_EQ(values_of(other + kObjectGroupValues), (Values{{1, "one"}}));
 }
 
 TEST_F(ObjectGroupsTest, GroupATurnsItsTreeIntoAPosition) {

@@ -418,6 +418,24 @@ TEST_F(NodeTest, VisibilityRunsDownTheHierarchyEachNodeFromItsOwnFlag) {
   EXPECT_EQ(engine, (std::vector<std::string>{"show root", "hide a", "show b"}));
 }
 
+// The start-up entries build the names from their texts and queue their
+// destruction for the program's end.
+TEST_F(NodeTest, TheStartUpEntriesBuildTheNamesAndQueueTheirExits) {
+  std::vector<uint32_t> exits;
+  stand_in(AtExit, [&](GuestContext&, uint32_t routine) {
+    exits.push_back(routine);
+    return 0;
+  });
+  const char* const texts[3] = {"position", "rotation", "scale"};
+  for (uint32_t i = 0; i < 3; ++i) plant_cstr(kChannelNameTexts[i], texts[i]);
+  plant_cstr(kInterfaceNameCText, "engine");
+  call(InitChannelNames);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(text_of(kChannelNames + 8 * i), texts[i]) << i;
+  call(InitInterfaceNameC);
+  EXPECT_EQ(text_of(kInterfaceNameC), "engine");
+  EXPECT_EQ(exits, (std::vector<uint32_t>{DestroyChannelNames.address, DestroyInterfaceNameC.address}));
+}
+
 TEST_F(NodeTest, TheEngineRecordIsHandedOutUnderInterfaceNameC) {
   const uint32_t a = node("a");
   const uint32_t name = make_string("engine object");

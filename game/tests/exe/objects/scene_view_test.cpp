@@ -36,6 +36,8 @@ class SceneViewTest : public ObjectsTest {
       plant32(slot, plant_import(std::string("msvcrt.dll!") + name, crt_function("msvcrt.dll", name)));
     uint32_t cast = 0;
     fake_code(&cast).does([this](GuestContext& c) {
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);  // a pointer cast from the object's start
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
       const uint32_t object = c.read32(c.esp + 4), target = c.read32(c.esp + 16);
       c.eax = (target == kSubjectType && !source_casts) ? 0 : object;
     });
@@ -175,8 +177,15 @@ TEST_F(SceneViewTest, WithoutALibraryTheViewMakesNoCalls) {
   EXPECT_EQ(field(kViewScene), 0u);
   EXPECT_EQ(field(kViewCamera), 0u);
   EXPECT_EQ(log, std::vector<std::string>{"fog"});
+  std::vector<uint32_t> freed;
+  stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { freed.push_back(block); });
   call(DeleteSceneView, kSceneView, 0u);
   EXPECT_EQ(ctx.read32(kSceneView), kSceneViewTable);
+  EXPECT_TRUE(freed.empty());  // bit 0 alone frees the view
+  call(DeleteSceneView, kSceneView, 2u);
+  EXPECT_TRUE(freed.empty());
+  call(DeleteSceneView, kSceneView, 1u);
+  EXPECT_EQ(freed, std::vector<uint32_t>{kSceneView});
 }
 
 TEST_F(SceneViewTest, ProcessFailuresAreReportedAndAnswerNine) {
@@ -264,6 +273,7 @@ TEST_F(SceneViewTest, KeywordLines) {
       {"depth 23", 480, 0, 765}, {"depth 201", 480, 0, 765}, {"depth -5", 480, 0, 765},
       {"depth 100", 480, 0, 3500}, {"depth 50", 240, 0, 306}, {"depth 100", 240, 1, 1750},
       {"depth 100", 0, 0, 77},  // a depth of 0 keeps the previous one
+      {"depth 24", 480, 0, 613}, {"depth 200", 480, 0, 613},  // the table's two ends
   };
   for (const Case& c : depths) {
     SCOPED_TRACE(c.line);
@@ -279,6 +289,12 @@ TEST_F(SceneViewTest, KeywordLines) {
   EXPECT_EQ(field(kViewLevel), 100u);
   EXPECT_EQ(field(kViewLevelSecond), 7u);
   EXPECT_EQ(field(kViewCameraNumber), 5u);
+  call(MapValueThroughTable, kSceneView, kBound, notification({"levl 0 2"}));
+  EXPECT_EQ(field(kViewLevel), 0u);
+  // A whole operation lets the line go on.
+  call(MapValueThroughTable, kSceneView, kBound, notification({"stop_snd boom 3 camera 6"}));
+  EXPECT_EQ(field(kViewCameraNumber), 6u);
+  call(MapValueThroughTable, kSceneView, kBound, notification({"camera 5"}));
   call(MapValueThroughTable, kSceneView, kBound, notification({"levl 40 2", "play_sound boom 3"}));
   EXPECT_EQ(field(kViewLevel), 40u);
   ASSERT_EQ(first_op_->count(), 1u);
@@ -313,6 +329,27 @@ TEST_F(SceneViewTest, DestroyUndoesTheBinding) {
                                            "root.release"}));
   EXPECT_EQ(ctx.read32(kSceneView), kSceneViewTable);
   EXPECT_TRUE(elements_of(kSceneView + kViewObjects).empty());
+  EXPECT_EQ(field(kViewCallbackKind1), 0u);
+  EXPECT_EQ(field(kViewCallbackKind0), 0u);
+}
+
+TEST_F(SceneViewTest, ASecondBindUndoesTheFirstAndAViewNeverBoundRemovesNoInstance) {
+  construct();
+  add_element("model", 0);
+  add_element("motion", 2);
+  EXPECT_EQ(process("model", "motion", 0), 0u);
+  log.clear();
+  EXPECT_EQ(process("model", "motion", 0), 0u);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "instance.unbind");
+  EXPECT_EQ(log[1], "scene.remove");
+
+  plant_dwords(kSceneView + kViewBound, {0});
+  plant32(kSceneView + kViewInstance, 0);
+  log.clear();
+  call(DeleteSceneView, kSceneView, 0u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "instance.unbind"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "scene.remove"), 0);
 }
 
 }  // namespace

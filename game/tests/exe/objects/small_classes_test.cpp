@@ -209,7 +209,12 @@ class MarkerCallbackTest : public ObjectsTest {
     plant_dwords(kSubject, {0, kTables + 0xf00});
     plant32(kSubject + 0x20, kTables + 0xf40);
     uint32_t cast = 0;
-    fake_code(&cast).does([this](GuestContext& c) { c.eax = subject_casts_ || c.read32(c.esp + 16) != kSubjectType ? c.read32(c.esp + 4) : 0; });
+    fake_code(&cast).does([this](GuestContext& c) {
+      // A pointer cast from the object's start, as the game makes them all.
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
+      c.eax = subject_casts_ || c.read32(c.esp + 16) != kSubjectType ? c.read32(c.esp + 4) : 0;
+    });
     plant32(kDynamicCastSlot, cast);
     started_ = &fake_code(&start_);
     released_ = &fake_code(&release_);

@@ -130,6 +130,10 @@ TEST_F(StartupTest, DescriptorBases) {
   call(DestroyDescriptorBaseB, object);
   EXPECT_EQ(ctx.read32(object), 0x4b196cu);
   EXPECT_TRUE(host().heap.live_blocks.count(object));
+  plant32(object, 0);
+  EXPECT_EQ(call(DeleteDescriptorBaseB, object, 2u), object);  // bit 0 alone frees
+  EXPECT_EQ(ctx.read32(object), 0x4b196cu);
+  EXPECT_TRUE(host().heap.live_blocks.count(object));
   call(DeleteDescriptorBaseB, object, 1u);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
 }

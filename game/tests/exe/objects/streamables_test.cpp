@@ -166,6 +166,19 @@ TEST_F(StreamablesTest, DeleteStreamObjectDFreesTheWholeObject) {
   EXPECT_EQ(call(DeleteStreamObjectD, object + 60, 1u), object);
   EXPECT_EQ(live_strings(), strings);
   EXPECT_FALSE(host().heap.live_blocks.count(object));
+
+  // Without bit 0 the parts are destroyed and the block stays.
+  const uint32_t kept = guest_alloc(ctx, 64), kept_vb = guest_alloc(ctx, 8);
+  plant_dwords(kept_vb, {0, 56});
+  plant32(kept + 4, kept_vb);
+  plant32(kept + 60, kStreamableTable);
+  call(ConstructStreamableObject, kept, 0u);
+  make_string("model", kept + 48);
+  plant32(kept + 56, 0);
+  EXPECT_EQ(call(DeleteStreamObjectD, kept + 60, 2u), kept);
+  EXPECT_EQ(live_strings(), strings);
+  EXPECT_TRUE(host().heap.live_blocks.count(kept));
+  EXPECT_EQ(ctx.read32(kept + 60), kStreamableTable);
 }
 
 TEST_F(StreamablesTest, TrackBaseRecordWritesPairsSecondFirst) {

@@ -138,6 +138,8 @@ class TracksTest : public ObjectsTest {
 
     uint32_t cast = 0;
     fake_code(&cast).does([this](GuestContext& c) {
+      EXPECT_EQ(c.read32(c.esp + 8), 0u);  // a pointer cast from the object's start
+      EXPECT_EQ(c.read32(c.esp + 20), 0u);
       const uint32_t object = c.read32(c.esp + 4), target = c.read32(c.esp + 16);
       c.eax = 0;
       if (object == 0) return;

@@ -230,6 +230,7 @@ TEST_F(PlayerGoals, EvaluationGivesOutLastOrTheGoalsReached) {
   } cases[] = {
       {"nobody else has units", {4, 4, 0, 0}, {2, 0, 0, 0}, {2, 3}, 0, 0, 4},
       {"nobody at all has units", {4, 4, 0, 0}, {0, 0, 0, 0}, {2, 3}, 0, 0, 4},
+      {"only a player past the active ones has units", {4, 4, 0, 0}, {2, 0, 5, 0}, {2, 3}, 0, 0, 4},
       {"all his start units lost", {4, 4, 0, 0}, {0, 3, 0, 0}, {2, 3}, 0, 0, 5},
       {"no goal reached", {10, 10, 0, 0}, {5, 5, 0, 0}, {2, 7}, 15, 0, 1},
       {"player 1 lost 60 percent: not more", {10, 10, 0, 0}, {5, 4, 0, 0}, {2, 0}, 0, 0, 1},

@@ -127,5 +127,47 @@ TEST(SceneImageRows, TheFixedModelNameAndTheScaleAreTheDispatchesOwnData) {
       << why(bad, "scenes.play_length_scale");
 }
 
+// ---- the switch tables ----
+
+// A switch table must lie whole in a section: one that just fits before the
+// data's end is taken, one a byte short of room is not.
+TEST(SceneImageRows, EachSwitchTableIsTakenOnlyWithRoomForItsWholeSize) {
+  const struct {
+    const char* row;
+    uint32_t routine, occurrence, switches;
+  } rows[] = {
+      {"scenes.decoration_kind_table", DrawSceneObjects.address, 0, 1},
+      {"scenes.model_name_table", CreateUnitModel.address, 0, 2},
+      {"scenes.model_setup_table", CreateUnitModel.address, 1, 2},
+  };
+  constexpr uint32_t kBytes = 5 * 4;
+  for (const auto& r : rows) {
+    for (const uint32_t short_by : {0u, 1u}) {
+      SCOPED_TRACE(std::string(r.row) + (short_by != 0 ? ", a byte short" : ""));
+      Image image;
+      Asm a = image.code(r.routine);
+      uint32_t tested = 0;
+      std::vector<uint32_t> outs;
+      for (uint32_t k = 0; k < r.switches; ++k) {
+        const uint32_t table =
+            k == r.occurrence ? kImageEnd - kBytes + short_by : image.words(std::vector<uint32_t>(8, 0));
+        if (k == r.occurrence) tested = table;
+        // Four cases (room for them even a byte short), each going on to
+        // the next switch.
+        outs.push_back(a.switch_on_eax(0, 3, table));
+        patch_table(image, table, 4, 0, a.at(), {});
+      }
+      for (const uint32_t out : outs) a.land(out);
+      a.ret();
+      const recomp::PeImage pe = image.build();
+      if (short_by == 0) {
+        EXPECT_EQ(find(pe, r.row), tested) << why(pe, r.row);
+      } else {
+        EXPECT_EQ(find(pe, r.row), std::nullopt);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace game::exe

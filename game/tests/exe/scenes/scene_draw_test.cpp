@@ -108,8 +108,13 @@ TEST_F(SceneDrawTest, TheQueueFollowsTheTablesInItsOrder) {
   plant32(kSceneObjectCount, 3);
   plant32(kFileObjectCount, 2);
   plant32(kFileObjectsShown, 1);
+  for (uint32_t angle : {kObjectAngle1, kObjectAngle2, kObjectAngle3}) plant16(kBackdrop + angle, 0x1234);
+  plant_dwords(kBackdrop + kObjectX, {7, 8, 9});
 
   EXPECT_EQ(call(DrawSceneObjects, 1), 1);
+  for (uint32_t angle : {kObjectAngle1, kObjectAngle2, kObjectAngle3}) EXPECT_EQ(ctx.read16(kBackdrop + angle), 0u);
+  EXPECT_EQ(ctx.read32(kBackdrop + kObjectX), 0u);
+  EXPECT_EQ(ctx.read32(kBackdrop + kObjectY), 0u);
   EXPECT_EQ(engine, (std::vector<std::string>{"lock", "reset", "extra#5", "backdrop#88", "instance0#40", "B object3",
                                               "instance2#77", "decoration0#0", "range scenes 3x66",
                                               "range files 2x64", "effects"}));
@@ -233,6 +238,132 @@ TEST_F(SceneDrawTest, AnIdleAnimationPlaysForItsLengthPlusOneFrame) {
   find.does([](GuestContext& c) { c.write32(c.read32(c.esp + 4), 0); });
   EXPECT_EQ(StepIdleModel(ctx, 1, 61), 0);
   EXPECT_TRUE(draws.empty());
+  EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
+}
+
+// Which unit an idle animation picks, and the units and instances it leaves alone.
+class IdlePick : public SceneDrawTest {
+ protected:
+  IdlePick() {
+    idle_off = 0;
+    plant32(slot(1) + kModelSlotCountdown, 0);
+    stand_in(GetTypeDataNameC, [this](GuestContext& c, uint32_t unit, uint32_t buffer) {
+      named.push_back(static_cast<int32_t>((unit - kUnits) / kUnitRecordSize));
+      c.write32(buffer, 0x6c646900);
+      return 1;
+    });
+    model = library_object(5, 1);
+    fake(FindObjectByKindAndName.address).pops(8).does([this](GuestContext& c) {
+      c.write32(c.read32(c.esp + 4), model);
+      c.write32(model + 8, c.read32(model + 8) + 1);
+    });
+    construct = &fake(0x525714).pops(8);
+    destroy = &fake(0x52571c);
+    plant32(0x525714, 0x525714);
+    plant32(0x52571c, 0x52571c);
+    plant8(instance(6) + kInstanceState, kInstanceShown);
+    plant32(instance(6) + kInstanceObject, library_object(0));
+  }
+  void ready_unit(uint32_t id, uint8_t type = 0) {
+    plant8(unit(id) + kUnitInUse, 1);
+    plant8(unit(id) + kUnitInstance, 6);
+    plant8(unit(id) + kUnitTypeIndex, type);
+  }
+  void start_over() {
+    named.clear();
+    draws.clear();
+    plant32(slot(1) + kModelSlotCountdown, 0);
+    plant32(slot(1) + kModelSlotInUse, 0);
+  }
+  std::vector<int32_t> named;
+  uint32_t model = 0;
+  recomp::testkit::Fake* construct = nullptr;
+  recomp::testkit::Fake* destroy = nullptr;
+};
+
+// The loaded model is looked up by the name in a toolkit string of the
+// frame's own (the text copied), destroyed after the look-up; a look-up that
+// finds nothing leaves the answer 0, whatever the stack held.
+TEST_F(IdlePick, TheModelIsLookedUpThroughAToolkitString) {
+  ready_unit(3);
+  random_value = 3.9;
+  uint32_t looked_up_string = 0;
+  fake(FindObjectByKindAndName.address).pops(8).does([&](GuestContext& c) {
+    looked_up_string = c.read32(c.esp + 8);
+    c.write32(c.read32(c.esp + 4), model);
+    c.write32(model + 8, c.read32(model + 8) + 1);
+  });
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 1);
+  const recomp::testkit::FakeCall& built = construct->single();
+  EXPECT_EQ(built.arg(2), 1u);  // copied
+  EXPECT_EQ(built.ecx, looked_up_string);
+  EXPECT_EQ(destroy->single().ecx, looked_up_string);
+
+  forget_fake_calls();
+  start_over();
+  plant8(unit(3) + kUnitModelSlotIndex, 0);
+  fake(FindObjectByKindAndName.address).pops(8);  // finds nothing, writes nothing
+  guest_fill(ctx, ctx.esp - 4096, 0x5a, 4096);
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 0);
+  EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
+  EXPECT_EQ(destroy->count(), 1u);
+}
+
+TEST_F(IdlePick, ATypedPickTakesTheFirstUnitOfTheType) {
+  struct Case {
+    std::vector<uint32_t> of_type;
+    int32_t picked;
+  } cases[] = {{{2, 5}, 2}, {{0, 4}, 0}, {{199}, 199}};
+  for (const Case& c : cases) {
+    for (uint32_t id = 0; id <= 200; ++id) plant8(unit(id) + kUnitTypeIndex, 0);
+    for (uint32_t id : c.of_type) ready_unit(id, 61);
+    start_over();
+    EXPECT_EQ(StepIdleModel(ctx, 1, 61), 1);
+    EXPECT_EQ(named, std::vector<int32_t>{c.picked});
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 1u);
+  }
+  // No unit of the type in the table (one past its end does not count): a random pick.
+  for (uint32_t id = 0; id <= 200; ++id) plant8(unit(id) + kUnitTypeIndex, 0);
+  plant8(unit(200) + kUnitTypeIndex, 61);
+  ready_unit(3);
+  random_value = 3.9;
+  start_over();
+  EXPECT_EQ(StepIdleModel(ctx, 1, 61), 1);
+  EXPECT_EQ(draws, std::vector<int32_t>{200});
+  EXPECT_EQ(named, std::vector<int32_t>{3});
+}
+
+TEST_F(IdlePick, UnitsNotReadyAndInstancesWithoutAnObjectStartNothing) {
+  random_value = 3.9;
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    bool named;
+  } cases[] = {
+      {"free unit", [this] { plant8(unit(3) + kUnitInUse, 0); }, false},
+      {"sensed unit", [this] { plant8(unit(3) + kUnitDisplayState, 1); }, false},
+      {"unit with a slot", [this] { plant8(unit(3) + kUnitModelSlotIndex, 2); }, false},
+      {"no library object", [this] { plant32(instance(6) + kInstanceObject, 0); }, true},
+  };
+  for (const Case& c : cases) {
+    guest_fill(ctx, unit(3), 0, kUnitRecordSize);
+    ready_unit(3);
+    plant32(instance(6) + kInstanceObject, library_object(0));
+    c.spoil();
+    start_over();
+    EXPECT_EQ(StepIdleModel(ctx, 1, -1), 1) << c.what;
+    EXPECT_EQ(named.size(), c.named ? 1u : 0u) << c.what;
+    EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u) << c.what;
+    EXPECT_TRUE(library_calls.empty()) << c.what;
+  }
+  // A model the object does not take: a failure.
+  guest_fill(ctx, unit(3), 0, kUnitRecordSize);
+  ready_unit(3);
+  plant32(instance(6) + kInstanceObject, library_object(0));
+  start_over();
+  attach_result = 0;
+  EXPECT_EQ(StepIdleModel(ctx, 1, -1), 0);
   EXPECT_EQ(ctx.read32(slot(1) + kModelSlotInUse), 0u);
 }
 

@@ -27,14 +27,14 @@ class SceneFilesTest : public PlantedScenesTest {
     write_file("objects.txt", text);
     return LoadFileObjects(ctx, plant_cstr(kText, "objects.txt"));
   }
-  std::string entry(const std::string& name, int a = 0, int d = 0, int e = 0, int f = 0) {
-    return "OBJECT " + name + " 0 0 0 " + std::to_string(a) + " 0 0 0 " + std::to_string(d) + " " +
-           std::to_string(e) + " " + std::to_string(f) + "\n";
+  std::string entry(const std::string& name, int a = 0, int d = 0, int e = 0, int f = 0, int b = 0, int c = 0) {
+    return "OBJECT " + name + " 0 0 0 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
+           " 0 " + std::to_string(d) + " " + std::to_string(e) + " " + std::to_string(f) + "\n";
   }
 };
 
 TEST_F(SceneFilesTest, EntriesBecomeFileObjectsInFileOrder) {
-  EXPECT_EQ(load("OBJECT\n" + entry("tree", 64, 10, 5, -3) + entry("nothing") + "junk " + entry("hut") +
+  EXPECT_EQ(load("OBJECT\n" + entry("tree", 64, 10, 5, -3, 2, 3) + entry("nothing") + "junk " + entry("hut") +
                  "ENDOFFILE\n" + entry("tree")),
             1);
   EXPECT_EQ(ctx.read_i32(kFileObjectCount), 2);
@@ -44,6 +44,8 @@ TEST_F(SceneFilesTest, EntriesBecomeFileObjectsInFileOrder) {
   EXPECT_EQ(ctx.read_i32(tree + kObjectY), -48);
   EXPECT_EQ(ctx.read_i32(tree + kObjectZ), -80);
   EXPECT_EQ(ctx.read16(tree + kObjectAngle1), 1024);
+  EXPECT_EQ(ctx.read16(tree + kObjectAngle2), 32);
+  EXPECT_EQ(ctx.read16(tree + kObjectAngle3), 48);
   EXPECT_EQ(ctx.read_i32(file_object(1) + kObjectHandle), 4);
   EXPECT_EQ(blocks_in_use(), 0);
   EXPECT_TRUE(open_handles().empty());
@@ -82,6 +84,28 @@ TEST_F(SceneFilesTest, BrokenFilesFailAfterEmptyingTheTable) {
     EXPECT_EQ(blocks_in_use(), 0) << c.what;
     EXPECT_TRUE(open_handles().empty()) << c.what;
   }
+}
+
+// The text ends where the file does, whatever the block holds after it:
+// here an end keyword the file itself does not have.
+TEST_F(SceneFilesTest, TheTextEndsWithTheFile) {
+  stand_in(AllocMemBlock, [](GuestContext& c, uint32_t index_out, uint32_t size, uint32_t name) {
+    const uint32_t ok = AllocMemBlock.call_original(c, index_out, size + 16, name);
+    const uint32_t data = c.read32(memory_block_entry(c.read_i32(index_out)) + kBlockData);
+    recomp::copy_to_guest(c, data + size - 1, " ENDOFFILE", 11);
+    return ok;
+  });
+  EXPECT_EQ(load("x " + entry("tree")), 0);
+  EXPECT_EQ(ctx.read_i32(kFileObjectCount), 1);
+}
+
+// Without a block for the text the file is closed again.
+TEST_F(SceneFilesTest, NoBlockForTheTextClosesTheFile) {
+  for (int32_t i = 0; i < kMemoryBlockCount; ++i) plant32(memory_block_entry(i) + kBlockInUse, 1);
+  plant32(kFileObjectCount, 5);
+  EXPECT_EQ(load("x " + entry("tree") + "ENDOFFILE"), 0);
+  EXPECT_EQ(ctx.read_i32(kFileObjectCount), 5);
+  EXPECT_TRUE(open_handles().empty());
 }
 
 TEST_F(SceneFilesTest, ALongNameIsRefusedWithoutOverrunningItsBuffer) {
@@ -172,6 +196,7 @@ TEST_F(SceneSaveTest, ALoadBringsTheTablesBackAndRebuildsTheRest) {
   write_file("eng_set.txt", "x " + entry("hut") + "ENDOFFILE");
 
   fill(9);
+  plant32(kCellObjectCount, 2);
   plant32(kFileObjectsShown, 1);
   plant32(kSceneObjectTable, 0);
 
@@ -199,8 +224,9 @@ TEST_F(SceneSaveTest, SectionsWithCountsOutOfRangeAreRefused) {
     int32_t expected;
   } cases[] = {
       {kCellObjectCount, 2500, 1}, {kCellObjectCount, 2501, 0}, {kCellObjectCount, -1, 0},
-      {kSceneObjectCount, 150, 1}, {kSceneObjectCount, 151, 0}, {kFileObjectCount, 151, 1},
-      {kFileObjectCount, 152, 0},  {kFileObjectCount, -5, 0},
+      {kCellObjectCount, 0, 1},    {kSceneObjectCount, 150, 1}, {kSceneObjectCount, 151, 0},
+      {kSceneObjectCount, 0, 1},   {kSceneObjectCount, -1, 0},  {kFileObjectCount, 151, 1},
+      {kFileObjectCount, 152, 0},  {kFileObjectCount, -5, 0},   {kFileObjectCount, 0, 1},
   };
   for (const Case& c : cases) {
     write_file("bad.dat", "");
@@ -221,6 +247,37 @@ TEST_F(SceneSaveTest, SectionsWithCountsOutOfRangeAreRefused) {
   }
 }
 
+// The file name "<engine text>_<set text>.txt" must leave room for its
+// terminator in 264 bytes.
+TEST_F(SceneSaveTest, TheObjectFileNameMustFitItsBuffer) {
+  fill(1);
+  uint32_t file = open("save.dat");
+  ASSERT_EQ(call(SaveGameObjects, file), 1);
+  CloseFileHandle(ctx, file);
+  for (auto [length, expected] : {std::pair{255u, 1}, {256u, 0}}) {
+    plant_cstr(kThirdText + 16, "set");
+    plant_cstr(kThirdText + 1024, std::string(length, 'e'));
+    stand_in(GetMissionRecordTextC, [](GuestContext&) { return kThirdText + 1024; });
+    file = open("save.dat");
+    EXPECT_EQ(call(LoadGameObjects, file), expected) << length;
+    CloseFileHandle(ctx, file);
+  }
+}
+
+// A failed read or write is a failure, and a failed read of the state
+// block replaces nothing.
+TEST_F(SceneSaveTest, FailedReadsAndWritesAnswerZero) {
+  fill(3);
+  const std::string before = guest_bytes(kSceneModuleBlock, kSceneModuleBlockSize);
+  stand_in(FileRead, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  stand_in(FileWrite, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(call(LoadGameObjects, 1u), 0);
+  EXPECT_EQ(guest_bytes(kSceneModuleBlock, kSceneModuleBlockSize), before);
+  EXPECT_EQ(rebuild->count(), 0u);
+  EXPECT_EQ(SaveSceneObjects(ctx, 1u), 0);
+  EXPECT_EQ(call(SaveGameObjects, 1u), 0);
+}
+
 // ---- rebuilding after a load ----
 
 TEST_F(SceneSaveTest, UnitsInUseGetInstancesUntilOneFails) {
@@ -231,7 +288,7 @@ TEST_F(SceneSaveTest, UnitsInUseGetInstancesUntilOneFails) {
     created.push_back((unit - kUnits) / kUnitRecordSize);
     return created.back() == 7 ? 0 : 1;
   });
-  for (uint32_t id : {2u, 5u, 199u}) plant8(kUnits + kUnitRecordSize * id + kUnitInUse, 1);
+  for (uint32_t id : {2u, 5u, 199u, 200u}) plant8(kUnits + kUnitRecordSize * id + kUnitInUse, 1);  // 200: past the table
   EXPECT_EQ(RebuildUnitInstances.call_original(ctx), 1);
   EXPECT_EQ(created, (std::vector<uint32_t>{2, 5, 199}));
   EXPECT_EQ(clear.count(), 1u);

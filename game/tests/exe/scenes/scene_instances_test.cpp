@@ -47,6 +47,10 @@ TEST_F(SceneInstancesTest, SettersRefuseFreeRecordsAndBadIds) {
   EXPECT_EQ(call(SetInstanceState, 200, 0x103u), 1);  // a free record too, the low byte
   EXPECT_EQ(ctx.read8(instance(200) + kInstanceState), 3);
   EXPECT_EQ(call(SetInstancePosition, 200, 1, 2, 3), 1);
+  EXPECT_EQ(call(SetInstanceState, 0, 2u), 1);  // id 0 is a record too
+  EXPECT_EQ(ctx.read8(instance(0) + kInstanceState), 2);
+  EXPECT_EQ(call(SetInstancePosition, 0, 4, 5, 6), 1);
+  EXPECT_EQ(ctx.read_i32(instance(0) + kObjectZ), 6);
   EXPECT_TRUE(library_calls.empty());
 }
 
@@ -56,6 +60,8 @@ TEST_F(SceneInstancesTest, SettersWriteTheRecordThenTellTheLibraryObject) {
   EXPECT_EQ(call(GetInstancePosition, 4, kWord, kWord + 4, kWord + 8), 1);
   EXPECT_EQ(ctx.read_i32(kWord + 8), 30);
   EXPECT_EQ(call(OrientInstanceToward, 4, 0, 0, 0, 1, 1, 1), 1);
+  EXPECT_EQ(call(SetInstanceAngles, 4, 1u, 2u, 3u), 1);
+  EXPECT_EQ(ctx.read16(instance(4) + kObjectAngle3), 3);
   EXPECT_TRUE(library_calls.empty());
 
   const uint32_t object = library_object(0);
@@ -132,6 +138,11 @@ TEST_F(SceneInstancesTest, RemovingAUnitReleasesItsSlotBeforeItsObject) {
   EXPECT_EQ(call(RemoveUnitInstance, v), 0);
   EXPECT_TRUE(library_calls.empty());
   EXPECT_EQ(ctx.read8(instance(10) + kInstanceState), kInstanceShown);
+  // An instance id past the table names no record.
+  plant8(v + kUnitModelSlotIndex, 0);
+  plant8(v + kUnitInstance, 201);
+  EXPECT_EQ(call(RemoveUnitInstance, v), 0);
+  EXPECT_TRUE(library_calls.empty());
 }
 
 TEST_F(SceneInstancesTest, ClearingKeepsRecord200AndThePositions) {
@@ -160,8 +171,12 @@ TEST_F(SceneInstancesTest, ModelSlotsStartFreeWithRandomCountdowns) {
     return 7.9 + static_cast<double>(draws.size());
   });
   plant_cstr(slot(3) + kModelSlotName, "kept");
-  plant32(slot(3) + kModelSlotInUse, 1);
+  plant_dwords(slot(3) + kModelSlotInUse, {1, 2, 3, 4, 5, 6});
+  plant32(slot(20) + kModelSlotInUse, 9);  // the list behind the slots
   InitModelSlots(ctx);
+  EXPECT_EQ(ctx.read32(slot(20) + kModelSlotInUse), 9u);
+  for (uint32_t field : {kModelSlotController, kModelSlotInstance, kModelSlotUnit, kModelSlotLength})
+    EXPECT_EQ(ctx.read32(slot(3) + field), 0u) << field;
   EXPECT_EQ(draws.size(), 20u);
   EXPECT_EQ(draws[0], (std::pair<int32_t, int32_t>{0, 200}));
   EXPECT_EQ(ctx.read_i32(slot(0) + kModelSlotCountdown), 8);
@@ -174,7 +189,15 @@ TEST_F(SceneInstancesTest, SlotValuesAndReplays) {
   wear(5, 1, 1);
   plant_f32(slot(5) + kModelSlotLength, 12.9f);
   EXPECT_EQ(GetModelSlotValue(ctx, 5), 12);
+  for (int32_t n : {-1, 0, 20}) {  // slot 0 is a slot; the words before and after the table are not
+    plant32(slot(n) + kModelSlotInUse, 1);
+    plant_f32(slot(n) + kModelSlotLength, 40.0f);
+  }
+  EXPECT_EQ(GetModelSlotValue(ctx, 0), 40);
   for (int32_t bad : {-1, 20, 6}) EXPECT_EQ(GetModelSlotValue(ctx, bad), 0) << bad;
+  for (int32_t bad : {-1, 20}) EXPECT_EQ(ReleaseModelSlot(ctx, bad), 0) << bad;
+  EXPECT_EQ(ReleaseModelSlot(ctx, 0), 1);
+  EXPECT_EQ(ctx.read32(slot(0) + kModelSlotInUse), 0u);
 
   EXPECT_EQ(UpdateModelSlot(ctx, 6), 1);  // free: nothing to do
   EXPECT_TRUE(library_calls.empty());
@@ -188,6 +211,8 @@ TEST_F(SceneInstancesTest, SlotValuesAndReplays) {
   plant32(slot(5) + kModelSlotCountdown, 33);
   EXPECT_EQ(ReleaseModelSlot(ctx, 5), 1);
   EXPECT_EQ(ctx.read32(slot(5) + kModelSlotInstance), 0u);
+  EXPECT_EQ(ctx.read32(slot(5) + kModelSlotController), 0u);
+  EXPECT_EQ(ctx.read32(slot(5) + kModelSlotUnit), 0u);
   EXPECT_EQ(ctx.read_i32(slot(5) + kModelSlotCountdown), 33);
   EXPECT_EQ(ctx.read_f32(slot(5) + kModelSlotLength), 12.9f);
   EXPECT_EQ(GetModelSlotValue(ctx, 5), 0);
@@ -198,11 +223,15 @@ TEST_F(SceneInstancesTest, SlotValuesAndReplays) {
 TEST_F(SceneInstancesTest, ReleasingAllUnitModelsClearsEveryUnitInUse) {
   standing_unit(1, 1, 0);
   standing_unit(2, 2, 0);
+  standing_unit(6, 6, 0);
+  wear(9, 6, 6);
   wear(11, 1, 1);
   plant8(unit(2) + kUnitModelSlotIndex, 11);  // left over: slot 11 names unit 1
   plant8(unit(3) + kUnitModelSlotIndex, 4);   // not in use: untouched
   EXPECT_EQ(call(ReleaseAllUnitModels), 1);
   EXPECT_EQ(ctx.read32(slot(11) + kModelSlotInUse), 0u);
+  EXPECT_EQ(ctx.read32(slot(9) + kModelSlotInUse), 0u) << "every slot in use is released";
+  EXPECT_EQ(ctx.read8(unit(6) + kUnitModelSlotIndex), 0);
   EXPECT_EQ(ctx.read8(unit(1) + kUnitModelSlotIndex), 0);
   EXPECT_EQ(ctx.read8(unit(2) + kUnitModelSlotIndex), 0);
   EXPECT_EQ(ctx.read8(unit(3) + kUnitModelSlotIndex), 4);

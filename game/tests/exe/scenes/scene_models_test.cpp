@@ -141,6 +141,8 @@ TEST_F(SceneCreateInstanceTest, AnEngineOnlyInstanceWithoutALibraryName) {
   stand_in(GetTypeDataNameA, [](GuestContext&, uint32_t, uint32_t) { return 0; });
   plant8(instance(0) + kInstanceState, kInstanceShown);
   plant32(instance(1) + kInstancePart, 0x777);
+  plant32(instance(1) + kObjectWord28, 0x5a5a5a5a);
+  plant32(instance(1) + kObjectValueB, 0x5a5a5a5a);
   plant8(unit(1) + kUnitModelSlotIndex, 5);
   EXPECT_EQ(create(unit(1)), 1);
   const uint32_t r = instance(1);
@@ -148,6 +150,8 @@ TEST_F(SceneCreateInstanceTest, AnEngineOnlyInstanceWithoutALibraryName) {
   EXPECT_EQ(ctx.read_i32(r + kInstanceOwnModel), 21);
   EXPECT_EQ(ctx.read_i32(r + kObjectZ), 1160);
   EXPECT_EQ(ctx.read16(r + kObjectAngle3), 0xfffe);
+  EXPECT_EQ(ctx.read32(r + kObjectWord28), 0u);
+  EXPECT_EQ(ctx.read32(r + kObjectValueB), 0u);
   EXPECT_EQ(ctx.read8(r + kInstanceState), 1);
   EXPECT_EQ(ctx.read32(r + kInstanceObject), 0u);
   EXPECT_EQ(ctx.read32(r + kInstancePart), 0x777u);
@@ -195,9 +199,25 @@ TEST_F(SceneCreateInstanceTest, ALibraryObjectIsMadeFromItsTemplate) {
 TEST_F(SceneCreateInstanceTest, AMissingTemplateKeepsTheRecordEngineOnly) {
   stand_in(GetTypeDataNameA, [](GuestContext&, uint32_t, uint32_t) { return 1; });
   template_object = 0;
-  EXPECT_EQ(create(unit(1)), 0);
-  EXPECT_EQ(ctx.read32(instance(0) + kInstanceObject), 0u);
-  EXPECT_EQ(ctx.read8(instance(0) + kInstanceState), 1);
+  plant8(instance(0) + kInstanceState, kInstanceShown);  // the record's own id is the answer: 1
+  EXPECT_EQ(create(unit(1)), 1);
+  EXPECT_EQ(ctx.read32(instance(1) + kInstanceObject), 0u);
+  EXPECT_EQ(ctx.read8(instance(1) + kInstanceState), 1);
+  // A look-up that finds nothing and writes nothing: the same.
+  stand_in(FindObjectByName, [](GuestContext&, uint32_t, uint32_t result, uint32_t) { return result; });
+  plant8(instance(1) + kInstanceState, kInstanceShown);
+  guest_fill(ctx, ctx.esp - 4096, 0x5a, 4096);
+  library_calls.clear();
+  EXPECT_EQ(create(unit(1)), 2);
+  EXPECT_EQ(ctx.read32(instance(2) + kInstanceObject), 0u);
+  EXPECT_TRUE(library_calls.empty());
+  plant8(instance(1) + kInstanceState, 0);
+  plant8(instance(2) + kInstanceState, 0);
+  stand_in(FindObjectByName, [this](GuestContext& c, uint32_t, uint32_t result, uint32_t) {
+    c.write32(result, template_object);
+    if (template_object != 0) c.write32(template_object + 8, c.read32(template_object + 8) + 1);
+    return result;
+  });
   // A group that refuses the template: the same, and no reference is kept.
   template_object = library_object(9, 1);
   plant32(kGroupTable + kGroupAddObjectSlot, 0);
@@ -229,6 +249,8 @@ TEST_F(SceneModelsTest, AUnitChangesSlots) {
   EXPECT_EQ(ctx.read8(u + kUnitModelSlotIndex), 3);
   EXPECT_EQ(guest_text(slot(3) + kModelSlotName), "walkB");
   EXPECT_EQ(ctx.read32(slot(3) + kModelSlotController), attach_result);
+  EXPECT_EQ(ctx.read32(slot(3) + kModelSlotUnit), u);
+  EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInstance), instance(4));
   EXPECT_EQ(ctx.read32(model + 8), 2u);  // the list's and the controller's
   EXPECT_EQ(library_calls,
             (std::vector<std::string>{"DetachModel 0", "AttachModel " + std::to_string(model) + " 1 0",
@@ -331,6 +353,17 @@ TEST_F(SceneModelsTest, FailuresLeaveTheSlotFree) {
   // Slots outside 1..19 are refused before anything changes.
   for (int32_t bad : {0, 20, 27, -1}) EXPECT_EQ(create_model(bad, u, 0), 0) << bad;
   EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInUse), 1u);
+}
+
+// Slots 1 and 19, the ends of the units' range, take a model.
+TEST_F(SceneModelsTest, TheFirstAndLastUnitSlots) {
+  const uint32_t u = standing_unit(1, 4);
+  stand_in_model_files();
+  for (int32_t n : {1, 19}) {
+    EXPECT_EQ(create_model(n, u, 3), 1) << n;
+    EXPECT_EQ(ctx.read32(slot(n) + kModelSlotInUse), 1u) << n;
+    EXPECT_EQ(ctx.read8(u + kUnitModelSlotIndex), n);
+  }
 }
 
 }  // namespace

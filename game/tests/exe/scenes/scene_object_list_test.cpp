@@ -70,8 +70,10 @@ TEST_F(ObjectListTest, ACopiedNodeHoldsItsOwnReference) {
   EXPECT_EQ(ctx.read32(copy + 8), o);
   EXPECT_EQ(ctx.read32(o + 8), 2u);
 
+  plant32(8, 0x77);  // where a reference count of "no object" would lie
   const uint32_t empty = CopyObjectListNode(ctx, 0, node(kBuffer + 16, 0));
   EXPECT_EQ(ctx.read32(empty + 8), 0u);
+  EXPECT_EQ(ctx.read32(8), 0x77u);
   out_of_memory = true;
   EXPECT_EQ(CopyObjectListNode(ctx, 0, node(kBuffer, o)), 0u);
   EXPECT_EQ(ctx.read32(o + 8), 2u);
@@ -83,9 +85,12 @@ TEST_F(ObjectListTest, TheLastReferenceDestroysTheObject) {
   DeleteObjectListNode(ctx, 0, node(kBuffer, shared));
   DeleteObjectListNode(ctx, 0, node(kBuffer + 16, alone));
   DeleteObjectListNode(ctx, 0, 0);
+  plant32(8, 0x77);  // a node without an object touches no count
+  DeleteObjectListNode(ctx, 0, node(kBuffer + 32, 0));
+  EXPECT_EQ(ctx.read32(8), 0x77u);
   EXPECT_EQ(ctx.read32(shared + 8), 1u);
   EXPECT_EQ(destroyed, (std::vector<Destroyed>{{alone, 1}}));
-  EXPECT_EQ(freed, (std::vector<uint32_t>{kBuffer, kBuffer + 16}));
+  EXPECT_EQ(freed, (std::vector<uint32_t>{kBuffer, kBuffer + 16, kBuffer + 32}));
 }
 
 TEST_F(ObjectListTest, DeletingAListFreesItsStorageOnlyWhenAsked) {

@@ -93,6 +93,44 @@ TEST_F(ScenePickingTest, SceneObjectsByViewPointAndByWorldPoint) {
   EXPECT_EQ(ctx.read32(kWord), 0u);
 }
 
+// A point as far as the limit on either axis is not within it, and only the
+// table's records are looked at.
+TEST_F(ScenePickingTest, TheLimitOnEachAxisAndTheTablesEnd) {
+  plant32(kSceneObjectCount, 2);
+  place(scene_object(0), 1200, 1000);  // (12, 10)
+  place(scene_object(1), 1000, 1300);  // (10, 13)
+  place(scene_object(2), 1000, 1000);  // past the table, on the point
+  struct Case {
+    int32_t max_dx, max_dy;
+    uint32_t found;
+  } cases[] = {{2, 10, scene_object(1)}, {10, 3, scene_object(0)}, {2, 3, 0}, {3, 4, scene_object(0)}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(PickSceneObjectAtScreenPoint, 10, 10, c.max_dx, c.max_dy, kWord), c.found)
+        << c.max_dx << " " << c.max_dy;
+  }
+  cell(0, 0, 1200, 1000);
+  cell(1, 1, 1000, 1300);
+  plant32(kCellObjectCount, 2);
+  EXPECT_EQ(call(PickCellAtScreenPoint, 10, 10, 2, 10, 0, kWord), cell_object(1));
+  EXPECT_EQ(call(PickCellAtScreenPoint, 10, 10, 10, 3, 0, kWord), cell_object(0));
+  EXPECT_EQ(call(PickCellAtScreenPoint, 10, 10, 2, 3, 0, kWord), 0u);
+}
+
+// Of two markers as near, the first is taken; a marker as far as the limit
+// on the vertical axis is not within it.
+TEST_F(ScenePickingTest, HoverMarkersTies) {
+  stand_in(Distance, [](GuestContext&, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return std::abs(x1 - x2) + std::abs(y1 - y2);
+  });
+  for (uint32_t k = 0; k < 9; ++k) place(kHoverMarkers + kObjectHeaderSize * k, 50000, 50000);
+  place(kHoverMarkers + kObjectHeaderSize * 2, 1000, 1500);  // (10, 15)
+  place(kHoverMarkers + kObjectHeaderSize * 5, 1500, 1000);  // (15, 10)
+  EXPECT_EQ(call(FindListedObjectAt, 10, 10, 640, 480, kWord, kOtherWord), kHoverMarkers + 2 * kObjectHeaderSize);
+  EXPECT_EQ(ctx.read32(kWord), 2u);
+  EXPECT_EQ(call(FindListedObjectAt, 10, 10, 640, 5, kWord, kOtherWord), kHoverMarkers + 5 * kObjectHeaderSize);
+  EXPECT_EQ(call(FindListedObjectAt, 10, 10, 5, 5, kWord, kOtherWord), 0u);
+}
+
 TEST_F(ScenePickingTest, HoverMarkersLeaveTheCentreOut) {
   stand_in(Distance, [](GuestContext&, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return std::abs(x1 - x2) + std::abs(y1 - y2);

@@ -26,7 +26,7 @@ class SceneStartupTest : public PlantedScenesTest {
     stand_in(RandomReal, [](GuestContext&, int32_t, int32_t) { return 5.0; });
     // The toolkit's imports: strings and lists record their calls; the
     // iterator walks a plain array of cells.
-    toolkit(0x525714, "string", 8);
+    toolkit(0x525714, "string", 8, [this](GuestContext& c) { strings.push_back(guest_text(c.read32(c.esp + 4))); });
     toolkit(0x52571c, "~string", 0);
     toolkit(0x52574c, "list", 0);
     toolkit(0x525750, "clear", 0);
@@ -44,6 +44,7 @@ class SceneStartupTest : public PlantedScenesTest {
   }
 
   std::vector<std::string> toolkit_calls;
+  std::vector<std::string> strings;  // the texts of the toolkit strings made
 };
 
 TEST_F(SceneStartupTest, StartUpAllocatesTheTablesInOrder) {
@@ -56,10 +57,21 @@ TEST_F(SceneStartupTest, StartUpAllocatesTheTablesInOrder) {
   plant_cstr(kText, "x");
   // Every data file empty: each item is reported, the start-up goes on.
   auto& open_image = fake(FileImageOpen.address).pops(4);
-  fake(ReadObjectList.address).pops(4);
+  // The list class's slots (deleting destructor, copy and delete node) are
+  // bound before the first list is read.
+  // The image's table names the class's code; the start-up serves it.
+  plant_dwords(kObjectListTable, {0x09350000u, 0x09350010u, 0x09350020u});
+  std::vector<bool> class_slots_at_first_read;
+  fake(ReadObjectList.address).pops(4).does([&](GuestContext& c) {
+    if (!class_slots_at_first_read.empty()) return;
+    for (uint32_t slot : {0u, 4u, 8u})
+      class_slots_at_first_read.push_back(c.functions.find(c.read32(kObjectListTable + slot)) != nullptr);
+    EXPECT_EQ(c.read32(c.ecx), kObjectListTable) << "the list read is of the object-list class";
+  });
   fake(ObjectListIsEmpty.address).returns(1);
   fake(FileImageClose.address);
   stand_in(BuildDataPath, [](GuestContext&, uint32_t, uint32_t name) { return name; });
+  plant32(kFileObjectsShown, 1);
   scene_image_data().object_folder_name = plant_cstr(kOtherText, "obj");
   scene_image_data().model_folder_name = plant_cstr(kOtherText + 8, "mod");
   scene_image_data().object_file_pattern = plant_cstr(kOtherText + 16, "O:%s\\%s");
@@ -74,6 +86,9 @@ TEST_F(SceneStartupTest, StartUpAllocatesTheTablesInOrder) {
   auto& pool = fake(InitEffectPool.address).returns(0);
 
   EXPECT_EQ(call(InitGameData), 0);  // the effect pool fails last
+  ASSERT_EQ(class_slots_at_first_read.size(), 3u);
+  for (bool served : class_slots_at_first_read) EXPECT_TRUE(served);
+  EXPECT_EQ(ctx.read32(kFileObjectsShown), 0u);
   EXPECT_EQ(steps, (std::vector<std::string>{"classes"}));
   EXPECT_EQ(paths.size(), 134u);
   EXPECT_EQ(paths[0], "O:obj\\x");
@@ -96,6 +111,11 @@ TEST_F(SceneStartupTest, StartUpAllocatesTheTablesInOrder) {
   EXPECT_EQ(call(ShutdownGameData), 1);
   EXPECT_EQ(library_down.count(), 1u);
   EXPECT_EQ(blocks_in_use(), 0);
+
+  // With the effect pool: the start-up succeeds.
+  fake(InitEffectPool.address).returns(1);
+  EXPECT_EQ(call(InitGameData), 1);
+  EXPECT_EQ(blocks_in_use(), 5);
 }
 
 TEST_F(SceneStartupTest, NoTableWithoutTheClassRegistry) {
@@ -139,10 +159,14 @@ TEST_F(SceneStartupTest, ADataFileWithObjectsJoinsTheLoadedList) {
   EXPECT_EQ(append.last().ecx, kLoadedObjectList);
   EXPECT_EQ(toolkit_calls, (std::vector<std::string>{"list", "clear", "~list"}));
 
-  // A path that does not fit its buffer is refused before any file is opened.
+  // A path that does not fit its buffer is refused before any file is opened:
+  // "obj/" and 255 characters fit with the terminator in 260 bytes, 256 do not.
   order.clear();
   EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, std::string(300, 'n'))), 0);
+  EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, std::string(256, 'n'))), 0);
   EXPECT_TRUE(order.empty());
+  EXPECT_EQ(LoadObjectDataFile(ctx, plant_cstr(kText, std::string(255, 'n'))), 1);
+  EXPECT_EQ(order.front(), "open");
 }
 
 TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
@@ -186,7 +210,13 @@ TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
   EXPECT_TRUE(library_calls.empty());
 
   wear(3, 2);
+  plant_cstr(slot(3) + kModelSlotName, "march");
+  plant32(slot(3) + kModelSlotUnit, unit(5));  // the slot names another unit: both bytes are cleared
+  plant8(unit(5) + kUnitModelSlotIndex, 3);
+  strings.clear();
   EXPECT_EQ(call(ReleaseUnitModel, unit(2)), 1);
+  EXPECT_EQ(strings, std::vector<std::string>{"march"}) << "the model is looked up by the slot's name";
+  EXPECT_EQ(ctx.read8(unit(5) + kUnitModelSlotIndex), 0);
   EXPECT_TRUE(removed);
   EXPECT_EQ(ctx.read32(model + 8), 2u);  // the search's reference dropped again
   EXPECT_EQ(ctx.read32(slot(3) + kModelSlotInUse), 0u);
@@ -203,10 +233,23 @@ TEST_F(SceneStartupTest, ReleasingAUnitsModel) {
   EXPECT_EQ(ctx.read8(unit(2) + kUnitModelSlotIndex), 3);
   EXPECT_EQ(library_calls.back(), "MotionRelease");
 
-  // A slot byte beyond the table is refused.
-  plant8(unit(2) + kUnitModelSlotIndex, 27);
-  EXPECT_EQ(call(ReleaseUnitModel, unit(2)), 0);
+  // A slot byte beyond the table is refused, 20 too (where the loaded-object
+  // list lies).
+  find.does([model](GuestContext& c) { c.write32(c.read32(c.esp + 4), model); });
+  for (uint8_t n : {27, 20}) {
+    plant32(slot(n) + kModelSlotInUse, 1);
+    plant32(slot(n) + kModelSlotInstance, instance(1));
+    plant8(unit(2) + kUnitModelSlotIndex, n);
+    EXPECT_EQ(call(ReleaseUnitModel, unit(2)), 0) << int{n};
+    EXPECT_EQ(ctx.read8(unit(2) + kUnitModelSlotIndex), n);
+  }
   EXPECT_EQ(call(ReleaseUnitModel, 0u), 0);
+  // A unit not in use is refused, whatever its slot byte says.
+  wear(4, 6);
+  plant8(unit(6) + kUnitInUse, 0);
+  EXPECT_EQ(call(ReleaseUnitModel, unit(6)), 0);
+  EXPECT_EQ(ctx.read8(unit(6) + kUnitModelSlotIndex), 4);
+  EXPECT_EQ(ctx.read32(slot(4) + kModelSlotInUse), 1u);
 }
 
 }  // namespace

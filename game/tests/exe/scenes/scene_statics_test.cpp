@@ -42,7 +42,7 @@ class SceneStaticsTest : public PlantedScenesTest {
     table = reporter + 0x10;
     other_table = reporter + 0x18;
     line = reporter + 0x20;
-    styles = reporter + 0x40;
+    styles = reporter + 0xEC;  // the last 20 bytes of the section: the five words just fit
     constructors = reporter + 0x60;
 
     // The list's initializer: construction in a routine of its own, then
@@ -81,6 +81,22 @@ class SceneStaticsTest : public PlantedScenesTest {
       a.ret();
     }
 
+    // The reporter's with a data constant before the handler's construction
+    // and a number that is not the data's between it and the table.
+    decoy_reporter_initializer = a.at();
+    a.raw({0xB9}), a.word(reporter);  // mov ecx, reporter
+    a.push(styles);                    // a data constant before the call
+    a.raw({0xFF, 0x15}), a.word(handler_word);
+    a.raw({0xB8}), a.word(5);          // mov eax, 5
+    a.raw({0xC7, 0x05}), a.word(reporter), a.word(table);
+    a.ret();
+
+    // A handler built and no table installed after it.
+    no_table_initializer = a.at();
+    a.raw({0xB9}), a.word(reporter + 8);
+    a.raw({0xFF, 0x15}), a.word(handler_word);
+    a.ret();
+
     // Some other static's initializer.
     other_initializer = a.at();
     a.raw({0x33, 0xC0, 0xC3});  // xor eax, eax; ret
@@ -101,7 +117,9 @@ class SceneStaticsTest : public PlantedScenesTest {
     a.push(line);
     a.raw({0x8B, 0xCE});  // mov ecx, esi
     a.call_word(game::exe::toolkit::kConstructStringExSlot);
-    a.raw({0x8B, 0x04, 0x85}), a.word(styles);  // mov eax, [styles + eax*4]
+    a.raw({0x8A, 0x04, 0x05}), a.word(other_table);      // mov al, [other_table + eax]: bytes, not words
+    a.raw({0x8B, 0x04, 0x85}), a.word(reporter + 0xFC);  // words with room for one only
+    a.raw({0x8B, 0x04, 0x85}), a.word(styles);           // mov eax, [styles + eax*4]
     a.call_word(box_word);
     a.ret();
 
@@ -137,7 +155,8 @@ class SceneStaticsTest : public PlantedScenesTest {
 
   recomp::PeImage image;
   uint32_t handler_word = 0, reporter = 0, table = 0, other_table = 0, line = 0, styles = 0, constructors = 0;
-  uint32_t loaded_reporter_initializer = 0, branchy_reporter_initializer = 0;
+  uint32_t loaded_reporter_initializer = 0, branchy_reporter_initializer = 0, decoy_reporter_initializer = 0,
+           no_table_initializer = 0;
   uint32_t list_initializer = 0, reporter_initializer = 0, other_initializer = 0, other_handler_initializer = 0,
            report = 0;
 };
@@ -184,6 +203,34 @@ TEST_F(SceneStaticsTest, AHandlerBuiltThroughARegisterCountsOnlyWhereEveryPathLo
     EXPECT_EQ(ctx.functions.contains(initializer), every_path);
     EXPECT_EQ(scene_image_data().error_box_reporter_table, every_path ? table : 0u);
   }
+}
+
+// The table is the first data constant after the handler's construction,
+// whatever comes before it or between; a static that installs no table
+// after building a handler is not the reporter.
+TEST_F(SceneStaticsTest, TheTableIsTheFirstDataConstantAfterTheConstruction) {
+  plant32(constructors + 20, decoy_reporter_initializer);
+  BindSceneStatics(ctx, image, constructors, constructors + 24);
+  EXPECT_EQ(ctx.functions.find(decoy_reporter_initializer), kReporterInitializer);
+  EXPECT_EQ(scene_image_data().error_box_reporter_table, table);
+  EXPECT_EQ(scene_image_data().error_box_styles, styles);
+
+  scene_image_data() = {};
+  plant32(constructors + 20, no_table_initializer);
+  BindSceneStatics(ctx, image, constructors, constructors + 24);
+  EXPECT_FALSE(ctx.functions.contains(no_table_initializer));
+  EXPECT_EQ(scene_image_data().error_box_reporter_table, 0u);
+}
+
+// A table whose destructor slot names no code is not a reporter's, even
+// where its handling shows the box.
+TEST_F(SceneStaticsTest, BothSlotsMustNameCode) {
+  plant32(other_table, line);
+  plant32(other_table + 4, report);
+  BindSceneStatics(ctx, image, constructors, constructors + 24);
+  EXPECT_EQ(ctx.functions.find(reporter_initializer), kReporterInitializer);
+  EXPECT_FALSE(ctx.functions.contains(other_handler_initializer));
+  EXPECT_EQ(scene_image_data().error_box_reporter_table, table);
 }
 
 // Two statics that both could be the reporter: neither is taken, so the

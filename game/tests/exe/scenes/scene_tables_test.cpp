@@ -142,9 +142,22 @@ TEST_F(SceneTablesTest, MovingFileObjectsWrapsTheirAngles) {
   plant32(kFileObjectCount, 2);
   plant16(file_object(1) + kObjectAngle1, 0xfff0);
   plant32(file_object(1) + kObjectX, 100);
+  plant_dwords(file_object(0) + kObjectX, {1, 2, 3});
+  plant32(file_object(2) + kObjectX, 50);  // past the count
   EXPECT_EQ(call(MoveFileObjects, 5, 0, 0, 0x20, 0, 0), 1);
   EXPECT_EQ(ctx.read16(file_object(1) + kObjectAngle1), 0x10);
   EXPECT_EQ(ctx.read_i32(file_object(1) + kObjectX), 105);
+  // Every coordinate and angle of every record by its own delta.
+  EXPECT_EQ(call(MoveFileObjects, 10, -20, 30, 1, 2, 3), 1);
+  for (uint32_t i : {0u, 1u}) {
+    const uint32_t r = file_object(i);
+    EXPECT_EQ(ctx.read_i32(r + kObjectY), (i == 0 ? 2 : 0) - 20) << i;
+    EXPECT_EQ(ctx.read_i32(r + kObjectZ), (i == 0 ? 3 : 0) + 30) << i;
+    EXPECT_EQ(ctx.read16(r + kObjectAngle2), 2) << i;
+    EXPECT_EQ(ctx.read16(r + kObjectAngle3), 3) << i;
+  }
+  EXPECT_EQ(ctx.read_i32(file_object(0) + kObjectX), 16);
+  EXPECT_EQ(ctx.read_i32(file_object(2) + kObjectX), 50);
   EXPECT_EQ(call(ToggleFileObjects), 1);
   EXPECT_EQ(call(ToggleFileObjects), 0);
 }
@@ -153,8 +166,20 @@ TEST_F(SceneTablesTest, DecorationsTakeTheFirstFreeRecord) {
   const uint32_t bush = resource("bush", 9);
   call(ClearMapDecorations);
   plant8(decoration(80) + kMapDecorationKind, 77);
+  for (uint32_t i : {0u, 1u}) {
+    plant32(decoration(i) + kObjectValueB, 0x5a5a5a5a);
+    plant32(decoration(i) + kObjectWord28, 0x5a5a5a5a);
+    plant16(decoration(i) + kObjectAngle1 + 18, 0x5a5a);  // the word after the nine
+    plant32(decoration(i) + 54, 0x5a5a5a5a);
+  }
   EXPECT_EQ(add_decoration(bush), 0);
   EXPECT_EQ(add_decoration(bush), 1);
+  for (uint32_t i : {0u, 1u}) {
+    EXPECT_EQ(ctx.read32(decoration(i) + kObjectValueB), 0u) << i;
+    EXPECT_EQ(ctx.read32(decoration(i) + kObjectWord28), 0u) << i;
+    EXPECT_EQ(ctx.read16(decoration(i) + kObjectAngle1 + 18), 0x5a5au) << i;
+    EXPECT_EQ(ctx.read32(decoration(i) + 54), 0x5a5a5a5au) << i;
+  }
   EXPECT_EQ(ctx.read16(decoration(0) + kObjectAngle1), 11);
   EXPECT_EQ(ctx.read16(decoration(0) + kObjectAngle1 + 16), 19);
   EXPECT_EQ(ctx.read8(decoration(0) + kMapDecorationCounter), 2);

@@ -81,10 +81,14 @@ TEST_F(ScriptConditionsTest, EventAndVariableTestsCompareSigned) {
       {"event -1 below 0", test(ScriptTestEventBelow, {0}, {0})},
       {"event -1 above 0", !test(ScriptTestEventAbove, {0}, {0})},
       {"event [ is 4", test(ScriptTestEventEquals, {26}, {4})},
+      {"event [ not above 4", !test(ScriptTestEventAbove, {26}, {4})},
+      {"event [ not below 4", !test(ScriptTestEventBelow, {26}, {4})},
+      {"event [ above 3", test(ScriptTestEventAbove, {26}, {3})},
       {"event 27 is no event", !test(ScriptTestEventEquals, {27}, {0})},
       {"absent event operand", !test(ScriptTestEventEquals, {}, {0})},
       {"variable B is 9", test(ScriptTestVariableEquals, {1}, {9})},
       {"variable B below 10", test(ScriptTestVariableBelow, {1}, {10})},
+      {"variable B not below 9", !test(ScriptTestVariableBelow, {1}, {9})},
       {"variable B above 8", test(ScriptTestVariableAbove, {1}, {8})},
       {"variable B not above 9", !test(ScriptTestVariableAbove, {1}, {9})},
       {"absent variable operand", !test(ScriptTestVariableEquals, {}, {0})},
@@ -111,6 +115,11 @@ TEST_F(ScriptConditionsTest, TurnRangeMissionValueAndPlayerFlag) {
   plant8(player_stats_record(2) + kStatsLossCount, 1);
   EXPECT_EQ(test(ScriptTestPlayerFlag, {}, {2}), 1);
   EXPECT_EQ(test(ScriptTestPlayerFlag, {}, {1}), 0);
+  // The first and the last player have records too.
+  plant8(player_stats_record(0) + kStatsLossCount, 3);
+  plant8(player_stats_record(3) + kStatsLossCount, 1);
+  EXPECT_EQ(test(ScriptTestPlayerFlag, {}, {0}), 1);
+  EXPECT_EQ(test(ScriptTestPlayerFlag, {}, {3}), 1);
   // Players outside 0..3 have no record; the byte behind the four is not read.
   plant8(player_stats_record(4) + kStatsLossCount, 1);
   plant8(player_stats_record(-1) + kStatsLossCount, 1);
@@ -122,6 +131,8 @@ TEST_F(ScriptConditionsTest, CellTestsLookAtTheUnitOnTheCell) {
   put_unit(3, 2, 1, 2, 10);    // owner 2, type kind 0
   put_unit(4, 5, 5, 255, 11);  // ownerless, type kind 3
   put_unit(5, 6, 2, 1, 12);    // type kind 2
+  put_unit(6, 7, 3, 0, 10);    // owner 0, the first player
+  put_unit(7, 7, 4, 3, 10);    // owner 3, the last
   plant8(unit_type_record(11) + kTypeKind, 3);
   plant8(unit_type_record(12) + kTypeKind, 2);
   struct Case {
@@ -131,6 +142,7 @@ TEST_F(ScriptConditionsTest, CellTestsLookAtTheUnitOnTheCell) {
       {4, 2, 1, 0, 0},   {-1, 2, 1, 0, 0},  {0x102, 2, 1, 0, 0},  // no low byte taken
       {255, 5, 5, 0, 1}, {254, 5, 5, 0, 1}, {0, 5, 5, 0, 0},      // kind 3: only B
       {1, 6, 2, 0, 0},                                            // kind 2: neither
+      {0, 7, 3, 1, 0},   {1, 7, 3, 0, 0},   {3, 7, 4, 1, 0},   {2, 7, 4, 0, 0},
       {2, 3, 1, 0, 0},                                            // an empty cell
       {2, 8, 1, 0, 0},   {2, -1, 1, 0, 0},                        // outside the map
   };

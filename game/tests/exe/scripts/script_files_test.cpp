@@ -81,6 +81,28 @@ TEST_F(ScriptFilesTest, WithoutTheKeyAPlainFileLoadsAndAScrambledOneStops) {
   EXPECT_FATAL(load("\xfe" "abc"), "the game's scripts.text_key was read before");
 }
 
+// A file that cannot be read is closed again; one that cannot be closed
+// fails the load.
+TEST_F(ScriptFilesTest, AFailedReadClosesTheFileAndAFailedCloseFails) {
+  bool read_fails = true;
+  stand_in(FileRead, [&](GuestContext& c, uint32_t file, uint32_t buffer, uint32_t count) {
+    return read_fails ? 0 : FileRead.call_original(c, file, buffer, count);
+  });
+  EXPECT_EQ(load(":end\r\n"), 0);
+  EXPECT_TRUE(open_handles().empty());
+
+  read_fails = false;
+  int closes = 0;
+  stand_in(CloseFileHandle, [&](GuestContext& c, uint32_t handle) {
+    ++closes;
+    CloseFileHandle.call_original(c, handle);
+    return 0u;
+  });
+  EXPECT_EQ(load(":end\r\n"), 0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(open_handles().empty());
+}
+
 TEST_F(ScriptFilesTest, FreeingABlockNotInUseFails) {
   ASSERT_EQ(load(":end\r\n"), 1);
   EXPECT_EQ(call(FreeScriptBlock, block()), 1);
@@ -143,10 +165,18 @@ TEST_F(ScriptFilesTest, TheReferenceFileIsWrittenFromTheGamesTexts) {
   ASSERT_EQ(call(ExportScriptFile, kText), 1);
   EXPECT_EQ(open.last().arg(1), kText);
   EXPECT_EQ(open.last().arg(2), kExportModeText);
-  ASSERT_EQ(print.count(), 75u);
-  for (const auto& c : print.calls()) EXPECT_EQ(c.arg(1), kFile);
-  EXPECT_EQ(print.calls()[0].arg(2), 0x4c4fd8u);
-  EXPECT_EQ(print.calls()[3].arg(2), 0x4c4f60u);
+  // The texts, in order, at 0x4c4000 + these.
+  const uint16_t texts[] = {
+      0xfd8, 0xf7c, 0xf78, 0xf60, 0xf48, 0xf30, 0xf18, 0xf78, 0xf7c, 0xf78, 0xe88, 0xf78, 0xe50, 0xe18, 0xde0,
+      0xda8, 0xd70, 0xd38, 0xd00, 0xf78, 0xca4, 0xf78, 0xc98, 0xc88, 0xf78, 0xc80, 0xc78, 0xc6c, 0xf78, 0xc34,
+      0xf78, 0xc80, 0xc28, 0xc18, 0xf78, 0xbe8, 0xc80, 0xbdc, 0xbcc, 0xf78, 0xb58, 0xf78, 0xc80, 0xb4c, 0xb38,
+      0xf78, 0xb18, 0xf78, 0xc80, 0xb08, 0xaf4, 0xf78, 0xac8, 0xf78, 0xa60, 0xa48, 0xa30, 0xa2c, 0x9ec, 0x9d4,
+      0x9bc, 0xa2c, 0x994, 0x984, 0xa2c, 0x970, 0x958, 0x93c, 0x938, 0xf78, 0xc80, 0x92c, 0x91c, 0xf78, 0x914};
+  ASSERT_EQ(print.count(), std::size(texts));
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(print.calls()[i].arg(1), kFile) << "text " << i;
+    EXPECT_EQ(print.calls()[i].arg(2), 0x4c4000u + texts[i]) << "text " << i;
+  }
   EXPECT_EQ(print.calls()[3].arg(3), kText);
   EXPECT_EQ(print.calls()[5].arg(3), stamp.last().arg(1));
   EXPECT_EQ(print.calls()[74].arg(2), 0x4c4914u);

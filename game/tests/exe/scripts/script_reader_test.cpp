@@ -38,6 +38,15 @@ TEST_F(ScriptReaderTest, BlanksAreSkippedByTheTable) {
   EXPECT_EQ(position(), 2u);
 }
 
+// A class whose handler is no place of the reader's switches stops the run.
+TEST_F(ScriptReaderTest, AClassLeadingNowhereStops) {
+  plant8(kScriptBlankClasses + ('\x0b' - 9), 2);
+  script(" \x0bx");
+  EXPECT_FATAL(call(SkipScriptBlanks, 0, kPosition), "jumped to 0x00440262");
+  plant32(kScriptWordHandlers + 4 * 9, 0x440042u);
+  EXPECT_FATAL(read_word("AB;"), "jumped to 0x00440042");  // letters below 94 take the table
+}
+
 TEST_F(ScriptReaderTest, BlocksNotInUseOrOutOfRangeAreRefusedWithoutMoving) {
   script("  x", 1);
   plant32(memory_block_entry(0) + kBlockInUse, 0);
@@ -47,6 +56,8 @@ TEST_F(ScriptReaderTest, BlocksNotInUseOrOutOfRangeAreRefusedWithoutMoving) {
   plant_cstr(kWordOut, "old");
   EXPECT_EQ(call(ReadScriptWord, 0, kPosition, kWordOut, kQuoted), 0);
   EXPECT_EQ(guest_text(kWordOut), "old");
+  // The entry just past the table reads like one in use, and is not one.
+  plant_script_block(ctx, 101, "  x");
   for (int32_t block : {-1, 101}) EXPECT_EQ(call(SkipScriptBlanks, block, kPosition), 0);
   EXPECT_EQ(position(), 1u);
   // Block 100 is the readers' last.
@@ -183,6 +194,7 @@ TEST_F(ScriptReaderTest, FailedListsLeaveThePositionWhereItWas) {
     int32_t result;
   } cases[] = {
       {"_a ;", 0},          {"_@ ;", 0},          {"_ ;", 0},         {"1 2", 0},  // bad letters; no ';'
+      {"1 2 ", 0},          {"", 0},  // the text ends after a word, or at once
       {"\"open , x", 0},    {"a\x0b ;", 0},  // unterminated text, refused character
       {numbers21 + ";", 0}, {numbers20 + ";", 1}, {texts11 + ";", 0}, {operands21 + ";", 0},
   };

@@ -46,8 +46,17 @@ class ScriptRunnerTest : public ScriptTest {
 
 TEST_F(ScriptRunnerTest, AnEndCheckAloneEndsTheRunWithEveryVariableReset) {
   for (int32_t i = 0; i < kScriptVariableCount; ++i) plant32(script_variable(i), 5);
+  // The arguments are reset too, though no statement reads a list.
+  plant_cstr(kScriptResetText, "--");
+  args({3, 4}, {7, 8});
+  text_args({"left over"});
   EXPECT_EQ(run(":end"), 1);
   for (int32_t i = 0; i < kScriptVariableCount; ++i) EXPECT_EQ(variable(i), -1);
+  EXPECT_EQ(operand(0), -1);
+  EXPECT_EQ(operand(1), -1);
+  EXPECT_EQ(num(0), -1);
+  EXPECT_EQ(num(1), -1);
+  EXPECT_EQ(text_arg(0), "--");
   // Other labels are passed over; comments skip their line.
   EXPECT_EQ(run("# a comment: with ; and cmd 1;\r\n:start\r\n  a 1;\r\n:end\r\nb 2;"), 1);
   EXPECT_EQ(commands, (std::vector<std::string>{"a 1"}));
@@ -89,12 +98,44 @@ TEST_F(ScriptRunnerTest, ASkippedWordIsReadAndPassedOver) {
 }
 
 TEST_F(ScriptRunnerTest, BlocksOutsideTheRunnersRangeOrNotInUseAreRefused) {
-  plant_script_block(ctx, 100, ":end");
+  // Blocks 100 and 101 hold scripts that would end themselves.
+  plant_script_block(ctx, 100, ":end\r\n");
+  plant_script_block(ctx, 101, ":end\r\n");
   EXPECT_EQ(call(RunScript, 100), 0);
+  EXPECT_EQ(call(RunScript, 101), 0);
   EXPECT_EQ(call(RunScript, -1), 0);
   EXPECT_EQ(run(":end", 99), 1);
   plant32(memory_block_entry(99) + kBlockInUse, 0);
   EXPECT_EQ(call(RunScript, 99), 0);
+}
+
+// The resets write their own slots and nothing behind them: the word after
+// the operands, the one after the numbers, the eleventh text slot and the
+// first text slot behind the variables keep what they hold.
+TEST_F(ScriptRunnerTest, TheResetsStopAtTheEndsOfTheirTables) {
+  plant_cstr(kScriptResetText, "--");
+  plant32(script_var_operand(kScriptOperandSlots), 0x5a5a5a5au);
+  plant32(script_num_arg(kScriptOperandSlots), 0x5a5a5a5au);
+  plant_cstr(script_text_arg(kScriptTextArgCount), "eleventh");
+  call(ResetScriptArguments);
+  EXPECT_EQ(operand(kScriptOperandSlots - 1), -1);
+  EXPECT_EQ(num(kScriptOperandSlots - 1), -1);
+  EXPECT_EQ(text_arg(kScriptTextArgCount - 1), "--");
+  EXPECT_EQ(ctx.read32(script_var_operand(kScriptOperandSlots)), 0x5a5a5a5au);
+  EXPECT_EQ(ctx.read32(script_num_arg(kScriptOperandSlots)), 0x5a5a5a5au);
+  EXPECT_EQ(guest_text(script_text_arg(kScriptTextArgCount)), "eleventh");
+
+  plant_cstr(script_text_arg(0), "first");
+  call(ResetScriptVariables);
+  EXPECT_EQ(variable(kScriptVariableCount - 1), -1);
+  EXPECT_EQ(guest_text(script_text_arg(0)), "first");
+}
+
+// A statement class whose handler is no place of the runner stops the run.
+TEST_F(ScriptRunnerTest, AStatementClassLeadingNowhereStops) {
+  plant8(kScriptStatementClasses + ('$' - '#'), 8);
+  plant32(kScriptStatementHandlers + 4 * 8, 0x43f911u);
+  EXPECT_FATAL(run("$ a 1; :end"), "jumped to 0x0043f911");
 }
 
 TEST_F(ScriptRunnerTest, ConditionsCombineInTextOrderWithoutPrecedence) {

@@ -147,5 +147,48 @@ TEST(AttackImageRows, TheViewThresholdIsTheNumberComparedRightAfterTheDraw) {
       << why(pe, "sequences.view_threshold");
 }
 
+// ---- the attack's four switches ----
+
+// Each switch's table, with the byte table right behind it for the
+// two-level ones, must lie whole in a section: a table that just fits
+// before the data's end is taken, one a byte short of room is not.
+TEST(AttackImageRows, EachSwitchTableIsTakenOnlyWithRoomForItsWholeSize) {
+  const struct {
+    const char* row;
+    uint32_t bytes;
+  } rows[] = {
+      {"sequences.kind_cases", 4 * 4},
+      {"sequences.extra_sound_cases", 4 * 4 + kAttackExtraSoundClasses},
+      {"sequences.launch_cases", 4 * kAttackLaunchBodies + kAttackLaunchClasses},
+      {"sequences.impact_cases", 4 * kAttackImpactEntries + kAttackImpactClasses},
+  };
+  for (size_t n = 0; n < std::size(rows); ++n) {
+    for (const uint32_t short_by : {0u, 1u}) {
+      SCOPED_TRACE(std::string(rows[n].row) + (short_by != 0 ? ", a byte short" : ""));
+      Image image;
+      Asm a = image.code(PlayAttackEffect.address);
+      uint32_t tested = 0;
+      std::vector<uint32_t> outs;
+      for (size_t k = 0; k < std::size(rows); ++k) {
+        const uint32_t table =
+            k == n ? kImageEnd - rows[n].bytes + short_by : image.words(std::vector<uint32_t>(64, 0));
+        if (k == n) tested = table;
+        // Three cases (room for them even a byte short), each going on to
+        // the next switch.
+        outs.push_back(a.switch_on_eax(0, 2, table));
+        patch_table(image, table, 3, 0, a.at(), {});
+      }
+      for (const uint32_t out : outs) a.land(out);
+      a.ret();
+      const recomp::PeImage pe = image.build();
+      if (short_by == 0) {
+        EXPECT_EQ(find(pe, rows[n].row), tested) << why(pe, rows[n].row);
+      } else {
+        EXPECT_EQ(find(pe, rows[n].row), std::nullopt);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace game::exe

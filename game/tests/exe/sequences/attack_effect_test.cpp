@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "attack_fixture.h"
+#include "exe/sequences/attack_internal.h"
 
 namespace game::exe::test {
 namespace {
@@ -200,6 +201,14 @@ TEST_F(PlayAttackEffectTest, TheLabelsFollowTheTargetKinds) {
   bank[19] = std::string(60, 'z');
   EXPECT_EQ(attack(2, 2, 4, 2), 1);
   EXPECT_EQ(guest_text(kAttackLabelText), std::string(29, 'z'));
+  // Either alone keeps the label of kind 1.
+  plant8(attacker + kUnitClassIndex, 44);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(guest_text(kAttackLabelText), "miss");
+  plant8(attacker + kUnitClassIndex, 45);
+  plant8(kUnits + kUnitRecordSize * 4 + kUnitOrderCode, 4);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(guest_text(kAttackLabelText), "miss");
 }
 
 TEST_F(PlayAttackEffectTest, VoicesRotateByResultAndRange) {
@@ -249,6 +258,10 @@ TEST_F(PlayAttackEffectTest, ExtraSoundsComeFromTheirSelectorUpToClass44) {
     if (std::string(extra).size() != 0) plays.push_back("PlaySoundChecked(5,0)");
     EXPECT_EQ(entries("PlaySoundChecked"), plays) << attack_class;
   }
+  // A selector byte past the table's four bodies stops the run.
+  plant8(attacker + kUnitClassIndex, 10);
+  plant8(kExtraIndex + 10, 4);
+  EXPECT_FATAL(attack(2, 2, 4, 2), "jumped to 0x00000004");
   // A body loads the sound it was found to load, wherever the code lays it
   // out: here B's body comes first, then C's, then A's.
   sequence_image_data().extra_sound_bodies = {kCaseBody + 0x20, kCaseBody, kCaseBody + 0x10};
@@ -326,6 +339,7 @@ TEST_F(PlayAttackEffectTest, EveryLaunchRowStartsItsOwnEffects) {
       {15, {"SpawnModelTowardCell(2,2,4,2,10,0", style1}},
       {16, {toward, toward, toward, toward, toward, style1}},
       {17, {"SpawnModelsKind6FromUnit(2,2,4,2,1", plain}},
+      {19, {"SpawnModelsKind15And11FromUnit(2,2,4,2,9,1", "SpawnModelsKind15And11FromUnit(2,2,4,2,9,1", plain}},
       {20, {"SpawnModelsKind15And11FromUnit(2,2,4,2,9,1", plain}},
       {22, {"SpawnParticlesKind70And71FromUnit(2,2,4,2,1", plain}},
       {23, {"SpawnModelsKind1FromUnit(2,2,4,2", plain}},
@@ -395,6 +409,7 @@ TEST_F(PlayAttackEffectTest, CellScansOfTheLaunchCountTheCellsTheyServe) {
     mark(n, 4, static_cast<uint8_t>(80 + n));
   }
   mark(7, 4, 85);  // no unit: not served
+  mark(7, 3, 85);  // nor here, before the others: the scan goes on past it
   launch_row(kClass, 12);
   EXPECT_EQ(attack(2, 2, 4, 2), 1);
   const auto served = entries("SpawnModelsKind61FromUnit");
@@ -402,6 +417,47 @@ TEST_F(PlayAttackEffectTest, CellScansOfTheLaunchCountTheCellsTheyServe) {
   EXPECT_EQ(spawned("SpawnModelsKind61FromUnit", 5),
             (std::vector<std::string>{"(2,2,0,4,0)", "(2,2,1,4,0)", "(2,2,2,4,0)", "(2,2,3,4,1)", "(2,2,4,4,1)",
                                       "(2,2,5,4,1)", "(2,2,6,4,2)"}));
+}
+
+// A hit target of a type that covers several cells: particles from the
+// attacker with count 2, and its own models unless the launch left style 1
+// or 3; style 2 shows only its particles at the cell.
+TEST_F(PlayAttackEffectTest, AWideTargetsResultFollowsTheImpactStyle) {
+  plant8(type_record(kOtherType) + kTypeMultiCell, 1);
+  plant8(attacker + kUnitClassIndex, 6);
+  using Calls = std::vector<std::string>;
+  const Calls toward{"(2,2,4,2,2)"}, models{"(4,2)"};
+  struct Case {
+    int row;
+    Calls toward, models, at_cell;
+  } const cases[] = {{9, toward, models, {}}, {4, toward, {}, {}}, {2, toward, {}, {}}, {14, {}, {}, {"(4,2)"}}};
+  for (const Case& c : cases) {
+    journal.clear();
+    launch_row(6, static_cast<uint8_t>(c.row));
+    EXPECT_EQ(attack(2, 2, 4, 2), 1) << "row " << c.row;
+    EXPECT_EQ(spawned("SpawnParticlesKind60TowardCell", 5), c.toward) << "row " << c.row;
+    EXPECT_EQ(spawned("SpawnModelsKind18AtCell", 2), c.models) << "row " << c.row;
+    EXPECT_EQ(spawned("SpawnParticlesKind60AtCell", 2), c.at_cell) << "row " << c.row;
+  }
+}
+
+// Each label stands where its cell's ground object projects to; a cell that
+// does not project keeps its label's x and puts it on row 0.
+TEST_F(PlayAttackEffectTest, TheLabelsStandWhereTheirCellsProject) {
+  plant32(object(4, 2) + kCellObjectZ, 700);
+  projected_row = 55;
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(entries("ProjectToScreen"), (std::vector<std::string>{"ProjectToScreen(12800,6400,700)"}));
+  EXPECT_EQ(ctx.read_i32(kAttackLabelX), 128);
+  EXPECT_EQ(ctx.read_i32(kAttackLabelY), 55);
+
+  journal.clear();
+  projects = false;
+  plant32(kAttackLabelX, 31);
+  plant32(kAttackLabelY, 77);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(ctx.read_i32(kAttackLabelX), 31);
+  EXPECT_EQ(ctx.read_i32(kAttackLabelY), 0);
 }
 
 TEST_F(PlayAttackEffectTest, OneCellAttacksHaveNoActingUnit) {
@@ -415,7 +471,28 @@ TEST_F(PlayAttackEffectTest, OneCellAttacksHaveNoActingUnit) {
     EXPECT_TRUE(entries("ReleaseUnitModel").empty());
     EXPECT_EQ(guest_text(kSequenceHeadlineText), "");
     EXPECT_EQ(sounds.front(), "8/area.wav:" + std::to_string(expected_class));
+    EXPECT_TRUE(entries("MoveCameraToward").empty());
+    EXPECT_TRUE(entries("FocusCameraOnUnit").empty());
   }
+}
+
+// Only the map's cells are scanned: a marked cell just past the last is not
+// a target (it would have no unit and fail the scan).
+TEST_F(PlayAttackEffectTest, TheScanEndsWithTheMap) {
+  plant8(cell(0, 8) + kCellClass, 93);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(guest_text(kAttackLabelText), "");
+  EXPECT_EQ(ctx.read8(kAttackLabelState), 3);
+}
+
+// A map of one cell is scanned too.
+TEST_F(PlayAttackEffectTest, AOneCellMapIsScanned) {
+  plant_map(1, 1);
+  place_unit(2, 0, 0, 0, kOtherType, 5);
+  mark(0, 0, 91);
+  EXPECT_EQ(attack(0, 0, 0, 0, 0, 5), 1);
+  EXPECT_EQ(guest_text(kAttackLabelText), "miss");
+  EXPECT_EQ(ctx.read8(kAttackLabelState), 1);
 }
 
 TEST_F(PlayAttackEffectTest, TheHeadlineNeedsANumberAndAPlayersUnit) {
@@ -491,6 +568,21 @@ TEST_F(PlayAttackEffectTest, TheCinematicCameraLooksFromBehindTheAttackerOrTheTa
   random_value = 7.0;
   attack(2, 2, 4, 2, 1);
   EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(4000,6400,321,12800,6400,320)"}));
+  journal.clear();
+  random_value = 5.0;  // at the threshold: not below it
+  attack(2, 2, 4, 2, 1);
+  EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(4000,6400,321,12800,6400,320)"}));
+  journal.clear();
+  random_value = 4.9;
+  attack(2, 2, 4, 2, 1);
+  EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(15200,6400,321,6400,6400,320)"}));
+
+  // A target 960 higher: the eye drops by the slope 960 / 6400 over 4800.
+  journal.clear();
+  random_value = 7.0;
+  plant32(object(4, 2) + kCellObjectZ, 960);
+  attack(2, 2, 4, 2, 1);
+  EXPECT_EQ(entries("MoveCameraToward"), (std::vector<std::string>{"MoveCameraToward(4000,6400,-399,12800,6400,1280)"}));
 }
 
 TEST_F(PlayAttackEffectTest, ThePlainCameraMovesOnlyForAUnitOfNoPlayer) {
@@ -530,6 +622,17 @@ TEST_F(PlayAttackEffectTest, ThePlainCameraMovesOnlyForAUnitOfNoPlayer) {
   plant16(cell(4, 2) + kCellOccupantId, 0xFFFF);
   attack(2, 2, 4, 2);
   EXPECT_EQ(entries("FocusCameraOnUnit"), (std::vector<std::string>{"FocusCameraOnUnit(2,2,9,5,1,1)"}));
+
+  // Either cell without its ground object: the camera stays.
+  for (const auto& [x, y] : {std::pair{4, 2}, {2, 2}}) {
+    journal.clear();
+    const uint16_t kept = ctx.read16(cell(x, y) + kCellGroundObjectId);
+    plant16(cell(x, y) + kCellGroundObjectId, 0x7000);
+    attack(2, 2, 4, 2);
+    EXPECT_TRUE(entries("FocusCameraOnUnit").empty()) << x;
+    EXPECT_TRUE(entries("MoveCameraToward").empty()) << x;
+    plant16(cell(x, y) + kCellGroundObjectId, kept);
+  }
 }
 
 TEST_F(PlayAttackEffectTest, TheSummoningImpactPlacesAUnitAndKeepsTheAttackModel) {
@@ -625,6 +728,28 @@ TEST_F(PlayAttackEffectTest, MissingCellsGroundObjectsAndUnitsAreNeverReadThroug
   EXPECT_EQ(entries("ReleaseUnitModel").size(), 1u);
   EXPECT_EQ(entries("FreeSoundChecked").size(), 2u);  // class sound and voice
   EXPECT_EQ(ctx.read_i32(kAttackLabelCount), -1);
+  EXPECT_EQ(text_bank, 1);
+}
+
+// The model is played once more after the labels unless the attacker is of
+// the type that keeps none; a model that cannot play again ends the attack.
+TEST_F(PlayAttackEffectTest, TheModelsReplayNeedsAModelAndEndsTheAttackWhenRefused) {
+  play_length = 3.0f;
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  const size_t replays = entries("UpdateModelSlot").size();
+  EXPECT_GE(replays, 1u);
+
+  journal.clear();
+  plant8(attacker + kUnitTypeIndex, attack::kUnkillableType);
+  plant8(type_record(attack::kUnkillableType) + kTypeSizeClass, 2);
+  EXPECT_EQ(attack(2, 2, 4, 2), 1);
+  EXPECT_EQ(entries("UpdateModelSlot").size(), replays - 1);
+
+  journal.clear();
+  plant8(attacker + kUnitTypeIndex, kPlainType);
+  GetPlaybackControl.install([this](recomp::GuestContext&, uint32_t) { return note("UpdateModelSlot"), 0u; });
+  EXPECT_EQ(attack(2, 2, 4, 2), 0);
+  EXPECT_EQ(entries("FreeSoundChecked").size(), 2u);
   EXPECT_EQ(text_bank, 1);
 }
 

@@ -112,6 +112,12 @@ TEST_F(SceneActionTest, AUnitOfAnotherSideShowsNothing) {
   EXPECT_TRUE(nothing_shown());
   EXPECT_TRUE(spawned().empty());
   EXPECT_EQ(bank, 1);
+
+  // The side is the unit's own owner byte: side 3's unit shows for side 3.
+  plant8(u + kUnitOwner, 3);
+  current_player = 3;
+  EXPECT_EQ(call(PlayActionSequence1, 2u, 2u, 2u), 1);
+  EXPECT_EQ(line(), "text 15");
 }
 
 TEST_F(SceneActionTest, HealInAMultiSideGameShowsOwnersZeroToThree) {
@@ -148,6 +154,8 @@ TEST_F(SceneActionTest, FailedLookupsEndWithZeroAndTheBankOfEntry) {
   object_count = 36;
   EXPECT_EQ(call(PlayActionSequence2, 3u, 3u), 0);  // no unit
   EXPECT_EQ(call(PlayActionSequence4, 9u, 2u, 1), 0);  // no cell
+  EXPECT_EQ(call(PlayActionSequence1, 3u, 3u, 1u), 0);  // no unit
+  EXPECT_EQ(call(PlayActionSequence3, 3u, 3u, 5), 0);
   EXPECT_TRUE(nothing_shown());
   EXPECT_EQ(bank, 1);
   EXPECT_EQ(bank_selects.back(), 1);
@@ -174,8 +182,10 @@ TEST_F(SceneActionTest, PromotionPlaysOnlyInGameMode1) {
 TEST_F(SceneActionTest, ReadyToFireLineFollowsTheUnitsFlag) {
   for (const auto& [flag, text] : {std::pair<uint8_t, const char*>{1, "[text 6]"}, {0, "[text 7]"}}) {
     plant8(u + kUnitClassValue, flag);
+    camera_sets.clear();
     EXPECT_EQ(call(PlayActionSequence5, u), 1);
     EXPECT_EQ(line(), text);
+    EXPECT_GE(orbit_sets(100 + 160).size(), 40u);  // round the unit's own cell
   }
   EXPECT_EQ(load_names(), std::vector<std::string>(2, sound_name(0x4c1288)));
   EXPECT_EQ(spawned(), (std::vector<std::string>{"kind14", "kind14"}));
@@ -184,7 +194,16 @@ TEST_F(SceneActionTest, ReadyToFireLineFollowsTheUnitsFlag) {
 }
 
 TEST_F(SceneActionTest, RepairStaysWhereItsOrbitEnded) {
+  // Each rotation's point and angles are written in full over the stack's
+  // old data.
   EXPECT_EQ(call(PlayActionSequence2, 2u, 2u), 1);
+  ASSERT_EQ(rotations.size(), 40u);
+  EXPECT_EQ(rotations[0], (std::array<int32_t, 6>{0, 6400, 3200, 0, 0, -40}));
+  for (const auto& r : rotations) {
+    EXPECT_EQ(r[2], 3200);
+    EXPECT_EQ(r[3], 0);
+    EXPECT_EQ(r[4], 0);
+  }
   EXPECT_EQ(line(), "[text 5]");
   EXPECT_EQ(spawned(), std::vector<std::string>{"model37"});
   const auto orbit = orbit_sets(260);

@@ -66,6 +66,35 @@ TEST_F(SceneDecorationTest, ARaisedCellGoesDownWatchedFromTheActingUnit) {
   EXPECT_NEAR(camera[2], 20000, 185);
 }
 
+// The whole height word goes to 0, and only it: the cell's class byte and the
+// cell before it stay.
+TEST_F(SceneDecorationTest, ALoweredCellLosesItsWholeHeight) {
+  raised();
+  set_height(2, 2, 0x01020304);
+  const uint8_t before = ctx.read8(cell(2, 2) - 1), cls = byte(2, 2, kCellClass);
+  EXPECT_EQ(call(PlayDecorationRemovalSequence, 2u, 2u, -1, 0), 1);
+  EXPECT_EQ(height(2, 2), 0);
+  EXPECT_EQ(byte(2, 2, kCellClass), cls);
+  EXPECT_EQ(ctx.read8(cell(2, 2) - 1), before);
+}
+
+// The acting cell may stand in column 0; an acting unit whose cell has no
+// ground object is watched from where the camera stands.
+TEST_F(SceneDecorationTest, TheActingCellsColumnZeroAndItsMissingObject) {
+  raised();
+  add_unit(2, 0, 2, 0, 1);
+  EXPECT_EQ(call(PlayDecorationRemovalSequence, 2u, 2u, 0, 2), 1);
+  EXPECT_FALSE(camera_sets.empty());  // watched from the acting unit
+
+  raised();
+  camera_sets.clear();
+  frames = 0;
+  plant16(cell(0, 2) + kCellGroundObjectId, 0xffff);
+  EXPECT_EQ(call(PlayDecorationRemovalSequence, 2u, 2u, 0, 2), 1);
+  EXPECT_TRUE(camera_sets.empty());
+  EXPECT_EQ(frames, 10);
+}
+
 TEST_F(SceneDecorationTest, TheApproachLooksLevelAtTheSceneObject) {
   set_camera({3200, 6400, 3360 + 600, 6400, 6400, 3360});
   raised();
@@ -132,6 +161,14 @@ TEST_F(SceneDecorationTest, TheSecondSearchFindsAnObjectRightAboveTheCell) {
   EXPECT_EQ(call(PlayDecorationRemovalSequence, 2u, 2u, -1, 0), 1);  // goes up to 3200
   EXPECT_EQ(ctx.read_i16(near + 42), 1000);
   EXPECT_EQ(ctx.read_i16(far + 42), 0);
+
+  // 30000 above the cell's new height: not found either.
+  plant32(kSceneObjectCount, 0);
+  set_byte(2, 2, kCellMarker, 0);
+  set_height(2, 2, 0);
+  const uint32_t high = add_scene_object(6400, 6400, 3200 + 30000);
+  EXPECT_EQ(call(PlayDecorationRemovalSequence, 2u, 2u, -1, 0), 1);
+  EXPECT_EQ(ctx.read_i16(high + 42), 0);
 
   plant32(kSceneObjectCount, 0);
   add_scene_object(6400, 6400 + 5000, 3200);  // exactly 5000 off: not found

@@ -55,7 +55,7 @@ TEST_F(SceneEffectTest, TheObjectSinksAndTurnsOncePerFrame) {
   add_scene_object(0, 0, 0);  // moves down into the sinking one's place afterwards
   std::vector<std::pair<int32_t, int16_t>> seen;
   on_frame = [&](recomp::GuestContext& c) { seen.push_back({c.read_i32(o + kObjectZ), c.read_i16(o + kObjectAngle1)}); };
-  under.clear();
+  under = {{0, 6}};  // marked just past the map's last cell: not a cell of it
   EXPECT_EQ(call(PlayScriptSequence9, 0u, 0u), 1);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int16_t>>{{-480, 102}}));  // one frame

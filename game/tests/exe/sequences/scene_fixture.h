@@ -92,7 +92,9 @@ class SequenceSceneTest : public MapTest {
       for (int k = 0; k < 6; ++k) camera[k] = v[k];
       return 1;
     });
-    stand_in(RotatePointByAngles, [](recomp::GuestContext& c, uint32_t in, uint32_t angles, uint32_t out) {
+    stand_in(RotatePointByAngles, [this](recomp::GuestContext& c, uint32_t in, uint32_t angles, uint32_t out) {
+      rotations.push_back({c.read_i32(in), c.read_i32(in + 4), c.read_i32(in + 8), c.read_i16(angles),
+                           c.read_i16(angles + 2), c.read_i16(angles + 4)});
       const int a = (-c.read16(angles + 4)) & 4095;
       const int64_t cs = std::lround(16384 * std::cos(a * 2 * M_PI / 4096));
       const int64_t sn = std::lround(16384 * std::sin(a * 2 * M_PI / 4096));
@@ -108,8 +110,11 @@ class SequenceSceneTest : public MapTest {
       ++frames;
       if (on_frame) on_frame(c);
     });
-    stand_in(SetSequenceOverlayMode, [this](recomp::GuestContext&, int32_t mode) {
+    // Like any call, this one leaves old data on the stack below it: what a
+    // scene's locals there hold is what the scene writes.
+    stand_in(SetSequenceOverlayMode, [this](recomp::GuestContext& c, int32_t mode) {
       modes.push_back(mode);
+      for (uint32_t a = c.esp - 0x800; a < c.esp; ++a) c.write8(a, 0xa5);
       return mode;
     });
     stand_in(GetLiveEffectCount, [this](recomp::GuestContext&) { return frames < live_until ? 1 : 0; });
@@ -251,6 +256,8 @@ class SequenceSceneTest : public MapTest {
   int32_t camera[6] = {};
   bool camera_locked = false;
   std::vector<std::vector<int32_t>> camera_sets;
+  // Each rotation's point and three angles, as the scene handed them over.
+  std::vector<std::array<int32_t, 6>> rotations;
   int frames = 0;
   int live_until = 0;  // the live-effect count is 1 until this many frames have run
   std::function<void(recomp::GuestContext&)> on_frame;

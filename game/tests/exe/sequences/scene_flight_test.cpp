@@ -81,6 +81,16 @@ TEST_F(SceneFlightTest, TheTableTakesNinePointsPerEntryInWorldUnits) {
   }
   EXPECT_EQ(get(4, 1), 0);  // past the last point
 
+  // An entry of fewer points ends after its own last.
+  EXPECT_EQ(set(2, 0, 1, 1, 1), 1);
+  EXPECT_EQ(set(2, 1, 1, 1, 1), 1);
+  EXPECT_EQ(set(2, 1, 2, 2, 2), 1);
+  EXPECT_EQ(get(2, 1), 1);
+  EXPECT_EQ(ctx.read32(kFlightOut + 12), 0u);
+  EXPECT_EQ(get(2, 1), 1);
+  EXPECT_EQ(ctx.read32(kFlightOut + 12), 1u);
+  EXPECT_EQ(get(2, 1), 0);
+
   // A restart keeps the cursor; a cursor past the new count reads nothing
   // beyond the entry.
   EXPECT_EQ(set(4, 0, 1, 1, 1), 1);
@@ -122,6 +132,10 @@ TEST_F(SceneFlightTest, TheCameraGlidesToTheLastPointAndSlowsDown) {
   EXPECT_EQ(call(PlayCameraFlight), 1);
   ASSERT_GT(frames, 10);
   EXPECT_LT(frames, 400);
+  // Toward the last point the speed falls with the distance left until it is
+  // too slow to go on.
+  EXPECT_EQ(frames, 102);
+  EXPECT_EQ(camera_sets.back()[0], 28835);
   // It starts at a fortieth of its speed and ends within a tenth of the way.
   EXPECT_EQ(camera_sets.front()[0], 20);
   EXPECT_GT(camera_sets.back()[0], 32000 * 9 / 10 - 3200);
@@ -131,6 +145,15 @@ TEST_F(SceneFlightTest, TheCameraGlidesToTheLastPointAndSlowsDown) {
     EXPECT_EQ(s[2], 1600);
   }
   EXPECT_TRUE(rects_back());
+}
+
+// Only the segment toward the last point slows down.
+TEST_F(SceneFlightTest, OnlyTheLastSegmentSlowsDown) {
+  flight({{0, 0, 100}, {1000, 0, 100}, {2000, 0, 100}});
+  EXPECT_EQ(call(PlayCameraFlight), 1);
+  // The first segment at cruising speed, the second slowing to a stop.
+  EXPECT_EQ(frames, 61);
+  EXPECT_EQ(camera_sets.back()[0], 29107);
 }
 
 TEST_F(SceneFlightTest, AKeyPressEndsTheFlightAfterItsFrame) {
@@ -176,9 +199,10 @@ TEST_F(SceneFlightTest, FlyoverLoadsTheMissionBuildsPlayerZerosModelsAndFlies) {
     recomp::write_guest_cstr(c, kPathBuffer, recomp::read_guest_bytes_until_nul(c, name, 200));
     return kPathBuffer;
   });
+  int32_t picture_result = 1;
   stand_in(LoadFullScreenPicture, [&](recomp::GuestContext&, uint32_t path) {
     steps.push_back("picture " + guest_text(path));
-    return 1;
+    return picture_result;
   });
   stand_in(PresentFrame, [&](recomp::GuestContext&, uint32_t, uint32_t) {
     steps.push_back("present");
@@ -239,6 +263,12 @@ TEST_F(SceneFlightTest, FlyoverLoadsTheMissionBuildsPlayerZerosModelsAndFlies) {
     EXPECT_EQ(call(PlayMissionFlyover, kText), 0);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "flight"), which == 2 ? 1 : 0);
   }
+  end_result = load_result = stop_result = 1;
+  picture_result = 0;
+  steps.clear();
+  EXPECT_EQ(call(PlayMissionFlyover, kText), 0);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "picture preview.pic"), 1);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "present"), 0);
 }
 
 }  // namespace

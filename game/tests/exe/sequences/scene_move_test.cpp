@@ -108,6 +108,16 @@ TEST_F(SceneMoveTest, PlaysRotateThroughTheThreeSlotsAndAFailedPlayRetries) {
   EXPECT_EQ(slots, (std::vector<int32_t>{a, b, c, a, 17, 17}));
   EXPECT_EQ(ctx.read32(kMoveSoundNext), 1u);
   plant32(kMoveSoundSlots + 4, static_cast<uint32_t>(b));
+
+  // A turn past either end of the three starts again at the first.
+  for (const int32_t next : {3, -1, 100}) {
+    plays.clear();
+    plant32(kMoveSoundNext, static_cast<uint32_t>(next));
+    EXPECT_EQ(call(PlayMoveSound), 1) << next;
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].slot, a) << next;
+    EXPECT_EQ(ctx.read32(kMoveSoundNext), 1u) << next;
+  }
 }
 
 TEST_F(SceneMoveTest, FreeingFreesEverySlotOnceAlsoAfterAFailure) {
@@ -156,6 +166,13 @@ TEST_F(SceneMoveTest, CameraStepRidesFromTheCellLeftTowardTheCellEntered) {
   set_camera({0, 0, 5000, 0, 0, 0});
   EXPECT_EQ(call(PlayMoveCameraStep, 1u, 1u, 1u, 1u, 4u, 4u, -1), 1);
   for (const auto& s : camera_sets) EXPECT_EQ(s, (std::vector<int32_t>{3200, 3200, 4999, 12800, 12800, 99}));
+
+  // Height 0 rides at the cell's own height; a step down the map moves in y.
+  camera_sets.clear();
+  EXPECT_EQ(call(PlayMoveCameraStep, 1u, 1u, 1u, 2u, 4u, 4u, 0), 1);
+  ASSERT_EQ(camera_sets.size(), 6u);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(camera_sets[i], (std::vector<int32_t>{3200, 3200 + 533 * i, 600 - 100 * i, 12800, 12800, 100}));
 }
 
 TEST_F(SceneMoveTest, StepsWithoutACellOrGroundObjectRunNoFrame) {
@@ -187,6 +204,14 @@ TEST_F(SceneMoveTest, InstanceStepGlidesTheInstanceAndTheCameraWatches) {
       EXPECT_TRUE(camera_sets.empty());
     }
   }
+  // The move sound keeps its cadence through the instance's steps.
+  set_type(5);  // every third frame
+  call(LoadMoveSounds, u, kInterval);
+  plays.clear();
+  frames = 0;
+  EXPECT_EQ(call(PlayMoveInstanceStep, u, 2u, 1u), 1);
+  EXPECT_EQ(play_frames(), (std::vector<int>{2, 5}));
+  call(FreeMoveSounds);
   view_mode = 0;
   placed.clear();
   EXPECT_EQ(call(PlayMoveInstanceStep, u, 2u, 1u), 1);

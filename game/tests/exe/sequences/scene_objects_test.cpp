@@ -64,6 +64,8 @@ TEST_F(SceneObjectTest, CellSoundTurnsTwoPartsAndASecondCallTurnsThemBack) {
   EXPECT_EQ(part(o, 4), 0);
   EXPECT_TRUE(loaded.empty());
   EXPECT_EQ(modes.back(), kOverlayStatusOnly);
+  EXPECT_EQ(call(PlayCellObjectSound, 9u, 2u), 0);  // off the map
+  EXPECT_EQ(loads.size(), 2u);
 }
 
 TEST_F(SceneObjectTest, ScriptScenesTurnTheirPartsAndNeedAnObject) {
@@ -174,6 +176,7 @@ TEST_F(SceneObjectTest, VariantTurnsByModeWatchedFromTheEyeCell) {
     for (const auto& s : camera_sets) seen = seen || (std::abs(s[0] - 3200) < 100 && std::abs(s[2] - 3300) < 100);
     EXPECT_TRUE(seen);
     EXPECT_EQ(loads.back().name, sound_name(0x4c1640));
+    EXPECT_EQ(loads.back().level, 68);
     EXPECT_TRUE(loaded.empty());
   }
   // Without an eye cell the turn plays where the camera stands.

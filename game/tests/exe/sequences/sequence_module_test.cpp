@@ -28,6 +28,7 @@ TEST_F(SequenceModuleTest, StartUpSetsTheRectanglesAndAZeroedFrameBuffer) {
     plant32(kSequenceVoiceCycleA, 2);
     plant32(kSequenceVoiceCycleB, 1);
     set_rect(kSequenceBufferRect, 5, 6, 7, 8);
+    set_rect(kSequenceViewRect, 1, 2, 3, 4);  // the fixture's own rectangle is the one written
     ASSERT_EQ(call(InitSequenceModule), 1);
     EXPECT_EQ(words(kSequenceViewRect, 4), (std::vector<int32_t>{60, 34, 520, 340}));
     if (mode == 3) {

@@ -71,6 +71,34 @@ TEST_F(StepFrameTest, EachMessageIsSeenByTheMusicAndActedOnOnce) {
   }
 }
 
+// Block 0 is a block like any other; an index past the table or a block not
+// in use gives no buffer to draw into.
+TEST_F(StepFrameTest, TheFrameBufferIsTheNamedBlockFromTheFirst) {
+  for (const auto& [index, in_use, drawn] :
+       {std::tuple{0, 1u, true}, {kMemoryBlockCount - 1, 1u, true}, {kMemoryBlockCount, 1u, false}, {3, 0u, false}}) {
+    SCOPED_TRACE(index);
+    journal.clear();
+    if (index < kMemoryBlockCount) {
+      plant32(memory_block_entry(index) + kBlockInUse, in_use);
+      plant32(memory_block_entry(index) + kBlockData, kFrameBuffer + 0x100);
+      plant32(memory_block_entry(index) + kBlockPitch, kBufferPitch);
+    }
+    plant32(kSequenceFrameBlock, static_cast<uint32_t>(index));
+    option_word9 = 1;  // the half-size path draws into the frame buffer
+    call(StepFrame);
+    const std::string redraw = "RedrawView(" + std::to_string(kFrameBuffer + 0x100) + ",";
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [&](const std::string& e) { return e.rfind(redraw, 0) == 0; }),
+              drawn ? 1 : 0);
+  }
+}
+
+// A button message whose index byte names no case of the four stops the run.
+TEST_F(StepFrameTest, AButtonIndexPastTheFourCasesStopsTheRun) {
+  plant8(kStepFrameButtonIndex + 1, 4);
+  queue.push_back({0x203, 0, 0});
+  EXPECT_FATAL(call(StepFrame), "jumped to 0x00000004");
+}
+
 TEST_F(StepFrameTest, AScreenThatCannotBeLockedIsNotDrawnOn) {
   stand_in(LockScreen, [](recomp::GuestContext&) { return 0u; });
   call(StepFrame);

@@ -52,6 +52,15 @@ TEST_F(DropSceneTest, CameraTurnsOnlyTowardAFarCell) {
   camera = {0, 0, 20000, 3200 - 14401, 3200, 0};
   EXPECT_EQ(call(PlayObjectDropSequence, 1u, 2u, 1u, kDropName, 0), 1);
   EXPECT_EQ(only("toward"), (Script{"toward 0 0 20000 3200 6400 4800"}));
+
+  // The same in y, the reach measured from the cell's own place.
+  events.clear();
+  camera = {0, 0, 20000, 9600, 16000 - 14400, 0};
+  EXPECT_EQ(call(PlayObjectDropSequence, 3u, 5u, 1u, kDropName, 0), 1);
+  EXPECT_EQ(count("toward"), 0);
+  camera = {0, 0, 20000, 9600, 12800 + 14401, 0};
+  EXPECT_EQ(call(PlayObjectDropSequence, 2u, 4u, 1u, kDropName, 0), 1);
+  EXPECT_EQ(only("toward"), (Script{"toward 0 0 20000 6400 12800 4800"}));
 }
 
 TEST_F(DropSceneTest, NothingIsDroppedOnATakenCellOrAFullTable) {
@@ -65,6 +74,13 @@ TEST_F(DropSceneTest, NothingIsDroppedOnATakenCellOrAFullTable) {
   EXPECT_EQ(call(PlayObjectDropSequence, 2u, 2u, 1u, kDropName, 0), 1);
   EXPECT_EQ(count("add object"), 1);
   EXPECT_EQ(call(PlayObjectDropSequence, 9u, 2u, 1u, kDropName, 0), 0);  // off the map
+
+  // A cell with no ground object fails before anything is loaded or marked.
+  events.clear();
+  plant16(cell(3, 3) + kCellGroundObjectId, 0xffff);
+  EXPECT_EQ(call(PlayObjectDropSequence, 3u, 3u, 1u, kDropName, 0), 0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(byte(3, 3, kCellTerrainIndex), 0);
 }
 
 TEST_F(DropSceneTest, FailedAddMovesNoOtherObject) {
@@ -121,6 +137,15 @@ TEST_F(EmergenceSceneTest, DrawAboveTwoOrNoObjectShowsNothing) {
   EXPECT_EQ(call(PlayUnitEmergenceSequence, 2u, 2u, 50), 1);
   EXPECT_EQ(events, (Script{"load 99 -> 0", "near 6400 6400 0 5000 5000 9600", "free 0"}));
   EXPECT_EQ(frames, 0);
+}
+
+TEST_F(EmergenceSceneTest, ACellOffTheMapOrWithNoGroundObjectFails) {
+  put_scene_object(6400, 6400, 0);
+  EXPECT_EQ(call(PlayUnitEmergenceSequence, 7u, 2u, 50), 0);
+  plant16(cell(2, 2) + kCellGroundObjectId, 0xffff);
+  EXPECT_EQ(call(PlayUnitEmergenceSequence, 2u, 2u, 50), 0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(byte(2, 2, kCellMarker), 5);
 }
 
 TEST_F(EmergenceSceneTest, RefusedRemovalEndsWithTheCellsFlattened) {

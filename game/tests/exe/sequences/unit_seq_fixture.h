@@ -91,7 +91,7 @@ class UnitSeqTest : public MapTest {
       return 1;
     });
     stand_in(PlaySoundChecked, [this](Ctx&, int32_t slot, uint32_t flags) {
-      add("play " + std::to_string(slot) + (flags != 0 ? " loop" : ""));
+      add("play " + std::to_string(slot) + (flags == 1 ? " loop" : flags != 0 ? " flags " + std::to_string(flags) : ""));
       return loaded.count(slot) != 0 && !failing_plays ? 1 : 0;
     });
     stand_in(FreeSoundChecked, [this](Ctx&, int32_t slot) {

@@ -72,6 +72,14 @@ TEST_F(FollowSceneTest, FlightEndsWhenNoEffectIsLeftToArrive) {
   events.clear();
   EXPECT_EQ(call(PlayEffectFollowSequence, 0), 0);
   EXPECT_EQ(events, (Script{"load 87 -> 0", "spawn52 -320000 -320000 320000 48000 48000 320000", "free 0"}));
+
+  // The effects' pool not freed at the end: the scene fails after its frames.
+  answers.clear();
+  answers["free effects"] = 0;
+  live = 2;
+  frames = 0;
+  EXPECT_EQ(call(PlayEffectFollowSequence, 0), 0);
+  EXPECT_EQ(frames, 2);
 }
 
 TEST_F(FollowSceneTest, FallingModelsLandOnFreeCellsOfTheRectangle) {
@@ -102,6 +110,29 @@ TEST_F(FollowSceneTest, FallingModelsAreSkippedOnATakenRectangle) {
   EXPECT_EQ(call(PlayEffectFollowSequence2, 30, 3, 2, 2, 2), 0);  // no centre cell
 }
 
+// The rectangle's centre without a ground object, or a model refused, ends the
+// scene before its sounds are loaded; an impact sound that cannot be freed
+// makes it fail at the end.
+TEST_F(FollowSceneTest, FallingModelsFailOnAMissingObjectAModelRefusedOrASoundNotFreed) {
+  plant16(cell(4, 4) + kCellGroundObjectId, 0xffff);
+  EXPECT_EQ(call(PlayEffectFollowSequence2, 3, 3, 2, 2, 1), 0);
+  EXPECT_TRUE(events.empty());
+
+  plant_map(16, 16);
+  answers["spawn25"] = 0;
+  game_draws = {3, 3};
+  EXPECT_EQ(call(PlayEffectFollowSequence2, 3, 3, 2, 2, 2), 0);
+  EXPECT_EQ(count("spawn25"), 1);
+  EXPECT_EQ(count("load"), 0);
+
+  answers.clear();
+  events.clear();
+  live = 2;
+  on_frame = [this] { loaded.erase(1); };  // the second impact sound is lost
+  EXPECT_EQ(call(PlayEffectFollowSequence2, 3, 3, 2, 2, 0), 0);
+  EXPECT_EQ(only("free"), (Script{"free 0", "free 1", "free 2"}));
+}
+
 TEST_F(FollowSceneTest, CarriedUnitIsSetDownAfterSixtyFrames) {
   const uint32_t u = put_unit(1, 5, 5, 7);
   live = 100;
@@ -116,6 +147,17 @@ TEST_F(FollowSceneTest, CarriedUnitIsSetDownAfterSixtyFrames) {
   EXPECT_EQ(std::find(s.begin(), s.end(), "state 7 5") - s.begin(),
             std::find(s.begin(), s.end(), "frame x29") - s.begin() + 1);
   EXPECT_EQ(only("free"), (Script{"free 0", "free 1"}));
+}
+
+TEST_F(FollowSceneTest, CarriedUnitFailsWhenEitherSoundCannotBeFreed) {
+  const uint32_t u = put_unit(1, 5, 5, 7);
+  for (const int32_t lost : {0, 1}) {
+    events.clear();
+    live = 3;
+    on_frame = [this, lost] { loaded.erase(lost); };
+    EXPECT_EQ(call(PlayEffectFollowSequence3, 2u, 2u, 5u, 5u, u), 0) << lost;
+    EXPECT_EQ(only("free"), (Script{"free 0", "free 1"})) << lost;
+  }
 }
 
 TEST_F(FollowSceneTest, CarriedUnitKeepsItsStateWhenTheEffectsEndEarly) {
@@ -146,6 +188,16 @@ TEST_F(FollowSceneTest, UnitSoundIsHeldUntilStoppedAndNeverFreedTwice) {
 
   failing_loads = {88};
   EXPECT_EQ(call(PlayUnitSoundStart), 0);
+  EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), -1);
+
+  // Only slots 0 to 19 are held sounds.
+  events.clear();
+  plant32(kUnitActionSoundSlot, 20);
+  EXPECT_EQ(call(PlayUnitSoundStop), 1);
+  EXPECT_TRUE(events.empty());
+  plant32(kUnitActionSoundSlot, 19);
+  EXPECT_EQ(call(PlayUnitSoundStop), 0);  // 19 is not loaded here: the free fails
+  EXPECT_EQ(events, (Script{"free 19"}));
   EXPECT_EQ(ctx.read_i32(kUnitActionSoundSlot), -1);
 }
 

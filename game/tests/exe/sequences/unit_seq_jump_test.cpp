@@ -43,13 +43,31 @@ TEST_F(JumpSceneTest, ArcOverOneCellToAHigherObject) {
                                   "cam 1000 2000 20000 5120 3200 3360", "cam 1000 2000 20000 5600 3200 3200"}));
   EXPECT_EQ(only("trail").size(), 6u);
   EXPECT_EQ(only("trail")[1], "trail 3680 3200 4480");
-  EXPECT_EQ(only("inst").back(), "inst 9 6400 3200 2560");
+  EXPECT_EQ(only("inst"), (Script{"inst 9 3200 3200 2560", "inst 9 3680 3200 3040", "inst 9 4160 3200 3360",
+                                   "inst 9 4640 3200 3520", "inst 9 5120 3200 3520", "inst 9 5600 3200 3360",
+                                   "inst 9 6400 3200 2560"}));
   EXPECT_EQ(angles[9], (std::array<int16_t, 3>{2900, 0, 1024}));
   EXPECT_EQ(only("display"), (Script{"display " + std::to_string(unit_id) + " 0"}));
   EXPECT_EQ(only("spawn9"), (Script{"spawn9 1 1", "spawn9 2 1"}));
   EXPECT_EQ(only("load"), (Script{"load 69 -> 0", "load 70 -> 0"}));
   EXPECT_EQ(only("free"), (Script{"free 0", "free 0"}));
   EXPECT_EQ(frames, 6 + 1 + 1);
+}
+
+// A diagonal jump down onto a lower object: the steps in x, y and height
+// each come from their own part of the direction.
+TEST_F(JumpSceneTest, ADiagonalJumpStepsInEveryCoordinate) {
+  plant32(object(2, 2) + kCellObjectZ, -3000);
+  EXPECT_EQ(call(PlayUnitJumpSequence, 1u, 1u, 2u, 2u), 1);
+  const Script cams = only("cam "), insts = only("inst");
+  // 480 a frame in x and y; in height -5400 over 4525 a unit of the
+  // direction, -572 a frame, with 160 of rise for each of three frames.
+  EXPECT_EQ(cams, (Script{"cam 1000 2000 20000 3200 3200 2400", "cam 1000 2000 20000 3680 3680 2308",
+                          "cam 1000 2000 20000 4160 4160 2056", "cam 1000 2000 20000 4640 4640 1644",
+                          "cam 1000 2000 20000 5120 5120 1072", "cam 1000 2000 20000 5600 5600 340"}));
+  ASSERT_EQ(insts.size(), 7u);
+  EXPECT_EQ(insts[1], "inst 9 3680 3680 2468");
+  EXPECT_EQ(insts[6], "inst 9 6400 6400 -2840");
 }
 
 TEST_F(JumpSceneTest, FrameCountFollowsTheLargerDistance) {
@@ -68,7 +86,8 @@ TEST_F(JumpSceneTest, FrameCountFollowsTheLargerDistance) {
 
 TEST_F(JumpSceneTest, UnitWithoutPlayerDrawsItsSoundAndLeavesNoTrail) {
   plant8(unit(1) + kUnitOwner, 255);
-  const std::pair<double, const char*> cases[] = {{0.0, "load 59 -> 0"}, {0.5, "load 60 -> 0"}, {0.9, "load 61 -> 0"}};
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "load 59 -> 0"}, {0.5, "load 60 -> 0"}, {0.9, "load 61 -> 0"}, {1.0, "load 70 -> 0"}};  // 3: none
   for (const auto& [u, load] : cases) {
     put_unit(1, 1, 1, 9, 255);
     events.clear();
@@ -92,6 +111,7 @@ TEST_F(JumpSceneTest, FailedTakeOffSoundEndsBeforeAnyFrame) {
   EXPECT_EQ(only("free"), (Script{"free 0"}));
   EXPECT_EQ(frames, 0);
   EXPECT_EQ(call(PlayUnitJumpSequence, 2u, 2u, 2u, 1u), 0);  // no unit there
+  EXPECT_EQ(count("display"), 2);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST_F(SinkingLossTest, BlockSinksWithItsObjectAndUnitsThenTheCameraReturns) {
   for (int32_t x = 1; x <= 3; ++x)
     for (int32_t y = 1; y <= 3; ++y) EXPECT_EQ(byte(x, y, kCellTerrainIndex), 4);
   EXPECT_EQ(byte(2, 1, kCellDecorKind), 255);
+  EXPECT_EQ(byte(2, 1, kCellDecorIndex), 0);
   EXPECT_EQ(frames, 4);
   EXPECT_EQ(only("load"), (Script{"load 78 -> 0"}));
   EXPECT_EQ(only("free"), (Script{"free 0"}));
@@ -107,6 +108,25 @@ TEST_F(SinkingLossTest, BlockOverTheLastColumnFailsAfterSixCells) {
   EXPECT_EQ(byte(0, 2, kCellTerrainIndex), 0);
 }
 
+// A decoration that cannot be removed ends either sinking scene, with its
+// sound freed and the cell's decoration kept.
+TEST_F(SinkingLossTest, ADecorationNotRemovedEndsTheSceneWithItsSoundFreed) {
+  answers["remove decoration"] = 0;
+  set_byte(2, 1, kCellDecorKind, 1);
+  set_byte(2, 1, kCellDecorIndex, 6);
+  EXPECT_EQ(call(PlayUnitLossSequence5, 2u, 2u, 4, 0), 0);
+  EXPECT_EQ(only("free"), (Script{"free 0"}));
+  EXPECT_EQ(byte(2, 1, kCellDecorIndex), 6);
+  EXPECT_EQ(frames, 0);
+
+  events.clear();
+  set_byte(3, 3, kCellMarker, 2);
+  set_byte(3, 3, kCellDecorKind, 1);
+  EXPECT_EQ(call(PlayUnitLossSequence6, 2u, 1), 0);
+  EXPECT_EQ(only("free"), (Script{"free 0"}));
+  EXPECT_EQ(count("near"), 0);
+}
+
 TEST_F(SinkingLossTest, RemovingTheSelectedUnitClearsTheSelection) {
   put_unit(1, 1, 1);
   selection_id = 1;
@@ -145,6 +165,17 @@ TEST_F(SinkingLossTest, GroupTakesItsCellsAndIsUsedUp) {
   EXPECT_EQ(frames, 0);
 }
 
+TEST_F(SinkingLossTest, GroupWithNothingBelowItsFirstCellSearchesBelowTheSecond) {
+  set_byte(1, 3, kCellMarker, 2);
+  set_byte(3, 3, kCellMarker, 2);
+  set_byte(4, 4, kCellMarker, 2);                 // a third cell is not searched
+  const int32_t o = put_scene_object(9760, 9760, -4800);  // below (3, 3)
+  EXPECT_EQ(call(PlayUnitLossSequence6, 2u, 1), 1);
+  EXPECT_EQ(only("near"), (Script{"near 3360 9760 -4800 500 500 12800", "near 9760 9760 -4800 500 500 12800"}));
+  EXPECT_EQ(only("remove object"), (Script{"remove object " + std::to_string(o)}));
+  EXPECT_EQ(frames, 1);
+}
+
 TEST_F(SinkingLossTest, GroupOfOneCellSearchesBelowItOnly) {
   set_byte(3, 3, kCellMarker, 2);
   EXPECT_EQ(call(PlayUnitLossSequence6, 2u, 1), 1);
@@ -167,11 +198,17 @@ TEST_F(RemovalSceneTest, CornerCellTakesTheUnitsAroundItWithoutCountingThem) {
   put_unit(3, 1, 1, 13);
   set_byte(1, 1, kCellDecorKind, 3);  // spared
   put_unit(4, 0, 0, 14);              // the cell itself, looked at last
+  // The clear eye moves each coordinate of the eye it is given.
+  stand_in(FindClearCameraEye, [this](Ctx& c, uint32_t ex, uint32_t ey, uint32_t ez, int32_t x, int32_t y, int32_t z) {
+    add("clear eye " + list({x, y, z}));
+    c.write32(ex, c.read32(ex) + 1);
+    c.write32(ey, c.read32(ey) + 2);
+    c.write32(ez, c.read32(ez) + 3);
+  });
   EXPECT_EQ(call(PlayUnitRemovalSequence, 0u, 0u, 1), 1);
   EXPECT_EQ(only("state"), (Script{"state 12 5", "state 11 5", "state 14 5"}));
-  ASSERT_EQ(count("clear eye"), 1);
-  EXPECT_NE(only("clear eye")[0].find(" 0 0 0"), std::string::npos);  // looking at the ground object
-  EXPECT_EQ(only("toward"), (Script{"toward 100 200 12800 0 0 0"}));
+  EXPECT_EQ(only("clear eye"), (Script{"clear eye 0 0 0"}));  // looking at the ground object
+  EXPECT_EQ(only("toward"), (Script{"toward 101 202 12803 0 0 0"}));
   EXPECT_EQ(only("spawn31"), (Script{"spawn31 0 0"}));
   EXPECT_EQ(only("remove"), (Script{"remove 0 1", "remove 1 0", "remove 0 0"}));
   EXPECT_EQ(count("count"), 0);

@@ -31,10 +31,11 @@ TEST_F(UnitLossTest, RingWithoutVictimsOnlyLoadsAndFreesItsSound) {
 TEST_F(UnitLossTest, RingTakesNeighboursWithinTheHeightLimit) {
   plant_map(5, 5);
   put_unit(1, 2, 2);
-  put_unit(2, 1, 2);  // 6400 higher: hit
-  set_height(1, 2, 6400);
+  set_height(2, 2, 1000);  // the heights are measured from the centre's
+  put_unit(2, 1, 2);       // 6400 higher: hit
+  set_height(1, 2, 7400);
   put_unit(3, 3, 2);  // 6401 lower: spared
-  set_height(3, 2, -6401);
+  set_height(3, 2, -5401);
   put_unit(4, 3, 3);  // on two neighbour cells: counted twice, removed once
   plant16(cell(3, 1) + kCellOccupantId, 4);
   EXPECT_EQ(call(PlayUnitLossSequence1, 2u, 2u), 1);
@@ -78,6 +79,17 @@ TEST_F(UnitLossTest, LineSwitchesBetweenItsTwoValuesAndFiresEveryOtherTime) {
   EXPECT_EQ(call(PlayUnitLossSequence2, 0u, 0u, 3u, 0x107u, 9u), 1);
   EXPECT_EQ(byte(0, 0, kCellMarker), 7);
   EXPECT_EQ(count("spawn1-51"), 1);
+
+  // With no scene object near, only the byte switches; off the map, nothing.
+  plant_map(6, 1);
+  scene_objects = 0;
+  set_byte(0, 0, kCellMarker, 7);
+  events.clear();
+  EXPECT_EQ(call(PlayUnitLossSequence2, 0u, 0u, 3u, 7u, 9u), 1);
+  EXPECT_EQ(byte(0, 0, kCellMarker), 9);
+  EXPECT_EQ(ctx.read16(42), 0);
+  EXPECT_EQ(call(PlayUnitLossSequence2, 6u, 0u, 3u, 7u, 9u), 0);
+  EXPECT_EQ(count("spawn1-51"), 0);
 }
 
 TEST_F(UnitLossTest, LineHitsEveryUnitUpToTerrainTwo) {
@@ -195,6 +207,43 @@ TEST_F(UnitLossTest, AxisReachesSixCellsOnEachSideIndependently) {
   EXPECT_EQ(only("free"), (Script{"free 0", "free 1"}));
 }
 
+// The first unit back along the axis is struck too; a unit reaching across
+// the centre is struck on both sides and removed once.
+TEST_F(UnitLossTest, AxisStrikesTheFirstUnitOnEachSide) {
+  plant_map(9, 9);
+  set_byte(4, 4, kCellMarker, 0);  // the x axis
+  put_unit(1, 6, 4, 21);
+  put_unit(2, 1, 4, 22);
+  put_unit(3, 0, 4, 23);  // behind unit 2
+  EXPECT_EQ(call(PlayUnitLossSequence3, 4u, 4u), 1);
+  EXPECT_EQ(only("state"), (Script{"state 21 5", "state 22 5"}));
+  EXPECT_EQ(only("spawn62"), (Script{"spawn62 4 4 6 4 2", "spawn62 4 4 1 4 3"}));
+  EXPECT_EQ(only("remove"), (Script{"remove 6 4", "remove 1 4"}));
+  EXPECT_EQ(only("count"), (Script{"count 1", "count 2"}));
+  EXPECT_TRUE(in_use(3));
+
+  plant_map(9, 9);
+  set_byte(4, 4, kCellMarker, 0);
+  put_unit(4, 3, 4, 24);
+  plant16(cell(5, 4) + kCellOccupantId, 4);
+  events.clear();
+  EXPECT_EQ(call(PlayUnitLossSequence3, 4u, 4u), 1);
+  EXPECT_EQ(only("state"), (Script{"state 24 5", "state 24 5"}));
+  EXPECT_EQ(only("remove"), (Script{"remove 3 4"}));
+  EXPECT_EQ(only("count"), (Script{"count 4"}));
+
+  // A unit record that cannot be read behind the centre fails the scene with
+  // both sounds freed.
+  plant_map(9, 9);
+  set_byte(4, 4, kCellMarker, 0);
+  plant16(cell(2, 4) + kCellOccupantId, 250);
+  events.clear();
+  EXPECT_EQ(call(PlayUnitLossSequence3, 4u, 4u), 0);
+  Script frees = only("free");
+  std::sort(frees.begin(), frees.end());
+  EXPECT_EQ(frees, (Script{"free 0", "free 1"}));
+}
+
 TEST_F(UnitLossTest, AxisWalkThatEntersNoCellShowsNoTrail) {
   plant_map(3, 3);
   set_byte(2, 1, kCellMarker, 0);  // x axis, and the cell is on the last column
@@ -214,7 +263,8 @@ TEST_F(UnitLossTest, StrikeReachesTenCellsUnlessTerrainTwoIsInBetween) {
     const char* trail;
   } const cases[] = {{10, 0, true, "spawn62 0 0 10 0 10"},
                      {11, 0, false, "spawn62 0 0 10 0 10"},
-                     {5, 3, false, "spawn62 0 0 3 0 2"}};
+                     {5, 3, false, "spawn62 0 0 3 0 2"},
+                     {5, 1, false, nullptr}};  // stopped at the first cell: no trail
   for (const Case& c : cases) {
     plant_map(14, 1);
     if (c.wall_x != 0) set_byte(c.wall_x, 0, kCellTerrainIndex, 2);
@@ -222,10 +272,21 @@ TEST_F(UnitLossTest, StrikeReachesTenCellsUnlessTerrainTwoIsInBetween) {
     events.clear();
     EXPECT_EQ(call(PlayUnitLossSequence4, 0u, 0u, 3u), 1);
     EXPECT_EQ(in_use(1), !c.hit) << c.unit_x;
-    EXPECT_EQ(only("spawn62"), (Script{c.trail})) << c.unit_x;
+    EXPECT_EQ(only("spawn62"), c.trail ? Script{c.trail} : Script{}) << c.unit_x;
     EXPECT_EQ(only("toward"), (Script{"toward 1000 2000 32000 0 0 0"}));
+    EXPECT_EQ(only("play"), (Script{"play 0"}));
     EXPECT_EQ(count("count"), c.hit ? 1 : 0);
   }
+}
+
+// A walk stops at the map's top row even on a map 256 rows high, where the
+// row above would wrap to the last.
+TEST_F(UnitLossTest, StrikeStopsAtTheTopOfATallMap) {
+  plant_map(1, 256);
+  put_unit(1, 0, 255);
+  EXPECT_EQ(call(PlayUnitLossSequence4, 0u, 0u, 1u), 1);
+  EXPECT_TRUE(in_use(1));
+  EXPECT_EQ(count("state"), 0);
 }
 
 TEST_F(UnitLossTest, StrikeWithoutADirectionSparesTheStartCell) {

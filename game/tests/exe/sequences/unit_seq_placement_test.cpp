@@ -76,6 +76,18 @@ TEST_F(PlacementSceneTest, FailuresEndTheSceneWithEverySoundFreed) {
   EXPECT_EQ(count("play 2"), 0);
   EXPECT_EQ(only("free"), (Script{"free 1", "free 2", "free 0"}));
 
+  // The landing sound refused: all three are freed still, B first.
+  events.clear();
+  frames = 0;
+  refused_placements = 0;
+  on_frame = [this] { failing_plays = frames >= 4 + 5; };
+  EXPECT_EQ(call(PlayScriptSequence5, 1u, 2u, 100), 0);
+  EXPECT_EQ(count("play 2"), 1);
+  EXPECT_EQ(count("spawn9"), 0);
+  EXPECT_EQ(only("free"), (Script{"free 1", "free 2", "free 0"}));
+  on_frame = nullptr;
+  failing_plays = false;
+
   events.clear();
   frames = 0;
   failing_loads = {82};
@@ -144,15 +156,22 @@ TEST_F(PlacementSceneTest, GlideStepsTruncateTowardZero) {
   put_unit(3, 0, 2, 5);
   instances[5] = {0, 6400, 0};
   plant32(object(1, 2) + kCellObjectX, 3201);  // origin one cell and one unit to the right
+  plant32(object(1, 2) + kCellObjectY, 8001);  // and 1601 further down
   adds_fail = true;                            // logged; the scene goes on
   EXPECT_EQ(call(PlayScriptSequence6, 1u, 2u, 0u, 2u), 1);
   const Script insts = only("inst ");
-  // The rise at the origin, then steps of -640 toward x 0 and -832 in height;
-  // the sixth step's place is never shown.
+  const Script cams = only("cam ");
+  // The rise at the origin, then steps of -640 toward x 0, -320 in y and
+  // -832 in height, the camera's target with them; the sixth step's place is
+  // never shown.
   ASSERT_EQ(insts.size(), 16u);
-  EXPECT_EQ(insts[8], "inst 5 3201 6400 4320");
-  EXPECT_EQ(insts[9], "inst 5 2561 6400 3488");
-  EXPECT_EQ(insts[13], "inst 5 1 6400 160");
+  EXPECT_EQ(insts[8], "inst 5 3201 8001 4320");
+  EXPECT_EQ(insts[9], "inst 5 2561 7681 3488");
+  EXPECT_EQ(insts[13], "inst 5 1 6401 160");
+  ASSERT_EQ(cams.size(), 14u);
+  EXPECT_EQ(cams[8], "cam 1000 2000 20000 3201 8001 4160");
+  EXPECT_EQ(cams[9], "cam 1000 2000 20000 2561 7681 3328");
+  EXPECT_EQ(cams[13], "cam 1000 2000 20000 1 6401 0");
   EXPECT_EQ(insts[15], "inst 5 0 6400 160");
 }
 

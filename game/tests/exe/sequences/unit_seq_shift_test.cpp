@@ -69,6 +69,14 @@ TEST_F(LiftSceneTest, MissingDecorationEndsTheSceneAndStopsTheLoop) {
   EXPECT_EQ(only("free"), (Script{"free 0", "free 1"}));
 }
 
+TEST_F(LiftSceneTest, AUnitWithNoPlaceEndsTheSceneWithBothSoundsFreed) {
+  put_unit(1, 2, 2, 6, 3);  // instance 6 has no position
+  EXPECT_EQ(call(PlayScriptSequence7, 2u, 2u, 0, 3), 0);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(count("visibility"), 0);
+  EXPECT_EQ(only("free"), (Script{"free 0", "free 1"}));
+}
+
 class ShiftSceneTest : public UnitSeqTest {
  protected:
   ShiftSceneTest() {
@@ -94,8 +102,10 @@ TEST_F(ShiftSceneTest, BlockIsCarriedThreeCellsWithItsUnitsAndDecoration) {
   instances[4] = {6400, 6400, 160};
   put_unit(2, 9, 4);  // elsewhere, selected
   selection_id = 1;
+  live = 35;  // five frames of waiting after the ride
   EXPECT_EQ(call(PlayScriptSequence8, 2u, 2u, 3, 3), 1);
-  EXPECT_EQ(frames, 30 + 20);
+  EXPECT_EQ(frames, 30 + 5 + 20);
+  EXPECT_EQ(only("overlay"), (Script{"overlay 4"}));
   EXPECT_EQ(count("quad"), 30);
   EXPECT_EQ(ctx.read_i32(scene_object(0) + kObjectX), 6400 + 9600);
   EXPECT_EQ(instances[4], (std::array<int32_t, 3>{16000, 6400, 160}));
@@ -107,6 +117,9 @@ TEST_F(ShiftSceneTest, BlockIsCarriedThreeCellsWithItsUnitsAndDecoration) {
   EXPECT_EQ(byte(4, 1, kCellDecorKind), 2);
   EXPECT_EQ(byte(4, 1, kCellDecorIndex), 3);
   EXPECT_EQ(byte(1, 1, kCellDecorKind), 255);
+  EXPECT_EQ(byte(1, 1, kCellDecorIndex), 0);
+  EXPECT_EQ(byte(1, 1, kCellDecorCounter), 0);
+  EXPECT_EQ(byte(4, 1, kCellDecorCounter), 1);
   EXPECT_EQ(byte(1, 1, kCellReachMark), 0);
   EXPECT_EQ(only("play"), (Script{"play 0 loop", "play 1"}));
   EXPECT_EQ(only("free"), (Script{"free 0", "free 1"}));
@@ -149,6 +162,16 @@ TEST_F(ShiftSceneTest, ShortOrEmptyMovesKeepEveryCellsData) {
 TEST_F(ShiftSceneTest, CellsWhoseTargetIsOffTheMapKeepTheirData) {
   EXPECT_EQ(call(PlayScriptSequence8, 7u, 2u, 3, 3), 1);
   EXPECT_EQ(terrain_row(2), (std::vector<int>{5, 6, 7, 8, 9, 10, 4, 12, 13, 11}));
+}
+
+TEST_F(ShiftSceneTest, RefusedParticlesEndTheRideWithBothSoundsFreed) {
+  put_scene_object(6400, 6400, 0);
+  answers["quad"] = 0;
+  EXPECT_EQ(call(PlayScriptSequence8, 2u, 2u, 3, 3), 0);
+  EXPECT_EQ(count("quad"), 1);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(only("free"), (Script{"free 0", "free 1"}));
+  EXPECT_EQ(terrain_row(2), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 }
 
 TEST_F(ShiftSceneTest, BlockOverTheEdgeFailsWithBothSoundsFreed) {
