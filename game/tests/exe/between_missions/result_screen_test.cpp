@@ -619,6 +619,7 @@ TEST_F(ResultScreen, OneSlotShowsThePlayersTwoStatsRows) {
   stand_in(DrawResultStatsRow, [&](GuestContext& c, int32_t x, int32_t y, uint32_t label, int32_t a, int32_t b,
                                    int32_t d, int32_t e) {
     rows.push_back({x, y, a, b, d, e});
+    EXPECT_NE(label, 0u) << "a text, if an empty one";
     row_texts.push_back(c.read8(label));
     return 1;
   });
