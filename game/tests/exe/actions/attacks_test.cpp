@@ -438,6 +438,31 @@ TEST_F(RulesAttackTest, EachVisualKindAimsByTheHeightDifference) {
   }
 }
 
+TEST_F(RulesAttackTest, AnAimWithoutItsLookupsFailsTheAttackBeforeAnyDamage) {
+  // The attacker's model has no position.
+  stand_in(GetInstancePosition, [](GuestContext&, int32_t, uint32_t, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(attack_with(kMarkMain, 0), 0);
+  EXPECT_TRUE(journal_of("Aim").empty());
+  EXPECT_TRUE(journal_of("Damage").empty());
+  EXPECT_TRUE(journal_of("Event").empty());
+  // The target's cell has no ground object.
+  stand_in(GetInstancePosition, [](GuestContext& c, int32_t, uint32_t x, uint32_t y, uint32_t z) {
+    c.write32(x, 1300), c.write32(y, 2700), c.write32(z, 40);
+    return 1;
+  });
+  stand_in(GetCellObject, [](GuestContext&, uint32_t) { return 0u; });
+  journal.clear();
+  EXPECT_EQ(attack_with(kMarkMain, 0), 0);
+  EXPECT_TRUE(journal_of("Aim").empty());
+  EXPECT_TRUE(journal_of("Damage").empty());
+}
+
+TEST_F(RulesAttackTest, AVisualKindEntryNamingNoCaseStopsTheRun) {
+  plant32(kVisualKindTable, 0x46b775);  // between two cases
+  area = {{4, 1, kMarkMain}};
+  EXPECT_FATAL(attack(), "where no case begins");
+}
+
 TEST_F(RulesAttackTest, VisualKindOneAimsAPartOfTheModelAtAFarTarget) {
   // Kind 1 for the attacker's type; the target's ground object stands 3201 below.
   plant32(kVisualKindTable, 0x46b76a);
