@@ -196,7 +196,11 @@ class RulesJumpHealTest : public RulesWorldTest {
       return 1;
     });
     stand_in(RecomputeUnitVisibility, [this](GuestContext&, uint32_t p) { return note("Visibility", p), 1; });
-    stand_in(GetCellObject, [](GuestContext&, uint32_t) { return 0u; });
+    // Ground object 5 is the only one; any other id finds none.
+    stand_in(GetCellObject, [](GuestContext&, uint32_t id) { return id == 5 ? test::kRuleObjects : 0u; });
+    stand_in(SetInstancePosition, [this](GuestContext&, int32_t id, int32_t x, int32_t y, int32_t z) {
+      return note("Place", id, x, y, z), 1;
+    });
     stand_in(SetScriptEventVar, [this](GuestContext&, uint32_t letter, int32_t v) {
       return note("Event", letter - 'A', v), 1;
     });
@@ -230,6 +234,16 @@ TEST_F(RulesJumpHealTest, JumpMovesTheUnitAndRaisesTheMoveEvent) {
   journal.clear();
   EXPECT_EQ(jump(6, 4, 0, 5, 4), 1);
   EXPECT_TRUE(journal_of("Turn").empty());
+  EXPECT_TRUE(journal_of("Place").empty());  // no ground object on (6, 4)
+  // Onto a cell with a ground object: the model stands on it, lifted.
+  plant16(cell(2, 6) + kCellGroundObjectId, 5);
+  plant32(test::kRuleObjects + kObjectX, 2200);
+  plant32(test::kRuleObjects + kObjectY, 6300);
+  plant32(test::kRuleObjects + kObjectZ, static_cast<uint32_t>(-40));
+  plant8(jumper + kUnitInstance, 4);
+  journal.clear();
+  EXPECT_EQ(jump(2, 6, 0, 6, 4), 1);
+  EXPECT_EQ(journal_of("Place"), Journal{"Place(4,2200,6300,120)"});
 }
 
 TEST_F(RulesJumpHealTest, JumpOntoADecorationAndCellsOffTheMap) {
