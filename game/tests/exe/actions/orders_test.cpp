@@ -147,12 +147,54 @@ TEST_F(RulesReactionTest, OtherModesScanTheTableWithFacingAndSides) {
   EXPECT_EQ(react(), 1);
   EXPECT_EQ(journal_of("Fire"), Journal{"Fire(3,5,5,1)"});
 
-  // Multi-side: players 0..4 never fire at each other; the computer side does.
+  // Multi-side: players 0..4 never fire at each other; player 5 and the computer side do.
   journal.clear();
   support = 1;
   multi_side = 1;
+  ready(6, 5, 1, 0, 50, 5);
   EXPECT_EQ(react(), 1);
-  EXPECT_EQ(journal_of("Fire"), Journal{"Fire(5,5,5,1)"});
+  EXPECT_EQ(journal_of("Fire"), (Journal{"Fire(5,5,5,1)", "Fire(6,5,5,1)"}));
+}
+
+TEST_F(RulesReactionTest, NoSideFiresOnItsOwnUnit) {
+  plant8(acting + kUnitOwner, 3);
+  for (const uint8_t mode : {1, 2}) {
+    SCOPED_TRACE(int{mode});
+    plant8(kGameMode, mode);
+    journal.clear();
+    ready(2, 1, 1, 1, 50, 3);
+    ready(3, 2, 1, 2, 50, 0);
+    EXPECT_EQ(react(), 1);
+    EXPECT_EQ(journal_of("Fire"), Journal{"Fire(3,5,5,1)"});
+  }
+}
+
+TEST_F(RulesReactionTest, TheScansCoverTheTableToItsLastRecordAndNoFurther) {
+  // Records 3 and 6 (each after an empty one) with numbers 1 and 4, record
+  // 199 with 5; past the table's end lies what looks like a ready unit.
+  for (const uint8_t mode : {1, 2}) {
+    SCOPED_TRACE(int{mode});
+    plant8(kGameMode, mode);
+    journal.clear();
+    ready(3, 1, 1, 1);
+    ready(6, 2, 1, 4);
+    ready(199, 3, 1, 5);
+    ready(200, 4, 1, 6);
+    EXPECT_EQ(react(), 1);
+    EXPECT_EQ(journal_of("Fire"), (Journal{"Fire(3,5,5,1)", "Fire(6,5,5,1)", "Fire(199,5,5,1)"}));
+  }
+}
+
+TEST_F(RulesReactionTest, AUnitSequencePlaysTheRemovalScene) {
+  int32_t answer = 1;
+  stand_in(PlayDecorationRemovalSequence, [&](GuestContext&, uint32_t x, uint32_t y, int32_t a, int32_t b) {
+    note("Removal", x, y, a, b);
+    return answer;
+  });
+  EXPECT_EQ(call(RunUnitSequence, 7, 8, 3, 4), 1);
+  EXPECT_EQ(journal, Journal{"Removal(3,4,7,8)"});
+  answer = 0;
+  EXPECT_EQ(call(RunUnitSequence, 7, 8, 3, 4), 0);
 }
 
 TEST_F(RulesReactionTest, RemoteCameraFollowsInTheTurnScreen) {
