@@ -134,6 +134,17 @@ TEST_F(RulesTransitionTest, RuleOneBeforeAnAttackOnAnAdjacentUnitBelowSixteenSte
   EXPECT_EQ(unit_class(), kTransitionClass);
 }
 
+TEST_F(RulesTransitionTest, RuleOneAfterTheAttackSwitchesOnlyClassesThirtyToThirtyTwo) {
+  for (const auto [cls, switched] : {std::pair{29, false}, {30, true}, {31, true}, {32, true}, {33, false}}) {
+    SCOPED_TRACE(cls);
+    plant8(unit_class_record(static_cast<uint32_t>(cls)) + 59, 1);
+    plant8(unit_class_record(static_cast<uint32_t>(cls)) + 63, 9);
+    plant8(unit_ + kUnitClassIndex, static_cast<uint8_t>(cls));
+    EXPECT_EQ(call(ApplyClassTransition, unit_, 0u, 0, 1), 1);
+    EXPECT_EQ(unit_class(), switched ? 9 : cls);
+  }
+}
+
 TEST_F(RulesTransitionTest, RulesByModeAndUnitHit) {
   // Rule 2 needs a friend with byte +42 set next to it.
   const uint32_t friend_unit = add_unit(2, 2, 2, 1, 2);
