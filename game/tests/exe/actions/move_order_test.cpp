@@ -333,6 +333,8 @@ TEST_F(RulesMoveTest, ComputerSideChoosesHowTheWalkIsShown) {
   EXPECT_EQ(journal_of("MoveCamera").size(), 1u);
   EXPECT_EQ(journal_of("CameraStep"), Journal{"CameraStep(1,1,2,1)"});
   EXPECT_EQ(journal_of("Place").size(), 1u);
+  // The view factor is raised for the camera's moves and put back after each.
+  EXPECT_EQ(journal_of("ViewFactor"), (Journal{"ViewFactor(4)", "ViewFactor(0)", "ViewFactor(4)", "ViewFactor(0)"}));
   // Options word 7 at 0: mode 0.
   prepare();
   option7 = 0;

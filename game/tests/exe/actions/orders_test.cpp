@@ -156,6 +156,28 @@ TEST_F(RulesReactionTest, OtherModesScanTheTableWithFacingAndSides) {
   EXPECT_EQ(journal_of("Fire"), (Journal{"Fire(5,5,5,1)", "Fire(6,5,5,1)"}));
 }
 
+TEST_F(RulesReactionTest, AUnitThatCannotActOnTheTargetOrHasNoChanceHoldsItsFire) {
+  stand_in(CanUnitActOn, [](GuestContext& c, uint32_t r, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t chance_out,
+                            uint32_t) {
+    c.write32(chance_out, c.read8(r + kUnitTurnByte));
+    return c.read8(r + kUnitId) == 3 ? 0u : 1u;
+  });
+  for (const uint8_t mode : {1, 2}) {
+    SCOPED_TRACE(int{mode});
+    plant8(kGameMode, mode);
+    journal.clear();
+    ready(2, 1, 1, 1, 0);   // no chance
+    ready(3, 2, 1, 2, 50);  // cannot act on it
+    ready(4, 3, 1, 3, 1);
+    EXPECT_EQ(react(), 1);
+    EXPECT_EQ(journal_of("Fire"), Journal{"Fire(4,5,5,1)"});
+  }
+  // A failing attack fails the scan of the whole table too.
+  plant8(kGameMode, 2);
+  attack_answer = 0;
+  EXPECT_EQ(react(), 0);
+}
+
 TEST_F(RulesReactionTest, NoSideFiresOnItsOwnUnit) {
   plant8(acting + kUnitOwner, 3);
   for (const uint8_t mode : {1, 2}) {
@@ -291,10 +313,12 @@ TEST_F(RulesJumpHealTest, JumpMovesTheUnitAndRaisesTheMoveEvent) {
 TEST_F(RulesJumpHealTest, JumpOntoADecorationAndCellsOffTheMap) {
   plant8(cell(3, 3) + kCellDecorKind, 2);
   plant8(cell(3, 3) + kCellDecorIndex, 8);
+  plant8(cell(3, 3) + kCellDecorCounter, 3);
   blast_hit_points = 0;
   EXPECT_EQ(jump(3, 3), 1);
   EXPECT_EQ(journal_of("Blast"), Journal{"Blast(3,3)"});
   EXPECT_EQ(ctx.read8(cell(3, 3) + kCellDecorKind), 255);
+  EXPECT_EQ(ctx.read8(cell(3, 3) + kCellDecorCounter), 0);
   EXPECT_TRUE(journal_of("Event").empty());
   // Replayed orders with a cell off the map answer 0 and change nothing.
   journal.clear();

@@ -254,8 +254,11 @@ TEST_F(RulesPushTest, PushesAtMostFourCellsAndWaitsForTheEffects) {
 TEST_F(RulesPushTest, StopsOnADecorationOrSinkingTerrain) {
   plant8(cell(5, 2) + kCellDecorKind, 2);
   plant8(cell(5, 2) + kCellDecorIndex, 4);
+  plant8(cell(5, 2) + kCellDecorCounter, 3);
   EXPECT_EQ(push(), 1);
   EXPECT_EQ(journal_of("Blast"), Journal{"Blast(5,2)"});
+  EXPECT_EQ(ctx.read8(cell(5, 2) + kCellDecorKind), 255);
+  EXPECT_EQ(ctx.read8(cell(5, 2) + kCellDecorCounter), 0);
   EXPECT_EQ(ctx.read8(pushed + kUnitCellX), 5);
   EXPECT_EQ(journal_of("SoundStop").size(), 1u);  // stopped once, before the blast
   EXPECT_EQ(frames, 8 + 1);                        // two pushes, then the wait for the effects
