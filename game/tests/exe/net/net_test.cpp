@@ -179,7 +179,10 @@ void NetTest::fake_platform() {
                                registry_writes.push_back(c.read32(data));
                                return 0u;
                              }));
-  plant32(kRegCloseKeySlot, code<uint32_t(uint32_t)>([](GuestContext&, uint32_t) { return 0u; }));
+  plant32(kRegCloseKeySlot, code<uint32_t(uint32_t)>([this](GuestContext&, uint32_t key) {
+            registry_calls.push_back("close " + std::to_string(key));
+            return 0u;
+          }));
 }
 
 void NetTest::fake_session() {
