@@ -678,6 +678,17 @@ TEST_F(DisplayPreviewTest, FramesWalkTheSetsAndThePhases) {
   EXPECT_EQ(live_strings(), strings_at_start);
 }
 
+TEST_F(DisplayPreviewTest, TheSceneObjectsDestructorFreesItsBlockByItsFlag) {
+  std::vector<std::string> done;
+  stand_in(DestroySceneView, [&](GuestContext&, uint32_t self) { done.push_back("view " + std::to_string(self)); });
+  stand_in(OperatorDelete, [&](GuestContext&, uint32_t block) { done.push_back("delete " + std::to_string(block)); });
+  EXPECT_EQ(call(DestroyDisplaySceneObject, 0x5000u, 0u), 0x5000u);
+  EXPECT_EQ(done, std::vector<std::string>{"view 20480"});
+  done.clear();
+  EXPECT_EQ(call(DestroyDisplaySceneObject, 0x5000u, 1u), 0x5000u);
+  EXPECT_EQ(done, (std::vector<std::string>{"view 20480", "delete 20480"}));
+}
+
 TEST_F(DisplayPreviewTest, CloseDeletesTheObjectAndShutsTheEngineDown) {
   call(ResetEngineDisplayState);
   EXPECT_EQ(call(CloseEngineDisplay), 0);
