@@ -287,10 +287,11 @@ TEST_F(SavedGames, ADamagedFileChangesNothingOfTheGameInPlay) {
       {"43 x 42 cells with room for them", too_many_cells},
       {"no cells", with({{row_length_at, 0}})},
       {"no rows", with({{rows_at, 0}})},
-      {"no rows and no units",
+      {"no rows, no units and no cells in the file",
        [&] {
          std::string f = with({{rows_at, 0}});
          for (uint32_t id = 0; id < 200; ++id) f[kInFile + kUnitsAt + kUnitRecordSize * id + kUnitInUse] = 0;
+         f.erase(kInFile + kCellsAt, 23 * kMapCells);
          return f;
        }()},
       {"negative rows", with({{rows_at, 0xFFFFFFECu}})},
