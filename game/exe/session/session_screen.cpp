@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "exe/between_missions/result_screen.h"
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/window_messages.h"
@@ -24,6 +23,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
+#include "exe/screens/screens.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_pages.h"
 #include "exe/shell/cd_music.h"
