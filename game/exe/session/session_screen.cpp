@@ -134,11 +134,6 @@ int32_t key_message(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t
 
 }  // namespace
 
-LobbyImageData& lobby_image_data() {
-  static LobbyImageData data;
-  return data;
-}
-
 GUEST_BODY(SetLobbyFlag1)(GuestContext& ctx) { set(ctx, lobby_image_data().enter_intro, 1); }
 GUEST_BODY(SetLobbyFlag2)(GuestContext& ctx) { set(ctx, lobby_image_data().enter_launched, 1); }
 GUEST_BODY(SetLobbyValue)(GuestContext& ctx, int32_t value) {
