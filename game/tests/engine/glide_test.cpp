@@ -360,6 +360,11 @@ ENGINE_TEST_F(GlideBackEnd, FogRampIsSmoothedFromTwoBeforeTheFirstFogToFullFog) 
   EXPECT_EQ(ctx.read8(Glide::kGlideFogTable - 1), 0x5Au);
   EXPECT_EQ(ctx.read8(Glide::kGlideFogTable - 2), 0x5Au);
   EXPECT_EQ(ctx.read8(Glide::kGlideFogTable), static_cast<uint8_t>(255.0 / 4 * 0.5));
+  // full fog from entry 0: nothing to smooth, the table still goes out
+  first = 0, full = 0;
+  EXPECT_EQ(only(during([&] { call(GlideSetFogRange, 0u, 0u, 0u, 1, 2); }), "grFogTable"),
+            (Calls{{"grFogTable", {Glide::kGlideFogTable}}}));
+  EXPECT_EQ(ctx.read8(Glide::kGlideFogTable), 255u);
   // no full fog in the table: no grFogTable
   first = 10, full = 99;
   EXPECT_TRUE(only(during([&] { call(GlideSetFogRange, 0u, 0u, 0u, 1, 2); }), "grFogTable").empty());
@@ -401,17 +406,22 @@ ENGINE_TEST_F(GlideBackEnd, DepthLockFeedsThePointTest) {
   plant32(Render::kLastColumn, 639);
   plant32(Render::kLastLine, 479);
   plant32(Render::kProjectionDistance, 100);
-  plant16(kLockBuffer + 0x2000 + 5 * 1280 + 2 * 639, 0x3000);  // v 0x8000: d = twice the limit
+  // v 0x8000: d = twice the limit; the same word just past the last column
+  // and the last line, so reading there would say "seen"
+  for (auto [x, y] : {std::pair{639u, 5u}, {639u, 479u}, {640u, 5u}, {639u, 480u}})
+    plant16(kLockBuffer + 0x2000 + y * 1280 + 2 * x, 0x3000);
   const struct {
     uint32_t x, y;
     int32_t depth;
     uint32_t seen;
-  } cases[] = {{639, 5, 150, 1}, {639, 5, 199, 1}, {639, 5, 200, 0}, {639, 5, 100, 0}, {640, 5, 150, 0}, {0xFFFFFFFFu, 5, 150, 0}};
+  } cases[] = {{639, 5, 150, 1},   {639, 5, 199, 1},          {639, 5, 200, 0},   {639, 5, 100, 0},
+               {640, 5, 150, 0},   {0xFFFFFFFFu, 5, 150, 0},  {639, 479, 150, 1}, {639, 480, 150, 0},
+               {639, 0xFFFFFFFFu, 150, 0}};
   for (auto c : cases) {
     ctx.eax = c.x, ctx.ebx = c.y, ctx.ecx = static_cast<uint32_t>(c.depth);
     ctx.push32(0);
     recomp::call_guest_address(ctx, Glide::kGlidePointVisible);
-    EXPECT_EQ(ctx.eax, c.seen) << c.x << " " << c.depth;
+    EXPECT_EQ(ctx.eax, c.seen) << c.x << " " << c.y << " " << c.depth;
   }
 }
 
@@ -706,6 +716,30 @@ ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheB
   EXPECT_EQ(full.count(), 1u);
   EXPECT_EQ(queued_bytes(), 0u);
   EXPECT_EQ(ctx.read32(kGlideOut + 4), 500u);  // the record took its view-space position
+}
+
+// 24 corners inside the screen, as many as the vertex buffer holds: drawn
+// from the buffer itself.
+ENGINE_TEST_F(GlidePolygons, PolygonsOfAsManyCornersAsTheVertexBufferHoldsUseIt) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant_f32(Render::kViewWidthF, 640.0f);
+  plant_f32(Render::kViewHeightF, 480.0f);
+  plant_f32(Clip::kClipLowEdge, 0.0f);
+  std::vector<int16_t> corners;
+  for (uint32_t k = 0; k < 24; ++k) {
+    const double a = 3.14159265358979 * k / 12;
+    vertex(k, static_cast<float>(320 + 100 * std::cos(a)), static_cast<float>(240 + 100 * std::sin(a)), 4.0f);
+    corners.push_back(static_cast<int16_t>(k));
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> drawn;  // count, vertex address
+  on_draw = [&](uint32_t n, uint32_t vertices) { drawn.emplace_back(n, vertices); };
+  std::vector<uint16_t> coords(2 * 24, 64);
+  coords.push_back(9), coords.push_back(0);
+  plant32(Glide::kLastEmittedTexture, 9);
+  polygon(0, corners, coords);
+  drive(Glide::kDrivers[2][1]);
+  EXPECT_EQ(drawn, (std::vector<std::pair<uint32_t, uint32_t>>{{24u, Glide::kGlideVertexBuffer}}));
 }
 
 // A polygon of 24 corners that pokes one corner past each edge of the
