@@ -589,13 +589,15 @@ ENGINE_TEST_F(GlidePolygons, EmittersFillTheVertexBufferAndDraw) {
   KOSVELT_ONLY();
   open_screen();
   for (uint32_t k = 0; k < 3; ++k) vertex(k, 10.0f * k, 20.0f * k, 4.0f);
-  plant32(Glide::kFlatRedParts + 4 * 31, 0xFF0000u);
-  plant32(Glide::kFlatGreenParts + 4 * 63, 0x00FF00u);
-  plant32(Glide::kFlatBlueParts + 4 * 31, 0x0000FFu);
+  // each part table's entry says its own index, so a colour word's three
+  // fields can be read back from the constant colour
+  for (uint32_t i = 0; i < 32; ++i) plant32(Glide::kFlatRedParts + 4 * i, i << 16);
+  for (uint32_t i = 0; i < 64; ++i) plant32(Glide::kFlatGreenParts + 4 * i, i << 8);
+  for (uint32_t i = 0; i < 32; ++i) plant32(Glide::kFlatBlueParts + 4 * i, i);
   plant32(Glide::kFlatQueueMode, 0);
   drive(Glide::kDrivers[0][0]);  // flat, queued
   EXPECT_EQ(queued_bytes(), 0u) << "an empty record holds no corners";
-  polygon(0xFFFF, {0, 1, 2});
+  polygon(0x8A52, {0, 1, 2});  // red 17, green 18, blue 18
   drive(Glide::kDrivers[0][0]);
   ASSERT_EQ(queued_bytes(), 4 * 36u);
   EXPECT_EQ(trailer(0), 3u);
@@ -603,7 +605,7 @@ ENGINE_TEST_F(GlidePolygons, EmittersFillTheVertexBufferAndDraw) {
   EXPECT_EQ(trailer(kQueueTrailerMode), 0u);
   plant32(Glide::kGlideVertexBuffer + 8, 0x77777777u);  // z: never written
   const Calls flushed = during([&] { call(FlushPolygons); });
-  EXPECT_EQ(only(flushed, "grConstantColorValue"), (Calls{{"grConstantColorValue", {0xFFFFFF}}}));
+  EXPECT_EQ(only(flushed, "grConstantColorValue"), (Calls{{"grConstantColorValue", {0x111212}}}));
   EXPECT_EQ(only(flushed, "grDrawPolygonVertexList"), (Calls{{"grDrawPolygonVertexList", {3, Glide::kGlideVertexBuffer}}}));
   EXPECT_EQ(ctx.read_f32(Glide::kGlideVertexBuffer + 60), 10.5f);
   EXPECT_EQ(ctx.read_f32(Glide::kGlideVertexBuffer + 64), 21.5f);
@@ -708,6 +710,19 @@ ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheB
       EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), Glide::kPolygonQueue);
     }
   }
+  // the queue's own answer, false for each refusal
+  const struct {
+    uint32_t at;
+    int32_t n;
+    bool queued;
+  } answers[] = {{Glide::kPolygonQueue, 3, true},       {Glide::kPolygonQueue, 0, false},
+                 {Glide::kPolygonQueue + 4, 3, false},  {Glide::kQueueLimit + 1, 3, false},
+                 {0x15080a14u, 24, true},               {0x15080a14u, 28, false}};
+  for (auto a : answers) {
+    plant32(Glide::kQueueWritePos, a.at);
+    EXPECT_EQ(glide_queue_polygon(ctx, kLists + 0x100 * 24, a.n, 7, 2), a.queued) << std::hex << a.at << " " << a.n;
+  }
+  plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
   // the polygon entries queue nothing for a rejected quad
   plant32(Render::kProjectionDistance, 100);
   Fake& full = fake(Clip::kClipPolygonFull).does([](recomp::GuestContext& c) { c.eax = 0xFFFFFFFFu; });
@@ -838,8 +853,8 @@ ENGINE_TEST_F(GlidePolygons, FlushDrawsSevenPassesInOrderNewestFirst) {
   std::vector<uint32_t> drawn;  // corner counts in drawing order
   Fake& flat = fake(Glide::kGlideEmitFlat).does([&](recomp::GuestContext& c) { drawn.push_back(c.eax); });
   Fake& textured = fake(Glide::kGlideEmitTextured).does([&](recomp::GuestContext& c) { drawn.push_back(c.eax); });
-  for (int32_t n : {2, 3, 4}) glide_queue_polygon(ctx, kLists + 0x100 * 24, n, 7, 2);
-  glide_queue_polygon(ctx, kLists + 0x100 * 24, 5, 0xFFFFFFFFu, 0);
+  for (int32_t n : {2, 3, 4}) EXPECT_TRUE(glide_queue_polygon(ctx, kLists + 0x100 * 24, n, 7, 2));
+  EXPECT_TRUE(glide_queue_polygon(ctx, kLists + 0x100 * 24, 5, 0xFFFFFFFFu, 0));
   call(FlushPolygons);
   EXPECT_EQ(drawn, (std::vector<uint32_t>{5, 4, 3, 2}));
   EXPECT_EQ(flat.count(), 1u);
@@ -858,6 +873,22 @@ ENGINE_TEST_F(GlidePolygons, FlushDrawsSevenPassesInOrderNewestFirst) {
   EXPECT_TRUE(drawn.empty());
   EXPECT_EQ(ctx.read32(Glide::kFlushMode), 3u);
   EXPECT_EQ(ctx.read32(Glide::kFlushEmitter), Glide::kGlideEmitTextured);
+}
+
+// An entry of 24 corners, as many as the draw list holds, is drawn from the
+// draw list, and the word after it (the Glide flags) is left alone.
+ENGINE_TEST_F(GlidePolygons, FlushDrawsAnEntryOfTwentyFourCornersFromTheDrawList) {
+  KOSVELT_ONLY();
+  open_screen();
+  uint32_t list = 0, corners = 0;
+  fake(Glide::kGlideEmitTextured).does([&](recomp::GuestContext& c) { list = c.esi, corners = c.eax; });
+  ASSERT_TRUE(glide_queue_polygon(ctx, kLists + 0x100 * 24, 24, 7, 2));
+  const uint32_t after = Glide::kQueueDrawList + 4 * 24;
+  plant32(after, 0x5A5A5A5Au);
+  call(FlushPolygons);
+  EXPECT_EQ((std::array{list, corners}), (std::array{Glide::kQueueDrawList, 24u}));
+  EXPECT_EQ(ctx.read32(Glide::kQueueDrawList + 4 * 23), Glide::kPolygonQueue + 36 * 23);
+  EXPECT_EQ(ctx.read32(after), 0x5A5A5A5Au);
 }
 
 ENGINE_TEST_F(GlidePolygons, FogIsOffForTheBlendedPassesAndOnAgainAfter) {
