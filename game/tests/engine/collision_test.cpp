@@ -412,6 +412,14 @@ ENGINE_TEST_F(ModelQueries, InstanceArraysReportTheLastHit) {
   EXPECT_EQ(call(DrawModelB, kArray, 5, kStride, 0, kIndex), 1u);
   EXPECT_EQ(ctx.read32(kIndex), 4u);
   EXPECT_EQ(call(DrawModelB, kArray, 5, 0, 0, kIndex), 0u);  // a stride of 0 tests nothing
+  // records laid out downwards lie below their end: none is tested
+  plant32(kIndex, 0xDEAD);
+  EXPECT_EQ(call(DrawModelB, kArray + 4 * kStride, 5, -kStride, 0, kIndex), 0u);
+  EXPECT_EQ(ctx.read32(kIndex), 0xDEADu);
+  // a count of 0, as one below it, sets up no walk
+  plant32(query_field(kQueryBEnd), 0x5A5A5A5Au);
+  EXPECT_EQ(call(DrawModelB, kArray, 0, kStride, 0, kIndex), 0u);
+  EXPECT_EQ(ctx.read32(query_field(kQueryBEnd)), 0x5A5A5A5Au);
   // count 1: record 0 only
   call(SetModelParams, kX, kY, kZ, 10, 0);
   EXPECT_EQ(call(DrawModelA, kArray, 1, kStride, 0, 100000, kIndex), 1u);
