@@ -213,6 +213,11 @@ SOFTWARE_TEST_F(Drivers, QueuedModesAndTheQueueLimit) {
   plant32(Software::kQueuePointer, Software::kQueueBase + 36 * 2500);
   drive(7, 0);
   EXPECT_EQ(ctx.read32(Software::kQueuePointer), Software::kQueueBase + 36 * 2500);
+  // mode 7 queues with its own tail
+  plant32(Software::kQueuePointer, Software::kQueueBase);
+  drive(7, 0);
+  EXPECT_EQ(ctx.read32(Software::kQueuePointer), Software::kQueueBase + 36 * 25);
+  EXPECT_EQ(ctx.read32(Software::kQueueBase + 36 * 24 + 24), Software::kDrawPolygonBTail);
 }
 
 SOFTWARE_TEST_F(Drivers, AngleCoordinatesMadeConsistent) {
@@ -258,12 +263,14 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsNewestFirst) {
       EXPECT_EQ(c.esi, Software::kVertexPointerList);
       EXPECT_EQ(c.eax, p + 2);
       EXPECT_EQ(c.read32(Software::kFlatColourWord), 0x100 + p);
+      EXPECT_EQ(c.read32(Software::kCurrentTexture), 0x200 + p);
       EXPECT_EQ(c.read32(Software::kVertexPointerList), c.ebp - 36 * (p + 2));
     });
     plant_polygon(static_cast<uint16_t>(0x100 + p), std::vector<uint16_t>(p + 2, 1));
     const uint32_t before = ctx.read32(Software::kQueuePointer);
     drive(10, 0);
     plant32(ctx.read32(Software::kQueuePointer) - 12, 0x0C300000u + 16 * p);
+    plant32(ctx.read32(Software::kQueuePointer) - 28, 0x200 + p);  // the header's texture word
     ASSERT_GT(ctx.read32(Software::kQueuePointer), before);
   }
   const uint32_t stamp = ctx.read32(Software::kSpanPassStamp), end = ctx.read32(Software::kQueuePointer);
@@ -292,9 +299,11 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsPolygonsLargerThanTheList) {
     bool in_vertex_list, corners_in_order;
   };
   std::vector<Drawn> drawn;
-  Fake& tail = fake(0x0C400000u).does([&drawn](GuestContext& c) {
+  uint32_t sp = 0;  // the flush's caller's stack pointer: a list on the stack lies wholly below the return address
+  Fake& tail = fake(0x0C400000u).does([&drawn, &sp](GuestContext& c) {
     bool in_order = true;
     for (uint32_t k = 0; k < c.eax; ++k) in_order = in_order && c.read32(c.esi + 4 * k) == c.ebp - 36 * (c.eax - k);
+    if (c.esi != Software::kVertexPointerList) EXPECT_LE(c.esi + 4 * (c.eax + 1), sp - 4) << c.eax << " corners";
     // The edge routine closes the list with its first corner.
     c.write32(c.esi + 4 * c.eax, c.read32(c.esi));
     drawn.push_back({c.eax, c.esi == Software::kVertexPointerList, in_order});
@@ -308,6 +317,7 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsPolygonsLargerThanTheList) {
   plant32(Software::kQueuePointer, at);
   const uint32_t after_list = Software::kVertexPointerList + 4 * kVertexPointerSlots;
   plant32(after_list, 0x5EED);
+  sp = ctx.esp;
   run(Software::kFlushPolygonsCore);
   ASSERT_EQ(drawn.size(), 4u);
   const Drawn want[] = {{4, true, true}, {30, false, true}, {29, false, true}, {3, true, true}};
