@@ -9,6 +9,7 @@
 #include "engine/geometry/clipping.h"
 #include "engine/textures/texture_cache.h"
 #include "engine/textures/texture_directory.h"
+#include "engine/queue/polygon_queue.h"
 #include "software_fixture.h"
 
 namespace game::engine::ENGINE_NS::test {
@@ -251,6 +252,38 @@ SOFTWARE_TEST_F(Drivers, TailsAndEnds) {
     slots.clear();
     run(c.routine, {.eax = 4, .esi = 0x1234});
     EXPECT_EQ(slots, (std::vector<SlotCall>{{c.edge, 4, 0x1234}, {c.span, 4, 0x1234}}));
+  }
+}
+
+// The queue takes a polygon only at a record boundary inside it, below its
+// limit, of 1 to 48 corners, and says so; the header's last two words, which
+// it has no field for, are left as they were.
+SOFTWARE_TEST_F(Drivers, TheQueueTakesWholeRecordsInsideItAndSaysSo) {
+  constexpr uint32_t kCornerList = 0x08700000u, kCornerRecords = 0x08710000u;
+  for (uint32_t k = 0; k < 49; ++k) {
+    plant32(kCornerList + 4 * k, kCornerRecords + kQueueUnit * k);
+    recomp::guest_fill(ctx, kCornerRecords + kQueueUnit * k, static_cast<uint8_t>(k + 1), kQueueUnit);
+  }
+  const uint32_t base = Queue::kMainQueue;
+  const struct {
+    uint32_t at;
+    int32_t n;
+    bool queued;
+  } cases[] = {{base, 3, true},        {base + 4, 3, false},          {base - kQueueUnit, 3, false},
+               {base, 0, false},       {base, 49, false},             {base, 48, true},
+               {base + kQueueUnit * 2500, 3, false}};
+  for (auto c : cases) {
+    plant32(Queue::kMainQueueWritePos, c.at);
+    const uint32_t header = c.at + kQueueUnit * static_cast<uint32_t>(std::max(c.n, 0));
+    plant_dwords(header + 28, {0x5A5A5A5Au, 0x5A5A5A5Au});
+    EXPECT_EQ(queue_polygon(ctx, kCornerList, c.n, 0x1234u), c.queued) << std::hex << c.at << " " << c.n;
+    EXPECT_EQ(ctx.read32(Queue::kMainQueueWritePos), c.queued ? header + kQueueUnit : c.at) << std::hex << c.at;
+    if (c.queued) {
+      EXPECT_EQ(ctx.read32(header + kQueuedCount), static_cast<uint32_t>(c.n));
+      EXPECT_EQ(ctx.read32(header + kQueuedTail), 0x1234u);
+      EXPECT_EQ((std::array{ctx.read32(header + 28), ctx.read32(header + 32)}), (std::array{0x5A5A5A5Au, 0x5A5A5A5Au}));
+      EXPECT_EQ(ctx.read8(c.at + kQueueUnit * static_cast<uint32_t>(c.n) - 1), static_cast<uint8_t>(c.n));  // the last corner
+    }
   }
 }
 
