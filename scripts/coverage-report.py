@@ -114,19 +114,31 @@ def main():
             f.write(f"{path}:{line} {n}\n")
 
     by_folder = defaultdict(lambda: [0, 0])
+    # A folder's figure without its network-only files, where it has some.
+    by_folder_local = defaultdict(lambda: [0, 0])
     total, kept = [0, 0], [0, 0]
     for (path, _), n in lines.items():
-        for figure in (by_folder[folder_of(path)], total) + (
+        local = () if path in NETWORK_ONLY else (by_folder_local[folder_of(path)],)
+        for figure in (by_folder[folder_of(path)], total) + local + (
                 () if path.startswith(DIALOGS) or path in NETWORK_ONLY else (kept,)):
             figure[0] += 1 if n > 0 else 0
             figure[1] += 1
 
-    def row(name, figure):
+    def share(figure):
         run, all_lines = figure
-        share = 100.0 * run / all_lines if all_lines else 0.0
-        return f"{name:<32} {run:>7} of {all_lines:>7} lines  {share:5.1f}%"
+        return 100.0 * run / all_lines if all_lines else 0.0
 
-    report = [row(name, by_folder[name]) for name in sorted(by_folder)]
+    def row(name, figure):
+        return f"{name:<32} {figure[0]:>7} of {figure[1]:>7} lines  {share(figure):5.1f}%"
+
+    report = []
+    for name in sorted(by_folder):
+        line = row(name, by_folder[name])
+        local = by_folder_local.get(name, [0, 0])
+        if local != by_folder[name]:
+            line += (f"   without network-only: {local[0]} of {local[1]}, {share(local):.1f}%" if local[1]
+                     else "   network-only")
+        report.append(line)
     report += ["", row("all of the game's code", total),
                row("but dialogs and network-only", kept),
                "", "network-only files: " + ", ".join(p.removeprefix("game/exe/") for p in NETWORK_ONLY)]

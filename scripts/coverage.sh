@@ -26,7 +26,10 @@ BUILD_DIR="$build" JOBS="$jobs" "$root/scripts/build.sh" -DRECOMP_COVERAGE=ON -D
 # The tests that play the whole program on the synthetic game: the suites of
 # game_synthetic_tests that run it (a new road's suite joins them here).
 whole_game='^Synthetic(Game|Campaign|OneComputer|Scripts|Orders|Controls|Effects|PolygonKinds|SaveOverlay'
-whole_game+='|PasswordPrompt|PrepPages|DamagedSaves|LibraryModels|EngineModels|Readme|ImageRules|Launcher|Turns|FrontEnd|Previews)\.'
+whole_game+='|PasswordPrompt|PrepPages|DamagedSaves|LibraryModels|EngineModels|FileObjects|Readme|ImageRules|Launcher|Turns'
+whole_game+='|FrontEnd|Previews|DisplayPages'
+whole_game+='|Rules'
+whole_game+=')\.'
 if [ "${1:-}" = --whole-game ]; then
   shift
   set -- -R "$whole_game" "$@"

@@ -158,7 +158,7 @@ inline uint32_t scene_object_near(GuestContext& ctx, const Point& p, int32_t lim
   return found;
 }
 
-// Part angle n (1..9) of a scene object, 16 bits, wrapping.
+// Turns the scene object's angle n (1..9) by `by`, 16 bits, wrapping.
 inline void turn_part(GuestContext& ctx, uint32_t object, int32_t n, int32_t by) {
   const uint32_t at = object + kObjectAngle3 + 2u * static_cast<uint32_t>(n);
   ctx.write16(at, static_cast<uint16_t>(ctx.read16(at) + static_cast<uint16_t>(by)));

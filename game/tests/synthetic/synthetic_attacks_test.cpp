@@ -73,28 +73,6 @@ constexpr char kTheCellBeforeAway[] = "click:248,199 frame frame frame ";  // x 
 constexpr char kSpecialOrder[] = "effects click:449,454 frame frame frame frame frame noeffects ";
 std::string attack_three_cells_on() { return "effects click:536,272 frame frame noeffects " + peek(exe::kLiveEffectCount); }
 
-// The live effect records of each frame a run listed, by kind/class
-// ("22/2": a particle of kind 22), counted; one list of frames for each
-// listing, its last the one made when the listing ended.
-using LiveEffects = std::map<std::string, int>;
-std::vector<std::vector<LiveEffects>> listed_effects(const std::string& output) {
-  std::vector<std::vector<LiveEffects>> listings(1);
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows program's line end
-    if (line == "effects end") {
-      listings.emplace_back();
-      continue;
-    }
-    if (!line.starts_with("effects:")) continue;
-    std::istringstream words(line.substr(8));
-    LiveEffects live;
-    for (std::string w; words >> w;) ++live[w];
-    listings.back().push_back(live);
-  }
-  listings.pop_back();
-  return listings;
-}
 int most(const std::vector<LiveEffects>& frames, const std::string& record) {
   int n = 0;
   for (const LiveEffects& f : frames) n = std::max(n, f.contains(record) ? f.at(record) : 0);

@@ -21,7 +21,7 @@ constexpr uint8_t kRiflemanType = 0, kTankType = 1, kHowitzerType = 2;
 // the player).
 constexpr int kMissionStartEvent = 6, kRoundStartEvent = 5, kTurnEndEvent = 1;
 
-std::string n(int v) { return std::to_string(v); }
+std::string number_text(int v) { return std::to_string(v); }
 
 }  // namespace
 
@@ -94,25 +94,25 @@ MissionLayout computer_player_mission() {
 }
 
 std::vector<uint8_t> computer_player_mission_script() {
-  const std::string round = ">" + std::string(kEventEqualsKeyword) + " _A " + n(kRoundStartEvent);
-  const auto in_round = [](int r) { return "&" + std::string(kTurnInRangeKeyword) + " " + n(r) + " " + n(r); };
+  const std::string round = ">" + std::string(kEventEqualsKeyword) + " _A " + number_text(kRoundStartEvent);
+  const auto in_round = [](int r) { return "&" + std::string(kTurnInRangeKeyword) + " " + number_text(r) + " " + number_text(r); };
   return script_file({
       "# the computer side's mission",
       "# the mission start: no result yet; the timed unit's type",
-      ">" + std::string(kEventEqualsKeyword) + " _A " + n(kMissionStartEvent),
+      ">" + std::string(kEventEqualsKeyword) + " _A " + number_text(kMissionStartEvent),
       std::string(kSetMissionValueKeyword) + " 0 0",
-      std::string(kUnitTypeKeyword) + " " + n(kTimedType) + " 0 0 " + n(kTimedCountdown) +
+      std::string(kUnitTypeKeyword) + " " + number_text(kTimedType) + " 0 0 " + number_text(kTimedCountdown) +
           " 0 0 0 0 1 2 0 0 1 \"Mine\" \"rifle.3do\" \"E\"",
       "# round 1: the timed unit placed beside player 0's rifleman in the north-west",
       round,
       in_round(1),
-      std::string(kCreateUnitKeyword) + " " + n(kTimedOwner) + " " + n(kTimedType) + " 0 0 " + n(kTimedCell.first) +
-          " " + n(kTimedCell.second) + " 0",
+      std::string(kCreateUnitKeyword) + " " + number_text(kTimedOwner) + " " + number_text(kTimedType) + " 0 0 " + number_text(kTimedCell.first) +
+          " " + number_text(kTimedCell.second) + " 0",
       "# the end of player 0's turn in the last round: its result, which ends the mission",
-      ">" + std::string(kEventEqualsKeyword) + " _A " + n(kTurnEndEvent),
+      ">" + std::string(kEventEqualsKeyword) + " _A " + number_text(kTurnEndEvent),
       "&" + std::string(kEventEqualsKeyword) + " _C 0",
       in_round(kComputerTurns + 1),
-      std::string(kSetMissionValueKeyword) + " 0 " + n(kPlayerResult),
+      std::string(kSetMissionValueKeyword) + " 0 " + number_text(kPlayerResult),
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "exe/common/image_data.h"
 #include "exe/objects/scene_view.h"
+#include "synthetic_closing_display.h"
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
@@ -26,6 +27,8 @@ TEST(SyntheticDisplay, TextsLieOnNoOtherFixedText) {
   for (const auto& list : {start_up_texts(), campaign_texts(), display_texts()})
     for (const auto& [address, text] : list)
       texts.push_back({address, address + static_cast<uint32_t>(text.size()) + 1, text});
+  for (const auto& [address, text] : closing_display_texts())
+    texts.push_back({address, address + static_cast<uint32_t>(text.size()) + 1, text});
   // The game's texts the program reads, where no planted text is that text.
   const size_t planted = texts.size();
   auto planted_at = [&](uint32_t address) {

@@ -78,6 +78,21 @@ constexpr std::pair<int, int> kSpreadCell{9, 5}, kMovedCell{10, 13}, kMovedLossC
 constexpr int32_t kSpreadTag = 25, kMovedTag = 27, kMovedLossTag = 28;
 // The second-kind decorations over the block (12..13, 11..12).
 constexpr std::pair<int, int> kDecoratedBlock{12, 11};
+// An object dropped on (3, 5) with tag kLiftTag, lifted with the rifleman
+// placed on it kLiftFrames frames of 800, then the block around it, with a
+// second rifleman on (4, 5), carried one cell south (direction 1), the object's parts then drawn apart by the
+// decoration removal at the cell, which raises it again; the emergence at
+// kEmergeCell tried kEmergeTries times, each a draw of 3 in 16 (its first
+// success empties the tag).
+constexpr std::pair<int, int> kLiftCell{3, 5}, kRiderCell{4, 5};
+constexpr int32_t kLiftTag = 24, kLiftFrames = 4, kLiftStep = 800, kEmergeTries = 24;
+// A second tagged line struck south from (2, 10), toward player 0's
+// rifleman (2, 13), tagged with the scene's first value: the scene plays
+// every other time, and this time only switches the tag to the second.
+constexpr std::pair<int, int> kSkippedLossCell{2, 10}, kSkippedLossUnitCell{2, 13};
+// A third struck east (direction 3) along row 2, where no unit stands: the
+// flight plays and strikes nothing.
+constexpr std::pair<int, int> kEmptyLossCell{0, 2};
 
 std::string cell(std::pair<int, int> at) { return n(at.first) + " " + n(at.second); }
 
@@ -115,6 +130,15 @@ std::vector<std::string> round_one_statements() {
        words(kMoveTagsLossWord, n(kMovedLossTag) + " " + n(kMovedLossTag)),
        words(kDecorateWord, cell(kDecoratedBlock) + " 2 2 5 0"),
        words(kRestoreCameraWord, "")});
+  std::vector<std::string> lift_and_ride = {
+      words(kDropObjectsWord, cell(kLiftCell) + drop + n(kLiftTag) + " " + n(kDropHeight) + " \"sensed\""),
+      words(kPlaceUnitWord, cell(kLiftCell) + " 0 0"), words(kPlaceUnitWord, cell(kRiderCell) + " 0 0"),
+      words(kSequence7Word, cell(kLiftCell) + " 0 " + n(kLiftFrames)),
+      words(kShiftBlockWord, cell(kLiftCell) + " 1 1"), words(kRemoveDecorationWord, cell(kLiftCell)),
+      words(kTagLossWord, cell(kSkippedLossCell) + " 0 5 6 5"), words(kTagLossWord, cell(kEmptyLossCell) + " 3 5 6 9")};
+  for (int k = 0; k < kEmergeTries; ++k)
+    lift_and_ride.push_back(words(kTagUnitWord, n(kEmergeTag) + " " + n(kEmergeTag) + " 0"));
+  add(lift_and_ride);
   return s;
 }
 
@@ -293,6 +317,9 @@ void play_the_effects(const char* command) {
       {exe::PlayUnitLossSequence6.address, "the group's loss"},
       {exe::PlayObjectDropSequence.address, "the object drop"},
       {exe::PlayUnitEmergenceSequence.address, "the emergence"},
+      {exe::SpawnParticlesKind68AtPoint.address, "the emerged unit's burst"},
+      {exe::PlayScriptSequence8.address, "the ride"},
+      {exe::SpawnParticleQuadKind10AtPoint.address, "the ride's dust"},
       {exe::PlayEffectFollowSequence.address, "the effect follow"},
       {exe::PlayEffectFollowSequence2.address, "the second effect follow"},
       {exe::PlayActionSequence6.address, "the tag's slide"},
@@ -317,6 +344,11 @@ void play_the_effects(const char* command) {
   // around it; the group's loss cleared (14, 10); the howitzer destroyed
   // the scout (6, 13).
   EXPECT_EQ(at(kTagLossCell)[exe::kCellMarker], 5) << command;
+  // The second line only switched its tag: player 0's rifleman stands.
+  EXPECT_EQ(at(kSkippedLossCell)[exe::kCellMarker], 6) << command;
+  EXPECT_EQ(cell_unit(at(kSkippedLossUnitCell)), 0) << command;
+  // The third, tagged 9, played: its tag switched to the first value.
+  EXPECT_EQ(at(kEmptyLossCell)[exe::kCellMarker], 5) << command;
   for (std::pair<int, int> c : {std::pair{11, 3}, std::pair{13, 3}, std::pair{6, 13}})
     EXPECT_EQ(cell_unit(at(c)), 0xffff) << command << ", " << c.first << "," << c.second;
   for (int y = 2; y <= 4; ++y)
@@ -346,15 +378,41 @@ void play_the_effects(const char* command) {
   EXPECT_EQ(at(kDropCell)[exe::kCellTerrainIndex], 2) << command;
   EXPECT_EQ(at(kDropCell)[exe::kCellMarker], kDropTag) << command;
   EXPECT_EQ(cell_height(at(kDropCell)), 16 * kDropHeight) << command;
-  // Where a unit emerged, the tag and height are gone and the unit stands
-  // there; else the cell is as the drop left it.
+  // One of the emergence's tries drew its 3 in 16: the tag and height are
+  // gone and a rifleman of no side stands there in the object's place.
   const uint8_t* emerge = at(kEmergeCell);
-  if (cell_unit(emerge) == 0xffff) {
-    EXPECT_EQ(emerge[exe::kCellMarker], kEmergeTag) << command;
-    EXPECT_EQ(cell_height(emerge), 16 * kDropHeight) << command;
+  EXPECT_EQ(emerge[exe::kCellMarker], 0) << command;
+  EXPECT_EQ(cell_height(emerge), 0) << command;
+  const auto unit_at = [&](std::pair<int, int> c) {
+    const uint16_t id = cell_unit(at(c));
+    return id == 0xffff ? nullptr : saved_unit_record(saved, first_mission(), id);
+  };
+  if (const uint8_t* u = unit_at(kEmergeCell)) {
+    EXPECT_EQ(u[exe::kUnitTypeIndex], 0) << command;
+    EXPECT_EQ(u[exe::kUnitOwner], exe::kNoOwner) << command;
   } else {
-    EXPECT_EQ(emerge[exe::kCellMarker], 0) << command;
-    EXPECT_EQ(cell_height(emerge), 0) << command;
+    ADD_FAILURE() << command << ": no unit emerged";
+  }
+  // The lift raised the dropped object's cell kLiftFrames steps; the ride
+  // carried the two riflemen a cell south, and the block's terrain with
+  // them: the dropped cell's mark to (3, 6), the row it left cleared; tags
+  // and heights stay.
+  // Then the decoration removal raised the cell a cell's width more, its
+  // tag counted up (even) and its terrain 2.
+  EXPECT_EQ(at(kLiftCell)[exe::kCellMarker], kLiftTag + 1) << command;
+  EXPECT_EQ(at(kLiftCell)[exe::kCellTerrainIndex], 2) << command;
+  EXPECT_EQ(cell_height(at(kLiftCell)), 16 * kDropHeight + kLiftFrames * kLiftStep + kCellWidth) << command;
+  const auto south = [](std::pair<int, int> c) { return std::pair{c.first, c.second + 1}; };
+  for (std::pair<int, int> c : {kLiftCell, kRiderCell}) {
+    EXPECT_EQ(cell_unit(at(c)), 0xffff) << command << ", " << c.first << "," << c.second;
+    const uint8_t* u = unit_at(south(c));
+    ASSERT_NE(u, nullptr) << command << ", " << c.first << "," << c.second;
+    EXPECT_EQ(std::make_pair(int{u[exe::kUnitCellX]}, int{u[exe::kUnitCellY]}), south(c)) << command;
+  }
+  EXPECT_EQ(at(south(kLiftCell))[exe::kCellTerrainIndex], exe::kTerrainMarked) << command;
+  for (int x = kLiftCell.first - 1; x <= kLiftCell.first + 1; ++x) {
+    EXPECT_EQ(at({x, kLiftCell.second - 1})[exe::kCellTerrainIndex], exe::kTerrainCleared) << command << ", " << x;
+    EXPECT_EQ(at({x, kLiftCell.second - 1})[exe::kCellDecorKind], exe::kDecorNone) << command << ", " << x;
   }
   // The spread tag: one neighbour of its cell took it, at height 1600;
   // the cell kept it.

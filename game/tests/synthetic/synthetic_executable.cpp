@@ -32,6 +32,7 @@
 #include "exe/shell/random.h"
 #include "exe/scenes/scene_tables.h"
 #include "exe/common/toolkit_imports.h"
+#include "exe/units/unit_values.h"
 #include "exe/display/display.h"
 #include "exe/display/menu_kit.h"
 #include "exe/engine_binding/engine_binding.h"
@@ -41,6 +42,7 @@
 #include "scripts/script_fixture.h"
 #include "synthetic_class_tables.h"
 #include "synthetic_display.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
 #include "synthetic_front_end.h"
 #include "synthetic_game.h"
@@ -83,6 +85,7 @@ constexpr uint32_t kHomingSpeed = 0x4b12d0u;     // their first speed (kinds 26,
 constexpr uint32_t kHomingSteering = 0x4b1238u;  // the steering of the homing behaviours
 constexpr uint32_t kFlyInSpeed = 0x4b1300u;      // the decoration scene's flying model (kind 52)
 constexpr uint32_t kModelChoice = 0x4b1230u;     // a draw above it takes the second model
+constexpr uint32_t kColumnTypeChoice = 0x4b1268u;  // a draw above it gives unit types 50, 51, 56 plain columns
 constexpr uint32_t kShotStepNear = 0x4b1270u;    // the particle shots from a unit's part (kind 69)
 constexpr uint32_t kShotStep = 0x4b1278u;        // trails, volleys, beams and lances (kinds 73, 74, 15, 1, 12, 38)
 constexpr uint32_t kModelShotStep = 0x4b1280u;   // the model shots (kind 15)
@@ -362,13 +365,15 @@ Executable build(const ExecutableChange& change) {
   // frame; the beam of puffs steps 960, the line of particles 320, the
   // guided stream 480; the paired shots, the stream's particles and the
   // fans of models fly 1600 a frame; the line toward a cell moves on by 200.
-  // A draw of 0..10 above 5 picks the second of two models.
+  // A draw of 0..10 above 5 picks the second of two models; no draw of
+  // 0..10 is above 10, so the loss of a unit of type 50, 51 or 56 always
+  // shows its type's own columns.
   for (const auto& [address, value] :
        {std::pair{kShotStepNear, -1600.0}, {kShotStep, -2400.0}, {kModelShotStep, -2240.0}, {kSideThrowX, -200.0},
         {kSideThrowY, 200.0}, {kVolleyOffsetA, 200.0}, {kVolleyOffsetB, 200.0}, {kVolleyThrowA, -200.0},
         {kVolleyThrowB, 200.0}, {kParticleShotSpeed, 1600.0}, {kBeamSpacing, -960.0}, {kLanceAim, -2400.0},
         {kLanceHeadSpeed, 2400.0}, {kStreamStep, 320.0}, {kLineStep, 320.0}, {kGuidedStep, 480.0},
-        {kModelChoice, 5.0}})
+        {kModelChoice, 5.0}, {kColumnTypeChoice, 10.0}})
     image.put_f64(address, value);
   // The balance a game of several sides shares among n players, each
   // balance x (ShareScaleB - n x ShareScaleA) / n: with two players each
@@ -476,6 +481,7 @@ Executable build(const ExecutableChange& change) {
   exe.image_data["display.markup_text_key"] = kSyntheticTextKey;
   for (const auto& [name, text] : campaign_image_texts()) exe.image_data[name] = room.text(text);
   for (const auto& [name, text] : front_end_image_texts()) exe.image_data[name] = room.text(text);
+  for (const auto& [name, text] : file_object_image_texts()) exe.image_data[name] = room.text(text);
   for (const PlacedSwitchTable& t : placed_switch_tables()) {
     std::vector<uint8_t> words;
     for (uint32_t c : t.cases)

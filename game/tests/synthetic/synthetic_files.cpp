@@ -36,6 +36,7 @@
 #include "dialogs/picture_sets.h"
 #include "shell/file_builders.h"
 #include "synthetic_mission.h"
+#include "synthetic_rules_missions.h"
 #include "synthetic_volleys.h"
 
 namespace game::synthetic {
@@ -378,6 +379,88 @@ std::vector<uint8_t> unit_definitions_file() {
       statement(kUnitTypeKeyword, {71, 0, 5, 20, 0, 2, 2, 1, 0, 1, 0, 0, 2}, {"Supply", "tank.3do", "B"}),
       statement(kUnitTypeKeyword, {72, 0, 2, 20, 0, 2, 1, 2, 1, 4, 2, 0, 2}, {"Gun pit", "gun.3do", "C"}),
       statement(kUnitTypeKeyword, {73, 0, 4, 2, 0, 1, 1, 1, 0, 4, 1, 0, 2}, {"Scout", "tank.3do", "B"}),
+      // The rules' roads' (synthetic_rules_missions.h): a seeker, a rifleman
+      // of forty moves, whose special orders take the tags ahead of it.
+      statement(kUnitTypeKeyword, {kSeekerType, 1, 40, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Seeker", "rifle.3do", "A"}),
+      // The unit rules' road's classes, each of the marksmen's sure aim and
+      // damage: three whose units act on cells and units (the cell
+      // classification's cases of open cells, reachable cells and units
+      // acted on); one of shot limit 0 (every attack risks a malfunction);
+      // one of each transition rule (rules 1 and 2 switching to the plain
+      // class, whose rule 3 switches to the first after its attacks); one
+      // that advances to the next at each turn's start (which takes what it
+      // hits, when the hit leaves it hit points); the third on units is of
+      // shot limit 1. A class from 20 on names itself as its next class,
+      // but the one that advances.
+      statement(kUnitClassAKeyword, {kSurveyorClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, kSurveyorClass}, {"Surveyors"}),
+      statement(kUnitClassBKeyword, {kSurveyorClass, kSurveyorClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kOrderlyClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, kOrderlyClass}, {"Orderlies"}),
+      statement(kUnitClassBKeyword, {kOrderlyClass, kOrderlyClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kHeraldClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 1, 20, 0, kHeraldClass}, {"Heralds"}),
+      statement(kUnitClassBKeyword, {kHeraldClass, kHeraldClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kGrenadierClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 1, 0, 255, 0, 20, 0, kGrenadierClass}, {"Grenadiers"}),
+      statement(kUnitClassBKeyword, {kGrenadierClass, kGrenadierClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kLancerClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 1, kFusilierClass}, {"Lancers"}),
+      statement(kUnitClassBKeyword, {kLancerClass, kLancerClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kPartnerClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 2, kFusilierClass}, {"Partners"}),
+      statement(kUnitClassBKeyword, {kPartnerClass, kPartnerClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kFusilierClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 3, kSurveyorClass}, {"Fusiliers"}),
+      statement(kUnitClassBKeyword, {kFusilierClass, kFusilierClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kCaptorClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 4, kCaptorClass}, {"Captors"}),
+      statement(kUnitClassBKeyword, {kCaptorClass, kCaptorClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kBanisherClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 5, kBanisherClass}, {"Banishers"}),
+      statement(kUnitClassBKeyword, {kBanisherClass, kBanisherClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kDuelistClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, kDuelistClass}, {"Duelists"}),
+      statement(kUnitClassBKeyword, {kDuelistClass, kChampionClass, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {kChampionClass, 1, 4, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, kChampionClass}, {"Champions"}),
+      statement(kUnitClassBKeyword, {kChampionClass, kChampionClass, 0, 1}, {"cannon", "#"}),
+      // And bystanders, which can attack nothing nearer than nine cells.
+      statement(kUnitClassAKeyword, {kBystanderClass, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, kBystanderClass}, {"Bystanders"}),
+      statement(kUnitClassBKeyword, {kBystanderClass, kBystanderClass, 0, 0}, {"rifle", "#"}),
+      // Its unit types (types 0 to 100 there are): the grenadier of the
+      // malfunctions; the types whose category selects a type rule (9 the
+      // husk, replaced when a hit of weapon kind 1, 2 or 4 leaves it below
+      // 6 hit points; 3 the caller, which brings forth units of the next
+      // type after its attack, the scout, of category 15 (a special range);
+      // 7 the recruit, which becomes the next type after it, the medic,
+      // whose category 2 gives it back its hit points after a move and
+      // whose armour the unit's own values give; 6 the herald, which places
+      // three pickets two cells away after a move; 1 the berserker, which
+      // drops its armour as it attacks; 4 the stalker, which acts only on
+      // units that walked less than three), and the hulk, of no range byte
+      // (whose kills promote a unit), whose loss is worth 8 (and so, in a
+      // campaign, two levels) to the unit that destroys it.
+      statement(kUnitTypeKeyword, {kGrenadierType, 1, 3, 10, 0, 1, 1, kGrenadierClass, 0, 4, 1, 0, 1}, {"Grenadier", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kHuskType, 1, 3, 7, 0, 1, 1, 0, 9, 2, 1, 0, 1}, {"Husk", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kCallerType, 1, 3, 10, 0, 1, 1, kFusilierClass, 3, 4, 1, 0, 1}, {"Caller", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kRulesScoutType, 1, 3, 10, 0, 1, 1, kSurveyorClass, 15, 4, 1, 0, 1}, {"Scout", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kRecruitType, 1, 3, 10, 0, 1, 1, kFusilierClass, 7, 4, 1, 0, 1}, {"Recruit", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kMedicType, 1, 3, 12, 0, 255, 255, kOrderlyClass, 2, 4, 1, 0, 1}, {"Medic", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kHeraldType, 1, 3, 10, 0, 1, 1, kHeraldClass, 6, 4, 1, 0, 1}, {"Herald", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kBerserkerType, 1, 3, 10, 0, 4, 2, kFusilierClass, 1, 4, 1, 0, 1}, {"Berserker", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kStalkerType, 1, 3, 10, 0, 1, 1, kFusilierClass, 4, 4, 1, 0, 1}, {"Stalker", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kHulkType, 1, 3, 2, 0, 1, 1, 0, 0, 0, 8, 0, 1}, {"Hulk", "rifle.3do", "A"}),
+      // The attack areas' road's classes (its bombards are seekers of
+      // these classes): each of the marksmen's sure aim and damage within
+      // six cells, of the attack pattern of its number (the image's pattern
+      // table, but for 3, 5 and 8): the target struck to immobilise it (3),
+      // around the attacker (4), the cone ahead (5), the target and its ring
+      // (7), the spread about the target (8).
+      statement(kUnitClassAKeyword, {3, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 3}, {"Snares"}),
+      statement(kUnitClassBKeyword, {3, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {4, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 4}, {"Bombards"}),
+      statement(kUnitClassBKeyword, {4, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {5, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 5}, {"Coners"}),
+      statement(kUnitClassBKeyword, {5, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {7, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 7}, {"Ringers"}),
+      statement(kUnitClassBKeyword, {7, 255, 0, 1}, {"cannon", "#"}),
+      statement(kUnitClassAKeyword, {8, 1, 6, 100, 254, 1, 2, 2, 2, 2, 0, 2, 0, 255, 255, 20, 0, 8}, {"Spreaders"}),
+      statement(kUnitClassBKeyword, {8, 255, 0, 1}, {"cannon", "#"}),
+      // The types the type rules place, whatever the mission: the pickets
+      // of category 6 (type 52) and the wreck that replaces a unit of
+      // category 9 (type 54), with no side.
+      statement(kUnitTypeKeyword, {kPicketType, 1, 3, 10, 0, 1, 1, 0, 0, 2, 1, 0, 1}, {"Picket", "rifle.3do", "A"}),
+      statement(kUnitTypeKeyword, {kWreckType, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {"Wreck", "rifle.3do", "A"}),
   };
   for (const std::string& v : volley_unit_definitions(statement)) statements.push_back(v);
   return script_file(statements);
@@ -535,6 +618,10 @@ std::map<int, std::string> main_bank_texts() {
           {113, "The music could not start."},
           {114, "Old DirectX"},
           {115, "DirectX 5 or later is needed."}};
+  // The unit-action scenes' captions: a promotion (before its count), a
+  // rest, a unit out of shots and out of points, a weapon blown up, jammed
+  // and badly jammed.
+  for (const auto& [n, text] : action_captions()) texts[n] = text;
   // The names of the units the between-mission screen's purchase window
   // offers (texts 140 to 163).
   for (int n = 140; n <= 163; ++n) texts[n] = "Squad " + std::to_string(n - 139);
@@ -545,6 +632,11 @@ std::map<int, std::string> main_bank_texts() {
   // then its text, up to the end marker (the scripts' end word).
   for (const auto& [n, line] : ending_lines()) texts[n] = line;
   return texts;
+}
+
+std::vector<std::pair<int, std::string>> action_captions() {
+  return {{3, "Promoted by "}, {5, "Rested"},  {6, "No shots left"}, {7, "No points left"},
+          {14, "Blown up"},    {15, "Jammed"}, {16, "Badly jammed"}};
 }
 
 std::vector<std::pair<int, std::string>> panel_texts() {
@@ -700,6 +792,7 @@ std::vector<std::pair<uint32_t, std::string>> start_up_texts() {
   // The command line and the language.
   t.emplace_back(exe::kInstanceMutexName, "Morvanteth");
   t.emplace_back(exe::texts::kFormatOneText, "%s");
+  t.emplace_back(exe::texts::kFormatTextAndNumber, "%s%d");
   t.emplace_back(exe::kCommandLineDelimiter, " ");
   for (const NamedFile& f : kCommandWords) add(f);
   for (const NamedFile& f : kLanguageNames) add(f);

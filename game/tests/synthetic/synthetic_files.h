@@ -158,6 +158,8 @@ inline constexpr ScriptWord kKitCommands[] = {kLoadMenuPictureCommand, kClearMen
 std::map<int, std::string> main_bank_texts();     // bank 3
 // The players' panel's texts of bank 3, by their text number.
 std::vector<std::pair<int, std::string>> panel_texts();
+// The unit-action scenes' captions of bank 3, by their text number.
+std::vector<std::pair<int, std::string>> action_captions();
 // The ending page's lines of bank 3, by their text number, the end marker
 // last.
 std::vector<std::pair<int, std::string>> ending_lines();

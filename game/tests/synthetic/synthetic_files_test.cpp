@@ -296,7 +296,7 @@ TEST_F(SyntheticFilesTest, TheUnitDefinitionsDefineClassesAndTypes) {
   const int strike = ctx.read8(armour + 49) * 70 / 100;
   const int front = ctx.read8(tank + kTypeFrontArmour);
   EXPECT_GE((strike + 1) / 2 - (front / 2 + front - 1), ctx.read8(tank + kTypeHitPoints));
-  EXPECT_EQ(ctx.read8(unit_class_record(3)), 0);
+  EXPECT_EQ(ctx.read8(unit_class_record(28)), 0);
 }
 
 TEST_F(SyntheticFilesTest, TheTextBanksHoldTheirTexts) {

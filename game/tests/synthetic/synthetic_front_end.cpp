@@ -11,6 +11,7 @@
 #include "exe/display/event_messages.h"
 #include "exe/display/glyph_map.h"
 #include "shell/file_builders.h"
+#include "synthetic_closing_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
 
@@ -197,7 +198,7 @@ std::map<int, std::string> double_byte_session_texts() {
 }
 
 std::vector<std::pair<uint32_t, std::string>> front_end_texts() {
-  return {{exe::kMessageFileFormat, "%s%s\\%s.txt"},
+  std::vector<std::pair<uint32_t, std::string>> t = {{exe::kMessageFileFormat, "%s%s\\%s.txt"},
           {exe::kMessageFallbackFormat, std::string("%s%s\\") + kDefaultMessageFile + ".txt"},
           // The briefing's pictures (the pictures' folder, the entry's name)
           // and its spoken part (the speech folder, the number).
@@ -210,6 +211,9 @@ std::vector<std::pair<uint32_t, std::string>> front_end_texts() {
           // the number) and their palette (the pictures' folder).
           {exe::kClassPictureFormat, "%sClass%d"},
           {exe::kClassPaletteFormat, "%sClass.bmp"}};
+  // The closing display's sets, engine paths and music.
+  for (auto& text : closing_display_texts()) t.push_back(std::move(text));
+  return t;
 }
 
 std::vector<std::pair<std::string, std::string>> front_end_image_texts() {

@@ -2,6 +2,7 @@
 #include "synthetic_game.h"
 
 #include "exe/entry/game_frame.h"
+#include "synthetic_closing_display.h"
 #include "synthetic_display.h"
 #include "synthetic_files.h"
 #include "synthetic_mission.h"
@@ -76,6 +77,9 @@ constexpr char kNoEffectsMark[] = "noeffects";
 // playing" ("paused", "finished", or "attached" for a model that is no
 // playback).
 constexpr char kModelsMark[] = "models";
+// "sets" lists the engine display's resource set after every frame from
+// then on, each time it changes (display_set_line()).
+constexpr char kSetsMark[] = "sets";
 // "parts" says, for each unit whose 3D instance holds a library object,
 // where the engine drew the nodes of its tree in the frame before: "parts:
 // unit U object 0x...; node 0x... at X Y Z turn M0 .. M8 shown" for each
@@ -91,6 +95,11 @@ constexpr char kPartsMark[] = "parts";
 // subscriptions), or "view: none" while the display is not set up.
 constexpr char kViewMark[] = "view";
 constexpr char kBlocksMark[] = "blocks";
+// "objects" says what the scene-object and file-object tables hold:
+// "objects: scene N; H at X Y Z turn A1 A2 A3 tag C T; ... files M shown S;
+// H at X Y Z turn A1 A2 A3; ..." (each record's engine handle, position,
+// angles and, for a scene object, its tag's character and number).
+constexpr char kObjectsMark[] = "objects";
 std::vector<uint32_t>& named_blocks() {
   static std::vector<uint32_t> blocks;
   return blocks;
@@ -100,6 +109,10 @@ std::vector<uint32_t>& named_blocks() {
 constexpr uint32_t kPlaybackClassTable = 0x4b1e3cu;
 constexpr char kClockStep[] = "clock:";
 bool& listing_effects() {
+  static bool listing = false;
+  return listing;
+}
+bool& listing_sets() {
   static bool listing = false;
   return listing;
 }
@@ -263,6 +276,31 @@ void print_display_view(recomp::GuestContext& ctx) {
   std::fflush(stdout);
 }
 
+std::string object_record(recomp::GuestContext& ctx, uint32_t record) {
+  std::string text = std::to_string(ctx.read_i32(record + exe::kObjectHandle)) + " at";
+  for (uint32_t at : {exe::kObjectX, exe::kObjectY, exe::kObjectZ}) text += " " + std::to_string(ctx.read_i32(record + at));
+  text += " turn";
+  for (uint32_t at : {exe::kObjectAngle1, exe::kObjectAngle2, exe::kObjectAngle3})
+    text += " " + std::to_string(ctx.read16(record + at));
+  return text;
+}
+
+void print_object_tables(recomp::GuestContext& ctx) {
+  const int32_t scenes = std::clamp(ctx.read_i32(exe::kSceneObjectCount), 0, exe::kSceneObjectMax);
+  const int32_t files = std::clamp(ctx.read_i32(exe::kFileObjectCount), 0, exe::kFileObjectMax);
+  std::string line = "objects: scene " + std::to_string(scenes);
+  for (int32_t i = 0; i < scenes; ++i) {
+    const uint32_t record = ctx.read32(exe::kSceneObjectTable) + exe::kSceneObjectSize * static_cast<uint32_t>(i);
+    line += "; " + object_record(ctx, record) + " tag " + std::to_string(ctx.read8(record + exe::kSceneObjectTagChar)) +
+            " " + std::to_string(ctx.read8(record + exe::kSceneObjectTagNumber));
+  }
+  line += "; files " + std::to_string(files) + " shown " + std::to_string(ctx.read_i32(exe::kFileObjectsShown));
+  for (int32_t i = 0; i < files; ++i)
+    line += "; " + object_record(ctx, ctx.read32(exe::kFileObjectTable) + exe::kFileObjectSize * static_cast<uint32_t>(i));
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 void print_named_blocks(recomp::GuestContext& ctx) {
   std::string line = "blocks:";
   for (uint32_t block : named_blocks()) {
@@ -289,6 +327,10 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
       print_named_blocks(ctx);
     } else if (step == kViewMark) {
       print_display_view(ctx);
+    } else if (step == kSetsMark) {
+      listing_sets() = true;
+    } else if (step == kObjectsMark) {
+      print_object_tables(ctx);
     } else if (step == kEffectsMark) {
       listing_effects() = true;
     } else if (step == kNoEffectsMark) {
@@ -305,6 +347,17 @@ void release_batch(recomp::GuestContext& ctx, bool scene) {
 // GameFrame, then the next batch once the steps before it have run.
 void paced_frame(recomp::GuestContext& ctx) {
   decltype(exe::GameFrame)::entry(ctx);
+  if (listing_sets()) {
+    static std::string last;
+    static uint32_t last_node = 0;
+    const uint32_t node = ctx.read32(exe::kResourceSetIterator + exe::toolkit::kIteratorCell);
+    if (std::string line = display_set_line(ctx); line != last || (node != last_node && line != "set: none")) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      last = std::move(line);
+    }
+    last_node = node;
+  }
   release_batch(ctx, false);
 }
 // A scene's frame, the same.

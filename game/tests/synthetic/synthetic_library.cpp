@@ -209,6 +209,10 @@ std::vector<TrackRecord> attack_model_tracks() {
   return {thrust, tilt, shown};
 }
 
+std::vector<uint8_t> library_idle_model_record() {
+  return playback_model_record(kLibraryIdleModel, kModelKind, move_model_tracks());
+}
+
 void add_library_model_files(Files& files) {
   files[std::string("Types/Obj/") + kLibraryObjectName] = object_file(
       model_source_record(kLibraryObjectName, kObjectKind,
@@ -247,6 +251,7 @@ std::vector<std::pair<uint32_t, std::string>> library_texts() {
   texts.emplace_back(kLibraryObjectNameCase.text, kLibraryObjectName);
   texts.emplace_back(kLibraryMoveModelCase.text, kLibraryMoveModel);
   texts.emplace_back(kLibraryAttackModelCase.text, kLibraryAttackModel);
+  texts.emplace_back(kLibraryIdleModelCase.text, kLibraryIdleModel);
   return texts;
 }
 

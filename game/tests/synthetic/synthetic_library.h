@@ -133,6 +133,12 @@ struct NameCase {
 inline constexpr NameCase kLibraryObjectNameCase{0x42d0fe, 0x4c092c};  // list A
 inline constexpr NameCase kLibraryMoveModelCase{0x42daa9, 0x4c2974};   // list B
 inline constexpr NameCase kLibraryAttackModelCase{0x42e289, 0x4c2b00}; // list D
+// The idle model (list C), which no file of the game loads: a copy that
+// preloads it has the scene play it on idle library units now and then.
+inline constexpr char kLibraryIdleModel[] = "libidle.3do";
+inline constexpr NameCase kLibraryIdleModelCase{0x42dfd6, 0x4c0618};  // list C
+// The idle model's record (the move model's tracks under its own name).
+std::vector<uint8_t> library_idle_model_record();
 
 // The attack model's marker, at the height of its thrust: the name the
 // game's playback handler answers to, which pauses the playback there.

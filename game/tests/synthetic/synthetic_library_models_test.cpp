@@ -26,12 +26,14 @@
 #include "synthetic_library.h"
 #include "synthetic_mission.h"
 #include "synthetic_models.h"
+#include "synthetic_objects.h"
 #include "synthetic_run.h"
 #include "temp_folder.h"
 
 namespace game::synthetic {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -354,7 +356,7 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
     // camera peeked once more at the first.
     std::string attack_frames = "scene shot:attack1 " + camera.peeks() + "models parts ";
     for (int k = 2; k <= kAttackFramesShown; ++k)
-      attack_frames += "scene shot:attack" + std::to_string(k) + " models " + (k == marker_frame - 1 ? "parts " : "");
+      attack_frames += "scene shot:attack" + std::to_string(k) + " models " + (k == marker_frame - 1 || k == marker_frame + 1 || k == kAttackFramesShown ? "parts " : "");
     script.insert(script.find(' ', script.rfind(kAttackTheScout)) + 1, attack_frames);
     const GameRun run = run_library_models(
         folder,
@@ -411,13 +413,24 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
 
     // ---- the parts ----
     const std::vector<DrawnParts> parts = parts_lines(run.output);
-    ASSERT_EQ(parts.size(), 7u) << command << run.output;
+    ASSERT_EQ(parts.size(), 9u) << command << run.output;
     const DrawnParts &round1 = parts[0], &walk1 = parts[1], &walk2 = parts[2], &aimed = parts[3],
-                     &tilted = parts[4], &after = parts[5], &loaded = parts[6];
+                     &tilted = parts[4], &paused1 = parts[5], &paused2 = parts[6], &after = parts[7],
+                     &loaded = parts[8];
     for (const DrawnParts* p : {&round1, &aimed, &loaded}) ASSERT_EQ(p->size(), 3u) << command << run.output;
     for (const DrawnParts* p : {&walk1, &walk2, &tilted}) ASSERT_EQ(p->size(), 3u) << command << run.output;
+    for (const DrawnParts* p : {&paused1, &paused2}) ASSERT_TRUE(p->contains(kLibraryHowitzer)) << command << run.output;
     ASSERT_EQ(after.size(), 2u) << command << run.output;
-    for (const DrawnParts* p : {&round1, &walk1, &walk2, &aimed, &tilted, &after, &loaded})
+    // Once paused, the howitzer's parts stand still: the engine drew each
+    // node of its model at one place and turn in both paused frames (the
+    // pictures there also change where the shots' particles fly over it).
+    for (size_t n = 0; n < paused1.at(kLibraryHowitzer).nodes.size(); ++n) {
+      const DrawnNode &a = paused1.at(kLibraryHowitzer).nodes[n], &b = paused2.at(kLibraryHowitzer).nodes.at(n);
+      EXPECT_TRUE(std::equal(std::begin(a.at), std::end(a.at), std::begin(b.at)) &&
+                  std::equal(std::begin(a.turn), std::end(a.turn), std::begin(b.turn)))
+          << command << ", node " << n;
+    }
+    for (const DrawnParts* p : {&round1, &walk1, &walk2, &aimed, &tilted, &paused1, &paused2, &after, &loaded})
       for (const auto& [unit, drawn] : *p) {
         ASSERT_EQ(drawn.nodes.size(), 3u) << command << ", unit " << unit << run.output;
         for (const DrawnNode& n : drawn.nodes) EXPECT_TRUE(n.shown) << command << ", unit " << unit;
@@ -513,6 +526,117 @@ TEST(SyntheticLibraryModels, TheUnitsModelsPlayFromPlacementToRemoval) {
           << command << std::hex << ": the old block 0x" << b << " is still live";
     EXPECT_EQ(new_blocks.size(), 12u) << command;
   }
+}
+
+// The first round's attack with the scout at the howitzer's height (the
+// library mission without the scout's rise), in each engine: an attack at
+// level turns the howitzer's whole model, not a part: its object's
+// placement is aimed at the scout's cell at the howitzer's own height, so
+// that in the attack's frames the engine draws the hull facing the scout
+// and upright, where before the attack it faced its own way.
+TEST(SyntheticLibraryModels, AnAttackAtLevelTurnsTheWholeModel) {
+  std::string script = to_the_first_rounds_attack();
+  ASSERT_TRUE(script.ends_with(kAttackTheScout));
+  const size_t attack_at = script.rfind(kAttackTheScout) + std::strlen("click:280,300 ");
+  script.insert(attack_at, "scene scene parts ");
+  const size_t shot_at = script.find("shot:round1 ");
+  ASSERT_NE(shot_at, std::string::npos);
+  script.insert(shot_at + std::strlen("shot:round1 "), "parts ");
+  script += "quit";
+  MissionLayout level = library_models_mission();
+  level.cells.at(static_cast<size_t>(level.units.at(kLibraryScout).y * level.record.row_length +
+                                     level.units.at(kLibraryScout).x))
+      .height -= kScoutRise;
+  for (const char* command : kEngines) {
+    recomp::testkit::TempFolder folder;
+    const EngineCommandLine command_line(command);
+    Files files = library_models_game_files();
+    files[std::string("Maps/") + kFirstMissionName + kMissionExtension] = mission_file(level);
+    write_folder(files, folder / "game");
+    const GameRun run = run_game(folder, script, "--addon");
+    ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << command << run.output;
+    const std::vector<DrawnParts> parts = parts_lines(run.output);
+    ASSERT_EQ(parts.size(), 2u) << command << run.output;
+    for (const DrawnParts& p : parts)
+      ASSERT_TRUE(p.contains(kLibraryHowitzer) && p.contains(kLibraryScout)) << command << run.output;
+    const DrawnNode &before = parts[0].at(kLibraryHowitzer).nodes.at(kHull),
+                    &aimed = parts[1].at(kLibraryHowitzer).nodes.at(kHull),
+                    &scout_hull = parts[0].at(kLibraryScout).nodes.at(kHull);
+    const std::array<double, 3> to_scout = {scout_hull.at[0] - before.at[0], scout_hull.at[1] - before.at[1], 0};
+    const auto level_part = [](std::array<double, 3> v) { return std::array<double, 3>{v[0], v[1], 0}; };
+    EXPECT_GT(degrees_between(level_part(before.axis(1)), to_scout), 10.0) << command;
+    EXPECT_LT(degrees_between(aimed.axis(1), to_scout), 1.0) << command;
+    EXPECT_LT(degrees_between(aimed.axis(2), {0, 0, 1}), 1.0) << command;
+    // The model stays where it stood.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(aimed.at[i], before.at[i], 1.0) << command << ", coordinate " << i;
+  }
+}
+
+// A copy that preloads the library units' idle model (in the first object
+// item's file): in the first round, no order given, the scene's idle slots
+// (1, 2, 4 and 5) now and then take a library unit at random and play the
+// idle model on it for the model's length, then let it go and take another
+// later. Checked in memory, frame after frame.
+TEST(SyntheticLibraryModels, IdleUnitsPlayTheIdleModelForItsLength) {
+  recomp::testkit::TempFolder folder;
+  Files files = library_models_game_files();
+  std::vector<uint8_t>& preload = files.at(std::string("Types/Obj/") + preload_item_name(1));
+  const std::vector<uint8_t> idle = library_idle_model_record();
+  const uint32_t count = (preload[0] | preload[1] << 8 | preload[2] << 16 | static_cast<uint32_t>(preload[3]) << 24) + 1;
+  preload.insert(preload.end(), idle.begin(), idle.end());
+  for (int i = 0; i < 4; ++i) preload[static_cast<size_t>(i)] = static_cast<uint8_t>(count >> 8 * i);
+  write_folder(files, folder / "game");
+  constexpr int kFrames = 90;
+  std::string script = std::string(kToTheMap) + kToTheBriefing + kToTheGame + round_step(0) + " " + kEndTurn +
+                       expect_step(exe::kScreenState, 3) + " " + round_step(1) + " ";
+  for (int k = 0; k < kFrames; ++k) script += "frame models ";
+  const GameRun run = run_game(folder, script + "quit", "--addon");
+  ASSERT_THAT(run.output, HasSubstr("the script ended the run")) << run.output;
+  const std::vector<std::string> lines = models_lines(run.output);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kFrames)) << run.output;
+  // Each frame's idle slots in use: slot, unit and state.
+  std::vector<std::map<int, std::pair<int, std::string>>> frames;
+  for (const std::string& line : lines) {
+    std::map<int, std::pair<int, std::string>> slots;
+    for (size_t at = line.find("; slot "); at != std::string::npos; at = line.find("; slot ", at + 1)) {
+      std::istringstream words(line.substr(at + 7));
+      int slot = -1, unit = -1;
+      std::string word, state;
+      words >> slot >> word >> unit >> state;
+      slots[slot] = {unit, state};
+    }
+    frames.push_back(slots);
+  }
+  // Every slot in use is an idle one, on a library unit, playing.
+  int plays = 0;
+  for (size_t f = 0; f < frames.size(); ++f)
+    for (const auto& [slot, held] : frames[f]) {
+      EXPECT_THAT(slot, AnyOf(1, 2, 4, 5)) << "frame " << f;
+      EXPECT_THAT(held.first, AnyOf(static_cast<int>(kLibraryTank), static_cast<int>(kLibraryHowitzer),
+                                    static_cast<int>(kLibraryScout)))
+          << "frame " << f;
+      const bool first = f == 0 || !frames[f - 1].contains(slot);
+      EXPECT_THAT(held.second, first ? std::string("playing") : held.second) << "frame " << f;
+      EXPECT_THAT(held.second, AnyOf("playing", "finished")) << "frame " << f;
+      if (first) ++plays;
+    }
+  EXPECT_GE(plays, 2) << run.output;
+  // A play holds its slot and unit for the frame it begins in and then a
+  // countdown of the model's length (its last key at 8) in frames, 9 in
+  // all, then lets go; the playback itself, at 1.5 a frame, has finished
+  // before that.
+  for (size_t f = 1; f < frames.size(); ++f)
+    for (const auto& [slot, held] : frames[f]) {
+      if (frames[f - 1].contains(slot)) continue;
+      size_t end = f;
+      while (end < frames.size() && frames[end].contains(slot)) {
+        EXPECT_EQ(frames[end].at(slot).first, held.first) << "slot " << slot << ", frame " << end;
+        ++end;
+      }
+      if (end == frames.size()) continue;  // still playing when the run ends
+      EXPECT_EQ(end - f, 9u) << "slot " << slot << " from frame " << f;
+      EXPECT_EQ(frames[end - 1].at(slot).second, "finished") << "slot " << slot << " from frame " << f;
+    }
 }
 
 // A copy whose camera class (the transformed component) keeps its two

@@ -271,6 +271,7 @@ TEST_F(SyntheticLibraryNames, TheLibraryTypesNameTheirModels) {
       const std::pair<Name, const char*> lists[] = {
           {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameA(c, u, b); }, kLibraryObjectName},
           {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameB(c, u, b); }, kLibraryMoveModel},
+          {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameC(c, u, b); }, kLibraryIdleModel},
           {[](recomp::GuestContext& c, uint32_t u, uint32_t b) { return GetTypeDataNameD(c, u, b); },
            kLibraryAttackModel}};
       for (const auto& [name, expected] : lists) {

@@ -33,10 +33,12 @@
 #include "exe/units/units.h"
 #include "exe/sequences/sequence_scenes.h"
 #include "synthetic_computer_player.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
 #include "synthetic_library.h"
 #include "synthetic_models.h"
 #include "synthetic_volleys.h"
+#include "synthetic_rules_missions.h"
 
 namespace game::synthetic {
 
@@ -75,26 +77,39 @@ struct UnitTypeFacts {
   uint8_t unit_class;
   const char* model;  // the engine resource a unit's 3D instance shows
 };
-constexpr std::array<UnitTypeFacts, 20> kUnitTypes = {{{0, "Rifleman", 10, 0, "rifle.3do"},
-                                                       {1, "Tank", 30, 1, "tank.3do"},
-                                                       {2, "Howitzer", 20, 2, "gun.3do"},
-                                                       {kMortarType, "Mortar", 12, 9, "gun.3do"},
-                                                       {kCrateType, "Crate", 10, 0, "rifle.3do"},
-                                                       {kWalkerType, "Walker", 30, 1, "tank.3do"},
-                                                       {kMarksmanType, "Marksman", 10, 6, "tank.3do"},
-                                                       {kRunnerType, "Runner", 4, 0, "rifle.3do"},
-                                                       {kAttackerTypes[0], "Rocketeer", 12, kAttackClasses[0], "gun.3do"},
-                                                       {kAttackerTypes[1], "Lancer", 12, kAttackClasses[1], "gun.3do"},
-                                                       {kAttackerTypes[2], "Sapper", 12, kAttackClasses[2], "gun.3do"},
-                                                       {kAttackerTypes[3], "Launcher", 12, kAttackClasses[3], "gun.3do"},
-                                                       {kBunkerType, "Bunker", 200, 0, "tank.3do"},
-                                                       {kLibraryUnitTypes[0], "Cruiser", 30, 1, "tank.3do"},
-                                                       {kLibraryUnitTypes[1], "Cannon", 20, 2, "gun.3do"},
-                                                       {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"},
-                                                       {kJumperType, "Jumper", 10, 0, "rifle.3do"},
-                                                       {kSupplyType, "Supply", 20, 1, "tank.3do"},
-                                                       {kGunPitType, "Gun pit", 20, 2, "gun.3do"},
-                                                       {kScoutType, "Scout", 2, 1, "tank.3do"}}};
+constexpr UnitTypeFacts kUnitTypes[] = {{0, "Rifleman", 10, 0, "rifle.3do"},
+                                        {1, "Tank", 30, 1, "tank.3do"},
+                                        {2, "Howitzer", 20, 2, "gun.3do"},
+                                        {kMortarType, "Mortar", 12, 9, "gun.3do"},
+                                        {kCrateType, "Crate", 10, 0, "rifle.3do"},
+                                        {kWalkerType, "Walker", 30, 1, "tank.3do"},
+                                        {kMarksmanType, "Marksman", 10, 6, "tank.3do"},
+                                        {kRunnerType, "Runner", 4, 0, "rifle.3do"},
+                                        {kAttackerTypes[0], "Rocketeer", 12, kAttackClasses[0], "gun.3do"},
+                                        {kAttackerTypes[1], "Lancer", 12, kAttackClasses[1], "gun.3do"},
+                                        {kAttackerTypes[2], "Sapper", 12, kAttackClasses[2], "gun.3do"},
+                                        {kAttackerTypes[3], "Launcher", 12, kAttackClasses[3], "gun.3do"},
+                                        {kBunkerType, "Bunker", 200, 0, "tank.3do"},
+                                        {kLibraryUnitTypes[0], "Cruiser", 30, 1, "tank.3do"},
+                                        {kLibraryUnitTypes[1], "Cannon", 20, 2, "gun.3do"},
+                                        {kLibraryUnitTypes[2], "Trooper", 10, 0, "rifle.3do"},
+                                        {kJumperType, "Jumper", 10, 0, "rifle.3do"},
+                                        {kSupplyType, "Supply", 20, 1, "tank.3do"},
+                                        {kGunPitType, "Gun pit", 20, 2, "gun.3do"},
+                                        {kScoutType, "Scout", 2, 1, "tank.3do"},
+                                        // The rules' roads' (synthetic_rules_missions.h).
+                                        {kSeekerType, "Seeker", 10, 0, "rifle.3do"},
+                                        {kGrenadierType, "Grenadier", 10, kGrenadierClass, "rifle.3do"},
+                                        {kHuskType, "Husk", 7, 0, "rifle.3do"},
+                                        {kCallerType, "Caller", 10, kFusilierClass, "rifle.3do"},
+                                        {kRulesScoutType, "Scout", 10, kSurveyorClass, "rifle.3do"},
+                                        {kRecruitType, "Recruit", 10, kFusilierClass, "rifle.3do"},
+                                        {kMedicType, "Medic", 12, kOrderlyClass, "rifle.3do"},
+                                        {kHeraldType, "Herald", 10, kHeraldClass, "rifle.3do"},
+                                        {kBerserkerType, "Berserker", 10, kFusilierClass, "rifle.3do"},
+                                        {kStalkerType, "Stalker", 10, kFusilierClass, "rifle.3do"},
+                                        {kHulkType, "Hulk", 2, 0, "rifle.3do"},
+};
 UnitTypeFacts unit_type_facts(uint8_t type) {
   for (const UnitTypeFacts& t : kUnitTypes)
     if (t.type == type) return t;
@@ -250,7 +265,8 @@ constexpr RoadWord kSetVariable = {69, "SETVARIABLE"}, kCopyVariable = {70, "COP
                    kSetTag = {71, kSetTagKeyword}, kSetTerrain = {81, "SETCELLTERRAIN"}, kSetHeight = {86, "CELLHEIGHT"},
                    kDestroyUnitA = {87, "KILLAT"}, kDestroyUnitD = {88, "KILLTAG"},
                    kLogVariables = {62, "LOGVARIABLES"}, kPlayMusic = {9, "PLAYMUSICTRACK"},
-                   kShiftBlock = {63, "SHIFTBLOCK"}, kCreateUnit = {43, kCreateUnitKeyword},
+                   kShiftBlock = {static_cast<uint32_t>(kShiftBlockWord.entry), kShiftBlockWord.keyword},
+                   kCreateUnit = {43, kCreateUnitKeyword},
                    kDestroyUnitE = {17, "KILLAROUND"}, kDestroyUnitB = {18, "KILLINLINE"};
 constexpr RoadWord kRoadCommands[] = {kSetVariable,  kCopyVariable, kAddToVariable, kAddVariable,
                                       kSubtractFromVariable, kSubtractVariable, kSetRandom, kCountUnits, kGetTurn,
@@ -266,7 +282,8 @@ constexpr RoadWord kRoadConditions[] = {kEventBelow,   kEventAbove,    kVariable
                                         kVariableAbove, kMissionValueIs, kCellHasUnit,   kCellIsFree};
 // The second part's.
 constexpr RoadWord kGoToLabel = {19, "GOTO"}, kRunEvent = {13, "RUNEVENT"}, kLogText = {48, "LOGTEXT"},
-                   kSetOptionWord10 = {85, "OPT"}, kDefineTerrain = {73, "DEFINETERRAIN"},
+                   kSetOptionWord10 = {static_cast<uint32_t>(kOptionWord10Word.entry), kOptionWord10Word.keyword},
+                   kDefineTerrain = {kDefineTerrainWord.entry, kDefineTerrainWord.keyword},
                    kDefineOrderRecord = {76, "DEFINEORDERREC"}, kDefineTextSet = {83, "DEFINETEXTSET"},
                    kSetMissionText = {14, "SETMISSIONSUMMARY"}, kSetSoundVolume = {82, "SETSOUNDVOLUME"},
                    kCreateGroupUnit = {45, "CREATEUNITINGROUP"}, kSetGroupFlags = {47, "SETGROUPUNITSFLAG"},
@@ -1064,6 +1081,7 @@ std::vector<std::string> engine_resource_names() {
   for (const std::string& n : engine_road_resource_names()) names.push_back(n);
   names.emplace_back(kCannonModelResource);
   names.emplace_back(kBarrelModelResource);
+  for (const std::string& n : file_object_resource_names()) names.push_back(n);
   return names;
 }
 

@@ -460,6 +460,11 @@ inline constexpr ScriptWord kEffectsRoadWords[] = {
     kRemoveDecorationWord, kSequence4Word,      kDecorateWord,            kDropObjectsWord,  kPlaceUnitWord,
     kSequence1Word,      kSaveCameraWord,       kScatterWord,             kTagUnitWord};
 inline constexpr char kSetTagKeyword[] = "SETMARKER";
+// The terrain definition (the scripts' road's, the rules' roads' too).
+inline constexpr ScriptWord kDefineTerrainWord{73, "DEFINETERRAIN"};
+// The scripts' road's block shift (entry 63) and option word 10's setter
+// (85), which the effects' road plays too.
+inline constexpr ScriptWord kShiftBlockWord{63, "SHIFTBLOCK"}, kOptionWord10Word{85, "OPT"};
 
 // The missions' names (their scripts' too) and files.
 inline constexpr char kFirstMissionName[] = "C1";

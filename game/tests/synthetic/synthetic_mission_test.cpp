@@ -49,6 +49,7 @@
 #include "host/imports.h"
 #include "kostrab/support_exports.h"
 #include "pe/pe_image.h"
+#include "synthetic_file_objects.h"
 #include "synthetic_files.h"
 #include "synthetic_fixture.h"
 #include "synthetic_game.h"
@@ -428,7 +429,8 @@ TEST_F(SyntheticMissionTest, TheEngineStartsOnTheMissionsEngineSet) {
     const bool model = names[k] == kBackdropModelResource ||
                        std::any_of(models.begin(), models.end(), [&](const ModelName& m) { return names[k] == m.name; }) ||
                        std::find(details.begin(), details.end(), names[k]) != details.end() ||
-                       std::find(road.begin(), road.end(), names[k]) != road.end();
+                       std::find(road.begin(), road.end(), names[k]) != road.end() ||
+                       is_file_object_resource(names[k]);
     EXPECT_EQ(ctx.read_i16(object + engine::kObjectCommands) != -1, model) << names[k];
   }
   // The tank chooses between its detail levels by their handles.

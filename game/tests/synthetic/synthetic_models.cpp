@@ -25,6 +25,7 @@
 #include "engine/textures/texture_cache.h"
 #include "engine/visn/visn.h"
 #include "exe/engine_binding/engine_binding.h"
+#include "synthetic_file_objects.h"
 #include "tests/engine/visn_reference.h"
 
 namespace game::synthetic {
@@ -410,6 +411,10 @@ std::array<std::pair<uint32_t, uint32_t>, 2> double_words(uint32_t address, doub
 
 }  // namespace
 
+std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colour) {
+  return model_object(box(side, height, colour));
+}
+
 std::vector<ModelName> model_names() {
   return {{kGroundModelResource, kGroundColour}, {"rifle.3do", kRifleColour}, {"tank.3do", kTankColour},
           {"gun.3do", kGunColour}, {kHullModelResource, kTankColour}, {kCannonModelResource, kGunColour},
@@ -488,6 +493,7 @@ std::vector<uint8_t> engine_object(const std::string& name, const std::function<
     return -1;
   };
   if (name.starts_with("en_")) return engine_road_object(name, handle_of);
+  if (is_file_object_resource(name)) return file_object_engine_object(name);
   if (name == kGroundModelResource) return model_object(ground());
   if (name == "rifle.3do" || name == "gun.3do") {
     // Turned by the instance's angles, textured.
@@ -1183,6 +1189,22 @@ std::vector<ModelTexture> engine_road_textures() {
   add("en_half", {120, 128, 30}, {210, 90, 160}, kVisnHalfBlockMode, kTextureSide, 50, 0);     // jade, peach
   add("en_wide", {40, 150, 150}, {170, 100, 60}, kVisnBlockMode, 256, 50, 0);                  // plum, mint
   return textures;
+}
+
+std::vector<uint8_t> solid_box_object(int32_t side, int32_t height, uint16_t colour) {
+  const Shape s = box(side, height, colour);
+  const std::vector<Plane> planes = planes_of(s);
+  RoadObject o;
+  o.radius = radius_of(s);
+  o.flags = kBoxBoundsFlag;
+  o.box = {-side / 2, side / 2, -side / 2, side / 2, 0, height};
+  o.draw.push_back({kCameraRotationCommand, 0});
+  add_road_shape(o.draw, s, {});
+  o.collision = {{kRotationNoneCommand, 0},
+                 with_data(kTransformVerticesCommand, vertex_data(s)),
+                 with_data(kTransformNormalsCommand, normal_data(planes))};
+  o.tree = collision_tree(s, planes);
+  return road_object_bytes(o);
 }
 
 std::vector<uint8_t> engine_road_object(const std::string& name,

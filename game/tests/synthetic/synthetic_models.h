@@ -150,6 +150,11 @@ struct PolygonKindTile {
 };
 std::vector<PolygonKindTile> polygon_kind_tiles();
 std::vector<uint8_t> polygon_kinds_object();
+// A box `side` square on the ground and `height` high, flat `colour`, world-aligned.
+std::vector<uint8_t> flat_box_object(int32_t side, int32_t height, uint16_t colour);
+// The same box, solid: with a collision list and face tree, so that the
+// engine's model probe meets it.
+std::vector<uint8_t> solid_box_object(int32_t side, int32_t height, uint16_t colour);
 
 // The map's landscape, the backdrop's model. The scene draws no cell's
 // ground object: it draws the backdrop, placed kBackdropRise below the

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -378,6 +379,34 @@ struct EngineCamera {
 inline constexpr EngineCamera kGlideCamera = {0x1501661cu, 0x15016634u}, kSoftwareCamera = {0x1601a7e0u, 0x1601a7f8u};
 
 // The values the run's "peek" steps reported for `address`, in their order.
+// The live effect records of each frame a run listed ("effects" to
+// "noeffects"), by kind/class ("22/2": a particle of kind 22), counted; one
+// list of frames for each listing, its last the one made when the listing
+// ended.
+using LiveEffects = std::map<std::string, int>;
+inline std::vector<std::vector<LiveEffects>> listed_effects(const std::string& output) {
+  std::vector<std::vector<LiveEffects>> listings(1);
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows program's line end
+    if (line == "effects end") {
+      listings.emplace_back();
+      continue;
+    }
+    if (!line.starts_with("effects:")) continue;
+    std::istringstream words(line.substr(8));
+    LiveEffects live;
+    for (std::string w; words >> w;) ++live[w];
+    listings.back().push_back(live);
+  }
+  listings.pop_back();
+  return listings;
+}
+// Whether `record` lives in any of the frames.
+inline bool lives(const std::vector<LiveEffects>& frames, const std::string& record) {
+  return std::any_of(frames.begin(), frames.end(), [&](const LiveEffects& f) { return f.contains(record); });
+}
+
 inline std::vector<int32_t> peeked(const std::string& output, uint32_t address) {
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "peek %x = ", address);

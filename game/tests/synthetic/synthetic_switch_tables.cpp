@@ -48,6 +48,7 @@
 #include "exe/units/unit_sounds.h"
 #include "exe/units/unit_targets.h"
 #include "synthetic_library.h"
+#include "synthetic_rules_missions.h"
 #include "synthetic_volleys.h"
 
 namespace game::synthetic {
@@ -215,20 +216,32 @@ std::vector<uint8_t> attack_impacts() {
 // Unit classes 0..47 to what a chosen unit of the class can do (an entry
 // of kActionJumpTable): the synthetic game's four (infantry, armour,
 // artillery and the mortars of class 9), the attack classes' road's (16..19)
-// and the volleys' classes act on enemies (3).
+// and the volleys' classes act on enemies (3); the unit rules' road's
+// surveyors, orderlies and heralds (10..12) on open cells, reachable cells
+// and units, its other classes and the attack areas' road's (3, 4, 5, 7 and
+// 8) on enemies.
 std::vector<uint32_t> class_actions() {
   std::vector<uint32_t> actions = {3, 3, 3, 4, 4, 4, 4, 4, 4, 3, 0, 1, 2, 3, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4,
                                    4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 3};
   for (const Volley& v : all_volleys()) actions.at(v.attack_class) = 3;
+  for (const uint8_t c : kRulesEnemyClasses) actions.at(c) = 3;
+  for (const uint8_t c : {kImmobiliseClass, kAroundClass, kConeClass, kRingClass, kSpreadClass}) actions.at(c) = 3;
   return actions;
 }
 // Classes 0..47 to their attack pattern (an entry of kAttackPatternTable):
-// the attack classes' road's four (16..19) and the volleys' classes strike
-// the target cell alone (80 on it, the table's third pattern).
+// the attack classes' road's four (16..19), the volleys' classes and the
+// unit rules' road's strike the target cell alone (80 on it, the table's
+// third pattern); the attack areas' road's keep the pattern of their number
+// but the immobilising strike (pattern 8), the cone (10) and the spread (13).
 std::vector<uint32_t> attack_patterns() {
   std::vector<uint32_t> patterns = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 2, 2, 2, 2, 0, 0, 0, 0,
                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0};
   for (const Volley& v : all_volleys()) patterns.at(v.attack_class) = 2;
+  for (const uint8_t c : {kSurveyorClass, kOrderlyClass, kHeraldClass}) patterns.at(c) = 2;
+  for (const uint8_t c : kRulesEnemyClasses) patterns.at(c) = 2;
+  patterns.at(kImmobiliseClass) = 8;
+  patterns.at(kConeClass) = 10;
+  patterns.at(kSpreadClass) = 13;
   return patterns;
 }
 
@@ -398,7 +411,13 @@ std::vector<SwitchTable> switch_tables() {
           exe::kSpecialTagBytes, exe::kSpecialEffectTable,
           {0,  1,  2,  3,  4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0,  1,  2,  3,  4, 5, 6, 7, 8, 9, 10, 11, 12,
            13, 14, 15, 16, 0, 1, 2, 3, 4, 5, 6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 0, 1, 2, 3, 4, 5, 6,  7,  8}),
-      jumps(exe::kTypeRuleTable, {0x46f279, 0x46f3c5, 0x46f58e, 0x46f5a9, 0x46f76b, 0x46f78a}),
+      // The type rules' bodies by situation: before an attack's damage the
+      // armour drop (R5), after it the next types (R2), the cell
+      // classification's question (R3, the one that answers), after a move
+      // the hit points and the pickets (R4), the attack's hit units'
+      // replacement (R1, the one that reads the unit hit), the unit state's
+      // refresh nothing (R6).
+      jumps(exe::kTypeRuleTable, {0x46f76b, 0x46f3c5, 0x46f58e, 0x46f5a9, 0x46f279, 0x46f78a}),
       jumps(exe::kTrioTable, {0x46f67a, 0x46f666, 0x46f64e, 0x46f636, 0x46f621, 0x46f609, 0x46f5f1, 0x46f5d9}),
       jumps(exe::kTagMoveTable, {0x46fd24, 0x46fd27, 0x46fd2a, 0x46fd2d}),
       jumps(exe::kTagSpreadTable, {0x46ffb0, 0x46ffb3, 0x46ffb6, 0x46ffb9}),
@@ -511,6 +530,10 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kNeighbourGroupTable,
             {0x418b5c, 0x418b63, 0x418b6a, 0x418b71, 0x418b78, 0x418b58, 0x418b5c, 0x418b63}),
       jumps(exe::kPanelBoxFrameTable, {0x473f85, 0x473f7e, 0x473f7a, 0x473f73, 0x473f6c, 0x473f65}),
+      // The class block's badge by kind 1..5 (the weapon state and the
+      // status countdown): the first frame for 1 and 2, the second for 3
+      // and 4, the third for 5.
+      jumps(exe::kPanelBadgeTable, {0x47479b, 0x47479b, 0x4747d7, 0x4747d7, 0x4747f0}),
       // Code addresses by body number (the 23 bodies the index table names).
       jumps(exe::kUnitTemplateBodies, {0x476360, 0x476469, 0x47656c, 0x47665f, 0x47677a, 0x476833, 0x4768c9, 0x47695d,
                                        0x4769f1, 0x476a82, 0x476b42, 0x476c22, 0x476cef, 0x476dd6, 0x476edc, 0x476f56,
@@ -625,15 +648,17 @@ std::vector<SwitchTable> switch_tables() {
       jumps(exe::kSaveMenuClickTable, {0x44928e, 0x449154, 0x44925e, 0x449154, 0x4492b7}),
       // The display kinds' engine directories: the seven path blocks.
       jumps(exe::kDisplayPathTable, {0x4655ac, 0x465601, 0x465656, 0x4656ab, 0x465700, 0x465755, 0x4657a7}),
-      // by display kind; the synthetic game opens kind 0 (a new campaign's
-      // display) only, with the first block
-      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0}),
+      // by display kind; the synthetic game opens kinds 0 (a new campaign's
+      // display), 1 (the display a mission of entry 255 opens) and 14 (the
+      // campaign map's region 10), all with the first block
+      bytes(exe::kDisplayPathIndexes, exe::kDisplayPathTable, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
       // The display kinds' loader variants: seven, then the one that builds
       // nothing.
       jumps(exe::kResourceKindTable, {0x465d51, 0x466eef, 0x46706f, 0x4671f2, 0x467693, 0x467813, 0x467c41, 0x467df2}),
       // by display kind: kind 0 shows the one fixed resource set of the
-      // second variant in the synthetic game
-      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1}),
+      // second variant in the synthetic game, kind 1 the four phases of the
+      // first, kind 14 the two of the fourth; the others build nothing
+      bytes(exe::kResourceKindIndexes, exe::kResourceKindTable, {1, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 3, 7}),
       // 4 code addresses (first variant)
       jumps(exe::kResourcePhaseTable, {0x465d66, 0x465e72, 0x4660c6, 0x466606}),
       // 7 entries
@@ -740,26 +765,27 @@ std::vector<SwitchTable> switch_tables() {
       // The first 6 of the 24 case addresses, which the byte table names.
       jumps(exe::kPreviewCaseTable, {0x45ce75, 0x45c972, 0x45c836, 0x45ce23, 0x45ce3b, 0x45c801}),
       // 216 bytes, codes 1..216: the campaign map's region 1 flies over
-      // mission 1's map
+      // mission 1's map, region 10 opens the display page for display
+      // kind 14
       bytes(
           exe::kPreviewCaseBytes, exe::kPreviewCaseTable,
-          {5, 2, 0, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+          {5, 2, 0, 4, 1, 4, 4, 4, 4, 3, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}),
       // The unit models' piece names by unit type: the library models'
-      // types name their instance object (list A), their move model (list B)
-      // and their attack model (list D), each by a case that copies one
-      // text; no type has a turret, sound or wreck piece (list C), and every
-      // other type takes the case that answers 0.
+      // types name their instance object (list A), their move model (list
+      // B), their idle model (list C) and their attack model (list D), each
+      // by a case that copies one text; every other type takes the case
+      // that answers 0.
       jumps(exe::kModelNameTypeCasesA, {exe::kModelNameNoneA, kLibraryObjectNameCase.body}),
       bytes(exe::kModelNameTypeBytesA, exe::kModelNameTypeCasesA, library_type_cases()),
       jumps(exe::kModelNameTypeCasesB, {exe::kModelNameNoneB, kLibraryMoveModelCase.body}),
       bytes(exe::kModelNameTypeBytesB, exe::kModelNameTypeCasesB, library_type_cases()),
-      jumps(exe::kModelNameTypeCasesC, {exe::kModelNameNoneC}),
-      bytes(exe::kModelNameTypeBytesC, exe::kModelNameTypeCasesC, std::vector<uint32_t>(exe::kModelNameTypeCount, 0)),
+      jumps(exe::kModelNameTypeCasesC, {exe::kModelNameNoneC, kLibraryIdleModelCase.body}),
+      bytes(exe::kModelNameTypeBytesC, exe::kModelNameTypeCasesC, library_type_cases()),
       jumps(exe::kModelNameTypeCasesD, {exe::kModelNameNoneD, kLibraryAttackModelCase.body}),
       bytes(exe::kModelNameTypeBytesD, exe::kModelNameTypeCasesD, library_type_cases()),
       // page 0's windows 0..3
@@ -781,8 +807,7 @@ std::vector<SwitchTable> switch_tables() {
 }
 
 // Left out, their entries being the game's data that neither a test nor the
-// code gives: the badge table (kPanelBadgeTable), the turn screen's player colours
-// (kPlayerColourTable).
+// code gives: the turn screen's player colours (kPlayerColourTable).
 // (The result screen's, the display's, the effects' and the attack visuals'
 // tables above are the synthetic game's own.) The scene and attack-effect tables that the code
 // finds through the image's data (not at fixed addresses) are the image

@@ -5,16 +5,17 @@
 
 #include "exe/map/map.h"
 #include "exe/scenes/scene_tables.h"
+#include "exe/units/units.h"
 #include "synthetic_files.h"
 
 namespace game::synthetic {
 
 namespace {
 
-constexpr uint8_t kComputerSide = exe::kNoOwner;
-constexpr uint8_t kPlayer0 = 0;
-constexpr uint8_t kHoldGround = 3;  // the computer side's behaviour
-constexpr uint8_t kSouth = 2;
+constexpr uint8_t kVolleyTargetSide = exe::kNoOwner;
+constexpr uint8_t kVolleyAttackerSide = 0;
+constexpr uint8_t kVolleyStandStill = 3;  // the computer side's behaviour
+constexpr uint8_t kVolleySouth = 2;
 
 // The targets' types and the summoned unit's: hit points, category (the
 // unit types' byte +7), range byte, kill value, multi-cell flag and size.
@@ -32,6 +33,8 @@ constexpr TargetType kTargets[] = {
     {kTankerType, 2, 16, 0, 2, 0, 2, "Tanker", "tank.3do"},
     {kDepotType, 1, 12, 2, 2, 0, 2, "Depot", "tank.3do"},
     {kNestType, 1, 13, 2, 2, 0, 1, "Nest", "rifle.3do"},
+    {kColumnType, 2, 0, 0, 2, 0, 1, "Column", "rifle.3do"},
+    {kPillarType, 2, 0, 0, 2, 0, 1, "Pillar", "rifle.3do"},
     {kSummonedType, 10, 0, 0, 2, 0, 1, "Summoned", "rifle.3do"},
 };
 
@@ -49,13 +52,13 @@ std::vector<Volley> volleys_a() {
   return {
       {20, 48, 2, 4, kTrophyType, across(12)},     // nothing flies; every marked cell's unit gets its models
       {21, 49, 4, 5, kDummyType, across(11)},      // a ring from the attacker; a flash laid on the cell
-      {22, 50, 6, 6, kPostType, across(10)},       // paired shots; a fountain of models
+      {22, 68, 6, 6, kPostType, across(10)},       // paired shots; a fountain of models
       {23, 51, 7, 7, kDummyType, across(9)},      // a beam of puffs; a unit summoned beside the target
       {25, 53, 9, 10, kNestType, across(8)},       // nothing flies, no wait; a ring of models and smoke
-      {24, 52, 8, 9, kBeaconType, across(7)},     // shots from the unit's part; a wreck laid on the cell
-      {26, 54, 14, 14, kDummyType, across(6)},     // the long stream; a mark laid on the cell
+      {24, 74, 8, 9, kBeaconType, across(7)},     // shots from the unit's part; a wreck laid on the cell
+      {26, 75, 14, 14, kDummyType, across(6)},     // the long stream; a mark laid on the cell
       {27, 55, 12, 15, kDummyType, across(5)},     // models homing on each marked cell's unit; marks around it
-      {44, 56, 13, 16, kDummyType, across(4)},     // the short stream; no impact
+      {44, 69, 13, 16, kDummyType, across(4)},     // the short stream; no impact
       {29, 57, 10, 2, kBlockhouseType, across(3)},  // ten model shots; three waves of smoke
   };
 }
@@ -67,9 +70,9 @@ std::vector<Volley> volleys_a() {
 std::vector<Volley> volleys_b() {
   return {
       {30, 58, 15, 13, kDummyType, across(12)},  // models homing above each marked cell's unit; debris
-      {31, 59, 18, 1, kDummyType, across(11)},   // the ballistic model; three waves of smoke
+      {31, 59, 18, 1, kColumnType, across(11)},  // the ballistic model; three waves of smoke
       {32, 60, 19, 3, kPostType, across(10)},    // model shots from both launch points; nine waves of smoke
-      {33, 61, 20, 11, kDummyType, across(9)},  // model shots at every cell of the results; debris
+      {33, 61, 20, 11, kPillarType, across(9)},  // model shots at every cell of the results; debris
       {34, 62, 21, 12, kDummyType, across(8)},  // the guided stream; a ring of models and particles
       {35, 63, 22, 8, kDummyType, across(7)},    // the line of particles; a flash and a fan of models
       {38, 64, 23, 10, kDummyType, across(6)},   // the beam of models; a ring of models and smoke
@@ -95,12 +98,12 @@ MissionLayout volleys_mission(const std::string& name, const std::vector<Volley>
     return m.cells.at(static_cast<size_t>(y * m.record.row_length + x));
   };
   for (const Volley& v : volleys)
-    m.units.push_back({kPlayer0, v.attacker_type, kVolleyAttackerColumn, v.target.second, kTowardNextColumn});
+    m.units.push_back({kVolleyAttackerSide, v.attacker_type, kVolleyAttackerColumn, v.target.second, kTowardNextColumn});
   for (const Volley& v : volleys) {
     // A wide target stands on the cell above the one its attacker aims at.
     const bool wide = v.target_type == kBlockhouseType;
-    m.units.push_back({kComputerSide, v.target_type, v.target.first,
-                       static_cast<uint8_t>(v.target.second - (wide ? 1 : 0)), kSouth, kHoldGround});
+    m.units.push_back({kVolleyTargetSide, v.target_type, v.target.first,
+                       static_cast<uint8_t>(v.target.second - (wide ? 1 : 0)), kVolleySouth, kVolleyStandStill});
   }
   for (size_t id = 0; id < m.units.size(); ++id) {
     const UnitPlacement& u = m.units[id];
@@ -113,15 +116,24 @@ MissionLayout volleys_mission(const std::string& name, const std::vector<Volley>
 
 std::vector<uint8_t> volleys_script(const std::string& name) {
   std::vector<uint8_t> script = first_mission_script();
-  if (name != kVolleysMissionB) return script;
   constexpr int kTurnStartEvent = 5;
-  const std::string at = std::to_string(kVolleyEmittersCell.first * exe::kWorldCell / 16) + " " +
-                         std::to_string(kVolleyEmittersCell.second * exe::kWorldCell / 16);
-  std::string road = "# the volleys' emitters;\r\n";
-  for (int type = 3; type <= 5; ++type)
-    road += ">" + std::string(kEventEqualsKeyword) + " _A " + std::to_string(kTurnStartEvent) + ";\r\n&" +
-            kTurnInRangeKeyword + " 1 1;\r\n" + kSetEmitterWord.keyword + " " + std::to_string(type) + " " +
-            std::to_string(type) + " " + at + " 0 0 0 0;\r\n";
+  const std::string round_one =
+      ">" + std::string(kEventEqualsKeyword) + " _A " + std::to_string(kTurnStartEvent) + ";\r\n&" +
+      kTurnInRangeKeyword + " 1 1;\r\n";
+  std::string road;
+  if (name == kVolleysMissionA) {
+    road = "# the volleys' losses shown in their first way;\r\n" + round_one + kOptionWord10Word.keyword + " " +
+           std::to_string(kVolleyLossesShownA) + ";\r\n";
+  } else if (name == kVolleysMissionB) {
+    const std::string at = std::to_string(kVolleyEmittersCell.first * exe::kWorldCell / 16) + " " +
+                           std::to_string(kVolleyEmittersCell.second * exe::kWorldCell / 16);
+    road = "# the volleys' emitters;\r\n";
+    for (int type = 3; type <= 5; ++type)
+      road += round_one + kSetEmitterWord.keyword + " " + std::to_string(type) + " " + std::to_string(type) + " " + at +
+              " 0 0 0 0;\r\n";
+  } else {
+    return script;
+  }
   const std::string end = ":end\r\n";
   script.insert(script.end() - static_cast<std::ptrdiff_t>(end.size()), road.begin(), road.end());
   return script;

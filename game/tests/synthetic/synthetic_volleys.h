@@ -30,14 +30,19 @@ inline constexpr uint8_t kBeaconType = 44;      // a dummy whose range byte is 3
 inline constexpr uint8_t kTankerType = 45;      // a dummy that blows up as it is destroyed (category 16)
 inline constexpr uint8_t kDepotType = 46;       // one hit point, stays when its side is gone, blows up when hit (category 12)
 inline constexpr uint8_t kNestType = 47;        // one hit point, stays when its side is gone, takes any damage (category 13)
+// Dummies of the two unit types whose loss shows columns of the type's own
+// (the game's code names the types): three model names in turn, one.
+inline constexpr uint8_t kColumnType = 50;
+inline constexpr uint8_t kPillarType = 56;
 inline constexpr uint8_t kSummonedType = 24;    // the unit the summoning impact places (the game's code names it)
 // The class of the targets: no distance it can reach.
 inline constexpr uint8_t kHarmlessClass = 41;
 
-// One volley: the attacker's class and unit type (48 and on), its launch
-// body (1..26) and impact entry (1..16) in the image's tables, the target's
-// type and its cell, the attacker's on x = kVolleyAttackerColumn of the
-// same row.
+// One volley: the attacker's class and unit type (48 to 75, none a
+// target's nor one the type rules place, 52 and 54, nor the computer
+// side's 70 to 73), its launch body (1..26) and impact entry (1..16) in the
+// image's tables, the target's type and its cell, the attacker's on x =
+// kVolleyAttackerColumn of the same row.
 struct Volley {
   uint8_t attack_class, attacker_type, launch, impact, target_type;
   std::pair<uint8_t, uint8_t> target;
@@ -60,12 +65,15 @@ MissionLayout volleys_mission(const std::string& name, const std::vector<Volley>
 inline size_t volley_attacker(size_t k) { return k; }
 inline size_t volley_target(size_t count, size_t k) { return count + k; }
 
-// The missions' script: the first mission's, and for the second mission, at
-// the start of round 1, three emitters of the types whose models no other
-// road's emitters make (3, 4 and 5, kinds 54, 55 and 57) over cell
+// The missions' script: the first mission's, and at the start of round 1,
+// for the first mission option word 10 set to kVolleyLossesShownA (losses
+// shown in the first of the game's three ways: particles where the others
+// throw models), for the second three emitters of the types whose models no
+// other road's emitters make (3, 4 and 5, kinds 54, 55 and 57) over cell
 // kVolleyEmittersCell.
 std::vector<uint8_t> volleys_script(const std::string& name);
 inline constexpr std::pair<int, int> kVolleyEmittersCell{12, 14};
+inline constexpr int32_t kVolleyLossesShownA = 1;
 
 // The unit definitions' statements of the volleys' classes and types.
 std::vector<std::string> volley_unit_definitions(

@@ -55,30 +55,6 @@ std::string volley_step(size_t k, const Volley& v) {
          std::to_string(k) + " frame frame noeffects " + peek(exe::kLiveEffectCount);
 }
 
-// The live effect records of each frame a run listed, by kind/class, counted;
-// one list of frames for each listing, its last the one made when it ended.
-using LiveEffects = std::map<std::string, int>;
-std::vector<std::vector<LiveEffects>> listed_effects(const std::string& output) {
-  std::vector<std::vector<LiveEffects>> listings(1);
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows program's line end
-    if (line == "effects end") {
-      listings.emplace_back();
-      continue;
-    }
-    if (!line.starts_with("effects:")) continue;
-    std::istringstream words(line.substr(8));
-    LiveEffects live;
-    for (std::string w; words >> w;) ++live[w];
-    listings.back().push_back(live);
-  }
-  listings.pop_back();
-  return listings;
-}
-bool lives(const std::vector<LiveEffects>& frames, const std::string& record) {
-  return std::any_of(frames.begin(), frames.end(), [&](const LiveEffects& f) { return f.contains(record); });
-}
 // The records of a frame that the effects count (classes 0 and 2: an
 // action's), not the ambient ones of the emitters.
 LiveEffects counted(const LiveEffects& frame) {
@@ -91,28 +67,36 @@ LiveEffects counted(const LiveEffects& frame) {
 // What a volley shows: the records that live while it plays (kind/class) by
 // its launch, its impact, its target's result and what those records start
 // as they fly; the channels its particles raise over the ground in its
-// picture ('R' red, 'B' blue, 'M' both; 0: no particle lives yet).
+// picture ('R' red, 'B' blue, 'M' both; 0: no particle lives yet); records
+// that never live while it plays, where its result shows in their place.
 struct Show {
   std::vector<std::string> records;
   char picture;
+  std::vector<std::string> absent = {};
 };
+// Mission A shows its losses in the first of the game's three ways
+// (kVolleyLossesShownA): particles where the others throw models, so that no
+// model of kind 17 or 43 lives in any of its volleys (kLossModels).
+const std::vector<std::string> kLossModels = {"17/0", "43/0"};
 const std::vector<Show>& shows_a() {
   static const std::vector<Show> shows = {
       // Nothing flies; the impact's models at every marked cell's unit
-      // tumble and puff (7); the result of a launch without a flight, the
-      // kind-17 and kind-43 models, which burst into sparks (23); the
-      // promotion's marker circling the attacker (14).
-      {{"8/0", "7/0", "17/0", "43/0", "23/0", "14/0"}, 0},
+      // tumble and puff (7); the result of a launch without a flight, a
+      // particle rising from the target's cell (59) spraying sparks (60);
+      // the promotion's marker circling the attacker (14).
+      {{"8/0", "7/0", "59/2", "60/2", "14/0"}, 0},
       // The ring from the attacker's cell (47, column 3); the impact's 40
-      // models; the destroyed target's models thrown back toward the attacker.
-      {{"47/2", "24/0", "17/0"}, 'R'},
+      // models; the destroyed target's sparks sprayed toward the attacker
+      // (60).
+      {{"47/2", "24/0", "60/2"}, 'R'},
       // The paired shots (32); the impact's fountain of 150 models and its
-      // three rising fragments (75); the wounded post's models thrown back.
-      {{"32/2", "72/0", "75/2", "17/0"}, 'R'},
+      // three rising fragments (75); the wounded post's sparks.
+      {{"32/2", "72/0", "75/2", "60/2"}, 'R'},
       // The beam of puffs (46, column 6), which end in flashes (16) and a
       // model each (20); the summoning's ring (9), which leaves sparks (23);
-      // the columns over the destroyed target (18).
-      {{"46/2", "16/0", "20/0", "9/2", "23/0", "18/0"}, 'M'},
+      // over the destroyed target the rising particle (59) and its sparks,
+      // in place of the columns of models (18).
+      {{"46/2", "16/0", "20/0", "9/2", "23/0", "59/2", "60/2"}, 'M', {"18/0"}},
       // No flight; the impact's ring of models (13) and smoke (50); the
       // nest's models thrown around it (5).
       {{"13/0", "50/2", "5/0"}, 'R'},
@@ -123,14 +107,14 @@ const std::vector<Show>& shows_a() {
       // of a stream's hit (60).
       {{"49/2", "50/2", "60/2"}, 'R'},
       // The models homing on the target (61), whose explosion throws a fan
-      // of models (19) and smoke; the models thrown back.
-      {{"61/0", "19/0", "50/2", "17/0"}, 0},
+      // of models (19) and smoke; the target's sparks.
+      {{"61/0", "19/0", "50/2", "60/2"}, 0},
       // The short stream (49) and the sprays of its hit (60).
       {{"49/2", "60/2"}, 'R'},
       // Ten model shots (15), the models thrown beside them (11) and their
-      // smoke (50); the impact's smoke; the wide target's models thrown back
-      // (17) and its columns (18).
-      {{"15/0", "11/0", "50/2", "17/0", "18/0"}, 'R'},
+      // smoke (50); the impact's smoke; the wide target's sparks (60) and
+      // its columns (18).
+      {{"15/0", "11/0", "50/2", "60/2", "18/0"}, 'R'},
   };
   return shows;
 }
@@ -140,14 +124,16 @@ const std::vector<Show>& shows_b() {
       // smoke, debris (20) and models (5); the models thrown back.
       {{"26/0", "50/2", "20/0", "5/0", "17/0"}, 0},
       // The ballistic model (77) and its smoke at the attacker (50, column
-      // 4); the columns over the target.
-      {{"77/0", "50/2", "18/0"}, 'B'},
+      // 4); the destroyed column's own columns over it (18), in three
+      // models' names, with two flashes (51), which burst into sparks (40)
+      // and fragments (75): none of the models a plain loss throws back.
+      {{"77/0", "50/2", "18/0", "51/2", "40/2", "75/2"}, 'B', {"17/0"}},
       // Model shots from both launch points (15, 11); the wounded post's
       // models thrown back.
       {{"15/0", "11/0", "50/2", "17/0"}, 'R'},
       // Model shots at the results' cells; the impact's smoke, debris and
-      // models; the columns over the target.
-      {{"15/0", "11/0", "50/2", "20/0", "5/0", "18/0"}, 'R'},
+      // models; the destroyed pillar's own column over it and its flashes.
+      {{"15/0", "11/0", "50/2", "20/0", "5/0", "18/0", "51/2"}, 'R', {"17/0"}},
       // The guided stream (63, column 5) and its last particle (64), which
       // flashes (51) with a fan of models (34) every frame; the flashes'
       // sparks (40), their fragments (75) and the models the wind drops
@@ -220,7 +206,8 @@ using SavedChecks = std::function<void(const std::vector<uint8_t>& saved, const 
 
 void play_the_volleys(const char* command, const char* mission_name, const std::vector<Volley>& volleys,
                       const std::vector<Show>& shows, const std::vector<uint32_t>& spawners,
-                      const std::vector<std::string>& ambient, const SavedChecks& also) {
+                      const std::vector<std::string>& ambient, const std::vector<std::string>& never,
+                      const SavedChecks& also) {
   ASSERT_EQ(shows.size(), volleys.size());
   const MissionLayout mission = volleys_mission(mission_name, volleys);
   recomp::testkit::TempFolder folder;
@@ -261,6 +248,8 @@ void play_the_volleys(const char* command, const char* mission_name, const std::
     for (const std::string& record : ambient)
       for (const LiveEffects& frame : listings[k]) EXPECT_TRUE(frame.contains(record)) << what << ": " << record;
     for (const std::string& record : shows[k].records) EXPECT_TRUE(lives(listings[k], record)) << what << ": " << record;
+    for (const std::vector<std::string>* absent : {&shows[k].absent, &never})
+      for (const std::string& record : *absent) EXPECT_FALSE(lives(listings[k], record)) << what << ": " << record;
     // Its particles light the ground where the camera shows its cells, and
     // nothing lit it there before the volleys.
     if (shows[k].picture == 0) continue;
@@ -328,7 +317,7 @@ const std::vector<uint32_t> kSpawnersA = {
     exe::SpawnParticlesKind49FromUnit.address, exe::SpawnParticlesKind60AtCell.address,
     exe::SpawnModelsKind61FromUnit.address,  exe::SpawnModelsKind19AtPoint.address,
     exe::SpawnModelsKind15And11FromUnit.address, exe::SpawnParticlesKind60TowardCell.address,
-    exe::SpawnModelsKind18AtCell.address,
+    exe::SpawnModelsKind18AtCell.address,    exe::SpawnParticlesKind59AtCell.address,
 };
 const std::vector<uint32_t> kSpawnersB = {
     exe::SpawnModelTowardCell.address,        exe::SpawnModelsKind77FromUnit.address,
@@ -381,16 +370,20 @@ void check_mission_b(const std::vector<uint8_t>& saved, const MissionLayout& mis
 }
 
 TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
-  play_the_volleys(kEngines[0], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, check_mission_a);
+  play_the_volleys(kEngines[0], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, kLossModels,
+                   check_mission_a);
 }
 TEST(SyntheticEffects, TheFirstVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
-  play_the_volleys(kEngines[1], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, check_mission_a);
+  play_the_volleys(kEngines[1], kVolleysMissionA, volleys_a(), shows_a(), kSpawnersA, {}, kLossModels,
+                   check_mission_a);
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactUnderGlide) {
-  play_the_volleys(kEngines[0], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, check_mission_b);
+  play_the_volleys(kEngines[0], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {},
+                   check_mission_b);
 }
 TEST(SyntheticEffects, TheSecondVolleysPlayEachClasssLaunchAndImpactInTheSoftwareEngine) {
-  play_the_volleys(kEngines[1], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, check_mission_b);
+  play_the_volleys(kEngines[1], kVolleysMissionB, volleys_b(), shows_b(), kSpawnersB, kEmitterModels, {},
+                   check_mission_b);
 }
 
 }  // namespace

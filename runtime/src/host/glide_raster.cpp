@@ -304,7 +304,7 @@ SpanFn choose_span(GlideRasterPath path, bool textured, bool bilinear, bool fast
 }
 
 // The entry of kFixedCombines that computes the same colours as `p`, or
-// kGeneralCombine. Parts of the formula that a zero factor or term leaves
+// kGeneralCombine. Terms of the formula that a zero factor or term leaves
 // unused need not match.
 int fixed_combine(const CombinePlan& p) {
   const uint32_t factor = p.sign == 0 ? (p.base == 0 ? 0 : 3) : (p.sign > 0 ? 1 : 2);

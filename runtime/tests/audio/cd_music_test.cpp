@@ -179,6 +179,20 @@ TEST_F(CdMusicTest, MonoAtHalfRateFeedsBothSidesAtHalfSpeed) {
   EXPECT_EQ(sound_state(host()).sound_peak, 0.0f);
 }
 
+TEST_F(CdMusicTest, ATrackPlaysUpToItsEndThenEnds) {
+  make_track("track02.ogg", 1, 44100, 4410);
+  const std::vector<float> source = decode_all(track_file("track02.ogg"));
+  ASSERT_GT(source.size(), 1000u);
+  play(2, 3);
+  const size_t frames = source.size() + 10;
+  const std::vector<float> out = mix_after(frames * kSecond / kMixRate + 1000);
+  ASSERT_EQ(out.size(), 2 * frames);
+  // Every frame up to the one before the last comes out as it is.
+  for (size_t k = 0; k + 1 < source.size(); ++k) ASSERT_EQ(out[2 * k], source[k] * 0.7f) << k << " of " << source.size();
+  EXPECT_EQ(player(), nullptr);
+  EXPECT_THAT(drain(), ElementsAre(kEndNotice));
+}
+
 TEST_F(CdMusicTest, MusicVolumeScalesTheMusic) {
   make_track("track02.ogg", 2, 44100, 20000);
   const std::vector<float> source = decode_all(track_file("track02.ogg"));
@@ -223,6 +237,17 @@ TEST_F(CdMusicTest, NumberOfTracksIsTheHighestOnDisk) {
   std::filesystem::remove_all(folder / "Music");
   EXPECT_EQ(mci(kMciStatus, 0x100), 0u);
   EXPECT_EQ(ctx.read32(kParams + 4), 0u);
+}
+
+// Only A to Z fold: the characters just outside the range, @ and [, are
+// no letters (folded, they would read as ` and {).
+TEST_F(CdMusicTest, OnlyTheLettersAToZFoldToLowerCase) {
+  host().cd_music.reset();
+  host().music_prefixes = {"music/Z@[k"};
+  for (const char* f : {"Z@[K05.OGG", "z@[k07.ogg", "z`[k09.ogg", "z@{k11.ogg"}) std::ofstream(track_file(f)) << "x";
+  plant_dwords(kParams, {0, 0xDEAD, 3});
+  EXPECT_EQ(mci(kMciStatus, 0x100), 0u);
+  EXPECT_EQ(ctx.read32(kParams + 4), 7u) << "Z and z alike, no other character folded";
 }
 
 TEST_F(CdMusicTest, StatusItems) {

@@ -4,6 +4,7 @@
 
 #include "audio_test.h"
 #include "host/com.h"
+#include "host/video/sdl.h"
 
 namespace {
 using namespace recomp;
@@ -272,6 +273,13 @@ TEST_F(DSoundTest, EightBitSamplesAreUnsignedAndAnOddLastByteNeverPlays) {
   const std::vector<float> out = mix_after(frames_ns(3));
   // Two frames of two bytes: the fifth byte never forms a frame (end = 2).
   EXPECT_THAT(out, ElementsAre(0.5f, -1.0f, 0.0f, 127.0f / 128, 0.0f, 0.0f));
+
+  // A mono buffer's last byte is a whole 8-bit sample, and plays.
+  const uint32_t mono = create(0, 2, true, 1, 44100, 8);
+  plant_bytes(memory(mono), {0xC0, 0x40});
+  EXPECT_EQ(method(b, kStop), 0u);
+  EXPECT_EQ(method(mono, kPlay, 0u, 0u, 0u), 0u);
+  EXPECT_THAT(mix_after(frames_ns(3)), ElementsAre(0.5f, 0.5f, -0.5f, -0.5f, 0.0f, 0.0f));
 }
 
 TEST_F(DSoundTest, TwoBuffersAreSummedAndClampedOnlyInWhatIsQueued) {
@@ -303,6 +311,131 @@ TEST_F(DSoundTest, WithoutAStreamBuffersAdvanceAllTheSame) {
   EXPECT_TRUE(mix_after(frames_ns(10)).empty());
   EXPECT_EQ(position(b), 20u);
   EXPECT_FLOAT_EQ(sound_state(host()).sound_peak, 0.25f);
+}
+
+// The output stream SDL gives the first DirectSoundCreate: opened and
+// resumed only when every function is there and each step succeeds;
+// otherwise none, and the buffers play all the same.
+struct FakeAudioSdl {
+  std::string missing;  // the function the library lacks
+  bool init_ok = true, open_ok = true;
+  std::vector<std::string> calls;
+  uint32_t init_flags = 0, device = 0;
+  sdl3::AudioSpec spec{};
+  bool callback = true, userdata = true;
+};
+FakeAudioSdl g_audio_sdl;
+int g_stream_object = 0;
+
+bool fake_put(sdl3::AudioStream*, const void*, int) { return true; }
+
+void* fake_audio_sdl(std::string_view name) {
+  if (name == g_audio_sdl.missing) return nullptr;
+  if (name == "SDL_InitSubSystem")
+    return reinterpret_cast<void*>(+[](uint32_t flags) {
+      g_audio_sdl.calls.push_back("init");
+      g_audio_sdl.init_flags = flags;
+      return g_audio_sdl.init_ok;
+    });
+  if (name == "SDL_OpenAudioDeviceStream")
+    return reinterpret_cast<void*>(
+        +[](uint32_t device, const sdl3::AudioSpec* spec, sdl3::AudioStreamCallback callback, void* userdata) {
+          g_audio_sdl.calls.push_back("open");
+          g_audio_sdl.device = device;
+          g_audio_sdl.spec = *spec;
+          g_audio_sdl.callback = callback != nullptr;
+          g_audio_sdl.userdata = userdata != nullptr;
+          return g_audio_sdl.open_ok ? reinterpret_cast<sdl3::AudioStream*>(&g_stream_object) : nullptr;
+        });
+  if (name == "SDL_ResumeAudioStreamDevice")
+    return reinterpret_cast<void*>(+[](sdl3::AudioStream* stream) {
+      g_audio_sdl.calls.push_back(stream == reinterpret_cast<sdl3::AudioStream*>(&g_stream_object) ? "resume"
+                                                                                                  : "resume another");
+      return true;
+    });
+  if (name == "SDL_PutAudioStreamData") return reinterpret_cast<void*>(&fake_put);
+  return nullptr;
+}
+
+class DSoundOutputTest : public AudioTest {
+ protected:
+  DSoundOutputTest() {
+    sys::hooks().get_env = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    fresh_run();
+    set_sdl_loader_for_tests([]() -> const SdlLibrary* { return sdl_library_for_tests(&fake_audio_sdl); });
+  }
+  ~DSoundOutputTest() override { set_sdl_loader_for_tests(nullptr); }
+
+  // No DirectSound object made yet, and no output.
+  void fresh_run() {
+    sound_state(host()) = SoundState{};
+    g_audio_sdl = FakeAudioSdl{};
+  }
+  void create() { EXPECT_EQ(stdcall(dsound_resolve("DirectSoundCreate"), "DirectSoundCreate", 0u, kOut, 0u), 0u); }
+  void expect_no_stream() {
+    EXPECT_EQ(sound_state(host()).stream, nullptr);
+    EXPECT_EQ(sound_state(host()).put, nullptr);
+  }
+};
+
+TEST_F(DSoundOutputTest, EveryFunctionAndStepGivesTheStreamResumed) {
+  create();
+  EXPECT_EQ(sound_state(host()).stream, reinterpret_cast<sdl3::AudioStream*>(&g_stream_object));
+  EXPECT_EQ(sound_state(host()).put, &fake_put);
+  EXPECT_THAT(g_audio_sdl.calls, ElementsAre("init", "open", "resume"));
+  EXPECT_EQ(g_audio_sdl.init_flags, sdl3::kInitAudio);
+  EXPECT_EQ(g_audio_sdl.device, sdl3::kAudioDefaultPlayback);
+  EXPECT_EQ(g_audio_sdl.spec.format, sdl3::kAudioF32);
+  EXPECT_EQ(g_audio_sdl.spec.channels, 2);
+  EXPECT_EQ(g_audio_sdl.spec.freq, static_cast<int>(kMixRate));
+  EXPECT_FALSE(g_audio_sdl.callback);
+  EXPECT_FALSE(g_audio_sdl.userdata);
+  // Only the first object opens it.
+  create();
+  EXPECT_EQ(g_audio_sdl.calls.size(), 3u);
+}
+
+TEST_F(DSoundOutputTest, AnyFunctionMissingOrAStepFailingLeavesNoStream) {
+  struct Case {
+    const char* missing;
+    bool init_ok, open_ok;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"SDL_InitSubSystem", true, true, {}},
+      {"SDL_OpenAudioDeviceStream", true, true, {}},
+      {"SDL_ResumeAudioStreamDevice", true, true, {}},
+      {"SDL_PutAudioStreamData", true, true, {}},
+      {"", false, true, {"init"}},
+      {"", true, false, {"init", "open"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.missing) + (c.init_ok ? "" : "init fails") + (c.open_ok ? "" : "open fails"));
+    fresh_run();
+    g_audio_sdl.missing = c.missing;
+    g_audio_sdl.init_ok = c.init_ok;
+    g_audio_sdl.open_ok = c.open_ok;
+    create();
+    expect_no_stream();
+    EXPECT_EQ(g_audio_sdl.calls, c.calls);
+  }
+}
+
+TEST_F(DSoundOutputTest, WithoutSdlOrWhenHeadlessThereIsNoStream) {
+  set_sdl_loader_for_tests([]() -> const SdlLibrary* { return nullptr; });
+  create();
+  expect_no_stream();
+
+  // Headless, SDL is never asked.
+  set_sdl_loader_for_tests([]() -> const SdlLibrary* { return sdl_library_for_tests(&fake_audio_sdl); });
+  sys::hooks().get_env = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "RECOMP_HEADLESS") return "1";
+    return std::nullopt;
+  };
+  fresh_run();
+  create();
+  expect_no_stream();
+  EXPECT_TRUE(g_audio_sdl.calls.empty());
 }
 
 TEST_F(DSoundTest, ThePumpMixes) { EXPECT_TRUE(default_pump_steps().mix_audio); }

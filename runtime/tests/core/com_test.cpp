@@ -5,6 +5,7 @@
 #include "cpu/dispatch.h"
 #include "guest_test.h"
 #include "host/com.h"
+#include "host/heap.h"
 #include "host/imports.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(ComTableTest, ATableWithoutEntriesHasANamedSlotForEveryMethod) {
                                                     {22, "IDirectDraw method 0x58"}};
   for (const auto& [i, name] : names) EXPECT_EQ(slot_of(ctx, table, i).name, name);
   EXPECT_EQ(table % 16, 0u);
-  EXPECT_GE(guest_block_size(ctx, table), 23u * 4);
+  EXPECT_EQ(guest_block_size(ctx, table), 23u * 4) << "a dword a slot";
 }
 
 TEST_F(ComTableTest, TheFirstEntryForAnOffsetWins) {
@@ -74,6 +75,7 @@ TEST_F(ComTableTest, AMethodIsCalledThroughTheObjectsTable) {
   const uint32_t table = build_com_vtable(ctx, "IDirectDrawSurface", 27, {{0x14, 6, constant_answer<6, 0>}});
   const uint32_t object = new_com_object(ctx, table);
   EXPECT_EQ(ctx.read32(object), table);
+  EXPECT_EQ(guest_block_size(ctx, object), 8u);
   EXPECT_NE(new_com_object(ctx, table), object) << "every object has its own address";
 
   for (uint32_t i = 5; i >= 1; --i) ctx.push32(0x100 + i);

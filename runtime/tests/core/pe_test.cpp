@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -436,7 +439,13 @@ TEST(PeImageTest, LoadingStopsTheRunNamingTheFileAndWhatIsWrong) {
   TempFolder folder;
   PeBuilder::write_file(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
   EXPECT_FATAL(load_module_image(folder / "absent.dll", 0x11000000),
-               "a game file can't be read: " + (folder / "absent.dll") + ": ");
+               "a game file can't be read: " + (folder / "absent.dll") + ": " + std::strerror(ENOENT));
+#if !defined(_WIN32)
+  // Opened, but no read succeeds: the reason is the read's.
+  std::filesystem::create_directory(folder / "folder.dll");
+  EXPECT_FATAL(load_module_image(folder / "folder.dll", 0x11000000),
+               "a game file can't be read: " + (folder / "folder.dll") + ": " + std::strerror(EISDIR));
+#endif
   EXPECT_FATAL(load_module_image(folder / "notes.txt", 0x11000000),
                "a game file isn't a 32-bit Windows program: " + (folder / "notes.txt") + ": it holds only 5 bytes");
 }

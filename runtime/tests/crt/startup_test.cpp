@@ -1,6 +1,7 @@
 // Start-up and the end of the process: binding to the modules' exports, the
 // library starts, _initterm, the exit lists and exit.
 #include <algorithm>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -196,6 +197,21 @@ TEST_F(StartupTest, ClockAndTimeFollowTheGamesClock) {
   const uint32_t now = c<uint32_t(uint32_t)>("time", out);
   EXPECT_EQ(now, 883656000u + 2) << "1998-01-01 12:00 UTC and 2.5 s";
   EXPECT_EQ(ctx.read32(out), now);
+}
+
+TEST_F(StartupTest, DateAndTimeTextsAreTheGamesLocalTimeInNineBytes) {
+  start_scripted_clock(host(), 1000);
+  guest_clock_moves(host(), 2'500'000'000ull);
+  const std::tm local = sys::local_time(883656000 + 2);
+  for (const auto& [function, format] : {std::pair{"_strdate", "%m/%d/%y"}, std::pair{"_strtime", "%H:%M:%S"}}) {
+    SCOPED_TRACE(function);
+    char expected[16];
+    ASSERT_EQ(std::strftime(expected, sizeof expected, format, &local), 8u);
+    const uint32_t out = buffer(12);
+    EXPECT_EQ(c<uint32_t(uint32_t)>(function, out), out);
+    EXPECT_EQ(read(out), expected);
+    EXPECT_EQ(ctx.read8(out + 9), 0xCC) << "nine bytes, the NUL among them";
+  }
 }
 
 TEST_F(StartupTest, BindingInstallsKnownExportsAndTheEntryOnly) {

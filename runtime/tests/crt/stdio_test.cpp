@@ -355,7 +355,12 @@ TEST_F(StdioTest, ConsoleDescriptorsHaveNoLengthAndPrintfCountsItsText) {
   EXPECT_EQ(errno_value(), 9) << "EBADF";
   testkit::CapturedOutput out;
   EXPECT_EQ((c<int32_t(uint32_t, VarArgs)>("printf", text("%d-%s"), 12, text("ab"))), 5);
-  EXPECT_EQ(out.text(), "12-ab");
+  // vprintf from a guest va_list, answering its count as well.
+  const uint32_t list = buffer(8);
+  ctx.write32(list, 345);
+  ctx.write32(list + 4, text("cde"));
+  EXPECT_EQ((c<int32_t(uint32_t, uint32_t)>("vprintf", text("%d+%s"), list)), 7);
+  EXPECT_EQ(out.text(), "12-ab345+cde");
 }
 
 TEST_F(StdioTest, ClearerrClearsBothTheEndAndTheError) {

@@ -3,6 +3,7 @@
 // with and without a colour key, colour fills and palettes.
 #include "display_test.h"
 #include "host/heap.h"
+#include "host/video/video.h"
 
 namespace {
 using namespace recomp;
@@ -62,6 +63,15 @@ TEST_F(DDrawTest, TablesAreBuiltOnceWithNamedSlots) {
   EXPECT_EQ(method(a, kCreateClipper, 0u, kOut, 0u), 0u);
   EXPECT_EQ(ctx.read32(ctx.read32(kOut)), s.clipper_vtable);
   EXPECT_EQ(ddraw_resolve("DirectDrawEnumerateA"), nullptr);
+}
+
+TEST_F(DDrawTest, AClipperMadeBeforeAnyDirectDrawHasItsTable) {
+  EXPECT_EQ(stdcall(ddraw_resolve("DirectDrawCreateClipper"), "DirectDrawCreateClipper", 0u, kOut, 0u), 0u);
+  const uint32_t clipper = ctx.read32(kOut);
+  ASSERT_NE(host().ddraw, nullptr);
+  EXPECT_NE(host().ddraw->clipper_vtable, 0u);
+  EXPECT_EQ(ctx.read32(clipper), host().ddraw->clipper_vtable);
+  EXPECT_EQ(method(clipper, 0x20, 0x104u, 0u), 0u);  // SetHWnd
 }
 
 TEST_F(DDrawTest, CommonMethodsAnswerTheObjectItselfAndNoOpMethodsSOk) {
@@ -153,6 +163,8 @@ TEST_F(DDrawTest, PrimaryGetsOneBackBufferWhateverTheCount) {
   const uint32_t second = primary(false);
   EXPECT_EQ(host().ddraw->primary, second);
   EXPECT_TRUE(host().ddraw->surfaces.contains(p));
+  EXPECT_EQ(record(second).back_buffer, 0u) << "none without DDSD_BACKBUFFERCOUNT";
+  EXPECT_EQ(host().ddraw->surfaces.size(), 3u);
 }
 
 TEST_F(DDrawTest, OffscreenSurfacesTakeTheSizeAndStartZeroed) {
@@ -197,6 +209,23 @@ TEST_F(DDrawTest, FlipSwapsTheMemoryAndCountsWithoutCopying) {
   // A surface without a back buffer still counts.
   EXPECT_EQ(method(back, kFlip, 0u, 1u), 0u);
   EXPECT_EQ(host().ddraw->flip_count, 3u);
+}
+
+int g_event_polls = 0;
+
+TEST_F(DDrawTest, EveryFlipPresentsTheFrameToTheWindow) {
+  const uint32_t p = primary(true);
+  host().video = std::make_shared<VideoState>();
+  g_event_polls = 0;
+  host().video->sdl.SDL_PollEvent = [](sdl3::Event*) {
+    ++g_event_polls;
+    return false;
+  };
+  EXPECT_EQ(method(p, kFlip, 0u, 1u), 0u);
+  EXPECT_EQ(g_event_polls, 1) << "the window's events are taken as the frame is presented";
+  EXPECT_EQ(method(p, kFlip, 0u, 1u), 0u);
+  EXPECT_EQ(g_event_polls, 2);
+  host().video.reset();
 }
 
 TEST_F(DDrawTest, ColourFillStaysInsideTheSurface) {
@@ -260,6 +289,13 @@ TEST_F(DDrawTest, BlitsCopyWithAndWithoutTheSourceKey) {
   // A null source without a fill does nothing.
   EXPECT_EQ(method(dst, kBlt, 0u, 0u, 0u, 0u, 0u), 0u);
   EXPECT_THAT(row(dst, 0, 0, 6), ElementsAre(0, 1, 6, 0, 1, 1));
+
+  // BltFast keys only with DDBLTFAST_SRCCOLORKEY: with DDBLTFAST_WAIT
+  // alone every pixel is copied, the key's among them.
+  for (uint32_t y = 0; y < 3; ++y) fill_row(dst, y, {1, 1, 1, 1, 1, 1});
+  EXPECT_EQ(method(dst, kBltFast, 0u, 0u, src, 0u, 0x10u), 0u);
+  EXPECT_THAT(row(dst, 0, 0, 6), ElementsAre(0, 5, 6, 0, 1, 1));
+  EXPECT_THAT(row(dst, 1, 0, 6), ElementsAre(7, 0, 8, 9, 1, 1));
 }
 
 TEST_F(DDrawTest, BlitsAreClippedAtBothSurfaces) {
@@ -281,6 +317,8 @@ TEST_F(DDrawTest, BlitsAreClippedAtBothSurfaces) {
       {"past the right edge", 640, 0, 0, 0, 20, 1, 0},
       {"empty rectangle", 0, 0, 5, 0, 5, 4, 0},
       {"reversed rectangle", 0, 0, 6, 3, 2, 1, 0},
+      {"reversed left and right only", 0, 0, 6, 0, 2, 4, 0},
+      {"reversed top and bottom only", 0, 0, 0, 3, 20, 1, 0},
   };
   for (const Case& c : cases) {
     guest_fill(ctx, pixels(dst), 0, 640 * 8 * 2);

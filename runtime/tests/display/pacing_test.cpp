@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display_test.h"
+#include "host/kernel32.h"
 #include "host/script.h"
 
 namespace {
@@ -43,6 +44,26 @@ TEST_F(PacingTest, HeadlessFlipsAreOneDisplayPeriodApart) {
   EXPECT_NEAR(pacing().sleep_seconds, (3 * kDisplayNs - 5 * kMs) / 1e9, 1e-12);
   EXPECT_EQ(ddraw().last_frame_ns, now);
   EXPECT_EQ(screen_source(host()).last_frame_ns(), now);
+}
+
+TEST_F(PacingTest, AFrameAtItsDeadlineDoesNotSleep) {
+  direct_draw();
+  now += kDisplayNs;
+  wait_next_frame(ctx);
+  EXPECT_TRUE(sleeps.empty());
+  EXPECT_EQ(ddraw().previous_deadline_ns, now);
+}
+
+// Under a script's clock every paced frame moves the game's time on by a
+// frame at least.
+TEST_F(PacingTest, APacedFrameMovesTheScriptsClockOnByAFrame) {
+  direct_draw();
+  start_scripted_clock(host(), 1000);
+  wait_next_frame(ctx);
+  EXPECT_EQ(host().clocks.scripted_ns, 16'666'667u);
+  EXPECT_EQ(host().clocks.shown_ns, 16'666'667u);
+  wait_next_frame(ctx);
+  EXPECT_EQ(host().clocks.scripted_ns, 2u * 16'666'667u);
 }
 
 TEST_F(PacingTest, ALateFrameDoesNotSleep) {
@@ -86,6 +107,22 @@ TEST_F(PacingTest, WithVsyncTheDeadlineFollowsTheShownPictureButKeepsItsSpacing)
   // Every paced frame lands in the window's ring.
   ASSERT_EQ(v.frame_times.size(), 2u);
   EXPECT_THAT(v.frame_times[1], FloatNear(108.3335f, 0.001f));
+}
+
+// A game pace of at most half the display's period waits for the shown
+// picture itself, not a nanosecond after it.
+TEST_F(PacingTest, WithVsyncAPaceOfHalfThePeriodOrLessWaitsForTheShownPicture) {
+  for (const uint64_t pace : {kDisplayNs / 2, 5 * kMs}) {
+    SCOPED_TRACE(pace);
+    VideoState& v = video(true);
+    direct_draw();
+    pacing().game_pace = GamePace{pace, now};
+    ddraw().previous_deadline_ns = 0;
+    v.last_present_ns = now + 3 * kMs;
+    sleeps.clear();
+    wait_next_frame(ctx);
+    EXPECT_THAT(sleeps, ElementsAre(3 * kMs));
+  }
 }
 
 TEST_F(PacingTest, TheGamesFrameLimiterWinsWhileItKeepsPacing) {

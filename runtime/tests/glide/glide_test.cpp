@@ -452,6 +452,36 @@ TEST_F(GlideEntryTest, NoCaptureBeforeTheScreenOpens) { EXPECT_FALSE(glide_captu
 
 // The whole road: triangles queued, drawn by the processor at the swap,
 // captured. The default combine takes the iterated colour.
+// A depth clear leaves its rows to be filled as drawing reaches them: what is
+// drawn after it meets the cleared depth, not what was drawn before.
+TEST_F(GlideEntryTest, DrawingAfterADepthClearMeetsTheClearedDepth) {
+  open("1");
+  constexpr uint32_t kVertices = 0x00600000;
+  const auto quad = [&](float ooz, float r, float g) {
+    const float corners[4][2] = {{0, 0}, {640, 0}, {640, 480}, {0, 480}};
+    for (uint32_t i = 0; i < 4; ++i) {
+      plant_vertex(kVertices + 60 * i, corners[i][0], corners[i][1], r, g, 0);
+      plant_f32(kVertices + 60 * i + 24, ooz);
+    }
+    glide("_grDrawPolygonVertexList@8", {4, kVertices});
+  };
+  glide("_grDepthBufferMode@4", {1});      // z-buffer
+  glide("_grDepthBufferFunction@4", {1});  // less
+  glide("_grDepthMask@4", {1});
+  glide("_grBufferClear@12", {0, 0, 0xFFFF});
+  quad(100, 255, 0);
+  quad(200, 0, 255);  // farther: hidden
+  glide("_grBufferSwap@4", {1});
+  EXPECT_EQ(finished_pixel(700, 300), 0xFF0000u);
+
+  glide("_grColorMask@8", {0, 0});
+  glide("_grBufferClear@12", {0, 0, 0xFFFF});  // the depth alone
+  glide("_grColorMask@8", {1, 0});
+  quad(200, 0, 255);
+  glide("_grBufferSwap@4", {1});
+  EXPECT_EQ(finished_pixel(700, 300), 0x00FF00u) << "drawn against the cleared depth";
+}
+
 TEST_F(GlideEntryTest, TrianglesReachTheFinishedFrame) {
   open("2");
   constexpr uint32_t kVertices = 0x00600000;

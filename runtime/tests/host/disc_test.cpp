@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +340,36 @@ TEST_F(Disc, DamagedDirectoriesAddNothingAndDoNotLoop) {
   }
 }
 
+// A folder's records fill its blocks up to where the next no longer fits;
+// the rest of a block is padding. Each is read, up to the folder's length.
+TEST_F(Disc, AFolderOverSeveralBlocksAndARecordAtItsVeryEnd) {
+  HandImage img(24, 2 * kSector);
+  std::vector<std::vector<uint8_t>> records;
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.DAT", i);
+    records.push_back(dir_record(name, 21, 2, false));
+    names.push_back(name);
+  }
+  img.directory(18, records);
+  img.data(21, "ok");
+  DiscResult<DiscImage> image = open_disc_image(write_image("blocks.iso", img.text()).string());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(paths_of(list_disc_files(*image.value)), names) << "the records of the second block too";
+
+  // The last record (of 34 bytes, a name of one letter) ends where the
+  // folder ends.
+  const std::vector<uint8_t> ok = dir_record("OK.DAT", 21, 2, false), a = dir_record("A", 21, 2, false);
+  ASSERT_EQ(a.size(), 34u);
+  HandImage exact(24, static_cast<uint32_t>(34 + 34 + ok.size() + a.size()));
+  exact.directory(18, {ok, a});
+  exact.data(21, "ok");
+  image = open_disc_image(write_image("exact.iso", exact.text()).string());
+  ASSERT_TRUE(image);
+  EXPECT_THAT(paths_of(list_disc_files(*image.value)), ElementsAre("A", "OK.DAT"));
+}
+
 TEST_F(Disc, ReadsStopAtTheImagesRealEnd) {
   HandImage img(22);
   img.directory(18, {dir_record("BIG.DAT", 20, 100u << 20, false)});  // 100 MiB declared, 2 sectors there
@@ -341,6 +377,7 @@ TEST_F(Disc, ReadsStopAtTheImagesRealEnd) {
   ASSERT_TRUE(image);
   const std::vector<DiscFile> files = list_disc_files(*image.value);
   ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].length, 100u << 20) << "every byte of the length, the highest among them";
   DiscResult<std::vector<uint8_t>> data = read_disc_data(*image.value, files[0].first_sector, files[0].length);
   EXPECT_FALSE(data);
   EXPECT_FALSE(read_disc_data(*image.value, 0xFFFFFFFFu, 0xFFFFFFFFu));
@@ -383,6 +420,21 @@ TEST_F(Disc, CheckFindsTheGameFolderAndItsVersion) {
   for (const Case& c : cases) EXPECT_EQ(check_disc_image(c.description, path).error, c.error);
   EXPECT_EQ(check_disc_image(kDescription, write_image("junk.iso", std::string(40 * kSector, 'j')).string()).error,
             "Not a disc image this can read");
+#if !defined(_WIN32)
+  // One that is there but doesn't open (a socket: opening it fails).
+  const fs::path socket_path = dir_ / "socket.iso";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
+  std::copy_n(socket_path.string().c_str(), socket_path.string().size() + 1, address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(check_disc_image(kDescription, socket_path.string()).error,
+            "The image can't be opened\n" + socket_path.string() + ": " +
+                std::generic_category().message(ENXIO));
+  ::close(sock);
+#endif
 }
 
 TEST_F(Disc, TheShallowestCopyInTheDiscsOwnCase) {
@@ -453,8 +505,16 @@ TEST_F(Disc, AnImageThatDoesNotOpenNamesItsFile) {
   EXPECT_EQ(check_disc_image(kDescription, lost.string()).error,
             "Data file missing: Game (Track 1).bin\nThe disc's sectors are in " + data + ", which isn't there");
   fs::create_directories(dir_ / "Game (Track 1).bin");
-  EXPECT_THAT(check_disc_image(kDescription, lost.string()).error,
-              StartsWith("Data file can't be opened: Game (Track 1).bin\n" + data + ": "));
+  const std::string folder_error = std::make_error_code(std::errc::is_a_directory).message();
+  EXPECT_EQ(check_disc_image(kDescription, lost.string()).error,
+            "Data file can't be opened: Game (Track 1).bin\n" + data + ": " + folder_error);
+  // A plain image: missing, a folder, or no file system.
+  EXPECT_EQ(check_disc_image(kDescription, (dir_ / "gone.iso").string()).error, "There is no such file");
+  fs::create_directories(dir_ / "folder.iso");
+  EXPECT_EQ(check_disc_image(kDescription, (dir_ / "folder.iso").string()).error,
+            "The image can't be opened\n" + (dir_ / "folder.iso").string() + ": " + folder_error);
+  EXPECT_EQ(check_disc_image(kDescription, write_image("junk.iso", std::string(40 * kSector, 'j')).string()).error,
+            "Not a disc image this can read");
   // A ccd's img that holds no file system.
   write_image("clone.ccd", "[CloneCD]\n");
   write_image("clone.img", std::string(40 * kSector, 'j'));
@@ -484,6 +544,55 @@ TEST_F(Disc, ShortenedNamesAreToldAsSuch) {
               StartsWith("Not this game's disc (1 files)\nOnly its ISO 9660 names are read, not the long names"));
   // Without such records, the refusal's plain text alone.
   EXPECT_EQ(check_disc_image(kDescription, make_iso(other, "plain.iso").string()).error, "Not this game's disc (1 files)");
+}
+
+// The long names are known by a Joliet descriptor among the volume
+// descriptors, or by Rock Ridge's "SP" marker (SP, its length and version,
+// then BE EF) in the system use field of the root's first record; a set of
+// descriptors without a terminator ends where the image does.
+TEST_F(Disc, AJolietDescriptorOrTheRockRidgeMarkerAloneTellsOfLongNames) {
+  struct Case {
+    const char* what;
+    bool joliet;
+    std::vector<uint8_t> system_use;  // of the root's first record
+    bool long_names;
+  } cases[] = {
+      {"plain", false, {}, false},
+      {"Joliet", true, {}, true},
+      {"Rock Ridge", false, {'S', 'P', 7, 1, 0xBE, 0xEF, 0}, true},
+      {"SP without BE EF", false, {'S', 'P', 7, 1, 0xBE, 0x00, 0}, false},
+      {"BE EF without SP", false, {'S', 'Q', 7, 1, 0xBE, 0xEF, 0}, false},
+  };
+  for (const Case& c : cases) {
+    HandImage img(24);
+    img.directory(18, {dir_record("SETUP.EXE", 21, 2, false)});
+    img.data(21, "MZ");
+    if (c.joliet) {
+      uint8_t* d = &img.bytes[17 * kSector];
+      d[0] = 2;
+      std::copy_n("CD001", 5, d + 1);
+      d[6] = 1;
+      std::copy_n("%/E", 3, d + 88);
+    }
+    if (!c.system_use.empty()) {
+      // The root's own record, longer by its system use field; the others
+      // follow it.
+      std::vector<uint8_t> self = dir_record(std::string(1, '\0'), 18, kSector, true);
+      self.insert(self.end(), c.system_use.begin(), c.system_use.end());
+      if (self.size() % 2) self.push_back(0);
+      self[0] = static_cast<uint8_t>(self.size());
+      std::vector<uint8_t> rest(img.bytes.begin() + 18 * kSector + 34, img.bytes.begin() + 19 * kSector - self.size() + 34);
+      std::copy(self.begin(), self.end(), img.bytes.begin() + 18 * kSector);
+      std::copy(rest.begin(), rest.end(), img.bytes.begin() + 18 * kSector + self.size());
+    }
+    const std::string error = check_disc_image(kDescription, write_image("hand.iso", img.text()).string()).error;
+    if (c.long_names) {
+      EXPECT_THAT(error, StartsWith("Not this game's disc (1 files)\nOnly its ISO 9660 names are read, not the long names"))
+          << c.what;
+    } else {
+      EXPECT_EQ(error, "Not this game's disc (1 files)") << c.what;
+    }
+  }
 }
 
 // ---- unpacking ----
@@ -528,6 +637,26 @@ std::vector<std::string> entries_of(const fs::path& folder) {
       names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The volume descriptor is part of a disc's identity: the same files under
+// another volume name are another disc.
+TEST_F(Disc, TheSameFilesUnderAnotherVolumeNameAreAnotherDisc) {
+  REQUIRE_XORRISO();
+  const std::string first = release_iso().string();
+  const std::string second =
+      make_iso(dir_ / "tree", "renamed.iso",
+               "-compliance iso_9660_level=3:lowercase:full_ascii:deep_paths:long_paths -rockridge off -joliet off "
+               "-volid RENAMED")
+          .string();
+  testing::internal::CaptureStdout();
+  DiscResult<std::string> one = prepare_game_folder(kDescription, first, nullptr);
+  DiscResult<std::string> two = prepare_game_folder(kDescription, second, nullptr);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(one) << one.error;
+  ASSERT_TRUE(two) << two.error;
+  EXPECT_EQ(*one.value, (dir_ / "game" / "Game").string());
+  EXPECT_THAT(*two.value, StartsWith((dir_ / "game-").string()));
 }
 
 TEST_F(Disc, EachDiscHasItsOwnFolderAndTheUsersStayAlone) {
@@ -621,8 +750,11 @@ TEST_F(Disc, AnotherProgramsUnpackingIsWaitedFor) {
 
   testing::internal::CaptureStdout();
   int waits = 0;
-  DiscResult<std::string> stopped = prepare_game_folder(kDescription, path, [&](uint64_t done, uint64_t) {
+  // The wait tells of nothing written yet of all the disc's bytes.
+  const uint64_t all = kExecutable.size() + kLibrary.size() + 10 + 9000 + 7;
+  DiscResult<std::string> stopped = prepare_game_folder(kDescription, path, [&](uint64_t done, uint64_t total) {
     EXPECT_EQ(done, 0u);
+    EXPECT_EQ(total, all);
     return ++waits < 2;
   });
   EXPECT_TRUE(stopped.stopped);
@@ -656,6 +788,36 @@ TEST_F(Disc, SigtermWhileUnpackingStopsIt) {
   EXPECT_TRUE(folder.stopped);
   EXPECT_EQ(calls, 1);
   EXPECT_THAT(entries_of(dir_), ElementsAre("game.lock"));
+}
+#endif
+
+#if !defined(_WIN32)
+// Writes the system refuses (here the process's limit on a file's size): a
+// game file's, then the marker's; each is told with the system's reason and
+// leaves nothing.
+TEST_F(Disc, AWriteTheSystemRefusesIsToldWithItsReason) {
+  HandImage big(24), small(24);
+  big.directory(18, {dir_record("BIG.DAT", 20, 3 * kSector, false)});
+  small.directory(18, {dir_record("A.DAT", 20, 5, false)});
+  small.data(20, "first");
+  const std::string too_large = std::make_error_code(std::errc::file_too_large).message();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const auto& [name, image] : {std::pair<std::string, HandImage*>{"big.iso", &big}, {"small.iso", &small}}) {
+    const fs::path path = write_image(name, image->text());
+    const std::string target = (dir_ / ("game-" + name)).string();
+    rlimit limited = before;
+    limited.rlim_cur = 10;  // more than A.DAT, less than the marker
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::optional<std::string> error = unpack_disc(path.string(), target, nullptr);
+    setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_TRUE(error) << name;
+    EXPECT_EQ(*error, "The disc couldn't be unpacked into " + target + ": " + too_large) << name;
+    EXPECT_FALSE(fs::exists(target)) << name;
+    EXPECT_FALSE(fs::exists(target + ".unpacking")) << name;
+  }
+  std::signal(SIGXFSZ, handler);
 }
 #endif
 

@@ -55,6 +55,15 @@ TEST(MemoryGameFile, WritesPastTheEndFillTheGapWithZeros) {
   EXPECT_EQ(game_file_write(f, two, 2).value, 2u);
   EXPECT_EQ(f.bytes()[1], 0xAA);
   EXPECT_EQ(game_file_len(f), 12u);
+
+  // Past the end, a write of nothing grows nothing; one of a single byte
+  // fills the gap and adds it.
+  ASSERT_TRUE(game_file_seek(f, SeekOrigin::start, 14).ok());
+  EXPECT_EQ(game_file_write(f, two, 0).value, 0u);
+  EXPECT_EQ(game_file_len(f), 12u);
+  EXPECT_EQ(f.position(), 14u);
+  EXPECT_EQ(game_file_write(f, two + 1, 1).value, 1u);
+  EXPECT_EQ(f.bytes(), (std::vector<uint8_t>{1, 0xAA, 0xBB, 4, 0, 0, 0, 0, 0, 0, 0xAA, 0xBB, 0, 0, 0xBB}));
 }
 
 TEST(MemoryGameFile, FailedSeeksLeaveThePosition) {
@@ -104,6 +113,13 @@ TEST(MemoryGameFile, SetLengthKeepsThePosition) {
 
   EXPECT_TRUE(game_file_set_len(f, 3).ok());
   EXPECT_EQ(f.bytes(), (std::vector<uint8_t>{0, 0, 0}));
+
+  // The largest buffer there can be is tried (and finds no memory); one
+  // larger can't be.
+  const uint64_t largest = std::vector<uint8_t>().max_size();
+  EXPECT_EQ(game_file_set_len(f, largest).error, std::errc::not_enough_memory);
+  EXPECT_EQ(game_file_set_len(f, largest + 1).error, std::errc::file_too_large);
+  EXPECT_EQ(f.bytes(), (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST(HostGameFile, WorksOnTheHostFileAndClosesItOnce) {
@@ -135,6 +151,35 @@ TEST(HostGameFile, WorksOnTheHostFileAndClosesItOnce) {
   EXPECT_EQ(::fcntl(static_cast<int>(fd), F_GETFD), -1);  // closed with its GameFile
 #endif
   EXPECT_EQ(fs::file_size(sys::to_path(path)), 10u);
+}
+
+// Assigning over a host file closes it, and the file assigned takes its
+// place; the one it came from owns nothing after.
+TEST(HostGameFile, AssigningOverAFileClosesItAndTakesTheOther) {
+  testkit::TempFolder temp;
+  std::error_code error;
+  const sys::FileHandle first = sys::open_file(temp / "first", sys::kOpenReadWrite | sys::kOpenCreate, error);
+  const sys::FileHandle second = sys::open_file(temp / "second", sys::kOpenReadWrite | sys::kOpenCreate, error);
+  ASSERT_NE(first, sys::kNoFile);
+  ASSERT_NE(second, sys::kNoFile);
+  {
+    GameFile f = GameFile::host(first);
+    {
+      GameFile other = GameFile::host(second);
+      EXPECT_EQ(game_file_write(other, "xyz", 3).value, 3u);
+      f = std::move(other);
+    }  // the moved-from file closes nothing as it goes
+#ifndef _WIN32
+    EXPECT_EQ(::fcntl(static_cast<int>(first), F_GETFD), -1) << "the file assigned over is closed";
+    EXPECT_NE(::fcntl(static_cast<int>(second), F_GETFD), -1) << "the file assigned stays open";
+#endif
+    EXPECT_EQ(game_file_len(f), 3u) << "the file assigned is the second";
+    f = GameFile::memory(bytes_0_to(5));
+    EXPECT_EQ(game_file_len(f), 5u);
+#ifndef _WIN32
+    EXPECT_EQ(::fcntl(static_cast<int>(second), F_GETFD), -1);
+#endif
+  }
 }
 
 class RegisteredFiles : public testkit::GuestTest {};

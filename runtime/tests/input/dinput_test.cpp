@@ -1,6 +1,8 @@
 // DirectInput through its COM objects as the game uses them: devices made by
 // CreateDevice, the key state with its held-back releases, the mouse's
 // relative motion and the capabilities record.
+#include <algorithm>
+
 #include "input_test.h"
 
 namespace {
@@ -94,6 +96,10 @@ TEST_F(DInputTest, AShortPressIsSeenByAPollWithin60Milliseconds) {
   EXPECT_EQ(poll_keys(keyboard)[0x1E], 0x80);
   now += 10 * kMs;  // 60 ms
   EXPECT_EQ(poll_keys(keyboard)[0x1E], 0);
+  EXPECT_TRUE(dinput_state(host()).pending_releases.empty()) << "a release done is dropped";
+  // So a later press is not taken back by it.
+  key_event(host(), 0x1E, true);
+  EXPECT_EQ(poll_keys(keyboard)[0x1E], 0x80);
 }
 
 TEST_F(DInputTest, APressAgainDropsThePendingRelease) {
@@ -116,6 +122,8 @@ TEST_F(DInputTest, ALongPressIsReleasedAtOnce) {
   key_event(host(), 0x02, false);  // never pressed
   EXPECT_EQ(dik(0x02), 0);
   key_event(host(), 5000, true);  // no such key: ignored
+  key_event(host(), kDikKeyCount, true);  // the first past the keys
+  for (uint32_t k = 0; k < kDikKeyCount; ++k) EXPECT_EQ(dik(k), 0) << k;
 }
 
 TEST_F(DInputTest, KeyboardPollCopiesAtMost256Bytes) {
@@ -227,12 +235,32 @@ TEST_F(DInputTest, WindowMessagesPressTheirKeys) {
   }
 }
 
+TEST_F(DInputTest, EveryLetterDigitAndFunctionKeyHasItsCode) {
+  std::vector<std::pair<uint32_t, uint32_t>> keys;  // virtual key, DIK code
+  const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                               0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  for (uint32_t i = 0; i < 26; ++i) keys.emplace_back('A' + i, letters[i]);
+  keys.emplace_back('0', 0x0B);
+  for (uint32_t i = 1; i <= 9; ++i) keys.emplace_back('0' + i, 0x01 + i);
+  for (uint32_t i = 0; i < 10; ++i) keys.emplace_back(0x70 + i, 0x3B + i);  // F1..F10
+  keys.emplace_back(0x7A, 0x57);
+  keys.emplace_back(0x7B, 0x58);
+  for (const auto& [vk, code] : keys) {
+    dinput_state(host()).keys.fill(0);
+    dinput_from_message(host(), kWmKeyDown, vk);
+    EXPECT_EQ(dik(code), 0x80) << std::hex << "virtual key " << vk;
+    EXPECT_EQ(std::count(dinput_state(host()).keys.begin(), dinput_state(host()).keys.end(), 0x80), 1)
+        << std::hex << "virtual key " << vk;
+  }
+}
+
 TEST(DikFromScancode, FollowsTheKeyboardLayout) {
   struct Case {
     uint32_t scancode;
     std::optional<uint8_t> dik;
   } cases[] = {
-      {4, 0x1E},  {29, 0x2C}, {30, 0x02}, {39, 0x0B}, {40, 0x1C}, {49, 0x2B}, {50, 0x2B}, {56, 0x35},
+      {4, 0x1E},  {29, 0x2C}, {30, 0x02}, {39, 0x0B}, {40, 0x1C}, {49, 0x2B}, {50, 0x2B}, {51, 0x27},
+      {52, 0x28}, {53, 0x29}, {54, 0x33}, {55, 0x34}, {56, 0x35},
       {57, 0x3A}, {58, 0x3B}, {67, 0x44}, {68, 0x57}, {69, 0x58}, {70, 0xB7}, {82, 0xC8}, {83, 0x45},
       {88, 0x9C}, {95, 0x47}, {98, 0x52}, {99, 0x53}, {100, 0x56}, {224, 0x1D}, {230, 0xB8}, {231, 0xDC},
       {0, std::nullopt}, {3, std::nullopt}, {101, std::nullopt}, {223, std::nullopt}, {232, std::nullopt},

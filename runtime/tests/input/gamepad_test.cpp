@@ -105,8 +105,11 @@ TEST_F(GamepadTest, TriggersPressAndReleaseWithHysteresis) {
   const uint32_t at = 10 | 20 << 16;
   for (float v : {0.0f, 0.4f, 0.6f, 0.35f, 0.25f}) post_gamepad_trigger(ctx, 4, v);
   EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmRButtonDown, 2, at}, {kWmRButtonUp, 0, at}}));
-  for (float v : {0.5f, 0.3f, 0.29f}) post_gamepad_trigger(ctx, 5, v);
-  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmLButtonDown, 1, at}, {kWmLButtonUp, 0, at}}));
+  // At the thresholds themselves: pressed at 0.5, still held at 0.3.
+  for (float v : {0.5f, 0.3f}) post_gamepad_trigger(ctx, 5, v);
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmLButtonDown, 1, at}}));
+  post_gamepad_trigger(ctx, 5, 0.29f);
+  EXPECT_EQ(drain(), (std::vector<QueuedMessage>{{kWmLButtonUp, 0, at}}));
   post_gamepad_trigger(ctx, 6, 1.0f);  // no such axis
   EXPECT_TRUE(drain().empty());
 }

@@ -1119,8 +1119,16 @@ class PathRunnerTest : public ::testing::Test {
     a.push(chosen);
     a.call(helper);
     a.raw({0xF4, 0xFF, 0xFF});
+    // push ecx; pop eax; push ecx; pop edi; mov eax, [esp+4]; cmp eax, 2;
+    // jl chosen: pops of the first and the last register give the stack
+    // its word back.
+    pops = a.at();
+    a.raw({0x51, 0x58, 0x51, 0x5F, 0x8B, 0x44, 0x24, 0x04, 0x83, 0xF8, 0x02});
+    ends(a.branch({0x0F, 0x8C}));
     // push chosen; call helper, the last bytes of the code: nothing after
-    // the call.
+    // the call, not even the section's padding.
+    const uint32_t section_offset = a.at() - kBase - PeBuilder::kMainRva + 10;
+    a.raw(std::vector<uint8_t>((0x200 - section_offset % 0x200) % 0x200, 0xCC));
     ends_in_a_call = a.at();
     a.push(chosen);
     a.call(helper);
@@ -1146,7 +1154,7 @@ class PathRunnerTest : public ::testing::Test {
   PeImage image;
   uint32_t chosen = 0, other = 0, byte = 0, helper = 0, signed_less = 0, add_overflows = 0, with_carry = 0,
            high_byte = 0, low_byte = 0, halts = 0, ends_in_a_call = 0, pushes_segment = 0, field_kept = 0,
-           field_moved = 0, two_register_switch = 0, table_jump = 0;
+           field_moved = 0, two_register_switch = 0, table_jump = 0, pops = 0;
 };
 
 TEST_F(PathRunnerTest, SignedComparesAndOverflowsAsTheProcessorSetsThem) {
@@ -1163,6 +1171,8 @@ TEST_F(PathRunnerTest, SignedComparesAndOverflowsAsTheProcessorSetsThem) {
       {"0x7FFFFFFF + -2^31 does not", add_overflows, 0x7FFFFFFFu, other},
       {"0 < 2 after push ss", pushes_segment, 0, chosen},
       {"5 < 2 after push ss", pushes_segment, 5, other},
+      {"0 < 2 after pops of EAX and EDI", pops, 0, chosen},
+      {"5 < 2 after pops of EAX and EDI", pops, 5, other},
   };
   for (const auto& k : cases) {
     const ImageResolution r = run(k.routine, k.value);
@@ -1215,6 +1225,9 @@ TEST_F(PathRunnerTest, APathEndsAtHltAndAfterACallAtTheEndOfTheCode) {
   EXPECT_TRUE(r.ok) << r.found;
   EXPECT_EQ(r.value, chosen);
 
+  const ProbedRoutine ending = probe_routine(image, ends_in_a_call);
+  ASSERT_FALSE(ending.code.empty());
+  EXPECT_EQ(ending.code.back().opcode, 0xE8) << "the call is the code's last instruction";
   const ImageResolution last = run(ends_in_a_call, 0);
   EXPECT_TRUE(last.ok) << last.found;
   EXPECT_EQ(last.value, chosen);

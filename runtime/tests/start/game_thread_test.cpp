@@ -341,6 +341,16 @@ TEST_F(GameThreadTest, ExtraChoicesAndAMissingLibraryArePassedOver) {
   EXPECT_THAT(calls, Not(Contains(kMsvcirt)));
 }
 
+TEST_F(GameThreadTest, FewerChoicesThanTheGameOffersSetOnlyThoseGiven) {
+  start_.add_on_flags = {};
+  start_.mod_values = {2};
+  g_words_to_read = {kAddOnFlag};
+  run();
+  ASSERT_TRUE(g_at_entry.reached);
+  EXPECT_EQ(g_at_entry.words.at(kAddOnFlag), 0u);
+  EXPECT_THAT(g_at_entry.mod_values, ElementsAre(Pair("frame_limiter", 2u)));
+}
+
 TEST_F(GameThreadTest, TakesTheScriptsLeadingErrorsAndWatchStepsAndTheTraceSetting) {
   env_["RECOMP_SCRIPT"] = "errors:+4010aB watch:KOSTRAB.dll wait:5";
   env_["RECOMP_TRACE"] = "Draw";

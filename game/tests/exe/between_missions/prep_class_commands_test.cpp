@@ -172,6 +172,25 @@ TEST_F(UnitPageCommands, BuyingAnOrderRecord) {
   EXPECT_TRUE(called("controls"));
   EXPECT_EQ(ctx.read8(unit() + kUnitRosterValue2), 15);
   EXPECT_EQ(calls.back(), "press");
+  // Any other record is bought whatever the unit holds.
+  set32(kPrepOrderChoice, 4);
+  calls.clear();
+  run(kBuy);
+  EXPECT_TRUE(called("take order 4"));
+}
+
+TEST_F(UnitPageCommands, WindowsPastThePageAndThePreviewModel) {
+  for (int32_t w : {22, -1, 100}) {
+    calls.clear();
+    EXPECT_EQ(run(w), 0) << w;
+    EXPECT_TRUE(calls.empty()) << w;
+  }
+  stand_in(RemoveUnitInstance, [](GuestContext&, uint32_t) { return 1; });
+  set32(kPrepModelShown, 0);
+  EXPECT_EQ(call(RemoveUnitPreviewModel), 0);
+  set32(kPrepModelShown, 1);
+  EXPECT_EQ(call(RemoveUnitPreviewModel), 1);
+  EXPECT_EQ(get32(kPrepModelShown), 0);
 }
 
 TEST_F(UnitPageCommands, Advance) {
@@ -190,6 +209,7 @@ TEST_F(UnitPageCommands, Advance) {
 }
 
 TEST_F(UnitPageCommands, RenameArmsTheEditorOnTheNameField) {
+  plant8(kEditLineCallerByte, 7);
   plant8(unit() + kUnitRosterMark, 2);
   run(kRename);
   EXPECT_EQ(ctx.read32(kEditLineActive), 0u);
@@ -203,10 +223,14 @@ TEST_F(UnitPageCommands, RenameArmsTheEditorOnTheNameField) {
   EXPECT_EQ(recomp::read_guest_cstr(ctx, kEditLineSaved), "ANNA");
   EXPECT_EQ(window_text(3), "ANNA_");
   EXPECT_TRUE(called("cursor 0"));
-  // A full field keeps its terminator.
+  EXPECT_EQ(ctx.read8(kEditLineCallerByte), 0u);
+  // A full field keeps its terminator, and the next field stays as it is.
   set_window(3, std::string(kWindowTextSize - 1, 'N'));
+  const uint32_t after = window_word(3) + kWindowText + kWindowTextSize;
+  plant8(after, 'q');
   run(kRename);
   EXPECT_EQ(window_text(3).size(), kWindowTextSize - 1);
+  EXPECT_EQ(ctx.read8(after), 'q');
 }
 
 TEST_F(UnitPageCommands, SteppingUnitsStoresTheNameWithinItsField) {

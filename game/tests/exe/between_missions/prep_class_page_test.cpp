@@ -148,17 +148,36 @@ TEST_F(UnitClassPage, OrderRecordChoice) {
   set32(kPrepOrderChoice, 4);
   balance = 50;
   plant8(unit() + kUnitSecondStrength, 24);
+  bank[107] = "stale";
   ASSERT_EQ(call(RefreshOrderRecordChoice), 1);
   EXPECT_EQ(bank[120], "CLIMB");
   EXPECT_EQ(bank[122], "50");
+  EXPECT_EQ(bank[107], "50") << "the balance";
   EXPECT_TRUE(accept_open());
   EXPECT_TRUE(called("disable 11"));
-  EXPECT_TRUE(called("enable 15"));
+  for (const char* item : {"enable 8", "enable 9", "enable 15"}) EXPECT_TRUE(called(item)) << item;
   EXPECT_FALSE(called("enable 11"));
 
   plant8(unit() + kUnitOrderFlags + 4, 1);  // held already
   call(RefreshOrderRecordChoice);
   EXPECT_FALSE(accept_open());
+}
+
+TEST_F(UnitClassPage, OpeningTheOrderListRefreshesIt) {
+  set32(kPrepUnitPageMode, 2);
+  stand_in(RefreshOrderRecordChoice, [this](GuestContext&) { return logged("refresh orders"); });
+  ASSERT_EQ(call(OpenUnitClassPage, 0), 1);
+  EXPECT_TRUE(called("refresh orders"));
+}
+
+TEST_F(UnitClassPage, OnlyAStartingUnitKeepsItsName) {
+  for (const auto [mark, open] : {std::pair{2, false}, std::pair{0, true}, std::pair{1, true}}) {
+    plant8(unit() + kUnitRosterMark, static_cast<uint8_t>(mark));
+    plant32(window_word(3), 1);
+    set32(kPrepModelShown, 1);
+    call(UpdateUnitPageControls);
+    EXPECT_EQ(window_open(3), open) << mark;
+  }
 }
 
 TEST_F(UnitClassPage, PreviewModel) {
@@ -169,8 +188,17 @@ TEST_F(UnitClassPage, PreviewModel) {
   EXPECT_FALSE(called("create model"));
   // While one is shown no second is made.
   has_model = true;
+  uint32_t last_word = 0;
+  stand_in(CreateInstance, [&](GuestContext&, uint32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                               uint32_t last) {
+    last_word = last;
+    return logged("create model", 0x1a5);
+  });
+  plant_cstr(unit() + kUnitName, "ANNA");
   EXPECT_EQ(call(CreateUnitPreviewModel, unit()), 1);
   EXPECT_EQ(get32(kPrepModelInstance), 0x1a5);
+  EXPECT_EQ(last_word, 1u);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepModelUnit + kUnitName), "ANNA") << "the model is of the unit's copy";
   calls.clear();
   EXPECT_EQ(call(CreateUnitPreviewModel, unit()), 0);
   EXPECT_FALSE(called("create model"));

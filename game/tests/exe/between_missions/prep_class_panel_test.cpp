@@ -69,8 +69,10 @@ class UnitClassPanel : public UnitPageTest {
     stand_in(DrawUnitStatsBlock, [](GuestContext&, int32_t, int32_t, int32_t, uint32_t, int32_t, uint32_t, int32_t,
                                     int32_t, uint32_t, uint32_t, uint32_t, int32_t, int32_t, uint32_t,
                                     uint32_t) { return 1; });
-    stand_in(DrawUnitBarsBlock, [](GuestContext&, int32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
-      return 1;
+    stand_in(DrawUnitBarsBlock, [this](GuestContext&, int32_t x, int32_t y, uint32_t a, uint32_t b, uint32_t n,
+                                       uint32_t) {
+      return logged("bars " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(a) + " " +
+                    std::to_string(b) + " " + std::to_string(n));
     });
     stand_in(DrawUnitValueText, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) { return 1; });
     stand_in(DrawUnitDetailPanel, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) {});
@@ -142,6 +144,21 @@ TEST_F(UnitClassPanel, PictureSetIsLoadedOncePerName) {
   EXPECT_TRUE(called("read D:\\C14.PIC"));
   EXPECT_TRUE(called("palette D:\\P8.BMP"));  // entry 1 of the table: 0x4caa08
   EXPECT_EQ(get32(kPrepAnimationTick), 0);
+}
+
+TEST_F(UnitClassPanel, TheOrderListTakesTheRecordsPictureAndTheUnitsBars) {
+  add_order(2, "CLIMB", 1, 60);
+  plant8(kOrderRecordTable + kOrderRecordSize * 2 + prep::kOrderPicture, 9);
+  set32(kPrepOrderChoice, 2);
+  set32(kPrepUnitPageMode, 2);
+  plant8(unit() + kUnitStrength, 31);
+  plant8(unit() + kUnitSecondStrength, 47);
+  plant8(unit() + prep::kUnitAdvanceCount, 3);
+  call(DrawUnitClassPanel);
+  EXPECT_TRUE(called("read D:\\O9.PIC"));
+  EXPECT_TRUE(called("palette D:\\O.BMP"));
+  EXPECT_TRUE(called("order info 2"));
+  EXPECT_TRUE(called("bars 275,278 31 47 3"));
 }
 
 TEST_F(UnitClassPanel, EachSpecialPictureTakesItsOwnPalette) {

@@ -75,7 +75,10 @@ TEST_F(DisplayPage, TheMissionsOptionChoosesThePage) {
 TEST_F(DisplayPage, KindsOpenTheWindowedDisplay) {
   for (int32_t kind : {1, 2, 3, 7, 14, 15}) {
     calls.clear();
+    ctx.write32(kPrepViewKeep, 1);
+    ctx.write32(kScriptEventVars, 0);
     EXPECT_EQ(run(kind), 1);
+    EXPECT_EQ(ctx.read32(kScriptEventVars), 8u);
     EXPECT_EQ(calls, (std::vector<std::string>{"background SHOW.BMP", "script", "redraw", "reset display",
                                                "display 65,57 518x306 kind " + std::to_string(kind), "resources",
                                                "redraw"}));

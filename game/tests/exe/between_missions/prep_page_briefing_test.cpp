@@ -82,12 +82,13 @@ class BriefingWindow : public PrepPageTest {
     stand_in(DrawLine, [this](GuestContext&, uint32_t, int32_t x, int32_t y, uint32_t d, int32_t n, uint32_t colour,
                               int32_t, int32_t) {
       lines.push_back({x, y, static_cast<int32_t>(d), n});
-      (void)colour;
+      colours.push_back(colour);
     });
   }
   std::map<std::pair<char, char>, std::string> entries;
   std::set<std::string> files;
   std::vector<std::array<int32_t, 4>> lines;
+  std::vector<uint32_t> colours;
 };
 
 TEST_F(BriefingWindow, FirstPartOpensTheMessageAndSpeaksOnce) {
@@ -145,6 +146,22 @@ TEST_F(BriefingWindow, PictureItemsWithPositionsCaptionsAndFrames) {
   // Outer frame: the top and left edges at -1 lie off the screen.
   EXPECT_EQ(lines[4], (std::array<int32_t, 4>{0, 52, 1, 103}));
   EXPECT_EQ(lines[5], (std::array<int32_t, 4>{102, 0, 3, 53}));
+  EXPECT_EQ(std::vector<uint32_t>(colours.begin(), colours.begin() + 6),
+            (std::vector<uint32_t>{0, 0, 0, 0, 0x31a6, 0x31a6})) << "the inner frame black, the outer grey";
+}
+
+TEST_F(BriefingWindow, TheMissionsNameIsEmptyOrCutWhateverTheLookupLeaves) {
+  stand_in(GetMissionName, [](GuestContext&, int32_t, uint32_t) { return 0; });  // writes nothing
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  EXPECT_EQ(call(OpenBriefingWindow), 1);
+  EXPECT_EQ(calls.at(1), "message  84 77 280 276 A0");
+  stand_in(GetMissionName, [](GuestContext& c, int32_t, uint32_t buffer) {
+    guest_fill(c, buffer, 'm', 264);  // fills the buffer, unended
+    return 1;
+  });
+  calls.clear();
+  EXPECT_EQ(call(OpenBriefingWindow), 1);
+  EXPECT_EQ(calls.at(1), "message " + std::string(263, 'm') + " 84 77 280 276 A0");
 }
 
 TEST_F(BriefingWindow, FramesStayOnTheScreenForAnyPosition) {

@@ -33,9 +33,10 @@ class MapPage : public PrepPageTest {
     stand_in(EndMission, [this](GuestContext&) { return logged("end", end_ok); });
     stand_in(GetSessionByte2, [this](GuestContext&) { return session_byte; });
     stand_in(LoadMission, [this](GuestContext& c, int32_t m) {
-      return logged("load " + std::to_string(m) + " " + recomp::read_guest_cstr(c, kMissionFileName));
+      return logged("load " + std::to_string(m) + " " + recomp::read_guest_cstr(c, kMissionFileName), load_ok);
     });
-    stand_in(SetDisplayFog, [this](GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t a, uint32_t b) {
+    stand_in(SetDisplayFog, [this](GuestContext&, uint32_t r, uint32_t g, uint32_t b0, uint32_t a, uint32_t b) {
+      EXPECT_EQ((std::array{r, g, b0}), (std::array{0u, 0u, 0u})) << "black fog";
       return logged("fog " + std::to_string(a) + " " + std::to_string(b));
     });
     stand_in(SetMissionOptionB, [this](GuestContext&, uint32_t v) {
@@ -56,6 +57,7 @@ class MapPage : public PrepPageTest {
       angle = c.read16(angles + 4);
       EXPECT_EQ(c.read16(angles), 0);
       EXPECT_EQ(c.read16(angles + 2), 0);
+      EXPECT_EQ(c.read32(in + 8), 0u) << "the offset is flat";
       int32_t x = c.read_i32(in), y = c.read_i32(in + 4);
       for (uint32_t q = angle / 0x4000; q > 0; --q) {
         const int32_t t = x;
@@ -80,7 +82,7 @@ class MapPage : public PrepPageTest {
   }
   std::array<int32_t, 6> eye{};
   uint32_t angle = 0;
-  int32_t end_ok = 1, places_ok = 1, option8 = 0;
+  int32_t end_ok = 1, places_ok = 1, option8 = 0, load_ok = 1;
   uint32_t session_byte = 0;
 };
 
@@ -89,6 +91,7 @@ TEST_F(MapPage, TurnSpeedTakesTheStrongerPushAndDiesAwayByHalf) {
     int32_t delta, turn, expected;
   };
   for (const Case& c : {Case{40, 100, 100}, {40, 30, 20}, {40, -100, -100}, {-5, 0, -2}, {1, 0, 0}, {-40, 40, -20}}) {
+    guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
     plant32(kPrepCameraDelta, static_cast<uint32_t>(c.delta));
     plant32(kPrepCameraStep, 1000);
     call(DrawMapView, kMapPixels, 1280, c.turn, 0);
@@ -167,6 +170,11 @@ TEST_F(MapPage, OpeningStopsAtTheFirstFailure) {
   calls.clear();
   EXPECT_EQ(call(OpenPrepMapPage), 0);
   EXPECT_EQ(calls.back(), "script");
+  script_ok = 1;
+  load_ok = 0;
+  calls.clear();
+  EXPECT_EQ(call(OpenPrepMapPage), 0);
+  EXPECT_EQ(calls.back().rfind("load 3", 0), 0u) << "nothing after a map that does not load";
 }
 
 }  // namespace

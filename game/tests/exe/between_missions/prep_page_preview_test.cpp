@@ -121,6 +121,22 @@ TEST_F(MissionPreview, FailedFlyoverChangesNothing) {
 TEST_F(MissionPreview, DisplayCaseAnswersOneWhateverThePageDid) {
   EXPECT_EQ(call(PreviewMission, 14), 1);
   EXPECT_EQ(calls, std::vector<std::string>{"display 14"});
+  // Every display body with its kind.
+  const std::pair<uint32_t, int32_t> bodies[] = {{0x45cdf3, 2},  {0x45cdff, 3},  {0x45ce0b, 7},
+                                                 {0x45ce17, 1},  {0x45ce23, 14}, {0x45ce2f, 15}};
+  for (const auto& [body, kind] : bodies) {
+    plant32(kPreviewCaseTable + 4 * 5, body);
+    plant8(kPreviewCaseBytes + 19, 5);  // code 20
+    calls.clear();
+    EXPECT_EQ(call(PreviewMission, 20), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"display " + std::to_string(kind)}) << std::hex << body;
+  }
+}
+
+TEST_F(MissionPreview, TheByteAfterTheLastCodeIsNotRead) {
+  plant8(kPreviewCaseBytes + 216, 3);  // would lead to a display
+  EXPECT_EQ(call(PreviewMission, 217), 1);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(MissionPreview, NameCaseLoadsAndStartsTheMission) {

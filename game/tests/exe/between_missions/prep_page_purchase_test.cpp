@@ -171,6 +171,25 @@ TEST_F(PurchaseWindow, BuyingChargesWholeTensAndStoresTheWorth) {
   }
 }
 
+TEST_F(PurchaseWindow, TheBuyingBodyTakesOnlyTheFiveRowsAndAPriceLeftUnsetIsNone) {
+  // A slot past the rows that leads to the buying body buys nothing.
+  plant8(kPurchasePageBytes + 5, 0);
+  EXPECT_EQ(RunPurchaseWindowCommand(ctx, 5, 0u), 0);
+  EXPECT_TRUE(calls.empty());
+  // A catalogue entry that names no price costs nothing.
+  stand_in(BuildTemplateUnit, [this](GuestContext& c, uint32_t unit, uint32_t id, uint32_t, uint32_t) {
+    recomp::write_guest_cstr(c, unit, "U" + std::to_string(id));
+    log("build " + std::to_string(id));
+    return 1;
+  });
+  plant32(kPrepOfferIds + 4 * 1, 11);
+  balance = 0;
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  EXPECT_EQ(RunPurchaseWindowCommand(ctx, 1, 0u), 0);
+  EXPECT_EQ(stored_worth, 0);
+  EXPECT_TRUE(called("roster page"));
+}
+
 TEST_F(PurchaseWindow, EmptyRowTabsAndBack) {
   plant32(kPrepOfferIds, static_cast<uint32_t>(-1));
   EXPECT_EQ(RunPurchaseWindowCommand(ctx, 0, 0u), 0);

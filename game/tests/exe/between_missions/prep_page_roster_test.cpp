@@ -128,6 +128,7 @@ TEST_F(RosterPage, OpeningTakesBackupsAndFillsTheRows) {
   EXPECT_EQ(ctx.read_i32(kPrepRosterIndex), -1);
   EXPECT_EQ(ctx.read32(kMenuRedrawCallback), DrawRosterPage.address);
   EXPECT_EQ(bank[85], "1");
+  EXPECT_FALSE(bank[84].empty()) << "the balance";
   EXPECT_EQ(bank[88], "-") << "the fixed text in game mode 1";
   EXPECT_EQ(bank[90], "2");
   EXPECT_EQ(calls[0], "sort 0");
@@ -313,6 +314,14 @@ TEST_F(RosterPage, DismissRefundsTheUnitsWorth) {
   calls.clear();
   EXPECT_EQ(RunRosterPageCommand(ctx, 18, 0u), 0);
   EXPECT_TRUE(calls.empty());
+  // Nor does a player without a roster.
+  plant32(kPrepRosterTop, 2);
+  for (int32_t p : {-1, 5, 200}) {
+    player = p;
+    calls.clear();
+    EXPECT_EQ(RunRosterPageCommand(ctx, 12, 0u), 0) << p;
+    EXPECT_TRUE(calls.empty()) << p;
+  }
 }
 
 TEST_F(RosterPage, UndoBringsBackTheRosterAndPlayerBlock) {

@@ -503,7 +503,7 @@ class ResultEntry : public ResultScreen {
       c.write32(out, 6);
       return 1;
     });
-    stand_in(SetUpTextWindows, [](GuestContext&, uint32_t) { return 1; });
+    stand_in(SetUpTextWindows, [this](GuestContext&, uint32_t) { return logged("SetUpTextWindows"); });
     stand_in(LoadBitmapPalette, [](GuestContext&, uint32_t, uint32_t, int32_t, int32_t) { return 1; });
     stand_in(BuildPalette16, [](GuestContext&, uint32_t, uint32_t, int32_t) { return 1; });
     stand_in(IsRgb565, [](GuestContext&) { return 1; });
@@ -515,6 +515,29 @@ class ResultEntry : public ResultScreen {
   }
   int32_t value11 = 0;
 };
+
+TEST_F(ResultScreen, TheTopUnitsAreCopiedOrMarkedMissing) {
+  constexpr uint32_t kTable = 0x09800000u;
+  plant32(kUnitTableBase, kTable);
+  for (uint32_t id = 0; id <= kUnitSlotCount; ++id) plant8(kTable + kUnitRecordSize * id + kUnitDisplayState, 7);
+  plant8(kTable + kUnitRecordSize * 5 + kUnitInUse, 1);
+  plant_cstr(kTable + kUnitRecordSize * 5 + kUnitName, "BEST");
+  std::vector<uint16_t> ids = {5, kNoUnitId};
+  stand_in(TakeNextUnitByByte83, [&](GuestContext&, uint32_t) {
+    const uint16_t id = ids.front();
+    ids.erase(ids.begin());
+    return id;
+  });
+  stand_in(GetUnit, [](GuestContext&, uint32_t id) { return id == 5 ? kTable + kUnitRecordSize * 5 : 0u; });
+  plant8(kTopUnitTable + kUnitRecordSize + kUnitInUse, 1);
+  call(CollectTopUnits);
+  EXPECT_EQ(ctx.read16(kResultTopUnitIds), 5u);
+  EXPECT_EQ(ctx.read16(kResultTopUnitIds + 2), kNoUnitId);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kTopUnitTable + kUnitName), "BEST");
+  EXPECT_EQ(ctx.read8(kTopUnitTable + kUnitRecordSize + kUnitInUse), 0u) << "the second place is empty";
+  EXPECT_EQ(ctx.read8(kTable + kUnitRecordSize * 199 + kUnitDisplayState), 0u);
+  EXPECT_EQ(ctx.read8(kTable + kUnitRecordSize * kUnitSlotCount + kUnitDisplayState), 7u) << "no unit past the table";
+}
 
 TEST_F(ResultEntry, OpensOnThePicturePageOnlyForAOnePlayerGameWithAnAward) {
   struct Case {
@@ -531,7 +554,8 @@ TEST_F(ResultEntry, OpensOnThePicturePageOnlyForAOnePlayerGameWithAnAward) {
     ASSERT_EQ(call(EnterResultScreen), 1);
     std::vector<std::string> expected = {"CollectTopUnits"};
     if (c.roster) expected.push_back("GatherRosterUnits");
-    expected.insert(expected.end(), {"AwardMissionResults", c.page, "EndMission", "ResetMouseButtons"});
+    expected.insert(expected.end(), {"AwardMissionResults", "SetUpTextWindows", c.page, "EndMission",
+                                     "ResetMouseButtons"});
     EXPECT_EQ(calls, expected) << c.mode << " " << c.value11;
   }
 }
@@ -586,6 +610,40 @@ TEST_F(ResultScreen, APlayersResultTextFollowsItsStatusAndTheSides) {
     EXPECT_EQ(call(GetPlayerResultText, 2), c.text) << "slot state " << c.state << ", status " << c.status
                                                    << ", sides " << c.sides;
   }
+}
+
+TEST_F(ResultScreen, OneSlotShowsThePlayersTwoStatsRows) {
+  mode = 1;
+  std::vector<std::vector<int32_t>> rows;
+  std::vector<uint32_t> row_texts;
+  stand_in(DrawResultStatsRow, [&](GuestContext& c, int32_t x, int32_t y, uint32_t label, int32_t a, int32_t b,
+                                   int32_t d, int32_t e) {
+    rows.push_back({x, y, a, b, d, e});
+    EXPECT_NE(label, 0u) << "a text, if an empty one";
+    row_texts.push_back(c.read8(label));
+    return 1;
+  });
+  for (uint32_t k = 0; k < 8; ++k) plant32(player_stats_record(0) + 4 * k, 100 + k);
+  plant32(player_stats_record(0) + 32, 999);  // past the eight words the rows show
+  stand_in(GetBankText, [](GuestContext&, int32_t) { return 0u; });  // every label missing: drawn empty
+  stand_in(GetPlayerResultText, [](GuestContext&, int32_t) { return 0u; });
+  stand_in(DrawLine, [](GuestContext&, uint32_t, int32_t, int32_t, uint32_t, int32_t, uint32_t, int32_t, int32_t) {});
+  stand_in(DrawFontText, [](GuestContext&, int32_t, uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                            uint32_t, uint32_t, int32_t) { return 1; });
+  stand_in(DrawTopUnitList, [](GuestContext&, int32_t, int32_t) {});
+  stand_in(GetPlayerValue, [](GuestContext&, int32_t) { return 5; });
+  stand_in(GetMissionValue, [](GuestContext&, uint32_t) { return 6; });
+  stand_in(GetPlayerCounter, [](GuestContext&, int32_t) { return 7; });
+  stand_in(GetMenuFont, [](GuestContext&, int32_t n) { return n; });
+  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return kResultScreen; });
+  stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
+  stand_in(SetFontTarget, [](GuestContext&, int32_t, uint32_t, int32_t) { return 1; });
+  stand_in(SetClipRectEdges, [](GuestContext&, int32_t, int32_t, int32_t, int32_t) {});
+  stand_in(IsRgb565, [](GuestContext&) { return 1; });
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  call(DrawResultText);
+  EXPECT_EQ(rows, (std::vector<std::vector<int32_t>>{{85, 195, 100, 102, 104, 106}, {85, 260, 101, 103, 105, 107}}));
+  EXPECT_EQ(row_texts, (std::vector<uint32_t>{0, 0})) << "missing labels drawn as empty texts";
 }
 
 TEST_F(ResultScreen, FourSlotsTwoActivePlaceTheRowsAndRules) {

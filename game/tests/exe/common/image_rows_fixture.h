@@ -175,4 +175,27 @@ inline void patch_table(Image& image, uint32_t table, uint32_t count, uint32_t f
   std::memcpy(image.at(table, 4 * count), words.data(), 4 * count);
 }
 
+// A loader's descrambling step: descrambler (text, 1, key, &length), after
+// a call of another routine with arguments of its own; without it when
+// `descrambles` is false.
+inline recomp::PeImage descrambling_loader(uint32_t loader, uint32_t descrambler, uint32_t key, bool descrambles) {
+  Image image;
+  Asm a = image.code(loader);
+  a.push(0x11), a.push(0x22), a.push(0x33);
+  a.call(kHelpers);
+  a.raw({0x83, 0xC4, 0x0C});
+  if (descrambles) {
+    a.push(0x0012fe00);  // the length's address
+    a.push(key);
+    a.push8(1);
+    a.push(0x0012fe40);  // the text
+    a.call(descrambler);
+    a.raw({0x83, 0xC4, 0x10});
+  }
+  a.ret();
+  image.code(kHelpers).ret();
+  image.code(descrambler).ret();
+  return image.build();
+}
+
 }  // namespace game::exe::image_rows_test

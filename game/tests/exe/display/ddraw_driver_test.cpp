@@ -3,6 +3,8 @@
 // table, locks, flips, palettes, restores and the result texts.
 #include "exe/display/ddraw_driver.h"
 
+#include <set>
+#include <string>
 #include <tuple>
 
 #include "display/display_fixture.h"
@@ -312,8 +314,11 @@ TEST_F(DDrawDriverTest, OffscreenTableHoldsElevenSurfaces) {
     EXPECT_EQ(surface(ctx.read32(entry + kOffscreenObject)).width, uint32_t(10 + i));
   }
   plant32(kSlotWord, 0xAAAA);
+  // The word behind the table reads like a slot in use, and is none.
+  plant32(offscreen_surface(kOffscreenSurfaceCount) + kOffscreenInUse, 1);
   EXPECT_EQ(call(CreateOffscreenSurface, kSlotWord, 4, 4), 0);
   EXPECT_EQ(ctx.read32(kSlotWord), 0xAAAAu);
+  plant32(offscreen_surface(kOffscreenSurfaceCount) + kOffscreenInUse, 0);
 
   // A released slot is the next one taken.
   EXPECT_EQ(call(ReleaseOffscreenSurface, 4), 1);
@@ -332,6 +337,7 @@ TEST_F(DDrawDriverTest, OffscreenSurfaceAsksForSystemMemoryAndKeepsTheSlotFreeOn
   intercept<CreateSurfaceSig>(dd_table(), kDdCreateSurface,
                               [&](GuestContext& c, uint32_t, uint32_t, uint32_t desc, uint32_t, uint32_t) {
                                 caps.push_back(c.read32(desc + 104));
+                                EXPECT_EQ(c.read32(desc), 108u);  // the description's size
                                 EXPECT_EQ(c.read32(desc + 4), 7u);
                                 return kDdErrOutOfVideoMemory;
                               });
@@ -348,7 +354,13 @@ TEST_F(DDrawDriverTest, OffscreenSurfaceWithoutDirectDrawFails) {
 
 TEST_F(DDrawDriverTest, ReleaseOffscreenSurfaceRefusesBadSlots) {
   call(ClearSurfaceTable);
+  // The words before and behind the table read like slots in use.
+  for (int32_t slot : {11, -1}) {
+    plant32(offscreen_surface(slot) + kOffscreenInUse, 1);
+    plant32(offscreen_surface(slot) + kOffscreenObject, 0x5a5a5a5au);
+  }
   for (int32_t slot : {11, -1, 0}) EXPECT_EQ(call(ReleaseOffscreenSurface, slot), 0) << slot;
+  for (int32_t slot : {11, -1}) EXPECT_EQ(ctx.read32(offscreen_surface(slot) + kOffscreenInUse), 1u) << slot;
   // In use without an object: kept in use.
   plant32(offscreen_surface(2) + kOffscreenInUse, 1);
   plant32(offscreen_surface(2) + kOffscreenObject, 0);
@@ -377,6 +389,8 @@ TEST_F(DDrawDriverTest, LocksHandOutTheSurfacesMemoryAndPitch) {
   EXPECT_EQ(call(LockBackBuffer), 0u);
   EXPECT_EQ(call(LockOffscreenSurface, slot), 0u);
   EXPECT_EQ(text(kDDrawErrorTextBuffer), "surface lost");
+  plant32(kBackSurface, 0);  // no back surface: nothing to lock
+  EXPECT_EQ(call(LockBackBuffer), 0u);
 }
 
 TEST_F(DDrawDriverTest, OffscreenLockNeedsAPrimarySurfaceAndASurfaceInTheSlot) {
@@ -385,6 +399,10 @@ TEST_F(DDrawDriverTest, OffscreenLockNeedsAPrimarySurfaceAndASurfaceInTheSlot) {
   call(ClearSurfaceTable);
   EXPECT_EQ(call(LockOffscreenSurface, 0), 0u);  // no DirectDraw at all
   start_ddraw();
+  for (int32_t slot : {11, -1}) {
+    plant32(offscreen_surface(slot) + kOffscreenInUse, 1);
+    plant32(offscreen_surface(slot) + kOffscreenObject, ctx.read32(kBackSurface));
+  }
   for (int32_t slot : {0, 11, -1}) EXPECT_EQ(call(LockOffscreenSurface, slot), 0u) << slot;
   EXPECT_TRUE(locked.empty());
   EXPECT_EQ(call(UnlockSurface, 11), 1);
@@ -495,6 +513,27 @@ TEST_F(DDrawDriverTest, ErrorTextsFollowTheTable) {
   for (const Case& k : cases) {
     EXPECT_EQ(call(DDrawErrorText, k.code, kOut), k.known) << std::hex << k.code;
     EXPECT_EQ(text(kOut), k.text);
+  }
+}
+
+// Every code of the table, and the four the image's table leads to, has a
+// text of its own, each starting on a word as the compiler lays texts out:
+// a three-letter text on every word of the texts' place shows which.
+TEST_F(DDrawDriverTest, EveryKnownCodeHasATextOfItsOwnOnAWord) {
+  constexpr uint32_t kOut = 0x08002000u;
+  for (uint32_t at = 0x4c3040u, i = 0; at < 0x4c3290u; at += 4, ++i)
+    plant_cstr(at, std::string{char('A' + i / 26 % 26), char('a' + i % 26), '.'});
+  const uint32_t codes[] = {
+      kDdOk,       0x80004001u, 0x80004005u, 0x8007000Eu, 0x80070057u, 0x88760005u, 0x88760028u, 0x8876005Fu,
+      0x88760064u, 0x88760078u, 0x88760082u, 0x88760091u, 0x887600B4u, 0x887600D4u, 0x887600E1u, 0x887600E6u,
+      0x887600FFu, 0x88760154u, 0x8876017Cu, 0x887601C2u, 0x8876021Cu, 0x88760249u, 0x8876024Au, 0x8876024Eu,
+      0x88760232u, 0x88760233u, 0x88760234u, 0x88760235u,
+  };
+  std::set<std::string> seen;
+  for (const uint32_t code : codes) {
+    EXPECT_EQ(call(DDrawErrorText, code, kOut), 1) << std::hex << code;
+    EXPECT_EQ(text(kOut).size(), 3u) << std::hex << code << ": " << text(kOut);
+    EXPECT_TRUE(seen.insert(text(kOut)).second) << std::hex << code << ": " << text(kOut);
   }
 }
 

@@ -38,6 +38,16 @@ TEST_F(DisplayTest, UnknownKindChangesNoState) {
   }
   // A kind whose table entry leads to the refusal.
   EXPECT_EQ(call(InitDisplay, 5, 1u), 0);
+  // Any place inside the routine, between its start and the table, refuses;
+  // the start itself, the table and places outside stop the run.
+  for (uint32_t inside : {InitDisplay.address + 1, kDisplaySetupTable - 1}) {
+    plant32(kDisplaySetupTable + 4 * 5, inside);
+    EXPECT_EQ(call(InitDisplay, 5, 1u), 0) << std::hex << inside;
+  }
+  for (uint32_t outside : {InitDisplay.address, kDisplaySetupTable, 0x401000u}) {
+    plant32(kDisplaySetupTable + 4 * 5, outside);
+    EXPECT_FATAL(call(InitDisplay, 5, 1u), "") << std::hex << outside;
+  }
 }
 
 TEST_F(DisplayTest, EachSetUpDescribesItsPicture) {
@@ -288,6 +298,7 @@ TEST_F(DisplayTest, UpdateWindowOriginAsksForTheClientCorner) {
     EXPECT_EQ(c.read32(c.esp + 4), kWindowHandle);
     const uint32_t point = c.read32(c.esp + 8);
     EXPECT_EQ(c.read32(point), 0u);
+    EXPECT_EQ(c.read32(point + 4), 0u);
     c.write32(point, 7);
     c.write32(point + 4, 9);
   });

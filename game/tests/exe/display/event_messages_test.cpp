@@ -226,11 +226,19 @@ TEST_F(EventMessageTest, FallbacksAndFailuresOfOpening) {
   EXPECT_EQ(open(), 0);
   EXPECT_EQ(call(GetEventMessageWord), 0);
 
-  // A file name longer than the page's name field is refused.
+  // A file name longer than the page's name field is refused, by every opener.
   missing_keys.clear();
   const size_t parsed = parses.size();
+  const uint32_t long_name = plant_cstr(kEventName, std::string(400, 'n'));
   EXPECT_EQ(open(std::string(400, 'n')), 0);
+  EXPECT_EQ(call(OpenEventMessageAlt, long_name, 1, 2, 3, 4, uint32_t{'E'}, uint32_t{'1'}, plant_cstr(kTitleText, "T"),
+                 7),
+            0);
+  EXPECT_EQ(call(OpenEventMessageForDialog, long_name, 1, 2, 3, 4, uint32_t{'D'}, uint32_t{'1'},
+                 plant_cstr(kTitleText, "T")),
+            0);
   EXPECT_EQ(parses.size(), parsed);
+  EXPECT_EQ(call(GetEventMessageWord), 0);
 }
 
 TEST_F(EventMessageTest, TheQueueOpensOneMessagePerDismissal) {
@@ -289,9 +297,13 @@ TEST_F(EventMessageTest, DismissingRunsTheEventOfAStyleThreeMessage) {
 
   // Closing goes on regardless, empties the queue and runs no script.
   ASSERT_EQ(queue(2, "two"), 1);
+  ASSERT_EQ(queue(0, "zero"), 1);
+  ASSERT_EQ(queue(4, "four"), 1);
+  plant32(queued_event(kEventQueueSlots) + kQueuedUsed, 0x5a5a5a5au);  // behind the queue
   EXPECT_EQ(call(CloseEventMessage), 1);
   EXPECT_EQ(call(GetEventMessageWord), 0);
-  EXPECT_EQ(ctx.read32(queued_event(2) + kQueuedUsed), 0u);
+  for (int32_t k : {0, 2, 4}) EXPECT_EQ(ctx.read32(queued_event(k) + kQueuedUsed), 0u) << k;
+  EXPECT_EQ(ctx.read32(queued_event(kEventQueueSlots) + kQueuedUsed), 0x5a5a5a5au);
   EXPECT_EQ(scripts.size(), 1u);
   EXPECT_EQ(call(ReturnTwo), 2);
 }
@@ -314,17 +326,13 @@ TEST_F(EventMessageTest, DrawingTheTextTheBoxAndTheCounters) {
   EXPECT_EQ(counters(), (std::vector<int32_t>{-1, -1, 2, -1}));
 
   call(DrawEventMessage, kEventPixels, kScreenPitch, 1);
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[0].what, "tint");
-  EXPECT_EQ(boxes[0].x, 94);
-  EXPECT_EQ(boxes[0].y, 197);
-  EXPECT_EQ(boxes[0].width, 306);
-  EXPECT_EQ(boxes[0].height, 20);
-  EXPECT_EQ(boxes[0].colour, uint32_t{'R'});
-  EXPECT_EQ(boxes[1].height, 40);
-  EXPECT_EQ(boxes[2].what, "outline");
-  EXPECT_EQ(boxes[2].height, 61);
-  EXPECT_EQ(boxes[2].colour, 0xC800u);
+  // The banner: a red band, a blue box under it, the outline round both.
+  std::vector<std::string> drawn;
+  for (const Box& b : boxes)
+    drawn.push_back(b.what + " " + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) +
+                    "x" + std::to_string(b.height) + " " + std::to_string(b.colour));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"tint 94,197 306x20 82", "tint 94,216 306x40 66",
+                                             "outline 94,196 306x61 51200"}));
 
   // The title styles draw nothing without a title; with one, its text in font 1.
   boxes.clear();
@@ -462,6 +470,13 @@ TEST_F(EventBoxTest, BoxesStayOnTheScreen) {
   call(EventBoxOutline, kEventPixels, kScreenPitch, -6, -24, 700, 520, 0u);
   call(EventBoxTint, kEventPixels, kScreenPitch, -6, -24, 700, 520, 0u);
   call(EventBoxDim, kEventPixels, kScreenPitch, -6, -24, 700, 520);
+  // The screen's own corners are drawn.
+  pixel_format = 1;
+  fill(0xFFFF);
+  call(EventBoxTint, kEventPixels, kScreenPitch, -6, -24, 700, 520, uint32_t{'R'});
+  EXPECT_EQ(pixel(0, 0), 0xF800);
+  EXPECT_EQ(pixel(639, 479), 0xF800);
+  EXPECT_EQ(pixel(0, 479), 0xF800);
   for (uint32_t i = 0; i < 16; ++i) {
     EXPECT_EQ(ctx.read8(kEventPixels - 16 + i), 0x11);
     EXPECT_EQ(ctx.read8(kEventPixels + kScreenPitch * 480 + i), 0x11);

@@ -103,6 +103,7 @@ class FontsTest : public ShellTest {
     plant16(kSymbolSegments + kSegmentFirstCode, 0x8140);
     plant16(kSymbolSegments + kSegmentFirstIndex, 0);
     plant_bytes(kSymbolGlyphs, std::vector<uint8_t>(std::begin(kBox), std::end(kBox)));
+    plant_bytes(kSymbolGlyphs + sizeof kBox, {0xFF, 0xFF});  // the next glyph's first row: never drawn
     plant_cstr(kFontName, "font.pic");
 
     call(InitFontSlots);
@@ -295,6 +296,13 @@ TEST_F(FontsTest, TwoByteCharactersInTheTwoByteLanguage) {
   GlyphGrid unknown = grid();
   draw("A", 3, 5);
   EXPECT_EQ(unknown, grid());
+
+  // The alignment measures a pair as the glyph's 12: right-aligned on 26,
+  // "A" and the box start at 26 - 16.
+  draw("A\x81\x40", 26, 11, 2);
+  GlyphGrid right = grid();
+  draw("A\x81\x40", 10, 11);
+  EXPECT_EQ(right, grid());
 }
 
 TEST_F(FontsTest, TwoByteGlyphsClipWithEveryEdgeExclusive) {
@@ -316,6 +324,14 @@ TEST_F(FontsTest, TwoByteGlyphsClipWithEveryEdgeExclusive) {
   draw("\x81\x40", 6, 11);
   EXPECT_EQ(box, grid());
   EXPECT_EQ(box[1].substr(6, 12), std::string(12, '1'));
+
+  // The right column and the bottom row of the clip are outside too.
+  set_clip(0, 0, 17, 12);
+  draw("\x81\x40", 6, 11);
+  GlyphGrid cut = box;
+  for (size_t r = 0; r < cut.size(); ++r) cut[r][17] = kUntouchedCell;
+  cut[12] = std::string(kFontDestWidth, kUntouchedCell);
+  EXPECT_EQ(grid(), cut);
 }
 
 TEST_F(FontsTest, SixteenBitTargets) {
@@ -393,8 +409,11 @@ TEST_F(FontsTest, LoadTakesTheFirstFreeSlotAndFreeReleasesItsBlock) {
 
   for (int32_t s = 1; s < kFontSlotCount; ++s) ASSERT_EQ(load(), s);
   EXPECT_EQ(blocks_in_use(), kFontSlotCount);
-  // All eleven in use: 0, and the out-word is not written.
+  // All eleven in use: 0, and the out-word is not written, whatever the
+  // word behind the table holds.
+  plant32(font_slot(kFontSlotCount) + kFontInUse, 1);
   EXPECT_EQ(load(), -1);
+  plant32(font_slot(kFontSlotCount) + kFontInUse, 0);
   EXPECT_EQ(ctx.read32(kWord), 0xA5A5A5A5u);
 
   // Slot 3 freed: the next load takes it although 4 and up are not the issue.
@@ -428,13 +447,38 @@ TEST_F(FontsTest, AFailedLoadKeepsNoStaleBlock) {
   EXPECT_EQ(ctx.read32(font_slot(slot) + kFontInUse), 1u);
   EXPECT_NE(ctx.read_i32(font_slot(slot) + kFontBlock), old_block);
 
-  // Drawing with it draws nothing; freeing it frees the slot, not the block.
+  // Drawing with it draws nothing, even with the lowest page holding
+  // something a glyph read through no picture set would take; a glyph
+  // still moves the pen by the spacing. Freeing it frees the slot, not the block.
+  recomp::guest_fill(ctx, 0, 0x07, 0x1000);
   EXPECT_EQ(draw("AB", 2, 5), 1);
   EXPECT_EQ(grid(), kEmpty);
+  plant32(kPen, 3);
+  call(DrawGlyph, kPen, 5, slot, uint32_t{'A'}, 1u, 2u, 3u, 4u);
+  EXPECT_EQ(ctx.read_i32(kPen), 3 + kSpacing);
+  plant32(kOtherWord, 0xA5A5A5A5u);
+  plant_cstr(kTextAt, "AB");
+  EXPECT_EQ(call(MeasureFontText, slot, kTextAt, kOtherWord), 1);
+  EXPECT_EQ(ctx.read_i32(kOtherWord), 2 * kSpacing);
+  recomp::guest_fill(ctx, 0, 0, 0x1000);
   EXPECT_EQ(call(FreeFont, slot), 0);
   EXPECT_EQ(ctx.read32(font_slot(slot) + kFontInUse), 0u);
   EXPECT_EQ(ctx.read32(memory_block_entry(old_block) + kBlockInUse), 1u);
   EXPECT_EQ(blocks_in_use(), 1);
+}
+
+// A block freed behind the font's back holds no glyphs any more.
+TEST_F(FontsTest, ABlockFreedBehindTheFontsBackDrawsNothing) {
+  take_freed_blocks_at_once();  // the entry reads free, not held back in use
+  const int32_t block = ctx.read_i32(font_slot(slot) + kFontBlock);
+  ASSERT_EQ(call(FreeMemBlock, block), 1);
+  recomp::guest_fill(ctx, 0, 0x07, 0x1000);  // what a glyph read through no set would take
+  EXPECT_EQ(draw("AB", 2, 5), 1);
+  EXPECT_EQ(grid(), kEmpty);
+  plant32(kPen, 3);
+  call(DrawGlyph, kPen, 5, slot, uint32_t{'A'}, 1u, 2u, 3u, 4u);
+  EXPECT_EQ(ctx.read_i32(kPen), 3 + kSpacing);
+  recomp::guest_fill(ctx, 0, 0, 0x1000);
 }
 
 TEST_F(FontsTest, StandardFonts) {
@@ -492,6 +536,11 @@ TEST_F(FontsTest, TheGlyphCacheSweep) {
   call(FreeGlyphCache);
   EXPECT_EQ(freed(), (std::vector<uint32_t>{0x1002, 0x1009}));
   EXPECT_EQ(ctx.read32(glyph_cache_record(9) + kGlyphCacheInUse), 0u);
+  // The records before and behind the table read like ones in use.
+  for (int32_t n : {-1, kGlyphCacheCount}) {
+    plant32(glyph_cache_record(n) + kGlyphCacheInUse, 1);
+    plant32(glyph_cache_record(n) + kGlyphCacheMemory, 0x2000u);
+  }
   for (int32_t bad : {-1, 11, 2}) EXPECT_EQ(call(FreeGlyphCacheSlot, bad), 0) << bad;
   EXPECT_EQ(freed().size(), 2u);
 }

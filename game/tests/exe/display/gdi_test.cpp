@@ -88,23 +88,32 @@ TEST_F(GdiTest, BuildsTopDownEightBitSectionsInTheFirstFreeSlot) {
     EXPECT_EQ(ctx.read32(kGdiSlotOut), slot);
   }
   plant32(kGdiSlotOut, 0xABCD);
+  plant32(dib_section(kDibSectionCount) + kDibSectionInUse, 1);  // behind the table: no slot
   EXPECT_EQ(call(BuildDibSection, kGdiSlotOut, 8, 8), 0);
   EXPECT_EQ(ctx.read32(kGdiSlotOut), 0xABCDu);
   EXPECT_EQ(create_dc.count(), 11u);
 }
 
 TEST_F(GdiTest, TheSectionHeaderAsksForTopRowFirstAndAGreyRamp) {
-  uint32_t height = 0, bits = 0, entry7 = 0;
+  uint32_t size = 0, height = 0, planes = 0, bits = 0, entry0 = 0xFFFFFFFFu, entry7 = 0, entry255 = 0;
   create_section.does([&](GuestContext& c) {
     const uint32_t info = c.read32(c.esp + 8);
+    size = c.read32(info);
     height = c.read32(info + 8);
+    planes = c.read16(info + 12);
     bits = c.read16(info + 14);
+    entry0 = c.read32(info + 40);
     entry7 = c.read32(info + 40 + 4 * 7);
+    entry255 = c.read32(info + 40 + 4 * 255);
   });
   ASSERT_EQ(call(BuildDibSection, kGdiSlotOut, 20, 10), 1);
+  EXPECT_EQ(size, 40u);
   EXPECT_EQ(static_cast<int32_t>(height), -10);
+  EXPECT_EQ(planes, 1u);
   EXPECT_EQ(bits, 8u);
+  EXPECT_EQ(entry0, 0u);  // the frame's unset stack reads otherwise
   EXPECT_EQ(entry7, 0x0707u);  // blue 7, green 7, red 0
+  EXPECT_EQ(entry255, 0xFFFFu);
 }
 
 TEST_F(GdiTest, AFailedStepDeletesWhatWasMadeAndKeepsTheSlotFree) {
@@ -128,9 +137,14 @@ TEST_F(GdiTest, AFailedStepDeletesWhatWasMadeAndKeepsTheSlotFree) {
 }
 
 TEST_F(GdiTest, ReleasesOnlySlotsInUseAndKeepsThemWhenGdiRefuses) {
+  // The records before and behind the table read like slots in use.
+  for (int32_t slot : {-1, kDibSectionCount}) plant32(dib_section(slot) + kDibSectionInUse, 1);
   EXPECT_EQ(ReleaseDibSection(ctx, -1), 0);
   EXPECT_EQ(ReleaseDibSection(ctx, 11), 0);
   EXPECT_EQ(ReleaseDibSection(ctx, 0), 0);  // free
+  EXPECT_EQ(delete_dc.count(), 0u);
+  for (int32_t slot : {-1, kDibSectionCount}) EXPECT_EQ(slot_word(slot, kDibSectionInUse), 1u);
+  for (int32_t slot : {-1, kDibSectionCount}) plant32(dib_section(slot) + kDibSectionInUse, 0);
   ASSERT_EQ(call(BuildDibSection, kGdiSlotOut, 8, 8), 1);
   select_object.returns(0);
   EXPECT_EQ(ReleaseDibSection(ctx, 0), 0);
@@ -150,6 +164,7 @@ TEST_F(GdiTest, ReleasesOnlySlotsInUseAndKeepsThemWhenGdiRefuses) {
 
 TEST_F(GdiTest, ThePaletteKeepsBlackAndWhiteAtItsEndsAndTheSystemColoursOverThem) {
   for (uint32_t i = 0; i < 256; ++i) plant32(kGdiPalette + 4 + 4 * i, 0x09000000u | (i << 16) | ((i / 2) << 8) | 200);
+  plant32(kGdiLogicalPalette + 4, 0x5a5a5a5au);  // entry 0 is written, not left
   ASSERT_EQ(call(CreateGdiPalette, kGdiPalette), 1u);
   EXPECT_EQ(ctx.read16(kGdiLogicalPalette), 0x300u);
   EXPECT_EQ(ctx.read16(kGdiLogicalPalette + 2), 256u);
@@ -160,6 +175,10 @@ TEST_F(GdiTest, ThePaletteKeepsBlackAndWhiteAtItsEndsAndTheSystemColoursOverThem
   EXPECT_EQ(ctx.read32(kGdiColourTable + 4 * 7), 200u << 16 | 3u << 8 | 7u);  // blue, green, red, 0
   EXPECT_EQ(ctx.read32(kGdiColourTable), 0u);
   EXPECT_EQ(ctx.read32(kGdiColourTable + 4 * 255), 0x00FFFFFFu);
+  // The game's colours run from 1 to 254.
+  EXPECT_EQ(ctx.read32(kGdiColourTable + 4 * 1), 200u << 16 | 1u);
+  EXPECT_EQ(ctx.read32(kGdiColourTable + 4 * 254), 200u << 16 | 127u << 8 | 254u);
+  EXPECT_EQ(ctx.read32(entries + 4 * 254), 0x04000000u | (254u << 16) | (127u << 8) | 200u);
   ASSERT_EQ(get_entries.count(), 2u);
   EXPECT_EQ(get_entries.calls()[0].arg(1), kGdiWindowDc);
   EXPECT_EQ(get_entries.calls()[0].arg(2), 0u);
@@ -186,6 +205,10 @@ TEST_F(GdiTest, ColoursAndRealizing) {
   EXPECT_EQ(set_colours.last().arg(3), 255u);
   EXPECT_EQ(set_colours.last().arg(4), kGdiColourTable);
   EXPECT_EQ(call(SetDibColours, 5, 0, 255), 0u);  // not in use
+  for (int32_t slot : {-1, kDibSectionCount}) {
+    plant32(dib_section(slot) + kDibSectionInUse, 1);  // reads as in use, and is no slot
+    EXPECT_EQ(call(SetDibColours, slot, 0, 255), 0u) << slot;
+  }
   EXPECT_EQ(set_colours.count(), 1u);
 
   plant32(kGdiPaletteHandle, 52);

@@ -93,6 +93,7 @@ TEST_F(GlyphMapTest, TwoByteCodesIndexTheirGroup) {
       {0x824F, symbol(147)},   {0x82F1, symbol(291)},  {0x8340, symbol(292)},   {0x83D6, symbol(425)},
       {0x8440, symbol(426)},   {0x8470, symbol(459)},  {0x84BE, symbol(523)},   {0x889F, kanji1(0)},
       {0x88FC, kanji1(93)},    {0x8940, kanji1(94)},   {0x8980, kanji1(157)},   {0x9872, kanji1(2964)},
+      {0x9740, kanji1(2726)},  {0x97FC, kanji1(2913)},
       {0x989F, kanji2(0)},     {0x9940, kanji2(94)},   {0x9FFC, kanji2(1409)},  {0xE040, kanji2(1410)},
       {0xE080, kanji2(1473)},  {0xEAA4, kanji2(3389)},
   };
@@ -112,7 +113,7 @@ TEST_F(GlyphMapTest, CodesWithoutAGlyphAnswerZero) {
 }
 
 TEST_F(GlyphMapTest, TheWorkerRefusesLeadsWithoutSegments) {
-  for (uint32_t code : {0x8540u, 0x8640u, 0x87A0u, 0x8041u, 0x4142u, 0x8100u})
+  for (uint32_t code : {0x8540u, 0x8640u, 0x87A0u, 0x8041u, 0x4142u, 0x8100u, 0x889Eu, 0x8840u})
     EXPECT_EQ(call(MapGlyphWorker, code), -1) << std::hex << code;
   EXPECT_EQ(call(MapGlyphWorker, 0x81FCu), 146);
   EXPECT_EQ(call(MapGlyphWorker, 0xFFFF9872u), 2964);  // low 16 bits

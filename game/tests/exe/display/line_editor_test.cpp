@@ -114,6 +114,7 @@ TEST_F(LineEditorTest, KeySequences) {
       {"width limit", "ABC", 25, 35, false, "D", {0}, "ABC", "ABC_", true},
       {"width limit exactly met", "ABC", 25, 40, false, "D", {1}, "ABCD", "ABCD_", true},
       {"digits only", "1", 25, 250, true, "7A", {1, 0}, "17", "17_", true},
+      {"digits from 0 to 9", "", 25, 250, true, "/0:9", {0, 1, 0, 1}, "09", "09_", true},
       {"delete", "ABC", 25, 250, false, bs + bs, {1, 1}, "A", "A_", true},
       {"delete on empty", "", 25, 250, false, bs, {1}, "", "_", true},
       {"delete stops at a final underscore", "AB_", 25, 250, false, bs, {0}, "AB_", "AB__", true},
@@ -130,6 +131,14 @@ TEST_F(LineEditorTest, KeySequences) {
     EXPECT_EQ(text(kDisplay), s.display);
     EXPECT_EQ(ctx.read32(kEditLineActive) != 0, s.running);
   }
+}
+
+// The cursor mark is a short text of the image: a longer one is cut at 31.
+TEST_F(LineEditorTest, ALongCursorMarkIsCut) {
+  plant_cstr(kEditCursorMark, std::string(40, 'm'));
+  start("AB");
+  type("C");
+  EXPECT_EQ(text(kDisplay), "ABC" + std::string(31, 'm'));
 }
 
 TEST_F(LineEditorTest, RestorePutsBackTheStartAndEmptiesTheSavedText) {

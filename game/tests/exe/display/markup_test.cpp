@@ -13,6 +13,7 @@
 #include "exe/display/bitmaps.h"
 #include "exe/display/fonts.h"
 #include "exe/display/glyph_map.h"
+#include "exe/shell/files.h"
 #include "exe/shell/memory_blocks.h"
 #include "exe/display/menu_kit.h"
 #include "exe/shell/process.h"
@@ -185,6 +186,8 @@ TEST_F(MarkupTest, LineBreaks) {
       {"a mark's characters are not measured", "a{#1xbcd ef", '#', '#', {0, 9}, {"abcd ", "ef"}},
       {"a space that does not fit moves the next word down", "abcde fg", '#', '#', {0, 6}, {"abcde ", "fg"}},
       {"control bytes are not drawn", "ab\r\ncd\r\ne", '#', '#', {0}, {"abcde"}},
+      {"a one-letter first word ends at its space", "a bcdef", '#', '#', {0, 2}, {"a ", "bcdef"}},
+      {"a ! is no blank: the word is broken inside", "ab!cdefg", '#', '#', {0, 5}, {"ab!cd", "efg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,6 +296,20 @@ TEST_F(MarkupTest, ParsingFailures) {
   EXPECT_EQ(parse("ok", '#', '#', 3), 0);
   EXPECT_EQ(parse("ok", '#', '#', -1), 0);
   EXPECT_EQ(blocks_in_use(), 1);
+
+  // A file whose size or text cannot be read is closed again, its block freed.
+  stand_in(FileSize, [](GuestContext&, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(parse("ok", '#', '#', 1), 0);
+  EXPECT_TRUE(open_handles().empty());
+  EXPECT_EQ(blocks_in_use(), 1);  // section 0's
+  stand_in(FileSize, [](GuestContext& c, uint32_t, uint32_t out) {
+    c.write32(out, 2);
+    return 1;
+  });
+  stand_in(FileRead, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  EXPECT_EQ(parse("ok", '#', '#', 1), 0);
+  EXPECT_TRUE(open_handles().empty());
+  EXPECT_EQ(blocks_in_use(), 1);  // section 0's
 }
 
 // The loader's key, as the start finds it in the copy's code, for the
@@ -341,6 +358,10 @@ TEST_F(MarkupTest, ColoursFontsAndTheTab) {
   ASSERT_EQ(targets.size(), 3u);
   EXPECT_EQ(targets[1].slot, kFontSlot + 1);
   const int32_t left = kMenuX + kAreaX;
+  // The last font mark's font is the section's.
+  plant32(markup_section(0) + kMarkupFont, 0x5a5a);
+  draw();
+  EXPECT_EQ(field(0, kMarkupFont), static_cast<uint32_t>(kFontSlot));
   EXPECT_EQ(glyphs[7].x, left + 100) << "the tab moves to the indent and is drawn there";
   EXPECT_EQ(glyphs[8].x, left + 110);
   // The font chosen last stays the section's font.

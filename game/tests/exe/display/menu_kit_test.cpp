@@ -159,8 +159,10 @@ TEST_F(MenuKitTest, ADefinedItemHoldsItsFieldsAndIsNotOverwritten) {
 
   EXPECT_EQ(call(SetMenuItemValue, 4, 77), 1);
   EXPECT_EQ(call(GetMenuItemValue, 4), 77);
+  plant32(menu_item(kMenuItemCount) + kMenuItemInUse, 0x5a5a5a5au);  // behind the table
   EXPECT_EQ(call(ClearMenuItems), 1);
   for (int32_t n = 0; n < kMenuItemCount; ++n) EXPECT_EQ(item(n, kMenuItemInUse), 0u) << n;
+  EXPECT_EQ(ctx.read32(menu_item(kMenuItemCount) + kMenuItemInUse), 0x5a5a5a5au);
 }
 
 TEST_F(MenuKitTest, ItemNumbersOutsideTheTableAreRefusedWithoutATouch) {

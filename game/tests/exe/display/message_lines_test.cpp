@@ -88,9 +88,27 @@ TEST_F(MessageLinesTest, MessagesStartWithTheLeadingTextAndAreCutToTheLine) {
   EXPECT_EQ(ctx.read8(kAfterLines), 0xAB);
 }
 
+// The message is formatted in the routine's own frame: the caller's stack
+// above it keeps what it holds.
+TEST_F(MessageLinesTest, TheMessageIsFormattedBelowTheCallersStack) {
+  const uint32_t top = ctx.esp;
+  const std::vector<uint8_t> pattern(0x800, 0x5a);
+  plant_bytes(top, pattern);
+  plant_cstr(texts::kEmptyText, "> ");
+  call(AddMessageLine, plant_cstr(kLineFormat, "%s"), plant_cstr(kArgText, std::string(300, 'y')));
+  call(SetExtraMessageLine, plant_cstr(kLineFormat, "%s"), kArgText);
+  EXPECT_EQ(line(0), "> " + std::string(87, 'y'));
+  EXPECT_EQ(line(kExtraMessageLine), "> " + std::string(87, 'y'));
+  std::vector<uint8_t> after(0x800);
+  recomp::copy_from_guest(ctx, after.data(), top, 0x800);
+  EXPECT_EQ(after, pattern);
+}
+
 TEST_F(MessageLinesTest, ClearingPutsTheLeadingTextIntoAllSixLines) {
   for (uint32_t k = 0; k < kMessageLineCount; ++k) plant_cstr(message_line(k), "old");
+  plant_bytes(kAfterLines, {0xAB});  // the word behind the lines is no line
   call(ClearMessageLines);
+  EXPECT_EQ(ctx.read8(kAfterLines), 0xAB);
   for (uint32_t k = 0; k < kMessageLineCount; ++k) EXPECT_EQ(line(k), "") << k;
 
   plant_cstr(texts::kEmptyText, "* ");

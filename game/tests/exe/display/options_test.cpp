@@ -83,6 +83,37 @@ TEST_F(OptionsTest, WordsAnEditedFileGetsWrongAreSetToTheirDefaults) {
   EXPECT_EQ(guest_text(kOptionsName), std::string(63, 'N'));
 }
 
+// Every value a word's range allows is kept; the neighbours of the values
+// are put back to the default.
+TEST_F(OptionsTest, EachAllowedValueOfAWordIsKept) {
+  const struct {
+    int32_t word;
+    std::vector<int32_t> kept, refused;
+  } ranges[] = {
+      {0, {1, -1}, {0, 2, -2}},
+      {1, {0, 10000, 25000, 50000}, {1, 9999, 50001}},
+      {3, {0, -512, -1024, -10000}, {1, -1, -511, -513, -1023, -10001}},
+      {5, {0, -512, -1024, -10000}, {1, -1, -511, -513, -1025, -9999}},
+      {6, {0, 1, 2}, {-1, 3}},
+      {7, {0, 1}, {-1, 2}},
+      {8, {1, 2, 3}, {0, 4}},
+      {9, {1, 2}, {0, 3}},
+      {10, {1, 2, 3}, {0, 4}},
+  };
+  const int32_t defaults[] = {1, 25000, 0, -512, -512, -512, 0, 1, 2, 2, 3};
+  for (const auto& r : ranges) {
+    for (bool keep : {true, false}) {
+      for (int32_t v : keep ? r.kept : r.refused) {
+        std::string file = words({1, 25000, 0, -512, -512, -512, 0, 1, 2, 2, 3});
+        file.replace(4 * static_cast<size_t>(r.word), 4, le32(v));
+        write_file(kFile, file + std::string(64, 'N'));
+        EXPECT_EQ(call(LoadOptionsFile), 1);
+        EXPECT_EQ(word(r.word), keep ? v : defaults[r.word]) << "word " << r.word << ": " << v;
+      }
+    }
+  }
+}
+
 TEST_F(OptionsTest, ALongDefaultNameStaysInsideTheRecord) {
   plant_cstr(kOptionsDefaultName, std::string(100, 'x'));
   plant8(kOptionsRecord + kOptionsRecordSize, 0x77);
@@ -113,6 +144,13 @@ TEST_F(OptionsTest, AFailedReadOrWriteClosesTheFile) {
   stand_in(FileRead, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
   EXPECT_EQ(call(LoadOptionsFile), 0);
   EXPECT_TRUE(open_handles().empty());
+}
+
+TEST_F(OptionsTest, AFailedCloseFailsTheLoad) {
+  write_file(kFile, std::string(108, '\0'));
+  fake(0x0E000600u).returns(0).pops(4);
+  plant32(kCloseHandleSlot, 0x0E000600u);
+  EXPECT_EQ(call(LoadOptionsFile), 0);
 }
 
 // The plain getters: each answers its own word of the record, whatever the
@@ -167,6 +205,8 @@ TEST_F(OptionsTest, WordTenTakesOneToThreeOnly) {
   }
   EXPECT_EQ(call(SetOptionWord10, 3), 3);
   EXPECT_EQ(call(GetOptionWord10), 3);
+  EXPECT_EQ(call(SetOptionWord10, 1), 1);
+  EXPECT_EQ(call(GetOptionWord10), 1);
 }
 
 }  // namespace

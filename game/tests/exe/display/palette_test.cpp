@@ -169,6 +169,15 @@ TEST_F(PaletteTest, NearestEntry) {
   set_entry(kPaletteRecord, 60, {12, 0, 0});
   set_entry(kPaletteRecord, 61, {8, 0, 0});
   EXPECT_EQ(call(FindNearestPaletteEntry, 50, 55u, 70u, kPaletteRecord), 60);
+  // An exact match after a near one wins; black is exactly (0, 0, 0).
+  set_entry(kPaletteRecord, 62, {10, 0, 0});
+  EXPECT_EQ(call(FindNearestPaletteEntry, 50, 61u, 70u, kPaletteRecord), 62);
+  set_entry(kPaletteRecord, 63, {2, 0, 0});
+  set_entry(kPaletteRecord, 64, {0, 0, 0});
+  EXPECT_EQ(call(FindNearestPaletteEntry, 255, 63u, 70u, kPaletteRecord), 64);
+  set_entry(kPaletteRecord, 65, {11, 0, 0});  // one away, then the exact one
+  set_entry(kPaletteRecord, 66, {10, 0, 0});
+  EXPECT_EQ(call(FindNearestPaletteEntry, 50, 65u, 70u, kPaletteRecord), 66);
 }
 
 TEST_F(PaletteTest, RemapMovesPixelsOffTheEndEntries) {

@@ -244,11 +244,28 @@ TEST_F(PictureWriterTest, FailuresTakeTheNumberAndGiveTheBlockBack) {
   EXPECT_FALSE(file_exists("shot3.bmp"));
   EXPECT_EQ(blocks_in_use(), 0);
 
+  // A work block that is not given back fails the picture, written as it is.
+  stand_in(FreeMemBlock, [](GuestContext&, int32_t) { return 0; });
+  EXPECT_EQ(write(0, 0, 4, 4, 0.5), 0);
+  EXPECT_TRUE(file_exists("shot4.bmp"));
+
   // No work block.
   stand_in(AllocMemBlock, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
   EXPECT_EQ(write(0, 0, 4, 4, 0.5), 0);
-  EXPECT_EQ(ctx.read_i32(kScreenshotCounter), 4);
-  EXPECT_FALSE(file_exists("shot4.bmp"));
+  EXPECT_EQ(ctx.read_i32(kScreenshotCounter), 5);
+  EXPECT_FALSE(file_exists("shot5.bmp"));
+}
+
+// Half size of an odd width: the last column's sum truncates onto the
+// picture's width, past its last pixel, and lands nowhere; the row's padding
+// stays zero.
+TEST_F(PictureWriterTest, ASumPastTheLastColumnLandsNowhere) {
+  plant_pattern();
+  ASSERT_EQ(write(10, 20, 3, 3, 0.5), 1);
+  const std::string file = read_file("shot1.bmp");
+  ASSERT_EQ(file.size(), 54u + 4u);
+  const Bgr kept = from565(pattern(11, 21));
+  EXPECT_EQ(file.substr(54), std::string({char(kept.b), char(kept.g), char(kept.r), '\0'}));
 }
 
 TEST_F(PictureWriterTest, FactorsAboveOneStayInsideTheirBlock) {

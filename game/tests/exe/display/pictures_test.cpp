@@ -32,6 +32,7 @@ using recomp::GuestContext;
 
 constexpr uint32_t kPictureScreen = 0x0A000000u;
 constexpr uint32_t kSetCursorStub = 0x0E000000u;
+constexpr uint32_t kOtherBlockWord = 0x08F00000u;
 constexpr char kFullPictureFile[] = "full.bmp";
 constexpr char kFontFile[] = "caption.fnt";
 
@@ -188,6 +189,68 @@ TEST_F(PictureTest, ARunLengthPictureGetsABlockForAllItsPixels) {
   EXPECT_EQ(blocks_in_use(), 0);
 }
 
+// Each step that fails ends the load with 0: nothing drawn, every block
+// given back, the file closed.
+TEST_F(PictureTest, EachFailingStepGivesEverythingBack) {
+  write_file(kFullPictureFile, compressed_bitmap_file(640, 480, 0, plain_pixels(640, 480)));
+  // A block of someone else's that a stale palette-block word would name.
+  plant32(kOtherBlockWord, 0xFFFFFFFFu);
+  ASSERT_EQ(AllocMemBlock.call_original(ctx, kOtherBlockWord, 16, kFullScreenBlockName), 1);
+  const int32_t other = ctx.read_i32(kOtherBlockWord);
+  std::string failing;
+  stand_in(FileSize, [&](GuestContext& c, uint32_t file, uint32_t out) {
+    return failing == "size" ? 0 : FileSize.call_original(c, file, out);
+  });
+  stand_in(AllocMemBlock, [&](GuestContext& c, uint32_t out, uint32_t size, uint32_t name) {
+    return failing == "block" ? 0 : AllocMemBlock.call_original(c, out, size, name);
+  });
+  stand_in(LoadBitmapPixels, [&](GuestContext& c, uint32_t path, uint32_t dst) {
+    return failing == "pixels" ? 0 : LoadBitmapPixels.call_original(c, path, dst);
+  });
+  stand_in(LoadBitmapPalette, [&](GuestContext& c, uint32_t path, uint32_t palette, int32_t first, int32_t last) {
+    return failing == "palette" ? 0 : LoadBitmapPalette.call_original(c, path, palette, first, last);
+  });
+  stand_in(BuildPalette16, [&](GuestContext& c, uint32_t palette, uint32_t index_out, int32_t format) {
+    if (failing == "table") return 0;
+    if (failing == "table after its block") {
+      AllocMemBlock.call_original(c, index_out, 64, kFullScreenBlockName);
+      return 0;
+    }
+    return BuildPalette16.call_original(c, palette, index_out, format);
+  });
+  for (const char* step : {"size", "block", "pixels", "palette", "table", "table after its block"}) {
+    SCOPED_TRACE(step);
+    failing = step;
+    plant32(kFullScreenPaletteBlock, static_cast<uint32_t>(other));
+    EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kFullPictureFile)), 0);
+    EXPECT_EQ(blocks_in_use(), 1);  // the other one's
+    EXPECT_EQ(ctx.read32(memory_block_entry(other) + kBlockInUse), 1u);
+    EXPECT_TRUE(open_handles().empty());
+    EXPECT_EQ(locks, 0);
+    EXPECT_TRUE(screen_untouched());
+  }
+  failing.clear();
+  EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kFullPictureFile)), 1);
+}
+
+// The picture's palette table is the blitter's while it is drawn.
+TEST_F(PictureTest, TheTableBecomesTheBlittersPalette) {
+  write_file(kFullPictureFile, compressed_bitmap_file(640, 480, 0, plain_pixels(640, 480)));
+  std::vector<uint32_t> palettes;
+  stand_in(SetBlitPalette, [&](GuestContext& c, uint32_t palette) {
+    palettes.push_back(palette);
+    return SetBlitPalette.call_original(c, palette);
+  });
+  uint32_t table = 0;
+  stand_in(BuildPalette16, [&](GuestContext& c, uint32_t palette, uint32_t index_out, int32_t format) {
+    const int32_t built = BuildPalette16.call_original(c, palette, index_out, format);
+    table = c.read32(memory_block_entry(c.read_i32(index_out)) + kBlockData);
+    return built;
+  });
+  EXPECT_EQ(call(LoadFullScreenPicture, plant_cstr(kText, kFullPictureFile)), 1);
+  EXPECT_EQ(palettes, std::vector<uint32_t>{table});
+}
+
 TEST_F(PictureTest, APictureOfAnotherSizeIsRefused) {
   for (auto [w, h] : {std::pair{320, 240}, {1024, 768}, {640, 240}}) {
     write_file(kFullPictureFile, compressed_bitmap_file(w, h, 0, plain_pixels(w, h)));
@@ -279,6 +342,10 @@ TEST_F(TopUnitTest, ListedUnitsGetALineNamingTheirOwnerWhereItHasOne) {
       // An empty player name, and a player the game doesn't have.
       {"owners without a name", {{"Lancer", 1, 2, 3}, {"Archer", 1, 7, 4}}, {{"Lancer 3", 0}, {"Archer 4", 1}}},
   };
+  // Behind the table's records lies no unit, whatever its bytes; a player
+  // without a name names no text, even with the lowest page holding one.
+  unit(kTopUnitCount, "Behind", 1, 1, 9);
+  plant_cstr(0, "low page");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     recomp::guest_fill(ctx, kTopUnitTable, 0, kUnitRecordSize * 3);
@@ -292,6 +359,7 @@ TEST_F(TopUnitTest, ListedUnitsGetALineNamingTheirOwnerWhereItHasOne) {
     for (const auto& [text, row] : c.lines) expected.push_back(line(text, row));
     EXPECT_EQ(texts, expected);
   }
+  plant8(0, 0);
 }
 
 TEST_F(TopUnitTest, AnUnterminatedNameIsCutAtItsField) {

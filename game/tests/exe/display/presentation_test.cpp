@@ -7,6 +7,7 @@
 
 #include "display/display_fixture.h"
 #include "exe/common/window_messages.h"
+#include "exe/shell/memory_blocks.h"
 
 namespace game::exe::test {
 namespace {
@@ -137,6 +138,25 @@ TEST_F(PresentationTest, AltPresentsOnlyAfterAnOddNumberOfGlideFrames) {
   EXPECT_EQ(glide_end_frame.count(), 1u);
 }
 
+// The window's copy with surfaces of its own: nothing before both
+// surfaces exist; the source rectangle written whole, not left from before.
+TEST_F(PresentationTest, WindowCopiesNeedBothSurfacesAndWriteTheirWholeRectangles) {
+  ASSERT_EQ(InitDisplay(ctx, 3, 0u), 1);
+  record_blits();
+  const uint32_t back = ctx.read32(kBackSurface), primary = ctx.read32(kPrimarySurface);
+  plant32(kBackSurface, 0);
+  EXPECT_EQ(call(PresentFrame, 0u, 1u), 1);
+  plant32(kBackSurface, back);
+  plant32(kPrimarySurface, 0);
+  EXPECT_EQ(call(PresentFrame, 0u, 1u), 1);
+  EXPECT_TRUE(blits.empty());
+  plant32(kPrimarySurface, primary);
+  recomp::guest_fill(ctx, ctx.esp - 0x2000, 0xCC, 0x2000);  // the stack as unset as at the start
+  EXPECT_EQ(call(PresentFrame, 0u, 1u), 1);
+  ASSERT_EQ(blits.size(), 1u);
+  EXPECT_EQ(blits[0].from, (std::array<int32_t, 4>{0, 0, 640, 480}));
+}
+
 TEST_F(PresentationTest, WindowPictureIsCopiedWithGdi) {
   ASSERT_EQ(InitDisplay(ctx, 0, 0u), 1);
   plant32(kDisplayOriginX, 10);
@@ -162,6 +182,82 @@ TEST_F(PresentationTest, EightBitSurfaceOfItsOwnIsCopiedWithBltFast) {
   ctx.write8(surface(source).pixels + 320 * 2 + 3, 0x5A);
   EXPECT_EQ(call(PresentFrame, 0u, 1u), 1);
   EXPECT_EQ(ctx.read8(surface(ctx.read32(kPrimarySurface)).pixels + 640 * 8 + 8), 0x5A);
+
+  // Without either surface nothing is copied.
+  std::vector<uint32_t> fast;
+  intercept<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      surface_table(), kSurfaceBltFast, [&](GuestContext&, uint32_t, uint32_t self, auto...) {
+        fast.push_back(self);
+        return 0u;
+      });
+  const uint32_t entry = offscreen_surface(ctx.read_i32(kDisplaySurfaceSlot)) + kOffscreenObject;
+  plant32(entry, 0);
+  EXPECT_EQ(call(PresentFrame, 0u, 1u), 1);
+  plant32(entry, source);
+  const uint32_t primary = ctx.read32(kPrimarySurface);
+  plant32(kPrimarySurface, 0);
+  EXPECT_EQ(call(PresentFrame, 0u, 1u), 1);
+  plant32(kPrimarySurface, primary);
+  EXPECT_TRUE(fast.empty());
+  EXPECT_EQ(call(PresentFrame, 0u, 1u), 1);
+  EXPECT_EQ(fast, std::vector<uint32_t>{primary});
+}
+
+// A copy of the screen in a block of its own, 640 x 480 pixels of the
+// display's size, and put back onto another picture of its own pitch.
+TEST_F(PresentationTest, TheScreenIsCopiedIntoABlockAndBack) {
+  constexpr uint32_t kScreen = 0x0A000000u, kOut = 0x0A200000u, kWord = 0x08002000u, kName = 0x08002100u;
+  constexpr int32_t kPitch = 1280 + 64, kOutPitch = 1280 + 32;
+  plant_cstr(kName, "copy");
+  uint32_t pixels = kScreen;
+  stand_in(GetDisplayParam, [](GuestContext&, int32_t n) { return n == 2 ? 2 : 0; });
+  stand_in(GetScreenPitch, [](GuestContext&) { return kPitch; });
+  stand_in(LockScreen, [&](GuestContext&) { return pixels; });
+  stand_in(UnlockScreen, [](GuestContext&) { return 1; });
+  // Block 7, exactly the bytes asked for, a guard behind them.
+  constexpr uint32_t kBlockMemory = 0x0A400000u;
+  uint32_t asked = 0;
+  stand_in(AllocMemBlock, [&](GuestContext& c, uint32_t out, uint32_t size, uint32_t) {
+    asked = size;
+    recomp::guest_fill(c, kBlockMemory, 0xA5, size + 64);
+    c.write32(out, 7);
+    c.write32(memory_block_entry(7) + kBlockInUse, 1);
+    c.write32(memory_block_entry(7) + kBlockData, kBlockMemory);
+    c.write32(memory_block_entry(7) + kBlockBytes, size);
+    return 1;
+  });
+  const auto guard_kept = [&] {
+    for (uint32_t i = 0; i < 64; ++i)
+      if (ctx.read8(kBlockMemory + asked + i) != 0xA5) return false;
+    return true;
+  };
+  for (uint32_t y = 0; y < 481; ++y)
+    for (uint32_t x = 0; x < 640; ++x) ctx.write16(kScreen + y * kPitch + 2 * x, static_cast<uint16_t>(y * 640 + x));
+
+  ASSERT_TRUE(take_screen_copy(ctx, kWord, kName));
+  EXPECT_EQ(asked, 640u * 480u * 2u);
+  EXPECT_TRUE(guard_kept());
+  const uint32_t entry = memory_block_entry(ctx.read_i32(kWord));
+  EXPECT_EQ(ctx.read32(entry + kBlockWidth), 1280u);
+  EXPECT_EQ(ctx.read32(entry + kBlockHeight), 480u);
+  EXPECT_EQ(ctx.read32(entry + kBlockPitch), 1280u);
+  const uint32_t copy = ctx.read32(entry + kBlockData);
+  for (uint32_t y : {0u, 1u, 479u})
+    for (uint32_t x : {0u, 639u}) EXPECT_EQ(ctx.read16(copy + y * 1280 + 2 * x), static_cast<uint16_t>(y * 640 + x));
+
+  recomp::guest_fill(ctx, kOut, 0xEE, kOutPitch * 481);
+  put_screen_copy(ctx, kWord, kOut, kOutPitch);
+  for (uint32_t y : {0u, 1u, 479u})
+    for (uint32_t x : {0u, 639u}) EXPECT_EQ(ctx.read16(kOut + y * kOutPitch + 2 * x), static_cast<uint16_t>(y * 640 + x));
+  EXPECT_EQ(ctx.read16(kOut + 1280), 0xEEEEu);  // the pitch's own bytes
+  EXPECT_EQ(ctx.read16(kOut + 480 * kOutPitch), 0xEEEEu);
+
+  // A screen that cannot be locked gives a black copy.
+  pixels = 0;
+  ASSERT_TRUE(take_screen_copy(ctx, kWord, kName));
+  const uint32_t black = ctx.read32(memory_block_entry(ctx.read_i32(kWord)) + kBlockData);
+  for (uint32_t at : {0u, 1280u * 240u, 1280u * 480u - 2u}) EXPECT_EQ(ctx.read16(black + at), 0u) << at;
+  EXPECT_TRUE(guard_kept());
 }
 
 TEST_F(PresentationTest, PaletteOfTheEightBitDirectDrawMode) {

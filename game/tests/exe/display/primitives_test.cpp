@@ -87,6 +87,12 @@ TEST_F(PrimitivesTest, PixelsOutsideTheBitmapAreNotDrawn) {
   EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 62), 0);
   call(PutPixel, kPrimitiveBitmap, 63, 1, 0u, kPitch16, 0);
   EXPECT_EQ(ctx.read8(kPrimitiveBitmap + kPitch16 + 63), 0);
+  // Rows going up (a negative pitch) may reach the address space's first
+  // byte, and no further.
+  call(PutPixel, 99u, 0, 1, 0x12u, -100, 0);
+  EXPECT_EQ(ctx.read8(0), kUntouchedByte);
+  call(PutPixel, 100u, 0, 1, 0x12u, -100, 0);
+  EXPECT_EQ(ctx.read8(0), 0x12);
 }
 
 TEST_F(PrimitivesTest, LinesInFourDirections) {
@@ -109,6 +115,9 @@ TEST_F(PrimitivesTest, LinesInFourDirections) {
       {2, 3, kRunRight, 7, run(2, 3, 1, 0, 7)},
       {2, 3, kRunDown, 7, run(2, 3, 0, 1, 7)},
       {2, 3, kRunRight, 0, {}},
+      {10, 10, kRunLeft, 0, {}},  // no length, no pixel, in every direction
+      {3, 20, kRunUp, 0, {}},
+      {2, 3, kRunDown, 0, {}},
       {2, 3, kRunDown, -1, {}},  // a length that wraps the end below the start
       {2, 3, 4, 5, {}},           // no such direction
       {20, 3, kRunRight, 100000, run(20, 3, 1, 0, 12)},  // stops at the end of the row
@@ -254,6 +263,15 @@ TEST_F(PrimitivesTest, DimRectStaysInsideTheBitmap) {
   EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 3), 0x7BEF);
   EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 5), 0x7BEF);
   EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 7), 0xFFFF);
+  // A pitch too short for one pixel dims nothing; a pitch of 0 bounds no row.
+  bytes_per_pixel = 2;
+  recomp::guest_fill(ctx, kPrimitiveBitmap - kPrimitiveGuard, 0xFF, kBytes + 2 * kPrimitiveGuard);
+  call(DimRect, kPrimitiveBitmap, 1, 0, 0, 4, 1);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap), 0xFFFF);
+  call(DimRect, kPrimitiveBitmap, 0, 0, 0, 4, 1);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap), 0x7BEF);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 6), 0x7BEF);
+  EXPECT_EQ(ctx.read16(kPrimitiveBitmap + 8), 0xFFFF);
   // A failed lock: nothing.
   recomp::guest_fill(ctx, 0, 0xFF, 64);
   call(DimRect, 0u, kPitch16, 0, 0, 4, 4);

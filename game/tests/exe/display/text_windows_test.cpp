@@ -376,6 +376,14 @@ TEST_F(TextWindowTest, TheLowestOpenWindowIsFound) {
   EXPECT_EQ(call(FindHoveredTextWindow, 55, 55), 4);
   CloseTextWindow(ctx, 4);
   EXPECT_EQ(call(FindHoveredTextWindow, 55, 55), 9);
+  // A record behind the table that reads as an open window under the
+  // pointer is no window.
+  std::vector<uint8_t> record(kTextWindowSize);
+  recomp::copy_from_guest(ctx, record.data(), text_window(2), kTextWindowSize);
+  plant_bytes(text_window(kTextWindowCount), record);
+  plant32(text_window(kTextWindowCount) + kWindowX, 200);
+  plant32(text_window(kTextWindowCount) + kWindowY, 200);
+  EXPECT_EQ(call(FindHoveredTextWindow, 205, 205), -1);
 }
 
 // ---- pointer tracking ----
@@ -450,6 +458,9 @@ TEST_F(TextWindowTest, FocusKeys) {
     int32_t answer, active_after;
   } cases[] = {
       {"next", {2, 5}, 2, true, 5, 5},
+      {"next is the very next", {2, 3, 4}, 2, true, 3, 3},
+      {"next reaches the window before the active one", {4, 5}, 5, true, 4, 4},
+      {"previous reaches the window after the active one", {5, 6}, 5, false, 6, 6},
       {"next wraps", {2, 5}, 5, true, 2, 2},
       {"previous wraps", {2, 5}, 2, false, 5, 5},
       {"previous from 0 to 30", {30}, 0, false, 30, 30},
@@ -603,6 +614,8 @@ TEST_F(TextWindowSetUpTest, SetUpAndFree) {
   EXPECT_EQ(call(FreeTextWindows), 1);
   EXPECT_EQ(IsTextWindowOpen(ctx, 3), 0);
   EXPECT_EQ(freed, (std::vector<int32_t>{7, 8}));
+  EXPECT_EQ(ctx.read_i32(kTextWindowWorkBlock), -1);
+  EXPECT_EQ(ctx.read_i32(kWindowPictureBlock), -1);
   // Freeing again releases nothing that may have been handed out since.
   freed.clear();
   EXPECT_EQ(call(FreeTextWindows), 0);

@@ -477,6 +477,10 @@ TEST_F(GameMainTest, DialogChoiceSetsEngineStartAndScreen) {
     SCOPED_TRACE(c.choice);
     calls.clear();
     results["DialogBoxParamA"] = c.choice;
+    // Each word the choice sets holds something else before.
+    plant32(kEngineKind, 0xAA);
+    plant32(kStartMode, 0xAA);
+    plant32(kFullScreenWord, c.full_screen == 0 ? 1 : 0);
     // The renderer word has no effect next to the dialog word.
     ASSERT_EQ(run("soft dialog l3"), c.result);
     EXPECT_EQ(ctx.read32(kRunStartUpDialog), 1u);

@@ -42,6 +42,7 @@ class MapActions : public UnitWorldTest {
 
     stand_in(CanUnitReachCell, [this](GuestContext&, uint32_t, uint32_t cell, uint32_t cls) -> uint32_t {
       reach_classes.insert(cls);
+      reach_cells.push_back(cell);
       return unreachable.count(cell) ? 0u : 1u;
     });
     stand_in(CanUnitActOn, [this](GuestContext& c, uint32_t, uint32_t target, uint32_t cls, uint32_t f1, uint32_t f2,
@@ -85,6 +86,7 @@ class MapActions : public UnitWorldTest {
   std::set<uint32_t> unreachable, refuse, not_replaceable;
   std::map<uint32_t, int32_t> values;
   std::set<uint32_t> reach_classes, act_classes;
+  std::vector<uint32_t> reach_cells;  // the cells asked about, in turn
   int32_t multi_side = 0;
 };
 
@@ -146,6 +148,10 @@ TEST_F(MapActions, ReachableCellsByTerrainDecorationAndOccupant) {
   EXPECT_EQ(call(ClassifyCells, u), 1);
   EXPECT_EQ(classed(), (Classed{{0, 0, 35}, {1, 0, 35}, {2, 0, 35}, {3, 0, 35}, {1, 1, 35}, {2, 1, 35}, {4, 1, 35}}));
   EXPECT_EQ(reach_classes, std::set<uint32_t>{kReachClass});
+  // Every cell of the map is asked about once, and none behind it.
+  std::vector<uint32_t> every;
+  for (int32_t i = 0; i < 10; ++i) every.push_back(cell(i % 5, i / 5));
+  EXPECT_EQ(reach_cells, every);
 
   // The open-cell case takes only cells without decoration and occupant.
   for (int32_t y = 0; y < 2; ++y)
@@ -274,6 +280,13 @@ TEST_F(MapActions, UnitsActedOn) {
   values[0] = 254;  // the unit itself, but out of range
   EXPECT_EQ(call(ClassifyCells, u), 1);
   EXPECT_EQ(classed(), (Classed{{1, 0, 37}}));
+  // In range, the unit itself is taken too.
+  values[0] = 10;
+  plant8(cell(1, 0) + kCellClass, kCellPlain);
+  EXPECT_EQ(call(ClassifyCells, u), 1);
+  EXPECT_EQ(classed(), (Classed{{0, 0, 37}, {1, 0, 37}}));
+  plant8(cell(0, 0) + kCellClass, kCellPlain);
+  values[0] = 254;
 
   values[1] = 0;
   plant8(cell(1, 0) + kCellClass, kCellPlain);

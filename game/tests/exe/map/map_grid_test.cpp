@@ -89,6 +89,9 @@ TEST_F(MapGrid, TerrainRecordsOutsideTheTableAreRefused) {
 
   EXPECT_EQ(call(SetTerrainRecord, 10, kBuffer), 1);
   EXPECT_EQ(guest_bytes(0x4fec66, kTerrainRecordSize), std::string(kTerrainRecordSize, 0x5a));
+  EXPECT_EQ(call(SetTerrainRecord, 0, kBuffer), 1);  // the first record too
+  EXPECT_EQ(guest_bytes(kTerrainTable, kTerrainRecordSize), std::string(kTerrainRecordSize, 0x5a));
+  EXPECT_EQ(ctx.read8(kTerrainTable + kTerrainRecordSize), 0xee);
   EXPECT_EQ(ctx.read8(0x4fec66 - 1), 0xee);
   EXPECT_EQ(ctx.read8(0x4fec7d), 0xee);  // the table ends at 0x4fec7c
 
@@ -189,16 +192,69 @@ TEST_F(MapGrid, ClearCellMarksAndResetCellLinksTouchOnlyTheirFields) {
     plant_bytes(cell(i % 3, i / 3), {classes[i], 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                                      20, 21, 22});
   }
+  // The bytes behind the last cell belong to no cell.
+  const uint32_t past = cell(0, 0) + 6 * kMapCellSize;
+  ctx.write8(past + kCellClass, 0x77);
+  ctx.write8(past + kCellReachMark, 0x77);
   call(ClearCellMarks);
+  EXPECT_EQ(ctx.read8(past + kCellClass), 0x77);
+  EXPECT_EQ(ctx.read8(past + kCellReachMark), 0x77);
   for (int32_t i = 0; i < 6; ++i) {
     EXPECT_EQ(guest_bytes(cell(i % 3, i / 3), kMapCellSize),
               std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x00\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16",
                           23));
   }
+  ctx.write8(past + kCellDecorIndex, 0x77);
+  ctx.write8(past + kCellOverlayIndex, 0x77);
   call(ResetCellLinks);
-  EXPECT_EQ(guest_bytes(cell(2, 1), kMapCellSize),
-            std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x00\x0d\x0e\xff\x10\xff\x12\x13\xff\x15\x16",
-                        23));
+  for (int32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(guest_bytes(cell(i % 3, i / 3), kMapCellSize),
+              std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x00\x0d\x0e\xff\x10\xff\x12\x13\xff\x15\x16",
+                          23))
+        << i;
+  }
+  EXPECT_EQ(ctx.read8(past + kCellDecorIndex), 0x77);
+  EXPECT_EQ(ctx.read8(past + kCellOverlayIndex), 0x77);
+}
+
+// A saved game's cells stand each at its own place and hold no unit past
+// the table.
+TEST_F(MapGrid, SavedCellsAreCheckedEveryOne) {
+  const auto cells = [](uint32_t count, uint32_t row_length) {
+    std::string out(count * kMapCellSize, '\0');
+    for (uint32_t i = 0; i < count; ++i) {
+      out[i * kMapCellSize + kCellGridX] = static_cast<char>(i % row_length);
+      out[i * kMapCellSize + kCellGridY] = static_cast<char>(i / row_length);
+      out[i * kMapCellSize + kCellOccupantId] = '\xff';
+      out[i * kMapCellSize + kCellOccupantId + 1] = '\xff';
+    }
+    return out;
+  };
+  const auto occupied = [&](uint16_t unit) {
+    std::string out = cells(4, 2);
+    out[3 * kMapCellSize + kCellOccupantId] = static_cast<char>(unit & 0xff);
+    out[3 * kMapCellSize + kCellOccupantId + 1] = static_cast<char>(unit >> 8);
+    return out;
+  };
+  std::string first_moved = cells(4, 2);
+  first_moved[kCellGridX] = 1;
+  std::string last_moved = cells(4, 2);
+  last_moved[3 * kMapCellSize + kCellGridY] = 0;
+  const struct {
+    const char* what;
+    std::string cells;
+    uint32_t row_length;
+    int32_t sound;
+  } cases[] = {
+      {"sound", cells(4, 2), 2, 1},
+      {"no row length", cells(4, 2), 0, 0},
+      {"a part of a cell more", cells(4, 2) + std::string(11, '\0'), 2, 0},
+      {"the first cell elsewhere", first_moved, 2, 0},
+      {"the last cell elsewhere", last_moved, 2, 0},
+      {"unit 199", occupied(kUnitSlotCount - 1), 2, 1},
+      {"unit 200", occupied(kUnitSlotCount), 2, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckMapCells(ctx, c.cells, c.row_length), c.sound) << c.what;
 }
 
 class MapSave : public MapGrid {

@@ -263,6 +263,19 @@ TEST_F(MapHeights, VariantsRaiseOrLevelPickedCells) {
   call(CycleMarkedCellsVariant, 53);
   EXPECT_EQ(height(0, 0), 6400);
   EXPECT_EQ(object_z(0, 0), 6400);
+
+  // Every picked cell once, row by row: a row's first cell is no cell past
+  // the row before, and nothing behind the last row is one.
+  plant_map(2, 2);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 2; ++x) set_height(x, y, 3200), plant32(object(x, y) + kCellObjectZ, 3200);
+  pick(0, 1);
+  const uint32_t past = cell(0, 0) + 4 * kMapCellSize;
+  ctx.write8(past + kCellClass, kCellPicked);
+  call(CycleMarkedCellsVariant, 31);
+  EXPECT_EQ(height(0, 1), 6400);
+  EXPECT_EQ(height(0, 0), 3200);
+  EXPECT_EQ(ctx.read8(past + kCellMarker), 0);
 }
 
 }  // namespace

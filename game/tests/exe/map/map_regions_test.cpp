@@ -92,6 +92,14 @@ TEST_F(MapRegions, EntriesOutsideTheListClearAndAnswerZero) {
   // A table entry naming no body of the routine stops the run.
   entry_body(6, 0x431000);
   EXPECT_FATAL(call(HighlightMapChoiceEntry, 6), "431000");
+  // Past the last body and before the table is the routine's refusal; the
+  // last body itself is a body and the table no body.
+  entry_body(6, 0x431c75);
+  EXPECT_EQ(call(HighlightMapChoiceEntry, 6), 0);
+  entry_body(6, kRegionEntryJumpTable - 1);
+  EXPECT_EQ(call(HighlightMapChoiceEntry, 6), 0);
+  entry_body(6, kRegionEntryJumpTable);
+  EXPECT_FATAL(call(HighlightMapChoiceEntry, 6), "");
 }
 
 TEST_F(MapRegions, RegionCellFoundOnceAtMost) {

@@ -44,6 +44,8 @@ TEST_F(AccessorsTest, MoveRangeIsByteArithmetic) {
       {"bonuses", 4, kAccessedType, 1, 0, 2, 1, 0, 1, 1, 7},
       {"slowed", 4, kAccessedType, 0, 1, 2, 0, 0, 0, 1, 3},
       {"wraps below 0", 0, kAccessedType, 0, 1, 2, 0, 0, 0, 1, 0},
+      {"200 is still a range", 200, kAccessedType, 0, 0, 2, 0, 0, 0, 1, 200},
+      {"201 reads as below 0", 201, kAccessedType, 0, 0, 2, 0, 0, 0, 1, 0},
       {"cover 0", 9, kAccessedType, 1, 0, 0, 1, 0, 1, 1, 1},
       {"cover 1", 9, kAccessedType, 1, 0, 1, 1, 0, 1, 1, 2},
       {"mobility 5", 4, kAccessedType, 0, 0, 0, 0, 5, 0, 1, 0},
@@ -80,6 +82,13 @@ TEST_F(AccessorsTest, ExperienceLevelsAndHitPoints) {
   EXPECT_EQ(call(GetUnitHealthClass, u), 0u);
   type_byte(kTypeStrengthFlag, 255);
   EXPECT_EQ(call(GetUnitStrengthLevel, u), 255);
+  // Below the cap, a level more for every full twelve points of experience.
+  type_byte(kTypeStrengthFlag, 0);
+  type_byte(2, 2);
+  for (auto [experience, hit_points] : {std::pair{11, 2}, {12, 3}, {47, 5}, {160, 15}}) {
+    set(kUnitStrength, static_cast<uint8_t>(experience));
+    EXPECT_EQ(call(GetTypeValuePlusStrength, u), static_cast<uint32_t>(hit_points)) << experience;
+  }
   type_byte(2, 40);
   set(kUnitOwner, kNoOwner);
   EXPECT_EQ(call(GetTypeValuePlusStrength, u), 40u);  // ownerless: no cap

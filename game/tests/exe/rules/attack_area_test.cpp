@@ -171,12 +171,28 @@ TEST_F(AttackAreaTest, ConeKeepsUnitsInTheArcWithAFireLine) {
   EXPECT_EQ(lines.size(), 8u);
 }
 
+// The cone's grade starts at 0: a unit whose line fails before any line
+// gave a grade counts as clear, whatever the attacker's row (here 255, on
+// a map 256 rows tall).
+TEST_F(AttackAreaTest, ConeGradeStartsClear) {
+  make_map(2, 256);
+  stand_in(CheckFireLines, [](GuestContext&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                              uint32_t) { return 0; });
+  add_unit(1, 0, 252);
+  add_unit(0, 0, 255);
+  const uint32_t facing = call(GetDirectionTo, 0, 255, 0, 252);
+  EXPECT_EQ(mark(11, 0, 253, 0, 255, facing), 1u);
+  EXPECT_EQ(ctx.read8(cell(0, 252) + kCellClass), 80u);
+}
+
 TEST_F(AttackAreaTest, GradedCellsInTheArc) {
   // The target on (3, 1): (3, 5) lies 4 from it, (3, 6) 5.
-  for (auto [x, y] : {std::pair{3, 3}, {3, 5}, {3, 6}, {6, 0}, {0, 2}}) plant8(cell(x, y) + kCellClass, 31);
+  for (auto [x, y] : {std::pair{3, 3}, {3, 5}, {3, 6}, {6, 0}}) plant8(cell(x, y) + kCellClass, 31);
   plant8(cell(3, 2) + kCellClass, 35);
+  plant8(cell(3, 4) + kCellClass, 30);  // the grades' ends, 30 and 34
+  plant8(cell(0, 2) + kCellClass, 34);
   mark(13, 3, 1, 3, 0, 0);
-  EXPECT_EQ(marks(), "......3\n.......\nM..?...\n...M...\n.......\n...M...\n...3...\n");
+  EXPECT_EQ(marks(), "......3\n.......\nM..?...\n...M...\n...M...\n...M...\n...3...\n");
 }
 
 TEST_F(AttackAreaTest, SpreadMarksUnitsTheAttackerCanHit) {
@@ -196,6 +212,7 @@ TEST_F(AttackAreaTest, SpreadMarksUnitsTheAttackerCanHit) {
   add_unit(2, 3, 3);
   add_unit(3, 4, 4);
   add_unit(4, 5, 5);  // 2 from T: inside
+  add_unit(5, 3, 6);  // ahead, 3 from T: outside
   // T (3, 3) is 3 cells from A: radius 2.
   EXPECT_EQ(mark(14, 3, 3, 3, 0, 0), 0u);  // the fourth is out of range: stops
   EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2, 3, 4}));
@@ -230,6 +247,10 @@ TEST_F(AttackAreaTest, BadClassesAndCellsMarkNothing) {
                          std::string(7, '.') + "\n" + std::string(7, '.') + "\n" + std::string(7, '.') + "\n" +
                          std::string(7, '.') + "\n");
   EXPECT_EQ(mark(3, 9, 3), 0u);  // target off the map
+  // Class 47 is the table's last.
+  plant8(kAttackPatternBytes + 47, 2);
+  EXPECT_EQ(call(MarkAttackArea, 47u, 3, 3, 0, 0, 0u), 1u);
+  EXPECT_EQ(ctx.read8(cell(3, 3) + kCellClass), 80u);
   plant32(kAttackPatternTable, 0x46aa70);
   EXPECT_FATAL(mark(1, 3, 3), "");
 }

@@ -215,6 +215,8 @@ TEST_F(RulesChecksTest, ReachNeedsAFullyClearLine) {
   line_grade = 0;
   EXPECT_EQ(call(CanUnitReachCell, u, cell(4, 1), kClass), 1u);
   ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ((std::vector<int32_t>{lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2}),
+            (std::vector<int32_t>{1, 1, 4, 1}));
   EXPECT_EQ(lines[0].z1, 1800);
   EXPECT_EQ(lines[0].z2, 500);  // the cell's ground, no reach
   EXPECT_EQ(lines[0].flag, 1);
@@ -232,6 +234,14 @@ TEST_F(RulesChecksTest, ReachGrowsOnlyUphill) {
   set_height(4, 1, 4800);  // distance 3 + 4800 / 2400
   EXPECT_EQ(call(CanUnitReachCell, u, cell(4, 1), kClass), 0u);
   set_class(kClass, 0, 5, 60, 0);
+  EXPECT_EQ(call(CanUnitReachCell, u, cell(4, 1), kClass), 1u);
+  // One step of 2400 exactly adds nothing.
+  set_height(4, 1, 2400);
+  set_class(kClass, 0, 3, 60, 0);
+  EXPECT_EQ(call(CanUnitReachCell, u, cell(4, 1), kClass), 1u);
+  set_height(4, 1, 2401);  // one cell more: 4
+  EXPECT_EQ(call(CanUnitReachCell, u, cell(4, 1), kClass), 0u);
+  set_class(kClass, 0, 4, 60, 0);
   EXPECT_EQ(call(CanUnitReachCell, u, cell(4, 1), kClass), 1u);
   // From the high cell down the distance stays 3.
   make_map(12, 12);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ class DirectionsTest : public recomp::testkit::GuestTest {
   }
 
   void line(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2, int32_t eighths = 0) {
-    plant_f64(kStepX, 99.0), plant_f64(kStepY, 99.0), plant_f64(kSlope, 99.0);
+    // 0.1: both halves of each answer's word hold something before.
+    plant_f64(kStepX, 0.1), plant_f64(kStepY, 0.1), plant_f64(kSlope, 0.1);
     call(GetLineStep, x1, y1, z1, x2, y2, z2, kStepX, kStepY, kSlope, eighths);
   }
   double f64(uint32_t at) { return ctx.read_f64(at); }
@@ -97,6 +99,8 @@ TEST_F(DirectionsTest, NeighbourDirectionsFollowThePlantedTable) {
   for (uint32_t d = 0; d < 8; ++d) EXPECT_EQ(call(MapDirectionA, d), want[d]) << d;
   plant32(kDirectionBTable + 4 * 3, 0x46a9b1);
   EXPECT_FATAL(call(MapDirectionB, 3u), "");
+  plant32(kDirectionATable + 4 * 5, 0x46a941);
+  EXPECT_FATAL(call(MapDirectionA, 5u), "");
 }
 
 TEST_F(DirectionsTest, AngleComesFromTheTable) {
@@ -119,6 +123,8 @@ TEST_F(DirectionsTest, LineStepMovesOneCellAlongTheMajorAxis) {
   const Case cases[] = {
       {0, 0, 4, 2, 1.0, 0.5}, {0, 0, -2, -4, -0.5, -1.0}, {3, 0, 3, 5, 0.0, 1.0},
       {3, 5, 3, 0, 0.0, -1.0}, {0, 7, 6, 7, 1.0, 0.0},    {6, 7, 0, 7, -1.0, 0.0},
+      // Neither point on an axis.
+      {1, 2, 5, 4, 1.0, 0.5}, {2, 6, 6, 4, 1.0, -0.5},    {7, 3, 5, 9, -1.0 / 3.0, 1.0},
   };
   for (const Case& c : cases) {
     line(c.x1, c.y1, 100, c.x2, c.y2, 100);
@@ -136,10 +142,8 @@ TEST_F(DirectionsTest, LineSlopeIsHeightPerDistance) {
   line(0, 0, 3500, 3, 4, 1000);
   EXPECT_EQ(f64(kSlope), -500.0);
   // Eighths: every coordinate shifted right by 3 (arithmetic) first.
-  line(-8, 0, 1000, 16, 32, 1015, 1);
-  EXPECT_EQ(last_distance_args[0], -1);
-  EXPECT_EQ(last_distance_args[2], 2);
-  EXPECT_EQ(last_distance_args[3], 4);
+  line(-8, 8, 1000, 16, 40, 1015, 1);
+  EXPECT_EQ((std::vector<int32_t>(last_distance_args, last_distance_args + 4)), (std::vector<int32_t>{-1, 1, 2, 5}));
   EXPECT_EQ(f64(kSlope), (126.0 - 125.0) / 5.0);
   EXPECT_EQ(f64(kStepX), 24.0 / 32.0);  // the steps use the unshifted points
 }

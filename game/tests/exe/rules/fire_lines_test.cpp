@@ -86,10 +86,25 @@ TEST_F(FireLinesTest, GroundAndUnitsBetweenGradeTheLine) {
 }
 
 TEST_F(FireLinesTest, SecondaryCellsOfAUnitDoNotBlock) {
-  add_unit(1, 6, 6, 2);
-  plant16(cell(5, 5) + kCellOccupantId, 1);  // the unit's second cell
-  EXPECT_EQ(trace(2, 5, 0, 8, 5, 0), 1);
-  EXPECT_EQ(grade(), 0);
+  // The unit's own cell, off the line, differs from (5, 5) in both, in the row, in the column.
+  for (auto [x, y] : {std::pair{6, 6}, {5, 6}, {9, 5}}) {
+    make_map(12, 12);
+    add_unit(1, x, y, 2);
+    plant16(cell(5, 5) + kCellOccupantId, 1);  // the unit's second cell
+    EXPECT_EQ(trace(2, 5, 0, 8, 5, 0), 1) << x << "," << y;
+    EXPECT_EQ(grade(), 0) << x << "," << y;
+  }
+}
+
+TEST_F(FireLinesTest, DiagonalLinesStepBothWays) {
+  set_ground(5, 5, 400);
+  EXPECT_EQ(trace(2, 2, 300, 8, 8, 300), 1);
+  EXPECT_EQ(grade(), 255);
+  EXPECT_EQ(map_asks.size(), 5u);
+  set_ground(5, 5, 0);
+  set_ground(3, 7, 400);
+  EXPECT_EQ(trace(2, 8, 300, 8, 2, 300), 1);
+  EXPECT_EQ(grade(), 255);
 }
 
 TEST_F(FireLinesTest, LinesClimbPerMajorAxisCell) {
@@ -110,6 +125,9 @@ TEST_F(FireLinesTest, TooSteepLinesAreBlockedWithoutWalking) {
   EXPECT_EQ(grade(), 255);
   EXPECT_TRUE(map_asks.empty());
   EXPECT_EQ(trace(2, 5, 0, 4, 5, 8000), 1);  // at the limit: walks
+  EXPECT_EQ(grade(), 0);
+  EXPECT_EQ(map_asks.size(), 1u);
+  EXPECT_EQ(trace(2, 5, 8000, 4, 5, 0), 1);  // and downhill
   EXPECT_EQ(grade(), 0);
   EXPECT_EQ(map_asks.size(), 1u);
 }
@@ -181,6 +199,8 @@ TEST_F(CheckFireLinesTest, TheClearestOfTheLinesWins) {
       {2, 0, {255, 255, 0, 255}, 4, 0},    // blocked from one end, clear from the other
       {1, 1, {255, 255, 255, 254}, 4, 254},
       {3, 0, {255, 255, 255, 255}, 4, 255},
+      {2, 0, {0, 255, 255, 255}, 4, 0},    // each line has a grade of its own
+      {2, 0, {255, 254, 255, 255}, 4, 254},
   };
   for (const Case& c : cases) {
     active_players = c.players, multi_side = c.multi, grades = c.grades;
@@ -197,10 +217,11 @@ TEST_F(CheckFireLinesTest, TheClearestOfTheLinesWins) {
 
 TEST_F(CheckFireLinesTest, AFailingLineStopsTheCheckAndLeavesTheGrade) {
   grades = {0, 0, 0, 0};
-  failing = 1;
-  EXPECT_EQ(check(1), 0);
-  EXPECT_EQ(traces.size(), 2u);
-  EXPECT_EQ(static_cast<uint32_t>(grade()), kUntouchedLine);
+  for (failing = 0; failing < 4; ++failing) {
+    EXPECT_EQ(check(1), 0) << failing;
+    EXPECT_EQ(traces.size(), failing + 1) << failing;
+    EXPECT_EQ(static_cast<uint32_t>(grade()), kUntouchedLine) << failing;
+  }
   failing = 0;
   EXPECT_EQ(check(0), 0);
   EXPECT_EQ(static_cast<uint32_t>(grade()), kUntouchedLine);

@@ -131,6 +131,11 @@ TEST_F(RulesTypeRuleTest, ThreeUnitsTwoCellsAwayByFacing) {
       {7, {"Place(2,52,1,0,0,3,2,0)", "Place(2,52,1,0,0,4,2,0)", "Place(2,52,1,0,0,5,2,0)"}},   // P1
       {0, {"Place(2,52,1,0,0,6,5,0)", "Place(2,52,1,0,0,5,6,0)", "Place(2,52,1,0,0,4,6,0)"}},   // P8
       {3, {"Place(2,52,1,0,0,2,5,0)", "Place(2,52,1,0,0,3,6,0)", "Place(2,52,1,0,0,4,6,0)"}},   // P5
+      {6, {"Place(2,52,1,0,0,2,5,0)", "Place(2,52,1,0,0,2,4,0)", "Place(2,52,1,0,0,2,3,0)"}},   // P2
+      {5, {"Place(2,52,1,0,0,3,6,0)", "Place(2,52,1,0,0,4,6,0)", "Place(2,52,1,0,0,5,6,0)"}},   // P3
+      {4, {"Place(2,52,1,0,0,6,5,0)", "Place(2,52,1,0,0,6,4,0)", "Place(2,52,1,0,0,6,3,0)"}},   // P4
+      {2, {"Place(2,52,1,0,0,6,3,0)", "Place(2,52,1,0,0,5,2,0)", "Place(2,52,1,0,0,4,2,0)"}},   // P6
+      {1, {"Place(2,52,1,0,0,2,3,0)", "Place(2,52,1,0,0,3,2,0)", "Place(2,52,1,0,0,4,2,0)"}},   // P7
       {9, {}},  // no pattern: nobody is placed
   };
   for (const Case& c : cases) {
@@ -138,6 +143,10 @@ TEST_F(RulesTypeRuleTest, ThreeUnitsTwoCellsAwayByFacing) {
     EXPECT_EQ(apply(6, 3), 1u);
     EXPECT_EQ(journal, c.placed) << int{c.facing};
   }
+  // A table word that starts no pattern stops the run.
+  plant32(kTrioTable + 4 * 2, 0x46f5da);
+  plant8(subject + kUnitFacing, 2);
+  EXPECT_FATAL(apply(6, 3), "jumped to 0x0046f5da");
 }
 
 TEST_F(RulesTypeRuleTest, TurnRefreshOnTerrainOfKindSix) {
@@ -162,6 +171,21 @@ TEST_F(RulesTypeRuleTest, TurnRefreshOnTerrainOfKindSix) {
     EXPECT_EQ(ctx.read8(unit(u.id) + kUnitMovesLeft), u.want_cover != 9 ? 3 : 0) << u.id;
   }
   EXPECT_EQ(journal, (Journal{"Scene(1,0)", "Scene(2,0)", "Scene(3,0)", "Scene(5,0)"}));
+  // The table's last terrain, 10, has a kind; 11 lies past the table,
+  // whatever the byte there holds.
+  plant8(kTerrainTable + kTerrainRecordSize * 10 + kTerrainKind, 6);
+  plant8(kTerrainTable + kTerrainRecordSize * 11 + kTerrainKind, 6);
+  add_unit(11, 1, 2, 1, 1);
+  add_unit(12, 3, 2, 1, 1);
+  plant8(unit(11) + kUnitReadiness, 9);
+  plant8(unit(12) + kUnitReadiness, 9);
+  plant8(cell(1, 2) + kCellTerrainIndex, 10);
+  plant8(cell(3, 2) + kCellTerrainIndex, 11);
+  journal.clear();
+  EXPECT_EQ(call(RefreshUnitsForTurn, 1u), 1);
+  EXPECT_EQ(ctx.read8(unit(11) + kUnitReadiness), 7);
+  EXPECT_EQ(ctx.read8(unit(12) + kUnitReadiness), 9);
+  EXPECT_EQ(journal, (Journal{"Scene(1,0)", "Scene(2,0)", "Scene(3,0)", "Scene(5,0)", "Scene(1,2)"}));
   // A cell naming a unit without a record stops the refresh.
   plant16(cell(0, 1) + kCellOccupantId, 150);
   plant8(cell(0, 1) + kCellTerrainIndex, 4);

@@ -78,7 +78,7 @@ class InGameControlsTest : public recomp::testkit::GuestTest {
       return 1;
     });
     stand_in(SetShowActionsFlag, [this](recomp::GuestContext&, int32_t v) {
-      log.push_back("view changed");
+      log.push_back(v == 1 ? "view changed" : "view flag " + std::to_string(v));
       return v;
     });
     stand_in(PlaySoundSlot, [this](recomp::GuestContext&, int32_t slot, uint32_t) {

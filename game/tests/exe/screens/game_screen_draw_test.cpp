@@ -2,6 +2,8 @@
 // the 3D view is rendered and where, the exact copies of the picture, the
 // overlay lines as the font draws them, the status strip by game mode, and
 // a frame without a screen to draw into.
+#include <limits>
+
 #include "exe/common/guest_format.h"
 #include "exe/display/blitter.h"
 #include "exe/display/display.h"
@@ -251,6 +253,11 @@ TEST_F(GameDraw, NoScreenToDrawIntoDrawsNothing) {
   EXPECT_FALSE(called("PresentFrame"));
   EXPECT_TRUE(called("UnlockScreen"));
   EXPECT_EQ(ctx.read32(kViewChanged), 1u);  // rendered at the next frame that can draw
+  EXPECT_FALSE(called("PollNetworkStatus"));
+  // In a network game the frame still keeps the session's status current.
+  plant8(kGameMode, 2);
+  draw();
+  EXPECT_EQ(log, (std::vector<std::string>{"LimitFrameRate", "UnlockScreen", "PollNetworkStatus"}));
 }
 
 TEST_F(GameDraw, TheEditorFillsThePictureAndTakesItsToolsInfoMode) {
@@ -284,6 +291,29 @@ TEST_F(GameDraw, TheEditorFillsThePictureAndTakesItsToolsInfoMode) {
   EXPECT_FALSE(called("FillRows32"));
   EXPECT_FALSE(called("DrawOptionsPanel"));
   EXPECT_EQ(info, (std::vector<std::vector<uint32_t>>{{0, 4, 5, 20, 1}}));
+}
+
+TEST_F(GameDraw, TheEditorsFirstLineShowsTheCellsAndTheEyeInSixteenths) {
+  plant_dwords(kInfoModeTable, {0x41a9e8, 0x41a9ec, 0x41a9f3, 0x41aa0f, 0x41aa01, 0x41aa08, 0x41a9fa});
+  plant32(kEditorMode, 1);
+  plant32(kEditorCellX, 8);
+  plant32(kEditorCellY, 9);
+  plant32(kEditorPreview, 7);
+  plant32(kMouseX, 300);
+  plant32(kMouseY, 200);
+  plant_cstr(kEditorLine1Format, "%d %d %d %d %d %d %d %d %d %d");
+  stand_in(GetViewPosition, [](GuestContext& c, uint32_t x, uint32_t y, uint32_t z) {
+    c.write32(x, static_cast<uint32_t>(-33));  // toward zero: -2
+    c.write32(y, 160);
+    c.write32(z, 63);
+  });
+  draw();
+  EXPECT_EQ(texts_at(10, 445), (std::vector<TextCall>{{20, "8 9 16 18 -2 10 3 300 200 7", 10, 445, 0xffff, 0, 0}}));
+  // Without an off-screen picture the editor fills nothing.
+  plant32(kPictureBlock, static_cast<uint32_t>(-1));
+  draw(0);
+  EXPECT_FALSE(called("FillRows32"));
+  EXPECT_EQ(texts_at(10, 445).size(), 1u);
 }
 
 TEST_F(GameDraw, TheRoundLineTurnsRedNearTheMessagesRound) {
@@ -375,10 +405,28 @@ TEST_F(GameDraw, TheStatisticsLineSamplesEveryTwentiethFrame) {
   EXPECT_EQ(ctx.read32(kRateFrameCount), 0u);
   EXPECT_DOUBLE_EQ(ctx.read_f64(kFrameRate), 10.0);
   EXPECT_EQ(texts_at(220, 69)[0].text, "10.0 1 2 3 4 6");
-  // No time since the last sample: 666.
+  // No time since the last sample: 666; so is a time that does not compare
+  // (either side not a number).
   plant32(kRateFrameCount, 19);
   draw();
   EXPECT_DOUBLE_EQ(ctx.read_f64(kFrameRate), 666.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Sample {
+    double last, none, rate;
+  } samples[] = {{100000.0, nan, 666.0}, {nan, 0.0, 666.0}, {100000.0, 1.0, 10.0}};
+  for (const Sample& k : samples) {
+    plant_f64(kRateSampleTick, k.last);
+    plant_f64(kRateNoTime, k.none);
+    plant_f64(kFrameRate, 1.5);
+    plant32(kRateFrameCount, 19);
+    draw();
+    EXPECT_DOUBLE_EQ(ctx.read_f64(kFrameRate), k.rate) << k.last << " " << k.none;
+  }
+  // Counts the engine leaves unwritten read 0.
+  stand_in(GetRenderStatistics, [](GuestContext&, uint32_t, uint32_t, uint32_t) {});
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  draw();
+  EXPECT_EQ(texts_at(220, 69)[0].text, "10.0 0 0 0 4 6");
 }
 
 TEST_F(GameDraw, TheStatusStripByRoundAndMode) {

@@ -179,6 +179,213 @@ TEST_F(Editor, AToolKeyTwiceLeavesNoToolAndAnEmptyTitle) {
   EXPECT_EQ(fakes["SetClassInAllCells"]->count(), 1u);
 }
 
+TEST_F(Editor, EachToolKeyGivesItsToolTitleAndHelp) {
+  const char* titles[] = {"Objects", "Units", "Variants", "Cells", "Unmark"};
+  const uint32_t title_at[] = {0x4c2034, 0x4c1f98, 0x4c1f18, 0x4c1e6c, 0x4c1dd8};
+  for (size_t k = 0; k < 5; ++k) plant_cstr(title_at[k], titles[k]);
+  struct Case {
+    char key;
+    uint32_t tool;
+    const char* title;
+    std::vector<uint32_t> help;
+    uint32_t preview_after;
+  } cases[] = {
+      {'a', 1, "Objects", {0x4c201c, 0x4c2004, 0x4c1fe8, 0x4c1fc0, 0x4c1fa4}, 0},
+      {'u', 2, "Units", {0x4c1f74, 0x4c1f54, 0x4c1f40, 0x4c1f2c}, 0},
+      {'d', 4, "Variants", {0x4c1efc, 0x4c1ee0, 0x4c1ec4, 0x4c1ea4, 0x4c1e84}, 3},
+      {'e', 5, "Cells", {0x4c1e4c, 0x4c1e2c, 0x4c1e0c, 0x4c1dec}, 3},
+      {'f', 6, "Unmark", {0x4c1dbc, 0x4c1da0, 0x4c1d8c}, 3},
+  };
+  for (const Case& c : cases) {
+    plant32(kEditorTool, 0);
+    plant32(kEditorPreview, 3);
+    help.clear();
+    EXPECT_EQ(press(static_cast<uint8_t>(c.key)), 1) << c.key;
+    EXPECT_EQ(ctx.read32(kEditorTool), c.tool) << c.key;
+    EXPECT_EQ(recomp::read_guest_cstr(ctx, kEditorToolTitle), c.title) << c.key;
+    EXPECT_EQ(help, c.help) << c.key;
+    EXPECT_EQ(ctx.read32(kEditorPreview), c.preview_after) << c.key << ": only the object and unit tools drop it";
+  }
+}
+
+// The choosing key by tool, each through its dialog: the object chooser,
+// the unit editor, the variant list.
+class EditorDialogs : public Editor {
+ protected:
+  static constexpr uint32_t kDialogFn = 0x0b200000;
+  EditorDialogs() {
+    key('C', kChoose);
+    key('R', kRemove);
+    plant32(kDialogBoxParamASlot, kDialogFn);
+    fake(kDialogFn).pops(20).does([this](GuestContext& c) {
+      const uint32_t name = c.read32(c.esp + 8);
+      dialogs.push_back(name);
+      preview_during.push_back(c.read32(kEditorPreview));
+      if (name == 127) {
+        plant32(kChooserFlag, chooser_flag);
+        plant_cstr(kChooserName, "tree.3do");
+      } else if (name == 112) {
+        plant8(kUnitEditCopy + kUnitName, unit_named ? 'T' : 0);
+        plant8(kUnitEditCopy + kUnitTypeIndex, unit_type);
+        plant8(kUnitEditCopy + kUnitFacing, 3);
+      }
+      c.eax = static_cast<uint32_t>(dialog_result);
+    });
+    stand_in(DirectionToAngle, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(512 * d); });
+    stand_in(CycleMarkedCellsVariant, [this](GuestContext&, int32_t v) { log.push_back("Cycle " + std::to_string(v)); });
+    stand_in(InitUnitEditCopy, [this](GuestContext&) { log.push_back("InitUnitEditCopy"); });
+  }
+  std::vector<uint32_t> dialogs, preview_during;
+  uint32_t chooser_flag = 1, unit_type = 2;
+  bool unit_named = true;
+  int32_t dialog_result = 1;
+};
+
+TEST_F(EditorDialogs, TheObjectChooserShowsThePreviewUnlessItFails) {
+  plant32(kEditorTool, 1);
+  plant32(kEditorPreview, 1);
+  plant16(kEditorPreviewAngles + 4, 700);
+  EXPECT_EQ(press('C'), 1);
+  EXPECT_EQ(dialogs, (std::vector<uint32_t>{127}));
+  EXPECT_EQ(preview_during, (std::vector<uint32_t>{0})) << "no preview while choosing";
+  EXPECT_EQ(ctx.read32(kEditorPreview), 1u);
+  EXPECT_EQ(recomp::read_guest_cstr(ctx, kEditorPreviewName), "tree.3do");
+  EXPECT_EQ(ctx.read16(kEditorPreviewAngles + 4), 0u);
+  EXPECT_EQ(fakes["CreateExtraObject"]->last().arg(1), kEditorPreviewName);
+  // Nothing chosen: no preview made.
+  chooser_flag = 0;
+  const size_t made = fakes["CreateExtraObject"]->count();
+  EXPECT_EQ(press('C'), 1);
+  EXPECT_EQ(ctx.read32(kEditorPreview), 0u);
+  EXPECT_EQ(fakes["CreateExtraObject"]->count(), made);
+  // A model the engine cannot make: no name, no preview.
+  chooser_flag = 1;
+  fakes["CreateExtraObject"]->returns(0);
+  EXPECT_EQ(press('C'), 1);
+  EXPECT_EQ(ctx.read32(kEditorPreview), 0u);
+  EXPECT_EQ(ctx.read8(kEditorPreviewName), 0u);
+}
+
+TEST_F(EditorDialogs, TheUnitEditorPreparesAUnitWithItsTypesModel) {
+  plant32(kEditorTool, 2);
+  plant_cstr(unit_type_record(2) + kTypeModelName, "tank.3do");
+  plant_cstr(unit_type_record(kUnitTypeCount - 1) + kTypeModelName, "last.3do");
+  plant_cstr(unit_type_record(kUnitTypeCount) + kTypeModelName, "beyond.3do");
+  struct Case {
+    bool named;
+    uint32_t type;
+    uint32_t ready;
+    std::string model;
+  } cases[] = {{true, 2, 1, "tank.3do"},
+               {true, kUnitTypeCount - 1, 1, "last.3do"},
+               {true, kUnitTypeCount, 1, ""},
+               {false, 2, 0, "old.3do"}};
+  for (const Case& c : cases) {
+    unit_named = c.named;
+    unit_type = c.type;
+    plant_cstr(kEditorUnitModel, "old.3do");
+    plant32(kEditorUnitReady, 5);
+    const size_t made = fakes["CreateExtraObject"]->count();
+    EXPECT_EQ(press('C'), 1);
+    EXPECT_EQ(ctx.read32(kEditorUnitReady), c.ready) << c.type;
+    EXPECT_EQ(recomp::read_guest_cstr(ctx, kEditorUnitModel), c.model) << c.type;
+    EXPECT_EQ(log.front(), "ClearExtraObject");
+    EXPECT_EQ(log[1], "InitUnitEditCopy");
+    if (c.named) {
+      ASSERT_EQ(fakes["CreateExtraObject"]->count(), made + 1);
+      EXPECT_EQ(fakes["CreateExtraObject"]->last().arg(1), kEditorUnitModel);
+      EXPECT_EQ(fakes["CreateExtraObject"]->last().arg(7), 1536u) << "the facing's angle";
+      EXPECT_EQ(ctx.read16(kEditorUnitAngles + 4), 1536u);
+    } else {
+      EXPECT_EQ(fakes["CreateExtraObject"]->count(), made);
+    }
+  }
+  EXPECT_EQ(dialogs, (std::vector<uint32_t>(4, 112)));
+}
+
+TEST_F(EditorDialogs, TheVariantListCyclesTheMarkedCellsUnlessCancelled) {
+  plant32(kEditorTool, 4);
+  dialog_result = 3;
+  EXPECT_EQ(press('C'), 1);
+  dialog_result = -1;
+  EXPECT_EQ(press('C'), 1);
+  dialog_result = 0;
+  EXPECT_EQ(press('C'), 1);
+  EXPECT_EQ(dialogs, (std::vector<uint32_t>{138, 138, 138}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Cycle 0"}));
+  plant32(kEditorTool, 5);
+  EXPECT_EQ(press('C'), 1);
+  EXPECT_EQ(dialogs.size(), 3u) << "no dialog for the other tools";
+}
+
+TEST_F(EditorDialogs, RemovingAnObjectOrAUnitUnderTheMouse) {
+  std::vector<std::string> removed;
+  int32_t object_index = 42;
+  uint32_t picked_object = 0x08400000;
+  stand_in(PickSceneObjectAtScreenPoint, [&](GuestContext& c, int32_t x, int32_t y, int32_t rx, int32_t ry,
+                                             uint32_t out) {
+    removed.push_back("pick object " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(rx) + " " +
+                      std::to_string(ry));
+    if (picked_object != 0) c.write32(out, static_cast<uint32_t>(object_index));
+    return picked_object;
+  });
+  stand_in(UpdateCellHeight, [&](GuestContext&, uint32_t object, uint32_t a, uint32_t b, uint32_t d) {
+    removed.push_back("height " + std::to_string(object) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+                      std::to_string(d));
+    return 1;
+  });
+  stand_in(RemoveSceneObject, [&](GuestContext&, int32_t n) {
+    removed.push_back("remove object " + std::to_string(n));
+    return 1;
+  });
+  stand_in(SetExtraMessageLine, [&](GuestContext&, uint32_t format, recomp::VarArgs v) {
+    EXPECT_EQ(format, kRemovedUnitFormat);
+    removed.push_back("message " + std::to_string(v.next32()));
+  });
+  stand_in(RemoveUnit, [&](GuestContext&, uint32_t x, uint32_t y) {
+    removed.push_back("remove unit " + std::to_string(x) + "," + std::to_string(y));
+    return 1;
+  });
+  stand_in(GetUnit, [](GuestContext&, uint32_t id) { return id == 5 ? kEditorUnitTable + 5 * kUnitRecordSize : 0u; });
+  plant32(kMouseX, 100);
+  plant32(kMouseY, 50);
+  plant8(kEditorUnitTable + 5 * kUnitRecordSize + kUnitInstance, 9);
+  plant8(kEditorUnitTable + 5 * kUnitRecordSize + kUnitInstance - 1, 8);
+  plant8(kEditorUnitTable + 5 * kUnitRecordSize + kUnitInstance + 1, 10);
+
+  plant32(kEditorTool, 1);
+  EXPECT_EQ(press('R'), 1);
+  EXPECT_EQ(removed, (std::vector<std::string>{"pick object 40,16 40 40", "height " + std::to_string(picked_object) +
+                                                                             " 1 0 0",
+                                               "remove object 42"}));
+  removed.clear();
+  picked_object = 0;
+  EXPECT_EQ(press('R'), 1);
+  EXPECT_EQ(removed, (std::vector<std::string>{"pick object 40,16 40 40", "height 0 1 0 0"}));
+
+  // The unit tool: the unit on the picked cell goes, and the cell is free.
+  removed.clear();
+  plant32(kEditorTool, 2);
+  plant16(kEditedCell + kCellOccupantId, 5);
+  EXPECT_EQ(press('R'), 1);
+  EXPECT_EQ(removed, (std::vector<std::string>{"message 9", "remove unit 7,8"}));
+  EXPECT_EQ(ctx.read16(kEditedCell + kCellOccupantId), kNoUnitId);
+  EXPECT_EQ(log.front(), "Pick 40 16 50 50 0");
+  // A free cell, a unit without a record: nothing removed.
+  removed.clear();
+  EXPECT_EQ(press('R'), 1);
+  plant16(kEditedCell + kCellOccupantId, 6);
+  EXPECT_EQ(press('R'), 0);
+  EXPECT_EQ(ctx.read16(kEditedCell + kCellOccupantId), 6u);
+  EXPECT_TRUE(removed.empty());
+  // Other tools remove nothing.
+  plant16(kEditedCell + kCellOccupantId, 5);
+  plant32(kEditorTool, 4);
+  EXPECT_EQ(press('R'), 1);
+  EXPECT_TRUE(removed.empty());
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(Editor, EachPlainCommandKeyRunsItsOwnBody) {
   const auto note = [this](const std::string& line) { log.push_back(line); };
   stand_in(InitMapCells, [=](GuestContext&) { note("InitMapCells"); });
@@ -312,12 +519,100 @@ TEST_F(Editor, PlacingAUnitLeavesTheCellWhenPlaceUnitRefuses) {
     EXPECT_EQ(ctx.read8(kUnitEditCopy + kUnitCellX), 7u);
     EXPECT_EQ(ctx.read8(kUnitEditCopy + kUnitCellY), 8u);
   }
+  // Without a prepared unit or a pick under the mouse nothing is placed.
+  for (int k = 0; k < 2; ++k) {
+    plant16(kEditedCell + kCellOccupantId, kNoUnitId);
+    plant32(kEditorUnitReady, k == 0 ? 0 : 1);
+    plant32(kEditorPick, k == 0 ? kGroundObject : 0);
+    place_result = 12;
+    const size_t rebuilds = fakes["RebuildUnitInstances"]->count();
+    EXPECT_EQ(press('g'), 1);
+    EXPECT_EQ(fakes["RebuildUnitInstances"]->count(), rebuilds) << k;
+    EXPECT_EQ(ctx.read16(kEditedCell + kCellOccupantId), kNoUnitId) << k;
+  }
+  select_cell();
+  plant32(kEditorUnitReady, 1);
   // An occupied cell is refused before PlaceUnit.
   plant16(kEditedCell + kCellOccupantId, 3);
   const size_t rebuilds = fakes["RebuildUnitInstances"]->count();
   press('g');
   EXPECT_EQ(fakes["RebuildUnitInstances"]->count(), rebuilds);
   EXPECT_EQ(ctx.read16(kEditedCell + kCellOccupantId), 3u);
+}
+
+TEST_F(Editor, TheFirstTableByTool) {
+  select_cell();
+  plant8(kEditorValue, 6);
+  struct Case {
+    uint32_t tool;
+    uint8_t terrain, cls;
+  } cases[] = {{3, 6, 9}, {4, 9, 2}, {5, 6, 9}, {6, 9, 2}, {7, 9, 9}, {0, 9, 9}};
+  for (const Case& c : cases) {
+    plant32(kEditorTool, c.tool);
+    plant8(kEditedCell + kCellTerrainIndex, 9);
+    plant8(kEditedCell + kCellClass, 9);
+    EXPECT_EQ(press('g'), 1) << c.tool;
+    EXPECT_EQ(ctx.read8(kEditedCell + kCellTerrainIndex), c.terrain) << c.tool;
+    EXPECT_EQ(ctx.read8(kEditedCell + kCellClass), c.cls) << c.tool;
+  }
+}
+
+TEST_F(Editor, TheUnitToolTurnsTheSelectedUnitByEitherTable) {
+  plant32(kEditorTool, 2);
+  select_cell();
+  plant16(kEditedCell + kCellOccupantId, 5);
+  const uint32_t unit = kEditorUnitTable + 5 * kUnitRecordSize;
+  plant8(unit + kUnitInUse, 1);
+  plant8(unit + kUnitFacing, 3);
+  stand_in(GetUnit, [=](GuestContext&, uint32_t id) { return id == 5 ? unit : 0u; });
+  stand_in(MapDirectionA, [](GuestContext&, uint32_t d) { return d + 10; });
+  stand_in(MapDirectionB, [](GuestContext&, uint32_t d) { return d + 20; });
+  Fake& facing = fake(SetUnitFacing.address).returns(1);
+  EXPECT_EQ(press('j'), 0);
+  ASSERT_EQ(facing.count(), 1u);
+  EXPECT_EQ((std::vector<uint32_t>{facing.last().arg(1), facing.last().arg(2), facing.last().arg(3),
+                                   facing.last().arg(4)}),
+            (std::vector<uint32_t>{7, 8, 13, 1}));
+  EXPECT_EQ(press('k'), 0);
+  ASSERT_EQ(facing.count(), 2u);
+  EXPECT_EQ(facing.last().arg(3), 23u);
+  // No unit on the cell: nothing turns.
+  plant16(kEditedCell + kCellOccupantId, kNoUnitId);
+  press('j');
+  EXPECT_EQ(facing.count(), 2u);
+}
+
+TEST_F(Editor, AKeyLeadingOutsideTheHandlerStops) {
+  for (uint32_t target : {GameCommandHandler.address, kEditorCodeTable}) {
+    plant_dwords(kEditorCodeTable + 4 * kEditorExit, {target});
+    EXPECT_FATAL(press('w'), "") << std::hex << target;
+  }
+  plant_dwords(kEditorCodeTable + 4 * kEditorExit, {GameCommandHandler.address + 1});
+  EXPECT_EQ(press('w'), 0);
+}
+
+TEST_F(Editor, APreparedUnitFollowsTheMouseOnlyWithTheUnitTool) {
+  plant32(kGroundObject + 16, 1000);
+  plant32(kGroundObject + 20, 2000);
+  plant32(kGroundObject + 24, 300);
+  plant8(kUnitEditCopy + kUnitFacing, 3);
+  stand_in(DirectionToAngle, [](GuestContext&, uint32_t d) { return static_cast<int32_t>(512 * d); });
+  plant32(kEditorUnitReady, 1);
+  plant32(kEditorPreview, 0);
+  Fake& made = *fakes["CreateExtraObject"];
+  plant32(kEditorTool, 1);
+  move(100, 100);
+  EXPECT_EQ(made.count(), 0u) << "the object tool shows no unit";
+  plant32(kEditorTool, 2);
+  move(100, 100);
+  ASSERT_EQ(made.count(), 1u);
+  EXPECT_EQ((std::vector<uint32_t>{made.last().arg(1), made.last().arg(2), made.last().arg(3), made.last().arg(4),
+                                   made.last().arg(7)}),
+            (std::vector<uint32_t>{kEditorUnitModel, 1000, 2000, 300, 1536}));
+  EXPECT_EQ(ctx.read32(kEditorUnitPos + 4), 2000u);
+  plant32(kEditorUnitReady, 0);
+  move(100, 100);
+  EXPECT_EQ(made.count(), 1u) << "no unit prepared";
 }
 
 TEST_F(Editor, TheMouseTurnsMovesOrPicksInsideTheViewEdges) {

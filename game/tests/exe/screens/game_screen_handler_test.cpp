@@ -495,6 +495,7 @@ TEST_F(GameHandler, EndTurnRequestsByGameMode) {
                                "SetSaveKind"}},
       {2, 3, 2, "x", 16, {"SendNetMessage 140270 538"}},
       {3, 3, 0, "x", 16, {"SetPlayerStatus 0 5", "SetCursorVisible 0", "DrawGameScreen 0", "DrawGameScreen 0"}},
+      {3, 3, 1, "x", 16, {"SetCursorVisible 0", "DrawGameScreen 0", "DrawGameScreen 0"}},  // one unit is not none
       {4, 0, 0, "x", 16, {"SetCursorVisible 0", "DrawGameScreen 0", "DrawGameScreen 0"}},
       {5, 3, 0, "x", -2, {}},
   };
@@ -574,6 +575,35 @@ TEST_F(GameHandler, ARightPressHoldsTheButtonUnlessItDismissesAMessage) {
   EXPECT_TRUE(called("DismissEventMessage"));
   EXPECT_FALSE(called("UpdateGameCursor"));
   EXPECT_EQ(ctx.read8(kRightButton), 0);
+}
+
+TEST_F(GameHandler, ARightReleaseLetsTheButtonAndTheDragGo) {
+  plant8(kRightButton, 1);
+  plant32(kCameraDrag, 1);
+  log.clear();
+  EXPECT_EQ(handle(wm::kWmRButtonUp), 1);
+  EXPECT_EQ(ctx.read8(kRightButton), 0u);
+  EXPECT_EQ(ctx.read32(kCameraDrag), 0u);
+  EXPECT_TRUE(called("ChangeViewModeByClick"));
+}
+
+TEST_F(GameHandler, TheScreenWaitsOnlyForALonePlayerWithoutReadyUnitsAfterRoundZero) {
+  struct Case {
+    int32_t round, ready, players, multi;
+    int32_t result;
+  } cases[] = {{1, 0, 1, 0, 1}, {3, 0, 1, 0, 1}, {0, 0, 1, 0, 0}, {-1, 0, 1, 0, 0},
+               {1, 1, 1, 0, 0}, {1, 0, 2, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 1, 1, 0}};
+  for (const Case& c : cases) {
+    plant32(kEntryTurn, static_cast<uint32_t>(c.round));
+    plant32(kReadyUnitCount, static_cast<uint32_t>(c.ready));
+    active_players = c.players;
+    multi_side = c.multi;
+    log.clear();
+    EXPECT_EQ(call(UpdateGameScreenWaitState), c.result) << c.round << " " << c.ready << " " << c.players;
+    EXPECT_EQ(log, c.result ? (std::vector<std::string>{"SetCursorVisible 0", "DrawGameScreen 0", "DrawGameScreen 0"})
+                            : std::vector<std::string>{})
+        << c.round << " " << c.ready << " " << c.players;
+  }
 }
 
 TEST_F(GameHandler, ShowActionsFlagIsStoredAndReturned) {

@@ -185,6 +185,56 @@ TEST_F(GameScreenEntry, RoundZeroDeploysWithTheCameraPresets) {
   EXPECT_EQ(strip.arg(6), 100u);
 }
 
+TEST_F(GameScreenEntry, TheEntryResetsTheEditorAndViewWords) {
+  game(1, 2, 0);
+  const uint32_t zeroed[] = {kMouseMoveSuppressed, kEditorMode, kEditorTool, kInfoPanelOff, kStatisticsLine,
+                             kCameraDrag};
+  for (uint32_t w : zeroed) plant32(w, 5);
+  plant8(kEditorValue, 5);
+  ASSERT_EQ(call(EnterGameScreen), 1);
+  for (uint32_t w : zeroed) EXPECT_EQ(ctx.read32(w), 0u) << std::hex << w;
+  EXPECT_EQ(ctx.read8(kEditorValue), 0u);
+  EXPECT_EQ(ctx.read16(kPanelUnused), 0xffffu);
+  const auto args = [this](const char* name, size_t n) {
+    std::vector<uint32_t> a;
+    for (size_t i = 1; i <= n; ++i) a.push_back(fakes[name]->last().arg(i));
+    return a;
+  };
+  EXPECT_EQ(args("SetSequenceViewRect", 4), (std::vector<uint32_t>{60, 34, 520, 340}));
+  EXPECT_EQ(args("SetSequenceBufferRect", 4), (std::vector<uint32_t>{60, 34, 260, 170}));
+  // The camera starts over cell (1, 1) once the units are refreshed, before the view is chosen.
+  EXPECT_EQ(args("SetCamera", 6), (std::vector<uint32_t>{3200, 3200, 0, 3200, 3200, 3200}));
+  const auto at = [this](const std::string& name) { return std::find(log.begin(), log.end(), name) - log.begin(); };
+  EXPECT_LT(at("RefreshUnitsForTurn"), at("SetCamera"));
+  EXPECT_LT(at("SetCamera"), at("SelectNextUnit 1"));
+  // The off-screen picture is the screen's size, the strip its bottom 100 rows.
+  const uint32_t picture = memory_block_entry(ctx.read_i32(kPictureBlock));
+  const uint32_t strip = memory_block_entry(ctx.read_i32(kStripBlock));
+  const auto info = [this](uint32_t entry) {
+    return std::vector<uint32_t>{ctx.read32(entry + kBlockBytes), ctx.read32(entry + kBlockWidth),
+                                 ctx.read32(entry + kBlockHeight), ctx.read32(entry + kBlockPitch)};
+  };
+  EXPECT_EQ(info(picture), (std::vector<uint32_t>{640 * 2 * 480, 640, 480, 1280}));
+  EXPECT_EQ(info(strip), (std::vector<uint32_t>{640 * 2 * 100, 640, 100, 1280}));
+}
+
+TEST_F(GameScreenEntry, TheDeploymentSkipNeedsAnEmptyRosterRoundZeroAndTheFlag) {
+  struct Case {
+    int32_t roster;
+    uint8_t turn;
+    uint32_t flag;
+    uint8_t turn_after;
+  } cases[] = {{0, 0, 1, 1}, {3, 0, 1, 0}, {0, 0, 0, 0}, {0, 2, 1, 2}};
+  for (const Case& c : cases) {
+    game(1, c.turn, 0);
+    roster_units = c.roster;
+    skip_deployment = c.flag;
+    ASSERT_EQ(call(EnterGameScreen), 1);
+    EXPECT_EQ(ctx.read8(kTurnCounter), c.turn_after) << c.roster << " " << int{c.turn} << " " << c.flag;
+    call(LeaveGameScreen);
+  }
+}
+
 TEST_F(GameScreenEntry, ADeploymentSkipMakesItRoundOneWithATimeLimit) {
   game(2, 0, 0);
   roster_units = 0;
@@ -216,6 +266,14 @@ TEST_F(GameScreenEntry, TimeLimitPerUnitOrPerTurn) {
     EXPECT_EQ(ctx.read32(kTimeOver), 0u);
     call(LeaveGameScreen);
   }
+  // No limit outside a network session, whatever was left on.
+  game(1, 3, 0);
+  network_seconds = 0;
+  plant32(kTimeLimitOn, 1);
+  plant32(kTimeOver, 1);
+  ASSERT_EQ(call(EnterGameScreen), 1);
+  EXPECT_EQ(ctx.read32(kTimeLimitOn), 0u);
+  EXPECT_EQ(ctx.read32(kTimeOver), 0u);
 }
 
 TEST_F(GameScreenEntry, LaterRoundsSelectAUnitOrFallBackToTheCellView) {
@@ -265,6 +323,18 @@ TEST_F(GameScreenEntry, AFailedEntryThenALeaveFreesNoBlockTwice) {
   EXPECT_TRUE(freed.empty());
   call(LeaveGameScreen);
   EXPECT_EQ(double_frees, 0);
+  // Each later allocation failing in turn (colours, background, strip):
+  // the entry fails and gives back what it took.
+  for (int k = 1; k <= 3; ++k) {
+    freed.clear();
+    fail_alloc_at = allocs + k;
+    EXPECT_EQ(call(EnterGameScreen), 0) << "allocation " << k;
+    for (uint32_t block : {kColourTableBlock, kPictureBlock, kStripBlock}) EXPECT_EQ(ctx.read_i32(block), -1) << k;
+    call(LeaveGameScreen);
+    EXPECT_EQ(double_frees, 0) << k;
+    for (int32_t n = 0; n < kMemoryBlockCount; ++n)
+      EXPECT_EQ(ctx.read32(memory_block_entry(n) + kBlockInUse), 0u) << "allocation " << k << " block " << n;
+  }
 }
 
 TEST_F(GameScreenEntry, LeaveReleasesEverythingOnceAndShowDraws) {

@@ -49,14 +49,20 @@ TEST_F(Loading, OrderPanel) {
   files_left = 2;
   select(4, 1, 1);
   plant8(selection::kHandleClass, 2);
-  EXPECT_EQ(call(LoadOrderGraphics, 60, 34, 520, 340, 1, kOffscreen, 1280, 0, 9, 10, 11, 12), 1);
+  EXPECT_EQ(call(LoadOrderGraphics, 61, 35, 521, 341, 1, kOffscreen, 1280, 3, 9, 10, 11, 12), 1);
+  // Every argument in its own word.
+  const std::pair<uint32_t, int32_t> words[] = {
+      {selection::kViewLeft, 61},  {selection::kViewTop, 35},          {selection::kViewWidth, 521},
+      {selection::kViewHeight, 341}, {selection::kPanelDrawing, 1},    {selection::kPitch, 1280},
+      {selection::kFont, 3},       {selection::kStripBlock, 9},        {selection::kHighlightSound, 10},
+      {selection::kOrderSound, 11}, {selection::kFrameSound, 12}};
+  for (const auto& [w, value] : words) EXPECT_EQ(word(w), value) << std::hex << w;
   EXPECT_EQ(selected(), 0xffff);
   EXPECT_EQ(ctx.read16(selection::kNextId), 0xffff);
   for (uint32_t w : {selection::kTargetX, selection::kSelectedY, selection::kCurrentFrame, selection::kLitFrame}) {
     EXPECT_EQ(word(w), -1);
   }
   EXPECT_EQ(ctx.read8(selection::kHandleClass), 0);
-  EXPECT_EQ(word(selection::kViewHeight), 340);
   EXPECT_EQ(ctx.read32(selection::kPixels), kOffscreen);
   EXPECT_EQ(word(selection::kStripBlock), 9);
   EXPECT_EQ(word(selection::kFrameSound), 12);

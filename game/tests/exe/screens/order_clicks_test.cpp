@@ -110,6 +110,9 @@ TEST_F(OrderClicks, DecisionTable) {
       {"right edge inside", [&] { set_mouse(580, 374); }, 4, 4, 1, {"deselect 1,1"}, 0},
       {"past the right edge", [&] { set_mouse(581, 200); }, 4, 4, 0, {}, 0},
       {"past the bottom edge", [&] { set_mouse(300, 375); }, 4, 4, 0, {}, 0},
+      {"left and top edges inside", [&] { set_mouse(60, 34); }, 4, 4, 1, {"deselect 1,1"}, 0},
+      {"past the left edge", [&] { set_mouse(59, 200); }, 4, 4, 0, {}, 0},
+      {"past the top edge", [&] { set_mouse(300, 33); }, 4, 4, 0, {}, 0},
       {"inspect state", [&] { inspect = 1; }, 0x104, 3, 1, {"inspect 4,3"}, 0},
       {"off the map", [] {}, 9, 3, 1, {}, 0},
       {"class 60", [&] { set_class(3, 3, 60); }, 3, 3, 1, {"play 13", "frame up"}, 3},
@@ -117,6 +120,8 @@ TEST_F(OrderClicks, DecisionTable) {
       {"attack through the unit's cell", [] {}, 6, 3, 1,
        {"save camera", "attack 1,1 6,3", "select 1,1", "restore camera"}, 0},
       {"class 37, the last of the attack classes", [&] { set_class(6, 2, 37); }, 6, 2, 1,
+       {"save camera", "attack 1,1 6,2", "select 1,1", "restore camera"}, 0},
+      {"class 30, the first of the attack classes", [&] { set_class(6, 2, 30); }, 6, 2, 1,
        {"save camera", "attack 1,1 6,2", "select 1,1", "restore camera"}, 0},
       {"class 38, no attack class", [&] { set_class(6, 2, 38); }, 6, 2, 1, {}, 0},
       {"class 29, no attack class", [&] { set_class(6, 2, 29); }, 6, 2, 1, {}, 0},
@@ -195,6 +200,26 @@ TEST_F(OrderClicks, RuleWordSessions) {
   EXPECT_EQ(call(HandleOrderClick, 6u, 2u), 1);
   EXPECT_EQ(word(selection::kUnitFinished), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"save camera", "attack 1,1 6,2"}));
+}
+
+TEST_F(OrderClicks, TheClassesThatStartTheOrderPhaseInARuleWordSession) {
+  rule_word = 1;
+  struct Case {
+    uint8_t cls;
+    bool starts;
+  } cases[] = {{29, false}, {30, true},  {33, true},  {37, true},  {38, false}, {79, false}, {80, true},
+               {81, false}, {83, true},  {84, false}, {85, true},  {86, false}, {90, true},  {91, false}};
+  for (const Case& c : cases) {
+    select(0xffff, -1, -1);
+    set_class(3, 3, c.cls);
+    set_word(selection::kOrderPhase, 1);
+    set_word(selection::kPendingX, 99);
+    set_word(selection::kPendingY, 99);
+    call(HandleOrderClick, 3u, 3u);
+    EXPECT_EQ(word(selection::kOrderPhase), c.starts ? 0 : 1) << int{c.cls};
+    EXPECT_EQ(word(selection::kPendingX), c.starts ? 3 : 99) << int{c.cls};
+    EXPECT_EQ(word(selection::kPendingY), c.starts ? 3 : 99) << int{c.cls};
+  }
 }
 
 TEST_F(OrderClicks, AttackerFacesTheNearestEnemyAfterwards) {
@@ -298,6 +323,14 @@ TEST_F(NextUnit, Modes) {
   EXPECT_EQ(call(SelectNextUnit, 0), 0);
   EXPECT_EQ(ctx.read16(selection::kNextId), 0xffff);
   EXPECT_EQ(word(selection::kNextX), -1);
+  EXPECT_EQ(word(selection::kNextY), -1);
+  plant16(selection::kNextId, 2);
+  set_word(selection::kNextX, 5);
+  set_word(selection::kNextY, 5);
+  EXPECT_EQ(call(FindNextOwnUnit, 0), 0);
+  EXPECT_EQ(ctx.read16(selection::kNextId), 0xffff);
+  EXPECT_EQ(word(selection::kNextX), -1);
+  EXPECT_EQ(word(selection::kNextY), -1);
 
   // Fewer actions than the move range: selected, without voice or marker.
   select(1, 1, 1);
@@ -322,6 +355,17 @@ TEST_F(NextUnit, Modes) {
   log.clear();
   EXPECT_EQ(call(SelectNextUnit, 9), 1);
   EXPECT_EQ(log.at(3), "voice 5,5 8");
+
+  // The newly selected unit turns to the nearest enemy.
+  select(1, 1, 1);
+  plant8(unit(2) + kUnitReadiness, 3);
+  plant16(selection::kNextId, 0xffff);
+  nearest_direction = 3;
+  log.clear();
+  EXPECT_EQ(call(SelectNextUnit, 9), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "deselect 1,1", "select 5,5", "face 3", "select 5,5",
+                                           "voice 5,5 0", "marker"}));
+  nearest_direction = 255;
 
   set_turn(0);
   log.clear();

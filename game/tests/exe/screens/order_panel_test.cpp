@@ -52,11 +52,11 @@ class OrderPanel : public InGameControlsTest {
     });
     stand_in(IsWayAheadClear, [this](recomp::GuestContext&, int32_t, int32_t, uint32_t) {
       log.push_back("way clear");
-      return 0;
+      return way_clear;
     });
     stand_in(IsMarker70CellFreeForUnit, [this](recomp::GuestContext&, uint32_t, uint32_t, uint32_t) {
       log.push_back("enterable");
-      return 0;
+      return enterable;
     });
     stand_in(IsCellOfKind2, [this](recomp::GuestContext&, uint32_t, uint32_t, uint32_t) {
       log.push_back("link two");
@@ -68,7 +68,7 @@ class OrderPanel : public InGameControlsTest {
 
   uint32_t available[3] = {1, 1, 1};
   int32_t target_ahead = -1;
-  int32_t link_two = 0;
+  int32_t link_two = 0, way_clear = 0, enterable = 0;
 };
 
 TEST_F(OrderPanel, FramesPerButton) {
@@ -91,6 +91,15 @@ TEST_F(OrderPanel, FramesPerButton) {
   link_two = 1;
   EXPECT_EQ(call(GetOrderButtonFrame, 2, 1), 12);
   EXPECT_EQ(log, (std::vector<std::string>{"target ahead", "neighbour", "way clear", "enterable", "link two"}));
+  // Any one of the four tests makes the button available.
+  struct Ahead {
+    int32_t target, way, enter, link, frame;
+  } aheads[] = {{5, 0, 0, 0, 12}, {-1, 1, 0, 0, 12}, {-1, 0, 1, 0, 12}, {-1, 0, 0, 1, 12}, {-1, 0, 0, 0, -1}};
+  for (const Ahead& a : aheads) {
+    target_ahead = a.target, way_clear = a.way, enterable = a.enter, link_two = a.link;
+    EXPECT_EQ(call(GetOrderButtonFrame, 2, 1), a.frame) << a.target << a.way << a.enter << a.link;
+  }
+  target_ahead = -1, way_clear = 0, enterable = 0, link_two = 1;
   struct Case {
     const char* what;
     std::function<void()> set;
@@ -220,6 +229,13 @@ TEST_F(OrderPanel, EveryButtonHasItsHint) {
   set_word(selection::kCurrentRow, 0);
   call(DrawOrderButtonHint, kOffscreen, 1280, 2);
   EXPECT_EQ(texts.size(), 6u);
+  // In the hint's area but on no button: no text.
+  for (auto [column, row] : {std::pair{-1, -1}, {3, 0}, {0, 2}}) {
+    set_word(selection::kCurrentColumn, column);
+    set_word(selection::kCurrentRow, row);
+    call(DrawOrderButtonHint, kOffscreen, 1280, 2);
+  }
+  EXPECT_EQ(texts.size(), 6u);
 }
 
 TEST_F(OrderPanel, HighlightFollowsThePointerWithItsSound) {
@@ -227,7 +243,7 @@ TEST_F(OrderPanel, HighlightFollowsThePointerWithItsSound) {
   plant32(selection::kHighlightSound, 11);
   for (uint32_t w : {selection::kLitColumn, selection::kLitRow, selection::kLitFrame}) set_word(w, -1);
   set_mouse(410, 390);  // kind 1, frame 2
-  call(HoverOrderPanel);
+  EXPECT_EQ(call(HoverOrderPanel), 1);
   EXPECT_EQ(blits, (std::vector<PanelBlit>{{3, 404, 382}}));
   EXPECT_EQ(log, (std::vector<std::string>{"pan 11 " + std::to_string(10 * (320 - 410)), "play 11"}));
 
@@ -278,11 +294,56 @@ TEST_F(OrderPanel, TheHandlesTrackThePointerWhileAFrameIsUp) {
     return 1u;
   });
   set_mouse(100, 100);
-  call(HoverOrderPanel);
-  call(HoverOrderPanel);
+  EXPECT_EQ(call(HoverOrderPanel), 1);
+  EXPECT_EQ(call(HoverOrderPanel), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"play 11"}));
   EXPECT_EQ(word(selection::kHandle), 5);
   EXPECT_TRUE(blits.empty());
+}
+
+TEST_F(OrderPanel, TheTargetFrameAndTheSelectedUnitsPanel) {
+  std::vector<int32_t> markers;
+  stand_in(PlaceHoverMarkers, [&](recomp::GuestContext&, int32_t x, int32_t y, int32_t z) {
+    markers = {x, y, z};
+    return 1;
+  });
+  stand_in(SetObjectModuleValue, [this](recomp::GuestContext&, int32_t v) {
+    log.push_back("frame " + std::to_string(v));
+    return v;
+  });
+  plant32(selection::kTargetX, 3);
+  plant32(selection::kTargetY, 3);
+  const uint32_t ground = object(3, 3);
+  plant32(ground + 16, 9600);
+  plant32(ground + 20, 9700);
+  plant32(ground + 24, 800);
+  log.clear();
+  call(ShowTargetCellFrame);
+  EXPECT_EQ(markers, (std::vector<int32_t>{9600, 9700, 800}));
+  EXPECT_EQ(log, (std::vector<std::string>{"frame 1"}));
+
+  std::vector<std::vector<int64_t>> drawn;
+  stand_in(DrawPictureBlock, [&](recomp::GuestContext&, uint32_t pixels, int32_t pitch, int32_t block, int32_t x,
+                                 int32_t y, int32_t flags) {
+    drawn.push_back({pixels, pitch, block, x, y, flags});
+    return 1;
+  });
+  stand_in(DrawUnitInfoPanel, [&](recomp::GuestContext&, uint32_t record, uint32_t pixels, int32_t pitch, int32_t x,
+                                  int32_t y, int32_t flags, int32_t font, int32_t value_font) {
+    drawn.push_back({record, pixels, pitch, x, y, flags, font, value_font});
+    return 1;
+  });
+  plant32(selection::kPanelDrawing, 1);
+  plant32(selection::kPixels, kOffscreen);
+  plant32(selection::kPitch, 1280);
+  plant32(selection::kStripBlock, 9);
+  plant32(selection::kFont, 3);
+  select(4, 3, 3);
+  call(ShowSelectedUnitInfo);
+  EXPECT_EQ(drawn, (std::vector<std::vector<int64_t>>{{kOffscreen, 1280, 9, 60, 415, 0},
+                                                      {unit(4), kOffscreen, 1280, 60, 415, 0, 3, 3}}));
+  EXPECT_EQ(call(SetOrderPhase, 7), 7);
+  EXPECT_EQ(word(selection::kOrderPhase), 7);
 }
 
 TEST_F(OrderPanel, TheHintKeepsItsBufferAndTheBank) {

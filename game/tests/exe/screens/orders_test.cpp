@@ -182,6 +182,12 @@ TEST_F(Orders, ActionPointsAfterMovesAndAttacks) {
     EXPECT_EQ(call(IssueAttackOrder, 2, 2, 5, 5), 1);
     EXPECT_EQ(ctx.read8(unit(3) + kUnitMovesLeft), a.after) << int(a.cost);
   }
+  // The third order takes every point and marks the unit apart.
+  plant8(unit(3) + kUnitMovesLeft, 5);
+  plant8(unit(3) + kUnitSpecialMark, 0);
+  EXPECT_EQ(call(IssueOrder3, 2, 2, 3, 3), 1);
+  EXPECT_EQ(ctx.read8(unit(3) + kUnitMovesLeft), 0);
+  EXPECT_EQ(ctx.read8(unit(3) + kUnitSpecialMark), 5);
 }
 
 TEST_F(Orders, ARefusedRuleLeavesTheCursorHiddenAndThePointsAlone) {
@@ -273,6 +279,8 @@ TEST_F(Orders, SelectionOfOwnAndOtherUnits) {
   EXPECT_EQ(log.front(), "send 36");
   EXPECT_EQ(log.at(1), "clear marks") << "marks are cleared also for a refused selection";
   EXPECT_EQ(selected(), 3);
+  EXPECT_EQ(call(IssueSelectOrder, 4, 4), 0) << "a cell without a unit";
+  EXPECT_EQ(selected(), 3);
 
   // A click on one cell of a unit covering several marks the unit's own cell.
   plant16(cell(3, 2) + kCellOccupantId, 3);
@@ -314,6 +322,7 @@ TEST_F(Orders, SpecialOrdersByTheirTable) {
     EXPECT_EQ(call(IssueSpecialOrder, 2, 2, kind), 0);
     EXPECT_EQ(sent_codes(), (std::vector<int>{kOrderSpecial})) << kind;
   }
+  EXPECT_EQ(call(IssueSpecialOrder, 2, 2, 8), 1) << "the table's last kind";
   sent.clear();
   EXPECT_EQ(call(IssueSpecialOrder, 2, 2, 5), 1);
   EXPECT_EQ(sent_codes(), (std::vector<int>{kOrderSpecial, kOrderSelect})) << "the refreshed selection follows";
@@ -324,13 +333,37 @@ TEST_F(Orders, SpecialOrdersByTheirTable) {
   EXPECT_EQ(ctx.read8(unit(3) + kUnitSpecialMark), 3);
 
   plant8(unit(3) + kUnitMovesLeft, 4);
+  plant8(unit(3) + kUnitSpecialMark, 0);
   EXPECT_EQ(call(IssueSpecialOrder, 2, 2, 7), 1);
   EXPECT_EQ(ctx.read8(unit(3) + kUnitMovesLeft), 3);
+  EXPECT_EQ(ctx.read8(unit(3) + kUnitSpecialMark), 3);
   EXPECT_EQ(log.back(), "view changed");
   EXPECT_NE(std::find(log.begin(), log.end(), "apply view"), log.end());
   rule_result = 0;
   EXPECT_EQ(call(IssueSpecialOrder, 2, 2, 7), 0);
   EXPECT_EQ(ctx.read8(unit(3) + kUnitMovesLeft), 3);
+}
+
+TEST_F(Orders, ASpecialOrderEntryLeadingToNoBodyStops) {
+  set_mode(1);
+  plant_table(kSpecialOrderTable, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x473433, 0x47347a, 0x4734b6, 0x473434});
+  EXPECT_FATAL(call(IssueSpecialOrder, 2, 2, 8), "");
+}
+
+TEST_F(Orders, FacingsUpToSevenTurnTheUnit) {
+  set_mode(1);
+  int32_t answer = 1;
+  stand_in(SetUnitFacing, [&](recomp::GuestContext&, int32_t, int32_t, uint32_t facing) {
+    log.push_back("facing " + std::to_string(facing));
+    return answer;
+  });
+  log.clear();
+  EXPECT_EQ(call(IssueFacingOrder, 2, 2, 7), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"facing 7", "view changed"}));
+  answer = 0;
+  log.clear();
+  EXPECT_EQ(call(IssueFacingOrder, 2, 2, 0), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"facing 0"})) << "a refused facing changes no view";
 }
 
 TEST_F(Orders, EachSpecialOrderBodyRunsItsRule) {
@@ -391,6 +424,14 @@ TEST_F(Orders, ArrivalsTellARefusalFromSlotZero) {
     set_class(1, 6, 71);
     EXPECT_EQ(call(IssuePlaceOrder, 1, 6, kRecord, 0u), 1);
     EXPECT_EQ(ctx.read8(cell(1, 6) + kCellClass), round == 0 ? 1 : 71);
+  }
+  // Only the deployment classes 70..73 are used up.
+  set_turn(0);
+  for (const auto [cls, after] : {std::pair{69, 69}, std::pair{70, 1}, std::pair{73, 1}, std::pair{74, 74}}) {
+    plant16(cell(1, 6) + kCellOccupantId, 0xffff);
+    set_class(1, 6, static_cast<uint8_t>(cls));
+    EXPECT_EQ(call(IssuePlaceOrder, 1, 6, kRecord, 0u), 1);
+    EXPECT_EQ(ctx.read8(cell(1, 6) + kCellClass), after) << cls;
   }
 }
 

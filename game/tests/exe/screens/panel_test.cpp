@@ -204,6 +204,14 @@ TEST_F(Panel, KeysAndClicks) {
   EXPECT_EQ(call(PressGamePanelKey, static_cast<uint32_t>('E')), 7);
   EXPECT_EQ(commands, (std::vector<int32_t>{0, 0, 8, 0, 0, 0}));
   EXPECT_EQ(log, (std::vector<std::string>{"quarter -1", "apply view", "quarter 1", "apply view"}));
+  // Keys up to 84 have a table byte; 85 and above give code 0 whatever their byte.
+  set_turn(1);
+  plant8(game_panel::kKeyBytes + 84, 2);
+  plant8(game_panel::kKeyBytes + 85, 2);
+  commands.clear();
+  EXPECT_EQ(call(PressGamePanelKey, 84u), 7);
+  EXPECT_EQ(call(PressGamePanelKey, 85u), 7);
+  EXPECT_EQ(commands, (std::vector<int32_t>{8, 0}));
 
   log.clear();
   set_turn(1);
@@ -375,8 +383,44 @@ TEST_F(OverviewMap, Points) {
   }
 }
 
+TEST_F(OverviewMap, TheCompassTurnsWithTheCameraAndHonoursHotSpots) {
+  std::vector<int32_t> camera_seen;
+  std::vector<int16_t> turns;
+  uint32_t palette = 0;
+  const uint32_t colours = memory_block_entry(4);
+  plant32(colours + kBlockInUse, 1);
+  plant32(colours + kBlockData, 0x09500000);
+  plant32(game_panel::kOverviewColours, 4);
+  stand_in(SetBlitPalette, [&](recomp::GuestContext&, uint32_t table) { return palette = table; });
+  stand_in(GetCamera, [](recomp::GuestContext& c, uint32_t a, uint32_t b, uint32_t d, uint32_t e, uint32_t f,
+                         uint32_t g) {
+    const uint32_t outs[6] = {a, b, d, e, f, g};
+    for (uint32_t i = 0; i < 6; ++i) c.write32(outs[i], 100 + i);
+  });
+  stand_in(DirectionAngles, [&](recomp::GuestContext& c, int32_t ex, int32_t ey, int32_t ez, int32_t tx, int32_t ty,
+                                int32_t tz, uint32_t, uint32_t, uint32_t heading) {
+    camera_seen = {ex, ey, ez, tx, ty, tz};
+    c.write32(heading, 1024);
+  });
+  stand_in(RotatePointByAngles, [&](recomp::GuestContext& c, uint32_t in, uint32_t angles, uint32_t out) {
+    turns.push_back(static_cast<int16_t>(c.read16(angles + 4)));
+    recomp::guest_copy(c, out, in, 12);
+    return 1;
+  });
+  stand_in(GetPictureFrameWord28, [](recomp::GuestContext&, int32_t frame, uint32_t) { return frame; });
+  stand_in(GetPictureFrameWord32, [](recomp::GuestContext&, int32_t frame, uint32_t) { return 2 * frame; });
+  select(0xffff, -1, -1);
+  EXPECT_EQ(call(DrawOverviewMap, kOffscreen, 1280), 1) << "nothing selected";
+  EXPECT_EQ(palette, 0x09500000u);
+  EXPECT_EQ(camera_seen, (std::vector<int32_t>{100, 101, 102, 103, 104, 105}));
+  EXPECT_EQ(turns, (std::vector<int16_t>(4, 1024)));
+  EXPECT_EQ(blits, (std::vector<PanelBlit>{{6, 546 - 6, 397 - 12}, {7, 546 - 7, 447 - 14}, {8, 521 - 8, 422 - 16},
+                                           {9, 571 - 9, 422 - 18}}));
+}
+
 TEST_F(OverviewMap, MarksAroundTheSelectedUnit) {
-  call(DrawOverviewMap, kOffscreen, 1280);
+  select(0xffff, -1, -1);
+  EXPECT_EQ(call(DrawOverviewMap, kOffscreen, 1280), 1);
   EXPECT_EQ(blits, (std::vector<PanelBlit>{{6, 546, 397}, {7, 546, 447}, {8, 521, 422}, {9, 571, 422}}))
       << "nothing selected: the compass only";
   add_unit(1, 10, 10, 0);
@@ -390,6 +434,9 @@ TEST_F(OverviewMap, MarksAroundTheSelectedUnit) {
   plant8(unit(7) + kUnitDisplayState, 1);
   add_unit(8, 3, 3, 1);
   plant8(unit(8) + kUnitDisplayState, 3);
+  // A record past the table's last slot is no unit.
+  plant8(unit(kUnitSlotCount) + kUnitInUse, 1);
+  plant8(unit(kUnitSlotCount) + kUnitDisplayState, 1);
   blits.clear();
   log.clear();
   EXPECT_EQ(call(DrawOverviewMap, kOffscreen, 1280), 1);
@@ -417,6 +464,7 @@ TEST_F(OverviewMap, ZoomSteps) {
   } cases[] = {
       {545, 420, 40, 1, 35}, {546, 420, 40, 1, 45}, {500, 420, 40, 0, 40}, {592, 420, 40, 0, 40},
       {546, 420, 80, 1, 80}, {545, 420, 20, 1, 20}, {545, 388, 40, 0, 40}, {591, 455, 75, 1, 80},
+      {501, 389, 40, 1, 35}, {546, 420, 79, 1, 84}, {545, 420, 21, 1, 16}, {546, 456, 40, 0, 40},
   };
   for (const Case& c : cases) {
     set_mouse(c.x, c.y);
@@ -436,12 +484,17 @@ class Roster : public InGameControlsTest {
       EXPECT_EQ(player, 2);
       return roster;
     });
-    stand_in(DrawPictureBlock, [this](recomp::GuestContext&, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    stand_in(DrawPictureBlock, [this](recomp::GuestContext&, uint32_t pixels, int32_t pitch, int32_t block, int32_t x,
+                                      int32_t y, int32_t flags) {
+      EXPECT_EQ((std::vector<int64_t>{pixels, pitch, block, x, y, flags}),
+                (std::vector<int64_t>{kOffscreen, 1280, 9, 60, 415, 0}));
       log.push_back("strip");
       return 1;
     });
-    stand_in(DrawUnitInfoPanel, [this](recomp::GuestContext&, uint32_t record, uint32_t, int32_t, int32_t, int32_t,
-                                       int32_t, int32_t, int32_t) {
+    stand_in(DrawUnitInfoPanel, [this](recomp::GuestContext&, uint32_t record, uint32_t pixels, int32_t pitch,
+                                       int32_t x, int32_t y, int32_t flags, int32_t font, int32_t value_font) {
+      EXPECT_EQ((std::vector<int64_t>{pixels, pitch, x, y, flags, font, value_font}),
+                (std::vector<int64_t>{kOffscreen, 1280, 60, 415, 0, 3, 3}));
       log.push_back("entry " + std::to_string((record - roster_entry(2, 0)) / kUnitRecordSize));
       return 1;
     });
@@ -462,7 +515,7 @@ class Roster : public InGameControlsTest {
     set_player(2);
     set_turn(0);
     set_mouse(300, 200);
-    call(InitRosterDeployment, 60, 34, 520, 340, 1, kOffscreen, 1280, 0, 9, 21, 22);
+    call(InitRosterDeployment, 60, 34, 520, 340, 1, kOffscreen, 1280, 3, 9, 21, 22);
   }
   int32_t roster = 3;
   int32_t rows = 40, columns = 40;
@@ -505,7 +558,8 @@ TEST_F(Roster, PlacementFacingsByTheMapQuarter) {
   struct Case {
     int32_t rows, x, y;
     uint32_t facing;
-  } cases[] = {{40, 5, 30, 4}, {40, 25, 10, 5}, {40, 20, 20, 7}, {40, 19, 19, 6}, {41, 20, 5, 5}};
+  } cases[] = {{40, 5, 30, 4}, {40, 25, 10, 5}, {40, 20, 20, 7}, {40, 19, 19, 6}, {41, 20, 5, 5},
+               {40, 5, 20, 4}, {40, 30, 19, 5}};
   for (const Case& c : cases) {
     rows = c.rows;
     roster = 3;
@@ -545,14 +599,31 @@ TEST_F(Roster, TheChosenEntryAfterPlacingAndTakingBack) {
   EXPECT_EQ(log, (std::vector<std::string>{"play 21", "return 4,4", "strip", "entry 0", "view changed"}));
   EXPECT_EQ(word(deployment::kChosen), 0);
 
-  // Not a deployment cell, off the map, outside the view.
+  // Not a deployment cell (classes 70..73 are), off the map, outside the view.
+  for (const uint8_t cls : {69, 74, 1}) {
+    set_class(4, 4, cls);
+    log.clear();
+    EXPECT_EQ(call(HandleRosterDeployment, 4u, 4u), 1) << int{cls};
+    EXPECT_TRUE(log.empty()) << int{cls};
+  }
+  for (const uint8_t cls : {70, 73}) {
+    set_class(4, 4, cls);
+    log.clear();
+    EXPECT_EQ(call(HandleRosterDeployment, 4u, 4u), 1) << int{cls};
+    EXPECT_EQ(log.front(), "play 21") << int{cls};
+  }
   set_class(4, 4, 1);
-  EXPECT_EQ(call(HandleRosterDeployment, 4u, 4u), 1);
   EXPECT_EQ(call(HandleRosterDeployment, 60u, 4u), 1);
-  set_mouse(580, 374);
-  EXPECT_EQ(call(HandleRosterDeployment, 60u, 4u), 1) << "the view's edges are inside";
-  set_mouse(581, 374);
-  EXPECT_EQ(call(HandleRosterDeployment, 4u, 4u), 0);
+  // The view is 60..580 by 34..374, its edges inside.
+  struct Mouse {
+    int32_t x, y;
+    uint32_t result;
+  } mice[] = {{580, 374, 1}, {60, 34, 1}, {581, 374, 0}, {59, 100, 0},
+              {100, 33, 0},  {100, 375, 0}, {59, 33, 0}, {581, 375, 0}};
+  for (const Mouse& m : mice) {
+    set_mouse(m.x, m.y);
+    EXPECT_EQ(call(HandleRosterDeployment, 60u, 4u), m.result) << m.x << "," << m.y;
+  }
 }
 
 }  // namespace

@@ -77,13 +77,17 @@ class Views : public InGameControlsTest {
 TEST_F(Views, OverviewCameraOnA20By12Map) {
   columns = 20;
   rows = 12;
+  for (uint32_t at : {view::kChaseCamera, view::kEyeCamera, view::kCellCamera})
+    plant_camera(at, {7, 7, 7, 7, 7, 7});
   call(InitViewCameras);
+  EXPECT_EQ(camera(view::kChaseCamera), (Six{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(camera(view::kEyeCamera), (Six{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(word(view::kBoundsMax), 60800);
   EXPECT_EQ(word(view::kBoundsMax + 4), 35200);
   EXPECT_EQ(word(view::kBoundsMax + 8), 50);
   EXPECT_EQ(word(view::kBoundsMin + 8), 800);
   EXPECT_EQ(word(view::kOverviewZoom), 40);
-  EXPECT_EQ(camera(view::kCellCamera), (Six{0, 0, 24000, 0, 3200, 0}));
+  EXPECT_EQ(camera(view::kCellCamera), (Six{0, 0, 24000, 0, 3200, 7})) << "the target height is kept";
   set_word(view::kMode, 2);
   EXPECT_EQ(call(SetOverviewMode), 1);
   EXPECT_EQ(word(view::kMode), 0);
@@ -143,6 +147,18 @@ TEST_F(Views, ModesFallBackToTheCellView) {
   set_word(view::kMode, 1);
   EXPECT_EQ(call(SetUnitEyeView), 0);
   EXPECT_EQ(word(view::kMode), 4);
+  EXPECT_EQ(call(GetGameViewMode), 4);
+  // Each mode's own view.
+  std::vector<std::string> views;
+  stand_in(SetViewMode2, [&](recomp::GuestContext&) { return views.push_back("chase"), 1; });
+  stand_in(SetUnitEyeView, [&](recomp::GuestContext&) { return views.push_back("eye"), 1; });
+  stand_in(SetCellView, [&](recomp::GuestContext&) { return views.push_back("cell"), 1; });
+  stand_in(ShowMapOverview, [&](recomp::GuestContext&) { return views.push_back("overview"), 1; });
+  for (int32_t mode : {0, 1, 2, 4, 3}) {
+    set_word(view::kMode, mode);
+    EXPECT_EQ(call(ApplyGameViewMode), 1);
+  }
+  EXPECT_EQ(views, (std::vector<std::string>{"overview", "eye", "chase", "cell", "cell"}));
 }
 
 TEST_F(Views, CellViewWithoutASelection) {
@@ -184,6 +200,30 @@ TEST_F(Views, CameraPresetsFindTheFirstDeploymentCell) {
   EXPECT_EQ(call(InitCameraPresets), 1);
   EXPECT_EQ(cameras, (std::vector<Six>{{16000, 6400, 640, 16000, 6400, 0}}));
   EXPECT_EQ(log.back(), "cell view");
+  // The first and last deployment classes alone; a class on each side is no deployment cell.
+  for (const auto [cls, found] : {std::pair{70, true}, std::pair{73, true}, std::pair{69, false}, std::pair{74, false}}) {
+    set_class(5, 2, kCellPlain);
+    set_class(1, 6, static_cast<uint8_t>(cls));
+    cameras.clear();
+    EXPECT_EQ(call(InitCameraPresets), found ? 1 : 0) << cls;
+    EXPECT_EQ(cameras.back()[0], found ? 3200 : 30800) << cls;
+  }
+  // A deployment cell past the counted cells is not looked at.
+  set_class(1, 6, kCellPlain);
+  stand_in(GetMapCellCount, [this](recomp::GuestContext&) { return width * height - 1; });
+  set_class(width - 1, height - 1, 71);
+  cameras.clear();
+  EXPECT_EQ(call(InitCameraPresets), 0);
+  EXPECT_EQ(cameras.back()[0], 30800);
+  // A deployment cell without a ground object: no camera at all.
+  set_class(width - 1, height - 1, kCellPlain);
+  set_class(1, 6, 70);
+  stand_in(GetCellObject, [](recomp::GuestContext&, uint32_t) { return 0u; });
+  cameras.clear();
+  log.clear();
+  EXPECT_EQ(call(InitCameraPresets), 0);
+  EXPECT_TRUE(cameras.empty());
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(Views, ChaseWays) {
@@ -242,6 +282,35 @@ TEST_F(Views, ChaseWays) {
   EXPECT_EQ(call(FocusCameraOnUnit, 4u, 4u, 8u, 7u, 1u, 1u), 0);
   EXPECT_TRUE(moves.empty());
   EXPECT_EQ(camera(view::kChaseCamera), before);
+}
+
+// Way 0 lowers the eye by |eye x - target x| - 12800 when either distance
+// is below 9600, and only then: one axis near, both far, exactly 9600 far.
+TEST_F(Views, ChaseWayZeroLowersTheEyeOnlyNearTheTarget) {
+  plant_bounds(60800, 60800, 50000);
+  add_unit(2, 5, 5, 0);
+  stand_in(FindClearCameraEye, [](recomp::GuestContext&, uint32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t) {});
+  plant_table(view::kChaseQuarterTable, {0x452c33, 0x452c6c, 0x452c9f, 0x452d02});
+  step[0] = 1, step[1] = 0;
+  const int32_t ez = 1600 + 4800 + 320;  // height 1, no ceiling, no clamp
+  struct Case {
+    uint32_t quarter, distance;
+    int32_t max_x, ex, ey, ez;
+  } cases[] = {
+      {0, 1, 60800, 27200, 17600, ez + 11200 - 12800},  // only y near
+      {2, 1, 60800, 4800, 14400, ez + 11200 - 12800},   // only y near, the other side
+      {0, 8, 60800, 38400, 28800, ez},                  // both far
+      {0, 6, 25600, 25600, 25600, ez},                  // both exactly 9600 away (x clamped)
+      {3, 6, 60800, 800, 25600, ez},                    // x far after the clamp, y exactly 9600 away
+  };
+  for (const Case& k : cases) {
+    plant_bounds(k.max_x, 60800, 50000);
+    set_word(view::kChaseQuarter, static_cast<int32_t>(k.quarter));
+    moves.clear();
+    EXPECT_EQ(call(FocusCameraOnUnit, 5u, 5u, k.distance, 1u, 0u, 1u), 1);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], (Six{k.ex, k.ey, k.ez, 16000, 16000, 320})) << k.quarter << " " << k.distance;
+  }
 }
 
 TEST_F(Views, ClearEyeSearchStopsAfter70Turns) {
@@ -337,7 +406,10 @@ TEST_F(Views, MouseControlPerMode) {
     EXPECT_EQ(log.front(), "clear 20000,2000," + std::to_string(r.to));
     EXPECT_EQ(word(view::kChaseCamera), 30000);
     EXPECT_EQ(cameras.back()[2], r.to + 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"clear 20000,2000," + std::to_string(r.to), "view changed",
+                                             "restore mouse"}));
     EXPECT_EQ(word(kMouseMoveSuppressed), 1);
+    plant32(kMouseMoveSuppressed, 0);
   }
 
   // Panning: an axis whose eye would leave the bounds stays.
@@ -355,6 +427,23 @@ TEST_F(Views, MouseControlPerMode) {
   // DX = -20 x 100 - 0 = -2000 (eye x 21000: out), DY = -20 x 50 = -1000.
   EXPECT_EQ(camera(view::kChaseCamera), (Six{19000, 11000, 3000, 19500, 11500, 0}));
   EXPECT_EQ(log.front(), "clear 21000,11000,3000");
+  // Each axis moves when its eye lands on the bounds (800..20000), not past them.
+  struct Pan {
+    int32_t ex, ey;
+    bool moves_x, moves_y;
+  } pans[] = {{18000, 10000, true, true},  {-1200, 10000, true, true}, {10000, 19000, true, true},
+              {10000, -200, true, true},   {10000, 19500, true, false}, {10000, -300, true, false},
+              {-1300, 10000, false, true}, {18001, 10000, false, true}};
+  for (const Pan& p : pans) {
+    plant_camera(view::kChaseCamera, {p.ex, p.ey, 3000, p.ex + 500, p.ey + 500, 0});
+    log.clear();
+    call(HandleCameraControl, 0, -20);
+    const int32_t x = p.moves_x ? p.ex + 2000 : p.ex, y = p.moves_y ? p.ey + 1000 : p.ey;
+    EXPECT_EQ(camera(view::kChaseCamera), (Six{x, y, 3000, x + 500, y + 500, 0})) << p.ex << "," << p.ey;
+    EXPECT_EQ(log, (std::vector<std::string>{"clear " + std::to_string(p.ex + 2000) + "," +
+                                                 std::to_string(p.ey + 1000) + ",3000",
+                                             "view changed", "restore mouse"}));
+  }
 }
 
 TEST_F(Views, EditorCameraByMouse) {
@@ -379,7 +468,11 @@ TEST_F(Views, EditorCameraByMouse) {
   set_mouse(110, 95);
   plant32(kMouseX + 8, 100);
   plant32(kMouseX + 12, 100);
+  log.clear();
   call(RotateCameraByMouse);
+  EXPECT_EQ(word(kMouseMoveSuppressed), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"view changed"}));
+  plant32(kMouseMoveSuppressed, 0);
   EXPECT_EQ(turns.back(), 1024) << "only the heading turns the direction";
   EXPECT_EQ((Six{word(view::kMouseDirection), word(view::kMouseDirection + 4), word(view::kMouseDirection + 8)}),
             (Six{10, 0, 0}));
@@ -440,6 +533,14 @@ TEST_F(Views, UnitsEyeViewAndTheNextPlayerUnit) {
   EXPECT_EQ(camera(view::kEyeCamera), moves.back());
   EXPECT_EQ(log, (std::vector<std::string>{"cursor 0", "move camera", "draw 1", "draw 0", "cursor 1",
                                            "view changed"}));
+  // A cell without a unit: 0, and nothing moves.
+  const Six before = camera(view::kEyeCamera);
+  log.clear();
+  moves.clear();
+  EXPECT_EQ(call(SetCameraOverCell, 4u, 4u), 0);
+  EXPECT_TRUE(moves.empty());
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(camera(view::kEyeCamera), before);
 
   // One qualifying unit: the first call looks at it, every later one finds none.
   std::vector<uint32_t> asked;
@@ -511,9 +612,16 @@ TEST_F(MenuCommands, OutsideTheTableAndThePanelToggle) {
   set_word(game_panel::kHoverRow, 4);
   set_word(game_panel::kHoverFrame, 20);
   EXPECT_EQ(call(GameMenuCommand, 5), 8);
+  EXPECT_EQ(word(game_panel::kLitStrip), 1);
   EXPECT_EQ(word(game_panel::kLitRow), 4);
+  EXPECT_EQ(word(game_panel::kLitFrame), 20);
+  EXPECT_EQ(word(game_panel::kHoverStrip), -1);
+  EXPECT_EQ(word(game_panel::kHoverRow), -1);
   EXPECT_EQ(word(game_panel::kHoverFrame), -1);
   EXPECT_EQ(call(GameMenuCommand, 10), 2);
+  // An entry of the table that leads to no body stops the game.
+  plant32(kMenuCommandTable + 4 * 15, 0x453c92);
+  EXPECT_FATAL(call(GameMenuCommand, 16), "");
 }
 
 TEST_F(MenuCommands, EveryCommandRunsItsOwnBody) {
@@ -576,6 +684,16 @@ TEST_F(MenuCommands, EveryCommandRunsItsOwnBody) {
   EXPECT_EQ(call(GameMenuCommand, 2), 0);
   EXPECT_EQ(opened, (std::vector<std::string>{"9710000 220,100 200x300 0 66 48"}));
   EXPECT_EQ(word(view::kPlayerPanelRequest), 0);
+  // One player of a game of sides, or two players without: the player panel.
+  for (const auto [players, multi] : {std::pair{1, 1}, std::pair{2, 0}}) {
+    stand_in(CountActivePlayers, [players](recomp::GuestContext&) { return players; });
+    stand_in(IsMultiSideGame, [multi](recomp::GuestContext&) { return multi; });
+    set_word(view::kPlayerPanelRequest, 0);
+    opened.clear();
+    EXPECT_EQ(call(GameMenuCommand, 2), 0);
+    EXPECT_TRUE(opened.empty()) << players << " " << multi;
+    EXPECT_EQ(word(view::kPlayerPanelRequest), 1) << players << " " << multi;
+  }
 }
 
 TEST_F(MenuCommands, NextUnitWithoutUnitsOnlyReappliesTheView) {
@@ -609,6 +727,23 @@ TEST_F(MenuCommands, GivingUpInANetworkGame) {
   call(GameMenuCommand, 9);
   EXPECT_EQ(log, (std::vector<std::string>{"send 29", "wait", "send 31", "wait", "remove units of 1", "leave 3"}));
   EXPECT_EQ(sleep->last().arg(1), 1000u);
+}
+
+TEST_F(MenuCommands, GivingUpWithoutSidesSetsEveryPlayersStatusAgain) {
+  set_mode(2);
+  local_slot = 3;
+  local_player = 1;
+  set_turn(0);
+  stand_in(IsMultiSideGame, [](recomp::GuestContext&) { return 0; });
+  stand_in(CountActivePlayers, [](recomp::GuestContext&) { return 3; });
+  stand_in(SetPlayerStatus, [this](recomp::GuestContext&, int32_t player, int32_t status) {
+    log.push_back("status " + std::to_string(player) + " " + std::to_string(status));
+    return 1;
+  });
+  stand_in(EvaluatePlayerStatus, [](recomp::GuestContext&, int32_t player) { return 10 + player; });
+  EXPECT_EQ(call(GameMenuCommand, 9), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"send 25", "remove units of 1", "status 0 5", "status 0 10", "status 1 5",
+                                           "status 1 11", "status 2 5", "status 2 12", "leave 3"}));
 }
 
 TEST_F(MenuCommands, GivingUpAloneSendsNothing) {

@@ -37,6 +37,9 @@ TEST_F(ScriptDefinitionsTest, AUnitTypeFillsItsRecordOnce) {
   command(ScriptDefineUnitType, {-1, 1}, {"x", "x.3do"});
   EXPECT_EQ(bytes(unit_type_record(101), kUnitTypeSize), std::string(kUnitTypeSize, '\x5a'));
   EXPECT_EQ(bytes(unit_type_record(0) - kUnitTypeSize, kUnitTypeSize), std::string(kUnitTypeSize, '\x5a'));
+  EXPECT_EQ(bytes(unit_type_record(0), kUnitTypeSize), std::string(kUnitTypeSize, '\0'));  // nor the first type
+  command(ScriptDefineUnitType, {0, 4}, {"First", "first.3do"});
+  EXPECT_EQ(guest_text(unit_type_record(0) + kTypeModelName), "first.3do");
 }
 
 TEST_F(ScriptDefinitionsTest, ATypeWithoutModelStaysFreeAndLeftOutArgumentsStore255) {
@@ -116,6 +119,12 @@ TEST_F(ScriptDefinitionsTest, UnitClassesTakeTwoCommandsInEitherOrder) {
   command(ScriptDefineUnitClassA, {-1, 1}, {"x"});
   EXPECT_EQ(bytes(unit_class_record(51), kUnitClassSize), std::string(kUnitClassSize, '\0'));
   EXPECT_EQ(ctx.read8(unit_class_record(0) - kUnitClassSize), 0);
+  EXPECT_EQ(bytes(unit_class_record(0), kUnitClassSize), std::string(kUnitClassSize, '\0'));  // nor class 0
+  // Class 0 is a class.
+  command(ScriptDefineUnitClassA, {0, 5}, {"First"});
+  EXPECT_EQ(ctx.read8(unit_class_record(0) + kClassDefined), 1);
+  EXPECT_EQ(guest_text(unit_class_record(0) + kClassName), "First");
+  EXPECT_EQ(ctx.read8(unit_class_record(0) + 46), 5);
 }
 
 TEST_F(ScriptDefinitionsTest, OrderRecordsTerrainTextSetsAndTheMissionText) {

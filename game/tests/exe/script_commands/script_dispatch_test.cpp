@@ -100,6 +100,28 @@ TEST_F(ScriptDispatchTest, TheSearchStartsWhereTheLetterTableSays) {
   EXPECT_EQ(handlers[kScriptCommandCount - 1]->count(), 1u);
 }
 
+TEST_F(ScriptDispatchTest, TheLetterTableMayNameTheLastEntry) {
+  plant32(kScriptCommandLetterTable + 4 * ('V' - 'A'), command_entry_address(kScriptCommandCount));
+  EXPECT_EQ(dispatch(keywords[kScriptCommandCount - 1]), 1);
+  EXPECT_EQ(handlers[kScriptCommandCount - 1]->count(), 1u);
+  EXPECT_EQ(dispatch(keywords[kScriptCommandCount - 2]), 0);  // before it: not searched
+}
+
+// The keywords are texts of the image laid out by its compiler: each starts
+// on a word and lies below the one before, but for the log command's.
+TEST(ScriptCommandKeywords, LieWordAlignedDownTheImage) {
+  constexpr int32_t kLogText = 48;
+  uint32_t before = script_command_keyword(1) + 4;
+  for (int32_t k = 1; k <= kScriptCommandCount; ++k) {
+    const uint32_t at = script_command_keyword(k);
+    EXPECT_EQ(at % 4, 0u) << k;
+    if (k == kLogText) continue;
+    EXPECT_LT(at, before) << k;
+    before = at;
+  }
+  EXPECT_LT(script_command_keyword(kLogText), script_command_keyword(kScriptCommandCount));
+}
+
 TEST_F(ScriptDispatchTest, ALetterTableValueThatIsNoEntryGoesWhereItPoints) {
   auto& elsewhere = fake(0x0e100000u).returns(33);
   plant32(kScriptCommandLetterTable + 4 * ('C' - 'A'), 0x0e100000u);

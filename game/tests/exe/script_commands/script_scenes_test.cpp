@@ -79,6 +79,7 @@ TEST_F(ScriptScenesTest, CameraCommandsAimAtGroundObjects) {
   // Outside the map or without a ground object the camera stays.
   moves.clear();
   command(ScriptCameraToObject, {2, 1, 8, 1, 1});
+  command(ScriptCameraToObject, {8, 1, 2, 1, 1});
   command(ScriptCameraToCell, {-1, 1});
   object_count = 0;
   command(ScriptCameraToCellAngle, {3, 2, 1});
@@ -91,7 +92,12 @@ TEST_F(ScriptScenesTest, TheSavedCameraComesBackWithTheActionsShown) {
     flags.push_back(v);
     return v;
   });
+  // Six words of the game's own, and nothing behind them.
+  constexpr uint32_t kSavedCamera = 0x50c088u;
+  plant32(kSavedCamera + 24, 0x5a5a5a5au);
   command(ScriptSaveCamera, {});
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(ctx.read_i32(kSavedCamera + 4 * i), int32_t(i + 1)) << i;
+  EXPECT_EQ(ctx.read32(kSavedCamera + 24), 0x5a5a5a5au);
   camera[0] = 99;
   command(ScriptRestoreCamera, {});
   EXPECT_EQ(moves, (SceneCalls{{1, 2, 3, 4, 5, 6}}));
@@ -344,6 +350,7 @@ TEST_F(ScriptMapChangesTest, ScattersDrawXFirstMakeTheirTriesAndStopOutsideTheMa
       set_height(x, y, 320);
     }
   set_byte(2, 1, kCellTerrainIndex, 2);  // terrain other than 0 and 1
+  set_byte(3, 1, kCellTerrainIndex, 1);
   command(ScriptScatterOnMap, {0, 0, 2, 8, 6, 10});
   EXPECT_EQ(drawn, 8u);  // the fourth try's cell (9, 1) ends the command
   EXPECT_EQ(decorated, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {3, 1}}));

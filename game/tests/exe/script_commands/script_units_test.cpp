@@ -103,7 +103,11 @@ TEST_F(ScriptUnitsTest, GroupUnitsAndTheirBytes) {
   plant8(kUnits + kUnitRecordSize * 5 + kUnitGroupTag, 9);
   plant8(kUnits + kUnitRecordSize * 6 + kUnitGroupTag, 9);
   plant8(kUnits + kUnitRecordSize * 6 + kUnitInUse, 0);
+  // Behind the table's 200 records lies no unit, whatever the bytes say.
+  plant8(kUnits + kUnitRecordSize * 200 + kUnitInUse, 1);
+  plant8(kUnits + kUnitRecordSize * 200 + kUnitGroupTag, 9);
   command(ScriptSetGroupUnitsByte85, {0x109, 0x177});
+  EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 200 + kUnitRosterValue), 0);
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 5 + kUnitRosterValue), 0x77);
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 6 + kUnitRosterValue), 0);
   EXPECT_EQ(ctx.read8(kUnits + kUnitRecordSize * 4 + kUnitRosterValue), 0);
@@ -127,6 +131,7 @@ TEST_F(ScriptUnitsTest, MessageAboutTheNthRecordOfAPlayer) {
   put_unit(2, 1, 0, 1);
   plant8(kUnits + kUnitRecordSize * 1 + kUnitOwner, 3);
   for (uint32_t id = 3; id < 200; ++id) plant8(kUnits + kUnitRecordSize * id + kUnitOwner, 255);
+  plant8(kUnits + kUnitRecordSize * 200 + kUnitOwner, 1);  // behind the table: no record
   std::vector<uint32_t> titles;
   stand_in(OpenEventMessageAlt, [&](GuestContext&, uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t key1,
                                     uint32_t, uint32_t title, int32_t event) {
@@ -198,13 +203,15 @@ TEST_F(ScriptUnitsTest, ListLinesPassTheFilter) {
   } cases[] = {{"ab", "abc"}, {"ab", "xab"}, {"ab", "a"}, {"ab", "ab"}, {"", "anything"}, {"ab", "AB"}};
   for (const Case& c : cases) {
     plant_cstr(0x50bf84u, c.filter);
-    command(ScriptAddListLine, {}, {"name", c.key, "title"});
+    command(ScriptAddListLine, {}, {"name", c.key, c.key});
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"name|title", "name|title", "name|title"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"name|abc", "name|ab", "name|anything"}));
 }
 
 TEST_F(ScriptUnitsTest, MenuKitCommandsHandOnTheirNumbers) {
+  plant32(kMenuArea + 16, 0x5a5a5a5au);
   command(ScriptSetMenuArea, {10, 20, -3, 400});
+  EXPECT_EQ(ctx.read32(kMenuArea + 16), 0x5a5a5a5au);  // four words, no more
   EXPECT_EQ(ctx.read_i32(kMenuAreaX), 10);
   EXPECT_EQ(ctx.read_i32(kMenuAreaY), 20);
   EXPECT_EQ(ctx.read_i32(kMenuArea + 8), -3);

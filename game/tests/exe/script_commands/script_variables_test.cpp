@@ -40,6 +40,9 @@ TEST_F(ScriptVariablesTest, ArithmeticWrapsAndReadsItsSourcesFirst) {
   // The copy takes its source from number 1, not from an operand.
   command(ScriptCopyVariable, {0, 27}, {}, {5, 9});
   EXPECT_EQ(variable(5), 127);
+  command(ScriptSetVariable, {-8}, {}, {0});
+  command(ScriptCopyVariable, {0, 0}, {}, {6});  // the first variable is a source too
+  EXPECT_EQ(variable(6), -8);
 }
 
 TEST_F(ScriptVariablesTest, StatementsWithoutTheirVariablesChangeNothing) {
@@ -225,8 +228,10 @@ TEST_F(ScriptQueriesTest, CellBytesAndGameState) {
   EXPECT_EQ(variable(3), 255);
   // Without a result variable nothing is written anywhere.
   plant32(script_variable(-1), 0x1234);
+  plant32(0, 0x5678);
   command(ScriptGetTurnCounter, {}, {}, {});
   EXPECT_EQ(ctx.read32(script_variable(-1)), 0x1234u);
+  EXPECT_EQ(ctx.read32(0), 0x5678u);
 }
 
 TEST_F(ScriptQueriesTest, UnitCounts) {
@@ -235,16 +240,18 @@ TEST_F(ScriptQueriesTest, UnitCounts) {
   put_unit(2, 3, 3, 1);
   plant8(kUnits + kUnitRecordSize * 1 + kUnitGroupTag, 5);
   plant8(kUnits + kUnitRecordSize * 2 + kUnitGroupTag, 5);
-  command(ScriptGetUnitValueA, {-1, -1, -1, 255, 255}, {}, {0});
-  EXPECT_EQ(variable(0), 3);
-  command(ScriptGetUnitValueA, {1, 0, 0, 3, 3}, {}, {0});
-  EXPECT_EQ(variable(0), 2);
-  command(ScriptGetUnitValueA, {-1, 4, 0, 3, 9}, {}, {0});
-  EXPECT_EQ(variable(0), 0);
-  command(ScriptGetUnitValueB, {5, 3, 3, 7, 5}, {}, {0});
-  EXPECT_EQ(variable(0), 2);
-  command(ScriptGetUnitCount, {261}, {}, {0});
-  EXPECT_EQ(variable(0), 2);
+  // Each command's count replaces what the variable held.
+  const auto count = [&](const auto& routine, std::initializer_list<int32_t> numbers) {
+    plant32(script_variable(0), 0xddddddddu);
+    command(routine, numbers, {}, {0});
+    return variable(0);
+  };
+  EXPECT_EQ(count(ScriptGetUnitValueA, {-1, -1, -1, 255, 255}), 3);
+  EXPECT_EQ(count(ScriptGetUnitValueA, {1, 0, 0, 3, 3}), 2);
+  EXPECT_EQ(count(ScriptGetUnitValueA, {-1, 4, 0, 3, 9}), 0);
+  EXPECT_EQ(count(ScriptGetUnitValueB, {5, 3, 3, 7, 5}), 2);
+  EXPECT_EQ(count(ScriptGetUnitValueB, {5, 4, 3, 7, 5}), 1);  // column 3 left out, not row 3
+  EXPECT_EQ(count(ScriptGetUnitCount, {261}), 2);
 }
 
 }  // namespace

@@ -14,26 +14,9 @@ namespace {
 
 using namespace image_rows_test;
 
-// LoadScriptFile's descrambling step: UnscrambleBuffer (text, 1, key,
-// &length), after a call of another routine with arguments of its own.
+// LoadScriptFile's descrambling step: UnscrambleBuffer (text, 1, key, &length).
 recomp::PeImage loader(uint32_t key, bool descrambles = true) {
-  Image image;
-  Asm a = image.code(LoadScriptFile.address);
-  a.push(0x11), a.push(0x22), a.push(0x33);
-  a.call(kHelpers);
-  a.raw({0x83, 0xC4, 0x0C});
-  if (descrambles) {
-    a.push(0x0012fe00);  // the length's address
-    a.push(key);
-    a.push8(1);
-    a.push(0x0012fe40);  // the text
-    a.call(UnscrambleBuffer.address);
-    a.raw({0x83, 0xC4, 0x10});
-  }
-  a.ret();
-  image.code(kHelpers).ret();
-  image.code(UnscrambleBuffer.address).ret();
-  return image.build();
+  return descrambling_loader(LoadScriptFile.address, UnscrambleBuffer.address, key, descrambles);
 }
 
 TEST(ScriptImageRows, TheTextKeyIsTheThirdArgumentOfTheDescramblersCall) {

@@ -57,7 +57,7 @@ TEST_F(ScriptReaderTest, BlocksNotInUseOrOutOfRangeAreRefusedWithoutMoving) {
   EXPECT_EQ(call(ReadScriptWord, 0, kPosition, kWordOut, kQuoted), 0);
   EXPECT_EQ(guest_text(kWordOut), "old");
   // The entry just past the table reads like one in use, and is not one.
-  plant32(memory_block_entry(101) + kBlockInUse, 1);
+  plant_script_block(ctx, 101, "  x");
   for (int32_t block : {-1, 101}) EXPECT_EQ(call(SkipScriptBlanks, block, kPosition), 0);
   EXPECT_EQ(position(), 1u);
   // Block 100 is the readers' last.

@@ -109,6 +109,35 @@ TEST_F(ScriptRunnerTest, BlocksOutsideTheRunnersRangeOrNotInUseAreRefused) {
   EXPECT_EQ(call(RunScript, 99), 0);
 }
 
+// The resets write their own slots and nothing behind them: the word after
+// the operands, the one after the numbers, the eleventh text slot and the
+// first text slot behind the variables keep what they hold.
+TEST_F(ScriptRunnerTest, TheResetsStopAtTheEndsOfTheirTables) {
+  plant_cstr(kScriptResetText, "--");
+  plant32(script_var_operand(kScriptOperandSlots), 0x5a5a5a5au);
+  plant32(script_num_arg(kScriptOperandSlots), 0x5a5a5a5au);
+  plant_cstr(script_text_arg(kScriptTextArgCount), "eleventh");
+  call(ResetScriptArguments);
+  EXPECT_EQ(operand(kScriptOperandSlots - 1), -1);
+  EXPECT_EQ(num(kScriptOperandSlots - 1), -1);
+  EXPECT_EQ(text_arg(kScriptTextArgCount - 1), "--");
+  EXPECT_EQ(ctx.read32(script_var_operand(kScriptOperandSlots)), 0x5a5a5a5au);
+  EXPECT_EQ(ctx.read32(script_num_arg(kScriptOperandSlots)), 0x5a5a5a5au);
+  EXPECT_EQ(guest_text(script_text_arg(kScriptTextArgCount)), "eleventh");
+
+  plant_cstr(script_text_arg(0), "first");
+  call(ResetScriptVariables);
+  EXPECT_EQ(variable(kScriptVariableCount - 1), -1);
+  EXPECT_EQ(guest_text(script_text_arg(0)), "first");
+}
+
+// A statement class whose handler is no place of the runner stops the run.
+TEST_F(ScriptRunnerTest, AStatementClassLeadingNowhereStops) {
+  plant8(kScriptStatementClasses + ('$' - '#'), 8);
+  plant32(kScriptStatementHandlers + 4 * 8, 0x43f911u);
+  EXPECT_FATAL(run("$ a 1; :end"), "jumped to 0x0043f911");
+}
+
 TEST_F(ScriptRunnerTest, ConditionsCombineInTextOrderWithoutPrecedence) {
   set_event(0, 1);
   set_event(1, 2);

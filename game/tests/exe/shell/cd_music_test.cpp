@@ -77,6 +77,7 @@ class CdMusicTest : public ShellTest {
     slot_fake(6, kMixerGetLineControlsASlot, 12).does([this](GuestContext& c) {
       const uint32_t controls = c.read32(c.esp + 8);
       mixer_calls.push_back("controls " + std::to_string(c.read32(controls + 4)));
+      EXPECT_EQ(c.read32(controls), 24u);  // the record's own size
       EXPECT_EQ(c.read32(controls + 8), 0x50030001u);
       EXPECT_EQ(c.read32(controls + 12), 1u);
       EXPECT_EQ(c.read32(controls + 16), 148u);

@@ -93,5 +93,14 @@ TEST_F(DataPaths, AnOverlongDirectoryTextIsCutToItsBuffer) {
   EXPECT_EQ(guest_text(path_entry(10)), "DIR10\\");
 }
 
+// Appended behind the drive, the text is cut to what is left of the buffer.
+TEST_F(DataPaths, AnOverlongTextBehindTheDriveIsCutToWhatIsLeft) {
+  plant_cstr(path_entry(3), "X:");
+  plant_cstr(kPathTexts[3], std::string(300, 'L'));
+  call(InitPathTable);
+  EXPECT_EQ(guest_text(path_entry(3)), "X:" + std::string(258, 'L'));
+  EXPECT_EQ(guest_text(path_entry(4)), "DIR4\\");
+}
+
 }  // namespace
 }  // namespace game::exe::test

@@ -155,10 +155,16 @@ TEST_F(Concatenate, JoinsTwoFilesIntoAThird) {
   for (const Case& c : cases) {
     write_file("a.bin", c.first);
     write_file("b.bin", c.second);
+    recomp::guest_fill(ctx, 0, 0xEE, 64);  // the contents pass through the block, not elsewhere
     EXPECT_EQ(join("out.bin", "a.bin", "b.bin"), 1);
     EXPECT_EQ(read_file("out.bin"), c.first + c.second);
+    for (uint32_t at = 0; at < 64; ++at) ASSERT_EQ(ctx.read8(at), 0xEE) << at;
     expect_nothing_left();
   }
+  // An output that cannot be made gives the block back.
+  write_file("a.bin", "abc");
+  EXPECT_EQ(join("no such folder/out.bin", "a.bin", "b.bin"), 0);
+  expect_nothing_left();
 }
 
 TEST_F(Concatenate, ALongerOldOutputKeepsNoTail) {
@@ -234,6 +240,17 @@ TEST_F(Concatenate, SizesThatWouldWrapTheBlockAreRefused) {
     EXPECT_EQ(alloc.count(), 0u) << c.what;
     expect_nothing_left();
   }
+  // A sum of exactly 32 bits' largest still fits: the block is asked for.
+  int asked = 0;
+  stand_in(FileSize, [&](recomp::GuestContext& g, uint32_t, uint32_t out) {
+    g.write32(out, asked++ == 0 ? 0xFFFFFFF0u : 0x0Fu);
+    return 1;
+  });
+  auto& alloc = fake(AllocMemBlock.address).returns(0);
+  EXPECT_EQ(join("out.bin", "a.bin", "b.bin"), 0);
+  ASSERT_EQ(alloc.count(), 1u);
+  EXPECT_EQ(alloc.last().arg(2), 0xFFFFFFFFu);
+  expect_nothing_left();
 }
 
 TEST_F(Files, TheDataRootTextAndItsDriveLetter) {
@@ -310,13 +327,20 @@ TEST_F(DataDrive, TheFirstFixedDriveHoldingTheFileWins) {
 TEST_F(DataDrive, AFileNameTooLongForThePathIsNotLookedFor) {
   synthetic_drives();
   drive_types = {{'C', 3}};
-  const std::string name(300, 'x');
+  // The path buffer holds 263 characters and the terminator.
+  for (size_t length : {300u, 261u}) {
+    const std::string name(length, 'x');
+    present = {"C:\\" + name};
+    plant_cstr(kBuffer, "unchanged");
+    EXPECT_EQ(call(FindDataDrive, kBuffer, plant_cstr(kText, name)), 0) << length;
+    EXPECT_TRUE(tested_paths.empty()) << length;
+    EXPECT_EQ(guest_text(kBuffer), "unchanged");
+    EXPECT_EQ(guest_text(kDataRootPath), "Q:\\");
+  }
+  const std::string name(260, 'x');
   present = {"C:\\" + name};
-  plant_cstr(kBuffer, "unchanged");
-  EXPECT_EQ(call(FindDataDrive, kBuffer, plant_cstr(kText, name)), 0);
-  EXPECT_TRUE(tested_paths.empty());
-  EXPECT_EQ(guest_text(kBuffer), "unchanged");
-  EXPECT_EQ(guest_text(kDataRootPath), "Q:\\");
+  EXPECT_EQ(call(FindDataDrive, kBuffer, plant_cstr(kText, name)), 1);
+  EXPECT_EQ(tested_paths.size(), 1u);
 }
 
 TEST_F(DataDrive, FindsTheGameFolderThroughTheEmulation) {

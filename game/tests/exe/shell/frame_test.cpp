@@ -48,6 +48,8 @@ TEST_F(FrameTest, TheSecondRateSetsThePeriod) {
       {10, 25, 1, 40, 1},   {20, 20, 0, 50, 1},  {10, 20, 49, 50, 1},
       {30, 10, 33, 33, 0},  // a larger first rate decides first
       {1000, 1000, 0, 1, 1}, {2000, 2000, 0, 0, 0},  // below a millisecond: no period
+      {1, 1, 999, 1000, 1},  {10, 7, 0, 142, 1},     // rate 1: a whole second; 1000 / 7 truncated
+      {1, 20, 0, 50, 1},
   };
   for (const Case& c : cases) {
     plant32(kFrameStart, 2000);

@@ -30,7 +30,10 @@ TEST_F(MemoryBlocks, AFullTableRefusesAndAFreedEntryIsTakenAgain) {
   EXPECT_EQ(memory_block_entry(100) + kMemoryBlockSize, 0x50fb82u);  // the table's end
 
   plant32(kWord, 0x12345678u);
+  // The word behind the table reads like an entry in use, and is none.
+  plant32(memory_block_entry(kMemoryBlockCount) + kBlockInUse, 1);
   EXPECT_EQ(call(AllocMemBlock, kWord, 16u, kText), 0);
+  plant32(memory_block_entry(kMemoryBlockCount) + kBlockInUse, 0);
   EXPECT_EQ(ctx.read32(kWord), 0x12345678u);  // not written
   EXPECT_EQ(blocks_in_use(), 101);
 
@@ -55,6 +58,14 @@ TEST_F(MemoryBlocks, AnEntryRecordsItsBlockAndStartsWithZeroOwnerWords) {
   EXPECT_EQ(call(GetMemBlockPtr, 0), field(0, kBlockData));
   EXPECT_EQ(guest_text(memory_block_entry(0) + kBlockName), "picture");
   for (uint32_t owner : {kBlockWidth, kBlockHeight, kBlockPitch}) EXPECT_EQ(field(0, owner), 0u);
+
+  // A block without a name leaves none of the one before.
+  FreeMemBlock(ctx, 0);
+  plant32(kWord, 0xA5A5A5A5u);
+  ASSERT_EQ(AllocMemBlock(ctx, kWord, 16, 0), 1);
+  ASSERT_EQ(ctx.read_i32(kWord), 0);
+  EXPECT_EQ(guest_text(memory_block_entry(0) + kBlockName), "");
+  plant_cstr(kText, "block");
 
   // A size of 0 is still a block when malloc gives one.
   const int32_t empty = alloc(0);
@@ -93,6 +104,8 @@ TEST_F(MemoryBlocks, IndicesOutsideTheTableAndFreeEntriesAreRefused) {
   plant32(memory_block_entry(1) + kBlockData, stale);
 
   plant32(memory_block_entry(0) + kBlockWidth, 7);
+  // The entry behind the table reads like one in use, and is none.
+  recomp::guest_copy(ctx, memory_block_entry(kMemoryBlockCount), memory_block_entry(100), 32);
   for (int32_t index : {-1, 101, 1, INT_MIN, INT_MAX}) {
     EXPECT_EQ(call(GetMemBlockPtr, index), 0u) << index;
     EXPECT_EQ(call(SetMemBlockInfo, index, 1, 2, 3), 0) << index;

@@ -40,6 +40,8 @@ TEST_F(MemoryHelpers, MoversCopyUpwardsAndRepeatWhatTheyOverlap) {
       {kWords, 0, 4, 8, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1}},
       // Words two bytes above: the second word reads half of the first one written.
       {kWords, 0, 2, 8, {0, 1, 0, 1, 2, 3, 2, 3, 6, 7}},
+      // One byte above: the second word reads the first one's last byte.
+      {kWords, 0, 1, 8, {0, 0, 1, 2, 3, 3, 5, 6, 7, 9}},
       // Destination below the source: a plain move down.
       {kWords, 2, 0, 8, {2, 3, 4, 5, 6, 7, 8, 9, 8, 9}},
       {kBytes, 3, 1, 5, {0, 3, 4, 5, 6, 7, 6, 7, 8, 9}},
@@ -50,6 +52,9 @@ TEST_F(MemoryHelpers, MoversCopyUpwardsAndRepeatWhatTheyOverlap) {
     else call(CopyBytes, kBuffer + c.src, kBuffer + c.dst, c.count);
     EXPECT_EQ(bytes(kBuffer, 10), c.expected) << (c.mover == kWords ? "words " : "bytes ") << c.src << " -> "
                                                << c.dst << ", " << c.count;
+    // Nothing past the count.
+    const uint32_t end = c.dst + (c.mover == kWords ? c.count / 4 * 4 : c.count);
+    for (uint32_t at = std::max(end, 10u); at < 32; ++at) EXPECT_EQ(bytes(kBuffer + at, 1)[0], at) << at;
   }
 }
 
@@ -132,6 +137,8 @@ TEST_F(MemoryHelpers, IntersectLinePlaneFindsTheHeightUnderAPoint) {
       {{40, 5, 100000}, {40, 5, -100000}, {-32, 0, 64, -7}, {40, 5, 27}},
       // Truncation toward zero of a height below zero.
       {{3, 3, 100000}, {3, 3, -100000}, {0, 0, 128, 5}, {3, 3, -2}},  // -2.5
+      // A slanted line through z = (x + y) / 2: t = 97 / 215.
+      {{2, 4, 100}, {12, 24, -100}, {-32, -32, 64, 0}, {6, 13, 9}},
   };
   for (const Case& c : cases) {
     call(IntersectLinePlane, c.p[0], c.p[1], c.p[2], c.q[0], c.q[1], c.q[2], c.plane[0], c.plane[1], c.plane[2],

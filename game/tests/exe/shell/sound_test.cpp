@@ -265,6 +265,24 @@ TEST_F(SoundTest, ParseWaveFileFillsOnlyTheOutputsWanted) {
   // Only the format.
   EXPECT_EQ(call(ParseWaveFile, kBuffer, format, 0u, 0u), 1);
   EXPECT_EQ(ctx.read32(format), kBuffer + 32);
+  // Only the byte count, over a word that held something.
+  plant32(bytes, 0x99);
+  EXPECT_EQ(call(ParseWaveFile, kBuffer, 0u, 0u, bytes), 1);
+  EXPECT_EQ(ctx.read32(bytes), 4u);
+
+  // A data chunk's header that ends the file is still read: no samples.
+  const std::string empty = wave(chunk("fmt ", kSoundFormat) + "data" + le32(0));
+  plant_bytes(kBuffer, std::vector<uint8_t>(empty.begin(), empty.end()));
+  plant32(samples, 0x99);
+  EXPECT_EQ(call(ParseWaveFile, kBuffer, format, samples, 0u), 1);
+  EXPECT_EQ(ctx.read32(samples), kBuffer + static_cast<uint32_t>(empty.size()));
+
+  // No RIFF file: nothing found, every output emptied.
+  const std::string other = "RIFX" + file.substr(4);
+  plant_bytes(kBuffer, std::vector<uint8_t>(other.begin(), other.end()));
+  for (uint32_t out : {format, samples, bytes}) plant32(out, 0x99);
+  EXPECT_EQ(call(ParseWaveFile, kBuffer, format, samples, bytes), 0);
+  for (uint32_t out : {format, samples, bytes}) EXPECT_EQ(ctx.read32(out), 0u) << out;
 }
 
 TEST_F(SoundTest, TwentyOneRecordsAndTheIndicesEachOperationTakes) {
@@ -347,6 +365,10 @@ TEST_F(SoundTest, VolumesFromTheTable) {
 
   EXPECT_EQ(call(SetSoundVolumePercent, 119, 42), 1);
   EXPECT_EQ(ctx.read32(kSoundVolumeTable + 4 * 119), 42u);
+  const uint32_t first = ctx.read32(kSoundVolumeTable);
+  EXPECT_EQ(call(SetSoundVolumePercent, 0, 43), 1);
+  EXPECT_EQ(ctx.read32(kSoundVolumeTable), 43u);
+  plant32(kSoundVolumeTable, first);
   plant_cstr(kSoundErrorTextBuffer, "kept");  // right behind the table
   EXPECT_EQ(call(SetSoundVolumePercent, 120, 42), 0);
   EXPECT_EQ(call(SetSoundVolumePercent, -1, 42), 0);
@@ -364,6 +386,13 @@ TEST_F(SoundTest, VolumesFromTheTable) {
   expect_free(1);
   EXPECT_EQ(blocks_in_use(), 1);
   EXPECT_EQ(buffer_release->count(), 1u);
+  // A volume the buffer refuses fails the load the same way.
+  set_volume->returns(0x80004005u);
+  EXPECT_EQ(load(file, &slot, 2, -500, 96), 0);
+  EXPECT_EQ(slot, -1);
+  expect_free(1);
+  EXPECT_EQ(blocks_in_use(), 1);
+  EXPECT_EQ(buffer_release->count(), 2u);
 }
 
 TEST_F(SoundTest, FillingALockedBuffer) {
@@ -433,6 +462,17 @@ TEST_F(SoundTest, WithoutADeviceNothingLoads) {
   EXPECT_EQ(slot, -1);
   EXPECT_EQ(create_buffer->count(), 0u);
   EXPECT_TRUE(creates.empty());
+}
+
+TEST_F(SoundTest, AnUnreadableFileGivesItsBlockAndHandleBack) {
+  start();
+  stand_in(FileRead, [](GuestContext&, uint32_t, uint32_t, uint32_t) { return 0; });
+  int32_t slot;
+  EXPECT_EQ(load(wave(chunk("fmt ", kSoundFormat) + chunk("data", "ab")), &slot), 0);
+  EXPECT_EQ(slot, -1);
+  EXPECT_EQ(blocks_in_use(), 0);
+  EXPECT_TRUE(open_handles().empty());
+  EXPECT_EQ(create_buffer->count(), 0u);
 }
 
 TEST_F(SoundTest, LongPathsAreCutToTheRecord) {

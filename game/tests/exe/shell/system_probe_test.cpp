@@ -84,6 +84,21 @@ TEST_F(ProbeTest, AKeyThatOpensIsClosedAgain) {
   EXPECT_NE(closed[0], 0u);
 }
 
+// The screen's device context is given back, and the key is looked for
+// under the local machine's root.
+TEST_F(ProbeTest, TheScreenIsReleasedAndTheKeyLookedForUnderTheMachine) {
+  system(kScreenDCSlot, 5, 4).returns(0x77);
+  auto& release = system(kReleaseDCSlot, 6, 8).returns(1);
+  auto& open = system(kRegOpenKeyExASlot, 7, 20).returns(2);  // not found
+  EXPECT_EQ(call(ProbeSystemInfo), 1);
+  ASSERT_EQ(release.count(), 1u);
+  EXPECT_EQ(release.last().arg(1), 0u);
+  EXPECT_EQ(release.last().arg(2), 0x77u);
+  ASSERT_EQ(open.count(), 1u);
+  EXPECT_EQ(open.last().arg(1), 0x80000002u);
+  EXPECT_EQ(field(kProbeRegistryKeyMissing), 1u);
+}
+
 TEST_F(ProbeTest, ScreenProcessorAndDiskOfOtherMachines) {
   struct Case {
     uint32_t bits, width, height, processor;

@@ -225,6 +225,7 @@ TEST_F(FontSlots, CreateTakesTheFirstFreeSlot) {
 TEST_F(FontSlots, CreateRefusesWhenAllSlotsAreTakenOrTheFontIsNotMade) {
   fill_slots(kGdiFontCount);
   plant32(kHelperSlotOut, 0x99);
+  plant32(gdi_font(kGdiFontCount) + kGdiFontInUse, 1);  // behind the table: no slot
   EXPECT_EQ(create(12), 0);
   EXPECT_EQ(ctx.read32(kHelperSlotOut), 0x99u);
   EXPECT_TRUE(created.empty());
@@ -259,11 +260,20 @@ TEST_F(FontSlots, BadOrFreeSlotsAreRefused) {
   fill_slots(kGdiFontCount);
   plant32(gdi_font(4) + kGdiFontInUse, 0);
   plant32(gdi_font(5) + kGdiFontInUse, 2);  // only 1 counts as in use for drawing
+  plant32(gdi_font(11) + kGdiFontInUse, 1);  // behind the table, reading as in use
+  plant32(gdi_font(-1) + kGdiFontInUse, 1);
   for (int32_t slot : {-1, 11, 4, 5}) EXPECT_EQ(call(DrawGdiFontText, slot, 0x33u, kHelperText, 0, 0), 0) << slot;
   for (int32_t slot : {-1, 11, 4}) EXPECT_EQ(call(DeleteGdiFont, slot), 0u) << slot;
   EXPECT_EQ(select->count(), 0u);
   EXPECT_EQ(text_out->count(), 0u);
   EXPECT_EQ(remove->count(), 0u);
+  // The table's first slot and its last draw.
+  EXPECT_EQ(call(DrawGdiFontText, 0, 0x33u, kHelperText, 0, 0), 1);
+  EXPECT_EQ(call(DrawGdiFontText, kGdiFontCount - 1, 0x33u, kHelperText, 0, 0), 1);
+  EXPECT_EQ(text_out->count(), 2u);
+  call(DeleteGdiFont, 0);  // and the first slot is deleted
+  EXPECT_EQ(remove->count(), 1u);
+  EXPECT_EQ(ctx.read32(gdi_font(0) + kGdiFontInUse), 0u);
 }
 
 TEST_F(FontSlots, DeleteFreesTheSlotOnce) {

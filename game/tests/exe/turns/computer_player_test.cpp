@@ -125,6 +125,39 @@ TEST_F(MoveTest, AUnitNextToItsGoalStaysWithTheScoreOfItsOwnCell) {
   EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), 0);
 }
 
+TEST_F(MoveTest, TheBestFreeReachedCellNextToTheGoalWithinTwoHeightSteps) {
+  const uint32_t u = unit(1, 0, 0, 0, 9);
+  plant8(u + kUnitTypeIndex, 4);
+  GuestFrame frame(ctx);
+  const uint32_t score = frame.alloc(4);
+  for (uint32_t i = 0; i < 100; ++i) plant32(cell(i % 10, i / 10) + kCellGroundHeight, 1000);
+  plant32(cell(5, 5) + kCellGroundHeight, 1000);
+  plant8(cell(4, 5) + kCellReachMark, 3);
+  plant32(cell(4, 5) + kCellGroundHeight, 1000 + 3200 + 1599);  // 2 steps up, just
+  plant8(cell(6, 5) + kCellReachMark, 5);
+  plant32(cell(6, 5) + kCellGroundHeight, 1000 - 4800);         // 3 steps down
+  plant8(cell(5, 4) + kCellReachMark, 4);
+  plant8(cell(5, 4) + kCellClass, 11);                           // not reached
+  plant8(cell(7, 5) + kCellReachMark, 8);                        // two cells away
+  plant8(cell(7, 5) + kCellClass, kCellSpecialRange);
+  ctx.write32(score, 0);
+  EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), cell(4, 5));
+  EXPECT_EQ(ctx.read32(score), 3u);
+  // A unit of the 3 x 3 block looks at the neighbours' neighbours too.
+  plant8(unit_type_record(4) + kTypeMultiCell, 1);
+  ctx.write32(score, 0);
+  EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), cell(7, 5));
+  EXPECT_EQ(ctx.read32(score), 8u);
+  // ... and stays where it stands when that is among them.
+  plant16(cell(0, 0) + kCellOccupantId, 0xffff);
+  plant8(u + kUnitCellX, 3);
+  plant8(u + kUnitCellY, 5);
+  plant16(cell(3, 5) + kCellOccupantId, 1);
+  ctx.write32(score, 0);
+  EXPECT_EQ(call(ScoreCellForUnit, cell(5, 5), score, 1u), cell(3, 5));
+  EXPECT_EQ(ctx.read32(score), 10000u);
+}
+
 TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
   const uint32_t u = unit(1, 1, 1, 0, 4);
   const uint32_t enemy = unit(2, 8, 8, 1, 3);
@@ -157,9 +190,9 @@ TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
     return n == 255 ? 1 : 0;
   });
   uint32_t distance_asks = 0;
-  stand_in(RateCellByDistance, [&](recomp::GuestContext&, uint32_t, uint32_t, uint32_t) {
+  stand_in(RateCellByDistance, [&](recomp::GuestContext&, uint32_t c, uint32_t, uint32_t) {
     ++distance_asks;
-    return 0u;
+    return c == cell(7, 2) ? c : 0u;
   });
   stand_in(FindRouteTo, [&](recomp::GuestContext&, int32_t, int32_t, int32_t tx, int32_t ty, uint32_t, uint32_t) {
     log.push_back("route " + std::to_string(tx) + "," + std::to_string(ty));
@@ -193,7 +226,7 @@ TEST_F(MoveTest, EachGoalModeScoresItsOwnCells) {
   log.clear();
   EXPECT_EQ(call(ChooseMoveAction, u, 8, 0, 0), 0);
   EXPECT_EQ(distance_asks, 100u) << "every cell with a class is rated by its distance";
-  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(log, (Log{"route 7,2"})) << "the cell its distance rated best";
 }
 
 TEST_F(MoveTest, TheMiddleReachBodiesSearchWithTheirPoints) {
@@ -328,14 +361,14 @@ TEST_F(ComputerPlayerTest, AttacksPickTheLastCellOfTheBestClassAndAlwaysPay) {
   plant8(unit_class_record(3) + kClassMoveCost, 4);
   plant8(unit_class_record(3) + kClassAttackCost, 9);
   fake(ClassifyCells.address).returns(1);
-  fake(CheckCellClassBand30.address).returns(1);
+  auto& band = fake(CheckCellClassBand30.address).returns(1);
   plant8(cell(2, 2) + kCellClass, 33);
   plant8(cell(3, 3) + kCellClass, 31);
   plant8(cell(6, 1) + kCellClass, 33);
   auto& resolve = fake(ResolveAttack.address).returns(1);
-  fake(ExecuteAttackOrder.address).returns(1);
+  auto& reaction = fake(ExecuteAttackOrder.address).returns(1);
   fake(GetUnitStateCode.address).returns(0x107);
-  fake(GetUnitStateCode2.address).returns(8);
+  fake(GetUnitStateCode2.address).returns(0x208);
   fake(GetUnitClassValue2.address).returns(1);
   ctx.write32(kComputerPlayerFlag, 1);
   EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 1);
@@ -343,7 +376,26 @@ TEST_F(ComputerPlayerTest, AttacksPickTheLastCellOfTheBestClassAndAlwaysPay) {
   EXPECT_EQ(resolve.last().arg(4), 2u);
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 6);
   EXPECT_EQ(ctx.read8(u + kUnitStateCode), 7);
+  EXPECT_EQ(ctx.read8(u + kUnitStateCode2), 8);
   EXPECT_EQ(ctx.read8(u + kUnitOrderCode), 4);
+  EXPECT_EQ(ctx.read8(u + kUnitSpecialMark), 3);
+  EXPECT_EQ(reaction.count(), 1u);
+  EXPECT_EQ(band.count(), 1u);
+  EXPECT_EQ(band.last().arg(1), 0u);
+  // No cell of an attack class: nothing chosen, nothing paid.
+  for (uint32_t x : {2u, 3u, 6u}) plant8(cell(x, x == 6 ? 1 : x) + kCellClass, 0);
+  EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 0);
+  EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 6);
+  plant8(cell(2, 2) + kCellClass, 33);
+  plant8(cell(3, 3) + kCellClass, 31);
+  plant8(cell(6, 1) + kCellClass, 33);
+  // Nothing to pay with, at no cost: no attack either.
+  plant8(unit_class_record(3) + kClassMoveCost, 0);
+  plant8(u + kUnitMovesLeft, 0);
+  EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 0);
+  EXPECT_EQ(resolve.count(), 1u);
+  plant8(unit_class_record(3) + kClassMoveCost, 4);
+  plant8(u + kUnitMovesLeft, 6);
 
   ctx.write32(kComputerPlayerFlag, 0);
   EXPECT_EQ(call(ChooseAttackAction, u, 8, 0), 1);
@@ -385,10 +437,10 @@ TEST_F(ComputerPlayerTest, SmallActions) {
   plant8(u + 73, 6);
   plant8(u + 74, 9);
   ctx.write8(u + kUnitMovesLeft, 5);
-  call(WaitOrSwitchBehaviour, u);
+  EXPECT_EQ(call(WaitOrSwitchBehaviour, u), 1);
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 0);
   ctx.write8(u + kUnitMovesLeft, 5);
-  call(WaitOrSwitchBehaviour, u);
+  EXPECT_EQ(call(WaitOrSwitchBehaviour, u), 1);
   EXPECT_EQ(ctx.read8(u + kUnitKind), 6);
   EXPECT_EQ(ctx.read8(u + kUnitKindValue), 9);
   EXPECT_EQ(ctx.read8(u + kUnitMovesLeft), 5);
@@ -423,6 +475,16 @@ TEST_F(ComputerPlayerTest, Ratings) {
   EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), cell(4, 5));
   EXPECT_EQ(ctx.read32(best), 18u);
   EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), 0u);
+  // A record past the table's last slot is no enemy.
+  const uint32_t beyond = kTurnUnitTable + kUnitRecordSize * kUnitSlotCount;
+  plant8(beyond + kUnitInUse, 5);
+  plant8(beyond + kUnitOwner, 1);
+  plant8(beyond + kUnitCellX, 9);
+  plant8(beyond + kUnitCellY, 0);
+  ctx.write32(best, 0);
+  EXPECT_EQ(call(RateCellByDistance, cell(4, 5), a, best), cell(4, 5));
+  EXPECT_EQ(ctx.read32(best), 18u);
+  plant8(beyond + kUnitInUse, 0);
 
   EXPECT_EQ(call(CountComputerUnits, 0u), 1);
   EXPECT_EQ(call(CountComputerUnits, 256u), 0);
@@ -483,16 +545,23 @@ TEST_F(ComputerTurnTest, PassesPhasesAndSweepsInOrder) {
   plant8(first + kUnitKind, 2);
   const uint32_t late = unit(9, 2, 2, 7, 2, 0);
   plant8(late + kUnitKind, 3);
+  plant8(unit_class_record(2) + 47, 1);  // a greatest distance of 1 waits for the second pass too
+  const uint32_t near = unit(10, 4, 4, 7, 2, 2);
+  plant8(near + kUnitKind, 3);
   unit(12, 3, 3, 6, 9, 1);  // another side
   EXPECT_EQ(call(RunComputerPlayer, 7, 0, kRedrawFlag), 1);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "attack 5");
-  EXPECT_EQ(log[log.size() - 2], "end 5");
-  EXPECT_EQ(log.back(), "end 9");
-  // Unit 9 never acts in pass 0: everything of it comes after unit 5's phase-3 move of pass 0.
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(log.end() - 3, log.end())),
+            (std::vector<std::string>{"end 5", "end 9", "end 10"}));
+  // Units 9 and 10 never act in pass 0: everything of them comes after unit 5's phase-3 move of pass 0.
   const auto phase3 = std::find(log.begin(), log.end(), "move 5 1/5");
+  ASSERT_NE(phase3, log.end());
   EXPECT_EQ(std::find(log.begin(), phase3, "attack 9"), phase3);
-  EXPECT_EQ(redraw->count(), 2u + 4u);  // the start, and two per unit ended by the finish
+  EXPECT_EQ(std::find(log.begin(), phase3, "attack 10"), phase3);
+  EXPECT_NE(std::find(phase3, log.end(), "attack 10"), log.end());
+  EXPECT_EQ(redraw->count(), 2u + 6u);  // the start, and two per unit ended by the finish
   EXPECT_EQ(ctx.read32(kComputerPlayerBusy), 0u);
   EXPECT_EQ(ctx.read8(first + kUnitMovesLeft), 0);
 }
@@ -619,6 +688,106 @@ TEST_F(ComputerTurnTest, GeneralUnitsMoveWithTwoPointsHeldBack) {
   ASSERT_FALSE(attack_points.empty());
   EXPECT_EQ(move_points[0], 5);
   EXPECT_EQ(attack_points[0], 7);
+}
+
+TEST_F(ComputerTurnTest, TheGeneralBehaviourClassifiesOtherSidesUnitsWithTenPointsMore) {
+  plant8(unit_class_record(1) + kClassGreatestDistance, 1);
+  const uint32_t u = unit(5, 1, 1, 7, 7, 1);
+  plant8(u + kUnitKind, 0);
+  const uint32_t enemy = unit(6, 8, 8, 3, 4, 2);
+  const uint32_t gone = unit(7, 8, 7, 3, 4, 2);
+  plant8(gone + kUnitInUse, 0);
+  unit(8, 8, 6, 7, 4, 2);       // the same side
+  unit(9, 8, 5, 3, 4, 9);       // a class of the set
+  stand_in(IsUnitTypeInSet, [](recomp::GuestContext&, uint32_t cls) { return cls == 9 ? 1 : 0; });
+  stand_in(GameRandomInt, [](recomp::GuestContext&, int32_t, int32_t) { return 4; });
+  std::vector<std::string> classified;
+  stand_in(ClassifyCells, [&](recomp::GuestContext& c, uint32_t other) {
+    classified.push_back(std::to_string((other - kTurnUnitTable) / kUnitRecordSize) + " " +
+                         std::to_string(c.read8(other + kUnitMovesLeft)));
+    return 1;
+  });
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  ASSERT_FALSE(classified.empty());
+  EXPECT_EQ(classified, std::vector<std::string>(classified.size(), "6 14"));
+  EXPECT_EQ(ctx.read8(enemy + kUnitMovesLeft), 4) << "its own points back";
+}
+
+// The general behaviour's roads, one unit each: by its class's greatest
+// distance (1: it advances), its points, its cell's class, its life and the
+// draw of the dice.
+TEST_F(ComputerTurnTest, TheGeneralBehavioursRoads) {
+  fake(IsUnitTypeInSet.address).returns(0);
+  int32_t dice = 15;
+  stand_in(GameRandomInt, [&](recomp::GuestContext&, int32_t, int32_t) { return dice; });
+  stand_in(ChooseComputerTarget, [this](recomp::GuestContext&, uint32_t u) {
+    log.push_back("target " + std::to_string((u - kTurnUnitTable) / kUnitRecordSize));
+    return 1;
+  });
+  const auto count = [this](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+  const auto run = [&](uint8_t distance, uint8_t points, uint8_t cell_class, uint8_t life, int32_t draw) {
+    log.clear();
+    plant8(unit_class_record(1) + kClassGreatestDistance, distance);
+    const uint32_t u = unit(5, 1, 1, 7, points, 1);
+    plant8(u + kUnitKind, 0);
+    plant8(u + kUnitInUse, life);
+    plant8(cell(1, 1) + kCellClass, cell_class);
+    dice = draw;
+    EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  };
+  // High dice, not advancing: the closing step, with its target at 2 points left.
+  run(0, 8, 0, 5, 15);
+  EXPECT_EQ(log, (std::vector<std::string>{"move 5 11/0", "attack 5", "attack 5", "attack 5", "target 5", "end 5"}));
+  // Low dice, not advancing: one attack more; the phases after take the unit up again.
+  run(0, 8, 0, 5, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"move 5 11/0", "attack 5", "attack 5", "attack 5", "attack 5",
+                                           "move 5 2/3", "attack 5", "target 5", "end 5"}));
+  // Advancing with exactly 2 points: the held move first.
+  run(1, 2, 0, 5, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"move 5 2/0", "attack 5", "end 5", "move 5 11/0", "attack 5", "attack 5",
+                                           "move 5 10/2", "attack 5", "move 5 10/2", "attack 5", "end 5"}));
+  // Advancing with 1 point: no held move.
+  run(1, 1, 0, 5, 4);
+  EXPECT_EQ(count("move 5 2/0"), 0);
+  EXPECT_EQ(count("move 5 11/0"), 1);
+  EXPECT_EQ(count("move 5 10/2"), 2);
+  EXPECT_EQ(log.back(), "end 5");
+  // On an attack cell: a unit of little life moves off, a sound one attacks first.
+  run(0, 8, 31, 2, 15);
+  ASSERT_GE(log.size(), 1u);
+  EXPECT_EQ(log[0], "move 5 10/2");
+  run(0, 8, 31, 5, 15);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "attack 5");
+  EXPECT_NE(std::find(log.begin(), log.end(), "move 5 10/3"), log.end());
+}
+
+TEST_F(ComputerTurnTest, APhaseIsSweptAgainWhileAUnitFinishesInIt) {
+  fake(IsUnitTypeInSet.address).returns(0);
+  stand_in(GameRandomInt, [](recomp::GuestContext&, int32_t, int32_t) { return 4; });
+  plant8(unit_class_record(1) + kClassGreatestDistance, 1);
+  const uint32_t a = unit(5, 1, 1, 7, 2, 1);  // finishes in its first phase
+  plant8(a + kUnitKind, 0);
+  const uint32_t b = unit(6, 3, 3, 7, 1, 1);  // keeps its point through the phases
+  plant8(b + kUnitKind, 0);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"move 5 2/0", "attack 5", "end 5", "move 5 11/0", "attack 5", "attack 5",
+                                           "move 5 10/2", "attack 5", "move 5 10/2", "attack 5", "end 5",
+                                           "move 6 11/0", "attack 6", "attack 6", "move 6 10/2", "attack 6",
+                                           "move 6 10/2", "attack 6", "end 6"}));
+}
+
+TEST_F(ComputerTurnTest, TheFinishEndsOnlyThePlayersUnitsInTheTable) {
+  const uint32_t beyond = kTurnUnitTable + kUnitRecordSize * kUnitSlotCount;
+  plant8(beyond + kUnitInUse, 5);
+  plant8(beyond + kUnitOwner, 7);
+  plant8(beyond + kUnitMovesLeft, 4);
+  const uint32_t u = unit(5, 1, 1, 7, 4, 1);
+  plant8(u + kUnitKind, 1);  // waits: keeps its points to the finish
+  plant8(u + kUnitKindValue, 0);
+  EXPECT_EQ(call(RunComputerPlayer, 7, 0, 0u), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "end 200"), 0);
+  EXPECT_EQ(ctx.read8(beyond + kUnitMovesLeft), 4);
 }
 
 TEST_F(ComputerTurnTest, AGeneralUnitOffTheMapEndsTheTurnWithZero) {

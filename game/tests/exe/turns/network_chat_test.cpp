@@ -123,6 +123,51 @@ TEST_F(NetworkChatTest, ALineToChosenPlayersCarriesTheirMarks) {
   EXPECT_EQ(text_at(chat_line(0)), "Ann[bd]: hi");
 }
 
+TEST_F(NetworkChatTest, ALineGoesToEverybodyOnlyWhenEveryPlayerIsChosen) {
+  // The sender and the three others chosen: as many as the session holds.
+  for (const auto [players, everyone] : {std::pair{4, true}, std::pair{5, false}, std::pair{3, true}}) {
+    session_players = players;
+    sent.clear();
+    call(ResetNetworkChat);
+    send_line("x");
+    ASSERT_FALSE(sent.empty()) << players;
+    EXPECT_EQ(sent[0].slot == kNetEveryone, everyone) << players;
+    EXPECT_EQ(sent.size(), everyone ? 1u : 3u) << players;
+  }
+}
+
+TEST_F(NetworkChatTest, AFifthSlotTouchesNoRecipientsNumber) {
+  // Slot 4 has no recipient flag: the word after the four is slot 0's number.
+  session_players = 5;
+  names = {"Ann", "Bob", "Cid", "Dee", "Eve"};
+  local_slot = 4;
+  call(ResetNetworkChat);
+  plant32(kChatRecipientNumbers, 7);
+  key(kKeyDown, 26);
+  key(kKeyDown, 20);
+  typed = "hi";
+  key(kChar, 13);
+  EXPECT_EQ(ctx.read32(kChatRecipientNumbers), 7u);
+  call(ShowNetworkMessage2, 4u);
+  EXPECT_EQ(ctx.read32(kChatRecipientNumbers), 7u);
+}
+
+TEST_F(NetworkChatTest, FunctionKeysAreKeysNotCharacters) {
+  // A character whose own code is a function key's chooses nobody.
+  stand_in(MapCharToEditCode, [](recomp::GuestContext& c, int32_t, uint32_t, uint32_t out) {
+    c.write8(out, 'a');
+    return 1;
+  });
+  key(kKeyDown, 26);
+  const std::vector<uint32_t> before = flags();
+  key(kChar, 19);
+  key(kChar, 22);
+  EXPECT_EQ(flags(), before);
+  key(kKeyDown, 19);  // F5: recipient 1 = slot 1
+  EXPECT_NE(flags(), before);
+  EXPECT_EQ(flags()[1], before[1] == 0 ? 1u : 0u);
+}
+
 TEST_F(NetworkChatTest, AnEmptyLineClosesTheChatWithoutSending) {
   send_line("");
   EXPECT_TRUE(sent.empty());
@@ -182,12 +227,12 @@ TEST_F(NetworkChatTest, APlayerLeftLineDeselectsTheSlot) {
 
 TEST_F(NetworkChatTest, ColoursFollowTheTableAndOtherCodesAreWhite) {
   // The table's entries name the bodies red, blue, yellow, white by their place in the code.
-  plant_dwords(kChatColourTable, {0x480d40, 0x480d10, 0x480d30, 0x480d20});
+  plant_dwords(kChatColourTable, {0x480d30, 0x480d40, 0x480d10, 0x480d20});
   const struct {
     int32_t code;
     uint32_t r, g, b;
-  } cases[] = {{1, 255, 255, 255}, {2, 255, 48, 48}, {3, 255, 255, 48}, {4, 128, 144, 255}, {0, 255, 255, 255},
-               {9, 255, 255, 255}};
+  } cases[] = {{1, 255, 255, 48}, {2, 255, 255, 255}, {3, 255, 48, 48}, {4, 128, 144, 255}, {0, 255, 255, 255},
+               {9, 255, 255, 255}, {5, 255, 255, 255}, {-1, 255, 255, 255}};
   for (const auto& c : cases) {
     call(SetChatColour, c.code);
     EXPECT_EQ(ctx.read32(kChatColour), c.r) << c.code;
@@ -228,9 +273,11 @@ TEST_F(NetworkChatTest, DrawingShowsLabelsAndTheTypedLineWhileTyping) {
   drawn.clear();
   key(kKeyDown, 26);
   key(kKeyDown, 20);  // recipient 2 deselected: grey
+  stand_in(GetPlayerOfNetSlot, [](recomp::GuestContext&, uint32_t) { return 0; });  // colour code 1: red
   call(DrawChatLines, 10, 100);
   ASSERT_EQ(drawn.size(), 6u);
   EXPECT_EQ(drawn[0].text, "F5");
+  EXPECT_EQ(drawn[0].colour, (255u >> 3) << 11 | (48u >> 2) << 5 | (48u >> 3)) << "a chosen recipient in its colour";
   EXPECT_EQ(drawn[1].text, "F6");
   EXPECT_EQ(drawn[1].x, 22);
   EXPECT_EQ(drawn[1].colour, (100u >> 3) << 11 | (100u >> 2) << 5 | (100u >> 3));

@@ -218,14 +218,16 @@ TEST_F(NetworkReplayTest, TurnEndsReplayAgainAndTheDefault) {
   auto& begin = fake(BeginNextTurn.address).returns(1);
   auto& sound = fake(PlaySoundSlot.address).returns(0);
   ctx.write32(kTurnSoundSlot, 4);
+  plant_cstr(0x4cd250u, "end at %d:%d");
   order(31, {});
   EXPECT_EQ(call(PlayNetworkOrders), 1);
   EXPECT_EQ(begin.count(), 1u);
   EXPECT_EQ(sound.last().arg(1), 4u);
+  EXPECT_EQ(logged.back(), "end at 13:5");
 
   ctx.write32(kNetGameEnded, 1);
   order(27, {});
-  call(PlayNetworkOrders);
+  EXPECT_EQ(call(PlayNetworkOrders), 1);
   EXPECT_EQ(ctx.read32(kNetGameEnded), 0u);
 
   fake(IsLobbyLaunched.address).returns(0);
@@ -236,6 +238,23 @@ TEST_F(NetworkReplayTest, TurnEndsReplayAgainAndTheDefault) {
   call(PlayNetworkOrders);
   EXPECT_EQ(ctx.read32(kLocalPlayerOut), 1u);
   EXPECT_EQ(logged.back(), "code 12 at 13:5");
+  // Codes below 20 put the local player out; 20 and on do not.
+  for (const auto [code, out] : {std::pair{19, 1u}, std::pair{20, 0u}}) {
+    ctx.write32(kLocalPlayerOut, 0);
+    order(static_cast<uint16_t>(code), {});
+    EXPECT_EQ(call(PlayNetworkOrders), 1);
+    EXPECT_EQ(ctx.read32(kLocalPlayerOut), out) << code;
+  }
+  // Code 25 is the table's first: its entry decides.
+  plant_cstr(0x4cd080u, "logged %d at %d:%d");
+  plant32(kNetOrderCodeTable, 0x47e7a0);
+  order(25, {});
+  EXPECT_EQ(call(PlayNetworkOrders), 1);
+  EXPECT_EQ(logged.back(), "logged 1 at 13:5");
+  // The body that shows a player's going and takes his units answers 1.
+  fake(ShowNetworkMessage2.address).returns(1);
+  order(33, {});
+  EXPECT_EQ(call(PlayNetworkOrders), 1);
 
   round = 0;
   const size_t updates = stats->count();
@@ -278,6 +297,27 @@ TEST_F(NetworkReplayTest, SessionNoticesAreLoggedAsTheyAreAndBoundedToKnownSlots
   EXPECT_EQ(removed.size(), 1u);
   EXPECT_EQ(begin.count(), 1u);
   EXPECT_EQ(logged.back(), "gone early");
+
+  // A fifth slot with a name, and a known slot without one: nobody's units go.
+  round = 2;
+  names = {"Ann", "", "Cid", "Dee", "Eve"};
+  session(5, 4, "fifth");
+  session(5, 1, "nameless");
+  EXPECT_EQ(call(PlayNetworkOrders), 1);
+  EXPECT_EQ(call(PlayNetworkOrders), 1);
+  EXPECT_EQ(removed.size(), 1u);
+}
+
+TEST_F(NetworkReplayTest, AShortMessageReadsZerosPastItsBytes) {
+  plant_cstr(kPanelLineFormat, "%s: %s");
+  stand_in(ReceiveNetMessages, [](recomp::GuestContext& c, uint32_t record) {
+    const uint8_t bytes[] = {2, 0, 0, 0, 0, 0, 'y', 'o', 0};
+    recomp::copy_to_guest(c, record, bytes, sizeof bytes);
+    return 1;
+  });
+  guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+  call(PlayNetworkOrders);
+  EXPECT_EQ(text_at(chat_line(0)), "Ann: yo") << "slot 0, not out, no marks";
 }
 
 TEST_F(NetworkReplayTest, ChatLinesAndStrangeKinds) {

@@ -27,6 +27,7 @@ class NetworkStatusTest : public TurnsTest {
     plant8(kPumpCodeBytes + 1, 3);   // 26: deployment
     plant8(kPumpCodeBytes + 7, 4);   // 32
     plant8(kPumpCodeBytes + 17, 5);  // 42
+    plant8(kPumpCodeBytes + 9, 1);   // 34: a second request code, next to the in-game order 35
     stand_in(ReceiveNetMessages, [this](recomp::GuestContext& c, uint32_t record) {
       if (incoming.empty()) return 0;
       recomp::copy_to_guest(c, record, incoming.front().data(), kNetMessageSize);
@@ -89,6 +90,7 @@ TEST_F(NetworkStatusTest, AUnitRequestIsAnsweredWithEachUnitAndThenTheReply) {
   plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitCellY, 8);
   plant8(kTurnUnitTable + 3 * kUnitRecordSize + kUnitFacing, 5);
   plant8(kTurnUnitTable + 9 * kUnitRecordSize + kUnitInUse, 2);
+  plant8(kTurnUnitTable + kUnitSlotCount * kUnitRecordSize + kUnitInUse, 1);  // past the table: no unit
   plant32(kSleepSlot, 0x08400000u);
   auto& sleep = fake(0x08400000u).pops(4);
   auto& request = event(4, 30, 2);
@@ -132,6 +134,25 @@ TEST_F(NetworkStatusTest, QuitDeploymentAndSetupCodes) {
   event(4, 10, 1);
   call(PollNetworkStatus);
   EXPECT_EQ(ctx.read32(kSetupMessageSeen), 1u);
+  // Setup codes end at 19; 20..24 and 43 on are nobody's business here.
+  for (const auto [code, seen] : {std::pair{19, 1u}, std::pair{20, 0u}, std::pair{24, 0u}, std::pair{43, 0u}}) {
+    plant32(kSetupMessageSeen, 0);
+    event(4, static_cast<uint16_t>(code), 1);
+    call(PollNetworkStatus);
+    EXPECT_EQ(ctx.read32(kSetupMessageSeen), seen) << code;
+  }
+  EXPECT_EQ(ctx.read32(kEndNoticeReceived), 0u);
+  EXPECT_EQ(ctx.read32(kStatusNoticeReceived), 0u);
+  EXPECT_EQ(removed.size(), 1u);
+  // Code 34 leads to the request body: the empty body is code 35's.
+  round = 3;
+  event(4, 34, 2);
+  call(PollNetworkStatus);
+  EXPECT_EQ(sent.size(), 1u) << "the reply alone: no units";
+  // Code 25, the table's first, is an end notice.
+  event(4, 25, 2);
+  call(PollNetworkStatus);
+  EXPECT_EQ(ctx.read32(kEndNoticeReceived), 1u);
 }
 
 TEST_F(NetworkStatusTest, APlacementGoesToThePlaceOrder) {
@@ -165,9 +186,11 @@ TEST_F(NetworkStatusTest, SessionEventsAreLoggedAsPlainTextAndRemoveOnlyKnownSlo
   EXPECT_EQ(player_lookups, (std::vector<uint32_t>{1}));
 
   session_event(49, 99, "lost");
+  bank = 2;
   call(PollNetworkStatus);
   EXPECT_EQ(ctx.read32(kEndNoticeReceived), 1u);
   EXPECT_EQ(text_at(kNetNoticeText), "B3.199 49");
+  EXPECT_EQ(bank, 2) << "the bank put back";
   session_event(5, 2, "late");
   call(PollNetworkStatus);
   EXPECT_EQ(removed.size(), 1u);  // after an end notice nobody loses units
@@ -318,8 +341,31 @@ TEST_F(RemoteViewTest, CellsInViewSeenUnitsAndNeighbours) {
   EXPECT_EQ(call(IsCellInLocalView, 5u, 5u), 0);
 }
 
+TEST_F(RemoteViewTest, ALocalUnitNearACellIsOneOfItsEightNeighboursOrItself) {
+  place(5, 3, 4, 1);
+  place(6, 8, 8, 2);  // another player's
+  const struct {
+    uint32_t x, y;
+    int32_t near;
+  } cases[] = {{3, 4, 1}, {4, 5, 1}, {2, 3, 1}, {4, 3, 1}, {2, 5, 1}, {5, 4, 0},
+               {3, 6, 0}, {1, 4, 0}, {9, 9, 0}, {0, 0, 0}, {9, 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(call(HasLocalUnitNearCell, c.x, c.y), c.near) << c.x << "," << c.y;
+  // Visibility that cannot be worked out: not in view.
+  stand_in(RecomputeUnitVisibility, [](recomp::GuestContext&, uint32_t) { return 0; });
+  EXPECT_EQ(call(IsCellInLocalView, 3u, 4u), 0);
+}
+
 TEST_F(RemoteViewTest, FindingALocalUnitWritesItsCellOrNothing) {
   place(5, 3, 4, 1);
+  plant32(kTurnsScratch, 77);
+  plant32(kTurnsScratch + 4, 2);
+  place(6, 1, 5, 1);  // two rows below: not a neighbour
+  place(7, 1, 1, 1);  // two rows above: not one either
+  call(FindLocalUnitNearCell, 2u, 3u, kTurnsScratch, kTurnsScratch + 4);  // the unit right below
+  EXPECT_EQ(ctx.read32(kTurnsScratch), 3u);
+  EXPECT_EQ(ctx.read32(kTurnsScratch + 4), 4u);
+  plant16(kTurnCells + 23 * (5 * 10 + 1) + kCellOccupantId, 0xffff);
+  plant16(kTurnCells + 23 * (1 * 10 + 1) + kCellOccupantId, 0xffff);
   plant32(kTurnsScratch, 77);
   plant32(kTurnsScratch + 4, 2);
   call(FindLocalUnitNearCell, 7u, 7u, kTurnsScratch, kTurnsScratch + 4);
@@ -341,6 +387,9 @@ TEST_F(RemoteViewTest, TheCameraFliesAndComesBackExactly) {
   for_each_case(std::vector<uint32_t>{FollowRemoteCamera.address, FollowRemoteCamera2.address}, [&](uint32_t follow) {
     call<recomp::Cdecl, void(uint32_t, uint32_t)>(follow, 4u, 5u);
     EXPECT_EQ(six(set.single()), (std::vector<uint32_t>{100, 200, 1600, 300, 400, 1600}));
+    std::vector<uint32_t> kept;
+    for (uint32_t k = 0; k < 6; ++k) kept.push_back(ctx.read32(kSavedNetCamera + 4 * k));
+    EXPECT_EQ(kept, (std::vector<uint32_t>{900, 100, 200, 300, 400, 50})) << "eye z first, then eye x, y and the target";
     EXPECT_EQ(six(focus.single()), (std::vector<uint32_t>{4, 5, 6, 5, 1, 1}));
     eye[2] = 1600, target[2] = 1600;  // the camera as the follow left it
     set.forget_calls();
@@ -369,6 +418,13 @@ TEST_F(RemoteViewTest, DisplayMarksTouchOnlyUnitsInUse) {
   EXPECT_EQ(ctx.read8(kTurnUnitTable + kUnitRecordSize * 7 + kUnitDisplayState), 9);
   call(ClearUnitDisplayMarks);
   EXPECT_EQ(ctx.read8(kTurnUnitTable + kUnitRecordSize * 5 + kUnitDisplayState), 0);
+  // A record past the table's last slot is no unit.
+  const uint32_t beyond = kTurnUnitTable + kUnitRecordSize * kUnitSlotCount;
+  plant8(beyond + kUnitInUse, 1);
+  plant8(beyond + kUnitDisplayState, 9);
+  call(SetUnitDisplayMarks);
+  call(ClearUnitDisplayMarks);
+  EXPECT_EQ(ctx.read8(beyond + kUnitDisplayState), 9);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(TurnFrameTest, ASavedGaugeValueIsClampedToTheGauge) {
 
 TEST_F(TurnFrameTest, ThePanelsCopyTheFourStrips) {
   round = 0;
-  call(DrawTurnScreenPanels, kFrameScreen);
+  EXPECT_EQ(call(DrawTurnScreenPanels, kFrameScreen), 1);
   ASSERT_EQ(copies->count(), 4u);
   const auto& right = copies->calls()[3];
   EXPECT_EQ(right.arg(1), kFramePicture + 34 * 1280 + 1160);
@@ -131,10 +131,13 @@ TEST_F(TurnFrameTest, AOnePlayerGameClicksItselfOnAndPhaseTwoNeverPolls) {
                      RecomputeUnitVisibility.address, RedrawView.address, GetPreviousPlayer.address,
                      DrawGameChatLines.address})
     fake(a).returns(1);
+  auto& redraw = fake(RedrawView.address).returns(1);
   ctx.write32(kTurnPhase, 2);
   EXPECT_EQ(call(UpdateTurnScreen), 1);
   EXPECT_EQ(poll.count(), 0u);
   EXPECT_EQ(lock.count(), 2u);
+  ASSERT_EQ(redraw.count(), 1u) << "the computer's turn shows the map";
+  EXPECT_EQ(redraw.last().arg(1), kFrameScreen);
 }
 
 TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
@@ -159,7 +162,7 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
   plant_cstr(0x4ccff0, "<%s|%s|%s>");
   fake(PlayNetworkOrders.address).returns(1);
   fake(DrawGameChatLines.address);
-  fake(LockScreen.address).returns(kFrameScreen);
+  auto& lock = fake(LockScreen.address).returns(kFrameScreen);
   std::vector<std::string> drawn;
   stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
                              uint32_t c1, uint32_t c2, uint32_t, uint32_t, int32_t) {
@@ -190,9 +193,74 @@ TEST_F(TurnFrameTest, TheGameOverAndNoticePhasesDrawTheirTexts) {
     bank = 7;
     drawn.clear();
     ctx.write32(kTurnPhase, c.phase);
+    const size_t locks = lock.count();
     EXPECT_EQ(call(UpdateTurnScreen), 1) << c.what;
     EXPECT_EQ(drawn, c.drawn) << c.what;
+    EXPECT_EQ(lock.count() - locks, 2u) << c.what << ": the frame goes on";
   }
+}
+
+TEST_F(TurnFrameTest, TheNextTurnBodyNamesTheRoundThePlayerAndWhoIsOut) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c3ff, 0x47c3ff, 0x47c900, 0x47c900, 0x47c357, 0x47c7e5, 0x47c8ae});
+  plant_cstr(texts::kFormatTextAndNumber, "%s%d");
+  plant_cstr(kEndNoticeFormat, "%s|%s|%d");
+  plant_cstr(0x4cd004u, "out:%s|%s|%d|%s");
+  uint32_t mode = 2, pending = 0;
+  int32_t players = 2, multi = 0, bank = 7;
+  stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
+  stand_in(GetNextTurnPending, [&](recomp::GuestContext&) { return pending; });
+  stand_in(CountActivePlayers, [&](recomp::GuestContext&) { return players; });
+  stand_in(IsMultiSideGame, [&](recomp::GuestContext&) { return multi; });
+  stand_in(CountPlayerUnits, [](recomp::GuestContext&, uint32_t p) { return p == 0 ? 0 : 4; });
+  stand_in(GetPlayerName, [this](recomp::GuestContext&, int32_t p) {
+    return plant_cstr(kTurnsScratch + 64 * static_cast<uint32_t>(p), "P" + std::to_string(p));
+  });
+  stand_in(GetTextBank, [&](recomp::GuestContext&) { return bank; });
+  stand_in(SelectTextBank, [&](recomp::GuestContext&, int32_t b) { return bank = b, 1; });
+  uint32_t next_text = 0x09600000u;
+  stand_in(GetBankText, [&](recomp::GuestContext&, int32_t n) {
+    plant_cstr(next_text, std::to_string(bank) + "." + std::to_string(n));
+    next_text += 32;
+    return next_text - 32;
+  });
+  fake(PlayNetworkOrders.address).returns(1);
+  fake(DrawGameChatLines.address);
+  fake(GetNetModuleWordA.address).returns(1);
+  auto& lock = fake(LockScreen.address).returns(kFrameScreen);
+  plant32(kSendMessageASlot, 0x08400300u);
+  auto& click = fake(0x08400300u).pops(16).returns(0);
+  std::vector<std::string> drawn;
+  stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
+                             uint32_t, uint32_t, uint32_t, uint32_t, int32_t) {
+    if (x == 320) drawn.push_back(recomp::read_guest_bytes_until_nul(c, text, 200) + "@" + std::to_string(y));
+    return 1;
+  });
+  const std::string hint = "3.125@220";
+  struct Case {
+    const char* what;
+    uint32_t mode, pending;
+    int32_t players, multi;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"whose turn", 2, 0, 2, 0, {"7.123@190", "P1|3.128|2@160", hint, "out:P0|3.128|1|3.2@260"}},
+      {"the next turn coming", 2, 1, 2, 0, {"7.123@190", "3.132@160", hint, "out:P0|3.128|1|3.2@260"}},
+      {"alone but with sides", 1, 0, 1, 1, {"7.123@190", hint}},
+      {"three players in a game of sides", 3, 0, 3, 1, {"7.123@190", "P1|3.128|2@160", hint, "out:P0|3.128|1|3.2@260"}},
+      {"one of two left", 3, 0, 1, 1, {"7.123@190", "P1|3.128|2@160", hint}},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode, pending = c.pending, players = c.players, multi = c.multi;
+    bank = 7;
+    drawn.clear();
+    const size_t locks = lock.count();
+    guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+    ctx.write32(kTurnPhase, 0);
+    EXPECT_EQ(call(UpdateTurnScreen), 1) << c.what;
+    EXPECT_EQ(drawn, c.drawn) << c.what;
+    EXPECT_EQ(lock.count() - locks, 2u) << c.what << ": the frame goes on";
+    EXPECT_EQ(bank, 7) << c.what;
+  }
+  EXPECT_EQ(click.count(), 0u);
 }
 
 // Phase 3 shows the map while another player plays: as the local player
@@ -236,6 +304,141 @@ TEST_F(TurnFrameTest, PhaseThreeDrawsTheMapAsTheLocalPlayerSeesIt) {
   out = 1;
   EXPECT_EQ(call(UpdateTurnScreen), 1);
   EXPECT_EQ(steps, (std::vector<std::string>{"save", "unmarked", "redraw", "restore"}));
+}
+
+TEST_F(TurnFrameTest, ThePlayersViewNamesThePlayerInHisColourAndTheMission) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900});
+  plant_dwords(kPlayerColourTable, {0x47d0a0, 0x47d0b0, 0x47d0c0, 0x47d0d0});
+  plant_cstr(0x4ccfe0, "%s %s %s %d");
+  plant_cstr(0x4ccfd4, "(%s)");
+  uint32_t mode = 1, out = 0, word_e = 0;
+  uint8_t current = 1;
+  stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
+  stand_in(GetCurrentPlayer, [&](recomp::GuestContext&) { return current; });
+  stand_in(IsLocalPlayerOut, [&](recomp::GuestContext&) { return out; });
+  stand_in(GetNetModuleWordE, [&](recomp::GuestContext&) { return word_e; });
+  stand_in(GetPlayerName, [this](recomp::GuestContext&, int32_t) { return plant_cstr(kTurnsScratch, "Pl"); });
+  stand_in(GetMissionFileName, [](recomp::GuestContext&) { return kBankTexts; });
+  stand_in(ResolveBankTextReference, [](recomp::GuestContext& c, uint32_t, uint32_t name) {
+    guest_fill(c, name, 'm', 512);  // a name that fills the buffer, unended
+    return 1;
+  });
+  stand_in(SkipHashMarker, [](recomp::GuestContext&, uint32_t text) { return text; });
+  for (uint32_t a : {SaveUnitDisplayStates.address, RestoreUnitDisplayStates.address, ClearUnitDisplayMarks.address,
+                     RecomputeUnitVisibility.address, ShowMapOverview.address, RedrawView.address,
+                     DrawCellInfo.address, GetNetModuleWordA.address, DrawGameChatLines.address,
+                     GetSessionOption1.address})
+    fake(a).returns(1);
+  fake(GetSessionOption1.address).returns(0);
+  fake(PlayNetworkOrders.address).returns(1);
+  fake(LockScreen.address).returns(kFrameScreen);
+  auto& panel = fake(DrawPlayerPanel.address).returns(1);
+  struct Text {
+    std::string text;
+    int32_t x, y;
+    uint32_t colour;
+  };
+  std::vector<Text> drawn;
+  stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
+                             uint32_t c1, uint32_t, uint32_t, uint32_t, int32_t) {
+    drawn.push_back({recomp::read_guest_bytes_until_nul(c, text, 600), x, y, c1});
+    return 1;
+  });
+  const auto at = [&](int32_t x, int32_t y) {
+    for (const Text& t : drawn)
+      if (t.x == x && t.y == y) return t;
+    return Text{"-", x, y, 0};
+  };
+  ctx.write32(kTurnPhase, 3);
+  struct Case {
+    uint8_t player;
+    uint32_t mode, out, word_e;
+    std::string title, sub;
+    uint32_t colour;
+    size_t panels;
+  } cases[] = {
+      {1, 1, 0, 0, "B3.129 Pl B3.128 2", "-", 0x849f, 0},
+      {0, 1, 1, 0, "B3.129 Pl B3.128 1", "(B3.196)", 0xf986, 0},
+      {2, 2, 0, 1, "B3.129 Pl B3.128 3", "(B3.193)", 0xffe6, 0},
+      {4, 1, 0, 0, "B3.129 Pl B3.128 5", "-", 0xffff, 0},
+  };
+  for (const Case& c : cases) {
+    current = c.player, mode = c.mode, out = c.out, word_e = c.word_e;
+    drawn.clear();
+    guest_fill(ctx, ctx.esp - 0x4000, 0x5a, 0x4000);
+    EXPECT_EQ(call(UpdateTurnScreen), 1);
+    EXPECT_EQ(at(320, 54).text, c.title) << int{c.player};
+    EXPECT_EQ(at(320, 54).colour, c.colour) << int{c.player};
+    EXPECT_EQ(at(320, 75).text, c.sub) << int{c.player};
+    EXPECT_EQ(at(580, 370).text, std::string(511, 'm')) << "the mission's name, cut to the buffer";
+  }
+  EXPECT_EQ(panel.count(), 0u) << "no player panel after round 0 or outside a network game";
+  // Round 0 of a network game: the player panel too.
+  round = 0;
+  mode = 2;
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(panel.count(), 1u);
+  mode = 1;
+  EXPECT_EQ(call(UpdateTurnScreen), 1);
+  EXPECT_EQ(panel.count(), 1u);
+}
+
+TEST_F(TurnFrameTest, TheNetworkPartShowsTheRoundOnThePlayersTurn) {
+  plant_dwords(kTurnPhaseDrawTable, {0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900, 0x47c900});
+  plant_cstr(texts::kFormatOneNumber, "%d");
+  uint32_t mode = 2, word_a = 0;
+  stand_in(GetGameMode, [&](recomp::GuestContext&) { return mode; });
+  stand_in(GetNetModuleWordA, [&](recomp::GuestContext&) { return word_a; });
+  for (uint32_t a : {SaveUnitDisplayStates.address, RestoreUnitDisplayStates.address, ClearUnitDisplayMarks.address,
+                     RecomputeUnitVisibility.address, ShowMapOverview.address, RedrawView.address,
+                     DrawCellInfo.address, DrawGameChatLines.address, ResolveBankTextReference.address,
+                     DrawPlayerPanel.address, SetUnitDisplayMarks.address, GetPreviousPlayer.address})
+    fake(a).returns(1);
+  stand_in(SkipHashMarker, [](recomp::GuestContext&, uint32_t text) { return text; });
+  stand_in(GetPlayerName, [](recomp::GuestContext&, int32_t) { return kBankTexts; });
+  stand_in(GetMissionFileName, [](recomp::GuestContext&) { return kBankTexts; });
+  auto& orders = fake(PlayNetworkOrders.address).returns(1);
+  fake(LockScreen.address).returns(kFrameScreen);
+  auto& clip = fake(SetClipRectEdges.address).returns(0);
+  std::vector<std::string> drawn;
+  stand_in(DrawFontText, [&](recomp::GuestContext& c, int32_t, uint32_t text, int32_t x, int32_t y, uint32_t,
+                             uint32_t, uint32_t, uint32_t, uint32_t, int32_t) {
+    if (y == 22) drawn.push_back(recomp::read_guest_bytes_until_nul(c, text, 100) + "@" + std::to_string(x));
+    return 1;
+  });
+  struct Case {
+    uint32_t mode, phase, word_a;
+    std::vector<std::string> drawn;
+    size_t orders, strip_copies;
+  } cases[] = {
+      {2, 3, 0, {"B3.197@60", "3@560"}, 1, 1},
+      {2, 3, 1, {"B3.197@60"}, 1, 0},
+      {2, 2, 0, {}, 0, 0},
+      {2, 1, 0, {}, 1, 0},
+      {1, 3, 0, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    mode = c.mode, word_a = c.word_a;
+    ctx.write32(kTurnPhase, c.phase);
+    drawn.clear();
+    copies->forget_calls();
+    const size_t polled = orders.count();
+    EXPECT_EQ(call(UpdateTurnScreen), 1);
+    EXPECT_EQ(drawn, c.drawn) << c.mode << " " << c.phase << " " << c.word_a;
+    EXPECT_EQ(orders.count() - polled, c.orders) << c.mode << " " << c.phase;
+    size_t strips = 0;
+    for (const auto& call : copies->calls()) {
+      if (call.arg(6) != 16) continue;
+      ++strips;
+      EXPECT_EQ((std::vector<uint32_t>{call.arg(1), call.arg(2), call.arg(3), call.arg(4), call.arg(5)}),
+                (std::vector<uint32_t>{kFramePicture + 6 * 1280 + 900, kFramePicture + 6 * 1280 + 1060, 1280, 1280,
+                                       120}));
+    }
+    EXPECT_EQ(strips, c.strip_copies) << c.mode << " " << c.phase << " " << c.word_a;
+  }
+  EXPECT_EQ((std::vector<uint32_t>{clip.calls()[0].arg(1), clip.calls()[0].arg(2), clip.calls()[0].arg(3),
+                                   clip.calls()[0].arg(4)}),
+            (std::vector<uint32_t>{0, 0, 639, 479}));
 }
 
 TEST_F(TurnFrameTest, AFailedReplayEndsTheNetworkGame) {

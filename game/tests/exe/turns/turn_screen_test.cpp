@@ -96,7 +96,14 @@ class TurnScreenTest : public TurnsTest {
 
 TEST_F(TurnScreenTest, EnteringStartsTheNextTurnUnlessOneIsPending) {
   ctx.write32(kTurnPhase, 6);
+  auto& cameras = fake(InitViewCameras.address);
+  auto& buttons = fake(ResetMouseButtons.address);
+  auto& order_phase = fake(SetOrderPhase.address);
   EXPECT_EQ(call(EnterTurnScreen), 1);
+  EXPECT_EQ(cameras.count(), 1u);
+  EXPECT_EQ(buttons.count(), 1u);
+  ASSERT_EQ(order_phase.count(), 1u);
+  EXPECT_EQ(order_phase.last().arg(1), 1u);
   EXPECT_EQ(turns_begun, 1);
   EXPECT_EQ(ctx.read32(kTurnPhase), 1u);
   EXPECT_EQ(ctx.read32(kTurnViewRect), 60u);
@@ -120,7 +127,7 @@ TEST_F(TurnScreenTest, AOneBytePerPixelDisplayStillHoldsTheWholeBackground) {
   bytes_per_pixel = 1;
   call(EnterTurnScreen);
   ASSERT_FALSE(sizes.empty());
-  EXPECT_GE(sizes[0], 614400u);
+  EXPECT_EQ(sizes[0], 614400u) << "640 x 480 pixels of 2 bytes";
   EXPECT_EQ(ctx.read32(memory_block_entry(ctx.read_i32(kTurnPictureBlock)) + kBlockPitch), 640u);
 }
 
@@ -212,7 +219,11 @@ TEST_F(TurnScreenTest, TheComputerPlayersSoundSlots) {
   EXPECT_EQ(call(GetComputerPlayerFlag), 1);
   EXPECT_EQ(call(SetComputerPlayerBusy, 7), 7);
   EXPECT_EQ(ctx.read32(kComputerPlayerBusy), 7u);
+  ctx.write32(kComputerSoundSlots + 4 * kComputerSoundSlotCount, 5);  // the word after the slots
   EXPECT_EQ(call(ResetComputerPlayer), 1);
+  EXPECT_EQ(ctx.read32(kComputerSoundSlots + 4 * kComputerSoundSlotCount), 5u);
+  EXPECT_EQ(ctx.read_i32(kComputerSoundSlots + 4 * (kComputerSoundSlotCount - 1)), -1);
+  ctx.write32(kComputerSoundSlots + 4 * kComputerSoundSlotCount, 0);
   EXPECT_EQ(call(FreeComputerPlayerSounds), 1);
   EXPECT_TRUE(freed_sounds.empty());
   ctx.write32(kComputerSoundSlots + 4, 0);
@@ -281,6 +292,45 @@ TEST_F(TurnMessageTest, GivingUpTellsThePeersWithTheRightCode) {
   EXPECT_EQ(removed, (std::vector<uint32_t>{1, 1}));
   EXPECT_EQ(statuses.size(), 8u);
   EXPECT_EQ(statuses[1], (std::pair<int32_t, int32_t>{0, 3}));
+}
+
+TEST_F(TurnMessageTest, AKeyIsReadAsAKeyAndACharacterAsACharacter) {
+  stand_in(MapKeyToEditCode, [](recomp::GuestContext& c, int32_t key, uint32_t, uint32_t out) {
+    c.write8(out, key == 0x70 ? 5 : 0);
+    return 1;
+  });
+  ctx.write32(kTurnPhase, 3);
+  message(0x102, 0x70);  // the character 'p': no give-up
+  EXPECT_TRUE(statuses.empty());
+  message(0x100, 0x70);  // the key whose edit code gives up
+  EXPECT_FALSE(statuses.empty());
+  // Every message goes by the music first.
+  auto& music = fake(OnMusicNotify.address).returns(0);
+  call(TurnScreenMessage, 0x3b9u, kTurnsScratch, 7u, 9u);
+  ASSERT_EQ(music.count(), 1u);
+  EXPECT_EQ((std::array{music.last().arg(1), music.last().arg(2), music.last().arg(3)}), (std::array{0x3b9u, 7u, 9u}));
+}
+
+TEST_F(TurnMessageTest, TheChatWordHoldsTheKeysOnlyInANetworkGame) {
+  stand_in(GetNetModuleWordA, [](GuestContext&) { return 1; });
+  ctx.write32(kTurnPhase, 3);
+  mode = 1;
+  message(0x102, 5);
+  EXPECT_FALSE(statuses.empty()) << "outside a network game the key gives up";
+}
+
+TEST_F(TurnMessageTest, AMessageTheDisplayTakesIsAnswered) {
+  fake(HandleDisplayMessage.address).returns(1);
+  EXPECT_EQ(message(0x1234), 1);
+}
+
+TEST_F(TurnMessageTest, GivingUpWithTheNextTurnPendingLeavesTheResultScreen) {
+  ctx.write32(kTurnPhase, 3);
+  stand_in(GetNextTurnPending, [](recomp::GuestContext&) { return 1u; });
+  fake(SetNextTurnPending.address).returns(1);
+  fake(BeginNextTurn.address).returns(1);
+  EXPECT_EQ(message(0x102, 5), 1);
+  EXPECT_EQ(next_screen(), 9u) << "the continue body starts the pending turn and writes nothing";
 }
 
 TEST_F(TurnMessageTest, GivingUpWorksOnlyInPhaseThree) {

@@ -141,6 +141,13 @@ TEST_F(TurnSequenceTest, TheComputerPlaysAfterThePlayerAndTheEventsComeInOrder) 
       "stats", "event A1B2C255", "turn of 0"};                                    // the computer's turn ends
   EXPECT_EQ(log, expected);
   EXPECT_EQ(ctx.read32(kTurnPhase), 1u);
+  // Mode 4, the table's last: the computer's own view again.
+  mode = 4;
+  round = 1;
+  at = 0;
+  log.clear();
+  call(BeginNextTurn);
+  EXPECT_NE(std::find(log.begin(), log.end(), "computer 255 254 phase 2 redraw"), log.end());
 }
 
 TEST_F(TurnSequenceTest, TheDeploymentRoundHasNoTurnEventsAndTheComputerDoesNotPlay) {
@@ -160,6 +167,54 @@ TEST_F(TurnSequenceTest, MissionValuesPutEverybodyOutBeforeTheResults) {
   const std::vector<std::string> tail(log.end() - 6, log.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"status 0=5", "status 1=5", "status 2=5", "status 3=5", "status 1=3",
                                             "status 4=2"}));
+}
+
+TEST_F(TurnSequenceTest, MissionValuesUpToThreeAreResultsAndOthersEndTheMission) {
+  round = 2;
+  ctx.write32(kTurnScreenState, 1);
+  // 3 is the table's last value: its body gives player 0 result 4.
+  mission_values[0] = 3;
+  EXPECT_EQ(call(AdvanceTurn, 0), 0);
+  EXPECT_EQ(log.back(), "status 0=4");
+  // Beyond the table: over, with no result of its own.
+  for (int32_t v : {4, -1}) {
+    mission_values[0] = v;
+    log.clear();
+    EXPECT_EQ(call(AdvanceTurn, 0), 0) << v;
+    EXPECT_EQ(log.back(), "status 3=5") << v << ": only everybody out";
+  }
+}
+
+TEST_F(TurnSequenceTest, OnlyTheActivePlayersStatusesDecide) {
+  round = 2;
+  active = 2;
+  order = {0, 1};
+  statuses[2] = 4;  // a player past the active ones
+  EXPECT_NE(call(AdvanceTurn, 0), 0);
+}
+
+TEST_F(TurnSequenceTest, ANewTurnAdvancesTheUnitsOfChangingClasses) {
+  std::vector<uint32_t> advanced;
+  stand_in(AdvanceUnitClass, [&](recomp::GuestContext&, uint32_t unit) {
+    advanced.push_back((unit - kTurnUnitTable) / kUnitRecordSize);
+    return 1;
+  });
+  stand_in(AdvanceTurn, [](recomp::GuestContext&, int32_t) { return 1; });
+  const auto unit = [this](uint32_t id, uint8_t in_use, uint8_t cls) {
+    plant8(kTurnUnitTable + kUnitRecordSize * id + kUnitInUse, in_use);
+    plant8(kTurnUnitTable + kUnitRecordSize * id + kUnitClassIndex, cls);
+  };
+  plant8(unit_class_record(20) + kClassAdvanceTo, 21);
+  plant8(unit_class_record(19) + kClassAdvanceTo, 21);
+  plant8(unit_class_record(22) + kClassAdvanceTo, 22);
+  unit(1, 1, 20);  // advances
+  unit(2, 1, 19);  // below the changing classes
+  unit(3, 1, 22);  // advances to itself
+  unit(4, 0, 20);  // not in use
+  unit(5, 3, 20);  // advances
+  ctx.write32(kTurnScreenState, 1);
+  call(BeginNextTurn);
+  EXPECT_EQ(advanced, (std::vector<uint32_t>{1, 5}));
 }
 
 TEST_F(TurnSequenceTest, SeveralSingleSidePlayersAreDecidedByTheirTotals) {

@@ -242,14 +242,17 @@ TEST_F(UnitSoundTest, AMissingFileIsNoFailure) {
 }
 
 TEST_F(UnitSoundTest, ANameTooLongForTheGamesBufferNamesNoFile) {
-  plant_cstr(kSoundFolder, std::string(490, 'd'));  // 490 + 3 + 1 + 3 + 8 = 505: fits
+  plant_cstr(kSoundFolder, std::string(496, 'd'));  // 496 + 3 + 1 + 3 + 8 = 511: fits
   EXPECT_EQ(play(3), 1);
   EXPECT_EQ(asked_files.size(), 1u);
-  plant_cstr(kSoundFolder, std::string(500, 'd'));  // 515: does not
+  plant_cstr(kSoundFolder, std::string(497, 'd'));  // 512: does not
+  EXPECT_EQ(play(3), 1);
+  plant_cstr(kSoundFolder, std::string(500, 'd'));
   EXPECT_EQ(play(3), 1);
   EXPECT_EQ(asked_files.size(), 1u);
   EXPECT_EQ(loads.size(), 1u);
 }
+
 
 TEST_F(UnitSoundTest, FailuresAnswer0) {
   // No cell, and a cell without a unit.

@@ -148,6 +148,8 @@ TEST_F(UnitPlacement, TheNewRecord) {
   EXPECT_EQ(field(0, kUnitCellX), 6);
   EXPECT_EQ(field(0, kUnitCellY), 1);
   EXPECT_EQ(field(0, kUnitFacing), 0);
+  for (uint32_t offset : {kUnitOrderCode, kUnitKind, kUnitSavedKind, kUnitCounter83})
+    EXPECT_EQ(field(0, offset), 0) << offset;
   for (uint32_t at = 26; at <= 53; ++at) EXPECT_EQ(field(0, at), 0) << at;
 
   // The type's display name for the empty text; long names cut to the field.

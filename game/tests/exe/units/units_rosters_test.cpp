@@ -107,6 +107,12 @@ TEST_F(UnitRosters, CountsTakeTheSlotsBelowTheCountChangesOneMore) {
   EXPECT_EQ(call(AddUnitToRoster, 4, entry(0, 0)), 1);  // rosters 0..4 in a four-slot game
   EXPECT_EQ(call(AddUnitToRoster, 5, entry(0, 0)), 0);
   EXPECT_EQ(call(AddUnitToRoster, 3, entry(0, 0)), 0);  // full
+  // A count past the block (a damaged saved game's) still reaches no roster 5.
+  plant8(kPlayerSlotCount, 5);
+  const std::string before = guest_bytes(entry(4, 0) + 30 * kUnitRecordSize, 2 * kUnitRecordSize);
+  EXPECT_EQ(call(AddUnitToRoster, 5, entry(0, 0)), 0);
+  EXPECT_EQ(call(CountRosterUnits, 5), 0);
+  EXPECT_EQ(guest_bytes(entry(4, 0) + 30 * kUnitRecordSize, 2 * kUnitRecordSize), before);
 }
 
 TEST_F(UnitRosters, RemovalMovesTheLaterEntriesDownAndFreesTheSpare) {

@@ -29,6 +29,13 @@ TEST_F(UnitSearches, NextUnitOfAPlayerWrapsAroundAndSkipsTheCurrentOne) {
 
   free_slot(9);
   EXPECT_EQ(call(FindNextUnitOfPlayer, 2u, 5u), 0xffffu);  // a single unit has no next
+
+  // Record 200 lies behind the table: no unit, however it reads.
+  plant8(unit(200) + kUnitInUse, 1);
+  plant8(unit(200) + kUnitOwner, 3);
+  EXPECT_EQ(call(FindNextUnitOfPlayer, 3u, 300u), 0xffffu);
+  EXPECT_EQ(call(CountPlayerUnits, 3u), 0);
+  restore_heap_guard(ctx.read32(kUnitTableBase));
 }
 
 TEST_F(UnitSearches, UnitsWithMovesLeft) {
@@ -55,6 +62,9 @@ TEST_F(UnitSearches, UnitsWithMovesLeft) {
   free_slot(8);
   EXPECT_EQ(call(FindNextFlaggedUnitOfPlayer, 1u, 8u), 0xffffu);
   EXPECT_EQ(call(FindNextFlaggedUnitOfPlayer, 1u, 0xffffu), 0xffffu);
+  plant8(unit(200) + kUnitInUse, 1);  // behind the table: no fallback
+  EXPECT_EQ(call(FindNextFlaggedUnitOfPlayer, 1u, 200u), 0xffffu);
+  restore_heap_guard(ctx.read32(kUnitTableBase));
   EXPECT_EQ(call(FindFlaggedUnitOfPlayer, 0u), 0xffffu);
 }
 
@@ -94,6 +104,9 @@ TEST_F(UnitSearches, NearestReadyUnit) {
   put_unit(50, 6, 1, 1);
   moves(50, 1);
   EXPECT_EQ(call(FindNearestReadyUnitOfPlayer, 1u, 20u), 50u);  // distance 1.41 -> 1
+  put_unit(0, 5, 3, 1);  // unit 0 counts too: distance 1, the lower id
+  moves(0, 1);
+  EXPECT_EQ(call(FindNearestReadyUnitOfPlayer, 1u, 20u), 0u);
 
   EXPECT_EQ(call(FindNearestReadyUnitOfPlayer, 1u, 0xffffu), 0xffffu);
   EXPECT_EQ(call(FindNearestReadyUnitOfPlayer, 1u, 21u), 0u);  // not in use
@@ -152,6 +165,10 @@ TEST_F(UnitSearches, TaggedUnitOnACell) {
     int32_t result;
   } cases[] = {{5, 4, 4, 1}, {0x105, 4, 4, 1}, {6, 4, 4, 0}, {5, 3, 4, 0}, {0, 1, 1, 0}, {5, 12, 4, 0}, {5, 4, 6, 0}};
   for (const Case& c : cases) EXPECT_EQ(call(IsTaggedUnitOnCell, c.tag, c.x, c.y), c.result) << c.tag << " " << c.x;
+  // A free slot's cell names no unit, even with the lowest page reading as one.
+  recomp::guest_fill(ctx, 0, 5, 0x200);
+  EXPECT_EQ(call(IsTaggedUnitOnCell, 5u, 1u, 1u), 0);
+  recomp::guest_fill(ctx, 0, 0, 0x200);
 }
 
 }  // namespace

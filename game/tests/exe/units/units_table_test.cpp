@@ -44,6 +44,13 @@ TEST_F(UnitTable, ANewTableHasNoUnitsAndNoUnitSound) {
   // A failed release is only reported.
   release_sound->returns(0);
   EXPECT_EQ(call(FreeUnitTable), 1);
+
+  // A table made again clears the sound's four words after what they held,
+  // and only those.
+  for (uint32_t word = 1; word <= 5; ++word) plant32(kUnitSoundSlot + 4 * word, 0x5a5a5a5au);
+  EXPECT_EQ(call(CreateUnitTable), 1);
+  for (uint32_t word = 1; word <= 4; ++word) EXPECT_EQ(ctx.read32(kUnitSoundSlot + 4 * word), 0u) << word;
+  EXPECT_EQ(ctx.read32(kUnitSoundSlot + 20), 0x5a5a5a5au);
 }
 
 TEST_F(UnitTable, CreateFailsWhenNoBlockIsFree) {
@@ -140,6 +147,8 @@ TEST_F(UnitTable, AGivenSlotMustBeAFreeSlotOfTheTable) {
   struct Case {
     int32_t slot, result;
   } cases[] = {{5, 5}, {3, -1}, {200, -1}, {1000, -1}, {0, 0}};
+  // Record 200, behind the table, reads as free: still no slot.
+  plant8(unit(200) + kUnitInUse, 0);
   int32_t x = 1;
   for (const Case& c : cases) {
     source();
@@ -148,6 +157,7 @@ TEST_F(UnitTable, AGivenSlotMustBeAFreeSlotOfTheTable) {
     ++x;
   }
   EXPECT_EQ(field(3, kUnitCellX), 0);  // the unit in slot 3 stayed where it was
+  restore_heap_guard(ctx.read32(kUnitTableBase));
 }
 
 TEST_F(UnitTable, FailuresAfterTheSlotKeepWhatWasDone) {
@@ -186,12 +196,15 @@ TEST_F(UnitTable, RemoveUnitCountsRosterLossesAfterTheDeploymentRound) {
 }
 
 TEST_F(UnitTable, AnOwnerlessRosterUnitHasNoStatisticsToCountIn) {
-  put_unit(7, 5, 2, kNoOwner);
-  plant8(unit(7) + kUnitRosterMark, 2);
-  plant8(kTurnCounter, 4);
-  const std::string around = guest_bytes(kPlayerBlock, 12000);
-  EXPECT_EQ(call(RemoveUnit, 5u, 2u), 1);
-  EXPECT_EQ(guest_bytes(kPlayerBlock, 12000), around);
+  // No player, and owner 4, the first without a record.
+  for (uint8_t owner : {kNoOwner, uint8_t{4}}) {
+    put_unit(7, 5, 2, owner);
+    plant8(unit(7) + kUnitRosterMark, 2);
+    plant8(kTurnCounter, 4);
+    const std::string around = guest_bytes(kPlayerBlock, 12000);
+    EXPECT_EQ(call(RemoveUnit, 5u, 2u), 1);
+    EXPECT_EQ(guest_bytes(kPlayerBlock, 12000), around) << int{owner};
+  }
 }
 
 TEST_F(UnitTable, ARemovedUnitKeepsItsBytesButIsGone) {

@@ -57,7 +57,7 @@ TEST_F(UnitTurns, ReadinessRecoversTowardTheStrengthLevel) {
 }
 
 TEST_F(UnitTurns, TheTurnStartOpensEveryUnitOfThePlayer) {
-  for (uint32_t p = 0; p < 4; ++p) plant32(kOrderSequenceCounters + 4 * p, 9);
+  for (uint32_t p = 0; p < 5; ++p) plant32(kOrderSequenceCounters + 4 * p, 9);  // the fifth word is no counter
   put_unit(5, 4, 3, 1);
   const uint32_t u = unit(5);
   plant8(u + kUnitTurnStartX, 0);
@@ -81,6 +81,7 @@ TEST_F(UnitTurns, TheTurnStartOpensEveryUnitOfThePlayer) {
   EXPECT_EQ(call(BeginPlayerUnitsTurn, 1u), 1);
   EXPECT_EQ(visibility->last().arg(1), 1u);
   for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(counter(p), 0u);
+  EXPECT_EQ(ctx.read32(kOrderSequenceCounters + 16), 9u);
   EXPECT_EQ(field(5, kUnitTurnStartX), 4);
   EXPECT_EQ(field(5, kUnitTurnStartY), 3);
   EXPECT_EQ(field(5, kUnitTurnByte), 0);
@@ -201,10 +202,13 @@ TEST_F(UnitTurns, SequencedOrdersNumberThePlayersUnitsWithinATurn) {
   // A unit of no player has no counter: nothing is marked or written.
   class_flag.returns(1);
   put_unit(4, 3, 0, kNoOwner);
+  put_unit(5, 4, 0, 4);
   const std::string around = guest_bytes(kOrderSequenceCounters, 1100);
-  EXPECT_EQ(call(SetUnitOrderBytes, unit(4)), 0);
-  EXPECT_EQ(guest_bytes(kOrderSequenceCounters, 1100), around);
-  EXPECT_EQ(field(4, kUnitOrderCode), 0);
+  for (uint32_t id : {4u, 5u}) {
+    EXPECT_EQ(call(SetUnitOrderBytes, unit(id)), 0) << id;
+    EXPECT_EQ(guest_bytes(kOrderSequenceCounters, 1100), around) << id;
+    EXPECT_EQ(field(id, kUnitOrderCode), 0) << id;
+  }
 }
 
 TEST_F(UnitTurns, RestoredCountersRiseToTheHighestLoadedSequence) {
@@ -218,6 +222,7 @@ TEST_F(UnitTurns, RestoredCountersRiseToTheHighestLoadedSequence) {
   } units[] = {
       {1, 0, kOrderSequenced, 5, true}, {2, 0, kOrderSequenced, 3, true}, {3, 1, kOrderSequenced, 4, true},
       {4, 3, kOrderMovesEnded, 8, true}, {5, 3, kOrderSequenced, 6, false}, {6, kNoOwner, kOrderSequenced, 7, true},
+      {7, 4, kOrderSequenced, 7, true},  // owner 4, the first without a counter
   };
   for (const Unit& u : units) {
     put_unit(u.id, static_cast<int32_t>(u.id), 0, u.owner);
