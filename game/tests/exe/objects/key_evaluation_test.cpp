@@ -446,10 +446,14 @@ TEST_F(KeyEvaluationTest, ControlQuaternionsOfOneAndTwoKeyTracks) {
   const uint32_t bare = make_track(5, {});
   plant32(bare + kTrackKeyCount, 2);
   const std::vector<uint32_t> before = words(bare, kKeyTrackSize / 4);
-  guest_fill(ctx, 0, 0x5a, 0x100);  // where keys at address 0 would be written
+  // Where keys at address 0 would be: words that differ from key to key, so
+  // that a control point computed from them would differ too.
+  std::vector<uint32_t> low;
+  for (uint32_t i = 0; i < 0x40; ++i) low.push_back(float_bits(0.5f + 0.03125f * static_cast<float>(i)));
+  for (uint32_t i = 0; i < 0x40; ++i) plant32(4 * i, low[i]);
   call(ComputeTrackFControlQuaternions, bare);
   EXPECT_EQ(words(bare, kKeyTrackSize / 4), before);
-  EXPECT_EQ(words(0, 0x40), std::vector<uint32_t>(0x40, 0x5a5a5a5au));
+  EXPECT_EQ(words(0, 0x40), low);
   // GetLastKeyTime of a one-key track.
   const uint32_t instance = make_instance();
   bind(instance, one, 5);
