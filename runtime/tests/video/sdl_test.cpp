@@ -166,6 +166,114 @@ TEST(Sdl2Adapter, EventsComeOutInSdl3Form) {
   sdl2_event_to_sdl3(&e, out);
   EXPECT_EQ(out.type, 0u);
 }
+
+// The SDL3 calls the adapter serves, over the system's own SDL2: a
+// software renderer drawing into a surface, so no window is needed, but
+// SDL2's video must start (a display, as under Xvfb).
+class Sdl2Served : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!sdl2_adapter_load()) GTEST_SKIP() << "no SDL2 to load";
+    library_ = sys::load_library("libSDL2-2.0.so.0");
+    if (!library_) GTEST_SKIP() << "no SDL2 to load";
+    if (!served<bool(uint32_t)>("SDL_Init")(sdl3::kInitVideo)) GTEST_SKIP() << "SDL2's video couldn't start";
+  }
+  void TearDown() override {
+    if (library_) own<void()>("SDL_GL_ResetAttributes")();
+  }
+  template <class F>
+  F* served(const char* name) {
+    void* f = sdl2_adapter_symbol(name);
+    EXPECT_TRUE(f) << name;
+    return reinterpret_cast<F*>(f);
+  }
+  template <class F>
+  F* own(const char* name) {
+    return reinterpret_cast<F*>(sys::library_symbol(library_, name));
+  }
+  sys::LibraryHandle library_ = nullptr;
+};
+
+TEST_F(Sdl2Served, ErrorsAndDisplayModesComeThrough) {
+  served<void(sdl3::DialogFileCallback, void*, sdl3::Window*, const char*, bool)>("SDL_ShowOpenFolderDialog")(
+      nullptr, nullptr, nullptr, nullptr, false);
+  EXPECT_STREQ(served<const char*()>("SDL_GetError")(), "this SDL has no file dialogs");
+
+  const auto mode = served<const sdl3::DisplayMode*(uint32_t)>("SDL_GetCurrentDisplayMode");
+  const uint32_t primary = served<uint32_t()>("SDL_GetPrimaryDisplay")();
+  ASSERT_EQ(primary, 1u);
+  const sdl3::DisplayMode* m = mode(primary);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->display_id, primary);
+  EXPECT_GT(m->w, 0);
+  EXPECT_GT(m->h, 0);
+  EXPECT_EQ(mode(0), nullptr);
+  EXPECT_EQ(mode(17), nullptr);
+}
+
+TEST_F(Sdl2Served, OpenGlAttributesPastTheDroppedOneMoveUp) {
+  const auto set = served<bool(int, int)>("SDL_GL_SetAttribute");
+  const auto get = own<int(SDL_GLattr, int*)>("SDL_GL_GetAttribute");
+  ASSERT_TRUE(get);
+  ASSERT_TRUE(set(sdl3::kGlContextMajorVersion, 3));
+  ASSERT_TRUE(set(sdl3::kGlContextProfileMask, SDL_GL_CONTEXT_PROFILE_CORE));
+  int value = 0;
+  ASSERT_EQ(get(SDL_GL_CONTEXT_MAJOR_VERSION, &value), 0);
+  EXPECT_EQ(value, 3);
+  ASSERT_EQ(get(SDL_GL_CONTEXT_PROFILE_MASK, &value), 0);
+  EXPECT_EQ(value, SDL_GL_CONTEXT_PROFILE_CORE);
+}
+
+TEST_F(Sdl2Served, SoftwareRendererDrawsTextAndMapsTouches) {
+  const auto surface = served<sdl3::Surface*(int, int, uint32_t)>("SDL_CreateSurface")(200, 100, sdl3::kPixelXrgb8888);
+  ASSERT_TRUE(surface);
+  sdl3::Renderer* r = served<sdl3::Renderer*(sdl3::Surface*)>("SDL_CreateSoftwareRenderer")(surface);
+  ASSERT_TRUE(r);
+  const auto lit = [&](const char* text) {
+    served<bool(sdl3::Renderer*, uint8_t, uint8_t, uint8_t, uint8_t)>("SDL_SetRenderDrawColor")(r, 0, 0, 0, 255);
+    served<bool(sdl3::Renderer*)>("SDL_RenderClear")(r);
+    served<bool(sdl3::Renderer*, uint8_t, uint8_t, uint8_t, uint8_t)>("SDL_SetRenderDrawColor")(r, 255, 255, 255, 255);
+    served<bool(sdl3::Renderer*, float, float, const char*)>("SDL_RenderDebugText")(r, 4, 4, text);
+    served<bool(sdl3::Renderer*)>("SDL_FlushRenderer")(r);
+    int n = 0;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) n += (row[x] & 0xFFFFFF) != 0;
+    }
+    return n;
+  };
+  const int question = lit("?");
+  EXPECT_GT(question, 0);
+  EXPECT_EQ(lit("??"), 2 * question);
+  EXPECT_EQ(lit("\xC3\xA9"), question) << "a letter past ASCII is one '?', its second byte nothing";
+
+  // A touch comes as a fraction of the renderer's logical size.
+  ASSERT_TRUE(served<bool(sdl3::Renderer*, int, int, int)>("SDL_SetRenderLogicalPresentation")(r, 640, 480, 1));
+  sdl3::Event e{};
+  e.type = sdl3::kEventFingerDown;
+  e.tfinger.x = 0.5f, e.tfinger.y = 0.25f;
+  ASSERT_TRUE(served<bool(sdl3::Renderer*, sdl3::Event*)>("SDL_ConvertEventToRenderCoordinates")(r, &e));
+  EXPECT_EQ(e.tfinger.x, 320.0f);
+  EXPECT_EQ(e.tfinger.y, 120.0f);
+
+  served<void(sdl3::Renderer*)>("SDL_DestroyRenderer")(r);
+  served<void(sdl3::Surface*)>("SDL_DestroySurface")(surface);
+}
+
+TEST_F(Sdl2Served, AnAddedPadIsNamedByItsInstance) {
+  SDL_Event e{};
+  sdl3::Event out;
+  e.type = SDL_CONTROLLERDEVICEADDED;
+  e.cdevice.which = 7;
+  sdl2_event_to_sdl3(&e, out);
+  EXPECT_EQ(out.type, sdl3::kEventGamepadAdded);
+  EXPECT_EQ(out.gdevice.which, static_cast<uint32_t>(own<SDL_JoystickID(int)>("SDL_JoystickGetDeviceInstanceID")(7)));
+  e.type = SDL_CONTROLLERDEVICEREMOVED;
+  e.cdevice.which = 5;
+  sdl2_event_to_sdl3(&e, out);
+  EXPECT_EQ(out.type, sdl3::kEventGamepadRemoved);
+  EXPECT_EQ(out.gdevice.which, 5u);
+}
 #endif
 
 // Reads big-endian 32 bits.
