@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "host/video/dialog.h"
 #include "host/video/png.h"
@@ -75,6 +77,40 @@ TEST_F(WithoutSdl, ErrorBoxGoesToStandardErrorAndTheSink) {
   show_message_box("Morvanteth", "again");  // no SDL: only the standard-error copy
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "again\n");
   EXPECT_EQ(g_loads, 1);
+}
+
+std::vector<std::string> g_boxes;
+void* box_lookup(std::string_view name) {
+  if (name != "SDL_ShowSimpleMessageBox") return nullptr;
+  return reinterpret_cast<void*>(+[](uint32_t flags, const char* title, const char* text, sdl3::Window*) {
+    g_boxes.push_back(std::to_string(flags) + "|" + title + "|" + text);
+    return true;
+  });
+}
+
+TEST_F(WithoutSdl, ErrorBoxIsShownThroughSdlWhereItHasOne) {
+  g_boxes.clear();
+  set_sdl_loader_for_tests([]() -> const SdlLibrary* { return sdl_library_for_tests(box_lookup); });
+  ::testing::internal::CaptureStderr();
+  show_message_box("Morvanteth", "the disc is missing");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "the disc is missing\n");
+  EXPECT_EQ(g_boxes, std::vector<std::string>{std::to_string(sdl3::kMessageBoxError) + "|Morvanteth|the disc is missing"});
+
+  set_sdl_loader_for_tests(
+      []() -> const SdlLibrary* { return sdl_library_for_tests([](std::string_view) -> void* { return nullptr; }); });
+  ::testing::internal::CaptureStderr();
+  show_message_box("Morvanteth", "again");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "again\nthis SDL3 has no SDL_ShowSimpleMessageBox\n");
+  EXPECT_EQ(g_boxes.size(), 1u);
+}
+
+TEST(SdlLibrary, OnlySdl2BehindTheAdapterIsTheAdapter) {
+  EXPECT_FALSE(sdl_is_adapter(nullptr));
+  EXPECT_FALSE(sdl_is_adapter(sdl_library_for_tests(box_lookup))) << "a test's own functions";
+  const SdlLibrary* system = load_sdl();
+  if (!system) GTEST_SKIP() << "no SDL here";
+  const bool sdl3 = sys::load_library("libSDL3.so.0") != nullptr;
+  EXPECT_EQ(sdl_is_adapter(system), !sdl3);
 }
 
 #if HAVE_SDL2_HEADERS
