@@ -142,6 +142,38 @@ TEST(LauncherWindow, TitleAndScale) {
         << (c.usable ? std::to_string(c.usable->w) + "x" + std::to_string(c.usable->h) : "not asked");
 }
 
+// A window whose usable area has no height gets the default scale, like
+// one with no width.
+TEST(LauncherWindow, AnAreaWithoutHeightTakesTheDefaultScale) {
+  EXPECT_EQ(launcher_window_scale(sdl3::Rect{0, 0, 1920, 0}), 2);
+  EXPECT_EQ(launcher_window_scale(sdl3::Rect{0, 0, 1920, -5}), 2);
+  EXPECT_EQ(launcher_window_scale(sdl3::Rect{0, 0, 1920, 1}), 1);
+}
+
+// The leather's grain: strokes that wander up and down a row as they go,
+// not only straight across.
+TEST(LauncherWindow, LeatherGrainStrokesChangeRows) {
+  const LauncherSkin before = current_skin();
+  set_current_skin(launcher_skin("style=leather"));
+  const LauncherSkin& skin = current_skin();
+  testkit::FakeCanvas canvas;
+  launcher_background(testkit::fake_launcher_window(canvas));
+  const LauncherColour dark = shade_darker(skin.background, 14);
+  std::vector<sdl3::FRect> grain;
+  for (const testkit::FakeCanvas::Fill& f : canvas.fills)
+    if (f.colour == dark && f.rect.w == 1 && f.rect.h == 1) grain.push_back(f.rect);
+  size_t diagonal = 0, straight = 0;
+  for (size_t i = 1; i < grain.size(); ++i) {
+    const float dx = grain[i].x - grain[i - 1].x, dy = grain[i].y - grain[i - 1].y;
+    if ((dx == 1 || dx == -1) && (dy == 1 || dy == -1)) ++diagonal;
+    if ((dx == 1 || dx == -1) && dy == 0) ++straight;
+  }
+  EXPECT_GT(grain.size(), 4000u);
+  EXPECT_GT(straight, 1000u);
+  EXPECT_GT(diagonal, 200u) << "no stroke changes its row";
+  set_current_skin(before);
+}
+
 // A fake SDL for launcher_open: records the calls and their order.
 struct FakeSdl {
   bool init_ok = true, bounds_ok = true, renderer_ok = true;
