@@ -162,16 +162,31 @@ TEST(LauncherWindow, LeatherGrainStrokesChangeRows) {
   std::vector<sdl3::FRect> grain;
   for (const testkit::FakeCanvas::Fill& f : canvas.fills)
     if (f.colour == dark && f.rect.w == 1 && f.rect.h == 1) grain.push_back(f.rect);
-  size_t diagonal = 0, straight = 0;
+  size_t diagonal = 0, rightwards = 0, leftwards = 0;
   for (size_t i = 1; i < grain.size(); ++i) {
     const float dx = grain[i].x - grain[i - 1].x, dy = grain[i].y - grain[i - 1].y;
     if ((dx == 1 || dx == -1) && (dy == 1 || dy == -1)) ++diagonal;
-    if ((dx == 1 || dx == -1) && dy == 0) ++straight;
+    if (dx == 1 && dy == 0) ++rightwards;
+    if (dx == -1 && dy == 0) ++leftwards;
   }
   EXPECT_GT(grain.size(), 4000u);
-  EXPECT_GT(straight, 1000u);
+  EXPECT_GT(rightwards, 500u);
+  EXPECT_GT(leftwards, 500u) << "strokes go both ways";
   EXPECT_GT(diagonal, 200u) << "no stroke changes its row";
   set_current_skin(before);
+}
+
+// A tall panel has a rivet in each corner, in the skin's panel colour.
+TEST(LauncherWindow, PanelsAreRivetedAtEveryCorner) {
+  testkit::FakeCanvas canvas;
+  const LauncherWindow w = testkit::fake_launcher_window(canvas);
+  launcher_panel(w, {20, 30, 100, 40}, launcher_rgb(10, 20, 30));
+  const LauncherColour face = shade_lighter(current_skin().panel, 70);
+  for (const auto& [x, y] : {std::pair{23, 33}, std::pair{115, 33}, std::pair{23, 65}, std::pair{115, 65}})
+    EXPECT_EQ(canvas.at(x, y), face) << x << "," << y;
+  canvas.clear_log();
+  launcher_panel(w, {20, 100, 100, 19}, launcher_rgb(10, 20, 30));
+  for (const testkit::FakeCanvas::Fill& f : canvas.fills) EXPECT_NE(f.colour, face) << "no rivets on a low panel";
 }
 
 // A fake SDL for launcher_open: records the calls and their order.

@@ -140,6 +140,15 @@ TEST_F(QuestionDialog, KeyPressedBeforeTheQuestionReachesTheGameAfterIt) {
   EXPECT_EQ(queue.front(), (QueuedMessage{kWmKeyUp, 13, 0}));
 }
 
+TEST_F(QuestionDialog, ButtonPressedBeforeTheQuestionIsReleasedToTheGameAfterIt) {
+  events({testkit::mouse_button_event(sdl3::kEventMouseButtonUp, 1, 2, 2),  // pressed before the question opened
+          testkit::key_event(sdl3::kEventKeyDown, kKeyEscape), testkit::key_event(sdl3::kEventKeyUp, kKeyEscape)});
+  EXPECT_FALSE(ask());
+  const std::deque<QueuedMessage>& queue = message_queue(host()).entries;
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.front().message, kWmLButtonUp);
+}
+
 TEST_F(QuestionDialog, MouseAnswersOnlyWhenPressAndReleaseMeetOnOneButton) {
   events({testkit::mouse_button_event(sdl3::kEventMouseButtonDown, 1, centre_x(0), centre_y(0)),
           testkit::mouse_motion_event(centre_x(1), centre_y(1)),

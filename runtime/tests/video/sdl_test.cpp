@@ -283,6 +283,28 @@ TEST_F(Sdl2Served, SoftwareRendererDrawsTextAndMapsTouches) {
   EXPECT_EQ(lit("??"), 2 * question);
   EXPECT_EQ(lit("\xC3\xA9"), question) << "a letter past ASCII is one '?', its second byte nothing";
 
+  // The render scale applies to every side of a rectangle.
+  const auto fill_lit = [&](sdl3::FRect rect) {
+    served<bool(sdl3::Renderer*, uint8_t, uint8_t, uint8_t, uint8_t)>("SDL_SetRenderDrawColor")(r, 0, 0, 0, 255);
+    served<bool(sdl3::Renderer*)>("SDL_RenderClear")(r);
+    served<bool(sdl3::Renderer*, uint8_t, uint8_t, uint8_t, uint8_t)>("SDL_SetRenderDrawColor")(r, 255, 255, 255, 255);
+    served<bool(sdl3::Renderer*, const sdl3::FRect*)>("SDL_RenderFillRect")(r, &rect);
+    served<bool(sdl3::Renderer*)>("SDL_FlushRenderer")(r);
+    std::vector<std::pair<int, int>> lit;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x)
+        if (row[x] & 0xFFFFFF) lit.emplace_back(x, y);
+    }
+    return lit;
+  };
+  ASSERT_TRUE(served<bool(sdl3::Renderer*, float, float)>("SDL_SetRenderScale")(r, 2, 3));
+  const std::vector<std::pair<int, int>> filled = fill_lit({1, 1, 4, 2});
+  ASSERT_EQ(filled.size(), 8u * 6u);
+  EXPECT_EQ(filled.front(), (std::pair{2, 3}));
+  EXPECT_EQ(filled.back(), (std::pair{9, 8}));
+  ASSERT_TRUE(served<bool(sdl3::Renderer*, float, float)>("SDL_SetRenderScale")(r, 1, 1));
+
   // A touch comes as a fraction of the renderer's logical size.
   ASSERT_TRUE(served<bool(sdl3::Renderer*, int, int, int)>("SDL_SetRenderLogicalPresentation")(r, 640, 480, 1));
   sdl3::Event e{};
@@ -294,6 +316,20 @@ TEST_F(Sdl2Served, SoftwareRendererDrawsTextAndMapsTouches) {
 
   served<void(sdl3::Renderer*)>("SDL_DestroyRenderer")(r);
   served<void(sdl3::Surface*)>("SDL_DestroySurface")(surface);
+}
+
+TEST_F(Sdl2Served, WindowsGetOnlyTheFlagsAskedFor) {
+  const auto create = served<sdl3::Window*(const char*, int, int, uint64_t)>("SDL_CreateWindow");
+  const auto flags_of = own<uint32_t(SDL_Window*)>("SDL_GetWindowFlags");
+  ASSERT_TRUE(flags_of);
+  sdl3::Window* w = create("flags", 64, 48, 0x8);  // hidden
+  if (!w) GTEST_SKIP() << "no window here";
+  const uint32_t flags = flags_of(reinterpret_cast<SDL_Window*>(w));
+  EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+  EXPECT_FALSE(flags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED |
+                        SDL_WINDOW_FULLSCREEN))
+      << std::hex << flags;
+  served<void(sdl3::Window*)>("SDL_DestroyWindow")(w);
 }
 
 TEST_F(Sdl2Served, AnAddedPadIsNamedByItsInstance) {
