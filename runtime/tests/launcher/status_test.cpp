@@ -293,6 +293,7 @@ TEST_F(LauncherFolders, PatchTwinsAreCountedPerFolder) {
        {},
        LauncherWarning{"Warning: 1 file is there twice", "Patch not copied over the old one?"}},
       {{"g/\xE2\x82\xAC.txt", "g/\xE3\x82\xAC.txt"}, {}, std::nullopt},
+      {{"h/\xF0\x9F\x98\x80.txt", "h/\xF1\x9F\x98\x80.txt"}, {}, std::nullopt},  // and four-byte ones
   };
   for (const auto& c : cases) {
     for (const std::string& f : c.files) testkit::launcher_write(dir(f), "x");

@@ -173,6 +173,27 @@ TEST(LauncherWindow, LeatherGrainStrokesChangeRows) {
   EXPECT_GT(rightwards, 500u);
   EXPECT_GT(leftwards, 500u) << "strokes go both ways";
   EXPECT_GT(diagonal, 200u) << "no stroke changes its row";
+
+  // The first strokes, from the grain's fixed seed and its generator (each
+  // value's bits above the lowest 8).
+  uint32_t state = 0x12345678;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  size_t at = 0;
+  for (int stroke = 0; stroke < 40; ++stroke) {
+    int x = static_cast<int>(next() % 320), y = static_cast<int>(next() % 240);
+    const int dx = next() & 1 ? 1 : -1, dy = static_cast<int>(next() % 3) - 1;
+    const uint32_t length = next() % 7 + 3;
+    for (uint32_t i = 0; i < length; ++i, ++at) {
+      ASSERT_LT(at, grain.size());
+      EXPECT_EQ(grain[at].x, float(x)) << "stroke " << stroke << " step " << i;
+      EXPECT_EQ(grain[at].y, float(y)) << "stroke " << stroke << " step " << i;
+      if (next() % 3 == 0) y += dy;
+      x += dx;
+    }
+  }
   set_current_skin(before);
 }
 
