@@ -292,6 +292,15 @@ TEST_F(VideoOpen, OpenGlFailuresSayWhyAndFallBack) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "this OpenGL has no glUniform1fv\n");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->kind, RendererKind::sdl_renderer);
+
+  // No renderer for the overlay: the processor draws, and no overlay is
+  // left behind for OpenGL's path.
+  fill_gl();
+  g_symbols["SDL_CreateSoftwareRenderer"] = any(+[](sdl3::Surface*) { return static_cast<sdl3::Renderer*>(nullptr); });
+  v = open();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind, RendererKind::sdl_renderer);
+  EXPECT_EQ(v->overlay, nullptr);
 }
 
 TEST_F(VideoOpen, IconOfExactlyOneSizeIsShown) {
@@ -359,6 +368,8 @@ TEST_F(VideoOpen, TheWindowFitsTheDisplaysUsableArea) {
     const char* position;  // where it is put; none: left to the window system
   } cases[] = {
       {"no answer", std::nullopt, "1280x960", nullptr},
+      {"an area without width", sdl3::Rect{0, 0, 0, 1000}, "1280x960", nullptr},
+      {"an area without height", sdl3::Rect{0, 0, 1000, 0}, "1280x960", nullptr},
       {"1920 x 1080 with a task bar", sdl3::Rect{0, 0, 1920, 1040}, "1280x960", nullptr},
       {"just room for the whole window and its frame", sdl3::Rect{0, 0, 1280, 1008}, "1280x960", nullptr},
       {"a line short of it", sdl3::Rect{0, 0, 1280, 1007}, "1276x957", "position 2,40"},
