@@ -111,6 +111,29 @@ TEST_F(LobbyClosing, StylesAdvanceAndRulesWithinTheClipArea) {
   EXPECT_EQ(global(&LobbyImageData::scroll_text_top), 99);
 }
 
+TEST_F(LobbyClosing, StyleZeroAndMissingTextsOnlyAdvance) {
+  set_global(&LobbyImageData::scroll_text_top, 100);
+  texts({"1plain", "", "0hidden", "1last", "#END"});
+  // Text 162 is missing from the bank: its line is empty, not the one before.
+  stand_in(GetBankText, [](GuestContext&, int32_t n) { return n == 162 ? 0u : kBankTexts + 64u * static_cast<uint32_t>(n); });
+  frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"clip 640x400", "text 10 plain 100 65535", "text 10 last 145 65535"}));
+}
+
+TEST_F(LobbyClosing, AnEndMarkerLongerThanALineEndsTheTextsAtItsFirst511Characters) {
+  const std::string marker = "#" + std::string(599, 'E');
+  const uint32_t long_text = 0x0a700000u;
+  plant_cstr(long_text, marker);
+  lobby_image_data().scroll_end_marker = long_text;
+  set_global(&LobbyImageData::scroll_text_top, 100);
+  texts({"1first", "", "1after"});
+  stand_in(GetBankText, [long_text](GuestContext&, int32_t n) {
+    return n == 162 ? long_text : kBankTexts + 64u * static_cast<uint32_t>(n);
+  });
+  frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"clip 640x400", "text 10 first 100 65535"}));
+}
+
 TEST_F(LobbyClosing, RulesOnRow0Or400AreLeftOutButTheirTextIsDrawn) {
   for (int32_t top : {-1, 399}) {
     set_global(&LobbyImageData::scroll_text_top, top);
@@ -118,6 +141,13 @@ TEST_F(LobbyClosing, RulesOnRow0Or400AreLeftOutButTheirTextIsDrawn) {
     frame();
     EXPECT_EQ(count("rule 599 " + std::to_string(top + 1) + " 24 25388"), 0) << top;
     EXPECT_EQ(count("text 11 Sub " + std::to_string(top) + " 38066"), 1) << top;
+  }
+  // Rows 1 and 399, the first and last within the clip, keep their rules.
+  for (int32_t top : {0, 398}) {
+    set_global(&LobbyImageData::scroll_text_top, top);
+    texts({"3Sub", "#END"});
+    frame();
+    EXPECT_EQ(count("rule 599 " + std::to_string(top + 1) + " 24 25388"), 1) << top;
   }
 }
 

@@ -67,7 +67,10 @@ class LobbyScreen : public LobbyTest {
     stand_in(CloseTextWindow, [this](GuestContext&, int32_t n) { log("close " + std::to_string(n)); });
     stand_in(OpenTextWindow, [this](GuestContext&, int32_t n) { log("open " + std::to_string(n)); });
     stand_in(UpdateLobbyScreen, [this](GuestContext&) { log("frame"); });
-    stand_in(SetMousePosition, [](GuestContext&, int32_t, int32_t) {});
+    stand_in(SetMousePosition, [this](GuestContext&, int32_t x, int32_t y) {
+      log("mouse " + std::to_string(x) + " " + std::to_string(y));
+    });
+    stand_in(SetCursorVisible, [this](GuestContext&, int32_t v) { log("cursor " + std::to_string(v)); });
     stand_in(GetMouseX, [](GuestContext&) { return 320; });
     stand_in(GetMouseY, [](GuestContext&) { return 430; });
     stand_in(PressMenuItem, [this](GuestContext&, int32_t, int32_t) { return logged("press"); });
@@ -116,6 +119,56 @@ TEST_F(LobbyScreen, StartUpShowsTheIntroOnceThenTheStartPageAfterTheWaitingPictu
   EXPECT_EQ(calls.front(), "text bank");
   EXPECT_EQ(calls[1], "waiting picture");
   EXPECT_EQ(page_built(), "script 7");
+}
+
+TEST_F(LobbyScreen, TheIntroPageShowsItsFirstPictureAWhileThenOpensTheStartButton) {
+  set_global(&LobbyImageData::enter_intro, 1);
+  set_global(&LobbyImageData::page, 99);
+  EXPECT_EQ(ShowIntroPage(ctx), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"callback 1", "background intro1", "close 0", "cursor 0", "frame",
+                                             "sleep 1500", "cursor 1", "background intro2", "script 13", "close 0",
+                                             "open 0", "mouse 320 430", "press"}));
+  EXPECT_EQ(global(&LobbyImageData::enter_intro), 0);
+  EXPECT_EQ(global(&LobbyImageData::page), kLobbyIntroPage);
+
+  // Without its script the page stops before its window and the press.
+  calls.clear();
+  script_ok = 0;
+  EXPECT_EQ(ShowIntroPage(ctx), 0);
+  EXPECT_EQ(calls.back(), "script 13");
+}
+
+TEST_F(LobbyScreen, TheClosingPageStopsOnlyPlayingOrOpenMusicAndPlaysItsTrackWhenTheDiscOpens) {
+  struct Case {
+    int32_t state, opens;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, {"track closing", "start music", "callback 0", "background closing", "script 15", "draw",
+              "mouse 320 430", "press"}},
+      {1, 1, {"stop music", "track closing", "start music", "callback 0", "background closing", "script 15",
+              "draw", "mouse 320 430", "press"}},
+      {2, 0, {"stop music", "callback 0", "background closing", "script 15", "draw", "mouse 320 430", "press"}},
+      {3, 0, {"callback 0", "background closing", "script 15", "draw", "mouse 320 430", "press"}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    music_state = c.state;
+    cd_open = c.opens;
+    set_global(&LobbyImageData::scroll_text_top, 5);
+    set_global(&LobbyImageData::scroll_text_delay, 9);
+    set_global(&LobbyImageData::enter_intro, 1);
+    EXPECT_EQ(ShowScrollingTextPage(ctx), 1) << c.state;
+    EXPECT_EQ(calls, c.expected) << c.state;
+    EXPECT_EQ(global(&LobbyImageData::scroll_text_top), kScrollStartRow);
+    EXPECT_EQ(global(&LobbyImageData::scroll_text_delay), 0);
+    EXPECT_EQ(global(&LobbyImageData::enter_intro), 0);
+    EXPECT_EQ(global(&LobbyImageData::page), kLobbyClosingPage);
+  }
+  calls.clear();
+  script_ok = 0;
+  EXPECT_EQ(ShowScrollingTextPage(ctx), 0);
+  EXPECT_EQ(calls.back(), "script 15");
 }
 
 TEST_F(LobbyScreen, AReturnFromTheBetweenMissionScreenOpensTheClosingPageUntilSomethingClearsIt) {
