@@ -134,6 +134,24 @@ TEST_F(LobbyClosing, AnEndMarkerLongerThanALineEndsTheTextsAtItsFirst511Characte
   EXPECT_EQ(calls, (std::vector<std::string>{"clip 640x400", "text 10 first 100 65535"}));
 }
 
+TEST_F(LobbyClosing, TheSetUpPanelsFrameIsDimmedAndLinedAtItsKindsPlace) {
+  stand_in(DimRect, [this](GuestContext&, uint32_t pixels, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_t h) {
+    EXPECT_EQ(pixels, 0x0b100000u);
+    EXPECT_EQ(pitch, 1280);
+    log("dim " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
+  });
+  stand_in(GetMenuBackgroundPixels, [](GuestContext&) { return 0x0b100000u; });
+  stand_in(GetMenuBackgroundValue, [](GuestContext&) { return 1280u; });
+  calls.clear();
+  DrawSetupPageExtras(ctx);
+  EXPECT_EQ(calls, (std::vector<std::string>{"dim 60 65 510 23", "rule 60 85 510 12678", "rule 60 86 510 6371",
+                                             "rule 60 64 510 0"}));
+  calls.clear();
+  DrawSetupPanelFrame(ctx, 12);
+  EXPECT_EQ(calls, (std::vector<std::string>{"dim 100 65 415 23", "rule 100 85 415 12678", "rule 100 86 415 6371",
+                                             "rule 60 64 510 0"}));
+}
+
 TEST_F(LobbyClosing, RulesOnRow0Or400AreLeftOutButTheirTextIsDrawn) {
   for (int32_t top : {-1, 399}) {
     set_global(&LobbyImageData::scroll_text_top, top);
