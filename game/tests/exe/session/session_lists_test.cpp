@@ -250,6 +250,18 @@ TEST_F(LobbyMissions, TheDataDriveIsSearchedWhenTheDirectoryHasNoneAndNothingFou
   EXPECT_EQ(directories, std::vector<std::string>{});
 }
 
+TEST_F(LobbyMissions, ANameTheBankCannotResolveListsAnEmptyRow) {
+  files = {{0x20, "GOOD.MIS", 1}, {0x20, "UNKNOWN.MIS", 1}};
+  stand_in(ResolveBankTextReference, [](GuestContext& c, uint32_t text, uint32_t out) {
+    const std::string name = recomp::read_guest_bytes_until_nul(c, text, 300);
+    if (name == "UNKNOWN") return 0;
+    plant(c, out, name);
+    return 1;
+  });
+  EXPECT_EQ(FillMissionList(ctx), 1);
+  EXPECT_EQ(lists[0], (std::vector<std::string>{"GOOD", ""})) << "not the row before";
+}
+
 TEST_F(LobbyMissions, ARefusedItemEndsTheSearch) {
   files = {{0x20, "A.MIS", 1}, {0x20, "B.MIS", 1}, {0x20, "C.MIS", 1}};
   list_room = 1;
