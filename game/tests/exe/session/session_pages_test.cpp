@@ -194,8 +194,10 @@ TEST_F(LobbyClosing, AnEmptyListStillScrollsAndAListWithoutItsEndStopsAtText399)
 class LobbyCampaign : public LobbyTest {
  protected:
   LobbyCampaign() {
-    stand_in(GetPathEntry, [](GuestContext& c, uint32_t) { return 0x0a600000u; });
+    // Directory 9 holds the missions.
+    stand_in(GetPathEntry, [](GuestContext& c, uint32_t n) { return n == 9 ? 0x0a600000u : 0x0a600100u; });
     plant_cstr(0x0a600000u, "MISSIONS");
+    plant_cstr(0x0a600100u, "ELSEWHERE");
     lobby_text(&LobbyImageData::mission_path_format, "%s\\%s");
     lobby_text(&LobbyImageData::base_first_mission, "first.mis");
     lobby_text(&LobbyImageData::addon_first_mission, "addon.mis");
@@ -242,6 +244,16 @@ TEST_F(LobbyCampaign, TheCampaignStartsWithItsVariantsFirstMission) {
   EXPECT_EQ(count("roster 2"), 1);
 }
 
+TEST_F(LobbyCampaign, AMissionsPathIsCutToItsRoom) {
+  const std::string name(300, 'f');
+  lobby_text(&LobbyImageData::base_first_mission, "");
+  const uint32_t long_name = 0x0a610000u;
+  plant_cstr(long_name, name);
+  lobby_image_data().base_first_mission = long_name;
+  EXPECT_EQ(PrepareCampaignGame(ctx), 1);
+  EXPECT_EQ(calls[0], "exists " + ("MISSIONS\\" + name).substr(0, 259));
+}
+
 TEST_F(LobbyCampaign, AMissingFirstMissionChangesNothing) {
   exists = 0;
   EXPECT_EQ(PrepareCampaignGame(ctx), 0);
@@ -249,7 +261,7 @@ TEST_F(LobbyCampaign, AMissingFirstMissionChangesNothing) {
 }
 
 TEST_F(LobbyCampaign, TheChosenMissionsStartValuesApplyOnlyToOnePlayerOutsideANetworkGame) {
-  ApplyChosenMissionDefaults(ctx);
+  EXPECT_EQ(ApplyChosenMissionDefaults(ctx), 0);
   EXPECT_EQ(calls, std::vector<std::string>{"press"});
   plant_cstr(lobby_image_data().mission_name, "m03.mis");
   calls.clear();
