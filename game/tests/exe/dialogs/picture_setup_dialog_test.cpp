@@ -116,6 +116,15 @@ TEST_F(PictureSetup, OnlyTheBoundIdsOfTheRangeAct) {
   ASSERT_EQ(end_dialog.count(), 1u);
   EXPECT_EQ(end_dialog.last().arg(1), kDialog);
   EXPECT_EQ(end_dialog.last().arg(2), 0xFFFFFFFFu);
+
+  // The range's last id acts; the one past it does not, whatever the game's
+  // data binds there.
+  picture_tools_image_data().setup_close_id = kSetupFirstCommand + 100;
+  proc(wm::kWmCommand, kSetupFirstCommand + 100);
+  EXPECT_EQ(end_dialog.count(), 2u);
+  picture_tools_image_data().setup_close_id = kSetupFirstCommand + 101;
+  proc(wm::kWmCommand, kSetupFirstCommand + 101);
+  EXPECT_EQ(end_dialog.count(), 2u);
 }
 
 TEST_F(PictureSetup, BrowseComposesTheSharedTextPathAndPattern) {
@@ -142,6 +151,11 @@ TEST_F(PictureSetup, BrowseComposesTheSharedTextPathAndPattern) {
     proc(wm::kWmCommand, kBrowseButton);
     EXPECT_EQ(item(kSetupBrowseResult).text, c.text) << c.path;
   }
+  // A text of exactly its room's size loses its last character.
+  plant_cstr(texts::kEmptyText, std::string(14, 's'));
+  chooser_answers.push_back(std::string(255, 'p'));
+  proc(wm::kWmCommand, kBrowseButton);
+  EXPECT_EQ(item(kSetupBrowseResult).text, std::string(14, 's') + std::string(245, 'p') + "*.bm");
 }
 
 TEST_F(PictureSetup, TheFrameDialogRunsInsideTheSavedDirectory) {
@@ -202,7 +216,7 @@ TEST_F(PictureSetup, RunningReadsTheControlsIntoTheJob) {
   // stays open either way.
   item(kSetupCrop).checked = true;
   item(kSetupItalic).checked = true;
-  proc(wm::kWmCommand, kRunButton);
+  EXPECT_EQ(ReadPictureSetupDialog(ctx, kDialog, control(kSetupFileList)), 1);
   EXPECT_EQ(font.italic, 1);
   const std::string cut = read_file("out_xset.pic");
   EXPECT_EQ(word(cut, 20 + 4), 5u);  // nothing drawn: the empty frame
