@@ -453,11 +453,20 @@ TEST_F(LobbyHandler, TheLineEditorWorksOnTheFieldOfAnyActiveWindowAndOnNoneOutsi
     EXPECT_EQ(handle(0x102, 'a'), 2) << w;
     EXPECT_EQ(read_text(kWindowTexts + 64u * static_cast<uint32_t>(w)), "zb") << w;
   }
+  // Outside the windows the editor starts from an empty line.
+  std::string given;
+  stand_in(EditTextLine, [&given](GuestContext& c, uint32_t, uint32_t, uint32_t, uint32_t out) {
+    given = recomp::read_guest_bytes_until_nul(c, out, 512);
+    c.write8(out, 'z');
+    return 1;
+  });
   for (int32_t w : {-1, kTextWindowCount}) {
     plant_cstr(kWindowTexts + 64u * static_cast<uint32_t>(kTextWindowCount), "ab");
     plant_cstr(kWindowTexts - 64u, "ab");
     active = w;
+    given = "unset";
     handle(0x102, 'a');
+    EXPECT_EQ(given, "") << w;
     EXPECT_EQ(read_text(kWindowTexts + 64u * static_cast<uint32_t>(kTextWindowCount)), "ab") << w;
     EXPECT_EQ(read_text(kWindowTexts - 64u), "ab") << w;
   }
