@@ -295,9 +295,6 @@ TEST_F(LobbyPump, VersionNoticesStoreTheSendersVersionAndAnOlderOneIsSentBack) {
   EXPECT_EQ(ctx.read_i32(record(2) + kNetPlayerVersionNumber), 149);
   EXPECT_EQ(read_text(record(2) + kNetPlayerVersionText), "1.49");
   plant32(kVersionNumber, 150);
-  notice(kNoticeVersionCheck, 2);
-  EXPECT_EQ(poll(), 1);
-  EXPECT_EQ(calls.back(), "handler 512 -> 1 code 0");
   // The same version as ours, or a newer one, is not sent back.
   for (uint32_t version : {150u, 151u}) {
     calls.clear();
@@ -306,6 +303,10 @@ TEST_F(LobbyPump, VersionNoticesStoreTheSendersVersionAndAnOlderOneIsSentBack) {
     EXPECT_EQ(poll(), 0) << version;
     EXPECT_TRUE(calls.empty()) << version;
   }
+  plant32(record(2) + kNetPlayerVersionNumber, 149);
+  notice(kNoticeVersionCheck, 2);
+  EXPECT_EQ(poll(), 1);
+  EXPECT_EQ(calls.back(), "handler 512 -> 1 code 0");
 }
 
 TEST_F(LobbyPump, OtherKindsAskForNothing) {

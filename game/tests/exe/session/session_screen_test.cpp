@@ -244,9 +244,8 @@ TEST_F(LobbyScreen, LeavingFreesTheScreensBlockWindowsResourcesAndTexts) {
   stand_in(FreeMenuScreenResources, [this](GuestContext&) { return logged("free resources", 0); });
   stand_in(FreeTextBank, [this](GuestContext&, int32_t n) { return logged("free bank " + std::to_string(n), 0); });
   set_global(&LobbyImageData::file_block, 9);
-  ctx.eax = 0;
-  call(LeaveLobbyScreen);
-  EXPECT_EQ(ctx.eax, 1u) << "failures are only reported";
+  // The game's callers read EAX: 1, failures only reported.
+  EXPECT_EQ((call<recomp::Cdecl, uint32_t()>(LeaveLobbyScreen.address)), 1u);
   EXPECT_EQ(calls, (std::vector<std::string>{"free block 9", "free windows", "free resources", "free bank 0"}));
 }
 
