@@ -247,6 +247,13 @@ TEST_F(PictureBuilder, FontModeMakesOneFramePerCode) {
   EXPECT_EQ(file_word_at(three, 4), 3u);
   EXPECT_EQ(record(three, 2, kFrameRecordNumber), 2u);
   EXPECT_EQ(glyph_texts.back(), "c");
+
+  // Without the bold switch the font has the normal weight.
+  param(kJobBold, 0);
+  param(kJobItalic, 0);
+  ASSERT_EQ(run(), 1);
+  EXPECT_EQ(font_asked.weight, 400);
+  EXPECT_EQ(font_asked.italic, 0);
 }
 
 TEST_F(PictureBuilder, AStoppedJobGivesBackWhatItHeld) {
