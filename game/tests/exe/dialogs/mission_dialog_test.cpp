@@ -329,6 +329,13 @@ TEST_F(MissionDialog, CommandsOutsideThePlainRangeAndUnopenedFilesDoNothing) {
     proc(wm::kWmCommand, outside);
   }
   EXPECT_EQ(end_dialog.count(), 0u);
+  // Its first and last ids act.
+  for (uint32_t edge : {0x523u, 0x5C5u}) {
+    dialogs_image_data().mission_close_id = static_cast<int32_t>(edge);
+    proc(wm::kWmCommand, edge);
+  }
+  EXPECT_EQ(end_dialog.count(), 2u);
+  end_dialog.forget_calls();
   dialogs_image_data().mission_close_id = kMissionClose;
 
   // Scene objects come only from a file that opened.
