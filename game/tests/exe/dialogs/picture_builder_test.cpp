@@ -328,6 +328,27 @@ TEST_F(PictureBuilder, AGlyphWithoutASlotStopsTheJobAndGivesBackWhatItHeld) {
   for (int32_t slot = 1; slot < kDibSectionCount; ++slot) plant32(dib_section(slot) + kDibSectionInUse, 0);
 }
 
+TEST_F(PictureBuilder, WithoutTheReliefSwitchAPictureKeepsItsPixels) {
+  // Index 1 is the relief's mask value: without the switch it is a pixel
+  // like any other.
+  write_file("a.bmp", grey_bitmap(3, 3, [](int32_t x, int32_t y) { return x == 1 && y == 1 ? 1 : 9; }));
+  list({"a.bmp"});
+  param(kJobRelief, 0);
+  ASSERT_EQ(run(), 1);
+  const std::string set = read_file("out_set.pic");
+  EXPECT_EQ(set.substr(20 + 36), std::string("\x09\x09\x09\x09\x01\x09\x09\x09\x09", 9));
+}
+
+TEST_F(PictureBuilder, AFrameRecordThatWillNotWriteStopsTheJobAndGivesBackWhatItHeld) {
+  write_file("a.bmp", grey_bitmap(4, 2, [](int32_t, int32_t) { return 9; }));
+  list({"a.bmp"});
+  stand_in(FileWrite, [](GuestContext& c, uint32_t handle, uint32_t buffer, uint32_t count) {
+    return count == kPictureFrameSize ? 0 : FileWrite.call_original(c, handle, buffer, count);
+  });
+  EXPECT_EQ(run(), 0);
+  expect_all_given_back("record not written");
+}
+
 TEST_F(PictureBuilder, AnOutputPathThatDoesntFitIsRefused) {
   write_file("a.bmp", grey_bitmap(4, 2, [](int32_t, int32_t) { return 9; }));
   list({"a.bmp"});
