@@ -134,6 +134,16 @@ TEST_F(BitmapFiles, ABitmapWithoutPixelsIsRefusedBeforeItsBlock) {
   }
 }
 
+TEST_F(BitmapFiles, AFileShorterThanItsHeadersHasNoSizeBeyondWhatItHolds) {
+  // The width is there, the height is not: it reads 0, not the stack's word.
+  write_file("short.bmp", plain_bitmap_file(8, 8).substr(0, 14 + 8));
+  for (uint32_t at = ctx.esp - recomp::testkit::kUnsetStackBytes; at < ctx.esp; at += 4) ctx.write32(at, 2);
+  EXPECT_EQ(call(DrawBitmapFile, plant_cstr(kText, "short.bmp"), kBitmapTarget, kScreenPitch, 0, 0, kBitmapKeyOpaque), 0);
+  EXPECT_EQ(call(GetLastBitmapWidth), 8);
+  EXPECT_EQ(call(GetLastBitmapHeight), 0);
+  EXPECT_EQ(blocks_in_use(), 0);
+}
+
 TEST_F(BitmapFiles, AFailedStepFreesWhatItTookAndNothingElse) {
   // Two blocks of the caller's stay taken throughout.
   const uint32_t word = kText + 0x100;

@@ -222,11 +222,21 @@ TEST_F(PictureSetup, RunningReadsTheControlsIntoTheJob) {
   EXPECT_EQ(word(cut, 20 + 4), 5u);  // nothing drawn: the empty frame
   EXPECT_EQ(end_dialog.count(), 0u);
 
-  // A prefix of more than 259 characters runs nothing.
+  // A prefix of more than 259 characters runs nothing, not even the preview's
+  // context.
   item(kSetupOutputName).text = std::string(256, 'n');
   const size_t created = creates.size();
+  const size_t contexts = get_dc.count();
   EXPECT_EQ(ReadPictureSetupDialog(ctx, kDialog, control(kSetupFileList)), 0);
   EXPECT_EQ(creates.size(), created);
+  EXPECT_EQ(get_dc.count(), contexts);
+
+  // A job the builder stops is the dialog's failure too.
+  item(kSetupOutputName).text = "x";
+  item(kSetupFontMode).checked = true;
+  item(kSetupFirstCode).text = "66";
+  item(kSetupLastCode).text = "65";
+  EXPECT_EQ(ReadPictureSetupDialog(ctx, kDialog, control(kSetupFileList)), 0);
 }
 
 }  // namespace
