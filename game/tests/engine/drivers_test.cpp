@@ -336,7 +336,7 @@ SOFTWARE_TEST_F(Drivers, FlushDrawsPolygonsLargerThanTheList) {
   Fake& tail = fake(0x0C400000u).does([&drawn, &sp](GuestContext& c) {
     bool in_order = true;
     for (uint32_t k = 0; k < c.eax; ++k) in_order = in_order && c.read32(c.esi + 4 * k) == c.ebp - 36 * (c.eax - k);
-    if (c.esi != Software::kVertexPointerList) EXPECT_LE(c.esi + 4 * (c.eax + 1), sp - 4) << c.eax << " corners";
+    if (c.esi != Software::kVertexPointerList) { EXPECT_LE(c.esi + 4 * (c.eax + 1), sp - 4) << c.eax << " corners"; }
     // The edge routine closes the list with its first corner.
     c.write32(c.esi + 4 * c.eax, c.read32(c.esi));
     drawn.push_back({c.eax, c.esi == Software::kVertexPointerList, in_order});

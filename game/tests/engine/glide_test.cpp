@@ -1089,7 +1089,7 @@ ENGINE_TEST_F(GlidePolygons, EveryDriverClipsGathersAndOutputsByItsFamily) {
           EXPECT_EQ(ctx.read32(Glide::kCurrentShadeRamp), 0x5678u);
           break;
       }
-      if (family.data != kMappedOnly) EXPECT_EQ(wrap.count(), wraps);
+      if (family.data != kMappedOnly) { EXPECT_EQ(wrap.count(), wraps); }
       // what is left after the clippers: 3 corners less one per clipper, the first ones gone
       const uint32_t left = 3 - static_cast<uint32_t>(expected_clippers.size());
       const uint32_t first = Glide::kScratchVertices + 36 * (3 - left);

@@ -173,7 +173,7 @@ ENGINE_TEST_F(LibraryStartTest, WhatBoundsATable) {
     const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, image);
     ASSERT_EQ(tables.size(), c.tables) << c.what;
     EXPECT_EQ((std::pair{tables[0].begin, tables[0].end}), (std::pair{c_begin, c_end})) << c.what;
-    if (c.tables == 2) EXPECT_EQ((std::pair{tables[1].begin, tables[1].end}), (std::pair{cpp_begin, cpp_end})) << c.what;
+    if (c.tables == 2) { EXPECT_EQ((std::pair{tables[1].begin, tables[1].end}), (std::pair{cpp_begin, cpp_end})) << c.what; }
     EXPECT_EQ(attach(), 1u) << c.what;
     EXPECT_EQ(order, c.tables == 2 && c.cpp[0] == kThird ? (std::vector<int>{1, 3}) : (std::vector<int>{1})) << c.what;
   }

@@ -203,7 +203,7 @@ ENGINE_TEST_F(ModelCommands, PushThenPopRestoresRotationMatrixAndPosition) {
     recomp::guest_fill(ctx, stack, 0x5A, 4);
     run(Model::kCmdPushTransform, 8);
     EXPECT_EQ(ctx.read32(Model::kTransformStackPointer), made ? top + 52 : top) << std::hex << top << " " << rotation;
-    if (!made && rotation == 0) EXPECT_EQ(ctx.read32(stack), 0x5A5A5A5Au);
+    if (!made && rotation == 0) { EXPECT_EQ(ctx.read32(stack), 0x5A5A5A5Au); }
   }
 }
 

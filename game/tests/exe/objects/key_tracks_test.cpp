@@ -307,7 +307,7 @@ TEST_F(KeyTracksTest, TheWholeKeyTrackDestructorTakesTheLevelAtItsStreamablePlac
   EXPECT_EQ(parts, (std::vector<std::pair<uint32_t, uint32_t>>{{object + 120, 0x5100u + 120}}));
   EXPECT_EQ(ctx.read32(object + 120), 0x4b181cu);
   for (uint32_t at = 0; at < 136; at += 4)
-    if (at != 120) EXPECT_EQ(ctx.read32(object + at), 0x5100u + at) << at;
+    if (at != 120) { EXPECT_EQ(ctx.read32(object + at), 0x5100u + at) << at; }
 }
 
 // The level's deleting destructor is reached through the streamable part,
