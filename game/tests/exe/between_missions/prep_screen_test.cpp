@@ -649,6 +649,12 @@ TEST_F(PrepEntry, TheMusicTrackNameIsAllEightBytesOfItsField) {
   // it is not a zero either): all eight bytes are copied and ended.
   mode = 3;
   plant_cstr(kPrepMusicText, "tune/A07x");
+  // Stale bytes where the track's name is put together: the last call's
+  // return word among them, which a call from guest code leaves non-zero.
+  stand_in(OpenCdDevice, [](GuestContext& c) {
+    guest_fill(c, c.esp - 0x100, 0x5a, 0x104);
+    return 1;
+  });
   EXPECT_EQ(call(EnterPrepScreen), 1);
   EXPECT_EQ(calls.at(2), "track tune/A07");
 }

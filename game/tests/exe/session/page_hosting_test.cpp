@@ -70,11 +70,15 @@ TEST_F(NamePages, JoiningCreatesThePlayerThenShowsThePlayers) {
   EXPECT_EQ(calls, (std::vector<std::string>{"page 0"}));
   EXPECT_TRUE(bank.empty());
 
-  // Back from either name page goes to the start.
+  // Back from either name page goes to the start; other windows do nothing.
   for (int32_t page : {kHostNamePage, kJoinNamePage}) {
     calls.clear();
     EXPECT_EQ(click(page, 2), 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"page 0"}));
+    calls.clear();
+    EXPECT_EQ(click(page, 3), 0);
+    EXPECT_EQ(click(page, -1), 0);
+    EXPECT_TRUE(calls.empty());
   }
 }
 
