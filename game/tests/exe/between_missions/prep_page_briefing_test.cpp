@@ -234,6 +234,14 @@ TEST_F(BriefingWindow, APictureOfNoWidthHasAFrameAndANegativeOneNone) {
     call(DrawBriefingWindow);
     EXPECT_EQ(lines.size(), w == -3 ? 4u : 0u) << w;
   }
+  // The same for a picture of no height: the inner frame is one row high.
+  width = 100;
+  stand_in(GetLastBitmapHeight, [](GuestContext&) { return -1; });
+  lines.clear();
+  call(DrawBriefingWindow);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], (std::array<int32_t, 4>{99, 99, 1, 102}));
+  EXPECT_EQ(lines[2], (std::array<int32_t, 4>{99, 99, 3, 1}));
 }
 
 TEST_F(BriefingWindow, EveryKeyPresentStillEnds) {
