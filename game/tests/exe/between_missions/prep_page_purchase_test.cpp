@@ -187,6 +187,8 @@ TEST_F(PurchaseWindow, AnOfferIsDrawnFromItsRecordAndItsClass) {
   const uint32_t record = unit_class_record(3);
   for (uint32_t at : {55u, 58u, 60u, 49u, 59u, 65u}) plant8(record + at, static_cast<uint8_t>(100 + at));
   plant32(kPrepPurchaseCategory, 0);
+  // The offers' table still holds what an earlier draw built there.
+  guest_fill(ctx, kPrepOfferUnits, 0x77, 5 * kUnitRecordSize);
   call(DrawPurchaseWindow);
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(blocks[1], (std::vector<uint32_t>{0, 155, 136, 3, 155, 1, 1, 62, 158, 64, 160, 149, 159, 165}));
