@@ -113,6 +113,13 @@ TEST_F(RosterPage, ListSkipsEmptyEntriesAndMarksStartingUnits) {
   plant_cstr(roster_entry(player, 0) + kUnitName, std::string(600, 'X'));
   call(FillRosterListBox);
   EXPECT_EQ(list[0], std::string(399, 'X'));
+  // So does a starting unit's name with a suffix that runs past them.
+  list.clear();
+  plant_cstr(roster_entry(player, 0) + kUnitName, "ANNA");
+  plant8(roster_entry(player, 0) + kUnitRosterMark, 2);
+  plant_cstr(kPrepListSuffix, std::string(500, '*'));
+  call(FillRosterListBox);
+  EXPECT_EQ(list[0], "ANNA" + std::string(395, '*'));
 }
 
 TEST_F(RosterPage, OpeningTakesBackupsAndFillsTheRows) {
