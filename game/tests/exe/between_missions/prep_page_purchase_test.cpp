@@ -110,10 +110,11 @@ TEST_F(PurchaseWindow, RowsByCategoryAndAddOn) {
     call(DrawPurchaseWindow);
     EXPECT_EQ(offer_ids(), c.ids) << c.category << " " << c.variant;
     // Each row's offer is built in its own record of the offers' table.
-    for (uint32_t r = 0; r < 5; ++r)
-      if (c.ids[r] != -1)
-        EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepOfferUnits + kUnitRecordSize * r), "U" + std::to_string(c.ids[r]))
-            << c.category << " row " << r;
+    for (uint32_t r = 0; r < 5; ++r) {
+      if (c.ids[r] == -1) continue;
+      EXPECT_EQ(recomp::read_guest_cstr(ctx, kPrepOfferUnits + kUnitRecordSize * r), "U" + std::to_string(c.ids[r]))
+          << c.category << " row " << r;
+    }
   }
   balance = -1;
   plant32(kPrepPurchaseCategory, 4);
