@@ -127,6 +127,15 @@ TEST_F(Kernel32TextTest, StringTypeCountsOfZeroAndMinusOne) {
   // -1: the characters and the terminating zero.
   EXPECT_EQ(k32("GetStringTypeA", 1033, 1, kSource, kZeroTerminated, kDest), 1u);
   EXPECT_EQ(units(kDest, 4), (std::vector<uint16_t>{0x382, 0x284, 0x220, 0xEEEE}));
+
+  // The wide form: the units up to and with their zero, and a count of 0.
+  plant_wstr(kOther, {'A', '9'});
+  guest_memset(ctx, kDest, 64, 0xEE);
+  EXPECT_EQ(k32("GetStringTypeW", 1, kOther, kZeroTerminated, kDest), 1u);
+  EXPECT_EQ(units(kDest, 4), (std::vector<uint16_t>{0x381, 0x284, 0x220, 0xEEEE}));
+  guest_memset(ctx, kDest, 64, 0xEE);
+  EXPECT_EQ(k32("GetStringTypeW", 1, kOther, 0, kDest), 1u);
+  EXPECT_EQ(ctx.read16(kDest), 0xEEEE);
 }
 
 // ---- case mapping ----
