@@ -94,8 +94,14 @@ TEST_F(User32Test, TheWindowIsTheMainWindowAndTheScreenIs640By480) {
     EXPECT_EQ(ctx.read32(kOut + 8), 640u) << name;
     EXPECT_EQ(ctx.read32(kOut + 12), 480u) << name;
   }
+  guest_fill(ctx, kOut - 4, 0xCC, 24);
   EXPECT_EQ(user32("SetRect", kOut, 1u, 2u, 3u, 0xFFFFFFFFu), 1u);
+  EXPECT_EQ(ctx.read32(kOut - 4), 0xCCCCCCCCu);
+  EXPECT_EQ(ctx.read32(kOut + 0), 1u);
+  EXPECT_EQ(ctx.read32(kOut + 4), 2u);
+  EXPECT_EQ(ctx.read32(kOut + 8), 3u);
   EXPECT_EQ(ctx.read32(kOut + 12), 0xFFFFFFFFu);
+  EXPECT_EQ(ctx.read32(kOut + 16), 0xCCCCCCCCu);
 
   guest_fill(ctx, kOut, 0xCC, 80);
   EXPECT_EQ(user32("BeginPaint", 0x104u, kOut), 32u);
