@@ -2,6 +2,9 @@
 // reach the game's window procedure.
 #include <string>
 
+#include "host/audio.h"
+#include "host/script.h"
+#include "host/video/video.h"
 #include "input_test.h"
 
 namespace {
@@ -295,6 +298,23 @@ TEST_F(DoubleClickTest, TheSecondButtonPressOfTheMouseIsQueuedAsADoubleClickButF
                                                  {kWmLButtonUp, 0, at},
                                                  {kWmLButtonDblClk, 1, at},
                                                  {kWmLButtonUp, 0, at}}));
+}
+
+// The runtime's pump runs each of its own steps in its slot.
+TEST(PumpStepsTest, TheDefaultStepsAreTheRuntimesOwn) {
+  using Step = void (*)(GuestContext&);
+  const PumpSteps steps = default_pump_steps();
+  const std::pair<const std::function<void(GuestContext&)>*, Step> slots[] = {
+      {&steps.script, script_step},
+      {&steps.present, present_frame},
+      {&steps.gamepad, gamepad_move_mouse},
+      {&steps.mix_audio, mix_audio},
+  };
+  for (const auto& [slot, own] : slots) {
+    const Step* held = slot->target<Step>();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*held, own);
+  }
 }
 
 }  // namespace
