@@ -70,6 +70,8 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
       {"C:\\GAME\\..", ""},
       {"..\\..\\etc\\passwd", "etc/passwd"},
       {"MAPS\\..\\..\\MAPS\\A.DAT", "MAPS/A.DAT"},
+      {"MAPS\\NEW\\..\\A.DAT", "MAPS/A.DAT"},  // ".." goes back one name, not to the top
+      {"\\0\\00.DAT", "0/00.DAT"},             // only separators are taken off the front
       {"/etc/passwd", "etc/passwd"},
       {"\\\\.\\PhysicalDrive0", "PhysicalDrive0"},
       {"\\\\server\\share\\x.dat", "server/share/x.dat"},
