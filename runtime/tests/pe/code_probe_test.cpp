@@ -47,6 +47,7 @@ class CodeProbeTest : public ::testing::Test {
     format = put_text("%s: %-4d items, %lu%%");
     strange_name = put_text("bad\x01name.dat");
     file_name = put_text("DATA\\Units.dat");
+    odd_format = put_text("\"%5.3x\"\\\t\x80");
     while (data.size() % 4) data.push_back(0);
     table = kBase + kDataRva + static_cast<uint32_t>(data.size());
     for (int i = 0; i < 4; ++i) data.insert(data.end(), {0x00, 0x30, 0x40, 0x00});  // no code: not followed
@@ -384,7 +385,8 @@ class CodeProbeTest : public ::testing::Test {
   }
 
   PeImage image;
-  uint32_t message_box_word = 0, text = 0, format = 0, strange_name = 0, file_name = 0, table = 0, global = 0;
+  uint32_t message_box_word = 0, text = 0, format = 0, strange_name = 0, file_name = 0, odd_format = 0, table = 0,
+           global = 0;
   uint32_t guid_near_end = 0;
   std::vector<uint32_t> biased_cases;  // where cases 1000, 1001 and 1002 start
   uint32_t helper = 0, push_address = 0, register_loaded = 0, lea_loaded = 0, through_import = 0, table_jump = 0,
@@ -871,6 +873,14 @@ TEST_F(CodeProbeTest, ChecksTheValueFound) {
   // The report of a format quotes the text found.
   EXPECT_THAT(resolve_image_rule_in_image(image, given(format, ImageCheck::Format, "d"))->found,
               HasSubstr(": text \"%s: %-4d items, %lu%%\" has conversions sdu, wanted d"));
+  // Quotes and backslashes are escaped, what can't be printed is given in
+  // hexadecimal; a precision is read past like a width.
+  EXPECT_THAT(resolve_image_rule_in_image(image, given(odd_format, ImageCheck::Format, "s"))->found,
+              HasSubstr(": text \"\\\"%5.3x\\\"\\\\\\x09\\x80\" has conversions x, wanted s"));
+  EXPECT_THAT(resolve_image_rule_in_image(image, given(strange_name, ImageCheck::FileName))->found,
+              HasSubstr(": text \"bad\\x01name.dat\" names no file"));
+  EXPECT_THAT(resolve_image_rule_in_image(image, given(file_name, ImageCheck::Format, "d"))->found,
+              HasSubstr(": text \"DATA\\\\Units.dat\" has conversions none, wanted d"));
   // An operand's value is checked the same way.
   const ImageRule operand = image_rule::operand(call_to(push_address, helper, 0, 1), ImageCheck::Format, "d");
   EXPECT_THAT(resolve_image_rule_in_image(image, operand)->found, HasSubstr("has conversions none, wanted d"));
