@@ -299,6 +299,7 @@ TEST_F(GlideEntryTest, UtilityTextures) {
   glide("_guTexDownloadMipMap@12", {1, kScratch, 0});
   EXPECT_EQ(state().textures.count(0x80000001u), 1u);
   glide("_guTexDownloadMipMap@12", {5, kScratch, 0});
+  glide("_guTexDownloadMipMap@12", {2, kScratch, 0});  // the first id past the end
   EXPECT_EQ(state().textures.size(), 1u);
 
   glide("_guTexMemReset@0");
