@@ -888,6 +888,32 @@ TEST_F(CodeProbeTest, ChecksTheValueFound) {
   EXPECT_FALSE(resolve_image_rule_in_image(image, image_rule::storage(4)));
 }
 
+// Two operand rules read one kind of place when they differ only in which
+// place of the routine they take; any other difference makes them two kinds.
+TEST(ImageRulePlaces, SameKindOnlyWhenAllButThePlaceAgree) {
+  OperandRule base;
+  base.routine = 0x44b220;
+  base.target = 0x45a100;
+  base.occurrence = 1;
+  const ImageRule a = image_rule::operand(base, ImageCheck::Text);
+  EXPECT_TRUE(same_kind_of_place(a, a));
+  OperandRule other_place = base;
+  other_place.occurrence = 2;
+  EXPECT_TRUE(same_kind_of_place(a, image_rule::operand(other_place, ImageCheck::Text)));
+  OperandRule again = base;
+  again.enters_again = true;
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(again, ImageCheck::Text)));
+  OperandRule again_elsewhere = again;
+  again_elsewhere.then.target = 0x45a200;
+  EXPECT_FALSE(same_kind_of_place(image_rule::operand(again, ImageCheck::Text),
+                                  image_rule::operand(again_elsewhere, ImageCheck::Text)));
+  OperandRule other_target = base;
+  other_target.target = 0x45a104;
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(other_target, ImageCheck::Text)));
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(base, ImageCheck::Format, "d")));
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::given(0x401000)));
+}
+
 TEST(ImageRuleText, DescribesAnOperandRuleFully) {
   OperandRule o;
   o.routine = 0x44b220;
