@@ -204,6 +204,10 @@ TEST_F(GermanTextsCheck, LooksOnlyAtTheStartOfThePlainText) {
   EXPECT_TRUE(check_german_texts(folder.path(), "english"));
   english_file(scrambled("%:1 a\r\n" + std::string(393, ' ') + "Deutsch", kKey));
   EXPECT_FALSE(check_german_texts(folder.path(), "english"));
+  english_file(scrambled("%:1 a\r\n" + std::string(386, ' ') + "Deutsch", kKey));
+  EXPECT_TRUE(check_german_texts(folder.path(), "english")) << "ends at byte 400";
+  english_file(scrambled("Deutsch\r\n%:1 a\r\n%:2 b\r\n", kKey));
+  EXPECT_TRUE(check_german_texts(folder.path(), "english")) << "from the first byte after the marker";
 }
 
 TEST_F(GermanTextsCheck, NothingWithoutTheFile) {
