@@ -43,6 +43,8 @@ TEST(TextEntries, EntryNumbers) {
 TEST(TextEntries, KeyOfAScrambledFile) {
   EXPECT_EQ(find_text_key(scrambled("%:1 a\r\n%:2 b\r\n[END]\r\n", kKey)), kKey);
   EXPECT_EQ(find_text_key(scrambled("%:1 a", 0)), 0);
+  // The first line starts with the marker, scrambled too: it counts alone.
+  EXPECT_EQ(find_text_key(scrambled("%:1 a", kKey)), kKey);
   EXPECT_EQ(find_text_key(bytes_of("%:1 a\r\n")), std::nullopt) << "a plain file";
   EXPECT_EQ(find_text_key(scrambled("no entries here", kKey)), std::nullopt);
 }
