@@ -29,6 +29,8 @@ TEST(TextEntries, EntryNumbers) {
       {"%:a12", std::nullopt},
       {"% :1", std::nullopt},
       {"x%:1", std::nullopt},
+      {"#:5", std::nullopt},
+      {"%", std::nullopt},
       {"%:4294967295", 4294967295u},
       {"%:4294967296", std::nullopt},
       {"", std::nullopt},
