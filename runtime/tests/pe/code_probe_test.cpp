@@ -888,6 +888,39 @@ TEST_F(CodeProbeTest, ChecksTheValueFound) {
   EXPECT_FALSE(resolve_image_rule_in_image(image, image_rule::storage(4)));
 }
 
+// A text is at most 4096 bytes before its zero, a file name at most 259; the
+// search stops at the section's end.
+TEST(ImageRuleChecks, TextsAreBoundedAtTheirLimitsAndTheSectionsEnd) {
+  PeImage image;
+  image.base = 0x400000;
+  image.image.assign(0x4000, 'x');
+  image.sections.push_back({0x401000, 0x404000, false});
+  const uint32_t at = 0x401000;
+  struct Case {
+    uint32_t length;  // bytes before the zero
+    ImageCheck check;
+    bool ok;
+  } cases[] = {
+      {259, ImageCheck::FileName, true}, {260, ImageCheck::FileName, false},
+      {4096, ImageCheck::Text, true},    {4097, ImageCheck::Text, false},
+  };
+  for (const Case& c : cases) {
+    std::fill(image.image.begin() + 0x1000, image.image.end(), 'x');
+    image.image[0x1000 + c.length] = 0;
+    const std::optional<ImageResolution> r = resolve_image_rule_in_image(image, image_rule::given(at, c.check));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ok, c.ok) << c.length << ": " << r->found;
+    if (!c.ok) EXPECT_THAT(r->found, HasSubstr("no text of at most"));
+  }
+  // No zero before the section ends: no text, and nothing read past it.
+  std::fill(image.image.begin() + 0x1000, image.image.end(), 'x');
+  const uint32_t near_end = 0x403F00;
+  const std::optional<ImageResolution> r = resolve_image_rule_in_image(image, image_rule::given(near_end, ImageCheck::Text));
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->ok);
+  EXPECT_THAT(r->found, HasSubstr("ends in its section"));
+}
+
 // Two operand rules read one kind of place when they differ only in which
 // place of the routine they take; any other difference makes them two kinds.
 TEST(ImageRulePlaces, SameKindOnlyWhenAllButThePlaceAgree) {
