@@ -160,6 +160,10 @@ TEST_F(Kernel32Files, CreationDispositions) {
     const uint32_t h = create("C:\\GAME\\F.TXT", c.access, c.disposition);
     EXPECT_EQ(h != kInvalid, c.opens) << c.disposition << " " << c.exists;
     EXPECT_EQ(last_error(), c.opens ? 0u : 2u);
+    // Only a file that had to be there and isn't counts as missing.
+    EXPECT_EQ(host().files_not_found.size(), !c.opens && !c.exists && c.disposition != kCreateNew ? 1u : 0u)
+        << c.disposition << " " << c.exists;
+    host().files_not_found.clear();
     if (c.content) {
       EXPECT_EQ(file_content(game / "F.TXT"), c.content) << c.disposition;
     }

@@ -139,6 +139,18 @@ TEST_F(User32Test, SetCursorPosPostsAMoveWhenTheCursorMoves) {
   const auto edge = drain();
   ASSERT_EQ(edge.size(), 1u);
   EXPECT_EQ(edge[0].lparam, 639u + 250u * 65536);
+  // Each held button gives its own flag: left, right, middle.
+  struct Case {
+    uint32_t buttons, wparam;
+  } cases[] = {{1u << 1, 0x01}, {1u << 3, 0x02}, {1u << 2, 0x10}, {(1u << 1) | (1u << 2) | (1u << 3), 0x13}, {0, 0}};
+  int32_t x = 10;
+  for (const Case& c : cases) {
+    host().mouse.buttons = c.buttons;
+    user32("SetCursorPos", x++, 20);
+    const auto moved = drain();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].wparam, c.wparam) << c.buttons;
+  }
 }
 
 TEST_F(User32Test, SetCursorPosWhileDraggingSwitchesRelativeMouseOn) {
