@@ -912,6 +912,16 @@ TEST(ImageRuleChecks, TextsAreBoundedAtTheirLimitsAndTheSectionsEnd) {
     EXPECT_EQ(r->ok, c.ok) << c.length << ": " << r->found;
     if (!c.ok) EXPECT_THAT(r->found, HasSubstr("no text of at most"));
   }
+  // A report quotes at most 60 characters; a format may end in a directive.
+  auto report = [&](const std::string& text) {
+    std::fill(image.image.begin() + 0x1000, image.image.end(), 0);
+    std::copy(text.begin(), text.end(), image.image.begin() + 0x1000);
+    return resolve_image_rule_in_image(image, image_rule::given(at, ImageCheck::Format))->found;
+  };
+  EXPECT_THAT(report(std::string(60, 'y') + "%d"), HasSubstr("\"" + std::string(60, 'y') + "...\" has conversions d"));
+  EXPECT_THAT(report(std::string(58, 'y') + "%d"), HasSubstr("\"" + std::string(58, 'y') + "%d\" has conversions d"));
+  EXPECT_THAT(report("5%"), HasSubstr("\"5%\" has conversions ?, wanted none"));
+  EXPECT_THAT(report("5%l"), HasSubstr("\"5%l\" has conversions ?, wanted none"));
   // No zero before the section ends: no text, and nothing read past it.
   std::fill(image.image.begin() + 0x1000, image.image.end(), 'x');
   const uint32_t near_end = 0x403F00;
@@ -940,6 +950,16 @@ TEST(ImageRulePlaces, SameKindOnlyWhenAllButThePlaceAgree) {
   again_elsewhere.then.target = 0x45a200;
   EXPECT_FALSE(same_kind_of_place(image_rule::operand(again, ImageCheck::Text),
                                   image_rule::operand(again_elsewhere, ImageCheck::Text)));
+  OperandRule entering = base;
+  entering.enters = true;
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(entering, ImageCheck::Text)));
+  EXPECT_FALSE(same_kind_of_place(image_rule::operand(entering, ImageCheck::Text), a));
+  OperandRule on_path = base;
+  on_path.path.given = true;
+  EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(on_path, ImageCheck::Text)));
+  on_path.path.argument = 2;
+  EXPECT_THAT(describe_image_rule(image_rule::operand(on_path, ImageCheck::Text)),
+              HasSubstr(" on the path run with argument 2 "));
   OperandRule other_target = base;
   other_target.target = 0x45a104;
   EXPECT_FALSE(same_kind_of_place(a, image_rule::operand(other_target, ImageCheck::Text)));
