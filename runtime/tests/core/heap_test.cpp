@@ -56,6 +56,19 @@ TEST_F(GuardedHeapTest, AWriteJustPastTheAskedSizeIsSeenWhereverTheBlockEnds) {
   }
 }
 
+TEST_F(GuardedHeapTest, AWriteOverTheHeaderIsSeenAsAHeaderFault) {
+  const uint32_t a = guest_alloc(ctx, 24);
+  const uint32_t held = ctx.read32(a - 16);
+  ctx.write32(a - 16, held ^ 0x100);  // the word before the block's size
+  auto faults = take_faults();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].block, a);
+  EXPECT_EQ(faults[0].size, 24u);
+  EXPECT_TRUE(faults[0].header);
+  ctx.write32(a - 16, held);
+  EXPECT_TRUE(take_faults().empty());
+}
+
 TEST_F(GuardedHeapTest, AFreedOrResizedBlockKeepsItsFaultAndAReusedOneGetsAFreshGuard) {
   const uint32_t a = guest_alloc(ctx, 10);
   ctx.write32(a + 8, 0x12345678);  // the dword's last two bytes are past the block

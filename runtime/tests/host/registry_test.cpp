@@ -284,6 +284,20 @@ TEST_F(RegistryTest, PlainLinesReadAsTheyAlwaysDid) {
   EXPECT_EQ(host().registry->values, expected);
 }
 
+TEST_F(RegistryTest, LinesMayEndInACarriageReturn) {
+  write_file("Game\\a=3:05\r\nGame\\b=3:06\r\n");
+  restart();
+  const std::map<std::string, RegistryValue> expected = {{"Game\\a", {3, {5}}}, {"Game\\b", {3, {6}}}};
+  EXPECT_EQ(host().registry->values, expected);
+}
+
+TEST_F(RegistryTest, AFileThatCannotBeReadGivesTheDefaults) {
+  fs::create_directory(file());  // opens, but reading it fails
+  restart({{"Software\\Maker\\Game", "Path", "C:\\GAME"}});
+  ASSERT_NE(host().registry, nullptr);
+  EXPECT_EQ(host().registry->values.size(), 1u);
+}
+
 TEST_F(RegistryTest, TheFileOverridesTheDefaults) {
   const std::vector<RegistryRow> defaults = {
       {"Software\\Maker\\Game", "Path", "C:\\GAME"},
