@@ -259,6 +259,9 @@ TEST_F(DoubleClickTest, ASecondPressCloseInTimeAndPlaceIsADoubleClick) {
       {"rectangle edges", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 98, 101}}, {L, LD}},
       {"too far right", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 102, 100}}, {L, L}},
       {"too far up", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 100, 97}}, {L, L}},
+      {"too far down", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 100, 102}}, {L, L}},
+      {"too far left", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 97, 100}}, {L, L}},
+      {"the other edges", kCsDblClks, {{L, 0, 100, 100}, {L, 0, 101, 98}}, {L, LD}},
       {"third press", kCsDblClks, {{L, 0, 5, 5}, {L, 0, 5, 5}, {L, 0, 5, 5}, {L, 0, 5, 5}}, {L, LD, L, LD}},
       {"class without the style", 0x3, {{L, 0, 100, 100}, {L, 0, 100, 100}}, {L, L}},
   };
