@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp::testkit {
 

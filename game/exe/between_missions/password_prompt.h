@@ -8,6 +8,7 @@
 
 #include "cpu/routine.h"
 #include "exe/module.h"
+#include "exe/screens/screens.h"
 
 namespace game::exe {
 
@@ -41,7 +42,8 @@ GUEST_ROUTINE(RedrawPasswordScreen, 0x462790, Cdecl, int32_t());
 GUEST_ROUTINE(DrawPasswordScreen, 0x4627a0, Cdecl, int32_t());
 GUEST_ROUTINE(PasswordScreenHandler, 0x462a50, Cdecl,
               int32_t(uint32_t message, uint32_t code, uint32_t wparam, uint32_t lparam));
-// Stores and returns the mode the prompt opens in (0 set, 2 check).
-GUEST_ROUTINE(SetPasswordScreenMode, 0x462ed0, Cdecl, int32_t(int32_t mode));
+// SetPasswordScreenMode, the mode the prompt opens in, is set by the screens
+// that switch to it and declared with the screen state machine
+// (screens/screens.h).
 
 }  // namespace game::exe

@@ -9,6 +9,7 @@
 #include "cpu/routine.h"
 #include "exe/common/shared_texts.h"
 #include "exe/module.h"
+#include "exe/screens/screens.h"
 
 namespace game::exe {
 
@@ -51,7 +52,8 @@ inline constexpr uint32_t kFormatMissionName = 0x4caf10u;
 
 // ---- routines ----
 
-GUEST_ROUTINE(SetResultScreenArg, 0x45d3e0, Cdecl, int32_t(int32_t value));
+// SetResultScreenArg is declared with the screen state machine
+// (screens/screens.h), where the screens that switch to this one look.
 // Enter routine of state 4; 1, or 0 when the screen can't be set up.
 GUEST_ROUTINE(EnterResultScreen, 0x45d3f0, Cdecl, int32_t());
 // Frees what the screen took; 1.

@@ -13,8 +13,6 @@
 #include "exe/objects/small_classes.h"
 #include "exe/objects/startup.h"
 #include "exe/objects/value_components.h"
-#include "exe/saves/display_preview.h"
-#include "exe/screens/ingame_controls.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/crt_entries.h"
 

@@ -40,8 +40,12 @@ inline constexpr uint32_t kViewCallbackKind0 = 96;
 // view taking two arguments.
 inline constexpr uint32_t kViewCallbackTable = 0x4b16bcu;
 inline constexpr uint32_t kViewCallbackSize = 12;
-// The display code's list of object-file records is a ResourceSetList
-// (kResourceSetListTable).
+// The display code's list of object-file records is a ResourceSetList, a
+// class of the display preview (saves/display_preview.h): its class table,
+// and its destructor (its own table, every node removed, the toolkit list
+// destroyed).
+inline constexpr uint32_t kResourceSetListTable = 0x4b1594u;
+GUEST_ROUTINE(DestroyResourceSetList, 0x468090, Thiscall, void(uint32_t self));
 
 // ---- data of the game ----
 

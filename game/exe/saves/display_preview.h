@@ -9,6 +9,7 @@
 #include "cpu/routine.h"
 #include "exe/common/shared_texts.h"
 #include "exe/module.h"
+#include "exe/objects/scene_view.h"
 
 namespace game::exe {
 
@@ -41,7 +42,8 @@ inline constexpr uint32_t kResourceKindTable = 0x467fa4u;    // 8 code addresses
 inline constexpr uint32_t kResourcePhaseTable = 0x467fd4u;   // 4 code addresses (first variant)
 inline constexpr uint32_t kDisplayMusicReference = texts::kEmptyText;  // the music text that keeps the track
 inline constexpr uint32_t kDisplaySceneObjectTable = 0x4b1584u;
-inline constexpr uint32_t kResourceSetListTable = 0x4b1594u;
+// kResourceSetListTable, the list's class table, is declared with the scene
+// view that keeps its object-file records in one (objects/scene_view.h).
 
 // The directory of path-table entry 13 every path and file text starts with.
 inline constexpr uint32_t kDisplayDataDirectory = 13;
@@ -107,8 +109,7 @@ GUEST_ROUTINE(LoadDisplayResources, 0x465cc0, Cdecl, int32_t());
 // The record of the iterator's current node (no end check).
 GUEST_ROUTINE(CurrentResourceSet, 0x467ff0, Thiscall, uint32_t(uint32_t self));
 GUEST_ROUTINE(CopyResourceSetRecord, 0x468000, Thiscall, uint32_t(uint32_t self, uint32_t source));
-// Its own table, every node removed, the toolkit list destroyed.
-GUEST_ROUTINE(DestroyResourceSetList, 0x468090, Thiscall, void(uint32_t self));
+// DestroyResourceSetList: with the scene view (objects/scene_view.h).
 // A new node copied from `source`, or 0 when none could be allocated.
 GUEST_ROUTINE(CopyResourceSetNode, 0x4680f0, Thiscall, uint32_t(uint32_t self, uint32_t source));
 GUEST_ROUTINE(DeleteResourceSetNode, 0x468190, Thiscall, void(uint32_t self, uint32_t node));

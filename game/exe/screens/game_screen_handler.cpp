@@ -3,7 +3,6 @@
 // view-changed word.
 #include <string>
 
-#include "exe/between_missions/password_prompt.h"
 #include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
 #include "exe/display/display.h"

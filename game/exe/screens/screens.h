@@ -162,6 +162,12 @@ GUEST_ROUTINE(SaveRequestedScreen, 0x42e910, Cdecl, int32_t(uint32_t handle));
 GUEST_ROUTINE(LoadRequestedScreen, 0x42e950, Cdecl, int32_t(uint32_t handle));
 // SwitchScreen's body and the modules' shutdown after the message loop are
 // the game's entry's (entry/screen_switch.h).
+// The arguments a screen opens with, set by whoever switches to it (their
+// bodies are the screens' own, in between_missions/):
+// stores and returns the mode the password prompt opens in (0 set, 2 check);
+GUEST_ROUTINE(SetPasswordScreenMode, 0x462ed0, Cdecl, int32_t(int32_t mode));
+// stores the result screen's argument; the value.
+GUEST_ROUTINE(SetResultScreenArg, 0x45d3e0, Cdecl, int32_t(int32_t value));
 
 // ---- the in-game screen ----
 

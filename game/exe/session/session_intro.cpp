@@ -1,5 +1,7 @@
 // The intro page, shown once when the game starts, and the closing page with
 // its texts scrolling up the screen.
+#include "exe/session/session_intro.h"
+
 #include <string>
 
 #include "exe/common/guest_text.h"
@@ -13,8 +15,8 @@
 #include "exe/display/text_windows.h"
 #include "exe/net/net_internal.h"
 #include "exe/scripts/mission_scripts.h"
+#include "exe/session/lobby.h"
 #include "exe/session/session_internal.h"
-#include "exe/session/session_screen.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/data_paths.h"
 #include "exe/shell/frame.h"

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "exe/between_missions/result_screen.h"
 #include "exe/common/guest_format.h"
 #include "exe/common/guest_text.h"
 #include "exe/common/window_messages.h"
@@ -24,6 +23,7 @@
 #include "exe/mission/mission_record_decl.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
+#include "exe/screens/screens.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_pages.h"
 #include "exe/shell/cd_music.h"
@@ -133,11 +133,6 @@ int32_t key_message(GuestContext& ctx, uint32_t message, uint32_t code, uint32_t
 }
 
 }  // namespace
-
-LobbyImageData& lobby_image_data() {
-  static LobbyImageData data;
-  return data;
-}
 
 GUEST_BODY(SetLobbyFlag1)(GuestContext& ctx) { set(ctx, lobby_image_data().enter_intro, 1); }
 GUEST_BODY(SetLobbyFlag2)(GuestContext& ctx) { set(ctx, lobby_image_data().enter_launched, 1); }

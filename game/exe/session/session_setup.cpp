@@ -1,11 +1,11 @@
 // What the session screen prepares before a game begins: a one-player
 // campaign, and the start values of the mission chosen on the set-up page.
-#include "exe/between_missions/result_screen.h"
 #include "exe/common/guest_format.h"
 #include "exe/display/mouse.h"
 #include "exe/display/menu_kit.h"
 #include "exe/mission/mission.h"
 #include "exe/players/players.h"
+#include "exe/screens/screens.h"
 #include "exe/session/session_internal.h"
 #include "exe/session/session_screen.h"
 #include "exe/shell/data_paths.h"

@@ -1,7 +1,6 @@
 // The turn screen's message handler: the chat first in a network game, the
 // give-up key in the phase that shows the current player's turn, and on a
 // click or key the decision of what comes next.
-#include "exe/between_missions/password_prompt.h"
 #include "exe/common/kernel_imports.h"
 #include "exe/common/window_messages.h"
 #include "exe/display/ddraw_driver.h"
@@ -10,6 +9,7 @@
 #include "exe/display/presentation.h"
 #include "exe/net/network_session.h"
 #include "exe/players/players.h"
+#include "exe/screens/screens.h"
 #include "exe/shell/cd_music.h"
 #include "exe/shell/window_helpers.h"
 #include "exe/turns/network.h"

@@ -267,6 +267,48 @@ ENGINE_TEST_F(Clipping, MoreNewCornersThanThePoolHoldsAreRefused) {
   EXPECT_EQ(r.edi, 0x08330000u);
 }
 
+// The first stage's output list holds 72 corners: 71 corners of which one
+// lies beyond the far plane give 72 and are clipped; two such corners give
+// 73, refused whether the last output is a corner passed on or one made,
+// and nothing is written past the list. 72 corners are more than the stage
+// takes, however they lie.
+ENGINE_TEST_F(Clipping, OutputsThatWouldPassTheListAreRefused) {
+  const uint32_t after = Clip::kClipList1 + 4 * kClipList1Slots;
+  std::vector<uint32_t> all(72);
+  for (uint32_t k = 0; k < 72; ++k) all[k] = k;
+  const struct {
+    const char* what;
+    std::vector<uint32_t> beyond;
+    uint32_t n, count;
+  } cases[] = {{"one beyond", {10}, 71, 72},
+               {"two beyond, a corner passed on last", {10, 20}, 71, 0},
+               {"two beyond, a corner made last", {0, 20}, 71, 0},
+               {"72 corners", {}, 72, 0}};
+  for (const auto& c : cases) {
+    for (uint32_t k = 0; k < 72; ++k) view_corner(k, static_cast<float>(k), 0, 500.0f);
+    for (uint32_t k : c.beyond) view_corner(k, static_cast<float>(k), 0, 5000.0f);
+    plant32(after, 0x5A5A5A5Au);
+    const Out out = clip(Clip::kClipPolygonStage1A, std::vector<uint32_t>(all.begin(), all.begin() + c.n));
+    EXPECT_EQ(out.count, c.count) << c.what;
+    EXPECT_EQ(ctx.read32(after), 0x5A5A5A5Au) << c.what;
+  }
+}
+
+// The second stage's list holds 144: an x pass filling it whole leaves no
+// room for the y pass, and nothing goes past the list.
+ENGINE_TEST_F(Clipping, AnXPassFillingTheSecondListIsRefused) {
+  const uint32_t after = Clip::kClipList2 + 4 * kClipList2Slots;
+  std::vector<uint32_t> all(143);
+  for (uint32_t k = 0; k < 143; ++k) {
+    screen_corner(k, 100.0f + k, 100.0f);
+    all[k] = k;
+  }
+  screen_corner(50, -20.0f, 100.0f);  // left of the screen: two corners for one
+  plant32(after, 0x5A5A5A5Au);
+  EXPECT_EQ(clip(Clip::kClipPolygonStage2A, all).count, 0u);
+  EXPECT_EQ(ctx.read32(after), 0x5A5A5A5Au);
+}
+
 class QuadClip : public Clipping {
  protected:
   // x, depth, y, half width, half height; u left, v top, u right, v bottom
@@ -310,6 +352,9 @@ ENGINE_TEST_F(QuadClip, RejectionsAndTrims) {
   EXPECT_EQ(quad(660, 200, 0, 20, 10).eax, 4u);  // left 640, right 660
   EXPECT_EQ((std::array{v(0, kVertexSx), v(1, kVertexSx), v(2, kVertexSx)}), (std::array{640.0f, 640.0f, 640.0f}));
   EXPECT_EQ(v(1, kVertexU), v(0, kVertexU));  // t = 0: the left u
+  // the top edge exactly at the height: kept
+  EXPECT_EQ(quad(0, 200, -490, 10, 10).eax, 4u);
+  EXPECT_EQ(v(0, kVertexSy), 480.0f);
   // the right edge exactly +0.0: kept
   EXPECT_EQ(quad(-660, 200, 0, 20, 10).eax, 4u);
   EXPECT_EQ(v(2, kVertexSx), 0.0f);

@@ -273,17 +273,24 @@ ENGINE_TEST_F(ModelQueries, HandlesOutsideTheTableOrEmptyAndMissingDataGiveNoHit
   // the hide bit is no part of the handle
   plant_instance(kCollisionInstance, static_cast<int32_t>(0x80000000u | kHandle), {kX, kY, kZ});
   EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 2u);
-  // a command code between the table's entries: the list is not run further, no hit
-  plant16(kModel + 0x40, 14);
-  EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 0u);
-  EXPECT_EQ(commands.size(), 1u);  // the hidden instance's walk only
+  // a command code between the table's entries or past its end: the list is
+  // not run further, no hit (the lowest words of memory lead to the model's
+  // tree, so a list taken to end at address 1 would walk it)
+  EXPECT_EQ(commands.size(), 1u);  // the hidden instance's walk
+  plant32(3, kModel + 0x80 - 3);
+  for (uint32_t code : {14u, 4 * kModelCommandCount}) {
+    commands.clear();
+    plant16(kModel + 0x40, static_cast<uint16_t>(code));
+    EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 0u) << code;
+    EXPECT_TRUE(commands.empty()) << code;
+  }
   plant16(kModel + 0x40, 12);
   // no tree, no collision list
   plant32(kModel + 0x48, 0);
   EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 0u);
   plant32(kModel + kModelCollisionList, 0);
   EXPECT_EQ(call(DrawModel, kCollisionInstance, 1), 0u);
-  EXPECT_EQ(commands.size(), 2u);  // the list without a tree ran its command
+  EXPECT_EQ(commands.size(), 1u);  // the list without a tree ran its command
   // walking a handle outside the table runs nothing
   commands.clear();
   plant_instance(kCollisionInstance, 2500, {kX, kY, kZ});
@@ -335,6 +342,11 @@ ENGINE_TEST_F(ModelQueries, PointInPolygonRules) {
   plant_vec(Model::kVertexBuffer + 24, {10, 10, 0});
   const uint32_t face = 0x08240000u;
   plant_face(face, 1, 0, {0, 1, 2});
+  // the word after the face's corners names a vertex outside the box, and
+  // the buffer holds a pattern where the closing copy goes
+  plant16(face + kFaceVertices + 6, 3);
+  plant_vec(Model::kVertexBuffer + 36, {-70, 80, 90});
+  plant_vec(query_field(kQueryFaceBuffer) + 4 + 36, {0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A});
   call_body(ctx, Collision::kGatherFaceVertices, {.esi = face, .edi = query_field(kQueryFaceBuffer)});
   EXPECT_EQ(field(kQueryFaceBuffer), 3);
   EXPECT_EQ(vec(query_field(kQueryFaceBuffer) + 4 + 36), (V3{0, 0, 0}));  // the closing copy
@@ -400,6 +412,14 @@ ENGINE_TEST_F(ModelQueries, InstanceArraysReportTheLastHit) {
   EXPECT_EQ(call(DrawModelB, kArray, 5, kStride, 0, kIndex), 1u);
   EXPECT_EQ(ctx.read32(kIndex), 4u);
   EXPECT_EQ(call(DrawModelB, kArray, 5, 0, 0, kIndex), 0u);  // a stride of 0 tests nothing
+  // records laid out downwards lie below their end: none is tested
+  plant32(kIndex, 0xDEAD);
+  EXPECT_EQ(call(DrawModelB, kArray + 4 * kStride, 5, -kStride, 0, kIndex), 0u);
+  EXPECT_EQ(ctx.read32(kIndex), 0xDEADu);
+  // a count of 0, as one below it, sets up no walk
+  plant32(query_field(kQueryBEnd), 0x5A5A5A5Au);
+  EXPECT_EQ(call(DrawModelB, kArray, 0, kStride, 0, kIndex), 0u);
+  EXPECT_EQ(ctx.read32(query_field(kQueryBEnd)), 0x5A5A5A5Au);
   // count 1: record 0 only
   call(SetModelParams, kX, kY, kZ, 10, 0);
   EXPECT_EQ(call(DrawModelA, kArray, 1, kStride, 0, 100000, kIndex), 1u);

@@ -79,6 +79,11 @@ ENGINE_TEST_F(DrawLists, CullingAndClipClasses) {
       {2, 0, 500, 9000, -1},   // wholly above
       {2, 0, 95, 0, 2},        // crosses the near plane
       {2, 0, 89, 0, -1},       // wholly in front of it
+      {2, 0, 500, 385, -1},    // ay - ry = hy (375): culled
+      {2, 0, 500, 365, 1},     // ay + ry = hy: the top plane
+      {2, 0, 500, 364, 0},     // just inside it
+      {2, 0, 1000010, 0, 2},   // depth - r = the depth limit: kept, crossing the far plane
+      {2, 0, 1000011, 0, -1},  // wholly beyond it
   };
   for (const Case& c : cases) {
     call(ResetObjectLists);
@@ -90,6 +95,44 @@ ENGINE_TEST_F(DrawLists, CullingAndClipClasses) {
       EXPECT_EQ(ctx.read32(record(list, 0) + kRecordInstance), kInstances);
     }
   }
+}
+
+// A camera turned about every axis: the record's view x, y and depth are
+// the position's dot products with the matrix's columns, and the sort key,
+// beyond 32 bits here by the object's sort bias, is split into its words.
+ENGINE_TEST_F(DrawLists, RecordsHoldTheViewPositionAndTheWholeKey) {
+  const int32_t m[9] = {0x4000, 0x0100, 0x0200, 0x0300, 0x4000, 0x0400, 0x0500, 0x0600, 0x4000};
+  for (uint32_t i = 0; i < 9; ++i) plant32(Render::kCameraRotation + 4 * i, static_cast<uint32_t>(m[i]));
+  const uint32_t o = object(2, 10);
+  plant32(o + kObjectSortBias, 100000);
+  const int64_t x = 16, y = 500, z = 32;
+  call(DrawObjectTree, instance(0, 2, 16, 500, 32));
+  const DrawList list = sorted_list();
+  ASSERT_EQ(queued(list), 1);
+  const uint32_t rec = record(list, 0);
+  const int64_t vx = (x * m[0] + y * m[3] + z * m[6]) >> 14, depth = (x * m[1] + y * m[4] + z * m[7]) >> 14,
+                vy = (x * m[2] + y * m[5] + z * m[8]) >> 14;
+  EXPECT_EQ((std::array{ctx.read_i32(rec + kRecordX), ctx.read_i32(rec + kRecordDepth), ctx.read_i32(rec + kRecordY)}),
+            (std::array{static_cast<int32_t>(vx), static_cast<int32_t>(depth), static_cast<int32_t>(vy)}));
+  const uint64_t key = static_cast<uint64_t>((depth + 100000) * (depth + 100000) + vx * vx + vy * vy);
+  EXPECT_EQ((std::array{ctx.read32(rec + kRecordKeyHigh), ctx.read32(rec + kRecordKeyLow)}),
+            (std::array{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)}));
+  EXPECT_NE(key >> 32, 0u);
+}
+
+// A cursor left past the list's slots (aligned, as a cursor walked too far
+// would be) queues nothing: the slot word there is not taken as a record.
+ENGINE_TEST_F(DrawLists, ACursorPastTheSlotsQueuesNothing) {
+  object(2, 10);
+  const DrawList list = sorted_list();
+  constexpr uint32_t kStray = 0x08700000u;
+  const uint32_t past = list.slots + 4 * kListSlots;
+  plant32(list.cursor, past);
+  plant32(past, kStray);
+  recomp::guest_fill(ctx, kStray, 0x5A, 64);
+  call(DrawObjectTree, instance(0, 2, 0, 500, 0));
+  EXPECT_EQ(ctx.read32(list.cursor), past);
+  for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(ctx.read32(kStray + i), 0x5A5A5A5Au) << i;
 }
 
 ENGINE_TEST_F(DrawLists, AListHoldsNineteenNinetyNineEntries) {
@@ -110,6 +153,7 @@ ENGINE_TEST_F(DrawLists, TheSortPutsTheNearestFirstAndKeepsEqualKeysInOrderInSho
   const DrawList list = sorted_list();
   const uint32_t order[] = {1, 3, 5, 2, 0, 4};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(ctx.read32(record(list, i) + kRecordInstance), kInstances + 128 * order[i]) << i;
+  EXPECT_EQ(ctx.read32(Objects::kCurrentInstance), kInstances + 128 * order[5]);  // drawn to the farthest
 
   // A long list: sorted by key.
   call(ResetObjectLists);
@@ -197,8 +241,12 @@ ENGINE_TEST_F(DrawLists, RangesWalkCountTreesStrideApart) {
   } cases[] = {{3, 128, 3}, {0, 128, 0}, {-1, 128, 0}, {3, 0, 1}};
   for (const Case& c : cases) {
     call(ResetObjectLists);
+    plant32(Objects::kTreeRangeEnd, 0x5A5A5A5Au);
     call(DrawObjectTreeRange, kInstances, c.count, c.stride);
     EXPECT_EQ(queued(sorted_list()), c.queued) << c.count << " " << c.stride;
+    // the range's end and stride are left for the walk (none for no records)
+    EXPECT_EQ(ctx.read32(Objects::kTreeRangeEnd), c.count > 0 ? kInstances + c.count * c.stride : 0x5A5A5A5Au);
+    if (c.count > 0) EXPECT_EQ(ctx.read_i32(Objects::kTreeRangeStride), c.stride);
   }
 }
 
@@ -266,7 +314,7 @@ ENGINE_TEST_F(DrawLists, PolygonTreesOrderLeavesByPlanes) {
   plant32(Objects::kPlaneValueTable + 4 * 11, 49);  // below the threshold: the second child first
   drawn.clear();
   draw_polygon_tree(ctx, tree);
-  EXPECT_EQ(drawn.front(), tree + 30 + 2 + 12);
+  EXPECT_EQ(drawn, (std::vector<uint32_t>{tree + 30 + 2 + 12, tree + 30 + 18 + 12, tree + 10 + 2 + 12}));
 
   plant_bytes(tree, {0, 0});  // an empty leaf
   draw_polygon_tree(ctx, tree);

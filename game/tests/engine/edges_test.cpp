@@ -120,19 +120,71 @@ SOFTWARE_TEST_F(Edges, LinearAndShadePasses) {
   }
 }
 
+// The scratch words an edge leaves, for the left edge scanned last (lines 2
+// to 9 at x = 2, u 0 .. 8 and v 0 .. 4), over a pattern so a word of 0 is
+// seen written; and no line past the edge's last.
+SOFTWARE_TEST_F(Edges, TheLastEdgeLeavesItsScratchWords) {
+  plant_f32(Software::kEdgeNumerator, 1.0f);
+  for (uint32_t routine : {Software::kScanEdgesC, Software::kScanEdgesD}) {
+    SCOPED_TRACE(routine == Software::kScanEdgesC ? "C" : "D");
+    recomp::guest_fill(ctx, Software::kEdgeScratch, 0x5A, 0x60);
+    for (uint32_t array : {1u, 2u, 3u}) plant32(Software::kEdgeLeft + array * kEdgeArray + 4 * 10, 0x5A5A5A5Au);
+    run(routine, plant_polygon({{2, 2, 0.5f, 0, 0}, {9, 6}, {2, 10, 0.5f, 8, 4}}));
+    const bool c = routine == Software::kScanEdgesC;
+    const int32_t unit = c ? 512 : 256;
+    auto scratch = [&](uint32_t offset) { return ctx.read_i32(Software::kEdgeScratch + offset); };
+    EXPECT_EQ((std::array{scratch(0x00), scratch(0x04), scratch(0x08), scratch(0x0C)}), (std::array{2, 10, 0x20000, 0}));
+    EXPECT_EQ(ctx.read32(Software::kEdgeRowScratch), Software::kEdgeLeft + 4 * 2);
+    EXPECT_EQ((std::array{scratch(0x10), scratch(0x18)}), (std::array{unit / 2, unit}));
+    const uint32_t u_array = c ? 1 : 3;
+    for (int32_t k = 0; k < 8; ++k) {
+      EXPECT_EQ(left(2 + k), 2) << k;
+      EXPECT_EQ(left(2 + k, u_array), unit / 2 + unit * k) << k;
+      if (c) EXPECT_EQ(left(2 + k, 2), unit / 4 + unit / 2 * k) << k;
+    }
+    if (c) EXPECT_EQ((std::array{scratch(0x14), scratch(0x1C)}), (std::array{unit / 4, unit / 2}));
+    for (uint32_t array : {1u, 2u, 3u}) EXPECT_EQ(ctx.read32(Software::kEdgeLeft + array * kEdgeArray + 4 * 10), 0x5A5A5A5Au) << array;
+  }
+}
+
+// How often the perspective fraction is evaluated follows the edge's x step:
+// every line from 3 pixels a line, every two lines from 1, else every four.
+SOFTWARE_TEST_F(Edges, PerspectiveSubStepsFollowTheSlope) {
+  plant_f32(Software::kEdgeNumerator, 1.0f);
+  const struct {
+    float dx;
+    uint32_t length, shift;
+  } cases[] = {{4, 4, 2}, {7.9f, 4, 2}, {8, 2, 1}, {23, 2, 1}, {24, 1, 0}, {40, 1, 0}};
+  for (auto c : cases) {
+    // the left edge (2, 0) .. (2 + dx, 8), scanned last
+    run(Software::kScanEdgesB, plant_polygon({{2, 0}, {40 + c.dx, 4}, {2 + c.dx, 8}}));
+    EXPECT_EQ(ctx.read8(Software::kStressFlag), 0);
+    EXPECT_EQ((std::array{ctx.read32(Software::kEdgeScratch + 0x44), ctx.read32(Software::kEdgeScratch + 0x48)}),
+              (std::array{c.length, c.shift}))
+        << c.dx;
+  }
+}
+
 SOFTWARE_TEST_F(Edges, PerspectivePassSubSteps) {
   plant_f32(Software::kEdgeNumerator, 1.0f);
   plant_f32(Software::kStartFraction, 0.0f);
   // Equal depths: the fractions are linear, evaluated every four lines.
-  run(Software::kScanEdgesB, plant_polygon({{0, 8, 0.5f, 8, 0}, {0, 0, 0.5f, 0, 0}, {9, 4}}));
+  run(Software::kScanEdgesB, plant_polygon({{0, 8, 0.5f, 8, 4}, {0, 0, 0.5f, 0, 0}, {9, 4}}));
   EXPECT_EQ(ctx.read8(Software::kStressFlag), 0);
   for (int32_t y = 0; y < 8; ++y) EXPECT_EQ(left(y, 1), 256 + 512 * y) << y;
-  // A deep polygon: a fraction every line, nearer lines moving faster.
+  for (int32_t y = 0; y < 8; ++y) EXPECT_EQ(left(y, 2), 128 + 256 * y) << y;
+  // A deep polygon: a fraction every line, nearer lines moving faster. The
+  // top corner is four times as near as the bottom one, so at d lines below
+  // the top (sampled at line centres, d = k + 0.5) u has gone the fraction
+  // d / (4 x 8 - 3 d) of its change, 8 texels (4096 scaled); each line adds
+  // its rounded change, so the sum may stray by half a unit a line.
   run(Software::kScanEdgesB, plant_polygon({{0, 8, 0.25f, 8, 0}, {0, 0, 1.0f, 0, 0}, {9, 4, 0.5f}}));
   EXPECT_EQ(ctx.read8(Software::kStressFlag), 1);
   EXPECT_EQ(ctx.read32(Software::kEdgeScratch + 0x44), 1u);
-  for (int32_t y = 1; y < 8; ++y) EXPECT_GT(left(y, 1) - left(y - 1, 1), 0) << y;
-  EXPECT_GT(left(7, 1) - left(6, 1), left(1, 1) - left(0, 1));
+  for (int32_t k = 0; k < 8; ++k) {
+    const double d = k + 0.5;
+    EXPECT_NEAR(left(k, 1), 4096 * d / (32 - 3 * d), 0.5 * (k + 1)) << k;
+  }
 }
 
 }  // namespace

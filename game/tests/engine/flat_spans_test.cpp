@@ -163,7 +163,14 @@ SOFTWARE_TEST_F(FlatSpans, HalfFillTailEntries) {
       fill_frame(0x7FFF, 2);
       plant32(Software::kFlatColourWord, entries == Software::kHalfTailEntries565 ? 0x3DEF3DEFu : 0x1DEF1DEFu);
       plant_dwords(Software::kRunList, {static_cast<uint32_t>(-1), 3, static_cast<uint32_t>(-2), 0});
+      // traced, each entry counts under its own address, not the other format's
+      const auto& other = entries == Software::kHalfTailEntries565 ? Software::kHalfTailEntries555 : Software::kHalfTailEntries565;
+      ctx.trace_entries = true;
+      ctx.hit_counts.clear();
       enter(entries[r], 1, pixel_at(10, 1), Software::kRunList);
+      ctx.trace_entries = false;
+      EXPECT_GT(ctx.hit_counts[entries[r]], 0u) << r;
+      EXPECT_EQ(ctx.hit_counts[other[r]], 0u) << r;
       const uint16_t blended = entries == Software::kHalfTailEntries565 ? ((0x7FFF >> 1) & 0x7BEF) + 0x3DEF
                                                                         : ((0x7FFF >> 1) & 0x3DEF) + 0x1DEF;
       for (int32_t x = 9; x < 10 + static_cast<int32_t>(r) + 6; ++x) {
@@ -190,6 +197,28 @@ SOFTWARE_TEST_F(FlatSpans, RampShades) {
   one_line(3, 4, 11, 0, 0x80000);
   run(Software::kDrawSpansE);
   EXPECT_EQ(row_pixels(3, 4, 11), (std::vector<uint16_t>{0, 0, 0, 0x103, 0x104, 0x105, 0x106, 0x107}));
+  // A run of whole blocks, no remainder, goes on to the runs after it; the
+  // run's end is left in SpanRunEnd.
+  answer(Software::kSpanBufferInsert6, {-8, 2, -3});
+  one_line(4, 4, 16, 0, 13 << 16);
+  run(Software::kDrawSpansE);
+  EXPECT_EQ(row_pixels(4, 4, 16), (std::vector<uint16_t>{0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107, 0, 0,
+                                                          0x10A, 0x10B, 0x10C}));
+  EXPECT_EQ(ctx.read32(Software::kSpanRunEnd), pixel_at(17, 4));
+  // A step of one and a half entries a pixel, drawn and after a hidden run
+  // of a whole block: the fraction carries.
+  for (int32_t hidden : {0, 8}) {
+    fill_frame(0, 2);
+    if (hidden != 0) {
+      answer(Software::kSpanBufferInsert6, {hidden, -10});
+    } else {
+      answer(Software::kSpanBufferInsert6, {-10});
+    }
+    const int32_t width = hidden + 10;
+    one_line(5, 4, 4 + width - 1, 0, width * 0x18000);
+    run(Software::kDrawSpansE);
+    for (int32_t k = hidden; k < width; ++k) EXPECT_EQ(pixel(4 + k, 5), 0x100 + 3 * k / 2) << hidden << " " << k;
+  }
 }
 
 SOFTWARE_TEST_F(FlatSpans, RampRunsOfEveryLength) {

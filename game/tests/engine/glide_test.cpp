@@ -360,6 +360,11 @@ ENGINE_TEST_F(GlideBackEnd, FogRampIsSmoothedFromTwoBeforeTheFirstFogToFullFog) 
   EXPECT_EQ(ctx.read8(Glide::kGlideFogTable - 1), 0x5Au);
   EXPECT_EQ(ctx.read8(Glide::kGlideFogTable - 2), 0x5Au);
   EXPECT_EQ(ctx.read8(Glide::kGlideFogTable), static_cast<uint8_t>(255.0 / 4 * 0.5));
+  // full fog from entry 0: nothing to smooth, the table still goes out
+  first = 0, full = 0;
+  EXPECT_EQ(only(during([&] { call(GlideSetFogRange, 0u, 0u, 0u, 1, 2); }), "grFogTable"),
+            (Calls{{"grFogTable", {Glide::kGlideFogTable}}}));
+  EXPECT_EQ(ctx.read8(Glide::kGlideFogTable), 255u);
   // no full fog in the table: no grFogTable
   first = 10, full = 99;
   EXPECT_TRUE(only(during([&] { call(GlideSetFogRange, 0u, 0u, 0u, 1, 2); }), "grFogTable").empty());
@@ -401,17 +406,22 @@ ENGINE_TEST_F(GlideBackEnd, DepthLockFeedsThePointTest) {
   plant32(Render::kLastColumn, 639);
   plant32(Render::kLastLine, 479);
   plant32(Render::kProjectionDistance, 100);
-  plant16(kLockBuffer + 0x2000 + 5 * 1280 + 2 * 639, 0x3000);  // v 0x8000: d = twice the limit
+  // v 0x8000: d = twice the limit; the same word just past the last column
+  // and the last line, so reading there would say "seen"
+  for (auto [x, y] : {std::pair{639u, 5u}, {639u, 479u}, {640u, 5u}, {639u, 480u}})
+    plant16(kLockBuffer + 0x2000 + y * 1280 + 2 * x, 0x3000);
   const struct {
     uint32_t x, y;
     int32_t depth;
     uint32_t seen;
-  } cases[] = {{639, 5, 150, 1}, {639, 5, 199, 1}, {639, 5, 200, 0}, {639, 5, 100, 0}, {640, 5, 150, 0}, {0xFFFFFFFFu, 5, 150, 0}};
+  } cases[] = {{639, 5, 150, 1},   {639, 5, 199, 1},          {639, 5, 200, 0},   {639, 5, 100, 0},
+               {640, 5, 150, 0},   {0xFFFFFFFFu, 5, 150, 0},  {639, 479, 150, 1}, {639, 480, 150, 0},
+               {639, 0xFFFFFFFFu, 150, 0}};
   for (auto c : cases) {
     ctx.eax = c.x, ctx.ebx = c.y, ctx.ecx = static_cast<uint32_t>(c.depth);
     ctx.push32(0);
     recomp::call_guest_address(ctx, Glide::kGlidePointVisible);
-    EXPECT_EQ(ctx.eax, c.seen) << c.x << " " << c.depth;
+    EXPECT_EQ(ctx.eax, c.seen) << c.x << " " << c.y << " " << c.depth;
   }
 }
 
@@ -579,13 +589,15 @@ ENGINE_TEST_F(GlidePolygons, EmittersFillTheVertexBufferAndDraw) {
   KOSVELT_ONLY();
   open_screen();
   for (uint32_t k = 0; k < 3; ++k) vertex(k, 10.0f * k, 20.0f * k, 4.0f);
-  plant32(Glide::kFlatRedParts + 4 * 31, 0xFF0000u);
-  plant32(Glide::kFlatGreenParts + 4 * 63, 0x00FF00u);
-  plant32(Glide::kFlatBlueParts + 4 * 31, 0x0000FFu);
+  // each part table's entry says its own index, so a colour word's three
+  // fields can be read back from the constant colour
+  for (uint32_t i = 0; i < 32; ++i) plant32(Glide::kFlatRedParts + 4 * i, i << 16);
+  for (uint32_t i = 0; i < 64; ++i) plant32(Glide::kFlatGreenParts + 4 * i, i << 8);
+  for (uint32_t i = 0; i < 32; ++i) plant32(Glide::kFlatBlueParts + 4 * i, i);
   plant32(Glide::kFlatQueueMode, 0);
   drive(Glide::kDrivers[0][0]);  // flat, queued
   EXPECT_EQ(queued_bytes(), 0u) << "an empty record holds no corners";
-  polygon(0xFFFF, {0, 1, 2});
+  polygon(0x8A52, {0, 1, 2});  // red 17, green 18, blue 18
   drive(Glide::kDrivers[0][0]);
   ASSERT_EQ(queued_bytes(), 4 * 36u);
   EXPECT_EQ(trailer(0), 3u);
@@ -593,7 +605,7 @@ ENGINE_TEST_F(GlidePolygons, EmittersFillTheVertexBufferAndDraw) {
   EXPECT_EQ(trailer(kQueueTrailerMode), 0u);
   plant32(Glide::kGlideVertexBuffer + 8, 0x77777777u);  // z: never written
   const Calls flushed = during([&] { call(FlushPolygons); });
-  EXPECT_EQ(only(flushed, "grConstantColorValue"), (Calls{{"grConstantColorValue", {0xFFFFFF}}}));
+  EXPECT_EQ(only(flushed, "grConstantColorValue"), (Calls{{"grConstantColorValue", {0x111212}}}));
   EXPECT_EQ(only(flushed, "grDrawPolygonVertexList"), (Calls{{"grDrawPolygonVertexList", {3, Glide::kGlideVertexBuffer}}}));
   EXPECT_EQ(ctx.read_f32(Glide::kGlideVertexBuffer + 60), 10.5f);
   EXPECT_EQ(ctx.read_f32(Glide::kGlideVertexBuffer + 64), 21.5f);
@@ -698,6 +710,19 @@ ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheB
       EXPECT_EQ(ctx.read32(Glide::kQueueWritePos), Glide::kPolygonQueue);
     }
   }
+  // the queue's own answer, false for each refusal
+  const struct {
+    uint32_t at;
+    int32_t n;
+    bool queued;
+  } answers[] = {{Glide::kPolygonQueue, 3, true},       {Glide::kPolygonQueue, 0, false},
+                 {Glide::kPolygonQueue + 4, 3, false},  {Glide::kQueueLimit + 1, 3, false},
+                 {0x15080a14u, 24, true},               {0x15080a14u, 28, false}};
+  for (auto a : answers) {
+    plant32(Glide::kQueueWritePos, a.at);
+    EXPECT_EQ(glide_queue_polygon(ctx, kLists + 0x100 * 24, a.n, 7, 2), a.queued) << std::hex << a.at << " " << a.n;
+  }
+  plant32(Glide::kQueueWritePos, Glide::kPolygonQueue);
   // the polygon entries queue nothing for a rejected quad
   plant32(Render::kProjectionDistance, 100);
   Fake& full = fake(Clip::kClipPolygonFull).does([](recomp::GuestContext& c) { c.eax = 0xFFFFFFFFu; });
@@ -706,6 +731,30 @@ ENGINE_TEST_F(GlidePolygons, QueueDropsWhenFullAndOversizePolygonsNeverReachTheB
   EXPECT_EQ(full.count(), 1u);
   EXPECT_EQ(queued_bytes(), 0u);
   EXPECT_EQ(ctx.read32(kGlideOut + 4), 500u);  // the record took its view-space position
+}
+
+// 24 corners inside the screen, as many as the vertex buffer holds: drawn
+// from the buffer itself.
+ENGINE_TEST_F(GlidePolygons, PolygonsOfAsManyCornersAsTheVertexBufferHoldsUseIt) {
+  KOSVELT_ONLY();
+  open_screen();
+  plant_f32(Render::kViewWidthF, 640.0f);
+  plant_f32(Render::kViewHeightF, 480.0f);
+  plant_f32(Clip::kClipLowEdge, 0.0f);
+  std::vector<int16_t> corners;
+  for (uint32_t k = 0; k < 24; ++k) {
+    const double a = 3.14159265358979 * k / 12;
+    vertex(k, static_cast<float>(320 + 100 * std::cos(a)), static_cast<float>(240 + 100 * std::sin(a)), 4.0f);
+    corners.push_back(static_cast<int16_t>(k));
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> drawn;  // count, vertex address
+  on_draw = [&](uint32_t n, uint32_t vertices) { drawn.emplace_back(n, vertices); };
+  std::vector<uint16_t> coords(2 * 24, 64);
+  coords.push_back(9), coords.push_back(0);
+  plant32(Glide::kLastEmittedTexture, 9);
+  polygon(0, corners, coords);
+  drive(Glide::kDrivers[2][1]);
+  EXPECT_EQ(drawn, (std::vector<std::pair<uint32_t, uint32_t>>{{24u, Glide::kGlideVertexBuffer}}));
 }
 
 // A polygon of 24 corners that pokes one corner past each edge of the
@@ -804,8 +853,8 @@ ENGINE_TEST_F(GlidePolygons, FlushDrawsSevenPassesInOrderNewestFirst) {
   std::vector<uint32_t> drawn;  // corner counts in drawing order
   Fake& flat = fake(Glide::kGlideEmitFlat).does([&](recomp::GuestContext& c) { drawn.push_back(c.eax); });
   Fake& textured = fake(Glide::kGlideEmitTextured).does([&](recomp::GuestContext& c) { drawn.push_back(c.eax); });
-  for (int32_t n : {2, 3, 4}) glide_queue_polygon(ctx, kLists + 0x100 * 24, n, 7, 2);
-  glide_queue_polygon(ctx, kLists + 0x100 * 24, 5, 0xFFFFFFFFu, 0);
+  for (int32_t n : {2, 3, 4}) EXPECT_TRUE(glide_queue_polygon(ctx, kLists + 0x100 * 24, n, 7, 2));
+  EXPECT_TRUE(glide_queue_polygon(ctx, kLists + 0x100 * 24, 5, 0xFFFFFFFFu, 0));
   call(FlushPolygons);
   EXPECT_EQ(drawn, (std::vector<uint32_t>{5, 4, 3, 2}));
   EXPECT_EQ(flat.count(), 1u);
@@ -824,6 +873,22 @@ ENGINE_TEST_F(GlidePolygons, FlushDrawsSevenPassesInOrderNewestFirst) {
   EXPECT_TRUE(drawn.empty());
   EXPECT_EQ(ctx.read32(Glide::kFlushMode), 3u);
   EXPECT_EQ(ctx.read32(Glide::kFlushEmitter), Glide::kGlideEmitTextured);
+}
+
+// An entry of 24 corners, as many as the draw list holds, is drawn from the
+// draw list, and the word after it (the Glide flags) is left alone.
+ENGINE_TEST_F(GlidePolygons, FlushDrawsAnEntryOfTwentyFourCornersFromTheDrawList) {
+  KOSVELT_ONLY();
+  open_screen();
+  uint32_t list = 0, corners = 0;
+  fake(Glide::kGlideEmitTextured).does([&](recomp::GuestContext& c) { list = c.esi, corners = c.eax; });
+  ASSERT_TRUE(glide_queue_polygon(ctx, kLists + 0x100 * 24, 24, 7, 2));
+  const uint32_t after = Glide::kQueueDrawList + 4 * 24;
+  plant32(after, 0x5A5A5A5Au);
+  call(FlushPolygons);
+  EXPECT_EQ((std::array{list, corners}), (std::array{Glide::kQueueDrawList, 24u}));
+  EXPECT_EQ(ctx.read32(Glide::kQueueDrawList + 4 * 23), Glide::kPolygonQueue + 36 * 23);
+  EXPECT_EQ(ctx.read32(after), 0x5A5A5A5Au);
 }
 
 ENGINE_TEST_F(GlidePolygons, FogIsOffForTheBlendedPassesAndOnAgainAfter) {

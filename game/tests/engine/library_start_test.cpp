@@ -22,6 +22,14 @@ constexpr uint32_t kBase = Library::kModuleBase;
 constexpr uint32_t kDataRva = 0x8000u;
 constexpr uint32_t kDllProcessAttach = 1;
 
+// What a variant changes: the table loop calls through the word ESI
+// points at; the second table's bounds are handed over swapped, or its end
+// `end_extra` bytes further on; a word lies in the gap after the first.
+struct Variant {
+  bool memory_loop = false, swapped = false;
+  uint32_t end_extra = 0, gap_word = 0;
+};
+
 class LibraryStartTest : public recomp::testkit::GuestTest {
  protected:
   // A start-up laid out as the C runtime's: the entry calls the runtime's
@@ -29,16 +37,31 @@ class LibraryStartTest : public recomp::testkit::GuestTest {
   // and then the static constructors through the table loop. Beside them a
   // copy of one table into another (both bounds in the data, but a callee
   // that calls nothing) that is no initializer table.
-  recomp::PeImage build(const std::vector<uint32_t>& c_words, const std::vector<uint32_t>& cpp_words) {
+  recomp::PeImage build(const std::vector<uint32_t>& c_words, const std::vector<uint32_t>& cpp_words, Variant v = {}) {
     PeBuilder b(kBase, true);
     Assembler a(b);
     const uint32_t data = kBase + kDataRva;
     c_begin = data;
     c_end = c_begin + 4 * static_cast<uint32_t>(c_words.size());
     cpp_begin = c_end + 0x10;
-    cpp_end = cpp_begin + 4 * static_cast<uint32_t>(cpp_words.size());
+    cpp_end = cpp_begin + 4 * static_cast<uint32_t>(cpp_words.size()) + v.end_extra;
 
-    const uint32_t initterm = a.initializer_loop();
+    uint32_t initterm = 0;
+    if (v.memory_loop) {
+      initterm = a.at();
+      a.raw({0x56, 0x8B, 0x74, 0x24, 0x08});  // push esi; mov esi, [esp + 8]
+      a.raw({0x3B, 0x74, 0x24, 0x0C});        // cmp esi, [esp + 12]
+      a.raw({0x73, 0x0C});                    // jae done
+      a.raw({0x83, 0x3E, 0x00});              // cmp dword [esi], 0
+      a.raw({0x74, 0x02});                    // je next
+      a.raw({0xFF, 0x16});                    // call [esi]
+      a.raw({0x83, 0xC6, 0x04});              // next: add esi, 4
+      a.raw({0xEB, 0xEE});                    // jmp to the cmp
+      a.raw({0x5E});                          // done: pop esi
+      a.ret();
+    } else {
+      initterm = a.initializer_loop();
+    }
     const uint32_t copy = a.at();
     a.ret();
     const uint32_t c_init = a.at();
@@ -50,9 +73,9 @@ class LibraryStartTest : public recomp::testkit::GuestTest {
     a.push(c_begin);
     a.call(initterm);
     a.raw({0x83, 0xC4, 0x08});
-    a.raw({0xB9}), a.word(cpp_end);  // mov ecx, end
-    a.raw({0x51});                   // push ecx
-    a.push(cpp_begin);
+    a.raw({0xB9}), a.word(v.swapped ? cpp_begin : cpp_end);  // mov ecx, end
+    a.raw({0x51});                                            // push ecx
+    a.push(v.swapped ? cpp_end : cpp_begin);
     a.call(initterm);
     a.raw({0x83, 0xC4, 0x08});
     a.ret();
@@ -69,14 +92,16 @@ class LibraryStartTest : public recomp::testkit::GuestTest {
     a.raw({0xC2, 0x0C, 0x00});  // ret 12
     b.set_entry(entry - kBase);
 
-    std::vector<uint8_t> bytes(0x100, 0);
+    const uint32_t size = std::max<uint32_t>(0x100, (cpp_begin + 4 * static_cast<uint32_t>(cpp_words.size()) - data + 0xFF) & ~0xFFu);
+    std::vector<uint8_t> bytes(size, 0);
     const auto put = [&](uint32_t at, const std::vector<uint32_t>& words) {
       for (size_t i = 0; i < words.size(); ++i)
         for (int k = 0; k < 4; ++k) bytes[at - data + 4 * i + k] = static_cast<uint8_t>(words[i] >> (8 * k));
     };
     put(c_begin, c_words);
     put(cpp_begin, cpp_words);
-    b.add_section({kDataRva, 0x100, bytes, false, 0xC0000040});
+    put(c_end, {v.gap_word});
+    b.add_section({kDataRva, size, bytes, false, 0xC0000040});
     std::optional<recomp::PeImage> image = recomp::parse_pe_image(b.build());
     EXPECT_TRUE(image.has_value());
     if (!image) return {};
@@ -118,6 +143,40 @@ ENGINE_TEST_F(LibraryStartTest, RunsTheCInitializersThenTheStaticConstructorsOnA
   EXPECT_EQ(attach(0), 1u);
   EXPECT_EQ(attach(2), 1u);
   EXPECT_EQ(order.size(), 3u);
+}
+
+// What bounds a table: a loop calling through the word a register points at
+// counts as one; swapped bounds, an end past the section, or more than 4,096
+// words do not; a word no routine serves just past a table's end is no part
+// of it.
+ENGINE_TEST_F(LibraryStartTest, WhatBoundsATable) {
+  const uint32_t unknown = kBase + 0xfff44u;
+  initializer(kFirst, 1);
+  initializer(kThird, 3);
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> cpp;
+    Variant v;
+    size_t tables;
+  };
+  const Case cases[] = {
+      {"a loop calling [esi]", {kThird}, {.memory_loop = true}, 2},
+      {"swapped bounds", {kThird}, {.swapped = true}, 1},
+      {"an end past the section", {kThird}, {.end_extra = 0x1000}, 1},
+      {"4,096 words", std::vector<uint32_t>(4096, 0), {}, 2},
+      {"4,097 words", std::vector<uint32_t>(4097, 0), {}, 1},
+      {"an unknown word after the first table", {kThird}, {.gap_word = unknown}, 2},
+  };
+  for (const Case& c : cases) {
+    order.clear();
+    const recomp::PeImage image = build({kFirst}, c.cpp, c.v);
+    const std::vector<InitializerTable> tables = BindLibraryStart<Library>(ctx, image);
+    ASSERT_EQ(tables.size(), c.tables) << c.what;
+    EXPECT_EQ((std::pair{tables[0].begin, tables[0].end}), (std::pair{c_begin, c_end})) << c.what;
+    if (c.tables == 2) EXPECT_EQ((std::pair{tables[1].begin, tables[1].end}), (std::pair{cpp_begin, cpp_end})) << c.what;
+    EXPECT_EQ(attach(), 1u) << c.what;
+    EXPECT_EQ(order, c.tables == 2 && c.cpp[0] == kThird ? (std::vector<int>{1, 3}) : (std::vector<int>{1})) << c.what;
+  }
 }
 
 // A word no routine serves stops the start before any initializer ran,

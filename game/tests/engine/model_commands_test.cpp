@@ -93,6 +93,11 @@ ENGINE_TEST_F(ModelCommands, DetailChoiceChainsToTheChosenObject) {
     EXPECT_EQ(run(Model::kCmdChooseDetail[1], 8), objects[chosen] + kObjectListStart + 4) << d;
     EXPECT_EQ(ctx.read32(Objects::kCurrentObject), objects[chosen]);
   }
+  // One handle: chosen at any distance.
+  plant_bytes(kCommandList + 2 + 8, {1, 0, 11, 0, 0, 0});
+  plant32(Objects::kCurrentObject, kObject);
+  position(0, 1000, 0);
+  EXPECT_EQ(run(Model::kCmdChooseDetail[1], 8), objects[1] + kObjectListStart + 4);
   // No handles, or an empty entry: the current list goes on.
   plant_bytes(kCommandList + 2 + 8, {0, 0});
   EXPECT_EQ(run(Model::kCmdChooseDetail[1], 8), kCommandList + 6);
@@ -125,8 +130,10 @@ ENGINE_TEST_F(ModelCommands, VertexAndNormalLists) {
   plant_bytes(kCommandList + 2 + 8, {2, 0});
   plant_dwords(kCommandList + 12, {1, 2, 3, static_cast<uint32_t>(-4), 5, 6});
   plant32(Model::kCurrentRotation, 0);
+  recomp::guest_fill(ctx, Model::kVertexBuffer + 48, 0x5A, 12);  // the record after the list's last
   run(Model::kCmdTransformVertices, 8);
   EXPECT_EQ(words(Model::kVertexBuffer + 24, 6), (std::vector<int32_t>{11, 22, 33, 6, 25, 36}));
+  EXPECT_EQ(words(Model::kVertexBuffer + 48, 3), (std::vector<int32_t>(3, 0x5A5A5A5A)));
   // A turn with every entry non-zero: out i = (m[i] x + m[3 + i] y + m[6 + i] z) >> 14, then the position.
   const uint32_t turn = 0x08600000u;
   plant_dwords(turn, {0x4000, 0x2000, static_cast<uint32_t>(-0x1000), 0x1000, 0x4000, 0x2000,
@@ -186,6 +193,17 @@ ENGINE_TEST_F(ModelCommands, PushThenPopRestoresRotationMatrixAndPosition) {
   plant32(Model::kTransformStackPointer, 0x100);
   run(Model::kCmdPopTransform);
   EXPECT_EQ(ctx.read32(Model::kTransformStackPointer), 0x100u);
+  // A push that just fits before the data's end is made; a byte further, or
+  // with no current rotation, it is not.
+  for (auto [top, rotation, made] : {std::tuple{Model::kDataEnd - 52, matrix, true}, {Model::kDataEnd - 51, matrix, false},
+                                     {stack, 0u, false}}) {
+    plant32(Model::kCurrentRotation, rotation);
+    plant32(Model::kTransformStackPointer, top);
+    recomp::guest_fill(ctx, stack, 0x5A, 4);
+    run(Model::kCmdPushTransform, 8);
+    EXPECT_EQ(ctx.read32(Model::kTransformStackPointer), made ? top + 52 : top) << std::hex << top << " " << rotation;
+    if (!made && rotation == 0) EXPECT_EQ(ctx.read32(stack), 0x5A5A5A5Au);
+  }
 }
 
 ENGINE_TEST_F(ModelCommands, SingleAngleShortcutIsTheSameForBothCameraCommands) {
@@ -193,6 +211,7 @@ ENGINE_TEST_F(ModelCommands, SingleAngleShortcutIsTheSameForBothCameraCommands) 
   Fake& turned = fake(Model::kMultiplyMatrixB);
   Fake& full = fake(Model::kBuildRotationCore);
   plant32(kCommandInstance + 28, 0);                  // the parameter block inline at +32
+  plant_bytes(kCommandInstance + 32 + 2, {0x77, 0});                 // the word before them: no angle
   plant_bytes(kCommandInstance + 32 + 4, {0, 0, 0, 0, 0x34, 0x12});  // angles (0, 0, 0x1234) at offset 4
   run(Model::kCmdRotateOnCamera, 4);
   run(Model::kCmdRotateInverseOnCamera, 4);
@@ -322,7 +341,7 @@ ENGINE_TEST_F(ModelCommands, EveryRowStepsAndChoosesByItsOwnThresholds) {
   const uint32_t objects[2] = {0x08410000u, 0x08420000u};
   for (uint32_t h = 0; h < 2; ++h) plant32(Startup::kObjectHandleTable + 4 * (20 + h), objects[h]);
   plant_bytes(kCommandList + 2 + 8, {2, 0, 20, 0, 0, 0, 21, 0, 0, 0});
-  for (uint32_t row : {2u, 3u}) {
+  for (uint32_t row : {0u, 2u, 3u}) {
     for (const auto& [d, chosen] : {std::pair{1000 * static_cast<int32_t>(row + 1) - 1, 0}, std::pair{1000 * static_cast<int32_t>(row + 1), 1}}) {
       plant32(Objects::kCurrentObject, kObject);
       position(0, d + 50, 0);

@@ -59,6 +59,15 @@ ENGINE_TEST_F(RenderState, TheTwoGroupsAreRecomputedOnlyWhenTheirInputsChange) {
   target(640, 480, 320, 2048, 10, 20);  // a new pitch: both groups
   EXPECT_EQ(ctx.read32(Render::kViewOrigin), 0x04000000u + 20 * 2048 + 20);
   EXPECT_EQ(ctx.read32(Render::kHalfWidth), 320u);
+  EXPECT_EQ(ctx.read_f32(Render::kInverseDepthLimit), 1.0f / 1000.0f);
+
+  // each of the origin's inputs alone recomputes it
+  target(640, 480, 320, 2048, 12, 20);  // x
+  EXPECT_EQ(ctx.read32(Render::kViewOrigin), 0x04000000u + 20 * 2048 + 24);
+  target(640, 480, 320, 2048, 12, 21);  // y
+  EXPECT_EQ(ctx.read32(Render::kViewOrigin), 0x04000000u + 21 * 2048 + 24);
+  call(SetRenderTarget, 12, 21, 640, 480, 320, 2048, 0x04100000u, 0x05000000u);  // the frame buffer
+  EXPECT_EQ(ctx.read32(Render::kViewOrigin), 0x04100000u + 21 * 2048 + 24);
 }
 
 ENGINE_TEST_F(RenderState, HalvesShiftArithmetically) {
@@ -85,8 +94,11 @@ ENGINE_TEST_F(RenderState, TheFrameBracketsTheControlWord) {
   Fake& turn = fake(Render::kMultiplyMatrixB);
   plant_dwords(Render::kCameraRotation, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   if constexpr (!Library::kGlide) fake(Render::kResetSpanLists);
-  call(BeginFrame);
+  ctx.fpu_push(1.0);  // left by the caller: the frame starts with an empty stack
+  ctx.push32(0);
+  recomp::call_guest_address(ctx, Render::kBeginFrame);
   EXPECT_EQ(ctx.fpu_control, 0x0C7Fu);
+  EXPECT_EQ(ctx.fpu_top, 0u);
   call(GetStatistics, kStateOut, kStateOut + 4, kStateOut + 8);
   EXPECT_EQ(ctx.read32(kStateOut) + ctx.read32(kStateOut + 4) + ctx.read32(kStateOut + 8), 0u);
   EXPECT_EQ(compose.last().eax, Render::kCameraRotation);
@@ -101,6 +113,18 @@ ENGINE_TEST_F(RenderState, TheFrameBracketsTheControlWord) {
   EXPECT_EQ(ctx.fpu_control, 0x037Fu);
 }
 
+ENGINE_TEST_F(RenderState, TheStartsLastStepBuildsTheRasteriserInKovraOnly) {
+  if constexpr (!Library::kGlide) {
+    Fake& rasteriser = fake(Render::kInitRasteriser);
+    Fake& fog = fake(Render::kBuildFogTables);
+    init_fpu_control(ctx);
+    EXPECT_EQ((std::array{rasteriser.count(), fog.count()}), (std::array{size_t{1}, size_t{1}}));
+  } else {
+    init_fpu_control(ctx);
+  }
+  EXPECT_EQ(ctx.read_i32(Render::kDepthLimit), 0x7FFFFFFF);
+}
+
 ENGINE_TEST_F(RenderState, SpanResetOnlyInKovraAndOnlyWhenNotInhibited) {
   fake(Render::kComposeViewMatrix);
   fake(Render::kAngleOfVectorCore);
@@ -108,6 +132,7 @@ ENGINE_TEST_F(RenderState, SpanResetOnlyInKovraAndOnlyWhenNotInhibited) {
   if constexpr (!Library::kGlide) {
     Fake& reset = fake(Render::kResetSpanLists);
     call(BeginFrame);
+    EXPECT_EQ(reset.count(), 1u);
     plant32(Render::kSpanResetInhibit, 1);
     call(BeginFrame);
     EXPECT_EQ(reset.count(), 1u);
@@ -122,20 +147,30 @@ ENGINE_TEST_F(RenderState, SpanResetOnlyInKovraAndOnlyWhenNotInhibited) {
 }
 
 ENGINE_TEST_F(RenderState, WorldBoundsAndColourConversionOfEveryBit) {
+  plant32(Render::kBoundsMin + 12, 0x5A5A5A5Au);  // the maxima lie first, then the minima
   call(SetWorldBounds, -1, -2, -3, 4, 5, 6);
-  EXPECT_EQ(ctx.read_i32(Render::kBoundsMin + 8), -3);
-  EXPECT_EQ(ctx.read_i32(Render::kBoundsMax), 4);
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ctx.read_i32(Render::kBoundsMin + 4 * i), -1 - static_cast<int32_t>(i));
+    EXPECT_EQ(ctx.read_i32(Render::kBoundsMax + 4 * i), 4 + static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(ctx.read32(Render::kBoundsMin + 12), 0x5A5A5A5Au);
 
   // Pixels whose red, green and blue each mix set and clear bits, and whose
   // lowest green bit (the one 5-5-5 drops) is set in some and not in others,
   // through the lone first pixel of an odd count and both halves of a pair.
-  const uint16_t pixels[] = {0xA5E3, 0x5A1C, 0xC7B9, 0x3826, 0x0020};
+  // Odd and even counts, 2 the smallest, over a destination holding a
+  // pattern, which must stay just past the count's last pixel.
+  const uint16_t pixels[] = {0xA5E3, 0x5A1C, 0xC7B9, 0x3826, 0x0861};
   for (size_t i = 0; i < std::size(pixels); ++i) plant16(kStateOut + 2 * i, pixels[i]);
-  call(ConvertColour, kStateOut, kStateOut + 16, static_cast<int32_t>(std::size(pixels)));
-  for (size_t i = 0; i < std::size(pixels); ++i) {
-    const uint16_t p = pixels[i];
-    const uint16_t red = p >> 11, green = (p >> 5) & 0x3F, blue = p & 0x1F;
-    EXPECT_EQ(ctx.read16(kStateOut + 16 + 2 * i), (red << 10) | ((green >> 1) << 5) | blue) << "pixel " << i;
+  for (int32_t count : {5, 4, 2}) {
+    recomp::guest_fill(ctx, kStateOut + 16, 0x5A, 16);
+    call(ConvertColour, kStateOut, kStateOut + 16, count);
+    for (int32_t i = 0; i < count; ++i) {
+      const uint16_t p = pixels[i];
+      const uint16_t red = p >> 11, green = (p >> 5) & 0x3F, blue = p & 0x1F;
+      EXPECT_EQ(ctx.read16(kStateOut + 16 + 2 * i), (red << 10) | ((green >> 1) << 5) | blue) << count << " pixel " << i;
+    }
+    EXPECT_EQ(ctx.read16(kStateOut + 16 + 2 * count), 0x5A5Au) << count;
   }
   plant16(kStateOut + 32, 0x1234);
   call(ConvertColour, kStateOut, kStateOut + 32, 1);  // below the contract: nothing

@@ -42,6 +42,7 @@ SOFTWARE_TEST_F(SpanBuffer, CoverageIgnoresDepths) {
       {12, 15, {}},
       {15, 25, {5, -6}},
       {0, 9, {-10}},
+      {0, 10, {-10}},  // ends on the record's first column
       {19, 30, {1, -10}},
       {40, 50, {-11}},
   };
@@ -72,6 +73,31 @@ SOFTWARE_TEST_F(SpanBuffer, DepthTestKeepsTheLists) {
   plant_span(1, 0, 25, 0.9f, 0.9f);
   EXPECT_EQ(insert(Software::kSpanBufferTestDepth, 1), (std::vector<int32_t>{-10, 11, -5}));
   EXPECT_EQ(records(1), before);
+  // Sloping spans and records, nearer than the record somewhere but not over
+  // the overlap (hidden), or nearer at one end of the overlap only (drawn):
+  // the keys compared are the span's at the overlap's ends, not its own ends.
+  plant32(Software::kSpanPassStamp, 7);
+  struct Slope {
+    const char* what;
+    int32_t xr;
+    float zl, zr, k0, k1;
+    std::vector<int32_t> runs;
+  } slopes[] = {
+      {"falling to behind a flat record", 20, 0.9f, 0.1f, 0.55f, 0.55f, {-10}},
+      {"rising, behind over the record only", 30, 0.1f, 0.9f, 0.7f, 0.7f, {-10, 11, -10}},
+      {"nearer at the record's far end only", 20, 0.1f, 0.3f, 0.25f, 0.25f, {-21}},
+      {"a record rising above the span", 20, 0.5f, 0.5f, 0.1f, 0.9f, {-21}},
+  };
+  for (const Slope& c : slopes) {
+    plant_records(1, {{10, 20, fbits(c.k0), fbits(c.k1), 3}});
+    plant_span(1, 0, c.xr, c.zl, c.zr);
+    EXPECT_EQ(insert(Software::kSpanBufferTestDepth, 1), c.runs) << c.what;
+  }
+  // A span hidden first by a nearer record, then nearer than the one after
+  // it: the hidden count comes before the drawn one.
+  plant_records(1, {{0, 9, fbits(0.9f), fbits(0.9f), 3}, {10, 30, fbits(0.1f), fbits(0.1f), 3}});
+  plant_span(1, 5, 20, 0.5f, 0.5f);
+  EXPECT_EQ(insert(Software::kSpanBufferTestDepth, 1), (std::vector<int32_t>{5, -11}));
 }
 
 SOFTWARE_TEST_F(SpanBuffer, SearchFromAFarCursorFindsTheSameRecord) {
@@ -117,6 +143,31 @@ SOFTWARE_TEST_F(SpanBuffer, RecordingInsertCases) {
   EXPECT_EQ(records(3), (Recs{{10, 20, near, near, 1}}));
   EXPECT_EQ(pool_next(), next);
   EXPECT_EQ(cursor(3), taken[0]);
+  // A nearer span at the left end of [10, 20]: a new record before the rest,
+  // the cursor on it.
+  plant_records(5, {{10, 20, old_key, old_key, 1}});
+  plant_span(5, 10, 15, zl, zr);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 5), (std::vector<int32_t>{-6}));
+  EXPECT_EQ(records(5), (Recs{{10, 15, near, near, s}, {16, 20, key(0.25f, 0.25f, 10, 20, 15), old_key, 1}}));
+  EXPECT_EQ(ctx.read_i32(cursor(5)), 10);
+  // A nearer span at the right end of [10, 20]: the left remainder is new,
+  // the record itself takes the span.
+  const auto right_end = plant_records(6, {{10, 20, old_key, old_key, 1}});
+  plant_span(6, 15, 20, zl, zr);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 6), (std::vector<int32_t>{-6}));
+  EXPECT_EQ(records(6), (Recs{{10, 14, old_key, key(0.25f, 0.25f, 10, 20, 15), 1}, {15, 20, near, near, 1}}));
+  EXPECT_EQ(cursor(6), right_end[0]);
+  // Nearer spans from left of [10, 20] over its head: to its end, the record
+  // goes; short of it, the record keeps its tail.
+  plant_records(7, {{10, 20, old_key, old_key, 1}, {40, 50, old_key, old_key, 1}});
+  plant_span(7, 5, 20, zl, zr);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 7), (std::vector<int32_t>{-16}));
+  EXPECT_EQ(records(7), (Recs{{5, 20, near, near, s}, {40, 50, old_key, old_key, 1}}));
+  EXPECT_EQ(ctx.read_i32(cursor(7)), 40);
+  plant_records(8, {{10, 20, old_key, old_key, 1}});
+  plant_span(8, 5, 15, zl, zr);
+  EXPECT_EQ(insert(Software::kSpanBufferInsert6, 8), (std::vector<int32_t>{-11}));
+  EXPECT_EQ(records(8), (Recs{{5, 15, near, near, s}, {16, 20, key(0.25f, 0.25f, 10, 20, 15), old_key, 1}}));
   // A nearer span [5, 25] over [8, 10] and [12, 20]: both give way to one record.
   plant_records(4, {{8, 10, old_key, old_key, 1}, {12, 20, old_key, old_key, 1}});
   plant_span(4, 5, 25, zl, zr);
@@ -145,9 +196,12 @@ SOFTWARE_TEST_F(SpanBuffer, ToleranceKeepsANearlyEqualRecord) {
   const uint32_t k = fbits(0.25f);
   plant_records(0, {{10, 20, k, k, 1}});
   plant_span(0, 10, 20, std::bit_cast<float>(k + 100), std::bit_cast<float>(k + 100));
-  plant_tolerance(-200);  // the record counts as 200 units nearer
+  // the entry of the span's nearest key's top 14 bits; every other entry 0
+  const uint32_t entry = Software::kToleranceTable2 + 4 * ((k + 100) >> 18);
+  plant_tolerance(0);
+  plant32(entry, static_cast<uint32_t>(-200));  // the record counts as 200 units nearer
   EXPECT_EQ(insert(Software::kSpanBufferInsert6, 0), (std::vector<int32_t>{}));
-  plant_tolerance(-50);
+  plant32(entry, static_cast<uint32_t>(-50));
   EXPECT_EQ(insert(Software::kSpanBufferInsert6, 0), (std::vector<int32_t>{-11}));
 }
 
@@ -249,8 +303,14 @@ SOFTWARE_TEST_F(SpanBuffer, PointQuery) {
       {50, 7, 100, 0},     {50, 7, 99, 1},      {50, 7, 101, 0},                            // flat record
       {240, 7, 64, 1},     {260, 7, 64, 0},                                                 // sloping record
       {150, 7, 1000, 1},   {400, 7, 1000, 1},   {20, 8, 1000, 1},                           // uncovered columns
+      {kWidth - 1, 9, 100, 0}, {5, kHeight - 1, 100, 0},                                    // the last column and line
   };
+  plant_records(9, {{kWidth - 10, kWidth - 1, k, k, 1}});
+  plant_records(kHeight - 1, {{0, 10, k, k, 1}});
   for (const Case& c : cases) EXPECT_EQ(visible(c.x, c.y, c.depth), c.seen) << c.x << "," << c.y << " at " << c.depth;
+  // a view said to be taller than the lists: the lines past them are seen
+  plant32(Software::kLastLine, 2000);
+  EXPECT_EQ(visible(5, static_cast<int32_t>(kLines), 100), 1u);
 }
 
 }  // namespace

@@ -246,6 +246,88 @@ ENGINE_TEST_F(EngineStartup, ShutdownFreesEverythingOnce) {
   EXPECT_EQ(host().heap.live_blocks.size(), live - 6);
 }
 
+// Every start that fails part-way leaves no file open, and after the
+// shutdown no block of its own; so does a restart that replaces the object
+// data's block. The allocator refuses the block of the sine table's read
+// when `refuse` says so.
+ENGINE_TEST_F(EngineStartup, FailedStartsLeaveNoFileOpenAndNoBlockBehind) {
+  int opened = 0, closed = 0;
+  uint32_t refuse = 0;
+  const uint32_t open = ctx.read32(Startup::kLibFileOpenSlot), close = ctx.read32(Startup::kLibFileCloseSlot),
+                 alloc = ctx.read32(Startup::kLibAllocSlot);
+  install_function(0x0E000200u, [&](recomp::GuestContext& c) {
+    recomp::detail::Shape<Cdecl, int32_t(uint32_t)>::serve(c, [&](recomp::GuestContext& g, uint32_t path) {
+      const int32_t file = call_guest<Cdecl, int32_t(uint32_t)>(g, open, path);
+      if (file >= 0) ++opened;
+      return file;
+    });
+  });
+  install_function(0x0E000300u, [&](recomp::GuestContext& c) {
+    recomp::detail::Shape<Cdecl, void(uint32_t)>::serve(c, [&](recomp::GuestContext& g, uint32_t file) {
+      ++closed;
+      call_guest<Cdecl, void(uint32_t)>(g, close, file);
+    });
+  });
+  install_function(0x0E000400u, [&](recomp::GuestContext& c) {
+    recomp::detail::Shape<Cdecl, uint32_t(uint32_t)>::serve(c, [&](recomp::GuestContext& g, uint32_t bytes) {
+      return bytes == refuse ? 0u : call_guest<Cdecl, uint32_t(uint32_t)>(g, alloc, bytes);
+    });
+  });
+  plant32(Startup::kLibFileOpenSlot, 0x0E000200u);
+  plant32(Startup::kLibFileCloseSlot, 0x0E000300u);
+  plant32(Startup::kLibAllocSlot, 0x0E000400u);
+  const size_t live = host().heap.live_blocks.size();
+  auto settled = [&](const char* what, size_t kept = 0) {
+    EXPECT_EQ(opened, closed) << what;
+    call(EngineShutdown);
+    EXPECT_EQ(host().heap.live_blocks.size(), live + kept) << what;
+  };
+  for (const char* file : {"SINE.TAB", "OBJECTS.DAT", "RESOURCE.LST", "TEXTURE.DIR"}) {
+    plant16(Startup::kAngleTablesLoaded, 0);
+    const std::string kept = read_file(file);
+    remove_file(file);
+    EXPECT_NE(init(), kInitStarted) << file;
+    settled(file);
+    write_file(file, kept);
+  }
+  // no block for the sine file's read: refused, the table as it was
+  plant16(Startup::kAngleTablesLoaded, 0);
+  recomp::guest_fill(ctx, Startup::kSineTable, 0x5A, kSineTableBytes);
+  refuse = kSineTableBytes + 1;
+  EXPECT_EQ(init(), kInitNoAngleTables);
+  EXPECT_EQ(ctx.read8(Startup::kSineTable), 0x5Au);
+  EXPECT_EQ(ctx.read8(Startup::kSineTable + kSineTableBytes - 1), 0x5Au);
+  settled("no block for the sine table");
+  refuse = 0;
+  // more texture slots than the table has records
+  plant16(Startup::kAngleTablesLoaded, 0);
+  const uint32_t slots = ctx.read32(kParams + kParamsTextureSlotCount);
+  plant32(kParams + kParamsTextureSlotCount, kTextureRecordCount + 1);
+  EXPECT_EQ(init(), kInitNoTextures);
+  settled("too many texture slots");
+  plant32(kParams + kParamsTextureSlotCount, slots);
+  // a restart whose object file no longer fits its block: the old block
+  // goes (the first start's three name copies, which the restart's records
+  // are written over, stay behind)
+  ASSERT_EQ(init(), kInitStarted);
+  write_file("OBJECTS.DAT", std::string(5000, '\x66'));
+  ASSERT_EQ(init(), kInitStarted);
+  settled("a restart with a larger object file", 3);
+}
+
+ENGINE_TEST_F(EngineStartup, ObjectHandlesAreSetOnlyInsideTheTable) {
+  const uint32_t table = Startup::kObjectHandleTable, past = table + 4u * kHandleCount;
+  plant32(table - 4, 0x5A5A5A5Au);
+  plant32(past, 0x5A5A5A5Au);
+  for (int32_t handle : {-1, kHandleCount, kHandleCount + 1, 0x7FFFFFFF}) call(SetObjectHandle, 0x1234u, handle);
+  EXPECT_EQ(ctx.read32(table - 4), 0x5A5A5A5Au);
+  EXPECT_EQ(ctx.read32(past), 0x5A5A5A5Au);
+  call(SetObjectHandle, 0x1234u, 0);
+  call(SetObjectHandle, 0x5678u, kHandleCount - 1);
+  EXPECT_EQ(handle(0), 0x1234u);
+  EXPECT_EQ(handle(kHandleCount - 1), 0x5678u);
+}
+
 ENGINE_TEST_F(EngineStartup, OnlyKosveltStartsGlideFirst) {
   if constexpr (Library::kGlide) {
     fake(Startup::kGlideStart).returns(0x10000);  // only the low 16 bits count

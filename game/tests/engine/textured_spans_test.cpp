@@ -64,14 +64,17 @@ class TexturedSpans : public SoftwareTest {
   // One line y from xl to xr, u from u0 one texel a pixel, v fixed.
   // D divides by the pixel count, the others by the width: `whole` gives u
   // the step D needs for one texel a pixel.
-  void one_line(uint32_t y, int32_t xl, int32_t xr, int32_t u0 = 0, int32_t v0 = 5, bool whole = false) {
+  // With `diagonal` v steps as u does.
+  void one_line(uint32_t y, int32_t xl, int32_t xr, int32_t u0 = 0, int32_t v0 = 5, bool whole = false,
+                bool diagonal = false) {
     plant32(Software::kEdgeFirstLine, y);
     plant32(Software::kEdgeEndLine, y + 1);
     plant_span(y, xl, xr);
+    const int32_t across = xr - xl + (whole ? 1 : 0);
     plant32(row(y) + kRowLeftU, static_cast<uint32_t>(u0 << 16));
-    plant32(row(y) + kRowRightU, static_cast<uint32_t>((u0 + xr - xl + (whole ? 1 : 0)) << 16));
+    plant32(row(y) + kRowRightU, static_cast<uint32_t>((u0 + across) << 16));
     plant32(row(y) + kRowLeftV, static_cast<uint32_t>(v0 << 16));
-    plant32(row(y) + kRowRightV, static_cast<uint32_t>(v0 << 16));
+    plant32(row(y) + kRowRightV, static_cast<uint32_t>((v0 + (diagonal ? across : 0)) << 16));
   }
   Fake* touch = nullptr;
   uint32_t touch_answer = kSpanTextureSlot;
@@ -82,7 +85,7 @@ SOFTWARE_TEST_F(TexturedSpans, RunsOfEveryLength) {
   for (const char* name : {"B", "C", "D", "F", "H"}) {
     const FamilyCase& f = family(name);
     for (int32_t start : {8, 9}) {
-      for (int32_t hidden : {0, 3, 17}) {
+      for (int32_t hidden : {0, 3, 16, 17}) {
         for (int32_t n = 1; n <= 40; ++n) {
           if (f.insert == 0 && hidden != 0) continue;
           fill_frame(0, 2);
@@ -101,6 +104,51 @@ SOFTWARE_TEST_F(TexturedSpans, RunsOfEveryLength) {
           }
         }
       }
+    }
+  }
+}
+
+// C passes over a visible run of one pixel and goes on with the runs after it.
+SOFTWARE_TEST_F(TexturedSpans, AOnePixelRunPassedOverLeavesTheRestOfTheLine) {
+  const FamilyCase& f = family("C");
+  fill_frame(0, 2);
+  answer(f.insert, {-1, 2, -5});
+  one_line(1, 8, 15, 250, 5);
+  run(f.head);
+  for (int32_t k = -1; k <= 8; ++k) EXPECT_EQ(pixel(8 + k, 1), k >= 3 && k < 8 ? texel(250 + k, 5) : 0) << k;
+}
+
+// u and v stepping together, one texel each a pixel: the families that
+// carry the v step's whole part in CH of the u step, and one that keeps
+// both steps in memory.
+SOFTWARE_TEST_F(TexturedSpans, UAndVStepTogether) {
+  run(Software::kBuildBlendTables565);
+  for (const char* name : {"B", "C", "D", "F", "H"}) {
+    const FamilyCase& f = family(name);
+    for (int32_t start : {8, 9}) {
+      constexpr int32_t n = 20;
+      fill_frame(0, 2);
+      if (f.insert != 0) answer(f.insert, {-n});
+      one_line(1, start, start + n - 1, 30, 40, f.insert == 0, true);
+      run(f.head);
+      for (int32_t k = 0; k < n; ++k)
+        ASSERT_EQ(pixel(start + k, 1), texel(30 + k, 40 + k)) << name << " start " << start << " k " << k;
+      // The u walk's whole part sits below its fraction in one register, so
+      // its overflow past 16 bits carries into the fraction: from u 0xFFF0
+      // and a fraction of 0xFFFF, the packed step (v's byte above u's) wraps
+      // at once and u gains a texel at the first step; a step of u alone
+      // wraps after 16 pixels.
+      fill_frame(0, 2);
+      if (f.insert != 0) answer(f.insert, {-n});
+      one_line(1, start, start + n - 1, 30, 40, f.insert == 0, true);
+      const uint32_t across = static_cast<uint32_t>(n - (f.insert == 0 ? 0 : 1)) << 16;
+      plant32(row(1) + kRowLeftU, 0xFFF0FFFFu);
+      plant32(row(1) + kRowRightU, 0xFFF0FFFFu + across);
+      run(f.head);
+      const int32_t jump = std::string_view(name) == "H" ? 16 : 1;
+      for (int32_t k = 0; k < n; ++k)
+        ASSERT_EQ(pixel(start + k, 1), texel(0xF0 + k + (k >= jump ? 1 : 0), 40 + k))
+            << name << " start " << start << " k " << k << " (the carry)";
     }
   }
 }

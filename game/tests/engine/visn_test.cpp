@@ -24,38 +24,82 @@ class VisnImages : public EngineTest {
     plant_image_tables<Visn>(ctx);
     call(VisnSetup, 0x565u);
   }
-  void decode(const std::vector<uint8_t>& image, bool half = false) {
+  // Whether the image decoded whole (the export's own result is not kept,
+  // so a half-size decode answers true).
+  bool decode(const std::vector<uint8_t>& image, bool half = false) {
     plant_bytes(kImage, image);
     if (half) {
       call(VisnDecodeFrameShared, kImage, kVisnSlot, kWidth);
-    } else {
-      visn_decode(ctx, kImage, kVisnSlot, kWidth, false);
+      return true;
     }
+    return visn_decode(ctx, kImage, kVisnSlot, kWidth, false);
   }
   uint16_t at(int x, int y) { return ctx.read16(kVisnSlot + 2u * static_cast<uint32_t>(y * kWidth + x)); }
+
+  // The 4:2:0 macroblocks of `bs` as the reference computes them, side by side.
+  void expect_macroblocks(const std::vector<Block>& bs) {
+    for (size_t m = 0; m < bs.size() / 6; ++m) {
+      std::array<int32_t, 64> s[6];
+      for (int b = 0; b < 6; ++b) s[b] = ref_samples(bs[6 * m + b]);
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+          const int block = 2 + (y / 8) * 2 + x / 8;
+          const int chroma = (y / 2) * 8 + x / 2;
+          ASSERT_EQ(at(16 * static_cast<int>(m) + x, y), ref_pixel(s[block][(y % 8) * 8 + x % 8], s[0][chroma], s[1][chroma]))
+              << m << " " << x << " " << y;
+        }
+      }
+    }
+  }
 };
 
 ENGINE_TEST_F(VisnImages, MacroblocksDecodeAsTheReferenceDoes) {
   const std::vector<Block> bs = blocks(6 * 2, 7);  // 32 x 16: two macroblocks
-  decode(encode(bs, 32, 16, 0));
-  for (int m = 0; m < 2; ++m) {
-    std::array<int32_t, 64> s[6];
-    for (int b = 0; b < 6; ++b) s[b] = ref_samples(bs[6 * m + b]);
-    for (int y = 0; y < 16; ++y) {
-      for (int x = 0; x < 16; ++x) {
-        const int block = 2 + (y / 8) * 2 + x / 8;
-        const int chroma = (y / 2) * 8 + x / 2;
-        ASSERT_EQ(at(16 * m + x, y), ref_pixel(s[block][(y % 8) * 8 + x % 8], s[0][chroma], s[1][chroma]))
-            << m << " " << x << " " << y;
-      }
-    }
+  EXPECT_TRUE(decode(encode(bs, 32, 16, 0)));
+  expect_macroblocks(bs);
+}
+
+// Codes the stock one leaves untried: one whose long words all lie below the
+// last prefix, 0xFF, and take the longest walk, seven branches (symbols 0..7
+// of 1..8 bits, the other 121 of fifteen bits, so most coefficients are read
+// through the branch tables), and a complete one, every word of the lookup
+// taken.
+ENGINE_TEST_F(VisnImages, DeepAndCompleteCodesDecode) {
+  std::vector<int> deep(129, 15);
+  for (int s = 0; s < 8; ++s) deep[static_cast<size_t>(s)] = s + 1;
+  std::vector<int> complete(129, 7);  // 127 / 128 + 2 / 256 = 1
+  complete[127] = complete[128] = 8;
+  // The length code of the library's image the same way: 17 symbols, 0..7 of
+  // 1..8 bits, 8..16 of fifteen.
+  std::vector<int> deep_lengths(17, 15);
+  for (int s = 0; s < 8; ++s) deep_lengths[static_cast<size_t>(s)] = s + 1;
+  const struct {
+    const char* what;
+    std::vector<int> lengths, length_code;
+  } cases[] = {{"fifteen bits below 0xFF", deep, std::vector<int>(17, 5)},
+               {"complete", complete, std::vector<int>(17, 5)},
+               {"a length code of fifteen bits below 0xFF", coefficient_lengths(), deep_lengths}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Block> bs = blocks(6 * 2, 5);
+    Encoder e;
+    e.code = canonical(c.lengths);
+    e.length_code = canonical(c.length_code);
+    e.lengths(c.lengths);
+    e.lengths(c.lengths);
+    for (const Block& b : bs) e.block(b);
+    guest_fill(ctx, kVisnSlot, 0x5A, 0x20000);
+    for (uint32_t i = 0; i < 17; ++i) ctx.write8(Visn::kLengthCodeLengths + i, static_cast<uint8_t>(c.length_code[i]));
+    call(VisnSetup, 0x565u);
+    EXPECT_TRUE(decode(e.image(32, 16, 50, 0)));
+    expect_macroblocks(bs);
   }
 }
 
 ENGINE_TEST_F(VisnImages, FullAndHalfSizeBlocksDecodeAsTheReferenceDoes) {
   const std::vector<Block> bs = blocks(3 * 8, 11);  // 32 x 16 of 4:4:4: eight blocks
   const std::vector<uint8_t> image = encode(bs, 32, 16, 2);
-  decode(image);
+  EXPECT_TRUE(decode(image));
   for (int k = 0; k < 8; ++k) {
     const auto u = ref_samples(bs[3 * k]), v = ref_samples(bs[3 * k + 1]), y = ref_samples(bs[3 * k + 2]);
     for (int i = 0; i < 64; ++i)
@@ -122,8 +166,14 @@ ENGINE_TEST_F(VisnImages, MalformedImagesLeaveTheSlotUntouched) {
     cases.push_back({"long run", e.image(16, 16, 50, 0)});
   }
   {
+    // Three codes of one bit, followed by a stream that would decode whole
+    // with them: the code itself must be refused.
     Encoder e;
-    e.lengths(std::vector<int>(129, 1));  // 129 codes of one bit
+    std::vector<int> l(129, 0);
+    l[0] = l[1] = l[2] = 1;
+    e.lengths(l);
+    e.lengths(coefficient_lengths());
+    for (int b = 0; b < 6; ++b) e.block({0, {}});
     cases.push_back({"over-full", e.image(16, 16, 50, 0)});
   }
   {
@@ -132,7 +182,7 @@ ENGINE_TEST_F(VisnImages, MalformedImagesLeaveTheSlotUntouched) {
   }
   for (const Case& c : cases) {
     guest_fill(ctx, kVisnSlot, 0x5A, 0x20000);
-    decode(c.image);
+    EXPECT_FALSE(decode(c.image)) << c.what;
     bool untouched = true;
     for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kVisnSlot + i) == 0x5A5A5A5Au;
     EXPECT_TRUE(untouched) << c.what;
@@ -143,7 +193,7 @@ ENGINE_TEST_F(VisnImages, MalformedImagesLeaveTheSlotUntouched) {
   plant_bytes(kImage, image);
   guest_fill(ctx, kVisnSlot, 0x5A, 16);
   plant16(kImage + 6, 16 * 200);  // many more bands than the stream holds
-  visn_decode(ctx, kImage, kVisnSlot, kWidth, false);
+  EXPECT_FALSE(visn_decode(ctx, kImage, kVisnSlot, kWidth, false));
   EXPECT_EQ(ctx.read32(kVisnSlot), 0x5A5A5A5Au);
 }
 
@@ -197,7 +247,7 @@ ENGINE_TEST_F(VisnImages, PrefixesAnIncompleteCodeLeavesOutAreRefused) {
       for (int b = c.in_chroma ? 1 : 3; b < 6; ++b) empty_block(e);
     }
     guest_fill(ctx, kVisnSlot, 0x5A, 0x20000);
-    decode(e.image(16, 16, 50, 0));
+    EXPECT_EQ(decode(e.image(16, 16, 50, 0)), c.accepted) << c.what;
     bool untouched = true;
     for (uint32_t i = 0; i < 0x20000 && untouched; i += 4) untouched = ctx.read32(kVisnSlot + i) == 0x5A5A5A5Au;
     EXPECT_EQ(untouched, !c.accepted) << c.what;

@@ -42,7 +42,7 @@
 #include "host/script.h"
 #include "loader/runtime_main.h"
 #include "sys/fatal.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 
 namespace game::synthetic {

@@ -16,7 +16,7 @@
 #include "description.h"
 #include "host/launcher/status.h"
 #include "loader/game_description.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "synthetic_game.h"
 #include "temp_folder.h"

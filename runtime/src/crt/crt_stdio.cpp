@@ -20,7 +20,7 @@
 #include "host/host_state.h"
 #include "host/kernel32.h"
 #include "host/paths.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

@@ -15,7 +15,7 @@
 #include "host/messages.h"
 #include "host/ogg_decoder.h"
 #include "host/paths.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 

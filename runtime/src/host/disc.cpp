@@ -13,7 +13,7 @@
 #include "pe/pe_image.h"
 #include "host/launcher.h"
 #include "loader/game_files.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "sys/sha256.h"
 

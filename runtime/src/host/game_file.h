@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

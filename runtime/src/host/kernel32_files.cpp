@@ -18,7 +18,7 @@
 #include "host/imports.h"
 #include "host/kernel32.h"
 #include "host/paths.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

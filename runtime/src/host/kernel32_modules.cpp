@@ -19,7 +19,7 @@
 #include "host/kernel32.h"
 #include "host/module_loader.h"
 #include "host/video/dialog.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 

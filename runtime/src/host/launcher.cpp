@@ -12,7 +12,7 @@
 #include "host/script.h"
 #include "host/video/png.h"
 #include "sys/platform.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

@@ -14,7 +14,7 @@
 
 #include "cpu/guest_context.h"
 #include "host/host_state.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

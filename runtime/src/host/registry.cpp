@@ -24,7 +24,7 @@
 #include "host/heap.h"
 #include "host/host_state.h"
 #include "host/imports.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/text.h"
 
 namespace recomp {

@@ -8,7 +8,7 @@
 
 #include "pe/pe_image.h"
 #include "sys/fatal.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/sha256.h"
 
 namespace recomp {

@@ -25,7 +25,7 @@
 #include "pe/pe_image.h"
 #include "sys/fatal.h"
 #include "sys/platform.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

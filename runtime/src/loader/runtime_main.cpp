@@ -13,7 +13,7 @@
 #include "sys/fatal.h"
 #include "sys/platform.h"
 #include "sys/text.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

@@ -9,7 +9,7 @@
 #include "host/heap.h"
 #include "sys/fatal.h"
 #include "sys/text.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "host/video/dialog.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 
 // The project's and the build's folders, which name the source files in

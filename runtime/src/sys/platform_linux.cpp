@@ -26,7 +26,7 @@
 #include <thread>
 
 #include "sys/platform.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform_native.h"
 
 extern char** environ;

@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "sys/platform_native.h"
 

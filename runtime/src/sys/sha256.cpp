@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "sys/platform.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -7,7 +7,7 @@
 
 #include "audio_test.h"
 #include "host/ogg_decoder.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace {
 using namespace recomp;

@@ -1,5 +1,5 @@
 // The platform layer's files and folders, the same on every system.
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

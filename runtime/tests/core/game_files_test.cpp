@@ -8,7 +8,7 @@
 
 #include "loader/game_files.h"
 #include "pe_builder.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/sha256.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "guest_test.h"
 #include "host/launcher.h"
 #include "host/script.h"

@@ -21,7 +21,7 @@
 #include "../support/disc_builder.h"
 #include "host/disc.h"
 #include "pe_builder.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "sys/sha256.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "guest_test.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "temp_folder.h"
 
 namespace recomp {

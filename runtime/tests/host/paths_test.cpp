@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "guest_test.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "temp_folder.h"
 
 namespace recomp {

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "host/video/sdl.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "temp_folder.h"
 #include "launcher_game.h"

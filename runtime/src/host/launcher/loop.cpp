@@ -8,7 +8,7 @@
 
 #include "host/disc.h"
 #include "host/launcher/settings.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 
 namespace recomp {

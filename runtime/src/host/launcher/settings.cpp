@@ -16,7 +16,7 @@
 #include "host/launcher/status.h"
 #include "host/video/sdl.h"
 #include "loader/game_files.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 

@@ -14,7 +14,7 @@
 #include "host/launcher.h"
 #include "loader/game_files.h"
 #include "pe/pe_image.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 #include "sys/platform.h"
 #include "sys/text.h"
 

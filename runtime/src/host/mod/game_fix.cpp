@@ -17,7 +17,7 @@
 #include "host/video/dialog.h"
 #include "sys/platform.h"
 #include "sys/text.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 namespace recomp {
 

@@ -1,5 +1,5 @@
 #include "host/video/png.h"
-#include "sys/files.h"
+#include "sys/host_files.h"
 
 #include <algorithm>
 #include <cerrno>
