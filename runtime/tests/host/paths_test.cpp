@@ -72,6 +72,7 @@ TEST_F(GamePaths, GuestFormsLandBelowTheGameFolder) {
       {"MAPS\\..\\..\\MAPS\\A.DAT", "MAPS/A.DAT"},
       {"MAPS\\NEW\\..\\A.DAT", "MAPS/A.DAT"},  // ".." goes back one name, not to the top
       {"\\0\\00.DAT", "0/00.DAT"},             // only separators are taken off the front
+      {"00.DAT", "00.DAT"},
       {"/etc/passwd", "etc/passwd"},
       {"\\\\.\\PhysicalDrive0", "PhysicalDrive0"},
       {"\\\\server\\share\\x.dat", "server/share/x.dat"},
