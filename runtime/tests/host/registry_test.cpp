@@ -285,9 +285,11 @@ TEST_F(RegistryTest, PlainLinesReadAsTheyAlwaysDid) {
 }
 
 TEST_F(RegistryTest, LinesMayEndInACarriageReturn) {
-  write_file("Game\\a=3:05\r\nGame\\b=3:06\r\n");
+  // (an odd digit left before the CR is dropped as at a line's end)
+  write_file("Game\\a=3:05\r\nGame\\b=3:06\r\nGame\\c=3:075\r\n");
   restart();
-  const std::map<std::string, RegistryValue> expected = {{"Game\\a", {3, {5}}}, {"Game\\b", {3, {6}}}};
+  const std::map<std::string, RegistryValue> expected = {
+      {"Game\\a", {3, {5}}}, {"Game\\b", {3, {6}}}, {"Game\\c", {3, {7}}}};
   EXPECT_EQ(host().registry->values, expected);
 }
 
