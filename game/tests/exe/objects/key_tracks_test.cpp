@@ -199,6 +199,11 @@ TEST_F(KeyTracksTest, KeyTrackRecordVersionsAndNamedValues) {
     EXPECT_EQ(text_of(first + 12), "x");
     EXPECT_EQ(elements_of(track + kTrackNamedValues).size(), 2u);
   }
+  {  // layout C whose base record is of a version it does not know (a track of its own)
+    const uint32_t other = make_track(0, {});
+    EXPECT_EQ(call(ReadCompositeObject, other + kKeyTrackLevelStreamable, make_stream(Record().u16(2).u32(0).u16(1).bytes)),
+              0u);
+  }
   {  // a value count with the stream running dry after one value
     const uint32_t stream = make_stream(Record().u16(1).u32(0).u32(0x7FFFFFFF).f32(3).str("z").f32(4).bytes);
     stream_calls.clear();
