@@ -910,7 +910,7 @@ TEST(ImageRuleChecks, TextsAreBoundedAtTheirLimitsAndTheSectionsEnd) {
     const std::optional<ImageResolution> r = resolve_image_rule_in_image(image, image_rule::given(at, c.check));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->ok, c.ok) << c.length << ": " << r->found;
-    if (!c.ok) EXPECT_THAT(r->found, HasSubstr("no text of at most"));
+    if (!c.ok) { EXPECT_THAT(r->found, HasSubstr("no text of at most")); }
   }
   // A report quotes at most 60 characters; a format may end in a directive.
   auto report = [&](const std::string& text) {

@@ -277,7 +277,7 @@ TEST_F(UnitPageCommands, WithoutAModelTheLeavingCommandsGoOn) {
     calls.clear();
     EXPECT_EQ(run(w), 0);
     EXPECT_EQ(calls, expected) << w;
-    if (w == kNextUnit) EXPECT_EQ(get32(kPrepRosterIndex), kEntry + 1);
+    if (w == kNextUnit) { EXPECT_EQ(get32(kPrepRosterIndex), kEntry + 1); }
   }
 }
 
